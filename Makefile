@@ -1,0 +1,42 @@
+# The suite's commands: `make test`, `make run`, `make bench`.
+PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libfftw3-dev
+JOBS := $(shell nproc 2>/dev/null || echo 4)
+TEST_DIR := build/test
+REL_DIR := build/release
+
+.PHONY: test run bench deps clean
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	if [ -n "$$missing" ]; then \
+	  if [ "$$(id -u)" = 0 ]; then \
+	    echo "installing:$$missing"; \
+	    apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $$missing; \
+	  else \
+	    echo "missing packages (install them as root):$$missing"; exit 1; \
+	  fi; \
+	fi
+
+test: deps
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON
+	cmake --build $(TEST_DIR) -j $(JOBS)
+	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+
+$(REL_DIR)/build.ninja: deps
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+run: $(REL_DIR)/build.ninja
+	cmake --build $(REL_DIR) -j $(JOBS)
+	@echo "Programs built:"; \
+	found=0; for f in $(REL_DIR)/engine/vardexc $(REL_DIR)/programs/*/*; do \
+	  if [ -f "$$f" ] && [ -x "$$f" ]; then echo "  $$f"; found=1; fi; done; \
+	if [ $$found = 0 ]; then echo "  (none yet: orvalib only)"; fi
+
+bench: $(REL_DIR)/build.ninja
+	cmake --build $(REL_DIR) -j $(JOBS)
+	@for b in $(REL_DIR)/bench/bench_*; do \
+	  if [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
+
+clean:
+	rm -rf build
