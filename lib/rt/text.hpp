@@ -1,0 +1,192 @@
+// Fixed-length blank-padded texts and the text intrinsics with their Fortran meanings.
+#pragma once
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+namespace vx::rt {
+
+[[noreturn]] void bounds_failure(const char* what, long long index, long long lo, long long hi);
+
+// Trimmed length: position of the last character that is not a blank (code 32), 0 if none.
+inline int len_trim(std::string_view s) {
+  int n = static_cast<int>(s.size());
+  while (n > 0 && s[static_cast<size_t>(n - 1)] == ' ') --n;
+  return n;
+}
+inline std::string trim(std::string_view s) { return std::string(s.substr(0, static_cast<size_t>(len_trim(s)))); }
+
+// Leading blanks moved to the end, length kept.
+inline std::string adjustl(std::string_view s) {
+  size_t k = 0;
+  while (k < s.size() && s[k] == ' ') ++k;
+  std::string r(s.substr(k));
+  r.append(k, ' ');
+  return r;
+}
+// Trailing blanks moved to the front, length kept.
+inline std::string adjustr(std::string_view s) {
+  size_t n = static_cast<size_t>(len_trim(s));
+  std::string r(s.size() - n, ' ');
+  r.append(s.substr(0, n));
+  return r;
+}
+
+// 1-based position of sub in s, 0 when absent; back = last occurrence. An empty sub is found at 1
+// (or at len+1 searching backwards), as the run time does.
+inline int index(std::string_view s, std::string_view sub, bool back = false) {
+  if (sub.empty()) return back ? static_cast<int>(s.size()) + 1 : 1;
+  size_t p = back ? s.rfind(sub) : s.find(sub);
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+// 1-based position of the first (last) character of s that is in set, 0 when none.
+inline int scan(std::string_view s, std::string_view set, bool back = false) {
+  size_t p = back ? s.find_last_of(set) : s.find_first_of(set);
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+// 1-based position of the first (last) character of s that is not in set, 0 when all are.
+inline int verify(std::string_view s, std::string_view set, bool back = false) {
+  size_t p = back ? s.find_last_not_of(set) : s.find_first_not_of(set);
+  return p == std::string_view::npos ? 0 : static_cast<int>(p) + 1;
+}
+
+// Equality of blank-padded texts: the shorter counts as padded with blanks.
+inline bool same(std::string_view a, std::string_view b) {
+  return a.substr(0, static_cast<size_t>(len_trim(a))) == b.substr(0, static_cast<size_t>(len_trim(b)));
+}
+
+// Case conversion of the letters a-z and A-Z only.
+inline std::string upper(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return r;
+}
+inline std::string lower(std::string_view s) {
+  std::string r(s);
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+// s cut or padded with blanks to exactly n characters.
+inline std::string fit(std::string_view s, int n) {
+  if (n <= 0) return {};
+  std::string r(s.substr(0, std::min(s.size(), static_cast<size_t>(n))));
+  r.resize(static_cast<size_t>(n), ' ');
+  return r;
+}
+
+// A text of declared length N, always N characters, blank-padded.
+template <int N>
+class Text {
+  static_assert(N >= 0);
+
+ public:
+  Text() { std::memset(c_, ' ', N); }
+  Text(std::string_view s) { assign(s); }  // NOLINT: implicit like a Fortran assignment
+  Text(const char* s) { assign(std::string_view(s)); }
+  Text(const std::string& s) { assign(std::string_view(s)); }
+
+  Text& operator=(std::string_view s) { assign(s); return *this; }
+  Text& operator=(const char* s) { assign(std::string_view(s)); return *this; }
+  Text& operator=(const std::string& s) { assign(std::string_view(s)); return *this; }
+
+  static constexpr int size() { return N; }
+  static constexpr int len() { return N; }
+
+  char& operator()(int i) { check(i); return c_[i - 1]; }
+  char operator()(int i) const { check(i); return c_[i - 1]; }
+
+  std::string_view view() const { return std::string_view(c_, N); }
+  operator std::string_view() const { return view(); }  // NOLINT
+  std::string str() const { return std::string(c_, N); }
+  std::string trimmed() const { return trim(view()); }
+  int len_trim() const { return vx::rt::len_trim(view()); }
+  bool blank() const { return len_trim() == 0; }
+
+  // Characters i..j (1-based, inclusive); empty when j < i.
+  std::string sub(int i, int j) const {
+    if (j < i) return {};
+    check(i); check(j);
+    return std::string(c_ + i - 1, static_cast<size_t>(j - i + 1));
+  }
+  // Characters i..j replaced by v, cut or padded to j-i+1.
+  void put(int i, int j, std::string_view v) {
+    if (j < i) return;
+    check(i); check(j);
+    std::string f = fit(v, j - i + 1);
+    std::memcpy(c_ + i - 1, f.data(), f.size());
+  }
+
+  char* data() { return c_; }
+  const char* data() const { return c_; }
+
+  friend bool operator==(const Text& a, std::string_view b) { return same(a.view(), b); }
+
+ private:
+  void assign(std::string_view s) {
+    size_t n = std::min(s.size(), static_cast<size_t>(N));
+    std::memmove(c_, s.data(), n);
+    std::memset(c_ + n, ' ', static_cast<size_t>(N) - n);
+  }
+  static void check([[maybe_unused]] int i) {
+#ifdef VX_BOUNDS_CHECK
+    if (i < 1 || i > N) bounds_failure("Text", i, 1, N);
+#endif
+  }
+  char c_[N > 0 ? N : 1];
+};
+
+// View of an in/out text of any declared length: the length is fixed when the view is made.
+class TextRef {
+ public:
+  TextRef(char* p, int n) : p_(p), n_(n) {}
+  template <int N>
+  TextRef(Text<N>& t) : p_(t.data()), n_(N) {}  // NOLINT
+  TextRef(std::string& s) : p_(s.data()), n_(static_cast<int>(s.size())) {}  // NOLINT
+  TextRef(const TextRef&) = default;
+
+  int size() const { return n_; }
+  int len() const { return n_; }
+  char& operator()(int i) const { check(i); return p_[i - 1]; }
+  std::string_view view() const { return std::string_view(p_, static_cast<size_t>(n_)); }
+  operator std::string_view() const { return view(); }  // NOLINT
+  std::string str() const { return std::string(view()); }
+  std::string trimmed() const { return trim(view()); }
+  int len_trim() const { return vx::rt::len_trim(view()); }
+
+  // Assignment cuts or pads to the declared length.
+  const TextRef& operator=(std::string_view s) const {
+    size_t n = std::min(s.size(), static_cast<size_t>(n_));
+    std::memmove(p_, s.data(), n);
+    std::memset(p_ + n, ' ', static_cast<size_t>(n_) - n);
+    return *this;
+  }
+  const TextRef& operator=(const TextRef& o) const { return *this = o.str(); }
+  std::string sub(int i, int j) const {
+    if (j < i) return {};
+    check(i); check(j);
+    return std::string(p_ + i - 1, static_cast<size_t>(j - i + 1));
+  }
+  void put(int i, int j, std::string_view v) const {
+    if (j < i) return;
+    check(i); check(j);
+    std::string f = fit(v, j - i + 1);
+    std::memcpy(p_ + i - 1, f.data(), f.size());
+  }
+  char* data() const { return p_; }
+
+ private:
+  void check([[maybe_unused]] int i) const {
+#ifdef VX_BOUNDS_CHECK
+    if (i < 1 || i > n_) bounds_failure("TextRef", i, 1, n_);
+#endif
+  }
+  char* p_;
+  int n_;
+};
+
+}  // namespace vx::rt

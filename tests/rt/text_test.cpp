@@ -1,0 +1,67 @@
+#include "rt/text.hpp"
+
+#include <gtest/gtest.h>
+
+namespace {
+using namespace vx::rt;
+
+TEST(Text, AssignmentCutsAndPads) {
+  Text<5> t = "ab";
+  EXPECT_EQ(t.str(), "ab   ");
+  t = "abcdefg";
+  EXPECT_EQ(t.str(), "abcde");
+  EXPECT_EQ(t(5), 'e');
+  EXPECT_EQ(t.sub(2, 3), "bc");
+  EXPECT_EQ(t.sub(3, 2), "");
+  t.put(2, 4, "X");
+  EXPECT_EQ(t.str(), "aX  e");
+  EXPECT_EQ(t.trimmed(), "aX  e");
+  Text<4> blank;
+  EXPECT_TRUE(blank.blank());
+  EXPECT_EQ(blank.len_trim(), 0);
+}
+
+TEST(Text, RefKeepsTheDeclaredLength) {
+  std::string s(6, '*');
+  TextRef r(s);
+  r = "abc";
+  EXPECT_EQ(s, "abc   ");
+  r = "abcdefghij";
+  EXPECT_EQ(s, "abcdef");
+  Text<3> t;
+  TextRef rt(t);
+  rt = "xy";
+  EXPECT_EQ(t.str(), "xy ");
+  EXPECT_EQ(rt.size(), 3);
+}
+
+TEST(Text, IntrinsicsWithFortranMeanings) {
+  struct Case { const char* s; int len_trim; const char* adjustl; const char* adjustr; } cases[] = {
+      {"", 0, "", ""},
+      {"   ", 0, "   ", "   "},
+      {"  ab ", 4, "ab   ", "   ab"},
+      {"ab", 2, "ab", "ab"},
+      {"a\t ", 2, "a\t ", " a\t"},  // a tab is an ordinary character
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(len_trim(c.s), c.len_trim) << '[' << c.s << ']';
+    EXPECT_EQ(adjustl(c.s), c.adjustl) << '[' << c.s << ']';
+    EXPECT_EQ(adjustr(c.s), c.adjustr) << '[' << c.s << ']';
+  }
+  EXPECT_EQ(index("hello world", "o"), 5);
+  EXPECT_EQ(index("hello world", "o", true), 8);
+  EXPECT_EQ(index("hello", "z"), 0);
+  EXPECT_EQ(scan("a,b;c", ";,"), 2);
+  EXPECT_EQ(scan("a,b;c", ";,", true), 4);
+  EXPECT_EQ(verify("   x ", " "), 4);
+  EXPECT_EQ(verify("   x ", " ", true), 4);
+  EXPECT_EQ(verify("   ", " "), 0);
+  EXPECT_TRUE(same("abc", "abc   "));
+  EXPECT_FALSE(same(" abc", "abc"));
+  EXPECT_EQ(upper("aZ9_\xe9q"), "AZ9_\xe9Q");
+  EXPECT_EQ(lower("AbC"), "abc");
+  EXPECT_EQ(fit("abc", 5), "abc  ");
+  EXPECT_EQ(fit("abcdef", 2), "ab");
+  EXPECT_EQ(trim("ab  "), "ab");
+}
+}  // namespace
