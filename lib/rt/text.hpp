@@ -166,6 +166,10 @@ class TextRef {
     return *this;
   }
   const TextRef& operator=(const TextRef& o) const { return *this = o.str(); }
+  const TextRef& operator=(const std::string& s) const { return *this = std::string_view(s); }
+  const TextRef& operator=(const char* s) const { return *this = std::string_view(s); }
+  template <int N>
+  const TextRef& operator=(const Text<N>& t) const { return *this = t.str(); }
   std::string sub(int i, int j) const {
     if (j < i) return {};
     check(i); check(j);

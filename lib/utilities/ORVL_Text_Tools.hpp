@@ -1,0 +1,142 @@
+// Text module: error state, text basics, line reader, number readers and writers, transformation texts.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+
+namespace ORVL_Text_Tools {
+
+using vx::rt::Text;
+using vx::rt::TextRef;
+using vx::rt::Vec;
+
+// Error state of the module: set by the failing routines, cleared by reset_err_text.
+inline bool Text_Error_Flag = false;
+inline Text<150> Text_Error_Message;
+
+inline void reset_err_text() {
+  Text_Error_Flag = false;
+  Text_Error_Message = "";
+}
+
+// ---- Text basics ----
+
+std::string Upper_Case_Copy(std::string_view text);
+std::string Lower_Case_Copy(std::string_view text);
+void Upper_Case_In_Place(TextRef text);
+void Lower_Case_In_Place(TextRef text);
+std::string Remove_Blanks(std::string_view text);
+
+// Whether two lists hold the same texts, order free; the test is one-sided (see the notes of the
+// routine): every text of the first list must occur in the second.
+template <int N1, int N2>
+bool Same_Text_Set(const Vec<Text<N1>>& first, int n1, const Vec<Text<N2>>& second, int n2) {
+  if (n1 != n2) return false;
+  if (N1 != N2) return false;
+  if (n1 <= 0) return true;
+  int m1 = n1 < first.size() ? n1 : first.size();
+  int m2 = n2 < second.size() ? n2 : second.size();
+  if (m1 < n1 || m2 < n2) return false;
+  for (int i = 1; i <= m1; ++i) {
+    bool found = false;
+    for (int j = 1; j <= m2 && !found; ++j) found = first(i).view() == second(j).view();
+    if (!found) return false;
+  }
+  return true;
+}
+
+int Count_Substring(std::string_view text, std::string_view sought);
+std::string Text_Before_Last(std::string_view text, std::string_view sought);
+void Text_After_Last(std::string_view text, std::string_view sought, TextRef part);
+void Get_Path_Directory(std::string_view path, TextRef directory);
+void Get_File_Extension(std::string_view path, TextRef extension, std::optional<bool> with_dot = std::nullopt);
+void Get_Free_Unit(int& unit);
+
+// Positions are stored up to the capacity of the positions array; the count is the number stored.
+template <typename IntArray>
+void Locate_Separators(std::string_view text, std::string_view separator, IntArray& positions, int& count) {
+  count = 0;
+  int n = vx::rt::len_trim(text);
+  if (n == 0) return;
+  char sep = separator.empty() ? ' ' : separator[0];
+  int cap = positions.size();
+  int i = 1;
+  while (i <= n) {
+    char c = text[static_cast<size_t>(i - 1)];
+    if (c == '"') {
+      int close = 0;
+      for (int k = i + 1; k <= n; ++k)
+        if (text[static_cast<size_t>(k - 1)] == '"') { close = k; break; }
+      if (close == 0) return;
+      i = close + 1;
+      continue;
+    }
+    if (c == sep) {
+      if (count >= cap) return;
+      ++count;
+      positions(count) = i;
+    }
+    ++i;
+  }
+}
+
+template <typename IntArray>
+void Locate_Substrings(std::string_view text, std::string_view sought, IntArray& positions, int& count) {
+  count = 0;
+  int n = vx::rt::len_trim(text);
+  if (n == 0) return;
+  std::string_view s = sought.substr(0, static_cast<size_t>(vx::rt::len_trim(sought)));
+  int ls = static_cast<int>(s.size());
+  int cap = positions.size();
+  for (int i = 1; i <= n; ++i) {
+    if (i + ls - 1 > n) break;
+    if (text.substr(static_cast<size_t>(i - 1), static_cast<size_t>(ls)) == s) {
+      if (count >= cap) return;
+      ++count;
+      positions(count) = i;
+    }
+  }
+}
+
+void Cut_First_Word(TextRef text, int* rest_length = nullptr, std::optional<TextRef> word = std::nullopt,
+                    int* word_length = nullptr);
+
+namespace detail {
+// Next word of a working copy for Split_Words; false when the text is used up or a quote is open.
+bool next_split_word(std::string& work, std::string& word, bool& unbalanced);
+}  // namespace detail
+
+// Words of a text, double-quoted groups kept together; the capacity is the extent of the array.
+template <typename TextArray>
+void Split_Words(std::string_view text, TextArray& words, int& count) {
+  reset_err_text();
+  count = 0;
+  int cap = words.size();
+  std::string work(text);
+  std::string word;
+  for (;;) {
+    bool unbalanced = false;
+    if (!detail::next_split_word(work, word, unbalanced)) {
+      if (unbalanced) {
+        Text_Error_Flag = true;
+        Text_Error_Message = "Non balanced quotes!";
+      }
+      return;
+    }
+    ++count;
+    if (count > cap) {
+      Text_Error_Flag = true;
+      Text_Error_Message = "Dimension of DIRE exceeded";
+      return;
+    }
+    words(count) = word;
+  }
+}
+
+void Replace_Substring(TextRef text, std::string_view old_text, std::string_view new_text, TextRef message);
+
+}  // namespace ORVL_Text_Tools
