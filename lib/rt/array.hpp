@@ -166,6 +166,8 @@ struct FVec {
   T v[N];
 
   static constexpr int size() { return N; }
+  static constexpr int lbound() { return 1; }
+  static constexpr int ubound() { return N; }
   T& operator()(int i) { VX_CHECK_INDEX("FVec", i, 1, N); return v[i - 1]; }
   const T& operator()(int i) const { VX_CHECK_INDEX("FVec", i, 1, N); return v[i - 1]; }
   T* data() { return v; }

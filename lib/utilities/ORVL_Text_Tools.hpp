@@ -139,4 +139,34 @@ void Split_Words(std::string_view text, TextArray& words, int& count) {
 
 void Replace_Substring(TextRef text, std::string_view old_text, std::string_view new_text, TextRef message);
 
+// ---- Number readers ----
+
+namespace detail {
+// Readers on plain storage; the public forms pass the extents of the caller's arrays so that a text
+// holding more numbers than the arrays can take never writes past them.
+void getnum(std::string_view text, float* values, int nvalues, int* ivalues, int nivalues, int& count);
+void read_values_sigma(std::string_view text, float* values, float* sigmas, int capacity, int& count);
+}  // namespace detail
+
+// Every blank-separated number of the text, as reals and as integer parts.
+template <typename RealArray, typename IntArray>
+void GETNUM(std::string_view text, RealArray& values, IntArray& ivalues, int& count) {
+  detail::getnum(text, values.size() > 0 ? &values(values.lbound()) : nullptr, values.size(),
+                 ivalues.size() > 0 ? &ivalues(ivalues.lbound()) : nullptr, ivalues.size(), count);
+}
+
+// Numbers with standard deviations in parentheses, in units of the value's last decimal.
+template <typename RealArray, typename SigmaArray>
+void Read_Values_Sigma(std::string_view text, RealArray& values, SigmaArray& sigmas, int& count) {
+  int cap = values.size() < sigmas.size() ? values.size() : sigmas.size();
+  detail::read_values_sigma(text, values.size() > 0 ? &values(values.lbound()) : nullptr,
+                            sigmas.size() > 0 ? &sigmas(sigmas.lbound()) : nullptr, cap, count);
+  // The arrays are cleared in full even when one is longer than the other.
+  for (int i = values.lbound() + cap; i <= values.ubound(); ++i) values(i) = 0.0f;
+  for (int i = sigmas.lbound() + cap; i <= sigmas.ubound(); ++i) sigmas(i) = 0.0f;
+}
+
+// Number of character columns spanned by a numeric edit format such as (3I4,2X,2F8.2).
+void NumCol_from_NumFmt(std::string_view format, int& columns);
+
 }  // namespace ORVL_Text_Tools
