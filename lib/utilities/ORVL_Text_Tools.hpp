@@ -169,4 +169,101 @@ void Read_Values_Sigma(std::string_view text, RealArray& values, SigmaArray& sig
 // Number of character columns spanned by a numeric edit format such as (3I4,2X,2F8.2).
 void NumCol_from_NumFmt(std::string_view format, int& columns);
 
+// ---- File lines and keyword finders ----
+
+// Lines of a text file, counted up to an optional stop text, and read into a list of lines.
+void Count_File_Lines(std::string_view file_name, int& count, std::optional<std::string_view> stop_text = std::nullopt);
+
+namespace detail {
+// Whether one line is a candidate holding the keyword; rest is what follows the keyword's word,
+// in the line's own case or in lower case. keyword_lower is the left-adjusted lower-case keyword.
+bool keyword_rest(std::string_view line, std::string_view keyword_lower, char comment, bool keep_lower,
+                  std::string& rest);
+std::string keyword_key(std::string_view keyword);
+
+// Index of the first line from first to min(last, extent) holding the keyword, 0 when none.
+template <typename Lines>
+int find_keyword(const Lines& lines, int first, int last, std::string_view keyword, char comment,
+                 bool keep_lower, std::string& rest) {
+  std::string key = keyword_key(keyword);
+  int top = last < lines.ubound() ? last : lines.ubound();
+  for (int i = first < lines.lbound() ? lines.lbound() : first; i <= top; ++i)
+    if (keyword_rest(std::string_view(lines(i)), key, comment, keep_lower, rest)) return i;
+  return 0;
+}
+}  // namespace detail
+
+template <typename Lines>
+void Read_File_Lines(std::string_view file_name, int count, Lines& lines);
+
+// The rest of the first line of the range holding the keyword, in the line's own case.
+template <typename Lines>
+void Find_Keyword_Text(const Lines& lines, int& first, int last, std::string_view keyword, TextRef rest,
+                       std::optional<char> comment = std::nullopt) {
+  rest = "";
+  std::string r;
+  int i = detail::find_keyword(lines, first, last, keyword, comment.value_or(' '), false, r);
+  if (i == 0) return;
+  rest = r;
+  first = i;
+}
+
+template <typename Lines>
+void Find_Keyword_Line(const Lines& lines, int& first, int last, std::string_view keyword, TextRef rest,
+                       std::optional<char> comment = std::nullopt) {
+  Find_Keyword_Text(lines, first, last, keyword, rest, comment);
+}
+
+// As above, with the numbers of the rest read into the arrays.
+template <typename Lines, typename RealArray, typename IntArray>
+void Find_Keyword_Line(const Lines& lines, int& first, int last, std::string_view keyword, TextRef rest,
+                       RealArray& values, IntArray& ivalues, int& count, std::optional<char> comment = std::nullopt) {
+  values.fill(0.0f);
+  ivalues.fill(0);
+  count = 0;
+  rest = "";
+  std::string r;
+  int i = detail::find_keyword(lines, first, last, keyword, comment.value_or(' '), false, r);
+  if (i == 0) return;
+  rest = r;
+  first = i;
+  if (vx::rt::len_trim(rest) == 0) return;
+  GETNUM(rest, values, ivalues, count);
+  if (count == 0) {
+    values.fill(0.0f);
+    ivalues.fill(0);
+  }
+}
+
+// The numbers after the keyword; first moves to the line only when they were read without error.
+template <typename Lines, typename RealArray, typename IntArray>
+void Find_Keyword_Numbers(const Lines& lines, int& first, int last, std::string_view keyword, RealArray& values,
+                          IntArray& ivalues, int& count, std::optional<char> comment = std::nullopt,
+                          std::optional<TextRef> rest = std::nullopt) {
+  count = 0;
+  values.fill(0.0f);
+  ivalues.fill(0);
+  std::string r;
+  int i = detail::find_keyword(lines, first, last, keyword, comment.value_or(' '), true, r);
+  if (i == 0) return;
+  GETNUM(r, values, ivalues, count);
+  if (rest) *rest = r;
+  if (!Text_Error_Flag) first = i;
+}
+
+// Values with standard deviations after the keyword.
+template <typename Lines, typename RealArray, typename SigmaArray>
+void Find_Keyword_Numbers_Sigma(const Lines& lines, int& first, int last, std::string_view keyword,
+                                RealArray& values, SigmaArray& sigmas, int& count,
+                                std::optional<char> comment = std::nullopt) {
+  count = 0;
+  values.fill(0.0f);
+  sigmas.fill(0.0f);
+  std::string r;
+  int i = detail::find_keyword(lines, first, last, keyword, comment.value_or(' '), true, r);
+  if (i == 0) return;
+  Read_Values_Sigma(r, values, sigmas, count);
+  if (!Text_Error_Flag) first = i;
+}
+
 }  // namespace ORVL_Text_Tools
