@@ -1,6 +1,8 @@
 // Text module: error state, text basics, line reader, number readers and writers, transformation texts.
 #pragma once
 
+#include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +24,36 @@ inline void reset_err_text() {
   Text_Error_Flag = false;
   Text_Error_Message = "";
 }
+
+// ---- Free-format line reader ----
+
+// Report of the line reader: up to five 132-character lines for the caller to print.
+struct Input_Error_Record {
+  int count = 0;
+  vx::rt::FVec<Text<132>, 5> lines;
+};
+
+inline int Input_Error_Code = 0;
+inline int Input_Line_Number = 0;
+inline Input_Error_Record Input_Error_Lines;
+
+// Reasons of the line reader, indexed by the error code from -2 to 12.
+extern const Vec<Text<48>> Line_Reader_Messages;
+
+void Start_FindFMT(std::optional<int> first_line = std::nullopt);
+void Advance_Line_Counter(int n);
+// Reads the next data line of the unit (or decodes the given line when the unit is 0 or
+// negative), checks it against the descriptor and builds the edit format that reads it.
+void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, TextRef format,
+                         std::optional<int> echo_unit = std::nullopt);
+void FindFMT(std::string_view line, int position);
+
+// Steps of the reader, visible for callers that decode in pieces.
+void Next_Descriptor_Item(int& kind, std::string_view descriptor, int& descriptor_position,
+                          int last_descriptor_position);
+void Scan_Numeric_Field(int kind, TextRef line, int last_position, int& position, int& width);
+void Scan_Word_Field(int& kind, std::string_view line, int last_position, int& position, int& skip);
+void Append_Field_Descriptor(int kind, int width, int& format_position, TextRef format);
 
 // ---- Text basics ----
 
@@ -193,8 +225,21 @@ int find_keyword(const Lines& lines, int first, int last, std::string_view keywo
 }
 }  // namespace detail
 
+namespace detail {
+bool read_file_lines(std::string_view file_name, int count, const std::function<void(int, const std::string&)>& store);
+}  // namespace detail
+
+// The first count records of the file, one per line; no more than the array holds.
 template <typename Lines>
-void Read_File_Lines(std::string_view file_name, int count, Lines& lines);
+void Read_File_Lines(std::string_view file_name, int count, Lines& lines) {
+  const int cap = lines.size();
+  bool ok = detail::read_file_lines(file_name, count < cap ? count : cap,
+                                    [&](int i, const std::string& r) { lines(lines.lbound() + i - 1) = r; });
+  if (ok && count > cap) {
+    Text_Error_Flag = true;
+    Text_Error_Message = "More lines asked for than the array holds in Read_File_Lines";
+  }
+}
 
 // The rest of the first line of the range holding the keyword, in the line's own case.
 template <typename Lines>
@@ -265,5 +310,26 @@ void Find_Keyword_Numbers_Sigma(const Lines& lines, int& first, int last, std::s
   Read_Values_Sigma(r, values, sigmas, count);
   if (!Text_Error_Flag) first = i;
 }
+
+// ---- Numbers as text ----
+
+void Value_Sigma_Text(float value, float sigma, TextRef text);
+void Fraction_Text(float value, TextRef text);
+void Short_Fraction_Text(float value, TextRef text);
+void Fraction_Vector_Text(const vx::rt::FVec<float, 3>& values, TextRef text);
+void Short_Fraction_Vector_Text(const vx::rt::FVec<float, 3>& values, TextRef text);
+Text<40> Real_Field_Text(float value, int width);
+
+// ---- Symbolic coefficients, matrices and transformation texts ----
+
+using Basis_Letters = std::array<std::string_view, 3>;
+
+void Coefficient_Value(std::string_view text, float& value);
+void Coefficients_From_Symbol(std::string_view text, vx::rt::FVec<float, 3>& coefficients, const Basis_Letters& letters);
+void Matrix_From_Symbol(std::string_view text, vx::rt::M3<float>& matrix, const Basis_Letters& letters);
+// Letters and separator default to "a", "b", "c" and ";".
+void Read_Transformation_Symbol(std::string_view text, vx::rt::M3<float>& matrix, vx::rt::FVec<float, 3>& origin,
+                                std::optional<std::array<std::string_view, 4>> letters_and_separator = std::nullopt);
+void Matrix_Symbol_Text(const vx::rt::M3<float>& matrix, TextRef text, const Basis_Letters& letters);
 
 }  // namespace ORVL_Text_Tools
