@@ -1,0 +1,294 @@
+// Three-dimensional power-of-two transform of density grids.
+#include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "math/ORVL_Fast_Fourier.hpp"
+
+// The butterfly loops are compiled for the wider vector units as well and chosen at run time; without
+// contraction the results are the same bit for bit on either.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VX_FFT_SIMD __attribute__((target_clones("avx2", "default")))
+#else
+#define VX_FFT_SIMD
+#endif
+
+namespace ORVL_Fast_Fourier {
+
+namespace {
+
+// Exponent m with n = 2^m and 3 <= m <= 20, or 0 when there is none.
+int grid_exponent(int n) {
+  for (int m = 3; m <= 20; ++m)
+    if (n == (1 << m)) return m;
+  return 0;
+}
+
+struct Tables {
+  int L = 4;
+  std::vector<float> S;  // S[k] = sin(k*pi/(2L)), k = 0 .. L (S[0] = 0, S[L] = 1)
+  std::vector<int> D;    // bit reversal of log2(L) bits
+
+  explicit Tables(int m_max) {
+    int e = m_max - 2 < 2 ? 2 : m_max - 2;
+    L = 1 << e;
+    S.assign(static_cast<size_t>(L) + 1, 0.0f);
+    S[static_cast<size_t>(L)] = 1.0f;
+    S[static_cast<size_t>(L / 2)] = 0.70710677f;
+    const float halfpi_over_L = 1.5707964f / static_cast<float>(L);
+    for (int j = L / 4; j >= 1; j /= 2) {
+      float a = static_cast<float>(j) * halfpi_over_L;
+      float sj = std::sin(a), cj = std::cos(a);
+      S[static_cast<size_t>(j)] = sj;
+      S[static_cast<size_t>(L - j)] = cj;
+      // Odd multiples of j beyond, from the even multiples set on coarser rounds: sin(k) = sin(k-j)cos(j) + cos(k-j)sin(j).
+      for (int k = 3 * j; k < L - j; k += 2 * j) {
+        const int e = k - j;
+        S[static_cast<size_t>(k)] = S[static_cast<size_t>(e)] * cj + S[static_cast<size_t>(L - e)] * sj;
+      }
+    }
+    D.assign(static_cast<size_t>(L), 0);
+    D[1] = L / 2;
+    for (int p = 2; p < L; p *= 2) {
+      D[static_cast<size_t>(p)] = L / (2 * p);
+      for (int i = 1; i < p; ++i) D[static_cast<size_t>(p + i)] = D[static_cast<size_t>(i)] + D[static_cast<size_t>(p)];
+    }
+  }
+
+  // sine and cosine of k*pi/(2L), 0 <= k < 4L
+  void sincos(int k, float& s, float& c) const {
+    int q = k / L, r = k % L;
+    float s0 = S[static_cast<size_t>(r)], c0 = S[static_cast<size_t>(L - r)];
+    switch (q & 3) {
+      case 0: s = s0; c = c0; break;
+      case 1: s = c0; c = -s0; break;
+      case 2: s = -s0; c = -c0; break;
+      default: s = -c0; c = s0; break;
+    }
+  }
+};
+
+// Radix-2 butterflies between two runs of cnt complex values.
+inline void run2(float* a, float* b, size_t cnt) {
+#pragma GCC ivdep
+  for (size_t i = 0; i < 2 * cnt; ++i) {
+    float x = a[i], y = b[i];
+    a[i] = x + y;
+    b[i] = x - y;
+  }
+}
+
+inline void bfly4(float* p0, float* p1, float* p2, float* p3, size_t i, float x1r, float x1i, float x2r, float x2i,
+                  float x3r, float x3i) {
+  float x0r = p0[2 * i], x0i = p0[2 * i + 1];
+  float ar = x0r + x2r, ai = x0i + x2i;
+  float br = x0r - x2r, bi = x0i - x2i;
+  float cr = x1r + x3r, ci = x1i + x3i;
+  float dr = x1r - x3r, di = x1i - x3i;
+  p0[2 * i] = ar + cr; p0[2 * i + 1] = ai + ci;
+  p1[2 * i] = ar - cr; p1[2 * i + 1] = ai - ci;
+  p2[2 * i] = br - di; p2[2 * i + 1] = bi + dr;
+  p3[2 * i] = br + di; p3[2 * i + 1] = bi - dr;
+}
+
+// Radix-4 butterflies on four runs q complex values apart, without twiddles.
+inline void run4_plain(float* p, size_t q, size_t cnt) {
+  float* p1 = p + 2 * q;
+  float* p2 = p + 4 * q;
+  float* p3 = p + 6 * q;
+#pragma GCC ivdep
+  for (size_t i = 0; i < cnt; ++i)
+    bfly4(p, p1, p2, p3, i, p1[2 * i], p1[2 * i + 1], p2[2 * i], p2[2 * i + 1], p3[2 * i], p3[2 * i + 1]);
+}
+
+// Twiddles exp(i pi/4), i, exp(3i pi/4) by fixed factors.
+inline void run4_eighth(float* p, size_t q, size_t cnt) {
+  float* p1 = p + 2 * q;
+  float* p2 = p + 4 * q;
+  float* p3 = p + 6 * q;
+  const float r2 = 1.4142135f;
+#pragma GCC ivdep
+  for (size_t i = 0; i < cnt; ++i) {
+    float ur = p1[2 * i], ui = p1[2 * i + 1];
+    float vr = p2[2 * i], vi = p2[2 * i + 1];
+    float wr = p3[2 * i], wi = p3[2 * i + 1];
+    bfly4(p, p1, p2, p3, i, (ur - ui) / r2, (ur + ui) / r2, -vi, vr, (-wr - wi) / r2, (wr - wi) / r2);
+  }
+}
+
+inline void run4_general(float* p, size_t q, size_t cnt, float c1, float s1, float c2, float s2, float c3, float s3) {
+  float* p1 = p + 2 * q;
+  float* p2 = p + 4 * q;
+  float* p3 = p + 6 * q;
+#pragma GCC ivdep
+  for (size_t i = 0; i < cnt; ++i) {
+    float ur = p1[2 * i], ui = p1[2 * i + 1];
+    float vr = p2[2 * i], vi = p2[2 * i + 1];
+    float wr = p3[2 * i], wi = p3[2 * i + 1];
+    bfly4(p, p1, p2, p3, i, ur * c1 - ui * s1, ur * s1 + ui * c1, vr * c2 - vi * s2, vr * s2 + vi * c2,
+          wr * c3 - wi * s3, wr * s3 + wi * c3);
+  }
+}
+
+struct Twiddle {
+  int kind;  // 0 none, 1 the eighth turn, 2 from the table
+  float c1, s1, c2, s2, c3, s3;
+};
+
+// Twiddles of the blocks 0 .. nb-1 of a radix-4 pass.
+std::vector<Twiddle> block_twiddles(const Tables& t, size_t nb) {
+  std::vector<Twiddle> tw(nb);
+  for (size_t b = 0; b < nb; ++b) {
+    Twiddle& x = tw[b];
+    x = Twiddle{b == 0 ? 0 : (b == 1 ? 1 : 2), 1, 0, 1, 0, 1, 0};
+    if (b >= 2) {
+      const int k = t.D[b];
+      t.sincos(k, x.s1, x.c1);
+      t.sincos(2 * k, x.s2, x.c2);
+      t.sincos(3 * k, x.s3, x.c3);
+    }
+  }
+  return tw;
+}
+
+inline void run4(const Twiddle& x, float* p, size_t q, size_t cnt) {
+  if (x.kind == 0)
+    run4_plain(p, q, cnt);
+  else if (x.kind == 1)
+    run4_eighth(p, q, cnt);
+  else
+    run4_general(p, q, cnt, x.c1, x.s1, x.c2, x.s2, x.c3, x.s3);
+}
+
+// All passes along one dimension of extent n = 2^m, elements st apart, outer groups of n*st.
+// The passes run on one piece of the grid at a time (a line, or a band of neighbouring lines) so that
+// the piece stays in cache through all of them; each butterfly sees the same operands as in a sweep
+// of the whole grid per pass.
+VX_FFT_SIMD void transform_dimension(float* w, const Tables& t, int m, size_t st, size_t outer) {
+  const size_t n = size_t{1} << m;
+  const size_t group = n * st;
+  std::vector<std::vector<Twiddle>> tw;
+  for (size_t s = (m % 2 == 1) ? n / 2 : n; s >= 4; s /= 4) tw.push_back(block_twiddles(t, n / s));
+  // band width (in elements of the contiguous direction) so that a band of n lines is about 128 KiB
+  size_t band = st;
+  if (st > 1) {
+    band = 16384 / n;
+    if (band < 16) band = 16;
+    if (band > st) band = st;
+  }
+  for (size_t g = 0; g < outer; ++g) {
+    for (size_t v0 = 0; v0 < st; v0 += band) {
+      const size_t vw = (st - v0 < band) ? st - v0 : band;
+      float* gbase = w + 2 * (g * group + v0);
+      size_t s = n;
+      if (m % 2 == 1) {
+        const size_t h = n / 2;
+        if (st == 1)
+          run2(gbase, gbase + 2 * h, h);
+        else
+          for (size_t j = 0; j < h; ++j) run2(gbase + 2 * j * st, gbase + 2 * (j + h) * st, vw);
+        s = h;
+      }
+      for (size_t level = 0; s >= 4; s /= 4, ++level) {
+        const size_t nb = n / s, s4 = s / 4;
+        const std::vector<Twiddle>& tl = tw[level];
+        if (st == 1) {
+          for (size_t b = 0; b < nb; ++b) run4(tl[b], gbase + 2 * b * s, s4, s4);
+        } else {
+          for (size_t b = 0; b < nb; ++b)
+            for (size_t j = 0; j < s4; ++j) run4(tl[b], gbase + 2 * (b * s + j) * st, s4 * st, vw);
+        }
+      }
+    }
+  }
+}
+
+// Bit reversal of every index of a dimension of extent n = 2^m through the table of L entries.
+std::vector<size_t> reversal(const Tables& t, int m) {
+  const int n = 1 << m;
+  std::vector<size_t> r(static_cast<size_t>(n));
+  if (n <= t.L) {
+    const int f = t.L / n;
+    for (int p = 0; p < n; ++p) r[static_cast<size_t>(p)] = static_cast<size_t>(t.D[static_cast<size_t>(p)] / f);
+  } else {
+    const int H = n / t.L;  // 2 or 4
+    for (int p = 0; p < n; ++p) {
+      int low = p % t.L, high = p / t.L;
+      int rh = (H == 4) ? ((high & 1) << 1 | (high >> 1)) : high;
+      r[static_cast<size_t>(p)] = static_cast<size_t>(rh + H * t.D[static_cast<size_t>(low)]);
+    }
+  }
+  return r;
+}
+
+}  // namespace
+
+void Fourier_Transform_3D(const Grid3_Section& grid, int direction, int& status) {
+  const int nx = grid.nx < 1 ? 0 : grid.nx, ny = grid.ny < 1 ? 0 : grid.ny, nz = grid.nz < 1 ? 0 : grid.nz;
+  const int mx = grid_exponent(nx), my = grid_exponent(ny), mz = grid_exponent(nz);
+  if (mx == 0 || my == 0 || mz == 0 || grid.base == nullptr) {
+    status = 1;
+    return;
+  }
+  status = 0;
+  const size_t Nx = static_cast<size_t>(nx), Ny = static_cast<size_t>(ny), Nz = static_cast<size_t>(nz);
+  const size_t N = Nx * Ny * Nz;
+
+  int m_max = mx > my ? mx : my;
+  if (mz > m_max) m_max = mz;
+  Tables t(m_max);
+  if (direction == 0) return;
+
+  // Work copy, first index fastest, real and imaginary parts interleaved (indexed in 64 bits).
+  std::vector<float> w(2 * N);
+  for (size_t k = 0; k < Nz; ++k)
+    for (size_t j = 0; j < Ny; ++j) {
+      const Complex_SP* src = grid.base + static_cast<std::ptrdiff_t>(j) * grid.sy + static_cast<std::ptrdiff_t>(k) * grid.sz;
+      float* dst = w.data() + 2 * (Nx * (j + Ny * k));
+      for (size_t i = 0; i < Nx; ++i) {
+        Complex_SP v = src[static_cast<std::ptrdiff_t>(i) * grid.sx];
+        dst[2 * i] = v.real();
+        dst[2 * i + 1] = v.imag();
+      }
+    }
+
+  const bool backward = direction < 0;
+  if (backward) {
+    const float fn = static_cast<float>(N);
+    for (size_t i = 0; i < N; ++i) {
+      w[2 * i] = w[2 * i] / fn;
+      w[2 * i + 1] = -w[2 * i + 1] / fn;
+    }
+  }
+
+  transform_dimension(w.data(), t, mx, 1, Ny * Nz);
+  transform_dimension(w.data(), t, my, Nx, Nz);
+  transform_dimension(w.data(), t, mz, Nx * Ny, 1);
+
+  // Unscramble: every element is exchanged with the one whose indices are the reversals of its own;
+  // as the work copy is copied back afterwards, the exchange is made while copying.
+  const std::vector<size_t> rx = reversal(t, mx), ry = reversal(t, my), rz = reversal(t, mz);
+  const float csign = backward ? -1.0f : 1.0f;
+  for (size_t k = 0; k < Nz; ++k)
+    for (size_t j = 0; j < Ny; ++j) {
+      Complex_SP* dst = grid.base + static_cast<std::ptrdiff_t>(j) * grid.sy + static_cast<std::ptrdiff_t>(k) * grid.sz;
+      const float* src = w.data() + 2 * (Nx * (ry[j] + Ny * rz[k]));
+      for (size_t i = 0; i < Nx; ++i)
+        dst[static_cast<std::ptrdiff_t>(i) * grid.sx] = Complex_SP(src[2 * rx[i]], csign * src[2 * rx[i] + 1]);
+    }
+}
+
+void Fourier_Transform_3D(vx::rt::Arr3<Complex_SP>& grid, int direction, int& status) {
+  Grid3_Section g;
+  g.base = grid.data();
+  g.nx = grid.extent(1);
+  g.ny = grid.extent(2);
+  g.nz = grid.extent(3);
+  g.sx = 1;
+  g.sy = g.nx;
+  g.sz = static_cast<std::ptrdiff_t>(g.nx) * g.ny;
+  Fourier_Transform_3D(g, direction, status);
+}
+
+}  // namespace ORVL_Fast_Fourier

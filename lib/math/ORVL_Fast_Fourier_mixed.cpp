@@ -1,0 +1,454 @@
+// Mixed-radix transform of any length along one dimension of a flat array, and its unitary drivers of rank 1 to 7.
+#include <cmath>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "math/ORVL_Fast_Fourier.hpp"
+
+// The butterfly loops are compiled for the wider vector units as well and chosen at run time; without
+// contraction the results are the same bit for bit on either.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VX_FFT_SIMD __attribute__((target_clones("avx2", "default")))
+#else
+#define VX_FFT_SIMD
+#endif
+
+namespace ORVL_Fast_Fourier {
+
+namespace {
+
+// Status left by a work allocation that failed (the run time's code for it).
+constexpr int kAllocationFailure = 5014;
+// Status of a call whose sizes do not describe the array (nothing is transformed).
+constexpr int kBadShape = 1;
+
+// The factor order of the transform: square factors, the square-free ones, the square factors reversed.
+std::vector<int> factor_list(int n) {
+  std::vector<int> sq, sf;
+  int rem = n;
+  while (rem % 16 == 0) {
+    sq.push_back(4);
+    rem /= 16;
+  }
+  for (int j = 3; static_cast<long long>(j) * j <= rem; j += 2)
+    while (rem % (j * j) == 0) {
+      sq.push_back(j);
+      rem /= j * j;
+    }
+  if (rem <= 4) {
+    if (rem > 1) sf.push_back(rem);
+  } else {
+    if (rem % 4 == 0) {
+      sq.push_back(2);
+      rem /= 4;
+    }
+    for (int j = 2; j <= rem; j = (j == 2) ? 3 : j + 2)
+      if (rem % j == 0) {
+        sf.push_back(j);
+        rem /= j;
+      }
+  }
+  std::vector<int> list(sq);
+  list.insert(list.end(), sf.begin(), sf.end());
+  list.insert(list.end(), sq.rbegin(), sq.rend());
+  return list;
+}
+
+struct Plan {
+  int n = 0;
+  float sgn = -1.0f;        // sign of the exponent
+  std::vector<int> factors;
+  float* wr = nullptr;  // exp(sgn*2*pi*i*k/n), k = 0 .. n-1 (real and imaginary parts)
+  float* wi = nullptr;
+
+  // The rotation factors as products of a fine and a coarse table, so that the error does not grow
+  // with the length and only about 2*sqrt(n) sines and cosines are evaluated.
+  void build_rotations() {
+    const double two_pi = 6.283185307179586;
+    int b = 1;
+    while (static_cast<long long>(b) * b < n) ++b;
+    const int nb = (n + b - 1) / b;
+    std::vector<float> ar(static_cast<size_t>(b)), ai(static_cast<size_t>(b)), br(static_cast<size_t>(nb)),
+        bi(static_cast<size_t>(nb));
+    for (int j = 0; j < b; ++j) {
+      double a = two_pi * j / n;
+      ar[static_cast<size_t>(j)] = static_cast<float>(std::cos(a));
+      ai[static_cast<size_t>(j)] = sgn * static_cast<float>(std::sin(a));
+    }
+    for (int j = 0; j < nb; ++j) {
+      double a = two_pi * (static_cast<double>(j) * b) / n;
+      br[static_cast<size_t>(j)] = static_cast<float>(std::cos(a));
+      bi[static_cast<size_t>(j)] = sgn * static_cast<float>(std::sin(a));
+    }
+    for (int hi = 0; hi < nb; ++hi) {
+      const int k0 = hi * b;
+      const int cnt = (n - k0 < b) ? n - k0 : b;
+      float* outr = wr + k0;
+      float* outi = wi + k0;
+      const float cr = br[static_cast<size_t>(hi)], ci = bi[static_cast<size_t>(hi)];
+      if (hi == 0) {
+        for (int lo = 0; lo < cnt; ++lo) {
+          outr[lo] = ar[static_cast<size_t>(lo)];
+          outi[lo] = ai[static_cast<size_t>(lo)];
+        }
+        continue;
+      }
+      outr[0] = cr;
+      outi[0] = ci;
+      for (int lo = 1; lo < cnt; ++lo) {
+        outr[lo] = ar[static_cast<size_t>(lo)] * cr - ai[static_cast<size_t>(lo)] * ci;
+        outi[lo] = ar[static_cast<size_t>(lo)] * ci + ai[static_cast<size_t>(lo)] * cr;
+      }
+    }
+  }
+};
+
+// One self-sorting pass of factor f: x holds n values as (m*f) groups of s, y receives them.
+// y[q + s*(f*p + r)] = (sum_t x[q + s*(p + t*m)] * w_f^(r*t)) * w^(p*r*s)
+VX_FFT_SIMD void pass(const Plan& P, int f, int m, int s, const float* xr, const float* xi, float* yr, float* yi,
+          float* tr, float* ti) {
+  const float sgn = P.sgn;
+  const int n = P.n;
+  const size_t S = static_cast<size_t>(s), M = static_cast<size_t>(m);
+  auto rotate = [&](float* outr, float* outi, size_t cnt, int k) {
+    if (k == 0) return;
+    const float c = P.wr[static_cast<size_t>(k)], d = P.wi[static_cast<size_t>(k)];
+#pragma GCC ivdep
+    for (size_t q = 0; q < cnt; ++q) {
+      float re = outr[q], im = outi[q];
+      outr[q] = re * c - im * d;
+      outi[q] = re * d + im * c;
+    }
+  };
+  if (S == 1 && f == 4) {
+    // First pass of a radix-4 length: one butterfly per p, the same operations as below.
+    const float* wr = P.wr;
+    const float* wi = P.wi;
+    for (size_t p = 0; p < M; ++p) {
+      const float c1 = wr[p], d1 = wi[p], c2 = wr[2 * p], d2 = wi[2 * p], c3 = wr[3 * p], d3 = wi[3 * p];
+      const float a0r = xr[p], a0i = xi[p], a1r = xr[p + M], a1i = xi[p + M];
+      const float a2r = xr[p + 2 * M], a2i = xi[p + 2 * M], a3r = xr[p + 3 * M], a3i = xi[p + 3 * M];
+      float br = a0r + a2r, bi = a0i + a2i;
+      float cr = a0r - a2r, ci = a0i - a2i;
+      float dr = a1r + a3r, di = a1i + a3i;
+      float er = a1r - a3r, ei = a1i - a3i;
+      float fr = -sgn * ei, fi = sgn * er;
+      float* yr4 = yr + 4 * p;
+      float* yi4 = yi + 4 * p;
+      yr4[0] = br + dr; yi4[0] = bi + di;
+      float vr = br - dr, vi = bi - di;
+      yr4[2] = vr * c2 - vi * d2; yi4[2] = vr * d2 + vi * c2;
+      vr = cr + fr; vi = ci + fi;
+      yr4[1] = vr * c1 - vi * d1; yi4[1] = vr * d1 + vi * c1;
+      vr = cr - fr; vi = ci - fi;
+      yr4[3] = vr * c3 - vi * d3; yi4[3] = vr * d3 + vi * c3;
+    }
+    return;
+  }
+  for (size_t p = 0; p < M; ++p) {
+    const int ps = static_cast<int>(p) * s;  // index of w^(p*r) in the table is r*p*s
+    // rotation factors of this p (exactly 1 for p = 0)
+    float c1 = P.wr[static_cast<size_t>(ps)], d1 = P.wi[static_cast<size_t>(ps)];
+    float c2 = 1.0f, d2 = 0.0f, c3 = 1.0f, d3 = 0.0f, c4 = 1.0f, d4 = 0.0f;
+    if (f >= 3 && f <= 5) {
+      c2 = P.wr[static_cast<size_t>(2 * ps)]; d2 = P.wi[static_cast<size_t>(2 * ps)];
+    }
+    if (f == 4 || f == 5) {
+      c3 = P.wr[static_cast<size_t>(3 * ps)]; d3 = P.wi[static_cast<size_t>(3 * ps)];
+    }
+    if (f == 5) {
+      c4 = P.wr[static_cast<size_t>(4 * ps)]; d4 = P.wi[static_cast<size_t>(4 * ps)];
+    }
+#define VX_ROT(yr_, yi_, vr_, vi_, c_, d_) \
+  do { const float vr0 = (vr_), vi0 = (vi_); (yr_) = vr0 * (c_) - vi0 * (d_); (yi_) = vr0 * (d_) + vi0 * (c_); } while (0)
+    auto in = [&](int t) { return S * (p + static_cast<size_t>(t) * M); };
+    auto out = [&](int r) { return S * (static_cast<size_t>(f) * p + static_cast<size_t>(r)); };
+    if (f == 2) {
+      const float *a0r = xr + in(0), *a0i = xi + in(0), *a1r = xr + in(1), *a1i = xi + in(1);
+      float *y0r = yr + out(0), *y0i = yi + out(0), *y1r = yr + out(1), *y1i = yi + out(1);
+#pragma GCC ivdep
+      for (size_t q = 0; q < S; ++q) {
+        float ur = a0r[q], ui = a0i[q], vr = a1r[q], vi = a1i[q];
+        y0r[q] = ur + vr; y0i[q] = ui + vi;
+        VX_ROT(y1r[q], y1i[q], ur - vr, ui - vi, c1, d1);
+      }
+    } else if (f == 4) {
+      const float *a0r = xr + in(0), *a0i = xi + in(0), *a1r = xr + in(1), *a1i = xi + in(1);
+      const float *a2r = xr + in(2), *a2i = xi + in(2), *a3r = xr + in(3), *a3i = xi + in(3);
+      float *y0r = yr + out(0), *y0i = yi + out(0), *y1r = yr + out(1), *y1i = yi + out(1);
+      float *y2r = yr + out(2), *y2i = yi + out(2), *y3r = yr + out(3), *y3i = yi + out(3);
+      const float c2x = c2, d2x = d2;
+#pragma GCC ivdep
+      for (size_t q = 0; q < S; ++q) {
+        float br = a0r[q] + a2r[q], bi = a0i[q] + a2i[q];
+        float cr = a0r[q] - a2r[q], ci = a0i[q] - a2i[q];
+        float dr = a1r[q] + a3r[q], di = a1i[q] + a3i[q];
+        float er = a1r[q] - a3r[q], ei = a1i[q] - a3i[q];
+        // sgn*i*(e)
+        float fr = -sgn * ei, fi = sgn * er;
+        y0r[q] = br + dr; y0i[q] = bi + di;
+        VX_ROT(y2r[q], y2i[q], br - dr, bi - di, c2x, d2x);
+        VX_ROT(y1r[q], y1i[q], cr + fr, ci + fi, c1, d1);
+        VX_ROT(y3r[q], y3i[q], cr - fr, ci - fi, c3, d3);
+      }
+    } else if (f == 3) {
+      const float s120 = sgn * 0.86602539f;
+      const float *a0r = xr + in(0), *a0i = xi + in(0), *a1r = xr + in(1), *a1i = xi + in(1);
+      const float *a2r = xr + in(2), *a2i = xi + in(2);
+      float *y0r = yr + out(0), *y0i = yi + out(0), *y1r = yr + out(1), *y1i = yi + out(1);
+      float *y2r = yr + out(2), *y2i = yi + out(2);
+#pragma GCC ivdep
+      for (size_t q = 0; q < S; ++q) {
+        float tr_ = a1r[q] + a2r[q], ti_ = a1i[q] + a2i[q];
+        float mr = a0r[q] - 0.5f * tr_, mi = a0i[q] - 0.5f * ti_;
+        float dr = s120 * (a1r[q] - a2r[q]), di = s120 * (a1i[q] - a2i[q]);
+        y0r[q] = a0r[q] + tr_; y0i[q] = a0i[q] + ti_;
+        VX_ROT(y1r[q], y1i[q], mr - di, mi + dr, c1, d1);
+        VX_ROT(y2r[q], y2i[q], mr + di, mi - dr, c2, d2);
+      }
+    } else if (f == 5) {
+      const float c72 = 0.30901700f, s72 = sgn * 0.95105654f;
+      const float c144 = c72 * c72 - s72 * s72, s144 = 2.0f * c72 * s72;
+      const float *a0r = xr + in(0), *a0i = xi + in(0), *a1r = xr + in(1), *a1i = xi + in(1);
+      const float *a2r = xr + in(2), *a2i = xi + in(2), *a3r = xr + in(3), *a3i = xi + in(3);
+      const float *a4r = xr + in(4), *a4i = xi + in(4);
+      float *y0r = yr + out(0), *y0i = yi + out(0), *y1r = yr + out(1), *y1i = yi + out(1);
+      float *y2r = yr + out(2), *y2i = yi + out(2), *y3r = yr + out(3), *y3i = yi + out(3);
+      float *y4r = yr + out(4), *y4i = yi + out(4);
+#pragma GCC ivdep
+      for (size_t q = 0; q < S; ++q) {
+        float b1r = a1r[q] + a4r[q], b1i = a1i[q] + a4i[q], d1r = a1r[q] - a4r[q], d1i = a1i[q] - a4i[q];
+        float b2r = a2r[q] + a3r[q], b2i = a2i[q] + a3i[q], d2r = a2r[q] - a3r[q], d2i = a2i[q] - a3i[q];
+        float r1r = a0r[q] + c72 * b1r + c144 * b2r, r1i = a0i[q] + c72 * b1i + c144 * b2i;
+        float r2r = a0r[q] + c144 * b1r + c72 * b2r, r2i = a0i[q] + c144 * b1i + c72 * b2i;
+        float i1r = s72 * d1r + s144 * d2r, i1i = s72 * d1i + s144 * d2i;
+        float i2r = s144 * d1r - s72 * d2r, i2i = s144 * d1i - s72 * d2i;
+        y0r[q] = a0r[q] + b1r + b2r; y0i[q] = a0i[q] + b1i + b2i;
+        VX_ROT(y1r[q], y1i[q], r1r - i1i, r1i + i1r, c1, d1);
+        VX_ROT(y4r[q], y4i[q], r1r + i1i, r1i - i1r, c4, d4);
+        VX_ROT(y2r[q], y2i[q], r2r - i2i, r2i + i2r, c2, d2);
+        VX_ROT(y3r[q], y3i[q], r2r + i2i, r2i - i2r, c3, d3);
+      }
+    } else {
+      // General odd factor: pair the terms t and f-t, so each output pair r, f-r shares the sums.
+      const int h = (f - 1) / 2;
+      const int step = n / f;  // w_f^j = w^(j*n/f)
+      // tr/ti: sums (t) and differences (h + t) of the pairs, per q
+      for (size_t q = 0; q < S; ++q) {
+        const float x0r = xr[in(0) + q], x0i = xi[in(0) + q];
+        float* sr = tr;
+        float* si = ti;
+        float y0r = x0r, y0i = x0i;
+        for (int t = 1; t <= h; ++t) {
+          const size_t i1 = in(t) + q, i2 = in(f - t) + q;
+          sr[t] = xr[i1] + xr[i2];
+          si[t] = xi[i1] + xi[i2];
+          sr[h + t] = xr[i1] - xr[i2];
+          si[h + t] = xi[i1] - xi[i2];
+          y0r += sr[t];
+          y0i += si[t];
+        }
+        yr[out(0) + q] = y0r;
+        yi[out(0) + q] = y0i;
+        for (int r = 1; r <= h; ++r) {
+          float ar = x0r, ai = x0i, br = 0.0f, bi = 0.0f;
+          int k = 0;
+          for (int t = 1; t <= h; ++t) {
+            k += r;
+            if (k >= f) k -= f;
+            const float c = P.wr[static_cast<size_t>(k * step)], d = P.wi[static_cast<size_t>(k * step)];
+            ar += c * sr[t];
+            ai += c * si[t];
+            br += d * sr[h + t];
+            bi += d * si[h + t];
+          }
+          // y_r = a + i*b, y_(f-r) = a - i*b
+          yr[out(r) + q] = ar - bi;
+          yi[out(r) + q] = ai + br;
+          yr[out(f - r) + q] = ar + bi;
+          yi[out(f - r) + q] = ai - br;
+        }
+      }
+      for (int r = 1; r < f; ++r) rotate(yr + out(r), yi + out(r), S, r * ps);
+    }
+#undef VX_ROT
+  }
+}
+
+// The transform of every line of one dimension; status receives the failure of a work allocation.
+void transform_flat(Complex_SP* a, size_t n_total, int n_dim, size_t n_span, bool inverse, int* status) {
+  if (n_dim <= 1) return;
+  try {
+    Plan P;
+    P.n = n_dim;
+    P.sgn = inverse ? 1.0f : -1.0f;
+    P.factors = factor_list(n_dim);
+    int maxf = 1;
+    for (int f : P.factors) maxf = f > maxf ? f : maxf;
+    const size_t N = static_cast<size_t>(n_dim);
+    // One block for all work arrays: the two buffers of the self-sorting passes, the rotation factors
+    // and the pair sums of the odd factors (a single block is also reused by the allocator from call to call).
+    const size_t F = static_cast<size_t>(maxf);
+    std::unique_ptr<float[]> work(new float[6 * N + 2 * F]);
+    float* xr = work.get();
+    float* xi = xr + N;
+    float* yr = xi + N;
+    float* yi = yr + N;
+    P.wr = yi + N;
+    P.wi = P.wr + N;
+    float* tr = P.wi + N;
+    float* ti = tr + F;
+    P.build_rotations();
+    const size_t inc = n_span / N;
+    const size_t blocks = n_total / n_span;
+    for (size_t blk = 0; blk < blocks; ++blk)
+      for (size_t v = 0; v < inc; ++v) {
+        Complex_SP* line = a + blk * n_span + v;
+        for (size_t j = 0; j < N; ++j) {
+          xr[j] = line[j * inc].real();
+          xi[j] = line[j * inc].imag();
+        }
+        float *cr = xr, *ci = xi, *nr = yr, *ni = yi;
+        int s = 1;
+        int rest = n_dim;
+        for (int f : P.factors) {
+          const int m = rest / f;
+          pass(P, f, m, s, cr, ci, nr, ni, tr, ti);
+          std::swap(cr, nr);
+          std::swap(ci, ni);
+          s *= f;
+          rest = m;
+        }
+        for (size_t j = 0; j < N; ++j) line[j * inc] = Complex_SP(cr[j], ci[j]);
+      }
+  } catch (const std::bad_alloc&) {
+    if (status == nullptr) throw;
+    *status = kAllocationFailure;
+    return;
+  }
+  if (status != nullptr) *status = 0;
+}
+
+bool sizes_describe(size_t size, long long n_total, long long n_dim, long long n_span) {
+  return n_total >= 0 && static_cast<size_t>(n_total) <= size && n_dim >= 1 && n_span >= n_dim &&
+         n_span % n_dim == 0 && n_total % n_span == 0;
+}
+
+// The drivers' common steps on a flat array of the given shape.
+void drive(Complex_SP* data, size_t size, const std::vector<int>& shape, const Dims_List& dims,
+           std::optional<bool> inverse, int* status, bool stop_on_status) {
+  const int rank = static_cast<int>(shape.size());
+  const bool inv = inverse.value_or(false);
+  std::vector<int> sel;
+  if (dims.has_value()) {
+    const int nd = std::min(dims->size(), rank);
+    for (int i = 1; i <= nd; ++i) {
+      const int d = (*dims)(dims->lbound() + i - 1);
+      if (d >= 1 && d <= rank) sel.push_back(d);  // entries outside the rank name no dimension
+    }
+  } else {
+    for (int d = 1; d <= rank; ++d) sel.push_back(d);
+  }
+  size_t n_total = 1;
+  for (int e : shape) n_total *= static_cast<size_t>(e < 0 ? 0 : e);
+  if (n_total != size) {
+    if (status != nullptr) *status = kBadShape;
+    return;
+  }
+  float M = 1.0f;
+  for (int d : sel) M *= static_cast<float>(shape[static_cast<size_t>(d - 1)]);
+  const float scale = sel.empty() ? 1.0f : std::sqrt(1.0f / M);
+  if (!sel.empty())
+    for (size_t i = 0; i < size; ++i) data[i] = Complex_SP(data[i].real() * scale, data[i].imag() * scale);
+  for (int d : sel) {
+    const int n_dim = shape[static_cast<size_t>(d - 1)];
+    size_t n_span = 1;
+    for (int e = 1; e <= d; ++e) n_span *= static_cast<size_t>(shape[static_cast<size_t>(e - 1)]);
+    if (n_dim <= 1 || n_total == 0) continue;
+    transform_flat(data, n_total, n_dim, n_span, inv, status);
+    if (stop_on_status && status != nullptr && *status != 0) return;
+  }
+}
+
+template <typename A>
+void drive_function(A& result, const std::vector<int>& shape, const Dims_List& dims, std::optional<bool> inverse) {
+  Last_FFT_Status = 0;  // the status describes this call only
+  drive(result.data(), static_cast<size_t>(result.size()), shape, dims, inverse, &Last_FFT_Status, true);
+}
+
+template <int R>
+Complex_Array<R> drive_rank(const Complex_Array<R>& array, const Dims_List& dims, std::optional<bool> inverse) {
+  Complex_Array<R> result(array);
+  std::vector<int> shape;
+  for (int d = 1; d <= R; ++d) shape.push_back(array.extent(d));
+  drive_function(result, shape, dims, inverse);
+  return result;
+}
+
+}  // namespace
+
+void Transform_Along_Dimension(vx::rt::Vec<Complex_SP>& array, int n_total, int n_dim, int n_span, bool inverse,
+                               int& status) {
+  if (n_dim <= 1) return;
+  if (!sizes_describe(static_cast<size_t>(array.size()), n_total, n_dim, n_span)) {
+    status = kBadShape;
+    return;
+  }
+  transform_flat(array.data(), static_cast<size_t>(n_total), n_dim, static_cast<size_t>(n_span), inverse, &status);
+}
+
+void Transform_Along_Dimension(vx::rt::Vec<Complex_SP>& array, int n_total, int n_dim, int n_span, bool inverse) {
+  if (n_dim <= 1) return;
+  if (!sizes_describe(static_cast<size_t>(array.size()), n_total, n_dim, n_span)) return;
+  transform_flat(array.data(), static_cast<size_t>(n_total), n_dim, static_cast<size_t>(n_span), inverse, nullptr);
+}
+
+void Mixed_Radix_FFT_N(vx::rt::Vec<Complex_SP>& array, const vx::rt::Vec<int>& shape, const Dims_List& dims,
+                       std::optional<bool> inverse, int& status) {
+  status = 0;
+  drive(array.data(), static_cast<size_t>(array.size()), std::vector<int>(shape.begin(), shape.end()), dims, inverse,
+        &status, true);
+}
+
+void Mixed_Radix_FFT_N(vx::rt::Vec<Complex_SP>& array, const vx::rt::Vec<int>& shape, const Dims_List& dims,
+                       std::optional<bool> inverse) {
+  drive(array.data(), static_cast<size_t>(array.size()), std::vector<int>(shape.begin(), shape.end()), dims, inverse,
+        nullptr, false);
+}
+
+vx::rt::Vec<Complex_SP> Mixed_Radix_FFT_1D(const vx::rt::Vec<Complex_SP>& array, const Dims_List& dims,
+                                           std::optional<bool> inverse) {
+  vx::rt::Vec<Complex_SP> result(array);
+  drive_function(result, {array.size()}, dims, inverse);
+  return result;
+}
+
+vx::rt::Mat<Complex_SP> Mixed_Radix_FFT_2D(const vx::rt::Mat<Complex_SP>& array, const Dims_List& dims,
+                                           std::optional<bool> inverse) {
+  vx::rt::Mat<Complex_SP> result(array);
+  drive_function(result, {array.rows(), array.cols()}, dims, inverse);
+  return result;
+}
+
+vx::rt::Arr3<Complex_SP> Mixed_Radix_FFT_3D(const vx::rt::Arr3<Complex_SP>& array, const Dims_List& dims,
+                                            std::optional<bool> inverse) {
+  vx::rt::Arr3<Complex_SP> result(array);
+  drive_function(result, {array.extent(1), array.extent(2), array.extent(3)}, dims, inverse);
+  return result;
+}
+
+Complex_Array<4> Mixed_Radix_FFT_4D(const Complex_Array<4>& array, const Dims_List& dims, std::optional<bool> inverse) {
+  return drive_rank(array, dims, inverse);
+}
+Complex_Array<5> Mixed_Radix_FFT_5D(const Complex_Array<5>& array, const Dims_List& dims, std::optional<bool> inverse) {
+  return drive_rank(array, dims, inverse);
+}
+Complex_Array<6> Mixed_Radix_FFT_6D(const Complex_Array<6>& array, const Dims_List& dims, std::optional<bool> inverse) {
+  return drive_rank(array, dims, inverse);
+}
+Complex_Array<7> Mixed_Radix_FFT_7D(const Complex_Array<7>& array, const Dims_List& dims, std::optional<bool> inverse) {
+  return drive_rank(array, dims, inverse);
+}
+
+}  // namespace ORVL_Fast_Fourier

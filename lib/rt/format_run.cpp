@@ -1,0 +1,373 @@
+// The record machine: walks a parsed format over the items of a write or a read.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "rt/format.hpp"
+
+namespace vx::rt::fmt {
+
+namespace {
+
+struct Frame {
+  int at;
+  int left;
+};
+
+// Steps through the format, handing each data edit descriptor to on_data; positioning and
+// literals go to the caller's handlers. Returns when the items are used up.
+template <typename Machine>
+IoStatus walk(const Format& f, size_t n, Machine& m) {
+  std::vector<Frame> stack;
+  stack.reserve(8);
+  size_t idx = 0;
+  int pc = 0;
+  bool data_seen = false;
+  while (true) {
+    const Node& nd = f.ops[static_cast<size_t>(pc)];
+    switch (nd.op) {
+      case Op::LParen: stack.push_back({pc, nd.rep}); ++pc; break;
+      case Op::RParen: {
+        Frame& fr = stack.back();
+        if (--fr.left > 0) pc = fr.at + 1;
+        else { stack.pop_back(); ++pc; }
+        break;
+      }
+      case Op::End:
+        if (idx >= n) return IoStatus{};
+        if (!data_seen) return IoStatus{IOERR_FORMAT, "no data edit descriptor in the format for the items of the list"};
+        if (IoStatus st = m.next_record(); st.code != 0) return st;
+        pc = f.revert;
+        break;
+      case Op::Colon:
+        if (idx >= n) return IoStatus{};
+        ++pc;
+        break;
+      case Op::Slash:
+        for (int k = 0; k < nd.rep; ++k)
+          if (IoStatus st = m.next_record(); st.code != 0) return st;
+        ++pc;
+        break;
+      case Op::X: case Op::TR: m.move_by(nd.rep); ++pc; break;
+      case Op::TL: m.move_by(-nd.rep); ++pc; break;
+      case Op::T: m.move_to(nd.rep - 1); ++pc; break;
+      case Op::Lit: if (IoStatus st = m.literal(nd.lit); st.code != 0) return st; ++pc; break;
+      case Op::P: m.scale = nd.rep; ++pc; break;
+      case Op::SP: m.plus = true; ++pc; break;
+      case Op::SS: case Op::S: m.plus = false; ++pc; break;
+      case Op::BN: m.bz = false; ++pc; break;
+      case Op::BZ: m.bz = true; ++pc; break;
+      default:
+        data_seen = true;
+        for (int k = 0; k < nd.rep; ++k) {
+          if (idx >= n) return IoStatus{};
+          if (IoStatus st = m.data(nd, idx); st.code != 0) return st;
+          ++idx;
+        }
+        ++pc;
+        break;
+    }
+  }
+}
+
+const char* kind_name(VKind k) {
+  switch (k) {
+    case VKind::Int: return "INTEGER";
+    case VKind::F32: case VKind::F64: return "REAL";
+    case VKind::Bool: return "LOGICAL";
+    default: return "CHARACTER";
+  }
+}
+
+IoStatus mismatch(const char* want, const char* got, size_t idx) {
+  return IoStatus{IOERR_FORMAT, std::string("expected ") + want + " for item " + std::to_string(idx + 1) +
+                                    " in formatted transfer, got " + got};
+}
+
+struct Writer {
+  const OutVal* vals;
+  const std::function<IoStatus(std::string_view, bool)>* emit;
+  std::string rec;
+  int pos = 0;
+  int scale = 0;
+  bool plus = false, bz = false;
+
+  void put(std::string_view s) {
+    size_t p = static_cast<size_t>(pos);
+    if (p > rec.size()) rec.resize(p, ' ');
+    size_t over = std::min(s.size(), rec.size() - p);
+    rec.replace(p, over, s.substr(0, over));
+    rec.append(s.substr(over));
+    pos += static_cast<int>(s.size());
+  }
+  IoStatus next_record() {
+    IoStatus st = (*emit)(rec, false);
+    rec.clear();
+    pos = 0;
+    return st;
+  }
+  void move_by(int k) { pos = std::max(0, pos + k); }
+  void move_to(int p) { pos = std::max(0, p); }
+  IoStatus literal(const std::string& s) { put(s); return {}; }
+
+  IoStatus data(const Node& d, size_t idx) {
+    const OutVal& v = vals[idx];
+    switch (d.op) {
+      case Op::I:
+        if (v.k != VKind::Int) return mismatch("INTEGER", kind_name(v.k), idx);
+        put(edit_int(d, v.i, plus));
+        return {};
+      case Op::F: case Op::E: case Op::EN: case Op::ES: case Op::D:
+        if (v.k != VKind::F32 && v.k != VKind::F64) return mismatch("REAL", kind_name(v.k), idx);
+        put(edit_real(d, v.x, scale, plus, v.k == VKind::F32));
+        return {};
+      case Op::G:
+        if (v.k == VKind::F32 || v.k == VKind::F64) { put(edit_real(d, v.x, scale, plus, v.k == VKind::F32)); return {}; }
+        if (v.k == VKind::Int) { Node n = d; n.d = -1; put(edit_int(n, v.i, plus)); return {}; }
+        if (v.k == VKind::Bool) { Node n = d; n.op = Op::L; return data(n, idx); }
+        { Node n = d; n.op = Op::A; if (n.w == 0) n.w = -1; return data(n, idx); }
+      case Op::L:
+        if (v.k != VKind::Bool) return mismatch("LOGICAL", kind_name(v.k), idx);
+        if (d.w > 1) put(std::string(static_cast<size_t>(d.w - 1), ' '));
+        put(v.b ? "T" : "F");
+        return {};
+      case Op::A: {
+        if (v.k != VKind::Str) return mismatch("CHARACTER", kind_name(v.k), idx);
+        int len = static_cast<int>(v.s.size());
+        if (d.w < 0 || d.w == len) { put(v.s); return {}; }
+        if (d.w < len) { put(v.s.substr(0, static_cast<size_t>(d.w))); return {}; }
+        put(std::string(static_cast<size_t>(d.w - len), ' '));
+        put(v.s);
+        return {};
+      }
+      default: return {};
+    }
+  }
+};
+
+bool has_tab(std::string_view s) { return s.find('\t') != std::string_view::npos; }
+
+IoStatus bad_value(const char* what, std::string_view field) {
+  return IoStatus{IOERR_BAD_VALUE, std::string("bad ") + what + " in item of formatted input: \"" + std::string(field) + "\""};
+}
+
+// The number text of a numeric field after the blank mode: null blanks dropped, or made zeros.
+std::string squeeze(std::string_view field, bool bz) {
+  std::string s;
+  s.reserve(field.size());
+  size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return s;
+  for (size_t i = first; i < field.size(); ++i) {
+    char c = field[i];
+    if (c == ' ') { if (bz) s += '0'; }
+    else s += c;
+  }
+  return s;
+}
+
+IoStatus read_int(std::string_view field, bool bz, long long lo, long long hi, long long& out) {
+  if (has_tab(field)) return bad_value("integer", field);
+  std::string s = squeeze(field, bz);
+  size_t i = 0;
+  bool neg = false;
+  if (i < s.size() && (s[i] == '+' || s[i] == '-')) { neg = s[i] == '-'; ++i; }
+  unsigned long long v = 0;
+  bool over = false;
+  for (; i < s.size(); ++i) {
+    if (s[i] < '0' || s[i] > '9') return bad_value("integer", field);
+    v = v * 10 + static_cast<unsigned>(s[i] - '0');
+    if (v > 10000000000000000000ULL / 10) over = true;
+  }
+  long long r;
+  if (over || (neg ? v > static_cast<unsigned long long>(hi) + 1 : v > static_cast<unsigned long long>(hi)))
+    return IoStatus{IOERR_OVERFLOW, "integer overflow in item of formatted input: \"" + std::string(field) + "\""};
+  r = neg ? static_cast<long long>(0ULL - v) : static_cast<long long>(v);
+  (void)lo;
+  out = r;
+  return {};
+}
+
+template <typename T>
+IoStatus read_real(std::string_view field, bool bz, int d, int scale, T& out) {
+  if (has_tab(field)) return bad_value("real", field);
+  std::string s = squeeze(field, bz);
+  if (s.empty()) { out = T(0); return {}; }
+  size_t i = 0;
+  bool neg = false;
+  if (s[i] == '+' || s[i] == '-') { neg = s[i] == '-'; ++i; }
+  // Infinity and NaN as the run time writes them.
+  {
+    std::string rest;
+    for (size_t k = i; k < s.size(); ++k) rest += static_cast<char>(std::tolower(static_cast<unsigned char>(s[k])));
+    if (rest == "inf" || rest == "infinity") { out = neg ? -std::numeric_limits<T>::infinity() : std::numeric_limits<T>::infinity(); return {}; }
+    if (rest == "nan" || (rest.size() > 4 && rest.compare(0, 4, "nan(") == 0 && rest.back() == ')')) {
+      out = std::numeric_limits<T>::quiet_NaN();
+      return {};
+    }
+  }
+  std::string mant;
+  int point = -1;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (c >= '0' && c <= '9') mant += c;
+    else if (c == '.') { if (point >= 0) return bad_value("real", field); point = static_cast<int>(mant.size()); }
+    else break;
+  }
+  long long ex = 0;
+  bool has_exp = false;
+  if (i < s.size()) {
+    char c = static_cast<char>(std::toupper(static_cast<unsigned char>(s[i])));
+    if (c == 'E' || c == 'D' || c == 'Q') {
+      ++i;
+      if (i < s.size() && (s[i] == '+' || s[i] == '-')) {}
+      else if (i >= s.size()) return bad_value("real", field);
+    } else if (c != '+' && c != '-') {
+      return bad_value("real", field);
+    }
+    bool eneg = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) { eneg = s[i] == '-'; ++i; }
+    if (i >= s.size()) return bad_value("real", field);
+    for (; i < s.size(); ++i) {
+      if (s[i] < '0' || s[i] > '9') return bad_value("real", field);
+      if (ex < 100000) ex = ex * 10 + (s[i] - '0');
+    }
+    if (eneg) ex = -ex;
+    has_exp = true;
+  }
+  if (mant.empty()) { out = neg ? -T(0) : T(0); return {}; }
+  long long dec = point >= 0 ? static_cast<long long>(mant.size()) - point : (d > 0 ? d : 0);
+  long long e10 = ex - dec - (has_exp ? 0 : scale);
+  std::string txt = mant + "e" + std::to_string(e10);
+  T v{};
+  auto r = std::from_chars(txt.data(), txt.data() + txt.size(), v);
+  if (r.ec == std::errc::result_out_of_range) {
+    size_t nz = mant.find_first_not_of('0');
+    long long mag = nz == std::string::npos ? -1000000 : static_cast<long long>(mant.size() - nz) + e10;
+    v = mag > 0 ? std::numeric_limits<T>::infinity() : T(0);
+  }
+  out = neg ? -v : v;
+  return {};
+}
+
+struct Reader {
+  const InSlot* slots;
+  const std::function<IoStatus(std::string&)>* next;
+  std::string rec;
+  int pos = 0;
+  int scale = 0;
+  bool plus = false, bz = false;
+
+  IoStatus next_record() {
+    pos = 0;
+    return (*next)(rec);
+  }
+  void move_by(int k) { pos = std::max(0, pos + k); }
+  void move_to(int p) { pos = std::max(0, p); }
+  // A literal in an input format passes over as many characters.
+  IoStatus literal(const std::string& s) { pos += static_cast<int>(s.size()); return {}; }
+
+  // The next w characters of the record; a short record gives what is left (blank padding).
+  std::string_view field(int w, bool numeric) {
+    size_t p = std::min(static_cast<size_t>(pos), rec.size());
+    std::string_view f = std::string_view(rec).substr(p, static_cast<size_t>(w));
+    pos += w;
+    if (numeric) {
+      // A comma ends a numeric field early; the next field starts after it.
+      size_t c = f.find(',');
+      if (c != std::string_view::npos) { f = f.substr(0, c); pos = static_cast<int>(p + c + 1); }
+    }
+    return f;
+  }
+
+  IoStatus data(const Node& d, size_t idx) {
+    const InSlot& s = slots[idx];
+    Op op = d.op;
+    if (op == Op::G) {
+      if (s.k == IKind::I32 || s.k == IKind::I64) op = Op::I;
+      else if (s.k == IKind::Bool) op = Op::L;
+      else if (s.k == IKind::Str || s.k == IKind::Text) op = Op::A;
+      else op = Op::F;
+    }
+    switch (op) {
+      case Op::I: {
+        if (s.k != IKind::I32 && s.k != IKind::I64) return IoStatus{IOERR_FORMAT, "I edit descriptor for an item that is not an integer"};
+        std::string_view f = field(d.w, true);
+        long long v = 0;
+        bool wide = s.k == IKind::I64;
+        IoStatus st = read_int(f, bz, wide ? std::numeric_limits<long long>::min() : std::numeric_limits<int>::min(),
+                               wide ? std::numeric_limits<long long>::max() : std::numeric_limits<int>::max(), v);
+        if (st.code != 0) return st;
+        if (wide) *static_cast<long long*>(s.p) = v;
+        else *static_cast<int*>(s.p) = static_cast<int>(v);
+        return {};
+      }
+      case Op::F: case Op::E: case Op::EN: case Op::ES: case Op::D: {
+        if (s.k != IKind::F32 && s.k != IKind::F64) return IoStatus{IOERR_FORMAT, "real edit descriptor for an item that is not real"};
+        std::string_view f = field(d.w, true);
+        if (s.k == IKind::F32) return read_real<float>(f, bz, d.d, scale, *static_cast<float*>(s.p));
+        return read_real<double>(f, bz, d.d, scale, *static_cast<double*>(s.p));
+      }
+      case Op::L: {
+        if (s.k != IKind::Bool) return IoStatus{IOERR_FORMAT, "L edit descriptor for an item that is not logical"};
+        std::string_view f = field(d.w, true);
+        size_t i = f.find_first_not_of(' ');
+        if (i != std::string_view::npos && f[i] == '.') ++i;
+        char c = i < f.size() ? static_cast<char>(std::toupper(static_cast<unsigned char>(f[i]))) : ' ';
+        if (c != 'T' && c != 'F') return bad_value("logical", f);
+        *static_cast<bool*>(s.p) = c == 'T';
+        return {};
+      }
+      case Op::A: {
+        if (s.k == IKind::Str) {
+          auto* out = static_cast<std::string*>(s.p);
+          if (d.w < 0) {
+            size_t p = std::min(static_cast<size_t>(pos), rec.size());
+            *out = rec.substr(p);
+            pos = static_cast<int>(rec.size());
+          } else {
+            std::string_view f = field(d.w, false);
+            *out = std::string(f) + std::string(static_cast<size_t>(d.w) - f.size(), ' ');
+          }
+          return {};
+        }
+        if (s.k != IKind::Text) return IoStatus{IOERR_FORMAT, "A edit descriptor for an item that is not a text"};
+        int len = s.len;
+        int w = d.w < 0 ? len : d.w;
+        std::string_view f = field(w, false);
+        std::string full = std::string(f) + std::string(static_cast<size_t>(w) - f.size(), ' ');
+        char* out = static_cast<char*>(s.p);
+        if (w >= len) std::memcpy(out, full.data() + (w - len), static_cast<size_t>(len));
+        else {
+          std::memcpy(out, full.data(), static_cast<size_t>(w));
+          std::memset(out + w, ' ', static_cast<size_t>(len - w));
+        }
+        return {};
+      }
+      default: return {};
+    }
+  }
+};
+
+}  // namespace
+
+IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
+                       const std::function<IoStatus(std::string_view, bool)>& emit) {
+  Writer w;
+  w.vals = vals;
+  w.emit = &emit;
+  w.rec.reserve(128);
+  IoStatus st = walk(f, n, w);
+  if (st.code != 0) return st;
+  return emit(w.rec, true);
+}
+
+IoStatus read_records(const Format& f, const InSlot* slots, size_t n, const std::function<IoStatus(std::string&)>& next) {
+  Reader r;
+  r.slots = slots;
+  r.next = &next;
+  if (IoStatus st = next(r.rec); st.code != 0) return st;
+  return walk(f, n, r);
+}
+
+}  // namespace vx::rt::fmt

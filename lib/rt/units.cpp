@@ -1,0 +1,458 @@
+// The unit table over C streams (POSIX for the file modes and truncation).
+#include "rt/units.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace vx::rt {
+
+namespace {
+
+struct Unit {
+  std::FILE* fp = nullptr;
+  bool owned = false;      // false for the standard streams
+  bool scratch = false;
+  bool can_read = false;
+  bool can_write = false;
+  bool seekable = false;
+  bool pending = false;    // a non-advancing write left the record open
+  bool at_eof = false;     // the last read met the end of file
+  bool writing = false;    // last transfer was a write (a seek is needed before reading)
+  bool wrote = false;      // written since last positioned: the file ends at the current position
+  std::string file;
+};
+
+struct Table {
+  std::mutex mu;
+  std::map<int, Unit> units;
+  Table() { connect_standard(); }
+  void connect_standard() {
+    units[0] = standard(stderr, false, true);
+    units[5] = standard(stdin, true, false);
+    units[6] = standard(stdout, false, true);
+  }
+  static Unit standard(std::FILE* fp, bool r, bool w) {
+    Unit u;
+    u.fp = fp;
+    u.can_read = r;
+    u.can_write = w;
+    return u;
+  }
+  static Unit standard_for(int unit) {
+    if (unit == 0) return standard(stderr, false, true);
+    if (unit == 5) return standard(stdin, true, false);
+    return standard(stdout, false, true);
+  }
+};
+
+Table& table() {
+  static Table t;
+  return t;
+}
+
+bool is_standard_number(int unit) { return unit == 0 || unit == 5 || unit == 6; }
+
+IoStatus fail(int code, std::string msg) { return IoStatus{code, std::move(msg)}; }
+
+std::string lower_word(std::string_view s) {
+  size_t b = 0, e = s.size();
+  while (b < e && s[b] == ' ') ++b;
+  while (e > b && s[e - 1] == ' ') --e;
+  std::string r(s.substr(b, e - b));
+  for (char& c : r)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return r;
+}
+
+std::string trimmed_name(std::string_view s) {
+  size_t e = s.size();
+  while (e > 0 && s[e - 1] == ' ') --e;
+  return std::string(s.substr(0, e));
+}
+
+Unit* find(int unit) {
+  auto& t = table();
+  auto it = t.units.find(unit);
+  return it == t.units.end() ? nullptr : &it->second;
+}
+
+IoStatus not_open(int unit) {
+  return fail(IOERR_BAD_UNIT, "Unit " + std::to_string(unit) + " is not connected");
+}
+
+// Before a read or a positioning: a write leaves the file ending where it stopped.
+void end_writing(Unit& u) {
+  if (u.pending) {
+    std::fputc('\n', u.fp);
+    u.pending = false;
+  }
+  if (u.writing) {
+    std::fflush(u.fp);
+    if (u.seekable && u.wrote) {
+      long pos = std::ftell(u.fp);
+      if (pos >= 0 && ftruncate(fileno(u.fp), pos) == 0) {}
+    }
+    if (u.seekable) std::fseek(u.fp, 0, SEEK_CUR);
+    u.writing = false;
+  }
+  u.wrote = false;
+}
+
+void begin_writing(Unit& u) {
+  if (!u.writing) {
+    if (u.seekable) std::fseek(u.fp, 0, SEEK_CUR);
+    u.writing = true;
+  }
+  u.at_eof = false;
+}
+
+IoStatus check_write(int unit, Unit*& u) {
+  u = find(unit);
+  if (!u) return fail(IOERR_BAD_UNIT, "Write to unit " + std::to_string(unit) + " which is not connected");
+  if (!u->can_write) return fail(IOERR_BAD_ACTION, "Cannot write to unit " + std::to_string(unit) + ": opened for reading only");
+  return {};
+}
+
+IoStatus check_read(int unit, Unit*& u) {
+  u = find(unit);
+  if (!u) return fail(IOERR_BAD_UNIT, "Read from unit " + std::to_string(unit) + " which is not connected");
+  if (!u->can_read) return fail(IOERR_BAD_ACTION, "Cannot read from unit " + std::to_string(unit) + ": opened for writing only");
+  return {};
+}
+
+void flush_for_read(int unit) {
+  if (unit != 5) return;
+  if (Unit* o = find(6)) std::fflush(o->fp);
+  if (Unit* e = find(0)) std::fflush(e->fp);
+}
+
+void close_unit(int unit, Unit& u, bool remove_file) {
+  if (u.can_write) end_writing(u);
+  if (u.owned) {
+    std::fclose(u.fp);
+    if (remove_file && !u.scratch && !u.file.empty()) std::remove(u.file.c_str());
+  } else {
+    std::fflush(u.fp);
+  }
+  auto& t = table();
+  if (u.owned && is_standard_number(unit)) {
+    t.units[unit] = Table::standard_for(unit);
+  } else if (u.owned) {
+    t.units.erase(unit);
+  }
+}
+
+}  // namespace
+
+IoStatus open(int unit, std::string_view file, const OpenOptions& options) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  if (unit < 0) return fail(IOERR_BAD_UNIT, "Bad unit number " + std::to_string(unit) + " in OPEN");
+  std::string status = lower_word(options.status);
+  std::string action = lower_word(options.action);
+  std::string position = lower_word(options.position);
+  std::string form = lower_word(options.form);
+  if (status.empty()) status = "unknown";
+  if (position.empty()) position = "asis";
+  if (form.empty()) form = "formatted";
+  if (status != "old" && status != "new" && status != "replace" && status != "unknown" && status != "scratch")
+    return fail(IOERR_BAD_OPTION, "Bad STATUS parameter '" + status + "' in OPEN");
+  if (!action.empty() && action != "read" && action != "write" && action != "readwrite")
+    return fail(IOERR_BAD_OPTION, "Bad ACTION parameter '" + action + "' in OPEN");
+  if (position != "asis" && position != "rewind" && position != "append")
+    return fail(IOERR_BAD_OPTION, "Bad POSITION parameter '" + position + "' in OPEN");
+  if (form != "formatted" && form != "unformatted")
+    return fail(IOERR_BAD_OPTION, "Bad FORM parameter '" + form + "' in OPEN");
+
+  std::string name = trimmed_name(file);
+  if (status != "scratch" && name.empty()) return fail(IOERR_BAD_OPTION, "No file name given in OPEN of unit " + std::to_string(unit));
+  if (status == "scratch") name.clear();
+
+  if (!name.empty()) {
+    struct stat sb{};
+    if (::stat(name.c_str(), &sb) == 0) {
+      for (auto& [n, u] : t.units) {
+        if (n == unit || !u.owned || u.file.empty()) continue;
+        struct stat so{};
+        if (::stat(u.file.c_str(), &so) == 0 && so.st_dev == sb.st_dev && so.st_ino == sb.st_ino)
+          return fail(IOERR_ALREADY_OPEN, "File '" + name + "' already opened in another unit");
+      }
+    }
+  }
+
+  if (Unit* old = find(unit)) close_unit(unit, *old, false);
+
+  Unit u;
+  u.file = name;
+  u.owned = true;
+  if (status == "scratch") {
+    u.fp = std::tmpfile();
+    if (!u.fp) return fail(IOERR_OS, std::string("Cannot open scratch file: ") + std::strerror(errno));
+    u.scratch = true;
+    u.can_read = u.can_write = true;
+  } else {
+    int base = 0;
+    if (status == "new") base = O_CREAT | O_EXCL;
+    else if (status == "replace") base = O_CREAT | O_TRUNC;
+    else if (status == "unknown") base = O_CREAT;
+    std::vector<int> modes;
+    if (action == "read") modes = {O_RDONLY};
+    else if (action == "write") modes = {O_WRONLY};
+    else if (action == "readwrite") modes = {O_RDWR};
+    else modes = {O_RDWR, O_RDONLY, O_WRONLY};
+    int fd = -1;
+    int err = 0;
+    int mode = 0;
+    for (int m : modes) {
+      int flags = m | base;
+      if (m == O_RDONLY) flags &= ~(O_CREAT | O_TRUNC | O_EXCL);
+      if (m == O_RDONLY && (status == "new" || status == "replace")) continue;
+      fd = ::open(name.c_str(), flags | O_CLOEXEC, 0666);
+      if (fd >= 0) { mode = m; break; }
+      err = errno;
+      if (err != EACCES && err != EROFS && err != EISDIR) break;
+    }
+    if (fd < 0) {
+      if (err == 0) err = EACCES;
+      return fail(IOERR_OS, "Cannot open file '" + name + "': " + std::strerror(err));
+    }
+    struct stat sb{};
+    if (::fstat(fd, &sb) == 0 && S_ISDIR(sb.st_mode)) {
+      ::close(fd);
+      return fail(IOERR_OS, "Cannot open file '" + name + "': Is a directory");
+    }
+    const char* fm = mode == O_RDONLY ? "rb" : mode == O_WRONLY ? "wb" : "r+b";
+    u.fp = ::fdopen(fd, fm);
+    if (!u.fp) {
+      int e = errno;
+      ::close(fd);
+      return fail(IOERR_OS, "Cannot open file '" + name + "': " + std::strerror(e));
+    }
+    u.can_read = mode != O_WRONLY;
+    u.can_write = mode != O_RDONLY;
+  }
+  u.seekable = std::fseek(u.fp, 0, SEEK_SET) == 0;
+  if (position == "append") std::fseek(u.fp, 0, SEEK_END);
+  t.units[unit] = u;
+  return {};
+}
+
+IoStatus close(int unit, std::string_view status) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  std::string s = lower_word(status);
+  if (s.empty()) s = "keep";
+  if (s != "keep" && s != "delete") return fail(IOERR_BAD_OPTION, "Bad STATUS parameter '" + s + "' in CLOSE");
+  Unit* u = find(unit);
+  if (!u) return {};
+  close_unit(unit, *u, s == "delete");
+  return {};
+}
+
+bool is_open(int unit) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  return find(unit) != nullptr;
+}
+
+std::string unit_file(int unit) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  Unit* u = find(unit);
+  return u ? u->file : std::string();
+}
+
+int free_unit() {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  for (int n = 1; n <= 499; ++n) {
+    if (is_standard_number(n)) continue;
+    if (!find(n)) return n;
+  }
+  return -1;
+}
+
+IoStatus rewind(int unit) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  Unit* u = find(unit);
+  if (!u) return not_open(unit);
+  if (u->can_write) end_writing(*u);
+  u->at_eof = false;
+  if (!u->seekable) {
+    if (u->owned) return fail(IOERR_OS, "Cannot rewind unit " + std::to_string(unit) + ": not a file");
+    return {};  // a terminal or pipe: nothing to do, as the run time does
+  }
+  std::clearerr(u->fp);
+  std::fseek(u->fp, 0, SEEK_SET);
+  return {};
+}
+
+IoStatus backspace(int unit) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  Unit* u = find(unit);
+  if (!u) return not_open(unit);
+  if (!u->seekable) return fail(IOERR_OS, "Cannot backspace unit " + std::to_string(unit) + ": not a file");
+  if (u->can_write) end_writing(*u);
+  std::clearerr(u->fp);
+  if (u->at_eof) {
+    // Back before the end of file: the position is already at the end of the data.
+    u->at_eof = false;
+    std::fseek(u->fp, 0, SEEK_END);
+    return {};
+  }
+  long pos = std::ftell(u->fp);
+  if (pos <= 0) return {};
+  // Step over the newline ending the previous record, then back to the one before it.
+  long q = pos;
+  auto at = [&](long p) {
+    std::fseek(u->fp, p, SEEK_SET);
+    return std::fgetc(u->fp);
+  };
+  if (at(q - 1) == '\n') --q;
+  constexpr long kChunk = 4096;
+  bool found = false;
+  while (q > 0 && !found) {
+    long start = q > kChunk ? q - kChunk : 0;
+    std::vector<char> buf(static_cast<size_t>(q - start));
+    std::fseek(u->fp, start, SEEK_SET);
+    size_t got = std::fread(buf.data(), 1, buf.size(), u->fp);
+    if (got != buf.size()) break;
+    for (long i = q - start; i > 0; --i) {
+      if (buf[static_cast<size_t>(i - 1)] == '\n') {
+        q = start + i;
+        found = true;
+        break;
+      }
+    }
+    if (!found) q = start;
+  }
+  std::clearerr(u->fp);
+  std::fseek(u->fp, q, SEEK_SET);
+  return {};
+}
+
+IoStatus read_line(int unit, std::string& record) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  Unit* u = nullptr;
+  if (IoStatus s = check_read(unit, u); !s.ok()) return s;
+  flush_for_read(unit);
+  if (u->can_write) end_writing(*u);
+  std::string r;
+  int c;
+  bool any = false;
+  while ((c = std::getc(u->fp)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    r.push_back(static_cast<char>(c));
+  }
+  if (!any) {
+    std::clearerr(u->fp);
+    u->at_eof = true;
+    return fail(IOSTAT_END, "");
+  }
+  if (!r.empty() && r.back() == '\r') r.pop_back();
+  if (c == EOF) std::clearerr(u->fp);
+  record = std::move(r);
+  return {};
+}
+
+IoStatus write_line(int unit, std::string_view rec) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  Unit* u = nullptr;
+  if (IoStatus s = check_write(unit, u); !s.ok()) return s;
+  begin_writing(*u);
+  std::fwrite(rec.data(), 1, rec.size(), u->fp);
+  std::fputc('\n', u->fp);
+  u->pending = false;
+  u->wrote = true;
+  if (std::ferror(u->fp)) {
+    std::clearerr(u->fp);
+    return fail(IOERR_OS, "Write to unit " + std::to_string(unit) + " failed: " + std::strerror(errno));
+  }
+  if (!u->owned && unit == 0) std::fflush(u->fp);
+  return {};
+}
+
+IoStatus write_partial(int unit, std::string_view text) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  Unit* u = nullptr;
+  if (IoStatus s = check_write(unit, u); !s.ok()) return s;
+  begin_writing(*u);
+  std::fwrite(text.data(), 1, text.size(), u->fp);
+  u->pending = true;
+  u->wrote = true;
+  if (std::ferror(u->fp)) {
+    std::clearerr(u->fp);
+    return fail(IOERR_OS, "Write to unit " + std::to_string(unit) + " failed: " + std::strerror(errno));
+  }
+  return {};
+}
+
+void flush(int unit) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  if (Unit* u = find(unit)) std::fflush(u->fp);
+}
+
+void flush_all() {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  for (auto& [n, u] : t.units) std::fflush(u.fp);
+}
+
+void close_all_units() {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  std::vector<int> numbers;
+  for (auto& [n, u] : t.units) numbers.push_back(n);
+  for (int n : numbers)
+    if (Unit* u = find(n)) close_unit(n, *u, false);
+}
+
+IoStatus write_bytes(int unit, const void* data, std::size_t n) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  Unit* u = nullptr;
+  if (IoStatus s = check_write(unit, u); !s.ok()) return s;
+  begin_writing(*u);
+  u->wrote = true;
+  if (n > 0 && std::fwrite(data, 1, n, u->fp) != n) {
+    std::clearerr(u->fp);
+    return fail(IOERR_OS, "Write to unit " + std::to_string(unit) + " failed: " + std::strerror(errno));
+  }
+  return {};
+}
+
+IoStatus read_bytes(int unit, void* data, std::size_t n) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  Unit* u = nullptr;
+  if (IoStatus s = check_read(unit, u); !s.ok()) return s;
+  flush_for_read(unit);
+  if (u->can_write) end_writing(*u);
+  if (n == 0) return {};
+  std::vector<unsigned char> buf(n);
+  size_t got = std::fread(buf.data(), 1, n, u->fp);
+  if (got != n) {
+    std::clearerr(u->fp);
+    u->at_eof = true;
+    return fail(IOSTAT_END, "");
+  }
+  std::memcpy(data, buf.data(), n);
+  return {};
+}
+
+}  // namespace vx::rt

@@ -1,0 +1,64 @@
+// The unit table: numbered connections to files and the standard streams, read and written record by record.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "rt/iostat.hpp"
+
+namespace vx::rt {
+
+// Further error numbers of the run time used by the unit table.
+inline constexpr int IOERR_BAD_OPTION = 5002;    // an open or close specifier with an unknown value
+inline constexpr int IOERR_ALREADY_OPEN = 5004;  // the file is already connected to another unit
+inline constexpr int IOERR_BAD_ACTION = 5007;    // reading a write-only unit or writing a read-only one
+
+// Specifiers of an open, with the run time's words (case is not significant):
+//   status   "old" (must exist), "new" (must not exist), "replace" (emptied or made),
+//            "unknown" (opened if present, made otherwise), "scratch" (a nameless file removed at close);
+//   action   "read", "write", "readwrite"; empty tries readwrite, then read, then write;
+//   position "asis" (at the start for a file just opened), "rewind", "append";
+//   form     "formatted" (records of text) or "unformatted" (a byte stream, see rt/binary.hpp).
+struct OpenOptions {
+  std::string status = "unknown";
+  std::string action;
+  std::string position = "asis";
+  std::string form = "formatted";
+};
+
+// Connects unit (>= 0) to file. A unit already open is closed first; units 0, 5 and 6 may be
+// sent to a file, and closing them later gives back the standard stream.
+IoStatus open(int unit, std::string_view file, const OpenOptions& options = {});
+// status "keep" or "delete"; a scratch file is always removed. Closing a unit not open is no error.
+// Units 0, 5 and 6 connected to the standard streams are flushed and stay connected.
+IoStatus close(int unit, std::string_view status = "keep");
+bool is_open(int unit);
+// The file name given at open; empty for a unit not open, a scratch unit or a standard stream.
+std::string unit_file(int unit);
+// Lowest unit from 1 to 499 not open, never 0, 5 or 6; -1 when all are taken.
+int free_unit();
+
+IoStatus rewind(int unit);
+// Back to the start of the previous record; right after end of file, back before the end of file
+// (the next read gives end of file again and a write appends).
+IoStatus backspace(int unit);
+
+// One record without its newline (and without the CR of a CRLF ending); -1 at end of file.
+// A read from unit 5 flushes unit 6 first.
+IoStatus read_line(int unit, std::string& record);
+// Ends the record: a pending part from write_partial is completed first.
+IoStatus write_line(int unit, std::string_view record);
+// Non-advancing write: the record stays open for more text.
+IoStatus write_partial(int unit, std::string_view text);
+void flush(int unit);
+void flush_all();
+// Flushes and closes every unit (the standard streams are only flushed); called at the end of a run.
+void close_all_units();
+
+// Unformatted stream access used by rt/binary.hpp: bytes as they are, at the current position.
+IoStatus write_bytes(int unit, const void* data, std::size_t n);
+// Reads exactly n bytes; fewer left in the file is end of file (-1) and data is left unchanged.
+IoStatus read_bytes(int unit, void* data, std::size_t n);
+
+}  // namespace vx::rt

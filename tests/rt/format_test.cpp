@@ -1,0 +1,133 @@
+// Formatted input and output against the tables of the gfortran oracle, and the engine's own edges.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <sstream>
+
+#include "rt/io.hpp"
+
+namespace {
+
+using vx::rt::IoStatus;
+
+std::vector<std::string> split(const std::string& s, char sep) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : s) {
+    if (c == sep) { out.push_back(cur); cur.clear(); }
+    else cur += c;
+  }
+  out.push_back(cur);
+  return out;
+}
+
+std::string unesc(const std::string& s) {
+  std::string r;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '\\' && i + 1 < s.size()) {
+      char c = s[++i];
+      r += c == 't' ? '\t' : c == 'n' ? '\n' : c;
+    } else {
+      r += s[i];
+    }
+  }
+  return r;
+}
+
+std::vector<std::vector<std::string>> table(const char* name) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/rt/" + name);
+  std::vector<std::vector<std::string>> rows;
+  std::string line;
+  while (std::getline(in, line))
+    if (!line.empty() && line[0] != '#') rows.push_back(split(line, '\t'));
+  return rows;
+}
+
+TEST(FormatOracle, WritesEveryRowAsGfortran) {
+  auto rows = table("format_write.tsv");
+  ASSERT_GT(rows.size(), 100u);
+  int bad = 0;
+  for (const auto& r : rows) {
+    ASSERT_GE(r.size(), 5u);
+    const std::string& kind = r[0];
+    const std::string& fmt = r[2];
+    int want_status = std::stoi(r[3]);
+    std::string want = unesc(r[4]);
+    std::vector<std::string> vals = r[1].empty() ? std::vector<std::string>{} : split(r[1], ',');
+    std::string got;
+    IoStatus st;
+    if (kind == "i") {
+      std::vector<int> v;
+      for (auto& s : vals) v.push_back(std::stoi(s));
+      st = vx::rt::io_detail::write_string(fmt, vx::rt::io_detail::gather_out(v), got);
+    } else if (kind == "r") {
+      std::vector<float> v;
+      for (auto& s : vals) v.push_back(std::bit_cast<float>(static_cast<std::int32_t>(std::stol(s))));
+      st = vx::rt::io_detail::write_string(fmt, vx::rt::io_detail::gather_out(v), got);
+    } else if (kind == "d") {
+      std::vector<double> v;
+      for (auto& s : vals) v.push_back(std::bit_cast<double>(static_cast<std::int64_t>(std::stoll(s))));
+      st = vx::rt::io_detail::write_string(fmt, vx::rt::io_detail::gather_out(v), got);
+    } else if (kind == "l") {
+      st = vx::rt::io_detail::write_string(fmt, vx::rt::io_detail::gather_out(r[1] == "T"), got);
+    } else if (kind == "a") {
+      st = vx::rt::io_detail::write_string(fmt, vx::rt::io_detail::gather_out(r[1]), got);
+    } else {
+      st = vx::rt::io_detail::write_string(fmt, vx::rt::io_detail::gather_out(), got);
+    }
+    bool status_ok = (want_status == 0) == (st.code == 0);
+    if (!status_ok || (want_status == 0 && got != want)) {
+      ++bad;
+      ADD_FAILURE() << "format " << fmt << " value " << (r.size() > 5 ? r[5] : r[1]) << ": ours [" << got << "] status "
+                    << st.code << ", expected [" << want << "] status " << want_status;
+    }
+  }
+  EXPECT_EQ(bad, 0);
+}
+
+template <typename T>
+std::string show(const T& v) {
+  std::ostringstream o;
+  if constexpr (std::is_same_v<T, float>) o << std::bit_cast<std::int32_t>(v);
+  else if constexpr (std::is_same_v<T, double>) o << std::bit_cast<std::int64_t>(v);
+  else if constexpr (std::is_same_v<T, bool>) o << (v ? 'T' : 'F');
+  else if constexpr (std::is_same_v<T, vx::rt::Text<8>>) o << '[' << v.view() << ']';
+  else o << v;
+  return o.str();
+}
+
+template <typename T>
+std::string read_row(const std::string& fmt, const std::string& text, int n, T init) {
+  std::deque<T> v(static_cast<size_t>(n), init);
+  IoStatus st = vx::rt::read_from(text, fmt, v);
+  std::string s = std::to_string(st.code);
+  for (auto& x : v) s += " " + show(x);
+  return s;
+}
+
+TEST(FormatOracle, ReadsEveryRowAsGfortran) {
+  auto rows = table("format_read.tsv");
+  ASSERT_GT(rows.size(), 100u);
+  for (const auto& r : rows) {
+    ASSERT_GE(r.size(), 5u);
+    int n = std::stoi(r[1]);
+    std::string text = unesc(r[3]);
+    std::string got;
+    switch (r[0][0]) {
+      case 'i': got = read_row<int>(r[2], text, n, -999999); break;
+      case 'r': got = read_row<float>(r[2], text, n, -777.0f); break;
+      case 'd': got = read_row<double>(r[2], text, n, -777.0); break;
+      case 'l': got = read_row<bool>(r[2], text, n, false); break;
+      default: got = read_row<vx::rt::Text<8>>(r[2], text, n, vx::rt::Text<8>("########")); break;
+    }
+    // Values are compared only where the oracle read them all; after an error the state is the run time's own.
+    std::string want = r[4];
+    if (want.rfind("0 ", 0) == 0 || want == "0") EXPECT_EQ(got, want) << "format " << r[2] << " text [" << r[3] << "]";
+    else EXPECT_EQ(split(got, ' ')[0], split(want, ' ')[0]) << "format " << r[2] << " text [" << r[3] << "] ours " << got << " expected " << want;
+  }
+}
+
+}  // namespace

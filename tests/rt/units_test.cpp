@@ -1,0 +1,283 @@
+#include "rt/units.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "rt/listio.hpp"
+
+namespace {
+using namespace vx::rt;
+namespace fs = std::filesystem;
+
+std::string slurp(const std::string& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream o;
+  o << in.rdbuf();
+  return o.str();
+}
+void spit(const std::string& p, const std::string& s) {
+  std::ofstream out(p, std::ios::binary);
+  out << s;
+}
+
+class Units : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("vx_units_" + std::to_string(::getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override {
+    for (int u = 1; u <= 120; ++u)
+      if (u != 5 && u != 6) vx::rt::close(u);
+    fs::remove_all(dir_);
+  }
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  static OpenOptions with(std::string status, std::string action = "", std::string position = "asis") {
+    return OpenOptions{std::move(status), std::move(action), std::move(position), "formatted"};
+  }
+  std::vector<std::string> all_records(int u) {
+    std::vector<std::string> r;
+    std::string s;
+    while (read_line(u, s).ok()) r.push_back(s);
+    return r;
+  }
+  fs::path dir_;
+};
+
+TEST_F(Units, OpenStatuses) {
+  std::string present = path("present.txt");
+  spit(present, "old line\n");
+  struct Case {
+    const char* status;
+    bool file_there;
+    int code;
+    const char* content_after;  // what a read of the file gives, "" when it fails to open
+  } cases[] = {
+      {"old", true, 0, "old line"},      {"old", false, IOERR_OS, ""},
+      {"new", true, IOERR_OS, ""},       {"new", false, 0, "<eof>"},
+      {"replace", true, 0, "<eof>"},     {"replace", false, 0, "<eof>"},
+      {"unknown", true, 0, "old line"},  {"unknown", false, 0, "<eof>"},
+      {"OLD", true, 0, "old line"},      {"sideways", true, IOERR_BAD_OPTION, ""},
+  };
+  for (const Case& c : cases) {
+    std::string p = path("f.txt");
+    fs::remove(p);
+    if (c.file_there) fs::copy_file(present, p);
+    IoStatus st = open(10, p, with(c.status));
+    EXPECT_EQ(st.code, c.code) << c.status << (c.file_there ? " on a file" : " without a file") << ": " << st.message;
+    if (st.ok()) {
+      std::string r;
+      IoStatus rs = read_line(10, r);
+      EXPECT_EQ(rs.end_of_file() ? "<eof>" : r, c.content_after) << c.status;
+      EXPECT_TRUE(vx::rt::close(10).ok());
+    } else {
+      EXPECT_FALSE(is_open(10));
+      EXPECT_NE(st.message.find(c.code == IOERR_OS ? "f.txt" : c.status), std::string::npos) << st.message;
+    }
+  }
+}
+
+TEST_F(Units, MissingOldFileSaysSoClearly) {
+  IoStatus st = open(11, path("nothere.dat"), with("old"));
+  EXPECT_EQ(st.code, IOERR_OS);
+  EXPECT_EQ(st.message, "Cannot open file '" + path("nothere.dat") + "': No such file or directory");
+}
+
+TEST_F(Units, AppendScratchAndCloseDelete) {
+  std::string p = path("log.txt");
+  spit(p, "one\n");
+  ASSERT_TRUE(open(12, p, with("old", "write", "append")).ok());
+  ASSERT_TRUE(write_line(12, "two").ok());
+  ASSERT_TRUE(vx::rt::close(12).ok());
+  EXPECT_EQ(slurp(p), "one\ntwo\n");
+
+  ASSERT_TRUE(open(13, "", with("scratch")).ok());
+  EXPECT_EQ(unit_file(13), "");
+  ASSERT_TRUE(write_line(13, "tmp").ok());
+  ASSERT_TRUE(rewind(13).ok());
+  std::string r;
+  ASSERT_TRUE(read_line(13, r).ok());
+  EXPECT_EQ(r, "tmp");
+  EXPECT_TRUE(vx::rt::close(13).ok());
+
+  ASSERT_TRUE(open(14, p, with("old")).ok());
+  EXPECT_EQ(unit_file(14), p);
+  EXPECT_TRUE(vx::rt::close(14, "delete").ok());
+  EXPECT_FALSE(fs::exists(p));
+  EXPECT_FALSE(is_open(14));
+  EXPECT_EQ(vx::rt::close(14, "forget").code, IOERR_BAD_OPTION);
+}
+
+TEST_F(Units, FreeUnitSkipsTheStandardOnes) {
+  EXPECT_TRUE(is_open(0));
+  EXPECT_TRUE(is_open(5));
+  EXPECT_TRUE(is_open(6));
+  EXPECT_EQ(free_unit(), 1);
+  for (int u = 1; u <= 4; ++u) ASSERT_TRUE(open(u, path("u" + std::to_string(u)), with("replace")).ok());
+  EXPECT_EQ(free_unit(), 7);
+  for (int u = 7; u <= 9; ++u) ASSERT_TRUE(open(u, path("u" + std::to_string(u)), with("replace")).ok());
+  vx::rt::close(2);
+  EXPECT_EQ(free_unit(), 2);
+}
+
+TEST_F(Units, BackspaceAfterEndOfFileAndAfterAFailedRead) {
+  std::string p = path("bs.txt");
+  spit(p, "a\nb\n");
+  ASSERT_TRUE(open(20, p, with("old")).ok());
+  std::string r;
+  EXPECT_EQ(all_records(20), (std::vector<std::string>{"a", "b"}));
+  ASSERT_TRUE(backspace(20).ok());
+  EXPECT_EQ(read_line(20, r).code, IOSTAT_END);  // back before the end of file only
+  ASSERT_TRUE(backspace(20).ok());
+  ASSERT_TRUE(backspace(20).ok());
+  ASSERT_TRUE(read_line(20, r).ok());
+  EXPECT_EQ(r, "b");
+
+  ASSERT_TRUE(rewind(20).ok());
+  int i = 0;
+  EXPECT_EQ(read_list(20, i).code, IOERR_BAD_VALUE);  // "a" is no integer; the unit is past it
+  ASSERT_TRUE(read_line(20, r).ok());
+  EXPECT_EQ(r, "b");
+  ASSERT_TRUE(backspace(20).ok());
+  ASSERT_TRUE(backspace(20).ok());
+  ASSERT_TRUE(read_line(20, r).ok());
+  EXPECT_EQ(r, "a");
+
+  // Read to the end, step back over the end of file and add a record.
+  EXPECT_EQ(read_line(20, r).code, 0);
+  EXPECT_EQ(read_line(20, r).code, IOSTAT_END);
+  ASSERT_TRUE(backspace(20).ok());
+  ASSERT_TRUE(write_line(20, "c").ok());
+  vx::rt::close(20);
+  EXPECT_EQ(slurp(p), "a\nb\nc\n");
+}
+
+TEST_F(Units, RecordEndings) {
+  struct Case {
+    const char* content;
+    std::vector<std::string> records;
+  } cases[] = {
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nlast without newline", {"a", "last without newline"}},
+      {"\n\n", {"", ""}},
+      {"", {}},
+      {"keep\rinner\r\n", {"keep\rinner"}},
+      {"  trailing  \n", {"  trailing  "}},
+  };
+  for (const Case& c : cases) {
+    std::string p = path("rec.txt");
+    spit(p, c.content);
+    ASSERT_TRUE(open(21, p, with("old", "read")).ok());
+    EXPECT_EQ(all_records(21), c.records) << c.content;
+    vx::rt::close(21);
+  }
+  // Backspace over a last record that has no newline.
+  spit(path("nonl.txt"), "x\ny");
+  ASSERT_TRUE(open(22, path("nonl.txt"), with("old")).ok());
+  std::string r;
+  read_line(22, r);
+  read_line(22, r);
+  ASSERT_TRUE(backspace(22).ok());
+  ASSERT_TRUE(read_line(22, r).ok());
+  EXPECT_EQ(r, "y");
+}
+
+TEST_F(Units, PartialRecordsAndWritesThatEndTheFile) {
+  std::string p = path("w.txt");
+  ASSERT_TRUE(open(30, p, with("replace")).ok());
+  ASSERT_TRUE(write_partial(30, "Give a value: ").ok());
+  ASSERT_TRUE(write_line(30, "42").ok());
+  ASSERT_TRUE(write_partial(30, "open at close").ok());
+  ASSERT_TRUE(vx::rt::close(30).ok());
+  EXPECT_EQ(slurp(p), "Give a value: 42\nopen at close\n");
+
+  // A write makes the record written the last one of the file.
+  ASSERT_TRUE(open(31, p, with("old")).ok());
+  ASSERT_TRUE(write_line(31, "new first").ok());
+  ASSERT_TRUE(rewind(31).ok());
+  EXPECT_EQ(all_records(31), (std::vector<std::string>{"new first"}));
+  vx::rt::close(31);
+}
+
+TEST_F(Units, RefusedTransfers) {
+  fs::path here = fs::current_path();
+  fs::current_path(dir_);
+  IoStatus st = write_line(99, "stray");
+  EXPECT_EQ(st.code, IOERR_BAD_UNIT);
+  EXPECT_NE(st.message.find("99"), std::string::npos) << st.message;
+  EXPECT_EQ(write_partial(98, "x").code, IOERR_BAD_UNIT);
+  std::string r;
+  EXPECT_EQ(read_line(97, r).code, IOERR_BAD_UNIT);
+  EXPECT_EQ(rewind(97).code, IOERR_BAD_UNIT);
+  EXPECT_EQ(backspace(97).code, IOERR_BAD_UNIT);
+  EXPECT_TRUE(fs::is_empty(dir_)) << "no fort.N file may appear";
+  fs::current_path(here);
+
+  spit(path("ro.txt"), "x\n");
+  ASSERT_TRUE(open(40, path("ro.txt"), with("old", "read")).ok());
+  EXPECT_EQ(write_line(40, "y").code, IOERR_BAD_ACTION);
+  EXPECT_EQ(open(41, path("ro.txt"), with("old")).code, IOERR_ALREADY_OPEN);
+  ASSERT_TRUE(open(42, path("wo.txt"), with("replace", "write")).ok());
+  EXPECT_EQ(read_line(42, r).code, IOERR_BAD_ACTION);
+  EXPECT_EQ(open(-1, path("neg.txt")).code, IOERR_BAD_UNIT);
+  EXPECT_EQ(open(43, "   ").code, IOERR_BAD_OPTION);
+  EXPECT_EQ(open(43, dir_.string(), with("old")).code, IOERR_OS);
+  EXPECT_EQ(read_line(5 + 1, r).code, IOERR_BAD_ACTION);
+}
+
+TEST_F(Units, ReopeningAUnitClosesTheFirstFile) {
+  ASSERT_TRUE(open(50, path("first.txt"), with("replace")).ok());
+  ASSERT_TRUE(write_line(50, "1").ok());
+  ASSERT_TRUE(open(50, path("second.txt"), with("replace")).ok());
+  EXPECT_EQ(slurp(path("first.txt")), "1\n");
+  EXPECT_EQ(unit_file(50), path("second.txt"));
+}
+
+TEST_F(Units, StandardOutputCanBeSentToAFileAndBack) {
+  ASSERT_TRUE(open(6, path("out.txt"), with("replace")).ok());
+  ASSERT_TRUE(write_line(6, "to the file").ok());
+  ASSERT_TRUE(vx::rt::close(6).ok());
+  EXPECT_EQ(slurp(path("out.txt")), "to the file\n");
+  EXPECT_TRUE(is_open(6));
+  EXPECT_EQ(unit_file(6), "");
+}
+
+TEST_F(Units, ReadingStandardInputFlushesTheOutputUnitFirst) {
+  // The prompt must be out before the program waits for the answer.
+  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  ASSERT_TRUE(open(6, path("console.txt"), with("replace")).ok());
+  ASSERT_TRUE(write_partial(6, " => Give a value: ").ok());
+  std::string r;
+  EXPECT_EQ(read_line(5, r).code, IOSTAT_END);
+  EXPECT_EQ(slurp(path("console.txt")), " => Give a value: ");
+  vx::rt::close(6);
+  EXPECT_EQ(slurp(path("console.txt")), " => Give a value: \n");
+}
+
+TEST_F(Units, StandardInputAtEndGivesEndOfFile) {
+  ASSERT_NE(std::freopen("/dev/null", "r", stdin), nullptr);
+  std::string r = "unchanged";
+  EXPECT_EQ(read_line(5, r).code, IOSTAT_END);
+  EXPECT_EQ(r, "unchanged");
+  int i = 3;
+  EXPECT_EQ(read_list(5, i).code, IOSTAT_END);
+  EXPECT_EQ(i, 3);
+  EXPECT_EQ(write_line(5, "x").code, IOERR_BAD_ACTION);
+  flush_all();
+}
+
+TEST_F(Units, CloseAllUnitsKeepsTheStandardStreams) {
+  ASSERT_TRUE(open(60, path("a.txt"), with("replace")).ok());
+  ASSERT_TRUE(write_partial(60, "pending").ok());
+  close_all_units();
+  EXPECT_FALSE(is_open(60));
+  EXPECT_EQ(slurp(path("a.txt")), "pending\n");
+  EXPECT_TRUE(is_open(0) && is_open(5) && is_open(6));
+}
+
+}  // namespace
