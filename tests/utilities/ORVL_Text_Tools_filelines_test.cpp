@@ -57,3 +57,24 @@ TEST(FileLines, ReadingIsBoundedByTheArrayAndTheFile) {
   EXPECT_TRUE(many(6).blank());
 }
 }  // namespace
+
+namespace {
+TEST(FileLines, FreeUnitSkipsConnectedUnits) {
+  using ORVL_Text_Tools::Get_Free_Unit;
+  for (int u = 1; u <= 3; ++u) ASSERT_TRUE(vx::rt::open(u, "", {.status = "scratch", .action = "readwrite"}).ok());
+  int unit = 0;
+  Get_Free_Unit(unit);
+  EXPECT_EQ(unit, 4);
+  Get_Free_Unit(unit);
+  EXPECT_EQ(unit, 4);  // nothing is connected by asking
+  for (int u = 4; u <= 499; ++u) {
+    if (!vx::rt::is_open(u)) {
+      ASSERT_TRUE(vx::rt::open(u, "", {.status = "scratch", .action = "readwrite"}).ok()) << u;
+    }
+  }
+  Get_Free_Unit(unit);
+  EXPECT_EQ(unit, -1);
+  for (int u = 1; u <= 499; ++u)
+    if (u != 5 && u != 6) vx::rt::close(u);
+}
+}  // namespace
