@@ -88,6 +88,16 @@ void Get_Path_Directory(std::string_view path, TextRef directory);
 void Get_File_Extension(std::string_view path, TextRef extension, std::optional<bool> with_dot = std::nullopt);
 void Get_Free_Unit(int& unit);
 
+namespace detail {
+// Position of the double quote that closes the group opened at position i, 0 when there is none
+// up to position n (positions from 1).
+inline int closing_quote(std::string_view text, int i, int n) {
+  for (int k = i + 1; k <= n; ++k)
+    if (text[static_cast<size_t>(k - 1)] == '"') return k;
+  return 0;
+}
+}  // namespace detail
+
 // Positions are stored up to the capacity of the positions array; the count is the number stored.
 template <typename IntArray>
 void Locate_Separators(std::string_view text, std::string_view separator, IntArray& positions, int& count) {
@@ -100,9 +110,7 @@ void Locate_Separators(std::string_view text, std::string_view separator, IntArr
   while (i <= n) {
     char c = text[static_cast<size_t>(i - 1)];
     if (c == '"') {
-      int close = 0;
-      for (int k = i + 1; k <= n; ++k)
-        if (text[static_cast<size_t>(k - 1)] == '"') { close = k; break; }
+      int close = detail::closing_quote(text, i, n);
       if (close == 0) return;
       i = close + 1;
       continue;

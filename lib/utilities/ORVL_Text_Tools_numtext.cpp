@@ -78,39 +78,41 @@ bool find_fraction(float value, int max_num, int max_den, int& num, int& den) {
 
 }  // namespace
 
-void Fraction_Text(float value, TextRef text) {
+namespace {
+
+// The limits and layouts of the long and the short fraction writers.
+struct Fraction_Form {
+  const char* nonpositive_integer;  // format of an integer value 0 or below
+  const char* positive_integer;     // format of "+" and a positive integer value
+  int max_numerator, max_denominator;
+  const char* positive_decimal;     // format of "+" and a positive value that is no fraction
+  const char* negative_decimal;
+};
+
+void fraction_text(float value, const Fraction_Form& form, TextRef text) {
   text = "";
   if (orvl_math_general::zbelongn(value)) {
     int k = vx::rt::nint(value);
-    std::string t = value <= 0.0f ? sformat("(i4)", k) : sformat("(a,i3)", "+", k);
-    text = Remove_Blanks(t);
+    text = Remove_Blanks(value <= 0.0f ? sformat(form.nonpositive_integer, k) : sformat(form.positive_integer, "+", k));
     return;
   }
   int i = 0, j = 0;
-  if (find_fraction(value, 24, 24, i, j)) {
+  if (find_fraction(value, form.max_numerator, form.max_denominator, i, j)) {
     std::string fmt = "(a1,i" + digits(i < 10 ? 1 : 2) + ",a1,i" + digits(j < 10 ? 1 : 2) + ")";
     text = sformat(fmt, value > 0.0f ? "+" : "-", i, "/", j);
     return;
   }
-  std::string t = value > 0.0f ? sformat("(a,f9.4)", "+", value) : sformat("(f10.4)", value);
-  text = Remove_Blanks(t);
+  text = Remove_Blanks(value > 0.0f ? sformat(form.positive_decimal, "+", value) : sformat(form.negative_decimal, value));
+}
+
+}  // namespace
+
+void Fraction_Text(float value, TextRef text) {
+  fraction_text(value, {"(i4)", "(a,i3)", 24, 24, "(a,f9.4)", "(f10.4)"}, text);
 }
 
 void Short_Fraction_Text(float value, TextRef text) {
-  text = "";
-  if (orvl_math_general::zbelongn(value)) {
-    int k = vx::rt::nint(value);
-    std::string t = value <= 0.0f ? sformat("(i3)", k) : sformat("(a,i2)", "+", k);
-    text = Remove_Blanks(t);
-    return;
-  }
-  int i = 0, j = 0;
-  if (find_fraction(value, 9, 9, i, j)) {
-    text = sformat("(a1,i1,a1,i1)", value > 0.0f ? "+" : "-", i, "/", j);
-    return;
-  }
-  std::string t = value > 0.0f ? sformat("(a,f7.3)", "+", value) : sformat("(f8.4)", value);
-  text = Remove_Blanks(t);
+  fraction_text(value, {"(i3)", "(a,i2)", 9, 9, "(a,f7.3)", "(f8.4)"}, text);
 }
 
 namespace {

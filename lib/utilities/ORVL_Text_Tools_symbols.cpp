@@ -76,9 +76,7 @@ void Coefficients_From_Symbol(std::string_view text, vx::rt::FVec<float, 3>& coe
   for (int i = 1; i <= n; ++i) {
     char c = text[static_cast<size_t>(i - 1)];
     if (c == '"') {
-      int close = 0;
-      for (int k = i + 1; k <= n; ++k)
-        if (text[static_cast<size_t>(k - 1)] == '"') { close = k; break; }
+      int close = detail::closing_quote(text, i, n);
       if (close == 0) break;
       i = close;
       continue;
@@ -191,9 +189,7 @@ void Read_Transformation_Symbol(std::string_view text, vx::rt::M3<float>& matrix
     for (int i = 1; i <= n; ++i) {
       char c = om[static_cast<size_t>(i - 1)];
       if (c == '"') {
-        int close = 0;
-        for (int k = i + 1; k <= n; ++k)
-          if (om[static_cast<size_t>(k - 1)] == '"') { close = k; break; }
+        int close = detail::closing_quote(om, i, n);
         if (close == 0) break;
         i = close;
         continue;
