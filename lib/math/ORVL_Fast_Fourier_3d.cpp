@@ -162,8 +162,8 @@ inline void run4(const Twiddle& x, float* p, size_t q, size_t cnt) {
 }
 
 // All passes along one dimension of extent n = 2^m, elements st apart, outer groups of n*st.
-// The passes run on one piece of the grid at a time (a line, or a band of neighbouring lines) so that
-// the piece stays in cache through all of them; each butterfly sees the same operands as in a sweep
+// The passes run on one section of the grid at a time (a line, or a band of neighbouring lines) so that
+// the section stays in cache through all of them; each butterfly sees the same operands as in a sweep
 // of the whole grid per pass.
 VX_FFT_SIMD void transform_dimension(float* w, const Tables& t, int m, size_t st, size_t outer) {
   const size_t n = size_t{1} << m;
@@ -255,10 +255,11 @@ void Fourier_Transform_3D(const Grid3_Section& grid, int direction, int& status)
 
   const bool backward = direction < 0;
   if (backward) {
-    const float fn = static_cast<float>(N);
+    // N is a power of two, so multiplying by 1/N (exact) gives the quotient bit for bit.
+    const float rn = 1.0f / static_cast<float>(N);
     for (size_t i = 0; i < N; ++i) {
-      w[2 * i] = w[2 * i] / fn;
-      w[2 * i + 1] = -w[2 * i + 1] / fn;
+      w[2 * i] = w[2 * i] * rn;
+      w[2 * i + 1] = -w[2 * i + 1] * rn;
     }
   }
 

@@ -234,6 +234,61 @@ VX_FFT_SIMD void pass(const Plan& P, int f, int m, int s, const float* xr, const
       // General odd factor: pair the terms t and f-t, so each output pair r, f-r shares the sums.
       const int h = (f - 1) / 2;
       const int step = n / f;  // w_f^j = w^(j*n/f)
+      if (S >= 8) {
+        // Many lines at once: the same sums in the same order, with q innermost.
+        float* y0r = yr + out(0);
+        float* y0i = yi + out(0);
+        const float* x0r = xr + in(0);
+        const float* x0i = xi + in(0);
+        for (size_t q = 0; q < S; ++q) {
+          y0r[q] = x0r[q];
+          y0i[q] = x0i[q];
+        }
+        for (int t = 1; t <= h; ++t) {
+          const float *ar = xr + in(t), *ai = xi + in(t), *br = xr + in(f - t), *bi = xi + in(f - t);
+#pragma GCC ivdep
+          for (size_t q = 0; q < S; ++q) {
+            y0r[q] += ar[q] + br[q];
+            y0i[q] += ai[q] + bi[q];
+          }
+        }
+        for (int r = 1; r <= h; ++r) {
+          float* Ar = yr + out(r);
+          float* Ai = yi + out(r);
+          float* Br = yr + out(f - r);
+          float* Bi = yi + out(f - r);
+          for (size_t q = 0; q < S; ++q) {
+            Ar[q] = x0r[q];
+            Ai[q] = x0i[q];
+            Br[q] = 0.0f;
+            Bi[q] = 0.0f;
+          }
+          int k = 0;
+          for (int t = 1; t <= h; ++t) {
+            k += r;
+            if (k >= f) k -= f;
+            const float c = P.wr[static_cast<size_t>(k * step)], d = P.wi[static_cast<size_t>(k * step)];
+            const float *ar = xr + in(t), *ai = xi + in(t), *br = xr + in(f - t), *bi = xi + in(f - t);
+#pragma GCC ivdep
+            for (size_t q = 0; q < S; ++q) {
+              Ar[q] += c * (ar[q] + br[q]);
+              Ai[q] += c * (ai[q] + bi[q]);
+              Br[q] += d * (ar[q] - br[q]);
+              Bi[q] += d * (ai[q] - bi[q]);
+            }
+          }
+#pragma GCC ivdep
+          for (size_t q = 0; q < S; ++q) {
+            const float a_r = Ar[q], a_i = Ai[q], b_r = Br[q], b_i = Bi[q];
+            Ar[q] = a_r - b_i;
+            Ai[q] = a_i + b_r;
+            Br[q] = a_r + b_i;
+            Bi[q] = a_i - b_r;
+          }
+        }
+        for (int r = 1; r < f; ++r) rotate(yr + out(r), yi + out(r), S, r * ps);
+        continue;
+      }
       // tr/ti: sums (t) and differences (h + t) of the pairs, per q
       for (size_t q = 0; q < S; ++q) {
         const float x0r = xr[in(0) + q], x0i = xi[in(0) + q];

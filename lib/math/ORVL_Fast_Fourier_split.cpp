@@ -27,98 +27,162 @@ int split_exponent(int n) {
 
 bool is_inverse(std::string_view mode) { return vx::rt::trim(mode) == "INV"; }
 
-// The transform on separate real and imaginary parts x, y (indices from 1; element 0 unused).
-VX_FFT_SIMD void split_radix(float* x, float* y, int n, int m, bool inv, float* tab) {
-  if (inv)
-    for (int i = 1; i <= n; ++i) y[i] = -y[i];
-  // Angles of the first stage, a = 2*pi*(j-1)/n: every later stage uses every 2nd, 4th, ... of them,
-  // which are exactly its own angles (the steps differ by powers of two), so each is evaluated once.
-  const int q1 = n / 4;
-  float* tc1 = tab;
-  float* ts1 = tc1 + q1 + 1;
-  float* tc3 = ts1 + q1 + 1;
-  float* ts3 = tc3 + q1 + 1;
-  {
-    const float e = 6.2831855f / static_cast<float>(n);
-    for (int j = 1; j <= q1; ++j) {
-      const float a = static_cast<float>(j - 1) * e;
-      const float a3 = 3.0f * a;
-      tc1[j] = std::cos(a);
-      ts1[j] = std::sin(a);
-      tc3[j] = std::cos(a3);
-      ts3[j] = std::sin(a3);
-    }
-  }
-  float* c1 = ts3 + q1 + 1;
-  float* s1 = c1 + q1 + 1;
-  float* c3 = s1 + q1 + 1;
-  float* s3 = c3 + q1 + 1;
-  int n2 = 2 * n;
-  for (int k = 1; k <= m - 1; ++k) {
-    n2 /= 2;
-    const int n4 = n2 / 4;
-    const int step = n / n2;
-    for (int j = 1; j <= n4; ++j) {
-      const int src = (j - 1) * step + 1;
-      c1[j] = tc1[src];
-      s1[j] = ts1[src];
-      c3[j] = tc3[src];
-      s3[j] = ts3[src];
-    }
-    // The L-shaped butterflies start at base + j for every group j; running j innermost keeps memory contiguous.
-    int is = 0, id = 2 * n2;
-    while (is + 1 < n) {
-      for (int b = is; b + 1 <= n - 1; b += id) {
-        float* x0 = x + b;
-        float* y0 = y + b;
-        float* x1 = x0 + n4;
-        float* y1 = y0 + n4;
-        float* x2 = x1 + n4;
-        float* y2 = y1 + n4;
-        float* x3 = x2 + n4;
-        float* y3 = y2 + n4;
+// Angle tables of one block length t: cos and sin of a = 2*pi*(j-1)/t and of 3a, j = 1 .. t/4 (index j-1).
+struct Level {
+  const float* c1;
+  const float* s1;
+  const float* c3;
+  const float* s3;
+};
+
+// The L-shaped butterflies of a block of length t >= 4 starting after position b (x[b+1] its first
+// element), for all groups j at once.
+inline void l_butterflies(float* x, float* y, int b, int t, const Level& lv) {
+  const int n4 = t / 4;
+  float* x0 = x + b + 1;
+  float* y0 = y + b + 1;
+  float* x1 = x0 + n4;
+  float* y1 = y0 + n4;
+  float* x2 = x1 + n4;
+  float* y2 = y1 + n4;
+  float* x3 = x2 + n4;
+  float* y3 = y2 + n4;
 #pragma GCC ivdep
-        for (int j = 1; j <= n4; ++j) {
-          float r1 = x0[j] - x2[j];
-          x0[j] = x0[j] + x2[j];
-          float r2 = x1[j] - x3[j];
-          x1[j] = x1[j] + x3[j];
-          float t1 = y0[j] - y2[j];
-          y0[j] = y0[j] + y2[j];
-          float t2 = y1[j] - y3[j];
-          y1[j] = y1[j] + y3[j];
-          float t3 = r1 - t2;
-          r1 = r1 + t2;
-          t2 = r2 - t1;
-          r2 = r2 + t1;
-          const float cc1 = c1[j], ss1 = s1[j];
-          const float cc3 = c3[j], ss3 = s3[j];
-          x2[j] = r1 * cc1 - t2 * ss1;
-          y2[j] = -t2 * cc1 - r1 * ss1;
-          x3[j] = t3 * cc3 + r2 * ss3;
-          y3[j] = r2 * cc3 - t3 * ss3;
-        }
-      }
+  for (int j = 0; j < n4; ++j) {
+    float r1 = x0[j] - x2[j];
+    x0[j] = x0[j] + x2[j];
+    float r2 = x1[j] - x3[j];
+    x1[j] = x1[j] + x3[j];
+    float t1 = y0[j] - y2[j];
+    y0[j] = y0[j] + y2[j];
+    float t2 = y1[j] - y3[j];
+    y1[j] = y1[j] + y3[j];
+    float t3 = r1 - t2;
+    r1 = r1 + t2;
+    t2 = r2 - t1;
+    r2 = r2 + t1;
+    const float cc1 = lv.c1[j], ss1 = lv.s1[j], cc3 = lv.c3[j], ss3 = lv.s3[j];
+    x2[j] = r1 * cc1 - t2 * ss1;
+    y2[j] = -t2 * cc1 - r1 * ss1;
+    x3[j] = t3 * cc3 + r2 * ss3;
+    y3[j] = r2 * cc3 - t3 * ss3;
+  }
+}
+
+// All butterflies of one block of length t (a power of two, 2 <= t) after position b, stage by stage as
+// the index recursion of the transform of length t lists them.
+inline void sweep_block(float* x, float* y, int b, int lt, const Level* levels) {
+  const int t = 1 << lt;
+  for (int l = lt; l >= 2; --l) {
+    const int n2 = 1 << l;
+    int is = 0, id = 2 * n2;
+    while (is + 1 < t) {
+      for (int s0 = is; s0 + 1 <= t - 1; s0 += id) l_butterflies(x, y, b + s0, n2, levels[static_cast<size_t>(l)]);
       is = 2 * id - n2;
       id = 4 * id;
     }
   }
-  // Length-2 butterflies.
-  {
-    int is = 1, id = 4;
-    while (is < n) {
-      for (int i0 = is; i0 < n; i0 += id) {
-        const int i1 = i0 + 1;
-        float r = x[i0];
-        x[i0] = r + x[i1];
-        x[i1] = r - x[i1];
-        r = y[i0];
-        y[i0] = r + y[i1];
-        y[i1] = r - y[i1];
-      }
-      is = 2 * id - 1;
-      id = 4 * id;
+  int is = 1, id = 4;
+  while (is < t) {
+    for (int i0 = b + is; i0 < b + t; i0 += id) {
+      const int i1 = i0 + 1;
+      float r = x[i0];
+      x[i0] = r + x[i1];
+      x[i1] = r - x[i1];
+      r = y[i0];
+      y[i0] = r + y[i1];
+      y[i1] = r - y[i1];
     }
+    is = 2 * id - 1;
+    id = 4 * id;
+  }
+}
+
+// The forward transform on separate real and imaginary parts x, y (indices from 1; element 0 unused),
+// before the reordering; the inverse is made of it by negating the imaginary parts before and after. tab has room for 2*n values.
+VX_FFT_SIMD void split_radix(float* x, float* y, int n, int m, float* tab) {
+  // Angles of the longest blocks, a = 2*pi*(j-1)/n: blocks of length n/2^k use every 2^k-th of them,
+  // which are their own angles (the steps differ by powers of two), so each is evaluated once. The
+  // angles 3a beyond a quarter turn are the quarter-turn images of angles already evaluated.
+  std::vector<Level> levels(static_cast<size_t>(m) + 1);
+  const int q1 = n / 4;
+  float* top = tab;
+  if (q1 >= 1) {
+    const float e = 6.2831855f / static_cast<float>(n);
+    float* c1 = top;
+    float* s1 = top + q1;
+    float* c3 = top + 2 * q1;
+    float* s3 = top + 3 * q1;
+    for (int j = 0; j < q1; ++j) {
+      const float a = static_cast<float>(j) * e;
+      c1[j] = std::cos(a);
+      s1[j] = std::sin(a);
+    }
+    for (int j = 0; j < q1; ++j) {
+      const int k = 3 * j, quarter = k / q1, r = k % q1;  // 3a = quarter * (pi/2) + r*e
+      const float c = c1[r], sv = s1[r];
+      switch (quarter) {
+        case 0: c3[j] = c; s3[j] = sv; break;
+        case 1: c3[j] = -sv; s3[j] = c; break;
+        default: c3[j] = -c; s3[j] = -sv; break;
+      }
+    }
+    levels[static_cast<size_t>(m)] = Level{top, top + q1, top + 2 * q1, top + 3 * q1};
+    float* next = top + 4 * q1;
+    for (int lt = m - 1; lt >= 2; --lt) {
+      const int q = (1 << lt) / 4, step = q1 / q;
+      for (int j = 0; j < q; ++j) {
+        next[j] = top[j * step];
+        next[q + j] = top[q1 + j * step];
+        next[2 * q + j] = top[2 * q1 + j * step];
+        next[3 * q + j] = top[3 * q1 + j * step];
+      }
+      levels[static_cast<size_t>(lt)] = Level{next, next + q, next + 2 * q, next + 3 * q};
+      next += 4 * q;
+    }
+  }
+  // Each block of length t >= 4: its L-butterflies, then its half and its two quarters. These are the
+  // butterflies of the stage-by-stage sweep, each on the same values, taken depth first so that small
+  // blocks are finished while they are in cache.
+  struct Block {
+    int b, lt;
+  };
+  Block stack[64];  // each level leaves at most two quarters waiting: depth below 2*20 + 3
+  int top_of_stack = 0;
+  stack[top_of_stack++] = Block{0, m};
+  while (top_of_stack > 0) {
+    const Block blk = stack[--top_of_stack];
+    const int b = blk.b;
+    if (blk.lt == 1) {
+      const int i0 = b + 1, i1 = b + 2;
+      float r = x[i0];
+      x[i0] = r + x[i1];
+      x[i1] = r - x[i1];
+      r = y[i0];
+      y[i0] = r + y[i1];
+      y[i1] = r - y[i1];
+      continue;
+    }
+    if (blk.lt < 1) continue;
+    if (blk.lt <= 10) {  // a block that fits in the first-level cache is finished stage by stage
+      sweep_block(x, y, b, blk.lt, levels.data());
+      continue;
+    }
+    const int t = 1 << blk.lt;
+    l_butterflies(x, y, b, t, levels[static_cast<size_t>(blk.lt)]);
+    if (blk.lt == 2) {  // its half is one pair, its quarters single elements
+      const int i0 = b + 1, i1 = b + 2;
+      float r = x[i0];
+      x[i0] = r + x[i1];
+      x[i1] = r - x[i1];
+      r = y[i0];
+      y[i0] = r + y[i1];
+      y[i1] = r - y[i1];
+      continue;
+    }
+    stack[top_of_stack++] = Block{b + 3 * t / 4, blk.lt - 2};
+    stack[top_of_stack++] = Block{b + t / 2, blk.lt - 2};
+    stack[top_of_stack++] = Block{b, blk.lt - 1};
   }
 }
 
@@ -142,29 +206,60 @@ bool split_radix_strided(Complex_SP* first, int n, std::ptrdiff_t stride, bool i
   if (m == 0) return false;
   // One block for all work: real and imaginary parts, the angle tables and the reordering.
   const size_t N1 = static_cast<size_t>(n) + 1, Q1 = static_cast<size_t>(n / 4) + 1;
-  std::unique_ptr<float[]> work(new float[2 * N1 + 8 * Q1]);
-  std::unique_ptr<int[]> partner(new int[N1]);
+  std::unique_ptr<float[]> work(new float[2 * N1 + 8 * Q1 + 8]);
   float* x = work.get();
   float* y = x + N1;
   for (int i = 1; i <= n; ++i) {
     const Complex_SP v = first[static_cast<std::ptrdiff_t>(i - 1) * stride];
     x[static_cast<size_t>(i)] = v.real();
-    y[static_cast<size_t>(i)] = v.imag();
+    y[static_cast<size_t>(i)] = inv ? -v.imag() : v.imag();
   }
-  split_radix(x, y, n, m, inv, y + N1);
-  // The exchanges of the bit reversal pair every element with its partner, so the reordered values
-  // are read straight from the partners while writing back; the inverse's scaling is done on the way.
-  reversal_partners(n, partner.get());
-  if (inv) {
-    const float fn = static_cast<float>(n);
-    for (int i = 1; i <= n; ++i) {
-      const int j = partner[i];
-      first[static_cast<std::ptrdiff_t>(i - 1) * stride] = Complex_SP(x[j] / fn, -y[j] / fn);
-    }
+  split_radix(x, y, n, m, y + N1);
+  // The exchanges of the bit reversal pair every element with its partner (the element at the reversed
+  // position), so the reordered values are read straight from the partners while writing back, in
+  // tiles of 16 x 16 so that every cache line read is used whole; the inverse's scaling is done on the way.
+  // n is a power of two, so multiplying by 1/n (exact) gives the quotient bit for bit.
+  const float fn = 1.0f / static_cast<float>(n);
+  auto put = [&](int i, int j) {  // 0-based: element i receives the value at j
+    const float re = x[j + 1], im = y[j + 1];
+    first[static_cast<std::ptrdiff_t>(i) * stride] = inv ? Complex_SP(re * fn, -im * fn) : Complex_SP(re, im);
+  };
+  if (m < 8) {
+    std::unique_ptr<int[]> partner(new int[N1]);
+    reversal_partners(n, partner.get());
+    for (int i = 1; i <= n; ++i) put(i - 1, partner[i] - 1);
   } else {
-    for (int i = 1; i <= n; ++i) {
-      const int j = partner[i];
-      first[static_cast<std::ptrdiff_t>(i - 1) * stride] = Complex_SP(x[j], y[j]);
+    const int q = 4, T = 1 << q, mid = m - 2 * q;
+    auto rev = [](int v, int bits) {
+      int r = 0;
+      for (int i = 0; i < bits; ++i) r |= ((v >> i) & 1) << (bits - 1 - i);
+      return r;
+    };
+    int rq[16];
+    for (int v = 0; v < T; ++v) rq[v] = rev(v, q);
+    // Rows of a tile lie 2^(m-4) apart and would share cache sets: each tile is read row by row into a
+    // small buffer and written out row by row from it.
+    float br[16][16], bi[16][16];
+    for (int bm = 0; bm < (1 << mid); ++bm) {
+      const int rb = rev(bm, mid);
+      for (int r = 0; r < T; ++r) {
+        const float* xr = x + 1 + (r << (m - q)) + (rb << q);
+        const float* xi = y + 1 + (r << (m - q)) + (rb << q);
+        for (int c = 0; c < T; ++c) {
+          br[r][c] = xr[c];
+          bi[r][c] = xi[c];
+        }
+      }
+      for (int a = 0; a < T; ++a) {
+        Complex_SP* out = first + static_cast<std::ptrdiff_t>((a << (m - q)) + (bm << q)) * stride;
+        const int ra = rq[a];
+        if (inv) {
+          for (int c = 0; c < T; ++c)
+            out[static_cast<std::ptrdiff_t>(c) * stride] = Complex_SP(br[rq[c]][ra] * fn, -bi[rq[c]][ra] * fn);
+        } else {
+          for (int c = 0; c < T; ++c) out[static_cast<std::ptrdiff_t>(c) * stride] = Complex_SP(br[rq[c]][ra], bi[rq[c]][ra]);
+        }
+      }
     }
   }
   return true;

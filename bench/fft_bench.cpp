@@ -1,0 +1,124 @@
+// Speed of the Fourier transforms against FFTW (single thread, estimate plans): each benchmark reports
+// our time per transform, FFTW's, and their ratio as counters. The two are timed in alternating batches
+// and the fastest batch of each is kept, so that a change of machine load between them does not show
+// up in the ratio.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <complex>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "math/ORVL_Fast_Fourier.hpp"
+
+#ifdef VX_HAVE_FFTW
+#include <fftw3.h>
+#endif
+
+namespace {
+
+using cf = std::complex<float>;
+using namespace ORVL_Fast_Fourier;
+using Clock = std::chrono::steady_clock;
+
+void fill_random(cf* p, size_t n) {
+  std::mt19937 gen(12345u);
+  std::uniform_real_distribution<float> u(-1.0f, 1.0f);
+  for (size_t i = 0; i < n; ++i) p[i] = cf(u(gen), u(gen));
+}
+
+// Fastest time per call of ours and of theirs over alternating batches of about 20 ms each.
+template <typename Ours, typename Theirs>
+void paired(benchmark::State& state, Ours&& ours, Theirs&& theirs) {
+  auto batch = [](auto& fn, long calls) {
+    auto t0 = Clock::now();
+    for (long i = 0; i < calls; ++i) fn();
+    return std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(calls);
+  };
+  ours();
+  theirs();
+  const double once = batch(ours, 1);
+  const long calls = once > 0.02 ? 1 : static_cast<long>(0.02 / (once > 1e-9 ? once : 1e-9)) + 1;
+  double best_ours = 1e30, best_theirs = 1e30;
+  for (int round = 0; round < 7; ++round) {
+    best_ours = std::min(best_ours, batch(ours, calls));
+    best_theirs = std::min(best_theirs, batch(theirs, calls));
+  }
+  state.counters["ours_us"] = best_ours * 1e6;
+  state.counters["fftw_us"] = best_theirs * 1e6;
+  state.counters["ratio"] = best_ours / best_theirs;
+}
+
+template <typename Body>
+void timed_loop(benchmark::State& state, Body& body) {
+  for (auto _ : state) body();
+}
+
+void BM_Fourier_Transform_3D(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  vx::rt::Arr3<cf> grid(n, n, n);
+  fill_random(grid.data(), grid.size());
+  int status = 0;
+  int dir = 1;
+  auto ours = [&] {
+    Fourier_Transform_3D(grid, dir, status);
+    dir = -dir;  // keep the values bounded
+    benchmark::DoNotOptimize(grid.data());
+  };
+  timed_loop(state, ours);
+#ifdef VX_HAVE_FFTW
+  std::vector<cf> buf(grid.size());
+  fill_random(buf.data(), buf.size());
+  auto* p = reinterpret_cast<fftwf_complex*>(buf.data());
+  fftwf_plan plan = fftwf_plan_dft_3d(n, n, n, p, p, FFTW_BACKWARD, FFTW_ESTIMATE);
+  paired(state, ours, [&] { fftwf_execute(plan); });
+  fftwf_destroy_plan(plan);
+#endif
+}
+BENCHMARK(BM_Fourier_Transform_3D)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
+
+void BM_Mixed_Radix_FFT(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  vx::rt::Vec<cf> a(n);
+  fill_random(a.data(), static_cast<size_t>(n));
+  auto ours = [&] {
+    vx::rt::Vec<cf> r = Mixed_Radix_FFT(a);
+    benchmark::DoNotOptimize(r.data());
+  };
+  timed_loop(state, ours);
+#ifdef VX_HAVE_FFTW
+  std::vector<cf> in(static_cast<size_t>(n)), out(static_cast<size_t>(n));
+  fill_random(in.data(), in.size());
+  fftwf_plan plan = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(in.data()),
+                                      reinterpret_cast<fftwf_complex*>(out.data()), FFTW_FORWARD, FFTW_ESTIMATE);
+  paired(state, ours, [&] { fftwf_execute(plan); });
+  fftwf_destroy_plan(plan);
+#endif
+}
+BENCHMARK(BM_Mixed_Radix_FFT)->Arg(65536)->Arg(30030)->Arg(97)->Unit(benchmark::kMicrosecond);
+
+void BM_Split_Radix_FFT(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  vx::rt::Vec<cf> a(n);
+  fill_random(a.data(), static_cast<size_t>(n));
+  bool inv = false;
+  auto ours = [&] {
+    Split_Radix_FFT(a, inv ? "INV" : "");
+    inv = !inv;
+    benchmark::DoNotOptimize(a.data());
+  };
+  timed_loop(state, ours);
+#ifdef VX_HAVE_FFTW
+  std::vector<cf> buf(static_cast<size_t>(n));
+  fill_random(buf.data(), buf.size());
+  auto* p = reinterpret_cast<fftwf_complex*>(buf.data());
+  fftwf_plan plan = fftwf_plan_dft_1d(n, p, p, FFTW_FORWARD, FFTW_ESTIMATE);
+  paired(state, ours, [&] { fftwf_execute(plan); });
+  fftwf_destroy_plan(plan);
+#endif
+}
+BENCHMARK(BM_Split_Radix_FFT)->Arg(65536)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
