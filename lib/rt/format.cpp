@@ -63,17 +63,15 @@ class Parser {
     return true;
   }
 
-  // Items up to the closing parenthesis of the group at depth.
+  // Items up to the closing parenthesis of the group at depth. Commas between items may be left
+  // out, as the run time allows ("1pe12.4", "'x'i3").
   bool list(std::string& err, int depth) {
-    bool need_sep = false;
     while (true) {
       char c = peek();
       if (c == '\0') return bad(err, "missing ')'");
       if (c == ')') { ++p_; return true; }
-      if (c == ',') { ++p_; need_sep = false; continue; }
-      (void)need_sep;
+      if (c == ',') { ++p_; continue; }
       if (!item(err, depth)) return false;
-      need_sep = true;
     }
   }
 
@@ -209,9 +207,8 @@ class Parser {
       f_.ops.push_back(n);
       return true;
     }
-    if (n.d < 0) {
-      if (!(n.op == Op::G && n.w == 0)) return bad(err, "a '.' and a count of digits are needed");
-    }
+    // Gw without digits is for integers, logicals and texts; a real item meets it as an error.
+    if (n.d < 0 && n.op != Op::G) return bad(err, "a '.' and a count of digits are needed");
     if (n.op == Op::E || n.op == Op::EN || n.op == Op::ES || n.op == Op::G || n.op == Op::D) {
       if (peek() == 'E') {
         ++p_;
@@ -224,9 +221,14 @@ class Parser {
   }
 };
 
+// Looked up by the format text itself, so that a hit costs no copy of it.
+struct TextHash {
+  using is_transparent = void;
+  size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+};
 struct Cache {
-  std::unordered_map<std::string, std::unique_ptr<Format>> parsed;
-  std::unordered_map<std::string, std::string> errors;
+  std::unordered_map<std::string, std::unique_ptr<Format>, TextHash, std::equal_to<>> parsed;
+  std::unordered_map<std::string, std::string, TextHash, std::equal_to<>> errors;
 };
 Cache& cache() {
   static Cache c;
@@ -237,12 +239,12 @@ Cache& cache() {
 
 const Format* parse_format(std::string_view text, IoStatus& st) {
   Cache& c = cache();
-  std::string key(text);
-  if (auto it = c.parsed.find(key); it != c.parsed.end()) {
+  if (auto it = c.parsed.find(text); it != c.parsed.end()) {
     st = IoStatus{};
     return it->second.get();
   }
-  if (auto it = c.errors.find(key); it != c.errors.end()) {
+  std::string key(text);
+  if (auto it = c.errors.find(text); it != c.errors.end()) {
     st = fail(IOERR_FORMAT, it->second);
     return nullptr;
   }

@@ -29,8 +29,10 @@ std::string infnan(int w, bool neg, bool plus, bool nan) {
 // |x| rounded to nsig significant digits: the digits and E with |x| = 0.digits x 10^E (E = 0 for zero).
 int sig_digits(double ax, int nsig, std::string& dig) {
   if (nsig < 1) nsig = 1;
-  if (nsig > 780) nsig = 780;
   if (ax == 0.0) { dig.assign(static_cast<size_t>(nsig), '0'); return 0; }
+  // A double has at most 767 significant decimal digits; the ones past them are zeros.
+  int want = nsig;
+  if (nsig > 780) nsig = 780;
   char buf[820];
   auto r = std::to_chars(buf, buf + sizeof buf - 1, ax, std::chars_format::scientific, nsig - 1);
   *r.ptr = '\0';
@@ -39,7 +41,14 @@ int sig_digits(double ax, int nsig, std::string& dig) {
   for (; p < r.ptr && *p != 'e'; ++p)
     if (*p != '.') dig += *p;
   int ex = std::atoi(p + 1);
+  if (want > nsig) dig.append(static_cast<size_t>(want - nsig), '0');
   return ex + 1;
+}
+
+std::string point_at(const std::string& dig, size_t k) {
+  std::string r = dig;
+  r.insert(std::min(k, r.size()), 1, '.');
+  return r;
 }
 
 std::string exponent_part(int ex, int e, char letter) {
@@ -119,7 +128,7 @@ std::string e_edit(double x, int w, int d, int e, int k, char letter, Op op, boo
   if (op == Op::ES) {
     int E = sig_digits(ax, d + 1, dig);
     ex = ax == 0.0 ? 0 : E - 1;
-    body = dig.substr(0, 1) + "." + dig.substr(1);
+    body = point_at(dig, 1);
   } else if (op == Op::EN) {
     // The exponent comes from the exact value; only a carry out of the rounding moves it on.
     int n = 0;
@@ -132,22 +141,25 @@ std::string e_edit(double x, int w, int d, int e, int k, char letter, Op op, boo
         // Rounded up to a power of ten: 1 followed by zeros, regrouped.
         ex10 = E2 - 1;
         n = ((ex10 % 3) + 3) % 3;
-        dig = "1" + std::string(static_cast<size_t>(d + n), '0');
+        dig.assign(static_cast<size_t>(d + n + 1), '0');
+        dig[0] = '1';
       }
       ex = ex10 - n;
     } else {
       sig_digits(ax, d + 1, dig);
     }
-    body = dig.substr(0, static_cast<size_t>(n + 1)) + "." + dig.substr(static_cast<size_t>(n + 1));
+    body = point_at(dig, static_cast<size_t>(n + 1));
   } else {
     if (k <= -d || k > d + 1) return stars(w);
     int nsig = k > 0 ? d + 1 : d + k;
     int E = sig_digits(ax, nsig, dig);
     ex = ax == 0.0 ? 0 : E - k;
     if (k > 0) {
-      body = dig.substr(0, static_cast<size_t>(k)) + "." + dig.substr(static_cast<size_t>(k));
+      body = point_at(dig, static_cast<size_t>(k));
     } else {
-      body = "." + std::string(static_cast<size_t>(-k), '0') + dig;
+      body.assign(static_cast<size_t>(1 - k), '0');
+      body[0] = '.';
+      body += dig;
       lead0 = true;
     }
   }

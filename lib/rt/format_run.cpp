@@ -24,11 +24,18 @@ IoStatus walk(const Format& f, size_t n, Machine& m) {
   size_t idx = 0;
   int pc = 0;
   bool data_seen = false;
+  // Steps since the last item: nested repeat counts with no data in them could run for ages.
+  long long idle = 0;
+  constexpr long long idle_limit = 20000000;
   while (true) {
+    if (++idle > idle_limit)
+      return IoStatus{IOERR_FORMAT, "format repeats without end: too many steps with no item transferred"};
     const Node& nd = f.ops[static_cast<size_t>(pc)];
     switch (nd.op) {
       case Op::LParen: stack.push_back({pc, nd.rep}); ++pc; break;
       case Op::RParen: {
+        // After reversion into an inner group the outer parenthesis was never entered.
+        if (stack.empty()) { ++pc; break; }
         Frame& fr = stack.back();
         if (--fr.left > 0) pc = fr.at + 1;
         else { stack.pop_back(); ++pc; }
@@ -64,6 +71,7 @@ IoStatus walk(const Format& f, size_t n, Machine& m) {
           if (idx >= n) return IoStatus{};
           if (IoStatus st = m.data(nd, idx); st.code != 0) return st;
           ++idx;
+          idle = 0;
         }
         ++pc;
         break;
@@ -123,7 +131,11 @@ struct Writer {
         put(edit_real(d, v.x, scale, plus, v.k == VKind::F32));
         return {};
       case Op::G:
-        if (v.k == VKind::F32 || v.k == VKind::F64) { put(edit_real(d, v.x, scale, plus, v.k == VKind::F32)); return {}; }
+        if (v.k == VKind::F32 || v.k == VKind::F64) {
+          if (d.d < 0 && d.w != 0) return IoStatus{IOERR_FORMAT, "G edit descriptor without digits for REAL item " + std::to_string(idx + 1)};
+          put(edit_real(d, v.x, scale, plus, v.k == VKind::F32));
+          return {};
+        }
         if (v.k == VKind::Int) { Node n = d; n.d = -1; put(edit_int(n, v.i, plus)); return {}; }
         if (v.k == VKind::Bool) { Node n = d; n.op = Op::L; return data(n, idx); }
         { Node n = d; n.op = Op::A; if (n.w == 0) n.w = -1; return data(n, idx); }
@@ -282,6 +294,7 @@ struct Reader {
 
   IoStatus data(const Node& d, size_t idx) {
     const InSlot& s = slots[idx];
+    if (d.w == 0) return IoStatus{IOERR_FORMAT, "zero width in an edit descriptor used for input"};
     Op op = d.op;
     if (op == Op::G) {
       if (s.k == IKind::I32 || s.k == IKind::I64) op = Op::I;
@@ -333,9 +346,9 @@ struct Reader {
         }
         if (s.k != IKind::Text) return IoStatus{IOERR_FORMAT, "A edit descriptor for an item that is not a text"};
         int len = s.len;
-        int w = d.w < 0 ? len : d.w;
-        std::string_view f = field(w, false);
-        std::string full = std::string(f) + std::string(static_cast<size_t>(w) - f.size(), ' ');
+        // A short record gives only the characters it has: they are taken as a shorter field.
+        std::string_view full = field(d.w < 0 ? len : d.w, false);
+        int w = static_cast<int>(full.size());
         char* out = static_cast<char*>(s.p);
         if (w >= len) std::memcpy(out, full.data() + (w - len), static_cast<size_t>(len));
         else {

@@ -104,7 +104,10 @@ std::string read_row(const std::string& fmt, const std::string& text, int n, T i
   std::deque<T> v(static_cast<size_t>(n), init);
   IoStatus st = vx::rt::read_from(text, fmt, v);
   std::string s = std::to_string(st.code);
-  for (auto& x : v) s += " " + show(x);
+  for (auto& x : v) {
+    s += ' ';
+    s += show(x);
+  }
   return s;
 }
 
@@ -124,7 +127,7 @@ TEST(FormatOracle, ReadsEveryRowAsGfortran) {
       default: got = read_row<vx::rt::Text<8>>(r[2], text, n, vx::rt::Text<8>("########")); break;
     }
     // Values are compared only where the oracle read them all; after an error the state is the run time's own.
-    std::string want = r[4];
+    std::string want = unesc(r[4]);
     if (want.rfind("0 ", 0) == 0 || want == "0") EXPECT_EQ(got, want) << "format " << r[2] << " text [" << r[3] << "]";
     else EXPECT_EQ(split(got, ' ')[0], split(want, ' ')[0]) << "format " << r[2] << " text [" << r[3] << "] ours " << got << " expected " << want;
   }

@@ -1,5 +1,6 @@
 ! Oracle for formatted input: reads cases "kind count<TAB>format<TAB>records" from the cases file
-! (arg 1; records separated by the two characters \n), writes the records to a scratch file, reads
+! (arg 1; records separated by the two characters \n, the last one ended by '|' so that trailing
+! blanks count), writes the records to a scratch file, reads
 ! them back through the format and prints "status<TAB>values" to the output file (arg 2).
 ! Values not stored keep their start values (-999999, -777.0, F, "########").
 program format_read
@@ -7,7 +8,7 @@ program format_read
   character(len=4000) :: line, fmt, recs
   character(len=400) :: cin, cout
   character(len=8) :: cv(20)
-  integer :: ios, t1, t2, n, k, p, iv(20), rios
+  integer :: ios, t1, t2, n, k, p, q, iv(20), rios
   real(4) :: r4(20)
   real(8) :: r8(20)
   logical :: lv(20)
@@ -26,12 +27,13 @@ program format_read
     read(line(2:t1-1), *) n
     fmt = line(t1+1:t2-1)
     recs = line(t2+1:)
+    q = index(recs, '|', back=.true.) - 1
     open(11, status='scratch', form='formatted', action='readwrite')
     p = 1
     do
-      k = index(recs(p:), '\n')
+      k = index(recs(p:q), '\n')
       if (k == 0) then
-        write(11, '(a)') trim(recs(p:))
+        write(11, '(a)') recs(p:q)
         exit
       end if
       write(11, '(a)') recs(p:p+k-2)

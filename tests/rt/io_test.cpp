@@ -1,0 +1,207 @@
+// Formatted statements: format errors, reversion, list items of every kind, fixed texts and units.
+#include "rt/io.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <complex>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "rt/units.hpp"
+
+namespace {
+
+using namespace vx::rt;
+
+TEST(FormatParse, BadFormatsAreAClearErrorNotACrash) {
+  const char* bad[] = {"", "i3", "(i3", "(q5)", "(i)", "(f5)", "(e10)", "(a0)", "(0i3)", "(e10.2e0)", "(t0)",
+                       "(i3,'abc)", "(+2i3)", "((i3)", "(f8.)", "(tl)", "(i3.5)", "(2:)", "(3'ab')", "(b)"};
+  for (const char* f : bad) {
+    std::string out = "unchanged";
+    IoStatus st = write_to(out, f, 1);
+    EXPECT_EQ(st.code, IOERR_FORMAT) << "format [" << f << "]";
+    EXPECT_FALSE(st.message.empty()) << f;
+    int i = 7;
+    EXPECT_EQ(read_from("12", f, i).code, IOERR_FORMAT) << f;
+    EXPECT_EQ(i, 7) << f;
+    // The second time the error comes from the cache and is the same.
+    EXPECT_EQ(write_to(out, f, 1).message, st.message) << f;
+  }
+}
+
+TEST(FormatParse, LooseSpellingsTheRunTimeAccepts) {
+  struct Case { const char* fmt; const char* want; } cases[] = {
+      {"(1pe12.4,i2)", "  3.0000E+00 3"}, {"(2pf7.1,i2)", "  300.0 3"}, {"(1X,F4.1,I2)", "  3.0 3"},
+      {"( f 4 . 1 , i 2 )", " 3.0 3"}, {"('a'f4.1i2)", "a 3.0 3"}, {"(f4.1/i2)", " 3.0\n 3"}, {"(f4.1,x,i2)", " 3.0  3"}};
+  for (const auto& c : cases) EXPECT_EQ(sformat(c.fmt, 3.0f, 3), c.want) << c.fmt;
+}
+
+TEST(FormatWrite, ItemsOfEveryKindAndArraysInMemoryOrder) {
+  Vec<int> v{1, 2, 3};
+  FVec<float, 2> fv{1.5f, -2.5f};
+  Mat<double> m(2, 2);
+  m(1, 1) = 11; m(2, 1) = 21; m(1, 2) = 12; m(2, 2) = 22;
+  std::vector<std::string> words{"ab", "cd"};
+  Text<5> t("xy");
+  std::string s = "hello";
+  EXPECT_EQ(sformat("(3i2)", v), " 1 2 3");
+  EXPECT_EQ(sformat("(2f5.1)", fv), "  1.5 -2.5");
+  EXPECT_EQ(sformat("(4f4.0)", m), " 11. 21. 12. 22.");
+  EXPECT_EQ(sformat("(2a)", words), "abcd");
+  EXPECT_EQ(sformat("(a,'|',a,'|',a)", t, s, "c"), "xy   |hello|c");
+  EXPECT_EQ(sformat("(a,'|')", TextRef(s)), "hello|");
+  EXPECT_EQ(sformat("(2f5.1)", std::complex<float>(1.0f, -2.0f)), "  1.0 -2.0");
+  EXPECT_EQ(sformat("(2f5.1)", std::complex<double>(3.0, 4.0)), "  3.0  4.0");
+  EXPECT_EQ(sformat("(l2,i20)", true, 1234567890123LL), " T       1234567890123");
+  EXPECT_EQ(sformat("(g5.1,g4,g3)", 7, true, "ab"), "    7   T ab");
+  std::string out(8, ' ');
+  EXPECT_EQ(write_to(out, "(g8)", 1.5f).code, IOERR_FORMAT);  // a REAL needs Gw.d
+}
+
+TEST(FormatWrite, ReversionStartsANewRecordAtTheLastTopLevelGroup) {
+  std::vector<int> v{1, 2, 3, 4, 5, 6, 7};
+  struct Case { const char* fmt; const char* want; } cases[] = {
+      {"(i2)", " 1\n 2\n 3\n 4\n 5\n 6\n 7"},
+      {"('x',3i2)", "x 1 2 3\nx 4 5 6\nx 7"},
+      {"(i3,2(i2,'|'))", "  1 2| 3|\n 4| 5|\n 6| 7|"},
+      {"(i1,3(i2,:,','))", "1 2, 3, 4,\n 5, 6, 7"},
+      {"(2(i1,1x),(i3))", "1 2   3\n  4\n  5\n  6\n  7"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(sformat(c.fmt, v), c.want) << c.fmt;
+  // Items left over with no data edit descriptor at all is an error, not an endless loop.
+  std::string out(10, ' ');
+  EXPECT_EQ(write_to(out, "('x')", 1).code, IOERR_FORMAT);
+  // Groups repeated without end and no item in them stop with an error instead of running for ages.
+  EXPECT_EQ(write_to(out, "(99999(99999(99999(1x))))").code, IOERR_FORMAT);
+  EXPECT_EQ(read_from("1", "(99999(99999(99999(1x))),i1)", std::vector<int>{}).code, IOERR_FORMAT);
+
+}
+
+TEST(FormatWrite, WrongItemTypeIsAnError) {
+  std::string out(10, ' ');
+  struct Case { const char* fmt; IoStatus st; } cases[] = {
+      {"(i3)", write_to(out, "(i3)", 1.5f)}, {"(f5.1)", write_to(out, "(f5.1)", 2)}, {"(a)", write_to(out, "(a)", 2)},
+      {"(l2)", write_to(out, "(l2)", 1)}, {"(a)", write_to(out, "(a)", true)}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(c.st.code, IOERR_FORMAT) << c.fmt;
+    EXPECT_NE(c.st.message.find("expected"), std::string::npos) << c.st.message;
+  }
+}
+
+TEST(FormatWrite, FixedTextIsPaddedAndOverflowIsEndOfRecord) {
+  Text<8> t("zzzzzzzz");
+  EXPECT_TRUE(write_to(t, "(i3)", 42).ok());
+  EXPECT_EQ(t.view(), std::string_view(" 42     "));
+  IoStatus st = write_to(t, "(f12.3)", 1.5);
+  EXPECT_EQ(st.code, IOSTAT_EOR);
+  EXPECT_EQ(t.view(), std::string_view("       1"));  // the first 8 of "       1.500"
+  EXPECT_EQ(write_to(t, "(i2/i2)", 1, 2).code, IOSTAT_EOR);
+  EXPECT_EQ(t.view(), std::string_view(" 1      "));
+  std::string s(4, '#');
+  EXPECT_TRUE(write_to(s, "(a)", "ab").ok());
+  EXPECT_EQ(s, "ab  ");
+  EXPECT_EQ(s.size(), 4u);
+  char buf[3] = {'q', 'q', 'q'};
+  EXPECT_EQ(write_to(TextRef(buf, 3), "(a)", "abcdef").code, IOSTAT_EOR);
+  EXPECT_EQ(std::string(buf, 3), "abc");
+}
+
+TEST(FormatRead, ItemsOfEveryKind) {
+  int n = 0;
+  float x = 0;
+  Text<3> w;
+  std::string rest;
+  ASSERT_TRUE(read_from("12 4.5 abcdef", "(i2,f4.0,tr1,a3,a)", n, x, w, rest).ok());
+  EXPECT_EQ(n, 12);
+  EXPECT_EQ(x, 4.5f);
+  EXPECT_EQ(w.view(), std::string_view("abc"));
+  EXPECT_EQ(rest, "def");
+  std::string field;
+  ASSERT_TRUE(read_from("abcdef", "(a4)", field).ok());
+  EXPECT_EQ(field, "abcd");
+  Vec<int> v(3);
+  FVec<double, 2> d{};
+  ASSERT_TRUE(read_from("  1  2  3 1.5 2.5", "(3i3,2f4.1)", v, d).ok());
+  EXPECT_EQ(v(3), 3);
+  EXPECT_EQ(d(2), 2.5);
+  std::complex<float> c;
+  ASSERT_TRUE(read_from("1.5 -2.", "(2f4.0)", c).ok());
+  EXPECT_EQ(c, std::complex<float>(1.5f, -2.0f));
+  bool b = false;
+  long long big = 0;
+  ASSERT_TRUE(read_from(".TRUE. 12345678901234", "(l6,i15)", b, big).ok());
+  EXPECT_TRUE(b);
+  EXPECT_EQ(big, 12345678901234LL);
+  std::string s(4, '#');
+  ASSERT_TRUE(read_from("xy", "(a)", TextRef(s)).ok());
+  EXPECT_EQ(s, "xy  ");
+}
+
+TEST(FormatRead, RecordsCrlfAndEndOfFile) {
+  int a = 0, b = 0, c = -1;
+  ASSERT_TRUE(read_from(" 1\r\n 2\r\n", "(i2/i2)", a, b).ok());
+  EXPECT_EQ(a, 1);
+  EXPECT_EQ(b, 2);
+  EXPECT_EQ(read_from(" 7\n 8", "(i2)", a, b, c).code, IOSTAT_END);
+  EXPECT_EQ(a, 7);
+  EXPECT_EQ(b, 8);
+  EXPECT_EQ(c, -1);
+  // A bad value keeps the items read before it.
+  a = b = 0;
+  IoStatus st = read_from(" 5 x", "(2i2)", a, b);
+  EXPECT_EQ(st.code, IOERR_BAD_VALUE);
+  EXPECT_EQ(a, 5);
+  EXPECT_EQ(b, 0);
+  EXPECT_FALSE(st.message.empty());
+}
+
+class FormatUnits : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    path_ = (std::filesystem::temp_directory_path() / ("vx_fmt_" + std::to_string(::getpid()) + ".txt")).string();
+  }
+  void TearDown() override {
+    vx::rt::close(unit_);
+    std::filesystem::remove(path_);
+  }
+  std::string path_;
+  int unit_ = 77;
+};
+
+TEST_F(FormatUnits, WriteRecordsReadThemBackAndFailedRecordIsPassed) {
+  OpenOptions o;
+  o.status = "replace";
+  ASSERT_TRUE(open(unit_, path_, o).ok());
+  ASSERT_TRUE(vx::rt::write(unit_, "(a,i3/f6.2)", "n=", 5, 1.25).ok());
+  ASSERT_TRUE(write_open(unit_, "(a)", "part ").ok());
+  ASSERT_TRUE(vx::rt::write(unit_, "(i2)", 9).ok());
+  ASSERT_TRUE(vx::rt::write(unit_, "(i2)", std::vector<int>{1, 2, 3}).ok());
+  ASSERT_TRUE(vx::rt::close(unit_).ok());
+  std::ifstream in(path_);
+  std::stringstream all;
+  all << in.rdbuf();
+  // The record left open by write_open is continued by the next write.
+  EXPECT_EQ(all.str(), "n=  5\n  1.25\npart  9\n 1\n 2\n 3\n");
+
+  OpenOptions r;
+  r.status = "old";
+  ASSERT_TRUE(open(unit_, path_, r).ok());
+  int n = 0;
+  double x = 0;
+  ASSERT_TRUE(vx::rt::read(unit_, "(2x,i3/f6.2)", n, x).ok());
+  EXPECT_EQ(n, 5);
+  EXPECT_EQ(x, 1.25);
+  int k = 0;
+  // The failed record is passed: the next read takes the record after it.
+  EXPECT_EQ(vx::rt::read(unit_, "(i3)", k).code, IOERR_BAD_VALUE);  // "part  9"
+  ASSERT_TRUE(vx::rt::read(unit_, "(i2)", k).ok());
+  EXPECT_EQ(k, 1);
+  Vec<int> v(3);
+  EXPECT_EQ(vx::rt::read(unit_, "(i2)", v).code, IOSTAT_END);
+  EXPECT_EQ(v(2), 3);
+  EXPECT_EQ(v(3), 0);
+}
+
+}  // namespace
