@@ -1,0 +1,229 @@
+// Reading and writing of operator, position, transformation and translation texts and symmetry codes.
+#include <cmath>
+#include <string>
+
+#include "math/ORVL_Vector_Geometry.hpp"
+#include "rt/intrinsics.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace ORVL_Crystallographic_Symmetry {
+
+namespace {
+
+bool is_letter_xyz(char c) { return c == 'x' || c == 'X' || c == 'y' || c == 'Y' || c == 'z' || c == 'Z'; }
+
+int column_of(char c) {
+  switch (c) {
+    case 'x': case 'X': return 1;
+    case 'y': case 'Y': return 2;
+    default: return 3;
+  }
+}
+
+void read_operator(std::string_view text, int start, M3<int>& rotation, V3<float>* translation,
+                   std::optional<bool> check) {
+  Reset_Symmetry_Error();
+  rotation = M3<int>{};
+  if (translation) *translation = V3<float>{};
+  const int end = vx::rt::len_trim(text);
+  int pos = start < 1 ? 1 : start;
+  for (int i = 1; i <= 3; ++i) {
+    bool nonempty = false;
+    int sign = 1, coefficient = 1, number_sign = 1, decimals = 0, denominator = 0;
+    bool decimal = false, divide = false;
+    float value = 0.0f;
+    int next = pos;
+    for (int j = pos; j <= end; ++j) {
+      char c = text[static_cast<size_t>(j - 1)];
+      if (c == ' ') continue;
+      if (c == ',' || c == '*') {
+        next = j + 1;
+        break;
+      }
+      nonempty = true;
+      if (c == '+') {
+        sign = 1;
+      } else if (c == '-') {
+        sign = -1;
+      } else if (c == '.') {
+        decimal = true;
+      } else if (c == '/') {
+        divide = true;
+      } else if (is_letter_xyz(c)) {
+        rotation(i, column_of(c)) = coefficient * sign;
+        sign = 1;
+        coefficient = 1;
+      } else if (c >= '0' && c <= '9') {
+        int d = c - '0';
+        number_sign = sign;
+        if (j < end && is_letter_xyz(text[static_cast<size_t>(j)])) {
+          coefficient = d;
+        } else if (divide) {
+          // The denominator is the whole integer after the slash, so 1/12 reads as a twelfth.
+          denominator = denominator * 10 + d;
+        } else if (decimal) {
+          ++decimals;
+          value = value + static_cast<float>(d) / vx::rt::powi(10.0f, decimals);
+        } else {
+          value = value * 10.0f + static_cast<float>(d);
+        }
+      } else {
+        detail::set_error(std::string(" Invalid character... ") + c + " in operator string");
+        return;
+      }
+    }
+    if (divide && denominator > 0) value = value / static_cast<float>(denominator);
+    if (translation) (*translation)(i) = value == 0.0f ? 0.0f : static_cast<float>(number_sign) * value;
+    if (!nonempty) {
+      detail::set_error(" Blank operator field");
+      return;
+    }
+    pos = next;
+  }
+  if (check.value_or(true) && ORVL_Vector_Geometry::Determinant_I3(rotation) == 0)
+    detail::set_error(std::string(" The above operator is wrong: ") + vx::rt::trim(text));
+}
+
+// One row of an operator written into the 25-character work text of a component.
+std::string operator_component(const M3<int>& rotation, int i, float t, bool with_translation) {
+  static const char letters[3] = {'x', 'y', 'z'};
+  std::string c;
+  for (int j = 1; j <= 3; ++j) {
+    int e = rotation(i, j);
+    if (e == 1) {
+      c += '+';
+      c += letters[j - 1];
+    } else if (e == -1) {
+      c += '-';
+      c += letters[j - 1];
+    } else if (e != 0) {
+      c += (e > 0 ? "+" : "") + std::to_string(e) + letters[j - 1];
+    }
+  }
+  if (with_translation && std::fabs(t) > 2.0e-4f) c += detail::fraction(t);
+  c = ORVL_Text_Tools::Remove_Blanks(vx::rt::fit(c, 25));
+  c = vx::rt::trim(c);
+  if (!c.empty() && c[0] == '+') c.erase(0, 1);
+  return c;
+}
+
+// The origin or translation component written in a field of six characters.
+std::string field6(float v) { return vx::rt::trim(vx::rt::fit(detail::fraction(v), 6)); }
+
+}  // namespace
+
+void Read_Operator_Text(std::string_view text, int start, M3<int>& rotation, V3<float>& translation,
+                        std::optional<bool> check) {
+  read_operator(text, start, rotation, &translation, check);
+}
+
+void Read_Operator_Text(std::string_view text, int start, M3<int>& rotation, std::optional<bool> check) {
+  read_operator(text, start, rotation, nullptr, check);
+}
+
+void Operator_Text(const M3<int>& rotation, const V3<float>& translation, TextRef text) {
+  std::string s;
+  for (int i = 1; i <= 3; ++i) {
+    if (i > 1) s += ',';
+    s += operator_component(rotation, i, translation(i), true);
+  }
+  text = s;
+}
+
+void Position_Text(const M3<float>& matrix, const V3<float>& translation, TextRef text) {
+  static const char letters[3] = {'x', 'y', 'z'};
+  std::string s;
+  for (int i = 1; i <= 3; ++i) {
+    std::string c;
+    bool has_term = false;
+    float coefficient_sum = 0.0f;
+    for (int j = 1; j <= 3; ++j) coefficient_sum += std::fabs(matrix(i, j));
+    for (int j = 1; j <= 3; ++j) {
+      float a = matrix(i, j);
+      if (a == 0.0f) continue;
+      std::string f = detail::fraction(a);
+      if (std::fabs(std::fabs(a) - 1.0f) <= 2.0e-4f) {
+        f = a > 0.0f ? (has_term ? "+" : "") : "-";
+        f += letters[j - 1];
+      } else {
+        if (!has_term && !f.empty() && f[0] == '+') f.erase(0, 1);
+        size_t slash = f.find('/');
+        if (slash != std::string::npos && slash > 0 && f[slash - 1] == '1') {
+          f[slash - 1] = letters[j - 1];
+        } else if (slash != std::string::npos) {
+          f.insert(slash, 1, letters[j - 1]);
+        } else {
+          f += letters[j - 1];
+        }
+      }
+      c += f;
+      has_term = true;
+    }
+    float t = translation(i);
+    if (!(std::fabs(t) <= 2.0e-4f && has_term)) {
+      std::string f = detail::fraction(t);
+      if (coefficient_sum <= 6.0e-4f && !f.empty() && f[0] == '+') f.erase(0, 1);
+      c += f;
+    }
+    s += vx::rt::trim(vx::rt::fit(c, 25));
+    if (i < 3) s += ", ";
+  }
+  text = ORVL_Text_Tools::Remove_Blanks(s);
+}
+
+void Operator_Text_From_Parts(const M3<int>& matrix, const V3<float>& origin, TextRef text1,
+                              std::optional<TextRef> text2) {
+  std::string m;
+  for (int i = 1; i <= 3; ++i) {
+    if (i > 1) m += ',';
+    m += operator_component(matrix, i, 0.0f, false);
+  }
+  for (char& c : m) {
+    if (c == 'x') c = 'a';
+    else if (c == 'y') c = 'b';
+    else if (c == 'z') c = 'c';
+  }
+  std::string o;
+  for (int k = 1; k <= 3; ++k) o += field6(origin(k)) + (k < 3 ? "," : ";");
+  std::string clean;
+  for (char c : o)
+    if (c != '+' && c != ' ') clean += c;
+  text1 = "(" + clean + " " + m + ")";
+  if (text2) {
+    std::string no_semicolon = clean.substr(0, clean.size() - 1);
+    *text2 = "(" + m + "; " + no_semicolon + ")";
+  }
+}
+
+void Translation_Text(const V3<float>& vector, TextRef text) {
+  std::string o;
+  for (int k = 1; k <= 3; ++k) {
+    if (k > 1) o += ',';
+    o += field6(vector(k));
+  }
+  for (char& c : o)
+    if (c == '+') c = ' ';
+  text = "(" + o + ")";
+}
+
+void Symmetry_Code_Text(int number, const V3<float>& translation, TextRef text) {
+  text = "";
+  if (number < 1) return;
+  std::string s = "_" + (number <= 999 ? std::to_string(number) : std::string("***"));
+  int d[3];
+  bool moved = false;
+  for (int i = 1; i <= 3; ++i) {
+    d[i - 1] = vx::rt::nint(translation(i)) + 5;
+    if (d[i - 1] != 5) moved = true;
+  }
+  if (moved) {
+    s += '.';
+    for (int v : d) s += (v >= 0 && v <= 9) ? static_cast<char>('0' + v) : '*';
+  } else if (s == "_1") {
+    s.clear();
+  }
+  text = s;
+}
+
+}  // namespace ORVL_Crystallographic_Symmetry
