@@ -1,0 +1,337 @@
+#include "dimensions/Vardex_Dimensions.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <functional>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+
+namespace Vardex_Dimensions {
+
+using Vardex_Front_End::Write_Line;
+
+// ---- dimension file ----
+
+namespace {
+
+void set_standard_dimensions() {
+  MaxPOINT = Standard_MaxPOINT;
+  MaxREFLX = Standard_MaxREFLX;
+  MaxPARAM = Standard_MaxPARAM;
+  MaxOVERL = Standard_MaxOVERL;
+}
+
+struct Dimension_Line {
+  int* value;
+  int standard;
+  const char* first;
+  const char* second;
+};
+
+// The value is what stands between the first "=" and the first "!" of the line's first 80 columns.
+bool read_dimension_value(const Text<80>& line, int& value) {
+  int e = vx::rt::index(line.view(), "=");
+  int b = vx::rt::index(line.view(), "!");
+  if (b - 1 < e + 1) return false;
+  std::string field = line.sub(e + 1, b - 1);
+  if (vx::rt::len_trim(field) == 0) return false;
+  int v = value;
+  vx::rt::IoStatus st = vx::rt::read_list_from(field, v);
+  if (!st.ok()) return false;
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+void Read_Dim_File() {
+  const int unit = 99;
+  Text<256> path;
+  bool found = false;
+  if (vx::rt::file_exists("vardex.dim")) {
+    path = "vardex.dim";
+    found = true;
+  } else {
+    Text<256> folder = vx::rt::get_environment_variable("VARDEX");
+    if (!folder.blank()) {
+      std::string f = folder.trimmed();
+      std::string_view tag = Vardex_Front_End::OS_Tag.view();
+      if (tag == "WIN") {
+        if (f.back() != '\\') f += '\\';
+      } else if (tag == "LIN" || tag == "SOL" || tag == "MAC") {
+        if (f.back() != '/') f += '/';
+      }
+      path = f + "vardex.dim";
+      found = vx::rt::file_exists(path.trimmed());
+    }
+  }
+  if (!found) {
+    set_standard_dimensions();
+    return;
+  }
+
+  vx::rt::OpenOptions opt;
+  opt.status = "old";
+  opt.action = "read";
+  // The same file that the existence test found, with the separators of this system.
+  if (!vx::rt::open(unit, vx::rt::native(path.trimmed()), opt).ok()) {
+    Write_Line("=>       WARNING: error opening file vardex.dim");
+    Write_Line("                  Standard dimensions are adopted");
+    vx::rt::close(unit);
+    set_standard_dimensions();
+    return;
+  }
+
+  const Dimension_Line lines[4] = {
+      {&MaxPOINT, Standard_MaxPOINT, "=>       WARNING: error reading MaxPOINT in file vardex.dim",
+       "                  Standard value MaxPOINT = 70000 adopted"},
+      {&MaxREFLX, Standard_MaxREFLX, "=>       WARNING: error reading MaxREFLX  in file vardex.dim",
+       "                  Standard value MaxREFLX = 20000 adopted"},
+      {&MaxPARAM, Standard_MaxPARAM, "=>       WARNING: error reading MaxPARAM  in file vardex.dim",
+       "                  Standard value MaxPARAM = 500 adopted"},
+      {&MaxOVERL, Standard_MaxOVERL, "=>       WARNING: error reading MaxOVERL  in file vardex.dim",
+       "                  Standard value MaxOVERL = 2024 adopted"},
+  };
+  bool at_end = false;
+  for (const Dimension_Line& d : lines) {
+    // A file shorter than four lines leaves the missing values unreadable, like a bad value.
+    std::string record;
+    if (!at_end && !vx::rt::read_line(unit, record).ok()) at_end = true;
+    bool ok = false;
+    if (!at_end) ok = read_dimension_value(Text<80>(record), *d.value);
+    if (!ok) {
+      Write_Line(d.first);
+      Write_Line(d.second);
+      *d.value = d.standard;
+    }
+  }
+  vx::rt::close(unit);
+}
+
+// ---- run-sized arrays ----
+
+namespace {
+
+using I64 = std::int64_t;
+
+I64 ext(I64 v) { return std::max<I64>(0, v); }
+
+struct Array_Entry {
+  const char* name;
+  const char* release_name;
+  std::function<I64()> elements;  // element count of the shape to allocate
+  std::function<I64()> figure;    // bytes counted for it
+  std::function<void()> allocate;
+  std::function<void()> release;
+  std::function<bool()> allocated;
+  I64 counted = 0;  // figure counted for the present allocation
+};
+
+template <typename A>
+std::function<void()> releaser(A& a) {
+  return [&a]() { a.deallocate(); };
+}
+template <typename A>
+std::function<bool()> checker(A& a) {
+  return [&a]() { return a.allocated(); };
+}
+
+I64 P() { return N_PATT; }
+I64 PE() { return ext(N_PATT); }
+int iext(I64 v) { return static_cast<int>(ext(v)); }
+
+template <typename T>
+Array_Entry vec_entry(const char* name, const char* rel, Vec<T>& a, std::function<I64()> n, I64 width) {
+  return {name,
+          rel,
+          [n]() { return ext(n()); },
+          [n, width]() { return width * n(); },
+          [&a, n]() { a.allocate(iext(n())); },
+          releaser(a),
+          checker(a)};
+}
+
+template <typename T>
+Array_Entry mat_entry(const char* name, const char* rel, Mat<T>& a, std::function<I64()> n1, std::function<I64()> n2,
+                      std::function<I64()> fig) {
+  return {name,
+          rel,
+          [n1, n2]() { return ext(n1()) * ext(n2()); },
+          fig,
+          [&a, n1, n2]() { a.allocate(iext(n1()), iext(n2())); },
+          releaser(a),
+          checker(a)};
+}
+
+I64 dP() { return MaxPARAM; }
+I64 dO() { return MaxOVERL; }
+I64 dR() { return MaxREFLX; }
+I64 dT() { return MaxPOINT; }
+
+// Per-reflection-and-pattern array of 4-byte elements.
+template <typename T>
+Array_Entry refl_entry(const char* name, const char* rel, Mat<T>& a) {
+  return mat_entry(name, rel, a, dR, PE, []() { return 4 * dR() * P(); });
+}
+template <typename T>
+Array_Entry point_entry(const char* name, Mat<T>& a) {
+  return mat_entry(name, name, a, dT, PE, []() { return 4 * dT() * P(); });
+}
+
+std::vector<Array_Entry>& table() {
+  static std::vector<Array_Entry> t = [] {
+    std::vector<Array_Entry> v;
+    v.push_back(vec_entry("NAMPAR", "NAMPAR", NAMPAR, dP, 20));
+    v.push_back(vec_entry("ILI", "ILI", ILI, dP, 4));
+    v.push_back(vec_entry("NUMPAR", "NUMPAR", NUMPAR, dP, 4));
+    v.push_back(vec_entry("JPOUT", "JPOUT", JPOUT, dP, 4));
+    v.push_back(vec_entry("IANA", "IANA", IANA, dP, 4));
+    v.push_back(vec_entry("SHF", "SHF", SHF, dP, 4));
+    v.push_back(vec_entry("VLIM1", "VLM1", VLIM1, dP, 4));
+    v.push_back(vec_entry("VLIM2", "VLM2", VLIM2, dP, 4));
+    v.push_back(vec_entry("VL_Ch", "VL_ch", VL_Ch, dP, 1));
+    v.push_back(vec_entry("DERIV", "DERIV", DERIV, dP, 4));
+    v.push_back(vec_entry("VX", "VX", VX, dP, 4));
+    v.push_back(vec_entry("DVX", "DVX", DVX, dP, 4));
+    for (auto* pair : {&VALX, &SVALX}) {
+      Vec<float>& a = *pair;
+      const char* nm = pair == &VALX ? "VALX" : "SVALX";
+      // Indexed from 0: element 0 exists even when there are no parameters.
+      v.push_back({nm, nm, []() { return ext(dP()) + 1; }, []() { return 4 * dP(); },
+                   [&a]() { a.allocate_range(0, iext(dP())); }, releaser(a), checker(a)});
+    }
+    v.push_back(mat_entry("RJAC", "RJAC", RJAC, dP, dP, []() { return 4 * dP() * dP(); }));
+    v.push_back(vec_entry("TANN", "TANN", TANN, dO, 4));
+    v.push_back(vec_entry("TANN2", "TANN2", TANN2, dO, 4));
+    v.push_back(vec_entry("HSS", "HSS", HSS, dO, 4));
+    v.push_back(mat_entry("DERSTO", "DERSTO", DERSTO, dO, dP, []() { return 4 * dO() * dP(); }));
+    v.push_back(mat_entry("SOLUC", "SOLUC", SOLUC, dP, []() -> I64 { return 10; }, []() { return 40 * dP(); }));
+    v.push_back(mat_entry("SPEC_REF", "spec_ref", SPEC_REF, dR, PE, []() { return dR() * P(); }));
+    v.push_back(refl_entry("IREFS", "IREFS", IREFS));
+    v.push_back(mat_entry("extraSXinfo", "extraSXinfo", extraSXinfo, dR, PE, []() { return 60 * dR() * P(); }));
+    v.push_back({"WGHT", "WGHT", PE, []() { return 25 * P(); },
+                 []() { WGHT.allocate(iext(P()), Weighting_Record{}); }, releaser(WGHT), checker(WGHT)});
+    v.push_back(refl_entry("MLT", "MLT", MLT));
+    v.push_back(refl_entry("ICOD", "ICOD", ICOD));
+    v.push_back(refl_entry("IHKL", "IHKL", IHKL));
+    v.push_back(mat_entry("Code_ph", "code_ph", Code_ph, dR, []() -> I64 { return NPATT; },
+                          []() { return I64{NPATT} * dR(); }));
+    v.push_back(refl_entry("FF", "FF", FF));
+    v.push_back(refl_entry("FHASEN", "PHASEN", FHASEN));
+    v.push_back(refl_entry("HALFL", "HALFL", HALFL));
+    v.push_back(refl_entry("HALFG", "HALFG", HALFG));
+    v.push_back(refl_entry("GAM", "GAM", GAM));
+    v.push_back(refl_entry("GGI", "GGI", GGI));
+    v.push_back(refl_entry("CCI", "CCI", CCI));
+    v.push_back(refl_entry("ALFI", "ALFI", ALFI));
+    v.push_back(refl_entry("BETI", "BETI", BETI));
+    v.push_back(refl_entry("SL_I", "SL_I", SL_I));
+    v.push_back(refl_entry("DL_I", "DL_I", DL_I));
+    v.push_back(refl_entry("ASFA", "ASFA", ASFA));
+    v.push_back(refl_entry("BSFA", "BSFA", BSFA));
+    v.push_back(refl_entry("FOBS", "FOBS", FOBS));
+    v.push_back(refl_entry("SIGM", "SIGM", SIGM));
+    v.push_back(refl_entry("CORR", "CORR", CORR));
+    v.push_back({"REFS", "REFS", []() { return ext(dR()) * 6 * PE(); }, []() { return 24 * dR() * P(); },
+                 []() { REFS.allocate(iext(dR()), 6, iext(P())); }, releaser(REFS), checker(REFS)});
+    v.push_back(mat_entry("Mhv", "Mhv", Mhv, []() -> I64 { return 3; }, dR, []() { return 12 * dR(); }));
+    v.push_back(point_entry("TXV", TXV));
+    v.push_back(point_entry("Y", Y));
+    v.push_back(mat_entry("VAR", "VAR", VAR, dT, []() { return std::max<I64>(P(), 2); },
+                          []() { return 4 * dT() * std::max<I64>(P(), 2); }));
+    v.push_back(point_entry("YC", YC));
+    v.push_back(point_entry("BK", BK));
+    v.push_back(point_entry("KR", KR));
+    v.push_back(point_entry("IWW", IWW));
+    return v;
+  }();
+  return t;
+}
+
+Array_Entry& entry_of(std::string_view name) {
+  for (Array_Entry& e : table())
+    if (name == e.name) return e;
+  return table().front();
+}
+
+// The shapes are bounded by what the 1-based arrays can index; a larger request fails like exhausted memory.
+bool allocate_entry(Array_Entry& e) {
+  if (e.allocated()) return false;
+  if (e.elements() > INT_MAX) return false;
+  try {
+    e.allocate();
+  } catch (const std::bad_alloc&) {
+    return false;
+  } catch (const std::length_error&) {
+    return false;
+  }
+  return true;
+}
+
+void release_entry(Array_Entry& e) {
+  if (!e.allocated()) return;
+  e.release();
+  Allocated_Bytes -= e.counted;
+  e.counted = 0;
+}
+
+}  // namespace
+
+void Allocate_Arrays() {
+  for (Array_Entry& e : table()) {
+    if (!allocate_entry(e)) Report_Allocation_Error(e.name, Allocated_Bytes);
+    e.counted = e.figure();
+    Allocated_Bytes += e.counted;
+  }
+}
+
+void Allocate_Simann_Array() {
+  Array_Entry& y = entry_of("Y");
+  release_entry(y);
+  bool ok = static_cast<I64>(ext(MaxPOINT)) * 2 <= INT_MAX;
+  if (ok) {
+    try {
+      Y.allocate(iext(MaxPOINT), 2);
+    } catch (const std::bad_alloc&) {
+      ok = false;
+    } catch (const std::length_error&) {
+      ok = false;
+    }
+  }
+  if (!ok) Report_Allocation_Error("Y_SimAnneal", Allocated_Bytes);
+  y.counted = 8 * static_cast<I64>(MaxPOINT);
+  Allocated_Bytes += y.counted;
+}
+
+void Deallocate_Arrays() {
+  Array_Entry* weights = nullptr;
+  for (Array_Entry& e : table()) {
+    if (std::string_view(e.name) == "WGHT") {
+      weights = &e;
+      continue;
+    }
+    release_entry(e);
+  }
+  if (weights) release_entry(*weights);
+}
+
+void Report_Allocation_Error(std::string_view name, std::int64_t count) {
+  Text<80> line = std::string(" => Error allocating ") + vx::rt::trim(name);
+  Write_Line(line);
+  line = vx::rt::sformat("(a,i10,a)", "    Already allocated memory: ", count, " bytes");
+  Write_Line(line);
+  Write_Line("    Deallocation of memory and stop proceeds");
+  Deallocate_Arrays();
+  vx::rt::flush_all();
+  vx::rt::stop(1);
+}
+
+}  // namespace Vardex_Dimensions

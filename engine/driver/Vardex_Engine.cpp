@@ -1,0 +1,295 @@
+#include "driver/Vardex_Engine.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+
+namespace Vardex_Engine {
+
+namespace FE = Vardex_Front_End;
+using FE::Write_Line;
+
+namespace {
+
+std::string frame_line() { return std::string(8, ' ') + std::string(58, '*'); }
+
+std::string title_line() {
+  std::string t = std::string(8, ' ') + "** PROGRAM Vardex.2k (Version 5.90 - Dec2016" + ")";
+  t.resize(64, ' ');
+  return t + "**";
+}
+
+std::string platform_line() {
+  std::string_view tag = FE::OS_Tag.view();
+  if (tag == "WIN") return "                 (Multi_Pattern: WindowsConsole-version)";
+  if (tag == "LIN") return "                     (Multi_Pattern: Linux-version)";
+  if (tag == "MAC") return "                     (Multi_Pattern: MacIntosh-version)";
+  if (tag == "SOL") return "                     (Multi_Pattern: Solaris-version)";
+  return "                     (Multi_Pattern: generic-version)";
+}
+
+bool sequential_word(std::string_view text) {
+  std::string first = vx::rt::lower(vx::rt::fit(text, 3));
+  return first == "cyc" || first == "seq";
+}
+
+// Position of the last "." of the file name proper: a dot in a folder name does not start an extension.
+int extension_dot(std::string_view name) {
+  int dot = vx::rt::index(name, ".", true);
+  int sep = vx::rt::scan(name, "/\\", true);
+  return dot > sep ? dot : 0;
+}
+
+// Splits a padded text at its first blank: the word before it and what follows.
+void split_at_blank(const std::string& text, std::string& word, std::string& rest) {
+  int b = vx::rt::index(text, " ");
+  if (b == 0) {
+    word = text;
+    rest.clear();
+  } else {
+    word = text.substr(0, static_cast<size_t>(b - 1));
+    rest = text.substr(static_cast<size_t>(b));
+  }
+}
+
+// Takes the text between the first double quote and the next one; rest is what follows, left-justified.
+void split_quoted(const std::string& text, std::string& word, std::string& rest) {
+  int q1 = vx::rt::index(text, "\"");
+  std::string after = text.substr(static_cast<size_t>(q1));
+  int q2 = vx::rt::index(after, "\"");
+  if (q2 == 0) {
+    word = after;
+    rest.clear();
+  } else {
+    word = after.substr(0, static_cast<size_t>(q2 - 1));
+    rest = vx::rt::adjustl(after.substr(static_cast<size_t>(q2)));
+  }
+}
+
+void enter_sequential(std::string_view line) {
+  Sequential_Flag = 1;
+  Wait_At_End = false;
+  if (vx::rt::index(Command_Line.view(), "multi_pattern") > 0) Multi_Pattern_Sequential = true;
+  Run_Sequential(line);
+}
+
+// Job code and data-file name of pattern 1 from the command line; returns what is left of the line.
+std::string take_code_and_data() {
+  std::string line = Command_Line.str();
+  std::string code, data, rest;
+  if (vx::rt::index(line, "\"") > 0) {
+    split_quoted(line, code, rest);
+    if (vx::rt::index(rest, "\"") > 0) {
+      std::string r2;
+      split_quoted(rest, data, r2);
+      rest = r2;
+    } else {
+      std::string r2;
+      split_at_blank(rest, data, r2);
+      rest = r2;
+    }
+  } else {
+    split_at_blank(line, code, rest);
+    rest = vx::rt::adjustl(rest);
+    std::string r2;
+    split_at_blank(rest, data, r2);
+    rest = vx::rt::adjustl(r2);
+  }
+  code = vx::rt::trim(vx::rt::adjustl(code));
+  data = vx::rt::trim(vx::rt::adjustl(data));
+  if (int dot = extension_dot(code); dot > 0) code = code.substr(0, static_cast<size_t>(dot - 1));
+  FE::Job_Code = code;
+  if (data.empty()) data = code;
+  FE::Data_File_Ext(1) = "";
+  if (int dot = extension_dot(data); dot > 0) {
+    FE::Data_File_Ext(1) = data.substr(static_cast<size_t>(dot - 1));
+    data = data.substr(0, static_cast<size_t>(dot - 1));
+  }
+  FE::Data_File_Name(1) = data;
+  Command_Line = rest;
+  return rest;
+}
+
+// Reads one reply from standard input; end of input counts as an empty reply.
+std::string console_reply() {
+  vx::rt::flush(6);
+  std::string reply;
+  if (!vx::rt::read_line(5, reply).ok()) reply.clear();
+  return reply;
+}
+
+void ask_for_code() {
+  Write_Screen_Banner();
+  vx::rt::write_partial(6, "  ==> Give the code of the files (xx for xx.pcr): ");
+  FE::Job_Code = console_reply();
+  if (FE::Job_Code.blank()) FE::Fatal_Stop("  No input file has been provided! ", 1);
+  FE::Data_File_Name(1) = "";
+  FE::Data_File_Ext(1) = "";
+}
+
+void open_log_file(std::string word) {
+  if (vx::rt::index(word, "\n") > 0) {
+    int last = vx::rt::len_trim(word);
+    if (last > 0) word.erase(static_cast<size_t>(last - 1), 1);
+  }
+  std::string log_name = vx::rt::trim(word) + ".log";
+  Write_Screen_Banner();
+  Write_Line("                       PCR file: " + FE::Job_Code.trimmed() + ".pcr");
+  std::string ext = FE::Data_File_Ext(1).trimmed();
+  Write_Line("                       DAT file: " + FE::Data_File_Name(1).trimmed() + (ext.empty() ? ".dat" : ext));
+  Write_Line("    Vardex log-output in file: " + log_name);
+  vx::rt::OpenOptions opt;
+  opt.status = "replace";
+  opt.action = "write";
+  opt.position = "rewind";
+  if (!vx::rt::open(34, log_name, opt).ok()) {
+    Write_Line(" => Error creating the log file: " + log_name);
+    vx::rt::flush_all();
+    vx::rt::stop(1);
+  }
+  FE::Screen_Unit = 34;
+  Write_Screen_Banner();
+}
+
+}  // namespace
+
+void Write_Screen_Banner() {
+  Write_Line(frame_line());
+  Write_Line(title_line());
+  Write_Line(frame_line());
+  Write_Line("                       M U L T I -- P A T T E R N                ");
+  Write_Line("            Rietveld, Profile Matching & Integrated Intensity");
+  Write_Line("                 Refinement of X-ray and/or Neutron Data");
+  Write_Line(platform_line());
+  Write_Line(" ");
+}
+
+void Write_File_Banner(int unit) {
+  vx::rt::write_line(unit, "");
+  vx::rt::write_line(unit, "");
+  vx::rt::write(unit, "(a)", frame_line());
+  vx::rt::write(unit, "(a)", title_line());
+  vx::rt::write(unit, "(a)", frame_line());
+  vx::rt::write(unit, "(a)", "                       M U L T I -- P A T T E R N                 ");
+  vx::rt::write(unit, "(a)", "            Rietveld, Profile Matching & Integrated Intensity     ");
+  vx::rt::write(unit, "(a)", "                 Refinement of X-ray and/or Neutron Data");
+  vx::rt::write_line(unit, "");
+  vx::rt::write_line(unit, "");
+}
+
+void Run_Sequential(std::string_view line) {
+  (void)line;
+  FE::Stop_Not_Available("the sequential mode");
+}
+
+void Run_Job(int mode, std::optional<int> reader_option) {
+  (void)reader_option;
+  FE::Cpu_Timer(1);
+  FE::Open_Job_Files(mode == 1 ? -1 : 1, 1, 1);
+  if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
+  FE::Open_Job_Files(2, 1, 1);
+  if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
+  Write_File_Banner(7);
+  Write_File_Banner(8);
+
+  Text<10> date, time;
+  FE::Date_Time_Text(date, time);
+  vx::rt::write(7, "(a,/)", FE::Date_Text);
+  vx::rt::write(8, "(a,/)", FE::Date_Text);
+  std::string start = " => START Date:" + date.sub(7, 8) + "/" + date.sub(5, 6) + "/" + date.sub(1, 4) +
+                      "  Time => " + time.sub(1, 2) + ":" + time.sub(3, 4) + ":" + time.sub(5, 10);
+  Write_Line(" ");
+  Write_Line(start);
+  vx::rt::write(7, "(a,a)", " => PCR file code: ", FE::Job_Code.trimmed());
+  vx::rt::write(8, "(a,a)", " => PCR file code: ", FE::Job_Code.trimmed());
+
+  Write_Line(" => Reading control file *.PCR ...");
+  // The control-file reader is the next step of the road; until it is built the job ends here.
+  FE::Stop_Not_Available("reading of the control file");
+}
+
+void Engine_Main() {
+  FE::Screen_Unit = 6;
+  FE::OS_Tag = vx::rt::os_tag_engine();
+  Command_Line = vx::rt::engine_command_line();
+  bool from_command_line = !Command_Line.blank();
+  bool ask_code = !from_command_line;
+  char answer = 's';
+
+  if (from_command_line) {
+    if (sequential_word(Command_Line.view())) {
+      enter_sequential(Command_Line.sub(5, 256));
+      ask_code = false;
+      answer = 'q';
+    } else {
+      std::string rest = vx::rt::adjustl(take_code_and_data());
+      bool log_opened = false;
+      if (vx::rt::len_trim(rest) > 0) {
+        if (vx::rt::trim(rest) == "lprompt") {
+          Wait_At_End = true;
+        } else {
+          open_log_file(rest);
+          log_opened = true;
+        }
+      }
+      if (!log_opened && FE::Screen_Unit == 6) Write_Screen_Banner();
+    }
+  }
+
+  bool done = (answer == 'q');
+  while (!done) {
+    if (ask_code) {
+      ask_for_code();
+      ask_code = false;
+    }
+    if (sequential_word(FE::Job_Code.view())) {
+      enter_sequential(Command_Line.view());
+      break;
+    }
+    Sequential_Flag = 0;
+    File_Counter = 0;
+    for (;;) {
+      if (answer == 's' || answer == 'S') {
+        Run_Job(0);
+        Write_Line(" ");
+        Write_Line(" => Data Files : ");
+        int npatt = std::min(std::max(Vardex_Dimensions::N_PATT, 1), FE::NPATT_FILES);
+        for (int i = 1; i <= npatt; ++i)
+          Write_Line("            - " + FE::Data_File_Name(i).trimmed() + FE::Data_File_Ext(i).trimmed());
+        Write_Line(" => PCR  File  : " + FE::Job_Code.trimmed());
+        if (from_command_line) {
+          answer = 'q';
+          done = true;
+          break;
+        }
+        vx::rt::write_line(6, " => Do you want to continue (<cr>=N)? ");
+        vx::rt::write_partial(6, "         (s:same, a:another problem): ");
+        std::string reply = console_reply();
+        answer = reply.empty() ? ' ' : reply[0];
+      } else if (answer == 'a' || answer == 'A') {
+        answer = 's';
+        Command_Line = "";
+        from_command_line = false;
+        ask_code = true;
+        break;
+      } else {
+        done = true;
+        break;
+      }
+    }
+  }
+
+  if (Wait_At_End) {
+    vx::rt::write_partial(6, "  ==> Please press <Enter> to finish ...  ");
+    console_reply();
+  }
+  FE::Fatal_Stop("END ", 1);
+}
+
+}  // namespace Vardex_Engine

@@ -1,0 +1,30 @@
+// The console engine's entry and job driver: command line, banner, job loop and the steps of one job.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "rt/text.hpp"
+
+namespace Vardex_Engine {
+
+using vx::rt::Text;
+
+inline Text<256> Command_Line;
+inline int Sequential_Flag = 0;
+inline bool Multi_Pattern_Sequential = false;
+inline bool Wait_At_End = false;
+inline int File_Counter = 0;
+
+// The engine's main program; it always ends the program through Fatal_Stop.
+void Engine_Main();
+// Runs one job: mode 1 reads the control file from its ".new" version, any other value from its ".pcr" file.
+void Run_Job(int mode, std::optional<int> reader_option = std::nullopt);
+// The sequential mode over numbered data files.
+void Run_Sequential(std::string_view line);
+// The banner on the screen, through Write_Line.
+void Write_Screen_Banner();
+// The banner of the listing and the summary: two empty lines, six banner lines, two empty lines.
+void Write_File_Banner(int unit);
+
+}  // namespace Vardex_Engine

@@ -1,0 +1,125 @@
+#include "driver/Vardex_Front_End.hpp"
+
+#include <string>
+
+#include "rt/io.hpp"
+#include "rt/random.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+
+namespace Vardex_Front_End {
+
+namespace {
+
+bool marked(std::string_view text) {
+  // A line that carries its own "=" marker in the first two columns is shown as it is.
+  if (text.empty()) return false;
+  if (text[0] == '=') return true;
+  return text.size() > 1 && text[1] == '=';
+}
+
+std::string screen_line(std::string_view text) {
+  std::string t = vx::rt::trim(text);
+  if (t.empty()) return "  ";
+  if (marked(text)) return t;
+  return " => " + t;
+}
+
+}  // namespace
+
+void Write_Line(std::string_view text) { vx::rt::write_line(Screen_Unit, screen_line(text)); }
+
+void Write_Message(std::string_view text, int ivalue, float rvalue, int kind) {
+  std::string line = marked(text) ? "" : " =>";
+  line += " ";
+  line += vx::rt::trim(text);
+  switch (kind) {
+    case 1: line += vx::rt::sformat("(i8)", ivalue); break;
+    case 2: line += vx::rt::sformat("(f16.4)", rvalue); break;
+    case 3: line += vx::rt::sformat("(i8,a,f16.4)", ivalue, " and ", rvalue); break;
+    default: break;
+  }
+  vx::rt::write_line(Screen_Unit, line);
+}
+
+void Fatal_Stop(std::string_view text, int stop_flag) {
+  Write_Line(text);
+  if (stop_flag == 0) return;
+  // Only the normal end is a success; every other stop tells the caller's shell that the run failed.
+  vx::rt::stop(vx::rt::same(text, "END") ? 0 : 1);
+}
+
+void Read_Console_Line(TextRef text) {
+  text = "";
+  vx::rt::flush(Screen_Unit);
+  std::string record;
+  vx::rt::IoStatus st = vx::rt::read_line(5, record);
+  if (!st.ok()) {
+    Write_Line(st.end_of_file() ? " => End of input while reading from the console"
+                                : " => Error reading from the console");
+    vx::rt::stop(1);
+  }
+  text = record;
+}
+
+void Show_Progress(int& value) { (void)value; }
+
+void Poll_Stop_Request(int& cycle) { (void)cycle; }
+
+void Stop_Not_Available(std::string_view what) {
+  Write_Line(std::string(" => Not available in this build: ") + vx::rt::trim(what));
+  vx::rt::flush_all();
+  vx::rt::stop(1);
+}
+
+// ---- clock ----
+
+namespace {
+
+vx::rt::Date_Time now() { return Clock_Source ? Clock_Source() : vx::rt::date_and_time(); }
+
+long long Timer_Start_Count = 0;
+long long Timer_Rate = 1;
+
+}  // namespace
+
+void Date_Time_Text(Text<10>& date, Text<10>& time) {
+  vx::rt::Date_Time t = now();
+  Date_Time_Values = t.values();
+  date = t.date().view();
+  time = t.time().view();
+  Date_Text = vx::rt::sformat("(a,i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2,a,i3.3)", "    Date: ", t.day, "/", t.month,
+                              "/", t.year, "  Time: ", t.hour, ":", t.minute, ":", t.second, ".", t.millisecond);
+}
+
+void Set_Random_Seed(const FVec<int, 8>& seed) {
+  if (seed(1) == 0)
+    vx::rt::random_seed_clock();
+  else
+    vx::rt::random_seed_put(seed(1), seed(2));
+}
+
+void Cpu_Timer(int mode) {
+  if (mode == 1) {
+    vx::rt::system_clock(Timer_Start_Count, Timer_Rate);
+    return;
+  }
+  if (mode != 2) return;
+  long long count = 0, rate = 1;
+  vx::rt::system_clock(count, rate);
+  if (rate <= 0) rate = 1;
+  float seconds = static_cast<float>(static_cast<double>(count - Timer_Start_Count) / static_cast<double>(rate));
+  float minutes = seconds / 60.0f;
+  std::string sec_line = vx::rt::sformat("(a,f10.3,a)", "              CPU Time:", seconds, " seconds");
+  std::string min_line = vx::rt::sformat("(a,f10.3,a)", "                       ", minutes, " minutes");
+  Write_Line(" ");
+  Write_Line(" ");
+  Write_Line(sec_line);
+  for (int unit : {7, 8}) vx::rt::write(unit, "(/,a)", " ");
+  for (int unit : {7, 8}) vx::rt::write_line(unit, sec_line);
+  Write_Line(min_line);
+  for (int unit : {7, 8}) vx::rt::write_line(unit, min_line);
+}
+
+}  // namespace Vardex_Front_End

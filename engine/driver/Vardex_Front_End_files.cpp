@@ -1,0 +1,208 @@
+#include <string>
+#include <vector>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+
+namespace Vardex_Front_End {
+
+namespace {
+
+enum class Mode { Old_Read, Old_Read_Write, New_Write, New_Read_Write, Append_Write, Either_Read_Write };
+
+vx::rt::OpenOptions options_of(Mode mode) {
+  vx::rt::OpenOptions o;
+  switch (mode) {
+    case Mode::Old_Read: o.status = "old"; o.action = "read"; o.position = "rewind"; break;
+    case Mode::Old_Read_Write: o.status = "old"; o.action = "readwrite"; break;
+    case Mode::New_Write: o.status = "replace"; o.action = "write"; break;
+    case Mode::New_Read_Write: o.status = "replace"; o.action = "readwrite"; break;
+    case Mode::Append_Write: o.status = "old"; o.action = "write"; o.position = "append"; break;
+    case Mode::Either_Read_Write: o.status = "unknown"; o.action = "readwrite"; break;
+  }
+  return o;
+}
+
+const char* const Phase_Number_Texts[16] = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
+                                             "9", "10", "11", "12", "13", "14", "15", "16"};
+
+std::string phase_text(int p) { return (p >= 1 && p <= 16) ? Phase_Number_Texts[p - 1] : ""; }
+
+void build_suffix(int n) {
+  if (!Suffix_Mode) {
+    Pattern_Suffix = "";
+  } else if (n <= 0) {
+    Pattern_Suffix = "_";
+  } else {
+    const char* fmt = n < 10 ? "(a,i1)" : (n < 100 ? "(a,i2)" : "(a,i3)");
+    Pattern_Suffix = vx::rt::sformat(fmt, "_", n);
+  }
+}
+
+// Pattern slots outside the table name no data file: their names are blank, never read past the table.
+bool slot(int n) { return n >= 1 && n <= NPATT_FILES; }
+std::string data_name(int n) { return slot(n) ? Data_File_Name(n).trimmed() : std::string(); }
+std::string data_ext(int n) { return slot(n) ? Data_File_Ext(n).trimmed() : std::string(); }
+
+bool try_open(int unit, const std::string& name, Mode mode) {
+  Current_File_Name = name;
+  Current_Unit = unit;
+  vx::rt::IoStatus st = vx::rt::open(unit, Current_File_Name.trimmed(), options_of(mode));
+  return st.ok();
+}
+
+// Either an existing file opened for appending, or a new one.
+bool open_append(int unit, const std::string& name) {
+  if (vx::rt::file_exists(name)) return try_open(unit, name, Mode::Append_Write);
+  return try_open(unit, name, Mode::New_Write);
+}
+
+void set_error(const std::string& text, int length) {
+  Error_Flag = true;
+  Error_Message = vx::rt::fit(text, length);
+  Error_Message = Error_Message.trimmed();
+}
+
+void open_error_report() {
+  set_error(vx::rt::sformat("(a,a,a,i2)", " => Error opening file: ", Current_File_Name.trimmed(), " Unit:", Current_Unit),
+            512);
+}
+
+// Tries the names in order on one unit; true as soon as one opens.
+bool try_names(int unit, const std::vector<std::string>& names, Mode mode) {
+  for (const std::string& name : names)
+    if (try_open(unit, name, mode)) return true;
+  return false;
+}
+
+}  // namespace
+
+void Open_Job_Files(int code, int n, int p) {
+  if (code == 1000) {
+    Suffix_Mode = true;
+    return;
+  }
+  build_suffix(n);
+  const std::string cd = Job_Code.trimmed();
+  const std::string sfx = Pattern_Suffix.trimmed();
+  const std::string ph = phase_text(p);
+  const std::string data = data_name(n);
+
+  auto simple = [&](int unit, const std::vector<std::string>& names, Mode mode) {
+    if (!try_names(unit, names, mode)) open_error_report();
+  };
+
+  switch (code) {
+    case 1: simple(1, {cd + ".pcr"}, Mode::Old_Read_Write); break;
+    case -1: simple(1, {cd + ".new"}, Mode::Old_Read_Write); break;
+    case 2:
+      if (!try_open(7, cd + ".out", Mode::New_Write)) {
+        // Without its listing the job cannot go on at all.
+        Write_Line(vx::rt::sformat("(a,a,a,i2)", " => Error opening file: ", Current_File_Name.trimmed(), " Unit:", 7));
+        vx::rt::flush_all();
+        vx::rt::stop(1);
+      }
+      simple(8, {cd + ".sum"}, Mode::New_Write);
+      break;
+    case 3: simple(3, {cd + ".sym"}, Mode::New_Write); break;
+    case 4:
+      if (!open_append(2, cd + ".rpa")) open_error_report();
+      break;
+    case 5: {
+      static const char* const Extensions[] = {".dat", ".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
+      const std::string given = data_ext(n);
+      bool opened = false;
+      int first = 0;
+      if (!given.empty()) {
+        opened = try_open(4, data + given, Mode::Old_Read);
+        first = 1;
+      }
+      for (int k = first; k < 7 && !opened; ++k) {
+        // The extension follows every name tried, so that it names the file finally opened.
+        if (slot(n)) Data_File_Ext(n) = Extensions[k];
+        opened = try_open(4, data + Extensions[k], Mode::Old_Read);
+      }
+      if (!opened) {
+        std::string shown = data.empty() ? std::string(" ") : data;
+        set_error(vx::rt::sformat("(a,a,a,i2)",
+                                  " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=", shown,
+                                  " Unit:", 4),
+                  132);
+      }
+      break;
+    }
+    case 6: {
+      Reflection_Fallback = 0;
+      const bool integ = slot(n) && Integrated_Intensity_Flag(n);
+      std::vector<std::string> names = {integ ? data + data_ext(n) : cd + ph + sfx + ".hkl", data + sfx + ".int",
+                                        "hkl" + ph + sfx + ".hkl", cd + ph + sfx + ".int"};
+      bool opened = false;
+      for (size_t k = 0; k < names.size() && !opened; ++k) {
+        if (k > 0) Reflection_Fallback = 1;
+        opened = try_open(15, names[k], Mode::Old_Read_Write);
+      }
+      if (!opened)
+        set_error(" => Error opening a (hkl)-file: " + cd + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + data + sfx +
+                      ".int" + " Unit:" + vx::rt::sformat("(i2)", 15),
+                  132);
+      break;
+    }
+    case 7: simple(9, {cd + sfx + ".fou"}, Mode::New_Read_Write); break;
+    case 8: simple(10, {cd + sfx + ".hkl"}, Mode::New_Write); break;
+    case 9:
+      if (!open_append(11, cd + ".sav")) open_error_report();
+      break;
+    case 10:
+      simple(16, {Reflection_Fallback == 1 ? "hkl_out" + ph + sfx + ".hkl" : cd + ph + sfx + ".hkl"}, Mode::New_Write);
+      break;
+    case 11: {
+      std::string name = cd + sfx + ".prf";
+      if (p <= -2) name = cd + sfx + phase_text(-p) + ".prf";
+      simple(17, {name}, Mode::New_Write);
+      break;
+    }
+    case 12: {
+      bool done = false;
+      bool opened = false;
+      for (const std::string& name : {cd + sfx + ".bac", data + ".bac"}) {
+        if (done || !vx::rt::file_exists(name)) continue;
+        opened = try_open(12, name, Mode::Old_Read);
+        done = true;
+      }
+      if (!opened)
+        set_error(vx::rt::sformat("(4a)", " => Error opening a BAC-file: ", cd + sfx + ".bac   - or - ", data, ".bac"),
+                  132);
+      break;
+    }
+    case -12:
+      if (!try_names(12, {cd + sfx + ".bac", data + ".bac"}, Mode::Either_Read_Write))
+        set_error(vx::rt::sformat("(3a)", " => Error opening a BAC-file: ", data, ".bac"), 132);
+      break;
+    case 13: {
+      std::string name = slot(n) ? Resolution_File_Name(n).trimmed() : std::string();
+      if (!try_open(13, name, Mode::Old_Read))
+        set_error("Error opening Instrumental Resolution File: " + name, 132);
+      break;
+    }
+    case 14: simple(14, {cd + ".sim"}, Mode::New_Write); break;
+    case 15: simple(18, {cd + ph + ".sch"}, Mode::New_Write); break;
+    case 16: simple(19, {cd + ".new"}, Mode::New_Write); break;
+    case 17: simple(21, {n == 0 ? cd + ".ins" : cd + sfx + ".inp"}, Mode::New_Write); break;
+    case 18: simple(22, {cd + ph + ".atm"}, Mode::New_Write); break;
+    case 19: simple(23, {cd + ph + sfx + ".sub"}, Mode::New_Write); break;
+    case 20: simple(24, {cd + ".shp", "global.shp"}, Mode::Old_Read); break;
+    case 21: simple(25, {cd + sfx + ".cor", "cor" + sfx + ".cor"}, Mode::Old_Read); break;
+    case 22: simple(26, {n <= 1 ? cd + ph + "_cltr.int" : cd + ph + sfx + "_cltr.int"}, Mode::New_Write); break;
+    case 24: simple(29, {cd + ph + sfx + ".mic"}, Mode::New_Write); break;
+    case 25: simple(31, {cd + ".spf"}, Mode::New_Write); break;
+    case 26: simple(32, {"edma.input"}, Mode::New_Write); break;
+    default:
+      set_error(" => Illegal option nopf:" + std::to_string(code), 132);
+      break;
+  }
+}
+
+}  // namespace Vardex_Front_End

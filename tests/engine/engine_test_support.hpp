@@ -1,0 +1,80 @@
+// Helpers of the engine tests: a scratch working folder, captured screen lines and file contents.
+#pragma once
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+
+namespace engine_test {
+
+inline std::vector<std::string> file_lines(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  std::string l;
+  while (std::getline(in, l)) lines.push_back(l);
+  return lines;
+}
+
+inline void write_file(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary);
+  out << content;
+}
+
+// Runs the test in a fresh folder of its own and goes back to the old one at the end.
+class Scratch_Folder {
+ public:
+  explicit Scratch_Folder(const std::string& name) {
+    old_ = vx::rt::current_folder();
+    path_ = vx::rt::temp_folder() + "/vx_engine_" + name + "_" + std::to_string(::getpid());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+    vx::rt::set_current_folder(path_);
+  }
+  ~Scratch_Folder() {
+    vx::rt::set_current_folder(old_);
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string old_;
+  std::string path_;
+};
+
+// Sends the engine's screen lines to a file for the life of the object.
+class Screen_Capture {
+ public:
+  explicit Screen_Capture(std::string file = "screen.txt") : file_(std::move(file)) {
+    saved_ = Vardex_Front_End::Screen_Unit;
+    vx::rt::OpenOptions o;
+    o.status = "replace";
+    o.action = "write";
+    vx::rt::open(Unit, file_, o);
+    Vardex_Front_End::Screen_Unit = Unit;
+  }
+  ~Screen_Capture() {
+    vx::rt::close(Unit);
+    Vardex_Front_End::Screen_Unit = saved_;
+  }
+  std::vector<std::string> lines() {
+    vx::rt::flush(Unit);
+    return file_lines(file_);
+  }
+  static constexpr int Unit = 77;
+
+ private:
+  std::string file_;
+  int saved_;
+};
+
+}  // namespace engine_test
