@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -261,7 +262,8 @@ TEST(SymmetryTable, MultiplicationTables) {
 // Binary record
 
 namespace {
-std::string temp_file(const char* name) { return ::testing::TempDir() + name; }
+// Each test runs in a process of its own, in parallel: the process number keeps names apart.
+std::string temp_file(const char* name) { return ::testing::TempDir() + std::to_string(::getpid()) + "_" + name; }
 
 void write_group(const cs::Space_Group& g, const std::string& file) {
   int u = vx::rt::free_unit();

@@ -1,3 +1,4 @@
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -28,7 +29,7 @@ std::string read_file(const std::string& file) {
 // Runs the writer with a unit connected to a scratch file and gives what it wrote.
 template <typename Writer>
 std::string captured(Writer write) {
-  const std::string file = ::testing::TempDir() + "symA_listing.txt";
+  const std::string file = ::testing::TempDir() + "symA_listing_" + std::to_string(::getpid()) + ".txt";
   int u = vx::rt::free_unit();
   vx::rt::OpenOptions o;
   o.status = "replace";

@@ -1,0 +1,488 @@
+// Set_SpaceGroup: the five roads to a space group and the common finishing of the record.
+#include <cmath>
+#include <string>
+
+#include "math/orvl_math_general.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "symmetry/ORVL_Symmetry_Tables.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace ORVL_Crystallographic_Symmetry {
+
+namespace {
+
+constexpr int Work_Capacity = 384;
+
+float reduce1(float x) {
+  float v = x + 10.0f;
+  return v - static_cast<float>(static_cast<int>(v));
+}
+
+V3<float> reduce3(const V3<float>& t) { return V3<float>{reduce1(t(1)), reduce1(t(2)), reduce1(t(3))}; }
+
+int generators_by_number(int n) {
+  if (n <= 2) return 0;
+  if ((n >= 3 && n <= 15) || (n >= 75 && n <= 88) || (n >= 143 && n <= 148) || (n >= 168 && n <= 176)) return 1;
+  if ((n >= 16 && n <= 74) || (n >= 89 && n <= 142) || (n >= 149 && n <= 167) || (n >= 177 && n <= 194)) return 2;
+  return 3;
+}
+
+int find_hm(std::string_view sym12) {
+  const auto& t = ORVL_Symmetry_Tables::Setting_Table;
+  for (int d = 1; d <= t.size(); ++d)
+    if (vx::rt::same(t(d).HM_Symbol.view(), sym12)) return d;
+  return 0;
+}
+
+int find_hall(std::string_view sym16) {
+  const auto& t = ORVL_Symmetry_Tables::Setting_Table;
+  for (int d = 1; d <= t.size(); ++d)
+    if (vx::rt::same(vx::rt::upper(t(d).Hall_Symbol.view()), sym16)) return d;
+  return 0;
+}
+
+// The row of a number: the origin-choice-2 row where the number has one, so that the generator
+// list, the symbols, the asymmetric unit and the Wyckoff positions belong to one setting.
+int find_number(int n, bool origin_two) {
+  const auto& t = ORVL_Symmetry_Tables::Setting_Table;
+  int first = 0;
+  for (int d = 1; d <= t.size(); ++d)
+    if (t(d).IT_Number == n) {
+      if (first == 0) first = d;
+      if (!origin_two) return d;
+      if (vx::rt::same(t(d).Setting_Code.view(), "2")) return d;
+    }
+  return first;
+}
+
+void fill_from_entry(Space_Group& g, int d) {
+  const ORVL_Symmetry_Tables::Setting_Entry& e = ORVL_Symmetry_Tables::Setting_Table(d);
+  g.Number = e.IT_Number;
+  g.HM_Symbol = e.HM_Symbol.view();
+  g.Hall_Symbol = e.Hall_Symbol.view();
+  Laue_Class_Text(e.Laue_Code, g.Laue_Class);
+  Point_Group_Text(e.Point_Group_Code, g.Point_Group);
+  g.Setting_Choice = e.Setting_Code.view();
+  for (int i = 1; i <= 3; ++i) {
+    g.Asymmetric_Unit(i, 1) = static_cast<float>(e.Asu_Limits(i)) / 24.0f;
+    g.Asymmetric_Unit(i, 2) = static_cast<float>(e.Asu_Limits(i + 3)) / 24.0f;
+  }
+}
+
+std::optional<int> one_integer(std::string_view text) {
+  std::string t = vx::rt::trim(vx::rt::adjustl(text));
+  if (t.empty()) return std::nullopt;
+  size_t i = 0;
+  if (t[0] == '+' || t[0] == '-') i = 1;
+  if (i >= t.size()) return std::nullopt;
+  for (size_t k = i; k < t.size(); ++k)
+    if (t[k] < '0' || t[k] > '9') return std::nullopt;
+  if (t.size() > 9) return std::nullopt;
+  return std::stoi(t);
+}
+
+struct Failure {
+  bool on = false;
+  Text<150> message;
+  void capture() {
+    on = Symmetry_Error;
+    message = Symmetry_Error_Message;
+  }
+  void restore() const {
+    Symmetry_Error = on;
+    Symmetry_Error_Message = message;
+  }
+};
+
+void fill_wyckoff(Space_Group& g) {
+  int row = g.Number > 0 ? ORVL_Symmetry_Tables::Find_Wyckoff_Row_Of_Setting(g.HM_Symbol.view(), g.Hall_Symbol.trimmed())
+                         : ORVL_Symmetry_Tables::Find_Wyckoff_Row(g.HM_Symbol.view());
+  if (row <= 0) return;
+  const ORVL_Symmetry_Tables::Wyckoff_Entry& e = ORVL_Symmetry_Tables::Wyckoff_Table(row);
+  int N = g.Centring_Count > 0 ? g.Centring_Count : 1;
+  g.Wyckoff.Orbit_Count = e.Orbit_Count;
+  for (int o = 1; o <= e.Orbit_Count && o <= 26; ++o) {
+    Wyckoff_Orbit& orbit = g.Wyckoff.Orbits(o);
+    for (int k = 1; k <= 48; ++k) orbit.Position_Texts(k) = "";
+    orbit.Position_Count = 0;
+    orbit.Multiplicity = 0;
+    std::string text = e.Orbit_Texts(o).trimmed();
+    orbit.Orbit_Text = vx::rt::adjustl(e.Orbit_Texts(o).view());
+    if (vx::rt::trim(text).empty()) continue;
+    orbit.Position_Count = 1;
+    orbit.Position_Texts(1) = vx::rt::adjustl(text);
+    M3<int> rw{};
+    V3<float> tw{};
+    Read_Operator_Text(text, 1, rw, tw, true);
+    Reset_Symmetry_Error();
+    M3<float> rwf{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) rwf(i, j) = static_cast<float>(rw(i, j));
+    for (int k = 2; k <= g.Multiplicity / N; ++k) {
+      const Symmetry_Operator& op = g.Operators(k);
+      M3<float> m{};
+      V3<float> t{};
+      for (int i = 1; i <= 3; ++i) {
+        float s = op.Translation(i);
+        for (int j = 1; j <= 3; ++j) {
+          float a = 0.0f;
+          for (int l = 1; l <= 3; ++l) a += static_cast<float>(op.Rotation(i, l)) * rwf(l, j);
+          m(i, j) = a;
+          s += static_cast<float>(op.Rotation(i, j)) * tw(j);
+        }
+        t(i) = s;
+      }
+      t = reduce3(t);
+      Text<40> pt;
+      Position_Text(m, t, pt);
+      bool seen = false;
+      for (int q = 1; q <= orbit.Position_Count && !seen; ++q) seen = vx::rt::same(orbit.Position_Texts(q).view(), pt.view());
+      for (int c = 2; c <= N && !seen; ++c) {
+        V3<float> tc = reduce3(t + V3<float>{g.Centring_Vectors(1, c), g.Centring_Vectors(2, c), g.Centring_Vectors(3, c)});
+        Text<40> ct;
+        Position_Text(m, tc, ct);
+        for (int q = 1; q <= orbit.Position_Count && !seen; ++q) seen = vx::rt::same(orbit.Position_Texts(q).view(), ct.view());
+      }
+      if (seen) continue;
+      if (orbit.Position_Count >= 48) break;
+      ++orbit.Position_Count;
+      orbit.Position_Texts(orbit.Position_Count) = pt.view();
+    }
+    orbit.Multiplicity = N * orbit.Position_Count;
+  }
+}
+
+}  // namespace
+
+void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vector<std::string>* Generators,
+                    std::optional<int> Total, std::optional<std::string_view> Mode, std::optional<bool> Prefer_Hall) {
+  Reset_Space_Group(Group);
+  Reset_Symmetry_Error();
+  ORVL_Symmetry_Tables::Load_Setting_Table();
+  ORVL_Symmetry_Tables::Load_Wyckoff_Table();
+  const auto& table = ORVL_Symmetry_Tables::Setting_Table;
+
+  std::string symtext = vx::rt::fit(vx::rt::upper(vx::rt::adjustl(Symbol)), 20);
+  std::string mode = "   ";
+  int d = 0;
+  if (Mode) {
+    mode = vx::rt::fit(vx::rt::upper(vx::rt::adjustl(*Mode)), 3);
+    if (mode == "HMS") {
+      d = find_hm(symtext.substr(0, 12));
+    } else if (mode == "ITC") {
+      if (std::optional<int> n = one_integer(symtext.substr(0, 12)))
+        d = find_number(*n, true);
+      else
+        d = find_hm(symtext.substr(0, 12));
+    } else if (mode == "HAL") {
+      d = find_hall(symtext.substr(0, 16));
+    }
+  } else {
+    Vec<float> values(10, 0.0f);
+    Vec<int> ivalues(10, 0);
+    int count = 0;
+    ORVL_Text_Tools::GETNUM(symtext, values, ivalues, count);
+    ORVL_Text_Tools::reset_err_text();
+    bool number = count == 1 && one_integer(symtext).has_value();
+    if (number) {
+      int n = ivalues(1);
+      if (n < 1 || n > 230) {
+        detail::set_error(" Number of Space Group out of limits");
+        return;
+      }
+      d = find_number(n, false);
+      symtext = vx::rt::fit(table(d).Hall_Symbol.view(), 20);
+      mode = "HAL";
+    } else {
+      d = find_hm(symtext.substr(0, 12));
+      if (d > 0) {
+        mode = "HMS";
+        static const int by_hall[] = {211, 213, 215, 375, 429, 457, 463};
+        bool hall = Prefer_Hall.has_value();
+        for (int r : by_hall) hall = hall || d == r;
+        if (hall) {
+          mode = "HAL";
+          symtext = vx::rt::fit(table(d).Hall_Symbol.view(), 20);
+        }
+      } else {
+        d = find_hall(symtext.substr(0, 16));
+        if (d > 0) {
+          mode = "HAL";
+        } else if (Generators) {
+          mode = "GEN";
+        } else {
+          // Read as a Hall symbol only if it is one; a symbol the Hall grammar refuses (full
+          // Hermann-Mauguin symbols such as P 2/m 2/m 2/m) goes to the Hermann-Mauguin reader.
+          int s0 = 0, c0 = 0, l0 = 0, n0 = 0, g0 = 0;
+          Arr3<int> r0(3, 3, 24);
+          Mat<float> t0(3, 24);
+          Text<2> ls0;
+          V3<float> cc0{};
+          {
+            int lc = Current_Lattice_Code, cc = Current_Centring_Count;
+            Text<1> ll = Current_Lattice_Letter;
+            Mat<float> cv = Current_Centring_Vectors;
+            Hall_Symbol_Operators(s0, c0, l0, n0, r0, t0, ls0, cc0, g0, symtext);
+            bool grammar = Symmetry_Error && detail::Hall_Grammar_Failure;
+            Current_Lattice_Code = lc;
+            Current_Centring_Count = cc;
+            Current_Lattice_Letter = ll;
+            Current_Centring_Vectors = cv;
+            Reset_Symmetry_Error();
+            mode = grammar ? "HMS" : "HAL";
+          }
+        }
+      }
+    }
+  }
+
+  Arr3<int> R(3, 3, Work_Capacity, 0);
+  Mat<float> T(3, Work_Capacity, 0.0f);
+  Text<2> lattice_symbol;
+  V3<float> centre{0.0f, 0.0f, 0.0f};
+  int system = 0, centro = 1, lattice = 0, n = 0, ngen = 0;
+  Failure fail;
+  bool fix = false;
+  auto crystal_system = [&]() {
+    if (system >= 1 && system <= 7) Group.Crystal_System = Crystal_System_Names(system).view();
+  };
+  auto read_texts = [&](int total) {
+    for (int k = 1; k <= total; ++k) {
+      M3<int> r{};
+      V3<float> t{};
+      Read_Operator_Text((*Generators)[static_cast<size_t>(k - 1)], 1, r, t, true);
+      if (Symmetry_Error) return false;
+      for (int i = 1; i <= 3; ++i) {
+        T(i, k) = t(i);
+        for (int j = 1; j <= 3; ++j) R(i, j, k) = r(i, j);
+      }
+    }
+    return true;
+  };
+  auto given_total = [&](int& total) {
+    total = *Total;
+    if (total > static_cast<int>(Generators->size())) total = static_cast<int>(Generators->size());
+    if (total < 0) total = 0;
+    if (total > Work_Capacity) {
+      detail::set_error(" Too many operators: the limit is 384");
+      return false;
+    }
+    return true;
+  };
+
+  if (mode == "FIX") {
+    if (!Generators || !Total) {
+      detail::set_error(" Generators should be provided if FIX option is Used");
+      return;
+    }
+    int total = 0;
+    if (!given_total(total)) return;
+    if (!read_texts(total)) return;
+    Text<1> letter;
+    std::string given = vx::rt::len_trim(Symbol) > 0 ? std::string(1, vx::rt::adjustl(Symbol)[0]) : std::string("Z");
+    Lattice_Type_Of_Operators(system, centro, lattice, total, R, T, lattice_symbol, centre, letter, given);
+    fail.capture();
+    n = total;
+    fix = true;
+    Group.HM_Symbol = "unknown";
+    Group.Hall_Symbol = "unknown";
+    Group.Setting_Choice = std::string_view("Fixed symmetry operators (no info)").substr(0, 5);
+    Group.Setting_Text = "Non-Conventional (user-given operators)";
+    Group.Generator_Count = total > 1 ? total - 1 : 0;
+    Group.Reduced_Operator_Count = total;
+  } else if (mode == "GEN") {
+    if (!Generators || !Total) {
+      detail::set_error(" Generators should be provided in GEN calling Set_SpaceGroup");
+      return;
+    }
+    int total = 0;
+    if (!given_total(total)) return;
+    for (int k = 1; k <= total; ++k) {
+      bool ok = false;
+      Operator_Element_Symbol((*Generators)[static_cast<size_t>(k - 1)], ok);
+      if (!ok) {
+        if (!Symmetry_Error)
+          detail::set_error(" Wrong generator: " + vx::rt::trim((*Generators)[static_cast<size_t>(k - 1)]));
+        return;
+      }
+    }
+    Generalized_Hall_Symbol_From_Generators(*Generators, total, Group.Generalized_Hall_Symbol);
+    Reset_Symmetry_Error();
+    if (!read_texts(total)) return;
+    n = total;
+    Text<20> letter;
+    Reduced_Operators_From_Generators(system, centro, lattice, n, R, T, lattice_symbol, centre, ngen, letter);
+    fail.capture();
+    d = 0;
+    crystal_system();
+    Group.Setting_Text = "Non-Conventional (user-given operators)";
+  } else if (mode == "HAL") {
+    Hall_Symbol_Operators(system, centro, lattice, n, R, T, lattice_symbol, centre, ngen, symtext);
+    fail.capture();
+    if (d > 0)
+      fill_from_entry(Group, d);
+    else
+      Group.Hall_Symbol = symtext.substr(0, 16);
+    crystal_system();
+    Group.Setting_Text = "Generated from Hall symbol";
+  } else if (mode == "HMS") {
+    centre = V3<float>{0.0f, 0.0f, 0.0f};
+    bool colon = std::string_view(Symbol).find(':') != std::string_view::npos;
+    if (colon && d > 0) {
+      symtext = vx::rt::fit(table(d).Hall_Symbol.view(), 20);
+      Hall_Symbol_Operators(system, centro, lattice, n, R, T, lattice_symbol, centre, ngen, symtext);
+    } else {
+      std::string s(Symbol);
+      size_t c = s.find(':');
+      if (c != std::string::npos) s = s.substr(0, c);
+      HM_Symbol_Operators(system, centro, lattice, n, R, T, lattice_symbol, s);
+    }
+    fail.capture();
+    if (d > 0) {
+      fill_from_entry(Group, d);
+    } else {
+      Group.HM_Symbol = vx::rt::fit(Symbol, 20);
+      Group.Generator_Count = 0;
+    }
+    crystal_system();
+    if (colon && d > 0) {
+      Group.Setting_Text = "Generated from Hall symbol";
+      Group.Generator_Count = ngen > 0 ? ngen : 0;
+    } else {
+      Group.Setting_Text = "IT (Generated from Hermann-Mauguin symbol)";
+      if (d > 0) Group.Generator_Count = generators_by_number(table(d).IT_Number);
+    }
+  } else if (mode == "ITC") {
+    Text<130> gentext;
+    ORVL_Symmetry_Tables::Get_Group_Generators(d > 0 ? std::to_string(table(d).IT_Number) : symtext, gentext);
+    if (ORVL_Symmetry_Tables::Tables_Error) {
+      ORVL_Symmetry_Tables::init_err_tables();
+      detail::set_error(" Problems in SpaceGroup: " + vx::rt::trim(symtext) + " => the HM symbol or the number is incorrect ");
+      return;
+    }
+    std::string list = gentext.str();
+    std::vector<std::string> pieces;
+    size_t p0 = 0;
+    for (;;) {
+      size_t semi = list.find(';', p0);
+      if (semi == std::string::npos) {
+        pieces.push_back(vx::rt::fit(list.substr(p0), 20));
+        break;
+      }
+      pieces.push_back(vx::rt::fit(vx::rt::adjustl(list.substr(p0, semi - p0)), 20));
+      p0 = semi + 1;
+    }
+    int k = 0;
+    for (const std::string& piece : pieces) {
+      ++k;
+      M3<int> r{};
+      V3<float> t{};
+      Read_Operator_Text(piece, 1, r, t, true);
+      if (Symmetry_Error) return;
+      for (int i = 1; i <= 3; ++i) {
+        T(i, k) = t(i);
+        for (int j = 1; j <= 3; ++j) R(i, j, k) = r(i, j);
+      }
+    }
+    n = k;
+    Text<20> letter;
+    Reduced_Operators_From_Generators(system, centro, lattice, n, R, T, lattice_symbol, centre, ngen, letter);
+    fail.capture();
+    if (d > 0) {
+      fill_from_entry(Group, d);
+      Group.Setting_Text = "Generated from explicit IT generators";
+    } else {
+      Group.HM_Symbol = vx::rt::fit(Symbol, 20);
+    }
+    crystal_system();
+  } else {
+    detail::set_error(" Problems in SpaceGroup");
+    return;
+  }
+  if (fail.on) {
+    fail.restore();
+    return;
+  }
+  Reset_Symmetry_Error();
+
+  // Common fields of every road.
+  int N = Current_Centring_Count > 0 ? Current_Centring_Count : 1;
+  Group.Lattice_Letter = Current_Lattice_Letter.view();
+  Group.Centring_Count = N;
+  Group.Centring_Vectors.allocate(3, N);
+  for (int c = 1; c <= N; ++c)
+    for (int i = 1; i <= 3; ++i) Group.Centring_Vectors(i, c) = Current_Centring_Count > 0 ? Current_Centring_Vectors(i, c) : 0.0f;
+  Group.Lattice_Symbol = lattice_symbol.view();
+  if (lattice >= 1 && lattice <= 8) Group.Centring_Text = Centring_Descriptions(lattice).view();
+  Group.Centrosymmetry_Code = centro;
+  if (centro >= 0 && centro <= 2) Group.Centrosymmetry_Text = Centrosymmetry_Texts(centro).view();
+  Group.Inversion_Centre = centre;
+  Group.Reduced_Operator_Count = n;
+  if (mode == "HAL" || mode == "ITC" || mode == "GEN") Group.Generator_Count = ngen > 0 ? ngen : 0;
+  if (fix) Group.Generator_Count = n > 1 ? n - 1 : 0;
+
+  // Finishing.
+  bool hex = false;
+  for (int k = 2; k <= n; ++k)
+    for (int j = 1; j <= 2; ++j)
+      if (std::abs(R(1, j, k)) + std::abs(R(2, j, k)) + std::abs(R(3, j, k)) >= 2) hex = true;
+  Group.Hexagonal_Axes = hex;
+  Current_Hexagonal_Axes = hex;
+  int mult = fix ? n : (centro == 1 ? N * n : 2 * N * n);
+  Group.Multiplicity = mult;
+  Group.Operators.allocate(mult);
+  Group.Operator_Texts.allocate(mult);
+  for (int k = 1; k <= n; ++k) {
+    Symmetry_Operator& op = Group.Operators(k);
+    for (int i = 1; i <= 3; ++i) {
+      op.Translation(i) = T(i, k);
+      for (int j = 1; j <= 3; ++j) op.Rotation(i, j) = R(i, j, k);
+    }
+  }
+  if (!fix) {
+    int l = n;
+    if (centro != 1) {
+      for (int k = 1; k <= n; ++k) {
+        Symmetry_Operator& op = Group.Operators(n + k);
+        op.Rotation = -Group.Operators(k).Rotation;
+        V3<float> t = centro == 0 ? centre * 2.0f - Group.Operators(k).Translation : -Group.Operators(k).Translation;
+        op.Translation = reduce3(t);
+      }
+      l = 2 * n;
+    }
+    for (int m = 2; m <= N; ++m) {
+      V3<float> v{Group.Centring_Vectors(1, m), Group.Centring_Vectors(2, m), Group.Centring_Vectors(3, m)};
+      for (int k = 1; k <= l; ++k) {
+        Symmetry_Operator& op = Group.Operators((m - 1) * l + k);
+        op.Rotation = Group.Operators(k).Rotation;
+        op.Translation = reduce3(Group.Operators(k).Translation + v);
+      }
+    }
+  }
+  for (int k = 1; k <= mult; ++k)
+    Operator_Text(Group.Operators(k).Rotation, Group.Operators(k).Translation, Group.Operator_Texts(k));
+  if (d == 0) Laue_And_Point_Group(Group, Group.Laue_Class, Group.Point_Group);
+  Reset_Symmetry_Error();
+  if (centro == 0) {
+    std::string inv;
+    if (!fix) {
+      inv = Group.Operator_Texts(n + 1).trimmed();
+    } else {
+      for (int k = 1; k <= n && inv.empty(); ++k)
+        if (Group.Operators(k).Rotation == -M3<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}) inv = Group.Operator_Texts(k).trimmed();
+    }
+    Group.Centrosymmetry_Text = Group.Centrosymmetry_Text.trimmed() + "  Gen(-1):" + inv;
+  }
+  if (mode == "GEN") {
+    Hall_Symbol_From_Operators(Group);
+    if (Symmetry_Error) return;
+    Reset_Symmetry_Error();
+  }
+  if (Group.HM_Symbol.blank()) return;
+  fill_wyckoff(Group);
+  Reset_Symmetry_Error();
+  std::string hm = Group.HM_Symbol.str();
+  Group.HM_Symbol = hm.substr(0, 1) + ORVL_Text_Tools::Lower_Case_Copy(hm.substr(1));
+}
+
+}  // namespace ORVL_Crystallographic_Symmetry
