@@ -427,6 +427,33 @@ TEST(SplitRadixFFT, EqualsDirectSumAndRoundTrips) {
   }
 }
 
+// Long lengths take the blocked paths and the angle tables kept per length: a few bins against
+// the direct sum in double, and the round trip.
+TEST(SplitRadixFFT, LongLengthsAgainstDirectBins) {
+  for (int m : {16, 17}) {
+    const int n = 1 << m;
+    auto x = random_values(static_cast<size_t>(n), static_cast<unsigned>(100 + m));
+    Vec<cf> a = to_vec(x);
+    int error = 5;
+    Split_Radix_FFT(a, "", error);
+    ASSERT_EQ(error, 0);
+    double scale = 0;
+    for (int i = 1; i <= n; ++i) scale = std::max(scale, static_cast<double>(std::abs(a(i))));
+    for (int k : {0, 1, 7, n / 3, n / 2, n - 1}) {
+      std::complex<double> sum = 0;
+      for (int j = 0; j < n; ++j) {
+        double ang = -2.0 * M_PI * static_cast<double>(static_cast<long long>(j) * k % n) / n;
+        sum += std::complex<double>(x[static_cast<size_t>(j)]) * std::complex<double>(std::cos(ang), std::sin(ang));
+      }
+      EXPECT_LT(std::abs(std::complex<double>(a(k + 1)) - sum) / scale, 2e-6) << "n=" << n << " k=" << k;
+    }
+    Vec<cf> back = Split_Radix_FFT_Copy(a, "INV");
+    float err = 0;
+    for (int i = 1; i <= n; ++i) err = std::max(err, std::abs(back(i) - x[static_cast<size_t>(i - 1)]));
+    EXPECT_LT(err, 5e-6f) << "round trip n=" << n;
+  }
+}
+
 TEST(SplitRadixFFT, WorkedCasesAndModes) {
   Vec<cf> two{cf(3.0f, 1.0f), cf(1.0f, -1.0f)};
   Vec<cf> t = Split_Radix_FFT_Copy(two);
