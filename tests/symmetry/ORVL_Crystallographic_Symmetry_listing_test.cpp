@@ -10,6 +10,7 @@
 #include "ORVL_Crystallographic_Symmetry_groups.hpp"
 #include "rt/units.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace cs = ORVL_Crystallographic_Symmetry;
 using vx::rt::M3;
@@ -49,58 +50,25 @@ std::vector<std::string> lines_of(const std::string& s) {
   return out;
 }
 
-// A group completed with what the setting and Wyckoff tables say of it.
-cs::Space_Group described(const std::string& name, const std::string& table_symbol, V3<float> shift = V3<float>{}) {
-  cs::Space_Group g = symtest::group_named(name, shift);
-  ORVL_Symmetry_Tables::Load_Setting_Table();
-  ORVL_Symmetry_Tables::Load_Wyckoff_Table();
-  for (int k = 1; k <= ORVL_Symmetry_Tables::Setting_Table.ubound(); ++k) {
-    const auto& e = ORVL_Symmetry_Tables::Setting_Table(k);
-    if (e.HM_Symbol.trimmed() != table_symbol) continue;
-    g.Number = e.IT_Number;
-    g.Hall_Symbol = e.Hall_Symbol;
-    g.Setting_Choice = e.Setting_Code;
-    for (int i = 1; i <= 3; ++i) {
-      g.Asymmetric_Unit(i, 1) = static_cast<float>(e.Asu_Limits(i)) / 24.0f;
-      g.Asymmetric_Unit(i, 2) = static_cast<float>(e.Asu_Limits(i + 3)) / 24.0f;
-    }
-    break;
-  }
-  symtest::fill_wyckoff(g, table_symbol);
-  std::string hm = table_symbol;
-  for (size_t i = 1; i < hm.size(); ++i) hm[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(hm[i])));
-  g.HM_Symbol = hm;
-  g.Setting_Text = "IT (Generated from Hermann-Mauguin symbol)";
-  cs::Laue_And_Point_Group(g, TextRef(g.Laue_Class), TextRef(g.Point_Group));
-  const int code = cs::Lattice_Letters_By_Code.view().find(g.Lattice_Letter(1)) + 1;
-  g.Centring_Text = cs::Centring_Descriptions(code);
-  g.Generator_Count = 0;
+// A group as the constructor builds it from its Hermann-Mauguin symbol.
+cs::Space_Group built(const std::string& symbol) {
+  cs::Space_Group g;
+  cs::Reset_Symmetry_Error();
+  cs::Set_SpaceGroup(symbol, g);
+  EXPECT_FALSE(cs::Symmetry_Error) << symbol << ": " << cs::Symmetry_Error_Message.trimmed();
   return g;
 }
 
 struct Listing {
-  const char* name;
-  const char* table_symbol;
+  const char* symbol;
   const char* fixture;
-  V3<float> shift;
 };
 
 const Listing listings[] = {
-    {"P -1", "P -1", "p-1", {}},
-    {"C 2/m", "C 2/M", "c2m", {}},
-    {"P 21/c", "P 21/C", "p21c", {}},
-    {"P n m a", "P N M A", "pnma", {}},
-    {"C m c m", "C M C M", "cmcm", {}},
-    {"P 4/m m m", "P 4/M M M", "p4mmm", {}},
-    {"I 41/a m d", "I 41/A M D", "i41amd", {}},
-    {"R -3 m", "R -3 M", "r-3m", {}},
-    {"P -3 1 m", "P -3 1 M", "p-31m", {}},
-    {"P 63/m m c", "P 63/M M C", "p63mmc", {}},
-    {"P -6 m 2", "P -6 M 2", "p-6m2", {}},
-    {"P m -3 m", "P M -3 M", "pm-3m", {}},
-    {"I m -3 m", "I M -3 M", "im-3m", {}},
-    {"F d -3 m", "F D -3 M", "fd-3m", {}},
-    {"F d -3 m", "F D -3 M:1", "fd-3m_1", {0.125f, 0.125f, 0.125f}},
+    {"P -1", "p-1"},           {"C 2/m", "c2m"},        {"P 21/c", "p21c"},         {"P n m a", "pnma"},
+    {"C m c m", "cmcm"},       {"P 4/m m m", "p4mmm"},  {"I 41/a m d", "i41amd"},   {"R -3 m", "r-3m"},
+    {"P -3 1 m", "p-31m"},     {"P 63/m m c", "p63mmc"}, {"P -6 m 2", "p-6m2"},     {"P m -3 m", "pm-3m"},
+    {"I m -3 m", "im-3m"},     {"F d -3 m", "fd-3m"},   {"F d -3 m:1", "fd-3m_1"},
 };
 
 }  // namespace
@@ -110,7 +78,7 @@ const Listing listings[] = {
 TEST(SymmetryListing, FullListingsMatchGoldenFiles) {
   const bool write = std::getenv("SYMA_WRITE_FIXTURES") != nullptr;
   for (const Listing& l : listings) {
-    cs::Space_Group g = described(l.name, l.table_symbol, l.shift);
+    cs::Space_Group g = built(l.symbol);
     cs::Current_Hexagonal_Axes = g.Hexagonal_Axes;
     std::string out = captured([&](int u) { cs::Write_Space_Group_Info(g, u, true); });
     const std::string file =
@@ -121,14 +89,14 @@ TEST(SymmetryListing, FullListingsMatchGoldenFiles) {
     }
     std::vector<std::string> ours = lines_of(out), golden = lines_of(read_file(file));
     ASSERT_FALSE(golden.empty()) << file;
-    ASSERT_EQ(ours.size(), golden.size()) << l.name;
-    for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], golden[i]) << l.name << " line " << i + 1;
+    ASSERT_EQ(ours.size(), golden.size()) << l.symbol;
+    for (size_t i = 0; i < ours.size(); ++i) EXPECT_EQ(ours[i], golden[i]) << l.symbol << " line " << i + 1;
   }
   cs::Current_Hexagonal_Axes = false;
 }
 
 TEST(SymmetryListing, HeaderLinesAndCentringBlocks) {
-  cs::Space_Group c = described("C 2/m", "C 2/M");
+  cs::Space_Group c = built("C 2/m");
   std::vector<std::string> full = lines_of(captured([&](int u) { cs::Write_Space_Group_Info(c, u, true); }));
   std::vector<std::string> brief = lines_of(captured([&](int u) { cs::Write_Space_Group_Info(c, u); }));
   auto find = [](const std::vector<std::string>& ls, const std::string& start) {
@@ -152,7 +120,7 @@ TEST(SymmetryListing, HeaderLinesAndCentringBlocks) {
   EXPECT_EQ(brief[static_cast<size_t>(s) + 1], vx::rt::fit(" => SYMM(  1): x,y,z", 50) + " => SYMM(  2): -x,y,-z");
   EXPECT_EQ(brief[static_cast<size_t>(s) + 2], "");
 
-  cs::Space_Group f = described("F d -3 m", "F D -3 M:1", V3<float>{0.125f, 0.125f, 0.125f});
+  cs::Space_Group f = built("F d -3 m:1");
   full = lines_of(captured([&](int u) { cs::Write_Space_Group_Info(f, u, true); }));
   k = find(full, " => Centring vectors:");
   EXPECT_EQ(full[static_cast<size_t>(k)], " => Centring vectors:  3");

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "ORVL_Crystallographic_Symmetry_groups.hpp"
 #include "math/orvl_math_general.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace cs = ORVL_Crystallographic_Symmetry;
 using vx::rt::M3;
@@ -97,6 +99,90 @@ TEST(SymmetryPositions, MultiplicitiesAndStabilisersOfSpecialPositions) {
       int all = 0;
       cs::Equivalent_Positions(x, g, all, orbit);
       EXPECT_EQ(all, expected) << c.wyckoff << " " << text;
+    }
+  }
+}
+
+namespace {
+
+// The rotation types of a site-symmetry group of International Tables, orientation left out:
+// how many of its operators are of each type (1, -1, 2, m = -2, 3, -3, 4, -4, 6, -6).
+std::map<int, int> site_group_types(const std::string& symbol) {
+  static const std::map<std::string, std::map<int, int>> groups = {
+      {"1", {{1, 1}}},
+      {"2", {{1, 1}, {2, 1}}},
+      {"m", {{1, 1}, {-2, 1}}},
+      {"2/m", {{1, 1}, {2, 1}, {-1, 1}, {-2, 1}}},
+      {"mm2", {{1, 1}, {2, 1}, {-2, 2}}},
+      {"3m", {{1, 1}, {3, 2}, {-2, 3}}},
+      {"-3m", {{1, 1}, {3, 2}, {2, 3}, {-1, 1}, {-3, 2}, {-2, 3}}},
+      {"-6m2", {{1, 1}, {3, 2}, {2, 3}, {-6, 2}, {-2, 4}}},
+      {"4mm", {{1, 1}, {2, 1}, {4, 2}, {-2, 4}}},
+      {"4/mmm", {{1, 1}, {2, 5}, {4, 2}, {-1, 1}, {-4, 2}, {-2, 5}}},
+      {"-43m", {{1, 1}, {2, 3}, {3, 8}, {-4, 6}, {-2, 6}}},
+      {"m-3m", {{1, 1}, {2, 9}, {3, 8}, {4, 6}, {-1, 1}, {-2, 9}, {-3, 8}, {-4, 6}}},
+  };
+  return groups.at(symbol);
+}
+
+struct Site {
+  int multiplicity;
+  const char* symmetry;  // International Tables' site symmetry without its orientation dots
+};
+
+struct BuiltGroup {
+  const char* symbol;
+  std::vector<Site> sites;  // letters a, b, ... (general position left out)
+};
+
+}  // namespace
+
+// Groups from the constructor: each Wyckoff orbit it attaches has the multiplicity of
+// International Tables, and the stabiliser of its first position is the site-symmetry group
+// listed there (order and rotation types), every element of it fixing the point.
+TEST(SymmetryPositions, SpecialPositionsOfConstructedGroups) {
+  const std::vector<BuiltGroup> cases = {
+      {"P m -3 m",
+       {{1, "m-3m"}, {1, "m-3m"}, {3, "4/mmm"}, {3, "4/mmm"}, {6, "4mm"}, {6, "4mm"}, {8, "3m"}, {12, "mm2"},
+        {12, "mm2"}, {12, "mm2"}, {24, "m"}, {24, "m"}, {24, "m"}}},
+      {"F d -3 m",
+       {{8, "-43m"}, {8, "-43m"}, {16, "-3m"}, {16, "-3m"}, {32, "3m"}, {48, "mm2"}, {96, "m"}, {96, "2"}}},
+      {"F d -3 m:1",
+       {{8, "-43m"}, {8, "-43m"}, {16, "-3m"}, {16, "-3m"}, {32, "3m"}, {48, "mm2"}, {96, "m"}, {96, "2"}}},
+      {"P 63/m m c",
+       {{2, "-3m"}, {2, "-6m2"}, {2, "-6m2"}, {2, "-6m2"}, {4, "3m"}, {4, "3m"}, {6, "2/m"}, {6, "mm2"},
+        {12, "2"}, {12, "m"}, {12, "m"}}},
+      {"R -3 m", {{3, "-3m"}, {3, "-3m"}, {6, "3m"}, {9, "2/m"}, {9, "2/m"}, {18, "2"}, {18, "2"}, {18, "m"}}},
+  };
+  for (const BuiltGroup& c : cases) {
+    cs::Space_Group g;
+    cs::Reset_Symmetry_Error();
+    cs::Set_SpaceGroup(c.symbol, g);
+    ASSERT_FALSE(cs::Symmetry_Error) << c.symbol << ": " << cs::Symmetry_Error_Message.trimmed();
+    ASSERT_EQ(g.Wyckoff.Orbit_Count, static_cast<int>(c.sites.size())) << c.symbol;
+    for (int k = 1; k <= g.Wyckoff.Orbit_Count; ++k) {
+      const Site& site = c.sites[static_cast<size_t>(k - 1)];
+      const std::string text = g.Wyckoff.Orbits(k).Position_Texts(1).trimmed();
+      const std::string where = std::string(c.symbol) + " " + static_cast<char>('a' + k - 1) + " " + text;
+      const V3<float> x = cs::detail::reduced(point_of(text));
+      EXPECT_EQ(g.Wyckoff.Orbits(k).Multiplicity, site.multiplicity) << where;
+      EXPECT_EQ(cs::Position_Multiplicity(x, g), site.multiplicity) << where;
+      int n = 0;
+      Vec<int> ops(g.Multiplicity, 0);
+      Mat<float> translations(3, g.Multiplicity, 0.0f);
+      cs::Site_Stabilizer(x, g, n, ops, translations);
+      const std::map<int, int> expected = site_group_types(site.symmetry);
+      int order = 0;
+      for (const auto& [type, count] : expected) order += count;
+      ASSERT_EQ(n, order) << where << " site symmetry " << site.symmetry;
+      std::map<int, int> types;
+      for (int s = 1; s <= n; ++s) {
+        const cs::Symmetry_Operator& o = g.Operators(ops(s));
+        ++types[cs::Rotation_Type(o.Rotation)];
+        V3<float> image = cs::Apply_Operator(o, x) + V3<float>{translations(1, s), translations(2, s), translations(3, s)};
+        for (int i = 1; i <= 3; ++i) EXPECT_NEAR(image(i), x(i), 4e-4f) << where;
+      }
+      EXPECT_EQ(types, expected) << where << " site symmetry " << site.symmetry;
     }
   }
 }
