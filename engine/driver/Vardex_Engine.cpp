@@ -5,6 +5,8 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
@@ -210,8 +212,15 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   vx::rt::write(8, "(a,a)", " => PCR file code: ", FE::Job_Code.trimmed());
 
   Write_Line(" => Reading control file *.PCR ...");
-  // The control-file reader is the next step of the road; until it is built the job ends here.
-  FE::Stop_Not_Available("reading of the control file");
+  Vardex_Control_Reader::Read_Control_File();
+  if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
+  if (ORVL_Text_Tools::Input_Error_Code != 0) {
+    Write_Line(" Error reading the PCR file:");
+    for (int i = 1; i <= ORVL_Text_Tools::Input_Error_Lines.count; ++i)
+      Write_Line(ORVL_Text_Tools::Input_Error_Lines.lines(i).view());
+    FE::Fatal_Stop(" Program interrupted", 1);
+  }
+  FE::Stop_Not_Available("the steps of the job after reading the control file");
 }
 
 void Engine_Main() {

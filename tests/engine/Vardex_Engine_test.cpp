@@ -105,7 +105,9 @@ const std::vector<std::string> Job_Tail = {
     "  ",
     " => START Date:05/03/2024  Time => 14:03:07.250",
     " => Reading control file *.PCR ...",
-    " => Not available in this build: reading of the control file",
+    " =>  Error reading the PCR file:",
+    " => Non FATAL End of file !,  logical unit:    1",
+    " =>  Program interrupted",
 };
 
 }  // namespace

@@ -1,0 +1,737 @@
+#include "reader/Vardex_Control_Reader.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Engine.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Vardex_Control_Reader {
+
+namespace FE = Vardex_Front_End;
+namespace RD = Vardex_Run_Data;
+namespace DM = Vardex_Dimensions;
+namespace D = Vardex_Dimensions;
+namespace TT = ORVL_Text_Tools;
+using vx::rt::Text;
+
+namespace {
+
+// Rows of a scattering-factor table.
+constexpr int D_Scat_Rows = 59;
+
+using Line = Text<512>;
+using Format = Text<512>;
+
+void set_error(int code, std::initializer_list<std::string> lines) {
+  TT::Input_Error_Code = code;
+  TT::Input_Error_Lines.count = 0;
+  for (int i = 1; i <= 5; ++i) TT::Input_Error_Lines.lines(i) = "";
+  for (const std::string& l : lines) {
+    if (TT::Input_Error_Lines.count == 5) break;
+    TT::Input_Error_Lines.lines(++TT::Input_Error_Lines.count) = l;
+  }
+}
+
+// An end of file inside a block is reported as the line reader reports it, never read as zeros.
+void set_end_of_file() {
+  set_error(-1, {" => Non FATAL End of file !,  logical unit: " + vx::rt::sformat("(i4)", PCR_Unit)});
+}
+
+void echo(std::string_view record) {
+  if (Echo_Unit > 0) vx::rt::write_line(Echo_Unit, vx::rt::trim(record));
+}
+
+// One raw record of the control file; false at the end of the file or on a read failure.
+bool read_raw(std::string& record) {
+  record.clear();
+  vx::rt::IoStatus st = vx::rt::read_line(PCR_Unit, record);
+  return st.ok();
+}
+
+void push_back_line() { vx::rt::backspace(PCR_Unit); }
+
+// Raw lines up to the first whose text, leading blanks removed, does not begin with "!"; each is
+// counted on `counted` and echoed. False when the file ends first.
+bool read_raw_skipping_comments(std::string& text, int& counted) {
+  std::string record;
+  for (;;) {
+    if (!read_raw(record)) return false;
+    ++counted;
+    echo(record);
+    text = vx::rt::adjustl(record);
+    if (text.empty() || text[0] != '!') return true;
+  }
+}
+
+// A data line through the line reader; false (with the reader's error state) when it failed.
+template <typename... Items>
+bool read_data_line(std::string_view descriptor, Items&... items) {
+  Line line;
+  Format fmt;
+  std::optional<int> e = Echo_Unit > 0 ? std::optional<int>(Echo_Unit) : std::nullopt;
+  TT::Read_Next_Data_Line(PCR_Unit, line, descriptor, fmt, e);
+  if (TT::Input_Error_Code != 0) return false;
+  vx::rt::read_from(line.view(), fmt.trimmed(), items...);
+  return true;
+}
+
+bool file_exists(std::string_view name) { return vx::rt::file_exists(vx::rt::trim(name)); }
+
+std::string i3(int n) { return vx::rt::sformat("(i3)", n); }
+std::string i4(int n) { return vx::rt::sformat("(i4)", n); }
+
+[[noreturn]] void gate(std::string_view what) { FE::Stop_Not_Available(what); }
+
+// Values of the flag lines that select paths this build does not carry.
+void gate_run_flags() {
+  if (RD::Run.Cry != 0) gate("Cry not 0 (single-crystal, integrated-intensity and annealing runs)");
+  if (RD::Run.Nre != 0) gate("Nre not 0 (parameter limits)");
+}
+
+void gate_pattern_flags(int j) {
+  const RD::Pattern_Record& p = RD::Pattern(j);
+  if (p.Res != 0) gate("Res not 0 (instrumental resolution files)");
+  if (p.Uni != 0) gate("Uni not 0 (scattering variables other than 2theta)");
+  if (p.Npr < 0 || p.Npr == 4 || p.Npr == 6 || p.Npr > 7) gate("Npr " + vx::rt::trim(vx::rt::sformat("(i0)", p.Npr)) + " (peak shape)");
+  if (p.Int != 0) gate("Int not 0 (integrated intensities)");
+}
+
+void gate_output_flags(int j) {
+  const RD::Pattern_Record& p = RD::Pattern(j);
+  if (p.Ins != 0) gate("Ins not 0 (data-file formats other than free format)");
+  if (p.Ipr == -2 || p.Ipr == -1) gate("Ipr -1 or -2 (profile-points files)");
+}
+
+// WGHT lines of pattern j: coefficients of the integrated-intensity weighting.
+int read_weighting_lines(int j, bool single_form) {
+  DM::Weighting_Record& w = DM::WGHT(j);
+  std::string record;
+  int consumed = 0;
+  for (;;) {
+    if (!read_raw(record)) break;
+    ++consumed;
+    if (!record.empty() && record[0] == '!') continue;
+    std::string key = vx::rt::fit(record, 4);
+    if (key != "WGHT" && key != "Wght" && key != "wght") {
+      push_back_line();
+      --consumed;
+      break;
+    }
+    float a = 0, b = 0, c = 0, d = 0, e = 0, f = 0;
+    Text<6> word;
+    vx::rt::IoStatus st = vx::rt::read_list_from(record.size() > 4 ? std::string_view(record).substr(4) : "", a, b, c,
+                                                 d, e, f, word);
+    if (!st.ok()) {
+      w = DM::Weighting_Record{};
+      w.a = single_form ? 0.1f : 0.2f;
+      w.refine = false;
+    } else {
+      w.a = a; w.b = b; w.c = c; w.d = d; w.e = e; w.f = f;
+      w.refine = word.trimmed() == "refine";
+    }
+  }
+  return consumed;
+}
+
+bool contains(const Text<512>& text, std::string_view word) { return vx::rt::index(text.view(), word) > 0; }
+
+// The wavelength, cycle and range, background and scattering-factor lines of every pattern.
+bool read_pattern_lines() {
+  RD::Run_Record& run = RD::Run;
+  const bool single_form = run.NPATT == 1 && RD::is_true(run.Single_Pattern_Form);
+
+  // wavelength lines (2theta patterns: other scattering variables and single-crystal runs are gated)
+  for (int k = 1; k <= run.NPATT; ++k) {
+    RD::Pattern_Record& p = RD::Pattern(k);
+    float ratio = 0.0f;
+    if (!read_data_line("ffffffffff", p.Lambda1, p.Lambda2, ratio, p.Bkpos, p.Wdt, p.Cthm, p.muR(1), p.AsyLim,
+                        p.Rpolarz, p.muR2(1)))
+      return false;
+    if (p.muR(1) < 0.0f) {
+      p.Iabscor = 4;
+      p.muR(1) = -p.muR(1);
+    } else if (p.muR(1) > 1.0e-4f) {
+      p.Iabscor = p.Ilo == 2 ? 1 : 2;
+    }
+    if (ratio < 0.0f) {
+      p.Negative_Ratio = 1;
+      ratio = -ratio;
+    } else {
+      p.Negative_Ratio = 0;
+    }
+    p.Weights(1) = 1.0f;
+    p.Weights(2) = ratio;
+    if (ratio > 0.0f && ratio < 1.0f && p.muR2(1) < 1.0e-9f) p.muR2(1) = p.muR(1);
+    if (p.Wdt < 3.0f) p.Wdt = 3.0f;
+    Read_Vary_Fix_Lines(k);
+    if (TT::Input_Error_Code != 0) return false;
+    if (RD::is_true(p.VARY_Present) && contains(p.VARY_Line, "ratio")) {
+      p.Glb(13) = ratio;
+      p.Glb_Code(13) = 1.0f;
+    }
+  }
+
+  // cycle and range lines
+  if (single_form) {
+    RD::Pattern_Record& p = RD::Pattern(1);
+    if (!read_data_line("iffffffffff", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl, p.Thmin, p.Step,
+                        p.Thmax, p.PSD, p.Sent0))
+      return false;
+  } else {
+    if (!read_data_line("ifffff", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl)) return false;
+    for (int k = 1; k <= run.NPATT; ++k) {
+      RD::Pattern_Record& p = RD::Pattern(k);
+      if (!read_data_line("fffff", p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0)) return false;
+    }
+  }
+  if (run.Eps < 0.001f) run.Eps = 0.01f;
+  if (run.NCY < 1) run.NCY = 1;
+
+  // background points and excluded regions (powder runs)
+  for (int k = 1; k <= run.NPATT; ++k) {
+    RD::Pattern_Record& p = RD::Pattern(k);
+    if (p.Bkpos <= 0.0f) p.Bkpos = 0.5f * (p.Thmax - p.Thmin);
+    if ((p.Nba >= 2 && p.Nba_Sign == 1) || (p.Nba >= 6 && p.Nba_Sign == -1)) {
+      for (int j = 1; j <= p.Nba; ++j) {
+        if (!read_data_line("fff", p.Back_Pos(j), p.Glb(13 + j), p.Glb_Code(13 + j))) return false;
+        if (p.Glb_Code(13 + j) > 0.5f || p.Glb_Code(13 + j) < -0.5f) p.Background_Refined = RD::L_True;
+      }
+    }
+    for (int j = 1; j <= p.Nex; ++j)
+      if (!read_data_line("ff", p.Excl_Low(j), p.Excl_High(j))) return false;
+    if (contains(p.VARY_Line, "backgd") && RD::is_true(p.VARY_Present)) {
+      for (int j = 1; j <= p.Nba; ++j) {
+        bool excluded = false;
+        for (int e = 1; e <= p.Nex; ++e)
+          excluded = excluded || (p.Excl_Low(e) <= p.Back_Pos(j) && p.Back_Pos(j) <= p.Excl_High(e));
+        float c = p.Glb_Code(13 + j);
+        if (!excluded && c < 0.05f && c > -0.05f) p.Glb_Code(13 + j) = 1.0f;
+      }
+      p.Background_Refined = RD::L_True;
+    }
+    if (contains(p.FIX_Line, "backgd") && RD::is_true(p.FIX_Present)) {
+      for (int j = 1; j <= p.Nba; ++j) p.Glb_Code(13 + j) = 0.0f;
+      p.Background_Refined = RD::L_False;
+    }
+  }
+
+  // additional scattering factors
+  for (int k = 1; k <= run.NPATT; ++k) {
+    RD::Pattern_Record& p = RD::Pattern(k);
+    if (p.Nsc == 0) continue;
+    const bool neutron = p.Job == 1 || p.Job == 3 || p.Job == -1 || p.Job == -3;
+    for (int e = 1; e <= p.Nsc_Abs; ++e) {
+      RD::Scattering_Entry& s = p.Scat(e);
+      if (!read_data_line("4ffi", s.Symbol, s.Value1, s.Value2, s.Kind)) return false;
+      bool table = true;
+      if (s.Kind == 0 && neutron) table = false;
+      if (s.Kind == 0 && !neutron) s.Symbol = vx::rt::lower(s.Symbol.view());
+      if (s.Kind == 2) table = false;
+      if (!table) continue;
+      if (p.Nsc > 0) {
+        for (int r = 0;;) {
+          float v[9] = {};
+          if (!read_data_line("fffffffff", v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8])) return false;
+          if (v[2] > 1.0e-6f || v[2] < -1.0e-6f) {
+            for (int i = 1; i <= 9; ++i) s.Table(i) = v[i - 1];
+            break;
+          }
+          if (++r == D_Scat_Rows + 1) {
+            set_error(100, {" Too many scattering factor entries "});
+            return false;
+          }
+          p.Scat_X(r) = v[0];
+          p.Scat_Y(r) = v[1];
+        }
+      } else {
+        s.N_Table = D_Scat_Rows;
+        for (int r = 1; r <= D_Scat_Rows; ++r) {
+          float x = 0.0f, y = 0.0f;
+          if (!read_data_line("ff", x, y)) return false;
+          if (x + 100.0f <= 1.0e-4f && x + 100.0f >= -1.0e-4f) {
+            s.N_Table = r - 1;
+            break;
+          }
+          s.Abscissa(r) = x;
+          s.Table(r) = y;
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// VARY frees the named global codes that are still fixed, then FIX fixes them.
+void apply_keyword(RD::Pattern_Record& p, std::string_view vary_word, std::string_view fix_word, int first, int last) {
+  if (!vary_word.empty() && RD::is_true(p.VARY_Present) && contains(p.VARY_Line, vary_word))
+    for (int i = first; i <= last; ++i)
+      if (p.Glb_Code(i) < 0.001f && p.Glb_Code(i) > -0.001f) p.Glb_Code(i) = 1.0f;
+  if (!fix_word.empty() && RD::is_true(p.FIX_Present) && contains(p.FIX_Line, fix_word))
+    for (int i = first; i <= last; ++i) p.Glb_Code(i) = 0.0f;
+}
+
+void apply_keyword(RD::Pattern_Record& p, std::string_view word, int first, int last) {
+  apply_keyword(p, word, word, first, last);
+}
+
+// The count after the first "back_" of a line; 0 when it cannot be read.
+int back_count(const Text<512>& line) {
+  int at = vx::rt::index(line.view(), "back_");
+  int n = 0;
+  if (!vx::rt::read_list_from(line.view().substr(static_cast<size_t>(at + 4)), n).ok()) return 0;
+  return n;
+}
+
+// Six values and then their six codes into the global slots from `first`.
+bool read_pair(RD::Pattern_Record& p, int first) {
+  if (!read_data_line("ffffff", p.Glb(first), p.Glb(first + 1), p.Glb(first + 2), p.Glb(first + 3), p.Glb(first + 4),
+                      p.Glb(first + 5)))
+    return false;
+  return read_data_line("ffffff", p.Glb_Code(first), p.Glb_Code(first + 1), p.Glb_Code(first + 2),
+                        p.Glb_Code(first + 3), p.Glb_Code(first + 4), p.Glb_Code(first + 5));
+}
+
+// An optional pair is left out when the next line begins with "!", which is then consumed.
+bool optional_pair_present(bool& ok) {
+  std::string record;
+  ok = true;
+  if (!read_raw(record)) {
+    set_end_of_file();
+    ok = false;
+    return false;
+  }
+  if (!record.empty() && record[0] == '!') {
+    TT::Advance_Line_Counter(1);
+    echo(record);
+    return false;
+  }
+  push_back_line();
+  return true;
+}
+
+bool read_pattern_block(int k) {
+  RD::Pattern_Record& p = RD::Pattern(k);
+  if (!read_data_line("ffffffffi", p.Glb(1), p.Glb_Code(1), p.Glb(2), p.Glb_Code(2), p.Glb(3), p.Glb_Code(3), p.Glb(9),
+                      p.Glb_Code(9), p.More))
+    return false;
+  apply_keyword(p, "zero", 1, 1);
+  apply_keyword(p, "sycos", 2, 2);
+  apply_keyword(p, "dtt1", 2, 2);
+  apply_keyword(p, "sysin", 3, 3);
+  apply_keyword(p, "dtt2", 3, 3);
+
+  if (p.More == 1 || p.More == 3) {
+    if (!read_data_line("ffffff", p.Glb(10), p.Glb_Code(10), p.Glb(11), p.Glb_Code(11), p.Glb(12), p.Glb_Code(12)))
+      return false;
+    apply_keyword(p, "P0", 10, 10);
+    apply_keyword(p, "Cp", 11, 11);
+    apply_keyword(p, "Tau", 12, 12);
+    apply_keyword(p, "", "Microabs", 10, 12);
+  }
+  for (auto& c : p.Back_File_Codes) c = "";
+  if (p.More == 2 || p.More == 3) gate("background profiles of a pattern (More 2 or 3)");
+
+  const int nba = p.Nba * p.Nba_Sign;
+  bool polynomial = true;
+  bool ok = true;
+  switch (nba) {
+    case 0:
+      if (!read_pair(p, 14)) return false;
+      break;
+    case -1:
+      if (!read_pair(p, 14) || !read_pair(p, 26) || !read_pair(p, 32)) return false;
+      for (int i = 32; i <= 37; ++i)
+        if (p.Glb(i) < 1.0e-5f) p.Glb(i) = 1.0f;
+      break;
+    case 1:
+      for (int i = 14; i <= 17; ++i) p.Glb_Code(i) = 0.0f;
+      p.Glb(14) = 1.0f;
+      p.Glb(15) = p.Glb(16) = p.Glb(17) = 0.0f;
+      if (!read_data_line("ffff", p.Glb(14), p.Glb(15), p.Glb(16), p.Glb(17))) return false;
+      if (!read_data_line("ffff", p.Glb_Code(14), p.Glb_Code(15), p.Glb_Code(16), p.Glb_Code(17))) return false;
+      if (p.Glb(14) < 1.0e-10f) p.Glb(14) = 1.0f;
+      polynomial = false;
+      break;
+    case -2:
+      if (!read_data_line("f", p.Fourier_Window)) return false;
+      polynomial = false;
+      break;
+    case -3:
+      if (!read_pair(p, 14) || !read_pair(p, 20)) return false;
+      break;
+    case -4:
+      if (!read_pair(p, 14) || !read_pair(p, 20)) return false;
+      if (optional_pair_present(ok) && !read_pair(p, 26)) return false;
+      if (!ok) return false;
+      break;
+    case -5:
+      if (!read_pair(p, 14) || !read_pair(p, 20)) return false;
+      if (optional_pair_present(ok) && !read_pair(p, 26)) return false;
+      if (!ok) return false;
+      if (optional_pair_present(ok) && !read_pair(p, 32)) return false;
+      if (!ok) return false;
+      break;
+    default:
+      polynomial = false;
+      break;
+  }
+  if (polynomial) {
+    // Counts beyond the pattern's slots are cut to its last slot.
+    if (RD::is_true(p.VARY_Present) && contains(p.VARY_Line, "back_")) {
+      int n = std::min(back_count(p.VARY_Line), D::NGL - 13);
+      apply_keyword(p, "back_", "", 14, 13 + n);
+    }
+    if (RD::is_true(p.FIX_Present) && contains(p.FIX_Line, "back_")) {
+      int n = std::min(back_count(p.FIX_Line), D::NGL - 13);
+      apply_keyword(p, "", "back_", 14, 13 + n);
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+void Read_Pattern_Blocks() {
+  RD::Run_Record& run = RD::Run;
+  if (!read_data_line("i", run.N_Refined)) return;
+  for (int k = 1; k <= run.NPATT; ++k) {
+    int job = RD::Pattern(k).Job < 0 ? -RD::Pattern(k).Job : RD::Pattern(k).Job;
+    if (job > 1 && job != 4) run.N_Refined = 0;
+  }
+  // Cry is 0 on the built road: every pattern without integrated intensities has its block.
+  for (int k = 1; k <= run.NPATT; ++k) {
+    if (FE::Integrated_Intensity_Flag(k)) continue;
+    if (!read_pattern_block(k)) return;
+  }
+  gate("the phases of the control file");
+}
+
+void Read_Vary_Fix_Lines(int pattern) {
+  RD::Pattern_Record& p = RD::Pattern(pattern);
+  int counted = 0;
+  std::string record;
+  for (int pass = 1; pass <= 2; ++pass) {
+    const std::string_view word = pass == 1 ? "VARY" : "FIX";
+    bool found = false;
+    for (;;) {
+      if (!read_raw(record)) {
+        TT::Advance_Line_Counter(counted);
+        set_end_of_file();
+        return;
+      }
+      if (!record.empty() && record[0] == '!') {
+        ++counted;
+        continue;
+      }
+      found = vx::rt::index(record, word) > 0;
+      break;
+    }
+    if (!found) {
+      push_back_line();
+      continue;
+    }
+    ++counted;
+    if (pass == 1) {
+      p.VARY_Line = record;
+      p.VARY_Present = RD::L_True;
+    } else {
+      p.FIX_Line = record;
+      p.FIX_Present = RD::L_True;
+    }
+  }
+  TT::Advance_Line_Counter(counted);
+}
+
+bool Split_File_Name(std::string_view text, Text<512>& name, Text<6>& extension) {
+  std::string t = vx::rt::trim(text);
+  // A dot in a folder name does not start the extension.
+  int sep = vx::rt::scan(t, "/\\", true);
+  int dot = vx::rt::index(std::string_view(t).substr(static_cast<size_t>(sep)), ".");
+  if (dot == 0) {
+    name = t;
+    extension = "";
+    return false;
+  }
+  dot += sep;
+  name = t.substr(0, static_cast<size_t>(dot - 1));
+  extension = t.substr(static_cast<size_t>(dot - 1));
+  return true;
+}
+
+void Read_Control_File(std::optional<int> plot_request) {
+  RD::Run_Record& run = RD::Run;
+  TT::Input_Error_Code = 0;
+  TT::Input_Error_Lines.count = 0;
+
+  // 1. the values that exist before the presets
+  run.Opt = RD::L_False;
+  run.Aut = RD::L_False;
+  run.Single_Pattern_Form = RD::L_True;
+  run.NPATT = 1;
+  run.W_PAT.fill(0.0f);
+  run.W_PAT(1) = 1.0f;
+  run.Refine_Pattern.fill(1);
+  Line_Counter = 1;
+  run.Previous_Chi2 = 1.0e8f;
+  for (auto& p : RD::Phase) p.Kept_Cell.fill(0);
+  for (auto& p : RD::Pattern) {
+    // Every job starts without the previous job's VARY and FIX texts.
+    p.VARY_Line = "";
+    p.FIX_Line = "";
+    p.VARY_Present = RD::L_False;
+    p.FIX_Present = RD::L_False;
+  }
+  if (Echo_Unit > 0) vx::rt::close(Echo_Unit);
+  Echo_Unit = 0;
+
+  // 2. title
+  std::string record;
+  if (!read_raw(record)) {
+    set_error(-2, {"  Error reading the *.PCR at the first line"});
+    return;
+  }
+  run.Title = record;
+  if (vx::rt::index(vx::rt::lower(run.Title.view()), "print_pcr") > 0) {
+    vx::rt::OpenOptions o;
+    o.status = "replace";
+    o.action = "readwrite";
+    if (vx::rt::open(Echo_File_Unit, "debug_PCR.lst", o).ok()) {
+      Echo_Unit = Echo_File_Unit;
+      echo(run.Title.view());
+    }
+  }
+
+  // 3. comment lines
+  std::string text;
+  for (;;) {
+    if (!read_raw(record)) {
+      set_end_of_file();
+      return;
+    }
+    ++Line_Counter;
+    echo(record);
+    text = vx::rt::adjustl(record);
+    if (text.empty() || text[0] != '!') break;
+    static constexpr std::string_view chi_key = "! Current global Chi2 (Bragg contrib.) = ";
+    if (vx::rt::index(text, chi_key) > 0 && text.size() > 41) {
+      float chi = run.Previous_Chi2;
+      if (vx::rt::read_list_from(std::string_view(text).substr(41), chi).ok()) run.Previous_Chi2 = chi;
+    }
+  }
+
+  // 4. multi-pattern keywords: the keyword fills columns 1-5 of the line as written
+  text = record;
+  std::string key = vx::rt::fit(text, 5);
+  if (key == "NPATT" || key == "npatt") {
+    int n = 1;
+    std::string cols = vx::rt::fit(text, 15);
+    if (!vx::rt::read_list_from(std::string_view(cols).substr(5), n).ok()) n = 1;
+    if (n < 1 || n > DM::NPATT) {
+      set_error(100, {" => NPATT out of range (1 to 80):" + vx::rt::sformat("(i8)", n)});
+      return;
+    }
+    run.NPATT = n;
+    {
+      vx::rt::FVec<int, DM::NPATT> flags{};
+      flags.fill(1);
+      std::vector<int> list(static_cast<size_t>(n), 1);
+      vx::rt::IoStatus st = vx::rt::read_list_from(text.size() > 14 ? std::string_view(text).substr(14) : "", list);
+      for (int j = 1; j <= n; ++j) run.Refine_Pattern(j) = st.ok() ? list[static_cast<size_t>(j - 1)] : 1;
+    }
+    if (!read_raw(record)) {
+      set_end_of_file();
+      return;
+    }
+    echo(record);
+    {
+      std::vector<float> list(static_cast<size_t>(n), 1.0f);
+      vx::rt::IoStatus st = vx::rt::read_list_from(record.size() > 5 ? std::string_view(record).substr(5) : "", list);
+      for (int j = 1; j <= n; ++j) run.W_PAT(j) = st.ok() ? list[static_cast<size_t>(j - 1)] : 1.0f;
+    }
+    ++Line_Counter;
+    run.Single_Pattern_Form = RD::L_False;
+  } else {
+    push_back_line();
+    --Line_Counter;
+    if (FE::Data_File_Name(1).blank()) {
+      FE::Write_Line("==> Give the name of data file (yy for yy.dat)  ");
+      FE::Write_Line("                           (yy.uxd, or yy.acq)  ");
+      FE::Write_Line("                 (<cr> =" + FE::Job_Code.trimmed() + "): ");
+      Text<512> answer;
+      FE::Read_Console_Line(answer);
+      if (answer.blank()) {
+        FE::Data_File_Name(1) = FE::Job_Code;
+        FE::Data_File_Ext(1) = "";
+      } else {
+        Split_File_Name(answer.view(), FE::Data_File_Name(1), FE::Data_File_Ext(1));
+      }
+    }
+  }
+  const bool single_form = run.NPATT == 1 && RD::is_true(run.Single_Pattern_Form);
+
+  // 5. run-sized arrays and presets
+  DM::Deallocate_Arrays();
+  DM::Read_Dim_File();
+  DM::N_PATT = run.NPATT;
+  DM::Allocate_Arrays();
+  RD::Set_Control_Defaults();
+  for (auto& p : RD::Pattern) {
+    p.Dum3_Factor = 0.0f;
+    p.Reader_Int = 0;
+  }
+  run.End_Of_Cycles = 1;
+  // Derived from this file's flag lines only: a previous job of the run must not leave patterns without blocks.
+  for (auto& f : FE::Integrated_Intensity_Flag) f = false;
+
+  // 6. weights of the refined patterns sum to 1; weights that sum to 0 stay as read
+  float s = 0.0f;
+  for (int j = 1; j <= run.NPATT; ++j)
+    if (run.Refine_Pattern(j) != 0) s += run.W_PAT(j);
+  if (s != 0.0f)
+    for (int j = 1; j <= run.NPATT; ++j) run.W_PAT(j) /= s;
+
+  // 7. the line reader numbers lines from here
+  TT::Start_FindFMT(Line_Counter);
+
+  // 8. global flag lines
+  int opt = 0, aut = 0;
+  if (single_form) {
+    RD::Pattern_Record& p = RD::Pattern(1);
+    if (!read_data_line("iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, run.Nph, p.Nba, p.Nex, p.Nsc, p.Nor, run.Dum, p.Iwg,
+                        p.Ilo, run.Ias, p.Res, p.Ste, run.Nre, run.Cry, p.Uni, p.Cor, opt, aut))
+      return;
+    if (p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2) p.Shift_Model = RD::L_True;
+    if (p.Uni == 10 && run.Cry == 0) run.Cry = 1;
+    if (opt == 1) run.Opt = RD::L_True;
+    if (aut == 1) run.Aut = RD::L_True;
+    gate_run_flags();
+    gate_pattern_flags(1);
+    if (p.Iwg == 3) TT::Advance_Line_Counter(read_weighting_lines(1, true));
+  } else {
+    if (!read_data_line("iiiiiii", run.Nph, run.Dum, run.Ias, run.Nre, run.Cry, opt, aut)) return;
+    if (opt == 1) run.Opt = RD::L_True;
+    if (aut == 1) run.Aut = RD::L_True;
+    gate_run_flags();
+    for (int j = 1; j <= run.NPATT; ++j) {
+      RD::Pattern_Record& p = RD::Pattern(j);
+      if (!read_data_line("iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste,
+                          p.Uni, p.Cor, p.Anm, p.Int))
+        return;
+      if (p.Int != 0) FE::Integrated_Intensity_Flag(j) = true;
+      if (p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2) p.Shift_Model = RD::L_True;
+      gate_pattern_flags(j);
+    }
+  }
+  if (run.Cry > 0) FE::Integrated_Intensity_Flag(1) = true;
+
+  // 9. WGHT lines of the multi-pattern form
+  if (!single_form)
+    for (int j = 1; j <= run.NPATT; ++j)
+      if (RD::Pattern(j).Iwg == 3) TT::Advance_Line_Counter(read_weighting_lines(j, false));
+
+  // 10. data-file names of the multi-pattern form
+  if (!single_form) {
+    int consumed = 0;
+    for (int j = 1; j <= run.NPATT; ++j) {
+      if (!read_raw_skipping_comments(text, consumed)) {
+        TT::Advance_Line_Counter(consumed);
+        set_end_of_file();
+        return;
+      }
+      if (Vardex_Engine::Sequential_Flag != 0 && !Vardex_Engine::Multi_Pattern_Sequential) {
+        FE::Data_File_Name(j) = FE::Data_File_Name(1);
+        FE::Data_File_Ext(j) = FE::Data_File_Ext(1);
+        continue;
+      }
+      Text<512> name;
+      Text<6> ext;
+      if (!Split_File_Name(text, name, ext)) {
+        ext = file_exists(name.trimmed() + ".dat") ? ".dat" : ".int";
+      }
+      FE::Data_File_Name(j) = name;
+      FE::Data_File_Ext(j) = ext;
+      std::string full = name.trimmed() + ext.trimmed();
+      if (!file_exists(full)) {
+        TT::Advance_Line_Counter(consumed);
+        set_error(100, {" The data file: " + full + " does not exist! -> Pattern#" + i3(j)});
+        return;
+      }
+    }
+    TT::Advance_Line_Counter(consumed);
+  }
+
+  // 11. copies and set-up
+  for (int j = 1; j <= DM::NPATT; ++j) {
+    int n = RD::Pattern(j).Nsc < 0 ? -RD::Pattern(j).Nsc : RD::Pattern(j).Nsc;
+    if (n > RD::N_SCAT) {
+      set_error(100, {" => Too many additional scattering factors (maximum 16):" + i4(n) + " -> Pattern#" + i3(j)});
+      return;
+    }
+    RD::Pattern(j).Nsc_Abs = n;
+  }
+
+  // 12. run kind (Cry is 0 on the built road)
+  if (run.Dum == 3)
+    for (auto& p : RD::Pattern) p.Dum3_Factor = 1.0f;
+  if (run.Nph == 0) run.Nph = 1;
+
+  // 14. background points and excluded regions
+  for (int j = 1; j <= run.NPATT; ++j) {
+    RD::Pattern_Record& p = RD::Pattern(j);
+    if (p.Nba < 0) {
+      p.Nba = -p.Nba;
+      p.Nba_Sign = -1;
+    } else {
+      p.Nba_Sign = 1;
+    }
+    if (p.Nba >= DM::IBACP + 1) {
+      set_error(100, {"         Number of backg. points/pattern:" + i4(p.Nba),
+                      " Maximum Number of backg. points/pattern:" + i4(DM::IBACP), " Too many background points "});
+      return;
+    }
+    if (p.Nex >= DM::IEXCL + 1) {
+      set_error(100, {"          Number of excl. regions/pattern: " + i4(p.Nex),
+                      "  Maximum number of excl. regions/pattern: " + i4(DM::IEXCL), " Too many excluded regions "});
+      return;
+    }
+  }
+
+  // 15. output-flag lines
+  if (single_form) {
+    RD::Pattern_Record& p = RD::Pattern(1);
+    if (!read_data_line("iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, run.Mat, run.Pcr, p.Ls1, p.Ls2, p.Ls3, run.NLI,
+                        p.Prf, p.Ins, run.Rpa, run.Sym, p.Hkl, p.Fou, run.Sho, p.Ana))
+      return;
+    gate_output_flags(1);
+  } else {
+    if (!read_data_line("iiiiii", run.Mat, run.Pcr, run.NLI, run.Rpa, run.Sym, run.Sho)) return;
+    for (int j = 1; j <= run.NPATT; ++j) {
+      RD::Pattern_Record& p = RD::Pattern(j);
+      if (!read_data_line("iiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana))
+        return;
+      gate_output_flags(j);
+    }
+  }
+  if (run.NLI != 0) gate("NLI not 0 (linear restraints)");
+
+  // 16. plot request
+  if (plot_request && *plot_request == 1) {
+    bool any = false;
+    for (auto& p : RD::Pattern) any = any || p.Ls2 == 4;
+    if (!any) RD::Pattern(1).Ls2 = 4;
+  }
+
+  // 18. the lines of every pattern, then the pattern blocks and phases
+  if (!read_pattern_lines()) return;
+  Read_Pattern_Blocks();
+}
+
+}  // namespace Vardex_Control_Reader

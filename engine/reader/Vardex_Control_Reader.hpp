@@ -1,0 +1,35 @@
+// Control-file reader: reads the job's .pcr file from unit 1 into the run data, with its checks and error lines.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "rt/text.hpp"
+
+namespace Vardex_Control_Reader {
+
+// The control file is open on this unit when the reader is called.
+inline constexpr int PCR_Unit = 1;
+// Echo of every line read, when the title asks for it.
+inline constexpr int Echo_File_Unit = 111;
+
+// Echo unit in use for the job: 0 (off) or Echo_File_Unit.
+inline int Echo_Unit = 0;
+// Lines consumed by the reader's own whole-line reads; the line reader numbers its messages from it.
+inline int Line_Counter = 1;
+
+// Reads the control file; on return ORVL_Text_Tools::Input_Error_Code is 0 or names the failure, with
+// Input_Error_Lines saying why. A path of the file that this build does not carry stops the run.
+void Read_Control_File(std::optional<int> plot_request = std::nullopt);
+
+// The VARY and then the FIX line of a pattern, when present; an end of file on the way is an error.
+void Read_Vary_Fix_Lines(int pattern);
+
+// The refined-parameter line and the pattern blocks, then the phases; failures leave the error state.
+void Read_Pattern_Blocks();
+
+// Splits a data-file text into name and extension at the first dot of the file name proper; the
+// extension keeps its dot. Returns false when the text has no such dot.
+bool Split_File_Name(std::string_view text, vx::rt::Text<512>& name, vx::rt::Text<6>& extension);
+
+}  // namespace Vardex_Control_Reader

@@ -1,0 +1,230 @@
+#include "run_data/Vardex_Run_Data.hpp"
+
+#include <utility>
+
+namespace Vardex_Run_Data {
+
+namespace {
+
+// Resets a record to its preset state while the fields that no preset touches keep the previous job's
+// values: `keep` copies those fields from the saved record back into the fresh one.
+template <typename R, typename Keep>
+void reset_keeping(R& rec, Keep keep) {
+  R old = std::move(rec);
+  rec = R{};
+  keep(old, rec);
+}
+
+template <typename A>
+void clear_if_allocated(A& a) {
+  if (a.allocated()) a.fill({});
+}
+
+}  // namespace
+
+void Set_Control_Defaults() {
+  reset_keeping(Run, [](Run_Record& o, Run_Record& n) {
+    n.Title = o.Title;
+    n.NAlgor = o.NAlgor;
+    n.NumTemps = o.NumTemps;
+    n.NumThCyc = o.NumThCyc;
+    n.InitConf = o.InitConf;
+    n.Seed_Random = o.Seed_Random;
+    n.Accept_Sign = o.Accept_Sign;
+    n.T_ini = o.T_ini;
+    n.Anneal = o.Anneal;
+    n.Accept = o.Accept;
+    n.Polarp = o.Polarp;
+    n.Polarm = o.Polarm;
+    n.itypd = o.itypd;
+    n.UB = o.UB;
+    n.Linear_Restraints = std::move(o.Linear_Restraints);
+    n.N_Species = o.N_Species;
+    n.Species_Count = o.Species_Count;
+    n.Species_Z = o.Species_Z;
+    n.Species_Symbol = o.Species_Symbol;
+    n.Mode_Phase_Present = o.Mode_Phase_Present;
+    n.Codes_Decoded = o.Codes_Decoded;
+    n.Maximum_Lcode = o.Maximum_Lcode;
+    // The reader presets these itself before it reads the head.
+    n.NPATT = o.NPATT;
+    n.Refine_Pattern = o.Refine_Pattern;
+    n.W_PAT = o.W_PAT;
+    n.Single_Pattern_Form = o.Single_Pattern_Form;
+    n.Opt = o.Opt;
+    n.Aut = o.Aut;
+    n.Previous_Chi2 = o.Previous_Chi2;
+  });
+  for (auto& s : SASH) s = SASH_Object{};
+  for (auto& s : Orbitals) s = Orbital_Object{};
+  for (auto& p : Phase) p.Last_Fixed_Slot = 97;
+
+  Preset_Pattern_Values();
+  Preset_Phase_Values();
+  Preset_Phase_Pattern_Values();
+  Preset_Parameter_Tables();
+  Preset_Work_Tables();
+}
+
+void Preset_Pattern_Values() {
+  for (int j = 1; j <= D::NPATT; ++j) {
+    reset_keeping(Pattern(j), [](Pattern_Record& o, Pattern_Record& n) {
+      n.Back_File_Codes = o.Back_File_Codes;
+      n.Points_File = o.Points_File;
+      n.VARY_Line = o.VARY_Line;
+      n.FIX_Line = o.FIX_Line;
+      n.VARY_Present = o.VARY_Present;
+      n.FIX_Present = o.FIX_Present;
+      n.Laue_Sets = o.Laue_Sets;
+      n.Abs_Model = o.Abs_Model;
+      n.Inc_Spect = o.Inc_Spect;
+      n.Det_Eff = o.Det_Eff;
+      n.Delta_SinT_Lamb = o.Delta_SinT_Lamb;
+      n.Spect_Min = o.Spect_Min;
+      n.Spect_Max = o.Spect_Max;
+      n.Spect_Norm = o.Spect_Norm;
+      n.Histogram_File = o.Histogram_File;
+      n.Nsc_Abs = o.Nsc_Abs;
+      n.Dum3_Factor = o.Dum3_Factor;
+      n.Reader_Int = o.Reader_Int;
+    });
+    Pattern_Record& p = Pattern(j);
+    p.Corr_Int.fill(1);
+    p.Corr_Terms1.fill(1.0f);
+    p.Corr_Terms2.fill(1.0f);
+  }
+  Pattern(1).Lambda1 = 1.54056f;
+  Pattern(1).Lambda2 = 1.54439f;
+  Pattern(1).Weights(1) = 1.0f;
+  Pattern(1).Weights(2) = 0.5f;
+  Run.Eps = 0.1f;
+  Run.R_at = Run.R_an = Run.R_pr = Run.R_gl = 1.0f;
+  Run.Pattern_To_Plot = 1;
+}
+
+void Preset_Phase_Values() {
+  for (int p = 1; p <= D::NPHT; ++p) {
+    reset_keeping(Phase(p), [](Phase_Record& o, Phase_Record& n) {
+      n.Ang = o.Ang;
+      n.Hall_Flag = o.Hall_Flag;
+      n.Multiplicity_R = o.Multiplicity_R;
+      n.Ext_Model = o.Ext_Model;
+      n.MAG_ONLY = o.MAG_ONLY;
+      n.MAG_MERGE = o.MAG_MERGE;
+      n.Content_Flag = o.Content_Flag;
+      n.NN_GRID = o.NN_GRID;
+      n.Domain_Set = o.Domain_Set;
+      n.Magnetic_Group = o.Magnetic_Group;
+      n.User_Operators = o.User_Operators;
+      n.Excluded = o.Excluded;
+      n.Kept_Cell = o.Kept_Cell;
+    });
+  }
+  for (auto& a : Atoms) {
+    a.N_t = a.In = a.Fin = a.Mag = a.Vek = 0;
+    a.Dep.fill(0);
+    a.Dvek.fill(0);
+  }
+}
+
+void Preset_Phase_Pattern_Values() {
+  for (int p = 1; p <= D::NPHT; ++p) {
+    for (int j = 1; j <= D::NPATT; ++j) {
+      Phase_Pattern_Record& r = Phase_Pattern(p, j);
+      int naxes = r.naxes, steps = r.N_Int_steps;
+      r = Phase_Pattern_Record{};
+      r.naxes = naxes;
+      r.N_Int_steps = steps;
+    }
+    // The angle restraints' operators, angle and sigma keep the previous job's values.
+    Phase_Restraints& rs = Restraints(p);
+    for (auto& d : rs.Dist) d = Distance_Restraint{};
+    for (auto& a : rs.Angle) {
+      Angle_Restraint keep = a;
+      a = Angle_Restraint{};
+      a.Op1 = keep.Op1;
+      a.Op2 = keep.Op2;
+      a.Angle = keep.Angle;
+      a.Sigma = keep.Sigma;
+    }
+    for (auto& m : rs.Moment) m = Moment_Restraint{};
+    for (auto& k : rs.Kvec) k = Propagation_Vector{};
+  }
+  for (auto& a : Atoms) a.Spc = 0;
+  Phase_Pattern(1, 1).Jtyp = 2;
+}
+
+void Preset_Parameter_Tables() {
+  Phase_Pattern_Record& first = Phase_Pattern(1, 1);
+  first.Val(1) = 0.001f;
+  first.Val(3) = 0.004133f;
+  first.Val(4) = -0.007618f;
+  first.Val(5) = 0.006255f;
+  first.Val(15) = 0.018961f;
+  for (auto& a : Atoms) {
+    a.Atom = "";
+    a.Typ = "";
+    a.Comment = "";
+    a.Val.fill(0.0f);
+    a.Code.fill(0.0f);
+    a.Num.fill(0);
+  }
+
+  namespace V = Vardex_Dimensions;
+  if (V::NAMPAR.allocated()) V::NAMPAR.fill(Text<20>());
+  if (V::extraSXinfo.allocated()) V::extraSXinfo.fill(Text<60>());
+  if (V::Code_ph.allocated()) V::Code_ph.fill(1);
+  clear_if_allocated(V::ILI);
+  clear_if_allocated(V::NUMPAR);
+  clear_if_allocated(V::JPOUT);
+  clear_if_allocated(V::IANA);
+  clear_if_allocated(V::SHF);
+  clear_if_allocated(V::VLIM1);
+  clear_if_allocated(V::VLIM2);
+  clear_if_allocated(V::VL_Ch);
+  clear_if_allocated(V::DERIV);
+  clear_if_allocated(V::VX);
+  clear_if_allocated(V::DVX);
+  clear_if_allocated(V::VALX);
+  clear_if_allocated(V::SVALX);
+  clear_if_allocated(V::RJAC);
+  clear_if_allocated(V::SOLUC);
+  clear_if_allocated(V::TANN);
+  clear_if_allocated(V::TANN2);
+  clear_if_allocated(V::HSS);
+  clear_if_allocated(V::DERSTO);
+  clear_if_allocated(V::SPEC_REF);
+  clear_if_allocated(V::IREFS);
+  clear_if_allocated(V::MLT);
+  clear_if_allocated(V::ICOD);
+  clear_if_allocated(V::IHKL);
+  clear_if_allocated(V::FF);
+  clear_if_allocated(V::FHASEN);
+  clear_if_allocated(V::HALFL);
+  clear_if_allocated(V::HALFG);
+  clear_if_allocated(V::GAM);
+  clear_if_allocated(V::GGI);
+  clear_if_allocated(V::CCI);
+  clear_if_allocated(V::ALFI);
+  clear_if_allocated(V::BETI);
+  clear_if_allocated(V::SL_I);
+  clear_if_allocated(V::DL_I);
+  clear_if_allocated(V::ASFA);
+  clear_if_allocated(V::BSFA);
+  clear_if_allocated(V::FOBS);
+  clear_if_allocated(V::SIGM);
+  clear_if_allocated(V::CORR);
+  clear_if_allocated(V::REFS);
+  clear_if_allocated(V::Mhv);
+  clear_if_allocated(V::TXV);
+  clear_if_allocated(V::Y);
+  clear_if_allocated(V::VAR);
+  clear_if_allocated(V::YC);
+  clear_if_allocated(V::BK);
+  clear_if_allocated(V::KR);
+  clear_if_allocated(V::IWW);
+}
+
+void Preset_Work_Tables() { Cell_Work = Cell_Work_Record{}; }
+
+}  // namespace Vardex_Run_Data

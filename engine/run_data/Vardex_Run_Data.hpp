@@ -1,0 +1,320 @@
+// Engine run data: the run, pattern, phase, phase-by-pattern and atom records of one job, and their presets.
+#pragma once
+
+#include <cstdint>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+
+namespace Vardex_Run_Data {
+
+using vx::rt::FMat;
+using vx::rt::FVec;
+using vx::rt::Text;
+using vx::rt::Vec;
+using Vardex_Dimensions::Logical;
+
+namespace D = Vardex_Dimensions;
+
+// Per-record bounds that the dimension module does not name.
+inline constexpr int N_SCAT = 16;       // scattering-factor entries of a pattern
+inline constexpr int N_PRO = 5;         // preferred-orientation axes of a phase and pattern
+inline constexpr int N_COMMANDS = 20;   // command lines of a phase
+inline constexpr int N_OBJECTS = 50;    // SASH and orbital objects
+inline constexpr int N_BACK_FILES = 10; // background-profile file codes of a pattern
+
+// Engine logicals: all bits set for true, tested on the lowest bit.
+inline constexpr Logical L_True = -1;
+inline constexpr Logical L_False = 0;
+inline bool is_true(Logical l) { return (l & 1) != 0; }
+
+// ---------------------------------------------------------------- run
+struct Linear_Restraint {
+  Text<8> Identifier;
+  int N_Coeff = 0;
+  float Value = 0.0f;
+  float Sigma = 0.0f;
+  FVec<float, 10> Coeff{};
+  FVec<int, 10> Param{};
+};
+
+struct Run_Record {
+  Text<150> Title;
+  int NPATT = 1;
+  FVec<int, D::NPATT> Refine_Pattern{};  // refine flags of the NPATT line
+  FVec<float, D::NPATT> W_PAT{};
+  Logical Single_Pattern_Form = L_True;
+  Logical Opt = L_False;
+  Logical Aut = L_False;
+  float Previous_Chi2 = 1.0e8f;
+  int Nph = 1;
+  int Pcr = 1;
+  int NCY = 1;
+  int Dum = 0, Ias = 0, Cry = 0, Nre = 0, NLI = 0, Sym = 0, Sho = 0, Rpa = 0, Mat = 0;
+  float Eps = 0.1f;
+  float R_at = 1.0f, R_an = 1.0f, R_pr = 1.0f, R_gl = 1.0f;
+  int Pattern_To_Plot = 1;
+  int End_Of_Cycles = 0;
+  int N_Refined = 0;  // number of refined parameters
+  int Single_Crystal = 0;
+  Logical Restraints_Present = L_False;
+  Logical Domains_Present = L_False;
+  int Nconfg = 0, Nsolu = 0, Num_Ref = 0, Nscalef = 0, ISwap = 0, Var_Real_Imag = 0;
+  FVec<int, 12> Real_Imag_Coeff{};
+  int NAlgor = 0, NumTemps = 0, NumThCyc = 0, InitConf = 0;
+  FVec<int, 8> Seed_Random{};
+  int Accept_Sign = 0;
+  float T_ini = 0.0f, Anneal = 0.0f, Accept = 0.0f, Polarp = 0.0f, Polarm = 0.0f;
+  int itypd = 0;
+  int ipow = 0;
+  float SC_Lambda = 0.0f;  // wavelength of the single-crystal simulation
+  FMat<float, 3, 3> UB{};
+  int UB_Given = 0;
+  FVec<Linear_Restraint, D::N_LINC> Linear_Restraints{};
+  int N_Species = 0;  // CONTENT species
+  FVec<int, 16> Species_Count{};
+  FVec<int, 16> Species_Z{};
+  FVec<Text<2>, 16> Species_Symbol{};
+  int N_Ireps_Total = 0;
+  int N_SASH = 0;
+  int N_Orbital = 0;
+  Logical Mode_Phase_Present = L_False;
+  Logical Codes_Decoded = L_False;
+  int Maximum_Lcode = 0;
+  Logical Open_Failure = L_False;
+  Text<512> Open_Failure_Message;
+  int Monte_Carlo_Count = 0;  // Monte Carlo and annealing counts
+  int Annealing_Count = 0;
+};
+
+// ---------------------------------------------------------------- pattern
+struct Scattering_Entry {
+  Text<4> Symbol;
+  int Kind = 0;
+  int N_Table = 0;
+  float Value1 = 0.0f, Value2 = 0.0f;
+  FVec<float, D::N_FORM> Table{};
+  FVec<float, D::N_FORM> Abscissa{};
+};
+
+struct Pattern_Record {
+  int Job = 2;
+  int Npr = 7;
+  int Prf = 1, Ioc = 1;
+  int Iabscor = 2;
+  int Nor = 0, Iwg = 0, Ilo = 0, Res = 0, Ste = 0, More = 0, Uni = 0, Cor = 0, Nba = 0, Nex = 0, Ins = 0,
+      Nsc = 0, Anm = 0, Int = 0;
+  int Nba_Sign = 0;
+  int Ipr = 0, Ppl = 0, Ls1 = 0, Ls2 = 0, Ls3 = 0, Hkl = 0, Fou = 0, Ana = 0;
+  float Thmin = 1.0f, Step = 0.02f, Thmax = 150.0f;
+  float Cthm = 0.91f, Bkpos = 40.0f, Wdt = 8.0f;
+  FVec<float, 2> muR{};
+  FVec<float, 2> muR2{};  // 2nd-muR
+  float Rpolarz = 0.0f, AsyLim = 0.0f, PSD = 0.0f, Sent0 = 0.0f;
+  float Lambda1 = 0.0f, Lambda2 = 0.0f;
+  FVec<float, 2> Weights{};  // 1.0 and Ratio
+  int Negative_Ratio = 0;
+  Logical Shift_Model = L_False;
+  Logical Background_Refined = L_False;
+  float Plot_Min = 0.0f, Plot_Max = 0.0f;
+  float Fourier_Window = 0.0f;
+  float TwoThetaBank = 0.0f, Dtt1 = 0.0f, Dtt2 = 0.0f, Dtt1t = 0.0f, Dtt2t = 0.0f;
+  FVec<float, 22> Resolution_Values{};  // two-theta, dtt1, dtt2, zero, dtt1t, dtt2t, 16 further
+  int N_Back_Profiles = 0;
+  FVec<Text<9>, N_BACK_FILES> Back_File_Codes{};
+  FVec<float, D::NGL> Glb{};       // global parameter values
+  FVec<float, D::NGL> Glb_Code{};  // their codes
+  FVec<int, D::NGL> Glb_Num{};     // their parameter numbers
+  FVec<float, D::IBACP> Back_Pos{};
+  FVec<float, D::IEXCL> Excl_Low{};
+  FVec<float, D::IEXCL> Excl_High{};
+  int N_Scat = 0;
+  FVec<Scattering_Entry, N_SCAT> Scat{};
+  FVec<float, D::N_FORM> Scat_X{};
+  FVec<float, D::N_FORM> Scat_Y{};
+  FVec<int, 2> Corr_Int{};
+  FVec<float, D::NPRC> Corr_Terms1{};
+  FVec<float, D::NPRC> Corr_Terms2{};
+  float Data_Factor = 1.0f;
+  // The data-file and resolution-file names are the front end's job-file table.
+  Text<512> Points_File;
+  Text<512> VARY_Line;
+  Text<512> FIX_Line;
+  Logical VARY_Present = L_False;
+  Logical FIX_Present = L_False;
+  Logical Multiphase = L_False;
+  int Laue_Sets = 0, Abs_Model = 0, Inc_Spect = 0, Det_Eff = 0;
+  float Delta_SinT_Lamb = 0.0f, Spect_Min = 0.0f, Spect_Max = 0.0f, Spect_Norm = 0.0f;
+  Text<80> Histogram_File;
+  int Nsc_Abs = 0;  // copy of |Nsc|
+  float Dum3_Factor = 0.0f;  // cleared by the reader, 1.0 when Dum is 3
+  int Reader_Int = 0;        // cleared by the reader
+  FVec<float, 9> Other_Reals{};  // further per-pattern tables of other subsystems
+  FVec<int, 9> Other_Ints{};
+};
+
+// ---------------------------------------------------------------- phase
+struct Operator_Record {
+  int Rot = 0;  // signed index into the standard rotation table
+  FVec<float, 3> Tr{};
+};
+
+struct Magnetic_Matrix {
+  int Rot = 0;
+  float Ph = 0.0f;
+};
+
+struct Distance_Restraint {
+  Text<6> Label1, Label2;
+  int Op = 0;
+  FVec<float, 3> Tr{};
+  float Dist = 0.0f, Sigma = 0.0f;
+  int Atom1 = 0, Atom2 = 0;
+};
+
+struct Angle_Restraint {
+  Text<6> Label1, Label2, Label3;
+  int Atom1 = 0, Atom2 = 0, Atom3 = 0;
+  FVec<float, 6> Tr{};
+  int Op1 = 0, Op2 = 0;
+  float Angle = 0.0f, Sigma = 0.0f;
+};
+
+struct Moment_Restraint {
+  Text<6> Label;
+  float Moment = 0.0f, Sigma = 0.0f;
+};
+
+struct Propagation_Vector {
+  FVec<float, 3> K{};
+  FVec<float, 3> Code{};
+  FVec<int, 3> Num{};
+};
+
+struct Phase_Record {
+  int Nat = 0, Jbt = 0, Isy = 0, Jvi = 0, Jdi = 0, Hel = 0, Dis = 0, Mom = 0, Ter = 0, Str = 0, Furth = 0,
+      Nvk = 0, Sol = 0, More = 0, N_Domains = 0;
+  int Ang = 0;
+  float ATZ = 0.0f;
+  int Nsym = 0, Cen = 0, Laue = 0, MagMat = 0, N_Bas = 0, DepMat = 0;
+  int Hall_Flag = 0;
+  int Magnetic_Symbol = 0, N_Commands = 0, N_Mag_Lines = 0;
+  int Multiplicity = 0;      // integer multiplicity factor
+  float Multiplicity_R = 0;  // real multiplicity factor
+  int Strain_Model = 0, Size_Model = 0, ModS = 0;
+  int Ext_Model = 0;
+  int Last_Fixed_Slot = 97;
+  int Atom_Line_Level = 0, Chiral_Flag = 0;
+  Logical Fixed_Structure = L_False;
+  int Phase_Counter = 0, Layer_Axis = 0, Layer_Order = 0;
+  Logical EFF_MOMENT = L_False, SAVE_MAG_STRF = L_False;
+  Logical MAG_ONLY = L_False, MAG_MERGE = L_False, Content_Flag = L_False;
+  FVec<int, 3> NN_GRID{};
+  int Domain_Set = 0, Magnetic_Group = 0, User_Operators = 0;
+  float Max_Amplitude = 2.0f;
+  Logical Max_Amplitude_Given = L_False;
+  float Max_dst = 2.5f;
+  float Angle_Dist_Limit = 0.0f, BV_Tolerance = 0.0f;
+  int N_cations = 0, N_anions = 0;
+  Text<3> BV_Switch;
+  FVec<Text<4>, 16> Cations{};
+  FVec<Text<4>, 16> Anions{};
+  Text<164> Name;
+  Text<20> SpaceGroup_Symbol;
+  Text<1> Nvk_Sign;
+  Vec<Text<14>> Slot_Names;  // names of phase parameter slots; empty means all blank
+  FVec<Text<132>, N_COMMANDS> Commands{};
+  Vec<Text<256>> Symmetry_Lines;  // symmetry-block and magnetic-group lines; empty means all blank
+  Text<80> Cell_Info;
+  FVec<Operator_Record, D::N_EQ> Op{};
+  FVec<int, D::N_EQ> Time_Reversal{};
+  FMat<Magnetic_Matrix, D::NMAGM, D::N_EQ> MagM{};
+  FVec<int, 12> Ci{};
+  FVec<int, 3> Nvk_Flags{};  // magnetic- and modulation-vector flags
+  FVec<float, 4> Shift_Axis{}, Platelet{}, Strain_Axis{};
+  Logical Excluded = L_False;  // phase-excluded flag
+  FVec<int, 3> Kept_Cell{};    // cell-kept marks
+  int Refl_Int1 = 0, Refl_Int2 = 0, Refl_Int3 = 0;
+};
+
+// Restraints and propagation vectors live outside the phase record: large, and most phases have none.
+struct Phase_Restraints {
+  FVec<Distance_Restraint, D::NCONST> Dist{};
+  FVec<Angle_Restraint, D::NCONST> Angle{};
+  FVec<Moment_Restraint, D::NCONST> Moment{};
+  FVec<Propagation_Vector, D::N_EQ> Kvec{};
+};
+
+// ---------------------------------------------------------------- phase by pattern
+struct Phase_Pattern_Record {
+  FVec<float, D::MPAR> Val{};   // phase parameter table: values
+  FVec<float, D::MPAR> Code{};  // codes
+  FVec<int, D::MPAR> Num{};     // parameter numbers
+  int Contributes = 0, Irf = 0, Npr = 0, Nsp_Ref = 0, Ph_Shift = 0, Num_ScaleFact = 0;
+  int Jtyp = 0;
+  float Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f, Rmuc = 0.0f, DLIM = 0.0f;
+  int N_Refl = 0;
+  FMat<float, 4, N_PRO> Pref{};  // preferred-orientation axes (4 reals each)
+  FVec<float, 6> Cell{};
+  int naxes = 0, N_Int_steps = 0;
+  Text<512> FILE_HKL;
+  FVec<float, 4> Profile_Work{};
+};
+
+// ---------------------------------------------------------------- atoms
+struct Control_Atom_Record {
+  Text<6> Atom;
+  Text<4> Typ;
+  Text<80> Comment;
+  FVec<float, D::NAT_P> Val{};
+  FVec<float, D::NAT_P> Code{};
+  FVec<int, D::NAT_P> Num{};
+  int N_t = 0, In = 0, Fin = 0, Spc = 0, Mag = 0, Vek = 0;
+  FVec<int, 8> Dep{};
+  FVec<int, 8> Dvek{};
+  int N_Terms = 0;
+};
+
+// ---------------------------------------------------------------- objects and work tables
+struct SASH_Object {
+  Text<4> Type;
+  int N_Terms = 0;
+  FMat<int, 3, 12> Terms{};
+  FMat<float, 3, 3> Matrix{};
+};
+
+struct Orbital_Object {
+  int Frame_Flag = 0;
+  Text<80> Frame_Line;
+  FVec<int, 6> Ints{};
+  float Angle = 0.0f;
+  FVec<float, 3> Axis{};
+};
+
+// The engine's working cell: cell values and Q with 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk.
+struct Cell_Work_Record {
+  FVec<float, 6> Cell{};
+  FMat<float, 3, 3> Q{};
+};
+
+// ---------------------------------------------------------------- the run data
+inline Run_Record Run;
+inline FVec<Pattern_Record, D::NPATT> Pattern;
+inline FVec<Phase_Record, D::NPHT> Phase;
+inline FVec<Phase_Restraints, D::NPHT> Restraints;
+inline FMat<Phase_Pattern_Record, D::NPHT, D::NPATT> Phase_Pattern;
+inline FVec<Control_Atom_Record, D::NATS> Atoms;
+inline FVec<SASH_Object, N_OBJECTS> SASH;
+inline FVec<Orbital_Object, N_OBJECTS> Orbitals;
+inline Cell_Work_Record Cell_Work;
+
+// Presets the run data before a control file is read.
+void Set_Control_Defaults();
+void Preset_Pattern_Values();
+void Preset_Phase_Values();
+void Preset_Phase_Pattern_Values();
+void Preset_Parameter_Tables();
+void Preset_Work_Tables();
+
+}  // namespace Vardex_Run_Data

@@ -1,0 +1,154 @@
+#include "run_data/Vardex_Run_Data.hpp"
+
+#include <gtest/gtest.h>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+
+namespace RD = Vardex_Run_Data;
+namespace DM = Vardex_Dimensions;
+
+namespace {
+
+template <typename T>
+double dbl(T x) {
+  return static_cast<double>(x);
+}
+
+// Leaves traces of a previous job in the fields that the presets own and in those they keep.
+void dirty_previous_job() {
+  RD::Run.Nph = 5;
+  RD::Run.NCY = 30;
+  RD::Run.Cry = 2;
+  RD::Run.Eps = 0.7f;
+  RD::Run.Title = "previous job";
+  RD::Run.itypd = 3;
+  RD::Pattern(1).Lambda1 = 1.9f;
+  RD::Pattern(2).Lambda1 = 2.5f;
+  RD::Pattern(2).Weights(2) = 0.4f;
+  RD::Pattern(3).Job = 0;
+  RD::Pattern(3).Glb(14) = 7.0f;
+  RD::Pattern(2).Histogram_File = "hist.dat";
+  RD::Phase(2).Nat = 12;
+  RD::Phase(2).Jbt = 4;
+  RD::Phase(2).Name = "old phase";
+  RD::Phase(2).Ang = 3;
+  RD::Phase(2).Last_Fixed_Slot = 140;
+  RD::Phase(3).Max_dst = 9.0f;
+  RD::Phase_Pattern(2, 1).Val(1) = 3.0f;
+  RD::Phase_Pattern(2, 1).Code(6) = 61.0f;
+  RD::Phase_Pattern(1, 1).Val(2) = 1.5f;
+  RD::Phase_Pattern(1, 2).Jtyp = 5;
+  RD::Phase_Pattern(1, 2).naxes = 2;
+  RD::Atoms(7).Atom = "Cl";
+  RD::Atoms(7).Val(4) = 1.0f;
+  RD::Atoms(7).N_t = 2;
+  RD::Restraints(1).Dist(3).Dist = 2.1f;
+  RD::Restraints(1).Angle(3).Angle = 109.5f;
+  RD::Cell_Work.Q(1, 1) = 0.03f;
+  RD::Run.N_SASH = 2;
+  RD::SASH(1).N_Terms = 4;
+}
+
+}  // namespace
+
+TEST(Set_Control_Defaults, PresetsEveryRecordAfterAPreviousJob) {
+  dirty_previous_job();
+  RD::Set_Control_Defaults();
+
+  struct Case {
+    const char* field;
+    double got;
+    double want;
+  };
+  const Case cases[] = {
+      {"Nph", dbl(RD::Run.Nph), dbl(1)},
+      {"NCY", dbl(RD::Run.NCY), dbl(1)},
+      {"Pcr", dbl(RD::Run.Pcr), dbl(1)},
+      {"Cry", dbl(RD::Run.Cry), dbl(0)},
+      {"Eps", dbl(RD::Run.Eps), dbl(0.1f)},
+      {"R_gl", dbl(RD::Run.R_gl), dbl(1.0)},
+      {"pattern to plot", dbl(RD::Run.Pattern_To_Plot), dbl(1)},
+      {"N_SASH", dbl(RD::Run.N_SASH), dbl(0)},
+      {"SASH 1 terms", dbl(RD::SASH(1).N_Terms), dbl(0)},
+      {"Job(3)", dbl(RD::Pattern(3).Job), dbl(2)},
+      {"Npr(80)", dbl(RD::Pattern(80).Npr), dbl(7)},
+      {"Prf(2)", dbl(RD::Pattern(2).Prf), dbl(1)},
+      {"Ioc(2)", dbl(RD::Pattern(2).Ioc), dbl(1)},
+      {"Iabscor(5)", dbl(RD::Pattern(5).Iabscor), dbl(2)},
+      {"Thmin", dbl(RD::Pattern(4).Thmin), dbl(1.0)},
+      {"Step", dbl(RD::Pattern(4).Step), dbl(0.02f)},
+      {"Thmax", dbl(RD::Pattern(4).Thmax), dbl(150.0)},
+      {"Cthm", dbl(RD::Pattern(4).Cthm), dbl(0.91f)},
+      {"Bkpos", dbl(RD::Pattern(4).Bkpos), dbl(40.0)},
+      {"Wdt", dbl(RD::Pattern(4).Wdt), dbl(8.0)},
+      {"Lambda1(1)", dbl(RD::Pattern(1).Lambda1), dbl(1.54056f)},
+      {"Lambda2(1)", dbl(RD::Pattern(1).Lambda2), dbl(1.54439f)},
+      {"Ratio(1)", dbl(RD::Pattern(1).Weights(2)), dbl(0.5)},
+      {"Lambda1(2)", dbl(RD::Pattern(2).Lambda1), dbl(0)},
+      {"Ratio(2)", dbl(RD::Pattern(2).Weights(2)), dbl(0)},
+      {"Glb(14) of pattern 3", dbl(RD::Pattern(3).Glb(14)), dbl(0)},
+      {"intensity-correction integer", dbl(RD::Pattern(9).Corr_Int(2)), dbl(1)},
+      {"intensity-correction term", dbl(RD::Pattern(9).Corr_Terms2(150)), dbl(1.0)},
+      {"data factor", dbl(RD::Pattern(9).Data_Factor), dbl(1.0)},
+      {"Nat(2)", dbl(RD::Phase(2).Nat), dbl(0)},
+      {"Jbt(2)", dbl(RD::Phase(2).Jbt), dbl(0)},
+      {"last fixed slot(2)", dbl(RD::Phase(2).Last_Fixed_Slot), dbl(97)},
+      {"Max_Amplitude(16)", dbl(RD::Phase(16).Max_Amplitude), dbl(2.0)},
+      {"Max_dst(3)", dbl(RD::Phase(3).Max_dst), dbl(2.5)},
+      {"Scale(1,1)", dbl(RD::Phase_Pattern(1, 1).Val(1)), dbl(0.001f)},
+      {"slot 2 (1,1)", dbl(RD::Phase_Pattern(1, 1).Val(2)), dbl(0)},
+      {"U(1,1)", dbl(RD::Phase_Pattern(1, 1).Val(3)), dbl(0.004133f)},
+      {"V(1,1)", dbl(RD::Phase_Pattern(1, 1).Val(4)), dbl(-0.007618f)},
+      {"W(1,1)", dbl(RD::Phase_Pattern(1, 1).Val(5)), dbl(0.006255f)},
+      {"X(1,1)", dbl(RD::Phase_Pattern(1, 1).Val(15)), dbl(0.018961f)},
+      {"Scale(2,1)", dbl(RD::Phase_Pattern(2, 1).Val(1)), dbl(0)},
+      {"code of slot 6 (2,1)", dbl(RD::Phase_Pattern(2, 1).Code(6)), dbl(0)},
+      {"Jtyp(1,1)", dbl(RD::Phase_Pattern(1, 1).Jtyp), dbl(2)},
+      {"Jtyp(1,2)", dbl(RD::Phase_Pattern(1, 2).Jtyp), dbl(0)},
+      {"atom 7 Biso", dbl(RD::Atoms(7).Val(4)), dbl(0)},
+      {"atom 7 N_t", dbl(RD::Atoms(7).N_t), dbl(0)},
+      {"distance restraint", dbl(RD::Restraints(1).Dist(3).Dist), dbl(0)},
+      {"cell work Q", dbl(RD::Cell_Work.Q(1, 1)), dbl(0)},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.field;
+
+  EXPECT_TRUE(RD::Phase(2).Name.blank());
+  EXPECT_TRUE(RD::Atoms(7).Atom.blank());
+}
+
+TEST(Set_Control_Defaults, FieldsWithoutPresetKeepThePreviousJob) {
+  dirty_previous_job();
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(RD::Run.Title.trimmed(), "previous job");
+  EXPECT_EQ(RD::Run.itypd, 3);
+  EXPECT_EQ(RD::Pattern(2).Histogram_File.trimmed(), "hist.dat");
+  EXPECT_EQ(RD::Phase(2).Ang, 3);
+  EXPECT_EQ(RD::Phase_Pattern(1, 2).naxes, 2);
+  EXPECT_EQ(RD::Restraints(1).Angle(3).Angle, 109.5f);
+}
+
+TEST(Set_Control_Defaults, ClearsTheAllocatedRunArraysButNotTheWeights) {
+  DM::Deallocate_Arrays();
+  DM::MaxPOINT = 50;
+  DM::MaxREFLX = 20;
+  DM::MaxPARAM = 10;
+  DM::MaxOVERL = 10;
+  DM::N_PATT = 2;
+  DM::Allocate_Arrays();
+  DM::VALX(0) = 4.0f;
+  DM::VALX(10) = 2.0f;
+  DM::NAMPAR(3) = "Scale";
+  DM::Code_ph(1, 1) = 3;
+  DM::WGHT(2).a = 0.7f;
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(DM::VALX(0), 0.0f);
+  EXPECT_EQ(DM::VALX(10), 0.0f);
+  EXPECT_TRUE(DM::NAMPAR(3).blank());
+  EXPECT_EQ(DM::Code_ph(1, 1), 1);
+  EXPECT_EQ(DM::Code_ph(DM::Code_ph.ubound(1), DM::Code_ph.ubound(2)), 1);
+  EXPECT_EQ(DM::WGHT(2).a, 0.7f);
+  DM::Deallocate_Arrays();
+  // Without the run arrays the presets skip them.
+  RD::Set_Control_Defaults();
+  EXPECT_FALSE(DM::VALX.allocated());
+}
