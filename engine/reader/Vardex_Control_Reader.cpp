@@ -411,7 +411,7 @@ void Read_Pattern_Blocks() {
     if (FE::Integrated_Intensity_Flag(k)) continue;
     if (!read_pattern_block(k)) return;
   }
-  gate("the phases of the control file");
+  Read_Phases();
 }
 
 void Read_Vary_Fix_Lines(int pattern) {

@@ -28,6 +28,16 @@ void Read_Vary_Fix_Lines(int pattern);
 // The refined-parameter line and the pattern blocks, then the phases; failures leave the error state.
 void Read_Pattern_Blocks();
 
+// The phases in order (header, atoms, per-pattern lines, restraints), then the lines after them;
+// returns at once when a reader leaves the error state set.
+void Read_Phases();
+
+// Readers of one phase; the header hands back the phase's number of atoms.
+void Read_Phase_Header(int phase, int& Nat);
+void Read_Phase_Atoms(int phase);
+void Read_Phase_Pattern_Lines(int phase);
+void Read_Restraint_Lines(int phase);
+
 // Splits a data-file text into name and extension at the first dot of the file name proper; the
 // extension keeps its dot. Returns false when the text has no such dot.
 bool Split_File_Name(std::string_view text, vx::rt::Text<512>& name, vx::rt::Text<6>& extension);
