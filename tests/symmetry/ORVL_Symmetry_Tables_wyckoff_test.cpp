@@ -206,7 +206,7 @@ TEST(WyckoffTable, EveryRowMatchesTheOperatorsOfItsSetting) {
   }
 }
 
-// The rows given in full by the design; "P 4 2 2" and "F 4 3 2" in the letter order of
+// The rows the suite has always given in full; "P 4 2 2" and "F 4 3 2" in the letter order of
 // International Tables.
 TEST(WyckoffTable, PrintedRows) {
   Load_Wyckoff_Table();

@@ -331,9 +331,9 @@ def gen_dispersion():
 # ---------------------------------------------------------------------------------------------
 # Magnetic form factors
 # ---------------------------------------------------------------------------------------------
-def ions(spec):
+def ions(text):
     res = []
-    for part in spec.split(","):
+    for part in text.split(","):
         part = part.strip()
         if "-" in part:
             a, b = part.split("-")
