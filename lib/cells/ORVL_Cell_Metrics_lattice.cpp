@@ -180,6 +180,16 @@ void Conventional_Cell_From_Twofolds(const Twofold_Axes_List& axes, Cell_Type& c
 
   V3<float> A{}, B{}, C{};
   V3<float> lengths{};
+  // The three chosen axes become the rows of the matrix, the new basis and its lengths.
+  auto take_axes = [&](int i, int j, int k) {
+    set_row(matrix, 1, dir(i));
+    set_row(matrix, 2, dir(j));
+    set_row(matrix, 3, dir(k));
+    A = cart(i);
+    B = cart(j);
+    C = cart(k);
+    lengths = V3<float>{L(i), L(j), L(k)};
+  };
 
   if (count == 1) {
     B = cart(1);
@@ -234,13 +244,7 @@ void Conventional_Cell_From_Twofolds(const Twofold_Axes_List& axes, Cell_Type& c
     }
     int im = 6 - is - il;
     if (is == il) { is = 1; im = 2; il = 3; }
-    A = cart(is);
-    B = cart(im);
-    C = cart(il);
-    set_row(matrix, 1, dir(is));
-    set_row(matrix, 2, dir(im));
-    set_row(matrix, 3, dir(il));
-    lengths = V3<float>{L(is), L(im), L(il)};
+    take_axes(is, im, il);
     if (std::fabs(cosv(B, C)) < s_tol && std::fabs(cosv(C, A)) < s_tol && std::fabs(cosv(A, B)) < s_tol) {
       const int d = det_step(3, C);
       if (d == 0) { degenerate(); return; }
@@ -313,13 +317,7 @@ void Conventional_Cell_From_Twofolds(const Twofold_Axes_List& axes, Cell_Type& c
       if (!marked[i]) ic = i;
     if (ia == 0 || ib == 0) { fail("Basis vectors a-b not found!"); return; }
     if (ic == 0) { fail("The c-axis of a tetragonal cell was not found!"); return; }
-    set_row(matrix, 1, dir(ia));
-    set_row(matrix, 2, dir(ib));
-    set_row(matrix, 3, dir(ic));
-    A = cart(ia);
-    B = cart(ib);
-    C = cart(ic);
-    lengths = V3<float>{L(ia), L(ib), L(ic)};
+    take_axes(ia, ib, ic);
     const int d = det_step(3, C);
     if (d == 0) { degenerate(); return; }
     if (d == 1) text = "Tetragonal, Primitive cell";
@@ -342,13 +340,7 @@ void Conventional_Cell_From_Twofolds(const Twofold_Axes_List& axes, Cell_Type& c
         break;
       }
     if (ic == 0) { fail("The c-axis of a hexagonal cell was not found!"); return; }
-    set_row(matrix, 1, dir(ia));
-    set_row(matrix, 2, dir(ib));
-    set_row(matrix, 3, dir(ic));
-    A = cart(ia);
-    B = cart(ib);
-    C = cart(ic);
-    lengths = V3<float>{L(ia), L(ib), L(ic)};
+    take_axes(ia, ib, ic);
     const int d = det_step(3, C);
     if (d == 0) { degenerate(); return; }
     if (d == 1) text = "Hexagonal, Primitive cell";
@@ -367,13 +359,7 @@ void Conventional_Cell_From_Twofolds(const Twofold_Axes_List& axes, Cell_Type& c
             break;
           }
     if (ti == 0) { fail(pseudo); return; }
-    set_row(matrix, 1, dir(ti));
-    set_row(matrix, 2, dir(tj));
-    set_row(matrix, 3, dir(tk));
-    A = cart(ti);
-    B = cart(tj);
-    C = cart(tk);
-    lengths = V3<float>{L(ti), L(tj), L(tk)};
+    take_axes(ti, tj, tk);
     const int d = det_step(3, C);
     if (d == 0) { fail(pseudo); return; }
     if (d == 1) text = "Cubic, Primitive cell";

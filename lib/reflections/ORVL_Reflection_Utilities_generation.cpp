@@ -163,6 +163,23 @@ void fill_box(const Cell_Type& cell, const Space_Group& group, float smin, float
 
 }  // namespace
 
+namespace {
+
+// The found reflections in sorted order: indices, multiplicity and sin(theta)/lambda.
+template <typename Item>
+void store_sorted(const Found& f, const std::vector<int>& idx, Vec<Item>& out, int& n) {
+  n = f.size();
+  for (int i = 1; i <= n; ++i) {
+    const size_t j = static_cast<size_t>(idx[static_cast<size_t>(i - 1)] - 1);
+    Item& item = out(out.lbound() + i - 1);
+    item.H = f.h[j];
+    item.Mult = f.mult[j];
+    item.S = f.s[j];
+  }
+}
+
+}  // namespace
+
 void Sorted_Reflection_Set(const Cell_Type& cell, const Space_Group& group, bool friedel, float x1, float x2,
                            std::string_view code, int& n, Vec<Reflection_Entry>& entries,
                            std::optional<bool> no_order) {
@@ -170,14 +187,7 @@ void Sorted_Reflection_Set(const Cell_Type& cell, const Space_Group& group, bool
   Found f;
   std::vector<int> idx;
   sorted_scan(cell, group, friedel, x1, x2, code, entries.size(), no_order, f, idx);
-  n = f.size();
-  for (int i = 1; i <= n; ++i) {
-    const size_t j = static_cast<size_t>(idx[static_cast<size_t>(i - 1)] - 1);
-    Reflection_Entry& e = entries(entries.lbound() + i - 1);
-    e.H = f.h[j];
-    e.Mult = f.mult[j];
-    e.S = f.s[j];
-  }
+  store_sorted(f, idx, entries, n);
 }
 
 void Sorted_Reflection_Records(const Cell_Type& cell, const Space_Group& group, bool friedel, float x1, float x2,
@@ -186,14 +196,7 @@ void Sorted_Reflection_Records(const Cell_Type& cell, const Space_Group& group, 
   Found f;
   std::vector<int> idx;
   sorted_scan(cell, group, friedel, x1, x2, code, records.size(), no_order, f, idx);
-  n = f.size();
-  for (int i = 1; i <= n; ++i) {
-    const size_t j = static_cast<size_t>(idx[static_cast<size_t>(i - 1)] - 1);
-    Reflection_Record& r = records(records.lbound() + i - 1);
-    r.H = f.h[j];
-    r.Mult = f.mult[j];
-    r.S = f.s[j];
-  }
+  store_sorted(f, idx, records, n);
 }
 
 void Sorted_Reflection_List(const Cell_Type& cell, const Space_Group& group, bool friedel, float x1, float x2,

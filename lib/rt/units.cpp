@@ -367,39 +367,32 @@ IoStatus read_line(int unit, std::string& record) {
   return {};
 }
 
-IoStatus write_line(int unit, std::string_view rec) {
-  auto& t = table();
-  std::lock_guard<std::mutex> lock(t.mu);
-  Unit* u = nullptr;
-  if (IoStatus s = check_write(unit, u); !s.ok()) return s;
-  begin_writing(*u);
-  std::fwrite(rec.data(), 1, rec.size(), u->fp);
-  std::fputc('\n', u->fp);
-  u->pending = false;
-  u->wrote = true;
-  if (std::ferror(u->fp)) {
-    std::clearerr(u->fp);
-    return fail(IOERR_OS, "Write to unit " + std::to_string(unit) + " failed: " + std::strerror(errno));
-  }
-  if (!u->owned && unit == 0) std::fflush(u->fp);
-  return {};
-}
+namespace {
 
-IoStatus write_partial(int unit, std::string_view text) {
+// One write on a unit: the text, and the end of the record unless the record stays open.
+IoStatus write_text(int unit, std::string_view text, bool end_record) {
   auto& t = table();
   std::lock_guard<std::mutex> lock(t.mu);
   Unit* u = nullptr;
   if (IoStatus s = check_write(unit, u); !s.ok()) return s;
   begin_writing(*u);
   std::fwrite(text.data(), 1, text.size(), u->fp);
-  u->pending = true;
+  if (end_record) std::fputc('\n', u->fp);
+  u->pending = !end_record;
   u->wrote = true;
   if (std::ferror(u->fp)) {
     std::clearerr(u->fp);
     return fail(IOERR_OS, "Write to unit " + std::to_string(unit) + " failed: " + std::strerror(errno));
   }
+  if (end_record && !u->owned && unit == 0) std::fflush(u->fp);
   return {};
 }
+
+}  // namespace
+
+IoStatus write_line(int unit, std::string_view rec) { return write_text(unit, rec, true); }
+
+IoStatus write_partial(int unit, std::string_view text) { return write_text(unit, text, false); }
 
 void flush(int unit) {
   auto& t = table();

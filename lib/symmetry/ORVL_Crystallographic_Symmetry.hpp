@@ -141,6 +141,9 @@ M3<int> matmul_i(const M3<int>& a, const M3<int>& b);
 V3<float> rotate(const M3<int>& r, const V3<float>& x);
 V3<float> reduced(const V3<float>& x);
 void set_error(std::string_view message);
+// Rotation part of a coordinate triplet without translations, such as "-x+z,y,-x"; row i gives
+// the i-th coordinate of the image.
+M3<int> rotation_of_triplet(std::string_view text);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------

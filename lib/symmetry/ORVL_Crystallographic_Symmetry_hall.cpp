@@ -15,25 +15,7 @@ namespace {
 
 M3<int> identity3() { return M3<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}; }
 
-// Rotation part of a text such as "-x+z,y,-x" (no translations in these tables).
-M3<int> rot(std::string_view text) {
-  M3<int> m{};
-  int row = 1, sign = 1;
-  for (char c : text) {
-    if (c == ',') {
-      ++row;
-      sign = 1;
-    } else if (c == '-') {
-      sign = -1;
-    } else if (c == '+') {
-      sign = 1;
-    } else if (c >= 'x' && c <= 'z') {
-      m(row, c - 'x' + 1) = sign;
-      sign = 1;
-    }
-  }
-  return m;
-}
+M3<int> rot(std::string_view text) { return detail::rotation_of_triplet(text); }
 
 int red12(int c) { return ((c + 48) % 12 + 12) % 12; }
 

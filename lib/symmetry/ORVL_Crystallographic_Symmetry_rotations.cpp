@@ -338,22 +338,10 @@ FVec<Text<W>, N> letters_replaced(const FVec<Text<M>, N>& from, char prefix) {
   return out;
 }
 
-// Row i of the matrix gives the i-th coordinate of the image, as the operator text reads.
 void parse_rotation(std::string_view text, int n, Arr3<int>& r) {
-  int row = 1, sign = 1;
-  for (char c : text) {
-    if (c == ',') {
-      ++row;
-      sign = 1;
-    } else if (c == '-') {
-      sign = -1;
-    } else if (c == '+') {
-      sign = 1;
-    } else if (c == 'x' || c == 'y' || c == 'z') {
-      r(n, row, c - 'x' + 1) = sign;
-      sign = 1;
-    }
-  }
+  M3<int> m = detail::rotation_of_triplet(text);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) r(n, i, j) = m(i, j);
 }
 
 }  // namespace
@@ -385,5 +373,28 @@ const FVec<Text<3>, 16> Fraction_Texts{{" 0", "1/2", "1/3", "2/3", "1/4", "3/4",
                                        "7/8", "1", "2", "3", "4"}};
 const FVec<float, 16> Fraction_Values{{0.0f, 0.5f, 1.0f / 3.0f, 2.0f / 3.0f, 0.25f, 0.75f, 1.0f / 6.0f, 5.0f / 6.0f,
                                        0.125f, 0.375f, 0.625f, 0.875f, 1.0f, 2.0f, 3.0f, 4.0f}};
+
+namespace detail {
+
+M3<int> rotation_of_triplet(std::string_view text) {
+  M3<int> m{};
+  int row = 1, sign = 1;
+  for (char c : text) {
+    if (c == ',') {
+      ++row;
+      sign = 1;
+    } else if (c == '-') {
+      sign = -1;
+    } else if (c == '+') {
+      sign = 1;
+    } else if (c >= 'x' && c <= 'z' && row <= 3) {
+      m(row, c - 'x' + 1) = sign;
+      sign = 1;
+    }
+  }
+  return m;
+}
+
+}  // namespace detail
 
 }  // namespace ORVL_Crystallographic_Symmetry

@@ -9,6 +9,7 @@
 
 #include "cells/ORVL_Atoms.hpp"
 #include "rt/units.hpp"
+#include "support/listing_support.hpp"
 
 namespace {
 
@@ -17,30 +18,11 @@ using ORVL_Cell_Metrics::Cell_Type;
 using vx::rt::V3;
 namespace fs = std::filesystem;
 
-using Lines = std::vector<std::string>;
+using vxtest::ExpectSameLines;
+using vxtest::Lines;
+using vxtest::ReadLines;
 
-Lines ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  Lines l;
-  for (std::string s; std::getline(in, s);) l.push_back(s);
-  return l;
-}
-
-// The expected listing: the fixture's lines after its banner.
-Lines Fixture(const std::string& name) {
-  Lines l = ReadLines(std::string(VX_TEST_DATA_DIR) + "/cells/" + name);
-  EXPECT_FALSE(l.empty()) << name;
-  if (!l.empty()) l.erase(l.begin());
-  return l;
-}
-
-void ExpectSameLines(const Lines& got, const Lines& expected) {
-  for (size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
-    std::string g = i < got.size() ? got[i] : "<missing>";
-    std::string e = i < expected.size() ? expected[i] : "<missing>";
-    EXPECT_EQ("[" + g + "]", "[" + e + "]") << "line " << i + 1;
-  }
-}
+Lines Fixture(const std::string& name) { return vxtest::Fixture("cells", name); }
 
 class AtomListing : public ::testing::Test {
  protected:
@@ -50,13 +32,7 @@ class AtomListing : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   // Output of the call written to unit (a file), as lines.
-  Lines Capture(int unit, const std::function<void()>& call) {
-    std::string file = (dir_ / ("unit" + std::to_string(unit) + ".txt")).string();
-    EXPECT_TRUE(vx::rt::open(unit, file, {.status = "replace", .action = "write"}).ok());
-    call();
-    vx::rt::close(unit);
-    return ReadLines(file);
-  }
+  Lines Capture(int unit, const std::function<void()>& call) { return vxtest::CaptureUnit(dir_, unit, call); }
   fs::path dir_;
 };
 

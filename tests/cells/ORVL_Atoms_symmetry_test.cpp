@@ -12,6 +12,7 @@
 #include "cells/ORVL_Atoms_symmetry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/units.hpp"
+#include "support/listing_support.hpp"
 
 namespace {
 
@@ -301,29 +302,11 @@ TEST(MergePeaksWithAtoms, NoAtomsAndLargePeakNumbers) {
 // --------------------------------------------------------------------------------------------
 // Listings of the cell
 
-using Lines = std::vector<std::string>;
+using vxtest::ExpectSameLines;
+using vxtest::Lines;
+using vxtest::ReadLines;
 
-Lines ReadLines(const std::string& path) {
-  std::ifstream in(path);
-  Lines l;
-  for (std::string s; std::getline(in, s);) l.push_back(s);
-  return l;
-}
-
-Lines Fixture(const std::string& name) {
-  Lines l = ReadLines(std::string(VX_TEST_DATA_DIR) + "/cells/" + name);
-  EXPECT_FALSE(l.empty()) << name;
-  if (!l.empty()) l.erase(l.begin());
-  return l;
-}
-
-void ExpectSameLines(const Lines& got, const Lines& expected, const std::string& what) {
-  for (size_t i = 0; i < std::max(got.size(), expected.size()); ++i) {
-    std::string g = i < got.size() ? got[i] : "<missing>";
-    std::string e = i < expected.size() ? expected[i] : "<missing>";
-    EXPECT_EQ("[" + g + "]", "[" + e + "]") << what << " line " << i + 1;
-  }
-}
+Lines Fixture(const std::string& name) { return vxtest::Fixture("cells", name); }
 
 class AtomSymmetryListing : public ::testing::Test {
  protected:
@@ -332,13 +315,7 @@ class AtomSymmetryListing : public ::testing::Test {
     fs::create_directories(dir_);
   }
   void TearDown() override { fs::remove_all(dir_); }
-  Lines Capture(int unit, const std::function<void()>& call) {
-    std::string file = (dir_ / ("unit" + std::to_string(unit) + ".txt")).string();
-    EXPECT_TRUE(vx::rt::open(unit, file, {.status = "replace", .action = "write"}).ok());
-    call();
-    vx::rt::close(unit);
-    return ReadLines(file);
-  }
+  Lines Capture(int unit, const std::function<void()>& call) { return vxtest::CaptureUnit(dir_, unit, call); }
   fs::path dir_;
 };
 
