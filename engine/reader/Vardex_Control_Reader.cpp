@@ -1,4 +1,5 @@
 #include "reader/Vardex_Control_Reader.hpp"
+#include "reader/Vardex_Control_Reader_internal.hpp"
 
 #include <algorithm>
 #include <string>
@@ -22,73 +23,12 @@ namespace D = Vardex_Dimensions;
 namespace TT = ORVL_Text_Tools;
 using vx::rt::Text;
 
+using namespace detail;
+
 namespace {
 
 // Rows of a scattering-factor table.
 constexpr int D_Scat_Rows = 59;
-
-using Line = Text<512>;
-using Format = Text<512>;
-
-void set_error(int code, std::initializer_list<std::string> lines) {
-  TT::Input_Error_Code = code;
-  TT::Input_Error_Lines.count = 0;
-  for (int i = 1; i <= 5; ++i) TT::Input_Error_Lines.lines(i) = "";
-  for (const std::string& l : lines) {
-    if (TT::Input_Error_Lines.count == 5) break;
-    TT::Input_Error_Lines.lines(++TT::Input_Error_Lines.count) = l;
-  }
-}
-
-// An end of file inside a block is reported as the line reader reports it, never read as zeros.
-void set_end_of_file() {
-  set_error(-1, {" => Non FATAL End of file !,  logical unit: " + vx::rt::sformat("(i4)", PCR_Unit)});
-}
-
-void echo(std::string_view record) {
-  if (Echo_Unit > 0) vx::rt::write_line(Echo_Unit, vx::rt::trim(record));
-}
-
-// One raw record of the control file; false at the end of the file or on a read failure.
-bool read_raw(std::string& record) {
-  record.clear();
-  vx::rt::IoStatus st = vx::rt::read_line(PCR_Unit, record);
-  return st.ok();
-}
-
-void push_back_line() { vx::rt::backspace(PCR_Unit); }
-
-// Raw lines up to the first whose text, leading blanks removed, does not begin with "!"; each is
-// counted on `counted` and echoed. False when the file ends first.
-bool read_raw_skipping_comments(std::string& text, int& counted) {
-  std::string record;
-  for (;;) {
-    if (!read_raw(record)) return false;
-    ++counted;
-    echo(record);
-    text = vx::rt::adjustl(record);
-    if (text.empty() || text[0] != '!') return true;
-  }
-}
-
-// A data line through the line reader; false (with the reader's error state) when it failed.
-template <typename... Items>
-bool read_data_line(std::string_view descriptor, Items&... items) {
-  Line line;
-  Format fmt;
-  std::optional<int> e = Echo_Unit > 0 ? std::optional<int>(Echo_Unit) : std::nullopt;
-  TT::Read_Next_Data_Line(PCR_Unit, line, descriptor, fmt, e);
-  if (TT::Input_Error_Code != 0) return false;
-  vx::rt::read_from(line.view(), fmt.trimmed(), items...);
-  return true;
-}
-
-bool file_exists(std::string_view name) { return vx::rt::file_exists(vx::rt::trim(name)); }
-
-std::string i3(int n) { return vx::rt::sformat("(i3)", n); }
-std::string i4(int n) { return vx::rt::sformat("(i4)", n); }
-
-[[noreturn]] void gate(std::string_view what) { FE::Stop_Not_Available(what); }
 
 // Values of the flag lines that select paths this build does not carry.
 void gate_run_flags() {
@@ -100,7 +40,7 @@ void gate_pattern_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
   if (p.Res != 0) gate("Res not 0 (instrumental resolution files)");
   if (p.Uni != 0) gate("Uni not 0 (scattering variables other than 2theta)");
-  if (p.Npr < 0 || p.Npr == 4 || p.Npr == 6 || p.Npr > 7) gate("Npr " + vx::rt::trim(vx::rt::sformat("(i0)", p.Npr)) + " (peak shape)");
+  if (p.Npr < 0 || p.Npr == 4 || p.Npr == 6 || p.Npr > 7) gate("Npr " + i0(p.Npr) + " (peak shape)");
   if (p.Int != 0) gate("Int not 0 (integrated intensities)");
 }
 

@@ -2,11 +2,14 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
+#include "reader/Vardex_Control_Reader_internal.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "rt/io.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Vardex_Control_Reader {
+
+using namespace detail;
 
 namespace {
 namespace FE = Vardex_Front_End;
@@ -14,18 +17,7 @@ namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
 namespace TT = ORVL_Text_Tools;
 
-bool failed() { return TT::Input_Error_Code != 0; }
 }  // namespace
-
-// The phase readers below stop the run until their paths are built: a phase that is only half read
-// must never reach the refinement.
-void Read_Phase_Header(int /*phase*/, int& /*Nat*/) { FE::Stop_Not_Available("the phases of the control file"); }
-
-void Read_Phase_Atoms(int /*phase*/) { FE::Stop_Not_Available("the atom lines of the control file"); }
-
-void Read_Phase_Pattern_Lines(int /*phase*/) { FE::Stop_Not_Available("the phase lines of the patterns"); }
-
-void Read_Restraint_Lines(int /*phase*/) { FE::Stop_Not_Available("the restraint lines of the control file"); }
 
 void Read_Phases() {
   RD::Run_Record& run = RD::Run;

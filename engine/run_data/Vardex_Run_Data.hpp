@@ -3,9 +3,11 @@
 
 #include <cstdint>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Run_Data {
 
@@ -38,6 +40,20 @@ struct Linear_Restraint {
   FVec<float, 10> Coeff{};
   FVec<int, 10> Param{};
 };
+
+// A set of magnetic domains, shared by the phases that name it.
+struct Magnetic_Domain_Set {
+  int N_Domains = 0;
+  Logical Phase_Flag = L_False;
+  Logical Twin_Flag = L_False;
+  Logical Translation_Flag = L_False;
+  FVec<vx::rt::M3<int>, 24> Rotation{};
+  FVec<vx::rt::V3<float>, 24> Translation{};
+  FMat<float, 2, 24> Population{};
+  FMat<float, 2, 24> Param{};  // parameter numbers, given by the numbering
+  FMat<float, 2, 24> Code{};
+};
+inline constexpr int N_DOMAIN_SETS = 3;
 
 struct Run_Record {
   Text<150> Title;
@@ -84,6 +100,8 @@ struct Run_Record {
   int Maximum_Lcode = 0;
   Logical Open_Failure = L_False;
   Text<512> Open_Failure_Message;
+  FVec<Magnetic_Domain_Set, N_DOMAIN_SETS> Domain_Sets{};
+  int Magnetic_Translations = 0;  // centring translations of the last magnetic group read
   int Monte_Carlo_Count = 0;  // Monte Carlo and annealing counts
   int Annealing_Count = 0;
 };
@@ -234,7 +252,11 @@ struct Phase_Record {
   FVec<int, 3> Nvk_Flags{};  // magnetic- and modulation-vector flags
   FVec<float, 4> Shift_Axis{}, Platelet{}, Strain_Axis{};
   Logical Excluded = L_False;  // phase-excluded flag
-  FVec<int, 3> Kept_Cell{};    // cell-kept marks
+  FVec<int, 3> Kept_Cell{};    // cell-kept marks: element 1 is the phase's mark
+  ORVL_Crystallographic_Symmetry::Space_Group SpG;  // the phase's space group
+  ORVL_Cell_Metrics::Cell_Type Cell;                // cell of the first pattern group read
+  FMat<float, 3, 3> Transf_M{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};  // cell transformation
+  FVec<float, 3> Transf_T{};                                                       // and its origin shift
   int Refl_Int1 = 0, Refl_Int2 = 0, Refl_Int3 = 0;
 };
 

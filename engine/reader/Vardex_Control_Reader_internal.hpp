@@ -1,0 +1,93 @@
+// Control-file reader, shared by its sources: raw and data-line reads of unit 1, error lines, gates.
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "rt/io.hpp"
+#include "rt/system.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Vardex_Control_Reader::detail {
+
+using Line = vx::rt::Text<512>;
+using Format = vx::rt::Text<512>;
+
+// Replaces the error state by the code and up to five lines.
+inline void set_error(int code, std::initializer_list<std::string> lines) {
+  namespace TT = ORVL_Text_Tools;
+  TT::Input_Error_Code = code;
+  TT::Input_Error_Lines.count = 0;
+  for (int i = 1; i <= 5; ++i) TT::Input_Error_Lines.lines(i) = "";
+  for (const std::string& l : lines) {
+    if (TT::Input_Error_Lines.count == 5) break;
+    TT::Input_Error_Lines.lines(++TT::Input_Error_Lines.count) = l;
+  }
+}
+
+// An end of file inside a block is reported as the line reader reports it, never read as zeros.
+inline void set_end_of_file() {
+  set_error(-1, {" => Non FATAL End of file !,  logical unit: " + vx::rt::sformat("(i4)", PCR_Unit)});
+}
+
+inline bool failed() { return ORVL_Text_Tools::Input_Error_Code != 0; }
+
+inline void echo(std::string_view record) {
+  if (Echo_Unit > 0) vx::rt::write_line(Echo_Unit, vx::rt::trim(record));
+}
+
+// One raw record of the control file; false at the end of the file or on a read failure. The
+// caller counts and echoes it.
+inline bool read_raw(std::string& record) {
+  record.clear();
+  vx::rt::IoStatus st = vx::rt::read_line(PCR_Unit, record);
+  return st.ok();
+}
+
+// Steps unit 1 back one record; the caller takes the line off the counter.
+inline void push_back_line() { vx::rt::backspace(PCR_Unit); }
+
+// Raw lines up to the first whose text, leading blanks removed, does not begin with "!"; each is
+// counted on `counted` and echoed. False when the file ends first.
+inline bool read_raw_skipping_comments(std::string& text, int& counted) {
+  std::string record;
+  for (;;) {
+    if (!read_raw(record)) return false;
+    ++counted;
+    echo(record);
+    text = vx::rt::adjustl(record);
+    if (text.empty() || text[0] != '!') return true;
+  }
+}
+
+// A data line through the line reader, decoded into the items; false (with the reader's error
+// state) when it failed.
+template <typename... Items>
+bool read_data_line(std::string_view descriptor, Items&... items) {
+  namespace TT = ORVL_Text_Tools;
+  Line line;
+  Format fmt;
+  std::optional<int> e = Echo_Unit > 0 ? std::optional<int>(Echo_Unit) : std::nullopt;
+  TT::Read_Next_Data_Line(PCR_Unit, line, descriptor, fmt, e);
+  if (TT::Input_Error_Code != 0) return false;
+  vx::rt::read_from(line.view(), fmt.trimmed(), items...);
+  return true;
+}
+
+inline bool file_exists(std::string_view name) { return vx::rt::file_exists(vx::rt::trim(name)); }
+
+inline std::string i2(int n) { return vx::rt::sformat("(i2)", n); }
+inline std::string i3(int n) { return vx::rt::sformat("(i3)", n); }
+inline std::string i4(int n) { return vx::rt::sformat("(i4)", n); }
+inline std::string i0(int n) { return vx::rt::trim(vx::rt::sformat("(i0)", n)); }
+
+// Stops the run at a path this build does not carry: " => Not available in this build: " + what.
+[[noreturn]] inline void gate(std::string_view what) { Vardex_Front_End::Stop_Not_Available(what); }
+
+}  // namespace Vardex_Control_Reader::detail
