@@ -32,6 +32,10 @@ run: $(REL_DIR)/build.ninja
 	found=0; for f in $(REL_DIR)/engine/vardexc $(REL_DIR)/programs/*/*; do \
 	  if [ -f "$$f" ] && [ -x "$$f" ]; then echo "  $$f"; found=1; fi; done; \
 	if [ $$found = 0 ]; then echo "  (none yet: orvalib only)"; fi
+	@rm -rf $(REL_DIR)/example && mkdir -p $(REL_DIR)/example && cp examples/* $(REL_DIR)/example/
+	@echo "== vardexc nacl_n (in $(REL_DIR)/example)"; \
+	cd $(REL_DIR)/example && ../engine/vardexc nacl_n </dev/null; \
+	status=$$?; echo "== vardexc ended with exit status $$status"
 
 bench: $(REL_DIR)/build.ninja
 	cmake --build $(REL_DIR) -j $(JOBS)

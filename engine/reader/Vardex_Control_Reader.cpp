@@ -672,6 +672,59 @@ void Read_Control_File(std::optional<int> plot_request) {
   // 18. the lines of every pattern, then the pattern blocks and phases
   if (!read_pattern_lines()) return;
   Read_Pattern_Blocks();
+  if (failed()) return;
+  Read_Plot_Request();
+}
+
+void Read_Plot_Request() {
+  RD::Run_Record& run = RD::Run;
+  RD::Pattern_Record& first = RD::Pattern(1);
+  first.Plot_Min = first.Thmin;
+  first.Plot_Max = first.Thmax;
+  run.Pattern_To_Plot = 1;
+
+  int consumed = 0;
+  std::string record;
+  while (read_raw(record)) {
+    ++consumed;
+    echo(record);
+    if (vx::rt::index(record, "Pattern to plot") == 0) continue;
+    // The range and the pattern may run over several lines, as a list-directed read takes them.
+    std::string items;
+    float low = 0.0f, high = 0.0f;
+    int pattern = 0;
+    vx::rt::IoStatus st{-1, {}};
+    while (read_raw(record)) {
+      ++consumed;
+      echo(record);
+      items += record;
+      items += ' ';
+      st = vx::rt::read_list_from(items, low, high, pattern);
+      if (st.code != -1) break;
+    }
+    // A pattern outside the run is ignored rather than stored past the pattern table.
+    if (st.ok() && pattern >= 1 && pattern <= run.NPATT) {
+      RD::Pattern(pattern).Plot_Min = low;
+      RD::Pattern(pattern).Plot_Max = high;
+      run.Pattern_To_Plot = run.NPATT == 1 ? 1 : pattern;
+    }
+    break;
+  }
+
+  if (run.NPATT == 1) {
+    if (run.Cry == 0) {
+      for (int ph = 1; ph <= run.Nph; ++ph)
+        if (RD::Phase_Pattern(ph, 1).Irf == 4) first.Ls2 = 0;
+    } else if (RD::Phase_Pattern(1, 1).Irf == 0) {
+      RD::Phase_Pattern(1, 1).Irf = 4;
+    }
+  }
+  if (run.Pattern_To_Plot == 0) run.Pattern_To_Plot = 1;
+  RD::Pattern_Record& shown = RD::Pattern(run.Pattern_To_Plot);
+  if (shown.Ls2 == 0) shown.Ls2 = 4;
+  TT::Advance_Line_Counter(consumed);
+  if (Echo_Unit > 0) vx::rt::close(Echo_Unit);
+  Echo_Unit = 0;
 }
 
 }  // namespace Vardex_Control_Reader

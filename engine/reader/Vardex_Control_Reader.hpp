@@ -22,6 +22,10 @@ inline int Line_Counter = 1;
 // Input_Error_Lines saying why. A path of the file that this build does not carry stops the run.
 void Read_Control_File(std::optional<int> plot_request = std::nullopt);
 
+// The rest of the file after the data part: the "Pattern to plot" request and the plot settings
+// that follow from the run; closes the echo file.
+void Read_Plot_Request();
+
 // The VARY and then the FIX line of a pattern, when present; an end of file on the way is an error.
 void Read_Vary_Fix_Lines(int pattern);
 

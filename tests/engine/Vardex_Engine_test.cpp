@@ -12,6 +12,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
+#include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
@@ -22,6 +23,9 @@ extern char** environ;
 namespace E = Vardex_Engine;
 namespace FE = Vardex_Front_End;
 using engine_test::file_lines;
+using engine_test::fixed_instant;
+using engine_test::Main_Result;
+using engine_test::run_main_program;
 using engine_test::Scratch_Folder;
 using engine_test::write_file;
 
@@ -54,51 +58,6 @@ const std::vector<std::string> File_Banner = {
 std::vector<std::string> joined(std::vector<std::string> a, const std::vector<std::string>& b) {
   a.insert(a.end(), b.begin(), b.end());
   return a;
-}
-
-vx::rt::Date_Time fixed_instant() {
-  vx::rt::Date_Time t;
-  t.year = 2024;
-  t.month = 3;
-  t.day = 5;
-  t.hour = 14;
-  t.minute = 3;
-  t.second = 7;
-  t.millisecond = 250;
-  return t;
-}
-
-struct Main_Result {
-  int code = -1;
-  std::vector<std::string> console;
-};
-
-// Runs the main program in this process with the given arguments, its standard output sent to a file.
-Main_Result run_main_program(const std::vector<std::string>& args) {
-  std::vector<std::string> argv = {"vardexc"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  vx::rt::set_command_arguments(argv);
-  E::Wait_At_End = false;
-  E::Sequential_Flag = 0;
-  E::Multi_Pattern_Sequential = false;
-  FE::Init_Engine_Error();
-  FE::Clock_Source = fixed_instant;
-  vx::rt::OpenOptions o;
-  o.status = "replace";
-  o.action = "write";
-  vx::rt::open(6, "console.txt", o);
-  Main_Result r;
-  try {
-    E::Engine_Main();
-  } catch (const vx::rt::Stop_Request& s) {
-    r.code = s.code();
-  }
-  for (int unit : {1, 7, 8, 34}) vx::rt::close(unit);
-  vx::rt::close(6);
-  FE::Screen_Unit = 6;
-  FE::Clock_Source = nullptr;
-  r.console = file_lines("console.txt");
-  return r;
 }
 
 const std::vector<std::string> Job_Tail = {

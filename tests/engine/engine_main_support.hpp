@@ -1,0 +1,65 @@
+// Helpers of the engine tests that run the main program in the test's own process.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "driver/Vardex_Engine.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "engine_test_support.hpp"
+#include "rt/clock.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+
+namespace engine_test {
+
+namespace E = Vardex_Engine;
+namespace FE = Vardex_Front_End;
+
+inline vx::rt::Date_Time fixed_instant() {
+  vx::rt::Date_Time t;
+  t.year = 2024;
+  t.month = 3;
+  t.day = 5;
+  t.hour = 14;
+  t.minute = 3;
+  t.second = 7;
+  t.millisecond = 250;
+  return t;
+}
+
+struct Main_Result {
+  int code = -1;
+  std::vector<std::string> console;
+};
+
+// Runs the main program in this process with the given arguments, its standard output sent to a file.
+inline Main_Result run_main_program(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"vardexc"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  vx::rt::set_command_arguments(argv);
+  E::Wait_At_End = false;
+  E::Sequential_Flag = 0;
+  E::Multi_Pattern_Sequential = false;
+  FE::Init_Engine_Error();
+  FE::Clock_Source = fixed_instant;
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  o.action = "write";
+  vx::rt::open(6, "console.txt", o);
+  Main_Result r;
+  try {
+    E::Engine_Main();
+  } catch (const vx::rt::Stop_Request& s) {
+    r.code = s.code();
+  }
+  for (int unit : {1, 7, 8, 34}) vx::rt::close(unit);
+  vx::rt::close(6);
+  FE::Screen_Unit = 6;
+  FE::Clock_Source = nullptr;
+  r.console = file_lines("console.txt");
+  return r;
+}
+
+}  // namespace engine_test
