@@ -40,7 +40,12 @@ void Read_Phases();
 void Read_Phase_Header(int phase, int& Nat);
 void Read_Phase_Atoms(int phase);
 void Read_Phase_Pattern_Lines(int phase);
+// The special-reflection lines of a phase for one pattern, the last lines of its group.
+void Read_Special_Reflections(int phase, int pattern);
 void Read_Restraint_Lines(int phase);
+// The phase's operator table from its space group (symbol form); nmagm is the size of the
+// per-operator matrix sets.
+void Read_Symmetry_Operator_Block(int phase, std::string_view symbol, int nmagm);
 
 // Splits a data-file text into name and extension at the first dot of the file name proper; the
 // extension keeps its dot. Returns false when the text has no such dot.

@@ -66,18 +66,23 @@ inline bool read_raw_skipping_comments(std::string& text, int& counted) {
   }
 }
 
-// A data line through the line reader, decoded into the items; false (with the reader's error
-// state) when it failed.
+// A data line through the line reader, decoded into the items and handed back for callers that
+// look past the items; false (with the reader's error state) when it failed.
 template <typename... Items>
-bool read_data_line(std::string_view descriptor, Items&... items) {
+bool read_data_line_kept(Line& line, std::string_view descriptor, Items&... items) {
   namespace TT = ORVL_Text_Tools;
-  Line line;
   Format fmt;
   std::optional<int> e = Echo_Unit > 0 ? std::optional<int>(Echo_Unit) : std::nullopt;
   TT::Read_Next_Data_Line(PCR_Unit, line, descriptor, fmt, e);
   if (TT::Input_Error_Code != 0) return false;
   vx::rt::read_from(line.view(), fmt.trimmed(), items...);
   return true;
+}
+
+template <typename... Items>
+bool read_data_line(std::string_view descriptor, Items&... items) {
+  Line line;
+  return read_data_line_kept(line, descriptor, items...);
 }
 
 inline bool file_exists(std::string_view name) { return vx::rt::file_exists(vx::rt::trim(name)); }

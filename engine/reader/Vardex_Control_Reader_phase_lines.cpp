@@ -1,9 +1,254 @@
-// Control-file reader: placeholder until this block's reader lands.
+// Control-file reader: the per-pattern lines of a phase (scale, widths, cell, orientation) and the values derived from them.
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "codes/Vardex_Cell_Constraints.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reader/Vardex_Control_Reader_internal.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Vardex_Control_Reader {
 
-void Read_Phase_Pattern_Lines(int /*phase*/) { detail::gate("the phase lines of the patterns"); }
+using namespace detail;
+
+namespace {
+namespace RD = Vardex_Run_Data;
+namespace TT = ORVL_Text_Tools;
+
+int iabs(int n) { return n < 0 ? -n : n; }
+
+// 1/d^2 of the direction x with the coefficients A..F of slots 6 to 11.
+float inverse_d2(const RD::Phase_Pattern_Record& pp, float x1, float x2, float x3) {
+  const auto& v = pp.Val;
+  return v(6) * x1 * x1 + v(7) * x2 * x2 + v(8) * x3 * x3 + v(9) * x2 * x3 + v(10) * x1 * x3 + v(11) * x1 * x2;
+}
+
+template <typename V4>
+void set_fourth_component(V4& vec, const RD::Phase_Pattern_Record& pp) {
+  vec(4) = 0.0f;
+  vec(4) = inverse_d2(pp, vec(1), vec(2), vec(3));
+}
+
+// Step 1: the scale line and its code line.
+bool read_scale_lines(int ph, int pat) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
+  auto& v = pp.Val;
+  auto& c = pp.Code;
+  const int npr = pp.Npr;
+  if (!read_data_line("ffffffi", v(1), v(17), v(2), v(18), v(19), v(20), phase.Strain_Model)) return false;
+  if (npr < 4 || npr == 7) {
+    for (int k = 17; k <= 20; ++k) c(k) = 0.0f;
+    v(17) = 0.0f;
+  } else if (npr == 5) {
+    if (v(17) < 1.0e-5f) v(17) = 1.0e-5f;
+  }
+  if (!read_data_line("ffffff", c(1), c(17), c(2), c(18), c(19), c(20))) return false;
+  if (npr < 4)
+    for (int k = 17; k <= 20; ++k) c(k) = 0.0f;
+  return true;
+}
+
+// Step 3: the width line and its code line; zero widths need a resolution file.
+bool read_width_lines(int ph, int pat) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
+  auto& v = pp.Val;
+  auto& c = pp.Code;
+  if (!read_data_line("fffffffi", v(3), v(4), v(5), v(15), v(16), v(34), v(51), phase.Size_Model)) return false;
+  const float sum = std::fabs(v(3)) + std::fabs(v(4)) + std::fabs(v(5)) + std::fabs(v(15)) + std::fabs(v(16)) +
+                    std::fabs(v(34)) + std::fabs(v(51));
+  if (sum < 1.0e-6f && RD::Pattern(pat).Res == 0) {
+    set_error(100, {" Zero half-width parameters for phase" + i3(ph) + " and NO resolution-file provided! ",
+                    " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
+    return false;
+  }
+  return read_data_line("fffffff", c(3), c(4), c(5), c(15), c(16), c(34), c(51));
+}
+
+// Step 5: the cell line (with the cell information text of pattern 1) and its code line.
+bool read_cell_lines(int ph, int pat) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
+  auto& v = pp.Val;
+  auto& c = pp.Code;
+  Line line;
+  if (!read_data_line_kept(line, "ffffff", v(6), v(7), v(8), v(9), v(10), v(11))) return false;
+  if (pat == 1) {
+    const int hash = vx::rt::index(line.view(), "#");
+    if (hash > 0) phase.Cell_Info = line.sub(hash, line.size());
+  }
+  if (iabs(phase.Jbt) == 3 && vx::rt::len_trim(pp.FILE_HKL.view()) > 0)
+    gate("the cell check against the FILE_HKL reflection file (Jbt 3)");
+  return read_data_line("ffffff", c(6), c(7), c(8), c(9), c(10), c(11));
+}
+
+// Step 6: the orientation and asymmetry line and its code line.
+bool read_orientation_lines(int ph, int pat) {
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
+  auto& v = pp.Val;
+  auto& c = pp.Code;
+  if (pp.Npr != 7) {
+    if (!read_data_line("ffffff", v(12), v(13), v(14), v(35), v(36), v(37))) return false;
+    return read_data_line("ffffff", c(12), c(13), c(14), c(35), c(36), c(37));
+  }
+  if (!read_data_line("ffffffff", v(12), v(13), v(14), v(35), v(36), v(37), v(41), v(42))) return false;
+  if (!read_data_line("ffffffff", c(12), c(13), c(14), c(35), c(36), c(37), c(41), c(42))) return false;
+  if (RD::Pattern(pat).Uni == 1)
+    for (int k : {14, 35, 36, 37, 41, 42}) v(k) = c(k) = 0.0f;
+  return true;
+}
+
+// Step 9: preferred orientation by the pattern's model.
+bool read_preferred_orientation(int ph, int pat) {
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
+  auto& v = pp.Val;
+  auto& c = pp.Code;
+  const int nor = RD::Pattern(pat).Nor;
+  if (nor == 1) {
+    if (v(12) < 1.0e-5f) v(12) = 1.0f;
+    return true;
+  }
+  if (nor != 2 && nor != 3) return true;
+  if (!read_data_line("ii", pp.naxes, pp.N_Int_steps)) return false;
+  if (pp.N_Int_steps == 0 && nor == 3) pp.N_Int_steps = 20;
+  if (pp.naxes >= 6) {
+    set_error(-2, {"  Maximum 5 preferred orientation directions"});
+    return false;
+  }
+  // A negative number of axes is refused: it names no axis, and the code clearing below would
+  // address a slot in front of the axis slots.
+  if (pp.naxes < 0) {
+    set_error(-2, {"  Negative number of preferred orientation directions:" + i3(pp.naxes)});
+    return false;
+  }
+  for (int n = 1; n <= pp.naxes; ++n) {
+    const int md = 2 * n + 83;
+    if (!read_data_line("fffffff", pp.Pref(1, n), pp.Pref(2, n), pp.Pref(3, n), v(md), c(md), v(md + 1),
+                        c(md + 1)))
+      return false;
+    if (v(md) < 1.0e-5f) v(md) = 1.0f;
+  }
+  if (pp.naxes > 0) c(2 * pp.naxes + 84) = 0.0f;
+  return true;
+}
+
+// Step 12: the cell constrained by the crystal system, its reciprocal metric and the 1/d^2 of the axes.
+bool derive_cell_values(int ph, int pat) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
+  auto& v = pp.Val;
+  for (int k = 1; k <= 6; ++k) RD::Cell_Work.Cell(k) = v(5 + k);
+  Vardex_Cell_Constraints::Cell_Constraints_By_System(ph, pat);
+  if (ORVL_Cell_Metrics::Cell_Error) {
+    set_error(100, {vx::rt::trim(ORVL_Cell_Metrics::Cell_Error_Message.view()) + "  -> Phase#" + i3(ph) +
+                    " Pattern#" + i3(pat)});
+    return false;
+  }
+  const auto& cell = RD::Cell_Work.Cell;
+  for (int k = 1; k <= 6; ++k) pp.Cell(k) = cell(k);
+
+  const int jbt = iabs(phase.Jbt);
+  if ((jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15) && (phase.Laue < 8 || phase.Laue > 12)) {
+    if (std::fabs(cell(4) - 90.0f) + std::fabs(cell(5) - 90.0f) + std::fabs(cell(6) - 120.0f) < 0.001f &&
+        std::fabs(pp.Code(11)) > 0.5f)
+      phase.Laue = 10;
+  }
+
+  const auto& q = RD::Cell_Work.Q;
+  v(6) = q(1, 1);
+  v(7) = q(2, 2);
+  v(8) = q(3, 3);
+  v(9) = q(2, 3);
+  v(10) = q(1, 3);
+  v(11) = q(1, 2);
+
+  set_fourth_component(phase.Strain_Axis, pp);
+  set_fourth_component(phase.Platelet, pp);
+  set_fourth_component(phase.Shift_Axis, pp);
+  const int nor = RD::Pattern(pat).Nor;
+  const int naxes = (nor == 2 || nor == 3) ? pp.naxes : 1;
+  for (int n = 1; n <= std::max(1, std::min(naxes, RD::N_PRO)); ++n)
+    pp.Pref(4, n) = inverse_d2(pp, pp.Pref(1, n), pp.Pref(2, n), pp.Pref(3, n));
+  return true;
+}
+
+// One pattern's group of lines of the phase.
+bool read_pattern_group(int ph, int pat) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
+  RD::Pattern_Record& p = RD::Pattern(pat);
+
+  if (iabs(pp.Irf) == 4 || RD::Run.Cry == 4)
+    gate("the single-crystal layout of the phase lines (Irf 4 or Cry 4)");
+  if (p.Uni != 0) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
+
+  // scale
+  if (!read_scale_lines(ph, pat)) return false;
+  // further scale factors
+  if (pp.Num_ScaleFact >= 7) gate("Num_ScaleFact " + i0(pp.Num_ScaleFact) + " (further scale factors)");
+  if (iabs(phase.Jbt) == 2 && p.Uni == 1) pp.Val(17) = pp.Code(17) = 0.0f;
+  // widths
+  if (!read_width_lines(ph, pat)) return false;
+  // second widths
+  if (pp.Npr == 11 || p.Uni == 1) gate("Npr " + i0(pp.Npr) + " (second width line)");
+  // cell
+  if (!read_cell_lines(ph, pat)) return false;
+  // orientation and asymmetry
+  if (!read_orientation_lines(ph, pat)) return false;
+  // Time-of-flight shape line, only with Uni 1 (gated above).
+  // phase shift
+  if (pp.Ph_Shift != 0) {
+    auto& v = pp.Val;
+    auto& c = pp.Code;
+    if (!read_data_line("fff", v(95), v(96), v(97))) return false;
+    if (!read_data_line("fff", c(95), c(96), c(97))) return false;
+  }
+  // preferred orientation
+  if (!read_preferred_orientation(ph, pat)) return false;
+  // second-wavelength widths
+  if (p.Negative_Ratio == 1) {
+    auto& v = pp.Val;
+    auto& c = pp.Code;
+    if (!read_data_line("fff", v(43), v(44), v(45))) return false;
+    if (!read_data_line("fff", c(43), c(44), c(45))) return false;
+  }
+  // additional shape
+  if (pp.Npr == 4 || pp.Npr > 7) gate("Npr " + i0(pp.Npr) + " (additional shape line)");
+  // shift lines
+  if (phase.Sol != 0) gate("Sol " + i0(phase.Sol) + " (anisotropic peak shifts)");
+  // size, strain and Lorentzian strain lines
+  if (phase.Str != 0) gate("Str " + i0(phase.Str) + " (size and strain descriptions)");
+  if (phase.Size_Model != 0) gate("Size-Model " + i0(phase.Size_Model) + " (size models)");
+  if (phase.Strain_Model != 0) gate("Strain-Model " + i0(phase.Strain_Model) + " (strain models)");
+  // TLS lines (and the mode amplitudes that share the count)
+  if (phase.Furth != 0) gate("Furth " + i0(phase.Furth) + " (TLS and mode-amplitude parameters)");
+  // derived cell and axis values
+  if (!derive_cell_values(ph, pat)) return false;
+  // special reflections
+  Read_Special_Reflections(ph, pat);
+  return !failed();
+}
+
+}  // namespace
+
+void Read_Special_Reflections(int phase, int pattern) {
+  const int n = RD::Phase_Pattern(phase, pattern).Nsp_Ref;
+  if (n != 0) gate("Nsp_Ref " + i0(n) + " (special reflections)");
+}
+
+void Read_Phase_Pattern_Lines(int phase) {
+  for (int pat = 1; pat <= RD::Run.NPATT; ++pat) {
+    if (RD::Phase_Pattern(phase, pat).Contributes == 0) continue;
+    if (!read_pattern_group(phase, pat)) return;
+  }
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (ph.Nvk != 0) gate("Nvk " + i0(ph.Nvk) + " (propagation vectors)");
+}
 
 }  // namespace Vardex_Control_Reader

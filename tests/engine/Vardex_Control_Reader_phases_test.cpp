@@ -51,22 +51,23 @@ Outcome run_phases() {
 
 }  // namespace
 
-// The phase header is where the built road ends: the run stops there, after the loop's clearing.
-TEST(Read_Phases, ClearsTheRunTablesAndStopsAtThePhaseHeader) {
-  Scratch_Folder folder("phases_gate");
+// The loop clears the run's tables before the first phase; with no control file open the first
+// phase name cannot be read.
+TEST(Read_Phases, ClearsTheRunTablesBeforeThePhases) {
+  Scratch_Folder folder("phases_clear");
   for (int nph : {1, 3, DM::NPHT}) {
     dirty_state();
     RD::Run.Nph = nph;
     Outcome r = run_phases();
-    EXPECT_EQ(r.stop, 1) << nph;
-    EXPECT_EQ(r.screen, std::vector<std::string>{" => Not available in this build: the phases of the control file"})
-        << nph;
+    EXPECT_EQ(r.stop, -1) << nph;
+    EXPECT_TRUE(r.screen.empty()) << nph;
     EXPECT_EQ(RD::Run.Restraints_Present, RD::L_False) << nph;
     EXPECT_EQ(RD::Run.Single_Crystal, 0) << nph;
     EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 0) << nph;
     EXPECT_EQ(RD::Phase_Pattern(DM::NPHT, DM::NPATT).N_Refl, 0) << nph;
     EXPECT_EQ(RD::Phase(1).Phase_Counter, 0) << nph;
-    EXPECT_EQ(TT::Input_Error_Code, 0) << nph;
+    EXPECT_EQ(TT::Input_Error_Code, 100) << nph;
+    EXPECT_EQ(TT::Input_Error_Lines.lines(1).trimmed(), " Error reading the phase name in PCR file. Phase:   1") << nph;
   }
 }
 

@@ -75,7 +75,8 @@ const std::string Single_Head =
     "  100.0  0.0 0.0 0.0 0.0 0.0\n"
     "  21.00 31.00 0.00 0.00 0.00 0.00\n";
 
-const std::string End_Of_Head = " => Not available in this build: the phases of the control file";
+// These files end after their pattern blocks: the reader goes on to the first phase and finds no name.
+const std::string No_Phase_Name = " Error reading the phase name in PCR file. Phase:   1";
 const std::string Block = "11\n0 11 0 0 0 0 0 0 0\n100 0 0 0 0 0\n21 31 0 0 0 0\n";
 
 struct Outcome {
@@ -120,6 +121,17 @@ Outcome read_pcr(const std::string& content, const std::string& data_file_of_com
   return r;
 }
 
+// The reader read everything before the phases and stopped at the missing phase name.
+::testing::AssertionResult reached_phases(const Outcome& r) {
+  if (r.stop == -1 && r.error == 100 && r.errors == std::vector<std::string>{No_Phase_Name} && r.screen.empty())
+    return ::testing::AssertionSuccess();
+  ::testing::AssertionResult f = ::testing::AssertionFailure();
+  f << "stop " << r.stop << ", error " << r.error;
+  for (const std::string& l : r.errors) f << "\n  error line: " << l;
+  for (const std::string& l : r.screen) f << "\n  screen: " << l;
+  return f;
+}
+
 // The head with one line replaced.
 std::string with_line(const std::string& text, const std::string& old_line, const std::string& new_line) {
   std::string t = text;
@@ -148,8 +160,7 @@ TEST(Read_Control_File, BothLayoutsOfTheHeadGiveTheSameJob) {
   };
   for (const Case& c : cases) {
     Outcome r = read_pcr(c.text, c.command_line_file);
-    EXPECT_EQ(r.stop, 1) << c.name;
-    EXPECT_EQ(r.screen, std::vector<std::string>{End_Of_Head}) << c.name;
+    EXPECT_TRUE(reached_phases(r)) << c.name;
     EXPECT_EQ(RD::is_true(RD::Run.Single_Pattern_Form), c.single) << c.name;
     EXPECT_EQ(RD::Run.Title.trimmed(), "NaCl neutron, one wavelength 1.54 A") << c.name;
     EXPECT_EQ(RD::Run.NPATT, 1) << c.name;
@@ -207,7 +218,7 @@ TEST(Read_Control_File, KeywordLinesAndWeights) {
   };
   for (const Case& c : cases) {
     Outcome r = read_pcr(c.head + two_patterns_tail);
-    EXPECT_EQ(r.screen, std::vector<std::string>{End_Of_Head}) << c.name;
+    EXPECT_TRUE(reached_phases(r)) << c.name;
     ASSERT_EQ(RD::Run.NPATT, 2) << c.name;
     for (int j = 1; j <= 2; ++j) {
       EXPECT_EQ(RD::Run.Refine_Pattern(j), c.flags[j - 1]) << c.name << " pattern " << j;
@@ -230,11 +241,14 @@ TEST(Read_Control_File, MisspelledKeywordMeansTheSinglePatternLayout) {
 
 TEST(Read_Control_File, NegativeBackgroundCountKeepsItsSign) {
   Scratch_Folder folder("reader_nba");
-  Outcome r = read_pcr(with_line(with_line(Multi_Head, Multi_Pattern_Flags,
+  // Six points with the negative sign have no coefficient lines in the pattern block.
+  const std::string without_coefficients =
+      with_line(Multi_Head, "  100.0  0.0 0.0 0.0 0.0 0.0\n  21.00 31.00 0.00 0.00 0.00 0.00\n", "");
+  Outcome r = read_pcr(with_line(with_line(without_coefficients, Multi_Pattern_Flags,
                                            "   1   7  -6   0   0   0   0   0   0   0   0   0   0   0\n"),
                                  "!Number of refined parameters\n",
                                  "10 100 0\n20 110 0\n30 120 0\n40 130 0\n50 140 0\n60 150 21\n"));
-  EXPECT_EQ(r.screen, std::vector<std::string>{End_Of_Head});
+  EXPECT_TRUE(reached_phases(r));
   EXPECT_EQ(RD::Pattern(1).Nba, 6);
   EXPECT_EQ(RD::Pattern(1).Nba_Sign, -1);
   EXPECT_EQ(RD::Pattern(1).Back_Pos(6), 60.0f);
@@ -267,7 +281,7 @@ TEST(Read_Control_File, WeightingLines) {
   };
   for (const Case& c : cases) {
     Outcome r = read_pcr(with_line(Single_Head, Single_Flags, flags_iwg3 + c.lines), "nacl_n");
-    EXPECT_EQ(r.screen, std::vector<std::string>{End_Of_Head}) << c.name;
+    EXPECT_TRUE(reached_phases(r)) << c.name;
     EXPECT_EQ(DM::WGHT(1).refine, c.refine) << c.name;
     EXPECT_EQ(DM::WGHT(1).a, c.a) << c.name;
     EXPECT_EQ(DM::WGHT(1).f, c.f) << c.name;
@@ -467,7 +481,7 @@ TEST(Read_Control_File, WavelengthAndCycleLinesDeriveTheirValues) {
   };
   for (const Case& c : cases) {
     Outcome r = read_pcr(single_file(0, 0, 0, 1, c.wavelength, "", c.cycle, ""), "nacl_n");
-    EXPECT_EQ(r.screen, std::vector<std::string>{End_Of_Head}) << c.name;
+    EXPECT_TRUE(reached_phases(r)) << c.name;
     const RD::Pattern_Record& p = RD::Pattern(1);
     EXPECT_EQ(p.Weights(2), c.ratio) << c.name;
     EXPECT_EQ(p.Wdt, c.wdt) << c.name;
@@ -501,9 +515,12 @@ TEST(Read_Vary_Fix_Lines, KeywordsActOnTheBackgroundAndRatio) {
       {"VARY then FIX", "VARY backgd ratio\n!\nFIX backgd\n", true, true, 1.0f, {0.0f, 0.0f, 0.0f}, false},
   };
   for (const Case& c : cases) {
-    std::string text = single_file(3, 1, 0, 1, " 1.54 1.544 0.5 60 8 0 0 0 0 0", c.lines, Plain_Cycle, points + excluded);
+    // Background points: the pattern block has no coefficient lines.
+    std::string text = with_line(single_file(3, 1, 0, 1, " 1.54 1.544 0.5 60 8 0 0 0 0 0", c.lines, Plain_Cycle,
+                                             points + excluded),
+                                 "100 0 0 0 0 0\n21 31 0 0 0 0\n", "");
     Outcome r = read_pcr(text, "nacl_n");
-    EXPECT_EQ(r.screen, std::vector<std::string>{End_Of_Head}) << c.name;
+    EXPECT_TRUE(reached_phases(r)) << c.name;
     const RD::Pattern_Record& p = RD::Pattern(1);
     EXPECT_EQ(RD::is_true(p.VARY_Present), c.vary) << c.name;
     EXPECT_EQ(RD::is_true(p.FIX_Present), c.fix) << c.name;
@@ -528,7 +545,7 @@ TEST(Read_Control_File, AdditionalScatteringFactors) {
   Outcome r = read_pcr(single_file(0, 0, -2, 1, Plain_Wavelength, "", Plain_Cycle,
                                    "Vx 0.1 0.2 1\n0 1.0\n0.1 0.9\n0.2 0.8\n-100 0\nFe 1 2 2\n"),
                        "nacl_n");
-  EXPECT_EQ(r.screen, std::vector<std::string>{End_Of_Head});
+  EXPECT_TRUE(reached_phases(r));
   const RD::Pattern_Record& p = RD::Pattern(1);
   EXPECT_EQ(p.Scat(1).Symbol.trimmed(), "Vx");
   EXPECT_EQ(p.Scat(1).N_Table, 3);
@@ -540,7 +557,7 @@ TEST(Read_Control_File, AdditionalScatteringFactors) {
   r = read_pcr(single_file(0, 0, 1, 0, Plain_Wavelength, "", Plain_Cycle,
                            "FE 0 0 0\n0.1 5 0\n0.2 4 0\n1 2 3 4 5 6 7 8 9\n"),
                "nacl_n");
-  EXPECT_EQ(r.screen, std::vector<std::string>{End_Of_Head});
+  EXPECT_TRUE(reached_phases(r));
   EXPECT_EQ(p.Scat(1).Symbol.trimmed(), "fe");
   EXPECT_EQ(p.Scat_X(2), 0.2f);
   EXPECT_EQ(p.Scat_Y(2), 4.0f);
@@ -601,11 +618,7 @@ TEST(Read_Pattern_Blocks, InstrumentAndBackgroundLines) {
   };
   for (const Case& c : cases) {
     Outcome r = read_pcr(file_with_block(c.job, c.nba, c.vary_fix, c.block), "nacl_n");
-    EXPECT_EQ(r.screen, std::vector<std::string>{End_Of_Head}) << c.name;
-    if (r.stop < 0) {
-      for (const std::string& l : r.errors) ADD_FAILURE() << c.name << ": " << l;
-      continue;
-    }
+    EXPECT_TRUE(reached_phases(r)) << c.name;
     const RD::Pattern_Record& p = RD::Pattern(1);
     for (auto [slot, v] : c.values) EXPECT_EQ(p.Glb(slot), v) << c.name << " slot " << slot;
     for (auto [slot, v] : c.codes) EXPECT_EQ(p.Glb_Code(slot), v) << c.name << " code " << slot;
@@ -629,7 +642,7 @@ TEST(Read_Pattern_Blocks, AnEarlierJobsIntegratedIntensityFlagIsNotKept) {
                                  "   1   7   0   0   0   0   0   0   0   0   0   0   0   1\n"));
   EXPECT_EQ(r.stop, 1);
   r = read_pcr(Multi_Head);
-  EXPECT_EQ(r.screen, std::vector<std::string>{End_Of_Head});
+  EXPECT_TRUE(reached_phases(r));
   EXPECT_EQ(RD::Pattern(1).Glb(14), 100.0f);
   EXPECT_EQ(RD::Pattern(1).Glb_Code(1), 11.0f);
   EXPECT_EQ(RD::Pattern(1).Glb_Code(15), 31.0f);

@@ -1,0 +1,125 @@
+// Cell constraints by crystal system.
+#include "codes/Vardex_Cell_Constraints.hpp"
+
+#include <cmath>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "rt/array.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace Vardex_Cell_Constraints {
+
+namespace {
+namespace RD = Vardex_Run_Data;
+namespace CM = ORVL_Cell_Metrics;
+
+// A code without a parameter number (but not a fixed one) becomes a new parameter with multiplier +1.
+void number_code(float& code, int& counter) {
+  if (std::trunc(code / 10.0f) == 0.0f && std::fabs(code) >= 0.01f) {
+    ++counter;
+    code = 10.0f * static_cast<float>(counter) + 1.0f;
+  }
+}
+
+// Unique axis of a monoclinic setting: first letter of the setting choice, a leading "-" skipped.
+char unique_axis(const RD::Phase_Record& phase) {
+  const auto& choice = phase.SpG.Setting_Choice;
+  char c = choice(1);
+  if (c == '-') c = choice(2);
+  return c;
+}
+
+}  // namespace
+
+void Cell_Constraints_By_System(int phase, int pattern, int* counter) {
+  RD::Phase_Record& ph = RD::Phase(phase);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  vx::rt::FVec<float, 6>& cell = RD::Cell_Work.Cell;
+  // c(k) is the code of cell value k (slots 6 to 11).
+  auto c = [&pp](int k) -> float& { return pp.Code(5 + k); };
+
+  if (counter) number_code(c(1), *counter);
+
+  switch (ph.Laue) {
+    case 2:
+      switch (unique_axis(ph)) {
+        case 'b':
+          cell(4) = cell(6) = 90.0f;
+          c(4) = c(6) = 0.0f;
+          break;
+        case 'c':
+          cell(4) = cell(5) = 90.0f;
+          c(4) = c(5) = 0.0f;
+          break;
+        case 'a':
+          cell(5) = cell(6) = 90.0f;
+          c(5) = c(6) = 0.0f;
+          break;
+        default:
+          break;
+      }
+      break;
+    case 3:
+      cell(4) = cell(5) = cell(6) = 90.0f;
+      c(4) = c(5) = c(6) = 0.0f;
+      break;
+    case 4:
+    case 5:
+      cell(2) = cell(1);
+      cell(4) = cell(5) = cell(6) = 90.0f;
+      c(2) = c(1);
+      c(4) = c(5) = c(6) = 0.0f;
+      break;
+    case 6:
+    case 7:
+      cell(2) = cell(3) = cell(1);
+      cell(5) = cell(6) = cell(4);
+      if (counter) number_code(c(4), *counter);
+      c(2) = c(3) = c(1);
+      c(5) = c(6) = c(4);
+      break;
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+      // With hexagonal axes F equals A: gamma's code follows a's.
+      cell(2) = cell(1);
+      cell(4) = cell(5) = 90.0f;
+      cell(6) = 120.0f;
+      c(2) = c(1);
+      c(4) = c(5) = 0.0f;
+      c(6) = c(1);
+      break;
+    case 13:
+    case 14:
+      cell(2) = cell(3) = cell(1);
+      cell(4) = cell(5) = cell(6) = 90.0f;
+      c(2) = c(3) = c(1);
+      c(4) = c(5) = c(6) = 0.0f;
+      break;
+    default:
+      break;
+  }
+
+  if (counter) return;
+
+  CM::Cell_Type metric;
+  CM::Set_Cell_Metrics(vx::rt::V3<float>{cell(1), cell(2), cell(3)}, vx::rt::V3<float>{cell(4), cell(5), cell(6)},
+                       metric, "A");
+  // A rejected cell has no metric: the caller reports it, nothing is kept from it.
+  if (CM::Cell_Error) return;
+  vx::rt::FMat<float, 3, 3>& q = RD::Cell_Work.Q;
+  q(1, 1) = metric.GR(1, 1);
+  q(2, 2) = metric.GR(2, 2);
+  q(3, 3) = metric.GR(3, 3);
+  q(1, 2) = 2.0f * metric.GR(1, 2);
+  q(1, 3) = 2.0f * metric.GR(1, 3);
+  q(2, 3) = 2.0f * metric.GR(2, 3);
+  if (ph.Kept_Cell(1) == 0) {
+    ph.Cell = metric;
+    ph.Kept_Cell(1) = 1;
+  }
+}
+
+}  // namespace Vardex_Cell_Constraints

@@ -1,0 +1,267 @@
+// Whole control files through the console engine: the shipped NaCl and anglesite jobs read to the end
+// of the built road, and every broken file gives its own error lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace RD = Vardex_Run_Data;
+using engine_test::file_lines;
+using engine_test::Main_Result;
+using engine_test::run_main_program;
+using engine_test::Scratch_Folder;
+
+namespace {
+
+const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
+
+void copy_fixture(const std::string& from, const std::string& to) {
+  std::filesystem::copy_file(Data_Dir + from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+// The console lines after " => Reading control file *.PCR ...".
+std::vector<std::string> reader_lines(const Main_Result& r) {
+  std::vector<std::string> tail;
+  bool on = false;
+  for (const std::string& l : r.console) {
+    if (on) tail.push_back(l);
+    if (l == " => Reading control file *.PCR ...") on = true;
+  }
+  return tail;
+}
+
+const std::string Road_End = " => Not available in this build: the steps of the job after reading the control file";
+
+void expect_near_rel(float got, float want, const std::string& what) {
+  EXPECT_NEAR(got, want, 1.0e-6f * std::max(1.0f, std::fabs(want))) << what;
+}
+
+// Checks the NaCl job as both layouts must leave it.
+void expect_nacl_run_data() {
+  const RD::Run_Record& run = RD::Run;
+  EXPECT_EQ(run.NPATT, 1);
+  EXPECT_EQ(run.Nph, 1);
+  EXPECT_EQ(run.Ias, 1);
+  EXPECT_EQ(run.NCY, 20);
+  EXPECT_EQ(run.N_Refined, 11);
+  const RD::Pattern_Record& p = RD::Pattern(1);
+  EXPECT_EQ(p.Job, 1);
+  EXPECT_EQ(p.Npr, 7);
+  EXPECT_FLOAT_EQ(p.Lambda1, 1.54f);
+  EXPECT_FLOAT_EQ(p.Thmin, 10.0f);
+  EXPECT_FLOAT_EQ(p.Step, 0.05f);
+  EXPECT_FLOAT_EQ(p.Thmax, 145.0f);
+  EXPECT_FLOAT_EQ(p.Glb_Code(1), 11.0f);   // Zero
+  EXPECT_FLOAT_EQ(p.Glb(14), 100.0f);      // first background coefficient
+  EXPECT_FLOAT_EQ(p.Glb_Code(14), 21.0f);
+  EXPECT_FLOAT_EQ(p.Glb_Code(15), 31.0f);
+  // plot range after the scan
+  EXPECT_EQ(run.Pattern_To_Plot, 1);
+  EXPECT_FLOAT_EQ(p.Plot_Min, 10.0f);
+  EXPECT_FLOAT_EQ(p.Plot_Max, 145.0f);
+  EXPECT_EQ(p.Ls2, 4);
+
+  const RD::Phase_Record& ph = RD::Phase(1);
+  EXPECT_EQ(ph.Name.trimmed(), "NaCl");
+  EXPECT_EQ(ph.Nat, 2);
+  EXPECT_EQ(ph.SpaceGroup_Symbol.trimmed(), "F m -3 m");
+  EXPECT_EQ(ph.Laue, 14);
+  EXPECT_EQ(ph.Nsym, 24);
+  EXPECT_EQ(ph.Cen, 2);
+  EXPECT_FLOAT_EQ(ph.Multiplicity_R, 8.0f);
+  EXPECT_EQ(ph.Multiplicity, 64);
+
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  EXPECT_EQ(pp.Contributes, 1);
+  EXPECT_EQ(pp.Npr, 7);
+  const float a_star2 = 1.0f / (5.635f * 5.635f);
+  for (int k = 6; k <= 8; ++k) expect_near_rel(pp.Val(k), a_star2, "slot " + std::to_string(k));
+  EXPECT_NEAR(pp.Val(6), 0.0314929f, 5.0e-8f);
+  for (int k = 9; k <= 11; ++k) EXPECT_NEAR(pp.Val(k), 0.0f, 1.0e-9f) << "slot " << k;
+  for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(pp.Cell(k), 5.635f) << k;
+  for (int k = 4; k <= 6; ++k) EXPECT_FLOAT_EQ(pp.Cell(k), 90.0f) << k;
+  // refinement codes: scale, U, V, W, Y, and a tied to b and c by the cubic metric
+  const std::vector<std::pair<int, float>> codes = {{1, 61.0f}, {3, 71.0f},  {4, 81.0f},  {5, 91.0f},
+                                                    {16, 101.0f}, {6, 111.0f}, {7, 111.0f}, {8, 111.0f},
+                                                    {9, 0.0f},  {10, 0.0f}, {11, 0.0f}, {17, 0.0f}};
+  for (auto [slot, code] : codes) EXPECT_FLOAT_EQ(pp.Code(slot), code) << "code of slot " << slot;
+  EXPECT_FLOAT_EQ(pp.Val(1), 2.0f);
+  EXPECT_FLOAT_EQ(pp.Val(3), 0.15f);
+  EXPECT_FLOAT_EQ(pp.Val(4), -0.20f);
+  EXPECT_FLOAT_EQ(pp.Val(5), 0.12f);
+  EXPECT_FLOAT_EQ(pp.Val(16), 0.05f);
+
+  struct Atom_Row {
+    const char* label;
+    const char* typ;
+    float xyz;
+    float b_code;
+  };
+  const Atom_Row rows[] = {{"Na", "NA", 0.0f, 41.0f}, {"Cl", "CL", 0.5f, 51.0f}};
+  for (int i = 1; i <= 2; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(i);
+    const Atom_Row& w = rows[i - 1];
+    EXPECT_EQ(a.Atom.trimmed(), w.label);
+    EXPECT_EQ(a.Typ.trimmed(), w.typ);
+    for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(a.Val(k), w.xyz) << w.label << k;
+    EXPECT_FLOAT_EQ(a.Val(4), 1.0f) << w.label;
+    EXPECT_FLOAT_EQ(a.Val(5), 0.0208333f) << w.label;
+    EXPECT_FLOAT_EQ(a.Code(4), w.b_code) << w.label;
+    for (int k : {1, 2, 3, 5}) EXPECT_FLOAT_EQ(a.Code(k), 0.0f) << w.label << k;
+  }
+}
+
+}  // namespace
+
+TEST(Control_Files, NaClMultiPatternLayoutReadsToTheEndOfTheBuiltRoad) {
+  Scratch_Folder folder("nacl_multi");
+  copy_fixture("nacl_n.pcr", "nacl_n.pcr");
+  copy_fixture("nacl_n.dat", "nacl_n.dat");
+  Main_Result r = run_main_program({"nacl_n"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(reader_lines(r), std::vector<std::string>{Road_End});
+  EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_False);
+  expect_nacl_run_data();
+  // The listing and the summary hold the banner, the date and the code lines.
+  for (const char* f : {"nacl_n.out", "nacl_n.sum"}) {
+    std::vector<std::string> lines = file_lines(f);
+    ASSERT_GE(lines.size(), 13u) << f;
+    EXPECT_EQ(lines[12], " => PCR file code: nacl_n") << f;
+  }
+}
+
+TEST(Control_Files, NaClSinglePatternTwinGivesTheSameJob) {
+  Scratch_Folder folder("nacl_single");
+  copy_fixture("nacl_n_single.pcr", "nacl_n_single.pcr");
+  copy_fixture("nacl_n.dat", "nacl_n.dat");
+  Main_Result r = run_main_program({"nacl_n_single", "nacl_n.dat"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(reader_lines(r), std::vector<std::string>{Road_End});
+  EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_True);
+  expect_nacl_run_data();
+}
+
+TEST(Control_Files, AnglesitePnma) {
+  Scratch_Folder folder("pbso4");
+  copy_fixture("pbso4_pnma.pcr", "pbso4_pnma.pcr");
+  Main_Result r = run_main_program({"pbso4_pnma", "pbso4.dat"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(reader_lines(r), std::vector<std::string>{Road_End});
+  const RD::Phase_Record& ph = RD::Phase(1);
+  EXPECT_EQ(ph.Nat, 5);
+  EXPECT_EQ(ph.Nsym, 4);
+  EXPECT_EQ(ph.Cen, 2);
+  EXPECT_EQ(ph.Laue, 3);
+  EXPECT_FLOAT_EQ(ph.Multiplicity_R, 2.0f);
+  EXPECT_EQ(ph.Multiplicity, 4);
+  EXPECT_FLOAT_EQ(ph.ATZ, 1213.0f);
+  EXPECT_EQ(ph.Cell_Info.trimmed(), "#anglesite, room temperature");
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  expect_near_rel(pp.Val(6), 1.0f / (8.48f * 8.48f), "A");
+  expect_near_rel(pp.Val(7), 1.0f / (5.40f * 5.40f), "B");
+  expect_near_rel(pp.Val(8), 1.0f / (6.96f * 6.96f), "C");
+  for (int k = 9; k <= 11; ++k) EXPECT_NEAR(pp.Val(k), 0.0f, 1.0e-9f) << k;
+  for (auto [slot, code] : std::vector<std::pair<int, float>>{{6, 101.0f}, {7, 111.0f}, {8, 121.0f}, {14, 131.0f}})
+    EXPECT_FLOAT_EQ(pp.Code(slot), code) << slot;
+  const char* labels[] = {"Pb", "S", "O1", "O2", "O3"};
+  for (int i = 1; i <= 5; ++i) EXPECT_EQ(RD::Atoms(i).Atom.trimmed(), labels[i - 1]);
+  EXPECT_EQ(RD::Atoms(1).Comment.trimmed(), "# Wyckoff 4c");
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Code(1), 141.0f);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Code(3), 151.0f);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Code(4), 161.0f);
+  EXPECT_FLOAT_EQ(RD::Atoms(5).Val(2), 0.0272f);
+  EXPECT_FLOAT_EQ(RD::Atoms(5).Val(5), 1.0f);
+  // The file has no plot request: pattern 1 over its own range.
+  EXPECT_FLOAT_EQ(RD::Pattern(1).Plot_Min, 10.0f);
+  EXPECT_FLOAT_EQ(RD::Pattern(1).Plot_Max, 120.0f);
+  EXPECT_EQ(RD::Pattern(1).Ls2, 4);
+  EXPECT_FLOAT_EQ(RD::Pattern(1).Excl_Low(1), 0.0f);
+  EXPECT_FLOAT_EQ(RD::Pattern(1).Excl_High(1), 10.0f);
+}
+
+// Every broken file stops the job with its own lines after " Error reading the PCR file:".
+TEST(Control_Files, BrokenFilesGiveTheirErrorLines) {
+  struct Case {
+    const char* file;
+    std::vector<std::string> lines;  // after " => Reading control file *.PCR ..."
+  };
+  const std::vector<Case> cases = {
+      {"background_points_278.pcr",
+          {" =>  Error reading the PCR file:",
+           " =>          Number of backg. points/pattern: 278",
+           " =>  Maximum Number of backg. points/pattern: 277",
+           " =>  Too many background points",
+           " =>  Program interrupted"}},
+      {"bad_coordinate.pcr",
+          {" =>  Error reading the PCR file:",
+           " =>  FindFMT: invalid character in a numeric field !",
+           " =>  'Na     NA     0.00000  0.0x000  0.00000  1.00000  0.0208333   0   0   0    0'",
+           " =>  ---------------------------^",
+           " => Please check your input file at line:     43 !",
+           " =>  Program interrupted"}},
+      {"commands_21.pcr",
+          {" =>  Error reading the PCR file:",
+           " =>  Too many command lines for Phase:   1 # limited to:  20",
+           " =>  Program interrupted"}},
+      {"commands_without_end.pcr",
+          {" =>  Error reading the PCR file:",
+           " => Non FATAL End of file !,  logical unit:    1",
+           " =>  Program interrupted"}},
+      {"cut_in_phase_block.pcr",
+          {" =>  Error reading the PCR file:",
+           " => Non FATAL End of file !,  logical unit:    1",
+           " =>  Program interrupted"}},
+      {"decimal_point_in_flag.pcr",
+          {" =>  Error reading the PCR file:",
+           " =>  FindFMT: integer field found real !",
+           " =>  '1   7.0 0   0   0   0   0   0   0   0   0   0   0   0'",
+           " =>  ------^",
+           " => Please check your input file at line:      7 !",
+           " =>  Program interrupted"}},
+      {"empty_file.pcr",
+          {" =>  Error reading the PCR file:",
+           " =>   Error reading the *.PCR at the first line",
+           " =>  Program interrupted"}},
+      {"excluded_regions_31.pcr",
+          {" =>  Error reading the PCR file:",
+           " =>           Number of excl. regions/pattern:   31",
+           " =>   Maximum number of excl. regions/pattern:   30",
+           " =>  Too many excluded regions",
+           " =>  Program interrupted"}},
+      {"missing_data_file.pcr",
+          {" =>  Error reading the PCR file:",
+           " =>  The data file: no_such_pattern.dat does not exist! -> Pattern#  1",
+           " =>  Program interrupted"}},
+      {"mistyped_symbol.pcr",
+          {" =>  Error reading the PCR file:",
+           " =>  The symbol: Q is not allowed",
+           " =>  Program interrupted"}},
+      {"npatt_81.pcr",
+          {" =>  Error reading the PCR file:",
+           " => NPATT out of range (1 to 80):      81",
+           " =>  Program interrupted"}},
+      {"six_orientation_axes.pcr",
+          {" =>  Error reading the PCR file:",
+           " =>   Maximum 5 preferred orientation directions",
+           " =>  Program interrupted"}},
+      {"zero_widths.pcr",
+          {" =>  Error reading the PCR file:",
+           " =>  Zero half-width parameters for phase  1 and NO resolution-file provided!",
+           " =>  Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y ..",
+           " =>  Program interrupted"}},
+  };
+  for (const Case& c : cases) {
+    Scratch_Folder folder("broken");
+    copy_fixture(std::string("broken/") + c.file, "job.pcr");
+    copy_fixture("nacl_n.dat", "nacl_n.dat");
+    Main_Result r = run_main_program({"job"});
+    EXPECT_EQ(r.code, 1) << c.file;
+    EXPECT_EQ(reader_lines(r), c.lines) << c.file;
+  }
+}
