@@ -181,9 +181,12 @@ template <typename T>
 Array_Entry refl_entry(const char* name, const char* rel, Mat<T>& a) {
   return mat_entry(name, rel, a, dR, PE, []() { return 4 * dR() * P(); });
 }
+// Per-point arrays keep one spare row per pattern: the abscissa after the last point of a full
+// pattern has a place. The byte count stays that of MaxPOINT rows.
+I64 dT_spare() { return MaxPOINT + I64{1}; }
 template <typename T>
 Array_Entry point_entry(const char* name, Mat<T>& a) {
-  return mat_entry(name, name, a, dT, PE, []() { return 4 * dT() * P(); });
+  return mat_entry(name, name, a, dT_spare, PE, []() { return 4 * dT() * P(); });
 }
 
 std::vector<Array_Entry>& table() {
@@ -245,7 +248,7 @@ std::vector<Array_Entry>& table() {
     v.push_back(mat_entry("Mhv", "Mhv", Mhv, []() -> I64 { return 3; }, dR, []() { return 12 * dR(); }));
     v.push_back(point_entry("TXV", TXV));
     v.push_back(point_entry("Y", Y));
-    v.push_back(mat_entry("VAR", "VAR", VAR, dT, []() { return std::max<I64>(P(), 2); },
+    v.push_back(mat_entry("VAR", "VAR", VAR, dT_spare, []() { return std::max<I64>(P(), 2); },
                           []() { return 4 * dT() * std::max<I64>(P(), 2); }));
     v.push_back(point_entry("YC", YC));
     v.push_back(point_entry("BK", BK));
@@ -296,10 +299,10 @@ void Allocate_Arrays() {
 void Allocate_Simann_Array() {
   Array_Entry& y = entry_of("Y");
   release_entry(y);
-  bool ok = static_cast<I64>(ext(MaxPOINT)) * 2 <= INT_MAX;
+  bool ok = static_cast<I64>(ext(dT_spare())) * 2 <= INT_MAX;
   if (ok) {
     try {
-      Y.allocate(iext(MaxPOINT), 2);
+      Y.allocate(iext(dT_spare()), 2);
     } catch (const std::bad_alloc&) {
       ok = false;
     } catch (const std::length_error&) {

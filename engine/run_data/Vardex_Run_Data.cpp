@@ -225,6 +225,10 @@ void Preset_Parameter_Tables() {
   clear_if_allocated(V::IWW);
 }
 
-void Preset_Work_Tables() { Cell_Work = Cell_Work_Record{}; }
+void Preset_Work_Tables() {
+  Cell_Work = Cell_Work_Record{};
+  for (auto& w : Pattern_UVWXY) w = Pattern_UVWXY_Record{};
+  for (auto& t : Intensity_Correction_Table) t = Intensity_Correction_Record{};
+}
 
 }  // namespace Vardex_Run_Data

@@ -170,6 +170,12 @@ struct Pattern_Record {
   int Reader_Int = 0;        // cleared by the reader
   FVec<float, 9> Other_Reals{};  // further per-pattern tables of other subsystems
   FVec<int, 9> Other_Ints{};
+  int NPTS = 0;           // number of points read
+  int Step_Constant = 0;  // 1: equally spaced points, abscissa Thmin + (i - 1) Step; 0: abscissae in TXV
+  float Cnorm = 1.0f;     // variance-to-count ratio of the points: variance = Cnorm x intensity / IWW
+  float Tsamp = 0.0f;     // sample temperature found in the data file
+  int Numor = 0;          // run number found in the data file
+  float Ymax = 0.0f;      // largest observed intensity of the pattern's column
 };
 
 // ---------------------------------------------------------------- phase
@@ -276,7 +282,7 @@ struct Phase_Pattern_Record {
   int Contributes = 0, Irf = 0, Npr = 0, Nsp_Ref = 0, Ph_Shift = 0, Num_ScaleFact = 0;
   int Jtyp = 0;
   float Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f, Rmuc = 0.0f, DLIM = 0.0f;
-  int N_Refl = 0;
+  int N_Refl = 0;  // entries of the phase in the pattern's reflection list; phases follow in phase order
   FMat<float, 4, N_PRO> Pref{};  // preferred-orientation axes (4 reals each)
   FVec<float, 6> Cell{};
   int naxes = 0, N_Int_steps = 0;
@@ -338,5 +344,22 @@ void Preset_Phase_Values();
 void Preset_Phase_Pattern_Values();
 void Preset_Parameter_Tables();
 void Preset_Work_Tables();
+
+// ---------------------------------------------------------------- set-up values of the reflection lists
+// Working widths of a pattern, loaded from its phases before their reflections are built.
+struct Pattern_UVWXY_Record {
+  FVec<float, 2> U{}, V{}, W{};  // per wavelength component
+  float X = 0.0f, Y = 0.0f;
+};
+inline FVec<Pattern_UVWXY_Record, D::NPATT> Pattern_UVWXY{};
+
+// A pattern's intensity correction: a table (abscissae ascending) or, in mode 1, polynomial coefficients.
+struct Intensity_Correction_Record {
+  int N = 0;
+  int Mode = 0;
+  FVec<float, D::NPRC> X{};
+  FVec<float, D::NPRC> Y{};
+};
+inline FVec<Intensity_Correction_Record, D::NPATT> Intensity_Correction_Table{};
 
 }  // namespace Vardex_Run_Data

@@ -154,7 +154,7 @@ TEST(Allocate_Arrays, ShapesWeightsAndByteCount) {
     EXPECT_EQ(D::Allocated_Bytes - before, figures(c.pt, c.rf, c.pa, c.ov, c.p)) << c.pt;
     EXPECT_EQ(D::VAR.cols(), std::max(c.p, 2));
     EXPECT_EQ(D::Y.cols(), c.p);
-    EXPECT_EQ(D::Y.rows(), std::max(c.pt, 0));
+    EXPECT_EQ(D::Y.rows(), std::max(c.pt + 1, 0));  // one spare row after the last point
     EXPECT_EQ(D::VALX.lbound(), 0);
     EXPECT_EQ(D::VALX.ubound(), std::max(c.pa, 0));
     EXPECT_EQ(D::Code_ph.cols(), 80);
@@ -170,6 +170,7 @@ TEST(Allocate_Arrays, ShapesWeightsAndByteCount) {
     // The annealing profile has two columns whatever the pattern count, the others keep theirs.
     D::Allocate_Simann_Array();
     EXPECT_EQ(D::Y.cols(), 2);
+    EXPECT_EQ(D::Y.rows(), std::max(c.pt + 1, 0));
     EXPECT_EQ(D::TXV.cols(), c.p);
     EXPECT_EQ(D::Allocated_Bytes - before,
               figures(c.pt, c.rf, c.pa, c.ov, c.p) - 4LL * c.pt * c.p + 8LL * c.pt);

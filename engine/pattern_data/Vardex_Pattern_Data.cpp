@@ -1,0 +1,181 @@
+#include "pattern_data/Vardex_Pattern_Data.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+#include <string>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data_internal.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Vardex_Pattern_Data {
+
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace RD = Vardex_Run_Data;
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+constexpr int Rpa_Unit = 2;
+
+// Rows of a point array that exist for pattern columns: never more than the array holds.
+template <typename A>
+int rows_of(const A& a) {
+  return std::min(D::MaxPOINT, a.extent(1));
+}
+
+std::string joined_file_name(int n) {
+  if (n < 1 || n > FE::NPATT_FILES) return std::string();
+  return FE::Data_File_Name(n).trimmed() + FE::Data_File_Ext(n).trimmed();
+}
+
+void open_data_file(int n) {
+  Line_Counter = 0;
+  ORVL_Text_Tools::Start_FindFMT();
+  FE::Open_Job_Files(5, n, 1);
+  if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
+}
+
+bool gated_format(int ins) {
+  const int a = std::abs(ins);
+  return ins == 1 || ins == 2 || ins == 3 || a == 4 || (ins >= 5 && ins <= 10) || a == 11 || ins == 12 ||
+         ins == 13 || a == 14;
+}
+
+void finish_file(int n) {
+  const int npatt = RD::Run.NPATT;
+  if (npatt <= 1 || n >= npatt || joined_file_name(n + 1) != joined_file_name(n)) {
+    vx::rt::close(Data_Unit);
+    Keep_Open = false;
+  } else {
+    Keep_Open = true;
+  }
+}
+
+void reduce_points(int n) {
+  RD::Pattern_Record& p = RD::Pattern(n);
+  const int s = p.Ste;
+  if (s <= 1) return;
+  p.NPTS = p.NPTS / s;
+  p.Step = p.Step * static_cast<float>(s);
+  p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
+  for (int k = 2; k <= p.NPTS; ++k) {
+    const int from = 1 + (k - 1) * s;
+    D::Y(k, n) = D::Y(from, n);
+    D::VAR(k, n) = D::VAR(from, n);
+    D::IWW(k, n) = D::IWW(from, n);
+    D::TXV(k, n) = D::TXV(from, n);
+  }
+}
+
+void common_finish(int n) {
+  finish_file(n);
+  reduce_points(n);
+  RD::Pattern_Record& p = RD::Pattern(n);
+  // A reduction can leave a single point, which no later step can give an abscissa spacing.
+  detail::Minimum_Points_Check(p.NPTS);
+
+  const int ny = rows_of(D::Y);
+  float ymax = ny >= 1 ? D::Y(1, n) : 0.0f;
+  for (int i = 2; i <= ny; ++i) ymax = std::max(ymax, D::Y(i, n));
+  p.Ymax = ymax;
+
+  const int nyc = rows_of(D::YC);
+  for (int i = 1; i <= nyc; ++i) D::YC(i, n) = 0.0f;
+
+  // One abscissa beyond the last point for the look-ups of the profile calculation; it goes into the
+  // pattern's spare row, and is left out only when the column was allocated without one.
+  if (p.NPTS + 1 <= D::TXV.extent(1))
+    D::TXV(p.NPTS + 1, n) = 2.0f * D::TXV(p.NPTS, n) - D::TXV(p.NPTS - 1, n);
+}
+
+}  // namespace
+
+namespace detail {
+
+void Read_Error_Exit() {
+  FE::Fatal_Stop(" Error on Intensity file, check your instr parameter! ", 1);
+  std::abort();  // Fatal_Stop with flag 1 never returns
+}
+
+void Data_Line_Error_Exit() {
+  FE::Write_Line(" Error reading a profile DATA file:");
+  const auto& e = ORVL_Text_Tools::Input_Error_Lines;
+  const int count = std::clamp(e.count, 0, e.lines.size());
+  for (int i = 1; i <= count; ++i) FE::Write_Line(e.lines(i).view());
+  FE::Fatal_Stop(" Program interrupted", 1);
+  std::abort();
+}
+
+void Points_Check(int npts) {
+  if (npts <= D::MaxPOINT) return;
+  vx::rt::write(Listing_Unit, "(a,i5,a)", " => Program can handle", D::MaxPOINT, " points, ");
+  vx::rt::write(Listing_Unit, "(22x,i5,a)", npts, " points were input");
+  FE::Write_Line(vx::rt::sformat("(a,i5,a,i5,a)", " => Program can handle", D::MaxPOINT, " points, ", npts,
+                                 " points were input"));
+  FE::Fatal_Stop(" Too many points ", 1);
+}
+
+void Minimum_Points_Check(int npts) {
+  if (npts < 2) Read_Error_Exit();
+}
+
+void Write_DATT_Record(int n) {
+  if (RD::Run.Rpa <= 0) return;
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  vx::rt::write(Rpa_Unit, "(a,i8,i4,f12.2)", "DATT ", p.Numor, Bank, p.Tsamp);
+}
+
+void Tsamp_Search(std::string_view line, int n) {
+  vx::rt::Text<132> text = line;
+  const int k = vx::rt::index(text.view(), "TSAMP");
+  if (k == 0) return;
+  float t = 0.0f;
+  const int from = k + 5;
+  vx::rt::IoStatus st;
+  if (from > 132) {
+    st.code = vx::rt::IOSTAT_END;
+  } else {
+    st = vx::rt::read_list_from(text.sub(from, 132), t);
+  }
+  RD::Pattern(n).Tsamp = st.ok() ? t : 0.0f;
+}
+
+}  // namespace detail
+
+void Read_Profile_Data(int n) {
+  RD::Pattern_Record& p = RD::Pattern(n);
+  p.Step_Constant = 1;
+  p.Cnorm = 1.0f;
+
+  // A file that was closed behind the reader's back cannot be read on from; it is opened again.
+  if (Keep_Open && !vx::rt::is_open(Data_Unit)) Keep_Open = false;
+  if (!Keep_Open) open_data_file(n);
+
+  vx::rt::write_line(Listing_Unit, "");
+  vx::rt::write_line(Listing_Unit, " => Reading Intensity data  =>>");
+  vx::rt::write_line(Listing_Unit, "");
+
+  const int niww = rows_of(D::IWW);
+  for (int i = 1; i <= niww; ++i) D::IWW(i, n) = 1;
+
+  const int ins = p.Ins;
+  if (ins == 0) {
+    detail::Read_Free_Format(n);
+  } else if (gated_format(ins)) {
+    FE::Stop_Not_Available("Ins " + std::to_string(ins) + " (data-file format)");
+  } else {
+    FE::Fatal_Stop(" Invalid INSTR parameter ", 1);
+  }
+
+  common_finish(n);
+}
+
+}  // namespace Vardex_Pattern_Data

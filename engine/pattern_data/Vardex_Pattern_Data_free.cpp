@@ -1,0 +1,102 @@
+#include <climits>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
+#include "pattern_data/Vardex_Pattern_Data_internal.hpp"
+#include "rt/listio.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace Vardex_Pattern_Data::detail {
+
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace RD = Vardex_Run_Data;
+
+namespace {
+
+// Plain-text lines tolerated before the range header; the next one means the file is not of this format.
+constexpr int Max_Unreadable_Lines = 7;
+
+enum class Header { Range, Bank };
+
+// Number of points of a range header, from the real count; values that no int holds are kept out of the
+// conversion so that the points check, not the arithmetic, decides what happens.
+int points_of_range(float thmin, float step, float thmax) {
+  const float r = (thmax - thmin) / step + 1.5f;
+  if (std::isnan(r)) Read_Error_Exit();
+  if (r >= 2147483520.0f) return INT_MAX;
+  if (r <= -2147483520.0f) return INT_MIN;
+  return static_cast<int>(r);
+}
+
+Header find_header(int n, vx::rt::Text<132>& line) {
+  RD::Pattern_Record& p = RD::Pattern(n);
+  int unreadable = 0;
+  for (;;) {
+    std::string record;
+    vx::rt::IoStatus st = vx::rt::read_line(Data_Unit, record);
+    if (!st.ok()) FE::Fatal_Stop(" End of file *.DAT ", 1);
+    line = record;
+    if (line(1) == '!' || line(1) == '#') continue;
+    if (line.sub(1, 4) == "BANK") return Header::Bank;
+    float thmin = p.Thmin, step = p.Step, thmax = p.Thmax;
+    if (vx::rt::read_list_from(line.view(), thmin, step, thmax).ok()) {
+      p.Thmin = thmin;
+      p.Step = step;
+      p.Thmax = thmax;
+      return Header::Range;
+    }
+    if (++unreadable > Max_Unreadable_Lines) Read_Error_Exit();
+  }
+}
+
+void read_bank_header(int n, const vx::rt::Text<132>& line) {
+  RD::Pattern_Record& p = RD::Pattern(n);
+  int bank = 0, npts = 0;
+  float thmin = 0.0f, step = 0.0f;
+  if (!vx::rt::read_list_from(line.sub(5, 41), bank, npts).ok()) Read_Error_Exit();
+  if (!vx::rt::read_list_from(line.sub(47, 90), thmin, step).ok()) Read_Error_Exit();
+  Bank = bank;
+  p.NPTS = npts;
+  p.Thmin = thmin;
+  p.Step = step;
+  // In reals: a count read as the most negative integer has no predecessor.
+  p.Thmax = thmin + (static_cast<float>(npts) - 1.0f) * step;
+}
+
+}  // namespace
+
+void Read_Free_Format(int n) {
+  RD::Pattern_Record& p = RD::Pattern(n);
+  vx::rt::Text<132> line;
+  if (find_header(n, line) == Header::Range) {
+    Tsamp_Search(line.view(), n);
+    p.NPTS = points_of_range(p.Thmin, p.Step, p.Thmax);
+  } else {
+    read_bank_header(n, line);
+  }
+  // Both checks come before any point is stored.
+  Points_Check(p.NPTS);
+  Minimum_Points_Check(p.NPTS);
+
+  const int npts = p.NPTS;
+  // Values that the read leaves unset (a slash or null values) keep what the column held.
+  std::vector<float> counts(static_cast<size_t>(npts));
+  for (int i = 1; i <= npts; ++i) counts[static_cast<size_t>(i - 1)] = D::Y(i, n);
+  if (!vx::rt::read_list(Data_Unit, counts).ok()) Read_Error_Exit();
+  for (int i = 1; i <= npts; ++i) {
+    const float c = counts[static_cast<size_t>(i - 1)];
+    D::Y(i, n) = c;
+    D::VAR(i, n) = c;
+    D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+  }
+  Write_DATT_Record(n);
+}
+
+}  // namespace Vardex_Pattern_Data::detail

@@ -1,0 +1,24 @@
+// Shared steps of the observed-data formats: error exits, the points check, the DATT record and the TSAMP search.
+#pragma once
+
+#include <string_view>
+
+namespace Vardex_Pattern_Data::detail {
+
+// " Error on Intensity file, check your instr parameter! " and the end of the program.
+[[noreturn]] void Read_Error_Exit();
+// The free-format line reader's stored error lines behind " Error reading a profile DATA file:", then the stop.
+[[noreturn]] void Data_Line_Error_Exit();
+// Stops the run, with the report on the listing and the screen, when npts exceeds MaxPOINT; returns otherwise.
+void Points_Check(int npts);
+// Stops the run through the read-error exit when the pattern would have fewer than two points.
+void Minimum_Points_Check(int npts);
+// The DATT record of pattern n on the .rpa file, when the run asks for it.
+void Write_DATT_Record(int n);
+// Looks for "TSAMP" in the heading line; when present, reads the temperature that follows (0 when unreadable).
+void Tsamp_Search(std::string_view line, int n);
+
+// The formats.
+void Read_Free_Format(int n);  // Ins 0
+
+}  // namespace Vardex_Pattern_Data::detail

@@ -1,0 +1,731 @@
+#include "reflections/Vardex_Reflections.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "math/orvl_math_general.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+
+namespace Vardex_Reflections {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace RU = ORVL_Reflection_Utilities;
+namespace CS = ORVL_Crystallographic_Symmetry;
+
+namespace {
+
+constexpr float Pi = 3.14159265f;
+constexpr int Listing_Unit = 7;
+
+std::string i0(int v) { return std::to_string(v); }
+
+bool is_xray(const RD::Pattern_Record& p) { return p.Job == 0 || p.Job == 2; }
+
+// Multiplier of a refined value: the code table holds it once the codes are decoded, the code word before.
+float multiplier(float code) {
+  if (RD::is_true(RD::Run.Codes_Decoded)) return code;
+  const float a = std::fabs(code);
+  const float m = a - 10.0f * std::trunc(a / 10.0f);
+  return code < 0.0f ? -m : m;
+}
+
+void add_derivative(int num, float code, float d) {
+  if (num <= 0 || num > RD::Run.N_Refined || !D::DERIV.allocated() || num > D::DERIV.ubound()) return;
+  D::DERIV(num) += multiplier(code) * d;
+}
+
+// Thompson-Cox-Hastings full width and mixing value of the pseudo-Voigt for the Gaussian and Lorentzian widths.
+void tch_fwhm_eta(float hg, float hl, float& h, float& eta) {
+  const float g2 = hg * hg, l2 = hl * hl;
+  const float sum = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 + 4.47163f * g2 * l2 * hl +
+                    0.07842f * hg * l2 * l2 + l2 * l2 * hl;
+  h = std::pow(sum, 0.2f);
+  const float q = h > 0.0f ? hl / h : 0.0f;
+  eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
+}
+
+// Reciprocal-metric coefficients of the phase in the pattern, from the slots that hold A..F after reading
+// (A, B, C, then the kl, hl, hk coefficients), in the layout of the correction routines.
+M3<float> metric_coefficients(int phase, int pattern) {
+  const auto& v = RD::Phase_Pattern(phase, pattern).Val;
+  M3<float> g{};
+  g(1, 1) = v(6);
+  g(2, 2) = v(7);
+  g(3, 3) = v(8);
+  g(2, 3) = v(9);
+  g(1, 3) = v(10);
+  g(1, 2) = v(11);
+  return g;
+}
+
+// Stops the run at a path of reflection generation that this build does not carry.
+void gate_generation(int pattern, int phase) {
+  const RD::Pattern_Record& p = RD::Pattern(pattern);
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const int jbt = std::abs(ph.Jbt);
+  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + i0(p.Uni) + " (reflection generation other than 2theta)");
+  if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + i0(ph.Nvk) + ")");
+  if (pp.Irf == -1) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
+  if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in reflection generation");
+  if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + i0(pp.Nsp_Ref) + ")");
+  if (RD::is_true(ph.Magnetic_Group))
+    FE::Stop_Not_Available("reflection generation from a magnetic (Shubnikov) group");
+  if (ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15))
+    FE::Stop_Not_Available("reflection generation of magnetic phases (lattice conditions only)");
+  if (p.Res != 0) FE::Stop_Not_Available("Res " + i0(p.Res) + " (instrumental resolution at a reflection)");
+  if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
+    FE::Stop_Not_Available("strain, size and shift models in reflection generation");
+  if (jbt == 2 && ph.Nat > 0)
+    FE::Stop_Not_Available("starting intensities of profile-matching phases with atoms (structure factors)");
+}
+
+// Listing lines of the reflection generator, written through the format engine on the job's listing.
+template <typename... Items>
+void listing(std::string_view fmt, const Items&... items) {
+  vx::rt::write(Listing_Unit, fmt, items...);
+}
+
+[[noreturn]] void too_many_reflections(int max_reflections, bool with_listing) {
+  if (with_listing) listing("(a,i4,a)", " ", max_reflections, "  Too many reflections");
+  FE::Write_Message(" Too many reflections", max_reflections, 0.0f, 1);
+  FE::Fatal_Stop(" Too many reflections ", 1);
+  std::abort();  // Fatal_Stop with a stop flag never returns
+}
+
+int reflection_code(int phase, int component, int h, int k, int l) {
+  const int f = phase <= 8 ? phase : phase - 8;
+  const int s = phase <= 8 ? 1 : -1;
+  return s * (f * (1 << 27) + component * (1 << 24) + (h + 128) * (1 << 16) + (k + 128) * (1 << 8) + (l + 128));
+}
+
+// Rows of the reflection arrays that a block may use: never more than the arrays hold.
+int reflection_rows() { return D::IREFS.allocated() ? D::IREFS.extent(1) : 0; }
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------ generation
+
+void Generate_Reflections(int pattern, int max_reflections, int phase) {
+  gate_generation(pattern, phase);
+  const int P = pattern, K = phase;
+  RD::Pattern_Record& pat = RD::Pattern(P);
+  RD::Phase_Record& ph = RD::Phase(K);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(K, P);
+  const auto& v = pp.Val;
+  const int jbt = std::abs(ph.Jbt);
+  const int capacity = std::min(max_reflections, reflection_rows());
+
+  // Set-up: the phase's entries follow the blocks of the phases before it.
+  int n = 0;
+  for (int k = 1; k < K; ++k) n += RD::Phase_Pattern(k, P).N_Refl;
+  const float m_moment = 1.0f;
+
+  const int npts = pat.NPTS;
+  float step = pat.Step;
+  // Without two points there is no spacing to take from the abscissae; the pattern's step stands in.
+  if (npts >= 2 && D::TXV.allocated()) step = (D::TXV(npts, P) - D::TXV(1, P)) / static_cast<float>(npts - 1);
+  const float volume = ph.Cell.Volume;
+  const float zero_tot = pat.Glb(1);
+
+  // Limits of the 2theta window.
+  const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
+  float s_min = std::max(std::sin(pat.Thmin * Pi / 360.0f) / lambda1, 0.001f);
+  const float th = pat.Thmax * Pi / 720.0f;
+  const float t = std::tan(th), c = std::cos(th);
+  const float h2 = v(3) * t * t + v(4) * t + v(5) + v(34) / (c * c);
+  float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
+  if (pp.Npr == 7) {
+    float eta = 0.0f;
+    tch_fwhm_eta(hw, v(15) * t + v(16) / c, hw, eta);
+  }
+  float w = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
+  if (lambda1 < 0.5f) w *= 0.5f;
+  if (lambda1 > 2.5f) w *= 3.0f;
+  if (jbt == 2) w = 0.0f;
+  float s_max = std::sin(std::min(pat.Thmax * Pi / 360.0f + w * Pi / 360.0f, 1.56207f)) / lambda1;
+  const float xmin = pat.Thmin;
+  float xmax = std::min(pat.Thmax + w, 179.0f);
+  if (lambda2 > lambda1) s_min = s_min * lambda1 / lambda2;
+  if (lambda2 > 0.0f && lambda2 < lambda1) s_max = s_max * lambda1 / lambda2;
+  const float dlim = pp.DLIM;
+  if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
+  // Without a wavelength there is no 2theta window: the limits stay 0 and nothing is generated.
+  if (!(lambda1 > 0.0f)) s_min = s_max = xmax = 0.0f;
+  const float dmax = s_min > 0.0f ? 0.5f / s_min : 0.0f, dmin = s_max > 0.0f ? 0.5f / s_max : 0.0f;
+  const float kfac = lambda1 > 0.0f ? 0.8772982f * volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
+
+  // Symmetry used for generation.
+  CS::Space_Group group;
+  if (ph.Isy != 0) {
+    if (jbt == 1 || jbt == 5 || jbt == 10) {
+      static const char* const triclinic[] = {"P 1", "A 1", "B 1", "C 1", "I 1", "F 1", "R 1"};
+      for (const char* sym : triclinic)
+        if (vx::rt::same(ph.SpaceGroup_Symbol.view(), sym)) {
+          const std::string lattice(1, ph.SpaceGroup_Symbol(1));
+          ph.SpaceGroup_Symbol = lattice + " -1";
+          break;
+        }
+    }
+    CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
+  } else {
+    group = ph.SpG;
+  }
+  listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
+          " will be used to generate HKL for pattern# ", P);
+
+  // The generated list.
+  vx::rt::Vec<RU::Reflection_Entry> gen(std::max(capacity, 1));
+  int count = 0;
+  if (s_max > 0.0f) RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
+  count = std::min(count, gen.size());
+
+  listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 2.0f * s_min, " A-1 and S(1/d)max:",
+          2.0f * s_max, " A-1");
+  listing("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", dmax, " A   and      dmin:", dmin,
+          " A");
+  listing("(a,i6)", " => The number of reflections generated is: ", count);
+  listing("(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", xmax);
+  if (ph.Isy != 0 && pp.Irf == 0) {
+    listing("(a)", " => A new file with relevant HKLs for the present model will be written");
+    listing("(a)", "    because isym/=0");
+  }
+  if (dlim > 0.001f) {
+    listing("(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms");
+    // A limit below half the wavelength leaves every angle reachable: no narrower window.
+    const float arg = lambda1 * 0.5f / dlim;
+    if (arg < 1.0f) xmax = std::min(xmax, 2.0f * orvl_math_general::asind_sp(arg));
+    listing("(a,f14.6,a)", "                                         2Theta(max) = ", xmax, " degrees ");
+  }
+
+  const bool transmission = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  const int ncomp =
+      (std::fabs(lambda2) >= 0.001f && std::fabs(lambda2 - lambda1) >= 1.0e-6f) ? 2 : 1;
+  const M3<float> metric = metric_coefficients(K, P);
+  const auto& uvw = RD::Pattern_UVWXY(P);
+
+  for (int ir = 1; ir <= count; ++ir) {
+    const RU::Reflection_Entry& e = gen(ir);
+    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
+    // Each index has 8 bits in the reflection code: anything outside -128..127 would spill into its neighbour.
+    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
+    const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
+    if (s > s_max || s < s_min) continue;
+    if (n > capacity - 2) too_many_reflections(max_reflections, true);
+
+    for (int wc = 1; wc <= ncomp; ++wc) {
+      const float lw = wc == 1 ? lambda1 : lambda2;
+      const float S = s * s * lw * lw;
+      if (S < 1.0e-10f || S >= 1.0f) continue;
+      const float sin_t = std::sqrt(S), cos_t = std::sqrt(1.0f - S), tan_t = sin_t / cos_t;
+      const float tth = 2.0f * std::atan(tan_t) * 180.0f / Pi;
+      const float shift = 0.0f;  // the phase has no shift model (gated above)
+      const float r = tth + shift;
+      const float cos2t = 1.0f - 2.0f * S;
+      const float sin2t = 2.0f * sin_t * cos_t;
+      const float xw = zero_tot + pat.Glb(2) * (transmission ? cos2t : cos_t) + pat.Glb(3) * sin2t + r;
+      const float rho = kfac * S * cos_t;
+      if (xw > xmax || xw < xmin) continue;
+      ++n;
+
+      D::IREFS(n, P) = reflection_code(K, wc, hh, kk, ll);
+      D::MLT(n, P) = e.Mult;
+      D::IHKL(n, P) = 0;
+
+      float lp = 0.0f;
+      Lorentz_Polarization_Factor(K, P, S, sin_t, cos_t, r, lp, wc);
+      D::GGI(n, P) = 0.0f;
+      D::CCI(n, P) = 0.0f;
+      D::ALFI(n, P) = 0.0f;
+      D::BETI(n, P) = 0.0f;
+
+      // Width step; the phase has no strain, size or layer term (gated above).
+      const float eps = 0.0f, beta = 0.0f;
+      const float xi = v(33), gausiz = v(34);
+      const float cos2 = cos_t * cos_t, tan2 = tan_t * tan_t;
+      if (pp.Npr == 7) {
+        const float hg2 = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) +
+                          ((1.0f - xi) * (1.0f - xi) * eps + uvw.U(wc)) * tan2 + D::GGI(n, P);
+        const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+        D::HALFG(n, P) = hg;
+        const float hl = (beta + uvw.Y) / cos_t + (uvw.X + xi * std::sqrt(eps)) * tan_t + D::CCI(n, P);
+        D::HALFL(n, P) = hl;
+        float hfull = 0.0f, eta = 0.0f;
+        tch_fwhm_eta(hg, hl, hfull, eta);
+        D::GAM(n, P) = eta;
+        D::REFS(n, 1, P) = hfull;
+      } else {
+        float hsq = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + (eps + uvw.U(wc)) * tan2;
+        if (pp.Npr == 11) {
+          if (xw <= 90.0f) hsq += v(41) / tan2;
+          float hr2 = gausiz / cos2 + v(47) * tan_t + v(48) + (v(46) + eps) * tan2;
+          if (xw > 90.0f) hr2 += v(42) / tan2;
+          D::HALFL(n, P) = hr2 >= 0.0f ? std::sqrt(hr2) : 0.0f;
+        }
+        D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
+      }
+      D::REFS(n, 2, P) = r;
+      D::REFS(n, 3, P) = 1.0f * lp * m_moment;
+      D::REFS(n, 4, P) = S;
+
+      if (jbt == 2) {
+        // Starting intensity of a profile-matching phase without atoms, from the observed counts at the peak.
+        float corr_value = 0.0f;
+        Preferred_Orientation_Cw(P, wc, n, K, 4.0f * s * s, s * s, x, metric, S, corr_value, 0);
+        float net = 0.0f;
+        if (npts >= 1 && D::Y.allocated() && D::BK.allocated()) {
+          int i = 1;
+          if (pat.Step_Constant != 0) {
+            i = static_cast<int>((xw - pat.Thmin) / pat.Step + 1.5f);
+          } else if (D::TXV.allocated()) {
+            vx::rt::Vec<float> abscissae(npts);
+            for (int j = 1; j <= npts; ++j) abscissae(j) = D::TXV(j, P);
+            i = orvl_math_general::locate_r(abscissae, npts, xw);
+          }
+          // A position at the window's edge may round just outside the points read.
+          i = std::clamp(i, 1, npts);
+          net = std::fabs(D::Y(i, P) - D::BK(i, P));
+        }
+        D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) /
+                      (static_cast<float>(D::MLT(n, P)) * lp * v(1) * D::CORR(n, P));
+      }
+    }
+  }
+
+  RD::Phase_Pattern(K, P).N_Refl = n;
+  if (dlim > 0.001f) listing("(a,i8)", " => The effective number of generated reflections is: ", n);
+  int before = 0;
+  for (int k = 1; k < K; ++k) before += RD::Phase_Pattern(k, P).N_Refl;
+  RD::Phase_Pattern(K, P).N_Refl = n - before;
+  Sort_Reflections(P, max_reflections, K);
+}
+
+// ------------------------------------------------------------------------------------------------ sorting
+
+namespace {
+
+template <typename A>
+void permute_column(A& a, int s, int c, int P, const std::vector<int>& perm) {
+  if (!a.allocated() || P > a.extent(2) || s + c > a.extent(1)) return;
+  using T = std::remove_cvref_t<decltype(a(1, 1))>;
+  std::vector<T> copy(static_cast<size_t>(c));
+  for (int i = 1; i <= c; ++i) copy[static_cast<size_t>(i - 1)] = a(s + perm[static_cast<size_t>(i - 1)], P);
+  for (int i = 1; i <= c; ++i) a(s + i, P) = copy[static_cast<size_t>(i - 1)];
+}
+
+}  // namespace
+
+void Sort_Reflections(int pattern, int capacity, int phase) {
+  const int P = pattern;
+  int s = 0, c = 0;
+  if (phase == All_Phases) {
+    const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+    for (int k = 1; k <= nph; ++k) c += RD::Phase_Pattern(k, P).N_Refl;
+  } else {
+    for (int k = 1; k < phase; ++k) s += RD::Phase_Pattern(k, P).N_Refl;
+    c = RD::Phase_Pattern(phase, P).N_Refl;
+  }
+  // A block is never taken beyond the rows the arrays hold, whatever the counts say.
+  c = std::min({c, reflection_rows() - s, std::max(capacity, 0)});
+  if (c < 1 || !D::REFS.allocated()) return;
+
+  // Stable order of the keys: equal positions keep their order (merge sort of the permutation).
+  std::vector<int> perm(static_cast<size_t>(c)), tmp(static_cast<size_t>(c));
+  for (int i = 0; i < c; ++i) perm[static_cast<size_t>(i)] = i + 1;
+  auto key = [&](int i) { return D::REFS(s + i, 2, P); };
+  for (int width = 1; width < c; width *= 2) {
+    for (int lo = 0; lo < c; lo += 2 * width) {
+      const int mid = std::min(lo + width, c), hi = std::min(lo + 2 * width, c);
+      int a = lo, b = mid, o = lo;
+      while (a < mid && b < hi) {
+        // The second run's element goes first only when its key is strictly smaller.
+        if (key(perm[static_cast<size_t>(b)]) < key(perm[static_cast<size_t>(a)]))
+          tmp[static_cast<size_t>(o++)] = perm[static_cast<size_t>(b++)];
+        else
+          tmp[static_cast<size_t>(o++)] = perm[static_cast<size_t>(a++)];
+      }
+      while (a < mid) tmp[static_cast<size_t>(o++)] = perm[static_cast<size_t>(a++)];
+      while (b < hi) tmp[static_cast<size_t>(o++)] = perm[static_cast<size_t>(b++)];
+    }
+    perm.swap(tmp);
+  }
+
+  // Every per-entry value moves with its entry, whatever the profile function and resolution.
+  permute_column(D::IREFS, s, c, P, perm);
+  for (int comp = 1; comp <= 6; ++comp) {
+    if (P > D::REFS.extent(3) || s + c > D::REFS.extent(1)) break;
+    std::vector<float> copy(static_cast<size_t>(c));
+    for (int i = 1; i <= c; ++i)
+      copy[static_cast<size_t>(i - 1)] = D::REFS(s + perm[static_cast<size_t>(i - 1)], comp, P);
+    for (int i = 1; i <= c; ++i) D::REFS(s + i, comp, P) = copy[static_cast<size_t>(i - 1)];
+  }
+  permute_column(D::MLT, s, c, P, perm);
+  permute_column(D::IHKL, s, c, P, perm);
+  permute_column(D::ICOD, s, c, P, perm);
+  permute_column(D::GAM, s, c, P, perm);
+  permute_column(D::HALFL, s, c, P, perm);
+  permute_column(D::HALFG, s, c, P, perm);
+  permute_column(D::SPEC_REF, s, c, P, perm);
+  permute_column(D::CCI, s, c, P, perm);
+  permute_column(D::GGI, s, c, P, perm);
+  permute_column(D::ALFI, s, c, P, perm);
+  permute_column(D::BETI, s, c, P, perm);
+  permute_column(D::SL_I, s, c, P, perm);
+  permute_column(D::DL_I, s, c, P, perm);
+  permute_column(D::FHASEN, s, c, P, perm);
+  permute_column(D::Code_ph, s, c, P, perm);
+  permute_column(D::extraSXinfo, s, c, P, perm);
+  permute_column(D::FOBS, s, c, P, perm);
+  permute_column(D::SIGM, s, c, P, perm);
+  permute_column(D::FF, s, c, P, perm);
+  permute_column(D::CORR, s, c, P, perm);
+  permute_column(D::ASFA, s, c, P, perm);
+  permute_column(D::BSFA, s, c, P, perm);
+}
+
+// ------------------------------------------------------------------------------------------------ Lorentz-polarisation
+
+void Intensity_Correction(int pattern, float position, float& correction) {
+  const RD::Pattern_Record& p = RD::Pattern(pattern);
+  const RD::Intensity_Correction_Record& tab = RD::Intensity_Correction_Table(pattern);
+  const int n = std::clamp(tab.N, 0, D::NPRC);
+  const float x = position;
+  correction = 1.0f;
+  if (p.Cor == 1) {
+    if (n < 1) return;
+    if (n == 1) {
+      correction = tab.Y(1);
+      return;
+    }
+    int i = 1;
+    if (x <= tab.X(1)) {
+      i = 1;
+    } else if (x >= tab.X(n)) {
+      i = n - 1;  // beyond the last abscissa the last segment goes on
+    } else {
+      int lo = 1, hi = n;
+      while (hi - lo > 1) {
+        const int mid = (lo + hi) / 2;
+        if (tab.X(mid) < x)
+          lo = mid;
+        else
+          hi = mid;
+      }
+      i = lo;
+    }
+    const float dx = tab.X(i + 1) - tab.X(i);
+    correction = dx != 0.0f ? tab.Y(i) + (x - tab.X(i)) / dx * (tab.Y(i + 1) - tab.Y(i)) : tab.Y(i);
+  } else if (tab.Mode == 1 && n >= 1) {
+    float c = tab.Y(1);
+    float xp = 1.0f;
+    for (int i = 1; i <= n - 1; ++i) {
+      xp *= x;
+      c += tab.Y(i + 1) * xp;
+    }
+    correction = c;
+  }
+}
+
+void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float position,
+                                 float& factor, int component) {
+  (void)d;
+  const RD::Pattern_Record& p = RD::Pattern(pattern);
+  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + i0(p.Uni) + " (Lorentz factor other than 2theta)");
+  const float s = sin_theta, c = cos_theta, s2 = s * s;
+  const float mu = component == 2 ? p.muR2(1) : p.muR(1);
+  const bool xray = is_xray(p);
+  const int ilo = p.Ilo;
+  const float tth = position;
+  using orvl_math_general::sind_sp;
+
+  // Illuminated length: the beam overflows the sample at low angles.
+  float m = 1.0f;
+  if (p.Sent0 > 0.0f && (ilo == 0 || ilo == 3 || ilo == -1) && xray && sind_sp(p.Sent0 / 2.0f) >= s)
+    m = s / sind_sp(p.Sent0 / 2.0f);
+  float t = 1.0f;
+  if (ilo == 1) t = 1.0f + sind_sp(p.PSD) / sind_sp(tth - p.PSD);
+
+  float a = 1.0f;
+  if (mu >= 1.0e-6f) {
+    if ((ilo == 0 || ilo == 3 || ilo == -2) && p.Iabscor == 2) {
+      a = std::exp(mu * (-1.7133f + 0.0368f * s2 + (0.0927f + 0.375f * s2) * mu));
+    } else if ((ilo == 0 || ilo == 3 || ilo == -2) && p.Iabscor == 4) {
+      if (mu < 3.0f) {
+        const float dd = 0.109561f * std::sqrt(s) - 26.0456f +
+                         (25.99978f - 0.01911f * std::pow(s, 0.25f)) * std::exp(-0.024514f * s);
+        const float ee = s * (std::sqrt(s) * (0.871081f * s + 1.219077f) - 0.39499f - 0.2327f * s2) - 0.02489f -
+                         1.31268f * s2 + mu * (0.003045f + 0.018167f * s - 0.03305f * s2);
+        a = std::exp(-mu * (1.697653f + mu * (dd + mu * ee)));
+      } else {
+        const float t0 = 4.4365e-4f - 0.004259f / std::pow(1.0f + 0.41051f * s, 148.4202f);
+        const float kk = (0.013869f - 0.01249f * s) * std::exp(3.27094f * s) +
+                         (13.77317f * s + 0.337894f) / std::pow(1.0f + 11.53544f * s, 1.555039f);
+        const float pp = 1.163198f - 0.13576f * std::sqrt(s) + 1.933433f / std::pow(1.0f + 23.12967f * s, 1.686715f);
+        const float q = (((0.1002088f - 0.0336778f * s) * s - 0.0877629f) * s + 0.11075504f) * s + 0.01433902f;
+        a = t0 + (q - t0) / std::pow(1.0f + (mu - 3.0f) * kk, pp);
+      }
+    } else if (ilo == 2) {
+      a = std::exp(-mu / s) / s;
+    } else if (ilo == 4) {
+      const float sa = sind_sp(p.PSD), sb = sind_sp(tth + p.PSD);
+      a = (std::exp(-mu / sb) - std::exp(-mu / sa)) / (1.0f - sa / sb);
+    }
+  }
+  if ((ilo == 5 || ilo == 6) && xray) {
+    a = 1.0f;
+    for (int i = 1; i < phase; ++i) a *= std::exp(-2.0f * RD::Phase_Pattern(i, pattern).Rmua / s);
+    const float rm = RD::Phase_Pattern(phase, pattern).Rmua;
+    if (rm > 1.0e-5f) a = a * 0.5f * (1.0f - std::exp(-2.0f * rm / s)) / rm;
+  }
+  if (ilo == 2 || ilo == 4 || ilo == 5)
+    a = a / (2.0f * s2 * c);
+  else if (ilo != -1)
+    a = a / (2.0f * s2 * c * t);
+
+  if (p.Job == 0 || (p.Job == 2 && ilo != -1)) {
+    const float pol = (1.0f - 2.0f * s2) * (1.0f - 2.0f * s2);
+    const float rp = p.Rpolarz, cthm = p.Cthm;
+    if (p.Ins == 4) {
+      a = a * (1.0f - rp + pol * rp);
+    } else if (ilo == 0 || ilo == 1 || ilo == 6) {
+      a = a * m * (1.0f + cthm * pol);
+    } else if (ilo == 2 || ilo == 4) {
+      const float sq = std::sqrt(cthm);
+      a = a * m * ((1.0f + pol * cthm) / (1.0f + cthm) * rp + (1.0f - rp) * (1.0f + pol * sq) / (1.0f + sq));
+    } else if (ilo == 3 || ilo == -2) {
+      a = a * (1.0f - rp + pol * rp);
+    }
+  }
+  if (ilo == 6) {
+    const float e = p.Sent0 / 2.0f;
+    const float g = orvl_math_general::tand_sp(e);
+    a = a * (2.0f * s * g / (s2 - g * g * c * c)) /
+        ((1.0f / sind_sp(e + tth / 2.0f) + 1.0f / sind_sp(tth / 2.0f - e)) * sind_sp(e));
+  }
+  float corr = 1.0f;
+  Intensity_Correction(pattern, position, corr);
+  factor = a * corr;
+}
+
+// ---------------------------------------------------------------------------------------------- preferred orientation
+
+namespace {
+
+// Work tables of the multi-axial models: filled in the value step, read in the derivative step of the same call.
+std::array<float, 8> Axis_R{}, Axis_F{}, Axis_P{}, Axis_dP{};
+
+float metric_dot(const V3<float>& u, const V3<float>& v, const M3<float>& g) {
+  return 0.5f * (2.0f * u(1) * v(1) * g(1, 1) + 2.0f * u(2) * v(2) * g(2, 2) + 2.0f * u(3) * v(3) * g(3, 3) +
+                 (u(1) * v(2) + u(2) * v(1)) * g(1, 2) + (u(1) * v(3) + u(3) * v(1)) * g(1, 3) +
+                 (u(2) * v(3) + u(3) * v(2)) * g(2, 3));
+}
+
+float md_base(float r, float k) { return r * r * k + std::fabs(1.0f - k) / r; }
+float md_term(float r, float k) { return std::pow(md_base(r, k), -1.5f); }
+float md_deriv(float r, float k) {
+  return -1.5f * std::pow(md_base(r, k), -2.5f) * (2.0f * r * k - std::fabs(1.0f - k) / (r * r));
+}
+
+struct Texture_Direction {
+  V3<float> H{};
+  float Q = 0.0f;
+};
+
+Texture_Direction direction(const RD::Phase_Pattern_Record& pp, int i) {
+  return {V3<float>{pp.Pref(1, i), pp.Pref(2, i), pp.Pref(3, i)}, pp.Pref(4, i)};
+}
+
+// Operators of the symmetry average: the reduced set, with its inversion images for a centrosymmetric group
+// (only the reduced set when the group was built from the operators written in the control file).
+int average_count(const RD::Phase_Record& ph) {
+  const CS::Space_Group& g = ph.SpG;
+  const int red = g.Reduced_Operator_Count;
+  int n = red * g.Centrosymmetry_Code;
+  if (n == 0) n = 2 * red;
+  if (ph.User_Operators != 0) n = red;
+  const int held = g.Operators.allocated() ? g.Operators.size() : 0;
+  // A group with no operators averages over the reflection itself.
+  return std::max(1, std::min(n, held));
+}
+
+V3<float> rotated(const CS::Space_Group& g, int k, const V3<float>& h) {
+  if (!g.Operators.allocated() || k > g.Operators.size()) return h;
+  const auto& R = g.Operators(g.Operators.lbound() + k - 1).Rotation;
+  V3<float> u{};
+  for (int j = 1; j <= 3; ++j)
+    u(j) = h(1) * static_cast<float>(R(1, j)) + h(2) * static_cast<float>(R(2, j)) + h(3) * static_cast<float>(R(3, j));
+  return u;
+}
+
+float cos2_angle(const V3<float>& u, const Texture_Direction& dir, const M3<float>& g, float q2) {
+  const float dot = metric_dot(u, dir.H, g);
+  return dot * dot / (q2 * dir.Q);
+}
+
+// Symmetry-averaged March-Dollase term and its derivative with respect to r, for one direction; with
+// steps > 0 each term is itself the March-Dollase-Wright average over that many rotation steps.
+void md_average(const RD::Phase_Record& ph, const V3<float>& h, float q2, const M3<float>& g,
+                const Texture_Direction& dir, float r, int steps, float sq, float& avg, float& davg) {
+  const int nops = average_count(ph);
+  avg = 0.0f;
+  davg = 0.0f;
+  for (int k = 1; k <= nops; ++k) {
+    const float kk = cos2_angle(rotated(ph.SpG, k, h), dir, g, q2);
+    if (steps <= 0) {
+      avg += md_term(r, kk);
+      davg += md_deriv(r, kk);
+      continue;
+    }
+    float a = 0.0f, b = 0.0f;
+    for (int j = 1; j <= steps; ++j) {
+      const float sn = std::sin(2.0f * Pi * static_cast<float>(j) / static_cast<float>(steps));
+      const float kj = kk * sq + std::fabs(1.0f - kk) * std::fabs(1.0f - sq) * sn * sn;
+      a += md_term(r, kj);
+      b += md_deriv(r, kj);
+    }
+    avg += a / static_cast<float>(steps);
+    davg += b / static_cast<float>(steps);
+  }
+  avg /= static_cast<float>(nops);
+  davg /= static_cast<float>(nops);
+}
+
+}  // namespace
+
+void Preferred_Orientation_Cw(int pattern, int component, int reflection, int phase, float q2, float s2,
+                              const V3<float>& h, const M3<float>& metric, float sin2_theta, float& value,
+                              int deriv_flag) {
+  const RD::Pattern_Record& p = RD::Pattern(pattern);
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const auto& v = pp.Val;
+  const auto& num = pp.Num;
+  const auto& code = pp.Code;
+  const int nor = p.Nor;
+  const float pref1 = v(12), pref2 = v(13), bov = v(2);
+
+  // Texture factor P.
+  float P = 1.0f;
+  float alpha2 = 0.0f, expo = 1.0f;  // Nor 0
+  float md = 1.0f, dmd = 0.0f;       // Nor 1
+  int naxes = 0;
+  const bool texture = std::fabs(pref1) >= 1.0e-7f || num(12) != 0 || std::fabs(pref2) >= 1.0e-7f || num(13) != 0 ||
+                       nor > 1;
+  if (texture) {
+    switch (nor) {
+      case 0: {
+        const float kk = cos2_angle(h, direction(pp, 1), metric, q2);
+        if (std::fabs(kk) >= 1.0e-8f) {
+          const float alpha = std::atan(std::sqrt(std::fabs((1.0f - kk) / kk)));
+          alpha2 = alpha * alpha;
+        } else {
+          alpha2 = 2.4674013f;
+        }
+        expo = std::exp(pref1 * alpha2);
+        P = pref2 + (1.0f - pref2) * expo;
+        break;
+      }
+      case 1:
+        md_average(ph, h, q2, metric, direction(pp, 1), pref1, 0, 0.0f, md, dmd);
+        P = pref2 + (1.0f - pref2) * md;
+        break;
+      case 2:
+      case 3: {
+        naxes = std::clamp(pp.naxes, 1, RD::N_PRO);
+        const int steps = nor == 3 ? std::max(pp.N_Int_steps, 1) : 0;
+        const float sq = sin2_theta * sin2_theta;
+        float rest = 1.0f;
+        for (int i = 1; i <= naxes; ++i) {
+          const size_t k = static_cast<size_t>(i - 1);
+          Axis_R[k] = v(83 + 2 * i);
+          Axis_F[k] = i < naxes ? v(84 + 2 * i) : rest;
+          if (i < naxes) rest -= Axis_F[k];
+          md_average(ph, h, q2, metric, direction(pp, i), Axis_R[k], steps, sq, Axis_P[k], Axis_dP[k]);
+        }
+        P = 0.0f;
+        for (int i = 1; i <= naxes; ++i) P += Axis_F[static_cast<size_t>(i - 1)] * Axis_P[static_cast<size_t>(i - 1)];
+        break;
+      }
+      default:
+        FE::Fatal_Stop(" Illegal value of NORI  ", 1);
+        return;
+    }
+  }
+
+  const float B = std::exp(-2.0f * bov * s2);
+  // Microabsorption of X-ray reflection geometries that carry its line.
+  const bool micro = is_xray(p) && (p.Ilo == 0 || p.Ilo == 3 || p.Ilo == -1 || p.Ilo == -2) &&
+                     (p.More == 1 || p.More == 3);
+  float SR = 1.0f, tinv = 0.0f, u = 0.0f;
+  if (micro) {
+    tinv = 1.0f / std::sqrt(sin2_theta);
+    u = p.Glb(12) * tinv;
+    SR = 1.0f - p.Glb(10) - p.Glb(11) * u * (1.0f - u);
+  }
+  const float W = p.Weights(component == 2 ? 2 : 1);
+  const float factor = P * B * SR * W;
+  if (D::CORR.allocated() && reflection >= 1 && reflection <= D::CORR.extent(1) && pattern <= D::CORR.extent(2))
+    D::CORR(reflection, pattern) = factor;
+  const float value_in = value;
+  value = value * factor;
+
+  const int npar = RD::Run.N_Refined;
+  if (npar == 0 || deriv_flag == 0) return;
+  const int nd = D::DERIV.allocated() ? std::min(npar, D::DERIV.ubound()) : 0;
+  for (int i = 1; i <= nd; ++i) D::DERIV(i) *= factor;
+
+  // The corrected value without one of its factors, so that no factor is ever divided out.
+  const float without_p = value_in * B * SR * W;
+  const float without_sr = value_in * P * B * W;
+  // The wavelength ratio weighs only the second component.
+  if (component == 2) add_derivative(p.Glb_Num(13), p.Glb_Code(13), value_in * P * B * SR);
+  add_derivative(num(2), code(2), -2.0f * s2 * value);
+  switch (nor) {
+    case 0:
+      if (texture) {
+        add_derivative(num(12), code(12), alpha2 * (1.0f - pref2) * expo * without_p);
+        add_derivative(num(13), code(13), (1.0f - expo) * without_p);
+      }
+      break;
+    case 1:
+      if (texture) {
+        add_derivative(num(12), code(12), (1.0f - pref2) * dmd * without_p);
+        add_derivative(num(13), code(13), (1.0f - md) * without_p);
+      }
+      break;
+    case 2:
+    case 3:
+      for (int i = 1; i <= naxes; ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        add_derivative(num(83 + 2 * i), code(83 + 2 * i), Axis_F[k] * Axis_dP[k] * without_p);
+        add_derivative(num(84 + 2 * i), code(84 + 2 * i),
+                       (Axis_P[k] - Axis_P[static_cast<size_t>(naxes - 1)]) * without_p);
+      }
+      break;
+    default:
+      FE::Fatal_Stop(" P.Orient. Model not available ", 1);
+      return;
+  }
+  if (micro) {
+    add_derivative(p.Glb_Num(10), p.Glb_Code(10), -without_sr);
+    add_derivative(p.Glb_Num(11), p.Glb_Code(11), -u * (1.0f - u) * without_sr);
+    add_derivative(p.Glb_Num(12), p.Glb_Code(12), -p.Glb(11) * tinv * (1.0f - 2.0f * u) * without_sr);
+  }
+}
+
+}  // namespace Vardex_Reflections

@@ -1,0 +1,38 @@
+// Reflection lists of the powder patterns: generation, ordering by position, Lorentz-polarisation and texture factors.
+#pragma once
+
+#include "rt/array.hpp"
+
+namespace Vardex_Reflections {
+
+using vx::rt::M3;
+using vx::rt::V3;
+
+// Phase number that asks Sort_Reflections for the whole list of a pattern.
+inline constexpr int All_Phases = 1000;
+
+// Appends the phase's reflections for the pattern to the pattern's list (after the blocks of the phases
+// before it), records their count and orders the block by position. max_reflections is MaxREFLX.
+void Generate_Reflections(int pattern, int max_reflections, int phase);
+
+// Orders the phase's block of the pattern's list (phase 1..16) or the whole list (All_Phases) by reference
+// position, moving every per-entry value with its entry. Equal positions keep their order.
+void Sort_Reflections(int pattern, int capacity, int phase);
+
+// Intensity factor of one reflection and wavelength component (1 or 2) of a 2theta pattern: Lorentz,
+// polarisation, absorption, illuminated length and sample geometry, times the pattern's intensity correction.
+void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float position,
+                                 float& factor, int component);
+
+// The pattern's intensity correction at the abscissa: table, polynomial, or 1 when it has neither.
+void Intensity_Correction(int pattern, float position, float& correction);
+
+// Texture, overall temperature, microabsorption and wavelength-weight factor of one reflection of a 2theta
+// pattern: stored in CORR(reflection, pattern), multiplied into value and, when deriv_flag is non-zero,
+// into the derivatives of value, to which the derivatives of the factor's own parameters are added.
+// metric holds A, B, C on the diagonal and the hk, hl, kl coefficients at (1,2), (1,3), (2,3).
+void Preferred_Orientation_Cw(int pattern, int component, int reflection, int phase, float q2, float s2,
+                              const V3<float>& h, const M3<float>& metric, float sin2_theta, float& value,
+                              int deriv_flag);
+
+}  // namespace Vardex_Reflections

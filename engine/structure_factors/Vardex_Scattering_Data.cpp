@@ -1,0 +1,261 @@
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+
+#include <array>
+#include <cstdlib>
+#include <string>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/stop.hpp"
+#include "scattering/ORVL_Chemical_Tables.hpp"
+
+namespace Vardex_Scattering_Data {
+
+namespace RD = Vardex_Run_Data;
+namespace CT = ORVL_Chemical_Tables;
+namespace FE = Vardex_Front_End;
+using vx::rt::Text;
+
+namespace {
+
+constexpr int Listing = 7;
+
+// Kernels test the whole 4-character name, blanks included.
+bool same4(const Text<4>& a, const Text<4>& b) { return a.view() == b.view(); }
+
+// Keyword number 1..15 of a species text as stored, 0 when it is none.
+int keyword_number(const Text<4>& typ) {
+  for (int k = 1; k <= N_Form_Keywords; ++k)
+    if (same4(typ, Form_Factor_Keywords(k))) return k;
+  return 0;
+}
+
+// First slot 1..m named key, 0 when none.
+int slot_named(const Text<4>& key, int m, int pattern) {
+  const int last = m < RD::N_SCAT ? m : RD::N_SCAT;
+  for (int k = 1; k <= last; ++k)
+    if (same4(key, Species_Name(k, pattern))) return k;
+  return 0;
+}
+
+// Row of the X-ray table with the key, 0 when none.
+int xray_row(const Text<4>& key) {
+  if (!CT::Xray_FF_Table.allocated()) CT::Load_Xray_FF_Table();
+  for (int r = 1; r <= CT::Xray_FF_Table.ubound(); ++r)
+    if (same4(key, CT::Xray_FF_Table(r).Key)) return r;
+  return 0;
+}
+
+// Row of the element table whose symbol is the first two characters of the text in upper case, 0 when none.
+int element_row(std::string_view text) {
+  if (!CT::Element_Table.allocated()) CT::Load_Element_Table();
+  const Text<2> two = vx::rt::upper(Text<4>(text).sub(1, 2));
+  for (int r = 1; r <= CT::Element_Table.ubound(); ++r)
+    if (CT::Element_Table(r).Symbol.view() == two.view()) return r;
+  return 0;
+}
+
+void fail_line(const std::string& text, std::string_view stop_text) {
+  const Text<80> line = text;
+  vx::rt::write(Listing, "(a)", line.trimmed());
+  FE::Write_Line(line.view());
+  FE::Fatal_Stop(stop_text, 1);
+}
+
+[[noreturn]] void too_many_species() {
+  Text<80> line;
+  (void)vx::rt::write_to(line, "(a,i2)", " => Maximum number of chemical species: ", RD::N_SCAT);
+  FE::Write_Line(line.view());
+  FE::Fatal_Stop(" Too many chemical species", 1);
+  vx::rt::stop(1);  // not reached: a stop flag of 1 always ends the run
+}
+
+// A new slot after m: the count is checked before anything is stored, and the slot starts empty.
+int new_slot(int& m, int pattern) {
+  if (m >= RD::N_SCAT) too_many_species();
+  ++m;
+  Species_Slot& s = Slot(m, pattern);
+  s = Species_Slot{};
+  return m;
+}
+
+// Coefficients of the X-ray table row into the slot (words 1-11).
+void fill_xray_words(int slot, int pattern, int row) {
+  const CT::Xray_FF_Record& e = CT::Xray_FF_Table(row);
+  for (int i = 1; i <= 4; ++i) {
+    Species_Coef(2 * i - 1, slot, pattern) = e.A(i);
+    Species_Coef(2 * i, slot, pattern) = e.B(i);
+  }
+  Species_Coef(9, slot, pattern) = e.C;
+  Species_Coef(11, slot, pattern) = static_cast<float>(e.Z);
+  Species_Coef(10, slot, pattern) = e.A(1) + e.A(2) + e.A(3) + e.A(4) + e.C;
+}
+
+// f' and f'' of atomic number z at the anode column; a number the table lacks has none.
+void dispersion_terms(int z, int anode, float& fp, float& fpp) {
+  fp = 0.0f;
+  fpp = 0.0f;
+  if (!CT::Dispersion_Table.allocated()) CT::Load_Dispersion_Table();
+  if (z < 1 || z > CT::Dispersion_Table.ubound()) return;
+  const int col = anode < 1 ? 1 : (anode > 5 ? 5 : anode);
+  fp = CT::Dispersion_Table(z).Fp(col);
+  fpp = CT::Dispersion_Table(z).Fpp(col);
+}
+
+void write_xray_line(std::string_view name, int slot, int pattern) {
+  std::array<float, 13> w{};
+  for (int i = 1; i <= 11; ++i) w[static_cast<size_t>(i - 1)] = Species_Coef(i, slot, pattern);
+  w[11] = Species_Fp(slot, pattern);
+  w[12] = Species_Fpp(slot, pattern);
+  vx::rt::write(Listing, "(1x,a,1x,13f9.4)", vx::rt::upper(name), w);
+}
+
+bool magnetic_kind(int jbt) {
+  const int a = std::abs(jbt);
+  return a == 1 || a == 5 || a == 10 || a == 15 || jbt == -6;
+}
+
+// Characters 2-3 of the key and two blanks, the second blanked when it is a digit (mfe3 -> fe, mv3 -> v).
+Text<4> moment_key(const Text<4>& key) {
+  Text<4> k = key.sub(2, 3);
+  if (k(2) >= '0' && k(2) <= '9') k(2) = ' ';
+  return k;
+}
+
+// Does an earlier phase take species in the pattern, so that the list goes on from its slots?
+bool earlier_phase_took_species(int pattern, int phase) {
+  for (int ph = 1; ph < phase; ++ph) {
+    const RD::Phase_Record& r = RD::Phase(ph);
+    if (RD::Phase_Pattern(ph, pattern).Contributes == 0) continue;
+    const int a = std::abs(r.Jbt);
+    if (a == 3 || (a == 2 && r.Nat == 0)) continue;
+    return true;
+  }
+  return false;
+}
+
+void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser, int anode, int& m) {
+  vx::rt::write(Listing, "(/,a,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
+  const int jbt = RD::Phase(phase).Jbt;
+  const bool combined = std::abs(jbt) == 10 || std::abs(jbt) == 15 || jbt == -6;
+  for (int j = 1; j <= natoms; ++j) {
+    const int a = first_atom + j;
+    RD::Control_Atom_Record& atom = RD::Atoms(a);
+    if (m < nuser) m = nuser;
+    Text<4> key = vx::rt::lower(vx::rt::adjustl(atom.Typ.view()));
+    if (combined && (atom.N_t == 1 || atom.N_t == 3)) key = moment_key(key);
+    if (int k = slot_named(key, m, pattern); k > 0) {
+      Atom_Species(a, pattern) = k;
+      continue;
+    }
+    if (int row = xray_row(key); row > 0) {
+      const int k = new_slot(m, pattern);
+      Atom_Species(a, pattern) = k;
+      fill_xray_words(k, pattern, row);
+      Species_Name(k, pattern) = CT::Xray_FF_Table(row).Key;
+      dispersion_terms(CT::Xray_FF_Table(row).Z, anode, Species_Fp(k, pattern), Species_Fpp(k, pattern));
+      write_xray_line(Species_Name(k, pattern).view(), k, pattern);
+      continue;
+    }
+    if (int kw = keyword_number(atom.Typ); kw >= 1 && kw <= 8)
+      FE::Stop_Not_Available("form-factor objects (species " + atom.Typ.trimmed() + " of atom " +
+                             atom.Atom.trimmed() + ")");
+    fail_line(" => Scattering coefficients NOT FOUND for * " + atom.Typ.str() + " *",
+              " Some scattering coefficients NOT FOUND");
+  }
+}
+
+void neutron_species(int pattern, int first_atom, int natoms, int nuser, int& m) {
+  vx::rt::write(Listing, "(a,/)", " => Scattering lengths:");
+  for (int j = 1; j <= natoms; ++j) {
+    const int a = first_atom + j;
+    RD::Control_Atom_Record& atom = RD::Atoms(a);
+    if (m < nuser) m = nuser;
+    const Text<4> key = vx::rt::adjustl(atom.Typ.view());
+    if (int k = slot_named(key, m, pattern); k > 0) {
+      Atom_Species(a, pattern) = k;
+      continue;
+    }
+    // A keyword is an object before it is an element: PARA would otherwise be read as protactinium.
+    if (keyword_number(atom.Typ) > 0)
+      FE::Stop_Not_Available("form-factor objects (species " + atom.Typ.trimmed() + " of atom " +
+                             atom.Atom.trimmed() + ")");
+    if (int row = element_row(key.view()); row > 0) {
+      const int k = new_slot(m, pattern);
+      Species_Fp(k, pattern) = CT::Element_Table(row).Scattering_Length;
+      Species_Name(k, pattern) = key;
+      Atom_Species(a, pattern) = k;
+      vx::rt::write(Listing, "(1x,a,1x,f8.4)", key.view(), Species_Fp(k, pattern));
+      continue;
+    }
+    fail_line(" => Scattering length NOT FOUND for *" + atom.Typ.str() + " *", " Some scattering length NOT FOUND");
+  }
+}
+
+}  // namespace
+
+void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int anode, int radiation) {
+  if (pattern < 1 || pattern > D::NPATT || phase < 1 || phase > D::NPHT) return;
+  radiation = std::abs(radiation);
+  const bool neutron = (radiation & ~2) == 1;
+  const int jbt = RD::Phase(phase).Jbt;
+  if (radiation == 4) FE::Stop_Not_Available("electron scattering factors (Jtyp 4)");
+  if (neutron && magnetic_kind(jbt))
+    FE::Stop_Not_Available("magnetic form factors (Jbt " + std::to_string(jbt) + ")");
+  if (nuser > RD::N_SCAT) too_many_species();
+  if (nuser < 0) nuser = 0;
+
+  int m = 0;
+  if (phase != 1 && earlier_phase_took_species(pattern, phase)) m = Species_Count(pattern);
+  int first_atom = 0;
+  for (int ph = 1; ph < phase; ++ph) first_atom += RD::Phase(ph).Nat;
+  // Atoms beyond the atom table do not exist.
+  if (first_atom + natoms > D::NATS) natoms = D::NATS - first_atom;
+
+  vx::rt::write(Listing, "(a,/)", " => Scattering coefficients from internal table");
+  if (neutron)
+    neutron_species(pattern, first_atom, natoms, nuser, m);
+  else
+    xray_species(pattern, phase, first_atom, natoms, nuser, anode, m);
+  Species_Count(pattern) = m;
+}
+
+void Report_Missing_Coefficients(int slot, int pattern) {
+  if (pattern < 1 || pattern > D::NPATT || slot < 1 || slot > RD::N_SCAT) return;
+  Text<4>& name = Species_Name(slot, pattern);
+  name = vx::rt::lower(name.view());
+  const int row = xray_row(name);
+  if (row == 0) {
+    fail_line(" => Scattering coefficients NOT FOUND for * " + name.str() + " *",
+              " Some scattering coefficients NOT FOUND");
+    return;
+  }
+  fill_xray_words(slot, pattern, row);
+}
+
+void Scattering_Factor_Interp(int pattern, float x, int slot, float& f) {
+  if (pattern < 1 || pattern > D::NPATT || slot < 1 || slot > RD::N_SCAT) return;
+  int n = Species_Node_Count(slot, pattern);
+  if (n > D::N_FORM) n = D::N_FORM;
+  if (n < 1) return;
+  if (x <= Species_Node_X(1, slot, pattern)) {
+    f = Species_Coef(1, slot, pattern);
+    return;
+  }
+  if (x >= Species_Node_X(n, slot, pattern)) {
+    f = Species_Coef(n, slot, pattern);
+    return;
+  }
+  for (int j = 1; j <= n - 1; ++j) {
+    const float x1 = Species_Node_X(j, slot, pattern);
+    const float x2 = Species_Node_X(j + 1, slot, pattern);
+    if (x1 <= x && x < x2) {
+      const float y1 = Species_Coef(j, slot, pattern);
+      const float y2 = Species_Coef(j + 1, slot, pattern);
+      f = y1 + (x - x1) * (y2 - y1) / (x2 - x1);
+      return;
+    }
+  }
+}
+
+}  // namespace Vardex_Scattering_Data
