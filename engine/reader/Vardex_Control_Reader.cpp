@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
 #include "driver/Vardex_Front_End.hpp"
@@ -673,6 +674,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   if (!read_pattern_lines()) return;
   Read_Pattern_Blocks();
   if (failed()) return;
+  Vardex_Refinement_Codes::Apply_Symmetry_Constraints();
   Read_Plot_Request();
 }
 

@@ -265,3 +265,26 @@ TEST(Control_Files, BrokenFilesGiveTheirErrorLines) {
     EXPECT_EQ(reader_lines(r), c.lines) << c.file;
   }
 }
+
+// After the data part the reader applies what the phase names ask for (here a d-spacing limit), and
+// automatic constraints of the codes stop the run until they are built.
+TEST(Control_Files, PhaseNameItemsAndAutomaticConstraints) {
+  Scratch_Folder folder("nacl_dlim");
+  copy_fixture("nacl_n.dat", "nacl_n.dat");
+  std::vector<std::string> lines = file_lines(Data_Dir + "nacl_n.pcr");
+  std::string text;
+  for (const std::string& l : lines) text += (l == "NaCl" ? "NaCl  DLIM 1 1.25" : l) + "\n";
+  engine_test::write_file("nacl_n.pcr", text);
+  Main_Result r = run_main_program({"nacl_n"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(reader_lines(r), (std::vector<std::string>{" =>  Values of n_pat and dlim:   1   1.250", Road_End}));
+  EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).DLIM, 1.25f);
+
+  text.clear();
+  for (const std::string& l : lines) text += (l == "   1   0   1   0   0   0   0" ? "   1   0   1   0   0   0   1" : l) + "\n";
+  engine_test::write_file("nacl_n.pcr", text);
+  r = run_main_program({"nacl_n"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(reader_lines(r), std::vector<std::string>{
+                                 " => Not available in this build: Aut 1 (automatic constraints of the codes)"});
+}
