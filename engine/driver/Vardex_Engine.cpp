@@ -6,6 +6,8 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "setup/Vardex_Setup.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -220,7 +222,18 @@ void Run_Job(int mode, std::optional<int> reader_option) {
       Write_Line(ORVL_Text_Tools::Input_Error_Lines.lines(i).view());
     FE::Fatal_Stop(" Program interrupted", 1);
   }
-  FE::Stop_Not_Available("the steps of the job after reading the control file");
+  // Every per-pattern file of this job, and of the later jobs of the process, carries the pattern suffix.
+  if (Vardex_Run_Data::Run.NPATT > 1) FE::Open_Job_Files(1000, 1, 1);
+  Vardex_Setup::Treat_Control_Content();
+  if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
+  // A negative code left by the set-up is a warning, not an error.
+  if (ORVL_Text_Tools::Input_Error_Code > 0) {
+    Write_Line(" Error during treating the content of the PCR file:");
+    for (int i = 1; i <= ORVL_Text_Tools::Input_Error_Lines.count; ++i)
+      Write_Line(ORVL_Text_Tools::Input_Error_Lines.lines(i).view());
+    FE::Fatal_Stop(" Program interrupted", 1);
+  }
+  FE::Stop_Not_Available("the refinement cycles");
 }
 
 void Engine_Main() {

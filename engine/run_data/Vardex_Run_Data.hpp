@@ -176,6 +176,9 @@ struct Pattern_Record {
   float Tsamp = 0.0f;     // sample temperature found in the data file
   int Numor = 0;          // run number found in the data file
   float Ymax = 0.0f;      // largest observed intensity of the pattern's column
+  Logical Background_File_Flag = L_False;  // the initial background comes from a background file
+  int Xray_Pattern_Flag = 0;                // 1 for an X-ray pattern (Job 0 or 2)
+  int Radiation_Index = 0;  // anode column of the dispersion table (1 Cr .. 4 Mo, 5 shorter), 0 for neutrons
 };
 
 // ---------------------------------------------------------------- phase
@@ -361,5 +364,30 @@ struct Intensity_Correction_Record {
   FVec<float, D::NPRC> Y{};
 };
 inline FVec<Intensity_Correction_Record, D::NPATT> Intensity_Correction_Table{};
+
+// ---------------------------------------------------------------- set-up values of the phases
+// Values the phase loop of the set-up derives for each phase, kept for the rest of the run.
+struct Phase_Setup_Record {
+  float First_Site_Factor = 0.0f;   // occupancy of the first site; the mass list replaces it by its normaliser
+  vx::rt::M3<float> Cr_Orth{};      // working crystal-to-orthonormal matrix
+  vx::rt::M3<float> Orth_Cr{};      // working orthonormal-to-crystal matrix
+  vx::rt::M3<float> Orth_Cr_T{};    // and its transpose
+};
+inline FVec<Phase_Setup_Record, D::NPHT> Phase_Setup_Values{};
+// Per atom (rows numbered across phases): site multiplicity, covalent radius, chemical occupancy c = Occ G / Mult.
+struct Atom_Setup_Record {
+  int Mult = 0;
+  float Covalent_Radius = 0.0f;
+  float Chem_Occ = 0.0f;
+};
+inline FVec<Atom_Setup_Record, D::NATS> Atom_Setup{};
+// Cell volume of each phase in each pattern, from the pattern's cell constants.
+inline FMat<float, D::NPHT, D::NPATT> Phase_Cell_Volume{};
+
+// ---------------------------------------------------------------- set-up values of the tail
+// Calculation mode of each pattern (0..18), chosen at the end of the set-up and read by the cycles.
+inline FVec<int, D::NPATT> Calc_Mode{};
+// Refined atom parameters of each phase, counted when the set-up checks the normal matrix for holes.
+inline FVec<int, D::NPHT> Refined_Atom_Parameters{};
 
 }  // namespace Vardex_Run_Data

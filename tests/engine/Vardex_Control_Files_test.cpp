@@ -36,10 +36,29 @@ std::vector<std::string> reader_lines(const Main_Result& r) {
   return tail;
 }
 
-const std::string Road_End = " => Not available in this build: the steps of the job after reading the control file";
+const std::string Road_End = " => Not available in this build: the refinement cycles";
+
+// The NaCl job's set-up reads its data file and generates its reflections on the way to the road's end.
+const std::vector<std::string> NaCl_Setup_Lines = {" => Reading intensity file of pattern  1  nacl_n.dat",
+                                                   " => Generating reflections for pattern:       1",
+                                                   " =>                       Phase number:       1"};
+
+// The screen lines after the reader begin with the given ones and end at the end of the built road.
+void expect_road_end(const std::vector<std::string>& lines, const std::vector<std::string>& first) {
+  ASSERT_GT(lines.size(), first.size());
+  EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(first.size())), first);
+  EXPECT_EQ(lines.back(), Road_End);
+}
 
 void expect_near_rel(float got, float want, const std::string& what) {
   EXPECT_NEAR(got, want, 1.0e-6f * std::max(1.0f, std::fabs(want))) << what;
+}
+
+// The set-up has turned the code word into a parameter number and a multiplier.
+void expect_code(float code, int num, float word, const std::string& what) {
+  const int n = static_cast<int>(word / 10.0f);
+  EXPECT_EQ(num, n) << what;
+  EXPECT_FLOAT_EQ(code, word - 10.0f * static_cast<float>(n)) << what;
 }
 
 // Checks the NaCl job as both layouts must leave it.
@@ -57,10 +76,10 @@ void expect_nacl_run_data() {
   EXPECT_FLOAT_EQ(p.Thmin, 10.0f);
   EXPECT_FLOAT_EQ(p.Step, 0.05f);
   EXPECT_FLOAT_EQ(p.Thmax, 145.0f);
-  EXPECT_FLOAT_EQ(p.Glb_Code(1), 11.0f);   // Zero
+  expect_code(p.Glb_Code(1), p.Glb_Num(1), 11.0f, "Zero");
   EXPECT_FLOAT_EQ(p.Glb(14), 100.0f);      // first background coefficient
-  EXPECT_FLOAT_EQ(p.Glb_Code(14), 21.0f);
-  EXPECT_FLOAT_EQ(p.Glb_Code(15), 31.0f);
+  expect_code(p.Glb_Code(14), p.Glb_Num(14), 21.0f, "B1");
+  expect_code(p.Glb_Code(15), p.Glb_Num(15), 31.0f, "B2");
   // plot range after the scan
   EXPECT_EQ(run.Pattern_To_Plot, 1);
   EXPECT_FLOAT_EQ(p.Plot_Min, 10.0f);
@@ -90,7 +109,7 @@ void expect_nacl_run_data() {
   const std::vector<std::pair<int, float>> codes = {{1, 61.0f}, {3, 71.0f},  {4, 81.0f},  {5, 91.0f},
                                                     {16, 101.0f}, {6, 111.0f}, {7, 111.0f}, {8, 111.0f},
                                                     {9, 0.0f},  {10, 0.0f}, {11, 0.0f}, {17, 0.0f}};
-  for (auto [slot, code] : codes) EXPECT_FLOAT_EQ(pp.Code(slot), code) << "code of slot " << slot;
+  for (auto [slot, code] : codes) expect_code(pp.Code(slot), pp.Num(slot), code, "code of slot " + std::to_string(slot));
   EXPECT_FLOAT_EQ(pp.Val(1), 2.0f);
   EXPECT_FLOAT_EQ(pp.Val(3), 0.15f);
   EXPECT_FLOAT_EQ(pp.Val(4), -0.20f);
@@ -112,7 +131,7 @@ void expect_nacl_run_data() {
     for (int k = 1; k <= 3; ++k) EXPECT_FLOAT_EQ(a.Val(k), w.xyz) << w.label << k;
     EXPECT_FLOAT_EQ(a.Val(4), 1.0f) << w.label;
     EXPECT_FLOAT_EQ(a.Val(5), 0.0208333f) << w.label;
-    EXPECT_FLOAT_EQ(a.Code(4), w.b_code) << w.label;
+    expect_code(a.Code(4), a.Num(4), w.b_code, w.label);
     for (int k : {1, 2, 3, 5}) EXPECT_FLOAT_EQ(a.Code(k), 0.0f) << w.label << k;
   }
 }
@@ -125,7 +144,7 @@ TEST(Control_Files, NaClMultiPatternLayoutReadsToTheEndOfTheBuiltRoad) {
   copy_fixture("nacl_n.dat", "nacl_n.dat");
   Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(reader_lines(r), std::vector<std::string>{Road_End});
+  expect_road_end(reader_lines(r), NaCl_Setup_Lines);
   EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_False);
   expect_nacl_run_data();
   // The listing and the summary hold the banner, the date and the code lines.
@@ -142,7 +161,7 @@ TEST(Control_Files, NaClSinglePatternTwinGivesTheSameJob) {
   copy_fixture("nacl_n.dat", "nacl_n.dat");
   Main_Result r = run_main_program({"nacl_n_single", "nacl_n.dat"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(reader_lines(r), std::vector<std::string>{Road_End});
+  expect_road_end(reader_lines(r), NaCl_Setup_Lines);
   EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_True);
   expect_nacl_run_data();
 }
@@ -152,7 +171,11 @@ TEST(Control_Files, AnglesitePnma) {
   copy_fixture("pbso4_pnma.pcr", "pbso4_pnma.pcr");
   Main_Result r = run_main_program({"pbso4_pnma", "pbso4.dat"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(reader_lines(r), std::vector<std::string>{Road_End});
+  // The job ships no data file: the set-up stops where it reads the pattern, after the reader has filled
+  // the run data.
+  EXPECT_EQ(reader_lines(r), (std::vector<std::string>{
+                                 " => Reading intensity file of pattern  1  pbso4.dat",
+                                 " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=pbso4 Unit: 4"}));
   const RD::Phase_Record& ph = RD::Phase(1);
   EXPECT_EQ(ph.Nat, 5);
   EXPECT_EQ(ph.Nsym, 4);
@@ -277,7 +300,9 @@ TEST(Control_Files, PhaseNameItemsAndAutomaticConstraints) {
   engine_test::write_file("nacl_n.pcr", text);
   Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(reader_lines(r), (std::vector<std::string>{" =>  Values of n_pat and dlim:   1   1.250", Road_End}));
+  std::vector<std::string> first = {" =>  Values of n_pat and dlim:   1   1.250"};
+  first.insert(first.end(), NaCl_Setup_Lines.begin(), NaCl_Setup_Lines.end());
+  expect_road_end(reader_lines(r), first);
   EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).DLIM, 1.25f);
 
   text.clear();

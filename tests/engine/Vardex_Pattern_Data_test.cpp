@@ -143,8 +143,8 @@ TEST(Read_Profile_Data, NaClFileFromItsRangeHeader) {
     ASSERT_EQ(D::VAR(i, 1), counts[static_cast<size_t>(i - 1)]) << "point " << i;
     ASSERT_EQ(D::TXV(i, 1), 10.0f + static_cast<float>(i - 1) * 0.05f) << "point " << i;
   }
-  EXPECT_FLOAT_EQ(D::Y(1, 1), 83.0f);
-  EXPECT_FLOAT_EQ(D::Y(11, 1), 87.0f);
+  EXPECT_FLOAT_EQ(D::Y(1, 1), 108.75f);
+  EXPECT_FLOAT_EQ(D::Y(11, 1), 108.6875f);
   EXPECT_EQ(p.Ymax, *std::max_element(counts.begin(), counts.end()));
   for (int i = 1; i <= D::MaxPOINT; ++i) {
     ASSERT_EQ(D::IWW(i, 1), 1) << i;

@@ -1,82 +1,173 @@
 #!/usr/bin/env python3
 """Writes a simulated constant-wavelength neutron powder pattern of NaCl in the engine's free format.
 
-The pattern is input for the engine's examples and tests, not a result: Gaussian peaks of the
-F m -3 m reflections of NaCl (a = 5.635 A, lambda = 1.54 A, coherent lengths Na 3.63 fm and
-Cl 9.577 fm, B = 1.0 A^2, Caglioti widths U 0.15, V -0.20, W 0.12) on a flat background of 100
-counts, with Poisson noise from a fixed seed so that the file is the same on every run.
+The pattern is input for the engine's examples and tests, with known true values, so that a refinement
+started elsewhere must come back to them. It is computed here from textbook formulas in double precision,
+independently of the engine:
 
-Usage: make_nacl_pattern.py OUTPUT
+  - reflections of F m -3 m with a = 5.6402 A, multiplicities of m-3m (Friedel pairs counted);
+  - F(hkl) summed over the 8 atoms of the conventional cell (Na at 0 0 0, Cl at 1/2 1/2 1/2, plus the
+    F-centring translations) with the coherent scattering lengths of the project's element table
+    (Na 0.363, Cl 0.9577, in 1e-12 cm) and a Debye-Waller factor exp(-B s^2) per atom, s = sin(theta)/lambda;
+  - integrated intensity I = Scale x multiplicity x LP x |F|^2, LP = 1 / (2 sin^2(theta) cos(theta));
+  - a pseudo-Voigt of unit area with the Thompson-Cox-Hastings widths
+    HG^2 = U tan^2(theta) + V tan(theta) + W and HL = X tan(theta) + Y / cos(theta),
+    centred at 2theta + Zero;
+  - background b0 + b1 t with t = 2theta / 80 - 1.
+
+Two cut rules are the engine's own, so that the engine can reproduce the file exactly:
+  - a reflection enters only when sin(theta)/lambda lies between s_min = max(sin(Thmin/2)/lambda, 0.001)
+    and s_max = sin(min((Thmax + w)/2, 1.56207 rad)) / lambda, and its position lies between Thmin and
+    min(Thmax + w, 179), where the margin w = 2 Wdt H(Thmax/2) uses the TCH width at half of Thmax;
+  - a peak contributes to a point only while (delta / H)^2 <= Wdt^2 (H the TCH width of the peak).
+
+Usage: make_nacl_pattern.py exact OUTPUT        the noise-free pattern (nacl_n.dat)
+       make_nacl_pattern.py noisy OUTPUT        the same with Poisson noise from a fixed seed
 """
 import math
 import random
 import sys
 
-A = 5.635
+# True values of the simulation.
+A = 5.6402
+ZERO = 0.020
+B0, B1 = 100.0, -10.0
+BISO = {"Na": 1.60, "Cl": 1.10}
+SCALE = 2.5
+U, V, W, X, Y = 0.10, -0.15, 0.10, 0.0, 0.03
+
+# Instrument and range, as in the control file nacl_n.pcr.
 LAMBDA = 1.54
-B_NA, B_CL = 3.63, 9.577
-BISO = 1.0
-U, V, W = 0.15, -0.20, 0.12
-SCALE = 2.0
-BACKGROUND = 100.0
+WDT = 8.0
 T_MIN, STEP, T_MAX = 10.0, 0.05, 145.0
+
+# Coherent scattering lengths (1e-12 cm) of the project's element table.
+B_COH = {"Na": 0.363, "Cl": 0.9577}
+CENTRING = [(0.0, 0.0, 0.0), (0.0, 0.5, 0.5), (0.5, 0.0, 0.5), (0.5, 0.5, 0.0)]
+SITES = [("Na", (0.0, 0.0, 0.0)), ("Cl", (0.5, 0.5, 0.5))]
+ATOMS = [(el, tuple((x + t) % 1.0 for x, t in zip(pos, tr))) for el, pos in SITES for tr in CENTRING]
+
+SEED = 20261219
+TITLE = "NaCl, neutron 1.54 A, simulated by tools/engine_fixtures/make_nacl_pattern.py"
+
+
+def tch(hg, hl):
+    """Thompson-Cox-Hastings full width and mixing of the pseudo-Voigt."""
+    h = (hg**5 + 2.69269 * hg**4 * hl + 2.42843 * hg**3 * hl**2 + 4.47163 * hg**2 * hl**3
+         + 0.07842 * hg * hl**4 + hl**5) ** 0.2
+    q = hl / h if h > 0.0 else 0.0
+    eta = 1.36603 * q - 0.47719 * q * q + 0.11116 * q**3
+    return h, eta
+
+
+def widths(theta):
+    t = math.tan(theta)
+    hg2 = U * t * t + V * t + W
+    hg = math.sqrt(hg2) if hg2 > 0.0 else 0.0
+    hl = X * t + Y / math.cos(theta)
+    return tch(hg, hl)
+
+
+def structure_factor_squared(h, k, l, s):
+    re = im = 0.0
+    for el, (x, y, z) in ATOMS:
+        f = B_COH[el] * math.exp(-BISO[el] * s * s)
+        phase = 2.0 * math.pi * (h * x + k * y + l * z)
+        re += f * math.cos(phase)
+        im += f * math.sin(phase)
+    return re * re + im * im
+
+
+def limits():
+    s_min = max(math.sin(math.radians(T_MIN / 2.0)) / LAMBDA, 0.001)
+    h, _ = widths(math.radians(T_MAX / 2.0))
+    w = h * WDT * 2.0
+    s_max = math.sin(min(math.radians((T_MAX + w) / 2.0), 1.56207)) / LAMBDA
+    return s_min, s_max, T_MIN, min(T_MAX + w, 179.0)
 
 
 def reflections():
-    seen = {}
-    n = 12
-    for h in range(0, n + 1):
-        for k in range(0, h + 1):
-            for l in range(0, k + 1):
-                if (h, k, l) == (0, 0, 0):
+    s_min, s_max, x_min, x_max = limits()
+    n = int(2.0 * A * s_max) + 1
+    groups = {}
+    for h in range(-n, n + 1):
+        for k in range(-n, n + 1):
+            for l in range(-n, n + 1):
+                if (h, k, l) == (0, 0, 0) or not (h % 2 == k % 2 == l % 2):
                     continue
-                if not (h % 2 == k % 2 == l % 2):
+                s = math.sqrt(h * h + k * k + l * l) / (2.0 * A)
+                if s < s_min or s > s_max:
                     continue
-                d = A / math.sqrt(h * h + k * k + l * l)
-                s = LAMBDA / (2 * d)
-                if s >= 1.0:
-                    continue
-                two_theta = 2 * math.degrees(math.asin(s))
-                if two_theta > T_MAX + 2:
-                    continue
-                sign = 1 if (h + k + l) % 2 == 0 else -1
-                f = 4 * (B_NA + sign * B_CL) * math.exp(-BISO * (s / LAMBDA) ** 2)
-                perms = set()
-                for p in {(h, k, l), (h, l, k), (k, h, l), (k, l, h), (l, h, k), (l, k, h)}:
-                    for sx in (1, -1):
-                        for sy in (1, -1):
-                            for sz in (1, -1):
-                                perms.add((p[0] * sx, p[1] * sy, p[2] * sz))
-                mult = len(perms)
-                theta = math.radians(two_theta / 2)
-                lorentz = 1.0 / (math.sin(theta) ** 2 * math.cos(theta))
-                tan_t = math.tan(theta)
-                fwhm = math.sqrt(max(U * tan_t * tan_t + V * tan_t + W, 1e-4))
-                seen[(h, k, l)] = (two_theta, SCALE * mult * f * f * lorentz / 100.0, fwhm)
-    return list(seen.values())
+                key = tuple(sorted((abs(h), abs(k), abs(l)), reverse=True))
+                groups[key] = groups.get(key, 0) + 1
+    peaks = []
+    for (h, k, l), mult in sorted(groups.items()):
+        s = math.sqrt(h * h + k * k + l * l) / (2.0 * A)
+        sin_t = s * LAMBDA
+        if sin_t * sin_t >= 1.0:
+            continue
+        theta = math.asin(sin_t)
+        position = math.degrees(2.0 * theta) + ZERO
+        if position < x_min or position > x_max:
+            continue
+        lp = 1.0 / (2.0 * sin_t * sin_t * math.cos(theta))
+        intensity = SCALE * mult * lp * structure_factor_squared(h, k, l, s)
+        fwhm, eta = widths(theta)
+        peaks.append((position, intensity, fwhm, eta))
+    return peaks
+
+
+def pseudo_voigt(dx, fwhm, eta):
+    x2 = (dx / fwhm) ** 2
+    lorentz = 2.0 / (math.pi * fwhm) / (1.0 + 4.0 * x2)
+    gauss = 2.0 * math.sqrt(math.log(2.0) / math.pi) / fwhm * math.exp(-4.0 * math.log(2.0) * x2)
+    return eta * lorentz + (1.0 - eta) * gauss
+
+
+def pattern():
+    peaks = reflections()
+    npts = int(round((T_MAX - T_MIN) / STEP)) + 1
+    values = []
+    for i in range(npts):
+        x = T_MIN + i * STEP
+        y = B0 + B1 * (x / 80.0 - 1.0)
+        for pos, intensity, fwhm, eta in peaks:
+            dx = x - pos
+            if (dx / fwhm) ** 2 <= WDT * WDT:
+                y += intensity * pseudo_voigt(dx, fwhm, eta)
+        values.append(y)
+    return values
+
+
+def poisson(rng, mean):
+    """Exact Poisson draw: a sum of Knuth draws of means at most 20 (sums of Poisson counts are Poisson)."""
+    total = 0
+    while mean > 0.0:
+        part = min(mean, 20.0)
+        mean -= part
+        limit, k, p = math.exp(-part), 0, rng.random()
+        while p > limit:
+            k += 1
+            p *= rng.random()
+        total += k
+    return total
 
 
 def main():
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3 or sys.argv[1] not in ("exact", "noisy"):
         sys.exit(__doc__)
-    rng = random.Random(20261219)
-    peaks = reflections()
-    n = int((T_MAX - T_MIN) / STEP + 1.5)
-    counts = []
-    for i in range(n):
-        x = T_MIN + i * STEP
-        y = BACKGROUND
-        for pos, area, fwhm in peaks:
-            dx = x - pos
-            if abs(dx) < 5 * fwhm:
-                sigma = fwhm / 2.3548200
-                y += area * math.exp(-0.5 * (dx / sigma) ** 2) / (sigma * math.sqrt(2 * math.pi))
-        # Poisson noise through its normal approximation: counts stay positive integers.
-        counts.append(max(0, int(round(y + rng.gauss(0.0, math.sqrt(y))))))
-    with open(sys.argv[1], "w") as out:
-        out.write(f"{T_MIN:10.4f}{STEP:10.4f}{T_MAX:10.4f}  NaCl, neutron 1.54 A, simulated by make_nacl_pattern.py\n")
-        for i in range(0, n, 10):
-            out.write("".join(f"{c:8d}" for c in counts[i:i + 10]) + "\n")
+    values = pattern()
+    if sys.argv[1] == "noisy":
+        rng = random.Random(SEED)
+        texts = [f"{poisson(rng, y):12d}" for y in values]
+        title = TITLE + f" (Poisson noise, seed {SEED})"
+    else:
+        texts = [f"{y:12.4f}" for y in values]
+        title = TITLE
+    with open(sys.argv[2], "w") as out:
+        out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")
+        for i in range(0, len(texts), 10):
+            out.write("".join(texts[i:i + 10]) + "\n")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,180 @@
+// Run set-up: the run's output files and run-parameter log, the refinement controls, background freezing in
+// excluded regions, user scattering factors, and the radiation index of each pattern.
+#include <cstdlib>
+#include <string>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Vardex_Setup::detail {
+
+namespace FE = Vardex_Front_End;
+namespace RD = Vardex_Run_Data;
+
+namespace {
+
+std::string i0(int v) { return std::to_string(v); }
+
+// Title without a leading "COMM" marker and without trailing blanks.
+std::string title_text() {
+  const auto& t = RD::Run.Title;
+  std::string s = t.sub(1, 4) == "COMM" ? t.sub(5, 150) : t.sub(1, 150);
+  return vx::rt::trim(s);
+}
+
+void open_or_stop(int code) {
+  FE::Open_Job_Files(code, 1, 1);
+  if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
+}
+
+// The block of integer control codes appended to the run-parameter log; every block starts with TITL.
+void write_run_parameter_records() {
+  const RD::Run_Record& run = RD::Run;
+  const int np = run.NPATT;
+  auto rec = [](const std::string& s) { vx::rt::write(2, "(a)", s); };
+  rec("TITL " + title_text());
+  rec("FILES => PCR-file : " + FE::Job_Code.trimmed());
+  // The prefix and twenty names fill the first record; every further record holds twenty-one names.
+  std::string line = "FILES => DAT-files: ";
+  int room = 20;
+  for (int p = 1; p <= np; ++p) {
+    if (room == 0) {
+      rec(line);
+      line.clear();
+      room = 21;
+    }
+    line += FE::Data_File_Name(p).view();
+    --room;
+  }
+  rec(line);
+  rec("DATE & TIME " + std::string(FE::Date_Text.view()));
+  rec("REM   NPHASE    IDUM   IASG    NRELL   ICRYG ");
+  rec(vx::rt::sformat("(a,5(i5,3x))", "GLB1 ", run.Nph, run.Dum, run.Ias, run.Nre, run.Cry));
+  rec("REM   JOBTYP   NPROF  NBCKGD   NEXCRG   NSCAT   NORI");
+  for (int p = 1; p <= np; ++p) {
+    const RD::Pattern_Record& t = RD::Pattern(p);
+    rec(vx::rt::sformat("(a,6(i5,3x))", "GLB1 ", t.Job, t.Npr, std::abs(t.Nba), t.Nex, t.Nsc, t.Nor));
+  }
+  rec("REM    IWGT    ILOR   IRESO    ISTEP    IXUNIT  ICORR ");
+  for (int p = 1; p <= np; ++p) {
+    const RD::Pattern_Record& t = RD::Pattern(p);
+    rec(vx::rt::sformat("(a,6(i5,3x))", "GLB2 ", t.Iwg, t.Ilo, t.Res, t.Ste, t.Uni, t.Cor));
+  }
+  rec("REM   IOT   IPL   IPC   MAT   NXT  lst1  lst2  lst3  NLIN  PL_PRF");
+  for (int p = 1; p <= np; ++p) {
+    const RD::Pattern_Record& t = RD::Pattern(p);
+    rec(vx::rt::sformat("(a,10(i4,2x))", "OUT1 ", t.Ipr, t.Ppl, t.Ioc, run.Mat, run.Pcr, t.Ls1, t.Ls2, t.Ls3,
+                        run.NLI, t.Prf));
+  }
+  rec("REM   instr  JCIL  JSY  jlkh  jfou ISHOR ianaly");
+  for (int p = 1; p <= np; ++p) {
+    const RD::Pattern_Record& t = RD::Pattern(p);
+    rec(vx::rt::sformat("(a,7(i4,2x))", "OUT2 ", t.Ins, run.Rpa, run.Sym, t.Hkl, t.Fou, run.Sho, t.Ana));
+  }
+  rec("REM    MAT   NXT   NLIN  JCIL  JSY  ISHOR ");
+  rec(vx::rt::sformat("(a,6(i4,2x))", "OUT1 ", run.Mat, run.Pcr, run.NLI, run.Rpa, run.Sym, run.Sho));
+  rec("REM    IOT   IPL   IPC  LST1  LST2  LST3  ");
+  for (int p = 1; p <= np; ++p) {
+    const RD::Pattern_Record& t = RD::Pattern(p);
+    rec(vx::rt::sformat("(a,10(i4,2x))", "OUT2 ", t.Ipr, t.Ppl, t.Ioc, t.Ls1, t.Ls2, t.Ls3));
+  }
+  rec("REM  PL_PRF INSTR  JLKH JFOU  IANALY");
+  for (int p = 1; p <= np; ++p) {
+    const RD::Pattern_Record& t = RD::Pattern(p);
+    rec(vx::rt::sformat("(a,10(i4,2x))", "OUT3 ", t.Prf, t.Ins, t.Hkl, t.Fou, t.Ana));
+  }
+}
+
+// Points whose heights the reader took from the control file (the interpolated background kinds).
+bool has_background_points(const RD::Pattern_Record& p) {
+  return (p.Nba >= 2 && p.Nba_Sign == 1) || (p.Nba >= 6 && p.Nba_Sign == -1);
+}
+
+// A refined background height inside an excluded region has no data to follow: its code is cleared.
+void freeze_excluded_background(RD::Pattern_Record& p) {
+  if (p.Nex <= 0 || !RD::is_true(p.Background_Refined) || !has_background_points(p)) return;
+  for (int r = 1; r <= p.Nex; ++r)
+    for (int k = 1; k <= p.Nba; ++k)
+      if (p.Excl_Low(r) <= p.Back_Pos(k) && p.Back_Pos(k) <= p.Excl_High(r)) p.Glb_Code(13 + k) = 0.0f;
+}
+
+void user_scattering_factors(int pattern) {
+  RD::Pattern_Record& p = RD::Pattern(pattern);
+  const int n = std::abs(p.Nsc) < RD::N_SCAT ? std::abs(p.Nsc) : RD::N_SCAT;
+  const bool neutron = std::abs(p.Job) == 1 || std::abs(p.Job) == 3;
+  int kinds = 0;
+  for (int k = 1; k <= n; ++k) {
+    RD::Scattering_Entry& s = p.Scat(k);
+    kinds += s.Kind;
+    if (neutron && s.Kind == 0) continue;
+    if (s.Kind == 0) ORVL_Text_Tools::Lower_Case_In_Place(s.Symbol);
+    else if (s.Kind == 2) Vardex_Scattering_Data::Report_Missing_Coefficients(k, pattern);
+  }
+  const bool factors = p.Job == 0 || p.Job == 2 || kinds != 0 || std::abs(p.Job) == 4;
+  // Scattering lengths carry no form-factor coefficients. Tabulated factors (Nsc < 0) keep their tables.
+  if (!factors && p.Nsc > 0)
+    for (int k = 1; k <= n; ++k)
+      for (int i = 1; i <= 9; ++i) p.Scat(k).Table(i) = 0.0f;
+}
+
+}  // namespace
+
+void Global_Options_And_Controls() {
+  RD::Run_Record& run = RD::Run;
+  if (run.Cry == 2) FE::Stop_Not_Available("Cry 2 (Monte Carlo search)");
+  if (run.NLI > 0) FE::Stop_Not_Available("NLI " + i0(run.NLI) + " (global linear restraints)");
+  if (run.Cry == 3) FE::Stop_Not_Available("Cry 3 (simulated annealing)");
+  if (run.Cry != 0) FE::Stop_Not_Available("Cry " + i0(run.Cry) + " (runs other than profile refinement)");
+
+  // Output files of the run; the run-parameter file grows by one block per run of the job.
+  if (run.Sym > 0) open_or_stop(3);
+  if (run.Rpa > 0) open_or_stop(4);
+  if (run.Sym == 1) vx::rt::write(3, "(1x,a)", title_text());
+  if (run.Rpa > 0) write_run_parameter_records();
+
+  for (int p = 1; p <= run.NPATT; ++p) {
+    RD::Pattern_Record& t = RD::Pattern(p);
+    if (t.Int != 0) continue;
+    // A merged list needs more than one phase; the run-parameter block above keeps the value as given.
+    if (run.Nph == 1) t.Ls3 = 0;
+  }
+
+  // Patterns that are calculated, or a global search, are a single pass.
+  for (int p = 1; p <= run.NPATT; ++p) {
+    const int job = std::abs(RD::Pattern(p).Job);
+    if (!(job == 0 || job == 1 || job == 4)) run.NCY = 1;
+  }
+  if (run.Cry >= 2) run.NCY = 1;
+
+  for (int p = 1; p <= run.NPATT; ++p)
+    if (RD::Pattern(p).Int == 0) freeze_excluded_background(RD::Pattern(p));
+
+  for (int p = 1; p <= run.NPATT; ++p)
+    if (RD::Pattern(p).Nsc != 0) user_scattering_factors(p);
+
+  for (int p = 1; p <= run.NPATT; ++p)
+    if (RD::Pattern(p).Res != 0)
+      FE::Stop_Not_Available("Res " + i0(RD::Pattern(p).Res) + " (instrumental resolution file)");
+}
+
+void Radiation_Index(int pattern) {
+  RD::Pattern_Record& p = RD::Pattern(pattern);
+  p.Radiation_Index = 0;
+  if (!(p.Job == 0 || p.Job == 2 || std::abs(p.Job) == 4)) return;
+  // Cr, Fe, Cu, Mo K-alpha: the first one shorter than the pattern's wavelength plus a margin.
+  static const float anode[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
+  const float w = p.Lambda1 + 0.1f;
+  p.Radiation_Index = 5;
+  for (int k = 1; k <= 4; ++k)
+    if (anode[k - 1] < w) {
+      p.Radiation_Index = k;
+      return;
+    }
+}
+
+}  // namespace Vardex_Setup::detail

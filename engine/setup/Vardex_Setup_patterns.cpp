@@ -1,0 +1,360 @@
+// Run set-up, per pattern: the conditions read from the codes, the pattern parameters and observed data, and
+// the initial background at every point.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "math/orvl_math_general.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
+#include "rt/array.hpp"
+#include "rt/intrinsics.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
+
+namespace Vardex_Setup::detail {
+
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace RD = Vardex_Run_Data;
+namespace MG = orvl_math_general;
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+constexpr int Correction_Unit = 25;
+// First global parameter slot of the background (coefficients or heights of the background points).
+constexpr int Back_Slot = 14;
+
+std::string i0(int v) { return std::to_string(v); }
+
+// The background kind as it was written in the control file: the record keeps |Nba| and its sign apart.
+int signed_nba(const RD::Pattern_Record& p) { return p.Nba_Sign < 0 ? -p.Nba : p.Nba; }
+
+// Rows of a point column that may be written: the pattern's points, never past what the array holds.
+int rows(const vx::rt::Mat<float>& a, int n) { return std::clamp(n, 0, a.extent(1)); }
+
+// ---------------------------------------------------------------------------------------- correction file
+
+// Table form: after the title line, one list-directed record of abscissa and correction per entry, up to the
+// table's capacity; the end of the file ends it. A record that cannot be read still takes its place in the
+// table, as it always has, so that entries keep their numbering in the file.
+void read_correction_table(int n) {
+  RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(n);
+  t.N = 0;
+  for (int i = 1; i <= D::NPRC; ++i) {
+    float x = t.X(i), y = t.Y(i);
+    vx::rt::IoStatus st = vx::rt::read_list(Correction_Unit, x, y);
+    if (st.end_of_file()) break;
+    t.X(i) = x;
+    t.Y(i) = y;
+    ++t.N;
+  }
+}
+
+void read_correction_file(int n) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  // The function form belongs to the corrections of the observed data, which this build does not carry.
+  if (p.Cor == 2) FE::Stop_Not_Available("Cor 2 (intensity correction given by a function)");
+  FE::Open_Job_Files(21, n, 1);
+  if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
+  std::string title;
+  vx::rt::IoStatus st = vx::rt::read_line(Correction_Unit, title);
+  if (p.Cor == 1) {
+    RD::Intensity_Correction_Table(n).N = 0;
+    if (st.ok()) read_correction_table(n);
+  }
+  vx::rt::close(Correction_Unit);
+}
+
+// ---------------------------------------------------------------------------------------- points check
+
+// The calculated pattern's count from its range, kept inside the int range so that the check, not the
+// conversion, decides; a range that gives no number (zero step over an empty range) has no points.
+int points_of_range(float thmin, float step, float thmax) {
+  const float r = (thmax - thmin) / step + 1.5f;
+  if (std::isnan(r)) return 0;
+  if (r >= 2147483520.0f) return INT_MAX;
+  if (r <= -2147483520.0f) return INT_MIN;
+  return static_cast<int>(r);
+}
+
+void points_check(int npts) {
+  if (npts <= D::MaxPOINT) return;
+  vx::rt::write(Listing_Unit, "(a,i5,a,/,5x,i5,a)", " => Program can handle only", D::MaxPOINT, " points", npts,
+                " points were input");
+  FE::Write_Line(" Too many data points NPTS>MaxPOINT!");
+  FE::Fatal_Stop(" Too many data points ", 1);
+}
+
+// ---------------------------------------------------------------------------------------- observed data
+
+void read_observed_pattern(int n) {
+  RD::Pattern_Record& p = RD::Pattern(n);
+  std::string text = vx::rt::trim(vx::rt::sformat("(a,i2)", " => Reading intensity file of pattern ", n));
+  text += "  " + FE::Data_File_Name(n).trimmed();
+  if (!FE::Data_File_Ext(n).blank()) text += FE::Data_File_Ext(n).trimmed();
+  FE::Write_Line(vx::rt::fit(text, 256));
+
+  Vardex_Pattern_Data::Read_Profile_Data(n);
+
+  if (p.Step_Constant == 0 && p.Prf == 1) p.Prf = -3;
+  if (p.Iwg == 2) {
+    const int m = rows(D::VAR, p.NPTS);
+    for (int i = 1; i <= m; ++i) D::VAR(i, n) = 1.0f;
+  } else if (p.Iwg == 3) {
+    FE::Stop_Not_Available("Iwg 3 (variance-correction file)");
+  }
+}
+
+void build_calculated_abscissae(int n) {
+  RD::Pattern_Record& p = RD::Pattern(n);
+  p.Step_Constant = 1;
+  const int npts = points_of_range(p.Thmin, p.Step, p.Thmax);
+  // The check comes before any point is stored.
+  points_check(npts);
+  p.NPTS = std::max(npts, 0);
+  const int m = rows(D::TXV, p.NPTS);
+  for (int i = 1; i <= m; ++i) D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
+  // The spare row beyond the last point, for the look-ups of the profile calculation.
+  if (p.NPTS >= 1 && p.NPTS + 1 <= D::TXV.extent(1))
+    D::TXV(p.NPTS + 1, n) = p.Thmin + static_cast<float>(p.NPTS) * p.Step;
+}
+
+// ---------------------------------------------------------------------------------------- backgrounds
+
+float background_coefficient(const RD::Pattern_Record& p, int k) { return p.Glb(Back_Slot - 1 + k); }
+
+// B1 + B2 g + ... + B9 g^8 + B10/x + B11/x^2 + B12/x^3 with g = x/Bkpos - 1. A term whose coefficient is 0
+// adds nothing, so an origin or abscissa at 0 matters only to the terms that are used; a used term that
+// cannot be evaluated stops the run rather than fill the pattern with values that are not numbers.
+void polynomial_background(int n) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  vx::rt::FVec<float, 12> b{};
+  for (int k = 1; k <= 12; ++k) b(k) = background_coefficient(p, k);
+  bool powers_used = false, inverses_used = false;
+  for (int k = 2; k <= 9; ++k) powers_used = powers_used || b(k) != 0.0f;
+  for (int k = 10; k <= 12; ++k) inverses_used = inverses_used || b(k) != 0.0f;
+  if (powers_used && p.Bkpos == 0.0f)
+    FE::Fatal_Stop(" Background polynomial with its origin at 0: give a non-zero Bkpos ", 1);
+  const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
+  for (int i = 1; i <= m; ++i) {
+    const float x = D::TXV(i, n);
+    if (inverses_used && x == 0.0f)
+      FE::Fatal_Stop(" Background polynomial with inverse terms at a point at 0 ", 1);
+    float bk = b(1);
+    if (powers_used) {
+      const float g = x / p.Bkpos - 1.0f;
+      for (int k = 2; k <= 9; ++k)
+        if (b(k) != 0.0f) bk += b(k) * vx::rt::powi(g, k - 1);
+    }
+    if (inverses_used)
+      for (int k = 10; k <= 12; ++k)
+        if (b(k) != 0.0f) bk += b(k) / vx::rt::powi(x, k - 9);
+    D::BK(i, n) = bk;
+  }
+}
+
+// 24 Chebychev terms over the pattern's range.
+void chebychev_background(int n) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  const float mid = (p.Thmax + p.Thmin) / 2.0f;
+  const float width = p.Thmax - p.Thmin;
+  const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
+  for (int i = 1; i <= m; ++i) {
+    // A range of no width puts every point at its middle.
+    float u = width != 0.0f ? 2.0f * (D::TXV(i, n) - mid) / width : 0.0f;
+    u = std::clamp(u, -1.0f, 1.0f);
+    const float t = std::acos(u);
+    float bk = background_coefficient(p, 1);
+    for (int k = 1; k <= 23; ++k) bk += background_coefficient(p, k + 1) * std::cos(static_cast<float>(k) * t);
+    D::BK(i, n) = bk;
+  }
+}
+
+// 18 terms of a cosine series in the abscissa, taken in degrees.
+void cosine_background(int n) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  const float f = 1.0f;  // the time-of-flight scaling 180/Thmax is not on this road
+  const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
+  for (int i = 1; i <= m; ++i) {
+    const float x = D::TXV(i, n);
+    float bk = background_coefficient(p, 1);
+    for (int k = 1; k <= 17; ++k) bk += background_coefficient(p, k + 1) * MG::cosd_sp(static_cast<float>(k) * f * x);
+    D::BK(i, n) = bk;
+  }
+}
+
+// The background file of the pattern: after its title, the background of every point, either as one list
+// (equally spaced points) or one line of abscissa and background per point, comment lines beginning with "!".
+void background_file(int n) {
+  constexpr int Bac_Unit = 12;
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  FE::Open_Job_Files(12, n, 1);
+  if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
+  std::string record;
+  if (!vx::rt::read_line(Bac_Unit, record).ok()) FE::Fatal_Stop(" End of file *.BAC ", 1);
+  const int npts = rows(D::BK, p.NPTS);
+  if (p.Step_Constant == 1) {
+    // Values the list leaves unset (a slash or null values) keep what the column held.
+    std::vector<float> bk(static_cast<size_t>(npts));
+    for (int i = 1; i <= npts; ++i) bk[static_cast<size_t>(i - 1)] = D::BK(i, n);
+    vx::rt::IoStatus st = vx::rt::read_list(Bac_Unit, bk);
+    if (st.end_of_file()) FE::Fatal_Stop(" End of file *.BAC ", 1);
+    // A value that is not a number would otherwise leave the background half read without a word.
+    if (!st.ok()) FE::Fatal_Stop(" Error reading file *.BAC ", 1);
+    for (int i = 1; i <= npts; ++i) D::BK(i, n) = bk[static_cast<size_t>(i - 1)];
+  } else {
+    int i = 0;
+    while (i < npts && vx::rt::read_line(Bac_Unit, record).ok()) {
+      const std::string line = vx::rt::adjustl(record);
+      if (!line.empty() && line[0] == '!') continue;
+      float x = 0.0f, y = 0.0f;
+      if (!vx::rt::read_list_from(line, x, y).ok()) break;
+      D::BK(++i, n) = y;
+    }
+  }
+  vx::rt::close(Bac_Unit);
+}
+
+// Interpolation between the background points, linear or by a natural cubic spline.
+void interpolated_background(int n, bool spline) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  const int nb = std::min(p.Nba, D::IBACP);
+  const int npts = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
+  if (nb < 1 || npts < 1) return;
+
+  // Nodes: the background points and, when they stop short of the range, one more at its end. The extra
+  // node is local: the pattern's points and heights stay as they are.
+  vx::rt::Vec<float> px(nb + 1), ph(nb + 1);
+  for (int j = 1; j <= nb; ++j) {
+    px(j) = p.Back_Pos(j);
+    ph(j) = p.Glb(Back_Slot - 1 + j);
+  }
+  int nn = nb;
+  if (spline ? px(nb) < p.Thmax : px(nb) <= p.Thmax) {
+    ++nn;
+    px(nn) = p.Thmax;
+    ph(nn) = ph(nb);
+  }
+
+  // Leading part: the points before the first background point take its height.
+  int j0 = 1;
+  if (spline ? px(1) > p.Thmin : px(1) >= p.Thmin) {
+    if (p.Step_Constant == 1) {
+      const float r = (px(1) - p.Thmin) / p.Step + 1.5f;
+      j0 = std::isfinite(r) ? static_cast<int>(std::clamp(r, -1.0f, static_cast<float>(npts + 1))) : 1;
+    } else {
+      vx::rt::Vec<float> x(npts);
+      for (int i = 1; i <= npts; ++i) x(i) = D::TXV(i, n);
+      j0 = MG::locate_r(x, npts, px(1));
+    }
+    j0 = std::max(j0, 1);
+    // Never past the pattern's own points, however far beyond its range the first point lies; such a
+    // pattern is all leading part.
+    for (int i = 1; i <= std::min(j0, npts); ++i) D::BK(i, n) = ph(1);
+  }
+
+  if (spline) {
+    vx::rt::Vec<float> y2(nn);
+    MG::spline(px, ph, nn, 9.9e32f, 9.9e32f, y2);
+    for (int i = j0; i <= npts; ++i) {
+      float y = 0.0f;
+      MG::splint(px, ph, y2, nn, D::TXV(i, n), y);
+      D::BK(i, n) = y;
+    }
+    return;
+  }
+
+  int j = 2;
+  for (int i = j0; i <= npts; ++i) {
+    const float x = D::TXV(i, n);
+    while (j <= nn && px(j) <= x) ++j;
+    if (j > nn) {
+      // At or beyond the last node: its height, rather than whatever the column held before.
+      D::BK(i, n) = ph(nn);
+      continue;
+    }
+    const float dp = px(j) - px(j - 1);
+    const float s = std::fabs(dp) <= 1.0e-4f ? 0.0f : (ph(j) - ph(j - 1)) / dp;
+    D::BK(i, n) = ph(j - 1) + s * (x - px(j - 1));
+  }
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------------------------------------ steps
+
+void Pattern_Conditions(int pattern) {
+  RD::Pattern_Record& p = RD::Pattern(pattern);
+  if (RD::Run.Cry != 0) FE::Stop_Not_Available("Cry not 0 (single-crystal, integrated-intensity and annealing runs)");
+
+  if (p.Npr == 8) FE::Stop_Not_Available("Npr 8 (numerical profile file)");
+  if (p.Cor != 0) read_correction_file(pattern);
+
+  const int nba = signed_nba(p);
+  p.Background_File_Flag = (nba == 1 || nba == -2 || nba == -3) ? RD::L_True : RD::L_False;
+
+  p.Xray_Pattern_Flag = (p.Job == 0 || p.Job == 2) ? 1 : 0;
+  if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
+  if (p.Job < 0) FE::Stop_Not_Available("Job " + i0(p.Job) + " (time-of-flight data)");
+  if (p.Job == 4) FE::Stop_Not_Available("Job 4 (electron diffraction)");
+  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
+  if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
+  if (nba == -2) p.Ppl = 2;
+}
+
+void Pattern_Parameters_And_Data(int pattern) {
+  RD::Pattern_Record& p = RD::Pattern(pattern);
+  if (p.Uni == 10) FE::Stop_Not_Available("Uni 10 (Laue data)");
+  if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
+
+  const float lambda = p.Glb(9);
+  if (p.Glb_Code(9) > 0.5f && lambda > 0.01f && p.Uni == 0) {
+    p.Lambda1 = lambda;
+    p.Lambda2 = lambda;
+  }
+
+  const int job = std::abs(p.Job);
+  if (job <= 1 || job == 4) {
+    read_observed_pattern(pattern);
+    points_check(p.NPTS);
+  } else {
+    build_calculated_abscissae(pattern);
+  }
+
+  if (p.Nba == 2 && p.Nba_Sign < 0) FE::Stop_Not_Available("Nba -2 (background by Fourier filtering)");
+}
+
+void Initial_Background(int pattern) {
+  const RD::Pattern_Record& p = RD::Pattern(pattern);
+  if (p.Int != 0) return;
+  if (p.More == 2 || p.More == 3) FE::Stop_Not_Available("background profiles of a pattern (More 2 or 3)");
+
+  const int nba = signed_nba(p);
+  if (nba == 0 || nba == -3) {
+    polynomial_background(pattern);
+  } else if (nba == -1) {
+    FE::Stop_Not_Available("Nba -1 (Debye-like background terms)");
+  } else if (nba == -5) {
+    chebychev_background(pattern);
+  } else if (nba == -4) {
+    cosine_background(pattern);
+  } else if (nba == -2) {
+    FE::Stop_Not_Available("Nba -2 (background by Fourier filtering)");
+  } else if (nba == 1) {
+    background_file(pattern);
+  } else {
+    interpolated_background(pattern, nba <= -6);
+  }
+}
+
+}  // namespace Vardex_Setup::detail

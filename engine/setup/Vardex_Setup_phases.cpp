@@ -1,0 +1,362 @@
+// Run set-up: the phase loop body (symmetry values, atom table values, occupancies and cell content,
+// profile values and cell volumes per pattern, reflections and chemical species per pattern).
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Engine.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "math/orvl_math_general.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "scattering/ORVL_Chemical_Tables.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Vardex_Setup::detail {
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace CT = ORVL_Chemical_Tables;
+namespace MG = orvl_math_general;
+
+constexpr int Out = 7;
+
+std::string i0(int v) { return std::to_string(v); }
+
+// First atom row of the phase: the atoms of the phases before it come first.
+int atom_offset(int phase) {
+  int f = 0;
+  for (int k = 1; k < phase; ++k) f += RD::Phase(k).Nat;
+  return f;
+}
+
+int pattern_count() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
+
+bool contributes(int phase, int pattern) { return RD::Phase_Pattern(phase, pattern).Contributes != 0; }
+
+vx::rt::V3<float> position(const RD::Control_Atom_Record& a) { return {a.Val(1), a.Val(2), a.Val(3)}; }
+
+bool multipolar_keyword(std::string_view typ) {
+  for (const char* k : {"MULT", "DIPO", "QUAD", "HXAP", "DISP", "MPOL"})
+    if (vx::rt::same(typ, k)) return true;
+  return false;
+}
+
+// The phase kinds and options whose set-up this build does not carry stop the run before anything is set.
+void gate_phase(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (RD::Run.Cry != 0)
+    FE::Stop_Not_Available("Cry " + i0(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
+  if (ph.Jbt != 0 && ph.Jbt != 2)
+    FE::Stop_Not_Available("Jbt " + i0(ph.Jbt) + " (phases other than crystal structures and profile matching)");
+  if (ph.Isy == 2 || ph.Isy == -2) FE::Stop_Not_Available("Isy " + i0(ph.Isy) + " (magnetic symmetry of a phase)");
+  if (std::abs(ph.Jdi) == 2) FE::Stop_Not_Available("Jdi " + i0(ph.Jdi) + " (multiple-cell matrix)");
+  if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in the phase set-up");
+  if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors (Nvk " + i0(ph.Nvk) + ")");
+  if (ph.ModS != 0) FE::Stop_Not_Available("hkl-dependent shift models (ModS " + i0(ph.ModS) + ")");
+  const int f = atom_offset(phase);
+  for (int i = 1; i <= ph.Nat; ++i)
+    if (multipolar_keyword(RD::Atoms(f + i).Typ.view()))
+      FE::Stop_Not_Available("multipolar and orbital form factors (" + RD::Atoms(f + i).Typ.trimmed() + ")");
+  for (int p = 1; p <= pattern_count(); ++p) {
+    if (!contributes(phase, p)) continue;
+    const RD::Pattern_Record& pat = RD::Pattern(p);
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
+    if (pat.Uni != 0)
+      FE::Stop_Not_Available("Uni " + i0(pat.Uni) + " in the phase set-up (time of flight, energy, Laue)");
+    if (pat.Int != 0) FE::Stop_Not_Available("integrated-intensity patterns (Int " + i0(pat.Int) + ")");
+    if (std::abs(pp.Irf) == 4) FE::Stop_Not_Available("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
+  }
+}
+
+// ---------------------------------------------------------------- symmetry values
+
+// Laue class, centric code and the axes and lattice of the symmetry services for the phase.
+void phase_symmetry_values(int phase) {
+  RD::Phase_Record& ph = RD::Phase(phase);
+  if (ph.Isy == 0) {
+    ph.Laue = CS::Laue_Class_Number(ph.SpG.Laue_Class.view());
+    ph.Cen = ph.SpG.Centrosymmetry_Code > 0 ? ph.SpG.Centrosymmetry_Code : 1;
+    if (ph.SpG.Number == 0) {
+      std::string symbol = vx::rt::trim(ph.SpG.HM_Symbol.view());
+      if (symbol.empty()) symbol = vx::rt::trim(ph.SpaceGroup_Symbol.view());
+      const std::string msg = " Space Group Symbol " + symbol + " is illegal: reflections cannot be generated!";
+      FE::Fatal_Stop(msg.substr(0, std::min<size_t>(msg.size(), 132)), 1);
+    }
+    CS::Lattice_Centring_Vectors(ph.SpG.HM_Symbol.view());
+    CS::Current_Hexagonal_Axes = ph.SpG.Hexagonal_Axes;
+  } else {
+    CS::Current_Hexagonal_Axes = ph.Laue >= 8 && ph.Laue <= 12;
+  }
+}
+
+// ---------------------------------------------------------------- atom table values
+
+bool has_atom_part(const RD::Phase_Record& ph) {
+  const int jbt = std::abs(ph.Jbt);
+  return !(jbt == 3 || (jbt == 2 && ph.Nat == 0));
+}
+
+// Site multiplicities, covalent radii and chemical occupancies of the phase's atoms.
+void atom_table_values(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int f = atom_offset(phase);
+  const float g = static_cast<float>(ph.SpG.Multiplicity);
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(f + i);
+    RD::Atom_Setup_Record& s = RD::Atom_Setup(f + i);
+    if (ph.Jbt == 0) {
+      const bool by_label = a.N_t == 1 || a.N_t == 4 || a.N_t == 5;
+      s.Covalent_Radius = CT::Covalent_Radius_Of(by_label ? a.Atom.view() : a.Typ.view());
+    }
+    s.Mult = CS::Position_Multiplicity(position(a), ph.SpG);
+    // A position the symmetry services cannot place has no multiplicity; no occupancy is derived from it.
+    s.Chem_Occ = s.Mult > 0 ? a.Val(5) * g / static_cast<float>(s.Mult) : 0.0f;
+  }
+}
+
+// ---------------------------------------------------------------- occupancies and content
+
+void occupancy_and_content(int phase) {
+  RD::Phase_Record& ph = RD::Phase(phase);
+  RD::Phase_Setup_Record& ps = RD::Phase_Setup_Values(phase);
+  const int f = atom_offset(phase);
+  if (ph.Nat >= 1) {
+    float site = RD::Atom_Setup(f + 1).Chem_Occ;
+    if (ph.Nat >= 2) {
+      const RD::Control_Atom_Record& a1 = RD::Atoms(f + 1);
+      const RD::Control_Atom_Record& a2 = RD::Atoms(f + 2);
+      const float d = std::fabs(a1.Val(1) - a2.Val(1)) + std::fabs(a1.Val(2) - a2.Val(2)) +
+                      std::fabs(a1.Val(3) - a2.Val(3));
+      if (d < 0.001f) site += RD::Atom_Setup(f + 2).Chem_Occ;
+    }
+    ps.First_Site_Factor = site;
+  }
+  float total = 0.0f, atz = 0.0f;
+  List_Atom_Masses(phase, total, atz, true);
+  if (!(ph.ATZ >= 2.0f && Vardex_Engine::Sequential_Flag == 0)) ph.ATZ = atz;
+}
+
+// ---------------------------------------------------------------- profile values per pattern
+
+void cell_volume(int phase, int pattern) {
+  const auto& c = RD::Phase_Pattern(phase, pattern).Cell;
+  const float ca = MG::cosd_sp(c(4)), cb = MG::cosd_sp(c(5)), cg = MG::cosd_sp(c(6));
+  const float r = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+  // A cell whose angles admit no volume keeps 0 rather than a NaN that would spread into the kernels.
+  RD::Phase_Cell_Volume(phase, pattern) = r > 0.0f ? c(1) * c(2) * c(3) * std::sqrt(r) : 0.0f;
+}
+
+// Starting values that would stall a derivative or a refinement, repaired as the profile report goes.
+void guard_starting_values(int phase, int pattern) {
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  if (std::abs(RD::Phase(phase).Jbt) == 2 && std::fabs(pp.Code(1)) >= 1.0e-7f) {
+    FE::Write_Message(" Scale factor fixed for phase:", phase, 0.0f, 1);
+    pp.Code(1) = 0.0f;
+  }
+  if (pat.Nor == 1 && std::fabs(pp.Code(12)) >= 0.2f && std::fabs(pp.Val(12) - 1.0f) <= 1.0e-5f) pp.Val(12) = 0.999f;
+  if (pp.Npr == 7 && (pp.Val(15) < 0.0f || pp.Val(16) < 0.0f)) {
+    FE::Write_Line(" Input X and/or Y parameters negative!");
+    FE::Write_Line("                (value fixed at 0.001)");
+    if (pp.Val(15) < 0.0f) pp.Val(15) = 0.001f;
+    if (pp.Val(16) < 0.0f) pp.Val(16) = 0.001f;
+  }
+}
+
+void working_matrices(int phase) {
+  const ORVL_Cell_Metrics::Cell_Type& cell = RD::Phase(phase).Cell;
+  RD::Phase_Setup_Record& ps = RD::Phase_Setup_Values(phase);
+  ps.Cr_Orth = cell.Cr_Orth_cel;
+  ps.Orth_Cr = cell.Orth_Cr_cel;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) ps.Orth_Cr_T(i, j) = cell.Orth_Cr_cel(j, i);
+}
+
+void profile_values(int phase) {
+  for (int p = 1; p <= pattern_count(); ++p) {
+    if (!contributes(phase, p)) continue;
+    cell_volume(phase, p);
+    guard_starting_values(phase, p);
+    working_matrices(phase);
+  }
+}
+
+// ---------------------------------------------------------------- per-pattern preparation
+
+void load_working_profile(int phase, int pattern) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const auto& v = pp.Val;
+  RD::Pattern_UVWXY_Record& w = RD::Pattern_UVWXY(pattern);
+  w.U(1) = v(3);
+  w.V(1) = v(4);
+  w.W(1) = v(5);
+  const bool own_second = RD::Pattern(pattern).Negative_Ratio == 1;
+  w.U(2) = own_second ? v(43) : v(3);
+  w.V(2) = own_second ? v(44) : v(4);
+  w.W(2) = own_second ? v(45) : v(5);
+  if (pp.Npr == 7) {
+    w.X = v(15);
+    w.Y = v(16);
+  }
+  auto& q = RD::Cell_Work.Q;
+  q(1, 1) = v(6);
+  q(2, 2) = v(7);
+  q(3, 3) = v(8);
+  q(1, 2) = v(11);
+  q(1, 3) = v(10);
+  q(2, 3) = v(9);
+}
+
+void reflection_source(int phase, int pattern) {
+  const int irf = RD::Phase_Pattern(phase, pattern).Irf;
+  const bool refined = RD::Run.Refine_Pattern(pattern) == 1;
+  if (irf == 0 || irf == -1) {
+    if (!refined) return;
+    FE::Write_Message("Generating reflections for pattern: ", pattern, 0.0f, 1);
+    FE::Write_Message("                      Phase number: ", phase, 0.0f, 1);
+    Vardex_Reflections::Generate_Reflections(pattern, D::MaxREFLX, phase);
+  } else if (irf == 1 || std::abs(irf) == 2 || std::abs(irf) == 3) {
+    FE::Stop_Not_Available("reflection files (Irf " + i0(irf) + ")");
+  } else {
+    FE::Fatal_Stop(" Illegal IRF value ", 1);
+  }
+}
+
+void effective_and_plot_range(int pattern) {
+  RD::Pattern_Record& pat = RD::Pattern(pattern);
+  float lo = pat.Thmin, hi = pat.Thmax;
+  const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
+  if (nex > 0) {
+    if (pat.Excl_Low(1) <= lo && lo < pat.Excl_High(1)) lo = pat.Excl_High(1);
+    if (pat.Excl_Low(nex) < hi && hi <= pat.Excl_High(nex)) hi = pat.Excl_Low(nex);
+  }
+  if (0.01f * pat.Thmax > pat.Plot_Max - pat.Plot_Min) {
+    pat.Plot_Min = lo;
+    pat.Plot_Max = hi;
+  }
+  if (pat.Plot_Min <= 0.0f || pat.Plot_Min < lo) pat.Plot_Min = lo;
+  if (pat.Plot_Max <= 0.0f || pat.Plot_Max > hi) pat.Plot_Max = hi;
+}
+
+void chemical_species(int phase, int pattern) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const int jbt = std::abs(ph.Jbt);
+  if (jbt == 3 || (jbt == 2 && ph.Nat == 0)) return;
+  const int column = std::min(RD::Pattern(pattern).Radiation_Index, 5);
+  Vardex_Scattering_Data::Set_Chemical_Species(pattern, phase, ph.Nat, std::abs(RD::Pattern(pattern).Nsc), column,
+                                               std::abs(pp.Jtyp));
+}
+
+// The phase's block of the pattern's list takes its multiplicity into the Lorentz factor.
+void fold_multiplicities(int phase, int pattern) {
+  int last = 0;
+  for (int k = 1; k <= phase; ++k) last += RD::Phase_Pattern(k, pattern).N_Refl;
+  const int first = last - RD::Phase_Pattern(phase, pattern).N_Refl + 1;
+  if (!D::REFS.allocated() || !D::MLT.allocated()) return;
+  last = std::min(last, D::MLT.extent(1));
+  for (int i = std::max(first, 1); i <= last; ++i)
+    D::REFS(i, 3, pattern) *= static_cast<float>(D::MLT(i, pattern));
+}
+
+void pattern_preparation(int phase) {
+  for (int p = 1; p <= pattern_count(); ++p) {
+    if (!contributes(phase, p)) continue;
+    load_working_profile(phase, p);
+    reflection_source(phase, p);
+    effective_and_plot_range(p);
+    chemical_species(phase, p);
+    fold_multiplicities(phase, p);
+  }
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- atom masses
+
+void List_Atom_Masses(int phase, float& total, float& atz, bool list) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int f = atom_offset(phase);
+  const int nat = ph.Nat;
+  const float g = static_cast<float>(ph.SpG.Multiplicity);
+  total = 0.0f;
+  atz = 0.0f;
+  if (nat <= 0) return;
+  const RD::Control_Atom_Record& a1 = RD::Atoms(f + 1);
+  float e = 1.0f;
+  if (nat > 1) {
+    const RD::Control_Atom_Record& a2 = RD::Atoms(f + 2);
+    e = std::fabs(a1.Val(1) - a2.Val(1)) + std::fabs(a1.Val(2) - a2.Val(2)) + std::fabs(a1.Val(3) - a2.Val(3));
+  }
+  float m = a1.Val(5);
+  if (e < 0.001f) m += RD::Atoms(f + 2).Val(5);
+  const int mult1 = CS::Position_Multiplicity(position(a1), ph.SpG);
+  // Without a multiplicity of the first site there is nothing to normalise by: the content stays 0.
+  if (mult1 <= 0 || g <= 0.0f) return;
+  const float u = g * m / static_cast<float>(mult1);
+  RD::Phase_Setup_Values(phase).First_Site_Factor = u;
+  for (int i = 1; i <= nat; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(f + i);
+    RD::Atom_Setup_Record& s = RD::Atom_Setup(f + i);
+    const int w = CS::Position_Multiplicity(position(a), ph.SpG);
+    s.Mult = w;
+    float o = w > 0 ? a.Val(5) / (static_cast<float>(w) / g) : 0.0f;
+    std::string element;
+    float d = 1.0f;
+    if (a.N_t == 1) {
+      element = a.Typ.sub(2, 3);
+    } else if (a.N_t == 4) {
+      element = a.Atom.sub(1, 2);
+      if (!vx::rt::same(a.Typ.view(), "MULT")) d = a.Val(20);
+    } else {
+      element = a.Typ.sub(1, 2);
+    }
+    element = vx::rt::upper(element);
+    if (element[1] < 'A' || element[1] > 'Z') element[1] = ' ';
+    // u is not zero only when the first site is occupied; an empty first site leaves o as it is.
+    if (u != 0.0f) o /= u;
+    s.Chem_Occ = o;
+    const float mass = d * CT::Atomic_Weight_Of(element);
+    total += static_cast<float>(w) * o * mass;
+    if (list)
+      vx::rt::write(Out, "(a,a4,a,a2,a,f10.4)", "      -> Atom: ", a.Typ.view(), ",  Chemical element: ", element,
+                    "  Atomic Mass: ", mass);
+  }
+  atz = u * u * total;
+}
+
+// ---------------------------------------------------------------- the phase loop body
+
+void Phase_Setup(int phase) {
+  gate_phase(phase);
+  RD::Phase_Record& ph = RD::Phase(phase);
+  // Nothing of an earlier job in the same program run may stand for this phase's values.
+  RD::Phase_Setup_Values(phase) = RD::Phase_Setup_Record{};
+  for (int p = 1; p <= D::NPATT; ++p) RD::Phase_Cell_Volume(phase, p) = 0.0f;
+  // Symmetry and atom table.
+  phase_symmetry_values(phase);
+  const bool atoms = has_atom_part(ph);
+  if (atoms) {
+    MG::set_epsg(0.001f);
+    atom_table_values(phase);
+    // Occupancies, ATZ and content of the cell, for crystal structures.
+    if (ph.Jbt == 0) occupancy_and_content(phase);
+  }
+  MG::set_epsg_default();
+  // Profile values and cell volumes per pattern, then the reflections and species per pattern.
+  profile_values(phase);
+  pattern_preparation(phase);
+}
+
+}  // namespace Vardex_Setup::detail

@@ -1,0 +1,317 @@
+// Run set-up, after the phases: the second parameter numbering, fixed structures, parameter limits, the
+// names and start values of the refined parameters, the final checks and the calculation modes.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "codes/Vardex_Refinement_Codes.hpp"
+#include "controlfile/Vardex_Parameter_Names.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/array.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "scattering/ORVL_Chemical_Tables.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Vardex_Setup::detail {
+
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace RD = Vardex_Run_Data;
+namespace RC = Vardex_Refinement_Codes;
+namespace CT = ORVL_Chemical_Tables;
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+constexpr int Symmetry_Unit = 3;
+constexpr int Pattern_Slots = 300;
+constexpr int Phase_Slots = 1800;
+constexpr int Atom_Slots = 64;
+// Phase slots of the cell constants a, b, c, alpha, beta, gamma.
+constexpr int First_Cell_Slot = 6;
+constexpr int Last_Cell_Slot = 11;
+
+int patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
+int phases() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
+
+bool in(const auto& v, int i) { return v.allocated() && i >= v.lbound() && i <= v.ubound(); }
+
+// Parameter tables read by a number that comes from the control file: a number outside them reads as 0.
+float at(const vx::rt::Vec<float>& v, int i) { return in(v, i) ? v(i) : 0.0f; }
+int at(const vx::rt::Vec<int>& v, int i) { return in(v, i) ? v(i) : 0; }
+
+void listing(std::string_view line) { vx::rt::write_line(Listing_Unit, line); }
+
+// Limits given to refined parameters: the report, then the conversion of cell limits. Only the road where
+// no cell constant carries a limit is built; a limited cell constant would change the limits of the
+// reciprocal metric, which this build does not do.
+void Parameter_Limits() {
+  const RD::Run_Record& run = RD::Run;
+  if (run.Nre <= 0) return;
+  listing("");
+  listing(" => The following parameter limits have been read:");
+  listing("");
+  for (int i = 1; i <= run.Nre; ++i) {
+    const int n = at(D::ILI, i);
+    vx::rt::write(Listing_Unit, "(a,i4,a,2f10.4,a,f10.4,i5)", "  -> Parameter no.: ", n, " Limits: ",
+                  at(D::VLIM1, n), at(D::VLIM2, n), " Step for SA & BoundaryCond: ", at(D::DVX, i),
+                  at(D::JPOUT, i));
+  }
+  for (int p = 1; p <= patterns(); ++p) {
+    if (run.Refine_Pattern(p) != 1) continue;
+    for (int ph = 1; ph <= phases(); ++ph) {
+      const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
+      for (int i = 1; i <= run.Nre; ++i) {
+        const int n = at(D::ILI, i);
+        for (int s = First_Cell_Slot; s <= Last_Cell_Slot; ++s) {
+          if (n > 0 && pp.Num(s) == n) FE::Stop_Not_Available("limits on cell parameters");
+        }
+      }
+    }
+  }
+}
+
+// Start values of the cell constants: the parameter table holds the reciprocal metric, the refined
+// parameter is the constant itself. Phases in hexagonal axes refine a and c only.
+void Cell_Start_Values() {
+  for (int p = 1; p <= patterns(); ++p) {
+    for (int ph = 1; ph <= phases(); ++ph) {
+      const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
+      const int laue = RD::Phase(ph).Laue;
+      auto take = [&](int slot) {
+        const int n = pp.Num(slot);
+        if (n != 0 && in(D::VALX, n)) D::VALX(n) = pp.Cell(slot - First_Cell_Slot + 1);
+      };
+      if (laue >= 8 && laue <= 12) {
+        take(6);
+        take(8);
+      } else {
+        for (int s = First_Cell_Slot; s <= Last_Cell_Slot; ++s) take(s);
+      }
+    }
+  }
+}
+
+void Names_And_Start_Values() {
+  const int npar = RD::Run.N_Refined;
+  if (npar <= 0) return;
+  Vardex_Parameter_Names::Parameter_Names(npar);
+  listing("");
+  listing("     --------------------------------------------------------------");
+  listing("      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
+  listing("     --------------------------------------------------------------");
+  listing("");
+  Cell_Start_Values();
+  for (int n = 1; n <= npar; ++n) {
+    const std::string name = in(D::NAMPAR, n) ? vx::rt::adjustr(D::NAMPAR(n).view()) : std::string(20, ' ');
+    vx::rt::write(Listing_Unit, "(5x,a,i4,a,a,g18.8)", " ->  Parameter number ", n, "   -> Symbolic Name: ", name,
+                  at(D::VALX, n));
+  }
+}
+
+// ---------------------------------------------------------------------------------------- final checks
+
+// Whether parameter number j refines anything; a hit among the atoms counts for the atom's phase.
+bool Parameter_Used(int j) {
+  for (int p = 1; p <= patterns(); ++p) {
+    const RD::Pattern_Record& pat = RD::Pattern(p);
+    for (int s = 1; s <= Pattern_Slots; ++s)
+      if (pat.Glb_Num(s) == j) return true;
+    for (int ph = 1; ph <= phases(); ++ph) {
+      const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
+      for (int s = 1; s <= Phase_Slots; ++s)
+        if (pp.Num(s) == j) return true;
+    }
+  }
+  int row = 0;
+  for (int ph = 1; ph <= phases(); ++ph) {
+    const int nat = std::max(RD::Phase(ph).Nat, 0);
+    for (int a = 1; a <= nat && row < D::NATS; ++a) {
+      const RD::Control_Atom_Record& atom = RD::Atoms(++row);
+      for (int s = 1; s <= Atom_Slots; ++s) {
+        if (atom.Num(s) == j) {
+          ++RD::Refined_Atom_Parameters(ph);
+          return true;
+        }
+      }
+    }
+  }
+  for (int ph = 1; ph <= phases(); ++ph) {
+    const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
+    for (int v = 1; v <= nvk; ++v)
+      for (int c = 1; c <= 3; ++c)
+        if (RD::Restraints(ph).Kvec(v).Num(c) == j) return true;
+  }
+  for (int ph = 1; ph <= phases(); ++ph) {
+    const int set = RD::Phase(ph).Domain_Set;
+    if (set < 1 || set > RD::N_DOMAIN_SETS) continue;
+    const RD::Magnetic_Domain_Set& ds = RD::Run.Domain_Sets(set);
+    const int nd = std::clamp(ds.N_Domains, 0, 24);
+    for (int d = 1; d <= nd; ++d)
+      for (int c = 1; c <= 2; ++c)
+        if (ds.Param(c, d) == static_cast<float>(j)) return true;
+  }
+  return false;
+}
+
+// A refined parameter that nothing refers to leaves an empty row and column in the normal matrix.
+void Hole_Check() {
+  RD::Refined_Atom_Parameters.fill(0);
+  const int npar = RD::Run.N_Refined;
+  if (npar <= 0) return;
+  bool hole = false;
+  for (int j = 1; j <= npar; ++j) {
+    if (Parameter_Used(j)) continue;
+    hole = true;
+    FE::Write_Message(" => Hole in the matrix!, missing element:", j, 0.0f, 1);
+    vx::rt::write(Listing_Unit, "(a,i3,a)", " => Hole in the matrix!, element ", j, "in the Normal matrix is missing");
+  }
+  if (hole) FE::Fatal_Stop(" Hole(s) in the Normal Matrix ", 1);
+}
+
+// Points of zero variance would get an infinite weight.
+void Zero_Counts() {
+  for (int p = 1; p <= patterns(); ++p) {
+    const RD::Pattern_Record& pat = RD::Pattern(p);
+    if (pat.Int != 0) continue;
+    if (!D::VAR.allocated() || !D::Y.allocated() || !D::TXV.allocated() || p > D::VAR.extent(2)) continue;
+    const int npts = std::min({pat.NPTS, D::VAR.extent(1), D::Y.extent(1), D::TXV.extent(1)});
+    for (int i = 1; i <= npts; ++i) {
+      if (D::VAR(i, p) > 1.0e-6f) continue;
+      vx::rt::write(Listing_Unit, "(a,i7,a,f14.4,a)", " => Zero counts at step no.", i, " at 2theta/TOF/E(KeV): ",
+                    D::TXV(i, p), "  Intensity fixed to 1.0 and variance to 1E6");
+      D::VAR(i, p) = 1.0e6f;
+      D::Y(i, p) = 1.0f;
+    }
+  }
+}
+
+void Pattern_Capacity() {
+  for (int p = 1; p <= patterns(); ++p) {
+    for (int ph = 1; ph <= phases(); ++ph)
+      if (std::abs(RD::Phase(ph).Jbt) == 2) RD::Phase_Pattern(ph, p).Irf = 2;
+    // Observed integrated intensities come only from sources this build does not read (Irf 4), so a pattern
+    // holds its points and its reflections.
+    long long total = RD::Pattern(p).NPTS;
+    bool integrated = false;
+    for (int ph = 1; ph <= phases(); ++ph) {
+      total += RD::Phase_Pattern(ph, p).N_Refl;
+      if (RD::Phase_Pattern(ph, p).Irf == 4) integrated = true;
+    }
+    if (total >= D::MaxPOINT) FE::Fatal_Stop(" Too many reflections or too many points! ", 1);
+    if (integrated) FE::Stop_Not_Available("the starting scale of integrated-intensity phases (Irf 4)");
+  }
+}
+
+void Release_Tables() {
+  CT::Release_Element_Table();
+  CT::Release_Dispersion_Table();
+  CT::Release_Magnetic_FF_Table();
+  CT::Release_Xray_FF_Table();
+}
+
+// Phase kinds of the calculation-mode selection.
+constexpr int Class_Neutrons_N = 1;
+constexpr int Class_Xrays = 5;
+
+int Without_Bit_2(int v) { return v & ~2; }
+
+int Phase_Class(int k, int p) {
+  const RD::Phase_Record& ph = RD::Phase(k);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(k, p);
+  const int npr = pp.Npr;
+  const bool simple = ph.Size_Model == 0 && ph.Str == 0 && ph.Strain_Model == 0 &&
+                      (npr == 5 || npr == 12 || (npr == 7 && RD::Pattern(p).Uni == 0));
+  const int jbt = ph.Jbt;
+  if (jbt == 4) {
+    if (Without_Bit_2(pp.Jtyp) == 0) return 7;
+    if (Without_Bit_2(std::abs(pp.Jtyp)) == 1) return 4;
+    return 0;
+  }
+  if (jbt == 0 || std::abs(jbt) == 2 || std::abs(jbt) == 3) {
+    const int j = Without_Bit_2(pp.Jtyp);
+    if (j == 0) return simple ? Class_Xrays : 6;
+    if (j == 1) return simple ? Class_Neutrons_N : 3;
+    return 0;
+  }
+  if (std::abs(jbt) == 1) return 2;
+  return 0;
+}
+
+const vx::rt::Text<15>& Mode_Name(int mode) {
+  static const vx::rt::FVec<vx::rt::Text<15>, 19> names{
+      "CM_GENERAL",      "CM_NEUTRONS_N",   "CM_NEUTRONS_NM",  "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
+      "CM_XRAYS",        "CM_XRAYS_MIC",    "CM_XRAYS_RB",     "CM_PROFILEMATCH", "CM_GENERAL",
+      "CM_PSEUDO_VOIGT", "PV_NEUTRONS_N",   "PV_NEUTRONS_NM",  "PV_NEUTRONS_MIC", "PV_NEUTRONS_RB",
+      "PV_XRAYS",        "PV_XRAYS_MIC",    "PV_XRAYS_RB",     "PV_PROFILEMATCH"};
+  return names(std::clamp(mode, 0, 18) + 1);
+}
+
+}  // namespace
+
+void Select_Calculation_Modes() {
+  listing("");
+  RD::Calc_Mode.fill(0);
+  if (!RD::is_true(RD::Run.Opt)) {
+    listing(" => No optimization for routine tasks");
+    return;
+  }
+  for (int p = 1; p <= patterns(); ++p) {
+    bool all_pv = true;
+    int contributing = 0, neutrons = 0, xrays = 0;
+    for (int k = 1; k <= phases(); ++k) {
+      if (RD::Phase_Pattern(k, p).Contributes == 0) continue;
+      ++contributing;
+      if (RD::Phase_Pattern(k, p).Npr != 7) all_pv = false;
+      const int c = Phase_Class(k, p);
+      if (c == Class_Neutrons_N) ++neutrons;
+      if (c == Class_Xrays) ++xrays;
+    }
+    int base = 0;
+    if (contributing > 0 && neutrons == contributing) base = 1;
+    else if (contributing > 0 && xrays == contributing) base = 5;
+    RD::Calc_Mode(p) = (all_pv ? 10 : 0) + base;
+  }
+  listing(" => Optimizations for routine tasks applied:");
+  for (int p = 1; p <= patterns(); ++p)
+    vx::rt::write(Listing_Unit, "(a,i3,2x,a)", " => Calculation mode for patter#: ", p, Mode_Name(RD::Calc_Mode(p)));
+  listing("");
+}
+
+bool Setup_Tail() {
+  RD::Run_Record& run = RD::Run;
+  // Global searches and the other least-squares variants leave the built road before the tail.
+  if (run.Cry != 0) FE::Stop_Not_Available("Cry not 0 (single-crystal, integrated-intensity and annealing runs)");
+  for (int p = 1; p <= D::NPATT; ++p)
+    if (RD::Pattern(p).Uni == 10) FE::Stop_Not_Available("Laue integrated intensities (wavelength histogram)");
+
+  RC::Assign_Parameter_Numbers();
+  if (ORVL_Text_Tools::Input_Error_Code != 0) {
+    FE::Write_Line(" => W A R N I N G : error after modifying codes! ");
+    return false;
+  }
+  RC::Mark_Fixed_Structure_Phases();
+  Parameter_Limits();
+  Names_And_Start_Values();
+
+  listing("  ");
+  FE::Write_Line(" => End of preliminary calculations !");
+  for (int p = 1; p <= patterns(); ++p)
+    if (std::abs(RD::Pattern(p).Job) > 1) return true;
+
+  Hole_Check();
+  Zero_Counts();
+  Pattern_Capacity();
+  if (run.Sym == 1) vx::rt::close(Symmetry_Unit);
+  Release_Tables();
+  Select_Calculation_Modes();
+  return true;
+}
+
+}  // namespace Vardex_Setup::detail

@@ -1,0 +1,443 @@
+// Set-up tail: the names and start values of the refined parameters of the NaCl job, the parameter limits,
+// the normal-matrix, zero-count and capacity checks, the calculation modes, and the paths this build refuses.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Engine.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "engine/engine_test_support.hpp"
+#include "codes/Vardex_Refinement_Codes.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "rt/stop.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "scattering/ORVL_Chemical_Tables.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace RC = Vardex_Refinement_Codes;
+namespace CR = Vardex_Control_Reader;
+namespace SD = Vardex_Setup::detail;
+using engine_test::file_lines;
+using engine_test::write_file;
+
+const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
+
+std::string read_text(const std::string& path) {
+  std::string s;
+  for (const std::string& l : file_lines(path)) s += l + "\n";
+  return s;
+}
+
+std::string replaced(std::string s, const std::string& from, const std::string& to) {
+  const size_t at = s.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) s.replace(at, from.size(), to);
+  return s;
+}
+
+// One job in a scratch folder: the control file read, the first numbering of the set-up done, the listing
+// and summary open on their units.
+struct Job {
+  explicit Job(const std::string& pcr = read_text(Data_Dir + "nacl_n.pcr")) : folder("setup_tail") {
+    write_file("nacl_n.pcr", pcr);
+    write_file("nacl_n.dat", read_text(Data_Dir + "nacl_n.dat"));
+    FE::Job_Code = "nacl_n";
+    for (auto& n : FE::Data_File_Name) n = "";
+    for (auto& e : FE::Data_File_Ext) e = "";
+    Vardex_Engine::Sequential_Flag = 0;
+    vx::rt::OpenOptions in;
+    in.status = "old";
+    in.action = "read";
+    vx::rt::open(CR::PCR_Unit, "nacl_n.pcr", in);
+    {
+      engine_test::Screen_Capture screen("reader.txt");
+      CR::Read_Control_File();
+    }
+    vx::rt::close(CR::PCR_Unit);
+    EXPECT_EQ(ORVL_Text_Tools::Input_Error_Code, 0);
+    vx::rt::OpenOptions out;
+    out.status = "replace";
+    out.action = "write";
+    vx::rt::open(7, "nacl_n.out", out);
+    vx::rt::open(8, "nacl_n.sum", out);
+    RD::Calc_Mode.fill(-1);
+  }
+  ~Job() {
+    vx::rt::close(7);
+    vx::rt::close(8);
+  }
+  // The first numbering of the set-up, as its preparation makes it.
+  void number() {
+    RC::Assign_Parameter_Numbers();
+    RC::Rebuild_Code_Words();
+  }
+  // Runs the tail; the stop status stays -1 when it returns.
+  void tail() {
+    engine_test::Screen_Capture capture;
+    try {
+      result = SD::Setup_Tail();
+    } catch (const vx::rt::Stop_Request& s) {
+      stop = s.code();
+    }
+    screen = capture.lines();
+    vx::rt::flush(7);
+    listing = file_lines(folder.path() + "/nacl_n.out");
+  }
+  engine_test::Scratch_Folder folder;
+  bool result = false;
+  int stop = -1;
+  std::vector<std::string> screen, listing;
+};
+
+bool has(const std::vector<std::string>& lines, const std::string& line) {
+  for (const std::string& l : lines)
+    if (l == line) return true;
+  return false;
+}
+
+TEST(Setup_Tail, NaClJobNamesItsElevenParametersAndEndsThePreliminaryCalculations) {
+  Job job;
+  job.number();
+  job.tail();
+  ASSERT_EQ(job.stop, -1) << (job.screen.empty() ? "" : job.screen.back());
+  EXPECT_TRUE(job.result);
+  EXPECT_EQ(job.listing, file_lines(Data_Dir + "setup/nacl_n_tail.out"));
+  EXPECT_EQ(job.screen, std::vector<std::string>{" => End of preliminary calculations !"});
+  EXPECT_EQ(RD::Run.N_Refined, 11);
+  EXPECT_FLOAT_EQ(D::VALX(11), 5.635f);
+  EXPECT_EQ(RD::Calc_Mode(1), 0);
+  EXPECT_EQ(RD::Refined_Atom_Parameters(1), 2);
+}
+
+// The twin job starts from the true cell; its start value is taken from the cell, not from the metric.
+TEST(Setup_Tail, TwinJobStartsFromTheTrueCell) {
+  Job job(read_text(Data_Dir + "nacl_n0.pcr"));
+  job.number();
+  job.tail();
+  ASSERT_EQ(job.stop, -1);
+  EXPECT_EQ(D::VALX(11), 5.6402f);
+  EXPECT_TRUE(has(job.listing, "      ->  Parameter number   11   -> Symbolic Name:      Cell_A_ph1_pat1     5.6402001    "));
+}
+
+// The simulated NaCl files: the range header, 2701 values, and the noisy file scattered about the exact
+// one as counting statistics scatter (a reduced chi-square near 1).
+TEST(Synthetic_NaCl_Data, RangeHeaderPointsAndCountingNoise) {
+  auto values = [](const std::string& file, std::string& header) {
+    std::vector<double> v;
+    const std::vector<std::string> lines = file_lines(Data_Dir + file);
+    header = lines.empty() ? "" : lines[0];
+    for (size_t i = 1; i < lines.size(); ++i) {
+      std::istringstream in(lines[i]);
+      double x = 0.0;
+      while (in >> x) v.push_back(x);
+    }
+    return v;
+  };
+  std::string h_exact, h_noisy;
+  const std::vector<double> exact = values("nacl_n.dat", h_exact);
+  const std::vector<double> noisy = values("nacl_n_noisy.dat", h_noisy);
+  EXPECT_EQ(h_exact.substr(0, 22), "10.000 0.050 145.000  ");
+  EXPECT_EQ(h_noisy.substr(0, 22), "10.000 0.050 145.000  ");
+  ASSERT_EQ(exact.size(), 2701u);
+  ASSERT_EQ(noisy.size(), 2701u);
+  EXPECT_EQ(file_lines(Data_Dir + "nacl_n.dat"), file_lines(std::string(VX_TEST_DATA_DIR) + "/../../examples/nacl_n.dat"));
+  double chi2 = 0.0;
+  for (size_t i = 0; i < exact.size(); ++i) chi2 += (noisy[i] - exact[i]) * (noisy[i] - exact[i]) / exact[i];
+  chi2 /= static_cast<double>(exact.size());
+  EXPECT_GT(chi2, 0.9);
+  EXPECT_LT(chi2, 1.1);
+  // Background at the first point, b0 + b1 (10/80 - 1), far from every peak.
+  EXPECT_NEAR(exact[0], 108.75, 1e-4);
+}
+
+// A code that the second numbering cannot accept ends the set-up there, with nothing listed.
+TEST(Setup_Tail, CodeErrorAfterModifyingReturnsAtOnce) {
+  Job job;
+  job.number();
+  RD::Phase_Pattern(1, 1).Code(1) = 99991.0f;
+  job.tail();
+  EXPECT_EQ(job.stop, -1);
+  EXPECT_FALSE(job.result);
+  EXPECT_EQ(job.screen, std::vector<std::string>{" => W A R N I N G : error after modifying codes!"});
+  EXPECT_TRUE(job.listing.empty());
+}
+
+// Parameter numbers that nothing refers to are listed one by one before the run stops.
+TEST(Setup_Tail, HolesInTheNormalMatrixAreAllReportedBeforeTheStop) {
+  std::string pcr = read_text(Data_Dir + "nacl_n.pcr");
+  pcr = replaced(pcr, "    21.00      31.00", "     0.00      31.00");
+  pcr = replaced(pcr, "   0.00     0.00     0.00    51.00", "   0.00     0.00     0.00     0.00");
+  Job job(pcr);
+  job.number();
+  job.tail();
+  EXPECT_EQ(job.stop, 1);
+  // The screen lines are shaped by the front end's message routines.
+  const std::vector<std::string> screen = {" => End of preliminary calculations !",
+                                           "  => Hole in the matrix!, missing element:       2",
+                                           "  => Hole in the matrix!, missing element:       5",
+                                           " =>  Hole(s) in the Normal Matrix"};
+  EXPECT_EQ(job.screen, screen);
+  EXPECT_TRUE(has(job.listing, " => Hole in the matrix!, element   2in the Normal matrix is missing"));
+  EXPECT_TRUE(has(job.listing, " => Hole in the matrix!, element   5in the Normal matrix is missing"));
+}
+
+TEST(Setup_Tail, ZeroVariancesAreRepairedUpToTheirLimit) {
+  Job job;
+  job.number();
+  RD::Pattern(1).NPTS = 3;
+  const float var[] = {1.0e-6f, 1.0000001e-6f, 0.0f};
+  for (int i = 1; i <= 3; ++i) {
+    D::TXV(i, 1) = 10.0f + 0.05f * static_cast<float>(i - 1);
+    D::VAR(i, 1) = var[i - 1];
+    D::Y(i, 1) = 7.0f;
+  }
+  job.tail();
+  ASSERT_EQ(job.stop, -1);
+  struct Point {
+    float var, y;
+  };
+  const Point expected[] = {{1.0e6f, 1.0f}, {1.0000001e-6f, 7.0f}, {1.0e6f, 1.0f}};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_EQ(D::VAR(i, 1), expected[i - 1].var) << i;
+    EXPECT_EQ(D::Y(i, 1), expected[i - 1].y) << i;
+  }
+  EXPECT_TRUE(has(job.listing,
+                  " => Zero counts at step no.      1 at 2theta/TOF/E(KeV):        10.0000  Intensity fixed to 1.0 and "
+                  "variance to 1E6"));
+  EXPECT_TRUE(has(job.listing,
+                  " => Zero counts at step no.      3 at 2theta/TOF/E(KeV):        10.1000  Intensity fixed to 1.0 and "
+                  "variance to 1E6"));
+  EXPECT_FALSE(has(job.listing,
+                   " => Zero counts at step no.      2 at 2theta/TOF/E(KeV):        10.0500  Intensity fixed to 1.0 "
+                   "and variance to 1E6"));
+}
+
+TEST(Setup_Tail, PointsAndReflectionsMustStayBelowThePointCapacity) {
+  struct Case {
+    int points, reflections;
+    bool stops;
+  };
+  const Case cases[] = {{2701, 0, false}, {D::MaxPOINT - 101, 100, false}, {D::MaxPOINT - 100, 100, true}};
+  for (const Case& c : cases) {
+    Job job;
+    job.number();
+    RD::Pattern(1).NPTS = 0;
+    D::VAR.fill(1.0f);
+    RD::Pattern(1).NPTS = c.points;
+    RD::Phase_Pattern(1, 1).N_Refl = c.reflections;
+    job.tail();
+    EXPECT_EQ(job.stop, c.stops ? 1 : -1) << c.points;
+    EXPECT_EQ(!job.screen.empty() && job.screen.back() == " =>  Too many reflections or too many points!", c.stops)
+        << c.points;
+  }
+}
+
+// A calculation job ends at the end of the preliminary calculations: no checks, tables kept, no modes.
+TEST(Setup_Tail, CalculationJobStopsAfterTheEndLine) {
+  Job job;
+  job.number();
+  RD::Pattern(1).Job = 3;
+  RD::Pattern(1).NPTS = 1;
+  D::VAR(1, 1) = 0.0f;
+  ORVL_Chemical_Tables::Load_Element_Table();
+  job.tail();
+  EXPECT_EQ(job.stop, -1);
+  EXPECT_TRUE(job.result);
+  EXPECT_EQ(job.listing.back(), "  ");
+  EXPECT_EQ(D::VAR(1, 1), 0.0f);
+  EXPECT_EQ(RD::Calc_Mode(1), -1);
+  EXPECT_TRUE(ORVL_Chemical_Tables::Element_Table.allocated());
+  ORVL_Chemical_Tables::Release_Element_Table();
+}
+
+TEST(Setup_Tail, LimitsOfParametersOtherThanTheCellAreListed) {
+  Job job;
+  job.number();
+  RD::Run.Nre = 2;
+  D::ILI(1) = 1;
+  D::ILI(2) = 7;
+  D::VLIM1(1) = -0.1f;
+  D::VLIM2(1) = 0.1f;
+  D::VLIM1(7) = 0.0f;
+  D::VLIM2(7) = 1.5f;
+  D::DVX(1) = 0.01f;
+  D::DVX(2) = 0.2f;
+  D::JPOUT(1) = 0;
+  D::JPOUT(2) = 1;
+  job.tail();
+  ASSERT_EQ(job.stop, -1);
+  const std::vector<std::string> block = {
+      "",
+      " => The following parameter limits have been read:",
+      "",
+      "  -> Parameter no.:    1 Limits:    -0.1000    0.1000 Step for SA & BoundaryCond:     0.0100    0",
+      "  -> Parameter no.:    7 Limits:     0.0000    1.5000 Step for SA & BoundaryCond:     0.2000    1"};
+  ASSERT_GE(job.listing.size(), block.size());
+  EXPECT_EQ(std::vector<std::string>(job.listing.begin(), job.listing.begin() + 5), block);
+}
+
+// Phases read in hexagonal axes take the start values of a and c only; other cell parameters keep theirs.
+TEST(Setup_Tail, HexagonalAxesTakeOnlyAAndCAsStartValues) {
+  struct Case {
+    int laue;
+    float b, c;
+  };
+  const Case cases[] = {{9, -1.0f, 6.0f}, {14, 5.0f, 6.0f}};
+  for (const Case& c : cases) {
+    Job job;
+    RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+    pp.Code(7) = 121.0f;
+    pp.Code(8) = 131.0f;
+    pp.Cell(2) = 5.0f;
+    pp.Cell(3) = 6.0f;
+    job.number();
+    RD::Phase(1).Laue = c.laue;
+    job.tail();
+    ASSERT_EQ(job.stop, -1) << c.laue << (job.screen.empty() ? "" : job.screen.back());
+    EXPECT_EQ(D::VALX(11), 5.635f) << c.laue;
+    // Slot 7 keeps the value the numbering collected, the reciprocal-metric coefficient.
+    EXPECT_EQ(D::VALX(12), c.b < 0.0f ? pp.Val(7) : c.b) << c.laue;
+    EXPECT_EQ(D::VALX(13), c.c) << c.laue;
+  }
+}
+
+std::pair<int, std::string> stop_of(const std::function<void()>& f) {
+  engine_test::Screen_Capture screen("gate.txt");
+  int status = -1;
+  try {
+    f();
+  } catch (const vx::rt::Stop_Request& s) {
+    status = s.code();
+  }
+  const std::vector<std::string> lines = screen.lines();
+  return {status, lines.empty() ? "" : lines.back()};
+}
+
+TEST(Setup_Tail, PathsNotBuiltAreGated) {
+  struct Case {
+    const char* name;
+    std::function<void()> set;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Cry 2", [] { RD::Run.Cry = 2; },
+       " => Not available in this build: Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
+      {"Cry 1", [] { RD::Run.Cry = 1; },
+       " => Not available in this build: Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
+      {"Uni 10 in an unused slot", [] { RD::Pattern(12).Uni = 10; },
+       " => Not available in this build: Laue integrated intensities (wavelength histogram)"},
+      {"limit on a",
+       [] {
+         RD::Run.Nre = 1;
+         D::ILI(1) = 11;
+       },
+       " => Not available in this build: limits on cell parameters"},
+      {"Irf 4", [] { RD::Phase_Pattern(1, 1).Irf = 4; },
+       " => Not available in this build: the starting scale of integrated-intensity phases (Irf 4)"},
+  };
+  for (const Case& c : cases) {
+    Job job;
+    job.number();
+    c.set();
+    const auto [status, line] = stop_of([&] { SD::Setup_Tail(); });
+    EXPECT_EQ(status, 1) << c.name;
+    EXPECT_EQ(line, c.line) << c.name;
+    RD::Pattern(12).Uni = 0;
+  }
+}
+
+// ---------------------------------------------------------------------------------------- calculation modes
+
+struct Mode_Phase {
+  int jbt, jtyp, npr, str, strain, size;
+  bool contributes;
+};
+
+struct Mode_Case {
+  const char* name;
+  bool opt;
+  int uni;
+  std::vector<Mode_Phase> phases;
+  int mode;
+  const char* text;
+};
+
+TEST(Select_Calculation_Modes, ModeFromThePhasesOfThePattern) {
+  const Mode_Case cases[] = {
+      {"x-ray Npr 5", true, 0, {{0, 0, 5, 0, 0, 0, true}}, 5, "CM_XRAYS       "},
+      {"x-ray Npr 7", true, 0, {{0, 0, 7, 0, 0, 0, true}}, 15, "PV_XRAYS       "},
+      {"x-ray Npr 7 with Str", true, 0, {{0, 0, 7, 1, 0, 0, true}}, 10, "CM_PSEUDO_VOIGT"},
+      {"neutrons Npr 7", true, 0, {{0, 1, 7, 0, 0, 0, true}}, 11, "PV_NEUTRONS_N  "},
+      {"neutrons Jtyp 3", true, 0, {{0, 3, 5, 0, 0, 0, true}}, 1, "CM_NEUTRONS_N  "},
+      {"neutrons Npr 7 off 2-theta", true, 3, {{0, 1, 7, 0, 0, 0, true}}, 10, "CM_PSEUDO_VOIGT"},
+      {"strain model", true, 0, {{0, 1, 5, 0, 1, 0, true}}, 0, "CM_GENERAL     "},
+      {"size model", true, 0, {{0, 0, 12, 0, 0, 2, true}}, 0, "CM_GENERAL     "},
+      {"neutron and magnetic", true, 0, {{0, 1, 5, 0, 0, 0, true}, {1, 1, 5, 0, 0, 0, true}}, 0, "CM_GENERAL     "},
+      {"neutron and x-ray", true, 0, {{0, 1, 5, 0, 0, 0, true}, {0, 0, 5, 0, 0, 0, true}}, 0, "CM_GENERAL     "},
+      {"profile matching x-ray", true, 0, {{2, 0, 5, 0, 0, 0, true}}, 5, "CM_XRAYS       "},
+      {"rigid body", true, 0, {{4, 0, 5, 0, 0, 0, true}}, 0, "CM_GENERAL     "},
+      {"other Jtyp", true, 0, {{0, 4, 5, 0, 0, 0, true}}, 0, "CM_GENERAL     "},
+      {"non-contributing phase ignored", true, 0, {{0, 0, 5, 0, 0, 0, true}, {1, 1, 6, 0, 0, 0, false}}, 5,
+       "CM_XRAYS       "},
+      {"no contributing phase", true, 0, {{0, 0, 5, 0, 0, 0, false}}, 10, "CM_PSEUDO_VOIGT"},
+  };
+  for (const Mode_Case& c : cases) {
+    engine_test::Scratch_Folder folder("modes");
+    RD::Set_Control_Defaults();
+    RD::Run.Opt = c.opt ? RD::L_True : RD::L_False;
+    RD::Run.NPATT = 1;
+    RD::Run.Nph = static_cast<int>(c.phases.size());
+    RD::Pattern(1).Uni = c.uni;
+    for (int k = 1; k <= RD::Run.Nph; ++k) {
+      const Mode_Phase& m = c.phases[static_cast<size_t>(k - 1)];
+      RD::Phase(k).Jbt = m.jbt;
+      RD::Phase(k).Str = m.str;
+      RD::Phase(k).Strain_Model = m.strain;
+      RD::Phase(k).Size_Model = m.size;
+      RD::Phase_Pattern(k, 1).Jtyp = m.jtyp;
+      RD::Phase_Pattern(k, 1).Npr = m.npr;
+      RD::Phase_Pattern(k, 1).Contributes = m.contributes ? 1 : 0;
+    }
+    RD::Calc_Mode.fill(-1);
+    vx::rt::OpenOptions out;
+    out.status = "replace";
+    out.action = "write";
+    vx::rt::open(7, "modes.out", out);
+    SD::Select_Calculation_Modes();
+    vx::rt::close(7);
+    EXPECT_EQ(RD::Calc_Mode(1), c.mode) << c.name;
+    EXPECT_EQ(RD::Calc_Mode(2), 0) << c.name;
+    const std::vector<std::string> expected = {"", " => Optimizations for routine tasks applied:",
+                                               std::string(" => Calculation mode for patter#:   1  ") + c.text, ""};
+    EXPECT_EQ(file_lines("modes.out"), expected) << c.name;
+  }
+}
+
+TEST(Select_Calculation_Modes, WithoutOptEveryPatternIsGeneral) {
+  engine_test::Scratch_Folder folder("modes_off");
+  RD::Set_Control_Defaults();
+  RD::Run.Opt = RD::L_False;
+  RD::Run.NPATT = 2;
+  RD::Calc_Mode.fill(7);
+  vx::rt::OpenOptions out;
+  out.status = "replace";
+  out.action = "write";
+  vx::rt::open(7, "modes.out", out);
+  SD::Select_Calculation_Modes();
+  vx::rt::close(7);
+  for (int p = 1; p <= D::NPATT; ++p) EXPECT_EQ(RD::Calc_Mode(p), 0) << p;
+  EXPECT_EQ(file_lines("modes.out"), (std::vector<std::string>{"", " => No optimization for routine tasks"}));
+}
+
+}  // namespace
