@@ -11,6 +11,7 @@
 #include "driver/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
+#include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/array.hpp"
 #include "rt/intrinsics.hpp"
 #include "rt/io.hpp"
@@ -310,6 +311,8 @@ void Pattern_Conditions(int pattern) {
   if (p.Uni != 0) FE::Stop_Not_Available("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
   if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
   if (nba == -2) p.Ppl = 2;
+  // The axial-divergence profiles integrate with the Gauss-Legendre rules.
+  if (p.Int == 0 && (p.Npr == 7 || p.Npr == 12)) Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
 }
 
 void Pattern_Parameters_And_Data(int pattern) {

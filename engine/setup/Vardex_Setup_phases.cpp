@@ -9,6 +9,7 @@
 #include "driver/Vardex_Engine.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "profile/Vardex_Axial_Divergence.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -187,6 +188,10 @@ void profile_values(int phase) {
   for (int p = 1; p <= pattern_count(); ++p) {
     if (!contributes(phase, p)) continue;
     cell_volume(phase, p);
+    // A phase with its own axial-divergence profile needs the Gauss-Legendre rules too.
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
+    if (pp.Npr != RD::Pattern(p).Npr && std::abs(pp.Irf) != 4 && RD::Run.Cry != 4 && (pp.Npr == 7 || pp.Npr == 12))
+      Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
     guard_starting_values(phase, p);
     working_matrices(phase);
   }

@@ -9,6 +9,7 @@
 
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "profile/Vardex_Axial_Divergence.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
 namespace RD = Vardex_Run_Data;
@@ -142,10 +143,13 @@ TEST(Control_Files, NaClMultiPatternLayoutReadsToTheEndOfTheBuiltRoad) {
   Scratch_Folder folder("nacl_multi");
   copy_fixture("nacl_n.pcr", "nacl_n.pcr");
   copy_fixture("nacl_n.dat", "nacl_n.dat");
+  Vardex_Axial_Divergence::GL_Tables_Filled = 0;
   Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 1);
   expect_road_end(reader_lines(r), NaCl_Setup_Lines);
   EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_False);
+  // The pseudo-Voigt of profile 7 with axial divergence needs the Gauss-Legendre rules.
+  EXPECT_EQ(Vardex_Axial_Divergence::GL_Tables_Filled, -1);
   expect_nacl_run_data();
   // The listing and the summary hold the banner, the date and the code lines.
   for (const char* f : {"nacl_n.out", "nacl_n.sum"}) {
