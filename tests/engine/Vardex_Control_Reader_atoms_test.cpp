@@ -6,6 +6,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
+#include "reader_test_support.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -25,13 +26,7 @@ namespace {
 
 const std::string Next = "NEXT LINE";
 
-struct Outcome {
-  int stop = -1;  // -1: the routine returned
-  int error = 0;
-  std::vector<std::string> errors;
-  std::vector<std::string> screen;
-  std::string next;  // the line after those the routine read
-};
+using Outcome = engine_test::Reader_Outcome;
 
 // Phase 1 (and 2) of a plain nuclear job, without the header lines.
 void preset(int nat1, int jbt1 = 0) {
@@ -46,32 +41,12 @@ void preset(int nat1, int jbt1 = 0) {
 enum class Reader { Atoms, Restraints };
 
 Outcome run_reader(Reader which, int ph, const std::string& content, bool with_next = true) {
-  write_file("phase.pcr", with_next ? content + Next + "\n" : content);
-  vx::rt::OpenOptions o;
-  o.status = "old";
-  o.action = "read";
-  vx::rt::open(CR::PCR_Unit, "phase.pcr", o);
-  TT::Start_FindFMT();
-  TT::Input_Error_Code = 0;
-  Outcome r;
-  {
-    Screen_Capture screen;
-    try {
-      if (which == Reader::Atoms)
-        CR::Read_Phase_Atoms(ph);
-      else
-        CR::Read_Restraint_Lines(ph);
-    } catch (const vx::rt::Stop_Request& s) {
-      r.stop = s.code();
-    }
-    r.screen = screen.lines();
-  }
-  r.error = TT::Input_Error_Code;
-  for (int i = 1; i <= TT::Input_Error_Lines.count; ++i) r.errors.push_back(TT::Input_Error_Lines.lines(i).trimmed());
-  std::string rec;
-  if (vx::rt::read_line(CR::PCR_Unit, rec).ok()) r.next = rec;
-  vx::rt::close(CR::PCR_Unit);
-  return r;
+  return engine_test::run_on_fragment(with_next ? content + Next + "\n" : content, [&] {
+    if (which == Reader::Atoms)
+      CR::Read_Phase_Atoms(ph);
+    else
+      CR::Read_Restraint_Lines(ph);
+  });
 }
 
 Outcome read_atoms(const std::string& content, int ph = 1, bool with_next = true) {

@@ -7,6 +7,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
+#include "reader_test_support.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -28,14 +29,9 @@ using engine_test::write_file;
 
 namespace {
 
-struct Outcome {
-  int stop = -1;  // -1: the routine returned
-  int error = 0;
+// The header hands back the phase's atom count.
+struct Outcome : engine_test::Reader_Outcome {
   int nat = -1;
-  int lines = 0;  // the line counter after the call
-  std::vector<std::string> errors;
-  std::vector<std::string> screen;
-  std::string next;  // the line that follows what the routine consumed
 };
 
 // Run data of a one-pattern job whose head was read: neutron pattern 1, Npr 7.
@@ -55,33 +51,11 @@ void preset(bool single_form, int npatt = 1) {
 
 // Reads the phase block text as phase ph from unit 1.
 Outcome read_header(const std::string& content, int ph = 1) {
-  write_file("phase.pcr", content);
-  vx::rt::OpenOptions o;
-  o.status = "old";
-  o.action = "read";
-  vx::rt::open(CR::PCR_Unit, "phase.pcr", o);
-  TT::Start_FindFMT();
-  TT::Input_Error_Code = 0;
   Outcome r;
-  {
-    Screen_Capture screen;
-    int nat = -1;
-    try {
-      CR::Read_Phase_Header(ph, nat);
-    } catch (const vx::rt::Stop_Request& s) {
-      r.stop = s.code();
-    }
-    r.nat = nat;
-    r.screen = screen.lines();
-  }
-  r.lines = TT::Input_Line_Number;
-  r.error = TT::Input_Error_Code;
-  for (int i = 1; i <= TT::Input_Error_Lines.count; ++i) r.errors.push_back(TT::Input_Error_Lines.lines(i).trimmed());
-  if (r.stop < 0 && r.error == 0) {
-    std::string rest;
-    if (vx::rt::read_line(CR::PCR_Unit, rest).ok()) r.next = rest;
-  }
-  vx::rt::close(CR::PCR_Unit);
+  int nat = -1;
+  static_cast<engine_test::Reader_Outcome&>(r) = engine_test::run_on_fragment(content, [&] { CR::Read_Phase_Header(ph, nat); });
+  r.nat = nat;
+  if (r.stop >= 0 || r.error != 0) r.next.clear();
   return r;
 }
 

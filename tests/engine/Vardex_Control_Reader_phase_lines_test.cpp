@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine_test_support.hpp"
+#include "reader_test_support.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -47,13 +48,7 @@ const std::string Orient6 =
 const std::string Next = "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot";
 const std::string NaCl = Scale + Widths + Cell + Orient8;
 
-struct Outcome {
-  int stop = -1;  // -1: the routine returned
-  int error = 0;
-  std::vector<std::string> errors;
-  std::vector<std::string> screen;
-  std::string next;  // the line after those the routine read
-};
+using Outcome = engine_test::Reader_Outcome;
 
 // One phase contributing to pattern 1 of a one-pattern 2theta job, cubic.
 void preset(int npatt = 1) {
@@ -85,30 +80,8 @@ void preset(int npatt = 1) {
 }
 
 Outcome read_lines(const std::string& content) {
-  write_file("phase.pcr", content + Next + "\n");
-  vx::rt::OpenOptions o;
-  o.status = "old";
-  o.action = "read";
-  vx::rt::open(CR::PCR_Unit, "phase.pcr", o);
-  TT::Start_FindFMT();
-  TT::Input_Error_Code = 0;
-  Outcome r;
-  {
-    Screen_Capture screen;
-    try {
-      CR::Read_Phase_Pattern_Lines(1);
-    } catch (const vx::rt::Stop_Request& s) {
-      r.stop = s.code();
-    }
-    r.screen = screen.lines();
-  }
-  r.error = TT::Input_Error_Code;
-  if (r.stop < 0)
-    for (int i = 1; i <= TT::Input_Error_Lines.count; ++i)
-      r.errors.push_back(TT::Input_Error_Lines.lines(i).trimmed());
-  std::string rec;
-  if (vx::rt::read_line(CR::PCR_Unit, rec).ok()) r.next = rec;
-  vx::rt::close(CR::PCR_Unit);
+  Outcome r = engine_test::run_on_fragment(content + Next + "\n", [] { CR::Read_Phase_Pattern_Lines(1); });
+  if (r.stop >= 0) r.errors.clear();
   return r;
 }
 

@@ -15,7 +15,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "engine/engine_test_support.hpp"
+#include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -523,6 +523,18 @@ TEST(Sort_Reflections, WholeListEmptyAndSingleBlocks) {
 
 // ------------------------------------------------------------------------------------------------ Lorentz-polarisation
 
+namespace {
+// A neutron pattern corrected by the table 1, 2, 4 at 10, 50 and 90 degrees.
+void three_point_correction_table(RD::Pattern_Record& p) {
+  p.Job = 1;
+  p.Cor = 1;
+  auto& t = RD::Intensity_Correction_Table(1);
+  t.N = 3;
+  t.X(1) = 10.0f, t.X(2) = 50.0f, t.X(3) = 90.0f;
+  t.Y(1) = 1.0f, t.Y(2) = 2.0f, t.Y(3) = 4.0f;
+}
+}  // namespace
+
 TEST(Lorentz_Polarization_Factor, GeometriesAgainstTheirFormulas) {
   struct Case {
     const char* name;
@@ -585,32 +597,11 @@ TEST(Lorentz_Polarization_Factor, GeometriesAgainstTheirFormulas) {
       {"neutrons on a layered sample: no layer term",
        [](RD::Pattern_Record& p) { p.Job = 1; p.Ilo = 5; RD::Phase_Pattern(1, 1).Rmua = 0.3f; }, 1, 40.0f,
        [&](double s, double c, double) { return lor(s, c); }},
-      {"correction table, inside", [](RD::Pattern_Record& p) {
-         p.Job = 1;
-         p.Cor = 1;
-         auto& t = RD::Intensity_Correction_Table(1);
-         t.N = 3;
-         t.X(1) = 10.0f, t.X(2) = 50.0f, t.X(3) = 90.0f;
-         t.Y(1) = 1.0f, t.Y(2) = 2.0f, t.Y(3) = 4.0f;
-       },
+      {"correction table, inside", three_point_correction_table,
        1, 70.0f, [&](double s, double c, double) { return 3.0 * lor(s, c); }},
-      {"correction table, below its first abscissa", [](RD::Pattern_Record& p) {
-         p.Job = 1;
-         p.Cor = 1;
-         auto& t = RD::Intensity_Correction_Table(1);
-         t.N = 3;
-         t.X(1) = 10.0f, t.X(2) = 50.0f, t.X(3) = 90.0f;
-         t.Y(1) = 1.0f, t.Y(2) = 2.0f, t.Y(3) = 4.0f;
-       },
+      {"correction table, below its first abscissa", three_point_correction_table,
        1, 6.0f, [&](double s, double c, double) { return 0.9 * lor(s, c); }},
-      {"correction table, beyond its last abscissa", [](RD::Pattern_Record& p) {
-         p.Job = 1;
-         p.Cor = 1;
-         auto& t = RD::Intensity_Correction_Table(1);
-         t.N = 3;
-         t.X(1) = 10.0f, t.X(2) = 50.0f, t.X(3) = 90.0f;
-         t.Y(1) = 1.0f, t.Y(2) = 2.0f, t.Y(3) = 4.0f;
-       },
+      {"correction table, beyond its last abscissa", three_point_correction_table,
        1, 110.0f, [&](double s, double c, double) { return 5.0 * lor(s, c); }},
       {"polynomial with Cor 0", [](RD::Pattern_Record& p) {
          p.Job = 1;

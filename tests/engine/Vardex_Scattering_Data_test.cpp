@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine_test_support.hpp"
+#include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"

@@ -18,7 +18,8 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
 #include "driver/Vardex_Front_End.hpp"
-#include "engine/engine_test_support.hpp"
+#include "engine_test_support.hpp"
+#include "reader_test_support.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -54,27 +55,8 @@ class Job {
   explicit Job(const std::string& code) : folder_("setup_phases_" + code) {
     for (const char* f : {"nacl_n.pcr", "nacl_n.dat", "pbso4_pnma.pcr"})
       std::filesystem::copy_file(Data_Dir + f, f, std::filesystem::copy_options::overwrite_existing);
-    FE::Job_Code = code;
-    for (auto& n : FE::Data_File_Name) n = "";
-    for (auto& e : FE::Data_File_Ext) e = "";
     // The single-pattern layout takes its data file from the command line.
-    FE::Data_File_Name(1) = code;
-    FE::Data_File_Ext(1) = ".dat";
-    Vardex_Engine::Sequential_Flag = 0;
-    vx::rt::OpenOptions o;
-    o.status = "old";
-    o.action = "read";
-    vx::rt::open(Vardex_Control_Reader::PCR_Unit, code + ".pcr", o);
-    {
-      Screen_Capture screen("reader_screen.txt");
-      try {
-        Vardex_Control_Reader::Read_Control_File();
-      } catch (const vx::rt::Stop_Request&) {
-        ADD_FAILURE() << code << " stopped in the reader: " << ::testing::PrintToString(screen.lines());
-      }
-    }
-    vx::rt::close(Vardex_Control_Reader::PCR_Unit);
-    EXPECT_EQ(ORVL_Text_Tools::Input_Error_Code, 0) << code;
+    EXPECT_EQ(engine_test::read_job_control_file(code), 0) << code;
     open_write(7, code + ".out");
     open_write(8, code + ".sum");
     CT::Load_Element_Table();

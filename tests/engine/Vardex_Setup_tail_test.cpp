@@ -10,7 +10,8 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
 #include "driver/Vardex_Front_End.hpp"
-#include "engine/engine_test_support.hpp"
+#include "engine_test_support.hpp"
+#include "reader_test_support.hpp"
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/stop.hpp"
@@ -52,20 +53,7 @@ struct Job {
   explicit Job(const std::string& pcr = read_text(Data_Dir + "nacl_n.pcr")) : folder("setup_tail") {
     write_file("nacl_n.pcr", pcr);
     write_file("nacl_n.dat", read_text(Data_Dir + "nacl_n.dat"));
-    FE::Job_Code = "nacl_n";
-    for (auto& n : FE::Data_File_Name) n = "";
-    for (auto& e : FE::Data_File_Ext) e = "";
-    Vardex_Engine::Sequential_Flag = 0;
-    vx::rt::OpenOptions in;
-    in.status = "old";
-    in.action = "read";
-    vx::rt::open(CR::PCR_Unit, "nacl_n.pcr", in);
-    {
-      engine_test::Screen_Capture screen("reader.txt");
-      CR::Read_Control_File();
-    }
-    vx::rt::close(CR::PCR_Unit);
-    EXPECT_EQ(ORVL_Text_Tools::Input_Error_Code, 0);
+    EXPECT_EQ(engine_test::read_job_control_file("nacl_n", "reader.txt"), 0);
     vx::rt::OpenOptions out;
     out.status = "replace";
     out.action = "write";
