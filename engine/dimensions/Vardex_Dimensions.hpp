@@ -124,7 +124,7 @@ inline Mat<float> Y;
 inline Mat<float> VAR;
 inline Mat<float> YC;
 inline Mat<float> BK;
-inline Mat<int> KR;
+inline Mat<std::int64_t> KR;  // packed first + MaxREFLX x last reflection of each point: 64-bit
 inline Mat<int> IWW;
 
 // Sets the four dimensions from vardex.dim (working folder, then the folder named by VARDEX), or the standard values.

@@ -1,0 +1,34 @@
+// Anisotropic size, strain and shift terms of a reflection: the strain S, the Lorentzian size term Fs and the shift Sh.
+#pragma once
+
+#include "rt/array.hpp"
+
+namespace Vardex_Microstructure {
+
+using vx::rt::FVec;
+
+// One derivative record per term; entry i is the derivative of the term with respect to the model's i-th parameter.
+inline constexpr int N_Term_Derivatives = 21;
+using Term_Derivatives = FVec<float, N_Term_Derivatives>;
+
+// The records the reflection set-up passes in and reads back, overwritten by every call that is given them.
+inline Term_Derivatives Strain_Derivatives{};
+inline Term_Derivatives Size_Derivatives{};
+inline Term_Derivatives Shift_Derivatives{};
+
+// metric holds the phase's coefficients A..F of 1/d^2 = A H^2 + B K^2 + C L^2 + D K L + E H L + F H K.
+using Metric_Coefficients = FVec<float, 6>;
+
+// Strain term S of reflection k of pattern n; a reflection index above MaxREFLX stops the run.
+void STRAIN(int n, int k, float H, float K, float L, int phase, float& S, float q, const Metric_Coefficients& metric,
+            Term_Derivatives* derivatives = nullptr);
+
+// Lorentzian size term Fs of reflection k (wavelength component wl) of pattern n.
+void Size_Broadening(int n, int k, int wl, float H, float K, float L, int phase, float& Fs, float q,
+                     const Metric_Coefficients& metric, Term_Derivatives* derivatives = nullptr);
+
+// hkl-dependent shift Sh of reflection k (wavelength component wl) of pattern n; t is the position factor.
+void Reflection_Shift(int n, int k, int wl, float H, float K, float L, int phase, float t, float& Sh, float q,
+                      const Metric_Coefficients& metric, Term_Derivatives* derivatives = nullptr);
+
+}  // namespace Vardex_Microstructure

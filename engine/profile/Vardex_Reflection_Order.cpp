@@ -1,0 +1,294 @@
+#include "profile/Vardex_Reflection_Order.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "math/orvl_math_general.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace Vardex_Reflection_Order {
+
+namespace {
+
+namespace D = Vardex_Dimensions;
+namespace RD = Vardex_Run_Data;
+namespace FE = Vardex_Front_End;
+
+constexpr int Listing_Unit = 7;
+
+template <typename... Args>
+void listing(std::string_view fmt, const Args&... items) {
+  vx::rt::write(Listing_Unit, fmt, items...);
+}
+
+// Fields of the packed reflection code: phase (phases 9 and above coded negative), wavelength and indices.
+struct Reflection_Code {
+  int phase = 0, wavelength = 0, h = 0, k = 0, l = 0;
+};
+Reflection_Code decode(int code) {
+  const int a = std::abs(code);
+  Reflection_Code r;
+  r.phase = (a >> 27) + (code < 0 ? 8 : 0);
+  r.wavelength = (a >> 24) & 7;
+  r.h = ((a >> 16) & 255) - 128;
+  r.k = ((a >> 8) & 255) - 128;
+  r.l = (a & 255) - 128;
+  return r;
+}
+bool valid_phase(int ph) { return ph >= 1 && ph <= D::NPHT; }
+
+// Point range [i1, i2] of the abscissa interval [lo, hi] of a pattern; false when the interval reaches no point.
+struct Point_Grid {
+  bool equal_steps = false;
+  float thmin = 0.0f, step = 0.0f;
+  int npts = 0;
+  vx::rt::Vec<float> x;  // abscissae when the steps are not equal
+
+  // Index of an abscissa as the equally spaced grid rounds it, kept within [-1, npts + 1] before the cut to an
+  // integer so that far-away or undefined values cannot overflow it.
+  int rounded(float v) const {
+    float r = (v - thmin) / step + 1.5f;
+    if (std::isnan(r)) return -1;
+    r = std::clamp(r, -1.0f, static_cast<float>(npts + 1));
+    return static_cast<int>(r);
+  }
+  int located(float v) const { return orvl_math_general::locate_r(x, npts, v); }
+
+  bool range(float lo, float hi, int& i1, int& i2) const {
+    if (npts < 1 || !std::isfinite(lo) || !std::isfinite(hi)) return false;
+    if (equal_steps) {
+      i1 = rounded(lo);
+      i2 = rounded(hi);
+      if (i1 > npts || i2 < 1) return false;  // wholly outside: no point is marked
+    } else {
+      if (hi < x(1) || lo > x(npts)) return false;
+      i1 = located(lo);
+      i2 = located(hi);
+    }
+    i1 = std::min(std::max(i1, 1), npts);
+    i2 = std::min(i2, npts);
+    return true;
+  }
+
+  // The same indices for an excluded region: j2 is kept at npts when the region reaches beyond the pattern.
+  void region(float lo, float hi, int& j1, int& j2) const {
+    if (equal_steps) {
+      j1 = rounded(lo);
+      j2 = rounded(hi);
+    } else {
+      // A region beyond either end of the abscissae excludes no point there.
+      j1 = (std::isnan(lo) || lo > x(npts)) ? npts + 1 : located(lo);
+      j2 = (std::isnan(hi) || hi < x(1)) ? 0 : located(hi);
+    }
+    j1 = std::max(j1, 1);
+    j2 = std::min(j2, npts);
+  }
+};
+
+const char* unit_text(int uni) {
+  switch (uni) {
+    case 0: return "  2theta  ";
+    case 1: return " T.O.F. us";
+    case 2: return "Energy Kev";
+    case 3: return "  Q-value ";
+    case 4: return "  S-value ";
+    default: return "          ";
+  }
+}
+
+void list_reflections(int n, int nref) {
+  for (int k = 1; k <= nref; ++k) {
+    const Reflection_Code c = decode(D::IREFS(k, n));
+    const bool with_vk = valid_phase(c.phase) && RD::Phase(c.phase).Nvk != 0;
+    if ((k - 1) % 100 == 0) {
+      if (with_vk)
+        listing("(a)", " No.  Code    H   K   L  IVK   Phase      Hw           2THETA/TOF ");
+      else
+        listing("(a)", " No.  Code    H   K   L  Phase      Hw           2THETA/TOF   ");
+    }
+    if (with_vk)
+      listing("(i4,i6,i5,2i4,i5,i8,6f14.5)", k, c.wavelength, c.h, c.k, c.l, D::IHKL(k, n), c.phase, D::REFS(k, 1, n),
+              D::REFS(k, 2, n), D::REFS(k, 3, n), D::REFS(k, 4, n), D::REFS(k, 5, n), D::REFS(k, 6, n));
+    else
+      listing("(i4,i6,i5,2i4,i7,6f14.5)", k, c.wavelength, c.h, c.k, c.l, c.phase, D::REFS(k, 1, n), D::REFS(k, 2, n),
+              D::REFS(k, 3, n), D::REFS(k, 4, n), D::REFS(k, 5, n), D::REFS(k, 6, n));
+  }
+}
+
+void list_points(int n, int npts, const std::vector<int>& first, const std::vector<int>& last) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  const std::string unit = unit_text(p.Uni);
+  if (p.Step_Constant == 1)
+    listing("(a,f10.4,a,f10.4,a,f10.5,a,a)", " Pattern from ", p.Thmin, " to", p.Thmax, " in steps of ", p.Step, " ",
+            unit);
+  else
+    listing("(a,f10.4,a,f10.4,a,a)", "Pattern from ", p.Thmin, " to ", p.Thmax, " in", unit);
+  listing("(a)", "   " + unit + "       Ytotal         Backg" + "         Ynet      Variance  K11  K21");
+  for (int i = 1; i <= npts; ++i) {
+    const float b = Point_Background(i, n);
+    listing("(f13.4,f13.2,f14.2,f13.2,f14.2,2i5)", D::TXV(i, n), D::Y(i, n), b, D::Y(i, n) - b, D::VAR(i, n),
+            first[static_cast<size_t>(i)], last[static_cast<size_t>(i)]);
+  }
+}
+
+[[noreturn]] void excessive_overlap(int n, int i, int count) {
+  FE::Write_Line(" Excessive peak overlap! (see *.OUT)");
+  listing("(a,i3)", " => Excessive peak overlap for pattern ", n);
+  listing("(a,i6,a,i6,a)", "    at the ", i, "th step there are ", count, " reflections");
+  listing("(a)", " => Solutions: ");
+  listing("(a,f8.3)", "    Decrease the value of *WDT* which is now ", RD::Pattern(n).Wdt);
+  listing("(a)", "    Perhaps the FWHM parameters give too broad peaks");
+  listing("(a)", "    Change the starting values of FWHM parameters!");
+  listing("(a)", "    The maximun allowed number of reflections contributing");
+  listing("(a,i6)", "    to a single point is: ", D::MaxOVERL);
+  FE::Fatal_Stop(" Excessive peak overlap", 1);
+  std::abort();  // Fatal_Stop with a stop flag never returns
+}
+
+void ensure_kr(int n) {
+  const int cols = std::max(D::N_PATT, n);
+  if (!KR.allocated() || KR.extent(1) < D::MaxPOINT || KR.extent(2) < cols) KR.allocate(D::MaxPOINT + 1, cols, 0);
+}
+
+}  // namespace
+
+void Order_Reflections_Per_Point(int n, int npts) {
+  FE::Write_Message(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  if (p.Uni == 1 || p.Uni == 2)
+    FE::Stop_Not_Available("the peak windows of time-of-flight and energy-dispersive patterns (Uni " +
+                           std::to_string(p.Uni) + ")");
+  ensure_kr(n);
+
+  // 1. The pattern's list, ordered by position when several phases share it.
+  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  int nref = 0;
+  for (int ph = 1; ph <= nph; ++ph) nref += RD::Phase_Pattern(ph, n).N_Refl;
+  const bool store = D::REFS.allocated() && D::IREFS.allocated() && n <= D::REFS.extent(3) && n <= D::IREFS.extent(2);
+  nref = store ? std::clamp(nref, 0, std::min(D::REFS.extent(1), D::IREFS.extent(1))) : 0;
+  if (nph >= 2 && nref > 0) Vardex_Reflections::Sort_Reflections(n, D::MaxREFLX, Vardex_Reflections::All_Phases);
+
+  // 2. The work table, one (first, last) pair per point.
+  const bool points = D::TXV.allocated() && n <= D::TXV.extent(2);
+  npts = points ? std::clamp(npts, 0, std::min(D::TXV.extent(1), KR.extent(1))) : 0;
+  std::vector<int> first(static_cast<size_t>(npts) + 1, 0), last(static_cast<size_t>(npts) + 1, 0);
+
+  // 3. Reflection listing.
+  if (p.Ls3 != 0) list_reflections(n, nref);
+
+  Point_Grid grid;
+  grid.equal_steps = p.Step_Constant == 1;
+  grid.thmin = p.Thmin;
+  grid.step = p.Step;
+  grid.npts = npts;
+  if (!grid.equal_steps && npts > 0) {
+    grid.x.allocate(npts);
+    for (int i = 1; i <= npts; ++i) grid.x(i) = D::TXV(i, n);
+  }
+
+  // 4. Windows of the reflections; the list is ordered, so the first marking is the lowest index.
+  const float deg = 57.2958f;
+  for (int k = 1; k <= nref; ++k) {
+    const int ph = decode(D::IREFS(k, n)).phase;
+    const int npr = valid_phase(ph) ? RD::Phase_Pattern(ph, n).Npr : 0;
+    const float wdt = p.Wdt;
+    const float low = wdt * D::REFS(k, 1, n);
+    const float high = npr == 11 ? wdt * D::HALFL(k, n) : low;
+    const float pos = D::REFS(k, 2, n);
+    float x = pos;
+    if (p.Uni == 0) {
+      float zero = p.Glb(1), sycos = p.Glb(2), sysin = p.Glb(3);
+      if (valid_phase(ph)) {
+        const auto& v = RD::Phase_Pattern(ph, n).Val;
+        zero += v(95);
+        sycos += v(96);
+        sysin += v(97);
+      }
+      const float theta = pos / 2.0f / deg;
+      x = pos + zero + sycos * std::cos(theta) + sysin * std::sin(2.0f * theta);
+    }
+    int i1 = 0, i2 = 0;
+    if (!grid.range(x - low, x + high, i1, i2)) continue;
+    for (int i = i1; i <= i2; ++i) {
+      last[static_cast<size_t>(i)] = k;
+      if (first[static_cast<size_t>(i)] == 0) first[static_cast<size_t>(i)] = k;
+    }
+  }
+
+  // 5. Excluded regions.
+  for (int r = 1; r <= std::min(p.Nex, D::IEXCL); ++r) {
+    if (p.Excl_High(r) <= p.Thmin) continue;
+    if (npts < 1) break;
+    int j1 = 0, j2 = 0;
+    grid.region(p.Excl_Low(r), p.Excl_High(r), j1, j2);
+    for (int i = j1; i <= j2; ++i) {
+      first[static_cast<size_t>(i)] = 0;
+      last[static_cast<size_t>(i)] = 1;
+    }
+    if (j2 >= npts) break;
+  }
+
+  // 6. The first point that starts beyond reflection 1 starts at 1.
+  for (int i = 1; i <= npts; ++i) {
+    if (first[static_cast<size_t>(i)] >= 2) {
+      first[static_cast<size_t>(i)] = 1;
+      break;
+    }
+  }
+
+  // 7. The packed ranges.
+  const KR_Code base = D::MaxREFLX;
+  for (int i = 1; i <= npts; ++i)
+    KR(i, n) = static_cast<KR_Code>(first[static_cast<size_t>(i)]) + base * last[static_cast<size_t>(i)];
+
+  // 8. Point listing.
+  if (p.Ls2 == 1) {
+    if (!Point_Background) FE::Stop_Not_Available("the point listing (Ls2 1) without the background routine");
+    list_points(n, npts, first, last);
+  }
+
+  // 9. Overlap limit of the slot ring.
+  for (int i = 1; i <= npts; ++i) {
+    const int count = last[static_cast<size_t>(i)] - first[static_cast<size_t>(i)] + 1;
+    if (count > D::MaxOVERL) excessive_overlap(n, i, count);
+  }
+
+  // 10. Presence.
+  int covered = 0;
+  for (int i = 1; i <= npts; ++i) {
+    if (KR(i, n) != 0 && KR(i, n) != base) {
+      covered = i;
+      break;
+    }
+  }
+  if (covered == 0) FE::Fatal_Stop(" NO REFLECTIONS FOUND -> Check your input data", 1);
+
+  // 11. Asymmetry usage.
+  if (p.Uni == 0 && nph >= 1) {
+    const int k1 = First_Refl(KR(covered, n), D::MaxREFLX);
+    if (k1 >= 1 && k1 <= nref && D::REFS(k1, 2, n) >= p.AsyLim && RD::Phase_Pattern(1, n).Num(14) != 0) {
+      listing("(a)", " => Asymmetry parameters usage invalid !!");
+      FE::Write_Line(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
+      FE::Fatal_Stop(" Asymmetry parameters usage invalid !!", 1);
+    }
+  }
+
+  // 12. Preferred-orientation usage.
+  for (int ph = 1; ph <= nph; ++ph) {
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+    if (std::fabs(pp.Val(12)) < 1.0e-7f && std::fabs(pp.Val(13)) < 1.0e-7f && pp.Num(13) != 0) {
+      listing("(a)", " => Preferred orientation usage invalid !!");
+      FE::Write_Line(" Preferred orientation usage invalid !!");
+      FE::Fatal_Stop(" Preferred orientation usage invalid !!", 1);
+    }
+  }
+}
+
+}  // namespace Vardex_Reflection_Order

@@ -1,0 +1,31 @@
+// Reflections contributing to each point: the packed first and last reflection of every point of a pattern.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "rt/array.hpp"
+
+namespace Vardex_Reflection_Order {
+
+// The packed range first + MaxREFLX x last is 64-bit: with a large MaxREFLX the product would not fit 32 bits.
+using KR_Code = std::int64_t;
+
+// KR(i, n): range of the reflections whose window covers point i of pattern n; 0 none, MaxREFLX excluded region.
+// The run-sized array of the dimensions, (re)allocated by Order_Reflections_Per_Point when it is missing or too small.
+inline vx::rt::Mat<KR_Code>& KR = Vardex_Dimensions::KR;
+
+// Background at point i of pattern n for the point listing; the profile calculation sets it to its background routine.
+inline std::function<float(int i, int n)> Point_Background;
+
+// The two halves of a packed range.
+inline int First_Refl(KR_Code w, int max_reflx) { return static_cast<int>(w % max_reflx); }
+inline int Last_Refl(KR_Code w, int max_reflx) { return static_cast<int>((w / max_reflx) % max_reflx); }
+
+// Fills KR(1..npts, n) for pattern n (sorting the pattern's list first when the run has several phases) and stops
+// the run when a point needs more reflections than the overlap ring holds, when no point is reached by a
+// reflection, or when the asymmetry or preferred-orientation parameters are refined where they cannot act.
+void Order_Reflections_Per_Point(int n, int npts);
+
+}  // namespace Vardex_Reflection_Order

@@ -1,0 +1,262 @@
+// Nuclear structure factor of one reflection of a crystal phase, with the derivatives of its squared modulus.
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Vardex_Nuclear_Structure_Factor {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace SD = Vardex_Scattering_Data;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace FE = Vardex_Front_End;
+
+namespace {
+
+constexpr float Two_Pi = 6.28318531f;
+constexpr float Pi = 3.14159265f;
+// Rows of the derivative tables: 1-3 positions, 13-18 betas (4-12 stay unused; 19-64 belong to objects).
+constexpr int N_Rows = 18;
+
+// Multiplier of a refined value: the code table holds it once the codes are decoded, the code word before.
+float multiplier(float code) {
+  if (RD::is_true(RD::Run.Codes_Decoded)) return code;
+  const float a = std::fabs(code);
+  const float m = a - 10.0f * std::trunc(a / 10.0f);
+  return code < 0.0f ? -m : m;
+}
+
+// Per-atom sums of one call; kept between calls only to avoid allocating at every reflection.
+struct Atom_Sums {
+  float Ar = 0.0f, Ai = 0.0f, Br = 0.0f, Bi = 0.0f;
+  float P = 0.0f, Q = 0.0f;    // occ Tiso f, occ Tiso f''
+  float Pf = 0.0f, Qf = 0.0f;  // Tiso f, Tiso f'': their derivatives with respect to the occupancy
+  float RAr[N_Rows + 1] = {}, RAi[N_Rows + 1] = {}, RBr[N_Rows + 1] = {}, RBi[N_Rows + 1] = {};
+};
+std::vector<Atom_Sums> Work;
+
+// Scattering factor f and f'' of the atom's species in the pattern at s2.
+void species_factor(int pattern, int phase, int k, float s2, float& f, float& fpp) {
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  if (k <= 0) {
+    f = 1.0f;
+    fpp = 0.0f;
+    return;
+  }
+  const int nsc = pat.Nsc;
+  if (nsc < 0 && k <= -nsc && SD::Species_Node_Count(k, pattern) > 0) {
+    float fi = 1.0f;
+    SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, fi);
+    f = fi + SD::Species_Fp(k, pattern);
+    fpp = SD::Species_Fpp(k, pattern);
+    return;
+  }
+  float e[4];
+  for (int i = 0; i < 4; ++i) e[i] = std::exp(-SD::Species_Coef(2 * i + 2, k, pattern) * s2);
+  float fx = 0.0f;
+  for (int i = 0; i < 4; ++i) fx += SD::Species_Coef(2 * i + 1, k, pattern) * e[i];
+  fx += SD::Species_Coef(9, k, pattern);
+  f = fx + SD::Species_Fp(k, pattern);
+  fpp = SD::Species_Fpp(k, pattern);
+  if (std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4)
+    f = 0.023934f * (SD::Species_Coef(11, k, pattern) - f) / s2;
+}
+
+// Rotation of operator o of the phase from its signed standard-rotation number; false when it has none.
+bool rotation(const RD::Phase_Record& ph, int o, int r[3][3]) {
+  const int n = ph.Op(o).Rot;
+  const int idx = std::abs(n);
+  if (idx < 1 || idx > 36) return false;
+  const int s = n < 0 ? -1 : 1;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) r[i - 1][j - 1] = s * CS::Standard_Rotations(idx, i, j);
+  return true;
+}
+
+// Parameter number of atom slot k when it receives a derivative, else 0.
+int refined_number(const RD::Control_Atom_Record& at, int k) {
+  const int n = at.Num(k);
+  if (n <= 0 || n > RD::Run.N_Refined || n > D::DERIV.ubound() || n < D::DERIV.lbound()) return 0;
+  return n;
+}
+
+}  // namespace
+
+void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
+                  float s2, float& f2) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const RD::Run_Record& run = RD::Run;
+
+  offset = std::clamp(offset, 0, D::NATS);
+  nat = std::clamp(nat, 0, D::NATS - offset);
+  nsym = std::clamp(nsym, 0, D::N_EQ);
+  const bool sines = cen == 1;
+  const bool deriv = run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(ph.Fixed_Structure) &&
+                     D::DERIV.allocated();
+
+  if (static_cast<int>(Work.size()) < nat) Work.resize(static_cast<size_t>(nat));
+
+  float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
+  for (int j = 1; j <= nat; ++j) {
+    const int at_row = offset + j;
+    const RD::Control_Atom_Record& at = RD::Atoms(at_row);
+    Atom_Sums& w = Work[static_cast<size_t>(j - 1)];
+    w = Atom_Sums{};
+    const float x1 = at.Val(1), x2 = at.Val(2), x3 = at.Val(3);
+    const float biso = at.Val(4), occ = at.Val(5);
+    const float b11 = at.Val(13), b22 = at.Val(14), b33 = at.Val(15);
+    const float b12 = at.Val(16), b13 = at.Val(17), b23 = at.Val(18);
+    const float tiso = std::exp(-biso * s2);
+
+    const int k = SD::Atom_Species(at_row, pattern);
+    // Form factors of scattering objects belong to kernels this build does not carry.
+    if (k < 0) FE::Stop_Not_Available("form-factor objects in the nuclear structure factor (" + at.Typ.trimmed() + ")");
+    float f = 1.0f, fpp = 0.0f;
+    species_factor(pattern, phase, k, s2, f, fpp);
+
+    int first = 1, last = nsym;
+    if (at.In != 0 && at.Fin != 0) {
+      first = std::max(at.In, 1);
+      last = std::min(at.Fin, D::N_EQ);
+    }
+    for (int o = first; o <= last; ++o) {
+      int r[3][3];
+      if (!rotation(ph, o, r)) continue;
+      float hr[3];
+      for (int i = 0; i < 3; ++i) hr[i] = h(1) * static_cast<float>(r[0][i]) + h(2) * static_cast<float>(r[1][i]) +
+                                          h(3) * static_cast<float>(r[2][i]);
+      const float u[6] = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
+                          hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+      const float tn = std::exp(-(b11 * u[0] + b22 * u[1] + b33 * u[2] + 2.0f * b12 * u[3] +
+                                   2.0f * b13 * u[4] + 2.0f * b23 * u[5]));
+      const RD::Operator_Record& op = ph.Op(o);
+      const float phi = Two_Pi * (hr[0] * x1 + hr[1] * x2 + hr[2] * x3 + h(1) * op.Tr(1) + h(2) * op.Tr(2) +
+                                  h(3) * op.Tr(3));
+      const float cs = std::cos(phi), sn = std::sin(phi);
+      // Without objects fr = 1 and fi = 0: the imaginary object sums stay zero.
+      const float tc = tn * cs, ts = tn * sn;
+      w.Ar += tc;
+      if (sines) w.Br += ts;
+      if (!deriv) continue;
+      for (int i = 1; i <= 3; ++i) {
+        w.RAr[i] += ts * hr[i - 1];
+        if (sines) w.RBr[i] += tc * hr[i - 1];
+      }
+      if (at.N_t > 1) {
+        for (int i = 0; i < 6; ++i) {
+          w.RAr[13 + i] += tc * u[i];
+          if (sines) w.RBr[13 + i] += ts * u[i];
+        }
+      }
+    }
+    w.Pf = tiso * f;
+    w.Qf = tiso * fpp;
+    w.P = occ * w.Pf;
+    w.Q = occ * w.Qf;
+    a += w.P * w.Ar;
+    q += w.P * w.Ai;
+    e += w.Q * w.Ar;
+    d += w.Q * w.Ai;
+    if (sines) {
+      p += w.P * w.Br;
+      b += w.P * w.Bi;
+      c += w.Q * w.Br;
+      g += w.Q * w.Bi;
+    }
+  }
+
+  float A = a - b - c - d;
+  float B = e - g + p + q;
+  const float m = ph.Multiplicity_R;
+  const float m2 = static_cast<float>(ph.Multiplicity);
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    // Partial structure factors read with the reflections join the calculated sums.
+    const float ap = m != 0.0f ? D::ASFA(refl, pattern) / m : 0.0f;
+    const float bp = m != 0.0f ? D::BSFA(refl, pattern) / m : 0.0f;
+    A += ap;
+    a += ap;
+    B += bp;
+    e += bp;
+  } else {
+    D::ASFA(refl, pattern) = A * m;
+    D::BSFA(refl, pattern) = B * m;
+  }
+
+  float S = a * a + b * b + c * c + d * d + e * e + g * g + p * p + q * q +
+            2.0f * (b * c - g * p - a * d + q * e);
+
+  if (pat.Fou != 0 || run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5) {
+    const float s = A * A + B * B;
+    float sphi = std::fabs(s) < 1.0e-5f ? 0.0f : B / std::sqrt(s);
+    sphi = std::clamp(sphi, -1.0f, 1.0f);
+    float phase_angle = std::fabs(s) >= 1.0e-6f ? std::asin(sphi) : 0.0f;
+    if (A < 0.0f) phase_angle = Pi - phase_angle;
+    if (phase_angle < 0.0f) phase_angle += 2.0f * Pi;
+    D::FHASEN(refl, pattern) = phase_angle;
+  }
+
+  // Separate Friedel observations: the squared modulus of this reflection alone.
+  const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(run.ipow) < 2;
+  if (friedel_apart) S = A * A + B * B;
+  f2 = S * m2;
+
+  if (!deriv) return;
+  for (int j = 1; j <= nat; ++j) {
+    const int at_row = offset + j;
+    const RD::Control_Atom_Record& at = RD::Atoms(at_row);
+    const Atom_Sums& w = Work[static_cast<size_t>(j - 1)];
+    const float P = w.P, Q = w.Q;
+    auto add = [&](int slot, float value) {
+      const int n = refined_number(at, slot);
+      if (n > 0) D::DERIV(n) += multiplier(at.Code(slot)) * value;
+    };
+    if (!friedel_apart) {
+      for (int r = 1; r <= 3; ++r) {
+        const float t = P * (-a * w.RAr[r] + b * w.RBi[r] + p * w.RBr[r] - q * w.RAi[r]) +
+                        Q * (-e * w.RAr[r] + g * w.RBi[r] + c * w.RBr[r] - d * w.RAi[r]);
+        add(r, 2.0f * Two_Pi * m2 * t);
+      }
+      const float sp = a * w.Ar + b * w.Bi + p * w.Br + q * w.Ai;
+      const float sq = e * w.Ar + g * w.Bi + c * w.Br + d * w.Ai;
+      add(4, -2.0f * s2 * m2 * (P * sp + Q * sq));
+      // The finite form of the occupancy derivative holds at occ = 0 as well.
+      add(5, 2.0f * m2 * (w.Pf * sp + w.Qf * sq));
+      if (at.N_t > 1) {
+        for (int r = 13; r <= 18; ++r) {
+          const float wt = r >= 16 ? 2.0f : 1.0f;
+          const float t = P * (a * w.RAr[r] + b * w.RBi[r] + p * w.RBr[r] + q * w.RAi[r]) +
+                          Q * (e * w.RAr[r] + g * w.RBi[r] + c * w.RBr[r] + d * w.RAi[r]);
+          add(r, -2.0f * m2 * wt * t);
+        }
+      }
+    } else {
+      const float U = w.Ar - w.Bi, V = w.Br + w.Ai;
+      for (int r = 1; r <= 3; ++r) {
+        const float ru = w.RAr[r] + w.RBi[r], rv = w.RBr[r] - w.RAi[r];
+        add(r, 2.0f * Two_Pi * m2 * (-A * (P * ru + Q * rv) - B * (Q * ru - P * rv)));
+      }
+      add(4, 2.0f * s2 * m2 * (-A * (P * U - Q * V) - B * (Q * U + P * V)));
+      add(5, 2.0f * m2 * (A * (w.Pf * U - w.Qf * V) + B * (w.Qf * U + w.Pf * V)));
+      if (at.N_t > 1) {
+        for (int r = 13; r <= 18; ++r) {
+          const float wt = r >= 16 ? 2.0f : 1.0f;
+          const float ru = w.RAr[r] - w.RBi[r], rv = w.RBr[r] + w.RAi[r];
+          add(r, 2.0f * m2 * wt * (-A * (P * ru - Q * rv) - B * (Q * ru + P * rv)));
+        }
+      }
+    }
+  }
+}
+
+}  // namespace Vardex_Nuclear_Structure_Factor

@@ -1,0 +1,21 @@
+// Nuclear structure factor of one reflection of a crystal phase, with the derivatives of its squared modulus.
+#pragma once
+
+#include "rt/array.hpp"
+
+namespace Vardex_Nuclear_Structure_Factor {
+
+using vx::rt::V3;
+
+// Structure factor of reflection refl of the phase in the pattern, summed over the phase's nsym operators
+// (or each atom's own In..Fin) for its nat atoms, global rows offset+1..offset+nat.
+// h: the indices as reals; s2: (sin theta / lambda)^2; f2 receives the squared modulus times m^2.
+// ASFA and BSFA of the reflection receive m (A, B), unless the reflections carry partial structure factors
+// (Irf 3 or -4), which are added instead and kept; FHASEN receives the phase angle when a Fourier file or
+// the run-parameter forms ask for it. During a refinement the derivative of f2 with respect to every
+// refined atom parameter (x, y, z, Biso, Occ and, for N_t > 1, the betas) times its multiplier is added
+// to DERIV. Form-factor objects are not available in this build and stop the run.
+void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
+                  float s2, float& f2);
+
+}  // namespace Vardex_Nuclear_Structure_Factor

@@ -1,0 +1,614 @@
+// Nuclear structure factor: NaCl (neutrons), an acentric group with anomalous scattering and P -1 against
+// cctbx; every derivative against a central difference; multipliers; closed forms of the special paths
+// (one operator, partial structure factors, tabulated and electron factors, phase angle); the gate.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "engine/engine_test_support.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "rt/stop.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace SD = Vardex_Scattering_Data;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace NS = Vardex_Nuclear_Structure_Factor;
+using vx::rt::V3;
+
+constexpr double Pi = 3.14159265358979323846;
+
+// ------------------------------------------------------------------------------------------------ fixture
+
+struct Species {
+  std::string name;
+  double coef[9];
+  double fp, fpp;
+};
+struct Atom {
+  std::string label;
+  int species;
+  double x[3], biso, occ, beta[6];
+};
+struct Refl {
+  int h[3];
+  double s2;
+  std::complex<double> F;
+};
+struct Case {
+  std::string name, group;
+  int radiation = 0;
+  std::vector<Species> species;
+  std::vector<Atom> atoms;
+  std::vector<Refl> refls;
+};
+
+std::vector<Case> read_reference() {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/engine/structure_factors/strf_nuclear_reference.txt");
+  std::vector<Case> cases;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key == "case") {
+      cases.emplace_back();
+      s >> cases.back().name;
+    } else if (key == "group") {
+      std::getline(s >> std::ws, cases.back().group);
+    } else if (key == "radiation") {
+      s >> cases.back().radiation;
+    } else if (key == "species") {
+      Species sp;
+      s >> sp.name;
+      for (double& c : sp.coef) s >> c;
+      s >> sp.fp >> sp.fpp;
+      cases.back().species.push_back(sp);
+    } else if (key == "atom") {
+      Atom a;
+      s >> a.label >> a.species >> a.x[0] >> a.x[1] >> a.x[2] >> a.biso >> a.occ;
+      for (double& b : a.beta) s >> b;
+      cases.back().atoms.push_back(a);
+    } else if (key == "refl") {
+      Refl r;
+      double re, im;
+      s >> r.h[0] >> r.h[1] >> r.h[2] >> r.s2 >> re >> im;
+      r.F = {re, im};
+      cases.back().refls.push_back(r);
+    }
+  }
+  return cases;
+}
+
+const std::vector<Case>& reference() {
+  static const std::vector<Case> cases = read_reference();
+  return cases;
+}
+
+const Case& reference_case(const std::string& name) {
+  for (const Case& c : reference())
+    if (c.name == name) return c;
+  static Case none;
+  ADD_FAILURE() << "no reference case " << name;
+  return none;
+}
+
+// ------------------------------------------------------------------------------------------------ run data
+
+// A fresh one-pattern, one-phase job with small run-sized arrays.
+void fresh_job() {
+  D::Deallocate_Arrays();
+  D::MaxPOINT = 100;
+  D::MaxREFLX = 40;
+  D::MaxPARAM = 200;
+  D::N_PATT = 1;
+  D::Allocate_Arrays();
+  RD::Set_Control_Defaults();
+  RD::Phase(1) = RD::Phase_Record{};
+  for (int a = 1; a <= 20; ++a) {
+    RD::Atoms(a) = RD::Control_Atom_Record{};
+    SD::Atom_Species(a, 1) = 0;
+  }
+  RD::Run.N_Refined = 0;
+  RD::Run.Cry = 0;
+  RD::Run.Rpa = 0;
+  RD::Run.ipow = 0;
+  RD::Run.Codes_Decoded = RD::L_True;
+  RD::Pattern(1).Nsc = 0;
+  RD::Pattern(1).Fou = 0;
+  RD::Phase_Pattern(1, 1).Irf = 0;
+  RD::Phase_Pattern(1, 1).Jtyp = 0;
+}
+
+// The phase's operators, centring and multiplicity factors as the control-file reader derives them.
+void set_group(const std::string& symbol) {
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph.Isy = 0;
+  CS::Set_SpaceGroup(symbol, ph.SpG);
+  ASSERT_FALSE(CS::Symmetry_Error) << symbol;
+  ph.Nsym = ph.SpG.Reduced_Operator_Count;
+  Vardex_Control_Reader::Read_Symmetry_Operator_Block(1, symbol, D::NMAGM);
+}
+
+// The case's group, species slots and atom rows; every atom parameter unrefined.
+void load_case(const Case& c) {
+  fresh_job();
+  set_group(c.group);
+  RD::Phase(1).Nat = static_cast<int>(c.atoms.size());
+  RD::Phase_Pattern(1, 1).Jtyp = c.radiation;
+  for (size_t k = 0; k < c.species.size(); ++k) {
+    const int slot = static_cast<int>(k) + 1;
+    SD::Species_Name(slot, 1) = c.species[k].name;
+    for (int i = 1; i <= 9; ++i) SD::Species_Coef(i, slot, 1) = static_cast<float>(c.species[k].coef[i - 1]);
+    SD::Species_Node_Count(slot, 1) = 0;
+    SD::Species_Fp(slot, 1) = static_cast<float>(c.species[k].fp);
+    SD::Species_Fpp(slot, 1) = static_cast<float>(c.species[k].fpp);
+  }
+  SD::Species_Count(1) = static_cast<int>(c.species.size());
+  for (size_t j = 0; j < c.atoms.size(); ++j) {
+    const Atom& a = c.atoms[j];
+    RD::Control_Atom_Record& at = RD::Atoms(static_cast<int>(j) + 1);
+    at.Atom = a.label;
+    at.Typ = c.species[static_cast<size_t>(a.species - 1)].name;
+    for (int i = 0; i < 3; ++i) at.Val(i + 1) = static_cast<float>(a.x[i]);
+    at.Val(4) = static_cast<float>(a.biso);
+    at.Val(5) = static_cast<float>(a.occ);
+    for (int i = 0; i < 6; ++i) at.Val(13 + i) = static_cast<float>(a.beta[i]);
+    at.N_t = 2;  // the betas are differentiated
+    SD::Atom_Species(static_cast<int>(j) + 1, 1) = a.species;
+  }
+}
+
+V3<float> hv(const int h[3]) {
+  return V3<float>{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
+}
+
+double strf(const Refl& r, int refl = 1) {
+  float f2 = 0.0f;
+  const RD::Phase_Record& ph = RD::Phase(1);
+  NS::Strf_Nuclear(1, refl, 1, ph.Nsym, ph.Nat, 0, ph.Cen, hv(r.h), static_cast<float>(r.s2), f2);
+  return static_cast<double>(f2);
+}
+
+std::string hkl(const Refl& r) {
+  return std::to_string(r.h[0]) + " " + std::to_string(r.h[1]) + " " + std::to_string(r.h[2]);
+}
+
+// F(-h) of the case when listed, else the value a centric or non-dispersive structure gives: F(h)*.
+std::complex<double> friedel_mate(const Case& c, const Refl& r) {
+  for (const Refl& o : c.refls)
+    if (o.h[0] == -r.h[0] && o.h[1] == -r.h[1] && o.h[2] == -r.h[2]) return o.F;
+  return std::conj(r.F);
+}
+
+double case_scale(const Case& c) {
+  double s = 1.0;
+  for (const Refl& r : c.refls) s = std::max(s, std::abs(r.F));
+  return s;
+}
+
+// ------------------------------------------------------------------------------------------------ values
+
+TEST(Strf_Nuclear, StructureFactorsEqualCctbx) {
+  ASSERT_EQ(reference().size(), 3u);
+  for (const Case& c : reference()) {
+    load_case(c);
+    const double scale = case_scale(c);
+    for (const Refl& r : c.refls) {
+      const double f2 = strf(r);
+      const std::complex<double> F(D::ASFA(1, 1), D::BSFA(1, 1));
+      EXPECT_NEAR(F.real(), r.F.real(), 2e-5 * scale) << c.name << " " << hkl(r);
+      EXPECT_NEAR(F.imag(), r.F.imag(), 2e-5 * scale) << c.name << " " << hkl(r);
+      // Powder intensities: the mean of the Friedel pair.
+      const double mean = 0.5 * (std::norm(r.F) + std::norm(friedel_mate(c, r)));
+      EXPECT_NEAR(f2, mean, 4e-5 * scale * scale) << c.name << " " << hkl(r);
+    }
+  }
+}
+
+// The same structures with their species slots filled by the species set-up from the suite's chemical
+// tables (Cu K-alpha1 dispersion terms, element scattering lengths): the values fed to cctbx are the run's.
+TEST(Strf_Nuclear, SpeciesFromTheRunSetupEqualCctbx) {
+  engine_test::Scratch_Folder folder("strf_nuclear_species");
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  o.action = "write";
+  vx::rt::open(7, "species.out", o);
+  for (const Case& c : reference()) {
+    load_case(c);
+    for (int k = 1; k <= D::N_SPE; ++k) RD::Pattern(1).Scat(k) = RD::Scattering_Entry{};
+    for (size_t j = 0; j < c.atoms.size(); ++j) SD::Atom_Species(static_cast<int>(j) + 1, 1) = 0;
+    RD::Phase_Pattern(1, 1).Contributes = 1;
+    SD::Set_Chemical_Species(1, 1, RD::Phase(1).Nat, 0, 3, c.radiation);
+    ASSERT_EQ(SD::Species_Count(1), static_cast<int>(c.species.size())) << c.name;
+    for (size_t k = 0; k < c.species.size(); ++k) {
+      const int slot = static_cast<int>(k) + 1;
+      for (int i = 1; i <= 9; ++i)
+        EXPECT_NEAR(SD::Species_Coef(i, slot, 1), c.species[k].coef[i - 1], 1e-5) << c.name << " " << slot;
+      EXPECT_NEAR(SD::Species_Fp(slot, 1), c.species[k].fp, 1e-5) << c.name << " " << slot;
+      EXPECT_NEAR(SD::Species_Fpp(slot, 1), c.species[k].fpp, 1e-5) << c.name << " " << slot;
+    }
+    for (size_t j = 0; j < c.atoms.size(); ++j)
+      EXPECT_EQ(SD::Atom_Species(static_cast<int>(j) + 1, 1), c.atoms[j].species) << c.name << " " << j;
+    const double scale = case_scale(c);
+    for (const Refl& r : c.refls) {
+      strf(r);
+      EXPECT_NEAR(D::ASFA(1, 1), r.F.real(), 2e-5 * scale) << c.name << " " << hkl(r);
+      EXPECT_NEAR(D::BSFA(1, 1), r.F.imag(), 2e-5 * scale) << c.name << " " << hkl(r);
+    }
+  }
+  vx::rt::close(7);
+}
+
+TEST(Strf_Nuclear, FriedelPairsDifferWhenObservedApart) {
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  load_case(c);
+  RD::Phase_Pattern(1, 1).Irf = 4;
+  RD::Run.ipow = 0;
+  const double scale = case_scale(c);
+  int pairs = 0;
+  for (const Refl& r : c.refls) {
+    const double f2 = strf(r);
+    EXPECT_NEAR(f2, std::norm(r.F), 4e-5 * scale * scale) << hkl(r);
+    const double mate = std::norm(friedel_mate(c, r));
+    const double diff = std::abs(std::norm(r.F) - mate);
+    if (r.h[0] > 0 && diff > 0.003 * std::norm(r.F)) {
+      Refl m = r;
+      for (int& i : m.h) i = -i;
+      EXPECT_GT(std::abs(f2 - strf(m)), 0.5 * diff) << hkl(r);
+      ++pairs;
+    }
+  }
+  EXPECT_GE(pairs, 3);
+  // ipow 2 and above: powder-like, the mean again.
+  RD::Run.ipow = 2;
+  const Refl& r = c.refls.front();
+  EXPECT_NEAR(strf(r), 0.5 * (std::norm(r.F) + std::norm(friedel_mate(c, r))), 4e-5 * scale * scale);
+}
+
+// One atom and one operator: |F|^2 = (occ Tiso)^2 (f^2 + f''^2) whatever the operator; operator ranges add.
+TEST(Strf_Nuclear, AtomOperatorRangesInAndFin) {
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  load_case(c);
+  RD::Phase(1).Nat = 1;
+  const Refl& r = c.refls[0];
+  const Species& zn = c.species[0];
+  double fx = zn.coef[8];
+  for (int i = 0; i < 4; ++i) fx += zn.coef[2 * i] * std::exp(-zn.coef[2 * i + 1] * r.s2);
+  const double f = fx + zn.fp;
+  const double t = std::exp(-0.55 * r.s2);
+  struct Range {
+    int in, fin;
+  };
+  std::complex<double> sum_parts;
+  for (Range g : {Range{1, 1}, Range{2, 2}, Range{3, 3}, Range{4, 4}}) {
+    RD::Atoms(1).In = g.in;
+    RD::Atoms(1).Fin = g.fin;
+    const double f2 = strf(r);
+    EXPECT_NEAR(f2, t * t * (f * f + zn.fpp * zn.fpp), 1e-4 * f2) << g.in;
+    sum_parts += std::complex<double>(D::ASFA(1, 1), D::BSFA(1, 1));
+  }
+  RD::Atoms(1).In = 2;
+  RD::Atoms(1).Fin = 3;
+  strf(r);
+  std::complex<double> mid(D::ASFA(1, 1), D::BSFA(1, 1));
+  RD::Atoms(1).In = 1;
+  RD::Atoms(1).Fin = 1;
+  strf(r);
+  std::complex<double> first(D::ASFA(1, 1), D::BSFA(1, 1));
+  RD::Atoms(1).In = 4;
+  RD::Atoms(1).Fin = 4;
+  strf(r);
+  std::complex<double> last(D::ASFA(1, 1), D::BSFA(1, 1));
+  RD::Atoms(1).In = 0;
+  RD::Atoms(1).Fin = 0;
+  strf(r);
+  std::complex<double> all(D::ASFA(1, 1), D::BSFA(1, 1));
+  EXPECT_NEAR(std::abs(first + mid + last - all), 0.0, 1e-4 * std::abs(all));
+  EXPECT_NEAR(std::abs(sum_parts - all), 0.0, 1e-4 * std::abs(all));
+}
+
+// Reflections read with a partial structure factor: it joins the sums and stays in ASFA/BSFA.
+TEST(Strf_Nuclear, PartialStructureFactorsAreAddedAndKept) {
+  const Case& c = reference_case("nacl_neutron");
+  struct Row {
+    int irf;
+    int ipow;  // 0 with Irf -4: the reflection's own |F|^2, which here equals the Friedel mean
+  };
+  for (Row row : {Row{3, 0}, Row{-4, 0}, Row{-4, 2}}) {
+    load_case(c);
+    RD::Phase_Pattern(1, 1).Irf = row.irf;
+    RD::Run.ipow = row.ipow;
+    const Refl& r = c.refls[1];
+    D::ASFA(1, 1) = 1.5f;
+    D::BSFA(1, 1) = -0.75f;
+    const double f2 = strf(r);
+    EXPECT_EQ(D::ASFA(1, 1), 1.5f) << row.irf;
+    EXPECT_EQ(D::BSFA(1, 1), -0.75f) << row.irf;
+    // Centric, no dispersion: a = F/m, e = 0, so S = (a + ap)^2 + bp^2 either way.
+    const double a = r.F.real() + 1.5, b = -0.75;
+    EXPECT_NEAR(f2, a * a + b * b, 1e-4 * (a * a + b * b)) << row.irf << " " << row.ipow;
+  }
+}
+
+// Tabulated species interpolated at R* = 2000 sin(theta)/lambda; electrons by the Mott-Bethe relation.
+TEST(Strf_Nuclear, TabulatedAndElectronFactors) {
+  struct Row {
+    const char* what;
+    int nsc, jtyp, nodes;
+    double s2;
+    double f;  // expected scattering factor before f'
+  };
+  const double zc = 26.0;
+  const double coef[9] = {11.7695, 4.7611, 7.3573, 0.3072, 3.5222, 15.3535, 2.3045, 76.8805, 1.0369};
+  auto fx = [&](double s2) {
+    double v = coef[8];
+    for (int i = 0; i < 4; ++i) v += coef[2 * i] * std::exp(-coef[2 * i + 1] * s2);
+    return v;
+  };
+  const std::vector<Row> rows = {
+      {"table between nodes", -1, 0, 3, 0.01f, 9.0},           // R* = 200: midway 10 .. 8
+      {"table beyond the last", -1, 0, 3, 0.09f, 6.0},         // R* = 600
+      {"table below the first", -1, 0, 3, 0.0004f, 10.0},      // R* = 40
+      {"no nodes: coefficients", -1, 0, 0, 0.05f, fx(0.05)},   // slot without a table
+      {"not a user slot: coefficients", 0, 0, 3, 0.05f, fx(0.05)},
+      {"electrons", 0, 4, 0, 0.05f, 0.023934 * (zc - (fx(0.05) + 0.0)) / 0.05},
+  };
+  for (const Row& row : rows) {
+    fresh_job();
+    set_group("P 1");
+    RD::Phase(1).Nat = 1;
+    RD::Pattern(1).Nsc = row.nsc;
+    RD::Phase_Pattern(1, 1).Jtyp = row.jtyp;
+    for (int i = 1; i <= 9; ++i) SD::Species_Coef(i, 1, 1) = static_cast<float>(coef[i - 1]);
+    SD::Species_Coef(11, 1, 1) = static_cast<float>(zc);
+    SD::Species_Node_Count(1, 1) = row.nodes;
+    if (row.nodes > 0) {
+      const float x[3] = {100.0f, 300.0f, 500.0f}, y[3] = {10.0f, 8.0f, 6.0f};
+      for (int i = 1; i <= 3; ++i) {
+        SD::Species_Node_X(i, 1, 1) = x[i - 1];
+        SD::Species_Coef(i, 1, 1) = y[i - 1];
+      }
+      if (row.nsc == 0) {  // the coefficients then stand in words 1..9 again
+        for (int i = 1; i <= 9; ++i) SD::Species_Coef(i, 1, 1) = static_cast<float>(coef[i - 1]);
+      }
+    }
+    const float fp = row.jtyp == 4 ? 0.0f : 0.25f, fpp = row.jtyp == 4 ? 0.0f : 0.5f;
+    SD::Species_Fp(1, 1) = fp;
+    SD::Species_Fpp(1, 1) = fpp;
+    SD::Atom_Species(1, 1) = 1;
+    RD::Atoms(1).Val(5) = 1.0f;
+    const Refl r{{1, 0, 0}, row.s2, {}};
+    const double f2 = strf(r);
+    const double f = row.f + static_cast<double>(fp);
+    EXPECT_NEAR(f2, f * f + static_cast<double>(fpp * fpp), 2e-5 * f * f) << row.what;
+  }
+}
+
+TEST(Strf_Nuclear, PhaseAngleOnlyWhenAskedFor) {
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  struct Row {
+    int fou, rpa;
+    bool written;
+  };
+  for (Row row : {Row{0, 0, false}, Row{0, 1, false}, Row{1, 0, true}, Row{0, -1, true}, Row{0, -4, true},
+                  Row{0, -5, true}, Row{0, -2, false}}) {
+    load_case(c);
+    RD::Pattern(1).Fou = row.fou;
+    RD::Run.Rpa = row.rpa;
+    for (const Refl& r : c.refls) {
+      if (std::abs(r.F) < 1e-3) continue;
+      D::FHASEN(1, 1) = -7.0f;
+      strf(r);
+      if (!row.written) {
+        EXPECT_EQ(D::FHASEN(1, 1), -7.0f) << row.fou << " " << row.rpa;
+        continue;
+      }
+      double expected = std::arg(r.F);
+      if (expected < 0.0) expected += 2.0 * Pi;
+      EXPECT_NEAR(D::FHASEN(1, 1), expected, 1e-4) << hkl(r);
+      EXPECT_GE(D::FHASEN(1, 1), 0.0f);
+      EXPECT_LT(D::FHASEN(1, 1), 6.2832f);
+    }
+  }
+}
+
+// ------------------------------------------------------------------------------------------------ derivatives
+
+struct Param {
+  int atom, slot;
+};
+
+// Every position, Biso, Occ and beta of every atom refined, each with its own number and multiplier 1.
+std::vector<Param> refine_all(int nat) {
+  std::vector<Param> ps;
+  int n = 0;
+  for (int a = 1; a <= nat; ++a)
+    for (int s : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+      ps.push_back({a, s});
+      RD::Atoms(a).Num(s) = ++n;
+      RD::Atoms(a).Code(s) = 1.0f;
+    }
+  RD::Run.N_Refined = n;
+  return ps;
+}
+
+float step_of(int slot, float value) {
+  if (slot <= 3) return 4.0e-3f;
+  if (slot == 4) return 0.25f;
+  if (slot == 5) return std::max(0.05f * std::fabs(value), 1.0e-3f);
+  return 4.0e-3f;
+}
+
+// Fourth-order central difference of f2 in the value of one atom parameter.
+double central_difference(const Refl& r, const Param& p) {
+  float& v = RD::Atoms(p.atom).Val(p.slot);
+  const float v0 = v;
+  const float d = step_of(p.slot, v0);
+  auto at = [&](float x) {
+    v = x;
+    return strf(r);
+  };
+  const double f1p = at(v0 + d), f1m = at(v0 - d), f2p = at(v0 + 2.0f * d), f2m = at(v0 - 2.0f * d);
+  v = v0;
+  return (8.0 * (f1p - f1m) - (f2p - f2m)) / (12.0 * static_cast<double>(d));
+}
+
+// Natural size of a derivative of f2 for the kind of parameter: a tenth of it is the floor of the relative
+// comparison, for derivatives that vanish by symmetry and whose difference quotient is rounding alone.
+double natural_scale(const Refl& r, const Param& p, double f2) {
+  const double hmax = std::max({std::abs(r.h[0]), std::abs(r.h[1]), std::abs(r.h[2]), 1});
+  const double occ = static_cast<double>(RD::Atoms(p.atom).Val(5));
+  if (p.slot <= 3) return 2.0 * Pi * hmax * f2;
+  if (p.slot == 4) return r.s2 * f2;
+  if (p.slot == 5) return f2 / std::max(occ, 0.01);
+  return hmax * hmax * f2;
+}
+
+void check_derivatives(const Case& c, const std::string& what) {
+  const std::vector<Param> ps = refine_all(static_cast<int>(c.atoms.size()));
+  for (const Refl& r : c.refls) {
+    for (int n = 1; n <= D::DERIV.ubound(); ++n) D::DERIV(n) = 0.0f;
+    const double f2 = strf(r);
+    if (f2 < 1e-3) continue;
+    const std::vector<float> analytic(&D::DERIV(1), &D::DERIV(1) + ps.size());
+    for (size_t i = 0; i < ps.size(); ++i) {
+      const double fd = central_difference(r, ps[i]);
+      const double tol = 1e-3 * std::max(std::abs(fd), 0.1 * natural_scale(r, ps[i], f2));
+      EXPECT_NEAR(analytic[i], fd, tol) << what << " " << c.name << " " << hkl(r) << " atom " << ps[i].atom
+                                        << " slot " << ps[i].slot;
+    }
+  }
+}
+
+TEST(Strf_Nuclear, DerivativesEqualCentralDifferences) {
+  for (const Case& c : reference()) {
+    load_case(c);
+    check_derivatives(c, "Friedel mean");
+  }
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  load_case(c);
+  RD::Phase_Pattern(1, 1).Irf = 4;
+  check_derivatives(c, "Friedel apart");
+}
+
+TEST(Strf_Nuclear, OccupancyDerivativeAtZeroOccupancy) {
+  const Case& c = reference_case("p_minus1_xray");
+  load_case(c);
+  RD::Atoms(2).Val(5) = 0.0f;
+  RD::Atoms(2).Num(5) = 1;
+  RD::Atoms(2).Code(5) = 1.0f;
+  RD::Run.N_Refined = 1;
+  const Refl& r = c.refls[1];
+  D::DERIV(1) = 0.0f;
+  const double f2 = strf(r);
+  const double analytic = static_cast<double>(D::DERIV(1));
+  const double fd = central_difference(r, {2, 5});
+  EXPECT_TRUE(std::isfinite(analytic));
+  EXPECT_NEAR(analytic, fd, 1e-3 * std::abs(fd) + 1e-6 * f2);
+  EXPECT_GT(std::abs(fd), 1e-3 * f2);
+}
+
+// A derivative with respect to a refined parameter is the multiplier times the derivative in the value,
+// whether the table holds the multipliers or still the code words.
+TEST(Strf_Nuclear, MultipliersScaleTheDerivatives) {
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  struct Row {
+    bool decoded;
+    float code;
+    float multiplier;
+  };
+  const std::vector<Row> rows = {{true, 1.0f, 1.0f},   {true, 2.0f, 2.0f},    {true, -0.5f, -0.5f},
+                                 {false, 11.0f, 1.0f}, {false, 12.0f, 2.0f}, {false, -10.5f, -0.5f}};
+  load_case(c);
+  std::vector<Param> ps = refine_all(static_cast<int>(c.atoms.size()));
+  const Refl& r = c.refls[0];
+  for (int n = 1; n <= D::DERIV.ubound(); ++n) D::DERIV(n) = 0.0f;
+  strf(r);
+  const std::vector<float> base(&D::DERIV(1), &D::DERIV(1) + ps.size());
+  for (const Row& row : rows) {
+    RD::Run.Codes_Decoded = row.decoded ? RD::L_True : RD::L_False;
+    for (size_t i = 0; i < ps.size(); ++i) {
+      // Code words carry the number: 10 n + |m|, here all with number 1 so the word stays small.
+      RD::Atoms(ps[i].atom).Code(ps[i].slot) = row.code;
+    }
+    for (int n = 1; n <= D::DERIV.ubound(); ++n) D::DERIV(n) = 0.0f;
+    strf(r);
+    for (size_t i = 0; i < ps.size(); ++i)
+      EXPECT_NEAR(D::DERIV(static_cast<int>(i) + 1), row.multiplier * base[i], 1e-5f * std::fabs(base[i]) + 1e-6f)
+          << row.code << " " << row.decoded << " atom " << ps[i].atom << " slot " << ps[i].slot;
+  }
+}
+
+TEST(Strf_Nuclear, NoDerivativesOutsideARefinement) {
+  const Case& c = reference_case("p_minus1_xray");
+  struct Row {
+    const char* what;
+    std::function<void()> set;
+  };
+  const std::vector<Row> rows = {
+      {"structure fixed", [] { RD::Phase(1).Fixed_Structure = RD::L_True; }},
+      {"Monte Carlo search", [] { RD::Run.Cry = 2; }},
+      {"annealing", [] { RD::Run.Cry = -3; }},
+  };
+  for (const Row& row : rows) {
+    load_case(c);
+    refine_all(static_cast<int>(c.atoms.size()));
+    row.set();
+    for (int n = 1; n <= D::DERIV.ubound(); ++n) D::DERIV(n) = 0.5f;
+    const double f2 = strf(c.refls[1]);
+    EXPECT_GT(f2, 0.0) << row.what;
+    for (int n = 1; n <= D::DERIV.ubound(); ++n) EXPECT_EQ(D::DERIV(n), 0.5f) << row.what << " " << n;
+  }
+  // Numbers beyond the refined count are never written.
+  load_case(c);
+  refine_all(static_cast<int>(c.atoms.size()));
+  RD::Run.N_Refined = 3;
+  for (int n = 1; n <= D::DERIV.ubound(); ++n) D::DERIV(n) = 0.0f;
+  strf(c.refls[1]);
+  for (int n = 4; n <= D::DERIV.ubound(); ++n) EXPECT_EQ(D::DERIV(n), 0.0f) << n;
+}
+
+// ------------------------------------------------------------------------------------------------ gate
+
+TEST(Strf_Nuclear, FormFactorObjectsAreGated) {
+  engine_test::Scratch_Folder folder("strf_nuclear_gate");
+  load_case(reference_case("nacl_neutron"));
+  RD::Atoms(2).Typ = "SPHS";
+  SD::Atom_Species(2, 1) = -2;
+  std::string line;
+  int status = -1;
+  {
+    engine_test::Screen_Capture screen;
+    try {
+      strf(reference_case("nacl_neutron").refls[0]);
+    } catch (const vx::rt::Stop_Request& s) {
+      status = s.code();
+    }
+    auto l = screen.lines();
+    line = l.empty() ? std::string() : l.back();
+  }
+  EXPECT_EQ(line, " => Not available in this build: form-factor objects in the nuclear structure factor (SPHS)");
+  EXPECT_EQ(status, 1);
+}
+
+}  // namespace
