@@ -1,6 +1,8 @@
 #include "profile/Vardex_Axial_Divergence.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Vardex_Axial_Divergence {
 
@@ -45,6 +47,323 @@ void Gauss_Legendre_Tables() {
     }
   }
   GL_Tables_Filled = -1;
+}
+
+
+template <typename T>
+void Pseudo_Voigt_Kernel(T x, T fwhm, T eta, T& value, T& d_centre, T& d_fwhm, T& d_eta) {
+  T g = T(0), g_c = T(0), g_h = T(0);
+  if (!(std::fabs(x) / fwhm > T(6))) {
+    const T r = T(1.6651093) * x / fwhm;
+    const T q = r * r;
+    g = T(0.93943727) * std::exp(-q) / fwhm;
+    g_c = T(5.545178) * x * g / (fwhm * fwhm);
+    g_h = (T(2) * q - T(1)) * g / fwhm;
+  }
+  const T r = T(4) * x * x + fwhm * fwhm;
+  const T l = T(0.63661975) * fwhm / r;
+  const T l_c = T(5.092958) * fwhm * x / (r * r);
+  const T l_h = T(0.63661975) * (T(4) * x * x - fwhm * fwhm) / (r * r);
+  value = (T(1) - eta) * g + eta * l;
+  d_centre = (T(1) - eta) * g_c + eta * l_c;
+  d_fwhm = (T(1) - eta) * g_h + eta * l_h;
+  d_eta = l - g;
+}
+
+template <typename T>
+T Axial_Arcsine_Term(T y, T x0, T sn0) {
+  if (std::fabs(y - x0) < T(1.0e-5)) return T(1.5707963267948966);
+  const T sy = std::sin(y);
+  const T sn2 = sn0 * sn0;
+  // Written so that a 0/0 at a degenerate angle gives the bound rather than a NaN.
+  T a = (sy - sn2) / std::fabs(sn0 * (sy - T(1)));
+  a = a < T(1) ? a : T(1);
+  T b = -(sn2 + sy) / std::fabs(sn0 * (T(1) + sy));
+  b = b > T(-1) ? b : T(-1);
+  return T(0.5) * (std::asin(a) - std::asin(b));
+}
+
+template <typename T>
+T Axial_Log_Term(T y) {
+  const T sy = std::sin(y);
+  return T(0.25) * (std::log(std::fabs(T(1) + sy)) - std::log(std::fabs(sy - T(1))));
+}
+
+template void Pseudo_Voigt_Kernel<float>(float, float, float, float&, float&, float&, float&);
+template void Pseudo_Voigt_Kernel<double>(double, double, double, double&, double&, double&, double&);
+template float Axial_Arcsine_Term<float>(float, float, float);
+template double Axial_Arcsine_Term<double>(double, double, double);
+template float Axial_Log_Term<float>(float);
+template double Axial_Log_Term<double>(double);
+
+namespace detail {
+
+namespace {
+
+template <typename T>
+constexpr T Deg_To_Rad = T(3.14159265358979323846) / T(180);
+template <typename T>
+constexpr T Rad_To_Deg = T(57.29578);
+
+// Steps that depend only on the key: the reading of the ratios, the inflection and limiting ray
+// angles, the closed-form normalisation and the quadrature rule.
+template <typename T>
+void Axial_Geometry(Axial_Cache_Type<T>& c, T s_l, T d_l, T two_theta0, bool sum_difference_form) {
+  c.Filled = true;
+  c.Two_Theta0 = two_theta0;
+  c.S_L = s_l;
+  c.D_L = d_l;
+  c.Sum_Difference = sum_difference_form;
+  T s = s_l, d = d_l;
+  if (sum_difference_form) {
+    s = (s_l - d_l) / T(2);
+    d = (s_l + d_l) / T(2);
+  }
+  c.S = s;
+  c.D = d;
+  c.S_Plus_D = s + d;
+  const T x0 = two_theta0 * Deg_To_Rad<T>;
+  const T c0 = std::cos(x0);
+  const T sn0 = std::sin(x0);
+  c.Cos_Two_Theta0 = c0;
+
+  const T t_infl = c0 * std::sqrt(T(1) + (s - d) * (s - d));
+  T raw_infl = two_theta0;
+  c.Cos_Infl_Raw = c0;
+  if (!(std::fabs(t_infl) > T(1) || std::fabs(c0) >= std::fabs(t_infl))) {
+    raw_infl = std::acos(t_infl) * Rad_To_Deg<T>;
+    c.Cos_Infl_Raw = t_infl;
+  }
+  if (std::fabs(s) <= T(1.0e-6) || std::fabs(d) <= T(1.0e-6) || std::fabs(s - d) < T(1.0e-5)) {
+    c.Two_Phi_Infl = two_theta0;
+  } else {
+    c.Two_Phi_Infl = raw_infl;
+  }
+
+  const T sum = s + d;
+  const T root = std::sqrt(T(1) + sum * sum);
+  const T t_min = c0 * root;
+  c.dPhi_Min_dTheta0 = T(0);
+  c.dPhi_Min_dSum = T(0);
+  c.Range = T(0);
+  if (std::fabs(t_min) <= T(1)) {
+    c.Two_Phi_Min = std::acos(t_min) * Rad_To_Deg<T>;
+    c.Range = two_theta0 - c.Two_Phi_Min;
+    // The range is often far narrower than the digits of the angles: take it from
+    // cos 2phi_min - cos 2theta0 = c0 (s + d)^2 / (root + 1), free of cancellation.
+    const T across = std::sin((two_theta0 + c.Two_Phi_Min) / T(2) * Deg_To_Rad<T>);
+    if (std::fabs(across) > T(1.0e-3)) {
+      const T half_sine = c0 * sum * sum / ((root + T(1)) * T(2) * across);
+      if (std::fabs(half_sine) < T(1)) {
+        c.Range = T(2) * std::asin(half_sine) * Rad_To_Deg<T>;
+        c.Two_Phi_Min = two_theta0 - c.Range;
+      }
+    }
+    const T sine = std::sqrt(std::max(T(0), T(1) - t_min * t_min));
+    if (sine > T(0)) {
+      c.dPhi_Min_dTheta0 = sn0 * root / sine;
+      c.dPhi_Min_dSum = -Rad_To_Deg<T> * c0 * sum / (root * sine);
+    }
+  } else {
+    c.Two_Phi_Min = t_min > T(1) ? T(0) : T(180);
+    c.Range = two_theta0 - c.Two_Phi_Min;
+  }
+
+  // Normalisation (kept for the record of the geometry; the derivatives follow the quadrature itself).
+  const T y_min = c.Two_Phi_Min * Deg_To_Rad<T>;
+  const T y_infl = c.Two_Phi_Infl * Deg_To_Rad<T>;
+  const T half_pi = T(1.5707963267948966);
+  if (d != T(0)) {
+    const T a_m = Axial_Arcsine_Term(y_min, x0, sn0);
+    const T a_i = Axial_Arcsine_Term(y_infl, x0, sn0);
+    const T b_m = Axial_Log_Term(y_min);
+    const T b_i = Axial_Log_Term(y_infl);
+    if (std::fabs(s - d) < T(1.0e-5)) {
+      c.N = half_pi - a_m - (b_i - b_m) / d;
+      c.N_s = (half_pi - a_m) / (T(2) * d);
+      c.N_d = c.N_s - c.N / d;
+    } else {
+      c.N = (s + d) / (T(2) * d) * (a_i - a_m) - (b_i - b_m) / d + (std::min(s, d) / d) * (half_pi - a_i);
+      if (s <= d) {
+        c.N_s = (T(2) * half_pi - a_m - a_i) / (T(2) * d);
+        c.N_d = (a_i - a_m) / (T(2) * d) - c.N / d;
+      } else {
+        c.N_s = (a_i - a_m) / (T(2) * d);
+        c.N_d = (T(2) * half_pi - a_m - a_i) / (T(2) * d) - c.N / d;
+      }
+    }
+  } else {
+    c.N = T(1);
+    c.N_s = T(0);
+    c.N_d = T(0);
+  }
+  if (!(c.N > T(1.0e-6))) c.N = T(1);
+
+  // Rule: 1000 points per degree of weight range, truncated, within the stored counts. Above 90
+  // degrees the range lies above the peak; its width, not its signed length, sets the count.
+  const T per_mille = T(1000) * std::fabs(c.Range);
+  const int k = per_mille >= T(1000000) ? 1000000 : (per_mille > T(0) ? static_cast<int>(per_mille) : 0);
+  int rule = GL_Rules;
+  for (int r = 1; r <= GL_Rules; ++r) {
+    if (GL_Counts(r) >= k) {
+      rule = r;
+      break;
+    }
+  }
+  c.Points = GL_Counts(rule);
+  c.Half_Points = c.Points / 2;
+  c.Table_Start = GL_Offsets(rule);
+
+  // S_L = D_L = 0, or a range the arithmetic cannot resolve: the weight is a spike at the peak and
+  // the profile is the kernel itself, whose one-sided derivatives in the ratios vanish (the range
+  // grows with the square of s + d).
+  const T range = std::fabs(c.Range);
+  const T resolution = T(8) * std::numeric_limits<T>::epsilon() * std::max(T(1), std::fabs(two_theta0));
+  c.Degenerate = (std::fabs(s) <= T(1.0e-6) && std::fabs(d) <= T(1.0e-6)) || !(range > resolution);
+}
+
+}  // namespace
+
+template <typename T>
+void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
+                   T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference) {
+  d_sl = T(0);
+  d_dl = T(0);
+  if (!use_asymmetry) {
+    Pseudo_Voigt_Kernel(two_theta - two_theta0, fwhm, eta, value, d_pos, d_fwhm, d_eta);
+    return;
+  }
+  const bool sd_form = (sum_difference & 1) != 0 || d_l < T(1.0e-6);
+  // Any key that moved makes the geometry stale; so does the other reading of the two ratios.
+  if (!cache.Filled || std::fabs(two_theta0 - cache.Two_Theta0) > T(1.0e-6) || std::fabs(s_l - cache.S_L) > T(1.0e-6) ||
+      std::fabs(d_l - cache.D_L) > T(1.0e-6) || sd_form != cache.Sum_Difference) {
+    Axial_Geometry(cache, s_l, d_l, two_theta0, sd_form);
+  }
+  const Axial_Cache_Type<T>& c = cache;
+  if (c.Degenerate) {
+    Pseudo_Voigt_Kernel(two_theta - two_theta0, fwhm, eta, value, d_pos, d_fwhm, d_eta);
+    return;
+  }
+
+  const T s = c.S, d = c.D, sum = c.S_Plus_D;
+  const T c0 = c.Cos_Two_Theta0;
+  const T abs_c0 = std::fabs(c0);
+  const T sign_c0 = c0 < T(0) ? T(-1) : T(1);
+  const T x0 = two_theta0 * Deg_To_Rad<T>;
+  const T dc0_dtheta0 = -std::sin(x0) * Deg_To_Rad<T>;
+  const bool past_infl_possible = c.Two_Phi_Infl != c.Two_Theta0;
+  const bool d_is_smaller = d <= s;
+  const T small = std::min(s, d);
+  // Quadrature over the ray angle from 2phi_min to 2theta0 (a descending range above 90 degrees).
+  const T half = c.Range / T(2);
+  const T mid = two_theta0 - half;
+  // How the ends of the range move: 2theta0 with the position, 2phi_min with the position and s + d.
+  const T dmid_dpos = (T(1) + c.dPhi_Min_dTheta0) / T(2);
+  const T dhalf_dpos = (T(1) - c.dPhi_Min_dTheta0) / T(2);
+  const T dmid_dsum = c.dPhi_Min_dSum / T(2);
+  const T dhalf_dsum = -c.dPhi_Min_dSum / T(2);
+
+  T s_w = T(0), s_p = T(0), s_h = T(0), s_eta = T(0);
+  // Derivatives of the two sums with respect to the position, s and d.
+  T w_pos = T(0), p_pos = T(0), w_s = T(0), p_s = T(0), w_d = T(0), p_d = T(0);
+  for (int j = 1; j <= c.Half_Points; ++j) {
+    const T node = static_cast<T>(GL_Abscissae(c.Table_Start + j));
+    const T weight = static_cast<T>(GL_Weights(c.Table_Start + j));
+    for (int side = 0; side < 2; ++side) {
+      const T u = side == 0 ? node : -node;
+      const T phi = mid + half * u;
+      const T y = phi * Deg_To_Rad<T>;
+      T cc = std::cos(y);
+      T dcc_dphi = -std::sin(y) * Deg_To_Rad<T>;
+      const bool clamped = std::fabs(cc) < T(1.0e-15);
+      if (clamped) {
+        cc = T(1.0e-15);
+        dcc_dphi = T(0);
+      }
+      const T abs_cc = std::fabs(cc);
+      const T sign_cc = cc < T(0) ? T(-1) : T(1);
+      // cos^2 2phi - cos^2 2theta0 as a product, so that rays next to the peak keep their digits.
+      const T dy = half * (u - T(1)) * Deg_To_Rad<T>;
+      const T xx = clamped ? cc * cc - c0 * c0
+                       : T(-2) * std::sin(x0 + dy / T(2)) * std::sin(dy / T(2)) * (cc + c0);
+      T e = T(0), de_dc = T(0), de_dc0 = T(0);
+      if (xx > T(0)) {
+        const T root = std::sqrt(xx);
+        e = abs_c0 / root;
+        de_dc = -abs_c0 * cc / (xx * root);
+        de_dc0 = sign_c0 * cc * cc / (xx * root);
+      }
+      // The derivatives in s and d are those of the branch of the weight actually used.
+      T w, dw_dc, dw_dc0, dw_ds, dw_dd;
+      // Past the inflection the ray's relative height 1/e is below |s - d|; told by the height rather
+      // than by the angles, which sit too close together near the peak for single precision.
+      if (past_infl_possible && std::fabs(s - d) * e > T(1)) {
+        w = T(2) * small * e / abs_cc;
+        dw_dc = T(2) * small * (de_dc / abs_cc - e * sign_cc / (cc * cc));
+        dw_dc0 = T(2) * small * de_dc0 / abs_cc;
+        dw_ds = d_is_smaller ? T(0) : T(2) * e / abs_cc;
+        dw_dd = d_is_smaller ? T(2) * e / abs_cc : T(0);
+      } else {
+        w = (sum * e - T(1)) / abs_cc;
+        dw_dc = sum * de_dc / abs_cc - (sum * e - T(1)) * sign_cc / (cc * cc);
+        dw_dc0 = sum * de_dc0 / abs_cc;
+        dw_ds = e / abs_cc;
+        dw_dd = dw_ds;
+      }
+      T pv, pv_c, pv_h, pv_eta;
+      Pseudo_Voigt_Kernel(two_theta - phi, fwhm, eta, pv, pv_c, pv_h, pv_eta);
+      const T ww = weight * w;
+      s_w += ww;
+      s_p += ww * pv;
+      s_h += ww * pv_h;
+      s_eta += ww * pv_eta;
+      // The ray angle moves with the ends of the range; the kernel's centre is the ray angle.
+      const T dphi_dpos = dmid_dpos + dhalf_dpos * u;
+      const T dphi_dsum = dmid_dsum + dhalf_dsum * u;
+      const T dwt_dpos = dw_dc * dcc_dphi * dphi_dpos + dw_dc0 * dc0_dtheta0;
+      const T dwt_dsum = dw_dc * dcc_dphi * dphi_dsum;
+      w_pos += weight * dwt_dpos;
+      p_pos += weight * (dwt_dpos * pv + w * pv_c * dphi_dpos);
+      const T move_p = weight * (dwt_dsum * pv + w * pv_c * dphi_dsum);
+      const T move_w = weight * dwt_dsum;
+      w_s += weight * dw_ds + move_w;
+      w_d += weight * dw_dd + move_w;
+      p_s += weight * dw_ds * pv + move_p;
+      p_d += weight * dw_dd * pv + move_p;
+    }
+  }
+  if (std::fabs(s_w) <= T(1.0e-6)) {
+    s_w = T(1);
+    w_pos = w_s = w_d = T(0);
+  }
+  value = s_p / s_w;
+  d_pos = (p_pos - value * w_pos) / s_w;
+  d_fwhm = s_h / s_w;
+  d_eta = s_eta / s_w;
+  const T dp_ds = (p_s - value * w_s) / s_w;
+  const T dp_dd = (p_d - value * w_d) / s_w;
+  if (c.Sum_Difference) {
+    d_sl = (dp_ds + dp_dd) / T(2);
+    d_dl = (dp_dd - dp_ds) / T(2);
+  } else {
+    d_sl = dp_ds;
+    d_dl = dp_dd;
+  }
+}
+
+template void Axial_Profile<float>(Axial_Cache_Type<float>&, float, float, float, float, float, float, float&, float&,
+                                   float&, float&, float&, float&, bool, int);
+template void Axial_Profile<double>(Axial_Cache_Type<double>&, double, double, double, double, double, double, double&,
+                                    double&, double&, double&, double&, double&, bool, int);
+
+}  // namespace detail
+
+void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const float& s_l, const float& d_l,
+                                    const float& two_theta, const float& two_theta0, float& d_pos, float& d_fwhm,
+                                    float& d_eta, float& d_sl, float& d_dl, float& value,
+                                    const Vardex_Dimensions::Logical& use_asymmetry, const int& sum_difference) {
+  detail::Axial_Profile(Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl,
+                        value, (use_asymmetry & 1) != 0, sum_difference);
 }
 
 }  // namespace Vardex_Axial_Divergence

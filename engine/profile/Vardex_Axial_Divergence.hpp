@@ -1,4 +1,4 @@
-// Axial-divergence asymmetry by quadrature: the Gauss-Legendre tables of the axial-divergence profiles.
+// Axial-divergence asymmetry by quadrature: the pseudo-Voigt peak convoluted with the axial weight function, and its Gauss-Legendre tables.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -26,5 +26,68 @@ void Gauss_Legendre_Tables();
 inline void Fill_Gauss_Legendre_Tables_Once() {
   if ((GL_Tables_Filled & 1) == 0) Gauss_Legendre_Tables();
 }
+
+// Geometry of the weight function of one (2theta0, S_L, D_L) triple; angles in degrees.
+template <typename T>
+struct Axial_Cache_Type {
+  // The key, as received, and the reading of the two ratios it was computed for. Filled is false
+  // until the first asymmetric call, so that an all-zero first call is not taken for a cached one.
+  bool Filled = false;
+  T Two_Theta0 = T(0);
+  T S_L = T(0);
+  T D_L = T(0);
+  bool Sum_Difference = false;
+  T Cos_Two_Theta0 = T(0);
+  T S = T(0);
+  T D = T(0);
+  T S_Plus_D = T(0);
+  T Two_Phi_Infl = T(0);
+  T Cos_Infl_Raw = T(0);
+  T Two_Phi_Min = T(0);
+  // 2theta0 - 2phi_min, kept apart because it is often narrower than the digits of either angle.
+  T Range = T(0);
+  // Closed-form integral of the weight over the ray angle (radians) divided by 2d, and its partial terms.
+  T N = T(1);
+  T N_s = T(0);
+  T N_d = T(0);
+  // Slopes of 2phi_min with respect to 2theta0 and to s + d, so that the derivatives follow the nodes.
+  T dPhi_Min_dTheta0 = T(0);
+  T dPhi_Min_dSum = T(0);
+  // The weight range is below the resolution of the arithmetic: the profile is the plain kernel.
+  bool Degenerate = false;
+  int Points = 0;
+  int Half_Points = 0;
+  int Table_Start = 0;
+};
+
+// The one cache of the engine's profile calls: the geometry of the last asymmetric call.
+inline Axial_Cache_Type<float> Axial_Cache;
+
+// Pseudo-Voigt of FWHM fwhm and Lorentzian fraction eta at offset x from its centre, with its
+// derivatives with respect to the centre, the FWHM and eta.
+template <typename T>
+void Pseudo_Voigt_Kernel(T x, T fwhm, T eta, T& value, T& d_centre, T& d_fwhm, T& d_eta);
+
+// The two angle terms of the closed-form normalisation; y and the peak angle x0 in radians, sn0 = sin x0.
+template <typename T>
+T Axial_Arcsine_Term(T y, T x0, T sn0);
+template <typename T>
+T Axial_Log_Term(T y);
+
+// Normalised profile value at two_theta of the peak at two_theta0 and its derivatives with respect to
+// the position, fwhm, eta, S_L and D_L. use_asymmetry false gives the plain pseudo-Voigt; the lowest
+// bit of sum_difference reads (s_l, d_l) as the sum of the two ratios and their difference.
+void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const float& s_l, const float& d_l,
+                                    const float& two_theta, const float& two_theta0, float& d_pos, float& d_fwhm,
+                                    float& d_eta, float& d_sl, float& d_dl, float& value,
+                                    const Vardex_Dimensions::Logical& use_asymmetry, const int& sum_difference);
+
+namespace detail {
+// The algorithm in either precision with the cache it works on; the engine's routine is the single
+// precision one on Axial_Cache, the double one serves as the reference of the tests.
+template <typename T>
+void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
+                   T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference);
+}  // namespace detail
 
 }  // namespace Vardex_Axial_Divergence

@@ -11,6 +11,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "profile/Vardex_Peak_Shapes.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -46,16 +47,6 @@ float multiplier(float code) {
 void add_derivative(int num, float code, float d) {
   if (num <= 0 || num > RD::Run.N_Refined || !D::DERIV.allocated() || num > D::DERIV.ubound()) return;
   D::DERIV(num) += multiplier(code) * d;
-}
-
-// Thompson-Cox-Hastings full width and mixing value of the pseudo-Voigt for the Gaussian and Lorentzian widths.
-void tch_fwhm_eta(float hg, float hl, float& h, float& eta) {
-  const float g2 = hg * hg, l2 = hl * hl;
-  const float sum = g2 * g2 * hg + 2.69269f * g2 * g2 * hl + 2.42843f * g2 * hg * l2 + 4.47163f * g2 * l2 * hl +
-                    0.07842f * hg * l2 * l2 + l2 * l2 * hl;
-  h = std::pow(sum, 0.2f);
-  const float q = h > 0.0f ? hl / h : 0.0f;
-  eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
 }
 
 // Reciprocal-metric coefficients of the phase in the pattern, from the slots that hold A..F after reading
@@ -151,7 +142,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
   if (pp.Npr == 7) {
     float eta = 0.0f;
-    tch_fwhm_eta(hw, v(15) * t + v(16) / c, hw, eta);
+    Vardex_Peak_Shapes::Tch_Fwhm_Eta(hw, v(15) * t + v(16) / c, hw, eta);
   }
   float w = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
   if (lambda1 < 0.5f) w *= 0.5f;
@@ -266,7 +257,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
         const float hl = (beta + uvw.Y) / cos_t + (uvw.X + xi * std::sqrt(eps)) * tan_t + D::CCI(n, P);
         D::HALFL(n, P) = hl;
         float hfull = 0.0f, eta = 0.0f;
-        tch_fwhm_eta(hg, hl, hfull, eta);
+        Vardex_Peak_Shapes::Tch_Fwhm_Eta(hg, hl, hfull, eta);
         D::GAM(n, P) = eta;
         D::REFS(n, 1, P) = hfull;
       } else {

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace AD = Vardex_Axial_Divergence;
 
@@ -60,4 +62,373 @@ TEST(Gauss_Legendre_Tables, FilledOncePerProcess) {
   AD::GL_Tables_Filled = 0;
   AD::Fill_Gauss_Legendre_Tables_Once();
   EXPECT_EQ(AD::GL_Abscissae(1), first);
+}
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double Rad = Pi / 180.0;
+
+void Tables() { AD::Fill_Gauss_Legendre_Tables_Once(); }
+
+// Outputs of one profile call.
+template <typename T>
+struct Out {
+  T value = 0, pos = 0, fwhm = 0, eta = 0, sl = 0, dl = 0;
+};
+
+Out<float> Engine(float eta, float fwhm, float s_l, float d_l, float x, float x0, bool asym, int option = 0) {
+  Out<float> o;
+  const Vardex_Dimensions::Logical flag = asym ? -1 : 0;
+  AD::Axial_Divergence_Profile_Deriv(eta, fwhm, s_l, d_l, x, x0, o.pos, o.fwhm, o.eta, o.sl, o.dl, o.value, flag, option);
+  return o;
+}
+
+// The same algorithm in double precision on a cache of its own, fresh for every call so that the
+// finite differences below never meet a cached geometry.
+Out<double> Twin(double eta, double fwhm, double s_l, double d_l, double x, double x0, bool asym, int option = 0) {
+  Out<double> o;
+  AD::Axial_Cache_Type<double> cache;
+  AD::detail::Axial_Profile(cache, eta, fwhm, s_l, d_l, x, x0, o.pos, o.fwhm, o.eta, o.sl, o.dl, o.value, asym, option);
+  return o;
+}
+
+// Closed-form pseudo-Voigt of unit area.
+double Pseudo_Voigt(double x, double h, double eta) {
+  const double g = 2.0 * std::sqrt(std::log(2.0) / Pi) / h * std::exp(-4.0 * std::log(2.0) * x * x / (h * h));
+  const double l = 2.0 / (Pi * h) / (1.0 + 4.0 * x * x / (h * h));
+  return (1.0 - eta) * g + eta * l;
+}
+
+// Axial weight of a ray at 2phi for the peak at 2theta0 (degrees), written from the geometry of
+// finite source and detector heights: h is the relative height at which the ray leaves the cone.
+double Fcj_Weight(double dphi, double theta0, double s, double d) {
+  const double phi = theta0 + dphi;
+  const double c = std::cos(phi * Rad), c0 = std::cos(theta0 * Rad);
+  const double q = -2.0 * std::sin((phi + theta0) / 2.0 * Rad) * std::sin(dphi / 2.0 * Rad) * (c + c0) / (c0 * c0);
+  if (q <= 0.0) return 0.0;
+  const double h = std::sqrt(q);
+  if (h > s + d) return 0.0;
+  if (h >= std::fabs(s - d)) return (s + d - h) / (h * std::fabs(c));
+  return 2.0 * std::min(s, d) / (h * std::fabs(c));
+}
+
+// Integrals of the weight alone (radians of ray angle) and of the weight times the kernel at x,
+// with 2phi = 2theta0 - range t^2 taking out the inverse square root at the peak, Simpson's rule
+// on each side of the inflection.
+struct Reference {
+  double weight = 0, profile = 0;
+};
+Reference Convolution(double eta, double fwhm, double s, double d, double x, double theta0) {
+  const double c0 = std::cos(theta0 * Rad);
+  const double phi_min = std::acos(c0 * std::sqrt(1.0 + (s + d) * (s + d))) / Rad;
+  const double range = theta0 - phi_min;
+  double t_infl = 1.0;
+  const double ti = c0 * std::sqrt(1.0 + (s - d) * (s - d));
+  if (std::fabs(s - d) > 0.0) t_infl = std::sqrt((theta0 - std::acos(ti) / Rad) / range);
+  Reference r;
+  const int panels = 1500;
+  auto piece = [&](double a, double b) {
+    const double step = (b - a) / (2 * panels);
+    for (int i = 0; i <= 2 * panels; ++i) {
+      const double t = a + i * step;
+      const double f = i == 0 || i == 2 * panels ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0);
+      const double phi = theta0 - range * t * t;
+      const double jac = 2.0 * std::fabs(range) * t;
+      const double w = Fcj_Weight(-range * t * t, theta0, s, d) * jac;
+      r.weight += f * step / 3.0 * w * Rad;
+      r.profile += f * step / 3.0 * w * Pseudo_Voigt(x - phi, fwhm, eta);
+    }
+  };
+  // The integrand has a finite limit at t = 0 that the weight formula cannot give; starting the
+  // first panel just off it costs far less than the tolerances below.
+  piece(1.0e-9, t_infl);
+  if (t_infl < 1.0) piece(t_infl, 1.0);
+  r.profile /= (r.weight / Rad);
+  return r;
+}
+
+float F(double v) { return static_cast<float>(v); }
+double D(float v) { return static_cast<double>(v); }
+
+// Ratios s + d that put 2phi_min at the given distance from 2theta0 (below it under 90 degrees,
+// above it over 90).
+double Sum_For_Range(double theta0, double range) {
+  const double c0 = std::cos(theta0 * Rad);
+  const double edge = theta0 < 90.0 ? theta0 - range : theta0 + range;
+  const double r = std::cos(edge * Rad) / c0;
+  return std::sqrt(r * r - 1.0);
+}
+
+// Area under f: Simpson's rule on the core centre +- core with about the given step, and on each
+// tail x = edge +- t/(1 - t), which keeps the slow Lorentzian fall-off finite.
+template <typename Fn>
+double Area(Fn f, double centre, double core, double step) {
+  auto simpson = [](auto g, double a, double b, int panels) {
+    const double hh = (b - a) / (2 * panels);
+    double sum = 0.0;
+    for (int i = 0; i <= 2 * panels; ++i) sum += (i == 0 || i == 2 * panels ? 1.0 : (i % 2 == 1 ? 4.0 : 2.0)) * g(a + i * hh);
+    return sum * hh / 3.0;
+  };
+  const int panels = static_cast<int>(core / step) + 1;
+  double area = simpson(f, centre - core, centre + core, panels);
+  for (double side : {-1.0, 1.0}) {
+    area += simpson(
+        [&](double t) {
+          const double r = 1.0 - t;
+          return f(centre + side * (core + t / r)) / (r * r);
+        },
+        0.0, 1.0 - 1.0e-7, 800);
+  }
+  return area;
+}
+
+}  // namespace
+
+// The plain branch is the unit-area pseudo-Voigt: its value against the closed form, its area, its
+// half maximum at +-H/2 and the mixing parameter read back from the peak height; the asymmetry
+// derivatives are exactly 0 and the cache is left alone.
+TEST(Axial_Divergence_Profile_Deriv, SymmetricBranchIsThePseudoVoigt) {
+  Tables();
+  struct Case {
+    double eta, fwhm, x0;
+  };
+  const Case cases[] = {{0.0, 0.1, 30.0}, {1.0, 0.05, 12.0}, {0.35, 0.2, 75.0}, {0.8, 0.013, 140.0}};
+  AD::Axial_Cache = {};
+  AD::Axial_Cache.Two_Phi_Min = 7.0f;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "eta " << c.eta << " fwhm " << c.fwhm << " at " << c.x0);
+    const float eta = F(c.eta), h = F(c.fwhm), x0 = F(c.x0);
+    const Out<float> top = Engine(eta, h, 0.03f, 0.02f, x0, x0, false);
+    const double peak = Pseudo_Voigt(0.0, c.fwhm, c.eta);
+    for (double u = -12.0; u <= 12.0; u += 0.37) {
+      const Out<float> o = Engine(eta, h, 0.03f, 0.02f, F(c.x0 + u * c.fwhm), x0, false);
+      const double x = D(F(c.x0 + u * c.fwhm)) - D(x0);
+      EXPECT_NEAR(D(o.value), Pseudo_Voigt(x, c.fwhm, c.eta), 2.0e-6 * peak) << u;
+      EXPECT_EQ(o.sl, 0.0f);
+      EXPECT_EQ(o.dl, 0.0f);
+      if (std::fabs(u) > 6.0) {
+        // Beyond six widths only the Lorentzian tail is left.
+        EXPECT_NEAR(D(o.value), c.eta * 2.0 / (Pi * c.fwhm) / (1.0 + 4.0 * x * x / (c.fwhm * c.fwhm)), 1.0e-6 * peak);
+      }
+    }
+    // Half maximum at +-H/2 (about 0, where the half width is exact in single precision).
+    const Out<float> top0 = Engine(eta, h, 0.0f, 0.0f, 0.0f, 0.0f, false);
+    for (float side : {-0.5f, 0.5f}) {
+      const Out<float> half = Engine(eta, h, 0.0f, 0.0f, side * h, 0.0f, false);
+      EXPECT_NEAR(D(half.value), D(top0.value) / 2.0, 2.0e-6 * D(top0.value)) << side;
+    }
+    const double eta_back = (0.93943727 - D(top.value) * D(h)) / (0.93943727 - 0.63661975);
+    EXPECT_NEAR(eta_back, c.eta, 2.0e-6);
+    const double area =
+        Area([&](double x) { return D(Engine(eta, h, 0.0f, 0.0f, F(x), 0.0f, false).value); }, 0.0, 30.0 * c.fwhm,
+             c.fwhm / 40.0);
+    EXPECT_NEAR(area, 1.0, 1.0e-5);
+  }
+  EXPECT_EQ(AD::Axial_Cache.Two_Phi_Min, 7.0f);
+  EXPECT_FALSE(AD::Axial_Cache.Filled);
+}
+
+// Each derivative is the derivative of the computed value: the single-precision routine against a
+// central difference of the same algorithm in double precision (1e-3), and the double one against
+// its own central difference (1e-6).
+TEST(Axial_Divergence_Profile_Deriv, DerivativesMatchCentralDifferences) {
+  Tables();
+  struct Case {
+    const char* what;
+    double eta, fwhm, s_l, d_l, x0;
+    bool asym;
+    int option;
+  };
+  const Case cases[] = {
+      {"plain", 0.4, 0.09, 0.0, 0.0, 35.0, false, 0},
+      {"s < d", 0.3, 0.1, 0.02, 0.03, 20.0, true, 0},
+      {"s > d", 0.5, 0.05, 0.03, 0.01, 10.0, true, 0},
+      {"s = d", 0.1, 0.2, 0.05, 0.05, 30.0, true, 0},
+      {"above 90 degrees", 0.7, 0.08, 0.02, 0.04, 150.0, true, 0},
+      {"D_L = 0: sum and difference", 0.4, 0.06, 0.05, 0.0, 15.0, true, 0},
+      {"option bit: sum and difference", 0.25, 0.06, 0.06, 0.01, 15.0, true, 1},
+      {"option -1 of the pseudo-Voigt mode", 0.6, 0.07, 0.04, 0.0, 25.0, true, -1},
+      {"S_L = 0", 0.2, 0.05, 0.0, 0.03, 18.0, true, 0},
+      {"narrow weight, 6 points", 0.5, 0.1, 0.004, 0.006, 60.0, true, 0},
+  };
+  const double offsets[] = {-0.4, -0.15, -0.05, -0.01, 0.0, 0.02, 0.08, 0.3, 0.9};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const double peak = Twin(c.eta, c.fwhm, c.s_l, c.d_l, c.x0, c.x0, c.asym, c.option).value;
+    const double ratios = std::max(c.s_l + c.d_l, 1.0e-2);
+    for (double off : offsets) {
+      const double x = D(F(c.x0 + off));
+      AD::Axial_Cache = {};
+      const Out<float> o = Engine(F(c.eta), F(c.fwhm), F(c.s_l), F(c.d_l), F(x), F(c.x0), c.asym, c.option);
+      const Out<double> t = Twin(c.eta, c.fwhm, c.s_l, c.d_l, x, c.x0, c.asym, c.option);
+      auto val = [&](double eta, double fwhm, double s_l, double d_l, double x0) {
+        return Twin(eta, fwhm, s_l, d_l, x, x0, c.asym, c.option).value;
+      };
+      // Steps below the 1e-6 threshold of D_L keep the sum-and-difference reading on both sides.
+      const double hp = 1.0e-6, hw = 1.0e-7, he = 1.0e-5, hr = 4.0e-7;
+      struct Row {
+        const char* name;
+        double fd, twin;
+        float engine;
+        double scale;
+      };
+      const Row rows[] = {
+          {"position", (val(c.eta, c.fwhm, c.s_l, c.d_l, c.x0 + hp) - val(c.eta, c.fwhm, c.s_l, c.d_l, c.x0 - hp)) / (2 * hp),
+           t.pos, o.pos, peak / c.fwhm},
+          {"fwhm", (val(c.eta, c.fwhm + hw, c.s_l, c.d_l, c.x0) - val(c.eta, c.fwhm - hw, c.s_l, c.d_l, c.x0)) / (2 * hw),
+           t.fwhm, o.fwhm, peak / c.fwhm},
+          {"eta", (val(c.eta + he, c.fwhm, c.s_l, c.d_l, c.x0) - val(c.eta - he, c.fwhm, c.s_l, c.d_l, c.x0)) / (2 * he),
+           t.eta, o.eta, peak},
+          {"S_L", (val(c.eta, c.fwhm, c.s_l + hr, c.d_l, c.x0) - val(c.eta, c.fwhm, c.s_l - hr, c.d_l, c.x0)) / (2 * hr),
+           t.sl, o.sl, peak / ratios},
+          {"D_L", (val(c.eta, c.fwhm, c.s_l, c.d_l + hr, c.x0) - val(c.eta, c.fwhm, c.s_l, c.d_l - hr, c.x0)) / (2 * hr),
+           t.dl, o.dl, peak / ratios},
+      };
+      for (const Row& r : rows) {
+        EXPECT_NEAR(r.twin, r.fd, 1.0e-6 * (std::fabs(r.fd) + 1.0e-2 * r.scale)) << r.name << " at offset " << off;
+        EXPECT_NEAR(D(r.engine), r.fd, 1.0e-3 * (std::fabs(r.fd) + 1.0e-1 * r.scale)) << r.name << " at offset " << off;
+      }
+      EXPECT_NEAR(D(o.value), t.value, 5.0e-5 * peak) << off;
+      if (!c.asym) {
+        EXPECT_EQ(o.sl, 0.0f);
+        EXPECT_EQ(o.dl, 0.0f);
+      }
+    }
+  }
+}
+
+// The asymmetric profile against the convolution integrated independently (the weight written
+// from the source and detector heights, a substitution that removes the inverse square root at the
+// peak and Simpson's rule): the stored rules give it to a few parts in a thousand of the
+// peak; the closed-form normalisation is the integral of the weight; the profile has unit area.
+TEST(Axial_Divergence_Profile_Deriv, AsymmetricProfileIsTheConvolution) {
+  Tables();
+  struct Case {
+    double eta, fwhm, s, d, x0;
+  };
+  const Case cases[] = {{0.3, 0.1, 0.02, 0.03, 20.0}, {0.5, 0.05, 0.03, 0.01, 10.0}, {0.1, 0.2, 0.05, 0.05, 30.0},
+                        {0.7, 0.08, 0.02, 0.04, 150.0}, {0.0, 0.03, 0.015, 0.01, 40.0}, {1.0, 0.1, 0.04, 0.02, 5.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "eta " << c.eta << " fwhm " << c.fwhm << " s " << c.s << " d " << c.d << " at " << c.x0);
+    AD::Axial_Cache = {};
+    const float x0 = F(c.x0);
+    double peak = 0.0;
+    std::vector<double> xs, refs;
+    for (double off = -1.0; off <= 0.4; off += 0.02) {
+      const double x = D(F(c.x0 + off));
+      const Reference r = Convolution(c.eta, c.fwhm, c.s, c.d, x, D(x0));
+      xs.push_back(x);
+      refs.push_back(r.profile);
+      peak = std::max(peak, r.profile);
+    }
+    for (size_t i = 0; i < xs.size(); ++i) {
+      const Out<float> o = Engine(F(c.eta), F(c.fwhm), F(c.s), F(c.d), F(xs[i]), x0, true);
+      EXPECT_NEAR(D(o.value), refs[i], 5.0e-3 * peak) << xs[i];
+    }
+    // The closed form in double precision to the integral; single precision loses some digits in
+    // the differences of its angle terms.
+    const Reference r = Convolution(c.eta, c.fwhm, c.s, c.d, D(x0), D(x0));
+    AD::Axial_Cache_Type<double> twin;
+    Out<double> t;
+    AD::detail::Axial_Profile(twin, c.eta, c.fwhm, c.s, c.d, c.x0, c.x0, t.pos, t.fwhm, t.eta, t.sl, t.dl, t.value, true, 0);
+    EXPECT_NEAR(twin.N, r.weight / (2.0 * c.d), 1.0e-6 * twin.N);
+    EXPECT_NEAR(D(AD::Axial_Cache.N), twin.N, 1.0e-3 * twin.N);
+    const double core = std::fabs(D(AD::Axial_Cache.Range)) + 30.0 * c.fwhm;
+    const double area = Area(
+        [&](double x) { return D(Engine(F(c.eta), F(c.fwhm), F(c.s), F(c.d), F(x), x0, true).value); }, c.x0, core,
+        c.fwhm / 20.0);
+    EXPECT_NEAR(area, 1.0, 1.0e-3);
+  }
+}
+
+// 1000 points per degree of weight range, truncated, then the first stored rule that is large
+// enough; above 90 degrees the range lies above the peak and its width counts the same.
+TEST(Axial_Divergence_Profile_Deriv, RuleFollowsTheWeightRange) {
+  Tables();
+  struct Case {
+    double x0, range;
+    int points;
+  };
+  const Case cases[] = {{30.0, 0.0405, 40}, {30.0, 0.0415, 60}, {30.0, 0.0055, 6},  {30.0, 0.0095, 10},
+                        {25.0, 0.85, 1000}, {45.0, 1.7, 1000}, {150.0, 0.0405, 40}, {150.0, 0.0415, 60},
+                        {120.0, 0.003, 6},  {130.0, 0.95, 1000}};
+  for (const Case& c : cases) {
+    const double sum = Sum_For_Range(c.x0, c.range);
+    AD::Axial_Cache = {};
+    const Out<float> o = Engine(0.5f, 0.1f, F(0.4 * sum), F(0.6 * sum), F(c.x0), F(c.x0), true);
+    EXPECT_EQ(AD::Axial_Cache.Points, c.points) << c.x0 << " " << c.range;
+    EXPECT_EQ(AD::Axial_Cache.Half_Points, c.points / 2);
+    EXPECT_NEAR(std::fabs(D(AD::Axial_Cache.Two_Phi_Min) - c.x0), c.range, 2.0e-5);
+    EXPECT_TRUE(std::isfinite(o.value));
+  }
+}
+
+// A geometry is reused only while all three keys are unchanged (and the ratios are read the same
+// way); whenever one of them moves, the result is that of a fresh computation.
+TEST(Axial_Divergence_Profile_Deriv, CacheIsReusedOnlyForTheSameKey) {
+  Tables();
+  struct Step {
+    const char* what;
+    float s_l, d_l, x, x0;
+    int option;
+  };
+  const Step steps[] = {
+      {"first", 0.03f, 0.02f, 24.9f, 25.0f, 0},     {"same key, other point", 0.03f, 0.02f, 25.02f, 25.0f, 0},
+      {"position moves", 0.03f, 0.02f, 25.02f, 25.3f, 0}, {"S_L moves", 0.05f, 0.02f, 25.1f, 25.3f, 0},
+      {"D_L moves", 0.05f, 0.035f, 25.1f, 25.3f, 0}, {"read as sum and difference", 0.05f, 0.035f, 25.1f, 25.3f, 1},
+      {"back to the ratios", 0.05f, 0.035f, 25.1f, 25.3f, 0},
+  };
+  AD::Axial_Cache = {};
+  for (const Step& s : steps) {
+    const Out<float> kept = Engine(0.4f, 0.07f, s.s_l, s.d_l, s.x, s.x0, true, s.option);
+    const AD::Axial_Cache_Type<float> after = AD::Axial_Cache;
+    AD::Axial_Cache = {};
+    const Out<float> fresh = Engine(0.4f, 0.07f, s.s_l, s.d_l, s.x, s.x0, true, s.option);
+    EXPECT_EQ(kept.value, fresh.value) << s.what;
+    EXPECT_EQ(kept.pos, fresh.pos) << s.what;
+    EXPECT_EQ(kept.sl, fresh.sl) << s.what;
+    EXPECT_EQ(kept.dl, fresh.dl) << s.what;
+    AD::Axial_Cache = after;
+  }
+}
+
+// With both ratios 0 the weight is a spike at the peak: the value and the position, width and
+// eta derivatives are those of the plain kernel and the asymmetry derivatives are their one-sided
+// limits, 0 (the weight range grows with the square of the ratios); nothing degenerate gives a NaN.
+TEST(Axial_Divergence_Profile_Deriv, ZeroAndDegenerateGeometry) {
+  Tables();
+  for (float off : {-0.2f, -0.03f, 0.0f, 0.05f}) {
+    for (int option : {0, -1}) {
+      AD::Axial_Cache = {};
+      const Out<float> a = Engine(0.3f, 0.08f, 0.0f, 0.0f, 40.0f + off, 40.0f, true, option);
+      const Out<float> p = Engine(0.3f, 0.08f, 0.0f, 0.0f, 40.0f + off, 40.0f, false);
+      EXPECT_EQ(a.value, p.value) << off;
+      EXPECT_EQ(a.pos, p.pos);
+      EXPECT_EQ(a.fwhm, p.fwhm);
+      EXPECT_EQ(a.eta, p.eta);
+      EXPECT_EQ(a.sl, 0.0f);
+      EXPECT_EQ(a.dl, 0.0f);
+      // The one-sided difference quotient from 0 vanishes with its step.
+      const double base = Twin(0.3, 0.08, 0.0, 0.0, 40.0 + D(off), 40.0, true, option).value;
+      const double q3 = (Twin(0.3, 0.08, 1.0e-3, 0.0, 40.0 + D(off), 40.0, true, option).value - base) / 1.0e-3;
+      const double q2 = (Twin(0.3, 0.08, 1.0e-2, 0.0, 40.0 + D(off), 40.0, true, option).value - base) / 1.0e-2;
+      EXPECT_LE(std::fabs(q3), 0.2 * std::fabs(q2) + 1.0e-9) << off;
+    }
+  }
+  struct Case {
+    float s_l, d_l, x0;
+  };
+  const Case odd[] = {{0.03f, 0.02f, 90.0f}, {0.03f, 0.02f, 89.999f}, {0.03f, 0.02f, 90.001f}, {0.03f, 0.02f, 0.5f},
+                      {2.0f, 1.5f, 10.0f},   {1.0e-7f, 1.0e-7f, 30.0f}, {0.03f, 0.02f, 179.5f}, {0.02f, 0.02f, 45.0f}};
+  for (const Case& c : odd) {
+    for (float off : {-0.5f, 0.0f, 0.3f}) {
+      AD::Axial_Cache = {};
+      const Out<float> o = Engine(0.5f, 0.1f, c.s_l, c.d_l, c.x0 + off, c.x0, true);
+      const float all[] = {o.value, o.pos, o.fwhm, o.eta, o.sl, o.dl};
+      for (float v : all) {
+        EXPECT_TRUE(std::isfinite(v)) << c.s_l << " " << c.d_l << " " << c.x0 << " " << off;
+      }
+    }
+  }
 }

@@ -1,0 +1,227 @@
+#include "profile/Vardex_Peak_Shapes.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "profile/Vardex_Axial_Divergence.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace Vardex_Peak_Shapes {
+
+namespace RD = Vardex_Run_Data;
+namespace FE = Vardex_Front_End;
+
+namespace {
+
+bool in_table(int phase, int n) { return phase >= 1 && phase <= D::NPHT && n >= 1 && n <= D::NPATT; }
+
+}  // namespace
+
+float Profile_Value(int n, int npr, float x, float position) {
+  (void)position;  // only the tabulated profile reads it
+  Profile_Current_Type& pc = Profile_Current;
+  pc.Dlog = 0.0f;
+  const int ph = pc.Phase_Index;
+  const float eta = in_table(ph, n) ? Shape_Ph(ph, n) : 0.0f;
+  // A zero width behaves like the tiny width the set-up gives a negative one, instead of dividing by zero.
+  const float h = pc.Fwhm > 0.0f ? pc.Fwhm : 1.0e-10f;
+  switch (npr) {
+    case 0:
+      pc.Dlog = 2.7725887f;
+      return 0.93943727f * std::exp(-2.7725887f * x) / h;
+    case 1: {
+      const float l = 1.0f + 4.0f * x;
+      pc.Dlog = 4.0f / l;
+      return 0.63661975f / l / h;
+    }
+    case 2: {
+      const float l = 1.0f + 1.6568543f * x;
+      pc.Dlog = 3.3137085f / l;
+      return 0.81944966f / (l * l) / h;
+    }
+    case 3: {
+      const float l = 1.0f + 2.3496041f * x;
+      pc.Dlog = 3.5244062f / l;
+      return 0.76642096f / (l * std::sqrt(l)) / h;
+    }
+    case 5: {
+      const float v = Pseudo_Voigt_Value(eta, x);
+      // A Gaussian far in its tail underflows to 0; its log-slope is then left at 0.
+      if (v > 0.0f) pc.Dlog = Pseudo_Voigt_Slope(eta, x) / v;
+      return v / h;
+    }
+    case 7: {
+      float value = 0.0f;
+      Vardex_Axial_Divergence::Axial_Divergence_Profile_Deriv(eta, h, pc.Sl, pc.Dl, pc.X_Point, pc.Position, pc.dP_dPos,
+                                                              pc.dP_dFwhm, pc.dP_dEta, pc.dP_dSl, pc.dP_dDl, value,
+                                                              pc.Asym_Active, pc.Axial_Option);
+      return value;
+    }
+    case 4:
+    case 6:
+    case 8:
+    case 9:
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+      FE::Stop_Not_Available("peak-shape function " + std::to_string(npr));
+    default:
+      FE::Fatal_Stop(" Illegal profile function request", 1);
+      return 0.0f;
+  }
+}
+
+void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta) {
+  const float g2 = HG * HG, l2 = HL * HL;
+  const float b = g2 * g2 * HG + 2.69269f * g2 * g2 * HL + 2.42843f * g2 * HG * l2 + 4.47163f * g2 * l2 * HL +
+                  0.07842f * HG * l2 * l2 + l2 * l2 * HL;
+  // The bracket is only negative for negative widths, which callers fix beforehand; never take its root.
+  H = std::pow(std::fabs(b), 0.2f);
+  const float q = H > 0.0f ? HL / H : 0.0f;
+  eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
+}
+
+float Tch_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_dHL, float& deta_dHG, float& deta_dHL) {
+  const float g2 = HG * HG, l2 = HL * HL;
+  const float db_dhg =
+      5.0f * g2 * g2 + 10.77076f * g2 * HG * HL + 7.28529f * g2 * l2 + 8.94326f * HG * l2 * HL + 0.07842f * l2 * l2;
+  const float db_dhl =
+      2.69269f * g2 * g2 + 4.85686f * g2 * HG * HL + 13.41489f * g2 * l2 + 0.31368f * HG * l2 * HL + 5.0f * l2 * l2;
+  if (!(H > 0.0f)) {
+    dH_dHG = 1.0f;
+    dH_dHL = 0.0f;
+    deta_dHG = 0.0f;
+    deta_dHL = 0.0f;
+    return 1.36603f;
+  }
+  const float h2 = H * H, h4 = h2 * h2;
+  dH_dHG = 0.2f * db_dhg / h4;
+  dH_dHL = 0.2f * db_dhl / h4;
+  const float q = HL / H;
+  const float deta_dq = 1.36603f - 0.95438f * q + 0.33348f * q * q;
+  deta_dHG = -(q / H) * dH_dHG * deta_dq;
+  deta_dHL = (1.0f - q * dH_dHL) * deta_dq / H;
+  return deta_dq;
+}
+
+float Asymmetry_Terms(float z, float& Fa, float& Fb) {
+  const float e = std::exp(-z * z);
+  Fa = 2.0f * z * e;
+  Fb = Fa * (4.0f * z * z - 3.0f);
+  return e;
+}
+
+void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
+                                int size_flag) {
+  const Profile_Current_Type& pc = Profile_Current;
+  const int ph = pc.Phase_Index;
+  if (!in_table(ph, n)) return;
+  if (!D::DERIV.allocated() || !D::DERSTO.allocated()) return;
+  int npar = std::min({RD::Run.N_Refined, D::DERIV.ubound(), D::DERSTO.ubound(2)});
+  if (npar <= 0) return;
+  if (s < D::DERSTO.lbound(1) || s > D::DERSTO.ubound(1)) return;
+  if (k < D::HALFG.lbound(1) || k > D::HALFG.ubound(1) || n > D::HALFG.ubound(2)) return;
+  const float P = Omega * A;
+  if (!(P > 1.0e-10f)) return;
+
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const float hg = D::HALFG(k, n), hl = D::HALFL(k, n);
+  float H = 0.0f, eta = 0.0f;
+  Tch_Fwhm_Eta(hg, hl, H, eta);
+  float dH_dHG = 0.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
+  Tch_Derivatives(hg, hl, H, dH_dHG, dH_dHL, deta_dHG, deta_dHL);
+
+  const float tn = D::TANN(s), tn2 = D::TANN2(s), hss = D::HSS(s);
+  // The profile derivatives are those of Omega; the contribution goes with P = Omega A, and A moves with the
+  // position and the width through z = Delta/H.
+  float d_pos = A * pc.dP_dPos, d_fwhm = A * pc.dP_dFwhm;
+  const float d_eta = A * pc.dP_dEta, d_sl = A * pc.dP_dSl, d_dl = A * pc.dP_dDl;
+  bool asym_floored = false;
+  if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
+    const float a1 = pp.Val(14), a2 = pp.Val(35), a3 = pp.Val(36), a4 = pp.Val(37);
+    const float z = pc.Delta / H;
+    const float e = std::exp(-z * z);
+    const float fa = 2.0f * z * e, fb = fa * (4.0f * z * z - 3.0f);
+    const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
+    const float dfb = dfa * (4.0f * z * z - 3.0f) + 8.0f * z * fa;
+    float a = 0.0f, da_dz = 0.0f;
+    if (tn != 0.0f) {
+      a += (a1 * fa + a2 * fb) / tn;
+      da_dz += (a1 * dfa + a2 * dfb) / tn;
+    }
+    if (tn2 != 0.0f) {
+      a += (a3 * fa + a4 * fb) / tn2;
+      da_dz += (a3 * dfa + a4 * dfb) / tn2;
+    }
+    if (1.0f - a <= 0.0f) {
+      asym_floored = true;  // the factor is held at its floor: it no longer moves
+    } else {
+      d_pos += Omega * da_dz / H;
+      d_fwhm += Omega * da_dz * z / H;
+    }
+  }
+
+  const float dL = d_eta * deta_dHL + d_fwhm * dH_dHL;
+  const float g = hg > 0.0f ? (d_eta * deta_dHG + d_fwhm * dH_dHG) / hg : 0.0f;
+  const float hfac = hss > 0.0f ? dL / hss : 0.0f;
+  const float xi = pp.Val(33);
+
+  static std::vector<float> f;
+  f.assign(static_cast<size_t>(npar) + 1, 1.0f);
+  auto put = [&](int num, float v) {
+    if (num >= 1 && num <= npar) f[static_cast<size_t>(num)] = v;
+  };
+  auto slot = [&](int place, float v) {
+    if (place >= 1 && place <= D::MPAR) put(pp.Num(place), v / P);
+  };
+  auto global = [&](int j, float v) { put(pat.Glb_Num(j), v / P); };
+
+  for (int j = 3; j <= 5; ++j) slot(j, 0.5f * g);
+  for (int j = 18; j <= 32; ++j) slot(j, xi * hfac + (1.0f - xi) * (1.0f - xi) * g * tn);
+  slot(15, dL * tn);
+  for (int j = 43; j <= 45; ++j) slot(j, 0.5f * g);
+  // GauSiz enters HG^2 like W: half the HG chain, as for U, V and W.
+  slot(34, 0.5f * g);
+  slot(16, dL);
+  if ((size_flag & 1) == 0)
+    for (int j = 51; j <= 59; ++j) slot(j, dL);
+  // The stored cell and propagation-vector entries carry twice the derivative of the position (one stored
+  // row serves every profile family), so the position chain is halved here.
+  for (int j = 6; j <= 11; ++j) slot(j, 0.5f * d_pos);
+  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
+  for (int v = 1; v <= nvk; ++v)
+    for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(v).Num(j), 0.5f * d_pos / P);
+  slot(33, dL + (xi - 1.0f) * hss * g * tn);
+  global(1, d_pos);
+  global(2, d_pos);
+  global(3, d_pos);
+  global(9, d_pos);
+  for (int j = 95; j <= 97; ++j) slot(j, d_pos);
+  for (int j = 38; j <= 40; ++j) slot(j, d_pos);
+  if (RD::Phase(ph).ModS != 0)
+    for (int j = 64; j <= 84; ++j) slot(j, d_pos);
+  if (icod > 0 && icod + 4 <= D::MPAR) {
+    slot(icod, 0.5f * g);
+    slot(icod + 1, dL);
+    slot(icod + 2, d_pos);
+    slot(icod + 3, 0.5f * g);
+    slot(icod + 4, dL);
+  }
+  slot(41, d_sl);
+  slot(42, d_dl);
+  const float fa_a = asym_floored || A == 0.0f ? 0.0f : Fa / A;
+  const float fb_a = asym_floored || A == 0.0f ? 0.0f : Fb / A;
+  put(pp.Num(14), fa_a);
+  put(pp.Num(35), fb_a);
+  put(pp.Num(36), fa_a);
+  put(pp.Num(37), fb_a);
+
+  for (int i = 1; i <= npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * f[static_cast<size_t>(i)];
+}
+
+}  // namespace Vardex_Peak_Shapes

@@ -1,0 +1,83 @@
+// Peak-shape functions: normalised profiles, pseudo-Voigt blocks, TCH widths, asymmetry and profile chain factors.
+#pragma once
+
+#include <cmath>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "rt/array.hpp"
+
+namespace Vardex_Peak_Shapes {
+
+namespace D = Vardex_Dimensions;
+
+// The reflection being evaluated at the current point; every point routine fills it before calling the profiles.
+struct Profile_Current_Type {
+  int Phase_Index = 1;
+  D::Logical Asym_Active = 0;  // true (-1) when the asymmetry corrections apply
+  int Axial_Option = 0;
+  float Delta = 0.0f;
+  float Fwhm = 0.0f;
+  float Fwhm_Right = 0.0f;
+  float Dlog = 0.0f;
+  float Trip_W1 = 0.0f;
+  float Trip_W2 = 0.0f;
+  float Trip_Offset = 0.0f;
+  float Sl = 0.0f;
+  float Dl = 0.0f;
+  float X_Point = 0.0f;
+  float Position = 0.0f;
+  float dP_dPos = 0.0f;
+  float dP_dFwhm = 0.0f;
+  float dP_dEta = 0.0f;
+  float dP_dSl = 0.0f;
+  float dP_dDl = 0.0f;
+  float Tof_Alpha = 0.0f;
+  float Tof_Beta = 0.0f;
+  float Tof_Fwhm = 0.0f;
+  float Tof_Eta = 0.0f;
+  float Tof_Kappa = 0.0f;
+  float Tof_D = 0.0f;
+};
+
+inline Profile_Current_Type Profile_Current;
+
+// Per phase and pattern: profile number, shape value (eta or m) and eta of a right half.
+inline vx::rt::FMat<int, D::NPHT, D::NPATT> Npr_Ph{};
+inline vx::rt::FMat<float, D::NPHT, D::NPATT> Shape_Ph{};
+inline vx::rt::FMat<float, D::NPHT, D::NPATT> Shape_Right_Ph{};
+
+// Normalised profile (unit area in the abscissa) of profile npr at x = (Delta/H)^2; sets Profile_Current.Dlog.
+float Profile_Value(int n, int npr, float x, float position);
+
+// Pseudo-Voigt of unit FWHM: value (unit area), minus its slope in x, its eta derivative; unit-height forms.
+inline float Pseudo_Voigt_Value(float eta, float x) {
+  return (1.0f - eta) * 0.93943727f * std::exp(-2.7725887f * x) + eta * 0.63661975f / (1.0f + 4.0f * x);
+}
+inline float Pseudo_Voigt_Slope(float eta, float x) {
+  const float l = 1.0f + 4.0f * x;
+  return 2.546479f * eta / (l * l) + (1.0f - eta) * 2.6046731f * std::exp(-2.7725887f * x);
+}
+inline float Pseudo_Voigt_Deta(float x) {
+  return 0.63661975f / (1.0f + 4.0f * x) - 0.93943727f * std::exp(-2.7725887f * x);
+}
+inline float Pseudo_Voigt_Peak(float eta, float x) {
+  return (1.0f - eta) * std::exp(-2.7725887f * x) + eta / (1.0f + 4.0f * x);
+}
+inline float Pseudo_Voigt_Peak_Deta(float x) { return 1.0f / (1.0f + 4.0f * x) - std::exp(-2.7725887f * x); }
+
+// Thompson-Cox-Hastings FWHM H and mixing eta from the Gaussian and Lorentzian FWHMs.
+void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta);
+
+// Partial derivatives of the TCH H and eta; the result is d eta / dq with q = HL/H.
+float Tch_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_dHL, float& deta_dHG, float& deta_dHL);
+
+// Returns exp(-z^2) and the two asymmetry functions Fa = 2 z exp(-z^2), Fb = Fa (4 z^2 - 3).
+float Asymmetry_Terms(float z, float& Fa, float& Fb);
+
+// Adds the derivatives of one TCH reflection's contribution c at the current point to DERIV, from its stored
+// row DERSTO(s, .); Omega is the profile value, A the asymmetry factor, icod the first individual-correction
+// place (0 for none); bit 0 of size_flag keeps the size places out of the Lorentzian chain.
+void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
+                                int size_flag);
+
+}  // namespace Vardex_Peak_Shapes
