@@ -1,0 +1,230 @@
+// Background of a powder pattern at the start of a cycle.
+#include "cycle/Vardex_Cycle_Background.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "math/orvl_math_general.hpp"
+#include "rt/array.hpp"
+#include "rt/intrinsics.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace Vardex_Cycle_Background {
+namespace {
+
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace MG = orvl_math_general;
+namespace RD = Vardex_Run_Data;
+
+constexpr int Back_Slot = 14;  // the first background slot of the pattern globals
+
+int signed_nba(const RD::Pattern_Record& rec) { return rec.Nba_Sign < 0 ? -rec.Nba : rec.Nba; }
+
+// Points of the pattern that both point columns hold.
+int point_rows(const RD::Pattern_Record& rec) {
+  return std::clamp(rec.NPTS, 0, std::min(D::BK.extent(1), D::TXV.extent(1)));
+}
+
+// sum s(14+m) t^m (m = 0..8) + s(23)/x' + s(24)/x'^2 + s(25)/x'^3, t = x'/Bkpos - 1, x' = max(x, 0.1).
+void polynomial(int n) {
+  const RD::Pattern_Record& rec = RD::Pattern(n);
+  bool powers_used = false;
+  for (int m = 1; m <= 8; ++m) powers_used = powers_used || rec.Glb(Back_Slot + m) != 0.0f;
+  // An origin at 0 has no finite powers; the set-up refuses it as well, but a coefficient refined away from 0
+  // could bring it back here.
+  if (powers_used && rec.Bkpos == 0.0f)
+    FE::Fatal_Stop(" Background polynomial with its origin at 0: give a non-zero Bkpos ", 1);
+  const int npts = point_rows(rec);
+  for (int i = 1; i <= npts; ++i) {
+    const float x = std::max(D::TXV(i, n), 0.1f);
+    float bk = rec.Glb(Back_Slot);
+    if (powers_used) {
+      const float t = x / rec.Bkpos - 1.0f;
+      for (int m = 1; m <= 8; ++m) bk += rec.Glb(Back_Slot + m) * vx::rt::powi(t, m);
+    }
+    for (int m = 1; m <= 3; ++m) bk += rec.Glb(Back_Slot + 8 + m) / vx::rt::powi(x, m);
+    D::BK(i, n) = bk;
+  }
+}
+
+// The nodes of the point list, with the extension to Thmax kept here: with a full list it would fall on
+// the first user-profile coefficient. Returns their number.
+int nodes(const RD::Pattern_Record& rec, int nb, vx::rt::Vec<float>& px, vx::rt::Vec<float>& ph) {
+  px = vx::rt::Vec<float>(nb + 1);
+  ph = vx::rt::Vec<float>(nb + 1);
+  for (int k = 1; k <= nb; ++k) {
+    px(k) = rec.Back_Pos(k);
+    ph(k) = rec.Glb(Back_Slot - 1 + k);
+  }
+  int nn = nb;
+  if (px(nb) <= rec.Thmax) {
+    ++nn;
+    px(nn) = rec.Thmax;
+    ph(nn) = ph(nb);
+  }
+  return nn;
+}
+
+// The point k0 up to which the points carry the first height (0: none, the first background point lies
+// before Thmin); the points from k0 on follow the lines.
+int leading_points(const RD::Pattern_Record& rec, int n, float first, int npts) {
+  const float d = first - rec.Thmin;
+  if (!(d >= 0.0f)) return 0;
+  int k0 = 1;
+  if (rec.Step_Constant == 1) {
+    const float r = d / rec.Step + 1.5f;
+    // A step of 0 or a point far beyond the range: the whole pattern is leading part.
+    k0 = std::isfinite(r) ? static_cast<int>(std::min(r, static_cast<float>(npts + 1))) : npts + 1;
+  } else {
+    vx::rt::Vec<float> x(npts);
+    for (int i = 1; i <= npts; ++i) x(i) = D::TXV(i, n);
+    k0 = MG::locate_r(x, npts, first);
+  }
+  return std::max(k0, 1);
+}
+
+// Straight lines between the background points.
+void point_list(int n) {
+  const RD::Pattern_Record& rec = RD::Pattern(n);
+  const int nb = std::min(rec.Nba, D::IBACP);
+  const int npts = point_rows(rec);
+  if (nb < 1 || npts < 1) return;
+
+  vx::rt::Vec<float> px, ph;
+  const int nn = nodes(rec, nb, px, ph);
+
+  // The points up to the first background point carry its height.
+  const int k0 = leading_points(rec, n, px(1), npts);
+  for (int i = 1; i <= std::min(k0, npts); ++i) D::BK(i, n) = ph(1);
+  int j = 2;
+  for (int i = std::max(k0, 1); i <= npts; ++i) {
+    const float x = D::TXV(i, n);
+    // The first point found for the leading part may lie before the first background point: it takes the
+    // first height as the points before it do, not a value off the line's continuation.
+    if (x < px(1)) {
+      D::BK(i, n) = ph(1);
+      continue;
+    }
+    while (j <= nn && px(j) <= x) ++j;
+    if (j > nn) {
+      // At or beyond the last node (the last point of the range is at Thmax): its height, not the value
+      // of an earlier cycle, which would leave the point behind a refined last height.
+      D::BK(i, n) = ph(nn);
+      continue;
+    }
+    const float x0 = px(j - 1);
+    const float dx = px(j) - x0;
+    const float slope = std::fabs(dx) > 1.0e-4f ? (ph(j) - ph(j - 1)) / dx : 0.0f;
+    D::BK(i, n) = ph(j - 1) + (x - x0) * slope;
+  }
+}
+
+// The kind evaluated for the pattern; the kinds this build does not evaluate in the cycles stop the run.
+enum class Kind { None, Polynomial, Lines };
+
+Kind kind_of(const RD::Pattern_Record& rec) {
+  if (rec.More == 2 || rec.More == 3) FE::Stop_Not_Available("background profiles of a pattern (More 2 or 3)");
+  const int nba = signed_nba(rec);
+  if (nba == 0 || nba == -3) return Kind::Polynomial;
+  if (nba == -1) FE::Stop_Not_Available("Nba -1 (Debye-like background terms)");
+  if (nba == -4) FE::Stop_Not_Available("Nba -4 (cosine Fourier background in the cycles)");
+  if (nba == -5) FE::Stop_Not_Available("Nba -5 (Chebychev background in the cycles)");
+  if (nba >= 2 || nba <= -6) return Kind::Lines;
+  return Kind::None;  // a background file or the Fourier-filtered background: not evaluated here
+}
+
+bool clipped(const RD::Pattern_Record& rec, float b) { return std::abs(rec.Job) <= 1 && (b < 0.0f || b > rec.Ymax); }
+
+}  // namespace
+
+void Evaluate_Background(int p) {
+  const RD::Pattern_Record& rec = RD::Pattern(p);
+  const Kind kind = kind_of(rec);
+  if (kind == Kind::Polynomial) {
+    polynomial(p);
+  } else if (kind == Kind::Lines) {
+    point_list(p);
+  } else {
+    return;
+  }
+
+  // A background that goes negative or above every observed count cannot be fitted: it is dropped.
+  if (std::abs(rec.Job) <= 1) {
+    const int rows = D::BK.extent(1);
+    for (int i = 1; i <= rows; ++i) {
+      const float b = D::BK(i, p);
+      if (clipped(rec, b)) D::BK(i, p) = 0.0f;
+    }
+  }
+}
+
+int Background_Derivatives(int p, int i, vx::rt::FVec<int, 12>& slot, vx::rt::FVec<float, 12>& value) {
+  const RD::Pattern_Record& rec = RD::Pattern(p);
+  const Kind kind = kind_of(rec);
+  const int npts = point_rows(rec);
+  if (kind == Kind::None || i < 1 || i > npts) return 0;
+  const float x_in = D::TXV(i, p);
+  float b = 0.0f;
+  int count = 0;
+  if (kind == Kind::Polynomial) {
+    const float x = std::max(x_in, 0.1f);
+    const float t = rec.Bkpos != 0.0f ? x / rec.Bkpos - 1.0f : 0.0f;
+    for (int m = 0; m <= 8; ++m) {
+      slot(++count) = Back_Slot + m;
+      value(count) = vx::rt::powi(t, m);
+    }
+    for (int m = 1; m <= 3; ++m) {
+      slot(++count) = Back_Slot + 8 + m;
+      value(count) = 1.0f / vx::rt::powi(x, m);
+    }
+    for (int k = 1; k <= count; ++k) b += rec.Glb(slot(k)) * value(k);
+  } else {
+    const int nb = std::min(rec.Nba, D::IBACP);
+    if (nb < 1) return 0;
+    // The nodes as Evaluate_Background makes them, read in place: the derivative is taken at every point.
+    const bool extended = rec.Back_Pos(nb) <= rec.Thmax;
+    const int nn = extended ? nb + 1 : nb;
+    auto pos = [&](int k) { return k <= nb ? rec.Back_Pos(k) : rec.Thmax; };
+    auto height = [&](int k) { return rec.Glb(Back_Slot - 1 + std::min(k, nb)); };
+    // The node's height slot; the extension to Thmax is the last point's height.
+    auto add = [&](int node, float v) {
+      const int s = Back_Slot - 1 + std::min(node, nb);
+      for (int k = 1; k <= count; ++k)
+        if (slot(k) == s) {
+          value(k) += v;
+          return;
+        }
+      slot(++count) = s;
+      value(count) = v;
+    };
+    // The points of the leading part all lie before the first background point (ascending abscissae).
+    if (x_in < pos(1)) {
+      add(1, 1.0f);
+      b = height(1);
+    } else {
+      int j = 2;
+      while (j <= nn && pos(j) <= x_in) ++j;
+      if (j > nn) {
+        add(nn, 1.0f);
+        b = height(nn);
+      } else {
+        const float x0 = pos(j - 1);
+        const float dx = pos(j) - x0;
+        const bool sloped = std::fabs(dx) > 1.0e-4f;
+        const float r = sloped ? (x_in - x0) / dx : 0.0f;
+        add(j - 1, 1.0f - r);
+        add(j, r);
+        b = height(j - 1) + (x_in - x0) * (sloped ? (height(j) - height(j - 1)) / dx : 0.0f);
+      }
+    }
+  }
+  // A background dropped to 0 does not move with its parameters.
+  if (clipped(rec, b)) return 0;
+  return count;
+}
+
+}  // namespace Vardex_Cycle_Background

@@ -1,0 +1,21 @@
+// Background of a powder pattern at the start of a cycle: the polynomial and the point list evaluated into BK.
+#pragma once
+
+#include "rt/array.hpp"
+
+namespace Vardex_Cycle_Background {
+
+// Fills BK of pattern p for its points from the current values of its background slots. The point list joins
+// its points by straight lines, taking as many intervals forward per point as the abscissa needs; a list that
+// stops short of Thmax continues with its last height (kept locally: the pattern's list and slots stay as they
+// are). Backgrounds from a file or by Fourier filtering are left alone; the other formula kinds and the
+// user-given background profiles stop the run as not available.
+void Evaluate_Background(int p);
+
+// The derivatives of BK(i) of pattern p, as Evaluate_Background computes it, with respect to the values of the
+// background slots: the slot numbers in slot(1..count) and the derivatives in value(1..count); returns count
+// (0 for a background not evaluated here and for a point whose background was dropped to 0). The point list
+// gives the two heights of the point's interval, found by searching as many intervals forward as needed.
+int Background_Derivatives(int p, int i, vx::rt::FVec<int, 12>& slot, vx::rt::FVec<float, 12>& value);
+
+}  // namespace Vardex_Cycle_Background

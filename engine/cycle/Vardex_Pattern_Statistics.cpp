@@ -1,0 +1,188 @@
+// Agreement sums and profile factors of every powder pattern after a cycle, with the correlated-residual factor.
+#include "cycle/Vardex_Pattern_Statistics.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "math/orvl_math_general.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace Vardex_Pattern_Statistics {
+namespace {
+
+namespace D = Vardex_Dimensions;
+namespace MG = orvl_math_general;
+namespace RD = Vardex_Run_Data;
+
+constexpr int Listing_Unit = 7;
+constexpr int Summary_Unit = 8;
+
+// A ratio whose denominator is 0 has no value to list: 0 rather than an infinity or a NaN in the record.
+float ratio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
+
+// The variance a point is weighted with: a zero count has variance 0, which would give it an infinite weight;
+// it is taken as one count of the pattern's counting factor.
+float variance(int i, int n, float cnorm) {
+  const float v = D::VAR(i, n);
+  if (v > 0.0f) return v;
+  return cnorm > 0.0f ? cnorm : 1.0f;
+}
+
+float background(int i, int n) {
+  if (Vardex_Reflection_Order::Point_Background) return Vardex_Reflection_Order::Point_Background(i, n);
+  return D::BK(i, n);
+}
+
+bool bragg_point(int i, int n) {
+  if (i > D::KR.extent(1) || n > D::KR.extent(2)) return false;
+  const std::int64_t code = D::KR(i, n);
+  return code != 0 && code != static_cast<std::int64_t>(D::MaxREFLX);
+}
+
+// Index of an abscissa among the pattern's points, as the excluded regions are placed.
+int point_index(const RD::Pattern_Record& rec, const vx::rt::Vec<float>& x, int npts, float a) {
+  if (rec.Step_Constant == 1) {
+    const float r = (a - rec.Thmin) / rec.Step + 1.5f;
+    if (!std::isfinite(r)) return r > 0.0f ? npts + 1 : 0;
+    return static_cast<int>(std::clamp(r, -1.0f, static_cast<float>(npts + 1)));
+  }
+  return MG::locate_r(x, npts, a);
+}
+
+// The sums of one set of points.
+struct Sums {
+  float ydif = 0.0f, residual = 0.0f, ycal = 0.0f, yobs = 0.0f, wyobs2 = 0.0f;
+  float ynet = 0.0f, wynet2 = 0.0f, dev = 0.0f, inv_yc = 0.0f;
+};
+
+}  // namespace
+
+void Compute_Pattern_Statistics(int n, int cycle, int state) {
+  const RD::Pattern_Record& rec = RD::Pattern(n);
+  Pattern_Statistics_Record& st = Pattern_Statistics(n);
+  const int npts = std::clamp(rec.NPTS, 0,
+                              std::min({D::Y.extent(1), D::VAR.extent(1), D::YC.extent(1), D::TXV.extent(1)}));
+
+  // Excluded points, one flag per point.
+  std::vector<char> excluded(static_cast<size_t>(npts) + 1, 0);
+  if (npts > 0) {
+    vx::rt::Vec<float> x;
+    if (rec.Step_Constant != 1) {
+      x = vx::rt::Vec<float>(npts);
+      for (int i = 1; i <= npts; ++i) x(i) = D::TXV(i, n);
+    }
+    const int nex = std::clamp(rec.Nex, 0, D::IEXCL);
+    for (int e = 1; e <= nex; ++e) {
+      const int first = std::max(point_index(rec, x, npts, rec.Excl_Low(e)), 1);
+      const int last = std::min(point_index(rec, x, npts, rec.Excl_High(e)), npts);
+      for (int i = first; i <= last; ++i) excluded[static_cast<size_t>(i)] = 1;
+    }
+  }
+
+  Sums all, non_bragg;
+  float dw_num = 0.0f, g_prev = 0.0f;
+  bool first_point = true;
+  for (int i = 1; i <= npts; ++i) {
+    if (excluded[static_cast<size_t>(i)]) continue;
+    const float yb = background(i, n);
+    const float yc = D::YC(i, n) + yb;
+    const float yo = D::Y(i, n);
+    const float d = yo - yc;
+    const float v = variance(i, n, rec.Cnorm);
+    const float w = 1.0f / v;
+    const float g = d / std::sqrt(v);
+    if (!first_point) dw_num += (g - g_prev) * (g - g_prev);
+    first_point = false;
+    g_prev = g;
+    const float di = (std::fabs(yo) <= 1.0e-10f || std::fabs(yc) <= 1.0e-10f) ? 0.0f : yo * std::log(std::fabs(yo / yc)) - d;
+    // A calculated count of 0 has no finite inverse; it adds nothing to the correction.
+    const float inv = std::fabs(yc) <= 1.0e-10f ? 0.0f : 1.0f / yc;
+    const float net = yo - yb;
+    for (Sums* s : {&all, &non_bragg}) {
+      if (s == &non_bragg && bragg_point(i, n)) continue;
+      s->dev += di;
+      s->inv_yc += inv;
+      s->residual += w * d * d;
+      s->ydif += std::fabs(d);
+      s->yobs += yo;
+      s->wyobs2 += w * yo * yo;
+      s->ynet += net;
+      s->ycal += yc;
+      s->wynet2 += w * net * net;
+    }
+  }
+
+  st.SumYdif = all.ydif;
+  st.Residual = all.residual;
+  st.SumYcal = all.ycal;
+  st.SumYobs = all.yobs;
+  st.SumwYobsSQ = all.wyobs2;
+  st.SumYnet = all.ynet;
+  st.SumwYnetSQ = all.wynet2;
+  st.Deviance = 2.0f * all.dev;
+  st.Deviance_Corr = all.inv_yc / 6.0f;
+  st.DW = ratio(dw_num, all.residual);
+  st.Rp_Conv = 100.0f * ratio(all.ydif, all.ynet);
+  st.Rp = 100.0f * ratio(all.ydif, all.yobs);
+  st.Rwp = 100.0f * std::sqrt(std::max(ratio(all.residual, all.wyobs2), 0.0f));
+  st.Rwp_Conv = 100.0f * std::sqrt(std::max(ratio(all.residual, all.wynet2), 0.0f));
+
+  st.B_SumYdif = all.ydif - non_bragg.ydif;
+  st.B_Residual = all.residual - non_bragg.residual;
+  st.B_SumYcal = all.ycal - non_bragg.ycal;
+  st.B_SumYobs = all.yobs - non_bragg.yobs;
+  st.B_SumwYobsSQ = all.wyobs2 - non_bragg.wyobs2;
+  st.B_SumYnet = all.ynet - non_bragg.ynet;
+  st.B_SumwYnetSQ = all.wynet2 - non_bragg.wynet2;
+  st.B_Deviance = 2.0f * (all.dev - non_bragg.dev);
+  st.B_Deviance_Corr = (all.inv_yc - non_bragg.inv_yc) / 6.0f;
+  // The numerator runs over every processed point: it is not split.
+  st.B_DW = ratio(dw_num, st.B_Residual);
+  st.B_Rp_Conv = 100.0f * ratio(st.B_SumYdif, st.B_SumYnet);
+  st.B_Rp = 100.0f * ratio(st.B_SumYdif, st.B_SumYobs);
+  st.B_Rwp = 100.0f * std::sqrt(std::max(ratio(st.B_Residual, st.B_SumwYobsSQ), 0.0f));
+  st.B_Rwp_Conv = 100.0f * std::sqrt(std::max(ratio(st.B_Residual, st.B_SumwYnetSQ), 0.0f));
+
+  if (cycle != RD::Run.NCY && state != 123) return;
+
+  // Correlated residuals (Berar): runs of residuals of one sign over the Bragg points.
+  float r_prev = 0.0f, v_prev = 1.0f, h = 0.0f, g = 0.0f;
+  bool run = false;
+  for (int i = 2; i <= npts; ++i) {
+    if (excluded[static_cast<size_t>(i)] || !bragg_point(i, n)) continue;
+    const float r = D::Y(i, n) - background(i, n) - D::YC(i, n);
+    const float v = variance(i, n, rec.Cnorm);
+    if (r_prev * r <= 0.0f) {
+      run = false;
+      h += g * g;
+      g = std::fabs(r_prev) / std::sqrt(v_prev);
+    } else {
+      if (!run) {
+        run = true;
+        h += g * g;
+        g = 0.0f;
+      }
+      const float c = r_prev * r_prev / v_prev;
+      float a = std::sqrt((r * r / v + c) * 6.2831855f);
+      a = a / (a + 2.0f);
+      g += std::sqrt(c) * a;
+      h += c * (1.0f - a * a);
+    }
+    r_prev = r;
+    v_prev = v;
+  }
+  st.Scor = std::sqrt(std::max(ratio(h + g * g, st.B_Residual), 0.0f));
+
+  vx::rt::write(Summary_Unit, "(a,f7.4)", " => Scor:", st.Scor);
+  vx::rt::write(Listing_Unit, "(/,/,a,f7.4)", "   Standard deviations have to be multiplied by:", st.Scor);
+  vx::rt::write(Listing_Unit, "(a)", "   (correlated residuals) See references:");
+  vx::rt::write(Listing_Unit, "(a)", "   J.F. Berar & P. Lelann, J. Appl. Cryst. 24, 1-5 (1991)");
+  vx::rt::write(Listing_Unit, "(a)", "   J.F. Berar, Acc. in Pow. Diff. II, NIST Sp.Pub. 846, 63 (1992)");
+  vx::rt::write(Listing_Unit, "(a)", " ");
+}
+
+}  // namespace Vardex_Pattern_Statistics

@@ -1,0 +1,572 @@
+// Constant-wavelength reflection set-up and point routine.
+#include "profile/Vardex_Profile_Calculation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "profile/Vardex_Microstructure.hpp"
+#include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+
+namespace Vardex_Profile_Calculation {
+
+namespace RD = Vardex_Run_Data;
+namespace PS = Vardex_Peak_Shapes;
+namespace MS = Vardex_Microstructure;
+namespace FE = Vardex_Front_End;
+using vx::rt::M3;
+using vx::rt::V3;
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+constexpr float Tiny_Width = 1.0e-10f;
+constexpr float Deg = 57.2958f;       // degrees per radian of the position-correction arguments
+constexpr float Rad_Deg = 57.29578f;  // degrees per radian of the reflection positions
+
+bool on(D::Logical l) { return (l & 1) != 0; }
+
+// Multiplier of a refined value: the code table holds it once the codes are decoded, the code word before.
+float multiplier(float code) {
+  if (RD::is_true(RD::Run.Codes_Decoded)) return code;
+  const float a = std::fabs(code);
+  const float m = a - 10.0f * std::trunc(a / 10.0f);
+  return code < 0.0f ? -m : m;
+}
+
+// Number of refined parameters that the run-sized arrays can hold.
+int refined_count() {
+  int npar = RD::Run.N_Refined;
+  if (!D::DERIV.allocated()) return 0;
+  npar = std::min(npar, D::DERIV.ubound());
+  if (D::DERSTO.allocated()) npar = std::min(npar, D::DERSTO.ubound(2));
+  return std::max(npar, 0);
+}
+
+struct Decoded {
+  int phase = 0, wave = 1, h = 0, k = 0, l = 0;
+};
+
+Decoded decode(int code) {
+  Decoded d;
+  const int c = std::abs(code);
+  const int q = c >> 27;
+  d.phase = code >= 0 ? q : 8 + q;
+  d.wave = (c >> 24) & 7;
+  d.h = ((c >> 16) & 255) - 128;
+  d.k = ((c >> 8) & 255) - 128;
+  d.l = (c & 255) - 128;
+  return d;
+}
+
+int slot_of(int k) { return k % D::MaxOVERL + 1; }
+
+void clear_deriv() {
+  if (D::DERIV.allocated())
+    for (int p = D::DERIV.lbound(); p <= D::DERIV.ubound(); ++p) D::DERIV(p) = 0.0f;
+}
+
+// A reflection left out of this cycle must not carry last cycle's intensity or derivatives into the points.
+void forget_reflection(int k, int n) {
+  D::FF(k, n) = 0.0f;
+  const int npar = refined_count();
+  if (npar > 0) {
+    const int s = slot_of(k);
+    for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = 0.0f;
+  }
+}
+
+// The phase types and profiles whose routines this build carries.
+bool jbt_available(int jbt) { return jbt == 0 || jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3; }
+bool npr_available(int npr) { return npr == 0 || npr == 1 || npr == 2 || npr == 3 || npr == 5 || npr == 7; }
+
+void width_message(std::string_view what, float two_theta, int phase, std::string_view fix) {
+  vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, two_theta, " for phase no. ", phase, fix);
+}
+
+}  // namespace
+
+void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
+  clear_deriv();
+  const Decoded dc = decode(D::IREFS(k, n));
+  const int ph = dc.phase;
+  if (ph < 1 || ph > D::NPHT || ph > RD::Run.Nph || RD::Phase_Pattern(ph, n).Contributes == 0) {
+    forget_reflection(k, n);
+    return;
+  }
+  RD::Phase_Record& phase = RD::Phase(ph);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const int npr = pp.Npr;
+  if (!jbt_available(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type");
+  if (!npr_available(npr)) FE::Stop_Not_Available("this profile function in the general constant-wavelength mode");
+  PS::Npr_Ph(ph, n) = npr;
+  const auto& val = pp.Val;
+
+  int offset = 0;
+  for (int p = 1; p < ph; ++p) offset += RD::Phase(p).Nat;
+
+  const bool second_set = dc.wave == 2 && pat.Negative_Ratio != 0;
+  const float U = second_set ? val(43) : val(3);
+  const float V = second_set ? val(44) : val(4);
+  const float W = second_set ? val(45) : val(5);
+  const float GauSiz = val(34);
+
+  const bool spec = (D::SPEC_REF(k, n) & 1) != 0;
+  const int icod = spec ? D::ICOD(k, n) : 0;
+  const bool icod_ok = icod >= 1 && icod + 4 <= D::MPAR;
+  const float D_HG2 = icod_ok ? val(icod) : 0.0f;
+  const float D_HL = icod_ok ? val(icod + 1) : 0.0f;
+  const float Shift = icod_ok ? val(icod + 2) : 0.0f;
+  const float Del_U = icod_ok ? val(icod + 3) : 0.0f;
+  const float Del_Y = icod_ok ? val(icod + 4) : 0.0f;
+
+  const int s = slot_of(k);
+
+  V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  const int iv = D::IHKL(k, n);
+  if (iv != 0) {
+    if (iv < 1 || iv > D::N_EQ) FE::Stop_Not_Available("this propagation-vector number");
+    for (int j = 1; j <= 3; ++j) hr(j) += RD::Restraints(ph).Kvec(iv).K(j);
+  }
+  const float H = hr(1), K = hr(2), L = hr(3);
+
+  MS::Metric_Coefficients metric{val(6), val(7), val(8), val(9), val(10), val(11)};
+  const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
+  const float q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
+  const float lambda = dc.wave == 2 ? pat.Lambda2 : pat.Lambda1;
+  const float sin2 = lambda * lambda * q / 4.0f;
+  if (sin2 > 1.0f || !(q > 0.0f)) {
+    forget_reflection(k, n);
+    return;
+  }
+  const float cos2 = 1.0f - sin2;
+  const float s2 = q / 4.0f;
+  const float tn = std::sqrt(sin2 / cos2);
+  D::TANN(s) = tn;
+  const float tt = 2.0f * std::atan(tn);
+  D::TANN2(s) = std::tan(tt);
+  const float sin2t = std::sin(tt), cos2t = std::cos(tt);
+  const float sint = std::sqrt(sin2), cost = std::sqrt(cos2);
+  const float d = 1.0f / std::sqrt(q);
+
+  float Bl = 0.0f;
+  if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3) {
+    const int j = phase.Layer_Axis;
+    const int o1 = j == 1 ? 2 : 1, o2 = j == 3 ? 2 : 3;
+    if (std::lround(hr(o1)) != 0 || std::lround(hr(o2)) != 0) {
+      const float rj = phase.Cell.Rec_Lengths(j);
+      const float g = hr(j) * rj * rj * d;
+      Bl = lambda * 114.59155f * g / cost;
+    }
+  }
+
+  float S = 0.0f, Fs = 0.0f;
+  MS::STRAIN(n, k, H, K, L, ph, S, q, metric, &MS::Strain_Derivatives);
+  MS::Size_Broadening(n, k, dc.wave, H, K, L, ph, Fs, q, metric, &MS::Size_Derivatives);
+
+  const float X = val(15), Yv = val(16), LorStr = val(33);
+  const float rootS = std::sqrt(std::fabs(S));
+  float Ueff = 0.0f, Xeff = 0.0f, Yeff = 0.0f;
+  if (npr == 7) {
+    D::HSS(s) = rootS;
+    Xeff = X + LorStr * rootS;
+    Yeff = Yv + Fs + Del_Y;
+    Ueff = U + Del_U + (1.0f - LorStr) * (1.0f - LorStr) * S;
+  } else {
+    Ueff = U + Del_U + S;
+  }
+
+  float Sh = 0.0f;
+  MS::Reflection_Shift(n, k, dc.wave, H, K, L, ph, tn, Sh, q, metric, &MS::Shift_Derivatives);
+
+  const float two_theta = tt * Rad_Deg + Sh + Shift;
+  D::REFS(k, 2, n) = two_theta;
+  D::REFS(k, 4, n) = d;
+  const bool asym = two_theta <= pat.AsyLim;
+
+  const float hg2 = W + D::GGI(k, n) + D_HG2 + GauSiz / cos2 + Bl * Bl + (V + Ueff * tn) * tn;
+  if (hg2 > 0.0f) {
+    D::HALFG(k, n) = std::sqrt(hg2);
+  } else {
+    // A zero width is given the same tiny width as a negative one, but it is not reported.
+    D::HALFG(k, n) = Tiny_Width;
+    if (hg2 < 0.0f) {
+      hg_flag = -1;
+      width_message(" => Square of FWHM(G) < 0 at 2theta: ", two_theta, ph, " -> Fixing to HG=1.0e-10");
+    }
+  }
+  if (npr == 7) {
+    const float hl = D_HL + D::CCI(k, n) + Yeff / cost + Xeff * tn;
+    if (hl > 0.0f) {
+      D::HALFL(k, n) = hl;
+    } else {
+      D::HALFL(k, n) = Tiny_Width;
+      if (hl < 0.0f) {
+        hl_flag = -1;
+        width_message(" => Lorentzian FWHM < 0 at 2theta: ", two_theta, ph, " -> Fixing to HL=1.0e-10");
+      }
+    }
+    float Hw = 0.0f, eta = 0.0f;
+    PS::Tch_Fwhm_Eta(D::HALFG(k, n), D::HALFL(k, n), Hw, eta);
+    D::GAM(k, n) = eta;
+    D::REFS(k, 1, n) = Hw;
+  } else {
+    D::REFS(k, 1, n) = D::HALFG(k, n);
+  }
+
+  float f2 = D::FF(k, n);
+  if (phase.Jbt == 0) {
+    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
+  }
+  D::FF(k, n) = f2;
+
+  const int npar = refined_count();
+  M3<float> gmat{};
+  gmat(1, 1) = A;
+  gmat(2, 2) = B;
+  gmat(3, 3) = C;
+  gmat(2, 3) = Dm;
+  gmat(1, 3) = E;
+  gmat(1, 2) = F;
+  float N = f2;
+  Vardex_Reflections::Preferred_Orientation_Cw(n, dc.wave, k, ph, q, s2, hr, gmat, sin2, N, npar > 0 ? 1 : 0);
+  if (npar == 0) return;
+
+  const float c_disp = on(Disp_Form_Flag(n)) ? cos2t : cost;
+  const float G = (lambda * lambda / 4.0f) * 114.59155f / (sint * cost);
+  // The entry of a refined parameter is its multiplier times the derivative with respect to the value.
+  auto add = [&](int num, float code, float v) {
+    if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(code) * v;
+  };
+  auto slot = [&](int place, float v) {
+    if (place >= 1 && place <= D::MPAR) add(pp.Num(place), pp.Code(place), v);
+  };
+  auto global = [&](int j, float v) { add(pat.Glb_Num(j), pat.Glb_Code(j), v); };
+
+  if (val(1) != 0.0f) slot(1, N / val(1));
+  global(1, N);
+  global(2, N * c_disp);
+  global(3, N * sin2t);
+  if (pat.Lambda1 != 0.0f) global(9, N * 114.59155f * tn / pat.Lambda1);
+  slot(95, N);
+  slot(96, N * c_disp);
+  slot(97, N * sin2t);
+  slot(6, N * G * H * H);
+  slot(7, N * G * K * K);
+  slot(8, N * G * L * L);
+  slot(9, N * G * K * L);
+  slot(10, N * G * H * L);
+  slot(11, N * G * H * K);
+  if (iv >= 1 && iv <= D::N_EQ) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const float comp[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
+    for (int j = 1; j <= 3; ++j) {
+      const float sigma = kv.Code(j) < 0.0f ? -1.0f : 1.0f;
+      const int num = kv.Num(j);
+      if (num >= 1 && num <= npar) D::DERIV(num) += N * G * comp[j - 1] * sigma;
+    }
+  }
+  if (phase.ModS != 0) {
+    for (int j = 1; j <= 3; ++j) slot(37 + j, N * MS::Shift_Derivatives(j));
+    for (int j = 1; j <= 21; ++j) slot(63 + j, N * MS::Shift_Derivatives(j));
+  }
+  slot(second_set ? 43 : 3, N * tn * tn);
+  slot(second_set ? 44 : 4, N * tn);
+  slot(second_set ? 45 : 5, N);
+  slot(34, N / cos2);
+  for (int j = 1; j <= 15; ++j) {
+    const float sd = MS::Strain_Derivatives(j);
+    slot(17 + j, npr == 7 ? 0.5f * N * tn * sd : N * tn * tn * sd);
+  }
+  if (icod_ok) {
+    slot(icod, N);
+    slot(icod + 1, N);
+    slot(icod + 2, N);
+    slot(icod + 3, N * tn * tn);
+    slot(icod + 4, N / cost);
+  }
+  if (npr == 7) {
+    slot(15, N);
+    slot(16, N / cost);
+    slot(33, N * tn * rootS);
+    if (phase.Size_Model != 0 || phase.Str >= 2)
+      for (int j = 1; j <= 9; ++j) slot(50 + j, N * MS::Size_Derivatives(j) / cost);
+    if (asym) {
+      slot(41, N);
+      slot(42, N);
+    }
+  } else {
+    if (npr == 5) slot(15, N * two_theta);
+    if (npr == 5) slot(17, N);
+    slot(33, N * D::REFS(k, 1, n));
+  }
+  if (asym) {
+    slot(14, -N / tn);
+    slot(35, -N / tn);
+    slot(36, -N / D::TANN2(s));
+    slot(37, -N / D::TANN2(s));
+  }
+  for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
+}
+
+void Calc_Yi_Cw(int i, int n, float x) {
+  const int npar = refined_count();
+  clear_deriv();
+  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  pc.X_Point = x;
+  pc.Axial_Option = 0;
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const bool derivs = std::abs(pat.Job) <= 1 && npar > 0;
+  float yc = 0.0f;
+  const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
+  for (int k = first; first > 0 && k <= last; ++k) {
+    const Decoded dc = decode(D::IREFS(k, n));
+    const int ph = dc.phase;
+    if (ph < 1 || ph > D::NPHT) continue;
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+    if (pp.Contributes == 0) continue;
+    const auto& val = pp.Val;
+    pc.Phase_Index = ph;
+    const bool spec = (D::SPEC_REF(k, n) & 1) != 0;
+    const int icod = spec ? D::ICOD(k, n) : 0;
+    const int npr = PS::Npr_Ph(ph, n);
+    const float Hw = D::REFS(k, 1, n);
+    const float tth = D::REFS(k, 2, n);
+    if (npr == 5) PS::Shape_Ph(ph, n) = val(17) + val(15) * tth + val(33) * Hw;
+    if (npr == 7) PS::Shape_Ph(ph, n) = D::GAM(k, n);
+    pc.Fwhm = Hw;
+    pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
+    const float th_r = tth / Deg;
+    const float c_disp = on(Disp_Form_Flag(n)) ? std::cos(th_r) : std::cos(th_r / 2.0f);
+    const float pos = tth + (pat.Glb(1) + val(95)) + (pat.Glb(2) + val(96)) * c_disp +
+                      (pat.Glb(3) + val(97)) * std::sin(th_r);
+    pc.Position = pos;
+    const float delta = x - pos;
+    pc.Delta = delta;
+    if (npr == 7) {
+      pc.Sl = D::SL_I(k, n) + val(41);
+      pc.Dl = D::DL_I(k, n) + val(42);
+    }
+    const float hsafe = Hw > 0.0f ? Hw : Tiny_Width;
+    const float x2 = delta * delta / (hsafe * hsafe);
+    if (x2 > pat.Wdt * pat.Wdt) continue;
+    const int s = slot_of(k);
+    float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f;
+    if (on(pc.Asym_Active)) {
+      PS::Asymmetry_Terms(delta / hsafe, Fa, Fb);
+      a = (val(14) * Fa + val(35) * Fb) / D::TANN(s) + (val(36) * Fa + val(37) * Fb) / D::TANN2(s);
+      Af = 1.0f - a;
+      if (Af <= 0.0f) Af = 1.0e-4f;
+    }
+    const float omega = PS::Profile_Value(n, npr, x2, pos);
+    const float c = omega * D::REFS(k, 3, n) * Af * val(1);
+    yc += c * D::FF(k, n) * D::CORR(k, n);
+    if (!derivs) continue;
+    if (npr == 7) {
+      const int size_flag = (RD::Phase(ph).Size_Model != 0 || RD::Phase(ph).Str >= 2) ? 0 : 1;
+      PS::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
+      continue;
+    }
+    // General family: chain factors by the kind of each parameter, later kinds overriding earlier ones.
+    const float dlog = pc.Dlog;
+    const float h2 = hsafe * hsafe;
+    const float e = on(pc.Asym_Active) && Af > 0.0f ? a * h2 / Af : 0.0f;
+    const float gw = (2.0f * dlog * x2 - 1.0f) / (2.0f * h2);
+    const float fpos = 2.0f * delta * (dlog + e) / h2;
+    const float fcell = delta * (dlog + e) / h2;
+    static std::vector<float> f;
+    f.assign(static_cast<size_t>(npar) + 1, 1.0f);
+    auto put = [&](int num, float v) {
+      if (num >= 1 && num <= npar) f[static_cast<size_t>(num)] = v;
+    };
+    auto slot = [&](int place, float v) {
+      if (place >= 1 && place <= D::MPAR) put(pp.Num(place), v);
+    };
+    for (int j : {3, 4, 5, 34, 43, 44, 45}) slot(j, gw);
+    for (int j = 18; j <= 32; ++j) slot(j, gw);
+    if (npr == 5) {
+      const float fe = PS::Pseudo_Voigt_Deta(x2) / (hsafe * (omega > 0.0f ? omega : 1.0f));
+      slot(17, omega > 0.0f ? fe : 0.0f);
+      slot(15, omega > 0.0f ? fe : 0.0f);
+      slot(33, omega > 0.0f ? fe : 0.0f);
+    }
+    for (int j : {1, 2, 3, 9}) put(pat.Glb_Num(j), fpos);
+    for (int j : {95, 96, 97, 38, 39, 40}) slot(j, fpos);
+    if (RD::Phase(ph).ModS != 0)
+      for (int j = 64; j <= 84; ++j) slot(j, fpos);
+    // The reflection's own corrections act on the Gaussian width and on the position; these profiles have
+    // no Lorentzian width for the other two to act on.
+    if (icod >= 1 && icod + 4 <= D::MPAR) {
+      slot(icod, gw);
+      slot(icod + 1, 0.0f);
+      slot(icod + 2, fpos);
+      slot(icod + 3, gw);
+      slot(icod + 4, 0.0f);
+    }
+    for (int j = 6; j <= 11; ++j) slot(j, fcell);
+    const int iv = D::IHKL(k, n);
+    if (iv >= 1 && iv <= D::N_EQ)
+      for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(iv).Num(j), fcell);
+    if (on(pc.Asym_Active)) {
+      const float fa = Af > 0.0f ? Fa / Af : 0.0f, fb = Af > 0.0f ? Fb / Af : 0.0f;
+      slot(14, fa);
+      slot(35, fb);
+      slot(36, fa);
+      slot(37, fb);
+    }
+    for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
+  }
+
+  if (on(Bkg_Refined(n)) && npar > 0) {
+    auto gadd = [&](int j, float v) {
+      if (j < 1 || j > D::NGL) return;
+      const int num = pat.Glb_Num(j);
+      if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(pat.Glb_Code(j)) * v;
+    };
+    if (on(Bkg_Interpolated(n))) {
+      if (i < Bkg_Last_Point(n) || Bkg_Interval(n) < 1) Bkg_Interval(n) = 1;
+      // Advance over every background point passed since the last call, not just one.
+      while (Bkg_Interval(n) + 1 < D::IBACP && x > pat.Back_Pos(Bkg_Interval(n) + 1) &&
+             pat.Back_Pos(Bkg_Interval(n) + 2) > pat.Back_Pos(Bkg_Interval(n) + 1))
+        ++Bkg_Interval(n);
+      const int b = Bkg_Interval(n);
+      const float t0 = pat.Back_Pos(b), t1 = pat.Back_Pos(b + 1);
+      const float r = t1 != t0 ? (x - t0) / (t1 - t0) : 0.0f;
+      gadd(13 + b, 1.0f - r);
+      gadd(14 + b, r);
+      Bkg_Last_Point(n) = i;
+    } else {
+      gadd(14, 1.0f);
+      if (pat.Nba == 4 && pat.Nba_Sign == -1) {
+        const float fq = pat.Uni == 1 ? 180.0f / pat.Thmax : 1.0f;
+        for (int m = 1; m <= 17; ++m) gadd(14 + m, std::cos(static_cast<float>(m) * fq * x / Deg));
+      } else if (pat.Nba == 5 && pat.Nba_Sign == -1) {
+        float t = 2.0f * (x - (pat.Thmax + pat.Thmin) / 2.0f) / (pat.Thmax - pat.Thmin);
+        t = std::clamp(t, -1.0f, 1.0f);
+        const float ac = std::acos(t);
+        for (int m = 1; m <= 23; ++m) gadd(14 + m, std::cos(static_cast<float>(m) * ac));
+      } else {
+        const float u = x / pat.Bkpos - 1.0f;
+        float um = 1.0f;
+        for (int m = 1; m <= 8; ++m) {
+          um *= u;
+          gadd(14 + m, um);
+        }
+        gadd(23, 1.0f / x);
+        gadd(24, 1.0f / (x * x));
+        gadd(25, 1.0f / (x * x * x));
+        if (pat.Nba == 1 && pat.Nba_Sign == -1 && pat.Lambda1 != 0.0f) {
+          const float qd = 12.566371f * std::sin(x / 114.59156f) / pat.Lambda1;
+          for (int m = 1; m <= 6; ++m) {
+            const float dist = pat.Glb(31 + m);
+            const float av = qd * dist;
+            if (av == 0.0f) continue;
+            gadd(25 + m, std::sin(av) / av);
+            gadd(31 + m, (av * std::cos(av) - std::sin(av)) * pat.Glb(25 + m) / (av * dist));
+          }
+        }
+      }
+    }
+  }
+  if (on(Bkg_From_Pattern(n)) && npar > 0) {
+    // The last point takes the slope of the interval before it.
+    const int i0 = i < pat.NPTS ? i : std::max(i - 1, 1);
+    const int i1 = std::min(i0 + 1, std::max(pat.NPTS, 1));
+    const float b0 = Background_Value(i0, n), b1 = Background_Value(i1, n);
+    const float dx = D::TXV(i1, n) - D::TXV(i0, n);
+    const float g14 = pat.Glb(14), g15 = pat.Glb(15);
+    auto gadd = [&](int j, float v) {
+      const int num = pat.Glb_Num(j);
+      if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(pat.Glb_Code(j)) * v;
+    };
+    const float bi = Background_Value(i, n);
+    if (g14 != 0.0f) gadd(14, (bi - g15) / g14);
+    gadd(15, 1.0f);
+    if (dx != 0.0f) {
+      gadd(16, (b1 - b0) * x * g14 / dx);
+      gadd(17, (b1 - b0) * g14 / dx);
+    }
+  }
+  if (pat.More == 2 || pat.More == 3) FE::Stop_Not_Available("additional background profiles");
+
+  D::YC(i, n) = yc;
+  if (std::abs(pat.Job) >= 2) return;
+
+  const float bk = Background_Value(i, n);
+  const float r = D::Y(i, n) - yc - bk;
+  const float yt = yc + bk, yo = D::Y(i, n);
+  float w = 0.0f;
+  switch (pat.Iwg) {
+    case 1: {
+      // A zero count or a zero calculated value would give an infinite weight: the variance is floored.
+      const float cf = pat.Cnorm;
+      const int iw = D::IWW(i, n) > 0 ? D::IWW(i, n) : 1;
+      float var = std::fabs(yt / static_cast<float>(iw)) * cf;
+      if (!(var > 0.0f)) var = cf > 0.0f ? cf : 1.0f;
+      D::VAR(i, n) = var;
+      w = 1.0f / var;
+      break;
+    }
+    case 2: {
+      const float t = 0.2f * (2.0f * yt + yo) / 3.0f;
+      const float v = D::VAR(i, n) + t * t;
+      w = v > 0.0f ? 1.0f / v : 0.0f;
+      break;
+    }
+    case 3: {
+      const D::Weighting_Record& wg = D::WGHT(n);
+      // The record's fields a..f hold the values 2..7 of the weighting line.
+      const float b = wg.f * yo + (1.0f - wg.f) * yt;
+      const float v = D::VAR(i, n) + (wg.a * b) * (wg.a * b) + wg.b * b + wg.d;
+      w = v > 0.0f ? 1.0f / v : 0.0f;
+      break;
+    }
+    default:
+      w = D::VAR(i, n) > 0.0f ? 1.0f / D::VAR(i, n) : 0.0f;
+      break;
+  }
+  if (RD::Run.NPATT > 1) w *= RD::Run.W_PAT(n);
+  if (npar == 0 || !D::VX.allocated() || !D::RJAC.allocated()) return;
+  const int nv = std::min({npar, D::VX.ubound(), D::RJAC.ubound(1), D::RJAC.ubound(2)});
+  for (int j = 1; j <= nv; ++j) {
+    const float dj = D::DERIV(j);
+    if (dj == 0.0f) continue;
+    const float wd = w * dj;
+    D::VX(j) += r * wd;
+    for (int l = j; l <= nv; ++l) D::RJAC(j, l) += wd * D::DERIV(l);
+  }
+}
+
+float Background_Value(int i, int n) {
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  if (pat.Nba == 1 && pat.Nba_Sign == 1) {
+    const int npts = pat.NPTS;
+    if (npts < 2) return D::BK(std::max(i, 1), n);
+    const float xp = (1.0f + pat.Glb(16)) * D::TXV(i, n) + pat.Glb(17);
+    float m = 1.0f;
+    if (pat.Step_Constant != 0 && pat.Step != 0.0f) {
+      m = 1.0f + (xp - pat.Thmin) / pat.Step;
+    } else if (i >= 2 && D::TXV(i, n) != pat.Thmin) {
+      m = 1.0f + static_cast<float>(i - 1) * (xp - pat.Thmin) / (D::TXV(i, n) - pat.Thmin);
+    }
+    int p = static_cast<int>(m);
+    p = std::min(p, npts - 1);
+    if (p < 1) p = 1;
+    return pat.Glb(14) * (D::BK(p, n) + (D::BK(p + 1, n) - D::BK(p, n)) * (m - static_cast<float>(p))) + pat.Glb(15);
+  }
+  return D::BK(i, n);
+}
+
+void Install_Background_Hook() { Vardex_Reflection_Order::Point_Background = Background_Value; }
+
+}  // namespace Vardex_Profile_Calculation

@@ -1,0 +1,37 @@
+// Constant-wavelength profile calculation: the per-reflection set-up and the calculated intensity of one point.
+#pragma once
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "rt/array.hpp"
+
+namespace Vardex_Profile_Calculation {
+
+namespace D = Vardex_Dimensions;
+using vx::rt::FVec;
+
+// Per-pattern flags and work integers of the point routine; the cycle sets the flags before a pass.
+inline FVec<D::Logical, D::NPATT> Bkg_Interpolated{};  // background by points, at least one height refined
+inline FVec<D::Logical, D::NPATT> Bkg_Refined{};       // background derivatives reach the normal equations
+inline FVec<D::Logical, D::NPATT> Bkg_From_Pattern{};  // background read as a pattern, scaled and shifted
+inline FVec<D::Logical, D::NPATT> Disp_Form_Flag{};    // displacement term with cos 2theta instead of cos theta
+inline FVec<int, D::NPATT> First_Refl_Of_Point{};
+inline FVec<int, D::NPATT> Last_Refl_Of_Point{};
+inline FVec<int, D::NPATT> Bkg_Interval{};
+inline FVec<int, D::NPATT> Bkg_Last_Point{};
+
+// Prepares reflection k of pattern n for the points of this cycle: position, widths, shape, F^2, corrections
+// and the reflection's derivative row in its overlap slot. hg_flag / hl_flag become -1 when the Gaussian /
+// Lorentzian width had to be fixed.
+void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag);
+
+// Calculated Bragg intensity YC(i, n) at point i (abscissa x) from the reflections First..Last_Refl_Of_Point,
+// its derivatives in DERIV and, in a refinement, the point's share of the normal equations.
+void Calc_Yi_Cw(int i, int n, float x);
+
+// Background at point i of pattern n.
+float Background_Value(int i, int n);
+
+// Sets the reflection-ordering hook of the point listing to Background_Value.
+void Install_Background_Hook();
+
+}  // namespace Vardex_Profile_Calculation
