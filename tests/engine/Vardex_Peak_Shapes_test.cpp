@@ -49,18 +49,7 @@ float profile_at(int npr, float delta, float h, float* dlog = nullptr) {
   return v;
 }
 
-// Screen line and exit status of a stopping call.
-std::pair<std::string, int> stop_of(const std::function<void()>& f) {
-  engine_test::Screen_Capture screen;
-  int status = -1;
-  try {
-    f();
-  } catch (const vx::rt::Stop_Request& s) {
-    status = s.code();
-  }
-  auto l = screen.lines();
-  return {l.empty() ? std::string() : l.back(), status};
-}
+using engine_test::stop_of;
 
 struct Shape_Case {
   const char* name;

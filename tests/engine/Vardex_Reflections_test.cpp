@@ -129,18 +129,7 @@ Entry decode(int n) {
   return e;
 }
 
-// Screen line of a stop, and its exit status.
-std::pair<std::string, int> stop_of(const std::function<void()>& f) {
-  engine_test::Screen_Capture screen;
-  int status = -1;
-  try {
-    f();
-  } catch (const vx::rt::Stop_Request& s) {
-    status = s.code();
-  }
-  auto l = screen.lines();
-  return {l.empty() ? std::string() : l.back(), status};
-}
+using engine_test::stop_of;
 
 // ------------------------------------------------------------------------------------------------ generation
 

@@ -5,12 +5,14 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "driver/Vardex_Front_End.hpp"
+#include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 
@@ -76,5 +78,18 @@ class Screen_Capture {
   std::string file_;
   int saved_;
 };
+
+// Runs f, which is expected to stop the run: its last screen line and its exit status (-1 when f returned).
+inline std::pair<std::string, int> stop_of(const std::function<void()>& f) {
+  Screen_Capture screen;
+  int status = -1;
+  try {
+    f();
+  } catch (const vx::rt::Stop_Request& s) {
+    status = s.code();
+  }
+  auto l = screen.lines();
+  return {l.empty() ? std::string() : l.back(), status};
+}
 
 }  // namespace engine_test
