@@ -350,7 +350,7 @@ void preset_restraints(const std::vector<std::string>& labels2, int dis, int ang
   RD::Set_Control_Defaults();
   RD::Run.Nph = 2;
   RD::Phase(1).Nat = 5;
-  for (int i = 1; i <= 5; ++i) RD::Atoms(i).Atom = "P" + std::to_string(i);
+  for (int i = 1; i <= 5; ++i) RD::Atoms(i).Atom = std::string("P").append(std::to_string(i));
   RD::Phase(2).Nat = static_cast<int>(labels2.size());
   for (size_t i = 0; i < labels2.size(); ++i) RD::Atoms(6 + static_cast<int>(i)).Atom = labels2[i];
   RD::Phase(2).Dis = dis;

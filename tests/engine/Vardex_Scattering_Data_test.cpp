@@ -361,7 +361,7 @@ TEST_F(Species, TheSeventeenthSpeciesOfAPatternStopsTheRun) {
   for (const Case& c : {Case{Xray, 0, 17}, Case{Neutron, 0, 17}, Case{Xray, 15, 2}, Case{Neutron, 16, 1}}) {
     RD::Set_Control_Defaults();
     std::vector<Atom> atoms;
-    for (int j = 0; j < c.natoms; ++j) atoms.push_back({"A" + std::to_string(j), symbols[j]});
+    for (int j = 0; j < c.natoms; ++j) atoms.push_back({std::string("A").append(std::to_string(j)), symbols[j]});
     phase(1, atoms);
     Outcome o = species(1, c.nuser, c.radiation);
     EXPECT_EQ(o.stop_code, 1) << c.radiation << " " << c.nuser;
@@ -370,7 +370,7 @@ TEST_F(Species, TheSeventeenthSpeciesOfAPatternStopsTheRun) {
   }
   // sixteen fit
   std::vector<Atom> atoms;
-  for (int j = 0; j < 16; ++j) atoms.push_back({"A" + std::to_string(j), symbols[j]});
+  for (int j = 0; j < 16; ++j) atoms.push_back({std::string("A").append(std::to_string(j)), symbols[j]});
   phase(1, atoms);
   EXPECT_EQ(species(1, 0, Xray).stop_code, -1);
   EXPECT_EQ(SD::Species_Count(1), 16);
