@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -233,7 +234,11 @@ void Run_Job(int mode, std::optional<int> reader_option) {
       Write_Line(ORVL_Text_Tools::Input_Error_Lines.lines(i).view());
     FE::Fatal_Stop(" Program interrupted", 1);
   }
-  FE::Stop_Not_Available("the refinement cycles");
+  // Cry 2 and 3 (the searches) are stopped by the reader; every other mode runs the cycles.
+  int interrupted = 0;
+  Vardex_Refinement_Cycles::Refine_Cycles(interrupted, Vardex_Run_Data::Run.N_Refined);
+  if (interrupted != 0) return;
+  FE::Stop_Not_Available("the end-of-run output");
 }
 
 void Engine_Main() {

@@ -37,7 +37,7 @@ std::vector<std::string> reader_lines(const Main_Result& r) {
   return tail;
 }
 
-const std::string Road_End = " => Not available in this build: the refinement cycles";
+const std::string Road_End = " => Not available in this build: the least-squares solution of the refinement cycles";
 
 // The NaCl job's set-up reads its data file and generates its reflections on the way to the road's end.
 const std::vector<std::string> NaCl_Setup_Lines = {" => Reading intensity file of pattern  1  nacl_n.dat",

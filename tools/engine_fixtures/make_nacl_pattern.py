@@ -18,7 +18,8 @@ independently of the engine:
 Two cut rules are the engine's own, so that the engine can reproduce the file exactly:
   - a reflection enters only when sin(theta)/lambda lies between s_min = max(sin(Thmin/2)/lambda, 0.001)
     and s_max = sin(min((Thmax + w)/2, 1.56207 rad)) / lambda, and its position lies between Thmin and
-    min(Thmax + w, 179), where the margin w = 2 Wdt H(Thmax/2) uses the TCH width at half of Thmax;
+    min(Thmax + w, 179), where the margin w = 2 Wdt H(theta_h) uses the TCH width at theta_h = Thmax/4
+    (the engine takes half of the Bragg angle of Thmax there);
   - a peak contributes to a point only while (delta / H)^2 <= Wdt^2 (H the TCH width of the peak).
 
 Usage: make_nacl_pattern.py exact OUTPUT        the noise-free pattern (nacl_n.dat)
@@ -80,7 +81,7 @@ def structure_factor_squared(h, k, l, s):
 
 def limits():
     s_min = max(math.sin(math.radians(T_MIN / 2.0)) / LAMBDA, 0.001)
-    h, _ = widths(math.radians(T_MAX / 2.0))
+    h, _ = widths(math.radians(T_MAX / 4.0))
     w = h * WDT * 2.0
     s_max = math.sin(min(math.radians((T_MAX + w) / 2.0), 1.56207)) / LAMBDA
     return s_min, s_max, T_MIN, min(T_MAX + w, 179.0)

@@ -1,0 +1,26 @@
+// The refinement cycles of one engine job: background, reflections and calculated pattern of every point, statistics.
+#pragma once
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+
+namespace Vardex_Refinement_Cycles {
+
+// Run state of the cycles, kept for the steps that follow them.
+inline int Cycle_Counter = 0;             // number of the current cycle
+inline float Chi2_Current = 0.0f;         // global Chi2 of the cycle
+inline float Chi2_Initial = 0.0f;         // global Chi2 of cycle 1 of the run
+inline float Weighted_Chi2_Sum = 0.0f;    // sum of W_PAT x the pattern's Chi2 sum
+inline bool Negative_Fwhm_Warned = false;  // a negative-FWHM warning was printed in this call
+// Entry 0: the job's control file; entry p: pattern p.
+inline vx::rt::Vec<vx::rt::Text<512>> Title_Lines(0, Vardex_Dimensions::NPATT, vx::rt::Text<512>());
+
+// Runs the cycles of the job. interrupted becomes 1 only when the run is given up without ending the program;
+// count is the number of refined parameters.
+void Refine_Cycles(int& interrupted, int count);
+
+// The point loop of pattern p for one cycle: each reflection prepared once, before the first point that needs it.
+void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz);
+
+}  // namespace Vardex_Refinement_Cycles
