@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/Vardex_Code_Multiplier.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "profile/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
@@ -33,15 +34,7 @@ constexpr float Tiny_Width = 1.0e-10f;
 constexpr float Deg = 57.2958f;       // degrees per radian of the position-correction arguments
 constexpr float Rad_Deg = 57.29578f;  // degrees per radian of the reflection positions
 
-bool on(D::Logical l) { return (l & 1) != 0; }
-
-// Multiplier of a refined value: the code table holds it once the codes are decoded, the code word before.
-float multiplier(float code) {
-  if (RD::is_true(RD::Run.Codes_Decoded)) return code;
-  const float a = std::fabs(code);
-  const float m = a - 10.0f * std::trunc(a / 10.0f);
-  return code < 0.0f ? -m : m;
-}
+using Vardex_Code_Multiplier::multiplier;
 
 // Number of refined parameters that the run-sized arrays can hold.
 int refined_count() {
@@ -242,7 +235,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   Vardex_Reflections::Preferred_Orientation_Cw(n, dc.wave, k, ph, q, s2, hr, gmat, sin2, N, npar > 0 ? 1 : 0);
   if (npar == 0) return;
 
-  const float c_disp = on(Disp_Form_Flag(n)) ? cos2t : cost;
+  const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? cos2t : cost;
   const float G = (lambda * lambda / 4.0f) * 114.59155f / (sint * cost);
   // The entry of a refined parameter is its multiplier times the derivative with respect to the value.
   auto add = [&](int num, float code, float v) {
@@ -347,7 +340,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     pc.Fwhm = Hw;
     pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
     const float th_r = tth / Deg;
-    const float c_disp = on(Disp_Form_Flag(n)) ? std::cos(th_r) : std::cos(th_r / 2.0f);
+    const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? std::cos(th_r) : std::cos(th_r / 2.0f);
     const float pos = tth + (pat.Glb(1) + val(95)) + (pat.Glb(2) + val(96)) * c_disp +
                       (pat.Glb(3) + val(97)) * std::sin(th_r);
     pc.Position = pos;
@@ -362,7 +355,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     if (x2 > pat.Wdt * pat.Wdt) continue;
     const int s = slot_of(k);
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f;
-    if (on(pc.Asym_Active)) {
+    if (RD::is_true(pc.Asym_Active)) {
       PS::Asymmetry_Terms(delta / hsafe, Fa, Fb);
       a = (val(14) * Fa + val(35) * Fb) / D::TANN(s) + (val(36) * Fa + val(37) * Fb) / D::TANN2(s);
       Af = 1.0f - a;
@@ -380,7 +373,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     // General family: chain factors by the kind of each parameter, later kinds overriding earlier ones.
     const float dlog = pc.Dlog;
     const float h2 = hsafe * hsafe;
-    const float e = on(pc.Asym_Active) && Af > 0.0f ? a * h2 / Af : 0.0f;
+    const float e = RD::is_true(pc.Asym_Active) && Af > 0.0f ? a * h2 / Af : 0.0f;
     const float gw = (2.0f * dlog * x2 - 1.0f) / (2.0f * h2);
     const float fpos = 2.0f * delta * (dlog + e) / h2;
     const float fcell = delta * (dlog + e) / h2;
@@ -417,7 +410,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const int iv = D::IHKL(k, n);
     if (iv >= 1 && iv <= D::N_EQ)
       for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(iv).Num(j), fcell);
-    if (on(pc.Asym_Active)) {
+    if (RD::is_true(pc.Asym_Active)) {
       const float fa = Af > 0.0f ? Fa / Af : 0.0f, fb = Af > 0.0f ? Fb / Af : 0.0f;
       slot(14, fa);
       slot(35, fb);
@@ -427,13 +420,13 @@ void Calc_Yi_Cw(int i, int n, float x) {
     for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
   }
 
-  if (on(Bkg_Refined(n)) && npar > 0) {
+  if (RD::is_true(Bkg_Refined(n)) && npar > 0) {
     auto gadd = [&](int j, float v) {
       if (j < 1 || j > D::NGL) return;
       const int num = pat.Glb_Num(j);
       if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(pat.Glb_Code(j)) * v;
     };
-    if (on(Bkg_Interpolated(n))) {
+    if (RD::is_true(Bkg_Interpolated(n))) {
       if (i < Bkg_Last_Point(n) || Bkg_Interval(n) < 1) Bkg_Interval(n) = 1;
       // Advance over every background point passed since the last call, not just one.
       while (Bkg_Interval(n) + 1 < D::IBACP && x > pat.Back_Pos(Bkg_Interval(n) + 1) &&
@@ -478,7 +471,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
       }
     }
   }
-  if (on(Bkg_From_Pattern(n)) && npar > 0) {
+  if (RD::is_true(Bkg_From_Pattern(n)) && npar > 0) {
     // The last point takes the slope of the interval before it.
     const int i0 = i < pat.NPTS ? i : std::max(i - 1, 1);
     const int i1 = std::min(i0 + 1, std::max(pat.NPTS, 1));

@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "codes/Vardex_Code_Multiplier.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
@@ -36,13 +37,7 @@ std::string i0(int v) { return std::to_string(v); }
 
 bool is_xray(const RD::Pattern_Record& p) { return p.Job == 0 || p.Job == 2; }
 
-// Multiplier of a refined value: the code table holds it once the codes are decoded, the code word before.
-float multiplier(float code) {
-  if (RD::is_true(RD::Run.Codes_Decoded)) return code;
-  const float a = std::fabs(code);
-  const float m = a - 10.0f * std::trunc(a / 10.0f);
-  return code < 0.0f ? -m : m;
-}
+using Vardex_Code_Multiplier::multiplier;
 
 void add_derivative(int num, float code, float d) {
   if (num <= 0 || num > RD::Run.N_Refined || !D::DERIV.allocated() || num > D::DERIV.ubound()) return;

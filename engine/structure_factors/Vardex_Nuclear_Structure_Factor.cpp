@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "codes/Vardex_Code_Multiplier.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -27,13 +28,7 @@ constexpr float Pi = 3.14159265f;
 // Rows of the derivative tables: 1-3 positions, 13-18 betas (4-12 stay unused; 19-64 belong to objects).
 constexpr int N_Rows = 18;
 
-// Multiplier of a refined value: the code table holds it once the codes are decoded, the code word before.
-float multiplier(float code) {
-  if (RD::is_true(RD::Run.Codes_Decoded)) return code;
-  const float a = std::fabs(code);
-  const float m = a - 10.0f * std::trunc(a / 10.0f);
-  return code < 0.0f ? -m : m;
-}
+using Vardex_Code_Multiplier::multiplier;
 
 // Per-atom sums of one call; kept between calls only to avoid allocating at every reflection.
 struct Atom_Sums {

@@ -3,21 +3,18 @@
 #include <string>
 #include <vector>
 
+#include "cells/ORVL_Atoms_operators.hpp"
 #include "cells/ORVL_Atoms_symmetry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 
 namespace ORVL_Atoms {
 
+using ORVL_Atoms::operators_detail::usable_operators;
 using ORVL_Crystallographic_Symmetry::Space_Group;
 using vx::rt::V3;
 
 namespace {
-
-int usable_operators(const Space_Group& g) {
-  if (!g.Operators.allocated()) return 0;
-  return g.Multiplicity < g.Operators.ubound() ? g.Multiplicity : g.Operators.ubound();
-}
 
 std::string position_label(const vx::rt::Text<20>& label, int k) {
   return vx::rt::trim(label.view()) + "_" + std::to_string(k);

@@ -3,20 +3,17 @@
 #include <string>
 #include <vector>
 
+#include "cells/ORVL_Atoms_operators.hpp"
 #include "cells/ORVL_Atoms_symmetry.hpp"
 #include "math/orvl_math_general.hpp"
 
 namespace ORVL_Atoms {
 
+using ORVL_Atoms::operators_detail::usable_operators;
 using ORVL_Crystallographic_Symmetry::Space_Group;
 using vx::rt::V3;
 
 namespace {
-
-int usable_operators(const Space_Group& g) {
-  if (!g.Operators.allocated()) return 0;
-  return g.Multiplicity < g.Operators.ubound() ? g.Multiplicity : g.Operators.ubound();
-}
 
 // Two reduced positions are one site when their difference is a whole cell translation within the
 // comparison tolerance: an atom on a cell face must not appear on both faces.

@@ -1,12 +1,14 @@
 // Relations that the symmetry of a site imposes on a symmetric second-rank tensor.
 #include <cmath>
 
+#include "cells/ORVL_Atoms_operators.hpp"
 #include "cells/ORVL_Atoms_symmetry.hpp"
 #include "rt/intrinsics.hpp"
 #include "rt/io.hpp"
 
 namespace ORVL_Atoms {
 
+using ORVL_Atoms::operators_detail::usable_operators;
 using ORVL_Crystallographic_Symmetry::Space_Group;
 using vx::rt::FVec;
 using vx::rt::M3;
@@ -21,11 +23,6 @@ constexpr int kMaxSiteOperators = 48;
 // Reused by every call so that finding the site operators needs no new storage once they have room.
 Vec<int> stabilizer_ops;
 vx::rt::Mat<float> stabilizer_translations;
-
-int usable_operators(const Space_Group& g) {
-  if (!g.Operators.allocated()) return 0;
-  return g.Multiplicity < g.Operators.ubound() ? g.Multiplicity : g.Operators.ubound();
-}
 
 struct Pattern {
   const char* letters;

@@ -16,21 +16,10 @@ using orvl_math_general::cosd_sp;
 using orvl_math_general::sind_sp;
 using vx::rt::M3;
 using vx::rt::V3;
+using vx::rt::matmul;
+using vx::rt::transpose;
 
 namespace {
-
-V3<float> mat_vec(const M3<float>& m, const V3<float>& v) {
-  V3<float> r{};
-  for (int i = 1; i <= 3; ++i) r(i) = m(i, 1) * v(1) + m(i, 2) * v(2) + m(i, 3) * v(3);
-  return r;
-}
-
-M3<float> transpose(const M3<float>& m) {
-  M3<float> t{};
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) t(i, j) = m(j, i);
-  return t;
-}
 
 template <typename A>
 bool all_finite(const A& a) {
@@ -173,10 +162,10 @@ void Set_Cell_Metrics(const V3<float>& lengths, const V3<float>& angles, Cell_Ty
 
 V3<float> Cartesian_Vector(std::string_view code, const V3<float>& v, const Cell_Type& cell) {
   std::string_view c = code.substr(0, static_cast<size_t>(vx::rt::len_trim(code)));
-  if (c == "d" || c == "D") return mat_vec(cell.Cr_Orth_cel, v);
-  if (c == "r" || c == "R") return mat_vec(cell.Cr_Orth_cel, mat_vec(cell.GR, v));
-  if (c == "bl" || c == "BL") return mat_vec(cell.BL_M, v);
-  if (c == "bld" || c == "BLD") return mat_vec(cell.BL_M, mat_vec(cell.GD, v));
+  if (c == "d" || c == "D") return matmul(cell.Cr_Orth_cel, v);
+  if (c == "r" || c == "R") return matmul(cell.Cr_Orth_cel, matmul(cell.GR, v));
+  if (c == "bl" || c == "BL") return matmul(cell.BL_M, v);
+  if (c == "bld" || c == "BLD") return matmul(cell.BL_M, matmul(cell.GD, v));
   return V3<float>{};
 }
 
@@ -211,7 +200,7 @@ M3<float> rotation_about(const V3<float>& axis, float angle) {
 M3<float> Axis_Rotation_Matrix(const V3<float>& axis, float angle) { return rotation_about(axis, angle); }
 
 M3<float> Axis_Rotation_Matrix(const V3<float>& axis, float angle, const Cell_Type& cell) {
-  return rotation_about(mat_vec(cell.Cr_Orth_cel, axis), angle);
+  return rotation_about(matmul(cell.Cr_Orth_cel, axis), angle);
 }
 
 M3<float> Metric_Tensor_From_Cell(const V3<float>& lengths, const V3<float>& angles) {

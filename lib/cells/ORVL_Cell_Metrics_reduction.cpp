@@ -13,6 +13,8 @@ using orvl_math_general::cosd_sp;
 using orvl_math_general::sind_sp;
 using vx::rt::M3;
 using vx::rt::V3;
+using vx::rt::matmul;
+using vx::rt::transpose;
 
 namespace {
 
@@ -22,20 +24,6 @@ void cell_from_metric(const M3<float>& g, Cell_Type& cell) {
   const V3<float> lengths{a, b, c};
   const V3<float> angles{acosd_sp(g(2, 3) / (b * c)), acosd_sp(g(1, 3) / (a * c)), acosd_sp(g(1, 2) / (a * b))};
   Set_Cell_Metrics(lengths, angles, cell);
-}
-
-M3<float> matmul(const M3<float>& x, const M3<float>& y) {
-  M3<float> r{};
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) r(i, j) = x(i, 1) * y(1, j) + x(i, 2) * y(2, j) + x(i, 3) * y(3, j);
-  return r;
-}
-
-M3<float> transpose(const M3<float>& m) {
-  M3<float> t{};
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) t(i, j) = m(j, i);
-  return t;
 }
 
 float parameter_distance(const Cell_Type& x, const Cell_Type& y) {

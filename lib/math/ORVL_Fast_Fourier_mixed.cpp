@@ -5,14 +5,7 @@
 #include <vector>
 
 #include "math/ORVL_Fast_Fourier.hpp"
-
-// The butterfly loops are compiled for the wider vector units as well and chosen at run time; without
-// contraction the results are the same bit for bit on either.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
-#define VX_FFT_SIMD __attribute__((target_clones("avx2", "default")))
-#else
-#define VX_FFT_SIMD
-#endif
+#include "math/ORVL_Fast_Fourier_simd.hpp"
 
 namespace ORVL_Fast_Fourier {
 

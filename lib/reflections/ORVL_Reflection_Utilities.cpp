@@ -14,11 +14,7 @@ using vx::rt::nint;
 
 namespace detail {
 
-V3<int> times_rotation(const V3<int>& h, const M3<int>& r) {
-  V3<int> k{};
-  for (int j = 1; j <= 3; ++j) k(j) = h(1) * r(1, j) + h(2) * r(2, j) + h(3) * r(3, j);
-  return k;
-}
+V3<int> times_rotation(const V3<int>& h, const M3<int>& r) { return vx::rt::matmul(h, r); }
 
 bool phase_forbids(float x) { return std::fabs(x - static_cast<float>(nint(x))) > Refl_Tolerance; }
 

@@ -66,17 +66,6 @@ std::string fraction(float value) {
   return vx::rt::trim(vx::rt::adjustl(s));
 }
 
-M3<int> matmul_i(const M3<int>& a, const M3<int>& b) {
-  M3<int> c{};
-  for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) {
-      int s = 0;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      c(i, j) = s;
-    }
-  return c;
-}
-
 // The sums are taken column by column, then the translation is added by the caller.
 V3<float> rotate(const M3<int>& r, const V3<float>& x) {
   V3<float> y{};
@@ -165,7 +154,7 @@ bool Operators_Equal(const Symmetry_Operator& a, const Symmetry_Operator& b) {
 
 Symmetry_Operator Operator_Product(const Symmetry_Operator& a, const Symmetry_Operator& b) {
   Symmetry_Operator c;
-  c.Rotation = detail::matmul_i(a.Rotation, b.Rotation);
+  c.Rotation = vx::rt::matmul(a.Rotation, b.Rotation);
   c.Translation = detail::rotate(a.Rotation, b.Translation);
   for (int i = 1; i <= 3; ++i) c.Translation(i) = c.Translation(i) + a.Translation(i);
   return c;

@@ -137,13 +137,15 @@ namespace detail {
 std::string fraction(float value);
 // Lattice-translation test with the group's own centring vectors for the letter Z.
 bool group_lattice_translation(const V3<float>& v, const Space_Group& g, std::string_view letter);
-M3<int> matmul_i(const M3<int>& a, const M3<int>& b);
 V3<float> rotate(const M3<int>& r, const V3<float>& x);
 V3<float> reduced(const V3<float>& x);
 void set_error(std::string_view message);
 // Rotation part of a coordinate triplet without translations, such as "-x+z,y,-x"; row i gives
 // the i-th coordinate of the image.
 M3<int> rotation_of_triplet(std::string_view text);
+// The translation part of a Seitz symbol: each component as a signed tabulated fraction
+// (blank for positive), nothing for a component that is not one of them.
+std::string seitz_translation(const V3<float>& t);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------

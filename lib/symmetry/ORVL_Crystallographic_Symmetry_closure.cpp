@@ -100,7 +100,7 @@ bool lattice_test(const V3<int>& s, int code) {
 
 detail::Twelfths_Operator product(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator& b) {
   detail::Twelfths_Operator p;
-  p.Rotation = detail::matmul_i(a.Rotation, b.Rotation);
+  p.Rotation = vx::rt::matmul(a.Rotation, b.Rotation);
   for (int i = 1; i <= 3; ++i) {
     int s = a.Translation(i);
     for (int j = 1; j <= 3; ++j) s += a.Rotation(i, j) * b.Translation(j);

@@ -56,17 +56,8 @@ int find_number(int n, bool origin_two) {
 }
 
 void fill_from_entry(Space_Group& g, int d) {
-  const ORVL_Symmetry_Tables::Setting_Entry& e = ORVL_Symmetry_Tables::Setting_Table(d);
-  g.Number = e.IT_Number;
-  g.HM_Symbol = e.HM_Symbol.view();
-  g.Hall_Symbol = e.Hall_Symbol.view();
-  Laue_Class_Text(e.Laue_Code, g.Laue_Class);
-  Point_Group_Text(e.Point_Group_Code, g.Point_Group);
-  g.Setting_Choice = e.Setting_Code.view();
-  for (int i = 1; i <= 3; ++i) {
-    g.Asymmetric_Unit(i, 1) = static_cast<float>(e.Asu_Limits(i)) / 24.0f;
-    g.Asymmetric_Unit(i, 2) = static_cast<float>(e.Asu_Limits(i + 3)) / 24.0f;
-  }
+  g.Hall_Symbol = ORVL_Symmetry_Tables::Setting_Table(d).Hall_Symbol.view();
+  detail::fill_from_table_row(g, d);
 }
 
 std::optional<int> one_integer(std::string_view text) {
@@ -153,6 +144,19 @@ void fill_wyckoff(Space_Group& g) {
 }
 
 }  // namespace
+
+void detail::fill_from_table_row(Space_Group& g, int row) {
+  const ORVL_Symmetry_Tables::Setting_Entry& e = ORVL_Symmetry_Tables::Setting_Table(row);
+  g.Number = e.IT_Number;
+  g.HM_Symbol = e.HM_Symbol.view();
+  Laue_Class_Text(e.Laue_Code, g.Laue_Class);
+  Point_Group_Text(e.Point_Group_Code, g.Point_Group);
+  g.Setting_Choice = e.Setting_Code.view();
+  for (int i = 1; i <= 3; ++i) {
+    g.Asymmetric_Unit(i, 1) = static_cast<float>(e.Asu_Limits(i)) / 24.0f;
+    g.Asymmetric_Unit(i, 2) = static_cast<float>(e.Asu_Limits(i + 3)) / 24.0f;
+  }
+}
 
 void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vector<std::string>* Generators,
                     std::optional<int> Total, std::optional<std::string_view> Mode, std::optional<bool> Prefer_Hall) {

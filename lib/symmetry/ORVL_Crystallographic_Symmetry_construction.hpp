@@ -89,6 +89,9 @@ bool operator_table_products(int lattice_code, bool with_count);
 // Conversion, powers and products of g generators.
 bool operator_table_generate(int g, const std::vector<M3<int>>& rotations, const std::vector<V3<float>>& translations,
                              int lattice_code);
+// Number, symbols, classes, setting code and asymmetric unit of a row of the settings table; the
+// Hall symbol is left to the caller, which may keep the spelling it was given.
+void fill_from_table_row(Space_Group& g, int row);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------

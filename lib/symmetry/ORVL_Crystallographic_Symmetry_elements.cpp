@@ -172,7 +172,7 @@ void Symmetry_Operation_Symbol(const M3<int>& r, const V3<float>& t, TextRef sym
     V3<float> w = t;
     for (int k = 1; k < l; ++k) {
       w = w + detail::rotate(power, t);
-      power = detail::matmul_i(power, r);
+      power = vx::rt::matmul(power, r);
     }
     bool pure = std::fabs(w(1)) <= tol && std::fabs(w(2)) <= tol && std::fabs(w(3)) <= tol;
     V3<float> screw = w / static_cast<float>(l);
@@ -182,7 +182,7 @@ void Symmetry_Operation_Symbol(const M3<int>& r, const V3<float>& t, TextRef sym
     if (!pure) s += " (" + point_text(screw) + ")";
     s += " " + location_text(axis);
   } else if (l == -3 || l == -4 || l == -6) {
-    M3<int> r2 = detail::matmul_i(r, r);
+    M3<int> r2 = vx::rt::matmul(r, r);
     V3<float> rt = detail::rotate(r, t) + t;
     Location axis = solve(minus_identity(r2), -rt);
     Location centre = solve(rm, -t);
@@ -305,7 +305,12 @@ void Standard_Operator_Seitz_Text(int n, const V3<float>& t, TextRef text) {
   } else if (n >= 1 && n <= 48) {
     s += Cubic_Operator_Texts(n).sub(2, 9);
   }
-  s += "|";
+  s += "|" + detail::seitz_translation(t) + "}";
+  text = s;
+}
+
+std::string detail::seitz_translation(const V3<float>& t) {
+  std::string s;
   for (int j = 1; j <= 3; ++j) {
     float a = std::fabs(t(j));
     for (int k = 1; k <= 16; ++k)
@@ -315,8 +320,7 @@ void Standard_Operator_Seitz_Text(int n, const V3<float>& t, TextRef text) {
         break;
       }
   }
-  s += "}";
-  text = s;
+  return s;
 }
 
 }  // namespace ORVL_Crystallographic_Symmetry

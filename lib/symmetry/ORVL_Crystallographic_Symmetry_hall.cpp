@@ -604,16 +604,7 @@ void Hall_Symbol_From_Operators(Space_Group& Group, std::optional<TextRef> Text)
   // The leading blank must not push the end of a 16-character symbol ("P 32 2c (0 0 -1)") out.
   Group.Hall_Symbol = vx::rt::len_trim(sym) > 16 && sym[0] == ' ' ? sym.substr(1) : sym20;
   if (match > 0) {
-    const ORVL_Symmetry_Tables::Setting_Entry& e = table(match);
-    Group.Number = e.IT_Number;
-    Group.HM_Symbol = e.HM_Symbol.view();
-    Laue_Class_Text(e.Laue_Code, Group.Laue_Class);
-    Point_Group_Text(e.Point_Group_Code, Group.Point_Group);
-    Group.Setting_Choice = e.Setting_Code.view();
-    for (int i = 1; i <= 3; ++i) {
-      Group.Asymmetric_Unit(i, 1) = static_cast<float>(e.Asu_Limits(i)) / 24.0f;
-      Group.Asymmetric_Unit(i, 2) = static_cast<float>(e.Asu_Limits(i + 3)) / 24.0f;
-    }
+    detail::fill_from_table_row(Group, match);
   } else {
     Group.HM_Symbol = "Unknown";
     Group.Setting_Choice = std::string_view("User-provided generators ").substr(0, 5);

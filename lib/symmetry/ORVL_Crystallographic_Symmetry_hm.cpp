@@ -28,7 +28,7 @@ M3<int> rows(int a11, int a12, int a13, int a21, int a22, int a23, int a31, int 
 // (A, a) after (B, b).
 Op after(const Op& a, const Op& b) {
   Op r;
-  r.R = detail::matmul_i(a.R, b.R);
+  r.R = vx::rt::matmul(a.R, b.R);
   r.t = detail::rotate(a.R, b.t) + a.t;
   return r;
 }
@@ -381,7 +381,7 @@ bool trigonal_hexagonal(HM_Work& w) {
     if (c2 == '6') {
       M3<int> mz = rows(1, 0, 0, 0, 1, 0, 0, 0, -1);
       for (int k = 1; k <= 3; ++k) {
-        w.op[k + 3].R = detail::matmul_i(mz, w.op[k].R);
+        w.op[k + 3].R = vx::rt::matmul(mz, w.op[k].R);
         w.op[k + 3].t = w.op[k].t;
         if (w.ndir >= 2 && (w.first(2) == 'C' || w.first(3) == 'C')) w.op[k + 3].t(3) = 0.5f;
       }

@@ -205,17 +205,7 @@ void Write_Operator_Line(int unit, int number, const M3<int>& rotation, const V3
   std::string label = hexagonal ? Hexagonal_Operation_Labels(q).trimmed() : Cubic_Operation_Labels(q).trimmed();
   std::string seitz = "{";
   seitz += hexagonal ? Hexagonal_Operator_Texts(q).sub(2, 13) : Cubic_Operator_Texts(q).sub(2, 9);
-  seitz += "|";
-  for (int j = 1; j <= 3; ++j) {
-    float a = std::fabs(translation(j));
-    for (int k = 1; k <= 16; ++k)
-      if (std::fabs(Fraction_Values(k) - a) < 2.0e-4f) {
-        seitz += translation(j) < 0.0f ? '-' : ' ';
-        seitz += Fraction_Texts(k).str();
-        break;
-      }
-  }
-  seitz += "}";
+  seitz += "|" + detail::seitz_translation(translation) + "}";
   seitz = vx::rt::trim(vx::rt::fit(seitz, 40));
   out(unit, i_field(number, 4) + " :: " + element + " :: " + label + " :: " + vx::rt::trim(op) + " :: " + seitz);
   if (magnetic) {

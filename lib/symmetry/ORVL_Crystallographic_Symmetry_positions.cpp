@@ -231,7 +231,7 @@ void position_orbit_texts(const Space_Group& g, std::string_view position, int& 
   };
   for (int b = 2; b <= m; ++b) {
     const Symmetry_Operator& op = g.Operators(b);
-    M3<int> rp = matmul_i(op.Rotation, p);
+    M3<int> rp = vx::rt::matmul(op.Rotation, p);
     M3<float> mr{};
     for (int j = 1; j <= 3; ++j)
       for (int i = 1; i <= 3; ++i) mr(i, j) = static_cast<float>(rp(i, j));

@@ -19,28 +19,10 @@ float red1(float x) {
 }
 V3<float> red3(const V3<float>& t) { return V3<float>{red1(t(1)), red1(t(2)), red1(t(3))}; }
 
-M3<float> mul(const M3<float>& a, const M3<float>& b) {
-  M3<float> c{};
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) {
-      float s = 0.0f;
-      for (int k = 1; k <= 3; ++k) s += a(i, k) * b(k, j);
-      c(i, j) = s;
-    }
-  return c;
-}
-
 V3<float> mulv(const M3<float>& a, const V3<float>& v) {
   V3<float> r{};
   for (int i = 1; i <= 3; ++i) r(i) = a(i, 1) * v(1) + a(i, 2) * v(2) + a(i, 3) * v(3);
   return r;
-}
-
-M3<float> transpose(const M3<float>& a) {
-  M3<float> t{};
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) t(i, j) = a(j, i);
-  return t;
 }
 
 M3<float> real(const M3<int>& r) {
@@ -60,7 +42,7 @@ float abs_sum(const V3<float>& v) { return std::fabs(v(1)) + std::fabs(v(2)) + s
 
 void Setting_Transformation_Text(const M3<float>& Matrix, const V3<float>& Origin, TextRef Text,
                                  std::optional<std::string_view> Matrix_Kind) {
-  M3<float> m = it_kind(Matrix_Kind) ? transpose(Matrix) : Matrix;
+  M3<float> m = it_kind(Matrix_Kind) ? vx::rt::transpose(Matrix) : Matrix;
   std::string pt(80, ' ');
   Position_Text(m, V3<float>{0.0f, 0.0f, 0.0f}, TextRef(pt));
   std::string s = ORVL_Text_Tools::Remove_Blanks(pt);
@@ -88,7 +70,7 @@ void Setting_Change_NonConv(const M3<float>& Matrix, const V3<float>& Origin, co
   std::string work(180, ' ');
   Setting_Transformation_Text(Matrix, Origin, TextRef(work), Matrix_Kind);
   std::string hm = vx::rt::trim(ORVL_Text_Tools::Remove_Blanks(Group.HM_Symbol.view()));
-  M3<float> P = it_kind(Matrix_Kind) ? Matrix : transpose(Matrix);
+  M3<float> P = it_kind(Matrix_Kind) ? Matrix : vx::rt::transpose(Matrix);
   M3<float> I{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
   bool unit = orvl_math_general::equal_matrix_r(P, I, 3);
   float d = ORVL_Vector_Geometry::Determinant_R3(Matrix);
@@ -158,7 +140,7 @@ void Setting_Change_NonConv(const M3<float>& Matrix, const V3<float>& Origin, co
   int nG = std::min(Group.Reduced_Operator_Count, Group.Multiplicity);
   for (int k = 2; k <= nG; ++k) {
     M3<float> Rk = real(Group.Operators(k).Rotation);
-    M3<float> Rn = mul(mul(Q, Rk), P);
+    M3<float> Rn = vx::rt::matmul(vx::rt::matmul(Q, Rk), P);
     bool seen = false;
     for (const General_Operator& g : kept) seen = seen || orvl_math_general::equal_matrix_r(Rn, g.Rotation, 3);
     if (seen) continue;
@@ -600,7 +582,7 @@ void similar_SG(const M3<float>& Matrix, const V3<float>& Origin, const Space_Gr
   std::string trans(80, ' ');
   Setting_Transformation_Text(Matrix, Origin, TextRef(trans), Matrix_Kind);
   std::string hm = vx::rt::trim(ORVL_Text_Tools::Remove_Blanks(Group.HM_Symbol.view()));
-  M3<float> P = it_kind(Matrix_Kind) ? Matrix : transpose(Matrix);
+  M3<float> P = it_kind(Matrix_Kind) ? Matrix : vx::rt::transpose(Matrix);
   int D = static_cast<int>(ORVL_Vector_Geometry::Determinant_R3(Matrix));
   M3<float> Q{};
   int ifail = 0;
@@ -662,7 +644,7 @@ void similar_SG(const M3<float>& Matrix, const V3<float>& Origin, const Space_Gr
   int nG = std::min(Group.Reduced_Operator_Count, Group.Operators.size());
   for (int k = 2; k <= nG && gens.size() < 60; ++k) {
     M3<float> R = real(Group.Operators(k).Rotation);
-    M3<float> Rn = mul(mul(Q, R), P);
+    M3<float> Rn = vx::rt::matmul(vx::rt::matmul(Q, R), P);
     M3<int> Ri{};
     bool ok = orvl_math_general::zbelongm(Rn);
     for (int i = 1; i <= 3; ++i)

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -16,7 +14,6 @@ namespace {
 using namespace ORVL_Atoms;
 using ORVL_Cell_Metrics::Cell_Type;
 using vx::rt::V3;
-namespace fs = std::filesystem;
 
 using vxtest::ExpectSameLines;
 using vxtest::Lines;
@@ -24,16 +21,9 @@ using vxtest::ReadLines;
 
 Lines Fixture(const std::string& name) { return vxtest::Fixture("cells", name); }
 
-class AtomListing : public ::testing::Test {
+class AtomListing : public vxtest::UnitListingTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vx_atoms_listing_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  // Output of the call written to unit (a file), as lines.
-  Lines Capture(int unit, const std::function<void()>& call) { return vxtest::CaptureUnit(dir_, unit, call); }
-  fs::path dir_;
+  AtomListing() : UnitListingTest("vx_atoms_listing_") {}
 };
 
 Atom_Record MakeAtom(const char* label, const char* chem, V3<float> pos, float b, float occ, int mult) {

@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <cmath>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -24,7 +22,6 @@ using vx::rt::FVec;
 using vx::rt::M3;
 using vx::rt::V3;
 using vx::rt::Vec;
-namespace fs = std::filesystem;
 
 using Rows = std::array<int, 9>;  // a rotation written row by row
 
@@ -308,15 +305,9 @@ using vxtest::ReadLines;
 
 Lines Fixture(const std::string& name) { return vxtest::Fixture("cells", name); }
 
-class AtomSymmetryListing : public ::testing::Test {
+class AtomSymmetryListing : public vxtest::UnitListingTest {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("vx_atoms_sym_" + std::to_string(::getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-  Lines Capture(int unit, const std::function<void()>& call) { return vxtest::CaptureUnit(dir_, unit, call); }
-  fs::path dir_;
+  AtomSymmetryListing() : UnitListingTest("vx_atoms_sym_") {}
 };
 
 Atom_List ListingAtoms() {

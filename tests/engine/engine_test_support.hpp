@@ -15,16 +15,11 @@
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "support/listing_support.hpp"
 
 namespace engine_test {
 
-inline std::vector<std::string> file_lines(const std::string& path) {
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
-  return lines;
-}
+inline std::vector<std::string> file_lines(const std::string& path) { return vxtest::ReadLines(path); }
 
 inline void write_file(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);

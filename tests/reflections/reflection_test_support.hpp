@@ -14,6 +14,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/units.hpp"
+#include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace refltest {
@@ -71,10 +72,7 @@ std::vector<std::string> captured(const std::string& name, F&& writer) {
   vx::rt::open(u, path, o);
   writer(u);
   vx::rt::close(u);
-  std::ifstream in(path);
-  std::vector<std::string> lines;
-  std::string l;
-  while (std::getline(in, l)) lines.push_back(l);
+  std::vector<std::string> lines = vxtest::ReadLines(path);
   std::remove(path.c_str());
   return lines;
 }

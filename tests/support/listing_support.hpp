@@ -2,6 +2,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -47,5 +48,20 @@ inline Lines CaptureUnit(const std::filesystem::path& dir, int unit, const std::
   vx::rt::close(unit);
   return ReadLines(file);
 }
+
+// A test that captures listings into its own folder, one per process so parallel runs never share it.
+class UnitListingTest : public ::testing::Test {
+ protected:
+  explicit UnitListingTest(const std::string& prefix) : prefix_(prefix) {}
+  void SetUp() override {
+    dir_ = std::filesystem::temp_directory_path() / (prefix_ + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+  // Output of the call written to unit (a file), as lines.
+  Lines Capture(int unit, const std::function<void()>& call) { return CaptureUnit(dir_, unit, call); }
+  std::string prefix_;
+  std::filesystem::path dir_;
+};
 
 }  // namespace vxtest

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "rt/units.hpp"
+#include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
@@ -26,10 +27,7 @@ std::vector<std::string> listing_lines(const cs::Space_Group& g, const std::stri
   EXPECT_TRUE(vx::rt::open(u, file, o).ok());
   cs::Write_Space_Group_Info(g, u, true);
   vx::rt::close(u);
-  std::ifstream in(file, std::ios::binary);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
+  return vxtest::ReadLines(file);
 }
 
 // A point of a position text with generic values of its free parameters.
