@@ -17,11 +17,7 @@
 
 namespace Vardex_Control_Reader {
 
-namespace FE = Vardex_Front_End;
-namespace RD = Vardex_Run_Data;
 namespace DM = Vardex_Dimensions;
-namespace D = Vardex_Dimensions;
-namespace TT = ORVL_Text_Tools;
 using vx::rt::Text;
 
 using namespace detail;

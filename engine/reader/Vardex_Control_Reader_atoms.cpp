@@ -1,5 +1,6 @@
 // Control-file reader: the atom block of a phase (plain atom lines, cell transformation, CONN symbols) and its restraint lines.
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -16,12 +17,7 @@ namespace Vardex_Control_Reader {
 using namespace detail;
 
 namespace {
-namespace FE = Vardex_Front_End;
-namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions;
-namespace TT = ORVL_Text_Tools;
 
-int iabs(int n) { return n < 0 ? -n : n; }
 
 // Atoms of the phases before ph: the rows of ph follow them in the shared table. Summed wide so
 // that absurd counts are refused by the range check instead of wrapping round.
@@ -78,7 +74,7 @@ bool read_plain_atoms(int ph, int r0, int n) {
     if (!read_data_line("fffff", c(1), c(2), c(3), c(4), c(5))) return false;
     if (a.N_t == 2 && !read_beta_lines(a)) return false;
     // Profile matching refines no atom parameter, whatever the code lines say.
-    if (iabs(phase.Jbt) == 2 || iabs(phase.Jbt) == 3) c.fill(0.0f);
+    if (std::abs(phase.Jbt) == 2 || std::abs(phase.Jbt) == 3) c.fill(0.0f);
   }
   return true;
 }
@@ -157,7 +153,7 @@ void Read_Phase_Atoms(int ph) {
     for (int j = 1; j <= 3; ++j) m(i, j) = (i == j) ? 1.0f : 0.0f;
     t(i) = 0.0f;
   }
-  if (iabs(phase.Jvi) == 2) {
+  if (std::abs(phase.Jvi) == 2) {
     for (int e = 1; e <= 3; ++e)
       if (!read_data_line("ffff", m(e, 1), m(e, 2), m(e, 3), t(e))) return;
   }

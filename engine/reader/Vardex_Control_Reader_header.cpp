@@ -1,6 +1,7 @@
 // Control-file reader: the phase header, its command lines, the space-group line and the phase's operator table.
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -22,10 +23,6 @@ namespace Vardex_Control_Reader {
 using namespace detail;
 
 namespace {
-namespace FE = Vardex_Front_End;
-namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions;
-namespace TT = ORVL_Text_Tools;
 namespace CS = ORVL_Crystallographic_Symmetry;
 using vx::rt::Text;
 
@@ -33,7 +30,6 @@ constexpr int Max_Domains = 24;   // domains of one magnetic-domain set
 constexpr int Max_BV_Names = 16;  // cation and anion names of a phase
 constexpr int Max_Operators = D::N_EQ;
 
-int iabs(int n) { return n < 0 ? -n : n; }
 
 bool begins_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
@@ -272,7 +268,7 @@ bool read_name_and_commands(int ph, Command_Requests& asked) {
 
 bool without_atoms_check(int ph, int pat, bool with_pattern) {
   const RD::Phase_Record& phase = RD::Phase(ph);
-  if (iabs(phase.Jbt) == 2 && RD::Phase_Pattern(ph, pat).Irf == 0 && RD::Pattern(pat).Job > 1) {
+  if (std::abs(phase.Jbt) == 2 && RD::Phase_Pattern(ph, pat).Irf == 0 && RD::Pattern(pat).Job > 1) {
     std::string first =
         "  ERROR: You are trying to perform a calculation of intensities without atoms for phase " + i2(ph);
     if (with_pattern) first += " and pattern #" + i2(pat);
@@ -334,7 +330,7 @@ bool read_multi_form_header(int ph) {
 // Switches that follow from the phase type.
 bool apply_phase_switches(int ph) {
   RD::Phase_Record& phase = RD::Phase(ph);
-  const int jbt = iabs(phase.Jbt);
+  const int jbt = std::abs(phase.Jbt);
   phase.Magnetic_Group = ((jbt == 10 && phase.Isy == 2) || phase.Jbt == -6) ? RD::L_True : RD::L_False;
   if (jbt == 6) {
     if (int k = vx::rt::index(phase.Name.view(), "VARY xyz"); k > 0) phase.Name.put(k, k + 7, "        ");
@@ -374,9 +370,9 @@ void derive_pattern_settings(int ph) {
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
     RD::Pattern_Record& pat = RD::Pattern(p);
     if (FE::Integrated_Intensity_Flag(p)) pp.Irf = 4;
-    if (iabs(pp.Irf) == 4) {
+    if (std::abs(pp.Irf) == 4) {
       run.Single_Crystal = 1;
-      if (pp.Irf == -4 && iabs(phase.Jbt) == 1) pp.Irf = 4;
+      if (pp.Irf == -4 && std::abs(phase.Jbt) == 1) pp.Irf = 4;
     } else if (run.Cry == 4) {
       run.Single_Crystal = 1;
     } else if (run.Cry != 0) {
@@ -384,8 +380,8 @@ void derive_pattern_settings(int ph) {
     }
     if (std::fabs(pp.Pref(1, 1)) + std::fabs(pp.Pref(2, 1)) + std::fabs(pp.Pref(3, 1)) < 0.01f) pp.Pref(3, 1) = 1.0f;
     if (phase.Sol == 1 && pp.Irf == 1) pat.Hkl = 0;
-    if (iabs(pp.Irf) == 4 || run.Cry == 4) phase.Sol = 0;
-    if (iabs(pp.Irf) == 4 && pp.Rmua < 1.0e-5f) pp.Rmua = 1.0f;
+    if (std::abs(pp.Irf) == 4 || run.Cry == 4) phase.Sol = 0;
+    if (std::abs(pp.Irf) == 4 && pp.Rmua < 1.0e-5f) pp.Rmua = 1.0f;
     if (pp.Brind < 1.0e-15f) pp.Brind = 1.0f;
     if (pp.Npr == 0) pp.Npr = pat.Npr;
     if (pp.Jtyp == 0 && phase.More == 0) pp.Jtyp = pat.Job;
@@ -429,7 +425,7 @@ void gate_phase(int ph, const Command_Requests& asked) {
     if (pp.Contributes == 0) continue;
     const int npr = pp.Npr;
     if (npr < 0 || npr == 4 || npr == 6 || npr > 7) gate("Npr " + i0(npr) + " (peak shape of a phase)");
-    if (iabs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
+    if (std::abs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
     if (pp.Nsp_Ref != 0) gate("Nsp_Ref " + i0(pp.Nsp_Ref) + " (special reflections)");
   }
   if (asked.mag_only) gate("MAG_ONLY (magnetic-only phase)");
@@ -461,7 +457,7 @@ bool read_space_group(int ph) {
     if (!(c == ' ' && !single.empty() && single.back() == ' ')) single += c;
   symbol = single;
 
-  if (iabs(phase.Jbt) == 2) {
+  if (std::abs(phase.Jbt) == 2) {
     RD::Run.Ias = 1;
     if (RD::Run.Dum == 0) RD::Run.Dum = 1;
   }

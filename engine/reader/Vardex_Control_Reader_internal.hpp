@@ -6,15 +6,22 @@
 #include <string>
 #include <string_view>
 
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Vardex_Control_Reader::detail {
+
+namespace FE = Vardex_Front_End;
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace TT = ORVL_Text_Tools;
 
 using Line = vx::rt::Text<512>;
 using Format = vx::rt::Text<512>;

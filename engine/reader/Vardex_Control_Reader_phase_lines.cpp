@@ -1,6 +1,7 @@
 // Control-file reader: the per-pattern lines of a phase (scale, widths, cell, orientation) and the values derived from them.
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <string>
 
@@ -17,10 +18,7 @@ namespace Vardex_Control_Reader {
 using namespace detail;
 
 namespace {
-namespace RD = Vardex_Run_Data;
-namespace TT = ORVL_Text_Tools;
 
-int iabs(int n) { return n < 0 ? -n : n; }
 
 // 1/d^2 of the direction x with the coefficients A..F of slots 6 to 11.
 float inverse_d2(const RD::Phase_Pattern_Record& pp, float x1, float x2, float x3) {
@@ -83,7 +81,7 @@ bool read_cell_lines(int ph, int pat) {
     const int hash = vx::rt::index(line.view(), "#");
     if (hash > 0) phase.Cell_Info = line.sub(hash, line.size());
   }
-  if (iabs(phase.Jbt) == 3 && vx::rt::len_trim(pp.FILE_HKL.view()) > 0)
+  if (std::abs(phase.Jbt) == 3 && vx::rt::len_trim(pp.FILE_HKL.view()) > 0)
     gate("the cell check against the FILE_HKL reflection file (Jbt 3)");
   return read_data_line("ffffff", c(6), c(7), c(8), c(9), c(10), c(11));
 }
@@ -153,7 +151,7 @@ bool derive_cell_values(int ph, int pat) {
   const auto& cell = RD::Cell_Work.Cell;
   for (int k = 1; k <= 6; ++k) pp.Cell(k) = cell(k);
 
-  const int jbt = iabs(phase.Jbt);
+  const int jbt = std::abs(phase.Jbt);
   if ((jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15) && (phase.Laue < 8 || phase.Laue > 12)) {
     if (std::fabs(cell(4) - 90.0f) + std::fabs(cell(5) - 90.0f) + std::fabs(cell(6) - 120.0f) < 0.001f &&
         std::fabs(pp.Code(11)) > 0.5f)
@@ -184,7 +182,7 @@ bool read_pattern_group(int ph, int pat) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
   RD::Pattern_Record& p = RD::Pattern(pat);
 
-  if (iabs(pp.Irf) == 4 || RD::Run.Cry == 4)
+  if (std::abs(pp.Irf) == 4 || RD::Run.Cry == 4)
     gate("the single-crystal layout of the phase lines (Irf 4 or Cry 4)");
   if (p.Uni != 0) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
 
@@ -192,7 +190,7 @@ bool read_pattern_group(int ph, int pat) {
   if (!read_scale_lines(ph, pat)) return false;
   // further scale factors
   if (pp.Num_ScaleFact >= 7) gate("Num_ScaleFact " + i0(pp.Num_ScaleFact) + " (further scale factors)");
-  if (iabs(phase.Jbt) == 2 && p.Uni == 1) pp.Val(17) = pp.Code(17) = 0.0f;
+  if (std::abs(phase.Jbt) == 2 && p.Uni == 1) pp.Val(17) = pp.Code(17) = 0.0f;
   // widths
   if (!read_width_lines(ph, pat)) return false;
   // second widths

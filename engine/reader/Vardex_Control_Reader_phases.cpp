@@ -12,10 +12,6 @@ namespace Vardex_Control_Reader {
 using namespace detail;
 
 namespace {
-namespace FE = Vardex_Front_End;
-namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions;
-namespace TT = ORVL_Text_Tools;
 
 }  // namespace
 
