@@ -35,6 +35,9 @@ void List_Atom_Masses(int phase, float& total, float& atz, bool list = false);
 // of the preliminary calculations and the final checks; returns false when the set-up ends early.
 bool Setup_Tail();
 // Calculation mode of every pattern from the kinds of its phases, with its report; the tail's last step.
+// The mode that suits pattern p by its phases (0..18).
+int Choose_Calculation_Mode(int p);
+// With Opt, each pattern takes its mode when that mode has routines of its own, else the general mode 0.
 void Select_Calculation_Modes();
 
 }  // namespace Vardex_Setup::detail

@@ -244,6 +244,10 @@ int Phase_Class(int k, int p) {
   return 0;
 }
 
+// A mode runs, and is reported, only once its own routines reproduce the general ones; until then every
+// pattern takes the general routines.
+bool Mode_Has_Own_Routines(int mode) { return mode == 0; }
+
 const vx::rt::Text<15>& Mode_Name(int mode) {
   static const vx::rt::FVec<vx::rt::Text<15>, 19> names{
       "CM_GENERAL",      "CM_NEUTRONS_N",   "CM_NEUTRONS_NM",  "CM_NEUTRONS_MIC", "CM_NEUTRONS_RB",
@@ -255,6 +259,23 @@ const vx::rt::Text<15>& Mode_Name(int mode) {
 
 }  // namespace
 
+int Choose_Calculation_Mode(int p) {
+  bool all_pv = true;
+  int contributing = 0, neutrons = 0, xrays = 0;
+  for (int k = 1; k <= phases(); ++k) {
+    if (RD::Phase_Pattern(k, p).Contributes == 0) continue;
+    ++contributing;
+    if (RD::Phase_Pattern(k, p).Npr != 7) all_pv = false;
+    const int c = Phase_Class(k, p);
+    if (c == Class_Neutrons_N) ++neutrons;
+    if (c == Class_Xrays) ++xrays;
+  }
+  int base = 0;
+  if (contributing > 0 && neutrons == contributing) base = 1;
+  else if (contributing > 0 && xrays == contributing) base = 5;
+  return (all_pv ? 10 : 0) + base;
+}
+
 void Select_Calculation_Modes() {
   listing("");
   RD::Calc_Mode.fill(0);
@@ -263,20 +284,8 @@ void Select_Calculation_Modes() {
     return;
   }
   for (int p = 1; p <= patterns(); ++p) {
-    bool all_pv = true;
-    int contributing = 0, neutrons = 0, xrays = 0;
-    for (int k = 1; k <= phases(); ++k) {
-      if (RD::Phase_Pattern(k, p).Contributes == 0) continue;
-      ++contributing;
-      if (RD::Phase_Pattern(k, p).Npr != 7) all_pv = false;
-      const int c = Phase_Class(k, p);
-      if (c == Class_Neutrons_N) ++neutrons;
-      if (c == Class_Xrays) ++xrays;
-    }
-    int base = 0;
-    if (contributing > 0 && neutrons == contributing) base = 1;
-    else if (contributing > 0 && xrays == contributing) base = 5;
-    RD::Calc_Mode(p) = (all_pv ? 10 : 0) + base;
+    const int mode = Choose_Calculation_Mode(p);
+    RD::Calc_Mode(p) = Mode_Has_Own_Routines(mode) ? mode : 0;
   }
   listing(" => Optimizations for routine tasks applied:");
   for (int p = 1; p <= patterns(); ++p)

@@ -358,27 +358,25 @@ struct Mode_Case {
   int uni;
   std::vector<Mode_Phase> phases;
   int mode;
-  const char* text;
 };
 
-TEST(Select_Calculation_Modes, ModeFromThePhasesOfThePattern) {
+TEST(Select_Calculation_Modes, ModeFromThePhasesOfThePatternRunsAsGeneral) {
   const Mode_Case cases[] = {
-      {"x-ray Npr 5", true, 0, {{0, 0, 5, 0, 0, 0, true}}, 5, "CM_XRAYS       "},
-      {"x-ray Npr 7", true, 0, {{0, 0, 7, 0, 0, 0, true}}, 15, "PV_XRAYS       "},
-      {"x-ray Npr 7 with Str", true, 0, {{0, 0, 7, 1, 0, 0, true}}, 10, "CM_PSEUDO_VOIGT"},
-      {"neutrons Npr 7", true, 0, {{0, 1, 7, 0, 0, 0, true}}, 11, "PV_NEUTRONS_N  "},
-      {"neutrons Jtyp 3", true, 0, {{0, 3, 5, 0, 0, 0, true}}, 1, "CM_NEUTRONS_N  "},
-      {"neutrons Npr 7 off 2-theta", true, 3, {{0, 1, 7, 0, 0, 0, true}}, 10, "CM_PSEUDO_VOIGT"},
-      {"strain model", true, 0, {{0, 1, 5, 0, 1, 0, true}}, 0, "CM_GENERAL     "},
-      {"size model", true, 0, {{0, 0, 12, 0, 0, 2, true}}, 0, "CM_GENERAL     "},
-      {"neutron and magnetic", true, 0, {{0, 1, 5, 0, 0, 0, true}, {1, 1, 5, 0, 0, 0, true}}, 0, "CM_GENERAL     "},
-      {"neutron and x-ray", true, 0, {{0, 1, 5, 0, 0, 0, true}, {0, 0, 5, 0, 0, 0, true}}, 0, "CM_GENERAL     "},
-      {"profile matching x-ray", true, 0, {{2, 0, 5, 0, 0, 0, true}}, 5, "CM_XRAYS       "},
-      {"rigid body", true, 0, {{4, 0, 5, 0, 0, 0, true}}, 0, "CM_GENERAL     "},
-      {"other Jtyp", true, 0, {{0, 4, 5, 0, 0, 0, true}}, 0, "CM_GENERAL     "},
-      {"non-contributing phase ignored", true, 0, {{0, 0, 5, 0, 0, 0, true}, {1, 1, 6, 0, 0, 0, false}}, 5,
-       "CM_XRAYS       "},
-      {"no contributing phase", true, 0, {{0, 0, 5, 0, 0, 0, false}}, 10, "CM_PSEUDO_VOIGT"},
+      {"x-ray Npr 5", true, 0, {{0, 0, 5, 0, 0, 0, true}}, 5},
+      {"x-ray Npr 7", true, 0, {{0, 0, 7, 0, 0, 0, true}}, 15},
+      {"x-ray Npr 7 with Str", true, 0, {{0, 0, 7, 1, 0, 0, true}}, 10},
+      {"neutrons Npr 7", true, 0, {{0, 1, 7, 0, 0, 0, true}}, 11},
+      {"neutrons Jtyp 3", true, 0, {{0, 3, 5, 0, 0, 0, true}}, 1},
+      {"neutrons Npr 7 off 2-theta", true, 3, {{0, 1, 7, 0, 0, 0, true}}, 10},
+      {"strain model", true, 0, {{0, 1, 5, 0, 1, 0, true}}, 0},
+      {"size model", true, 0, {{0, 0, 12, 0, 0, 2, true}}, 0},
+      {"neutron and magnetic", true, 0, {{0, 1, 5, 0, 0, 0, true}, {1, 1, 5, 0, 0, 0, true}}, 0},
+      {"neutron and x-ray", true, 0, {{0, 1, 5, 0, 0, 0, true}, {0, 0, 5, 0, 0, 0, true}}, 0},
+      {"profile matching x-ray", true, 0, {{2, 0, 5, 0, 0, 0, true}}, 5},
+      {"rigid body", true, 0, {{4, 0, 5, 0, 0, 0, true}}, 0},
+      {"other Jtyp", true, 0, {{0, 4, 5, 0, 0, 0, true}}, 0},
+      {"non-contributing phase ignored", true, 0, {{0, 0, 5, 0, 0, 0, true}, {1, 1, 6, 0, 0, 0, false}}, 5},
+      {"no contributing phase", true, 0, {{0, 0, 5, 0, 0, 0, false}}, 10},
   };
   for (const Mode_Case& c : cases) {
     engine_test::Scratch_Folder folder("modes");
@@ -404,10 +402,12 @@ TEST(Select_Calculation_Modes, ModeFromThePhasesOfThePattern) {
     vx::rt::open(7, "modes.out", out);
     SD::Select_Calculation_Modes();
     vx::rt::close(7);
-    EXPECT_EQ(RD::Calc_Mode(1), c.mode) << c.name;
+    EXPECT_EQ(SD::Choose_Calculation_Mode(1), c.mode) << c.name;
+    // No mode has routines of its own in this build: every pattern runs and reports the general one.
+    EXPECT_EQ(RD::Calc_Mode(1), 0) << c.name;
     EXPECT_EQ(RD::Calc_Mode(2), 0) << c.name;
     const std::vector<std::string> expected = {"", " => Optimizations for routine tasks applied:",
-                                               std::string(" => Calculation mode for patter#:   1  ") + c.text, ""};
+                                               " => Calculation mode for patter#:   1  CM_GENERAL     ", ""};
     EXPECT_EQ(file_lines("modes.out"), expected) << c.name;
   }
 }
