@@ -141,13 +141,15 @@ bool clipped(const RD::Pattern_Record& rec, float b) { return std::abs(rec.Job) 
 
 }  // namespace
 
+void Interpolate_Lines(int p) { point_list(p); }
+
 void Evaluate_Background(int p) {
   const RD::Pattern_Record& rec = RD::Pattern(p);
   const Kind kind = kind_of(rec);
   if (kind == Kind::Polynomial) {
     polynomial(p);
   } else if (kind == Kind::Lines) {
-    point_list(p);
+    Interpolate_Lines(p);
   } else {
     return;
   }

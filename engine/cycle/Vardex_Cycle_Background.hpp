@@ -12,6 +12,10 @@ namespace Vardex_Cycle_Background {
 // user-given background profiles stop the run as not available.
 void Evaluate_Background(int p);
 
+// The straight lines between the background points of pattern p into BK, as Evaluate_Background draws them;
+// the set-up draws the initial background of a point list with it too.
+void Interpolate_Lines(int p);
+
 // The derivatives of BK(i) of pattern p, as Evaluate_Background computes it, with respect to the values of the
 // background slots: the slot numbers in slot(1..count) and the derivatives in value(1..count); returns count
 // (0 for a background not evaluated here and for a point whose background was dropped to 0). The point list

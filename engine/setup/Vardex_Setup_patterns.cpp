@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "cycle/Vardex_Cycle_Background.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
@@ -226,8 +227,8 @@ void background_file(int n) {
   vx::rt::close(Bac_Unit);
 }
 
-// Interpolation between the background points, linear or by a natural cubic spline.
-void interpolated_background(int n, bool spline) {
+// A natural cubic spline through the background points; the straight lines are the cycles' own drawing.
+void spline_background(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
   const int nb = std::min(p.Nba, D::IBACP);
   const int npts = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
@@ -241,7 +242,7 @@ void interpolated_background(int n, bool spline) {
     ph(j) = p.Glb(Back_Slot - 1 + j);
   }
   int nn = nb;
-  if (spline ? px(nb) < p.Thmax : px(nb) <= p.Thmax) {
+  if (px(nb) < p.Thmax) {
     ++nn;
     px(nn) = p.Thmax;
     ph(nn) = ph(nb);
@@ -249,7 +250,7 @@ void interpolated_background(int n, bool spline) {
 
   // Leading part: the points before the first background point take its height.
   int j0 = 1;
-  if (spline ? px(1) > p.Thmin : px(1) >= p.Thmin) {
+  if (px(1) > p.Thmin) {
     if (p.Step_Constant == 1) {
       const float r = (px(1) - p.Thmin) / p.Step + 1.5f;
       j0 = std::isfinite(r) ? static_cast<int>(std::clamp(r, -1.0f, static_cast<float>(npts + 1))) : 1;
@@ -264,29 +265,12 @@ void interpolated_background(int n, bool spline) {
     for (int i = 1; i <= std::min(j0, npts); ++i) D::BK(i, n) = ph(1);
   }
 
-  if (spline) {
-    vx::rt::Vec<float> y2(nn);
-    MG::spline(px, ph, nn, 9.9e32f, 9.9e32f, y2);
-    for (int i = j0; i <= npts; ++i) {
-      float y = 0.0f;
-      MG::splint(px, ph, y2, nn, D::TXV(i, n), y);
-      D::BK(i, n) = y;
-    }
-    return;
-  }
-
-  int j = 2;
+  vx::rt::Vec<float> y2(nn);
+  MG::spline(px, ph, nn, 9.9e32f, 9.9e32f, y2);
   for (int i = j0; i <= npts; ++i) {
-    const float x = D::TXV(i, n);
-    while (j <= nn && px(j) <= x) ++j;
-    if (j > nn) {
-      // At or beyond the last node: its height, rather than whatever the column held before.
-      D::BK(i, n) = ph(nn);
-      continue;
-    }
-    const float dp = px(j) - px(j - 1);
-    const float s = std::fabs(dp) <= 1.0e-4f ? 0.0f : (ph(j) - ph(j - 1)) / dp;
-    D::BK(i, n) = ph(j - 1) + s * (x - px(j - 1));
+    float y = 0.0f;
+    MG::splint(px, ph, y2, nn, D::TXV(i, n), y);
+    D::BK(i, n) = y;
   }
 }
 
@@ -356,7 +340,8 @@ void Initial_Background(int pattern) {
   } else if (nba == 1) {
     background_file(pattern);
   } else {
-    interpolated_background(pattern, nba <= -6);
+    if (nba <= -6) spline_background(pattern);
+    else Vardex_Cycle_Background::Interpolate_Lines(pattern);
   }
 }
 
