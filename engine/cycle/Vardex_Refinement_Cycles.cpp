@@ -3,14 +3,20 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
+#include "cycle/Vardex_Normal_Equations.hpp"
+#include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Parameter_Update.hpp"
+#include "update/Vardex_Phase_Shifts.hpp"
 
 namespace Vardex_Refinement_Cycles {
 
@@ -22,6 +28,8 @@ namespace FE = Vardex_Front_End;
 namespace PC = Vardex_Profile_Calculation;
 namespace VO = Vardex_Reflection_Order;
 namespace PS = Vardex_Pattern_Statistics;
+namespace NE = Vardex_Normal_Equations;
+namespace PU = Vardex_Parameter_Update;
 
 bool in_use(int p) { return RD::Run.Refine_Pattern(p) != 0; }
 
@@ -101,8 +109,57 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
   }
 }
 
+namespace {
+
+// Paths of the update step that this build does not carry: refused before any cycle runs.
+void gate_refinement_paths(int count) {
+  if (count <= 0) return;
+  const RD::Run_Record& run = RD::Run;
+  int row = 0;
+  for (int k = 1; k <= std::min(run.Nph, D::NPHT); ++k) {
+    const int nat = RD::Phase(k).Nat;
+    for (int i = 1; i <= nat && row + i <= D::NATS; ++i)
+      for (int s = 6; s <= D::NAT_P; ++s)
+        if (RD::Atoms(row + i).Num(s) > 0)
+          FE::Stop_Not_Available("the refinement of anisotropic displacement parameters");
+    row += nat;
+  }
+  if (std::abs(RD::Pattern(1).Ls2) == 5) FE::Stop_Not_Available("the structure-viewer files of every cycle (Ls2 5)");
+}
+
+// Global Chi2 of the stored state: pattern statistics with the pass code, each pattern's weighted sum over
+// its degrees of freedom.
+float global_chi2(int npatt, int count, int cycle, int state, std::vector<bool>& warned) {
+  float chi2 = 0.0f;
+  Weighted_Chi2_Sum = 0.0f;
+  if (RD::Run.Cry != 0) return Chi2_Current;
+  const int share = count / std::max(1, RD::Run.NPATT);
+  for (int p = 1; p <= npatt; ++p) {
+    if (!in_use(p) || RD::Pattern(p).Int != 0) continue;
+    PS::Compute_Pattern_Statistics(p, cycle, state);
+    const float w = RD::Run.W_PAT(p) * PS::Pattern_Chi2_Sum(p);
+    Weighted_Chi2_Sum += w;
+    const int dof = PS::Pattern_Statistics(p).Points_With_Reflections - share;
+    if (dof <= 0 && !warned[static_cast<size_t>(p)]) {
+      warned[static_cast<size_t>(p)] = true;
+      FE::Write_Message(" => W A R N I N G: no more points with reflections than refined parameters in pattern:", p,
+                        0.0f, 1);
+    }
+    chi2 += w / static_cast<float>(std::max(1, dof));
+  }
+  return chi2;
+}
+
+void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
+  for (int j = 1; j <= count && j <= D::VX.size(); ++j) D::VX(j) = 0.0f;
+  Cycle_Counter = RD::Run.NCY;
+  if (RD::Run.Cry == 0) Chi2_Current = global_chi2(npatt, count, cycle, 123, warned);
+  PU::Write_New_Parameters(cycle, 123);
+}
+
+}  // namespace
+
 void Refine_Cycles(int& interrupted, int count) {
-  (void)interrupted;  // the ways of giving up the run come with the solution of the cycles
   RD::Run_Record& run = RD::Run;
   const int npatt = std::min(run.NPATT, D::NPATT);
   Negative_Fwhm_Warned = false;
@@ -119,6 +176,17 @@ void Refine_Cycles(int& interrupted, int count) {
   for (int p = 1; p <= npatt; ++p)
     if (in_use(p) && RD::Pattern(p).Int != 0) integrated = true;
 
+  const int job = RD::Pattern(1).Job;
+  const bool calculation_only = std::abs(job) > 1 && job != 4;
+  if (!calculation_only) gate_refinement_paths(count);
+
+  const int n = std::max(0, std::min({count, D::VX.size(), D::RJAC.rows(), D::RJAC.cols()}));
+  vx::rt::Vec<float> previous_shift(std::max(1, n), 0.0f);
+  std::vector<bool> dof_warned(static_cast<size_t>(npatt) + 1, false);
+  float divergence_reference = 0.0f;
+  float change_reference = 1.0e38f;
+  Vardex_Phase_Shifts::Init_Stored_Cells();
+
   for (int c = 1; run.NCY >= 1; ++c) {
     Cycle_Counter = c;
     FE::Write_Line("   ");
@@ -127,7 +195,6 @@ void Refine_Cycles(int& interrupted, int count) {
     FE::Write_Line(Title_Lines(0).trimmed());
     for (int p = 1; p <= npatt; ++p)
       if (in_use(p)) FE::Write_Line(Title_Lines(p).trimmed());
-    const int n = std::min({count, D::VX.size(), D::RJAC.rows(), D::RJAC.cols()});
     for (int j = 1; j <= n; ++j) {
       D::VX(j) = 0.0f;
       for (int i = 1; i <= n; ++i) D::RJAC(i, j) = 0.0f;
@@ -168,28 +235,89 @@ void Refine_Cycles(int& interrupted, int count) {
     }
     if (integrated) FE::Stop_Not_Available("the integrated-intensity sets in the cycles");
 
-    const int job = RD::Pattern(1).Job;
-    if (std::abs(job) > 1 && job != 4) break;  // calculation only
+    if (calculation_only) break;
 
     if (count > 0) FE::Write_Line(" Solving L.S. equations...");
-    float chi2 = 0.0f;
-    Weighted_Chi2_Sum = 0.0f;
-    if (run.Cry == 0) {
-      for (int p = 1; p <= npatt; ++p) {
-        if (!in_use(p) || RD::Pattern(p).Int != 0) continue;
-        PS::Compute_Pattern_Statistics(p, c, 0);
-        const float w = run.W_PAT(p) * PS::Pattern_Chi2_Sum(p);
-        Weighted_Chi2_Sum += w;
-        const int dof = PS::Pattern_Statistics(p).Points_With_Reflections - count / D::NPATT;
-        // No degree of freedom left: the pattern's weighted sum stands alone rather than dividing by zero.
-        chi2 += dof > 0 ? w / static_cast<float>(dof) : w;
-      }
-    }
+    const float chi2 = global_chi2(npatt, count, c, 0, dof_warned);
     Chi2_Current = chi2;
-    if (c == 1 && Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
-    FE::Stop_Not_Available("the least-squares solution of the refinement cycles");
+    if (c == 1) {
+      divergence_reference = chi2;
+      if (Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
+    } else if (chi2 > 5000.0f * divergence_reference) {
+      vx::rt::write(7, "(a,i3,/,a,/,a)", " ==> Strong DIVERGENCE!!, at cycle no.:", c,
+                    "  -> Please, fix some parameters in order to determine the origin of divergence",
+                    "  -> Check wrong box constraints, 0-initial values, etc");
+      vx::rt::write(7, "(a,g14.3)", " => Chi2_Previous: ", divergence_reference);
+      vx::rt::write(7, "(a,g14.3)", " => Chi2__Current: ", chi2);
+      FE::Write_Message("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
+      FE::Write_Line("==> Please, fix some parameters in order to determine the origin of divergence");
+      FE::Write_Line("==> Check wrong box constraints, 0-initial values, etc");
+      FE::Fatal_Stop("Unrecoverable divergence!! ", 0);
+      FE::Write_Line("WARNING: Abnormal end, final calculations and writing...");
+      interrupted = 1;
+      return;
+    }
+    // Soft and linear restraints are refused by the reader in this build.
+    if (run.Mat == 3) NE::List_Normal_Matrix(true, c, n);
+    if (run.Mat == 2 || run.Mat == 3) NE::List_Normal_Matrix(false, c, n);
+    if (!NE::Solve_Cycle(n, chi2)) {
+      interrupted = 1;
+      return;
+    }
+    NE::Damp_Oscillating_Shifts(n, previous_shift);
+    FE::Write_Message(" Writing results for cycle", c, 0.0f, 1);
+    PU::Write_New_Parameters(c, 0);
+    const int ls2 = RD::Pattern(1).Ls2;
+    if (ls2 == 4 || ls2 == -4) FE::Show_Progress(Cycle_Counter);
+    if (ls2 == -4) FE::Poll_Stop_Request(Cycle_Counter);
+
+    // End of the cycle: forced termination, convergence, divergence, or the next cycle.
+    if (Cycle_Counter > run.NCY) {
+      FE::Write_Message(" Termination forced by user at cycle", c, 0.0f, 1);
+      FE::Write_Line(" The program proceeds with final calculations");
+      break;
+    }
+    bool converged = false;
+    if (RD::Run.Shift_Convergence_Test == 0) {
+      if (std::fabs(change_reference - chi2) <= 0.001f) converged = true;
+      else change_reference = chi2;
+    } else {
+      if (run.Dum == 2) {
+        if (change_reference - chi2 <= 0.0f) {
+          FE::Write_Message(" STOP at cycle", c, 0.0f, 1);
+          FE::Write_Line(" because of divergence");
+          FE::Fatal_Stop(" STOP because of divergence", 1);
+        }
+        change_reference = chi2;
+      }
+      converged = Shift_Test(count);
+    }
+    if (converged) {
+      Final_Pass(c, count, npatt, dof_warned);
+      break;
+    }
+    if (c + 1 > run.NCY) break;
   }
   end_steps();
+}
+
+bool Shift_Test(int count) {
+  if (count <= 0) return true;
+  const float eps = RD::Run.Eps;
+  int jmax = 0;
+  float rmax = 0.0f, amax = -1.0f;
+  for (int j = 1; j <= count && j <= D::VX.size(); ++j) {
+    const float r = D::VX(j) / std::max(eps * std::sqrt(std::fabs(D::RJAC(j, j))), 1.0e-7f);
+    if (std::fabs(r) > amax) {
+      amax = std::fabs(r);
+      rmax = r;
+      jmax = j;
+    }
+  }
+  if (amax <= 1.0f) return true;
+  FE::Write_Line(vx::rt::sformat("(a,a,a,f8.2,a)", " Conv. not yet reached -> [Max] Shift(", D::NAMPAR(jmax).trimmed(),
+                                 ")/(eps*Sigma)=", rmax, " abs> 1"));
+  return false;
 }
 
 }  // namespace Vardex_Refinement_Cycles

@@ -23,4 +23,8 @@ void Refine_Cycles(int& interrupted, int count);
 // The point loop of pattern p for one cycle: each reflection prepared once, before the first point that needs it.
 void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz);
 
+// The shift test of convergence: true when no shift exceeds Eps times its standard deviation (or nothing is
+// refined); otherwise the screen shows the largest ratio.
+bool Shift_Test(int count);
+
 }  // namespace Vardex_Refinement_Cycles

@@ -237,12 +237,30 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   // Cry 2 and 3 (the searches) are stopped by the reader; every other mode runs the cycles.
   int interrupted = 0;
   Vardex_Refinement_Cycles::Refine_Cycles(interrupted, Vardex_Run_Data::Run.N_Refined);
-  if (interrupted != 0) return;
-  FE::Stop_Not_Available("the end-of-run output");
+  if (interrupted == 0) FE::Stop_Not_Available("the end-of-run output");
+  // Given up: no end-of-run output, and the program's status tells the shell; the job still closes as usual.
+  FE::Run_Given_Up = true;
+  Close_Job();
+}
+
+void Close_Job() {
+  // The integrated-intensity kernels that raise the extinction warning are not in this build.
+  FE::Cpu_Timer(2);
+  Text<10> date, time;
+  FE::Date_Time_Text(date, time);
+  vx::rt::write(7, "(/,a,a)", " => Run finished at: ", FE::Date_Text);
+  vx::rt::write(8, "(/,a,a)", " => Run finished at: ", FE::Date_Text);
+  const std::string end = " => END   Date:" + date.sub(7, 8) + "/" + date.sub(5, 6) + "/" + date.sub(1, 4) +
+                          "  Time => " + time.sub(1, 2) + ":" + time.sub(3, 4) + ":" + time.sub(5, 10);
+  Write_Line(" ");
+  Write_Line(end);
+  vx::rt::close(7);
+  vx::rt::close(8);
 }
 
 void Engine_Main() {
   FE::Screen_Unit = 6;
+  FE::Run_Given_Up = false;
   FE::OS_Tag = vx::rt::os_tag_engine();
   Command_Line = vx::rt::engine_command_line();
   bool from_command_line = !Command_Line.blank();

@@ -20,6 +20,9 @@ inline int File_Counter = 0;
 void Engine_Main();
 // Runs one job: mode 1 reads the control file from its ".new" version, any other value from its ".pcr" file.
 void Run_Job(int mode, std::optional<int> reader_option = std::nullopt);
+// The close of a job after its calculation: time spent, the end date on the listing and the summary, the end
+// line on the screen, and the listing and the summary closed.
+void Close_Job();
 // The sequential mode over numbered data files.
 void Run_Sequential(std::string_view line);
 // The banner on the screen, through Write_Line.

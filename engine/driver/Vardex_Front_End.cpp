@@ -47,7 +47,7 @@ void Fatal_Stop(std::string_view text, int stop_flag) {
   Write_Line(text);
   if (stop_flag == 0) return;
   // Only the normal end is a success; every other stop tells the caller's shell that the run failed.
-  vx::rt::stop(vx::rt::same(text, "END") ? 0 : 1);
+  vx::rt::stop(vx::rt::same(text, "END") && !Run_Given_Up ? 0 : 1);
 }
 
 void Read_Console_Line(TextRef text) {

@@ -27,8 +27,11 @@ inline Text<3> OS_Tag = "WIN";
 void Write_Line(std::string_view text);
 // kind 1: text and the integer (I8); 2: text and the real (F16.4); 3: both, joined by " and "; else the text.
 void Write_Message(std::string_view text, int ivalue, float rvalue, int kind);
+// Set when a job gave its refinement up (singular matrix, strong divergence): the program still ends with
+// "END", but with exit status 1.
+inline bool Run_Given_Up = false;
 // Writes the text as Write_Line does; a non-zero stop flag then ends the program, with exit status 0 only for
-// the normal end "END" and 1 for every other stop, all open files flushed and closed.
+// the normal end "END" of a run that gave nothing up and 1 for every other stop, all open files flushed and closed.
 void Fatal_Stop(std::string_view text, int stop_flag);
 void Read_Console_Line(TextRef text);
 // Hooks of the refinement cycle; the console engine does nothing in them.

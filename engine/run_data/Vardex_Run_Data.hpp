@@ -72,6 +72,7 @@ struct Run_Record {
   float R_at = 1.0f, R_an = 1.0f, R_pr = 1.0f, R_gl = 1.0f;
   int Pattern_To_Plot = 1;
   int End_Of_Cycles = 0;
+  int Shift_Convergence_Test = 1;  // 0: the cycles converge on the change of Chi2 (profile matching, fixed scale)
   int N_Refined = 0;  // number of refined parameters
   int Single_Crystal = 0;
   Logical Restraints_Present = L_False;

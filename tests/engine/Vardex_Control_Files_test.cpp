@@ -10,9 +10,12 @@
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
+#include "reader_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "setup/Vardex_Setup.hpp"
 
 namespace RD = Vardex_Run_Data;
+namespace FE = Vardex_Front_End;
 using engine_test::file_lines;
 using engine_test::Main_Result;
 using engine_test::run_main_program;
@@ -37,7 +40,7 @@ std::vector<std::string> reader_lines(const Main_Result& r) {
   return tail;
 }
 
-const std::string Road_End = " => Not available in this build: the least-squares solution of the refinement cycles";
+const std::string Road_End = " => Not available in this build: the end-of-run output";
 
 // The NaCl job's set-up reads its data file and generates its reflections on the way to the road's end.
 const std::vector<std::string> NaCl_Setup_Lines = {" => Reading intensity file of pattern  1  nacl_n.dat",
@@ -60,6 +63,23 @@ void expect_code(float code, int num, float word, const std::string& what) {
   const int n = static_cast<int>(word / 10.0f);
   EXPECT_EQ(num, n) << what;
   EXPECT_FLOAT_EQ(code, word - 10.0f * static_cast<float>(n)) << what;
+}
+
+// The job read and set up once more in this process, as the main program had it before its cycles refined it.
+void read_and_set_up_again(const std::string& code) {
+  ASSERT_EQ(engine_test::read_job_control_file(code, "again_reader.txt"), 0);
+  FE::Data_File_Name(1) = "nacl_n";
+  vx::rt::OpenOptions out;
+  out.status = "replace";
+  out.action = "write";
+  vx::rt::open(7, "again.out", out);
+  vx::rt::open(8, "again.sum", out);
+  {
+    engine_test::Screen_Capture screen("again_setup.txt");
+    Vardex_Setup::Treat_Control_Content();
+  }
+  vx::rt::close(7);
+  vx::rt::close(8);
 }
 
 // Checks the NaCl job as both layouts must leave it.
@@ -150,6 +170,7 @@ TEST(Control_Files, NaClMultiPatternLayoutReadsToTheEndOfTheBuiltRoad) {
   EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_False);
   // The pseudo-Voigt of profile 7 with axial divergence needs the Gauss-Legendre rules.
   EXPECT_EQ(Vardex_Axial_Divergence::GL_Tables_Filled, -1);
+  read_and_set_up_again("nacl_n");
   expect_nacl_run_data();
   // The listing and the summary hold the banner, the date and the code lines.
   for (const char* f : {"nacl_n.out", "nacl_n.sum"}) {
@@ -167,6 +188,7 @@ TEST(Control_Files, NaClSinglePatternTwinGivesTheSameJob) {
   EXPECT_EQ(r.code, 1);
   expect_road_end(reader_lines(r), NaCl_Setup_Lines);
   EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_True);
+  read_and_set_up_again("nacl_n_single");
   expect_nacl_run_data();
 }
 

@@ -77,9 +77,20 @@ TEST(Fatal_Stop, StatusOfTheStop) {
   } catch (const vx::rt::Stop_Request& s) {
     error_code = s.code();
   }
+  // A job that gave its refinement up still ends with "END", but tells the shell that it failed.
+  int given_up_code = -1;
+  FE::Run_Given_Up = true;
+  try {
+    FE::Fatal_Stop("END ", 1);
+  } catch (const vx::rt::Stop_Request& s) {
+    given_up_code = s.code();
+  }
+  FE::Run_Given_Up = false;
   EXPECT_EQ(end_code, 0);
   EXPECT_EQ(error_code, 1);
-  EXPECT_EQ(cap.lines(), (std::vector<std::string>{" => given up, going on", " => END", " =>  Program interrupted"}));
+  EXPECT_EQ(given_up_code, 1);
+  EXPECT_EQ(cap.lines(),
+            (std::vector<std::string>{" => given up, going on", " => END", " =>  Program interrupted", " => END"}));
 }
 
 TEST(Stop_Not_Available, OneLineAndStatusOne) {

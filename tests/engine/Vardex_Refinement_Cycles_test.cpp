@@ -14,6 +14,7 @@
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "cycle_test_support.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -32,13 +33,13 @@ namespace RC = Vardex_Refinement_Cycles;
 namespace PS = Vardex_Pattern_Statistics;
 namespace VO = Vardex_Reflection_Order;
 
-const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
-
-std::string read_text(const std::string& path) {
-  std::string s;
-  for (const std::string& l : engine_test::file_lines(path)) s += l + "\n";
-  return s;
-}
+using engine_test::Data_Dir;
+using engine_test::has_line;
+using engine_test::run_cycles;
+using engine_test::set_up_job;
+using engine_test::close_job;
+using engine_test::Cycle_Run;
+using engine_test::read_text;
 
 // The counts of the committed pattern file: a header line (start, step, end, title), then the counts.
 std::vector<double> pattern_counts(const std::string& path) {
@@ -49,49 +50,6 @@ std::vector<double> pattern_counts(const std::string& path) {
   double v = 0.0;
   while (in >> v) y.push_back(v);
   return y;
-}
-
-// Reads and sets up the job of the given control file (copied with its data under the job's own name).
-void set_up_job(const std::string& pcr, const std::string& code) {
-  engine_test::write_file(code + ".pcr", read_text(Data_Dir + pcr));
-  engine_test::write_file(code + ".dat", read_text(Data_Dir + "nacl_n.dat"));
-  engine_test::write_file("nacl_n.dat", read_text(Data_Dir + "nacl_n.dat"));
-  ASSERT_EQ(engine_test::read_job_control_file(code, "reader.txt"), 0);
-  vx::rt::OpenOptions out;
-  out.status = "replace";
-  out.action = "write";
-  vx::rt::open(7, code + ".out", out);
-  vx::rt::open(8, code + ".sum", out);
-  engine_test::Screen_Capture screen("setup.txt");
-  Vardex_Setup::Treat_Control_Content();
-}
-
-void close_job() {
-  vx::rt::close(7);
-  vx::rt::close(8);
-}
-
-// Screen lines of a call of the cycles and its exit status (-1 when it returned).
-struct Cycle_Run {
-  std::vector<std::string> lines;
-  int status = -1;
-};
-Cycle_Run run_cycles() {
-  engine_test::Screen_Capture screen("cycles.txt");
-  Cycle_Run r;
-  try {
-    int interrupted = 0;
-    RC::Refine_Cycles(interrupted, RD::Run.N_Refined);
-    EXPECT_EQ(interrupted, 0);
-  } catch (const vx::rt::Stop_Request& s) {
-    r.status = s.code();
-  }
-  r.lines = screen.lines();
-  return r;
-}
-
-bool has_line(const std::vector<std::string>& lines, const std::string& l) {
-  return std::find(lines.begin(), lines.end(), l) != lines.end();
 }
 
 class Cycles : public ::testing::Test {
@@ -143,20 +101,6 @@ TEST_F(Cycles, CalculationTwinOfNaClReproducesTheSyntheticPattern) {
   EXPECT_EQ(st.Points_Computed, npts);
   EXPECT_GT(st.Points_With_Reflections, 0);
   EXPECT_LE(st.Points_With_Reflections, npts);
-}
-
-// A refinement job computes its first cycle and its statistics, then stops where the solution would begin.
-TEST_F(Cycles, RefinementJobStopsBeforeTheSolution) {
-  set_up_job("nacl_n.pcr", "nacl_n");
-  const Cycle_Run r = run_cycles();
-  close_job();
-  EXPECT_EQ(r.status, 1);
-  ASSERT_GE(r.lines.size(), 2u);
-  EXPECT_EQ(r.lines.back(), " => Not available in this build: the least-squares solution of the refinement cycles");
-  EXPECT_EQ(r.lines[r.lines.size() - 2], " =>  Solving L.S. equations...");
-  EXPECT_GT(PS::Pattern_Chi2_Sum(1), 0.0f);
-  EXPECT_GT(RC::Chi2_Current, 0.0f);
-  EXPECT_GT(D::RJAC(1, 1), 0.0f);  // the zero shift's diagonal entry has been accumulated
 }
 
 // The paths this build does not carry stop the run by name; NCY 0 runs no cycle at all.
@@ -252,6 +196,50 @@ TEST_F(Cycles, ProgramRunsTheCalculationTwinToTheEndOfTheCycles) {
   // The marker text keeps its own leading blank after the message's one.
   EXPECT_TRUE(has_line(r.console, "  ===================>>> CYCLE:       1"));
   EXPECT_TRUE(has_line(r.console, " => Calculation for pattern:       1"));
+}
+
+}  // namespace
+
+namespace {
+
+// The shift test: the largest shift in units of Eps x sigma decides; the screen shows it with its name.
+TEST(Shift_Test, LargestRatioDecides) {
+  struct Case {
+    const char* what;
+    float eps;
+    std::vector<float> shifts;
+    std::vector<float> variances;
+    bool converged;
+    std::string line;
+  };
+  const std::vector<Case> cases = {
+      {"all small", 0.1f, {0.01f, -0.02f}, {1.0f, 1.0f}, true, ""},
+      {"negative largest", 0.1f, {0.01f, -0.325f}, {1.0f, 1.0f}, false,
+       " =>  Conv. not yet reached -> [Max] Shift(Second_name)/(eps*Sigma)=   -3.25 abs> 1"},
+      {"a tie keeps the first", 0.1f, {0.2f, -0.2f}, {1.0f, 1.0f}, false,
+       " =>  Conv. not yet reached -> [Max] Shift(First)/(eps*Sigma)=    2.00 abs> 1"},
+      {"Eps 0 falls to the floor", 0.0f, {1.0e-7f, 0.0f}, {1.0f, 1.0f}, true, ""},
+      {"Eps 0 and a larger shift", 0.0f, {2.0e-7f, 0.0f}, {1.0f, 1.0f}, false,
+       " =>  Conv. not yet reached -> [Max] Shift(First)/(eps*Sigma)=    2.00 abs> 1"},
+  };
+  engine_test::Scratch_Folder folder("shift_test");
+  D::VX = vx::rt::Vec<float>(2, 0.0f);
+  D::RJAC = vx::rt::Mat<float>(2, 2, 0.0f);
+  D::NAMPAR = vx::rt::Vec<vx::rt::Text<20>>(2);
+  D::NAMPAR(1) = "First";
+  D::NAMPAR(2) = "Second_name";
+  for (const Case& c : cases) {
+    RD::Run.Eps = c.eps;
+    for (int j = 1; j <= 2; ++j) {
+      D::VX(j) = c.shifts[static_cast<size_t>(j - 1)];
+      D::RJAC(j, j) = c.variances[static_cast<size_t>(j - 1)];
+    }
+    engine_test::Screen_Capture screen("shift.txt");
+    EXPECT_EQ(RC::Shift_Test(2), c.converged) << c.what;
+    const std::vector<std::string> lines = screen.lines();
+    EXPECT_EQ(lines, c.line.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.line}) << c.what;
+  }
+  EXPECT_TRUE(RC::Shift_Test(0));
 }
 
 }  // namespace

@@ -1,0 +1,179 @@
+#include "update/Vardex_Atom_Update.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "codes/Vardex_Code_Multiplier.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Parameter_Update.hpp"
+
+namespace Vardex_Atom_Update {
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace PU = Vardex_Parameter_Update;
+
+constexpr int Out = 7;
+constexpr int Sum = 8;
+constexpr int Rpa_Unit = 2;
+constexpr int Atom_Slots = 8;
+constexpr float Degrees = 57.29577951308232f;
+constexpr float Sigma_Cap = 0.999999f;
+
+bool profile_matching(int jbt) { return std::abs(jbt) == 2 || std::abs(jbt) == 3; }
+bool rigid_body(int jbt) { return std::abs(jbt) == 4; }
+bool magnetic(const RD::Phase_Record& ph) {
+  const int j = std::abs(ph.Jbt);
+  return j == 1 || j == 5 || ((j == 10 || j == 15) && ph.MagMat != 0);
+}
+
+// Integer part (towards zero) of a parenthesised deviation; a value beyond any field gives its overflow marks.
+int truncated(float x) {
+  if (!(std::fabs(x) < 1.0e9f)) return x < 0.0f ? -999999999 : 999999999;
+  return static_cast<int>(x);
+}
+
+// The reflections of the phase in the pattern. Integrated-intensity phases (Irf +-4), which would take the
+// second counter of the reflection stage, are refused by the reader in this build.
+int reflection_count(int phase, int pattern) { return RD::Phase_Pattern(phase, pattern).N_Refl; }
+
+void output_header(int k, const RD::Phase_Record& ph, bool structure) {
+  const std::string rule = " " + std::string(87, '-');
+  vx::rt::write_line(Out, rule);
+  vx::rt::write(Out, "(a,i2,a,a70)", " => Phase ", k, " Name: ", ph.Name);
+  vx::rt::write_line(Out, rule);
+  if (!structure) return;
+  vx::rt::write_line(Out, " => New parameters, shifts, and standard deviations");
+  vx::rt::write_line(Out, "");
+  if (rigid_body(ph.Jbt)) {
+    vx::rt::write_line(Out, std::string(" Atom        x1     dx1     sx1       y2     dy2     sy2       ") +
+                                "z3     dz3     sz3       b4     db4     sb4     o5     do5     so5");
+    vx::rt::write_line(Out, "          Thet7     dP7     sT7     Phi8     dP8     sP8");
+  } else {
+    vx::rt::write_line(Out, std::string(" Atom        x       dx      sx       y       dy      sy       ") +
+                                "z       dz      sz       B       dB      sB" + "      occ.    docc.   socc.");
+  }
+  vx::rt::write_line(Out, "");
+}
+
+void summary_header(int k, const RD::Phase_Record& ph, bool structure) {
+  const std::string rule(78, '-');
+  vx::rt::write_line(Sum, "");
+  vx::rt::write_line(Sum, rule);
+  vx::rt::write(Sum, "(a,i2,a,a40,a20)", " => Phase No. ", k, " ", ph.Name, ph.SpaceGroup_Symbol);
+  vx::rt::write_line(Sum, rule);
+  vx::rt::write_line(Sum, "");
+  const int npatt = std::clamp(RD::Run.NPATT, 0, D::NPATT);
+  for (int p = 1; p <= npatt; ++p) {
+    if (RD::Run.Refine_Pattern(p) == 0 || RD::Phase_Pattern(k, p).Contributes == 0) continue;
+    const RD::Pattern_Record& pat = RD::Pattern(p);
+    const char* tail = std::fabs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
+    vx::rt::write(Sum, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", p, ":", reflection_count(k, p),
+                  tail);
+  }
+  if (RD::Run.Rpa >= 1) {
+    vx::rt::write(Rpa_Unit, "(a,i1,a,a30)", "PHAS", k, " ", ph.Name);
+    vx::rt::write(Rpa_Unit, "(a,a20)", "SPGR ", ph.SpaceGroup_Symbol);
+    vx::rt::write(Rpa_Unit, "(a,i4)", "NATM ", ph.Nat);
+    vx::rt::write(Rpa_Unit, "(a,4i4)", "COND ", ph.Jbt, ph.Atom_Line_Level, ph.Str, ph.Furth);
+  }
+  if (!structure) return;
+  vx::rt::write_line(Sum, "");
+  if (rigid_body(ph.Jbt)) {
+    vx::rt::write_line(Sum, "   ==> ATOM PARAMETERS (Rigid Body description) :");
+    vx::rt::write_line(Sum, "");
+    vx::rt::write_line(Sum, "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
+    vx::rt::write_line(Sum, "            Thet7   sT7    Phi8   sP8");
+  } else {
+    vx::rt::write_line(Sum, " ==> ATOM PARAMETERS:");
+    vx::rt::write_line(Sum, "");
+    vx::rt::write_line(Sum, "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
+  }
+}
+
+}  // namespace
+
+void Update_Phase_Atoms(int phase, bool listing, bool summary) {
+  if (phase < 1 || phase > D::NPHT) return;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Run_Record& run = RD::Run;
+
+  // Listing factors of x, y, z, B and occupancy: a layered phase lists its stacking coordinate in units of the
+  // layer, so that coordinate, its shift and its deviation appear multiplied by the layer multiplier.
+  vx::rt::FVec<float, 5> f{1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  if (ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3) f(ph.Layer_Axis) = static_cast<float>(ph.Layer_Order);
+
+  const bool structure = !profile_matching(ph.Jbt);
+  const bool rigid = rigid_body(ph.Jbt);
+  const int slots = magnetic(ph) ? 5 : Atom_Slots;
+  int first = 0;
+  for (int q = 1; q < phase; ++q) first += std::max(RD::Phase(q).Nat, 0);
+  const int nat = std::clamp(ph.Nat, 0, std::max(0, D::NATS - first));
+
+  if (listing) output_header(phase, ph, structure);
+  if (summary) summary_header(phase, ph, structure);
+
+  bool any_active = false;
+  for (int p = 1; p <= std::clamp(run.NPATT, 0, D::NPATT); ++p)
+    if (run.Refine_Pattern(p) != 0) any_active = true;
+
+  for (int i = 1; i <= nat; ++i) {
+    const int row = first + i;
+    RD::Control_Atom_Record& a = RD::Atoms(row);
+    vx::rt::FVec<float, Atom_Slots> shift{}, sigma{};
+    for (int s = 1; s <= slots; ++s) {
+      float sg = 0.0f;
+      PU::Apply_Common_Rule(a.Val(s), a.Num(s), Vardex_Code_Multiplier::multiplier(a.Code(s)), run.R_at, shift(s), sg);
+      sigma(s) = sg >= 1.0f ? Sigma_Cap : sg;
+    }
+    const int deg = a.Vek;  // angles of a rigid group: 1 or more means degrees in the listings
+
+    if (summary && structure && run.Rpa >= 1) {
+      vx::rt::write(Rpa_Unit, "(a,a,5f10.5,2i3,i5)", "ATOM ", a.Atom, a.Val(1), a.Val(2), a.Val(3), a.Val(4),
+                    a.Val(5), a.In, a.Fin, a.Spc);
+      vx::rt::write(Rpa_Unit, "(a,5f10.5)", "SIGM     ", sigma(1), sigma(2), sigma(3), sigma(4), sigma(5));
+    }
+    if (listing) {
+      auto v = [&](int s) { return a.Val(s) * f(s); };
+      auto d = [&](int s) { return shift(s) * f(s); };
+      auto e = [&](int s) { return sigma(s) * f(s); };
+      vx::rt::write(Out, "(a,a,a,5(3f8.5,1x))", " ", a.Atom, "  ", v(1), d(1), e(1), v(2), d(2), e(2), v(3), d(3),
+                    e(3), v(4), d(4), e(4), v(5), d(5), e(5));
+    }
+    if (listing && any_active && rigid) {
+      if (deg >= 1)
+        vx::rt::write(Out, "(a,8x,2(3f8.3,1x))", " ", a.Val(7) * Degrees, shift(7) * Degrees, sigma(7) * Degrees,
+                      a.Val(8) * Degrees, shift(8) * Degrees, sigma(8) * Degrees);
+      else
+        vx::rt::write(Out, "(a,8x,2(3f8.5,1x))", " ", a.Val(7), shift(7), sigma(7), a.Val(8), shift(8), sigma(8));
+    }
+    if (summary && structure) {
+      std::string line = " " + std::string(a.Atom.view()) + " ";
+      for (int s = 1; s <= 3; ++s)
+        line += vx::rt::sformat("(f8.5,a,i4,a)", a.Val(s) * f(s), "(", truncated(f(s) * 100000.0f * sigma(s)), ") ");
+      for (int s = 4; s <= 5; ++s)
+        line += vx::rt::sformat("(f6.3,a,i3,a)", a.Val(s) * f(s), "(", truncated(f(s) * 1000.0f * sigma(s)), ") ");
+      line += vx::rt::sformat("(i4)", RD::Atom_Setup(row).Mult);
+      vx::rt::write_line(Sum, line);
+    }
+    if (summary && rigid) {
+      std::string line(8, ' ');
+      for (int s = 7; s <= 8; ++s) {
+        if (deg >= 1)
+          line += vx::rt::sformat("(f8.3,a,i4,a)", a.Val(s) * Degrees, "(", truncated(57295.77951308232f * sigma(s)), ") ");
+        else
+          line += vx::rt::sformat("(f8.5,a,i4,a)", a.Val(s), "(", truncated(100000.0f * sigma(s)), ") ");
+      }
+      vx::rt::write_line(Sum, line);
+    }
+  }
+}
+
+}  // namespace Vardex_Atom_Update

@@ -1,0 +1,187 @@
+#include "update/Vardex_Parameter_Update.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "cycle/Vardex_Reliability_Factors.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Atom_Update.hpp"
+#include "update/Vardex_Pattern_Globals.hpp"
+#include "update/Vardex_Phase_Shifts.hpp"
+#include "update/Vardex_Restraint_Reports.hpp"
+
+namespace Vardex_Parameter_Update {
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace FE = Vardex_Front_End;
+
+constexpr int Out = 7;
+constexpr int Sum = 8;
+
+bool active(int p) { return RD::Run.Refine_Pattern(p) != 0; }
+
+int n_patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
+int n_phases() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
+
+// A parameter number whose solution and covariance the run-sized arrays hold.
+bool solved(int p) {
+  return p >= 1 && p <= D::VX.ubound() && p <= D::RJAC.ubound(1) && p <= D::RJAC.ubound(2);
+}
+
+bool in_range(const auto& v, int p) { return p >= v.lbound() && p <= v.ubound(); }
+
+// An integer in a field of at least `width` columns, wider when the number needs it (never asterisks).
+std::string wide_int(int n, int width) {
+  const int digits = static_cast<int>(std::to_string(n).size());
+  return vx::rt::sformat("(i" + std::to_string(std::max(width, digits)) + ")", n);
+}
+
+}  // namespace
+
+void Apply_Limited_Shift(float& value, float shift, float multiplier, int p, int& count) {
+  if (!in_range(D::NUMPAR, p) || D::NUMPAR(p) == 0) {
+    value += shift;
+    return;
+  }
+  if (!in_range(D::IANA, p) || !in_range(D::SHF, p) || !in_range(D::VLIM1, p) || !in_range(D::VLIM2, p)) {
+    value += shift;
+    return;
+  }
+  if (D::IANA(p) == 1) {
+    value += D::SHF(p) * multiplier;
+    return;
+  }
+  const float w = value + shift;
+  auto clip = [&](float limit, int entry) {
+    ++count;
+    // The list of the cycle holds one entry per parameter; it never grows past its table.
+    if (in_range(D::JPOUT, count)) D::JPOUT(count) = entry;
+    D::IANA(p) = 1;
+    D::SHF(p) = limit - value;
+    value = limit;
+  };
+  if (D::VLIM1(p) > w) {
+    clip(D::VLIM1(p), -p);
+  } else if (w > D::VLIM2(p)) {
+    clip(D::VLIM2(p), p);
+  } else {
+    D::IANA(p) = 1;
+    D::SHF(p) = shift;
+    value = w;
+  }
+}
+
+void Apply_Common_Rule(float& v, int p, float m, float relax, float& shift, float& sigma) {
+  if (p == 0 || !solved(p)) {
+    shift = 0.0f;
+    sigma = 0.0f;
+    return;
+  }
+  sigma = std::fabs(m * std::sqrt(std::fabs(D::RJAC(p, p))));
+  shift = m * relax * D::VX(p);
+  if (RD::Run.Nre != 0 && p <= RD::Run.N_Refined) {
+    Apply_Limited_Shift(v, shift, m, p, Out_Of_Limit_Count);
+  } else {
+    v += shift;
+  }
+  if (m > 0.0f && in_range(Stored_Flags, p) && Stored_Flags(p) == 0) {
+    Stored_Flags(p) = 1;
+    if (in_range(D::VALX, p)) D::VALX(p) = v;
+    if (in_range(D::SVALX, p)) D::SVALX(p) = sigma;
+    if (in_range(D::DVX, p)) D::DVX(p) = shift;
+  }
+}
+
+void Report_Out_Of_Limits(bool summary, int count, int /*n*/) {
+  auto line = [summary](const std::string& text) {
+    if (summary) vx::rt::write_line(Sum, text);
+    vx::rt::write_line(Out, text);
+  };
+  line("");
+  line(" => WARNING!! the following parameters have gone out of limits!");
+  line("");
+  const int last = std::min(count, D::JPOUT.ubound());
+  for (int i = std::max(1, D::JPOUT.lbound()); i <= last; ++i) {
+    const int e = D::JPOUT(i);
+    const int p = std::abs(e);
+    float limit = 0.0f;
+    if (e > 0 && in_range(D::VLIM2, p)) limit = D::VLIM2(p);
+    if (e <= 0 && in_range(D::VLIM1, p)) limit = D::VLIM1(p);
+    line("  -> Parameter no.: " + wide_int(p, 3) + vx::rt::sformat("(a,f10.4)", " Fixed to: ", limit));
+  }
+  line(" ");
+}
+
+void Write_New_Parameters(int cycle, int state) {
+  const RD::Run_Record& run = RD::Run;
+  const int npatt = n_patterns();
+
+  for (int p = 1; p <= D::NPATT; ++p) Fit_Method_Text(p) = "L.S.";
+  for (int p = 1; p <= npatt; ++p)
+    if (active(p) && RD::Pattern(p).Iwg == 1) Fit_Method_Text(p) = "M.L.";
+
+  if (Stored_Flags.size() != D::MaxPARAM || !Stored_Flags.allocated()) Stored_Flags.allocate(D::MaxPARAM, 0);
+  Stored_Flags.fill(0);
+  Out_Of_Limit_Count = 0;
+  if (run.Nre != 0)
+    for (int p = 1; p <= run.N_Refined && in_range(D::IANA, p); ++p) D::IANA(p) = 0;
+
+  Summary_Flag = cycle == run.NCY || state == 123;
+  Listing_Flag = Summary_Flag || run.Sho == 0;
+
+  if (Listing_Flag) {
+    vx::rt::write_line(Out, " " + std::string(120, '+'));
+    vx::rt::write_line(Out, "");
+    vx::rt::write(Out, "(a,i4)", " => CYCLE No.: ", cycle);
+  }
+  if (state == 123) {
+    FE::Write_Line("");
+    FE::Write_Message(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
+    vx::rt::write_line(Out, " =>  Convergence reached at this CYCLE !!!!");
+    vx::rt::write_line(Out, " =>  Parameter shifts set to zero");
+  }
+  if (Summary_Flag) {
+    vx::rt::write_line(Sum, "");
+    vx::rt::write_line(Sum, " ==> RESULTS OF REFINEMENT:");
+    vx::rt::write_line(Sum, "");
+    vx::rt::write_line(Sum, "");
+    vx::rt::write_line(Sum, " => No. of fitted parameters: " + wide_int(run.N_Refined, 4));
+    vx::rt::write_line(Sum, "");
+  }
+  if (run.Cry == 0)
+    for (int p = 1; p <= npatt; ++p)
+      if (active(p) && RD::Pattern(p).Int == 0) Vardex_Reliability_Factors::Derive_Pattern_Factors(p);
+
+  for (int k = 1; k <= n_phases(); ++k) {
+    // A phase that contributes to no refined pattern keeps its values and is not listed.
+    if (RD::is_true(RD::Phase(k).Excluded)) continue;
+    Vardex_Atom_Update::Update_Phase_Atoms(k, Listing_Flag, Summary_Flag);
+    // Displacement waves, rigid-body internal coordinates and anisotropic betas, form factors, the phase's
+    // distance and angle restraint reports and the magnetic section are treated here in the builds that carry them.
+    for (int p = 1; p <= npatt; ++p)
+      if (active(p) && RD::Phase_Pattern(k, p).Contributes != 0)
+        Vardex_Phase_Shifts::Apply_Shifts(p, k, Out_Of_Limit_Count, Listing_Flag, Summary_Flag, Stored_Flags);
+  }
+
+  for (int p = 1; p <= npatt; ++p) {
+    if (!active(p)) continue;
+    if (RD::Pattern(p).Int != 0 && RD::Pattern(p).Uni != 10) continue;
+    Vardex_Pattern_Globals::Update_Pattern_Globals(p);
+    Vardex_Pattern_Globals::Write_Pattern_Globals(p, Listing_Flag, Summary_Flag, cycle);
+  }
+
+  // The general linear restraints report goes here in the builds that carry it.
+  if (Listing_Flag && run.Nre != 0 && Out_Of_Limit_Count > 0)
+    Report_Out_Of_Limits(Summary_Flag, Out_Of_Limit_Count, run.N_Refined);
+  Vardex_Restraint_Reports::Write_Chi2_Lines(Listing_Flag, Summary_Flag);
+  // The phase agreement factors of the cycle are written here in the builds that carry them.
+  // The Fourier filter of the background (Nba -2) is refused before the cycles.
+}
+
+}  // namespace Vardex_Parameter_Update

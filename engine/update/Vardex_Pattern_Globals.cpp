@@ -1,0 +1,237 @@
+#include "update/Vardex_Pattern_Globals.hpp"
+
+#include <string>
+
+#include "cycle/Vardex_Reliability_Factors.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Parameter_Update.hpp"
+
+namespace Vardex_Pattern_Globals {
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace PU = Vardex_Parameter_Update;
+namespace FE = Vardex_Front_End;
+
+constexpr int Out = 7;
+constexpr int Sum = 8;
+constexpr int Rpa_Unit = 2;
+
+// Slots with a fixed meaning in a powder pattern.
+constexpr int Slot_Zero = 1;
+constexpr int Slot_Lambda = 9;
+constexpr int Slot_P0 = 10;
+constexpr int Slot_Cp = 11;
+constexpr int Slot_Tau = 12;
+constexpr int Slot_Ratio = 13;
+
+// Where the resolution file's constants sit among the pattern's resolution values.
+constexpr int Res_Dtt1 = 2;
+constexpr int Res_Dtt2 = 3;
+constexpr int Res_Dtt1t = 5;
+constexpr int Res_Dtt2t = 6;
+
+bool has_microabsorption(const RD::Pattern_Record& g) { return g.More == 1 || g.More == 3; }
+
+// Value, shift and sigma of a slot, in the order the rows of the listing give them.
+struct Row {
+  float value, shift, sigma;
+};
+Row row(const RD::Pattern_Record& g, int s) { return {g.Glb(s), Global_Shift(s), Global_Sigma(s)}; }
+
+void write_full(int unit, std::string_view format, std::string_view text, const Row& r) {
+  vx::rt::write(unit, format, text, r.value, r.shift, r.sigma);
+}
+void write_short(int unit, std::string_view format, std::string_view text, const Row& r) {
+  vx::rt::write(unit, format, text, r.value, r.sigma);
+}
+
+void write_conversion_constants(const RD::Pattern_Record& g, int p, bool listing, bool summary) {
+  if (g.Uni == 1) {
+    const char* dtt1 = " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):";
+    const char* dtt2 = " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):";
+    if (listing) {
+      write_full(Out, "(/,a,3f10.2)", dtt1, row(g, 2));
+      write_full(Out, "(a,3f10.2)", dtt2, row(g, 3));
+    }
+    if (summary) {
+      write_short(Sum, "(/,a,2f10.2)", dtt1, row(g, 2));
+      write_short(Sum, "(a,2f10.2)", dtt2, row(g, 3));
+    }
+    if (g.Npr == 10) {
+      static const char* const Thermal[5] = {
+          " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
+          " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
+          " => T.O.F.- Width of cross-over in  dsp :"};
+      if (listing)
+        for (int k = 0; k < 5; ++k) write_full(Out, "(a,3f10.4)", Thermal[k], row(g, 4 + k));
+      if (summary)
+        for (int k = 0; k < 5; ++k) write_short(Sum, "(a,2f10.4)", Thermal[k], row(g, 4 + k));
+    }
+  } else if (g.Uni == 2) {
+    const char* ste1 = " => Energy-StE1 (       Eo=StE1*s       ):";
+    const char* ste2 = " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):";
+    if (listing) {
+      write_full(Out, "(/,a,3f12.5)", ste1, row(g, 2));
+      write_full(Out, "(a,3f12.5)", ste2, row(g, 3));
+    }
+    if (summary) {
+      write_short(Sum, "(/,a,2f12.5)", ste1, row(g, 2));
+      write_short(Sum, "(a,2f12.5)", ste2, row(g, 3));
+    }
+  } else {
+    const bool cos2 = RD::is_true(Vardex_Profile_Calculation::Disp_Form_Flag(p));
+    const char* cos_text = cos2 ? " => Cos(2theta)-shift parameter : " : " => Cos( theta)-shift parameter : ";
+    const char* sin_text = " => Sin(2theta)-shift parameter : ";
+    if (listing) {
+      write_full(Out, "(/,a,3f8.4)", cos_text, row(g, 2));
+      write_full(Out, "(a,3f8.4)", sin_text, row(g, 3));
+    }
+    if (summary) {
+      write_short(Sum, "(a,2f8.4)", cos_text, row(g, 2));
+      write_short(Sum, "(a,2f8.4)", sin_text, row(g, 3));
+    }
+  }
+}
+
+// Everything of a powder pattern between its header and its reliability factors.
+void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool summary) {
+  const bool lambda_refined = g.Glb_Num(Slot_Lambda) != 0;
+  const bool ratio_refined = g.Glb_Num(Slot_Ratio) != 0;
+  const bool micro = has_microabsorption(g);
+  if (listing) {
+    write_full(Out, "(/,a,3f10.4)", " => Zero-point: ", row(g, Slot_Zero));
+    if (lambda_refined) write_full(Out, "(a,3f10.6)", " => Refined wavelength: ", row(g, Slot_Lambda));
+    if (ratio_refined) write_full(Out, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, Slot_Ratio));
+  }
+  if (micro) {
+    // The corrections are reported in every cycle, listed or not: they change the job's multipliers.
+    if (P0_Returned)
+      vx::rt::write(Out, "(/,a,/,a)", " ----> Warning! Microabsorption parameter P0 >1 !",
+                    "       Program is fixing P0 to previous value (s.d. unreliable)");
+    if (Negative_Returned)
+      vx::rt::write(Out, "(/,a,/,a)", " ----> Warning! Some microabsorption parameter is negative!",
+                    "    Program is fixing such parameters to previous values (s.d. unreliables)");
+    if (listing) {
+      const Row a = row(g, Slot_P0), b = row(g, Slot_Cp), c = row(g, Slot_Tau);
+      vx::rt::write(Out, "(/,a,/,3(1x,3f12.5,/))", " => Microabsorption parameters ==> ", a.value, a.shift, a.sigma,
+                    b.value, b.shift, b.sigma, c.value, c.shift, c.sigma);
+    }
+  }
+  P0_Returned = false;
+  Negative_Returned = false;
+
+  if (summary) {
+    write_short(Sum, "(/,a,2f10.4)", " => Zero-point: ", row(g, Slot_Zero));
+    if (lambda_refined) write_short(Sum, "(a,2f10.6)", " => Refined wavelength: ", row(g, Slot_Lambda));
+    if (ratio_refined) write_short(Sum, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, Slot_Ratio));
+    if (micro) {
+      const Row a = row(g, Slot_P0), b = row(g, Slot_Cp), c = row(g, Slot_Tau);
+      vx::rt::write(Sum, "(/,a,/,3(29x,2f12.5,/))", " => Microabsorption parameters ==> ", a.value, a.sigma, b.value,
+                    b.sigma, c.value, c.sigma);
+    }
+    if (RD::Run.Rpa > 0) {
+      write_short(Rpa_Unit, "(a,2f10.5)", "ZERO ", row(g, Slot_Zero));
+      if (lambda_refined) write_short(Rpa_Unit, "(a,2f10.5)", "LAMB ", row(g, Slot_Lambda));
+      if (micro) {
+        const Row a = row(g, Slot_P0), b = row(g, Slot_Cp), c = row(g, Slot_Tau);
+        vx::rt::write(Rpa_Unit, "(a,6f10.5)", "MICR ", a.value, a.sigma, b.value, b.sigma, c.value, c.sigma);
+      }
+    }
+  }
+
+  // The background parameters of the pattern are listed here, by the kind of background it uses.
+
+  write_conversion_constants(g, p, listing, summary);
+}
+
+}  // namespace
+
+void Copy_Wavelengths(int p) {
+  if (p < 1 || p > D::NPATT) return;
+  RD::Pattern_Record& g = RD::Pattern(p);
+  if (g.Glb_Num(Slot_Lambda) != 0 && g.Glb(Slot_Lambda) > 0.0f) {
+    g.Lambda1 = g.Glb(Slot_Lambda);
+    g.Lambda2 = g.Glb(Slot_Lambda);
+  }
+  if (g.Glb_Num(Slot_Ratio) != 0 && g.Glb(Slot_Ratio) > 0.0f) g.Weights(2) = g.Glb(Slot_Ratio);
+}
+
+void Check_Microabsorption(int p) {
+  P0_Returned = false;
+  Negative_Returned = false;
+  if (p < 1 || p > D::NPATT) return;
+  RD::Pattern_Record& g = RD::Pattern(p);
+  if (!has_microabsorption(g)) return;
+  if (g.Glb(Slot_P0) > 1.0f) {
+    g.Glb(Slot_P0) -= Global_Shift(Slot_P0);
+    g.Glb_Code(Slot_P0) *= 0.5f;
+    FE::Write_Line(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
+    P0_Returned = true;
+  }
+  // One parameter per cycle: the others are corrected in a later cycle if they are still negative.
+  int slot = 0;
+  if (g.Glb(Slot_P0) < 0.0f) {
+    slot = Slot_P0;
+  } else if (g.Glb(Slot_Cp) < 0.0f) {
+    slot = Slot_Cp;
+  } else if (g.Glb(Slot_Tau) < 0.0f) {
+    slot = Slot_Tau;
+  }
+  if (slot != 0) {
+    // A P0 already returned above holds its value from before the shift: taking the shift off twice would give
+    // a value it never had.
+    if (!(slot == Slot_P0 && P0_Returned)) g.Glb(slot) -= Global_Shift(slot);
+    g.Glb_Code(slot) *= 0.5f;
+    FE::Write_Line(" Warning! Some microabsorption parameter < 0");
+    FE::Write_Line(" Program is fixing such parameters to previous values! ");
+    Negative_Returned = true;
+  }
+}
+
+void Update_Pattern_Globals(int p) {
+  P0_Returned = false;
+  Negative_Returned = false;
+  if (p < 1 || p > D::NPATT) return;
+  RD::Pattern_Record& g = RD::Pattern(p);
+  for (int s = 1; s <= D::NGL; ++s) {
+    if (g.Glb_Num(s) != 0) {
+      PU::Apply_Common_Rule(g.Glb(s), g.Glb_Num(s), g.Glb_Code(s), RD::Run.R_gl, Global_Shift(s), Global_Sigma(s));
+    } else {
+      Global_Shift(s) = 0.0f;
+      Global_Sigma(s) = 0.0f;
+    }
+  }
+  if (g.Uni == 10) return;
+  Copy_Wavelengths(p);
+  Check_Microabsorption(p);
+  // The profile calculation works with the resolution file's constants plus their refined shifts.
+  if (g.Uni == 1 || g.Uni == 2) {
+    g.Dtt1 = g.Resolution_Values(Res_Dtt1) + g.Glb(2);
+    g.Dtt2 = g.Resolution_Values(Res_Dtt2) + g.Glb(3);
+  }
+  if (g.Uni == 1 && g.Npr == 10) {
+    g.Dtt1t = g.Resolution_Values(Res_Dtt1t) + g.Glb(5);
+    g.Dtt2t = g.Resolution_Values(Res_Dtt2t) + g.Glb(6);
+  }
+}
+
+void Write_Pattern_Globals(int p, bool listing, bool summary, int cycle) {
+  if (p < 1 || p > D::NPATT) return;
+  const RD::Pattern_Record& g = RD::Pattern(p);
+  if (listing) vx::rt::write(Out, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
+  if (summary) vx::rt::write(Sum, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
+  if (g.Uni == 10) {
+    // The Laue coefficients (incident spectrum, absorption, detector efficiency) are listed here.
+  } else {
+    write_powder_globals(g, p, listing, summary);
+  }
+  Vardex_Reliability_Factors::Write_Reliability_Factors(p, listing, summary, cycle, PU::Fit_Method_Text);
+}
+
+}  // namespace Vardex_Pattern_Globals

@@ -1,0 +1,23 @@
+#include "update/Vardex_Restraint_Reports.hpp"
+
+#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+
+namespace Vardex_Restraint_Reports {
+
+namespace {
+constexpr int Out = 7;
+constexpr int Sum = 8;
+constexpr const char* Chi2_Text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+}  // namespace
+
+void Write_Chi2_Lines(bool listing, bool summary) {
+  const float chi2 = Vardex_Refinement_Cycles::Chi2_Current;
+  if (listing) vx::rt::write(Out, "(/,a,g10.3)", Chi2_Text, chi2);
+  if (summary) vx::rt::write(Sum, "(/,a,g10.3)", Chi2_Text, chi2);
+  Vardex_Front_End::Write_Message(Chi2_Text, 0, chi2, 2);
+}
+
+}  // namespace Vardex_Restraint_Reports

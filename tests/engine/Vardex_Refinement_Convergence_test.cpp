@@ -1,0 +1,153 @@
+// Whole refinements of the NaCl jobs: convergence to the values the synthetic patterns were made with, the
+// noise-free and the Poisson-noise pattern, and the run given up on a parameter that nothing observes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "engine_test_support.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace RC = Vardex_Refinement_Cycles;
+namespace PS = Vardex_Pattern_Statistics;
+using engine_test::Cycle_Run;
+using engine_test::has_line;
+using engine_test::run_cycles;
+
+// The values tools/engine_fixtures/make_nacl_pattern.py made the patterns with (tests/data/engine/nacl_n_calc.pcr).
+struct True_Value {
+  const char* name;
+  double value;
+  double tolerance;  // absolute
+  int parameter;     // refined parameter number of the control files
+  std::function<float()> refined;
+};
+
+std::vector<True_Value> true_values(double scale_rel) {
+  return {
+      {"Zero", 0.02, 2e-4, 1, [] { return RD::Pattern(1).Glb(1); }},
+      {"b0", 100.0, 100.0 * scale_rel, 2, [] { return RD::Pattern(1).Glb(14); }},
+      {"b1", -10.0, 10.0 * scale_rel, 3, [] { return RD::Pattern(1).Glb(15); }},
+      {"B(Na)", 1.6, 1e-3, 4, [] { return RD::Atoms(1).Val(4); }},
+      {"B(Cl)", 1.1, 1e-3, 5, [] { return RD::Atoms(2).Val(4); }},
+      {"Scale", 2.5, 2.5 * scale_rel, 6, [] { return RD::Phase_Pattern(1, 1).Val(1); }},
+      {"U", 0.10, 0.10 * scale_rel, 7, [] { return RD::Phase_Pattern(1, 1).Val(3); }},
+      {"V", -0.15, 0.15 * scale_rel, 8, [] { return RD::Phase_Pattern(1, 1).Val(4); }},
+      {"W", 0.10, 0.10 * scale_rel, 9, [] { return RD::Phase_Pattern(1, 1).Val(5); }},
+      {"Y", 0.03, 0.03 * scale_rel, 10, [] { return RD::Phase_Pattern(1, 1).Val(16); }},
+      {"a", 5.6402, 2e-5, 11, [] { return RD::Phase(1).Cell.Lengths(1); }},
+  };
+}
+
+// The cycle at which the screen reports convergence, 0 when it does not.
+int convergence_cycle(const std::vector<std::string>& lines) {
+  const std::string tag = "Convergence reached at this CYCLE !!!!: CYCLE No.";
+  for (const std::string& l : lines) {
+    const size_t at = l.find(tag);
+    if (at != std::string::npos) return std::stoi(l.substr(at + tag.size()));
+  }
+  return 0;
+}
+
+class Convergence : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = std::make_unique<engine_test::Scratch_Folder>("refinement_convergence"); }
+  void TearDown() override { folder.reset(); }
+  std::unique_ptr<engine_test::Scratch_Folder> folder;
+};
+
+// From the true cell and every other value at its start, the noise-free pattern gives back the true values.
+TEST_F(Convergence, NaClFromTheTrueCellReachesTheTrueValues) {
+  engine_test::set_up_job("nacl_n0.pcr", "nacl_n0");
+  ASSERT_EQ(RD::Run.N_Refined, 11);
+  const Cycle_Run r = run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+  EXPECT_EQ(r.interrupted, 0);
+  const int c = convergence_cycle(r.lines);
+  EXPECT_GE(c, 1);
+  EXPECT_LE(c, 10);
+  EXPECT_EQ(r.lines.back(), " => Normal end, final calculations and writing...");
+  // The background coefficients are held by the agreement factor; the others have their own tolerances.
+  for (const True_Value& t : true_values(1e-4))
+    if (t.name[0] != 'b') {
+      EXPECT_NEAR(static_cast<double>(t.refined()), t.value, t.tolerance) << t.name;
+    }
+  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
+}
+
+// From the cell at 5.635 the Lorentz-polarisation factor of the start cell stays with the run, so the cell and
+// the displacement parameters come close but not all the way.
+TEST_F(Convergence, NaClFromTheStartCellComesClose) {
+  engine_test::set_up_job("nacl_n.pcr", "nacl_n");
+  const Cycle_Run r = run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+  EXPECT_GE(convergence_cycle(r.lines), 1);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-4);
+  EXPECT_NEAR(static_cast<double>(RD::Atoms(1).Val(4)), 1.6, 0.02);
+  EXPECT_NEAR(static_cast<double>(RD::Atoms(2).Val(4)), 1.1, 0.02);
+}
+
+// Counting noise: a chi-square near 1 and every true value within three standard deviations.
+TEST_F(Convergence, NaClWithPoissonNoiseIsStatisticallySound) {
+  // Weights from the calculated counts (Iwg 1): the observed counts as weights would pull every value towards
+  // the low counts by about one count a point.
+  std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n0.pcr");
+  const std::string flags = "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n";
+  const size_t at = text.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at + 24, 4, "   1");
+  engine_test::set_up_job_text(text, "nacl_n0", "nacl_n_noisy.dat");
+  ASSERT_EQ(RD::Pattern(1).Iwg, 1);
+  const Cycle_Run r = run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+  EXPECT_GE(convergence_cycle(r.lines), 1);
+  // The pattern's chi-square over all its points; the global one of the cycles counts the points with
+  // reflections only.
+  const double chi2 = static_cast<double>(PS::Pattern_Statistics(1).Chi2);
+  EXPECT_GT(chi2, 0.9);
+  EXPECT_LT(chi2, 1.1);
+  for (const True_Value& t : true_values(1e-4)) {
+    const double sigma = static_cast<double>(D::SVALX(t.parameter));
+    EXPECT_GT(sigma, 0.0) << t.name;
+    EXPECT_LE(std::fabs(static_cast<double>(t.refined()) - t.value), 3.0 * sigma)
+        << t.name << ": " << t.refined() << " against " << t.value << " (sigma " << sigma << ")";
+  }
+}
+
+// A refined parameter that no observation touches (the set-up drops the codes of unused slots, so one more
+// parameter is counted than any slot carries): the matrix is singular there; the run reports the parameter by
+// number and name and is given up.
+TEST_F(Convergence, UnobservedParameterGivesTheRunUp) {
+  engine_test::set_up_job("nacl_n0.pcr", "unobserved");
+  ASSERT_EQ(RD::Run.N_Refined, 11);
+  RD::Run.N_Refined = 12;
+  D::NAMPAR(12) = "Nothing_pat1";
+  const std::string name = D::NAMPAR(12).trimmed();
+  const Cycle_Run r = run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1);
+  EXPECT_EQ(r.interrupted, 1);
+  EXPECT_EQ(RC::Cycle_Counter, 1);
+  EXPECT_TRUE(has_line(r.lines, "  ==> Singular matrix!!, problem with " + name + " no.:      12")) << name;
+  EXPECT_EQ(r.lines.back(), " =>  Singular Matrix!!");
+  EXPECT_FALSE(has_line(r.lines, " => Normal end, final calculations and writing..."));
+  const std::vector<std::string> out = engine_test::file_lines("unobserved.out");
+  EXPECT_TRUE(has_line(out, " ==> Singular matrix!!, problem with parameter no.:   12 ->" + name)) << name;
+}
+
+}  // namespace

@@ -1,0 +1,76 @@
+// Helpers of the tests that read, set up and run the cycles of a job in the test's own process.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "engine_test_support.hpp"
+#include "reader_test_support.hpp"
+#include "rt/stop.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "setup/Vardex_Setup.hpp"
+
+namespace engine_test {
+
+inline const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
+
+inline std::string read_text(const std::string& path) {
+  std::string s;
+  for (const std::string& l : file_lines(path)) s += l + "\n";
+  return s;
+}
+
+// Reads and sets up the job of the given control file, copied under the job's own name with the data file
+// (also under the name nacl_n.dat, which the NaCl control files read).
+inline void set_up_job_text(const std::string& control, const std::string& code,
+                            const std::string& data = "nacl_n.dat") {
+  write_file(code + ".pcr", control);
+  write_file(code + ".dat", read_text(Data_Dir + data));
+  write_file("nacl_n.dat", read_text(Data_Dir + data));
+  ASSERT_EQ(read_job_control_file(code, "reader.txt"), 0);
+  vx::rt::OpenOptions out;
+  out.status = "replace";
+  out.action = "write";
+  vx::rt::open(7, code + ".out", out);
+  vx::rt::open(8, code + ".sum", out);
+  Screen_Capture screen("setup.txt");
+  Vardex_Setup::Treat_Control_Content();
+}
+
+inline void set_up_job(const std::string& pcr, const std::string& code, const std::string& data = "nacl_n.dat") {
+  set_up_job_text(read_text(Data_Dir + pcr), code, data);
+}
+
+inline void close_job() {
+  vx::rt::close(7);
+  vx::rt::close(8);
+}
+
+// Screen lines of a call of the cycles, its exit status (-1 when it returned) and its interrupted flag.
+struct Cycle_Run {
+  std::vector<std::string> lines;
+  int status = -1;
+  int interrupted = 0;
+};
+inline Cycle_Run run_cycles() {
+  Screen_Capture screen("cycles.txt");
+  Cycle_Run r;
+  try {
+    Vardex_Refinement_Cycles::Refine_Cycles(r.interrupted, Vardex_Run_Data::Run.N_Refined);
+  } catch (const vx::rt::Stop_Request& s) {
+    r.status = s.code();
+  }
+  r.lines = screen.lines();
+  return r;
+}
+
+inline bool has_line(const std::vector<std::string>& lines, const std::string& l) {
+  return std::find(lines.begin(), lines.end(), l) != lines.end();
+}
+
+}  // namespace engine_test
