@@ -1,0 +1,488 @@
+// Speed of one refinement cycle of the engine on a PbSO4-sized job (bench/data/pbso4_bench*.pcr: 6001 points,
+// two wavelengths, five atoms in P n m a, TCH profile with asymmetry, 33 refined parameters), stage by stage:
+// reflections and structure factors, profile values of a calculation with and without asymmetry, the point pass
+// of a refinement (derivatives and normal matrix), the accumulation of the normal matrix alone, the solution,
+// and the whole cycle. A reference loop of points x P(P+1)/2 fused multiply-adds gives the practical vector peak
+// the accumulation is compared with. Each job is read and set up once, in a scratch folder of its own.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cycle/Vardex_Cycle_Background.hpp"
+#include "cycle/Vardex_Normal_Equations.hpp"
+#include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Engine.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "rt/array.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "setup/Vardex_Setup.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace PC = Vardex_Profile_Calculation;
+namespace VO = Vardex_Reflection_Order;
+namespace PS = Vardex_Pattern_Statistics;
+namespace NE = Vardex_Normal_Equations;
+namespace RC = Vardex_Refinement_Cycles;
+using Clock = std::chrono::steady_clock;
+
+constexpr int Screen_File_Unit = 77;
+const char* const Refine_Job = "pbso4_bench";
+const char* const Calc_Job = "pbso4_bench_calc";
+
+double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
+
+// The scratch folder of the run, made on first use; the engine's screen lines go to a file in it.
+void enter_scratch_folder() {
+  static bool done = false;
+  if (done) return;
+  const fs::path dir = fs::temp_directory_path() / ("vx_engine_cycle_bench_" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  for (const char* f : {"pbso4_bench.pcr", "pbso4_bench_calc.pcr", "pbso4_bench.dat"})
+    fs::copy_file(fs::path(VX_BENCH_DATA_DIR) / f, dir / f);
+  vx::rt::set_current_folder(dir.string());
+  vx::rt::OpenOptions w;
+  w.status = "replace";
+  w.action = "write";
+  vx::rt::open(Screen_File_Unit, "screen.txt", w);
+  FE::Screen_Unit = Screen_File_Unit;
+  static const std::string folder = dir.string();
+  std::atexit([] {
+    vx::rt::close(Screen_File_Unit);
+    vx::rt::close(7);
+    vx::rt::close(8);
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  });
+  done = true;
+}
+
+int entries() { return RD::Phase_Pattern(1, 1).N_Refl; }
+int points() { return RD::Pattern(1).NPTS; }
+
+// Every reflection of the pattern prepared for the points (their slots of the overlap ring do not wrap here).
+void all_reflections() {
+  int hg = 0, hl = 0;
+  for (int k = 1; k <= entries(); ++k) PC::Reflections_Cw(k, 1, hg, hl);
+}
+
+// Reads and sets up the job (unless it is the one in place), with the flags the cycle sets before its pass,
+// the reflection order, the background and every reflection prepared. Returns false when the engine stopped.
+std::string loaded_job;
+bool load_job(const std::string& code, benchmark::State& state) {
+  if (loaded_job == code) return true;
+  enter_scratch_folder();
+  loaded_job.clear();
+  vx::rt::close(7);
+  vx::rt::close(8);
+  FE::Job_Code = code;
+  for (auto& n : FE::Data_File_Name) n = "";
+  for (auto& e : FE::Data_File_Ext) e = "";
+  FE::Data_File_Name(1) = "pbso4_bench";
+  FE::Data_File_Ext(1) = ".dat";
+  Vardex_Engine::Sequential_Flag = 0;
+  vx::rt::OpenOptions r;
+  r.status = "old";
+  r.action = "read";
+  vx::rt::OpenOptions w;
+  w.status = "replace";
+  w.action = "write";
+  try {
+    vx::rt::open(Vardex_Control_Reader::PCR_Unit, code + ".pcr", r);
+    Vardex_Control_Reader::Read_Control_File();
+    vx::rt::close(Vardex_Control_Reader::PCR_Unit);
+    if (ORVL_Text_Tools::Input_Error_Code != 0) {
+      state.SkipWithError("the control file was refused (see screen.txt of the scratch folder)");
+      return false;
+    }
+    vx::rt::open(7, code + ".out", w);
+    vx::rt::open(8, code + ".sum", w);
+    Vardex_Setup::Treat_Control_Content();
+    // The flags of a polynomial background with the displacement term in cos theta (Job 0 and 2, Ilo 0).
+    PC::Bkg_Interpolated(1) = RD::L_False;
+    PC::Bkg_Refined(1) = RD::L_True;
+    PC::Bkg_From_Pattern(1) = RD::L_False;
+    PC::Disp_Form_Flag(1) = RD::L_False;
+    PC::Install_Background_Hook();
+    VO::Order_Reflections_Per_Point(1, points());
+    Vardex_Cycle_Background::Evaluate_Background(1);
+    all_reflections();
+  } catch (const vx::rt::Stop_Request& s) {
+    state.SkipWithError("the engine stopped the run while setting the job up (see screen.txt)");
+    return false;
+  }
+  if (entries() > D::MaxOVERL) {
+    state.SkipWithError("more reflections than overlap slots: the prepared reflections would not all be kept");
+    return false;
+  }
+  loaded_job = code;
+  return true;
+}
+
+// The point pass of the cycle's point loop on reflections prepared beforehand: the same calls per point.
+void point_pass() {
+  const int npts = points();
+  PS::Pattern_Statistics_Record& st = PS::Pattern_Statistics(1);
+  st.Points_Computed = 0;
+  st.Points_With_Reflections = 0;
+  PC::Bkg_Interval(1) = 0;
+  PC::Bkg_Last_Point(1) = 0;
+  for (int i = 1; i <= npts; ++i) D::YC(i, 1) = 0.0f;
+  for (int i = 1; i <= npts; ++i) {
+    const VO::KR_Code code = D::KR(i, 1);
+    if (code == D::MaxREFLX) continue;
+    const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
+    ++st.Points_Computed;
+    PC::First_Refl_Of_Point(1) = first;
+    PC::Last_Refl_Of_Point(1) = last;
+    if (first != 0 && last != 0) ++st.Points_With_Reflections;
+    PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
+  }
+}
+
+int refined() { return std::min({RD::Run.N_Refined, D::VX.ubound(), D::RJAC.ubound(1), D::RJAC.ubound(2)}); }
+
+void clear_normal_equations(int n) {
+  for (int j = 1; j <= n; ++j) {
+    D::VX(j) = 0.0f;
+    for (int i = 1; i <= n; ++i) D::RJAC(i, j) = 0.0f;
+  }
+}
+
+// Global Chi2 of one pattern as the cycle forms it for the solution.
+float cycle_chi2(int n) {
+  PS::Compute_Pattern_Statistics(1, 1, 0);
+  const int dof = PS::Pattern_Statistics(1).Points_With_Reflections - n;
+  return RD::Run.W_PAT(1) * PS::Pattern_Chi2_Sum(1) / static_cast<float>(std::max(1, dof));
+}
+
+// Fastest time per call of body over several batches of about 20 ms (at least one call each).
+template <typename Body>
+double fastest(Body&& body, int rounds = 7) {
+  auto t0 = Clock::now();
+  body();
+  const double once = seconds_since(t0);
+  const long calls = once > 0.02 ? 1 : static_cast<long>(0.02 / std::max(once, 1e-9)) + 1;
+  double best = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    t0 = Clock::now();
+    for (long c = 0; c < calls; ++c) body();
+    best = std::min(best, seconds_since(t0) / static_cast<double>(calls));
+  }
+  return best;
+}
+
+// ---- (a) reflections and structure factors ----
+
+void BM_Reflections(benchmark::State& state) {
+  const bool refine = state.range(0) != 0;
+  if (!load_job(refine ? Refine_Job : Calc_Job, state)) return;
+  for (auto _ : state) all_reflections();
+  const double per = fastest(all_reflections);
+  state.counters["entries"] = entries();
+  state.counters["stage_ms"] = per * 1e3;
+  state.counters["per_entry_us"] = per * 1e6 / entries();
+}
+BENCHMARK(BM_Reflections)->ArgName("refine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The reflections reaching each point, ordered once per cycle (only in the first one unless Ias is 1).
+void BM_Reflection_Order(benchmark::State& state) {
+  if (!load_job(Refine_Job, state)) return;
+  auto order = [] { VO::Order_Reflections_Per_Point(1, points()); };
+  for (auto _ : state) order();
+  state.counters["stage_ms"] = fastest(order) * 1e3;
+}
+BENCHMARK(BM_Reflection_Order)->Unit(benchmark::kMillisecond);
+
+// ---- (b), (c) profile values of a calculation: 0 symmetric, 1 the job's asymmetry (below 40 degrees),
+// 2 every reflection asymmetric with axial divergence (S_L 0.03, D_L 0.02) ----
+
+void BM_Profile_Values(benchmark::State& state) {
+  if (!load_job(Calc_Job, state)) return;
+  RD::Pattern_Record& pat = RD::Pattern(1);
+  auto& val = RD::Phase_Pattern(1, 1).Val;
+  const float asylim = pat.AsyLim, sl = val(41), dl = val(42);
+  const int mode = static_cast<int>(state.range(0));
+  if (mode == 0) pat.AsyLim = 0.0f;
+  if (mode == 2) {
+    pat.AsyLim = 180.0f;
+    val(41) = 0.03f;
+    val(42) = 0.02f;
+  }
+  all_reflections();
+  for (auto _ : state) point_pass();
+  const double per = fastest(point_pass);
+  state.counters["points"] = PS::Pattern_Statistics(1).Points_Computed;
+  state.counters["stage_ms"] = per * 1e3;
+  pat.AsyLim = asylim;
+  val(41) = sl;
+  val(42) = dl;
+  all_reflections();
+}
+BENCHMARK(BM_Profile_Values)->ArgName("asym")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// ---- (d) + (e) the point pass of the refinement job, against the same pass as a calculation (Job 2) ----
+
+void BM_Points_With_Derivatives(benchmark::State& state) {
+  if (!load_job(Refine_Job, state)) return;
+  const int n = refined();
+  auto pass = [n] {
+    clear_normal_equations(n);
+    point_pass();
+  };
+  for (auto _ : state) pass();
+  const double with = fastest(pass);
+  RD::Pattern(1).Job = 2;
+  const double calc = fastest(point_pass);
+  RD::Pattern(1).Job = 0;
+  // The pass timed here must be the cycle's own point loop, bit for bit: calculated pattern and normal equations.
+  pass();
+  const vx::rt::Mat<float> yc = D::YC, a = D::RJAC;
+  const vx::rt::Vec<float> b = D::VX;
+  clear_normal_equations(n);
+  int hg = 0, hl = 0;
+  RC::Point_Loop(1, true, hg, hl);
+  bool same = true;
+  for (int i = 1; i <= points(); ++i) same = same && yc(i, 1) == D::YC(i, 1);
+  for (int j = 1; j <= n; ++j) {
+    same = same && b(j) == D::VX(j);
+    for (int i = 1; i <= n; ++i) same = same && a(i, j) == D::RJAC(i, j);
+  }
+  state.counters["same_as_point_loop"] = same ? 1 : 0;
+  state.counters["refined"] = n;
+  state.counters["stage_ms"] = with * 1e3;
+  state.counters["calc_only_ms"] = calc * 1e3;
+  state.counters["derivs_and_matrix_ms"] = (with - calc) * 1e3;
+}
+BENCHMARK(BM_Points_With_Derivatives)->Unit(benchmark::kMillisecond);
+
+// ---- (e) the accumulation alone: the point routine's update, on the derivative rows, weights and residuals of
+// every point of one pass of the refinement job ----
+
+struct Point_Row {
+  float w = 0.0f, r = 0.0f;
+  std::vector<float> d;  // 1-based: d[0] unused
+};
+
+std::vector<Point_Row> captured_rows(int n) {
+  std::vector<Point_Row> rows;
+  const int npts = points();
+  clear_normal_equations(n);
+  PC::Bkg_Interval(1) = 0;
+  PC::Bkg_Last_Point(1) = 0;
+  for (int i = 1; i <= npts; ++i) {
+    const VO::KR_Code code = D::KR(i, 1);
+    if (code == D::MaxREFLX) continue;
+    PC::First_Refl_Of_Point(1) = VO::First_Refl(code, D::MaxREFLX);
+    PC::Last_Refl_Of_Point(1) = VO::Last_Refl(code, D::MaxREFLX);
+    PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
+    Point_Row row;
+    row.d.assign(static_cast<size_t>(n) + 1, 0.0f);
+    for (int j = 1; j <= n; ++j) row.d[static_cast<size_t>(j)] = D::DERIV(j);
+    // Weights as the counting-statistics scheme of the job gives them; only their size matters for the time.
+    const float var = D::VAR(i, 1) > 0.0f ? D::VAR(i, 1) : 1.0f;
+    row.w = 1.0f / var;
+    row.r = D::Y(i, 1) - D::YC(i, 1) - PC::Background_Value(i, 1);
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+// The point routine's accumulation as written there: the upper triangle walked along its rows, zero entries of
+// the row skipped.
+void accumulate(const std::vector<Point_Row>& rows, vx::rt::Mat<float>& a, vx::rt::Vec<float>& b, int n) {
+  for (const Point_Row& p : rows) {
+    for (int j = 1; j <= n; ++j) {
+      const float dj = p.d[static_cast<size_t>(j)];
+      if (dj == 0.0f) continue;
+      const float wd = p.w * dj;
+      b(j) += p.r * wd;
+      for (int l = j; l <= n; ++l) a(j, l) += wd * p.d[static_cast<size_t>(l)];
+    }
+  }
+}
+
+// The reference: points x P(P+1)/2 fused multiply-adds, the packed upper triangle updated column by column
+// (contiguous, vectorisable), in the widest vector unit the processor has; and the unit's peak itself, from
+// independent chains of fused multiply-adds held in registers.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VX_WIDE __attribute__((target("avx2,fma")))
+#else
+#define VX_WIDE
+#endif
+template <int Dummy>
+inline void reference_fma_body(const float* __restrict d, const float* __restrict w, int points, int n,
+                               float* __restrict tri) {
+  for (int p = 0; p < points; ++p) {
+    const float* __restrict row = d + static_cast<size_t>(p) * static_cast<size_t>(n);
+    float* __restrict col = tri;
+    for (int l = 0; l < n; ++l) {
+      const float s = w[p] * row[l];
+      for (int j = 0; j <= l; ++j) col[j] = std::fma(s, row[j], col[j]);
+      col += l + 1;
+    }
+  }
+}
+VX_WIDE void reference_fma_wide(const float* d, const float* w, int points, int n, float* tri) {
+  reference_fma_body<1>(d, w, points, n, tri);
+}
+void reference_fma_plain(const float* d, const float* w, int points, int n, float* tri) {
+  reference_fma_body<0>(d, w, points, n, tri);
+}
+// 12 chains of 8 lanes, each step one fused multiply-add per lane: 96 per step.
+constexpr int Peak_Lanes = 96;
+VX_WIDE void peak_fma_wide(float* acc, float x, float y, long steps) {
+  float a[Peak_Lanes];
+  for (int i = 0; i < Peak_Lanes; ++i) a[i] = acc[i];
+  for (long s = 0; s < steps; ++s)
+    for (int i = 0; i < Peak_Lanes; ++i) a[i] = std::fma(a[i], x, y);
+  for (int i = 0; i < Peak_Lanes; ++i) acc[i] = a[i];
+}
+
+void BM_Normal_Matrix_Accumulation(benchmark::State& state) {
+  if (!load_job(Refine_Job, state)) return;
+  const int n = refined();
+  const std::vector<Point_Row> rows = captured_rows(n);
+  vx::rt::Mat<float> a(n, n, 0.0f);
+  vx::rt::Vec<float> b(n, 0.0f);
+  auto ours = [&] { accumulate(rows, a, b, n); };
+  for (auto _ : state) {
+    ours();
+    benchmark::DoNotOptimize(a(1, 1));
+  }
+  const double t_ours = fastest(ours);
+
+  const int np = static_cast<int>(rows.size());
+  std::vector<float> dense(static_cast<size_t>(np) * static_cast<size_t>(n)), w(static_cast<size_t>(np));
+  long nonzero = 0;
+  for (int p = 0; p < np; ++p) {
+    w[static_cast<size_t>(p)] = rows[static_cast<size_t>(p)].w;
+    for (int j = 0; j < n; ++j) {
+      const float v = rows[static_cast<size_t>(p)].d[static_cast<size_t>(j) + 1];
+      dense[static_cast<size_t>(p) * static_cast<size_t>(n) + static_cast<size_t>(j)] = v;
+      nonzero += v != 0.0f ? 1 : 0;
+    }
+  }
+  std::vector<float> tri(static_cast<size_t>(n) * static_cast<size_t>(n + 1) / 2, 0.0f);
+#if defined(__x86_64__) && defined(__GNUC__)
+  const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+#else
+  const bool wide = false;
+#endif
+  auto reference = [&] {
+    (wide ? reference_fma_wide : reference_fma_plain)(dense.data(), w.data(), np, n, tri.data());
+    benchmark::DoNotOptimize(tri.data());
+  };
+  const double t_ref = fastest(reference);
+  const double fmas = static_cast<double>(np) * n * (n + 1) / 2.0;
+  double peak_gflops = 0.0;
+  if (wide) {
+    std::vector<float> acc(Peak_Lanes, 1.0f);
+    const long steps = 1000000;
+    const double t = fastest([&] {
+      peak_fma_wide(acc.data(), 0.999999f, 1.0e-7f, steps);
+      benchmark::DoNotOptimize(acc.data());
+    }, 3);
+    peak_gflops = 2.0 * Peak_Lanes * static_cast<double>(steps) / t * 1e-9;
+    state.counters["peak_gflops"] = peak_gflops;
+    state.counters["ratio_to_peak"] = t_ours / (2.0 * fmas / (peak_gflops * 1e9));
+  }
+  state.counters["points"] = np;
+  state.counters["refined"] = n;
+  state.counters["nonzero_share"] = static_cast<double>(nonzero) / (static_cast<double>(np) * n);
+  state.counters["stage_ms"] = t_ours * 1e3;
+  state.counters["reference_ms"] = t_ref * 1e3;
+  state.counters["reference_gflops"] = 2.0 * fmas / t_ref * 1e-9;
+  state.counters["ratio_to_reference"] = t_ours / t_ref;
+  state.counters["avx2_fma"] = wide ? 1 : 0;
+}
+BENCHMARK(BM_Normal_Matrix_Accumulation)->Unit(benchmark::kMillisecond);
+
+// ---- (f) the solution of the normal equations of one pass ----
+
+void BM_Solve_Cycle(benchmark::State& state) {
+  if (!load_job(Refine_Job, state)) return;
+  const int n = refined();
+  clear_normal_equations(n);
+  point_pass();
+  const float chi2 = cycle_chi2(n);
+  const vx::rt::Mat<float> a = D::RJAC;
+  const vx::rt::Vec<float> b = D::VX;
+  double best = 1e30;
+  for (auto _ : state) {
+    D::RJAC = a;
+    D::VX = b;
+    const auto t0 = Clock::now();
+    const bool ok = NE::Solve_Cycle(n, chi2);
+    const double t = seconds_since(t0);
+    state.SetIterationTime(t);
+    best = std::min(best, t);
+    if (!ok) {
+      state.SkipWithError("singular normal matrix");
+      break;
+    }
+  }
+  D::RJAC = a;
+  D::VX = b;
+  state.counters["refined"] = n;
+  state.counters["stage_ms"] = best * 1e3;
+}
+BENCHMARK(BM_Solve_Cycle)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// ---- (g) a whole cycle: reflection order, background, point loop, statistics and solution ----
+
+void BM_Whole_Cycle(benchmark::State& state) {
+  if (!load_job(Refine_Job, state)) return;
+  const int n = refined();
+  auto cycle = [n] {
+    clear_normal_equations(n);
+    VO::Order_Reflections_Per_Point(1, points());
+    PS::Pattern_Statistics(1).Points_Computed = 0;
+    PS::Pattern_Statistics(1).Points_With_Reflections = 0;
+    Vardex_Cycle_Background::Evaluate_Background(1);
+    int hg = 0, hl = 0;
+    RC::Point_Loop(1, true, hg, hl);
+    const float chi2 = cycle_chi2(n);
+    if (!NE::Solve_Cycle(n, chi2)) return false;
+    return true;
+  };
+  bool ok = true;
+  try {
+    for (auto _ : state)
+      if (!(ok = cycle())) break;
+  } catch (const vx::rt::Stop_Request&) {
+    ok = false;
+  }
+  if (!ok) {
+    state.SkipWithError("the cycle stopped (see screen.txt of the scratch folder)");
+    return;
+  }
+  const double per = fastest(cycle, 5);
+  state.counters["stage_ms"] = per * 1e3;
+  state.counters["target_ms"] = 20.0;
+}
+BENCHMARK(BM_Whole_Cycle)->Unit(benchmark::kMillisecond);
+
+}  // namespace
