@@ -35,7 +35,10 @@ run: $(REL_DIR)/build.ninja
 	@rm -rf $(REL_DIR)/example && mkdir -p $(REL_DIR)/example && cp examples/* $(REL_DIR)/example/
 	@echo "== vardexc nacl_n (in $(REL_DIR)/example)"; \
 	cd $(REL_DIR)/example && ../engine/vardexc nacl_n </dev/null; \
-	status=$$?; echo "== vardexc ended with exit status $$status"
+	status=$$?; echo "== vardexc ended with exit status $$status"; \
+	echo "== files of the run (the control file nacl_n.pcr rewritten with the refined values):"; \
+	for f in nacl_n.pcr nacl_n.new nacl_n.out nacl_n.sum nacl_n.prf; do \
+	  if [ -f "$$f" ]; then echo "  $(CURDIR)/$(REL_DIR)/example/$$f"; fi; done
 
 bench: $(REL_DIR)/build.ninja
 	cmake --build $(REL_DIR) -j $(JOBS)

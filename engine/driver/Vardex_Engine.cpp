@@ -6,6 +6,7 @@
 #include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
+#include "final/Vardex_Final_Results.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup.hpp"
@@ -235,11 +236,15 @@ void Run_Job(int mode, std::optional<int> reader_option) {
     FE::Fatal_Stop(" Program interrupted", 1);
   }
   // Cry 2 and 3 (the searches) are stopped by the reader; every other mode runs the cycles.
+  Vardex_Final_Results::Check_Output_Flags();
   int interrupted = 0;
   Vardex_Refinement_Cycles::Refine_Cycles(interrupted, Vardex_Run_Data::Run.N_Refined);
-  if (interrupted == 0) FE::Stop_Not_Available("the end-of-run output");
-  // Given up: no end-of-run output, and the program's status tells the shell; the job still closes as usual.
-  FE::Run_Given_Up = true;
+  if (interrupted == 0) {
+    Vardex_Final_Results::Write_Final_Results(Vardex_Dimensions::NPHT);
+  } else {
+    // Given up: no end-of-run output, and the program's status tells the shell; the job closes as usual.
+    FE::Run_Given_Up = true;
+  }
   Close_Job();
 }
 

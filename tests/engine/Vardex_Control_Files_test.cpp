@@ -1,5 +1,5 @@
-// Whole control files through the console engine: the shipped NaCl and anglesite jobs read to the end
-// of the built road, and every broken file gives its own error lines.
+// Whole control files through the console engine: the shipped NaCl and anglesite jobs run to their end,
+// and every broken file gives its own error lines.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,14 +40,14 @@ std::vector<std::string> reader_lines(const Main_Result& r) {
   return tail;
 }
 
-const std::string Road_End = " => Not available in this build: the end-of-run output";
+const std::string Road_End = " => END";
 
 // The NaCl job's set-up reads its data file and generates its reflections on the way to the road's end.
 const std::vector<std::string> NaCl_Setup_Lines = {" => Reading intensity file of pattern  1  nacl_n.dat",
                                                    " => Generating reflections for pattern:       1",
                                                    " =>                       Phase number:       1"};
 
-// The screen lines after the reader begin with the given ones and end at the end of the built road.
+// The screen lines after the reader begin with the given ones and end with the end of the run.
 void expect_road_end(const std::vector<std::string>& lines, const std::vector<std::string>& first) {
   ASSERT_GT(lines.size(), first.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(first.size())), first);
@@ -67,6 +67,7 @@ void expect_code(float code, int num, float word, const std::string& what) {
 
 // The job read and set up once more in this process, as the main program had it before its cycles refined it.
 void read_and_set_up_again(const std::string& code) {
+  copy_fixture(code + ".pcr", code + ".pcr");  // the run has rewritten the job's own copy
   ASSERT_EQ(engine_test::read_job_control_file(code, "again_reader.txt"), 0);
   FE::Data_File_Name(1) = "nacl_n";
   vx::rt::OpenOptions out;
@@ -165,12 +166,12 @@ TEST(Control_Files, NaClMultiPatternLayoutReadsToTheEndOfTheBuiltRoad) {
   copy_fixture("nacl_n.dat", "nacl_n.dat");
   Vardex_Axial_Divergence::GL_Tables_Filled = 0;
   Main_Result r = run_main_program({"nacl_n"});
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 0);
   expect_road_end(reader_lines(r), NaCl_Setup_Lines);
-  EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_False);
   // The pseudo-Voigt of profile 7 with axial divergence needs the Gauss-Legendre rules.
   EXPECT_EQ(Vardex_Axial_Divergence::GL_Tables_Filled, -1);
   read_and_set_up_again("nacl_n");
+  EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_False);
   expect_nacl_run_data();
   // The listing and the summary hold the banner, the date and the code lines.
   for (const char* f : {"nacl_n.out", "nacl_n.sum"}) {
@@ -185,10 +186,10 @@ TEST(Control_Files, NaClSinglePatternTwinGivesTheSameJob) {
   copy_fixture("nacl_n_single.pcr", "nacl_n_single.pcr");
   copy_fixture("nacl_n.dat", "nacl_n.dat");
   Main_Result r = run_main_program({"nacl_n_single", "nacl_n.dat"});
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 0);
   expect_road_end(reader_lines(r), NaCl_Setup_Lines);
-  EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_True);
   read_and_set_up_again("nacl_n_single");
+  EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_True);
   expect_nacl_run_data();
 }
 
@@ -325,7 +326,7 @@ TEST(Control_Files, PhaseNameItemsAndAutomaticConstraints) {
   for (const std::string& l : lines) text += (l == "NaCl" ? "NaCl  DLIM 1 1.25" : l) + "\n";
   engine_test::write_file("nacl_n.pcr", text);
   Main_Result r = run_main_program({"nacl_n"});
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 0);
   std::vector<std::string> first = {" =>  Values of n_pat and dlim:   1   1.250"};
   first.insert(first.end(), NaCl_Setup_Lines.begin(), NaCl_Setup_Lines.end());
   expect_road_end(reader_lines(r), first);

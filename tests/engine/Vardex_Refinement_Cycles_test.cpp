@@ -189,10 +189,10 @@ TEST_F(Cycles, ProgramRunsTheCalculationTwinToTheEndOfTheCycles) {
   engine_test::write_file("nacl_n_calc.pcr", read_text(Data_Dir + "nacl_n_calc.pcr"));
   engine_test::write_file("nacl_n.dat", read_text(Data_Dir + "nacl_n.dat"));
   const engine_test::Main_Result r = engine_test::run_main_program({"nacl_n_calc", "nacl_n.dat"});
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 0);
   ASSERT_GE(r.console.size(), 2u);
-  EXPECT_EQ(r.console.back(), " => Not available in this build: the end-of-run output");
-  EXPECT_EQ(r.console[r.console.size() - 2], " => Normal end, final calculations and writing...");
+  EXPECT_EQ(r.console.back(), " => END");
+  EXPECT_TRUE(has_line(r.console, " => Normal end, final calculations and writing..."));
   // The marker text keeps its own leading blank after the message's one.
   EXPECT_TRUE(has_line(r.console, "  ===================>>> CYCLE:       1"));
   EXPECT_TRUE(has_line(r.console, " => Calculation for pattern:       1"));

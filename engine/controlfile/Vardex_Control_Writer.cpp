@@ -1,0 +1,169 @@
+// Control-file writer: the entry, the head of the file, the order of its blocks and the checked replacement of the file.
+#include "controlfile/Vardex_Control_Writer.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "codes/Vardex_Refinement_Codes.hpp"
+#include "controlfile/Vardex_Control_Writer_internal.hpp"
+#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+
+namespace Vardex_Control_Writer {
+
+using namespace detail;
+
+namespace {
+
+void write_head(Writer_State& w) {
+  RD::Run_Record& run = RD::Run;
+  if (run.NPATT == 1 && run.Title.view().substr(0, 4) != "COMM") run.Single_Pattern_Form = RD::L_False;
+  w.classic = run.NPATT == 1 && RD::is_true(run.Single_Pattern_Form);
+
+  w.out.put("(a)", trim(run.Title.view()));
+  const float chi2 = Vardex_Refinement_Cycles::Chi2_Current;
+  if (chi2 > 0.0f) w.out.put("(a,g14.4)", "! Current global Chi2 (Bragg contrib.) = ", chi2);
+  if (w.classic)
+    w.out.put("(a,a,a,a)", "! Files => DAT-file: ",
+              trim(FE::Data_File_Name(1).view()) + trim(FE::Data_File_Ext(1).view()), ",  PCR-file: ",
+              trim(FE::Job_Code.view()));
+
+  // The run holds |Nba|; the sign goes back in, and a second call leaves it as the first did.
+  for (int n = 1; n <= n_patterns(); ++n) {
+    RD::Pattern_Record& p = RD::Pattern(n);
+    if (p.Nba_Sign == -1) p.Nba = -std::abs(p.Nba);
+  }
+
+  if (RD::is_true(run.Codes_Decoded)) Vardex_Refinement_Codes::Rebuild_Code_Words();
+
+  w.opt = RD::is_true(run.Opt) ? 1 : 0;
+  w.npar = run.N_Refined;
+  w.aut = 0;
+  if (RD::is_true(run.Aut)) {
+    w.aut = 1;
+    // A profile-matching phase without intensities to refine in some pattern turns automatic numbering off
+    // in the file; the run keeps its own count.
+    for (int ph = 1; ph <= n_phases(); ++ph) {
+      if (RD::Phase(ph).Jbt != 2) continue;
+      for (int n = 1; n <= n_patterns(); ++n)
+        if (RD::Phase_Pattern(ph, n).Irf == 0) {
+          w.aut = 0;
+          w.npar = 0;
+        }
+    }
+  }
+}
+
+void compose(Writer_State& w) {
+  write_head(w);
+  Write_Job_Lines(w);
+  Write_Wavelength_Blocks(w);
+  Write_Refinement_Control(w);
+  Write_Instrument_Blocks(w);
+  w.harmonic_sets = 0;
+  for (int ph = 1; ph <= n_phases(); ++ph) Write_Phase(w, ph);
+  Write_Closing_Blocks(w);
+}
+
+bool fail(const std::string& message) {
+  FE::Error_Flag = true;
+  FE::Error_Message = message;
+  return false;
+}
+
+// The lines go to a fresh file beside the target; only a complete, checked file replaces the target.
+bool commit(const std::vector<std::string>& lines, const std::string& target, const std::string& open_message) {
+  const std::string temp = target + ".tmp";
+  // A temporary file left by an interrupted run is not reused: it may not even be a plain file.
+  vx::rt::remove_file(temp);
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions o;
+  o.status = "new";
+  o.action = "write";
+  if (unit < 0 || !vx::rt::open(unit, temp, o).ok()) return fail(open_message);
+
+  bool ok = true;
+  std::uintmax_t bytes = 0;
+  for (const std::string& l : lines) {
+    if (!vx::rt::write_line(unit, l).ok()) ok = false;
+    bytes += l.size() + 1;
+  }
+  vx::rt::flush(unit);
+  vx::rt::close(unit);
+
+  std::error_code ec;
+  const std::string native = vx::rt::native(temp);
+  if (ok) ok = std::filesystem::is_regular_file(native, ec) && !ec;
+  if (ok) ok = std::filesystem::file_size(native, ec) == bytes && !ec;
+  if (!ok) {
+    vx::rt::remove_file(temp);
+    return fail("Error writing file: " + temp + " (" + target + " left unchanged)");
+  }
+  if (!vx::rt::rename_file(temp, target)) {
+    vx::rt::remove_file(temp);
+    return fail("Error replacing file: " + target + " by " + temp + " (" + target + " left unchanged)");
+  }
+  return true;
+}
+
+}  // namespace
+
+bool Write_Control_File() {
+  const RD::Run_Record& run = RD::Run;
+  if (run.Pcr == 0) return true;
+  const std::string code = trim(FE::Job_Code.view());
+
+  std::string target;
+  std::string open_message;
+  if (run.Pcr == 1) {
+    // The job's own control file: the one open on unit 1 (a job may have been read from its ".new").
+    if (vx::rt::is_open(1)) target = vx::rt::unit_file(1);
+    if (target.empty()) target = code + ".pcr";
+    open_message = "Error opening file: " + target + ".tmp";
+  } else {
+    target = code + ".new";
+    open_message = "Error opening file: " + code + ".new";
+  }
+
+  Writer_State w;
+  compose(w);
+  return commit(w.out.lines, target, open_message);
+}
+
+void Sequence_Number_Format(int number, vx::rt::TextRef format, int* digits) {
+  int d = 9;
+  int limit = 10;
+  for (int k = 1; k <= 8; ++k, limit *= 10)
+    if (number >= limit / 10 && number < limit) {
+      d = k;
+      break;
+    }
+  format = "(a,i" + std::to_string(d) + ")";
+  if (digits) *digits = d;
+}
+
+void Restore_Cell_Parameter_Limits() {
+  const RD::Run_Record& run = RD::Run;
+  if (!D::ILI.allocated() || !D::VLIM1.allocated() || !D::VLIM2.allocated()) return;
+  const int nre = std::min(run.Nre, D::ILI.ubound());
+  for (int i = 1; i <= n_patterns(); ++i) {
+    if (run.Refine_Pattern(i) == 0) continue;
+    for (int j = 1; j <= n_phases(); ++j) {
+      const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(j, i);
+      for (int k = std::max(1, D::ILI.lbound()); k <= nre; ++k) {
+        const int p = D::ILI(k);
+        if (p < D::VLIM1.lbound() || p > D::VLIM1.ubound() || p > D::VLIM2.ubound()) continue;
+        for (int s = 6; s <= 11; ++s)
+          if (p != 0 && p == pp.Num(s)) {
+            D::VLIM1(p) = Saved_Cell_Limits(j)(1, s - 5);
+            D::VLIM2(p) = Saved_Cell_Limits(j)(2, s - 5);
+          }
+      }
+    }
+  }
+}
+
+}  // namespace Vardex_Control_Writer

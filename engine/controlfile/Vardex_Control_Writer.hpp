@@ -1,0 +1,31 @@
+// Control-file writer: the job's control file written again at the end of a run, with the refined values and codes.
+#pragma once
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+
+namespace Vardex_Control_Writer {
+
+// Current R_Bragg of each phase in each pattern, set by the end of the run before the writer runs; the
+// phase banners of the file show it.
+inline vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> R_Bragg{};
+
+// Lower (row 1) and upper (row 2) limits of a, b, c, alpha, beta, gamma of each phase as the control file
+// gave them; the set-up keeps them here when it turns cell limits into limits of the refined quantities.
+inline vx::rt::FVec<vx::rt::FMat<float, 2, 6>, Vardex_Dimensions::NPHT> Saved_Cell_Limits{};
+
+// Writes the control file when Pcr is not 0: the job's control file itself when Pcr is 1, the ".new"
+// file otherwise. The file is composed beside its target under a temporary name, checked and only then
+// renamed over the target, so a failure leaves the target as it was. Returns false on failure, with
+// Vardex_Front_End::Error_Flag and Error_Message set.
+bool Write_Control_File();
+
+// "(a,i1)" .. "(a,i9)": a text followed by a whole number in as many columns as it has digits (9 for
+// numbers below 1 and above 99999999); digits, when given, receives the count.
+void Sequence_Number_Format(int number, vx::rt::TextRef format, int* digits = nullptr);
+
+// Puts back the limits the control file gave for cell parameters of the phases in the refined patterns.
+void Restore_Cell_Parameter_Limits();
+
+}  // namespace Vardex_Control_Writer

@@ -1,0 +1,79 @@
+// Control-file writer, shared by its sources: the composed lines of the file and the state of one call.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace Vardex_Control_Writer::detail {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+
+// The file is composed in memory first: it reaches the disk in one pass that can be checked as a whole.
+struct Sink {
+  std::vector<std::string> lines;
+
+  // One write of the format: its records become lines.
+  template <typename... Items>
+  void put(std::string_view fmt, const Items&... items) {
+    add(vx::rt::sformat(fmt, items...));
+  }
+  void line(std::string_view text) { lines.emplace_back(text); }
+
+  void add(const std::string& records) {
+    std::size_t from = 0;
+    for (;;) {
+      const std::size_t nl = records.find('\n', from);
+      if (nl == std::string::npos) {
+        lines.emplace_back(records.substr(from));
+        return;
+      }
+      lines.emplace_back(records.substr(from, nl - from));
+      from = nl + 1;
+    }
+  }
+};
+
+// What one call writes and the values it decided before the first block.
+struct Writer_State {
+  Sink out;
+  bool classic = false;  // one pattern in the layout without NPATT and W_PAT lines
+  int opt = 0;           // Opt and Aut as written
+  int aut = 0;
+  int npar = 0;          // the count written on the number-of-parameters line
+  int harmonic_sets = 0; // harmonic sets of SASH atoms written so far
+};
+
+inline std::string trim(std::string_view s) { return vx::rt::trim(s); }
+
+// Counts of the run cut to the tables, so that no loop of the writer leaves them.
+inline int n_phases() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
+inline int n_patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
+
+// Global job lines, file names and output flags.
+void Write_Job_Lines(Writer_State& w);
+// Per pattern: wavelengths and background position with the VARY and FIX lines.
+void Write_Wavelength_Blocks(Writer_State& w);
+// Refinement control and ranges, background points, excluded regions, scattering factors, parameter count.
+void Write_Refinement_Control(Writer_State& w);
+// Per pattern: instrument parameters and background coefficients.
+void Write_Instrument_Blocks(Writer_State& w);
+// One phase: banner, header lines, symmetry, atoms, then its sections for the patterns.
+void Write_Phase(Writer_State& w, int phase);
+// The phase-by-pattern section of a phase.
+void Write_Phase_Pattern_Section(Writer_State& w, int phase, int pattern);
+// Limits, search or calculation parameters, linear restraints and the plot line.
+void Write_Closing_Blocks(Writer_State& w);
+
+}  // namespace Vardex_Control_Writer::detail

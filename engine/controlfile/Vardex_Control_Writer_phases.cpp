@@ -1,0 +1,225 @@
+// Control-file writer: phase banner, name, commands, phase control lines, space-group line and atom lines of a phase.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controlfile/Vardex_Control_Writer.hpp"
+#include "controlfile/Vardex_Control_Writer_internal.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Vardex_Control_Writer::detail {
+
+namespace {
+
+void write_separator(Writer_State& w) { w.out.put("(A,79A1)", "!", std::vector<std::string>(79, "-")); }
+
+// MAGDOM lines carry the refined populations of their domains after the colon.
+void refresh_domain_commands(int ph) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  if (phase.Domain_Set < 1 || phase.Domain_Set > RD::N_DOMAIN_SETS) return;
+  RD::Magnetic_Domain_Set& set = RD::Run.Domain_Sets(phase.Domain_Set);
+  const bool chiral = RD::is_true(set.Phase_Flag);
+  const int last = set.N_Domains;
+  if (last >= 1 && last <= 24) set.Code(chiral ? 2 : 1, last) = 0.0f;
+  const std::string twin = RD::is_true(set.Twin_Flag) ? "TWIN" : "    ";
+  int domain = 0;
+  for (int i = 1; i <= std::min(phase.N_Commands, RD::N_COMMANDS); ++i) {
+    vx::rt::Text<132>& line = phase.Commands(i);
+    if (vx::rt::index(ORVL_Text_Tools::Upper_Case_Copy(line.view()), "MAGDOM") == 0) continue;
+    const int colon = vx::rt::index(line.view(), ":");
+    if (colon == 0) continue;
+    if (++domain > 24) continue;
+    const std::string values =
+        chiral ? vx::rt::sformat("(2F10.5,2F8.2,4X,A)", set.Population(1, domain), set.Population(2, domain),
+                                 set.Code(1, domain), set.Code(2, domain), twin)
+               : vx::rt::sformat("(F10.5,F8.2,4X,A)", set.Population(1, domain), set.Code(1, domain), twin);
+    line = line.sub(1, colon) + values;
+  }
+}
+
+void write_header_lines(Writer_State& w, int ph) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  const int npatt = n_patterns();
+  const int nvk = phase.Nvk_Sign.view() == "Y" ? -(phase.Nvk / 2) : phase.Nvk;
+  if (w.classic) {
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, 1);
+    w.out.put("(A,A)", "!Nat Dis Ang Pr1 Pr2 Pr3 Jbt", " Irf Isy Str Furth       ATZ    Nvk Npr More");
+    w.out.put("(3I4,3F4.1,5I4,F15.3,3I4)", phase.Nat, phase.Dis, phase.Ang, pp.Pref(1, 1), pp.Pref(2, 1),
+              pp.Pref(3, 1), phase.Jbt, pp.Irf, phase.Isy, phase.Str, phase.Furth, phase.ATZ, nvk, pp.Npr, phase.More);
+    w.out.line("!");
+    if (phase.More != 0) {
+      w.out.put("(A,A)", "!Jvi Jdi Hel Sol Mom Ter  Brind",
+                "   RMua    RMub    RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains");
+      w.out.put("(6I4,4F8.4,I5,3I7)", phase.Jvi, phase.Jdi, phase.Hel, phase.Sol, phase.Mom, phase.Ter, pp.Brind,
+                pp.Rmua, pp.Rmub, pp.Rmuc, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift, phase.N_Domains);
+      w.out.line("!");
+    }
+  } else {
+    w.out.line("!Nat Dis Ang Jbt Isy Str Furth        ATZ     Nvk More");
+    w.out.put("(7I4,F16.4,2I4)", phase.Nat, phase.Dis, phase.Ang, phase.Jbt, phase.Isy, phase.Str, phase.Furth,
+              phase.ATZ, nvk, phase.More);
+    if (phase.More != 0) {
+      w.out.line("!Jvi Jdi Hel Sol Mom Ter  N_Domains");
+      w.out.put("(6I4,I7)", phase.Jvi, phase.Jdi, phase.Hel, phase.Sol, phase.Mom, phase.Ter, phase.N_Domains);
+    }
+    w.out.put("(A,I3,A)", "!Contributions (0/1) of this phase to the", RD::Run.NPATT, " patterns");
+    std::vector<int> contr;
+    for (int n = 1; n <= npatt; ++n) contr.push_back(RD::Phase_Pattern(ph, n).Contributes);
+    w.out.put("(90I2)", contr);
+    for (int n = 1; n <= npatt; ++n) {
+      RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+      if (pp.Contributes == 0) continue;
+      if (std::abs(phase.Jbt) == 2 && pp.Irf != 2) pp.Irf = 2;
+      w.out.put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", n);
+      w.out.put("(2I4,I5,2I7)", pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
+      w.out.put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", n);
+      w.out.put("(7F7.3)", pp.Pref(1, 1), pp.Pref(2, 1), pp.Pref(3, 1), pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc);
+    }
+    w.out.line("!");
+  }
+
+  if (phase.Jdi == 3 || phase.Jdi == 4) {
+    w.out.line("! Max_dst(dist) (angles)  Bond-Valence Calc.");
+    w.out.put("(2F12.4,8X,A3)", phase.Max_dst, phase.Angle_Dist_Limit, phase.BV_Switch);
+    if (phase.BV_Switch.view() == "BVS") {
+      w.out.line("!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions");
+      w.out.put("(2(I8,4X),8X,F8.2)", phase.N_cations, phase.N_anions, phase.BV_Tolerance);
+      std::vector<std::string> cations, anions;
+      for (int i = 1; i <= std::clamp(phase.N_cations, 0, 16); ++i) cations.push_back(std::string(phase.Cations(i).view()));
+      for (int i = 1; i <= std::clamp(phase.N_anions, 0, 16); ++i) anions.push_back(std::string(phase.Anions(i).view()));
+      w.out.put("(16(A,1X))", cations);
+      w.out.put("(16(A,1X))", anions);
+      w.out.line("!");
+    }
+  }
+}
+
+void write_space_group(Writer_State& w, int ph) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  const int jbt = std::abs(phase.Jbt);
+  // Stored symmetry lines and the operator, magnetic-matrix and time-reversal blocks belong to magnetic and
+  // user-given symmetry (Isy not 0), which the reader refuses; a phase gets its symbol line.
+  if (phase.Magnetic_Symbol != 0) {
+    w.out.put("(A20,A)", phase.SpaceGroup_Symbol, " Magnetic symmetry below");
+  } else if (phase.Hall_Flag == 0) {
+    w.out.line("!");
+    if (jbt == 1 || jbt == 5)
+      w.out.put("(A20,'     <--Space group symbol for hkl generation')", phase.SpaceGroup_Symbol);
+    else
+      w.out.put("(A20,'     <--Space group symbol')", phase.SpaceGroup_Symbol);
+  } else {
+    w.out.put("(A,A20)", "HALL ", phase.SpaceGroup_Symbol);
+  }
+}
+
+void write_harmonic_set(Writer_State& w) {
+  const int k = ++w.harmonic_sets;
+  if (k > RD::N_OBJECTS) return;
+  const RD::SASH_Object& s = RD::SASH(k);
+  std::vector<float> m;
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) m.push_back(s.Matrix(i, j));
+  w.out.put("(A,I3,9F8.4)", s.Type, s.N_Terms, m);
+  const int n = std::clamp(s.N_Terms, 0, 12);
+  std::vector<int> terms;
+  if (s.Type.trimmed() == "ylmp") {
+    for (int t = 1; t <= n; ++t)
+      for (int i = 1; i <= 3; ++i) terms.push_back(s.Terms(i, t));
+    w.out.put("(12(1X,3I3))", terms);
+  } else if (s.Type.trimmed() == "klj") {
+    for (int t = 1; t <= n; ++t)
+      for (int i = 1; i <= 2; ++i) terms.push_back(s.Terms(i, t));
+    w.out.put("(11(2X,2I3))", terms);
+  }
+}
+
+std::vector<float> slots(const RD::Control_Atom_Record& a, int first, int last, bool codes) {
+  std::vector<float> v;
+  for (int i = first; i <= last; ++i) v.push_back(codes ? a.Code(i) : a.Val(i));
+  return v;
+}
+
+void write_nuclear_atoms(Writer_State& w, int ph, int row0) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  float mult[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+  if (phase.Layer_Axis >= 1 && phase.Layer_Axis <= 3)
+    mult[phase.Layer_Axis - 1] = phase.Cell.Lengths(phase.Layer_Axis);
+
+  w.out.put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
+  if (phase.Atom_Line_Level != 0)
+    w.out.put("(A,A)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
+  const int last = std::min(row0 + phase.Nat, D::NATS);
+  for (int r = row0 + 1; r <= last; ++r) {
+    const RD::Control_Atom_Record& a = RD::Atoms(r);
+    w.out.put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", a.Atom, a.Typ, a.Val(1) * mult[0],
+              a.Val(2) * mult[1], a.Val(3) * mult[2], a.Val(4) * mult[3], a.Val(5) * mult[4], a.In, a.Fin, a.N_t, a.Spc,
+              trim(a.Comment.view()), slots(a, 1, 5, true));
+    const int nt = std::abs(a.N_t);
+    if (nt == 2) w.out.put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", slots(a, 13, 18, false), slots(a, 13, 18, true));
+    if (nt == 4 || nt == 5) {
+      w.out.line("! Form-factor refinable parameters");
+      w.out.put("(7F10.4,/,7F10.2)", slots(a, 19, 25, false), slots(a, 19, 25, true));
+      w.out.put("(7F10.4,/,7F10.2)", slots(a, 26, 32, false), slots(a, 26, 32, true));
+      if (a.Typ.view() == "SASH") write_harmonic_set(w);
+    }
+    if (nt == 5)
+      w.out.put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", slots(a, 13, 18, false), " <- Betas 11,22,33,12,13,21",
+                slots(a, 13, 18, true));
+  }
+}
+
+void write_transformation(Writer_State& w, const RD::Phase_Record& phase) {
+  if (std::abs(phase.Jdi) != 2) return;
+  w.out.line("! Multiple Cell Transformation (origin in old cell)");
+  if (phase.Jdi == 2)
+    w.out.line("! IT convention : (a',b',c') = (a, b, c) . M ");
+  else
+    w.out.line("! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");
+  for (int k = 1; k <= 3; ++k)
+    w.out.put("(3F6.1,F9.4)", phase.Transf_M(k, 1), phase.Transf_M(k, 2), phase.Transf_M(k, 3), phase.Transf_T(k));
+}
+
+void write_atoms(Writer_State& w, int ph) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  if (phase.Nat <= 0) return;
+  int row0 = 0;
+  for (int q = 1; q < ph; ++q) row0 += std::max(RD::Phase(q).Nat, 0);
+  if (row0 >= D::NATS) return;
+  const int jbt = phase.Jbt;
+  // Rigid-body, multipolar, mode and magnetic atom layouts (Jbt other than 0 and +-2) are not built: the
+  // reader refuses those phases.
+  if (jbt == 0 || jbt == 2 || jbt == -2 || jbt == 6) write_nuclear_atoms(w, ph, row0);
+  write_transformation(w, phase);
+}
+
+}  // namespace
+
+void Write_Phase(Writer_State& w, int ph) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  write_separator(w);
+  for (int n = 1; n <= n_patterns(); ++n) {
+    if (RD::Run.Refine_Pattern(n) == 0 || RD::Phase_Pattern(ph, n).Contributes == 0) continue;
+    w.out.put("(A,I3,A,I3,A,F8.2)", "!  Data for PHASE number: ", ph, "  ==> Current R_Bragg for Pattern#", n, ": ",
+              R_Bragg(ph, n));
+  }
+  write_separator(w);
+  w.out.put("(A)", trim(phase.Name.view()));
+  w.out.line("!");
+
+  if (phase.N_Commands > 0) {
+    refresh_domain_commands(ph);
+    w.out.line("COMMANDS");
+    for (int i = 1; i <= std::min(phase.N_Commands, RD::N_COMMANDS); ++i) w.out.put("(A)", trim(phase.Commands(i).view()));
+    w.out.line("END COMMANDS");
+  }
+
+  write_header_lines(w, ph);
+  write_space_group(w, ph);
+  write_atoms(w, ph);
+  for (int n = 1; n <= n_patterns(); ++n)
+    if (RD::Phase_Pattern(ph, n).Contributes != 0) Write_Phase_Pattern_Section(w, ph, n);
+  // Propagation vectors, chiral fractions and soft constraints close a phase only when it has them; the
+  // reader refuses such phases.
+}
+
+}  // namespace Vardex_Control_Writer::detail

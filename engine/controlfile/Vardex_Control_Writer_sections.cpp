@@ -1,0 +1,147 @@
+// Control-file writer: the phase-by-pattern sections (scale, widths, cell, orientation, asymmetry and shape lines).
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "controlfile/Vardex_Control_Writer_internal.hpp"
+
+namespace Vardex_Control_Writer::detail {
+
+namespace {
+
+// Values of the slots followed by their codes, for a format whose slash puts the codes on the next line.
+std::vector<float> values_then_codes(const RD::Phase_Pattern_Record& pp, std::initializer_list<int> slots) {
+  std::vector<float> v;
+  for (int s : slots) v.push_back(pp.Val(s));
+  for (int s : slots) v.push_back(pp.Code(s));
+  return v;
+}
+
+void write_profile_head(Writer_State& w, int ph, int n) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  w.out.put("(A,I3)", "!-------> Profile Parameters for Pattern #", n);
+
+  const bool strain_slots = phase.Str == 0 || phase.Str == 3 || (phase.Str == 1 && phase.Strain_Model == 0);
+  float str[3] = {0.0f, 0.0f, 0.0f};
+  float str_code[3] = {0.0f, 0.0f, 0.0f};
+  if (strain_slots)
+    for (int i = 0; i < 3; ++i) {
+      str[i] = pp.Val(18 + i);
+      str_code[i] = pp.Code(18 + i);
+    }
+  if (pat.Uni != 1) {
+    w.out.put("(A,A)", "!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model");
+    w.out.put("(G12.5,5F10.5,I8,/,F12.5,5F10.3)", pp.Val(1), pp.Val(17), pp.Val(2), str[0], str[1], str[2],
+              phase.Strain_Model, pp.Code(1), pp.Code(17), pp.Code(2), str_code[0], str_code[1], str_code[2]);
+  } else {
+    w.out.put("(A,A)", "!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model");
+    w.out.put("(G12.5,5F9.4,I8,/,F12.5,5F9.2)", pp.Val(1), pp.Val(17), pp.Val(2), str[0], str[1], str[2],
+              phase.Strain_Model, pp.Code(1), pp.Code(17), pp.Code(2), str_code[0], str_code[1], str_code[2]);
+  }
+
+  // The selective size models keep their conditions from slot 51 on.
+  const bool lorsiz_slot = phase.Size_Model < 15 && !(phase.Size_Model >= -9 && phase.Size_Model <= -2);
+  const float lorsiz = lorsiz_slot ? pp.Val(51) : 0.0f;
+  const float lorsiz_code = lorsiz_slot ? pp.Code(51) : 0.0f;
+  if (pat.Uni != 1) {
+    if (pp.Npr != 11)
+      w.out.put("(A,A)", "!       U         V          W           X   ", "       Y        GauSiz   LorSiz Size-Model");
+    else
+      w.out.put("(A,A)", "!       Ul        Vl         Wl          Xl  ", "       Y        GauSiz    LorSiz Size-Model");
+    w.out.put("(7F11.6,I5,/,7F11.3)", pp.Val(3), pp.Val(4), pp.Val(5), pp.Val(15), pp.Val(16), pp.Val(34), lorsiz,
+              phase.Size_Model, pp.Code(3), pp.Code(4), pp.Code(5), pp.Code(15), pp.Code(16), pp.Code(34), lorsiz_code);
+    if (pp.Npr == 11) {
+      w.out.line("!       Ur        Vr         Wr        Etar0       Xr   ");
+      w.out.put("(5F11.6,/,5F11.2)", values_then_codes(pp, {46, 47, 48, 49, 50}));
+    }
+  }
+  // The time-of-flight sigma and gamma lines (Uni 1) are not built: the reader refuses those patterns.
+}
+
+void write_cell_lines(Writer_State& w, int ph, int n) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  w.out.put("(A,A)", "!     a          b         c        alpha", "      beta       gamma      #Cell Info");
+  std::vector<float> cell, codes;
+  for (int k = 1; k <= 6; ++k) {
+    cell.push_back(pp.Cell(k));
+    codes.push_back(pp.Code(5 + k));
+  }
+  w.out.put("(6F11.6,3X,A,/,6F11.5)", cell, trim(phase.Cell_Info.view()), codes);
+}
+
+void write_profile_cell_block(Writer_State& w, int ph, int n) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  write_cell_lines(w, ph, n);
+  if (pat.Uni != 1) {
+    if (pp.Npr != 7) {
+      w.out.line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
+      w.out.put("(6F9.5,/,6F9.2)", values_then_codes(pp, {12, 13, 14, 35, 36, 37}));
+    } else {
+      w.out.line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
+      w.out.put("(8F9.5,/,8F9.2)", values_then_codes(pp, {12, 13, 14, 35, 36, 37, 41, 42}));
+    }
+  }
+  // The time-of-flight alpha and beta lines (Uni 1) are not built: the reader refuses those patterns.
+
+  if (pp.Ph_Shift != 0) {
+    w.out.line("!      Zero_ph      SyCos_ph      SySin_ph ");
+    w.out.put("(3F14.6)", pp.Val(95), pp.Val(96), pp.Val(97));
+    w.out.put("(3F14.6)", pp.Code(95), pp.Code(96), pp.Code(97));
+  }
+
+  if (pat.Nor >= 2) {
+    if (pat.Nor == 2) {
+      w.out.line("!  March-Dollase multi-axial model for preferred orientation (naxes)");
+      w.out.put("(I6)", pp.naxes);
+    } else if (pat.Nor == 3) {
+      w.out.line("!  March-Dollase-Wright multi-axial model for preferred orientation (naxes, N_Int_steps)");
+      w.out.put("(2I6)", pp.naxes, pp.N_Int_steps);
+    }
+    w.out.line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
+    for (int i = 1; i <= std::clamp(pp.naxes, 0, RD::N_PRO); ++i)
+      w.out.put("(3F6.2,2(F12.4,F9.3))", pp.Pref(1, i), pp.Pref(2, i), pp.Pref(3, i), pp.Val(83 + 2 * i),
+                pp.Code(83 + 2 * i), pp.Val(84 + 2 * i), pp.Code(84 + 2 * i));
+  }
+}
+
+void write_common_lines(Writer_State& w, int ph, int n) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  if (pat.Negative_Ratio != 0) {
+    w.out.line("!Additional U,V,W parameters for Lambda2");
+    w.out.put("(3F11.6,A,/,3F11.6)", pp.Val(43), pp.Val(44), pp.Val(45), "   <--  U2,V2,W2 for lambda(2) ", pp.Code(43),
+              pp.Code(44), pp.Code(45));
+  }
+  if (pp.Npr == 4 || pp.Npr >= 8) {
+    std::string layout;
+    if (pat.Job != -1) {
+      w.out.line(pp.Npr != 12 ? "!Additional shape parameters" : "!Additional asymmetry parameters (S_L, D_L)");
+      layout = "(2(F10.5,F8.2),'            Shape: Shp1 CShp1 & Shp2 CShp2')";
+    } else {
+      w.out.line("!Absorption correction parameters");
+      layout = "(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')";
+    }
+    w.out.put(layout, pp.Val(41), pp.Code(41), pp.Val(42), pp.Code(42));
+  }
+}
+
+}  // namespace
+
+void Write_Phase_Pattern_Section(Writer_State& w, int ph, int n) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  // The integrated-intensity form (Irf 4 or -4, or Cry 4: scale factors or domain fractions, extinction and
+  // x-Lambda/2) is not built: the reader refuses such phases.
+  if (std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) return;
+  write_profile_head(w, ph, n);
+  write_profile_cell_block(w, ph, n);
+  write_common_lines(w, ph, n);
+  // Anisotropic shifts, size and strain models, TLS parameters and special reflections follow only for
+  // phases with Sol, Str, a size or strain model, Furth or Nsp_Ref set, which the reader refuses.
+}
+
+}  // namespace Vardex_Control_Writer::detail

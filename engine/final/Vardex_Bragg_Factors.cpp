@@ -1,0 +1,359 @@
+#include "final/Vardex_Bragg_Factors.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Phase_Shifts.hpp"
+
+namespace Vardex_Bragg_Factors {
+
+namespace RD = Vardex_Run_Data;
+namespace FE = Vardex_Front_End;
+namespace PS = Vardex_Peak_Shapes;
+namespace PC = Vardex_Profile_Calculation;
+
+namespace {
+
+constexpr int Listing_Unit = 7;
+constexpr int Summary_Unit = 8;
+constexpr float Deg = 57.2958f;  // degrees per radian of the position corrections
+const char* const Dashes = "     -----------------------------------------------------";
+
+bool refinement_pattern(const RD::Pattern_Record& pat) { return std::abs(pat.Job) < 2 || pat.Job == 4; }
+
+bool magnetic_only(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
+
+// The volume left by the last cycle, or the set-up's when no cycle refined the phase.
+float phase_volume(int p, int n) {
+  const float v = Vardex_Phase_Shifts::Cell_Volume_Record(p, n)(1);
+  return v > 0.0f ? v : RD::Phase_Cell_Volume(p, n);
+}
+
+// Index j of an increasing abscissa column with x(j) < v <= x(j+1); 1 below the first, npts above the last.
+int locate_point(int n, int npts, float v) {
+  if (npts < 1) return 1;
+  if (v <= D::TXV(1, n)) return 1;
+  if (v >= D::TXV(npts, n)) return npts;
+  int lo = 1, hi = npts;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (v > D::TXV(mid, n))
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+// Width of the point's interval: the next abscissa less this one, the last point taking the interval before it.
+float point_interval(int i, int n, int npts, float step) {
+  if (i < npts) return D::TXV(i + 1, n) - D::TXV(i, n);
+  if (npts >= 2) return D::TXV(npts, n) - D::TXV(npts - 1, n);
+  return step;
+}
+
+}  // namespace
+
+void Clear_Result_Tables() {
+  RBragg = {};
+  BraggChi = {};
+  SumIobs = {};
+  RF = {};
+}
+
+Reflection_Code Decode_Reflection(int packed) {
+  Reflection_Code r;
+  const int c = std::abs(packed);
+  r.l = (c & 255) - 128;
+  r.k = ((c >> 8) & 255) - 128;
+  r.h = ((c >> 16) & 255) - 128;
+  r.code = (c >> 24) & 7;
+  const int q = packed / (1 << 27);
+  r.phase = q >= 0 ? q : 8 - q;
+  return r;
+}
+
+bool Is_Listed(int ioc, int code) { return (ioc != 0 && code == 1) || (ioc >= 2 && code == 2); }
+
+void Weight_Fractions(int n, Phase_Values& WF, Phase_Values& SWF) {
+  WF = {};
+  SWF = {};
+  if (n < 1 || n > D::NPATT) return;
+  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  Phase_Values v{}, w{};
+  for (int p = 1; p <= nph; ++p) {
+    const RD::Phase_Record& ph = RD::Phase(p);
+    if (RD::is_true(ph.Excluded) || magnetic_only(ph.Jbt)) continue;
+    RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n);
+    if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
+    const int aj = std::abs(ph.Jbt);
+    if (pp.Contributes != 1 || (ph.Jbt != 0 && aj != 3 && aj != 4 && aj != 6 && aj != 10)) continue;
+    const float S = pp.Val(1);
+    const float vol = phase_volume(p, n);
+    const vx::rt::FVec<float, 3>& rec = Vardex_Phase_Shifts::Cell_Volume_Record(p, n);
+    v(p) = S * vol * ph.ATZ / pp.Brind;
+    // A zero scale or volume has no relative variance; dividing would put NaN into every fraction.
+    w(p) = (S != 0.0f ? rec(3) / (S * S) : 0.0f) + (vol != 0.0f ? rec(2) / (vol * vol) : 0.0f);
+  }
+  float V = 0.0f;
+  for (int p = 1; p <= nph; ++p) V += v(p);
+  if (V < 1.0e-11f) V = 1.0f;
+  float U = 0.0f;
+  for (int p = 1; p <= nph; ++p) U += v(p) * v(p) * w(p);
+  U /= V * V;
+  for (int p = 1; p <= nph; ++p) {
+    if (RD::is_true(RD::Phase(p).Excluded)) continue;
+    WF(p) = 100.0f * v(p) / V;
+    SWF(p) = WF(p) * std::sqrt(std::abs(U + w(p)));
+  }
+}
+
+void Phase_Intensities(int n, int p, const std::function<void(const Reflection_Values&)>& each) {
+  if (n < 1 || n > D::NPATT || p < 1 || p > D::NPHT) return;
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const RD::Phase_Record& ph = RD::Phase(p);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n);
+  const auto& val = pp.Val;
+  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  int nref = 0;
+  for (int q = 1; q <= nph; ++q)
+    if (!RD::is_true(RD::Phase(q).Excluded)) nref += RD::Phase_Pattern(q, n).N_Refl;
+  nref = std::min(nref, D::IREFS.allocated() ? D::IREFS.ubound(1) : 0);
+  const int npts = std::min(pat.NPTS, D::TXV.allocated() ? D::TXV.ubound(1) : 0);
+  const int npr = pp.Npr;
+  const bool refinement = refinement_pattern(pat);
+  const bool profile_matching = std::abs(ph.Jbt) == 2;
+  const float f_excl = RD::Run.Dum == 3 ? 1.0f : 0.0f;
+  const float S = val(1);
+  const float Wdt = pat.Wdt;
+  const float ymax_obs = pat.Ymax;
+  const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
+  const bool store_bsfa = ph.Isy != 0 && pp.Irf < 1 && pp.Irf != -4;
+
+  float S_I = 0.0f, S_dI = 0.0f, S_chi = 0.0f, S_F = 0.0f, S_dF = 0.0f;
+  int pm_count = 0;
+  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  pc.Axial_Option = 0;
+
+  for (int h = 1; h <= nref; ++h) {
+    const Reflection_Code rc = Decode_Reflection(D::IREFS(h, n));
+    if (rc.phase != p) continue;
+    Reflection_Values r;
+    r.Index = h;
+    r.h = rc.h;
+    r.k = rc.k;
+    r.l = rc.l;
+    r.Code = rc.code;
+    r.Phase = p;
+    r.Ivk = D::IHKL(h, n);
+    r.Mult = D::MLT(h, n);
+    r.H = D::REFS(h, 1, n);
+    r.Y = D::REFS(h, 2, n);
+    r.L = D::REFS(h, 3, n);
+    r.D_Spacing = D::REFS(h, 4, n);
+    r.F2 = D::FF(h, n);
+    r.Corr = D::CORR(h, n);
+    r.Scale = S;
+    if (std::abs(ph.Jbt) == 10) {
+      const int row = D::MaxPOINT - D::MaxREFLX + h;
+      if (row >= 1 && D::BK.allocated() && row <= D::BK.ubound(1)) r.F2_Mag = D::BK(row, n);
+    }
+
+    // 1. Position with the instrumental shifts; time of flight and energy are stopped by the set-up.
+    const float tt = r.Y / Deg;
+    const float c = RD::is_true(pat.Shift_Model) ? std::cos(tt) : std::cos(tt / 2.0f);
+    r.T = pat.Glb(1) + r.Y + std::sin(tt) * (pat.Glb(3) + val(97)) + val(95) + c * (pat.Glb(2) + val(96));
+    const bool asym = r.Y <= pat.AsyLim;
+    // 2.
+    if (r.T > pat.Thmax) continue;
+    // 3. Window.
+    const float Lw = Wdt * r.H;
+    const float Rw = npr == 11 ? Wdt * D::HALFL(h, n) : Wdt * r.H;
+    // 4. Excluded regions.
+    bool excluded = false;
+    for (int e = 1; e <= nex && !excluded; ++e)
+      excluded = pat.Excl_Low(e) - f_excl * Lw <= r.T && r.T <= pat.Excl_High(e) + f_excl * Rw;
+    if (excluded) continue;
+    // 5. Point range.
+    int i1 = 0, i2 = 0;
+    if (pat.Step_Constant != 0 && pat.Step != 0.0f) {
+      i1 = static_cast<int>((r.T - Lw - pat.Thmin) / pat.Step + 1.5f);
+      i2 = static_cast<int>((r.T + Rw - pat.Thmin) / pat.Step + 1.5f);
+    } else {
+      i1 = locate_point(n, npts, r.T - Lw);
+      i2 = locate_point(n, npts, r.T + Rw);
+    }
+    i1 = std::min(std::max(i1, 1), npts);
+    i2 = std::min(i2, npts);
+    r.I1 = i1;
+    r.I2 = i2;
+
+    // 6. Sharing of the observed counts.
+    pc.Phase_Index = p;
+    pc.Position = r.T;
+    pc.Asym_Active = asym ? RD::L_True : RD::L_False;
+    if (npr == 5) PS::Shape_Ph(p, n) = val(17) + val(15) * r.Y + val(33) * r.H;
+    if (npr == 7) {
+      PS::Shape_Ph(p, n) = D::GAM(h, n);
+      pc.Sl = D::SL_I(h, n) + val(41);
+      pc.Dl = D::DL_I(h, n) + val(42);
+    }
+    const float tan_t = std::tan(tt / 2.0f), tan_2t = std::tan(tt);
+    float S1 = 0.0f, S2 = 0.0f, Vs = 0.0f;
+    for (int i = i1; i <= i2; ++i) {
+      const std::int64_t kr = D::KR(i, n);
+      if (kr == 0 || kr == D::MaxREFLX) continue;
+      const float x = D::TXV(i, n);
+      const float u = x - r.T;
+      const float W = (npr == 11 && u > 0.0f) ? D::HALFL(h, n) : r.H;
+      if (W <= 0.0f) continue;
+      const float z2 = u * u / (W * W);
+      if (z2 > Wdt * Wdt) continue;
+      pc.X_Point = x;
+      pc.Delta = u;
+      pc.Fwhm = W;
+      float omega = PS::Profile_Value(n, npr, z2, r.T);
+      if (asym && r.H > 0.0f) {
+        float Fa = 0.0f, Fb = 0.0f;
+        PS::Asymmetry_Terms(u / r.H, Fa, Fb);
+        float A = 1.0f - (Fa * val(14) + Fb * val(35)) / tan_t - (Fa * val(36) + Fb * val(37)) / tan_2t;
+        if (A <= 0.0f) A = 1.0e-4f;
+        omega *= A;
+      }
+      const float od = omega * point_interval(i, n, npts, pat.Step);
+      const float b = PC::Background_Value(i, n);
+      const float e = D::YC(i, n) - b;
+      S1 += od;
+      // A point with no net calculated intensity at all shares with ratio 1 also when the pattern's largest
+      // count is 0, instead of dividing by zero.
+      if (std::abs(e) < 1.0e-6f * ymax_obs || e == 0.0f) {
+        S2 += od;
+      } else {
+        S2 += od * (D::Y(i, n) - b) / e;
+        Vs += (od / e) * (od / e) * D::VAR(i, n);
+      }
+    }
+
+    const float LS = r.L * S;
+    const float LSC = LS * r.Corr;
+    if (refinement) {
+      // 7.
+      const float c1 = std::max(S1, 1.0e-8f);
+      if (S2 <= 1.0e-8f) {
+        r.A = 1.0f;
+        S2 = 1.0e-8f;
+        r.Sigma_F = std::sqrt(Vs);
+      } else {
+        r.A = std::sqrt(c1 / S2);
+        r.Sigma_F = std::sqrt(Vs) * 0.5f / (S2 * r.A);
+      }
+      const float I0 = std::abs(r.F2 * S * r.L * r.Corr);
+      r.Iobs = S2 * I0;
+      r.Icalc = c1 * I0;
+      r.Imag = r.L * c1 * S * r.F2_Mag * r.Corr;
+      // A zero intensity factor or scale leaves no structure factor to recover.
+      if (LS != 0.0f) {
+        r.Fcalc = std::sqrt(std::abs(r.Icalc / r.L / S));
+        r.Fobs = std::sqrt(std::abs(r.Iobs / LS));
+        r.Sigma_Fobs = std::sqrt(std::abs(Vs / LS + r.Fcalc * r.Fcalc)) - r.Fcalc;
+      }
+      r.Sigma_Iobs = std::sqrt(r.Icalc * r.Icalc * Vs + (r.Iobs - r.Icalc) * (r.Iobs - r.Icalc) * S2 * S2);
+      S_I += r.Iobs;
+      S_dI += std::abs(r.Iobs - r.Icalc);
+      if (r.Sigma_Iobs > 1.0e-6f) {
+        const float q = (r.Iobs - r.Icalc) / r.Sigma_Iobs;
+        S_chi += q * q;
+      }
+      S_dF += std::abs(r.Fobs - r.Fcalc);
+      S_F += r.Fobs;
+      if (profile_matching) {
+        const float cj = static_cast<float>(ph.Jbt) / 4.0f;
+        r.Q_Pm = std::sqrt(std::abs(r.F2 / r.A)) * (0.5f - cj) + std::max(I0 / r.A, 1.0e-6f) * (0.5f + cj);
+        r.Sigma_Q_Pm = (0.5f - cj) * r.Sigma_Fobs + (0.5f + cj) * r.Sigma_Iobs;
+      }
+    } else {
+      // 8.
+      r.Iobs = r.F2 * S * r.L * r.Corr;
+      r.Icalc = r.Iobs;
+      r.Imag = r.L * S * r.F2_Mag * r.Corr;
+      r.Fcalc = r.F2;
+      r.Fobs = r.F2;
+      r.Sigma_Fobs = 0.5f * std::sqrt(std::abs(r.F2));
+      r.Sigma_F = 0.5f * std::sqrt(std::abs(r.Icalc));
+      S_I = 1.0f;
+      S_dI = 0.0f;
+    }
+
+    // 9. Stored values.
+    if (store_bsfa && LSC != 0.0f) D::BSFA(h, n) = r.Iobs / LSC;
+    if (!profile_matching && Is_Listed(pat.Ioc, r.Code)) D::FOBS(h, n) = r.F2 / r.A;
+    if (profile_matching && r.Code == 1) {
+      const int k = ++pm_count;
+      const float f2a = std::max(r.F2 / r.A, 1.0e-4f);
+      const float sig = std::max(LSC != 0.0f ? r.Sigma_Iobs / LSC : 0.0f, 2.0e-4f);
+      if (pp.Jtyp == -1) {
+        D::FOBS(k, n) = f2a;
+        D::SIGM(k, n) = sig;
+      } else if (ph.Jvi == -11) {
+        const float f = std::sqrt(f2a);
+        D::FOBS(k, n) = f;
+        D::SIGM(k, n) = sig * 0.5f / f;
+      } else if (ph.Jvi == 12) {
+        D::FOBS(k, n) = static_cast<float>(r.Mult) * f2a;
+        D::SIGM(k, n) = static_cast<float>(r.Mult) * sig;
+      } else {
+        D::FOBS(k, n) = std::max(std::abs(r.F2 * S * r.L * r.Corr) / r.A, 1.0e-4f);
+        D::SIGM(k, n) = std::max(r.Sigma_Iobs, 2.0e-4f);
+      }
+      if (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12) D::FHASEN(k, n) = static_cast<float>(h);
+    }
+    if (each) each(r);
+  }
+
+  if (std::abs(S_I) < 1.0e-6f) {
+    FE::Write_Message("Sum(Iobs)=0 for one of the phases: have you really reflections?", 0, 0.0f, 0);
+    S_I = 1.0f;
+  }
+  BraggChi(p, n) = S_chi;
+  RF(p, n) = 100.0f * S_dF / std::max(1.0f, S_F);
+  SumIobs(p, n) = S_I;
+  RBragg(p, n) = 100.0f * S_dI / std::max(1.0f, S_I);
+}
+
+void Write_Bragg_Table(int n, const Phase_Values& WF, const Phase_Values& SWF) {
+  if (n < 1 || n > D::NPATT) return;
+  for (int unit : {Listing_Unit, Summary_Unit}) {
+    vx::rt::write(unit, "(/,a)", Dashes);
+    vx::rt::write(unit, "(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #", n);
+    vx::rt::write(unit, "(a)", Dashes);
+  }
+  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  for (int p = 1; p <= nph; ++p) {
+    const RD::Phase_Record& ph = RD::Phase(p);
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n);
+    if (std::abs(pp.Irf) == 4) continue;
+    const std::string name = ph.Name.trimmed();
+    const float vol = phase_volume(p, n);
+    const float var_vol = Vardex_Phase_Shifts::Cell_Volume_Record(p, n)(2);
+    for (int unit : {Listing_Unit, Summary_Unit}) {
+      if (magnetic_only(ph.Jbt))
+        vx::rt::write(unit, "(/,' => Phase:',I3,5X,A,/,' => Magnetic R-factor: ',G10.3)", p, name, RBragg(p, n));
+      else
+        vx::rt::write(unit,
+                      "(/,' => Phase:',I3,5X,A,/,' => Bragg R-factor: ',G10.3,'   Vol:',F9.3,'(',F6.3,')  Fract(%): ',"
+                      "F7.2,'(',F5.2,')',/,' => Rf-factor=',G10.3,'         ATZ:',F16.3,'   Brindley: ',F7.4)",
+                      p, name, RBragg(p, n), vol, std::sqrt(var_vol), WF(p), SWF(p), RF(p, n), ph.ATZ, pp.Brind);
+    }
+    if (RD::Run.Rpa >= 1)
+      vx::rt::write(Rpa_Unit, "('BRAG',I1,2F9.3,4F12.3)", p, RBragg(p, n), RF(p, n), vol, WF(p), ph.ATZ, pp.Brind);
+  }
+}
+
+}  // namespace Vardex_Bragg_Factors

@@ -1,0 +1,162 @@
+#include "final/Vardex_Final_Results.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "controlfile/Vardex_Control_Writer.hpp"
+#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Engine.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "final/Vardex_Bragg_Factors.hpp"
+#include "final/Vardex_Memory_Report.hpp"
+#include "final/Vardex_Parameter_Report.hpp"
+#include "final/Vardex_Profile_File.hpp"
+#include "final/Vardex_Reflection_Listing.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
+
+namespace Vardex_Final_Results {
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace BF = Vardex_Bragg_Factors;
+namespace PC = Vardex_Profile_Calculation;
+namespace RC = Vardex_Refinement_Cycles;
+
+std::string i0(int v) { return std::to_string(v); }
+
+int patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
+int phases() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
+bool included(int n) { return RD::Run.Refine_Pattern(n) != 0; }
+bool inactive(int p) { return RD::is_true(RD::Phase(p).Excluded); }
+bool contributes(int p, int n) { return RD::Phase_Pattern(p, n).Contributes != 0; }
+
+// The job refines observed data unless one included pattern is a pattern calculation.
+bool refinement_only() {
+  for (int n = 1; n <= patterns(); ++n) {
+    const int job = RD::Pattern(n).Job;
+    if (included(n) && std::abs(job) >= 2 && job != 4) return false;
+  }
+  return true;
+}
+
+// Step 5: the control file, as .new when the refinement made the fit clearly worse.
+void write_control_file() {
+  RD::Run_Record& run = RD::Run;
+  if (run.Pcr != 0) {
+    const float initial = RC::Chi2_Initial, final_chi2 = RC::Chi2_Current;
+    const bool worse = !(1.2f * initial > final_chi2);  // a value that is not a number counts as worse
+    const bool sequential = Vardex_Engine::Sequential_Flag == 1;
+    if (std::abs(run.Cry) < 2 && refinement_only() && run.Pcr != 2 && !sequential && worse) {
+      run.Pcr = 2;
+      if (!Vardex_Control_Writer::Write_Control_File()) FE::Fatal_Stop(FE::Error_Message, 1);
+      FE::Write_Line(" W A R N I N G! ");
+      FE::Write_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
+      FE::Write_Line(" Current parameters are saved in a file of extension NEW ");
+    } else if (!Vardex_Control_Writer::Write_Control_File()) {
+      FE::Fatal_Stop(FE::Error_Message, 1);
+    }
+  }
+  vx::rt::close(1);
+}
+
+}  // namespace
+
+void Check_Output_Flags() {
+  const RD::Run_Record& run = RD::Run;
+  for (int n = 1; n <= patterns(); ++n) {
+    if (!included(n)) continue;
+    const RD::Pattern_Record& p = RD::Pattern(n);
+    if (p.Ppl >= 2 && p.Ppl <= 4) FE::Stop_Not_Available("Ppl " + i0(p.Ppl) + " (background and difference files)");
+    if (p.Anm != 0) FE::Stop_Not_Available("Anm " + i0(p.Anm) + " (anomalous-difference patterns)");
+    if (p.Ipr == 1) FE::Stop_Not_Available("Ipr 1 (point-by-point profile listing)");
+    if (p.Ipr >= 2) FE::Stop_Not_Available("Ipr " + i0(p.Ipr) + " (phase contribution files)");
+    if (p.Fou != 0) FE::Stop_Not_Available("Fou " + i0(p.Fou) + " (Fourier reflection files)");
+    if (p.Hkl != 0 && p.Hkl != 10) FE::Stop_Not_Available("Hkl " + i0(p.Hkl) + " (reflection files)");
+    if (p.Ana != 0) FE::Stop_Not_Available("Ana " + i0(p.Ana) + " (refinement analysis)");
+    if (p.Prf != 0 && p.Prf != 1 && std::abs(p.Prf) != 3)
+      FE::Stop_Not_Available("Prf " + i0(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
+    if (p.Ins == -11 && p.Prf != 0) FE::Stop_Not_Available("Ins -11 (profiles on the raw counting scale)");
+    if (std::abs(p.Job) >= 2 && run.Dum != 0) FE::Stop_Not_Available("Dum not 0 in a pattern calculation (.sim file)");
+  }
+  if (run.Rpa == 2) FE::Stop_Not_Available("Rpa 2 (.sav reflection lines)");
+  if (run.Rpa < -1 || run.Rpa == -1) FE::Stop_Not_Available("Rpa " + i0(run.Rpa) + " (CIF and sequential-results files)");
+}
+
+void Write_Final_Results(int nph) {
+  (void)nph;  // the work tables have the fixed phase capacity
+  RD::Run_Record& run = RD::Run;
+  BF::Clear_Result_Tables();
+
+  // Cell masses for the weight fractions.
+  for (int p = 1; p <= phases(); ++p) {
+    const int jbt = RD::Phase(p).Jbt;
+    if (jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 10) {
+      float mass = 0.0f;
+      Vardex_Setup::detail::List_Atom_Masses(p, mass, RD::Phase(p).ATZ, false);
+    }
+  }
+
+  write_control_file();
+  // The model files for other programs come with their own programs.
+
+  if (run.N_Refined >= 2 && run.Mat != 0) Vardex_Parameter_Report::Write_Matrix_And_Correlations(7);
+
+  // From here on YC holds the total calculated intensity, background included.
+  vx::rt::FVec<float, D::NPATT> ymin{}, ymax{};
+  for (int n = 1; n <= patterns(); ++n) {
+    if (!included(n)) continue;
+    RD::Pattern_Record& pat = RD::Pattern(n);
+    ymax(n) = 0.0f;
+    ymin(n) = 1.0e20f;
+    const bool calculation = std::abs(pat.Job) >= 2 && pat.Job != 4;
+    for (int i = 1; i <= pat.NPTS; ++i) {
+      const float b = PC::Background_Value(i, n);
+      const float t = b + D::YC(i, n);
+      ymin(n) = std::min(ymin(n), b);
+      ymax(n) = std::max({ymax(n), t, D::Y(i, n)});
+      if (calculation) D::Y(i, n) = t;
+      D::YC(i, n) = t;
+    }
+  }
+
+  for (int n = 1; n <= patterns(); ++n) {
+    if (!included(n)) continue;
+    const RD::Pattern_Record& pat = RD::Pattern(n);
+    int ref_base = 0;
+    for (int p = 1; p <= phases(); ++p)
+      if (!inactive(p)) ref_base += RD::Phase_Pattern(p, n).N_Refl;
+    BF::Phase_Values wf{}, swf{};
+    BF::Weight_Fractions(n, wf, swf);
+    for (int p = 1; p <= phases(); ++p) {
+      if (inactive(p) || !contributes(p, n)) continue;
+      Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
+      Vardex_Reflection_Listing::List_Phase_Reflections(n, p);
+    }
+    if (run.Cry == 0 && pat.Int == 0) BF::Write_Bragg_Table(n, wf, swf);
+    if (run.Cry != 0) break;
+    if (pat.Prf != 0 && pat.Int == 0) Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
+  }
+
+  Vardex_Parameter_Report::Write_Symbolic_Names(7);
+
+  // The stored background is the one the fit used.
+  for (int n = 1; n <= patterns(); ++n)
+    for (int i = 1; i <= RD::Pattern(n).NPTS; ++i) D::BK(i, n) = PC::Background_Value(i, n);
+
+  if (run.Rpa >= 1) vx::rt::write(BF::Rpa_Unit, "(a)", std::string(80, '-'));
+  vx::rt::close(BF::Rpa_Unit);
+  vx::rt::close(29);
+  Vardex_Memory_Report::Write_Memory_Report(7);
+}
+
+}  // namespace Vardex_Final_Results

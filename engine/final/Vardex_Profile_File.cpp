@@ -1,0 +1,254 @@
+#include "final/Vardex_Profile_File.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "final/Vardex_Bragg_Factors.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace Vardex_Profile_File {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace BF = Vardex_Bragg_Factors;
+
+namespace {
+
+constexpr float Deg = 57.2958f;  // degrees per radian of the position corrections
+const std::string TAB = "\t";
+
+int phase_count() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
+
+// Rows of a pattern column that the arrays hold.
+int points_of(int n) { return std::min(RD::Pattern(n).NPTS, D::Y.allocated() ? D::Y.ubound(1) : 0); }
+int reflections_of(int nref) { return std::clamp(nref, 0, D::IREFS.allocated() ? D::IREFS.ubound(1) : 0); }
+
+std::vector<float> column(const D::Mat<float>& m, int n, int count) {
+  std::vector<float> v(static_cast<size_t>(std::max(count, 0)));
+  for (int i = 1; i <= count; ++i) v[static_cast<size_t>(i - 1)] = m(i, n);
+  return v;
+}
+
+// First line of every layout: the title and the first phase's cell, space group and the temperature.
+std::string title_line() {
+  std::string title = RD::Run.Title.trimmed();
+  if (title.compare(0, 4, "COMM") == 0) title = title.substr(4);
+  const RD::Phase_Record& ph = RD::Phase(1);
+  vx::rt::Text<200> cell;
+  const std::string spgr = "   SPGR: " + std::string(ph.SpaceGroup_Symbol.view()) + "   TEMP:  ";
+  vx::rt::write_to(cell, "(A,3F10.5,3F10.4,A,F8.2)", "  CELL: ", ph.Cell.Lengths, ph.Cell.Angles, spgr,
+                   RD::Pattern(1).Tsamp);
+  return vx::rt::trim(title) + "  " + cell.trimmed();
+}
+
+// Reflection counts and vector counts of the phases first..last.
+std::vector<int> counts(int n, int first, int last) {
+  std::vector<int> v;
+  for (int p = first; p <= last; ++p) v.push_back(RD::Phase_Pattern(p, n).N_Refl);
+  for (int p = first; p <= last; ++p) v.push_back(RD::Phase(p).Nvk);
+  return v;
+}
+
+void write_vectors(int total_nvk) {
+  if (total_nvk == 0) return;
+  for (int p = 1; p <= phase_count(); ++p)
+    for (int j = 1; j <= std::min(RD::Phase(p).Nvk, D::N_EQ); ++j)
+      vx::rt::write(Prf_Unit, "(3F10.5)", RD::Restraints(p).Kvec(j).K);
+}
+
+// Position of reflection J with the shifts of the pattern and of the reflection's phase. Time of flight and
+// energy never get here: the set-up stops on them.
+float shifted_position(int J, int n, int phase) {
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const float P = D::REFS(J, 2, n);
+  const float two_theta = P / Deg;
+  const float C = RD::is_true(pat.Shift_Model) ? std::cos(two_theta) : std::cos(two_theta / 2.0f);
+  float zero_ph = 0.0f, sycos_ph = 0.0f, sysin_ph = 0.0f;
+  if (phase >= 1 && phase <= D::NPHT) {
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, n);
+    zero_ph = pp.Val(95);
+    sycos_ph = pp.Val(96);
+    sysin_ph = pp.Val(97);
+  }
+  const float shift = (pat.Glb(1) + zero_ph) + (pat.Glb(2) + sycos_ph) * C + (pat.Glb(3) + sysin_ph) * std::sin(two_theta);
+  return P + shift;
+}
+
+bool in_excluded_region(const RD::Pattern_Record& pat, float x) {
+  const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
+  for (int e = 1; e <= nex; ++e)
+    if (pat.Excl_Low(e) <= x && x <= pat.Excl_High(e)) return true;
+  return false;
+}
+
+}  // namespace
+
+void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax) {
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const int nph = phase_count();
+  const int npts = points_of(n);
+  nref = reflections_of(nref);
+  const char* fmt = ymax < 100.0f     ? "(8(f7.4,1x))"
+                    : ymax < 1000.0f  ? "(8(f7.3,1x))"
+                    : ymax < 10000.0f ? "(8(f7.2,1x))"
+                    : ymax < 100000.0f ? "(8(f7.1,1x))"
+                                       : "(8(f7.0,1x))";
+  vx::rt::write(Prf_Unit, "(A)", title_line());
+  vx::rt::write(Prf_Unit, "(A,F9.4)", "3111   1.0000", zero);
+  vx::rt::write(Prf_Unit, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
+  // Time of flight and energy (zero with the instrumental zero, Dtt1, Dtt2) never get here: the set-up stops on them.
+  vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(1), pat.Glb(2), pat.Glb(3));
+  if (nph <= 8) {
+    vx::rt::write(Prf_Unit, "(16I5)", counts(n, 1, nph));
+  } else {
+    vx::rt::write(Prf_Unit, "(16I5)", counts(n, 1, 8));
+    vx::rt::write(Prf_Unit, "(16I5)", counts(n, 9, nph));
+  }
+  vx::rt::write(Prf_Unit, fmt, column(D::Y, n, npts));
+  vx::rt::write(Prf_Unit, fmt, column(D::YC, n, npts));
+  std::vector<int> codes, ivk;
+  std::vector<float> positions;
+  for (int J = 1; J <= nref; ++J) {
+    codes.push_back(D::IREFS(J, n));
+    positions.push_back(D::REFS(J, 2, n));
+    ivk.push_back(D::IHKL(J, n));
+  }
+  vx::rt::write(Prf_Unit, "(8I10)", codes);
+  vx::rt::write(Prf_Unit, "(10F8.3)", positions);
+  const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
+  vx::rt::write(Prf_Unit, "(I8)", pat.Nex);
+  for (int e = 1; e <= nex; ++e) vx::rt::write(Prf_Unit, "(2F8.2)", pat.Excl_Low(e), pat.Excl_High(e));
+  if (total_nvk != 0) {
+    write_vectors(total_nvk);
+    vx::rt::write(Prf_Unit, "(24I3)", ivk);
+  }
+}
+
+void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
+  RD::Pattern_Record& pat = RD::Pattern(n);
+  const int nph = phase_count();
+  const int npts = points_of(n);
+  nref = reflections_of(nref);
+
+  float g = 1.0f, x = ymax;
+  while (x >= 1.0e6f) {
+    g *= 0.1f;
+    x *= 0.1f;
+  }
+  const int d = x < 100.0f ? 4 : x < 1000.0f ? 3 : x < 10000.0f ? 2 : x < 100000.0f ? 1 : 0;
+  const int G = static_cast<int>(x / 16.0f);
+  const std::string dd = std::to_string(d);
+  const std::string profile_fmt = "(f12.4,4(a,f8." + dd + "))";
+  const std::string long_fmt = "(f12.4,4(a,f8." + dd + "),a,f12.4,a,i8,a,3i3,a,2i3)";
+
+  int total_refl = 0;
+  for (int p = 1; p <= D::NPHT; ++p) total_refl += RD::Phase_Pattern(p, n).N_Refl;
+  if (pat.Prf == -3 && npts < total_refl) pat.Prf = 3;
+  const bool carried = pat.Prf == -3;
+  const std::string w = carried ? "5" : "6";
+
+  vx::rt::write(Prf_Unit, "(A)", title_line());
+  // As in the blocked layout, only the constant-wavelength constants are reached.
+  vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(1), pat.Glb(2), pat.Glb(3),
+                0);
+  std::vector<int> last;
+  if (nph <= 8) {
+    last = counts(n, 1, nph);
+  } else {
+    vx::rt::write(Prf_Unit, "(16I" + w + ")", counts(n, 1, 8));
+    last = counts(n, 9, nph);
+  }
+  last.push_back(pat.Nex);
+  vx::rt::write(Prf_Unit, "(17I" + w + ")", last);
+  write_vectors(total_nvk);
+  const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
+  for (int e = 1; e <= nex; ++e) vx::rt::write(Prf_Unit, "(2F14.5)", pat.Excl_Low(e), pat.Excl_High(e));
+  const char* abscissa = pat.Uni == 1 ? " T.O.F." : pat.Uni == 2 ? " Energy" : " 2Theta";
+  std::string head = std::string(abscissa) + TAB + "Yobs" + TAB + "Ycal" + TAB + "Yobs-Ycal" + TAB + "Backg" + TAB;
+  if (carried) head += "Bragg" + TAB;
+  head += "Posr" + TAB + "(hkl)" + TAB + "K";
+  vx::rt::write(Prf_Unit, "(A)", head);
+
+  struct Point {
+    float x, yobs, ycal, diff, back;
+  };
+  auto point = [&](int i) {
+    Point pt;
+    pt.x = D::TXV(i, n);
+    pt.yobs = g * D::Y(i, n);
+    pt.ycal = g * D::YC(i, n);
+    pt.diff = in_excluded_region(pat, pt.x) ? 0.0f : g * (D::Y(i, n) - D::YC(i, n));
+    pt.diff -= x / 4.0f;
+    pt.back = g * Vardex_Profile_Calculation::Background_Value(i, n) - g * ymin / 4.0f;
+    return pt;
+  };
+  struct Tick {
+    float pos;
+    int level;
+    BF::Reflection_Code rc;
+  };
+  auto tick = [&](int J) {
+    Tick t;
+    t.rc = BF::Decode_Reflection(D::IREFS(J, n));
+    t.pos = shifted_position(J, n, t.rc.phase);
+    t.level = G * (1 - t.rc.phase);
+    return t;
+  };
+  const std::string open = TAB + "(";
+  const std::string close = ")" + TAB;
+  const std::string blank8(8, ' ');
+
+  if (!carried) {
+    for (int i = 1; i <= npts; ++i) {
+      const Point pt = point(i);
+      vx::rt::write(Prf_Unit, profile_fmt, pt.x, TAB, pt.yobs, TAB, pt.ycal, TAB, pt.diff, TAB, pt.back);
+    }
+    for (int J = 1; J <= nref; ++J) {
+      const Tick t = tick(J);
+      vx::rt::write(Prf_Unit, "(F12.4,9A,I8,A,3I3,A,2I3)", t.pos, TAB, blank8, TAB, blank8, TAB, blank8, TAB, blank8,
+                    TAB, t.level, open, t.rc.h, t.rc.k, t.rc.l, close, D::IHKL(J, n), t.rc.code);
+    }
+    return;
+  }
+  const int both = std::min(npts, nref);
+  for (int i = 1; i <= both; ++i) {
+    const Point pt = point(i);
+    const Tick t = tick(i);
+    vx::rt::write(Prf_Unit, long_fmt, pt.x, TAB, pt.yobs, TAB, pt.ycal, TAB, pt.diff, TAB, pt.back, TAB, t.pos, TAB,
+                  t.level, open, t.rc.h, t.rc.k, t.rc.l, close, D::IHKL(i, n), t.rc.code);
+  }
+  for (int i = both + 1; i <= npts; ++i) {
+    const Point pt = point(i);
+    vx::rt::write(Prf_Unit, profile_fmt, pt.x, TAB, pt.yobs, TAB, pt.ycal, TAB, pt.diff, TAB, pt.back);
+  }
+}
+
+void Write_Profile_File(int n, int nref, float ymin, float ymax) {
+  if (n < 1 || n > D::NPATT) return;
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const int prf = pat.Prf;
+  if (prf == 0) return;
+  if (prf == 2) FE::Stop_Not_Available("the IGOR text profile file (Prf 2)");
+  if (prf >= 4 && prf <= 6) FE::Stop_Not_Available("the plot-file pair .pl1/.pl2 (Prf " + std::to_string(prf) + ")");
+  if (prf == 7) FE::Stop_Not_Available("the Grace project file (Prf 7)");
+  FE::Init_Engine_Error();
+  FE::Open_Job_Files(11, n, 0);
+  if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
+  int total_nvk = 0;
+  for (int p = 1; p <= phase_count(); ++p) total_nvk += RD::Phase(p).Nvk;
+  if (prf == 1)
+    Write_Prf_Blocked(n, total_nvk, nref, pat.Glb(1), ymax);
+  else if (prf == 3 || prf == -3)
+    Write_Prf_Tabbed(n, nref, total_nvk, ymin, ymax);
+  vx::rt::close(Prf_Unit);
+}
+
+}  // namespace Vardex_Profile_File

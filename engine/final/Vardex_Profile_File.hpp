@@ -1,0 +1,18 @@
+// The profile file .prf of a powder pattern, which the plotting program reloads: blocked and tab-separated layouts.
+#pragma once
+
+namespace Vardex_Profile_File {
+
+// Unit of the profile file, as the job-file opener gives it.
+inline constexpr int Prf_Unit = 17;
+
+// The whole profile file of pattern n for its Prf: opens it, writes the layout and closes it. nref is the
+// length of the pattern's reflection list, ymin the smallest background and ymax the largest observed or
+// calculated intensity. A failed open ends the run with the opener's message.
+void Write_Profile_File(int n, int nref, float ymin, float ymax);
+
+// The layouts themselves, written to the open profile unit.
+void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax);
+void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax);
+
+}  // namespace Vardex_Profile_File
