@@ -142,6 +142,9 @@ void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Om
   float d_pos = A * pc.dP_dPos, d_fwhm = A * pc.dP_dFwhm;
   const float d_eta = A * pc.dP_dEta, d_sl = A * pc.dP_dSl, d_dl = A * pc.dP_dDl;
   bool asym_floored = false;
+  float a_q = 0.0f;  // derivative of the asymmetry in q at fixed z, through 1/tan theta and 1/tan 2theta
+  const bool have_q = s >= 0 && s < static_cast<int>(Q_Terms.size());
+  const Q_Terms_Type qt = have_q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
   if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
     const float a1 = pp.Val(14), a2 = pp.Val(35), a3 = pp.Val(36), a4 = pp.Val(37);
     const float z = pc.Delta / H;
@@ -163,6 +166,8 @@ void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Om
     } else {
       d_pos += Omega * da_dz / H;
       d_fwhm += Omega * da_dz * z / H;
+      if (tn != 0.0f) a_q += (a1 * fa + a2 * fb) * qt.Inv_Tan;
+      if (tn2 != 0.0f) a_q += (a3 * fa + a4 * fb) * qt.Inv_Tan2;
     }
   }
 
@@ -190,12 +195,11 @@ void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Om
   slot(16, dL);
   if ((size_flag & 1) == 0)
     for (int j = 51; j <= 59; ++j) slot(j, dL);
-  // The stored cell and propagation-vector entries carry twice the derivative of the position (one stored
-  // row serves every profile family), so the position chain is halved here.
-  for (int j = 6; j <= 11; ++j) slot(j, 0.5f * d_pos);
+  // The cell and propagation-vector entries hold dq/d(value): they take the whole derivative in q below.
+  for (int j = 6; j <= 11; ++j) slot(j, 0.0f);
   const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
   for (int v = 1; v <= nvk; ++v)
-    for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(v).Num(j), 0.5f * d_pos / P);
+    for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(v).Num(j), 0.0f);
   slot(33, dL + (xi - 1.0f) * hss * g * tn);
   global(1, d_pos);
   global(2, d_pos);
@@ -222,6 +226,24 @@ void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Om
   put(pp.Num(37), fb_a);
 
   for (int i = 1; i <= npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * f[static_cast<size_t>(i)];
+
+  if (!have_q) return;
+  // Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's
+  // 1/tan terms and N (F^2 through s2, the overall Debye-Waller factor).
+  const float N = D::FF(k, n) * D::CORR(k, n);
+  const float gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
+  const float dq = (c / P) * (N * (d_pos * qt.Pos + gHG * qt.HG + dL * qt.HL - Omega * a_q) + P * qt.Intensity);
+  // A number carried by several cell slots has one entry that sums them: it is taken once.
+  int done[6 + 3 * D::N_EQ];
+  int ndone = 0;
+  auto qadd = [&](int num) {
+    if (num < 1 || num > npar || std::find(done, done + ndone, num) != done + ndone) return;
+    done[ndone++] = num;
+    D::DERIV(num) += D::DERSTO(s, num) * dq;
+  };
+  for (int j = 6; j <= 11; ++j) qadd(pp.Num(j));
+  for (int v = 1; v <= nvk; ++v)
+    for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(v).Num(j));
 }
 
 }  // namespace Vardex_Peak_Shapes

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
@@ -40,6 +41,14 @@ struct Profile_Current_Type {
 };
 
 inline Profile_Current_Type Profile_Current;
+
+// Per overlap slot: derivatives in q = 1/d^2 of 2theta, position, HG, HL, 1/tan theta, 1/tan 2theta and N.
+struct Q_Terms_Type {
+  float Tth = 0.0f, Pos = 0.0f, HG = 0.0f, HL = 0.0f, Inv_Tan = 0.0f, Inv_Tan2 = 0.0f, Intensity = 0.0f;
+};
+inline std::vector<Q_Terms_Type> Q_Terms;  // index = overlap slot; the set-up of a reflection sizes it
+// Position shift per degree of 2theta from the displacement terms, set by the point routine before it distributes.
+inline float Dpos_Dtth = 1.0f;
 
 // Per phase and pattern: profile number, shape value (eta or m) and eta of a right half.
 inline vx::rt::FMat<int, D::NPHT, D::NPATT> Npr_Ph{};

@@ -224,6 +224,24 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   D::FF(k, n) = f2;
 
   const int npar = refined_count();
+  if (npar > 0) {
+    // Derivatives with respect to q of what the points recompute from the current cell: position, widths,
+    // the asymmetry's 1/tan terms and F^2 through s2 (with the overall Debye-Waller factor below).
+    if (static_cast<int>(PS::Q_Terms.size()) <= s) PS::Q_Terms.resize(static_cast<size_t>(s) + 1);
+    PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
+    qt = PS::Q_Terms_Type{};
+    const float dth = lambda * lambda / (8.0f * sint * cost);  // d theta / dq, radians
+    const float dtn = (1.0f + tn * tn) * dth;
+    qt.Tth = 2.0f * Rad_Deg * dth;
+    if (hg2 > 0.0f)
+      qt.HG = (GauSiz * (lambda * lambda / 4.0f) / (cos2 * cos2) + (V + 2.0f * Ueff * tn) * dtn) /
+              (2.0f * D::HALFG(k, n));
+    if (npr == 7 && D::HALFL(k, n) > Tiny_Width) qt.HL = Yeff * (tn / cost) * dth + Xeff * dtn;
+    qt.Inv_Tan = tn != 0.0f ? -dtn / (tn * tn) : 0.0f;
+    const float t2 = D::TANN2(s);
+    qt.Inv_Tan2 = t2 != 0.0f ? -(1.0f + t2 * t2) / (t2 * t2) * 2.0f * dth : 0.0f;
+    qt.Intensity = Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f;  // times the corrections below
+  }
   M3<float> gmat{};
   gmat(1, 1) = A;
   gmat(2, 2) = B;
@@ -234,9 +252,13 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   float N = f2;
   Vardex_Reflections::Preferred_Orientation_Cw(n, dc.wave, k, ph, q, s2, hr, gmat, sin2, N, npar > 0 ? 1 : 0);
   if (npar == 0) return;
+  {
+    PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
+    qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(2) * N;
+    if (phase.Jbt != 0) qt.Intensity = 0.0f;
+  }
 
   const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? cos2t : cost;
-  const float G = (lambda * lambda / 4.0f) * 114.59155f / (sint * cost);
   // The entry of a refined parameter is its multiplier times the derivative with respect to the value.
   auto add = [&](int num, float code, float v) {
     if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(code) * v;
@@ -254,20 +276,18 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   slot(95, N);
   slot(96, N * c_disp);
   slot(97, N * sin2t);
-  slot(6, N * G * H * H);
-  slot(7, N * G * K * K);
-  slot(8, N * G * L * L);
-  slot(9, N * G * K * L);
-  slot(10, N * G * H * L);
-  slot(11, N * G * H * K);
+  // The cell and propagation-vector entries hold dq/d(value) times the multiplier: the point multiplies them by
+  // the derivative of its value with respect to q.
+  slot(6, H * H);
+  slot(7, K * K);
+  slot(8, L * L);
+  slot(9, K * L);
+  slot(10, H * L);
+  slot(11, H * K);
   if (iv >= 1 && iv <= D::N_EQ) {
     const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
     const float comp[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
-    for (int j = 1; j <= 3; ++j) {
-      const float sigma = kv.Code(j) < 0.0f ? -1.0f : 1.0f;
-      const int num = kv.Num(j);
-      if (num >= 1 && num <= npar) D::DERIV(num) += N * G * comp[j - 1] * sigma;
-    }
+    for (int j = 1; j <= 3; ++j) add(kv.Num(j), kv.Code(j), comp[j - 1]);
   }
   if (phase.ModS != 0) {
     for (int j = 1; j <= 3; ++j) slot(37 + j, N * MS::Shift_Derivatives(j));
@@ -343,6 +363,10 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? std::cos(th_r) : std::cos(th_r / 2.0f);
     const float pos = tth + (pat.Glb(1) + val(95)) + (pat.Glb(2) + val(96)) * c_disp +
                       (pat.Glb(3) + val(97)) * std::sin(th_r);
+    // The displacement terms move with the reflection's angle too.
+    const float dc_disp =
+        RD::is_true(Disp_Form_Flag(n)) ? -std::sin(th_r) / Deg : -std::sin(th_r / 2.0f) / (2.0f * Deg);
+    PS::Dpos_Dtth = 1.0f + (pat.Glb(2) + val(96)) * dc_disp + (pat.Glb(3) + val(97)) * std::cos(th_r) / Deg;
     pc.Position = pos;
     const float delta = x - pos;
     pc.Delta = delta;
@@ -365,18 +389,39 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const float c = omega * D::REFS(k, 3, n) * Af * val(1);
     yc += c * D::FF(k, n) * D::CORR(k, n);
     if (!derivs) continue;
+    const bool have_q = s >= 0 && s < static_cast<int>(PS::Q_Terms.size());
+    if (have_q) PS::Q_Terms[static_cast<size_t>(s)].Pos = PS::Q_Terms[static_cast<size_t>(s)].Tth * PS::Dpos_Dtth;
     if (npr == 7) {
       const int size_flag = (RD::Phase(ph).Size_Model != 0 || RD::Phase(ph).Str >= 2) ? 0 : 1;
       PS::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
       continue;
     }
     // General family: chain factors by the kind of each parameter, later kinds overriding earlier ones.
+    // Logarithmic derivatives of omega x A with respect to the position and to H (A through z = Delta/H).
     const float dlog = pc.Dlog;
     const float h2 = hsafe * hsafe;
-    const float e = RD::is_true(pc.Asym_Active) && Af > 0.0f ? a * h2 / Af : 0.0f;
-    const float gw = (2.0f * dlog * x2 - 1.0f) / (2.0f * h2);
-    const float fpos = 2.0f * delta * (dlog + e) / h2;
-    const float fcell = delta * (dlog + e) / h2;
+    float da_dz = 0.0f, a_q = 0.0f;
+    const bool asym_moves = RD::is_true(pc.Asym_Active) && 1.0f - a > 0.0f;
+    if (asym_moves) {
+      const float z = delta / hsafe, ez = std::exp(-z * z);
+      const float dfa = 2.0f * ez * (1.0f - 2.0f * z * z);
+      const float dfb = dfa * (4.0f * z * z - 3.0f) + 8.0f * z * Fa;
+      da_dz = (val(14) * dfa + val(35) * dfb) / D::TANN(s) + (val(36) * dfa + val(37) * dfb) / D::TANN2(s);
+      if (have_q) {
+        const PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
+        a_q = (val(14) * Fa + val(35) * Fb) * qt.Inv_Tan + (val(36) * Fa + val(37) * Fb) * qt.Inv_Tan2;
+      }
+    }
+    const float lpos = 2.0f * delta * dlog / h2 + (asym_moves ? da_dz / (hsafe * Af) : 0.0f);
+    float lh = (2.0f * dlog * x2 - 1.0f) / hsafe + (asym_moves ? da_dz * (delta / hsafe) / (hsafe * Af) : 0.0f);
+    // The pseudo-Voigt's mixing follows 2theta and H.
+    float leta = 0.0f;
+    if (npr == 5 && omega > 0.0f) {
+      leta = PS::Pseudo_Voigt_Deta(x2) / (hsafe * omega);
+      lh += leta * val(33);
+    }
+    const float gw = lh / (2.0f * hsafe);
+    const float fpos = lpos;
     static std::vector<float> f;
     f.assign(static_cast<size_t>(npar) + 1, 1.0f);
     auto put = [&](int num, float v) {
@@ -388,10 +433,9 @@ void Calc_Yi_Cw(int i, int n, float x) {
     for (int j : {3, 4, 5, 34, 43, 44, 45}) slot(j, gw);
     for (int j = 18; j <= 32; ++j) slot(j, gw);
     if (npr == 5) {
-      const float fe = PS::Pseudo_Voigt_Deta(x2) / (hsafe * (omega > 0.0f ? omega : 1.0f));
-      slot(17, omega > 0.0f ? fe : 0.0f);
-      slot(15, omega > 0.0f ? fe : 0.0f);
-      slot(33, omega > 0.0f ? fe : 0.0f);
+      slot(17, leta);
+      slot(15, leta);
+      slot(33, leta);
     }
     for (int j : {1, 2, 3, 9}) put(pat.Glb_Num(j), fpos);
     for (int j : {95, 96, 97, 38, 39, 40}) slot(j, fpos);
@@ -406,10 +450,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
       slot(icod + 3, gw);
       slot(icod + 4, 0.0f);
     }
-    for (int j = 6; j <= 11; ++j) slot(j, fcell);
+    // The cell's entries take the whole derivative in q below.
+    for (int j = 6; j <= 11; ++j) slot(j, 0.0f);
     const int iv = D::IHKL(k, n);
     if (iv >= 1 && iv <= D::N_EQ)
-      for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(iv).Num(j), fcell);
+      for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(iv).Num(j), 0.0f);
     if (RD::is_true(pc.Asym_Active)) {
       const float fa = Af > 0.0f ? Fa / Af : 0.0f, fb = Af > 0.0f ? Fb / Af : 0.0f;
       slot(14, fa);
@@ -418,6 +463,25 @@ void Calc_Yi_Cw(int i, int n, float x) {
       slot(37, fb);
     }
     for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
+    if (have_q) {
+      const PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
+      const float N = D::FF(k, n) * D::CORR(k, n);
+      const float dq = c * (N * (lpos * qt.Pos + lh * qt.HG + leta * val(15) * qt.Tth - (Af > 0.0f ? a_q / Af : 0.0f)) +
+                            qt.Intensity);
+      auto qadd = [&](int num) {
+        if (num >= 1 && num <= npar) D::DERIV(num) += D::DERSTO(s, num) * dq;
+      };
+      for (int j = 6; j <= 11; ++j) {
+        const int num = pp.Num(j);
+        // Several slots may carry one number: its entry already sums them.
+        bool first = true;
+        for (int o = 6; o < j; ++o)
+          if (pp.Num(o) == num) first = false;
+        if (first) qadd(num);
+      }
+      if (iv >= 1 && iv <= D::N_EQ)
+        for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(iv).Num(j));
+    }
   }
 
   if (RD::is_true(Bkg_Refined(n)) && npar > 0) {

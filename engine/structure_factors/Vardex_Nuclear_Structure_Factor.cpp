@@ -35,13 +35,15 @@ struct Atom_Sums {
   float Ar = 0.0f, Ai = 0.0f, Br = 0.0f, Bi = 0.0f;
   float P = 0.0f, Q = 0.0f;    // occ Tiso f, occ Tiso f''
   float Pf = 0.0f, Qf = 0.0f;  // Tiso f, Tiso f'': their derivatives with respect to the occupancy
+  float dP = 0.0f, dQ = 0.0f;  // derivatives of P and Q with respect to s2
   float RAr[N_Rows + 1] = {}, RAi[N_Rows + 1] = {}, RBr[N_Rows + 1] = {}, RBi[N_Rows + 1] = {};
 };
 std::vector<Atom_Sums> Work;
 
-// Scattering factor f and f'' of the atom's species in the pattern at s2.
-void species_factor(int pattern, int phase, int k, float s2, float& f, float& fpp) {
+// Scattering factor f and f'' of the atom's species in the pattern at s2; df receives df/ds2 when given.
+void species_factor(int pattern, int phase, int k, float s2, float& f, float& fpp, float* df = nullptr) {
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  if (df) *df = 0.0f;
   if (k <= 0) {
     f = 1.0f;
     fpp = 0.0f;
@@ -53,6 +55,14 @@ void species_factor(int pattern, int phase, int k, float s2, float& f, float& fp
     SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, fi);
     f = fi + SD::Species_Fp(k, pattern);
     fpp = SD::Species_Fpp(k, pattern);
+    if (df) {
+      // The table is interpolated: its slope is taken over a small interval of s2.
+      const float h = std::max(1.0e-3f * s2, 1.0e-6f);
+      float fp = 0.0f, fm = 0.0f;
+      SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2 + h), k, fp);
+      SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(std::max(s2 - h, 0.0f)), k, fm);
+      *df = (fp - fm) / (s2 + h - std::max(s2 - h, 0.0f));
+    }
     return;
   }
   float e[4];
@@ -62,8 +72,15 @@ void species_factor(int pattern, int phase, int k, float s2, float& f, float& fp
   fx += SD::Species_Coef(9, k, pattern);
   f = fx + SD::Species_Fp(k, pattern);
   fpp = SD::Species_Fpp(k, pattern);
-  if (std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4)
+  float dfx = 0.0f;
+  if (df)
+    for (int i = 0; i < 4; ++i)
+      dfx -= SD::Species_Coef(2 * i + 1, k, pattern) * SD::Species_Coef(2 * i + 2, k, pattern) * e[i];
+  if (std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4) {
     f = 0.023934f * (SD::Species_Coef(11, k, pattern) - f) / s2;
+    dfx = -0.023934f * dfx / s2 - f / s2;
+  }
+  if (df) *df = dfx;
 }
 
 // Rotation of operator o of the phase from its signed standard-rotation number; false when it has none.
@@ -117,8 +134,8 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     const int k = SD::Atom_Species(at_row, pattern);
     // Form factors of scattering objects belong to kernels this build does not carry.
     if (k < 0) FE::Stop_Not_Available("form-factor objects in the nuclear structure factor (" + at.Typ.trimmed() + ")");
-    float f = 1.0f, fpp = 0.0f;
-    species_factor(pattern, phase, k, s2, f, fpp);
+    float f = 1.0f, fpp = 0.0f, df = 0.0f;
+    species_factor(pattern, phase, k, s2, f, fpp, &df);
 
     int first = 1, last = nsym;
     if (at.In != 0 && at.Fin != 0) {
@@ -159,6 +176,8 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     w.Qf = tiso * fpp;
     w.P = occ * w.Pf;
     w.Q = occ * w.Qf;
+    w.dP = occ * tiso * (df - biso * f);
+    w.dQ = -biso * w.Q;
     a += w.P * w.Ar;
     q += w.P * w.Ai;
     e += w.Q * w.Ar;
@@ -205,6 +224,24 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(run.ipow) < 2;
   if (friedel_apart) S = A * A + B * B;
   f2 = S * m2;
+
+  // The cell moves s2: the slope of f2 in s2 serves its derivatives, whether the structure is refined or not.
+  dF2_dS2 = 0.0f;
+  if (run.N_Refined != 0) {
+    float t = 0.0f;
+    for (int j = 1; j <= nat; ++j) {
+      const Atom_Sums& w = Work[static_cast<size_t>(j - 1)];
+      if (!friedel_apart) {
+        const float sp = a * w.Ar + b * w.Bi + p * w.Br + q * w.Ai;
+        const float sq = e * w.Ar + g * w.Bi + c * w.Br + d * w.Ai;
+        t += sp * w.dP + sq * w.dQ;
+      } else {
+        const float U = w.Ar - w.Bi, V = w.Br + w.Ai;
+        t += (A * U + B * V) * w.dP + (B * U - A * V) * w.dQ;
+      }
+    }
+    dF2_dS2 = 2.0f * m2 * t;
+  }
 
   if (!deriv) return;
   for (int j = 1; j <= nat; ++j) {

@@ -7,6 +7,9 @@ namespace Vardex_Nuclear_Structure_Factor {
 
 using vx::rt::V3;
 
+// Derivative of the last f2 with respect to s2, left by every call during a refinement (0 otherwise).
+inline float dF2_dS2 = 0.0f;
+
 // Structure factor of reflection refl of the phase in the pattern, summed over the phase's nsym operators
 // (or each atom's own In..Fin) for its nat atoms, global rows offset+1..offset+nat.
 // h: the indices as reals; s2: (sin theta / lambda)^2; f2 receives the squared modulus times m^2.

@@ -511,6 +511,48 @@ TEST(Strf_Nuclear, DerivativesEqualCentralDifferences) {
   check_derivatives(c, "Friedel apart");
 }
 
+// The slope of f2 in s2 (temperature and form factors; the cell moves s2) against a fourth-order central
+// difference, for every reference structure, with the Friedel pair averaged and apart, and for the tabulated
+// and electron factors.
+double s2_difference(const Refl& r) {
+  const double d = 2e-2 * r.s2;
+  auto at = [&](double s2) {
+    Refl q = r;
+    q.s2 = s2;
+    return strf(q);
+  };
+  return (8.0 * (at(r.s2 + d) - at(r.s2 - d)) - (at(r.s2 + 2 * d) - at(r.s2 - 2 * d))) / (12.0 * d);
+}
+
+TEST(Strf_Nuclear, SlopeInS2EqualsCentralDifferences) {
+  struct Row {
+    const char* name;
+    int irf;
+  };
+  std::vector<Row> rows;
+  for (const Case& c : reference()) rows.push_back({c.name.c_str(), 0});
+  rows.push_back({"zns_p212121_xray_anomalous", 4});
+  for (const Row& row : rows) {
+    const Case& c = reference_case(row.name);
+    load_case(c);
+    RD::Phase_Pattern(1, 1).Irf = row.irf;
+    RD::Run.N_Refined = 1;
+    for (const Refl& r : c.refls) {
+      const double f2 = strf(r);
+      const double slope = static_cast<double>(NS::dF2_dS2);
+      const double fd = s2_difference(r);
+      EXPECT_NEAR(slope, fd, 1e-3 * std::max(std::abs(fd), 0.1 * f2))
+          << row.name << " irf " << row.irf << " " << hkl(r);
+    }
+  }
+  // Outside a refinement the slope is not formed.
+  const Case& c = reference().front();
+  load_case(c);
+  RD::Run.N_Refined = 0;
+  strf(c.refls.front());
+  EXPECT_EQ(NS::dF2_dS2, 0.0f);
+}
+
 TEST(Strf_Nuclear, OccupancyDerivativeAtZeroOccupancy) {
   const Case& c = reference_case("p_minus1_xray");
   load_case(c);

@@ -466,6 +466,16 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   e[pShiftModel] = N * md.sd1;
   for (double& v : e) v *= fn;  // N = |F|^2 CORR of the current structure
   e[pAtom] = N * 0.3;
+  // The cell and propagation-vector entries hold dq/d(value); the slot's q terms carry the rest. In the model
+  // only the position follows q.
+  e[pCellA] = hs * hs;
+  e[pKx] = 2.0 * md.p[pCellA] * hs;
+  if (static_cast<int>(PS::Q_Terms.size()) <= Slot) PS::Q_Terms.resize(Slot + 1);
+  PS::Q_Terms[Slot] = PS::Q_Terms_Type{};
+  PS::Q_Terms[Slot].Tth = flt(0.5 * G);
+  PS::Q_Terms[Slot].Pos = flt(0.5 * G);
+  D::FF(1, 1) = flt(N * fn);
+  D::CORR(1, 1) = 1.0f;
   for (int i = 1; i <= D::MaxPARAM; ++i) D::DERSTO(Slot, i) = i <= NP ? flt(e[static_cast<size_t>(i)]) : 0.0f;
   for (int i = 1; i <= D::MaxPARAM; ++i) D::DERIV(i) = 0.0f;
 

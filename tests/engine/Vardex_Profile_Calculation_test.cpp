@@ -259,10 +259,10 @@ TEST_F(NaCl, DerivativesMatchCentralDifferences) {
   for (size_t q = 0; q < params.size(); ++q) EXPECT_LT(e[q], 1e-3) << "parameter " << params[q];
 }
 
-// The cell's row carries the position only: with widths that do not depend on the angle (U = V = Y = 0) and
-// no temperature factors it is exact; with the job's values the angle dependence of HG, HL and of the
-// Debye-Waller factor through the cell is missing from it.
-TEST_F(NaCl, CellDerivativeIsThatOfThePosition) {
+// The cell moves the position, both widths (through tan theta and 1/cos theta) and the Debye-Waller factors:
+// with widths that do not depend on the angle and no temperature factors only the position is left, with the
+// job's values every term takes part, and both match the pattern.
+TEST_F(NaCl, CellDerivativeFollowsEveryTermOfTheCell) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   const float u = pp.Val(3), v = pp.Val(4), y = pp.Val(16);
   pp.Val(3) = 0.0f;
@@ -280,9 +280,10 @@ TEST_F(NaCl, CellDerivativeIsThatOfThePosition) {
   ASSERT_EQ(frozen.size(), 2u);
   EXPECT_LT(frozen[1], 1e-3);
   EXPECT_LT(frozen[0], 1e-3);
+  // The steps of this pass move the far peaks by a good part of their width: a little more room than above.
   const std::vector<double> job = derivative_errors({11});
   ASSERT_EQ(job.size(), 1u);
-  EXPECT_LT(job[0], 0.1);
+  EXPECT_LT(job[0], 3e-3);
 }
 
 }  // namespace

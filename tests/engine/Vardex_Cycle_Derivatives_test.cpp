@@ -1,0 +1,381 @@
+// The derivative of the calculated pattern with respect to every refined parameter kind of the test jobs, as the
+// point loop accumulates it at each point, against a central difference of the pattern that the cycle computes.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "codes/Vardex_Code_Multiplier.hpp"
+#include "cycle/Vardex_Cycle_Background.hpp"
+#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "engine_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
+#include "reader_test_support.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "setup/Vardex_Setup.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace PC = Vardex_Profile_Calculation;
+namespace VO = Vardex_Reflection_Order;
+namespace RC = Vardex_Refinement_Cycles;
+
+const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
+
+double dbl(float v) { return static_cast<double>(v); }
+
+std::string read_text(const std::string& path) {
+  std::string s;
+  for (const std::string& l : engine_test::file_lines(path)) s += l + "\n";
+  return s;
+}
+
+// Reads and sets up a job: its control file and data copied under the job's own name.
+bool set_up_job(const std::string& pcr, const std::string& dat) {
+  const std::string code = "job";
+  engine_test::write_file(code + ".pcr", read_text(Data_Dir + pcr));
+  // A multi-pattern layout names its data file itself.
+  engine_test::write_file(code + ".dat", read_text(Data_Dir + dat));
+  engine_test::write_file(dat.substr(dat.find_last_of('/') + 1), read_text(Data_Dir + dat));
+  const int err = engine_test::read_job_control_file(code, "reader.txt");
+  EXPECT_EQ(err, 0) << engine_test::file_lines("reader.txt").back();
+  if (err != 0) return false;
+  vx::rt::OpenOptions out;
+  out.status = "replace";
+  out.action = "write";
+  vx::rt::open(7, code + ".out", out);
+  vx::rt::open(8, code + ".sum", out);
+  engine_test::Screen_Capture screen("setup.txt");
+  Vardex_Setup::Treat_Control_Content();
+  return true;
+}
+
+void close_job() {
+  vx::rt::close(7);
+  vx::rt::close(8);
+}
+
+// The flags the cycle sets on pattern 1 before its point loop.
+void set_flags() {
+  const RD::Pattern_Record& rec = RD::Pattern(1);
+  bool interp = false;
+  if (rec.Nba >= 2)
+    for (int k = 1; k <= std::min(rec.Nba, D::IBACP) && 13 + k <= D::NGL; ++k)
+      if (rec.Glb_Num(13 + k) > 0) interp = true;
+  const int nba = rec.Nba;
+  const bool analytic = nba == 0 || (rec.Nba_Sign == -1 && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) || interp;
+  PC::Bkg_Interpolated(1) = interp ? RD::L_True : RD::L_False;
+  PC::Bkg_Refined(1) = analytic ? RD::L_True : RD::L_False;
+  PC::Bkg_From_Pattern(1) = nba == 1 && rec.Nba_Sign == 1 ? RD::L_True : RD::L_False;
+  const bool disp = rec.Job == 1 || rec.Job == 3 || rec.Ilo == 3 || rec.Ilo == -2;
+  PC::Disp_Form_Flag(1) = disp ? RD::L_True : RD::L_False;
+}
+
+// The calculated pattern plus background of the cycle's point loop at the current values.
+std::vector<double> pattern() {
+  Vardex_Cycle_Background::Evaluate_Background(1);
+  int hg = 0, hl = 0;
+  RC::Point_Loop(1, RD::is_true(PC::Bkg_Refined(1)), hg, hl);
+  const int npts = RD::Pattern(1).NPTS;
+  std::vector<double> y(static_cast<size_t>(npts) + 1, 0.0);
+  for (int i = 1; i <= npts; ++i) y[static_cast<size_t>(i)] = dbl(D::YC(i, 1)) + dbl(D::BK(i, 1));
+  return y;
+}
+
+// The same loop, keeping the derivative row that each point leaves in DERIV: rows[i][p].
+std::vector<std::vector<double>> derivative_rows() {
+  Vardex_Cycle_Background::Evaluate_Background(1);
+  const int npts = RD::Pattern(1).NPTS, npar = RD::Run.N_Refined;
+  std::vector<std::vector<double>> rows(static_cast<size_t>(npts) + 1, std::vector<double>(npar + 1, 0.0));
+  PC::Bkg_Interval(1) = 0;
+  PC::Bkg_Last_Point(1) = 0;
+  int next = 1, hg = 0, hl = 0;
+  for (int i = 1; i <= npts; ++i) {
+    const VO::KR_Code code = D::KR(i, 1);
+    D::YC(i, 1) = 0.0f;
+    if (code == D::MaxREFLX) continue;
+    const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
+    PC::First_Refl_Of_Point(1) = first;
+    PC::Last_Refl_Of_Point(1) = last;
+    if (first == 0 || last == 0) {
+      if (!RD::is_true(PC::Bkg_Refined(1))) continue;
+    } else {
+      for (int k = next; k <= last; ++k) PC::Reflections_Cw(k, 1, hg, hl);
+      next = std::max(next, last + 1);
+    }
+    PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
+    for (int p = 1; p <= npar; ++p) rows[static_cast<size_t>(i)][static_cast<size_t>(p)] = dbl(D::DERIV(p));
+  }
+  return rows;
+}
+
+// A value place carrying a parameter number, with its multiplier.
+struct Place {
+  float* value;
+  float mult;
+};
+
+std::vector<Place> places_of(int p) {
+  using Vardex_Code_Multiplier::multiplier;
+  std::vector<Place> places;
+  RD::Pattern_Record& pat = RD::Pattern(1);
+  for (int j = 1; j <= D::NGL; ++j)
+    if (pat.Glb_Num(j) == p) places.push_back({&pat.Glb(j), multiplier(pat.Glb_Code(j))});
+  int row = 0;
+  for (int ph = 1; ph <= RD::Run.Nph; ++ph) {
+    RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, 1);
+    for (int j = 1; j <= D::MPAR; ++j)
+      if (pp.Num(j) == p) places.push_back({&pp.Val(j), multiplier(pp.Code(j))});
+    for (int a = 1; a <= RD::Phase(ph).Nat; ++a) {
+      RD::Control_Atom_Record& at = RD::Atoms(row + a);
+      for (int j = 1; j <= D::NAT_P; ++j)
+        if (at.Num(j) == p) places.push_back({&at.Val(j), multiplier(at.Code(j))});
+    }
+    row += RD::Phase(ph).Nat;
+    for (int v = 1; v <= std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ); ++v) {
+      RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(v);
+      for (int j = 1; j <= 3; ++j)
+        if (kv.Num(j) == p) places.push_back({&kv.K(j), multiplier(kv.Code(j))});
+    }
+  }
+  return places;
+}
+
+// Points whose derivative is below this fraction of the row's largest are not compared one by one.
+const double Floor = 1e-3;
+
+// Points on each side whose derivative sets the local scale, and the share of it taken.
+const int Neighbours = 3;
+const double Local_Share = 1.0;
+
+// Outcome of one parameter: the largest deviation relative to the derivative at points where the derivative is
+// not tiny against the row's largest, and how many places carry it.
+struct Outcome {
+  double worst = 0.0;
+  int worst_point = 0;
+  double dmax = 0.0;
+  double d = 0.0, fd = 0.0;  // at the worst point
+  double worst_of_max = 0.0;  // largest deviation relative to the row's largest derivative
+  size_t places = 0;
+};
+
+// The derivative from differences at M steps t = h/M .. h on both sides: (y(t) - y(-t))/2 = a1 t + a3 t^3 +
+// a5 t^5 fitted by least squares. The fit leaves an error of order h^6 and averages the rounding of the
+// single-precision positions, which moves a whole peak by a few units in the last place of 2theta at each
+// step: the kinds that move peaks take more steps.
+Outcome check_parameter(int p, float rel_step, float abs_step, int M, const std::vector<std::vector<double>>& rows,
+                        const std::vector<bool>& edge) {
+  Outcome out;
+  std::vector<Place> places = places_of(p);
+  out.places = places.size();
+  if (places.empty()) return out;
+  float ref = 0.0f;
+  for (const Place& pl : places) ref = std::max(ref, std::fabs(*pl.value));
+  float h = ref > 0.0f && rel_step > 0.0f ? rel_step * ref : abs_step;
+  std::vector<float> saved;
+  for (const Place& pl : places) saved.push_back(*pl.value);
+  std::vector<std::vector<double>> half(M);
+  std::vector<double> t(M);
+  std::vector<double> ymax;
+  for (int m = 0; m < M; ++m) {
+    const float by = h * static_cast<float>(m + 1) / static_cast<float>(M);
+    // The step as the float values take it.
+    for (size_t q = 0; q < places.size(); ++q) *places[q].value = saved[q] + places[q].mult * by;
+    const std::vector<double> plus = pattern();
+    const double taken = (dbl(*places[0].value) - dbl(saved[0])) / dbl(places[0].mult);
+    for (size_t q = 0; q < places.size(); ++q) *places[q].value = saved[q] - places[q].mult * by;
+    const std::vector<double> minus = pattern();
+    const double taken_minus = (dbl(saved[0]) - dbl(*places[0].value)) / dbl(places[0].mult);
+    t[static_cast<size_t>(m)] = 0.5 * (taken + taken_minus);
+    half[static_cast<size_t>(m)].resize(plus.size());
+    if (ymax.empty()) ymax.assign(plus.size(), 0.0);
+    for (size_t u = 0; u < plus.size(); ++u) {
+      half[static_cast<size_t>(m)][u] = 0.5 * (plus[u] - minus[u]);
+      ymax[u] = std::max({ymax[u], std::fabs(plus[u]), std::fabs(minus[u])});
+    }
+  }
+  for (size_t q = 0; q < places.size(); ++q) *places[q].value = saved[q];
+  // Normal equations of the fit in the basis t, t^3, t^5 (scaled by h for conditioning).
+  double n[3][3] = {}, inv[3][3] = {};
+  const double hs = dbl(h);
+  for (int m = 0; m < M; ++m) {
+    const double x = t[static_cast<size_t>(m)] / hs, b[3] = {x, x * x * x, x * x * x * x * x};
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) n[r][c] += b[r] * b[c];
+  }
+  const double det = n[0][0] * (n[1][1] * n[2][2] - n[1][2] * n[2][1]) -
+                     n[0][1] * (n[1][0] * n[2][2] - n[1][2] * n[2][0]) +
+                     n[0][2] * (n[1][0] * n[2][1] - n[1][1] * n[2][0]);
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) {
+      const int r1 = (c + 1) % 3, r2 = (c + 2) % 3, c1 = (r + 1) % 3, c2 = (r + 2) % 3;
+      inv[r][c] = (n[r1][c1] * n[r2][c2] - n[r1][c2] * n[r2][c1]) / det;
+    }
+  const int npts = RD::Pattern(1).NPTS;
+  for (int i = 1; i <= npts; ++i)
+    out.dmax = std::max(out.dmax, std::fabs(rows[static_cast<size_t>(i)][static_cast<size_t>(p)]));
+  for (int i = 1; i <= npts; ++i) {
+    const size_t u = static_cast<size_t>(i);
+    if (edge[u]) continue;
+    double rhs[3] = {};
+    for (int m = 0; m < M; ++m) {
+      const double x = t[static_cast<size_t>(m)] / hs, b[3] = {x, x * x * x, x * x * x * x * x};
+      for (int r = 0; r < 3; ++r) rhs[r] += b[r] * half[static_cast<size_t>(m)][u];
+    }
+    const double fd = (inv[0][0] * rhs[0] + inv[0][1] * rhs[1] + inv[0][2] * rhs[2]) / hs;
+    const double d = rows[u][static_cast<size_t>(p)];
+    // Inside a peak the derivative of a position passes through 0: there the scale is that of the peak's
+    // neighbouring points, since the rounding of the positions moves the peak as a whole.
+    double local = 0.0;
+    for (int j = std::max(1, i - Neighbours); j <= std::min(npts, i + Neighbours); ++j)
+      local = std::max(local, std::fabs(rows[static_cast<size_t>(j)][static_cast<size_t>(p)]));
+    const double scale = std::max({std::fabs(d), std::fabs(fd), Local_Share * local});
+    // The difference of two single-precision patterns resolves a derivative only down to the rounding of the
+    // counts over the step: smaller ones are not compared.
+    const double rounding = 6.0e-8 * ymax[u] / hs;
+    out.worst_of_max = std::max(out.worst_of_max, std::fabs(fd - d) / out.dmax);
+    if (std::max(std::fabs(d), std::fabs(fd)) <= Floor * out.dmax || scale <= 1e3 * rounding) continue;
+    const double r = std::fabs(fd - d) / scale;
+    if (r > out.worst) {
+      out.worst = r;
+      out.worst_point = i;
+      out.d = d;
+      out.fd = fd;
+    }
+  }
+  return out;
+}
+
+// Points next to a window's edge (within the half width that the largest steps move it) jump when a step moves
+// the edge across them: they have no derivative.
+std::vector<bool> window_edges() {
+  const int npts = RD::Pattern(1).NPTS;
+  std::vector<bool> edge(static_cast<size_t>(npts) + 1, false);
+  int nref = 0;
+  for (int ph = 1; ph <= RD::Run.Nph; ++ph) nref += RD::Phase_Pattern(ph, 1).N_Refl;
+  const RD::Pattern_Record& pat = RD::Pattern(1);
+  for (int k = 1; k <= nref; ++k) {
+    const int ph = std::clamp(std::abs(D::IREFS(k, 1)) >> 27, 1, RD::Run.Nph);
+    const auto& v = RD::Phase_Pattern(ph, 1).Val;
+    const float H = D::REFS(k, 1, 1), tth = D::REFS(k, 2, 1), th = tth / 57.2958f;
+    const float c = RD::is_true(PC::Disp_Form_Flag(1)) ? std::cos(th) : std::cos(th / 2.0f);
+    const float pos = tth + pat.Glb(1) + v(95) + (pat.Glb(2) + v(96)) * c + (pat.Glb(3) + v(97)) * std::sin(th);
+    if (!(H > 0.0f)) continue;
+    for (int i = 1; i <= npts; ++i) {
+      const float z = std::fabs(D::TXV(i, 1) - pos) / H;
+      if (std::fabs(z - RD::Pattern(1).Wdt) < 0.5f) edge[static_cast<size_t>(i)] = true;
+    }
+  }
+  return edge;
+}
+
+struct Kind {
+  const char* pcr;
+  const char* dat;
+  const char* kind;
+  int param;
+  float rel_step;  // largest step relative to the value (0: always abs_step)
+  float abs_step;  // largest step of a value at 0; the position-like kinds move their peaks by about a fifth of a width
+  int pairs;       // steps on each side
+  double tol;      // largest relative deviation
+};
+
+// One row per job and parameter kind; the parameter numbers are those of the job's codes. The cell takes many
+// steps: the single-precision rounding of 2theta (a few 1e-6 degrees, the same for a whole peak) is not small
+// against the largest step that the fit can take on narrow X-ray peaks, and only averaging removes it. The job
+// with axial asymmetry allows more than 1e-3: its quadrature takes more points as the weight range widens, so
+// that a step across a change of rule is not a derivative of one computed value.
+const Kind Kinds[] = {
+    {"nacl_n.pcr", "nacl_n.dat", "Zero", 1, 0.0f, 0.04f, 12, 1e-3},
+    {"nacl_n.pcr", "nacl_n.dat", "background b0", 2, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n.pcr", "nacl_n.dat", "background b1", 3, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n.pcr", "nacl_n.dat", "B of Na", 4, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_n.pcr", "nacl_n.dat", "B of Cl", 5, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_n.pcr", "nacl_n.dat", "Scale", 6, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_n.pcr", "nacl_n.dat", "U", 7, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_n.pcr", "nacl_n.dat", "V", 8, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_n.pcr", "nacl_n.dat", "W", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_n.pcr", "nacl_n.dat", "Y", 10, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_n.pcr", "nacl_n.dat", "a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "B of Na and Cl, multipliers 1 and 0.5", 4, 0.1f, 0.1f, 8, 1e-3},
+    {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Zero", 1, 0.0f, 0.015f, 12, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b0", 2, 0.1f, 10.0f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b1", 3, 0.1f, 10.0f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b2", 4, 0.1f, 10.0f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Scale", 5, 0.1f, 0.1f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "U", 6, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "V", 7, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "W", 8, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Y", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "b (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "c (metric)", 12, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Asy1", 13, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Pb x", 14, 0.01f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Pb z", 15, 0.01f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "B of Pb", 16, 0.1f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "SyCos", 1, 0.0f, 0.015f, 12, 1e-3},
+    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "SySin", 2, 0.0f, 0.03f, 12, 1e-3},
+    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "occupancy of S", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "Bov", 4, 0.1f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "X", 5, 0.1f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "Asy2", 6, 0.1f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "S_L", 7, 0.05f, 0.0f, 12, 1e-2},
+    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "D_L", 8, 0.05f, 0.0f, 12, 1e-2},
+    {"derivatives/pbso4_more.pcr", "derivatives/pbso4_xray.dat", "a (metric), axial asymmetry", 9, 0.001f, 0.0f, 40,
+     1e-2},
+    {"derivatives/pbso4_pv.pcr", "derivatives/pbso4_xray.dat", "Shape1", 1, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_pv.pcr", "derivatives/pbso4_xray.dat", "X", 2, 0.1f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_pv.pcr", "derivatives/pbso4_xray.dat", "U", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/pbso4_pv.pcr", "derivatives/pbso4_xray.dat", "a (metric)", 4, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/pbso4_pv.pcr", "derivatives/pbso4_xray.dat", "c (metric)", 5, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/pbso4_pv.pcr", "derivatives/pbso4_xray.dat", "Zero", 6, 0.0f, 0.015f, 12, 1e-3},
+};
+
+class Derivatives : public ::testing::Test {
+ protected:
+  void SetUp() override { folder = std::make_unique<engine_test::Scratch_Folder>("cycle_derivatives"); }
+  void TearDown() override { folder.reset(); }
+  std::unique_ptr<engine_test::Scratch_Folder> folder;
+};
+
+TEST_F(Derivatives, EveryRefinedKindMatchesACentralDifferenceOfThePattern) {
+  std::string job;
+  std::vector<std::vector<double>> rows;
+  std::vector<bool> edge;
+  for (const Kind& k : Kinds) {
+    if (job != k.pcr) {
+      if (!job.empty()) close_job();
+      job = k.pcr;
+      ASSERT_TRUE(set_up_job(k.pcr, k.dat)) << k.pcr;
+      set_flags();
+      PC::Install_Background_Hook();
+      VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);
+      rows = derivative_rows();
+      edge = window_edges();
+    }
+    SCOPED_TRACE(std::string(k.pcr) + ": " + k.kind);
+    ASSERT_LE(k.param, RD::Run.N_Refined);
+    const Outcome o = check_parameter(k.param, k.rel_step, k.abs_step, k.pairs, rows, edge);
+    EXPECT_GT(o.places, 0u);
+    EXPECT_GT(o.dmax, 0.0);
+    std::printf("%-30s %-34s %2d: worst relative deviation %.2e (point %d: %.6g, difference %.6g; max %.4g, "
+                "%.2e of it)\n",
+                k.pcr, k.kind, k.param, o.worst, o.worst_point, o.d, o.fd, o.dmax, o.worst_of_max);
+    EXPECT_LT(o.worst, k.tol) << "at point " << o.worst_point;
+  }
+  if (!job.empty()) close_job();
+}
+
+}  // namespace
