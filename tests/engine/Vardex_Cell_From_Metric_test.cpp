@@ -2,6 +2,8 @@
 // standard deviations against a finite-difference propagation of the coefficients' covariance.
 #include <gtest/gtest.h>
 
+#include "engine_test_support.hpp"
+
 #include <array>
 #include <cmath>
 #include <string>
@@ -26,22 +28,12 @@ constexpr double Deg = 180.0 / 3.14159265358979323846;
 class Arrays {
  public:
   Arrays() {
-    D::Deallocate_Arrays();
-    D::N_PATT = 1;
-    D::MaxPOINT = 10;
-    D::MaxREFLX = 10;
-    D::MaxPARAM = 12;
-    D::MaxOVERL = 10;
-    D::Allocate_Arrays();
+    engine_test::allocate_small_arrays(12);
     RD::Set_Control_Defaults();
     RD::Run.Codes_Decoded = RD::L_True;
   }
   ~Arrays() {
-    D::Deallocate_Arrays();
-    D::MaxPOINT = D::Standard_MaxPOINT;
-    D::MaxREFLX = D::Standard_MaxREFLX;
-    D::MaxPARAM = D::Standard_MaxPARAM;
-    D::MaxOVERL = D::Standard_MaxOVERL;
+    engine_test::restore_standard_arrays();
   }
 };
 

@@ -38,11 +38,7 @@ class Arrays {
     RD::Set_Control_Defaults();
   }
   ~Arrays() {
-    D::Deallocate_Arrays();
-    D::MaxPOINT = D::Standard_MaxPOINT;
-    D::MaxREFLX = D::Standard_MaxREFLX;
-    D::MaxPARAM = D::Standard_MaxPARAM;
-    D::MaxOVERL = D::Standard_MaxOVERL;
+    engine_test::restore_standard_arrays();
   }
 };
 

@@ -16,19 +16,10 @@ namespace {
 
 namespace RD = Vardex_Run_Data;
 using engine_test::file_lines;
+using engine_test::convergence_cycle;
 using engine_test::has_line;
 using engine_test::Main_Result;
 using engine_test::run_main_program;
-
-// The cycle at which the screen reports convergence, 0 when it does not.
-int convergence_cycle(const std::vector<std::string>& lines) {
-  const std::string tag = "Convergence reached at this CYCLE !!!!: CYCLE No.";
-  for (const std::string& l : lines) {
-    const size_t at = l.find(tag);
-    if (at != std::string::npos) return std::stoi(l.substr(at + tag.size()));
-  }
-  return 0;
-}
 
 void copy_job(const std::string& pcr_text) {
   engine_test::write_file("nacl_n.pcr", pcr_text);

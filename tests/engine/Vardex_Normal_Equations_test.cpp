@@ -46,22 +46,12 @@ class NormalEquationsTest : public vxtest::UnitListingTest {
   NormalEquationsTest() : vxtest::UnitListingTest("vx_normal_eq_") {}
   void SetUp() override {
     vxtest::UnitListingTest::SetUp();
-    D::Deallocate_Arrays();
-    D::N_PATT = 1;
-    D::MaxPOINT = 10;
-    D::MaxREFLX = 10;
-    D::MaxPARAM = Max_Param;
-    D::MaxOVERL = 10;
-    D::Allocate_Arrays();
+    engine_test::allocate_small_arrays(Max_Param);
     RD::Set_Control_Defaults();
     NE::Condition_Number = -7.0f;
   }
   void TearDown() override {
-    D::Deallocate_Arrays();
-    D::MaxPOINT = D::Standard_MaxPOINT;
-    D::MaxREFLX = D::Standard_MaxREFLX;
-    D::MaxPARAM = D::Standard_MaxPARAM;
-    D::MaxOVERL = D::Standard_MaxOVERL;
+    engine_test::restore_standard_arrays();
     vxtest::UnitListingTest::TearDown();
   }
 };

@@ -25,13 +25,7 @@ constexpr int Max_Param = 2000;
 class Job {
  public:
   Job() : folder_("parameter_update") {
-    D::Deallocate_Arrays();
-    D::N_PATT = 1;
-    D::MaxPOINT = 10;
-    D::MaxREFLX = 10;
-    D::MaxPARAM = Max_Param;
-    D::MaxOVERL = 10;
-    D::Allocate_Arrays();
+    engine_test::allocate_small_arrays(Max_Param);
     RD::Set_Control_Defaults();
     RD::Run.Codes_Decoded = RD::L_True;
     for (int k = 1; k <= D::NPHT; ++k) RD::Phase(k).Excluded = RD::L_False;
@@ -43,11 +37,7 @@ class Job {
     PU::Out_Of_Limit_Count = 0;
   }
   ~Job() {
-    D::Deallocate_Arrays();
-    D::MaxPOINT = D::Standard_MaxPOINT;
-    D::MaxREFLX = D::Standard_MaxREFLX;
-    D::MaxPARAM = D::Standard_MaxPARAM;
-    D::MaxOVERL = D::Standard_MaxOVERL;
+    engine_test::restore_standard_arrays();
   }
   static void limits(int p, float low, float high) {
     D::NUMPAR(p) = 1;

@@ -29,13 +29,7 @@ using Lines = std::vector<std::string>;
 class Arrays {
  public:
   Arrays() {
-    D::Deallocate_Arrays();
-    D::N_PATT = 1;
-    D::MaxPOINT = 10;
-    D::MaxREFLX = 10;
-    D::MaxPARAM = 10;
-    D::MaxOVERL = 10;
-    D::Allocate_Arrays();
+    engine_test::allocate_small_arrays(10);
     RD::Set_Control_Defaults();
     RD::Run.Codes_Decoded = RD::L_True;
     RD::Run.NPATT = 1;
@@ -51,11 +45,7 @@ class Arrays {
     PG::Negative_Returned = false;
   }
   ~Arrays() {
-    D::Deallocate_Arrays();
-    D::MaxPOINT = D::Standard_MaxPOINT;
-    D::MaxREFLX = D::Standard_MaxREFLX;
-    D::MaxPARAM = D::Standard_MaxPARAM;
-    D::MaxOVERL = D::Standard_MaxOVERL;
+    engine_test::restore_standard_arrays();
   }
 };
 

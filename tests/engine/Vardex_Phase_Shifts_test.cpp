@@ -34,13 +34,7 @@ constexpr int Max_Param = 20;
 class Job {
  public:
   Job() : folder_("phase_shifts") {
-    D::Deallocate_Arrays();
-    D::N_PATT = 2;
-    D::MaxPOINT = 10;
-    D::MaxREFLX = 10;
-    D::MaxPARAM = Max_Param;
-    D::MaxOVERL = 10;
-    D::Allocate_Arrays();
+    engine_test::allocate_small_arrays(Max_Param, 2);
     RD::Set_Control_Defaults();
     RD::Run.Codes_Decoded = RD::L_True;
     RD::Run.Nph = 1;
@@ -60,11 +54,7 @@ class Job {
     flags.allocate(Max_Param, 0);
   }
   ~Job() {
-    D::Deallocate_Arrays();
-    D::MaxPOINT = D::Standard_MaxPOINT;
-    D::MaxREFLX = D::Standard_MaxREFLX;
-    D::MaxPARAM = D::Standard_MaxPARAM;
-    D::MaxOVERL = D::Standard_MaxOVERL;
+    engine_test::restore_standard_arrays();
   }
 
   // The cell of (phase, pattern) as the reader stores it: the direct cell, its reciprocal metric in

@@ -23,6 +23,7 @@ namespace D = Vardex_Dimensions;
 namespace RC = Vardex_Refinement_Cycles;
 namespace PS = Vardex_Pattern_Statistics;
 using engine_test::Cycle_Run;
+using engine_test::convergence_cycle;
 using engine_test::has_line;
 using engine_test::run_cycles;
 
@@ -49,16 +50,6 @@ std::vector<True_Value> true_values(double scale_rel) {
       {"Y", 0.03, 0.03 * scale_rel, 10, [] { return RD::Phase_Pattern(1, 1).Val(16); }},
       {"a", 5.6402, 2e-5, 11, [] { return RD::Phase(1).Cell.Lengths(1); }},
   };
-}
-
-// The cycle at which the screen reports convergence, 0 when it does not.
-int convergence_cycle(const std::vector<std::string>& lines) {
-  const std::string tag = "Convergence reached at this CYCLE !!!!: CYCLE No.";
-  for (const std::string& l : lines) {
-    const size_t at = l.find(tag);
-    if (at != std::string::npos) return std::stoi(l.substr(at + tag.size()));
-  }
-  return 0;
 }
 
 class Convergence : public ::testing::Test {

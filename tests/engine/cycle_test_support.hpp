@@ -73,4 +73,14 @@ inline bool has_line(const std::vector<std::string>& lines, const std::string& l
   return std::find(lines.begin(), lines.end(), l) != lines.end();
 }
 
+// The cycle at which the screen reports convergence, 0 when it does not.
+inline int convergence_cycle(const std::vector<std::string>& lines) {
+  const std::string tag = "Convergence reached at this CYCLE !!!!: CYCLE No.";
+  for (const std::string& l : lines) {
+    const size_t at = l.find(tag);
+    if (at != std::string::npos) return std::stoi(l.substr(at + tag.size()));
+  }
+  return 0;
+}
+
 }  // namespace engine_test

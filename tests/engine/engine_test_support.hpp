@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
@@ -85,6 +86,28 @@ inline std::pair<std::string, int> stop_of(const std::function<void()>& f) {
   }
   auto l = screen.lines();
   return {l.empty() ? std::string() : l.back(), status};
+}
+
+// Run-sized arrays of a small job: npatt patterns of 10 points and 10 reflections, max_param parameters.
+inline void allocate_small_arrays(int max_param, int npatt = 1) {
+  namespace D = Vardex_Dimensions;
+  D::Deallocate_Arrays();
+  D::N_PATT = npatt;
+  D::MaxPOINT = 10;
+  D::MaxREFLX = 10;
+  D::MaxPARAM = max_param;
+  D::MaxOVERL = 10;
+  D::Allocate_Arrays();
+}
+
+// Gives the run-sized arrays back and the dimensions their standard values.
+inline void restore_standard_arrays() {
+  namespace D = Vardex_Dimensions;
+  D::Deallocate_Arrays();
+  D::MaxPOINT = D::Standard_MaxPOINT;
+  D::MaxREFLX = D::Standard_MaxREFLX;
+  D::MaxPARAM = D::Standard_MaxPARAM;
+  D::MaxOVERL = D::Standard_MaxOVERL;
 }
 
 }  // namespace engine_test
