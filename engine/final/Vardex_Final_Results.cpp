@@ -6,6 +6,7 @@
 #include <string>
 
 #include "controlfile/Vardex_Control_Writer.hpp"
+#include "cycle/Vardex_Phase_Agreement.hpp"
 #include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
@@ -52,6 +53,10 @@ bool refinement_only() {
 // Step 5: the control file, as .new when the refinement made the fit clearly worse.
 void write_control_file() {
   RD::Run_Record& run = RD::Run;
+  // The phase banners of the file carry the Bragg R-factors of the last cycle.
+  for (int n = 1; n <= D::NPATT; ++n)
+    for (int f = 1; f <= D::NPHT; ++f)
+      Vardex_Control_Writer::R_Bragg(f, n) = Vardex_Phase_Agreement::Phase_Bragg_R(n, f);
   if (run.Pcr != 0) {
     const float initial = RC::Chi2_Initial, final_chi2 = RC::Chi2_Current;
     const bool worse = !(1.2f * initial > final_chi2);  // a value that is not a number counts as worse

@@ -413,7 +413,8 @@ bool read_bond_valence_lines(int ph) {
 // The values of the header that select paths this build does not carry.
 void gate_phase(int ph, const Command_Requests& asked) {
   const RD::Phase_Record& phase = RD::Phase(ph);
-  if (phase.Jbt != 0) gate("Jbt " + i0(phase.Jbt) + " (phase type)");
+  // Profile matching with a fixed scale (Jbt 2, -2) runs; the variable scale of Jbt 3 needs reflection files.
+  if (phase.Jbt != 0 && phase.Jbt != 2 && phase.Jbt != -2) gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   if (phase.Isy != 0) gate("Isy " + i0(phase.Isy) + " (symmetry given by operators)");
   if (phase.More != 0) gate("More " + i0(phase.More) + " (second header line of a phase)");
   if (phase.Nvk != 0) gate("Nvk " + i0(phase.Nvk) + " (propagation vectors)");

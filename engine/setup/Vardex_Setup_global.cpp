@@ -20,13 +20,6 @@ namespace {
 
 std::string i0(int v) { return std::to_string(v); }
 
-// Title without a leading "COMM" marker and without trailing blanks.
-std::string title_text() {
-  const auto& t = RD::Run.Title;
-  std::string s = t.sub(1, 4) == "COMM" ? t.sub(5, 150) : t.sub(1, 150);
-  return vx::rt::trim(s);
-}
-
 void open_or_stop(int code) {
   FE::Open_Job_Files(code, 1, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
@@ -37,7 +30,7 @@ void write_run_parameter_records() {
   const RD::Run_Record& run = RD::Run;
   const int np = run.NPATT;
   auto rec = [](const std::string& s) { vx::rt::write(2, "(a)", s); };
-  rec("TITL " + title_text());
+  rec("TITL " + Title_Text());
   rec("FILES => PCR-file : " + FE::Job_Code.trimmed());
   // The prefix and twenty names fill the first record; every further record holds twenty-one names.
   std::string line = "FILES => DAT-files: ";
@@ -100,7 +93,10 @@ void freeze_excluded_background(RD::Pattern_Record& p) {
   if (p.Nex <= 0 || !RD::is_true(p.Background_Refined) || !has_background_points(p)) return;
   for (int r = 1; r <= p.Nex; ++r)
     for (int k = 1; k <= p.Nba; ++k)
-      if (p.Excl_Low(r) <= p.Back_Pos(k) && p.Back_Pos(k) <= p.Excl_High(r)) p.Glb_Code(13 + k) = 0.0f;
+      if (p.Excl_Low(r) <= p.Back_Pos(k) && p.Back_Pos(k) <= p.Excl_High(r)) {
+        p.Glb_Code(13 + k) = 0.0f;
+        Report_Frozen_Background(p.Glb(13 + k), p.Back_Pos(k));
+      }
 }
 
 void user_scattering_factors(int pattern) {
@@ -116,6 +112,7 @@ void user_scattering_factors(int pattern) {
     else if (s.Kind == 2) Vardex_Scattering_Data::Report_Missing_Coefficients(k, pattern);
   }
   const bool factors = p.Job == 0 || p.Job == 2 || kinds != 0 || std::abs(p.Job) == 4;
+  Report_Scattering_Factors(pattern, factors);
   // Scattering lengths carry no form-factor coefficients. Tabulated factors (Nsc < 0) keep their tables.
   if (!factors && p.Nsc > 0)
     for (int k = 1; k <= n; ++k)
@@ -128,21 +125,28 @@ void Global_Options_And_Controls() {
   RD::Run_Record& run = RD::Run;
   if (run.Cry == 2) FE::Stop_Not_Available("Cry 2 (Monte Carlo search)");
   if (run.NLI > 0) FE::Stop_Not_Available("NLI " + i0(run.NLI) + " (global linear restraints)");
+  Report_Linear_Restraints();
   if (run.Cry == 3) FE::Stop_Not_Available("Cry 3 (simulated annealing)");
   if (run.Cry != 0) FE::Stop_Not_Available("Cry " + i0(run.Cry) + " (runs other than profile refinement)");
 
   // Output files of the run; the run-parameter file grows by one block per run of the job.
   if (run.Sym > 0) open_or_stop(3);
   if (run.Rpa > 0) open_or_stop(4);
-  if (run.Sym == 1) vx::rt::write(3, "(1x,a)", title_text());
+  Report_Input_Output_Header();
+  if (run.Sym == 1) vx::rt::write(3, "(1x,a)", Title_Text());
   if (run.Rpa > 0) write_run_parameter_records();
+  Report_Output_Options();
 
-  for (int p = 1; p <= run.NPATT; ++p) {
-    RD::Pattern_Record& t = RD::Pattern(p);
-    if (t.Int != 0) continue;
-    // A merged list needs more than one phase; the run-parameter block above keeps the value as given.
-    if (run.Nph == 1) t.Ls3 = 0;
-  }
+  if (run.Cry == 0)
+    for (int p = 1; p <= run.NPATT; ++p) {
+      RD::Pattern_Record& t = RD::Pattern(p);
+      if (t.Int != 0) continue;
+      Report_Data_Format(p);
+      // A merged list needs more than one phase; the run-parameter block above keeps the value as given.
+      if (run.Nph == 1) t.Ls3 = 0;
+      Report_Listing_Options(p);
+      Report_Radiation_And_Absorption(p);
+    }
 
   // Patterns that are calculated, or a global search, are a single pass.
   for (int p = 1; p <= run.NPATT; ++p) {
@@ -150,9 +154,16 @@ void Global_Options_And_Controls() {
     if (!(job == 0 || job == 1 || job == 4)) run.NCY = 1;
   }
   if (run.Cry >= 2) run.NCY = 1;
+  Report_Refinement_Controls();
+  for (int p = 1; p <= run.NPATT; ++p) Report_Low_Angle_Scale(p);
 
-  for (int p = 1; p <= run.NPATT; ++p)
-    if (RD::Pattern(p).Int == 0) freeze_excluded_background(RD::Pattern(p));
+  if (run.Cry == 0)
+    for (int p = 1; p <= run.NPATT; ++p) {
+      if (RD::Pattern(p).Int != 0) continue;
+      Report_Background_Points(p);
+      freeze_excluded_background(RD::Pattern(p));
+      Report_Excluded_Regions(p);
+    }
 
   for (int p = 1; p <= run.NPATT; ++p)
     if (RD::Pattern(p).Nsc != 0) user_scattering_factors(p);
@@ -160,6 +171,7 @@ void Global_Options_And_Controls() {
   for (int p = 1; p <= run.NPATT; ++p)
     if (RD::Pattern(p).Res != 0)
       FE::Stop_Not_Available("Res " + i0(RD::Pattern(p).Res) + " (instrumental resolution file)");
+  Report_Refined_Count();
 }
 
 void Radiation_Index(int pattern) {

@@ -1,6 +1,8 @@
 // Run set-up, shared by its sources: the steps of the set-up sequence, each in the source that builds it.
 #pragma once
 
+#include <string>
+
 #include "rt/text.hpp"
 
 namespace Vardex_Setup::detail {
@@ -39,5 +41,93 @@ bool Setup_Tail();
 int Choose_Calculation_Mode(int p);
 // With Opt, each pattern takes its mode when that mode has routines of its own, else the general mode 0.
 void Select_Calculation_Modes();
+
+// Description texts of the run conditions, per pattern, in the order the pattern's conditions write them.
+// Job-kind title lines of the pattern on .out and .sum; sets the pattern's X-ray flag.
+void Report_Job_Kind(int pattern);
+// Geometry, abscissa and pattern-calculation lines (none when Cry is not 0); stops on an invalid Job.
+void Report_Geometry_And_Abscissa(int pattern);
+// Preferred-orientation and weighting lines of the pattern (Cry 0 only).
+void Report_Orientation_And_Weights(int pattern);
+// Asymmetry, background and default-profile lines (none for integrated intensities); Nba -2 sets Ppl to 2.
+void Report_Background_And_Profile(int pattern);
+// Plot and background-file output-option line of the pattern.
+void Report_Plot_Option(int pattern);
+// Low-angle scale-factor line of the pattern.
+void Report_Low_Angle_Scale(int pattern);
+// Monte Carlo or annealing count line after the pattern loop; stops the run when there is nothing to vary.
+void Report_Global_Search();
+// How the phase's symmetry was obtained and its operators, on the given unit.
+void Write_Phase_Symmetry(int phase, int unit);
+// Refinement code words of the phase in the pattern, on .out.
+void Write_Codewords(int phase, int pattern);
+// Phase report blocks of the phase loop, each written where the phase loop computes its values.
+// Framed header, extra-output line and the per-pattern lines of the phase, then its counts.
+void Report_Phase_Header(int phase);
+// Symmetry block of the phase on the .sym file, up to the heading of the atoms' site information.
+void Report_Symmetry_File_Block(int phase);
+// Site information of one atom (row across phases) of the phase on the .sym file.
+void Report_Site_Information(int phase, int row);
+// Headings of the initial atom table of a crystal phase.
+void Report_Atom_Table_Heading();
+// The lines of one atom (row across phases) of the initial atom table.
+void Report_Atom_Table_Row(int row);
+// Occupancy convention and the partial-occupation or m/M line, from the mean chemical occupancy.
+void Report_Occupancy_Convention(int phase, float mean, float first_site);
+// ATZ lines, chemical content, site occupations and density of the phase.
+void Report_Content_And_Density(int phase, float total, float atz, bool given_atz_kept);
+// Header and constant-wavelength profile record of the phase in the pattern, with its shape extras.
+void Report_Profile_Header(int phase, int pattern);
+void Report_Profile_Record(int phase, int pattern);
+// Size and strain model lines and the cell constraints of the Laue class.
+void Report_Size_Strain_And_Constraints(int phase, int pattern);
+
+// Conditions report of the run and of each pattern, each block written where the set-up computes its values.
+// Title of the run without a leading "COMM" marker and without trailing blanks.
+std::string Title_Text();
+// Data-file code and relative contribution of every pattern (.out and .sum), then the title on .sum.
+void Report_Data_Files();
+// Conditions header of the pattern on .out and .sum.
+void Report_Conditions_Header(int pattern);
+// Correction-file line of the pattern when it has one.
+void Report_Correction_File(int pattern);
+// Title on .out and the counts of phases, excluded regions and scattering factors of the pattern.
+void Report_Title_And_Counts(int pattern);
+// Global linear restraints, one text line per restraint.
+void Report_Linear_Restraints();
+// Heading of the input/output options.
+void Report_Input_Output_Header();
+// Output-option lines of the patterns and of the run.
+void Report_Output_Options();
+// Data-format line of the pattern (.out and .sum, or the invalid-format line on .sum).
+void Report_Data_Format(int pattern);
+// Merged-list, corrected-data, plot and analysis option lines of the pattern.
+void Report_Listing_Options(int pattern);
+// Radiation, monochromator, asymmetry and absorption block (or the absorption type) and the base of peaks.
+void Report_Radiation_And_Absorption(int pattern);
+// Number of cycles, relaxation factors and convergence value.
+void Report_Refinement_Controls();
+// Table of the background points of the pattern.
+void Report_Background_Points(int pattern);
+// One background height frozen inside an excluded region.
+void Report_Frozen_Background(float height, float position);
+// Table of the excluded regions of the pattern.
+void Report_Excluded_Regions(int pattern);
+// Heading and lines of the user scattering factors (factors true) or scattering lengths of the pattern.
+void Report_Scattering_Factors(int pattern, bool factors);
+// Number of refined least-squares parameters.
+void Report_Refined_Count();
+// Banner that opens the global parameters of the pattern.
+void Report_Pattern_Banner(int pattern);
+// Heading of the global parameters and the zero point with its code.
+void Report_Zero_Point(int pattern);
+// Refined wavelength with its code (.out) and its summary line.
+void Report_Refined_Wavelength(int pattern);
+// Microabsorption parameters and the Fourier-filtering window when the pattern has them.
+void Report_Microabsorption_And_Window(int pattern);
+// Background coefficients and codes of the background kinds that have coefficients.
+void Report_Background_Coefficients(int pattern);
+// Displacement and transparency (or Debye-Scherrer displacement) parameters with their codes.
+void Report_Displacement(int pattern);
 
 }  // namespace Vardex_Setup::detail

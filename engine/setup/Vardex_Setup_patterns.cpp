@@ -281,12 +281,16 @@ void spline_background(int n) {
 void Pattern_Conditions(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
   if (RD::Run.Cry != 0) FE::Stop_Not_Available("Cry not 0 (single-crystal, integrated-intensity and annealing runs)");
+  // The data-file lines of every pattern and the summary's title open the report, before any pattern's
+  // conditions.
+  if (pattern == 1) Report_Data_Files();
 
   if (p.Npr == 8) FE::Stop_Not_Available("Npr 8 (numerical profile file)");
   if (p.Cor != 0) read_correction_file(pattern);
 
   const int nba = signed_nba(p);
   p.Background_File_Flag = (nba == 1 || nba == -2 || nba == -3) ? RD::L_True : RD::L_False;
+  Report_Conditions_Header(pattern);
 
   p.Xray_Pattern_Flag = (p.Job == 0 || p.Job == 2) ? 1 : 0;
   if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
@@ -294,6 +298,14 @@ void Pattern_Conditions(int pattern) {
   if (p.Job == 4) FE::Stop_Not_Available("Job 4 (electron diffraction)");
   if (p.Uni != 0) FE::Stop_Not_Available("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
   if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
+  Report_Job_Kind(pattern);
+  Report_Correction_File(pattern);
+  if (RD::Run.Cry == 0) {
+    Report_Geometry_And_Abscissa(pattern);
+    Report_Title_And_Counts(pattern);
+    Report_Orientation_And_Weights(pattern);
+    if (p.Int == 0) Report_Background_And_Profile(pattern);
+  }
   if (nba == -2) p.Ppl = 2;
   // The axial-divergence profiles integrate with the Gauss-Legendre rules.
   if (p.Int == 0 && (p.Npr == 7 || p.Npr == 12)) Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
@@ -301,14 +313,21 @@ void Pattern_Conditions(int pattern) {
 
 void Pattern_Parameters_And_Data(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
+  Report_Pattern_Banner(pattern);
   if (p.Uni == 10) FE::Stop_Not_Available("Uni 10 (Laue data)");
   if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
 
+  Report_Zero_Point(pattern);
   const float lambda = p.Glb(9);
   if (p.Glb_Code(9) > 0.5f && lambda > 0.01f && p.Uni == 0) {
     p.Lambda1 = lambda;
     p.Lambda2 = lambda;
+    Report_Refined_Wavelength(pattern);
   }
+  Report_Microabsorption_And_Window(pattern);
+  Report_Background_Coefficients(pattern);
+  // Time-of-flight and energy calibrations take the place of these lines; those abscissae are refused above.
+  Report_Displacement(pattern);
 
   const int job = std::abs(p.Job);
   if (job <= 1 || job == 4) {

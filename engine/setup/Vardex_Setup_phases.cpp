@@ -1,7 +1,9 @@
-// Run set-up: the phase loop body (symmetry values, atom table values, occupancies and cell content,
-// profile values and cell volumes per pattern, reflections and chemical species per pattern).
+// Run set-up: the phase loop body (header and symmetry, atom table values, occupancies and cell content,
+// profile values and cell volumes per pattern, reflections and chemical species per pattern), with the phase's
+// report blocks written where their values are computed.
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -58,7 +60,7 @@ void gate_phase(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   if (RD::Run.Cry != 0)
     FE::Stop_Not_Available("Cry " + i0(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
-  if (ph.Jbt != 0 && ph.Jbt != 2)
+  if (ph.Jbt != 0 && std::abs(ph.Jbt) != 2)
     FE::Stop_Not_Available("Jbt " + i0(ph.Jbt) + " (phases other than crystal structures and profile matching)");
   if (ph.Isy == 2 || ph.Isy == -2) FE::Stop_Not_Available("Isy " + i0(ph.Isy) + " (magnetic symmetry of a phase)");
   if (std::abs(ph.Jdi) == 2) FE::Stop_Not_Available("Jdi " + i0(ph.Jdi) + " (multiple-cell matrix)");
@@ -77,27 +79,6 @@ void gate_phase(int phase) {
       FE::Stop_Not_Available("Uni " + i0(pat.Uni) + " in the phase set-up (time of flight, energy, Laue)");
     if (pat.Int != 0) FE::Stop_Not_Available("integrated-intensity patterns (Int " + i0(pat.Int) + ")");
     if (std::abs(pp.Irf) == 4) FE::Stop_Not_Available("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
-  }
-}
-
-// ---------------------------------------------------------------- symmetry values
-
-// Laue class, centric code and the axes and lattice of the symmetry services for the phase.
-void phase_symmetry_values(int phase) {
-  RD::Phase_Record& ph = RD::Phase(phase);
-  if (ph.Isy == 0) {
-    ph.Laue = CS::Laue_Class_Number(ph.SpG.Laue_Class.view());
-    ph.Cen = ph.SpG.Centrosymmetry_Code > 0 ? ph.SpG.Centrosymmetry_Code : 1;
-    if (ph.SpG.Number == 0) {
-      std::string symbol = vx::rt::trim(ph.SpG.HM_Symbol.view());
-      if (symbol.empty()) symbol = vx::rt::trim(ph.SpaceGroup_Symbol.view());
-      const std::string msg = " Space Group Symbol " + symbol + " is illegal: reflections cannot be generated!";
-      FE::Fatal_Stop(msg.substr(0, std::min<size_t>(msg.size(), 132)), 1);
-    }
-    CS::Lattice_Centring_Vectors(ph.SpG.HM_Symbol.view());
-    CS::Current_Hexagonal_Axes = ph.SpG.Hexagonal_Axes;
-  } else {
-    CS::Current_Hexagonal_Axes = ph.Laue >= 8 && ph.Laue <= 12;
   }
 }
 
@@ -132,6 +113,8 @@ void occupancy_and_content(int phase) {
   RD::Phase_Record& ph = RD::Phase(phase);
   RD::Phase_Setup_Record& ps = RD::Phase_Setup_Values(phase);
   const int f = atom_offset(phase);
+  // Without atoms there is no mean occupancy: neither occupancy line is written.
+  float mean = std::numeric_limits<float>::quiet_NaN();
   if (ph.Nat >= 1) {
     float site = RD::Atom_Setup(f + 1).Chem_Occ;
     if (ph.Nat >= 2) {
@@ -142,10 +125,16 @@ void occupancy_and_content(int phase) {
       if (d < 0.001f) site += RD::Atom_Setup(f + 2).Chem_Occ;
     }
     ps.First_Site_Factor = site;
+    float sum = 0.0f;
+    for (int i = 1; i <= ph.Nat; ++i) sum += RD::Atom_Setup(f + i).Chem_Occ;
+    mean = sum / static_cast<float>(ph.Nat);
   }
+  Report_Occupancy_Convention(phase, mean, ps.First_Site_Factor);
   float total = 0.0f, atz = 0.0f;
   List_Atom_Masses(phase, total, atz, true);
-  if (!(ph.ATZ >= 2.0f && Vardex_Engine::Sequential_Flag == 0)) ph.ATZ = atz;
+  const bool kept = ph.ATZ >= 2.0f && Vardex_Engine::Sequential_Flag == 0;
+  if (!kept) ph.ATZ = atz;
+  Report_Content_And_Density(phase, total, atz, kept);
 }
 
 // ---------------------------------------------------------------- profile values per pattern
@@ -158,7 +147,7 @@ void cell_volume(int phase, int pattern) {
   RD::Phase_Cell_Volume(phase, pattern) = r > 0.0f ? c(1) * c(2) * c(3) * std::sqrt(r) : 0.0f;
 }
 
-// Starting values that would stall a derivative or a refinement, repaired as the profile report goes.
+// Starting values that would stall a derivative or a refinement, repaired before the profile record shows them.
 void guard_starting_values(int phase, int pattern) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
@@ -167,6 +156,11 @@ void guard_starting_values(int phase, int pattern) {
     pp.Code(1) = 0.0f;
   }
   if (pat.Nor == 1 && std::fabs(pp.Code(12)) >= 0.2f && std::fabs(pp.Val(12) - 1.0f) <= 1.0e-5f) pp.Val(12) = 0.999f;
+}
+
+// Negative X or Y of the axial-divergence profile, repaired after the record has shown what was given.
+void guard_negative_x_y(int phase, int pattern) {
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   if (pp.Npr == 7 && (pp.Val(15) < 0.0f || pp.Val(16) < 0.0f)) {
     FE::Write_Line(" Input X and/or Y parameters negative!");
     FE::Write_Line("                (value fixed at 0.001)");
@@ -185,14 +179,20 @@ void working_matrices(int phase) {
 }
 
 void profile_values(int phase) {
+  bool cell_written = false;
   for (int p = 1; p <= pattern_count(); ++p) {
     if (!contributes(phase, p)) continue;
+    Report_Profile_Header(phase, p);
     cell_volume(phase, p);
-    // A phase with its own axial-divergence profile needs the Gauss-Legendre rules too.
-    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
-    if (pp.Npr != RD::Pattern(p).Npr && std::abs(pp.Irf) != 4 && RD::Run.Cry != 4 && (pp.Npr == 7 || pp.Npr == 12))
-      Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
     guard_starting_values(phase, p);
+    Report_Profile_Record(phase, p);
+    guard_negative_x_y(phase, p);
+    Write_Codewords(phase, p);
+    Report_Size_Strain_And_Constraints(phase, p);
+    if (!cell_written) {
+      ORVL_Cell_Metrics::Write_Crystal_Cell(RD::Phase(phase).Cell, Out);
+      cell_written = true;
+    }
     working_matrices(phase);
   }
 }
@@ -349,12 +349,21 @@ void Phase_Setup(int phase) {
   // Nothing of an earlier job in the same program run may stand for this phase's values.
   RD::Phase_Setup_Values(phase) = RD::Phase_Setup_Record{};
   for (int p = 1; p <= D::NPATT; ++p) RD::Phase_Cell_Volume(phase, p) = 0.0f;
-  // Symmetry and atom table.
-  phase_symmetry_values(phase);
+  // Header, symmetry and atom table.
+  Report_Phase_Header(phase);
+  Write_Phase_Symmetry(phase, Out);
+  CS::Write_Space_Group_Info(ph.SpG, Out);
+  if (RD::Run.Sym == 1) Report_Symmetry_File_Block(phase);
   const bool atoms = has_atom_part(ph);
   if (atoms) {
     MG::set_epsg(0.001f);
     atom_table_values(phase);
+    Report_Atom_Table_Heading();
+    const int f = atom_offset(phase);
+    for (int i = 1; i <= ph.Nat; ++i) {
+      if (RD::Run.Sym == 1) Report_Site_Information(phase, f + i);
+      Report_Atom_Table_Row(f + i);
+    }
     // Occupancies, ATZ and content of the cell, for crystal structures.
     if (ph.Jbt == 0) occupancy_and_content(phase);
   }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "cycle/Vardex_Phase_Agreement.hpp"
 #include "cycle/Vardex_Reliability_Factors.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
@@ -180,7 +181,7 @@ void Write_New_Parameters(int cycle, int state) {
   if (Listing_Flag && run.Nre != 0 && Out_Of_Limit_Count > 0)
     Report_Out_Of_Limits(Summary_Flag, Out_Of_Limit_Count, run.N_Refined);
   Vardex_Restraint_Reports::Write_Chi2_Lines(Listing_Flag, Summary_Flag);
-  // The phase agreement factors of the cycle are written here in the builds that carry them.
+  Vardex_Phase_Agreement::Phase_Agreement_Factors(Listing_Flag ? RD::L_True : RD::L_False, cycle);
   // The Fourier filter of the background (Nba -2) is refused before the cycles.
 }
 

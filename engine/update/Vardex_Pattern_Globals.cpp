@@ -8,6 +8,7 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Background_Listing.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
 namespace Vardex_Pattern_Globals {
@@ -145,7 +146,7 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
     }
   }
 
-  // The background parameters of the pattern are listed here, by the kind of background it uses.
+  Vardex_Background_Listing::Write_Background_Report(p, listing, summary);
 
   write_conversion_constants(g, p, listing, summary);
 }

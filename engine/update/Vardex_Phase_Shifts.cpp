@@ -12,6 +12,7 @@
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
+#include "update/Vardex_Phase_Listing.hpp"
 
 namespace Vardex_Phase_Shifts {
 
@@ -310,11 +311,11 @@ void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing,
 
   update_slots(pp, pat, out_of_limit_count, stored_flags);
   // Pattern 1 carries the phase's further parameters: their bounds and listing (TLS, mode amplitudes) go here.
-  // The block header of the phase listing goes here.
+  Vardex_Phase_Listing::Write_Phase_Header(pattern, phase, listing, summary);
   range_checks(phase, pp, pat);
   update_vectors(phase, out_of_limit_count, stored_flags);
   update_cell(pattern, phase, pp);
-  // The phase listing of scale, profile, cell and propagation vectors goes here.
+  Vardex_Phase_Listing::Write_Phase_Listing(pattern, phase, listing, summary);
   // The listing of preferred orientation, shifts, strain and size goes here (the axes check below follows its shifts).
   if (pat.Nor == 2 || pat.Nor == 3) march_dollase_axes(pp);
 }

@@ -529,7 +529,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const std::vector<Case> cases = {
-      {"Jbt 2", true, single("   0   0   0 0 0 0   2   0   0   0   0  0.0   0   0   0"), "Jbt 2 (phase type)"},
       {"Jbt -1", true, single("   1   0   0 0 0 0  -1   0   0   0   0  0.0   0   0   0"), "Jbt -1 (phase type)"},
       {"Jbt 3", true, single("   1   0   0 0 0 0   3   0   0   0   0  0.0   0   0   0"), "Jbt 3 (phase type)"},
       {"Isy 1", true, single("   1   0   0 0 0 0   0   0   1   0   0  0.0   0   0   0"),

@@ -364,6 +364,9 @@ TEST(Pattern_Globals, ListingSummaryAndRpaLines) {
     RD::Run.Rpa = c.rpa_flag;
     RD::Pattern(1).Uni = c.uni;
     RD::Pattern(1).Npr = c.npr;
+    // A Fourier-filtered background has no parameters to list between these lines.
+    RD::Pattern(1).Nba = 2;
+    RD::Pattern(1).Nba_Sign = -1;
     listing_pattern(c.more, c.lambda, c.ratio);
     Vardex_Profile_Calculation::Disp_Form_Flag(1) = c.cos2theta ? RD::L_True : RD::L_False;
     PG::P0_Returned = c.p0_returned;

@@ -96,6 +96,8 @@ class Job {
       PS::Apply_Shifts(pattern, phase, count, true, false, flags);
     });
     o.screen = cap.lines();
+    // These cases are about the checks: only the warnings among the block's listing lines.
+    std::erase_if(o.out, [](const std::string& l) { return l.rfind(" WARNING", 0) != 0; });
     return o;
   }
 

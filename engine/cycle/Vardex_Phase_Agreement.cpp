@@ -1,0 +1,318 @@
+#include "cycle/Vardex_Phase_Agreement.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+
+#include "driver/Vardex_Front_End.hpp"
+#include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace Vardex_Phase_Agreement {
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace FE = Vardex_Front_End;
+namespace PS = Vardex_Peak_Shapes;
+namespace PC = Vardex_Profile_Calculation;
+
+constexpr int Out = 7;
+constexpr float Deg = 57.2958f;  // degrees per radian, as the profile calculation turns 2theta
+constexpr float Ln4 = 1.3862944f;
+constexpr int Table_Size = 52;
+
+// ------------------------------------------------------------------------------------ Gamma-ratio tables
+
+double digamma(double x) {
+  double r = 0.0;
+  while (x < 6.0) {
+    r -= 1.0 / x;
+    x += 1.0;
+  }
+  const double f = 1.0 / (x * x);
+  return r + std::log(x) - 0.5 / x -
+         f * (1.0 / 12.0 - f * (1.0 / 120.0 - f * (1.0 / 252.0 - f * (1.0 / 240.0 - f / 132.0))));
+}
+
+float six_decimals(double v) { return static_cast<float>(std::round(v * 1.0e6) / 1.0e6); }
+
+// G(m) = Gamma(m) / Gamma(m - 1/2) and dG/dm on m = 0.60, 0.62, ..., 1.62, each rounded to six decimals.
+struct Ratio_Tables {
+  std::array<float, Table_Size> G{}, dG{};
+  Ratio_Tables() {
+    for (int j = 0; j < Table_Size; ++j) {
+      const double m = 0.6 + 0.02 * j;
+      const double g = std::exp(std::lgamma(m) - std::lgamma(m - 0.5));
+      G[static_cast<size_t>(j)] = six_decimals(g);
+      dG[static_cast<size_t>(j)] = six_decimals(g * (digamma(m) - digamma(m - 0.5)));
+    }
+  }
+};
+
+const Ratio_Tables& tables() {
+  static const Ratio_Tables t;
+  return t;
+}
+
+// ------------------------------------------------------------------------------------ partition helpers
+
+bool active(int n) { return RD::Run.Refine_Pattern(n) != 0; }
+
+struct Decoded {
+  int phase = 0, kind = 0, h = 0, k = 0, l = 0;
+};
+
+Decoded decode(int code) {
+  Decoded d;
+  const int c = std::abs(code);
+  const int q = c >> 27;
+  d.phase = code >= 0 ? q : 8 + q;
+  d.kind = (c >> 24) & 7;
+  d.h = ((c >> 16) & 255) - 128;
+  d.k = ((c >> 8) & 255) - 128;
+  d.l = (c & 255) - 128;
+  return d;
+}
+
+float point_background(int i, int n) {
+  if (Vardex_Reflection_Order::Point_Background) return Vardex_Reflection_Order::Point_Background(i, n);
+  return D::BK(i, n);
+}
+
+// Point index of abscissa x: rounded step count on an equal-step pattern, bisection in TXV otherwise.
+int point_of(const RD::Pattern_Record& pat, int n, int npts, float x) {
+  if (pat.Step_Constant != 0 && pat.Step != 0.0f) return static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
+  if (npts < 1 || x < D::TXV(1, n)) return 0;
+  if (x >= D::TXV(npts, n)) return npts;
+  int lo = 1, hi = npts;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (x >= D::TXV(mid, n))
+      lo = mid;
+    else
+      hi = mid;
+  }
+  return lo;
+}
+
+bool excluded(const RD::Pattern_Record& pat, float x, float lower, float upper) {
+  const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
+  const float f = pat.Dum3_Factor;
+  for (int e = 1; e <= nex; ++e)
+    if (pat.Excl_Low(e) - f * lower <= x && x <= pat.Excl_High(e) + f * upper) return true;
+  return false;
+}
+
+bool magnetic(int jbt) { return jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5; }
+
+// The partition sums of one phase in one pattern; profile-matching phases take their new intensities.
+void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const RD::Phase_Record& ph = RD::Phase(f);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(f, n);
+  const auto& val = pp.Val;
+  const int npr = pp.Npr;
+  const float scale = val(1);
+  const float Wdt = pat.Wdt;
+  const bool matching = ph.Jbt == 2 || ph.Jbt == -2;
+  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  int nref = 0;
+  for (int q = 1; q <= nph; ++q) nref += RD::Phase_Pattern(q, n).N_Refl;
+  nref = std::min(nref, D::IREFS.allocated() ? D::IREFS.extent(1) : 0);
+  const int npts = std::min({pat.NPTS, D::TXV.extent(1), D::Y.extent(1), D::YC.extent(1), D::KR.extent(1)});
+  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  pc.Axial_Option = 0;
+  pc.Phase_Index = f;
+  const bool transmission = RD::is_true(PC::Disp_Form_Flag(n));
+
+  float S_o = 0.0f, S_d = 0.0f, S_F = 0.0f, S_dF = 0.0f;
+  for (int h = 1; h <= nref; ++h) {
+    const Decoded dc = decode(D::IREFS(h, n));
+    if (dc.phase != f) continue;
+    const float x_h = D::REFS(h, 2, n);
+    const float H = D::REFS(h, 1, n);
+    const float t = D::REFS(h, 3, n);
+    const float Ic = scale * D::FF(h, n) * D::CORR(h, n) * t;
+    const bool asym = pat.Uni == 0 && x_h <= pat.AsyLim;
+
+    // Shifted position and the two half ranges (time of flight and energy are refused by the cycles).
+    const float th_r = x_h / Deg;
+    const float c = transmission ? std::cos(th_r) : std::cos(th_r / 2.0f);
+    const float x_s = x_h + pat.Glb(1) + val(95) + (pat.Glb(2) + val(96)) * c + (pat.Glb(3) + val(97)) * std::sin(th_r);
+    float lower = Wdt * H, upper = Wdt * H;
+    if (npr == 11) upper = Wdt * D::HALFL(h, n);
+    if (pat.Uni == 1 && npr != 7 && D::REFS(h, 5, n) > 0.0f && D::REFS(h, 6, n) > 0.0f) {
+      lower = Wdt * (H + Ln4 / D::REFS(h, 5, n));
+      upper = Wdt * (H + Ln4 / D::REFS(h, 6, n));
+    }
+    if (excluded(pat, x_s, lower, upper)) continue;
+    const int i1 = std::clamp(point_of(pat, n, npts, x_h - lower), 1, std::max(npts, 1));
+    const int i2 = std::clamp(point_of(pat, n, npts, x_h + upper), 1, std::max(npts, 1));
+
+    // Shape of the reflection, as the profile calculation forms it.
+    pc.Position = x_s;
+    pc.Asym_Active = asym ? RD::L_True : RD::L_False;
+    if (npr == 5) PS::Shape_Ph(f, n) = val(17) + val(15) * x_h + val(33) * H;
+    if (npr == 7) {
+      PS::Shape_Ph(f, n) = D::GAM(h, n);
+      pc.Sl = D::SL_I(h, n) + val(41);
+      pc.Dl = D::DL_I(h, n) + val(42);
+    }
+    if (npr == 6) {
+      const float m = val(17) + 100.0f * val(15) / x_h + 10000.0f * val(16) / (x_h * x_h);
+      PS::Shape_Ph(f, n) = m;
+      Pearson_VII_Shape(m);
+    }
+    const float tan_t = std::tan(th_r / 2.0f), tan_2t = std::tan(th_r);
+
+    float S_a = 0.0f, S_p = 0.0f;
+    for (int i = i1; i <= i2 && npts >= 2; ++i) {
+      const std::int64_t kr = D::KR(i, n);
+      if (kr == 0 || kr == static_cast<std::int64_t>(D::MaxREFLX)) continue;
+      // The last point has no next abscissa: it takes the interval before it.
+      const int j = std::min(i, npts - 1);
+      const float dx = D::TXV(j + 1, n) - D::TXV(j, n);
+      const float d = D::TXV(i, n) - x_s;
+      const float W = (npr == 11 && d > 0.0f) ? D::HALFL(h, n) : H;
+      if (!(W > 0.0f)) continue;
+      const float r = d * d / (W * W);
+      if (r > Wdt * Wdt) continue;
+      pc.X_Point = D::TXV(i, n);
+      pc.Delta = d;
+      pc.Fwhm = W;
+      float P = PS::Profile_Value(n, npr, r, x_s);
+      if (asym && H > 0.0f) {
+        float Fa = 0.0f, Fb = 0.0f;
+        PS::Asymmetry_Terms(d / H, Fa, Fb);
+        float A = 1.0f - (val(14) * Fa + val(35) * Fb) / tan_t - (val(36) * Fa + val(37) * Fb) / tan_2t;
+        if (A <= 0.0f) A = 1.0e-4f;
+        P *= A;
+      }
+      const float a = dx * P;
+      S_a += a;
+      const float yc = D::YC(i, n);
+      if (std::fabs(yc) > 1.0e-6f * pat.Ymax)
+        S_p += a * (D::Y(i, n) - point_background(i, n)) / yc;
+      else
+        S_p += a;
+    }
+
+    float Icp = S_a * Ic;
+    const float Io = std::max(Ic * S_p, 1.0e-8f);
+    float q = 1.0f;
+    if (Icp > 1.0e-8f)
+      q = Io / Icp;
+    else
+      Icp = 1.0e-8f;
+    S_o += Io;
+    S_d += std::fabs(Io - Icp);
+    // A zero intensity factor or scale leaves no modulus to compare.
+    if (t != 0.0f && scale != 0.0f) {
+      const float Fo = std::sqrt(std::fabs(Io / t / scale));
+      S_F += Fo;
+      S_dF += std::fabs(Fo - std::sqrt(std::fabs(Icp / t / scale)));
+    }
+
+    if (!matching) continue;
+    bool taken = false;
+    if (dc.kind > 1 && pat.Uni == 0) {
+      // A later wavelength component takes the intensity of its first component.
+      const int code_bits = std::abs(D::IREFS(h, n)) & 0xFFFFFF;
+      for (int j = h - 1; j >= 1 && !taken; --j) {
+        const Decoded dj = decode(D::IREFS(j, n));
+        if (dj.phase != f || (std::abs(D::IREFS(j, n)) & 0xFFFFFF) != code_bits) continue;
+        if (D::IHKL(j, n) != D::IHKL(h, n)) continue;
+        D::FF(h, n) = D::FF(j, n);
+        taken = true;
+      }
+    }
+    if (!taken) D::FF(h, n) *= q;
+  }
+  R_B = 100.0f * S_d / std::max(S_o, 1.0f);
+  R_F = 100.0f * S_dF / std::max(S_F, 1.0f);
+}
+
+}  // namespace
+
+void Gamma_Ratio(float m, float& G, float& dG) {
+  const Ratio_Tables& tb = tables();
+  const int k = static_cast<int>(m - 0.6f);
+  const float mr = m - static_cast<float>(k);
+  const int a = std::clamp(static_cast<int>((mr - 0.6f) / 0.02f + 1.0001f), 1, Table_Size - 1);
+  const float ma = 0.6f + 0.02f * static_cast<float>(a - 1);
+  const float w = (mr - ma) / 0.02f;
+  const size_t i = static_cast<size_t>(a - 1);
+  G = tb.G[i] + w * (tb.G[i + 1] - tb.G[i]);
+  dG = tb.dG[i] + w * (tb.dG[i + 1] - tb.dG[i]);
+  float x = mr;
+  for (int j = 1; j <= k; ++j) {
+    const float xm = x - 0.5f;
+    const float g_next = G * x / xm;
+    dG = dG * x / xm - (G / 2.0f) / (xm * xm);
+    G = g_next;
+    x += 1.0f;
+  }
+}
+
+void Pearson_VII_Shape(float m) {
+  if (m < 0.6f) {
+    vx::rt::write(Out, "(/,/,a,f6.2,/,/)", " => Unacceptable M value in calculating Pearson VII function", m);
+    FE::Fatal_Stop(" Pearson VII M-value unacceptable!", 1);
+    return;
+  }
+  float G = 0.0f, dG = 0.0f;
+  Gamma_Ratio(m, G, dG);
+  const float u = std::pow(2.0f, 1.0f / m);
+  const float s = std::sqrt(u - 1.0f);
+  Pearson_VII_Constants_Type& c = Pearson_VII_Constants;
+  c.Norm = 2.0f * G * s / 1.7724538f;
+  c.G_Term = u * 0.6931472f / (2.0f * s * s);
+  c.Dlnc = dG / G - c.G_Term / (m * m);
+  c.F = s;
+  c.Dx = 2.7725887f * u / m;
+  c.Mslope = 4.0f * m * s * s;
+  c.Slope = 4.0f * s * s;
+}
+
+void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
+  (void)cycle;  // handed on to the observed/calculated list of integrated intensities
+  const bool listing = (Listing_Flag & 1) != 0;
+  const int npatt = std::clamp(RD::Run.NPATT, 0, D::NPATT);
+  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  for (int n = 1; n <= npatt; ++n) {
+    if (!active(n)) continue;
+    if (listing) vx::rt::write(Out, "(/,a,i3)", " => ---------> Pattern#", n);
+    FE::Write_Message(" => ---------> Pattern#", n, 0.0f, 1);
+    for (int f = 1; f <= nph; ++f) {
+      const RD::Phase_Record& ph = RD::Phase(f);
+      const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(f, n);
+      const bool contributes = pp.Contributes != 0;
+      if (((pp.Irf == 4 || pp.Irf == -4) && contributes) || RD::Run.Cry == 4)
+        FE::Stop_Not_Available("the observed/calculated list of integrated intensities (Irf 4, Cry 4)");
+      if (!contributes) continue;
+      float R_B = 0.0f, R_F = 0.0f;
+      phase_in_pattern(n, f, R_B, R_F);
+      Phase_Bragg_R(n, f) = R_B;
+      if (magnetic(ph.Jbt)) {
+        if (listing) vx::rt::write(Out, "(a,i3,/,a,g10.3)", " => Phase:", f, " => Magnetic R-factor:", R_B);
+        FE::Write_Message(" => Phase:", f, 0.0f, 1);
+        FE::Write_Message(" => Magnetic R-factor:", 0, R_B, 2);
+      } else {
+        if (listing)
+          vx::rt::write(Out, "(a,i3,/,a,g10.3,/,a,g10.3)", " => Phase:", f, " =>    Bragg R-factor:", R_B,
+                        " =>    RF-factor     :", R_F);
+        FE::Write_Message(" => Phase:", f, 0.0f, 1);
+        FE::Write_Message(" =>    Bragg R-factor:", 0, R_B, 2);
+        FE::Write_Message(" =>    RF-factor     :", 0, R_F, 2);
+      }
+    }
+  }
+}
+
+}  // namespace Vardex_Phase_Agreement

@@ -1,0 +1,718 @@
+// Run set-up: the report blocks of the run conditions and of each phase (description texts of the codes,
+// phase header and atom table, occupancies and content, symmetry, profile parameters and code words).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "driver/Vardex_Front_End.hpp"
+#include "math/orvl_math_general.hpp"
+#include "profile/Vardex_Axial_Divergence.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Vardex_Setup::detail {
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace CS = ORVL_Crystallographic_Symmetry;
+
+constexpr int Out = 7;
+constexpr int Sum = 8;
+
+void line(int unit, std::string_view text) { vx::rt::write_line(unit, text); }
+void both(std::string_view text) {
+  line(Out, text);
+  line(Sum, text);
+}
+
+int pattern_count() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
+bool contributes(int phase, int pattern) { return RD::Phase_Pattern(phase, pattern).Contributes != 0; }
+
+int atom_offset(int phase) {
+  int f = 0;
+  for (int k = 1; k < phase; ++k) f += RD::Phase(k).Nat;
+  return f;
+}
+
+// A statement whose item list is built at run time (tables of any length through one repeated format).
+class Items {
+ public:
+  void add(float x) { add_value(x); }
+  void add(int x) { add_value(x); }
+  void add(std::string text) {
+    texts_.push_back(std::move(text));
+    order_.push_back({true, texts_.size() - 1});
+  }
+  void write(int unit, std::string_view format) {
+    std::vector<vx::rt::fmt::OutVal> v;
+    for (const auto& [is_text, k] : order_) {
+      if (is_text) vx::rt::io_detail::add_out(v, std::string_view(texts_[k]));
+      else v.push_back(values_[k]);
+    }
+    vx::rt::io_detail::write_unit(unit, format, v, true);
+  }
+
+ private:
+  template <typename T>
+  void add_value(T x) {
+    std::vector<vx::rt::fmt::OutVal> one;
+    vx::rt::io_detail::add_out(one, x);
+    values_.push_back(one.front());
+    order_.push_back({false, values_.size() - 1});
+  }
+  std::vector<std::string> texts_;
+  std::vector<vx::rt::fmt::OutVal> values_;
+  std::vector<std::pair<bool, size_t>> order_;
+};
+
+// ---------------------------------------------------------------- description texts of the codes
+
+int signed_nba(const RD::Pattern_Record& p) { return p.Nba_Sign < 0 ? -std::abs(p.Nba) : std::abs(p.Nba); }
+
+bool single_crystal_case(const RD::Pattern_Record& p) { return RD::Run.Cry != 0 || p.Int != 0; }
+
+const char* const Axial_Divergence_Note[] = {
+    "    This function is convoluted with asymmetry due to axial ",
+    "    divergence as formulated by: ",
+    "    B. van Laar and W.B. Yelon, J. Appl. Cryst. 17, 47 (1984)",
+    "    and using the method of:",
+    "    L.W. Finger, D.E. Cox and A.P. Jephcoat, J. Appl. Cryst. 27, 892 (1994)",
+    "    The profile routine was adapted from the published profile-value routine of:",
+    "    L.W. Finger, J. Appl. Cryst. 31, 111 (1998)",
+};
+
+void axial_divergence_note() {
+  for (const char* t : Axial_Divergence_Note) line(Out, t);
+  line(Out, "");
+}
+
+}  // namespace
+
+void Report_Job_Kind(int pattern) {
+  RD::Pattern_Record& p = RD::Pattern(pattern);
+  const bool replaced = single_crystal_case(p);
+  if (p.Job == 0) {
+    p.Xray_Pattern_Flag = 1;
+    vx::rt::Text<132> title = " => Global Refinement of X-ray powder diffraction data";
+    if (replaced) title = " => Refinement/Calculation of X-ray integrated intensity data (Laue or Monochromatic)";
+    both(title.view());
+    return;
+  }
+  const int job = std::abs(p.Job);
+  if (job == 1) {
+    both(replaced ? " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or Flipping "
+                    "Ratios"
+                  : " => Global Refinement of neutron powder data ");
+    if (p.Job < 0) both(" => Neutron Time-Of-Flight data");
+  } else if (job == 4) {
+    both(RD::Run.Cry != 0 ? " => Refinement/Calculation of Electron Diffraction integrated intensity data"
+                          : " => Global Refinement of Electron diffraction data ");
+    if (p.Job < 0) both(" => Calculation of Electron Diffraction structure factors");
+  }
+}
+
+void Report_Geometry_And_Abscissa(int pattern) {
+  RD::Pattern_Record& p = RD::Pattern(pattern);
+  if (RD::Run.Cry != 0) return;
+  if (p.Job == 2) {
+    line(Out, " => Pattern calculation, X-ray");
+    p.Xray_Pattern_Flag = 1;
+  }
+  if (p.Xray_Pattern_Flag == 1) {
+    const char* text = nullptr;
+    switch (p.Ilo) {
+      case 0: text = "    Bragg-Brentano(X-rays) or Debye-Scherrer geometry(Neutrons)"; break;
+      case -1: text = "    Lorentz-Polarisation not applied: profile LP-corrected"; break;
+      case 1: text = "    Flat plate with PSD"; break;
+      case 2: text = "    Transmission Geometry (Flat Sample)"; break;
+      case -2: text = "    Debye-Scherrer Geometry (X-rays)"; break;
+      case 3: text = "    Synchrotron Debye-Scherrer Geometry"; break;
+      default: break;
+    }
+    if (text) both(text);
+  }
+  switch (p.Uni) {
+    case 1: both(" => Abcisa variable is T.O.F. in microsecs"); break;
+    case 2: both(" => Abcisa variable is Energy in Kev"); break;
+    case 3: both(" => Abcisa variable is Q in recipr. Angstr"); break;
+    case 4: both(" => Abcisa variable is S in recipr. Angstr"); break;
+    default: break;
+  }
+  if (std::abs(p.Job) == 3) line(Out, " => Pattern calculation, Neutrons");
+  if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
+}
+
+void Report_Orientation_And_Weights(int pattern) {
+  const RD::Pattern_Record& p = RD::Pattern(pattern);
+  switch (p.Nor) {
+    case 1: line(Out, " => March-Dollase model for preferred orientation"); break;
+    case 2: line(Out, " => Multi-axial March-Dollase model for preferred orientation"); break;
+    case 3: line(Out, " => Multi-axial March-Dollase-Wright model for preferred orientation"); break;
+    default: break;
+  }
+  const bool sx = single_crystal_case(p);
+  const bool given = D::WGHT.allocated() && pattern >= D::WGHT.lbound() && pattern <= D::WGHT.ubound();
+  const D::Weighting_Record w = given ? D::WGHT(pattern) : D::Weighting_Record{};
+  switch (p.Iwg) {
+    case 1:
+      line(Out, sx ? " => Same weights for all reflections will be applied, using average variance"
+                   : " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )");
+      break;
+    case 2:
+      line(Out, sx ? " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)"
+                   : " => Unit weights will be applied");
+      break;
+    case 3:
+      if (!sx) {
+        line(Out, " => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]");
+        line(Out, "    with P = f*max(0,yobs)+(1-f)*ycal");
+        line(Out, "");
+        line(Out, "    User=gigen weighting coefficients:   a        b        d        f");
+        vx::rt::write(Out, "(a,4f9.4)", "    WGHT                            ", w.a, w.b, w.d, w.f);
+      } else {
+        line(Out, " => SHELX-like weights: w = q / [ variance(Fo^2) + (a*P)^2 + b*P + d + e*sin(theta)/Lambda ]");
+        line(Out, "    with P = f*max(0,Fo^2)+(1-f)*Fc^2");
+        line(Out, "    q=exp[c*(sin(theta)/lambda)^2] if c is positive");
+        line(Out, "    q=1-exp[c*(sin(theta)/lambda)^2] if c is negative");
+        line(Out, "");
+        line(Out, "    User=gigen weighting coefficients:   a        b        c        d        e        f");
+        vx::rt::write(Out, "(a,6f9.4)", "    WGHT                            ", w.a, w.b, w.c, w.d, w.e, w.f);
+      }
+      break;
+    default: line(Out, " => Conventional weights: w=1.0/Variance(yobs)"); break;
+  }
+}
+
+void Report_Background_And_Profile(int pattern) {
+  RD::Pattern_Record& p = RD::Pattern(pattern);
+  if (p.Int != 0) return;
+  line(Out, " => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
+  const int nba = signed_nba(p);
+  if (nba == 0) line(Out, " => Background refined by polynomial function");
+  else if (nba == 1) line(Out, " => Background read from file");
+  else if (nba == -1) line(Out, " => Background refined by Debye-like and Polynomial functions");
+  else if (nba == -2) {
+    line(Out, " => Background adjusted by Fourier filtering ");
+    p.Ppl = 2;
+  } else if (nba == -3) line(Out, " => Background adjusted by 12-terms polynomial function ");
+  else if (nba == -4) line(Out, " => Background adjusted by 12/18-terms cosine Fourier series ");
+  else if (nba == -5) line(Out, " => Background adjusted by 24-terms Chebychev polynomials ");
+  else if (nba <= -6)
+    vx::rt::write(Out, "(a,i4,a)", " => Background interpolated by cubic splines between the ", -nba, " points given");
+  else vx::rt::write(Out, "(a,i4,a)", " => Background linearly interpolated between the ", nba, " points given");
+
+  for (int u : {Out, Sum})
+    vx::rt::write(u, "(a,i4,a)", " => The ", p.Npr, "th default profile function was selected");
+  bool gauss_legendre = false;
+  switch (p.Npr) {
+    case 4:
+      line(Out, " => Tripled pseudo-Voigt function (ETA unique)");
+      line(Out, "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ");
+      line(Out, "          D = Shp1*tan(theta)      ");
+      line(Out, "      pV(x) = ETA*L(x)+(1-ETA)*G(x)");
+      break;
+    case 5:
+    case 12:
+      line(Out, " => Pseudo-Voigt function (ETA variable)");
+      line(Out, "                 X-parameter correspond to: ETA=ETA0+X*2theta");
+      line(Out, "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)");
+      if (p.Npr == 12) {
+        axial_divergence_note();
+        gauss_legendre = true;
+      }
+      break;
+    case 6:
+      line(Out, " => Normalized Pearson VII (m exponent variable)");
+      line(Out, "                 X and Y parameters correspond to:");
+      line(Out, "                m=m0+100*X/2theta+10000*Y/2theta**2 ");
+      break;
+    case 7:
+      if (p.Uni != 1) {
+        line(Out, " => T-C-H Pseudo-Voigt function ");
+        axial_divergence_note();
+      } else {
+        line(Out, " => T-C-H Pseudo-Voigt function for Time-of-flight");
+        line(Out, "    This function is supposedly appropriate for pulse-shaping TOF machines ");
+        line(Out, "");
+      }
+      gauss_legendre = true;
+      break;
+    case 8: line(Out, " => Numerical profile provided by user in file GLOBAL.SHP"); break;
+    case 9:
+    case 10:
+      line(Out, " => T.O.F Profile Function #1 ");
+      line(Out, "    Decay double Exponential convoluted with pseudo-Voigt:");
+      line(Out, "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ");
+      line(Out, "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  ");
+      break;
+    case 11:
+      line(Out, " => Split pseudo-Voigt function ");
+      line(Out, "    For x<=0 eta and FWHM (H) are different than for x>0");
+      line(Out, "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)");
+      line(Out, "     x>0     pV(x)= {ETAr*L(x,Hr)+(1-ETAr)*G(x,Hr)}/(N/4)");
+      line(Out, "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}");
+      line(Out, "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)");
+      break;
+    case 13:
+      line(Out, " => T.O.F Profile Function #3 ");
+      line(Out, "    Ikeda-Carpenter function convoluted with pseudo-Voigt:");
+      line(Out, "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  ");
+      break;
+    default: break;
+  }
+  if (gauss_legendre) Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
+}
+
+void Report_Plot_Option(int pattern) {
+  switch (RD::Pattern(pattern).Ppl) {
+    case 1: line(Out, " => Generate line printer plot"); break;
+    case 2: line(Out, " => Generate bacground file *.bac"); break;
+    case 3: line(Out, " => Difference curve in file *.bac "); break;
+    default: break;
+  }
+}
+
+void Report_Low_Angle_Scale(int pattern) {
+  const RD::Pattern_Record& p = RD::Pattern(pattern);
+  if (p.Int != 0 || !(p.Sent0 > 0.0f) || p.Xray_Pattern_Flag != 1) return;
+  if (p.Ilo != 0 && p.Ilo != 3 && p.Ilo != -1) return;
+  vx::rt::write(Out, "(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", p.Sent0);
+}
+
+void Report_Global_Search() {
+  const RD::Run_Record& run = RD::Run;
+  if (run.Cry != 2 && run.Cry != 3) return;
+  const bool mc = run.Cry == 2;
+  for (int u : {Out, Sum})
+    vx::rt::write(u, "(a,i3,a)", mc ? " => Montecarlo search for a number of " : " => Simulated Annealing for a number of ",
+                  run.Nre, " parameters");
+  if (run.Nre == 0)
+    FE::Fatal_Stop(mc ? "Montecarlo search for 0 parameters???" : "Simulated Annealing for 0 parameters???", 1);
+}
+
+// ---------------------------------------------------------------- symmetry report
+
+namespace {
+
+void operator_line(int unit, int w, const RD::Operator_Record& op, bool hexagonal) {
+  const int code = op.Rot;
+  int index = 0;
+  std::string symbol, triplet;
+  if (hexagonal) {
+    index = code >= 0 ? code - 24 : std::abs(code) - 12;
+    if (index <= 0 || index > 24) return;
+    symbol = CS::Hexagonal_Element_Texts(index).view();
+    triplet = CS::Hexagonal_Operator_Texts(index).view();
+  } else {
+    index = code >= 0 ? code : std::abs(code) + 24;
+    // A code the tables do not hold has no text; the line is still written, as every cubic operator is.
+    if (index >= 1 && index <= 48) {
+      symbol = CS::Cubic_Element_Texts(index).view();
+      triplet = CS::Cubic_Operator_Texts(index).view();
+    }
+  }
+  vx::rt::write(unit, "(i4,a,i2,a,a14,a,a14,a,3f8.4,a)", w, ": (", index, ") ", symbol, " --> ", triplet, " + {",
+                op.Tr(1), op.Tr(2), op.Tr(3), "}");
+}
+
+}  // namespace
+
+void Write_Phase_Symmetry(int phase, int unit) {
+  RD::Phase_Record& ph = RD::Phase(phase);
+  const int jbt = std::abs(ph.Jbt);
+  const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
+  const char* const table_head = "  No.  IT   Symmetry symbol    Rotation part     Associated Translation";
+  bool hexagonal = false;
+  if (ph.Isy == 0) {
+    ph.Laue = CS::Laue_Class_Number(ph.SpG.Laue_Class.view());
+    ph.Cen = ph.SpG.Centrosymmetry_Code > 0 ? ph.SpG.Centrosymmetry_Code : 1;
+    const std::string centric = vx::rt::fit(ph.SpG.Centrosymmetry_Text.view(), 25);
+    line(unit, "");
+    vx::rt::write(unit, "(a,a20)", " => Symmetry information on space group: ", ph.SpG.HM_Symbol.view());
+    if (ph.SpG.Number == 0) {
+      // A symbol the symmetry services could not read leaves the record's symbol blank: the given one is named.
+      std::string symbol = vx::rt::trim(ph.SpG.HM_Symbol.view());
+      if (symbol.empty()) symbol = vx::rt::trim(ph.SpaceGroup_Symbol.view());
+      std::string msg = " Space Group Symbol " + symbol + " is illegal: reflections cannot be generated!";
+      if (msg.size() > 132) msg.resize(132);
+      FE::Fatal_Stop(msg, 1);
+    }
+    CS::Lattice_Centring_Vectors(ph.SpG.HM_Symbol.view());
+    const int lattice = std::clamp(CS::Current_Lattice_Code, 1, 8);
+    vx::rt::write(unit, "(a,i4)", " -> The multiplicity of the general position is:", ph.SpG.Multiplicity);
+    vx::rt::write(unit, "(a,a25)", " -> The space group is ", centric);
+    vx::rt::write(unit, "(a,a51)", " -> Lattice type", CS::Centring_Descriptions(lattice).view());
+    line(unit, " -> Reduced set of symmetry operators:");
+    line(unit, "");
+    line(unit, table_head);
+    hexagonal = ph.SpG.Hexagonal_Axes;
+    CS::Current_Hexagonal_Axes = hexagonal;
+  } else if (ph.Isy == 2) {
+    // Shubnikov groups are refused by the phase gate before this report; the lines are kept for them.
+    line(unit, "");
+    line(unit, " => Symmetry operators read from file as a Shubnikov group");
+    line(unit, "");
+    const int n = ph.Symmetry_Lines.allocated() ? ph.Symmetry_Lines.ubound() : 0;
+    for (int i = 1; i <= std::min(ph.N_Mag_Lines, n); ++i)
+      line(unit, "      " + vx::rt::trim(ph.Symmetry_Lines(i).view()));
+    line(unit, "      ");
+    hexagonal = CS::Current_Hexagonal_Axes;
+  } else {
+    line(unit, "");
+    line(unit, " => Symmetry operators read from file");
+    line(unit, "");
+    vx::rt::write(unit, "(a,i3,a,i3)", "  => NUMSPG:", ph.Laue, " NMAGR:", ph.MagMat);
+    line(unit, "");
+    vx::rt::write(unit, "(a,i4)", " -> The multiplicity of the general position is:", ph.Nsym);
+    vx::rt::write(unit, "(a,a20)", " -> The structure is treated as",
+                  vx::rt::fit(ph.Cen == 1 ? " non-centrosymmetric" : " centrosymmetric", 20));
+    line(unit, "");
+    line(unit, table_head);
+    hexagonal = ph.Laue >= 8 && ph.Laue <= 12;
+    CS::Current_Hexagonal_Axes = hexagonal;
+  }
+  const int nsym = std::clamp(ph.Nsym, 0, D::N_EQ);
+  for (int w = 1; w <= nsym; ++w) {
+    operator_line(unit, w, ph.Op(w), hexagonal);
+    if (magnetic) {
+      const int nm = std::clamp(ph.MagMat, 0, D::NMAGM);
+      for (int i = 1; i <= nm; ++i) {
+        const RD::Magnetic_Matrix& m = ph.MagM(i, w);
+        const int c = std::abs(m.Rot);
+        int entry = 0;
+        std::string form;
+        if (hexagonal) {
+          entry = c >= 24 ? c - 24 + 48 + (m.Rot < 0 ? 12 : 0) : c + (m.Rot < 0 ? 24 : 0);
+          if (entry >= 1 && entry <= 48) form = CS::Cubic_Moment_Texts(entry).view();
+          else if (entry >= 49 && entry <= 72) form = CS::Hexagonal_Moment_Texts(entry - 48).view();
+        } else {
+          entry = c + (m.Rot < 0 ? 24 : 0);
+          if (entry >= 1 && entry <= 48) form = vx::rt::fit(CS::Cubic_Moment_Texts(entry).view(), 13);
+        }
+        vx::rt::write(unit, "(a,i2,a,a,a,f12.4)", "      (", i, "): ", form, " MPhas: ", m.Ph);
+      }
+    }
+  }
+  // The inversion centre's time-reversal symbol follows the operators' symbols.
+  if (magnetic && ph.Cen != 1 && ph.Nsym + 1 <= D::N_EQ) {
+    const int tr = ph.Time_Reversal(std::max(ph.Nsym + 1, 1));
+    if (tr == -1) line(unit, " => The magnetic structure is non-centrosymmetric");
+    if (tr == 1) line(unit, " => The magnetic structure is centrosymmetric");
+  }
+}
+
+// ---------------------------------------------------------------- phase header and atom table
+
+void Report_Phase_Header(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const std::string rule = " " + std::string(80, '-');
+  line(Out, rule);
+  vx::rt::write(Out, "(a,i2,/,a,a70)", " => Phase  No.", phase, "      ", ph.Name.view());
+  line(Out, rule);
+  for (int p = 1; p <= pattern_count(); ++p) {
+    if (!contributes(phase, p)) continue;
+    const RD::Pattern_Record& pat = RD::Pattern(p);
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
+    for (int u : {Out, Sum}) vx::rt::write(u, "(a,i3)", " =>-------> Pattern#", p);
+    if (pp.Jtyp != pat.Job) {
+      for (int u : {Out, Sum}) vx::rt::write(u, "(a,i2)", " => Different job for phase: ", phase);
+      const char* kind = nullptr;
+      switch (pp.Jtyp) {
+        case 0: kind = "    X-ray diffraction data"; break;
+        case 1: kind = "    Neutron diffraction data"; break;
+        case -1: kind = "    Neutron T.O.F. diffraction data"; break;
+        case 4: kind = "    Electron diffraction data"; break;
+        default: break;
+      }
+      if (kind) both(vx::rt::fit(kind, 80));
+    }
+    if (ph.Jbt == 0) {
+      line(Out, " => Crystal Structure Refinement");
+      vx::rt::write(Sum, "(a,i2)", " => Crystal Structure Refinement for phase:", phase);
+    }
+    if (pat.Int != 0) continue;
+    const int ajbt = std::abs(ph.Jbt);
+    if (ajbt == 2 || ajbt == 3) {
+      const bool fixed = ajbt == 2;
+      line(Out, fixed ? " => Profile Matching (fixed scale)" : " => Profile Matching (variable scale)");
+      vx::rt::write(Sum, "(a,i2)", fixed ? " => Profile Matching (fixed scale) for phase:"
+                                         : " => Profile Matching (variable scale) for phase:", phase);
+      // With the scale fixed, the cycles converge on the change of Chi2 rather than on the shifts.
+      if (fixed) RD::Run.Shift_Convergence_Test = 0;
+      line(Out, ph.Jbt > 0 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
+      if (!fixed && pp.Irf != 2) {
+        FE::Write_Message("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
+        FE::Write_Line("  If ABS(JBT)=3 then IRF must be = 2");
+        FE::Fatal_Stop(" Illegal JBT and IRF ", 1);
+      }
+    }
+    if (pp.Irf == 3) line(Out, " => Reflection list & partial structure factors read from file");
+    if (pp.Npr != pat.Npr && std::abs(pp.Irf) != 4 && RD::Run.Cry != 4) {
+      for (int u : {Out, Sum})
+        vx::rt::write(u, "(a,i4,a,i2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase);
+      if (pp.Npr == 7 || pp.Npr == 12) Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
+    }
+    vx::rt::write(Out, "(a,3f8.4)", " => Preferred orientation vector: ", pp.Pref(1, 1), pp.Pref(2, 1), pp.Pref(3, 1));
+  }
+  vx::rt::write(Out, "(/,a,i2)", " =>-------> Data for PHASE:", phase);
+  vx::rt::write(Out, "(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ",
+                ph.Dis, " => Number of angle     constraints: ", ph.Ang);
+}
+
+void Report_Symmetry_File_Block(int phase) {
+  constexpr int Sym_Unit = 3;
+  line(Sym_Unit, "");
+  line(Sym_Unit, "            --------------------------------");
+  vx::rt::write(Sym_Unit, "(a,i2)", "            SYMMETRY INFORMATION ON PHASE:", phase);
+  line(Sym_Unit, "            --------------------------------");
+  line(Sym_Unit, "");
+  Write_Phase_Symmetry(phase, Sym_Unit);
+  CS::Write_Space_Group_Info(RD::Phase(phase).SpG, Sym_Unit, true);
+  line(Sym_Unit, "");
+  line(Sym_Unit, "       -------------------------------------------------");
+  vx::rt::write(Sym_Unit, "(a,i2)", "       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:", phase);
+  line(Sym_Unit, "       -------------------------------------------------");
+  line(Sym_Unit, "");
+}
+
+void Report_Site_Information(int phase, int row) {
+  constexpr int Sym_Unit = 3;
+  const RD::Control_Atom_Record& a = RD::Atoms(row);
+  const CS::Space_Group& g = RD::Phase(phase).SpG;
+  const vx::rt::V3<float> given{a.Val(1), a.Val(2), a.Val(3)};
+  const vx::rt::V3<float> x = orvl_math_general::modulo_lat(given);
+  int images = 0, order = 0;
+  vx::rt::Mat<float> orbit, lattice_shifts;
+  vx::rt::Vec<int> image_ops, site_ops;
+  CS::Equivalent_Positions(x, g, images, orbit, image_ops);
+  CS::Site_Stabilizer(x, g, order, site_ops, lattice_shifts);
+  line(Sym_Unit, "");
+  vx::rt::write(Sym_Unit, "(a,a,a,3f10.5,a,i3)", "  -> Information on Atom: ", a.Atom.view(), " at position: ", given(1),
+                given(2), given(3), "  Multiplicity: ", RD::Atom_Setup(row).Mult);
+  const int nops = g.Operators.allocated() ? g.Operators.ubound() : 0;
+  if (order >= 2) {
+    line(Sym_Unit, "     List of symmetry operators and symmetry elements of the site point group:");
+    for (int k = 2; k <= order; ++k) {
+      const int o = site_ops(k);
+      if (o < 1 || o > nops) continue;
+      const CS::Symmetry_Operator& op = g.Operators(o);
+      vx::rt::V3<float> t = op.Translation;
+      for (int i = 1; i <= 3; ++i) t(i) += lattice_shifts(i, k);
+      vx::rt::Text<40> text, element;
+      CS::Operator_Text(op.Rotation, t, text);
+      CS::Operator_Text_To_Element(text.view(), element);
+      vx::rt::write(Sym_Unit, "(a,i2,a,t20,a,t50,a)", "     Operator ", k, ": ", text.view(), element.trimmed());
+    }
+  } else {
+    line(Sym_Unit, "     The above atom is in a general position (no constraints in atom positions)");
+  }
+  if (order >= 2 && RD::is_true(RD::Run.Aut)) {
+    vx::rt::write(Sym_Unit, "(a,3f10.4)", "     Codes for atom coordinates  (Automatic Constraints):", a.Code(1), a.Code(2),
+                  a.Code(3));
+    vx::rt::write(Sym_Unit, "(a,6f10.4)", "     Codes for anisotropic betas (Automatic Constraints):", a.Code(13),
+                  a.Code(14), a.Code(15), a.Code(16), a.Code(17), a.Code(18));
+  }
+  line(Sym_Unit, "");
+  vx::rt::write(Sym_Unit, "(a,a)", "     --> Complete orbit of the atom: ", a.Atom.view());
+  line(Sym_Unit, "");
+  const std::string label = a.Atom.trimmed();
+  const int ntexts = g.Operator_Texts.allocated() ? g.Operator_Texts.ubound() : 0;
+  for (int m = 1; m <= images; ++m) {
+    const int o = image_ops(m);
+    const std::string symbol = o >= 1 && o <= ntexts ? vx::rt::trim(g.Operator_Texts(o).view()) : std::string();
+    vx::rt::write(Sym_Unit, "(9x,a,a,i3,a,t20,3f9.5,4x,a)", label, "(", m, ")", orbit(1, m), orbit(2, m), orbit(3, m),
+                  symbol);
+  }
+}
+
+void Report_Atom_Table_Heading() {
+  vx::rt::write(Out, "(/,a,/,a,/,a)", " => Initial parameters ==>",
+                " Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult",
+                "                             B11       B22       B33       B12       B13       B23");
+}
+
+void Report_Atom_Table_Row(int row) {
+  const RD::Control_Atom_Record& a = RD::Atoms(row);
+  const RD::Atom_Setup_Record& s = RD::Atom_Setup(row);
+  vx::rt::write(Out, "(1x,a,1x,a,12x,5f10.5,7x,4i5)", a.Atom.view(), a.Typ.view(), a.Val(1), a.Val(2), a.Val(3),
+                a.Val(4), a.Val(5), a.In, a.Fin, a.Spc, s.Mult);
+  vx::rt::write(Out, "(17x,a,5f10.5)", "Codes: ", a.Code(1), a.Code(2), a.Code(3), a.Code(4), a.Code(5));
+  if (std::abs(a.N_t) == 2 || std::abs(a.N_t) == 5) {
+    vx::rt::write(Out, "(17x,a,6f10.5)", "Betas: ", a.Val(13), a.Val(14), a.Val(15), a.Val(16), a.Val(17), a.Val(18));
+    vx::rt::write(Out, "(17x,a,6f10.5)", "Codes: ", a.Code(13), a.Code(14), a.Code(15), a.Code(16), a.Code(17),
+                  a.Code(18));
+  }
+  if (a.N_t == 4) {
+    for (int first : {6, 13}) {
+      vx::rt::write(Out, "(17x,a,7f10.5)", "Formf: ", a.Val(first), a.Val(first + 1), a.Val(first + 2),
+                    a.Val(first + 3), a.Val(first + 4), a.Val(first + 5), a.Val(first + 6));
+      vx::rt::write(Out, "(17x,a,7f10.5)", "Codes: ", a.Code(first), a.Code(first + 1), a.Code(first + 2),
+                    a.Code(first + 3), a.Code(first + 4), a.Code(first + 5), a.Code(first + 6));
+    }
+  }
+}
+
+// ---------------------------------------------------------------- occupancies, content and density
+
+void Report_Occupancy_Convention(int /*phase*/, float mean, float first_site) {
+  vx::rt::write(Out, "(/,a,/,a,/,a)", " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
+                "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
+                "  (If this is not the case, change the order of atoms to obtain correct values for the content of "
+                "the unit cell)");
+  if (mean < 0.99999988f) line(Out, "    The phase contains sites partially occupied");
+  else if (mean >= 1.0f)
+    vx::rt::write(Out, "(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", first_site);
+}
+
+void Report_Content_And_Density(int phase, float total, float atz, bool given_atz_kept) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (given_atz_kept) {
+    vx::rt::write(Out, "(2(a,f14.2))", " => The given value of ATZ is", ph.ATZ, " the program has calculated: ", atz);
+    line(Out, "    The value of ATZ given in the input PCR file will be used for quantitative analysis");
+  } else {
+    vx::rt::write(Out, "(a,f10.2)", " => The suggested value of ATZ is", ph.ATZ);
+    line(Out, "    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
+  }
+  const int f = atom_offset(phase);
+  Items content, sites;
+  for (int i = 1; i <= ph.Nat; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(f + i);
+    const RD::Atom_Setup_Record& s = RD::Atom_Setup(f + i);
+    content.add(static_cast<float>(s.Mult) * s.Chem_Occ);
+    content.add(" ");
+    content.add(std::string(a.Typ.view()));
+    content.add("   ");
+    sites.add(100.0f * s.Chem_Occ);
+    sites.add(" ");
+    sites.add(std::string(a.Atom.view()));
+    sites.add("   ");
+  }
+  line(Out, " => The chemical content of the unit cell is: ");
+  content.write(Out, "(20(5x,10(f8.4,a,a,a),/))");
+  line(Out, " => The normalized site occupation numbers in % are: ");
+  sites.write(Out, "(20(10(5x,f8.4,a,a,a),/))");
+  const float volume = ph.Cell.Volume;
+  // A cell without volume has no density; the line keeps its place with the value that says so.
+  const float rho = volume > 0.0f ? 1.66058f * total / volume : 0.0f;
+  vx::rt::write(Out, "(a,f8.3,a)", " => The density (volumic mass) of the compound is: ", rho, " g/cm3");
+  vx::rt::write(Sum, "(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", phase, " is: ", rho, " g/cm3");
+}
+
+// ---------------------------------------------------------------- profile parameters of the phase
+
+void Report_Profile_Header(int phase, int pattern) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  if (pp.Irf == 4 || RD::Run.Cry == 4)
+    vx::rt::write(Out, "(/,a,i3)", " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", pattern);
+  else vx::rt::write(Out, "(/,a,i3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", pattern);
+}
+
+namespace {
+
+// Multi-axial preferred orientation table, for the models that have one.
+void Report_Multi_Axial_Orientation(int phase, int pattern) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  line(Out, " =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
+  vx::rt::write(Out, "(2i6)", pp.naxes, pp.N_Int_steps);
+  line(Out, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
+  const int n = std::clamp(pp.naxes, 0, RD::N_PRO);
+  for (int j = 1; j <= n; ++j) {
+    const int r = 83 + 2 * j;
+    vx::rt::write(Out, "(3f6.2,f12.4,f9.3,f12.4,f9.3)", pp.Pref(1, j), pp.Pref(2, j), pp.Pref(3, j), pp.Val(r),
+                  pp.Code(r), pp.Val(r + 1), pp.Code(r + 1));
+  }
+}
+
+}  // namespace
+
+void Report_Profile_Record(int phase, int pattern) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const auto& v = pp.Val;
+  const auto& c = pp.Cell;
+  vx::rt::write(Out,
+                "(/,a,g14.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,6f9.4,/,a,2f8.4,/,a,4f12.5,/,a,3f12.5,/,"
+                "a,2f12.5)",
+                " => Overall scale factor: ", v(1), " => ETA (p-Voigt) OR M (Pearson VII): ", v(17),
+                " => Overall temperature factor: ", v(2), " => Halfwidth U,V,W: ", v(3), v(4), v(5),
+                " => X and Y parameters: ", v(15), v(16), " => Direct cell parameters: ", c(1), c(2), c(3), c(4), c(5),
+                c(6), " => Preferred orientation parameters: ", v(12), v(13), " => Asymmetry parameters     : ", v(14),
+                v(35), v(36), v(37), " => Strain parameters        : ", v(18), v(19), v(20),
+                " => Size   parameters        : ", v(34), v(51));
+  if (pat.Negative_Ratio == 1)
+    vx::rt::write(Out, "(a,3f10.5)", " => U2,V2,W2 for lambda(2) :", v(43), v(44), v(45));
+  if (pp.Npr == 11) {
+    vx::rt::write(Out, "(a,3f10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", v(46), v(47), v(48));
+    vx::rt::write(Out, "(a,2f10.5)", " => Split pV right EtaR0 and Xr parameters: ", v(49), v(50));
+    vx::rt::write(Out, "(a,2f10.5)", " => Left and right Par (FWHM ~ Par/tanT):", v(41), v(42));
+  }
+  if (pp.Npr == 4) vx::rt::write(Out, "(a,2f10.5)", " => Further shape parameters :", v(41), v(42));
+  if (pp.Npr == 12 || (pp.Npr == 7 && pat.Uni == 0)) {
+    vx::rt::write(Out, "(a,2f10.5)", " => Further shape parameters (S_L and D_L):", v(41), v(42));
+    line(Out, "    S_L is source width/detector distance");
+    line(Out, "    D_L is detector width/detector distance");
+  }
+  if (pat.Nor == 2 || pat.Nor == 3) Report_Multi_Axial_Orientation(phase, pattern);
+}
+
+void Report_Size_Strain_And_Constraints(int phase, int pattern) {
+  (void)pattern;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (ph.Str <= 1 && ph.Size_Model != 0) {
+    vx::rt::write(Out, "(a,i2,a)", " => The ", ph.Size_Model, "th model for size is used");
+    line(Out, "");
+  }
+  if (ph.Str == 0 && ph.Strain_Model != 0) {
+    vx::rt::write(Out, "(a,i2,a)", " => The ", ph.Strain_Model, "th model for strain is used");
+    line(Out, "");
+  }
+  line(Out, "");
+  vx::rt::write(Out, "(a,a5)", " => Cell constraints according to Laue symmetry: ", ph.SpG.Laue_Class.view());
+}
+
+// ---------------------------------------------------------------- code words
+
+void Write_Codewords(int phase, int pattern) {
+  if (!contributes(phase, pattern)) return;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const auto& k = pp.Code;
+  if (std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) {
+    // Integrated intensities of a phase are refused by the phase gate before this report.
+    FE::Stop_Not_Available("code words of integrated-intensity phases");
+  }
+  vx::rt::write(Out, "(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
+  if (pat.Uni == 1) FE::Stop_Not_Available("code words of time-of-flight patterns");
+  const float s1 = ph.Str != 0 ? 0.0f : k(18), s2 = ph.Str != 0 ? 0.0f : k(19), s3 = ph.Str != 0 ? 0.0f : k(20);
+  vx::rt::write(Out,
+                "(/,a,f8.3,/,a,f8.3,/,a,f8.3,/,a,3f8.3,/,a,2f8.3,/,a,6f8.3,/,a,2f8.3,/,a,4f8.3,/,a,3f8.3,/,a,2f8.3)",
+                " => Overall scale factor: ", k(1), " => ETA (p-Voigt) OR M (Pearson VII): ", k(17),
+                " => Overall temperature factor: ", k(2), " => Halfwidth U,V,W: ", k(3), k(4), k(5),
+                " => X and Y parameters: ", k(15), k(16), " => Direct cell parameters: ", k(6), k(7), k(8), k(9), k(10),
+                k(11), " => Preferred orientation parameters: ", k(12), k(13), " => Asymmetry parameters     : ", k(14),
+                k(35), k(36), k(37), " => Strain parameters        : ", s1, s2, s3,
+                " => Size   parameters        : ", k(34), k(51));
+  if (pat.Negative_Ratio == 1) vx::rt::write(Out, "(a,3f8.3)", " => CU2,CV2,CW2 for lambda(2) :", k(43), k(44), k(45));
+  if (pp.Npr == 11) {
+    vx::rt::write(Out, "(a,3f8.3)", " => Split pV right halfwidth parameters CUr,CVr,CWr: ", k(46), k(47), k(48));
+    vx::rt::write(Out, "(a,2f8.3)", " => Split pV right CEtaR0 and CXr parameters: ", k(49), k(50));
+    vx::rt::write(Out, "(a,2f8.3)", " => Left and right CPar (FWHM~Par/TanT):", k(41), k(42));
+  }
+  if (pp.Npr == 4) vx::rt::write(Out, "(a,2f8.3)", " => Further shape parameters :", k(41), k(42));
+  // The strain, size, TLS and mode blocks list slots of models that the reflection generation and the phase
+  // gate refuse in this build; a run that asks for them stops there.
+}
+
+}  // namespace Vardex_Setup::detail

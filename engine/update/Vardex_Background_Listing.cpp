@@ -1,0 +1,208 @@
+#include "update/Vardex_Background_Listing.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Pattern_Globals.hpp"
+
+namespace Vardex_Background_Listing {
+
+namespace {
+
+namespace D = Vardex_Dimensions;
+namespace RD = Vardex_Run_Data;
+namespace PG = Vardex_Pattern_Globals;
+
+constexpr int Out = 7;
+constexpr int Sum = 8;
+constexpr int Rpa_Unit = 2;
+
+constexpr int First_Slot = 14;           // first background coefficient or point height
+constexpr int First_Profile_Slot = 291;  // first coefficient of the user-given background profiles
+constexpr int Max_Profiles = 10;
+
+// The sigma a limited transforming coefficient shows: it says the value was set, not refined.
+constexpr float Limited_Sigma = 0.9999f;
+
+using Numbers = std::vector<float>;
+
+// The slots first..last that the pattern holds; a range reaching past them is cut.
+int last_slot(int last) { return std::min(last, D::NGL); }
+
+// Value, shift and sigma of every slot, row by row.
+Numbers triples(const RD::Pattern_Record& g, int first, int last) {
+  Numbers v;
+  for (int s = first; s <= last_slot(last); ++s) {
+    v.push_back(g.Glb(s));
+    v.push_back(PG::Global_Shift(s));
+    v.push_back(PG::Global_Sigma(s));
+  }
+  return v;
+}
+// Value and sigma of every slot, row by row.
+Numbers pairs(const RD::Pattern_Record& g, int first, int last) {
+  Numbers v;
+  for (int s = first; s <= last_slot(last); ++s) {
+    v.push_back(g.Glb(s));
+    v.push_back(PG::Global_Sigma(s));
+  }
+  return v;
+}
+Numbers values(const RD::Pattern_Record& g, int first, int last) {
+  Numbers v;
+  for (int s = first; s <= last_slot(last); ++s) v.push_back(g.Glb(s));
+  return v;
+}
+Numbers sigmas(int first, int last) {
+  Numbers v;
+  for (int s = first; s <= last_slot(last); ++s) v.push_back(PG::Global_Sigma(s));
+  return v;
+}
+
+void blank_line(int unit) { vx::rt::write_line(unit, " "); }
+
+// The heights of the points between which the background is drawn; only a background given as points has them.
+void interpolation_points(const RD::Pattern_Record& g, int n, bool listing, bool summary) {
+  const char* title = " => Background Parameters (linear interpolation)  ==>";
+  const int last = First_Slot - 1 + std::min(n, D::IBACP);
+  if (listing) vx::rt::write(Out, "(a,/,(5x,3g15.6))", title, triples(g, First_Slot, last));
+  if (summary) vx::rt::write(Sum, "(a,/,(29x,2g15.6))", title, pairs(g, First_Slot, last));
+}
+
+void polynomial(const RD::Pattern_Record& g, bool twelve, bool listing, bool summary, bool rpa) {
+  const char* title = " => Background Polynomial Parameters ==>";
+  if (listing) {
+    vx::rt::write(Out, "(a,/,(5x,3g12.5))", title, triples(g, 14, 19));
+    if (twelve) vx::rt::write(Out, "(5x,3g12.5)", triples(g, 20, 25));
+  }
+  if (summary) {
+    vx::rt::write(Sum, "(a,/,(29x,2g12.5))", title, pairs(g, 14, 19));
+    if (twelve) vx::rt::write(Sum, "(29x,2g12.5)", pairs(g, 20, 25));
+    blank_line(Sum);
+  }
+  if (rpa) {
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACK ", values(g, 14, 19));
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(14, 19));
+    if (twelve) {
+      // Both records of the second six coefficients hold value-and-sigma pairs, not values and sigmas apart.
+      vx::rt::write(Rpa_Unit, "(a,12g12.4)", "BACK ", pairs(g, 20, 25));
+      vx::rt::write(Rpa_Unit, "(a,12g12.4)", "SIGM ", pairs(g, 20, 25));
+    }
+  }
+}
+
+// Amplitude Bc of slot 26 + i beside its distance d of slot 32 + i.
+void debye_terms(const RD::Pattern_Record& g, bool listing, bool summary, bool rpa) {
+  const char* title = " => Background Debye-Parameters ==>";
+  if (listing) {
+    Numbers rows;
+    for (int i = 0; i <= 5; ++i) {
+      const Numbers b = triples(g, 26 + i, 26 + i), d = triples(g, 32 + i, 32 + i);
+      rows.insert(rows.end(), b.begin(), b.end());
+      rows.insert(rows.end(), d.begin(), d.end());
+    }
+    vx::rt::write(Out, "(/,a,/,/,a,/,/,(3f10.4,2x,3f10.4))", title,
+                  "     Bc       DBc       SBc           d       Dd        Sd", rows);
+  }
+  if (summary) {
+    Numbers rows;
+    for (int i = 0; i <= 5; ++i) {
+      const Numbers b = pairs(g, 26 + i, 26 + i), d = pairs(g, 32 + i, 32 + i);
+      rows.insert(rows.end(), b.begin(), b.end());
+      rows.insert(rows.end(), d.begin(), d.end());
+    }
+    vx::rt::write(Sum, "(/,a,/,/,a,/,/,(2f10.4,2x,2f10.4))", title, "      Bc        SBc            d       Sd", rows);
+    blank_line(Sum);
+  }
+  if (rpa) {
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACQ ", values(g, 26, 31));
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(26, 31));
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACD ", values(g, 32, 37));
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(32, 37));
+  }
+}
+
+// Cosine Fourier series (18 coefficients) or Chebychev polynomials (24), in blocks of six rows.
+void series(const RD::Pattern_Record& g, bool chebychev, bool listing, bool summary, bool rpa) {
+  const int last = chebychev ? 37 : 31;
+  if (listing) {
+    const char* title = chebychev ? " =>  Chebychev Polynomials Background Parameters ==>"
+                                  : " =>  Cosine Fourier Background Parameters ==>";
+    vx::rt::write(Out, "(a,/,(5x,3g12.5))", title, triples(g, 14, 19));
+    for (int first = 20; first <= last; first += 6) vx::rt::write(Out, "(5x,3g12.5)", triples(g, first, first + 5));
+  }
+  if (summary) {
+    const char* title = chebychev ? " => Chebychev Polynomials Background Parameters ==>"
+                                  : " => Cosine Fourier Background Parameters ==>";
+    vx::rt::write(Sum, "(a,/,(29x,2g12.5))", title, pairs(g, 14, 19));
+    for (int first = 20; first <= last; first += 6) vx::rt::write(Sum, "(29x,2g12.5)", pairs(g, first, first + 5));
+    blank_line(Sum);
+  }
+  if (rpa) {
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACK ", values(g, 14, 19));
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(14, 19));
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACK ", values(g, 20, 25));
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(20, 25));
+  }
+}
+
+void user_profiles(const RD::Pattern_Record& g, bool listing, bool summary) {
+  const char* title = " => Additional background coefficients (linear combination of user-given profiles)";
+  const int last = First_Profile_Slot - 1 + std::clamp(g.N_Back_Profiles, 0, Max_Profiles);
+  if (listing) vx::rt::write(Out, "(a,/,(5x,3f15.6))", title, triples(g, First_Profile_Slot, last));
+  if (summary) vx::rt::write(Sum, "(a,/,(29x,2f15.6))", title, pairs(g, First_Profile_Slot, last));
+}
+
+// A refined coefficient beyond its limit goes back to 0; the sigma it shows marks it.
+void limit_coefficient(RD::Pattern_Record& g, int slot, float limit) {
+  if (g.Glb_Num(slot) == 0 || !(std::fabs(g.Glb(slot)) > limit)) return;
+  g.Glb(slot) = 0.0f;
+  PG::Global_Sigma(slot) = Limited_Sigma;
+}
+
+// a, b, c, d of a background taken from a pattern and transformed.
+void transforming_coefficients(RD::Pattern_Record& g, bool listing, bool summary, bool rpa) {
+  limit_coefficient(g, 16, 0.1f);
+  limit_coefficient(g, 17, 3.0f);
+  if (listing)
+    vx::rt::write(Out, "(/,a,/,(10x,3f16.6))", " => Background transforming coefficients ==>", triples(g, 14, 17));
+  if (summary) {
+    vx::rt::write(Sum, "(/,a,/,/,a,/,/,4f14.5,/,4f14.5)", " => Background transforming coefficients  ==>",
+                  "         a/Sa          b/Sb          c/Sc          d/Sd ", values(g, 14, 17), sigmas(14, 17));
+    blank_line(Sum);
+  }
+  if (rpa) {
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACT ", values(g, 14, 17));
+    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(14, 17));
+  }
+}
+
+}  // namespace
+
+void Write_Background_Report(int p, bool listing, bool summary) {
+  if (p < 1 || p > D::NPATT) return;
+  RD::Pattern_Record& g = RD::Pattern(p);
+  const int n = std::abs(g.Nba);
+  const bool negative = g.Nba_Sign == -1 || g.Nba < 0;
+  const int nba = negative ? -n : n;
+  const bool rpa = summary && RD::Run.Rpa >= 1;
+
+  // The reader's flag is also raised by a VARY of the background for the analytic kinds; only a background
+  // given as points has heights to list under this title.
+  const bool points = (n >= 2 && !negative) || (n >= 6 && negative);
+  if (points && RD::is_true(g.Background_Refined)) interpolation_points(g, n, listing, summary);
+  if (n == 0 || nba == -1 || nba == -3) polynomial(g, nba == -3, listing, summary, rpa);
+  if (nba == -1) debye_terms(g, listing, summary, rpa);
+  if (nba == -4 || nba == -5) series(g, nba == -5, listing, summary, rpa);
+  if (g.More == 2 || g.More == 3) user_profiles(g, listing, summary);
+  if (nba == 1) transforming_coefficients(g, listing, summary, rpa);
+}
+
+}  // namespace Vardex_Background_Listing

@@ -1,0 +1,391 @@
+#include "update/Vardex_Phase_Listing.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "reflections/ORVL_Propagation_Vectors.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Phase_Shifts.hpp"
+
+namespace Vardex_Phase_Listing {
+
+namespace {
+
+namespace D = Vardex_Dimensions;
+namespace RD = Vardex_Run_Data;
+namespace PS = Vardex_Phase_Shifts;
+
+constexpr int Out = 7;
+constexpr int Sum = 8;
+constexpr int Rpa_Unit = 2;
+
+using Numbers = std::vector<float>;
+
+// Slots of the refined scale factors (or domain fractions) after the first, in their order.
+constexpr int Fraction_Slots[23] = {2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
+                                     27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+// The 23 refined fractions and the one computed from them.
+constexpr int Max_Fractions = 24;
+
+// Everything one listing call reads.
+struct Block {
+  int pattern, phase;
+  const RD::Phase_Pattern_Record& pp;
+  const RD::Pattern_Record& pat;
+  const RD::Phase_Record& ph;
+  bool tof() const { return pat.Uni == 1; }
+  bool integrated() const { return std::abs(pp.Irf) == 4; }
+  bool strain() const { return ph.Str == 0; }  // the strain parameters of slots 18-20 are listed
+  bool further_shape() const { return pp.Npr == 4 || pp.Npr > 6; }
+  bool second_wavelength() const { return pat.Negative_Ratio == 1; }
+};
+
+void add_triple(Numbers& v, const Block& b, int s) {
+  v.push_back(b.pp.Val(s));
+  v.push_back(PS::Slot_Shift(s));
+  v.push_back(PS::Slot_Sigma(s));
+}
+void add_pair(Numbers& v, const Block& b, int s) {
+  v.push_back(b.pp.Val(s));
+  v.push_back(PS::Slot_Sigma(s));
+}
+template <typename Slots>
+Numbers triples(const Block& b, const Slots& slots) {
+  Numbers v;
+  for (int s : slots) add_triple(v, b, s);
+  return v;
+}
+Numbers triples(const Block& b, std::initializer_list<int> slots) {
+  return triples<std::initializer_list<int>>(b, slots);
+}
+template <typename Slots>
+Numbers pairs(const Block& b, const Slots& slots) {
+  Numbers v;
+  for (int s : slots) add_pair(v, b, s);
+  return v;
+}
+Numbers pairs(const Block& b, std::initializer_list<int> slots) {
+  return pairs<std::initializer_list<int>>(b, slots);
+}
+
+// The direct cell of the block as its update left it, with the shifts of that update.
+float cell_value(const Block& b, int j) { return PS::Stored_Cell(b.phase, b.pattern)(j); }
+
+// Vectors beyond the update's work tables have no shifts or sigmas to list.
+int listed_vectors(const RD::Phase_Record& ph) { return std::clamp(ph.Nvk, 0, std::min(PS::Max_Vectors, D::N_EQ)); }
+
+// ------------------------------------------------------------------------------------------------ profile block
+
+// The items of the profile block; `to_xy` stops them after the X and Y parameters.
+Numbers profile_items(const Block& b, bool with_shift, bool to_xy = false) {
+  Numbers v;
+  auto add = [&](int s) { with_shift ? add_triple(v, b, s) : add_pair(v, b, s); };
+  add(1);
+  add(17);
+  for (int s : {2, 3, 4, 5}) add(s);
+  if (with_shift) {
+    for (int j = 1; j <= 6; ++j) {
+      v.push_back(cell_value(b, j));
+      v.push_back(PS::Slot_Shift(5 + j));
+      v.push_back(PS::Cell_Sigma(j));
+    }
+  }
+  for (int s : {12, 13, 14, 35, 36, 37, 15, 16}) add(s);
+  if (to_xy) return v;
+  if (b.strain())
+    for (int s : {18, 19, 20}) add(s);
+  for (int s : {34, 51}) add(s);
+  return v;
+}
+
+std::string out_profile_format(const Block& b) {
+  std::string f;
+  if (b.tof()) {
+    f = "(/' => Overall scale factor: ',3F16.9/' => T.O.F. extinct. parameter : ',3F12.6/";
+  } else if (b.strain()) {
+    f = "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F10.6/";
+  } else {
+    f = "(/' => Overall scale factor: ',3F16.9/' => Eta(p-Voigt) or m(Pearson VII): ',3F12.6/";
+  }
+  f += "' => Overall tem. factor: ',3f12.6/";
+  f += b.tof() ? "' => T.O.F. FWHM: sig2,sig1,sig0: ',/,3(5X,3F12.6,/),"
+               : "' => Halfwidth parameters: ',/,3(5X,3F12.6,/),";
+  f += "' => Cell parameters: ',/,6(4x,3F12.6,/),";
+  f += "' => Preferred orientation: ',/,2(5X,3F12.6,/),";
+  f += b.tof() ? "' => T.O.F. shape a0,b0,a1,b1/kappa: ',/,4(5X,3F12.6,/),"
+               : "' => Asymmetry parameters: ',/,4(5X,3F12.6,/),";
+  f += b.tof() ? "' => Xtof and Ytof parameters: ',/,2(5X,3F12.6,/),"
+               : "' => X and Y parameters: ',/,2(5X,3F12.6,/),";
+  if (b.strain())
+    f += b.tof() ? "' => Strain parameters s2,s1,s0: ',/,3(5X,3F12.6,/),"
+                 : "' => Strain parameters: ',/,3(5x,3F12.6,/),";
+  f += b.tof() ? "' => Size   parameters z1,z0: ',2(/5X,3F12.6) )" : "' => Size   parameters (G,L): ',2(/5x,3F12.6) )";
+  return f;
+}
+
+std::string sum_profile_format(const Block& b) {
+  std::string f = b.tof() ? "(' => Overall scale factor : ',2F16.9/,' => T.O.F. extinction    : ',2F10.5/,"
+                          : "(' => overall scale factor : ',2F16.9/,' => Eta(p-v) or m(p-vii) : ',2F10.5/,";
+  f += "' => Overall tem. factor  : ',2F10.5/,";
+  f += b.tof() ? "' => T.O.F. FWHM sig-2,1,0: ',2F10.5/2(27X,2F10.5,/),"
+               : "' => Halfwidth parameters : ',2F10.5/2(27X,2F10.5,/),";
+  f += "' => Preferred orientation: ',2F10.5/27X,2F10.5/,";
+  f += b.tof() ? "' => T.O.F.   a0,b0,a1,b1 : ',2F10.5/3(27X,2F10.5,/),"
+               : "' => Asymmetry parameters : ',2F10.5/3(27X,2F10.5,/),";
+  f += b.tof() ? "' => Xtof and ytof params : ',2F10.5/27X,2F10.5/,"
+               : "' => X and y parameters   : ',2F10.5/27X,2F10.5/,";
+  if (b.strain())
+    f += b.tof() ? "' => Strain par. s2,s1,s0 : ',2F10.5/2(27X,2F10.5/),"
+                 : "' => Strain parameters    : ',2F10.5/2(27X,2F10.5,/),";
+  f += b.tof() ? "' => Size parameters z1,z0: ',2F10.5/27X,2F10.5)"
+               : "' => Size parameters (G,L): ',2F10.5/27X,2F10.5)";
+  return f;
+}
+
+void out_profile(const Block& b) {
+  vx::rt::write(Out, out_profile_format(b), profile_items(b, true));
+  if (b.pp.Npr == 11)
+    vx::rt::write(Out, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))", triples(b, {46, 47, 48, 49, 50}));
+  if (b.tof())
+    vx::rt::write(Out,
+                  "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN PARAMETER  LSTR : ',/,"
+                  "(5X,3F12.6,/) )",
+                  triples(b, {46, 47, 48, 49}));
+}
+
+void sum_profile(const Block& b, bool rpa) {
+  vx::rt::write(Sum, sum_profile_format(b), profile_items(b, false));
+  // Without strain parameters the record stops after XYPA: its STRA label stands alone and SIZE is not written.
+  if (rpa)
+    vx::rt::write(Rpa_Unit,
+                  "('SCAL ',2F14.9/, 'SHAP ',2F9.5/,'BOVE ',2F9.4/, 'HUVW ',6F9.4/, 'PREF ',4F9.4/, 'ASYM ',8F9.4/,"
+                  "'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
+                  profile_items(b, false, !b.strain()));
+  if (b.pp.Npr == 11)
+    vx::rt::write(Sum, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
+                  pairs(b, {46, 47, 48, 49, 50}));
+  if (b.tof())
+    vx::rt::write(Sum, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )",
+                  pairs(b, {46, 47, 48, 49}));
+}
+
+void out_further(const Block& b) {
+  if (b.second_wavelength())
+    vx::rt::write(Out, "(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", triples(b, {43, 44, 45}));
+  if (b.further_shape()) {
+    const char* title = b.tof()          ? " => Absorption parameters: "
+                        : b.pp.Npr == 7 ? " => Further shape parameters (S_L and D_L): "
+                                        : " => Further shape parameters : ";
+    vx::rt::write(Out, "(a,2(/,5x,3f10.6))", title, triples(b, {41, 42}));
+  }
+}
+
+void sum_further(const Block& b) {
+  if (b.second_wavelength())
+    vx::rt::write(Sum, "(a,/,3(27x,2f10.5,/),/)", " => U,V,W for Lambda(2)  : ", pairs(b, {43, 44, 45}));
+  if (b.further_shape()) {
+    const char* title = b.tof() ? " => Absorption parameters: " : " => Add. shape parameters: ";
+    vx::rt::write(Sum, "(/,a,/,2(27x,2f10.5,/),/)", title, pairs(b, {41, 42}));
+  }
+}
+
+// ------------------------------------------------------------------------------------------------ vectors and cell
+
+vx::rt::Text<50> vector_remark(const Block& b, int k, bool summary) {
+  vx::rt::Text<50> r;
+  if (std::abs(b.ph.Jbt) == 5) return r;
+  if (K_Equivalent_To_Minus_K(b.phase, k))
+    r = summary ? " K equivalent to -K " : " -> K equivalent to -K ";
+  else
+    r = summary ? "K non-equivalent to -K (1/2 * Fourier_C)" : " -> K non-equivalent to -K (1/2 * Fourier_C)";
+  return r;
+}
+
+void out_vectors(const Block& b) {
+  const int nvk = listed_vectors(b.ph);
+  bool header = false;
+  for (int k = 1; k <= nvk; ++k) {
+    // The second half of a list that holds the opposite vectors repeats the first half.
+    if (K_Equivalent_To_Minus_K(b.phase, k) && k > b.ph.Nvk / 2) continue;
+    if (!header) {
+      vx::rt::write(Out, "(/,35x,a)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
+      header = true;
+    }
+    const RD::Propagation_Vector& kv = RD::Restraints(b.phase).Kvec(k);
+    Numbers v;
+    for (int c = 1; c <= 3; ++c) {
+      v.push_back(kv.K(c));
+      v.push_back(PS::Vector_Shift(k, c));
+      v.push_back(PS::Vector_Sigma(k, c));
+    }
+    vx::rt::write(Out, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", k, " [K]=", v, vector_remark(b, k, false));
+  }
+}
+
+void sum_cell_and_vectors(const Block& b, bool rpa) {
+  Numbers cell, sigma, rows;
+  for (int j = 1; j <= 6; ++j) {
+    cell.push_back(cell_value(b, j));
+    sigma.push_back(PS::Cell_Sigma(j));
+    rows.push_back(cell_value(b, j));
+    rows.push_back(PS::Cell_Sigma(j));
+  }
+  vx::rt::write(Sum, "(/,a)", " => Cell parameters      :");
+  vx::rt::write(Sum, "(27x,2f10.5)", rows);
+  vx::rt::write_line(Sum, " ");
+  if (rpa) {
+    vx::rt::write(Rpa_Unit, "(a,6f10.5)", "CELL ", cell);
+    vx::rt::write(Rpa_Unit, "(a,6f10.5)", "SIGM ", sigma);
+    vx::rt::write(Rpa_Unit, "(a,i5)", "NNVK ", b.ph.Nvk);
+  }
+  if (b.ph.Nvk == 0) return;
+  vx::rt::write(Sum, "(/,a,/)", " => Propagation vectors [K]:");
+  const int nvk = listed_vectors(b.ph);
+  for (int k = 1; k <= nvk; ++k) {
+    const RD::Propagation_Vector& kv = RD::Restraints(b.phase).Kvec(k);
+    const Numbers sig{PS::Vector_Sigma(k, 1), PS::Vector_Sigma(k, 2), PS::Vector_Sigma(k, 3)};
+    vx::rt::write(Sum, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", k, kv.K, vector_remark(b, k, true), sig);
+    if (rpa) vx::rt::write(Rpa_Unit, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", k, kv.K, "SIGM ", sig);
+  }
+  vx::rt::write_line(Sum, " ");
+}
+
+// ------------------------------------------------------------------------------------------------ integrated data
+
+// The fractions of the domains: the refined ones and, in place of the last, one minus the sum of the others.
+struct Fractions {
+  int n = 0;  // number of domains the list covers
+  vx::rt::FVec<float, Max_Fractions> value{}, sigma{};
+};
+
+Fractions domain_fractions(const Block& b) {
+  Fractions f;
+  if (b.ph.N_Domains == 0) return f;
+  // More domains than the refined slots can hold are listed as the most the list has room for.
+  f.n = std::clamp(b.ph.N_Domains, 1, Max_Fractions);
+  for (int i = 1; i <= 23; ++i) {
+    f.value(i) = b.pp.Val(Fraction_Slots[i - 1]);
+    f.sigma(i) = PS::Slot_Sigma(Fraction_Slots[i - 1]);
+  }
+  float sum = 0.0f, squares = 0.0f;
+  for (int i = 1; i < f.n; ++i) {
+    sum += f.value(i);
+    squares += f.sigma(i) * f.sigma(i);
+  }
+  f.value(f.n) = 1.0f - sum;
+  f.sigma(f.n) = std::sqrt(squares);
+  return f;
+}
+
+struct Group {
+  const char* title;
+  int shown_above;  // the group is listed when the count exceeds this
+  std::array<int, 6> slots;
+};
+
+// The groups of scale factors, or of domain fractions, after the first.
+constexpr Group Scale_Groups[3] = {{" => Scale factors ( 7:12): ", 6, {20, 21, 22, 23, 24, 25}},
+                                   {" => Scale factors (13:18): ", 12, {26, 27, 28, 29, 30, 31}},
+                                   {" => Scale factors (19:24): ", 18, {32, 33, 34, 36, 37, 38}}};
+constexpr Group Domain_Groups[3] = {{" => Domain Fractions ( 6:11): ", 6, {20, 21, 22, 23, 24, 25}},
+                                    {" => Domain Fractions (12:17): ", 12, {26, 27, 28, 29, 30, 31}},
+                                    {" => Domain Fractions (18:23): ", 18, {32, 33, 34, 36, 37, 38}}};
+
+void write_groups(int unit, const Block& b, int count, const Group (&groups)[3], bool with_shift) {
+  for (const Group& g : groups) {
+    if (count <= g.shown_above) continue;
+    if (with_shift)
+      vx::rt::write(unit, "(/,a,/,6(5x,3f16.6,/))", g.title, triples(b, g.slots));
+    else
+      vx::rt::write(unit, "(/,a,/,6(5x,2f16.6,/))", g.title, pairs(b, g.slots));
+  }
+}
+
+void out_integrated(const Block& b, const Fractions& f) {
+  if (f.n != 0) {
+    vx::rt::write(Out, "(/,a,3f16.6,/)", " => Scale factor : ", triples(b, {1}));
+    vx::rt::write(Out, "(/,a,/,5(5x,3f16.6,/))", " => Domain Fractions ( 1: 5): ", triples(b, {2, 3, 4, 5, 12}));
+    write_groups(Out, b, b.ph.N_Domains, Domain_Groups, true);
+    vx::rt::write(Out, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", f.n, "): ", f.value(f.n), f.sigma(f.n));
+  } else {
+    vx::rt::write(Out, "(/,a,/,6(5x,3f16.6,/))", " => Scale factors ( 1: 6): ", triples(b, {1, 2, 3, 4, 5, 12}));
+    write_groups(Out, b, b.pp.Num_ScaleFact, Scale_Groups, true);
+  }
+  vx::rt::write(Out, "(/,a,/,7(5x,3f16.6,/))", " => Extinction Parameters: ", triples(b, {13, 14, 15, 16, 17, 18, 19}));
+  if (b.pat.Uni != 10) {
+    vx::rt::write(Out, "(/,a)", " => Lambda/2 param: ");
+    vx::rt::write(Out, "(a,3f16.6)", "      ", triples(b, {35}));
+  }
+}
+
+void sum_integrated(const Block& b, const Fractions& f) {
+  vx::rt::write(Sum, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
+  if (f.n != 0) {
+    vx::rt::write(Sum, "(/,a,2f16.6,/)", " => Scale factor           : ", pairs(b, {1}));
+    for (int m = 1; m <= f.n; ++m)
+      vx::rt::write(Sum, "(a,i2,a,2f16.6)", " => Domain fraction ( ", m, "):  ", f.value(m), f.sigma(m));
+  } else {
+    vx::rt::write(Sum, "(/,a,/,6(5x,2f16.6,/))", " => Scale factors ( 1: 6): ", pairs(b, {1, 2, 3, 4, 5, 12}));
+    write_groups(Sum, b, b.pp.Num_ScaleFact, Scale_Groups, false);
+  }
+  vx::rt::write(Sum, "(/,a,/,7(5x,2f16.6,/))", " => Extinction parameters: ", pairs(b, {13, 14, 15, 16, 17, 18, 19}));
+}
+
+bool valid(int pattern, int phase) { return pattern >= 1 && pattern <= D::NPATT && phase >= 1 && phase <= D::NPHT; }
+
+}  // namespace
+
+bool K_Equivalent_To_Minus_K(int phase, int k) {
+  if (phase < 1 || phase > D::NPHT || k < 1 || k > D::N_EQ) return false;
+  const RD::Propagation_Vector& kv = RD::Restraints(phase).Kvec(k);
+  return ORVL_Propagation_Vectors::Is_K_Equivalent_To_Minus_K(vx::rt::V3<float>{kv.K(1), kv.K(2), kv.K(3)},
+                                                              RD::Phase(phase).SpG.Lattice_Letter.view());
+}
+
+void Write_Phase_Header(int pattern, int phase, bool listing, bool summary) {
+  if (!valid(pattern, phase)) return;
+  // Only Irf +4 names the scale and extinction block; Irf -4 has the profile title over its integrated data.
+  const char* title = RD::Phase_Pattern(phase, pattern).Irf == 4
+                          ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
+                          : " ==> PROFILE PARAMETERS FOR PATTERN#";
+  if (listing) vx::rt::write(Out, "(/,a,i3)", title, pattern);
+  if (summary) vx::rt::write(Sum, "(/,a,i3)", title, pattern);
+}
+
+void Write_Phase_Listing(int pattern, int phase, bool listing, bool summary) {
+  if (!valid(pattern, phase) || (!listing && !summary)) return;
+  const Block b{pattern, phase, RD::Phase_Pattern(phase, pattern), RD::Pattern(pattern), RD::Phase(phase)};
+  const bool rpa = summary && RD::Run.Rpa > 0;
+  // Built for the summary as well, so that it never depends on the listing of the same call.
+  const Fractions fractions = b.integrated() ? domain_fractions(b) : Fractions{};
+
+  if (listing) {
+    if (b.integrated()) {
+      out_integrated(b, fractions);
+    } else {
+      out_profile(b);
+      out_further(b);
+    }
+    out_vectors(b);
+  }
+  if (summary) {
+    if (b.integrated()) {
+      sum_integrated(b, fractions);
+    } else {
+      sum_cell_and_vectors(b, rpa);
+      sum_profile(b, rpa);
+      sum_further(b);
+    }
+  }
+}
+
+}  // namespace Vardex_Phase_Listing
