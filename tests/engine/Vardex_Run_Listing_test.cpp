@@ -1,0 +1,57 @@
+// The whole listing and summary of the NaCl refinement against golden files: every block of the set-up's
+// conditions, every cycle's report and the end of the run in their order. The blocks' layouts are checked
+// against their formats in their own tests (conditions of the run, pattern and phase, the atom, global,
+// background and phase listings of a cycle, reliability factors, Chi2 lines, Bragg R-factors, the parameter
+// report, the memory report); here the golden files pin the assembly. Dates come from a fixed clock; the CPU
+// times are masked.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "cycle_test_support.hpp"
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+
+namespace {
+
+using engine_test::file_lines;
+
+std::vector<std::string> masked(const std::vector<std::string>& lines) {
+  std::vector<std::string> out;
+  for (const std::string& l : lines) {
+    const bool cpu = l.find("CPU Time:") != std::string::npos ||
+                     (l.size() > 8 && l.compare(l.size() - 8, 8, " minutes") == 0);
+    out.push_back(cpu ? std::string("<CPU time>") : l);
+  }
+  return out;
+}
+
+// With VX_GOLDEN_OUT set, the masked files are also written there (to renew the golden files after a change
+// that is meant; each renewal is read through by hand before it is committed).
+void keep(const std::string& name, const std::vector<std::string>& lines) {
+  const char* dir = std::getenv("VX_GOLDEN_OUT");
+  if (dir == nullptr) return;
+  std::ofstream f(std::string(dir) + "/" + name);
+  for (const std::string& l : lines) f << l << "\n";
+}
+
+TEST(Run_Listing, NaClListingAndSummaryMatchTheGoldenFiles) {
+  engine_test::Scratch_Folder folder("run_listing_nacl");
+  engine_test::write_file("nacl_n.pcr", engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"));
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"nacl_n"});
+  ASSERT_EQ(r.code, 0);
+  for (const char* ext : {".out", ".sum"}) {
+    const std::vector<std::string> got = masked(file_lines(std::string("nacl_n") + ext));
+    keep(std::string("nacl_n") + ext, got);
+    const std::vector<std::string> want = file_lines(engine_test::Data_Dir + "golden/nacl_n" + ext);
+    EXPECT_EQ(got.size(), want.size()) << ext;
+    if (got.size() != want.size()) continue;
+    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << ext << " line " << i + 1;
+  }
+}
+
+}  // namespace
