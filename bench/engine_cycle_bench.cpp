@@ -310,18 +310,9 @@ std::vector<Point_Row> captured_rows(int n) {
   return rows;
 }
 
-// The point routine's accumulation as written there: the upper triangle walked along its rows, zero entries of
-// the row skipped.
-void accumulate(const std::vector<Point_Row>& rows, vx::rt::Mat<float>& a, vx::rt::Vec<float>& b, int n) {
-  for (const Point_Row& p : rows) {
-    for (int j = 1; j <= n; ++j) {
-      const float dj = p.d[static_cast<size_t>(j)];
-      if (dj == 0.0f) continue;
-      const float wd = p.w * dj;
-      b(j) += p.r * wd;
-      for (int l = j; l <= n; ++l) a(j, l) += wd * p.d[static_cast<size_t>(l)];
-    }
-  }
+// The point routine's own accumulation (into RJAC and VX), on the captured rows.
+void accumulate(const std::vector<Point_Row>& rows, int n) {
+  for (const Point_Row& p : rows) PC::Accumulate_Normal_Equations(p.d.data() + 1, n, p.w, p.r);
 }
 
 // The reference: points x P(P+1)/2 fused multiply-adds, the packed upper triangle updated column by column
@@ -365,14 +356,13 @@ void BM_Normal_Matrix_Accumulation(benchmark::State& state) {
   if (!load_job(Refine_Job, state)) return;
   const int n = refined();
   const std::vector<Point_Row> rows = captured_rows(n);
-  vx::rt::Mat<float> a(n, n, 0.0f);
-  vx::rt::Vec<float> b(n, 0.0f);
-  auto ours = [&] { accumulate(rows, a, b, n); };
+  auto ours = [&] { accumulate(rows, n); };
   for (auto _ : state) {
     ours();
-    benchmark::DoNotOptimize(a(1, 1));
+    benchmark::DoNotOptimize(D::RJAC(1, 1));
   }
   const double t_ours = fastest(ours);
+  clear_normal_equations(n);
 
   const int np = static_cast<int>(rows.size());
   std::vector<float> dense(static_cast<size_t>(np) * static_cast<size_t>(n)), w(static_cast<size_t>(np));

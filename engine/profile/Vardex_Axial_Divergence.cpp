@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace Vardex_Axial_Divergence {
@@ -222,11 +223,17 @@ void Axial_Geometry(Axial_Cache_Type<T>& c, T s_l, T d_l, T two_theta0, bool sum
   c.Degenerate = (std::fabs(s) <= T(1.0e-6) && std::fabs(d) <= T(1.0e-6)) || !(range > resolution);
 }
 
+template <typename T>
+bool same_bits(T a, T b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
 }  // namespace
 
 template <typename T>
 void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
-                   T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference) {
+                   T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference,
+                   Axial_Nodes_Type<T>* nodes) {
   d_sl = T(0);
   d_dl = T(0);
   if (!use_asymmetry) {
@@ -263,6 +270,127 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
   const T dmid_dsum = c.dPhi_Min_dSum / T(2);
   const T dhalf_dsum = -c.dPhi_Min_dSum / T(2);
 
+  auto finish = [&](T s_w, T s_p, T s_h, T s_eta, T w_pos, T p_pos, T w_s, T p_s, T w_d, T p_d) {
+    if (std::fabs(s_w) <= T(1.0e-6)) {
+      s_w = T(1);
+      w_pos = w_s = w_d = T(0);
+    }
+    value = s_p / s_w;
+    d_pos = (p_pos - value * w_pos) / s_w;
+    d_fwhm = s_h / s_w;
+    d_eta = s_eta / s_w;
+    const T dp_ds = (p_s - value * w_s) / s_w;
+    const T dp_dd = (p_d - value * w_d) / s_w;
+    if (c.Sum_Difference) {
+      d_sl = (dp_ds + dp_dd) / T(2);
+      d_dl = (dp_dd - dp_ds) / T(2);
+    } else {
+      d_sl = dp_ds;
+      d_dl = dp_dd;
+    }
+  };
+  if (nodes != nullptr) {
+    Axial_Nodes_Type<T>& nd = *nodes;
+    if (!nd.Valid || !same_bits(nd.Two_Theta0, c.Two_Theta0) || !same_bits(nd.S_L, c.S_L) ||
+        !same_bits(nd.D_L, c.D_L) || nd.Sum_Difference != c.Sum_Difference ||
+        !same_bits(nd.Call_Two_Theta0, two_theta0)) {
+      nd.Valid = true;
+      nd.Two_Theta0 = c.Two_Theta0;
+      nd.S_L = c.S_L;
+      nd.D_L = c.D_L;
+      nd.Sum_Difference = c.Sum_Difference;
+      nd.Call_Two_Theta0 = two_theta0;
+      for (std::vector<T>* v : {&nd.Phi, &nd.W, &nd.Ww, &nd.Dwt_Dpos, &nd.Dphi_Dpos, &nd.Dwt_Dsum, &nd.Dphi_Dsum,
+                                &nd.Weight, &nd.Wds, &nd.Wdd})
+        v->clear();
+      nd.S_W = nd.W_Pos = nd.W_S = nd.W_D = T(0);
+      for (int j = 1; j <= c.Half_Points; ++j) {
+        const T node = static_cast<T>(GL_Abscissae(c.Table_Start + j));
+        const T weight = static_cast<T>(GL_Weights(c.Table_Start + j));
+        for (int side = 0; side < 2; ++side) {
+          const T u = side == 0 ? node : -node;
+          const T phi = mid + half * u;
+          const T y = phi * Deg_To_Rad<T>;
+          T cc = std::cos(y);
+          T dcc_dphi = -std::sin(y) * Deg_To_Rad<T>;
+          const bool clamped = std::fabs(cc) < T(1.0e-15);
+          if (clamped) {
+            cc = T(1.0e-15);
+            dcc_dphi = T(0);
+          }
+          const T abs_cc = std::fabs(cc);
+          const T sign_cc = cc < T(0) ? T(-1) : T(1);
+          // cos^2 2phi - cos^2 2theta0 as a product, so that rays next to the peak keep their digits.
+          const T dy = half * (u - T(1)) * Deg_To_Rad<T>;
+          const T xx = clamped ? cc * cc - c0 * c0
+                           : T(-2) * std::sin(x0 + dy / T(2)) * std::sin(dy / T(2)) * (cc + c0);
+          T e = T(0), de_dc = T(0), de_dc0 = T(0);
+          if (xx > T(0)) {
+            const T root = std::sqrt(xx);
+            e = abs_c0 / root;
+            de_dc = -abs_c0 * cc / (xx * root);
+            de_dc0 = sign_c0 * cc * cc / (xx * root);
+          }
+          // The derivatives in s and d are those of the branch of the weight actually used.
+          T w, dw_dc, dw_dc0, dw_ds, dw_dd;
+          // Past the inflection the ray's relative height 1/e is below |s - d|; told by the height rather
+          // than by the angles, which sit too close together near the peak for single precision.
+          if (past_infl_possible && std::fabs(s - d) * e > T(1)) {
+            w = T(2) * small * e / abs_cc;
+            dw_dc = T(2) * small * (de_dc / abs_cc - e * sign_cc / (cc * cc));
+            dw_dc0 = T(2) * small * de_dc0 / abs_cc;
+            dw_ds = d_is_smaller ? T(0) : T(2) * e / abs_cc;
+            dw_dd = d_is_smaller ? T(2) * e / abs_cc : T(0);
+          } else {
+            w = (sum * e - T(1)) / abs_cc;
+            dw_dc = sum * de_dc / abs_cc - (sum * e - T(1)) * sign_cc / (cc * cc);
+            dw_dc0 = sum * de_dc0 / abs_cc;
+            dw_ds = e / abs_cc;
+            dw_dd = dw_ds;
+          }
+          const T ww = weight * w;
+          const T dphi_dpos = dmid_dpos + dhalf_dpos * u;
+          const T dphi_dsum = dmid_dsum + dhalf_dsum * u;
+          const T dwt_dpos = dw_dc * dcc_dphi * dphi_dpos + dw_dc0 * dc0_dtheta0;
+          const T dwt_dsum = dw_dc * dcc_dphi * dphi_dsum;
+          const T move_w = weight * dwt_dsum;
+          nd.Phi.push_back(phi);
+          nd.W.push_back(w);
+          nd.Ww.push_back(ww);
+          nd.Dwt_Dpos.push_back(dwt_dpos);
+          nd.Dphi_Dpos.push_back(dphi_dpos);
+          nd.Dwt_Dsum.push_back(dwt_dsum);
+          nd.Dphi_Dsum.push_back(dphi_dsum);
+          nd.Weight.push_back(weight);
+          nd.Wds.push_back(weight * dw_ds);
+          nd.Wdd.push_back(weight * dw_dd);
+          // The sums that do not involve the peak, in the order of the nodes.
+          nd.S_W += ww;
+          nd.W_Pos += weight * dwt_dpos;
+          nd.W_S += weight * dw_ds + move_w;
+          nd.W_D += weight * dw_dd + move_w;
+        }
+      }
+    }
+    // The same sums as the loop below, term by term in the same order, with the node terms taken from the table.
+    T s_w = nd.S_W, s_p = T(0), s_h = T(0), s_eta = T(0);
+    T w_pos = nd.W_Pos, p_pos = T(0), w_s = nd.W_S, p_s = T(0), w_d = nd.W_D, p_d = T(0);
+    const size_t count = nd.Phi.size();
+    for (size_t q = 0; q < count; ++q) {
+      const T w = nd.W[q], ww = nd.Ww[q], weight = nd.Weight[q];
+      T pv, pv_c, pv_h, pv_eta;
+      Pseudo_Voigt_Kernel(two_theta - nd.Phi[q], fwhm, eta, pv, pv_c, pv_h, pv_eta);
+      s_p += ww * pv;
+      s_h += ww * pv_h;
+      s_eta += ww * pv_eta;
+      p_pos += weight * (nd.Dwt_Dpos[q] * pv + w * pv_c * nd.Dphi_Dpos[q]);
+      const T move_p = weight * (nd.Dwt_Dsum[q] * pv + w * pv_c * nd.Dphi_Dsum[q]);
+      p_s += nd.Wds[q] * pv + move_p;
+      p_d += nd.Wdd[q] * pv + move_p;
+    }
+    finish(s_w, s_p, s_h, s_eta, w_pos, p_pos, w_s, p_s, w_d, p_d);
+    return;
+  }
   T s_w = T(0), s_p = T(0), s_h = T(0), s_eta = T(0);
   // Derivatives of the two sums with respect to the position, s and d.
   T w_pos = T(0), p_pos = T(0), w_s = T(0), p_s = T(0), w_d = T(0), p_d = T(0);
@@ -332,29 +460,13 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
       p_d += weight * dw_dd * pv + move_p;
     }
   }
-  if (std::fabs(s_w) <= T(1.0e-6)) {
-    s_w = T(1);
-    w_pos = w_s = w_d = T(0);
-  }
-  value = s_p / s_w;
-  d_pos = (p_pos - value * w_pos) / s_w;
-  d_fwhm = s_h / s_w;
-  d_eta = s_eta / s_w;
-  const T dp_ds = (p_s - value * w_s) / s_w;
-  const T dp_dd = (p_d - value * w_d) / s_w;
-  if (c.Sum_Difference) {
-    d_sl = (dp_ds + dp_dd) / T(2);
-    d_dl = (dp_dd - dp_ds) / T(2);
-  } else {
-    d_sl = dp_ds;
-    d_dl = dp_dd;
-  }
+  finish(s_w, s_p, s_h, s_eta, w_pos, p_pos, w_s, p_s, w_d, p_d);
 }
 
 template void Axial_Profile<float>(Axial_Cache_Type<float>&, float, float, float, float, float, float, float&, float&,
-                                   float&, float&, float&, float&, bool, int);
+                                   float&, float&, float&, float&, bool, int, Axial_Nodes_Type<float>*);
 template void Axial_Profile<double>(Axial_Cache_Type<double>&, double, double, double, double, double, double, double&,
-                                    double&, double&, double&, double&, double&, bool, int);
+                                    double&, double&, double&, double&, double&, bool, int, Axial_Nodes_Type<double>*);
 
 }  // namespace detail
 
@@ -364,6 +476,15 @@ void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const f
                                     const Vardex_Dimensions::Logical& use_asymmetry, const int& sum_difference) {
   detail::Axial_Profile(Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl,
                         value, (use_asymmetry & 1) != 0, sum_difference);
+}
+
+void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const float& s_l, const float& d_l,
+                                    const float& two_theta, const float& two_theta0, float& d_pos, float& d_fwhm,
+                                    float& d_eta, float& d_sl, float& d_dl, float& value,
+                                    const Vardex_Dimensions::Logical& use_asymmetry, const int& sum_difference,
+                                    Axial_Nodes_Type<float>& nodes) {
+  detail::Axial_Profile(Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl,
+                        value, (use_asymmetry & 1) != 0, sum_difference, &nodes);
 }
 
 }  // namespace Vardex_Axial_Divergence

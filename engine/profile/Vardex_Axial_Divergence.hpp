@@ -1,6 +1,8 @@
 // Axial-divergence asymmetry by quadrature: the pseudo-Voigt peak convoluted with the axial weight function, and its Gauss-Legendre tables.
 #pragma once
 
+#include <vector>
+
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 
@@ -63,6 +65,20 @@ struct Axial_Cache_Type {
 // The one cache of the engine's profile calls: the geometry of the last asymmetric call.
 inline Axial_Cache_Type<float> Axial_Cache;
 
+// What the quadrature nodes of one geometry need at every point: the ray angle and weight of each node with
+// their derivatives, and the sums over the nodes that do not involve the peak. It depends on the key of the
+// geometry and the peak angle of the call only, so a reflection can keep its own from point to point.
+template <typename T>
+struct Axial_Nodes_Type {
+  bool Valid = false;
+  T Two_Theta0 = T(0), S_L = T(0), D_L = T(0), Call_Two_Theta0 = T(0);
+  bool Sum_Difference = false;
+  std::vector<T> Phi, W, Ww, Dwt_Dpos, Dphi_Dpos, Dwt_Dsum, Dphi_Dsum, Weight, Wds, Wdd;
+  T S_W = T(0), W_Pos = T(0), W_S = T(0), W_D = T(0);
+};
+// Per overlap slot, for the engine's point routine.
+inline std::vector<Axial_Nodes_Type<float>> Axial_Slot_Nodes;
+
 // Pseudo-Voigt of FWHM fwhm and Lorentzian fraction eta at offset x from its centre, with its
 // derivatives with respect to the centre, the FWHM and eta.
 template <typename T>
@@ -81,13 +97,20 @@ void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const f
                                     const float& two_theta, const float& two_theta0, float& d_pos, float& d_fwhm,
                                     float& d_eta, float& d_sl, float& d_dl, float& value,
                                     const Vardex_Dimensions::Logical& use_asymmetry, const int& sum_difference);
+// The same, with node terms kept by the caller (made again whenever their key differs).
+void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const float& s_l, const float& d_l,
+                                    const float& two_theta, const float& two_theta0, float& d_pos, float& d_fwhm,
+                                    float& d_eta, float& d_sl, float& d_dl, float& value,
+                                    const Vardex_Dimensions::Logical& use_asymmetry, const int& sum_difference,
+                                    Axial_Nodes_Type<float>& nodes);
 
 namespace detail {
 // The algorithm in either precision with the cache it works on; the engine's routine is the single
 // precision one on Axial_Cache, the double one serves as the reference of the tests.
 template <typename T>
 void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T two_theta, T two_theta0, T& d_pos,
-                   T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference);
+                   T& d_fwhm, T& d_eta, T& d_sl, T& d_dl, T& value, bool use_asymmetry, int sum_difference,
+                   Axial_Nodes_Type<T>* nodes = nullptr);
 }  // namespace detail
 
 }  // namespace Vardex_Axial_Divergence

@@ -18,6 +18,214 @@ namespace {
 
 bool in_table(int phase, int n) { return phase >= 1 && phase <= D::NPHT && n >= 1 && n <= D::NPATT; }
 
+// The chain factor each refined parameter takes in the TCH distribution, later kinds overriding earlier ones.
+enum Chain_Kind : unsigned char { K_One, K_Half_G, K_Strain, K_X, K_L, K_Zero, K_Xi, K_Pos, K_Sl, K_Dl, K_Fa, K_Fb };
+constexpr int Kind_Count = 12;
+
+// Kind of every parameter number 1..npar (element 0 unused); it depends on the codes, the phase, the reflection's
+// individual corrections and the size flag only.
+void build_kinds(int ph, int n, int icod, int size_flag, int npar, std::vector<unsigned char>& kind) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  kind.assign(static_cast<size_t>(npar) + 1, K_One);
+  auto put = [&](int num, Chain_Kind v) {
+    if (num >= 1 && num <= npar) kind[static_cast<size_t>(num)] = v;
+  };
+  auto slot = [&](int place, Chain_Kind v) {
+    if (place >= 1 && place <= D::MPAR) put(pp.Num(place), v);
+  };
+  auto global = [&](int j, Chain_Kind v) { put(pat.Glb_Num(j), v); };
+  for (int j = 3; j <= 5; ++j) slot(j, K_Half_G);
+  for (int j = 18; j <= 32; ++j) slot(j, K_Strain);
+  slot(15, K_X);
+  for (int j = 43; j <= 45; ++j) slot(j, K_Half_G);
+  // GauSiz enters HG^2 like W: half the HG chain, as for U, V and W.
+  slot(34, K_Half_G);
+  slot(16, K_L);
+  if ((size_flag & 1) == 0)
+    for (int j = 51; j <= 59; ++j) slot(j, K_L);
+  // The cell and propagation-vector entries hold dq/d(value): they take the whole derivative in q.
+  for (int j = 6; j <= 11; ++j) slot(j, K_Zero);
+  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
+  for (int v = 1; v <= nvk; ++v)
+    for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(v).Num(j), K_Zero);
+  slot(33, K_Xi);
+  global(1, K_Pos);
+  global(2, K_Pos);
+  global(3, K_Pos);
+  global(9, K_Pos);
+  for (int j = 95; j <= 97; ++j) slot(j, K_Pos);
+  for (int j = 38; j <= 40; ++j) slot(j, K_Pos);
+  if (RD::Phase(ph).ModS != 0)
+    for (int j = 64; j <= 84; ++j) slot(j, K_Pos);
+  if (icod > 0 && icod + 4 <= D::MPAR) {
+    slot(icod, K_Half_G);
+    slot(icod + 1, K_L);
+    slot(icod + 2, K_Pos);
+    slot(icod + 3, K_Half_G);
+    slot(icod + 4, K_L);
+  }
+  slot(41, K_Sl);
+  slot(42, K_Dl);
+  put(pp.Num(14), K_Fa);
+  put(pp.Num(35), K_Fb);
+  put(pp.Num(36), K_Fa);
+  put(pp.Num(37), K_Fb);
+}
+
+// The distribution itself; row, when given, is the slot's stored row in contiguous form.
+void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A, int size_flag,
+                    Stored_Row_Type* row) {
+  const Profile_Current_Type& pc = Profile_Current;
+  const int ph = pc.Phase_Index;
+  if (!in_table(ph, n)) return;
+  if (!D::DERIV.allocated() || !D::DERSTO.allocated()) return;
+  int npar = std::min({RD::Run.N_Refined, D::DERIV.ubound(), D::DERSTO.ubound(2)});
+  if (npar <= 0) return;
+  if (s < D::DERSTO.lbound(1) || s > D::DERSTO.ubound(1)) return;
+  if (k < D::HALFG.lbound(1) || k > D::HALFG.ubound(1) || n > D::HALFG.ubound(2)) return;
+  const float P = Omega * A;
+  if (!(P > 1.0e-10f)) return;
+
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const float hg = D::HALFG(k, n), hl = D::HALFL(k, n);
+  float H = 0.0f, eta = 0.0f;
+  float dH_dHG = 0.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
+  // The width terms depend on the reflection's two widths only.
+  if (row != nullptr && row->Tch_Valid && row->Tch_HG == hg && row->Tch_HL == hl) {
+    H = row->H;
+    eta = row->Eta;
+    dH_dHG = row->dH_dHG;
+    dH_dHL = row->dH_dHL;
+    deta_dHG = row->dEta_dHG;
+    deta_dHL = row->dEta_dHL;
+  } else {
+    Tch_Fwhm_Eta(hg, hl, H, eta);
+    Tch_Derivatives(hg, hl, H, dH_dHG, dH_dHL, deta_dHG, deta_dHL);
+    if (row != nullptr) {
+      row->Tch_Valid = true;
+      row->Tch_HG = hg;
+      row->Tch_HL = hl;
+      row->H = H;
+      row->Eta = eta;
+      row->dH_dHG = dH_dHG;
+      row->dH_dHL = dH_dHL;
+      row->dEta_dHG = deta_dHG;
+      row->dEta_dHL = deta_dHL;
+    }
+  }
+
+
+  const float tn = D::TANN(s), tn2 = D::TANN2(s), hss = D::HSS(s);
+  // The profile derivatives are those of Omega; the contribution goes with P = Omega A, and A moves with the
+  // position and the width through z = Delta/H.
+  float d_pos = A * pc.dP_dPos, d_fwhm = A * pc.dP_dFwhm;
+  const float d_eta = A * pc.dP_dEta, d_sl = A * pc.dP_dSl, d_dl = A * pc.dP_dDl;
+  bool asym_floored = false;
+  float a_q = 0.0f;  // derivative of the asymmetry in q at fixed z, through 1/tan theta and 1/tan 2theta
+  const bool have_q = s >= 0 && s < static_cast<int>(Q_Terms.size());
+  const Q_Terms_Type qt = have_q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
+  if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
+    const float a1 = pp.Val(14), a2 = pp.Val(35), a3 = pp.Val(36), a4 = pp.Val(37);
+    const float z = pc.Delta / H;
+    const float e = std::exp(-z * z);
+    const float fa = 2.0f * z * e, fb = fa * (4.0f * z * z - 3.0f);
+    const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
+    const float dfb = dfa * (4.0f * z * z - 3.0f) + 8.0f * z * fa;
+    float a = 0.0f, da_dz = 0.0f;
+    if (tn != 0.0f) {
+      a += (a1 * fa + a2 * fb) / tn;
+      da_dz += (a1 * dfa + a2 * dfb) / tn;
+    }
+    if (tn2 != 0.0f) {
+      a += (a3 * fa + a4 * fb) / tn2;
+      da_dz += (a3 * dfa + a4 * dfb) / tn2;
+    }
+    if (1.0f - a <= 0.0f) {
+      asym_floored = true;  // the factor is held at its floor: it no longer moves
+    } else {
+      d_pos += Omega * da_dz / H;
+      d_fwhm += Omega * da_dz * z / H;
+      if (tn != 0.0f) a_q += (a1 * fa + a2 * fb) * qt.Inv_Tan;
+      if (tn2 != 0.0f) a_q += (a3 * fa + a4 * fb) * qt.Inv_Tan2;
+    }
+  }
+
+  const float dL = d_eta * deta_dHL + d_fwhm * dH_dHL;
+  const float g = hg > 0.0f ? (d_eta * deta_dHG + d_fwhm * dH_dHG) / hg : 0.0f;
+  const float hfac = hss > 0.0f ? dL / hss : 0.0f;
+  const float xi = pp.Val(33);
+
+  const float fa_a = asym_floored || A == 0.0f ? 0.0f : Fa / A;
+  const float fb_a = asym_floored || A == 0.0f ? 0.0f : Fb / A;
+  // The factor of each kind, as the parameter's chain gives it (the kind table says which one a number takes).
+  float fk[Kind_Count];
+  fk[K_One] = 1.0f;
+  fk[K_Half_G] = 0.5f * g / P;
+  fk[K_Strain] = (xi * hfac + (1.0f - xi) * (1.0f - xi) * g * tn) / P;
+  fk[K_X] = dL * tn / P;
+  fk[K_L] = dL / P;
+  fk[K_Zero] = 0.0f / P;
+  fk[K_Xi] = (dL + (xi - 1.0f) * hss * g * tn) / P;
+  fk[K_Pos] = d_pos / P;
+  fk[K_Sl] = d_sl / P;
+  fk[K_Dl] = d_dl / P;
+  fk[K_Fa] = fa_a;
+  fk[K_Fb] = fb_a;
+  bool finite = std::isfinite(c);
+  for (float v : fk) finite = finite && std::isfinite(v);
+
+  static std::vector<unsigned char> local_kind;
+  std::vector<unsigned char>* kind = &local_kind;
+  if (row != nullptr) {
+    if (!row->Kinds_Valid || row->Kinds_Phase != ph || row->Kinds_Icod != icod || row->Kinds_Size_Flag != size_flag ||
+        static_cast<int>(row->Kind.size()) != npar + 1) {
+      build_kinds(ph, n, icod, size_flag, npar, row->Kind);
+      row->Kinds_Valid = true;
+      row->Kinds_Phase = ph;
+      row->Kinds_Icod = icod;
+      row->Kinds_Size_Flag = size_flag;
+    }
+    kind = &row->Kind;
+  } else {
+    build_kinds(ph, n, icod, size_flag, npar, local_kind);
+  }
+  const unsigned char* kd = kind->data();
+  if (row != nullptr && finite) {
+    // A zero stored entry adds a signed zero, which leaves the sum as it is: only the non-zero ones are walked.
+    const int* num = row->Num.data();
+    const float* val = row->Value.data();
+    float* deriv = &D::DERIV(1);
+    for (int e = 0; e < row->Count; ++e) {
+      const int i = num[e];
+      if (i > npar) break;
+      deriv[i - 1] += val[e] * c * fk[kd[i]];
+    }
+  } else {
+    for (int i = 1; i <= npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * fk[kd[i]];
+  }
+
+  if (!have_q) return;
+  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
+  // Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's
+  // 1/tan terms and N (F^2 through s2, the overall Debye-Waller factor).
+  const float N = D::FF(k, n) * D::CORR(k, n);
+  const float gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
+  const float dq = (c / P) * (N * (d_pos * qt.Pos + gHG * qt.HG + dL * qt.HL - Omega * a_q) + P * qt.Intensity);
+  // A number carried by several cell slots has one entry that sums them: it is taken once.
+  int done[6 + 3 * D::N_EQ];
+  int ndone = 0;
+  auto qadd = [&](int num) {
+    if (num < 1 || num > npar || std::find(done, done + ndone, num) != done + ndone) return;
+    done[ndone++] = num;
+    D::DERIV(num) += D::DERSTO(s, num) * dq;
+  };
+  for (int j = 6; j <= 11; ++j) qadd(pp.Num(j));
+  for (int v = 1; v <= nvk; ++v)
+    for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(v).Num(j));
+}
+
+
 }  // namespace
 
 float Profile_Value(int n, int npr, float x, float position) {
@@ -54,10 +262,18 @@ float Profile_Value(int n, int npr, float x, float position) {
       return v / h;
     }
     case 7: {
+      namespace AD = Vardex_Axial_Divergence;
       float value = 0.0f;
-      Vardex_Axial_Divergence::Axial_Divergence_Profile_Deriv(eta, h, pc.Sl, pc.Dl, pc.X_Point, pc.Position, pc.dP_dPos,
-                                                              pc.dP_dFwhm, pc.dP_dEta, pc.dP_dSl, pc.dP_dDl, value,
-                                                              pc.Asym_Active, pc.Axial_Option);
+      if (pc.Axial_Slot > 0 && (pc.Asym_Active & 1) != 0) {
+        if (static_cast<int>(AD::Axial_Slot_Nodes.size()) <= pc.Axial_Slot)
+          AD::Axial_Slot_Nodes.resize(static_cast<size_t>(pc.Axial_Slot) + 1);
+        AD::Axial_Divergence_Profile_Deriv(eta, h, pc.Sl, pc.Dl, pc.X_Point, pc.Position, pc.dP_dPos, pc.dP_dFwhm,
+                                           pc.dP_dEta, pc.dP_dSl, pc.dP_dDl, value, pc.Asym_Active, pc.Axial_Option,
+                                           AD::Axial_Slot_Nodes[static_cast<size_t>(pc.Axial_Slot)]);
+        return value;
+      }
+      AD::Axial_Divergence_Profile_Deriv(eta, h, pc.Sl, pc.Dl, pc.X_Point, pc.Position, pc.dP_dPos, pc.dP_dFwhm,
+                                         pc.dP_dEta, pc.dP_dSl, pc.dP_dDl, value, pc.Asym_Active, pc.Axial_Option);
       return value;
     }
     case 4:
@@ -117,133 +333,12 @@ float Asymmetry_Terms(float z, float& Fa, float& Fb) {
 
 void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
                                 int size_flag) {
-  const Profile_Current_Type& pc = Profile_Current;
-  const int ph = pc.Phase_Index;
-  if (!in_table(ph, n)) return;
-  if (!D::DERIV.allocated() || !D::DERSTO.allocated()) return;
-  int npar = std::min({RD::Run.N_Refined, D::DERIV.ubound(), D::DERSTO.ubound(2)});
-  if (npar <= 0) return;
-  if (s < D::DERSTO.lbound(1) || s > D::DERSTO.ubound(1)) return;
-  if (k < D::HALFG.lbound(1) || k > D::HALFG.ubound(1) || n > D::HALFG.ubound(2)) return;
-  const float P = Omega * A;
-  if (!(P > 1.0e-10f)) return;
+  distribute_tch(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, nullptr);
+}
 
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
-  const RD::Pattern_Record& pat = RD::Pattern(n);
-  const float hg = D::HALFG(k, n), hl = D::HALFL(k, n);
-  float H = 0.0f, eta = 0.0f;
-  Tch_Fwhm_Eta(hg, hl, H, eta);
-  float dH_dHG = 0.0f, dH_dHL = 0.0f, deta_dHG = 0.0f, deta_dHL = 0.0f;
-  Tch_Derivatives(hg, hl, H, dH_dHG, dH_dHL, deta_dHG, deta_dHL);
-
-  const float tn = D::TANN(s), tn2 = D::TANN2(s), hss = D::HSS(s);
-  // The profile derivatives are those of Omega; the contribution goes with P = Omega A, and A moves with the
-  // position and the width through z = Delta/H.
-  float d_pos = A * pc.dP_dPos, d_fwhm = A * pc.dP_dFwhm;
-  const float d_eta = A * pc.dP_dEta, d_sl = A * pc.dP_dSl, d_dl = A * pc.dP_dDl;
-  bool asym_floored = false;
-  float a_q = 0.0f;  // derivative of the asymmetry in q at fixed z, through 1/tan theta and 1/tan 2theta
-  const bool have_q = s >= 0 && s < static_cast<int>(Q_Terms.size());
-  const Q_Terms_Type qt = have_q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
-  if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
-    const float a1 = pp.Val(14), a2 = pp.Val(35), a3 = pp.Val(36), a4 = pp.Val(37);
-    const float z = pc.Delta / H;
-    const float e = std::exp(-z * z);
-    const float fa = 2.0f * z * e, fb = fa * (4.0f * z * z - 3.0f);
-    const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
-    const float dfb = dfa * (4.0f * z * z - 3.0f) + 8.0f * z * fa;
-    float a = 0.0f, da_dz = 0.0f;
-    if (tn != 0.0f) {
-      a += (a1 * fa + a2 * fb) / tn;
-      da_dz += (a1 * dfa + a2 * dfb) / tn;
-    }
-    if (tn2 != 0.0f) {
-      a += (a3 * fa + a4 * fb) / tn2;
-      da_dz += (a3 * dfa + a4 * dfb) / tn2;
-    }
-    if (1.0f - a <= 0.0f) {
-      asym_floored = true;  // the factor is held at its floor: it no longer moves
-    } else {
-      d_pos += Omega * da_dz / H;
-      d_fwhm += Omega * da_dz * z / H;
-      if (tn != 0.0f) a_q += (a1 * fa + a2 * fb) * qt.Inv_Tan;
-      if (tn2 != 0.0f) a_q += (a3 * fa + a4 * fb) * qt.Inv_Tan2;
-    }
-  }
-
-  const float dL = d_eta * deta_dHL + d_fwhm * dH_dHL;
-  const float g = hg > 0.0f ? (d_eta * deta_dHG + d_fwhm * dH_dHG) / hg : 0.0f;
-  const float hfac = hss > 0.0f ? dL / hss : 0.0f;
-  const float xi = pp.Val(33);
-
-  static std::vector<float> f;
-  f.assign(static_cast<size_t>(npar) + 1, 1.0f);
-  auto put = [&](int num, float v) {
-    if (num >= 1 && num <= npar) f[static_cast<size_t>(num)] = v;
-  };
-  auto slot = [&](int place, float v) {
-    if (place >= 1 && place <= D::MPAR) put(pp.Num(place), v / P);
-  };
-  auto global = [&](int j, float v) { put(pat.Glb_Num(j), v / P); };
-
-  for (int j = 3; j <= 5; ++j) slot(j, 0.5f * g);
-  for (int j = 18; j <= 32; ++j) slot(j, xi * hfac + (1.0f - xi) * (1.0f - xi) * g * tn);
-  slot(15, dL * tn);
-  for (int j = 43; j <= 45; ++j) slot(j, 0.5f * g);
-  // GauSiz enters HG^2 like W: half the HG chain, as for U, V and W.
-  slot(34, 0.5f * g);
-  slot(16, dL);
-  if ((size_flag & 1) == 0)
-    for (int j = 51; j <= 59; ++j) slot(j, dL);
-  // The cell and propagation-vector entries hold dq/d(value): they take the whole derivative in q below.
-  for (int j = 6; j <= 11; ++j) slot(j, 0.0f);
-  const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
-  for (int v = 1; v <= nvk; ++v)
-    for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(v).Num(j), 0.0f);
-  slot(33, dL + (xi - 1.0f) * hss * g * tn);
-  global(1, d_pos);
-  global(2, d_pos);
-  global(3, d_pos);
-  global(9, d_pos);
-  for (int j = 95; j <= 97; ++j) slot(j, d_pos);
-  for (int j = 38; j <= 40; ++j) slot(j, d_pos);
-  if (RD::Phase(ph).ModS != 0)
-    for (int j = 64; j <= 84; ++j) slot(j, d_pos);
-  if (icod > 0 && icod + 4 <= D::MPAR) {
-    slot(icod, 0.5f * g);
-    slot(icod + 1, dL);
-    slot(icod + 2, d_pos);
-    slot(icod + 3, 0.5f * g);
-    slot(icod + 4, dL);
-  }
-  slot(41, d_sl);
-  slot(42, d_dl);
-  const float fa_a = asym_floored || A == 0.0f ? 0.0f : Fa / A;
-  const float fb_a = asym_floored || A == 0.0f ? 0.0f : Fb / A;
-  put(pp.Num(14), fa_a);
-  put(pp.Num(35), fb_a);
-  put(pp.Num(36), fa_a);
-  put(pp.Num(37), fb_a);
-
-  for (int i = 1; i <= npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * f[static_cast<size_t>(i)];
-
-  if (!have_q) return;
-  // Everything the point recomputes from the cell moves with q: the position, both widths, the asymmetry's
-  // 1/tan terms and N (F^2 through s2, the overall Debye-Waller factor).
-  const float N = D::FF(k, n) * D::CORR(k, n);
-  const float gHG = d_eta * deta_dHG + d_fwhm * dH_dHG;
-  const float dq = (c / P) * (N * (d_pos * qt.Pos + gHG * qt.HG + dL * qt.HL - Omega * a_q) + P * qt.Intensity);
-  // A number carried by several cell slots has one entry that sums them: it is taken once.
-  int done[6 + 3 * D::N_EQ];
-  int ndone = 0;
-  auto qadd = [&](int num) {
-    if (num < 1 || num > npar || std::find(done, done + ndone, num) != done + ndone) return;
-    done[ndone++] = num;
-    D::DERIV(num) += D::DERSTO(s, num) * dq;
-  };
-  for (int j = 6; j <= 11; ++j) qadd(pp.Num(j));
-  for (int v = 1; v <= nvk; ++v)
-    for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(v).Num(j));
+void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
+                                int size_flag, Stored_Row_Type& row) {
+  distribute_tch(n, k, s, icod, c, Omega, Fa, Fb, A, size_flag, &row);
 }
 
 }  // namespace Vardex_Peak_Shapes

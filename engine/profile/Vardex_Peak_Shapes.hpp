@@ -16,6 +16,7 @@ struct Profile_Current_Type {
   int Phase_Index = 1;
   D::Logical Asym_Active = 0;  // true (-1) when the asymmetry corrections apply
   int Axial_Option = 0;
+  int Axial_Slot = 0;  // overlap slot whose quadrature-node terms the axial profile may keep (0: none)
   float Delta = 0.0f;
   float Fwhm = 0.0f;
   float Fwhm_Right = 0.0f;
@@ -83,10 +84,30 @@ float Tch_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_dHL,
 // Returns exp(-z^2) and the two asymmetry functions Fa = 2 z exp(-z^2), Fb = Fa (4 z^2 - 3).
 float Asymmetry_Terms(float z, float& Fa, float& Fb);
 
+// One reflection's stored derivative row in contiguous form (the non-zero entries of DERSTO(slot, .), which the
+// reflection set-up fills with the row), with the chain-factor kind of each entry and the TCH width terms of the
+// reflection's two widths, both made on first use by the point routine.
+struct Stored_Row_Type {
+  bool Valid = false;
+  int Refl = 0, Pattern = 0, Count = 0;
+  std::vector<int> Num;
+  std::vector<float> Value;
+  bool Kinds_Valid = false;
+  int Kinds_Phase = 0, Kinds_Icod = 0, Kinds_Size_Flag = 0;
+  std::vector<unsigned char> Kind;
+  bool Tch_Valid = false;
+  float Tch_HG = 0.0f, Tch_HL = 0.0f;
+  float H = 0.0f, Eta = 0.0f, dH_dHG = 0.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;
+};
+inline std::vector<Stored_Row_Type> Stored_Rows;  // index = overlap slot
+
 // Adds the derivatives of one TCH reflection's contribution c at the current point to DERIV, from its stored
 // row DERSTO(s, .); Omega is the profile value, A the asymmetry factor, icod the first individual-correction
 // place (0 for none); bit 0 of size_flag keeps the size places out of the Lorentzian chain.
 void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
                                 int size_flag);
+// The same, with the reflection's stored row in contiguous form (it must mirror DERSTO(s, .)).
+void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,
+                                int size_flag, Stored_Row_Type& row);
 
 }  // namespace Vardex_Peak_Shapes

@@ -2,10 +2,16 @@
 #include "profile/Vardex_Profile_Calculation.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "driver/Vardex_Front_End.hpp"
@@ -63,9 +69,183 @@ Decoded decode(int code) {
 
 int slot_of(int k) { return k % D::MaxOVERL + 1; }
 
+// Only the entries of refined parameters are ever written (every writer checks the number against the count),
+// so only they need clearing; the rest stay zero.
 void clear_deriv() {
-  if (D::DERIV.allocated())
-    for (int p = D::DERIV.lbound(); p <= D::DERIV.ubound(); ++p) D::DERIV(p) = 0.0f;
+  if (!D::DERIV.allocated()) return;
+  const int last = std::min(D::DERIV.ubound(), std::max(RD::Run.N_Refined, D::DERIV.lbound() - 1));
+  for (int p = D::DERIV.lbound(); p <= last; ++p) D::DERIV(p) = 0.0f;
+}
+
+// The weighted row w d of one point: its entries, the non-zero ones and their places (0-based).
+struct Weighted_Row {
+  std::vector<float> wd;
+  std::vector<int> nz;
+  std::vector<float> wd_nz;
+};
+Weighted_Row weighted_row;
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VX_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VX_ROW_CLONES
+#endif
+
+// Adds w d_j d_l to the upper triangle, column l at a time: the column is contiguous in the column-major matrix,
+// so the update vectorises. Each element receives the same product (w d_j) d_l, in the same order of points, as
+// a walk along the rows: a zero entry only ever adds a signed zero, which leaves the element as it is.
+VX_ROW_CLONES void add_columns(float* a, size_t ld, const float* d, const int* nz, const float* wd_nz, int count) {
+  for (int q = 0; q < count; ++q) {
+    const int l = nz[q];
+    const float dl = d[l];
+    float* __restrict col = a + static_cast<size_t>(l) * ld;
+    for (int t = 0; t <= q; ++t) col[nz[t]] += wd_nz[t] * dl;
+  }
+}
+
+void add_dense_columns_plain(float* a, size_t ld, const float* d, const float* wd, int nv) {
+  for (int l = 0; l < nv; ++l) {
+    const float dl = d[l];
+    if (dl == 0.0f) continue;
+    float* __restrict col = a + static_cast<size_t>(l) * ld;
+    for (int j = 0; j <= l; ++j) col[j] += wd[j] * dl;
+  }
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// Eight lanes at a time, the end of each column in one vector whose lanes below the diagonal keep their values: a
+// separate multiply and add per element, exactly the scalar operations. wd must be readable eight places past nv.
+__attribute__((target("avx2"))) void add_dense_columns_avx2(float* a, size_t ld, const float* d, const float* wd,
+                                                            int nv) {
+  alignas(32) static const int mask_table[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+  for (int l = 0; l < nv; ++l) {
+    const float dl = d[l];
+    if (dl == 0.0f) continue;
+    float* col = a + static_cast<size_t>(l) * ld;
+    const __m256 vd = _mm256_set1_ps(dl);
+    const int count = l + 1;
+    int j = 0;
+    for (; j + 8 <= count; j += 8) {
+      const __m256 prod = _mm256_mul_ps(_mm256_loadu_ps(wd + j), vd);
+      _mm256_storeu_ps(col + j, _mm256_add_ps(_mm256_loadu_ps(col + j), prod));
+    }
+    if (j < count && j + 8 <= static_cast<int>(ld)) {
+      // The elements below the diagonal are written back as they were read.
+      const __m256 m = _mm256_castsi256_ps(
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask_table + 8 - (count - j))));
+      const __m256 old_values = _mm256_loadu_ps(col + j);
+      const __m256 sum = _mm256_add_ps(old_values, _mm256_mul_ps(_mm256_loadu_ps(wd + j), vd));
+      _mm256_storeu_ps(col + j, _mm256_blendv_ps(old_values, sum, m));
+    } else {
+      for (; j < count; ++j) col[j] += wd[j] * dl;
+    }
+  }
+}
+const bool have_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+#endif
+
+void add_dense_columns(float* a, size_t ld, const float* d, const float* wd, int nv) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (have_avx2) {
+    add_dense_columns_avx2(a, ld, d, wd, nv);
+    return;
+  }
+#endif
+  add_dense_columns_plain(a, ld, d, wd, nv);
+}
+
+}  // namespace
+
+void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
+  if (nv <= 0) return;
+  Weighted_Row& row = weighted_row;
+  if (row.wd.size() < static_cast<size_t>(nv) + 8) {
+    row.wd.assign(static_cast<size_t>(nv) + 8, 0.0f);
+    row.nz.assign(static_cast<size_t>(nv), 0);
+    row.wd_nz.assign(static_cast<size_t>(nv), 0.0f);
+  }
+  float* wdv = row.wd.data();
+  int* nzv = row.nz.data();
+  float* wd_nzv = row.wd_nz.data();
+  float* vx = &D::VX(1);
+  bool finite = std::isfinite(w);
+  int count = 0;
+  for (int j = 0; j < nv; ++j) {
+    const float dj = d[j];
+    if (dj == 0.0f) {
+      wdv[j] = 0.0f;
+      continue;
+    }
+    finite = finite && std::isfinite(dj);
+    const float wd = w * dj;
+    wdv[j] = wd;
+    nzv[count] = j;
+    wd_nzv[count] = wd;
+    ++count;
+    vx[j] += r * wd;
+  }
+  if (!finite) {
+    // A zero times an infinite entry is not zero: keep the walk that never forms it.
+    for (int j = 1; j <= nv; ++j) {
+      const float dj = d[j - 1];
+      if (dj == 0.0f) continue;
+      const float wd = w * dj;
+      for (int l = j; l <= nv; ++l) D::RJAC(j, l) += wd * d[l - 1];
+    }
+    return;
+  }
+  float* a = &D::RJAC(1, 1);
+  const size_t ld = static_cast<size_t>(D::RJAC.rows());
+  // Mostly-full rows go faster over every column; sparse ones over their non-zero places only.
+  if (4 * count >= 3 * nv)
+    add_dense_columns(a, ld, d, wdv, nv);
+  else
+    add_columns(a, ld, d, nzv, wd_nzv, count);
+}
+
+namespace {
+
+// The trigonometric terms of a reflection's angle that the position of every point needs, kept per slot.
+struct Angle_Terms {
+  bool Filled = false, Disp = false;
+  float Tth = 0.0f, C_Disp = 0.0f, Dc_Disp = 0.0f, Sin = 0.0f, Cos = 0.0f;
+};
+std::vector<Angle_Terms> angle_cache;
+
+const Angle_Terms& angle_terms(int s, float tth, bool disp) {
+  if (static_cast<int>(angle_cache.size()) <= s) angle_cache.resize(static_cast<size_t>(s) + 1);
+  Angle_Terms& t = angle_cache[static_cast<size_t>(s)];
+  if (t.Filled && std::bit_cast<std::uint32_t>(t.Tth) == std::bit_cast<std::uint32_t>(tth) && t.Disp == disp) return t;
+  const float th_r = tth / Deg;
+  t.Filled = true;
+  t.Tth = tth;
+  t.Disp = disp;
+  t.Sin = std::sin(th_r);
+  t.Cos = std::cos(th_r);
+  t.C_Disp = disp ? std::cos(th_r) : std::cos(th_r / 2.0f);
+  t.Dc_Disp = disp ? -std::sin(th_r) / Deg : -std::sin(th_r / 2.0f) / (2.0f * Deg);
+  return t;
+}
+
+// The slot's stored row in contiguous form, for the points: the non-zero entries of DERSTO(s, .) in order.
+void store_row(int k, int n, int s, int npar) {
+  if (s < 0) return;
+  if (static_cast<int>(PS::Stored_Rows.size()) <= s) PS::Stored_Rows.resize(static_cast<size_t>(s) + 1);
+  PS::Stored_Row_Type& row = PS::Stored_Rows[static_cast<size_t>(s)];
+  row.Valid = true;
+  row.Refl = k;
+  row.Pattern = n;
+  row.Kinds_Valid = false;
+  row.Tch_Valid = false;
+  row.Num.clear();
+  row.Value.clear();
+  for (int p = 1; p <= npar; ++p) {
+    const float v = D::DERSTO(s, p);
+    if (v == 0.0f) continue;
+    row.Num.push_back(p);
+    row.Value.push_back(v);
+  }
+  row.Count = static_cast<int>(row.Num.size());
 }
 
 // A reflection left out of this cycle must not carry last cycle's intensity or derivatives into the points.
@@ -75,6 +255,7 @@ void forget_reflection(int k, int n) {
   if (npar > 0) {
     const int s = slot_of(k);
     for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = 0.0f;
+    store_row(k, n, s, npar);
   }
 }
 
@@ -330,6 +511,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     slot(37, -N / D::TANN2(s));
   }
   for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
+  store_row(k, n, s, npar);
 }
 
 void Calc_Yi_Cw(int i, int n, float x) {
@@ -359,14 +541,13 @@ void Calc_Yi_Cw(int i, int n, float x) {
     if (npr == 7) PS::Shape_Ph(ph, n) = D::GAM(k, n);
     pc.Fwhm = Hw;
     pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
-    const float th_r = tth / Deg;
-    const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? std::cos(th_r) : std::cos(th_r / 2.0f);
-    const float pos = tth + (pat.Glb(1) + val(95)) + (pat.Glb(2) + val(96)) * c_disp +
-                      (pat.Glb(3) + val(97)) * std::sin(th_r);
+    const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(Disp_Form_Flag(n)));
+    const float c_disp = at.C_Disp;
+    const float pos =
+        tth + (pat.Glb(1) + val(95)) + (pat.Glb(2) + val(96)) * c_disp + (pat.Glb(3) + val(97)) * at.Sin;
     // The displacement terms move with the reflection's angle too.
-    const float dc_disp =
-        RD::is_true(Disp_Form_Flag(n)) ? -std::sin(th_r) / Deg : -std::sin(th_r / 2.0f) / (2.0f * Deg);
-    PS::Dpos_Dtth = 1.0f + (pat.Glb(2) + val(96)) * dc_disp + (pat.Glb(3) + val(97)) * std::cos(th_r) / Deg;
+    const float dc_disp = at.Dc_Disp;
+    PS::Dpos_Dtth = 1.0f + (pat.Glb(2) + val(96)) * dc_disp + (pat.Glb(3) + val(97)) * at.Cos / Deg;
     pc.Position = pos;
     const float delta = x - pos;
     pc.Delta = delta;
@@ -385,7 +566,9 @@ void Calc_Yi_Cw(int i, int n, float x) {
       Af = 1.0f - a;
       if (Af <= 0.0f) Af = 1.0e-4f;
     }
+    pc.Axial_Slot = s;
     const float omega = PS::Profile_Value(n, npr, x2, pos);
+    pc.Axial_Slot = 0;
     const float c = omega * D::REFS(k, 3, n) * Af * val(1);
     yc += c * D::FF(k, n) * D::CORR(k, n);
     if (!derivs) continue;
@@ -393,7 +576,13 @@ void Calc_Yi_Cw(int i, int n, float x) {
     if (have_q) PS::Q_Terms[static_cast<size_t>(s)].Pos = PS::Q_Terms[static_cast<size_t>(s)].Tth * PS::Dpos_Dtth;
     if (npr == 7) {
       const int size_flag = (RD::Phase(ph).Size_Model != 0 || RD::Phase(ph).Str >= 2) ? 0 : 1;
-      PS::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
+      // The contiguous form of the slot's row is used when it is the one the set-up of this reflection stored.
+      PS::Stored_Row_Type* row = s < static_cast<int>(PS::Stored_Rows.size()) ? &PS::Stored_Rows[static_cast<size_t>(s)]
+                                                                              : nullptr;
+      if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n)
+        PS::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
+      else
+        PS::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
       continue;
     }
     // General family: chain factors by the kind of each parameter, later kinds overriding earlier ones.
@@ -595,13 +784,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
   if (RD::Run.NPATT > 1) w *= RD::Run.W_PAT(n);
   if (npar == 0 || !D::VX.allocated() || !D::RJAC.allocated()) return;
   const int nv = std::min({npar, D::VX.ubound(), D::RJAC.ubound(1), D::RJAC.ubound(2)});
-  for (int j = 1; j <= nv; ++j) {
-    const float dj = D::DERIV(j);
-    if (dj == 0.0f) continue;
-    const float wd = w * dj;
-    D::VX(j) += r * wd;
-    for (int l = j; l <= nv; ++l) D::RJAC(j, l) += wd * D::DERIV(l);
-  }
+  Accumulate_Normal_Equations(&D::DERIV(1), nv, w, r);
 }
 
 float Background_Value(int i, int n) {

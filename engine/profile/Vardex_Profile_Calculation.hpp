@@ -28,6 +28,10 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag);
 // its derivatives in DERIV and, in a refinement, the point's share of the normal equations.
 void Calc_Yi_Cw(int i, int n, float x);
 
+// The share of one point in the normal equations from its derivative row d (nv entries, d[0] the first):
+// VX(j) += r w d_j and RJAC(j, l) += (w d_j) d_l for j <= l, the point routine's own update.
+void Accumulate_Normal_Equations(const float* d, int nv, float w, float r);
+
 // Background at point i of pattern n.
 float Background_Value(int i, int n);
 

@@ -94,6 +94,37 @@ bool rotation(const RD::Phase_Record& ph, int o, int r[3][3]) {
   return true;
 }
 
+// What an operator makes of the reflection, the same for every atom: h R, its products and the products of h
+// with the translation (kept apart: the phase adds them one by one after the atom's terms).
+struct Operator_Terms {
+  unsigned Stamp = 0;
+  bool Has_Rotation = false;
+  float Hr[3] = {}, U[6] = {}, Ht[3] = {};
+};
+std::vector<Operator_Terms> Op_Work;
+unsigned Op_Stamp = 0;
+
+const Operator_Terms& operator_terms(const RD::Phase_Record& ph, int o, const V3<float>& h) {
+  Operator_Terms& t = Op_Work[static_cast<size_t>(o)];
+  if (t.Stamp == Op_Stamp) return t;
+  t.Stamp = Op_Stamp;
+  int r[3][3];
+  t.Has_Rotation = rotation(ph, o, r);
+  if (!t.Has_Rotation) return t;
+  float* hr = t.Hr;
+  for (int i = 0; i < 3; ++i) hr[i] = h(1) * static_cast<float>(r[0][i]) + h(2) * static_cast<float>(r[1][i]) +
+                                      h(3) * static_cast<float>(r[2][i]);
+  t.U[0] = hr[0] * hr[0];
+  t.U[1] = hr[1] * hr[1];
+  t.U[2] = hr[2] * hr[2];
+  t.U[3] = hr[0] * hr[1];
+  t.U[4] = hr[0] * hr[2];
+  t.U[5] = hr[1] * hr[2];
+  const RD::Operator_Record& op = ph.Op(o);
+  for (int i = 0; i < 3; ++i) t.Ht[i] = h(i + 1) * op.Tr(i + 1);
+  return t;
+}
+
 // Parameter number of atom slot k when it receives a derivative, else 0.
 int refined_number(const RD::Control_Atom_Record& at, int k) {
   const int n = at.Num(k);
@@ -118,6 +149,12 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
                      D::DERIV.allocated();
 
   if (static_cast<int>(Work.size()) < nat) Work.resize(static_cast<size_t>(nat));
+  if (static_cast<int>(Op_Work.size()) < D::N_EQ + 1) Op_Work.resize(static_cast<size_t>(D::N_EQ) + 1);
+  // The operator terms of the last reflection are stale; a stamp that wraps round starts the table afresh.
+  if (++Op_Stamp == 0) {
+    for (Operator_Terms& t : Op_Work) t.Stamp = 0;
+    Op_Stamp = 1;
+  }
 
   float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
   for (int j = 1; j <= nat; ++j) {
@@ -143,18 +180,13 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       last = std::min(at.Fin, D::N_EQ);
     }
     for (int o = first; o <= last; ++o) {
-      int r[3][3];
-      if (!rotation(ph, o, r)) continue;
-      float hr[3];
-      for (int i = 0; i < 3; ++i) hr[i] = h(1) * static_cast<float>(r[0][i]) + h(2) * static_cast<float>(r[1][i]) +
-                                          h(3) * static_cast<float>(r[2][i]);
-      const float u[6] = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2],
-                          hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+      const Operator_Terms& ot = operator_terms(ph, o, h);
+      if (!ot.Has_Rotation) continue;
+      const float* hr = ot.Hr;
+      const float* u = ot.U;
       const float tn = std::exp(-(b11 * u[0] + b22 * u[1] + b33 * u[2] + 2.0f * b12 * u[3] +
                                    2.0f * b13 * u[4] + 2.0f * b23 * u[5]));
-      const RD::Operator_Record& op = ph.Op(o);
-      const float phi = Two_Pi * (hr[0] * x1 + hr[1] * x2 + hr[2] * x3 + h(1) * op.Tr(1) + h(2) * op.Tr(2) +
-                                  h(3) * op.Tr(3));
+      const float phi = Two_Pi * (hr[0] * x1 + hr[1] * x2 + hr[2] * x3 + ot.Ht[0] + ot.Ht[1] + ot.Ht[2]);
       const float cs = std::cos(phi), sn = std::sin(phi);
       // Without objects fr = 1 and fi = 0: the imaginary object sums stay zero.
       const float tc = tn * cs, ts = tn * sn;

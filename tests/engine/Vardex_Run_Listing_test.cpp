@@ -1,4 +1,4 @@
-// The whole listing and summary of the NaCl refinement against golden files: every block of the set-up's
+// The whole listing and summary of the NaCl and anglesite refinements against golden files: every block of the set-up's
 // conditions, every cycle's report and the end of the run in their order. The blocks' layouts are checked
 // against their formats in their own tests (conditions of the run, pattern and phase, the atom, global,
 // background and phase listings of a cycle, reliability factors, Chi2 lines, Bragg R-factors, the parameter
@@ -38,19 +38,32 @@ void keep(const std::string& name, const std::vector<std::string>& lines) {
   for (const std::string& l : lines) f << l << "\n";
 }
 
-TEST(Run_Listing, NaClListingAndSummaryMatchTheGoldenFiles) {
-  engine_test::Scratch_Folder folder("run_listing_nacl");
-  engine_test::write_file("nacl_n.pcr", engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"));
-  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"nacl_n"});
-  ASSERT_EQ(r.code, 0);
-  for (const char* ext : {".out", ".sum"}) {
-    const std::vector<std::string> got = masked(file_lines(std::string("nacl_n") + ext));
-    keep(std::string("nacl_n") + ext, got);
-    const std::vector<std::string> want = file_lines(engine_test::Data_Dir + "golden/nacl_n" + ext);
-    EXPECT_EQ(got.size(), want.size()) << ext;
-    if (got.size() != want.size()) continue;
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << ext << " line " << i + 1;
+// The NaCl neutron job (multi-pattern layout) and the anglesite X-ray job of the benchmark (single-pattern
+// layout, P n m a with five atoms, two wavelengths), each refined to convergence.
+TEST(Run_Listing, ListingAndSummaryMatchTheGoldenFiles) {
+  struct Job {
+    std::string code, folder, data;
+    std::vector<std::string> args;
+  };
+  const std::string bench = std::string(VX_TEST_DATA_DIR) + "/../../bench/data/";
+  const std::vector<Job> jobs = {
+      {"nacl_n", engine_test::Data_Dir, "nacl_n.dat", {"nacl_n"}},
+      {"pbso4_bench", bench, "pbso4_bench.dat", {"pbso4_bench", "pbso4_bench.dat"}},
+  };
+  for (const Job& j : jobs) {
+    engine_test::Scratch_Folder folder("run_listing_" + j.code);
+    engine_test::write_file(j.code + ".pcr", engine_test::read_text(j.folder + j.code + ".pcr"));
+    engine_test::write_file(j.data, engine_test::read_text(j.folder + j.data));
+    const engine_test::Main_Result r = engine_test::run_main_program(j.args);
+    ASSERT_EQ(r.code, 0) << j.code;
+    for (const char* ext : {".out", ".sum"}) {
+      const std::vector<std::string> got = masked(file_lines(j.code + ext));
+      keep(j.code + ext, got);
+      const std::vector<std::string> want = file_lines(engine_test::Data_Dir + "golden/" + j.code + ext);
+      EXPECT_EQ(got.size(), want.size()) << j.code << ext;
+      if (got.size() != want.size()) continue;
+      for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]) << j.code << ext << " line " << i + 1;
+    }
   }
 }
 
