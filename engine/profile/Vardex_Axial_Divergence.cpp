@@ -289,6 +289,53 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
       d_dl = dp_dd;
     }
   };
+  // One ray of the quadrature: its angle, the weight function of the branch used and their derivatives.
+  struct Ray {
+    T u, phi, dcc_dphi, w, dw_dc, dw_dc0, dw_ds, dw_dd;
+  };
+  auto ray = [&](T node, int side) {
+    const T u = side == 0 ? node : -node;
+    const T phi = mid + half * u;
+    const T y = phi * Deg_To_Rad<T>;
+    T cc = std::cos(y);
+    T dcc_dphi = -std::sin(y) * Deg_To_Rad<T>;
+    const bool clamped = std::fabs(cc) < T(1.0e-15);
+    if (clamped) {
+      cc = T(1.0e-15);
+      dcc_dphi = T(0);
+    }
+    const T abs_cc = std::fabs(cc);
+    const T sign_cc = cc < T(0) ? T(-1) : T(1);
+    // cos^2 2phi - cos^2 2theta0 as a product, so that rays next to the peak keep their digits.
+    const T dy = half * (u - T(1)) * Deg_To_Rad<T>;
+    const T xx = clamped ? cc * cc - c0 * c0
+                     : T(-2) * std::sin(x0 + dy / T(2)) * std::sin(dy / T(2)) * (cc + c0);
+    T e = T(0), de_dc = T(0), de_dc0 = T(0);
+    if (xx > T(0)) {
+      const T root = std::sqrt(xx);
+      e = abs_c0 / root;
+      de_dc = -abs_c0 * cc / (xx * root);
+      de_dc0 = sign_c0 * cc * cc / (xx * root);
+    }
+    // The derivatives in s and d are those of the branch of the weight actually used.
+    T w, dw_dc, dw_dc0, dw_ds, dw_dd;
+    // Past the inflection the ray's relative height 1/e is below |s - d|; told by the height rather
+    // than by the angles, which sit too close together near the peak for single precision.
+    if (past_infl_possible && std::fabs(s - d) * e > T(1)) {
+      w = T(2) * small * e / abs_cc;
+      dw_dc = T(2) * small * (de_dc / abs_cc - e * sign_cc / (cc * cc));
+      dw_dc0 = T(2) * small * de_dc0 / abs_cc;
+      dw_ds = d_is_smaller ? T(0) : T(2) * e / abs_cc;
+      dw_dd = d_is_smaller ? T(2) * e / abs_cc : T(0);
+    } else {
+      w = (sum * e - T(1)) / abs_cc;
+      dw_dc = sum * de_dc / abs_cc - (sum * e - T(1)) * sign_cc / (cc * cc);
+      dw_dc0 = sum * de_dc0 / abs_cc;
+      dw_ds = e / abs_cc;
+      dw_dd = dw_ds;
+    }
+    return Ray{u, phi, dcc_dphi, w, dw_dc, dw_dc0, dw_ds, dw_dd};
+  };
   if (nodes != nullptr) {
     Axial_Nodes_Type<T>& nd = *nodes;
     if (!nd.Valid || !same_bits(nd.Two_Theta0, c.Two_Theta0) || !same_bits(nd.S_L, c.S_L) ||
@@ -308,46 +355,9 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
         const T node = static_cast<T>(GL_Abscissae(c.Table_Start + j));
         const T weight = static_cast<T>(GL_Weights(c.Table_Start + j));
         for (int side = 0; side < 2; ++side) {
-          const T u = side == 0 ? node : -node;
-          const T phi = mid + half * u;
-          const T y = phi * Deg_To_Rad<T>;
-          T cc = std::cos(y);
-          T dcc_dphi = -std::sin(y) * Deg_To_Rad<T>;
-          const bool clamped = std::fabs(cc) < T(1.0e-15);
-          if (clamped) {
-            cc = T(1.0e-15);
-            dcc_dphi = T(0);
-          }
-          const T abs_cc = std::fabs(cc);
-          const T sign_cc = cc < T(0) ? T(-1) : T(1);
-          // cos^2 2phi - cos^2 2theta0 as a product, so that rays next to the peak keep their digits.
-          const T dy = half * (u - T(1)) * Deg_To_Rad<T>;
-          const T xx = clamped ? cc * cc - c0 * c0
-                           : T(-2) * std::sin(x0 + dy / T(2)) * std::sin(dy / T(2)) * (cc + c0);
-          T e = T(0), de_dc = T(0), de_dc0 = T(0);
-          if (xx > T(0)) {
-            const T root = std::sqrt(xx);
-            e = abs_c0 / root;
-            de_dc = -abs_c0 * cc / (xx * root);
-            de_dc0 = sign_c0 * cc * cc / (xx * root);
-          }
-          // The derivatives in s and d are those of the branch of the weight actually used.
-          T w, dw_dc, dw_dc0, dw_ds, dw_dd;
-          // Past the inflection the ray's relative height 1/e is below |s - d|; told by the height rather
-          // than by the angles, which sit too close together near the peak for single precision.
-          if (past_infl_possible && std::fabs(s - d) * e > T(1)) {
-            w = T(2) * small * e / abs_cc;
-            dw_dc = T(2) * small * (de_dc / abs_cc - e * sign_cc / (cc * cc));
-            dw_dc0 = T(2) * small * de_dc0 / abs_cc;
-            dw_ds = d_is_smaller ? T(0) : T(2) * e / abs_cc;
-            dw_dd = d_is_smaller ? T(2) * e / abs_cc : T(0);
-          } else {
-            w = (sum * e - T(1)) / abs_cc;
-            dw_dc = sum * de_dc / abs_cc - (sum * e - T(1)) * sign_cc / (cc * cc);
-            dw_dc0 = sum * de_dc0 / abs_cc;
-            dw_ds = e / abs_cc;
-            dw_dd = dw_ds;
-          }
+          const Ray r = ray(node, side);
+          const T u = r.u, phi = r.phi, dcc_dphi = r.dcc_dphi, w = r.w;
+          const T dw_dc = r.dw_dc, dw_dc0 = r.dw_dc0, dw_ds = r.dw_ds, dw_dd = r.dw_dd;
           const T ww = weight * w;
           const T dphi_dpos = dmid_dpos + dhalf_dpos * u;
           const T dphi_dsum = dmid_dsum + dhalf_dsum * u;
@@ -398,46 +408,9 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
     const T node = static_cast<T>(GL_Abscissae(c.Table_Start + j));
     const T weight = static_cast<T>(GL_Weights(c.Table_Start + j));
     for (int side = 0; side < 2; ++side) {
-      const T u = side == 0 ? node : -node;
-      const T phi = mid + half * u;
-      const T y = phi * Deg_To_Rad<T>;
-      T cc = std::cos(y);
-      T dcc_dphi = -std::sin(y) * Deg_To_Rad<T>;
-      const bool clamped = std::fabs(cc) < T(1.0e-15);
-      if (clamped) {
-        cc = T(1.0e-15);
-        dcc_dphi = T(0);
-      }
-      const T abs_cc = std::fabs(cc);
-      const T sign_cc = cc < T(0) ? T(-1) : T(1);
-      // cos^2 2phi - cos^2 2theta0 as a product, so that rays next to the peak keep their digits.
-      const T dy = half * (u - T(1)) * Deg_To_Rad<T>;
-      const T xx = clamped ? cc * cc - c0 * c0
-                       : T(-2) * std::sin(x0 + dy / T(2)) * std::sin(dy / T(2)) * (cc + c0);
-      T e = T(0), de_dc = T(0), de_dc0 = T(0);
-      if (xx > T(0)) {
-        const T root = std::sqrt(xx);
-        e = abs_c0 / root;
-        de_dc = -abs_c0 * cc / (xx * root);
-        de_dc0 = sign_c0 * cc * cc / (xx * root);
-      }
-      // The derivatives in s and d are those of the branch of the weight actually used.
-      T w, dw_dc, dw_dc0, dw_ds, dw_dd;
-      // Past the inflection the ray's relative height 1/e is below |s - d|; told by the height rather
-      // than by the angles, which sit too close together near the peak for single precision.
-      if (past_infl_possible && std::fabs(s - d) * e > T(1)) {
-        w = T(2) * small * e / abs_cc;
-        dw_dc = T(2) * small * (de_dc / abs_cc - e * sign_cc / (cc * cc));
-        dw_dc0 = T(2) * small * de_dc0 / abs_cc;
-        dw_ds = d_is_smaller ? T(0) : T(2) * e / abs_cc;
-        dw_dd = d_is_smaller ? T(2) * e / abs_cc : T(0);
-      } else {
-        w = (sum * e - T(1)) / abs_cc;
-        dw_dc = sum * de_dc / abs_cc - (sum * e - T(1)) * sign_cc / (cc * cc);
-        dw_dc0 = sum * de_dc0 / abs_cc;
-        dw_ds = e / abs_cc;
-        dw_dd = dw_ds;
-      }
+      const Ray r = ray(node, side);
+      const T u = r.u, phi = r.phi, dcc_dphi = r.dcc_dphi, w = r.w;
+      const T dw_dc = r.dw_dc, dw_dc0 = r.dw_dc0, dw_ds = r.dw_ds, dw_dd = r.dw_dd;
       T pv, pv_c, pv_h, pv_eta;
       Pseudo_Voigt_Kernel(two_theta - phi, fwhm, eta, pv, pv_c, pv_h, pv_eta);
       const T ww = weight * w;
