@@ -17,6 +17,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
@@ -76,8 +77,6 @@ void gate_generation(int pattern, int phase) {
   if (p.Res != 0) FE::Stop_Not_Available("Res " + i0(p.Res) + " (instrumental resolution at a reflection)");
   if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
     FE::Stop_Not_Available("strain, size and shift models in reflection generation");
-  if (jbt == 2 && ph.Nat > 0)
-    FE::Stop_Not_Available("starting intensities of profile-matching phases with atoms (structure factors)");
 }
 
 // Listing lines of the reflection generator, written through the format engine on the job's listing.
@@ -269,7 +268,14 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       D::REFS(n, 3, P) = 1.0f * lp * m_moment;
       D::REFS(n, 4, P) = S;
 
-      if (jbt == 2) {
+      if (jbt == 2 && ph.Nat > 0) {
+        // Starting intensity of a profile-matching phase with atoms: the squared structure factor of its model.
+        int offset = 0;
+        for (int k = 1; k < K; ++k) offset += RD::Phase(k).Nat;
+        float f2 = 0.0f;
+        Vardex_Nuclear_Structure_Factor::Strf_Nuclear(P, n, K, ph.Nsym, ph.Nat, offset, ph.Cen, x, s * s, f2);
+        D::FF(n, P) = f2;
+      } else if (jbt == 2) {
         // Starting intensity of a profile-matching phase without atoms, from the observed counts at the peak.
         float corr_value = 0.0f;
         Preferred_Orientation_Cw(P, wc, n, K, 4.0f * s * s, s * s, x, metric, S, corr_value, 0);

@@ -279,9 +279,13 @@ void pattern_preparation(int phase) {
   for (int p = 1; p <= pattern_count(); ++p) {
     if (!contributes(phase, p)) continue;
     load_working_profile(phase, p);
+    // A profile-matching phase with atoms starts its intensities from its model: its species come first,
+    // since the structure factors need them.
+    const bool model_start = std::abs(RD::Phase(phase).Jbt) == 2 && RD::Phase(phase).Nat > 0;
+    if (model_start) chemical_species(phase, p);
     reflection_source(phase, p);
     effective_and_plot_range(p);
-    chemical_species(phase, p);
+    if (!model_start) chemical_species(phase, p);
     fold_multiplicities(phase, p);
   }
 }

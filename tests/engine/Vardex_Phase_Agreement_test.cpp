@@ -322,27 +322,18 @@ std::map<int, float> integrated_intensities() {
   return m;
 }
 
-// The NaCl job as profile matching (fixed scale, no atoms) converges, and its extracted integrated intensities
-// agree with those of the refined structure within 2 %.
-TEST_F(Partition, ProfileMatchingAgreesWithTheRefinedStructure) {
-  engine_test::set_up_job("nacl_n.pcr", "nacl_n");
-  const Cycle_Run model = run_cycles();
-  engine_test::close_job();
-  ASSERT_EQ(model.status, -1);
-  const std::map<int, float> expected = integrated_intensities();
-
-  engine_test::set_up_job("nacl_n_match.pcr", "nacl_n_match");
+// A profile-matching job from its control text converges, and its extracted integrated intensities agree
+// with those of the refined structure within 2 %.
+void expect_profile_matching_agrees(const std::string& control, int atoms, const std::map<int, float>& expected) {
+  engine_test::set_up_job_text(control, "nacl_n_match");
   ASSERT_EQ(RD::Phase(1).Jbt, 2);
-  ASSERT_EQ(RD::Phase(1).Nat, 0);
+  ASSERT_EQ(RD::Phase(1).Nat, atoms);
   ASSERT_EQ(RD::Phase_Pattern(1, 1).Code(1), 0.0f);
   const Cycle_Run match = run_cycles();
   engine_test::close_job();
   ASSERT_EQ(match.status, -1) << (match.lines.empty() ? "" : match.lines.back());
   EXPECT_EQ(match.interrupted, 0);
-  bool converged = false;
-  for (const std::string& l : match.lines)
-    if (l.find("Convergence reached at this CYCLE") != std::string::npos) converged = true;
-  EXPECT_TRUE(converged);
+  EXPECT_GE(engine_test::convergence_cycle(match.lines), 1);
   EXPECT_LT(PA::Phase_Bragg_R(1, 1), 2.0f);
 
   const std::map<int, float> extracted = integrated_intensities();
@@ -352,6 +343,33 @@ TEST_F(Partition, ProfileMatchingAgreesWithTheRefinedStructure) {
     const float i_pm = extracted.at(at);
     EXPECT_NEAR(i_pm / i_model, 1.0f, 0.02f) << "2theta " << at / 1000.0 << ": " << i_pm << " against " << i_model;
   }
+}
+
+// The NaCl job as profile matching with a fixed scale, without atoms (intensities started from the observed
+// counts) and with the atoms of the structure (started from its structure factors).
+TEST_F(Partition, ProfileMatchingAgreesWithTheRefinedStructure) {
+  engine_test::set_up_job("nacl_n.pcr", "nacl_n");
+  const Cycle_Run model = run_cycles();
+  engine_test::close_job();
+  ASSERT_EQ(model.status, -1);
+  const std::map<int, float> expected = integrated_intensities();
+
+  const std::string without = engine_test::read_text(engine_test::Data_Dir + "nacl_n_match.pcr");
+  expect_profile_matching_agrees(without, 0, expected);
+
+  std::string with = without;
+  const std::string header = "   0   0   0   2   0   0   0       0.0000   0   0";
+  const std::string group = "F m -3 m                 <--Space group symbol\n";
+  ASSERT_NE(with.find(header), std::string::npos);
+  ASSERT_NE(with.find(group), std::string::npos);
+  with.replace(with.find(header), header.size(), "   2   0   0   2   0   0   0       0.0000   0   0");
+  with.replace(with.find(group), group.size(),
+               group + "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+                       "Na     NA     0.00000  0.00000  0.00000  1.00000  0.0208333   0   0   0    0\n"
+                       "                 0.00     0.00     0.00     0.00      0.00\n"
+                       "Cl     CL     0.50000  0.50000  0.50000  1.00000  0.0208333   0   0   0    0\n"
+                       "                 0.00     0.00     0.00     0.00      0.00\n");
+  expect_profile_matching_agrees(with, 2, expected);
 }
 
 }  // namespace

@@ -397,8 +397,6 @@ TEST(Generate_Reflections, GatedPaths) {
       {"strain", [] { RD::Phase(1).Str = 1; }, "strain, size and shift models in reflection generation"},
       {"size", [] { RD::Phase(1).Size_Model = 1; }, "strain, size and shift models in reflection generation"},
       {"shift", [] { RD::Phase(1).ModS = 1; }, "strain, size and shift models in reflection generation"},
-      {"profile matching with atoms", [] { RD::Phase(1).Jbt = 2; },
-       "starting intensities of profile-matching phases with atoms (structure factors)"},
   };
   for (const Gate& g : gates) {
     nacl_job();

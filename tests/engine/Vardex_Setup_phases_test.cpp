@@ -655,7 +655,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Run.Cry = 4; }, na + "Cry 4 in the phase set-up (global searches, single crystal)"},
       {[] { RD::Phase(1).Jbt = 1; }, na + "Jbt 1 (phases other than crystal structures and profile matching)"},
       {[] { RD::Phase(1).Jbt = 3; }, na + "Jbt 3 (phases other than crystal structures and profile matching)"},
-      {[] { RD::Phase(1).Jbt = -2; }, na + "starting intensities of profile-matching phases with atoms (structure factors)"},
       {[] { RD::Phase(1).Isy = 2; }, na + "Isy 2 (magnetic symmetry of a phase)"},
       {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (magnetic symmetry of a phase)"},
       {[] { RD::Phase(1).Jdi = -2; }, na + "Jdi -2 (multiple-cell matrix)"},
