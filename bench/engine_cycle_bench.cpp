@@ -2,8 +2,10 @@
 // two wavelengths, five atoms in P n m a, TCH profile with asymmetry, 33 refined parameters), stage by stage:
 // reflections and structure factors, profile values of a calculation with and without asymmetry, the point pass
 // of a refinement (derivatives and normal matrix), the accumulation of the normal matrix alone, the solution,
-// and the whole cycle. A reference loop of points x P(P+1)/2 fused multiply-adds gives the practical vector peak
-// the accumulation is compared with. Each job is read and set up once, in a scratch folder of its own.
+// the whole cycle, and a whole refinement of the NaCl job (bench/data/nacl_n.pcr) from its start values to
+// convergence. A reference loop of points x P(P+1)/2 fused multiply-adds gives the practical vector peak
+// the accumulation is compared with. Each job is read and set up once (the NaCl job before every refinement), in
+// a scratch folder of its own.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -12,6 +14,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -60,7 +63,7 @@ void enter_scratch_folder() {
   const fs::path dir = fs::temp_directory_path() / ("vx_engine_cycle_bench_" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
-  for (const char* f : {"pbso4_bench.pcr", "pbso4_bench_calc.pcr", "pbso4_bench.dat"})
+  for (const char* f : {"pbso4_bench.pcr", "pbso4_bench_calc.pcr", "pbso4_bench.dat", "nacl_n.pcr", "nacl_n.dat"})
     fs::copy_file(fs::path(VX_BENCH_DATA_DIR) / f, dir / f);
   vx::rt::set_current_folder(dir.string());
   vx::rt::OpenOptions w;
@@ -474,5 +477,88 @@ void BM_Whole_Cycle(benchmark::State& state) {
   state.counters["target_ms"] = 20.0;
 }
 BENCHMARK(BM_Whole_Cycle)->Unit(benchmark::kMillisecond);
+
+// ---- (h) a whole refinement: the NaCl job from its start values to convergence ----
+
+// Reads and sets up the NaCl job afresh (its refined values are those of the file again).
+bool load_refinement_job(benchmark::State& state) {
+  enter_scratch_folder();
+  loaded_job.clear();
+  vx::rt::close(7);
+  vx::rt::close(8);
+  const std::string code = "nacl_n";
+  FE::Job_Code = code;
+  for (auto& n : FE::Data_File_Name) n = "";
+  for (auto& e : FE::Data_File_Ext) e = "";
+  FE::Data_File_Name(1) = "nacl_n";
+  FE::Data_File_Ext(1) = ".dat";
+  Vardex_Engine::Sequential_Flag = 0;
+  vx::rt::OpenOptions r;
+  r.status = "old";
+  r.action = "read";
+  vx::rt::OpenOptions w;
+  w.status = "replace";
+  w.action = "write";
+  try {
+    vx::rt::open(Vardex_Control_Reader::PCR_Unit, code + ".pcr", r);
+    Vardex_Control_Reader::Read_Control_File();
+    vx::rt::close(Vardex_Control_Reader::PCR_Unit);
+    if (ORVL_Text_Tools::Input_Error_Code != 0) {
+      state.SkipWithError("the NaCl control file was refused (see screen.txt of the scratch folder)");
+      return false;
+    }
+    vx::rt::open(7, code + ".out", w);
+    vx::rt::open(8, code + ".sum", w);
+    Vardex_Setup::Treat_Control_Content();
+  } catch (const vx::rt::Stop_Request&) {
+    state.SkipWithError("the engine stopped the run while setting the NaCl job up (see screen.txt)");
+    return false;
+  }
+  return true;
+}
+
+// The cycle of the last convergence the screen file reports, 0 when none (the cycles leave their counter at
+// the last allowed cycle after the final pass, so the screen is what tells how many ran).
+int last_convergence_cycle() {
+  vx::rt::flush(Screen_File_Unit);
+  std::FILE* f = std::fopen("screen.txt", "r");
+  if (f == nullptr) return 0;
+  const std::string tag = "Convergence reached at this CYCLE !!!!: CYCLE No.";
+  int cycle = 0;
+  char line[512];
+  while (std::fgets(line, sizeof line, f) != nullptr) {
+    const std::string l(line);
+    const size_t at = l.find(tag);
+    if (at != std::string::npos) cycle = std::atoi(l.c_str() + at + tag.size());
+  }
+  std::fclose(f);
+  return cycle;
+}
+
+void BM_Whole_Refinement(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    const bool loaded = load_refinement_job(state);
+    state.ResumeTiming();
+    if (!loaded) return;
+    int interrupted = 0;
+    try {
+      RC::Refine_Cycles(interrupted, RD::Run.N_Refined);
+    } catch (const vx::rt::Stop_Request&) {
+      state.SkipWithError("the refinement stopped (see screen.txt of the scratch folder)");
+      return;
+    }
+    if (interrupted != 0) {
+      state.SkipWithError("the refinement was interrupted");
+      return;
+    }
+  }
+  vx::rt::close(7);
+  vx::rt::close(8);
+  state.counters["cycles"] = last_convergence_cycle();
+  state.counters["points"] = points();
+  state.counters["refined"] = RD::Run.N_Refined;
+}
+BENCHMARK(BM_Whole_Refinement)->Unit(benchmark::kMillisecond);
 
 }  // namespace
