@@ -94,8 +94,10 @@ void all_reflections() {
 // Reads and sets up the job (unless it is the one in place), with the flags the cycle sets before its pass,
 // the reflection order, the background and every reflection prepared. Returns false when the engine stopped.
 std::string loaded_job;
-bool load_job(const std::string& code, benchmark::State& state) {
-  if (loaded_job == code) return true;
+
+// Reads the control file of the job in the scratch folder and sets the job up, its listing and summary open;
+// false (with the benchmark's error) when the engine refused or stopped it.
+bool read_and_set_up(const std::string& code, const std::string& data, benchmark::State& state) {
   enter_scratch_folder();
   loaded_job.clear();
   vx::rt::close(7);
@@ -103,7 +105,7 @@ bool load_job(const std::string& code, benchmark::State& state) {
   FE::Job_Code = code;
   for (auto& n : FE::Data_File_Name) n = "";
   for (auto& e : FE::Data_File_Ext) e = "";
-  FE::Data_File_Name(1) = "pbso4_bench";
+  FE::Data_File_Name(1) = data;
   FE::Data_File_Ext(1) = ".dat";
   Vardex_Engine::Sequential_Flag = 0;
   vx::rt::OpenOptions r;
@@ -117,12 +119,23 @@ bool load_job(const std::string& code, benchmark::State& state) {
     Vardex_Control_Reader::Read_Control_File();
     vx::rt::close(Vardex_Control_Reader::PCR_Unit);
     if (ORVL_Text_Tools::Input_Error_Code != 0) {
-      state.SkipWithError("the control file was refused (see screen.txt of the scratch folder)");
+      state.SkipWithError(("the control file " + code + ".pcr was refused (see screen.txt of the scratch folder)").c_str());
       return false;
     }
     vx::rt::open(7, code + ".out", w);
     vx::rt::open(8, code + ".sum", w);
     Vardex_Setup::Treat_Control_Content();
+  } catch (const vx::rt::Stop_Request&) {
+    state.SkipWithError(("the engine stopped the run while setting " + code + " up (see screen.txt)").c_str());
+    return false;
+  }
+  return true;
+}
+
+bool load_job(const std::string& code, benchmark::State& state) {
+  if (loaded_job == code) return true;
+  if (!read_and_set_up(code, "pbso4_bench", state)) return false;
+  try {
     // The flags of a polynomial background with the displacement term in cos theta (Job 0 and 2, Ilo 0).
     PC::Bkg_Interpolated(1) = RD::L_False;
     PC::Bkg_Refined(1) = RD::L_True;
@@ -482,39 +495,7 @@ BENCHMARK(BM_Whole_Cycle)->Unit(benchmark::kMillisecond);
 
 // Reads and sets up the NaCl job afresh (its refined values are those of the file again).
 bool load_refinement_job(benchmark::State& state) {
-  enter_scratch_folder();
-  loaded_job.clear();
-  vx::rt::close(7);
-  vx::rt::close(8);
-  const std::string code = "nacl_n";
-  FE::Job_Code = code;
-  for (auto& n : FE::Data_File_Name) n = "";
-  for (auto& e : FE::Data_File_Ext) e = "";
-  FE::Data_File_Name(1) = "nacl_n";
-  FE::Data_File_Ext(1) = ".dat";
-  Vardex_Engine::Sequential_Flag = 0;
-  vx::rt::OpenOptions r;
-  r.status = "old";
-  r.action = "read";
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  try {
-    vx::rt::open(Vardex_Control_Reader::PCR_Unit, code + ".pcr", r);
-    Vardex_Control_Reader::Read_Control_File();
-    vx::rt::close(Vardex_Control_Reader::PCR_Unit);
-    if (ORVL_Text_Tools::Input_Error_Code != 0) {
-      state.SkipWithError("the NaCl control file was refused (see screen.txt of the scratch folder)");
-      return false;
-    }
-    vx::rt::open(7, code + ".out", w);
-    vx::rt::open(8, code + ".sum", w);
-    Vardex_Setup::Treat_Control_Content();
-  } catch (const vx::rt::Stop_Request&) {
-    state.SkipWithError("the engine stopped the run while setting the NaCl job up (see screen.txt)");
-    return false;
-  }
-  return true;
+  return read_and_set_up("nacl_n", "nacl_n", state);
 }
 
 // The cycle of the last convergence the screen file reports, 0 when none (the cycles leave their counter at
