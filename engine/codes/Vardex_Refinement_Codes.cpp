@@ -59,14 +59,10 @@ float code_word(float ten_n, float m) {
 
 // ---------------------------------------------------------------- run-data bounds
 
-int n_patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
-int n_phases() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
 
 // Atom rows of phase p: first row - 1 and count, cut to the atom table.
 void atom_rows(int p, int& offset, int& count) {
-  offset = 0;
-  for (int q = 1; q < p; ++q) offset += std::max(RD::Phase(q).Nat, 0);
-  offset = std::min(offset, D::NATS);
+  offset = std::min(RD::Atom_Offset(p), D::NATS);
   count = std::clamp(RD::Phase(p).Nat, 0, D::NATS - offset);
 }
 
@@ -220,9 +216,9 @@ bool decode_domains(int p, int& largest) {
 }
 
 void mark_excluded_phases() {
-  for (int p = 1; p <= n_phases(); ++p) {
+  for (int p = 1; p <= RD::Phase_Count(); ++p) {
     bool excluded = true;
-    for (int k = 1; k <= n_patterns(); ++k)
+    for (int k = 1; k <= RD::Pattern_Count(); ++k)
       if (RD::Phase_Pattern(p, k).Contributes + RD::Run.Refine_Pattern(k) == 2) excluded = false;
     RD::Phase(p).Excluded = excluded ? RD::L_True : RD::L_False;
   }
@@ -231,7 +227,7 @@ void mark_excluded_phases() {
 // Phases, then patterns. Returns false when some code was bad; a bad atom code only ends its phase's atoms.
 bool decode_groups(int& largest) {
   bool ok = true;
-  for (int p = 1; p <= n_phases(); ++p) {
+  for (int p = 1; p <= RD::Phase_Count(); ++p) {
     RD::Phase_Record& ph = RD::Phase(p);
     const bool excluded = RD::is_true(ph.Excluded);
     if (std::abs(ph.Jbt) != 2 && std::abs(ph.Jbt) != 3) {
@@ -243,9 +239,9 @@ bool decode_groups(int& largest) {
     if (!decode_vectors(p, largest, excluded)) return false;
     if (!decode_domains(p, largest)) return false;
   }
-  for (int k = 1; k <= n_patterns(); ++k) {
+  for (int k = 1; k <= RD::Pattern_Count(); ++k) {
     const bool clear = RD::Run.Refine_Pattern(k) == 0;
-    for (int p = 1; p <= n_phases(); ++p) {
+    for (int p = 1; p <= RD::Phase_Count(); ++p) {
       RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, k);
       for (int s = 1; s <= D::MPAR; ++s) {
         if (clear) pp.Code(s) = 0.0f;
@@ -267,13 +263,13 @@ bool decode_groups(int& largest) {
 // pattern by pattern, then phase by phase its slots, vectors, domain entries and atoms. f returns false to stop.
 template <typename F>
 bool visit_numbering_order(F&& f) {
-  for (int k = 1; k <= n_patterns(); ++k) {
+  for (int k = 1; k <= RD::Pattern_Count(); ++k) {
     RD::Pattern_Record& pat = RD::Pattern(k);
     for (int s = 1; s <= D::NGL; ++s)
       if (!f(pat.Glb_Code(s), pat.Glb(s), Num_Ref{&pat.Glb_Num(s), nullptr})) return false;
   }
-  for (int p = 1; p <= n_phases(); ++p) {
-    for (int k = 1; k <= n_patterns(); ++k) {
+  for (int p = 1; p <= RD::Phase_Count(); ++p) {
+    for (int k = 1; k <= RD::Pattern_Count(); ++k) {
       RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, k);
       for (int s = 1; s <= D::MPAR; ++s)
         if (!f(pp.Code(s), pp.Val(s), Num_Ref{&pp.Num(s), nullptr})) return false;
@@ -374,7 +370,7 @@ void apply_dlim(int phase, std::string_view text) {
   vx::rt::write_to(line, "(a,i3,f8.3)", " Values of n_pat and dlim: ", npat, dlim);
   FE::Write_Line(line);
   // A pattern number outside the run cannot be given a limit.
-  if (!st.ok() || npat < 1 || npat > n_patterns()) {
+  if (!st.ok() || npat < 1 || npat > RD::Pattern_Count()) {
     FE::Write_Line(" => W A R N I N G: Dlim not applied!");
     return;
   }
@@ -429,8 +425,8 @@ void Assign_Parameter_Numbers() {
   clear_error_state();
   const bool refines_nothing = !RD::is_true(run.Aut) && run.N_Refined == 0;
   int flags = 0;
-  for (int k = 1; k <= n_patterns(); ++k) flags += run.Refine_Pattern(k);
-  if (flags < n_patterns()) run.Aut = RD::L_True;
+  for (int k = 1; k <= RD::Pattern_Count(); ++k) flags += run.Refine_Pattern(k);
+  if (flags < RD::Pattern_Count()) run.Aut = RD::L_True;
   mark_excluded_phases();
   int largest = 0;
   const bool ok = decode_groups(largest);
@@ -453,7 +449,7 @@ void Decode_All_Codes(int& largest) {
 
 void Largest_Code_Number(int& largest) {
   largest = 0;
-  for (int p = 1; p <= n_phases(); ++p) {
+  for (int p = 1; p <= RD::Phase_Count(); ++p) {
     int offset = 0, count = 0;
     atom_rows(p, offset, count);
     for (int row = offset + 1; row <= offset + count; ++row)
@@ -464,8 +460,8 @@ void Largest_Code_Number(int& largest) {
       for (int j = 1; j <= n_domains(*s); ++j)
         for (int c = 1; c <= 2; ++c) largest = std::max(largest, number_part(s->Code(c, j)));
   }
-  for (int k = 1; k <= n_patterns(); ++k) {
-    for (int p = 1; p <= n_phases(); ++p)
+  for (int k = 1; k <= RD::Pattern_Count(); ++k) {
+    for (int p = 1; p <= RD::Phase_Count(); ++p)
       for (int s = 1; s <= D::MPAR; ++s) largest = std::max(largest, number_part(RD::Phase_Pattern(p, k).Code(s)));
     for (int s = 1; s <= D::NGL; ++s) largest = std::max(largest, number_part(RD::Pattern(k).Glb_Code(s)));
   }
@@ -490,14 +486,14 @@ void Rebuild_Code_Words() {
     code = (!aut && n == 0) ? 0.0f : code_word(static_cast<float>(10 * n), code);
   };
   int total_atoms = 0;
-  for (int p = 1; p <= n_phases(); ++p) total_atoms += std::max(RD::Phase(p).Nat, 0);
+  for (int p = 1; p <= RD::Phase_Count(); ++p) total_atoms += std::max(RD::Phase(p).Nat, 0);
   total_atoms = std::min(total_atoms, D::NATS);
   for (int row = 1; row <= total_atoms; ++row) {
     RD::Control_Atom_Record& a = RD::Atoms(row);
     for (int s = 1; s <= D::NAT_P; ++s) rebuild(a.Code(s), a.Num(s));
   }
-  for (int p = 1; p <= n_phases(); ++p) {
-    for (int k = 1; k <= n_patterns(); ++k) {
+  for (int p = 1; p <= RD::Phase_Count(); ++p) {
+    for (int k = 1; k <= RD::Pattern_Count(); ++k) {
       RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, k);
       for (int s = 1; s <= D::MPAR; ++s) rebuild(pp.Code(s), pp.Num(s));
     }
@@ -514,7 +510,7 @@ void Rebuild_Code_Words() {
         }
     }
   }
-  for (int k = 1; k <= n_patterns(); ++k) {
+  for (int k = 1; k <= RD::Pattern_Count(); ++k) {
     RD::Pattern_Record& pat = RD::Pattern(k);
     for (int s = 1; s <= D::NGL; ++s) rebuild(pat.Glb_Code(s), pat.Glb_Num(s));
   }
@@ -523,7 +519,7 @@ void Rebuild_Code_Words() {
 
 void Mark_Fixed_Structure_Phases() {
   int offset = 0;
-  for (int p = 1; p <= n_phases(); ++p) {
+  for (int p = 1; p <= RD::Phase_Count(); ++p) {
     RD::Phase_Record& ph = RD::Phase(p);
     const int first = std::min(offset, D::NATS);
     const int last = std::min(offset + std::max(ph.Nat, 0), D::NATS);
@@ -543,7 +539,7 @@ void Mark_Fixed_Structure_Phases() {
 
 void Apply_Symmetry_Constraints() {
   Largest_Code_Number(RD::Run.Maximum_Lcode);
-  for (int w = 1; w <= n_phases(); ++w) {
+  for (int w = 1; w <= RD::Phase_Count(); ++w) {
     add_opposite_vectors(w);
     apply_name_dlims(w);
     if (!RD::is_true(RD::Run.Aut) || RD::Run.Cry == 3) continue;

@@ -182,8 +182,7 @@ void write_transformation(Writer_State& w, const RD::Phase_Record& phase) {
 void write_atoms(Writer_State& w, int ph) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   if (phase.Nat <= 0) return;
-  int row0 = 0;
-  for (int q = 1; q < ph; ++q) row0 += std::max(RD::Phase(q).Nat, 0);
+  const int row0 = RD::Atom_Offset(ph);
   if (row0 >= D::NATS) return;
   const int jbt = phase.Jbt;
   // Rigid-body, multipolar, mode and magnetic atom layouts (Jbt other than 0 and +-2) are not built: the

@@ -62,7 +62,6 @@ const Ratio_Tables& tables() {
 
 // ------------------------------------------------------------------------------------ partition helpers
 
-bool active(int n) { return RD::Run.Refine_Pattern(n) != 0; }
 
 struct Decoded {
   int phase = 0, kind = 0, h = 0, k = 0, l = 0;
@@ -286,7 +285,7 @@ void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
   const int npatt = std::clamp(RD::Run.NPATT, 0, D::NPATT);
   const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
   for (int n = 1; n <= npatt; ++n) {
-    if (!active(n)) continue;
+    if (!RD::Pattern_In_Use(n)) continue;
     if (listing) vx::rt::write(Out, "(/,a,i3)", " => ---------> Pattern#", n);
     FE::Write_Message(" => ---------> Pattern#", n, 0.0f, 1);
     for (int f = 1; f <= nph; ++f) {

@@ -31,7 +31,6 @@ namespace PS = Vardex_Pattern_Statistics;
 namespace NE = Vardex_Normal_Equations;
 namespace PU = Vardex_Parameter_Update;
 
-bool in_use(int p) { return RD::Run.Refine_Pattern(p) != 0; }
 
 std::string i3(int v) {
   char b[16];
@@ -135,7 +134,7 @@ float global_chi2(int npatt, int count, int cycle, int state, std::vector<bool>&
   if (RD::Run.Cry != 0) return Chi2_Current;
   const int share = count / std::max(1, RD::Run.NPATT);
   for (int p = 1; p <= npatt; ++p) {
-    if (!in_use(p) || RD::Pattern(p).Int != 0) continue;
+    if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;
     PS::Compute_Pattern_Statistics(p, cycle, state);
     const float w = RD::Run.W_PAT(p) * PS::Pattern_Chi2_Sum(p);
     Weighted_Chi2_Sum += w;
@@ -166,15 +165,15 @@ void Refine_Cycles(int& interrupted, int count) {
 
   Title_Lines(0) = "Control file *.pcr: " + FE::Job_Code.trimmed();
   for (int p = 1; p <= npatt; ++p)
-    if (in_use(p))
+    if (RD::Pattern_In_Use(p))
       Title_Lines(p) = "Pattern: " + i3(p) + "  " +
                            (p <= FE::NPATT_FILES ? FE::Data_File_Name(p).trimmed() : std::string());
   for (int p = 1; p <= npatt; ++p)
-    if (in_use(p)) set_pattern_flags(p);
+    if (RD::Pattern_In_Use(p)) set_pattern_flags(p);
 
   bool integrated = false;
   for (int p = 1; p <= npatt; ++p)
-    if (in_use(p) && RD::Pattern(p).Int != 0) integrated = true;
+    if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int != 0) integrated = true;
 
   const int job = RD::Pattern(1).Job;
   const bool calculation_only = std::abs(job) > 1 && job != 4;
@@ -194,7 +193,7 @@ void Refine_Cycles(int& interrupted, int count) {
     FE::Write_Line("   ");
     FE::Write_Line(Title_Lines(0).trimmed());
     for (int p = 1; p <= npatt; ++p)
-      if (in_use(p)) FE::Write_Line(Title_Lines(p).trimmed());
+      if (RD::Pattern_In_Use(p)) FE::Write_Line(Title_Lines(p).trimmed());
     for (int j = 1; j <= n; ++j) {
       D::VX(j) = 0.0f;
       for (int i = 1; i <= n; ++i) D::RJAC(i, j) = 0.0f;
@@ -203,17 +202,17 @@ void Refine_Cycles(int& interrupted, int count) {
     if (run.Cry == 0) {
       PC::Install_Background_Hook();
       for (int p = 1; p <= npatt; ++p)
-        if (in_use(p) && RD::Pattern(p).Int == 0 && (run.Ias == 1 || c == 1))
+        if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int == 0 && (run.Ias == 1 || c == 1))
           VO::Order_Reflections_Per_Point(p, RD::Pattern(p).NPTS);
       for (int p = 1; p <= npatt; ++p) {
-        if (!in_use(p) || RD::Pattern(p).Int != 0) continue;
+        if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;
         PS::Pattern_Statistics(p).Points_Computed = 0;
         PS::Pattern_Statistics(p).Points_With_Reflections = 0;
         if (RD::is_true(PC::Bkg_Refined(p))) Vardex_Cycle_Background::Evaluate_Background(p);
       }
       FE::Write_Line("Calculation of Yi for all points + Normal Matrix & Vector...");
       for (int p = 1; p <= npatt; ++p) {
-        if (!in_use(p) || RD::Pattern(p).Int != 0) continue;
+        if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;
         FE::Write_Message("Calculation for pattern:", p, 0.0f, 1);
         int neg_gauss = 0, neg_lorentz = 0;
         const int uni = RD::Pattern(p).Uni;

@@ -35,17 +35,13 @@ namespace RC = Vardex_Refinement_Cycles;
 
 std::string i0(int v) { return std::to_string(v); }
 
-int patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
-int phases() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
-bool included(int n) { return RD::Run.Refine_Pattern(n) != 0; }
 bool inactive(int p) { return RD::is_true(RD::Phase(p).Excluded); }
-bool contributes(int p, int n) { return RD::Phase_Pattern(p, n).Contributes != 0; }
 
 // The job refines observed data unless one included pattern is a pattern calculation.
 bool refinement_only() {
-  for (int n = 1; n <= patterns(); ++n) {
+  for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     const int job = RD::Pattern(n).Job;
-    if (included(n) && std::abs(job) >= 2 && job != 4) return false;
+    if (RD::Pattern_In_Use(n) && std::abs(job) >= 2 && job != 4) return false;
   }
   return true;
 }
@@ -78,8 +74,8 @@ void write_control_file() {
 
 void Check_Output_Flags() {
   const RD::Run_Record& run = RD::Run;
-  for (int n = 1; n <= patterns(); ++n) {
-    if (!included(n)) continue;
+  for (int n = 1; n <= RD::Pattern_Count(); ++n) {
+    if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& p = RD::Pattern(n);
     if (p.Ppl >= 2 && p.Ppl <= 4) FE::Stop_Not_Available("Ppl " + i0(p.Ppl) + " (background and difference files)");
     if (p.Anm != 0) FE::Stop_Not_Available("Anm " + i0(p.Anm) + " (anomalous-difference patterns)");
@@ -103,7 +99,7 @@ void Write_Final_Results(int nph) {
   BF::Clear_Result_Tables();
 
   // Cell masses for the weight fractions.
-  for (int p = 1; p <= phases(); ++p) {
+  for (int p = 1; p <= RD::Phase_Count(); ++p) {
     const int jbt = RD::Phase(p).Jbt;
     if (jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 10) {
       float mass = 0.0f;
@@ -118,8 +114,8 @@ void Write_Final_Results(int nph) {
 
   // From here on YC holds the total calculated intensity, background included.
   vx::rt::FVec<float, D::NPATT> ymin{}, ymax{};
-  for (int n = 1; n <= patterns(); ++n) {
-    if (!included(n)) continue;
+  for (int n = 1; n <= RD::Pattern_Count(); ++n) {
+    if (!RD::Pattern_In_Use(n)) continue;
     RD::Pattern_Record& pat = RD::Pattern(n);
     ymax(n) = 0.0f;
     ymin(n) = 1.0e20f;
@@ -134,16 +130,16 @@ void Write_Final_Results(int nph) {
     }
   }
 
-  for (int n = 1; n <= patterns(); ++n) {
-    if (!included(n)) continue;
+  for (int n = 1; n <= RD::Pattern_Count(); ++n) {
+    if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(n);
     int ref_base = 0;
-    for (int p = 1; p <= phases(); ++p)
+    for (int p = 1; p <= RD::Phase_Count(); ++p)
       if (!inactive(p)) ref_base += RD::Phase_Pattern(p, n).N_Refl;
     BF::Phase_Values wf{}, swf{};
     BF::Weight_Fractions(n, wf, swf);
-    for (int p = 1; p <= phases(); ++p) {
-      if (inactive(p) || !contributes(p, n)) continue;
+    for (int p = 1; p <= RD::Phase_Count(); ++p) {
+      if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
       Vardex_Reflection_Listing::List_Phase_Reflections(n, p);
     }
@@ -155,7 +151,7 @@ void Write_Final_Results(int nph) {
   Vardex_Parameter_Report::Write_Symbolic_Names(7);
 
   // The stored background is the one the fit used.
-  for (int n = 1; n <= patterns(); ++n)
+  for (int n = 1; n <= RD::Pattern_Count(); ++n)
     for (int i = 1; i <= RD::Pattern(n).NPTS; ++i) D::BK(i, n) = PC::Background_Value(i, n);
 
   if (run.Rpa >= 1) vx::rt::write(BF::Rpa_Unit, "(a)", std::string(80, '-'));

@@ -286,8 +286,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   PS::Npr_Ph(ph, n) = npr;
   const auto& val = pp.Val;
 
-  int offset = 0;
-  for (int p = 1; p < ph; ++p) offset += RD::Phase(p).Nat;
+  const int offset = RD::Atom_Offset(ph);
 
   const bool second_set = dc.wave == 2 && pat.Negative_Ratio != 0;
   const float U = second_set ? val(43) : val(3);

@@ -270,8 +270,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
 
       if (jbt == 2 && ph.Nat > 0) {
         // Starting intensity of a profile-matching phase with atoms: the squared structure factor of its model.
-        int offset = 0;
-        for (int k = 1; k < K; ++k) offset += RD::Phase(k).Nat;
+        const int offset = RD::Atom_Offset(K);
         float f2 = 0.0f;
         Vardex_Nuclear_Structure_Factor::Strf_Nuclear(P, n, K, ph.Nsym, ph.Nat, offset, ph.Cen, x, s * s, f2);
         D::FF(n, P) = f2;

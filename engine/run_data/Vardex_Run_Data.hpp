@@ -1,6 +1,8 @@
 // Engine run data: the run, pattern, phase, phase-by-pattern and atom records of one job, and their presets.
 #pragma once
 
+#include <algorithm>
+
 #include <cstdint>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -340,6 +342,20 @@ inline FVec<Control_Atom_Record, D::NATS> Atoms;
 inline FVec<SASH_Object, N_OBJECTS> SASH;
 inline FVec<Orbital_Object, N_OBJECTS> Orbitals;
 inline Cell_Work_Record Cell_Work;
+
+// Counts of the job cut to the capacities of the run records.
+inline int Pattern_Count() { return std::clamp(Run.NPATT, 0, D::NPATT); }
+inline int Phase_Count() { return std::clamp(Run.Nph, 0, D::NPHT); }
+// A pattern is in use when its flag on the NPATT line is set.
+inline bool Pattern_In_Use(int p) { return Run.Refine_Pattern(p) != 0; }
+// Phase k contributes to pattern p.
+inline bool Phase_In_Pattern(int k, int p) { return Phase_Pattern(k, p).Contributes != 0; }
+// Atom rows run phase after phase: the rows taken by the phases before `phase`.
+inline int Atom_Offset(int phase) {
+  int f = 0;
+  for (int q = 1; q < phase && q <= D::NPHT; ++q) f += std::max(Phase(q).Nat, 0);
+  return f;
+}
 
 // Presets the run data before a control file is read.
 void Set_Control_Defaults();

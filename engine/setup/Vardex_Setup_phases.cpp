@@ -36,16 +36,7 @@ constexpr int Out = 7;
 
 std::string i0(int v) { return std::to_string(v); }
 
-// First atom row of the phase: the atoms of the phases before it come first.
-int atom_offset(int phase) {
-  int f = 0;
-  for (int k = 1; k < phase; ++k) f += RD::Phase(k).Nat;
-  return f;
-}
 
-int pattern_count() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
-
-bool contributes(int phase, int pattern) { return RD::Phase_Pattern(phase, pattern).Contributes != 0; }
 
 vx::rt::V3<float> position(const RD::Control_Atom_Record& a) { return {a.Val(1), a.Val(2), a.Val(3)}; }
 
@@ -67,12 +58,12 @@ void gate_phase(int phase) {
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in the phase set-up");
   if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors (Nvk " + i0(ph.Nvk) + ")");
   if (ph.ModS != 0) FE::Stop_Not_Available("hkl-dependent shift models (ModS " + i0(ph.ModS) + ")");
-  const int f = atom_offset(phase);
+  const int f = RD::Atom_Offset(phase);
   for (int i = 1; i <= ph.Nat; ++i)
     if (multipolar_keyword(RD::Atoms(f + i).Typ.view()))
       FE::Stop_Not_Available("multipolar and orbital form factors (" + RD::Atoms(f + i).Typ.trimmed() + ")");
-  for (int p = 1; p <= pattern_count(); ++p) {
-    if (!contributes(phase, p)) continue;
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
+    if (!RD::Phase_In_Pattern(phase, p)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
     if (pat.Uni != 0)
@@ -92,7 +83,7 @@ bool has_atom_part(const RD::Phase_Record& ph) {
 // Site multiplicities, covalent radii and chemical occupancies of the phase's atoms.
 void atom_table_values(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  const int f = atom_offset(phase);
+  const int f = RD::Atom_Offset(phase);
   const float g = static_cast<float>(ph.SpG.Multiplicity);
   for (int i = 1; i <= ph.Nat; ++i) {
     const RD::Control_Atom_Record& a = RD::Atoms(f + i);
@@ -112,7 +103,7 @@ void atom_table_values(int phase) {
 void occupancy_and_content(int phase) {
   RD::Phase_Record& ph = RD::Phase(phase);
   RD::Phase_Setup_Record& ps = RD::Phase_Setup_Values(phase);
-  const int f = atom_offset(phase);
+  const int f = RD::Atom_Offset(phase);
   // Without atoms there is no mean occupancy: neither occupancy line is written.
   float mean = std::numeric_limits<float>::quiet_NaN();
   if (ph.Nat >= 1) {
@@ -180,8 +171,8 @@ void working_matrices(int phase) {
 
 void profile_values(int phase) {
   bool cell_written = false;
-  for (int p = 1; p <= pattern_count(); ++p) {
-    if (!contributes(phase, p)) continue;
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
+    if (!RD::Phase_In_Pattern(phase, p)) continue;
     Report_Profile_Header(phase, p);
     cell_volume(phase, p);
     guard_starting_values(phase, p);
@@ -276,8 +267,8 @@ void fold_multiplicities(int phase, int pattern) {
 }
 
 void pattern_preparation(int phase) {
-  for (int p = 1; p <= pattern_count(); ++p) {
-    if (!contributes(phase, p)) continue;
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
+    if (!RD::Phase_In_Pattern(phase, p)) continue;
     load_working_profile(phase, p);
     // A profile-matching phase with atoms starts its intensities from its model: its species come first,
     // since the structure factors need them.
@@ -296,7 +287,7 @@ void pattern_preparation(int phase) {
 
 void List_Atom_Masses(int phase, float& total, float& atz, bool list) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  const int f = atom_offset(phase);
+  const int f = RD::Atom_Offset(phase);
   const int nat = ph.Nat;
   const float g = static_cast<float>(ph.SpG.Multiplicity);
   total = 0.0f;
@@ -363,7 +354,7 @@ void Phase_Setup(int phase) {
     MG::set_epsg(0.001f);
     atom_table_values(phase);
     Report_Atom_Table_Heading();
-    const int f = atom_offset(phase);
+    const int f = RD::Atom_Offset(phase);
     for (int i = 1; i <= ph.Nat; ++i) {
       if (RD::Run.Sym == 1) Report_Site_Information(phase, f + i);
       Report_Atom_Table_Row(f + i);

@@ -36,14 +36,7 @@ void both(std::string_view text) {
   line(Sum, text);
 }
 
-int pattern_count() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
-bool contributes(int phase, int pattern) { return RD::Phase_Pattern(phase, pattern).Contributes != 0; }
 
-int atom_offset(int phase) {
-  int f = 0;
-  for (int k = 1; k < phase; ++k) f += RD::Phase(k).Nat;
-  return f;
-}
 
 // A statement whose item list is built at run time (tables of any length through one repeated format).
 class Items {
@@ -420,8 +413,8 @@ void Report_Phase_Header(int phase) {
   line(Out, rule);
   vx::rt::write(Out, "(a,i2,/,a,a70)", " => Phase  No.", phase, "      ", ph.Name.view());
   line(Out, rule);
-  for (int p = 1; p <= pattern_count(); ++p) {
-    if (!contributes(phase, p)) continue;
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
+    if (!RD::Phase_In_Pattern(phase, p)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
     for (int u : {Out, Sum}) vx::rt::write(u, "(a,i3)", " =>-------> Pattern#", p);
@@ -584,7 +577,7 @@ void Report_Content_And_Density(int phase, float total, float atz, bool given_at
     vx::rt::write(Out, "(a,f10.2)", " => The suggested value of ATZ is", ph.ATZ);
     line(Out, "    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
   }
-  const int f = atom_offset(phase);
+  const int f = RD::Atom_Offset(phase);
   Items content, sites;
   for (int i = 1; i <= ph.Nat; ++i) {
     const RD::Control_Atom_Record& a = RD::Atoms(f + i);
@@ -684,7 +677,7 @@ void Report_Size_Strain_And_Constraints(int phase, int pattern) {
 // ---------------------------------------------------------------- code words
 
 void Write_Codewords(int phase, int pattern) {
-  if (!contributes(phase, pattern)) return;
+  if (!RD::Phase_In_Pattern(phase, pattern)) return;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const RD::Pattern_Record& pat = RD::Pattern(pattern);

@@ -37,8 +37,6 @@ constexpr int Atom_Slots = 64;
 constexpr int First_Cell_Slot = 6;
 constexpr int Last_Cell_Slot = 11;
 
-int patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
-int phases() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
 
 bool in(const auto& v, int i) { return v.allocated() && i >= v.lbound() && i <= v.ubound(); }
 
@@ -63,9 +61,9 @@ void Parameter_Limits() {
                   at(D::VLIM1, n), at(D::VLIM2, n), " Step for SA & BoundaryCond: ", at(D::DVX, i),
                   at(D::JPOUT, i));
   }
-  for (int p = 1; p <= patterns(); ++p) {
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     if (run.Refine_Pattern(p) != 1) continue;
-    for (int ph = 1; ph <= phases(); ++ph) {
+    for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
       for (int i = 1; i <= run.Nre; ++i) {
         const int n = at(D::ILI, i);
@@ -80,8 +78,8 @@ void Parameter_Limits() {
 // Start values of the cell constants: the parameter table holds the reciprocal metric, the refined
 // parameter is the constant itself. Phases in hexagonal axes refine a and c only.
 void Cell_Start_Values() {
-  for (int p = 1; p <= patterns(); ++p) {
-    for (int ph = 1; ph <= phases(); ++ph) {
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
+    for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
       const int laue = RD::Phase(ph).Laue;
       auto take = [&](int slot) {
@@ -119,18 +117,18 @@ void Names_And_Start_Values() {
 
 // Whether parameter number j refines anything; a hit among the atoms counts for the atom's phase.
 bool Parameter_Used(int j) {
-  for (int p = 1; p <= patterns(); ++p) {
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     const RD::Pattern_Record& pat = RD::Pattern(p);
     for (int s = 1; s <= Pattern_Slots; ++s)
       if (pat.Glb_Num(s) == j) return true;
-    for (int ph = 1; ph <= phases(); ++ph) {
+    for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
       for (int s = 1; s <= Phase_Slots; ++s)
         if (pp.Num(s) == j) return true;
     }
   }
   int row = 0;
-  for (int ph = 1; ph <= phases(); ++ph) {
+  for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
     const int nat = std::max(RD::Phase(ph).Nat, 0);
     for (int a = 1; a <= nat && row < D::NATS; ++a) {
       const RD::Control_Atom_Record& atom = RD::Atoms(++row);
@@ -142,13 +140,13 @@ bool Parameter_Used(int j) {
       }
     }
   }
-  for (int ph = 1; ph <= phases(); ++ph) {
+  for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
     const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
     for (int v = 1; v <= nvk; ++v)
       for (int c = 1; c <= 3; ++c)
         if (RD::Restraints(ph).Kvec(v).Num(c) == j) return true;
   }
-  for (int ph = 1; ph <= phases(); ++ph) {
+  for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
     const int set = RD::Phase(ph).Domain_Set;
     if (set < 1 || set > RD::N_DOMAIN_SETS) continue;
     const RD::Magnetic_Domain_Set& ds = RD::Run.Domain_Sets(set);
@@ -177,7 +175,7 @@ void Hole_Check() {
 
 // Points of zero variance would get an infinite weight.
 void Zero_Counts() {
-  for (int p = 1; p <= patterns(); ++p) {
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     const RD::Pattern_Record& pat = RD::Pattern(p);
     if (pat.Int != 0) continue;
     if (!D::VAR.allocated() || !D::Y.allocated() || !D::TXV.allocated() || p > D::VAR.extent(2)) continue;
@@ -193,14 +191,14 @@ void Zero_Counts() {
 }
 
 void Pattern_Capacity() {
-  for (int p = 1; p <= patterns(); ++p) {
-    for (int ph = 1; ph <= phases(); ++ph)
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
+    for (int ph = 1; ph <= RD::Phase_Count(); ++ph)
       if (std::abs(RD::Phase(ph).Jbt) == 2) RD::Phase_Pattern(ph, p).Irf = 2;
     // Observed integrated intensities come only from sources this build does not read (Irf 4), so a pattern
     // holds its points and its reflections.
     long long total = RD::Pattern(p).NPTS;
     bool integrated = false;
-    for (int ph = 1; ph <= phases(); ++ph) {
+    for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
       total += RD::Phase_Pattern(ph, p).N_Refl;
       if (RD::Phase_Pattern(ph, p).Irf == 4) integrated = true;
     }
@@ -262,7 +260,7 @@ const vx::rt::Text<15>& Mode_Name(int mode) {
 int Choose_Calculation_Mode(int p) {
   bool all_pv = true;
   int contributing = 0, neutrons = 0, xrays = 0;
-  for (int k = 1; k <= phases(); ++k) {
+  for (int k = 1; k <= RD::Phase_Count(); ++k) {
     if (RD::Phase_Pattern(k, p).Contributes == 0) continue;
     ++contributing;
     if (RD::Phase_Pattern(k, p).Npr != 7) all_pv = false;
@@ -283,12 +281,12 @@ void Select_Calculation_Modes() {
     listing(" => No optimization for routine tasks");
     return;
   }
-  for (int p = 1; p <= patterns(); ++p) {
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     const int mode = Choose_Calculation_Mode(p);
     RD::Calc_Mode(p) = Mode_Has_Own_Routines(mode) ? mode : 0;
   }
   listing(" => Optimizations for routine tasks applied:");
-  for (int p = 1; p <= patterns(); ++p)
+  for (int p = 1; p <= RD::Pattern_Count(); ++p)
     vx::rt::write(Listing_Unit, "(a,i3,2x,a)", " => Calculation mode for patter#: ", p, Mode_Name(RD::Calc_Mode(p)));
   listing("");
 }
@@ -311,7 +309,7 @@ bool Setup_Tail() {
 
   listing("  ");
   FE::Write_Line(" => End of preliminary calculations !");
-  for (int p = 1; p <= patterns(); ++p)
+  for (int p = 1; p <= RD::Pattern_Count(); ++p)
     if (std::abs(RD::Pattern(p).Job) > 1) return true;
 
   Hole_Check();

@@ -207,8 +207,7 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
 
   int m = 0;
   if (phase != 1 && earlier_phase_took_species(pattern, phase)) m = Species_Count(pattern);
-  int first_atom = 0;
-  for (int ph = 1; ph < phase; ++ph) first_atom += RD::Phase(ph).Nat;
+  const int first_atom = RD::Atom_Offset(phase);
   // Atoms beyond the atom table do not exist.
   if (first_atom + natoms > D::NATS) natoms = D::NATS - first_atom;
 

@@ -113,8 +113,7 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
   const bool structure = !profile_matching(ph.Jbt);
   const bool rigid = rigid_body(ph.Jbt);
   const int slots = magnetic(ph) ? 5 : Atom_Slots;
-  int first = 0;
-  for (int q = 1; q < phase; ++q) first += std::max(RD::Phase(q).Nat, 0);
+  const int first = RD::Atom_Offset(phase);
   const int nat = std::clamp(ph.Nat, 0, std::max(0, D::NATS - first));
 
   if (listing) output_header(phase, ph, structure);

@@ -25,7 +25,6 @@ namespace FE = Vardex_Front_End;
 constexpr int Out = 7;
 constexpr int Sum = 8;
 
-bool active(int p) { return RD::Run.Refine_Pattern(p) != 0; }
 
 int n_patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
 int n_phases() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
@@ -125,7 +124,7 @@ void Write_New_Parameters(int cycle, int state) {
 
   for (int p = 1; p <= D::NPATT; ++p) Fit_Method_Text(p) = "L.S.";
   for (int p = 1; p <= npatt; ++p)
-    if (active(p) && RD::Pattern(p).Iwg == 1) Fit_Method_Text(p) = "M.L.";
+    if (RD::Pattern_In_Use(p) && RD::Pattern(p).Iwg == 1) Fit_Method_Text(p) = "M.L.";
 
   if (Stored_Flags.size() != D::MaxPARAM || !Stored_Flags.allocated()) Stored_Flags.allocate(D::MaxPARAM, 0);
   Stored_Flags.fill(0);
@@ -157,7 +156,7 @@ void Write_New_Parameters(int cycle, int state) {
   }
   if (run.Cry == 0)
     for (int p = 1; p <= npatt; ++p)
-      if (active(p) && RD::Pattern(p).Int == 0) Vardex_Reliability_Factors::Derive_Pattern_Factors(p);
+      if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int == 0) Vardex_Reliability_Factors::Derive_Pattern_Factors(p);
 
   for (int k = 1; k <= n_phases(); ++k) {
     // A phase that contributes to no refined pattern keeps its values and is not listed.
@@ -166,12 +165,12 @@ void Write_New_Parameters(int cycle, int state) {
     // Displacement waves, rigid-body internal coordinates and anisotropic betas, form factors, the phase's
     // distance and angle restraint reports and the magnetic section are treated here in the builds that carry them.
     for (int p = 1; p <= npatt; ++p)
-      if (active(p) && RD::Phase_Pattern(k, p).Contributes != 0)
+      if (RD::Pattern_In_Use(p) && RD::Phase_Pattern(k, p).Contributes != 0)
         Vardex_Phase_Shifts::Apply_Shifts(p, k, Out_Of_Limit_Count, Listing_Flag, Summary_Flag, Stored_Flags);
   }
 
   for (int p = 1; p <= npatt; ++p) {
-    if (!active(p)) continue;
+    if (!RD::Pattern_In_Use(p)) continue;
     if (RD::Pattern(p).Int != 0 && RD::Pattern(p).Uni != 10) continue;
     Vardex_Pattern_Globals::Update_Pattern_Globals(p);
     Vardex_Pattern_Globals::Write_Pattern_Globals(p, Listing_Flag, Summary_Flag, cycle);

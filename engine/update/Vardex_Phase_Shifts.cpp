@@ -27,7 +27,6 @@ using Vardex_Code_Multiplier::multiplier;
 
 constexpr int Out = 7;
 
-int patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
 
 // A parameter number that the solution arrays hold; any other is treated as not refined.
 bool solved(int I) {
@@ -182,7 +181,7 @@ void update_vectors(int phase, int& count, vx::rt::Vec<int>& flags) {
 
 // The first pattern in which the phase takes part: its cell is the phase's cell record, as when read.
 int first_contributing_pattern(int phase) {
-  for (int p = 1; p <= patterns(); ++p)
+  for (int p = 1; p <= RD::Pattern_Count(); ++p)
     if (RD::Phase_Pattern(phase, p).Contributes != 0) return p;
   return 0;
 }
