@@ -1,7 +1,6 @@
 #include "cycle/Vardex_Refinement_Cycles.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cmath>
 #include <string>
@@ -31,13 +30,6 @@ namespace PS = Vardex_Pattern_Statistics;
 namespace NE = Vardex_Normal_Equations;
 namespace PU = Vardex_Parameter_Update;
 
-
-std::string i3(int v) {
-  char b[16];
-  std::snprintf(b, sizeof b, "%3d", v);
-  std::string s(b);
-  return s.size() > 3 ? std::string("***") : s;
-}
 
 // A point list with at least one refined height: only then do its derivatives reach the normal equations.
 bool interpolated_refined(const RD::Pattern_Record& rec) {
@@ -166,8 +158,8 @@ void Refine_Cycles(int& interrupted, int count) {
   Title_Lines(0) = "Control file *.pcr: " + FE::Job_Code.trimmed();
   for (int p = 1; p <= npatt; ++p)
     if (RD::Pattern_In_Use(p))
-      Title_Lines(p) = "Pattern: " + i3(p) + "  " +
-                           (p <= FE::NPATT_FILES ? FE::Data_File_Name(p).trimmed() : std::string());
+      Title_Lines(p) = vx::rt::sformat("(a,i3,2x,a)", "Pattern: ", p,
+                                       p <= FE::NPATT_FILES ? FE::Data_File_Name(p).trimmed() : std::string());
   for (int p = 1; p <= npatt; ++p)
     if (RD::Pattern_In_Use(p)) set_pattern_flags(p);
 

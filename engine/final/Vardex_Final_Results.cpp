@@ -33,7 +33,6 @@ namespace BF = Vardex_Bragg_Factors;
 namespace PC = Vardex_Profile_Calculation;
 namespace RC = Vardex_Refinement_Cycles;
 
-std::string i0(int v) { return std::to_string(v); }
 
 bool inactive(int p) { return RD::is_true(RD::Phase(p).Excluded); }
 
@@ -77,20 +76,20 @@ void Check_Output_Flags() {
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& p = RD::Pattern(n);
-    if (p.Ppl >= 2 && p.Ppl <= 4) FE::Stop_Not_Available("Ppl " + i0(p.Ppl) + " (background and difference files)");
-    if (p.Anm != 0) FE::Stop_Not_Available("Anm " + i0(p.Anm) + " (anomalous-difference patterns)");
+    if (p.Ppl >= 2 && p.Ppl <= 4) FE::Stop_Not_Available("Ppl " + std::to_string(p.Ppl) + " (background and difference files)");
+    if (p.Anm != 0) FE::Stop_Not_Available("Anm " + std::to_string(p.Anm) + " (anomalous-difference patterns)");
     if (p.Ipr == 1) FE::Stop_Not_Available("Ipr 1 (point-by-point profile listing)");
-    if (p.Ipr >= 2) FE::Stop_Not_Available("Ipr " + i0(p.Ipr) + " (phase contribution files)");
-    if (p.Fou != 0) FE::Stop_Not_Available("Fou " + i0(p.Fou) + " (Fourier reflection files)");
-    if (p.Hkl != 0 && p.Hkl != 10) FE::Stop_Not_Available("Hkl " + i0(p.Hkl) + " (reflection files)");
-    if (p.Ana != 0) FE::Stop_Not_Available("Ana " + i0(p.Ana) + " (refinement analysis)");
+    if (p.Ipr >= 2) FE::Stop_Not_Available("Ipr " + std::to_string(p.Ipr) + " (phase contribution files)");
+    if (p.Fou != 0) FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
+    if (p.Hkl != 0 && p.Hkl != 10) FE::Stop_Not_Available("Hkl " + std::to_string(p.Hkl) + " (reflection files)");
+    if (p.Ana != 0) FE::Stop_Not_Available("Ana " + std::to_string(p.Ana) + " (refinement analysis)");
     if (p.Prf != 0 && p.Prf != 1 && std::abs(p.Prf) != 3)
-      FE::Stop_Not_Available("Prf " + i0(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
+      FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
     if (p.Ins == -11 && p.Prf != 0) FE::Stop_Not_Available("Ins -11 (profiles on the raw counting scale)");
     if (std::abs(p.Job) >= 2 && run.Dum != 0) FE::Stop_Not_Available("Dum not 0 in a pattern calculation (.sim file)");
   }
   if (run.Rpa == 2) FE::Stop_Not_Available("Rpa 2 (.sav reflection lines)");
-  if (run.Rpa < -1 || run.Rpa == -1) FE::Stop_Not_Available("Rpa " + i0(run.Rpa) + " (CIF and sequential-results files)");
+  if (run.Rpa < -1 || run.Rpa == -1) FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF and sequential-results files)");
 }
 
 void Write_Final_Results(int nph) {

@@ -34,7 +34,6 @@ namespace {
 constexpr float Pi = 3.14159265f;
 constexpr int Listing_Unit = 7;
 
-std::string i0(int v) { return std::to_string(v); }
 
 bool is_xray(const RD::Pattern_Record& p) { return p.Job == 0 || p.Job == 2; }
 
@@ -65,16 +64,16 @@ void gate_generation(int pattern, int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const int jbt = std::abs(ph.Jbt);
-  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + i0(p.Uni) + " (reflection generation other than 2theta)");
-  if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + i0(ph.Nvk) + ")");
+  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (reflection generation other than 2theta)");
+  if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
   if (pp.Irf == -1) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in reflection generation");
-  if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + i0(pp.Nsp_Ref) + ")");
+  if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ")");
   if (RD::is_true(ph.Magnetic_Group))
     FE::Stop_Not_Available("reflection generation from a magnetic (Shubnikov) group");
   if (ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15))
     FE::Stop_Not_Available("reflection generation of magnetic phases (lattice conditions only)");
-  if (p.Res != 0) FE::Stop_Not_Available("Res " + i0(p.Res) + " (instrumental resolution at a reflection)");
+  if (p.Res != 0) FE::Stop_Not_Available("Res " + std::to_string(p.Res) + " (instrumental resolution at a reflection)");
   if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
     FE::Stop_Not_Available("strain, size and shift models in reflection generation");
 }
@@ -436,7 +435,7 @@ void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_thet
                                  float& factor, int component) {
   (void)d;
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + i0(p.Uni) + " (Lorentz factor other than 2theta)");
+  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (Lorentz factor other than 2theta)");
   const float s = sin_theta, c = cos_theta, s2 = s * s;
   const float mu = component == 2 ? p.muR2(1) : p.muR(1);
   const bool xray = is_xray(p);

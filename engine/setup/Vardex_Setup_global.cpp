@@ -18,7 +18,6 @@ namespace RD = Vardex_Run_Data;
 
 namespace {
 
-std::string i0(int v) { return std::to_string(v); }
 
 void open_or_stop(int code) {
   FE::Open_Job_Files(code, 1, 1);
@@ -124,10 +123,10 @@ void user_scattering_factors(int pattern) {
 void Global_Options_And_Controls() {
   RD::Run_Record& run = RD::Run;
   if (run.Cry == 2) FE::Stop_Not_Available("Cry 2 (Monte Carlo search)");
-  if (run.NLI > 0) FE::Stop_Not_Available("NLI " + i0(run.NLI) + " (global linear restraints)");
+  if (run.NLI > 0) FE::Stop_Not_Available("NLI " + std::to_string(run.NLI) + " (global linear restraints)");
   Report_Linear_Restraints();
   if (run.Cry == 3) FE::Stop_Not_Available("Cry 3 (simulated annealing)");
-  if (run.Cry != 0) FE::Stop_Not_Available("Cry " + i0(run.Cry) + " (runs other than profile refinement)");
+  if (run.Cry != 0) FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (runs other than profile refinement)");
 
   // Output files of the run; the run-parameter file grows by one block per run of the job.
   if (run.Sym > 0) open_or_stop(3);
@@ -170,7 +169,7 @@ void Global_Options_And_Controls() {
 
   for (int p = 1; p <= run.NPATT; ++p)
     if (RD::Pattern(p).Res != 0)
-      FE::Stop_Not_Available("Res " + i0(RD::Pattern(p).Res) + " (instrumental resolution file)");
+      FE::Stop_Not_Available("Res " + std::to_string(RD::Pattern(p).Res) + " (instrumental resolution file)");
   Report_Refined_Count();
 }
 

@@ -36,7 +36,6 @@ constexpr int Correction_Unit = 25;
 // First global parameter slot of the background (coefficients or heights of the background points).
 constexpr int Back_Slot = 14;
 
-std::string i0(int v) { return std::to_string(v); }
 
 // The background kind as it was written in the control file: the record keeps |Nba| and its sign apart.
 int signed_nba(const RD::Pattern_Record& p) { return p.Nba_Sign < 0 ? -p.Nba : p.Nba; }
@@ -294,9 +293,9 @@ void Pattern_Conditions(int pattern) {
 
   p.Xray_Pattern_Flag = (p.Job == 0 || p.Job == 2) ? 1 : 0;
   if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
-  if (p.Job < 0) FE::Stop_Not_Available("Job " + i0(p.Job) + " (time-of-flight data)");
+  if (p.Job < 0) FE::Stop_Not_Available("Job " + std::to_string(p.Job) + " (time-of-flight data)");
   if (p.Job == 4) FE::Stop_Not_Available("Job 4 (electron diffraction)");
-  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
+  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (scattering variables other than 2theta)");
   if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
   Report_Job_Kind(pattern);
   Report_Correction_File(pattern);

@@ -34,7 +34,6 @@ namespace MG = orvl_math_general;
 
 constexpr int Out = 7;
 
-std::string i0(int v) { return std::to_string(v); }
 
 
 
@@ -50,14 +49,14 @@ bool multipolar_keyword(std::string_view typ) {
 void gate_phase(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   if (RD::Run.Cry != 0)
-    FE::Stop_Not_Available("Cry " + i0(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
+    FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
   if (ph.Jbt != 0 && std::abs(ph.Jbt) != 2)
-    FE::Stop_Not_Available("Jbt " + i0(ph.Jbt) + " (phases other than crystal structures and profile matching)");
-  if (ph.Isy == 2 || ph.Isy == -2) FE::Stop_Not_Available("Isy " + i0(ph.Isy) + " (magnetic symmetry of a phase)");
-  if (std::abs(ph.Jdi) == 2) FE::Stop_Not_Available("Jdi " + i0(ph.Jdi) + " (multiple-cell matrix)");
+    FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures and profile matching)");
+  if (ph.Isy == 2 || ph.Isy == -2) FE::Stop_Not_Available("Isy " + std::to_string(ph.Isy) + " (magnetic symmetry of a phase)");
+  if (std::abs(ph.Jdi) == 2) FE::Stop_Not_Available("Jdi " + std::to_string(ph.Jdi) + " (multiple-cell matrix)");
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in the phase set-up");
-  if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors (Nvk " + i0(ph.Nvk) + ")");
-  if (ph.ModS != 0) FE::Stop_Not_Available("hkl-dependent shift models (ModS " + i0(ph.ModS) + ")");
+  if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
+  if (ph.ModS != 0) FE::Stop_Not_Available("hkl-dependent shift models (ModS " + std::to_string(ph.ModS) + ")");
   const int f = RD::Atom_Offset(phase);
   for (int i = 1; i <= ph.Nat; ++i)
     if (multipolar_keyword(RD::Atoms(f + i).Typ.view()))
@@ -67,9 +66,9 @@ void gate_phase(int phase) {
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
     if (pat.Uni != 0)
-      FE::Stop_Not_Available("Uni " + i0(pat.Uni) + " in the phase set-up (time of flight, energy, Laue)");
-    if (pat.Int != 0) FE::Stop_Not_Available("integrated-intensity patterns (Int " + i0(pat.Int) + ")");
-    if (std::abs(pp.Irf) == 4) FE::Stop_Not_Available("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
+      FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (time of flight, energy, Laue)");
+    if (pat.Int != 0) FE::Stop_Not_Available("integrated-intensity patterns (Int " + std::to_string(pat.Int) + ")");
+    if (std::abs(pp.Irf) == 4) FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " (integrated intensities of a phase)");
   }
 }
 
@@ -223,7 +222,7 @@ void reflection_source(int phase, int pattern) {
     FE::Write_Message("                      Phase number: ", phase, 0.0f, 1);
     Vardex_Reflections::Generate_Reflections(pattern, D::MaxREFLX, phase);
   } else if (irf == 1 || std::abs(irf) == 2 || std::abs(irf) == 3) {
-    FE::Stop_Not_Available("reflection files (Irf " + i0(irf) + ")");
+    FE::Stop_Not_Available("reflection files (Irf " + std::to_string(irf) + ")");
   } else {
     FE::Fatal_Stop(" Illegal IRF value ", 1);
   }
