@@ -176,11 +176,13 @@ void point_pass() {
     if (first != 0 && last != 0) ++st.Points_With_Reflections;
     PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
   }
+  PC::Flush_Normal_Equations();
 }
 
 int refined() { return std::min({RD::Run.N_Refined, D::VX.ubound(), D::RJAC.ubound(1), D::RJAC.ubound(2)}); }
 
 void clear_normal_equations(int n) {
+  PC::Flush_Normal_Equations();
   for (int j = 1; j <= n; ++j) {
     D::VX(j) = 0.0f;
     for (int i = 1; i <= n; ++i) D::RJAC(i, j) = 0.0f;
@@ -297,13 +299,18 @@ BENCHMARK(BM_Points_With_Derivatives)->Unit(benchmark::kMillisecond);
 // ---- (e) the accumulation alone: the point routine's update, on the derivative rows, weights and residuals of
 // every point of one pass of the refinement job ----
 
-struct Point_Row {
-  float w = 0.0f, r = 0.0f;
-  std::vector<float> d;  // 1-based: d[0] unused
+// The derivative rows of every point, one after another (n entries each, as the reference loop reads them), with
+// their weights and residuals.
+struct Point_Rows {
+  int n = 0;
+  std::vector<float> d, w, r;
+  int size() const { return static_cast<int>(w.size()); }
+  const float* row(int p) const { return d.data() + static_cast<size_t>(p) * static_cast<size_t>(n); }
 };
 
-std::vector<Point_Row> captured_rows(int n) {
-  std::vector<Point_Row> rows;
+Point_Rows captured_rows(int n) {
+  Point_Rows rows;
+  rows.n = n;
   const int npts = points();
   clear_normal_equations(n);
   PC::Bkg_Interval(1) = 0;
@@ -314,21 +321,20 @@ std::vector<Point_Row> captured_rows(int n) {
     PC::First_Refl_Of_Point(1) = VO::First_Refl(code, D::MaxREFLX);
     PC::Last_Refl_Of_Point(1) = VO::Last_Refl(code, D::MaxREFLX);
     PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
-    Point_Row row;
-    row.d.assign(static_cast<size_t>(n) + 1, 0.0f);
-    for (int j = 1; j <= n; ++j) row.d[static_cast<size_t>(j)] = D::DERIV(j);
+    for (int j = 1; j <= n; ++j) rows.d.push_back(D::DERIV(j));
     // Weights as the counting-statistics scheme of the job gives them; only their size matters for the time.
     const float var = D::VAR(i, 1) > 0.0f ? D::VAR(i, 1) : 1.0f;
-    row.w = 1.0f / var;
-    row.r = D::Y(i, 1) - D::YC(i, 1) - PC::Background_Value(i, 1);
-    rows.push_back(std::move(row));
+    rows.w.push_back(1.0f / var);
+    rows.r.push_back(D::Y(i, 1) - D::YC(i, 1) - PC::Background_Value(i, 1));
   }
   return rows;
 }
 
 // The point routine's own accumulation (into RJAC and VX), on the captured rows.
-void accumulate(const std::vector<Point_Row>& rows, int n) {
-  for (const Point_Row& p : rows) PC::Accumulate_Normal_Equations(p.d.data() + 1, n, p.w, p.r);
+void accumulate(const Point_Rows& rows) {
+  for (int p = 0; p < rows.size(); ++p)
+    PC::Accumulate_Normal_Equations(rows.row(p), rows.n, rows.w[static_cast<size_t>(p)], rows.r[static_cast<size_t>(p)]);
+  PC::Flush_Normal_Equations();
 }
 
 // The reference: points x P(P+1)/2 fused multiply-adds, the packed upper triangle updated column by column
@@ -371,8 +377,8 @@ VX_WIDE void peak_fma_wide(float* acc, float x, float y, long steps) {
 void BM_Normal_Matrix_Accumulation(benchmark::State& state) {
   if (!load_job(Refine_Job, state)) return;
   const int n = refined();
-  const std::vector<Point_Row> rows = captured_rows(n);
-  auto ours = [&] { accumulate(rows, n); };
+  const Point_Rows rows = captured_rows(n);
+  auto ours = [&] { accumulate(rows); };
   for (auto _ : state) {
     ours();
     benchmark::DoNotOptimize(D::RJAC(1, 1));
@@ -380,17 +386,9 @@ void BM_Normal_Matrix_Accumulation(benchmark::State& state) {
   const double t_ours = fastest(ours);
   clear_normal_equations(n);
 
-  const int np = static_cast<int>(rows.size());
-  std::vector<float> dense(static_cast<size_t>(np) * static_cast<size_t>(n)), w(static_cast<size_t>(np));
+  const int np = rows.size();
   long nonzero = 0;
-  for (int p = 0; p < np; ++p) {
-    w[static_cast<size_t>(p)] = rows[static_cast<size_t>(p)].w;
-    for (int j = 0; j < n; ++j) {
-      const float v = rows[static_cast<size_t>(p)].d[static_cast<size_t>(j) + 1];
-      dense[static_cast<size_t>(p) * static_cast<size_t>(n) + static_cast<size_t>(j)] = v;
-      nonzero += v != 0.0f ? 1 : 0;
-    }
-  }
+  for (const float v : rows.d) nonzero += v != 0.0f ? 1 : 0;
   std::vector<float> tri(static_cast<size_t>(n) * static_cast<size_t>(n + 1) / 2, 0.0f);
 #if defined(__x86_64__) && defined(__GNUC__)
   const bool wide = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
@@ -398,7 +396,7 @@ void BM_Normal_Matrix_Accumulation(benchmark::State& state) {
   const bool wide = false;
 #endif
   auto reference = [&] {
-    (wide ? reference_fma_wide : reference_fma_plain)(dense.data(), w.data(), np, n, tri.data());
+    (wide ? reference_fma_wide : reference_fma_plain)(rows.d.data(), rows.w.data(), np, n, tri.data());
     benchmark::DoNotOptimize(tri.data());
   };
   const double t_ref = fastest(reference);

@@ -98,6 +98,7 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
     }
     PC::Calc_Yi_Cw(i, p, x);
   }
+  PC::Flush_Normal_Equations();
 }
 
 namespace {
@@ -186,6 +187,8 @@ void Refine_Cycles(int& interrupted, int count) {
     FE::Write_Line(Title_Lines(0).trimmed());
     for (int p = 1; p <= npatt; ++p)
       if (RD::Pattern_In_Use(p)) FE::Write_Line(Title_Lines(p).trimmed());
+    // Rows an interrupted pass left behind must not reach this cycle's matrix.
+    PC::Flush_Normal_Equations();
     for (int j = 1; j <= n; ++j) {
       D::VX(j) = 0.0f;
       for (int i = 1; i <= n; ++i) D::RJAC(i, j) = 0.0f;

@@ -77,131 +77,234 @@ void clear_deriv() {
   for (int p = D::DERIV.lbound(); p <= last; ++p) D::DERIV(p) = 0.0f;
 }
 
-// The weighted row w d of one point: its entries, the non-zero ones and their places (0-based).
-struct Weighted_Row {
-  std::vector<float> wd;
-  std::vector<int> nz;
-  std::vector<float> wd_nz;
+// Rows of points held back for the normal equations: a block of points updates each tile of the triangle (and
+// each stretch of the vector) in registers and stores it once, instead of loading and storing every element at
+// every point. Each element still receives the product (w d_j) d_l (and r (w d_j)) of every point, one point after
+// another, as the walk along the rows adds them. A zero entry only ever adds a signed zero to a sum that starts at
+// +0 and so can never be -0: it leaves the element as it is, so the tiles take every entry. A row with a
+// non-finite weighted entry or residual keeps the walk (a zero times an infinite value is not zero).
+constexpr int Block_Points = 64;
+constexpr int Lanes = 8;
+
+struct Pending_Rows {
+  int nv = 0, stride = 0, count = 0;
+  std::vector<float> d, wd;  // count rows of stride entries each, zero past nv
+  std::vector<float> r;      // the residual of each row
 };
-Weighted_Row weighted_row;
+Pending_Rows pending;
 
-#if defined(__x86_64__) && defined(__GNUC__)
-#define VX_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define VX_ROW_CLONES
-#endif
+// Lanes of a column l in the row block starting at row0 that lie on or above the diagonal.
+int lanes_up_to(int l, int row0) { return std::clamp(l - row0 + 1, 0, Lanes); }
 
-// Adds w d_j d_l to the upper triangle, column l at a time: the column is contiguous in the column-major matrix,
-// so the update vectorises. Each element receives the same product (w d_j) d_l, in the same order of points, as
-// a walk along the rows: a zero entry only ever adds a signed zero, which leaves the element as it is.
-VX_ROW_CLONES void add_columns(float* a, size_t ld, const float* d, const int* nz, const float* wd_nz, int count) {
-  for (int q = 0; q < count; ++q) {
-    const int l = nz[q];
-    const float dl = d[l];
-    float* __restrict col = a + static_cast<size_t>(l) * ld;
-    for (int t = 0; t <= q; ++t) col[nz[t]] += wd_nz[t] * dl;
-  }
-}
-
-void add_dense_columns_plain(float* a, size_t ld, const float* d, const float* wd, int nv) {
-  for (int l = 0; l < nv; ++l) {
-    const float dl = d[l];
-    if (dl == 0.0f) continue;
-    float* __restrict col = a + static_cast<size_t>(l) * ld;
-    for (int j = 0; j <= l; ++j) col[j] += wd[j] * dl;
+void flush_plain(float* a, size_t ld, float* vx, const Pending_Rows& q) {
+  for (int p = 0; p < q.count; ++p) {
+    const float* d = q.d.data() + static_cast<size_t>(p) * q.stride;
+    const float* wd = q.wd.data() + static_cast<size_t>(p) * q.stride;
+    const float r = q.r[static_cast<size_t>(p)];
+    for (int l = 0; l < q.nv; ++l) {
+      float* col = a + static_cast<size_t>(l) * ld;
+      for (int j = 0; j <= l; ++j) col[j] += wd[j] * d[l];
+    }
+    for (int j = 0; j < q.nv; ++j) vx[j] += r * wd[j];
   }
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)
-// Eight lanes at a time, the end of each column in one vector whose lanes below the diagonal keep their values: a
-// separate multiply and add per element, exactly the scalar operations. wd must be readable eight places past nv.
-__attribute__((target("avx2"))) void add_dense_columns_avx2(float* a, size_t ld, const float* d, const float* wd,
-                                                            int nv) {
-  alignas(32) static const int mask_table[16] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
-  for (int l = 0; l < nv; ++l) {
-    const float dl = d[l];
-    if (dl == 0.0f) continue;
-    float* col = a + static_cast<size_t>(l) * ld;
-    const __m256 vd = _mm256_set1_ps(dl);
-    const int count = l + 1;
-    int j = 0;
-    for (; j + 8 <= count; j += 8) {
-      const __m256 prod = _mm256_mul_ps(_mm256_loadu_ps(wd + j), vd);
-      _mm256_storeu_ps(col + j, _mm256_add_ps(_mm256_loadu_ps(col + j), prod));
-    }
-    if (j < count && j + 8 <= static_cast<int>(ld)) {
-      // The elements below the diagonal are written back as they were read.
-      const __m256 m = _mm256_castsi256_ps(
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(mask_table + 8 - (count - j))));
-      const __m256 old_values = _mm256_loadu_ps(col + j);
-      const __m256 sum = _mm256_add_ps(old_values, _mm256_mul_ps(_mm256_loadu_ps(wd + j), vd));
-      _mm256_storeu_ps(col + j, _mm256_blendv_ps(old_values, sum, m));
-    } else {
-      for (; j < count; ++j) col[j] += wd[j] * dl;
+alignas(32) constexpr int Mask_Table[2 * Lanes] = {-1, -1, -1, -1, -1, -1, -1, -1, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// The first m lanes (none when m <= 0).
+__attribute__((target("avx2"))) inline __m256i first_lanes(int m) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(Mask_Table + Lanes - std::clamp(m, 0, Lanes)));
+}
+
+// One tile: R row blocks from row0 against the K columns from l0, every point of the block, a separate multiply
+// and add per lane (exactly the scalar operations). Lanes below the diagonal, columns past ncol and row blocks
+// past the last column are neither read nor written; the loop lengths are constant, so the accumulators stay in
+// registers.
+template <int R, int K>
+__attribute__((target("avx2"))) inline void tile_avx2(float* a, size_t ld, const Pending_Rows& q, int row0, int l0,
+                                                       int ncol) {
+  const size_t stride = static_cast<size_t>(q.stride);
+  __m256 acc[R][K];
+#pragma GCC unroll 8
+  for (int b = 0; b < R; ++b)
+#pragma GCC unroll 8
+    for (int c = 0; c < K; ++c)
+      acc[b][c] = _mm256_maskload_ps(a + static_cast<size_t>(l0 + c) * ld + row0 + b * Lanes,
+                                     first_lanes(c < ncol ? lanes_up_to(l0 + c, row0 + b * Lanes) : 0));
+  const float* wd = q.wd.data() + row0;
+  const float* d = q.d.data() + l0;
+  for (int p = 0; p < q.count; ++p, wd += stride, d += stride) {
+    __m256 v[R];
+#pragma GCC unroll 8
+    for (int b = 0; b < R; ++b) v[b] = _mm256_loadu_ps(wd + b * Lanes);
+#pragma GCC unroll 8
+    for (int c = 0; c < K; ++c) {
+      const __m256 dl = _mm256_broadcast_ss(d + c);
+#pragma GCC unroll 8
+      for (int b = 0; b < R; ++b) acc[b][c] = _mm256_add_ps(acc[b][c], _mm256_mul_ps(v[b], dl));
     }
   }
+#pragma GCC unroll 8
+  for (int b = 0; b < R; ++b)
+#pragma GCC unroll 8
+    for (int c = 0; c < K; ++c)
+      if (c < ncol)
+        _mm256_maskstore_ps(a + static_cast<size_t>(l0 + c) * ld + row0 + b * Lanes,
+                            first_lanes(lanes_up_to(l0 + c, row0 + b * Lanes)), acc[b][c]);
 }
+
+// A tile of the m row blocks from row0 (m <= R) against K columns, with as many row blocks in registers as it has.
+template <int R, int K>
+__attribute__((target("avx2"))) inline void tile_rows_avx2(float* a, size_t ld, const Pending_Rows& q, int row0, int l0,
+                                                            int m) {
+  if constexpr (R > 1) {
+    if (m < R) {
+      tile_rows_avx2<R - 1, K>(a, ld, q, row0, l0, m);
+      return;
+    }
+  }
+  tile_avx2<R, K>(a, ld, q, row0, l0, K);
+}
+
+// The columns from l0 (fewer than eight, the last of the matrix) in tiles of up to R row blocks and K columns.
+template <int R, int K>
+__attribute__((target("avx2"))) void last_columns_avx2(float* a, size_t ld, const Pending_Rows& q, int l0) {
+  for (int row0 = 0; row0 <= l0; row0 += R * Lanes)
+    tile_rows_avx2<R, K>(a, ld, q, row0, l0, std::min(R, (l0 - row0) / Lanes + 1));
+}
+
+// R row blocks of the vector from row0: r (w d_j) of every point.
+template <int R>
+__attribute__((target("avx2"))) inline void vector_rows_avx2(float* vx, const Pending_Rows& q, int row0, int m) {
+  if constexpr (R > 1) {
+    if (m < R) {
+      vector_rows_avx2<R - 1>(vx, q, row0, m);
+      return;
+    }
+  }
+  const size_t stride = static_cast<size_t>(q.stride);
+  __m256 acc[R];
+#pragma GCC unroll 8
+  for (int b = 0; b < R; ++b) acc[b] = _mm256_maskload_ps(vx + row0 + b * Lanes, first_lanes(q.nv - row0 - b * Lanes));
+  const float* wd = q.wd.data() + row0;
+  for (int p = 0; p < q.count; ++p, wd += stride) {
+    const __m256 r = _mm256_broadcast_ss(&q.r[static_cast<size_t>(p)]);
+#pragma GCC unroll 8
+    for (int b = 0; b < R; ++b) acc[b] = _mm256_add_ps(acc[b], _mm256_mul_ps(r, _mm256_loadu_ps(wd + b * Lanes)));
+  }
+#pragma GCC unroll 8
+  for (int b = 0; b < R; ++b) _mm256_maskstore_ps(vx + row0 + b * Lanes, first_lanes(q.nv - row0 - b * Lanes), acc[b]);
+}
+
+__attribute__((target("avx2"))) void vector_avx2(float* vx, const Pending_Rows& q) {
+  const int blocks = (q.nv + Lanes - 1) / Lanes;
+  for (int b0 = 0; b0 < blocks; b0 += Lanes) vector_rows_avx2<Lanes>(vx, q, b0 * Lanes, std::min(Lanes, blocks - b0));
+}
+
+__attribute__((target("avx2"))) void flush_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q) {
+  const int full = q.nv / Lanes * Lanes;
+  for (int l0 = 0; l0 < full; l0 += Lanes)
+    for (int row0 = 0; row0 <= l0; row0 += Lanes) tile_avx2<1, Lanes>(a, ld, q, row0, l0, Lanes);
+  switch (q.nv - full) {
+    case 1: last_columns_avx2<8, 1>(a, ld, q, full); break;
+    case 2: last_columns_avx2<4, 2>(a, ld, q, full); break;
+    case 3: last_columns_avx2<2, 3>(a, ld, q, full); break;
+    case 4: last_columns_avx2<2, 4>(a, ld, q, full); break;
+    case 5: last_columns_avx2<1, 5>(a, ld, q, full); break;
+    case 6: last_columns_avx2<1, 6>(a, ld, q, full); break;
+    case 7: last_columns_avx2<1, 7>(a, ld, q, full); break;
+    default: break;
+  }
+  vector_avx2(vx, q);
+}
+
+// Copies the row d (nv entries) into the block with its weighted entries w d_j; true when all are finite. dq and
+// wdq hold whole vectors (the block's stride); d only nv entries.
+__attribute__((target("avx2"))) bool copy_row_avx2(const float* d, int nv, float w, float* dq, float* wdq) {
+  const __m256 vw = _mm256_set1_ps(w);
+  const __m256i exponent = _mm256_set1_epi32(0x7f800000);
+  __m256i non_finite = _mm256_setzero_si256();
+  for (int j = 0; j < nv; j += Lanes) {
+    const __m256 dv = j + Lanes <= nv ? _mm256_loadu_ps(d + j) : _mm256_maskload_ps(d + j, first_lanes(nv - j));
+    const __m256 wd = _mm256_mul_ps(vw, dv);
+    _mm256_storeu_ps(dq + j, dv);
+    _mm256_storeu_ps(wdq + j, wd);
+    non_finite = _mm256_or_si256(non_finite,
+                                 _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(wd), exponent), exponent));
+  }
+  return _mm256_testz_si256(non_finite, non_finite) != 0;
+}
+
 const bool have_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
-void add_dense_columns(float* a, size_t ld, const float* d, const float* wd, int nv) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (have_avx2) {
-    add_dense_columns_avx2(a, ld, d, wd, nv);
-    return;
+bool copy_row_plain(const float* d, int nv, float w, float* dq, float* wdq) {
+  bool finite = true;
+  for (int j = 0; j < nv; ++j) {
+    dq[j] = d[j];
+    wdq[j] = w * d[j];
+    finite = finite && std::isfinite(wdq[j]);
   }
+  return finite;
+}
+
+bool copy_row(const float* d, int nv, float w, float* dq, float* wdq) {
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (have_avx2) return copy_row_avx2(d, nv, w, dq, wdq);
 #endif
-  add_dense_columns_plain(a, ld, d, wd, nv);
+  return copy_row_plain(d, nv, w, dq, wdq);
+}
+
+void flush_pending() {
+  Pending_Rows& q = pending;
+  if (q.count == 0) return;
+  if (D::RJAC.allocated() && D::VX.allocated() && q.nv <= D::RJAC.rows() && q.nv <= D::RJAC.cols() &&
+      q.nv <= D::VX.size()) {
+    float* a = &D::RJAC(1, 1);
+    float* vx = &D::VX(1);
+    const size_t ld = static_cast<size_t>(D::RJAC.rows());
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (have_avx2)
+      flush_avx2(a, ld, vx, q);
+    else
+#endif
+      flush_plain(a, ld, vx, q);
+  }
+  q.count = 0;
 }
 
 }  // namespace
 
 void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
   if (nv <= 0) return;
-  Weighted_Row& row = weighted_row;
-  if (row.wd.size() < static_cast<size_t>(nv) + 8) {
-    row.wd.assign(static_cast<size_t>(nv) + 8, 0.0f);
-    row.nz.assign(static_cast<size_t>(nv), 0);
-    row.wd_nz.assign(static_cast<size_t>(nv), 0.0f);
+  Pending_Rows& q = pending;
+  if (nv != q.nv) {
+    flush_pending();
+    q.nv = nv;
+    q.stride = (nv + Lanes - 1) / Lanes * Lanes;
+    q.d.assign(static_cast<size_t>(Block_Points) * q.stride, 0.0f);
+    q.wd.assign(q.d.size(), 0.0f);
+    q.r.assign(Block_Points, 0.0f);
   }
-  float* wdv = row.wd.data();
-  int* nzv = row.nz.data();
-  float* wd_nzv = row.wd_nz.data();
-  float* vx = &D::VX(1);
-  bool finite = std::isfinite(w);
-  int count = 0;
-  for (int j = 0; j < nv; ++j) {
-    const float dj = d[j];
-    if (dj == 0.0f) {
-      wdv[j] = 0.0f;
-      continue;
-    }
-    finite = finite && std::isfinite(dj);
-    const float wd = w * dj;
-    wdv[j] = wd;
-    nzv[count] = j;
-    wd_nzv[count] = wd;
-    ++count;
-    vx[j] += r * wd;
-  }
-  if (!finite) {
-    // A zero times an infinite entry is not zero: keep the walk that never forms it.
-    for (int j = 1; j <= nv; ++j) {
-      const float dj = d[j - 1];
-      if (dj == 0.0f) continue;
-      const float wd = w * dj;
-      for (int l = j; l <= nv; ++l) D::RJAC(j, l) += wd * d[l - 1];
-    }
+  const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
+  if (copy_row(d, nv, w, q.d.data() + at, q.wd.data() + at) && std::isfinite(w) && std::isfinite(r)) {
+    q.r[static_cast<size_t>(q.count)] = r;
+    if (++q.count == Block_Points) flush_pending();
     return;
   }
-  float* a = &D::RJAC(1, 1);
-  const size_t ld = static_cast<size_t>(D::RJAC.rows());
-  // Mostly-full rows go faster over every column; sparse ones over their non-zero places only.
-  if (4 * count >= 3 * nv)
-    add_dense_columns(a, ld, d, wdv, nv);
-  else
-    add_columns(a, ld, d, nzv, wd_nzv, count);
+  // The next row takes its place in the block; the rows before it go first.
+  flush_pending();
+  for (int j = 1; j <= nv; ++j) {
+    const float dj = d[j - 1];
+    if (dj == 0.0f) continue;
+    const float wd = w * dj;
+    D::VX(j) += r * wd;
+    for (int l = j; l <= nv; ++l) D::RJAC(j, l) += wd * d[l - 1];
+  }
 }
+
+void Flush_Normal_Equations() { flush_pending(); }
 
 namespace {
 

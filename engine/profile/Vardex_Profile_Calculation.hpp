@@ -29,8 +29,14 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag);
 void Calc_Yi_Cw(int i, int n, float x);
 
 // The share of one point in the normal equations from its derivative row d (nv entries, d[0] the first):
-// VX(j) += r w d_j and RJAC(j, l) += (w d_j) d_l for j <= l, the point routine's own update.
+// VX(j) += r w d_j and RJAC(j, l) += (w d_j) d_l for j <= l, the point routine's own update. VX is updated at
+// once; RJAC receives the rows of a block of points together, so it is complete only after
+// Flush_Normal_Equations.
 void Accumulate_Normal_Equations(const float* d, int nv, float w, float r);
+
+// Adds the rows still held back to RJAC. The point loop calls it at its end; whoever reads RJAC after calling the
+// point routine or the accumulation directly calls it first.
+void Flush_Normal_Equations();
 
 // Background at point i of pattern n.
 float Background_Value(int i, int n);

@@ -116,6 +116,7 @@ std::vector<std::vector<double>> derivative_rows() {
     PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
     for (int p = 1; p <= npar; ++p) rows[static_cast<size_t>(i)][static_cast<size_t>(p)] = dbl(D::DERIV(p));
   }
+  PC::Flush_Normal_Equations();
   return rows;
 }
 

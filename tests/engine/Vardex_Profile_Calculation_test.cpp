@@ -75,6 +75,7 @@ void calc_pass(std::vector<std::vector<float>>* derivs = nullptr) {
     if (derivs)
       for (int p = 1; p <= RD::Run.N_Refined; ++p) (*derivs)[static_cast<size_t>(i)][static_cast<size_t>(p)] = D::DERIV(p);
   }
+  PC::Flush_Normal_Equations();
 }
 
 class NaCl : public ::testing::Test {
@@ -483,6 +484,7 @@ TEST_F(NaCl, WeightsAndTheNormalEquations) {
   PC::First_Refl_Of_Point(1) = 0;
   PC::Last_Refl_Of_Point(1) = 0;
   PC::Calc_Yi_Cw(1, 1, D::TXV(1, 1));
+  PC::Flush_Normal_Equations();
   EXPECT_EQ(D::VAR(1, 1), 2.0f);
   EXPECT_TRUE(std::isfinite(normal_sum()));
   EXPECT_GT(normal_sum(), 0.0);
