@@ -219,9 +219,15 @@ __attribute__((target("avx2"))) void flush_avx2(float* a, size_t ld, float* vx, 
   vector_avx2(vx, q);
 }
 
-// Copies the row d (nv entries) into the block with its weighted entries w d_j; true when all are finite. dq and
-// wdq hold whole vectors (the block's stride); d only nv entries.
-__attribute__((target("avx2"))) bool copy_row_avx2(const float* d, int nv, float w, float* dq, float* wdq) {
+void flush_pending();
+
+// Copies the row d (nv entries) into the block with its weighted entries w d_j and counts it, adding the block
+// when it is full; false, with nothing counted, when a weighted entry, the weight or the residual is not finite.
+// The block's rows hold whole vectors (its stride); d only nv entries.
+__attribute__((target("avx2"))) bool buffer_row_avx2(Pending_Rows& q, const float* d, int nv, float w, float r) {
+  const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
+  float* const dq = q.d.data() + at;
+  float* const wdq = q.wd.data() + at;
   const __m256 vw = _mm256_set1_ps(w);
   const __m256i exponent = _mm256_set1_epi32(0x7f800000);
   __m256i non_finite = _mm256_setzero_si256();
@@ -233,27 +239,29 @@ __attribute__((target("avx2"))) bool copy_row_avx2(const float* d, int nv, float
     non_finite = _mm256_or_si256(non_finite,
                                  _mm256_cmpeq_epi32(_mm256_and_si256(_mm256_castps_si256(wd), exponent), exponent));
   }
-  return _mm256_testz_si256(non_finite, non_finite) != 0;
+  if (!_mm256_testz_si256(non_finite, non_finite) || !std::isfinite(w) || !std::isfinite(r)) return false;
+  q.r[static_cast<size_t>(q.count)] = r;
+  if (++q.count == Block_Points) flush_pending();
+  return true;
 }
 
 const bool have_avx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
 #endif
 
-bool copy_row_plain(const float* d, int nv, float w, float* dq, float* wdq) {
-  bool finite = true;
+bool buffer_row_plain(Pending_Rows& q, const float* d, int nv, float w, float r) {
+  const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
+  float* const dq = q.d.data() + at;
+  float* const wdq = q.wd.data() + at;
+  bool finite = std::isfinite(w) && std::isfinite(r);
   for (int j = 0; j < nv; ++j) {
     dq[j] = d[j];
     wdq[j] = w * d[j];
     finite = finite && std::isfinite(wdq[j]);
   }
-  return finite;
-}
-
-bool copy_row(const float* d, int nv, float w, float* dq, float* wdq) {
-#if defined(__x86_64__) && defined(__GNUC__)
-  if (have_avx2) return copy_row_avx2(d, nv, w, dq, wdq);
-#endif
-  return copy_row_plain(d, nv, w, dq, wdq);
+  if (!finite) return false;
+  q.r[static_cast<size_t>(q.count)] = r;
+  if (++q.count == Block_Points) flush_pending();
+  return true;
 }
 
 void flush_pending() {
@@ -274,26 +282,20 @@ void flush_pending() {
   q.count = 0;
 }
 
-}  // namespace
-
-void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
-  if (nv <= 0) return;
+// Blocks of rows of another size: the rows held back go first.
+[[gnu::noinline]] void start_blocks(int nv) {
   Pending_Rows& q = pending;
-  if (nv != q.nv) {
-    flush_pending();
-    q.nv = nv;
-    q.stride = (nv + Lanes - 1) / Lanes * Lanes;
-    q.d.assign(static_cast<size_t>(Block_Points) * q.stride, 0.0f);
-    q.wd.assign(q.d.size(), 0.0f);
-    q.r.assign(Block_Points, 0.0f);
-  }
-  const size_t at = static_cast<size_t>(q.count) * static_cast<size_t>(q.stride);
-  if (copy_row(d, nv, w, q.d.data() + at, q.wd.data() + at) && std::isfinite(w) && std::isfinite(r)) {
-    q.r[static_cast<size_t>(q.count)] = r;
-    if (++q.count == Block_Points) flush_pending();
-    return;
-  }
-  // The next row takes its place in the block; the rows before it go first.
+  flush_pending();
+  q.nv = nv;
+  q.stride = (nv + Lanes - 1) / Lanes * Lanes;
+  q.d.assign(static_cast<size_t>(Block_Points) * q.stride, 0.0f);
+  q.wd.assign(q.d.size(), 0.0f);
+  q.r.assign(Block_Points, 0.0f);
+}
+
+// A row with a non-finite value goes by the walk along the rows, after the rows held back (the next row takes
+// its place in the block).
+[[gnu::noinline]] void walk_row(const float* d, int nv, float w, float r) {
   flush_pending();
   for (int j = 1; j <= nv; ++j) {
     const float dj = d[j - 1];
@@ -302,6 +304,19 @@ void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
     D::VX(j) += r * wd;
     for (int l = j; l <= nv; ++l) D::RJAC(j, l) += wd * d[l - 1];
   }
+}
+
+}  // namespace
+
+void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
+  if (nv <= 0) return;
+  if (nv != pending.nv) start_blocks(nv);
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (have_avx2 ? buffer_row_avx2(pending, d, nv, w, r) : buffer_row_plain(pending, d, nv, w, r)) return;
+#else
+  if (buffer_row_plain(pending, d, nv, w, r)) return;
+#endif
+  walk_row(d, nv, w, r);
 }
 
 void Flush_Normal_Equations() { flush_pending(); }
