@@ -118,12 +118,10 @@ __attribute__((target("avx2"))) inline __m256i first_lanes(int m) {
 }
 
 // One tile: R row blocks from row0 against the K columns from l0, every point of the block, a separate multiply
-// and add per lane (exactly the scalar operations). Lanes below the diagonal, columns past ncol and row blocks
-// past the last column are neither read nor written; the loop lengths are constant, so the accumulators stay in
-// registers.
+// and add per lane (exactly the scalar operations). Lanes below the diagonal are neither read nor written; the
+// loop lengths are constant, so the accumulators stay in registers.
 template <int R, int K>
-__attribute__((target("avx2"))) inline void tile_avx2(float* a, size_t ld, const Pending_Rows& q, int row0, int l0,
-                                                       int ncol) {
+__attribute__((target("avx2"))) inline void tile_avx2(float* a, size_t ld, const Pending_Rows& q, int row0, int l0) {
   const size_t stride = static_cast<size_t>(q.stride);
   __m256 acc[R][K];
 #pragma GCC unroll 8
@@ -131,7 +129,7 @@ __attribute__((target("avx2"))) inline void tile_avx2(float* a, size_t ld, const
 #pragma GCC unroll 8
     for (int c = 0; c < K; ++c)
       acc[b][c] = _mm256_maskload_ps(a + static_cast<size_t>(l0 + c) * ld + row0 + b * Lanes,
-                                     first_lanes(c < ncol ? lanes_up_to(l0 + c, row0 + b * Lanes) : 0));
+                                     first_lanes(lanes_up_to(l0 + c, row0 + b * Lanes)));
   const float* wd = q.wd.data() + row0;
   const float* d = q.d.data() + l0;
   for (int p = 0; p < q.count; ++p, wd += stride, d += stride) {
@@ -149,9 +147,8 @@ __attribute__((target("avx2"))) inline void tile_avx2(float* a, size_t ld, const
   for (int b = 0; b < R; ++b)
 #pragma GCC unroll 8
     for (int c = 0; c < K; ++c)
-      if (c < ncol)
-        _mm256_maskstore_ps(a + static_cast<size_t>(l0 + c) * ld + row0 + b * Lanes,
-                            first_lanes(lanes_up_to(l0 + c, row0 + b * Lanes)), acc[b][c]);
+      _mm256_maskstore_ps(a + static_cast<size_t>(l0 + c) * ld + row0 + b * Lanes,
+                          first_lanes(lanes_up_to(l0 + c, row0 + b * Lanes)), acc[b][c]);
 }
 
 // A tile of the m row blocks from row0 (m <= R) against K columns, with as many row blocks in registers as it has.
@@ -164,7 +161,7 @@ __attribute__((target("avx2"))) inline void tile_rows_avx2(float* a, size_t ld, 
       return;
     }
   }
-  tile_avx2<R, K>(a, ld, q, row0, l0, K);
+  tile_avx2<R, K>(a, ld, q, row0, l0);
 }
 
 // The columns from l0 (fewer than eight, the last of the matrix) in tiles of up to R row blocks and K columns.
@@ -205,7 +202,7 @@ __attribute__((target("avx2"))) void vector_avx2(float* vx, const Pending_Rows& 
 __attribute__((target("avx2"))) void flush_avx2(float* a, size_t ld, float* vx, const Pending_Rows& q) {
   const int full = q.nv / Lanes * Lanes;
   for (int l0 = 0; l0 < full; l0 += Lanes)
-    for (int row0 = 0; row0 <= l0; row0 += Lanes) tile_avx2<1, Lanes>(a, ld, q, row0, l0, Lanes);
+    for (int row0 = 0; row0 <= l0; row0 += Lanes) tile_avx2<1, Lanes>(a, ld, q, row0, l0);
   switch (q.nv - full) {
     case 1: last_columns_avx2<8, 1>(a, ld, q, full); break;
     case 2: last_columns_avx2<4, 2>(a, ld, q, full); break;
