@@ -16,14 +16,13 @@
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
+using engine_test::Data_Dir;
 using engine_test::file_lines;
 using engine_test::Main_Result;
 using engine_test::run_main_program;
 using engine_test::Scratch_Folder;
 
 namespace {
-
-const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
 
 void copy_fixture(const std::string& from, const std::string& to) {
   std::filesystem::copy_file(Data_Dir + from, to, std::filesystem::copy_options::overwrite_existing);

@@ -34,7 +34,6 @@ using engine_test::Data_Dir;
 using engine_test::file_lines;
 using engine_test::read_text;
 using engine_test::Scratch_Folder;
-using engine_test::write_file;
 
 // ---------------------------------------------------------------- run data snapshots and their comparison
 
@@ -268,9 +267,7 @@ std::vector<std::string> compare(const Snapshot& a, const Snapshot& b) {
 
 // Reads the control text as the job "code" of the working folder (with the NaCl data file beside it).
 int read_job(const std::string& control, const std::string& code) {
-  write_file(code + ".pcr", control);
-  write_file(code + ".dat", read_text(Data_Dir + "nacl_n.dat"));
-  write_file("nacl_n.dat", read_text(Data_Dir + "nacl_n.dat"));
+  engine_test::write_job_files(control, code);
   // The presets keep the split-codes mark of an earlier job of the process; this job has not been set up.
   RD::Run.Codes_Decoded = RD::L_False;
   return engine_test::read_job_control_file(code);
@@ -281,8 +278,6 @@ bool write_control_file() {
   FE::Init_Engine_Error();
   return CW::Write_Control_File();
 }
-
-std::string file_text(const std::string& path) { return read_text(path); }
 
 struct Round_Trip_Case {
   const char* file;
@@ -361,7 +356,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
     Vardex_Refinement_Cycles::Chi2_Current = 3.25f;
     ASSERT_TRUE(write_control_file()) << FE::Error_Message.trimmed();
     const std::unique_ptr<Snapshot> written = take_snapshot();
-    const std::string first = file_text("job.pcr");
+    const std::string first = read_text("job.pcr");
     if (k.shows) {
       EXPECT_NE(first.find(std::string("\n") + k.shows + "\n"), std::string::npos) << first;
     }
@@ -377,7 +372,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
     EXPECT_EQ(compare(*written, *changed).size(), 2u);
 
     ASSERT_TRUE(write_control_file());
-    EXPECT_EQ(file_text("job.pcr"), first);
+    EXPECT_EQ(read_text("job.pcr"), first);
     EXPECT_FALSE(std::filesystem::exists("job.pcr.tmp"));
   }
 }
@@ -574,7 +569,7 @@ TEST_F(Control_Writer, PcrChoosesTheFile) {
     RD::Run.Pcr = k.pcr;
     EXPECT_TRUE(write_control_file());
     EXPECT_FALSE(FE::Error_Flag);
-    EXPECT_EQ(file_text("job.pcr") != original, k.pcr_rewritten);
+    EXPECT_EQ(read_text("job.pcr") != original, k.pcr_rewritten);
     EXPECT_EQ(std::filesystem::exists("job.new"), k.new_written);
     if (k.new_written) {
       // The Pcr written is the run's own at the time of writing.
@@ -626,7 +621,7 @@ TEST_F(Control_Writer, AFailedWriteLeavesTheTargetUntouched) {
     EXPECT_FALSE(ok);
     EXPECT_TRUE(FE::Error_Flag);
     EXPECT_EQ(FE::Error_Message.trimmed(), k.message);
-    EXPECT_EQ(file_text("job.pcr"), original);
+    EXPECT_EQ(read_text("job.pcr"), original);
     if (!k.blocker) {
       EXPECT_FALSE(std::filesystem::exists("job.pcr.tmp"));
     }
@@ -767,7 +762,7 @@ TEST_F(Control_Writer, BackgroundPoints) {
     const auto lines = lines_of("job.pcr");
     EXPECT_EQ(line_after(lines, "!2Theta/TOF/E(Kev)   Background  for Pattern#  1"),
               nba > 0 ? "        23.0000       101.0000        211.00" : "        23.0000       101.0000");
-    ASSERT_EQ(engine_test::read_job_control_file("job"), 0) << file_text("job.pcr");
+    ASSERT_EQ(engine_test::read_job_control_file("job"), 0) << read_text("job.pcr");
     EXPECT_EQ(p.Nba, 10);
     for (int i = 1; i <= 10; ++i) {
       EXPECT_FLOAT_EQ(p.Back_Pos(i), 10.0f + 13.0f * static_cast<float>(i)) << i;
@@ -1037,7 +1032,7 @@ TEST_F(Control_Writer, BackgroundKindsComeBack) {
     }
     const std::unique_ptr<Snapshot> before = take_snapshot();
     ASSERT_TRUE(write_control_file());
-    ASSERT_EQ(engine_test::read_job_control_file("job"), 0) << file_text("job.pcr");
+    ASSERT_EQ(engine_test::read_job_control_file("job"), 0) << read_text("job.pcr");
     EXPECT_EQ(p.Nba, std::abs(k.nba));
     EXPECT_EQ(p.Nba_Sign, k.nba < 0 ? -1 : 1);
     const int first = p.More != 0 ? 10 : 14;

@@ -6,13 +6,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -20,7 +20,6 @@
 #include "reader_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-#include "setup/Vardex_Setup.hpp"
 
 namespace {
 
@@ -29,16 +28,10 @@ namespace D = Vardex_Dimensions;
 namespace PC = Vardex_Profile_Calculation;
 namespace VO = Vardex_Reflection_Order;
 namespace RC = Vardex_Refinement_Cycles;
-
-const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
-
-double dbl(float v) { return static_cast<double>(v); }
-
-std::string read_text(const std::string& path) {
-  std::string s;
-  for (const std::string& l : engine_test::file_lines(path)) s += l + "\n";
-  return s;
-}
+using engine_test::close_job;
+using engine_test::Data_Dir;
+using engine_test::dbl;
+using engine_test::read_text;
 
 // Reads and sets up a job: its control file and data copied under the job's own name.
 bool set_up_job(const std::string& pcr, const std::string& dat) {
@@ -47,22 +40,9 @@ bool set_up_job(const std::string& pcr, const std::string& dat) {
   // A multi-pattern layout names its data file itself.
   engine_test::write_file(code + ".dat", read_text(Data_Dir + dat));
   engine_test::write_file(dat.substr(dat.find_last_of('/') + 1), read_text(Data_Dir + dat));
-  const int err = engine_test::read_job_control_file(code, "reader.txt");
-  EXPECT_EQ(err, 0) << engine_test::file_lines("reader.txt").back();
-  if (err != 0) return false;
-  vx::rt::OpenOptions out;
-  out.status = "replace";
-  out.action = "write";
-  vx::rt::open(7, code + ".out", out);
-  vx::rt::open(8, code + ".sum", out);
-  engine_test::Screen_Capture screen("setup.txt");
-  Vardex_Setup::Treat_Control_Content();
-  return true;
-}
-
-void close_job() {
-  vx::rt::close(7);
-  vx::rt::close(8);
+  const int err = engine_test::read_and_set_up_job(code);
+  EXPECT_EQ(err, 0) << engine_test::read_text("reader.txt");
+  return err == 0;
 }
 
 // The flags the cycle sets on pattern 1 before its point loop.
@@ -346,9 +326,7 @@ const Kind Kinds[] = {
 
 class Derivatives : public ::testing::Test {
  protected:
-  void SetUp() override { folder = std::make_unique<engine_test::Scratch_Folder>("cycle_derivatives"); }
-  void TearDown() override { folder.reset(); }
-  std::unique_ptr<engine_test::Scratch_Folder> folder;
+  engine_test::Scratch_Folder folder{"cycle_derivatives"};
 };
 
 TEST_F(Derivatives, EveryRefinedKindMatchesACentralDifferenceOfThePattern) {

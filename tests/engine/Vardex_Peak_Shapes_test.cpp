@@ -20,7 +20,7 @@ namespace RD = Vardex_Run_Data;
 
 namespace {
 
-double dbl(float v) { return static_cast<double>(v); }
+using engine_test::dbl;
 float flt(double v) { return static_cast<float>(v); }
 
 constexpr double Pi = 3.14159265358979323846;

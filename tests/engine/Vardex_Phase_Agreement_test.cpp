@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -108,9 +107,7 @@ TEST(ProfileMatchingControlFile, PhaseTypesTheReaderTakes) {
   for (const Row& r : std::vector<Row>{{"   2", 0}, {"  -2", 0}, {"   3", 1001}, {"  -3", 1001}}) {
     std::string t = text;
     t.replace(at + 12, 4, r.jbt);
-    engine_test::write_file("match.pcr", t);
-    engine_test::write_file("match.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
-    engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+    engine_test::write_job_files(t, "match");
     EXPECT_EQ(engine_test::read_job_control_file("match", "reader.txt"), r.result) << "Jbt" << r.jbt;
     if (r.result == 0) {
       EXPECT_EQ(RD::Phase(1).Nat, 0) << "Jbt" << r.jbt;
@@ -128,9 +125,7 @@ TEST(ProfileMatchingControlFile, PhaseTypesTheReaderTakes) {
 
 class Partition : public ::testing::Test {
  protected:
-  void SetUp() override { folder = std::make_unique<engine_test::Scratch_Folder>("phase_agreement"); }
-  void TearDown() override { folder.reset(); }
-  std::unique_ptr<engine_test::Scratch_Folder> folder;
+  engine_test::Scratch_Folder folder{"phase_agreement"};
 };
 
 // Lines of one call on the listing and the screen.

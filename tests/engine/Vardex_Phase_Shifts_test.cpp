@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-#include "setup/Vardex_Setup.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
 namespace {
@@ -25,6 +25,7 @@ namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
 namespace PS = Vardex_Phase_Shifts;
 namespace CM = ORVL_Cell_Metrics;
+using engine_test::read_text;
 using Lines = std::vector<std::string>;
 
 constexpr int Max_Param = 20;
@@ -438,26 +439,12 @@ TEST(Phase_Shifts, ARefusedCellLeavesThePhaseRecordWhole) {
 // The cell that a cycle leaves must be the one a control file holding it gives after reading and set-up.
 const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/derivatives/";
 
-std::string read_text(const std::string& path) {
-  std::string s;
-  for (const std::string& l : engine_test::file_lines(path)) s += l + "\n";
-  return s;
-}
-
 bool set_up(const std::string& pcr_text) {
   engine_test::write_file("job.pcr", pcr_text);
   engine_test::write_file("job.dat", read_text(Data_Dir + "pbso4_xray.dat"));
-  const int err = engine_test::read_job_control_file("job", "reader.txt");
+  const int err = engine_test::read_and_set_up_job("job");
   EXPECT_EQ(err, 0);
-  if (err != 0) return false;
-  vx::rt::OpenOptions out;
-  out.status = "replace";
-  out.action = "write";
-  vx::rt::open(7, "job.out", out);
-  vx::rt::open(8, "job.sum", out);
-  engine_test::Screen_Capture screen("setup.txt");
-  Vardex_Setup::Treat_Control_Content();
-  return true;
+  return err == 0;
 }
 
 struct Cell_State {

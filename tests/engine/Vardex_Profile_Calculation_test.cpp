@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
@@ -18,7 +19,6 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-#include "setup/Vardex_Setup.hpp"
 
 namespace {
 
@@ -26,16 +26,9 @@ namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
 namespace PC = Vardex_Profile_Calculation;
 namespace VO = Vardex_Reflection_Order;
-
-const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
-
-double dbl(float v) { return static_cast<double>(v); }
-
-std::string read_text(const std::string& path) {
-  std::string s;
-  for (const std::string& l : engine_test::file_lines(path)) s += l + "\n";
-  return s;
-}
+using engine_test::Data_Dir;
+using engine_test::dbl;
+using engine_test::read_text;
 
 int n_refl() {
   int n = 0;
@@ -84,22 +77,14 @@ class NaCl : public ::testing::Test {
     folder = new engine_test::Scratch_Folder("profile_calc");
     engine_test::write_file("nacl_n.pcr", read_text(Data_Dir + "nacl_n.pcr"));
     engine_test::write_file("nacl_n.dat", read_text(Data_Dir + "nacl_n.dat"));
-    ASSERT_EQ(engine_test::read_job_control_file("nacl_n", "reader.txt"), 0);
-    vx::rt::OpenOptions out;
-    out.status = "replace";
-    out.action = "write";
-    vx::rt::open(7, "nacl_n.out", out);
-    vx::rt::open(8, "nacl_n.sum", out);
-    engine_test::Screen_Capture screen;
-    Vardex_Setup::Treat_Control_Content();
+    ASSERT_EQ(engine_test::read_and_set_up_job("nacl_n"), 0);
     PC::Install_Background_Hook();
     VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);
     PC::Bkg_Refined(1) = RD::L_True;
     PC::Disp_Form_Flag(1) = RD::L_True;  // Job 1: neutrons
   }
   static void TearDownTestSuite() {
-    vx::rt::close(7);
-    vx::rt::close(8);
+    engine_test::close_job();
     delete folder;
   }
   static engine_test::Scratch_Folder* folder;

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,9 +53,7 @@ std::vector<True_Value> true_values(double scale_rel) {
 
 class Convergence : public ::testing::Test {
  protected:
-  void SetUp() override { folder = std::make_unique<engine_test::Scratch_Folder>("refinement_convergence"); }
-  void TearDown() override { folder.reset(); }
-  std::unique_ptr<engine_test::Scratch_Folder> folder;
+  engine_test::Scratch_Folder folder{"refinement_convergence"};
 };
 
 // From the true cell and every other value at its start, the noise-free pattern gives back the true values.

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
-#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -54,9 +53,7 @@ std::vector<double> pattern_counts(const std::string& path) {
 
 class Cycles : public ::testing::Test {
  protected:
-  void SetUp() override { folder = std::make_unique<engine_test::Scratch_Folder>("refinement_cycles"); }
-  void TearDown() override { folder.reset(); }
-  std::unique_ptr<engine_test::Scratch_Folder> folder;
+  engine_test::Scratch_Folder folder{"refinement_cycles"};
 };
 
 // At the generator's true values the calculated pattern plus background is the noise-free synthetic pattern.

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -138,9 +137,7 @@ TEST_F(Listing, HeadRepeatsBeforeEverySixtiethLine) {
 
 class NaCl : public ::testing::Test {
  protected:
-  void SetUp() override { folder = std::make_unique<engine_test::Scratch_Folder>("reflection_listing"); }
-  void TearDown() override { folder.reset(); }
-  std::unique_ptr<engine_test::Scratch_Folder> folder;
+  engine_test::Scratch_Folder folder{"reflection_listing"};
 };
 
 TEST_F(NaCl, PhasePassListsEveryCountedReflection) {
@@ -149,7 +146,7 @@ TEST_F(NaCl, PhasePassListsEveryCountedReflection) {
   engine_test::close_job();
   for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) D::YC(i, 1) += Vardex_Profile_Calculation::Background_Value(i, 1);
   std::vector<BF::Reflection_Values> counted;
-  const vxtest::Lines got = vxtest::CaptureUnit(folder->path(), 7, [&] {
+  const vxtest::Lines got = vxtest::CaptureUnit(folder.path(), 7, [&] {
     RL::Write_Phase_Banner(1, 1);
     RL::Phase_Listing l(1, 1);
     BF::Phase_Intensities(1, 1, [&](const BF::Reflection_Values& r) {

@@ -28,6 +28,7 @@ namespace FE = Vardex_Front_End;
 namespace PD = Vardex_Pattern_Data;
 namespace RD = Vardex_Run_Data;
 namespace SD = Vardex_Setup::detail;
+using engine_test::Data_Dir;
 using engine_test::file_lines;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;
@@ -35,7 +36,6 @@ using engine_test::write_file;
 
 namespace {
 
-const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
 const std::string Not_Available = " => Not available in this build: ";
 
 void open_write(int unit, const std::string& file) {

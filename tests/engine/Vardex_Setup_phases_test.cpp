@@ -42,11 +42,10 @@ namespace CT = ORVL_Chemical_Tables;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace SD = Vardex_Scattering_Data;
 namespace SU = Vardex_Setup::detail;
+using engine_test::Data_Dir;
 using engine_test::file_lines;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;
-
-const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
 
 // One job in a scratch folder: its control file read, the tables loaded, the codes numbered, the listing
 // and summary open, as the set-up has them when its phase loop starts.

@@ -37,12 +37,11 @@ namespace D = Vardex_Dimensions;
 namespace CT = ORVL_Chemical_Tables;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace SU = Vardex_Setup::detail;
+using engine_test::Data_Dir;
 using engine_test::file_lines;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;
 using Lines = std::vector<std::string>;
-
-const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
 
 // What a call writes on the listing (7) and the summary (8), and its stop code (-1 when it returned).
 struct Written {

@@ -29,16 +29,10 @@ namespace FE = Vardex_Front_End;
 namespace RC = Vardex_Refinement_Codes;
 namespace CR = Vardex_Control_Reader;
 namespace SD = Vardex_Setup::detail;
+using engine_test::Data_Dir;
 using engine_test::file_lines;
+using engine_test::read_text;
 using engine_test::write_file;
-
-const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
-
-std::string read_text(const std::string& path) {
-  std::string s;
-  for (const std::string& l : file_lines(path)) s += l + "\n";
-  return s;
-}
 
 std::string replaced(std::string s, const std::string& from, const std::string& to) {
   const size_t at = s.find(from);

@@ -17,22 +17,11 @@
 
 namespace engine_test {
 
-inline const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
-
-inline std::string read_text(const std::string& path) {
-  std::string s;
-  for (const std::string& l : file_lines(path)) s += l + "\n";
-  return s;
-}
-
-// Reads and sets up the job of the given control file, copied under the job's own name with the data file
-// (also under the name nacl_n.dat, which the NaCl control files read).
-inline void set_up_job_text(const std::string& control, const std::string& code,
-                            const std::string& data = "nacl_n.dat") {
-  write_file(code + ".pcr", control);
-  write_file(code + ".dat", read_text(Data_Dir + data));
-  write_file("nacl_n.dat", read_text(Data_Dir + data));
-  ASSERT_EQ(read_job_control_file(code, "reader.txt"), 0);
+// Reads the control file code.pcr of the working folder and, when the reader takes it, sets the job up with
+// its listing and summary open on units 7 and 8; returns the reader's code (0 when the job was set up).
+inline int read_and_set_up_job(const std::string& code) {
+  const int err = read_job_control_file(code, "reader.txt");
+  if (err != 0) return err;
   vx::rt::OpenOptions out;
   out.status = "replace";
   out.action = "write";
@@ -40,6 +29,23 @@ inline void set_up_job_text(const std::string& control, const std::string& code,
   vx::rt::open(8, code + ".sum", out);
   Screen_Capture screen("setup.txt");
   Vardex_Setup::Treat_Control_Content();
+  return 0;
+}
+
+// Puts the control text in the working folder as the job's own control file, with the data file under the
+// job's name and under the name nacl_n.dat, which the NaCl control files read.
+inline void write_job_files(const std::string& control, const std::string& code,
+                            const std::string& data = "nacl_n.dat") {
+  write_file(code + ".pcr", control);
+  write_file(code + ".dat", read_text(Data_Dir + data));
+  write_file("nacl_n.dat", read_text(Data_Dir + data));
+}
+
+// Reads and sets up the job of the given control file, copied under the job's own name with the data file.
+inline void set_up_job_text(const std::string& control, const std::string& code,
+                            const std::string& data = "nacl_n.dat") {
+  write_job_files(control, code, data);
+  ASSERT_EQ(read_and_set_up_job(code), 0);
 }
 
 inline void set_up_job(const std::string& pcr, const std::string& code, const std::string& data = "nacl_n.dat") {

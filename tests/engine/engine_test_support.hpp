@@ -20,7 +20,19 @@
 
 namespace engine_test {
 
+inline const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
+
 inline std::vector<std::string> file_lines(const std::string& path) { return vxtest::ReadLines(path); }
+
+// The file's lines, each ended by a newline whatever the file's own last line had.
+inline std::string read_text(const std::string& path) {
+  std::string s;
+  for (const std::string& l : file_lines(path)) s += l + "\n";
+  return s;
+}
+
+// Widens a single-precision engine value for the double-precision references of a test.
+inline double dbl(float v) { return static_cast<double>(v); }
 
 inline void write_file(const std::string& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);
