@@ -289,11 +289,13 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
       d_dl = dp_dd;
     }
   };
-  // One ray of the quadrature: its angle, the weight function of the branch used and their derivatives.
+  // One ray of the quadrature: its angle, the weight function of the branch used and their derivatives, and
+  // how the weight and the angle move with the position and with s + d (the ray angle moves with the ends of
+  // the range; the kernel's centre is the ray angle).
   struct Ray {
-    T u, phi, dcc_dphi, w, dw_dc, dw_dc0, dw_ds, dw_dd;
+    T phi, w, dw_ds, dw_dd, ww, dphi_dpos, dphi_dsum, dwt_dpos, dwt_dsum, move_w;
   };
-  auto ray = [&](T node, int side) {
+  auto ray = [&](T node, T weight, int side) {
     const T u = side == 0 ? node : -node;
     const T phi = mid + half * u;
     const T y = phi * Deg_To_Rad<T>;
@@ -334,7 +336,11 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
       dw_ds = e / abs_cc;
       dw_dd = dw_ds;
     }
-    return Ray{u, phi, dcc_dphi, w, dw_dc, dw_dc0, dw_ds, dw_dd};
+    const T dphi_dpos = dmid_dpos + dhalf_dpos * u;
+    const T dphi_dsum = dmid_dsum + dhalf_dsum * u;
+    const T dwt_dpos = dw_dc * dcc_dphi * dphi_dpos + dw_dc0 * dc0_dtheta0;
+    const T dwt_dsum = dw_dc * dcc_dphi * dphi_dsum;
+    return Ray{phi, w, dw_ds, dw_dd, weight * w, dphi_dpos, dphi_dsum, dwt_dpos, dwt_dsum, weight * dwt_dsum};
   };
   if (nodes != nullptr) {
     Axial_Nodes_Type<T>& nd = *nodes;
@@ -355,30 +361,22 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
         const T node = static_cast<T>(GL_Abscissae(c.Table_Start + j));
         const T weight = static_cast<T>(GL_Weights(c.Table_Start + j));
         for (int side = 0; side < 2; ++side) {
-          const Ray r = ray(node, side);
-          const T u = r.u, phi = r.phi, dcc_dphi = r.dcc_dphi, w = r.w;
-          const T dw_dc = r.dw_dc, dw_dc0 = r.dw_dc0, dw_ds = r.dw_ds, dw_dd = r.dw_dd;
-          const T ww = weight * w;
-          const T dphi_dpos = dmid_dpos + dhalf_dpos * u;
-          const T dphi_dsum = dmid_dsum + dhalf_dsum * u;
-          const T dwt_dpos = dw_dc * dcc_dphi * dphi_dpos + dw_dc0 * dc0_dtheta0;
-          const T dwt_dsum = dw_dc * dcc_dphi * dphi_dsum;
-          const T move_w = weight * dwt_dsum;
-          nd.Phi.push_back(phi);
-          nd.W.push_back(w);
-          nd.Ww.push_back(ww);
-          nd.Dwt_Dpos.push_back(dwt_dpos);
-          nd.Dphi_Dpos.push_back(dphi_dpos);
-          nd.Dwt_Dsum.push_back(dwt_dsum);
-          nd.Dphi_Dsum.push_back(dphi_dsum);
+          const Ray r = ray(node, weight, side);
+          nd.Phi.push_back(r.phi);
+          nd.W.push_back(r.w);
+          nd.Ww.push_back(r.ww);
+          nd.Dwt_Dpos.push_back(r.dwt_dpos);
+          nd.Dphi_Dpos.push_back(r.dphi_dpos);
+          nd.Dwt_Dsum.push_back(r.dwt_dsum);
+          nd.Dphi_Dsum.push_back(r.dphi_dsum);
           nd.Weight.push_back(weight);
-          nd.Wds.push_back(weight * dw_ds);
-          nd.Wdd.push_back(weight * dw_dd);
+          nd.Wds.push_back(weight * r.dw_ds);
+          nd.Wdd.push_back(weight * r.dw_dd);
           // The sums that do not involve the peak, in the order of the nodes.
-          nd.S_W += ww;
-          nd.W_Pos += weight * dwt_dpos;
-          nd.W_S += weight * dw_ds + move_w;
-          nd.W_D += weight * dw_dd + move_w;
+          nd.S_W += r.ww;
+          nd.W_Pos += weight * r.dwt_dpos;
+          nd.W_S += weight * r.dw_ds + r.move_w;
+          nd.W_D += weight * r.dw_dd + r.move_w;
         }
       }
     }
@@ -408,29 +406,20 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
     const T node = static_cast<T>(GL_Abscissae(c.Table_Start + j));
     const T weight = static_cast<T>(GL_Weights(c.Table_Start + j));
     for (int side = 0; side < 2; ++side) {
-      const Ray r = ray(node, side);
-      const T u = r.u, phi = r.phi, dcc_dphi = r.dcc_dphi, w = r.w;
-      const T dw_dc = r.dw_dc, dw_dc0 = r.dw_dc0, dw_ds = r.dw_ds, dw_dd = r.dw_dd;
+      const Ray r = ray(node, weight, side);
       T pv, pv_c, pv_h, pv_eta;
-      Pseudo_Voigt_Kernel(two_theta - phi, fwhm, eta, pv, pv_c, pv_h, pv_eta);
-      const T ww = weight * w;
-      s_w += ww;
-      s_p += ww * pv;
-      s_h += ww * pv_h;
-      s_eta += ww * pv_eta;
-      // The ray angle moves with the ends of the range; the kernel's centre is the ray angle.
-      const T dphi_dpos = dmid_dpos + dhalf_dpos * u;
-      const T dphi_dsum = dmid_dsum + dhalf_dsum * u;
-      const T dwt_dpos = dw_dc * dcc_dphi * dphi_dpos + dw_dc0 * dc0_dtheta0;
-      const T dwt_dsum = dw_dc * dcc_dphi * dphi_dsum;
-      w_pos += weight * dwt_dpos;
-      p_pos += weight * (dwt_dpos * pv + w * pv_c * dphi_dpos);
-      const T move_p = weight * (dwt_dsum * pv + w * pv_c * dphi_dsum);
-      const T move_w = weight * dwt_dsum;
-      w_s += weight * dw_ds + move_w;
-      w_d += weight * dw_dd + move_w;
-      p_s += weight * dw_ds * pv + move_p;
-      p_d += weight * dw_dd * pv + move_p;
+      Pseudo_Voigt_Kernel(two_theta - r.phi, fwhm, eta, pv, pv_c, pv_h, pv_eta);
+      s_w += r.ww;
+      s_p += r.ww * pv;
+      s_h += r.ww * pv_h;
+      s_eta += r.ww * pv_eta;
+      w_pos += weight * r.dwt_dpos;
+      p_pos += weight * (r.dwt_dpos * pv + r.w * pv_c * r.dphi_dpos);
+      const T move_p = weight * (r.dwt_dsum * pv + r.w * pv_c * r.dphi_dsum);
+      w_s += weight * r.dw_ds + r.move_w;
+      w_d += weight * r.dw_dd + r.move_w;
+      p_s += weight * r.dw_ds * pv + move_p;
+      p_d += weight * r.dw_dd * pv + move_p;
     }
   }
   finish(s_w, s_p, s_h, s_eta, w_pos, p_pos, w_s, p_s, w_d, p_d);

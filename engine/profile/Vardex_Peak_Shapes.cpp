@@ -128,10 +128,9 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
     const float a1 = pp.Val(14), a2 = pp.Val(35), a3 = pp.Val(36), a4 = pp.Val(37);
     const float z = pc.Delta / H;
-    const float e = std::exp(-z * z);
-    const float fa = 2.0f * z * e, fb = fa * (4.0f * z * z - 3.0f);
-    const float dfa = 2.0f * e * (1.0f - 2.0f * z * z);
-    const float dfb = dfa * (4.0f * z * z - 3.0f) + 8.0f * z * fa;
+    float fa = 0.0f, fb = 0.0f, dfa = 0.0f, dfb = 0.0f;
+    const float e = Asymmetry_Terms(z, fa, fb);
+    Asymmetry_Slopes(z, e, fa, dfa, dfb);
     float a = 0.0f, da_dz = 0.0f;
     if (tn != 0.0f) {
       a += (a1 * fa + a2 * fb) / tn;
@@ -329,6 +328,11 @@ float Asymmetry_Terms(float z, float& Fa, float& Fb) {
   Fa = 2.0f * z * e;
   Fb = Fa * (4.0f * z * z - 3.0f);
   return e;
+}
+
+void Asymmetry_Slopes(float z, float e, float Fa, float& dFa, float& dFb) {
+  dFa = 2.0f * e * (1.0f - 2.0f * z * z);
+  dFb = dFa * (4.0f * z * z - 3.0f) + 8.0f * z * Fa;
 }
 
 void Distribute_Derivatives_Tch(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float A,

@@ -83,6 +83,8 @@ float Tch_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_dHL,
 
 // Returns exp(-z^2) and the two asymmetry functions Fa = 2 z exp(-z^2), Fb = Fa (4 z^2 - 3).
 float Asymmetry_Terms(float z, float& Fa, float& Fb);
+// Slopes in z of the two asymmetry functions, from z and the e and Fa that Asymmetry_Terms gives for it.
+void Asymmetry_Slopes(float z, float e, float Fa, float& dFa, float& dFb);
 
 // One reflection's stored derivative row in contiguous form (the non-zero entries of DERSTO(slot, .), which the
 // reflection set-up fills with the row), with the chain-factor kind of each entry and the TCH width terms of the

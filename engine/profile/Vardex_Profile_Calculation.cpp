@@ -30,7 +30,6 @@ namespace RD = Vardex_Run_Data;
 namespace PS = Vardex_Peak_Shapes;
 namespace MS = Vardex_Microstructure;
 namespace FE = Vardex_Front_End;
-using vx::rt::M3;
 using vx::rt::V3;
 
 namespace {
@@ -49,22 +48,6 @@ int refined_count() {
   npar = std::min(npar, D::DERIV.ubound());
   if (D::DERSTO.allocated()) npar = std::min(npar, D::DERSTO.ubound(2));
   return std::max(npar, 0);
-}
-
-struct Decoded {
-  int phase = 0, wave = 1, h = 0, k = 0, l = 0;
-};
-
-Decoded decode(int code) {
-  Decoded d;
-  const int c = std::abs(code);
-  const int q = c >> 27;
-  d.phase = code >= 0 ? q : 8 + q;
-  d.wave = (c >> 24) & 7;
-  d.h = ((c >> 16) & 255) - 128;
-  d.k = ((c >> 8) & 255) - 128;
-  d.l = (c & 255) - 128;
-  return d;
 }
 
 int slot_of(int k) { return k % D::MaxOVERL + 1; }
@@ -337,8 +320,8 @@ const Angle_Terms& angle_terms(int s, float tth, bool disp) {
   t.Disp = disp;
   t.Sin = std::sin(th_r);
   t.Cos = std::cos(th_r);
-  t.C_Disp = disp ? std::cos(th_r) : std::cos(th_r / 2.0f);
-  t.Dc_Disp = disp ? -std::sin(th_r) / Deg : -std::sin(th_r / 2.0f) / (2.0f * Deg);
+  t.C_Disp = disp ? t.Cos : std::cos(th_r / 2.0f);
+  t.Dc_Disp = disp ? -t.Sin / Deg : -std::sin(th_r / 2.0f) / (2.0f * Deg);
   return t;
 }
 
@@ -386,7 +369,7 @@ void width_message(std::string_view what, float two_theta, int phase, std::strin
 
 void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   clear_deriv();
-  const Decoded dc = decode(D::IREFS(k, n));
+  const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
   const int ph = dc.phase;
   if (ph < 1 || ph > D::NPHT || ph > RD::Run.Nph || RD::Phase_Pattern(ph, n).Contributes == 0) {
     forget_reflection(k, n);
@@ -403,7 +386,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
 
   const int offset = RD::Atom_Offset(ph);
 
-  const bool second_set = dc.wave == 2 && pat.Negative_Ratio != 0;
+  const bool second_set = dc.wavelength == 2 && pat.Negative_Ratio != 0;
   const float U = second_set ? val(43) : val(3);
   const float V = second_set ? val(44) : val(4);
   const float W = second_set ? val(45) : val(5);
@@ -431,7 +414,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   MS::Metric_Coefficients metric{val(6), val(7), val(8), val(9), val(10), val(11)};
   const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
   const float q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
-  const float lambda = dc.wave == 2 ? pat.Lambda2 : pat.Lambda1;
+  const float lambda = dc.wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
   const float sin2 = lambda * lambda * q / 4.0f;
   if (sin2 > 1.0f || !(q > 0.0f)) {
     forget_reflection(k, n);
@@ -460,7 +443,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
 
   float S = 0.0f, Fs = 0.0f;
   MS::STRAIN(n, k, H, K, L, ph, S, q, metric, &MS::Strain_Derivatives);
-  MS::Size_Broadening(n, k, dc.wave, H, K, L, ph, Fs, q, metric, &MS::Size_Derivatives);
+  MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fs, q, metric, &MS::Size_Derivatives);
 
   const float X = val(15), Yv = val(16), LorStr = val(33);
   const float rootS = std::sqrt(std::fabs(S));
@@ -475,7 +458,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   }
 
   float Sh = 0.0f;
-  MS::Reflection_Shift(n, k, dc.wave, H, K, L, ph, tn, Sh, q, metric, &MS::Shift_Derivatives);
+  MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, tn, Sh, q, metric, &MS::Shift_Derivatives);
 
   const float two_theta = tt * Rad_Deg + Sh + Shift;
   D::REFS(k, 2, n) = two_theta;
@@ -537,15 +520,9 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     qt.Inv_Tan2 = t2 != 0.0f ? -(1.0f + t2 * t2) / (t2 * t2) * 2.0f * dth : 0.0f;
     qt.Intensity = Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f;  // times the corrections below
   }
-  M3<float> gmat{};
-  gmat(1, 1) = A;
-  gmat(2, 2) = B;
-  gmat(3, 3) = C;
-  gmat(2, 3) = Dm;
-  gmat(1, 3) = E;
-  gmat(1, 2) = F;
   float N = f2;
-  Vardex_Reflections::Preferred_Orientation_Cw(n, dc.wave, k, ph, q, s2, hr, gmat, sin2, N, npar > 0 ? 1 : 0);
+  const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);
+  Vardex_Reflections::Preferred_Orientation_Cw(n, dc.wavelength, k, ph, q, s2, hr, gmat, sin2, N, npar > 0 ? 1 : 0);
   if (npar == 0) return;
   {
     PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
@@ -639,7 +616,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
   float yc = 0.0f;
   const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
   for (int k = first; first > 0 && k <= last; ++k) {
-    const Decoded dc = decode(D::IREFS(k, n));
+    const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
     const int ph = dc.phase;
     if (ph < 1 || ph > D::NPHT) continue;
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
@@ -673,9 +650,9 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const float x2 = delta * delta / (hsafe * hsafe);
     if (x2 > pat.Wdt * pat.Wdt) continue;
     const int s = slot_of(k);
-    float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f;
+    float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f, ez = 0.0f;
     if (RD::is_true(pc.Asym_Active)) {
-      PS::Asymmetry_Terms(delta / hsafe, Fa, Fb);
+      ez = PS::Asymmetry_Terms(delta / hsafe, Fa, Fb);
       a = (val(14) * Fa + val(35) * Fb) / D::TANN(s) + (val(36) * Fa + val(37) * Fb) / D::TANN2(s);
       Af = 1.0f - a;
       if (Af <= 0.0f) Af = 1.0e-4f;
@@ -706,9 +683,8 @@ void Calc_Yi_Cw(int i, int n, float x) {
     float da_dz = 0.0f, a_q = 0.0f;
     const bool asym_moves = RD::is_true(pc.Asym_Active) && 1.0f - a > 0.0f;
     if (asym_moves) {
-      const float z = delta / hsafe, ez = std::exp(-z * z);
-      const float dfa = 2.0f * ez * (1.0f - 2.0f * z * z);
-      const float dfb = dfa * (4.0f * z * z - 3.0f) + 8.0f * z * Fa;
+      float dfa = 0.0f, dfb = 0.0f;
+      PS::Asymmetry_Slopes(delta / hsafe, ez, Fa, dfa, dfb);
       da_dz = (val(14) * dfa + val(35) * dfb) / D::TANN(s) + (val(36) * dfa + val(37) * dfb) / D::TANN2(s);
       if (have_q) {
         const PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
@@ -787,12 +763,13 @@ void Calc_Yi_Cw(int i, int n, float x) {
     }
   }
 
+  // The entry of a refined global parameter of the background.
+  auto gadd = [&](int j, float v) {
+    if (j < 1 || j > D::NGL) return;
+    const int num = pat.Glb_Num(j);
+    if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(pat.Glb_Code(j)) * v;
+  };
   if (RD::is_true(Bkg_Refined(n)) && npar > 0) {
-    auto gadd = [&](int j, float v) {
-      if (j < 1 || j > D::NGL) return;
-      const int num = pat.Glb_Num(j);
-      if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(pat.Glb_Code(j)) * v;
-    };
     if (RD::is_true(Bkg_Interpolated(n))) {
       if (i < Bkg_Last_Point(n) || Bkg_Interval(n) < 1) Bkg_Interval(n) = 1;
       // Advance over every background point passed since the last call, not just one.
@@ -845,10 +822,6 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const float b0 = Background_Value(i0, n), b1 = Background_Value(i1, n);
     const float dx = D::TXV(i1, n) - D::TXV(i0, n);
     const float g14 = pat.Glb(14), g15 = pat.Glb(15);
-    auto gadd = [&](int j, float v) {
-      const int num = pat.Glb_Num(j);
-      if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(pat.Glb_Code(j)) * v;
-    };
     const float bi = Background_Value(i, n);
     if (g14 != 0.0f) gadd(14, (bi - g15) / g14);
     gadd(15, 1.0f);

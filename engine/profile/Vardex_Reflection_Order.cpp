@@ -28,20 +28,6 @@ void listing(std::string_view fmt, const Args&... items) {
   vx::rt::write(Listing_Unit, fmt, items...);
 }
 
-// Fields of the packed reflection code: phase (phases 9 and above coded negative), wavelength and indices.
-struct Reflection_Code {
-  int phase = 0, wavelength = 0, h = 0, k = 0, l = 0;
-};
-Reflection_Code decode(int code) {
-  const int a = std::abs(code);
-  Reflection_Code r;
-  r.phase = (a >> 27) + (code < 0 ? 8 : 0);
-  r.wavelength = (a >> 24) & 7;
-  r.h = ((a >> 16) & 255) - 128;
-  r.k = ((a >> 8) & 255) - 128;
-  r.l = (a & 255) - 128;
-  return r;
-}
 bool valid_phase(int ph) { return ph >= 1 && ph <= D::NPHT; }
 
 // Point range [i1, i2] of the abscissa interval [lo, hi] of a pattern; false when the interval reaches no point.
@@ -105,7 +91,7 @@ const char* unit_text(int uni) {
 
 void list_reflections(int n, int nref) {
   for (int k = 1; k <= nref; ++k) {
-    const Reflection_Code c = decode(D::IREFS(k, n));
+    const auto c = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
     const bool with_vk = valid_phase(c.phase) && RD::Phase(c.phase).Nvk != 0;
     if ((k - 1) % 100 == 0) {
       if (with_vk)
@@ -196,7 +182,7 @@ void Order_Reflections_Per_Point(int n, int npts) {
   // 4. Windows of the reflections; the list is ordered, so the first marking is the lowest index.
   const float deg = 57.2958f;
   for (int k = 1; k <= nref; ++k) {
-    const int ph = decode(D::IREFS(k, n)).phase;
+    const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
     const int npr = valid_phase(ph) ? RD::Phase_Pattern(ph, n).Npr : 0;
     const float wdt = p.Wdt;
     const float low = wdt * D::REFS(k, 1, n);

@@ -18,6 +18,10 @@ inline vx::rt::Mat<KR_Code>& KR = Vardex_Dimensions::KR;
 
 // Background at point i of pattern n for the point listing; the profile calculation sets it to its background routine.
 inline std::function<float(int i, int n)> Point_Background;
+// The background at point i of pattern n: the hook's when it is set, the stored one otherwise.
+inline float Background_At(int i, int n) {
+  return Point_Background ? Point_Background(i, n) : Vardex_Dimensions::BK(i, n);
+}
 
 // The two halves of a packed range.
 inline int First_Refl(KR_Code w, int max_reflx) { return static_cast<int>(w % max_reflx); }

@@ -29,6 +29,19 @@ namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
 namespace CS = ORVL_Crystallographic_Symmetry;
 
+// The slots hold A..F after reading: A, B, C, then the kl, hl, hk coefficients.
+M3<float> Metric_Matrix(int phase, int pattern) {
+  const auto& v = RD::Phase_Pattern(phase, pattern).Val;
+  M3<float> g{};
+  g(1, 1) = v(6);
+  g(2, 2) = v(7);
+  g(3, 3) = v(8);
+  g(2, 3) = v(9);
+  g(1, 3) = v(10);
+  g(1, 2) = v(11);
+  return g;
+}
+
 namespace {
 
 constexpr float Pi = 3.14159265f;
@@ -42,20 +55,6 @@ using Vardex_Code_Multiplier::multiplier;
 void add_derivative(int num, float code, float d) {
   if (num <= 0 || num > RD::Run.N_Refined || !D::DERIV.allocated() || num > D::DERIV.ubound()) return;
   D::DERIV(num) += multiplier(code) * d;
-}
-
-// Reciprocal-metric coefficients of the phase in the pattern, from the slots that hold A..F after reading
-// (A, B, C, then the kl, hl, hk coefficients), in the layout of the correction routines.
-M3<float> metric_coefficients(int phase, int pattern) {
-  const auto& v = RD::Phase_Pattern(phase, pattern).Val;
-  M3<float> g{};
-  g(1, 1) = v(6);
-  g(2, 2) = v(7);
-  g(3, 3) = v(8);
-  g(2, 3) = v(9);
-  g(1, 3) = v(10);
-  g(1, 2) = v(11);
-  return g;
 }
 
 // Stops the run at a path of reflection generation that this build does not carry.
@@ -199,7 +198,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   const bool transmission = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
   const int ncomp =
       (std::fabs(lambda2) >= 0.001f && std::fabs(lambda2 - lambda1) >= 1.0e-6f) ? 2 : 1;
-  const M3<float> metric = metric_coefficients(K, P);
+  const M3<float> metric = Metric_Matrix(K, P);
   const auto& uvw = RD::Pattern_UVWXY(P);
 
   for (int ir = 1; ir <= count; ++ir) {

@@ -1,6 +1,8 @@
 // Reflection lists of the powder patterns: generation, ordering by position, Lorentz-polarisation and texture factors.
 #pragma once
 
+#include <cstdlib>
+
 #include "rt/array.hpp"
 
 namespace Vardex_Reflections {
@@ -10,6 +12,26 @@ using vx::rt::V3;
 
 // Phase number that asks Sort_Reflections for the whole list of a pattern.
 inline constexpr int All_Phases = 1000;
+
+// Fields of a packed reflection code of the lists: phase (phases 9 and above are coded negative), wavelength
+// component and indices.
+struct Reflection_Code {
+  int phase = 0, wavelength = 0, h = 0, k = 0, l = 0;
+};
+inline Reflection_Code Decode_Reflection_Code(int code) {
+  const int a = std::abs(code);
+  Reflection_Code r;
+  r.phase = (a >> 27) + (code < 0 ? 8 : 0);
+  r.wavelength = (a >> 24) & 7;
+  r.h = ((a >> 16) & 255) - 128;
+  r.k = ((a >> 8) & 255) - 128;
+  r.l = (a & 255) - 128;
+  return r;
+}
+
+// Reciprocal-metric coefficients of the phase in the pattern in the layout of the correction routines: A, B, C on
+// the diagonal and the hk, hl, kl coefficients at (1,2), (1,3), (2,3).
+M3<float> Metric_Matrix(int phase, int pattern);
 
 // Appends the phase's reflections for the pattern to the pattern's list (after the blocks of the phases
 // before it), records their count and orders the block by position. max_reflections is MaxREFLX.
