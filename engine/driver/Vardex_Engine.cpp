@@ -40,6 +40,12 @@ std::string platform_line() {
   return "                     (Multi_Pattern: generic-version)";
 }
 
+// Screen line of the start or the end of a job: the head, the date as dd/mm/yyyy and the clock time.
+std::string dated_screen_line(std::string_view head, const Text<10>& date, const Text<10>& time) {
+  return std::string(head) + date.sub(7, 8) + "/" + date.sub(5, 6) + "/" + date.sub(1, 4) + "  Time => " +
+         time.sub(1, 2) + ":" + time.sub(3, 4) + ":" + time.sub(5, 10);
+}
+
 bool sequential_word(std::string_view text) {
   std::string first = vx::rt::lower(vx::rt::fit(text, 3));
   return first == "cyc" || first == "seq";
@@ -208,10 +214,8 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   FE::Date_Time_Text(date, time);
   vx::rt::write(7, "(a,/)", FE::Date_Text);
   vx::rt::write(8, "(a,/)", FE::Date_Text);
-  std::string start = " => START Date:" + date.sub(7, 8) + "/" + date.sub(5, 6) + "/" + date.sub(1, 4) +
-                      "  Time => " + time.sub(1, 2) + ":" + time.sub(3, 4) + ":" + time.sub(5, 10);
   Write_Line(" ");
-  Write_Line(start);
+  Write_Line(dated_screen_line(" => START Date:", date, time));
   vx::rt::write(7, "(a,a)", " => PCR file code: ", FE::Job_Code.trimmed());
   vx::rt::write(8, "(a,a)", " => PCR file code: ", FE::Job_Code.trimmed());
 
@@ -255,10 +259,8 @@ void Close_Job() {
   FE::Date_Time_Text(date, time);
   vx::rt::write(7, "(/,a,a)", " => Run finished at: ", FE::Date_Text);
   vx::rt::write(8, "(/,a,a)", " => Run finished at: ", FE::Date_Text);
-  const std::string end = " => END   Date:" + date.sub(7, 8) + "/" + date.sub(5, 6) + "/" + date.sub(1, 4) +
-                          "  Time => " + time.sub(1, 2) + ":" + time.sub(3, 4) + ":" + time.sub(5, 10);
   Write_Line(" ");
-  Write_Line(end);
+  Write_Line(dated_screen_line(" => END   Date:", date, time));
   vx::rt::close(7);
   vx::rt::close(8);
 }

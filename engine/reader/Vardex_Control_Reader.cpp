@@ -17,7 +17,6 @@
 
 namespace Vardex_Control_Reader {
 
-namespace DM = Vardex_Dimensions;
 using vx::rt::Text;
 
 using namespace detail;
@@ -49,7 +48,7 @@ void gate_output_flags(int j) {
 
 // WGHT lines of pattern j: coefficients of the integrated-intensity weighting.
 int read_weighting_lines(int j, bool single_form) {
-  DM::Weighting_Record& w = DM::WGHT(j);
+  D::Weighting_Record& w = D::WGHT(j);
   std::string record;
   int consumed = 0;
   for (;;) {
@@ -67,7 +66,7 @@ int read_weighting_lines(int j, bool single_form) {
     vx::rt::IoStatus st = vx::rt::read_list_from(record.size() > 4 ? std::string_view(record).substr(4) : "", a, b, c,
                                                  d, e, f, word);
     if (!st.ok()) {
-      w = DM::Weighting_Record{};
+      w = D::Weighting_Record{};
       w.a = single_form ? 0.1f : 0.2f;
       w.refine = false;
     } else {
@@ -471,13 +470,13 @@ void Read_Control_File(std::optional<int> plot_request) {
     int n = 1;
     std::string cols = vx::rt::fit(text, 15);
     if (!vx::rt::read_list_from(std::string_view(cols).substr(5), n).ok()) n = 1;
-    if (n < 1 || n > DM::NPATT) {
+    if (n < 1 || n > D::NPATT) {
       set_error(100, {" => NPATT out of range (1 to 80):" + vx::rt::sformat("(i8)", n)});
       return;
     }
     run.NPATT = n;
     {
-      vx::rt::FVec<int, DM::NPATT> flags{};
+      vx::rt::FVec<int, D::NPATT> flags{};
       flags.fill(1);
       std::vector<int> list(static_cast<size_t>(n), 1);
       vx::rt::IoStatus st = vx::rt::read_list_from(text.size() > 14 ? std::string_view(text).substr(14) : "", list);
@@ -515,10 +514,10 @@ void Read_Control_File(std::optional<int> plot_request) {
   const bool single_form = run.NPATT == 1 && RD::is_true(run.Single_Pattern_Form);
 
   // 5. run-sized arrays and presets
-  DM::Deallocate_Arrays();
-  DM::Read_Dim_File();
-  DM::N_PATT = run.NPATT;
-  DM::Allocate_Arrays();
+  D::Deallocate_Arrays();
+  D::Read_Dim_File();
+  D::N_PATT = run.NPATT;
+  D::Allocate_Arrays();
   RD::Set_Control_Defaults();
   for (auto& p : RD::Pattern) {
     p.Dum3_Factor = 0.0f;
@@ -606,7 +605,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   }
 
   // 11. copies and set-up
-  for (int j = 1; j <= DM::NPATT; ++j) {
+  for (int j = 1; j <= D::NPATT; ++j) {
     int n = RD::Pattern(j).Nsc < 0 ? -RD::Pattern(j).Nsc : RD::Pattern(j).Nsc;
     if (n > RD::N_SCAT) {
       set_error(100, {" => Too many additional scattering factors (maximum 16):" + i4(n) + " -> Pattern#" + i3(j)});
@@ -629,14 +628,14 @@ void Read_Control_File(std::optional<int> plot_request) {
     } else {
       p.Nba_Sign = 1;
     }
-    if (p.Nba >= DM::IBACP + 1) {
+    if (p.Nba >= D::IBACP + 1) {
       set_error(100, {"         Number of backg. points/pattern:" + i4(p.Nba),
-                      " Maximum Number of backg. points/pattern:" + i4(DM::IBACP), " Too many background points "});
+                      " Maximum Number of backg. points/pattern:" + i4(D::IBACP), " Too many background points "});
       return;
     }
-    if (p.Nex >= DM::IEXCL + 1) {
+    if (p.Nex >= D::IEXCL + 1) {
       set_error(100, {"          Number of excl. regions/pattern: " + i4(p.Nex),
-                      "  Maximum number of excl. regions/pattern: " + i4(DM::IEXCL), " Too many excluded regions "});
+                      "  Maximum number of excl. regions/pattern: " + i4(D::IEXCL), " Too many excluded regions "});
       return;
     }
   }

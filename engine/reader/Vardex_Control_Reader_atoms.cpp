@@ -18,7 +18,6 @@ using namespace detail;
 
 namespace {
 
-
 // Atoms of the phases before ph: the rows of ph follow them in the shared table. Summed wide so
 // that absurd counts are refused by the range check instead of wrapping round.
 long long row_offset(int ph) {

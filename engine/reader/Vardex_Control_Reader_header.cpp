@@ -30,7 +30,6 @@ constexpr int Max_Domains = 24;   // domains of one magnetic-domain set
 constexpr int Max_BV_Names = 16;  // cation and anion names of a phase
 constexpr int Max_Operators = D::N_EQ;
 
-
 bool begins_with(std::string_view text, std::string_view head) { return text.substr(0, head.size()) == head; }
 
 // What the command lines of a phase asked for, whatever the run data kept from an earlier job.

@@ -19,7 +19,6 @@ using namespace detail;
 
 namespace {
 
-
 // 1/d^2 of the direction x with the coefficients A..F of slots 6 to 11.
 float inverse_d2(const RD::Phase_Pattern_Record& pp, float x1, float x2, float x3) {
   const auto& v = pp.Val;

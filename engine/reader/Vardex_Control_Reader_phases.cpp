@@ -11,10 +11,6 @@ namespace Vardex_Control_Reader {
 
 using namespace detail;
 
-namespace {
-
-}  // namespace
-
 void Read_Phases() {
   RD::Run_Record& run = RD::Run;
   run.Restraints_Present = RD::L_False;

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <algorithm>
-
 #include <cstdint>
+#include <cstdlib>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -350,6 +350,11 @@ inline int Phase_Count() { return std::clamp(Run.Nph, 0, D::NPHT); }
 inline bool Pattern_In_Use(int p) { return Run.Refine_Pattern(p) != 0; }
 // Phase k contributes to pattern p.
 inline bool Phase_In_Pattern(int k, int p) { return Phase_Pattern(k, p).Contributes != 0; }
+// A phase of only magnetic scattering (Jbt 1 or 5, either sign): it has no nuclear intensities of its own.
+inline bool Magnetic_Only(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
+// The background kind as the control file gives it: the record keeps |Nba| and its sign apart, and the
+// control-file writer puts the sign back into Nba itself, so the magnitude is taken either way.
+inline int Signed_Nba(const Pattern_Record& p) { return p.Nba_Sign < 0 ? -std::abs(p.Nba) : std::abs(p.Nba); }
 // Atom rows run phase after phase: the rows taken by the phases before `phase`.
 inline int Atom_Offset(int phase) {
   int f = 0;

@@ -18,7 +18,6 @@ namespace RD = Vardex_Run_Data;
 
 namespace {
 
-
 void open_or_stop(int code) {
   FE::Open_Job_Files(code, 1, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);

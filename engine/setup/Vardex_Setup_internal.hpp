@@ -36,9 +36,9 @@ void List_Atom_Masses(int phase, float& total, float& atz, bool list = false);
 // The tail after the phases: second parameter numbering, fixed-structure phases, limits, names, the end
 // of the preliminary calculations and the final checks; returns false when the set-up ends early.
 bool Setup_Tail();
-// Calculation mode of every pattern from the kinds of its phases, with its report; the tail's last step.
 // The mode that suits pattern p by its phases (0..18).
 int Choose_Calculation_Mode(int p);
+// Calculation mode of every pattern from the kinds of its phases, with its report; the tail's last step.
 // With Opt, each pattern takes its mode when that mode has routines of its own, else the general mode 0.
 void Select_Calculation_Modes();
 
@@ -49,7 +49,8 @@ void Report_Job_Kind(int pattern);
 void Report_Geometry_And_Abscissa(int pattern);
 // Preferred-orientation and weighting lines of the pattern (Cry 0 only).
 void Report_Orientation_And_Weights(int pattern);
-// Asymmetry, background and default-profile lines (none for integrated intensities); Nba -2 sets Ppl to 2.
+// Asymmetry, background and default-profile lines (none for integrated intensities); Nba -2 sets Ppl to 2,
+// and the axial-divergence profiles (Npr 7, 12) fill the Gauss-Legendre rules.
 void Report_Background_And_Profile(int pattern);
 // Plot and background-file output-option line of the pattern.
 void Report_Plot_Option(int pattern);

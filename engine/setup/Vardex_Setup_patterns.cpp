@@ -7,12 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "dimensions/Vardex_Dimensions.hpp"
 #include "cycle/Vardex_Cycle_Background.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
-#include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/array.hpp"
 #include "rt/intrinsics.hpp"
 #include "rt/io.hpp"
@@ -35,10 +34,6 @@ constexpr int Listing_Unit = 7;
 constexpr int Correction_Unit = 25;
 // First global parameter slot of the background (coefficients or heights of the background points).
 constexpr int Back_Slot = 14;
-
-
-// The background kind as it was written in the control file: the record keeps |Nba| and its sign apart.
-int signed_nba(const RD::Pattern_Record& p) { return p.Nba_Sign < 0 ? -p.Nba : p.Nba; }
 
 // Rows of a point column that may be written: the pattern's points, never past what the array holds.
 int rows(const vx::rt::Mat<float>& a, int n) { return std::clamp(n, 0, a.extent(1)); }
@@ -287,7 +282,7 @@ void Pattern_Conditions(int pattern) {
   if (p.Npr == 8) FE::Stop_Not_Available("Npr 8 (numerical profile file)");
   if (p.Cor != 0) read_correction_file(pattern);
 
-  const int nba = signed_nba(p);
+  const int nba = RD::Signed_Nba(p);
   p.Background_File_Flag = (nba == 1 || nba == -2 || nba == -3) ? RD::L_True : RD::L_False;
   Report_Conditions_Header(pattern);
 
@@ -299,15 +294,12 @@ void Pattern_Conditions(int pattern) {
   if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
   Report_Job_Kind(pattern);
   Report_Correction_File(pattern);
-  if (RD::Run.Cry == 0) {
-    Report_Geometry_And_Abscissa(pattern);
-    Report_Title_And_Counts(pattern);
-    Report_Orientation_And_Weights(pattern);
-    if (p.Int == 0) Report_Background_And_Profile(pattern);
-  }
-  if (nba == -2) p.Ppl = 2;
-  // The axial-divergence profiles integrate with the Gauss-Legendre rules.
-  if (p.Int == 0 && (p.Npr == 7 || p.Npr == 12)) Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
+  Report_Geometry_And_Abscissa(pattern);
+  Report_Title_And_Counts(pattern);
+  Report_Orientation_And_Weights(pattern);
+  // Besides its lines, this step sets Ppl 2 for the Fourier-filtered background and fills the Gauss-Legendre
+  // rules that the axial-divergence profiles integrate with.
+  Report_Background_And_Profile(pattern);
 }
 
 void Pattern_Parameters_And_Data(int pattern) {
@@ -344,7 +336,7 @@ void Initial_Background(int pattern) {
   if (p.Int != 0) return;
   if (p.More == 2 || p.More == 3) FE::Stop_Not_Available("background profiles of a pattern (More 2 or 3)");
 
-  const int nba = signed_nba(p);
+  const int nba = RD::Signed_Nba(p);
   if (nba == 0 || nba == -3) {
     polynomial_background(pattern);
   } else if (nba == -1) {

@@ -11,7 +11,6 @@
 #include "driver/Vardex_Engine.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
-#include "profile/Vardex_Axial_Divergence.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -33,9 +32,6 @@ namespace CT = ORVL_Chemical_Tables;
 namespace MG = orvl_math_general;
 
 constexpr int Out = 7;
-
-
-
 
 vx::rt::V3<float> position(const RD::Control_Atom_Record& a) { return {a.Val(1), a.Val(2), a.Val(3)}; }
 

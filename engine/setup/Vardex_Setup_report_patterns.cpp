@@ -280,7 +280,7 @@ void Report_Microabsorption_And_Window(int pattern) {
 
 void Report_Background_Coefficients(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  const int nba = p.Nba_Sign < 0 ? -p.Nba : p.Nba;
+  const int nba = RD::Signed_Nba(p);
   switch (nba) {
     case 0:
       polynomial_listing(p);

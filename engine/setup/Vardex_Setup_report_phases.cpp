@@ -29,6 +29,8 @@ namespace CS = ORVL_Crystallographic_Symmetry;
 
 constexpr int Out = 7;
 constexpr int Sum = 8;
+// The symmetry file (.sym), open when Sym is 1.
+constexpr int Sym_Unit = 3;
 
 void line(int unit, std::string_view text) { vx::rt::write_line(unit, text); }
 void both(std::string_view text) {
@@ -36,42 +38,7 @@ void both(std::string_view text) {
   line(Sum, text);
 }
 
-
-
-// A statement whose item list is built at run time (tables of any length through one repeated format).
-class Items {
- public:
-  void add(float x) { add_value(x); }
-  void add(int x) { add_value(x); }
-  void add(std::string text) {
-    texts_.push_back(std::move(text));
-    order_.push_back({true, texts_.size() - 1});
-  }
-  void write(int unit, std::string_view format) {
-    std::vector<vx::rt::fmt::OutVal> v;
-    for (const auto& [is_text, k] : order_) {
-      if (is_text) vx::rt::io_detail::add_out(v, std::string_view(texts_[k]));
-      else v.push_back(values_[k]);
-    }
-    vx::rt::io_detail::write_unit(unit, format, v, true);
-  }
-
- private:
-  template <typename T>
-  void add_value(T x) {
-    std::vector<vx::rt::fmt::OutVal> one;
-    vx::rt::io_detail::add_out(one, x);
-    values_.push_back(one.front());
-    order_.push_back({false, values_.size() - 1});
-  }
-  std::vector<std::string> texts_;
-  std::vector<vx::rt::fmt::OutVal> values_;
-  std::vector<std::pair<bool, size_t>> order_;
-};
-
 // ---------------------------------------------------------------- description texts of the codes
-
-int signed_nba(const RD::Pattern_Record& p) { return p.Nba_Sign < 0 ? -std::abs(p.Nba) : std::abs(p.Nba); }
 
 bool single_crystal_case(const RD::Pattern_Record& p) { return RD::Run.Cry != 0 || p.Int != 0; }
 
@@ -191,7 +158,7 @@ void Report_Background_And_Profile(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
   if (p.Int != 0) return;
   line(Out, " => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
-  const int nba = signed_nba(p);
+  const int nba = RD::Signed_Nba(p);
   if (nba == 0) line(Out, " => Background refined by polynomial function");
   else if (nba == 1) line(Out, " => Background read from file");
   else if (nba == -1) line(Out, " => Background refined by Debye-like and Polynomial functions");
@@ -464,7 +431,6 @@ void Report_Phase_Header(int phase) {
 }
 
 void Report_Symmetry_File_Block(int phase) {
-  constexpr int Sym_Unit = 3;
   line(Sym_Unit, "");
   line(Sym_Unit, "            --------------------------------");
   vx::rt::write(Sym_Unit, "(a,i2)", "            SYMMETRY INFORMATION ON PHASE:", phase);
@@ -480,7 +446,6 @@ void Report_Symmetry_File_Block(int phase) {
 }
 
 void Report_Site_Information(int phase, int row) {
-  constexpr int Sym_Unit = 3;
   const RD::Control_Atom_Record& a = RD::Atoms(row);
   const CS::Space_Group& g = RD::Phase(phase).SpG;
   const vx::rt::V3<float> given{a.Val(1), a.Val(2), a.Val(3)};
@@ -577,24 +542,23 @@ void Report_Content_And_Density(int phase, float total, float atz, bool given_at
     vx::rt::write(Out, "(a,f10.2)", " => The suggested value of ATZ is", ph.ATZ);
     line(Out, "    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
   }
+  // The tables are as long as the phase has atoms: their items are gathered first and written through one
+  // repeated format. The texts stay in the atom records until the statement is written.
   const int f = RD::Atom_Offset(phase);
-  Items content, sites;
+  std::vector<vx::rt::fmt::OutVal> content, sites;
+  auto add = [](std::vector<vx::rt::fmt::OutVal>& items, const auto&... x) {
+    (vx::rt::io_detail::add_out(items, x), ...);
+  };
   for (int i = 1; i <= ph.Nat; ++i) {
     const RD::Control_Atom_Record& a = RD::Atoms(f + i);
     const RD::Atom_Setup_Record& s = RD::Atom_Setup(f + i);
-    content.add(static_cast<float>(s.Mult) * s.Chem_Occ);
-    content.add(" ");
-    content.add(std::string(a.Typ.view()));
-    content.add("   ");
-    sites.add(100.0f * s.Chem_Occ);
-    sites.add(" ");
-    sites.add(std::string(a.Atom.view()));
-    sites.add("   ");
+    add(content, static_cast<float>(s.Mult) * s.Chem_Occ, " ", a.Typ.view(), "   ");
+    add(sites, 100.0f * s.Chem_Occ, " ", a.Atom.view(), "   ");
   }
   line(Out, " => The chemical content of the unit cell is: ");
-  content.write(Out, "(20(5x,10(f8.4,a,a,a),/))");
+  vx::rt::io_detail::write_unit(Out, "(20(5x,10(f8.4,a,a,a),/))", content, true);
   line(Out, " => The normalized site occupation numbers in % are: ");
-  sites.write(Out, "(20(10(5x,f8.4,a,a,a),/))");
+  vx::rt::io_detail::write_unit(Out, "(20(10(5x,f8.4,a,a,a),/))", sites, true);
   const float volume = ph.Cell.Volume;
   // A cell without volume has no density; the line keeps its place with the value that says so.
   const float rho = volume > 0.0f ? 1.66058f * total / volume : 0.0f;

@@ -37,7 +37,6 @@ constexpr int Atom_Slots = 64;
 constexpr int First_Cell_Slot = 6;
 constexpr int Last_Cell_Slot = 11;
 
-
 bool in(const auto& v, int i) { return v.allocated() && i >= v.lbound() && i <= v.ubound(); }
 
 // Parameter tables read by a number that comes from the control file: a number outside them reads as 0.
