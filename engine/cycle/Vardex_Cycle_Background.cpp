@@ -22,8 +22,6 @@ namespace RD = Vardex_Run_Data;
 
 constexpr int Back_Slot = 14;  // the first background slot of the pattern globals
 
-int signed_nba(const RD::Pattern_Record& rec) { return rec.Nba_Sign < 0 ? -rec.Nba : rec.Nba; }
-
 // Points of the pattern that both point columns hold.
 int point_rows(const RD::Pattern_Record& rec) {
   return std::clamp(rec.NPTS, 0, std::min(D::BK.extent(1), D::TXV.extent(1)));
@@ -128,7 +126,7 @@ enum class Kind { None, Polynomial, Lines };
 
 Kind kind_of(const RD::Pattern_Record& rec) {
   if (rec.More == 2 || rec.More == 3) FE::Stop_Not_Available("background profiles of a pattern (More 2 or 3)");
-  const int nba = signed_nba(rec);
+  const int nba = RD::Signed_Nba(rec);
   if (nba == 0 || nba == -3) return Kind::Polynomial;
   if (nba == -1) FE::Stop_Not_Available("Nba -1 (Debye-like background terms)");
   if (nba == -4) FE::Stop_Not_Available("Nba -4 (cosine Fourier background in the cycles)");

@@ -18,15 +18,6 @@ namespace FE = Vardex_Front_End;
 
 namespace {
 
-// Integer edit descriptor of at least the given width, widened when the value needs more digits, so that a
-// large count is printed in full rather than as asterisks.
-std::string int_edit(int width, int value) {
-  const int needed = static_cast<int>(std::to_string(value).size());
-  std::string edit = "i";
-  edit += std::to_string(std::max(width, needed));
-  return edit;
-}
-
 // The order that can be used safely on the arrays given, whatever the caller asks for.
 int usable_order(int n, const vx::rt::Mat<float>& a, const vx::rt::Vec<float>& b) {
   return std::max(0, std::min({n, a.rows(), a.cols(), b.size()}));
@@ -34,7 +25,7 @@ int usable_order(int n, const vx::rt::Mat<float>& a, const vx::rt::Vec<float>& b
 
 void write_header(int unit, std::string_view text, int cycle) {
   std::string format = "(/,a,";
-  format += int_edit(5, cycle);
+  format += vx::rt::widened_int_edit(5, cycle);
   format += ",/)";
   vx::rt::write(unit, format, text, cycle);
 }
@@ -57,7 +48,7 @@ void write_diagonal(int n) {
   std::string line;
   for (int i = 1; i <= n; ++i) {
     std::string format = "(";
-    format += int_edit(3, i);
+    format += vx::rt::widened_int_edit(3, i);
     format += ",a,g9.2)";
     line += vx::rt::sformat(format, i, ":", D::RJAC(i, i));
     if (i % 8 == 0 || i == n) {
@@ -75,7 +66,7 @@ void subtract_multiple(double* __restrict target, const double* __restrict pivot
 }  // namespace
 
 void List_Normal_Matrix(bool before_restraints, int cycle, int n) {
-  n = std::max(0, std::min({n, D::RJAC.rows(), D::RJAC.cols(), D::VX.size()}));
+  n = usable_order(n, D::RJAC, D::VX);
   if (before_restraints) {
     constexpr std::string_view header =
         " => LSQ matrix and vector before applying restraints and inversion at cycle:";
@@ -108,7 +99,7 @@ bool Solve_Cycle(int n, float chi2) {
     if (a(i, i) >= 1.0e-30f) continue;
     const std::string name = D::NAMPAR.size() >= i ? vx::rt::trim(D::NAMPAR(i)) : std::string();
     std::string format = "(a,";
-    format += int_edit(5, i);
+    format += vx::rt::widened_int_edit(5, i);
     format += ",a,a)";
     vx::rt::write(7, format, " ==> Singular matrix!!, problem with parameter no.:", i, " ->", name);
     std::string message = " ==> Singular matrix!!, problem with ";

@@ -32,10 +32,6 @@ float variance(int i, int n, float cnorm) {
   return cnorm > 0.0f ? cnorm : 1.0f;
 }
 
-float background(int i, int n) {
-  if (Vardex_Reflection_Order::Point_Background) return Vardex_Reflection_Order::Point_Background(i, n);
-  return D::BK(i, n);
-}
 
 bool bragg_point(int i, int n) {
   if (i > D::KR.extent(1) || n > D::KR.extent(2)) return false;
@@ -88,7 +84,7 @@ void Compute_Pattern_Statistics(int n, int cycle, int state) {
   bool first_point = true;
   for (int i = 1; i <= npts; ++i) {
     if (excluded[static_cast<size_t>(i)]) continue;
-    const float yb = background(i, n);
+    const float yb = Vardex_Reflection_Order::Background_At(i, n);
     const float yc = D::YC(i, n) + yb;
     const float yo = D::Y(i, n);
     const float d = yo - yc;
@@ -154,7 +150,7 @@ void Compute_Pattern_Statistics(int n, int cycle, int state) {
   bool run = false;
   for (int i = 2; i <= npts; ++i) {
     if (excluded[static_cast<size_t>(i)] || !bragg_point(i, n)) continue;
-    const float r = D::Y(i, n) - background(i, n) - D::YC(i, n);
+    const float r = D::Y(i, n) - Vardex_Reflection_Order::Background_At(i, n) - D::YC(i, n);
     const float v = variance(i, n, rec.Cnorm);
     if (r_prev * r <= 0.0f) {
       run = false;

@@ -10,6 +10,7 @@
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
@@ -21,6 +22,7 @@ namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
 namespace PS = Vardex_Peak_Shapes;
 namespace PC = Vardex_Profile_Calculation;
+namespace VR = Vardex_Reflections;
 
 constexpr int Out = 7;
 constexpr float Deg = 57.2958f;  // degrees per radian, as the profile calculation turns 2theta
@@ -63,27 +65,6 @@ const Ratio_Tables& tables() {
 // ------------------------------------------------------------------------------------ partition helpers
 
 
-struct Decoded {
-  int phase = 0, kind = 0, h = 0, k = 0, l = 0;
-};
-
-Decoded decode(int code) {
-  Decoded d;
-  const int c = std::abs(code);
-  const int q = c >> 27;
-  d.phase = code >= 0 ? q : 8 + q;
-  d.kind = (c >> 24) & 7;
-  d.h = ((c >> 16) & 255) - 128;
-  d.k = ((c >> 8) & 255) - 128;
-  d.l = (c & 255) - 128;
-  return d;
-}
-
-float point_background(int i, int n) {
-  if (Vardex_Reflection_Order::Point_Background) return Vardex_Reflection_Order::Point_Background(i, n);
-  return D::BK(i, n);
-}
-
 // Point index of abscissa x: rounded step count on an equal-step pattern, bisection in TXV otherwise.
 int point_of(const RD::Pattern_Record& pat, int n, int npts, float x) {
   if (pat.Step_Constant != 0 && pat.Step != 0.0f) return static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
@@ -108,7 +89,6 @@ bool excluded(const RD::Pattern_Record& pat, float x, float lower, float upper) 
   return false;
 }
 
-bool magnetic(int jbt) { return jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5; }
 
 // The partition sums of one phase in one pattern; profile-matching phases take their new intensities.
 void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
@@ -120,9 +100,8 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   const float scale = val(1);
   const float Wdt = pat.Wdt;
   const bool matching = ph.Jbt == 2 || ph.Jbt == -2;
-  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
   int nref = 0;
-  for (int q = 1; q <= nph; ++q) nref += RD::Phase_Pattern(q, n).N_Refl;
+  for (int q = 1; q <= RD::Phase_Count(); ++q) nref += RD::Phase_Pattern(q, n).N_Refl;
   nref = std::min(nref, D::IREFS.allocated() ? D::IREFS.extent(1) : 0);
   const int npts = std::min({pat.NPTS, D::TXV.extent(1), D::Y.extent(1), D::YC.extent(1), D::KR.extent(1)});
   PS::Profile_Current_Type& pc = PS::Profile_Current;
@@ -132,7 +111,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
 
   float S_o = 0.0f, S_d = 0.0f, S_F = 0.0f, S_dF = 0.0f;
   for (int h = 1; h <= nref; ++h) {
-    const Decoded dc = decode(D::IREFS(h, n));
+    const VR::Reflection_Code dc = VR::Decode_Reflection_Code(D::IREFS(h, n));
     if (dc.phase != f) continue;
     const float x_h = D::REFS(h, 2, n);
     const float H = D::REFS(h, 1, n);
@@ -197,7 +176,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       S_a += a;
       const float yc = D::YC(i, n);
       if (std::fabs(yc) > 1.0e-6f * pat.Ymax)
-        S_p += a * (D::Y(i, n) - point_background(i, n)) / yc;
+        S_p += a * (D::Y(i, n) - Vardex_Reflection_Order::Background_At(i, n)) / yc;
       else
         S_p += a;
     }
@@ -220,12 +199,12 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
 
     if (!matching) continue;
     bool taken = false;
-    if (dc.kind > 1 && pat.Uni == 0) {
+    if (dc.wavelength > 1 && pat.Uni == 0) {
       // A later wavelength component takes the intensity of its first component.
       const int code_bits = std::abs(D::IREFS(h, n)) & 0xFFFFFF;
       for (int j = h - 1; j >= 1 && !taken; --j) {
-        const Decoded dj = decode(D::IREFS(j, n));
-        if (dj.phase != f || (std::abs(D::IREFS(j, n)) & 0xFFFFFF) != code_bits) continue;
+        if (VR::Decode_Reflection_Code(D::IREFS(j, n)).phase != f || (std::abs(D::IREFS(j, n)) & 0xFFFFFF) != code_bits)
+          continue;
         if (D::IHKL(j, n) != D::IHKL(h, n)) continue;
         D::FF(h, n) = D::FF(j, n);
         taken = true;
@@ -282,23 +261,21 @@ void Pearson_VII_Shape(float m) {
 void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
   (void)cycle;  // handed on to the observed/calculated list of integrated intensities
   const bool listing = (Listing_Flag & 1) != 0;
-  const int npatt = std::clamp(RD::Run.NPATT, 0, D::NPATT);
-  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
-  for (int n = 1; n <= npatt; ++n) {
+  for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     if (listing) vx::rt::write(Out, "(/,a,i3)", " => ---------> Pattern#", n);
     FE::Write_Message(" => ---------> Pattern#", n, 0.0f, 1);
-    for (int f = 1; f <= nph; ++f) {
+    for (int f = 1; f <= RD::Phase_Count(); ++f) {
       const RD::Phase_Record& ph = RD::Phase(f);
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(f, n);
-      const bool contributes = pp.Contributes != 0;
+      const bool contributes = RD::Phase_In_Pattern(f, n);
       if (((pp.Irf == 4 || pp.Irf == -4) && contributes) || RD::Run.Cry == 4)
         FE::Stop_Not_Available("the observed/calculated list of integrated intensities (Irf 4, Cry 4)");
       if (!contributes) continue;
       float R_B = 0.0f, R_F = 0.0f;
       phase_in_pattern(n, f, R_B, R_F);
       Phase_Bragg_R(n, f) = R_B;
-      if (magnetic(ph.Jbt)) {
+      if (RD::Magnetic_Only(ph.Jbt)) {
         if (listing) vx::rt::write(Out, "(a,i3,/,a,g10.3)", " => Phase:", f, " => Magnetic R-factor:", R_B);
         FE::Write_Message(" => Phase:", f, 0.0f, 1);
         FE::Write_Message(" => Magnetic R-factor:", 0, R_B, 2);

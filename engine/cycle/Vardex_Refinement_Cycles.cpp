@@ -106,9 +106,8 @@ namespace {
 // Paths of the update step that this build does not carry: refused before any cycle runs.
 void gate_refinement_paths(int count) {
   if (count <= 0) return;
-  const RD::Run_Record& run = RD::Run;
   int row = 0;
-  for (int k = 1; k <= std::min(run.Nph, D::NPHT); ++k) {
+  for (int k = 1; k <= RD::Phase_Count(); ++k) {
     const int nat = RD::Phase(k).Nat;
     for (int i = 1; i <= nat && row + i <= D::NATS; ++i)
       for (int s = 6; s <= D::NAT_P; ++s)
@@ -153,7 +152,7 @@ void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
 
 void Refine_Cycles(int& interrupted, int count) {
   RD::Run_Record& run = RD::Run;
-  const int npatt = std::min(run.NPATT, D::NPATT);
+  const int npatt = RD::Pattern_Count();
   Negative_Fwhm_Warned = false;
 
   Title_Lines(0) = "Control file *.pcr: " + FE::Job_Code.trimmed();

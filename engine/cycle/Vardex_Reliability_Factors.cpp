@@ -38,12 +38,6 @@ float chi2_of(float rwp, float rexp) {
   return r * r;
 }
 
-// Integer edit descriptor of at least the given width, widened when the value needs more digits.
-std::string int_edit(int width, int value) {
-  const int needed = static_cast<int>(std::to_string(value).size());
-  return "i" + std::to_string(std::max(width, needed));
-}
-
 // Degrees of freedom used by every pattern: the refined parameters shared out evenly over the patterns.
 int shared_parameters() { return RD::Run.NPATT > 0 ? RD::Run.N_Refined / RD::Run.NPATT : 0; }
 
@@ -56,6 +50,35 @@ struct Factor_Set {
   float ydif = 0, yobs = 0, ycal = 0, wyobs2 = 0, ynet = 0, wynet2 = 0, np = 0, n_sigma = 0;
   float rp_conv = 0, rwp_conv = 0, rexp_conv = 0, chi2_conv = 0;
 };
+
+// The set of the pattern's record with all non-excluded points, or with the Bragg points only (bragg), and its
+// conventional expected R-factor and chi-square for p refined parameters.
+Factor_Set factor_set(const PS::Pattern_Statistics_Record& s, bool bragg, int p) {
+  Factor_Set f;
+  f.count = bragg ? s.Points_With_Reflections : s.Points_Computed;
+  f.rp = bragg ? s.B_Rp : s.Rp;
+  f.rwp = bragg ? s.B_Rwp : s.Rwp;
+  f.chi2 = bragg ? s.B_Chi2 : s.Chi2;
+  f.dw = bragg ? s.B_DW : s.DW;
+  f.rexp = bragg ? s.B_Rexp : s.Rexp;
+  f.dw_exp = bragg ? s.B_DW_Expected : s.DW_Expected;
+  f.deviance = bragg ? s.B_Deviance : s.Deviance;
+  f.dev_star = bragg ? s.B_Dev_Star : s.Dev_Star;
+  f.residual = bragg ? s.B_Residual : s.Residual;
+  f.ydif = bragg ? s.B_SumYdif : s.SumYdif;
+  f.yobs = bragg ? s.B_SumYobs : s.SumYobs;
+  f.ycal = bragg ? s.B_SumYcal : s.SumYcal;
+  f.wyobs2 = bragg ? s.B_SumwYobsSQ : s.SumwYobsSQ;
+  f.ynet = bragg ? s.B_SumYnet : s.SumYnet;
+  f.wynet2 = bragg ? s.B_SumwYnetSQ : s.SumwYnetSQ;
+  f.np = std::fabs(static_cast<float>(f.count - p));
+  f.n_sigma = bragg ? s.B_N_Sigma : s.N_Sigma;
+  f.rp_conv = bragg ? s.B_Rp_Conv : s.Rp_Conv;
+  f.rwp_conv = bragg ? s.B_Rwp_Conv : s.Rwp_Conv;
+  f.rexp_conv = expected_r(f.np, f.wynet2);
+  f.chi2_conv = chi2_of(f.rwp_conv, f.rexp_conv);
+  return f;
+}
 
 std::string r_factors_line(const Factor_Set& f, int n) {
   return vx::rt::sformat("(a,2g10.3,a,g10.3,a,f8.4,a,i3)", " => R-Factors: ", f.rp, f.rwp, " Chi2:", f.chi2,
@@ -87,11 +110,11 @@ void write_block(const Factor_Set& f, int n, std::string_view header, bool listi
     vx::rt::write(Sum, "(a,i3)", header, n);
     vx::rt::write_line(Sum, "");
     if (all_points)
-      vx::rt::write(Sum, "(a," + int_edit(3, cycle) + ",a," + int_edit(3, RD::Run.NCY) + ")", "  => Cycle:", cycle,
+      vx::rt::write(Sum, "(a," + vx::rt::widened_int_edit(3, cycle) + ",a," + vx::rt::widened_int_edit(3, RD::Run.NCY) + ")", "  => Cycle:", cycle,
                     " => MaxCycle:", RD::Run.NCY);
   }
   const int dof = f.count - p;
-  const std::string degrees = "(a," + int_edit(5, dof) + ")";
+  const std::string degrees = "(a," + vx::rt::widened_int_edit(5, dof) + ")";
   if (listing) vx::rt::write(Out, degrees, " => N-P+C: ", dof);
   if (summary) vx::rt::write(Sum, degrees, " => N-P+C: ", dof);
   if (listing) {
@@ -120,7 +143,7 @@ void write_summary(const Factor_Set& f, int n, const vx::rt::Text<4>& method, in
   if (RD::Run.Rpa > 0) {
     const int dof = f.count - p;
     vx::rt::write(Rpa_Unit, "(a,4g11.4)", bragg ? "RFBR " : "RFAR ", f.rp, f.rwp, f.rexp, f.chi2);
-    vx::rt::write(Rpa_Unit, "(a,4g11.4," + int_edit(8, dof) + ")", bragg ? "RFBC " : "RFAC ", f.rp_conv, f.rwp_conv,
+    vx::rt::write(Rpa_Unit, "(a,4g11.4," + vx::rt::widened_int_edit(8, dof) + ")", bragg ? "RFBC " : "RFAC ", f.rp_conv, f.rwp_conv,
                   f.rexp_conv, f.chi2_conv, dof);
     vx::rt::write(Rpa_Unit, "(a,4g11.4)", bragg ? "DEVB " : "DEVA ", f.deviance, f.dev_star, f.dw, f.dw_exp);
   }
@@ -162,53 +185,8 @@ void Write_Reliability_Factors(int n, bool listing, bool summary, int cycle,
   const PS::Pattern_Statistics_Record& s = PS::Pattern_Statistics(n);
   const int p = shared_parameters();
 
-  Factor_Set a;
-  a.count = s.Points_Computed;
-  a.rp = s.Rp;
-  a.rwp = s.Rwp;
-  a.chi2 = s.Chi2;
-  a.dw = s.DW;
-  a.rexp = s.Rexp;
-  a.dw_exp = s.DW_Expected;
-  a.deviance = s.Deviance;
-  a.dev_star = s.Dev_Star;
-  a.residual = s.Residual;
-  a.ydif = s.SumYdif;
-  a.yobs = s.SumYobs;
-  a.ycal = s.SumYcal;
-  a.wyobs2 = s.SumwYobsSQ;
-  a.ynet = s.SumYnet;
-  a.wynet2 = s.SumwYnetSQ;
-  a.np = std::fabs(static_cast<float>(s.Points_Computed - p));
-  a.n_sigma = s.N_Sigma;
-  a.rp_conv = s.Rp_Conv;
-  a.rwp_conv = s.Rwp_Conv;
-
-  Factor_Set b;
-  b.count = s.Points_With_Reflections;
-  b.rp = s.B_Rp;
-  b.rwp = s.B_Rwp;
-  b.chi2 = s.B_Chi2;
-  b.dw = s.B_DW;
-  b.rexp = s.B_Rexp;
-  b.dw_exp = s.B_DW_Expected;
-  b.deviance = s.B_Deviance;
-  b.dev_star = s.B_Dev_Star;
-  b.residual = s.B_Residual;
-  b.ydif = s.B_SumYdif;
-  b.yobs = s.B_SumYobs;
-  b.ycal = s.B_SumYcal;
-  b.wyobs2 = s.B_SumwYobsSQ;
-  b.ynet = s.B_SumYnet;
-  b.wynet2 = s.B_SumwYnetSQ;
-  b.np = std::fabs(static_cast<float>(s.Points_With_Reflections - p));
-  b.n_sigma = s.B_N_Sigma;
-  b.rp_conv = s.B_Rp_Conv;
-  b.rwp_conv = s.B_Rwp_Conv;
-
   // All non-excluded points.
-  a.rexp_conv = expected_r(a.np, a.wynet2);
-  a.chi2_conv = chi2_of(a.rwp_conv, a.rexp_conv);
+  const Factor_Set a = factor_set(s, false, p);
   Conventional_Rexp(n) = a.rexp_conv;
   write_block(a, n, " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", listing, summary, cycle,
               true, p);
@@ -218,8 +196,7 @@ void Write_Reliability_Factors(int n, bool listing, bool summary, int cycle,
   if (summary) write_summary(a, n, fit_method_text(n), p, false);
 
   // Points with Bragg contributions.
-  b.rexp_conv = expected_r(b.np, b.wynet2);
-  b.chi2_conv = chi2_of(b.rwp_conv, b.rexp_conv);
+  const Factor_Set b = factor_set(s, true, p);
   Conventional_Rexp_Bragg(n) = b.rexp_conv;
   write_block(b, n, " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:", listing, summary,
               cycle, false, p);

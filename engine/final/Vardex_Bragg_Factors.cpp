@@ -8,6 +8,7 @@
 #include "driver/Vardex_Front_End.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
@@ -18,6 +19,7 @@ namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
 namespace PS = Vardex_Peak_Shapes;
 namespace PC = Vardex_Profile_Calculation;
+namespace VR = Vardex_Reflections;
 
 namespace {
 
@@ -28,7 +30,6 @@ const char* const Dashes = "     -----------------------------------------------
 
 bool refinement_pattern(const RD::Pattern_Record& pat) { return std::abs(pat.Job) < 2 || pat.Job == 4; }
 
-bool magnetic_only(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
 
 // The volume left by the last cycle, or the set-up's when no cycle refined the phase.
 float phase_volume(int p, int n) {
@@ -68,29 +69,17 @@ void Clear_Result_Tables() {
   RF = {};
 }
 
-Reflection_Code Decode_Reflection(int packed) {
-  Reflection_Code r;
-  const int c = std::abs(packed);
-  r.l = (c & 255) - 128;
-  r.k = ((c >> 8) & 255) - 128;
-  r.h = ((c >> 16) & 255) - 128;
-  r.code = (c >> 24) & 7;
-  const int q = packed / (1 << 27);
-  r.phase = q >= 0 ? q : 8 - q;
-  return r;
-}
-
 bool Is_Listed(int ioc, int code) { return (ioc != 0 && code == 1) || (ioc >= 2 && code == 2); }
 
 void Weight_Fractions(int n, Phase_Values& WF, Phase_Values& SWF) {
   WF = {};
   SWF = {};
   if (n < 1 || n > D::NPATT) return;
-  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  const int nph = RD::Phase_Count();
   Phase_Values v{}, w{};
   for (int p = 1; p <= nph; ++p) {
     const RD::Phase_Record& ph = RD::Phase(p);
-    if (RD::is_true(ph.Excluded) || magnetic_only(ph.Jbt)) continue;
+    if (RD::is_true(ph.Excluded) || RD::Magnetic_Only(ph.Jbt)) continue;
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n);
     if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
     const int aj = std::abs(ph.Jbt);
@@ -121,7 +110,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
   const RD::Phase_Record& ph = RD::Phase(p);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n);
   const auto& val = pp.Val;
-  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  const int nph = RD::Phase_Count();
   int nref = 0;
   for (int q = 1; q <= nph; ++q)
     if (!RD::is_true(RD::Phase(q).Excluded)) nref += RD::Phase_Pattern(q, n).N_Refl;
@@ -143,14 +132,14 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
   pc.Axial_Option = 0;
 
   for (int h = 1; h <= nref; ++h) {
-    const Reflection_Code rc = Decode_Reflection(D::IREFS(h, n));
+    const VR::Reflection_Code rc = VR::Decode_Reflection_Code(D::IREFS(h, n));
     if (rc.phase != p) continue;
     Reflection_Values r;
     r.Index = h;
     r.h = rc.h;
     r.k = rc.k;
     r.l = rc.l;
-    r.Code = rc.code;
+    r.Code = rc.wavelength;
     r.Phase = p;
     r.Ivk = D::IHKL(h, n);
     r.Mult = D::MLT(h, n);
@@ -334,7 +323,7 @@ void Write_Bragg_Table(int n, const Phase_Values& WF, const Phase_Values& SWF) {
     vx::rt::write(unit, "(a,i3)", "     BRAGG R-Factors and weight fractions for Pattern #", n);
     vx::rt::write(unit, "(a)", Dashes);
   }
-  const int nph = std::clamp(RD::Run.Nph, 0, D::NPHT);
+  const int nph = RD::Phase_Count();
   for (int p = 1; p <= nph; ++p) {
     const RD::Phase_Record& ph = RD::Phase(p);
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n);
@@ -343,7 +332,7 @@ void Write_Bragg_Table(int n, const Phase_Values& WF, const Phase_Values& SWF) {
     const float vol = phase_volume(p, n);
     const float var_vol = Vardex_Phase_Shifts::Cell_Volume_Record(p, n)(2);
     for (int unit : {Listing_Unit, Summary_Unit}) {
-      if (magnetic_only(ph.Jbt))
+      if (RD::Magnetic_Only(ph.Jbt))
         vx::rt::write(unit, "(/,' => Phase:',I3,5X,A,/,' => Magnetic R-factor: ',G10.3)", p, name, RBragg(p, n));
       else
         vx::rt::write(unit,

@@ -25,17 +25,10 @@ void Clear_Result_Tables();
 // Weight fraction (percent) and its standard deviation, per phase.
 using Phase_Values = FVec<float, D::NPHT>;
 
-// The fields of a packed reflection code.
-struct Reflection_Code {
-  int h = 0, k = 0, l = 0;
-  int code = 0;  // 1 the main reflection, 2 its companion (also the wavelength number)
-  int phase = 0;
-};
-Reflection_Code Decode_Reflection(int packed);
-
 // Everything the reflection listings need of one reflection that takes part in the R-factors.
 struct Reflection_Values {
   int Index = 0;  // row of the reflection in the pattern's list
+  // Code: 1 the main reflection, 2 its companion (also the wavelength number).
   int h = 0, k = 0, l = 0, Code = 0, Phase = 0, Ivk = 0, Mult = 0;
   float H = 0.0f;     // FWHM
   float Y = 0.0f;     // position without instrumental shifts

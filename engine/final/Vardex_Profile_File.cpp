@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "driver/Vardex_Front_End.hpp"
-#include "final/Vardex_Bragg_Factors.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -18,14 +18,11 @@ namespace Vardex_Profile_File {
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
-namespace BF = Vardex_Bragg_Factors;
 
 namespace {
 
 constexpr float Deg = 57.2958f;  // degrees per radian of the position corrections
 const std::string TAB = "\t";
-
-int phase_count() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
 
 // Rows of a pattern column that the arrays hold.
 int points_of(int n) { return std::min(RD::Pattern(n).NPTS, D::Y.allocated() ? D::Y.ubound(1) : 0); }
@@ -59,7 +56,7 @@ std::vector<int> counts(int n, int first, int last) {
 
 void write_vectors(int total_nvk) {
   if (total_nvk == 0) return;
-  for (int p = 1; p <= phase_count(); ++p)
+  for (int p = 1; p <= RD::Phase_Count(); ++p)
     for (int j = 1; j <= std::min(RD::Phase(p).Nvk, D::N_EQ); ++j)
       vx::rt::write(Prf_Unit, "(3F10.5)", RD::Restraints(p).Kvec(j).K);
 }
@@ -93,7 +90,7 @@ bool in_excluded_region(const RD::Pattern_Record& pat, float x) {
 
 void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
-  const int nph = phase_count();
+  const int nph = RD::Phase_Count();
   const int npts = points_of(n);
   nref = reflections_of(nref);
   const char* fmt = ymax < 100.0f     ? "(8(f7.4,1x))"
@@ -134,7 +131,7 @@ void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax) {
 
 void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
   RD::Pattern_Record& pat = RD::Pattern(n);
-  const int nph = phase_count();
+  const int nph = RD::Phase_Count();
   const int npts = points_of(n);
   nref = reflections_of(nref);
 
@@ -193,11 +190,11 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
   struct Tick {
     float pos;
     int level;
-    BF::Reflection_Code rc;
+    Vardex_Reflections::Reflection_Code rc;
   };
   auto tick = [&](int J) {
     Tick t;
-    t.rc = BF::Decode_Reflection(D::IREFS(J, n));
+    t.rc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(J, n));
     t.pos = shifted_position(J, n, t.rc.phase);
     t.level = G * (1 - t.rc.phase);
     return t;
@@ -214,7 +211,7 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
     for (int J = 1; J <= nref; ++J) {
       const Tick t = tick(J);
       vx::rt::write(Prf_Unit, "(F12.4,9A,I8,A,3I3,A,2I3)", t.pos, TAB, blank8, TAB, blank8, TAB, blank8, TAB, blank8,
-                    TAB, t.level, open, t.rc.h, t.rc.k, t.rc.l, close, D::IHKL(J, n), t.rc.code);
+                    TAB, t.level, open, t.rc.h, t.rc.k, t.rc.l, close, D::IHKL(J, n), t.rc.wavelength);
     }
     return;
   }
@@ -223,7 +220,7 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
     const Point pt = point(i);
     const Tick t = tick(i);
     vx::rt::write(Prf_Unit, long_fmt, pt.x, TAB, pt.yobs, TAB, pt.ycal, TAB, pt.diff, TAB, pt.back, TAB, t.pos, TAB,
-                  t.level, open, t.rc.h, t.rc.k, t.rc.l, close, D::IHKL(i, n), t.rc.code);
+                  t.level, open, t.rc.h, t.rc.k, t.rc.l, close, D::IHKL(i, n), t.rc.wavelength);
   }
   for (int i = both + 1; i <= npts; ++i) {
     const Point pt = point(i);
@@ -243,7 +240,7 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax) {
   FE::Open_Job_Files(11, n, 0);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
   int total_nvk = 0;
-  for (int p = 1; p <= phase_count(); ++p) total_nvk += RD::Phase(p).Nvk;
+  for (int p = 1; p <= RD::Phase_Count(); ++p) total_nvk += RD::Phase(p).Nvk;
   if (prf == 1)
     Write_Prf_Blocked(n, total_nvk, nref, pat.Glb(1), ymax);
   else if (prf == 3 || prf == -3)

@@ -108,6 +108,13 @@ std::string sformat(std::string_view fmt, const Items&... items) {
   return out;
 }
 
+// The integer edit descriptor "iW" for value: W is width, or as many columns as the value needs when that is
+// more, so a count that outgrows its field widens it instead of printing asterisks.
+inline std::string widened_int_edit(int width, long long value) {
+  const int needed = static_cast<int>(std::to_string(value).size());
+  return "i" + std::to_string(width > needed ? width : needed);
+}
+
 // Internal write into a text of fixed length, padded with blanks. A record longer than the text,
 // or a second record, is end of record (-2), as the run time reports it; the text keeps what fits.
 template <typename... Items>
