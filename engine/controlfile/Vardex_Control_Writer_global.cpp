@@ -259,9 +259,7 @@ void write_background_groups(Writer_State& w, const RD::Pattern_Record& p, std::
       v.push_back(p.Glb(i));
       c.push_back(p.Glb_Code(i));
     }
-    std::vector<float> both = v;
-    both.insert(both.end(), c.begin(), c.end());
-    w.out.put("(6F12.3,/,6F12.2)", both);
+    w.out.put("(6F12.3,/,6F12.2)", v, c);
   }
 }
 

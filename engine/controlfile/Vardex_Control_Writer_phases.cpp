@@ -11,7 +11,7 @@ namespace Vardex_Control_Writer::detail {
 
 namespace {
 
-void write_separator(Writer_State& w) { w.out.put("(A,79A1)", "!", std::vector<std::string>(79, "-")); }
+void write_separator(Writer_State& w) { w.out.line("!" + std::string(79, '-')); }
 
 // MAGDOM lines carry the refined populations of their domains after the colon.
 void refresh_domain_commands(int ph) {

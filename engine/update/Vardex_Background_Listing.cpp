@@ -68,6 +68,12 @@ Numbers sigmas(int first, int last) {
 
 void blank_line(int unit) { vx::rt::write_line(unit, " "); }
 
+// The .rpa records of a run of coefficients: their values under `tag`, then their sigmas.
+void rpa_values_and_sigmas(const RD::Pattern_Record& g, const char* tag, int first, int last) {
+  vx::rt::write(Rpa_Unit, "(a,6g12.4)", tag, values(g, first, last));
+  vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(first, last));
+}
+
 // The heights of the points between which the background is drawn; only a background given as points has them.
 void interpolation_points(const RD::Pattern_Record& g, int n, bool listing, bool summary) {
   const char* title = " => Background Parameters (linear interpolation)  ==>";
@@ -88,8 +94,7 @@ void polynomial(const RD::Pattern_Record& g, bool twelve, bool listing, bool sum
     blank_line(Sum);
   }
   if (rpa) {
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACK ", values(g, 14, 19));
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(14, 19));
+    rpa_values_and_sigmas(g, "BACK ", 14, 19);
     if (twelve) {
       // Both records of the second six coefficients hold value-and-sigma pairs, not values and sigmas apart.
       vx::rt::write(Rpa_Unit, "(a,12g12.4)", "BACK ", pairs(g, 20, 25));
@@ -122,10 +127,8 @@ void debye_terms(const RD::Pattern_Record& g, bool listing, bool summary, bool r
     blank_line(Sum);
   }
   if (rpa) {
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACQ ", values(g, 26, 31));
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(26, 31));
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACD ", values(g, 32, 37));
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(32, 37));
+    rpa_values_and_sigmas(g, "BACQ ", 26, 31);
+    rpa_values_and_sigmas(g, "BACD ", 32, 37);
   }
 }
 
@@ -146,10 +149,8 @@ void series(const RD::Pattern_Record& g, bool chebychev, bool listing, bool summ
     blank_line(Sum);
   }
   if (rpa) {
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACK ", values(g, 14, 19));
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(14, 19));
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACK ", values(g, 20, 25));
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(20, 25));
+    rpa_values_and_sigmas(g, "BACK ", 14, 19);
+    rpa_values_and_sigmas(g, "BACK ", 20, 25);
   }
 }
 
@@ -179,8 +180,7 @@ void transforming_coefficients(RD::Pattern_Record& g, bool listing, bool summary
     blank_line(Sum);
   }
   if (rpa) {
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "BACT ", values(g, 14, 17));
-    vx::rt::write(Rpa_Unit, "(a,6g12.4)", "SIGM ", sigmas(14, 17));
+    rpa_values_and_sigmas(g, "BACT ", 14, 17);
   }
 }
 

@@ -1,6 +1,8 @@
 #include "update/Vardex_Pattern_Globals.hpp"
 
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "cycle/Vardex_Reliability_Factors.hpp"
 #include "driver/Vardex_Front_End.hpp"
@@ -52,51 +54,40 @@ void write_short(int unit, std::string_view format, std::string_view text, const
   vx::rt::write(unit, format, text, r.value, r.sigma);
 }
 
+// Rows of the slots from `first` on, one per text, every number under `edit`: value, shift and sigma in the
+// listing, value and sigma in the summary. `gap_out` and `gap_sum` open the rows with an empty line in that file.
+void write_rows(const RD::Pattern_Record& g, int first, std::initializer_list<const char*> texts,
+                std::string_view edit, bool listing, bool summary, bool gap_out, bool gap_sum) {
+  auto format = [edit](bool gap, const char* count) {
+    return std::string(gap ? "(/,a," : "(a,") + count + std::string(edit) + ")";
+  };
+  const int n = static_cast<int>(texts.size());
+  if (listing)
+    for (int k = 0; k < n; ++k) write_full(Out, format(gap_out && k == 0, "3"), texts.begin()[k], row(g, first + k));
+  if (summary)
+    for (int k = 0; k < n; ++k) write_short(Sum, format(gap_sum && k == 0, "2"), texts.begin()[k], row(g, first + k));
+}
+
 void write_conversion_constants(const RD::Pattern_Record& g, int p, bool listing, bool summary) {
   if (g.Uni == 1) {
-    const char* dtt1 = " => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):";
-    const char* dtt2 = " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):";
-    if (listing) {
-      write_full(Out, "(/,a,3f10.2)", dtt1, row(g, 2));
-      write_full(Out, "(a,3f10.2)", dtt2, row(g, 3));
-    }
-    if (summary) {
-      write_short(Sum, "(/,a,2f10.2)", dtt1, row(g, 2));
-      write_short(Sum, "(a,2f10.2)", dtt2, row(g, 3));
-    }
-    if (g.Npr == 10) {
-      static const char* const Thermal[5] = {
-          " => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
-          " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
-          " => T.O.F.- Width of cross-over in  dsp :"};
-      if (listing)
-        for (int k = 0; k < 5; ++k) write_full(Out, "(a,3f10.4)", Thermal[k], row(g, 4 + k));
-      if (summary)
-        for (int k = 0; k < 5; ++k) write_short(Sum, "(a,2f10.4)", Thermal[k], row(g, 4 + k));
-    }
+    write_rows(g, 2,
+               {" => T.O.F.- dtt1 (    TOFo=dtt1*dsp    ):", " => T.O.F.- dtt2 (TOF=TOFo+dtt2*dsp*dsp):"},
+               "f10.2", listing, summary, true, true);
+    if (g.Npr == 10)
+      write_rows(g, 4,
+                 {" => T.O.F.- Zero-Thermal component      :", " => T.O.F.- dtt1t(    TOFo=dtt1t*dsp   ):",
+                  " => T.O.F.- dtt2t(TOF= TOFo - dtt2t/dsp):", " => T.O.F.- X-cross-over (in 1/dsp)     :",
+                  " => T.O.F.- Width of cross-over in  dsp :"},
+                 "f10.4", listing, summary, false, false);
   } else if (g.Uni == 2) {
-    const char* ste1 = " => Energy-StE1 (       Eo=StE1*s       ):";
-    const char* ste2 = " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):";
-    if (listing) {
-      write_full(Out, "(/,a,3f12.5)", ste1, row(g, 2));
-      write_full(Out, "(a,3f12.5)", ste2, row(g, 3));
-    }
-    if (summary) {
-      write_short(Sum, "(/,a,2f12.5)", ste1, row(g, 2));
-      write_short(Sum, "(a,2f12.5)", ste2, row(g, 3));
-    }
+    write_rows(g, 2,
+               {" => Energy-StE1 (       Eo=StE1*s       ):", " => Energy-StE2 (E(Kev)=Eo(Kev)+StE2*s^2):"},
+               "f12.5", listing, summary, true, true);
   } else {
     const bool cos2 = RD::is_true(Vardex_Profile_Calculation::Disp_Form_Flag(p));
     const char* cos_text = cos2 ? " => Cos(2theta)-shift parameter : " : " => Cos( theta)-shift parameter : ";
-    const char* sin_text = " => Sin(2theta)-shift parameter : ";
-    if (listing) {
-      write_full(Out, "(/,a,3f8.4)", cos_text, row(g, 2));
-      write_full(Out, "(a,3f8.4)", sin_text, row(g, 3));
-    }
-    if (summary) {
-      write_short(Sum, "(a,2f8.4)", cos_text, row(g, 2));
-      write_short(Sum, "(a,2f8.4)", sin_text, row(g, 3));
-    }
+    // In the summary these two rows follow the lines before them without an empty line.
+    write_rows(g, 2, {cos_text, " => Sin(2theta)-shift parameter : "}, "f8.4", listing, summary, true, false);
   }
 }
 
@@ -105,6 +96,7 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
   const bool lambda_refined = g.Glb_Num(Slot_Lambda) != 0;
   const bool ratio_refined = g.Glb_Num(Slot_Ratio) != 0;
   const bool micro = has_microabsorption(g);
+  const Row a = row(g, Slot_P0), b = row(g, Slot_Cp), c = row(g, Slot_Tau);  // the microabsorption rows
   if (listing) {
     write_full(Out, "(/,a,3f10.4)", " => Zero-point: ", row(g, Slot_Zero));
     if (lambda_refined) write_full(Out, "(a,3f10.6)", " => Refined wavelength: ", row(g, Slot_Lambda));
@@ -119,7 +111,6 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
       vx::rt::write(Out, "(/,a,/,a)", " ----> Warning! Some microabsorption parameter is negative!",
                     "    Program is fixing such parameters to previous values (s.d. unreliables)");
     if (listing) {
-      const Row a = row(g, Slot_P0), b = row(g, Slot_Cp), c = row(g, Slot_Tau);
       vx::rt::write(Out, "(/,a,/,3(1x,3f12.5,/))", " => Microabsorption parameters ==> ", a.value, a.shift, a.sigma,
                     b.value, b.shift, b.sigma, c.value, c.shift, c.sigma);
     }
@@ -132,7 +123,6 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
     if (lambda_refined) write_short(Sum, "(a,2f10.6)", " => Refined wavelength: ", row(g, Slot_Lambda));
     if (ratio_refined) write_short(Sum, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, Slot_Ratio));
     if (micro) {
-      const Row a = row(g, Slot_P0), b = row(g, Slot_Cp), c = row(g, Slot_Tau);
       vx::rt::write(Sum, "(/,a,/,3(29x,2f12.5,/))", " => Microabsorption parameters ==> ", a.value, a.sigma, b.value,
                     b.sigma, c.value, c.sigma);
     }
@@ -140,7 +130,6 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
       write_short(Rpa_Unit, "(a,2f10.5)", "ZERO ", row(g, Slot_Zero));
       if (lambda_refined) write_short(Rpa_Unit, "(a,2f10.5)", "LAMB ", row(g, Slot_Lambda));
       if (micro) {
-        const Row a = row(g, Slot_P0), b = row(g, Slot_Cp), c = row(g, Slot_Tau);
         vx::rt::write(Rpa_Unit, "(a,6f10.5)", "MICR ", a.value, a.sigma, b.value, b.sigma, c.value, c.sigma);
       }
     }

@@ -58,23 +58,18 @@ void add_pair(Numbers& v, const Block& b, int s) {
   v.push_back(b.pp.Val(s));
   v.push_back(PS::Slot_Sigma(s));
 }
-template <typename Slots>
+// The default lets a braced list of slots be given as it is.
+template <typename Slots = std::initializer_list<int>>
 Numbers triples(const Block& b, const Slots& slots) {
   Numbers v;
   for (int s : slots) add_triple(v, b, s);
   return v;
 }
-Numbers triples(const Block& b, std::initializer_list<int> slots) {
-  return triples<std::initializer_list<int>>(b, slots);
-}
-template <typename Slots>
+template <typename Slots = std::initializer_list<int>>
 Numbers pairs(const Block& b, const Slots& slots) {
   Numbers v;
   for (int s : slots) add_pair(v, b, s);
   return v;
-}
-Numbers pairs(const Block& b, std::initializer_list<int> slots) {
-  return pairs<std::initializer_list<int>>(b, slots);
 }
 
 // The direct cell of the block as its update left it, with the shifts of that update.
