@@ -200,13 +200,7 @@ void load_working_profile(int phase, int pattern) {
     w.X = v(15);
     w.Y = v(16);
   }
-  auto& q = RD::Cell_Work.Q;
-  q(1, 1) = v(6);
-  q(2, 2) = v(7);
-  q(3, 3) = v(8);
-  q(1, 2) = v(11);
-  q(1, 3) = v(10);
-  q(2, 3) = v(9);
+  RD::Cell_Work.Q = Vardex_Reflections::Metric_Matrix(phase, pattern);
 }
 
 void reflection_source(int phase, int pattern) {
