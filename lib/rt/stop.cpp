@@ -15,9 +15,16 @@ void stop(std::string_view message) { throw Stop_Request(0, std::string(message)
 namespace {
 
 // Closing the units must not turn a finished run into a crash; a failure there is a run-time failure too.
+// So is output a successful run lost (a full disk, a device error): the run does not end in success. A run
+// that failed already has said why, and a file it could not finish is no news.
 int finish(int code) {
   try {
-    close_all_units();
+    const bool succeeded = code == 0;
+    for (const IoStatus& lost : close_all_units()) {
+      if (!succeeded) break;
+      std::fprintf(stderr, "Run-time error: %s\n", lost.message.c_str());
+      code = RUNTIME_FAILURE_EXIT;
+    }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "Run-time error while closing files: %s\n", e.what());
     code = RUNTIME_FAILURE_EXIT;

@@ -36,7 +36,8 @@ int run_main_routine(int argc, char** argv, const std::function<int()>& main_rou
 
 // Records the arguments, fixes the operating-system tag, runs the routine, closes every unit and returns
 // the exit code: the routine's result (0 for a routine returning nothing), the code of a stop, or 2 for a
-// run-time failure, reported in one line on standard error.
+// run-time failure, reported in one line on standard error. Output lost by a unit still open at the end
+// (see unit_failure) is such a failure when the run would otherwise have succeeded.
 template <typename F>
 int run_main(int argc, char** argv, F&& main_routine) {
   if constexpr (std::is_void_v<std::invoke_result_t<F&>>) {

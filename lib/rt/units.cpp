@@ -27,7 +27,11 @@ struct Unit {
   bool at_eof = false;     // the last read met the end of file
   bool writing = false;    // last transfer was a write (a seek is needed before reading)
   bool wrote = false;      // written since last positioned: the file ends at the current position
+  bool regular = false;    // a plain file (devices and pipes cannot be truncated)
   std::string file;
+  // The first write, flush or close that failed; from then on the unit takes no more output, so that
+  // a file cut short by a full disk never goes on with a gap in it, and close reports it.
+  IoStatus failure;
 };
 
 struct Table {
@@ -84,21 +88,47 @@ Unit* find(int unit) {
   return it == t.units.end() ? nullptr : &it->second;
 }
 
+std::string unit_name(int unit, const Unit& u) {
+  const std::string number = " (unit " + std::to_string(unit) + ")";
+  if (!u.owned)
+    return std::string(u.fp == stderr ? "standard error" : u.fp == stdin ? "standard input" : "standard output") + number;
+  if (u.scratch) return "scratch file" + number;
+  return "file '" + u.file + "'" + number;
+}
+
+// Keeps the first failure of an output operation; err is the errno the failing call left.
+const IoStatus& record_failure(int unit, Unit& u, int err) {
+  if (u.failure.ok()) {
+    if (err == 0) err = EIO;
+    u.failure = IoStatus{IOERR_OS, "Error writing " + unit_name(unit, u) + ": " + std::strerror(err)};
+  }
+  std::clearerr(u.fp);
+  return u.failure;
+}
+
+// fflush, keeping its failure on the unit.
+void flush_unit(int unit, Unit& u) {
+  errno = 0;
+  if (std::fflush(u.fp) != 0) record_failure(unit, u, errno);
+}
+
 IoStatus not_open(int unit) {
   return fail(IOERR_BAD_UNIT, "Unit " + std::to_string(unit) + " is not connected");
 }
 
 // Before a read or a positioning: a write leaves the file ending where it stopped.
-void end_writing(Unit& u) {
+void end_writing(int unit, Unit& u) {
   if (u.pending) {
-    std::fputc('\n', u.fp);
+    errno = 0;
+    if (u.failure.ok() && std::fputc('\n', u.fp) == EOF) record_failure(unit, u, errno);
     u.pending = false;
   }
   if (u.writing) {
-    std::fflush(u.fp);
-    if (u.seekable && u.wrote) {
+    flush_unit(unit, u);
+    if (u.seekable && u.wrote && u.regular && u.failure.ok()) {
       long pos = std::ftell(u.fp);
-      if (pos >= 0 && ftruncate(fileno(u.fp), pos) == 0) {}
+      errno = 0;
+      if (pos >= 0 && ftruncate(fileno(u.fp), pos) != 0) record_failure(unit, u, errno);
     }
     if (u.seekable) std::fseek(u.fp, 0, SEEK_CUR);
     u.writing = false;
@@ -130,24 +160,38 @@ IoStatus check_read(int unit, Unit*& u) {
 
 void flush_for_read(int unit) {
   if (unit != 5) return;
-  if (Unit* o = find(6)) std::fflush(o->fp);
-  if (Unit* e = find(0)) std::fflush(e->fp);
+  if (Unit* o = find(6)) flush_unit(6, *o);
+  if (Unit* e = find(0)) flush_unit(0, *e);
 }
 
-void close_unit(int unit, Unit& u, bool remove_file) {
-  if (u.can_write) end_writing(u);
+// The unit's failure, if any: a failed write before, or the flush and close of the file now.
+IoStatus close_unit(int unit, Unit& u, bool remove_file) {
+  if (u.can_write) end_writing(unit, u);
   if (u.owned) {
-    std::fclose(u.fp);
+    errno = 0;
+    const bool closed = std::fclose(u.fp) == 0;
+    const int err = errno;
+    // Output still in the buffers goes out at the close: a failure there lost some of it.
+    if (!closed && u.failure.ok())
+      u.failure = IoStatus{IOERR_OS, std::string(u.can_write ? "Error writing " : "Error closing ") + unit_name(unit, u) +
+                                         ": " + std::strerror(err ? err : EIO)};
     if (remove_file && !u.scratch && !u.file.empty()) std::remove(u.file.c_str());
+  } else if (u.can_write) {
+    flush_unit(unit, u);
   } else {
     std::fflush(u.fp);
   }
+  IoStatus result = u.failure;
   auto& t = table();
   if (u.owned && is_standard_number(unit)) {
     t.units[unit] = Table::standard_for(unit);
   } else if (u.owned) {
     t.units.erase(unit);
+  } else {
+    // A standard stream stays connected: the failure is told once, and later output is tried again.
+    u.failure = IoStatus{};
   }
+  return result;
 }
 
 }  // namespace
@@ -188,7 +232,8 @@ IoStatus open(int unit, std::string_view file, const OpenOptions& options) {
     }
   }
 
-  if (Unit* old = find(unit)) close_unit(unit, *old, false);
+  // Reconnecting a unit is no check of the file it leaves: a caller that cares closes it first.
+  if (Unit* old = find(unit)) (void)close_unit(unit, *old, false);
 
   Unit u;
   u.file = name;
@@ -238,6 +283,7 @@ IoStatus open(int unit, std::string_view file, const OpenOptions& options) {
     }
     u.can_read = mode != O_WRONLY;
     u.can_write = mode != O_RDONLY;
+    u.regular = S_ISREG(sb.st_mode);
   }
   u.seekable = std::fseek(u.fp, 0, SEEK_SET) == 0;
   if (position == "append") std::fseek(u.fp, 0, SEEK_END);
@@ -253,8 +299,7 @@ IoStatus close(int unit, std::string_view status) {
   if (s != "keep" && s != "delete") return fail(IOERR_BAD_OPTION, "Bad STATUS parameter '" + s + "' in CLOSE");
   Unit* u = find(unit);
   if (!u) return {};
-  close_unit(unit, *u, s == "delete");
-  return {};
+  return close_unit(unit, *u, s == "delete");
 }
 
 bool is_open(int unit) {
@@ -285,7 +330,7 @@ IoStatus rewind(int unit) {
   std::lock_guard<std::mutex> lock(t.mu);
   Unit* u = find(unit);
   if (!u) return not_open(unit);
-  if (u->can_write) end_writing(*u);
+  if (u->can_write) end_writing(unit, *u);
   u->at_eof = false;
   if (!u->seekable) {
     if (u->owned) return fail(IOERR_OS, "Cannot rewind unit " + std::to_string(unit) + ": not a file");
@@ -302,7 +347,7 @@ IoStatus backspace(int unit) {
   Unit* u = find(unit);
   if (!u) return not_open(unit);
   if (!u->seekable) return fail(IOERR_OS, "Cannot backspace unit " + std::to_string(unit) + ": not a file");
-  if (u->can_write) end_writing(*u);
+  if (u->can_write) end_writing(unit, *u);
   std::clearerr(u->fp);
   if (u->at_eof) {
     // Back before the end of file: the position is already at the end of the data.
@@ -347,7 +392,7 @@ IoStatus read_line(int unit, std::string& record) {
   Unit* u = nullptr;
   if (IoStatus s = check_read(unit, u); !s.ok()) return s;
   flush_for_read(unit);
-  if (u->can_write) end_writing(*u);
+  if (u->can_write) end_writing(unit, *u);
   std::string r;
   int c;
   bool any = false;
@@ -375,17 +420,15 @@ IoStatus write_text(int unit, std::string_view text, bool end_record) {
   std::lock_guard<std::mutex> lock(t.mu);
   Unit* u = nullptr;
   if (IoStatus s = check_write(unit, u); !s.ok()) return s;
+  if (!u->failure.ok()) return u->failure;
   begin_writing(*u);
-  std::fwrite(text.data(), 1, text.size(), u->fp);
-  if (end_record) std::fputc('\n', u->fp);
   u->pending = !end_record;
   u->wrote = true;
-  if (std::ferror(u->fp)) {
-    std::clearerr(u->fp);
-    return fail(IOERR_OS, "Write to unit " + std::to_string(unit) + " failed: " + std::strerror(errno));
-  }
-  if (end_record && !u->owned && unit == 0) std::fflush(u->fp);
-  return {};
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), u->fp) != text.size() || (end_record && std::fputc('\n', u->fp) == EOF))
+    return record_failure(unit, *u, errno);
+  if (end_record && !u->owned && unit == 0) flush_unit(unit, *u);
+  return u->failure;
 }
 
 }  // namespace
@@ -394,25 +437,39 @@ IoStatus write_line(int unit, std::string_view rec) { return write_text(unit, re
 
 IoStatus write_partial(int unit, std::string_view text) { return write_text(unit, text, false); }
 
-void flush(int unit) {
+IoStatus flush(int unit) {
   auto& t = table();
   std::lock_guard<std::mutex> lock(t.mu);
-  if (Unit* u = find(unit)) std::fflush(u->fp);
+  Unit* u = find(unit);
+  if (!u) return {};
+  if (u->can_write && u->failure.ok()) flush_unit(unit, *u);
+  return u->failure;
 }
 
 void flush_all() {
   auto& t = table();
   std::lock_guard<std::mutex> lock(t.mu);
-  for (auto& [n, u] : t.units) std::fflush(u.fp);
+  for (auto& [n, u] : t.units)
+    if (u.can_write && u.failure.ok()) flush_unit(n, u);
 }
 
-void close_all_units() {
+IoStatus unit_failure(int unit) {
+  auto& t = table();
+  std::lock_guard<std::mutex> lock(t.mu);
+  Unit* u = find(unit);
+  return u ? u->failure : IoStatus{};
+}
+
+std::vector<IoStatus> close_all_units() {
   auto& t = table();
   std::lock_guard<std::mutex> lock(t.mu);
   std::vector<int> numbers;
   for (auto& [n, u] : t.units) numbers.push_back(n);
+  std::vector<IoStatus> failures;
   for (int n : numbers)
-    if (Unit* u = find(n)) close_unit(n, *u, false);
+    if (Unit* u = find(n))
+      if (IoStatus s = close_unit(n, *u, false); !s.ok()) failures.push_back(std::move(s));
+  return failures;
 }
 
 IoStatus write_bytes(int unit, const void* data, std::size_t n) {
@@ -420,12 +477,11 @@ IoStatus write_bytes(int unit, const void* data, std::size_t n) {
   std::lock_guard<std::mutex> lock(t.mu);
   Unit* u = nullptr;
   if (IoStatus s = check_write(unit, u); !s.ok()) return s;
+  if (!u->failure.ok()) return u->failure;
   begin_writing(*u);
   u->wrote = true;
-  if (n > 0 && std::fwrite(data, 1, n, u->fp) != n) {
-    std::clearerr(u->fp);
-    return fail(IOERR_OS, "Write to unit " + std::to_string(unit) + " failed: " + std::strerror(errno));
-  }
+  errno = 0;
+  if (n > 0 && std::fwrite(data, 1, n, u->fp) != n) return record_failure(unit, *u, errno);
   return {};
 }
 
@@ -435,7 +491,7 @@ IoStatus read_bytes(int unit, void* data, std::size_t n) {
   Unit* u = nullptr;
   if (IoStatus s = check_read(unit, u); !s.ok()) return s;
   flush_for_read(unit);
-  if (u->can_write) end_writing(*u);
+  if (u->can_write) end_writing(unit, *u);
   if (n == 0) return {};
   std::vector<unsigned char> buf(n);
   size_t got = std::fread(buf.data(), 1, n, u->fp);

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/iostat.hpp"
 
@@ -32,6 +33,8 @@ struct OpenOptions {
 IoStatus open(int unit, std::string_view file, const OpenOptions& options = {});
 // status "keep" or "delete"; a scratch file is always removed. Closing a unit not open is no error.
 // Units 0, 5 and 6 connected to the standard streams are flushed and stay connected.
+// The unit is closed in every case; the status is the unit's output failure (see unit_failure), or the
+// failure of the flush and close now: the file did not receive all that was written to it.
 IoStatus close(int unit, std::string_view status = "keep");
 bool is_open(int unit);
 // The file name given at open; empty for a unit not open, a scratch unit or a standard stream.
@@ -48,13 +51,20 @@ IoStatus backspace(int unit);
 // A read from unit 5 flushes unit 6 first.
 IoStatus read_line(int unit, std::string& record);
 // Ends the record: a pending part from write_partial is completed first.
+// Output is buffered: a failure of the system to take it may show only at a later write, flush or close.
 IoStatus write_line(int unit, std::string_view record);
 // Non-advancing write: the record stays open for more text.
 IoStatus write_partial(int unit, std::string_view text);
-void flush(int unit);
+// The unit's output failure after the flush (success for a unit not open).
+IoStatus flush(int unit);
 void flush_all();
+// The first write, flush or close of the unit that failed ("Error writing file 'x.out' (unit 7): No space
+// left on device"), success if none did. It stays with the unit until the unit is closed, and meanwhile
+// every write to the unit gives it back and writes nothing: the file ends where the failure met it.
+IoStatus unit_failure(int unit);
 // Flushes and closes every unit (the standard streams are only flushed); called at the end of a run.
-void close_all_units();
+// The failures of the units whose output was not all written, in unit order.
+std::vector<IoStatus> close_all_units();
 
 // Unformatted stream access used by rt/binary.hpp: bytes as they are, at the current position.
 IoStatus write_bytes(int unit, const void* data, std::size_t n);

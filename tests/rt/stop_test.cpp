@@ -117,4 +117,31 @@ TEST(Stop, UnitsAreFlushedAndClosedAtTheEnd) {
   std::remove(path.c_str());
 }
 
+// A routine that ends in success while a unit lost its output does not end the program in success.
+TEST(Stop, LostOutputOfAUnitStillOpenIsARunTimeFailure) {
+  if (!std::ifstream("/dev/full").good()) GTEST_SKIP() << "no /dev/full";
+  struct Case {
+    const char* what;
+    int routine_code;
+    int code;
+    const char* err;
+  } cases[] = {
+      {"successful routine", 0, 2, "Run-time error: Error writing file '/dev/full' (unit 62): No space left on device\n"},
+      {"failed routine keeps its code and message", 1, 1, ""},
+  };
+  for (const Case& c : cases) {
+    std::string err;
+    const int code = run(
+        [&]() -> int {
+          if (!open(62, "/dev/full", {"replace", "write", "asis", "formatted"}).ok()) return 9;
+          write_line(62, "buffered until the close");
+          return c.routine_code;
+        },
+        &err);
+    EXPECT_EQ(code, c.code) << c.what;
+    EXPECT_EQ(err, c.err) << c.what;
+    EXPECT_FALSE(is_open(62)) << c.what;
+  }
+}
+
 }  // namespace

@@ -280,4 +280,105 @@ TEST_F(Units, CloseAllUnitsKeepsTheStandardStreams) {
   EXPECT_TRUE(is_open(0) && is_open(5) && is_open(6));
 }
 
+// /dev/full takes every write and fails it with "No space left on device", as a full disk does.
+constexpr const char* Full_Device = "/dev/full";
+constexpr const char* No_Space = "Error writing file '/dev/full' (unit 61): No space left on device";
+
+TEST_F(Units, WriteFailureStaysWithTheUnitUntilItsClose) {
+  if (!fs::exists(Full_Device)) GTEST_SKIP() << "no " << Full_Device;
+  ASSERT_TRUE(open(61, Full_Device, with("replace", "write")).ok());
+  // Output is buffered: the failure shows at the write that makes the system take the buffer.
+  const std::string record(200, 'x');
+  IoStatus st;
+  int written = 0;
+  while (written < 10000 && (st = write_line(61, record)).ok()) ++written;
+  ASSERT_LT(written, 10000) << "a write to " << Full_Device << " never failed";
+  EXPECT_EQ(st.code, IOERR_OS);
+  EXPECT_EQ(st.message, No_Space);
+  // Later output is refused with the same failure, through the format engine and unformatted alike.
+  for (const IoStatus& later : {write_line(61, "more"), write_partial(61, "part"), unit_failure(61), flush(61)}) {
+    EXPECT_EQ(later.code, IOERR_OS);
+    EXPECT_EQ(later.message, No_Space);
+  }
+  const IoStatus closed = vx::rt::close(61);
+  EXPECT_EQ(closed.code, IOERR_OS);
+  EXPECT_EQ(closed.message, No_Space);
+  EXPECT_FALSE(is_open(61));
+  EXPECT_TRUE(unit_failure(61).ok());
+  EXPECT_TRUE(vx::rt::close(61).ok());
+}
+
+// A short output stays in the buffer: the write succeeds and the loss shows at the flush or the close.
+TEST_F(Units, BufferedOutputLostAtTheFlushOrTheClose) {
+  if (!fs::exists(Full_Device)) GTEST_SKIP() << "no " << Full_Device;
+  struct Case {
+    const char* what;
+    bool flush_first;
+    bool pending;  // the record is left open by a non-advancing write
+  } cases[] = {{"close", false, false}, {"flush, then close", true, false}, {"close of an open record", false, true}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(open(61, Full_Device, with("replace", "write")).ok()) << c.what;
+    EXPECT_TRUE((c.pending ? write_partial(61, "short") : write_line(61, "short")).ok()) << c.what;
+    EXPECT_TRUE(unit_failure(61).ok()) << c.what;
+    if (c.flush_first) {
+      EXPECT_EQ(flush(61).message, No_Space) << c.what;
+      EXPECT_EQ(unit_failure(61).message, No_Space) << c.what;
+    }
+    const IoStatus closed = vx::rt::close(61);
+    EXPECT_EQ(closed.code, IOERR_OS) << c.what;
+    EXPECT_EQ(closed.message, No_Space) << c.what;
+    EXPECT_FALSE(is_open(61)) << c.what;
+  }
+  // Unformatted output the same way.
+  ASSERT_TRUE(open(61, Full_Device, {"replace", "write", "asis", "unformatted"}).ok());
+  const int value = 7;
+  EXPECT_TRUE(write_bytes(61, &value, sizeof value).ok());
+  EXPECT_EQ(vx::rt::close(61).message, No_Space);
+}
+
+TEST_F(Units, SoundOutputClosesWithoutFailure) {
+  ASSERT_TRUE(open(60, path("a.txt"), with("replace")).ok());
+  ASSERT_TRUE(write_line(60, "one").ok());
+  EXPECT_TRUE(flush(60).ok());
+  ASSERT_TRUE(write_partial(60, "two").ok());
+  EXPECT_TRUE(unit_failure(60).ok());
+  EXPECT_TRUE(vx::rt::close(60).ok());
+  EXPECT_EQ(slurp(path("a.txt")), "one\ntwo\n");
+  // Read-only files and the standard streams have nothing to lose.
+  ASSERT_TRUE(open(60, path("a.txt"), with("old", "read")).ok());
+  EXPECT_TRUE(vx::rt::close(60).ok());
+  EXPECT_TRUE(flush(6).ok());
+  EXPECT_TRUE(flush(99).ok());
+}
+
+// The screen sent to a full device fails like a file, and when it is given back to standard output the
+// standard stream writes again.
+TEST_F(Units, StandardOutputSentToAFullDevice) {
+  if (!fs::exists(Full_Device)) GTEST_SKIP() << "no " << Full_Device;
+  ASSERT_TRUE(open(6, Full_Device, with("replace", "write")).ok());
+  EXPECT_TRUE(write_line(6, "screen line").ok());
+  const IoStatus st = flush(6);
+  EXPECT_EQ(st.code, IOERR_OS);
+  EXPECT_EQ(st.message, "Error writing file '/dev/full' (unit 6): No space left on device");
+  EXPECT_EQ(write_line(6, "next line").message, st.message);
+  EXPECT_EQ(vx::rt::close(6).message, st.message);
+  EXPECT_TRUE(is_open(6));
+  EXPECT_TRUE(unit_failure(6).ok());
+  EXPECT_TRUE(write_line(6, "").ok());
+  EXPECT_TRUE(flush(6).ok());
+}
+
+TEST_F(Units, CloseAllUnitsGivesTheUnitsThatLostOutput) {
+  if (!fs::exists(Full_Device)) GTEST_SKIP() << "no " << Full_Device;
+  ASSERT_TRUE(open(60, path("a.txt"), with("replace")).ok());
+  ASSERT_TRUE(open(61, Full_Device, with("replace", "write")).ok());
+  ASSERT_TRUE(write_line(60, "kept").ok());
+  ASSERT_TRUE(write_line(61, "lost").ok());
+  const std::vector<IoStatus> lost = close_all_units();
+  ASSERT_EQ(lost.size(), 1u);
+  EXPECT_EQ(lost[0].message, No_Space);
+  EXPECT_FALSE(is_open(60) || is_open(61));
+  EXPECT_EQ(slurp(path("a.txt")), "kept\n");
+}
+
 }  // namespace
