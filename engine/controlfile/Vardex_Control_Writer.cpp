@@ -92,7 +92,7 @@ bool commit(const std::vector<std::string>& lines, const std::string& target, co
     bytes += l.size() + 1;
   }
   vx::rt::flush(unit);
-  vx::rt::close(unit);
+  if (!vx::rt::close(unit).ok()) ok = false;
 
   std::error_code ec;
   const std::string native = vx::rt::native(temp);

@@ -261,13 +261,14 @@ void Close_Job() {
   vx::rt::write(8, "(/,a,a)", " => Run finished at: ", FE::Date_Text);
   Write_Line(" ");
   Write_Line(dated_screen_line(" => END   Date:", date, time));
-  vx::rt::close(7);
-  vx::rt::close(8);
+  FE::Close_Output(7);
+  FE::Close_Output(8);
 }
 
 void Engine_Main() {
   FE::Screen_Unit = 6;
   FE::Run_Given_Up = false;
+  FE::Output_Lost = false;
   FE::OS_Tag = vx::rt::os_tag_engine();
   Command_Line = vx::rt::engine_command_line();
   bool from_command_line = !Command_Line.blank();

@@ -43,11 +43,34 @@ void Write_Message(std::string_view text, int ivalue, float rvalue, int kind) {
   vx::rt::write_line(Screen_Unit, line);
 }
 
+namespace {
+
+// A lost screen line cannot be told on the screen: the log's failure goes to standard output, standard
+// output's to standard error, and when that fails too there is nobody left to tell.
+void check_screen() {
+  const vx::rt::IoStatus st = vx::rt::flush(Screen_Unit);
+  if (st.ok()) return;
+  Output_Lost = true;
+  const std::string line = " => " + st.message;
+  if (Screen_Unit != 6 && vx::rt::write_line(6, line).ok() && vx::rt::flush(6).ok()) return;
+  vx::rt::write_line(0, line);
+}
+
+}  // namespace
+
+void Close_Output(int unit) {
+  const vx::rt::IoStatus st = vx::rt::close(unit);
+  if (st.ok()) return;
+  Output_Lost = true;
+  Write_Line(" => " + st.message);
+}
+
 void Fatal_Stop(std::string_view text, int stop_flag) {
   Write_Line(text);
   if (stop_flag == 0) return;
+  check_screen();
   // Only the normal end is a success; every other stop tells the caller's shell that the run failed.
-  vx::rt::stop(vx::rt::same(text, "END") && !Run_Given_Up ? 0 : 1);
+  vx::rt::stop(vx::rt::same(text, "END") && !Run_Given_Up && !Output_Lost ? 0 : 1);
 }
 
 void Read_Console_Line(TextRef text) {

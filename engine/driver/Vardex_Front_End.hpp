@@ -30,8 +30,15 @@ void Write_Message(std::string_view text, int ivalue, float rvalue, int kind);
 // Set when a job gave its refinement up (singular matrix, strong divergence): the program still ends with
 // "END", but with exit status 1.
 inline bool Run_Given_Up = false;
+// Set when an output file of the run (the screen or log included) did not receive all that was written to
+// it: the run goes on to its end, and ends with exit status 1.
+inline bool Output_Lost = false;
+// Closes an output unit; when its file lost output (a full disk, a device error) one screen line names it
+// (" => Error writing file 'x.out' (unit 7): No space left on device") and Output_Lost is set.
+void Close_Output(int unit);
 // Writes the text as Write_Line does; a non-zero stop flag then ends the program, with exit status 0 only for
-// the normal end "END" of a run that gave nothing up and 1 for every other stop, all open files flushed and closed.
+// the normal end "END" of a run that gave nothing up and lost no output, and 1 for every other stop, all open
+// files flushed and closed. A screen (or log) that failed is told on the next stream that takes it.
 void Fatal_Stop(std::string_view text, int stop_flag);
 void Read_Console_Line(TextRef text);
 // Hooks of the refinement cycle; the console engine does nothing in them.

@@ -154,8 +154,8 @@ void Write_Final_Results(int nph) {
     for (int i = 1; i <= RD::Pattern(n).NPTS; ++i) D::BK(i, n) = PC::Background_Value(i, n);
 
   if (run.Rpa >= 1) vx::rt::write(BF::Rpa_Unit, "(a)", std::string(80, '-'));
-  vx::rt::close(BF::Rpa_Unit);
-  vx::rt::close(29);
+  FE::Close_Output(BF::Rpa_Unit);
+  FE::Close_Output(29);
   Vardex_Memory_Report::Write_Memory_Report(7);
 }
 

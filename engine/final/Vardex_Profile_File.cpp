@@ -245,7 +245,7 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax) {
     Write_Prf_Blocked(n, total_nvk, nref, pat.Glb(1), ymax);
   else if (prf == 3 || prf == -3)
     Write_Prf_Tabbed(n, nref, total_nvk, ymin, ymax);
-  vx::rt::close(Prf_Unit);
+  FE::Close_Output(Prf_Unit);
 }
 
 }  // namespace Vardex_Profile_File

@@ -425,7 +425,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     p.VARY_Present = RD::L_False;
     p.FIX_Present = RD::L_False;
   }
-  if (Echo_Unit > 0) vx::rt::close(Echo_Unit);
+  if (Echo_Unit > 0) FE::Close_Output(Echo_Unit);
   Echo_Unit = 0;
 
   // 2. title
@@ -720,7 +720,7 @@ void Read_Plot_Request() {
   RD::Pattern_Record& shown = RD::Pattern(run.Pattern_To_Plot);
   if (shown.Ls2 == 0) shown.Ls2 = 4;
   TT::Advance_Line_Counter(consumed);
-  if (Echo_Unit > 0) vx::rt::close(Echo_Unit);
+  if (Echo_Unit > 0) FE::Close_Output(Echo_Unit);
   Echo_Unit = 0;
 }
 

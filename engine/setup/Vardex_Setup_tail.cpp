@@ -314,7 +314,7 @@ bool Setup_Tail() {
   Hole_Check();
   Zero_Counts();
   Pattern_Capacity();
-  if (run.Sym == 1) vx::rt::close(Symmetry_Unit);
+  if (run.Sym == 1) FE::Close_Output(Symmetry_Unit);
   Release_Tables();
   Select_Calculation_Modes();
   return true;
