@@ -200,6 +200,9 @@ bool phase_forbids(float x);
 // The monoclinic unique-axis letter of a group: from the setting for the numbered groups, from
 // the group's two-fold axis for the others; "b" when neither names one.
 char unique_axis(const Space_Group& group);
+// Whether a trigonal group is described on rhombohedral axes: the rhombohedral Laue-class text,
+// or a three-fold axis along a + b + c among its operators.
+bool rhombohedral_axes(const Space_Group& group);
 }  // namespace detail
 
 }  // namespace ORVL_Reflection_Utilities

@@ -41,6 +41,8 @@ bool is_31m_number(int n) {
 V3<int> lower_bounds(const Space_Group& g, const V3<int>& lim, bool whole_sphere_p1) {
   const int n = g.Number;
   const int H = lim(1), K = lim(2), L = lim(3);
+  // The rhombohedral units keep h > 0 with k and l of either sign.
+  if (detail::rhombohedral_axes(g)) return V3<int>{0, -K, -L};
   if (n == 1) return V3<int>{-H, -K, whole_sphere_p1 ? -L : 0};
   if (n == 2) return V3<int>{-H, -K, 0};
   if (n >= 3 && n <= 15) return detail::unique_axis(g) == 'a' ? V3<int>{0, -K, 0} : V3<int>{-H, 0, 0};

@@ -22,7 +22,7 @@ const V3<int> kNone{};
 
 std::string klass(std::string_view text) { return vx::rt::trim(ORVL_Text_Tools::Lower_Case_Copy(text)); }
 
-enum class Laue { None, Tric, MonoB, MonoC, MonoA, Ortho, Tet4m, Tet4mmm, Tri3, Tri3m, Tri31m, Hex6m, Hex6mmm, Cub3, Cub3m };
+enum class Laue { None, Tric, MonoB, MonoC, MonoA, Ortho, Tet4m, Tet4mmm, Tri3, Tri3m, Tri31m, Rho3, Rho3m, Hex6m, Hex6mmm, Cub3, Cub3m };
 
 V3<int> apply(Laue c, const V3<int>& h) {
   switch (c) {
@@ -36,6 +36,8 @@ V3<int> apply(Laue c, const V3<int>& h) {
     case Laue::Tri3: return Laue_Unit_Trigonal(h, "-3");
     case Laue::Tri3m: return Laue_Unit_Trigonal(h, "-3m");
     case Laue::Tri31m: return Laue_Unit_Trigonal(h, "-31m");
+    case Laue::Rho3: return Laue_Unit_Trigonal(h, "-3 R");
+    case Laue::Rho3m: return Laue_Unit_Trigonal(h, "-3m R");
     case Laue::Hex6m: return Laue_Unit_Hexagonal(h, "6/m");
     case Laue::Hex6mmm: return Laue_Unit_Hexagonal(h, "6/mmm");
     case Laue::Cub3: return Laue_Unit_Cubic(h, "m-3");
@@ -77,6 +79,8 @@ Laue by_text(const Space_Group& g) {
   // The symmetry module names this class "-3m1"; both names mean the same unit.
   if (is("-3m") || is("-3m1")) return Laue::Tri3m;
   if (is("-31m")) return Laue::Tri31m;
+  if (is("-3 R")) return Laue::Rho3;
+  if (is("-3m R")) return Laue::Rho3m;
   if (is("6/m")) return Laue::Hex6m;
   if (is("6/mmm")) return Laue::Hex6mmm;
   if (is("m-3")) return Laue::Cub3;
@@ -84,9 +88,16 @@ Laue by_text(const Space_Group& g) {
   return Laue::None;
 }
 
+// On rhombohedral axes the hexagonal-axes inequalities would list some reflections twice and miss
+// others: the rhombohedral form of the class takes over, whatever the group is named.
+Laue rhombohedral_form(const Space_Group& g, Laue c) {
+  if (!detail::rhombohedral_axes(g)) return c;
+  return c == Laue::Tri3 || c == Laue::Rho3 ? Laue::Rho3 : Laue::Rho3m;
+}
+
 Laue of_group(const Space_Group& g) {
-  if (g.Number >= 1 && g.Number <= 230) return by_number(g.Number, g);
-  return by_text(g);
+  if (g.Number >= 1 && g.Number <= 230) return rhombohedral_form(g, by_number(g.Number, g));
+  return rhombohedral_form(g, by_text(g));
 }
 
 const char* info_text(Laue c) {
@@ -140,6 +151,24 @@ char unique_axis(const Space_Group& group) {
     if (diagonal && kept == 1) return axis == 1 ? 'a' : axis == 3 ? 'c' : 'b';
   }
   return 'b';
+}
+
+bool rhombohedral_axes(const Space_Group& group) {
+  const std::string_view t = group.Laue_Class.view();
+  auto is = [&](std::string_view s) { return vx::rt::Text<5>(s).view() == t; };
+  if (group.Number >= 1 && group.Number <= 230 && (group.Number < 143 || group.Number > 167)) return false;
+  if (is("-3 R") || is("-3m R")) return true;
+  if (!(group.Number >= 143 && group.Number <= 167) && !(is("-3") || is("-3m") || is("-3m1") || is("-31m")))
+    return false;
+  // The three-fold axis along a + b + c permutes the axes cyclically; on hexagonal axes no
+  // rotation of a trigonal group is a permutation of order three.
+  const vx::rt::M3<int> zxy{0, 1, 0, 0, 0, 1, 1, 0, 0}, yzx{0, 0, 1, 1, 0, 0, 0, 1, 0};
+  const int n = std::min(group.Reduced_Operator_Count, group.Operators.size());
+  for (int i = 1; i <= n; ++i) {
+    const auto& r = group.Operators(i).Rotation;
+    if (r == zxy || r == yzx) return true;
+  }
+  return false;
 }
 
 }  // namespace detail
@@ -205,6 +234,14 @@ V3<int> Laue_Unit_Trigonal(const V3<int>& h, std::string_view laue) {
     ok = (a >= b && b >= 0) || (a < b && b >= 1 && l >= 1);
   } else if (c == "-31m") {
     ok = (a >= b && b >= 1) || (b == 0 && l >= 0);
+  } else if (c == "-3 r") {
+    // Rhombohedral axes: the class permutes the indices cyclically and changes their sign; the
+    // member kept is the largest of its set in the order of h, then k, then l.
+    ok = a >= 1 && b > -a && b <= a && l >= -a && (l < a || (l == a && b == a));
+  } else if (c == "-3m r") {
+    // Every permutation with either sign: the indices in falling order, the sign that makes
+    // h + l positive, and k >= 0 where h + l = 0 leaves both signs in that order.
+    ok = a >= b && b >= l && (a + l > 0 || (a + l == 0 && b >= 0));
   } else {
     return kNone;
   }
@@ -252,7 +289,10 @@ V3<int> Equivalent_In_Laue_Unit(const V3<int>& h, const Space_Group& group) {
 
 void Write_Laue_Unit_Info(const Space_Group& group, std::optional<int> unit) {
   const Laue c = of_group(group);
-  if (c == Laue::None || by_text(group) == Laue::None) {
+  // The inequalities printed are those of hexagonal axes; the rhombohedral forms have none here.
+  const Laue named = by_text(group);
+  auto rhombohedral = [](Laue l) { return l == Laue::Rho3 || l == Laue::Rho3m; };
+  if (c == Laue::None || named == Laue::None || rhombohedral(c) || rhombohedral(named)) {
     Err_Refl = true;
     Err_Refl_Mess = " SpaceGroup Laue Wrong";
     return;

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -192,6 +193,38 @@ TEST(Generate_Reflections, NaClListEqualsTheIndependentReference) {
   EXPECT_EQ(out[2].substr(0, 44), " => Reflections generated between S(1/d)min:");
   EXPECT_EQ(out[4], " => The number of reflections generated is:     19");
   EXPECT_EQ(out[5], " => The max. scatt. variable (gen.ref.) is:       145.0000");
+}
+
+// Calcite described on hexagonal and on rhombohedral axes is one crystal: the blocks hold the same
+// reflections at the same angles with the same multiplicities, each independent reflection once.
+TEST(Generate_Reflections, RhombohedralAndHexagonalAxesGiveOneList) {
+  struct Setting { const char* symbol; V3<float> lengths, angles; };
+  const double a = 4.9896, c = 17.061, ar = std::sqrt(3.0 * a * a + c * c) / 3.0;
+  const float alpha = static_cast<float>(2.0 * std::asin(a / (2.0 * ar)) * 180.0 / Pi), arf = static_cast<float>(ar);
+  const Setting settings[] = {{"R -3 c", {4.9896f, 4.9896f, 17.061f}, {90.0f, 90.0f, 120.0f}},
+                              {"R -3 c:R", {arf, arf, arf}, {alpha, alpha, alpha}}};
+  std::vector<std::vector<std::pair<float, int>>> blocks;
+  for (const Setting& st : settings) {
+    nacl_job();
+    set_phase(1, st.symbol, st.lengths(1), st.lengths(2), st.lengths(3));
+    ORVL_Cell_Metrics::Set_Cell_Metrics(st.lengths, st.angles, RD::Phase(1).Cell);
+    Listing_File listing;
+    VR::Generate_Reflections(1, D::MaxREFLX, 1);
+    std::vector<std::pair<float, int>> block;
+    for (int i = 1; i <= RD::Phase_Pattern(1, 1).N_Refl; ++i) block.emplace_back(decode(i).position, decode(i).mult);
+    std::sort(block.begin(), block.end());
+    blocks.push_back(block);
+  }
+  ASSERT_GT(blocks[0].size(), 40u);
+  ASSERT_EQ(blocks[1].size(), blocks[0].size());
+  for (size_t i = 0; i < blocks[0].size(); ++i) {
+    EXPECT_NEAR(blocks[1][i].first, blocks[0][i].first, 1.0e-3f) << "entry " << i;
+    // Reflections at one angle may come in either order: compare the multiplicity of the whole shell.
+    int m0 = 0, m1 = 0;
+    for (const auto& e : blocks[0]) m0 += std::fabs(e.first - blocks[0][i].first) < 1.0e-3f ? e.second : 0;
+    for (const auto& e : blocks[1]) m1 += std::fabs(e.first - blocks[0][i].first) < 1.0e-3f ? e.second : 0;
+    EXPECT_EQ(m1, m0) << "at " << blocks[0][i].first << " degrees";
+  }
 }
 
 TEST(Generate_Reflections, EntryValuesOfAReflection) {

@@ -1,11 +1,20 @@
 // Generation and ordering of reflection sets, checked against the reflection conditions of the tabulated groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <complex>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "reflection_test_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "symmetry/ORVL_Symmetry_Tables.hpp"
 
 namespace ru = ORVL_Reflection_Utilities;
 using refltest::cs::Space_Group;
@@ -260,6 +269,232 @@ TEST(ReflGeneration, UnnumberedGroupsFollowTheirLaueClass) {
       EXPECT_NEAR(a(i).S, b(i).S, 1e-6f) << c.number << " " << i;
     }
     EXPECT_EQ(mult_b, mult_a) << c.number;
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// The rhombohedral space groups, on rhombohedral and on hexagonal axes, against an enumeration of
+// their orbits made here from the operators alone.
+
+struct Orbits {
+  std::map<std::array<int, 3>, int> id;  // every present reflection of the box -> its orbit
+  std::vector<int> size;                  // reflections in orbit i, Friedel mates included
+  std::vector<int> images;                // distinct images under the rotations alone
+};
+
+std::array<int, 3> key(const V3<int>& h) { return {h(1), h(2), h(3)}; }
+
+// |F|^2 of one atom in a general position: zero for every such position exactly when h is
+// systematically absent.
+bool extinguished(const V3<int>& h, const Space_Group& g) {
+  const double pos[2][3] = {{0.1234, 0.3141, 0.2718}, {0.4142, 0.0577, 0.1618}};
+  for (const auto& x : pos) {
+    std::complex<double> f{};
+    for (int i = 1; i <= g.Multiplicity; ++i) {
+      const auto& op = g.Operators(i);
+      double phase = 0.0;
+      for (int r = 1; r <= 3; ++r) {
+        double y = op.Translation(r);
+        for (int c = 1; c <= 3; ++c) y += op.Rotation(r, c) * x[c - 1];
+        phase += h(r) * y;
+      }
+      f += std::polar(1.0, 2.0 * 3.141592653589793 * phase);
+    }
+    if (std::abs(f) > 1e-3) return false;  // translations are single precision
+  }
+  return true;
+}
+
+Orbits enumerate_orbits(const Space_Group& g, const ORVL_Cell_Metrics::Cell_Type& cell, float smin, float smax) {
+  Orbits o;
+  // |h_i| <= 2 a_i s: the box holds the whole sphere.
+  V3<int> box{};
+  for (int i = 1; i <= 3; ++i) box(i) = static_cast<int>(2.0f * cell.Lengths(i) * smax) + 1;
+  for (int h = -box(1); h <= box(1); ++h)
+    for (int k = -box(2); k <= box(2); ++k)
+      for (int l = -box(3); l <= box(3); ++l) {
+        const V3<int> hh{h, k, l};
+        const float s = ru::Sin_Theta_Over_Lambda(hh, cell);
+        if (hh == V3<int>{} || s < smin || s > smax || o.id.count(key(hh)) || extinguished(hh, g)) continue;
+        const int id = static_cast<int>(o.size.size());
+        o.size.push_back(0);
+        std::set<std::array<int, 3>> images;
+        for (int i = 1; i <= g.Multiplicity; ++i)
+          for (int sign : {1, -1}) {
+            V3<int> m{};
+            for (int c = 1; c <= 3; ++c)
+              for (int r = 1; r <= 3; ++r) m(c) += sign * hh(r) * g.Operators(i).Rotation(r, c);
+            if (o.id.emplace(key(m), id).second) ++o.size.back();
+            if (sign == 1) images.insert(key(m));
+          }
+        o.images.push_back(static_cast<int>(images.size()));
+      }
+  return o;
+}
+
+// Every present orbit exactly once, nothing absent, the multiplicity the orbit's size (without
+// Friedel's law in an acentric group, the images under its rotations), in s order when sorted.
+template <typename E>
+void expect_each_orbit_once(const E& e, int n, const Orbits& o, const Space_Group& g, bool friedel, bool sorted,
+                            const std::string& what) {
+  ASSERT_GT(n, 10) << what;
+  ASSERT_LT(n, 3000) << what;  // below the capacity every caller passes
+  std::vector<int> seen(o.size.size(), 0);
+  for (int i = 1; i <= n; ++i) {
+    const auto it = o.id.find(key(e(i).H));
+    ASSERT_TRUE(it != o.id.end()) << what << ": " << v3s(e(i).H) << " is absent or out of range";
+    ++seen[static_cast<size_t>(it->second)];
+    const size_t id = static_cast<size_t>(it->second);
+    EXPECT_EQ(e(i).Mult, friedel || g.Centrosymmetry_Code != 1 ? o.size[id] : o.images[id]) << what << " " << v3s(e(i).H);
+    if (sorted && i > 1) {
+      EXPECT_LE(e(i - 1).S, e(i).S) << what << " order at " << i;
+    }
+  }
+  for (const auto& [h, id] : o.id)
+    EXPECT_EQ(seen[static_cast<size_t>(id)], 1)
+        << what << ": the orbit of " << v3s(V3<int>{h[0], h[1], h[2]}) << " listed " << seen[static_cast<size_t>(id)]
+        << " times";
+}
+
+struct Rhombohedral { int row; Space_Group group; const char* name; };
+
+// Every rhombohedral row of the setting table, and each ":R" row also as a group known only by
+// its class text, or by the class named as on hexagonal axes, or numbered with that name: the
+// axes are then told by the operators.
+std::vector<Rhombohedral> rhombohedral_groups() {
+  namespace cs = ORVL_Crystallographic_Symmetry;
+  ORVL_Symmetry_Tables::Load_Setting_Table();
+  std::vector<Rhombohedral> out;
+  for (int d = 1; d <= ORVL_Symmetry_Tables::Setting_Table.ubound(); ++d) {
+    const auto& row = ORVL_Symmetry_Tables::Setting_Table(d);
+    const std::string code = row.Setting_Code.trimmed();
+    if (code != "R" && code != "H") continue;
+    Space_Group g;
+    cs::Reset_Symmetry_Error();
+    cs::Set_SpaceGroup(row.Hall_Symbol.trimmed(), g, "HAL");
+    EXPECT_FALSE(cs::Symmetry_Error) << row.HM_Symbol.trimmed();
+    out.push_back({d, g, "as tabulated"});
+    if (code == "H") continue;
+    const bool three = g.Number <= 148;
+    Space_Group bare = g;
+    bare.Number = 0;
+    bare.Setting_Choice = "";
+    out.push_back({d, bare, "unnumbered"});
+    bare.Laue_Class = three ? "-3" : "-3m1";
+    out.push_back({d, bare, "unnumbered, hexagonal class name"});
+    Space_Group named = g;
+    named.Laue_Class = three ? "-3" : "-3m1";
+    out.push_back({d, named, "hexagonal class name"});
+  }
+  return out;
+}
+
+// One crystal: a = 6.375 A, alpha = 46.08 deg on rhombohedral axes (calcite's cell) and the same
+// lattice on hexagonal axes; also an obtuse rhombohedron.
+struct RhombohedralCell { ORVL_Cell_Metrics::Cell_Type r, h; };
+RhombohedralCell rhombohedral_cell(float a, float alpha) {
+  const double al = static_cast<double>(alpha) * 3.141592653589793 / 180.0, ar = static_cast<double>(a);
+  const float ah = static_cast<float>(2.0 * ar * std::sin(al / 2.0));
+  const float ch = static_cast<float>(ar * std::sqrt(3.0 * (1.0 + 2.0 * std::cos(al))));
+  return {refltest::cell_of(a, a, a, alpha, alpha, alpha), refltest::cell_of(ah, ah, ch, 90.f, 90.f, 120.f)};
+}
+
+TEST(ReflGeneration, RhombohedralGroupsListEachOrbitOnce) {
+  const std::vector<Rhombohedral> groups = rhombohedral_groups();
+  ASSERT_EQ(groups.size(), 7u * 5u);
+  const RhombohedralCell cells[] = {rhombohedral_cell(6.375f, 46.08f), rhombohedral_cell(5.5f, 101.5f)};
+  const float smin = 0.05f, smax = 0.4f;
+  for (const RhombohedralCell& rc : cells)
+    for (const Rhombohedral& r : groups) {
+      const bool on_r = r.group.Hexagonal_Axes == false;
+      const auto& cell = on_r ? rc.r : rc.h;
+      const Orbits o = enumerate_orbits(r.group, cell, smin, smax);
+      const Orbits all = enumerate_orbits(r.group, cell, 0.f, smax);
+      const std::string what = ORVL_Symmetry_Tables::Setting_Table(r.row).HM_Symbol.trimmed() + " (" + r.name +
+                               ", alpha " + std::to_string(rc.r.Angles(1)) + ")";
+      for (bool friedel : {true, false}) {
+        const std::string w = what + (friedel ? "" : " without Friedel's law");
+        Vec<ru::Reflection_Entry> e(3000);
+        int n = 0;
+        ru::Sorted_Reflection_Set(cell, r.group, friedel, 0.f, smax, "s", n, e);
+        expect_each_orbit_once(e, n, all, r.group, friedel, true, "sorted set of " + w);
+        ru::Sorted_Reflection_Set(cell, r.group, friedel, 0.5f / smax, 0.5f / smin, "r", n, e, true);
+        expect_each_orbit_once(e, n, o, r.group, friedel, false, "sorted set by d of " + w);
+        ru::Unique_Reflection_Set(cell, r.group, friedel, smax, smin, n, e);
+        expect_each_orbit_once(e, n, o, r.group, friedel, false, "unique set of " + w);
+        Vec<ru::Reflection_Record> rec(3000);
+        ru::Sorted_Reflection_Records(cell, r.group, friedel, smin, smax, "s", n, rec);
+        expect_each_orbit_once(rec, n, o, r.group, friedel, true, "records of " + w);
+        ru::Reflection_List list;
+        ru::Sorted_Reflection_List(cell, r.group, friedel, smin, smax, "s", 3000, list);
+        expect_each_orbit_once(list.Ref, list.NRef, o, r.group, friedel, true, "list of " + w);
+      }
+    }
+}
+
+// The same crystal described on either axes: the same independent reflections, each with its
+// multiplicity, at the same sin(theta)/lambda.
+TEST(ReflGeneration, RhombohedralAndHexagonalAxesAgree) {
+  const std::vector<Rhombohedral> groups = rhombohedral_groups();
+  const RhombohedralCell rc = rhombohedral_cell(6.375f, 46.08f);
+  for (const Rhombohedral& r : groups) {
+    if (r.group.Hexagonal_Axes) continue;
+    const int number = ORVL_Symmetry_Tables::Setting_Table(r.row).IT_Number;
+    const Rhombohedral* h = nullptr;
+    for (const Rhombohedral& x : groups)
+      if (x.group.Hexagonal_Axes && x.group.Number == number) h = &x;
+    ASSERT_NE(h, nullptr) << number;
+    Vec<ru::Reflection_Entry> er(3000), eh(3000);
+    int nr = 0, nh = 0;
+    ru::Sorted_Reflection_Set(rc.r, r.group, true, 0.f, 0.45f, "s", nr, er);
+    ru::Sorted_Reflection_Set(rc.h, h->group, true, 0.f, 0.45f, "s", nh, eh);
+    const std::string what = ORVL_Symmetry_Tables::Setting_Table(r.row).HM_Symbol.trimmed() + " (" + r.name + ")";
+    ASSERT_EQ(nr, nh) << what;
+    std::vector<std::pair<float, int>> a, b;
+    for (int i = 1; i <= nr; ++i) {
+      a.emplace_back(er(i).S, er(i).Mult);
+      b.emplace_back(eh(i).S, eh(i).Mult);
+    }
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    for (size_t i = 0; i < a.size(); ++i) {
+      EXPECT_NEAR(a[i].first, b[i].first, 2e-5f) << what << " entry " << i;
+      int ma = 0, mb = 0;  // equal s: the multiplicities of the whole shell
+      for (const auto& x : a) ma += std::fabs(x.first - a[i].first) < 2e-5f ? x.second : 0;
+      for (const auto& x : b) mb += std::fabs(x.first - b[i].first) < 2e-5f ? x.second : 0;
+      EXPECT_EQ(ma, mb) << what << " shell at s " << a[i].first;
+    }
+  }
+}
+
+// Over the whole of reciprocal space the unit of a rhombohedral-axes group holds exactly one
+// member of each set of Friedel-related equivalents, and the first equivalent in the unit is it.
+TEST(LaueUnitsOfRhombohedralAxes, OneMemberOfEverySet) {
+  const RhombohedralCell rc = rhombohedral_cell(6.375f, 46.08f);
+  for (const Rhombohedral& r : rhombohedral_groups()) {
+    if (r.group.Hexagonal_Axes) continue;
+    Space_Group p = r.group;  // nothing absent: every orbit of the box
+    p.Multiplicity = p.Reduced_Operator_Count;
+    for (int i = 1; i <= p.Multiplicity; ++i) p.Operators(i).Translation = V3<float>{};
+    const Orbits o = enumerate_orbits(p, rc.r, 0.f, 0.6f);
+    std::vector<std::array<int, 3>> member(o.size.size(), {0, 0, 0});
+    std::vector<int> members(o.size.size(), 0);
+    const std::string what = ORVL_Symmetry_Tables::Setting_Table(r.row).HM_Symbol.trimmed() + " (" + r.name + ")";
+    for (const auto& [h, id] : o.id) {
+      const V3<int> hh{h[0], h[1], h[2]};
+      const V3<int> u = ru::Reduce_To_Laue_Unit(hh, r.group);
+      ASSERT_TRUE(u == V3<int>{} || u == hh || u == -hh) << what << " " << v3s(hh) << " gives " << v3s(u);
+      if (u == hh) {
+        ++members[static_cast<size_t>(id)];
+        member[static_cast<size_t>(id)] = h;
+      }
+    }
+    for (const auto& [h, id] : o.id) {
+      ASSERT_EQ(members[static_cast<size_t>(id)], 1) << what << ": orbit of " << v3s(V3<int>{h[0], h[1], h[2]});
+      const auto& m = member[static_cast<size_t>(id)];
+      EXPECT_EQ(ru::Equivalent_In_Laue_Unit(V3<int>{h[0], h[1], h[2]}, r.group), (V3<int>{m[0], m[1], m[2]}))
+          << what << " " << v3s(V3<int>{h[0], h[1], h[2]});
+    }
   }
 }
 

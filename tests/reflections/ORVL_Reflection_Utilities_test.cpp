@@ -157,6 +157,11 @@ TEST(LaueUnits, EveryClass) {
       {Tri, "-3m", {1, 1, -2}, {1, 1, -2}},     {Tri, "-3m", {1, 2, 1}, {1, 2, 1}},
       {Tri, "-3m", {1, 2, -1}, O},              {Tri, "-31m", {2, 1, -1}, {2, 1, -1}},
       {Tri, "-31m", {2, 0, -1}, O},             {Tri, "-31m", {1, 2, 1}, O},
+      {Tri, "-3 R", {1, 0, 1}, O},              {Tri, "-3 R", {-1, -1, 0}, {1, 1, 0}},
+      {Tri, "-3 r", {1, 0, -1}, {1, 0, -1}},    {Tri, "-3 R", {1, -1, 0}, O},
+      {Tri, "-3 R", {2, 2, 2}, {2, 2, 2}},      {Tri, "-3 R", {2, 1, 2}, O},
+      {Tri, "-3m R", {-1, 0, 1}, {1, 0, -1}},   {Tri, "-3m R", {1, 2, 0}, O},
+      {Tri, "-3m R", {2, 1, -2}, {2, 1, -2}},   {Tri, "-3M R", {2, -1, -2}, O},
       {Tri, "", {1, 0, 0}, O},                  {Hex, "6/m", {1, 0, 1}, O},
       {Hex, "6/m", {0, 1, 1}, {0, 1, 1}},       {Hex, "6/mmm", {2, 1, -1}, O},
       {Hex, "6/mmm", {-2, -1, -1}, {2, 1, 1}},  {Hex, "6/MMM", {1, 2, 1}, O},
@@ -281,13 +286,18 @@ TEST(LaueUnits, Writer) {
     EXPECT_EQ(lines[1], want) << c.number << " " << c.setting;
     EXPECT_EQ(lines[1].size(), 123u);
   }
-  Space_Group bad;
-  bad.Laue_Class = "-43m";
-  ru::Init_Err_Refl();
-  auto lines = refltest::captured("laue.txt", [&](int u) { ru::Write_Laue_Unit_Info(bad, u); });
-  EXPECT_TRUE(ru::Err_Refl);
-  EXPECT_EQ(ru::Err_Refl_Mess.trimmed(), " SpaceGroup Laue Wrong");
-  EXPECT_TRUE(lines.empty());
+  // No inequalities of their own for the classes on rhombohedral axes: refused as an unknown class.
+  struct Bad { int number; const char* laue; } bad_cases[] = {{0, "-43m"}, {167, "-3m R"}, {148, "-3 R"}, {0, "-3m R"}};
+  for (const auto& c : bad_cases) {
+    Space_Group bad;
+    bad.Number = c.number;
+    bad.Laue_Class = c.laue;
+    ru::Init_Err_Refl();
+    auto lines = refltest::captured("laue.txt", [&](int u) { ru::Write_Laue_Unit_Info(bad, u); });
+    EXPECT_TRUE(ru::Err_Refl) << c.number << " " << c.laue;
+    EXPECT_EQ(ru::Err_Refl_Mess.trimmed(), " SpaceGroup Laue Wrong");
+    EXPECT_TRUE(lines.empty()) << c.number << " " << c.laue;
+  }
 }
 
 // ---------------------------------------------------------------------------------------------
