@@ -1,5 +1,5 @@
 # The suite's commands: `make test`, `make run`, `make bench`.
-PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libfftw3-dev
+PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libfftw3-dev clang libclang-rt-14-dev
 JOBS := $(shell nproc 2>/dev/null || echo 4)
 TEST_DIR := build/test
 REL_DIR := build/release

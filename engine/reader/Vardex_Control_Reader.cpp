@@ -541,9 +541,11 @@ void Read_Control_File(std::optional<int> plot_request) {
   int opt = 0, aut = 0;
   if (single_form) {
     RD::Pattern_Record& p = RD::Pattern(1);
-    if (!read_data_line("iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, run.Nph, p.Nba, p.Nex, p.Nsc, p.Nor, run.Dum, p.Iwg,
-                        p.Ilo, run.Ias, p.Res, p.Ste, run.Nre, run.Cry, p.Uni, p.Cor, opt, aut))
+    Line line;
+    if (!read_data_line_kept(line, "iiiiiiiiiiiiiiiiiii", p.Job, p.Npr, run.Nph, p.Nba, p.Nex, p.Nsc, p.Nor, run.Dum,
+                             p.Iwg, p.Ilo, run.Ias, p.Res, p.Ste, run.Nre, run.Cry, p.Uni, p.Cor, opt, aut))
       return;
+    if (refuse_most_negative(line, {{1, p.Job}, {4, p.Nba}, {6, p.Nsc}})) return;
     if (p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2) p.Shift_Model = RD::L_True;
     if (p.Uni == 10 && run.Cry == 0) run.Cry = 1;
     if (opt == 1) run.Opt = RD::L_True;
@@ -558,9 +560,11 @@ void Read_Control_File(std::optional<int> plot_request) {
     gate_run_flags();
     for (int j = 1; j <= run.NPATT; ++j) {
       RD::Pattern_Record& p = RD::Pattern(j);
-      if (!read_data_line("iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste,
-                          p.Uni, p.Cor, p.Anm, p.Int))
+      Line line;
+      if (!read_data_line_kept(line, "iiiiiiiiiiiiii", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res,
+                               p.Ste, p.Uni, p.Cor, p.Anm, p.Int))
         return;
+      if (refuse_most_negative(line, {{1, p.Job}, {3, p.Nba}, {5, p.Nsc}})) return;
       if (p.Int != 0) FE::Integrated_Intensity_Flag(j) = true;
       if (p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2) p.Shift_Model = RD::L_True;
       gate_pattern_flags(j);
@@ -643,16 +647,21 @@ void Read_Control_File(std::optional<int> plot_request) {
   // 15. output-flag lines
   if (single_form) {
     RD::Pattern_Record& p = RD::Pattern(1);
-    if (!read_data_line("iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, run.Mat, run.Pcr, p.Ls1, p.Ls2, p.Ls3, run.NLI,
-                        p.Prf, p.Ins, run.Rpa, run.Sym, p.Hkl, p.Fou, run.Sho, p.Ana))
+    Line line;
+    if (!read_data_line_kept(line, "iiiiiiiiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, run.Mat, run.Pcr, p.Ls1, p.Ls2, p.Ls3,
+                             run.NLI, p.Prf, p.Ins, run.Rpa, run.Sym, p.Hkl, p.Fou, run.Sho, p.Ana))
       return;
+    if (refuse_most_negative(line, {{7, p.Ls2}, {10, p.Prf}})) return;
     gate_output_flags(1);
   } else {
     if (!read_data_line("iiiiii", run.Mat, run.Pcr, run.NLI, run.Rpa, run.Sym, run.Sho)) return;
     for (int j = 1; j <= run.NPATT; ++j) {
       RD::Pattern_Record& p = RD::Pattern(j);
-      if (!read_data_line("iiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou, p.Ana))
+      Line line;
+      if (!read_data_line_kept(line, "iiiiiiiiiii", p.Ipr, p.Ppl, p.Ioc, p.Ls1, p.Ls2, p.Ls3, p.Prf, p.Ins, p.Hkl, p.Fou,
+                               p.Ana))
         return;
+      if (refuse_most_negative(line, {{5, p.Ls2}, {7, p.Prf}})) return;
       gate_output_flags(j);
     }
   }

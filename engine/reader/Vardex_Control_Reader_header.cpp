@@ -282,9 +282,12 @@ bool without_atoms_check(int ph, int pat, bool with_pattern) {
 bool read_single_form_header(int ph) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, 1);
-  if (!read_data_line("iiifffiiiiifiii", phase.Nat, phase.Dis, phase.Ang, pp.Pref(1, 1), pp.Pref(2, 1), pp.Pref(3, 1),
-                      phase.Jbt, pp.Irf, phase.Isy, phase.Str, phase.Furth, phase.ATZ, phase.Nvk, pp.Npr, phase.More))
+  Line line;
+  if (!read_data_line_kept(line, "iiifffiiiiifiii", phase.Nat, phase.Dis, phase.Ang, pp.Pref(1, 1), pp.Pref(2, 1),
+                           pp.Pref(3, 1), phase.Jbt, pp.Irf, phase.Isy, phase.Str, phase.Furth, phase.ATZ, phase.Nvk,
+                           pp.Npr, phase.More))
     return false;
+  if (refuse_most_negative(line, {{8, pp.Irf}, {13, phase.Nvk}})) return false;
   pp.Jtyp = RD::Pattern(1).Job;
   if (!without_atoms_check(ph, 1, false)) return false;
   if (phase.More != 0) {
@@ -302,9 +305,11 @@ bool read_single_form_header(int ph) {
 bool read_multi_form_header(int ph) {
   RD::Phase_Record& phase = RD::Phase(ph);
   const int npatt = RD::Run.NPATT;
-  if (!read_data_line("iiiiiiifii", phase.Nat, phase.Dis, phase.Ang, phase.Jbt, phase.Isy, phase.Str, phase.Furth,
-                      phase.ATZ, phase.Nvk, phase.More))
+  Line line;
+  if (!read_data_line_kept(line, "iiiiiiifii", phase.Nat, phase.Dis, phase.Ang, phase.Jbt, phase.Isy, phase.Str,
+                           phase.Furth, phase.ATZ, phase.Nvk, phase.More))
     return false;
+  if (refuse_most_negative(line, {{9, phase.Nvk}})) return false;
   if (phase.More != 0) {
     if (!read_data_line("iiiiiii", phase.Jvi, phase.Jdi, phase.Hel, phase.Sol, phase.Mom, phase.Ter, phase.N_Domains))
       return false;
@@ -317,7 +322,9 @@ bool read_multi_form_header(int ph) {
   for (int p = 1; p <= npatt && p <= D::NPATT; ++p) {
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
     if (pp.Contributes == 0) continue;
-    if (!read_data_line("iiiii", pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift)) return false;
+    Line line;
+    if (!read_data_line_kept(line, "iiiii", pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift)) return false;
+    if (refuse_most_negative(line, {{1, pp.Irf}})) return false;
     if (!without_atoms_check(ph, p, true)) return false;
     pp.Jtyp = RD::Pattern(p).Job;
     if (!read_data_line("fffffff", pp.Pref(1, 1), pp.Pref(2, 1), pp.Pref(3, 1), pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc))

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <initializer_list>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
@@ -90,6 +92,33 @@ template <typename... Items>
 bool read_data_line(std::string_view descriptor, Items&... items) {
   Line line;
   return read_data_line_kept(line, descriptor, items...);
+}
+
+// The reader takes the opposite of some counts and switches (a negative Nba, say, selects a kind
+// of background), and -2147483648 has no opposite among the integers: such a field is refused as
+// one the line reader cannot take, pointing at it. `fields` pairs each value with its place among
+// the blank-separated fields of the line.
+inline bool refuse_most_negative(const Line& line, std::initializer_list<std::pair<int, int>> fields) {
+  namespace TT = ORVL_Text_Tools;
+  for (const auto& [place, value] : fields) {
+    if (value != std::numeric_limits<int>::min()) continue;
+    const std::string_view text = line.view();
+    int column = 0;
+    int seen = 0;
+    for (int i = 0; i < static_cast<int>(text.size()) && seen <= place; ++i) {
+      const bool blank = text[static_cast<size_t>(i)] == ' ' || text[static_cast<size_t>(i)] == '\t';
+      if (!blank && (i == 0 || text[static_cast<size_t>(i - 1)] == ' ' || text[static_cast<size_t>(i - 1)] == '\t'))
+        ++seen;
+      if (!blank && seen == place) column = i + 1;
+    }
+    TT::Input_Error_Code = 2;
+    TT::FindFMT(text, column);
+    if (TT::Input_Error_Lines.count < 5)
+      TT::Input_Error_Lines.lines(++TT::Input_Error_Lines.count) =
+          " => Please check your input file at line: " + vx::rt::sformat("(i6)", TT::Input_Line_Number) + " !";
+    return true;
+  }
+  return false;
 }
 
 inline bool file_exists(std::string_view name) { return vx::rt::file_exists(vx::rt::trim(name)); }

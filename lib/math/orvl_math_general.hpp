@@ -124,7 +124,8 @@ inline bool nonzero_comp(std::complex<float> v) { return modulus_dp(v) > static_
 inline float colin_quot(int a, int b) { return static_cast<float>(a) / static_cast<float>(b); }
 inline float colin_quot(float a, float b) { return a / b; }
 inline std::complex<float> colin_quot(std::complex<float> a, std::complex<float> b) {
-  std::complex<double> ad(a.real(), a.imag()), bd(b.real(), b.imag());
+  std::complex<double> ad(static_cast<double>(a.real()), static_cast<double>(a.imag())),
+      bd(static_cast<double>(b.real()), static_cast<double>(b.imag()));
   double b2 = bd.real() * bd.real() + bd.imag() * bd.imag();
   std::complex<double> q = ad * std::conj(bd);
   return std::complex<float>(static_cast<float>(q.real() / b2), static_cast<float>(q.imag() / b2));

@@ -1,7 +1,10 @@
 // Generator closure in twelfths, lattice letters of centring lists, reduced operators from generators and fixed lists.
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <string>
 
+#include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -98,15 +101,30 @@ bool lattice_test(const V3<int>& s, int code) {
   }
 }
 
-detail::Twelfths_Operator product(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator& b) {
-  detail::Twelfths_Operator p;
-  p.Rotation = vx::rt::matmul(a.Rotation, b.Rotation);
+// Rotation elements of a finite group given by operator texts stay far below this; a product
+// beyond it belongs to an infinite group, whose closure could only end when the table is full.
+// The generation ends there at once, before the integers could overflow.
+constexpr long long Rotation_Element_Limit = 512;
+
+// The product of two table entries; false, with p unset, when a rotation element lies beyond
+// the limit.
+bool product(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator& b, detail::Twelfths_Operator& p,
+             long long limit) {
+  detail::Twelfths_Operator r;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      long long e = 0;
+      for (int k = 1; k <= 3; ++k) e += static_cast<long long>(a.Rotation(i, k)) * b.Rotation(k, j);
+      if (e > limit || e < -limit) return false;
+      r.Rotation(i, j) = static_cast<int>(e);
+    }
   for (int i = 1; i <= 3; ++i) {
-    int s = a.Translation(i);
-    for (int j = 1; j <= 3; ++j) s += a.Rotation(i, j) * b.Translation(j);
-    p.Translation(i) = red12(s);
+    long long s = a.Translation(i);
+    for (int j = 1; j <= 3; ++j) s += static_cast<long long>(a.Rotation(i, j)) * b.Translation(j);
+    r.Translation(i) = static_cast<int>((s % 12 + 12) % 12);
   }
-  return p;
+  p = r;
+  return true;
 }
 
 bool same_op(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator& b) {
@@ -130,12 +148,20 @@ void clear_operator_table() {
 
 bool operator_table_products(int lattice_code, bool with_count) {
   int& count = Operator_Table_Count;
+  auto table_full = [&] {
+    set_error(with_count ? std::string(" Dimension of Table exceeded (II): ") + "   25"
+                         : std::string(" Dimension of Table exceeded (II)"));
+    return false;
+  };
   for (;;) {
     int n = count;
     bool added = false;
     for (int m = 1; m <= n; ++m)
       for (int k = m; k <= n; ++k) {
-        Twelfths_Operator p = product(Operator_Table[static_cast<size_t>(m - 1)], Operator_Table[static_cast<size_t>(k - 1)]);
+        Twelfths_Operator p;
+        if (!product(Operator_Table[static_cast<size_t>(m - 1)], Operator_Table[static_cast<size_t>(k - 1)], p,
+                     Rotation_Element_Limit))
+          return table_full();
         p.Translation = lattice_reduce(p.Translation, lattice_code, true);
         bool is_new = true;
         for (int e = 1; e <= count && is_new; ++e) {
@@ -152,11 +178,7 @@ bool operator_table_products(int lattice_code, bool with_count) {
           }
         }
         if (!is_new) continue;
-        if (count >= 24) {
-          set_error(with_count ? std::string(" Dimension of Table exceeded (II): ") + "   25"
-                               : std::string(" Dimension of Table exceeded (II)"));
-          return false;
-        }
+        if (count >= 24) return table_full();
         Operator_Table[static_cast<size_t>(count)] = p;
         ++count;
         added = true;
@@ -186,7 +208,11 @@ bool operator_table_generate(int g, const std::vector<M3<int>>& rotations, const
     Twelfths_Operator P;
     P.Rotation = identity3();
     for (int p = 1; p <= order - 1; ++p) {
-      P = product(P, gen);
+      // A generator's powers are formed wide: one beyond the integers is refused, never wrapped.
+      if (!product(P, gen, P, std::numeric_limits<int>::max())) {
+        set_error(" Dimension of Table exceeded (I)");
+        return false;
+      }
       bool equal = false;
       for (int q = 1; q <= Operator_Table_Count && !equal; ++q)
         equal = same_op(P, Operator_Table[static_cast<size_t>(q - 1)]);
@@ -326,12 +352,24 @@ void Reduced_Operators_From_Generators(int& System_Code, int& Centrosymmetry, in
       T[static_cast<size_t>(k - 1)](i) = Translations(i, k);
       for (int j = 1; j <= 3; ++j) R[static_cast<size_t>(k - 1)](i, j) = Rotations(i, j, k);
     }
-    // The machinery counts in twelfths: a translation off that grid would be changed silently.
-    for (int i = 1; i <= 3; ++i)
-      if (!close_to_twelfth(T[static_cast<size_t>(k - 1)](i))) {
+    // Only a rotation of determinant +1 or -1 maps the lattice onto itself; the powers of any
+    // other grow without end.
+    if (std::abs(ORVL_Vector_Geometry::Determinant_I3(R[static_cast<size_t>(k - 1)])) != 1) {
+      detail::set_error("The matrix corresponding to a generator has a determinant with absolute value different of 1.0");
+      return;
+    }
+    for (int i = 1; i <= 3; ++i) {
+      const float x = T[static_cast<size_t>(k - 1)](i);
+      if (detail::translation_out_of_range(x)) {
+        detail::set_error(" Generator translation out of range: operator " + std::to_string(k));
+        return;
+      }
+      // The machinery counts in twelfths: a translation off that grid would be changed silently.
+      if (!close_to_twelfth(x)) {
         detail::set_error(" Generator translation is not a multiple of 1/12: operator " + std::to_string(k));
         return;
       }
+    }
   }
   const int original_count = n;
   const std::vector<M3<int>> original_r = R;

@@ -309,6 +309,16 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vect
           detail::set_error(" Wrong generator: " + vx::rt::trim((*Generators)[static_cast<size_t>(k - 1)]));
         return;
       }
+      // The Hall symbol of the generators is formed first and reduces their translations into the
+      // cell: a text that cannot be read or held stops here.
+      M3<int> r{};
+      V3<float> t{};
+      Read_Operator_Text((*Generators)[static_cast<size_t>(k - 1)], 1, r, t, true);
+      if (Symmetry_Error) return;
+      if (detail::translation_out_of_range(t)) {
+        detail::set_error(" Generator translation out of range: operator " + std::to_string(k));
+        return;
+      }
     }
     Generalized_Hall_Symbol_From_Generators(*Generators, total, Group.Generalized_Hall_Symbol);
     Reset_Symmetry_Error();

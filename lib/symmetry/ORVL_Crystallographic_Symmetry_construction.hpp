@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -81,6 +82,14 @@ inline std::vector<int> Centring_Moduli;
 // Set by the Hall reader when the symbol breaks the Hall grammar (as opposed to a well-formed
 // symbol whose group cannot be built): such a symbol may still be a Hermann-Mauguin one.
 inline bool Hall_Grammar_Failure = false;
+
+// Generator translations are counted in twelfths and reduced into the cell in single precision:
+// beyond 1024 cells neither holds them to the 2e-4 by which operators are compared, and the
+// conversions leave the integers.
+inline bool translation_out_of_range(float x) { return !(std::fabs(x) < 1024.0f); }
+inline bool translation_out_of_range(const V3<float>& t) {
+  return translation_out_of_range(t(1)) || translation_out_of_range(t(2)) || translation_out_of_range(t(3));
+}
 
 void clear_operator_table();
 // Appends the products until a pass adds nothing; the message of an overflow carries the count

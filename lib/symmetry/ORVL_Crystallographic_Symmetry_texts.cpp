@@ -1,5 +1,6 @@
 // Reading and writing of operator, position, transformation and translation texts and symmetry codes.
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "math/ORVL_Vector_Geometry.hpp"
@@ -60,7 +61,12 @@ void read_operator(std::string_view text, int start, M3<int>& rotation, V3<float
         if (j < end && is_letter_xyz(text[static_cast<size_t>(j)])) {
           coefficient = d;
         } else if (divide) {
-          // The denominator is the whole integer after the slash, so 1/12 reads as a twelfth.
+          // The denominator is the whole integer after the slash, so 1/12 reads as a twelfth; one
+          // beyond the integers is no fraction of a cell edge.
+          if (denominator > (std::numeric_limits<int>::max() - d) / 10) {
+            detail::set_error(std::string(" The above operator is wrong: ") + vx::rt::trim(text));
+            return;
+          }
           denominator = denominator * 10 + d;
         } else if (decimal) {
           ++decimals;

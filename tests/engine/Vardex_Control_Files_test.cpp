@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "reader_test_support.hpp"
+#include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup.hpp"
 
@@ -312,6 +314,47 @@ TEST(Control_Files, BrokenFilesGiveTheirErrorLines) {
     Main_Result r = run_main_program({"job"});
     EXPECT_EQ(r.code, 1) << c.file;
     EXPECT_EQ(reader_lines(r), c.lines) << c.file;
+  }
+}
+
+// The reader takes the opposite of these counts and switches; -2147483648 has none among the
+// integers and is refused as a bad field of its line, in both layouts.
+TEST(Control_Files, MostNegativeIntegerIsABadField) {
+  struct Case {
+    const char* file;
+    int line;    // in the file
+    int field;   // among its blank-separated fields
+    int column;  // of the field's last character once the fields are one blank apart
+  };
+  const Case cases[] = {
+      {"nacl_n.pcr", 7, 1, 11},         {"nacl_n.pcr", 7, 3, 15},         {"nacl_n.pcr", 7, 5, 19},
+      {"nacl_n.pcr", 13, 5, 19},        {"nacl_n.pcr", 13, 7, 23},        {"nacl_n.pcr", 33, 9, 32},
+      {"nacl_n.pcr", 38, 1, 11},        {"nacl_n_single.pcr", 3, 1, 11},  {"nacl_n_single.pcr", 3, 4, 17},
+      {"nacl_n_single.pcr", 3, 6, 21},  {"nacl_n_single.pcr", 6, 7, 23},  {"nacl_n_single.pcr", 6, 10, 29},
+      {"nacl_n_single.pcr", 27, 8, 31}, {"nacl_n_single.pcr", 27, 13, 46},
+  };
+  for (const Case& c : cases) {
+    Scratch_Folder folder("most_negative");
+    copy_fixture("nacl_n.dat", "nacl_n.dat");
+    std::vector<std::string> lines = file_lines(Data_Dir + c.file);
+    std::istringstream fields(lines[static_cast<size_t>(c.line - 1)]);
+    std::string edited, f;
+    for (int k = 1; fields >> f; ++k) edited += (k > 1 ? " " : "") + (k == c.field ? "-2147483648" : f);
+    lines[static_cast<size_t>(c.line - 1)] = edited;
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    engine_test::write_file("job.pcr", text);
+    Main_Result r = run_main_program({"job"});
+    const std::string label = std::string(c.file) + " line " + std::to_string(c.line) + " field " + std::to_string(c.field);
+    EXPECT_EQ(r.code, 1) << label;
+    const std::vector<std::string> expected = {
+        " =>  Error reading the PCR file:",
+        " =>  FindFMT: data string, read error !",
+        " =>  '" + edited + "'",
+        " =>  " + std::string(static_cast<size_t>(c.column), '-') + "^",
+        " => Please check your input file at line: " + vx::rt::sformat("(i6)", c.line) + " !",
+        " =>  Program interrupted"};
+    EXPECT_EQ(reader_lines(r), expected) << label;
   }
 }
 

@@ -396,6 +396,37 @@ TEST(SetSpaceGroup, FixedListsAndGenerators) {
   EXPECT_EQ(tl(Symmetry_Error_Message), "Generators should be provided if FIX option is Used");
 }
 
+// Generators that no lattice group has are refused with a message before the closure could
+// overflow the integers: a rotation that is no lattice symmetry, a translation beyond what single
+// precision holds in twelfths, and rotations whose products grow without end.
+TEST(SetSpaceGroup, GeneratorsOfNoLatticeGroupAreRefused) {
+  const std::string nines(40, '9');  // read as an infinite translation
+  struct Case {
+    std::vector<std::string> gens;
+    std::string message;
+  };
+  const Case cases[] = {
+      {{"x,y-4y,z"}, "The matrix corresponding to a generator has a determinant with absolute value different of 1.0"},
+      {{"x,y,z+1/12345678901"}, " The above operator is wrong: x,y,z+1/12345678901"},
+      {{"-x,-y,z+2000000000"}, " Generator translation out of range: operator 1"},
+      {{"-x,-y,-z+3000000000"}, " Generator translation out of range: operator 1"},
+      {{"-x,-y,z", "x+1/2,y,z+1000000000"}, " Generator translation out of range: operator 2"},
+      {{"-x,-y,z", "x,y,-z+" + nines}, " Generator translation out of range: operator 2"},
+      // The powers of x+y,x,z grow slowly and fill the table first; those below overflow first.
+      {{"x+y,x,z"}, " Dimension of Table exceeded (II):    25"},
+      {{"9x+y,x,z"}, " Dimension of Table exceeded (II):    25"},
+      {{"y,x,z", "-x,9x+y,z"}, " Dimension of Table exceeded (II):    25"},
+  };
+  for (const Case& c : cases) {
+    Space_Group g;
+    Set_SpaceGroup("", g, &c.gens, static_cast<int>(c.gens.size()), "GEN");
+    const std::string label = c.gens.back();
+    EXPECT_TRUE(Symmetry_Error) << label;
+    EXPECT_EQ(Symmetry_Error_Message.trimmed(), c.message) << label;
+    EXPECT_EQ(g.Multiplicity, 0) << label;
+  }
+}
+
 TEST(ReducedOperatorsFromGenerators, LatticeAndCentrosymmetry) {
   struct Case {
     std::vector<std::string> gens;

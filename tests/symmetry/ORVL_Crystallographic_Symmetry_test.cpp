@@ -151,6 +151,8 @@ TEST(SymmetryTexts, ReadOperatorTextFailures) {
       {",y,z", " Blank operator field"},
       {"x;y;z", " Invalid character... ; in operator string"},
       {"", " Blank operator field"},
+      // A denominator beyond the integers is no fraction of a cell edge.
+      {"x,y,z+1/12345678901", " The above operator is wrong: x,y,z+1/12345678901"},
   };
   for (const Case& c : cases) {
     M3<int> r{};
@@ -166,6 +168,10 @@ TEST(SymmetryTexts, ReadOperatorTextFailures) {
   cs::Read_Operator_Text("x,x,0", 1, r, false);
   EXPECT_FALSE(cs::Symmetry_Error);
   EXPECT_EQ(r, rows(1, 0, 0, 1, 0, 0, 0, 0, 0));
+  V3<float> t{};
+  cs::Read_Operator_Text("x,y,z+1/2147483647", 1, r, t);
+  EXPECT_FALSE(cs::Symmetry_Error);
+  EXPECT_FLOAT_EQ(t(3), 1.0f / 2147483647.0f);
   // A successful reading clears an earlier failure.
   cs::Read_Operator_Text("x;y", 1, r);
   cs::Read_Operator_Text("x,y,z", 1, r);
