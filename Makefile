@@ -3,6 +3,7 @@ PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libfftw3-dev cla
 JOBS := $(shell nproc 2>/dev/null || echo 4)
 TEST_DIR := build/test
 REL_DIR := build/release
+CHECK_DIR := build/release-check
 
 .PHONY: test run bench deps clean
 
@@ -22,12 +23,15 @@ test: deps
 	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
+	@echo "== optimised build of the library and the engine, warnings as errors"
+	cmake -S . -B $(CHECK_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF -DVX_BENCH=OFF -DVX_WERROR=ON
+	cmake --build $(CHECK_DIR) -j $(JOBS)
 
 $(REL_DIR)/build.ninja: deps
-	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF
 
 run: $(REL_DIR)/build.ninja
-	cmake --build $(REL_DIR) -j $(JOBS)
+	cmake --build $(REL_DIR) -j $(JOBS) --target vardexc
 	@echo "Programs built:"; \
 	found=0; for f in $(REL_DIR)/engine/vardexc $(REL_DIR)/programs/*/*; do \
 	  if [ -f "$$f" ] && [ -x "$$f" ]; then echo "  $$f"; found=1; fi; done; \
@@ -41,7 +45,7 @@ run: $(REL_DIR)/build.ninja
 	  if [ -f "$$f" ]; then echo "  $(CURDIR)/$(REL_DIR)/example/$$f"; fi; done
 
 bench: $(REL_DIR)/build.ninja
-	cmake --build $(REL_DIR) -j $(JOBS)
+	cmake --build $(REL_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(REL_DIR)/bench/bench_*; do \
 	  if [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
 

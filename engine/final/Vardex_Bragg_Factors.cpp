@@ -155,22 +155,22 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
       if (row >= 1 && D::BK.allocated() && row <= D::BK.ubound(1)) r.F2_Mag = D::BK(row, n);
     }
 
-    // 1. Position with the instrumental shifts; time of flight and energy are stopped by the set-up.
+    // Position with the instrumental shifts; time of flight and energy are stopped by the set-up.
     const float tt = r.Y / Deg;
     const float c = RD::is_true(pat.Shift_Model) ? std::cos(tt) : std::cos(tt / 2.0f);
     r.T = pat.Glb(1) + r.Y + std::sin(tt) * (pat.Glb(3) + val(97)) + val(95) + c * (pat.Glb(2) + val(96));
     const bool asym = r.Y <= pat.AsyLim;
-    // 2.
+    // Beyond the end of the pattern.
     if (r.T > pat.Thmax) continue;
-    // 3. Window.
+    // Window.
     const float Lw = Wdt * r.H;
     const float Rw = npr == 11 ? Wdt * D::HALFL(h, n) : Wdt * r.H;
-    // 4. Excluded regions.
+    // Excluded regions.
     bool excluded = false;
     for (int e = 1; e <= nex && !excluded; ++e)
       excluded = pat.Excl_Low(e) - f_excl * Lw <= r.T && r.T <= pat.Excl_High(e) + f_excl * Rw;
     if (excluded) continue;
-    // 5. Point range.
+    // Point range.
     int i1 = 0, i2 = 0;
     if (pat.Step_Constant != 0 && pat.Step != 0.0f) {
       i1 = static_cast<int>((r.T - Lw - pat.Thmin) / pat.Step + 1.5f);
@@ -184,7 +184,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     r.I1 = i1;
     r.I2 = i2;
 
-    // 6. Sharing of the observed counts.
+    // Sharing of the observed counts.
     pc.Phase_Index = p;
     pc.Position = r.T;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
@@ -233,7 +233,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     const float LS = r.L * S;
     const float LSC = LS * r.Corr;
     if (refinement) {
-      // 7.
+      // Observed intensity from the shared counts.
       const float c1 = std::max(S1, 1.0e-8f);
       if (S2 <= 1.0e-8f) {
         r.A = 1.0f;
@@ -268,7 +268,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
         r.Sigma_Q_Pm = (0.5f - cj) * r.Sigma_Fobs + (0.5f + cj) * r.Sigma_Iobs;
       }
     } else {
-      // 8.
+      // Without a refinement the observed values are the calculated ones.
       r.Iobs = r.F2 * S * r.L * r.Corr;
       r.Icalc = r.Iobs;
       r.Imag = r.L * S * r.F2_Mag * r.Corr;
@@ -280,7 +280,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
       S_dI = 0.0f;
     }
 
-    // 9. Stored values.
+    // Stored values.
     if (store_bsfa && LSC != 0.0f) D::BSFA(h, n) = r.Iobs / LSC;
     if (!profile_matching && Is_Listed(pat.Ioc, r.Code)) D::FOBS(h, n) = r.F2 / r.A;
     if (profile_matching && r.Code == 1) {

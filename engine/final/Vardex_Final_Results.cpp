@@ -45,7 +45,7 @@ bool refinement_only() {
   return true;
 }
 
-// Step 5: the control file, as .new when the refinement made the fit clearly worse.
+// The control file, as .new when the refinement made the fit clearly worse.
 void write_control_file() {
   RD::Run_Record& run = RD::Run;
   // The phase banners of the file carry the Bragg R-factors of the last cycle.

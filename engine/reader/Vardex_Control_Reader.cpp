@@ -342,7 +342,7 @@ void Read_Pattern_Blocks() {
     int job = RD::Pattern(k).Job < 0 ? -RD::Pattern(k).Job : RD::Pattern(k).Job;
     if (job > 1 && job != 4) run.N_Refined = 0;
   }
-  // Cry is 0 on the built road: every pattern without integrated intensities has its block.
+  // Cry other than 0 is refused with the run flags: every pattern without integrated intensities has its block.
   for (int k = 1; k <= run.NPATT; ++k) {
     if (FE::Integrated_Intensity_Flag(k)) continue;
     if (!read_pattern_block(k)) return;
@@ -407,7 +407,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   TT::Input_Error_Code = 0;
   TT::Input_Error_Lines.count = 0;
 
-  // 1. the values that exist before the presets
+  // The values that exist before the presets
   run.Opt = RD::L_False;
   run.Aut = RD::L_False;
   run.Single_Pattern_Form = RD::L_True;
@@ -428,7 +428,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   if (Echo_Unit > 0) FE::Close_Output(Echo_Unit);
   Echo_Unit = 0;
 
-  // 2. title
+  // Title
   std::string record;
   if (!read_raw(record)) {
     set_error(-2, {"  Error reading the *.PCR at the first line"});
@@ -445,7 +445,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     }
   }
 
-  // 3. comment lines
+  // Comment lines
   std::string text;
   for (;;) {
     if (!read_raw(record)) {
@@ -463,7 +463,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     }
   }
 
-  // 4. multi-pattern keywords: the keyword fills columns 1-5 of the line as written
+  // Multi-pattern keywords: the keyword fills columns 1-5 of the line as written
   text = record;
   std::string key = vx::rt::fit(text, 5);
   if (key == "NPATT" || key == "npatt") {
@@ -513,7 +513,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   }
   const bool single_form = run.NPATT == 1 && RD::is_true(run.Single_Pattern_Form);
 
-  // 5. run-sized arrays and presets
+  // Run-sized arrays and presets
   D::Deallocate_Arrays();
   D::Read_Dim_File();
   D::N_PATT = run.NPATT;
@@ -527,17 +527,17 @@ void Read_Control_File(std::optional<int> plot_request) {
   // Derived from this file's flag lines only: a previous job of the run must not leave patterns without blocks.
   for (auto& f : FE::Integrated_Intensity_Flag) f = false;
 
-  // 6. weights of the refined patterns sum to 1; weights that sum to 0 stay as read
+  // Weights of the refined patterns sum to 1; weights that sum to 0 stay as read
   float s = 0.0f;
   for (int j = 1; j <= run.NPATT; ++j)
     if (run.Refine_Pattern(j) != 0) s += run.W_PAT(j);
   if (s != 0.0f)
     for (int j = 1; j <= run.NPATT; ++j) run.W_PAT(j) /= s;
 
-  // 7. the line reader numbers lines from here
+  // The line reader numbers lines from here
   TT::Start_FindFMT(Line_Counter);
 
-  // 8. global flag lines
+  // Global flag lines
   int opt = 0, aut = 0;
   if (single_form) {
     RD::Pattern_Record& p = RD::Pattern(1);
@@ -572,12 +572,12 @@ void Read_Control_File(std::optional<int> plot_request) {
   }
   if (run.Cry > 0) FE::Integrated_Intensity_Flag(1) = true;
 
-  // 9. WGHT lines of the multi-pattern form
+  // WGHT lines of the multi-pattern form
   if (!single_form)
     for (int j = 1; j <= run.NPATT; ++j)
       if (RD::Pattern(j).Iwg == 3) TT::Advance_Line_Counter(read_weighting_lines(j, false));
 
-  // 10. data-file names of the multi-pattern form
+  // Data-file names of the multi-pattern form
   if (!single_form) {
     int consumed = 0;
     for (int j = 1; j <= run.NPATT; ++j) {
@@ -608,7 +608,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     TT::Advance_Line_Counter(consumed);
   }
 
-  // 11. copies and set-up
+  // Copies and set-up
   for (int j = 1; j <= D::NPATT; ++j) {
     int n = RD::Pattern(j).Nsc < 0 ? -RD::Pattern(j).Nsc : RD::Pattern(j).Nsc;
     if (n > RD::N_SCAT) {
@@ -618,12 +618,12 @@ void Read_Control_File(std::optional<int> plot_request) {
     RD::Pattern(j).Nsc_Abs = n;
   }
 
-  // 12. run kind (Cry is 0 on the built road)
+  // Run kind (Cry other than 0 is refused with the run flags)
   if (run.Dum == 3)
     for (auto& p : RD::Pattern) p.Dum3_Factor = 1.0f;
   if (run.Nph == 0) run.Nph = 1;
 
-  // 14. background points and excluded regions
+  // Background points and excluded regions
   for (int j = 1; j <= run.NPATT; ++j) {
     RD::Pattern_Record& p = RD::Pattern(j);
     if (p.Nba < 0) {
@@ -644,7 +644,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     }
   }
 
-  // 15. output-flag lines
+  // Output-flag lines
   if (single_form) {
     RD::Pattern_Record& p = RD::Pattern(1);
     Line line;
@@ -667,14 +667,14 @@ void Read_Control_File(std::optional<int> plot_request) {
   }
   if (run.NLI != 0) gate("NLI not 0 (linear restraints)");
 
-  // 16. plot request
+  // Plot request
   if (plot_request && *plot_request == 1) {
     bool any = false;
     for (auto& p : RD::Pattern) any = any || p.Ls2 == 4;
     if (!any) RD::Pattern(1).Ls2 = 4;
   }
 
-  // 18. the lines of every pattern, then the pattern blocks and phases
+  // The lines of every pattern, then the pattern blocks and phases
   if (!read_pattern_lines()) return;
   Read_Pattern_Blocks();
   if (failed()) return;

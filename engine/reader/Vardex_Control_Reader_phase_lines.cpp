@@ -31,7 +31,7 @@ void set_fourth_component(V4& vec, const RD::Phase_Pattern_Record& pp) {
   vec(4) = inverse_d2(pp, vec(1), vec(2), vec(3));
 }
 
-// Step 1: the scale line and its code line.
+// The scale line and its code line.
 bool read_scale_lines(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
@@ -51,7 +51,7 @@ bool read_scale_lines(int ph, int pat) {
   return true;
 }
 
-// Step 3: the width line and its code line; zero widths need a resolution file.
+// The width line and its code line; zero widths need a resolution file.
 bool read_width_lines(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
@@ -68,7 +68,7 @@ bool read_width_lines(int ph, int pat) {
   return read_data_line("fffffff", c(3), c(4), c(5), c(15), c(16), c(34), c(51));
 }
 
-// Step 5: the cell line (with the cell information text of pattern 1) and its code line.
+// The cell line (with the cell information text of pattern 1) and its code line.
 bool read_cell_lines(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
@@ -85,7 +85,7 @@ bool read_cell_lines(int ph, int pat) {
   return read_data_line("ffffff", c(6), c(7), c(8), c(9), c(10), c(11));
 }
 
-// Step 6: the orientation and asymmetry line and its code line.
+// The orientation and asymmetry line and its code line.
 bool read_orientation_lines(int ph, int pat) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
   auto& v = pp.Val;
@@ -101,7 +101,7 @@ bool read_orientation_lines(int ph, int pat) {
   return true;
 }
 
-// Step 9: preferred orientation by the pattern's model.
+// Preferred orientation by the pattern's model.
 bool read_preferred_orientation(int ph, int pat) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
   auto& v = pp.Val;
@@ -135,7 +135,7 @@ bool read_preferred_orientation(int ph, int pat) {
   return true;
 }
 
-// Step 12: the cell constrained by the crystal system, its reciprocal metric and the 1/d^2 of the axes.
+// The cell constrained by the crystal system, its reciprocal metric and the 1/d^2 of the axes.
 bool derive_cell_values(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);

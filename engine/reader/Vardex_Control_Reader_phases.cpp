@@ -43,7 +43,7 @@ void Read_Phases() {
     Read_Restraint_Lines(ph);
     if (failed()) return;
   }
-  // Nre, Cry and NLI are 0 on the built road (the head stops on any other value), so no limit,
+  // Nre, Cry and NLI are 0 here (the head stops on any other value), so no limit,
   // calculation-mode or linear-restraint lines follow the phases.
 }
 

@@ -179,7 +179,7 @@ void chebychev_background(int n) {
 // 18 terms of a cosine series in the abscissa, taken in degrees.
 void cosine_background(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
-  const float f = 1.0f;  // the time-of-flight scaling 180/Thmax is not on this road
+  const float f = 1.0f;  // 180/Thmax for time of flight, which the pattern set-up stops earlier
   const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
   for (int i = 1; i <= m; ++i) {
     const float x = D::TXV(i, n);

@@ -63,7 +63,7 @@ void Report_Data_Files() {
     Line_Buffer = "";
     std::string code = FE::Data_File_Name(p).trimmed();
     if (!FE::Data_File_Ext(p).blank()) code += FE::Data_File_Ext(p).trimmed();
-    if (code.empty()) code = " ";
+    if (code.empty()) code = ' ';
     vx::rt::write_to(Line_Buffer, "(a,a,t40,a,f7.4)", " => DAT file code: ", code, " -> Relative contribution:",
                      RD::Run.W_PAT(p));
     both("(a)", Line_Buffer.view());

@@ -45,8 +45,8 @@ int at(const vx::rt::Vec<int>& v, int i) { return in(v, i) ? v(i) : 0; }
 
 void listing(std::string_view line) { vx::rt::write_line(Listing_Unit, line); }
 
-// Limits given to refined parameters: the report, then the conversion of cell limits. Only the road where
-// no cell constant carries a limit is built; a limited cell constant would change the limits of the
+// Limits given to refined parameters: the report, then the conversion of cell limits. Only limits on
+// parameters other than cell constants are taken; a limited cell constant would change the limits of the
 // reciprocal metric, which this build does not do.
 void Parameter_Limits() {
   const RD::Run_Record& run = RD::Run;
@@ -292,7 +292,7 @@ void Select_Calculation_Modes() {
 
 bool Setup_Tail() {
   RD::Run_Record& run = RD::Run;
-  // Global searches and the other least-squares variants leave the built road before the tail.
+  // Global searches and the other least-squares variants are stopped before the tail.
   if (run.Cry != 0) FE::Stop_Not_Available("Cry not 0 (single-crystal, integrated-intensity and annealing runs)");
   for (int p = 1; p <= D::NPATT; ++p)
     if (RD::Pattern(p).Uni == 10) FE::Stop_Not_Available("Laue integrated intensities (wavelength histogram)");

@@ -154,7 +154,7 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
         vx::rt::write(Out, "(a,8x,2(3f8.5,1x))", " ", a.Val(7), shift(7), sigma(7), a.Val(8), shift(8), sigma(8));
     }
     if (summary && structure) {
-      std::string line = " " + std::string(a.Atom.view()) + " ";
+      std::string line = std::string(" ").append(a.Atom.view()).append(" ");
       for (int s = 1; s <= 3; ++s)
         line += vx::rt::sformat("(f8.5,a,i4,a)", a.Val(s) * f(s), "(", truncated(f(s) * 100000.0f * sigma(s)), ") ");
       for (int s = 4; s <= 5; ++s)

@@ -37,7 +37,9 @@ bool solved(int p) {
 bool in_range(const auto& v, int p) { return p >= v.lbound() && p <= v.ubound(); }
 
 // An integer in a field of at least `width` columns, wider when the number needs it (never asterisks).
-std::string wide_int(int n, int width) { return vx::rt::sformat("(" + vx::rt::widened_int_edit(width, n) + ")", n); }
+std::string wide_int(int n, int width) {
+  return vx::rt::sformat(std::string("(").append(vx::rt::widened_int_edit(width, n)).append(")"), n);
+}
 
 }  // namespace
 

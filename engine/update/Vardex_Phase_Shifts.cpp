@@ -79,7 +79,7 @@ void check_slot(int l, RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& p
   }
 }
 
-// Step 1: every slot of the block receives its shift.
+// Every slot of the block receives its shift.
 void update_slots(RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& pat, int& count, vx::rt::Vec<int>& flags) {
   const RD::Run_Record& run = RD::Run;
   for (int l = 1; l <= D::MPAR; ++l) {
@@ -102,7 +102,7 @@ void update_slots(RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& pat, i
   }
 }
 
-// Step 4: range checks of scale, extinction, absorption and preferred orientation (slot values only).
+// Range checks of scale, extinction, absorption and preferred orientation (slot values only).
 void range_checks(int phase, RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& pat) {
   auto& v = pp.Val;
   auto halve = [&pp](int l) { pp.Code(l) *= 0.5f; };
@@ -151,7 +151,7 @@ void range_checks(int phase, RD::Phase_Pattern_Record& pp, const RD::Pattern_Rec
   }
 }
 
-// Step 5: the propagation vectors belong to the phase; every call for the phase moves them.
+// The propagation vectors belong to the phase; every call for the phase moves them.
 void update_vectors(int phase, int& count, vx::rt::Vec<int>& flags) {
   const RD::Run_Record& run = RD::Run;
   const int nvk = std::clamp(RD::Phase(phase).Nvk, 0, D::N_EQ);
@@ -195,7 +195,7 @@ float cell_volume(const vx::rt::FVec<float, 6>& c) {
 
 float relative_square(float sigma, float length) { return length != 0.0f ? sigma * sigma / (length * length) : 0.0f; }
 
-// Step 6: the direct cell of the refined metric, its shifts, records and the phase's cell metrics.
+// The direct cell of the refined metric, its shifts, records and the phase's cell metrics.
 void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   RD::Phase_Record& ph = RD::Phase(phase);
   vx::rt::FMat<float, 6, 6> V{};
@@ -251,7 +251,7 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
     for (int j = 1; j <= 3; ++j) ps.Orth_Cr_T(i, j) = metrics.Orth_Cr_cel(j, i);
 }
 
-// Step 8: the multi-axial March-Dollase axes, checked on the values the listing shows.
+// The multi-axial March-Dollase axes, checked on the values the listing shows.
 void march_dollase_axes(RD::Phase_Pattern_Record& pp) {
   const int n = std::clamp(pp.naxes, 0, Max_MD_Axes);
   if (n < 1) return;

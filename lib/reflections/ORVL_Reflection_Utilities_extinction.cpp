@@ -132,7 +132,7 @@ struct Sink {
     if (lines) lines->push_back(line);
     if (unit) vx::rt::write(*unit, "(a)", line);
   }
-  void free_form(std::string_view text) const { put(" " + std::string(text)); }
+  void free_form(std::string_view text) const { put(std::string(" ").append(text)); }
 };
 
 void ensure_loaded();

@@ -112,7 +112,7 @@ std::string sformat(std::string_view fmt, const Items&... items) {
 // more, so a count that outgrows its field widens it instead of printing asterisks.
 inline std::string widened_int_edit(int width, long long value) {
   const int needed = static_cast<int>(std::to_string(value).size());
-  return "i" + std::to_string(width > needed ? width : needed);
+  return std::string("i").append(std::to_string(width > needed ? width : needed));
 }
 
 // Internal write into a text of fixed length, padded with blanks. A record longer than the text,

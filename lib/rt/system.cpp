@@ -267,9 +267,9 @@ bool wildcard_match(std::string_view name, std::string_view pattern) {
 std::vector<std::string> list_folder(std::string_view folder, std::string_view pattern, bool include_directories) {
   std::vector<std::string> names;
   std::string dir = native(folder);
-  if (dir.empty()) dir = ".";
+  if (dir.empty()) dir = '.';
   std::string pat(trim_right(pattern));
-  if (pat.empty()) pat = "*";
+  if (pat.empty()) pat = '*';
   std::error_code ec;
   fs::directory_iterator it(dir, ec), end;
   if (ec) return names;
@@ -446,7 +446,7 @@ bool has_wildcard(std::string_view s) { return s.find_first_of("*?") != std::str
 void split_path(const std::string& p, std::string& folder, std::string& name) {
   size_t cut = p.rfind('/');
   if (cut == std::string::npos) {
-    folder = ".";
+    folder = '.';
     name = p;
   } else {
     folder = cut == 0 ? "/" : p.substr(0, cut);

@@ -117,8 +117,10 @@ class Text {
   void put(int i, int j, std::string_view v) {
     if (j < i) return;
     check(i); check(j);
-    std::string f = fit(v, j - i + 1);
-    std::memcpy(c_ + i - 1, f.data(), f.size());
+    // v may be a view of this text: the move handles the overlap.
+    const size_t n = static_cast<size_t>(j - i + 1), k = std::min(v.size(), n);
+    if (k > 0) std::memmove(c_ + i - 1, v.data(), k);
+    std::memset(c_ + i - 1 + k, ' ', n - k);
   }
 
   char* data() { return c_; }

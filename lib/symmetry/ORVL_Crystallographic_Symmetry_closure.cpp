@@ -641,7 +641,7 @@ void Lattice_Type_Of_Operators(int& System, int& Centrosymmetry, int& Lattice, i
     } else {
       for (int k = 2; k <= n; ++k)
         if (is_identity(rot(k)) && !append(tra(k))) return;
-      letter = nl > 0 ? "Z" : "P";
+      letter = nl > 0 ? 'Z' : 'P';
     }
   } else {
     bool fl[9] = {};
@@ -656,7 +656,7 @@ void Lattice_Type_Of_Operators(int& System, int& Centrosymmetry, int& Lattice, i
       static const int code_of_row[7] = {8, 2, 3, 4, 5, 6, 6};
       fl[code_of_row[row]] = true;
     }
-    letter = "P";
+    letter = 'P';
     if ((fl[2] ? 1 : 0) + (fl[3] ? 1 : 0) + (fl[4] ? 1 : 0) >= 2) {
       fl[7] = true;
       fl[2] = fl[3] = fl[4] = fl[5] = false;

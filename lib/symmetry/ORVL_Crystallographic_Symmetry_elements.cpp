@@ -164,7 +164,7 @@ void Symmetry_Operation_Symbol(const M3<int>& r, const V3<float>& t, TextRef sym
       }
       if (is_diamond(u)) letter = 'd';
       s = std::string(1, letter) + " ";
-      if (letter == 'd' || letter == 'g' || letter == 'n') s += "(" + point_text(g) + ") ";
+      if (letter == 'd' || letter == 'g' || letter == 'n') s.append("(").append(point_text(g)).append(") ");
       s += location_text(plane);
     }
   } else if (l == 2 || l == 3 || l == 4 || l == 6) {
@@ -305,7 +305,7 @@ void Standard_Operator_Seitz_Text(int n, const V3<float>& t, TextRef text) {
   } else if (n >= 1 && n <= 48) {
     s += Cubic_Operator_Texts(n).sub(2, 9);
   }
-  s += "|" + detail::seitz_translation(t) + "}";
+  s.append("|").append(detail::seitz_translation(t)).append("}");
   text = s;
 }
 

@@ -567,7 +567,7 @@ void Hall_Symbol_From_Operators(Space_Group& Group, std::optional<TextRef> Text)
     const Hall_Matrix_Symbol& h = list[static_cast<size_t>(i)];
     sym += ' ';
     if (h.Order >= 1) sym += std::to_string(h.Order % 10);
-    else sym += "-" + std::to_string(std::abs(h.Order) % 10);
+    else sym.append("-").append(std::to_string(std::abs(h.Order) % 10));
     char ax = h.Axis(1);
     bool write = false;
     int a = std::abs(h.Order);

@@ -224,7 +224,7 @@ std::string fill_empty_components(std::string s) {
   if (!s.empty() && s[0] == ',') s = "0" + s;
   if (!s.empty() && s.back() == ',') s += "0";
   size_t p = s.find(",,");
-  if (p != std::string::npos) s.insert(p + 1, "0");
+  if (p != std::string::npos) s.insert(p + 1, 1, '0');
   return vx::rt::trim(vx::rt::fit(s, 25));
 }
 

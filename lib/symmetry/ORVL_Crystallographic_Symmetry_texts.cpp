@@ -104,7 +104,7 @@ std::string operator_component(const M3<int>& rotation, int i, float t, bool wit
       c += '-';
       c += letters[j - 1];
     } else if (e != 0) {
-      c += (e > 0 ? "+" : "") + std::to_string(e) + letters[j - 1];
+      c.append(e > 0 ? "+" : "").append(std::to_string(e)) += letters[j - 1];
     }
   }
   if (with_translation && std::fabs(t) > 2.0e-4f) c += detail::fraction(t);
@@ -150,7 +150,7 @@ void Position_Text(const M3<float>& matrix, const V3<float>& translation, TextRe
       if (a == 0.0f) continue;
       std::string f = detail::fraction(a);
       if (std::fabs(std::fabs(a) - 1.0f) <= 2.0e-4f) {
-        f = a > 0.0f ? (has_term ? "+" : "") : "-";
+        f = std::string(a > 0.0f ? (has_term ? "+" : "") : "-");
         f += letters[j - 1];
       } else {
         if (!has_term && !f.empty() && f[0] == '+') f.erase(0, 1);
@@ -216,7 +216,7 @@ void Translation_Text(const V3<float>& vector, TextRef text) {
 void Symmetry_Code_Text(int number, const V3<float>& translation, TextRef text) {
   text = "";
   if (number < 1) return;
-  std::string s = "_" + (number <= 999 ? std::to_string(number) : std::string("***"));
+  std::string s = std::string("_").append(number <= 999 ? std::to_string(number) : std::string("***"));
   int d[3];
   bool moved = false;
   for (int i = 1; i <= 3; ++i) {

@@ -208,11 +208,11 @@ void Scan_Word_Field(int& kind, std::string_view line, int last_position, int& p
 void Append_Field_Descriptor(int kind, int width, int& format_position, TextRef format) {
   std::string d;
   if (kind == kInteger) {
-    d = "i" + std::to_string(width) + ",";
+    d = std::string("i").append(std::to_string(width)).append(",");
   } else if (kind == kReal) {
-    d = "f" + std::to_string(width) + ".0,";
+    d = std::string("f").append(std::to_string(width)).append(".0,");
   } else if (width == 0) {
-    d = "a" + std::to_string(kind - 48) + ",";
+    d = std::string("a").append(std::to_string(kind - 48)).append(",");
   } else {
     d = "tr" + std::to_string(width) + ",a" + std::to_string(kind - 48) + ",";
   }
@@ -234,7 +234,7 @@ void FindFMT(std::string_view line, int position) {
   } else if (Input_Error_Code > 12) {
     add_report_line(" FMT decode error number:" + vx::rt::sformat("(i2)", Input_Error_Code));
   } else {
-    add_report_line(" " + Line_Reader_Messages(Input_Error_Code).trimmed());
+    add_report_line(std::string(" ").append(Line_Reader_Messages(Input_Error_Code).trimmed()));
   }
   int L = len_trim(line);
   if (L < 1) L = 1;
@@ -246,9 +246,10 @@ void FindFMT(std::string_view line, int position) {
   }
   if (position >= 1) {
     if (L <= 129) {
-      add_report_line(position == 1 ? std::string("   ^----") : " " + std::string(static_cast<size_t>(position), '-') + "^");
+      add_report_line(position == 1 ? std::string("   ^----")
+                                    : std::string(" ").append(static_cast<size_t>(position), '-').append("^"));
     } else {
-      add_report_line(" " + std::string(static_cast<size_t>(position - 1), '-') + "^");
+      add_report_line(std::string(" ").append(static_cast<size_t>(position - 1), '-').append("^"));
     }
   }
 }

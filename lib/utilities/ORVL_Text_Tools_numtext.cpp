@@ -128,7 +128,8 @@ std::string unsigned_component(const std::string& t) {
 }  // namespace
 
 void Fraction_Vector_Text(const vx::rt::FVec<float, 3>& values, TextRef text) {
-  std::string frame = "(" + std::string(10, ' ') + "," + std::string(10, ' ') + "," + std::string(10, ' ') + ")";
+  const std::string blanks(10, ' ');
+  std::string frame = "(" + blanks + "," + blanks + "," + blanks + ")";
   for (int k = 1; k <= 3; ++k) {
     Text<10> c;
     Fraction_Text(values(k), c);
@@ -139,7 +140,8 @@ void Fraction_Vector_Text(const vx::rt::FVec<float, 3>& values, TextRef text) {
 }
 
 void Short_Fraction_Vector_Text(const vx::rt::FVec<float, 3>& values, TextRef text) {
-  std::string frame = "(" + std::string(8, ' ') + "," + std::string(8, ' ') + "," + std::string(8, ' ') + ")";
+  const std::string blanks(8, ' ');
+  std::string frame = "(" + blanks + "," + blanks + "," + blanks + ")";
   for (int k = 1; k <= 3; ++k) {
     Text<8> c;
     Short_Fraction_Text(values(k), c);

@@ -41,18 +41,18 @@ std::vector<std::string> reader_lines(const Main_Result& r) {
   return tail;
 }
 
-const std::string Road_End = " => END";
+const std::string Run_End = " => END";
 
-// The NaCl job's set-up reads its data file and generates its reflections on the way to the road's end.
+// The NaCl job's set-up reads its data file and generates its reflections before the run goes on to its end.
 const std::vector<std::string> NaCl_Setup_Lines = {" => Reading intensity file of pattern  1  nacl_n.dat",
                                                    " => Generating reflections for pattern:       1",
                                                    " =>                       Phase number:       1"};
 
 // The screen lines after the reader begin with the given ones and end with the end of the run.
-void expect_road_end(const std::vector<std::string>& lines, const std::vector<std::string>& first) {
+void expect_run_end(const std::vector<std::string>& lines, const std::vector<std::string>& first) {
   ASSERT_GT(lines.size(), first.size());
   EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(first.size())), first);
-  EXPECT_EQ(lines.back(), Road_End);
+  EXPECT_EQ(lines.back(), Run_End);
 }
 
 void expect_near_rel(float got, float want, const std::string& what) {
@@ -161,14 +161,14 @@ void expect_nacl_run_data() {
 
 }  // namespace
 
-TEST(Control_Files, NaClMultiPatternLayoutReadsToTheEndOfTheBuiltRoad) {
+TEST(Control_Files, NaClMultiPatternLayoutRunsToTheEnd) {
   Scratch_Folder folder("nacl_multi");
   copy_fixture("nacl_n.pcr", "nacl_n.pcr");
   copy_fixture("nacl_n.dat", "nacl_n.dat");
   Vardex_Axial_Divergence::GL_Tables_Filled = 0;
   Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 0);
-  expect_road_end(reader_lines(r), NaCl_Setup_Lines);
+  expect_run_end(reader_lines(r), NaCl_Setup_Lines);
   // The pseudo-Voigt of profile 7 with axial divergence needs the Gauss-Legendre rules.
   EXPECT_EQ(Vardex_Axial_Divergence::GL_Tables_Filled, -1);
   read_and_set_up_again("nacl_n");
@@ -188,7 +188,7 @@ TEST(Control_Files, NaClSinglePatternTwinGivesTheSameJob) {
   copy_fixture("nacl_n.dat", "nacl_n.dat");
   Main_Result r = run_main_program({"nacl_n_single", "nacl_n.dat"});
   EXPECT_EQ(r.code, 0);
-  expect_road_end(reader_lines(r), NaCl_Setup_Lines);
+  expect_run_end(reader_lines(r), NaCl_Setup_Lines);
   read_and_set_up_again("nacl_n_single");
   EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_True);
   expect_nacl_run_data();
@@ -371,7 +371,7 @@ TEST(Control_Files, PhaseNameItemsAndAutomaticConstraints) {
   EXPECT_EQ(r.code, 0);
   std::vector<std::string> first = {" =>  Values of n_pat and dlim:   1   1.250"};
   first.insert(first.end(), NaCl_Setup_Lines.begin(), NaCl_Setup_Lines.end());
-  expect_road_end(reader_lines(r), first);
+  expect_run_end(reader_lines(r), first);
   EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).DLIM, 1.25f);
 
   text.clear();

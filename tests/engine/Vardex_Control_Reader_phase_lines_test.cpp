@@ -70,6 +70,9 @@ void preset(int npatt = 1) {
     pp.Pref(1, 1) = 0.0f;
     pp.Pref(2, 1) = 0.0f;
     pp.Pref(3, 1) = 1.0f;
+    // Not preset by the defaults: a job keeps the previous job's counts until its own lines set them.
+    pp.naxes = 0;
+    pp.N_Int_steps = 0;
   }
   RD::Phase_Record& ph = RD::Phase(1);
   ph.Jbt = 0;

@@ -196,7 +196,7 @@ TEST(Vardexc, ProcessWithoutControlFile) {
             joined(Screen_Banner, {"  ==> Give the code of the files (xx for xx.pcr):  =>   No input file has been provided!"}));
 }
 
-TEST(Vardexc, ProcessStopsAtTheEndOfTheBuiltRoad) {
+TEST(Vardexc, ProcessStoppedByAnEndOfFileLeavesItsFilesFlushed) {
   if (!std::filesystem::exists(vardexc_path())) GTEST_SKIP() << "vardexc not built";
   Scratch_Folder folder("proc2");
   write_file("empty.txt", "");

@@ -302,7 +302,7 @@ TEST_F(Partition, SecondComponentTakesTheFirstComponentsIntensity) {
   EXPECT_GT(pairs, 5);
 }
 
-// ------------------------------------------------------------------ the whole-job check
+// ------------------------------------------------------------------ the whole job
 
 // Integrated intensities of the phase by reference position: reflections at the same position (in the cubic
 // cell 333 and 511, for instance) cannot be told apart by any partition of the counts and are summed.

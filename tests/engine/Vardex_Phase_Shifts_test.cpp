@@ -244,7 +244,7 @@ TEST(Phase_Shifts, RangeChecksOfScaleExtinctionAbsorptionAndOrientation) {
     EXPECT_NEAR(pp11().Val(c.slot), c.new_value, 1e-6f) << c.what;
     const bool fired = !c.out.empty();
     EXPECT_EQ(pp11().Code(c.slot), fired ? 0.5f : 1.0f) << c.what;
-    // What step 1 recorded stands: the value before the correction.
+    // The value recorded when the shift was applied stands: the one before the range correction.
     EXPECT_NEAR(D::VALX(2), c.value, 1e-6f) << c.what;
     vxtest::ExpectSameLines(o.screen, c.screen, std::string(c.what) + " screen");
     vxtest::ExpectSameLines(o.out, c.out, std::string(c.what) + " .out");

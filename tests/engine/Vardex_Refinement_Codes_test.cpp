@@ -271,7 +271,7 @@ TEST(Assign_Parameter_Numbers, AutomaticNumbering) {
   }
 }
 
-// Issue decision: a new number beyond MaxPARAM is the same error as a decoded one.
+// A new number beyond MaxPARAM is the same error as a decoded one.
 TEST(Assign_Parameter_Numbers, AutomaticNumberBeyondMaxParamIsAnError) {
   Restore_MaxPARAM restore;
   fresh(2);

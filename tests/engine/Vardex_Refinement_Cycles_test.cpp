@@ -1,5 +1,5 @@
 // The refinement cycles on the NaCl job read and set up for real: the calculation twin against the noise-free
-// synthetic pattern, the point counts of the loop, the screen lines of one cycle and the ends of the road.
+// synthetic pattern, the point counts of the loop, the screen lines of one cycle and the ways the cycles end.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -565,7 +565,7 @@ TEST_F(SetupReportBlocks, ContentTablesAtzLinesAndDensity) {
   ph.ATZ = 100.0f;
   ph.Cell.Volume = 200.0f;
   for (int i = 1; i <= 23; ++i) {
-    RD::Atoms(i).Atom = "A" + std::to_string(i);
+    RD::Atoms(i).Atom = std::string("A").append(std::to_string(i));
     RD::Atoms(i).Typ = "O";
     RD::Atom_Setup(i).Mult = 2;
     RD::Atom_Setup(i).Chem_Occ = 0.5f;
@@ -589,7 +589,7 @@ TEST_F(SetupReportBlocks, ContentTablesAtzLinesAndDensity) {
     EXPECT_EQ(w.out[5], "     " + entry + entry + entry);
     EXPECT_EQ(w.out[6], " => The normalized site occupation numbers in % are: ");
     auto site = [](int i) {
-      std::string label = "A" + std::to_string(i);
+      std::string label = std::string("A").append(std::to_string(i));
       label.resize(6, ' ');
       return "      50.0000 " + label + "   ";
     };

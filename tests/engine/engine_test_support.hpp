@@ -64,7 +64,12 @@ class Scratch_Folder {
 // Sends the engine's screen lines to a file for the life of the object.
 class Screen_Capture {
  public:
-  explicit Screen_Capture(std::string file = "screen.txt") : file_(std::move(file)) {
+  // Without a name the lines go to a file of the process's own under the temporary folder, removed at the
+  // end: cases that run in parallel outside a scratch folder never share it.
+  Screen_Capture() : Screen_Capture(vx::rt::temp_folder() + "/vx_screen_" + std::to_string(::getpid()) + ".txt") {
+    remove_ = true;
+  }
+  explicit Screen_Capture(std::string file) : file_(std::move(file)) {
     saved_ = Vardex_Front_End::Screen_Unit;
     vx::rt::OpenOptions o;
     o.status = "replace";
@@ -75,6 +80,8 @@ class Screen_Capture {
   ~Screen_Capture() {
     vx::rt::close(Unit);
     Vardex_Front_End::Screen_Unit = saved_;
+    std::error_code ec;
+    if (remove_) std::filesystem::remove(file_, ec);
   }
   std::vector<std::string> lines() {
     vx::rt::flush(Unit);
@@ -85,6 +92,7 @@ class Screen_Capture {
  private:
   std::string file_;
   int saved_;
+  bool remove_ = false;
 };
 
 // Runs f, which is expected to stop the run: its last screen line and its exit status (-1 when f returned).

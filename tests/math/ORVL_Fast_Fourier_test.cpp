@@ -286,7 +286,6 @@ TEST(MixedRadixFFT, EqualsUnitaryDirectSum) {
       EXPECT_NEAR(e1 / e0, 1.0, 1e-5) << "n=" << n;
     }
   }
-  EXPECT_TRUE(true);
 }
 
 TEST(MixedRadixFFT, LargeLengthsAgainstDirectSumAtSampledFrequencies) {

@@ -32,7 +32,10 @@ const double kNaN = std::numeric_limits<double>::quiet_NaN();
 // so every value is exactly representable and strictly inside (0, 1); or a scripted list.
 class StreamTest : public ::testing::Test {
  protected:
-  void SetUp() override { use_seed(20261219u); }
+  void SetUp() override {
+    R::init_err_randdev();
+    use_seed(20261219u);
+  }
   void TearDown() override { R::Uniform_Source = nullptr; }
 
   void use_seed(unsigned seed) {

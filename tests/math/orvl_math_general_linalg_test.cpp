@@ -772,10 +772,12 @@ TEST(LinalgSVD, NonFiniteInputEndsWithoutFault) {
   EXPECT_EQ(std::string(G::Err_MathGen_Mess.view()).substr(0, 30), " Too many iterations in TQLI2 ");
   int r = 7;
   G::rank_dp(rows<double>({{nan, 1}, {1, 1}}), 1e-6, r);
-  EXPECT_GE(r, 0);
+  EXPECT_EQ(mess(), " => SVDcmp_dp: convergence not reached !");
+  EXPECT_EQ(r, 0);
   Mat<float> s = rows<float>({{1, std::nanf("")}, {std::nanf(""), 1}});
   Vec<float> val(2);
   Mat<float> vec(2, 2);
   G::Diagonalize_SYMM(s, 2, val, vec);
-  SUCCEED();
+  EXPECT_TRUE(G::Err_MathGen);
+  EXPECT_EQ(mess(), " Too many iterations in TQLI2");
 }

@@ -58,7 +58,7 @@ inline ORVL_Cell_Metrics::Cell_Type cell_of(float a, float b, float c, float al,
 }
 
 inline std::string v3s(const V3<int>& h) {
-  return "(" + std::to_string(h(1)) + "," + std::to_string(h(2)) + "," + std::to_string(h(3)) + ")";
+  return std::string("(").append(std::to_string(h(1))) + "," + std::to_string(h(2)) + "," + std::to_string(h(3)) + ")";
 }
 
 // Runs the writer on a unit connected to a scratch file and gives back the lines written.

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,12 +10,45 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 using namespace vx::rt;
 namespace fs = std::filesystem;
 
 namespace {
+
+// A pipe whose write end every program started meanwhile inherits: the read end sees the end of file
+// when the last of those processes has ended, however long the machine takes.
+class Inherited_Pipe {
+ public:
+  Inherited_Pipe() { EXPECT_EQ(::pipe(fd_), 0); }
+  ~Inherited_Pipe() {
+    close_end(1);
+    close_end(0);
+  }
+  // False when a holder is still running after a minute.
+  bool wait_for_its_holders() {
+    close_end(1);
+    pollfd p{fd_[0], POLLIN, 0};
+    for (;;) {
+      const int ready = ::poll(&p, 1, 60000);
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return false;
+      char c = 0;
+      ssize_t n = ::read(fd_[0], &c, 1);
+      if (n == 0) return true;
+      if (n < 0 && errno != EINTR) return false;
+    }
+  }
+
+ private:
+  void close_end(int i) {
+    if (fd_[i] >= 0) ::close(fd_[i]);
+    fd_[i] = -1;
+  }
+  int fd_[2] = {-1, -1};
+};
 
 // A fresh folder under the temporary folder, removed at the end; the test runs inside it.
 class InTempFolder : public testing::Test {
@@ -173,20 +206,24 @@ TEST_F(InTempFolder, StartProgramHideWaitAndTimeOut) {
 
   Start_Options timed;
   timed.timeout_seconds = 0.3;
-  auto t0 = std::chrono::steady_clock::now();
-  // The child of the program is killed with it: the marker file never appears.
-  EXPECT_EQ(start_program("sh", {"-c", "(sleep 1; touch late) & wait"}, timed), START_TIMED_OUT);
-  double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-  EXPECT_LT(waited, 0.9);
-  ::usleep(1300000);
-  EXPECT_FALSE(file_exists("late"));
+  {
+    // The child of the program is killed with it: once every process of the program has ended, the
+    // marker file it would have touched after its sleep is not there.
+    Inherited_Pipe pipe;
+    EXPECT_EQ(start_program("sh", {"-c", "(sleep 1; touch late) & wait"}, timed), START_TIMED_OUT);
+    ASSERT_TRUE(pipe.wait_for_its_holders());
+    EXPECT_FALSE(file_exists("late"));
+  }
   EXPECT_EQ(start_program("sh", {"-c", "exit 6"}, timed), 6);
 
   Start_Options nowait;
   nowait.wait = false;
-  EXPECT_EQ(start_program("sh", {"-c", "touch started"}, nowait), 0);
-  for (int i = 0; i < 400 && !file_exists("started"); ++i) ::usleep(10000);
-  EXPECT_TRUE(file_exists("started"));
+  {
+    Inherited_Pipe pipe;
+    EXPECT_EQ(start_program("sh", {"-c", "touch started"}, nowait), 0);
+    ASSERT_TRUE(pipe.wait_for_its_holders());
+    EXPECT_TRUE(file_exists("started"));
+  }
   EXPECT_EQ(start_program("vx_no_such_program_here", {}, nowait), -1);
 }
 

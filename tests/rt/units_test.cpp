@@ -118,9 +118,9 @@ TEST_F(Units, FreeUnitSkipsTheStandardOnes) {
   EXPECT_TRUE(is_open(5));
   EXPECT_TRUE(is_open(6));
   EXPECT_EQ(free_unit(), 1);
-  for (int u = 1; u <= 4; ++u) ASSERT_TRUE(open(u, path("u" + std::to_string(u)), with("replace")).ok());
+  for (int u = 1; u <= 4; ++u) ASSERT_TRUE(open(u, path(std::string("u").append(std::to_string(u))), with("replace")).ok());
   EXPECT_EQ(free_unit(), 7);
-  for (int u = 7; u <= 9; ++u) ASSERT_TRUE(open(u, path("u" + std::to_string(u)), with("replace")).ok());
+  for (int u = 7; u <= 9; ++u) ASSERT_TRUE(open(u, path(std::string("u").append(std::to_string(u))), with("replace")).ok());
   vx::rt::close(2);
   EXPECT_EQ(free_unit(), 2);
 }

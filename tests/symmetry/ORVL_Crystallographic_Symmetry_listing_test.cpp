@@ -142,7 +142,7 @@ TEST(SymmetryListing, WyckoffBlockLettersFollowTheStoredOrbit) {
   for (int o = 1; o <= 3; ++o) {
     w.Orbits(o).Position_Count = counts[o - 1];
     w.Orbits(o).Multiplicity = counts[o - 1];
-    for (int k = 1; k <= counts[o - 1]; ++k) w.Orbits(o).Position_Texts(k) = "p" + std::to_string(o) + std::to_string(k);
+    for (int k = 1; k <= counts[o - 1]; ++k) w.Orbits(o).Position_Texts(k) = std::string("p").append(std::to_string(o)) + std::to_string(k);
   }
   std::vector<std::string> plain = lines_of(captured([&](int u) { cs::Write_Wyckoff_Positions(w, "X 1", u); }));
   ASSERT_GE(plain.size(), 5u);

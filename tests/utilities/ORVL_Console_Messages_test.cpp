@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,8 +37,8 @@ class ConsoleMessages : public ::testing::Test {
   void TearDown() override {
     vx::rt::close(6);
     vx::rt::close(5);
-    vx::rt::remove_file(out_);
-    vx::rt::remove_file(in_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
   }
   std::string output() {
     vx::rt::close(6);

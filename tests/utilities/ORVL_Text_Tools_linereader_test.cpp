@@ -103,7 +103,7 @@ TEST(LineReader, ReportLinesWithCaret) {
   std::string longline = std::string(140, '1') + "x";
   decode(longline, "I");
   ASSERT_EQ(Input_Error_Code, 7);
-  EXPECT_EQ(Input_Error_Lines.lines(2).str(), " " + longline.substr(0, 131));
+  EXPECT_EQ(Input_Error_Lines.lines(2).str(), std::string(" ").append(longline, 0, 131));
   std::string caret = Input_Error_Lines.lines(3).trimmed();
   EXPECT_EQ(caret, " " + std::string(131, '-'));  // the caret at 142 is cut at 132 columns
 }
