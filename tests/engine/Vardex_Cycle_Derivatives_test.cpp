@@ -45,22 +45,6 @@ bool set_up_job(const std::string& pcr, const std::string& dat) {
   return err == 0;
 }
 
-// The flags the cycle sets on pattern 1 before its point loop.
-void set_flags() {
-  const RD::Pattern_Record& rec = RD::Pattern(1);
-  bool interp = false;
-  if (rec.Nba >= 2)
-    for (int k = 1; k <= std::min(rec.Nba, D::IBACP) && 13 + k <= D::NGL; ++k)
-      if (rec.Glb_Num(13 + k) > 0) interp = true;
-  const int nba = rec.Nba;
-  const bool analytic = nba == 0 || (rec.Nba_Sign == -1 && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) || interp;
-  PC::Bkg_Interpolated(1) = interp ? RD::L_True : RD::L_False;
-  PC::Bkg_Refined(1) = analytic ? RD::L_True : RD::L_False;
-  PC::Bkg_From_Pattern(1) = nba == 1 && rec.Nba_Sign == 1 ? RD::L_True : RD::L_False;
-  const bool disp = rec.Job == 1 || rec.Job == 3 || rec.Ilo == 3 || rec.Ilo == -2;
-  PC::Disp_Form_Flag(1) = disp ? RD::L_True : RD::L_False;
-}
-
 // The calculated pattern plus background of the cycle's point loop at the current values.
 std::vector<double> pattern() {
   Vardex_Cycle_Background::Evaluate_Background(1);
@@ -290,6 +274,13 @@ const Kind Kinds[] = {
     {"nacl_n.pcr", "nacl_n.dat", "a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
     {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "B of Na and Cl, multipliers 1 and 0.5", 4, 0.1f, 0.1f, 8, 1e-3},
     {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b1 (12 terms)", 2, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b2 (12 terms)", 3, 0.0f, 10.0f, 8, 1e-3},
+    {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b3 (12 terms)", 4, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b10, 1/2theta", 5, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_points.pcr", "nacl_n_points.dat", "height of the first point", 2, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_points.pcr", "nacl_n_points.dat", "height of an inner point", 4, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_points.pcr", "nacl_n_points.dat", "height of the last point", 7, 0.1f, 10.0f, 8, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Zero", 1, 0.0f, 0.015f, 12, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b0", 2, 0.1f, 10.0f, 8, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b1", 3, 0.1f, 10.0f, 8, 1e-3},
@@ -338,7 +329,7 @@ TEST_F(Derivatives, EveryRefinedKindMatchesACentralDifferenceOfThePattern) {
       if (!job.empty()) close_job();
       job = k.pcr;
       ASSERT_TRUE(set_up_job(k.pcr, k.dat)) << k.pcr;
-      set_flags();
+      RC::Set_Pattern_Flags(1);
       PC::Install_Background_Hook();
       VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);
       rows = derivative_rows();
