@@ -20,6 +20,7 @@
 #include "reader_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Pattern_Globals.hpp"
 
 namespace {
 
@@ -47,6 +48,8 @@ bool set_up_job(const std::string& pcr, const std::string& dat) {
 
 // The calculated pattern plus background of the cycle's point loop at the current values.
 std::vector<double> pattern() {
+  // A refined wavelength reaches the reflections through the pattern's wavelengths, as the update copies it.
+  Vardex_Pattern_Globals::Copy_Wavelengths(1);
   Vardex_Cycle_Background::Evaluate_Background(1);
   int hg = 0, hl = 0;
   RC::Point_Loop(1, RD::is_true(PC::Bkg_Refined(1)), hg, hl);
@@ -274,6 +277,9 @@ const Kind Kinds[] = {
     {"nacl_n.pcr", "nacl_n.dat", "a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
     {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "B of Na and Cl, multipliers 1 and 0.5", 4, 0.1f, 0.1f, 8, 1e-3},
     {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    // The wavelength's derivative is that of the peak positions alone: the widths and the Lorentz factor that
+    // follow theta are left out, which the difference sees as a few per cent on the flanks of the back peaks.
+    {"derivatives/nacl_lambda.pcr", "nacl_n.dat", "Lambda", 12, 0.001f, 0.0f, 40, 5e-2},
     {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b1 (12 terms)", 2, 0.1f, 10.0f, 8, 1e-3},
     {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b2 (12 terms)", 3, 0.0f, 10.0f, 8, 1e-3},
     {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b3 (12 terms)", 4, 0.1f, 10.0f, 8, 1e-3},
