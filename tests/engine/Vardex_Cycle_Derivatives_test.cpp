@@ -287,6 +287,7 @@ const Kind Kinds[] = {
     {"nacl_n_points.pcr", "nacl_n_points.dat", "height of the first point", 2, 0.1f, 10.0f, 8, 1e-3},
     {"nacl_n_points.pcr", "nacl_n_points.dat", "height of an inner point", 4, 0.1f, 10.0f, 8, 1e-3},
     {"nacl_n_points.pcr", "nacl_n_points.dat", "height of the last point", 7, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_spline.pcr", "nacl_n_points.dat", "height of an inner point, Nba -6", 4, 0.1f, 10.0f, 8, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Zero", 1, 0.0f, 0.015f, 12, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b0", 2, 0.1f, 10.0f, 8, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b1", 3, 0.1f, 10.0f, 8, 1e-3},

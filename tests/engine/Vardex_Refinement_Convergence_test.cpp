@@ -127,16 +127,18 @@ TEST_F(Convergence, EveryRefinedBackgroundKindReachesItsTrueValues) {
   };
   struct Case {
     const char* job;
+    const char* data;
     int parameters;
     std::vector<Background_Value> background;
   };
   const Case cases[] = {
-      {"nacl_n_poly12", 13, {{14, 100.0}, {15, -10.0}, {16, 5.0}, {23, 200.0}}},
-      {"nacl_n_points", 15, {{14, 112.0}, {15, 104.0}, {16, 98.0}, {17, 101.0}, {18, 95.0}, {19, 90.0}}},
+      {"nacl_n_poly12", "nacl_n_poly12.dat", 13, {{14, 100.0}, {15, -10.0}, {16, 5.0}, {23, 200.0}}},
+      {"nacl_n_points", "nacl_n_points.dat", 15, {{14, 112.0}, {15, 104.0}, {16, 98.0}, {17, 101.0}, {18, 95.0}, {19, 90.0}}},
+      {"nacl_n_spline", "nacl_n_points.dat", 15, {{14, 112.0}, {15, 104.0}, {16, 98.0}, {17, 101.0}, {18, 95.0}, {19, 90.0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
-    engine_test::set_up_job(std::string(c.job) + ".pcr", c.job, std::string(c.job) + ".dat");
+    engine_test::set_up_job(std::string(c.job) + ".pcr", c.job, c.data);
     ASSERT_EQ(RD::Run.N_Refined, c.parameters);
     const Cycle_Run r = run_cycles();
     engine_test::close_job();

@@ -3,7 +3,8 @@
 and the refinements back to the true values.
 
 nacl_n_poly12.pcr: the twelve-term polynomial (Nba -3) with b1, b2, b3 and the 1/2theta term b10 refined;
-nacl_n_points.pcr: six background points (Nba 6) whose heights are refined. Both start from the true values of
+nacl_n_points.pcr: six background points (Nba 6) whose heights are refined; nacl_n_spline.pcr: the same points
+given as Nba -6 (cubic splines for the start, straight lines in the cycles) on the same pattern. All start from the true values of
 tools/engine_fixtures/make_nacl_pattern.py but for the background, and read the pattern that script writes with
 the same background ("poly12" or "points").
 Run: python3 tools/engine_fixtures/make_background_jobs.py (from the repository root).
@@ -49,12 +50,12 @@ def renumber(lines, shift):
         replace(lines, o, n)
 
 
-def job(name, background, flags, points, coefficients, count):
+def job(name, background, flags, points, coefficients, count, data=None):
     lines = read("nacl_n0.pcr")
     replace(lines, "NaCl neutron, one wavelength, multi-pattern layout",
             "NaCl neutron, one wavelength, multi-pattern layout, %s background" % background)
     replace(lines, "   1   7   0   0   0   0   0   0   0   0   0   0   0   0", flags)
-    replace(lines, "nacl_n.dat", name + ".dat")
+    replace(lines, "nacl_n.dat", (data or name) + ".dat")
     replace(lines, "   10.0000   0.050000   145.0000   0.000   0.000",
             ["   10.0000   0.050000   145.0000   0.000   0.000"] + points)
     replace(lines, "   11    !Number of refined parameters", "%5d    !Number of refined parameters" % count)
@@ -64,6 +65,8 @@ def job(name, background, flags, points, coefficients, count):
         del lines[i]
     renumber(lines, count - 11)
     write(name + ".pcr", lines)
+    if data:
+        return
     subprocess.check_call([sys.executable, os.path.join(HERE, "make_nacl_pattern.py"), "exact",
                            os.path.join(ROOT, name + ".dat"), background])
 
@@ -75,6 +78,8 @@ job("nacl_n_poly12", "poly12", "   1   7  -3   0   0   0   0   0   0   0   0   0
      "     0.000     0.000     0.000   150.000     0.000     0.000",
      "      0.00      0.00      0.00     51.00      0.00      0.00"], 13)
 # 1 Zero, 2-7 the heights of the six points, then the phase from 8 on.
-job("nacl_n_points", "points", "   1   7   6   0   0   0   0   0   0   0   0   0   0   0",
-    ["%10.4f %10.4f %8.2f" % (x, y, 10.0 * (k + 2) + 1.0) for k, (x, y) in enumerate(
-        [(10.0, 100.0), (35.0, 100.0), (60.0, 100.0), (90.0, 100.0), (120.0, 100.0), (145.0, 100.0)])], [], 15)
+POINTS = ["%10.4f %10.4f %8.2f" % (x, y, 10.0 * (k + 2) + 1.0) for k, (x, y) in enumerate(
+    [(10.0, 100.0), (35.0, 100.0), (60.0, 100.0), (90.0, 100.0), (120.0, 100.0), (145.0, 100.0)])]
+job("nacl_n_points", "points", "   1   7   6   0   0   0   0   0   0   0   0   0   0   0", POINTS, [], 15)
+job("nacl_n_spline", "spline", "   1   7  -6   0   0   0   0   0   0   0   0   0   0   0", POINTS, [], 15,
+    data="nacl_n_points")
