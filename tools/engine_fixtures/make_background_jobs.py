@@ -4,7 +4,9 @@ and the refinements back to the true values.
 
 nacl_n_poly12.pcr: the twelve-term polynomial (Nba -3) with b1, b2, b3 and the 1/2theta term b10 refined;
 nacl_n_points.pcr: six background points (Nba 6) whose heights are refined; nacl_n_spline.pcr: the same points
-given as Nba -6 (cubic splines for the start, straight lines in the cycles) on the same pattern. All start from the true values of
+given as Nba -6 (cubic splines for the start, straight lines in the cycles) on the same pattern;
+nacl_n_file.pcr: the background file (Nba 1) scaled and offset, with its scale and offset refined, and
+derivatives/nacl_file.pcr with its abscissa scale and shift refined too. All start from the true values of
 tools/engine_fixtures/make_nacl_pattern.py but for the background, and read the pattern that script writes with
 the same background ("poly12" or "points").
 Run: python3 tools/engine_fixtures/make_background_jobs.py (from the repository root).
@@ -50,7 +52,7 @@ def renumber(lines, shift):
         replace(lines, o, n)
 
 
-def job(name, background, flags, points, coefficients, count, data=None):
+def job(name, background, flags, points, coefficients, count, data=None, comment=None):
     lines = read("nacl_n0.pcr")
     replace(lines, "NaCl neutron, one wavelength, multi-pattern layout",
             "NaCl neutron, one wavelength, multi-pattern layout, %s background" % background)
@@ -61,6 +63,8 @@ def job(name, background, flags, points, coefficients, count, data=None):
     replace(lines, "   11    !Number of refined parameters", "%5d    !Number of refined parameters" % count)
     i = lines.index("!   Background coefficients/codes  for Pattern#  1")
     lines[i + 1:i + 3] = coefficients
+    if comment:
+        lines[i] = comment
     if not coefficients:
         del lines[i]
     renumber(lines, count - 11)
@@ -83,3 +87,10 @@ POINTS = ["%10.4f %10.4f %8.2f" % (x, y, 10.0 * (k + 2) + 1.0) for k, (x, y) in 
 job("nacl_n_points", "points", "   1   7   6   0   0   0   0   0   0   0   0   0   0   0", POINTS, [], 15)
 job("nacl_n_spline", "spline", "   1   7  -6   0   0   0   0   0   0   0   0   0   0   0", POINTS, [], 15,
     data="nacl_n_points")
+# 1 Zero, 2 scale and 3 offset of the background file, then the phase from 4 on.
+FILE = "!  Scale and offset of the background file, abscissa scale and shift"
+job("nacl_n_file", "file", "   1   7   1   0   0   0   0   0   0   0   0   0   0   0", [],
+    ["    1.0000    0.0000    0.0000    0.0000", "     21.00     31.00      0.00      0.00"], 11, comment=FILE)
+job(os.path.join("derivatives", "nacl_file"), "file", "   1   7   1   0   0   0   0   0   0   0   0   0   0   0", [],
+    ["    1.0000    0.0000    0.0010    0.0200", "     21.00     31.00     41.00     51.00"], 13, data="nacl_n_file",
+    comment=FILE)
