@@ -32,25 +32,15 @@ namespace PU = Vardex_Parameter_Update;
 
 
 // A point list with at least one refined height: only then do its derivatives reach the normal equations.
+// Points are the kinds 2 and above and -6 and below; -2 to -5 are formula kinds whose coefficients share the
+// slots of the heights.
 bool interpolated_refined(const RD::Pattern_Record& rec) {
-  if (rec.Nba < 2) return false;
-  const int nb = std::min(rec.Nba, D::IBACP);
+  const int kind = RD::Signed_Nba(rec);
+  if (kind < 2 && kind > -6) return false;
+  const int nb = std::min(std::abs(kind), D::IBACP);
   for (int k = 1; k <= nb && 13 + k <= D::NGL; ++k)
     if (rec.Glb_Num(13 + k) > 0) return true;
   return false;
-}
-
-void set_pattern_flags(int p) {
-  const RD::Pattern_Record& rec = RD::Pattern(p);
-  const bool interp = interpolated_refined(rec);
-  const int nba = rec.Nba;
-  const bool file = nba == 1 && rec.Nba_Sign == 1;
-  const bool analytic = nba == 0 || (rec.Nba_Sign == -1 && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) || interp;
-  PC::Bkg_Interpolated(p) = interp ? RD::L_True : RD::L_False;
-  PC::Bkg_Refined(p) = analytic ? RD::L_True : RD::L_False;
-  PC::Bkg_From_Pattern(p) = file ? RD::L_True : RD::L_False;
-  const bool disp = rec.Job == 1 || rec.Job == 3 || rec.Ilo == 3 || rec.Ilo == -2;
-  PC::Disp_Form_Flag(p) = disp ? RD::L_True : RD::L_False;
 }
 
 void end_steps() {
@@ -69,6 +59,19 @@ void end_steps() {
 }
 
 }  // namespace
+
+void Set_Pattern_Flags(int p) {
+  const RD::Pattern_Record& rec = RD::Pattern(p);
+  const bool interp = interpolated_refined(rec);
+  const int nba = rec.Nba;
+  const bool file = nba == 1 && rec.Nba_Sign == 1;
+  const bool analytic = nba == 0 || (rec.Nba_Sign == -1 && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) || interp;
+  PC::Bkg_Interpolated(p) = interp ? RD::L_True : RD::L_False;
+  PC::Bkg_Refined(p) = analytic ? RD::L_True : RD::L_False;
+  PC::Bkg_From_Pattern(p) = file ? RD::L_True : RD::L_False;
+  const bool disp = rec.Job == 1 || rec.Job == 3 || rec.Ilo == 3 || rec.Ilo == -2;
+  PC::Disp_Form_Flag(p) = disp ? RD::L_True : RD::L_False;
+}
 
 void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz) {
   const int npts = RD::Pattern(p).NPTS;
@@ -161,7 +164,7 @@ void Refine_Cycles(int& interrupted, int count) {
       Title_Lines(p) = vx::rt::sformat("(a,i3,2x,a)", "Pattern: ", p,
                                        p <= FE::NPATT_FILES ? FE::Data_File_Name(p).trimmed() : std::string());
   for (int p = 1; p <= npatt; ++p)
-    if (RD::Pattern_In_Use(p)) set_pattern_flags(p);
+    if (RD::Pattern_In_Use(p)) Set_Pattern_Flags(p);
 
   bool integrated = false;
   for (int p = 1; p <= npatt; ++p)

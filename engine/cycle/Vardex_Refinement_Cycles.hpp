@@ -20,6 +20,9 @@ inline vx::rt::Vec<vx::rt::Text<512>> Title_Lines(0, Vardex_Dimensions::NPATT, v
 // count is the number of refined parameters.
 void Refine_Cycles(int& interrupted, int count);
 
+// The background and displacement flags of pattern p that its point loop reads, set before its first point.
+void Set_Pattern_Flags(int p);
+
 // The point loop of pattern p for one cycle: each reflection prepared once, before the first point that needs it.
 void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz);
 

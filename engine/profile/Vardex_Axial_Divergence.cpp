@@ -213,6 +213,9 @@ void Axial_Geometry(Axial_Cache_Type<T>& c, T s_l, T d_l, T two_theta0, bool sum
   }
   c.Points = GL_Counts(rule);
   c.Half_Points = c.Points / 2;
+  // The rules are filled by the first geometry that takes its nodes from them: a job without axial divergence
+  // never pays for them.
+  Fill_Gauss_Legendre_Tables_Once();
   c.Table_Start = GL_Offsets(rule);
 
   // S_L = D_L = 0, or a range the arithmetic cannot resolve: the weight is a spike at the peak and

@@ -24,7 +24,7 @@ inline Vardex_Dimensions::Logical GL_Tables_Filled = 0;
 // Fills both tables and sets GL_Tables_Filled.
 void Gauss_Legendre_Tables();
 
-// The set-up's step: fills the tables once, whichever pattern or phase asks first.
+// Fills the tables once, at the first profile that integrates with them.
 inline void Fill_Gauss_Legendre_Tables_Once() {
   if ((GL_Tables_Filled & 1) == 0) Gauss_Legendre_Tables();
 }

@@ -362,7 +362,7 @@ bool apply_phase_switches(int ph) {
       }
       const std::string t = line.trimmed();
       const size_t blank = t.find_last_of(" \t");
-      RD::Phase_Pattern(ph, pattern).FILE_HKL = blank == std::string::npos ? t : t.substr(blank + 1);
+      RD::Phase_Pattern_Hkl_File(ph, pattern) = blank == std::string::npos ? t : t.substr(blank + 1);
     }
   }
   return true;

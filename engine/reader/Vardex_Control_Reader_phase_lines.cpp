@@ -80,7 +80,7 @@ bool read_cell_lines(int ph, int pat) {
     const int hash = vx::rt::index(line.view(), "#");
     if (hash > 0) phase.Cell_Info = line.sub(hash, line.size());
   }
-  if (std::abs(phase.Jbt) == 3 && vx::rt::len_trim(pp.FILE_HKL.view()) > 0)
+  if (std::abs(phase.Jbt) == 3 && vx::rt::len_trim(RD::Phase_Pattern_Hkl_File(ph, pat).view()) > 0)
     gate("the cell check against the FILE_HKL reflection file (Jbt 3)");
   return read_data_line("ffffff", c(6), c(7), c(8), c(9), c(10), c(11));
 }

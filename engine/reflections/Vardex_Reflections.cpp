@@ -4,10 +4,12 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <numeric>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
@@ -90,6 +92,8 @@ void listing(std::string_view fmt, const Items&... items) {
   std::abort();  // Fatal_Stop with a stop flag never returns
 }
 
+double dbl(float x) { return static_cast<double>(x); }
+
 int reflection_code(int phase, int component, int h, int k, int l) {
   const int f = phase <= 8 ? phase : phase - 8;
   const int s = phase <= 8 ? 1 : -1;
@@ -100,6 +104,71 @@ int reflection_code(int phase, int component, int h, int k, int l) {
 int reflection_rows() { return D::IREFS.allocated() ? D::IREFS.extent(1) : 0; }
 
 }  // namespace
+
+// Every step of the bound rounds towards fewer reflections:
+//  - the reciprocal points |H| = 2s of the lattice left by the centring (index c, and it holds every m-th point
+//    of the whole lattice, m making every centring vector integral) are counted through their cells: each point
+//    of space lies within r = m (a* + b* + c*) / 2 of a lattice point (the nearest corner of the cell of m a*,
+//    m b*, m c* around it), so the shell holds at least (4 pi / 3) ((R2 - r)^3 - (R1 + r)^3) V / c of them;
+//  - the points that some operator of the Laue class keeps in place are dropped: those of a plane number at
+//    most (2 R2 amax + 1)^2 and those of a line 2 R2 amax + 1, since no two reciprocal points lie closer than
+//    1/amax; only such points can be absent beyond the centring or have fewer equivalents than the class;
+//  - each remaining orbit has as many members as the Laue class.
+// The generation's own limit on the indices (one byte each) is kept by R2 <= 127 / amax.
+double Reflections_At_Least(const ORVL_Cell_Metrics::Cell_Type& cell, const CS::Space_Group& group, double s_lo,
+                            double s_hi) {
+  const double amax = std::max({dbl(cell.Lengths(1)), dbl(cell.Lengths(2)), dbl(cell.Lengths(3))});
+  if (!(amax > 0.0) || !(s_hi > s_lo) || !(cell.Volume > 0.0f)) return 0.0;
+  const double r1 = 2.0 * std::max(s_lo, 0.0), r2 = std::min(2.0 * s_hi, 127.0 / amax);
+  int c = std::max(group.Centring_Count, 1), m = 1;
+  for (int j = 1; j <= group.Centring_Count && j <= group.Centring_Vectors.extent(2); ++j)
+    for (int i = 1; i <= 3; ++i) {
+      const double t = std::fabs(dbl(group.Centring_Vectors(i, j)));
+      int k = 1;
+      while (k < 12 && std::fabs(k * t - std::round(k * t)) > 1.0e-3) ++k;
+      m = std::lcm(m, k);
+    }
+  const double r = 0.5 * m * (dbl(cell.Rec_Lengths(1)) + dbl(cell.Rec_Lengths(2)) + dbl(cell.Rec_Lengths(3)));
+  if (r2 - r <= r1 + r) return 0.0;
+  const double ball = 4.0 * 3.14159265358979 / 3.0;
+  double points = ball * (std::pow(r2 - r, 3) - std::pow(r1 + r, 3)) * dbl(cell.Volume) / c;
+
+  // The rotations of the Laue class: those of the group and their negatives, each once.
+  std::vector<M3<int>> laue;
+  auto add = [&](const M3<int>& rot) {
+    for (const M3<int>& q : laue)
+      if (q == rot) return;
+    laue.push_back(rot);
+  };
+  const int nops = std::min(group.Multiplicity, group.Operators.size());
+  for (int k = 1; k <= nops; ++k) {
+    const M3<int>& rot = group.Operators(group.Operators.lbound() + k - 1).Rotation;
+    M3<int> neg{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) neg(i, j) = -rot(i, j);
+    add(rot);
+    add(neg);
+  }
+  const double across = 2.0 * r2 * amax + 1.0;
+  for (const M3<int>& q : laue) {
+    M3<int> d = q;
+    for (int i = 1; i <= 3; ++i) d(i, i) -= 1;
+    bool zero = true, minors = true;
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) zero = zero && d(i, j) == 0;
+    for (int i1 = 1; i1 <= 3; ++i1)
+      for (int i2 = i1 + 1; i2 <= 3; ++i2)
+        for (int j1 = 1; j1 <= 3; ++j1)
+          for (int j2 = j1 + 1; j2 <= 3; ++j2)
+            minors = minors && d(i1, j1) * d(i2, j2) - d(i1, j2) * d(i2, j1) == 0;
+    const int det = d(1, 1) * (d(2, 2) * d(3, 3) - d(2, 3) * d(3, 2)) - d(1, 2) * (d(2, 1) * d(3, 3) - d(2, 3) * d(3, 1)) +
+                    d(1, 3) * (d(2, 1) * d(3, 2) - d(2, 2) * d(3, 1));
+    if (zero) continue;  // the identity
+    if (minors) points -= across * across;
+    else if (det == 0) points -= across;
+  }
+  return points > 0.0 ? points / static_cast<double>(std::max<size_t>(laue.size(), 1)) : 0.0;
+}
 
 // ------------------------------------------------------------------------------------------------ generation
 
@@ -170,6 +239,24 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   }
   listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
           " will be used to generate HKL for pattern# ", P);
+
+  // A list that surely overflows the arrays is refused before its indices are searched (a cell read from the
+  // wrong line may ask for millions). The bound counts only reflections whose position, with every shift at its
+  // largest, stays inside the window that the entries below must meet.
+  if (s_max > 0.0f && lambda1 > 0.0f) {
+    const double shift = std::fabs(dbl(zero_tot)) + std::fabs(dbl(pat.Glb(2))) + std::fabs(dbl(pat.Glb(3))) + 0.01;
+    double top = std::min(dbl(xmax), 179.0);
+    if (dlim > 0.001f && lambda1 * 0.5f / dlim < 1.0f)
+      top = std::min(top, 2.0 * std::asin(dbl(lambda1) * 0.5 / dbl(dlim)) * 180.0 / 3.14159265358979);
+    const double lo_tth = dbl(xmin) + shift, hi_tth = top - shift;
+    const double deg = 3.14159265358979 / 360.0;
+    // Below sin(theta) = 1e-5 the entries are dropped as well.
+    const double s_lo = std::max({dbl(s_min), std::sin(std::max(lo_tth, 0.0) * deg) / dbl(lambda1),
+                                  1.0e-5 / dbl(lambda1)}) * 1.001;
+    const double s_hi = std::min(dbl(s_max), std::sin(std::max(hi_tth, 0.0) * deg) / dbl(lambda1)) * 0.999;
+    if (hi_tth > lo_tth && n + Reflections_At_Least(ph.Cell, group, s_lo, s_hi) >= capacity)
+      too_many_reflections(max_reflections, true);
+  }
 
   // The generated list.
   vx::rt::Vec<RU::Reflection_Entry> gen(std::max(capacity, 1));

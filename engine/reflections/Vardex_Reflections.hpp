@@ -3,7 +3,9 @@
 
 #include <cstdlib>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Reflections {
 
@@ -32,6 +34,12 @@ inline Reflection_Code Decode_Reflection_Code(int code) {
 // Reciprocal-metric coefficients of the phase in the pattern in the layout of the correction routines: A, B, C on
 // the diagonal and the hk, hl, kl coefficients at (1,2), (1,3), (2,3).
 M3<float> Metric_Matrix(int phase, int pattern);
+
+// How many independent reflections (one per orbit of the Laue class, none absent, indices within -128..127) lie
+// at least between sin(theta)/lambda s_lo and s_hi, from the cell and the group alone; never more than there
+// are. The generation refuses with it a list that cannot fit before it searches the indices.
+double Reflections_At_Least(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                            double s_lo, double s_hi);
 
 // Appends the phase's reflections for the pattern to the pattern's list (after the blocks of the phases
 // before it), records their count and orders the block by position. max_reflections is MaxREFLX.

@@ -1,5 +1,8 @@
 #include "run_data/Vardex_Run_Data.hpp"
 
+#include <cstddef>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace Vardex_Run_Data {
@@ -17,7 +20,7 @@ void reset_keeping(R& rec, Keep keep) {
 
 template <typename A>
 void clear_if_allocated(A& a) {
-  if (a.allocated()) a.fill({});
+  if (a.allocated()) a.fill_zero();
 }
 
 }  // namespace
@@ -128,13 +131,24 @@ void Preset_Phase_Values() {
 }
 
 void Preset_Phase_Pattern_Values() {
+  // A record still all zeros, as it started, is only read: the records a job does not use keep their pages
+  // unwritten.
+  static_assert(std::is_trivially_copyable_v<Phase_Pattern_Record>);
+  static const Phase_Pattern_Record preset{};
   for (int p = 1; p <= D::NPHT; ++p) {
     for (int j = 1; j <= D::NPATT; ++j) {
       Phase_Pattern_Record& r = Phase_Pattern(p, j);
-      int naxes = r.naxes, steps = r.N_Int_steps;
-      r = Phase_Pattern_Record{};
-      r.naxes = naxes;
-      r.N_Int_steps = steps;
+      // naxes and N_Int_steps, side by side, keep the previous job's values.
+      const char* a = reinterpret_cast<const char*>(&r);
+      const char* b = reinterpret_cast<const char*>(&preset);
+      const size_t k0 = offsetof(Phase_Pattern_Record, naxes), k1 = offsetof(Phase_Pattern_Record, N_Int_steps) + sizeof(int);
+      if (std::memcmp(a, b, k0) != 0 || std::memcmp(a + k1, b + k1, sizeof r - k1) != 0) {
+        const int naxes = r.naxes, steps = r.N_Int_steps;
+        r = preset;
+        r.naxes = naxes;
+        r.N_Int_steps = steps;
+      }
+      Phase_Pattern_Hkl_File(p, j) = Text<512>();
     }
     // The angle restraints' operators, angle and sigma keep the previous job's values.
     Phase_Restraints& rs = Restraints(p);

@@ -292,7 +292,6 @@ struct Phase_Pattern_Record {
   FMat<float, 4, N_PRO> Pref{};  // preferred-orientation axes (4 reals each)
   FVec<float, 6> Cell{};
   int naxes = 0, N_Int_steps = 0;
-  Text<512> FILE_HKL;
   FVec<float, 4> Profile_Work{};
 };
 
@@ -337,7 +336,10 @@ inline Run_Record Run;
 inline FVec<Pattern_Record, D::NPATT> Pattern;
 inline FVec<Phase_Record, D::NPHT> Phase;
 inline FVec<Phase_Restraints, D::NPHT> Restraints;
+// The records of numbers only start as zeros without being written: a job touches the pages of the records it
+// uses. The reflection-file name of each (FILE_HKL command) is kept beside them for that.
 inline FMat<Phase_Pattern_Record, D::NPHT, D::NPATT> Phase_Pattern;
+inline FMat<Text<512>, D::NPHT, D::NPATT> Phase_Pattern_Hkl_File;
 inline FVec<Control_Atom_Record, D::NATS> Atoms;
 inline FVec<SASH_Object, N_OBJECTS> SASH;
 inline FVec<Orbital_Object, N_OBJECTS> Orbitals;

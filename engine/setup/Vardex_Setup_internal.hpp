@@ -49,8 +49,7 @@ void Report_Job_Kind(int pattern);
 void Report_Geometry_And_Abscissa(int pattern);
 // Preferred-orientation and weighting lines of the pattern (Cry 0 only).
 void Report_Orientation_And_Weights(int pattern);
-// Asymmetry, background and default-profile lines (none for integrated intensities); Nba -2 sets Ppl to 2,
-// and the axial-divergence profiles (Npr 7, 12) fill the Gauss-Legendre rules.
+// Asymmetry, background and default-profile lines (none for integrated intensities); Nba -2 sets Ppl to 2.
 void Report_Background_And_Profile(int pattern);
 // Plot and background-file output-option line of the pattern.
 void Report_Plot_Option(int pattern);

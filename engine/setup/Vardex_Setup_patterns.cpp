@@ -297,8 +297,7 @@ void Pattern_Conditions(int pattern) {
   Report_Geometry_And_Abscissa(pattern);
   Report_Title_And_Counts(pattern);
   Report_Orientation_And_Weights(pattern);
-  // Besides its lines, this step sets Ppl 2 for the Fourier-filtered background and fills the Gauss-Legendre
-  // rules that the axial-divergence profiles integrate with.
+  // Besides its lines, this step sets Ppl 2 for the Fourier-filtered background.
   Report_Background_And_Profile(pattern);
 }
 

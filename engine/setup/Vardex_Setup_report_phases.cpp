@@ -10,7 +10,6 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
-#include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -174,7 +173,6 @@ void Report_Background_And_Profile(int pattern) {
 
   for (int u : {Out, Sum})
     vx::rt::write(u, "(a,i4,a)", " => The ", p.Npr, "th default profile function was selected");
-  bool gauss_legendre = false;
   switch (p.Npr) {
     case 4:
       line(Out, " => Tripled pseudo-Voigt function (ETA unique)");
@@ -187,10 +185,7 @@ void Report_Background_And_Profile(int pattern) {
       line(Out, " => Pseudo-Voigt function (ETA variable)");
       line(Out, "                 X-parameter correspond to: ETA=ETA0+X*2theta");
       line(Out, "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)");
-      if (p.Npr == 12) {
-        axial_divergence_note();
-        gauss_legendre = true;
-      }
+      if (p.Npr == 12) axial_divergence_note();
       break;
     case 6:
       line(Out, " => Normalized Pearson VII (m exponent variable)");
@@ -206,7 +201,6 @@ void Report_Background_And_Profile(int pattern) {
         line(Out, "    This function is supposedly appropriate for pulse-shaping TOF machines ");
         line(Out, "");
       }
-      gauss_legendre = true;
       break;
     case 8: line(Out, " => Numerical profile provided by user in file GLOBAL.SHP"); break;
     case 9:
@@ -231,7 +225,6 @@ void Report_Background_And_Profile(int pattern) {
       break;
     default: break;
   }
-  if (gauss_legendre) Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
 }
 
 void Report_Plot_Option(int pattern) {
@@ -421,7 +414,6 @@ void Report_Phase_Header(int phase) {
     if (pp.Npr != pat.Npr && std::abs(pp.Irf) != 4 && RD::Run.Cry != 4) {
       for (int u : {Out, Sum})
         vx::rt::write(u, "(a,i4,a,i2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase);
-      if (pp.Npr == 7 || pp.Npr == 12) Vardex_Axial_Divergence::Fill_Gauss_Legendre_Tables_Once();
     }
     vx::rt::write(Out, "(a,3f8.4)", " => Preferred orientation vector: ", pp.Pref(1, 1), pp.Pref(2, 1), pp.Pref(3, 1));
   }

@@ -172,6 +172,19 @@ void Hole_Check() {
   if (hole) FE::Fatal_Stop(" Hole(s) in the Normal Matrix ", 1);
 }
 
+// The count of refined parameters is the highest parameter number of the run: a code numbered above it would
+// never reach the normal equations, so the run would end as converged with that parameter left at its start.
+void Codes_Beyond_Count() {
+  const RD::Run_Record& run = RD::Run;
+  const int npar = run.N_Refined, highest = run.Maximum_Lcode;
+  if (RD::is_true(run.Aut) || npar <= 0 || highest <= npar) return;
+  const std::string line = vx::rt::sformat("(a,i4,a,i4)", " => Number of refined parameters:", npar,
+                                           " but the codes reach parameter", highest);
+  FE::Write_Line(line);
+  vx::rt::write(Listing_Unit, "(a)", line);
+  FE::Fatal_Stop(" Codes beyond the number of refined parameters ", 1);
+}
+
 // Points of zero variance would get an infinite weight.
 void Zero_Counts() {
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
@@ -311,6 +324,7 @@ bool Setup_Tail() {
   for (int p = 1; p <= RD::Pattern_Count(); ++p)
     if (std::abs(RD::Pattern(p).Job) > 1) return true;
 
+  Codes_Beyond_Count();
   Hole_Check();
   Zero_Counts();
   Pattern_Capacity();

@@ -3,10 +3,56 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <limits>
+#include <new>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace vx::rt {
+
+// Storage of the allocatable arrays. Blocks come from calloc, already zero, and value-initialising a number
+// writes nothing: an array allocated with zeros (how the run arrays start) is cleared only where the run
+// touches it. Only a block just allocated is ever value-initialised this way (Zero_Filled below); every other
+// element is constructed from its value.
+template <typename T>
+struct Zeroed_Allocator {
+  using value_type = T;
+  Zeroed_Allocator() noexcept = default;
+  template <typename U>
+  Zeroed_Allocator(const Zeroed_Allocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n > std::numeric_limits<std::size_t>::max() / sizeof(T)) throw std::bad_array_new_length();
+    void* p = std::calloc(n == 0 ? 1 : n, sizeof(T));
+    if (p == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  template <typename U, typename... A>
+  void construct(U* p, A&&... a) {
+    if constexpr (sizeof...(A) == 0 && std::is_arithmetic_v<U>) return;
+    else ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+  }
+  friend bool operator==(const Zeroed_Allocator&, const Zeroed_Allocator&) noexcept { return true; }
+};
+
+template <typename T>
+using Array_Storage = std::vector<T, Zeroed_Allocator<T>>;
+
+// A fresh block of n elements equal to value: zeros come with the block, other values are written.
+template <typename T>
+void Zero_Filled(Array_Storage<T>& d, std::size_t n, const T& value) {
+  bool zero = false;
+  if constexpr (std::is_arithmetic_v<T>) {
+    const T z{};
+    zero = std::memcmp(&value, &z, sizeof(T)) == 0;
+  }
+  if (zero) d = Array_Storage<T>(n);
+  else d.assign(n, value);
+}
 
 [[noreturn]] void bounds_failure(const char* what, long long index, long long lo, long long hi);
 
@@ -29,7 +75,7 @@ class Vec {
   void allocate(int n, T value = T()) { allocate_range(1, n, value); }
   void allocate_range(int lb, int ub, T value = T()) {
     lb_ = lb;
-    d_.assign(static_cast<size_t>(std::max(0, ub - lb + 1)), value);
+    Zero_Filled(d_, static_cast<size_t>(std::max(0, ub - lb + 1)), value);
     alloc_ = true;
   }
   void deallocate() { d_.clear(); d_.shrink_to_fit(); alloc_ = false; lb_ = 1; }
@@ -45,19 +91,21 @@ class Vec {
   const T& operator()(int i) const { VX_CHECK_INDEX("Vec", i, lb_, ubound()); return d_[static_cast<size_t>(i - lb_)]; }
 
   void fill(const T& v) { std::fill(d_.begin(), d_.end(), v); }
+  // fill(T{}) by a fresh block: clearing a large array of numbers writes none of its pages.
+  void fill_zero() { Zero_Filled(d_, d_.size(), T{}); }
   T* data() { return d_.data(); }
   const T* data() const { return d_.data(); }
   auto begin() { return d_.begin(); }
   auto end() { return d_.end(); }
   auto begin() const { return d_.begin(); }
   auto end() const { return d_.end(); }
-  std::vector<T>& storage() { return d_; }
-  const std::vector<T>& storage() const { return d_; }
+  Array_Storage<T>& storage() { return d_; }
+  const Array_Storage<T>& storage() const { return d_; }
 
   friend bool operator==(const Vec& a, const Vec& b) { return a.lb_ == b.lb_ && a.d_ == b.d_; }
 
  private:
-  std::vector<T> d_;
+  Array_Storage<T> d_;
   int lb_ = 1;
   bool alloc_ = false;
 };
@@ -74,7 +122,7 @@ class Mat {
     lb1_ = lb1; lb2_ = lb2;
     n1_ = std::max(0, ub1 - lb1 + 1);
     n2_ = std::max(0, ub2 - lb2 + 1);
-    d_.assign(static_cast<size_t>(n1_) * static_cast<size_t>(n2_), value);
+    Zero_Filled(d_, static_cast<size_t>(n1_) * static_cast<size_t>(n2_), value);
     alloc_ = true;
   }
   void deallocate() { d_.clear(); d_.shrink_to_fit(); n1_ = n2_ = 0; alloc_ = false; }
@@ -91,6 +139,8 @@ class Mat {
   const T& operator()(int i, int j) const { return d_[offset(i, j)]; }
 
   void fill(const T& v) { std::fill(d_.begin(), d_.end(), v); }
+  // fill(T{}) by a fresh block: clearing a large array of numbers writes none of its pages.
+  void fill_zero() { Zero_Filled(d_, d_.size(), T{}); }
   T* data() { return d_.data(); }
   const T* data() const { return d_.data(); }
   auto begin() { return d_.begin(); }
@@ -108,7 +158,7 @@ class Mat {
     VX_CHECK_INDEX("Mat column", j, lb2_, lb2_ + n2_ - 1);
     return static_cast<size_t>(i - lb1_) + static_cast<size_t>(n1_) * static_cast<size_t>(j - lb2_);
   }
-  std::vector<T> d_;
+  Array_Storage<T> d_;
   int n1_ = 0, n2_ = 0, lb1_ = 1, lb2_ = 1;
   bool alloc_ = false;
 };
@@ -126,7 +176,7 @@ class Arr3 {
     n_[0] = std::max(0, ub1 - lb1 + 1);
     n_[1] = std::max(0, ub2 - lb2 + 1);
     n_[2] = std::max(0, ub3 - lb3 + 1);
-    d_.assign(static_cast<size_t>(n_[0]) * static_cast<size_t>(n_[1]) * static_cast<size_t>(n_[2]), value);
+    Zero_Filled(d_, static_cast<size_t>(n_[0]) * static_cast<size_t>(n_[1]) * static_cast<size_t>(n_[2]), value);
     alloc_ = true;
   }
   void deallocate() { d_.clear(); d_.shrink_to_fit(); n_[0] = n_[1] = n_[2] = 0; alloc_ = false; }
@@ -140,6 +190,8 @@ class Arr3 {
   const T& operator()(int i, int j, int k) const { return d_[offset(i, j, k)]; }
 
   void fill(const T& v) { std::fill(d_.begin(), d_.end(), v); }
+  // fill(T{}) by a fresh block: clearing a large array of numbers writes none of its pages.
+  void fill_zero() { Zero_Filled(d_, d_.size(), T{}); }
   T* data() { return d_.data(); }
   const T* data() const { return d_.data(); }
   auto begin() { return d_.begin(); }
@@ -154,7 +206,7 @@ class Arr3 {
            static_cast<size_t>(n_[0]) * (static_cast<size_t>(j - lb_[1]) +
                                          static_cast<size_t>(n_[1]) * static_cast<size_t>(k - lb_[2]));
   }
-  std::vector<T> d_;
+  Array_Storage<T> d_;
   int n_[3] = {0, 0, 0};
   int lb_[3] = {1, 1, 1};
   bool alloc_ = false;

@@ -52,7 +52,7 @@ TEST(Gauss_Legendre_Tables, EveryRuleAgainstTheReference) {
   }
 }
 
-// The set-up fills the tables only while they are not filled.
+// The tables are filled only while they are not filled.
 TEST(Gauss_Legendre_Tables, FilledOncePerProcess) {
   AD::Gauss_Legendre_Tables();
   const float first = AD::GL_Abscissae(1);
@@ -62,6 +62,25 @@ TEST(Gauss_Legendre_Tables, FilledOncePerProcess) {
   AD::GL_Tables_Filled = 0;
   AD::Fill_Gauss_Legendre_Tables_Once();
   EXPECT_EQ(AD::GL_Abscissae(1), first);
+}
+
+// The first asymmetric profile fills the rules it integrates with; a symmetric one needs none.
+TEST(Gauss_Legendre_Tables, FilledByTheFirstAsymmetricProfile) {
+  AD::GL_Tables_Filled = 0;
+  AD::GL_Abscissae.fill(0.0f);
+  AD::GL_Weights.fill(0.0f);
+  AD::Axial_Cache = AD::Axial_Cache_Type<float>{};
+  float pos = 0, fwhm = 0, eta = 0, sl = 0, dl = 0, value = 0;
+  AD::Axial_Divergence_Profile_Deriv(0.3f, 0.1f, 0.02f, 0.01f, 29.9f, 30.0f, pos, fwhm, eta, sl, dl, value, 0, 0);
+  EXPECT_EQ(AD::GL_Tables_Filled, 0);
+  AD::Axial_Divergence_Profile_Deriv(0.3f, 0.1f, 0.02f, 0.01f, 29.9f, 30.0f, pos, fwhm, eta, sl, dl, value, -1, 0);
+  EXPECT_EQ(AD::GL_Tables_Filled, -1);
+  const float asymmetric = value;
+  AD::Gauss_Legendre_Tables();
+  AD::Axial_Cache = AD::Axial_Cache_Type<float>{};
+  AD::Axial_Divergence_Profile_Deriv(0.3f, 0.1f, 0.02f, 0.01f, 29.9f, 30.0f, pos, fwhm, eta, sl, dl, value, -1, 0);
+  EXPECT_GT(asymmetric, 0.0f);
+  EXPECT_EQ(value, asymmetric);
 }
 
 namespace {

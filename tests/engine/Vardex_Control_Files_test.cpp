@@ -169,8 +169,8 @@ TEST(Control_Files, NaClMultiPatternLayoutRunsToTheEnd) {
   Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 0);
   expect_run_end(reader_lines(r), NaCl_Setup_Lines);
-  // The pseudo-Voigt of profile 7 with axial divergence needs the Gauss-Legendre rules.
-  EXPECT_EQ(Vardex_Axial_Divergence::GL_Tables_Filled, -1);
+  // Without axial divergence (S_L and D_L 0) the Gauss-Legendre rules are never needed, so never filled.
+  EXPECT_EQ(Vardex_Axial_Divergence::GL_Tables_Filled, 0);
   read_and_set_up_again("nacl_n");
   EXPECT_EQ(RD::Run.Single_Pattern_Form, RD::L_False);
   expect_nacl_run_data();

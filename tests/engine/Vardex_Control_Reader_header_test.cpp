@@ -636,8 +636,8 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   r = read_header(with_commands("COMMANDS\nFILE_HKL 2  my folder/refl.hkl\n  file_hkl 3 one.hkl\nEND\n",
                                 "   0   0   0 0.0 0.0 0.0  -3   0   0   0   0  0.0   0   0   0"));
   EXPECT_EQ(r.stop, 1);
-  EXPECT_EQ(RD::Phase_Pattern(1, 2).FILE_HKL.trimmed(), "folder/refl.hkl");
-  EXPECT_EQ(RD::Phase_Pattern(1, 1).FILE_HKL.trimmed(), "one.hkl");
+  EXPECT_EQ(RD::Phase_Pattern_Hkl_File(1, 2).trimmed(), "folder/refl.hkl");
+  EXPECT_EQ(RD::Phase_Pattern_Hkl_File(1, 1).trimmed(), "one.hkl");
 }
 
 // Domain sets are numbered over the phases that use them; a fourth phase's lines make no domains.

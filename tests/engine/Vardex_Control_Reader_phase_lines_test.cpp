@@ -499,7 +499,7 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
       {[] { RD::Phase_Pattern(1, 1).Npr = 8; }, Scale + Widths + Cell + Orient6, "Npr 8 (additional shape line)"},
       {[] {
          RD::Phase(1).Jbt = 3;
-         RD::Phase_Pattern(1, 1).FILE_HKL = "phase.hkl";
+         RD::Phase_Pattern_Hkl_File(1, 1) = "phase.hkl";
        },
        NaCl, "the cell check against the FILE_HKL reflection file (Jbt 3)"},
       {[] { RD::Phase(1).Sol = 1; }, NaCl, "Sol 1 (anisotropic peak shifts)"},

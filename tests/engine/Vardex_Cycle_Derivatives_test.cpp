@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "reader_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Pattern_Globals.hpp"
 
 namespace {
 
@@ -40,43 +42,36 @@ bool set_up_job(const std::string& pcr, const std::string& dat) {
   // A multi-pattern layout names its data file itself.
   engine_test::write_file(code + ".dat", read_text(Data_Dir + dat));
   engine_test::write_file(dat.substr(dat.find_last_of('/') + 1), read_text(Data_Dir + dat));
+  // A background file goes with its data file.
+  const std::string bac = dat.substr(0, dat.size() - 4) + ".bac";
+  if (std::filesystem::exists(Data_Dir + bac))
+    engine_test::write_file(bac.substr(bac.find_last_of('/') + 1), read_text(Data_Dir + bac));
   const int err = engine_test::read_and_set_up_job(code);
   EXPECT_EQ(err, 0) << engine_test::read_text("reader.txt");
   return err == 0;
 }
 
-// The flags the cycle sets on pattern 1 before its point loop.
-void set_flags() {
-  const RD::Pattern_Record& rec = RD::Pattern(1);
-  bool interp = false;
-  if (rec.Nba >= 2)
-    for (int k = 1; k <= std::min(rec.Nba, D::IBACP) && 13 + k <= D::NGL; ++k)
-      if (rec.Glb_Num(13 + k) > 0) interp = true;
-  const int nba = rec.Nba;
-  const bool analytic = nba == 0 || (rec.Nba_Sign == -1 && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) || interp;
-  PC::Bkg_Interpolated(1) = interp ? RD::L_True : RD::L_False;
-  PC::Bkg_Refined(1) = analytic ? RD::L_True : RD::L_False;
-  PC::Bkg_From_Pattern(1) = nba == 1 && rec.Nba_Sign == 1 ? RD::L_True : RD::L_False;
-  const bool disp = rec.Job == 1 || rec.Job == 3 || rec.Ilo == 3 || rec.Ilo == -2;
-  PC::Disp_Form_Flag(1) = disp ? RD::L_True : RD::L_False;
-}
-
 // The calculated pattern plus background of the cycle's point loop at the current values.
 std::vector<double> pattern() {
+  // A refined wavelength reaches the reflections through the pattern's wavelengths, as the update copies it.
+  Vardex_Pattern_Globals::Copy_Wavelengths(1);
   Vardex_Cycle_Background::Evaluate_Background(1);
   int hg = 0, hl = 0;
   RC::Point_Loop(1, RD::is_true(PC::Bkg_Refined(1)), hg, hl);
   const int npts = RD::Pattern(1).NPTS;
   std::vector<double> y(static_cast<size_t>(npts) + 1, 0.0);
-  for (int i = 1; i <= npts; ++i) y[static_cast<size_t>(i)] = dbl(D::YC(i, 1)) + dbl(D::BK(i, 1));
+  for (int i = 1; i <= npts; ++i) y[static_cast<size_t>(i)] = dbl(D::YC(i, 1)) + dbl(PC::Background_Value(i, 1));
   return y;
 }
 
-// The same loop, keeping the derivative row that each point leaves in DERIV: rows[i][p].
-std::vector<std::vector<double>> derivative_rows() {
+// The same loop, keeping the derivative row that each point leaves in DERIV: rows[i][p]. Points that the loop
+// does not pass to the point routine (no reflection and no refined background) are marked in skipped: they
+// are not fitted, so they have no derivative to compare.
+std::vector<std::vector<double>> derivative_rows(std::vector<bool>& skipped) {
   Vardex_Cycle_Background::Evaluate_Background(1);
   const int npts = RD::Pattern(1).NPTS, npar = RD::Run.N_Refined;
   std::vector<std::vector<double>> rows(static_cast<size_t>(npts) + 1, std::vector<double>(npar + 1, 0.0));
+  skipped.assign(static_cast<size_t>(npts) + 1, true);
   PC::Bkg_Interval(1) = 0;
   PC::Bkg_Last_Point(1) = 0;
   int next = 1, hg = 0, hl = 0;
@@ -94,6 +89,7 @@ std::vector<std::vector<double>> derivative_rows() {
       next = std::max(next, last + 1);
     }
     PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
+    skipped[static_cast<size_t>(i)] = false;
     for (int p = 1; p <= npar; ++p) rows[static_cast<size_t>(i)][static_cast<size_t>(p)] = dbl(D::DERIV(p));
   }
   PC::Flush_Normal_Equations();
@@ -290,6 +286,24 @@ const Kind Kinds[] = {
     {"nacl_n.pcr", "nacl_n.dat", "a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
     {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "B of Na and Cl, multipliers 1 and 0.5", 4, 0.1f, 0.1f, 8, 1e-3},
     {"derivatives/nacl_shared_b.pcr", "nacl_n.dat", "a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    // The wavelength's derivative is that of the peak positions alone: the widths and the Lorentz factor that
+    // follow theta are left out, which the difference sees as a few per cent on the flanks of the back peaks.
+    {"derivatives/nacl_lambda.pcr", "nacl_n.dat", "Lambda", 12, 0.001f, 0.0f, 40, 5e-2},
+    {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b1 (12 terms)", 2, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b2 (12 terms)", 3, 0.0f, 10.0f, 8, 1e-3},
+    {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b3 (12 terms)", 4, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_poly12.pcr", "nacl_n_poly12.dat", "background b10, 1/2theta", 5, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_points.pcr", "nacl_n_points.dat", "height of the first point", 2, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_points.pcr", "nacl_n_points.dat", "height of an inner point", 4, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_points.pcr", "nacl_n_points.dat", "height of the last point", 7, 0.1f, 10.0f, 8, 1e-3},
+    // The background file is drawn by straight lines between its points: its abscissa takes steps of up to
+    // half a point, so that the counts resolve the slope, and a step that moves a point across one of them
+    // changes the slope a little.
+    {"derivatives/nacl_file.pcr", "nacl_n_file.dat", "scale of the background file", 2, 0.1f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_file.pcr", "nacl_n_file.dat", "offset of the background file", 3, 0.0f, 10.0f, 8, 1e-3},
+    {"derivatives/nacl_file.pcr", "nacl_n_file.dat", "abscissa scale of the file", 4, 0.0f, 1.5e-4f, 8, 1e-2},
+    {"derivatives/nacl_file.pcr", "nacl_n_file.dat", "abscissa shift of the file", 5, 0.0f, 0.02f, 8, 1e-2},
+    {"nacl_n_spline.pcr", "nacl_n_points.dat", "height of an inner point, Nba -6", 4, 0.1f, 10.0f, 8, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Zero", 1, 0.0f, 0.015f, 12, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b0", 2, 0.1f, 10.0f, 8, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b1", 3, 0.1f, 10.0f, 8, 1e-3},
@@ -338,11 +352,13 @@ TEST_F(Derivatives, EveryRefinedKindMatchesACentralDifferenceOfThePattern) {
       if (!job.empty()) close_job();
       job = k.pcr;
       ASSERT_TRUE(set_up_job(k.pcr, k.dat)) << k.pcr;
-      set_flags();
+      RC::Set_Pattern_Flags(1);
       PC::Install_Background_Hook();
       VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);
-      rows = derivative_rows();
+      std::vector<bool> skipped;
+      rows = derivative_rows(skipped);
       edge = window_edges();
+      for (size_t u = 0; u < edge.size() && u < skipped.size(); ++u) edge[u] = edge[u] || skipped[u];
     }
     SCOPED_TRACE(std::string(k.pcr) + ": " + k.kind);
     ASSERT_LE(k.param, RD::Run.N_Refined);

@@ -1,9 +1,12 @@
 // Whole refinements of the NaCl jobs: convergence to the values the synthetic patterns were made with, the
-// noise-free and the Poisson-noise pattern, and the run given up on a parameter that nothing observes.
+// noise-free and the Poisson-noise pattern, every background kind that the cycles refine, and the run given up on
+// a parameter that nothing observes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -114,6 +117,48 @@ TEST_F(Convergence, NaClWithPoissonNoiseIsStatisticallySound) {
     EXPECT_GT(sigma, 0.0) << t.name;
     EXPECT_LE(std::fabs(static_cast<double>(t.refined()) - t.value), 3.0 * sigma)
         << t.name << ": " << t.refined() << " against " << t.value << " (sigma " << sigma << ")";
+  }
+}
+
+// Each background kind that the cycles refine, from a pattern made with that kind: the background comes back from
+// its start values with the rest of the model. The twelve-term polynomial carries a 1/2theta term.
+TEST_F(Convergence, EveryRefinedBackgroundKindReachesItsTrueValues) {
+  struct Background_Value {
+    int slot;  // pattern slot of the coefficient, height, or scale and offset of a background file
+    double value;
+  };
+  struct Case {
+    const char* job;
+    const char* data;
+    int parameters;
+    std::vector<Background_Value> background;
+  };
+  const Case cases[] = {
+      {"nacl_n_poly12", "nacl_n_poly12.dat", 13, {{14, 100.0}, {15, -10.0}, {16, 5.0}, {23, 200.0}}},
+      {"nacl_n_points", "nacl_n_points.dat", 15, {{14, 112.0}, {15, 104.0}, {16, 98.0}, {17, 101.0}, {18, 95.0}, {19, 90.0}}},
+      {"nacl_n_spline", "nacl_n_points.dat", 15, {{14, 112.0}, {15, 104.0}, {16, 98.0}, {17, 101.0}, {18, 95.0}, {19, 90.0}}},
+      {"nacl_n_file", "nacl_n_file.dat", 11, {{14, 1.2}, {15, 5.0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    // A background file goes with its data file.
+    const std::string bac = std::string(c.job) + ".bac";
+    if (std::filesystem::exists(engine_test::Data_Dir + bac))
+      engine_test::write_file(bac, engine_test::read_text(engine_test::Data_Dir + bac));
+    engine_test::set_up_job(std::string(c.job) + ".pcr", c.job, c.data);
+    ASSERT_EQ(RD::Run.N_Refined, c.parameters);
+    const Cycle_Run r = run_cycles();
+    engine_test::close_job();
+    EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+    EXPECT_EQ(r.interrupted, 0);
+    EXPECT_GE(convergence_cycle(r.lines), 1);
+    EXPECT_EQ(r.lines.back(), " => Normal end, final calculations and writing...");
+    for (const Background_Value& b : c.background)
+      EXPECT_NEAR(static_cast<double>(RD::Pattern(1).Glb(b.slot)), b.value, 1e-3 * std::max(std::fabs(b.value), 10.0))
+          << b.slot;
+    EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+    EXPECT_NEAR(static_cast<double>(RD::Atoms(1).Val(4)), 1.6, 1e-3);
+    EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.05f);
   }
 }
 

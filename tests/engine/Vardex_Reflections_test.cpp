@@ -17,6 +17,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -451,6 +452,62 @@ TEST(Generate_Reflections, TooManyReflectionsStops) {
   const auto out = listing.lines();
   ASSERT_FALSE(out.empty());
   EXPECT_EQ(out.back(), "   10  Too many reflections");
+}
+
+// A cell read from the wrong line (a = 111 A) asks for millions of reflections: the list is refused before the
+// indices are searched, with the message of a list that overflows.
+TEST(Generate_Reflections, AListFarBeyondTheArraysIsRefusedBeforeTheSearch) {
+  nacl_job();
+  set_phase(1, "F m -3 m", 111.0f, 111.0f, 111.0f);
+  Listing_File listing;
+  const auto [line, status] = stop_of([] { VR::Generate_Reflections(1, D::MaxREFLX, 1); });
+  EXPECT_EQ(line, " =>  Too many reflections");
+  EXPECT_EQ(status, 1);
+  const auto out = listing.lines();
+  ASSERT_FALSE(out.empty());
+  EXPECT_EQ(out.back(), " 3000  Too many reflections");
+  for (const std::string& l : out) EXPECT_EQ(l.find("The number of reflections generated"), std::string::npos) << l;
+}
+
+// The bound of the refusal against the independent reflections of the generator itself, for lattices of every
+// centring, every Laue class, cells from small to large and shells from the origin or away from it: never above
+// the true count; and above the arrays for the cell that the refusal is for.
+TEST(Reflections_At_Least, NeverAboveTheTrueCountAndRefusesTheHugeCell) {
+  struct Case {
+    const char* symbol;
+    float a, b, c, alpha, beta, gamma;
+  };
+  const Case cases[] = {
+      {"P 1", 7.1f, 8.3f, 9.2f, 81.0f, 97.0f, 104.0f}, {"P -1", 12.1f, 13.3f, 15.2f, 101.0f, 93.0f, 84.0f},
+      {"C 1 2/c 1", 21.0f, 9.1f, 14.3f, 90.0f, 113.0f, 90.0f}, {"P 21 21 21", 11.0f, 17.0f, 23.0f, 90.0f, 90.0f, 90.0f},
+      {"F d d d", 18.0f, 24.0f, 31.0f, 90.0f, 90.0f, 90.0f}, {"I 41/a m d", 14.0f, 14.0f, 28.0f, 90.0f, 90.0f, 90.0f},
+      {"R -3 c", 15.0f, 15.0f, 40.0f, 90.0f, 90.0f, 120.0f}, {"P 63/m m c", 9.0f, 9.0f, 15.0f, 90.0f, 90.0f, 120.0f},
+      {"P 6/m", 19.0f, 19.0f, 9.0f, 90.0f, 90.0f, 120.0f}, {"F m -3 m", 25.0f, 25.0f, 25.0f, 90.0f, 90.0f, 90.0f},
+      {"I a -3 d", 30.0f, 30.0f, 30.0f, 90.0f, 90.0f, 90.0f}, {"P m -3", 5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f},
+  };
+  const double shells[][2] = {{0.001, 0.25}, {0.001, 0.5}, {0.2, 0.45}, {0.35, 0.6}};
+  namespace CS = ORVL_Crystallographic_Symmetry;
+  for (const Case& k : cases) {
+    CS::Space_Group group;
+    CS::Set_SpaceGroup(k.symbol, group);
+    ORVL_Cell_Metrics::Cell_Type cell;
+    ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{k.a, k.b, k.c}, V3<float>{k.alpha, k.beta, k.gamma}, cell);
+    for (const auto& sh : shells) {
+      const double bound = VR::Reflections_At_Least(cell, group, sh[0], sh[1]);
+      vx::rt::Vec<ORVL_Reflection_Utilities::Reflection_Entry> gen(200000);
+      int count = 0;
+      ORVL_Reflection_Utilities::Unique_Reflection_Set(cell, group, true, static_cast<float>(sh[0]),
+                                                       static_cast<float>(sh[1]), count, gen);
+      ASSERT_LT(count, gen.size()) << k.symbol;
+      EXPECT_LE(bound, count) << k.symbol << " " << sh[0] << ".." << sh[1];
+    }
+  }
+  // Loose as it is for small lists (most of the rows above give 0), it refuses the cell read from the wrong line.
+  CS::Space_Group fm3m;
+  CS::Set_SpaceGroup("F m -3 m", fm3m);
+  ORVL_Cell_Metrics::Cell_Type huge;
+  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{111.0f, 111.0f, 111.0f}, V3<float>{90.0f, 90.0f, 90.0f}, huge);
+  EXPECT_GT(VR::Reflections_At_Least(huge, fm3m, 0.06, 0.6), 20000.0);
 }
 
 // ------------------------------------------------------------------------------------------------ sorting

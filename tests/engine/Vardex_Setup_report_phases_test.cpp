@@ -17,7 +17,6 @@
 #include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
 #include "math/orvl_math_general.hpp"
-#include "profile/Vardex_Axial_Divergence.hpp"
 #include "reader_test_support.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
@@ -397,18 +396,16 @@ TEST_F(SetupReportBlocks, IntegratedIntensitiesHaveNoBackgroundOrProfileLines) {
   EXPECT_TRUE(w.sum.empty());
 }
 
-TEST_F(SetupReportBlocks, AxialDivergenceProfilesCarryTheNoteAndFillTheTablesOnce) {
+TEST_F(SetupReportBlocks, AxialDivergenceProfilesCarryTheNote) {
   for (int npr : {7, 12}) {
     RD::Pattern(1).Npr = npr;
     RD::Pattern(1).Uni = 0;
-    Vardex_Axial_Divergence::GL_Tables_Filled = 0;
     Written w = capture([] { SU::Report_Background_And_Profile(1); });
     ASSERT_GE(w.out.size(), 12u) << npr;
     EXPECT_EQ(w.out[w.out.size() - 8], "    This function is convoluted with asymmetry due to axial ") << npr;
     EXPECT_EQ(w.out[w.out.size() - 5], "    and using the method of:") << npr;
     EXPECT_EQ(w.out.back(), "") << npr;
     for (size_t i = w.out.size() - 8; i + 1 < w.out.size(); ++i) EXPECT_EQ(w.out[i].substr(0, 4), "    ") << npr;
-    EXPECT_NE(Vardex_Axial_Divergence::GL_Tables_Filled & 1, 0) << npr;
   }
 }
 

@@ -174,6 +174,33 @@ TEST(Setup_Tail, HolesInTheNormalMatrixAreAllReportedBeforeTheStop) {
   EXPECT_TRUE(has(job.listing, " => Hole in the matrix!, element   5in the Normal matrix is missing"));
 }
 
+// Codes numbered above the count of refined parameters would be left out of every cycle: the run stops with the
+// count and the highest code instead of converging without them.
+TEST(Setup_Tail, CodesBeyondTheCountStopTheRun) {
+  const std::string base = read_text(Data_Dir + "nacl_n.pcr");
+  const std::string count_line = "   11    !Number of refined parameters";
+  Job job(replaced(base, count_line, "    8    !Number of refined parameters"));
+  job.number();
+  job.tail();
+  EXPECT_EQ(job.stop, 1);
+  const std::vector<std::string> screen = {" => End of preliminary calculations !",
+                                           " => Number of refined parameters:   8 but the codes reach parameter  11",
+                                           " =>  Codes beyond the number of refined parameters"};
+  EXPECT_EQ(job.screen, screen);
+  EXPECT_TRUE(has(job.listing, " => Number of refined parameters:   8 but the codes reach parameter  11"));
+}
+
+// A pattern left out of the refinement turns the automatic numbering on: the count then follows the codes.
+TEST(Setup_Tail, CodesNumberedAutomaticallyGiveTheCount) {
+  Job job(replaced(read_text(Data_Dir + "nacl_n.pcr"), "   11    !Number of refined parameters",
+                   "    8    !Number of refined parameters"));
+  job.number();
+  RD::Run.Aut = RD::L_True;
+  job.tail();
+  EXPECT_EQ(job.stop, -1) << (job.screen.empty() ? "" : job.screen.back());
+  EXPECT_EQ(RD::Run.N_Refined, 11);
+}
+
 TEST(Setup_Tail, ZeroVariancesAreRepairedUpToTheirLimit) {
   Job job;
   job.number();
@@ -281,6 +308,7 @@ TEST(Setup_Tail, HexagonalAxesTakeOnlyAAndCAsStartValues) {
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
     pp.Code(7) = 121.0f;
     pp.Code(8) = 131.0f;
+    RD::Run.N_Refined = 13;
     pp.Cell(2) = 5.0f;
     pp.Cell(3) = 6.0f;
     job.number();

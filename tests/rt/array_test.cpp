@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 using namespace vx::rt;
 
@@ -37,6 +39,36 @@ TEST(Array, Arr3FirstIndexFastest) {
   EXPECT_EQ(a.data()[1], 1);
   EXPECT_EQ(a.data()[2], 2);
   EXPECT_EQ(a.data()[6], 3);
+}
+
+// Zeros come with a fresh block: a reallocation over used storage, a grown vector, a clear of a used array and
+// a value that only looks like zero (-0.0, whose sign bit is set) all hold exactly what they are given.
+TEST(Array, ZeroAllocationsAndClearsOverUsedStorage) {
+  Vec<float> v(1000, 3.0f);
+  v.allocate_range(0, 999);
+  for (int i = 0; i <= 999; ++i) ASSERT_EQ(v(i), 0.0f) << i;
+  v.resize(2000, 0.0f);
+  v.fill(5.0f);
+  v.resize(500);
+  v.resize(1500);
+  EXPECT_EQ(v(499), 5.0f);
+  for (int i = 500; i <= 1499; ++i) ASSERT_EQ(v(i), 0.0f) << i;
+  v.allocate(4, -0.0f);
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(std::signbit(v(i))) << i;
+
+  Mat<int> m(300, 200, 7);
+  m.fill_zero();
+  EXPECT_EQ(m.rows(), 300);
+  EXPECT_EQ(m.cols(), 200);
+  for (int j = 1; j <= 200; ++j)
+    for (int i = 1; i <= 300; ++i) ASSERT_EQ(m(i, j), 0) << i << " " << j;
+  Arr3<double> a(20, 30, 40, 1.0);
+  a.fill_zero();
+  for (size_t k = 0; k < a.size(); ++k) ASSERT_EQ(a.data()[k], 0.0) << k;
+  Vec<float> w(-3, 3, 2.0f);
+  w.fill_zero();
+  EXPECT_EQ(w.lbound(), -3);
+  EXPECT_EQ(w(3), 0.0f);
 }
 
 TEST(Array, FixedMatricesAndProducts) {

@@ -2,7 +2,7 @@
 """Writes the jobs of the derivative checks under tests/data/engine/derivatives/.
 
 Variants of the committed NaCl and PbSO4 control files: NaCl with the two B values sharing one parameter
-(multipliers 1 and 0.5); PbSO4 (X-rays, two wavelengths, asymmetry) on a narrow 2theta range with a small
+(multipliers 1 and 0.5), and with the wavelength refined; PbSO4 (X-rays, two wavelengths, asymmetry) on a narrow 2theta range with a small
 data file, and with the further refinable kinds (displacement terms, occupancy, overall B, X, Asy2, S_L and
 D_L of the axial asymmetry) or the pseudo-Voigt profile with its shape parameters. The counts of the data
 file are arbitrary: only derivatives are checked on it.
@@ -43,6 +43,13 @@ replace(nacl, "     71.000     81.000     91.000      0.000    101.000      0.00
 replace(nacl, "    111.000      0.000      0.000      0.000      0.000      0.000",
         "    101.000      0.000      0.000      0.000      0.000      0.000")
 write("nacl_shared_b.pcr", nacl)
+
+# NaCl with the wavelength refined as parameter 12.
+lam = read("nacl_n.pcr")
+replace(lam, "   11    !Number of refined parameters", "   12    !Number of refined parameters")
+replace(lam, "  0.00000  11.00  0.00000   0.00  0.00000   0.00 1.540000   0.00   0",
+        "  0.00000  11.00  0.00000   0.00  0.00000   0.00 1.540000 121.00   0")
+write("nacl_lambda.pcr", lam)
 
 # PbSO4 on 26-34 degrees.
 base = read("pbso4_pnma.pcr")

@@ -13,7 +13,10 @@ independently of the engine:
   - a pseudo-Voigt of unit area with the Thompson-Cox-Hastings widths
     HG^2 = U tan^2(theta) + V tan(theta) + W and HL = X tan(theta) + Y / cos(theta),
     centred at 2theta + Zero;
-  - background b0 + b1 t with t = 2theta / 80 - 1.
+  - background b0 + b1 t with t = 2theta / 80 - 1, or with the option "poly12" the twelve-term polynomial
+    b1 + b2 t + b3 t^2 + b10 / 2theta (the other terms 0), or with "points" the straight lines between the
+    background points (2theta, height) of POINTS, or with "file" FILE_SCALE x bac(2theta) + FILE_OFFSET from the
+    background file bac(2theta) = 100 + 20 cos(2theta / 15), written beside the pattern as OUTPUT with ".bac".
 
 Two cut rules are the engine's own, so that the engine can reproduce the file exactly:
   - a reflection enters only when sin(theta)/lambda lies between s_min = max(sin(Thmin/2)/lambda, 0.001)
@@ -22,8 +25,10 @@ Two cut rules are the engine's own, so that the engine can reproduce the file ex
     (the engine takes half of the Bragg angle of Thmax there);
   - a peak contributes to a point only while (delta / H)^2 <= Wdt^2 (H the TCH width of the peak).
 
-Usage: make_nacl_pattern.py exact OUTPUT        the noise-free pattern (nacl_n.dat)
-       make_nacl_pattern.py noisy OUTPUT        the same with Poisson noise from a fixed seed
+Usage: make_nacl_pattern.py exact OUTPUT [BACKGROUND]   the noise-free pattern (nacl_n.dat)
+       make_nacl_pattern.py noisy OUTPUT                the same with Poisson noise from a fixed seed
+BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat) or "file" (nacl_n_file.dat and .bac);
+the linear background when absent.
 """
 import math
 import random
@@ -33,6 +38,9 @@ import sys
 A = 5.6402
 ZERO = 0.020
 B0, B1 = 100.0, -10.0
+POLY12 = {1: 100.0, 2: -10.0, 3: 5.0, 10: 200.0}
+FILE_SCALE, FILE_OFFSET = 1.2, 5.0
+POINTS = [(10.0, 112.0), (35.0, 104.0), (60.0, 98.0), (90.0, 101.0), (120.0, 95.0), (145.0, 90.0)]
 BISO = {"Na": 1.60, "Cl": 1.10}
 SCALE = 2.5
 U, V, W, X, Y = 0.10, -0.15, 0.10, 0.0, 0.03
@@ -125,13 +133,31 @@ def pseudo_voigt(dx, fwhm, eta):
     return eta * lorentz + (1.0 - eta) * gauss
 
 
-def pattern():
+def background_file(x):
+    return 100.0 + 20.0 * math.cos(x / 15.0)
+
+
+def background(x, kind):
+    t = x / 80.0 - 1.0
+    if kind == "file":
+        return FILE_SCALE * background_file(x) + FILE_OFFSET
+    if kind == "poly12":
+        return sum(b * (t ** (m - 1) if m <= 9 else 1.0 / x ** (m - 9)) for m, b in POLY12.items())
+    if kind == "points":
+        for (x0, y0), (x1, y1) in zip(POINTS, POINTS[1:]):
+            if x0 <= x <= x1:
+                return y0 + (x - x0) * (y1 - y0) / (x1 - x0)
+        return POINTS[0][1] if x < POINTS[0][0] else POINTS[-1][1]
+    return B0 + B1 * t
+
+
+def pattern(kind):
     peaks = reflections()
     npts = int(round((T_MAX - T_MIN) / STEP)) + 1
     values = []
     for i in range(npts):
         x = T_MIN + i * STEP
-        y = B0 + B1 * (x / 80.0 - 1.0)
+        y = background(x, kind)
         for pos, intensity, fwhm, eta in peaks:
             dx = x - pos
             if (dx / fwhm) ** 2 <= WDT * WDT:
@@ -155,20 +181,31 @@ def poisson(rng, mean):
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("exact", "noisy"):
+    kind = sys.argv[3] if len(sys.argv) == 4 else "linear"
+    if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("exact", "noisy") or kind not in ("linear", "poly12",
+                                                                                          "points", "file"):
         sys.exit(__doc__)
-    values = pattern()
+    if kind != "linear" and sys.argv[1] == "noisy":
+        sys.exit(__doc__)
+    values = pattern(kind)
     if sys.argv[1] == "noisy":
         rng = random.Random(SEED)
         texts = [f"{poisson(rng, y):12d}" for y in values]
         title = TITLE + f" (Poisson noise, seed {SEED})"
     else:
         texts = [f"{y:12.4f}" for y in values]
-        title = TITLE
+        title = TITLE if kind == "linear" else f"{TITLE} ({kind} background)"
     with open(sys.argv[2], "w") as out:
         out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")
         for i in range(0, len(texts), 10):
             out.write("".join(texts[i:i + 10]) + "\n")
+    if kind == "file":
+        npts = len(values)
+        bac = [f"{background_file(T_MIN + i * STEP):12.4f}" for i in range(npts)]
+        with open(sys.argv[2][:-4] + ".bac", "w") as out:
+            out.write(f"Background of {TITLE}\n")
+            for i in range(0, npts, 10):
+                out.write("".join(bac[i:i + 10]) + "\n")
 
 
 if __name__ == "__main__":
