@@ -15,24 +15,19 @@ import os
 import subprocess
 import sys
 
+import control_lines
+
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.join(HERE, "..", "..", "tests", "data", "engine")
+ROOT = control_lines.TEST_DATA
+replace = control_lines.replace
 
 
 def read(name):
-    with open(os.path.join(ROOT, name)) as f:
-        return f.read().split("\n")
+    return control_lines.read(os.path.join(ROOT, name))
 
 
 def write(name, lines):
-    with open(os.path.join(ROOT, name), "w") as f:
-        f.write("\n".join(lines))
-
-
-def replace(lines, old, new):
-    hits = [i for i, l in enumerate(lines) if l == old]
-    assert len(hits) == 1, old
-    lines[hits[0]:hits[0] + 1] = new if isinstance(new, list) else [new]
+    control_lines.write(os.path.join(ROOT, name), lines)
 
 
 def renumber(lines, shift):

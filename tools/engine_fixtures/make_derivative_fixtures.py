@@ -11,24 +11,19 @@ Run: python3 tools/engine_fixtures/make_derivative_fixtures.py (from the reposit
 import math
 import os
 
-ROOT = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "data", "engine")
+import control_lines
+
+ROOT = control_lines.TEST_DATA
 OUT = os.path.join(ROOT, "derivatives")
+replace = control_lines.replace
 
 
 def read(name):
-    with open(os.path.join(ROOT, name)) as f:
-        return f.read().split("\n")
+    return control_lines.read(os.path.join(ROOT, name))
 
 
 def write(name, lines):
-    with open(os.path.join(OUT, name), "w") as f:
-        f.write("\n".join(lines))
-
-
-def replace(lines, old, new):
-    hits = [i for i, l in enumerate(lines) if l == old]
-    assert len(hits) == 1, old
-    lines[hits[0]] = new
+    control_lines.write(os.path.join(OUT, name), lines)
 
 
 # NaCl: the B of Cl takes the number of the B of Na with multiplier 0.5; the numbers after it move down by one.
