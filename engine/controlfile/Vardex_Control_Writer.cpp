@@ -102,8 +102,10 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
         namespace TT = ORVL_Text_Tools;
         if (TT::Input_Error_Code != 0 || FE::Error_Flag) {
           message = FE::Error_Flag ? FE::Error_Message.trimmed() : std::string("the reader refuses it:");
-          for (int i = 1; i <= TT::Input_Error_Lines.count; ++i)
-            message += "\n" + TT::Input_Error_Lines.lines(i).trimmed();
+          for (int i = 1; i <= TT::Input_Error_Lines.count; ++i) {
+            message += '\n';
+            message += TT::Input_Error_Lines.lines(i).trimmed();
+          }
           return 2;
         }
         Writer_State again;
