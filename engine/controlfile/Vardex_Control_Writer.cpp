@@ -9,6 +9,8 @@
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
 #include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 
@@ -74,8 +76,61 @@ bool fail(const std::string& message) {
   return false;
 }
 
-// The lines go to a fresh file beside the target; only a complete, checked file replaces the target.
-bool commit(const std::vector<std::string>& lines, const std::string& target, const std::string& open_message) {
+// Reads the file back through the control-file reader in a copy of the process, so that the run keeps its own
+// data, and writes the run data it gives once more: the file holds the run data when that gives the same lines.
+// Returns false with the reason when the reader refuses the file or the lines differ.
+bool reads_back(const std::string& file, const std::vector<std::string>& lines, std::string& why) {
+  const int status = vx::rt::run_in_copy(
+      [&](std::string& message) {
+        // Nothing of the copy reaches the job's files or the screen.
+        vx::rt::close_all_units();
+        vx::rt::OpenOptions quiet;
+        quiet.status = "old";
+        quiet.action = "write";
+        vx::rt::open(6, "/dev/null", quiet);
+        FE::Screen_Unit = 6;
+        vx::rt::OpenOptions in;
+        in.status = "old";
+        in.action = "read";
+        in.position = "rewind";
+        if (!vx::rt::open(Vardex_Control_Reader::PCR_Unit, file, in).ok()) {
+          message = "it cannot be opened";
+          return 1;
+        }
+        Vardex_Control_Reader::Echo_Allowed = false;
+        Vardex_Control_Reader::Read_Control_File();
+        namespace TT = ORVL_Text_Tools;
+        if (TT::Input_Error_Code != 0 || FE::Error_Flag) {
+          message = FE::Error_Flag ? FE::Error_Message.trimmed() : std::string("the reader refuses it:");
+          for (int i = 1; i <= TT::Input_Error_Lines.count; ++i) {
+            message += '\n';
+            message += TT::Input_Error_Lines.lines(i).trimmed();
+          }
+          return 2;
+        }
+        Writer_State again;
+        compose(again);
+        const std::size_t n = std::max(lines.size(), again.out.lines.size());
+        for (std::size_t i = 0; i < n; ++i) {
+          const std::string written = i < lines.size() ? lines[i] : std::string("(no line)");
+          const std::string reread = i < again.out.lines.size() ? again.out.lines[i] : std::string("(no line)");
+          if (written == reread) continue;
+          message = "line " + std::to_string(i + 1) + " reads back as other values:\n '" + written + "'\n '" +
+                    reread + "'";
+          return 3;
+        }
+        return 0;
+      },
+      why);
+  if (status == 255 && why.empty()) why = "the reader stopped the run";
+  return status == 0;
+}
+
+// The lines go to a fresh file beside the target; only a complete file that reads back as the run data replaces
+// the target. A file that does not read back, or a target that cannot be opened for writing, leaves the target
+// as it was: the lines go to the job's ".new" file instead, the screen says why and the call fails.
+bool commit(const std::vector<std::string>& lines, const std::string& target, const std::string& open_message,
+            const std::string& new_file) {
   const std::string temp = target + ".tmp";
   // A temporary file left by an interrupted run is not reused: it may not even be a plain file.
   vx::rt::remove_file(temp);
@@ -102,6 +157,34 @@ bool commit(const std::vector<std::string>& lines, const std::string& target, co
     vx::rt::remove_file(temp);
     return fail("Error writing file: " + temp + " (" + target + " left unchanged)");
   }
+
+  std::string why;
+  if (vx::rt::file_exists(target)) {
+    // The control file was read without write access: it is opened for writing only now, to be replaced.
+    const int check = vx::rt::free_unit();
+    vx::rt::OpenOptions w;
+    w.status = "old";
+    w.action = "write";
+    w.position = "append";
+    if (check < 0 || !vx::rt::open(check, target, w).ok()) why = "it cannot be opened for writing";
+    if (check >= 0) vx::rt::close(check);
+  }
+  std::string reason;
+  if (why.empty() && Read_Back_Check && !reads_back(temp, lines, reason)) why = "the file written does not read back: " + reason;
+  if (!why.empty()) {
+    const bool kept = vx::rt::rename_file(temp, new_file);
+    if (!kept) vx::rt::remove_file(temp);
+    std::size_t from = 0;
+    const std::string text = "Control file " + target + " not replaced: " + why;
+    for (std::size_t nl; (nl = text.find('\n', from)) != std::string::npos; from = nl + 1)
+      FE::Write_Line(text.substr(from, nl - from));
+    FE::Write_Line(text.substr(from));
+    if (target == new_file)
+      return fail(kept ? "The values of the run are in " + new_file + ", which does not read back"
+                       : "Error replacing file: " + new_file + " by " + temp);
+    return fail(kept ? target + " left unchanged; the values of the run are in " + new_file
+                     : target + " left unchanged; " + new_file + " could not be written either");
+  }
   if (!vx::rt::rename_file(temp, target)) {
     vx::rt::remove_file(temp);
     return fail("Error replacing file: " + target + " by " + temp + " (" + target + " left unchanged)");
@@ -115,6 +198,7 @@ bool Write_Control_File() {
   const RD::Run_Record& run = RD::Run;
   if (run.Pcr == 0) return true;
   const std::string code = trim(FE::Job_Code.view());
+  const std::string new_file = code + ".new";
 
   std::string target;
   std::string open_message;
@@ -122,15 +206,17 @@ bool Write_Control_File() {
     // The job's own control file: the one open on unit 1 (a job may have been read from its ".new").
     if (vx::rt::is_open(1)) target = vx::rt::unit_file(1);
     if (target.empty()) target = code + ".pcr";
+    // It was only read, and is read no more: closed before it is opened for writing and replaced.
+    vx::rt::close(1);
     open_message = "Error opening file: " + target + ".tmp";
   } else {
-    target = code + ".new";
-    open_message = "Error opening file: " + code + ".new";
+    target = new_file;
+    open_message = "Error opening file: " + new_file;
   }
 
   Writer_State w;
   compose(w);
-  return commit(w.out.lines, target, open_message);
+  return commit(w.out.lines, target, open_message, new_file);
 }
 
 void Sequence_Number_Format(int number, vx::rt::TextRef format, int* digits) {

@@ -15,10 +15,17 @@ inline vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> R_
 // gave them; the set-up keeps them here when it turns cell limits into limits of the refined quantities.
 inline vx::rt::FVec<vx::rt::FMat<float, 2, 6>, Vardex_Dimensions::NPHT> Saved_Cell_Limits{};
 
+// Whether the file written is read back before it replaces its target: on in every run. Tests of the layout of
+// run data that no control file gives (paths the reader of this build stops at) turn it off.
+inline bool Read_Back_Check = true;
+
 // Writes the control file when Pcr is not 0: the job's control file itself when Pcr is 1, the ".new"
 // file otherwise. The file is composed beside its target under a temporary name, checked and only then
-// renamed over the target, so a failure leaves the target as it was. Returns false on failure, with
-// Vardex_Front_End::Error_Flag and Error_Message set.
+// renamed over the target, so a failure leaves the target as it was. The check: the file is complete, it is
+// read back through the control-file reader (in a copy of the process, the run keeping its own data) and the
+// run data read from it give the same lines again, and an existing target can be opened for writing. When the
+// file does not read back or the target cannot be written, the lines go to the ".new" file instead and the
+// screen says why. Returns false on failure, with Vardex_Front_End::Error_Flag and Error_Message set.
 bool Write_Control_File();
 
 // "(a,i1)" .. "(a,i9)": a text followed by a whole number in as many columns as it has digits (9 for

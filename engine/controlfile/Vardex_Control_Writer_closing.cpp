@@ -91,7 +91,10 @@ void write_linear_restraints(Writer_State& w) {
               "          -> Current calculated value: ", current);
     // Ten (F8.4,I3,1X) pairs to a line: the blank of a pair shows only when another pair follows it.
     std::string pairs;
-    for (int i = 1; i <= m; ++i) pairs.append(i > 1 ? " " : "").append(vx::rt::sformat("(F8.4,I3)", r.Coeff(i), r.Param(i)));
+    for (int i = 1; i <= m; ++i) {
+      if (i > 1) pairs += ' ';
+      pairs += vx::rt::sformat_fitted("(F8.4,I3)", r.Coeff(i), r.Param(i));
+    }
     w.out.line(pairs);
   }
 }

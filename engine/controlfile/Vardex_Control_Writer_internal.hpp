@@ -24,10 +24,12 @@ namespace FE = Vardex_Front_End;
 struct Sink {
   std::vector<std::string> lines;
 
-  // One write of the format: its records become lines.
+  // One write of the format: its records become lines. A number too wide for its field widens it and a number
+  // never runs into the one before it, so that the reader takes every value back; values that fit keep the
+  // layout of the format.
   template <typename... Items>
   void put(std::string_view fmt, const Items&... items) {
-    add(vx::rt::sformat(fmt, items...));
+    add(vx::rt::sformat_fitted(fmt, items...));
   }
   void line(std::string_view text) { lines.emplace_back(text); }
 

@@ -30,9 +30,9 @@ void refresh_domain_commands(int ph) {
     if (colon == 0) continue;
     if (++domain > 24) continue;
     const std::string values =
-        chiral ? vx::rt::sformat("(2F10.5,2F8.2,4X,A)", set.Population(1, domain), set.Population(2, domain),
-                                 set.Code(1, domain), set.Code(2, domain), twin)
-               : vx::rt::sformat("(F10.5,F8.2,4X,A)", set.Population(1, domain), set.Code(1, domain), twin);
+        chiral ? vx::rt::sformat_fitted("(2F10.5,2F8.2,4X,A)", set.Population(1, domain), set.Population(2, domain),
+                                        set.Code(1, domain), set.Code(2, domain), twin)
+               : vx::rt::sformat_fitted("(F10.5,F8.2,4X,A)", set.Population(1, domain), set.Code(1, domain), twin);
     line = line.sub(1, colon) + values;
   }
 }

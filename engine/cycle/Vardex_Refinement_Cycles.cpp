@@ -144,6 +144,37 @@ float global_chi2(int npatt, int count, int cycle, int state, std::vector<bool>&
   return chi2;
 }
 
+// The first value of the cycle that is not a finite number, named for the screen: the Chi2, an agreement factor
+// of a pattern in use, a shift (after the solution) or a refined value (after the update); empty when all are.
+std::string non_finite_value(float chi2, int npatt, int n, bool shifts, bool values) {
+  if (!std::isfinite(chi2)) return "Chi2";
+  for (int p = 1; p <= npatt; ++p) {
+    if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;
+    const PS::Pattern_Statistics_Record& st = PS::Pattern_Statistics(p);
+    for (float f : {st.Residual, st.Rp, st.Rwp, st.Rp_Conv, st.Rwp_Conv, st.B_Rp, st.B_Rwp, st.Rexp, st.Chi2})
+      if (!std::isfinite(f)) return "the R-factors of pattern " + std::to_string(p);
+  }
+  auto name = [](int j) { return j <= D::NAMPAR.size() ? D::NAMPAR(j).trimmed() : std::to_string(j); };
+  for (int j = 1; shifts && j <= n; ++j)
+    if (!std::isfinite(D::VX(j))) return "the shift of " + name(j);
+  for (int j = 1; values && j <= n && j <= D::VALX.size(); ++j)
+    if (!std::isfinite(D::VALX(j))) return "the value of " + name(j);
+  return std::string();
+}
+
+// A value that is not a finite number ends the run as a divergence: the job is given up, nothing is written.
+void give_up_not_finite(int c, const std::string& what, int& interrupted) {
+  vx::rt::write(7, "(a,i3,/,a,/,a)", " ==> DIVERGENCE!!, a value is not a finite number at cycle no.:", c,
+                "  -> " + what + " is NaN or infinite",
+                "  -> Please, fix some parameters in order to determine the origin of divergence");
+  FE::Write_Message("==> DIVERGENCE!!, a value is not a finite number at cycle no.:", c, 0.0f, 1);
+  FE::Write_Line("==> " + what + " is NaN or infinite");
+  FE::Write_Line("==> Please, fix some parameters in order to determine the origin of divergence");
+  FE::Fatal_Stop("Unrecoverable divergence!! ", 0);
+  FE::Write_Line("WARNING: Abnormal end, final calculations and writing...");
+  interrupted = 1;
+}
+
 void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
   for (int j = 1; j <= count && j <= D::VX.size(); ++j) D::VX(j) = 0.0f;
   Cycle_Counter = RD::Run.NCY;
@@ -177,6 +208,9 @@ void Refine_Cycles(int& interrupted, int count) {
   const int n = std::max(0, std::min({count, D::VX.size(), D::RJAC.rows(), D::RJAC.cols()}));
   vx::rt::Vec<float> previous_shift(std::max(1, n), 0.0f);
   std::vector<bool> dof_warned(static_cast<size_t>(npatt) + 1, false);
+  // The control file's saved Chi2 is the initial one of the job; the divergence test keeps its own reference,
+  // the Chi2 of cycle 1.
+  Chi2_Initial = run.Previous_Chi2;
   float divergence_reference = 0.0f;
   float change_reference = 1.0e38f;
   Vardex_Phase_Shifts::Init_Stored_Cells();
@@ -236,6 +270,10 @@ void Refine_Cycles(int& interrupted, int count) {
     if (count > 0) FE::Write_Line(" Solving L.S. equations...");
     const float chi2 = global_chi2(npatt, count, c, 0, dof_warned);
     Chi2_Current = chi2;
+    if (const std::string what = non_finite_value(chi2, npatt, n, false, false); !what.empty()) {
+      give_up_not_finite(c, what, interrupted);
+      return;
+    }
     if (c == 1) {
       divergence_reference = chi2;
       if (Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
@@ -260,9 +298,17 @@ void Refine_Cycles(int& interrupted, int count) {
       interrupted = 1;
       return;
     }
+    if (const std::string what = non_finite_value(chi2, npatt, n, true, false); !what.empty()) {
+      give_up_not_finite(c, what, interrupted);
+      return;
+    }
     NE::Damp_Oscillating_Shifts(n, previous_shift);
     FE::Write_Message(" Writing results for cycle", c, 0.0f, 1);
     PU::Write_New_Parameters(c, 0);
+    if (const std::string what = non_finite_value(chi2, npatt, n, false, true); !what.empty()) {
+      give_up_not_finite(c, what, interrupted);
+      return;
+    }
     const int ls2 = RD::Pattern(1).Ls2;
     if (ls2 == 4 || ls2 == -4) FE::Show_Progress(Cycle_Counter);
     if (ls2 == -4) FE::Poll_Stop_Request(Cycle_Counter);
@@ -290,6 +336,10 @@ void Refine_Cycles(int& interrupted, int count) {
     }
     if (converged) {
       Final_Pass(c, count, npatt, dof_warned);
+      if (const std::string what = non_finite_value(Chi2_Current, npatt, n, false, false); !what.empty()) {
+        give_up_not_finite(c, what, interrupted);
+        return;
+      }
       break;
     }
     if (c + 1 > run.NCY) break;

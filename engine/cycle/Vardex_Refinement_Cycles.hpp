@@ -10,7 +10,9 @@ namespace Vardex_Refinement_Cycles {
 // Run state of the cycles, kept for the steps that follow them.
 inline int Cycle_Counter = 0;             // number of the current cycle
 inline float Chi2_Current = 0.0f;         // global Chi2 of the cycle
-inline float Chi2_Initial = 0.0f;         // global Chi2 of cycle 1 of the run
+// The initial global Chi2 of the job: the control file's saved value (1.0E8 when it has none), replaced by
+// cycle 1's Chi2 when below 1.0E-4; the end of the run compares the final Chi2 with it.
+inline float Chi2_Initial = 1.0e8f;
 inline float Weighted_Chi2_Sum = 0.0f;    // sum of W_PAT x the pattern's Chi2 sum
 inline bool Negative_Fwhm_Warned = false;  // a negative-FWHM warning was printed in this call
 // Entry 0: the job's control file; entry p: pattern p.

@@ -96,8 +96,9 @@ void Open_Job_Files(int code, int n, int p) {
   };
 
   switch (code) {
-    case 1: simple(1, {cd + ".pcr"}, Mode::Old_Read_Write); break;
-    case -1: simple(1, {cd + ".new"}, Mode::Old_Read_Write); break;
+    // The control file is only read here: its rewrite goes to a new file renamed over it at the end of the run.
+    case 1: simple(1, {cd + ".pcr"}, Mode::Old_Read); break;
+    case -1: simple(1, {cd + ".new"}, Mode::Old_Read); break;
     case 2:
       if (!try_open(7, cd + ".out", Mode::New_Write)) {
         // Without its listing the job cannot go on at all.

@@ -2,6 +2,7 @@
 #include "reader/Vardex_Control_Reader_internal.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "codes/Vardex_Refinement_Codes.hpp"
@@ -435,7 +436,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     return;
   }
   run.Title = record;
-  if (vx::rt::index(vx::rt::lower(run.Title.view()), "print_pcr") > 0) {
+  if (Echo_Allowed && vx::rt::index(vx::rt::lower(run.Title.view()), "print_pcr") > 0) {
     vx::rt::OpenOptions o;
     o.status = "replace";
     o.action = "readwrite";
@@ -491,6 +492,12 @@ void Read_Control_File(std::optional<int> plot_request) {
       std::vector<float> list(static_cast<size_t>(n), 1.0f);
       vx::rt::IoStatus st = vx::rt::read_list_from(record.size() > 5 ? std::string_view(record).substr(5) : "", list);
       for (int j = 1; j <= n; ++j) run.W_PAT(j) = st.ok() ? list[static_cast<size_t>(j - 1)] : 1.0f;
+      if (st.ok() && std::any_of(list.begin(), list.end(), [](float w) { return !std::isfinite(w); })) {
+        set_error(-100 - vx::rt::IOERR_OVERFLOW,
+                  {" => W_PAT: a weight is not a finite number", " '" + vx::rt::trim(record) + "'",
+                   " => Please check your input file at line: " + vx::rt::sformat("(i6)", Line_Counter + 1) + " !"});
+        return;
+      }
     }
     ++Line_Counter;
     run.Single_Pattern_Form = RD::L_False;
@@ -707,6 +714,11 @@ void Read_Plot_Request() {
       items += ' ';
       st = vx::rt::read_list_from(items, low, high, pattern);
       if (st.code != -1) break;
+    }
+    if (st.ok() && (!std::isfinite(low) || !std::isfinite(high))) {
+      set_error(-100 - vx::rt::IOERR_OVERFLOW,
+                {" => Plot range: a limit is not a finite number", " '" + vx::rt::trim(items) + "'"});
+      return;
     }
     // A pattern outside the run is ignored rather than stored past the pattern table.
     if (st.ok() && pattern >= 1 && pattern <= run.NPATT) {

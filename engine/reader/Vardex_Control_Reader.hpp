@@ -15,6 +15,9 @@ inline constexpr int Echo_File_Unit = 111;
 
 // Echo unit in use for the job: 0 (off) or Echo_File_Unit.
 inline int Echo_Unit = 0;
+// Whether a title asking for it opens the echo file; off while the writer reads its own file back, so that the
+// echo of the job's file stays as the job's read made it.
+inline bool Echo_Allowed = true;
 // Lines consumed by the reader's own whole-line reads; the line reader numbers its messages from it.
 inline int Line_Counter = 1;
 

@@ -1,11 +1,14 @@
 // Control-file reader, shared by its sources: raw and data-line reads of unit 1, error lines, gates.
 #pragma once
 
+#include <cmath>
+#include <cstddef>
 #include <initializer_list>
 #include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -75,6 +78,53 @@ inline bool read_raw_skipping_comments(std::string& text, int& counted) {
   }
 }
 
+// The last column of item `item` (1-based) of a format the line reader built, "(i4,f9.0,tr1,a3)": each
+// descriptor spans its width, and i, f and a descriptors take one item each; 0 when the item is not there.
+inline int item_last_column(std::string_view fmt, int item) {
+  int column = 0, items = 0;
+  std::size_t at = 1;
+  while (at < fmt.size()) {
+    std::size_t end = fmt.find_first_of(",)", at);
+    if (end == std::string_view::npos) end = fmt.size();
+    const std::string_view d = fmt.substr(at, end - at);
+    const std::size_t digits = d.find_first_of("0123456789");
+    if (digits != std::string_view::npos) {
+      int width = 0;
+      for (std::size_t k = digits; k < d.size() && d[k] >= '0' && d[k] <= '9'; ++k) width = 10 * width + (d[k] - '0');
+      column += width;
+      if (d.substr(0, digits) != "tr" && ++items == item) return column;
+    }
+    at = end + 1;
+  }
+  return 0;
+}
+
+// A value the line's format cannot hold, a number out of the range of its type (an integer beyond 32 bits, a
+// real that would be infinite) or a read the run time refuses, is an error of the line: reported as the
+// line reader reports its own, the run time's error number, the line, a mark under the item and its number.
+inline bool data_value_error(const Line& line, int code, int column) {
+  namespace TT = ORVL_Text_Tools;
+  TT::Input_Error_Code = -100 - code;
+  TT::FindFMT(line.view(), column);
+  if (TT::Input_Error_Lines.count < 5)
+    TT::Input_Error_Lines.lines(++TT::Input_Error_Lines.count) =
+        " => Please check your input file at line: " + vx::rt::sformat("(i6)", TT::Input_Line_Number) + " !";
+  return false;
+}
+
+// The number of the first real item that is not a finite number, 0 when there is none.
+template <typename... Items>
+int first_non_finite_item(const Items&... items) {
+  int index = 0, found = 0;
+  auto check = [&](const auto& x) {
+    ++index;
+    if constexpr (std::is_floating_point_v<std::remove_cvref_t<decltype(x)>>)
+      if (found == 0 && !std::isfinite(x)) found = index;
+  };
+  (check(items), ...);
+  return found;
+}
+
 // A data line through the line reader, decoded into the items and handed back for callers that
 // look past the items; false (with the reader's error state) when it failed.
 template <typename... Items>
@@ -84,7 +134,12 @@ bool read_data_line_kept(Line& line, std::string_view descriptor, Items&... item
   std::optional<int> e = Echo_Unit > 0 ? std::optional<int>(Echo_Unit) : std::nullopt;
   TT::Read_Next_Data_Line(PCR_Unit, line, descriptor, fmt, e);
   if (TT::Input_Error_Code != 0) return false;
-  vx::rt::read_from(line.view(), fmt.trimmed(), items...);
+  const vx::rt::IoStatus st = vx::rt::read_from(line.view(), fmt.trimmed(), items...);
+  if (st.code > 0) return data_value_error(line, st.code, 0);
+  // The line reader lets only digits, a point, signs and an exponent into a number: a value that is not finite
+  // came from a number too large for a real.
+  if (const int bad = first_non_finite_item(items...); bad > 0)
+    return data_value_error(line, vx::rt::IOERR_OVERFLOW, item_last_column(fmt.trimmed(), bad));
   return true;
 }
 

@@ -59,9 +59,12 @@ struct InSlot {
 };
 
 // Formats vals into records. Each finished record goes to emit(record, last): last is true for the
-// final one. A status other than 0 from emit stops the write and is returned.
+// final one. A status other than 0 from emit stops the write and is returned. With fit, every number
+// stays readable: a value too wide for its I, F, E, D or G field widens the field to the value's width
+// instead of filling it with asterisks, and a number that would touch the number just before it gets one
+// blank in front; a value that fits its field and stands apart is written as without fit.
 IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
-                       const std::function<IoStatus(std::string_view, bool)>& emit);
+                       const std::function<IoStatus(std::string_view, bool)>& emit, bool fit = false);
 
 // Reads items through the format; next(record) gives the next record (status -1 at the end).
 IoStatus read_records(const Format& f, const InSlot* slots, size_t n, const std::function<IoStatus(std::string&)>& next);

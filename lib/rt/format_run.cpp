@@ -100,6 +100,28 @@ struct Writer {
   int pos = 0;
   int scale = 0;
   bool plus = false, bz = false;
+  bool fit = false;      // numbers widen rather than overflow, and never touch the number before them
+  int number_end = -1;   // the position just after the last number of the record
+
+  // A numeric field in the fitting mode: edit gives the field for a width.
+  template <typename Edit>
+  void put_number(const Node& d, Edit edit) {
+    std::string s = edit(d);
+    if (!fit) { put(s); return; }
+    bool widened = false;
+    if (d.w > 0 && s.find('*') != std::string::npos) {
+      Node n = d;
+      for (n.w = d.w + 1; n.w <= d.w + 64; ++n.w) {
+        std::string t = edit(n);
+        if (t.find('*') == std::string::npos) { s = std::move(t); widened = true; break; }
+      }
+    }
+    const size_t p = static_cast<size_t>(pos);
+    const bool touching = p > 0 && p <= rec.size() && rec[p - 1] != ' ' && (widened || pos == number_end);
+    if (touching && !s.empty() && s.front() != ' ') s.insert(s.begin(), ' ');
+    put(s);
+    number_end = pos;
+  }
 
   void put(std::string_view s) {
     size_t p = static_cast<size_t>(pos);
@@ -113,6 +135,7 @@ struct Writer {
     IoStatus st = (*emit)(rec, false);
     rec.clear();
     pos = 0;
+    number_end = -1;
     return st;
   }
   void move_by(int k) { pos = std::max(0, pos + k); }
@@ -124,19 +147,24 @@ struct Writer {
     switch (d.op) {
       case Op::I:
         if (v.k != VKind::Int) return mismatch("INTEGER", kind_name(v.k), idx);
-        put(edit_int(d, v.i, plus));
+        put_number(d, [&](const Node& n) { return edit_int(n, v.i, plus); });
         return {};
       case Op::F: case Op::E: case Op::EN: case Op::ES: case Op::D:
         if (v.k != VKind::F32 && v.k != VKind::F64) return mismatch("REAL", kind_name(v.k), idx);
-        put(edit_real(d, v.x, scale, plus, v.k == VKind::F32));
+        put_number(d, [&](const Node& n) { return edit_real(n, v.x, scale, plus, v.k == VKind::F32); });
         return {};
       case Op::G:
         if (v.k == VKind::F32 || v.k == VKind::F64) {
           if (d.d < 0 && d.w != 0) return IoStatus{IOERR_FORMAT, "G edit descriptor without digits for REAL item " + std::to_string(idx + 1)};
-          put(edit_real(d, v.x, scale, plus, v.k == VKind::F32));
+          put_number(d, [&](const Node& n) { return edit_real(n, v.x, scale, plus, v.k == VKind::F32); });
           return {};
         }
-        if (v.k == VKind::Int) { Node n = d; n.d = -1; put(edit_int(n, v.i, plus)); return {}; }
+        if (v.k == VKind::Int) {
+          Node n = d;
+          n.d = -1;
+          put_number(n, [&](const Node& m) { return edit_int(m, v.i, plus); });
+          return {};
+        }
         if (v.k == VKind::Bool) { Node n = d; n.op = Op::L; return data(n, idx); }
         { Node n = d; n.op = Op::A; if (n.w == 0) n.w = -1; return data(n, idx); }
       case Op::L:
@@ -365,10 +393,11 @@ struct Reader {
 }  // namespace
 
 IoStatus write_records(const Format& f, const OutVal* vals, size_t n,
-                       const std::function<IoStatus(std::string_view, bool)>& emit) {
+                       const std::function<IoStatus(std::string_view, bool)>& emit, bool fit) {
   Writer w;
   w.vals = vals;
   w.emit = &emit;
+  w.fit = fit;
   w.rec.reserve(128);
   IoStatus st = walk(f, n, w);
   if (st.code != 0) return st;

@@ -71,7 +71,7 @@ void add_in(std::vector<InSlot>& v, T& x) {
 }
 inline void add_in(std::vector<InSlot>& v, const TextRef& x) { v.push_back({IKind::Text, x.data(), x.size()}); }
 
-IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std::string& out);
+IoStatus write_string(std::string_view fmt, const std::vector<OutVal>& vals, std::string& out, bool fit = false);
 IoStatus write_fixed(std::string_view fmt, const std::vector<OutVal>& vals, char* out, int len);
 IoStatus read_text(std::string_view text, std::string_view fmt, const std::vector<InSlot>& slots);
 IoStatus write_unit(int unit, std::string_view fmt, const std::vector<OutVal>& vals, bool advance);
@@ -105,6 +105,17 @@ std::string sformat(std::string_view fmt, const Items&... items) {
   std::string out;
   auto& v = io_detail::gather_out(items...);
   (void)io_detail::write_string(fmt, v, out);
+  return out;
+}
+
+// Internal write as sformat, with every number kept readable (fmt::write_records with fit): a value too wide for
+// its field widens the field instead of printing asterisks, and a number that would touch the number before it
+// gets one blank in front. Values that fit and stand apart come out as sformat writes them.
+template <typename... Items>
+std::string sformat_fitted(std::string_view fmt, const Items&... items) {
+  std::string out;
+  auto& v = io_detail::gather_out(items...);
+  (void)io_detail::write_string(fmt, v, out, true);
   return out;
 }
 

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -208,6 +209,59 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+}
+
+int run_in_copy(const std::function<int(std::string&)>& work, std::string& message) {
+  message.clear();
+  flush_before_start();
+  int channel[2];
+  if (::pipe(channel) != 0) {
+    message = std::string("no pipe to a copy of the process: ") + std::strerror(errno);
+    return -1;
+  }
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    message = std::string("no copy of the process: ") + std::strerror(errno);
+    ::close(channel[0]);
+    ::close(channel[1]);
+    return -1;
+  }
+  if (pid == 0) {
+    ::close(channel[0]);
+    int code = 255;
+    std::string text;
+    try {
+      code = std::clamp(work(text), 0, 254);
+    } catch (...) {
+      code = 255;
+    }
+    for (size_t at = 0; at < text.size();) {
+      const ssize_t n = ::write(channel[1], text.data() + at, text.size() - at);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      at += static_cast<size_t>(n);
+    }
+    ::close(channel[1]);
+    ::_exit(code);
+  }
+  ::close(channel[1]);
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(channel[0], buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    message.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(channel[0]);
+  int status = 0;
+  if (wait_for(pid, status) < 0) {
+    message = std::string("the copy of the process was lost: ") + std::strerror(errno);
+    return -1;
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  message += (message.empty() ? "" : "; ") + std::string("the copy of the process ended by signal ") +
+             std::to_string(WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+  return -1;
 }
 
 // ---- files and folders ----------------------------------------------------------------------------

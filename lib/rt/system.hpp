@@ -1,6 +1,7 @@
 // Services of the operating system: command line, environment, OS tags, running commands and programs, files and folders.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,13 @@ inline constexpr int START_TIMED_OUT = -2;
 // when a signal ended it, START_TIMED_OUT when killed at the time-out), 0 when started without waiting,
 // and -1 when it cannot be started.
 int start_program(const std::string& program, const std::vector<std::string>& args, const Start_Options& opt = {});
+
+// Runs work in a copy of this process (fork) and waits for it to end: whatever work changes, memory, units
+// and files it opens, stays in the copy. Buffered output is flushed before the copy is made and the copy ends
+// without flushing what it inherited, so nothing is written twice. The copy hands back work's result (0 to
+// 254) and the text work leaves in message; a stop request or an exception that leaves work gives 255. Returns
+// -1 with message saying why when the copy cannot be made or does not end by itself (a signal).
+int run_in_copy(const std::function<int(std::string&)>& work, std::string& message);
 
 // ---- files and folders ---------------------------------------------------------------------------
 // Path arguments are native()-converted and trailing blanks are not significant.

@@ -350,6 +350,49 @@ TEST(Read_Control_File, MalformedFlagLineNamesItsLine) {
   EXPECT_NE(r.errors.back().find(" 6"), std::string::npos) << r.errors.back();
 }
 
+// A number beyond the range of its type (a real that would be infinite, an integer beyond 32 bits) is an input
+// error of its line: the run time's overflow number, the line, a mark under the item and the line number.
+TEST(Read_Control_File, NumbersOutOfRangeNameTheirLine) {
+  const std::string nacl = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
+  struct Case {
+    const char* what;
+    const char* from;
+    const char* to;
+    int line;
+    std::vector<std::string> errors;  // the first lines of the report, then the line number
+  };
+  const std::string check = " => Please check your input file at line: ";
+  const Case cases[] = {
+      {"Eps", "  20  0.10  1.00", "  20  1e39  1.00", 17,
+       {" FindFMT: data line FORTRAN read error nber:5011", " '20  1e39  1.00  1.00  1.00  1.00'", " --------^"}},
+      {"Wdt", "  80.000  8.0000", "  80.000  1.0E+39", 15, {" FindFMT: data line FORTRAN read error nber:5011"}},
+      {"NCY", "  20  0.10  1.00", "  99999999999  0.10  1.00", 17,
+       {" FindFMT: data line FORTRAN read error nber:5011", " '99999999999  0.10  1.00  1.00  1.00  1.00'"}},
+      {"B of Cl", "0.50000  1.00000", "0.50000  9.9e99", 45, {" FindFMT: data line FORTRAN read error nber:5011"}},
+      {"scale", "   2.0000       0.0000", "   2e38999      0.0000", 49, {" FindFMT: data line FORTRAN read error nber:5011"}},
+      {"W_PAT", "W_PAT  1.000", "W_PAT  1.0e40", 3,
+       {" => W_PAT: a weight is not a finite number", " 'W_PAT  1.0e40'"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Scratch_Folder folder("reader_overflow");
+    const Outcome r = read_pcr(with_line(nacl, k.from, k.to));
+    EXPECT_EQ(r.stop, -1);
+    EXPECT_EQ(r.error, -100 - vx::rt::IOERR_OVERFLOW);
+    ASSERT_GE(r.errors.size(), k.errors.size() + 1);
+    for (size_t i = 0; i < k.errors.size(); ++i) EXPECT_EQ(r.errors[i], k.errors[i]) << i;
+    EXPECT_EQ(r.errors.back(), check + vx::rt::sformat("(i6)", k.line) + " !");
+  }
+  // The largest reals and integers that fit are read as they are.
+  Scratch_Folder folder("reader_overflow_fits");
+  std::string fits = with_line(nacl, "  20  0.10  1.00", "  2147483647  3.0e38  1.00");
+  fits = with_line(fits, "  80.000  8.0000", "  80.000  -3.4E+38");
+  read_pcr(fits);
+  EXPECT_EQ(RD::Run.NCY, 2147483647);
+  EXPECT_FLOAT_EQ(RD::Run.Eps, 3.0e38f);
+  EXPECT_FLOAT_EQ(RD::Pattern(1).Wdt, 3.0f);  // below 3, so 3
+}
+
 TEST(Read_Control_File, PathsNotBuiltAreGated) {
   Scratch_Folder folder("reader_gates");
   auto multi_flags = [](int field, const std::string& value) {

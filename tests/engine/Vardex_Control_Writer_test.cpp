@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -314,6 +316,7 @@ class Control_Writer : public ::testing::Test {
   // A failure a test provoked must not stop the set-up of the next one.
   void TearDown() override {
     Vardex_Refinement_Cycles::Chi2_Current = 0.0f;
+    CW::Read_Back_Check = true;
     FE::Init_Engine_Error();
   }
 };
@@ -631,9 +634,80 @@ TEST_F(Control_Writer, AFailedWriteLeavesTheTargetUntouched) {
   }
 }
 
+// Before it replaces the control file the file written is read back through the control-file reader, in a copy
+// of the process: a file the reader refuses (run data of a path the reader stops at, here limits) or one whose
+// run data give other lines (an Eps of 0.004 written as 0.00, which the reader takes as 0.01) leaves the control
+// file as it was and goes to .new, and the screen says why. The run keeps its own data.
+TEST_F(Control_Writer, AFileThatDoesNotReadBackGoesToTheNewFile) {
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> screen;
+  };
+  const Case cases[] = {
+      {"refused", [] { RD::Run.Nre = 1; },
+       {" => Control file job.pcr not replaced: the file written does not read back: the reader stopped the run"}},
+      {"read as other values", [] { RD::Run.Eps = 0.004f; },
+       {" => Control file job.pcr not replaced: the file written does not read back: line 21 reads back as other "
+        "values:",
+        " =>  ' 20  0.00  1.00  1.00  1.00  1.00'", " =>  ' 20  0.01  1.00  1.00  1.00  1.00'"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Scratch_Folder folder("writer_read_back");
+    const std::string original = read_text(Data_Dir + "nacl_n.pcr");
+    ASSERT_EQ(read_job(original, "job"), 0);
+    k.change();
+    const RD::Run_Record run = RD::Run;
+    // Marks a reading in this process would clear.
+    ASSERT_TRUE(D::Y.allocated() && D::Y.size() > 0);
+    D::Y(1, 1) = 123.5f;
+    RD::Phase_Pattern(1, 1).N_Refl = 77;
+    engine_test::Screen_Capture screen;
+    EXPECT_FALSE(write_control_file());
+    EXPECT_EQ(screen.lines(), k.screen);
+    EXPECT_EQ(FE::Error_Message.trimmed(), "job.pcr left unchanged; the values of the run are in job.new");
+    EXPECT_EQ(read_text("job.pcr"), original);
+    EXPECT_TRUE(std::filesystem::exists("job.new"));
+    EXPECT_FALSE(std::filesystem::exists("job.pcr.tmp"));
+    // The reading of the copy left this process's run data alone.
+    EXPECT_EQ(RD::Run.Nre, run.Nre);
+    EXPECT_EQ(RD::Run.Eps, run.Eps);
+    EXPECT_EQ(RD::Run.Title.view(), run.Title.view());
+    EXPECT_EQ(D::Y(1, 1), 123.5f);
+    EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 77);
+    EXPECT_TRUE(vx::rt::is_open(6));
+  }
+}
+
+// An existing control file that cannot be opened for writing is not replaced either: the values go to .new.
+// (The administrator can write any file: there the check is that the file is replaced.)
+TEST_F(Control_Writer, AReadOnlyControlFileIsNotReplaced) {
+  Scratch_Folder folder("writer_read_only");
+  const std::string original = read_text(Data_Dir + "nacl_n.pcr");
+  ASSERT_EQ(read_job(original, "job"), 0);
+  std::filesystem::permissions("job.pcr", std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                              std::filesystem::perms::others_read);
+  const bool writable_anyway = ::access("job.pcr", W_OK) == 0;
+  engine_test::Screen_Capture screen;
+  const bool ok = write_control_file();
+  if (writable_anyway) {
+    EXPECT_TRUE(ok);
+    EXPECT_NE(read_text("job.pcr"), original);
+    GTEST_SKIP() << "this user can write a read-only file";
+  }
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(screen.lines(),
+            (std::vector<std::string>{" => Control file job.pcr not replaced: it cannot be opened for writing"}));
+  EXPECT_EQ(read_text("job.pcr"), original);
+  EXPECT_TRUE(std::filesystem::exists("job.new"));
+}
+
 // Automatic numbering is written off, with 0 refined parameters, when a profile-matching phase has Irf 0 in some
 // pattern; the run keeps its own count.
 TEST_F(Control_Writer, AutomaticNumberingRule) {
+  // Run data no control file of this build gives: automatic numbering (Aut 1) and profile-matching phases are refused by the reader of this build.
+  CW::Read_Back_Check = false;
   struct Case {
     bool aut;
     int jbt;
@@ -713,6 +787,7 @@ TEST_F(Control_Writer, SignsComeBack) {
   p.Weights(2) = 0.5f;
   p.Iabscor = 4;
   p.muR(1) = 0.25f;
+  p.muR2(1) = 0.25f;  // as the reader takes it for a Ratio below 1 without its own
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   pp.Val(43) = 0.01f;
   pp.Val(44) = -0.02f;
@@ -727,7 +802,7 @@ TEST_F(Control_Writer, SignsComeBack) {
     const auto lines = lines_of("job.pcr");
     EXPECT_EQ(ints_of(line_after(lines, "!Job Npr Nba")).at(2), -3);
     EXPECT_EQ(line_after(lines, "! Lambda1  Lambda2    Ratio"),
-              " 1.540000 1.540000 -0.50000   80.000  8.0000  0.0000 -0.2500    0.00    0.0000  0.0000");
+              " 1.540000 1.540000 -0.50000   80.000  8.0000  0.0000 -0.2500    0.00    0.0000  0.2500");
     EXPECT_EQ(line_after(lines, "!Additional U,V,W parameters for Lambda2"),
               "   0.010000  -0.020000   0.030000   <--  U2,V2,W2 for lambda(2) ");
     EXPECT_TRUE(has_line_beginning(lines, "!   Background coefficients/codes  for Pattern#  1  (Polynomial of 9th"));
@@ -800,6 +875,8 @@ TEST(Sequence_Number_Format, DigitsOfTheNumber) {
 
 // In the sequential multi-pattern mode each data file moves on to the next of its numbered sequence.
 TEST_F(Control_Writer, SequentialNamesMoveOn) {
+  // Run data no control file of this build gives: the next data files of the sequence are not there.
+  CW::Read_Back_Check = false;
   struct Case {
     const char* name;
     const char* next;
@@ -823,6 +900,8 @@ TEST_F(Control_Writer, SequentialNamesMoveOn) {
 
 // A profile-matching phase gets Irf 2 in the multi-pattern layout, in the file and in the run data.
 TEST_F(Control_Writer, ProfileMatchingPhaseGetsIrf2) {
+  // Run data no control file of this build gives: a profile-matching phase set after the reading, without the flags its reading sets.
+  CW::Read_Back_Check = false;
   Scratch_Folder folder("writer_irf");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
   RD::Phase(1).Jbt = -2;
@@ -835,6 +914,8 @@ TEST_F(Control_Writer, ProfileMatchingPhaseGetsIrf2) {
 // Additional scattering factors: tabulated entries get their table and the end mark, except neutron entries
 // of type 0 and entries of type 2; coefficient entries get their nine coefficients.
 TEST_F(Control_Writer, ScatteringFactorEntries) {
+  // Run data no control file of this build gives: entries set by hand, not as the reader leaves them (X-ray symbols in lower case).
+  CW::Read_Back_Check = false;
   struct Case {
     int nsc;
     int job;
@@ -887,6 +968,8 @@ TEST_F(Control_Writer, ScatteringFactorEntries) {
 // The limits block: the limits of each limited parameter, its step and boundary condition in annealing runs
 // (a step given negative written as minus the larger of it and 0.001), and the cell limits the control file gave.
 TEST_F(Control_Writer, LimitsLines) {
+  // Run data no control file of this build gives: limits (Nre not 0) and the searches are refused by the reader of this build.
+  CW::Read_Back_Check = false;
   struct Case {
     int cry;
     float dvx;
@@ -977,6 +1060,8 @@ TEST(Restore_Cell_Parameter_Limits, OnlyCellParametersOfRefinedPatterns) {
 
 // A linear restraint without coefficients is followed by an empty line; with coefficients, by its pairs.
 TEST_F(Control_Writer, LinearRestraintLines) {
+  // Run data no control file of this build gives: linear restraints (NLI not 0) are refused by the reader of this build.
+  CW::Read_Back_Check = false;
   Scratch_Folder folder("writer_restraints");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
   RD::Run.NLI = 2;
@@ -1049,6 +1134,8 @@ TEST_F(Control_Writer, BackgroundKindsComeBack) {
 
 // MAGDOM command lines get the populations of their domains after the colon; the last domain's code is 0.
 TEST_F(Control_Writer, DomainCommandLines) {
+  // Run data no control file of this build gives: magnetic domains are refused by the reader of this build.
+  CW::Read_Back_Check = false;
   Scratch_Folder folder("writer_magdom");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
   RD::Phase_Record& ph = RD::Phase(1);
@@ -1082,6 +1169,8 @@ TEST_F(Control_Writer, DomainCommandLines) {
 // The atom block: coordinates scaled along the layer axis, the form-factor block of N_t 4 and 5 with the
 // harmonic sets of SASH atoms numbered over the whole file, and the multiple-cell transformation.
 TEST_F(Control_Writer, AtomBlockVariants) {
+  // Run data no control file of this build gives: layered, form-factor and transformation paths are refused by the reader of this build.
+  CW::Read_Back_Check = false;
   Scratch_Folder folder("writer_atoms");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
   RD::Phase_Record& ph = RD::Phase(1);
@@ -1123,6 +1212,8 @@ TEST_F(Control_Writer, AtomBlockVariants) {
 // The search and calculation blocks by Cry, and the plot line only when Rpa is 2 or the plotted pattern asks
 // for it.
 TEST_F(Control_Writer, ClosingBlocks) {
+  // Run data no control file of this build gives: the searches and calculations by Cry are refused by the reader of this build.
+  CW::Read_Back_Check = false;
   struct Case {
     int cry;
     int rpa;

@@ -1,6 +1,7 @@
 // Whole NaCl jobs through the console engine to their end: the files a finished run writes, the second run
-// from the rewritten control file, and the .new file of a run that made the fit worse.
+// from the rewritten control file, and the .new file of a run that made the fit worse than the file saved.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -74,25 +75,164 @@ TEST(Final_Results, NaClRunsToItsEndAndAgainFromTheRewrittenFile) {
     EXPECT_NEAR(static_cast<double>(r.got), r.want, 1e-4 * std::fabs(r.want)) << r.name;
 }
 
-// Shifts over-relaxed threefold overshoot: the last cycle's Chi2 is above 1.2 times the first, so the refined
-// values go to .new with the warning and the control file stays as it was.
-TEST(Final_Results, WorseFitGoesToTheNewFile) {
-  engine_test::Scratch_Folder folder("final_results_new");
+// The NaCl job with its title followed by a saved chi-square line (none when saved is empty), and the cycle line
+// replaced when cycles is not empty.
+std::string nacl_job(const std::string& saved, const std::string& cycles = "") {
   std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
-  const std::string ncy = "  20  0.10  1.00  1.00  1.00  1.00";
-  const size_t at = text.find(ncy);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at, ncy.size(), "   2  0.10  3.00  3.00  3.00  3.00");
+  if (!saved.empty()) text.insert(text.find('\n') + 1, "! Current global Chi2 (Bragg contrib.) =     " + saved + "\n");
+  if (!cycles.empty()) {
+    const std::string ncy = "  20  0.10  1.00  1.00  1.00  1.00";
+    const size_t at = text.find(ncy);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) text.replace(at, ncy.size(), cycles);
+  }
+  return text;
+}
+
+void expect_new_file_warning(const Main_Result& r, bool shown) {
+  EXPECT_EQ(has_line(r.console, " =>  W A R N I N G!"), shown);
+  EXPECT_EQ(has_line(r.console,
+                     " =>  Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)"),
+            shown);
+  EXPECT_EQ(has_line(r.console, " =>  Current parameters are saved in a file of extension NEW"), shown);
+}
+
+// The initial chi-square is the one the control file saved. A run from a changed start that ends well above 1.2
+// times it (two cycles from the NaCl start end near 18 against a saved 0.5457) leaves the control file byte for
+// byte and writes the refined values to .new, with the three warning lines.
+TEST(Final_Results, WorseFitThanTheSavedOneGoesToTheNewFile) {
+  engine_test::Scratch_Folder folder("final_results_new");
+  const std::string text = nacl_job("0.5457", "   2  0.10  1.00  1.00  1.00  1.00");
   copy_job(text);
   const Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 0);
-  EXPECT_TRUE(has_line(r.console, " =>  W A R N I N G!"));
-  EXPECT_TRUE(has_line(r.console,
-                       " =>  Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2)"));
-  EXPECT_TRUE(has_line(r.console, " =>  Current parameters are saved in a file of extension NEW"));
+  expect_new_file_warning(r, true);
+  EXPECT_EQ(engine_test::read_text("nacl_n.pcr"), text);
+  ASSERT_TRUE(std::filesystem::exists("nacl_n.new"));
+  EXPECT_EQ(RD::Run.Pcr, 2);
+  // The .new file is a control file: the refined values and Pcr 2, read by the next run.
+  const std::vector<std::string> lines = file_lines("nacl_n.new");
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_NE(lines[1].find("! Current global Chi2 (Bragg contrib.) ="), std::string::npos);
+  EXPECT_GT(std::stof(lines[1].substr(41)), 1.2f * 0.5457f);
+  EXPECT_TRUE(has_line(lines, "   0   2   0   0   0   0"));
+}
+
+// The same run from a file saved at a chi-square it does not exceed by a fifth, and a refinement to convergence
+// from the saved 0.5457, rewrite the control file in place.
+TEST(Final_Results, FitNotWorseThanTheSavedOneRewritesTheFile) {
+  for (const char* saved : {"20.0", "0.5457"}) {
+    SCOPED_TRACE(saved);
+    engine_test::Scratch_Folder folder("final_results_saved");
+    const std::string text = nacl_job(saved, std::string(saved) == "20.0" ? "   2  0.10  1.00  1.00  1.00  1.00" : "");
+    copy_job(text);
+    const Main_Result r = run_main_program({"nacl_n"});
+    EXPECT_EQ(r.code, 0);
+    expect_new_file_warning(r, false);
+    EXPECT_FALSE(std::filesystem::exists("nacl_n.new"));
+    EXPECT_NE(engine_test::read_text("nacl_n.pcr"), text);
+    EXPECT_EQ(RD::Run.Pcr, 1);
+  }
+}
+
+// Without a saved chi-square the initial one is 1.0E8: even a run that ends above 1.2 times its first cycle
+// (shifts over-relaxed threefold overshoot) rewrites the control file in place.
+TEST(Final_Results, WithoutASavedChi2TheFileIsRewrittenInPlace) {
+  engine_test::Scratch_Folder folder("final_results_unsaved");
+  const std::string text = nacl_job("", "   2  0.10  3.00  3.00  3.00  3.00");
+  copy_job(text);
+  const Main_Result r = run_main_program({"nacl_n"});
+  EXPECT_EQ(r.code, 0);
+  expect_new_file_warning(r, false);
+  EXPECT_FALSE(std::filesystem::exists("nacl_n.new"));
+  EXPECT_NE(engine_test::read_text("nacl_n.pcr"), text);
+}
+
+// A saved chi-square below 1.0E-4 is replaced by the first cycle's: the over-relaxed run ends above 1.2 times
+// its first cycle and goes to .new.
+TEST(Final_Results, SavedChi2BelowTheLimitIsReplacedByTheFirstCycles) {
+  engine_test::Scratch_Folder folder("final_results_tiny");
+  const std::string text = nacl_job("0.5000E-04", "   2  0.10  3.00  3.00  3.00  3.00");
+  copy_job(text);
+  const Main_Result r = run_main_program({"nacl_n"});
+  EXPECT_EQ(r.code, 0);
+  expect_new_file_warning(r, true);
   EXPECT_TRUE(std::filesystem::exists("nacl_n.new"));
   EXPECT_EQ(engine_test::read_text("nacl_n.pcr"), text);
-  EXPECT_EQ(RD::Run.Pcr, 2);
+}
+
+// A read-only control file is read: with Pcr 0 the run ends normally and the file stays as it was; with Pcr 1
+// the rewrite cannot open it for writing, so the values go to .new and the run ends with status 1 (the
+// administrator can write a read-only file: there the file is rewritten).
+TEST(Final_Results, ReadOnlyControlFile) {
+  for (const char* pcr : {"0", "1"}) {
+    SCOPED_TRACE(std::string("Pcr ") + pcr);
+    engine_test::Scratch_Folder folder("final_results_read_only");
+    std::string text = nacl_job("");
+    const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1";
+    text.replace(text.find(flags), flags.size(), std::string("!Mat Pcr NLI Rpa Sym Sho\n   0   ") + pcr);
+    copy_job(text);
+    namespace fs = std::filesystem;
+    fs::permissions("nacl_n.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const bool writable_anyway = ::access("nacl_n.pcr", W_OK) == 0;
+    const Main_Result r = run_main_program({"nacl_n"});
+    EXPECT_TRUE(fs::exists("nacl_n.out"));
+    if (std::string(pcr) == "0") {
+      EXPECT_EQ(r.code, 0);
+      EXPECT_EQ(r.console.back(), " => END");
+      EXPECT_EQ(engine_test::read_text("nacl_n.pcr"), text);
+      EXPECT_FALSE(fs::exists("nacl_n.new"));
+    } else if (writable_anyway) {
+      EXPECT_EQ(r.code, 0);
+      EXPECT_NE(engine_test::read_text("nacl_n.pcr"), text);
+    } else {
+      EXPECT_EQ(r.code, 1);
+      EXPECT_TRUE(has_line(r.console, " => Control file nacl_n.pcr not replaced: it cannot be opened for writing"));
+      EXPECT_EQ(r.console.back(), " => nacl_n.pcr left unchanged; the values of the run are in nacl_n.new");
+      EXPECT_EQ(engine_test::read_text("nacl_n.pcr"), text);
+      EXPECT_TRUE(fs::exists("nacl_n.new"));
+    }
+    fs::permissions("nacl_n.pcr", fs::perms::owner_write, fs::perm_options::add);
+  }
+}
+
+// An infinite count makes the Chi2 infinite: the run ends as a divergence with status 1 and writes no control
+// file.
+TEST(Final_Results, NotFiniteChi2EndsTheRunWithoutAControlFile) {
+  engine_test::Scratch_Folder folder("final_results_not_finite");
+  const std::string text = nacl_job("");
+  copy_job(text);
+  std::vector<std::string> data = file_lines("nacl_n.dat");
+  ASSERT_GT(data.size(), 100u);
+  data[99].replace(0, 12, "    1.0e39  ");
+  std::string joined;
+  for (const std::string& l : data) joined += l + "\n";
+  engine_test::write_file("nacl_n.dat", joined);
+  const Main_Result r = run_main_program({"nacl_n"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(has_line(r.console, " ==> DIVERGENCE!!, a value is not a finite number at cycle no.:       1"));
+  EXPECT_TRUE(has_line(r.console, "==> Chi2 is NaN or infinite"));
+  EXPECT_EQ(engine_test::read_text("nacl_n.pcr"), text);
+  EXPECT_FALSE(std::filesystem::exists("nacl_n.new"));
+  EXPECT_FALSE(std::filesystem::exists("nacl_n.pcr.tmp"));
+}
+
+// A rewritten file that does not read back as the run's data (Eps 0.004 is written 0.00, which the next run
+// would take as 0.01) leaves the control file byte for byte, goes to .new, says so and ends with status 1.
+TEST(Final_Results, RewriteThatDoesNotReadBackGoesToTheNewFile) {
+  engine_test::Scratch_Folder folder("final_results_read_back");
+  const std::string text = nacl_job("", "  20 0.004  1.00  1.00  1.00  1.00");
+  copy_job(text);
+  const Main_Result r = run_main_program({"nacl_n"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(has_line(r.console,
+                       " => Control file nacl_n.pcr not replaced: the file written does not read back: line 22 reads "
+                       "back as other values:"));
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(), " => nacl_n.pcr left unchanged; the values of the run are in nacl_n.new");
+  EXPECT_EQ(engine_test::read_text("nacl_n.pcr"), text);
+  EXPECT_TRUE(has_line(file_lines("nacl_n.new"), " 20  0.00  1.00  1.00  1.00  1.00"));
+  EXPECT_FALSE(std::filesystem::exists("nacl_n.pcr.tmp"));
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_test_support.hpp"
@@ -216,6 +218,30 @@ TEST(Open_Job_Files, NamesUnitsAndMessagesByCode) {
       EXPECT_TRUE(vx::rt::is_open(c.unit)) << c.what;
     }
     vx::rt::close(c.unit == 0 ? 1 : c.unit);
+  }
+  reset_job_state();
+}
+
+// The control file (code 1, and -1 for its .new) is opened for reading only: a read-only file opens, and the unit
+// refuses a write. (The administrator opens a read-only file for writing too; the refused write shows the open
+// did not ask for it.)
+TEST(Open_Job_Files, ControlFileIsOpenedForReadingOnly) {
+  for (const auto& [code, name] : {std::pair{1, "abc.pcr"}, std::pair{-1, "abc.new"}}) {
+    SCOPED_TRACE(name);
+    Scratch_Folder folder("read_only");
+    reset_job_state();
+    write_file(name, "title\n");
+    std::filesystem::permissions(name, std::filesystem::perms::owner_read | std::filesystem::perms::group_read |
+                                           std::filesystem::perms::others_read);
+    FE::Open_Job_Files(code, 1, 1);
+    EXPECT_FALSE(FE::Error_Flag) << FE::Error_Message.trimmed();
+    ASSERT_TRUE(vx::rt::is_open(1));
+    std::string line;
+    EXPECT_TRUE(vx::rt::read_line(1, line).ok());
+    EXPECT_EQ(line, "title");
+    EXPECT_FALSE(vx::rt::write_line(1, "written").ok());
+    vx::rt::close(1);
+    EXPECT_EQ(file_lines(name), std::vector<std::string>{"title"});
   }
   reset_job_state();
 }

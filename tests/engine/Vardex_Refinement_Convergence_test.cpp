@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,42 @@ TEST_F(Convergence, UnobservedParameterGivesTheRunUp) {
   EXPECT_FALSE(has_line(r.lines, " => Normal end, final calculations and writing..."));
   const std::vector<std::string> out = engine_test::file_lines("unobserved.out");
   EXPECT_TRUE(has_line(out, " ==> Singular matrix!!, problem with parameter no.:   12 ->" + name)) << name;
+}
+
+// A value of the cycle that is not a finite number ends the run as a divergence, at the cycle where it shows:
+// an infinite count makes the Chi2 infinite before the solution; an infinite relaxation factor of the global
+// parameters makes their values infinite or NaN in the update. The run is given up (nothing is written after
+// it) and the screen and the listing name the value.
+TEST_F(Convergence, ValueThatIsNotAFiniteNumberGivesTheRunUp) {
+  struct Case {
+    const char* what;
+    std::function<void()> spoil;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"infinite count", [] { D::Y(100, 1) = std::numeric_limits<float>::infinity(); }, "Chi2"},
+      {"NaN count", [] { D::Y(100, 1) = std::numeric_limits<float>::quiet_NaN(); }, "Chi2"},
+      {"infinite relaxation", [] { RD::Run.R_gl = std::numeric_limits<float>::infinity(); },
+       "the value of " + std::string("Zero_pat1")},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    engine_test::set_up_job("nacl_n0.pcr", "not_finite");
+    ASSERT_EQ(D::NAMPAR(1).trimmed(), "Zero_pat1");
+    k.spoil();
+    const Cycle_Run r = run_cycles();
+    engine_test::close_job();
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(r.interrupted, 1);
+    EXPECT_EQ(RC::Cycle_Counter, 1);
+    EXPECT_TRUE(has_line(r.lines, " ==> DIVERGENCE!!, a value is not a finite number at cycle no.:       1"));
+    EXPECT_TRUE(has_line(r.lines, "==> " + k.named + " is NaN or infinite"));
+    EXPECT_TRUE(has_line(r.lines, " => Unrecoverable divergence!!"));
+    EXPECT_EQ(r.lines.back(), " => WARNING: Abnormal end, final calculations and writing...");
+    EXPECT_EQ(convergence_cycle(r.lines), 0);
+    const std::vector<std::string> out = engine_test::file_lines("not_finite.out");
+    EXPECT_TRUE(has_line(out, "  -> " + k.named + " is NaN or infinite"));
+  }
 }
 
 }  // namespace

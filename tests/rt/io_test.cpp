@@ -60,6 +60,46 @@ TEST(FormatWrite, ItemsOfEveryKindAndArraysInMemoryOrder) {
   EXPECT_EQ(write_to(out, "(g8)", 1.5f).code, IOERR_FORMAT);  // a REAL needs Gw.d
 }
 
+// The fitting write keeps every number readable: a value too wide for its field widens it (no asterisks) and a
+// number that would touch the one before it gets one blank in front; values that fit and stand apart, and
+// texts, come out as sformat writes them.
+TEST(FormatWrite, FittedNumbersWidenAndStayApart) {
+  struct Case {
+    const char* what;
+    std::string plain;
+    std::string fitted;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"fits", sformat("(2f9.3,i4)", 1.5f, -2.25f, 7), sformat_fitted("(2f9.3,i4)", 1.5f, -2.25f, 7),
+       "    1.500   -2.250   7"},
+      {"runs into the previous", sformat("(f9.3,f8.4)", 80.0f, 100.0f), sformat_fitted("(f9.3,f8.4)", 80.0f, 100.0f),
+       "   80.000 100.0000"},
+      {"too wide for F", sformat("(2f8.4)", 1.0e5f, 1.0f), sformat_fitted("(2f8.4)", 1.0e5f, 1.0f),
+       "100000.0000  1.0000"},
+      {"too wide for F at the start", sformat("(f8.4)", -1.0e5f), sformat_fitted("(f8.4)", -1.0e5f), "-100000.0000"},
+      {"too wide for I", sformat("(3i4)", 1, 100000, -1000), sformat_fitted("(3i4)", 1, 100000, -1000),
+       "   1 100000 -1000"},
+      {"too wide after a text", sformat("(a,i2)", "Patt#:", 123), sformat_fitted("(a,i2)", "Patt#:", 123), "Patt#: 123"},
+      {"fits after a text", sformat("(a,i2)", "Patt#:", 12), sformat_fitted("(a,i2)", "Patt#:", 12), "Patt#:12"},
+      {"E and G", sformat("(e8.2,g10.3)", 1.0e12f, 2.5f), sformat_fitted("(e8.2,g10.3)", 1.0e12f, 2.5f),
+       "0.10E+13  2.50    "},
+      {"E too narrow", sformat("(i3,e6.2)", 5, 1.0e12f), sformat_fitted("(i3,e6.2)", 5, 1.0e12f), "  5 .10E+13"},
+      {"records start afresh", sformat("(i2,/,i2)", 7, 123), sformat_fitted("(i2,/,i2)", 7, 123), " 7\n123"},
+      {"repeated group", sformat("(3(f7.2,f6.1))", 1.0f, 11.0f, 2.0f, 1000.0f, 3.0f, 31.0f),
+       sformat_fitted("(3(f7.2,f6.1))", 1.0f, 11.0f, 2.0f, 1000.0f, 3.0f, 31.0f),
+       "   1.00  11.0   2.00 1000.0   3.00  31.0"},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(k.fitted, k.expected) << k.what << " (plain: \"" << k.plain << "\")";
+    if (k.plain == k.expected) {
+      EXPECT_EQ(k.fitted, k.plain) << k.what;
+    }
+  }
+  EXPECT_EQ(sformat("(f8.4)", 1.0e5f), "********");
+  EXPECT_EQ(sformat("(f9.3,f8.4)", 80.0f, 100.0f), "   80.000100.0000");
+}
+
 TEST(FormatWrite, ReversionStartsANewRecordAtTheLastTopLevelGroup) {
   std::vector<int> v{1, 2, 3, 4, 5, 6, 7};
   struct Case { const char* fmt; const char* want; } cases[] = {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -195,6 +196,42 @@ TEST_F(InTempFolder, StartProgramCodesAndFailures) {
   make_file("not_executable.sh", "exit 0\n");
   EXPECT_EQ(start_program("./not_executable.sh", {}), -1);
   EXPECT_EQ(start_program("sh", {"-c", "kill -TERM $$"}), 128 + 15);
+}
+
+// Work run in a copy of the process changes nothing here; its result and message come back, and what was
+// buffered before the copy is written once.
+TEST_F(InTempFolder, RunInCopyKeepsThisProcessAsItWas) {
+  static int counter = 0;
+  counter = 1;
+  std::string message;
+  EXPECT_EQ(run_in_copy(
+                [](std::string& m) {
+                  counter = 99;
+                  m = "seen " + std::to_string(counter) + "\nsecond line";
+                  return 7;
+                },
+                message),
+            7);
+  EXPECT_EQ(counter, 1);
+  EXPECT_EQ(message, "seen 99\nsecond line");
+  EXPECT_EQ(run_in_copy([](std::string&) { return 0; }, message), 0);
+  EXPECT_EQ(message, "");
+  EXPECT_EQ(run_in_copy([](std::string&) -> int { throw std::runtime_error("x"); }, message), 255);
+  EXPECT_EQ(run_in_copy([](std::string&) { return 1000; }, message), 254);
+
+  // A file written in part before the copy and again in the copy: the copy's write stays in the copy's buffer.
+  FILE* f = std::fopen("once.txt", "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("before\n", f);
+  EXPECT_EQ(run_in_copy(
+                [f](std::string&) {
+                  std::fputs("in the copy\n", f);
+                  return 0;
+                },
+                message),
+            0);
+  std::fclose(f);
+  EXPECT_EQ(read_file("once.txt"), "before\n");
 }
 
 TEST_F(InTempFolder, StartProgramHideWaitAndTimeOut) {
