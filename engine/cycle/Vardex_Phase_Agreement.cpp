@@ -67,7 +67,7 @@ const Ratio_Tables& tables() {
 
 // Point index of abscissa x: rounded step count on an equal-step pattern, bisection in TXV otherwise.
 int point_of(const RD::Pattern_Record& pat, int n, int npts, float x) {
-  if (pat.Step_Constant != 0 && pat.Step != 0.0f) return static_cast<int>((x - pat.Thmin) / pat.Step + 1.5f);
+  if (pat.Step_Constant != 0 && pat.Step != 0.0f) return RD::Rounded_Point_Index(x, pat.Thmin, pat.Step, npts);
   if (npts < 1 || x < D::TXV(1, n)) return 0;
   if (x >= D::TXV(npts, n)) return npts;
   int lo = 1, hi = npts;

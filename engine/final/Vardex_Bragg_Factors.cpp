@@ -173,8 +173,8 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     // Point range.
     int i1 = 0, i2 = 0;
     if (pat.Step_Constant != 0 && pat.Step != 0.0f) {
-      i1 = static_cast<int>((r.T - Lw - pat.Thmin) / pat.Step + 1.5f);
-      i2 = static_cast<int>((r.T + Rw - pat.Thmin) / pat.Step + 1.5f);
+      i1 = RD::Rounded_Point_Index(r.T - Lw, pat.Thmin, pat.Step, npts);
+      i2 = RD::Rounded_Point_Index(r.T + Rw, pat.Thmin, pat.Step, npts);
     } else {
       i1 = locate_point(n, npts, r.T - Lw);
       i2 = locate_point(n, npts, r.T + Rw);

@@ -367,7 +367,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
         if (npts >= 1 && D::Y.allocated() && D::BK.allocated()) {
           int i = 1;
           if (pat.Step_Constant != 0) {
-            i = static_cast<int>((xw - pat.Thmin) / pat.Step + 1.5f);
+            i = RD::Rounded_Point_Index(xw, pat.Thmin, pat.Step, npts);
           } else if (D::TXV.allocated()) {
             vx::rt::Vec<float> abscissae(npts);
             for (int j = 1; j <= npts; ++j) abscissae(j) = D::TXV(j, P);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 
@@ -32,6 +33,15 @@ inline constexpr int N_BACK_FILES = 10; // background-profile file codes of a pa
 inline constexpr Logical L_True = -1;
 inline constexpr Logical L_False = 0;
 inline bool is_true(Logical l) { return (l & 1) != 0; }
+
+// Index of abscissa x among the equally spaced points of a pattern, rounded as the points are placed. It is
+// kept within [-1, npts + 1] before it becomes an integer, so that a far-away or undefined abscissa (a step or
+// a position run wild) cannot overflow it; an undefined one gives -1.
+inline int Rounded_Point_Index(float x, float thmin, float step, int npts) {
+  const float r = (x - thmin) / step + 1.5f;
+  if (std::isnan(r)) return -1;
+  return static_cast<int>(std::clamp(r, -1.0f, static_cast<float>(npts + 1)));
+}
 
 // ---------------------------------------------------------------- run
 struct Linear_Restraint {
