@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <utility>
@@ -44,6 +45,9 @@ struct Case {
   size_t part;
   size_t parts;
 };
+
+// How a case shows in the test listings.
+void PrintTo(const Case& c, std::ostream* os) { *os << c.job.pcr << ", fields " << c.part << " mod " << c.parts; }
 
 // One numeric field: its line (0-based), its columns in the line and its place among the line's words.
 struct Field {
