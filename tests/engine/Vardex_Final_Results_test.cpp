@@ -118,47 +118,35 @@ TEST(Final_Results, WorseFitThanTheSavedOneGoesToTheNewFile) {
   EXPECT_TRUE(has_line(lines, "   0   2   0   0   0   0"));
 }
 
-// The same run from a file saved at a chi-square it does not exceed by a fifth, and a refinement to convergence
-// from the saved 0.5457, rewrite the control file in place.
-TEST(Final_Results, FitNotWorseThanTheSavedOneRewritesTheFile) {
-  for (const char* saved : {"20.0", "0.5457"}) {
-    SCOPED_TRACE(saved);
+// Where the values go, by the saved chi-square: a file saved at a chi-square the run does not exceed by a fifth,
+// or a refinement to convergence from the saved 0.5457, is rewritten in place; without a saved chi-square the
+// initial one is 1.0E8, so even a run that ends above 1.2 times its first cycle (shifts over-relaxed threefold
+// overshoot) is rewritten in place; a saved chi-square below 1.0E-4 is replaced by the first cycle's, so that
+// over-relaxed run goes to .new and leaves the control file byte for byte.
+TEST(Final_Results, TheSavedChi2DecidesWhereTheValuesGo) {
+  struct Row {
+    const char* saved;
+    const char* control;
+    bool to_new;
+  };
+  const Row rows[] = {
+      {"20.0", "   2  0.10  1.00  1.00  1.00  1.00", false},
+      {"0.5457", "", false},
+      {"", "   2  0.10  3.00  3.00  3.00  3.00", false},
+      {"0.5000E-04", "   2  0.10  3.00  3.00  3.00  3.00", true},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(std::string("saved '") + row.saved + "', control '" + row.control + "'");
     engine_test::Scratch_Folder folder("final_results_saved");
-    const std::string text = nacl_job(saved, std::string(saved) == "20.0" ? "   2  0.10  1.00  1.00  1.00  1.00" : "");
+    const std::string text = nacl_job(row.saved, row.control);
     copy_job(text);
     const Main_Result r = run_main_program({"nacl_n"});
     EXPECT_EQ(r.code, 0);
-    expect_new_file_warning(r, false);
-    EXPECT_FALSE(std::filesystem::exists("nacl_n.new"));
-    EXPECT_NE(engine_test::read_text("nacl_n.pcr"), text);
-    EXPECT_EQ(RD::Run.Pcr, 1);
+    expect_new_file_warning(r, row.to_new);
+    EXPECT_EQ(std::filesystem::exists("nacl_n.new"), row.to_new);
+    EXPECT_EQ(engine_test::read_text("nacl_n.pcr") == text, row.to_new);
+    EXPECT_EQ(RD::Run.Pcr, row.to_new ? 2 : 1);
   }
-}
-
-// Without a saved chi-square the initial one is 1.0E8: even a run that ends above 1.2 times its first cycle
-// (shifts over-relaxed threefold overshoot) rewrites the control file in place.
-TEST(Final_Results, WithoutASavedChi2TheFileIsRewrittenInPlace) {
-  engine_test::Scratch_Folder folder("final_results_unsaved");
-  const std::string text = nacl_job("", "   2  0.10  3.00  3.00  3.00  3.00");
-  copy_job(text);
-  const Main_Result r = run_main_program({"nacl_n"});
-  EXPECT_EQ(r.code, 0);
-  expect_new_file_warning(r, false);
-  EXPECT_FALSE(std::filesystem::exists("nacl_n.new"));
-  EXPECT_NE(engine_test::read_text("nacl_n.pcr"), text);
-}
-
-// A saved chi-square below 1.0E-4 is replaced by the first cycle's: the over-relaxed run ends above 1.2 times
-// its first cycle and goes to .new.
-TEST(Final_Results, SavedChi2BelowTheLimitIsReplacedByTheFirstCycles) {
-  engine_test::Scratch_Folder folder("final_results_tiny");
-  const std::string text = nacl_job("0.5000E-04", "   2  0.10  3.00  3.00  3.00  3.00");
-  copy_job(text);
-  const Main_Result r = run_main_program({"nacl_n"});
-  EXPECT_EQ(r.code, 0);
-  expect_new_file_warning(r, true);
-  EXPECT_TRUE(std::filesystem::exists("nacl_n.new"));
-  EXPECT_EQ(engine_test::read_text("nacl_n.pcr"), text);
 }
 
 // A read-only control file is read: with Pcr 0 the run ends normally and the file stays as it was; with Pcr 1
