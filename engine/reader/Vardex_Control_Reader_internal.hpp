@@ -105,10 +105,7 @@ inline int item_last_column(std::string_view fmt, int item) {
 inline bool data_value_error(const Line& line, int code, int column) {
   namespace TT = ORVL_Text_Tools;
   TT::Input_Error_Code = -100 - code;
-  TT::FindFMT(line.view(), column);
-  if (TT::Input_Error_Lines.count < 5)
-    TT::Input_Error_Lines.lines(++TT::Input_Error_Lines.count) =
-        " => Please check your input file at line: " + vx::rt::sformat("(i6)", TT::Input_Line_Number) + " !";
+  TT::Report_Decoding_Error(line.view(), column);
   return false;
 }
 
@@ -167,10 +164,7 @@ inline bool refuse_most_negative(const Line& line, std::initializer_list<std::pa
       if (!blank && seen == place) column = i + 1;
     }
     TT::Input_Error_Code = 2;
-    TT::FindFMT(text, column);
-    if (TT::Input_Error_Lines.count < 5)
-      TT::Input_Error_Lines.lines(++TT::Input_Error_Lines.count) =
-          " => Please check your input file at line: " + vx::rt::sformat("(i6)", TT::Input_Line_Number) + " !";
+    TT::Report_Decoding_Error(text, column);
     return true;
   }
   return false;

@@ -121,7 +121,7 @@ bool product(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator
   for (int i = 1; i <= 3; ++i) {
     long long s = a.Translation(i);
     for (int j = 1; j <= 3; ++j) s += static_cast<long long>(a.Rotation(i, j)) * b.Translation(j);
-    r.Translation(i) = static_cast<int>((s % 12 + 12) % 12);
+    r.Translation(i) = red12(static_cast<int>(s % 12));
   }
   p = r;
   return true;

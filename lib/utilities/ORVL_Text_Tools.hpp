@@ -47,6 +47,9 @@ void Advance_Line_Counter(int n);
 void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, TextRef format,
                          std::optional<int> echo_unit = std::nullopt);
 void FindFMT(std::string_view line, int position);
+// The report of the error Input_Error_Code in line: FindFMT's lines, with a mark under position when it is 1 or
+// more, and the line-number line " => Please check your input file at line: N !".
+void Report_Decoding_Error(std::string_view line, int position);
 
 // Steps of the reader, visible for callers that decode in pieces.
 void Next_Descriptor_Item(int& kind, std::string_view descriptor, int& descriptor_position,

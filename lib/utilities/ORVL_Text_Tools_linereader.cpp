@@ -45,12 +45,12 @@ void add_report_line(std::string_view text) {
   Input_Error_Lines.lines(Input_Error_Lines.count) = text;
 }
 
-void report_decoding_error(std::string_view line, int position) {
+}  // namespace
+
+void Report_Decoding_Error(std::string_view line, int position) {
   FindFMT(line, position);
   add_report_line(" => Please check your input file at line: " + vx::rt::sformat("(i6)", Input_Line_Number) + " !");
 }
-
-}  // namespace
 
 void Start_FindFMT(std::optional<int> first_line) {
   Input_Line_Number = first_line.value_or(0);
@@ -264,7 +264,7 @@ void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, Te
 
   if (len_trim(descriptor) == 0) {
     Input_Error_Code = 1;
-    report_decoding_error(line, 0);
+    Report_Decoding_Error(line, 0);
     return;
   }
   const std::string desc = Upper_Case_Copy(descriptor);
@@ -281,7 +281,7 @@ void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, Te
       }
       if (st.code > 0) {
         Input_Error_Code = -100 - st.code;
-        report_decoding_error(line, 0);
+        Report_Decoding_Error(line, 0);
         return;
       }
       line = record;
@@ -302,7 +302,7 @@ void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, Te
   for (;;) {
     int kind = 0;
     Next_Descriptor_Item(kind, desc, dpos, dlast);
-    if (Input_Error_Code != 0) return report_decoding_error(line, pos);
+    if (Input_Error_Code != 0) return Report_Decoding_Error(line, pos);
     if (kind == 0) break;
     if (trailing) {
       // Items past the end of the line read one blank column (a word: one skipped, then blank).
@@ -310,15 +310,15 @@ void Read_Next_Data_Line(int unit, TextRef line, std::string_view descriptor, Te
     } else if (kind == kInteger || kind == kReal) {
       int width = 0;
       Scan_Numeric_Field(kind, line, last, pos, width);
-      if (Input_Error_Code != 0) return report_decoding_error(line, pos);
+      if (Input_Error_Code != 0) return Report_Decoding_Error(line, pos);
       Append_Field_Descriptor(kind, width, fpos, format);
     } else {
       int skip = 0;
       Scan_Word_Field(kind, line, last, pos, skip);
-      if (Input_Error_Code != 0) return report_decoding_error(line, pos);
+      if (Input_Error_Code != 0) return Report_Decoding_Error(line, pos);
       Append_Field_Descriptor(kind, skip, fpos, format);
     }
-    if (Input_Error_Code != 0) return report_decoding_error(line, pos);
+    if (Input_Error_Code != 0) return Report_Decoding_Error(line, pos);
     if (pos >= last) trailing = true;
   }
   // The last comma closes the format.
