@@ -20,6 +20,7 @@
 namespace {
 
 using engine_test::Data_Dir;
+using engine_test::join_lines;
 using engine_test::Main_Result;
 using engine_test::read_text;
 using engine_test::run_main_program;
@@ -87,12 +88,6 @@ std::vector<std::string> split_lines(const std::string& text) {
     from = nl + 1;
   }
   return lines;
-}
-
-std::string join_lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& l : lines) text += l + "\n";
-  return text;
 }
 
 // Whether the control file `file` of the working folder is one the next run reads: the reader takes it whole.

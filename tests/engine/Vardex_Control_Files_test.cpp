@@ -341,9 +341,7 @@ TEST(Control_Files, MostNegativeIntegerIsABadField) {
     std::string edited, f;
     for (int k = 1; fields >> f; ++k) edited += (k > 1 ? " " : "") + (k == c.field ? "-2147483648" : f);
     lines[static_cast<size_t>(c.line - 1)] = edited;
-    std::string text;
-    for (const std::string& l : lines) text += l + "\n";
-    engine_test::write_file("job.pcr", text);
+    engine_test::write_file("job.pcr", engine_test::join_lines(lines));
     Main_Result r = run_main_program({"job"});
     const std::string label = std::string(c.file) + " line " + std::to_string(c.line) + " field " + std::to_string(c.field);
     EXPECT_EQ(r.code, 1) << label;

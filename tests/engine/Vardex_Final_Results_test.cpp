@@ -193,9 +193,7 @@ TEST(Final_Results, NotFiniteChi2EndsTheRunWithoutAControlFile) {
   std::vector<std::string> data = file_lines("nacl_n.dat");
   ASSERT_GT(data.size(), 100u);
   data[99].replace(0, 12, "    1.0e39  ");
-  std::string joined;
-  for (const std::string& l : data) joined += l + "\n";
-  engine_test::write_file("nacl_n.dat", joined);
+  engine_test::write_file("nacl_n.dat", engine_test::join_lines(data));
   const Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(has_line(r.console, " ==> DIVERGENCE!!, a value is not a finite number at cycle no.:       1"));

@@ -24,12 +24,15 @@ inline const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
 
 inline std::vector<std::string> file_lines(const std::string& path) { return vxtest::ReadLines(path); }
 
-// The file's lines, each ended by a newline whatever the file's own last line had.
-inline std::string read_text(const std::string& path) {
+// The lines as the text of a file, each ended by a newline.
+inline std::string join_lines(const std::vector<std::string>& lines) {
   std::string s;
-  for (const std::string& l : file_lines(path)) s += l + "\n";
+  for (const std::string& l : lines) s += l + "\n";
   return s;
 }
+
+// The file's lines, each ended by a newline whatever the file's own last line had.
+inline std::string read_text(const std::string& path) { return join_lines(file_lines(path)); }
 
 // Widens a single-precision engine value for the double-precision references of a test.
 inline double dbl(float v) { return static_cast<double>(v); }
