@@ -33,6 +33,7 @@
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -40,7 +41,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace PC = Vardex_Profile_Calculation;

@@ -6,11 +6,12 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 
 namespace Vardex_Cell_Constraints {
 
 namespace {
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace CM = ORVL_Cell_Metrics;
 
 // A code without a parameter number (but not a fixed one) becomes a new parameter with multiplier +1.
@@ -31,10 +32,10 @@ char unique_axis(const RD::Phase_Record& phase) {
 
 }  // namespace
 
-void Cell_Constraints_By_System(int phase, int pattern, int* counter) {
+void Cell_Constraints_By_System(int phase, int pattern, vx::rt::FVec<float, 6>& cell, vx::rt::FMat<float, 3, 3>& q,
+                                int* counter) {
   RD::Phase_Record& ph = RD::Phase(phase);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  vx::rt::FVec<float, 6>& cell = RD::Cell_Work.Cell;
   // c(k) is the code of cell value k (slots 6 to 11).
   auto c = [&pp](int k) -> float& { return pp.Code(5 + k); };
 
@@ -109,7 +110,6 @@ void Cell_Constraints_By_System(int phase, int pattern, int* counter) {
                        metric, "A");
   // A rejected cell has no metric: the caller reports it, nothing is kept from it.
   if (CM::Cell_Error) return;
-  vx::rt::FMat<float, 3, 3>& q = RD::Cell_Work.Q;
   q(1, 1) = metric.GR(1, 1);
   q(2, 2) = metric.GR(2, 2);
   q(3, 3) = metric.GR(3, 3);

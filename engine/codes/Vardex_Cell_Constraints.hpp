@@ -1,13 +1,17 @@
 // Cell constraints by crystal system: the cell values and codes a phase's Laue class allows, and its reciprocal metric.
 #pragma once
 
+#include "rt/array.hpp"
+
 namespace Vardex_Cell_Constraints {
 
-// Constrains the cell of the cell work record and the codes of slots 6 to 11 of (phase, pattern) to the
+// Constrains `cell` (a, b, c, alpha, beta, gamma) and the codes of slots 6 to 11 of (phase, pattern) to the
 // crystal system of the phase. With a parameter counter, codes that carry no parameter number get one
 // and the routine stops there. Without it, the reciprocal-metric coefficients of the constrained cell
-// go into Q of the work record and the first such cell of the phase becomes its cell record; a cell
-// the metric routine rejects leaves ORVL_Cell_Metrics::Cell_Error set, Q and the cell record untouched.
-void Cell_Constraints_By_System(int phase, int pattern, int* counter = nullptr);
+// go into q, with 1/d^2 = q11 h^2 + q22 k^2 + q33 l^2 + q23 kl + q13 hl + q12 hk, and the first such cell of
+// the phase becomes its cell record; a cell the metric routine rejects leaves ORVL_Cell_Metrics::Cell_Error
+// set, q and the cell record untouched.
+void Cell_Constraints_By_System(int phase, int pattern, vx::rt::FVec<float, 6>& cell, vx::rt::FMat<float, 3, 3>& q,
+                                int* counter = nullptr);
 
 }  // namespace Vardex_Cell_Constraints

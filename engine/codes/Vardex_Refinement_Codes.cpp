@@ -12,13 +12,14 @@
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Vardex_Refinement_Codes {
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions;
 namespace TT = ORVL_Text_Tools;
 namespace FE = Vardex_Front_End;

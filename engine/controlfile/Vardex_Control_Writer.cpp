@@ -21,9 +21,9 @@ using namespace detail;
 namespace {
 
 void write_head(Writer_State& w) {
-  RD::Run_Record& run = RD::Run;
-  if (run.NPATT == 1 && run.Title.view().substr(0, 4) != "COMM") run.Single_Pattern_Form = RD::L_False;
-  w.classic = run.NPATT == 1 && RD::is_true(run.Single_Pattern_Form);
+  const RD::Run_Record& run = RD::Run;
+  // One pattern keeps the layout without NPATT and W_PAT lines only under a title of comments.
+  w.classic = run.NPATT == 1 && RD::is_true(run.Single_Pattern_Form) && run.Title.view().substr(0, 4) == "COMM";
 
   w.out.put("(a)", trim(run.Title.view()));
   const float chi2 = Vardex_Refinement_Cycles::Chi2_Current;
@@ -32,12 +32,6 @@ void write_head(Writer_State& w) {
     w.out.put("(a,a,a,a)", "! Files => DAT-file: ",
               trim(FE::Data_File_Name(1).view()) + trim(FE::Data_File_Ext(1).view()), ",  PCR-file: ",
               trim(FE::Job_Code.view()));
-
-  // The run holds |Nba|; the sign goes back in, and a second call leaves it as the first did.
-  for (int n = 1; n <= n_patterns(); ++n) {
-    RD::Pattern_Record& p = RD::Pattern(n);
-    if (p.Nba_Sign == -1) p.Nba = -std::abs(p.Nba);
-  }
 
   if (RD::is_true(run.Codes_Decoded)) Vardex_Refinement_Codes::Rebuild_Code_Words();
 
@@ -109,6 +103,7 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
           return 2;
         }
         Writer_State again;
+        again.pcr = RD::Run.Pcr;
         compose(again);
         const std::size_t n = std::max(lines.size(), again.out.lines.size());
         for (std::size_t i = 0; i < n; ++i) {
@@ -194,15 +189,16 @@ bool commit(const std::vector<std::string>& lines, const std::string& target, co
 
 }  // namespace
 
-bool Write_Control_File() {
-  const RD::Run_Record& run = RD::Run;
-  if (run.Pcr == 0) return true;
+bool Write_Control_File() { return Write_Control_File(RD::Run.Pcr); }
+
+bool Write_Control_File(int pcr) {
+  if (pcr == 0) return true;
   const std::string code = trim(FE::Job_Code.view());
   const std::string new_file = code + ".new";
 
   std::string target;
   std::string open_message;
-  if (run.Pcr == 1) {
+  if (pcr == 1) {
     // The job's own control file: the one open on unit 1 (a job may have been read from its ".new").
     if (vx::rt::is_open(1)) target = vx::rt::unit_file(1);
     if (target.empty()) target = code + ".pcr";
@@ -215,6 +211,7 @@ bool Write_Control_File() {
   }
 
   Writer_State w;
+  w.pcr = pcr;
   compose(w);
   return commit(w.out.lines, target, open_message, new_file);
 }

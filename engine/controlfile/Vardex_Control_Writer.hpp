@@ -27,6 +27,9 @@ inline bool Read_Back_Check = true;
 // file does not read back or the target cannot be written, the lines go to the ".new" file instead and the
 // screen says why. Returns false on failure, with Vardex_Front_End::Error_Flag and Error_Message set.
 bool Write_Control_File();
+// The same with the Pcr to write by (1 the job's file, 2 the ".new" file), which the file itself records: the end
+// of a run that made the fit clearly worse writes the ".new" file without touching the run's own Pcr.
+bool Write_Control_File(int pcr);
 
 // "(a,i1)" .. "(a,i9)": a text followed by a whole number in as many columns as it has digits (9 for
 // numbers below 1 and above 99999999); digits, when given, receives the count.

@@ -50,12 +50,12 @@ void write_vary_fix(Writer_State& w, const RD::Pattern_Record& p) {
 }  // namespace
 
 void Write_Job_Lines(Writer_State& w) {
-  RD::Run_Record& run = RD::Run;
+  const RD::Run_Record& run = RD::Run;
   const int npatt = n_patterns();
   if (w.classic) {
     const RD::Pattern_Record& p = RD::Pattern(1);
     w.out.put("(a,a)", "!Job Npr Nph Nba Nex Nsc Nor Dum", " Iwg Ilo Ias Res Ste Nre Cry Uni Cor Opt Aut");
-    w.out.put("(19i4)", p.Job, p.Npr, run.Nph, p.Nba, p.Nex, p.Nsc, p.Nor, run.Dum, p.Iwg, p.Ilo, run.Ias, p.Res, p.Ste,
+    w.out.put("(19i4)", p.Job, p.Npr, run.Nph, RD::Signed_Nba(p), p.Nex, p.Nsc, p.Nor, run.Dum, p.Iwg, p.Ilo, run.Ias, p.Res, p.Ste,
               run.Nre, run.Cry, p.Uni, p.Cor, w.opt, w.aut);
     if (p.Iwg == 3) write_weighting_line(w, 1);
   } else {
@@ -74,7 +74,7 @@ void Write_Job_Lines(Writer_State& w) {
     w.out.put("(a,a)", "!Job Npr Nba Nex Nsc Nor", " Iwg Ilo Res Ste Uni Cor Anm Int");
     for (int n = 1; n <= npatt; ++n) {
       const RD::Pattern_Record& p = RD::Pattern(n);
-      w.out.put("(14i4,a,i2)", p.Job, p.Npr, p.Nba, p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni, p.Cor, p.Anm,
+      w.out.put("(14i4,a,i2)", p.Job, p.Npr, RD::Signed_Nba(p), p.Nex, p.Nsc, p.Nor, p.Iwg, p.Ilo, p.Res, p.Ste, p.Uni, p.Cor, p.Anm,
                 p.Int != 0 ? 1 : 0, "  !-> Patt#:", n);
     }
     w.out.line("!");
@@ -100,7 +100,7 @@ void Write_Job_Lines(Writer_State& w) {
   if (w.classic) {
     const RD::Pattern_Record& p = RD::Pattern(1);
     w.out.put("(a,a)", "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3", " NLI Prf Ins Rpa Sym Hkl Fou Sho Ana");
-    w.out.put("(17I4)", p.Ipr, p.Ppl, p.Ioc, run.Mat, run.Pcr, p.Ls1, p.Ls2, p.Ls3, run.NLI, p.Prf, p.Ins, rpa, run.Sym,
+    w.out.put("(17I4)", p.Ipr, p.Ppl, p.Ioc, run.Mat, w.pcr, p.Ls1, p.Ls2, p.Ls3, run.NLI, p.Prf, p.Ins, rpa, run.Sym,
               p.Hkl, p.Fou, run.Sho, p.Ana);
     if (p.Ipr == -2) {
       w.out.line("!  File name (or filecode) of the *.spr file containing profile points information");
@@ -108,7 +108,7 @@ void Write_Job_Lines(Writer_State& w) {
     }
   } else {
     w.out.line("!Mat Pcr NLI Rpa Sym Sho");
-    w.out.put("(6i4)", run.Mat, run.Pcr, run.NLI, rpa, run.Sym, run.Sho);
+    w.out.put("(6i4)", run.Mat, w.pcr, run.NLI, rpa, run.Sym, run.Sho);
     w.out.line("!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana");
     for (int n = 1; n <= npatt; ++n) {
       const RD::Pattern_Record& p = RD::Pattern(n);
@@ -126,10 +126,8 @@ void Write_Job_Lines(Writer_State& w) {
 void Write_Wavelength_Blocks(Writer_State& w) {
   const RD::Run_Record& run = RD::Run;
   for (int m = 1; m <= n_patterns(); ++m) {
-    RD::Pattern_Record& p = RD::Pattern(m);
+    const RD::Pattern_Record& p = RD::Pattern(m);
     if (p.Int != 0 && p.Uni != 10) continue;
-    // The run holds |Ratio| and |muR|; their signs go back in, a second call leaving them as the first did.
-    if (p.Negative_Ratio != 0) p.Weights(2) = -std::fabs(p.Weights(2));
     if (!(run.Cry == 0 || p.Uni == 10)) continue;
     if (p.Uni == 1 || p.Uni == 2) {
       w.out.put("(a,i3)", "!  Bkpos        Wdt    Iabscor for Pattern#", m);
@@ -140,11 +138,10 @@ void Write_Wavelength_Blocks(Writer_State& w) {
     // The Laue and single-crystal information block of data sets in unit 10 is not built: the reader refuses
     // such patterns.
     if (p.Uni == 10) continue;
-    if (p.Iabscor == 4) p.muR(1) = -std::fabs(p.muR(1));
     w.out.put("(a,a,i2)", "! Lambda1  Lambda2    Ratio",
               "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", m);
-    w.out.put("(2f9.6,f9.5,f9.3,3f8.4,f8.2,1x,f9.4,f8.4)", p.Lambda1, p.Lambda2, p.Weights(2), p.Bkpos, p.Wdt, p.Cthm,
-              p.muR(1), p.AsyLim, p.Rpolarz, p.muR2(1));
+    w.out.put("(2f9.6,f9.5,f9.3,3f8.4,f8.2,1x,f9.4,f8.4)", p.Lambda1, p.Lambda2, signed_ratio(p), p.Bkpos, p.Wdt,
+              p.Cthm, signed_muR(p), p.AsyLim, p.Rpolarz, p.muR2(1));
     write_vary_fix(w, p);
     w.out.line("!");
   }
@@ -202,11 +199,11 @@ void Write_Refinement_Control(Writer_State& w) {
   if (run.Cry == 0) {
     for (int h = 1; h <= npatt; ++h) {
       const RD::Pattern_Record& p = RD::Pattern(h);
-      const int points = std::min(std::abs(p.Nba), std::min(D::IBACP, D::NGL - 13));
-      if (p.Nba < -5 || p.Nba >= 2) {
+      const int points = std::min(std::abs(RD::Signed_Nba(p)), std::min(D::IBACP, D::NGL - 13));
+      if (RD::Signed_Nba(p) < -5 || RD::Signed_Nba(p) >= 2) {
         w.out.put("(a,i3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", h);
         for (int i = 1; i <= points; ++i) {
-          if (p.Nba < -5)
+          if (RD::Signed_Nba(p) < -5)
             w.out.put("(2(1X,F14.4))", p.Back_Pos(i), p.Glb(13 + i));
           else
             w.out.put("(2(1X,F14.4),F14.2)", p.Back_Pos(i), p.Glb(13 + i), p.Glb_Code(13 + i));
@@ -314,22 +311,22 @@ void Write_Instrument_Blocks(Writer_State& w) {
         w.out.put("(4X,10A)", codes);
       }
     }
-    if (p.Nba == -2) {
+    if (RD::Signed_Nba(p) == -2) {
       w.out.line("!");
       w.out.put("(F10.2,A,I3)", p.Fourier_Window, "    Window for Fourier filtering for Pattern#", h);
     }
 
     const std::string header = "!   Background coefficients/codes  for Pattern#";
-    switch (p.Nba) {
+    switch (RD::Signed_Nba(p)) {
       case 0:
       case -1:
       case -3:
-        w.out.put("(A,I3,A)", header, h, trim(background_description(p.Nba)));
-        if (p.Nba == -3)
+        w.out.put("(A,I3,A)", header, h, trim(background_description(RD::Signed_Nba(p))));
+        if (RD::Signed_Nba(p) == -3)
           write_background_groups(w, p, {14, 20});
         else
           write_background_groups(w, p, {14});
-        if (p.Nba == -1) {
+        if (RD::Signed_Nba(p) == -1) {
           w.out.put("(A,I3)", "!  Additional background coefficients/codes for Pattern#", h);
           write_background_groups(w, p, {26, 32});
         }
@@ -337,8 +334,8 @@ void Write_Instrument_Blocks(Writer_State& w) {
       case -4:
       case -5:
         w.out.line("!");
-        w.out.put("(A,I3,A)", header, h, trim(background_description(p.Nba)));
-        if (p.Nba == -4)
+        w.out.put("(A,I3,A)", header, h, trim(background_description(RD::Signed_Nba(p))));
+        if (RD::Signed_Nba(p) == -4)
           write_background_groups(w, p, {14, 20, 26});
         else
           write_background_groups(w, p, {14, 20, 26, 32});

@@ -55,6 +55,7 @@ struct Writer_State {
   int aut = 0;
   int npar = 0;          // the count written on the number-of-parameters line
   int harmonic_sets = 0; // harmonic sets of SASH atoms written so far
+  int pcr = 1;           // Pcr as written: 2 when the lines go to the ".new" file in place of the job's file
 };
 
 inline std::string trim(std::string_view s) { return vx::rt::trim(s); }
@@ -62,6 +63,12 @@ inline std::string trim(std::string_view s) { return vx::rt::trim(s); }
 // Counts of the run cut to the tables, so that no loop of the writer leaves them.
 inline int n_phases() { return std::clamp(RD::Run.Nph, 0, D::NPHT); }
 inline int n_patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
+
+// The signed values the file holds where the run keeps a magnitude and a sign apart.
+inline float signed_ratio(const RD::Pattern_Record& p) {
+  return p.Negative_Ratio != 0 ? -std::fabs(p.Weights(2)) : p.Weights(2);
+}
+inline float signed_muR(const RD::Pattern_Record& p) { return p.Iabscor == 4 ? -std::fabs(p.muR(1)) : p.muR(1); }
 
 // Global job lines, file names and output flags.
 void Write_Job_Lines(Writer_State& w);

@@ -13,18 +13,20 @@ namespace {
 
 void write_separator(Writer_State& w) { w.out.line("!" + std::string(79, '-')); }
 
-// MAGDOM lines carry the refined populations of their domains after the colon.
-void refresh_domain_commands(int ph) {
-  RD::Phase_Record& phase = RD::Phase(ph);
-  if (phase.Domain_Set < 1 || phase.Domain_Set > RD::N_DOMAIN_SETS) return;
-  RD::Magnetic_Domain_Set& set = RD::Run.Domain_Sets(phase.Domain_Set);
+// The command lines of the phase as written: MAGDOM lines carry the refined populations of their domains after
+// the colon, the last domain's code written as 0 (its population follows from the others).
+vx::rt::FVec<vx::rt::Text<132>, RD::N_COMMANDS> domain_commands(int ph) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  vx::rt::FVec<vx::rt::Text<132>, RD::N_COMMANDS> commands = phase.Commands;
+  if (phase.Domain_Set < 1 || phase.Domain_Set > RD::N_DOMAIN_SETS) return commands;
+  RD::Magnetic_Domain_Set set = RD::Run.Domain_Sets(phase.Domain_Set);
   const bool chiral = RD::is_true(set.Phase_Flag);
   const int last = set.N_Domains;
   if (last >= 1 && last <= 24) set.Code(chiral ? 2 : 1, last) = 0.0f;
   const std::string twin = RD::is_true(set.Twin_Flag) ? "TWIN" : "    ";
   int domain = 0;
   for (int i = 1; i <= std::min(phase.N_Commands, RD::N_COMMANDS); ++i) {
-    vx::rt::Text<132>& line = phase.Commands(i);
+    vx::rt::Text<132>& line = commands(i);
     if (vx::rt::index(ORVL_Text_Tools::Upper_Case_Copy(line.view()), "MAGDOM") == 0) continue;
     const int colon = vx::rt::index(line.view(), ":");
     if (colon == 0) continue;
@@ -35,10 +37,11 @@ void refresh_domain_commands(int ph) {
                : vx::rt::sformat_fitted("(F10.5,F8.2,4X,A)", set.Population(1, domain), set.Code(1, domain), twin);
     line = line.sub(1, colon) + values;
   }
+  return commands;
 }
 
 void write_header_lines(Writer_State& w, int ph) {
-  RD::Phase_Record& phase = RD::Phase(ph);
+  const RD::Phase_Record& phase = RD::Phase(ph);
   const int npatt = n_patterns();
   const int nvk = phase.Nvk_Sign.view() == "Y" ? -(phase.Nvk / 2) : phase.Nvk;
   if (w.classic) {
@@ -67,11 +70,12 @@ void write_header_lines(Writer_State& w, int ph) {
     for (int n = 1; n <= npatt; ++n) contr.push_back(RD::Phase_Pattern(ph, n).Contributes);
     w.out.put("(90I2)", contr);
     for (int n = 1; n <= npatt; ++n) {
-      RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+      const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
       if (pp.Contributes == 0) continue;
-      if (std::abs(phase.Jbt) == 2 && pp.Irf != 2) pp.Irf = 2;
+      // A profile-matching phase reads its intensities back from the file it wrote.
+      const int irf = std::abs(phase.Jbt) == 2 ? 2 : pp.Irf;
       w.out.put("(A,I3)", "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#", n);
-      w.out.put("(2I4,I5,2I7)", pp.Irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
+      w.out.put("(2I4,I5,2I7)", irf, pp.Npr, pp.Jtyp, pp.Nsp_Ref, pp.Ph_Shift);
       w.out.put("(A,I3)", "! Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#", n);
       w.out.put("(7F7.3)", pp.Pref(1, 1), pp.Pref(2, 1), pp.Pref(3, 1), pp.Brind, pp.Rmua, pp.Rmub, pp.Rmuc);
     }
@@ -194,7 +198,7 @@ void write_atoms(Writer_State& w, int ph) {
 }  // namespace
 
 void Write_Phase(Writer_State& w, int ph) {
-  RD::Phase_Record& phase = RD::Phase(ph);
+  const RD::Phase_Record& phase = RD::Phase(ph);
   write_separator(w);
   for (int n = 1; n <= n_patterns(); ++n) {
     if (RD::Run.Refine_Pattern(n) == 0 || RD::Phase_Pattern(ph, n).Contributes == 0) continue;
@@ -206,9 +210,9 @@ void Write_Phase(Writer_State& w, int ph) {
   w.out.line("!");
 
   if (phase.N_Commands > 0) {
-    refresh_domain_commands(ph);
+    const auto commands = domain_commands(ph);
     w.out.line("COMMANDS");
-    for (int i = 1; i <= std::min(phase.N_Commands, RD::N_COMMANDS); ++i) w.out.put("(A)", trim(phase.Commands(i).view()));
+    for (int i = 1; i <= std::min(phase.N_Commands, RD::N_COMMANDS); ++i) w.out.put("(A)", trim(commands(i).view()));
     w.out.line("END COMMANDS");
   }
 

@@ -185,7 +185,7 @@ void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
 }  // namespace
 
 void Refine_Cycles(int& interrupted, int count) {
-  RD::Run_Record& run = RD::Run;
+  const RD::Run_Record& run = RD::Run;
   const int npatt = RD::Pattern_Count();
   Negative_Fwhm_Warned = false;
 

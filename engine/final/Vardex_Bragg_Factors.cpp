@@ -30,6 +30,14 @@ const char* const Dashes = "     -----------------------------------------------
 
 bool refinement_pattern(const RD::Pattern_Record& pat) { return std::abs(pat.Job) < 2 || pat.Job == 4; }
 
+// The Brindley coefficient the weight fractions use: below 1e-4 (none given) it is 1 for the phases they take.
+float brindley(int p, int n) {
+  const RD::Phase_Record& ph = RD::Phase(p);
+  const float b = RD::Phase_Pattern(p, n).Brind;
+  if (RD::is_true(ph.Excluded) || RD::Magnetic_Only(ph.Jbt)) return b;
+  return b < 1.0e-4f ? 1.0f : b;
+}
+
 
 // The volume left by the last cycle, or the set-up's when no cycle refined the phase.
 float phase_volume(int p, int n) {
@@ -80,14 +88,13 @@ void Weight_Fractions(int n, Phase_Values& WF, Phase_Values& SWF) {
   for (int p = 1; p <= nph; ++p) {
     const RD::Phase_Record& ph = RD::Phase(p);
     if (RD::is_true(ph.Excluded) || RD::Magnetic_Only(ph.Jbt)) continue;
-    RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n);
-    if (pp.Brind < 1.0e-4f) pp.Brind = 1.0f;
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n);
     const int aj = std::abs(ph.Jbt);
     if (pp.Contributes != 1 || (ph.Jbt != 0 && aj != 3 && aj != 4 && aj != 6 && aj != 10)) continue;
     const float S = pp.Val(1);
     const float vol = phase_volume(p, n);
     const vx::rt::FVec<float, 3>& rec = Vardex_Phase_Shifts::Cell_Volume_Record(p, n);
-    v(p) = S * vol * ph.ATZ / pp.Brind;
+    v(p) = S * vol * ph.ATZ / brindley(p, n);
     // A zero scale or volume has no relative variance; dividing would put NaN into every fraction.
     w(p) = (S != 0.0f ? rec(3) / (S * S) : 0.0f) + (vol != 0.0f ? rec(2) / (vol * vol) : 0.0f);
   }
@@ -338,10 +345,10 @@ void Write_Bragg_Table(int n, const Phase_Values& WF, const Phase_Values& SWF) {
         vx::rt::write(unit,
                       "(/,' => Phase:',I3,5X,A,/,' => Bragg R-factor: ',G10.3,'   Vol:',F9.3,'(',F6.3,')  Fract(%): ',"
                       "F7.2,'(',F5.2,')',/,' => Rf-factor=',G10.3,'         ATZ:',F16.3,'   Brindley: ',F7.4)",
-                      p, name, RBragg(p, n), vol, std::sqrt(var_vol), WF(p), SWF(p), RF(p, n), ph.ATZ, pp.Brind);
+                      p, name, RBragg(p, n), vol, std::sqrt(var_vol), WF(p), SWF(p), RF(p, n), ph.ATZ, brindley(p, n));
     }
     if (RD::Run.Rpa >= 1)
-      vx::rt::write(Rpa_Unit, "('BRAG',I1,2F9.3,4F12.3)", p, RBragg(p, n), RF(p, n), vol, WF(p), ph.ATZ, pp.Brind);
+      vx::rt::write(Rpa_Unit, "('BRAG',I1,2F9.3,4F12.3)", p, RBragg(p, n), RF(p, n), vol, WF(p), ph.ATZ, brindley(p, n));
   }
 }
 

@@ -47,7 +47,7 @@ struct Reflection_Values {
 // True when the listing of the .out file shows a reflection of this code for the pattern's Ioc.
 bool Is_Listed(int ioc, int code);
 
-// Weight fractions of the phases in pattern n (inactive phases get 0); Brindley coefficients below 1e-4 become 1.
+// Weight fractions of the phases in pattern n (inactive phases get 0); a Brindley coefficient below 1e-4 counts as 1.
 void Weight_Fractions(int n, Phase_Values& WF, Phase_Values& SWF);
 
 // Walks the reflections of phase p in pattern n: observed intensities, the stored FOBS/SIGM/BSFA values and,

@@ -20,7 +20,7 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-#include "setup/Vardex_Setup_internal.hpp"
+#include "setup/Vardex_Setup.hpp"
 
 namespace Vardex_Final_Results {
 
@@ -47,7 +47,7 @@ bool refinement_only() {
 
 // The control file, as .new when the refinement made the fit clearly worse.
 void write_control_file() {
-  RD::Run_Record& run = RD::Run;
+  const RD::Run_Record& run = RD::Run;
   // The phase banners of the file carry the Bragg R-factors of the last cycle.
   for (int n = 1; n <= D::NPATT; ++n)
     for (int f = 1; f <= D::NPHT; ++f)
@@ -57,8 +57,7 @@ void write_control_file() {
     const bool worse = !(1.2f * initial > final_chi2);  // a value that is not a number counts as worse
     const bool sequential = Vardex_Engine::Sequential_Flag == 1;
     if (std::abs(run.Cry) < 2 && refinement_only() && run.Pcr != 2 && !sequential && worse) {
-      run.Pcr = 2;
-      if (!Vardex_Control_Writer::Write_Control_File()) FE::Fatal_Stop(FE::Error_Message, 1);
+      if (!Vardex_Control_Writer::Write_Control_File(2)) FE::Fatal_Stop(FE::Error_Message, 1);
       FE::Write_Line(" W A R N I N G! ");
       FE::Write_Line(" Current parameters not saved to the current PCR file: final(Chi2) > 1.2*initial(Chi2) ");
       FE::Write_Line(" Current parameters are saved in a file of extension NEW ");
@@ -94,16 +93,13 @@ void Check_Output_Flags() {
 
 void Write_Final_Results(int nph) {
   (void)nph;  // the work tables have the fixed phase capacity
-  RD::Run_Record& run = RD::Run;
+  const RD::Run_Record& run = RD::Run;
   BF::Clear_Result_Tables();
 
   // Cell masses for the weight fractions.
   for (int p = 1; p <= RD::Phase_Count(); ++p) {
     const int jbt = RD::Phase(p).Jbt;
-    if (jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 10) {
-      float mass = 0.0f;
-      Vardex_Setup::detail::List_Atom_Masses(p, mass, RD::Phase(p).ATZ, false);
-    }
+    if (jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 10) Vardex_Setup::Renew_Cell_Mass(p);
   }
 
   write_control_file();
@@ -115,7 +111,7 @@ void Write_Final_Results(int nph) {
   vx::rt::FVec<float, D::NPATT> ymin{}, ymax{};
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
-    RD::Pattern_Record& pat = RD::Pattern(n);
+    const RD::Pattern_Record& pat = RD::Pattern(n);
     ymax(n) = 0.0f;
     ymin(n) = 1.0e20f;
     const bool calculation = std::abs(pat.Job) >= 2 && pat.Job != 4;

@@ -130,7 +130,7 @@ void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax) {
 }
 
 void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
-  RD::Pattern_Record& pat = RD::Pattern(n);
+  const RD::Pattern_Record& pat = RD::Pattern(n);
   const int nph = RD::Phase_Count();
   const int npts = points_of(n);
   nref = reflections_of(nref);
@@ -148,8 +148,8 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
 
   int total_refl = 0;
   for (int p = 1; p <= D::NPHT; ++p) total_refl += RD::Phase_Pattern(p, n).N_Refl;
-  if (pat.Prf == -3 && npts < total_refl) pat.Prf = 3;
-  const bool carried = pat.Prf == -3;
+  // The reflections are carried in the point lines only while there are points enough for them.
+  const bool carried = pat.Prf == -3 && npts >= total_refl;
   const std::string w = carried ? "5" : "6";
 
   vx::rt::write(Prf_Unit, "(A)", title_line());

@@ -11,12 +11,13 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_input.hpp"
 
 namespace Vardex_Pattern_Data::detail {
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Input_Writes;
 
 namespace {
 

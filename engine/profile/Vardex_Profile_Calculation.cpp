@@ -375,8 +375,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     forget_reflection(k, n);
     return;
   }
-  RD::Phase_Record& phase = RD::Phase(ph);
-  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int npr = pp.Npr;
   if (!jbt_available(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type");

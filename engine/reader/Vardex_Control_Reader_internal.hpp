@@ -19,12 +19,13 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_input.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Vardex_Control_Reader::detail {
 
 namespace FE = Vardex_Front_End;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Input_Writes;
 namespace D = Vardex_Dimensions;
 namespace TT = ORVL_Text_Tools;
 

@@ -140,14 +140,15 @@ bool derive_cell_values(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
   auto& v = pp.Val;
-  for (int k = 1; k <= 6; ++k) RD::Cell_Work.Cell(k) = v(5 + k);
-  Vardex_Cell_Constraints::Cell_Constraints_By_System(ph, pat);
+  vx::rt::FVec<float, 6> cell;
+  for (int k = 1; k <= 6; ++k) cell(k) = v(5 + k);
+  vx::rt::FMat<float, 3, 3> q{};
+  Vardex_Cell_Constraints::Cell_Constraints_By_System(ph, pat, cell, q);
   if (ORVL_Cell_Metrics::Cell_Error) {
     set_error(100, {vx::rt::trim(ORVL_Cell_Metrics::Cell_Error_Message.view()) + "  -> Phase#" + i3(ph) +
                     " Pattern#" + i3(pat)});
     return false;
   }
-  const auto& cell = RD::Cell_Work.Cell;
   for (int k = 1; k <= 6; ++k) pp.Cell(k) = cell(k);
 
   const int jbt = std::abs(phase.Jbt);
@@ -157,7 +158,6 @@ bool derive_cell_values(int ph, int pat) {
       phase.Laue = 10;
   }
 
-  const auto& q = RD::Cell_Work.Q;
   v(6) = q(1, 1);
   v(7) = q(2, 2);
   v(8) = q(3, 3);

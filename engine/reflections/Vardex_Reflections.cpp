@@ -19,13 +19,14 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Vardex_Reflections {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;

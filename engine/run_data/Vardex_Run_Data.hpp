@@ -12,6 +12,8 @@
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
+struct Vardex_Run_Data_Test_Access;  // the tests' key
+
 namespace Vardex_Run_Data {
 
 using vx::rt::FMat;
@@ -335,25 +337,118 @@ struct Orbital_Object {
   FVec<float, 3> Axis{};
 };
 
-// The engine's working cell: cell values and Q with 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk.
-struct Cell_Work_Record {
-  FVec<float, 6> Cell{};
-  FMat<float, 3, 3> Q{};
+// ---------------------------------------------------------------- set-up values of the reflection lists
+// Working widths of a pattern, loaded from its phases before their reflections are built.
+struct Pattern_UVWXY_Record {
+  FVec<float, 2> U{}, V{}, W{};  // per wavelength component
+  float X = 0.0f, Y = 0.0f;
 };
 
-// ---------------------------------------------------------------- the run data
-inline Run_Record Run;
-inline FVec<Pattern_Record, D::NPATT> Pattern;
-inline FVec<Phase_Record, D::NPHT> Phase;
-inline FVec<Phase_Restraints, D::NPHT> Restraints;
-// The records of numbers only start as zeros without being written: a job touches the pages of the records it
-// uses. The reflection-file name of each (FILE_HKL command) is kept beside them for that.
-inline FMat<Phase_Pattern_Record, D::NPHT, D::NPATT> Phase_Pattern;
-inline FMat<Text<512>, D::NPHT, D::NPATT> Phase_Pattern_Hkl_File;
-inline FVec<Control_Atom_Record, D::NATS> Atoms;
-inline FVec<SASH_Object, N_OBJECTS> SASH;
-inline FVec<Orbital_Object, N_OBJECTS> Orbitals;
-inline Cell_Work_Record Cell_Work;
+// A pattern's intensity correction: a table (abscissae ascending) or, in mode 1, polynomial coefficients.
+struct Intensity_Correction_Record {
+  int N = 0;
+  int Mode = 0;
+  FVec<float, D::NPRC> X{};
+  FVec<float, D::NPRC> Y{};
+};
+
+// ---------------------------------------------------------------- set-up values of the phases
+// Values the phase loop of the set-up derives for each phase, kept for the rest of the run.
+struct Phase_Setup_Record {
+  float First_Site_Factor = 0.0f;   // occupancy of the first site; the mass list replaces it by its normaliser
+  vx::rt::M3<float> Cr_Orth{};      // working crystal-to-orthonormal matrix
+  vx::rt::M3<float> Orth_Cr{};      // working orthonormal-to-crystal matrix
+  vx::rt::M3<float> Orth_Cr_T{};    // and its transpose
+};
+// Per atom (rows numbered across phases): site multiplicity, covalent radius, chemical occupancy c = Occ G / Mult.
+struct Atom_Setup_Record {
+  int Mult = 0;
+  float Covalent_Radius = 0.0f;
+  float Chem_Occ = 0.0f;
+};
+
+// ---------------------------------------------------------------- the run data and its owners
+// Each record has one owner, the only code that may change it; everyone else reads it through the const
+// references below. The owners' writable references are in the access headers of this folder, each
+// included only by the files of its owner (the include check of the tests holds them to that):
+//   Vardex_Run_Data_input.hpp   the input: the control-file reader and the data-file reader write what the
+//                               files say;
+//   Vardex_Run_Data_setup.hpp   the set-up (with the codes, the reflection lists and the scattering data it
+//                               builds) writes what it derives;
+//   Vardex_Run_Data_update.hpp  the update of the cycles writes the refined values.
+// The presets of this module reset every record before a job.
+class Store {
+  // The records of numbers only start as zeros without being written: a job touches the pages of the records
+  // it uses. The reflection-file name of each phase and pattern (FILE_HKL command) is kept beside them for that.
+  static inline Run_Record Run{};
+  static inline FVec<Pattern_Record, D::NPATT> Pattern{};
+  static inline FVec<Phase_Record, D::NPHT> Phase{};
+  static inline FVec<Phase_Restraints, D::NPHT> Restraints{};
+  static inline FMat<Phase_Pattern_Record, D::NPHT, D::NPATT> Phase_Pattern{};
+  static inline FMat<Text<512>, D::NPHT, D::NPATT> Phase_Pattern_Hkl_File{};
+  static inline FVec<Control_Atom_Record, D::NATS> Atoms{};
+  static inline FVec<SASH_Object, N_OBJECTS> SASH{};
+  static inline FVec<Orbital_Object, N_OBJECTS> Orbitals{};
+  // Derived by the set-up.
+  static inline FVec<Pattern_UVWXY_Record, D::NPATT> Pattern_UVWXY{};
+  static inline FVec<Intensity_Correction_Record, D::NPATT> Intensity_Correction_Table{};
+  static inline FVec<Phase_Setup_Record, D::NPHT> Phase_Setup_Values{};
+  static inline FVec<Atom_Setup_Record, D::NATS> Atom_Setup{};
+  static inline FMat<float, D::NPHT, D::NPATT> Phase_Cell_Volume{};
+  static inline FVec<int, D::NPATT> Calc_Mode{};
+  static inline FVec<int, D::NPHT> Refined_Atom_Parameters{};
+
+  friend struct Preset_Access;
+  friend struct Input_Access;
+  friend struct Setup_Access;
+  friend struct Update_Access;
+  friend struct ::Vardex_Run_Data_Test_Access;
+
+ public:
+  struct View;
+};
+
+// The read-only view every module has.
+struct Store::View {
+  static constexpr const Run_Record& Run = Store::Run;
+  static constexpr const FVec<Pattern_Record, D::NPATT>& Pattern = Store::Pattern;
+  static constexpr const FVec<Phase_Record, D::NPHT>& Phase = Store::Phase;
+  static constexpr const FVec<Phase_Restraints, D::NPHT>& Restraints = Store::Restraints;
+  static constexpr const FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>& Phase_Pattern = Store::Phase_Pattern;
+  static constexpr const FMat<Text<512>, D::NPHT, D::NPATT>& Phase_Pattern_Hkl_File = Store::Phase_Pattern_Hkl_File;
+  static constexpr const FVec<Control_Atom_Record, D::NATS>& Atoms = Store::Atoms;
+  static constexpr const FVec<SASH_Object, N_OBJECTS>& SASH = Store::SASH;
+  static constexpr const FVec<Orbital_Object, N_OBJECTS>& Orbitals = Store::Orbitals;
+  static constexpr const FVec<Pattern_UVWXY_Record, D::NPATT>& Pattern_UVWXY = Store::Pattern_UVWXY;
+  static constexpr const FVec<Intensity_Correction_Record, D::NPATT>& Intensity_Correction_Table =
+      Store::Intensity_Correction_Table;
+  static constexpr const FVec<Phase_Setup_Record, D::NPHT>& Phase_Setup_Values = Store::Phase_Setup_Values;
+  static constexpr const FVec<Atom_Setup_Record, D::NATS>& Atom_Setup = Store::Atom_Setup;
+  static constexpr const FMat<float, D::NPHT, D::NPATT>& Phase_Cell_Volume = Store::Phase_Cell_Volume;
+  static constexpr const FVec<int, D::NPATT>& Calc_Mode = Store::Calc_Mode;
+  static constexpr const FVec<int, D::NPHT>& Refined_Atom_Parameters = Store::Refined_Atom_Parameters;
+};
+
+inline constexpr const Run_Record& Run = Store::View::Run;
+inline constexpr const FVec<Pattern_Record, D::NPATT>& Pattern = Store::View::Pattern;
+inline constexpr const FVec<Phase_Record, D::NPHT>& Phase = Store::View::Phase;
+inline constexpr const FVec<Phase_Restraints, D::NPHT>& Restraints = Store::View::Restraints;
+inline constexpr const FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>& Phase_Pattern = Store::View::Phase_Pattern;
+inline constexpr const FMat<Text<512>, D::NPHT, D::NPATT>& Phase_Pattern_Hkl_File = Store::View::Phase_Pattern_Hkl_File;
+inline constexpr const FVec<Control_Atom_Record, D::NATS>& Atoms = Store::View::Atoms;
+inline constexpr const FVec<SASH_Object, N_OBJECTS>& SASH = Store::View::SASH;
+inline constexpr const FVec<Orbital_Object, N_OBJECTS>& Orbitals = Store::View::Orbitals;
+inline constexpr const FVec<Pattern_UVWXY_Record, D::NPATT>& Pattern_UVWXY = Store::View::Pattern_UVWXY;
+inline constexpr const FVec<Intensity_Correction_Record, D::NPATT>& Intensity_Correction_Table =
+    Store::View::Intensity_Correction_Table;
+inline constexpr const FVec<Phase_Setup_Record, D::NPHT>& Phase_Setup_Values = Store::View::Phase_Setup_Values;
+inline constexpr const FVec<Atom_Setup_Record, D::NATS>& Atom_Setup = Store::View::Atom_Setup;
+// Cell volume of each phase in each pattern, from the pattern's cell constants.
+inline constexpr const FMat<float, D::NPHT, D::NPATT>& Phase_Cell_Volume = Store::View::Phase_Cell_Volume;
+// Calculation mode of each pattern (0..18), chosen at the end of the set-up and read by the cycles.
+inline constexpr const FVec<int, D::NPATT>& Calc_Mode = Store::View::Calc_Mode;
+// Refined atom parameters of each phase, counted when the set-up checks the normal matrix for holes.
+inline constexpr const FVec<int, D::NPHT>& Refined_Atom_Parameters = Store::View::Refined_Atom_Parameters;
 
 // Counts of the job cut to the capacities of the run records.
 inline int Pattern_Count() { return std::clamp(Run.NPATT, 0, D::NPATT); }
@@ -364,8 +459,7 @@ inline bool Pattern_In_Use(int p) { return Run.Refine_Pattern(p) != 0; }
 inline bool Phase_In_Pattern(int k, int p) { return Phase_Pattern(k, p).Contributes != 0; }
 // A phase of only magnetic scattering (Jbt 1 or 5, either sign): it has no nuclear intensities of its own.
 inline bool Magnetic_Only(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
-// The background kind as the control file gives it: the record keeps |Nba| and its sign apart, and the
-// control-file writer puts the sign back into Nba itself, so the magnitude is taken either way.
+// The background kind as the control file gives it: the record keeps |Nba| and its sign apart.
 inline int Signed_Nba(const Pattern_Record& p) { return p.Nba_Sign < 0 ? -std::abs(p.Nba) : std::abs(p.Nba); }
 // Atom rows run phase after phase: the rows taken by the phases before `phase`.
 inline int Atom_Offset(int phase) {
@@ -382,46 +476,5 @@ void Preset_Phase_Pattern_Values();
 void Preset_Parameter_Tables();
 void Preset_Work_Tables();
 
-// ---------------------------------------------------------------- set-up values of the reflection lists
-// Working widths of a pattern, loaded from its phases before their reflections are built.
-struct Pattern_UVWXY_Record {
-  FVec<float, 2> U{}, V{}, W{};  // per wavelength component
-  float X = 0.0f, Y = 0.0f;
-};
-inline FVec<Pattern_UVWXY_Record, D::NPATT> Pattern_UVWXY{};
-
-// A pattern's intensity correction: a table (abscissae ascending) or, in mode 1, polynomial coefficients.
-struct Intensity_Correction_Record {
-  int N = 0;
-  int Mode = 0;
-  FVec<float, D::NPRC> X{};
-  FVec<float, D::NPRC> Y{};
-};
-inline FVec<Intensity_Correction_Record, D::NPATT> Intensity_Correction_Table{};
-
-// ---------------------------------------------------------------- set-up values of the phases
-// Values the phase loop of the set-up derives for each phase, kept for the rest of the run.
-struct Phase_Setup_Record {
-  float First_Site_Factor = 0.0f;   // occupancy of the first site; the mass list replaces it by its normaliser
-  vx::rt::M3<float> Cr_Orth{};      // working crystal-to-orthonormal matrix
-  vx::rt::M3<float> Orth_Cr{};      // working orthonormal-to-crystal matrix
-  vx::rt::M3<float> Orth_Cr_T{};    // and its transpose
-};
-inline FVec<Phase_Setup_Record, D::NPHT> Phase_Setup_Values{};
-// Per atom (rows numbered across phases): site multiplicity, covalent radius, chemical occupancy c = Occ G / Mult.
-struct Atom_Setup_Record {
-  int Mult = 0;
-  float Covalent_Radius = 0.0f;
-  float Chem_Occ = 0.0f;
-};
-inline FVec<Atom_Setup_Record, D::NATS> Atom_Setup{};
-// Cell volume of each phase in each pattern, from the pattern's cell constants.
-inline FMat<float, D::NPHT, D::NPATT> Phase_Cell_Volume{};
-
-// ---------------------------------------------------------------- set-up values of the tail
-// Calculation mode of each pattern (0..18), chosen at the end of the set-up and read by the cycles.
-inline FVec<int, D::NPATT> Calc_Mode{};
-// Refined atom parameters of each phase, counted when the set-up checks the normal matrix for holes.
-inline FVec<int, D::NPHT> Refined_Atom_Parameters{};
-
 }  // namespace Vardex_Run_Data
+

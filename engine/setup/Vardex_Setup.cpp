@@ -4,13 +4,14 @@
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Vardex_Setup {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace CT = ORVL_Chemical_Tables;
 using namespace detail;
 

@@ -7,4 +7,8 @@ namespace Vardex_Setup {
 // reader's error state set when the codes are inconsistent after modification.
 void Treat_Control_Content();
 
+// At the end of a run: the mass of each phase's cell content again, from the refined occupancies, and the
+// phase's ATZ from it.
+void Renew_Cell_Mass(int phase);
+
 }  // namespace Vardex_Setup

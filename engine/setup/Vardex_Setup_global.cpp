@@ -7,6 +7,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -14,7 +15,7 @@
 namespace Vardex_Setup::detail {
 
 namespace FE = Vardex_Front_End;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Setup_Writes;
 
 namespace {
 

@@ -19,13 +19,14 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 
 namespace Vardex_Setup::detail {
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace MG = orvl_math_general;
 
 namespace {

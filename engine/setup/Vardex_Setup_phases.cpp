@@ -15,7 +15,9 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
+#include "setup/Vardex_Setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -24,7 +26,7 @@ namespace Vardex_Setup::detail {
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace CS = ORVL_Crystallographic_Symmetry;
@@ -200,7 +202,6 @@ void load_working_profile(int phase, int pattern) {
     w.X = v(15);
     w.Y = v(16);
   }
-  RD::Cell_Work.Q = Vardex_Reflections::Metric_Matrix(phase, pattern);
 }
 
 void reflection_source(int phase, int pattern) {
@@ -358,3 +359,13 @@ void Phase_Setup(int phase) {
 }
 
 }  // namespace Vardex_Setup::detail
+
+namespace Vardex_Setup {
+
+void Renew_Cell_Mass(int phase) {
+  float total = 0.0f, atz = 0.0f;
+  detail::List_Atom_Masses(phase, total, atz, false);
+  Vardex_Run_Data::Setup_Writes::Phase(phase).ATZ = atz;
+}
+
+}  // namespace Vardex_Setup

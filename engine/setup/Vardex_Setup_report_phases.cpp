@@ -14,6 +14,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -21,7 +22,7 @@ namespace Vardex_Setup::detail {
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace CS = ORVL_Crystallographic_Symmetry;

@@ -14,6 +14,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -22,7 +23,7 @@ namespace Vardex_Setup::detail {
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace RC = Vardex_Refinement_Codes;
 namespace CT = ORVL_Chemical_Tables;
 

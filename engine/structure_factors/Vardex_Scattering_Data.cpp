@@ -5,13 +5,14 @@
 #include <string>
 
 #include "driver/Vardex_Front_End.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 
 namespace Vardex_Scattering_Data {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace CT = ORVL_Chemical_Tables;
 namespace FE = Vardex_Front_End;
 using vx::rt::Text;
@@ -19,6 +20,9 @@ using vx::rt::Text;
 namespace {
 
 constexpr int Listing = 7;
+
+// The slot of species k in the pattern, as the set-up fills it.
+Species_Slot& Writable_Slot(int k, int pattern) { return RD::Pattern(pattern).Scat(k); }
 
 // Kernels test the whole 4-character name, blanks included.
 bool same4(const Text<4>& a, const Text<4>& b) { return a.view() == b.view(); }
@@ -74,7 +78,7 @@ void fail_line(const std::string& text, std::string_view stop_text) {
 int new_slot(int& m, int pattern) {
   if (m >= RD::N_SCAT) too_many_species();
   ++m;
-  Species_Slot& s = Slot(m, pattern);
+  Species_Slot& s = Writable_Slot(m, pattern);
   s = Species_Slot{};
   return m;
 }
@@ -83,12 +87,12 @@ int new_slot(int& m, int pattern) {
 void fill_xray_words(int slot, int pattern, int row) {
   const CT::Xray_FF_Record& e = CT::Xray_FF_Table(row);
   for (int i = 1; i <= 4; ++i) {
-    Species_Coef(2 * i - 1, slot, pattern) = e.A(i);
-    Species_Coef(2 * i, slot, pattern) = e.B(i);
+    Writable_Slot(slot, pattern).Table(2 * i - 1) = e.A(i);
+    Writable_Slot(slot, pattern).Table(2 * i) = e.B(i);
   }
-  Species_Coef(9, slot, pattern) = e.C;
-  Species_Coef(11, slot, pattern) = static_cast<float>(e.Z);
-  Species_Coef(10, slot, pattern) = e.A(1) + e.A(2) + e.A(3) + e.A(4) + e.C;
+  Writable_Slot(slot, pattern).Table(9) = e.C;
+  Writable_Slot(slot, pattern).Table(11) = static_cast<float>(e.Z);
+  Writable_Slot(slot, pattern).Table(10) = e.A(1) + e.A(2) + e.A(3) + e.A(4) + e.C;
 }
 
 // f' and f'' of atomic number z at the anode column; a number the table lacks has none.
@@ -152,8 +156,8 @@ void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser,
       const int k = new_slot(m, pattern);
       Atom_Species(a, pattern) = k;
       fill_xray_words(k, pattern, row);
-      Species_Name(k, pattern) = CT::Xray_FF_Table(row).Key;
-      dispersion_terms(CT::Xray_FF_Table(row).Z, anode, Species_Fp(k, pattern), Species_Fpp(k, pattern));
+      Writable_Slot(k, pattern).Symbol = CT::Xray_FF_Table(row).Key;
+      dispersion_terms(CT::Xray_FF_Table(row).Z, anode, Writable_Slot(k, pattern).Value1, Writable_Slot(k, pattern).Value2);
       write_xray_line(Species_Name(k, pattern).view(), k, pattern);
       continue;
     }
@@ -182,8 +186,8 @@ void neutron_species(int pattern, int first_atom, int natoms, int nuser, int& m)
                              atom.Atom.trimmed() + ")");
     if (int row = element_row(key.view()); row > 0) {
       const int k = new_slot(m, pattern);
-      Species_Fp(k, pattern) = CT::Element_Table(row).Scattering_Length;
-      Species_Name(k, pattern) = key;
+      Writable_Slot(k, pattern).Value1 = CT::Element_Table(row).Scattering_Length;
+      Writable_Slot(k, pattern).Symbol = key;
       Atom_Species(a, pattern) = k;
       vx::rt::write(Listing, "(1x,a,1x,f8.4)", key.view(), Species_Fp(k, pattern));
       continue;
@@ -221,7 +225,7 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
 
 void Report_Missing_Coefficients(int slot, int pattern) {
   if (pattern < 1 || pattern > D::NPATT || slot < 1 || slot > RD::N_SCAT) return;
-  Text<4>& name = Species_Name(slot, pattern);
+  Text<4>& name = Writable_Slot(slot, pattern).Symbol;
   name = vx::rt::lower(name.view());
   const int row = xray_row(name);
   if (row == 0) {

@@ -34,15 +34,15 @@ inline vx::rt::FMat<int, D::NATS, D::NPATT> Atom_Mag_Species{};
 // Row of the magnetic form-factor table that filled magnetic slot k (any pattern; the last set-up decides).
 inline vx::rt::FVec<int, D::N_SPE> Species_Mag_Table_Index{};
 
-inline Species_Slot& Slot(int k, int pattern) { return Vardex_Run_Data::Pattern(pattern).Scat(k); }
-inline vx::rt::Text<4>& Species_Name(int k, int pattern) { return Slot(k, pattern).Symbol; }
-inline float& Species_Coef(int i, int k, int pattern) { return Slot(k, pattern).Table(i); }
-inline float& Species_Node_X(int i, int k, int pattern) { return Slot(k, pattern).Abscissa(i); }
-inline int& Species_Node_Count(int k, int pattern) { return Slot(k, pattern).N_Table; }
-inline float& Species_Fp(int k, int pattern) { return Slot(k, pattern).Value1; }
-inline float& Species_Fpp(int k, int pattern) { return Slot(k, pattern).Value2; }
+inline const Species_Slot& Slot(int k, int pattern) { return Vardex_Run_Data::Pattern(pattern).Scat(k); }
+inline const vx::rt::Text<4>& Species_Name(int k, int pattern) { return Slot(k, pattern).Symbol; }
+inline const float& Species_Coef(int i, int k, int pattern) { return Slot(k, pattern).Table(i); }
+inline const float& Species_Node_X(int i, int k, int pattern) { return Slot(k, pattern).Abscissa(i); }
+inline const int& Species_Node_Count(int k, int pattern) { return Slot(k, pattern).N_Table; }
+inline const float& Species_Fp(int k, int pattern) { return Slot(k, pattern).Value1; }
+inline const float& Species_Fpp(int k, int pattern) { return Slot(k, pattern).Value2; }
 // Atoms of the phase whose species text is a form-factor keyword.
-inline int& Phase_Object_Count(int phase) { return Vardex_Run_Data::Phase(phase).Phase_Counter; }
+inline const int& Phase_Object_Count(int phase) { return Vardex_Run_Data::Phase(phase).Phase_Counter; }
 
 // Builds the species list of the pattern from the atoms of the phase (a new list for the first phase that
 // takes species in the pattern, else it continues the list) and writes the coefficients used on unit 7.

@@ -10,13 +10,14 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_update.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
 namespace Vardex_Atom_Update {
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Update_Writes;
 namespace D = Vardex_Dimensions;
 namespace PU = Vardex_Parameter_Update;
 

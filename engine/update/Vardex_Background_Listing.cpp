@@ -29,7 +29,6 @@ constexpr int First_Profile_Slot = 291;  // first coefficient of the user-given 
 constexpr int Max_Profiles = 10;
 
 // The sigma a limited transforming coefficient shows: it says the value was set, not refined.
-constexpr float Limited_Sigma = 0.9999f;
 
 using Numbers = std::vector<float>;
 
@@ -161,17 +160,8 @@ void user_profiles(const RD::Pattern_Record& g, bool listing, bool summary) {
   if (summary) vx::rt::write(Sum, "(a,/,(29x,2f15.6))", title, pairs(g, First_Profile_Slot, last));
 }
 
-// A refined coefficient beyond its limit goes back to 0; the sigma it shows marks it.
-void limit_coefficient(RD::Pattern_Record& g, int slot, float limit) {
-  if (g.Glb_Num(slot) == 0 || !(std::fabs(g.Glb(slot)) > limit)) return;
-  g.Glb(slot) = 0.0f;
-  PG::Global_Sigma(slot) = Limited_Sigma;
-}
-
 // a, b, c, d of a background taken from a pattern and transformed.
-void transforming_coefficients(RD::Pattern_Record& g, bool listing, bool summary, bool rpa) {
-  limit_coefficient(g, 16, 0.1f);
-  limit_coefficient(g, 17, 3.0f);
+void transforming_coefficients(const RD::Pattern_Record& g, bool listing, bool summary, bool rpa) {
   if (listing)
     vx::rt::write(Out, "(/,a,/,(10x,3f16.6))", " => Background transforming coefficients ==>", triples(g, 14, 17));
   if (summary) {
@@ -188,7 +178,7 @@ void transforming_coefficients(RD::Pattern_Record& g, bool listing, bool summary
 
 void Write_Background_Report(int p, bool listing, bool summary) {
   if (p < 1 || p > D::NPATT) return;
-  RD::Pattern_Record& g = RD::Pattern(p);
+  const RD::Pattern_Record& g = RD::Pattern(p);
   const int n = std::abs(g.Nba);
   const bool negative = g.Nba_Sign == -1 || g.Nba < 0;
   const int nba = negative ? -n : n;

@@ -1,8 +1,10 @@
 #include "update/Vardex_Pattern_Globals.hpp"
 
+#include <cmath>
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "cycle/Vardex_Reliability_Factors.hpp"
 #include "driver/Vardex_Front_End.hpp"
@@ -10,6 +12,7 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_update.hpp"
 #include "update/Vardex_Background_Listing.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
@@ -17,7 +20,7 @@ namespace Vardex_Pattern_Globals {
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Update_Writes;
 namespace PU = Vardex_Parameter_Update;
 namespace FE = Vardex_Front_End;
 
@@ -135,12 +138,24 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
     }
   }
 
+  Limit_Transforming_Coefficients(p);
   Vardex_Background_Listing::Write_Background_Report(p, listing, summary);
 
   write_conversion_constants(g, p, listing, summary);
 }
 
 }  // namespace
+
+void Limit_Transforming_Coefficients(int p) {
+  RD::Pattern_Record& g = RD::Pattern(p);
+  if (g.Nba != 1 || g.Nba_Sign == -1) return;
+  constexpr float Limited_Sigma = 0.9999f;
+  for (const auto& [slot, limit] : {std::pair{16, 0.1f}, std::pair{17, 3.0f}}) {
+    if (g.Glb_Num(slot) == 0 || !(std::fabs(g.Glb(slot)) > limit)) continue;
+    g.Glb(slot) = 0.0f;
+    Global_Sigma(slot) = Limited_Sigma;
+  }
+}
 
 void Copy_Wavelengths(int p) {
   if (p < 1 || p > D::NPATT) return;

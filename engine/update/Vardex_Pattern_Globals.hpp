@@ -25,5 +25,8 @@ void Copy_Wavelengths(int p);
 // Takes this cycle's shift back from a P0 above 1 and from the first negative microabsorption parameter,
 // halving their multipliers; the screen is told at once, the listing through the two flags above.
 void Check_Microabsorption(int p);
+// A refined transforming coefficient of a background taken from a pattern (b beyond 0.1, c beyond 3) goes back
+// to 0; the sigma it shows marks it. The listing of the pattern does it before it shows them.
+void Limit_Transforming_Coefficients(int p);
 
 }  // namespace Vardex_Pattern_Globals

@@ -11,6 +11,7 @@
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_update.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Phase_Listing.hpp"
 
@@ -18,7 +19,7 @@ namespace Vardex_Phase_Shifts {
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Update_Writes;
 namespace FE = Vardex_Front_End;
 namespace PU = Vardex_Parameter_Update;
 namespace CM = ORVL_Cell_Metrics;

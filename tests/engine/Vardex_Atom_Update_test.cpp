@@ -9,13 +9,14 @@
 #include "engine_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "update/Vardex_Atom_Update.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
 namespace {
 
 namespace D = Vardex_Dimensions;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PU = Vardex_Parameter_Update;
 namespace AU = Vardex_Atom_Update;
 using Lines = std::vector<std::string>;

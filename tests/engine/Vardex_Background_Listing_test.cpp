@@ -15,10 +15,11 @@
 #include "engine_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "update/Vardex_Background_Listing.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PG = Vardex_Pattern_Globals;
 namespace BL = Vardex_Background_Listing;
 
@@ -368,7 +369,10 @@ TEST(Background_Listing, LinesOfEachKindOfBackground) {
   };
   for (const Case& c : cases) {
     background_pattern(c.nba, c.more, c.profiles, c.points_flag, c.rpa);
-    if (c.nba == 1) transforming_pattern();
+    if (c.nba == 1) {
+      transforming_pattern();
+      PG::Limit_Transforming_Coefficients(1);
+    }
     const Files f = report(c.listing, c.summary);
     vxtest::ExpectSameLines(f.out, c.out, std::string(c.what) + " .out");
     vxtest::ExpectSameLines(f.sum, c.sum, std::string(c.what) + " .sum");
@@ -459,6 +463,7 @@ TEST(Background_Listing, LimitsOfTheTransformingCoefficients) {
     g.Glb_Code(c.slot) = 0.5f;
     if (!c.refined) g.Glb_Num(c.slot) = 0;
     // The limits hold on every cycle, listed or not.
+    PG::Limit_Transforming_Coefficients(1);
     (void)report(false, false);
     EXPECT_EQ(g.Glb(c.slot), c.new_value) << c.what;
     EXPECT_EQ(PG::Global_Sigma(c.slot), c.new_sigma) << c.what;

@@ -15,12 +15,13 @@
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "support/listing_support.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace BF = Vardex_Bragg_Factors;
 namespace PC = Vardex_Profile_Calculation;
@@ -217,9 +218,8 @@ TEST_F(Fractions, PhasesShareByScaleVolumeAndMass) {
     EXPECT_NEAR(wf(1), c.wf1, 1e-4f);
     EXPECT_NEAR(wf(2), c.wf2, 1e-4f);
     EXPECT_NEAR(wf(3), c.wf3, 1e-4f);
-    if (c.brind2 < 1.0e-4f) {
-      EXPECT_EQ(RD::Phase_Pattern(2, 1).Brind, 1.0f);
-    }
+    // The coefficient as given stays in the run data: the control file keeps it.
+    EXPECT_EQ(RD::Phase_Pattern(2, 1).Brind, c.brind2);
     // w = VarScale/S^2 + VarVol/Vol^2 = 0.0025 + 0.0016 for every phase.
     const float w = 0.01f / 4.0f + 4.0f / 2500.0f;
     float U = 0.0f;

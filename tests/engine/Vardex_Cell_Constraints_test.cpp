@@ -9,27 +9,39 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 
 namespace CC = Vardex_Cell_Constraints;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace CM = ORVL_Cell_Metrics;
 
 namespace {
 
 using Six = std::array<float, 6>;
 
+// The cell handed to the routine and the metric it gives back.
+struct Cell_Work_Record {
+  vx::rt::FVec<float, 6> Cell{};
+  vx::rt::FMat<float, 3, 3> Q{};
+};
+Cell_Work_Record work;
+
+void constrain(int ph, int pat, int* counter = nullptr) {
+  CC::Cell_Constraints_By_System(ph, pat, work.Cell, work.Q, counter);
+}
+
 void load(int laue, const std::string& setting, const Six& cell, const Six& codes, int ph = 1, int pat = 1) {
   RD::Phase(ph).Laue = laue;
   RD::Phase(ph).SpG.Setting_Choice = setting;
   for (int k = 1; k <= 6; ++k) {
-    RD::Cell_Work.Cell(k) = cell[k - 1];
+    work.Cell(k) = cell[k - 1];
     RD::Phase_Pattern(ph, pat).Code(5 + k) = codes[k - 1];
   }
 }
 
 Six cell_now() {
   Six r{};
-  for (int k = 1; k <= 6; ++k) r[k - 1] = RD::Cell_Work.Cell(k);
+  for (int k = 1; k <= 6; ++k) r[k - 1] = work.Cell(k);
   return r;
 }
 
@@ -88,7 +100,7 @@ TEST(Cell_Constraints_By_System, CellAndCodesFollowTheCrystalSystem) {
   for (const Case& c : cases) {
     fresh();
     load(c.laue, c.setting, c.cell, c.codes);
-    CC::Cell_Constraints_By_System(1, 1);
+    constrain(1, 1);
     EXPECT_EQ(show(cell_now()), show(c.want_cell)) << c.name;
     EXPECT_EQ(show(codes_now()), show(c.want_codes)) << c.name;
     EXPECT_FALSE(CM::Cell_Error) << c.name;
@@ -116,12 +128,12 @@ TEST(Cell_Constraints_By_System, CounterNumbersFreeCodesAndStops) {
   for (const Case& c : cases) {
     fresh();
     load(c.laue, "", {5, 5, 5, 90, 90, 90}, c.codes);
-    RD::Cell_Work.Q(1, 1) = -7.0f;
+    work.Q(1, 1) = -7.0f;
     int counter = c.counter;
-    CC::Cell_Constraints_By_System(1, 1, &counter);
+    constrain(1, 1, &counter);
     EXPECT_EQ(show(codes_now()), show(c.want_codes)) << c.name;
     EXPECT_EQ(counter, c.want_counter) << c.name;
-    EXPECT_EQ(RD::Cell_Work.Q(1, 1), -7.0f) << c.name;
+    EXPECT_EQ(work.Q(1, 1), -7.0f) << c.name;
     EXPECT_EQ(RD::Phase(1).Kept_Cell(1), 0) << c.name;
   }
 }
@@ -150,10 +162,10 @@ TEST(Cell_Constraints_By_System, MetricCoefficientsOfTheConstrainedCell) {
     fresh();
     load(c.laue, "b", c.cell, {11, 0, 0, 0, 0, 0});
     for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) RD::Cell_Work.Q(i, j) = -9.0f;
-    CC::Cell_Constraints_By_System(1, 1);
+      for (int j = 1; j <= 3; ++j) work.Q(i, j) = -9.0f;
+    constrain(1, 1);
     ASSERT_FALSE(CM::Cell_Error) << c.name;
-    const auto& q = RD::Cell_Work.Q;
+    const auto& q = work.Q;
     EXPECT_NEAR(q(1, 1), c.A, 1.0e-6f) << c.name;
     EXPECT_NEAR(q(2, 2), c.B, 1.0e-6f) << c.name;
     EXPECT_NEAR(q(3, 3), c.C, 1.0e-6f) << c.name;
@@ -167,30 +179,30 @@ TEST(Cell_Constraints_By_System, MetricCoefficientsOfTheConstrainedCell) {
   }
   fresh();
   load(14, "", {a, a, a, 90, 90, 90}, {111, 0, 0, 0, 0, 0});
-  CC::Cell_Constraints_By_System(1, 1);
-  EXPECT_NEAR(RD::Cell_Work.Q(1, 1), 0.0314929f, 5.0e-8f);
+  constrain(1, 1);
+  EXPECT_NEAR(work.Q(1, 1), 0.0314929f, 5.0e-8f);
 }
 
 // The phase's cell record is the first cell met; later pattern groups leave it alone.
 TEST(Cell_Constraints_By_System, FirstCellOfThePhaseIsKept) {
   fresh();
   load(14, "", {5.635f, 0, 0, 90, 90, 90}, {111, 0, 0, 0, 0, 0}, 1, 1);
-  CC::Cell_Constraints_By_System(1, 1);
+  constrain(1, 1);
   EXPECT_EQ(RD::Phase(1).Kept_Cell(1), 1);
   EXPECT_EQ(RD::Phase(1).Cell.Lengths(1), 5.635f);
   EXPECT_EQ(RD::Phase(1).Cell.Lengths(3), 5.635f);
   EXPECT_EQ(RD::Phase(1).Cell.Angles(2), 90.0f);
 
   load(14, "", {6.0f, 0, 0, 90, 90, 90}, {0, 0, 0, 0, 0, 0}, 1, 2);
-  CC::Cell_Constraints_By_System(1, 2);
+  constrain(1, 2);
   EXPECT_EQ(cell_now()[2], 6.0f);
-  EXPECT_NEAR(RD::Cell_Work.Q(1, 1), 1.0f / 36.0f, 1.0e-7f);
+  EXPECT_NEAR(work.Q(1, 1), 1.0f / 36.0f, 1.0e-7f);
   EXPECT_EQ(RD::Phase(1).Cell.Lengths(1), 5.635f);
 
   // Another phase keeps a record of its own.
   RD::Phase(2).Kept_Cell(1) = 0;
   load(14, "", {7.0f, 0, 0, 90, 90, 90}, {0, 0, 0, 0, 0, 0}, 2, 1);
-  CC::Cell_Constraints_By_System(2, 1);
+  constrain(2, 1);
   EXPECT_EQ(RD::Phase(2).Cell.Lengths(1), 7.0f);
   EXPECT_EQ(RD::Phase(1).Cell.Lengths(1), 5.635f);
 }
@@ -208,10 +220,10 @@ TEST(Cell_Constraints_By_System, RejectedCellKeepsNoMetric) {
   for (const Case& c : cases) {
     fresh();
     load(1, "", c.cell, {0, 0, 0, 0, 0, 0});
-    RD::Cell_Work.Q(1, 1) = -3.0f;
-    CC::Cell_Constraints_By_System(1, 1);
+    work.Q(1, 1) = -3.0f;
+    constrain(1, 1);
     EXPECT_TRUE(CM::Cell_Error) << c.name;
-    EXPECT_EQ(RD::Cell_Work.Q(1, 1), -3.0f) << c.name;
+    EXPECT_EQ(work.Q(1, 1), -3.0f) << c.name;
     EXPECT_EQ(RD::Phase(1).Kept_Cell(1), 0) << c.name;
   }
 }

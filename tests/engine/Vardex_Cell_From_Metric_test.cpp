@@ -12,11 +12,12 @@
 #include "cycle/Vardex_Cell_From_Metric.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 
 namespace {
 
 namespace D = Vardex_Dimensions;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 using Vardex_Cell_From_Metric::Cell_From_Metric;
 
 using Six = std::array<double, 6>;

@@ -14,9 +14,10 @@
 #include "reader_test_support.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "setup/Vardex_Setup.hpp"
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace FE = Vardex_Front_End;
 using engine_test::Data_Dir;
 using engine_test::file_lines;

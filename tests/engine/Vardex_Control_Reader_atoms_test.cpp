@@ -12,10 +12,11 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace CR = Vardex_Control_Reader;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace DM = Vardex_Dimensions;
 namespace TT = ORVL_Text_Tools;
 using engine_test::Scratch_Folder;

@@ -13,12 +13,13 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace CR = Vardex_Control_Reader;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace DM = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace TT = ORVL_Text_Tools;

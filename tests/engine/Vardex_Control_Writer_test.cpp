@@ -24,11 +24,12 @@
 #include "reader_test_support.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "support/listing_support.hpp"
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace CW = Vardex_Control_Writer;
@@ -102,7 +103,11 @@ std::vector<std::string> compare(const Snapshot& a, const Snapshot& b) {
   const RD::Run_Record& s = b.run;
   c.same("Run.Title", r.Title.view(), s.Title.view());
   c.same("Run.NPATT", r.NPATT, s.NPATT);
-  c.same("Run.Single_Pattern_Form", r.Single_Pattern_Form, s.Single_Pattern_Form);
+  // The layout the file is written in: one pattern without NPATT and W_PAT lines under a title of comments.
+  const auto classic = [](const RD::Run_Record& q) {
+    return q.NPATT == 1 && RD::is_true(q.Single_Pattern_Form) && q.Title.view().substr(0, 4) == "COMM";
+  };
+  c.same("Run.Single_Pattern_Form", classic(r), classic(s));
   c.same("Run.Opt", r.Opt, s.Opt);
   c.same("Run.Aut", r.Aut, s.Aut);
   c.same("Run.Nph", r.Nph, s.Nph);
@@ -771,7 +776,7 @@ TEST_F(Control_Writer, HeadLines) {
   }
 }
 
-// Signs the reader took off go back into the file (and into the run data, the same after a second call):
+// Signs the reader took off go back into the file, the run data keeping them apart (the same after a second call):
 // a negative Nba, Ratio and muR; the second-wavelength widths come with the negative Ratio.
 TEST_F(Control_Writer, SignsComeBack) {
   Scratch_Folder folder("writer_signs");
@@ -796,9 +801,9 @@ TEST_F(Control_Writer, SignsComeBack) {
   for (int call = 1; call <= 2; ++call) {
     SCOPED_TRACE("call " + std::to_string(call));
     ASSERT_TRUE(write_control_file());
-    EXPECT_EQ(p.Nba, -3);
-    EXPECT_FLOAT_EQ(p.Weights(2), -0.5f);
-    EXPECT_FLOAT_EQ(p.muR(1), -0.25f);
+    EXPECT_EQ(p.Nba, 3);
+    EXPECT_FLOAT_EQ(p.Weights(2), 0.5f);
+    EXPECT_FLOAT_EQ(p.muR(1), 0.25f);
     const auto lines = lines_of("job.pcr");
     EXPECT_EQ(ints_of(line_after(lines, "!Job Npr Nba")).at(2), -3);
     EXPECT_EQ(line_after(lines, "! Lambda1  Lambda2    Ratio"),
@@ -898,7 +903,7 @@ TEST_F(Control_Writer, SequentialNamesMoveOn) {
   }
 }
 
-// A profile-matching phase gets Irf 2 in the multi-pattern layout, in the file and in the run data.
+// A profile-matching phase gets Irf 2 in the multi-pattern layout of the file; the run data keep theirs.
 TEST_F(Control_Writer, ProfileMatchingPhaseGetsIrf2) {
   // Run data no control file of this build gives: a profile-matching phase set after the reading, without the flags its reading sets.
   CW::Read_Back_Check = false;
@@ -907,7 +912,7 @@ TEST_F(Control_Writer, ProfileMatchingPhaseGetsIrf2) {
   RD::Phase(1).Jbt = -2;
   RD::Phase_Pattern(1, 1).Irf = 0;
   ASSERT_TRUE(write_control_file());
-  EXPECT_EQ(RD::Phase_Pattern(1, 1).Irf, 2);
+  EXPECT_EQ(RD::Phase_Pattern(1, 1).Irf, 0);
   EXPECT_EQ(line_after(lines_of("job.pcr"), "!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1"), "   2   7    1      0      0");
 }
 
@@ -1156,7 +1161,7 @@ TEST_F(Control_Writer, DomainCommandLines) {
     set.Code(2, d) = 10.0f * static_cast<float>(d) + 1.0f;
   }
   ASSERT_TRUE(write_control_file());
-  EXPECT_FLOAT_EQ(set.Code(2, 3), 0.0f);
+  EXPECT_FLOAT_EQ(set.Code(2, 3), 31.0f);  // written as 0, kept in the run data
   EXPECT_FLOAT_EQ(set.Code(1, 3), 31.0f);
   const auto lines = lines_of("job.pcr");
   EXPECT_EQ(line_after(lines, "COMMANDS"), "MAGDOM  -x,y,-z,-1 :   0.25000   0.50000   11.00   11.00    TWIN");

@@ -14,9 +14,10 @@
 #include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 
 namespace D = Vardex_Dimensions;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 using Vardex_Cycle_Background::Background_Derivatives;
 using Vardex_Cycle_Background::Evaluate_Background;
 

@@ -21,11 +21,12 @@
 #include "reader_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace PC = Vardex_Profile_Calculation;
 namespace VO = Vardex_Reflection_Order;

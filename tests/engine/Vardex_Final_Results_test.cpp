@@ -12,10 +12,11 @@
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 using engine_test::file_lines;
 using engine_test::convergence_cycle;
 using engine_test::has_line;
@@ -109,7 +110,7 @@ TEST(Final_Results, WorseFitThanTheSavedOneGoesToTheNewFile) {
   expect_new_file_warning(r, true);
   EXPECT_EQ(engine_test::read_text("nacl_n.pcr"), text);
   ASSERT_TRUE(std::filesystem::exists("nacl_n.new"));
-  EXPECT_EQ(RD::Run.Pcr, 2);
+  EXPECT_EQ(RD::Run.Pcr, 1);  // the run's own Pcr; the file records 2
   // The .new file is a control file: the refined values and Pcr 2, read by the next run.
   const std::vector<std::string> lines = file_lines("nacl_n.new");
   ASSERT_GE(lines.size(), 2u);
@@ -145,7 +146,7 @@ TEST(Final_Results, TheSavedChi2DecidesWhereTheValuesGo) {
     expect_new_file_warning(r, row.to_new);
     EXPECT_EQ(std::filesystem::exists("nacl_n.new"), row.to_new);
     EXPECT_EQ(engine_test::read_text("nacl_n.pcr") == text, row.to_new);
-    EXPECT_EQ(RD::Run.Pcr, row.to_new ? 2 : 1);
+    EXPECT_EQ(RD::Run.Pcr, 1);
   }
 }
 

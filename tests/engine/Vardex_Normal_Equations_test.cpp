@@ -17,10 +17,11 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "support/listing_support.hpp"
 
 namespace D = Vardex_Dimensions;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace NE = Vardex_Normal_Equations;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;

@@ -20,6 +20,7 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -27,7 +28,7 @@
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
@@ -157,11 +158,12 @@ void load_case(const Case& c) {
   RD::Phase_Pattern(1, 1).Jtyp = c.radiation;
   for (size_t k = 0; k < c.species.size(); ++k) {
     const int slot = static_cast<int>(k) + 1;
-    SD::Species_Name(slot, 1) = c.species[k].name;
-    for (int i = 1; i <= 9; ++i) SD::Species_Coef(i, slot, 1) = static_cast<float>(c.species[k].coef[i - 1]);
-    SD::Species_Node_Count(slot, 1) = 0;
-    SD::Species_Fp(slot, 1) = static_cast<float>(c.species[k].fp);
-    SD::Species_Fpp(slot, 1) = static_cast<float>(c.species[k].fpp);
+    SD::Species_Slot& species = RD::Pattern(1).Scat(slot);
+    species.Symbol = c.species[k].name;
+    for (int i = 1; i <= 9; ++i) species.Table(i) = static_cast<float>(c.species[k].coef[i - 1]);
+    species.N_Table = 0;
+    species.Value1 = static_cast<float>(c.species[k].fp);
+    species.Value2 = static_cast<float>(c.species[k].fpp);
   }
   SD::Species_Count(1) = static_cast<int>(c.species.size());
   for (size_t j = 0; j < c.atoms.size(); ++j) {
@@ -379,22 +381,23 @@ TEST(Strf_Nuclear, TabulatedAndElectronFactors) {
     RD::Phase(1).Nat = 1;
     RD::Pattern(1).Nsc = row.nsc;
     RD::Phase_Pattern(1, 1).Jtyp = row.jtyp;
-    for (int i = 1; i <= 9; ++i) SD::Species_Coef(i, 1, 1) = static_cast<float>(coef[i - 1]);
-    SD::Species_Coef(11, 1, 1) = static_cast<float>(zc);
-    SD::Species_Node_Count(1, 1) = row.nodes;
+    SD::Species_Slot& species = RD::Pattern(1).Scat(1);
+    for (int i = 1; i <= 9; ++i) species.Table(i) = static_cast<float>(coef[i - 1]);
+    species.Table(11) = static_cast<float>(zc);
+    species.N_Table = row.nodes;
     if (row.nodes > 0) {
       const float x[3] = {100.0f, 300.0f, 500.0f}, y[3] = {10.0f, 8.0f, 6.0f};
       for (int i = 1; i <= 3; ++i) {
-        SD::Species_Node_X(i, 1, 1) = x[i - 1];
-        SD::Species_Coef(i, 1, 1) = y[i - 1];
+        species.Abscissa(i) = x[i - 1];
+        species.Table(i) = y[i - 1];
       }
       if (row.nsc == 0) {  // the coefficients then stand in words 1..9 again
-        for (int i = 1; i <= 9; ++i) SD::Species_Coef(i, 1, 1) = static_cast<float>(coef[i - 1]);
+        for (int i = 1; i <= 9; ++i) species.Table(i) = static_cast<float>(coef[i - 1]);
       }
     }
     const float fp = row.jtyp == 4 ? 0.0f : 0.25f, fpp = row.jtyp == 4 ? 0.0f : 0.5f;
-    SD::Species_Fp(1, 1) = fp;
-    SD::Species_Fpp(1, 1) = fpp;
+    species.Value1 = fp;
+    species.Value2 = fpp;
     SD::Atom_Species(1, 1) = 1;
     RD::Atoms(1).Val(5) = 1.0f;
     const Refl r{{1, 0, 0}, row.s2, {}};

@@ -12,11 +12,12 @@
 #include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 
 namespace {
 
 namespace PN = Vardex_Parameter_Names;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;

@@ -13,11 +13,12 @@
 #include "final/Vardex_Parameter_Report.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "support/listing_support.hpp"
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace PR = Vardex_Parameter_Report;
 

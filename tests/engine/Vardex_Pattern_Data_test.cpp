@@ -19,12 +19,13 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace PD = Vardex_Pattern_Data;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 using engine_test::file_lines;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;

@@ -13,11 +13,12 @@
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 
 namespace D = Vardex_Dimensions;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PG = Vardex_Pattern_Globals;
 namespace PU = Vardex_Parameter_Update;
 

@@ -13,10 +13,11 @@
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 
 namespace PS = Vardex_Peak_Shapes;
 namespace D = Vardex_Dimensions;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 
 namespace {
 

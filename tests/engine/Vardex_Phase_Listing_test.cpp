@@ -18,10 +18,11 @@
 #include "engine_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "update/Vardex_Phase_Listing.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PS = Vardex_Phase_Shifts;
 namespace PL = Vardex_Phase_Listing;
 

@@ -17,12 +17,13 @@
 #include "reader_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
 namespace {
 
 namespace D = Vardex_Dimensions;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PS = Vardex_Phase_Shifts;
 namespace CM = ORVL_Cell_Metrics;
 using engine_test::read_text;

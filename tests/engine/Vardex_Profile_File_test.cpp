@@ -16,11 +16,12 @@
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "support/listing_support.hpp"
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace PF = Vardex_Profile_File;
@@ -127,14 +128,14 @@ TEST_F(Tiny, TabbedLayoutWithReflectionsOnTheProfileLines) {
   EXPECT_EQ(RD::Pattern(1).Prf, -3);
 }
 
-// More reflections than points: layout 3 is written and the run's Prf becomes 3 for the control file.
+// More reflections than points: layout 3 is written; the run's Prf stays as the control file gave it.
 TEST_F(Tiny, MoreReflectionsThanPointsFallsBackToLayoutThree) {
   RD::Phase_Pattern(2, 1).N_Refl = 3;  // 5 reflections counted, 5 points: no fall-back yet
   EXPECT_NE(write(-3).at(4).find("Bragg"), std::string::npos);
   EXPECT_EQ(RD::Pattern(1).Prf, -3);
   RD::Phase_Pattern(2, 1).N_Refl = 4;
   const vxtest::Lines got = write(-3);
-  EXPECT_EQ(RD::Pattern(1).Prf, 3);
+  EXPECT_EQ(RD::Pattern(1).Prf, -3);
   EXPECT_EQ(got.at(4), " 2Theta" + TAB + "Yobs" + TAB + "Ycal" + TAB + "Yobs-Ycal" + TAB + "Backg" + TAB + "Posr" + TAB +
                            "(hkl)" + TAB + "K");
   EXPECT_EQ(got.at(2), vx::rt::sformat("(17I6)", 2, 4, 0, 0, 1));

@@ -10,10 +10,11 @@
 #include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace RC = Vardex_Refinement_Codes;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace TT = ORVL_Text_Tools;
 

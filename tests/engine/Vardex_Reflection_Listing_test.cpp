@@ -14,11 +14,12 @@
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "support/listing_support.hpp"
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace BF = Vardex_Bragg_Factors;
 namespace RL = Vardex_Reflection_Listing;

@@ -21,11 +21,12 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace VR = Vardex_Reflections;
 using vx::rt::M3;

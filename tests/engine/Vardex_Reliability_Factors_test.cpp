@@ -13,8 +13,9 @@
 #include "engine_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PS = Vardex_Pattern_Statistics;
 namespace RF = Vardex_Reliability_Factors;
 

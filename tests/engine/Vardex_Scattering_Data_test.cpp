@@ -11,13 +11,14 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "support/listing_support.hpp"
 
 namespace {
 
 namespace SD = Vardex_Scattering_Data;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace CT = ORVL_Chemical_Tables;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;

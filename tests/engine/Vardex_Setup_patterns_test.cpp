@@ -20,13 +20,14 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace PD = Vardex_Pattern_Data;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace SD = Vardex_Setup::detail;
 using engine_test::Data_Dir;
 using engine_test::file_lines;

@@ -26,6 +26,7 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -35,7 +36,7 @@
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace CT = ORVL_Chemical_Tables;
@@ -231,9 +232,10 @@ TEST(Phase_Setup, NaClPhaseValues) {
   }
   EXPECT_FLOAT_EQ(w.X, 0.0f);
   EXPECT_FLOAT_EQ(w.Y, 0.05f);
-  EXPECT_NEAR(RD::Cell_Work.Q(1, 1), 1.0f / (5.635f * 5.635f), 1e-7f);
-  EXPECT_NEAR(RD::Cell_Work.Q(3, 3), 1.0f / (5.635f * 5.635f), 1e-7f);
-  EXPECT_NEAR(RD::Cell_Work.Q(1, 2), 0.0f, 1e-9f);
+  const auto q = Vardex_Reflections::Metric_Matrix(1, 1);
+  EXPECT_NEAR(q(1, 1), 1.0f / (5.635f * 5.635f), 1e-7f);
+  EXPECT_NEAR(q(3, 3), 1.0f / (5.635f * 5.635f), 1e-7f);
+  EXPECT_NEAR(q(1, 2), 0.0f, 1e-9f);
   // working matrices: the orthonormalisation of a cube of side a, and its inverse
   const RD::Phase_Setup_Record& ps = RD::Phase_Setup_Values(1);
   for (int i = 1; i <= 3; ++i)

@@ -13,10 +13,11 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 
 namespace FE = Vardex_Front_End;
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace SD = Vardex_Setup::detail;
 using engine_test::file_lines;
 using engine_test::Scratch_Folder;

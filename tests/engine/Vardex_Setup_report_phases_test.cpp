@@ -21,6 +21,7 @@
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -31,7 +32,7 @@
 
 namespace {
 
-namespace RD = Vardex_Run_Data;
+namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace CT = ORVL_Chemical_Tables;
 namespace CS = ORVL_Crystallographic_Symmetry;

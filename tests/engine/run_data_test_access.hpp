@@ -1,0 +1,45 @@
+// Tests' write access to every record of the run data, under the names the engine's records have.
+#pragma once
+
+#include "run_data/Vardex_Run_Data.hpp"
+
+// The tests set up run data as a control file and the set-up would, and reset it through the presets.
+struct Vardex_Run_Data_Test_Access {
+  static constexpr auto& Run = Vardex_Run_Data::Store::Run;
+  static constexpr auto& Pattern = Vardex_Run_Data::Store::Pattern;
+  static constexpr auto& Phase = Vardex_Run_Data::Store::Phase;
+  static constexpr auto& Restraints = Vardex_Run_Data::Store::Restraints;
+  static constexpr auto& Phase_Pattern = Vardex_Run_Data::Store::Phase_Pattern;
+  static constexpr auto& Phase_Pattern_Hkl_File = Vardex_Run_Data::Store::Phase_Pattern_Hkl_File;
+  static constexpr auto& Atoms = Vardex_Run_Data::Store::Atoms;
+  static constexpr auto& SASH = Vardex_Run_Data::Store::SASH;
+  static constexpr auto& Orbitals = Vardex_Run_Data::Store::Orbitals;
+  static constexpr auto& Pattern_UVWXY = Vardex_Run_Data::Store::Pattern_UVWXY;
+  static constexpr auto& Intensity_Correction_Table = Vardex_Run_Data::Store::Intensity_Correction_Table;
+  static constexpr auto& Phase_Setup_Values = Vardex_Run_Data::Store::Phase_Setup_Values;
+  static constexpr auto& Atom_Setup = Vardex_Run_Data::Store::Atom_Setup;
+  static constexpr auto& Phase_Cell_Volume = Vardex_Run_Data::Store::Phase_Cell_Volume;
+  static constexpr auto& Calc_Mode = Vardex_Run_Data::Store::Calc_Mode;
+  static constexpr auto& Refined_Atom_Parameters = Vardex_Run_Data::Store::Refined_Atom_Parameters;
+};
+
+// Test files alias this namespace as RD: it reads as the run-data module and writes every record.
+namespace Vardex_Run_Data::Test_Writes {
+using namespace Vardex_Run_Data;
+inline constexpr auto& Run = Vardex_Run_Data_Test_Access::Run;
+inline constexpr auto& Pattern = Vardex_Run_Data_Test_Access::Pattern;
+inline constexpr auto& Phase = Vardex_Run_Data_Test_Access::Phase;
+inline constexpr auto& Restraints = Vardex_Run_Data_Test_Access::Restraints;
+inline constexpr auto& Phase_Pattern = Vardex_Run_Data_Test_Access::Phase_Pattern;
+inline constexpr auto& Phase_Pattern_Hkl_File = Vardex_Run_Data_Test_Access::Phase_Pattern_Hkl_File;
+inline constexpr auto& Atoms = Vardex_Run_Data_Test_Access::Atoms;
+inline constexpr auto& SASH = Vardex_Run_Data_Test_Access::SASH;
+inline constexpr auto& Orbitals = Vardex_Run_Data_Test_Access::Orbitals;
+inline constexpr auto& Pattern_UVWXY = Vardex_Run_Data_Test_Access::Pattern_UVWXY;
+inline constexpr auto& Intensity_Correction_Table = Vardex_Run_Data_Test_Access::Intensity_Correction_Table;
+inline constexpr auto& Phase_Setup_Values = Vardex_Run_Data_Test_Access::Phase_Setup_Values;
+inline constexpr auto& Atom_Setup = Vardex_Run_Data_Test_Access::Atom_Setup;
+inline constexpr auto& Phase_Cell_Volume = Vardex_Run_Data_Test_Access::Phase_Cell_Volume;
+inline constexpr auto& Calc_Mode = Vardex_Run_Data_Test_Access::Calc_Mode;
+inline constexpr auto& Refined_Atom_Parameters = Vardex_Run_Data_Test_Access::Refined_Atom_Parameters;
+}  // namespace Vardex_Run_Data::Test_Writes
