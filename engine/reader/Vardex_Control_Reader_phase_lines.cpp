@@ -72,10 +72,11 @@ bool read_width_lines(int ph, int pat) {
 bool read_cell_lines(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
-  auto& v = pp.Val;
+  auto& cell = pp.Cell;
   auto& c = pp.Code;
   Line line;
-  if (!read_data_line_kept(line, "ffffff", v(6), v(7), v(8), v(9), v(10), v(11))) return false;
+  // The cell is kept as given (constrained below); its slots hold the metric coefficients refined in its place.
+  if (!read_data_line_kept(line, "ffffff", cell(1), cell(2), cell(3), cell(4), cell(5), cell(6))) return false;
   if (pat == 1) {
     const int hash = vx::rt::index(line.view(), "#");
     if (hash > 0) phase.Cell_Info = line.sub(hash, line.size());
@@ -140,8 +141,7 @@ bool derive_cell_values(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
   auto& v = pp.Val;
-  vx::rt::FVec<float, 6> cell;
-  for (int k = 1; k <= 6; ++k) cell(k) = v(5 + k);
+  auto& cell = pp.Cell;
   vx::rt::FMat<float, 3, 3> q{};
   Vardex_Cell_Constraints::Cell_Constraints_By_System(ph, pat, cell, q);
   if (ORVL_Cell_Metrics::Cell_Error) {
@@ -149,7 +149,6 @@ bool derive_cell_values(int ph, int pat) {
                     " Pattern#" + i3(pat)});
     return false;
   }
-  for (int k = 1; k <= 6; ++k) pp.Cell(k) = cell(k);
 
   const int jbt = std::abs(phase.Jbt);
   if ((jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15) && (phase.Laue < 8 || phase.Laue > 12)) {
