@@ -36,7 +36,7 @@ void Cell_Constraints_By_System(int phase, int pattern, int* counter) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   vx::rt::FVec<float, 6>& cell = RD::Cell_Work.Cell;
   // c(k) is the code of cell value k (slots 6 to 11).
-  auto c = [&pp](int k) -> float& { return pp.Code(5 + k); };
+  auto c = [&pp](int k) -> float& { return pp.Code(RD::slot::Cell(k)); };
 
   if (counter) number_code(c(1), *counter);
 
