@@ -37,7 +37,7 @@ void Cell_Constraints_By_System(int phase, int pattern, vx::rt::FVec<float, 6>& 
   RD::Phase_Record& ph = RD::Phase(phase);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   // c(k) is the code of cell value k (slots 6 to 11).
-  auto c = [&pp](int k) -> float& { return pp.Code(5 + k); };
+  auto c = [&pp](int k) -> float& { return pp.Code(RD::slot::Cell(k)); };
 
   if (counter) number_code(c(1), *counter);
 

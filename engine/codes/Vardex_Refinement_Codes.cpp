@@ -133,28 +133,29 @@ bool decode(float& code, float value, Num_Ref num, int& largest) {
 // value is left as it was (the component is fixed all the same).
 void moment_constraint(RD::Control_Atom_Record& a, int jbt, float ca, float cb, float cg) {
   auto& v = a.Val;
-  if (jbt == 1 && a.Num(8) != 0) {
-    const float rx = v(6), ry = v(7), rz = v(8), ix = v(9), iy = v(10);
+  if (jbt == 1 && a.Num(RD::atom::Rz) != 0) {
+    const float rx = v(RD::atom::Rx), ry = v(RD::atom::Ry), rz = v(RD::atom::Rz), ix = v(RD::atom::Ix),
+                iy = v(RD::atom::Iy);
     const float den = rx * cb + rz + ry * ca;
     const float iz = -(ix * rx + iy * ry + (iy * rx + ix * ry) * cg + (ix * cb + iy * ca) * rz) / den;
-    if (den != 0.0f && std::isfinite(iz)) v(11) = iz;
-    a.Code(11) = 0.0f;
-    a.Num(11) = 0;
-  } else if (jbt == -1 && a.Num(7) != 0) {
-    const float rphi = v(7), rtheta = v(8), itheta = v(11);
+    if (den != 0.0f && std::isfinite(iz)) v(RD::atom::Iz) = iz;
+    a.Code(RD::atom::Iz) = 0.0f;
+    a.Num(RD::atom::Iz) = 0;
+  } else if (jbt == -1 && a.Num(RD::atom::Rphi) != 0) {
+    const float rphi = v(RD::atom::Rphi), rtheta = v(RD::atom::Rtheta), itheta = v(RD::atom::Itheta);
     if (std::fabs(rtheta - itheta) > 90.0f) {
-      v(11) = rtheta + 90.0f;
-      v(10) = rphi;
+      v(RD::atom::Itheta) = rtheta + 90.0f;
+      v(RD::atom::Iphi) = rphi;
     } else {
       const float tr = MG::tand(rtheta), ti = MG::tand(itheta);
       float arg = -(1.0f / tr) * (1.0f / ti);
       // Rounding of the tangents may put an exact +-1 just outside the arc cosine's range.
       if (std::fabs(arg) > 1.0f && std::fabs(arg) <= 1.0f + 1.0e-5f) arg = arg < 0.0f ? -1.0f : 1.0f;
       if (tr != 0.0f && ti != 0.0f && std::isfinite(arg) && arg >= -1.0f && arg <= 1.0f)
-        v(10) = rphi + MG::acosd(arg);
+        v(RD::atom::Iphi) = rphi + MG::acosd(arg);
     }
-    a.Code(10) = 0.0f;
-    a.Num(10) = 0;
+    a.Code(RD::atom::Iphi) = 0.0f;
+    a.Num(RD::atom::Iphi) = 0;
   }
 }
 
@@ -178,7 +179,8 @@ bool decode_atoms(int p, int nat, int offset, int& largest, bool excluded, int& 
     for (int k = 1; k <= D::NAT_P; ++k) {
       if (excluded) a.Code(k) = 0.0f;
       if (!decode(a.Code(k), a.Val(k), Num_Ref{&a.Num(k), nullptr}, largest)) return false;
-      if (k >= 9 && k <= 11 && std::fabs(a.Val(k)) >= 1.0e-9f && ph.Jbt != 4) level = std::max(level, 2);
+      if (k >= RD::atom::Ix && k <= RD::atom::Iz && std::fabs(a.Val(k)) >= 1.0e-9f && ph.Jbt != 4)
+        level = std::max(level, 2);
     }
     if (ph.Hel == 1) moment_constraint(a, ph.Jbt, ca, cb, cg);
   }
@@ -530,8 +532,8 @@ void Mark_Fixed_Structure_Phases() {
       for (int s = 1; s <= D::NAT_P; ++s)
         if (RD::Atoms(row).Num(s) != 0) refined = true;
     if ((std::abs(ph.Jbt) == 4 || std::abs(ph.Jbt) == 6) && ph.Furth > 0) {
-      const int top = std::min(97 + ph.Furth, D::MPAR);
-      for (int s = 98; s <= top; ++s)
+      const int top = std::min(RD::slot::Last_Fixed + ph.Furth, D::MPAR);
+      for (int s = RD::slot::Last_Fixed + 1; s <= top; ++s)
         if (RD::Phase_Pattern(p, 1).Num(s) != 0) refined = true;
     }
     if (!refined) ph.Fixed_Structure = RD::L_True;

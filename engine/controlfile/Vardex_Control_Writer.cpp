@@ -239,10 +239,10 @@ void Restore_Cell_Parameter_Limits() {
       for (int k = std::max(1, D::ILI.lbound()); k <= nre; ++k) {
         const int p = D::ILI(k);
         if (p < D::VLIM1.lbound() || p > D::VLIM1.ubound() || p > D::VLIM2.ubound()) continue;
-        for (int s = 6; s <= 11; ++s)
+        for (int s = RD::slot::Cell_First; s <= RD::slot::Cell_Last; ++s)
           if (p != 0 && p == pp.Num(s)) {
-            D::VLIM1(p) = Saved_Cell_Limits(j)(1, s - 5);
-            D::VLIM2(p) = Saved_Cell_Limits(j)(2, s - 5);
+            D::VLIM1(p) = Saved_Cell_Limits(j)(1, s - RD::slot::Cell_First + 1);
+            D::VLIM2(p) = Saved_Cell_Limits(j)(2, s - RD::slot::Cell_First + 1);
           }
       }
     }

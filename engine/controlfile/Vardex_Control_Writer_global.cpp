@@ -199,14 +199,14 @@ void Write_Refinement_Control(Writer_State& w) {
   if (run.Cry == 0) {
     for (int h = 1; h <= npatt; ++h) {
       const RD::Pattern_Record& p = RD::Pattern(h);
-      const int points = std::min(std::abs(RD::Signed_Nba(p)), std::min(D::IBACP, D::NGL - 13));
+      const int points = std::min(std::abs(RD::Signed_Nba(p)), std::min(D::IBACP, D::NGL - RD::glb::Back_First + 1));
       if (RD::Signed_Nba(p) < -5 || RD::Signed_Nba(p) >= 2) {
         w.out.put("(a,i3)", "!2Theta/TOF/E(Kev)   Background  for Pattern#", h);
         for (int i = 1; i <= points; ++i) {
           if (RD::Signed_Nba(p) < -5)
-            w.out.put("(2(1X,F14.4))", p.Back_Pos(i), p.Glb(13 + i));
+            w.out.put("(2(1X,F14.4))", p.Back_Pos(i), p.Glb(RD::glb::Back(i)));
           else
-            w.out.put("(2(1X,F14.4),F14.2)", p.Back_Pos(i), p.Glb(13 + i), p.Glb_Code(13 + i));
+            w.out.put("(2(1X,F14.4),F14.2)", p.Back_Pos(i), p.Glb(RD::glb::Back(i)), p.Glb_Code(RD::glb::Back(i)));
         }
         w.out.line("! ");
       }
@@ -281,8 +281,9 @@ void Write_Instrument_Blocks(Writer_State& w) {
     w.out.line("!");
     if (p.Uni == 0) {
       w.out.put("(a,a,i2)", "!  Zero    Code    SyCos    Code   SySin", "    Code  Lambda     Code MORE ->Patt#", h);
-      w.out.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", p.Glb(1), p.Glb_Code(1), p.Glb(2), p.Glb_Code(2), p.Glb(3),
-                p.Glb_Code(3), p.Glb(9), p.Glb_Code(9), p.More);
+      w.out.put("(3(F9.5,f7.1),f9.6,f8.2,i4)", p.Glb(RD::glb::Zero), p.Glb_Code(RD::glb::Zero), p.Glb(RD::glb::SyCos),
+                p.Glb_Code(RD::glb::SyCos), p.Glb(RD::glb::SySin), p.Glb_Code(RD::glb::SySin), p.Glb(RD::glb::Lambda),
+                p.Glb_Code(RD::glb::Lambda), p.More);
     }
     // The time-of-flight and energy instrument lines (Uni 1 and 2) are not built: the reader refuses those
     // patterns.
@@ -291,14 +292,15 @@ void Write_Instrument_Blocks(Writer_State& w) {
       w.out.line("!");
       w.out.put("(a,i3)", "! Microabsorption coefficients for Pattern#", h);
       w.out.line("!   P0    Cod_P0    Cp   Cod_Cp     Tau  Cod_Tau");
-      w.out.put("(3(F8.4,F8.2))", p.Glb(10), p.Glb_Code(10), p.Glb(11), p.Glb_Code(11), p.Glb(12), p.Glb_Code(12));
+      w.out.put("(3(F8.4,F8.2))", p.Glb(RD::glb::P0), p.Glb_Code(RD::glb::P0), p.Glb(RD::glb::Cp),
+                p.Glb_Code(RD::glb::Cp), p.Glb(RD::glb::Tau), p.Glb_Code(RD::glb::Tau));
     }
     if (p.More == 2 || p.More == 3) {
       const int n = std::clamp(p.N_Back_Profiles, 0, RD::N_BACK_FILES);
       w.out.line("!");
       w.out.put("(a,i3)", "! Number and coefficients of profiles contributing to background of Pattern#", h);
       std::vector<float> v, c;
-      for (int i = 291; i <= 290 + n; ++i) {
+      for (int i = RD::glb::Back_Profile_First; i < RD::glb::Back_Profile_First + n; ++i) {
         v.push_back(p.Glb(i));
         c.push_back(p.Glb_Code(i));
       }
@@ -323,12 +325,12 @@ void Write_Instrument_Blocks(Writer_State& w) {
       case -3:
         w.out.put("(A,I3,A)", header, h, trim(background_description(RD::Signed_Nba(p))));
         if (RD::Signed_Nba(p) == -3)
-          write_background_groups(w, p, {14, 20});
+          write_background_groups(w, p, {RD::glb::Back(1), RD::glb::Back(7)});
         else
-          write_background_groups(w, p, {14});
+          write_background_groups(w, p, {RD::glb::Back(1)});
         if (RD::Signed_Nba(p) == -1) {
           w.out.put("(A,I3)", "!  Additional background coefficients/codes for Pattern#", h);
-          write_background_groups(w, p, {26, 32});
+          write_background_groups(w, p, {RD::glb::Debye_Amp_First, RD::glb::Debye_Dist_First});
         }
         break;
       case -4:
@@ -336,14 +338,16 @@ void Write_Instrument_Blocks(Writer_State& w) {
         w.out.line("!");
         w.out.put("(A,I3,A)", header, h, trim(background_description(RD::Signed_Nba(p))));
         if (RD::Signed_Nba(p) == -4)
-          write_background_groups(w, p, {14, 20, 26});
+          write_background_groups(w, p, {RD::glb::Back(1), RD::glb::Back(7), RD::glb::Back(13)});
         else
-          write_background_groups(w, p, {14, 20, 26, 32});
+          write_background_groups(w, p, {RD::glb::Back(1), RD::glb::Back(7), RD::glb::Back(13), RD::glb::Back(19)});
         break;
       case 1:
         w.out.put("(A,I3)", "!   Background Tranf_coefficients/codes for Pattern#", h);
-        w.out.put("(4F14.5,/,4F14.5)", p.Glb(14), p.Glb(15), p.Glb(16), p.Glb(17), p.Glb_Code(14), p.Glb_Code(15),
-                  p.Glb_Code(16), p.Glb_Code(17));
+        w.out.put("(4F14.5,/,4F14.5)", p.Glb(RD::glb::Back_Scale), p.Glb(RD::glb::Back_Offset),
+                  p.Glb(RD::glb::Back_X_Scale), p.Glb(RD::glb::Back_X_Shift), p.Glb_Code(RD::glb::Back_Scale),
+                  p.Glb_Code(RD::glb::Back_Offset), p.Glb_Code(RD::glb::Back_X_Scale),
+                  p.Glb_Code(RD::glb::Back_X_Shift));
         break;
       default:
         break;

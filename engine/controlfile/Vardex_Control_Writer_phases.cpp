@@ -155,20 +155,25 @@ void write_nuclear_atoms(Writer_State& w, int ph, int row0) {
   const int last = std::min(row0 + phase.Nat, D::NATS);
   for (int r = row0 + 1; r <= last; ++r) {
     const RD::Control_Atom_Record& a = RD::Atoms(r);
-    w.out.put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", a.Atom, a.Typ, a.Val(1) * mult[0],
-              a.Val(2) * mult[1], a.Val(3) * mult[2], a.Val(4) * mult[3], a.Val(5) * mult[4], a.In, a.Fin, a.N_t, a.Spc,
-              trim(a.Comment.view()), slots(a, 1, 5, true));
+    w.out.put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", a.Atom, a.Typ, a.Val(RD::atom::X) * mult[0],
+              a.Val(RD::atom::Y) * mult[1], a.Val(RD::atom::Z) * mult[2], a.Val(RD::atom::Biso) * mult[3],
+              a.Val(RD::atom::Occ) * mult[4], a.In, a.Fin, a.N_t, a.Spc, trim(a.Comment.view()),
+              slots(a, RD::atom::X, RD::atom::Occ, true));
     const int nt = std::abs(a.N_t);
-    if (nt == 2) w.out.put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", slots(a, 13, 18, false), slots(a, 13, 18, true));
+    if (nt == 2)
+      w.out.put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, false),
+                slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true));
     if (nt == 4 || nt == 5) {
       w.out.line("! Form-factor refinable parameters");
-      w.out.put("(7F10.4,/,7F10.2)", slots(a, 19, 25, false), slots(a, 19, 25, true));
-      w.out.put("(7F10.4,/,7F10.2)", slots(a, 26, 32, false), slots(a, 26, 32, true));
+      w.out.put("(7F10.4,/,7F10.2)", slots(a, RD::atom::Form_First, RD::atom::Form_First + 6, false),
+                slots(a, RD::atom::Form_First, RD::atom::Form_First + 6, true));
+      w.out.put("(7F10.4,/,7F10.2)", slots(a, RD::atom::Form_First + 7, RD::atom::Form_First + 13, false),
+                slots(a, RD::atom::Form_First + 7, RD::atom::Form_First + 13, true));
       if (a.Typ.view() == "SASH") write_harmonic_set(w);
     }
     if (nt == 5)
-      w.out.put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", slots(a, 13, 18, false), " <- Betas 11,22,33,12,13,21",
-                slots(a, 13, 18, true));
+      w.out.put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, false),
+                " <- Betas 11,22,33,12,13,21", slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true));
   }
 }
 

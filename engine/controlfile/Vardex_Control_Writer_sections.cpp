@@ -29,33 +29,38 @@ void write_profile_head(Writer_State& w, int ph, int n) {
   float str_code[3] = {0.0f, 0.0f, 0.0f};
   if (strain_slots)
     for (int i = 0; i < 3; ++i) {
-      str[i] = pp.Val(18 + i);
-      str_code[i] = pp.Code(18 + i);
+      str[i] = pp.Val(RD::slot::Str1 + i);
+      str_code[i] = pp.Code(RD::slot::Str1 + i);
     }
   if (pat.Uni != 1) {
     w.out.put("(A,A)", "!  Scale        Shape1      Bov      Str1", "      Str2      Str3   Strain-Model");
-    w.out.put("(G12.5,5F10.5,I8,/,F12.5,5F10.3)", pp.Val(1), pp.Val(17), pp.Val(2), str[0], str[1], str[2],
-              phase.Strain_Model, pp.Code(1), pp.Code(17), pp.Code(2), str_code[0], str_code[1], str_code[2]);
+    w.out.put("(G12.5,5F10.5,I8,/,F12.5,5F10.3)", pp.Val(RD::slot::Scale), pp.Val(RD::slot::Shape1),
+              pp.Val(RD::slot::Bov), str[0], str[1], str[2], phase.Strain_Model, pp.Code(RD::slot::Scale),
+              pp.Code(RD::slot::Shape1), pp.Code(RD::slot::Bov), str_code[0], str_code[1], str_code[2]);
   } else {
     w.out.put("(A,A)", "!  Scale       Extinc      Bov     Str1", "     Str2     Str3    Strain-Model");
-    w.out.put("(G12.5,5F9.4,I8,/,F12.5,5F9.2)", pp.Val(1), pp.Val(17), pp.Val(2), str[0], str[1], str[2],
-              phase.Strain_Model, pp.Code(1), pp.Code(17), pp.Code(2), str_code[0], str_code[1], str_code[2]);
+    w.out.put("(G12.5,5F9.4,I8,/,F12.5,5F9.2)", pp.Val(RD::slot::Scale), pp.Val(RD::slot::Shape1),
+              pp.Val(RD::slot::Bov), str[0], str[1], str[2], phase.Strain_Model, pp.Code(RD::slot::Scale),
+              pp.Code(RD::slot::Shape1), pp.Code(RD::slot::Bov), str_code[0], str_code[1], str_code[2]);
   }
 
   // The selective size models keep their conditions from slot 51 on.
   const bool lorsiz_slot = phase.Size_Model < 15 && !(phase.Size_Model >= -9 && phase.Size_Model <= -2);
-  const float lorsiz = lorsiz_slot ? pp.Val(51) : 0.0f;
-  const float lorsiz_code = lorsiz_slot ? pp.Code(51) : 0.0f;
+  const float lorsiz = lorsiz_slot ? pp.Val(RD::slot::LorSiz) : 0.0f;
+  const float lorsiz_code = lorsiz_slot ? pp.Code(RD::slot::LorSiz) : 0.0f;
   if (pat.Uni != 1) {
     if (pp.Npr != 11)
       w.out.put("(A,A)", "!       U         V          W           X   ", "       Y        GauSiz   LorSiz Size-Model");
     else
       w.out.put("(A,A)", "!       Ul        Vl         Wl          Xl  ", "       Y        GauSiz    LorSiz Size-Model");
-    w.out.put("(7F11.6,I5,/,7F11.3)", pp.Val(3), pp.Val(4), pp.Val(5), pp.Val(15), pp.Val(16), pp.Val(34), lorsiz,
-              phase.Size_Model, pp.Code(3), pp.Code(4), pp.Code(5), pp.Code(15), pp.Code(16), pp.Code(34), lorsiz_code);
+    w.out.put("(7F11.6,I5,/,7F11.3)", pp.Val(RD::slot::U), pp.Val(RD::slot::V), pp.Val(RD::slot::W),
+              pp.Val(RD::slot::X), pp.Val(RD::slot::Y), pp.Val(RD::slot::GauSiz), lorsiz, phase.Size_Model,
+              pp.Code(RD::slot::U), pp.Code(RD::slot::V), pp.Code(RD::slot::W), pp.Code(RD::slot::X),
+              pp.Code(RD::slot::Y), pp.Code(RD::slot::GauSiz), lorsiz_code);
     if (pp.Npr == 11) {
       w.out.line("!       Ur        Vr         Wr        Etar0       Xr   ");
-      w.out.put("(5F11.6,/,5F11.2)", values_then_codes(pp, {46, 47, 48, 49, 50}));
+      w.out.put("(5F11.6,/,5F11.2)",
+                values_then_codes(pp, {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0, RD::slot::Xr}));
     }
   }
   // The time-of-flight sigma and gamma lines (Uni 1) are not built: the reader refuses those patterns.
@@ -68,7 +73,7 @@ void write_cell_lines(Writer_State& w, int ph, int n) {
   std::vector<float> cell, codes;
   for (int k = 1; k <= 6; ++k) {
     cell.push_back(pp.Cell(k));
-    codes.push_back(pp.Code(5 + k));
+    codes.push_back(pp.Code(RD::slot::Cell(k)));
   }
   w.out.put("(6F11.6,3X,A,/,6F11.5)", cell, trim(phase.Cell_Info.view()), codes);
 }
@@ -80,18 +85,21 @@ void write_profile_cell_block(Writer_State& w, int ph, int n) {
   if (pat.Uni != 1) {
     if (pp.Npr != 7) {
       w.out.line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4  ");
-      w.out.put("(6F9.5,/,6F9.2)", values_then_codes(pp, {12, 13, 14, 35, 36, 37}));
+      w.out.put("(6F9.5,/,6F9.2)", values_then_codes(pp, {RD::slot::Pref1, RD::slot::Pref2, RD::slot::Asy1,
+                                                          RD::slot::Asy2, RD::slot::Asy3, RD::slot::Asy4}));
     } else {
       w.out.line("!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L");
-      w.out.put("(8F9.5,/,8F9.2)", values_then_codes(pp, {12, 13, 14, 35, 36, 37, 41, 42}));
+      w.out.put("(8F9.5,/,8F9.2)",
+                values_then_codes(pp, {RD::slot::Pref1, RD::slot::Pref2, RD::slot::Asy1, RD::slot::Asy2, RD::slot::Asy3,
+                                       RD::slot::Asy4, RD::slot::S_L, RD::slot::D_L}));
     }
   }
   // The time-of-flight alpha and beta lines (Uni 1) are not built: the reader refuses those patterns.
 
   if (pp.Ph_Shift != 0) {
     w.out.line("!      Zero_ph      SyCos_ph      SySin_ph ");
-    w.out.put("(3F14.6)", pp.Val(95), pp.Val(96), pp.Val(97));
-    w.out.put("(3F14.6)", pp.Code(95), pp.Code(96), pp.Code(97));
+    w.out.put("(3F14.6)", pp.Val(RD::slot::Zero_Ph), pp.Val(RD::slot::SyCos_Ph), pp.Val(RD::slot::SySin_Ph));
+    w.out.put("(3F14.6)", pp.Code(RD::slot::Zero_Ph), pp.Code(RD::slot::SyCos_Ph), pp.Code(RD::slot::SySin_Ph));
   }
 
   if (pat.Nor >= 2) {
@@ -104,8 +112,8 @@ void write_profile_cell_block(Writer_State& w, int ph, int n) {
     }
     w.out.line("!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
     for (int i = 1; i <= std::clamp(pp.naxes, 0, RD::N_PRO); ++i)
-      w.out.put("(3F6.2,2(F12.4,F9.3))", pp.Pref(1, i), pp.Pref(2, i), pp.Pref(3, i), pp.Val(83 + 2 * i),
-                pp.Code(83 + 2 * i), pp.Val(84 + 2 * i), pp.Code(84 + 2 * i));
+      w.out.put("(3F6.2,2(F12.4,F9.3))", pp.Pref(1, i), pp.Pref(2, i), pp.Pref(3, i), pp.Val(RD::slot::PO_MDol(i)),
+                pp.Code(RD::slot::PO_MDol(i)), pp.Val(RD::slot::PO_Frac(i)), pp.Code(RD::slot::PO_Frac(i)));
   }
 }
 
@@ -114,8 +122,8 @@ void write_common_lines(Writer_State& w, int ph, int n) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   if (pat.Negative_Ratio != 0) {
     w.out.line("!Additional U,V,W parameters for Lambda2");
-    w.out.put("(3F11.6,A,/,3F11.6)", pp.Val(43), pp.Val(44), pp.Val(45), "   <--  U2,V2,W2 for lambda(2) ", pp.Code(43),
-              pp.Code(44), pp.Code(45));
+    w.out.put("(3F11.6,A,/,3F11.6)", pp.Val(RD::slot::U2), pp.Val(RD::slot::V2), pp.Val(RD::slot::W2),
+              "   <--  U2,V2,W2 for lambda(2) ", pp.Code(RD::slot::U2), pp.Code(RD::slot::V2), pp.Code(RD::slot::W2));
   }
   if (pp.Npr == 4 || pp.Npr >= 8) {
     std::string layout;
@@ -126,7 +134,7 @@ void write_common_lines(Writer_State& w, int ph, int n) {
       w.out.line("!Absorption correction parameters");
       layout = "(2(F10.5,F8.2),'            ABS: ABSCOR1  ABSCOR2')";
     }
-    w.out.put(layout, pp.Val(41), pp.Code(41), pp.Val(42), pp.Code(42));
+    w.out.put(layout, pp.Val(RD::slot::S_L), pp.Code(RD::slot::S_L), pp.Val(RD::slot::D_L), pp.Code(RD::slot::D_L));
   }
 }
 

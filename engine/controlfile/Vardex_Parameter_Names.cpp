@@ -66,9 +66,9 @@ const char* atom_moment_word(int position, const RD::Phase_Record& ph) {
   static const char* const Spherical[6] = {"Rmom_", "RPhi_", "RThet_", "Imon_", "IPhi_", "IThet_"};
   static const char* const Jbt5[6] = {"Rmom_", "RPhi_", "Mphas_", "PhCon_", "ThCon_", "PhiIn_"};
   static const char* const Other[6] = {"Rmom_", "ThRGB_", "PhRGB_", "Dm_In_", "TheIn_", "PhiIn_"};
-  const int i = position - 6;
+  const int i = position - RD::atom::Moment_First;
   if (ph.Isy == -2) return Basis[i];
-  if (ph.Hel == 2 && position <= 10) return Helix[i];
+  if (ph.Hel == 2 && position < RD::atom::Moment_Last) return Helix[i];
   if (ph.Jbt == 1 || ph.Jbt == 10) return Cartesian[i];
   if (ph.Jbt == -1 || ph.Jbt == -10) return Spherical[i];
   if (ph.Jbt == 5) return Jbt5[i];
@@ -78,15 +78,21 @@ const char* atom_moment_word(int position, const RD::Phase_Record& ph) {
 const char* atom_word(int position, const RD::Phase_Record& ph) {
   static const char* const Coordinates[5] = {"X_", "Y_", "Z_", "Biso_", "Occ_"};
   const int ajbt = std::abs(ph.Jbt);
-  if (position <= 5) return Coordinates[position - 1];
-  if (position <= 11) return atom_moment_word(position, ph);
+  if (position <= RD::atom::Occ) return Coordinates[position - RD::atom::X];
+  if (position <= RD::atom::Moment_Last) return atom_moment_word(position, ph);
   switch (position) {
-    case 12: return (ajbt == 1 || ajbt == 10) ? "Mphas_" : "X_RGB_";
-    case 13: return ph.Isy == -2 ? "C7_" : ajbt == 4 ? "Y_RGB_" : "bet11_";
-    case 14: return ph.Isy == -2 ? "C8_" : ajbt == 4 ? "Z_RGB_" : "bet22_";
-    case 15: return ph.Isy == -2 ? "C9_" : ajbt == 4 ? "ChRGB_" : "bet33_";
-    case 16: return "bet12_";
-    case 17: return "bet13_";
+    case RD::atom::MagPh:
+      return (ajbt == 1 || ajbt == 10) ? "Mphas_" : "X_RGB_";
+    case RD::atom::Beta11:
+      return ph.Isy == -2 ? "C7_" : ajbt == 4 ? "Y_RGB_" : "bet11_";
+    case RD::atom::Beta22:
+      return ph.Isy == -2 ? "C8_" : ajbt == 4 ? "Z_RGB_" : "bet22_";
+    case RD::atom::Beta33:
+      return ph.Isy == -2 ? "C9_" : ajbt == 4 ? "ChRGB_" : "bet33_";
+    case RD::atom::Beta12:
+      return "bet12_";
+    case RD::atom::Beta13:
+      return "bet13_";
     default: return "bet23_";
   }
 }
@@ -118,95 +124,117 @@ std::optional<Word> phase_word(int position, const RD::Phase_Record& ph, const R
     return word(npr == 11 ? left : other);
   };
 
-  if (position >= 6 && position <= 11) {
+  if (position >= RD::slot::Cell_First && position <= RD::slot::Cell_Last) {
     static const char* const Cell[6] = {"Cell_A", "Cell_B", "Cell_C", "Cell_D", "Cell_E", "Cell_F"};
-    return word(Cell[position - 6]);
+    return word(Cell[position - RD::slot::Cell_First]);
   }
-  if (position >= 20 && position <= 32) {
+  if (position >= RD::slot::Str3 && position <= RD::slot::Strain_Last) {
     if (I4 && !Dom) return word("Scale", position - 13);
     if (I4) return word("Dom_x", position - 14);
     return word("Strain", position - 17);
   }
-  if (position >= 52 && position <= 59) return word("Size", position - 50);
-  if (position >= 60 && position <= 63) {
+  if (position > RD::slot::Size_First && position <= RD::slot::Size_Last)
+    return word("Size", position - RD::slot::Size_First + 1);
+  if (position >= RD::slot::Alph0t && position <= RD::slot::Beta1t) {
     static const char* const Thermal[4] = {"Alph0t", "Beta0t", "Alph1t", "Beta1t"};
-    return word(Thermal[position - 60]);
+    return word(Thermal[position - RD::slot::Alph0t]);
   }
-  if (position >= 64 && position <= 84) {
+  if (position >= RD::slot::Shift_Model_First && position <= RD::slot::Shift_Model_Last) {
     if (std::abs(ph.ModS) < 100) return word("Shf", position - 63);
     if (position <= 69) return word("D2_Shf", position - 63);
     return word("D4_Shf", position - 69);
   }
-  if (position >= 85 && position <= 94) {
-    if (position % 2 == 1) return word("PO_MDol_", (position - 83) / 2);
-    return word("PO_Frac_", (position - 84) / 2);
+  if (position >= RD::slot::PO_MDol(1) && position <= RD::slot::PO_Frac(5)) {
+    if (position % 2 == 1) return word("PO_MDol_", (position - RD::slot::PO_MDol_Base) / 2);
+    return word("PO_Frac_", (position - RD::slot::PO_Frac_Base) / 2);
   }
 
   switch (position) {
-    case 1: return word(I4 && !Dom ? "Scale1" : "Scale");
-    case 2: return I4 ? scale_or_fraction(2, 1) : word("Bover");
-    case 3:
+    case RD::slot::Scale:
+      return word(I4 && !Dom ? "Scale1" : "Scale");
+    case RD::slot::Bov:
+      return I4 ? scale_or_fraction(2, 1) : word("Bover");
+    case RD::slot::U:
       if (I4) return scale_or_fraction(3, 2);
       if (TOF) return word("Sig-2");
       return cw_width("U-left", "U-Cagl");
-    case 4:
+    case RD::slot::V:
       if (I4) return scale_or_fraction(4, 3);
       if (TOF) return word("Sig-1");
       return cw_width("V-left", "V-Cagl");
-    case 5:
+    case RD::slot::W:
       if (I4) return scale_or_fraction(5, 4);
       if (TOF) return word("Sig-0");
       return cw_width("W-left", "W-Cagl");
-    case 12: return I4 ? scale_or_fraction(6, 5) : word("Or1");
-    case 13: return word(I4 ? "Ext1" : "Or2");
-    case 14: return word(I4 ? "Ext2" : TOF ? "Alpha0" : "Asym1");
-    case 15:
+    case RD::slot::Pref1:
+      return I4 ? scale_or_fraction(6, 5) : word("Or1");
+    case RD::slot::Pref2:
+      return word(I4 ? "Ext1" : "Or2");
+    case RD::slot::Asy1:
+      return word(I4 ? "Ext2" : TOF ? "Alpha0" : "Asym1");
+    case RD::slot::X:
       if (I4) return word("Ext3");
       if (TOF) return word("XTOF");
       return cw_width("X-left", "X-tan");
-    case 16:
+    case RD::slot::Y:
       if (I4) return word("Ext4");
       if (TOF) return word("YTOF");
       return cw_width("Y-left", "Y-cos");
-    case 17:
+    case RD::slot::Shape1:
       if (I4) return word("Ext5");
       if (TOF) return word("ExtTOF");
       if (!CW) return std::nullopt;
       if (npr == 5 || npr == 12) return word("EtaPV");
       if (npr == 6) return word("MPears");
       return std::nullopt;
-    case 18: return word(I4 ? "Ext6" : "Strain1");
-    case 19: return word(I4 ? "Ext7" : "Strain2");
-    case 33: return I4 ? scale_or_fraction(20, 19) : word("LorStr");
-    case 34:
+    case RD::slot::Str1:
+      return word(I4 ? "Ext6" : "Strain1");
+    case RD::slot::Str2:
+      return word(I4 ? "Ext7" : "Strain2");
+    case RD::slot::Lor_Strain:
+      return I4 ? scale_or_fraction(20, 19) : word("LorStr");
+    case RD::slot::GauSiz:
       if (I4) return scale_or_fraction(21, 20);
       return word(TOF ? "Z1" : "G-Size");
-    case 35:
+    case RD::slot::Asy2:
       // The time-of-flight decay constant keeps its name in the integrated-intensity layout too.
       if (TOF) return word("Beta0");
       return word(I4 ? "x-Lamb1_2" : "Asym2");
-    case 36:
+    case RD::slot::Asy3:
       if (I4) return scale_or_fraction(22, 21);
       return word(TOF ? "Alpha1" : "Asym3");
-    case 37:
+    case RD::slot::Asy4:
       if (I4) return scale_or_fraction(23, 22);
       return word(TOF ? "Beta1" : "Asym4");
-    case 38: return I4 ? scale_or_fraction(24, 23) : word("Shift1");
-    case 39: return word(I4 ? "Chir_frac" : "Shift2");
-    case 40:
+    case RD::slot::Shift1:
+      return I4 ? scale_or_fraction(24, 23) : word("Shift1");
+    case RD::slot::Shift2:
+      return word(I4 ? "Chir_frac" : "Shift2");
+    case RD::slot::Shift3:
       if (I4) return std::nullopt;
       return word("Shift3");
-    case 41: return word(TOF ? "TOF_Abs1" : (npr == 7 || npr == 12) ? "SL_asym" : "Shp1");
-    case 42: return word(TOF ? "TOF_Abs2" : (npr == 7 || npr == 12) ? "DL_asym" : "Shp2");
-    case 43: return word("U-Lam2");
-    case 44: return word("V-Lam2");
-    case 45: return word("W-Lam2");
-    case 46: return word(TOF ? "Gam-2" : "U-Rght");
-    case 47: return word(TOF ? "Gam-1" : "V-Rght");
-    case 48: return word(TOF ? "Gam-0" : "W-Rght");
-    case 49: return word(TOF ? "LStr" : "EtaRght0");
-    case 50: return word(TOF ? "LSiz" : "X-Rght");
-    case 51: return word(TOF ? "Z0" : "L-Size");
+    case RD::slot::S_L:
+      return word(TOF ? "TOF_Abs1" : (npr == 7 || npr == 12) ? "SL_asym" : "Shp1");
+    case RD::slot::D_L:
+      return word(TOF ? "TOF_Abs2" : (npr == 7 || npr == 12) ? "DL_asym" : "Shp2");
+    case RD::slot::U2:
+      return word("U-Lam2");
+    case RD::slot::V2:
+      return word("V-Lam2");
+    case RD::slot::W2:
+      return word("W-Lam2");
+    case RD::slot::Ur:
+      return word(TOF ? "Gam-2" : "U-Rght");
+    case RD::slot::Vr:
+      return word(TOF ? "Gam-1" : "V-Rght");
+    case RD::slot::Wr:
+      return word(TOF ? "Gam-0" : "W-Rght");
+    case RD::slot::Etar0:
+      return word(TOF ? "LStr" : "EtaRght0");
+    case RD::slot::Xr:
+      return word(TOF ? "LSiz" : "X-Rght");
+    case RD::slot::LorSiz:
+      return word(TOF ? "Z0" : "L-Size");
     default: return std::nullopt;
   }
 }
@@ -273,8 +301,8 @@ Text<20> Atom_Parameter_Name(int atom, int position, int phase) {
   if (position < 1 || position > D::NAT_P) return Text<20>();
   const std::string label = (atom >= 1 && atom <= D::NATS) ? RD::Atoms(atom).Atom.trimmed() : std::string();
   const std::string ph = digits(phase);
-  if (position <= 18) return compose({atom_word(position, phase_record(phase)), label, "_ph", ph});
-  return compose({"FF", digits(position - 18), "_", label, "_ph", ph});
+  if (position <= RD::atom::Beta_Last) return compose({atom_word(position, phase_record(phase)), label, "_ph", ph});
+  return compose({"FF", digits(position - RD::atom::Beta_Last), "_", label, "_ph", ph});
 }
 
 Text<20> Phase_Parameter_Name(int phase, int position, int pattern) {
@@ -283,19 +311,19 @@ Text<20> Phase_Parameter_Name(int phase, int position, int pattern) {
   const RD::Phase_Record& ph = phase_record(phase);
   const RD::Phase_Pattern_Record& pp = phase_pattern_record(phase, pattern);
 
-  if (position <= 94) {
+  if (position < RD::slot::Zero_Ph) {
     std::optional<Word> w = phase_word(position, ph, pp, pattern_record(pattern));
     if (!w) return Text<20>();
     if (w->index) return compose({w->base, digits(*w->index), suffix});
     return compose({w->base, suffix});
   }
-  if (position == 95) return concatenate("phZero", suffix);
-  if (position == 96) return concatenate("phSyCos", suffix);
-  if (position == 97) return concatenate("phSySin", suffix);
+  if (position == RD::slot::Zero_Ph) return concatenate("phZero", suffix);
+  if (position == RD::slot::SyCos_Ph) return concatenate("phSyCos", suffix);
+  if (position == RD::slot::SySin_Ph) return concatenate("phSySin", suffix);
 
-  const int last_fixed = std::clamp(ph.Last_Fixed_Slot, 97, D::MPAR);
+  const int last_fixed = std::clamp(ph.Last_Fixed_Slot, RD::slot::Last_Fixed, D::MPAR);
   if (position <= last_fixed) {
-    const int k = position - 97;
+    const int k = position - RD::slot::Last_Fixed;
     if (ph.Furth <= 0 || !ph.Slot_Names.allocated() || k < ph.Slot_Names.lbound() || k > ph.Slot_Names.ubound())
       return Text<20>();
     return concatenate(ph.Slot_Names(k).trimmed(), suffix);
@@ -308,15 +336,16 @@ Text<20> Pattern_Parameter_Name(int position, int pattern) {
   const RD::Pattern_Record& pt = pattern_record(pattern);
   if (pt.Uni == 10) return laue_name(position, pattern);
   const std::string pat = digits(pattern);
-  if (position >= 14 && position <= D::NGL) return compose({"Bck_", digits(position - 14), "_pat", pat});
-  if (position < 1 || position > 13) return compose({"GLB_unknown_pat", pat});
+  if (position >= RD::glb::Back_First && position <= D::NGL)
+    return compose({"Bck_", digits(position - RD::glb::Back_First), "_pat", pat});
+  if (position < RD::glb::Zero || position > RD::glb::Ratio) return compose({"GLB_unknown_pat", pat});
   const bool CW = pt.Uni == 0;
   static const char* const Words[13] = {"Zero",  "",      "",      "Ztherm",  "Dtt1t",   "Dtt2t",     "Xcross",
                                         "Wcross", "",     "P0_mabs", "Cp_mabs", "Tau_mabs", "Lambda_rat"};
   const char* w = Words[position - 1];
-  if (position == 2) w = CW ? "SyCos" : "Dtt1";
-  if (position == 3) w = CW ? "SySin" : "Dtt2";
-  if (position == 9) w = CW ? "Lambda" : "TOF_2Theta";
+  if (position == RD::glb::SyCos) w = CW ? "SyCos" : "Dtt1";
+  if (position == RD::glb::SySin) w = CW ? "SySin" : "Dtt2";
+  if (position == RD::glb::Lambda) w = CW ? "Lambda" : "TOF_2Theta";
   return compose({w, "_pat", pat});
 }
 

@@ -80,9 +80,9 @@ void Cell_From_Metric(int p, int f, vx::rt::FMat<float, 6, 6>& V, vx::rt::FVec<f
   G6 x{}, m{};
   vx::rt::FVec<int, 6> n{};
   for (int j = 1; j <= 6; ++j) {
-    x(j) = pp.Val(5 + j);
-    n(j) = pp.Num(5 + j);
-    m(j) = Vardex_Code_Multiplier::multiplier(pp.Code(5 + j));
+    x(j) = pp.Val(RD::slot::Cell(j));
+    n(j) = pp.Num(RD::slot::Cell(j));
+    m(j) = Vardex_Code_Multiplier::multiplier(pp.Code(RD::slot::Cell(j)));
   }
   for (int j = 1; j <= 6; ++j)
     for (int k = 1; k <= 6; ++k)

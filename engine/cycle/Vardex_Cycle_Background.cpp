@@ -20,7 +20,7 @@ namespace FE = Vardex_Front_End;
 namespace MG = orvl_math_general;
 namespace RD = Vardex_Run_Data;
 
-constexpr int Back_Slot = 14;  // the first background slot of the pattern globals
+constexpr int Back_Slot = RD::glb::Back_First;  // the first background slot of the pattern globals
 
 // Points of the pattern that both point columns hold.
 int point_rows(const RD::Pattern_Record& rec) {

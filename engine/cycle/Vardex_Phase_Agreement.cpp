@@ -97,7 +97,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(f, n);
   const auto& val = pp.Val;
   const int npr = pp.Npr;
-  const float scale = val(1);
+  const float scale = val(RD::slot::Scale);
   const float Wdt = pat.Wdt;
   const bool matching = ph.Jbt == 2 || ph.Jbt == -2;
   int nref = 0;
@@ -122,7 +122,9 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     // Shifted position and the two half ranges (time of flight and energy are refused by the cycles).
     const float th_r = x_h / Deg;
     const float c = transmission ? std::cos(th_r) : std::cos(th_r / 2.0f);
-    const float x_s = x_h + pat.Glb(1) + val(95) + (pat.Glb(2) + val(96)) * c + (pat.Glb(3) + val(97)) * std::sin(th_r);
+    const float x_s = x_h + pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph) +
+                      (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c +
+                      (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * std::sin(th_r);
     float lower = Wdt * H, upper = Wdt * H;
     if (npr == 11) upper = Wdt * D::HALFL(h, n);
     if (pat.Uni == 1 && npr != 7 && D::REFS(h, 5, n) > 0.0f && D::REFS(h, 6, n) > 0.0f) {
@@ -136,14 +138,15 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     // Shape of the reflection, as the profile calculation forms it.
     pc.Position = x_s;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PS::Shape_Ph(f, n) = val(17) + val(15) * x_h + val(33) * H;
+    if (npr == 5) PS::Shape_Ph(f, n) = val(RD::slot::Shape1) + val(RD::slot::X) * x_h + val(RD::slot::Lor_Strain) * H;
     if (npr == 7) {
       PS::Shape_Ph(f, n) = D::GAM(h, n);
-      pc.Sl = D::SL_I(h, n) + val(41);
-      pc.Dl = D::DL_I(h, n) + val(42);
+      pc.Sl = D::SL_I(h, n) + val(RD::slot::S_L);
+      pc.Dl = D::DL_I(h, n) + val(RD::slot::D_L);
     }
     if (npr == 6) {
-      const float m = val(17) + 100.0f * val(15) / x_h + 10000.0f * val(16) / (x_h * x_h);
+      const float m =
+          val(RD::slot::Shape1) + 100.0f * val(RD::slot::X) / x_h + 10000.0f * val(RD::slot::Y) / (x_h * x_h);
       PS::Shape_Ph(f, n) = m;
       Pearson_VII_Shape(m);
     }
@@ -168,7 +171,8 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       if (asym && H > 0.0f) {
         float Fa = 0.0f, Fb = 0.0f;
         PS::Asymmetry_Terms(d / H, Fa, Fb);
-        float A = 1.0f - (val(14) * Fa + val(35) * Fb) / tan_t - (val(36) * Fa + val(37) * Fb) / tan_2t;
+        float A = 1.0f - (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / tan_t -
+                  (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) / tan_2t;
         if (A <= 0.0f) A = 1.0e-4f;
         P *= A;
       }

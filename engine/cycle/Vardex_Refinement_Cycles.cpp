@@ -38,8 +38,8 @@ bool interpolated_refined(const RD::Pattern_Record& rec) {
   const int kind = RD::Signed_Nba(rec);
   if (kind < 2 && kind > -6) return false;
   const int nb = std::min(std::abs(kind), D::IBACP);
-  for (int k = 1; k <= nb && 13 + k <= D::NGL; ++k)
-    if (rec.Glb_Num(13 + k) > 0) return true;
+  for (int k = 1; k <= nb && RD::glb::Back(k) <= D::NGL; ++k)
+    if (rec.Glb_Num(RD::glb::Back(k)) > 0) return true;
   return false;
 }
 

@@ -91,7 +91,7 @@ void Weight_Fractions(int n, Phase_Values& WF, Phase_Values& SWF) {
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n);
     const int aj = std::abs(ph.Jbt);
     if (pp.Contributes != 1 || (ph.Jbt != 0 && aj != 3 && aj != 4 && aj != 6 && aj != 10)) continue;
-    const float S = pp.Val(1);
+    const float S = pp.Val(RD::slot::Scale);
     const float vol = phase_volume(p, n);
     const vx::rt::FVec<float, 3>& rec = Vardex_Phase_Shifts::Cell_Volume_Record(p, n);
     v(p) = S * vol * ph.ATZ / brindley(p, n);
@@ -127,7 +127,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
   const bool refinement = refinement_pattern(pat);
   const bool profile_matching = std::abs(ph.Jbt) == 2;
   const float f_excl = RD::Run.Dum == 3 ? 1.0f : 0.0f;
-  const float S = val(1);
+  const float S = val(RD::slot::Scale);
   const float Wdt = pat.Wdt;
   const float ymax_obs = pat.Ymax;
   const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
@@ -165,7 +165,8 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     // Position with the instrumental shifts; time of flight and energy are stopped by the set-up.
     const float tt = r.Y / Deg;
     const float c = RD::is_true(pat.Shift_Model) ? std::cos(tt) : std::cos(tt / 2.0f);
-    r.T = pat.Glb(1) + r.Y + std::sin(tt) * (pat.Glb(3) + val(97)) + val(95) + c * (pat.Glb(2) + val(96));
+    r.T = pat.Glb(RD::glb::Zero) + r.Y + std::sin(tt) * (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) +
+          val(RD::slot::Zero_Ph) + c * (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph));
     const bool asym = r.Y <= pat.AsyLim;
     // Beyond the end of the pattern.
     if (r.T > pat.Thmax) continue;
@@ -195,11 +196,11 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     pc.Phase_Index = p;
     pc.Position = r.T;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PS::Shape_Ph(p, n) = val(17) + val(15) * r.Y + val(33) * r.H;
+    if (npr == 5) PS::Shape_Ph(p, n) = val(RD::slot::Shape1) + val(RD::slot::X) * r.Y + val(RD::slot::Lor_Strain) * r.H;
     if (npr == 7) {
       PS::Shape_Ph(p, n) = D::GAM(h, n);
-      pc.Sl = D::SL_I(h, n) + val(41);
-      pc.Dl = D::DL_I(h, n) + val(42);
+      pc.Sl = D::SL_I(h, n) + val(RD::slot::S_L);
+      pc.Dl = D::DL_I(h, n) + val(RD::slot::D_L);
     }
     const float tan_t = std::tan(tt / 2.0f), tan_2t = std::tan(tt);
     float S1 = 0.0f, S2 = 0.0f, Vs = 0.0f;
@@ -219,7 +220,8 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
       if (asym && r.H > 0.0f) {
         float Fa = 0.0f, Fb = 0.0f;
         PS::Asymmetry_Terms(u / r.H, Fa, Fb);
-        float A = 1.0f - (Fa * val(14) + Fb * val(35)) / tan_t - (Fa * val(36) + Fb * val(37)) / tan_2t;
+        float A = 1.0f - (Fa * val(RD::slot::Asy1) + Fb * val(RD::slot::Asy2)) / tan_t -
+                  (Fa * val(RD::slot::Asy3) + Fb * val(RD::slot::Asy4)) / tan_2t;
         if (A <= 0.0f) A = 1.0e-4f;
         omega *= A;
       }

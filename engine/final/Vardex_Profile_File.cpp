@@ -71,11 +71,12 @@ float shifted_position(int J, int n, int phase) {
   float zero_ph = 0.0f, sycos_ph = 0.0f, sysin_ph = 0.0f;
   if (phase >= 1 && phase <= D::NPHT) {
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, n);
-    zero_ph = pp.Val(95);
-    sycos_ph = pp.Val(96);
-    sysin_ph = pp.Val(97);
+    zero_ph = pp.Val(RD::slot::Zero_Ph);
+    sycos_ph = pp.Val(RD::slot::SyCos_Ph);
+    sysin_ph = pp.Val(RD::slot::SySin_Ph);
   }
-  const float shift = (pat.Glb(1) + zero_ph) + (pat.Glb(2) + sycos_ph) * C + (pat.Glb(3) + sysin_ph) * std::sin(two_theta);
+  const float shift = (pat.Glb(RD::glb::Zero) + zero_ph) + (pat.Glb(RD::glb::SyCos) + sycos_ph) * C +
+                      (pat.Glb(RD::glb::SySin) + sysin_ph) * std::sin(two_theta);
   return P + shift;
 }
 
@@ -102,7 +103,8 @@ void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax) {
   vx::rt::write(Prf_Unit, "(A,F9.4)", "3111   1.0000", zero);
   vx::rt::write(Prf_Unit, "(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni);
   // Time of flight and energy (zero with the instrumental zero, Dtt1, Dtt2) never get here: the set-up stops on them.
-  vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(1), pat.Glb(2), pat.Glb(3));
+  vx::rt::write(Prf_Unit, "(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
+                pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin));
   if (nph <= 8) {
     vx::rt::write(Prf_Unit, "(16I5)", counts(n, 1, nph));
   } else {
@@ -154,8 +156,8 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
 
   vx::rt::write(Prf_Unit, "(A)", title_line());
   // As in the blocked layout, only the constant-wavelength constants are reached.
-  vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(1), pat.Glb(2), pat.Glb(3),
-                0);
+  vx::rt::write(Prf_Unit, "(I3,I7,5F12.5,I5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
+                pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin), 0);
   std::vector<int> last;
   if (nph <= 8) {
     last = counts(n, 1, nph);
@@ -242,7 +244,7 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax) {
   int total_nvk = 0;
   for (int p = 1; p <= RD::Phase_Count(); ++p) total_nvk += RD::Phase(p).Nvk;
   if (prf == 1)
-    Write_Prf_Blocked(n, total_nvk, nref, pat.Glb(1), ymax);
+    Write_Prf_Blocked(n, total_nvk, nref, pat.Glb(RD::glb::Zero), ymax);
   else if (prf == 3 || prf == -3)
     Write_Prf_Tabbed(n, nref, total_nvk, ymin, ymax);
   FE::Close_Output(Prf_Unit);

@@ -57,7 +57,7 @@ void Phase_Listing::Reflection(const BF::Reflection_Values& r) {
                   r.k, r.l, r.Mult, r.H, r.Y, r.Icalc, r.Iobs, r.Sigma_Iobs, D::HALFG(h, n_), D::HALFL(h, n_),
                   D::GAM(h, n_), r.D_Spacing, r.Corr);
   } else {
-    const float eta = npr == 5 ? pp.Val(17) + pp.Val(15) * r.Y : pp.Val(17);
+    const float eta = npr == 5 ? pp.Val(RD::slot::Shape1) + pp.Val(RD::slot::X) * r.Y : pp.Val(RD::slot::Shape1);
     vx::rt::write(Listing_Unit, "(1X,I6,I4,3X,3I4,I6,2F10.6,F12.3,2F11.1,F11.3,F16.4,F10.6,F14.6)", count_, r.Code, r.h,
                   r.k, r.l, r.Mult, r.H, eta, r.Y, r.Icalc, r.Iobs, r.Sigma_Iobs, r.F2, r.D_Spacing, r.Corr);
   }

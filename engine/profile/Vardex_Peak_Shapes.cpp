@@ -35,29 +35,29 @@ void build_kinds(int ph, int n, int icod, int size_flag, int npar, std::vector<u
     if (place >= 1 && place <= D::MPAR) put(pp.Num(place), v);
   };
   auto global = [&](int j, Chain_Kind v) { put(pat.Glb_Num(j), v); };
-  for (int j = 3; j <= 5; ++j) slot(j, K_Half_G);
-  for (int j = 18; j <= 32; ++j) slot(j, K_Strain);
-  slot(15, K_X);
-  for (int j = 43; j <= 45; ++j) slot(j, K_Half_G);
+  for (int j = RD::slot::U; j <= RD::slot::W; ++j) slot(j, K_Half_G);
+  for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) slot(j, K_Strain);
+  slot(RD::slot::X, K_X);
+  for (int j = RD::slot::U2; j <= RD::slot::W2; ++j) slot(j, K_Half_G);
   // GauSiz enters HG^2 like W: half the HG chain, as for U, V and W.
-  slot(34, K_Half_G);
-  slot(16, K_L);
+  slot(RD::slot::GauSiz, K_Half_G);
+  slot(RD::slot::Y, K_L);
   if ((size_flag & 1) == 0)
-    for (int j = 51; j <= 59; ++j) slot(j, K_L);
+    for (int j = RD::slot::Size_First; j <= RD::slot::Size_Last; ++j) slot(j, K_L);
   // The cell and propagation-vector entries hold dq/d(value): they take the whole derivative in q.
-  for (int j = 6; j <= 11; ++j) slot(j, K_Zero);
+  for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) slot(j, K_Zero);
   const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);
   for (int v = 1; v <= nvk; ++v)
     for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(v).Num(j), K_Zero);
-  slot(33, K_Xi);
-  global(1, K_Pos);
-  global(2, K_Pos);
-  global(3, K_Pos);
-  global(9, K_Pos);
-  for (int j = 95; j <= 97; ++j) slot(j, K_Pos);
-  for (int j = 38; j <= 40; ++j) slot(j, K_Pos);
+  slot(RD::slot::Lor_Strain, K_Xi);
+  global(RD::glb::Zero, K_Pos);
+  global(RD::glb::SyCos, K_Pos);
+  global(RD::glb::SySin, K_Pos);
+  global(RD::glb::Lambda, K_Pos);
+  for (int j = RD::slot::Zero_Ph; j <= RD::slot::SySin_Ph; ++j) slot(j, K_Pos);
+  for (int j = RD::slot::Shift1; j <= RD::slot::Shift3; ++j) slot(j, K_Pos);
   if (RD::Phase(ph).ModS != 0)
-    for (int j = 64; j <= 84; ++j) slot(j, K_Pos);
+    for (int j = RD::slot::Shift_Model_First; j <= RD::slot::Shift_Model_Last; ++j) slot(j, K_Pos);
   if (icod > 0 && icod + 4 <= D::MPAR) {
     slot(icod, K_Half_G);
     slot(icod + 1, K_L);
@@ -65,12 +65,12 @@ void build_kinds(int ph, int n, int icod, int size_flag, int npar, std::vector<u
     slot(icod + 3, K_Half_G);
     slot(icod + 4, K_L);
   }
-  slot(41, K_Sl);
-  slot(42, K_Dl);
-  put(pp.Num(14), K_Fa);
-  put(pp.Num(35), K_Fb);
-  put(pp.Num(36), K_Fa);
-  put(pp.Num(37), K_Fb);
+  slot(RD::slot::S_L, K_Sl);
+  slot(RD::slot::D_L, K_Dl);
+  put(pp.Num(RD::slot::Asy1), K_Fa);
+  put(pp.Num(RD::slot::Asy2), K_Fb);
+  put(pp.Num(RD::slot::Asy3), K_Fa);
+  put(pp.Num(RD::slot::Asy4), K_Fb);
 }
 
 // The distribution itself; row, when given, is the slot's stored row in contiguous form.
@@ -126,7 +126,8 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   const bool have_q = s >= 0 && s < static_cast<int>(Q_Terms.size());
   const Q_Terms_Type qt = have_q ? Q_Terms[static_cast<size_t>(s)] : Q_Terms_Type{};
   if ((pc.Asym_Active & 1) != 0 && H > 0.0f) {
-    const float a1 = pp.Val(14), a2 = pp.Val(35), a3 = pp.Val(36), a4 = pp.Val(37);
+    const float a1 = pp.Val(RD::slot::Asy1), a2 = pp.Val(RD::slot::Asy2), a3 = pp.Val(RD::slot::Asy3),
+                a4 = pp.Val(RD::slot::Asy4);
     const float z = pc.Delta / H;
     float fa = 0.0f, fb = 0.0f, dfa = 0.0f, dfb = 0.0f;
     const float e = Asymmetry_Terms(z, fa, fb);
@@ -153,7 +154,7 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
   const float dL = d_eta * deta_dHL + d_fwhm * dH_dHL;
   const float g = hg > 0.0f ? (d_eta * deta_dHG + d_fwhm * dH_dHG) / hg : 0.0f;
   const float hfac = hss > 0.0f ? dL / hss : 0.0f;
-  const float xi = pp.Val(33);
+  const float xi = pp.Val(RD::slot::Lor_Strain);
 
   const float fa_a = asym_floored || A == 0.0f ? 0.0f : Fa / A;
   const float fb_a = asym_floored || A == 0.0f ? 0.0f : Fb / A;
@@ -219,7 +220,7 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     done[ndone++] = num;
     D::DERIV(num) += D::DERSTO(s, num) * dq;
   };
-  for (int j = 6; j <= 11; ++j) qadd(pp.Num(j));
+  for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) qadd(pp.Num(j));
   for (int v = 1; v <= nvk; ++v)
     for (int j = 1; j <= 3; ++j) qadd(RD::Restraints(ph).Kvec(v).Num(j));
 }

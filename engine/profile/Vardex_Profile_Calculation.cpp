@@ -387,10 +387,10 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const int offset = RD::Atom_Offset(ph);
 
   const bool second_set = dc.wavelength == 2 && pat.Negative_Ratio != 0;
-  const float U = second_set ? val(43) : val(3);
-  const float V = second_set ? val(44) : val(4);
-  const float W = second_set ? val(45) : val(5);
-  const float GauSiz = val(34);
+  const float U = second_set ? val(RD::slot::U2) : val(RD::slot::U);
+  const float V = second_set ? val(RD::slot::V2) : val(RD::slot::V);
+  const float W = second_set ? val(RD::slot::W2) : val(RD::slot::W);
+  const float GauSiz = val(RD::slot::GauSiz);
 
   const bool spec = (D::SPEC_REF(k, n) & 1) != 0;
   const int icod = spec ? D::ICOD(k, n) : 0;
@@ -411,7 +411,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   }
   const float H = hr(1), K = hr(2), L = hr(3);
 
-  MS::Metric_Coefficients metric{val(6), val(7), val(8), val(9), val(10), val(11)};
+  MS::Metric_Coefficients metric{val(RD::slot::Metric_A), val(RD::slot::Metric_B), val(RD::slot::Metric_C),
+                                 val(RD::slot::Metric_D), val(RD::slot::Metric_E), val(RD::slot::Metric_F)};
   const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
   const float q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
   const float lambda = dc.wavelength == 2 ? pat.Lambda2 : pat.Lambda1;
@@ -445,7 +446,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   MS::STRAIN(n, k, H, K, L, ph, S, q, metric, &MS::Strain_Derivatives);
   MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fs, q, metric, &MS::Size_Derivatives);
 
-  const float X = val(15), Yv = val(16), LorStr = val(33);
+  const float X = val(RD::slot::X), Yv = val(RD::slot::Y), LorStr = val(RD::slot::Lor_Strain);
   const float rootS = std::sqrt(std::fabs(S));
   float Ueff = 0.0f, Xeff = 0.0f, Yeff = 0.0f;
   if (npr == 7) {
@@ -526,7 +527,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   if (npar == 0) return;
   {
     PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
-    qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(2) * N;
+    qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(RD::slot::Bov) * N;
     if (phase.Jbt != 0) qt.Intensity = 0.0f;
   }
 
@@ -540,38 +541,38 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   };
   auto global = [&](int j, float v) { add(pat.Glb_Num(j), pat.Glb_Code(j), v); };
 
-  if (val(1) != 0.0f) slot(1, N / val(1));
-  global(1, N);
-  global(2, N * c_disp);
-  global(3, N * sin2t);
-  if (pat.Lambda1 != 0.0f) global(9, N * 114.59155f * tn / pat.Lambda1);
-  slot(95, N);
-  slot(96, N * c_disp);
-  slot(97, N * sin2t);
+  if (val(RD::slot::Scale) != 0.0f) slot(RD::slot::Scale, N / val(RD::slot::Scale));
+  global(RD::glb::Zero, N);
+  global(RD::glb::SyCos, N * c_disp);
+  global(RD::glb::SySin, N * sin2t);
+  if (pat.Lambda1 != 0.0f) global(RD::glb::Lambda, N * 114.59155f * tn / pat.Lambda1);
+  slot(RD::slot::Zero_Ph, N);
+  slot(RD::slot::SyCos_Ph, N * c_disp);
+  slot(RD::slot::SySin_Ph, N * sin2t);
   // The cell and propagation-vector entries hold dq/d(value) times the multiplier: the point multiplies them by
   // the derivative of its value with respect to q.
-  slot(6, H * H);
-  slot(7, K * K);
-  slot(8, L * L);
-  slot(9, K * L);
-  slot(10, H * L);
-  slot(11, H * K);
+  slot(RD::slot::Metric_A, H * H);
+  slot(RD::slot::Metric_B, K * K);
+  slot(RD::slot::Metric_C, L * L);
+  slot(RD::slot::Metric_D, K * L);
+  slot(RD::slot::Metric_E, H * L);
+  slot(RD::slot::Metric_F, H * K);
   if (iv >= 1 && iv <= D::N_EQ) {
     const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
     const float comp[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
     for (int j = 1; j <= 3; ++j) add(kv.Num(j), kv.Code(j), comp[j - 1]);
   }
   if (phase.ModS != 0) {
-    for (int j = 1; j <= 3; ++j) slot(37 + j, N * MS::Shift_Derivatives(j));
-    for (int j = 1; j <= 21; ++j) slot(63 + j, N * MS::Shift_Derivatives(j));
+    for (int j = 1; j <= 3; ++j) slot(RD::slot::Shift1 - 1 + j, N * MS::Shift_Derivatives(j));
+    for (int j = 1; j <= 21; ++j) slot(RD::slot::Shift_Model_First - 1 + j, N * MS::Shift_Derivatives(j));
   }
-  slot(second_set ? 43 : 3, N * tn * tn);
-  slot(second_set ? 44 : 4, N * tn);
-  slot(second_set ? 45 : 5, N);
-  slot(34, N / cos2);
+  slot(second_set ? RD::slot::U2 : RD::slot::U, N * tn * tn);
+  slot(second_set ? RD::slot::V2 : RD::slot::V, N * tn);
+  slot(second_set ? RD::slot::W2 : RD::slot::W, N);
+  slot(RD::slot::GauSiz, N / cos2);
   for (int j = 1; j <= 15; ++j) {
     const float sd = MS::Strain_Derivatives(j);
-    slot(17 + j, npr == 7 ? 0.5f * N * tn * sd : N * tn * tn * sd);
+    slot(RD::slot::Strain_First - 1 + j, npr == 7 ? 0.5f * N * tn * sd : N * tn * tn * sd);
   }
   if (icod_ok) {
     slot(icod, N);
@@ -581,25 +582,25 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     slot(icod + 4, N / cost);
   }
   if (npr == 7) {
-    slot(15, N);
-    slot(16, N / cost);
-    slot(33, N * tn * rootS);
+    slot(RD::slot::X, N);
+    slot(RD::slot::Y, N / cost);
+    slot(RD::slot::Lor_Strain, N * tn * rootS);
     if (phase.Size_Model != 0 || phase.Str >= 2)
-      for (int j = 1; j <= 9; ++j) slot(50 + j, N * MS::Size_Derivatives(j) / cost);
+      for (int j = 1; j <= 9; ++j) slot(RD::slot::Size_First - 1 + j, N * MS::Size_Derivatives(j) / cost);
     if (asym) {
-      slot(41, N);
-      slot(42, N);
+      slot(RD::slot::S_L, N);
+      slot(RD::slot::D_L, N);
     }
   } else {
-    if (npr == 5) slot(15, N * two_theta);
-    if (npr == 5) slot(17, N);
-    slot(33, N * D::REFS(k, 1, n));
+    if (npr == 5) slot(RD::slot::X, N * two_theta);
+    if (npr == 5) slot(RD::slot::Shape1, N);
+    slot(RD::slot::Lor_Strain, N * D::REFS(k, 1, n));
   }
   if (asym) {
-    slot(14, -N / tn);
-    slot(35, -N / tn);
-    slot(36, -N / D::TANN2(s));
-    slot(37, -N / D::TANN2(s));
+    slot(RD::slot::Asy1, -N / tn);
+    slot(RD::slot::Asy2, -N / tn);
+    slot(RD::slot::Asy3, -N / D::TANN2(s));
+    slot(RD::slot::Asy4, -N / D::TANN2(s));
   }
   for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
   store_row(k, n, s, npar);
@@ -628,23 +629,25 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const int npr = PS::Npr_Ph(ph, n);
     const float Hw = D::REFS(k, 1, n);
     const float tth = D::REFS(k, 2, n);
-    if (npr == 5) PS::Shape_Ph(ph, n) = val(17) + val(15) * tth + val(33) * Hw;
+    if (npr == 5) PS::Shape_Ph(ph, n) = val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw;
     if (npr == 7) PS::Shape_Ph(ph, n) = D::GAM(k, n);
     pc.Fwhm = Hw;
     pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
     const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(Disp_Form_Flag(n)));
     const float c_disp = at.C_Disp;
-    const float pos =
-        tth + (pat.Glb(1) + val(95)) + (pat.Glb(2) + val(96)) * c_disp + (pat.Glb(3) + val(97)) * at.Sin;
+    const float pos = tth + (pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph)) +
+                      (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c_disp +
+                      (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Sin;
     // The displacement terms move with the reflection's angle too.
     const float dc_disp = at.Dc_Disp;
-    PS::Dpos_Dtth = 1.0f + (pat.Glb(2) + val(96)) * dc_disp + (pat.Glb(3) + val(97)) * at.Cos / Deg;
+    PS::Dpos_Dtth = 1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * dc_disp +
+                    (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg;
     pc.Position = pos;
     const float delta = x - pos;
     pc.Delta = delta;
     if (npr == 7) {
-      pc.Sl = D::SL_I(k, n) + val(41);
-      pc.Dl = D::DL_I(k, n) + val(42);
+      pc.Sl = D::SL_I(k, n) + val(RD::slot::S_L);
+      pc.Dl = D::DL_I(k, n) + val(RD::slot::D_L);
     }
     const float hsafe = Hw > 0.0f ? Hw : Tiny_Width;
     const float x2 = delta * delta / (hsafe * hsafe);
@@ -653,14 +656,15 @@ void Calc_Yi_Cw(int i, int n, float x) {
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f, ez = 0.0f;
     if (RD::is_true(pc.Asym_Active)) {
       ez = PS::Asymmetry_Terms(delta / hsafe, Fa, Fb);
-      a = (val(14) * Fa + val(35) * Fb) / D::TANN(s) + (val(36) * Fa + val(37) * Fb) / D::TANN2(s);
+      a = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / D::TANN(s) +
+          (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) / D::TANN2(s);
       Af = 1.0f - a;
       if (Af <= 0.0f) Af = 1.0e-4f;
     }
     pc.Axial_Slot = s;
     const float omega = PS::Profile_Value(n, npr, x2, pos);
     pc.Axial_Slot = 0;
-    const float c = omega * D::REFS(k, 3, n) * Af * val(1);
+    const float c = omega * D::REFS(k, 3, n) * Af * val(RD::slot::Scale);
     yc += c * D::FF(k, n) * D::CORR(k, n);
     if (!derivs) continue;
     const bool have_q = s >= 0 && s < static_cast<int>(PS::Q_Terms.size());
@@ -685,10 +689,12 @@ void Calc_Yi_Cw(int i, int n, float x) {
     if (asym_moves) {
       float dfa = 0.0f, dfb = 0.0f;
       PS::Asymmetry_Slopes(delta / hsafe, ez, Fa, dfa, dfb);
-      da_dz = (val(14) * dfa + val(35) * dfb) / D::TANN(s) + (val(36) * dfa + val(37) * dfb) / D::TANN2(s);
+      da_dz = (val(RD::slot::Asy1) * dfa + val(RD::slot::Asy2) * dfb) / D::TANN(s) +
+              (val(RD::slot::Asy3) * dfa + val(RD::slot::Asy4) * dfb) / D::TANN2(s);
       if (have_q) {
         const PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
-        a_q = (val(14) * Fa + val(35) * Fb) * qt.Inv_Tan + (val(36) * Fa + val(37) * Fb) * qt.Inv_Tan2;
+        a_q = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) * qt.Inv_Tan +
+              (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) * qt.Inv_Tan2;
       }
     }
     const float lpos = 2.0f * delta * dlog / h2 + (asym_moves ? da_dz / (hsafe * Af) : 0.0f);
@@ -697,7 +703,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     float leta = 0.0f;
     if (npr == 5 && omega > 0.0f) {
       leta = PS::Pseudo_Voigt_Deta(x2) / (hsafe * omega);
-      lh += leta * val(33);
+      lh += leta * val(RD::slot::Lor_Strain);
     }
     const float gw = lh / (2.0f * hsafe);
     const float fpos = lpos;
@@ -709,17 +715,20 @@ void Calc_Yi_Cw(int i, int n, float x) {
     auto slot = [&](int place, float v) {
       if (place >= 1 && place <= D::MPAR) put(pp.Num(place), v);
     };
-    for (int j : {3, 4, 5, 34, 43, 44, 45}) slot(j, gw);
-    for (int j = 18; j <= 32; ++j) slot(j, gw);
+    for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz, RD::slot::U2, RD::slot::V2, RD::slot::W2})
+      slot(j, gw);
+    for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) slot(j, gw);
     if (npr == 5) {
-      slot(17, leta);
-      slot(15, leta);
-      slot(33, leta);
+      slot(RD::slot::Shape1, leta);
+      slot(RD::slot::X, leta);
+      slot(RD::slot::Lor_Strain, leta);
     }
-    for (int j : {1, 2, 3, 9}) put(pat.Glb_Num(j), fpos);
-    for (int j : {95, 96, 97, 38, 39, 40}) slot(j, fpos);
+    for (int j : {RD::glb::Zero, RD::glb::SyCos, RD::glb::SySin, RD::glb::Lambda}) put(pat.Glb_Num(j), fpos);
+    for (int j : {RD::slot::Zero_Ph, RD::slot::SyCos_Ph, RD::slot::SySin_Ph, RD::slot::Shift1, RD::slot::Shift2,
+                  RD::slot::Shift3})
+      slot(j, fpos);
     if (RD::Phase(ph).ModS != 0)
-      for (int j = 64; j <= 84; ++j) slot(j, fpos);
+      for (int j = RD::slot::Shift_Model_First; j <= RD::slot::Shift_Model_Last; ++j) slot(j, fpos);
     // The reflection's own corrections act on the Gaussian width and on the position; these profiles have
     // no Lorentzian width for the other two to act on.
     if (icod >= 1 && icod + 4 <= D::MPAR) {
@@ -730,31 +739,32 @@ void Calc_Yi_Cw(int i, int n, float x) {
       slot(icod + 4, 0.0f);
     }
     // The cell's entries take the whole derivative in q below.
-    for (int j = 6; j <= 11; ++j) slot(j, 0.0f);
+    for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) slot(j, 0.0f);
     const int iv = D::IHKL(k, n);
     if (iv >= 1 && iv <= D::N_EQ)
       for (int j = 1; j <= 3; ++j) put(RD::Restraints(ph).Kvec(iv).Num(j), 0.0f);
     if (RD::is_true(pc.Asym_Active)) {
       const float fa = Af > 0.0f ? Fa / Af : 0.0f, fb = Af > 0.0f ? Fb / Af : 0.0f;
-      slot(14, fa);
-      slot(35, fb);
-      slot(36, fa);
-      slot(37, fb);
+      slot(RD::slot::Asy1, fa);
+      slot(RD::slot::Asy2, fb);
+      slot(RD::slot::Asy3, fa);
+      slot(RD::slot::Asy4, fb);
     }
     for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
     if (have_q) {
       const PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
       const float N = D::FF(k, n) * D::CORR(k, n);
-      const float dq = c * (N * (lpos * qt.Pos + lh * qt.HG + leta * val(15) * qt.Tth - (Af > 0.0f ? a_q / Af : 0.0f)) +
-                            qt.Intensity);
+      const float dq =
+          c * (N * (lpos * qt.Pos + lh * qt.HG + leta * val(RD::slot::X) * qt.Tth - (Af > 0.0f ? a_q / Af : 0.0f)) +
+               qt.Intensity);
       auto qadd = [&](int num) {
         if (num >= 1 && num <= npar) D::DERIV(num) += D::DERSTO(s, num) * dq;
       };
-      for (int j = 6; j <= 11; ++j) {
+      for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) {
         const int num = pp.Num(j);
         // Several slots may carry one number: its entry already sums them.
         bool first = true;
-        for (int o = 6; o < j; ++o)
+        for (int o = RD::slot::Cell_First; o < j; ++o)
           if (pp.Num(o) == num) first = false;
         if (first) qadd(num);
       }
@@ -779,37 +789,38 @@ void Calc_Yi_Cw(int i, int n, float x) {
       const int b = Bkg_Interval(n);
       const float t0 = pat.Back_Pos(b), t1 = pat.Back_Pos(b + 1);
       const float r = t1 != t0 ? (x - t0) / (t1 - t0) : 0.0f;
-      gadd(13 + b, 1.0f - r);
-      gadd(14 + b, r);
+      gadd(RD::glb::Back(b), 1.0f - r);
+      gadd(RD::glb::Back(b + 1), r);
       Bkg_Last_Point(n) = i;
     } else {
-      gadd(14, 1.0f);
+      gadd(RD::glb::Back_First, 1.0f);
       if (pat.Nba == 4 && pat.Nba_Sign == -1) {
         const float fq = pat.Uni == 1 ? 180.0f / pat.Thmax : 1.0f;
-        for (int m = 1; m <= 17; ++m) gadd(14 + m, std::cos(static_cast<float>(m) * fq * x / Deg));
+        for (int m = 1; m <= 17; ++m) gadd(RD::glb::Back(m + 1), std::cos(static_cast<float>(m) * fq * x / Deg));
       } else if (pat.Nba == 5 && pat.Nba_Sign == -1) {
         float t = 2.0f * (x - (pat.Thmax + pat.Thmin) / 2.0f) / (pat.Thmax - pat.Thmin);
         t = std::clamp(t, -1.0f, 1.0f);
         const float ac = std::acos(t);
-        for (int m = 1; m <= 23; ++m) gadd(14 + m, std::cos(static_cast<float>(m) * ac));
+        for (int m = 1; m <= 23; ++m) gadd(RD::glb::Back(m + 1), std::cos(static_cast<float>(m) * ac));
       } else {
         const float u = x / pat.Bkpos - 1.0f;
         float um = 1.0f;
         for (int m = 1; m <= 8; ++m) {
           um *= u;
-          gadd(14 + m, um);
+          gadd(RD::glb::Back(m + 1), um);
         }
-        gadd(23, 1.0f / x);
-        gadd(24, 1.0f / (x * x));
-        gadd(25, 1.0f / (x * x * x));
+        gadd(RD::glb::Back_Inverse_X, 1.0f / x);
+        gadd(RD::glb::Back_Inverse_X2, 1.0f / (x * x));
+        gadd(RD::glb::Back_Inverse_X3, 1.0f / (x * x * x));
         if (pat.Nba == 1 && pat.Nba_Sign == -1 && pat.Lambda1 != 0.0f) {
           const float qd = 12.566371f * std::sin(x / 114.59156f) / pat.Lambda1;
           for (int m = 1; m <= 6; ++m) {
-            const float dist = pat.Glb(31 + m);
+            const float dist = pat.Glb(RD::glb::Debye_Dist_First - 1 + m);
             const float av = qd * dist;
             if (av == 0.0f) continue;
-            gadd(25 + m, std::sin(av) / av);
-            gadd(31 + m, (av * std::cos(av) - std::sin(av)) * pat.Glb(25 + m) / (av * dist));
+            gadd(RD::glb::Debye_Amp_First - 1 + m, std::sin(av) / av);
+            gadd(RD::glb::Debye_Dist_First - 1 + m,
+                 (av * std::cos(av) - std::sin(av)) * pat.Glb(RD::glb::Debye_Amp_First - 1 + m) / (av * dist));
           }
         }
       }
@@ -821,13 +832,13 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const int i1 = std::min(i0 + 1, std::max(pat.NPTS, 1));
     const float b0 = Background_Value(i0, n), b1 = Background_Value(i1, n);
     const float dx = D::TXV(i1, n) - D::TXV(i0, n);
-    const float g14 = pat.Glb(14), g15 = pat.Glb(15);
+    const float g14 = pat.Glb(RD::glb::Back_Scale), g15 = pat.Glb(RD::glb::Back_Offset);
     const float bi = Background_Value(i, n);
-    if (g14 != 0.0f) gadd(14, (bi - g15) / g14);
-    gadd(15, 1.0f);
+    if (g14 != 0.0f) gadd(RD::glb::Back_Scale, (bi - g15) / g14);
+    gadd(RD::glb::Back_Offset, 1.0f);
     if (dx != 0.0f) {
-      gadd(16, (b1 - b0) * x * g14 / dx);
-      gadd(17, (b1 - b0) * g14 / dx);
+      gadd(RD::glb::Back_X_Scale, (b1 - b0) * x * g14 / dx);
+      gadd(RD::glb::Back_X_Shift, (b1 - b0) * g14 / dx);
     }
   }
   if (pat.More == 2 || pat.More == 3) FE::Stop_Not_Available("additional background profiles");
@@ -879,7 +890,7 @@ float Background_Value(int i, int n) {
   if (pat.Nba == 1 && pat.Nba_Sign == 1) {
     const int npts = pat.NPTS;
     if (npts < 2) return D::BK(std::max(i, 1), n);
-    const float xp = (1.0f + pat.Glb(16)) * D::TXV(i, n) + pat.Glb(17);
+    const float xp = (1.0f + pat.Glb(RD::glb::Back_X_Scale)) * D::TXV(i, n) + pat.Glb(RD::glb::Back_X_Shift);
     float m = 1.0f;
     if (pat.Step_Constant != 0 && pat.Step != 0.0f) {
       m = 1.0f + (xp - pat.Thmin) / pat.Step;
@@ -889,7 +900,9 @@ float Background_Value(int i, int n) {
     int p = static_cast<int>(m);
     p = std::min(p, npts - 1);
     if (p < 1) p = 1;
-    return pat.Glb(14) * (D::BK(p, n) + (D::BK(p + 1, n) - D::BK(p, n)) * (m - static_cast<float>(p))) + pat.Glb(15);
+    return pat.Glb(RD::glb::Back_Scale) *
+               (D::BK(p, n) + (D::BK(p + 1, n) - D::BK(p, n)) * (m - static_cast<float>(p))) +
+           pat.Glb(RD::glb::Back_Offset);
   }
   return D::BK(i, n);
 }

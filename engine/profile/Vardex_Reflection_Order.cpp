@@ -190,12 +190,12 @@ void Order_Reflections_Per_Point(int n, int npts) {
     const float pos = D::REFS(k, 2, n);
     float x = pos;
     if (p.Uni == 0) {
-      float zero = p.Glb(1), sycos = p.Glb(2), sysin = p.Glb(3);
+      float zero = p.Glb(RD::glb::Zero), sycos = p.Glb(RD::glb::SyCos), sysin = p.Glb(RD::glb::SySin);
       if (valid_phase(ph)) {
         const auto& v = RD::Phase_Pattern(ph, n).Val;
-        zero += v(95);
-        sycos += v(96);
-        sysin += v(97);
+        zero += v(RD::slot::Zero_Ph);
+        sycos += v(RD::slot::SyCos_Ph);
+        sysin += v(RD::slot::SySin_Ph);
       }
       const float theta = pos / 2.0f / deg;
       x = pos + zero + sycos * std::cos(theta) + sysin * std::sin(2.0f * theta);
@@ -259,7 +259,7 @@ void Order_Reflections_Per_Point(int n, int npts) {
   // 11. Asymmetry usage.
   if (p.Uni == 0 && nph >= 1) {
     const int k1 = First_Refl(KR(covered, n), D::MaxREFLX);
-    if (k1 >= 1 && k1 <= nref && D::REFS(k1, 2, n) >= p.AsyLim && RD::Phase_Pattern(1, n).Num(14) != 0) {
+    if (k1 >= 1 && k1 <= nref && D::REFS(k1, 2, n) >= p.AsyLim && RD::Phase_Pattern(1, n).Num(RD::slot::Asy1) != 0) {
       listing("(a)", " => Asymmetry parameters usage invalid !!");
       FE::Write_Line(" Asymmetry parameters usage invalid !! ... Check RLIM or diminish WDT!");
       FE::Fatal_Stop(" Asymmetry parameters usage invalid !!", 1);
@@ -269,7 +269,8 @@ void Order_Reflections_Per_Point(int n, int npts) {
   // 12. Preferred-orientation usage.
   for (int ph = 1; ph <= nph; ++ph) {
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
-    if (std::fabs(pp.Val(12)) < 1.0e-7f && std::fabs(pp.Val(13)) < 1.0e-7f && pp.Num(13) != 0) {
+    if (std::fabs(pp.Val(RD::slot::Pref1)) < 1.0e-7f && std::fabs(pp.Val(RD::slot::Pref2)) < 1.0e-7f &&
+        pp.Num(RD::slot::Pref2) != 0) {
       listing("(a)", " => Preferred orientation usage invalid !!");
       FE::Write_Line(" Preferred orientation usage invalid !!");
       FE::Fatal_Stop(" Preferred orientation usage invalid !!", 1);

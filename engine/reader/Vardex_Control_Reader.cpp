@@ -111,8 +111,8 @@ bool read_pattern_lines() {
     Read_Vary_Fix_Lines(k);
     if (TT::Input_Error_Code != 0) return false;
     if (RD::is_true(p.VARY_Present) && contains(p.VARY_Line, "ratio")) {
-      p.Glb(13) = ratio;
-      p.Glb_Code(13) = 1.0f;
+      p.Glb(RD::glb::Ratio) = ratio;
+      p.Glb_Code(RD::glb::Ratio) = 1.0f;
     }
   }
 
@@ -138,8 +138,9 @@ bool read_pattern_lines() {
     if (p.Bkpos <= 0.0f) p.Bkpos = 0.5f * (p.Thmax - p.Thmin);
     if ((p.Nba >= 2 && p.Nba_Sign == 1) || (p.Nba >= 6 && p.Nba_Sign == -1)) {
       for (int j = 1; j <= p.Nba; ++j) {
-        if (!read_data_line("fff", p.Back_Pos(j), p.Glb(13 + j), p.Glb_Code(13 + j))) return false;
-        if (p.Glb_Code(13 + j) > 0.5f || p.Glb_Code(13 + j) < -0.5f) p.Background_Refined = RD::L_True;
+        if (!read_data_line("fff", p.Back_Pos(j), p.Glb(RD::glb::Back(j)), p.Glb_Code(RD::glb::Back(j)))) return false;
+        if (p.Glb_Code(RD::glb::Back(j)) > 0.5f || p.Glb_Code(RD::glb::Back(j)) < -0.5f)
+          p.Background_Refined = RD::L_True;
       }
     }
     for (int j = 1; j <= p.Nex; ++j)
@@ -149,13 +150,13 @@ bool read_pattern_lines() {
         bool excluded = false;
         for (int e = 1; e <= p.Nex; ++e)
           excluded = excluded || (p.Excl_Low(e) <= p.Back_Pos(j) && p.Back_Pos(j) <= p.Excl_High(e));
-        float c = p.Glb_Code(13 + j);
-        if (!excluded && c < 0.05f && c > -0.05f) p.Glb_Code(13 + j) = 1.0f;
+        float c = p.Glb_Code(RD::glb::Back(j));
+        if (!excluded && c < 0.05f && c > -0.05f) p.Glb_Code(RD::glb::Back(j)) = 1.0f;
       }
       p.Background_Refined = RD::L_True;
     }
     if (contains(p.FIX_Line, "backgd") && RD::is_true(p.FIX_Present)) {
-      for (int j = 1; j <= p.Nba; ++j) p.Glb_Code(13 + j) = 0.0f;
+      for (int j = 1; j <= p.Nba; ++j) p.Glb_Code(RD::glb::Back(j)) = 0.0f;
       p.Background_Refined = RD::L_False;
     }
   }
@@ -256,22 +257,24 @@ bool optional_pair_present(bool& ok) {
 
 bool read_pattern_block(int k) {
   RD::Pattern_Record& p = RD::Pattern(k);
-  if (!read_data_line("ffffffffi", p.Glb(1), p.Glb_Code(1), p.Glb(2), p.Glb_Code(2), p.Glb(3), p.Glb_Code(3), p.Glb(9),
-                      p.Glb_Code(9), p.More))
+  if (!read_data_line("ffffffffi", p.Glb(RD::glb::Zero), p.Glb_Code(RD::glb::Zero), p.Glb(RD::glb::SyCos),
+                      p.Glb_Code(RD::glb::SyCos), p.Glb(RD::glb::SySin), p.Glb_Code(RD::glb::SySin),
+                      p.Glb(RD::glb::Lambda), p.Glb_Code(RD::glb::Lambda), p.More))
     return false;
-  apply_keyword(p, "zero", 1, 1);
-  apply_keyword(p, "sycos", 2, 2);
-  apply_keyword(p, "dtt1", 2, 2);
-  apply_keyword(p, "sysin", 3, 3);
-  apply_keyword(p, "dtt2", 3, 3);
+  apply_keyword(p, "zero", RD::glb::Zero, RD::glb::Zero);
+  apply_keyword(p, "sycos", RD::glb::SyCos, RD::glb::SyCos);
+  apply_keyword(p, "dtt1", RD::glb::Dtt1, RD::glb::Dtt1);
+  apply_keyword(p, "sysin", RD::glb::SySin, RD::glb::SySin);
+  apply_keyword(p, "dtt2", RD::glb::Dtt2, RD::glb::Dtt2);
 
   if (p.More == 1 || p.More == 3) {
-    if (!read_data_line("ffffff", p.Glb(10), p.Glb_Code(10), p.Glb(11), p.Glb_Code(11), p.Glb(12), p.Glb_Code(12)))
+    if (!read_data_line("ffffff", p.Glb(RD::glb::P0), p.Glb_Code(RD::glb::P0), p.Glb(RD::glb::Cp),
+                        p.Glb_Code(RD::glb::Cp), p.Glb(RD::glb::Tau), p.Glb_Code(RD::glb::Tau)))
       return false;
-    apply_keyword(p, "P0", 10, 10);
-    apply_keyword(p, "Cp", 11, 11);
-    apply_keyword(p, "Tau", 12, 12);
-    apply_keyword(p, "", "Microabs", 10, 12);
+    apply_keyword(p, "P0", RD::glb::P0, RD::glb::P0);
+    apply_keyword(p, "Cp", RD::glb::Cp, RD::glb::Cp);
+    apply_keyword(p, "Tau", RD::glb::Tau, RD::glb::Tau);
+    apply_keyword(p, "", "Microabs", RD::glb::P0, RD::glb::Tau);
   }
   for (auto& c : p.Back_File_Codes) c = "";
   if (p.More == 2 || p.More == 3) gate("background profiles of a pattern (More 2 or 3)");
@@ -281,20 +284,26 @@ bool read_pattern_block(int k) {
   bool ok = true;
   switch (nba) {
     case 0:
-      if (!read_pair(p, 14)) return false;
+      if (!read_pair(p, RD::glb::Back_First)) return false;
       break;
     case -1:
-      if (!read_pair(p, 14) || !read_pair(p, 26) || !read_pair(p, 32)) return false;
-      for (int i = 32; i <= 37; ++i)
+      if (!read_pair(p, RD::glb::Back_First) || !read_pair(p, RD::glb::Debye_Amp_First) ||
+          !read_pair(p, RD::glb::Debye_Dist_First))
+        return false;
+      for (int i = RD::glb::Debye_Dist_First; i <= RD::glb::Debye_Dist_Last; ++i)
         if (p.Glb(i) < 1.0e-5f) p.Glb(i) = 1.0f;
       break;
     case 1:
-      for (int i = 14; i <= 17; ++i) p.Glb_Code(i) = 0.0f;
-      p.Glb(14) = 1.0f;
-      p.Glb(15) = p.Glb(16) = p.Glb(17) = 0.0f;
-      if (!read_data_line("ffff", p.Glb(14), p.Glb(15), p.Glb(16), p.Glb(17))) return false;
-      if (!read_data_line("ffff", p.Glb_Code(14), p.Glb_Code(15), p.Glb_Code(16), p.Glb_Code(17))) return false;
-      if (p.Glb(14) < 1.0e-10f) p.Glb(14) = 1.0f;
+      for (int i = RD::glb::Back_Scale; i <= RD::glb::Back_X_Shift; ++i) p.Glb_Code(i) = 0.0f;
+      p.Glb(RD::glb::Back_Scale) = 1.0f;
+      p.Glb(RD::glb::Back_Offset) = p.Glb(RD::glb::Back_X_Scale) = p.Glb(RD::glb::Back_X_Shift) = 0.0f;
+      if (!read_data_line("ffff", p.Glb(RD::glb::Back_Scale), p.Glb(RD::glb::Back_Offset), p.Glb(RD::glb::Back_X_Scale),
+                          p.Glb(RD::glb::Back_X_Shift)))
+        return false;
+      if (!read_data_line("ffff", p.Glb_Code(RD::glb::Back_Scale), p.Glb_Code(RD::glb::Back_Offset),
+                          p.Glb_Code(RD::glb::Back_X_Scale), p.Glb_Code(RD::glb::Back_X_Shift)))
+        return false;
+      if (p.Glb(RD::glb::Back_Scale) < 1.0e-10f) p.Glb(RD::glb::Back_Scale) = 1.0f;
       polynomial = false;
       break;
     case -2:
@@ -302,18 +311,18 @@ bool read_pattern_block(int k) {
       polynomial = false;
       break;
     case -3:
-      if (!read_pair(p, 14) || !read_pair(p, 20)) return false;
+      if (!read_pair(p, RD::glb::Back_First) || !read_pair(p, RD::glb::Back(7))) return false;
       break;
     case -4:
-      if (!read_pair(p, 14) || !read_pair(p, 20)) return false;
-      if (optional_pair_present(ok) && !read_pair(p, 26)) return false;
+      if (!read_pair(p, RD::glb::Back_First) || !read_pair(p, RD::glb::Back(7))) return false;
+      if (optional_pair_present(ok) && !read_pair(p, RD::glb::Back(13))) return false;
       if (!ok) return false;
       break;
     case -5:
-      if (!read_pair(p, 14) || !read_pair(p, 20)) return false;
-      if (optional_pair_present(ok) && !read_pair(p, 26)) return false;
+      if (!read_pair(p, RD::glb::Back_First) || !read_pair(p, RD::glb::Back(7))) return false;
+      if (optional_pair_present(ok) && !read_pair(p, RD::glb::Back(13))) return false;
       if (!ok) return false;
-      if (optional_pair_present(ok) && !read_pair(p, 32)) return false;
+      if (optional_pair_present(ok) && !read_pair(p, RD::glb::Back(19))) return false;
       if (!ok) return false;
       break;
     default:
@@ -323,12 +332,12 @@ bool read_pattern_block(int k) {
   if (polynomial) {
     // Counts beyond the pattern's slots are cut to its last slot.
     if (RD::is_true(p.VARY_Present) && contains(p.VARY_Line, "back_")) {
-      int n = std::min(back_count(p.VARY_Line), D::NGL - 13);
-      apply_keyword(p, "back_", "", 14, 13 + n);
+      int n = std::min(back_count(p.VARY_Line), D::NGL - RD::glb::Back_First + 1);
+      apply_keyword(p, "back_", "", RD::glb::Back_First, RD::glb::Back(n));
     }
     if (RD::is_true(p.FIX_Present) && contains(p.FIX_Line, "back_")) {
-      int n = std::min(back_count(p.FIX_Line), D::NGL - 13);
-      apply_keyword(p, "", "back_", 14, 13 + n);
+      int n = std::min(back_count(p.FIX_Line), D::NGL - RD::glb::Back_First + 1);
+      apply_keyword(p, "", "back_", RD::glb::Back_First, RD::glb::Back(n));
     }
   }
   return true;

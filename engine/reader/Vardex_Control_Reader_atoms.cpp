@@ -33,15 +33,16 @@ void warn(std::string_view prefix, const RD::Control_Atom_Record& atom, std::str
 // Input checks of a plain atom line: out-of-range values are kept, only reported.
 void check_atom_values(const RD::Phase_Record& phase, const RD::Control_Atom_Record& atom) {
   if (phase.Layer_Axis == 0) {
-    for (int i = 1; i <= 3; ++i)
+    for (int i = RD::atom::X; i <= RD::atom::Z; ++i)
       if (std::fabs(atom.Val(i)) > 1.2f) warn(" Warning!!, Fractional coordidate of atom ", atom, " exceeds 1.2!");
   }
-  if (atom.Val(4) < -1.0f) warn(" Warning!!, Isotropic temperature factor of atom ", atom, " is strongly negative !");
-  if (atom.Val(5) < 0.0f) warn(" Warning!!, Occupation factor of atom ", atom, " is negative !");
+  if (atom.Val(RD::atom::Biso) < -1.0f)
+    warn(" Warning!!, Isotropic temperature factor of atom ", atom, " is strongly negative !");
+  if (atom.Val(RD::atom::Occ) < 0.0f) warn(" Warning!!, Occupation factor of atom ", atom, " is negative !");
 }
 
 void check_betas(const RD::Control_Atom_Record& atom) {
-  for (int i = 13; i <= 18; ++i)
+  for (int i = RD::atom::Beta_First; i <= RD::atom::Beta_Last; ++i)
     if (std::fabs(atom.Val(i)) > 0.5f) warn(" Warning!!, Some anisotropic Beta of atom ", atom, " exceeds 0.5!");
 }
 
@@ -49,9 +50,12 @@ void check_betas(const RD::Control_Atom_Record& atom) {
 bool read_beta_lines(RD::Control_Atom_Record& a) {
   auto& v = a.Val;
   auto& c = a.Code;
-  if (!read_data_line("ffffff", v(13), v(14), v(15), v(16), v(17), v(18))) return false;
+  if (!read_data_line("ffffff", v(RD::atom::Beta11), v(RD::atom::Beta22), v(RD::atom::Beta33), v(RD::atom::Beta12),
+                      v(RD::atom::Beta13), v(RD::atom::Beta23)))
+    return false;
   check_betas(a);
-  return read_data_line("ffffff", c(13), c(14), c(15), c(16), c(17), c(18));
+  return read_data_line("ffffff", c(RD::atom::Beta11), c(RD::atom::Beta22), c(RD::atom::Beta33), c(RD::atom::Beta12),
+                        c(RD::atom::Beta13), c(RD::atom::Beta23));
 }
 
 // The plain atom lines of phase ph into rows r0+1 .. r0+n.
@@ -62,15 +66,16 @@ bool read_plain_atoms(int ph, int r0, int n) {
     auto& v = a.Val;
     auto& c = a.Code;
     Line line;
-    if (!read_data_line_kept(line, "64fffffiiii", a.Atom, a.Typ, v(1), v(2), v(3), v(4), v(5), a.In, a.Fin, a.N_t,
-                             a.Spc))
+    if (!read_data_line_kept(line, "64fffffiiii", a.Atom, a.Typ, v(RD::atom::X), v(RD::atom::Y), v(RD::atom::Z),
+                             v(RD::atom::Biso), v(RD::atom::Occ), a.In, a.Fin, a.N_t, a.Spc))
       return false;
     const int hash = vx::rt::index(line.view(), "#");
     if (hash > 0) a.Comment = line.view().substr(static_cast<size_t>(hash - 1));
     check_atom_values(phase, a);
     if (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5)
       gate("atoms with N_t 4 or 5 (form-factor lines)");
-    if (!read_data_line("fffff", c(1), c(2), c(3), c(4), c(5))) return false;
+    if (!read_data_line("fffff", c(RD::atom::X), c(RD::atom::Y), c(RD::atom::Z), c(RD::atom::Biso), c(RD::atom::Occ)))
+      return false;
     if (a.N_t == 2 && !read_beta_lines(a)) return false;
     // Profile matching refines no atom parameter, whatever the code lines say.
     if (std::abs(phase.Jbt) == 2 || std::abs(phase.Jbt) == 3) c.fill(0.0f);

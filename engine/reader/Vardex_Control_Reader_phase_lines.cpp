@@ -22,7 +22,8 @@ namespace {
 // 1/d^2 of the direction x with the coefficients A..F of slots 6 to 11.
 float inverse_d2(const RD::Phase_Pattern_Record& pp, float x1, float x2, float x3) {
   const auto& v = pp.Val;
-  return v(6) * x1 * x1 + v(7) * x2 * x2 + v(8) * x3 * x3 + v(9) * x2 * x3 + v(10) * x1 * x3 + v(11) * x1 * x2;
+  return v(RD::slot::Metric_A) * x1 * x1 + v(RD::slot::Metric_B) * x2 * x2 + v(RD::slot::Metric_C) * x3 * x3 +
+         v(RD::slot::Metric_D) * x2 * x3 + v(RD::slot::Metric_E) * x1 * x3 + v(RD::slot::Metric_F) * x1 * x2;
 }
 
 template <typename V4>
@@ -38,16 +39,20 @@ bool read_scale_lines(int ph, int pat) {
   auto& v = pp.Val;
   auto& c = pp.Code;
   const int npr = pp.Npr;
-  if (!read_data_line("ffffffi", v(1), v(17), v(2), v(18), v(19), v(20), phase.Strain_Model)) return false;
+  if (!read_data_line("ffffffi", v(RD::slot::Scale), v(RD::slot::Shape1), v(RD::slot::Bov), v(RD::slot::Str1),
+                      v(RD::slot::Str2), v(RD::slot::Str3), phase.Strain_Model))
+    return false;
   if (npr < 4 || npr == 7) {
-    for (int k = 17; k <= 20; ++k) c(k) = 0.0f;
-    v(17) = 0.0f;
+    for (int k = RD::slot::Shape1; k <= RD::slot::Str3; ++k) c(k) = 0.0f;
+    v(RD::slot::Shape1) = 0.0f;
   } else if (npr == 5) {
-    if (v(17) < 1.0e-5f) v(17) = 1.0e-5f;
+    if (v(RD::slot::Shape1) < 1.0e-5f) v(RD::slot::Shape1) = 1.0e-5f;
   }
-  if (!read_data_line("ffffff", c(1), c(17), c(2), c(18), c(19), c(20))) return false;
+  if (!read_data_line("ffffff", c(RD::slot::Scale), c(RD::slot::Shape1), c(RD::slot::Bov), c(RD::slot::Str1),
+                      c(RD::slot::Str2), c(RD::slot::Str3)))
+    return false;
   if (npr < 4)
-    for (int k = 17; k <= 20; ++k) c(k) = 0.0f;
+    for (int k = RD::slot::Shape1; k <= RD::slot::Str3; ++k) c(k) = 0.0f;
   return true;
 }
 
@@ -57,15 +62,19 @@ bool read_width_lines(int ph, int pat) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
   auto& v = pp.Val;
   auto& c = pp.Code;
-  if (!read_data_line("fffffffi", v(3), v(4), v(5), v(15), v(16), v(34), v(51), phase.Size_Model)) return false;
-  const float sum = std::fabs(v(3)) + std::fabs(v(4)) + std::fabs(v(5)) + std::fabs(v(15)) + std::fabs(v(16)) +
-                    std::fabs(v(34)) + std::fabs(v(51));
+  if (!read_data_line("fffffffi", v(RD::slot::U), v(RD::slot::V), v(RD::slot::W), v(RD::slot::X), v(RD::slot::Y),
+                      v(RD::slot::GauSiz), v(RD::slot::LorSiz), phase.Size_Model))
+    return false;
+  const float sum = std::fabs(v(RD::slot::U)) + std::fabs(v(RD::slot::V)) + std::fabs(v(RD::slot::W)) +
+                    std::fabs(v(RD::slot::X)) + std::fabs(v(RD::slot::Y)) + std::fabs(v(RD::slot::GauSiz)) +
+                    std::fabs(v(RD::slot::LorSiz));
   if (sum < 1.0e-6f && RD::Pattern(pat).Res == 0) {
     set_error(100, {" Zero half-width parameters for phase" + i3(ph) + " and NO resolution-file provided! ",
                     " Please provide a resolution file (Res/=0) or give appropriate values for U,V,W,X,Y .."});
     return false;
   }
-  return read_data_line("fffffff", c(3), c(4), c(5), c(15), c(16), c(34), c(51));
+  return read_data_line("fffffff", c(RD::slot::U), c(RD::slot::V), c(RD::slot::W), c(RD::slot::X), c(RD::slot::Y),
+                        c(RD::slot::GauSiz), c(RD::slot::LorSiz));
 }
 
 // The cell line (with the cell information text of pattern 1) and its code line.
@@ -83,7 +92,8 @@ bool read_cell_lines(int ph, int pat) {
   }
   if (std::abs(phase.Jbt) == 3 && vx::rt::len_trim(RD::Phase_Pattern_Hkl_File(ph, pat).view()) > 0)
     gate("the cell check against the FILE_HKL reflection file (Jbt 3)");
-  return read_data_line("ffffff", c(6), c(7), c(8), c(9), c(10), c(11));
+  return read_data_line("ffffff", c(RD::slot::Cell_A), c(RD::slot::Cell_B), c(RD::slot::Cell_C),
+                        c(RD::slot::Cell_Alpha), c(RD::slot::Cell_Beta), c(RD::slot::Cell_Gamma));
 }
 
 // The orientation and asymmetry line and its code line.
@@ -92,13 +102,21 @@ bool read_orientation_lines(int ph, int pat) {
   auto& v = pp.Val;
   auto& c = pp.Code;
   if (pp.Npr != 7) {
-    if (!read_data_line("ffffff", v(12), v(13), v(14), v(35), v(36), v(37))) return false;
-    return read_data_line("ffffff", c(12), c(13), c(14), c(35), c(36), c(37));
+    if (!read_data_line("ffffff", v(RD::slot::Pref1), v(RD::slot::Pref2), v(RD::slot::Asy1), v(RD::slot::Asy2),
+                        v(RD::slot::Asy3), v(RD::slot::Asy4)))
+      return false;
+    return read_data_line("ffffff", c(RD::slot::Pref1), c(RD::slot::Pref2), c(RD::slot::Asy1), c(RD::slot::Asy2),
+                          c(RD::slot::Asy3), c(RD::slot::Asy4));
   }
-  if (!read_data_line("ffffffff", v(12), v(13), v(14), v(35), v(36), v(37), v(41), v(42))) return false;
-  if (!read_data_line("ffffffff", c(12), c(13), c(14), c(35), c(36), c(37), c(41), c(42))) return false;
+  if (!read_data_line("ffffffff", v(RD::slot::Pref1), v(RD::slot::Pref2), v(RD::slot::Asy1), v(RD::slot::Asy2),
+                      v(RD::slot::Asy3), v(RD::slot::Asy4), v(RD::slot::S_L), v(RD::slot::D_L)))
+    return false;
+  if (!read_data_line("ffffffff", c(RD::slot::Pref1), c(RD::slot::Pref2), c(RD::slot::Asy1), c(RD::slot::Asy2),
+                      c(RD::slot::Asy3), c(RD::slot::Asy4), c(RD::slot::S_L), c(RD::slot::D_L)))
+    return false;
   if (RD::Pattern(pat).Uni == 1)
-    for (int k : {14, 35, 36, 37, 41, 42}) v(k) = c(k) = 0.0f;
+    for (int k : {RD::slot::Asy1, RD::slot::Asy2, RD::slot::Asy3, RD::slot::Asy4, RD::slot::S_L, RD::slot::D_L})
+      v(k) = c(k) = 0.0f;
   return true;
 }
 
@@ -109,7 +127,7 @@ bool read_preferred_orientation(int ph, int pat) {
   auto& c = pp.Code;
   const int nor = RD::Pattern(pat).Nor;
   if (nor == 1) {
-    if (v(12) < 1.0e-5f) v(12) = 1.0f;
+    if (v(RD::slot::Pref1) < 1.0e-5f) v(RD::slot::Pref1) = 1.0f;
     return true;
   }
   if (nor != 2 && nor != 3) return true;
@@ -126,13 +144,13 @@ bool read_preferred_orientation(int ph, int pat) {
     return false;
   }
   for (int n = 1; n <= pp.naxes; ++n) {
-    const int md = 2 * n + 83;
+    const int md = RD::slot::PO_MDol(n);
     if (!read_data_line("fffffff", pp.Pref(1, n), pp.Pref(2, n), pp.Pref(3, n), v(md), c(md), v(md + 1),
                         c(md + 1)))
       return false;
     if (v(md) < 1.0e-5f) v(md) = 1.0f;
   }
-  if (pp.naxes > 0) c(2 * pp.naxes + 84) = 0.0f;
+  if (pp.naxes > 0) c(RD::slot::PO_Frac(pp.naxes)) = 0.0f;
   return true;
 }
 
@@ -153,16 +171,16 @@ bool derive_cell_values(int ph, int pat) {
   const int jbt = std::abs(phase.Jbt);
   if ((jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15) && (phase.Laue < 8 || phase.Laue > 12)) {
     if (std::fabs(cell(4) - 90.0f) + std::fabs(cell(5) - 90.0f) + std::fabs(cell(6) - 120.0f) < 0.001f &&
-        std::fabs(pp.Code(11)) > 0.5f)
+        std::fabs(pp.Code(RD::slot::Cell_Gamma)) > 0.5f)
       phase.Laue = 10;
   }
 
-  v(6) = q(1, 1);
-  v(7) = q(2, 2);
-  v(8) = q(3, 3);
-  v(9) = q(2, 3);
-  v(10) = q(1, 3);
-  v(11) = q(1, 2);
+  v(RD::slot::Metric_A) = q(1, 1);
+  v(RD::slot::Metric_B) = q(2, 2);
+  v(RD::slot::Metric_C) = q(3, 3);
+  v(RD::slot::Metric_D) = q(2, 3);
+  v(RD::slot::Metric_E) = q(1, 3);
+  v(RD::slot::Metric_F) = q(1, 2);
 
   set_fourth_component(phase.Strain_Axis, pp);
   set_fourth_component(phase.Platelet, pp);
@@ -188,7 +206,7 @@ bool read_pattern_group(int ph, int pat) {
   if (!read_scale_lines(ph, pat)) return false;
   // further scale factors
   if (pp.Num_ScaleFact >= 7) gate("Num_ScaleFact " + i0(pp.Num_ScaleFact) + " (further scale factors)");
-  if (std::abs(phase.Jbt) == 2 && p.Uni == 1) pp.Val(17) = pp.Code(17) = 0.0f;
+  if (std::abs(phase.Jbt) == 2 && p.Uni == 1) pp.Val(RD::slot::Shape1) = pp.Code(RD::slot::Shape1) = 0.0f;
   // widths
   if (!read_width_lines(ph, pat)) return false;
   // second widths
@@ -202,8 +220,8 @@ bool read_pattern_group(int ph, int pat) {
   if (pp.Ph_Shift != 0) {
     auto& v = pp.Val;
     auto& c = pp.Code;
-    if (!read_data_line("fff", v(95), v(96), v(97))) return false;
-    if (!read_data_line("fff", c(95), c(96), c(97))) return false;
+    if (!read_data_line("fff", v(RD::slot::Zero_Ph), v(RD::slot::SyCos_Ph), v(RD::slot::SySin_Ph))) return false;
+    if (!read_data_line("fff", c(RD::slot::Zero_Ph), c(RD::slot::SyCos_Ph), c(RD::slot::SySin_Ph))) return false;
   }
   // preferred orientation
   if (!read_preferred_orientation(ph, pat)) return false;
@@ -211,8 +229,8 @@ bool read_pattern_group(int ph, int pat) {
   if (p.Negative_Ratio == 1) {
     auto& v = pp.Val;
     auto& c = pp.Code;
-    if (!read_data_line("fff", v(43), v(44), v(45))) return false;
-    if (!read_data_line("fff", c(43), c(44), c(45))) return false;
+    if (!read_data_line("fff", v(RD::slot::U2), v(RD::slot::V2), v(RD::slot::W2))) return false;
+    if (!read_data_line("fff", c(RD::slot::U2), c(RD::slot::V2), c(RD::slot::W2))) return false;
   }
   // additional shape
   if (pp.Npr == 4 || pp.Npr > 7) gate("Npr " + i0(pp.Npr) + " (additional shape line)");

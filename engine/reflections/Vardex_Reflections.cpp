@@ -36,12 +36,12 @@ namespace CS = ORVL_Crystallographic_Symmetry;
 M3<float> Metric_Matrix(int phase, int pattern) {
   const auto& v = RD::Phase_Pattern(phase, pattern).Val;
   M3<float> g{};
-  g(1, 1) = v(6);
-  g(2, 2) = v(7);
-  g(3, 3) = v(8);
-  g(2, 3) = v(9);
-  g(1, 3) = v(10);
-  g(1, 2) = v(11);
+  g(1, 1) = v(RD::slot::Metric_A);
+  g(2, 2) = v(RD::slot::Metric_B);
+  g(3, 3) = v(RD::slot::Metric_C);
+  g(2, 3) = v(RD::slot::Metric_D);
+  g(1, 3) = v(RD::slot::Metric_E);
+  g(1, 2) = v(RD::slot::Metric_F);
   return g;
 }
 
@@ -193,18 +193,18 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // Without two points there is no spacing to take from the abscissae; the pattern's step stands in.
   if (npts >= 2 && D::TXV.allocated()) step = (D::TXV(npts, P) - D::TXV(1, P)) / static_cast<float>(npts - 1);
   const float volume = ph.Cell.Volume;
-  const float zero_tot = pat.Glb(1);
+  const float zero_tot = pat.Glb(RD::glb::Zero);
 
   // Limits of the 2theta window.
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
   float s_min = std::max(std::sin(pat.Thmin * Pi / 360.0f) / lambda1, 0.001f);
   const float th = pat.Thmax * Pi / 720.0f;
   const float t = std::tan(th), c = std::cos(th);
-  const float h2 = v(3) * t * t + v(4) * t + v(5) + v(34) / (c * c);
+  const float h2 = v(RD::slot::U) * t * t + v(RD::slot::V) * t + v(RD::slot::W) + v(RD::slot::GauSiz) / (c * c);
   float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
   if (pp.Npr == 7) {
     float eta = 0.0f;
-    Vardex_Peak_Shapes::Tch_Fwhm_Eta(hw, v(15) * t + v(16) / c, hw, eta);
+    Vardex_Peak_Shapes::Tch_Fwhm_Eta(hw, v(RD::slot::X) * t + v(RD::slot::Y) / c, hw, eta);
   }
   float w = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
   if (lambda1 < 0.5f) w *= 0.5f;
@@ -245,7 +245,8 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // wrong line may ask for millions). The bound counts only reflections whose position, with every shift at its
   // largest, stays inside the window that the entries below must meet.
   if (s_max > 0.0f && lambda1 > 0.0f) {
-    const double shift = std::fabs(dbl(zero_tot)) + std::fabs(dbl(pat.Glb(2))) + std::fabs(dbl(pat.Glb(3))) + 0.01;
+    const double shift = std::fabs(dbl(zero_tot)) + std::fabs(dbl(pat.Glb(RD::glb::SyCos))) +
+                         std::fabs(dbl(pat.Glb(RD::glb::SySin))) + 0.01;
     double top = std::min(dbl(xmax), 179.0);
     if (dlim > 0.001f && lambda1 * 0.5f / dlim < 1.0f)
       top = std::min(top, 2.0 * std::asin(dbl(lambda1) * 0.5 / dbl(dlim)) * 180.0 / 3.14159265358979);
@@ -309,7 +310,8 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       const float r = tth + shift;
       const float cos2t = 1.0f - 2.0f * S;
       const float sin2t = 2.0f * sin_t * cos_t;
-      const float xw = zero_tot + pat.Glb(2) * (transmission ? cos2t : cos_t) + pat.Glb(3) * sin2t + r;
+      const float xw =
+          zero_tot + pat.Glb(RD::glb::SyCos) * (transmission ? cos2t : cos_t) + pat.Glb(RD::glb::SySin) * sin2t + r;
       const float rho = kfac * S * cos_t;
       if (xw > xmax || xw < xmin) continue;
       ++n;
@@ -327,7 +329,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
 
       // Width step; the phase has no strain, size or layer term (gated above).
       const float eps = 0.0f, beta = 0.0f;
-      const float xi = v(33), gausiz = v(34);
+      const float xi = v(RD::slot::Lor_Strain), gausiz = v(RD::slot::GauSiz);
       const float cos2 = cos_t * cos_t, tan2 = tan_t * tan_t;
       if (pp.Npr == 7) {
         const float hg2 = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) +
@@ -343,9 +345,9 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       } else {
         float hsq = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + (eps + uvw.U(wc)) * tan2;
         if (pp.Npr == 11) {
-          if (xw <= 90.0f) hsq += v(41) / tan2;
-          float hr2 = gausiz / cos2 + v(47) * tan_t + v(48) + (v(46) + eps) * tan2;
-          if (xw > 90.0f) hr2 += v(42) / tan2;
+          if (xw <= 90.0f) hsq += v(RD::slot::S_L) / tan2;
+          float hr2 = gausiz / cos2 + v(RD::slot::Vr) * tan_t + v(RD::slot::Wr) + (v(RD::slot::Ur) + eps) * tan2;
+          if (xw > 90.0f) hr2 += v(RD::slot::D_L) / tan2;
           D::HALFL(n, P) = hr2 >= 0.0f ? std::sqrt(hr2) : 0.0f;
         }
         D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
@@ -379,7 +381,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
           net = std::fabs(D::Y(i, P) - D::BK(i, P));
         }
         D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) /
-                      (static_cast<float>(D::MLT(n, P)) * lp * v(1) * D::CORR(n, P));
+                      (static_cast<float>(D::MLT(n, P)) * lp * v(RD::slot::Scale) * D::CORR(n, P));
       }
     }
   }
@@ -694,15 +696,15 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
   const auto& num = pp.Num;
   const auto& code = pp.Code;
   const int nor = p.Nor;
-  const float pref1 = v(12), pref2 = v(13), bov = v(2);
+  const float pref1 = v(RD::slot::Pref1), pref2 = v(RD::slot::Pref2), bov = v(RD::slot::Bov);
 
   // Texture factor P.
   float P = 1.0f;
   float alpha2 = 0.0f, expo = 1.0f;  // Nor 0
   float md = 1.0f, dmd = 0.0f;       // Nor 1
   int naxes = 0;
-  const bool texture = std::fabs(pref1) >= 1.0e-7f || num(12) != 0 || std::fabs(pref2) >= 1.0e-7f || num(13) != 0 ||
-                       nor > 1;
+  const bool texture = std::fabs(pref1) >= 1.0e-7f || num(RD::slot::Pref1) != 0 || std::fabs(pref2) >= 1.0e-7f ||
+                       num(RD::slot::Pref2) != 0 || nor > 1;
   if (texture) {
     switch (nor) {
       case 0: {
@@ -729,8 +731,8 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
         float rest = 1.0f;
         for (int i = 1; i <= naxes; ++i) {
           const size_t k = static_cast<size_t>(i - 1);
-          Axis_R[k] = v(83 + 2 * i);
-          Axis_F[k] = i < naxes ? v(84 + 2 * i) : rest;
+          Axis_R[k] = v(RD::slot::PO_MDol(i));
+          Axis_F[k] = i < naxes ? v(RD::slot::PO_Frac(i)) : rest;
           if (i < naxes) rest -= Axis_F[k];
           md_average(ph, h, q2, metric, direction(pp, i), Axis_R[k], steps, sq, Axis_P[k], Axis_dP[k]);
         }
@@ -751,8 +753,8 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
   float SR = 1.0f, tinv = 0.0f, u = 0.0f;
   if (micro) {
     tinv = 1.0f / std::sqrt(sin2_theta);
-    u = p.Glb(12) * tinv;
-    SR = 1.0f - p.Glb(10) - p.Glb(11) * u * (1.0f - u);
+    u = p.Glb(RD::glb::Tau) * tinv;
+    SR = 1.0f - p.Glb(RD::glb::P0) - p.Glb(RD::glb::Cp) * u * (1.0f - u);
   }
   const float W = p.Weights(component == 2 ? 2 : 1);
   const float factor = P * B * SR * W;
@@ -770,27 +772,27 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
   const float without_p = value_in * B * SR * W;
   const float without_sr = value_in * P * B * W;
   // The wavelength ratio weighs only the second component.
-  if (component == 2) add_derivative(p.Glb_Num(13), p.Glb_Code(13), value_in * P * B * SR);
-  add_derivative(num(2), code(2), -2.0f * s2 * value);
+  if (component == 2) add_derivative(p.Glb_Num(RD::glb::Ratio), p.Glb_Code(RD::glb::Ratio), value_in * P * B * SR);
+  add_derivative(num(RD::slot::Bov), code(RD::slot::Bov), -2.0f * s2 * value);
   switch (nor) {
     case 0:
       if (texture) {
-        add_derivative(num(12), code(12), alpha2 * (1.0f - pref2) * expo * without_p);
-        add_derivative(num(13), code(13), (1.0f - expo) * without_p);
+        add_derivative(num(RD::slot::Pref1), code(RD::slot::Pref1), alpha2 * (1.0f - pref2) * expo * without_p);
+        add_derivative(num(RD::slot::Pref2), code(RD::slot::Pref2), (1.0f - expo) * without_p);
       }
       break;
     case 1:
       if (texture) {
-        add_derivative(num(12), code(12), (1.0f - pref2) * dmd * without_p);
-        add_derivative(num(13), code(13), (1.0f - md) * without_p);
+        add_derivative(num(RD::slot::Pref1), code(RD::slot::Pref1), (1.0f - pref2) * dmd * without_p);
+        add_derivative(num(RD::slot::Pref2), code(RD::slot::Pref2), (1.0f - md) * without_p);
       }
       break;
     case 2:
     case 3:
       for (int i = 1; i <= naxes; ++i) {
         const size_t k = static_cast<size_t>(i - 1);
-        add_derivative(num(83 + 2 * i), code(83 + 2 * i), Axis_F[k] * Axis_dP[k] * without_p);
-        add_derivative(num(84 + 2 * i), code(84 + 2 * i),
+        add_derivative(num(RD::slot::PO_MDol(i)), code(RD::slot::PO_MDol(i)), Axis_F[k] * Axis_dP[k] * without_p);
+        add_derivative(num(RD::slot::PO_Frac(i)), code(RD::slot::PO_Frac(i)),
                        (Axis_P[k] - Axis_P[static_cast<size_t>(naxes - 1)]) * without_p);
       }
       break;
@@ -799,9 +801,10 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
       return;
   }
   if (micro) {
-    add_derivative(p.Glb_Num(10), p.Glb_Code(10), -without_sr);
-    add_derivative(p.Glb_Num(11), p.Glb_Code(11), -u * (1.0f - u) * without_sr);
-    add_derivative(p.Glb_Num(12), p.Glb_Code(12), -p.Glb(11) * tinv * (1.0f - 2.0f * u) * without_sr);
+    add_derivative(p.Glb_Num(RD::glb::P0), p.Glb_Code(RD::glb::P0), -without_sr);
+    add_derivative(p.Glb_Num(RD::glb::Cp), p.Glb_Code(RD::glb::Cp), -u * (1.0f - u) * without_sr);
+    add_derivative(p.Glb_Num(RD::glb::Tau), p.Glb_Code(RD::glb::Tau),
+                   -p.Glb(RD::glb::Cp) * tinv * (1.0f - 2.0f * u) * without_sr);
   }
 }
 

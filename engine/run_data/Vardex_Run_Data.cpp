@@ -77,7 +77,7 @@ void Set_Control_Defaults() {
   });
   for (auto& s : W::SASH) s = SASH_Object{};
   for (auto& s : W::Orbitals) s = Orbital_Object{};
-  for (auto& p : W::Phase) p.Last_Fixed_Slot = 97;
+  for (auto& p : W::Phase) p.Last_Fixed_Slot = slot::Last_Fixed;
 
   Preset_Pattern_Values();
   Preset_Phase_Values();
@@ -187,11 +187,11 @@ void Preset_Phase_Pattern_Values() {
 
 void Preset_Parameter_Tables() {
   Phase_Pattern_Record& first = W::Phase_Pattern(1, 1);
-  first.Val(1) = 0.001f;
-  first.Val(3) = 0.004133f;
-  first.Val(4) = -0.007618f;
-  first.Val(5) = 0.006255f;
-  first.Val(15) = 0.018961f;
+  first.Val(slot::Scale) = 0.001f;
+  first.Val(slot::U) = 0.004133f;
+  first.Val(slot::V) = -0.007618f;
+  first.Val(slot::W) = 0.006255f;
+  first.Val(slot::X) = 0.018961f;
   for (auto& a : W::Atoms) {
     a.Atom = "";
     a.Typ = "";

@@ -10,6 +10,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 struct Vardex_Run_Data_Test_Access;  // the tests' key

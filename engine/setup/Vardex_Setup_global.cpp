@@ -93,8 +93,8 @@ void freeze_excluded_background(RD::Pattern_Record& p) {
   for (int r = 1; r <= p.Nex; ++r)
     for (int k = 1; k <= p.Nba; ++k)
       if (p.Excl_Low(r) <= p.Back_Pos(k) && p.Back_Pos(k) <= p.Excl_High(r)) {
-        p.Glb_Code(13 + k) = 0.0f;
-        Report_Frozen_Background(p.Glb(13 + k), p.Back_Pos(k));
+        p.Glb_Code(RD::glb::Back(k)) = 0.0f;
+        Report_Frozen_Background(p.Glb(RD::glb::Back(k)), p.Back_Pos(k));
       }
 }
 

@@ -34,7 +34,7 @@ namespace {
 constexpr int Listing_Unit = 7;
 constexpr int Correction_Unit = 25;
 // First global parameter slot of the background (coefficients or heights of the background points).
-constexpr int Back_Slot = 14;
+constexpr int Back_Slot = RD::glb::Back_First;
 
 // Rows of a point column that may be written: the pattern's points, never past what the array holds.
 int rows(const vx::rt::Mat<float>& a, int n) { return std::clamp(n, 0, a.extent(1)); }
@@ -309,8 +309,8 @@ void Pattern_Parameters_And_Data(int pattern) {
   if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
 
   Report_Zero_Point(pattern);
-  const float lambda = p.Glb(9);
-  if (p.Glb_Code(9) > 0.5f && lambda > 0.01f && p.Uni == 0) {
+  const float lambda = p.Glb(RD::glb::Lambda);
+  if (p.Glb_Code(RD::glb::Lambda) > 0.5f && lambda > 0.01f && p.Uni == 0) {
     p.Lambda1 = lambda;
     p.Lambda2 = lambda;
     Report_Refined_Wavelength(pattern);

@@ -35,7 +35,9 @@ namespace MG = orvl_math_general;
 
 constexpr int Out = 7;
 
-vx::rt::V3<float> position(const RD::Control_Atom_Record& a) { return {a.Val(1), a.Val(2), a.Val(3)}; }
+vx::rt::V3<float> position(const RD::Control_Atom_Record& a) {
+  return {a.Val(RD::atom::X), a.Val(RD::atom::Y), a.Val(RD::atom::Z)};
+}
 
 bool multipolar_keyword(std::string_view typ) {
   for (const char* k : {"MULT", "DIPO", "QUAD", "HXAP", "DISP", "MPOL"})
@@ -91,7 +93,7 @@ void atom_table_values(int phase) {
     }
     s.Mult = CS::Position_Multiplicity(position(a), ph.SpG);
     // A position the symmetry services cannot place has no multiplicity; no occupancy is derived from it.
-    s.Chem_Occ = s.Mult > 0 ? a.Val(5) * g / static_cast<float>(s.Mult) : 0.0f;
+    s.Chem_Occ = s.Mult > 0 ? a.Val(RD::atom::Occ) * g / static_cast<float>(s.Mult) : 0.0f;
   }
 }
 
@@ -108,8 +110,9 @@ void occupancy_and_content(int phase) {
     if (ph.Nat >= 2) {
       const RD::Control_Atom_Record& a1 = RD::Atoms(f + 1);
       const RD::Control_Atom_Record& a2 = RD::Atoms(f + 2);
-      const float d = std::fabs(a1.Val(1) - a2.Val(1)) + std::fabs(a1.Val(2) - a2.Val(2)) +
-                      std::fabs(a1.Val(3) - a2.Val(3));
+      const float d = std::fabs(a1.Val(RD::atom::X) - a2.Val(RD::atom::X)) +
+                      std::fabs(a1.Val(RD::atom::Y) - a2.Val(RD::atom::Y)) +
+                      std::fabs(a1.Val(RD::atom::Z) - a2.Val(RD::atom::Z));
       if (d < 0.001f) site += RD::Atom_Setup(f + 2).Chem_Occ;
     }
     ps.First_Site_Factor = site;
@@ -139,21 +142,23 @@ void cell_volume(int phase, int pattern) {
 void guard_starting_values(int phase, int pattern) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
-  if (std::abs(RD::Phase(phase).Jbt) == 2 && std::fabs(pp.Code(1)) >= 1.0e-7f) {
+  if (std::abs(RD::Phase(phase).Jbt) == 2 && std::fabs(pp.Code(RD::slot::Scale)) >= 1.0e-7f) {
     FE::Write_Message(" Scale factor fixed for phase:", phase, 0.0f, 1);
-    pp.Code(1) = 0.0f;
+    pp.Code(RD::slot::Scale) = 0.0f;
   }
-  if (pat.Nor == 1 && std::fabs(pp.Code(12)) >= 0.2f && std::fabs(pp.Val(12) - 1.0f) <= 1.0e-5f) pp.Val(12) = 0.999f;
+  if (pat.Nor == 1 && std::fabs(pp.Code(RD::slot::Pref1)) >= 0.2f &&
+      std::fabs(pp.Val(RD::slot::Pref1) - 1.0f) <= 1.0e-5f)
+    pp.Val(RD::slot::Pref1) = 0.999f;
 }
 
 // Negative X or Y of the axial-divergence profile, repaired after the record has shown what was given.
 void guard_negative_x_y(int phase, int pattern) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  if (pp.Npr == 7 && (pp.Val(15) < 0.0f || pp.Val(16) < 0.0f)) {
+  if (pp.Npr == 7 && (pp.Val(RD::slot::X) < 0.0f || pp.Val(RD::slot::Y) < 0.0f)) {
     FE::Write_Line(" Input X and/or Y parameters negative!");
     FE::Write_Line("                (value fixed at 0.001)");
-    if (pp.Val(15) < 0.0f) pp.Val(15) = 0.001f;
-    if (pp.Val(16) < 0.0f) pp.Val(16) = 0.001f;
+    if (pp.Val(RD::slot::X) < 0.0f) pp.Val(RD::slot::X) = 0.001f;
+    if (pp.Val(RD::slot::Y) < 0.0f) pp.Val(RD::slot::Y) = 0.001f;
   }
 }
 
@@ -191,16 +196,16 @@ void load_working_profile(int phase, int pattern) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const auto& v = pp.Val;
   RD::Pattern_UVWXY_Record& w = RD::Pattern_UVWXY(pattern);
-  w.U(1) = v(3);
-  w.V(1) = v(4);
-  w.W(1) = v(5);
+  w.U(1) = v(RD::slot::U);
+  w.V(1) = v(RD::slot::V);
+  w.W(1) = v(RD::slot::W);
   const bool own_second = RD::Pattern(pattern).Negative_Ratio == 1;
-  w.U(2) = own_second ? v(43) : v(3);
-  w.V(2) = own_second ? v(44) : v(4);
-  w.W(2) = own_second ? v(45) : v(5);
+  w.U(2) = own_second ? v(RD::slot::U2) : v(RD::slot::U);
+  w.V(2) = own_second ? v(RD::slot::V2) : v(RD::slot::V);
+  w.W(2) = own_second ? v(RD::slot::W2) : v(RD::slot::W);
   if (pp.Npr == 7) {
-    w.X = v(15);
-    w.Y = v(16);
+    w.X = v(RD::slot::X);
+    w.Y = v(RD::slot::Y);
   }
 }
 
@@ -287,10 +292,11 @@ void List_Atom_Masses(int phase, float& total, float& atz, bool list) {
   float e = 1.0f;
   if (nat > 1) {
     const RD::Control_Atom_Record& a2 = RD::Atoms(f + 2);
-    e = std::fabs(a1.Val(1) - a2.Val(1)) + std::fabs(a1.Val(2) - a2.Val(2)) + std::fabs(a1.Val(3) - a2.Val(3));
+    e = std::fabs(a1.Val(RD::atom::X) - a2.Val(RD::atom::X)) + std::fabs(a1.Val(RD::atom::Y) - a2.Val(RD::atom::Y)) +
+        std::fabs(a1.Val(RD::atom::Z) - a2.Val(RD::atom::Z));
   }
-  float m = a1.Val(5);
-  if (e < 0.001f) m += RD::Atoms(f + 2).Val(5);
+  float m = a1.Val(RD::atom::Occ);
+  if (e < 0.001f) m += RD::Atoms(f + 2).Val(RD::atom::Occ);
   const int mult1 = CS::Position_Multiplicity(position(a1), ph.SpG);
   // Without a multiplicity of the first site there is nothing to normalise by: the content stays 0.
   if (mult1 <= 0 || g <= 0.0f) return;
@@ -301,14 +307,14 @@ void List_Atom_Masses(int phase, float& total, float& atz, bool list) {
     RD::Atom_Setup_Record& s = RD::Atom_Setup(f + i);
     const int w = CS::Position_Multiplicity(position(a), ph.SpG);
     s.Mult = w;
-    float o = w > 0 ? a.Val(5) / (static_cast<float>(w) / g) : 0.0f;
+    float o = w > 0 ? a.Val(RD::atom::Occ) / (static_cast<float>(w) / g) : 0.0f;
     std::string element;
     float d = 1.0f;
     if (a.N_t == 1) {
       element = a.Typ.sub(2, 3);
     } else if (a.N_t == 4) {
       element = a.Atom.sub(1, 2);
-      if (!vx::rt::same(a.Typ.view(), "MULT")) d = a.Val(20);
+      if (!vx::rt::same(a.Typ.view(), "MULT")) d = a.Val(RD::atom::Form_First + 1);
     } else {
       element = a.Typ.sub(1, 2);
     }

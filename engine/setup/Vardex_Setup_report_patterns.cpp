@@ -23,7 +23,7 @@ namespace {
 constexpr int Out = 7;
 constexpr int Sum = 8;
 // First global parameter slot of the background (coefficients or heights of the background points).
-constexpr int Back_Slot = 14;
+constexpr int Back_Slot = RD::glb::Back_First;
 
 void both(std::string_view fmt, std::string_view text) {
   vx::rt::write(Out, fmt, text);
@@ -257,22 +257,23 @@ void Report_Pattern_Banner(int pattern) {
 
 void Report_Zero_Point(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  vx::rt::write(Out, "(a,/,a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", p.Glb(1),
-                p.Glb_Code(1));
+  vx::rt::write(Out, "(a,/,a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", p.Glb(RD::glb::Zero),
+                p.Glb_Code(RD::glb::Zero));
 }
 
 void Report_Refined_Wavelength(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   line(Sum, " => Wavelength is refined");
-  vx::rt::write(Out, "(a,f9.6,f8.2)", " => Refined Wavelength: ", p.Glb(9), p.Glb_Code(9));
+  vx::rt::write(Out, "(a,f9.6,f8.2)", " => Refined Wavelength: ", p.Glb(RD::glb::Lambda), p.Glb_Code(RD::glb::Lambda));
 }
 
 void Report_Microabsorption_And_Window(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   if ((p.More == 1 || p.More == 3) && (p.Ilo == 0 || p.Ilo == 3 || p.Ilo == -1)) {
     line(Sum, " => Microabsorption is refined");
-    vx::rt::write(Out, "(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", p.Glb(10), p.Glb_Code(10),
-                  p.Glb(11), p.Glb_Code(11), p.Glb(12), p.Glb_Code(12));
+    vx::rt::write(Out, "(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", p.Glb(RD::glb::P0),
+                  p.Glb_Code(RD::glb::P0), p.Glb(RD::glb::Cp), p.Glb_Code(RD::glb::Cp), p.Glb(RD::glb::Tau),
+                  p.Glb_Code(RD::glb::Tau));
   }
   if (p.Nba == 2 && p.Nba_Sign == -1)
     for (int unit : {Out, Sum}) vx::rt::write(unit, "(a,f8.2)", " => Window for Fourier filtering :", p.Fourier_Window);
@@ -326,10 +327,10 @@ void Report_Displacement(int pattern) {
   vx::rt::write(Out, "(a,2f8.2,/,a,2f8.2)",
                 debye_scherrer ? " => Perpendicular Displacement parameter and code: "
                                : " => Displacement peak-shift parameter and code: ",
-                p.Glb(2), p.Glb_Code(2),
+                p.Glb(RD::glb::SyCos), p.Glb_Code(RD::glb::SyCos),
                 debye_scherrer ? " => Parallel      Displacement parameter and code: "
                                : " => Transparency peak-shift parameter and code: ",
-                p.Glb(3), p.Glb_Code(3));
+                p.Glb(RD::glb::SySin), p.Glb_Code(RD::glb::SySin));
 }
 
 }  // namespace Vardex_Setup::detail

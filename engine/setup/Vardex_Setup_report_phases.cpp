@@ -441,7 +441,7 @@ void Report_Symmetry_File_Block(int phase) {
 void Report_Site_Information(int phase, int row) {
   const RD::Control_Atom_Record& a = RD::Atoms(row);
   const CS::Space_Group& g = RD::Phase(phase).SpG;
-  const vx::rt::V3<float> given{a.Val(1), a.Val(2), a.Val(3)};
+  const vx::rt::V3<float> given{a.Val(RD::atom::X), a.Val(RD::atom::Y), a.Val(RD::atom::Z)};
   const vx::rt::V3<float> x = orvl_math_general::modulo_lat(given);
   int images = 0, order = 0;
   vx::rt::Mat<float> orbit, lattice_shifts;
@@ -469,10 +469,13 @@ void Report_Site_Information(int phase, int row) {
     line(Sym_Unit, "     The above atom is in a general position (no constraints in atom positions)");
   }
   if (order >= 2 && RD::is_true(RD::Run.Aut)) {
-    vx::rt::write(Sym_Unit, "(a,3f10.4)", "     Codes for atom coordinates  (Automatic Constraints):", a.Code(1), a.Code(2),
-                  a.Code(3));
-    vx::rt::write(Sym_Unit, "(a,6f10.4)", "     Codes for anisotropic betas (Automatic Constraints):", a.Code(13),
-                  a.Code(14), a.Code(15), a.Code(16), a.Code(17), a.Code(18));
+    vx::rt::write(Sym_Unit, "(a,3f10.4)",
+                  "     Codes for atom coordinates  (Automatic Constraints):", a.Code(RD::atom::X), a.Code(RD::atom::Y),
+                  a.Code(RD::atom::Z));
+    vx::rt::write(Sym_Unit, "(a,6f10.4)",
+                  "     Codes for anisotropic betas (Automatic Constraints):", a.Code(RD::atom::Beta11),
+                  a.Code(RD::atom::Beta22), a.Code(RD::atom::Beta33), a.Code(RD::atom::Beta12),
+                  a.Code(RD::atom::Beta13), a.Code(RD::atom::Beta23));
   }
   line(Sym_Unit, "");
   vx::rt::write(Sym_Unit, "(a,a)", "     --> Complete orbit of the atom: ", a.Atom.view());
@@ -496,16 +499,20 @@ void Report_Atom_Table_Heading() {
 void Report_Atom_Table_Row(int row) {
   const RD::Control_Atom_Record& a = RD::Atoms(row);
   const RD::Atom_Setup_Record& s = RD::Atom_Setup(row);
-  vx::rt::write(Out, "(1x,a,1x,a,12x,5f10.5,7x,4i5)", a.Atom.view(), a.Typ.view(), a.Val(1), a.Val(2), a.Val(3),
-                a.Val(4), a.Val(5), a.In, a.Fin, a.Spc, s.Mult);
-  vx::rt::write(Out, "(17x,a,5f10.5)", "Codes: ", a.Code(1), a.Code(2), a.Code(3), a.Code(4), a.Code(5));
+  vx::rt::write(Out, "(1x,a,1x,a,12x,5f10.5,7x,4i5)", a.Atom.view(), a.Typ.view(), a.Val(RD::atom::X),
+                a.Val(RD::atom::Y), a.Val(RD::atom::Z), a.Val(RD::atom::Biso), a.Val(RD::atom::Occ), a.In, a.Fin, a.Spc,
+                s.Mult);
+  vx::rt::write(Out, "(17x,a,5f10.5)", "Codes: ", a.Code(RD::atom::X), a.Code(RD::atom::Y), a.Code(RD::atom::Z),
+                a.Code(RD::atom::Biso), a.Code(RD::atom::Occ));
   if (std::abs(a.N_t) == 2 || std::abs(a.N_t) == 5) {
-    vx::rt::write(Out, "(17x,a,6f10.5)", "Betas: ", a.Val(13), a.Val(14), a.Val(15), a.Val(16), a.Val(17), a.Val(18));
-    vx::rt::write(Out, "(17x,a,6f10.5)", "Codes: ", a.Code(13), a.Code(14), a.Code(15), a.Code(16), a.Code(17),
-                  a.Code(18));
+    vx::rt::write(Out, "(17x,a,6f10.5)", "Betas: ", a.Val(RD::atom::Beta11), a.Val(RD::atom::Beta22),
+                  a.Val(RD::atom::Beta33), a.Val(RD::atom::Beta12), a.Val(RD::atom::Beta13), a.Val(RD::atom::Beta23));
+    vx::rt::write(Out, "(17x,a,6f10.5)", "Codes: ", a.Code(RD::atom::Beta11), a.Code(RD::atom::Beta22),
+                  a.Code(RD::atom::Beta33), a.Code(RD::atom::Beta12), a.Code(RD::atom::Beta13),
+                  a.Code(RD::atom::Beta23));
   }
   if (a.N_t == 4) {
-    for (int first : {6, 13}) {
+    for (int first : {RD::atom::Moment_First, RD::atom::Beta_First}) {
       vx::rt::write(Out, "(17x,a,7f10.5)", "Formf: ", a.Val(first), a.Val(first + 1), a.Val(first + 2),
                     a.Val(first + 3), a.Val(first + 4), a.Val(first + 5), a.Val(first + 6));
       vx::rt::write(Out, "(17x,a,7f10.5)", "Codes: ", a.Code(first), a.Code(first + 1), a.Code(first + 2),
@@ -578,7 +585,7 @@ void Report_Multi_Axial_Orientation(int phase, int pattern) {
   line(Out, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
   const int n = std::clamp(pp.naxes, 0, RD::N_PRO);
   for (int j = 1; j <= n; ++j) {
-    const int r = 83 + 2 * j;
+    const int r = RD::slot::PO_MDol(j);
     vx::rt::write(Out, "(3f6.2,f12.4,f9.3,f12.4,f9.3)", pp.Pref(1, j), pp.Pref(2, j), pp.Pref(3, j), pp.Val(r),
                   pp.Code(r), pp.Val(r + 1), pp.Code(r + 1));
   }
@@ -591,25 +598,30 @@ void Report_Profile_Record(int phase, int pattern) {
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
   const auto& v = pp.Val;
   const auto& c = pp.Cell;
-  vx::rt::write(Out,
-                "(/,a,g14.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,6f9.4,/,a,2f8.4,/,a,4f12.5,/,a,3f12.5,/,"
-                "a,2f12.5)",
-                " => Overall scale factor: ", v(1), " => ETA (p-Voigt) OR M (Pearson VII): ", v(17),
-                " => Overall temperature factor: ", v(2), " => Halfwidth U,V,W: ", v(3), v(4), v(5),
-                " => X and Y parameters: ", v(15), v(16), " => Direct cell parameters: ", c(1), c(2), c(3), c(4), c(5),
-                c(6), " => Preferred orientation parameters: ", v(12), v(13), " => Asymmetry parameters     : ", v(14),
-                v(35), v(36), v(37), " => Strain parameters        : ", v(18), v(19), v(20),
-                " => Size   parameters        : ", v(34), v(51));
+  vx::rt::write(
+      Out,
+      "(/,a,g14.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,6f9.4,/,a,2f8.4,/,a,4f12.5,/,a,3f12.5,/,"
+      "a,2f12.5)",
+      " => Overall scale factor: ", v(RD::slot::Scale), " => ETA (p-Voigt) OR M (Pearson VII): ", v(RD::slot::Shape1),
+      " => Overall temperature factor: ", v(RD::slot::Bov), " => Halfwidth U,V,W: ", v(RD::slot::U), v(RD::slot::V),
+      v(RD::slot::W), " => X and Y parameters: ", v(RD::slot::X), v(RD::slot::Y), " => Direct cell parameters: ", c(1),
+      c(2), c(3), c(4), c(5), c(6), " => Preferred orientation parameters: ", v(RD::slot::Pref1), v(RD::slot::Pref2),
+      " => Asymmetry parameters     : ", v(RD::slot::Asy1), v(RD::slot::Asy2), v(RD::slot::Asy3), v(RD::slot::Asy4),
+      " => Strain parameters        : ", v(RD::slot::Str1), v(RD::slot::Str2), v(RD::slot::Str3),
+      " => Size   parameters        : ", v(RD::slot::GauSiz), v(RD::slot::LorSiz));
   if (pat.Negative_Ratio == 1)
-    vx::rt::write(Out, "(a,3f10.5)", " => U2,V2,W2 for lambda(2) :", v(43), v(44), v(45));
+    vx::rt::write(Out, "(a,3f10.5)", " => U2,V2,W2 for lambda(2) :", v(RD::slot::U2), v(RD::slot::V2), v(RD::slot::W2));
   if (pp.Npr == 11) {
-    vx::rt::write(Out, "(a,3f10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", v(46), v(47), v(48));
-    vx::rt::write(Out, "(a,2f10.5)", " => Split pV right EtaR0 and Xr parameters: ", v(49), v(50));
-    vx::rt::write(Out, "(a,2f10.5)", " => Left and right Par (FWHM ~ Par/tanT):", v(41), v(42));
+    vx::rt::write(Out, "(a,3f10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", v(RD::slot::Ur),
+                  v(RD::slot::Vr), v(RD::slot::Wr));
+    vx::rt::write(Out, "(a,2f10.5)", " => Split pV right EtaR0 and Xr parameters: ", v(RD::slot::Etar0),
+                  v(RD::slot::Xr));
+    vx::rt::write(Out, "(a,2f10.5)", " => Left and right Par (FWHM ~ Par/tanT):", v(RD::slot::S_L), v(RD::slot::D_L));
   }
-  if (pp.Npr == 4) vx::rt::write(Out, "(a,2f10.5)", " => Further shape parameters :", v(41), v(42));
+  if (pp.Npr == 4)
+    vx::rt::write(Out, "(a,2f10.5)", " => Further shape parameters :", v(RD::slot::S_L), v(RD::slot::D_L));
   if (pp.Npr == 12 || (pp.Npr == 7 && pat.Uni == 0)) {
-    vx::rt::write(Out, "(a,2f10.5)", " => Further shape parameters (S_L and D_L):", v(41), v(42));
+    vx::rt::write(Out, "(a,2f10.5)", " => Further shape parameters (S_L and D_L):", v(RD::slot::S_L), v(RD::slot::D_L));
     line(Out, "    S_L is source width/detector distance");
     line(Out, "    D_L is detector width/detector distance");
   }
@@ -645,22 +657,31 @@ void Write_Codewords(int phase, int pattern) {
   }
   vx::rt::write(Out, "(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
   if (pat.Uni == 1) FE::Stop_Not_Available("code words of time-of-flight patterns");
-  const float s1 = ph.Str != 0 ? 0.0f : k(18), s2 = ph.Str != 0 ? 0.0f : k(19), s3 = ph.Str != 0 ? 0.0f : k(20);
-  vx::rt::write(Out,
-                "(/,a,f8.3,/,a,f8.3,/,a,f8.3,/,a,3f8.3,/,a,2f8.3,/,a,6f8.3,/,a,2f8.3,/,a,4f8.3,/,a,3f8.3,/,a,2f8.3)",
-                " => Overall scale factor: ", k(1), " => ETA (p-Voigt) OR M (Pearson VII): ", k(17),
-                " => Overall temperature factor: ", k(2), " => Halfwidth U,V,W: ", k(3), k(4), k(5),
-                " => X and Y parameters: ", k(15), k(16), " => Direct cell parameters: ", k(6), k(7), k(8), k(9), k(10),
-                k(11), " => Preferred orientation parameters: ", k(12), k(13), " => Asymmetry parameters     : ", k(14),
-                k(35), k(36), k(37), " => Strain parameters        : ", s1, s2, s3,
-                " => Size   parameters        : ", k(34), k(51));
-  if (pat.Negative_Ratio == 1) vx::rt::write(Out, "(a,3f8.3)", " => CU2,CV2,CW2 for lambda(2) :", k(43), k(44), k(45));
+  const float s1 = ph.Str != 0 ? 0.0f : k(RD::slot::Str1), s2 = ph.Str != 0 ? 0.0f : k(RD::slot::Str2),
+              s3 = ph.Str != 0 ? 0.0f : k(RD::slot::Str3);
+  vx::rt::write(
+      Out, "(/,a,f8.3,/,a,f8.3,/,a,f8.3,/,a,3f8.3,/,a,2f8.3,/,a,6f8.3,/,a,2f8.3,/,a,4f8.3,/,a,3f8.3,/,a,2f8.3)",
+      " => Overall scale factor: ", k(RD::slot::Scale), " => ETA (p-Voigt) OR M (Pearson VII): ", k(RD::slot::Shape1),
+      " => Overall temperature factor: ", k(RD::slot::Bov), " => Halfwidth U,V,W: ", k(RD::slot::U), k(RD::slot::V),
+      k(RD::slot::W), " => X and Y parameters: ", k(RD::slot::X), k(RD::slot::Y),
+      " => Direct cell parameters: ", k(RD::slot::Cell_A), k(RD::slot::Cell_B), k(RD::slot::Cell_C),
+      k(RD::slot::Cell_Alpha), k(RD::slot::Cell_Beta), k(RD::slot::Cell_Gamma),
+      " => Preferred orientation parameters: ", k(RD::slot::Pref1), k(RD::slot::Pref2),
+      " => Asymmetry parameters     : ", k(RD::slot::Asy1), k(RD::slot::Asy2), k(RD::slot::Asy3), k(RD::slot::Asy4),
+      " => Strain parameters        : ", s1, s2, s3, " => Size   parameters        : ", k(RD::slot::GauSiz),
+      k(RD::slot::LorSiz));
+  if (pat.Negative_Ratio == 1)
+    vx::rt::write(Out, "(a,3f8.3)", " => CU2,CV2,CW2 for lambda(2) :", k(RD::slot::U2), k(RD::slot::V2),
+                  k(RD::slot::W2));
   if (pp.Npr == 11) {
-    vx::rt::write(Out, "(a,3f8.3)", " => Split pV right halfwidth parameters CUr,CVr,CWr: ", k(46), k(47), k(48));
-    vx::rt::write(Out, "(a,2f8.3)", " => Split pV right CEtaR0 and CXr parameters: ", k(49), k(50));
-    vx::rt::write(Out, "(a,2f8.3)", " => Left and right CPar (FWHM~Par/TanT):", k(41), k(42));
+    vx::rt::write(Out, "(a,3f8.3)", " => Split pV right halfwidth parameters CUr,CVr,CWr: ", k(RD::slot::Ur),
+                  k(RD::slot::Vr), k(RD::slot::Wr));
+    vx::rt::write(Out, "(a,2f8.3)", " => Split pV right CEtaR0 and CXr parameters: ", k(RD::slot::Etar0),
+                  k(RD::slot::Xr));
+    vx::rt::write(Out, "(a,2f8.3)", " => Left and right CPar (FWHM~Par/TanT):", k(RD::slot::S_L), k(RD::slot::D_L));
   }
-  if (pp.Npr == 4) vx::rt::write(Out, "(a,2f8.3)", " => Further shape parameters :", k(41), k(42));
+  if (pp.Npr == 4)
+    vx::rt::write(Out, "(a,2f8.3)", " => Further shape parameters :", k(RD::slot::S_L), k(RD::slot::D_L));
   // The strain, size, TLS and mode blocks list slots of models that the reflection generation and the phase
   // gate refuse in this build; a run that asks for them stops there.
 }

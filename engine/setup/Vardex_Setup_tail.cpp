@@ -35,8 +35,8 @@ constexpr int Pattern_Slots = 300;
 constexpr int Phase_Slots = 1800;
 constexpr int Atom_Slots = 64;
 // Phase slots of the cell constants a, b, c, alpha, beta, gamma.
-constexpr int First_Cell_Slot = 6;
-constexpr int Last_Cell_Slot = 11;
+constexpr int First_Cell_Slot = RD::slot::Cell_First;
+constexpr int Last_Cell_Slot = RD::slot::Cell_Last;
 
 bool in(const auto& v, int i) { return v.allocated() && i >= v.lbound() && i <= v.ubound(); }
 
@@ -87,8 +87,8 @@ void Cell_Start_Values() {
         if (n != 0 && in(D::VALX, n)) D::VALX(n) = pp.Cell(slot - First_Cell_Slot + 1);
       };
       if (laue >= 8 && laue <= 12) {
-        take(6);
-        take(8);
+        take(RD::slot::Cell_A);
+        take(RD::slot::Cell_C);
       } else {
         for (int s = First_Cell_Slot; s <= Last_Cell_Slot; ++s) take(s);
       }

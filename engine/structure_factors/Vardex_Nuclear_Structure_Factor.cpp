@@ -162,10 +162,10 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     const RD::Control_Atom_Record& at = RD::Atoms(at_row);
     Atom_Sums& w = Work[static_cast<size_t>(j - 1)];
     w = Atom_Sums{};
-    const float x1 = at.Val(1), x2 = at.Val(2), x3 = at.Val(3);
-    const float biso = at.Val(4), occ = at.Val(5);
-    const float b11 = at.Val(13), b22 = at.Val(14), b33 = at.Val(15);
-    const float b12 = at.Val(16), b13 = at.Val(17), b23 = at.Val(18);
+    const float x1 = at.Val(RD::atom::X), x2 = at.Val(RD::atom::Y), x3 = at.Val(RD::atom::Z);
+    const float biso = at.Val(RD::atom::Biso), occ = at.Val(RD::atom::Occ);
+    const float b11 = at.Val(RD::atom::Beta11), b22 = at.Val(RD::atom::Beta22), b33 = at.Val(RD::atom::Beta33);
+    const float b12 = at.Val(RD::atom::Beta12), b13 = at.Val(RD::atom::Beta13), b23 = at.Val(RD::atom::Beta23);
     const float tiso = std::exp(-biso * s2);
 
     const int k = SD::Atom_Species(at_row, pattern);
@@ -199,8 +199,8 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       }
       if (at.N_t > 1) {
         for (int i = 0; i < 6; ++i) {
-          w.RAr[13 + i] += tc * u[i];
-          if (sines) w.RBr[13 + i] += ts * u[i];
+          w.RAr[RD::atom::Beta_First + i] += tc * u[i];
+          if (sines) w.RBr[RD::atom::Beta_First + i] += ts * u[i];
         }
       }
     }
@@ -286,19 +286,19 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       if (n > 0) D::DERIV(n) += multiplier(at.Code(slot)) * value;
     };
     if (!friedel_apart) {
-      for (int r = 1; r <= 3; ++r) {
+      for (int r = RD::atom::X; r <= RD::atom::Z; ++r) {
         const float t = P * (-a * w.RAr[r] + b * w.RBi[r] + p * w.RBr[r] - q * w.RAi[r]) +
                         Q * (-e * w.RAr[r] + g * w.RBi[r] + c * w.RBr[r] - d * w.RAi[r]);
         add(r, 2.0f * Two_Pi * m2 * t);
       }
       const float sp = a * w.Ar + b * w.Bi + p * w.Br + q * w.Ai;
       const float sq = e * w.Ar + g * w.Bi + c * w.Br + d * w.Ai;
-      add(4, -2.0f * s2 * m2 * (P * sp + Q * sq));
+      add(RD::atom::Biso, -2.0f * s2 * m2 * (P * sp + Q * sq));
       // The finite form of the occupancy derivative holds at occ = 0 as well.
-      add(5, 2.0f * m2 * (w.Pf * sp + w.Qf * sq));
+      add(RD::atom::Occ, 2.0f * m2 * (w.Pf * sp + w.Qf * sq));
       if (at.N_t > 1) {
-        for (int r = 13; r <= 18; ++r) {
-          const float wt = r >= 16 ? 2.0f : 1.0f;
+        for (int r = RD::atom::Beta_First; r <= RD::atom::Beta_Last; ++r) {
+          const float wt = r >= RD::atom::Beta12 ? 2.0f : 1.0f;
           const float t = P * (a * w.RAr[r] + b * w.RBi[r] + p * w.RBr[r] + q * w.RAi[r]) +
                           Q * (e * w.RAr[r] + g * w.RBi[r] + c * w.RBr[r] + d * w.RAi[r]);
           add(r, -2.0f * m2 * wt * t);
@@ -306,15 +306,15 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       }
     } else {
       const float U = w.Ar - w.Bi, V = w.Br + w.Ai;
-      for (int r = 1; r <= 3; ++r) {
+      for (int r = RD::atom::X; r <= RD::atom::Z; ++r) {
         const float ru = w.RAr[r] + w.RBi[r], rv = w.RBr[r] - w.RAi[r];
         add(r, 2.0f * Two_Pi * m2 * (-A * (P * ru + Q * rv) - B * (Q * ru - P * rv)));
       }
-      add(4, 2.0f * s2 * m2 * (-A * (P * U - Q * V) - B * (Q * U + P * V)));
-      add(5, 2.0f * m2 * (A * (w.Pf * U - w.Qf * V) + B * (w.Qf * U + w.Pf * V)));
+      add(RD::atom::Biso, 2.0f * s2 * m2 * (-A * (P * U - Q * V) - B * (Q * U + P * V)));
+      add(RD::atom::Occ, 2.0f * m2 * (A * (w.Pf * U - w.Qf * V) + B * (w.Qf * U + w.Pf * V)));
       if (at.N_t > 1) {
-        for (int r = 13; r <= 18; ++r) {
-          const float wt = r >= 16 ? 2.0f : 1.0f;
+        for (int r = RD::atom::Beta_First; r <= RD::atom::Beta_Last; ++r) {
+          const float wt = r >= RD::atom::Beta12 ? 2.0f : 1.0f;
           const float ru = w.RAr[r] - w.RBi[r], rv = w.RBr[r] + w.RAi[r];
           add(r, 2.0f * m2 * wt * (-A * (P * ru - Q * rv) - B * (Q * ru + P * rv)));
         }

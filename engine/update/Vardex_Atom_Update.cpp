@@ -113,7 +113,7 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
 
   const bool structure = !profile_matching(ph.Jbt);
   const bool rigid = rigid_body(ph.Jbt);
-  const int slots = magnetic(ph) ? 5 : Atom_Slots;
+  const int slots = magnetic(ph) ? RD::atom::Occ : Atom_Slots;
   const int first = RD::Atom_Offset(phase);
   const int nat = std::clamp(ph.Nat, 0, std::max(0, D::NATS - first));
 
@@ -136,36 +136,43 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
     const int deg = a.Vek;  // angles of a rigid group: 1 or more means degrees in the listings
 
     if (summary && structure && run.Rpa >= 1) {
-      vx::rt::write(Rpa_Unit, "(a,a,5f10.5,2i3,i5)", "ATOM ", a.Atom, a.Val(1), a.Val(2), a.Val(3), a.Val(4),
-                    a.Val(5), a.In, a.Fin, a.Spc);
-      vx::rt::write(Rpa_Unit, "(a,5f10.5)", "SIGM     ", sigma(1), sigma(2), sigma(3), sigma(4), sigma(5));
+      vx::rt::write(Rpa_Unit, "(a,a,5f10.5,2i3,i5)", "ATOM ", a.Atom, a.Val(RD::atom::X), a.Val(RD::atom::Y),
+                    a.Val(RD::atom::Z), a.Val(RD::atom::Biso), a.Val(RD::atom::Occ), a.In, a.Fin, a.Spc);
+      vx::rt::write(Rpa_Unit, "(a,5f10.5)", "SIGM     ", sigma(RD::atom::X), sigma(RD::atom::Y), sigma(RD::atom::Z),
+                    sigma(RD::atom::Biso), sigma(RD::atom::Occ));
     }
     if (listing) {
       auto v = [&](int s) { return a.Val(s) * f(s); };
       auto d = [&](int s) { return shift(s) * f(s); };
       auto e = [&](int s) { return sigma(s) * f(s); };
-      vx::rt::write(Out, "(a,a,a,5(3f8.5,1x))", " ", a.Atom, "  ", v(1), d(1), e(1), v(2), d(2), e(2), v(3), d(3),
-                    e(3), v(4), d(4), e(4), v(5), d(5), e(5));
+      vx::rt::write(Out, "(a,a,a,5(3f8.5,1x))", " ", a.Atom, "  ", v(RD::atom::X), d(RD::atom::X), e(RD::atom::X),
+                    v(RD::atom::Y), d(RD::atom::Y), e(RD::atom::Y), v(RD::atom::Z), d(RD::atom::Z), e(RD::atom::Z),
+                    v(RD::atom::Biso), d(RD::atom::Biso), e(RD::atom::Biso), v(RD::atom::Occ), d(RD::atom::Occ),
+                    e(RD::atom::Occ));
     }
     if (listing && any_active && rigid) {
       if (deg >= 1)
-        vx::rt::write(Out, "(a,8x,2(3f8.3,1x))", " ", a.Val(7) * Degrees, shift(7) * Degrees, sigma(7) * Degrees,
-                      a.Val(8) * Degrees, shift(8) * Degrees, sigma(8) * Degrees);
+        vx::rt::write(Out, "(a,8x,2(3f8.3,1x))", " ", a.Val(RD::atom::Rigid_Theta) * Degrees,
+                      shift(RD::atom::Rigid_Theta) * Degrees, sigma(RD::atom::Rigid_Theta) * Degrees,
+                      a.Val(RD::atom::Rigid_Phi) * Degrees, shift(RD::atom::Rigid_Phi) * Degrees,
+                      sigma(RD::atom::Rigid_Phi) * Degrees);
       else
-        vx::rt::write(Out, "(a,8x,2(3f8.5,1x))", " ", a.Val(7), shift(7), sigma(7), a.Val(8), shift(8), sigma(8));
+        vx::rt::write(Out, "(a,8x,2(3f8.5,1x))", " ", a.Val(RD::atom::Rigid_Theta), shift(RD::atom::Rigid_Theta),
+                      sigma(RD::atom::Rigid_Theta), a.Val(RD::atom::Rigid_Phi), shift(RD::atom::Rigid_Phi),
+                      sigma(RD::atom::Rigid_Phi));
     }
     if (summary && structure) {
       std::string line = std::string(" ").append(a.Atom.view()).append(" ");
-      for (int s = 1; s <= 3; ++s)
+      for (int s = RD::atom::X; s <= RD::atom::Z; ++s)
         line += vx::rt::sformat("(f8.5,a,i4,a)", a.Val(s) * f(s), "(", truncated(f(s) * 100000.0f * sigma(s)), ") ");
-      for (int s = 4; s <= 5; ++s)
+      for (int s = RD::atom::Biso; s <= RD::atom::Occ; ++s)
         line += vx::rt::sformat("(f6.3,a,i3,a)", a.Val(s) * f(s), "(", truncated(f(s) * 1000.0f * sigma(s)), ") ");
       line += vx::rt::sformat("(i4)", RD::Atom_Setup(row).Mult);
       vx::rt::write_line(Sum, line);
     }
     if (summary && rigid) {
       std::string line(8, ' ');
-      for (int s = 7; s <= 8; ++s) {
+      for (int s = RD::atom::Rigid_Theta; s <= RD::atom::Rigid_Phi; ++s) {
         if (deg >= 1)
           line += vx::rt::sformat("(f8.3,a,i4,a)", a.Val(s) * Degrees, "(", truncated(57295.77951308232f * sigma(s)), ") ");
         else

@@ -24,8 +24,8 @@ constexpr int Out = 7;
 constexpr int Sum = 8;
 constexpr int Rpa_Unit = 2;
 
-constexpr int First_Slot = 14;           // first background coefficient or point height
-constexpr int First_Profile_Slot = 291;  // first coefficient of the user-given background profiles
+constexpr int First_Slot = RD::glb::Back_First;                  // first background coefficient or point height
+constexpr int First_Profile_Slot = RD::glb::Back_Profile_First;  // first coefficient of the user-given profiles
 constexpr int Max_Profiles = 10;
 
 // The sigma a limited transforming coefficient shows: it says the value was set, not refined.
@@ -84,20 +84,20 @@ void interpolation_points(const RD::Pattern_Record& g, int n, bool listing, bool
 void polynomial(const RD::Pattern_Record& g, bool twelve, bool listing, bool summary, bool rpa) {
   const char* title = " => Background Polynomial Parameters ==>";
   if (listing) {
-    vx::rt::write(Out, "(a,/,(5x,3g12.5))", title, triples(g, 14, 19));
-    if (twelve) vx::rt::write(Out, "(5x,3g12.5)", triples(g, 20, 25));
+    vx::rt::write(Out, "(a,/,(5x,3g12.5))", title, triples(g, RD::glb::Back(1), RD::glb::Back(6)));
+    if (twelve) vx::rt::write(Out, "(5x,3g12.5)", triples(g, RD::glb::Back(7), RD::glb::Back(12)));
   }
   if (summary) {
-    vx::rt::write(Sum, "(a,/,(29x,2g12.5))", title, pairs(g, 14, 19));
-    if (twelve) vx::rt::write(Sum, "(29x,2g12.5)", pairs(g, 20, 25));
+    vx::rt::write(Sum, "(a,/,(29x,2g12.5))", title, pairs(g, RD::glb::Back(1), RD::glb::Back(6)));
+    if (twelve) vx::rt::write(Sum, "(29x,2g12.5)", pairs(g, RD::glb::Back(7), RD::glb::Back(12)));
     blank_line(Sum);
   }
   if (rpa) {
-    rpa_values_and_sigmas(g, "BACK ", 14, 19);
+    rpa_values_and_sigmas(g, "BACK ", RD::glb::Back(1), RD::glb::Back(6));
     if (twelve) {
       // Both records of the second six coefficients hold value-and-sigma pairs, not values and sigmas apart.
-      vx::rt::write(Rpa_Unit, "(a,12g12.4)", "BACK ", pairs(g, 20, 25));
-      vx::rt::write(Rpa_Unit, "(a,12g12.4)", "SIGM ", pairs(g, 20, 25));
+      vx::rt::write(Rpa_Unit, "(a,12g12.4)", "BACK ", pairs(g, RD::glb::Back(7), RD::glb::Back(12)));
+      vx::rt::write(Rpa_Unit, "(a,12g12.4)", "SIGM ", pairs(g, RD::glb::Back(7), RD::glb::Back(12)));
     }
   }
 }
@@ -108,7 +108,8 @@ void debye_terms(const RD::Pattern_Record& g, bool listing, bool summary, bool r
   if (listing) {
     Numbers rows;
     for (int i = 0; i <= 5; ++i) {
-      const Numbers b = triples(g, 26 + i, 26 + i), d = triples(g, 32 + i, 32 + i);
+      const Numbers b = triples(g, RD::glb::Debye_Amp_First + i, RD::glb::Debye_Amp_First + i),
+                    d = triples(g, RD::glb::Debye_Dist_First + i, RD::glb::Debye_Dist_First + i);
       rows.insert(rows.end(), b.begin(), b.end());
       rows.insert(rows.end(), d.begin(), d.end());
     }
@@ -118,7 +119,8 @@ void debye_terms(const RD::Pattern_Record& g, bool listing, bool summary, bool r
   if (summary) {
     Numbers rows;
     for (int i = 0; i <= 5; ++i) {
-      const Numbers b = pairs(g, 26 + i, 26 + i), d = pairs(g, 32 + i, 32 + i);
+      const Numbers b = pairs(g, RD::glb::Debye_Amp_First + i, RD::glb::Debye_Amp_First + i),
+                    d = pairs(g, RD::glb::Debye_Dist_First + i, RD::glb::Debye_Dist_First + i);
       rows.insert(rows.end(), b.begin(), b.end());
       rows.insert(rows.end(), d.begin(), d.end());
     }
@@ -126,30 +128,32 @@ void debye_terms(const RD::Pattern_Record& g, bool listing, bool summary, bool r
     blank_line(Sum);
   }
   if (rpa) {
-    rpa_values_and_sigmas(g, "BACQ ", 26, 31);
-    rpa_values_and_sigmas(g, "BACD ", 32, 37);
+    rpa_values_and_sigmas(g, "BACQ ", RD::glb::Debye_Amp_First, RD::glb::Debye_Amp_Last);
+    rpa_values_and_sigmas(g, "BACD ", RD::glb::Debye_Dist_First, RD::glb::Debye_Dist_Last);
   }
 }
 
 // Cosine Fourier series (18 coefficients) or Chebychev polynomials (24), in blocks of six rows.
 void series(const RD::Pattern_Record& g, bool chebychev, bool listing, bool summary, bool rpa) {
-  const int last = chebychev ? 37 : 31;
+  const int last = chebychev ? RD::glb::Back(24) : RD::glb::Back(18);
   if (listing) {
     const char* title = chebychev ? " =>  Chebychev Polynomials Background Parameters ==>"
                                   : " =>  Cosine Fourier Background Parameters ==>";
-    vx::rt::write(Out, "(a,/,(5x,3g12.5))", title, triples(g, 14, 19));
-    for (int first = 20; first <= last; first += 6) vx::rt::write(Out, "(5x,3g12.5)", triples(g, first, first + 5));
+    vx::rt::write(Out, "(a,/,(5x,3g12.5))", title, triples(g, RD::glb::Back(1), RD::glb::Back(6)));
+    for (int first = RD::glb::Back(7); first <= last; first += 6)
+      vx::rt::write(Out, "(5x,3g12.5)", triples(g, first, first + 5));
   }
   if (summary) {
     const char* title = chebychev ? " => Chebychev Polynomials Background Parameters ==>"
                                   : " => Cosine Fourier Background Parameters ==>";
-    vx::rt::write(Sum, "(a,/,(29x,2g12.5))", title, pairs(g, 14, 19));
-    for (int first = 20; first <= last; first += 6) vx::rt::write(Sum, "(29x,2g12.5)", pairs(g, first, first + 5));
+    vx::rt::write(Sum, "(a,/,(29x,2g12.5))", title, pairs(g, RD::glb::Back(1), RD::glb::Back(6)));
+    for (int first = RD::glb::Back(7); first <= last; first += 6)
+      vx::rt::write(Sum, "(29x,2g12.5)", pairs(g, first, first + 5));
     blank_line(Sum);
   }
   if (rpa) {
-    rpa_values_and_sigmas(g, "BACK ", 14, 19);
-    rpa_values_and_sigmas(g, "BACK ", 20, 25);
+    rpa_values_and_sigmas(g, "BACK ", RD::glb::Back(1), RD::glb::Back(6));
+    rpa_values_and_sigmas(g, "BACK ", RD::glb::Back(7), RD::glb::Back(12));
   }
 }
 
@@ -163,14 +167,17 @@ void user_profiles(const RD::Pattern_Record& g, bool listing, bool summary) {
 // a, b, c, d of a background taken from a pattern and transformed.
 void transforming_coefficients(const RD::Pattern_Record& g, bool listing, bool summary, bool rpa) {
   if (listing)
-    vx::rt::write(Out, "(/,a,/,(10x,3f16.6))", " => Background transforming coefficients ==>", triples(g, 14, 17));
+    vx::rt::write(Out, "(/,a,/,(10x,3f16.6))", " => Background transforming coefficients ==>",
+                  triples(g, RD::glb::Back_Scale, RD::glb::Back_X_Shift));
   if (summary) {
     vx::rt::write(Sum, "(/,a,/,/,a,/,/,4f14.5,/,4f14.5)", " => Background transforming coefficients  ==>",
-                  "         a/Sa          b/Sb          c/Sc          d/Sd ", values(g, 14, 17), sigmas(14, 17));
+                  "         a/Sa          b/Sb          c/Sc          d/Sd ",
+                  values(g, RD::glb::Back_Scale, RD::glb::Back_X_Shift),
+                  sigmas(RD::glb::Back_Scale, RD::glb::Back_X_Shift));
     blank_line(Sum);
   }
   if (rpa) {
-    rpa_values_and_sigmas(g, "BACT ", 14, 17);
+    rpa_values_and_sigmas(g, "BACT ", RD::glb::Back_Scale, RD::glb::Back_X_Shift);
   }
 }
 

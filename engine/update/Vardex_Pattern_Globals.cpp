@@ -29,12 +29,12 @@ constexpr int Sum = 8;
 constexpr int Rpa_Unit = 2;
 
 // Slots with a fixed meaning in a powder pattern.
-constexpr int Slot_Zero = 1;
-constexpr int Slot_Lambda = 9;
-constexpr int Slot_P0 = 10;
-constexpr int Slot_Cp = 11;
-constexpr int Slot_Tau = 12;
-constexpr int Slot_Ratio = 13;
+constexpr int Slot_Zero = RD::glb::Zero;
+constexpr int Slot_Lambda = RD::glb::Lambda;
+constexpr int Slot_P0 = RD::glb::P0;
+constexpr int Slot_Cp = RD::glb::Cp;
+constexpr int Slot_Tau = RD::glb::Tau;
+constexpr int Slot_Ratio = RD::glb::Ratio;
 
 // Where the resolution file's constants sit among the pattern's resolution values.
 constexpr int Res_Dtt1 = 2;
@@ -150,7 +150,8 @@ void Limit_Transforming_Coefficients(int p) {
   RD::Pattern_Record& g = RD::Pattern(p);
   if (g.Nba != 1 || g.Nba_Sign == -1) return;
   constexpr float Limited_Sigma = 0.9999f;
-  for (const auto& [slot, limit] : {std::pair{16, 0.1f}, std::pair{17, 3.0f}}) {
+  for (const auto& [slot, limit] :
+       {std::pair{RD::glb::Back_X_Scale, 0.1f}, std::pair{RD::glb::Back_X_Shift, 3.0f}}) {
     if (g.Glb_Num(slot) == 0 || !(std::fabs(g.Glb(slot)) > limit)) continue;
     g.Glb(slot) = 0.0f;
     Global_Sigma(slot) = Limited_Sigma;
@@ -217,12 +218,12 @@ void Update_Pattern_Globals(int p) {
   Check_Microabsorption(p);
   // The profile calculation works with the resolution file's constants plus their refined shifts.
   if (g.Uni == 1 || g.Uni == 2) {
-    g.Dtt1 = g.Resolution_Values(Res_Dtt1) + g.Glb(2);
-    g.Dtt2 = g.Resolution_Values(Res_Dtt2) + g.Glb(3);
+    g.Dtt1 = g.Resolution_Values(Res_Dtt1) + g.Glb(RD::glb::Dtt1);
+    g.Dtt2 = g.Resolution_Values(Res_Dtt2) + g.Glb(RD::glb::Dtt2);
   }
   if (g.Uni == 1 && g.Npr == 10) {
-    g.Dtt1t = g.Resolution_Values(Res_Dtt1t) + g.Glb(5);
-    g.Dtt2t = g.Resolution_Values(Res_Dtt2t) + g.Glb(6);
+    g.Dtt1t = g.Resolution_Values(Res_Dtt1t) + g.Glb(RD::glb::Dtt1t);
+    g.Dtt2t = g.Resolution_Values(Res_Dtt2t) + g.Glb(RD::glb::Dtt2t);
   }
 }
 

@@ -1,7 +1,6 @@
 #include "update/Vardex_Phase_Listing.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <initializer_list>
@@ -30,9 +29,6 @@ constexpr int Rpa_Unit = 2;
 
 using Numbers = std::vector<float>;
 
-// Slots of the refined scale factors (or domain fractions) after the first, in their order.
-constexpr int Fraction_Slots[23] = {2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
-                                     27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
 // The 23 refined fractions and the one computed from them.
 constexpr int Max_Fractions = 24;
 
@@ -84,21 +80,23 @@ int listed_vectors(const RD::Phase_Record& ph) { return std::clamp(ph.Nvk, 0, st
 Numbers profile_items(const Block& b, bool with_shift, bool to_xy = false) {
   Numbers v;
   auto add = [&](int s) { with_shift ? add_triple(v, b, s) : add_pair(v, b, s); };
-  add(1);
-  add(17);
-  for (int s : {2, 3, 4, 5}) add(s);
+  add(RD::slot::Scale);
+  add(RD::slot::Shape1);
+  for (int s : {RD::slot::Bov, RD::slot::U, RD::slot::V, RD::slot::W}) add(s);
   if (with_shift) {
     for (int j = 1; j <= 6; ++j) {
       v.push_back(cell_value(b, j));
-      v.push_back(PS::Slot_Shift(5 + j));
+      v.push_back(PS::Slot_Shift(RD::slot::Cell(j)));
       v.push_back(PS::Cell_Sigma(j));
     }
   }
-  for (int s : {12, 13, 14, 35, 36, 37, 15, 16}) add(s);
+  for (int s : {RD::slot::Pref1, RD::slot::Pref2, RD::slot::Asy1, RD::slot::Asy2, RD::slot::Asy3, RD::slot::Asy4,
+                RD::slot::X, RD::slot::Y})
+    add(s);
   if (to_xy) return v;
   if (b.strain())
-    for (int s : {18, 19, 20}) add(s);
-  for (int s : {34, 51}) add(s);
+    for (int s : {RD::slot::Str1, RD::slot::Str2, RD::slot::Str3}) add(s);
+  for (int s : {RD::slot::GauSiz, RD::slot::LorSiz}) add(s);
   return v;
 }
 
@@ -149,12 +147,13 @@ std::string sum_profile_format(const Block& b) {
 void out_profile(const Block& b) {
   vx::rt::write(Out, out_profile_format(b), profile_items(b, true));
   if (b.pp.Npr == 11)
-    vx::rt::write(Out, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))", triples(b, {46, 47, 48, 49, 50}));
+    vx::rt::write(Out, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))",
+                  triples(b, {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0, RD::slot::Xr}));
   if (b.tof())
     vx::rt::write(Out,
                   "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN PARAMETER  LSTR : ',/,"
                   "(5X,3F12.6,/) )",
-                  triples(b, {46, 47, 48, 49}));
+                  triples(b, {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0}));
 }
 
 void sum_profile(const Block& b, bool rpa) {
@@ -167,29 +166,31 @@ void sum_profile(const Block& b, bool rpa) {
                   profile_items(b, false, !b.strain()));
   if (b.pp.Npr == 11)
     vx::rt::write(Sum, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
-                  pairs(b, {46, 47, 48, 49, 50}));
+                  pairs(b, {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0, RD::slot::Xr}));
   if (b.tof())
     vx::rt::write(Sum, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )",
-                  pairs(b, {46, 47, 48, 49}));
+                  pairs(b, {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0}));
 }
 
 void out_further(const Block& b) {
   if (b.second_wavelength())
-    vx::rt::write(Out, "(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", triples(b, {43, 44, 45}));
+    vx::rt::write(Out, "(a,3(/,5x,3f8.5))",
+                  " => U,V,W for Lambda(2): ", triples(b, {RD::slot::U2, RD::slot::V2, RD::slot::W2}));
   if (b.further_shape()) {
     const char* title = b.tof()          ? " => Absorption parameters: "
                         : b.pp.Npr == 7 ? " => Further shape parameters (S_L and D_L): "
                                         : " => Further shape parameters : ";
-    vx::rt::write(Out, "(a,2(/,5x,3f10.6))", title, triples(b, {41, 42}));
+    vx::rt::write(Out, "(a,2(/,5x,3f10.6))", title, triples(b, {RD::slot::S_L, RD::slot::D_L}));
   }
 }
 
 void sum_further(const Block& b) {
   if (b.second_wavelength())
-    vx::rt::write(Sum, "(a,/,3(27x,2f10.5,/),/)", " => U,V,W for Lambda(2)  : ", pairs(b, {43, 44, 45}));
+    vx::rt::write(Sum, "(a,/,3(27x,2f10.5,/),/)",
+                  " => U,V,W for Lambda(2)  : ", pairs(b, {RD::slot::U2, RD::slot::V2, RD::slot::W2}));
   if (b.further_shape()) {
     const char* title = b.tof() ? " => Absorption parameters: " : " => Add. shape parameters: ";
-    vx::rt::write(Sum, "(/,a,/,2(27x,2f10.5,/),/)", title, pairs(b, {41, 42}));
+    vx::rt::write(Sum, "(/,a,/,2(27x,2f10.5,/),/)", title, pairs(b, {RD::slot::S_L, RD::slot::D_L}));
   }
 }
 
@@ -268,8 +269,8 @@ Fractions domain_fractions(const Block& b) {
   // More domains than the refined slots can hold are listed as the most the list has room for.
   f.n = std::clamp(b.ph.N_Domains, 1, Max_Fractions);
   for (int i = 1; i <= 23; ++i) {
-    f.value(i) = b.pp.Val(Fraction_Slots[i - 1]);
-    f.sigma(i) = PS::Slot_Sigma(Fraction_Slots[i - 1]);
+    f.value(i) = b.pp.Val(RD::slot::Sc(i + 1));
+    f.sigma(i) = PS::Slot_Sigma(RD::slot::Sc(i + 1));
   }
   float sum = 0.0f, squares = 0.0f;
   for (int i = 1; i < f.n; ++i) {
@@ -283,56 +284,69 @@ Fractions domain_fractions(const Block& b) {
 
 struct Group {
   const char* title;
-  int shown_above;  // the group is listed when the count exceeds this
-  std::array<int, 6> slots;
+  int shown_above;  // the group is listed when the count exceeds this; its six scale factors follow that count
 };
 
 // The groups of scale factors, or of domain fractions, after the first.
-constexpr Group Scale_Groups[3] = {{" => Scale factors ( 7:12): ", 6, {20, 21, 22, 23, 24, 25}},
-                                   {" => Scale factors (13:18): ", 12, {26, 27, 28, 29, 30, 31}},
-                                   {" => Scale factors (19:24): ", 18, {32, 33, 34, 36, 37, 38}}};
-constexpr Group Domain_Groups[3] = {{" => Domain Fractions ( 6:11): ", 6, {20, 21, 22, 23, 24, 25}},
-                                    {" => Domain Fractions (12:17): ", 12, {26, 27, 28, 29, 30, 31}},
-                                    {" => Domain Fractions (18:23): ", 18, {32, 33, 34, 36, 37, 38}}};
+constexpr Group Scale_Groups[3] = {
+    {" => Scale factors ( 7:12): ", 6}, {" => Scale factors (13:18): ", 12}, {" => Scale factors (19:24): ", 18}};
+constexpr Group Domain_Groups[3] = {{" => Domain Fractions ( 6:11): ", 6},
+                                    {" => Domain Fractions (12:17): ", 12},
+                                    {" => Domain Fractions (18:23): ", 18}};
+
+// The slots of scale factors first to last of the single-crystal layout, and of a run of slots.
+std::vector<int> scale_slots(int first, int last) {
+  std::vector<int> s;
+  for (int n = first; n <= last; ++n) s.push_back(RD::slot::Sc(n));
+  return s;
+}
+std::vector<int> slot_run(int first, int last) {
+  std::vector<int> s;
+  for (int l = first; l <= last; ++l) s.push_back(l);
+  return s;
+}
 
 void write_groups(int unit, const Block& b, int count, const Group (&groups)[3], bool with_shift) {
   for (const Group& g : groups) {
     if (count <= g.shown_above) continue;
+    const std::vector<int> slots = scale_slots(g.shown_above + 1, g.shown_above + 6);
     if (with_shift)
-      vx::rt::write(unit, "(/,a,/,6(5x,3f16.6,/))", g.title, triples(b, g.slots));
+      vx::rt::write(unit, "(/,a,/,6(5x,3f16.6,/))", g.title, triples(b, slots));
     else
-      vx::rt::write(unit, "(/,a,/,6(5x,2f16.6,/))", g.title, pairs(b, g.slots));
+      vx::rt::write(unit, "(/,a,/,6(5x,2f16.6,/))", g.title, pairs(b, slots));
   }
 }
 
 void out_integrated(const Block& b, const Fractions& f) {
   if (f.n != 0) {
-    vx::rt::write(Out, "(/,a,3f16.6,/)", " => Scale factor : ", triples(b, {1}));
-    vx::rt::write(Out, "(/,a,/,5(5x,3f16.6,/))", " => Domain Fractions ( 1: 5): ", triples(b, {2, 3, 4, 5, 12}));
+    vx::rt::write(Out, "(/,a,3f16.6,/)", " => Scale factor : ", triples(b, {RD::slot::Scale}));
+    vx::rt::write(Out, "(/,a,/,5(5x,3f16.6,/))", " => Domain Fractions ( 1: 5): ", triples(b, scale_slots(2, 6)));
     write_groups(Out, b, b.ph.N_Domains, Domain_Groups, true);
     vx::rt::write(Out, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", f.n, "): ", f.value(f.n), f.sigma(f.n));
   } else {
-    vx::rt::write(Out, "(/,a,/,6(5x,3f16.6,/))", " => Scale factors ( 1: 6): ", triples(b, {1, 2, 3, 4, 5, 12}));
+    vx::rt::write(Out, "(/,a,/,6(5x,3f16.6,/))", " => Scale factors ( 1: 6): ", triples(b, scale_slots(1, 6)));
     write_groups(Out, b, b.pp.Num_ScaleFact, Scale_Groups, true);
   }
-  vx::rt::write(Out, "(/,a,/,7(5x,3f16.6,/))", " => Extinction Parameters: ", triples(b, {13, 14, 15, 16, 17, 18, 19}));
+  vx::rt::write(Out, "(/,a,/,7(5x,3f16.6,/))",
+                " => Extinction Parameters: ", triples(b, slot_run(RD::slot::Ext_First, RD::slot::Ext_Last)));
   if (b.pat.Uni != 10) {
     vx::rt::write(Out, "(/,a)", " => Lambda/2 param: ");
-    vx::rt::write(Out, "(a,3f16.6)", "      ", triples(b, {35}));
+    vx::rt::write(Out, "(a,3f16.6)", "      ", triples(b, {RD::slot::X_Lambda_Half}));
   }
 }
 
 void sum_integrated(const Block& b, const Fractions& f) {
   vx::rt::write(Sum, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
   if (f.n != 0) {
-    vx::rt::write(Sum, "(/,a,2f16.6,/)", " => Scale factor           : ", pairs(b, {1}));
+    vx::rt::write(Sum, "(/,a,2f16.6,/)", " => Scale factor           : ", pairs(b, {RD::slot::Scale}));
     for (int m = 1; m <= f.n; ++m)
       vx::rt::write(Sum, "(a,i2,a,2f16.6)", " => Domain fraction ( ", m, "):  ", f.value(m), f.sigma(m));
   } else {
-    vx::rt::write(Sum, "(/,a,/,6(5x,2f16.6,/))", " => Scale factors ( 1: 6): ", pairs(b, {1, 2, 3, 4, 5, 12}));
+    vx::rt::write(Sum, "(/,a,/,6(5x,2f16.6,/))", " => Scale factors ( 1: 6): ", pairs(b, scale_slots(1, 6)));
     write_groups(Sum, b, b.pp.Num_ScaleFact, Scale_Groups, false);
   }
-  vx::rt::write(Sum, "(/,a,/,7(5x,2f16.6,/))", " => Extinction parameters: ", pairs(b, {13, 14, 15, 16, 17, 18, 19}));
+  vx::rt::write(Sum, "(/,a,/,7(5x,2f16.6,/))",
+                " => Extinction parameters: ", pairs(b, slot_run(RD::slot::Ext_First, RD::slot::Ext_Last)));
 }
 
 bool valid(int pattern, int phase) { return pattern >= 1 && pattern <= D::NPATT && phase >= 1 && phase <= D::NPHT; }

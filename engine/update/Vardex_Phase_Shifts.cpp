@@ -64,19 +64,22 @@ void check_slot(int l, RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& p
     warn(text);
   };
   if (pp.Npr == 7 || pp.Npr == 4) {
-    if (l == 15 && v < 0.0f) fix(1.0e-4f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
-    if (l == 33 && v < 0.0f)
+    if (l == RD::slot::X && v < 0.0f)
+      fix(1.0e-4f, 1.0f, " WARNING, parameter X < 0, fixed to 0.0001: Multiplier divided by 2");
+    if (l == RD::slot::Lor_Strain && v < 0.0f)
       fix(1.0e-5f, 1.0f, " WARNING, parameter L_Aniso_Strain < 0, fixed to 0.00001: Multiplier divided by 2");
-    if (l == 16 && v < 0.0f) fix(1.0e-4f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
+    if (l == RD::slot::Y && v < 0.0f)
+      fix(1.0e-4f, 1.0f, " WARNING, parameter Y < 0, fixed to 0.0001: Multiplier divided by 2");
   }
-  if (pat.Uni == 1 && pat.Iabscor == 4 && l == 41 && v < 0.0f)
+  if (pat.Uni == 1 && pat.Iabscor == 4 && l == RD::slot::S_L && v < 0.0f)
     fix(1.0e-4f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
   if (pat.Uni == 1 && pat.Res == 0) {
-    if (l == 47 && v < 0.0f)
-      fix(v - Slot_Shift(47), 0.0f,
+    if (l == RD::slot::Vr && v < 0.0f)
+      fix(v - Slot_Shift(RD::slot::Vr), 0.0f,
           " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
-    if (l == 4 && v < 0.0f)
-      fix(v - Slot_Shift(4), 0.0f, " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
+    if (l == RD::slot::V && v < 0.0f)
+      fix(v - Slot_Shift(RD::slot::V), 0.0f,
+          " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
   }
 }
 
@@ -115,39 +118,37 @@ void range_checks(int phase, RD::Phase_Pattern_Record& pp, const RD::Pattern_Rec
     vx::rt::write(Out, "(a)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
   };
   if (std::abs(pp.Irf) == 4) {
-    static constexpr int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
-                                          27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
-    for (int l : scale_slots)
-      if (v(l) < 0.0f) negative_scale(l, " WARNING, Negative Scale factor number:", l == 12 ? 6 : l);
+    for (int l : RD::slot::Scale_Factor_Slots)
+      if (v(l) < 0.0f) negative_scale(l, " WARNING, Negative Scale factor number:", l == RD::slot::Sc(6) ? 6 : l);
     return;
   }
-  if (v(1) < 0.0f) negative_scale(1, " WARNING, Negative Scale factor for phase:", phase);
-  if (pat.Uni == 1 && v(17) < 0.0f) {
-    v(17) = 1.0e-4f;
-    halve(17);
+  if (v(RD::slot::Scale) < 0.0f) negative_scale(RD::slot::Scale, " WARNING, Negative Scale factor for phase:", phase);
+  if (pat.Uni == 1 && v(RD::slot::Shape1) < 0.0f) {
+    v(RD::slot::Shape1) = 1.0e-4f;
+    halve(RD::slot::Shape1);
     FE::Write_Message(" WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
     FE::Write_Line(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
     vx::rt::write(Out, "(a)", " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
   }
-  if (pat.Uni == 1 && pat.Iabscor == 4 && v(41) < 0.0f) {
-    v(41) = 1.0e-4f;
-    halve(41);
+  if (pat.Uni == 1 && pat.Iabscor == 4 && v(RD::slot::S_L) < 0.0f) {
+    v(RD::slot::S_L) = 1.0e-4f;
+    halve(RD::slot::S_L);
     FE::Write_Line(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
     vx::rt::write(Out, "(a)", " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
   }
-  if (v(13) < 0.0f) {
-    v(13) = 0.0f;
-    halve(13);
+  if (v(RD::slot::Pref2) < 0.0f) {
+    v(RD::slot::Pref2) = 0.0f;
+    halve(RD::slot::Pref2);
     warn(" WARNING, Pref. Or. parameter < 0, fixed to 0.0: Multiplier divided by 2");
   }
-  if (v(13) > 1.0f) {
-    v(13) = 1.0f;
-    halve(13);
+  if (v(RD::slot::Pref2) > 1.0f) {
+    v(RD::slot::Pref2) = 1.0f;
+    halve(RD::slot::Pref2);
     warn(" WARNING, Fraction Pref. Or. parameter > 1, fixed to 1.0: Multiplier divided by 2");
   }
-  if (pat.Nor == 1 && v(12) < 0.0f) {
-    v(12) = 1.0f;
-    halve(12);
+  if (pat.Nor == 1 && v(RD::slot::Pref1) < 0.0f) {
+    v(RD::slot::Pref1) = 1.0f;
+    halve(RD::slot::Pref1);
     warn(" WARNING, M-D Pref. Or. parameter < 0, fixed to 1.0: Multiplier divided by 2");
   }
 }
@@ -206,7 +207,7 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
 
   vx::rt::FVec<float, 6>& stored = Stored_Cell(phase, pattern);
   for (int j = 1; j <= 6; ++j) {
-    Slot_Shift(5 + j) = cell(j) - stored(j);
+    Slot_Shift(RD::slot::Cell(j)) = cell(j) - stored(j);
     Cell_Sigma(j) = V(j, j);
   }
   stored = cell;
@@ -214,22 +215,22 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   auto record = [&](int slot) {
     const int n = pp.Num(slot);
     if (n < 1 || n > D::VALX.ubound() || n > D::SVALX.ubound()) return;
-    D::VALX(n) = cell(slot - 5);
-    D::SVALX(n) = Cell_Sigma(slot - 5);
+    D::VALX(n) = cell(slot - RD::slot::Cell_First + 1);
+    D::SVALX(n) = Cell_Sigma(slot - RD::slot::Cell_First + 1);
   };
   const bool hexagonal = hexagonal_axes(ph.Laue);
   if (hexagonal) {
-    record(6);
-    record(8);
+    record(RD::slot::Cell_A);
+    record(RD::slot::Cell_C);
   } else {
-    for (int slot = 6; slot <= 11; ++slot) record(slot);
+    for (int slot = RD::slot::Cell_First; slot <= RD::slot::Cell_Last; ++slot) record(slot);
   }
 
   const float volume = cell_volume(cell);
   const float spread = relative_square(Cell_Sigma(1), cell(1)) + relative_square(Cell_Sigma(2), cell(2)) +
                        relative_square(Cell_Sigma(3), cell(3));
-  Cell_Volume_Record(phase, pattern) = vx::rt::FVec<float, 3>{volume, spread * volume * volume,
-                                                              Slot_Sigma(1) * Slot_Sigma(1)};
+  Cell_Volume_Record(phase, pattern) = vx::rt::FVec<float, 3>{
+      volume, spread * volume * volume, Slot_Sigma(RD::slot::Scale) * Slot_Sigma(RD::slot::Scale)};
   // What the reader and the set-up keep of the cell per pattern.
   pp.Cell = cell;
   RD::Phase_Cell_Volume(phase, pattern) = volume;
@@ -258,7 +259,7 @@ void march_dollase_axes(RD::Phase_Pattern_Record& pp) {
   if (n < 1) return;
   auto& v = pp.Val;
   for (int k = 1; k <= n; ++k) {
-    const int rs = 83 + 2 * k, fs = 84 + 2 * k;
+    const int rs = RD::slot::PO_MDol(k), fs = RD::slot::PO_Frac(k);
     MD_Axis_Copy(k, 1) = v(rs);
     MD_Axis_Copy(k, 2) = v(fs);
     MD_Axis_Copy(k, 3) = Slot_Sigma(rs);
@@ -277,11 +278,11 @@ void march_dollase_axes(RD::Phase_Pattern_Record& pp) {
   }
   float h = 0.0f;
   for (int k = 1; k < n; ++k) h += MD_Axis_Copy(k, 2);
-  v(84 + 2 * n) = 1.0f - h;
+  v(RD::slot::PO_Frac(n)) = 1.0f - h;
   MD_Axis_Copy(n, 2) = 1.0f - h;
   if (1.0f - h < 0.0f) {
     warn(" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
-    for (int k = 1; k <= n; ++k) v(84 + 2 * k) = 1.0f / static_cast<float>(n);
+    for (int k = 1; k <= n; ++k) v(RD::slot::PO_Frac(k)) = 1.0f / static_cast<float>(n);
   }
 }
 
