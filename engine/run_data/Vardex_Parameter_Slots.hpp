@@ -14,8 +14,9 @@ inline constexpr int Bov = 2;
 inline constexpr int U = 3;  // Caglioti widths; Sig-2, Sig-1, Sig-0 on time of flight
 inline constexpr int V = 4;
 inline constexpr int W = 5;
-// The cell a, b, c, alpha, beta, gamma as read; after the phase's lines the reciprocal-metric coefficients
-// A to F with 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk.
+// The cell slots: their codes are those the control file gives a, b, c, alpha, beta, gamma, their values the
+// reciprocal-metric coefficients A to F (1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk) refined in place
+// of the cell, which the phase-by-pattern record keeps in Cell.
 inline constexpr int Cell_First = 6;
 inline constexpr int Cell_A = 6;
 inline constexpr int Cell_B = 7;
