@@ -25,7 +25,7 @@
 #include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "reader/Vardex_Control_Reader.hpp"

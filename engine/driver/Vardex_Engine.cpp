@@ -5,7 +5,7 @@
 
 #include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Final_Results.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "run_data/Vardex_Run_Data.hpp"

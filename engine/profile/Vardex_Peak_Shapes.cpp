@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 

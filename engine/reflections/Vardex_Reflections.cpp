@@ -12,7 +12,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"

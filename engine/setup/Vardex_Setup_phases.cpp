@@ -9,7 +9,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"

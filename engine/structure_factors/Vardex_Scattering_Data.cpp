@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"

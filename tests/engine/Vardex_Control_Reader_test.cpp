@@ -7,8 +7,8 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"

@@ -19,7 +19,7 @@
 #include "driver/Vardex_Engine.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
 #include "rt/io.hpp"

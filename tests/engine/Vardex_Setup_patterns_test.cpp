@@ -13,8 +13,8 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/stop.hpp"

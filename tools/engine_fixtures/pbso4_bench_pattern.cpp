@@ -13,7 +13,7 @@
 #include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
