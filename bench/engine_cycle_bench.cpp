@@ -24,7 +24,6 @@
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
@@ -107,7 +106,7 @@ bool read_and_set_up(const std::string& code, const std::string& data, benchmark
   for (auto& e : FE::Data_File_Ext) e = "";
   FE::Data_File_Name(1) = data;
   FE::Data_File_Ext(1) = ".dat";
-  Vardex_Engine::Sequential_Flag = 0;
+  RD::Run.Sequential_Flag = 0;
   vx::rt::OpenOptions r;
   r.status = "old";
   r.action = "read";

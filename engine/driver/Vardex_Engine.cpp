@@ -85,9 +85,9 @@ void split_quoted(const std::string& text, std::string& word, std::string& rest)
 }
 
 void enter_sequential(std::string_view line) {
-  Sequential_Flag = 1;
+  Vardex_Run_Data::Run.Sequential_Flag = 1;
   Wait_At_End = false;
-  if (vx::rt::index(Command_Line.view(), "multi_pattern") > 0) Multi_Pattern_Sequential = true;
+  if (vx::rt::index(Command_Line.view(), "multi_pattern") > 0) Vardex_Run_Data::Run.Multi_Pattern_Sequential = true;
   Run_Sequential(line);
 }
 
@@ -305,8 +305,8 @@ void Engine_Main() {
       enter_sequential(Command_Line.view());
       break;
     }
-    Sequential_Flag = 0;
-    File_Counter = 0;
+    Vardex_Run_Data::Run.Sequential_Flag = 0;
+    Vardex_Run_Data::Run.File_Counter = 0;
     for (;;) {
       if (answer == 's' || answer == 'S') {
         Run_Job(0);

@@ -8,7 +8,6 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -118,7 +117,7 @@ void occupancy_and_content(int phase) {
   Report_Occupancy_Convention(phase, mean, ps.First_Site_Factor);
   float total = 0.0f, atz = 0.0f;
   List_Atom_Masses(phase, total, atz, true);
-  const bool kept = ph.ATZ >= 2.0f && Vardex_Engine::Sequential_Flag == 0;
+  const bool kept = ph.ATZ >= 2.0f && RD::Run.Sequential_Flag == 0;
   if (!kept) ph.ATZ = atz;
   Report_Content_And_Density(phase, total, atz, kept);
 }

@@ -16,7 +16,6 @@
 
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
@@ -75,7 +74,7 @@ class Job {
     CT::Release_Dispersion_Table();
     CT::Release_Xray_FF_Table();
     CT::Release_Magnetic_FF_Table();
-    Vardex_Engine::Sequential_Flag = 0;
+    RD::Run.Sequential_Flag = 0;
     orvl_math_general::set_epsg_default();
   }
 
@@ -538,7 +537,7 @@ TEST(Phase_Setup, AtzFromTheFileOrFromTheContent) {
     Job job("nacl_n");
     RD::Run.Refine_Pattern(1) = 0;
     RD::Phase(1).ATZ = c.atz;
-    Vardex_Engine::Sequential_Flag = c.sequential;
+    RD::Run.Sequential_Flag = c.sequential;
     job.run();
     ASSERT_EQ(job.stop, -1);
     EXPECT_NEAR(RD::Phase(1).ATZ, c.kept ? c.atz : 4.0f * (22.99f + 35.452f), 0.01f);

@@ -12,7 +12,6 @@
 
 #include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/stop.hpp"
@@ -48,7 +47,7 @@ int main(int argc, char** argv) {
   FE::Job_Code = "pbso4_bench_calc";
   FE::Data_File_Name(1) = "pbso4_bench";
   FE::Data_File_Ext(1) = ".dat";
-  Vardex_Engine::Sequential_Flag = 0;
+  RD::Run.Sequential_Flag = 0;
   vx::rt::OpenOptions r;
   r.status = "old";
   r.action = "read";
