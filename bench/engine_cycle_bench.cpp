@@ -22,7 +22,6 @@
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -34,6 +33,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Final_Results.hpp"

@@ -7,7 +7,6 @@
 
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "cycle/Vardex_Phase_Agreement.hpp"
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
 #include "final/Vardex_Memory_Report.hpp"
@@ -20,6 +19,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace Vardex_Final_Results {
 

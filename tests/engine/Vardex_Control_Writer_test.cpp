@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace {
 

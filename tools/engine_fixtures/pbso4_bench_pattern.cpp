@@ -10,7 +10,6 @@
 #include <sstream>
 #include <string>
 
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -19,6 +18,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace fs = std::filesystem;

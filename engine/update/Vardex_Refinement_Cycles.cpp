@@ -1,4 +1,4 @@
-#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 #include <algorithm>
 #include <cstdlib>
