@@ -18,7 +18,7 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-#include "setup/Vardex_Setup_internal.hpp"
+#include "setup/Vardex_Setup.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace Vardex_Final_Results {
@@ -101,7 +101,7 @@ void Write_Final_Results(int nph) {
     const int jbt = RD::Phase(p).Jbt;
     if (jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 6 || std::abs(jbt) == 10) {
       float mass = 0.0f;
-      Vardex_Setup::detail::List_Atom_Masses(p, mass, RD::Phase(p).ATZ, false);
+      Vardex_Setup::List_Atom_Masses(p, mass, RD::Phase(p).ATZ, false);
     }
   }
 

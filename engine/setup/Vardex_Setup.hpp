@@ -7,4 +7,9 @@ namespace Vardex_Setup {
 // reader's error state set when the codes are inconsistent after modification.
 void Treat_Control_Content();
 
+// Mass of the cell content of the phase and its ATZ from site multiplicities, occupancies and atomic
+// weights; sets the phase's occupancy normaliser and the atoms' normalised occupancies; with list, one
+// line per atom on the listing.
+void List_Atom_Masses(int phase, float& total, float& atz, bool list = false);
+
 }  // namespace Vardex_Setup

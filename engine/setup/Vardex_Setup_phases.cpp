@@ -15,6 +15,7 @@
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
+#include "setup/Vardex_Setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -271,9 +272,14 @@ void pattern_preparation(int phase) {
 
 }  // namespace
 
+}  // namespace Vardex_Setup::detail
+
 // ---------------------------------------------------------------- atom masses
 
+namespace Vardex_Setup {
+
 void List_Atom_Masses(int phase, float& total, float& atz, bool list) {
+  using namespace detail;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const int f = RD::Atom_Offset(phase);
   const int nat = ph.Nat;
@@ -323,6 +329,10 @@ void List_Atom_Masses(int phase, float& total, float& atz, bool list) {
   }
   atz = u * u * total;
 }
+
+}  // namespace Vardex_Setup
+
+namespace Vardex_Setup::detail {
 
 // ---------------------------------------------------------------- the phase loop body
 

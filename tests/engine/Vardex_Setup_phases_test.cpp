@@ -26,6 +26,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
+#include "setup/Vardex_Setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -319,7 +320,7 @@ TEST(Phase_Setup, AnglesitePnmaXrays) {
                                       "      -> Atom: O   ,  Chemical element: O   Atomic Mass:    15.9994",
                                       "      -> Atom: O   ,  Chemical element: O   Atomic Mass:    15.9994"}));
   float total = 0.0f, atz = 0.0f;
-  SU::List_Atom_Masses(1, total, atz);
+  Vardex_Setup::List_Atom_Masses(1, total, atz);
   EXPECT_NEAR(total, 4 * 207.21 + 4 * 32.066 + 16 * 15.9994, 0.01);
   EXPECT_NEAR(RD::Phase_Cell_Volume(1, 1), 8.48 * 5.40 * 6.96, 1e-3);
   const RD::Pattern_UVWXY_Record& w = RD::Pattern_UVWXY(1);
@@ -592,7 +593,7 @@ TEST(List_Atom_Masses, SitesElementsAndFactors) {
       a.Val(20) = c.atoms[i].p20;
     }
     float total = -1.0f, atz = -1.0f;
-    SU::List_Atom_Masses(1, total, atz);
+    Vardex_Setup::List_Atom_Masses(1, total, atz);
     EXPECT_NEAR(total, c.total, 1e-3f);
     EXPECT_NEAR(atz, c.atz, 1e-3f);
     EXPECT_NEAR(RD::Phase_Setup_Values(1).First_Site_Factor, c.u, 1e-6f);
@@ -626,10 +627,10 @@ TEST(List_Atom_Masses, ListingLines) {
     RD::Atoms(i).Val(20) = 2.0f;
   }
   float total = 0.0f, atz = 0.0f;
-  SU::List_Atom_Masses(1, total, atz, false);
+  Vardex_Setup::List_Atom_Masses(1, total, atz, false);
   vx::rt::flush(7);
   EXPECT_TRUE(file_lines(folder.path() + "/masses.out").empty());
-  SU::List_Atom_Masses(1, total, atz, true);
+  Vardex_Setup::List_Atom_Masses(1, total, atz, true);
   vx::rt::close(7);
   EXPECT_EQ(file_lines(folder.path() + "/masses.out"),
             (std::vector<std::string>{"      -> Atom: FE  ,  Chemical element: FE  Atomic Mass:    55.8470",
