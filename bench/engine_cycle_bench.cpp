@@ -22,10 +22,8 @@
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -36,6 +34,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace {
@@ -108,7 +107,7 @@ bool read_and_set_up(const std::string& code, const std::string& data, benchmark
   for (auto& e : FE::Data_File_Ext) e = "";
   FE::Data_File_Name(1) = data;
   FE::Data_File_Ext(1) = ".dat";
-  Vardex_Engine::Sequential_Flag = 0;
+  RD::Run.Sequential_Flag = 0;
   vx::rt::OpenOptions r;
   r.status = "old";
   r.action = "read";

@@ -8,7 +8,7 @@
 
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
-#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/system.hpp"

@@ -6,7 +6,6 @@
 
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
-#include "driver/Vardex_Engine.hpp"
 #include "rt/listio.hpp"
 
 namespace Vardex_Control_Writer::detail {
@@ -82,7 +81,7 @@ void Write_Job_Lines(Writer_State& w) {
       if (RD::Pattern(n).Iwg == 3) write_weighting_line(w, n);
 
     w.out.line("!File names of data(patterns) files");
-    const bool sequence = Vardex_Engine::Sequential_Flag != 0 && Vardex_Engine::Multi_Pattern_Sequential;
+    const bool sequence = RD::Run.Sequential_Flag != 0 && RD::Run.Multi_Pattern_Sequential;
     for (int n = 1; n <= npatt; ++n) {
       if (sequence) advance_sequence_name(FE::Data_File_Name(n));
       w.out.put("(a)", trim(FE::Data_File_Name(n).view()) + trim(FE::Data_File_Ext(n).view()));

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/array.hpp"
 #include "rt/intrinsics.hpp"

@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <string>
 
-#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Final_Results.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_input.hpp"
 #include "setup/Vardex_Setup.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/io.hpp"
@@ -85,9 +86,9 @@ void split_quoted(const std::string& text, std::string& word, std::string& rest)
 }
 
 void enter_sequential(std::string_view line) {
-  Sequential_Flag = 1;
+  Vardex_Run_Data::Input_Writes::Run.Sequential_Flag = 1;
   Wait_At_End = false;
-  if (vx::rt::index(Command_Line.view(), "multi_pattern") > 0) Multi_Pattern_Sequential = true;
+  if (vx::rt::index(Command_Line.view(), "multi_pattern") > 0) Vardex_Run_Data::Input_Writes::Run.Multi_Pattern_Sequential = true;
   Run_Sequential(line);
 }
 
@@ -305,8 +306,8 @@ void Engine_Main() {
       enter_sequential(Command_Line.view());
       break;
     }
-    Sequential_Flag = 0;
-    File_Counter = 0;
+    Vardex_Run_Data::Input_Writes::Run.Sequential_Flag = 0;
+    Vardex_Run_Data::Input_Writes::Run.File_Counter = 0;
     for (;;) {
       if (answer == 's' || answer == 'S') {
         Run_Job(0);

@@ -11,10 +11,7 @@ namespace Vardex_Engine {
 using vx::rt::Text;
 
 inline Text<256> Command_Line;
-inline int Sequential_Flag = 0;
-inline bool Multi_Pattern_Sequential = false;
 inline bool Wait_At_End = false;
-inline int File_Counter = 0;
 
 // The engine's main program; it always ends the program through Fatal_Stop.
 void Engine_Main();

@@ -7,20 +7,19 @@
 
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "cycle/Vardex_Phase_Agreement.hpp"
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
 #include "final/Vardex_Memory_Report.hpp"
 #include "final/Vardex_Parameter_Report.hpp"
 #include "final/Vardex_Profile_File.hpp"
 #include "final/Vardex_Reflection_Listing.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace Vardex_Final_Results {
 
@@ -55,7 +54,7 @@ void write_control_file() {
   if (run.Pcr != 0) {
     const float initial = RC::Chi2_Initial, final_chi2 = RC::Chi2_Current;
     const bool worse = !(1.2f * initial > final_chi2);  // a value that is not a number counts as worse
-    const bool sequential = Vardex_Engine::Sequential_Flag == 1;
+    const bool sequential = run.Sequential_Flag == 1;
     if (std::abs(run.Cry) < 2 && refinement_only() && run.Pcr != 2 && !sequential && worse) {
       if (!Vardex_Control_Writer::Write_Control_File(2)) FE::Fatal_Stop(FE::Error_Message, 1);
       FE::Write_Line(" W A R N I N G! ");

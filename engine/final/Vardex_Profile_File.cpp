@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"

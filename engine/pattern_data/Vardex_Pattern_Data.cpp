@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
@@ -289,16 +289,6 @@ float Profile_Value(int n, int npr, float x, float position) {
       FE::Fatal_Stop(" Illegal profile function request", 1);
       return 0.0f;
   }
-}
-
-void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta) {
-  const float g2 = HG * HG, l2 = HL * HL;
-  const float b = g2 * g2 * HG + 2.69269f * g2 * g2 * HL + 2.42843f * g2 * HG * l2 + 4.47163f * g2 * l2 * HL +
-                  0.07842f * HG * l2 * l2 + l2 * l2 * HL;
-  // The bracket is only negative for negative widths, which callers fix beforehand; never take its root.
-  H = std::pow(std::fabs(b), 0.2f);
-  const float q = H > 0.0f ? HL / H : 0.0f;
-  eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
 }
 
 float Tch_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_dHL, float& deta_dHG, float& deta_dHL) {

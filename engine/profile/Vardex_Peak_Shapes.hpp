@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "rt/array.hpp"
 
 namespace Vardex_Peak_Shapes {
@@ -75,8 +76,9 @@ inline float Pseudo_Voigt_Peak(float eta, float x) {
 }
 inline float Pseudo_Voigt_Peak_Deta(float x) { return 1.0f / (1.0f + 4.0f * x) - std::exp(-2.7725887f * x); }
 
-// Thompson-Cox-Hastings FWHM H and mixing eta from the Gaussian and Lorentzian FWHMs.
-void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta);
+// Thompson-Cox-Hastings FWHM H and mixing eta from the Gaussian and Lorentzian FWHMs: made with the
+// reflection lists, which give each reflection its widths through it.
+using Vardex_Reflections::Tch_Fwhm_Eta;
 
 // Partial derivatives of the TCH H and eta; the result is d eta / dq with q = HL/H.
 float Tch_Derivatives(float HG, float HL, float H, float& dH_dHG, float& dH_dHL, float& deta_dHG, float& deta_dHL);

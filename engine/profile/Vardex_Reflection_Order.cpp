@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"

@@ -7,8 +7,7 @@
 
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
@@ -602,7 +601,7 @@ void Read_Control_File(std::optional<int> plot_request) {
         set_end_of_file();
         return;
       }
-      if (Vardex_Engine::Sequential_Flag != 0 && !Vardex_Engine::Multi_Pattern_Sequential) {
+      if (run.Sequential_Flag != 0 && !run.Multi_Pattern_Sequential) {
         FE::Data_File_Name(j) = FE::Data_File_Name(1);
         FE::Data_File_Ext(j) = FE::Data_File_Ext(1);
         continue;

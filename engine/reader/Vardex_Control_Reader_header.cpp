@@ -7,7 +7,7 @@
 #include <tuple>
 #include <utility>
 
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reader/Vardex_Control_Reader_internal.hpp"
 #include "rt/io.hpp"

@@ -12,7 +12,7 @@
 #include <utility>
 
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"

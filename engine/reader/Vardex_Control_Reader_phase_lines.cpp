@@ -6,7 +6,7 @@
 #include <string>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
-#include "codes/Vardex_Cell_Constraints.hpp"
+#include "reader/Vardex_Cell_Constraints.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reader/Vardex_Control_Reader_internal.hpp"
 #include "rt/io.hpp"

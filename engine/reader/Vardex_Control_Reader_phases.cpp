@@ -1,6 +1,6 @@
 // Control-file reader: the loop over the phases and the lines that close the data part of the file.
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reader/Vardex_Control_Reader_internal.hpp"
 #include "run_data/Vardex_Run_Data.hpp"

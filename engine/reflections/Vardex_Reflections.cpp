@@ -12,9 +12,8 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
-#include "profile/Vardex_Peak_Shapes.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -173,6 +172,16 @@ double Reflections_At_Least(const ORVL_Cell_Metrics::Cell_Type& cell, const CS::
 
 // ------------------------------------------------------------------------------------------------ generation
 
+void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta) {
+  const float g2 = HG * HG, l2 = HL * HL;
+  const float b = g2 * g2 * HG + 2.69269f * g2 * g2 * HL + 2.42843f * g2 * HG * l2 + 4.47163f * g2 * l2 * HL +
+                  0.07842f * HG * l2 * l2 + l2 * l2 * HL;
+  // The bracket is only negative for negative widths, which callers fix beforehand; never take its root.
+  H = std::pow(std::fabs(b), 0.2f);
+  const float q = H > 0.0f ? HL / H : 0.0f;
+  eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
+}
+
 void Generate_Reflections(int pattern, int max_reflections, int phase) {
   gate_generation(pattern, phase);
   const int P = pattern, K = phase;
@@ -204,7 +213,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
   if (pp.Npr == 7) {
     float eta = 0.0f;
-    Vardex_Peak_Shapes::Tch_Fwhm_Eta(hw, v(RD::slot::X) * t + v(RD::slot::Y) / c, hw, eta);
+    Tch_Fwhm_Eta(hw, v(RD::slot::X) * t + v(RD::slot::Y) / c, hw, eta);
   }
   float w = hw * pat.Wdt * (ph.Nvk != 0 ? 6.0f : 2.0f);
   if (lambda1 < 0.5f) w *= 0.5f;
@@ -339,7 +348,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
         const float hl = (beta + uvw.Y) / cos_t + (uvw.X + xi * std::sqrt(eps)) * tan_t + D::CCI(n, P);
         D::HALFL(n, P) = hl;
         float hfull = 0.0f, eta = 0.0f;
-        Vardex_Peak_Shapes::Tch_Fwhm_Eta(hg, hl, hfull, eta);
+        Tch_Fwhm_Eta(hg, hl, hfull, eta);
         D::GAM(n, P) = eta;
         D::REFS(n, 1, P) = hfull;
       } else {

@@ -41,6 +41,9 @@ M3<float> Metric_Matrix(int phase, int pattern);
 double Reflections_At_Least(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Crystallographic_Symmetry::Space_Group& group,
                             double s_lo, double s_hi);
 
+// Thompson-Cox-Hastings FWHM H and mixing eta from the Gaussian and Lorentzian FWHMs.
+void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta);
+
 // Appends the phase's reflections for the pattern to the pattern's list (after the blocks of the phases
 // before it), records their count and orders the block by position. max_reflections is MaxREFLX.
 void Generate_Reflections(int pattern, int max_reflections, int phase);

@@ -74,6 +74,10 @@ void Set_Control_Defaults() {
     n.Opt = o.Opt;
     n.Aut = o.Aut;
     n.Previous_Chi2 = o.Previous_Chi2;
+    // The sequential mode spans the jobs of the program run.
+    n.Sequential_Flag = o.Sequential_Flag;
+    n.Multi_Pattern_Sequential = o.Multi_Pattern_Sequential;
+    n.File_Counter = o.File_Counter;
   });
   for (auto& s : W::SASH) s = SASH_Object{};
   for (auto& s : W::Orbitals) s = Orbital_Object{};

@@ -120,6 +120,11 @@ struct Run_Record {
   int Magnetic_Translations = 0;  // centring translations of the last magnetic group read
   int Monte_Carlo_Count = 0;  // Monte Carlo and annealing counts
   int Annealing_Count = 0;
+  // The sequential mode over numbered data files, set by the job driver for the whole program run: 1 while
+  // it runs, with several patterns per data file when Multi_Pattern_Sequential; File_Counter counts the files.
+  int Sequential_Flag = 0;
+  bool Multi_Pattern_Sequential = false;
+  int File_Counter = 0;
 };
 
 // ---------------------------------------------------------------- pattern

@@ -2,7 +2,7 @@
 #include "setup/Vardex_Setup.hpp"
 
 #include "codes/Vardex_Refinement_Codes.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"

@@ -7,6 +7,10 @@ namespace Vardex_Setup {
 // reader's error state set when the codes are inconsistent after modification.
 void Treat_Control_Content();
 
+// Mass of the cell content of the phase and its ATZ from site multiplicities, occupancies and atomic
+// weights; sets the phase's occupancy normaliser and the atoms' normalised occupancies; with list, one
+// line per atom on the listing.
+void List_Atom_Masses(int phase, float& total, float& atz, bool list = false);
 // At the end of a run: the mass of each phase's cell content again, from the refined occupancies, and the
 // phase's ATZ from it.
 void Renew_Cell_Mass(int phase);

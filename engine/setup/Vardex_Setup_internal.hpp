@@ -28,10 +28,6 @@ void Global_Options_And_Controls();
 // The phase loop body for phase n: header, symmetry report, atom table, occupancy and content, the profile
 // parameters and cell constraints per pattern, the reflections and chemical species per pattern.
 void Phase_Setup(int phase);
-// Mass of the cell content of the phase and its ATZ from site multiplicities, occupancies and atomic
-// weights; sets the phase's occupancy normaliser and the atoms' normalised occupancies; with list, one
-// line per atom on the listing.
-void List_Atom_Masses(int phase, float& total, float& atz, bool list = false);
 
 // The tail after the phases: second parameter numbering, fixed-structure phases, limits, names, the end
 // of the preliminary calculations and the final checks; returns false when the set-up ends early.

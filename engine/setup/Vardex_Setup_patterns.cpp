@@ -9,7 +9,7 @@
 
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "rt/array.hpp"

@@ -8,8 +8,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
@@ -123,7 +122,7 @@ void occupancy_and_content(int phase) {
   Report_Occupancy_Convention(phase, mean, ps.First_Site_Factor);
   float total = 0.0f, atz = 0.0f;
   List_Atom_Masses(phase, total, atz, true);
-  const bool kept = ph.ATZ >= 2.0f && Vardex_Engine::Sequential_Flag == 0;
+  const bool kept = ph.ATZ >= 2.0f && RD::Run.Sequential_Flag == 0;
   if (!kept) ph.ATZ = atz;
   Report_Content_And_Density(phase, total, atz, kept);
 }
@@ -278,9 +277,14 @@ void pattern_preparation(int phase) {
 
 }  // namespace
 
+}  // namespace Vardex_Setup::detail
+
 // ---------------------------------------------------------------- atom masses
 
+namespace Vardex_Setup {
+
 void List_Atom_Masses(int phase, float& total, float& atz, bool list) {
+  using namespace detail;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const int f = RD::Atom_Offset(phase);
   const int nat = ph.Nat;
@@ -332,6 +336,10 @@ void List_Atom_Masses(int phase, float& total, float& atz, bool list) {
   atz = u * u * total;
 }
 
+}  // namespace Vardex_Setup
+
+namespace Vardex_Setup::detail {
+
 // ---------------------------------------------------------------- the phase loop body
 
 void Phase_Setup(int phase) {
@@ -370,7 +378,7 @@ namespace Vardex_Setup {
 
 void Renew_Cell_Mass(int phase) {
   float total = 0.0f, atz = 0.0f;
-  detail::List_Atom_Masses(phase, total, atz, false);
+  List_Atom_Masses(phase, total, atz, false);
   Vardex_Run_Data::Setup_Writes::Phase(phase).ATZ = atz;
 }
 

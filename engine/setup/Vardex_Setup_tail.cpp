@@ -8,7 +8,7 @@
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "controlfile/Vardex_Parameter_Names.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"

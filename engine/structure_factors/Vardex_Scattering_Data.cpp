@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"

@@ -6,7 +6,7 @@
 
 #include "cycle/Vardex_Phase_Agreement.hpp"
 #include "cycle/Vardex_Reliability_Factors.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "cycle/Vardex_Reliability_Factors.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"

@@ -1,9 +1,9 @@
 #include "update/Vardex_Restraint_Reports.hpp"
 
-#include "cycle/Vardex_Refinement_Cycles.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace Vardex_Restraint_Reports {
 

@@ -1,4 +1,4 @@
-#include "codes/Vardex_Cell_Constraints.hpp"
+#include "reader/Vardex_Cell_Constraints.hpp"
 
 #include <gtest/gtest.h>
 

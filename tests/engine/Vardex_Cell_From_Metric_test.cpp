@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "cycle/Vardex_Cell_From_Metric.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "update/Vardex_Cell_From_Metric.hpp"
 
 namespace {
 

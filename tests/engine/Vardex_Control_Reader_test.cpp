@@ -6,9 +6,8 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
@@ -99,7 +98,7 @@ Outcome read_pcr(const std::string& content, const std::string& data_file_of_com
     FE::Data_File_Name(1) = data_file_of_command_line;
     FE::Data_File_Ext(1) = data_ext_of_command_line;
   }
-  Vardex_Engine::Sequential_Flag = 0;
+  RD::Run.Sequential_Flag = 0;
   vx::rt::OpenOptions o;
   o.status = "old";
   o.action = "read";

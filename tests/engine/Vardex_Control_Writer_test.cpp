@@ -15,11 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "cycle/Vardex_Refinement_Cycles.hpp"
-#include "driver/Vardex_Engine.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
 #include "rt/io.hpp"
@@ -892,11 +891,11 @@ TEST_F(Control_Writer, SequentialNamesMoveOn) {
     Scratch_Folder folder("writer_sequence");
     ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
     FE::Data_File_Name(1) = k.name;
-    Vardex_Engine::Sequential_Flag = 1;
-    Vardex_Engine::Multi_Pattern_Sequential = true;
+    RD::Run.Sequential_Flag = 1;
+    RD::Run.Multi_Pattern_Sequential = true;
     const bool ok = write_control_file();
-    Vardex_Engine::Sequential_Flag = 0;
-    Vardex_Engine::Multi_Pattern_Sequential = false;
+    RD::Run.Sequential_Flag = 0;
+    RD::Run.Multi_Pattern_Sequential = false;
     ASSERT_TRUE(ok);
     EXPECT_EQ(line_after(lines_of("job.pcr"), "!File names of data(patterns) files"), std::string(k.next) + ".dat");
     EXPECT_EQ(FE::Data_File_Name(1).trimmed(), k.next);

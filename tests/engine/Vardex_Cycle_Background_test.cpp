@@ -10,8 +10,8 @@
 
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"

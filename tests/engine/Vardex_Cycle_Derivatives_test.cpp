@@ -12,7 +12,6 @@
 
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "cycle/Vardex_Cycle_Background.hpp"
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
@@ -23,6 +22,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace {
 

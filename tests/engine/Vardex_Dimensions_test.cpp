@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Memory_Report.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"

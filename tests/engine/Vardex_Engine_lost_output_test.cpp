@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/Vardex_Front_End.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 
 extern char** environ;
 

@@ -11,12 +11,13 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
 
 extern char** environ;
 
@@ -146,8 +147,8 @@ TEST(Engine_Main, SequentialWordsAreGated) {
     Scratch_Folder folder("seq");
     Main_Result r = run_main_program(c.args);
     EXPECT_EQ(r.code, 1) << c.args[0];
-    EXPECT_EQ(E::Sequential_Flag, 1) << c.args[0];
-    EXPECT_EQ(E::Multi_Pattern_Sequential, c.multi) << c.args[0];
+    EXPECT_EQ(Vardex_Run_Data::Run.Sequential_Flag, 1) << c.args[0];
+    EXPECT_EQ(Vardex_Run_Data::Run.Multi_Pattern_Sequential, c.multi) << c.args[0];
     EXPECT_EQ(r.console, (std::vector<std::string>{" => Not available in this build: the sequential mode"}));
   }
 }

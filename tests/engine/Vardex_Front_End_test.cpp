@@ -1,4 +1,4 @@
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 
 #include <gtest/gtest.h>
 

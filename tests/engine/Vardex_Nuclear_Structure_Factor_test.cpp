@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
 #include "engine/engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"

@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace {
 

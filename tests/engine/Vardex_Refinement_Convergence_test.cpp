@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
-#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "cycle_test_support.hpp"
 #include "engine_main_support.hpp"

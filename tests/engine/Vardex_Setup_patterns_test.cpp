@@ -12,9 +12,8 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/stop.hpp"
@@ -77,7 +76,7 @@ class Job {
     for (const std::string ext : {".pcr", ".dat"})
       std::filesystem::copy_file(Data_Dir + code + ext, code + ext, std::filesystem::copy_options::overwrite_existing);
     FE::Job_Code = code;
-    Vardex_Engine::Sequential_Flag = 0;
+    RD::Run.Sequential_Flag = 0;
     vx::rt::OpenOptions o;
     o.status = "old";
     o.action = "read";

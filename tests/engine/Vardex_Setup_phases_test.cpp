@@ -16,8 +16,7 @@
 
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
 #include "math/orvl_math_general.hpp"
@@ -28,6 +27,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
+#include "setup/Vardex_Setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -76,7 +76,7 @@ class Job {
     CT::Release_Dispersion_Table();
     CT::Release_Xray_FF_Table();
     CT::Release_Magnetic_FF_Table();
-    Vardex_Engine::Sequential_Flag = 0;
+    RD::Run.Sequential_Flag = 0;
     orvl_math_general::set_epsg_default();
   }
 
@@ -322,7 +322,7 @@ TEST(Phase_Setup, AnglesitePnmaXrays) {
                                       "      -> Atom: O   ,  Chemical element: O   Atomic Mass:    15.9994",
                                       "      -> Atom: O   ,  Chemical element: O   Atomic Mass:    15.9994"}));
   float total = 0.0f, atz = 0.0f;
-  SU::List_Atom_Masses(1, total, atz);
+  Vardex_Setup::List_Atom_Masses(1, total, atz);
   EXPECT_NEAR(total, 4 * 207.21 + 4 * 32.066 + 16 * 15.9994, 0.01);
   EXPECT_NEAR(RD::Phase_Cell_Volume(1, 1), 8.48 * 5.40 * 6.96, 1e-3);
   const RD::Pattern_UVWXY_Record& w = RD::Pattern_UVWXY(1);
@@ -540,7 +540,7 @@ TEST(Phase_Setup, AtzFromTheFileOrFromTheContent) {
     Job job("nacl_n");
     RD::Run.Refine_Pattern(1) = 0;
     RD::Phase(1).ATZ = c.atz;
-    Vardex_Engine::Sequential_Flag = c.sequential;
+    RD::Run.Sequential_Flag = c.sequential;
     job.run();
     ASSERT_EQ(job.stop, -1);
     EXPECT_NEAR(RD::Phase(1).ATZ, c.kept ? c.atz : 4.0f * (22.99f + 35.452f), 0.01f);
@@ -595,7 +595,7 @@ TEST(List_Atom_Masses, SitesElementsAndFactors) {
       a.Val(20) = c.atoms[i].p20;
     }
     float total = -1.0f, atz = -1.0f;
-    SU::List_Atom_Masses(1, total, atz);
+    Vardex_Setup::List_Atom_Masses(1, total, atz);
     EXPECT_NEAR(total, c.total, 1e-3f);
     EXPECT_NEAR(atz, c.atz, 1e-3f);
     EXPECT_NEAR(RD::Phase_Setup_Values(1).First_Site_Factor, c.u, 1e-6f);
@@ -629,10 +629,10 @@ TEST(List_Atom_Masses, ListingLines) {
     RD::Atoms(i).Val(20) = 2.0f;
   }
   float total = 0.0f, atz = 0.0f;
-  SU::List_Atom_Masses(1, total, atz, false);
+  Vardex_Setup::List_Atom_Masses(1, total, atz, false);
   vx::rt::flush(7);
   EXPECT_TRUE(file_lines(folder.path() + "/masses.out").empty());
-  SU::List_Atom_Masses(1, total, atz, true);
+  Vardex_Setup::List_Atom_Masses(1, total, atz, true);
   vx::rt::close(7);
   EXPECT_EQ(file_lines(folder.path() + "/masses.out"),
             (std::vector<std::string>{"      -> Atom: FE  ,  Chemical element: FE  Atomic Mass:    55.8470",

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/Vardex_Front_End.hpp"
 #include "cycle_test_support.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"

@@ -14,7 +14,7 @@
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reader_test_support.hpp"

@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace engine_test {
 

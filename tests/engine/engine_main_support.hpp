@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/clock.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 
 namespace engine_test {
 
@@ -40,8 +42,8 @@ inline Main_Result run_main_program(const std::vector<std::string>& args) {
   argv.insert(argv.end(), args.begin(), args.end());
   vx::rt::set_command_arguments(argv);
   E::Wait_At_End = false;
-  E::Sequential_Flag = 0;
-  E::Multi_Pattern_Sequential = false;
+  Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
+  Vardex_Run_Data::Test_Writes::Run.Multi_Pattern_Sequential = false;
   FE::Init_Engine_Error();
   FE::Clock_Source = fixed_instant;
   vx::rt::OpenOptions o;

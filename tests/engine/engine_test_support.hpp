@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"

@@ -5,12 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace engine_test {
@@ -64,7 +65,7 @@ inline int read_job_control_file(const std::string& code, const std::string& scr
   for (auto& e : FE::Data_File_Ext) e = "";
   FE::Data_File_Name(1) = code;
   FE::Data_File_Ext(1) = ".dat";
-  Vardex_Engine::Sequential_Flag = 0;
+  Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
   vx::rt::OpenOptions o;
   o.status = "old";
   o.action = "read";

@@ -10,16 +10,15 @@
 #include <sstream>
 #include <string>
 
-#include "cycle/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "driver/Vardex_Engine.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace fs = std::filesystem;
@@ -48,7 +47,7 @@ int main(int argc, char** argv) {
   FE::Job_Code = "pbso4_bench_calc";
   FE::Data_File_Name(1) = "pbso4_bench";
   FE::Data_File_Ext(1) = ".dat";
-  Vardex_Engine::Sequential_Flag = 0;
+  RD::Run.Sequential_Flag = 0;
   vx::rt::OpenOptions r;
   r.status = "old";
   r.action = "read";

@@ -1,4 +1,4 @@
-#include "cycle/Vardex_Refinement_Cycles.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -8,7 +8,7 @@
 
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
-#include "driver/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"

@@ -1,4 +1,4 @@
-#include "cycle/Vardex_Cell_From_Metric.hpp"
+#include "update/Vardex_Cell_From_Metric.hpp"
 
 #include <cmath>
 

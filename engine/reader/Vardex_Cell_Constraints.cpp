@@ -1,5 +1,5 @@
 // Cell constraints by crystal system.
-#include "codes/Vardex_Cell_Constraints.hpp"
+#include "reader/Vardex_Cell_Constraints.hpp"
 
 #include <cmath>
 

@@ -1,0 +1,63 @@
+# The include-graph check itself: it refuses a tree whose folders include each other or that uses another
+# folder's internal header, naming both faults, and passes a tree whose folders include only downwards.
+# Run as: cmake -DCHECK=<engine_include_graph.cmake> -DWORK_DIR=<scratch folder> -P engine_include_graph_faults.cmake
+
+function(write_tree root)
+  file(REMOVE_RECURSE "${root}")
+  set(files ${ARGN})
+  while(files)
+    list(POP_FRONT files name text)
+    file(WRITE "${root}/${name}" "${text}\n")
+  endwhile()
+endfunction()
+
+function(run_check root out_code out_text)
+  execute_process(COMMAND "${CMAKE_COMMAND}" -DENGINE_DIR=${root} -P "${CHECK}"
+                  RESULT_VARIABLE code OUTPUT_VARIABLE text ERROR_VARIABLE text)
+  # The message text is wrapped by CMake; join its lines before looking for a phrase.
+  string(REGEX REPLACE "[ \t]*\n[ \t]*" " " text "${text}")
+  set(${out_code} "${code}" PARENT_SCOPE)
+  set(${out_text} "${text}" PARENT_SCOPE)
+endfunction()
+
+function(expect text phrase)
+  string(FIND "${text}" "${phrase}" at)
+  if(at EQUAL -1)
+    message(FATAL_ERROR "expected '${phrase}' in the check's report:\n${text}")
+  endif()
+endfunction()
+
+# low and high include each other; side uses low's internal header; the program at the top includes any folder.
+set(faulty "${WORK_DIR}/include_graph_faulty")
+write_tree("${faulty}"
+  "low/Low.hpp" "#pragma once"
+  "low/Low.cpp" "#include \"high/High.hpp\"\n#include \"low/Low_internal.hpp\""
+  "low/Low_internal.hpp" "#pragma once"
+  "high/High.hpp" "#include \"low/Low.hpp\""
+  "side/Side.cpp" "  #  include \"low/Low_internal.hpp\"\n#include \"high/High.hpp\""
+  "main.cpp" "#include \"side/Side.hpp\"")
+run_check("${faulty}" code text)
+if(code EQUAL 0)
+  message(FATAL_ERROR "the check passed a tree with an include cycle:\n${text}")
+endif()
+expect("${text}" "include cycle high -> low -> high: high/High.hpp includes low/Low.hpp low/Low.cpp includes high/High.hpp")
+expect("${text}" "side/Side.cpp includes low/Low_internal.hpp, internal to low/")
+
+# An include of a library family that shares its folder name with one of the tree (rt/) is no edge.
+set(sound "${WORK_DIR}/include_graph_sound")
+write_tree("${sound}"
+  "low/Low.hpp" "#include \"rt/text.hpp\""
+  "rt/Local.hpp" "#include \"low/Low.hpp\""
+  "low/Low.cpp" "#include \"low/Low_internal.hpp\""
+  "low/Low_internal.hpp" "#include \"low/Low.hpp\""
+  "mid/Mid.hpp" "#pragma once"
+  "mid/Mid.cpp" "#include \"low/Low.hpp\""
+  "side/Side.hpp" "#pragma once"
+  "side/Side.cpp" "#include \"low/Low.hpp\""
+  "high/High.cpp" "#include \"mid/Mid.hpp\"\n#include \"side/Side.hpp\"\n#include \"mid/Mid.hpp\"")
+run_check("${sound}" code text)
+if(NOT code EQUAL 0)
+  message(FATAL_ERROR "the check refused a tree that includes only downwards:\n${text}")
+endif()
+expect("${text}" "folders from the bottom up: low < mid, rt, side < high")
+file(REMOVE_RECURSE "${faulty}" "${sound}")
