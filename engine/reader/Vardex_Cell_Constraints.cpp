@@ -6,12 +6,12 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-#include "run_data/Vardex_Run_Data_setup.hpp"
+#include "run_data/Vardex_Run_Data_input.hpp"
 
 namespace Vardex_Cell_Constraints {
 
 namespace {
-namespace RD = Vardex_Run_Data::Setup_Writes;
+namespace RD = Vardex_Run_Data::Input_Writes;
 namespace CM = ORVL_Cell_Metrics;
 
 // A code without a parameter number (but not a fixed one) becomes a new parameter with multiplier +1.

@@ -2,8 +2,9 @@
 # Run as: cmake -DENGINE_DIR=<engine folder> -P engine_include_graph.cmake
 # Reads every #include "folder/..." line of the engine's sources; an include counts as an edge between two
 # folders when it names a file of another engine folder (the library's families share some folder names).
-# Fails naming each include cycle it finds and each internal header included from another folder; when the
-# graph is sound it prints the folders from the bottom up.
+# Fails naming each include cycle it finds, each internal header included from another folder and each write
+# view of the run data included outside the folders of its owner; when the graph is sound it prints the folders
+# from the bottom up.
 
 cmake_minimum_required(VERSION 3.25)
 
@@ -13,6 +14,11 @@ endif()
 
 file(GLOB_RECURSE sources RELATIVE "${ENGINE_DIR}" "${ENGINE_DIR}/*.hpp" "${ENGINE_DIR}/*.cpp")
 list(SORT sources)
+
+# The folders of each owner of the run data, the only ones that include its write view.
+set(writers_input reader pattern_data driver)
+set(writers_setup setup codes reflections structure_factors)
+set(writers_update update)
 
 set(folders "")
 set(faults "")
@@ -35,6 +41,11 @@ foreach(src ${sources})
     endif()
     if(target MATCHES "_internal\\.hpp$")
       list(APPEND faults "${src} includes ${target}, internal to ${to}/")
+    endif()
+    if(target MATCHES "^run_data/Vardex_Run_Data_(input|setup|update)\\.hpp$")
+      if(NOT from IN_LIST writers_${CMAKE_MATCH_1})
+        list(APPEND faults "${src} includes ${target}, a write view of the run data that ${from}/ does not own")
+      endif()
     endif()
     list(APPEND folders "${to}")
     if(NOT DEFINED edge_${from}_${to})
@@ -142,7 +153,7 @@ endwhile()
 if(faults)
   string(JOIN "\n  " text ${faults})
   message(FATAL_ERROR "engine_include_graph: the engine's folders must include each other only downwards and "
-                      "keep their internal headers:\n  ${text}")
+                      "keep their internal headers and the run data's write views:\n  ${text}")
 endif()
 string(JOIN " < " layers ${levels})
 message(STATUS "engine_include_graph: folders from the bottom up: ${layers}")
