@@ -378,7 +378,7 @@ struct Atom_Setup_Record {
 // references below. The owners' writable references are in the access headers of this folder, each
 // included only by the files of its owner (the include check of the tests holds them to that):
 //   Vardex_Run_Data_input.hpp   the input: the control-file reader and the data-file reader write what the
-//                               files say;
+//                               files say, the driver the sequential flags of the command line;
 //   Vardex_Run_Data_setup.hpp   the set-up (with the codes, the reflection lists and the scattering data it
 //                               builds) writes what it derives;
 //   Vardex_Run_Data_update.hpp  the update of the cycles writes the refined values.

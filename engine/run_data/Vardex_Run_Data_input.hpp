@@ -1,4 +1,4 @@
-// Run data written by the input: the control-file reader and the data-file reader, and no other module.
+// Run data written by the input: the control-file reader, the data-file reader and the driver's command line.
 #pragma once
 
 #include "run_data/Vardex_Run_Data.hpp"
