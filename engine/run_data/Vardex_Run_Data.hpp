@@ -467,6 +467,13 @@ inline bool Phase_In_Pattern(int k, int p) { return Phase_Pattern(k, p).Contribu
 inline bool Magnetic_Only(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5; }
 // The background kind as the control file gives it: the record keeps |Nba| and its sign apart.
 inline int Signed_Nba(const Pattern_Record& p) { return p.Nba_Sign < 0 ? -std::abs(p.Nba) : std::abs(p.Nba); }
+// The wavelengths of a pattern are Lambda1, Lambda2 and Ratio (Weights(2)); the refined wavelength (global slot
+// Lambda) and ratio (slot Ratio) become them here, the one place that keeps the two in step. Only an owner of
+// the pattern record (the set-up, the update) holds one it may pass.
+inline void Take_Refined_Wavelengths(Pattern_Record& p, bool wavelength, bool ratio) {
+  if (wavelength) p.Lambda1 = p.Lambda2 = p.Glb(glb::Lambda);
+  if (ratio) p.Weights(2) = p.Glb(glb::Ratio);
+}
 // Atom rows run phase after phase: the rows taken by the phases before `phase`.
 inline int Atom_Offset(int phase) {
   int f = 0;

@@ -311,8 +311,7 @@ void Pattern_Parameters_And_Data(int pattern) {
   Report_Zero_Point(pattern);
   const float lambda = p.Glb(RD::glb::Lambda);
   if (p.Glb_Code(RD::glb::Lambda) > 0.5f && lambda > 0.01f && p.Uni == 0) {
-    p.Lambda1 = lambda;
-    p.Lambda2 = lambda;
+    RD::Take_Refined_Wavelengths(p, true, false);
     Report_Refined_Wavelength(pattern);
   }
   Report_Microabsorption_And_Window(pattern);
