@@ -16,6 +16,8 @@
 
 namespace Vardex_Control_Writer {
 
+namespace TT = ORVL_Text_Tools;
+
 using namespace detail;
 
 namespace {
@@ -99,7 +101,6 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
         }
         Vardex_Control_Reader::Echo_Allowed = false;
         Vardex_Control_Reader::Read_Control_File();
-        namespace TT = ORVL_Text_Tools;
         if (TT::Input_Error_Code != 0 || FE::Error_Flag) {
           message = FE::Error_Flag ? FE::Error_Message.trimmed() : std::string("the reader refuses it:");
           for (int i = 1; i <= TT::Input_Error_Lines.count; ++i) {

@@ -20,7 +20,7 @@ namespace {
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
-namespace PS = Vardex_Peak_Shapes;
+namespace PK = Vardex_Peak_Shapes;
 namespace PC = Vardex_Profile_Calculation;
 namespace VR = Vardex_Reflections;
 
@@ -104,7 +104,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   for (int q = 1; q <= RD::Phase_Count(); ++q) nref += RD::Phase_Pattern(q, n).N_Refl;
   nref = std::min(nref, D::IREFS.allocated() ? D::IREFS.extent(1) : 0);
   const int npts = std::min({pat.NPTS, D::TXV.extent(1), D::Y.extent(1), D::YC.extent(1), D::KR.extent(1)});
-  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  PK::Profile_Current_Type& pc = PK::Profile_Current;
   pc.Axial_Option = 0;
   pc.Phase_Index = f;
   const bool transmission = RD::is_true(PC::Disp_Form_Flag(n));
@@ -136,15 +136,15 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     // Shape of the reflection, as the profile calculation forms it.
     pc.Position = x_s;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PS::Shape_Ph(f, n) = val(17) + val(15) * x_h + val(33) * H;
+    if (npr == 5) PK::Shape_Ph(f, n) = val(17) + val(15) * x_h + val(33) * H;
     if (npr == 7) {
-      PS::Shape_Ph(f, n) = D::GAM(h, n);
+      PK::Shape_Ph(f, n) = D::GAM(h, n);
       pc.Sl = D::SL_I(h, n) + val(41);
       pc.Dl = D::DL_I(h, n) + val(42);
     }
     if (npr == 6) {
       const float m = val(17) + 100.0f * val(15) / x_h + 10000.0f * val(16) / (x_h * x_h);
-      PS::Shape_Ph(f, n) = m;
+      PK::Shape_Ph(f, n) = m;
       Pearson_VII_Shape(m);
     }
     const float tan_t = std::tan(th_r / 2.0f), tan_2t = std::tan(th_r);
@@ -164,10 +164,10 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       pc.X_Point = D::TXV(i, n);
       pc.Delta = d;
       pc.Fwhm = W;
-      float P = PS::Profile_Value(n, npr, r, x_s);
+      float P = PK::Profile_Value(n, npr, r, x_s);
       if (asym && H > 0.0f) {
         float Fa = 0.0f, Fb = 0.0f;
-        PS::Asymmetry_Terms(d / H, Fa, Fb);
+        PK::Asymmetry_Terms(d / H, Fa, Fb);
         float A = 1.0f - (val(14) * Fa + val(35) * Fb) / tan_t - (val(36) * Fa + val(37) * Fb) / tan_2t;
         if (A <= 0.0f) A = 1.0e-4f;
         P *= A;

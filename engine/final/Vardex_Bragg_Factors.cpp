@@ -17,7 +17,7 @@ namespace Vardex_Bragg_Factors {
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
-namespace PS = Vardex_Peak_Shapes;
+namespace PK = Vardex_Peak_Shapes;
 namespace PC = Vardex_Profile_Calculation;
 namespace VR = Vardex_Reflections;
 
@@ -128,7 +128,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
 
   float S_I = 0.0f, S_dI = 0.0f, S_chi = 0.0f, S_F = 0.0f, S_dF = 0.0f;
   int pm_count = 0;
-  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  PK::Profile_Current_Type& pc = PK::Profile_Current;
   pc.Axial_Option = 0;
 
   for (int h = 1; h <= nref; ++h) {
@@ -188,9 +188,9 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     pc.Phase_Index = p;
     pc.Position = r.T;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PS::Shape_Ph(p, n) = val(17) + val(15) * r.Y + val(33) * r.H;
+    if (npr == 5) PK::Shape_Ph(p, n) = val(17) + val(15) * r.Y + val(33) * r.H;
     if (npr == 7) {
-      PS::Shape_Ph(p, n) = D::GAM(h, n);
+      PK::Shape_Ph(p, n) = D::GAM(h, n);
       pc.Sl = D::SL_I(h, n) + val(41);
       pc.Dl = D::DL_I(h, n) + val(42);
     }
@@ -208,10 +208,10 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
       pc.X_Point = x;
       pc.Delta = u;
       pc.Fwhm = W;
-      float omega = PS::Profile_Value(n, npr, z2, r.T);
+      float omega = PK::Profile_Value(n, npr, z2, r.T);
       if (asym && r.H > 0.0f) {
         float Fa = 0.0f, Fb = 0.0f;
-        PS::Asymmetry_Terms(u / r.H, Fa, Fb);
+        PK::Asymmetry_Terms(u / r.H, Fa, Fb);
         float A = 1.0f - (Fa * val(14) + Fb * val(35)) / tan_t - (Fa * val(36) + Fb * val(37)) / tan_2t;
         if (A <= 0.0f) A = 1.0e-4f;
         omega *= A;

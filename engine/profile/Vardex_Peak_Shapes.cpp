@@ -13,6 +13,7 @@ namespace Vardex_Peak_Shapes {
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
+namespace AD = Vardex_Axial_Divergence;
 
 namespace {
 
@@ -261,7 +262,6 @@ float Profile_Value(int n, int npr, float x, float position) {
       return v / h;
     }
     case 7: {
-      namespace AD = Vardex_Axial_Divergence;
       float value = 0.0f;
       if (pc.Axial_Slot > 0 && (pc.Asym_Active & 1) != 0) {
         if (static_cast<int>(AD::Axial_Slot_Nodes.size()) <= pc.Axial_Slot)

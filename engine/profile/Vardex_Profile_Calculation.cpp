@@ -27,7 +27,7 @@
 namespace Vardex_Profile_Calculation {
 
 namespace RD = Vardex_Run_Data;
-namespace PS = Vardex_Peak_Shapes;
+namespace PK = Vardex_Peak_Shapes;
 namespace MS = Vardex_Microstructure;
 namespace FE = Vardex_Front_End;
 using vx::rt::V3;
@@ -328,8 +328,8 @@ const Angle_Terms& angle_terms(int s, float tth, bool disp) {
 // The slot's stored row in contiguous form, for the points: the non-zero entries of DERSTO(s, .) in order.
 void store_row(int k, int n, int s, int npar) {
   if (s < 0) return;
-  if (static_cast<int>(PS::Stored_Rows.size()) <= s) PS::Stored_Rows.resize(static_cast<size_t>(s) + 1);
-  PS::Stored_Row_Type& row = PS::Stored_Rows[static_cast<size_t>(s)];
+  if (static_cast<int>(PK::Stored_Rows.size()) <= s) PK::Stored_Rows.resize(static_cast<size_t>(s) + 1);
+  PK::Stored_Row_Type& row = PK::Stored_Rows[static_cast<size_t>(s)];
   row.Valid = true;
   row.Refl = k;
   row.Pattern = n;
@@ -381,7 +381,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const int npr = pp.Npr;
   if (!jbt_available(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type");
   if (!npr_available(npr)) FE::Stop_Not_Available("this profile function in the general constant-wavelength mode");
-  PS::Npr_Ph(ph, n) = npr;
+  PK::Npr_Ph(ph, n) = npr;
   const auto& val = pp.Val;
 
   const int offset = RD::Atom_Offset(ph);
@@ -488,7 +488,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
       }
     }
     float Hw = 0.0f, eta = 0.0f;
-    PS::Tch_Fwhm_Eta(D::HALFG(k, n), D::HALFL(k, n), Hw, eta);
+    PK::Tch_Fwhm_Eta(D::HALFG(k, n), D::HALFL(k, n), Hw, eta);
     D::GAM(k, n) = eta;
     D::REFS(k, 1, n) = Hw;
   } else {
@@ -505,9 +505,9 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   if (npar > 0) {
     // Derivatives with respect to q of what the points recompute from the current cell: position, widths,
     // the asymmetry's 1/tan terms and F^2 through s2 (with the overall Debye-Waller factor below).
-    if (static_cast<int>(PS::Q_Terms.size()) <= s) PS::Q_Terms.resize(static_cast<size_t>(s) + 1);
-    PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
-    qt = PS::Q_Terms_Type{};
+    if (static_cast<int>(PK::Q_Terms.size()) <= s) PK::Q_Terms.resize(static_cast<size_t>(s) + 1);
+    PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
+    qt = PK::Q_Terms_Type{};
     const float dth = lambda * lambda / (8.0f * sint * cost);  // d theta / dq, radians
     const float dtn = (1.0f + tn * tn) * dth;
     qt.Tth = 2.0f * Rad_Deg * dth;
@@ -525,7 +525,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   Vardex_Reflections::Preferred_Orientation_Cw(n, dc.wavelength, k, ph, q, s2, hr, gmat, sin2, N, npar > 0 ? 1 : 0);
   if (npar == 0) return;
   {
-    PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
+    PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
     qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(2) * N;
     if (phase.Jbt != 0) qt.Intensity = 0.0f;
   }
@@ -608,7 +608,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
 void Calc_Yi_Cw(int i, int n, float x) {
   const int npar = refined_count();
   clear_deriv();
-  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  PK::Profile_Current_Type& pc = PK::Profile_Current;
   pc.X_Point = x;
   pc.Axial_Option = 0;
   const RD::Pattern_Record& pat = RD::Pattern(n);
@@ -625,11 +625,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
     pc.Phase_Index = ph;
     const bool spec = (D::SPEC_REF(k, n) & 1) != 0;
     const int icod = spec ? D::ICOD(k, n) : 0;
-    const int npr = PS::Npr_Ph(ph, n);
+    const int npr = PK::Npr_Ph(ph, n);
     const float Hw = D::REFS(k, 1, n);
     const float tth = D::REFS(k, 2, n);
-    if (npr == 5) PS::Shape_Ph(ph, n) = val(17) + val(15) * tth + val(33) * Hw;
-    if (npr == 7) PS::Shape_Ph(ph, n) = D::GAM(k, n);
+    if (npr == 5) PK::Shape_Ph(ph, n) = val(17) + val(15) * tth + val(33) * Hw;
+    if (npr == 7) PK::Shape_Ph(ph, n) = D::GAM(k, n);
     pc.Fwhm = Hw;
     pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
     const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(Disp_Form_Flag(n)));
@@ -638,7 +638,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
         tth + (pat.Glb(1) + val(95)) + (pat.Glb(2) + val(96)) * c_disp + (pat.Glb(3) + val(97)) * at.Sin;
     // The displacement terms move with the reflection's angle too.
     const float dc_disp = at.Dc_Disp;
-    PS::Dpos_Dtth = 1.0f + (pat.Glb(2) + val(96)) * dc_disp + (pat.Glb(3) + val(97)) * at.Cos / Deg;
+    PK::Dpos_Dtth = 1.0f + (pat.Glb(2) + val(96)) * dc_disp + (pat.Glb(3) + val(97)) * at.Cos / Deg;
     pc.Position = pos;
     const float delta = x - pos;
     pc.Delta = delta;
@@ -652,28 +652,28 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const int s = slot_of(k);
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f, ez = 0.0f;
     if (RD::is_true(pc.Asym_Active)) {
-      ez = PS::Asymmetry_Terms(delta / hsafe, Fa, Fb);
+      ez = PK::Asymmetry_Terms(delta / hsafe, Fa, Fb);
       a = (val(14) * Fa + val(35) * Fb) / D::TANN(s) + (val(36) * Fa + val(37) * Fb) / D::TANN2(s);
       Af = 1.0f - a;
       if (Af <= 0.0f) Af = 1.0e-4f;
     }
     pc.Axial_Slot = s;
-    const float omega = PS::Profile_Value(n, npr, x2, pos);
+    const float omega = PK::Profile_Value(n, npr, x2, pos);
     pc.Axial_Slot = 0;
     const float c = omega * D::REFS(k, 3, n) * Af * val(1);
     yc += c * D::FF(k, n) * D::CORR(k, n);
     if (!derivs) continue;
-    const bool have_q = s >= 0 && s < static_cast<int>(PS::Q_Terms.size());
-    if (have_q) PS::Q_Terms[static_cast<size_t>(s)].Pos = PS::Q_Terms[static_cast<size_t>(s)].Tth * PS::Dpos_Dtth;
+    const bool have_q = s >= 0 && s < static_cast<int>(PK::Q_Terms.size());
+    if (have_q) PK::Q_Terms[static_cast<size_t>(s)].Pos = PK::Q_Terms[static_cast<size_t>(s)].Tth * PK::Dpos_Dtth;
     if (npr == 7) {
       const int size_flag = (RD::Phase(ph).Size_Model != 0 || RD::Phase(ph).Str >= 2) ? 0 : 1;
       // The contiguous form of the slot's row is used when it is the one the set-up of this reflection stored.
-      PS::Stored_Row_Type* row = s < static_cast<int>(PS::Stored_Rows.size()) ? &PS::Stored_Rows[static_cast<size_t>(s)]
+      PK::Stored_Row_Type* row = s < static_cast<int>(PK::Stored_Rows.size()) ? &PK::Stored_Rows[static_cast<size_t>(s)]
                                                                               : nullptr;
       if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n)
-        PS::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
+        PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
       else
-        PS::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
+        PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
       continue;
     }
     // General family: chain factors by the kind of each parameter, later kinds overriding earlier ones.
@@ -684,10 +684,10 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const bool asym_moves = RD::is_true(pc.Asym_Active) && 1.0f - a > 0.0f;
     if (asym_moves) {
       float dfa = 0.0f, dfb = 0.0f;
-      PS::Asymmetry_Slopes(delta / hsafe, ez, Fa, dfa, dfb);
+      PK::Asymmetry_Slopes(delta / hsafe, ez, Fa, dfa, dfb);
       da_dz = (val(14) * dfa + val(35) * dfb) / D::TANN(s) + (val(36) * dfa + val(37) * dfb) / D::TANN2(s);
       if (have_q) {
-        const PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
+        const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
         a_q = (val(14) * Fa + val(35) * Fb) * qt.Inv_Tan + (val(36) * Fa + val(37) * Fb) * qt.Inv_Tan2;
       }
     }
@@ -696,7 +696,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     // The pseudo-Voigt's mixing follows 2theta and H.
     float leta = 0.0f;
     if (npr == 5 && omega > 0.0f) {
-      leta = PS::Pseudo_Voigt_Deta(x2) / (hsafe * omega);
+      leta = PK::Pseudo_Voigt_Deta(x2) / (hsafe * omega);
       lh += leta * val(33);
     }
     const float gw = lh / (2.0f * hsafe);
@@ -743,7 +743,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     }
     for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
     if (have_q) {
-      const PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
+      const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
       const float N = D::FF(k, n) * D::CORR(k, n);
       const float dq = c * (N * (lpos * qt.Pos + lh * qt.HG + leta * val(15) * qt.Tth - (Af > 0.0f ? a_q / Af : 0.0f)) +
                             qt.Intensity);

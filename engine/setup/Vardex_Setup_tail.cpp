@@ -23,7 +23,7 @@ namespace Vardex_Setup::detail {
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data;
-namespace RC = Vardex_Refinement_Codes;
+namespace CD = Vardex_Refinement_Codes;
 namespace CT = ORVL_Chemical_Tables;
 
 namespace {
@@ -310,12 +310,12 @@ bool Setup_Tail() {
   for (int p = 1; p <= D::NPATT; ++p)
     if (RD::Pattern(p).Uni == 10) FE::Stop_Not_Available("Laue integrated intensities (wavelength histogram)");
 
-  RC::Assign_Parameter_Numbers();
+  CD::Assign_Parameter_Numbers();
   if (ORVL_Text_Tools::Input_Error_Code != 0) {
     FE::Write_Line(" => W A R N I N G : error after modifying codes! ");
     return false;
   }
-  RC::Mark_Fixed_Structure_Phases();
+  CD::Mark_Fixed_Structure_Phases();
   Parameter_Limits();
   Names_And_Start_Values();
 

@@ -22,7 +22,7 @@ namespace {
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
-namespace PS = Vardex_Phase_Shifts;
+namespace SH = Vardex_Phase_Shifts;
 
 constexpr int Out = 7;
 constexpr int Sum = 8;
@@ -51,12 +51,12 @@ struct Block {
 
 void add_triple(Numbers& v, const Block& b, int s) {
   v.push_back(b.pp.Val(s));
-  v.push_back(PS::Slot_Shift(s));
-  v.push_back(PS::Slot_Sigma(s));
+  v.push_back(SH::Slot_Shift(s));
+  v.push_back(SH::Slot_Sigma(s));
 }
 void add_pair(Numbers& v, const Block& b, int s) {
   v.push_back(b.pp.Val(s));
-  v.push_back(PS::Slot_Sigma(s));
+  v.push_back(SH::Slot_Sigma(s));
 }
 // The default lets a braced list of slots be given as it is.
 template <typename Slots = std::initializer_list<int>>
@@ -73,10 +73,10 @@ Numbers pairs(const Block& b, const Slots& slots) {
 }
 
 // The direct cell of the block as its update left it, with the shifts of that update.
-float cell_value(const Block& b, int j) { return PS::Stored_Cell(b.phase, b.pattern)(j); }
+float cell_value(const Block& b, int j) { return SH::Stored_Cell(b.phase, b.pattern)(j); }
 
 // Vectors beyond the update's work tables have no shifts or sigmas to list.
-int listed_vectors(const RD::Phase_Record& ph) { return std::clamp(ph.Nvk, 0, std::min(PS::Max_Vectors, D::N_EQ)); }
+int listed_vectors(const RD::Phase_Record& ph) { return std::clamp(ph.Nvk, 0, std::min(SH::Max_Vectors, D::N_EQ)); }
 
 // ------------------------------------------------------------------------------------------------ profile block
 
@@ -90,8 +90,8 @@ Numbers profile_items(const Block& b, bool with_shift, bool to_xy = false) {
   if (with_shift) {
     for (int j = 1; j <= 6; ++j) {
       v.push_back(cell_value(b, j));
-      v.push_back(PS::Slot_Shift(5 + j));
-      v.push_back(PS::Cell_Sigma(j));
+      v.push_back(SH::Slot_Shift(5 + j));
+      v.push_back(SH::Cell_Sigma(j));
     }
   }
   for (int s : {12, 13, 14, 35, 36, 37, 15, 16}) add(s);
@@ -219,8 +219,8 @@ void out_vectors(const Block& b) {
     Numbers v;
     for (int c = 1; c <= 3; ++c) {
       v.push_back(kv.K(c));
-      v.push_back(PS::Vector_Shift(k, c));
-      v.push_back(PS::Vector_Sigma(k, c));
+      v.push_back(SH::Vector_Shift(k, c));
+      v.push_back(SH::Vector_Sigma(k, c));
     }
     vx::rt::write(Out, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", k, " [K]=", v, vector_remark(b, k, false));
   }
@@ -230,9 +230,9 @@ void sum_cell_and_vectors(const Block& b, bool rpa) {
   Numbers cell, sigma, rows;
   for (int j = 1; j <= 6; ++j) {
     cell.push_back(cell_value(b, j));
-    sigma.push_back(PS::Cell_Sigma(j));
+    sigma.push_back(SH::Cell_Sigma(j));
     rows.push_back(cell_value(b, j));
-    rows.push_back(PS::Cell_Sigma(j));
+    rows.push_back(SH::Cell_Sigma(j));
   }
   vx::rt::write(Sum, "(/,a)", " => Cell parameters      :");
   vx::rt::write(Sum, "(27x,2f10.5)", rows);
@@ -247,7 +247,7 @@ void sum_cell_and_vectors(const Block& b, bool rpa) {
   const int nvk = listed_vectors(b.ph);
   for (int k = 1; k <= nvk; ++k) {
     const RD::Propagation_Vector& kv = RD::Restraints(b.phase).Kvec(k);
-    const Numbers sig{PS::Vector_Sigma(k, 1), PS::Vector_Sigma(k, 2), PS::Vector_Sigma(k, 3)};
+    const Numbers sig{SH::Vector_Sigma(k, 1), SH::Vector_Sigma(k, 2), SH::Vector_Sigma(k, 3)};
     vx::rt::write(Sum, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", k, kv.K, vector_remark(b, k, true), sig);
     if (rpa) vx::rt::write(Rpa_Unit, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", k, kv.K, "SIGM ", sig);
   }
@@ -269,7 +269,7 @@ Fractions domain_fractions(const Block& b) {
   f.n = std::clamp(b.ph.N_Domains, 1, Max_Fractions);
   for (int i = 1; i <= 23; ++i) {
     f.value(i) = b.pp.Val(Fraction_Slots[i - 1]);
-    f.sigma(i) = PS::Slot_Sigma(Fraction_Slots[i - 1]);
+    f.sigma(i) = SH::Slot_Sigma(Fraction_Slots[i - 1]);
   }
   float sum = 0.0f, squares = 0.0f;
   for (int i = 1; i < f.n; ++i) {

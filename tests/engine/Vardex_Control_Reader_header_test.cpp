@@ -19,7 +19,7 @@
 
 namespace CR = Vardex_Control_Reader;
 namespace RD = Vardex_Run_Data;
-namespace DM = Vardex_Dimensions;
+namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace TT = ORVL_Text_Tools;
 namespace CS = ORVL_Crystallographic_Symmetry;
