@@ -205,10 +205,10 @@ bool Write_Control_File() {
   std::string open_message;
   if (run.Pcr == 1) {
     // The job's own control file: the one open on unit 1 (a job may have been read from its ".new").
-    if (vx::rt::is_open(1)) target = vx::rt::unit_file(1);
+    if (vx::rt::is_open(Vardex_Control_Reader::PCR_Unit)) target = vx::rt::unit_file(Vardex_Control_Reader::PCR_Unit);
     if (target.empty()) target = code + ".pcr";
     // It was only read, and is read no more: closed before it is opened for writing and replaced.
-    vx::rt::close(1);
+    vx::rt::close(Vardex_Control_Reader::PCR_Unit);
     open_message = "Error opening file: " + target + ".tmp";
   } else {
     target = new_file;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dimensions/Vardex_Constants.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -23,9 +24,9 @@ namespace VR = Vardex_Reflections;
 
 namespace {
 
-constexpr int Listing_Unit = 7;
-constexpr int Summary_Unit = 8;
-constexpr float Deg = 57.2958f;  // degrees per radian of the position corrections
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Deg_Per_Rad_6_F;
 const char* const Dashes = "     -----------------------------------------------------";
 
 bool refinement_pattern(const RD::Pattern_Record& pat) { return std::abs(pat.Job) < 2 || pat.Job == 4; }
@@ -156,7 +157,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     }
 
     // Position with the instrumental shifts; time of flight and energy are stopped by the set-up.
-    const float tt = r.Y / Deg;
+    const float tt = r.Y / Deg_Per_Rad_6_F;
     const float c = RD::is_true(pat.Shift_Model) ? std::cos(tt) : std::cos(tt / 2.0f);
     r.T = pat.Glb(1) + r.Y + std::sin(tt) * (pat.Glb(3) + val(97)) + val(95) + c * (pat.Glb(2) + val(96));
     const bool asym = r.Y <= pat.AsyLim;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dimensions/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
@@ -22,8 +23,8 @@ namespace RD = Vardex_Run_Data;
 
 namespace {
 
-constexpr int Listing_Unit = 7;
-constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Rpa_Unit;
 
 // Rows of a point array that exist for pattern columns: never more than the array holds.
 template <typename A>

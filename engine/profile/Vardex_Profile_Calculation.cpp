@@ -14,6 +14,7 @@
 #endif
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "dimensions/Vardex_Constants.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "profile/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
@@ -34,10 +35,13 @@ using vx::rt::V3;
 
 namespace {
 
-constexpr int Listing_Unit = 7;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Deg_Per_Rad_6_F;
+using Vardex_Constants::Deg_Per_Rad_F;
+using Vardex_Constants::Two_Deg_Per_Rad_F;
+using Vardex_Constants::Two_Deg_Per_Rad_8_F;
+using Vardex_Constants::Pi_F;
 constexpr float Tiny_Width = 1.0e-10f;
-constexpr float Deg = 57.2958f;       // degrees per radian of the position-correction arguments
-constexpr float Rad_Deg = 57.29578f;  // degrees per radian of the reflection positions
 
 using Vardex_Code_Multiplier::multiplier;
 
@@ -314,14 +318,14 @@ const Angle_Terms& angle_terms(int s, float tth, bool disp) {
   if (static_cast<int>(angle_cache.size()) <= s) angle_cache.resize(static_cast<size_t>(s) + 1);
   Angle_Terms& t = angle_cache[static_cast<size_t>(s)];
   if (t.Filled && std::bit_cast<std::uint32_t>(t.Tth) == std::bit_cast<std::uint32_t>(tth) && t.Disp == disp) return t;
-  const float th_r = tth / Deg;
+  const float th_r = tth / Deg_Per_Rad_6_F;
   t.Filled = true;
   t.Tth = tth;
   t.Disp = disp;
   t.Sin = std::sin(th_r);
   t.Cos = std::cos(th_r);
   t.C_Disp = disp ? t.Cos : std::cos(th_r / 2.0f);
-  t.Dc_Disp = disp ? -t.Sin / Deg : -std::sin(th_r / 2.0f) / (2.0f * Deg);
+  t.Dc_Disp = disp ? -t.Sin / Deg_Per_Rad_6_F : -std::sin(th_r / 2.0f) / (2.0f * Deg_Per_Rad_6_F);
   return t;
 }
 
@@ -437,7 +441,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     if (std::lround(hr(o1)) != 0 || std::lround(hr(o2)) != 0) {
       const float rj = phase.Cell.Rec_Lengths(j);
       const float g = hr(j) * rj * rj * d;
-      Bl = lambda * 114.59155f * g / cost;
+      Bl = lambda * Two_Deg_Per_Rad_8_F * g / cost;
     }
   }
 
@@ -460,7 +464,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   float Sh = 0.0f;
   MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, tn, Sh, q, metric, &MS::Shift_Derivatives);
 
-  const float two_theta = tt * Rad_Deg + Sh + Shift;
+  const float two_theta = tt * Deg_Per_Rad_F + Sh + Shift;
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
   const bool asym = two_theta <= pat.AsyLim;
@@ -510,7 +514,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     qt = PK::Q_Terms_Type{};
     const float dth = lambda * lambda / (8.0f * sint * cost);  // d theta / dq, radians
     const float dtn = (1.0f + tn * tn) * dth;
-    qt.Tth = 2.0f * Rad_Deg * dth;
+    qt.Tth = 2.0f * Deg_Per_Rad_F * dth;
     if (hg2 > 0.0f)
       qt.HG = (GauSiz * (lambda * lambda / 4.0f) / (cos2 * cos2) + (V + 2.0f * Ueff * tn) * dtn) /
               (2.0f * D::HALFG(k, n));
@@ -544,7 +548,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   global(1, N);
   global(2, N * c_disp);
   global(3, N * sin2t);
-  if (pat.Lambda1 != 0.0f) global(9, N * 114.59155f * tn / pat.Lambda1);
+  if (pat.Lambda1 != 0.0f) global(9, N * Two_Deg_Per_Rad_8_F * tn / pat.Lambda1);
   slot(95, N);
   slot(96, N * c_disp);
   slot(97, N * sin2t);
@@ -638,7 +642,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
         tth + (pat.Glb(1) + val(95)) + (pat.Glb(2) + val(96)) * c_disp + (pat.Glb(3) + val(97)) * at.Sin;
     // The displacement terms move with the reflection's angle too.
     const float dc_disp = at.Dc_Disp;
-    PK::Dpos_Dtth = 1.0f + (pat.Glb(2) + val(96)) * dc_disp + (pat.Glb(3) + val(97)) * at.Cos / Deg;
+    PK::Dpos_Dtth = 1.0f + (pat.Glb(2) + val(96)) * dc_disp + (pat.Glb(3) + val(97)) * at.Cos / Deg_Per_Rad_6_F;
     pc.Position = pos;
     const float delta = x - pos;
     pc.Delta = delta;
@@ -786,7 +790,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
       gadd(14, 1.0f);
       if (pat.Nba == 4 && pat.Nba_Sign == -1) {
         const float fq = pat.Uni == 1 ? 180.0f / pat.Thmax : 1.0f;
-        for (int m = 1; m <= 17; ++m) gadd(14 + m, std::cos(static_cast<float>(m) * fq * x / Deg));
+        for (int m = 1; m <= 17; ++m) gadd(14 + m, std::cos(static_cast<float>(m) * fq * x / Deg_Per_Rad_6_F));
       } else if (pat.Nba == 5 && pat.Nba_Sign == -1) {
         float t = 2.0f * (x - (pat.Thmax + pat.Thmin) / 2.0f) / (pat.Thmax - pat.Thmin);
         t = std::clamp(t, -1.0f, 1.0f);
@@ -803,7 +807,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
         gadd(24, 1.0f / (x * x));
         gadd(25, 1.0f / (x * x * x));
         if (pat.Nba == 1 && pat.Nba_Sign == -1 && pat.Lambda1 != 0.0f) {
-          const float qd = 12.566371f * std::sin(x / 114.59156f) / pat.Lambda1;
+          const float qd = 4.0f * Pi_F * std::sin(x / Two_Deg_Per_Rad_F) / pat.Lambda1;
           for (int m = 1; m <= 6; ++m) {
             const float dist = pat.Glb(31 + m);
             const float av = qd * dist;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "dimensions/Vardex_Constants.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -15,6 +16,8 @@ namespace Vardex_Setup::detail {
 
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data;
+using Vardex_Constants::Rpa_Unit;
+using Vardex_Constants::Symmetry_Unit;
 
 namespace {
 
@@ -27,7 +30,7 @@ void open_or_stop(int code) {
 void write_run_parameter_records() {
   const RD::Run_Record& run = RD::Run;
   const int np = run.NPATT;
-  auto rec = [](const std::string& s) { vx::rt::write(2, "(a)", s); };
+  auto rec = [](const std::string& s) { vx::rt::write(Rpa_Unit, "(a)", s); };
   rec("TITL " + Title_Text());
   rec("FILES => PCR-file : " + FE::Job_Code.trimmed());
   // The prefix and twenty names fill the first record; every further record holds twenty-one names.
@@ -131,7 +134,7 @@ void Global_Options_And_Controls() {
   if (run.Sym > 0) open_or_stop(3);
   if (run.Rpa > 0) open_or_stop(4);
   Report_Input_Output_Header();
-  if (run.Sym == 1) vx::rt::write(3, "(1x,a)", Title_Text());
+  if (run.Sym == 1) vx::rt::write(Symmetry_Unit, "(1x,a)", Title_Text());
   if (run.Rpa > 0) write_run_parameter_records();
   Report_Output_Options();
 

@@ -7,6 +7,7 @@
 
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "controlfile/Vardex_Parameter_Names.hpp"
+#include "dimensions/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "rt/array.hpp"
@@ -28,8 +29,8 @@ namespace CT = ORVL_Chemical_Tables;
 
 namespace {
 
-constexpr int Listing_Unit = 7;
-constexpr int Symmetry_Unit = 3;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Symmetry_Unit;
 constexpr int Pattern_Slots = 300;
 constexpr int Phase_Slots = 1800;
 constexpr int Atom_Slots = 64;

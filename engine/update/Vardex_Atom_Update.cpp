@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "dimensions/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -20,11 +21,11 @@ namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
 namespace PU = Vardex_Parameter_Update;
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
-constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Rpa_Unit;
+using Vardex_Constants::Deg_Per_Rad_F;
 constexpr int Atom_Slots = 8;
-constexpr float Degrees = 57.29577951308232f;
 constexpr float Sigma_Cap = 0.999999f;
 
 bool profile_matching(int jbt) { return std::abs(jbt) == 2 || std::abs(jbt) == 3; }
@@ -46,36 +47,36 @@ int reflection_count(int phase, int pattern) { return RD::Phase_Pattern(phase, p
 
 void output_header(int k, const RD::Phase_Record& ph, bool structure) {
   const std::string rule = " " + std::string(87, '-');
-  vx::rt::write_line(Out, rule);
-  vx::rt::write(Out, "(a,i2,a,a70)", " => Phase ", k, " Name: ", ph.Name);
-  vx::rt::write_line(Out, rule);
+  vx::rt::write_line(Listing_Unit, rule);
+  vx::rt::write(Listing_Unit, "(a,i2,a,a70)", " => Phase ", k, " Name: ", ph.Name);
+  vx::rt::write_line(Listing_Unit, rule);
   if (!structure) return;
-  vx::rt::write_line(Out, " => New parameters, shifts, and standard deviations");
-  vx::rt::write_line(Out, "");
+  vx::rt::write_line(Listing_Unit, " => New parameters, shifts, and standard deviations");
+  vx::rt::write_line(Listing_Unit, "");
   if (rigid_body(ph.Jbt)) {
-    vx::rt::write_line(Out, std::string(" Atom        x1     dx1     sx1       y2     dy2     sy2       ") +
+    vx::rt::write_line(Listing_Unit, std::string(" Atom        x1     dx1     sx1       y2     dy2     sy2       ") +
                                 "z3     dz3     sz3       b4     db4     sb4     o5     do5     so5");
-    vx::rt::write_line(Out, "          Thet7     dP7     sT7     Phi8     dP8     sP8");
+    vx::rt::write_line(Listing_Unit, "          Thet7     dP7     sT7     Phi8     dP8     sP8");
   } else {
-    vx::rt::write_line(Out, std::string(" Atom        x       dx      sx       y       dy      sy       ") +
+    vx::rt::write_line(Listing_Unit, std::string(" Atom        x       dx      sx       y       dy      sy       ") +
                                 "z       dz      sz       B       dB      sB" + "      occ.    docc.   socc.");
   }
-  vx::rt::write_line(Out, "");
+  vx::rt::write_line(Listing_Unit, "");
 }
 
 void summary_header(int k, const RD::Phase_Record& ph, bool structure) {
   const std::string rule(78, '-');
-  vx::rt::write_line(Sum, "");
-  vx::rt::write_line(Sum, rule);
-  vx::rt::write(Sum, "(a,i2,a,a40,a20)", " => Phase No. ", k, " ", ph.Name, ph.SpaceGroup_Symbol);
-  vx::rt::write_line(Sum, rule);
-  vx::rt::write_line(Sum, "");
+  vx::rt::write_line(Summary_Unit, "");
+  vx::rt::write_line(Summary_Unit, rule);
+  vx::rt::write(Summary_Unit, "(a,i2,a,a40,a20)", " => Phase No. ", k, " ", ph.Name, ph.SpaceGroup_Symbol);
+  vx::rt::write_line(Summary_Unit, rule);
+  vx::rt::write_line(Summary_Unit, "");
   const int npatt = std::clamp(RD::Run.NPATT, 0, D::NPATT);
   for (int p = 1; p <= npatt; ++p) {
     if (RD::Run.Refine_Pattern(p) == 0 || RD::Phase_Pattern(k, p).Contributes == 0) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const char* tail = std::fabs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
-    vx::rt::write(Sum, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", p, ":", reflection_count(k, p),
+    vx::rt::write(Summary_Unit, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", p, ":", reflection_count(k, p),
                   tail);
   }
   if (RD::Run.Rpa >= 1) {
@@ -85,16 +86,16 @@ void summary_header(int k, const RD::Phase_Record& ph, bool structure) {
     vx::rt::write(Rpa_Unit, "(a,4i4)", "COND ", ph.Jbt, ph.Atom_Line_Level, ph.Str, ph.Furth);
   }
   if (!structure) return;
-  vx::rt::write_line(Sum, "");
+  vx::rt::write_line(Summary_Unit, "");
   if (rigid_body(ph.Jbt)) {
-    vx::rt::write_line(Sum, "   ==> ATOM PARAMETERS (Rigid Body description) :");
-    vx::rt::write_line(Sum, "");
-    vx::rt::write_line(Sum, "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
-    vx::rt::write_line(Sum, "            Thet7   sT7    Phi8   sP8");
+    vx::rt::write_line(Summary_Unit, "   ==> ATOM PARAMETERS (Rigid Body description) :");
+    vx::rt::write_line(Summary_Unit, "");
+    vx::rt::write_line(Summary_Unit, "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
+    vx::rt::write_line(Summary_Unit, "            Thet7   sT7    Phi8   sP8");
   } else {
-    vx::rt::write_line(Sum, " ==> ATOM PARAMETERS:");
-    vx::rt::write_line(Sum, "");
-    vx::rt::write_line(Sum, "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
+    vx::rt::write_line(Summary_Unit, " ==> ATOM PARAMETERS:");
+    vx::rt::write_line(Summary_Unit, "");
+    vx::rt::write_line(Summary_Unit, "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
   }
 }
 
@@ -143,15 +144,15 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
       auto v = [&](int s) { return a.Val(s) * f(s); };
       auto d = [&](int s) { return shift(s) * f(s); };
       auto e = [&](int s) { return sigma(s) * f(s); };
-      vx::rt::write(Out, "(a,a,a,5(3f8.5,1x))", " ", a.Atom, "  ", v(1), d(1), e(1), v(2), d(2), e(2), v(3), d(3),
+      vx::rt::write(Listing_Unit, "(a,a,a,5(3f8.5,1x))", " ", a.Atom, "  ", v(1), d(1), e(1), v(2), d(2), e(2), v(3), d(3),
                     e(3), v(4), d(4), e(4), v(5), d(5), e(5));
     }
     if (listing && any_active && rigid) {
       if (deg >= 1)
-        vx::rt::write(Out, "(a,8x,2(3f8.3,1x))", " ", a.Val(7) * Degrees, shift(7) * Degrees, sigma(7) * Degrees,
-                      a.Val(8) * Degrees, shift(8) * Degrees, sigma(8) * Degrees);
+        vx::rt::write(Listing_Unit, "(a,8x,2(3f8.3,1x))", " ", a.Val(7) * Deg_Per_Rad_F, shift(7) * Deg_Per_Rad_F, sigma(7) * Deg_Per_Rad_F,
+                      a.Val(8) * Deg_Per_Rad_F, shift(8) * Deg_Per_Rad_F, sigma(8) * Deg_Per_Rad_F);
       else
-        vx::rt::write(Out, "(a,8x,2(3f8.5,1x))", " ", a.Val(7), shift(7), sigma(7), a.Val(8), shift(8), sigma(8));
+        vx::rt::write(Listing_Unit, "(a,8x,2(3f8.5,1x))", " ", a.Val(7), shift(7), sigma(7), a.Val(8), shift(8), sigma(8));
     }
     if (summary && structure) {
       std::string line = std::string(" ").append(a.Atom.view()).append(" ");
@@ -160,17 +161,17 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
       for (int s = 4; s <= 5; ++s)
         line += vx::rt::sformat("(f6.3,a,i3,a)", a.Val(s) * f(s), "(", truncated(f(s) * 1000.0f * sigma(s)), ") ");
       line += vx::rt::sformat("(i4)", RD::Atom_Setup(row).Mult);
-      vx::rt::write_line(Sum, line);
+      vx::rt::write_line(Summary_Unit, line);
     }
     if (summary && rigid) {
       std::string line(8, ' ');
       for (int s = 7; s <= 8; ++s) {
         if (deg >= 1)
-          line += vx::rt::sformat("(f8.3,a,i4,a)", a.Val(s) * Degrees, "(", truncated(57295.77951308232f * sigma(s)), ") ");
+          line += vx::rt::sformat("(f8.3,a,i4,a)", a.Val(s) * Deg_Per_Rad_F, "(", truncated(57295.77951308232f * sigma(s)), ") ");
         else
           line += vx::rt::sformat("(f8.5,a,i4,a)", a.Val(s), "(", truncated(100000.0f * sigma(s)), ") ");
       }
-      vx::rt::write_line(Sum, line);
+      vx::rt::write_line(Summary_Unit, line);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "dimensions/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -20,9 +21,9 @@ namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
 namespace PG = Vardex_Pattern_Globals;
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
-constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Rpa_Unit;
 
 constexpr int First_Slot = 14;           // first background coefficient or point height
 constexpr int First_Profile_Slot = 291;  // first coefficient of the user-given background profiles
@@ -78,20 +79,20 @@ void rpa_values_and_sigmas(const RD::Pattern_Record& g, const char* tag, int fir
 void interpolation_points(const RD::Pattern_Record& g, int n, bool listing, bool summary) {
   const char* title = " => Background Parameters (linear interpolation)  ==>";
   const int last = First_Slot - 1 + std::min(n, D::IBACP);
-  if (listing) vx::rt::write(Out, "(a,/,(5x,3g15.6))", title, triples(g, First_Slot, last));
-  if (summary) vx::rt::write(Sum, "(a,/,(29x,2g15.6))", title, pairs(g, First_Slot, last));
+  if (listing) vx::rt::write(Listing_Unit, "(a,/,(5x,3g15.6))", title, triples(g, First_Slot, last));
+  if (summary) vx::rt::write(Summary_Unit, "(a,/,(29x,2g15.6))", title, pairs(g, First_Slot, last));
 }
 
 void polynomial(const RD::Pattern_Record& g, bool twelve, bool listing, bool summary, bool rpa) {
   const char* title = " => Background Polynomial Parameters ==>";
   if (listing) {
-    vx::rt::write(Out, "(a,/,(5x,3g12.5))", title, triples(g, 14, 19));
-    if (twelve) vx::rt::write(Out, "(5x,3g12.5)", triples(g, 20, 25));
+    vx::rt::write(Listing_Unit, "(a,/,(5x,3g12.5))", title, triples(g, 14, 19));
+    if (twelve) vx::rt::write(Listing_Unit, "(5x,3g12.5)", triples(g, 20, 25));
   }
   if (summary) {
-    vx::rt::write(Sum, "(a,/,(29x,2g12.5))", title, pairs(g, 14, 19));
-    if (twelve) vx::rt::write(Sum, "(29x,2g12.5)", pairs(g, 20, 25));
-    blank_line(Sum);
+    vx::rt::write(Summary_Unit, "(a,/,(29x,2g12.5))", title, pairs(g, 14, 19));
+    if (twelve) vx::rt::write(Summary_Unit, "(29x,2g12.5)", pairs(g, 20, 25));
+    blank_line(Summary_Unit);
   }
   if (rpa) {
     rpa_values_and_sigmas(g, "BACK ", 14, 19);
@@ -113,7 +114,7 @@ void debye_terms(const RD::Pattern_Record& g, bool listing, bool summary, bool r
       rows.insert(rows.end(), b.begin(), b.end());
       rows.insert(rows.end(), d.begin(), d.end());
     }
-    vx::rt::write(Out, "(/,a,/,/,a,/,/,(3f10.4,2x,3f10.4))", title,
+    vx::rt::write(Listing_Unit, "(/,a,/,/,a,/,/,(3f10.4,2x,3f10.4))", title,
                   "     Bc       DBc       SBc           d       Dd        Sd", rows);
   }
   if (summary) {
@@ -123,8 +124,8 @@ void debye_terms(const RD::Pattern_Record& g, bool listing, bool summary, bool r
       rows.insert(rows.end(), b.begin(), b.end());
       rows.insert(rows.end(), d.begin(), d.end());
     }
-    vx::rt::write(Sum, "(/,a,/,/,a,/,/,(2f10.4,2x,2f10.4))", title, "      Bc        SBc            d       Sd", rows);
-    blank_line(Sum);
+    vx::rt::write(Summary_Unit, "(/,a,/,/,a,/,/,(2f10.4,2x,2f10.4))", title, "      Bc        SBc            d       Sd", rows);
+    blank_line(Summary_Unit);
   }
   if (rpa) {
     rpa_values_and_sigmas(g, "BACQ ", 26, 31);
@@ -138,15 +139,15 @@ void series(const RD::Pattern_Record& g, bool chebychev, bool listing, bool summ
   if (listing) {
     const char* title = chebychev ? " =>  Chebychev Polynomials Background Parameters ==>"
                                   : " =>  Cosine Fourier Background Parameters ==>";
-    vx::rt::write(Out, "(a,/,(5x,3g12.5))", title, triples(g, 14, 19));
-    for (int first = 20; first <= last; first += 6) vx::rt::write(Out, "(5x,3g12.5)", triples(g, first, first + 5));
+    vx::rt::write(Listing_Unit, "(a,/,(5x,3g12.5))", title, triples(g, 14, 19));
+    for (int first = 20; first <= last; first += 6) vx::rt::write(Listing_Unit, "(5x,3g12.5)", triples(g, first, first + 5));
   }
   if (summary) {
     const char* title = chebychev ? " => Chebychev Polynomials Background Parameters ==>"
                                   : " => Cosine Fourier Background Parameters ==>";
-    vx::rt::write(Sum, "(a,/,(29x,2g12.5))", title, pairs(g, 14, 19));
-    for (int first = 20; first <= last; first += 6) vx::rt::write(Sum, "(29x,2g12.5)", pairs(g, first, first + 5));
-    blank_line(Sum);
+    vx::rt::write(Summary_Unit, "(a,/,(29x,2g12.5))", title, pairs(g, 14, 19));
+    for (int first = 20; first <= last; first += 6) vx::rt::write(Summary_Unit, "(29x,2g12.5)", pairs(g, first, first + 5));
+    blank_line(Summary_Unit);
   }
   if (rpa) {
     rpa_values_and_sigmas(g, "BACK ", 14, 19);
@@ -157,8 +158,8 @@ void series(const RD::Pattern_Record& g, bool chebychev, bool listing, bool summ
 void user_profiles(const RD::Pattern_Record& g, bool listing, bool summary) {
   const char* title = " => Additional background coefficients (linear combination of user-given profiles)";
   const int last = First_Profile_Slot - 1 + std::clamp(g.N_Back_Profiles, 0, Max_Profiles);
-  if (listing) vx::rt::write(Out, "(a,/,(5x,3f15.6))", title, triples(g, First_Profile_Slot, last));
-  if (summary) vx::rt::write(Sum, "(a,/,(29x,2f15.6))", title, pairs(g, First_Profile_Slot, last));
+  if (listing) vx::rt::write(Listing_Unit, "(a,/,(5x,3f15.6))", title, triples(g, First_Profile_Slot, last));
+  if (summary) vx::rt::write(Summary_Unit, "(a,/,(29x,2f15.6))", title, pairs(g, First_Profile_Slot, last));
 }
 
 // A refined coefficient beyond its limit goes back to 0; the sigma it shows marks it.
@@ -173,11 +174,11 @@ void transforming_coefficients(RD::Pattern_Record& g, bool listing, bool summary
   limit_coefficient(g, 16, 0.1f);
   limit_coefficient(g, 17, 3.0f);
   if (listing)
-    vx::rt::write(Out, "(/,a,/,(10x,3f16.6))", " => Background transforming coefficients ==>", triples(g, 14, 17));
+    vx::rt::write(Listing_Unit, "(/,a,/,(10x,3f16.6))", " => Background transforming coefficients ==>", triples(g, 14, 17));
   if (summary) {
-    vx::rt::write(Sum, "(/,a,/,/,a,/,/,4f14.5,/,4f14.5)", " => Background transforming coefficients  ==>",
+    vx::rt::write(Summary_Unit, "(/,a,/,/,a,/,/,4f14.5,/,4f14.5)", " => Background transforming coefficients  ==>",
                   "         a/Sa          b/Sb          c/Sc          d/Sd ", values(g, 14, 17), sigmas(14, 17));
-    blank_line(Sum);
+    blank_line(Summary_Unit);
   }
   if (rpa) {
     rpa_values_and_sigmas(g, "BACT ", 14, 17);

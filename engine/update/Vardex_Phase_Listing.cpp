@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dimensions/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "reflections/ORVL_Propagation_Vectors.hpp"
 #include "rt/io.hpp"
@@ -24,9 +25,9 @@ namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
 namespace SH = Vardex_Phase_Shifts;
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
-constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Rpa_Unit;
 
 using Numbers = std::vector<float>;
 
@@ -147,18 +148,18 @@ std::string sum_profile_format(const Block& b) {
 }
 
 void out_profile(const Block& b) {
-  vx::rt::write(Out, out_profile_format(b), profile_items(b, true));
+  vx::rt::write(Listing_Unit, out_profile_format(b), profile_items(b, true));
   if (b.pp.Npr == 11)
-    vx::rt::write(Out, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))", triples(b, {46, 47, 48, 49, 50}));
+    vx::rt::write(Listing_Unit, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))", triples(b, {46, 47, 48, 49, 50}));
   if (b.tof())
-    vx::rt::write(Out,
+    vx::rt::write(Listing_Unit,
                   "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN PARAMETER  LSTR : ',/,"
                   "(5X,3F12.6,/) )",
                   triples(b, {46, 47, 48, 49}));
 }
 
 void sum_profile(const Block& b, bool rpa) {
-  vx::rt::write(Sum, sum_profile_format(b), profile_items(b, false));
+  vx::rt::write(Summary_Unit, sum_profile_format(b), profile_items(b, false));
   // Without strain parameters the record stops after XYPA: its STRA label stands alone and SIZE is not written.
   if (rpa)
     vx::rt::write(Rpa_Unit,
@@ -166,30 +167,30 @@ void sum_profile(const Block& b, bool rpa) {
                   "'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
                   profile_items(b, false, !b.strain()));
   if (b.pp.Npr == 11)
-    vx::rt::write(Sum, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
+    vx::rt::write(Summary_Unit, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
                   pairs(b, {46, 47, 48, 49, 50}));
   if (b.tof())
-    vx::rt::write(Sum, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )",
+    vx::rt::write(Summary_Unit, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )",
                   pairs(b, {46, 47, 48, 49}));
 }
 
 void out_further(const Block& b) {
   if (b.second_wavelength())
-    vx::rt::write(Out, "(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", triples(b, {43, 44, 45}));
+    vx::rt::write(Listing_Unit, "(a,3(/,5x,3f8.5))", " => U,V,W for Lambda(2): ", triples(b, {43, 44, 45}));
   if (b.further_shape()) {
     const char* title = b.tof()          ? " => Absorption parameters: "
                         : b.pp.Npr == 7 ? " => Further shape parameters (S_L and D_L): "
                                         : " => Further shape parameters : ";
-    vx::rt::write(Out, "(a,2(/,5x,3f10.6))", title, triples(b, {41, 42}));
+    vx::rt::write(Listing_Unit, "(a,2(/,5x,3f10.6))", title, triples(b, {41, 42}));
   }
 }
 
 void sum_further(const Block& b) {
   if (b.second_wavelength())
-    vx::rt::write(Sum, "(a,/,3(27x,2f10.5,/),/)", " => U,V,W for Lambda(2)  : ", pairs(b, {43, 44, 45}));
+    vx::rt::write(Summary_Unit, "(a,/,3(27x,2f10.5,/),/)", " => U,V,W for Lambda(2)  : ", pairs(b, {43, 44, 45}));
   if (b.further_shape()) {
     const char* title = b.tof() ? " => Absorption parameters: " : " => Add. shape parameters: ";
-    vx::rt::write(Sum, "(/,a,/,2(27x,2f10.5,/),/)", title, pairs(b, {41, 42}));
+    vx::rt::write(Summary_Unit, "(/,a,/,2(27x,2f10.5,/),/)", title, pairs(b, {41, 42}));
   }
 }
 
@@ -212,7 +213,7 @@ void out_vectors(const Block& b) {
     // The second half of a list that holds the opposite vectors repeats the first half.
     if (K_Equivalent_To_Minus_K(b.phase, k) && k > b.ph.Nvk / 2) continue;
     if (!header) {
-      vx::rt::write(Out, "(/,35x,a)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
+      vx::rt::write(Listing_Unit, "(/,35x,a)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
       header = true;
     }
     const RD::Propagation_Vector& kv = RD::Restraints(b.phase).Kvec(k);
@@ -222,7 +223,7 @@ void out_vectors(const Block& b) {
       v.push_back(SH::Vector_Shift(k, c));
       v.push_back(SH::Vector_Sigma(k, c));
     }
-    vx::rt::write(Out, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", k, " [K]=", v, vector_remark(b, k, false));
+    vx::rt::write(Listing_Unit, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", k, " [K]=", v, vector_remark(b, k, false));
   }
 }
 
@@ -234,24 +235,24 @@ void sum_cell_and_vectors(const Block& b, bool rpa) {
     rows.push_back(cell_value(b, j));
     rows.push_back(SH::Cell_Sigma(j));
   }
-  vx::rt::write(Sum, "(/,a)", " => Cell parameters      :");
-  vx::rt::write(Sum, "(27x,2f10.5)", rows);
-  vx::rt::write_line(Sum, " ");
+  vx::rt::write(Summary_Unit, "(/,a)", " => Cell parameters      :");
+  vx::rt::write(Summary_Unit, "(27x,2f10.5)", rows);
+  vx::rt::write_line(Summary_Unit, " ");
   if (rpa) {
     vx::rt::write(Rpa_Unit, "(a,6f10.5)", "CELL ", cell);
     vx::rt::write(Rpa_Unit, "(a,6f10.5)", "SIGM ", sigma);
     vx::rt::write(Rpa_Unit, "(a,i5)", "NNVK ", b.ph.Nvk);
   }
   if (b.ph.Nvk == 0) return;
-  vx::rt::write(Sum, "(/,a,/)", " => Propagation vectors [K]:");
+  vx::rt::write(Summary_Unit, "(/,a,/)", " => Propagation vectors [K]:");
   const int nvk = listed_vectors(b.ph);
   for (int k = 1; k <= nvk; ++k) {
     const RD::Propagation_Vector& kv = RD::Restraints(b.phase).Kvec(k);
     const Numbers sig{SH::Vector_Sigma(k, 1), SH::Vector_Sigma(k, 2), SH::Vector_Sigma(k, 3)};
-    vx::rt::write(Sum, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", k, kv.K, vector_remark(b, k, true), sig);
+    vx::rt::write(Summary_Unit, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", k, kv.K, vector_remark(b, k, true), sig);
     if (rpa) vx::rt::write(Rpa_Unit, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", k, kv.K, "SIGM ", sig);
   }
-  vx::rt::write_line(Sum, " ");
+  vx::rt::write_line(Summary_Unit, " ");
 }
 
 // ------------------------------------------------------------------------------------------------ integrated data
@@ -307,32 +308,32 @@ void write_groups(int unit, const Block& b, int count, const Group (&groups)[3],
 
 void out_integrated(const Block& b, const Fractions& f) {
   if (f.n != 0) {
-    vx::rt::write(Out, "(/,a,3f16.6,/)", " => Scale factor : ", triples(b, {1}));
-    vx::rt::write(Out, "(/,a,/,5(5x,3f16.6,/))", " => Domain Fractions ( 1: 5): ", triples(b, {2, 3, 4, 5, 12}));
-    write_groups(Out, b, b.ph.N_Domains, Domain_Groups, true);
-    vx::rt::write(Out, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", f.n, "): ", f.value(f.n), f.sigma(f.n));
+    vx::rt::write(Listing_Unit, "(/,a,3f16.6,/)", " => Scale factor : ", triples(b, {1}));
+    vx::rt::write(Listing_Unit, "(/,a,/,5(5x,3f16.6,/))", " => Domain Fractions ( 1: 5): ", triples(b, {2, 3, 4, 5, 12}));
+    write_groups(Listing_Unit, b, b.ph.N_Domains, Domain_Groups, true);
+    vx::rt::write(Listing_Unit, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", f.n, "): ", f.value(f.n), f.sigma(f.n));
   } else {
-    vx::rt::write(Out, "(/,a,/,6(5x,3f16.6,/))", " => Scale factors ( 1: 6): ", triples(b, {1, 2, 3, 4, 5, 12}));
-    write_groups(Out, b, b.pp.Num_ScaleFact, Scale_Groups, true);
+    vx::rt::write(Listing_Unit, "(/,a,/,6(5x,3f16.6,/))", " => Scale factors ( 1: 6): ", triples(b, {1, 2, 3, 4, 5, 12}));
+    write_groups(Listing_Unit, b, b.pp.Num_ScaleFact, Scale_Groups, true);
   }
-  vx::rt::write(Out, "(/,a,/,7(5x,3f16.6,/))", " => Extinction Parameters: ", triples(b, {13, 14, 15, 16, 17, 18, 19}));
+  vx::rt::write(Listing_Unit, "(/,a,/,7(5x,3f16.6,/))", " => Extinction Parameters: ", triples(b, {13, 14, 15, 16, 17, 18, 19}));
   if (b.pat.Uni != 10) {
-    vx::rt::write(Out, "(/,a)", " => Lambda/2 param: ");
-    vx::rt::write(Out, "(a,3f16.6)", "      ", triples(b, {35}));
+    vx::rt::write(Listing_Unit, "(/,a)", " => Lambda/2 param: ");
+    vx::rt::write(Listing_Unit, "(a,3f16.6)", "      ", triples(b, {35}));
   }
 }
 
 void sum_integrated(const Block& b, const Fractions& f) {
-  vx::rt::write(Sum, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
+  vx::rt::write(Summary_Unit, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
   if (f.n != 0) {
-    vx::rt::write(Sum, "(/,a,2f16.6,/)", " => Scale factor           : ", pairs(b, {1}));
+    vx::rt::write(Summary_Unit, "(/,a,2f16.6,/)", " => Scale factor           : ", pairs(b, {1}));
     for (int m = 1; m <= f.n; ++m)
-      vx::rt::write(Sum, "(a,i2,a,2f16.6)", " => Domain fraction ( ", m, "):  ", f.value(m), f.sigma(m));
+      vx::rt::write(Summary_Unit, "(a,i2,a,2f16.6)", " => Domain fraction ( ", m, "):  ", f.value(m), f.sigma(m));
   } else {
-    vx::rt::write(Sum, "(/,a,/,6(5x,2f16.6,/))", " => Scale factors ( 1: 6): ", pairs(b, {1, 2, 3, 4, 5, 12}));
-    write_groups(Sum, b, b.pp.Num_ScaleFact, Scale_Groups, false);
+    vx::rt::write(Summary_Unit, "(/,a,/,6(5x,2f16.6,/))", " => Scale factors ( 1: 6): ", pairs(b, {1, 2, 3, 4, 5, 12}));
+    write_groups(Summary_Unit, b, b.pp.Num_ScaleFact, Scale_Groups, false);
   }
-  vx::rt::write(Sum, "(/,a,/,7(5x,2f16.6,/))", " => Extinction parameters: ", pairs(b, {13, 14, 15, 16, 17, 18, 19}));
+  vx::rt::write(Summary_Unit, "(/,a,/,7(5x,2f16.6,/))", " => Extinction parameters: ", pairs(b, {13, 14, 15, 16, 17, 18, 19}));
 }
 
 bool valid(int pattern, int phase) { return pattern >= 1 && pattern <= D::NPATT && phase >= 1 && phase <= D::NPHT; }
@@ -352,8 +353,8 @@ void Write_Phase_Header(int pattern, int phase, bool listing, bool summary) {
   const char* title = RD::Phase_Pattern(phase, pattern).Irf == 4
                           ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
                           : " ==> PROFILE PARAMETERS FOR PATTERN#";
-  if (listing) vx::rt::write(Out, "(/,a,i3)", title, pattern);
-  if (summary) vx::rt::write(Sum, "(/,a,i3)", title, pattern);
+  if (listing) vx::rt::write(Listing_Unit, "(/,a,i3)", title, pattern);
+  if (summary) vx::rt::write(Summary_Unit, "(/,a,i3)", title, pattern);
 }
 
 void Write_Phase_Listing(int pattern, int phase, bool listing, bool summary) {

@@ -7,6 +7,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "cycle/Vardex_Cell_From_Metric.hpp"
+#include "dimensions/Vardex_Constants.hpp"
 #include "driver/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -25,7 +26,7 @@ namespace CM = ORVL_Cell_Metrics;
 namespace MG = orvl_math_general;
 using Vardex_Code_Multiplier::multiplier;
 
-constexpr int Out = 7;
+using Vardex_Constants::Listing_Unit;
 
 
 // A parameter number that the solution arrays hold; any other is treated as not refined.
@@ -36,7 +37,7 @@ bool solved(int I) {
 // The same warning on the screen and in the listing.
 void warn(std::string_view text) {
   FE::Write_Line(text);
-  vx::rt::write(Out, "(a)", text);
+  vx::rt::write(Listing_Unit, "(a)", text);
 }
 
 // The first recording of a parameter in the cycle wins; carriers with a negative multiplier never record.
@@ -111,7 +112,7 @@ void range_checks(int phase, RD::Phase_Pattern_Record& pp, const RD::Pattern_Rec
     halve(l);
     FE::Write_Message(screen, number, 0.0f, 1);
     FE::Write_Line(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-    vx::rt::write(Out, "(a)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+    vx::rt::write(Listing_Unit, "(a)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
   };
   if (std::abs(pp.Irf) == 4) {
     static constexpr int scale_slots[] = {1,  2,  3,  4,  5,  12, 20, 21, 22, 23, 24, 25, 26,
@@ -126,13 +127,13 @@ void range_checks(int phase, RD::Phase_Pattern_Record& pp, const RD::Pattern_Rec
     halve(17);
     FE::Write_Message(" WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
     FE::Write_Line(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
-    vx::rt::write(Out, "(a)", " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
+    vx::rt::write(Listing_Unit, "(a)", " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
   }
   if (pat.Uni == 1 && pat.Iabscor == 4 && v(41) < 0.0f) {
     v(41) = 1.0e-4f;
     halve(41);
     FE::Write_Line(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-    vx::rt::write(Out, "(a)", " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
+    vx::rt::write(Listing_Unit, "(a)", " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
   }
   if (v(13) < 0.0f) {
     v(13) = 0.0f;
