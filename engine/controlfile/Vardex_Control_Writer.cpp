@@ -16,6 +16,8 @@
 
 namespace Vardex_Control_Writer {
 
+namespace TT = ORVL_Text_Tools;
+
 using namespace detail;
 
 namespace {
@@ -93,7 +95,6 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
         }
         Vardex_Control_Reader::Echo_Allowed = false;
         Vardex_Control_Reader::Read_Control_File();
-        namespace TT = ORVL_Text_Tools;
         if (TT::Input_Error_Code != 0 || FE::Error_Flag) {
           message = FE::Error_Flag ? FE::Error_Message.trimmed() : std::string("the reader refuses it:");
           for (int i = 1; i <= TT::Input_Error_Lines.count; ++i) {
@@ -200,10 +201,10 @@ bool Write_Control_File(int pcr) {
   std::string open_message;
   if (pcr == 1) {
     // The job's own control file: the one open on unit 1 (a job may have been read from its ".new").
-    if (vx::rt::is_open(1)) target = vx::rt::unit_file(1);
+    if (vx::rt::is_open(Vardex_Control_Reader::PCR_Unit)) target = vx::rt::unit_file(Vardex_Control_Reader::PCR_Unit);
     if (target.empty()) target = code + ".pcr";
     // It was only read, and is read no more: closed before it is opened for writing and replaced.
-    vx::rt::close(1);
+    vx::rt::close(Vardex_Control_Reader::PCR_Unit);
     open_message = "Error opening file: " + target + ".tmp";
   } else {
     target = new_file;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -15,6 +16,7 @@ namespace Vardex_Normal_Equations {
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
+using Vardex_Constants::Listing_Unit;
 
 namespace {
 
@@ -39,7 +41,7 @@ void write_matrix_rows(int n) {
   for (int i = 1; i <= n; ++i) {
     for (int j = 1; j <= n; ++j) row[static_cast<size_t>(j - 1)] = D::RJAC(i, j);
     row[static_cast<size_t>(n)] = D::VX(i);
-    vx::rt::write(7, format, row);
+    vx::rt::write(Listing_Unit, format, row);
   }
 }
 
@@ -52,7 +54,7 @@ void write_diagonal(int n) {
     format += ",a,g9.2)";
     line += vx::rt::sformat(format, i, ":", D::RJAC(i, i));
     if (i % 8 == 0 || i == n) {
-      vx::rt::write_line(7, line);
+      vx::rt::write_line(Listing_Unit, line);
       line.clear();
     }
   }
@@ -101,7 +103,7 @@ bool Solve_Cycle(int n, float chi2) {
     std::string format = "(a,";
     format += vx::rt::widened_int_edit(5, i);
     format += ",a,a)";
-    vx::rt::write(7, format, " ==> Singular matrix!!, problem with parameter no.:", i, " ->", name);
+    vx::rt::write(Listing_Unit, format, " ==> Singular matrix!!, problem with parameter no.:", i, " ->", name);
     std::string message = " ==> Singular matrix!!, problem with ";
     message += name;
     message += " no.:";
@@ -179,7 +181,7 @@ float Solve_Normal_Equations(vx::rt::Mat<float>& a, vx::rt::Vec<float>& b, int n
     double* rr = row(r);
     const double pivot = rr[k];
     if (std::fabs(pivot) < 1.0e-37) {
-      vx::rt::write(7, "(a)", " ==> Singular matrix!!, fix some parameters!");
+      vx::rt::write(Listing_Unit, "(a)", " ==> Singular matrix!!, fix some parameters!");
       FE::Write_Line(" Singular matrix!!, fix some parameters!");
       FE::Fatal_Stop(" Singular Matrix!! ", 1);
     }

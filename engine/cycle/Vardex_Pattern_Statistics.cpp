@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "math/orvl_math_general.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
@@ -18,8 +19,9 @@ namespace D = Vardex_Dimensions;
 namespace MG = orvl_math_general;
 namespace RD = Vardex_Run_Data;
 
-constexpr int Listing_Unit = 7;
-constexpr int Summary_Unit = 8;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Two_Pi_F;
 
 // A ratio whose denominator is 0 has no value to list: 0 rather than an infinity or a NaN in the record.
 float ratio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
@@ -163,7 +165,7 @@ void Compute_Pattern_Statistics(int n, int cycle, int state) {
         g = 0.0f;
       }
       const float c = r_prev * r_prev / v_prev;
-      float a = std::sqrt((r * r / v + c) * 6.2831855f);
+      float a = std::sqrt((r * r / v + c) * Two_Pi_F);
       a = a / (a + 2.0f);
       g += std::sqrt(c) * a;
       h += c * (1.0f - a * a);

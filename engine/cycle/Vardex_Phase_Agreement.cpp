@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -20,12 +21,15 @@ namespace {
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
-namespace PS = Vardex_Peak_Shapes;
+namespace PK = Vardex_Peak_Shapes;
 namespace PC = Vardex_Profile_Calculation;
 namespace VR = Vardex_Reflections;
 
-constexpr int Out = 7;
-constexpr float Deg = 57.2958f;  // degrees per radian, as the profile calculation turns 2theta
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Deg_Per_Rad_6_F;
+using Vardex_Constants::Sqrt_Pi_F;
+using Vardex_Constants::Ln2_F;
+using Vardex_Constants::Four_Ln2_F;
 constexpr float Ln4 = 1.3862944f;
 constexpr int Table_Size = 52;
 
@@ -104,7 +108,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   for (int q = 1; q <= RD::Phase_Count(); ++q) nref += RD::Phase_Pattern(q, n).N_Refl;
   nref = std::min(nref, D::IREFS.allocated() ? D::IREFS.extent(1) : 0);
   const int npts = std::min({pat.NPTS, D::TXV.extent(1), D::Y.extent(1), D::YC.extent(1), D::KR.extent(1)});
-  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  PK::Profile_Current_Type& pc = PK::Profile_Current;
   pc.Axial_Option = 0;
   pc.Phase_Index = f;
   const bool transmission = RD::is_true(PC::Disp_Form_Flag(n));
@@ -120,7 +124,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     const bool asym = pat.Uni == 0 && x_h <= pat.AsyLim;
 
     // Shifted position and the two half ranges (time of flight and energy are refused by the cycles).
-    const float th_r = x_h / Deg;
+    const float th_r = x_h / Deg_Per_Rad_6_F;
     const float c = transmission ? std::cos(th_r) : std::cos(th_r / 2.0f);
     const float x_s = x_h + pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph) +
                       (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c +
@@ -138,16 +142,16 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     // Shape of the reflection, as the profile calculation forms it.
     pc.Position = x_s;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PS::Shape_Ph(f, n) = val(RD::slot::Shape1) + val(RD::slot::X) * x_h + val(RD::slot::Lor_Strain) * H;
+    if (npr == 5) PK::Shape_Ph(f, n) = val(RD::slot::Shape1) + val(RD::slot::X) * x_h + val(RD::slot::Lor_Strain) * H;
     if (npr == 7) {
-      PS::Shape_Ph(f, n) = D::GAM(h, n);
+      PK::Shape_Ph(f, n) = D::GAM(h, n);
       pc.Sl = D::SL_I(h, n) + val(RD::slot::S_L);
       pc.Dl = D::DL_I(h, n) + val(RD::slot::D_L);
     }
     if (npr == 6) {
       const float m =
           val(RD::slot::Shape1) + 100.0f * val(RD::slot::X) / x_h + 10000.0f * val(RD::slot::Y) / (x_h * x_h);
-      PS::Shape_Ph(f, n) = m;
+      PK::Shape_Ph(f, n) = m;
       Pearson_VII_Shape(m);
     }
     const float tan_t = std::tan(th_r / 2.0f), tan_2t = std::tan(th_r);
@@ -167,10 +171,10 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       pc.X_Point = D::TXV(i, n);
       pc.Delta = d;
       pc.Fwhm = W;
-      float P = PS::Profile_Value(n, npr, r, x_s);
+      float P = PK::Profile_Value(n, npr, r, x_s);
       if (asym && H > 0.0f) {
         float Fa = 0.0f, Fb = 0.0f;
-        PS::Asymmetry_Terms(d / H, Fa, Fb);
+        PK::Asymmetry_Terms(d / H, Fa, Fb);
         float A = 1.0f - (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / tan_t -
                   (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) / tan_2t;
         if (A <= 0.0f) A = 1.0e-4f;
@@ -244,7 +248,7 @@ void Gamma_Ratio(float m, float& G, float& dG) {
 
 void Pearson_VII_Shape(float m) {
   if (m < 0.6f) {
-    vx::rt::write(Out, "(/,/,a,f6.2,/,/)", " => Unacceptable M value in calculating Pearson VII function", m);
+    vx::rt::write(Listing_Unit, "(/,/,a,f6.2,/,/)", " => Unacceptable M value in calculating Pearson VII function", m);
     FE::Fatal_Stop(" Pearson VII M-value unacceptable!", 1);
     return;
   }
@@ -253,11 +257,11 @@ void Pearson_VII_Shape(float m) {
   const float u = std::pow(2.0f, 1.0f / m);
   const float s = std::sqrt(u - 1.0f);
   Pearson_VII_Constants_Type& c = Pearson_VII_Constants;
-  c.Norm = 2.0f * G * s / 1.7724538f;
-  c.G_Term = u * 0.6931472f / (2.0f * s * s);
+  c.Norm = 2.0f * G * s / Sqrt_Pi_F;
+  c.G_Term = u * Ln2_F / (2.0f * s * s);
   c.Dlnc = dG / G - c.G_Term / (m * m);
   c.F = s;
-  c.Dx = 2.7725887f * u / m;
+  c.Dx = Four_Ln2_F * u / m;
   c.Mslope = 4.0f * m * s * s;
   c.Slope = 4.0f * s * s;
 }
@@ -267,7 +271,7 @@ void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
   const bool listing = (Listing_Flag & 1) != 0;
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
-    if (listing) vx::rt::write(Out, "(/,a,i3)", " => ---------> Pattern#", n);
+    if (listing) vx::rt::write(Listing_Unit, "(/,a,i3)", " => ---------> Pattern#", n);
     FE::Write_Message(" => ---------> Pattern#", n, 0.0f, 1);
     for (int f = 1; f <= RD::Phase_Count(); ++f) {
       const RD::Phase_Record& ph = RD::Phase(f);
@@ -280,12 +284,12 @@ void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
       phase_in_pattern(n, f, R_B, R_F);
       Phase_Bragg_R(n, f) = R_B;
       if (RD::Magnetic_Only(ph.Jbt)) {
-        if (listing) vx::rt::write(Out, "(a,i3,/,a,g10.3)", " => Phase:", f, " => Magnetic R-factor:", R_B);
+        if (listing) vx::rt::write(Listing_Unit, "(a,i3,/,a,g10.3)", " => Phase:", f, " => Magnetic R-factor:", R_B);
         FE::Write_Message(" => Phase:", f, 0.0f, 1);
         FE::Write_Message(" => Magnetic R-factor:", 0, R_B, 2);
       } else {
         if (listing)
-          vx::rt::write(Out, "(a,i3,/,a,g10.3,/,a,g10.3)", " => Phase:", f, " =>    Bragg R-factor:", R_B,
+          vx::rt::write(Listing_Unit, "(a,i3,/,a,g10.3,/,a,g10.3)", " => Phase:", f, " =>    Bragg R-factor:", R_B,
                         " =>    RF-factor     :", R_F);
         FE::Write_Message(" => Phase:", f, 0.0f, 1);
         FE::Write_Message(" =>    Bragg R-factor:", 0, R_B, 2);

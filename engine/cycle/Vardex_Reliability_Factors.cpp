@@ -6,6 +6,7 @@
 
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -19,9 +20,9 @@ namespace RD = Vardex_Run_Data;
 namespace PS = Vardex_Pattern_Statistics;
 namespace FE = Vardex_Front_End;
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
-constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Rpa_Unit;
 constexpr int Screen_Width = 132;
 
 // A factor whose denominator is zero (or, under a square root, not positive) has no meaning: it is reported as 0
@@ -92,13 +93,13 @@ std::string expected_line(const Factor_Set& f) {
 void write_block(const Factor_Set& f, int n, std::string_view header, bool listing, bool summary, int cycle,
                  bool all_points, int p) {
   if (listing) {
-    vx::rt::write_line(Out, "");
-    vx::rt::write(Out, "(a,i3)", header, n);
-    vx::rt::write_line(Out, "");
-    vx::rt::write_line(Out, r_factors_line(f, n));
-    vx::rt::write_line(Out, expected_line(f));
-    vx::rt::write(Out, "(a,g10.3,a,g11.4)", " => Deviance :", f.deviance, "     Dev*: ", f.dev_star);
-    vx::rt::write(Out, "(a,g9.2,a)", " => GoF-index:", sqrt_ratio(f.residual, static_cast<float>(f.count)),
+    vx::rt::write_line(Listing_Unit, "");
+    vx::rt::write(Listing_Unit, "(a,i3)", header, n);
+    vx::rt::write_line(Listing_Unit, "");
+    vx::rt::write_line(Listing_Unit, r_factors_line(f, n));
+    vx::rt::write_line(Listing_Unit, expected_line(f));
+    vx::rt::write(Listing_Unit, "(a,g10.3,a,g11.4)", " => Deviance :", f.deviance, "     Dev*: ", f.dev_star);
+    vx::rt::write(Listing_Unit, "(a,g9.2,a)", " => GoF-index:", sqrt_ratio(f.residual, static_cast<float>(f.count)),
                   "     Sqrt(Residual/N)");
   }
   if (all_points) {
@@ -106,39 +107,39 @@ void write_block(const Factor_Set& f, int n, std::string_view header, bool listi
     screen(expected_line(f));
   }
   if (summary) {
-    vx::rt::write_line(Sum, "");
-    vx::rt::write(Sum, "(a,i3)", header, n);
-    vx::rt::write_line(Sum, "");
+    vx::rt::write_line(Summary_Unit, "");
+    vx::rt::write(Summary_Unit, "(a,i3)", header, n);
+    vx::rt::write_line(Summary_Unit, "");
     if (all_points)
-      vx::rt::write(Sum, "(a," + vx::rt::widened_int_edit(3, cycle) + ",a," + vx::rt::widened_int_edit(3, RD::Run.NCY) + ")", "  => Cycle:", cycle,
+      vx::rt::write(Summary_Unit, "(a," + vx::rt::widened_int_edit(3, cycle) + ",a," + vx::rt::widened_int_edit(3, RD::Run.NCY) + ")", "  => Cycle:", cycle,
                     " => MaxCycle:", RD::Run.NCY);
   }
   const int dof = f.count - p;
   const std::string degrees = "(a," + vx::rt::widened_int_edit(5, dof) + ")";
-  if (listing) vx::rt::write(Out, degrees, " => N-P+C: ", dof);
-  if (summary) vx::rt::write(Sum, degrees, " => N-P+C: ", dof);
+  if (listing) vx::rt::write(Listing_Unit, degrees, " => N-P+C: ", dof);
+  if (summary) vx::rt::write(Summary_Unit, degrees, " => N-P+C: ", dof);
   if (listing) {
-    vx::rt::write_line(Out, "");
-    vx::rt::write_line(Out, " =>    SumYdif       SumYobs      SumYcal      SumwYobsSQ     Residual    Condition");
-    vx::rt::write(Out, "(1x,6g14.4)", f.ydif, f.yobs, f.ycal, f.wyobs2, f.residual,
+    vx::rt::write_line(Listing_Unit, "");
+    vx::rt::write_line(Listing_Unit, " =>    SumYdif       SumYobs      SumYcal      SumwYobsSQ     Residual    Condition");
+    vx::rt::write(Listing_Unit, "(1x,6g14.4)", f.ydif, f.yobs, f.ycal, f.wyobs2, f.residual,
                   Vardex_Normal_Equations::Condition_Number);
-    vx::rt::write_line(Out, "");
-    vx::rt::write_line(Out, "");
-    vx::rt::write(Out, "(a,3g10.3,g11.4)", " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", f.rp_conv, f.rwp_conv,
+    vx::rt::write_line(Listing_Unit, "");
+    vx::rt::write_line(Listing_Unit, "");
+    vx::rt::write(Listing_Unit, "(a,3g10.3,g11.4)", " => Conventional Rietveld Rp,Rwp,Re and Chi2: ", f.rp_conv, f.rwp_conv,
                   f.rexp_conv, f.chi2_conv);
-    vx::rt::write_line(Out, " => (Values obtained using Ynet, but true sigma(y))");
-    vx::rt::write(Out, "(a,2g14.4)", " =>  SumYnet, Sum(w Ynet**2): ", f.ynet, f.wynet2);
-    vx::rt::write_line(Out, "");
+    vx::rt::write_line(Listing_Unit, " => (Values obtained using Ynet, but true sigma(y))");
+    vx::rt::write(Listing_Unit, "(a,2g14.4)", " =>  SumYnet, Sum(w Ynet**2): ", f.ynet, f.wynet2);
+    vx::rt::write_line(Listing_Unit, "");
   }
 }
 
 void write_summary(const Factor_Set& f, int n, const vx::rt::Text<4>& method, int p, bool bragg) {
-  vx::rt::write(Sum, "(a,i3,/,a,g10.3,a,g10.3,a,f8.2,a,g10.3,a,a,a)",
+  vx::rt::write(Summary_Unit, "(a,i3,/,a,g10.3,a,g10.3,a,f8.2,a,g10.3,a,a,a)",
                 " =>  R-factors (not corrected for background) for Pattern:", n, " => Rp:", f.rp, " Rwp:", f.rwp,
                 " Rexp:", f.rexp, " Chi2:", f.chi2, "  ", method.view(), " refinement");
-  vx::rt::write(Sum, "(a,i3,/,a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Conventional Rietveld R-factors for Pattern:", n,
+  vx::rt::write(Summary_Unit, "(a,i3,/,a,g10.3,a,g10.3,a,f8.2,a,g10.3)", " => Conventional Rietveld R-factors for Pattern:", n,
                 " => Rp:", f.rp_conv, " Rwp:", f.rwp_conv, " Rexp:", f.rexp_conv, " Chi2:", f.chi2_conv);
-  vx::rt::write(Sum, "(a,g10.3,a,g11.4,/,a,f9.4,a,f10.4)", " => Deviance: ", f.deviance, "     Dev*  : ", f.dev_star,
+  vx::rt::write(Summary_Unit, "(a,g10.3,a,g11.4,/,a,f9.4,a,f10.4)", " => Deviance: ", f.deviance, "     Dev*  : ", f.dev_star,
                 " => DW-Stat.: ", f.dw, "     DW-exp: ", f.dw_exp);
   if (RD::Run.Rpa > 0) {
     const int dof = f.count - p;
@@ -148,8 +149,8 @@ void write_summary(const Factor_Set& f, int n, const vx::rt::Text<4>& method, in
     vx::rt::write(Rpa_Unit, "(a,4g11.4)", bragg ? "DEVB " : "DEVA ", f.deviance, f.dev_star, f.dw, f.dw_exp);
   }
   const std::string sigma_format = bragg ? "(a,f12.3)" : "(a,f8.3)";
-  vx::rt::write(Out, sigma_format, " => N-sigma of the GoF: ", f.n_sigma);
-  vx::rt::write(Sum, sigma_format, " => N-sigma of the GoF: ", f.n_sigma);
+  vx::rt::write(Listing_Unit, sigma_format, " => N-sigma of the GoF: ", f.n_sigma);
+  vx::rt::write(Summary_Unit, sigma_format, " => N-sigma of the GoF: ", f.n_sigma);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "constants/Vardex_Constants.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -20,6 +21,9 @@
 namespace Vardex_Engine {
 
 namespace FE = Vardex_Front_End;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Log_Unit;
+using Vardex_Constants::Summary_Unit;
 using FE::Write_Line;
 
 namespace {
@@ -161,12 +165,12 @@ void open_log_file(std::string word) {
   opt.status = "replace";
   opt.action = "write";
   opt.position = "rewind";
-  if (!vx::rt::open(34, log_name, opt).ok()) {
+  if (!vx::rt::open(Log_Unit, log_name, opt).ok()) {
     Write_Line(" => Error creating the log file: " + log_name);
     vx::rt::flush_all();
     vx::rt::stop(1);
   }
-  FE::Screen_Unit = 34;
+  FE::Screen_Unit = Log_Unit;
   Write_Screen_Banner();
 }
 
@@ -208,17 +212,17 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
   FE::Open_Job_Files(2, 1, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
-  Write_File_Banner(7);
-  Write_File_Banner(8);
+  Write_File_Banner(Listing_Unit);
+  Write_File_Banner(Summary_Unit);
 
   Text<10> date, time;
   FE::Date_Time_Text(date, time);
-  vx::rt::write(7, "(a,/)", FE::Date_Text);
-  vx::rt::write(8, "(a,/)", FE::Date_Text);
+  vx::rt::write(Listing_Unit, "(a,/)", FE::Date_Text);
+  vx::rt::write(Summary_Unit, "(a,/)", FE::Date_Text);
   Write_Line(" ");
   Write_Line(dated_screen_line(" => START Date:", date, time));
-  vx::rt::write(7, "(a,a)", " => PCR file code: ", FE::Job_Code.trimmed());
-  vx::rt::write(8, "(a,a)", " => PCR file code: ", FE::Job_Code.trimmed());
+  vx::rt::write(Listing_Unit, "(a,a)", " => PCR file code: ", FE::Job_Code.trimmed());
+  vx::rt::write(Summary_Unit, "(a,a)", " => PCR file code: ", FE::Job_Code.trimmed());
 
   Write_Line(" => Reading control file *.PCR ...");
   Vardex_Control_Reader::Read_Control_File();
@@ -258,12 +262,12 @@ void Close_Job() {
   FE::Cpu_Timer(2);
   Text<10> date, time;
   FE::Date_Time_Text(date, time);
-  vx::rt::write(7, "(/,a,a)", " => Run finished at: ", FE::Date_Text);
-  vx::rt::write(8, "(/,a,a)", " => Run finished at: ", FE::Date_Text);
+  vx::rt::write(Listing_Unit, "(/,a,a)", " => Run finished at: ", FE::Date_Text);
+  vx::rt::write(Summary_Unit, "(/,a,a)", " => Run finished at: ", FE::Date_Text);
   Write_Line(" ");
   Write_Line(dated_screen_line(" => END   Date:", date, time));
-  FE::Close_Output(7);
-  FE::Close_Output(8);
+  FE::Close_Output(Listing_Unit);
+  FE::Close_Output(Summary_Unit);
 }
 
 void Engine_Main() {

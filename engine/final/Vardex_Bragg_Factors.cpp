@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -17,15 +18,15 @@ namespace Vardex_Bragg_Factors {
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
-namespace PS = Vardex_Peak_Shapes;
+namespace PK = Vardex_Peak_Shapes;
 namespace PC = Vardex_Profile_Calculation;
 namespace VR = Vardex_Reflections;
 
 namespace {
 
-constexpr int Listing_Unit = 7;
-constexpr int Summary_Unit = 8;
-constexpr float Deg = 57.2958f;  // degrees per radian of the position corrections
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Deg_Per_Rad_6_F;
 const char* const Dashes = "     -----------------------------------------------------";
 
 bool refinement_pattern(const RD::Pattern_Record& pat) { return std::abs(pat.Job) < 2 || pat.Job == 4; }
@@ -135,7 +136,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
 
   float S_I = 0.0f, S_dI = 0.0f, S_chi = 0.0f, S_F = 0.0f, S_dF = 0.0f;
   int pm_count = 0;
-  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  PK::Profile_Current_Type& pc = PK::Profile_Current;
   pc.Axial_Option = 0;
 
   for (int h = 1; h <= nref; ++h) {
@@ -163,7 +164,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     }
 
     // Position with the instrumental shifts; time of flight and energy are stopped by the set-up.
-    const float tt = r.Y / Deg;
+    const float tt = r.Y / Deg_Per_Rad_6_F;
     const float c = RD::is_true(pat.Shift_Model) ? std::cos(tt) : std::cos(tt / 2.0f);
     r.T = pat.Glb(RD::glb::Zero) + r.Y + std::sin(tt) * (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) +
           val(RD::slot::Zero_Ph) + c * (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph));
@@ -196,9 +197,9 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     pc.Phase_Index = p;
     pc.Position = r.T;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PS::Shape_Ph(p, n) = val(RD::slot::Shape1) + val(RD::slot::X) * r.Y + val(RD::slot::Lor_Strain) * r.H;
+    if (npr == 5) PK::Shape_Ph(p, n) = val(RD::slot::Shape1) + val(RD::slot::X) * r.Y + val(RD::slot::Lor_Strain) * r.H;
     if (npr == 7) {
-      PS::Shape_Ph(p, n) = D::GAM(h, n);
+      PK::Shape_Ph(p, n) = D::GAM(h, n);
       pc.Sl = D::SL_I(h, n) + val(RD::slot::S_L);
       pc.Dl = D::DL_I(h, n) + val(RD::slot::D_L);
     }
@@ -216,10 +217,10 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
       pc.X_Point = x;
       pc.Delta = u;
       pc.Fwhm = W;
-      float omega = PS::Profile_Value(n, npr, z2, r.T);
+      float omega = PK::Profile_Value(n, npr, z2, r.T);
       if (asym && r.H > 0.0f) {
         float Fa = 0.0f, Fb = 0.0f;
-        PS::Asymmetry_Terms(u / r.H, Fa, Fb);
+        PK::Asymmetry_Terms(u / r.H, Fa, Fb);
         float A = 1.0f - (Fa * val(RD::slot::Asy1) + Fb * val(RD::slot::Asy2)) / tan_t -
                   (Fa * val(RD::slot::Asy3) + Fb * val(RD::slot::Asy4)) / tan_2t;
         if (A <= 0.0f) A = 1.0e-4f;

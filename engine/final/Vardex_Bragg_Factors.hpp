@@ -3,6 +3,7 @@
 
 #include <functional>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 
@@ -13,7 +14,7 @@ using vx::rt::FMat;
 using vx::rt::FVec;
 
 // Unit of the .rpa file, kept open by the set-up for the whole run.
-inline constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Rpa_Unit;
 
 // Result tables per phase and pattern, cleared at the start of the end-of-run output.
 inline FMat<float, D::NPHT, D::NPATT> RBragg{};

@@ -7,6 +7,7 @@
 
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "cycle/Vardex_Phase_Agreement.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
 #include "final/Vardex_Memory_Report.hpp"
@@ -31,6 +32,8 @@ namespace FE = Vardex_Front_End;
 namespace BF = Vardex_Bragg_Factors;
 namespace PC = Vardex_Profile_Calculation;
 namespace RC = Vardex_Refinement_Cycles;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::PCR_Unit;
 
 
 bool inactive(int p) { return RD::is_true(RD::Phase(p).Excluded); }
@@ -64,7 +67,7 @@ void write_control_file() {
       FE::Fatal_Stop(FE::Error_Message, 1);
     }
   }
-  vx::rt::close(1);
+  vx::rt::close(PCR_Unit);
 }
 
 }  // namespace
@@ -104,7 +107,7 @@ void Write_Final_Results(int nph) {
   write_control_file();
   // The model files for other programs come with their own programs.
 
-  if (run.N_Refined >= 2 && run.Mat != 0) Vardex_Parameter_Report::Write_Matrix_And_Correlations(7);
+  if (run.N_Refined >= 2 && run.Mat != 0) Vardex_Parameter_Report::Write_Matrix_And_Correlations(Listing_Unit);
 
   // From here on YC holds the total calculated intensity, background included.
   vx::rt::FVec<float, D::NPATT> ymin{}, ymax{};
@@ -142,7 +145,7 @@ void Write_Final_Results(int nph) {
     if (pat.Prf != 0 && pat.Int == 0) Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
   }
 
-  Vardex_Parameter_Report::Write_Symbolic_Names(7);
+  Vardex_Parameter_Report::Write_Symbolic_Names(Listing_Unit);
 
   // The stored background is the one the fit used.
   for (int n = 1; n <= RD::Pattern_Count(); ++n)
@@ -151,7 +154,7 @@ void Write_Final_Results(int nph) {
   if (run.Rpa >= 1) vx::rt::write(BF::Rpa_Unit, "(a)", std::string(80, '-'));
   FE::Close_Output(BF::Rpa_Unit);
   FE::Close_Output(29);
-  Vardex_Memory_Report::Write_Memory_Report(7);
+  Vardex_Memory_Report::Write_Memory_Report(Listing_Unit);
 }
 
 }  // namespace Vardex_Final_Results

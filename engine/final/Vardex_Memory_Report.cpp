@@ -5,6 +5,8 @@
 
 namespace Vardex_Memory_Report {
 
+namespace D = Vardex_Dimensions;
+
 namespace {
 
 struct Limit_Line {
@@ -16,7 +18,6 @@ struct Limit_Line {
 }  // namespace
 
 void Write_Memory_Report(int unit) {
-  namespace D = Vardex_Dimensions;
   const char* const wide_rule = " ------------------------------------------------------------------";
   const char* const narrow_rule = " ----------------------------------------------------------";
   vx::rt::write(unit, "(/,a)", wide_rule);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -21,7 +22,7 @@ namespace FE = Vardex_Front_End;
 
 namespace {
 
-constexpr float Deg = 57.2958f;  // degrees per radian of the position corrections
+using Vardex_Constants::Deg_Per_Rad_6_F;
 const std::string TAB = "\t";
 
 // Rows of a pattern column that the arrays hold.
@@ -66,7 +67,7 @@ void write_vectors(int total_nvk) {
 float shifted_position(int J, int n, int phase) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const float P = D::REFS(J, 2, n);
-  const float two_theta = P / Deg;
+  const float two_theta = P / Deg_Per_Rad_6_F;
   const float C = RD::is_true(pat.Shift_Model) ? std::cos(two_theta) : std::cos(two_theta / 2.0f);
   float zero_ph = 0.0f, sycos_ph = 0.0f, sysin_ph = 0.0f;
   if (phase >= 1 && phase <= D::NPHT) {

@@ -1,10 +1,12 @@
 // The profile file .prf of a powder pattern, which the plotting program reloads: blocked and tab-separated layouts.
 #pragma once
 
+#include "constants/Vardex_Constants.hpp"
+
 namespace Vardex_Profile_File {
 
 // Unit of the profile file, as the job-file opener gives it.
-inline constexpr int Prf_Unit = 17;
+using Vardex_Constants::Prf_Unit;
 
 // The whole profile file of pattern n for its Prf: opens it, writes the layout and closes it. nref is the
 // length of the pattern's reflection list, ymin the smallest background and ymax the largest observed or

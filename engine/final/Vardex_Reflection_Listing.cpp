@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "constants/Vardex_Constants.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
@@ -13,7 +14,7 @@ namespace D = Vardex_Dimensions;
 
 namespace {
 
-constexpr int Listing_Unit = 7;
+using Vardex_Constants::Listing_Unit;
 constexpr int Heads_Every = 60;
 
 // Time of flight, propagation vectors and magnetic phases have layouts of their own; the set-up stops on them,

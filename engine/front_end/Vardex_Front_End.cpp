@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "constants/Vardex_Constants.hpp"
 #include "rt/io.hpp"
 #include "rt/random.hpp"
 #include "rt/stop.hpp"
@@ -139,10 +140,10 @@ void Cpu_Timer(int mode) {
   Write_Line(" ");
   Write_Line(" ");
   Write_Line(sec_line);
-  for (int unit : {7, 8}) vx::rt::write(unit, "(/,a)", " ");
-  for (int unit : {7, 8}) vx::rt::write_line(unit, sec_line);
+  for (int unit : {Vardex_Constants::Listing_Unit, Vardex_Constants::Summary_Unit}) vx::rt::write(unit, "(/,a)", " ");
+  for (int unit : {Vardex_Constants::Listing_Unit, Vardex_Constants::Summary_Unit}) vx::rt::write_line(unit, sec_line);
   Write_Line(min_line);
-  for (int unit : {7, 8}) vx::rt::write_line(unit, min_line);
+  for (int unit : {Vardex_Constants::Listing_Unit, Vardex_Constants::Summary_Unit}) vx::rt::write_line(unit, min_line);
 }
 
 }  // namespace Vardex_Front_End

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -8,6 +9,16 @@
 #include "rt/units.hpp"
 
 namespace Vardex_Front_End {
+
+using Vardex_Constants::Bac_Unit;
+using Vardex_Constants::Correction_Unit;
+using Vardex_Constants::Data_Unit;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::PCR_Unit;
+using Vardex_Constants::Prf_Unit;
+using Vardex_Constants::Rpa_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Symmetry_Unit;
 
 namespace {
 
@@ -97,20 +108,20 @@ void Open_Job_Files(int code, int n, int p) {
 
   switch (code) {
     // The control file is only read here: its rewrite goes to a new file renamed over it at the end of the run.
-    case 1: simple(1, {cd + ".pcr"}, Mode::Old_Read); break;
-    case -1: simple(1, {cd + ".new"}, Mode::Old_Read); break;
+    case 1: simple(PCR_Unit, {cd + ".pcr"}, Mode::Old_Read); break;
+    case -1: simple(PCR_Unit, {cd + ".new"}, Mode::Old_Read); break;
     case 2:
-      if (!try_open(7, cd + ".out", Mode::New_Write)) {
+      if (!try_open(Listing_Unit, cd + ".out", Mode::New_Write)) {
         // Without its listing the job cannot go on at all.
-        Write_Line(vx::rt::sformat("(a,a,a,i2)", " => Error opening file: ", Current_File_Name.trimmed(), " Unit:", 7));
+        Write_Line(vx::rt::sformat("(a,a,a,i2)", " => Error opening file: ", Current_File_Name.trimmed(), " Unit:", Listing_Unit));
         vx::rt::flush_all();
         vx::rt::stop(1);
       }
-      simple(8, {cd + ".sum"}, Mode::New_Write);
+      simple(Summary_Unit, {cd + ".sum"}, Mode::New_Write);
       break;
-    case 3: simple(3, {cd + ".sym"}, Mode::New_Write); break;
+    case 3: simple(Symmetry_Unit, {cd + ".sym"}, Mode::New_Write); break;
     case 4:
-      if (!open_append(2, cd + ".rpa")) open_error_report();
+      if (!open_append(Rpa_Unit, cd + ".rpa")) open_error_report();
       break;
     case 5: {
       static const char* const Extensions[] = {".dat", ".uxd", ".acq", ".csv", ".udf", ".jcp", ".xrdml"};
@@ -118,19 +129,19 @@ void Open_Job_Files(int code, int n, int p) {
       bool opened = false;
       int first = 0;
       if (!given.empty()) {
-        opened = try_open(4, data + given, Mode::Old_Read);
+        opened = try_open(Data_Unit, data + given, Mode::Old_Read);
         first = 1;
       }
       for (int k = first; k < 7 && !opened; ++k) {
         // The extension follows every name tried, so that it names the file finally opened.
         if (slot(n)) Data_File_Ext(n) = Extensions[k];
-        opened = try_open(4, data + Extensions[k], Mode::Old_Read);
+        opened = try_open(Data_Unit, data + Extensions[k], Mode::Old_Read);
       }
       if (!opened) {
         std::string shown = data.empty() ? std::string(" ") : data;
         set_error(vx::rt::sformat("(a,a,a,i2)",
                                   " ==> Error opening file CODEFIL.DAT(UXD,ACQ,CSV,UDF,JCP,XRDML) with CODEFIL=", shown,
-                                  " Unit:", 4),
+                                  " Unit:", Data_Unit),
                   132);
       }
       break;
@@ -162,7 +173,7 @@ void Open_Job_Files(int code, int n, int p) {
     case 11: {
       std::string name = cd + sfx + ".prf";
       if (p <= -2) name = cd + sfx + phase_text(-p) + ".prf";
-      simple(17, {name}, Mode::New_Write);
+      simple(Prf_Unit, {name}, Mode::New_Write);
       break;
     }
     case 12: {
@@ -170,7 +181,7 @@ void Open_Job_Files(int code, int n, int p) {
       bool opened = false;
       for (const std::string& name : {cd + sfx + ".bac", data + ".bac"}) {
         if (done || !vx::rt::file_exists(name)) continue;
-        opened = try_open(12, name, Mode::Old_Read);
+        opened = try_open(Bac_Unit, name, Mode::Old_Read);
         done = true;
       }
       if (!opened)
@@ -179,7 +190,7 @@ void Open_Job_Files(int code, int n, int p) {
       break;
     }
     case -12:
-      if (!try_names(12, {cd + sfx + ".bac", data + ".bac"}, Mode::Either_Read_Write))
+      if (!try_names(Bac_Unit, {cd + sfx + ".bac", data + ".bac"}, Mode::Either_Read_Write))
         set_error(vx::rt::sformat("(3a)", " => Error opening a BAC-file: ", data, ".bac"), 132);
       break;
     case 13: {
@@ -195,7 +206,7 @@ void Open_Job_Files(int code, int n, int p) {
     case 18: simple(22, {cd + ph + ".atm"}, Mode::New_Write); break;
     case 19: simple(23, {cd + ph + sfx + ".sub"}, Mode::New_Write); break;
     case 20: simple(24, {cd + ".shp", "global.shp"}, Mode::Old_Read); break;
-    case 21: simple(25, {cd + sfx + ".cor", "cor" + sfx + ".cor"}, Mode::Old_Read); break;
+    case 21: simple(Correction_Unit, {cd + sfx + ".cor", "cor" + sfx + ".cor"}, Mode::Old_Read); break;
     case 22: simple(26, {n <= 1 ? cd + ph + "_cltr.int" : cd + ph + sfx + "_cltr.int"}, Mode::New_Write); break;
     case 24: simple(29, {cd + ph + sfx + ".mic"}, Mode::New_Write); break;
     case 25: simple(31, {cd + ".spf"}, Mode::New_Write); break;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
@@ -23,8 +24,8 @@ namespace RD = Vardex_Run_Data::Input_Writes;
 
 namespace {
 
-constexpr int Listing_Unit = 7;
-constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Rpa_Unit;
 
 // Rows of a point array that exist for pattern columns: never more than the array holds.
 template <typename A>

@@ -1,6 +1,8 @@
 // Observed-data reader of the engine: opens a pattern's data file, reads its points by the data-format code and finishes them.
 #pragma once
 
+#include "constants/Vardex_Constants.hpp"
+
 namespace Vardex_Pattern_Data {
 
 // Reader state kept from one pattern to the next for the life of the process.
@@ -13,7 +15,7 @@ inline int Bank = 1;
 inline int Line_Counter = 0;
 
 // Unit of the data file while it is read.
-inline constexpr int Data_Unit = 4;
+using Vardex_Constants::Data_Unit;
 
 // Reads the observed points of pattern n (1..NPATT) into Y, VAR, TXV and IWW and the pattern's range values.
 // Any input error ends the program through Fatal_Stop.

@@ -5,7 +5,16 @@
 #include <cstring>
 #include <limits>
 
+#include "constants/Vardex_Constants.hpp"
+
 namespace Vardex_Axial_Divergence {
+
+using Vardex_Constants::Deg_Per_Rad_7;
+using Vardex_Constants::Half_Pi;
+using Vardex_Constants::Pi;
+using Vardex_Constants::Two_Over_Pi;
+using Vardex_Constants::Two_Sqrt_Ln2;
+using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi;
 
 namespace {
 
@@ -26,13 +35,12 @@ void legendre(int n, double x, double& p, double& dp) {
 void Gauss_Legendre_Tables() {
   GL_Abscissae(0) = 0.0f;
   GL_Weights(0) = 0.0f;
-  const double pi = 3.14159265358979323846;
   for (int r = 1; r <= GL_Rules; ++r) {
     const int n = GL_Counts(r);
     const int half = n / 2;
     // Root j of P_n counted from the largest; stored from the smallest positive one.
     for (int j = 1; j <= half; ++j) {
-      double x = std::cos(pi * (j - 0.25) / (n + 0.5));
+      double x = std::cos(Pi * (j - 0.25) / (n + 0.5));
       double p = 0.0, dp = 0.0;
       for (int it = 0; it < 100; ++it) {
         legendre(n, x, p, dp);
@@ -55,16 +63,16 @@ template <typename T>
 void Pseudo_Voigt_Kernel(T x, T fwhm, T eta, T& value, T& d_centre, T& d_fwhm, T& d_eta) {
   T g = T(0), g_c = T(0), g_h = T(0);
   if (!(std::fabs(x) / fwhm > T(6))) {
-    const T r = T(1.6651093) * x / fwhm;
+    const T r = T(Two_Sqrt_Ln2) * x / fwhm;
     const T q = r * r;
-    g = T(0.93943727) * std::exp(-q) / fwhm;
+    g = T(Two_Sqrt_Ln2_Over_Pi) * std::exp(-q) / fwhm;
     g_c = T(5.545178) * x * g / (fwhm * fwhm);
     g_h = (T(2) * q - T(1)) * g / fwhm;
   }
   const T r = T(4) * x * x + fwhm * fwhm;
-  const T l = T(0.63661975) * fwhm / r;
+  const T l = T(Two_Over_Pi) * fwhm / r;
   const T l_c = T(5.092958) * fwhm * x / (r * r);
-  const T l_h = T(0.63661975) * (T(4) * x * x - fwhm * fwhm) / (r * r);
+  const T l_h = T(Two_Over_Pi) * (T(4) * x * x - fwhm * fwhm) / (r * r);
   value = (T(1) - eta) * g + eta * l;
   d_centre = (T(1) - eta) * g_c + eta * l_c;
   d_fwhm = (T(1) - eta) * g_h + eta * l_h;
@@ -73,7 +81,7 @@ void Pseudo_Voigt_Kernel(T x, T fwhm, T eta, T& value, T& d_centre, T& d_fwhm, T
 
 template <typename T>
 T Axial_Arcsine_Term(T y, T x0, T sn0) {
-  if (std::fabs(y - x0) < T(1.0e-5)) return T(1.5707963267948966);
+  if (std::fabs(y - x0) < T(1.0e-5)) return T(Half_Pi);
   const T sy = std::sin(y);
   const T sn2 = sn0 * sn0;
   // Written so that a 0/0 at a degenerate angle gives the bound rather than a NaN.
@@ -102,9 +110,9 @@ namespace detail {
 namespace {
 
 template <typename T>
-constexpr T Deg_To_Rad = T(3.14159265358979323846) / T(180);
+constexpr T Deg_To_Rad = T(Pi) / T(180);
 template <typename T>
-constexpr T Rad_To_Deg = T(57.29578);
+constexpr T Rad_To_Deg = T(Deg_Per_Rad_7);
 
 // Steps that depend only on the key: the reading of the ratios, the inflection and limiting ray
 // angles, the closed-form normalisation and the quadrature rule.
@@ -173,24 +181,23 @@ void Axial_Geometry(Axial_Cache_Type<T>& c, T s_l, T d_l, T two_theta0, bool sum
   // Normalisation (kept for the record of the geometry; the derivatives follow the quadrature itself).
   const T y_min = c.Two_Phi_Min * Deg_To_Rad<T>;
   const T y_infl = c.Two_Phi_Infl * Deg_To_Rad<T>;
-  const T half_pi = T(1.5707963267948966);
   if (d != T(0)) {
     const T a_m = Axial_Arcsine_Term(y_min, x0, sn0);
     const T a_i = Axial_Arcsine_Term(y_infl, x0, sn0);
     const T b_m = Axial_Log_Term(y_min);
     const T b_i = Axial_Log_Term(y_infl);
     if (std::fabs(s - d) < T(1.0e-5)) {
-      c.N = half_pi - a_m - (b_i - b_m) / d;
-      c.N_s = (half_pi - a_m) / (T(2) * d);
+      c.N = T(Half_Pi) - a_m - (b_i - b_m) / d;
+      c.N_s = (T(Half_Pi) - a_m) / (T(2) * d);
       c.N_d = c.N_s - c.N / d;
     } else {
-      c.N = (s + d) / (T(2) * d) * (a_i - a_m) - (b_i - b_m) / d + (std::min(s, d) / d) * (half_pi - a_i);
+      c.N = (s + d) / (T(2) * d) * (a_i - a_m) - (b_i - b_m) / d + (std::min(s, d) / d) * (T(Half_Pi) - a_i);
       if (s <= d) {
-        c.N_s = (T(2) * half_pi - a_m - a_i) / (T(2) * d);
+        c.N_s = (T(2) * T(Half_Pi) - a_m - a_i) / (T(2) * d);
         c.N_d = (a_i - a_m) / (T(2) * d) - c.N / d;
       } else {
         c.N_s = (a_i - a_m) / (T(2) * d);
-        c.N_d = (T(2) * half_pi - a_m - a_i) / (T(2) * d) - c.N / d;
+        c.N_d = (T(2) * T(Half_Pi) - a_m - a_i) / (T(2) * d) - c.N / d;
       }
     }
   } else {

@@ -13,6 +13,7 @@ namespace Vardex_Peak_Shapes {
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
+namespace AD = Vardex_Axial_Divergence;
 
 namespace {
 
@@ -238,12 +239,12 @@ float Profile_Value(int n, int npr, float x, float position) {
   const float h = pc.Fwhm > 0.0f ? pc.Fwhm : 1.0e-10f;
   switch (npr) {
     case 0:
-      pc.Dlog = 2.7725887f;
-      return 0.93943727f * std::exp(-2.7725887f * x) / h;
+      pc.Dlog = Four_Ln2_F;
+      return Two_Sqrt_Ln2_Over_Pi_F * std::exp(-Four_Ln2_F * x) / h;
     case 1: {
       const float l = 1.0f + 4.0f * x;
       pc.Dlog = 4.0f / l;
-      return 0.63661975f / l / h;
+      return Two_Over_Pi_F / l / h;
     }
     case 2: {
       const float l = 1.0f + 1.6568543f * x;
@@ -262,7 +263,6 @@ float Profile_Value(int n, int npr, float x, float position) {
       return v / h;
     }
     case 7: {
-      namespace AD = Vardex_Axial_Divergence;
       float value = 0.0f;
       if (pc.Axial_Slot > 0 && (pc.Asym_Active & 1) != 0) {
         if (static_cast<int>(AD::Axial_Slot_Nodes.size()) <= pc.Axial_Slot)

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/array.hpp"
@@ -11,6 +12,9 @@
 namespace Vardex_Peak_Shapes {
 
 namespace D = Vardex_Dimensions;
+using Vardex_Constants::Four_Ln2_F;
+using Vardex_Constants::Two_Over_Pi_F;
+using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi_F;
 
 // The reflection being evaluated at the current point; every point routine fills it before calling the profiles.
 struct Profile_Current_Type {
@@ -62,19 +66,19 @@ float Profile_Value(int n, int npr, float x, float position);
 
 // Pseudo-Voigt of unit FWHM: value (unit area), minus its slope in x, its eta derivative; unit-height forms.
 inline float Pseudo_Voigt_Value(float eta, float x) {
-  return (1.0f - eta) * 0.93943727f * std::exp(-2.7725887f * x) + eta * 0.63661975f / (1.0f + 4.0f * x);
+  return (1.0f - eta) * Two_Sqrt_Ln2_Over_Pi_F * std::exp(-Four_Ln2_F * x) + eta * Two_Over_Pi_F / (1.0f + 4.0f * x);
 }
 inline float Pseudo_Voigt_Slope(float eta, float x) {
   const float l = 1.0f + 4.0f * x;
-  return 2.546479f * eta / (l * l) + (1.0f - eta) * 2.6046731f * std::exp(-2.7725887f * x);
+  return 2.546479f * eta / (l * l) + (1.0f - eta) * 2.6046731f * std::exp(-Four_Ln2_F * x);
 }
 inline float Pseudo_Voigt_Deta(float x) {
-  return 0.63661975f / (1.0f + 4.0f * x) - 0.93943727f * std::exp(-2.7725887f * x);
+  return Two_Over_Pi_F / (1.0f + 4.0f * x) - Two_Sqrt_Ln2_Over_Pi_F * std::exp(-Four_Ln2_F * x);
 }
 inline float Pseudo_Voigt_Peak(float eta, float x) {
-  return (1.0f - eta) * std::exp(-2.7725887f * x) + eta / (1.0f + 4.0f * x);
+  return (1.0f - eta) * std::exp(-Four_Ln2_F * x) + eta / (1.0f + 4.0f * x);
 }
-inline float Pseudo_Voigt_Peak_Deta(float x) { return 1.0f / (1.0f + 4.0f * x) - std::exp(-2.7725887f * x); }
+inline float Pseudo_Voigt_Peak_Deta(float x) { return 1.0f / (1.0f + 4.0f * x) - std::exp(-Four_Ln2_F * x); }
 
 // Thompson-Cox-Hastings FWHM H and mixing eta from the Gaussian and Lorentzian FWHMs: made with the
 // reflection lists, which give each reflection its widths through it.

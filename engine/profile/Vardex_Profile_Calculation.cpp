@@ -14,6 +14,7 @@
 #endif
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
@@ -27,17 +28,20 @@
 namespace Vardex_Profile_Calculation {
 
 namespace RD = Vardex_Run_Data;
-namespace PS = Vardex_Peak_Shapes;
+namespace PK = Vardex_Peak_Shapes;
 namespace MS = Vardex_Microstructure;
 namespace FE = Vardex_Front_End;
 using vx::rt::V3;
 
 namespace {
 
-constexpr int Listing_Unit = 7;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Deg_Per_Rad_6_F;
+using Vardex_Constants::Deg_Per_Rad_F;
+using Vardex_Constants::Two_Deg_Per_Rad_F;
+using Vardex_Constants::Two_Deg_Per_Rad_8_F;
+using Vardex_Constants::Pi_F;
 constexpr float Tiny_Width = 1.0e-10f;
-constexpr float Deg = 57.2958f;       // degrees per radian of the position-correction arguments
-constexpr float Rad_Deg = 57.29578f;  // degrees per radian of the reflection positions
 
 using Vardex_Code_Multiplier::multiplier;
 
@@ -314,22 +318,22 @@ const Angle_Terms& angle_terms(int s, float tth, bool disp) {
   if (static_cast<int>(angle_cache.size()) <= s) angle_cache.resize(static_cast<size_t>(s) + 1);
   Angle_Terms& t = angle_cache[static_cast<size_t>(s)];
   if (t.Filled && std::bit_cast<std::uint32_t>(t.Tth) == std::bit_cast<std::uint32_t>(tth) && t.Disp == disp) return t;
-  const float th_r = tth / Deg;
+  const float th_r = tth / Deg_Per_Rad_6_F;
   t.Filled = true;
   t.Tth = tth;
   t.Disp = disp;
   t.Sin = std::sin(th_r);
   t.Cos = std::cos(th_r);
   t.C_Disp = disp ? t.Cos : std::cos(th_r / 2.0f);
-  t.Dc_Disp = disp ? -t.Sin / Deg : -std::sin(th_r / 2.0f) / (2.0f * Deg);
+  t.Dc_Disp = disp ? -t.Sin / Deg_Per_Rad_6_F : -std::sin(th_r / 2.0f) / (2.0f * Deg_Per_Rad_6_F);
   return t;
 }
 
 // The slot's stored row in contiguous form, for the points: the non-zero entries of DERSTO(s, .) in order.
 void store_row(int k, int n, int s, int npar) {
   if (s < 0) return;
-  if (static_cast<int>(PS::Stored_Rows.size()) <= s) PS::Stored_Rows.resize(static_cast<size_t>(s) + 1);
-  PS::Stored_Row_Type& row = PS::Stored_Rows[static_cast<size_t>(s)];
+  if (static_cast<int>(PK::Stored_Rows.size()) <= s) PK::Stored_Rows.resize(static_cast<size_t>(s) + 1);
+  PK::Stored_Row_Type& row = PK::Stored_Rows[static_cast<size_t>(s)];
   row.Valid = true;
   row.Refl = k;
   row.Pattern = n;
@@ -381,7 +385,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const int npr = pp.Npr;
   if (!jbt_available(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type");
   if (!npr_available(npr)) FE::Stop_Not_Available("this profile function in the general constant-wavelength mode");
-  PS::Npr_Ph(ph, n) = npr;
+  PK::Npr_Ph(ph, n) = npr;
   const auto& val = pp.Val;
 
   const int offset = RD::Atom_Offset(ph);
@@ -438,7 +442,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     if (std::lround(hr(o1)) != 0 || std::lround(hr(o2)) != 0) {
       const float rj = phase.Cell.Rec_Lengths(j);
       const float g = hr(j) * rj * rj * d;
-      Bl = lambda * 114.59155f * g / cost;
+      Bl = lambda * Two_Deg_Per_Rad_8_F * g / cost;
     }
   }
 
@@ -461,7 +465,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   float Sh = 0.0f;
   MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, tn, Sh, q, metric, &MS::Shift_Derivatives);
 
-  const float two_theta = tt * Rad_Deg + Sh + Shift;
+  const float two_theta = tt * Deg_Per_Rad_F + Sh + Shift;
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
   const bool asym = two_theta <= pat.AsyLim;
@@ -489,7 +493,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
       }
     }
     float Hw = 0.0f, eta = 0.0f;
-    PS::Tch_Fwhm_Eta(D::HALFG(k, n), D::HALFL(k, n), Hw, eta);
+    PK::Tch_Fwhm_Eta(D::HALFG(k, n), D::HALFL(k, n), Hw, eta);
     D::GAM(k, n) = eta;
     D::REFS(k, 1, n) = Hw;
   } else {
@@ -506,12 +510,12 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   if (npar > 0) {
     // Derivatives with respect to q of what the points recompute from the current cell: position, widths,
     // the asymmetry's 1/tan terms and F^2 through s2 (with the overall Debye-Waller factor below).
-    if (static_cast<int>(PS::Q_Terms.size()) <= s) PS::Q_Terms.resize(static_cast<size_t>(s) + 1);
-    PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
-    qt = PS::Q_Terms_Type{};
+    if (static_cast<int>(PK::Q_Terms.size()) <= s) PK::Q_Terms.resize(static_cast<size_t>(s) + 1);
+    PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
+    qt = PK::Q_Terms_Type{};
     const float dth = lambda * lambda / (8.0f * sint * cost);  // d theta / dq, radians
     const float dtn = (1.0f + tn * tn) * dth;
-    qt.Tth = 2.0f * Rad_Deg * dth;
+    qt.Tth = 2.0f * Deg_Per_Rad_F * dth;
     if (hg2 > 0.0f)
       qt.HG = (GauSiz * (lambda * lambda / 4.0f) / (cos2 * cos2) + (V + 2.0f * Ueff * tn) * dtn) /
               (2.0f * D::HALFG(k, n));
@@ -526,7 +530,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   Vardex_Reflections::Preferred_Orientation_Cw(n, dc.wavelength, k, ph, q, s2, hr, gmat, sin2, N, npar > 0 ? 1 : 0);
   if (npar == 0) return;
   {
-    PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
+    PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
     qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(RD::slot::Bov) * N;
     if (phase.Jbt != 0) qt.Intensity = 0.0f;
   }
@@ -545,7 +549,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   global(RD::glb::Zero, N);
   global(RD::glb::SyCos, N * c_disp);
   global(RD::glb::SySin, N * sin2t);
-  if (pat.Lambda1 != 0.0f) global(RD::glb::Lambda, N * 114.59155f * tn / pat.Lambda1);
+  if (pat.Lambda1 != 0.0f) global(RD::glb::Lambda, N * Two_Deg_Per_Rad_8_F * tn / pat.Lambda1);
   slot(RD::slot::Zero_Ph, N);
   slot(RD::slot::SyCos_Ph, N * c_disp);
   slot(RD::slot::SySin_Ph, N * sin2t);
@@ -609,7 +613,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
 void Calc_Yi_Cw(int i, int n, float x) {
   const int npar = refined_count();
   clear_deriv();
-  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  PK::Profile_Current_Type& pc = PK::Profile_Current;
   pc.X_Point = x;
   pc.Axial_Option = 0;
   const RD::Pattern_Record& pat = RD::Pattern(n);
@@ -626,11 +630,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
     pc.Phase_Index = ph;
     const bool spec = (D::SPEC_REF(k, n) & 1) != 0;
     const int icod = spec ? D::ICOD(k, n) : 0;
-    const int npr = PS::Npr_Ph(ph, n);
+    const int npr = PK::Npr_Ph(ph, n);
     const float Hw = D::REFS(k, 1, n);
     const float tth = D::REFS(k, 2, n);
-    if (npr == 5) PS::Shape_Ph(ph, n) = val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw;
-    if (npr == 7) PS::Shape_Ph(ph, n) = D::GAM(k, n);
+    if (npr == 5) PK::Shape_Ph(ph, n) = val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw;
+    if (npr == 7) PK::Shape_Ph(ph, n) = D::GAM(k, n);
     pc.Fwhm = Hw;
     pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
     const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(Disp_Form_Flag(n)));
@@ -640,8 +644,8 @@ void Calc_Yi_Cw(int i, int n, float x) {
                       (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Sin;
     // The displacement terms move with the reflection's angle too.
     const float dc_disp = at.Dc_Disp;
-    PS::Dpos_Dtth = 1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * dc_disp +
-                    (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg;
+    PK::Dpos_Dtth = 1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * dc_disp +
+                    (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg_Per_Rad_6_F;
     pc.Position = pos;
     const float delta = x - pos;
     pc.Delta = delta;
@@ -655,29 +659,29 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const int s = slot_of(k);
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f, ez = 0.0f;
     if (RD::is_true(pc.Asym_Active)) {
-      ez = PS::Asymmetry_Terms(delta / hsafe, Fa, Fb);
+      ez = PK::Asymmetry_Terms(delta / hsafe, Fa, Fb);
       a = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / D::TANN(s) +
           (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) / D::TANN2(s);
       Af = 1.0f - a;
       if (Af <= 0.0f) Af = 1.0e-4f;
     }
     pc.Axial_Slot = s;
-    const float omega = PS::Profile_Value(n, npr, x2, pos);
+    const float omega = PK::Profile_Value(n, npr, x2, pos);
     pc.Axial_Slot = 0;
     const float c = omega * D::REFS(k, 3, n) * Af * val(RD::slot::Scale);
     yc += c * D::FF(k, n) * D::CORR(k, n);
     if (!derivs) continue;
-    const bool have_q = s >= 0 && s < static_cast<int>(PS::Q_Terms.size());
-    if (have_q) PS::Q_Terms[static_cast<size_t>(s)].Pos = PS::Q_Terms[static_cast<size_t>(s)].Tth * PS::Dpos_Dtth;
+    const bool have_q = s >= 0 && s < static_cast<int>(PK::Q_Terms.size());
+    if (have_q) PK::Q_Terms[static_cast<size_t>(s)].Pos = PK::Q_Terms[static_cast<size_t>(s)].Tth * PK::Dpos_Dtth;
     if (npr == 7) {
       const int size_flag = (RD::Phase(ph).Size_Model != 0 || RD::Phase(ph).Str >= 2) ? 0 : 1;
       // The contiguous form of the slot's row is used when it is the one the set-up of this reflection stored.
-      PS::Stored_Row_Type* row = s < static_cast<int>(PS::Stored_Rows.size()) ? &PS::Stored_Rows[static_cast<size_t>(s)]
+      PK::Stored_Row_Type* row = s < static_cast<int>(PK::Stored_Rows.size()) ? &PK::Stored_Rows[static_cast<size_t>(s)]
                                                                               : nullptr;
       if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n)
-        PS::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
+        PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
       else
-        PS::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
+        PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
       continue;
     }
     // General family: chain factors by the kind of each parameter, later kinds overriding earlier ones.
@@ -688,11 +692,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const bool asym_moves = RD::is_true(pc.Asym_Active) && 1.0f - a > 0.0f;
     if (asym_moves) {
       float dfa = 0.0f, dfb = 0.0f;
-      PS::Asymmetry_Slopes(delta / hsafe, ez, Fa, dfa, dfb);
+      PK::Asymmetry_Slopes(delta / hsafe, ez, Fa, dfa, dfb);
       da_dz = (val(RD::slot::Asy1) * dfa + val(RD::slot::Asy2) * dfb) / D::TANN(s) +
               (val(RD::slot::Asy3) * dfa + val(RD::slot::Asy4) * dfb) / D::TANN2(s);
       if (have_q) {
-        const PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
+        const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
         a_q = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) * qt.Inv_Tan +
               (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) * qt.Inv_Tan2;
       }
@@ -702,7 +706,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     // The pseudo-Voigt's mixing follows 2theta and H.
     float leta = 0.0f;
     if (npr == 5 && omega > 0.0f) {
-      leta = PS::Pseudo_Voigt_Deta(x2) / (hsafe * omega);
+      leta = PK::Pseudo_Voigt_Deta(x2) / (hsafe * omega);
       lh += leta * val(RD::slot::Lor_Strain);
     }
     const float gw = lh / (2.0f * hsafe);
@@ -752,7 +756,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     }
     for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
     if (have_q) {
-      const PS::Q_Terms_Type& qt = PS::Q_Terms[static_cast<size_t>(s)];
+      const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
       const float N = D::FF(k, n) * D::CORR(k, n);
       const float dq =
           c * (N * (lpos * qt.Pos + lh * qt.HG + leta * val(RD::slot::X) * qt.Tth - (Af > 0.0f ? a_q / Af : 0.0f)) +
@@ -796,7 +800,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
       gadd(RD::glb::Back_First, 1.0f);
       if (pat.Nba == 4 && pat.Nba_Sign == -1) {
         const float fq = pat.Uni == 1 ? 180.0f / pat.Thmax : 1.0f;
-        for (int m = 1; m <= 17; ++m) gadd(RD::glb::Back(m + 1), std::cos(static_cast<float>(m) * fq * x / Deg));
+        for (int m = 1; m <= 17; ++m) gadd(RD::glb::Back(m + 1), std::cos(static_cast<float>(m) * fq * x / Deg_Per_Rad_6_F));
       } else if (pat.Nba == 5 && pat.Nba_Sign == -1) {
         float t = 2.0f * (x - (pat.Thmax + pat.Thmin) / 2.0f) / (pat.Thmax - pat.Thmin);
         t = std::clamp(t, -1.0f, 1.0f);
@@ -813,7 +817,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
         gadd(RD::glb::Back_Inverse_X2, 1.0f / (x * x));
         gadd(RD::glb::Back_Inverse_X3, 1.0f / (x * x * x));
         if (pat.Nba == 1 && pat.Nba_Sign == -1 && pat.Lambda1 != 0.0f) {
-          const float qd = 12.566371f * std::sin(x / 114.59156f) / pat.Lambda1;
+          const float qd = 4.0f * Pi_F * std::sin(x / Two_Deg_Per_Rad_F) / pat.Lambda1;
           for (int m = 1; m <= 6; ++m) {
             const float dist = pat.Glb(RD::glb::Debye_Dist_First - 1 + m);
             const float av = qd * dist;

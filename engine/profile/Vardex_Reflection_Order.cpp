@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
@@ -21,7 +22,8 @@ namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
 
-constexpr int Listing_Unit = 7;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Deg_Per_Rad_6_F;
 
 template <typename... Args>
 void listing(std::string_view fmt, const Args&... items) {
@@ -180,7 +182,6 @@ void Order_Reflections_Per_Point(int n, int npts) {
   }
 
   // 4. Windows of the reflections; the list is ordered, so the first marking is the lowest index.
-  const float deg = 57.2958f;
   for (int k = 1; k <= nref; ++k) {
     const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
     const int npr = valid_phase(ph) ? RD::Phase_Pattern(ph, n).Npr : 0;
@@ -197,7 +198,7 @@ void Order_Reflections_Per_Point(int n, int npts) {
         sycos += v(RD::slot::SyCos_Ph);
         sysin += v(RD::slot::SySin_Ph);
       }
-      const float theta = pos / 2.0f / deg;
+      const float theta = pos / 2.0f / Deg_Per_Rad_6_F;
       x = pos + zero + sycos * std::cos(theta) + sysin * std::sin(2.0f * theta);
     }
     int i1 = 0, i2 = 0;

@@ -4,12 +4,13 @@
 #include <optional>
 #include <string_view>
 
+#include "constants/Vardex_Constants.hpp"
 #include "rt/text.hpp"
 
 namespace Vardex_Control_Reader {
 
 // The control file is open on this unit when the reader is called.
-inline constexpr int PCR_Unit = 1;
+using Vardex_Constants::PCR_Unit;
 // Echo of every line read, when the title asks for it.
 inline constexpr int Echo_File_Unit = 111;
 

@@ -34,7 +34,6 @@ using Format = vx::rt::Text<512>;
 
 // Replaces the error state by the code and up to five lines.
 inline void set_error(int code, std::initializer_list<std::string> lines) {
-  namespace TT = ORVL_Text_Tools;
   TT::Input_Error_Code = code;
   TT::Input_Error_Lines.count = 0;
   for (int i = 1; i <= 5; ++i) TT::Input_Error_Lines.lines(i) = "";
@@ -104,7 +103,6 @@ inline int item_last_column(std::string_view fmt, int item) {
 // real that would be infinite) or a read the run time refuses, is an error of the line: reported as the
 // line reader reports its own, the run time's error number, the line, a mark under the item and its number.
 inline bool data_value_error(const Line& line, int code, int column) {
-  namespace TT = ORVL_Text_Tools;
   TT::Input_Error_Code = -100 - code;
   TT::Report_Decoding_Error(line.view(), column);
   return false;
@@ -127,7 +125,6 @@ int first_non_finite_item(const Items&... items) {
 // look past the items; false (with the reader's error state) when it failed.
 template <typename... Items>
 bool read_data_line_kept(Line& line, std::string_view descriptor, Items&... items) {
-  namespace TT = ORVL_Text_Tools;
   Format fmt;
   std::optional<int> e = Echo_Unit > 0 ? std::optional<int>(Echo_Unit) : std::nullopt;
   TT::Read_Next_Data_Line(PCR_Unit, line, descriptor, fmt, e);
@@ -152,7 +149,6 @@ bool read_data_line(std::string_view descriptor, Items&... items) {
 // one the line reader cannot take, pointing at it. `fields` pairs each value with its place among
 // the blank-separated fields of the line.
 inline bool refuse_most_negative(const Line& line, std::initializer_list<std::pair<int, int>> fields) {
-  namespace TT = ORVL_Text_Tools;
   for (const auto& [place, value] : fields) {
     if (value != std::numeric_limits<int>::min()) continue;
     const std::string_view text = line.view();

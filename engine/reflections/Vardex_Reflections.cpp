@@ -11,6 +11,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
@@ -46,8 +47,9 @@ M3<float> Metric_Matrix(int phase, int pattern) {
 
 namespace {
 
-constexpr float Pi = 3.14159265f;
-constexpr int Listing_Unit = 7;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Pi_F;
+using Vardex_Constants::Pi_15;
 
 
 bool is_xray(const RD::Pattern_Record& p) { return p.Job == 0 || p.Job == 2; }
@@ -130,7 +132,7 @@ double Reflections_At_Least(const ORVL_Cell_Metrics::Cell_Type& cell, const CS::
     }
   const double r = 0.5 * m * (dbl(cell.Rec_Lengths(1)) + dbl(cell.Rec_Lengths(2)) + dbl(cell.Rec_Lengths(3)));
   if (r2 - r <= r1 + r) return 0.0;
-  const double ball = 4.0 * 3.14159265358979 / 3.0;
+  const double ball = 4.0 * Pi_15 / 3.0;
   double points = ball * (std::pow(r2 - r, 3) - std::pow(r1 + r, 3)) * dbl(cell.Volume) / c;
 
   // The rotations of the Laue class: those of the group and their negatives, each once.
@@ -206,8 +208,8 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
 
   // Limits of the 2theta window.
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
-  float s_min = std::max(std::sin(pat.Thmin * Pi / 360.0f) / lambda1, 0.001f);
-  const float th = pat.Thmax * Pi / 720.0f;
+  float s_min = std::max(std::sin(pat.Thmin * Pi_F / 360.0f) / lambda1, 0.001f);
+  const float th = pat.Thmax * Pi_F / 720.0f;
   const float t = std::tan(th), c = std::cos(th);
   const float h2 = v(RD::slot::U) * t * t + v(RD::slot::V) * t + v(RD::slot::W) + v(RD::slot::GauSiz) / (c * c);
   float hw = h2 < 1.0e-20f ? 1.0e-10f : std::sqrt(h2);
@@ -219,7 +221,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   if (lambda1 < 0.5f) w *= 0.5f;
   if (lambda1 > 2.5f) w *= 3.0f;
   if (jbt == 2) w = 0.0f;
-  float s_max = std::sin(std::min(pat.Thmax * Pi / 360.0f + w * Pi / 360.0f, 1.56207f)) / lambda1;
+  float s_max = std::sin(std::min(pat.Thmax * Pi_F / 360.0f + w * Pi_F / 360.0f, 1.56207f)) / lambda1;
   const float xmin = pat.Thmin;
   float xmax = std::min(pat.Thmax + w, 179.0f);
   if (lambda2 > lambda1) s_min = s_min * lambda1 / lambda2;
@@ -258,9 +260,9 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
                          std::fabs(dbl(pat.Glb(RD::glb::SySin))) + 0.01;
     double top = std::min(dbl(xmax), 179.0);
     if (dlim > 0.001f && lambda1 * 0.5f / dlim < 1.0f)
-      top = std::min(top, 2.0 * std::asin(dbl(lambda1) * 0.5 / dbl(dlim)) * 180.0 / 3.14159265358979);
+      top = std::min(top, 2.0 * std::asin(dbl(lambda1) * 0.5 / dbl(dlim)) * 180.0 / Pi_15);
     const double lo_tth = dbl(xmin) + shift, hi_tth = top - shift;
-    const double deg = 3.14159265358979 / 360.0;
+    const double deg = Pi_15 / 360.0;
     // Below sin(theta) = 1e-5 the entries are dropped as well.
     const double s_lo = std::max({dbl(s_min), std::sin(std::max(lo_tth, 0.0) * deg) / dbl(lambda1),
                                   1.0e-5 / dbl(lambda1)}) * 1.001;
@@ -314,7 +316,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       const float S = s * s * lw * lw;
       if (S < 1.0e-10f || S >= 1.0f) continue;
       const float sin_t = std::sqrt(S), cos_t = std::sqrt(1.0f - S), tan_t = sin_t / cos_t;
-      const float tth = 2.0f * std::atan(tan_t) * 180.0f / Pi;
+      const float tth = 2.0f * std::atan(tan_t) * 180.0f / Pi_F;
       const float shift = 0.0f;  // the phase has no shift model (gated above)
       const float r = tth + shift;
       const float cos2t = 1.0f - 2.0f * S;
@@ -681,7 +683,7 @@ void md_average(const RD::Phase_Record& ph, const V3<float>& h, float q2, const 
     }
     float a = 0.0f, b = 0.0f;
     for (int j = 1; j <= steps; ++j) {
-      const float sn = std::sin(2.0f * Pi * static_cast<float>(j) / static_cast<float>(steps));
+      const float sn = std::sin(2.0f * Pi_F * static_cast<float>(j) / static_cast<float>(steps));
       const float kj = kk * sq + std::fabs(1.0f - kk) * std::fabs(1.0f - sq) * sn * sn;
       a += md_term(r, kj);
       b += md_deriv(r, kj);

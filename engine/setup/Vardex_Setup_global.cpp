@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -16,6 +17,8 @@ namespace Vardex_Setup::detail {
 
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Setup_Writes;
+using Vardex_Constants::Rpa_Unit;
+using Vardex_Constants::Symmetry_Unit;
 
 namespace {
 
@@ -28,7 +31,7 @@ void open_or_stop(int code) {
 void write_run_parameter_records() {
   const RD::Run_Record& run = RD::Run;
   const int np = run.NPATT;
-  auto rec = [](const std::string& s) { vx::rt::write(2, "(a)", s); };
+  auto rec = [](const std::string& s) { vx::rt::write(Rpa_Unit, "(a)", s); };
   rec("TITL " + Title_Text());
   rec("FILES => PCR-file : " + FE::Job_Code.trimmed());
   // The prefix and twenty names fill the first record; every further record holds twenty-one names.
@@ -132,7 +135,7 @@ void Global_Options_And_Controls() {
   if (run.Sym > 0) open_or_stop(3);
   if (run.Rpa > 0) open_or_stop(4);
   Report_Input_Output_Header();
-  if (run.Sym == 1) vx::rt::write(3, "(1x,a)", Title_Text());
+  if (run.Sym == 1) vx::rt::write(Symmetry_Unit, "(1x,a)", Title_Text());
   if (run.Rpa > 0) write_run_parameter_records();
   Report_Output_Options();
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cycle/Vardex_Cycle_Background.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
@@ -31,8 +32,9 @@ namespace MG = orvl_math_general;
 
 namespace {
 
-constexpr int Listing_Unit = 7;
-constexpr int Correction_Unit = 25;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Correction_Unit;
+using Vardex_Constants::Bac_Unit;
 // First global parameter slot of the background (coefficients or heights of the background points).
 constexpr int Back_Slot = RD::glb::Back_First;
 
@@ -193,7 +195,6 @@ void cosine_background(int n) {
 // The background file of the pattern: after its title, the background of every point, either as one list
 // (equally spaced points) or one line of abscissa and background per point, comment lines beginning with "!".
 void background_file(int n) {
-  constexpr int Bac_Unit = 12;
   const RD::Pattern_Record& p = RD::Pattern(n);
   FE::Open_Job_Files(12, n, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);

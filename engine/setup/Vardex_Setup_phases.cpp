@@ -7,6 +7,7 @@
 #include <string>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
@@ -32,7 +33,7 @@ namespace CS = ORVL_Crystallographic_Symmetry;
 namespace CT = ORVL_Chemical_Tables;
 namespace MG = orvl_math_general;
 
-constexpr int Out = 7;
+using Vardex_Constants::Listing_Unit;
 
 vx::rt::V3<float> position(const RD::Control_Atom_Record& a) {
   return {a.Val(RD::atom::X), a.Val(RD::atom::Y), a.Val(RD::atom::Z)};
@@ -182,7 +183,7 @@ void profile_values(int phase) {
     Write_Codewords(phase, p);
     Report_Size_Strain_And_Constraints(phase, p);
     if (!cell_written) {
-      ORVL_Cell_Metrics::Write_Crystal_Cell(RD::Phase(phase).Cell, Out);
+      ORVL_Cell_Metrics::Write_Crystal_Cell(RD::Phase(phase).Cell, Listing_Unit);
       cell_written = true;
     }
     working_matrices(phase);
@@ -330,7 +331,7 @@ void List_Atom_Masses(int phase, float& total, float& atz, bool list) {
     const float mass = d * CT::Atomic_Weight_Of(element);
     total += static_cast<float>(w) * o * mass;
     if (list)
-      vx::rt::write(Out, "(a,a4,a,a2,a,f10.4)", "      -> Atom: ", a.Typ.view(), ",  Chemical element: ", element,
+      vx::rt::write(Listing_Unit, "(a,a4,a,a2,a,f10.4)", "      -> Atom: ", a.Typ.view(), ",  Chemical element: ", element,
                     "  Atomic Mass: ", mass);
   }
   atz = u * u * total;
@@ -350,8 +351,8 @@ void Phase_Setup(int phase) {
   for (int p = 1; p <= D::NPATT; ++p) RD::Phase_Cell_Volume(phase, p) = 0.0f;
   // Header, symmetry and atom table.
   Report_Phase_Header(phase);
-  Write_Phase_Symmetry(phase, Out);
-  CS::Write_Space_Group_Info(ph.SpG, Out);
+  Write_Phase_Symmetry(phase, Listing_Unit);
+  CS::Write_Space_Group_Info(ph.SpG, Listing_Unit);
   if (RD::Run.Sym == 1) Report_Symmetry_File_Block(phase);
   const bool atoms = has_atom_part(ph);
   if (atoms) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
@@ -20,14 +21,14 @@ namespace RD = Vardex_Run_Data;
 
 namespace {
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
 // First global parameter slot of the background (coefficients or heights of the background points).
 constexpr int Back_Slot = RD::glb::Back_First;
 
 void both(std::string_view fmt, std::string_view text) {
-  vx::rt::write(Out, fmt, text);
-  vx::rt::write(Sum, fmt, text);
+  vx::rt::write(Listing_Unit, fmt, text);
+  vx::rt::write(Summary_Unit, fmt, text);
 }
 
 void line(int unit, std::string_view text) { vx::rt::write(unit, "(a)", text); }
@@ -38,14 +39,14 @@ float bcode(const RD::Pattern_Record& p, int k) { return p.Glb_Code(Back_Slot - 
 
 // Six coefficients from k0 on with the given edit descriptor, then their six codes.
 void six_and_codes(const RD::Pattern_Record& p, int k0, std::string_view values_fmt) {
-  vx::rt::write(Out, values_fmt, bval(p, k0), bval(p, k0 + 1), bval(p, k0 + 2), bval(p, k0 + 3), bval(p, k0 + 4),
+  vx::rt::write(Listing_Unit, values_fmt, bval(p, k0), bval(p, k0 + 1), bval(p, k0 + 2), bval(p, k0 + 3), bval(p, k0 + 4),
                 bval(p, k0 + 5));
-  vx::rt::write(Out, "(6f12.2)", bcode(p, k0), bcode(p, k0 + 1), bcode(p, k0 + 2), bcode(p, k0 + 3),
+  vx::rt::write(Listing_Unit, "(6f12.2)", bcode(p, k0), bcode(p, k0 + 1), bcode(p, k0 + 2), bcode(p, k0 + 3),
                 bcode(p, k0 + 4), bcode(p, k0 + 5));
 }
 
 void polynomial_listing(const RD::Pattern_Record& p) {
-  vx::rt::write(Out, "(a,/,a,f8.3,a)", " => Background parameters and codes ==>",
+  vx::rt::write(Listing_Unit, "(a,/,a,f8.3,a)", " => Background parameters and codes ==>",
                 " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, " ");
   six_and_codes(p, 1, "(6g12.5)");
 }
@@ -68,12 +69,12 @@ void Report_Data_Files() {
                      RD::Run.W_PAT(p));
     both("(a)", Line_Buffer.view());
   }
-  line(Sum, " => Title:" + Title_Text());
+  line(Summary_Unit, " => Title:" + Title_Text());
 }
 
 void Report_Conditions_Header(int pattern) {
-  vx::rt::write(Out, "(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", pattern);
-  vx::rt::write(Sum, "(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", pattern);
+  vx::rt::write(Listing_Unit, "(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", pattern);
+  vx::rt::write(Summary_Unit, "(/,a,i3,/)", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:", pattern);
 }
 
 void Report_Correction_File(int pattern) {
@@ -82,20 +83,20 @@ void Report_Correction_File(int pattern) {
 
 void Report_Title_And_Counts(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  vx::rt::write(Out, "(a,/)", " => Title:" + Title_Text());
-  vx::rt::write(Out, "(a,i4,/,a,i4,/,a,i4)", " => Number of phases: ", RD::Run.Nph, " => Number of excluded regions: ",
+  vx::rt::write(Listing_Unit, "(a,/)", " => Title:" + Title_Text());
+  vx::rt::write(Listing_Unit, "(a,i4,/,a,i4,/,a,i4)", " => Number of phases: ", RD::Run.Nph, " => Number of excluded regions: ",
                 p.Nex, " => Number of scattering factors supplied: ", std::abs(p.Nsc));
 }
 
 void Report_Linear_Restraints() {
   const RD::Run_Record& run = RD::Run;
   if (run.NLI <= 0) return;
-  vx::rt::write(Out, "(/,a,/)", " ==>  GLOBAL LINEAR RESTRAINTS");
-  vx::rt::write(Out, "(a,i2,a)", " =>  A set of ", run.NLI, " linear restraints have been provided:");
+  vx::rt::write(Listing_Unit, "(/,a,/)", " ==>  GLOBAL LINEAR RESTRAINTS");
+  vx::rt::write(Listing_Unit, "(a,i2,a)", " =>  A set of ", run.NLI, " linear restraints have been provided:");
   const int n = std::min(run.NLI, D::N_LINC);
   for (int j = 1; j <= n; ++j) {
     const RD::Linear_Restraint& r = run.Linear_Restraints(j);
-    vx::rt::write(Out, "(a,a,a,i3,a)", "    Restraint named: ", r.Identifier.view(), " with ", r.N_Coeff,
+    vx::rt::write(Listing_Unit, "(a,a,a,i3,a)", "    Restraint named: ", r.Identifier.view(), " with ", r.N_Coeff,
                   " coefficients");
     // The record holds the ten terms a restraint can have; a count beyond them lists what is stored.
     const int m = std::clamp(r.N_Coeff, 0, 10);
@@ -106,11 +107,11 @@ void Report_Linear_Restraints() {
     }
     const int last = vx::rt::len_trim(text.view());
     if (last >= 1) text.put(last, std::min(last + 1, 256), "->");
-    vx::rt::write(Out, "(a,f10.5,a,f10.5)", text.trimmed(), r.Value, "+/-", r.Sigma);
+    vx::rt::write(Listing_Unit, "(a,f10.5,a,f10.5)", text.trimmed(), r.Value, "+/-", r.Sigma);
   }
 }
 
-void Report_Input_Output_Header() { vx::rt::write(Out, "(/,a,/)", " ==> INPUT/OUTPUT OPTIONS:"); }
+void Report_Input_Output_Header() { vx::rt::write(Listing_Unit, "(/,a,/)", " ==> INPUT/OUTPUT OPTIONS:"); }
 
 void Report_Output_Options() {
   const RD::Run_Record& run = RD::Run;
@@ -118,15 +119,15 @@ void Report_Output_Options() {
     for (int n = 1; n <= run.NPATT; ++n) {
       const RD::Pattern_Record& p = RD::Pattern(n);
       if (p.Int != 0) continue;
-      if (p.Ipr != 0) line(Out, " => Output Obs and Calc intensities on last cycle");
+      if (p.Ipr != 0) line(Listing_Unit, " => Output Obs and Calc intensities on last cycle");
       Report_Plot_Option(n);
-      if (p.Prf != 0) line(Out, " => Generate file *.PRF for plot");
-      if (p.Ioc != 0) line(Out, " => Output Integrated Intensities");
-      if (p.Ls1 != 0) line(Out, " => Print reflection list");
+      if (p.Prf != 0) line(Listing_Unit, " => Generate file *.PRF for plot");
+      if (p.Ioc != 0) line(Listing_Unit, " => Output Integrated Intensities");
+      if (p.Ls1 != 0) line(Listing_Unit, " => Print reflection list");
     }
   }
-  if (run.Mat != 0 && run.N_Refined > 1) line(Out, " => Output Correlation Matrix");
-  if (run.Pcr != 0) line(Out, " => Generate new input file *.PCR");
+  if (run.Mat != 0 && run.N_Refined > 1) line(Listing_Unit, " => Output Correlation Matrix");
+  if (run.Pcr != 0) line(Listing_Unit, " => Generate new input file *.PCR");
 }
 
 void Report_Data_Format(int pattern) {
@@ -146,40 +147,40 @@ void Report_Data_Format(int pattern) {
       " => Data read from GSAS file for pattern:"};
   const int ins = (p.Ins == -4 || p.Ins == -11) ? -p.Ins : p.Ins;
   if (ins == 0) {
-    for (int unit : {Out, Sum})
+    for (int unit : {Listing_Unit, Summary_Unit})
       vx::rt::write(unit, "(/,' => Data supplied in free format for pattern:',i3)", pattern);
   } else if (ins >= 1 && ins <= 12) {
-    for (int unit : {Out, Sum}) vx::rt::write(unit, "(/,a,i3)", texts[ins - 1], pattern);
+    for (int unit : {Listing_Unit, Summary_Unit}) vx::rt::write(unit, "(/,a,i3)", texts[ins - 1], pattern);
   } else {
-    vx::rt::write(Sum, "(a,i3)", " => Invalid instr parameter for pattern:", pattern);
+    vx::rt::write(Summary_Unit, "(a,i3)", " => Invalid instr parameter for pattern:", pattern);
   }
 }
 
 void Report_Listing_Options(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  if (p.Ls3 != 0) line(Out, " => Print merged reflection list");
-  if (p.Ls2 == 1) line(Out, " => Print corrected data");
-  if (std::abs(p.Ls2) == 4) line(Out, " => Plot pattern at each cycle");
-  if (p.Ana == 1) line(Sum, " => Analysis of refinement at the end");
+  if (p.Ls3 != 0) line(Listing_Unit, " => Print merged reflection list");
+  if (p.Ls2 == 1) line(Listing_Unit, " => Print corrected data");
+  if (std::abs(p.Ls2) == 4) line(Listing_Unit, " => Plot pattern at each cycle");
+  if (p.Ana == 1) line(Summary_Unit, " => Analysis of refinement at the end");
 }
 
 void Report_Radiation_And_Absorption(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   if (p.Uni > 0) {
-    for (int unit : {Out, Sum}) vx::rt::write(unit, "(a,i2)", " => Absorption correction type:", p.Iabscor);
+    for (int unit : {Listing_Unit, Summary_Unit}) vx::rt::write(unit, "(a,i2)", " => Absorption correction type:", p.Iabscor);
   } else {
-    for (int unit : {Out, Sum}) vx::rt::write(unit, "(a,2f8.5)", " => Wavelengths: ", p.Lambda1, p.Lambda2);
-    vx::rt::write(Out, "(a,f8.4)", " => Alpha2/Alpha1 ratio: ", p.Weights(2));
-    if (p.Negative_Ratio == 1) line(Out, " => Different U,V,W parameters for Lambda(2) will be read");
-    for (int unit : {Out, Sum}) {
+    for (int unit : {Listing_Unit, Summary_Unit}) vx::rt::write(unit, "(a,2f8.5)", " => Wavelengths: ", p.Lambda1, p.Lambda2);
+    vx::rt::write(Listing_Unit, "(a,f8.4)", " => Alpha2/Alpha1 ratio: ", p.Weights(2));
+    if (p.Negative_Ratio == 1) line(Listing_Unit, " => Different U,V,W parameters for Lambda(2) will be read");
+    for (int unit : {Listing_Unit, Summary_Unit}) {
       if (p.Ins == 4)
         vx::rt::write(unit, "(a,f8.4,/,a,f8.4)", " => Cos(Monochromator angle)= ", p.Cthm, " => Polarization= ",
                       p.Rpolarz);
       else
         vx::rt::write(unit, "(a,f8.4)", " => Cos(Monochromator angle)= ", p.Cthm);
     }
-    vx::rt::write(Out, "(a,f8.3,a)", " => Asymmetry correction for angles lower than ", p.AsyLim, " degrees");
-    for (int unit : {Out, Sum})
+    vx::rt::write(Listing_Unit, "(a,f8.3,a)", " => Asymmetry correction for angles lower than ", p.AsyLim, " degrees");
+    for (int unit : {Listing_Unit, Summary_Unit})
       vx::rt::write(unit, "(a,2f8.4)", " => Absorption correction (AC), muR-eff = ", p.muR(1), p.muR2(1));
     if (p.muR(1) > 1.0e-6f) {
       const char* kind = p.Iabscor == 1   ? " => AC : Transmission geometry (STOE)"
@@ -189,94 +190,94 @@ void Report_Radiation_And_Absorption(int pattern) {
       if (kind) both("(a)", kind);
     }
   }
-  for (int unit : {Out, Sum}) vx::rt::write(unit, "(a,f8.2)", " => Base of peaks: 2.0*HW*", p.Wdt);
+  for (int unit : {Listing_Unit, Summary_Unit}) vx::rt::write(unit, "(a,f8.2)", " => Base of peaks: 2.0*HW*", p.Wdt);
 }
 
 void Report_Refinement_Controls() {
   const RD::Run_Record& run = RD::Run;
-  vx::rt::write(Out, "(/,a,i4)", " => Number of cycles: ", run.NCY);
+  vx::rt::write(Listing_Unit, "(/,a,i4)", " => Number of cycles: ", run.NCY);
   if (run.Cry == 0)
-    vx::rt::write(Out, "(a,a,f5.2,/,a,f5.2,/,a,f5.2,/,a,f5.2)", " => Relaxation factors ==>",
+    vx::rt::write(Listing_Unit, "(a,a,f5.2,/,a,f5.2,/,a,f5.2,/,a,f5.2)", " => Relaxation factors ==>",
                   "    for coordinates: ", run.R_at, " => for anisotropic temperature factors: ", run.R_an,
                   " => for halfwidth/strain/size parameters: ", run.R_pr,
                   " => for lattice constants and propagation vectors: ", run.R_gl);
   else
-    vx::rt::write(Out, "(a,a,f5.2,/,a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ", run.R_at,
+    vx::rt::write(Listing_Unit, "(a,a,f5.2,/,a,f5.2)", " => Relaxation factors ==>", "    for coordinates: ", run.R_at,
                   " => for anisotropic temperature factors: ", run.R_an);
-  if (run.Cry < 2) vx::rt::write(Out, "(a,f6.1)", " => EPS-value for convergence: ", run.Eps);
+  if (run.Cry < 2) vx::rt::write(Listing_Unit, "(a,f6.1)", " => EPS-value for convergence: ", run.Eps);
 }
 
 void Report_Background_Points(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   if (p.Nba < 6 || RD::is_true(p.Background_File_Flag)) return;
-  vx::rt::write(Out, "(a,/,a)", " => Background ==> ", "    Position   Intensity");
+  vx::rt::write(Listing_Unit, "(a,/,a)", " => Background ==> ", "    Position   Intensity");
   const int n = std::min(p.Nba, D::IBACP);
-  for (int k = 1; k <= n; ++k) vx::rt::write(Out, "(3f12.2)", p.Back_Pos(k), bval(p, k), bcode(p, k));
-  line(Out, " ");
+  for (int k = 1; k <= n; ++k) vx::rt::write(Listing_Unit, "(3f12.2)", p.Back_Pos(k), bval(p, k), bcode(p, k));
+  line(Listing_Unit, " ");
 }
 
 void Report_Frozen_Background(float height, float position) {
-  vx::rt::write(Out, "(2(a,f12.2))", " => Background height fixed to", height,
+  vx::rt::write(Listing_Unit, "(2(a,f12.2))", " => Background height fixed to", height,
                 " at point (in excluded region): ", position);
 }
 
 void Report_Excluded_Regions(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   if (p.Nex <= 0) return;
-  vx::rt::write(Out, "(/,a,i3,/,a)", " => Excluded regions for Pattern#", pattern, "    From     to");
+  vx::rt::write(Listing_Unit, "(/,a,i3,/,a)", " => Excluded regions for Pattern#", pattern, "    From     to");
   const int n = std::min(p.Nex, D::IEXCL);
-  for (int r = 1; r <= n; ++r) vx::rt::write(Out, "(2f12.4)", p.Excl_Low(r), p.Excl_High(r));
+  for (int r = 1; r <= n; ++r) vx::rt::write(Listing_Unit, "(2f12.4)", p.Excl_Low(r), p.Excl_High(r));
 }
 
 void Report_Scattering_Factors(int pattern, bool factors) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  line(Out, factors ? " => Scattering factors ==>" : " => Scattering lengths (real & imaginary parts) ==>");
+  line(Listing_Unit, factors ? " => Scattering factors ==>" : " => Scattering lengths (real & imaginary parts) ==>");
   // Tabulated factors (Nsc < 0) are listed as tables of their own.
   if (p.Nsc < 0) return;
   const int n = std::min(p.Nsc, RD::N_SCAT);
   for (int k = 1; k <= n; ++k) {
     const RD::Scattering_Entry& s = p.Scat(k);
     if (factors)
-      vx::rt::write(Out, "(' -> For ',a,' Dfp=',f10.6,' Dfpp=',f10.6,/,'    Coefficients: ',9f10.6)",
+      vx::rt::write(Listing_Unit, "(' -> For ',a,' Dfp=',f10.6,' Dfpp=',f10.6,/,'    Coefficients: ',9f10.6)",
                     s.Symbol.view(), s.Value1, s.Value2, s.Table(1), s.Table(2), s.Table(3), s.Table(4),
                     s.Table(5), s.Table(6), s.Table(7), s.Table(8), s.Table(9));
     else
-      vx::rt::write(Out, "(a,a,1x,2f10.6)", "    For ", s.Symbol.view(), s.Value1, s.Value2);
+      vx::rt::write(Listing_Unit, "(a,a,1x,2f10.6)", "    For ", s.Symbol.view(), s.Value1, s.Value2);
   }
 }
 
 void Report_Refined_Count() {
-  vx::rt::write(Out, "(a,i5)", " => Number of Least-Squares parameters varied: ", RD::Run.N_Refined);
+  vx::rt::write(Listing_Unit, "(a,i5)", " => Number of Least-Squares parameters varied: ", RD::Run.N_Refined);
 }
 
 void Report_Pattern_Banner(int pattern) {
-  vx::rt::write(Out, "(/,a)", " =>--------------------------->");
-  vx::rt::write(Out, "(a,i3)", " =>------->  PATTERN number:", pattern);
-  vx::rt::write(Out, "(a)", " =>--------------------------->");
+  vx::rt::write(Listing_Unit, "(/,a)", " =>--------------------------->");
+  vx::rt::write(Listing_Unit, "(a,i3)", " =>------->  PATTERN number:", pattern);
+  vx::rt::write(Listing_Unit, "(a)", " =>--------------------------->");
 }
 
 void Report_Zero_Point(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  vx::rt::write(Out, "(a,/,a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", p.Glb(RD::glb::Zero),
+  vx::rt::write(Listing_Unit, "(a,/,a,2f10.4)", " => Global parameters and codes ==>", " => Zero-point: ", p.Glb(RD::glb::Zero),
                 p.Glb_Code(RD::glb::Zero));
 }
 
 void Report_Refined_Wavelength(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  line(Sum, " => Wavelength is refined");
-  vx::rt::write(Out, "(a,f9.6,f8.2)", " => Refined Wavelength: ", p.Glb(RD::glb::Lambda), p.Glb_Code(RD::glb::Lambda));
+  line(Summary_Unit, " => Wavelength is refined");
+  vx::rt::write(Listing_Unit, "(a,f9.6,f8.2)", " => Refined Wavelength: ", p.Glb(RD::glb::Lambda), p.Glb_Code(RD::glb::Lambda));
 }
 
 void Report_Microabsorption_And_Window(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   if ((p.More == 1 || p.More == 3) && (p.Ilo == 0 || p.Ilo == 3 || p.Ilo == -1)) {
-    line(Sum, " => Microabsorption is refined");
-    vx::rt::write(Out, "(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", p.Glb(RD::glb::P0),
+    line(Summary_Unit, " => Microabsorption is refined");
+    vx::rt::write(Listing_Unit, "(a,3(f8.4,f8.2))", " => Microabsorption parameters P0,Cp,Tau: ", p.Glb(RD::glb::P0),
                   p.Glb_Code(RD::glb::P0), p.Glb(RD::glb::Cp), p.Glb_Code(RD::glb::Cp), p.Glb(RD::glb::Tau),
                   p.Glb_Code(RD::glb::Tau));
   }
   if (p.Nba == 2 && p.Nba_Sign == -1)
-    for (int unit : {Out, Sum}) vx::rt::write(unit, "(a,f8.2)", " => Window for Fourier filtering :", p.Fourier_Window);
+    for (int unit : {Listing_Unit, Summary_Unit}) vx::rt::write(unit, "(a,f8.2)", " => Window for Fourier filtering :", p.Fourier_Window);
 }
 
 void Report_Background_Coefficients(int pattern) {
@@ -288,16 +289,16 @@ void Report_Background_Coefficients(int pattern) {
       break;
     case -3:
       polynomial_listing(p);
-      vx::rt::write(Out, "(6g15.6)", bval(p, 7), bval(p, 8), bval(p, 9), bval(p, 10), bval(p, 11), bval(p, 12));
-      vx::rt::write(Out, "(6f12.2)", bcode(p, 7), bcode(p, 8), bcode(p, 9), bcode(p, 10), bcode(p, 11),
+      vx::rt::write(Listing_Unit, "(6g15.6)", bval(p, 7), bval(p, 8), bval(p, 9), bval(p, 10), bval(p, 11), bval(p, 12));
+      vx::rt::write(Listing_Unit, "(6f12.2)", bcode(p, 7), bcode(p, 8), bcode(p, 9), bcode(p, 10), bcode(p, 11),
                     bcode(p, 12));
       break;
     case -5:
-      line(Out, " => Background parameters and codes for Chebychev polynomials ==>");
+      line(Listing_Unit, " => Background parameters and codes for Chebychev polynomials ==>");
       for (int k0 : {1, 7, 13, 19}) six_and_codes(p, k0, "(6f12.5)");
       break;
     case -4:
-      line(Out, " => Background parameters and codes for cosine Fourier series ==>");
+      line(Listing_Unit, " => Background parameters and codes for cosine Fourier series ==>");
       for (int k0 : {1, 7, 13}) six_and_codes(p, k0, "(6g12.5)");
       break;
     case -1: {
@@ -305,16 +306,16 @@ void Report_Background_Coefficients(int pattern) {
                                                     {13, " => Background Bc(i) parameters and codes ==>"},
                                                     {19, " => Background D(i) parameters and codes ==>"}};
       for (const auto& [k0, head] : parts) {
-        vx::rt::write(Out, "(a,/)", head);
+        vx::rt::write(Listing_Unit, "(a,/)", head);
         six_and_codes(p, k0, "(6g12.5)");
       }
       break;
     }
     case 1:
-      vx::rt::write(Out, "(/,a,/,a,/,/,a,/)", " => Background read from file and transformed according to:",
+      vx::rt::write(Listing_Unit, "(/,a,/,a,/,/,a,/)", " => Background read from file and transformed according to:",
                     "    Back(2q) = a * BackRead[ (1+c)*2q+d ] + b", " => Background coefficients a,b,c,d and codes ==>");
-      vx::rt::write(Out, "(10x,4f12.6)", bval(p, 1), bval(p, 2), bval(p, 3), bval(p, 4));
-      vx::rt::write(Out, "(10x,4f12.2)", bcode(p, 1), bcode(p, 2), bcode(p, 3), bcode(p, 4));
+      vx::rt::write(Listing_Unit, "(10x,4f12.6)", bval(p, 1), bval(p, 2), bval(p, 3), bval(p, 4));
+      vx::rt::write(Listing_Unit, "(10x,4f12.2)", bcode(p, 1), bcode(p, 2), bcode(p, 3), bcode(p, 4));
       break;
     default:
       break;
@@ -324,7 +325,7 @@ void Report_Background_Coefficients(int pattern) {
 void Report_Displacement(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const bool debye_scherrer = p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2;
-  vx::rt::write(Out, "(a,2f8.2,/,a,2f8.2)",
+  vx::rt::write(Listing_Unit, "(a,2f8.2,/,a,2f8.2)",
                 debye_scherrer ? " => Perpendicular Displacement parameter and code: "
                                : " => Displacement peak-shift parameter and code: ",
                 p.Glb(RD::glb::SyCos), p.Glb_Code(RD::glb::SyCos),

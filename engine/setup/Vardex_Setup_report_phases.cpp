@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
@@ -27,15 +28,15 @@ namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace CS = ORVL_Crystallographic_Symmetry;
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Symmetry_Unit;
 // The symmetry file (.sym), open when Sym is 1.
-constexpr int Sym_Unit = 3;
 
 void line(int unit, std::string_view text) { vx::rt::write_line(unit, text); }
 void both(std::string_view text) {
-  line(Out, text);
-  line(Sum, text);
+  line(Listing_Unit, text);
+  line(Summary_Unit, text);
 }
 
 // ---------------------------------------------------------------- description texts of the codes
@@ -53,8 +54,8 @@ const char* const Axial_Divergence_Note[] = {
 };
 
 void axial_divergence_note() {
-  for (const char* t : Axial_Divergence_Note) line(Out, t);
-  line(Out, "");
+  for (const char* t : Axial_Divergence_Note) line(Listing_Unit, t);
+  line(Listing_Unit, "");
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ void Report_Geometry_And_Abscissa(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
   if (RD::Run.Cry != 0) return;
   if (p.Job == 2) {
-    line(Out, " => Pattern calculation, X-ray");
+    line(Listing_Unit, " => Pattern calculation, X-ray");
     p.Xray_Pattern_Flag = 1;
   }
   if (p.Xray_Pattern_Flag == 1) {
@@ -109,16 +110,16 @@ void Report_Geometry_And_Abscissa(int pattern) {
     case 4: both(" => Abcisa variable is S in recipr. Angstr"); break;
     default: break;
   }
-  if (std::abs(p.Job) == 3) line(Out, " => Pattern calculation, Neutrons");
+  if (std::abs(p.Job) == 3) line(Listing_Unit, " => Pattern calculation, Neutrons");
   if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
 }
 
 void Report_Orientation_And_Weights(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   switch (p.Nor) {
-    case 1: line(Out, " => March-Dollase model for preferred orientation"); break;
-    case 2: line(Out, " => Multi-axial March-Dollase model for preferred orientation"); break;
-    case 3: line(Out, " => Multi-axial March-Dollase-Wright model for preferred orientation"); break;
+    case 1: line(Listing_Unit, " => March-Dollase model for preferred orientation"); break;
+    case 2: line(Listing_Unit, " => Multi-axial March-Dollase model for preferred orientation"); break;
+    case 3: line(Listing_Unit, " => Multi-axial March-Dollase-Wright model for preferred orientation"); break;
     default: break;
   }
   const bool sx = single_crystal_case(p);
@@ -126,103 +127,103 @@ void Report_Orientation_And_Weights(int pattern) {
   const D::Weighting_Record w = given ? D::WGHT(pattern) : D::Weighting_Record{};
   switch (p.Iwg) {
     case 1:
-      line(Out, sx ? " => Same weights for all reflections will be applied, using average variance"
+      line(Listing_Unit, sx ? " => Same weights for all reflections will be applied, using average variance"
                    : " => Maximum Likelihood weighting scheme ( w=1/(calculated variance) )");
       break;
     case 2:
-      line(Out, sx ? " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)"
+      line(Listing_Unit, sx ? " => Modified weights: w(H)=1.0/(Variance(GobsH)+0.2*(GobsH+2GcalH)/3)"
                    : " => Unit weights will be applied");
       break;
     case 3:
       if (!sx) {
-        line(Out, " => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]");
-        line(Out, "    with P = f*max(0,yobs)+(1-f)*ycal");
-        line(Out, "");
-        line(Out, "    User=gigen weighting coefficients:   a        b        d        f");
-        vx::rt::write(Out, "(a,4f9.4)", "    WGHT                            ", w.a, w.b, w.d, w.f);
+        line(Listing_Unit, " => SHELX-like weights: w = 1 / [ variance(yobs) + (a*P)^2 + b*P + d ]");
+        line(Listing_Unit, "    with P = f*max(0,yobs)+(1-f)*ycal");
+        line(Listing_Unit, "");
+        line(Listing_Unit, "    User=gigen weighting coefficients:   a        b        d        f");
+        vx::rt::write(Listing_Unit, "(a,4f9.4)", "    WGHT                            ", w.a, w.b, w.d, w.f);
       } else {
-        line(Out, " => SHELX-like weights: w = q / [ variance(Fo^2) + (a*P)^2 + b*P + d + e*sin(theta)/Lambda ]");
-        line(Out, "    with P = f*max(0,Fo^2)+(1-f)*Fc^2");
-        line(Out, "    q=exp[c*(sin(theta)/lambda)^2] if c is positive");
-        line(Out, "    q=1-exp[c*(sin(theta)/lambda)^2] if c is negative");
-        line(Out, "");
-        line(Out, "    User=gigen weighting coefficients:   a        b        c        d        e        f");
-        vx::rt::write(Out, "(a,6f9.4)", "    WGHT                            ", w.a, w.b, w.c, w.d, w.e, w.f);
+        line(Listing_Unit, " => SHELX-like weights: w = q / [ variance(Fo^2) + (a*P)^2 + b*P + d + e*sin(theta)/Lambda ]");
+        line(Listing_Unit, "    with P = f*max(0,Fo^2)+(1-f)*Fc^2");
+        line(Listing_Unit, "    q=exp[c*(sin(theta)/lambda)^2] if c is positive");
+        line(Listing_Unit, "    q=1-exp[c*(sin(theta)/lambda)^2] if c is negative");
+        line(Listing_Unit, "");
+        line(Listing_Unit, "    User=gigen weighting coefficients:   a        b        c        d        e        f");
+        vx::rt::write(Listing_Unit, "(a,6f9.4)", "    WGHT                            ", w.a, w.b, w.c, w.d, w.e, w.f);
       }
       break;
-    default: line(Out, " => Conventional weights: w=1.0/Variance(yobs)"); break;
+    default: line(Listing_Unit, " => Conventional weights: w=1.0/Variance(yobs)"); break;
   }
 }
 
 void Report_Background_And_Profile(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
   if (p.Int != 0) return;
-  line(Out, " => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
+  line(Listing_Unit, " => Asymmetry correction as in J.Appl.Cryst. 26,128(1993)");
   const int nba = RD::Signed_Nba(p);
-  if (nba == 0) line(Out, " => Background refined by polynomial function");
-  else if (nba == 1) line(Out, " => Background read from file");
-  else if (nba == -1) line(Out, " => Background refined by Debye-like and Polynomial functions");
+  if (nba == 0) line(Listing_Unit, " => Background refined by polynomial function");
+  else if (nba == 1) line(Listing_Unit, " => Background read from file");
+  else if (nba == -1) line(Listing_Unit, " => Background refined by Debye-like and Polynomial functions");
   else if (nba == -2) {
-    line(Out, " => Background adjusted by Fourier filtering ");
+    line(Listing_Unit, " => Background adjusted by Fourier filtering ");
     p.Ppl = 2;
-  } else if (nba == -3) line(Out, " => Background adjusted by 12-terms polynomial function ");
-  else if (nba == -4) line(Out, " => Background adjusted by 12/18-terms cosine Fourier series ");
-  else if (nba == -5) line(Out, " => Background adjusted by 24-terms Chebychev polynomials ");
+  } else if (nba == -3) line(Listing_Unit, " => Background adjusted by 12-terms polynomial function ");
+  else if (nba == -4) line(Listing_Unit, " => Background adjusted by 12/18-terms cosine Fourier series ");
+  else if (nba == -5) line(Listing_Unit, " => Background adjusted by 24-terms Chebychev polynomials ");
   else if (nba <= -6)
-    vx::rt::write(Out, "(a,i4,a)", " => Background interpolated by cubic splines between the ", -nba, " points given");
-  else vx::rt::write(Out, "(a,i4,a)", " => Background linearly interpolated between the ", nba, " points given");
+    vx::rt::write(Listing_Unit, "(a,i4,a)", " => Background interpolated by cubic splines between the ", -nba, " points given");
+  else vx::rt::write(Listing_Unit, "(a,i4,a)", " => Background linearly interpolated between the ", nba, " points given");
 
-  for (int u : {Out, Sum})
+  for (int u : {Listing_Unit, Summary_Unit})
     vx::rt::write(u, "(a,i4,a)", " => The ", p.Npr, "th default profile function was selected");
   switch (p.Npr) {
     case 4:
-      line(Out, " => Tripled pseudo-Voigt function (ETA unique)");
-      line(Out, "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ");
-      line(Out, "          D = Shp1*tan(theta)      ");
-      line(Out, "      pV(x) = ETA*L(x)+(1-ETA)*G(x)");
+      line(Listing_Unit, " => Tripled pseudo-Voigt function (ETA unique)");
+      line(Listing_Unit, "      p4(x) = X*pV(x-D) + (1-X-Y)*pV(x) + Y*pV(x+D) ");
+      line(Listing_Unit, "          D = Shp1*tan(theta)      ");
+      line(Listing_Unit, "      pV(x) = ETA*L(x)+(1-ETA)*G(x)");
       break;
     case 5:
     case 12:
-      line(Out, " => Pseudo-Voigt function (ETA variable)");
-      line(Out, "                 X-parameter correspond to: ETA=ETA0+X*2theta");
-      line(Out, "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)");
+      line(Listing_Unit, " => Pseudo-Voigt function (ETA variable)");
+      line(Listing_Unit, "                 X-parameter correspond to: ETA=ETA0+X*2theta");
+      line(Listing_Unit, "                       pV(x)= ETA*L(x)+(1-ETA)*G(x)");
       if (p.Npr == 12) axial_divergence_note();
       break;
     case 6:
-      line(Out, " => Normalized Pearson VII (m exponent variable)");
-      line(Out, "                 X and Y parameters correspond to:");
-      line(Out, "                m=m0+100*X/2theta+10000*Y/2theta**2 ");
+      line(Listing_Unit, " => Normalized Pearson VII (m exponent variable)");
+      line(Listing_Unit, "                 X and Y parameters correspond to:");
+      line(Listing_Unit, "                m=m0+100*X/2theta+10000*Y/2theta**2 ");
       break;
     case 7:
       if (p.Uni != 1) {
-        line(Out, " => T-C-H Pseudo-Voigt function ");
+        line(Listing_Unit, " => T-C-H Pseudo-Voigt function ");
         axial_divergence_note();
       } else {
-        line(Out, " => T-C-H Pseudo-Voigt function for Time-of-flight");
-        line(Out, "    This function is supposedly appropriate for pulse-shaping TOF machines ");
-        line(Out, "");
+        line(Listing_Unit, " => T-C-H Pseudo-Voigt function for Time-of-flight");
+        line(Listing_Unit, "    This function is supposedly appropriate for pulse-shaping TOF machines ");
+        line(Listing_Unit, "");
       }
       break;
-    case 8: line(Out, " => Numerical profile provided by user in file GLOBAL.SHP"); break;
+    case 8: line(Listing_Unit, " => Numerical profile provided by user in file GLOBAL.SHP"); break;
     case 9:
     case 10:
-      line(Out, " => T.O.F Profile Function #1 ");
-      line(Out, "    Decay double Exponential convoluted with pseudo-Voigt:");
-      line(Out, "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ");
-      line(Out, "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  ");
+      line(Listing_Unit, " => T.O.F Profile Function #1 ");
+      line(Listing_Unit, "    Decay double Exponential convoluted with pseudo-Voigt:");
+      line(Listing_Unit, "    Omega(DT) = (1-eta)N {Exp(u).Erfc(y)+ Exp(v).Erfc(z)} +  ");
+      line(Listing_Unit, "                2N eta/pi{-Im[Exp(p)E1(p)]-Im[Exp(q)E1(q)]}  ");
       break;
     case 11:
-      line(Out, " => Split pseudo-Voigt function ");
-      line(Out, "    For x<=0 eta and FWHM (H) are different than for x>0");
-      line(Out, "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)");
-      line(Out, "     x>0     pV(x)= {ETAr*L(x,Hr)+(1-ETAr)*G(x,Hr)}/(N/4)");
-      line(Out, "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}");
-      line(Out, "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)");
+      line(Listing_Unit, " => Split pseudo-Voigt function ");
+      line(Listing_Unit, "    For x<=0 eta and FWHM (H) are different than for x>0");
+      line(Listing_Unit, "     x<=0    pV(x)= {ETAl*L(x,Hl)+(1-ETAl)*G(x,Hl)}/(N/4)");
+      line(Listing_Unit, "     x>0     pV(x)= {ETAr*L(x,Hr)+(1-ETAr)*G(x,Hr)}/(N/4)");
+      line(Listing_Unit, "   L(x,H)=1/{1+4*(x/H)^2};  G(x,H)= exp{-4Ln2*(x/H)^2}");
+      line(Listing_Unit, "   N ={Hl*((pi-a)*ETAl+a)+Hr*((pi-a)*ETAr+a)}; a=sqrt(pi/Ln2)");
       break;
     case 13:
-      line(Out, " => T.O.F Profile Function #3 ");
-      line(Out, "    Ikeda-Carpenter function convoluted with pseudo-Voigt:");
-      line(Out, "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  ");
+      line(Listing_Unit, " => T.O.F Profile Function #3 ");
+      line(Listing_Unit, "    Ikeda-Carpenter function convoluted with pseudo-Voigt:");
+      line(Listing_Unit, "    Omega(DT) =  (1+delta(t)*R) <*> TCH-Pseudo-Voigt  ");
       break;
     default: break;
   }
@@ -230,9 +231,9 @@ void Report_Background_And_Profile(int pattern) {
 
 void Report_Plot_Option(int pattern) {
   switch (RD::Pattern(pattern).Ppl) {
-    case 1: line(Out, " => Generate line printer plot"); break;
-    case 2: line(Out, " => Generate bacground file *.bac"); break;
-    case 3: line(Out, " => Difference curve in file *.bac "); break;
+    case 1: line(Listing_Unit, " => Generate line printer plot"); break;
+    case 2: line(Listing_Unit, " => Generate bacground file *.bac"); break;
+    case 3: line(Listing_Unit, " => Difference curve in file *.bac "); break;
     default: break;
   }
 }
@@ -241,14 +242,14 @@ void Report_Low_Angle_Scale(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   if (p.Int != 0 || !(p.Sent0 > 0.0f) || p.Xray_Pattern_Flag != 1) return;
   if (p.Ilo != 0 && p.Ilo != 3 && p.Ilo != -1) return;
-  vx::rt::write(Out, "(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", p.Sent0);
+  vx::rt::write(Listing_Unit, "(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", p.Sent0);
 }
 
 void Report_Global_Search() {
   const RD::Run_Record& run = RD::Run;
   if (run.Cry != 2 && run.Cry != 3) return;
   const bool mc = run.Cry == 2;
-  for (int u : {Out, Sum})
+  for (int u : {Listing_Unit, Summary_Unit})
     vx::rt::write(u, "(a,i3,a)", mc ? " => Montecarlo search for a number of " : " => Simulated Annealing for a number of ",
                   run.Nre, " parameters");
   if (run.Nre == 0)
@@ -371,16 +372,16 @@ void Write_Phase_Symmetry(int phase, int unit) {
 void Report_Phase_Header(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const std::string rule = " " + std::string(80, '-');
-  line(Out, rule);
-  vx::rt::write(Out, "(a,i2,/,a,a70)", " => Phase  No.", phase, "      ", ph.Name.view());
-  line(Out, rule);
+  line(Listing_Unit, rule);
+  vx::rt::write(Listing_Unit, "(a,i2,/,a,a70)", " => Phase  No.", phase, "      ", ph.Name.view());
+  line(Listing_Unit, rule);
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     if (!RD::Phase_In_Pattern(phase, p)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
-    for (int u : {Out, Sum}) vx::rt::write(u, "(a,i3)", " =>-------> Pattern#", p);
+    for (int u : {Listing_Unit, Summary_Unit}) vx::rt::write(u, "(a,i3)", " =>-------> Pattern#", p);
     if (pp.Jtyp != pat.Job) {
-      for (int u : {Out, Sum}) vx::rt::write(u, "(a,i2)", " => Different job for phase: ", phase);
+      for (int u : {Listing_Unit, Summary_Unit}) vx::rt::write(u, "(a,i2)", " => Different job for phase: ", phase);
       const char* kind = nullptr;
       switch (pp.Jtyp) {
         case 0: kind = "    X-ray diffraction data"; break;
@@ -392,50 +393,50 @@ void Report_Phase_Header(int phase) {
       if (kind) both(vx::rt::fit(kind, 80));
     }
     if (ph.Jbt == 0) {
-      line(Out, " => Crystal Structure Refinement");
-      vx::rt::write(Sum, "(a,i2)", " => Crystal Structure Refinement for phase:", phase);
+      line(Listing_Unit, " => Crystal Structure Refinement");
+      vx::rt::write(Summary_Unit, "(a,i2)", " => Crystal Structure Refinement for phase:", phase);
     }
     if (pat.Int != 0) continue;
     const int ajbt = std::abs(ph.Jbt);
     if (ajbt == 2 || ajbt == 3) {
       const bool fixed = ajbt == 2;
-      line(Out, fixed ? " => Profile Matching (fixed scale)" : " => Profile Matching (variable scale)");
-      vx::rt::write(Sum, "(a,i2)", fixed ? " => Profile Matching (fixed scale) for phase:"
+      line(Listing_Unit, fixed ? " => Profile Matching (fixed scale)" : " => Profile Matching (variable scale)");
+      vx::rt::write(Summary_Unit, "(a,i2)", fixed ? " => Profile Matching (fixed scale) for phase:"
                                          : " => Profile Matching (variable scale) for phase:", phase);
       // With the scale fixed, the cycles converge on the change of Chi2 rather than on the shifts.
       if (fixed) RD::Run.Shift_Convergence_Test = 0;
-      line(Out, ph.Jbt > 0 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
+      line(Listing_Unit, ph.Jbt > 0 ? " => Input data if irf=2: Integrated Intensities" : " => Input data if irf=2: F(H)^2");
       if (!fixed && pp.Irf != 2) {
         FE::Write_Message("  Illegal JBT and IRF for phase:", phase, 0.0f, 1);
         FE::Write_Line("  If ABS(JBT)=3 then IRF must be = 2");
         FE::Fatal_Stop(" Illegal JBT and IRF ", 1);
       }
     }
-    if (pp.Irf == 3) line(Out, " => Reflection list & partial structure factors read from file");
+    if (pp.Irf == 3) line(Listing_Unit, " => Reflection list & partial structure factors read from file");
     if (pp.Npr != pat.Npr && std::abs(pp.Irf) != 4 && RD::Run.Cry != 4) {
-      for (int u : {Out, Sum})
+      for (int u : {Listing_Unit, Summary_Unit})
         vx::rt::write(u, "(a,i4,a,i2)", " => The ", pp.Npr, "th profile function was selected for phase no. ", phase);
     }
-    vx::rt::write(Out, "(a,3f8.4)", " => Preferred orientation vector: ", pp.Pref(1, 1), pp.Pref(2, 1), pp.Pref(3, 1));
+    vx::rt::write(Listing_Unit, "(a,3f8.4)", " => Preferred orientation vector: ", pp.Pref(1, 1), pp.Pref(2, 1), pp.Pref(3, 1));
   }
-  vx::rt::write(Out, "(/,a,i2)", " =>-------> Data for PHASE:", phase);
-  vx::rt::write(Out, "(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ",
+  vx::rt::write(Listing_Unit, "(/,a,i2)", " =>-------> Data for PHASE:", phase);
+  vx::rt::write(Listing_Unit, "(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ",
                 ph.Dis, " => Number of angle     constraints: ", ph.Ang);
 }
 
 void Report_Symmetry_File_Block(int phase) {
-  line(Sym_Unit, "");
-  line(Sym_Unit, "            --------------------------------");
-  vx::rt::write(Sym_Unit, "(a,i2)", "            SYMMETRY INFORMATION ON PHASE:", phase);
-  line(Sym_Unit, "            --------------------------------");
-  line(Sym_Unit, "");
-  Write_Phase_Symmetry(phase, Sym_Unit);
-  CS::Write_Space_Group_Info(RD::Phase(phase).SpG, Sym_Unit, true);
-  line(Sym_Unit, "");
-  line(Sym_Unit, "       -------------------------------------------------");
-  vx::rt::write(Sym_Unit, "(a,i2)", "       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:", phase);
-  line(Sym_Unit, "       -------------------------------------------------");
-  line(Sym_Unit, "");
+  line(Symmetry_Unit, "");
+  line(Symmetry_Unit, "            --------------------------------");
+  vx::rt::write(Symmetry_Unit, "(a,i2)", "            SYMMETRY INFORMATION ON PHASE:", phase);
+  line(Symmetry_Unit, "            --------------------------------");
+  line(Symmetry_Unit, "");
+  Write_Phase_Symmetry(phase, Symmetry_Unit);
+  CS::Write_Space_Group_Info(RD::Phase(phase).SpG, Symmetry_Unit, true);
+  line(Symmetry_Unit, "");
+  line(Symmetry_Unit, "       -------------------------------------------------");
+  vx::rt::write(Symmetry_Unit, "(a,i2)", "       INFORMATION ON SITE SYMMETRY OF ATOMS IN PHASE:", phase);
+  line(Symmetry_Unit, "       -------------------------------------------------");
+  line(Symmetry_Unit, "");
 }
 
 void Report_Site_Information(int phase, int row) {
@@ -448,12 +449,12 @@ void Report_Site_Information(int phase, int row) {
   vx::rt::Vec<int> image_ops, site_ops;
   CS::Equivalent_Positions(x, g, images, orbit, image_ops);
   CS::Site_Stabilizer(x, g, order, site_ops, lattice_shifts);
-  line(Sym_Unit, "");
-  vx::rt::write(Sym_Unit, "(a,a,a,3f10.5,a,i3)", "  -> Information on Atom: ", a.Atom.view(), " at position: ", given(1),
+  line(Symmetry_Unit, "");
+  vx::rt::write(Symmetry_Unit, "(a,a,a,3f10.5,a,i3)", "  -> Information on Atom: ", a.Atom.view(), " at position: ", given(1),
                 given(2), given(3), "  Multiplicity: ", RD::Atom_Setup(row).Mult);
   const int nops = g.Operators.allocated() ? g.Operators.ubound() : 0;
   if (order >= 2) {
-    line(Sym_Unit, "     List of symmetry operators and symmetry elements of the site point group:");
+    line(Symmetry_Unit, "     List of symmetry operators and symmetry elements of the site point group:");
     for (int k = 2; k <= order; ++k) {
       const int o = site_ops(k);
       if (o < 1 || o > nops) continue;
@@ -463,35 +464,35 @@ void Report_Site_Information(int phase, int row) {
       vx::rt::Text<40> text, element;
       CS::Operator_Text(op.Rotation, t, text);
       CS::Operator_Text_To_Element(text.view(), element);
-      vx::rt::write(Sym_Unit, "(a,i2,a,t20,a,t50,a)", "     Operator ", k, ": ", text.view(), element.trimmed());
+      vx::rt::write(Symmetry_Unit, "(a,i2,a,t20,a,t50,a)", "     Operator ", k, ": ", text.view(), element.trimmed());
     }
   } else {
-    line(Sym_Unit, "     The above atom is in a general position (no constraints in atom positions)");
+    line(Symmetry_Unit, "     The above atom is in a general position (no constraints in atom positions)");
   }
   if (order >= 2 && RD::is_true(RD::Run.Aut)) {
-    vx::rt::write(Sym_Unit, "(a,3f10.4)",
+    vx::rt::write(Symmetry_Unit, "(a,3f10.4)",
                   "     Codes for atom coordinates  (Automatic Constraints):", a.Code(RD::atom::X), a.Code(RD::atom::Y),
                   a.Code(RD::atom::Z));
-    vx::rt::write(Sym_Unit, "(a,6f10.4)",
+    vx::rt::write(Symmetry_Unit, "(a,6f10.4)",
                   "     Codes for anisotropic betas (Automatic Constraints):", a.Code(RD::atom::Beta11),
                   a.Code(RD::atom::Beta22), a.Code(RD::atom::Beta33), a.Code(RD::atom::Beta12),
                   a.Code(RD::atom::Beta13), a.Code(RD::atom::Beta23));
   }
-  line(Sym_Unit, "");
-  vx::rt::write(Sym_Unit, "(a,a)", "     --> Complete orbit of the atom: ", a.Atom.view());
-  line(Sym_Unit, "");
+  line(Symmetry_Unit, "");
+  vx::rt::write(Symmetry_Unit, "(a,a)", "     --> Complete orbit of the atom: ", a.Atom.view());
+  line(Symmetry_Unit, "");
   const std::string label = a.Atom.trimmed();
   const int ntexts = g.Operator_Texts.allocated() ? g.Operator_Texts.ubound() : 0;
   for (int m = 1; m <= images; ++m) {
     const int o = image_ops(m);
     const std::string symbol = o >= 1 && o <= ntexts ? vx::rt::trim(g.Operator_Texts(o).view()) : std::string();
-    vx::rt::write(Sym_Unit, "(9x,a,a,i3,a,t20,3f9.5,4x,a)", label, "(", m, ")", orbit(1, m), orbit(2, m), orbit(3, m),
+    vx::rt::write(Symmetry_Unit, "(9x,a,a,i3,a,t20,3f9.5,4x,a)", label, "(", m, ")", orbit(1, m), orbit(2, m), orbit(3, m),
                   symbol);
   }
 }
 
 void Report_Atom_Table_Heading() {
-  vx::rt::write(Out, "(/,a,/,a,/,a)", " => Initial parameters ==>",
+  vx::rt::write(Listing_Unit, "(/,a,/,a,/,a)", " => Initial parameters ==>",
                 " Atom    Ntyp                  X         Y         Z         B         occ.         in  fin  Spc  Mult",
                 "                             B11       B22       B33       B12       B13       B23");
 }
@@ -499,23 +500,23 @@ void Report_Atom_Table_Heading() {
 void Report_Atom_Table_Row(int row) {
   const RD::Control_Atom_Record& a = RD::Atoms(row);
   const RD::Atom_Setup_Record& s = RD::Atom_Setup(row);
-  vx::rt::write(Out, "(1x,a,1x,a,12x,5f10.5,7x,4i5)", a.Atom.view(), a.Typ.view(), a.Val(RD::atom::X),
+  vx::rt::write(Listing_Unit, "(1x,a,1x,a,12x,5f10.5,7x,4i5)", a.Atom.view(), a.Typ.view(), a.Val(RD::atom::X),
                 a.Val(RD::atom::Y), a.Val(RD::atom::Z), a.Val(RD::atom::Biso), a.Val(RD::atom::Occ), a.In, a.Fin, a.Spc,
                 s.Mult);
-  vx::rt::write(Out, "(17x,a,5f10.5)", "Codes: ", a.Code(RD::atom::X), a.Code(RD::atom::Y), a.Code(RD::atom::Z),
+  vx::rt::write(Listing_Unit, "(17x,a,5f10.5)", "Codes: ", a.Code(RD::atom::X), a.Code(RD::atom::Y), a.Code(RD::atom::Z),
                 a.Code(RD::atom::Biso), a.Code(RD::atom::Occ));
   if (std::abs(a.N_t) == 2 || std::abs(a.N_t) == 5) {
-    vx::rt::write(Out, "(17x,a,6f10.5)", "Betas: ", a.Val(RD::atom::Beta11), a.Val(RD::atom::Beta22),
+    vx::rt::write(Listing_Unit, "(17x,a,6f10.5)", "Betas: ", a.Val(RD::atom::Beta11), a.Val(RD::atom::Beta22),
                   a.Val(RD::atom::Beta33), a.Val(RD::atom::Beta12), a.Val(RD::atom::Beta13), a.Val(RD::atom::Beta23));
-    vx::rt::write(Out, "(17x,a,6f10.5)", "Codes: ", a.Code(RD::atom::Beta11), a.Code(RD::atom::Beta22),
+    vx::rt::write(Listing_Unit, "(17x,a,6f10.5)", "Codes: ", a.Code(RD::atom::Beta11), a.Code(RD::atom::Beta22),
                   a.Code(RD::atom::Beta33), a.Code(RD::atom::Beta12), a.Code(RD::atom::Beta13),
                   a.Code(RD::atom::Beta23));
   }
   if (a.N_t == 4) {
     for (int first : {RD::atom::Moment_First, RD::atom::Beta_First}) {
-      vx::rt::write(Out, "(17x,a,7f10.5)", "Formf: ", a.Val(first), a.Val(first + 1), a.Val(first + 2),
+      vx::rt::write(Listing_Unit, "(17x,a,7f10.5)", "Formf: ", a.Val(first), a.Val(first + 1), a.Val(first + 2),
                     a.Val(first + 3), a.Val(first + 4), a.Val(first + 5), a.Val(first + 6));
-      vx::rt::write(Out, "(17x,a,7f10.5)", "Codes: ", a.Code(first), a.Code(first + 1), a.Code(first + 2),
+      vx::rt::write(Listing_Unit, "(17x,a,7f10.5)", "Codes: ", a.Code(first), a.Code(first + 1), a.Code(first + 2),
                     a.Code(first + 3), a.Code(first + 4), a.Code(first + 5), a.Code(first + 6));
     }
   }
@@ -524,23 +525,23 @@ void Report_Atom_Table_Row(int row) {
 // ---------------------------------------------------------------- occupancies, content and density
 
 void Report_Occupancy_Convention(int /*phase*/, float mean, float first_site) {
-  vx::rt::write(Out, "(/,a,/,a,/,a)", " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
+  vx::rt::write(Listing_Unit, "(/,a,/,a,/,a)", " => IT IS ASSUMED THAT THE FIRST GIVEN SITE IS FULLY OCCUPIED ",
                 "    OR THE FIRST AND SECOND ATOMS ARE IN THE SAME SITE WITH TOTAL FULL OCCUPATION",
                 "  (If this is not the case, change the order of atoms to obtain correct values for the content of "
                 "the unit cell)");
-  if (mean < 0.99999988f) line(Out, "    The phase contains sites partially occupied");
+  if (mean < 0.99999988f) line(Listing_Unit, "    The phase contains sites partially occupied");
   else if (mean >= 1.0f)
-    vx::rt::write(Out, "(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", first_site);
+    vx::rt::write(Listing_Unit, "(a,f8.4)", "    The given occupation factors have been obtained mutiplying m/M by ", first_site);
 }
 
 void Report_Content_And_Density(int phase, float total, float atz, bool given_atz_kept) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   if (given_atz_kept) {
-    vx::rt::write(Out, "(2(a,f14.2))", " => The given value of ATZ is", ph.ATZ, " the program has calculated: ", atz);
-    line(Out, "    The value of ATZ given in the input PCR file will be used for quantitative analysis");
+    vx::rt::write(Listing_Unit, "(2(a,f14.2))", " => The given value of ATZ is", ph.ATZ, " the program has calculated: ", atz);
+    line(Listing_Unit, "    The value of ATZ given in the input PCR file will be used for quantitative analysis");
   } else {
-    vx::rt::write(Out, "(a,f10.2)", " => The suggested value of ATZ is", ph.ATZ);
-    line(Out, "    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
+    vx::rt::write(Listing_Unit, "(a,f10.2)", " => The suggested value of ATZ is", ph.ATZ);
+    line(Listing_Unit, "    This value will be used for quantitative analysis and ouput to the PCR/NEW file");
   }
   // The tables are as long as the phase has atoms: their items are gathered first and written through one
   // repeated format. The texts stay in the atom records until the statement is written.
@@ -555,15 +556,15 @@ void Report_Content_And_Density(int phase, float total, float atz, bool given_at
     add(content, static_cast<float>(s.Mult) * s.Chem_Occ, " ", a.Typ.view(), "   ");
     add(sites, 100.0f * s.Chem_Occ, " ", a.Atom.view(), "   ");
   }
-  line(Out, " => The chemical content of the unit cell is: ");
-  vx::rt::io_detail::write_unit(Out, "(20(5x,10(f8.4,a,a,a),/))", content, true);
-  line(Out, " => The normalized site occupation numbers in % are: ");
-  vx::rt::io_detail::write_unit(Out, "(20(10(5x,f8.4,a,a,a),/))", sites, true);
+  line(Listing_Unit, " => The chemical content of the unit cell is: ");
+  vx::rt::io_detail::write_unit(Listing_Unit, "(20(5x,10(f8.4,a,a,a),/))", content, true);
+  line(Listing_Unit, " => The normalized site occupation numbers in % are: ");
+  vx::rt::io_detail::write_unit(Listing_Unit, "(20(10(5x,f8.4,a,a,a),/))", sites, true);
   const float volume = ph.Cell.Volume;
   // A cell without volume has no density; the line keeps its place with the value that says so.
   const float rho = volume > 0.0f ? 1.66058f * total / volume : 0.0f;
-  vx::rt::write(Out, "(a,f8.3,a)", " => The density (volumic mass) of the compound is: ", rho, " g/cm3");
-  vx::rt::write(Sum, "(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", phase, " is: ", rho, " g/cm3");
+  vx::rt::write(Listing_Unit, "(a,f8.3,a)", " => The density (volumic mass) of the compound is: ", rho, " g/cm3");
+  vx::rt::write(Summary_Unit, "(a,i2,a,f8.3,a)", " => The density (volumic mass) of phase", phase, " is: ", rho, " g/cm3");
 }
 
 // ---------------------------------------------------------------- profile parameters of the phase
@@ -571,8 +572,8 @@ void Report_Content_And_Density(int phase, float total, float atz, bool given_at
 void Report_Profile_Header(int phase, int pattern) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   if (pp.Irf == 4 || RD::Run.Cry == 4)
-    vx::rt::write(Out, "(/,a,i3)", " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", pattern);
-  else vx::rt::write(Out, "(/,a,i3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", pattern);
+    vx::rt::write(Listing_Unit, "(/,a,i3)", " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:", pattern);
+  else vx::rt::write(Listing_Unit, "(/,a,i3)", " =>-------> PROFILE PARAMETERS FOR PATTERN:", pattern);
 }
 
 namespace {
@@ -580,13 +581,13 @@ namespace {
 // Multi-axial preferred orientation table, for the models that have one.
 void Report_Multi_Axial_Orientation(int phase, int pattern) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  line(Out, " =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
-  vx::rt::write(Out, "(2i6)", pp.naxes, pp.N_Int_steps);
-  line(Out, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
+  line(Listing_Unit, " =>  March-Dollase multi-axial model for preferred orientation (naxes, NOrstp)");
+  vx::rt::write(Listing_Unit, "(2i6)", pp.naxes, pp.N_Int_steps);
+  line(Listing_Unit, "!    Pref-hkl           MD-r   Code(MD-r)    Fraction  Code(Fract.)");
   const int n = std::clamp(pp.naxes, 0, RD::N_PRO);
   for (int j = 1; j <= n; ++j) {
     const int r = RD::slot::PO_MDol(j);
-    vx::rt::write(Out, "(3f6.2,f12.4,f9.3,f12.4,f9.3)", pp.Pref(1, j), pp.Pref(2, j), pp.Pref(3, j), pp.Val(r),
+    vx::rt::write(Listing_Unit, "(3f6.2,f12.4,f9.3,f12.4,f9.3)", pp.Pref(1, j), pp.Pref(2, j), pp.Pref(3, j), pp.Val(r),
                   pp.Code(r), pp.Val(r + 1), pp.Code(r + 1));
   }
 }
@@ -599,7 +600,7 @@ void Report_Profile_Record(int phase, int pattern) {
   const auto& v = pp.Val;
   const auto& c = pp.Cell;
   vx::rt::write(
-      Out,
+      Listing_Unit,
       "(/,a,g14.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,6f9.4,/,a,2f8.4,/,a,4f12.5,/,a,3f12.5,/,"
       "a,2f12.5)",
       " => Overall scale factor: ", v(RD::slot::Scale), " => ETA (p-Voigt) OR M (Pearson VII): ", v(RD::slot::Shape1),
@@ -610,20 +611,20 @@ void Report_Profile_Record(int phase, int pattern) {
       " => Strain parameters        : ", v(RD::slot::Str1), v(RD::slot::Str2), v(RD::slot::Str3),
       " => Size   parameters        : ", v(RD::slot::GauSiz), v(RD::slot::LorSiz));
   if (pat.Negative_Ratio == 1)
-    vx::rt::write(Out, "(a,3f10.5)", " => U2,V2,W2 for lambda(2) :", v(RD::slot::U2), v(RD::slot::V2), v(RD::slot::W2));
+    vx::rt::write(Listing_Unit, "(a,3f10.5)", " => U2,V2,W2 for lambda(2) :", v(RD::slot::U2), v(RD::slot::V2), v(RD::slot::W2));
   if (pp.Npr == 11) {
-    vx::rt::write(Out, "(a,3f10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", v(RD::slot::Ur),
+    vx::rt::write(Listing_Unit, "(a,3f10.5)", " => Split pV right halfwidth parameters Ur,Vr,Wr: ", v(RD::slot::Ur),
                   v(RD::slot::Vr), v(RD::slot::Wr));
-    vx::rt::write(Out, "(a,2f10.5)", " => Split pV right EtaR0 and Xr parameters: ", v(RD::slot::Etar0),
+    vx::rt::write(Listing_Unit, "(a,2f10.5)", " => Split pV right EtaR0 and Xr parameters: ", v(RD::slot::Etar0),
                   v(RD::slot::Xr));
-    vx::rt::write(Out, "(a,2f10.5)", " => Left and right Par (FWHM ~ Par/tanT):", v(RD::slot::S_L), v(RD::slot::D_L));
+    vx::rt::write(Listing_Unit, "(a,2f10.5)", " => Left and right Par (FWHM ~ Par/tanT):", v(RD::slot::S_L), v(RD::slot::D_L));
   }
   if (pp.Npr == 4)
-    vx::rt::write(Out, "(a,2f10.5)", " => Further shape parameters :", v(RD::slot::S_L), v(RD::slot::D_L));
+    vx::rt::write(Listing_Unit, "(a,2f10.5)", " => Further shape parameters :", v(RD::slot::S_L), v(RD::slot::D_L));
   if (pp.Npr == 12 || (pp.Npr == 7 && pat.Uni == 0)) {
-    vx::rt::write(Out, "(a,2f10.5)", " => Further shape parameters (S_L and D_L):", v(RD::slot::S_L), v(RD::slot::D_L));
-    line(Out, "    S_L is source width/detector distance");
-    line(Out, "    D_L is detector width/detector distance");
+    vx::rt::write(Listing_Unit, "(a,2f10.5)", " => Further shape parameters (S_L and D_L):", v(RD::slot::S_L), v(RD::slot::D_L));
+    line(Listing_Unit, "    S_L is source width/detector distance");
+    line(Listing_Unit, "    D_L is detector width/detector distance");
   }
   if (pat.Nor == 2 || pat.Nor == 3) Report_Multi_Axial_Orientation(phase, pattern);
 }
@@ -632,15 +633,15 @@ void Report_Size_Strain_And_Constraints(int phase, int pattern) {
   (void)pattern;
   const RD::Phase_Record& ph = RD::Phase(phase);
   if (ph.Str <= 1 && ph.Size_Model != 0) {
-    vx::rt::write(Out, "(a,i2,a)", " => The ", ph.Size_Model, "th model for size is used");
-    line(Out, "");
+    vx::rt::write(Listing_Unit, "(a,i2,a)", " => The ", ph.Size_Model, "th model for size is used");
+    line(Listing_Unit, "");
   }
   if (ph.Str == 0 && ph.Strain_Model != 0) {
-    vx::rt::write(Out, "(a,i2,a)", " => The ", ph.Strain_Model, "th model for strain is used");
-    line(Out, "");
+    vx::rt::write(Listing_Unit, "(a,i2,a)", " => The ", ph.Strain_Model, "th model for strain is used");
+    line(Listing_Unit, "");
   }
-  line(Out, "");
-  vx::rt::write(Out, "(a,a5)", " => Cell constraints according to Laue symmetry: ", ph.SpG.Laue_Class.view());
+  line(Listing_Unit, "");
+  vx::rt::write(Listing_Unit, "(a,a5)", " => Cell constraints according to Laue symmetry: ", ph.SpG.Laue_Class.view());
 }
 
 // ---------------------------------------------------------------- code words
@@ -655,12 +656,12 @@ void Write_Codewords(int phase, int pattern) {
     // Integrated intensities of a phase are refused by the phase gate before this report.
     FE::Stop_Not_Available("code words of integrated-intensity phases");
   }
-  vx::rt::write(Out, "(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
+  vx::rt::write(Listing_Unit, "(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
   if (pat.Uni == 1) FE::Stop_Not_Available("code words of time-of-flight patterns");
   const float s1 = ph.Str != 0 ? 0.0f : k(RD::slot::Str1), s2 = ph.Str != 0 ? 0.0f : k(RD::slot::Str2),
               s3 = ph.Str != 0 ? 0.0f : k(RD::slot::Str3);
   vx::rt::write(
-      Out, "(/,a,f8.3,/,a,f8.3,/,a,f8.3,/,a,3f8.3,/,a,2f8.3,/,a,6f8.3,/,a,2f8.3,/,a,4f8.3,/,a,3f8.3,/,a,2f8.3)",
+      Listing_Unit, "(/,a,f8.3,/,a,f8.3,/,a,f8.3,/,a,3f8.3,/,a,2f8.3,/,a,6f8.3,/,a,2f8.3,/,a,4f8.3,/,a,3f8.3,/,a,2f8.3)",
       " => Overall scale factor: ", k(RD::slot::Scale), " => ETA (p-Voigt) OR M (Pearson VII): ", k(RD::slot::Shape1),
       " => Overall temperature factor: ", k(RD::slot::Bov), " => Halfwidth U,V,W: ", k(RD::slot::U), k(RD::slot::V),
       k(RD::slot::W), " => X and Y parameters: ", k(RD::slot::X), k(RD::slot::Y),
@@ -671,17 +672,17 @@ void Write_Codewords(int phase, int pattern) {
       " => Strain parameters        : ", s1, s2, s3, " => Size   parameters        : ", k(RD::slot::GauSiz),
       k(RD::slot::LorSiz));
   if (pat.Negative_Ratio == 1)
-    vx::rt::write(Out, "(a,3f8.3)", " => CU2,CV2,CW2 for lambda(2) :", k(RD::slot::U2), k(RD::slot::V2),
+    vx::rt::write(Listing_Unit, "(a,3f8.3)", " => CU2,CV2,CW2 for lambda(2) :", k(RD::slot::U2), k(RD::slot::V2),
                   k(RD::slot::W2));
   if (pp.Npr == 11) {
-    vx::rt::write(Out, "(a,3f8.3)", " => Split pV right halfwidth parameters CUr,CVr,CWr: ", k(RD::slot::Ur),
+    vx::rt::write(Listing_Unit, "(a,3f8.3)", " => Split pV right halfwidth parameters CUr,CVr,CWr: ", k(RD::slot::Ur),
                   k(RD::slot::Vr), k(RD::slot::Wr));
-    vx::rt::write(Out, "(a,2f8.3)", " => Split pV right CEtaR0 and CXr parameters: ", k(RD::slot::Etar0),
+    vx::rt::write(Listing_Unit, "(a,2f8.3)", " => Split pV right CEtaR0 and CXr parameters: ", k(RD::slot::Etar0),
                   k(RD::slot::Xr));
-    vx::rt::write(Out, "(a,2f8.3)", " => Left and right CPar (FWHM~Par/TanT):", k(RD::slot::S_L), k(RD::slot::D_L));
+    vx::rt::write(Listing_Unit, "(a,2f8.3)", " => Left and right CPar (FWHM~Par/TanT):", k(RD::slot::S_L), k(RD::slot::D_L));
   }
   if (pp.Npr == 4)
-    vx::rt::write(Out, "(a,2f8.3)", " => Further shape parameters :", k(RD::slot::S_L), k(RD::slot::D_L));
+    vx::rt::write(Listing_Unit, "(a,2f8.3)", " => Further shape parameters :", k(RD::slot::S_L), k(RD::slot::D_L));
   // The strain, size, TLS and mode blocks list slots of models that the reflection generation and the phase
   // gate refuse in this build; a run that asks for them stops there.
 }

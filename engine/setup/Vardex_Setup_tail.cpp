@@ -7,6 +7,7 @@
 
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "controlfile/Vardex_Parameter_Names.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/array.hpp"
@@ -24,13 +25,13 @@ namespace Vardex_Setup::detail {
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Setup_Writes;
-namespace RC = Vardex_Refinement_Codes;
+namespace CD = Vardex_Refinement_Codes;
 namespace CT = ORVL_Chemical_Tables;
 
 namespace {
 
-constexpr int Listing_Unit = 7;
-constexpr int Symmetry_Unit = 3;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Symmetry_Unit;
 constexpr int Pattern_Slots = 300;
 constexpr int Phase_Slots = 1800;
 constexpr int Atom_Slots = 64;
@@ -311,12 +312,12 @@ bool Setup_Tail() {
   for (int p = 1; p <= D::NPATT; ++p)
     if (RD::Pattern(p).Uni == 10) FE::Stop_Not_Available("Laue integrated intensities (wavelength histogram)");
 
-  RC::Assign_Parameter_Numbers();
+  CD::Assign_Parameter_Numbers();
   if (ORVL_Text_Tools::Input_Error_Code != 0) {
     FE::Write_Line(" => W A R N I N G : error after modifying codes! ");
     return false;
   }
-  RC::Mark_Fixed_Structure_Phases();
+  CD::Mark_Fixed_Structure_Phases();
   Parameter_Limits();
   Names_And_Start_Values();
 

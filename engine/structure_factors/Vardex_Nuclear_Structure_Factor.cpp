@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -23,8 +24,8 @@ namespace FE = Vardex_Front_End;
 
 namespace {
 
-constexpr float Two_Pi = 6.28318531f;
-constexpr float Pi = 3.14159265f;
+using Vardex_Constants::Pi_F;
+using Vardex_Constants::Two_Pi_F;
 // Rows of the derivative tables: 1-3 positions, 13-18 betas (4-12 stay unused; 19-64 belong to objects).
 constexpr int N_Rows = 18;
 
@@ -186,7 +187,7 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       const float* u = ot.U;
       const float tn = std::exp(-(b11 * u[0] + b22 * u[1] + b33 * u[2] + 2.0f * b12 * u[3] +
                                    2.0f * b13 * u[4] + 2.0f * b23 * u[5]));
-      const float phi = Two_Pi * (hr[0] * x1 + hr[1] * x2 + hr[2] * x3 + ot.Ht[0] + ot.Ht[1] + ot.Ht[2]);
+      const float phi = Two_Pi_F * (hr[0] * x1 + hr[1] * x2 + hr[2] * x3 + ot.Ht[0] + ot.Ht[1] + ot.Ht[2]);
       const float cs = std::cos(phi), sn = std::sin(phi);
       // Without objects fr = 1 and fi = 0: the imaginary object sums stay zero.
       const float tc = tn * cs, ts = tn * sn;
@@ -247,8 +248,8 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     float sphi = std::fabs(s) < 1.0e-5f ? 0.0f : B / std::sqrt(s);
     sphi = std::clamp(sphi, -1.0f, 1.0f);
     float phase_angle = std::fabs(s) >= 1.0e-6f ? std::asin(sphi) : 0.0f;
-    if (A < 0.0f) phase_angle = Pi - phase_angle;
-    if (phase_angle < 0.0f) phase_angle += 2.0f * Pi;
+    if (A < 0.0f) phase_angle = Pi_F - phase_angle;
+    if (phase_angle < 0.0f) phase_angle += 2.0f * Pi_F;
     D::FHASEN(refl, pattern) = phase_angle;
   }
 
@@ -289,7 +290,7 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       for (int r = RD::atom::X; r <= RD::atom::Z; ++r) {
         const float t = P * (-a * w.RAr[r] + b * w.RBi[r] + p * w.RBr[r] - q * w.RAi[r]) +
                         Q * (-e * w.RAr[r] + g * w.RBi[r] + c * w.RBr[r] - d * w.RAi[r]);
-        add(r, 2.0f * Two_Pi * m2 * t);
+        add(r, 2.0f * Two_Pi_F * m2 * t);
       }
       const float sp = a * w.Ar + b * w.Bi + p * w.Br + q * w.Ai;
       const float sq = e * w.Ar + g * w.Bi + c * w.Br + d * w.Ai;
@@ -308,7 +309,7 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       const float U = w.Ar - w.Bi, V = w.Br + w.Ai;
       for (int r = RD::atom::X; r <= RD::atom::Z; ++r) {
         const float ru = w.RAr[r] + w.RBi[r], rv = w.RBr[r] - w.RAi[r];
-        add(r, 2.0f * Two_Pi * m2 * (-A * (P * ru + Q * rv) - B * (Q * ru - P * rv)));
+        add(r, 2.0f * Two_Pi_F * m2 * (-A * (P * ru + Q * rv) - B * (Q * ru - P * rv)));
       }
       add(RD::atom::Biso, 2.0f * s2 * m2 * (-A * (P * U - Q * V) - B * (Q * U + P * V)));
       add(RD::atom::Occ, 2.0f * m2 * (A * (w.Pf * U - w.Qf * V) + B * (w.Qf * U + w.Pf * V)));

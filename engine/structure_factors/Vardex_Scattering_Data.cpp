@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "rt/io.hpp"
@@ -19,7 +20,7 @@ using vx::rt::Text;
 
 namespace {
 
-constexpr int Listing = 7;
+using Vardex_Constants::Listing_Unit;
 
 // The slot of species k in the pattern, as the set-up fills it.
 Species_Slot& Writable_Slot(int k, int pattern) { return RD::Pattern(pattern).Scat(k); }
@@ -61,7 +62,7 @@ int element_row(std::string_view text) {
 
 void fail_line(const std::string& text, std::string_view stop_text) {
   const Text<80> line = text;
-  vx::rt::write(Listing, "(a)", line.trimmed());
+  vx::rt::write(Listing_Unit, "(a)", line.trimmed());
   FE::Write_Line(line.view());
   FE::Fatal_Stop(stop_text, 1);
 }
@@ -111,7 +112,7 @@ void write_xray_line(std::string_view name, int slot, int pattern) {
   for (int i = 1; i <= 11; ++i) w[static_cast<size_t>(i - 1)] = Species_Coef(i, slot, pattern);
   w[11] = Species_Fp(slot, pattern);
   w[12] = Species_Fpp(slot, pattern);
-  vx::rt::write(Listing, "(1x,a,1x,13f9.4)", vx::rt::upper(name), w);
+  vx::rt::write(Listing_Unit, "(1x,a,1x,13f9.4)", vx::rt::upper(name), w);
 }
 
 bool magnetic_kind(int jbt) {
@@ -139,7 +140,7 @@ bool earlier_phase_took_species(int pattern, int phase) {
 }
 
 void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser, int anode, int& m) {
-  vx::rt::write(Listing, "(/,a,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
+  vx::rt::write(Listing_Unit, "(/,a,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
   const int jbt = RD::Phase(phase).Jbt;
   const bool combined = std::abs(jbt) == 10 || std::abs(jbt) == 15 || jbt == -6;
   for (int j = 1; j <= natoms; ++j) {
@@ -170,7 +171,7 @@ void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser,
 }
 
 void neutron_species(int pattern, int first_atom, int natoms, int nuser, int& m) {
-  vx::rt::write(Listing, "(a,/)", " => Scattering lengths:");
+  vx::rt::write(Listing_Unit, "(a,/)", " => Scattering lengths:");
   for (int j = 1; j <= natoms; ++j) {
     const int a = first_atom + j;
     RD::Control_Atom_Record& atom = RD::Atoms(a);
@@ -189,7 +190,7 @@ void neutron_species(int pattern, int first_atom, int natoms, int nuser, int& m)
       Writable_Slot(k, pattern).Value1 = CT::Element_Table(row).Scattering_Length;
       Writable_Slot(k, pattern).Symbol = key;
       Atom_Species(a, pattern) = k;
-      vx::rt::write(Listing, "(1x,a,1x,f8.4)", key.view(), Species_Fp(k, pattern));
+      vx::rt::write(Listing_Unit, "(1x,a,1x,f8.4)", key.view(), Species_Fp(k, pattern));
       continue;
     }
     fail_line(" => Scattering length NOT FOUND for *" + atom.Typ.str() + " *", " Some scattering length NOT FOUND");
@@ -215,7 +216,7 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
   // Atoms beyond the atom table do not exist.
   if (first_atom + natoms > D::NATS) natoms = D::NATS - first_atom;
 
-  vx::rt::write(Listing, "(a,/)", " => Scattering coefficients from internal table");
+  vx::rt::write(Listing_Unit, "(a,/)", " => Scattering coefficients from internal table");
   if (neutron)
     neutron_species(pattern, first_atom, natoms, nuser, m);
   else

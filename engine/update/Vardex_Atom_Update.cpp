@@ -6,6 +6,7 @@
 #include <string>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -21,11 +22,11 @@ namespace RD = Vardex_Run_Data::Update_Writes;
 namespace D = Vardex_Dimensions;
 namespace PU = Vardex_Parameter_Update;
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
-constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Rpa_Unit;
+using Vardex_Constants::Deg_Per_Rad_F;
 constexpr int Atom_Slots = 8;
-constexpr float Degrees = 57.29577951308232f;
 constexpr float Sigma_Cap = 0.999999f;
 
 bool profile_matching(int jbt) { return std::abs(jbt) == 2 || std::abs(jbt) == 3; }
@@ -47,36 +48,36 @@ int reflection_count(int phase, int pattern) { return RD::Phase_Pattern(phase, p
 
 void output_header(int k, const RD::Phase_Record& ph, bool structure) {
   const std::string rule = " " + std::string(87, '-');
-  vx::rt::write_line(Out, rule);
-  vx::rt::write(Out, "(a,i2,a,a70)", " => Phase ", k, " Name: ", ph.Name);
-  vx::rt::write_line(Out, rule);
+  vx::rt::write_line(Listing_Unit, rule);
+  vx::rt::write(Listing_Unit, "(a,i2,a,a70)", " => Phase ", k, " Name: ", ph.Name);
+  vx::rt::write_line(Listing_Unit, rule);
   if (!structure) return;
-  vx::rt::write_line(Out, " => New parameters, shifts, and standard deviations");
-  vx::rt::write_line(Out, "");
+  vx::rt::write_line(Listing_Unit, " => New parameters, shifts, and standard deviations");
+  vx::rt::write_line(Listing_Unit, "");
   if (rigid_body(ph.Jbt)) {
-    vx::rt::write_line(Out, std::string(" Atom        x1     dx1     sx1       y2     dy2     sy2       ") +
+    vx::rt::write_line(Listing_Unit, std::string(" Atom        x1     dx1     sx1       y2     dy2     sy2       ") +
                                 "z3     dz3     sz3       b4     db4     sb4     o5     do5     so5");
-    vx::rt::write_line(Out, "          Thet7     dP7     sT7     Phi8     dP8     sP8");
+    vx::rt::write_line(Listing_Unit, "          Thet7     dP7     sT7     Phi8     dP8     sP8");
   } else {
-    vx::rt::write_line(Out, std::string(" Atom        x       dx      sx       y       dy      sy       ") +
+    vx::rt::write_line(Listing_Unit, std::string(" Atom        x       dx      sx       y       dy      sy       ") +
                                 "z       dz      sz       B       dB      sB" + "      occ.    docc.   socc.");
   }
-  vx::rt::write_line(Out, "");
+  vx::rt::write_line(Listing_Unit, "");
 }
 
 void summary_header(int k, const RD::Phase_Record& ph, bool structure) {
   const std::string rule(78, '-');
-  vx::rt::write_line(Sum, "");
-  vx::rt::write_line(Sum, rule);
-  vx::rt::write(Sum, "(a,i2,a,a40,a20)", " => Phase No. ", k, " ", ph.Name, ph.SpaceGroup_Symbol);
-  vx::rt::write_line(Sum, rule);
-  vx::rt::write_line(Sum, "");
+  vx::rt::write_line(Summary_Unit, "");
+  vx::rt::write_line(Summary_Unit, rule);
+  vx::rt::write(Summary_Unit, "(a,i2,a,a40,a20)", " => Phase No. ", k, " ", ph.Name, ph.SpaceGroup_Symbol);
+  vx::rt::write_line(Summary_Unit, rule);
+  vx::rt::write_line(Summary_Unit, "");
   const int npatt = std::clamp(RD::Run.NPATT, 0, D::NPATT);
   for (int p = 1; p <= npatt; ++p) {
     if (RD::Run.Refine_Pattern(p) == 0 || RD::Phase_Pattern(k, p).Contributes == 0) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const char* tail = std::fabs(pat.Lambda1 - pat.Lambda2) > 1.0e-6f ? "/2" : "  ";
-    vx::rt::write(Sum, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", p, ":", reflection_count(k, p),
+    vx::rt::write(Summary_Unit, "(a,i3,a,i6,a,/)", " =>  No. of reflections for pattern#: ", p, ":", reflection_count(k, p),
                   tail);
   }
   if (RD::Run.Rpa >= 1) {
@@ -86,16 +87,16 @@ void summary_header(int k, const RD::Phase_Record& ph, bool structure) {
     vx::rt::write(Rpa_Unit, "(a,4i4)", "COND ", ph.Jbt, ph.Atom_Line_Level, ph.Str, ph.Furth);
   }
   if (!structure) return;
-  vx::rt::write_line(Sum, "");
+  vx::rt::write_line(Summary_Unit, "");
   if (rigid_body(ph.Jbt)) {
-    vx::rt::write_line(Sum, "   ==> ATOM PARAMETERS (Rigid Body description) :");
-    vx::rt::write_line(Sum, "");
-    vx::rt::write_line(Sum, "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
-    vx::rt::write_line(Sum, "            Thet7   sT7    Phi8   sP8");
+    vx::rt::write_line(Summary_Unit, "   ==> ATOM PARAMETERS (Rigid Body description) :");
+    vx::rt::write_line(Summary_Unit, "");
+    vx::rt::write_line(Summary_Unit, "  Name      x1      sx1     y2    sy2      z3    sz3     b4  sb4    o5   so5   Mult");
+    vx::rt::write_line(Summary_Unit, "            Thet7   sT7    Phi8   sP8");
   } else {
-    vx::rt::write_line(Sum, " ==> ATOM PARAMETERS:");
-    vx::rt::write_line(Sum, "");
-    vx::rt::write_line(Sum, "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
+    vx::rt::write_line(Summary_Unit, " ==> ATOM PARAMETERS:");
+    vx::rt::write_line(Summary_Unit, "");
+    vx::rt::write_line(Summary_Unit, "  Name      x     sx       y     sy       z      sz      B   sB   occ. socc.  Mult");
   }
 }
 
@@ -145,19 +146,19 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
       auto v = [&](int s) { return a.Val(s) * f(s); };
       auto d = [&](int s) { return shift(s) * f(s); };
       auto e = [&](int s) { return sigma(s) * f(s); };
-      vx::rt::write(Out, "(a,a,a,5(3f8.5,1x))", " ", a.Atom, "  ", v(RD::atom::X), d(RD::atom::X), e(RD::atom::X),
+      vx::rt::write(Listing_Unit, "(a,a,a,5(3f8.5,1x))", " ", a.Atom, "  ", v(RD::atom::X), d(RD::atom::X), e(RD::atom::X),
                     v(RD::atom::Y), d(RD::atom::Y), e(RD::atom::Y), v(RD::atom::Z), d(RD::atom::Z), e(RD::atom::Z),
                     v(RD::atom::Biso), d(RD::atom::Biso), e(RD::atom::Biso), v(RD::atom::Occ), d(RD::atom::Occ),
                     e(RD::atom::Occ));
     }
     if (listing && any_active && rigid) {
       if (deg >= 1)
-        vx::rt::write(Out, "(a,8x,2(3f8.3,1x))", " ", a.Val(RD::atom::Rigid_Theta) * Degrees,
-                      shift(RD::atom::Rigid_Theta) * Degrees, sigma(RD::atom::Rigid_Theta) * Degrees,
-                      a.Val(RD::atom::Rigid_Phi) * Degrees, shift(RD::atom::Rigid_Phi) * Degrees,
-                      sigma(RD::atom::Rigid_Phi) * Degrees);
+        vx::rt::write(Listing_Unit, "(a,8x,2(3f8.3,1x))", " ", a.Val(RD::atom::Rigid_Theta) * Deg_Per_Rad_F,
+                      shift(RD::atom::Rigid_Theta) * Deg_Per_Rad_F, sigma(RD::atom::Rigid_Theta) * Deg_Per_Rad_F,
+                      a.Val(RD::atom::Rigid_Phi) * Deg_Per_Rad_F, shift(RD::atom::Rigid_Phi) * Deg_Per_Rad_F,
+                      sigma(RD::atom::Rigid_Phi) * Deg_Per_Rad_F);
       else
-        vx::rt::write(Out, "(a,8x,2(3f8.5,1x))", " ", a.Val(RD::atom::Rigid_Theta), shift(RD::atom::Rigid_Theta),
+        vx::rt::write(Listing_Unit, "(a,8x,2(3f8.5,1x))", " ", a.Val(RD::atom::Rigid_Theta), shift(RD::atom::Rigid_Theta),
                       sigma(RD::atom::Rigid_Theta), a.Val(RD::atom::Rigid_Phi), shift(RD::atom::Rigid_Phi),
                       sigma(RD::atom::Rigid_Phi));
     }
@@ -168,17 +169,17 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
       for (int s = RD::atom::Biso; s <= RD::atom::Occ; ++s)
         line += vx::rt::sformat("(f6.3,a,i3,a)", a.Val(s) * f(s), "(", truncated(f(s) * 1000.0f * sigma(s)), ") ");
       line += vx::rt::sformat("(i4)", RD::Atom_Setup(row).Mult);
-      vx::rt::write_line(Sum, line);
+      vx::rt::write_line(Summary_Unit, line);
     }
     if (summary && rigid) {
       std::string line(8, ' ');
       for (int s = RD::atom::Rigid_Theta; s <= RD::atom::Rigid_Phi; ++s) {
         if (deg >= 1)
-          line += vx::rt::sformat("(f8.3,a,i4,a)", a.Val(s) * Degrees, "(", truncated(57295.77951308232f * sigma(s)), ") ");
+          line += vx::rt::sformat("(f8.3,a,i4,a)", a.Val(s) * Deg_Per_Rad_F, "(", truncated(57295.77951308232f * sigma(s)), ") ");
         else
           line += vx::rt::sformat("(f8.5,a,i4,a)", a.Val(s), "(", truncated(100000.0f * sigma(s)), ") ");
       }
-      vx::rt::write_line(Sum, line);
+      vx::rt::write_line(Summary_Unit, line);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -20,9 +21,9 @@ namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
 namespace PG = Vardex_Pattern_Globals;
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
-constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Rpa_Unit;
 
 constexpr int First_Slot = RD::glb::Back_First;                  // first background coefficient or point height
 constexpr int First_Profile_Slot = RD::glb::Back_Profile_First;  // first coefficient of the user-given profiles
@@ -77,20 +78,20 @@ void rpa_values_and_sigmas(const RD::Pattern_Record& g, const char* tag, int fir
 void interpolation_points(const RD::Pattern_Record& g, int n, bool listing, bool summary) {
   const char* title = " => Background Parameters (linear interpolation)  ==>";
   const int last = First_Slot - 1 + std::min(n, D::IBACP);
-  if (listing) vx::rt::write(Out, "(a,/,(5x,3g15.6))", title, triples(g, First_Slot, last));
-  if (summary) vx::rt::write(Sum, "(a,/,(29x,2g15.6))", title, pairs(g, First_Slot, last));
+  if (listing) vx::rt::write(Listing_Unit, "(a,/,(5x,3g15.6))", title, triples(g, First_Slot, last));
+  if (summary) vx::rt::write(Summary_Unit, "(a,/,(29x,2g15.6))", title, pairs(g, First_Slot, last));
 }
 
 void polynomial(const RD::Pattern_Record& g, bool twelve, bool listing, bool summary, bool rpa) {
   const char* title = " => Background Polynomial Parameters ==>";
   if (listing) {
-    vx::rt::write(Out, "(a,/,(5x,3g12.5))", title, triples(g, RD::glb::Back(1), RD::glb::Back(6)));
-    if (twelve) vx::rt::write(Out, "(5x,3g12.5)", triples(g, RD::glb::Back(7), RD::glb::Back(12)));
+    vx::rt::write(Listing_Unit, "(a,/,(5x,3g12.5))", title, triples(g, RD::glb::Back(1), RD::glb::Back(6)));
+    if (twelve) vx::rt::write(Listing_Unit, "(5x,3g12.5)", triples(g, RD::glb::Back(7), RD::glb::Back(12)));
   }
   if (summary) {
-    vx::rt::write(Sum, "(a,/,(29x,2g12.5))", title, pairs(g, RD::glb::Back(1), RD::glb::Back(6)));
-    if (twelve) vx::rt::write(Sum, "(29x,2g12.5)", pairs(g, RD::glb::Back(7), RD::glb::Back(12)));
-    blank_line(Sum);
+    vx::rt::write(Summary_Unit, "(a,/,(29x,2g12.5))", title, pairs(g, RD::glb::Back(1), RD::glb::Back(6)));
+    if (twelve) vx::rt::write(Summary_Unit, "(29x,2g12.5)", pairs(g, RD::glb::Back(7), RD::glb::Back(12)));
+    blank_line(Summary_Unit);
   }
   if (rpa) {
     rpa_values_and_sigmas(g, "BACK ", RD::glb::Back(1), RD::glb::Back(6));
@@ -113,7 +114,7 @@ void debye_terms(const RD::Pattern_Record& g, bool listing, bool summary, bool r
       rows.insert(rows.end(), b.begin(), b.end());
       rows.insert(rows.end(), d.begin(), d.end());
     }
-    vx::rt::write(Out, "(/,a,/,/,a,/,/,(3f10.4,2x,3f10.4))", title,
+    vx::rt::write(Listing_Unit, "(/,a,/,/,a,/,/,(3f10.4,2x,3f10.4))", title,
                   "     Bc       DBc       SBc           d       Dd        Sd", rows);
   }
   if (summary) {
@@ -124,8 +125,8 @@ void debye_terms(const RD::Pattern_Record& g, bool listing, bool summary, bool r
       rows.insert(rows.end(), b.begin(), b.end());
       rows.insert(rows.end(), d.begin(), d.end());
     }
-    vx::rt::write(Sum, "(/,a,/,/,a,/,/,(2f10.4,2x,2f10.4))", title, "      Bc        SBc            d       Sd", rows);
-    blank_line(Sum);
+    vx::rt::write(Summary_Unit, "(/,a,/,/,a,/,/,(2f10.4,2x,2f10.4))", title, "      Bc        SBc            d       Sd", rows);
+    blank_line(Summary_Unit);
   }
   if (rpa) {
     rpa_values_and_sigmas(g, "BACQ ", RD::glb::Debye_Amp_First, RD::glb::Debye_Amp_Last);
@@ -139,17 +140,17 @@ void series(const RD::Pattern_Record& g, bool chebychev, bool listing, bool summ
   if (listing) {
     const char* title = chebychev ? " =>  Chebychev Polynomials Background Parameters ==>"
                                   : " =>  Cosine Fourier Background Parameters ==>";
-    vx::rt::write(Out, "(a,/,(5x,3g12.5))", title, triples(g, RD::glb::Back(1), RD::glb::Back(6)));
+    vx::rt::write(Listing_Unit, "(a,/,(5x,3g12.5))", title, triples(g, RD::glb::Back(1), RD::glb::Back(6)));
     for (int first = RD::glb::Back(7); first <= last; first += 6)
-      vx::rt::write(Out, "(5x,3g12.5)", triples(g, first, first + 5));
+      vx::rt::write(Listing_Unit, "(5x,3g12.5)", triples(g, first, first + 5));
   }
   if (summary) {
     const char* title = chebychev ? " => Chebychev Polynomials Background Parameters ==>"
                                   : " => Cosine Fourier Background Parameters ==>";
-    vx::rt::write(Sum, "(a,/,(29x,2g12.5))", title, pairs(g, RD::glb::Back(1), RD::glb::Back(6)));
+    vx::rt::write(Summary_Unit, "(a,/,(29x,2g12.5))", title, pairs(g, RD::glb::Back(1), RD::glb::Back(6)));
     for (int first = RD::glb::Back(7); first <= last; first += 6)
-      vx::rt::write(Sum, "(29x,2g12.5)", pairs(g, first, first + 5));
-    blank_line(Sum);
+      vx::rt::write(Summary_Unit, "(29x,2g12.5)", pairs(g, first, first + 5));
+    blank_line(Summary_Unit);
   }
   if (rpa) {
     rpa_values_and_sigmas(g, "BACK ", RD::glb::Back(1), RD::glb::Back(6));
@@ -160,21 +161,21 @@ void series(const RD::Pattern_Record& g, bool chebychev, bool listing, bool summ
 void user_profiles(const RD::Pattern_Record& g, bool listing, bool summary) {
   const char* title = " => Additional background coefficients (linear combination of user-given profiles)";
   const int last = First_Profile_Slot - 1 + std::clamp(g.N_Back_Profiles, 0, Max_Profiles);
-  if (listing) vx::rt::write(Out, "(a,/,(5x,3f15.6))", title, triples(g, First_Profile_Slot, last));
-  if (summary) vx::rt::write(Sum, "(a,/,(29x,2f15.6))", title, pairs(g, First_Profile_Slot, last));
+  if (listing) vx::rt::write(Listing_Unit, "(a,/,(5x,3f15.6))", title, triples(g, First_Profile_Slot, last));
+  if (summary) vx::rt::write(Summary_Unit, "(a,/,(29x,2f15.6))", title, pairs(g, First_Profile_Slot, last));
 }
 
 // a, b, c, d of a background taken from a pattern and transformed.
 void transforming_coefficients(const RD::Pattern_Record& g, bool listing, bool summary, bool rpa) {
   if (listing)
-    vx::rt::write(Out, "(/,a,/,(10x,3f16.6))", " => Background transforming coefficients ==>",
+    vx::rt::write(Listing_Unit, "(/,a,/,(10x,3f16.6))", " => Background transforming coefficients ==>",
                   triples(g, RD::glb::Back_Scale, RD::glb::Back_X_Shift));
   if (summary) {
-    vx::rt::write(Sum, "(/,a,/,/,a,/,/,4f14.5,/,4f14.5)", " => Background transforming coefficients  ==>",
+    vx::rt::write(Summary_Unit, "(/,a,/,/,a,/,/,4f14.5,/,4f14.5)", " => Background transforming coefficients  ==>",
                   "         a/Sa          b/Sb          c/Sc          d/Sd ",
                   values(g, RD::glb::Back_Scale, RD::glb::Back_X_Shift),
                   sigmas(RD::glb::Back_Scale, RD::glb::Back_X_Shift));
-    blank_line(Sum);
+    blank_line(Summary_Unit);
   }
   if (rpa) {
     rpa_values_and_sigmas(g, "BACT ", RD::glb::Back_Scale, RD::glb::Back_X_Shift);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
@@ -12,9 +13,10 @@ namespace {
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
+using Vardex_Constants::Pi_F;
 using G6 = vx::rt::FVec<float, 6>;
 
-constexpr float To_Degrees = 180.0f / 3.1415927f;
+constexpr float To_Degrees = 180.0f / Pi_F;
 
 // Covariance of two refined parameters; a number outside the covariance matrix counts as not refined.
 float covariance(int n, int m) {

@@ -6,6 +6,7 @@
 
 #include "cycle/Vardex_Phase_Agreement.hpp"
 #include "cycle/Vardex_Reliability_Factors.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -22,8 +23,8 @@ namespace {
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
 
 
 int n_patterns() { return std::clamp(RD::Run.NPATT, 0, D::NPATT); }
@@ -99,8 +100,8 @@ void Apply_Common_Rule(float& v, int p, float m, float relax, float& shift, floa
 
 void Report_Out_Of_Limits(bool summary, int count, int /*n*/) {
   auto line = [summary](const std::string& text) {
-    if (summary) vx::rt::write_line(Sum, text);
-    vx::rt::write_line(Out, text);
+    if (summary) vx::rt::write_line(Summary_Unit, text);
+    vx::rt::write_line(Listing_Unit, text);
   };
   line("");
   line(" => WARNING!! the following parameters have gone out of limits!");
@@ -135,23 +136,23 @@ void Write_New_Parameters(int cycle, int state) {
   Listing_Flag = Summary_Flag || run.Sho == 0;
 
   if (Listing_Flag) {
-    vx::rt::write_line(Out, " " + std::string(120, '+'));
-    vx::rt::write_line(Out, "");
-    vx::rt::write(Out, "(a,i4)", " => CYCLE No.: ", cycle);
+    vx::rt::write_line(Listing_Unit, " " + std::string(120, '+'));
+    vx::rt::write_line(Listing_Unit, "");
+    vx::rt::write(Listing_Unit, "(a,i4)", " => CYCLE No.: ", cycle);
   }
   if (state == 123) {
     FE::Write_Line("");
     FE::Write_Message(" Convergence reached at this CYCLE !!!!: CYCLE No.", cycle, 0.0f, 1);
-    vx::rt::write_line(Out, " =>  Convergence reached at this CYCLE !!!!");
-    vx::rt::write_line(Out, " =>  Parameter shifts set to zero");
+    vx::rt::write_line(Listing_Unit, " =>  Convergence reached at this CYCLE !!!!");
+    vx::rt::write_line(Listing_Unit, " =>  Parameter shifts set to zero");
   }
   if (Summary_Flag) {
-    vx::rt::write_line(Sum, "");
-    vx::rt::write_line(Sum, " ==> RESULTS OF REFINEMENT:");
-    vx::rt::write_line(Sum, "");
-    vx::rt::write_line(Sum, "");
-    vx::rt::write_line(Sum, " => No. of fitted parameters: " + wide_int(run.N_Refined, 4));
-    vx::rt::write_line(Sum, "");
+    vx::rt::write_line(Summary_Unit, "");
+    vx::rt::write_line(Summary_Unit, " ==> RESULTS OF REFINEMENT:");
+    vx::rt::write_line(Summary_Unit, "");
+    vx::rt::write_line(Summary_Unit, "");
+    vx::rt::write_line(Summary_Unit, " => No. of fitted parameters: " + wide_int(run.N_Refined, 4));
+    vx::rt::write_line(Summary_Unit, "");
   }
   if (run.Cry == 0)
     for (int p = 1; p <= npatt; ++p)

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cycle/Vardex_Reliability_Factors.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/io.hpp"
@@ -24,9 +25,9 @@ namespace RD = Vardex_Run_Data::Update_Writes;
 namespace PU = Vardex_Parameter_Update;
 namespace FE = Vardex_Front_End;
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
-constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Rpa_Unit;
 
 // Slots with a fixed meaning in a powder pattern.
 constexpr int Slot_Zero = RD::glb::Zero;
@@ -66,9 +67,9 @@ void write_rows(const RD::Pattern_Record& g, int first, std::initializer_list<co
   };
   const int n = static_cast<int>(texts.size());
   if (listing)
-    for (int k = 0; k < n; ++k) write_full(Out, format(gap_out && k == 0, "3"), texts.begin()[k], row(g, first + k));
+    for (int k = 0; k < n; ++k) write_full(Listing_Unit, format(gap_out && k == 0, "3"), texts.begin()[k], row(g, first + k));
   if (summary)
-    for (int k = 0; k < n; ++k) write_short(Sum, format(gap_sum && k == 0, "2"), texts.begin()[k], row(g, first + k));
+    for (int k = 0; k < n; ++k) write_short(Summary_Unit, format(gap_sum && k == 0, "2"), texts.begin()[k], row(g, first + k));
 }
 
 void write_conversion_constants(const RD::Pattern_Record& g, int p, bool listing, bool summary) {
@@ -101,20 +102,20 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
   const bool micro = has_microabsorption(g);
   const Row a = row(g, Slot_P0), b = row(g, Slot_Cp), c = row(g, Slot_Tau);  // the microabsorption rows
   if (listing) {
-    write_full(Out, "(/,a,3f10.4)", " => Zero-point: ", row(g, Slot_Zero));
-    if (lambda_refined) write_full(Out, "(a,3f10.6)", " => Refined wavelength: ", row(g, Slot_Lambda));
-    if (ratio_refined) write_full(Out, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, Slot_Ratio));
+    write_full(Listing_Unit, "(/,a,3f10.4)", " => Zero-point: ", row(g, Slot_Zero));
+    if (lambda_refined) write_full(Listing_Unit, "(a,3f10.6)", " => Refined wavelength: ", row(g, Slot_Lambda));
+    if (ratio_refined) write_full(Listing_Unit, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, Slot_Ratio));
   }
   if (micro) {
     // The corrections are reported in every cycle, listed or not: they change the job's multipliers.
     if (P0_Returned)
-      vx::rt::write(Out, "(/,a,/,a)", " ----> Warning! Microabsorption parameter P0 >1 !",
+      vx::rt::write(Listing_Unit, "(/,a,/,a)", " ----> Warning! Microabsorption parameter P0 >1 !",
                     "       Program is fixing P0 to previous value (s.d. unreliable)");
     if (Negative_Returned)
-      vx::rt::write(Out, "(/,a,/,a)", " ----> Warning! Some microabsorption parameter is negative!",
+      vx::rt::write(Listing_Unit, "(/,a,/,a)", " ----> Warning! Some microabsorption parameter is negative!",
                     "    Program is fixing such parameters to previous values (s.d. unreliables)");
     if (listing) {
-      vx::rt::write(Out, "(/,a,/,3(1x,3f12.5,/))", " => Microabsorption parameters ==> ", a.value, a.shift, a.sigma,
+      vx::rt::write(Listing_Unit, "(/,a,/,3(1x,3f12.5,/))", " => Microabsorption parameters ==> ", a.value, a.shift, a.sigma,
                     b.value, b.shift, b.sigma, c.value, c.shift, c.sigma);
     }
   }
@@ -122,11 +123,11 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
   Negative_Returned = false;
 
   if (summary) {
-    write_short(Sum, "(/,a,2f10.4)", " => Zero-point: ", row(g, Slot_Zero));
-    if (lambda_refined) write_short(Sum, "(a,2f10.6)", " => Refined wavelength: ", row(g, Slot_Lambda));
-    if (ratio_refined) write_short(Sum, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, Slot_Ratio));
+    write_short(Summary_Unit, "(/,a,2f10.4)", " => Zero-point: ", row(g, Slot_Zero));
+    if (lambda_refined) write_short(Summary_Unit, "(a,2f10.6)", " => Refined wavelength: ", row(g, Slot_Lambda));
+    if (ratio_refined) write_short(Summary_Unit, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, Slot_Ratio));
     if (micro) {
-      vx::rt::write(Sum, "(/,a,/,3(29x,2f12.5,/))", " => Microabsorption parameters ==> ", a.value, a.sigma, b.value,
+      vx::rt::write(Summary_Unit, "(/,a,/,3(29x,2f12.5,/))", " => Microabsorption parameters ==> ", a.value, a.sigma, b.value,
                     b.sigma, c.value, c.sigma);
     }
     if (RD::Run.Rpa > 0) {
@@ -230,8 +231,8 @@ void Update_Pattern_Globals(int p) {
 void Write_Pattern_Globals(int p, bool listing, bool summary, int cycle) {
   if (p < 1 || p > D::NPATT) return;
   const RD::Pattern_Record& g = RD::Pattern(p);
-  if (listing) vx::rt::write(Out, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
-  if (summary) vx::rt::write(Sum, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
+  if (listing) vx::rt::write(Listing_Unit, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
+  if (summary) vx::rt::write(Summary_Unit, "(/,a,i3,/)", " ==> GLOBAL PARAMETERS FOR PATTERN#", p);
   if (g.Uni == 10) {
     // The Laue coefficients (incident spectrum, absorption, detector efficiency) are listed here.
   } else {

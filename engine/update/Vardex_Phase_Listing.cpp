@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "reflections/ORVL_Propagation_Vectors.hpp"
 #include "rt/io.hpp"
@@ -21,11 +22,11 @@ namespace {
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
-namespace PS = Vardex_Phase_Shifts;
+namespace SH = Vardex_Phase_Shifts;
 
-constexpr int Out = 7;
-constexpr int Sum = 8;
-constexpr int Rpa_Unit = 2;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+using Vardex_Constants::Rpa_Unit;
 
 using Numbers = std::vector<float>;
 
@@ -47,12 +48,12 @@ struct Block {
 
 void add_triple(Numbers& v, const Block& b, int s) {
   v.push_back(b.pp.Val(s));
-  v.push_back(PS::Slot_Shift(s));
-  v.push_back(PS::Slot_Sigma(s));
+  v.push_back(SH::Slot_Shift(s));
+  v.push_back(SH::Slot_Sigma(s));
 }
 void add_pair(Numbers& v, const Block& b, int s) {
   v.push_back(b.pp.Val(s));
-  v.push_back(PS::Slot_Sigma(s));
+  v.push_back(SH::Slot_Sigma(s));
 }
 // The default lets a braced list of slots be given as it is.
 template <typename Slots = std::initializer_list<int>>
@@ -69,10 +70,10 @@ Numbers pairs(const Block& b, const Slots& slots) {
 }
 
 // The direct cell of the block as its update left it, with the shifts of that update.
-float cell_value(const Block& b, int j) { return PS::Stored_Cell(b.phase, b.pattern)(j); }
+float cell_value(const Block& b, int j) { return SH::Stored_Cell(b.phase, b.pattern)(j); }
 
 // Vectors beyond the update's work tables have no shifts or sigmas to list.
-int listed_vectors(const RD::Phase_Record& ph) { return std::clamp(ph.Nvk, 0, std::min(PS::Max_Vectors, D::N_EQ)); }
+int listed_vectors(const RD::Phase_Record& ph) { return std::clamp(ph.Nvk, 0, std::min(SH::Max_Vectors, D::N_EQ)); }
 
 // ------------------------------------------------------------------------------------------------ profile block
 
@@ -86,8 +87,8 @@ Numbers profile_items(const Block& b, bool with_shift, bool to_xy = false) {
   if (with_shift) {
     for (int j = 1; j <= 6; ++j) {
       v.push_back(cell_value(b, j));
-      v.push_back(PS::Slot_Shift(RD::slot::Cell(j)));
-      v.push_back(PS::Cell_Sigma(j));
+      v.push_back(SH::Slot_Shift(RD::slot::Cell(j)));
+      v.push_back(SH::Cell_Sigma(j));
     }
   }
   for (int s : {RD::slot::Pref1, RD::slot::Pref2, RD::slot::Asy1, RD::slot::Asy2, RD::slot::Asy3, RD::slot::Asy4,
@@ -145,19 +146,19 @@ std::string sum_profile_format(const Block& b) {
 }
 
 void out_profile(const Block& b) {
-  vx::rt::write(Out, out_profile_format(b), profile_items(b, true));
+  vx::rt::write(Listing_Unit, out_profile_format(b), profile_items(b, true));
   if (b.pp.Npr == 11)
-    vx::rt::write(Out, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))",
+    vx::rt::write(Listing_Unit, "(' => SPLIT PV PARAMS. (UR,VR,WR,ET0R,XR): ',5(/5X,3F12.6))",
                   triples(b, {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0, RD::slot::Xr}));
   if (b.tof())
-    vx::rt::write(Out,
+    vx::rt::write(Listing_Unit,
                   "(/' => T.O.F. FWHM: GAM2,GAM1,GAM0: ',/,3(5X,3F12.6,/),' => STRAIN PARAMETER  LSTR : ',/,"
                   "(5X,3F12.6,/) )",
                   triples(b, {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0}));
 }
 
 void sum_profile(const Block& b, bool rpa) {
-  vx::rt::write(Sum, sum_profile_format(b), profile_items(b, false));
+  vx::rt::write(Summary_Unit, sum_profile_format(b), profile_items(b, false));
   // Without strain parameters the record stops after XYPA: its STRA label stands alone and SIZE is not written.
   if (rpa)
     vx::rt::write(Rpa_Unit,
@@ -165,32 +166,32 @@ void sum_profile(const Block& b, bool rpa) {
                   "'XYPA ',4F9.4/, 'STRA ',6F9.4/,'SIZE ',4F9.4)",
                   profile_items(b, false, !b.strain()));
   if (b.pp.Npr == 11)
-    vx::rt::write(Sum, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
+    vx::rt::write(Summary_Unit, "(' => Split PV parameters (Ur,Vr,Wr,ETAr0,Xr): ',5(/27X,2F10.5) )",
                   pairs(b, {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0, RD::slot::Xr}));
   if (b.tof())
-    vx::rt::write(Sum, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )",
+    vx::rt::write(Summary_Unit, "(/' => T.O.F. FWHM gam-2,1,0: ',2F10.5/2(27X,2F10.5/),' => Strain parameter LSTR: ',2F10.5 )",
                   pairs(b, {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0}));
 }
 
 void out_further(const Block& b) {
   if (b.second_wavelength())
-    vx::rt::write(Out, "(a,3(/,5x,3f8.5))",
+    vx::rt::write(Listing_Unit, "(a,3(/,5x,3f8.5))",
                   " => U,V,W for Lambda(2): ", triples(b, {RD::slot::U2, RD::slot::V2, RD::slot::W2}));
   if (b.further_shape()) {
     const char* title = b.tof()          ? " => Absorption parameters: "
                         : b.pp.Npr == 7 ? " => Further shape parameters (S_L and D_L): "
                                         : " => Further shape parameters : ";
-    vx::rt::write(Out, "(a,2(/,5x,3f10.6))", title, triples(b, {RD::slot::S_L, RD::slot::D_L}));
+    vx::rt::write(Listing_Unit, "(a,2(/,5x,3f10.6))", title, triples(b, {RD::slot::S_L, RD::slot::D_L}));
   }
 }
 
 void sum_further(const Block& b) {
   if (b.second_wavelength())
-    vx::rt::write(Sum, "(a,/,3(27x,2f10.5,/),/)",
+    vx::rt::write(Summary_Unit, "(a,/,3(27x,2f10.5,/),/)",
                   " => U,V,W for Lambda(2)  : ", pairs(b, {RD::slot::U2, RD::slot::V2, RD::slot::W2}));
   if (b.further_shape()) {
     const char* title = b.tof() ? " => Absorption parameters: " : " => Add. shape parameters: ";
-    vx::rt::write(Sum, "(/,a,/,2(27x,2f10.5,/),/)", title, pairs(b, {RD::slot::S_L, RD::slot::D_L}));
+    vx::rt::write(Summary_Unit, "(/,a,/,2(27x,2f10.5,/),/)", title, pairs(b, {RD::slot::S_L, RD::slot::D_L}));
   }
 }
 
@@ -213,17 +214,17 @@ void out_vectors(const Block& b) {
     // The second half of a list that holds the opposite vectors repeats the first half.
     if (K_Equivalent_To_Minus_K(b.phase, k) && k > b.ph.Nvk / 2) continue;
     if (!header) {
-      vx::rt::write(Out, "(/,35x,a)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
+      vx::rt::write(Listing_Unit, "(/,35x,a)", "Kx     dKx     sKx       Ky     dKy     sKy       Kz     dKz     sKz");
       header = true;
     }
     const RD::Propagation_Vector& kv = RD::Restraints(b.phase).Kvec(k);
     Numbers v;
     for (int c = 1; c <= 3; ++c) {
       v.push_back(kv.K(c));
-      v.push_back(PS::Vector_Shift(k, c));
-      v.push_back(PS::Vector_Sigma(k, c));
+      v.push_back(SH::Vector_Shift(k, c));
+      v.push_back(SH::Vector_Sigma(k, c));
     }
-    vx::rt::write(Out, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", k, " [K]=", v, vector_remark(b, k, false));
+    vx::rt::write(Listing_Unit, "(a,i3,a,3(3f8.4,1x),a)", " => Propagation Vector", k, " [K]=", v, vector_remark(b, k, false));
   }
 }
 
@@ -231,28 +232,28 @@ void sum_cell_and_vectors(const Block& b, bool rpa) {
   Numbers cell, sigma, rows;
   for (int j = 1; j <= 6; ++j) {
     cell.push_back(cell_value(b, j));
-    sigma.push_back(PS::Cell_Sigma(j));
+    sigma.push_back(SH::Cell_Sigma(j));
     rows.push_back(cell_value(b, j));
-    rows.push_back(PS::Cell_Sigma(j));
+    rows.push_back(SH::Cell_Sigma(j));
   }
-  vx::rt::write(Sum, "(/,a)", " => Cell parameters      :");
-  vx::rt::write(Sum, "(27x,2f10.5)", rows);
-  vx::rt::write_line(Sum, " ");
+  vx::rt::write(Summary_Unit, "(/,a)", " => Cell parameters      :");
+  vx::rt::write(Summary_Unit, "(27x,2f10.5)", rows);
+  vx::rt::write_line(Summary_Unit, " ");
   if (rpa) {
     vx::rt::write(Rpa_Unit, "(a,6f10.5)", "CELL ", cell);
     vx::rt::write(Rpa_Unit, "(a,6f10.5)", "SIGM ", sigma);
     vx::rt::write(Rpa_Unit, "(a,i5)", "NNVK ", b.ph.Nvk);
   }
   if (b.ph.Nvk == 0) return;
-  vx::rt::write(Sum, "(/,a,/)", " => Propagation vectors [K]:");
+  vx::rt::write(Summary_Unit, "(/,a,/)", " => Propagation vectors [K]:");
   const int nvk = listed_vectors(b.ph);
   for (int k = 1; k <= nvk; ++k) {
     const RD::Propagation_Vector& kv = RD::Restraints(b.phase).Kvec(k);
-    const Numbers sig{PS::Vector_Sigma(k, 1), PS::Vector_Sigma(k, 2), PS::Vector_Sigma(k, 3)};
-    vx::rt::write(Sum, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", k, kv.K, vector_remark(b, k, true), sig);
+    const Numbers sig{SH::Vector_Sigma(k, 1), SH::Vector_Sigma(k, 2), SH::Vector_Sigma(k, 3)};
+    vx::rt::write(Summary_Unit, "(i5,3f10.5,' ->',a,/,5x,3f10.5)", k, kv.K, vector_remark(b, k, true), sig);
     if (rpa) vx::rt::write(Rpa_Unit, "(a,i2,3f10.5,/,a,3f10.5)", "VECK", k, kv.K, "SIGM ", sig);
   }
-  vx::rt::write_line(Sum, " ");
+  vx::rt::write_line(Summary_Unit, " ");
 }
 
 // ------------------------------------------------------------------------------------------------ integrated data
@@ -270,7 +271,7 @@ Fractions domain_fractions(const Block& b) {
   f.n = std::clamp(b.ph.N_Domains, 1, Max_Fractions);
   for (int i = 1; i <= 23; ++i) {
     f.value(i) = b.pp.Val(RD::slot::Sc(i + 1));
-    f.sigma(i) = PS::Slot_Sigma(RD::slot::Sc(i + 1));
+    f.sigma(i) = SH::Slot_Sigma(RD::slot::Sc(i + 1));
   }
   float sum = 0.0f, squares = 0.0f;
   for (int i = 1; i < f.n; ++i) {
@@ -319,33 +320,33 @@ void write_groups(int unit, const Block& b, int count, const Group (&groups)[3],
 
 void out_integrated(const Block& b, const Fractions& f) {
   if (f.n != 0) {
-    vx::rt::write(Out, "(/,a,3f16.6,/)", " => Scale factor : ", triples(b, {RD::slot::Scale}));
-    vx::rt::write(Out, "(/,a,/,5(5x,3f16.6,/))", " => Domain Fractions ( 1: 5): ", triples(b, scale_slots(2, 6)));
-    write_groups(Out, b, b.ph.N_Domains, Domain_Groups, true);
-    vx::rt::write(Out, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", f.n, "): ", f.value(f.n), f.sigma(f.n));
+    vx::rt::write(Listing_Unit, "(/,a,3f16.6,/)", " => Scale factor : ", triples(b, {RD::slot::Scale}));
+    vx::rt::write(Listing_Unit, "(/,a,/,5(5x,3f16.6,/))", " => Domain Fractions ( 1: 5): ", triples(b, scale_slots(2, 6)));
+    write_groups(Listing_Unit, b, b.ph.N_Domains, Domain_Groups, true);
+    vx::rt::write(Listing_Unit, "(a,i2,a,2f16.6,/)", " => Domain Fraction  ( ", f.n, "): ", f.value(f.n), f.sigma(f.n));
   } else {
-    vx::rt::write(Out, "(/,a,/,6(5x,3f16.6,/))", " => Scale factors ( 1: 6): ", triples(b, scale_slots(1, 6)));
-    write_groups(Out, b, b.pp.Num_ScaleFact, Scale_Groups, true);
+    vx::rt::write(Listing_Unit, "(/,a,/,6(5x,3f16.6,/))", " => Scale factors ( 1: 6): ", triples(b, scale_slots(1, 6)));
+    write_groups(Listing_Unit, b, b.pp.Num_ScaleFact, Scale_Groups, true);
   }
-  vx::rt::write(Out, "(/,a,/,7(5x,3f16.6,/))",
+  vx::rt::write(Listing_Unit, "(/,a,/,7(5x,3f16.6,/))",
                 " => Extinction Parameters: ", triples(b, slot_run(RD::slot::Ext_First, RD::slot::Ext_Last)));
   if (b.pat.Uni != 10) {
-    vx::rt::write(Out, "(/,a)", " => Lambda/2 param: ");
-    vx::rt::write(Out, "(a,3f16.6)", "      ", triples(b, {RD::slot::X_Lambda_Half}));
+    vx::rt::write(Listing_Unit, "(/,a)", " => Lambda/2 param: ");
+    vx::rt::write(Listing_Unit, "(a,3f16.6)", "      ", triples(b, {RD::slot::X_Lambda_Half}));
   }
 }
 
 void sum_integrated(const Block& b, const Fractions& f) {
-  vx::rt::write(Sum, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
+  vx::rt::write(Summary_Unit, "(/,a,/,/)", " ==> OVERALL PARAMETERS:");
   if (f.n != 0) {
-    vx::rt::write(Sum, "(/,a,2f16.6,/)", " => Scale factor           : ", pairs(b, {RD::slot::Scale}));
+    vx::rt::write(Summary_Unit, "(/,a,2f16.6,/)", " => Scale factor           : ", pairs(b, {RD::slot::Scale}));
     for (int m = 1; m <= f.n; ++m)
-      vx::rt::write(Sum, "(a,i2,a,2f16.6)", " => Domain fraction ( ", m, "):  ", f.value(m), f.sigma(m));
+      vx::rt::write(Summary_Unit, "(a,i2,a,2f16.6)", " => Domain fraction ( ", m, "):  ", f.value(m), f.sigma(m));
   } else {
-    vx::rt::write(Sum, "(/,a,/,6(5x,2f16.6,/))", " => Scale factors ( 1: 6): ", pairs(b, scale_slots(1, 6)));
-    write_groups(Sum, b, b.pp.Num_ScaleFact, Scale_Groups, false);
+    vx::rt::write(Summary_Unit, "(/,a,/,6(5x,2f16.6,/))", " => Scale factors ( 1: 6): ", pairs(b, scale_slots(1, 6)));
+    write_groups(Summary_Unit, b, b.pp.Num_ScaleFact, Scale_Groups, false);
   }
-  vx::rt::write(Sum, "(/,a,/,7(5x,2f16.6,/))",
+  vx::rt::write(Summary_Unit, "(/,a,/,7(5x,2f16.6,/))",
                 " => Extinction parameters: ", pairs(b, slot_run(RD::slot::Ext_First, RD::slot::Ext_Last)));
 }
 
@@ -366,8 +367,8 @@ void Write_Phase_Header(int pattern, int phase, bool listing, bool summary) {
   const char* title = RD::Phase_Pattern(phase, pattern).Irf == 4
                           ? " ==> SCALE, EXTINCTION, CELL PARAMETERS FOR PATTERN#"
                           : " ==> PROFILE PARAMETERS FOR PATTERN#";
-  if (listing) vx::rt::write(Out, "(/,a,i3)", title, pattern);
-  if (summary) vx::rt::write(Sum, "(/,a,i3)", title, pattern);
+  if (listing) vx::rt::write(Listing_Unit, "(/,a,i3)", title, pattern);
+  if (summary) vx::rt::write(Summary_Unit, "(/,a,i3)", title, pattern);
 }
 
 void Write_Phase_Listing(int pattern, int phase, bool listing, bool summary) {

@@ -6,6 +6,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -26,7 +27,7 @@ namespace CM = ORVL_Cell_Metrics;
 namespace MG = orvl_math_general;
 using Vardex_Code_Multiplier::multiplier;
 
-constexpr int Out = 7;
+using Vardex_Constants::Listing_Unit;
 
 
 // A parameter number that the solution arrays hold; any other is treated as not refined.
@@ -37,7 +38,7 @@ bool solved(int I) {
 // The same warning on the screen and in the listing.
 void warn(std::string_view text) {
   FE::Write_Line(text);
-  vx::rt::write(Out, "(a)", text);
+  vx::rt::write(Listing_Unit, "(a)", text);
 }
 
 // The first recording of a parameter in the cycle wins; carriers with a negative multiplier never record.
@@ -115,7 +116,7 @@ void range_checks(int phase, RD::Phase_Pattern_Record& pp, const RD::Pattern_Rec
     halve(l);
     FE::Write_Message(screen, number, 0.0f, 1);
     FE::Write_Line(" Program is fixing SCALE to 1.E-10 and dividing by 2 the multiplier of shifts");
-    vx::rt::write(Out, "(a)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
+    vx::rt::write(Listing_Unit, "(a)", " WARNING, Scale factor <0, fixed to 1.E-10: Multiplier divided by 2");
   };
   if (std::abs(pp.Irf) == 4) {
     for (int l : RD::slot::Scale_Factor_Slots)
@@ -128,13 +129,13 @@ void range_checks(int phase, RD::Phase_Pattern_Record& pp, const RD::Pattern_Rec
     halve(RD::slot::Shape1);
     FE::Write_Message(" WARNING, Negative Extinction for phase:", phase, 0.0f, 1);
     FE::Write_Line(" Program is fixing Extinction to 0.0001 and dividing by 2 the multiplier of shifts");
-    vx::rt::write(Out, "(a)", " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
+    vx::rt::write(Listing_Unit, "(a)", " WARNING, Extinction <0, fixed to 0.0001: Multiplier divided by 2");
   }
   if (pat.Uni == 1 && pat.Iabscor == 4 && v(RD::slot::S_L) < 0.0f) {
     v(RD::slot::S_L) = 1.0e-4f;
     halve(RD::slot::S_L);
     FE::Write_Line(" WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
-    vx::rt::write(Out, "(a)", " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
+    vx::rt::write(Listing_Unit, "(a)", " WARNING, Absorption <0, fixed to 0.0001: Multiplier divided by 2");
   }
   if (v(RD::slot::Pref2) < 0.0f) {
     v(RD::slot::Pref2) = 0.0f;

@@ -8,6 +8,7 @@
 
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
@@ -29,6 +30,7 @@ namespace VO = Vardex_Reflection_Order;
 namespace PS = Vardex_Pattern_Statistics;
 namespace NE = Vardex_Normal_Equations;
 namespace PU = Vardex_Parameter_Update;
+using Vardex_Constants::Listing_Unit;
 
 
 // A point list with at least one refined height: only then do its derivatives reach the normal equations.
@@ -164,7 +166,7 @@ std::string non_finite_value(float chi2, int npatt, int n, bool shifts, bool val
 
 // A value that is not a finite number ends the run as a divergence: the job is given up, nothing is written.
 void give_up_not_finite(int c, const std::string& what, int& interrupted) {
-  vx::rt::write(7, "(a,i3,/,a,/,a)", " ==> DIVERGENCE!!, a value is not a finite number at cycle no.:", c,
+  vx::rt::write(Listing_Unit, "(a,i3,/,a,/,a)", " ==> DIVERGENCE!!, a value is not a finite number at cycle no.:", c,
                 "  -> " + what + " is NaN or infinite",
                 "  -> Please, fix some parameters in order to determine the origin of divergence");
   FE::Write_Message("==> DIVERGENCE!!, a value is not a finite number at cycle no.:", c, 0.0f, 1);
@@ -278,11 +280,11 @@ void Refine_Cycles(int& interrupted, int count) {
       divergence_reference = chi2;
       if (Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
     } else if (chi2 > 5000.0f * divergence_reference) {
-      vx::rt::write(7, "(a,i3,/,a,/,a)", " ==> Strong DIVERGENCE!!, at cycle no.:", c,
+      vx::rt::write(Listing_Unit, "(a,i3,/,a,/,a)", " ==> Strong DIVERGENCE!!, at cycle no.:", c,
                     "  -> Please, fix some parameters in order to determine the origin of divergence",
                     "  -> Check wrong box constraints, 0-initial values, etc");
-      vx::rt::write(7, "(a,g14.3)", " => Chi2_Previous: ", divergence_reference);
-      vx::rt::write(7, "(a,g14.3)", " => Chi2__Current: ", chi2);
+      vx::rt::write(Listing_Unit, "(a,g14.3)", " => Chi2_Previous: ", divergence_reference);
+      vx::rt::write(Listing_Unit, "(a,g14.3)", " => Chi2__Current: ", chi2);
       FE::Write_Message("==> Strong DIVERGENCE!!, at cycle no.:", c, 0.0f, 1);
       FE::Write_Line("==> Please, fix some parameters in order to determine the origin of divergence");
       FE::Write_Line("==> Check wrong box constraints, 0-initial values, etc");

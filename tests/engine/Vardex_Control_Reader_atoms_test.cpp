@@ -17,7 +17,7 @@
 
 namespace CR = Vardex_Control_Reader;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace DM = Vardex_Dimensions;
+namespace D = Vardex_Dimensions;
 namespace TT = ORVL_Text_Tools;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;
@@ -160,7 +160,7 @@ TEST(Read_Phase_Atoms, ProfileMatchingZeroesTheCodes) {
     EXPECT_EQ(r.error, 0) << jbt;
     EXPECT_EQ(r.next, Next) << jbt;
     for (int row = 1; row <= 2; ++row)
-      for (int s = 1; s <= DM::NAT_P; ++s) EXPECT_EQ(RD::Atoms(row).Code(s), 0.0f) << jbt << " " << row << " " << s;
+      for (int s = 1; s <= D::NAT_P; ++s) EXPECT_EQ(RD::Atoms(row).Code(s), 0.0f) << jbt << " " << row << " " << s;
     EXPECT_FLOAT_EQ(RD::Atoms(1).Val(13), 0.001f) << jbt;
     EXPECT_FLOAT_EQ(RD::Atoms(2).Val(1), 0.5f) << jbt;
   }
@@ -339,7 +339,7 @@ TEST(Read_Phase_Atoms, TooManyAtoms) {
   RD::Phase(2).Nat = 1;
   Outcome r = read_atoms(atom_line("Last", 0, 0, 0, 1, 1, 0) + Codes, 2);
   EXPECT_EQ(r.error, 0);
-  EXPECT_EQ(RD::Atoms(DM::NATS).Atom.trimmed(), "Last");
+  EXPECT_EQ(RD::Atoms(D::NATS).Atom.trimmed(), "Last");
 }
 
 // ---------------------------------------------------------------- restraints

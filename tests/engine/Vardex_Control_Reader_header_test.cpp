@@ -20,7 +20,7 @@
 
 namespace CR = Vardex_Control_Reader;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace DM = Vardex_Dimensions;
+namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace TT = ORVL_Text_Tools;
 namespace CS = ORVL_Crystallographic_Symmetry;

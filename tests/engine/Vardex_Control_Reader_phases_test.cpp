@@ -14,7 +14,7 @@
 
 namespace CR = Vardex_Control_Reader;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace DM = Vardex_Dimensions;
+namespace D = Vardex_Dimensions;
 namespace TT = ORVL_Text_Tools;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;
@@ -32,7 +32,7 @@ void dirty_state() {
   RD::Run.Restraints_Present = RD::L_True;
   RD::Run.Single_Crystal = 1;
   RD::Phase_Pattern(1, 1).N_Refl = 7;
-  RD::Phase_Pattern(DM::NPHT, DM::NPATT).N_Refl = 9;
+  RD::Phase_Pattern(D::NPHT, D::NPATT).N_Refl = 9;
   RD::Phase(1).Phase_Counter = 5;
   TT::Input_Error_Code = 0;
   TT::Input_Error_Lines.count = 0;
@@ -56,7 +56,7 @@ Outcome run_phases() {
 // phase name cannot be read.
 TEST(Read_Phases, ClearsTheRunTablesBeforeThePhases) {
   Scratch_Folder folder("phases_clear");
-  for (int nph : {1, 3, DM::NPHT}) {
+  for (int nph : {1, 3, D::NPHT}) {
     dirty_state();
     RD::Run.Nph = nph;
     Outcome r = run_phases();
@@ -65,7 +65,7 @@ TEST(Read_Phases, ClearsTheRunTablesBeforeThePhases) {
     EXPECT_EQ(RD::Run.Restraints_Present, RD::L_False) << nph;
     EXPECT_EQ(RD::Run.Single_Crystal, 0) << nph;
     EXPECT_EQ(RD::Phase_Pattern(1, 1).N_Refl, 0) << nph;
-    EXPECT_EQ(RD::Phase_Pattern(DM::NPHT, DM::NPATT).N_Refl, 0) << nph;
+    EXPECT_EQ(RD::Phase_Pattern(D::NPHT, D::NPATT).N_Refl, 0) << nph;
     EXPECT_EQ(RD::Phase(1).Phase_Counter, 0) << nph;
     EXPECT_EQ(TT::Input_Error_Code, 100) << nph;
     EXPECT_EQ(TT::Input_Error_Lines.lines(1).trimmed(), " Error reading the phase name in PCR file. Phase:   1") << nph;
@@ -80,7 +80,7 @@ TEST(Read_Phases, PhaseCountOutsideTheTableIsAnError) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {DM::NPHT + 1, " Number of phases out of range (1 to 16):    17"},
+      {D::NPHT + 1, " Number of phases out of range (1 to 16):    17"},
       {-2, " Number of phases out of range (1 to 16):    -2"},
       {0, " Number of phases out of range (1 to 16):     0"},
   };

@@ -17,7 +17,7 @@
 
 namespace CR = Vardex_Control_Reader;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace DM = Vardex_Dimensions;
+namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace TT = ORVL_Text_Tools;
 using engine_test::Scratch_Folder;
@@ -186,7 +186,7 @@ TEST(Read_Control_File, BothLayoutsOfTheHeadGiveTheSameJob) {
     EXPECT_EQ(RD::Pattern(1).Step, 0.05f) << c.name;
     EXPECT_EQ(RD::Pattern(1).Thmax, 145.0f) << c.name;
     EXPECT_EQ(RD::Pattern(1).Bkpos, 60.0f) << c.name;
-    EXPECT_TRUE(DM::VALX.allocated()) << c.name;
+    EXPECT_TRUE(D::VALX.allocated()) << c.name;
   }
   // The single-pattern file has Aut 1, the multi-pattern one a chi-square comment.
   EXPECT_TRUE(RD::is_true(RD::Run.Aut));
@@ -282,9 +282,9 @@ TEST(Read_Control_File, WeightingLines) {
   for (const Case& c : cases) {
     Outcome r = read_pcr(with_line(Single_Head, Single_Flags, flags_iwg3 + c.lines), "nacl_n");
     EXPECT_TRUE(reached_phases(r)) << c.name;
-    EXPECT_EQ(DM::WGHT(1).refine, c.refine) << c.name;
-    EXPECT_EQ(DM::WGHT(1).a, c.a) << c.name;
-    EXPECT_EQ(DM::WGHT(1).f, c.f) << c.name;
+    EXPECT_EQ(D::WGHT(1).refine, c.refine) << c.name;
+    EXPECT_EQ(D::WGHT(1).a, c.a) << c.name;
+    EXPECT_EQ(D::WGHT(1).f, c.f) << c.name;
   }
 }
 

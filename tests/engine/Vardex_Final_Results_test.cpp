@@ -17,6 +17,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
+namespace fs = std::filesystem;
 using engine_test::file_lines;
 using engine_test::convergence_cycle;
 using engine_test::has_line;
@@ -161,7 +162,6 @@ TEST(Final_Results, ReadOnlyControlFile) {
     const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1";
     text.replace(text.find(flags), flags.size(), std::string("!Mat Pcr NLI Rpa Sym Sho\n   0   ") + pcr);
     copy_job(text);
-    namespace fs = std::filesystem;
     fs::permissions("nacl_n.pcr", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const bool writable_anyway = ::access("nacl_n.pcr", W_OK) == 0;
     const Main_Result r = run_main_program({"nacl_n"});

@@ -17,24 +17,24 @@ namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
-namespace VM = Vardex_Microstructure;
+namespace MS = Vardex_Microstructure;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;
 
-const VM::Metric_Coefficients Metric{0.031f, 0.031f, 0.031f, 0.0f, 0.0f, 0.0f};
+const MS::Metric_Coefficients Metric{0.031f, 0.031f, 0.031f, 0.0f, 0.0f, 0.0f};
 
 enum class Term { Strain, Size, Shift };
 
 // Runs one routine for phase 2 with a record full of stale values; returns the stop code (-1 none).
-int run(Term t, float& value, VM::Term_Derivatives* rec, std::vector<std::string>& screen) {
+int run(Term t, float& value, MS::Term_Derivatives* rec, std::vector<std::string>& screen) {
   Screen_Capture cap;
   value = 99.0f;
   int code = -1;
   try {
     switch (t) {
-      case Term::Strain: VM::STRAIN(1, 7, 1.0f, 2.0f, 3.0f, 2, value, 0.434f, Metric, rec); break;
-      case Term::Size: VM::Size_Broadening(1, 7, 1, 1.0f, 2.0f, 3.0f, 2, value, 0.434f, Metric, rec); break;
-      case Term::Shift: VM::Reflection_Shift(1, 7, 2, 1.0f, 2.0f, 3.0f, 2, 0.3f, value, 0.434f, Metric, rec); break;
+      case Term::Strain: MS::STRAIN(1, 7, 1.0f, 2.0f, 3.0f, 2, value, 0.434f, Metric, rec); break;
+      case Term::Size: MS::Size_Broadening(1, 7, 1, 1.0f, 2.0f, 3.0f, 2, value, 0.434f, Metric, rec); break;
+      case Term::Shift: MS::Reflection_Shift(1, 7, 2, 1.0f, 2.0f, 3.0f, 2, 0.3f, value, 0.434f, Metric, rec); break;
     }
   } catch (const vx::rt::Stop_Request& s) {
     code = s.code();
@@ -101,11 +101,11 @@ TEST(Microstructure, ZeroTermsAndRefusedModels) {
     RD::Phase(2).ModS = c.ModS;
     const std::vector<std::pair<Term, const char*>> terms = {
         {Term::Strain, c.strain}, {Term::Size, c.size}, {Term::Shift, c.shift}};
-    VM::Term_Derivatives* records[] = {&VM::Strain_Derivatives, &VM::Size_Derivatives, &VM::Shift_Derivatives};
+    MS::Term_Derivatives* records[] = {&MS::Strain_Derivatives, &MS::Size_Derivatives, &MS::Shift_Derivatives};
     for (size_t t = 0; t < terms.size(); ++t) {
       SCOPED_TRACE("term " + std::to_string(t + 1));
       const std::string refusal = terms[t].second;
-      VM::Term_Derivatives& rec = *records[t];
+      MS::Term_Derivatives& rec = *records[t];
       rec.fill(7.0f);
       float value = 0.0f;
       std::vector<std::string> screen;
@@ -113,7 +113,7 @@ TEST(Microstructure, ZeroTermsAndRefusedModels) {
       if (refusal.empty()) {
         EXPECT_EQ(code, -1);
         EXPECT_EQ(value, 0.0f);
-        for (int i = 1; i <= VM::N_Term_Derivatives; ++i) EXPECT_EQ(rec(i), 0.0f) << "derivative " << i;
+        for (int i = 1; i <= MS::N_Term_Derivatives; ++i) EXPECT_EQ(rec(i), 0.0f) << "derivative " << i;
         EXPECT_TRUE(screen.empty());
         // Without a record (the list generator and the reports) the value is the same.
         EXPECT_EQ(run(terms[t].first, value, nullptr, screen), -1);
@@ -137,7 +137,7 @@ TEST(Microstructure, StrainStopsBeyondTheReflectionStore) {
     float S = 5.0f;
     int code = -1;
     try {
-      VM::STRAIN(1, k, 1.0f, 0.0f, 0.0f, 1, S, 0.1f, Metric, &VM::Strain_Derivatives);
+      MS::STRAIN(1, k, 1.0f, 0.0f, 0.0f, 1, S, 0.1f, Metric, &MS::Strain_Derivatives);
     } catch (const vx::rt::Stop_Request& s) {
       code = s.code();
     }

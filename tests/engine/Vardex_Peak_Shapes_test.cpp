@@ -15,7 +15,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 
-namespace PS = Vardex_Peak_Shapes;
+namespace PK = Vardex_Peak_Shapes;
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data::Test_Writes;
 
@@ -41,12 +41,12 @@ double pv_slope_ref(double eta, double x) {  // minus d/dx
 
 // Profile npr at offset delta for FWHM h (and the phase's shape value already set); Dlog through dlog.
 float profile_at(int npr, float delta, float h, float* dlog = nullptr) {
-  PS::Profile_Current.Phase_Index = 1;
-  PS::Profile_Current.Fwhm = h;
-  PS::Profile_Current.Delta = delta;
+  PK::Profile_Current.Phase_Index = 1;
+  PK::Profile_Current.Fwhm = h;
+  PK::Profile_Current.Delta = delta;
   const float x = (delta / h) * (delta / h);
-  const float v = PS::Profile_Value(1, npr, x, 30.0f);
-  if (dlog) *dlog = PS::Profile_Current.Dlog;
+  const float v = PK::Profile_Value(1, npr, x, 30.0f);
+  if (dlog) *dlog = PK::Profile_Current.Dlog;
   return v;
 }
 
@@ -73,7 +73,7 @@ const std::vector<Shape_Case> shape_cases{
 // at Delta = H/2, and Dlog = -d ln(value)/dx against a central difference, for several widths.
 TEST(Profile_Value, UnitAreaFwhmAndLogSlope) {
   for (const Shape_Case& sc : shape_cases) {
-    PS::Shape_Ph(1, 1) = sc.eta;
+    PK::Shape_Ph(1, 1) = sc.eta;
     for (float h : {0.05f, 0.3f, 2.0f}) {
       const int m = 40000;
       double area = 0.0;
@@ -93,14 +93,14 @@ TEST(Profile_Value, UnitAreaFwhmAndLogSlope) {
       EXPECT_NEAR(dbl(profile_at(sc.npr, -0.5f * h, h) / top), 0.5, 2.0e-6) << sc.name << " H " << h;
     }
     for (float x : {0.0f, 0.1f, 0.6f, 2.0f, 5.0f}) {
-      PS::Profile_Current.Fwhm = 0.4f;
+      PK::Profile_Current.Fwhm = 0.4f;
       const float dx = 1.0e-2f * (1.0f + x);
-      const float vp = PS::Profile_Value(1, sc.npr, x + dx, 30.0f);
-      const float vm = PS::Profile_Value(1, sc.npr, std::max(x - dx, 0.0f), 30.0f);
-      const float v = PS::Profile_Value(1, sc.npr, x, 30.0f);
+      const float vp = PK::Profile_Value(1, sc.npr, x + dx, 30.0f);
+      const float vm = PK::Profile_Value(1, sc.npr, std::max(x - dx, 0.0f), 30.0f);
+      const float v = PK::Profile_Value(1, sc.npr, x, 30.0f);
       const double fd = -(std::log(dbl(vp)) - std::log(dbl(vm))) / dbl(x + dx - std::max(x - dx, 0.0f));
       if (x == 0.0f) continue;  // one-sided there
-      EXPECT_NEAR(dbl(PS::Profile_Current.Dlog), fd, 1.0e-3 * std::fabs(fd)) << sc.name << " x " << x;
+      EXPECT_NEAR(dbl(PK::Profile_Current.Dlog), fd, 1.0e-3 * std::fabs(fd)) << sc.name << " x " << x;
       EXPECT_GT(v, 0.0f);
     }
   }
@@ -111,7 +111,7 @@ TEST(Profile_Value, PseudoVoigtMixesByEta) {
   for (float eta : {0.0f, 0.2f, 0.5f, 0.9f, 1.0f}) {
     for (float r : {0.0f, 0.3f, 1.0f, 3.5f}) {
       const float h = 0.25f;
-      PS::Shape_Ph(1, 1) = eta;
+      PK::Shape_Ph(1, 1) = eta;
       const float pv = profile_at(5, r * h, h);
       const float g = profile_at(0, r * h, h);
       const float l = profile_at(1, r * h, h);
@@ -119,45 +119,45 @@ TEST(Profile_Value, PseudoVoigtMixesByEta) {
       EXPECT_NEAR(dbl(pv), pv_ref(dbl(eta), dbl(r * r)) / dbl(h), 2.0e-6 * dbl(pv)) << eta << " " << r;
     }
   }
-  PS::Shape_Ph(1, 1) = 0.0f;
+  PK::Shape_Ph(1, 1) = 0.0f;
 }
 
 // The building blocks against the definition and their derivatives against central differences.
 TEST(Pseudo_Voigt_Blocks, ValuesAndDerivatives) {
   for (float eta : {0.0f, 0.3f, 0.75f, 1.0f}) {
     for (float x : {0.0f, 0.05f, 0.4f, 1.3f, 4.0f}) {
-      EXPECT_NEAR(dbl(PS::Pseudo_Voigt_Value(eta, x)), pv_ref(dbl(eta), dbl(x)), 1.0e-6);
-      EXPECT_NEAR(dbl(PS::Pseudo_Voigt_Slope(eta, x)), pv_slope_ref(dbl(eta), dbl(x)), 2.0e-6);
+      EXPECT_NEAR(dbl(PK::Pseudo_Voigt_Value(eta, x)), pv_ref(dbl(eta), dbl(x)), 1.0e-6);
+      EXPECT_NEAR(dbl(PK::Pseudo_Voigt_Slope(eta, x)), pv_slope_ref(dbl(eta), dbl(x)), 2.0e-6);
       const double de = pv_ref(1.0, dbl(x)) - pv_ref(0.0, dbl(x));
-      EXPECT_NEAR(dbl(PS::Pseudo_Voigt_Deta(x)), de, 1.0e-6);
+      EXPECT_NEAR(dbl(PK::Pseudo_Voigt_Deta(x)), de, 1.0e-6);
       const double peak = (1.0 - dbl(eta)) * std::exp(-4.0 * std::log(2.0) * dbl(x)) + dbl(eta) / (1.0 + 4.0 * dbl(x));
-      EXPECT_NEAR(dbl(PS::Pseudo_Voigt_Peak(eta, x)), peak, 1.0e-6);
-      EXPECT_NEAR(dbl(PS::Pseudo_Voigt_Peak_Deta(x)),
-                  dbl(PS::Pseudo_Voigt_Peak(1.0f, x) - PS::Pseudo_Voigt_Peak(0.0f, x)), 1.0e-6);
+      EXPECT_NEAR(dbl(PK::Pseudo_Voigt_Peak(eta, x)), peak, 1.0e-6);
+      EXPECT_NEAR(dbl(PK::Pseudo_Voigt_Peak_Deta(x)),
+                  dbl(PK::Pseudo_Voigt_Peak(1.0f, x) - PK::Pseudo_Voigt_Peak(0.0f, x)), 1.0e-6);
       if (x > 0.0f) {
         const float dx = 1.0e-2f * x;
         const double fd =
-            -dbl(PS::Pseudo_Voigt_Value(eta, x + dx) - PS::Pseudo_Voigt_Value(eta, x - dx)) / dbl(2.0f * dx);
-        EXPECT_NEAR(dbl(PS::Pseudo_Voigt_Slope(eta, x)), fd, 1.0e-3 * std::fabs(fd) + 1.0e-6) << eta << " " << x;
+            -dbl(PK::Pseudo_Voigt_Value(eta, x + dx) - PK::Pseudo_Voigt_Value(eta, x - dx)) / dbl(2.0f * dx);
+        EXPECT_NEAR(dbl(PK::Pseudo_Voigt_Slope(eta, x)), fd, 1.0e-3 * std::fabs(fd) + 1.0e-6) << eta << " " << x;
       }
     }
   }
-  EXPECT_FLOAT_EQ(PS::Pseudo_Voigt_Peak(0.4f, 0.0f), 1.0f);
-  EXPECT_NEAR(dbl(PS::Pseudo_Voigt_Peak(0.4f, 0.25f)), 0.5, 1.0e-6);
+  EXPECT_FLOAT_EQ(PK::Pseudo_Voigt_Peak(0.4f, 0.0f), 1.0f);
+  EXPECT_NEAR(dbl(PK::Pseudo_Voigt_Peak(0.4f, 0.25f)), 0.5, 1.0e-6);
 }
 
 // Profile numbers outside this build stop as not available; numbers outside the family stop as illegal.
 TEST(Profile_Value, GatesAndIllegalNumbers) {
   engine_test::Scratch_Folder folder("peak_shapes");
-  PS::Profile_Current.Fwhm = 0.3f;
+  PK::Profile_Current.Fwhm = 0.3f;
   for (int npr : {4, 6, 8, 9, 10, 11, 12, 13}) {
-    const auto [line, status] = stop_of([npr] { PS::Profile_Value(1, npr, 0.2f, 30.0f); });
+    const auto [line, status] = stop_of([npr] { PK::Profile_Value(1, npr, 0.2f, 30.0f); });
     const std::string what = "peak-shape function " + std::to_string(npr);
     EXPECT_EQ(line, " => Not available in this build: " + what) << npr;
     EXPECT_EQ(status, 1) << npr;
   }
   for (int npr : {14, -1, 99}) {
-    const auto [line, status] = stop_of([npr] { PS::Profile_Value(1, npr, 0.2f, 30.0f); });
+    const auto [line, status] = stop_of([npr] { PK::Profile_Value(1, npr, 0.2f, 30.0f); });
     EXPECT_EQ(line, " =>  Illegal profile function request") << npr;
     EXPECT_EQ(status, 1) << npr;
   }
@@ -166,10 +166,10 @@ TEST(Profile_Value, GatesAndIllegalNumbers) {
 // A zero width gives a finite value (the tiny width of the negative case), never a division by zero.
 TEST(Profile_Value, ZeroWidthStaysFinite) {
   for (int npr : {0, 1, 2, 3, 5}) {
-    PS::Profile_Current.Fwhm = 0.0f;
-    const float v = PS::Profile_Value(1, npr, 1.0e6f, 30.0f);
+    PK::Profile_Current.Fwhm = 0.0f;
+    const float v = PK::Profile_Value(1, npr, 1.0e6f, 30.0f);
     EXPECT_TRUE(std::isfinite(v)) << npr;
-    EXPECT_TRUE(std::isfinite(PS::Profile_Current.Dlog)) << npr;
+    EXPECT_TRUE(std::isfinite(PK::Profile_Current.Dlog)) << npr;
   }
 }
 
@@ -193,7 +193,7 @@ TEST(Tch_Fwhm_Eta, PublishedFormulasAndLimits) {
                                 {0.3f, 0.3f}, {1.2f, 0.01f}, {0.002f, 0.7f}, {0.0f, 0.0f}};
   for (const Case& c : cases) {
     float h = -1.0f, eta = -1.0f;
-    PS::Tch_Fwhm_Eta(c.hg, c.hl, h, eta);
+    PK::Tch_Fwhm_Eta(c.hg, c.hl, h, eta);
     double hr = 0, er = 0;
     tch_ref(dbl(c.hg), dbl(c.hl), hr, er);
     EXPECT_NEAR(dbl(h), hr, 2.0e-6 * hr + 1.0e-12) << c.hg << " " << c.hl;
@@ -206,10 +206,10 @@ TEST(Tch_Fwhm_Eta, PublishedFormulasAndLimits) {
     }
   }
   float h = 0, eta = 0;
-  PS::Tch_Fwhm_Eta(0.1f, 0.0f, h, eta);
+  PK::Tch_Fwhm_Eta(0.1f, 0.0f, h, eta);
   EXPECT_FLOAT_EQ(h, 0.1f);
   EXPECT_FLOAT_EQ(eta, 1.0e-6f);
-  PS::Tch_Fwhm_Eta(0.0f, 0.1f, h, eta);
+  PK::Tch_Fwhm_Eta(0.0f, 0.1f, h, eta);
   EXPECT_FLOAT_EQ(h, 0.1f);
   EXPECT_FLOAT_EQ(eta, 1.36603f - 0.47719f + 0.11116f);
 }
@@ -221,9 +221,9 @@ TEST(Tch_Derivatives, MatchCentralDifferences) {
   const std::vector<Case> cases{{0.1f, 0.05f}, {0.05f, 0.2f}, {0.3f, 0.3f}, {1.2f, 0.1f}, {0.02f, 0.7f}};
   for (const Case& c : cases) {
     float h = 0, eta = 0;
-    PS::Tch_Fwhm_Eta(c.hg, c.hl, h, eta);
+    PK::Tch_Fwhm_Eta(c.hg, c.hl, h, eta);
     float dh_dg = 0, dh_dl = 0, de_dg = 0, de_dl = 0;
-    const float de_dq = PS::Tch_Derivatives(c.hg, c.hl, h, dh_dg, dh_dl, de_dg, de_dl);
+    const float de_dq = PK::Tch_Derivatives(c.hg, c.hl, h, dh_dg, dh_dl, de_dg, de_dl);
     auto ref = [](double g, double l, int which) {
       double hh = 0, ee = 0;
       tch_ref(g, l, hh, ee);
@@ -248,7 +248,7 @@ TEST(Tch_Derivatives, MatchCentralDifferences) {
 TEST(Asymmetry_Terms, ClosedForms) {
   for (float z : {-2.0f, -0.7f, 0.0f, 0.3f, 1.0f, 1.9f}) {
     float fa = 0, fb = 0;
-    const float e = PS::Asymmetry_Terms(z, fa, fb);
+    const float e = PK::Asymmetry_Terms(z, fa, fb);
     const double zr = dbl(z), er = std::exp(-zr * zr);
     EXPECT_NEAR(dbl(e), er, 1.0e-7);
     EXPECT_NEAR(dbl(fa), 2.0 * zr * er, 1.0e-6);
@@ -471,10 +471,10 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   // only the position follows q.
   e[pCellA] = hs * hs;
   e[pKx] = 2.0 * md.p[pCellA] * hs;
-  if (static_cast<int>(PS::Q_Terms.size()) <= Slot) PS::Q_Terms.resize(Slot + 1);
-  PS::Q_Terms[Slot] = PS::Q_Terms_Type{};
-  PS::Q_Terms[Slot].Tth = flt(0.5 * G);
-  PS::Q_Terms[Slot].Pos = flt(0.5 * G);
+  if (static_cast<int>(PK::Q_Terms.size()) <= Slot) PK::Q_Terms.resize(Slot + 1);
+  PK::Q_Terms[Slot] = PK::Q_Terms_Type{};
+  PK::Q_Terms[Slot].Tth = flt(0.5 * G);
+  PK::Q_Terms[Slot].Pos = flt(0.5 * G);
   D::FF(1, 1) = flt(N * fn);
   D::CORR(1, 1) = 1.0f;
   for (int i = 1; i <= D::MaxPARAM; ++i) D::DERSTO(Slot, i) = i <= NP ? flt(e[static_cast<size_t>(i)]) : 0.0f;
@@ -483,7 +483,7 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   // The profile and its derivatives as the axial-divergence routine leaves them (with its own S/L and D/L law).
   const double pos = md.pos(), d = md.x_point - pos, x = d * d / (h * h), m = md.m();
   const double k = pv_ref(eta, x) / h;
-  auto& pc = PS::Profile_Current;
+  auto& pc = PK::Profile_Current;
   pc.Phase_Index = 1;
   pc.Asym_Active = md.asym ? -1 : 0;
   pc.Fwhm = flt(h);
@@ -499,7 +499,7 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   // The caller's asymmetry factor and contribution factor.
   float fa = 0.0f, fb = 0.0f, a_factor = 1.0f;
   if (md.asym) {
-    PS::Asymmetry_Terms(flt(d / h), fa, fb);
+    PK::Asymmetry_Terms(flt(d / h), fa, fb);
     const float a = (flt(md.p[pAsy1]) * fa + flt(md.p[pAsy2]) * fb) / flt(t) +
                     (flt(md.p[pAsy3]) * fa + flt(md.p[pAsy4]) * fb) / flt(md.t20());
     a_factor = 1.0f - a;
@@ -507,7 +507,7 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   }
   const float omega = flt(md.omega());
   const float cfac = omega * flt(md.I3) * a_factor * flt(md.p[pScale]);  // scale, intensity factor, profile
-  PS::Distribute_Derivatives_Tch(1, 1, Slot, Icod, cfac, omega, fa, fb, a_factor, size_flag);
+  PK::Distribute_Derivatives_Tch(1, 1, Slot, Icod, cfac, omega, fa, fb, a_factor, size_flag);
   std::vector<float> out(NP + 1, 0.0f);
   for (int i = 1; i <= NP; ++i) out[static_cast<size_t>(i)] = D::DERIV(i);
   return out;
@@ -578,7 +578,7 @@ TEST(Distribute_Derivatives_Tch, SizeFlagAndNegligibleProfile) {
 
   distribute(md);
   for (int i = 1; i <= NP; ++i) D::DERIV(i) = 0.0f;
-  PS::Distribute_Derivatives_Tch(1, 1, Slot, Icod, 1.0e-12f, 1.0e-11f, 0.0f, 0.0f, 1.0f, 0);
+  PK::Distribute_Derivatives_Tch(1, 1, Slot, Icod, 1.0e-12f, 1.0e-11f, 0.0f, 0.0f, 1.0f, 0);
   for (int i = 1; i <= NP; ++i) EXPECT_EQ(D::DERIV(i), 0.0f) << par_name(i);
 }
 
@@ -587,7 +587,7 @@ namespace {
 
 // Profile 7 at the point x for a reflection at pos, FWHM h, eta, S/L and D/L.
 float tch_profile(float x, float pos, float h, float eta, float sl, float dl, bool asym) {
-  auto& pc = PS::Profile_Current;
+  auto& pc = PK::Profile_Current;
   pc.Phase_Index = 1;
   pc.Asym_Active = asym ? -1 : 0;
   pc.Axial_Option = 0;
@@ -597,8 +597,8 @@ float tch_profile(float x, float pos, float h, float eta, float sl, float dl, bo
   pc.X_Point = x;
   pc.Position = pos;
   pc.Delta = x - pos;
-  PS::Shape_Ph(1, 1) = eta;
-  return PS::Profile_Value(1, 7, (pc.Delta / h) * (pc.Delta / h), pos);
+  PK::Shape_Ph(1, 1) = eta;
+  return PK::Profile_Value(1, 7, (pc.Delta / h) * (pc.Delta / h), pos);
 }
 
 }  // namespace
@@ -632,11 +632,11 @@ TEST(Profile_Value, Tch7ValueAreaAndDerivatives) {
     for (float r : {-1.5f, -0.4f, 0.0f, 0.3f, 1.1f}) {
       const float x = c.pos + r * c.h;
       const float v = tch_profile(x, c.pos, c.h, c.eta, c.sl, c.dl, c.asym);
-      const Vardex_Peak_Shapes::Profile_Current_Type d = PS::Profile_Current;
+      const Vardex_Peak_Shapes::Profile_Current_Type d = PK::Profile_Current;
       if (!c.asym) {
-        PS::Shape_Ph(1, 1) = c.eta;
-        PS::Profile_Current.Fwhm = c.h;
-        const float pv = PS::Profile_Value(1, 5, (d.Delta / c.h) * (d.Delta / c.h), c.pos);
+        PK::Shape_Ph(1, 1) = c.eta;
+        PK::Profile_Current.Fwhm = c.h;
+        const float pv = PK::Profile_Value(1, 5, (d.Delta / c.h) * (d.Delta / c.h), c.pos);
         EXPECT_NEAR(dbl(v), dbl(pv), 1.0e-5 * dbl(pv)) << c.name << " " << r;
         EXPECT_EQ(d.dP_dSl, 0.0f) << c.name;
         EXPECT_EQ(d.dP_dDl, 0.0f) << c.name;

@@ -23,7 +23,7 @@
 #include "update/Vardex_Phase_Shifts.hpp"
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace PS = Vardex_Phase_Shifts;
+namespace SH = Vardex_Phase_Shifts;
 namespace PL = Vardex_Phase_Listing;
 
 namespace {
@@ -54,15 +54,15 @@ void phase_block(const Settings& s) {
   ph.Str = s.str;
   ph.N_Domains = s.domains;
   ph.SpG.Lattice_Letter = "P";
-  PS::Slot_Shift = {};
-  PS::Slot_Sigma = {};
+  SH::Slot_Shift = {};
+  SH::Slot_Sigma = {};
   for (int l = 1; l <= 100; ++l) {
     pp.Val(l) = 0.01f * static_cast<float>(l);
-    PS::Slot_Shift(l) = 0.001f * static_cast<float>(l);
-    PS::Slot_Sigma(l) = 0.0001f * static_cast<float>(l);
+    SH::Slot_Shift(l) = 0.001f * static_cast<float>(l);
+    SH::Slot_Sigma(l) = 0.0001f * static_cast<float>(l);
   }
-  PS::Stored_Cell(1, 1) = vx::rt::FVec<float, 6>{5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f};
-  PS::Cell_Sigma = vx::rt::FVec<float, 6>{0.0001f, 0.0002f, 0.0003f, 0.0f, 0.0f, 0.0f};
+  SH::Stored_Cell(1, 1) = vx::rt::FVec<float, 6>{5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f};
+  SH::Cell_Sigma = vx::rt::FVec<float, 6>{0.0001f, 0.0002f, 0.0003f, 0.0f, 0.0f, 0.0f};
 }
 
 Files listing(bool out, bool sum) {
@@ -269,8 +269,8 @@ TEST(Phase_Listing, PropagationVectors) {
     for (int v = 1; v <= RD::Phase(1).Nvk; ++v) {
       RD::Restraints(1).Kvec(v).K = c.k[static_cast<size_t>(v - 1)];
       for (int j = 1; j <= 3; ++j) {
-        PS::Vector_Shift(v, j) = 0.001f * static_cast<float>(j);
-        PS::Vector_Sigma(v, j) = 0.002f * static_cast<float>(j);
+        SH::Vector_Shift(v, j) = 0.001f * static_cast<float>(j);
+        SH::Vector_Sigma(v, j) = 0.002f * static_cast<float>(j);
       }
     }
     const Files f = listing(true, true);
@@ -292,7 +292,7 @@ TEST(Phase_Listing, PropagationVectors) {
 TEST(Phase_Listing, VectorsBeyondTheWorkTablesAreNotListed) {
   engine_test::Scratch_Folder folder("phase_listing_many_vectors");
   phase_block({});
-  const int nvk = PS::Max_Vectors + 2;
+  const int nvk = SH::Max_Vectors + 2;
   RD::Phase(1).Nvk = nvk;
   for (int v = 1; v <= nvk; ++v)
     RD::Restraints(1).Kvec(v).K = vx::rt::FVec<float, 3>{0.0f, 0.0f, 0.01f * static_cast<float>(v)};
@@ -301,7 +301,7 @@ TEST(Phase_Listing, VectorsBeyondTheWorkTablesAreNotListed) {
     return std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(start, 0) == 0; });
   };
   // Their shifts and sigmas are not kept: listing them would show zeros as if they were known.
-  EXPECT_EQ(count(f.out, " => Propagation Vector"), PS::Max_Vectors);
-  EXPECT_EQ(count(f.rpa, "VECK"), PS::Max_Vectors);
+  EXPECT_EQ(count(f.out, " => Propagation Vector"), SH::Max_Vectors);
+  EXPECT_EQ(count(f.rpa, "VECK"), SH::Max_Vectors);
   EXPECT_NE(std::find(f.rpa.begin(), f.rpa.end(), "NNVK    26"), f.rpa.end());
 }

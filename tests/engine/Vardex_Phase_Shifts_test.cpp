@@ -24,7 +24,7 @@ namespace {
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace PS = Vardex_Phase_Shifts;
+namespace SH = Vardex_Phase_Shifts;
 namespace CM = ORVL_Cell_Metrics;
 using engine_test::read_text;
 using Lines = std::vector<std::string>;
@@ -52,7 +52,7 @@ class Job {
         RD::Phase_Pattern(k, p).Npr = 7;
         set_cell(k, p, {8.48f, 5.40f, 6.96f, 90.0f, 90.0f, 90.0f}, 3);
       }
-    PS::Init_Stored_Cells();
+    SH::Init_Stored_Cells();
     flags.allocate(Max_Param, 0);
   }
   ~Job() {
@@ -95,7 +95,7 @@ class Job {
     engine_test::Screen_Capture cap;
     o.out = vxtest::CaptureUnit(folder_.path(), 7, [&] {
       int count = 0;
-      PS::Apply_Shifts(pattern, phase, count, true, false, flags);
+      SH::Apply_Shifts(pattern, phase, count, true, false, flags);
     });
     o.screen = cap.lines();
     // These cases are about the checks: only the warnings among the block's listing lines.
@@ -177,12 +177,12 @@ TEST(Phase_Shifts, SlotShiftsAndPhysicalChecks) {
     }
     const Job::Output o = job.apply();
     EXPECT_FLOAT_EQ(pp11().Val(c.slot), c.new_value) << c.what;
-    EXPECT_FLOAT_EQ(PS::Slot_Sigma(c.slot), c.new_sigma) << c.what;
+    EXPECT_FLOAT_EQ(SH::Slot_Sigma(c.slot), c.new_sigma) << c.what;
     EXPECT_EQ(pp11().Code(c.slot), c.I != 0 ? c.new_mult : c.mult) << c.what;
     if (c.I == 0) {
-      EXPECT_EQ(PS::Slot_Shift(c.slot), 0.0f) << c.what;
+      EXPECT_EQ(SH::Slot_Shift(c.slot), 0.0f) << c.what;
     } else {
-      EXPECT_FLOAT_EQ(PS::Slot_Shift(c.slot), RD::Run.R_pr * c.mult * c.vx) << c.what;
+      EXPECT_FLOAT_EQ(SH::Slot_Shift(c.slot), RD::Run.R_pr * c.mult * c.vx) << c.what;
       EXPECT_FLOAT_EQ(D::VALX(c.I), c.valx) << c.what;
       if (c.valx != -7.0f) {
         EXPECT_FLOAT_EQ(D::SVALX(c.I), c.new_sigma) << c.what;
@@ -298,9 +298,9 @@ TEST(Phase_Shifts, PropagationVectorsMoveWithTheirOwnSigma) {
   RD::Run.R_pr = 0.5f;
   job.apply();
   EXPECT_FLOAT_EQ(kv.K(3), 0.26f);
-  EXPECT_FLOAT_EQ(PS::Vector_Shift(1, 3), 0.01f);
-  EXPECT_FLOAT_EQ(PS::Vector_Sigma(1, 3), 0.002f);
-  EXPECT_EQ(PS::Vector_Shift(1, 1), 0.0f);
+  EXPECT_FLOAT_EQ(SH::Vector_Shift(1, 3), 0.01f);
+  EXPECT_FLOAT_EQ(SH::Vector_Sigma(1, 3), 0.002f);
+  EXPECT_EQ(SH::Vector_Shift(1, 1), 0.0f);
   EXPECT_FLOAT_EQ(D::VALX(5), 0.26f);
   EXPECT_FLOAT_EQ(D::SVALX(5), 0.002f);
 }
@@ -312,7 +312,7 @@ TEST(Phase_Shifts, CellAnglesSnapTo90And120) {
     float in, out;
   } cases[] = {{89.99999f, 90.0f},   {90.00001f, 90.0f},   {90.001f, 90.001f}, {119.99999f, 120.0f},
                {120.00003f, 120.00003f}, {104.5f, 104.5f}, {60.0f, 60.0f}};
-  for (const auto& c : cases) EXPECT_EQ(PS::Snap_Cell_Angle(c.in), c.out) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(SH::Snap_Cell_Angle(c.in), c.out) << c.in;
 }
 
 TEST(Phase_Shifts, HexagonalCellRecordsAAndCAndSnapsGamma) {
@@ -321,7 +321,7 @@ TEST(Phase_Shifts, HexagonalCellRecordsAAndCAndSnapsGamma) {
   // The exact metric of hexagonal axes: B = F = A, no cross terms with l.
   pp11().Val(7) = pp11().Val(11) = pp11().Val(6);
   pp11().Val(9) = pp11().Val(10) = 0.0f;
-  PS::Init_Stored_Cells();
+  SH::Init_Stored_Cells();
   // A, B and F share parameter 1, C is parameter 2, as the cell constraints of hexagonal axes number them.
   const float A = pp11().Val(6), C = pp11().Val(8);
   const float A_new = 1.0f / (0.75f * 4.92f * 4.92f), C_new = 1.0f / (5.40f * 5.40f);
@@ -337,33 +337,33 @@ TEST(Phase_Shifts, HexagonalCellRecordsAAndCAndSnapsGamma) {
   D::RJAC(2, 2) = 4.0e-12f;
   D::RJAC(1, 2) = D::RJAC(2, 1) = 0.0f;
   job.apply();
-  const auto& cell = PS::Stored_Cell(1, 1);
+  const auto& cell = SH::Stored_Cell(1, 1);
   EXPECT_NEAR(cell(1), 4.92f, 2e-5f);
   EXPECT_EQ(cell(1), cell(2));
   EXPECT_NEAR(cell(3), 5.40f, 2e-5f);
   EXPECT_EQ(cell(4), 90.0f);
   EXPECT_EQ(cell(5), 90.0f);
   EXPECT_EQ(cell(6), 120.0f);
-  EXPECT_FLOAT_EQ(PS::Slot_Shift(6), cell(1) - 4.913f);
-  EXPECT_FLOAT_EQ(PS::Slot_Shift(8), cell(3) - 5.405f);
-  EXPECT_EQ(PS::Slot_Shift(11), 0.0f);
+  EXPECT_FLOAT_EQ(SH::Slot_Shift(6), cell(1) - 4.913f);
+  EXPECT_FLOAT_EQ(SH::Slot_Shift(8), cell(3) - 5.405f);
+  EXPECT_EQ(SH::Slot_Shift(11), 0.0f);
   // VALX and SVALX of the two parameters hold a and c; DVX keeps the coefficient's shift.
   EXPECT_EQ(D::VALX(1), cell(1));
   EXPECT_EQ(D::VALX(2), cell(3));
-  EXPECT_EQ(D::SVALX(1), PS::Cell_Sigma(1));
-  EXPECT_EQ(D::SVALX(2), PS::Cell_Sigma(3));
-  EXPECT_GT(PS::Cell_Sigma(1), 0.0f);
+  EXPECT_EQ(D::SVALX(1), SH::Cell_Sigma(1));
+  EXPECT_EQ(D::SVALX(2), SH::Cell_Sigma(3));
+  EXPECT_GT(SH::Cell_Sigma(1), 0.0f);
   EXPECT_FLOAT_EQ(D::DVX(1), A_new - A);
   // The phase's cell record: no angle deviations in hexagonal axes.
   const CM::Cell_Type& rec = RD::Phase(1).Cell;
   EXPECT_EQ(rec.Angles(3), 120.0f);
-  EXPECT_EQ(rec.Length_Sigmas(1), PS::Cell_Sigma(1));
-  EXPECT_EQ(rec.Length_Sigmas(3), PS::Cell_Sigma(3));
+  EXPECT_EQ(rec.Length_Sigmas(1), SH::Cell_Sigma(1));
+  EXPECT_EQ(rec.Length_Sigmas(3), SH::Cell_Sigma(3));
   EXPECT_EQ(rec.Angle_Sigmas(3), 0.0f);
   // The volume record.
   const float V = cell(1) * cell(2) * cell(3) * std::sqrt(0.75f);
-  EXPECT_NEAR(PS::Cell_Volume_Record(1, 1)(1), V, 1e-3f);
-  EXPECT_FLOAT_EQ(RD::Phase_Cell_Volume(1, 1), PS::Cell_Volume_Record(1, 1)(1));
+  EXPECT_NEAR(SH::Cell_Volume_Record(1, 1)(1), V, 1e-3f);
+  EXPECT_FLOAT_EQ(RD::Phase_Cell_Volume(1, 1), SH::Cell_Volume_Record(1, 1)(1));
 }
 
 TEST(Phase_Shifts, OrthorhombicCellRecordsEveryRefinedLengthAndTheVolumeVariance) {
@@ -378,15 +378,15 @@ TEST(Phase_Shifts, OrthorhombicCellRecordsEveryRefinedLengthAndTheVolumeVariance
   D::RJAC(3, 3) = 1.0e-12f;
   Job::refine(1, 1, 1, 0.001f, 2, 1.0f, 0.0f, 1.0e-10f);
   job.apply();
-  const auto& cell = PS::Stored_Cell(1, 1);
+  const auto& cell = SH::Stored_Cell(1, 1);
   EXPECT_NEAR(cell(1), 8.50f, 2e-5f);
   EXPECT_EQ(D::VALX(1), cell(1));
   EXPECT_EQ(D::VALX(3), cell(3));
-  EXPECT_EQ(D::SVALX(3), PS::Cell_Sigma(3));
-  const auto& vol = PS::Cell_Volume_Record(1, 1);
+  EXPECT_EQ(D::SVALX(3), SH::Cell_Sigma(3));
+  const auto& vol = SH::Cell_Volume_Record(1, 1);
   const float V = cell(1) * cell(2) * cell(3);
   EXPECT_NEAR(vol(1), V, 1e-3f);
-  const float s1 = PS::Cell_Sigma(1) / cell(1), s3 = PS::Cell_Sigma(3) / cell(3);
+  const float s1 = SH::Cell_Sigma(1) / cell(1), s3 = SH::Cell_Sigma(3) / cell(3);
   EXPECT_NEAR(vol(2), (s1 * s1 + s3 * s3) * V * V, 1e-6f * vol(2));
   EXPECT_FLOAT_EQ(vol(3), 1.0e-10f);
   // The slot keeps the refined coefficient; the per-pattern cell takes the direct cell.
@@ -411,7 +411,7 @@ TEST(Phase_Shifts, PhaseCellRecordFollowsTheFirstPatternOfThePhase) {
   job.apply(2, 1);
   EXPECT_EQ(RD::Phase(1).Cell.Lengths(1), after_first.Lengths(1));
   EXPECT_NEAR(RD::Phase_Pattern(1, 2).Cell(1), 8.40f, 2e-5f);
-  EXPECT_NEAR(PS::Stored_Cell(1, 2)(1), 8.40f, 2e-5f);
+  EXPECT_NEAR(SH::Stored_Cell(1, 2)(1), 8.40f, 2e-5f);
   EXPECT_NEAR(RD::Phase_Cell_Volume(1, 2), 8.40f * 5.40f * 6.96f, 1e-2f);
 }
 
@@ -432,8 +432,8 @@ TEST(Phase_Shifts, ARefusedCellLeavesThePhaseRecordWhole) {
     }
   }
   EXPECT_EQ(RD::Phase(1).Cell.Volume, before.Volume);
-  for (int j = 1; j <= 6; ++j) EXPECT_TRUE(std::isfinite(PS::Stored_Cell(1, 1)(j))) << j;
-  for (int j = 1; j <= 3; ++j) EXPECT_TRUE(std::isfinite(PS::Cell_Volume_Record(1, 1)(j))) << j;
+  for (int j = 1; j <= 6; ++j) EXPECT_TRUE(std::isfinite(SH::Stored_Cell(1, 1)(j))) << j;
+  for (int j = 1; j <= 3; ++j) EXPECT_TRUE(std::isfinite(SH::Cell_Volume_Record(1, 1)(j))) << j;
   CM::Reset_Cell_Error();
 }
 
@@ -492,7 +492,7 @@ TEST(Phase_Shifts, NewCellIsWhatAControlFileHoldingItGives) {
   for (int j = 0; j < 3; ++j) {
     EXPECT_NEAR(shifted.pattern_cell(j + 1), target[j], 2e-5f) << j;
     const float before = j == 0 ? 8.48f : j == 1 ? 5.40f : 6.96f;
-    EXPECT_NEAR(PS::Slot_Shift(6 + j), shifted.pattern_cell(j + 1) - before, 1e-6f) << j;
+    EXPECT_NEAR(SH::Slot_Shift(6 + j), shifted.pattern_cell(j + 1) - before, 1e-6f) << j;
   }
   vx::rt::close(7);
   vx::rt::close(8);
@@ -586,8 +586,8 @@ TEST(Phase_Shifts, MultiAxialMarchDollaseAxes) {
       const int rs = 83 + 2 * static_cast<int>(k), fs = rs + 1;
       EXPECT_FLOAT_EQ(pp11().Val(rs), a.r_new) << c.what << " axis " << k;
       EXPECT_FLOAT_EQ(pp11().Val(fs), a.f_new) << c.what << " axis " << k;
-      EXPECT_FLOAT_EQ(PS::MD_Axis_Copy(static_cast<int>(k), 1), a.r) << c.what << " axis " << k;
-      EXPECT_NEAR(PS::MD_Axis_Copy(static_cast<int>(k), 2), a.f_copy, 1e-6f) << c.what << " axis " << k;
+      EXPECT_FLOAT_EQ(SH::MD_Axis_Copy(static_cast<int>(k), 1), a.r) << c.what << " axis " << k;
+      EXPECT_NEAR(SH::MD_Axis_Copy(static_cast<int>(k), 2), a.f_copy, 1e-6f) << c.what << " axis " << k;
       if (a.dr != 0.0f) {
         EXPECT_EQ(pp11().Code(rs), 0.5f) << c.what;
       }

@@ -13,7 +13,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
-namespace RC = Vardex_Refinement_Codes;
+namespace CD = Vardex_Refinement_Codes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace TT = ORVL_Text_Tools;
@@ -77,7 +77,7 @@ TEST(Assign_Parameter_Numbers, CodeWordGivesNumberAndSignedMultiplier) {
     fresh();
     pat().Glb(1) = 3.5f;
     pat().Glb_Code(1) = c.code;
-    RC::Assign_Parameter_Numbers();
+    CD::Assign_Parameter_Numbers();
     EXPECT_EQ(TT::Input_Error_Code, 0);
     EXPECT_EQ(pat().Glb_Num(1), c.n);
     EXPECT_FLOAT_EQ(pat().Glb_Code(1), c.m);
@@ -118,7 +118,7 @@ TEST(Assign_Parameter_Numbers, StartValueComesFromFirstPositiveEntryInDecodingOr
     }
     pat().Glb_Code(1) = c.global_code;
     pat().Glb(1) = c.global_value;
-    RC::Assign_Parameter_Numbers();
+    CD::Assign_Parameter_Numbers();
     EXPECT_FLOAT_EQ(D::VALX(2), c.expected);
   }
 }
@@ -146,7 +146,7 @@ TEST(Assign_Parameter_Numbers, CodeBeyondMaxParamIsAnError) {
     pat().Glb_Code(1) = 11.0f;
     pat().Glb_Code(2) = c.code;
     pat().Glb_Code(3) = 31.0f;
-    RC::Assign_Parameter_Numbers();
+    CD::Assign_Parameter_Numbers();
     EXPECT_TRUE(RD::is_true(RD::Run.Codes_Decoded));
     if (!c.error) {
       EXPECT_EQ(TT::Input_Error_Code, 0);
@@ -182,7 +182,7 @@ TEST(Assign_Parameter_Numbers, AtomErrorEndsOnlyThatPhasesAtomsAndLastErrorIsRep
   pp(1, 1).Code(1) = 51.0f;
   pat().Glb_Code(1) = 222.0f;  // bad, in the pattern loop
   pat().Glb_Code(2) = 61.0f;
-  RC::Assign_Parameter_Numbers();
+  CD::Assign_Parameter_Numbers();
   EXPECT_EQ(TT::Input_Error_Code, 100);
   EXPECT_EQ(error_line(1), "Error in a code:       222.00");
   EXPECT_EQ(RD::Atoms(1).Num(1), 1);
@@ -256,7 +256,7 @@ TEST(Assign_Parameter_Numbers, AutomaticNumbering) {
       *cell(s).first = s.code;
       *cell(s).second = s.value;
     }
-    RC::Assign_Parameter_Numbers();
+    CD::Assign_Parameter_Numbers();
     ASSERT_EQ(TT::Input_Error_Code, 0);
     for (const Slot& s : c.slots) {
       SCOPED_TRACE(s.code);
@@ -281,7 +281,7 @@ TEST(Assign_Parameter_Numbers, AutomaticNumberBeyondMaxParamIsAnError) {
   pat().Glb_Code(1) = 11.0f;
   pat().Glb_Code(2) = 21.0f;
   pat().Glb_Code(3) = -1.0f;
-  RC::Assign_Parameter_Numbers();
+  CD::Assign_Parameter_Numbers();
   EXPECT_EQ(TT::Input_Error_Code, 100);
   ASSERT_EQ(TT::Input_Error_Lines.count, 2);
   EXPECT_EQ(error_line(1), "Error in a code:       -31.00");
@@ -318,7 +318,7 @@ TEST(Assign_Parameter_Numbers, UnrefinedPatternAndExcludedPhase) {
     pp(2, 2).Code(3) = 81.0f;
     pat(2).Glb_Code(1) = 91.0f;
     pp(1, 1).Code(1) = 101.0f;
-    RC::Assign_Parameter_Numbers();
+    CD::Assign_Parameter_Numbers();
     ASSERT_EQ(TT::Input_Error_Code, 0);
     EXPECT_FALSE(RD::is_true(RD::Phase(1).Excluded));
     EXPECT_TRUE(RD::is_true(RD::Phase(2).Excluded));
@@ -357,7 +357,7 @@ TEST(Assign_Parameter_Numbers, PopulationPairsDecodeBothComponents) {
   set.Code(2, 1) = 21.0f;
   set.Code(1, 2) = 31.0f;
   set.Code(2, 2) = 41.0f;
-  RC::Assign_Parameter_Numbers();
+  CD::Assign_Parameter_Numbers();
   EXPECT_EQ(set.Param(1, 1), 1.0f);
   EXPECT_EQ(set.Param(2, 1), 2.0f);
   EXPECT_EQ(set.Param(1, 2), 3.0f);
@@ -389,7 +389,7 @@ TEST(Assign_Parameter_Numbers, AtomLineLevel) {
     RD::Atoms(1).N_t = c.nt1;
     RD::Atoms(2).N_t = c.nt2;
     RD::Atoms(2).Val(10) = c.imag;
-    RC::Assign_Parameter_Numbers();
+    CD::Assign_Parameter_Numbers();
     EXPECT_EQ(RD::Phase(1).Atom_Line_Level, c.level);
   }
 }
@@ -403,7 +403,7 @@ TEST(Assign_Parameter_Numbers, ProfileAndMagneticOnlyPhasesKeepAtomCodes) {
     RD::Phase(1).Atom_Line_Level = 2;
     RD::Atoms(1).Code(1) = 31.0f;
     RD::Atoms(1).N_t = 4;
-    RC::Assign_Parameter_Numbers();
+    CD::Assign_Parameter_Numbers();
     EXPECT_FLOAT_EQ(RD::Atoms(1).Code(1), 31.0f);
     EXPECT_EQ(RD::Atoms(1).Num(1), 0);
     EXPECT_EQ(RD::Phase(1).Atom_Line_Level, 2);
@@ -442,7 +442,7 @@ TEST(Assign_Parameter_Numbers, HelicalMomentConstraint) {
     for (int k = 6; k <= 11; ++k) RD::Atoms(1).Val(k) = c.moment[static_cast<size_t>(k - 6)];
     RD::Atoms(1).Code(c.refined_slot) = 21.0f;
     RD::Atoms(1).Code(c.fixed_slot) = 31.0f;
-    RC::Assign_Parameter_Numbers();
+    CD::Assign_Parameter_Numbers();
     EXPECT_NEAR(RD::Atoms(1).Val(c.slot), c.expected, 1.0e-3f);
     EXPECT_NEAR(RD::Atoms(1).Val(c.other_slot), c.other, 1.0e-4f);
     EXPECT_EQ(RD::Atoms(1).Num(c.fixed_slot), 0);
@@ -462,7 +462,7 @@ TEST(Assign_Parameter_Numbers, HelicalMomentConstraint) {
     RD::Atoms(1).Val(11) = 7.0f;
     RD::Atoms(1).Code(8) = hel == 0 ? 21.0f : 0.5f;
     RD::Atoms(1).Code(11) = 31.0f;
-    RC::Assign_Parameter_Numbers();
+    CD::Assign_Parameter_Numbers();
     EXPECT_FLOAT_EQ(RD::Atoms(1).Val(11), 7.0f);
     EXPECT_EQ(RD::Atoms(1).Num(11), 3);
   }
@@ -509,12 +509,12 @@ TEST(Assign_Parameter_Numbers, NaclJobNumbersElevenParameters) {
   for (int k = 1; k <= 3; ++k) pp().Cell(k) = a;
   for (int k = 4; k <= 6; ++k) pp().Cell(k) = 90.0f;
 
-  RC::Assign_Parameter_Numbers();
-  RC::Rebuild_Code_Words();
+  CD::Assign_Parameter_Numbers();
+  CD::Rebuild_Code_Words();
   EXPECT_FLOAT_EQ(pp().Code(6), 111.0f);
-  RC::Assign_Parameter_Numbers();
+  CD::Assign_Parameter_Numbers();
   ASSERT_EQ(TT::Input_Error_Code, 0);
-  RC::Mark_Fixed_Structure_Phases();
+  CD::Mark_Fixed_Structure_Phases();
 
   EXPECT_EQ(RD::Run.N_Refined, 11);
   EXPECT_EQ(RD::Run.Maximum_Lcode, 11);
@@ -570,10 +570,10 @@ TEST(Rebuild_Code_Words, RoundTripAndDroppedMultipliers) {
     pat().Glb_Code(7) = c.code;
     pp().Code(12) = c.code;
     RD::Atoms(1).Code(13) = c.code;
-    RC::Assign_Parameter_Numbers();
+    CD::Assign_Parameter_Numbers();
     // The set-up may hand over Aut switched after decoding (forced, or off again); the rebuild reads it now.
     RD::Run.Aut = c.aut ? RD::L_True : RD::L_False;
-    RC::Rebuild_Code_Words();
+    CD::Rebuild_Code_Words();
     EXPECT_FALSE(RD::is_true(RD::Run.Codes_Decoded));
     EXPECT_FLOAT_EQ(pat().Glb_Code(7), c.rebuilt);
     EXPECT_FLOAT_EQ(pp().Code(12), c.rebuilt);
@@ -586,12 +586,12 @@ TEST(Rebuild_Code_Words, DoesNothingUnlessDecoded) {
   pat().Glb_Code(1) = 21.0f;
   pat().Glb_Num(1) = 2;
   RD::Run.Codes_Decoded = RD::L_False;
-  RC::Rebuild_Code_Words();
+  CD::Rebuild_Code_Words();
   EXPECT_FLOAT_EQ(pat().Glb_Code(1), 21.0f);
   // and a second rebuild after one decoding changes nothing either
-  RC::Assign_Parameter_Numbers();
-  RC::Rebuild_Code_Words();
-  RC::Rebuild_Code_Words();
+  CD::Assign_Parameter_Numbers();
+  CD::Rebuild_Code_Words();
+  CD::Rebuild_Code_Words();
   EXPECT_FLOAT_EQ(pat().Glb_Code(1), 21.0f);
 }
 
@@ -607,8 +607,8 @@ TEST(Rebuild_Code_Words, DomainsAndVectorsAndAutomaticNumbers) {
   set.Code(1, 1) = 21.5f;
   set.Code(2, 1) = 31.0f;
   set.Code(2, 2) = 41.0f;
-  RC::Assign_Parameter_Numbers();
-  RC::Rebuild_Code_Words();
+  CD::Assign_Parameter_Numbers();
+  CD::Rebuild_Code_Words();
   // the vector takes the free number 1; the numbered population keeps its multiplier 1.5
   EXPECT_FLOAT_EQ(set.Code(1, 1), 21.5f);
   EXPECT_FLOAT_EQ(set.Code(2, 1), 0.0f);
@@ -650,14 +650,14 @@ TEST(Mark_Fixed_Structure_Phases, PhasesWithoutRefinedStructureAreMarked) {
     RD::Phase(2).Furth = c.furth;
     if (c.nat > 0) RD::Atoms(1 + c.nat).Num(2) = c.atom_num;
     if (c.tls_pattern > 0) RD::Phase_Pattern(2, c.tls_pattern).Num(99) = 5;
-    RC::Mark_Fixed_Structure_Phases();
+    CD::Mark_Fixed_Structure_Phases();
     EXPECT_FALSE(RD::is_true(RD::Phase(1).Fixed_Structure));
     EXPECT_EQ(RD::is_true(RD::Phase(2).Fixed_Structure), c.marked);
     // a later call never clears a mark
     RD::Atoms(1 + std::max(c.nat, 1)).Num(3) = 9;
     RD::Phase_Pattern(2, 1).Num(98) = 9;
     RD::Phase(2).Furth = 3;
-    RC::Mark_Fixed_Structure_Phases();
+    CD::Mark_Fixed_Structure_Phases();
     EXPECT_EQ(RD::is_true(RD::Phase(2).Fixed_Structure), c.marked);
   }
 }
@@ -702,7 +702,7 @@ TEST(Apply_Symmetry_Constraints, LargestNumberOverAllCodes) {
       case 3: RD::Restraints(1).Kvec(1).Code(3) = c.code; break;
       default: RD::Run.Domain_Sets(1).Code(2, 1) = c.code; break;
     }
-    RC::Apply_Symmetry_Constraints();
+    CD::Apply_Symmetry_Constraints();
     EXPECT_EQ(RD::Run.Maximum_Lcode, c.expected);
   }
 }
@@ -736,7 +736,7 @@ TEST(Apply_Symmetry_Constraints, OppositePropagationVectors) {
     kv(2).K = {0.0f, 0.25f, 0.3f};
     kv(2).Code = {0.0f, -0.5f, -51.0f};
     pat().Glb_Code(1) = 121.0f;
-    RC::Apply_Symmetry_Constraints();
+    CD::Apply_Symmetry_Constraints();
     EXPECT_EQ(ph.Nvk, c.nvk_after);
     EXPECT_FLOAT_EQ(kv(1).Code(1), c.code1_after);
     if (c.nvk_after == 4) {
@@ -784,7 +784,7 @@ TEST(Apply_Symmetry_Constraints, DlimItemsOfThePhaseName) {
     fresh();
     RD::Run.NPATT = 2;
     RD::Phase(1).Name = c.name_line;
-    RC::Apply_Symmetry_Constraints();
+    CD::Apply_Symmetry_Constraints();
     // The front end may put its own marker before a screen line; the text itself must end the line.
     const auto lines = run.screen.lines();
     ASSERT_EQ(lines.size(), c.lines.size());
@@ -808,12 +808,12 @@ TEST(Apply_Symmetry_Constraints, DlimAtTheEndOfTheName) {
   vx::rt::Text<164> name;
   name.put(157, 164, "DLIM 2 1");
   RD::Phase(1).Name = name;
-  RC::Apply_Symmetry_Constraints();
+  CD::Apply_Symmetry_Constraints();
   EXPECT_FLOAT_EQ(pp(1, 2).DLIM, 1.0f);
   name = "";
   name.put(161, 164, "DLIM");
   RD::Phase(1).Name = name;
-  RC::Apply_Symmetry_Constraints();
+  CD::Apply_Symmetry_Constraints();
   const auto lines = run.screen.lines();
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], " => W A R N I N G: Dlim not applied!");
@@ -841,7 +841,7 @@ TEST(Apply_Symmetry_Constraints, GateOnAutomaticConstraints) {
     RD::Phase(1).Nat = 1;
     bool stopped = false;
     try {
-      RC::Apply_Symmetry_Constraints();
+      CD::Apply_Symmetry_Constraints();
     } catch (const vx::rt::Stop_Request& s) {
       stopped = true;
       EXPECT_EQ(s.code(), 1);
@@ -869,7 +869,7 @@ TEST(Refinement_Code_Operations, DecodeAllCodesLeavesTheRunStateAlone) {
   pat(1).Glb_Code(1) = 1.0f;
   pat(2).Glb_Code(1) = 71.0f;
   int largest = -1;
-  RC::Decode_All_Codes(largest);
+  CD::Decode_All_Codes(largest);
   EXPECT_EQ(largest, 4);
   EXPECT_EQ(RD::Atoms(1).Num(2), 4);
   EXPECT_EQ(pat(1).Glb_Num(1), 0) << "no automatic numbering";
@@ -886,7 +886,7 @@ TEST(Refinement_Code_Operations, LargestCodeNumberChangesNothing) {
   RD::Atoms(1).Code(5) = -91.5f;
   pat().Glb_Code(3) = 31.0f;
   int largest = 0;
-  RC::Largest_Code_Number(largest);
+  CD::Largest_Code_Number(largest);
   EXPECT_EQ(largest, 9);
   EXPECT_FLOAT_EQ(RD::Atoms(1).Code(5), -91.5f);
   EXPECT_EQ(RD::Atoms(1).Num(5), 0);
@@ -898,7 +898,7 @@ TEST(Refinement_Code_Operations, NumberCodesAutomaticallySetsTheRefinedCount) {
   pat().Glb(1) = 4.0f;
   pat().Glb_Code(2) = 1.0f;
   pat().Glb_Num(2) = 3;
-  RC::Number_Codes_Automatically(3);
+  CD::Number_Codes_Automatically(3);
   EXPECT_EQ(pat().Glb_Num(1), 1);
   EXPECT_FLOAT_EQ(D::VALX(1), 4.0f);
   EXPECT_EQ(pat().Glb_Num(2), 2);
@@ -914,7 +914,7 @@ TEST(Refinement_Code_Operations, DecodePhaseAtomCodesStoresTheLevelOnlyWithoutEr
     RD::Atoms(1).N_t = 4;
     RD::Atoms(2).Code(1) = bad ? 501.0f : 51.0f;
     int largest = 2;
-    RC::Decode_Phase_Atom_Codes(1, 2, 0, largest, false);
+    CD::Decode_Phase_Atom_Codes(1, 2, 0, largest, false);
     EXPECT_EQ(RD::Phase(1).Atom_Line_Level, bad ? 0 : 3);
     EXPECT_EQ(largest, bad ? 2 : 5);
     EXPECT_EQ(TT::Input_Error_Code, bad ? 100 : 0);
@@ -922,7 +922,7 @@ TEST(Refinement_Code_Operations, DecodePhaseAtomCodesStoresTheLevelOnlyWithoutEr
   fresh();
   RD::Atoms(1).Code(1) = 51.0f;
   int largest = 0;
-  RC::Decode_Phase_Atom_Codes(1, 1, 0, largest, true);
+  CD::Decode_Phase_Atom_Codes(1, 1, 0, largest, true);
   EXPECT_FLOAT_EQ(RD::Atoms(1).Code(1), 0.0f) << "an excluded phase loses its atom codes";
   EXPECT_EQ(RD::Atoms(1).Num(1), 0);
 }
@@ -939,7 +939,7 @@ TEST(Apply_Symmetry_Constraints, HugeCodeWordWithNewVectorNumbers) {
     RD::Phase(1).Nvk = 1;
     RD::Phase(1).Nvk_Sign = "Y";
     RD::Restraints(1).Kvec(1).Code = {1.0f, 1.0f, 1.0f};
-    RC::Apply_Symmetry_Constraints();
+    CD::Apply_Symmetry_Constraints();
     EXPECT_EQ(RD::Phase(1).Nvk, 2);
     for (int k = 1; k <= 3; ++k) {
       EXPECT_TRUE(std::isfinite(RD::Restraints(1).Kvec(1).Code(k)));

@@ -29,6 +29,7 @@ namespace {
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace VR = Vardex_Reflections;
+namespace CS = ORVL_Crystallographic_Symmetry;
 using vx::rt::M3;
 using vx::rt::V3;
 
@@ -487,7 +488,6 @@ TEST(Reflections_At_Least, NeverAboveTheTrueCountAndRefusesTheHugeCell) {
       {"I a -3 d", 30.0f, 30.0f, 30.0f, 90.0f, 90.0f, 90.0f}, {"P m -3", 5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f},
   };
   const double shells[][2] = {{0.001, 0.25}, {0.001, 0.5}, {0.2, 0.45}, {0.35, 0.6}};
-  namespace CS = ORVL_Crystallographic_Symmetry;
   for (const Case& k : cases) {
     CS::Space_Group group;
     CS::Set_SpaceGroup(k.symbol, group);

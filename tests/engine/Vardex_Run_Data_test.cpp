@@ -6,7 +6,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace DM = Vardex_Dimensions;
+namespace D = Vardex_Dimensions;
 
 namespace {
 
@@ -127,27 +127,27 @@ TEST(Set_Control_Defaults, FieldsWithoutPresetKeepThePreviousJob) {
 }
 
 TEST(Set_Control_Defaults, ClearsTheAllocatedRunArraysButNotTheWeights) {
-  DM::Deallocate_Arrays();
-  DM::MaxPOINT = 50;
-  DM::MaxREFLX = 20;
-  DM::MaxPARAM = 10;
-  DM::MaxOVERL = 10;
-  DM::N_PATT = 2;
-  DM::Allocate_Arrays();
-  DM::VALX(0) = 4.0f;
-  DM::VALX(10) = 2.0f;
-  DM::NAMPAR(3) = "Scale";
-  DM::Code_ph(1, 1) = 3;
-  DM::WGHT(2).a = 0.7f;
+  D::Deallocate_Arrays();
+  D::MaxPOINT = 50;
+  D::MaxREFLX = 20;
+  D::MaxPARAM = 10;
+  D::MaxOVERL = 10;
+  D::N_PATT = 2;
+  D::Allocate_Arrays();
+  D::VALX(0) = 4.0f;
+  D::VALX(10) = 2.0f;
+  D::NAMPAR(3) = "Scale";
+  D::Code_ph(1, 1) = 3;
+  D::WGHT(2).a = 0.7f;
   RD::Set_Control_Defaults();
-  EXPECT_EQ(DM::VALX(0), 0.0f);
-  EXPECT_EQ(DM::VALX(10), 0.0f);
-  EXPECT_TRUE(DM::NAMPAR(3).blank());
-  EXPECT_EQ(DM::Code_ph(1, 1), 1);
-  EXPECT_EQ(DM::Code_ph(DM::Code_ph.ubound(1), DM::Code_ph.ubound(2)), 1);
-  EXPECT_EQ(DM::WGHT(2).a, 0.7f);
-  DM::Deallocate_Arrays();
+  EXPECT_EQ(D::VALX(0), 0.0f);
+  EXPECT_EQ(D::VALX(10), 0.0f);
+  EXPECT_TRUE(D::NAMPAR(3).blank());
+  EXPECT_EQ(D::Code_ph(1, 1), 1);
+  EXPECT_EQ(D::Code_ph(D::Code_ph.ubound(1), D::Code_ph.ubound(2)), 1);
+  EXPECT_EQ(D::WGHT(2).a, 0.7f);
+  D::Deallocate_Arrays();
   // Without the run arrays the presets skip them.
   RD::Set_Control_Defaults();
-  EXPECT_FALSE(DM::VALX.allocated());
+  EXPECT_FALSE(D::VALX.allocated());
 }

@@ -27,7 +27,7 @@ namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace PD = Vardex_Pattern_Data;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace SD = Vardex_Setup::detail;
+namespace SU = Vardex_Setup::detail;
 using engine_test::Data_Dir;
 using engine_test::file_lines;
 using engine_test::Scratch_Folder;
@@ -97,9 +97,9 @@ class Job {
   // The three steps of one pattern in the order of the set-up.
   std::optional<int> all_steps(int n = 1) {
     return run([n] {
-      SD::Pattern_Conditions(n);
-      SD::Pattern_Parameters_And_Data(n);
-      SD::Initial_Background(n);
+      SU::Pattern_Conditions(n);
+      SU::Pattern_Parameters_And_Data(n);
+      SU::Initial_Background(n);
     });
   }
   std::vector<std::string> screen() { return cap_.lines(); }
@@ -229,7 +229,7 @@ TEST(Setup_Patterns, BackgroundFileAndXrayFlags) {
     p.Nba = c.nba;
     p.Nba_Sign = c.sign;
     p.Xray_Pattern_Flag = 1 - c.xray;  // a previous value does not survive
-    ASSERT_FALSE(job.run([] { SD::Pattern_Conditions(1); }).has_value()) << c.job << " " << c.nba;
+    ASSERT_FALSE(job.run([] { SU::Pattern_Conditions(1); }).has_value()) << c.job << " " << c.nba;
     EXPECT_EQ(RD::is_true(p.Background_File_Flag), c.file) << "Nba " << c.sign * c.nba;
     EXPECT_EQ(p.Xray_Pattern_Flag, c.xray) << "Job " << c.job;
   }
@@ -239,7 +239,7 @@ TEST(Setup_Patterns, InvalidJobKindStopsTheRun) {
   for (int job_kind : {5, -5, 9}) {
     Job job("setup_jobtyp");
     calculated_pattern(10.0f, 1.0f, 20.0f).Job = job_kind;
-    EXPECT_EQ(job.run([] { SD::Pattern_Conditions(1); }), 1) << job_kind;
+    EXPECT_EQ(job.run([] { SU::Pattern_Conditions(1); }), 1) << job_kind;
     EXPECT_EQ(job.screen(), std::vector<std::string>{" =>  Invalid JOBTYP"}) << job_kind;
   }
 }
@@ -527,11 +527,11 @@ TEST(Setup_Patterns, BackgroundFileOfUnequallySpacedPoints) {
   RD::Pattern_Record& p = calculated_pattern(10.0f, 1.0f, 15.0f);  // 6 points
   p.Nba = 1;
   p.Nba_Sign = 1;
-  ASSERT_FALSE(job.run([] { SD::Pattern_Parameters_And_Data(1); }).has_value());
+  ASSERT_FALSE(job.run([] { SU::Pattern_Parameters_And_Data(1); }).has_value());
   p.Step_Constant = 0;
   for (int i = 1; i <= 6; ++i) D::BK(i, 1) = -1.0f;
   write_file("job.bac", "title\n   ! a comment after blanks\n10.0 50\n11.5 51\n!another\n  13 52\n");
-  ASSERT_FALSE(job.run([] { SD::Initial_Background(1); }).has_value());
+  ASSERT_FALSE(job.run([] { SU::Initial_Background(1); }).has_value());
   const float want[] = {50, 51, 52, -1, -1, -1};  // points after the last line keep their background
   for (int i = 1; i <= 6; ++i) EXPECT_EQ(D::BK(i, 1), want[i - 1]) << i;
   EXPECT_TRUE(job.screen().empty());
@@ -574,7 +574,7 @@ TEST(Setup_Patterns, CorrectionTableReadFromTheCorFile) {
     p.Cor = 1;
     write_file("job.cor", c.content);
     RD::Intensity_Correction_Table(1).N = 99;
-    ASSERT_FALSE(job.run([] { SD::Pattern_Conditions(1); }).has_value()) << c.what;
+    ASSERT_FALSE(job.run([] { SU::Pattern_Conditions(1); }).has_value()) << c.what;
     const RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(1);
     EXPECT_EQ(t.N, c.n) << c.what;
     for (size_t k = 0; k < c.first.size(); ++k) {
@@ -590,7 +590,7 @@ TEST(Setup_Patterns, UnreadableCorrectionRecordKeepsItsPlace) {
   RD::Pattern_Record& p = calculated_pattern(10.0f, 1.0f, 20.0f);
   p.Cor = 1;
   write_file("job.cor", "t\n 10.0 1.1\n abc def\n 30.0 1.3\n");
-  ASSERT_FALSE(job.run([] { SD::Pattern_Conditions(1); }).has_value());
+  ASSERT_FALSE(job.run([] { SU::Pattern_Conditions(1); }).has_value());
   const RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(1);
   EXPECT_EQ(t.N, 3);
   EXPECT_FLOAT_EQ(t.X(3), 30.0f);
@@ -600,7 +600,7 @@ TEST(Setup_Patterns, UnreadableCorrectionRecordKeepsItsPlace) {
 TEST(Setup_Patterns, MissingCorrectionFileStopsTheRun) {
   Job job("setup_cor_missing");
   calculated_pattern(10.0f, 1.0f, 20.0f).Cor = 1;
-  EXPECT_EQ(job.run([] { SD::Pattern_Conditions(1); }), 1);
+  EXPECT_EQ(job.run([] { SU::Pattern_Conditions(1); }), 1);
   const std::vector<std::string> s = job.screen();
   ASSERT_EQ(s.size(), 1u);
   EXPECT_EQ(s[0].rfind(" => Error opening file: ", 0), 0u) << s[0];
@@ -658,7 +658,7 @@ TEST(Setup_Patterns, GatesOfThePatternDataStep) {
     Job job("setup_data_gates");
     job.read_control_file("nacl_n");
     c.set(RD::Pattern(1));
-    EXPECT_EQ(job.run([] { SD::Pattern_Parameters_And_Data(1); }), 1) << c.what;
+    EXPECT_EQ(job.run([] { SU::Pattern_Parameters_And_Data(1); }), 1) << c.what;
     const std::vector<std::string> s = job.screen();
     ASSERT_FALSE(s.empty()) << c.what;
     EXPECT_EQ(s.back(), Not_Available + c.line) << c.what;

@@ -18,7 +18,7 @@
 
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace SD = Vardex_Setup::detail;
+namespace SU = Vardex_Setup::detail;
 using engine_test::file_lines;
 using engine_test::Scratch_Folder;
 using Lines = std::vector<std::string>;
@@ -93,7 +93,7 @@ TEST_F(Report, DataFileLinesPutTheContributionAtColumn40AndTheTitleOnTheSummary)
     FE::Data_File_Ext(1) = c.ext;
     RD::Run.Title = c.title;
     RD::Run.W_PAT(1) = c.weight;
-    auto [out, sum] = written(SD::Report_Data_Files);
+    auto [out, sum] = written(SU::Report_Data_Files);
     const std::string expected =
         pad132(c.code_part + " -> Relative contribution:" + vx::rt::sformat("(f7.4)", c.weight) + c.rest);
     EXPECT_EQ(out, Lines({expected})) << c.name;
@@ -107,9 +107,9 @@ TEST_F(Report, PatternHeaderCorrectionLineTitleAndCounts) {
   p.Nex = 2;
   p.Nsc = -3;
   auto [out, sum] = written([] {
-    SD::Report_Conditions_Header(1);
-    SD::Report_Correction_File(1);
-    SD::Report_Title_And_Counts(1);
+    SU::Report_Conditions_Header(1);
+    SU::Report_Correction_File(1);
+    SU::Report_Title_And_Counts(1);
   });
   const Lines head = {"", " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  1", "",
                       " => Intensities corrections in file *.cor"};
@@ -121,7 +121,7 @@ TEST_F(Report, PatternHeaderCorrectionLineTitleAndCounts) {
   EXPECT_EQ(sum, head);
 
   p.Cor = 0;
-  auto [out2, sum2] = written([] { SD::Report_Correction_File(1); });
+  auto [out2, sum2] = written([] { SU::Report_Correction_File(1); });
   EXPECT_TRUE(out2.empty());
   EXPECT_TRUE(sum2.empty());
 }
@@ -137,7 +137,7 @@ TEST_F(Report, LinearRestraintEndsItsLastTermWithAnArrow) {
   r.Param(2) = 12;
   r.Value = 0.0f;
   r.Sigma = 0.01f;
-  auto [out, sum] = written(SD::Report_Linear_Restraints);
+  auto [out, sum] = written(SU::Report_Linear_Restraints);
   EXPECT_EQ(out, Lines({"", " ==>  GLOBAL LINEAR RESTRAINTS", "",
                         " =>  A set of  1 linear restraints have been provided:",
                         "    Restraint named: SUM_OCC  with   2 coefficients",
@@ -172,7 +172,7 @@ TEST_F(Report, OutputOptionsFollowTheRunKindAndTheRefinedCount) {
     RD::Run.Mat = c.mat;
     RD::Run.N_Refined = c.refined;
     RD::Run.Pcr = c.pcr;
-    auto [out, sum] = written(SD::Report_Output_Options);
+    auto [out, sum] = written(SU::Report_Output_Options);
     EXPECT_EQ(out, c.out) << c.cry << " " << c.refined;
     EXPECT_TRUE(sum.empty());
   }
@@ -201,7 +201,7 @@ TEST_F(Report, DataFormatLineByInstrumentCode) {
   };
   for (const Case& c : cases) {
     p.Ins = c.ins;
-    auto [out, sum] = written([] { SD::Report_Data_Format(1); });
+    auto [out, sum] = written([] { SU::Report_Data_Format(1); });
     EXPECT_EQ(out, c.out) << c.ins;
     EXPECT_EQ(sum, c.sum) << c.ins;
   }
@@ -222,7 +222,7 @@ TEST_F(Report, ListingOptionLines) {
     p.Ls3 = c.ls3;
     p.Ls2 = c.ls2;
     p.Ana = c.ana;
-    auto [out, sum] = written([] { SD::Report_Listing_Options(1); });
+    auto [out, sum] = written([] { SU::Report_Listing_Options(1); });
     EXPECT_EQ(out, c.out) << c.ls2;
     EXPECT_EQ(sum, c.sum) << c.ls2;
   }
@@ -278,7 +278,7 @@ TEST_F(Report, RadiationAndAbsorptionBlock) {
     p.Iabscor = c.iabscor;
     p.muR(1) = c.mur;
     p.muR2(1) = c.mur2;
-    auto [out, sum] = written([] { SD::Report_Radiation_And_Absorption(1); });
+    auto [out, sum] = written([] { SU::Report_Radiation_And_Absorption(1); });
     EXPECT_EQ(out, c.out) << c.what;
     EXPECT_EQ(sum, c.sum) << c.what;
   }
@@ -307,7 +307,7 @@ TEST_F(Report, RefinementControlsByRunKind) {
   const std::vector<Case> cases = {{0, all}, {1, one}, {2, two}};
   for (const Case& c : cases) {
     RD::Run.Cry = c.cry;
-    auto [out, sum] = written(SD::Report_Refinement_Controls);
+    auto [out, sum] = written(SU::Report_Refinement_Controls);
     EXPECT_EQ(out, c.out) << c.cry;
     EXPECT_TRUE(sum.empty());
   }
@@ -325,9 +325,9 @@ TEST_F(Report, BackgroundPointsFrozenHeightsAndExcludedRegions) {
   p.Excl_Low(1) = 0.0f;
   p.Excl_High(1) = 5.5f;
   auto [out, sum] = written([] {
-    SD::Report_Background_Points(1);
-    SD::Report_Frozen_Background(101.0f, 10.0f);
-    SD::Report_Excluded_Regions(1);
+    SU::Report_Background_Points(1);
+    SU::Report_Frozen_Background(101.0f, 10.0f);
+    SU::Report_Excluded_Regions(1);
   });
   Lines expected = {" => Background ==> ", "    Position   Intensity"};
   for (int k = 1; k <= 6; ++k)
@@ -344,10 +344,10 @@ TEST_F(Report, BackgroundPointsFrozenHeightsAndExcludedRegions) {
   // Five points are interpolated without a table; a background file has none either.
   p.Nba = 5;
   p.Nex = 0;
-  EXPECT_TRUE(written([] { SD::Report_Background_Points(1); }).first.empty());
+  EXPECT_TRUE(written([] { SU::Report_Background_Points(1); }).first.empty());
   p.Nba = 6;
   p.Background_File_Flag = RD::L_True;
-  EXPECT_TRUE(written([] { SD::Report_Background_Points(1); }).first.empty());
+  EXPECT_TRUE(written([] { SU::Report_Background_Points(1); }).first.empty());
 }
 
 TEST_F(Report, ScatteringFactorsOrLengths) {
@@ -361,12 +361,12 @@ TEST_F(Report, ScatteringFactorsOrLengths) {
   b.Value1 = -0.5f;
   b.Value2 = 1.25f;
   for (int i = 1; i <= 9; ++i) b.Table(i) = static_cast<float>(i) / 8.0f;
-  auto [lengths, s1] = written([] { SD::Report_Scattering_Factors(1, false); });
+  auto [lengths, s1] = written([] { SU::Report_Scattering_Factors(1, false); });
   EXPECT_EQ(lengths, Lines({" => Scattering lengths (real & imaginary parts) ==>", "    For Na     0.363000  0.000000",
                             "    For cl    -0.500000  1.250000"}));
   p.Nsc = 1;
   p.Scat(1) = b;
-  auto [factors, s2] = written([] { SD::Report_Scattering_Factors(1, true); });
+  auto [factors, s2] = written([] { SU::Report_Scattering_Factors(1, true); });
   EXPECT_EQ(factors, Lines({" => Scattering factors ==>", " -> For cl   Dfp= -0.500000 Dfpp=  1.250000",
                             "    Coefficients:   0.125000  0.250000  0.375000  0.500000  0.625000  0.750000  0.875000"
                             "  1.000000  1.125000"}));
@@ -387,11 +387,11 @@ TEST_F(Report, PatternBannerZeroPointWavelengthAndDisplacement) {
   p.Job = 0;
   p.Ilo = 0;
   auto [out, sum] = written([] {
-    SD::Report_Refined_Count();
-    SD::Report_Pattern_Banner(1);
-    SD::Report_Zero_Point(1);
-    SD::Report_Refined_Wavelength(1);
-    SD::Report_Displacement(1);
+    SU::Report_Refined_Count();
+    SU::Report_Pattern_Banner(1);
+    SU::Report_Zero_Point(1);
+    SU::Report_Refined_Wavelength(1);
+    SU::Report_Displacement(1);
   });
   EXPECT_EQ(out, Lines({" => Number of Least-Squares parameters varied:    11", "", " =>--------------------------->",
                         " =>------->  PATTERN number:  1", " =>--------------------------->",
@@ -409,7 +409,7 @@ TEST_F(Report, PatternBannerZeroPointWavelengthAndDisplacement) {
   for (const Case c : {Case{1, 0, true}, Case{3, 0, true}, Case{0, 3, true}, Case{0, -2, true}, Case{2, 1, false}}) {
     p.Job = c.job;
     p.Ilo = c.ilo;
-    const Lines o = written([] { SD::Report_Displacement(1); }).first;
+    const Lines o = written([] { SU::Report_Displacement(1); }).first;
     ASSERT_EQ(o.size(), 2u);
     if (c.debye_scherrer) {
       EXPECT_EQ(o[0], " => Perpendicular Displacement parameter and code:     0.25   41.00") << c.job << " " << c.ilo;
@@ -444,7 +444,7 @@ TEST_F(Report, MicroabsorptionAndFourierWindow) {
     p.Ilo = c.ilo;
     p.Nba = c.nba;
     p.Nba_Sign = c.sign;
-    auto [out, sum] = written([] { SD::Report_Microabsorption_And_Window(1); });
+    auto [out, sum] = written([] { SU::Report_Microabsorption_And_Window(1); });
     EXPECT_EQ(out, c.out) << c.more << " " << c.ilo << " " << c.nba;
     EXPECT_EQ(sum, c.sum) << c.more << " " << c.ilo << " " << c.nba;
   }
@@ -505,7 +505,7 @@ TEST_F(Report, BackgroundCoefficientsByKind) {
   for (const Case& c : cases) {
     p.Nba = c.nba;
     p.Nba_Sign = c.sign;
-    auto [out, sum] = written([] { SD::Report_Background_Coefficients(1); });
+    auto [out, sum] = written([] { SU::Report_Background_Coefficients(1); });
     EXPECT_EQ(out, c.out) << c.nba * c.sign;
     EXPECT_TRUE(sum.empty());
   }
@@ -527,7 +527,7 @@ TEST_F(Report, ControlsStepFreezesHeightsOnAndInsideTheExcludedRegion) {
   p.Excl_Low(1) = 5.0f;
   p.Excl_High(1) = 20.0f;
   RD::Run.N_Refined = 3;
-  const Lines out = written(SD::Global_Options_And_Controls).first;
+  const Lines out = written(SU::Global_Options_And_Controls).first;
   const auto at = std::find(out.begin(), out.end(), " => Background ==> ");
   ASSERT_NE(at, out.end());
   const Lines tail(at + 8, out.end());

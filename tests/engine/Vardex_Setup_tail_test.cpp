@@ -27,9 +27,9 @@ namespace {
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
-namespace RC = Vardex_Refinement_Codes;
+namespace CD = Vardex_Refinement_Codes;
 namespace CR = Vardex_Control_Reader;
-namespace SD = Vardex_Setup::detail;
+namespace SU = Vardex_Setup::detail;
 using engine_test::Data_Dir;
 using engine_test::file_lines;
 using engine_test::read_text;
@@ -62,14 +62,14 @@ struct Job {
   }
   // The first numbering of the set-up, as its preparation makes it.
   void number() {
-    RC::Assign_Parameter_Numbers();
-    RC::Rebuild_Code_Words();
+    CD::Assign_Parameter_Numbers();
+    CD::Rebuild_Code_Words();
   }
   // Runs the tail; the stop status stays -1 when it returns.
   void tail() {
     engine_test::Screen_Capture capture;
     try {
-      result = SD::Setup_Tail();
+      result = SU::Setup_Tail();
     } catch (const vx::rt::Stop_Request& s) {
       stop = s.code();
     }
@@ -361,7 +361,7 @@ TEST(Setup_Tail, PathsNotBuiltAreGated) {
     Job job;
     job.number();
     c.set();
-    const auto [status, line] = stop_of([&] { SD::Setup_Tail(); });
+    const auto [status, line] = stop_of([&] { SU::Setup_Tail(); });
     EXPECT_EQ(status, 1) << c.name;
     EXPECT_EQ(line, c.line) << c.name;
     RD::Pattern(12).Uni = 0;
@@ -423,9 +423,9 @@ TEST(Select_Calculation_Modes, ModeFromThePhasesOfThePatternRunsAsGeneral) {
     out.status = "replace";
     out.action = "write";
     vx::rt::open(7, "modes.out", out);
-    SD::Select_Calculation_Modes();
+    SU::Select_Calculation_Modes();
     vx::rt::close(7);
-    EXPECT_EQ(SD::Choose_Calculation_Mode(1), c.mode) << c.name;
+    EXPECT_EQ(SU::Choose_Calculation_Mode(1), c.mode) << c.name;
     // No mode has routines of its own in this build: every pattern runs and reports the general one.
     EXPECT_EQ(RD::Calc_Mode(1), 0) << c.name;
     EXPECT_EQ(RD::Calc_Mode(2), 0) << c.name;
@@ -445,7 +445,7 @@ TEST(Select_Calculation_Modes, WithoutOptEveryPatternIsGeneral) {
   out.status = "replace";
   out.action = "write";
   vx::rt::open(7, "modes.out", out);
-  SD::Select_Calculation_Modes();
+  SU::Select_Calculation_Modes();
   vx::rt::close(7);
   for (int p = 1; p <= D::NPATT; ++p) EXPECT_EQ(RD::Calc_Mode(p), 0) << p;
   EXPECT_EQ(file_lines("modes.out"), (std::vector<std::string>{"", " => No optimization for routine tasks"}));

@@ -26,7 +26,7 @@ namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace TT = ORVL_Text_Tools;
-namespace SD = Vardex_Setup::detail;
+namespace SU = Vardex_Setup::detail;
 using engine_test::file_lines;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;
@@ -93,7 +93,7 @@ TEST(Setup_Radiation_Index, FirstAnodeShorterThanTheWavelengthPlusMargin) {
     RD::Pattern(1).Job = c.job;
     RD::Pattern(1).Lambda1 = c.lambda;
     RD::Pattern(1).Radiation_Index = 99;
-    SD::Radiation_Index(1);
+    SU::Radiation_Index(1);
     EXPECT_EQ(RD::Pattern(1).Radiation_Index, c.index) << "Job " << c.job << " lambda " << c.lambda;
   }
 }
@@ -116,7 +116,7 @@ TEST(Setup_Global, PathsThisBuildDoesNotCarryStopTheRun) {
   for (const Case& c : cases) {
     fresh();
     c.set();
-    EXPECT_EQ(stop_line(SD::Global_Options_And_Controls), c.line) << c.what;
+    EXPECT_EQ(stop_line(SU::Global_Options_And_Controls), c.line) << c.what;
   }
 }
 
@@ -132,7 +132,7 @@ TEST(Setup_Global, CyclesForcedToOneForCalculatedPatterns) {
     fresh();
     RD::Run.NPATT = static_cast<int>(c.jobs.size());
     for (int p = 1; p <= RD::Run.NPATT; ++p) RD::Pattern(p).Job = c.jobs[static_cast<size_t>(p - 1)];
-    SD::Global_Options_And_Controls();
+    SU::Global_Options_And_Controls();
     EXPECT_EQ(RD::Run.NCY, c.ncy) << c.jobs.size() << " patterns, first Job " << c.jobs[0];
   }
 }
@@ -168,7 +168,7 @@ TEST(Setup_Global, RefinedBackgroundHeightsInsideExcludedRegionsAreFixed) {
     p.Excl_High(1) = 30.0f;
     p.Excl_Low(2) = 55.0f;
     p.Excl_High(2) = 70.0f;
-    SD::Global_Options_And_Controls();
+    SU::Global_Options_And_Controls();
     for (int k = 1; k <= 4; ++k) EXPECT_FLOAT_EQ(p.Glb_Code(13 + k), c.codes_after[static_cast<size_t>(k - 1)]) << c.what << " point " << k;
     EXPECT_FLOAT_EQ(p.Glb(15), 100.0f) << c.what << ": the height itself stays";
   }
@@ -202,7 +202,7 @@ TEST(Setup_Global, UserScatteringFactorsAndLengths) {
     RD::Pattern(1).Nsc = static_cast<int>(c.kinds.size());
     entry(1, "NA", c.kinds[0]);
     entry(2, "CL", c.kinds[1]);
-    SD::Global_Options_And_Controls();
+    SU::Global_Options_And_Controls();
     for (int k = 1; k <= 2; ++k) {
       const RD::Scattering_Entry& s = RD::Pattern(1).Scat(k);
       EXPECT_EQ(s.Symbol.trimmed(), c.names_after[static_cast<size_t>(k - 1)]) << c.what << " " << k;
@@ -225,7 +225,7 @@ TEST(Setup_Global, MergedListNeedsTwoPhases) {
     fresh();
     RD::Run.Nph = nph;
     RD::Pattern(1).Ls3 = 1;
-    SD::Global_Options_And_Controls();
+    SU::Global_Options_And_Controls();
     EXPECT_EQ(RD::Pattern(1).Ls3, nph == 1 ? 0 : 1) << nph;
   }
 }
@@ -255,7 +255,7 @@ TEST(Setup_Global, RunParameterBlocksAreAppendedAndSymmetryFileGetsTheTitle) {
     RD::Pattern(1).Ipr = 2;
     RD::Pattern(1).Prf = 1;
     RD::Pattern(1).Ins = 0;
-    SD::Global_Options_And_Controls();
+    SU::Global_Options_And_Controls();
     vx::rt::close(2);
     vx::rt::close(3);
   }
@@ -299,7 +299,7 @@ TEST(Setup_Global, DataFileNamesTakeTwentyThenTwentyOnePerRecord) {
     FE::Data_File_Name(p) = "d" + std::to_string(p);
     RD::Pattern(p).Job = 1;
   }
-  SD::Global_Options_And_Controls();
+  SU::Global_Options_And_Controls();
   vx::rt::close(2);
   std::vector<std::string> lines = file_lines("many.rpa");
   ASSERT_GE(lines.size(), 6u);
@@ -349,7 +349,7 @@ TEST(Setup_Global, RunFilesThatCannotBeOpenedStopTheRun) {
     Screen_Capture screen;
     bool stopped = false;
     try {
-      SD::Global_Options_And_Controls();
+      SU::Global_Options_And_Controls();
     } catch (const vx::rt::Stop_Request&) {
       stopped = true;
     }
@@ -370,7 +370,7 @@ TEST(Setup_Global, LaterJobReopensTheRunParameterFile) {
     fresh();
     RD::Run.Title = "T" + std::to_string(job);
     RD::Run.Rpa = 1;
-    SD::Global_Options_And_Controls();
+    SU::Global_Options_And_Controls();
   }
   vx::rt::close(2);
   std::vector<std::string> titles;

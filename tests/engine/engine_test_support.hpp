@@ -20,6 +20,8 @@
 
 namespace engine_test {
 
+namespace D = Vardex_Dimensions;
+
 inline const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
 
 inline std::vector<std::string> file_lines(const std::string& path) { return vxtest::ReadLines(path); }
@@ -113,7 +115,6 @@ inline std::pair<std::string, int> stop_of(const std::function<void()>& f) {
 
 // Run-sized arrays of a small job: npatt patterns of 10 points and 10 reflections, max_param parameters.
 inline void allocate_small_arrays(int max_param, int npatt = 1) {
-  namespace D = Vardex_Dimensions;
   D::Deallocate_Arrays();
   D::N_PATT = npatt;
   D::MaxPOINT = 10;
@@ -125,7 +126,6 @@ inline void allocate_small_arrays(int max_param, int npatt = 1) {
 
 // Gives the run-sized arrays back and the dimensions their standard values.
 inline void restore_standard_arrays() {
-  namespace D = Vardex_Dimensions;
   D::Deallocate_Arrays();
   D::MaxPOINT = D::Standard_MaxPOINT;
   D::MaxREFLX = D::Standard_MaxREFLX;

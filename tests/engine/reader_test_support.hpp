@@ -16,6 +16,9 @@
 
 namespace engine_test {
 
+namespace FE = Vardex_Front_End;
+namespace TT = ORVL_Text_Tools;
+
 struct Reader_Outcome {
   int stop = -1;  // -1: the routine returned
   int error = 0;
@@ -28,7 +31,6 @@ struct Reader_Outcome {
 // Writes the fragment to phase.pcr, opens it on the control file's unit, runs the routine with the line
 // counter at 0 and collects the stop, the error state, the screen lines and the next line of the file.
 inline Reader_Outcome run_on_fragment(const std::string& content, const std::function<void()>& routine) {
-  namespace TT = ORVL_Text_Tools;
   write_file("phase.pcr", content);
   vx::rt::OpenOptions o;
   o.status = "old";
@@ -59,7 +61,6 @@ inline Reader_Outcome run_on_fragment(const std::string& content, const std::fun
 // data file of a single-pattern layout named code.dat), its screen lines sent to screen_file; returns the
 // reader's error code, or the stop code + 1000 when the reader stopped the run.
 inline int read_job_control_file(const std::string& code, const std::string& screen_file = "reader_screen.txt") {
-  namespace FE = Vardex_Front_End;
   FE::Job_Code = code;
   for (auto& n : FE::Data_File_Name) n = "";
   for (auto& e : FE::Data_File_Ext) e = "";
