@@ -160,9 +160,7 @@ bool load_job(const std::string& code, benchmark::State& state) {
 // The point pass of the cycle's point loop on reflections prepared beforehand: the same calls per point.
 void point_pass() {
   const int npts = points();
-  PS::Pattern_Statistics_Record& st = PS::Pattern_Statistics(1);
-  st.Points_Computed = 0;
-  st.Points_With_Reflections = 0;
+  PS::Start_Point_Counts(1);
   PC::Bkg_Interval(1) = 0;
   PC::Bkg_Last_Point(1) = 0;
   for (int i = 1; i <= npts; ++i) D::YC(i, 1) = 0.0f;
@@ -170,10 +168,10 @@ void point_pass() {
     const VO::KR_Code code = D::KR(i, 1);
     if (code == D::MaxREFLX) continue;
     const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
-    ++st.Points_Computed;
+    PS::Count_Point(1, first, last);
     PC::First_Refl_Of_Point(1) = first;
     PC::Last_Refl_Of_Point(1) = last;
-    if (first != 0 && last != 0) ++st.Points_With_Reflections;
+    if (first != 0 && last != 0) PS::Count_Bragg_Point(1);
     PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
   }
   PC::Flush_Normal_Equations();
@@ -463,8 +461,7 @@ void BM_Whole_Cycle(benchmark::State& state) {
   auto cycle = [n] {
     clear_normal_equations(n);
     VO::Order_Reflections_Per_Point(1, points());
-    PS::Pattern_Statistics(1).Points_Computed = 0;
-    PS::Pattern_Statistics(1).Points_With_Reflections = 0;
+    PS::Start_Point_Counts(1);
     Vardex_Cycle_Background::Evaluate_Background(1);
     int hg = 0, hl = 0;
     RC::Point_Loop(1, true, hg, hl);

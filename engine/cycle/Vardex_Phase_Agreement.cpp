@@ -14,7 +14,16 @@
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+struct Vardex_Phase_Agreement::Phase_Agreement_Access {
+  static constexpr Phase_Agreement_Variables& Values = Phase_Agreement_Store::Values;
+};
+namespace {
+auto& V = Vardex_Phase_Agreement::Phase_Agreement_Access::Values;
+}
+
 namespace Vardex_Phase_Agreement {
+
+void Reset_Phase_Agreement_Variables() { V = Phase_Agreement_Variables{}; }
 
 namespace {
 
@@ -248,7 +257,7 @@ void Pearson_VII_Shape(float m) {
   Gamma_Ratio(m, G, dG);
   const float u = std::pow(2.0f, 1.0f / m);
   const float s = std::sqrt(u - 1.0f);
-  Pearson_VII_Constants_Type& c = Pearson_VII_Constants;
+  Pearson_VII_Constants_Type& c = V.Pearson_VII_Constants;
   c.Norm = 2.0f * G * s / 1.7724538f;
   c.G_Term = u * 0.6931472f / (2.0f * s * s);
   c.Dlnc = dG / G - c.G_Term / (m * m);
@@ -274,7 +283,7 @@ void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
       if (!contributes) continue;
       float R_B = 0.0f, R_F = 0.0f;
       phase_in_pattern(n, f, R_B, R_F);
-      Phase_Bragg_R(n, f) = R_B;
+      V.Phase_Bragg_R(n, f) = R_B;
       if (RD::Magnetic_Only(ph.Jbt)) {
         if (listing) vx::rt::write(Out, "(a,i3,/,a,g10.3)", " => Phase:", f, " => Magnetic R-factor:", R_B);
         FE::Write_Message(" => Phase:", f, 0.0f, 1);

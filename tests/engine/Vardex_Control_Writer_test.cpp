@@ -25,6 +25,7 @@
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "support/listing_support.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -310,12 +311,12 @@ std::string edited(const Round_Trip_Case& k) {
 class Control_Writer : public ::testing::Test {
  protected:
   void SetUp() override {
-    Vardex_Refinement_Cycles::Chi2_Current = 0.0f;
+    Vardex_Refinement_Cycles::Reset_Cycle_Variables();
     CW::R_Bragg = {};
   }
   // A failure a test provoked must not stop the set-up of the next one.
   void TearDown() override {
-    Vardex_Refinement_Cycles::Chi2_Current = 0.0f;
+    Vardex_Refinement_Cycles::Reset_Cycle_Variables();
     CW::Read_Back_Check = true;
     FE::Init_Engine_Error();
   }
@@ -356,7 +357,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
     Scratch_Folder folder("writer_round_trip");
     const std::string control = edited(k);
     ASSERT_EQ(read_job(control, "job"), 0) << control;
-    Vardex_Refinement_Cycles::Chi2_Current = 3.25f;
+    Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = 3.25f;
     ASSERT_TRUE(write_control_file()) << FE::Error_Message.trimmed();
     const std::unique_ptr<Snapshot> written = take_snapshot();
     const std::string first = read_text("job.pcr");
@@ -526,7 +527,7 @@ TEST_F(Control_Writer, SecondRunStartsAtTheConvergedPoint) {
 TEST_F(Control_Writer, RewrittenNaClMatchesTheGolden) {
   Scratch_Folder folder("writer_golden");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "nacl_n"), 0);
-  Vardex_Refinement_Cycles::Chi2_Current = 1.234f;
+  Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = 1.234f;
   CW::R_Bragg(1, 1) = 4.56f;
   ASSERT_TRUE(write_control_file());
   vxtest::ExpectSameLines(file_lines("nacl_n.pcr"), vxtest::Fixture("engine/writer", "nacl_n_rewritten.pcr"));
@@ -763,7 +764,7 @@ TEST_F(Control_Writer, HeadLines) {
     std::string control = read_text(Data_Dir + "nacl_n_single.pcr");
     control = std::string(k.title) + control.substr(control.find('\n'));
     ASSERT_EQ(read_job(control, "job"), 0);
-    Vardex_Refinement_Cycles::Chi2_Current = k.chi2;
+    Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = k.chi2;
     ASSERT_TRUE(write_control_file());
     const auto lines = lines_of("job.pcr");
     ASSERT_GE(lines.size(), k.head.size());

@@ -10,6 +10,7 @@
 #include "engine_test_support.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "test_access.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
 namespace {
@@ -216,7 +217,7 @@ TEST(Cycle_Listing, Sho_And_The_Cycle_Decide_The_Flags) {
     RD::Run.Sho = c.sho;
     RD::Run.NCY = c.ncy;
     RD::Run.N_Refined = 12;
-    Vardex_Refinement_Cycles::Chi2_Current = 1.2345f;
+    Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = 1.2345f;
     const Cycle_Output o = run_cycle(job, c.cycle, c.state);
     vxtest::ExpectSameLines(o.out, c.out, std::string(c.what) + " .out");
     vxtest::ExpectSameLines(o.sum, c.sum, std::string(c.what) + " .sum");

@@ -13,6 +13,7 @@
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "test_access.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 
@@ -34,7 +35,7 @@ class Arrays {
     RD::Run.Codes_Decoded = RD::L_True;
     RD::Run.NPATT = 1;
     RD::Run.Refine_Pattern(1) = 1;
-    Vardex_Pattern_Statistics::Pattern_Statistics = {};
+    Vardex_Pattern_Statistics::Reset_Pattern_Statistics_Variables();
     Vardex_Profile_Calculation::Disp_Form_Flag = {};
     PU::Stored_Flags.resize(D::MaxPARAM, 0);
     PU::Stored_Flags.fill(0);

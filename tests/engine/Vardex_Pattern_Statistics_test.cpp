@@ -13,6 +13,7 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "test_access.hpp"
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
@@ -34,7 +35,7 @@ class Arrays {
     D::MaxOVERL = 20;
     D::Allocate_Arrays();
     RD::Set_Control_Defaults();
-    PS::Pattern_Statistics = {};
+    PS::Reset_Pattern_Statistics_Variables();
     Vardex_Reflection_Order::Point_Background = nullptr;
   }
   ~Arrays() {
