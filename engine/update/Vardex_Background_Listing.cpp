@@ -165,7 +165,7 @@ void user_profiles(const RD::Pattern_Record& g, bool listing, bool summary) {
 void limit_coefficient(RD::Pattern_Record& g, int slot, float limit) {
   if (g.Glb_Num(slot) == 0 || !(std::fabs(g.Glb(slot)) > limit)) return;
   g.Glb(slot) = 0.0f;
-  PG::Global_Sigma(slot) = Limited_Sigma;
+  PG::Set_Global_Sigma(slot, Limited_Sigma);
 }
 
 // a, b, c, d of a background taken from a pattern and transformed.

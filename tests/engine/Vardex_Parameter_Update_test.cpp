@@ -34,8 +34,8 @@ class Job {
     RD::Run.NPATT = 1;
     RD::Run.Refine_Pattern(1) = 0;
     RD::Run.N_Refined = Max_Param;
-    PU::Stored_Flags.allocate(Max_Param, 0);
-    PU::Out_Of_Limit_Count = 0;
+    Vardex_Test_Access::values<PU::Parameter_Update_Store>().Stored_Flags.allocate(Max_Param, 0);
+    Vardex_Test_Access::values<PU::Parameter_Update_Store>().Out_Of_Limit_Count = 0;
   }
   ~Job() {
     engine_test::restore_standard_arrays();
@@ -247,9 +247,9 @@ TEST(Cycle_Listing, Entry_Resets_The_Work_State) {
   RD::Run.NCY = 5;
   RD::Run.Nre = 1;
   RD::Run.N_Refined = 20;
-  PU::Stored_Flags.allocate(10, 1);
-  PU::Out_Of_Limit_Count = 7;
-  PU::Fit_Method_Text(80) = "M.L.";
+  Vardex_Test_Access::values<PU::Parameter_Update_Store>().Stored_Flags.allocate(10, 1);
+  Vardex_Test_Access::values<PU::Parameter_Update_Store>().Out_Of_Limit_Count = 7;
+  Vardex_Test_Access::values<PU::Parameter_Update_Store>().Fit_Method_Text(80) = "M.L.";
   for (int p = 1; p <= 20; ++p) D::IANA(p) = 1;
   run_cycle(job, 1, 0);
   EXPECT_EQ(PU::Stored_Flags.size(), Max_Param);
