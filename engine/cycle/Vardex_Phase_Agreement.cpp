@@ -113,7 +113,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   for (int q = 1; q <= RD::Phase_Count(); ++q) nref += RD::Phase_Pattern(q, n).N_Refl;
   nref = std::min(nref, D::IREFS.allocated() ? D::IREFS.extent(1) : 0);
   const int npts = std::min({pat.NPTS, D::TXV.extent(1), D::Y.extent(1), D::YC.extent(1), D::KR.extent(1)});
-  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  PS::Profile_Current_Type& pc = PS::Profile_Current_For_Call();
   pc.Axial_Option = 0;
   pc.Phase_Index = f;
   const bool transmission = RD::is_true(PC::Disp_Form_Flag(n));
@@ -145,15 +145,15 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     // Shape of the reflection, as the profile calculation forms it.
     pc.Position = x_s;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PS::Shape_Ph(f, n) = val(17) + val(15) * x_h + val(33) * H;
+    if (npr == 5) PS::Set_Shape(f, n, val(17) + val(15) * x_h + val(33) * H);
     if (npr == 7) {
-      PS::Shape_Ph(f, n) = D::GAM(h, n);
+      PS::Set_Shape(f, n, D::GAM(h, n));
       pc.Sl = D::SL_I(h, n) + val(41);
       pc.Dl = D::DL_I(h, n) + val(42);
     }
     if (npr == 6) {
       const float m = val(17) + 100.0f * val(15) / x_h + 10000.0f * val(16) / (x_h * x_h);
-      PS::Shape_Ph(f, n) = m;
+      PS::Set_Shape(f, n, m);
       Pearson_VII_Shape(m);
     }
     const float tan_t = std::tan(th_r / 2.0f), tan_2t = std::tan(th_r);

@@ -75,17 +75,13 @@ void Set_Pattern_Flags(int p) {
   const int nba = rec.Nba;
   const bool file = nba == 1 && rec.Nba_Sign == 1;
   const bool analytic = nba == 0 || (rec.Nba_Sign == -1 && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) || interp;
-  PC::Bkg_Interpolated(p) = interp ? RD::L_True : RD::L_False;
-  PC::Bkg_Refined(p) = analytic ? RD::L_True : RD::L_False;
-  PC::Bkg_From_Pattern(p) = file ? RD::L_True : RD::L_False;
   const bool disp = rec.Job == 1 || rec.Job == 3 || rec.Ilo == 3 || rec.Ilo == -2;
-  PC::Disp_Form_Flag(p) = disp ? RD::L_True : RD::L_False;
+  PC::Set_Pattern_Kind_Flags(p, interp, analytic, file, disp);
 }
 
 void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz) {
   const int npts = RD::Pattern(p).NPTS;
-  PC::Bkg_Interval(p) = 0;
-  PC::Bkg_Last_Point(p) = 0;
+  PC::Start_Point_Loop(p);
   for (int i = 1; i <= npts; ++i) D::YC(i, p) = 0.0f;
   int next = 1;
   for (int i = 1; i <= npts; ++i) {
@@ -93,8 +89,7 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
     if (code == D::MaxREFLX) continue;
     const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
     PS::Count_Point(p, first, last);
-    PC::First_Refl_Of_Point(p) = first;
-    PC::Last_Refl_Of_Point(p) = last;
+    PC::Set_Point_Reflections(p, first, last);
     const float x = D::TXV(i, p);
     if (first == 0 || last == 0) {
       if (analytic_background) PC::Calc_Yi_Cw(i, p, x);

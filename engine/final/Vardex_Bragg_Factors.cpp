@@ -128,7 +128,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
 
   float S_I = 0.0f, S_dI = 0.0f, S_chi = 0.0f, S_F = 0.0f, S_dF = 0.0f;
   int pm_count = 0;
-  PS::Profile_Current_Type& pc = PS::Profile_Current;
+  PS::Profile_Current_Type& pc = PS::Profile_Current_For_Call();
   pc.Axial_Option = 0;
 
   for (int h = 1; h <= nref; ++h) {
@@ -188,9 +188,9 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     pc.Phase_Index = p;
     pc.Position = r.T;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PS::Shape_Ph(p, n) = val(17) + val(15) * r.Y + val(33) * r.H;
+    if (npr == 5) PS::Set_Shape(p, n, val(17) + val(15) * r.Y + val(33) * r.H);
     if (npr == 7) {
-      PS::Shape_Ph(p, n) = D::GAM(h, n);
+      PS::Set_Shape(p, n, D::GAM(h, n));
       pc.Sl = D::SL_I(h, n) + val(41);
       pc.Dl = D::DL_I(h, n) + val(42);
     }

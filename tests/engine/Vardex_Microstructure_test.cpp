@@ -11,6 +11,7 @@
 #include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -100,7 +101,8 @@ TEST(Microstructure, ZeroTermsAndRefusedModels) {
     RD::Phase(2).ModS = c.ModS;
     const std::vector<std::pair<Term, const char*>> terms = {
         {Term::Strain, c.strain}, {Term::Size, c.size}, {Term::Shift, c.shift}};
-    VM::Term_Derivatives* records[] = {&VM::Strain_Derivatives, &VM::Size_Derivatives, &VM::Shift_Derivatives};
+    auto& ms = Vardex_Test_Access::values<VM::Microstructure_Store>();
+    VM::Term_Derivatives* records[] = {&ms.Strain_Derivatives, &ms.Size_Derivatives, &ms.Shift_Derivatives};
     for (size_t t = 0; t < terms.size(); ++t) {
       SCOPED_TRACE("term " + std::to_string(t + 1));
       const std::string refusal = terms[t].second;
@@ -136,7 +138,7 @@ TEST(Microstructure, StrainStopsBeyondTheReflectionStore) {
     float S = 5.0f;
     int code = -1;
     try {
-      VM::STRAIN(1, k, 1.0f, 0.0f, 0.0f, 1, S, 0.1f, Metric, &VM::Strain_Derivatives);
+      VM::STRAIN(1, k, 1.0f, 0.0f, 0.0f, 1, S, 0.1f, Metric, &Vardex_Test_Access::values<VM::Microstructure_Store>().Strain_Derivatives);
     } catch (const vx::rt::Stop_Request& s) {
       code = s.code();
     }

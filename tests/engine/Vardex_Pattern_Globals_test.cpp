@@ -36,7 +36,7 @@ class Arrays {
     RD::Run.NPATT = 1;
     RD::Run.Refine_Pattern(1) = 1;
     Vardex_Pattern_Statistics::Reset_Pattern_Statistics_Variables();
-    Vardex_Profile_Calculation::Disp_Form_Flag = {};
+    Vardex_Test_Access::values<Vardex_Profile_Calculation::Profile_Calculation_Store>().Disp_Form_Flag = {};
     Vardex_Test_Access::values<PU::Parameter_Update_Store>().Stored_Flags.resize(D::MaxPARAM, 0);
     Vardex_Test_Access::values<PU::Parameter_Update_Store>().Stored_Flags.fill(0);
     Vardex_Test_Access::values<PU::Parameter_Update_Store>().Fit_Method_Text.fill(vx::rt::Text<4>("L.S."));
@@ -366,7 +366,7 @@ TEST(Pattern_Globals, ListingSummaryAndRpaLines) {
     RD::Pattern(1).Nba = 2;
     RD::Pattern(1).Nba_Sign = -1;
     listing_pattern(c.more, c.lambda, c.ratio);
-    Vardex_Profile_Calculation::Disp_Form_Flag(1) = c.cos2theta ? RD::L_True : RD::L_False;
+    Vardex_Test_Access::values<Vardex_Profile_Calculation::Profile_Calculation_Store>().Disp_Form_Flag(1) = c.cos2theta ? RD::L_True : RD::L_False;
     Vardex_Test_Access::values<PG::Pattern_Globals_Store>().P0_Returned = c.p0_returned;
     vx::rt::open(7, "job.out", {.status = "replace", .action = "write"});
     vx::rt::open(8, "job.sum", {.status = "replace", .action = "write"});
