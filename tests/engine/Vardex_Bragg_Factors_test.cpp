@@ -268,9 +268,9 @@ TEST_F(Table, ListingSummaryAndRpaLinesHaveTheirLayouts) {
   RD::Phase_Pattern(1, 1).Brind = 1.0f;
   Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(1, 1) = vx::rt::FVec<float, 3>{179.425f, 0.0004f, 0.0f};
   BF::Clear_Result_Tables();
-  BF::RBragg(1, 1) = 3.456f;
-  BF::RF(1, 1) = 2.1f;
-  BF::RBragg(2, 1) = 0.05f;
+  Vardex_Test_Access::values<BF::Bragg_Factors_Store>().RBragg(1, 1) = 3.456f;
+  Vardex_Test_Access::values<BF::Bragg_Factors_Store>().RF(1, 1) = 2.1f;
+  Vardex_Test_Access::values<BF::Bragg_Factors_Store>().RBragg(2, 1) = 0.05f;
   BF::Phase_Values wf{}, swf{};
   wf(1) = 100.0f;
   swf(1) = 0.5f;
