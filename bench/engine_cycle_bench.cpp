@@ -137,10 +137,7 @@ bool load_job(const std::string& code, benchmark::State& state) {
   if (!read_and_set_up(code, "pbso4_bench", state)) return false;
   try {
     // The flags of a polynomial background with the displacement term in cos theta (Job 0 and 2, Ilo 0).
-    PC::Bkg_Interpolated(1) = RD::L_False;
-    PC::Bkg_Refined(1) = RD::L_True;
-    PC::Bkg_From_Pattern(1) = RD::L_False;
-    PC::Disp_Form_Flag(1) = RD::L_False;
+    PC::Set_Pattern_Kind_Flags(1, false, true, false, false);
     PC::Install_Background_Hook();
     VO::Order_Reflections_Per_Point(1, points());
     Vardex_Cycle_Background::Evaluate_Background(1);
@@ -160,20 +157,16 @@ bool load_job(const std::string& code, benchmark::State& state) {
 // The point pass of the cycle's point loop on reflections prepared beforehand: the same calls per point.
 void point_pass() {
   const int npts = points();
-  PS::Pattern_Statistics_Record& st = PS::Pattern_Statistics(1);
-  st.Points_Computed = 0;
-  st.Points_With_Reflections = 0;
-  PC::Bkg_Interval(1) = 0;
-  PC::Bkg_Last_Point(1) = 0;
+  PS::Start_Point_Counts(1);
+  PC::Start_Point_Loop(1);
   for (int i = 1; i <= npts; ++i) D::YC(i, 1) = 0.0f;
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, 1);
     if (code == D::MaxREFLX) continue;
     const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
-    ++st.Points_Computed;
-    PC::First_Refl_Of_Point(1) = first;
-    PC::Last_Refl_Of_Point(1) = last;
-    if (first != 0 && last != 0) ++st.Points_With_Reflections;
+    PS::Count_Point(1, first, last);
+    PC::Set_Point_Reflections(1, first, last);
+    if (first != 0 && last != 0) PS::Count_Bragg_Point(1);
     PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
   }
   PC::Flush_Normal_Equations();
@@ -313,13 +306,11 @@ Point_Rows captured_rows(int n) {
   rows.n = n;
   const int npts = points();
   clear_normal_equations(n);
-  PC::Bkg_Interval(1) = 0;
-  PC::Bkg_Last_Point(1) = 0;
+  PC::Start_Point_Loop(1);
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, 1);
     if (code == D::MaxREFLX) continue;
-    PC::First_Refl_Of_Point(1) = VO::First_Refl(code, D::MaxREFLX);
-    PC::Last_Refl_Of_Point(1) = VO::Last_Refl(code, D::MaxREFLX);
+    PC::Set_Point_Reflections(1, VO::First_Refl(code, D::MaxREFLX), VO::Last_Refl(code, D::MaxREFLX));
     PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
     for (int j = 1; j <= n; ++j) rows.d.push_back(D::DERIV(j));
     // Weights as the counting-statistics scheme of the job gives them; only their size matters for the time.
@@ -463,8 +454,7 @@ void BM_Whole_Cycle(benchmark::State& state) {
   auto cycle = [n] {
     clear_normal_equations(n);
     VO::Order_Reflections_Per_Point(1, points());
-    PS::Pattern_Statistics(1).Points_Computed = 0;
-    PS::Pattern_Statistics(1).Points_With_Reflections = 0;
+    PS::Start_Point_Counts(1);
     Vardex_Cycle_Background::Evaluate_Background(1);
     int hg = 0, hl = 0;
     RC::Point_Loop(1, true, hg, hl);

@@ -14,9 +14,25 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 
+struct Vardex_Control_Writer::Control_Writer_Access {
+  static constexpr Control_Writer_Variables& Values = Control_Writer_Store::Values;
+  static constexpr Control_Writer_Tables& Tables = Control_Writer_Store::Tables;
+};
+namespace {
+auto& V = Vardex_Control_Writer::Control_Writer_Access::Values;
+auto& T = Vardex_Control_Writer::Control_Writer_Access::Tables;
+}
+
 namespace Vardex_Control_Writer {
 
 namespace TT = ORVL_Text_Tools;
+
+void Reset_Control_Writer_Variables() {
+  V = Control_Writer_Variables{};
+  T = Control_Writer_Tables{};
+}
+
+void Set_R_Bragg(int ph, int n, float r_bragg) { T.R_Bragg(ph, n) = r_bragg; }
 
 using namespace detail;
 
@@ -93,7 +109,7 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
           message = "it cannot be opened";
           return 1;
         }
-        Vardex_Control_Reader::Echo_Allowed = false;
+        Vardex_Control_Reader::Forbid_Echo();
         Vardex_Control_Reader::Read_Control_File();
         if (TT::Input_Error_Code != 0 || FE::Error_Flag) {
           message = FE::Error_Flag ? FE::Error_Message.trimmed() : std::string("the reader refuses it:");

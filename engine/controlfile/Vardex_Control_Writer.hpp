@@ -1,23 +1,52 @@
-// Control-file writer: the job's control file written again at the end of a run, with the refined values and codes.
+// Control-file writer: the job's control file written again at the end of a run, with the refined values and codes; owner of Control_Writer_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
 namespace Vardex_Control_Writer {
 
-// Current R_Bragg of each phase in each pattern, set by the end of the run before the writer runs; the
-// phase banners of the file show it.
-inline vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> R_Bragg{};
+struct Control_Writer_Access;  // this module's write key, defined where it writes
 
-// Lower (row 1) and upper (row 2) limits of a, b, c, alpha, beta, gamma of each phase as the control file
-// gave them; the set-up keeps them here when it turns cell limits into limits of the refined quantities.
-inline vx::rt::FVec<vx::rt::FMat<float, 2, 6>, Vardex_Dimensions::NPHT> Saved_Cell_Limits{};
+struct Control_Writer_Variables {
+  // Whether the file written is read back before it replaces its target: on in every run. Tests of the layout of
+  // run data that no control file gives (paths the reader of this build stops at) turn it off.
+  bool Read_Back_Check = true;
+};
 
-// Whether the file written is read back before it replaces its target: on in every run. Tests of the layout of
-// run data that no control file gives (paths the reader of this build stops at) turn it off.
-inline bool Read_Back_Check = true;
+// Kept apart from the variables above so that the tables stay zero-filled storage.
+struct Control_Writer_Tables {
+  // Current R_Bragg of each phase in each pattern, set by the end of the run before the writer runs; the
+  // phase banners of the file show it.
+  vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> R_Bragg{};
+  // Lower (row 1) and upper (row 2) limits of a, b, c, alpha, beta, gamma of each phase as the control file
+  // gave them; the set-up keeps them here when it turns cell limits into limits of the refined quantities.
+  vx::rt::FVec<vx::rt::FMat<float, 2, 6>, Vardex_Dimensions::NPHT> Saved_Cell_Limits{};
+};
+
+class Control_Writer_Store {  // written only by this module's files and by the tests' key
+  static inline Control_Writer_Variables Values{};
+  static inline Control_Writer_Tables Tables{};
+  friend struct Control_Writer_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Control_Writer_Variables& View = Values;
+  static constexpr const Control_Writer_Tables& Tables_View = Tables;
+};
+
+inline constexpr const vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& R_Bragg = Control_Writer_Store::Tables_View.R_Bragg;
+inline constexpr const vx::rt::FVec<vx::rt::FMat<float, 2, 6>, Vardex_Dimensions::NPHT>& Saved_Cell_Limits = Control_Writer_Store::Tables_View.Saved_Cell_Limits;
+inline constexpr const bool& Read_Back_Check = Control_Writer_Store::View.Read_Back_Check;
+
+// Restores the variables above to their defaults.
+void Reset_Control_Writer_Variables();
+
+// The R_Bragg that the banner of phase ph shows for pattern n, as the end of the run hands it over.
+void Set_R_Bragg(int ph, int n, float r_bragg);
 
 // Writes the control file when Pcr is not 0: the job's control file itself when Pcr is 1, the ".new"
 // file otherwise. The file is composed beside its target under a temporary name, checked and only then

@@ -12,7 +12,16 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+struct Vardex_Normal_Equations::Normal_Equations_Access {
+  static constexpr Normal_Equations_Variables& Values = Normal_Equations_Store::Values;
+};
+namespace {
+auto& V = Vardex_Normal_Equations::Normal_Equations_Access::Values;
+}
+
 namespace Vardex_Normal_Equations {
+
+void Reset_Normal_Equations_Variables() { V = Normal_Equations_Variables{}; }
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
@@ -115,11 +124,11 @@ bool Solve_Cycle(int n, float chi2) {
   if (n == 1) {
     a(1, 1) = 1.0f / a(1, 1);
     b(1) = b(1) * a(1, 1);
-    Condition_Number = 1.0f;
+    V.Condition_Number = 1.0f;
   } else {
     float condition = 0.0f;
     Solve_Normal_Equations(a, b, n, condition);
-    Condition_Number = condition;
+    V.Condition_Number = condition;
   }
 
   const float f = chi2 >= 1.0f ? chi2 : 1.0f;

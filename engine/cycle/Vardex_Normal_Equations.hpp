@@ -1,13 +1,33 @@
-// Solution of the normal equations of a cycle: listings of the matrix, completion, inversion, covariance, damping.
+// Solution of the normal equations of a cycle: listings of the matrix, completion, inversion, covariance, damping; owner of Normal_Equations_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
 namespace Vardex_Normal_Equations {
 
-// Infinity-norm condition number of the last solved normal matrix.
-inline float Condition_Number = 0.0f;
+struct Normal_Equations_Access;  // this module's write key, defined where it writes
+
+struct Normal_Equations_Variables {
+  // Infinity-norm condition number of the last solved normal matrix.
+  float Condition_Number = 0.0f;
+};
+
+class Normal_Equations_Store {  // written only by this module's files and by the tests' key
+  static inline Normal_Equations_Variables Values{};
+  friend struct Normal_Equations_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Normal_Equations_Variables& View = Values;
+};
+
+inline constexpr const float& Condition_Number = Normal_Equations_Store::View.Condition_Number;
+
+// Restores the variables above to their defaults.
+void Reset_Normal_Equations_Variables();
 
 // Listings of RJAC and VX on the listing by the run's Mat: before_restraints selects the first listing of Mat 3;
 // otherwise Mat 2 gives the diagonal and Mat 3 the whole matrix again.

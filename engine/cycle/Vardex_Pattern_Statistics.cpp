@@ -12,7 +12,46 @@
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+struct Vardex_Pattern_Statistics::Pattern_Statistics_Access {
+  static constexpr Pattern_Statistics_Variables& Values = Pattern_Statistics_Store::Values;
+};
+namespace {
+auto& V = Vardex_Pattern_Statistics::Pattern_Statistics_Access::Values;
+}
+
 namespace Vardex_Pattern_Statistics {
+
+void Reset_Pattern_Statistics_Variables() { V = Pattern_Statistics_Variables{}; }
+
+void Start_Point_Counts(int p) {
+  V.Pattern_Statistics(p).Points_Computed = 0;
+  V.Pattern_Statistics(p).Points_With_Reflections = 0;
+}
+
+void Count_Point(int p, int first, int last) {
+  Pattern_Statistics_Record& st = V.Pattern_Statistics(p);
+  ++st.Points_Computed;
+  st.Point_First_Reflection = first;
+  st.Point_Last_Reflection = last;
+}
+
+void Count_Bragg_Point(int p) { ++V.Pattern_Statistics(p).Points_With_Reflections; }
+
+void Set_Reliability_Factors(int n, const Pattern_Statistics_Record& r) {
+  Pattern_Statistics_Record& s = V.Pattern_Statistics(n);
+  s.Rexp = r.Rexp;
+  s.B_Rexp = r.B_Rexp;
+  s.DW_Expected = r.DW_Expected;
+  s.Dev_Star = r.Dev_Star;
+  s.B_DW_Expected = r.B_DW_Expected;
+  s.B_Dev_Star = r.B_Dev_Star;
+  s.B_N_Sigma = r.B_N_Sigma;
+  s.N_Sigma = r.N_Sigma;
+  s.N_Minus_P = r.N_Minus_P;
+  s.Nb_Minus_P = r.Nb_Minus_P;
+  s.Chi2 = r.Chi2;
+  s.B_Chi2 = r.B_Chi2;
+}
 namespace {
 
 namespace D = Vardex_Dimensions;
@@ -61,7 +100,7 @@ struct Sums {
 
 void Compute_Pattern_Statistics(int n, int cycle, int state) {
   const RD::Pattern_Record& rec = RD::Pattern(n);
-  Pattern_Statistics_Record& st = Pattern_Statistics(n);
+  Pattern_Statistics_Record& st = V.Pattern_Statistics(n);
   const int npts = std::clamp(rec.NPTS, 0,
                               std::min({D::Y.extent(1), D::VAR.extent(1), D::YC.extent(1), D::TXV.extent(1)}));
 

@@ -1,10 +1,12 @@
-// Agreement sums and profile factors of every powder pattern after a cycle, with the correlated-residual factor.
+// Agreement sums and profile factors of every powder pattern after a cycle, with the correlated-residual factor; owner of Pattern_Statistics_Store.
 #pragma once
 
 #include <cstdint>
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Pattern_Statistics {
 
@@ -58,8 +60,35 @@ struct Pattern_Statistics_Record {
 };
 static_assert(sizeof(Pattern_Statistics_Record) == 45 * 4, "one 32-bit value per field");
 
-// One entry per pattern for the job; the job start clears it (assign {}).
-inline vx::rt::FVec<Pattern_Statistics_Record, Vardex_Dimensions::NPATT> Pattern_Statistics{};
+struct Pattern_Statistics_Access;  // this module's write key, defined where it writes
+
+struct Pattern_Statistics_Variables {
+  // One entry per pattern for the job; the job start clears it (assign {}).
+  vx::rt::FVec<Pattern_Statistics_Record, Vardex_Dimensions::NPATT> Pattern_Statistics{};
+};
+
+class Pattern_Statistics_Store {  // written only by this module's files and by the tests' key
+  static inline Pattern_Statistics_Variables Values{};
+  friend struct Pattern_Statistics_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Pattern_Statistics_Variables& View = Values;
+};
+
+inline constexpr const vx::rt::FVec<Pattern_Statistics_Record, Vardex_Dimensions::NPATT>& Pattern_Statistics = Pattern_Statistics_Store::View.Pattern_Statistics;
+
+// Restores the variables above to their defaults.
+void Reset_Pattern_Statistics_Variables();
+
+// The point counts of the cycle loop (fields 1-4): cleared before pattern p's points, then one call per point
+// computed (with its first and last reflection) and one more for each point with reflections.
+void Start_Point_Counts(int p);
+void Count_Point(int p, int first, int last);
+void Count_Bragg_Point(int p);
+
+// Stores the reliability factors (fields 34-45) of entry n from r.
+void Set_Reliability_Factors(int n, const Pattern_Statistics_Record& r);
 
 // The pattern's Chi2 sum of the last call.
 inline float Pattern_Chi2_Sum(int n) { return Pattern_Statistics(n).Residual; }

@@ -15,7 +15,16 @@
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+struct Vardex_Phase_Agreement::Phase_Agreement_Access {
+  static constexpr Phase_Agreement_Variables& Values = Phase_Agreement_Store::Values;
+};
+namespace {
+auto& V = Vardex_Phase_Agreement::Phase_Agreement_Access::Values;
+}
+
 namespace Vardex_Phase_Agreement {
+
+void Reset_Phase_Agreement_Variables() { V = Phase_Agreement_Variables{}; }
 
 namespace {
 
@@ -108,7 +117,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   for (int q = 1; q <= RD::Phase_Count(); ++q) nref += RD::Phase_Pattern(q, n).N_Refl;
   nref = std::min(nref, D::IREFS.allocated() ? D::IREFS.extent(1) : 0);
   const int npts = std::min({pat.NPTS, D::TXV.extent(1), D::Y.extent(1), D::YC.extent(1), D::KR.extent(1)});
-  PK::Profile_Current_Type& pc = PK::Profile_Current;
+  PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.Axial_Option = 0;
   pc.Phase_Index = f;
   const bool transmission = RD::is_true(PC::Disp_Form_Flag(n));
@@ -142,16 +151,16 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     // Shape of the reflection, as the profile calculation forms it.
     pc.Position = x_s;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PK::Shape_Ph(f, n) = val(RD::slot::Shape1) + val(RD::slot::X) * x_h + val(RD::slot::Lor_Strain) * H;
+    if (npr == 5) PK::Set_Shape(f, n, val(RD::slot::Shape1) + val(RD::slot::X) * x_h + val(RD::slot::Lor_Strain) * H);
     if (npr == 7) {
-      PK::Shape_Ph(f, n) = D::GAM(h, n);
+      PK::Set_Shape(f, n, D::GAM(h, n));
       pc.Sl = D::SL_I(h, n) + val(RD::slot::S_L);
       pc.Dl = D::DL_I(h, n) + val(RD::slot::D_L);
     }
     if (npr == 6) {
       const float m =
           val(RD::slot::Shape1) + 100.0f * val(RD::slot::X) / x_h + 10000.0f * val(RD::slot::Y) / (x_h * x_h);
-      PK::Shape_Ph(f, n) = m;
+      PK::Set_Shape(f, n, m);
       Pearson_VII_Shape(m);
     }
     const float tan_t = std::tan(th_r / 2.0f), tan_2t = std::tan(th_r);
@@ -256,7 +265,7 @@ void Pearson_VII_Shape(float m) {
   Gamma_Ratio(m, G, dG);
   const float u = std::pow(2.0f, 1.0f / m);
   const float s = std::sqrt(u - 1.0f);
-  Pearson_VII_Constants_Type& c = Pearson_VII_Constants;
+  Pearson_VII_Constants_Type& c = V.Pearson_VII_Constants;
   c.Norm = 2.0f * G * s / Sqrt_Pi_F;
   c.G_Term = u * Ln2_F / (2.0f * s * s);
   c.Dlnc = dG / G - c.G_Term / (m * m);
@@ -282,7 +291,7 @@ void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
       if (!contributes) continue;
       float R_B = 0.0f, R_F = 0.0f;
       phase_in_pattern(n, f, R_B, R_F);
-      Phase_Bragg_R(n, f) = R_B;
+      V.Phase_Bragg_R(n, f) = R_B;
       if (RD::Magnetic_Only(ph.Jbt)) {
         if (listing) vx::rt::write(Listing_Unit, "(a,i3,/,a,g10.3)", " => Phase:", f, " => Magnetic R-factor:", R_B);
         FE::Write_Message(" => Phase:", f, 0.0f, 1);

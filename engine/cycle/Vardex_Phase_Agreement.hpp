@@ -1,15 +1,14 @@
-// Agreement of calculated and partitioned observed integrated intensities per phase and pattern, and the intensity extraction of profile matching.
+// Agreement of calculated and partitioned observed integrated intensities per phase and pattern, and the intensity extraction of profile matching; owner of Phase_Agreement_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
 namespace Vardex_Phase_Agreement {
 
 namespace D = Vardex_Dimensions;
-
-// Bragg R-factor of each pattern (row) and phase (column) from the last call; read by the end-of-run report.
-inline vx::rt::FMat<float, D::NPATT, D::NPHT> Phase_Bragg_R{};
 
 // Shape constants of the Pearson VII reflection being partitioned (exponent m).
 struct Pearson_VII_Constants_Type {
@@ -21,7 +20,29 @@ struct Pearson_VII_Constants_Type {
   float Mslope = 0.0f;   // 4 m s^2
   float Slope = 0.0f;    // 4 s^2
 };
-inline Pearson_VII_Constants_Type Pearson_VII_Constants;
+
+struct Phase_Agreement_Access;  // this module's write key, defined where it writes
+
+struct Phase_Agreement_Variables {
+  // Bragg R-factor of each pattern (row) and phase (column) from the last call; read by the end-of-run report.
+  vx::rt::FMat<float, D::NPATT, D::NPHT> Phase_Bragg_R{};
+  Pearson_VII_Constants_Type Pearson_VII_Constants;
+};
+
+class Phase_Agreement_Store {  // written only by this module's files and by the tests' key
+  static inline Phase_Agreement_Variables Values{};
+  friend struct Phase_Agreement_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Phase_Agreement_Variables& View = Values;
+};
+
+inline constexpr const vx::rt::FMat<float, D::NPATT, D::NPHT>& Phase_Bragg_R = Phase_Agreement_Store::View.Phase_Bragg_R;
+inline constexpr const Pearson_VII_Constants_Type& Pearson_VII_Constants = Phase_Agreement_Store::View.Pearson_VII_Constants;
+
+// Restores the variables above to their defaults.
+void Reset_Phase_Agreement_Variables();
 
 // Gamma(m) / Gamma(m - 1/2) and its derivative in m, from the tables on 0.60..1.62 and the recurrence upwards.
 // m must be at least 0.6.

@@ -12,7 +12,16 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+struct Vardex_Reliability_Factors::Reliability_Factors_Access {
+  static constexpr Reliability_Factors_Variables& Values = Reliability_Factors_Store::Values;
+};
+namespace {
+auto& V = Vardex_Reliability_Factors::Reliability_Factors_Access::Values;
+}
+
 namespace Vardex_Reliability_Factors {
+
+void Reset_Reliability_Factors_Variables() { V = Reliability_Factors_Variables{}; }
 
 namespace {
 
@@ -157,7 +166,7 @@ void write_summary(const Factor_Set& f, int n, const vx::rt::Text<4>& method, in
 
 void Derive_Pattern_Factors(int n) {
   if (n < 1 || n > D::NPATT) return;
-  PS::Pattern_Statistics_Record& s = PS::Pattern_Statistics(n);
+  PS::Pattern_Statistics_Record s = PS::Pattern_Statistics(n);
   const int p = shared_parameters();
   const float n_all = static_cast<float>(s.Points_Computed);
   const float n_b = static_cast<float>(s.Points_With_Reflections);
@@ -178,6 +187,7 @@ void Derive_Pattern_Factors(int n) {
   // A chi-square that could not be formed has no distance from 1 either.
   s.N_Sigma = s.Rexp != 0.0f ? (s.Chi2 - 1.0f) * std::sqrt(np / 2.0f) : 0.0f;
   s.B_N_Sigma = s.B_Rexp != 0.0f ? (s.B_Chi2 - 1.0f) * std::sqrt(npb / 2.0f) : 0.0f;
+  PS::Set_Reliability_Factors(n, s);
 }
 
 void Write_Reliability_Factors(int n, bool listing, bool summary, int cycle,
@@ -188,7 +198,7 @@ void Write_Reliability_Factors(int n, bool listing, bool summary, int cycle,
 
   // All non-excluded points.
   const Factor_Set a = factor_set(s, false, p);
-  Conventional_Rexp(n) = a.rexp_conv;
+  V.Conventional_Rexp(n) = a.rexp_conv;
   write_block(a, n, " ==> RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS FOR PATTERN:", listing, summary, cycle,
               true, p);
   FE::Write_Message(" Conventional Rietveld R-factors for Pattern:", n, 0.0f, 1);
@@ -198,7 +208,7 @@ void Write_Reliability_Factors(int n, bool listing, bool summary, int cycle,
 
   // Points with Bragg contributions.
   const Factor_Set b = factor_set(s, true, p);
-  Conventional_Rexp_Bragg(n) = b.rexp_conv;
+  V.Conventional_Rexp_Bragg(n) = b.rexp_conv;
   write_block(b, n, " ==> RELIABILITY FACTORS FOR POINTS WITH BRAGG CONTRIBUTIONS FOR PATTERN:", listing, summary,
               cycle, false, p);
   if (summary) write_summary(b, n, fit_method_text(n), p, true);

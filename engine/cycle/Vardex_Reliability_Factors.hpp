@@ -1,17 +1,38 @@
-// Reliability factors of a powder pattern after a cycle: expected R-factors, chi-squares and their report.
+// Reliability factors of a powder pattern after a cycle: expected R-factors, chi-squares and their report; owner of Reliability_Factors_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
 namespace Vardex_Reliability_Factors {
 
 namespace D = Vardex_Dimensions;
 
-// Conventional expected R-factors of all points and of the Bragg points, kept for the end of the run.
-inline vx::rt::FVec<float, D::NPATT> Conventional_Rexp{};
-inline vx::rt::FVec<float, D::NPATT> Conventional_Rexp_Bragg{};
+struct Reliability_Factors_Access;  // this module's write key, defined where it writes
+
+struct Reliability_Factors_Variables {
+  // Conventional expected R-factors of all points and of the Bragg points, kept for the end of the run.
+  vx::rt::FVec<float, D::NPATT> Conventional_Rexp{};
+  vx::rt::FVec<float, D::NPATT> Conventional_Rexp_Bragg{};
+};
+
+class Reliability_Factors_Store {  // written only by this module's files and by the tests' key
+  static inline Reliability_Factors_Variables Values{};
+  friend struct Reliability_Factors_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Reliability_Factors_Variables& View = Values;
+};
+
+inline constexpr const vx::rt::FVec<float, D::NPATT>& Conventional_Rexp = Reliability_Factors_Store::View.Conventional_Rexp;
+inline constexpr const vx::rt::FVec<float, D::NPATT>& Conventional_Rexp_Bragg = Reliability_Factors_Store::View.Conventional_Rexp_Bragg;
+
+// Restores the variables above to their defaults.
+void Reset_Reliability_Factors_Variables();
 
 // Fields 34-45 of the pattern's statistics record.
 void Derive_Pattern_Factors(int n);

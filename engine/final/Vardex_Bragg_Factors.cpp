@@ -14,7 +14,16 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
+struct Vardex_Bragg_Factors::Bragg_Factors_Access {
+  static constexpr Bragg_Factors_Variables& Values = Bragg_Factors_Store::Values;
+};
+namespace {
+auto& V = Vardex_Bragg_Factors::Bragg_Factors_Access::Values;
+}
+
 namespace Vardex_Bragg_Factors {
+
+void Reset_Bragg_Factors_Variables() { V = Bragg_Factors_Variables{}; }
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
@@ -72,10 +81,10 @@ float point_interval(int i, int n, int npts, float step) {
 }  // namespace
 
 void Clear_Result_Tables() {
-  RBragg = {};
-  BraggChi = {};
-  SumIobs = {};
-  RF = {};
+  V.RBragg = {};
+  V.BraggChi = {};
+  V.SumIobs = {};
+  V.RF = {};
 }
 
 bool Is_Listed(int ioc, int code) { return (ioc != 0 && code == 1) || (ioc >= 2 && code == 2); }
@@ -136,7 +145,7 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
 
   float S_I = 0.0f, S_dI = 0.0f, S_chi = 0.0f, S_F = 0.0f, S_dF = 0.0f;
   int pm_count = 0;
-  PK::Profile_Current_Type& pc = PK::Profile_Current;
+  PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.Axial_Option = 0;
 
   for (int h = 1; h <= nref; ++h) {
@@ -197,9 +206,9 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     pc.Phase_Index = p;
     pc.Position = r.T;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PK::Shape_Ph(p, n) = val(RD::slot::Shape1) + val(RD::slot::X) * r.Y + val(RD::slot::Lor_Strain) * r.H;
+    if (npr == 5) PK::Set_Shape(p, n, val(RD::slot::Shape1) + val(RD::slot::X) * r.Y + val(RD::slot::Lor_Strain) * r.H);
     if (npr == 7) {
-      PK::Shape_Ph(p, n) = D::GAM(h, n);
+      PK::Set_Shape(p, n, D::GAM(h, n));
       pc.Sl = D::SL_I(h, n) + val(RD::slot::S_L);
       pc.Dl = D::DL_I(h, n) + val(RD::slot::D_L);
     }
@@ -320,10 +329,10 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     FE::Write_Message("Sum(Iobs)=0 for one of the phases: have you really reflections?", 0, 0.0f, 0);
     S_I = 1.0f;
   }
-  BraggChi(p, n) = S_chi;
-  RF(p, n) = 100.0f * S_dF / std::max(1.0f, S_F);
-  SumIobs(p, n) = S_I;
-  RBragg(p, n) = 100.0f * S_dI / std::max(1.0f, S_I);
+  V.BraggChi(p, n) = S_chi;
+  V.RF(p, n) = 100.0f * S_dF / std::max(1.0f, S_F);
+  V.SumIobs(p, n) = S_I;
+  V.RBragg(p, n) = 100.0f * S_dI / std::max(1.0f, S_I);
 }
 
 void Write_Bragg_Table(int n, const Phase_Values& WF, const Phase_Values& SWF) {
@@ -343,15 +352,15 @@ void Write_Bragg_Table(int n, const Phase_Values& WF, const Phase_Values& SWF) {
     const float var_vol = Vardex_Phase_Shifts::Cell_Volume_Record(p, n)(2);
     for (int unit : {Listing_Unit, Summary_Unit}) {
       if (RD::Magnetic_Only(ph.Jbt))
-        vx::rt::write(unit, "(/,' => Phase:',I3,5X,A,/,' => Magnetic R-factor: ',G10.3)", p, name, RBragg(p, n));
+        vx::rt::write(unit, "(/,' => Phase:',I3,5X,A,/,' => Magnetic R-factor: ',G10.3)", p, name, V.RBragg(p, n));
       else
         vx::rt::write(unit,
                       "(/,' => Phase:',I3,5X,A,/,' => Bragg R-factor: ',G10.3,'   Vol:',F9.3,'(',F6.3,')  Fract(%): ',"
                       "F7.2,'(',F5.2,')',/,' => Rf-factor=',G10.3,'         ATZ:',F16.3,'   Brindley: ',F7.4)",
-                      p, name, RBragg(p, n), vol, std::sqrt(var_vol), WF(p), SWF(p), RF(p, n), ph.ATZ, brindley(p, n));
+                      p, name, V.RBragg(p, n), vol, std::sqrt(var_vol), WF(p), SWF(p), V.RF(p, n), ph.ATZ, brindley(p, n));
     }
     if (RD::Run.Rpa >= 1)
-      vx::rt::write(Rpa_Unit, "('BRAG',I1,2F9.3,4F12.3)", p, RBragg(p, n), RF(p, n), vol, WF(p), ph.ATZ, brindley(p, n));
+      vx::rt::write(Rpa_Unit, "('BRAG',I1,2F9.3,4F12.3)", p, V.RBragg(p, n), V.RF(p, n), vol, WF(p), ph.ATZ, brindley(p, n));
   }
 }
 

@@ -1,4 +1,4 @@
-// Observed integrated intensities of the reflections at the end of a run, Bragg R-factors and weight fractions.
+// Observed integrated intensities of the reflections at the end of a run, Bragg R-factors and weight fractions; owner of Bragg_Factors_Store.
 #pragma once
 
 #include <functional>
@@ -6,6 +6,8 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Bragg_Factors {
 
@@ -16,11 +18,32 @@ using vx::rt::FVec;
 // Unit of the .rpa file, kept open by the set-up for the whole run.
 using Vardex_Constants::Rpa_Unit;
 
-// Result tables per phase and pattern, cleared at the start of the end-of-run output.
-inline FMat<float, D::NPHT, D::NPATT> RBragg{};
-inline FMat<float, D::NPHT, D::NPATT> BraggChi{};
-inline FMat<float, D::NPHT, D::NPATT> SumIobs{};
-inline FMat<float, D::NPHT, D::NPATT> RF{};
+struct Bragg_Factors_Access;  // this module's write key, defined where it writes
+
+struct Bragg_Factors_Variables {
+  // Result tables per phase and pattern, cleared at the start of the end-of-run output.
+  FMat<float, D::NPHT, D::NPATT> RBragg{};
+  FMat<float, D::NPHT, D::NPATT> BraggChi{};
+  FMat<float, D::NPHT, D::NPATT> SumIobs{};
+  FMat<float, D::NPHT, D::NPATT> RF{};
+};
+
+class Bragg_Factors_Store {  // written only by this module's files and by the tests' key
+  static inline Bragg_Factors_Variables Values{};
+  friend struct Bragg_Factors_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Bragg_Factors_Variables& View = Values;
+};
+
+inline constexpr const FMat<float, D::NPHT, D::NPATT>& RBragg = Bragg_Factors_Store::View.RBragg;
+inline constexpr const FMat<float, D::NPHT, D::NPATT>& BraggChi = Bragg_Factors_Store::View.BraggChi;
+inline constexpr const FMat<float, D::NPHT, D::NPATT>& SumIobs = Bragg_Factors_Store::View.SumIobs;
+inline constexpr const FMat<float, D::NPHT, D::NPATT>& RF = Bragg_Factors_Store::View.RF;
+
+// Restores the variables above to their defaults.
+void Reset_Bragg_Factors_Variables();
 void Clear_Result_Tables();
 
 // Weight fraction (percent) and its standard deviation, per phase.

@@ -53,7 +53,7 @@ void write_control_file() {
   // The phase banners of the file carry the Bragg R-factors of the last cycle.
   for (int n = 1; n <= D::NPATT; ++n)
     for (int f = 1; f <= D::NPHT; ++f)
-      Vardex_Control_Writer::R_Bragg(f, n) = Vardex_Phase_Agreement::Phase_Bragg_R(n, f);
+      Vardex_Control_Writer::Set_R_Bragg(f, n, Vardex_Phase_Agreement::Phase_Bragg_R(n, f));
   if (run.Pcr != 0) {
     const float initial = RC::Chi2_Initial, final_chi2 = RC::Chi2_Current;
     const bool worse = !(1.2f * initial > final_chi2);  // a value that is not a number counts as worse

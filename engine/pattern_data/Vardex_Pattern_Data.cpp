@@ -16,7 +16,13 @@
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+namespace {
+auto& V = Vardex_Pattern_Data::Pattern_Data_Access::Values;
+}
+
 namespace Vardex_Pattern_Data {
+
+void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
@@ -39,7 +45,7 @@ std::string joined_file_name(int n) {
 }
 
 void open_data_file(int n) {
-  Line_Counter = 0;
+  V.Line_Counter = 0;
   ORVL_Text_Tools::Start_FindFMT();
   FE::Open_Job_Files(5, n, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
@@ -55,9 +61,9 @@ void finish_file(int n) {
   const int npatt = RD::Run.NPATT;
   if (npatt <= 1 || n >= npatt || joined_file_name(n + 1) != joined_file_name(n)) {
     vx::rt::close(Data_Unit);
-    Keep_Open = false;
+    V.Keep_Open = false;
   } else {
-    Keep_Open = true;
+    V.Keep_Open = true;
   }
 }
 
@@ -158,7 +164,7 @@ void Read_Profile_Data(int n) {
   p.Cnorm = 1.0f;
 
   // A file that was closed behind the reader's back cannot be read on from; it is opened again.
-  if (Keep_Open && !vx::rt::is_open(Data_Unit)) Keep_Open = false;
+  if (Keep_Open && !vx::rt::is_open(Data_Unit)) V.Keep_Open = false;
   if (!Keep_Open) open_data_file(n);
 
   vx::rt::write_line(Listing_Unit, "");

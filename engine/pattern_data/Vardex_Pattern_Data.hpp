@@ -1,18 +1,39 @@
-// Observed-data reader of the engine: opens a pattern's data file, reads its points by the data-format code and finishes them.
+// Observed-data reader of the engine: opens a pattern's data file, reads its points by the data-format code and finishes them; owner of Pattern_Data_Store.
 #pragma once
 
 #include "constants/Vardex_Constants.hpp"
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Pattern_Data {
 
 // Reader state kept from one pattern to the next for the life of the process.
 
-// The data file is still open on unit 4, positioned after the previous pattern's data.
-inline bool Keep_Open = false;
-// Bank or set number of the last pattern that gave one; written into the DATT record.
-inline int Bank = 1;
-// Heading lines read since the data file was opened, as the formats that count them see it.
-inline int Line_Counter = 0;
+struct Pattern_Data_Access;  // this module's write key, defined where it writes
+
+struct Pattern_Data_Variables {
+  // The data file is still open on unit 4, positioned after the previous pattern's data.
+  bool Keep_Open = false;
+  // Bank or set number of the last pattern that gave one; written into the DATT record.
+  int Bank = 1;
+  // Heading lines read since the data file was opened, as the formats that count them see it.
+  int Line_Counter = 0;
+};
+
+class Pattern_Data_Store {  // written only by this module's files and by the tests' key
+  static inline Pattern_Data_Variables Values{};
+  friend struct Pattern_Data_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Pattern_Data_Variables& View = Values;
+};
+
+inline constexpr const bool& Keep_Open = Pattern_Data_Store::View.Keep_Open;
+inline constexpr const int& Bank = Pattern_Data_Store::View.Bank;
+inline constexpr const int& Line_Counter = Pattern_Data_Store::View.Line_Counter;
+
+// Restores the variables above to their defaults.
+void Reset_Pattern_Data_Variables();
 
 // Unit of the data file while it is read.
 using Vardex_Constants::Data_Unit;

@@ -13,6 +13,10 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 
+namespace {
+auto& V = Vardex_Pattern_Data::Pattern_Data_Access::Values;
+}
+
 namespace Vardex_Pattern_Data::detail {
 
 namespace D = Vardex_Dimensions;
@@ -63,7 +67,7 @@ void read_bank_header(int n, const vx::rt::Text<132>& line) {
   float thmin = 0.0f, step = 0.0f;
   if (!vx::rt::read_list_from(line.sub(5, 41), bank, npts).ok()) Read_Error_Exit();
   if (!vx::rt::read_list_from(line.sub(47, 90), thmin, step).ok()) Read_Error_Exit();
-  Bank = bank;
+  V.Bank = bank;
   p.NPTS = npts;
   p.Thmin = thmin;
   p.Step = step;

@@ -3,6 +3,13 @@
 
 #include <string_view>
 
+#include "pattern_data/Vardex_Pattern_Data.hpp"
+
+// The module's write key, for its sources.
+struct Vardex_Pattern_Data::Pattern_Data_Access {
+  static constexpr Pattern_Data_Variables& Values = Pattern_Data_Store::Values;
+};
+
 namespace Vardex_Pattern_Data::detail {
 
 // " Error on Intensity file, check your instr parameter! " and the end of the program.

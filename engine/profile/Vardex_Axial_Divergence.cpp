@@ -7,6 +7,13 @@
 
 #include "constants/Vardex_Constants.hpp"
 
+struct Vardex_Axial_Divergence::Axial_Divergence_Access {
+  static constexpr Axial_Divergence_Variables& Values = Axial_Divergence_Store::Values;
+};
+namespace {
+auto& V = Vardex_Axial_Divergence::Axial_Divergence_Access::Values;
+}
+
 namespace Vardex_Axial_Divergence {
 
 using Vardex_Constants::Deg_Per_Rad_7;
@@ -15,6 +22,14 @@ using Vardex_Constants::Pi;
 using Vardex_Constants::Two_Over_Pi;
 using Vardex_Constants::Two_Sqrt_Ln2;
 using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi;
+
+
+void Reset_Axial_Divergence_Variables() { V = Axial_Divergence_Variables{}; }
+
+Axial_Nodes_Type<float>& Slot_Nodes(int slot) {
+  if (static_cast<int>(V.Axial_Slot_Nodes.size()) <= slot) V.Axial_Slot_Nodes.resize(static_cast<size_t>(slot) + 1);
+  return V.Axial_Slot_Nodes[static_cast<size_t>(slot)];
+}
 
 namespace {
 
@@ -33,8 +48,8 @@ void legendre(int n, double x, double& p, double& dp) {
 }  // namespace
 
 void Gauss_Legendre_Tables() {
-  GL_Abscissae(0) = 0.0f;
-  GL_Weights(0) = 0.0f;
+  V.GL_Abscissae(0) = 0.0f;
+  V.GL_Weights(0) = 0.0f;
   for (int r = 1; r <= GL_Rules; ++r) {
     const int n = GL_Counts(r);
     const int half = n / 2;
@@ -51,11 +66,11 @@ void Gauss_Legendre_Tables() {
       legendre(n, x, p, dp);
       const double w = 2.0 / ((1.0 - x * x) * dp * dp);
       const int at = GL_Offsets(r) + half + 1 - j;
-      GL_Abscissae(at) = static_cast<float>(x);
-      GL_Weights(at) = static_cast<float>(w);
+      V.GL_Abscissae(at) = static_cast<float>(x);
+      V.GL_Weights(at) = static_cast<float>(w);
     }
   }
-  GL_Tables_Filled = -1;
+  V.GL_Tables_Filled = -1;
 }
 
 
@@ -368,8 +383,8 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
         v->clear();
       nd.S_W = nd.W_Pos = nd.W_S = nd.W_D = T(0);
       for (int j = 1; j <= c.Half_Points; ++j) {
-        const T node = static_cast<T>(GL_Abscissae(c.Table_Start + j));
-        const T weight = static_cast<T>(GL_Weights(c.Table_Start + j));
+        const T node = static_cast<T>(V.GL_Abscissae(c.Table_Start + j));
+        const T weight = static_cast<T>(V.GL_Weights(c.Table_Start + j));
         for (int side = 0; side < 2; ++side) {
           const Ray r = ray(node, weight, side);
           nd.Phi.push_back(r.phi);
@@ -413,8 +428,8 @@ void Axial_Profile(Axial_Cache_Type<T>& cache, T eta, T fwhm, T s_l, T d_l, T tw
   // Derivatives of the two sums with respect to the position, s and d.
   T w_pos = T(0), p_pos = T(0), w_s = T(0), p_s = T(0), w_d = T(0), p_d = T(0);
   for (int j = 1; j <= c.Half_Points; ++j) {
-    const T node = static_cast<T>(GL_Abscissae(c.Table_Start + j));
-    const T weight = static_cast<T>(GL_Weights(c.Table_Start + j));
+    const T node = static_cast<T>(V.GL_Abscissae(c.Table_Start + j));
+    const T weight = static_cast<T>(V.GL_Weights(c.Table_Start + j));
     for (int side = 0; side < 2; ++side) {
       const Ray r = ray(node, weight, side);
       T pv, pv_c, pv_h, pv_eta;
@@ -446,7 +461,7 @@ void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const f
                                     const float& two_theta, const float& two_theta0, float& d_pos, float& d_fwhm,
                                     float& d_eta, float& d_sl, float& d_dl, float& value,
                                     const Vardex_Dimensions::Logical& use_asymmetry, const int& sum_difference) {
-  detail::Axial_Profile(Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl,
+  detail::Axial_Profile(V.Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl,
                         value, (use_asymmetry & 1) != 0, sum_difference);
 }
 
@@ -455,7 +470,7 @@ void Axial_Divergence_Profile_Deriv(const float& eta, const float& fwhm, const f
                                     float& d_eta, float& d_sl, float& d_dl, float& value,
                                     const Vardex_Dimensions::Logical& use_asymmetry, const int& sum_difference,
                                     Axial_Nodes_Type<float>& nodes) {
-  detail::Axial_Profile(Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl,
+  detail::Axial_Profile(V.Axial_Cache, eta, fwhm, s_l, d_l, two_theta, two_theta0, d_pos, d_fwhm, d_eta, d_sl, d_dl,
                         value, (use_asymmetry & 1) != 0, sum_difference, &nodes);
 }
 

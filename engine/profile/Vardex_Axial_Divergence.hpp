@@ -1,10 +1,12 @@
-// Axial-divergence asymmetry by quadrature: the pseudo-Voigt peak convoluted with the axial weight function, and its Gauss-Legendre tables.
+// Axial-divergence asymmetry by quadrature: the pseudo-Voigt peak convoluted with the axial weight function, and its Gauss-Legendre tables; owner of Axial_Divergence_Store.
 #pragma once
 
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Axial_Divergence {
 
@@ -15,19 +17,8 @@ inline constexpr int GL_Size = 1883;
 inline constexpr vx::rt::FVec<int, GL_Rules> GL_Counts{6, 10, 20, 40, 60, 80, 100, 150, 200, 300, 400, 600, 800, 1000};
 inline constexpr vx::rt::FVec<int, GL_Rules> GL_Offsets{0, 3, 8, 18, 38, 68, 108, 158, 233, 333, 483, 683, 983, 1383};
 
-// Rule i (count n) holds its n/2 positive nodes in increasing order, and their weights, in elements
-// GL_Offsets(i)+1 to GL_Offsets(i)+n/2; element 0 of both is 0.
-inline vx::rt::Vec<float> GL_Abscissae(0, GL_Size, 0.0f);
-inline vx::rt::Vec<float> GL_Weights(0, GL_Size, 0.0f);
-inline Vardex_Dimensions::Logical GL_Tables_Filled = 0;
-
 // Fills both tables and sets GL_Tables_Filled.
 void Gauss_Legendre_Tables();
-
-// Fills the tables once, at the first profile that integrates with them.
-inline void Fill_Gauss_Legendre_Tables_Once() {
-  if ((GL_Tables_Filled & 1) == 0) Gauss_Legendre_Tables();
-}
 
 // Geometry of the weight function of one (2theta0, S_L, D_L) triple; angles in degrees.
 template <typename T>
@@ -62,9 +53,6 @@ struct Axial_Cache_Type {
   int Table_Start = 0;
 };
 
-// The one cache of the engine's profile calls: the geometry of the last asymmetric call.
-inline Axial_Cache_Type<float> Axial_Cache;
-
 // What the quadrature nodes of one geometry need at every point: the ray angle and weight of each node with
 // their derivatives, and the sums over the nodes that do not involve the peak. It depends on the key of the
 // geometry and the peak angle of the call only, so a reflection can keep its own from point to point.
@@ -76,8 +64,46 @@ struct Axial_Nodes_Type {
   std::vector<T> Phi, W, Ww, Dwt_Dpos, Dphi_Dpos, Dwt_Dsum, Dphi_Dsum, Weight, Wds, Wdd;
   T S_W = T(0), W_Pos = T(0), W_S = T(0), W_D = T(0);
 };
-// Per overlap slot, for the engine's point routine.
-inline std::vector<Axial_Nodes_Type<float>> Axial_Slot_Nodes;
+
+struct Axial_Divergence_Access;  // this module's write key, defined where it writes
+
+struct Axial_Divergence_Variables {
+  // Rule i (count n) holds its n/2 positive nodes in increasing order, and their weights, in elements
+  // GL_Offsets(i)+1 to GL_Offsets(i)+n/2; element 0 of both is 0.
+  vx::rt::Vec<float> GL_Abscissae = vx::rt::Vec<float>(0, GL_Size, 0.0f);
+  vx::rt::Vec<float> GL_Weights = vx::rt::Vec<float>(0, GL_Size, 0.0f);
+  Vardex_Dimensions::Logical GL_Tables_Filled = 0;
+  // The one cache of the engine's profile calls: the geometry of the last asymmetric call.
+  Axial_Cache_Type<float> Axial_Cache;
+  // Per overlap slot, for the engine's point routine.
+  std::vector<Axial_Nodes_Type<float>> Axial_Slot_Nodes;
+};
+
+class Axial_Divergence_Store {  // written only by this module's files and by the tests' key
+  static inline Axial_Divergence_Variables Values{};
+  friend struct Axial_Divergence_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Axial_Divergence_Variables& View = Values;
+};
+
+inline constexpr const vx::rt::Vec<float>& GL_Abscissae = Axial_Divergence_Store::View.GL_Abscissae;
+inline constexpr const vx::rt::Vec<float>& GL_Weights = Axial_Divergence_Store::View.GL_Weights;
+inline constexpr const Vardex_Dimensions::Logical& GL_Tables_Filled = Axial_Divergence_Store::View.GL_Tables_Filled;
+inline constexpr const Axial_Cache_Type<float>& Axial_Cache = Axial_Divergence_Store::View.Axial_Cache;
+inline constexpr const std::vector<Axial_Nodes_Type<float>>& Axial_Slot_Nodes = Axial_Divergence_Store::View.Axial_Slot_Nodes;
+
+// Restores the variables above to their defaults.
+void Reset_Axial_Divergence_Variables();
+
+// The quadrature nodes kept for overlap slot `slot` (>= 0) of the engine's point routine, made when first used.
+Axial_Nodes_Type<float>& Slot_Nodes(int slot);
+
+// Fills the tables once, at the first profile that integrates with them.
+inline void Fill_Gauss_Legendre_Tables_Once() {
+  if ((GL_Tables_Filled & 1) == 0) Gauss_Legendre_Tables();
+}
 
 // Pseudo-Voigt of FWHM fwhm and Lorentzian fraction eta at offset x from its centre, with its
 // derivatives with respect to the centre, the FWHM and eta.

@@ -6,7 +6,20 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+struct Vardex_Microstructure::Microstructure_Access {
+  static constexpr Microstructure_Variables& Values = Microstructure_Store::Values;
+};
+namespace {
+auto& V = Vardex_Microstructure::Microstructure_Access::Values;
+}
+
 namespace Vardex_Microstructure {
+
+void Reset_Microstructure_Variables() { V = Microstructure_Variables{}; }
+
+Term_Derivatives* Strain_Derivatives_Record() { return &V.Strain_Derivatives; }
+Term_Derivatives* Size_Derivatives_Record() { return &V.Size_Derivatives; }
+Term_Derivatives* Shift_Derivatives_Record() { return &V.Shift_Derivatives; }
 
 namespace {
 

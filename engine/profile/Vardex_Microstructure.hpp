@@ -1,7 +1,9 @@
-// Anisotropic size, strain and shift terms of a reflection: the strain S, the Lorentzian size term Fs and the shift Sh.
+// Anisotropic size, strain and shift terms of a reflection: the strain S, the Lorentzian size term Fs and the shift Sh; owner of Microstructure_Store.
 #pragma once
 
 #include "rt/array.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Microstructure {
 
@@ -11,10 +13,35 @@ using vx::rt::FVec;
 inline constexpr int N_Term_Derivatives = 21;
 using Term_Derivatives = FVec<float, N_Term_Derivatives>;
 
-// The records the reflection set-up passes in and reads back, overwritten by every call that is given them.
-inline Term_Derivatives Strain_Derivatives{};
-inline Term_Derivatives Size_Derivatives{};
-inline Term_Derivatives Shift_Derivatives{};
+struct Microstructure_Access;  // this module's write key, defined where it writes
+
+struct Microstructure_Variables {
+  // The records the reflection set-up passes in and reads back, overwritten by every call that is given them.
+  Term_Derivatives Strain_Derivatives{};
+  Term_Derivatives Size_Derivatives{};
+  Term_Derivatives Shift_Derivatives{};
+};
+
+class Microstructure_Store {  // written only by this module's files and by the tests' key
+  static inline Microstructure_Variables Values{};
+  friend struct Microstructure_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Microstructure_Variables& View = Values;
+};
+
+inline constexpr const Term_Derivatives& Strain_Derivatives = Microstructure_Store::View.Strain_Derivatives;
+inline constexpr const Term_Derivatives& Size_Derivatives = Microstructure_Store::View.Size_Derivatives;
+inline constexpr const Term_Derivatives& Shift_Derivatives = Microstructure_Store::View.Shift_Derivatives;
+
+// Restores the variables above to their defaults.
+void Reset_Microstructure_Variables();
+
+// The records above as the out-arguments of the broadening and shift routines below.
+Term_Derivatives* Strain_Derivatives_Record();
+Term_Derivatives* Size_Derivatives_Record();
+Term_Derivatives* Shift_Derivatives_Record();
 
 // metric holds the phase's coefficients A..F of 1/d^2 = A H^2 + B K^2 + C L^2 + D K L + E H L + F H K.
 using Metric_Coefficients = FVec<float, 6>;

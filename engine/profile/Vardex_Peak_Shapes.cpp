@@ -9,7 +9,36 @@
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+struct Vardex_Peak_Shapes::Peak_Shapes_Access {
+  static constexpr Peak_Shapes_Variables& Values = Peak_Shapes_Store::Values;
+  static constexpr Peak_Shapes_Tables& Tables = Peak_Shapes_Store::Tables;
+};
+namespace {
+auto& V = Vardex_Peak_Shapes::Peak_Shapes_Access::Values;
+auto& T = Vardex_Peak_Shapes::Peak_Shapes_Access::Tables;
+}
+
 namespace Vardex_Peak_Shapes {
+
+void Reset_Peak_Shapes_Variables() {
+  V = Peak_Shapes_Variables{};
+  T = Peak_Shapes_Tables{};
+}
+
+Profile_Current_Type& Profile_Current_For_Call() { return V.Profile_Current; }
+void Set_Shape(int ph, int n, float shape) { T.Shape_Ph(ph, n) = shape; }
+void Set_Profile_Number(int ph, int n, int npr) { T.Npr_Ph(ph, n) = npr; }
+void Set_Dpos_Dtth(float dpos_dtth) { V.Dpos_Dtth = dpos_dtth; }
+
+Q_Terms_Type& Q_Terms_Of_Slot(int s) {
+  if (static_cast<int>(V.Q_Terms.size()) <= s) V.Q_Terms.resize(static_cast<size_t>(s) + 1);
+  return V.Q_Terms[static_cast<size_t>(s)];
+}
+
+Stored_Row_Type& Stored_Row_Of_Slot(int s) {
+  if (static_cast<int>(V.Stored_Rows.size()) <= s) V.Stored_Rows.resize(static_cast<size_t>(s) + 1);
+  return V.Stored_Rows[static_cast<size_t>(s)];
+}
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
@@ -231,10 +260,10 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
 
 float Profile_Value(int n, int npr, float x, float position) {
   (void)position;  // only the tabulated profile reads it
-  Profile_Current_Type& pc = Profile_Current;
+  Profile_Current_Type& pc = V.Profile_Current;
   pc.Dlog = 0.0f;
   const int ph = pc.Phase_Index;
-  const float eta = in_table(ph, n) ? Shape_Ph(ph, n) : 0.0f;
+  const float eta = in_table(ph, n) ? T.Shape_Ph(ph, n) : 0.0f;
   // A zero width behaves like the tiny width the set-up gives a negative one, instead of dividing by zero.
   const float h = pc.Fwhm > 0.0f ? pc.Fwhm : 1.0e-10f;
   switch (npr) {
@@ -265,11 +294,9 @@ float Profile_Value(int n, int npr, float x, float position) {
     case 7: {
       float value = 0.0f;
       if (pc.Axial_Slot > 0 && (pc.Asym_Active & 1) != 0) {
-        if (static_cast<int>(AD::Axial_Slot_Nodes.size()) <= pc.Axial_Slot)
-          AD::Axial_Slot_Nodes.resize(static_cast<size_t>(pc.Axial_Slot) + 1);
         AD::Axial_Divergence_Profile_Deriv(eta, h, pc.Sl, pc.Dl, pc.X_Point, pc.Position, pc.dP_dPos, pc.dP_dFwhm,
                                            pc.dP_dEta, pc.dP_dSl, pc.dP_dDl, value, pc.Asym_Active, pc.Axial_Option,
-                                           AD::Axial_Slot_Nodes[static_cast<size_t>(pc.Axial_Slot)]);
+                                           AD::Slot_Nodes(pc.Axial_Slot));
         return value;
       }
       AD::Axial_Divergence_Profile_Deriv(eta, h, pc.Sl, pc.Dl, pc.X_Point, pc.Position, pc.dP_dPos, pc.dP_dFwhm,

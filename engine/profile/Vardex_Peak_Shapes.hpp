@@ -1,4 +1,4 @@
-// Peak-shape functions: normalised profiles, pseudo-Voigt blocks, TCH widths, asymmetry and profile chain factors.
+// Peak-shape functions: normalised profiles, pseudo-Voigt blocks, TCH widths, asymmetry and profile chain factors; owner of Peak_Shapes_Store.
 #pragma once
 
 #include <cmath>
@@ -8,6 +8,8 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/array.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Peak_Shapes {
 
@@ -46,20 +48,10 @@ struct Profile_Current_Type {
   float Tof_D = 0.0f;
 };
 
-inline Profile_Current_Type Profile_Current;
-
 // Per overlap slot: derivatives in q = 1/d^2 of 2theta, position, HG, HL, 1/tan theta, 1/tan 2theta and N.
 struct Q_Terms_Type {
   float Tth = 0.0f, Pos = 0.0f, HG = 0.0f, HL = 0.0f, Inv_Tan = 0.0f, Inv_Tan2 = 0.0f, Intensity = 0.0f;
 };
-inline std::vector<Q_Terms_Type> Q_Terms;  // index = overlap slot; the set-up of a reflection sizes it
-// Position shift per degree of 2theta from the displacement terms, set by the point routine before it distributes.
-inline float Dpos_Dtth = 1.0f;
-
-// Per phase and pattern: profile number, shape value (eta or m) and eta of a right half.
-inline vx::rt::FMat<int, D::NPHT, D::NPATT> Npr_Ph{};
-inline vx::rt::FMat<float, D::NPHT, D::NPATT> Shape_Ph{};
-inline vx::rt::FMat<float, D::NPHT, D::NPATT> Shape_Right_Ph{};
 
 // Normalised profile (unit area in the abscissa) of profile npr at x = (Delta/H)^2; sets Profile_Current.Dlog.
 float Profile_Value(int n, int npr, float x, float position);
@@ -107,7 +99,57 @@ struct Stored_Row_Type {
   float Tch_HG = 0.0f, Tch_HL = 0.0f;
   float H = 0.0f, Eta = 0.0f, dH_dHG = 0.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;
 };
-inline std::vector<Stored_Row_Type> Stored_Rows;  // index = overlap slot
+
+struct Peak_Shapes_Access;  // this module's write key, defined where it writes
+
+struct Peak_Shapes_Variables {
+  Profile_Current_Type Profile_Current;
+  std::vector<Q_Terms_Type> Q_Terms;  // index = overlap slot; the set-up of a reflection sizes it
+  // Position shift per degree of 2theta from the displacement terms, set by the point routine before it distributes.
+  float Dpos_Dtth = 1.0f;
+  std::vector<Stored_Row_Type> Stored_Rows;  // index = overlap slot
+};
+
+// Kept apart from the variables above so that the tables stay zero-filled storage.
+struct Peak_Shapes_Tables {
+  // Per phase and pattern: profile number, shape value (eta or m) and eta of a right half.
+  vx::rt::FMat<int, D::NPHT, D::NPATT> Npr_Ph{};
+  vx::rt::FMat<float, D::NPHT, D::NPATT> Shape_Ph{};
+  vx::rt::FMat<float, D::NPHT, D::NPATT> Shape_Right_Ph{};
+};
+
+class Peak_Shapes_Store {  // written only by this module's files and by the tests' key
+  static inline Peak_Shapes_Variables Values{};
+  static inline Peak_Shapes_Tables Tables{};
+  friend struct Peak_Shapes_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Peak_Shapes_Variables& View = Values;
+  static constexpr const Peak_Shapes_Tables& Tables_View = Tables;
+};
+
+inline constexpr const Profile_Current_Type& Profile_Current = Peak_Shapes_Store::View.Profile_Current;
+inline constexpr const std::vector<Q_Terms_Type>& Q_Terms = Peak_Shapes_Store::View.Q_Terms;
+inline constexpr const float& Dpos_Dtth = Peak_Shapes_Store::View.Dpos_Dtth;
+inline constexpr const vx::rt::FMat<int, D::NPHT, D::NPATT>& Npr_Ph = Peak_Shapes_Store::Tables_View.Npr_Ph;
+inline constexpr const vx::rt::FMat<float, D::NPHT, D::NPATT>& Shape_Ph = Peak_Shapes_Store::Tables_View.Shape_Ph;
+inline constexpr const vx::rt::FMat<float, D::NPHT, D::NPATT>& Shape_Right_Ph = Peak_Shapes_Store::Tables_View.Shape_Right_Ph;
+inline constexpr const std::vector<Stored_Row_Type>& Stored_Rows = Peak_Shapes_Store::View.Stored_Rows;
+
+// Restores the variables above to their defaults.
+void Reset_Peak_Shapes_Variables();
+
+// What a caller of the profile routines sets up before its calls: the record of the reflection being shaped, its
+// shape value (eta or m) and profile number per phase and pattern, and the position shift per degree of 2theta.
+Profile_Current_Type& Profile_Current_For_Call();
+void Set_Shape(int ph, int n, float shape);
+void Set_Profile_Number(int ph, int n, int npr);
+void Set_Dpos_Dtth(float dpos_dtth);
+
+// The work records of overlap slot s that the point routine fills (s >= 0), made when the slot is first used.
+Q_Terms_Type& Q_Terms_Of_Slot(int s);
+Stored_Row_Type& Stored_Row_Of_Slot(int s);
 
 // Adds the derivatives of one TCH reflection's contribution c at the current point to DERIV, from its stored
 // row DERSTO(s, .); Omega is the profile value, A the asymmetry factor, icod the first individual-correction

@@ -25,7 +25,16 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 
+struct Vardex_Profile_Calculation::Profile_Calculation_Access {
+  static constexpr Profile_Calculation_Variables& Values = Profile_Calculation_Store::Values;
+};
+namespace {
+auto& V = Vardex_Profile_Calculation::Profile_Calculation_Access::Values;
+}
+
 namespace Vardex_Profile_Calculation {
+
+void Reset_Profile_Calculation_Variables() { V = Profile_Calculation_Variables{}; }
 
 namespace RD = Vardex_Run_Data;
 namespace PK = Vardex_Peak_Shapes;
@@ -332,8 +341,7 @@ const Angle_Terms& angle_terms(int s, float tth, bool disp) {
 // The slot's stored row in contiguous form, for the points: the non-zero entries of DERSTO(s, .) in order.
 void store_row(int k, int n, int s, int npar) {
   if (s < 0) return;
-  if (static_cast<int>(PK::Stored_Rows.size()) <= s) PK::Stored_Rows.resize(static_cast<size_t>(s) + 1);
-  PK::Stored_Row_Type& row = PK::Stored_Rows[static_cast<size_t>(s)];
+  PK::Stored_Row_Type& row = PK::Stored_Row_Of_Slot(s);
   row.Valid = true;
   row.Refl = k;
   row.Pattern = n;
@@ -385,7 +393,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const int npr = pp.Npr;
   if (!jbt_available(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type");
   if (!npr_available(npr)) FE::Stop_Not_Available("this profile function in the general constant-wavelength mode");
-  PK::Npr_Ph(ph, n) = npr;
+  PK::Set_Profile_Number(ph, n, npr);
   const auto& val = pp.Val;
 
   const int offset = RD::Atom_Offset(ph);
@@ -447,8 +455,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   }
 
   float S = 0.0f, Fs = 0.0f;
-  MS::STRAIN(n, k, H, K, L, ph, S, q, metric, &MS::Strain_Derivatives);
-  MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fs, q, metric, &MS::Size_Derivatives);
+  MS::STRAIN(n, k, H, K, L, ph, S, q, metric, MS::Strain_Derivatives_Record());
+  MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fs, q, metric, MS::Size_Derivatives_Record());
 
   const float X = val(RD::slot::X), Yv = val(RD::slot::Y), LorStr = val(RD::slot::Lor_Strain);
   const float rootS = std::sqrt(std::fabs(S));
@@ -463,7 +471,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   }
 
   float Sh = 0.0f;
-  MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, tn, Sh, q, metric, &MS::Shift_Derivatives);
+  MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, tn, Sh, q, metric, MS::Shift_Derivatives_Record());
 
   const float two_theta = tt * Deg_Per_Rad_F + Sh + Shift;
   D::REFS(k, 2, n) = two_theta;
@@ -510,8 +518,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   if (npar > 0) {
     // Derivatives with respect to q of what the points recompute from the current cell: position, widths,
     // the asymmetry's 1/tan terms and F^2 through s2 (with the overall Debye-Waller factor below).
-    if (static_cast<int>(PK::Q_Terms.size()) <= s) PK::Q_Terms.resize(static_cast<size_t>(s) + 1);
-    PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
+    PK::Q_Terms_Type& qt = PK::Q_Terms_Of_Slot(s);
     qt = PK::Q_Terms_Type{};
     const float dth = lambda * lambda / (8.0f * sint * cost);  // d theta / dq, radians
     const float dtn = (1.0f + tn * tn) * dth;
@@ -530,7 +537,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   Vardex_Reflections::Preferred_Orientation_Cw(n, dc.wavelength, k, ph, q, s2, hr, gmat, sin2, N, npar > 0 ? 1 : 0);
   if (npar == 0) return;
   {
-    PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
+    PK::Q_Terms_Type& qt = PK::Q_Terms_Of_Slot(s);
     qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(RD::slot::Bov) * N;
     if (phase.Jbt != 0) qt.Intensity = 0.0f;
   }
@@ -613,13 +620,13 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
 void Calc_Yi_Cw(int i, int n, float x) {
   const int npar = refined_count();
   clear_deriv();
-  PK::Profile_Current_Type& pc = PK::Profile_Current;
+  PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.X_Point = x;
   pc.Axial_Option = 0;
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const bool derivs = std::abs(pat.Job) <= 1 && npar > 0;
   float yc = 0.0f;
-  const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
+  const int first = V.First_Refl_Of_Point(n), last = V.Last_Refl_Of_Point(n);
   for (int k = first; first > 0 && k <= last; ++k) {
     const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
     const int ph = dc.phase;
@@ -633,19 +640,19 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const int npr = PK::Npr_Ph(ph, n);
     const float Hw = D::REFS(k, 1, n);
     const float tth = D::REFS(k, 2, n);
-    if (npr == 5) PK::Shape_Ph(ph, n) = val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw;
-    if (npr == 7) PK::Shape_Ph(ph, n) = D::GAM(k, n);
+    if (npr == 5) PK::Set_Shape(ph, n, val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw);
+    if (npr == 7) PK::Set_Shape(ph, n, D::GAM(k, n));
     pc.Fwhm = Hw;
     pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
-    const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(Disp_Form_Flag(n)));
+    const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
     const float c_disp = at.C_Disp;
     const float pos = tth + (pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph)) +
                       (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c_disp +
                       (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Sin;
     // The displacement terms move with the reflection's angle too.
     const float dc_disp = at.Dc_Disp;
-    PK::Dpos_Dtth = 1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * dc_disp +
-                    (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg_Per_Rad_6_F;
+    PK::Set_Dpos_Dtth(1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * dc_disp +
+                     (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg_Per_Rad_6_F);
     pc.Position = pos;
     const float delta = x - pos;
     pc.Delta = delta;
@@ -672,12 +679,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
     yc += c * D::FF(k, n) * D::CORR(k, n);
     if (!derivs) continue;
     const bool have_q = s >= 0 && s < static_cast<int>(PK::Q_Terms.size());
-    if (have_q) PK::Q_Terms[static_cast<size_t>(s)].Pos = PK::Q_Terms[static_cast<size_t>(s)].Tth * PK::Dpos_Dtth;
+    if (have_q) PK::Q_Terms_Of_Slot(s).Pos = PK::Q_Terms[static_cast<size_t>(s)].Tth * PK::Dpos_Dtth;
     if (npr == 7) {
       const int size_flag = (RD::Phase(ph).Size_Model != 0 || RD::Phase(ph).Str >= 2) ? 0 : 1;
       // The contiguous form of the slot's row is used when it is the one the set-up of this reflection stored.
-      PK::Stored_Row_Type* row = s < static_cast<int>(PK::Stored_Rows.size()) ? &PK::Stored_Rows[static_cast<size_t>(s)]
-                                                                              : nullptr;
+      PK::Stored_Row_Type* row = s < static_cast<int>(PK::Stored_Rows.size()) ? &PK::Stored_Row_Of_Slot(s) : nullptr;
       if (row != nullptr && row->Valid && row->Refl == k && row->Pattern == n)
         PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag, *row);
       else
@@ -783,19 +789,19 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const int num = pat.Glb_Num(j);
     if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(pat.Glb_Code(j)) * v;
   };
-  if (RD::is_true(Bkg_Refined(n)) && npar > 0) {
-    if (RD::is_true(Bkg_Interpolated(n))) {
-      if (i < Bkg_Last_Point(n) || Bkg_Interval(n) < 1) Bkg_Interval(n) = 1;
+  if (RD::is_true(V.Bkg_Refined(n)) && npar > 0) {
+    if (RD::is_true(V.Bkg_Interpolated(n))) {
+      if (i < V.Bkg_Last_Point(n) || V.Bkg_Interval(n) < 1) V.Bkg_Interval(n) = 1;
       // Advance over every background point passed since the last call, not just one.
-      while (Bkg_Interval(n) + 1 < D::IBACP && x > pat.Back_Pos(Bkg_Interval(n) + 1) &&
-             pat.Back_Pos(Bkg_Interval(n) + 2) > pat.Back_Pos(Bkg_Interval(n) + 1))
-        ++Bkg_Interval(n);
-      const int b = Bkg_Interval(n);
+      while (V.Bkg_Interval(n) + 1 < D::IBACP && x > pat.Back_Pos(V.Bkg_Interval(n) + 1) &&
+             pat.Back_Pos(V.Bkg_Interval(n) + 2) > pat.Back_Pos(V.Bkg_Interval(n) + 1))
+        ++V.Bkg_Interval(n);
+      const int b = V.Bkg_Interval(n);
       const float t0 = pat.Back_Pos(b), t1 = pat.Back_Pos(b + 1);
       const float r = t1 != t0 ? (x - t0) / (t1 - t0) : 0.0f;
       gadd(RD::glb::Back(b), 1.0f - r);
       gadd(RD::glb::Back(b + 1), r);
-      Bkg_Last_Point(n) = i;
+      V.Bkg_Last_Point(n) = i;
     } else {
       gadd(RD::glb::Back_First, 1.0f);
       if (pat.Nba == 4 && pat.Nba_Sign == -1) {
@@ -830,7 +836,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
       }
     }
   }
-  if (RD::is_true(Bkg_From_Pattern(n)) && npar > 0) {
+  if (RD::is_true(V.Bkg_From_Pattern(n)) && npar > 0) {
     // The last point takes the slope of the interval before it.
     const int i0 = i < pat.NPTS ? i : std::max(i - 1, 1);
     const int i1 = std::min(i0 + 1, std::max(pat.NPTS, 1));
@@ -911,6 +917,23 @@ float Background_Value(int i, int n) {
   return D::BK(i, n);
 }
 
-void Install_Background_Hook() { Vardex_Reflection_Order::Point_Background = Background_Value; }
+void Install_Background_Hook() { Vardex_Reflection_Order::Set_Point_Background(Background_Value); }
+
+void Set_Pattern_Kind_Flags(int p, bool interpolated, bool refined, bool from_pattern, bool cos2theta) {
+  V.Bkg_Interpolated(p) = interpolated ? RD::L_True : RD::L_False;
+  V.Bkg_Refined(p) = refined ? RD::L_True : RD::L_False;
+  V.Bkg_From_Pattern(p) = from_pattern ? RD::L_True : RD::L_False;
+  V.Disp_Form_Flag(p) = cos2theta ? RD::L_True : RD::L_False;
+}
+
+void Start_Point_Loop(int p) {
+  V.Bkg_Interval(p) = 0;
+  V.Bkg_Last_Point(p) = 0;
+}
+
+void Set_Point_Reflections(int p, int first, int last) {
+  V.First_Refl_Of_Point(p) = first;
+  V.Last_Refl_Of_Point(p) = last;
+}
 
 }  // namespace Vardex_Profile_Calculation

@@ -1,23 +1,56 @@
-// Constant-wavelength profile calculation: the per-reflection set-up and the calculated intensity of one point.
+// Constant-wavelength profile calculation: the per-reflection set-up and the calculated intensity of one point; owner of Profile_Calculation_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Profile_Calculation {
 
 namespace D = Vardex_Dimensions;
 using vx::rt::FVec;
 
-// Per-pattern flags and work integers of the point routine; the cycle sets the flags before a pass.
-inline FVec<D::Logical, D::NPATT> Bkg_Interpolated{};  // background by points, at least one height refined
-inline FVec<D::Logical, D::NPATT> Bkg_Refined{};       // background derivatives reach the normal equations
-inline FVec<D::Logical, D::NPATT> Bkg_From_Pattern{};  // background read as a pattern, scaled and shifted
-inline FVec<D::Logical, D::NPATT> Disp_Form_Flag{};    // displacement term with cos 2theta instead of cos theta
-inline FVec<int, D::NPATT> First_Refl_Of_Point{};
-inline FVec<int, D::NPATT> Last_Refl_Of_Point{};
-inline FVec<int, D::NPATT> Bkg_Interval{};
-inline FVec<int, D::NPATT> Bkg_Last_Point{};
+struct Profile_Calculation_Access;  // this module's write key, defined where it writes
+
+struct Profile_Calculation_Variables {
+  // Per-pattern flags and work integers of the point routine; the cycle sets the flags before a pass.
+  FVec<D::Logical, D::NPATT> Bkg_Interpolated{};  // background by points, at least one height refined
+  FVec<D::Logical, D::NPATT> Bkg_Refined{};       // background derivatives reach the normal equations
+  FVec<D::Logical, D::NPATT> Bkg_From_Pattern{};  // background read as a pattern, scaled and shifted
+  FVec<D::Logical, D::NPATT> Disp_Form_Flag{};    // displacement term with cos 2theta instead of cos theta
+  FVec<int, D::NPATT> First_Refl_Of_Point{};
+  FVec<int, D::NPATT> Last_Refl_Of_Point{};
+  FVec<int, D::NPATT> Bkg_Interval{};
+  FVec<int, D::NPATT> Bkg_Last_Point{};
+};
+
+class Profile_Calculation_Store {  // written only by this module's files and by the tests' key
+  static inline Profile_Calculation_Variables Values{};
+  friend struct Profile_Calculation_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Profile_Calculation_Variables& View = Values;
+};
+
+inline constexpr const FVec<D::Logical, D::NPATT>& Bkg_Interpolated = Profile_Calculation_Store::View.Bkg_Interpolated;
+inline constexpr const FVec<D::Logical, D::NPATT>& Bkg_Refined = Profile_Calculation_Store::View.Bkg_Refined;
+inline constexpr const FVec<D::Logical, D::NPATT>& Bkg_From_Pattern = Profile_Calculation_Store::View.Bkg_From_Pattern;
+inline constexpr const FVec<D::Logical, D::NPATT>& Disp_Form_Flag = Profile_Calculation_Store::View.Disp_Form_Flag;
+inline constexpr const FVec<int, D::NPATT>& First_Refl_Of_Point = Profile_Calculation_Store::View.First_Refl_Of_Point;
+inline constexpr const FVec<int, D::NPATT>& Last_Refl_Of_Point = Profile_Calculation_Store::View.Last_Refl_Of_Point;
+inline constexpr const FVec<int, D::NPATT>& Bkg_Interval = Profile_Calculation_Store::View.Bkg_Interval;
+inline constexpr const FVec<int, D::NPATT>& Bkg_Last_Point = Profile_Calculation_Store::View.Bkg_Last_Point;
+
+// Restores the variables above to their defaults.
+void Reset_Profile_Calculation_Variables();
+
+// The background and displacement flags of pattern p, as the cycle decides them before its first point.
+void Set_Pattern_Kind_Flags(int p, bool interpolated, bool refined, bool from_pattern, bool cos2theta);
+// The start of pattern p's point loop, and the reflections of the point being computed.
+void Start_Point_Loop(int p);
+void Set_Point_Reflections(int p, int first, int last);
 
 // Prepares reflection k of pattern n for the points of this cycle: position, widths, shape, F^2, corrections
 // and the reflection's derivative row in its overlap slot. hg_flag / hl_flag become -1 when the Gaussian /

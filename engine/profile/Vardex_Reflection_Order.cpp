@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "constants/Vardex_Constants.hpp"
@@ -14,7 +15,18 @@
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+struct Vardex_Reflection_Order::Reflection_Order_Access {
+  static constexpr Reflection_Order_Variables& Values = Reflection_Order_Store::Values;
+};
+namespace {
+auto& V = Vardex_Reflection_Order::Reflection_Order_Access::Values;
+}
+
 namespace Vardex_Reflection_Order {
+
+void Reset_Reflection_Order_Variables() { V = Reflection_Order_Variables{}; }
+
+void Set_Point_Background(std::function<float(int i, int n)> background) { V.Point_Background = std::move(background); }
 
 namespace {
 

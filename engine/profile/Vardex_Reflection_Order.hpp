@@ -1,4 +1,4 @@
-// Reflections contributing to each point: the packed first and last reflection of every point of a pattern.
+// Reflections contributing to each point: the packed first and last reflection of every point of a pattern; owner of Reflection_Order_Store.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +6,8 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Reflection_Order {
 
@@ -16,8 +18,31 @@ using KR_Code = std::int64_t;
 // The run-sized array of the dimensions, (re)allocated by Order_Reflections_Per_Point when it is missing or too small.
 inline vx::rt::Mat<KR_Code>& KR = Vardex_Dimensions::KR;
 
-// Background at point i of pattern n for the point listing; the profile calculation sets it to its background routine.
-inline std::function<float(int i, int n)> Point_Background;
+struct Reflection_Order_Access;  // this module's write key, defined where it writes
+
+struct Reflection_Order_Variables {
+  // Background at point i of pattern n for the point listing; the profile calculation sets it to its background
+  // routine.
+  std::function<float(int i, int n)> Point_Background;
+};
+
+class Reflection_Order_Store {  // written only by this module's files and by the tests' key
+  static inline Reflection_Order_Variables Values{};
+  friend struct Reflection_Order_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Reflection_Order_Variables& View = Values;
+};
+
+inline constexpr const std::function<float(int i, int n)>& Point_Background = Reflection_Order_Store::View.Point_Background;
+
+// Restores the variables above to their defaults.
+void Reset_Reflection_Order_Variables();
+
+// Installs the background routine of the point listing.
+void Set_Point_Background(std::function<float(int i, int n)> background);
+
 // The background at point i of pattern n: the hook's when it is set, the stored one otherwise.
 inline float Background_At(int i, int n) {
   return Point_Background ? Point_Background(i, n) : Vardex_Dimensions::BK(i, n);

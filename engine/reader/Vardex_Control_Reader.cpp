@@ -15,7 +15,15 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+namespace {
+auto& V = Vardex_Control_Reader::Control_Reader_Access::Values;
+}
+
 namespace Vardex_Control_Reader {
+
+void Reset_Control_Reader_Variables() { V = Control_Reader_Variables{}; }
+
+void Forbid_Echo() { V.Echo_Allowed = false; }
 
 using vx::rt::Text;
 
@@ -424,7 +432,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   run.W_PAT.fill(0.0f);
   run.W_PAT(1) = 1.0f;
   run.Refine_Pattern.fill(1);
-  Line_Counter = 1;
+  V.Line_Counter = 1;
   run.Previous_Chi2 = 1.0e8f;
   for (auto& p : RD::Phase) p.Kept_Cell.fill(0);
   for (auto& p : RD::Pattern) {
@@ -435,7 +443,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     p.FIX_Present = RD::L_False;
   }
   if (Echo_Unit > 0) FE::Close_Output(Echo_Unit);
-  Echo_Unit = 0;
+  V.Echo_Unit = 0;
 
   // Title
   std::string record;
@@ -449,7 +457,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     o.status = "replace";
     o.action = "readwrite";
     if (vx::rt::open(Echo_File_Unit, "debug_PCR.lst", o).ok()) {
-      Echo_Unit = Echo_File_Unit;
+      V.Echo_Unit = Echo_File_Unit;
       echo(run.Title.view());
     }
   }
@@ -461,7 +469,7 @@ void Read_Control_File(std::optional<int> plot_request) {
       set_end_of_file();
       return;
     }
-    ++Line_Counter;
+    ++V.Line_Counter;
     echo(record);
     text = vx::rt::adjustl(record);
     if (text.empty() || text[0] != '!') break;
@@ -507,11 +515,11 @@ void Read_Control_File(std::optional<int> plot_request) {
         return;
       }
     }
-    ++Line_Counter;
+    ++V.Line_Counter;
     run.Single_Pattern_Form = RD::L_False;
   } else {
     push_back_line();
-    --Line_Counter;
+    --V.Line_Counter;
     if (FE::Data_File_Name(1).blank()) {
       FE::Write_Line("==> Give the name of data file (yy for yy.dat)  ");
       FE::Write_Line("                           (yy.uxd, or yy.acq)  ");
@@ -750,7 +758,7 @@ void Read_Plot_Request() {
   if (shown.Ls2 == 0) shown.Ls2 = 4;
   TT::Advance_Line_Counter(consumed);
   if (Echo_Unit > 0) FE::Close_Output(Echo_Unit);
-  Echo_Unit = 0;
+  V.Echo_Unit = 0;
 }
 
 }  // namespace Vardex_Control_Reader

@@ -1,4 +1,4 @@
-// Control-file reader: reads the job's .pcr file from unit 1 into the run data, with its checks and error lines.
+// Control-file reader: reads the job's .pcr file from unit 1 into the run data, with its checks and error lines; owner of Control_Reader_Store.
 #pragma once
 
 #include <optional>
@@ -7,6 +7,8 @@
 #include "constants/Vardex_Constants.hpp"
 #include "rt/text.hpp"
 
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
 namespace Vardex_Control_Reader {
 
 // The control file is open on this unit when the reader is called.
@@ -14,13 +16,36 @@ using Vardex_Constants::PCR_Unit;
 // Echo of every line read, when the title asks for it.
 inline constexpr int Echo_File_Unit = 111;
 
-// Echo unit in use for the job: 0 (off) or Echo_File_Unit.
-inline int Echo_Unit = 0;
-// Whether a title asking for it opens the echo file; off while the writer reads its own file back, so that the
-// echo of the job's file stays as the job's read made it.
-inline bool Echo_Allowed = true;
-// Lines consumed by the reader's own whole-line reads; the line reader numbers its messages from it.
-inline int Line_Counter = 1;
+struct Control_Reader_Access;  // this module's write key, defined where it writes
+
+struct Control_Reader_Variables {
+  // Echo unit in use for the job: 0 (off) or Echo_File_Unit.
+  int Echo_Unit = 0;
+  // Whether a title asking for it opens the echo file; off while the writer reads its own file back, so that the
+  // echo of the job's file stays as the job's read made it.
+  bool Echo_Allowed = true;
+  // Lines consumed by the reader's own whole-line reads; the line reader numbers its messages from it.
+  int Line_Counter = 1;
+};
+
+class Control_Reader_Store {  // written only by this module's files and by the tests' key
+  static inline Control_Reader_Variables Values{};
+  friend struct Control_Reader_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Control_Reader_Variables& View = Values;
+};
+
+inline constexpr const int& Echo_Unit = Control_Reader_Store::View.Echo_Unit;
+inline constexpr const bool& Echo_Allowed = Control_Reader_Store::View.Echo_Allowed;
+inline constexpr const int& Line_Counter = Control_Reader_Store::View.Line_Counter;
+
+// Restores the variables above to their defaults.
+void Reset_Control_Reader_Variables();
+
+// Keeps the echo file closed for the reads that follow (a read-back of the writer's own file).
+void Forbid_Echo();
 
 // Reads the control file; on return ORVL_Text_Tools::Input_Error_Code is 0 or names the failure, with
 // Input_Error_Lines saying why. A path of the file that this build does not carry stops the run.

@@ -22,6 +22,11 @@
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+// The module's write key, for its sources.
+struct Vardex_Control_Reader::Control_Reader_Access {
+  static constexpr Control_Reader_Variables& Values = Control_Reader_Store::Values;
+};
+
 namespace Vardex_Control_Reader::detail {
 
 namespace FE = Vardex_Front_End;

@@ -9,15 +9,21 @@
 #include "setup/Vardex_Setup_internal.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
+namespace {
+auto& V = Vardex_Setup::detail::Setup_Access::Values;
+}
+
 namespace Vardex_Setup {
 
 namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace CT = ORVL_Chemical_Tables;
 using namespace detail;
 
+void detail::Reset_Setup_Variables() { V = Setup_Variables{}; }
+
 void Treat_Control_Content() {
   RD::Run_Record& run = RD::Run;
-  Line_Buffer = "";
+  V.Line_Buffer = "";
   // A mode left by an earlier job must not steer this job's cycles if the set-up ends early.
   RD::Calc_Mode.fill(0);
 

@@ -1,14 +1,37 @@
-// Run set-up, shared by its sources: the steps of the set-up sequence, each in the source that builds it.
+// Run set-up, shared by its sources: the steps of the set-up sequence, each in the source that builds it; owner of Setup_Store.
 #pragma once
 
 #include <string>
 
 #include "rt/text.hpp"
 
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
 namespace Vardex_Setup::detail {
 
-// One report line under construction, shared by the steps.
-inline vx::rt::Text<132> Line_Buffer;
+struct Setup_Variables {
+  // One report line under construction, shared by the steps.
+  vx::rt::Text<132> Line_Buffer;
+};
+
+class Setup_Store {  // written only by the set-up's sources and by the tests' key
+  static inline Setup_Variables Values{};
+  friend struct Setup_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Setup_Variables& View = Values;
+};
+
+// The set-up's write key: its sources write through it.
+struct Setup_Access {
+  static constexpr Setup_Variables& Values = Setup_Store::Values;
+};
+
+inline constexpr const vx::rt::Text<132>& Line_Buffer = Setup_Store::View.Line_Buffer;
+
+// Restores the variables above to their defaults.
+void Reset_Setup_Variables();
 
 // Per-pattern steps: conditions of the run (numerical profile, correction file, header and job-kind lines,
 // description lines) before the loop moves to the next pattern.

@@ -13,6 +13,10 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 
+namespace {
+auto& V = Vardex_Setup::detail::Setup_Access::Values;
+}
+
 namespace Vardex_Setup::detail {
 
 namespace D = Vardex_Dimensions;
@@ -61,11 +65,11 @@ std::string Title_Text() {
 
 void Report_Data_Files() {
   for (int p = 1; p <= RD::Run.NPATT; ++p) {
-    Line_Buffer = "";
+    V.Line_Buffer = "";
     std::string code = FE::Data_File_Name(p).trimmed();
     if (!FE::Data_File_Ext(p).blank()) code += FE::Data_File_Ext(p).trimmed();
     if (code.empty()) code = ' ';
-    vx::rt::write_to(Line_Buffer, "(a,a,t40,a,f7.4)", " => DAT file code: ", code, " -> Relative contribution:",
+    vx::rt::write_to(V.Line_Buffer, "(a,a,t40,a,f7.4)", " => DAT file code: ", code, " -> Relative contribution:",
                      RD::Run.W_PAT(p));
     both("(a)", Line_Buffer.view());
   }

@@ -14,7 +14,16 @@
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
+struct Vardex_Nuclear_Structure_Factor::Nuclear_Structure_Factor_Access {
+  static constexpr Nuclear_Structure_Factor_Variables& Values = Nuclear_Structure_Factor_Store::Values;
+};
+namespace {
+auto& V = Vardex_Nuclear_Structure_Factor::Nuclear_Structure_Factor_Access::Values;
+}
+
 namespace Vardex_Nuclear_Structure_Factor {
+
+void Reset_Nuclear_Structure_Factor_Variables() { V = Nuclear_Structure_Factor_Variables{}; }
 
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
@@ -259,7 +268,7 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   f2 = S * m2;
 
   // The cell moves s2: the slope of f2 in s2 serves its derivatives, whether the structure is refined or not.
-  dF2_dS2 = 0.0f;
+  V.dF2_dS2 = 0.0f;
   if (run.N_Refined != 0) {
     float t = 0.0f;
     for (int j = 1; j <= nat; ++j) {
@@ -273,7 +282,7 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
         t += (A * U + B * V) * w.dP + (B * U - A * V) * w.dQ;
       }
     }
-    dF2_dS2 = 2.0f * m2 * t;
+    V.dF2_dS2 = 2.0f * m2 * t;
   }
 
   if (!deriv) return;

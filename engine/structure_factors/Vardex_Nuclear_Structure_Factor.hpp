@@ -1,14 +1,34 @@
-// Nuclear structure factor of one reflection of a crystal phase, with the derivatives of its squared modulus.
+// Nuclear structure factor of one reflection of a crystal phase, with the derivatives of its squared modulus; owner of Nuclear_Structure_Factor_Store.
 #pragma once
 
 #include "rt/array.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Nuclear_Structure_Factor {
 
 using vx::rt::V3;
 
-// Derivative of the last f2 with respect to s2, left by every call during a refinement (0 otherwise).
-inline float dF2_dS2 = 0.0f;
+struct Nuclear_Structure_Factor_Access;  // this module's write key, defined where it writes
+
+struct Nuclear_Structure_Factor_Variables {
+  // Derivative of the last f2 with respect to s2, left by every call during a refinement (0 otherwise).
+  float dF2_dS2 = 0.0f;
+};
+
+class Nuclear_Structure_Factor_Store {  // written only by this module's files and by the tests' key
+  static inline Nuclear_Structure_Factor_Variables Values{};
+  friend struct Nuclear_Structure_Factor_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Nuclear_Structure_Factor_Variables& View = Values;
+};
+
+inline constexpr const float& dF2_dS2 = Nuclear_Structure_Factor_Store::View.dF2_dS2;
+
+// Restores the variables above to their defaults.
+void Reset_Nuclear_Structure_Factor_Variables();
 
 // Structure factor of reflection refl of the phase in the pattern, summed over the phase's nsym operators
 // (or each atom's own In..Fin) for its nat atoms, global rows offset+1..offset+nat.

@@ -11,7 +11,16 @@
 #include "rt/stop.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 
+struct Vardex_Scattering_Data::Scattering_Data_Access {
+  static constexpr Scattering_Data_Variables& Values = Scattering_Data_Store::Values;
+};
+namespace {
+auto& V = Vardex_Scattering_Data::Scattering_Data_Access::Values;
+}
+
 namespace Vardex_Scattering_Data {
+
+void Reset_Scattering_Data_Variables() { V = Scattering_Data_Variables{}; }
 
 namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace CT = ORVL_Chemical_Tables;
@@ -150,12 +159,12 @@ void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser,
     Text<4> key = vx::rt::lower(vx::rt::adjustl(atom.Typ.view()));
     if (combined && (atom.N_t == 1 || atom.N_t == 3)) key = moment_key(key);
     if (int k = slot_named(key, m, pattern); k > 0) {
-      Atom_Species(a, pattern) = k;
+      V.Atom_Species(a, pattern) = k;
       continue;
     }
     if (int row = xray_row(key); row > 0) {
       const int k = new_slot(m, pattern);
-      Atom_Species(a, pattern) = k;
+      V.Atom_Species(a, pattern) = k;
       fill_xray_words(k, pattern, row);
       Writable_Slot(k, pattern).Symbol = CT::Xray_FF_Table(row).Key;
       dispersion_terms(CT::Xray_FF_Table(row).Z, anode, Writable_Slot(k, pattern).Value1, Writable_Slot(k, pattern).Value2);
@@ -178,7 +187,7 @@ void neutron_species(int pattern, int first_atom, int natoms, int nuser, int& m)
     if (m < nuser) m = nuser;
     const Text<4> key = vx::rt::adjustl(atom.Typ.view());
     if (int k = slot_named(key, m, pattern); k > 0) {
-      Atom_Species(a, pattern) = k;
+      V.Atom_Species(a, pattern) = k;
       continue;
     }
     // A keyword is an object before it is an element: PARA would otherwise be read as protactinium.
@@ -189,7 +198,7 @@ void neutron_species(int pattern, int first_atom, int natoms, int nuser, int& m)
       const int k = new_slot(m, pattern);
       Writable_Slot(k, pattern).Value1 = CT::Element_Table(row).Scattering_Length;
       Writable_Slot(k, pattern).Symbol = key;
-      Atom_Species(a, pattern) = k;
+      V.Atom_Species(a, pattern) = k;
       vx::rt::write(Listing_Unit, "(1x,a,1x,f8.4)", key.view(), Species_Fp(k, pattern));
       continue;
     }
@@ -211,7 +220,7 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
   if (nuser < 0) nuser = 0;
 
   int m = 0;
-  if (phase != 1 && earlier_phase_took_species(pattern, phase)) m = Species_Count(pattern);
+  if (phase != 1 && earlier_phase_took_species(pattern, phase)) m = V.Species_Count(pattern);
   const int first_atom = RD::Atom_Offset(phase);
   // Atoms beyond the atom table do not exist.
   if (first_atom + natoms > D::NATS) natoms = D::NATS - first_atom;
@@ -221,7 +230,7 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
     neutron_species(pattern, first_atom, natoms, nuser, m);
   else
     xray_species(pattern, phase, first_atom, natoms, nuser, anode, m);
-  Species_Count(pattern) = m;
+  V.Species_Count(pattern) = m;
 }
 
 void Report_Missing_Coefficients(int slot, int pattern) {

@@ -1,10 +1,12 @@
-// Chemical species of every pattern and their scattering data: the species slots the structure-factor kernels read.
+// Chemical species of every pattern and their scattering data: the species slots the structure-factor kernels read; owner of Scattering_Data_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Scattering_Data {
 
@@ -24,15 +26,36 @@ inline const vx::rt::FVec<vx::rt::Text<4>, N_Form_Keywords> Form_Factor_Keywords
      vx::rt::Text<4>("MPOL"), vx::rt::Text<4>("DIPO"), vx::rt::Text<4>("QUAD"), vx::rt::Text<4>("HXAP"),
      vx::rt::Text<4>("OCTU"), vx::rt::Text<4>("DISP"), vx::rt::Text<4>("MULT")}};
 
-// Slots in use per pattern (0..N_SPE).
-inline vx::rt::FVec<int, D::NPATT> Species_Count{};
-// Nuclear species of each atom (global atom index) in each pattern: k a plain species, -k a form-factor
-// object whose chemical species is slot k, 0 none.
-inline vx::rt::FMat<int, D::NATS, D::NPATT> Atom_Species{};
-// Magnetic species of each atom in each pattern: k the spin form factor of slot k, -k an MPOL object, 0 none.
-inline vx::rt::FMat<int, D::NATS, D::NPATT> Atom_Mag_Species{};
-// Row of the magnetic form-factor table that filled magnetic slot k (any pattern; the last set-up decides).
-inline vx::rt::FVec<int, D::N_SPE> Species_Mag_Table_Index{};
+struct Scattering_Data_Access;  // this module's write key, defined where it writes
+
+struct Scattering_Data_Variables {
+  // Slots in use per pattern (0..N_SPE).
+  vx::rt::FVec<int, D::NPATT> Species_Count{};
+  // Nuclear species of each atom (global atom index) in each pattern: k a plain species, -k a form-factor
+  // object whose chemical species is slot k, 0 none.
+  vx::rt::FMat<int, D::NATS, D::NPATT> Atom_Species{};
+  // Magnetic species of each atom in each pattern: k the spin form factor of slot k, -k an MPOL object, 0 none.
+  vx::rt::FMat<int, D::NATS, D::NPATT> Atom_Mag_Species{};
+  // Row of the magnetic form-factor table that filled magnetic slot k (any pattern; the last set-up decides).
+  vx::rt::FVec<int, D::N_SPE> Species_Mag_Table_Index{};
+};
+
+class Scattering_Data_Store {  // written only by this module's files and by the tests' key
+  static inline Scattering_Data_Variables Values{};
+  friend struct Scattering_Data_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Scattering_Data_Variables& View = Values;
+};
+
+inline constexpr const vx::rt::FVec<int, D::NPATT>& Species_Count = Scattering_Data_Store::View.Species_Count;
+inline constexpr const vx::rt::FMat<int, D::NATS, D::NPATT>& Atom_Species = Scattering_Data_Store::View.Atom_Species;
+inline constexpr const vx::rt::FMat<int, D::NATS, D::NPATT>& Atom_Mag_Species = Scattering_Data_Store::View.Atom_Mag_Species;
+inline constexpr const vx::rt::FVec<int, D::N_SPE>& Species_Mag_Table_Index = Scattering_Data_Store::View.Species_Mag_Table_Index;
+
+// Restores the variables above to their defaults.
+void Reset_Scattering_Data_Variables();
 
 inline const Species_Slot& Slot(int k, int pattern) { return Vardex_Run_Data::Pattern(pattern).Scat(k); }
 inline const vx::rt::Text<4>& Species_Name(int k, int pattern) { return Slot(k, pattern).Symbol; }

@@ -16,7 +16,16 @@
 #include "update/Vardex_Phase_Shifts.hpp"
 #include "update/Vardex_Restraint_Reports.hpp"
 
+struct Vardex_Parameter_Update::Parameter_Update_Access {
+  static constexpr Parameter_Update_Variables& Values = Parameter_Update_Store::Values;
+};
+namespace {
+auto& V = Vardex_Parameter_Update::Parameter_Update_Access::Values;
+}
+
 namespace Vardex_Parameter_Update {
+
+void Reset_Parameter_Update_Variables() { V = Parameter_Update_Variables{}; }
 
 namespace {
 
@@ -86,12 +95,12 @@ void Apply_Common_Rule(float& v, int p, float m, float relax, float& shift, floa
   sigma = std::fabs(m * std::sqrt(std::fabs(D::RJAC(p, p))));
   shift = m * relax * D::VX(p);
   if (RD::Run.Nre != 0 && p <= RD::Run.N_Refined) {
-    Apply_Limited_Shift(v, shift, m, p, Out_Of_Limit_Count);
+    Apply_Limited_Shift(v, shift, m, p, V.Out_Of_Limit_Count);
   } else {
     v += shift;
   }
-  if (m > 0.0f && in_range(Stored_Flags, p) && Stored_Flags(p) == 0) {
-    Stored_Flags(p) = 1;
+  if (m > 0.0f && in_range(Stored_Flags, p) && V.Stored_Flags(p) == 0) {
+    V.Stored_Flags(p) = 1;
     if (in_range(D::VALX, p)) D::VALX(p) = v;
     if (in_range(D::SVALX, p)) D::SVALX(p) = sigma;
     if (in_range(D::DVX, p)) D::DVX(p) = shift;
@@ -122,18 +131,18 @@ void Write_New_Parameters(int cycle, int state) {
   const RD::Run_Record& run = RD::Run;
   const int npatt = n_patterns();
 
-  for (int p = 1; p <= D::NPATT; ++p) Fit_Method_Text(p) = "L.S.";
+  for (int p = 1; p <= D::NPATT; ++p) V.Fit_Method_Text(p) = "L.S.";
   for (int p = 1; p <= npatt; ++p)
-    if (RD::Pattern_In_Use(p) && RD::Pattern(p).Iwg == 1) Fit_Method_Text(p) = "M.L.";
+    if (RD::Pattern_In_Use(p) && RD::Pattern(p).Iwg == 1) V.Fit_Method_Text(p) = "M.L.";
 
-  if (Stored_Flags.size() != D::MaxPARAM || !Stored_Flags.allocated()) Stored_Flags.allocate(D::MaxPARAM, 0);
-  Stored_Flags.fill(0);
-  Out_Of_Limit_Count = 0;
+  if (Stored_Flags.size() != D::MaxPARAM || !Stored_Flags.allocated()) V.Stored_Flags.allocate(D::MaxPARAM, 0);
+  V.Stored_Flags.fill(0);
+  V.Out_Of_Limit_Count = 0;
   if (run.Nre != 0)
     for (int p = 1; p <= run.N_Refined && in_range(D::IANA, p); ++p) D::IANA(p) = 0;
 
-  Summary_Flag = cycle == run.NCY || state == 123;
-  Listing_Flag = Summary_Flag || run.Sho == 0;
+  V.Summary_Flag = cycle == run.NCY || state == 123;
+  V.Listing_Flag = Summary_Flag || run.Sho == 0;
 
   if (Listing_Flag) {
     vx::rt::write_line(Listing_Unit, " " + std::string(120, '+'));
@@ -166,7 +175,7 @@ void Write_New_Parameters(int cycle, int state) {
     // distance and angle restraint reports and the magnetic section are treated here in the builds that carry them.
     for (int p = 1; p <= npatt; ++p)
       if (RD::Pattern_In_Use(p) && RD::Phase_Pattern(k, p).Contributes != 0)
-        Vardex_Phase_Shifts::Apply_Shifts(p, k, Out_Of_Limit_Count, Listing_Flag, Summary_Flag, Stored_Flags);
+        Vardex_Phase_Shifts::Apply_Shifts(p, k, V.Out_Of_Limit_Count, Listing_Flag, Summary_Flag, V.Stored_Flags);
   }
 
   for (int p = 1; p <= npatt; ++p) {

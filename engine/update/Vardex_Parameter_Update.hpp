@@ -1,20 +1,44 @@
-// The per-cycle parameter update: the common shift rule of every refinable value, box limits and the cycle listing.
+// The per-cycle parameter update: the common shift rule of every refinable value, box limits and the cycle listing; owner of Parameter_Update_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
 namespace Vardex_Parameter_Update {
 
 namespace D = Vardex_Dimensions;
 
-// Work state of one call of Write_New_Parameters.
-inline vx::rt::Vec<int> Stored_Flags;  // 1 .. MaxPARAM: the parameter's value, sigma and shift are recorded
-inline int Out_Of_Limit_Count = 0;
-inline vx::rt::FVec<vx::rt::Text<4>, D::NPATT> Fit_Method_Text{};
-inline bool Listing_Flag = false;
-inline bool Summary_Flag = false;
+struct Parameter_Update_Access;  // this module's write key, defined where it writes
+
+struct Parameter_Update_Variables {
+  // Work state of one call of Write_New_Parameters.
+  vx::rt::Vec<int> Stored_Flags;  // 1 .. MaxPARAM: the parameter's value, sigma and shift are recorded
+  int Out_Of_Limit_Count = 0;
+  vx::rt::FVec<vx::rt::Text<4>, D::NPATT> Fit_Method_Text{};
+  bool Listing_Flag = false;
+  bool Summary_Flag = false;
+};
+
+class Parameter_Update_Store {  // written only by this module's files and by the tests' key
+  static inline Parameter_Update_Variables Values{};
+  friend struct Parameter_Update_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Parameter_Update_Variables& View = Values;
+};
+
+inline constexpr const vx::rt::Vec<int>& Stored_Flags = Parameter_Update_Store::View.Stored_Flags;
+inline constexpr const int& Out_Of_Limit_Count = Parameter_Update_Store::View.Out_Of_Limit_Count;
+inline constexpr const vx::rt::FVec<vx::rt::Text<4>, D::NPATT>& Fit_Method_Text = Parameter_Update_Store::View.Fit_Method_Text;
+inline constexpr const bool& Listing_Flag = Parameter_Update_Store::View.Listing_Flag;
+inline constexpr const bool& Summary_Flag = Parameter_Update_Store::View.Summary_Flag;
+
+// Restores the variables above to their defaults.
+void Reset_Parameter_Update_Variables();
 
 // Applies the solution of cycle `cycle` to every refinable value and writes the cycle's listings; state is 0 in
 // an ordinary cycle and 123 in the pass after convergence.

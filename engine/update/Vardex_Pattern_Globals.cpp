@@ -17,7 +17,16 @@
 #include "update/Vardex_Background_Listing.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
+struct Vardex_Pattern_Globals::Pattern_Globals_Access {
+  static constexpr Pattern_Globals_Variables& Values = Pattern_Globals_Store::Values;
+};
+namespace {
+auto& V = Vardex_Pattern_Globals::Pattern_Globals_Access::Values;
+}
+
 namespace Vardex_Pattern_Globals {
+
+void Reset_Pattern_Globals_Variables() { V = Pattern_Globals_Variables{}; }
 
 namespace {
 
@@ -49,7 +58,7 @@ bool has_microabsorption(const RD::Pattern_Record& g) { return g.More == 1 || g.
 struct Row {
   float value, shift, sigma;
 };
-Row row(const RD::Pattern_Record& g, int s) { return {g.Glb(s), Global_Shift(s), Global_Sigma(s)}; }
+Row row(const RD::Pattern_Record& g, int s) { return {g.Glb(s), V.Global_Shift(s), V.Global_Sigma(s)}; }
 
 void write_full(int unit, std::string_view format, std::string_view text, const Row& r) {
   vx::rt::write(unit, format, text, r.value, r.shift, r.sigma);
@@ -119,8 +128,8 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
                     b.value, b.shift, b.sigma, c.value, c.shift, c.sigma);
     }
   }
-  P0_Returned = false;
-  Negative_Returned = false;
+  V.P0_Returned = false;
+  V.Negative_Returned = false;
 
   if (summary) {
     write_short(Summary_Unit, "(/,a,2f10.4)", " => Zero-point: ", row(g, Slot_Zero));
@@ -155,7 +164,7 @@ void Limit_Transforming_Coefficients(int p) {
        {std::pair{RD::glb::Back_X_Scale, 0.1f}, std::pair{RD::glb::Back_X_Shift, 3.0f}}) {
     if (g.Glb_Num(slot) == 0 || !(std::fabs(g.Glb(slot)) > limit)) continue;
     g.Glb(slot) = 0.0f;
-    Global_Sigma(slot) = Limited_Sigma;
+    V.Global_Sigma(slot) = Limited_Sigma;
   }
 }
 
@@ -170,16 +179,16 @@ void Copy_Wavelengths(int p) {
 }
 
 void Check_Microabsorption(int p) {
-  P0_Returned = false;
-  Negative_Returned = false;
+  V.P0_Returned = false;
+  V.Negative_Returned = false;
   if (p < 1 || p > D::NPATT) return;
   RD::Pattern_Record& g = RD::Pattern(p);
   if (!has_microabsorption(g)) return;
   if (g.Glb(Slot_P0) > 1.0f) {
-    g.Glb(Slot_P0) -= Global_Shift(Slot_P0);
+    g.Glb(Slot_P0) -= V.Global_Shift(Slot_P0);
     g.Glb_Code(Slot_P0) *= 0.5f;
     FE::Write_Line(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
-    P0_Returned = true;
+    V.P0_Returned = true;
   }
   // One parameter per cycle: the others are corrected in a later cycle if they are still negative.
   int slot = 0;
@@ -193,25 +202,25 @@ void Check_Microabsorption(int p) {
   if (slot != 0) {
     // A P0 already returned above holds its value from before the shift: taking the shift off twice would give
     // a value it never had.
-    if (!(slot == Slot_P0 && P0_Returned)) g.Glb(slot) -= Global_Shift(slot);
+    if (!(slot == Slot_P0 && P0_Returned)) g.Glb(slot) -= V.Global_Shift(slot);
     g.Glb_Code(slot) *= 0.5f;
     FE::Write_Line(" Warning! Some microabsorption parameter < 0");
     FE::Write_Line(" Program is fixing such parameters to previous values! ");
-    Negative_Returned = true;
+    V.Negative_Returned = true;
   }
 }
 
 void Update_Pattern_Globals(int p) {
-  P0_Returned = false;
-  Negative_Returned = false;
+  V.P0_Returned = false;
+  V.Negative_Returned = false;
   if (p < 1 || p > D::NPATT) return;
   RD::Pattern_Record& g = RD::Pattern(p);
   for (int s = 1; s <= D::NGL; ++s) {
     if (g.Glb_Num(s) != 0) {
-      PU::Apply_Common_Rule(g.Glb(s), g.Glb_Num(s), g.Glb_Code(s), RD::Run.R_gl, Global_Shift(s), Global_Sigma(s));
+      PU::Apply_Common_Rule(g.Glb(s), g.Glb_Num(s), g.Glb_Code(s), RD::Run.R_gl, V.Global_Shift(s), V.Global_Sigma(s));
     } else {
-      Global_Shift(s) = 0.0f;
-      Global_Sigma(s) = 0.0f;
+      V.Global_Shift(s) = 0.0f;
+      V.Global_Sigma(s) = 0.0f;
     }
   }
   if (g.Uni == 10) return;

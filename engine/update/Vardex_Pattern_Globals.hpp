@@ -1,20 +1,43 @@
-// Pattern global parameters in the cycle: shifts, wavelength copies, microabsorption checks and their listing.
+// Pattern global parameters in the cycle: shifts, wavelength copies, microabsorption checks and their listing; owner of Pattern_Globals_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
 namespace Vardex_Pattern_Globals {
 
 namespace D = Vardex_Dimensions;
 
-// Shift and standard deviation of every global slot of the pattern being treated.
-inline vx::rt::FVec<float, D::NGL> Global_Shift{};
-inline vx::rt::FVec<float, D::NGL> Global_Sigma{};
+struct Pattern_Globals_Access;  // this module's write key, defined where it writes
 
-// Corrections made by the update of the pattern being treated, reported in its listing.
-inline bool P0_Returned = false;        // P0 above 1 went back to its value before the shift
-inline bool Negative_Returned = false;  // a negative microabsorption parameter went back likewise
+struct Pattern_Globals_Variables {
+  // Shift and standard deviation of every global slot of the pattern being treated.
+  vx::rt::FVec<float, D::NGL> Global_Shift{};
+  vx::rt::FVec<float, D::NGL> Global_Sigma{};
+  // Corrections made by the update of the pattern being treated, reported in its listing.
+  bool P0_Returned = false;        // P0 above 1 went back to its value before the shift
+  bool Negative_Returned = false;  // a negative microabsorption parameter went back likewise
+};
+
+class Pattern_Globals_Store {  // written only by this module's files and by the tests' key
+  static inline Pattern_Globals_Variables Values{};
+  friend struct Pattern_Globals_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Pattern_Globals_Variables& View = Values;
+};
+
+inline constexpr const vx::rt::FVec<float, D::NGL>& Global_Shift = Pattern_Globals_Store::View.Global_Shift;
+inline constexpr const vx::rt::FVec<float, D::NGL>& Global_Sigma = Pattern_Globals_Store::View.Global_Sigma;
+inline constexpr const bool& P0_Returned = Pattern_Globals_Store::View.P0_Returned;
+inline constexpr const bool& Negative_Returned = Pattern_Globals_Store::View.Negative_Returned;
+
+// Restores the variables above to their defaults.
+void Reset_Pattern_Globals_Variables();
+
 
 void Update_Pattern_Globals(int p);
 // The listing of pattern p, ending with its reliability factors.

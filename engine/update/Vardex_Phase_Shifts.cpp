@@ -16,7 +16,16 @@
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Phase_Listing.hpp"
 
+struct Vardex_Phase_Shifts::Phase_Shifts_Access {
+  static constexpr Phase_Shifts_Variables& Values = Phase_Shifts_Store::Values;
+};
+namespace {
+auto& V = Vardex_Phase_Shifts::Phase_Shifts_Access::Values;
+}
+
 namespace Vardex_Phase_Shifts {
+
+void Reset_Phase_Shifts_Variables() { V = Phase_Shifts_Variables{}; }
 
 namespace {
 
@@ -60,7 +69,7 @@ void check_slot(int l, RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& p
   float& v = pp.Val(l);
   auto fix = [&](float value, float sigma, std::string_view text) {
     v = value;
-    Slot_Sigma(l) = sigma;
+    V.Slot_Sigma(l) = sigma;
     pp.Code(l) *= 0.5f;
     warn(text);
   };
@@ -76,10 +85,10 @@ void check_slot(int l, RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& p
     fix(1.0e-4f, 1.0f, " WARNING, Absorption parameter < 0, fixed to 0.0001: Multiplier divided by 2");
   if (pat.Uni == 1 && pat.Res == 0) {
     if (l == RD::slot::Vr && v < 0.0f)
-      fix(v - Slot_Shift(RD::slot::Vr), 0.0f,
+      fix(v - V.Slot_Shift(RD::slot::Vr), 0.0f,
           " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
     if (l == RD::slot::V && v < 0.0f)
-      fix(v - Slot_Shift(RD::slot::V), 0.0f,
+      fix(v - V.Slot_Shift(RD::slot::V), 0.0f,
           " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
   }
 }
@@ -90,20 +99,20 @@ void update_slots(RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& pat, i
   for (int l = 1; l <= D::MPAR; ++l) {
     const int I = pp.Num(l);
     if (!solved(I)) {
-      Slot_Shift(l) = 0.0f;
-      Slot_Sigma(l) = 0.0f;
+      V.Slot_Shift(l) = 0.0f;
+      V.Slot_Sigma(l) = 0.0f;
       continue;
     }
     const float m = multiplier(pp.Code(l));
-    Slot_Sigma(l) = std::fabs(m * std::sqrt(std::fabs(D::RJAC(I, I))));
-    Slot_Shift(l) = run.R_pr * m * D::VX(I);
+    V.Slot_Sigma(l) = std::fabs(m * std::sqrt(std::fabs(D::RJAC(I, I))));
+    V.Slot_Shift(l) = run.R_pr * m * D::VX(I);
     if (run.Nre != 0 && I <= run.N_Refined) {
-      PU::Apply_Limited_Shift(pp.Val(l), Slot_Shift(l), m, I, count);
+      PU::Apply_Limited_Shift(pp.Val(l), V.Slot_Shift(l), m, I, count);
     } else {
-      pp.Val(l) += Slot_Shift(l);
+      pp.Val(l) += V.Slot_Shift(l);
       check_slot(l, pp, pat);
     }
-    store(I, multiplier(pp.Code(l)), pp.Val(l), Slot_Sigma(l), Slot_Shift(l), flags);
+    store(I, multiplier(pp.Code(l)), pp.Val(l), V.Slot_Sigma(l), V.Slot_Shift(l), flags);
   }
 }
 
@@ -175,8 +184,8 @@ void update_vectors(int phase, int& count, vx::rt::Vec<int>& flags) {
       }
       // The work tables hold the first vectors; any further ones are still shifted.
       if (k <= Max_Vectors) {
-        Vector_Shift(k, c) = shift;
-        Vector_Sigma(k, c) = sigma;
+        V.Vector_Shift(k, c) = shift;
+        V.Vector_Sigma(k, c) = sigma;
       }
     }
   }
@@ -201,15 +210,15 @@ float relative_square(float sigma, float length) { return length != 0.0f ? sigma
 // The direct cell of the refined metric, its shifts, records and the phase's cell metrics.
 void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   RD::Phase_Record& ph = RD::Phase(phase);
-  vx::rt::FMat<float, 6, 6> V{};
+  vx::rt::FMat<float, 6, 6> cov{};
   vx::rt::FVec<float, 6> cell{};
-  Vardex_Cell_From_Metric::Cell_From_Metric(pattern, phase, V, cell);
+  Vardex_Cell_From_Metric::Cell_From_Metric(pattern, phase, cov, cell);
   for (int j = 4; j <= 6; ++j) cell(j) = Snap_Cell_Angle(cell(j));
 
-  vx::rt::FVec<float, 6>& stored = Stored_Cell(phase, pattern);
+  vx::rt::FVec<float, 6>& stored = V.Stored_Cell(phase, pattern);
   for (int j = 1; j <= 6; ++j) {
-    Slot_Shift(RD::slot::Cell(j)) = cell(j) - stored(j);
-    Cell_Sigma(j) = V(j, j);
+    V.Slot_Shift(RD::slot::Cell(j)) = cell(j) - stored(j);
+    V.Cell_Sigma(j) = cov(j, j);
   }
   stored = cell;
 
@@ -217,7 +226,7 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
     const int n = pp.Num(slot);
     if (n < 1 || n > D::VALX.ubound() || n > D::SVALX.ubound()) return;
     D::VALX(n) = cell(slot - RD::slot::Cell_First + 1);
-    D::SVALX(n) = Cell_Sigma(slot - RD::slot::Cell_First + 1);
+    D::SVALX(n) = V.Cell_Sigma(slot - RD::slot::Cell_First + 1);
   };
   const bool hexagonal = hexagonal_axes(ph.Laue);
   if (hexagonal) {
@@ -228,10 +237,10 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   }
 
   const float volume = cell_volume(cell);
-  const float spread = relative_square(Cell_Sigma(1), cell(1)) + relative_square(Cell_Sigma(2), cell(2)) +
-                       relative_square(Cell_Sigma(3), cell(3));
-  Cell_Volume_Record(phase, pattern) = vx::rt::FVec<float, 3>{
-      volume, spread * volume * volume, Slot_Sigma(RD::slot::Scale) * Slot_Sigma(RD::slot::Scale)};
+  const float spread = relative_square(V.Cell_Sigma(1), cell(1)) + relative_square(V.Cell_Sigma(2), cell(2)) +
+                       relative_square(V.Cell_Sigma(3), cell(3));
+  V.Cell_Volume_Record(phase, pattern) = vx::rt::FVec<float, 3>{
+      volume, spread * volume * volume, V.Slot_Sigma(RD::slot::Scale) * V.Slot_Sigma(RD::slot::Scale)};
   // What the reader and the set-up keep of the cell per pattern.
   pp.Cell = cell;
   RD::Phase_Cell_Volume(phase, pattern) = volume;
@@ -242,8 +251,8 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   // A refused cell leaves the flag raised for whoever looks; the phase keeps its last complete metrics
   // instead of a half-filled record.
   if (CM::Cell_Error) return;
-  metrics.Length_Sigmas = vx::rt::V3<float>{Cell_Sigma(1), Cell_Sigma(2), Cell_Sigma(3)};
-  metrics.Angle_Sigmas = hexagonal ? vx::rt::V3<float>{} : vx::rt::V3<float>{Cell_Sigma(4), Cell_Sigma(5), Cell_Sigma(6)};
+  metrics.Length_Sigmas = vx::rt::V3<float>{V.Cell_Sigma(1), V.Cell_Sigma(2), V.Cell_Sigma(3)};
+  metrics.Angle_Sigmas = hexagonal ? vx::rt::V3<float>{} : vx::rt::V3<float>{V.Cell_Sigma(4), V.Cell_Sigma(5), V.Cell_Sigma(6)};
   // The phase's cell record follows its first pattern, as the reader makes it.
   if (pattern != first_contributing_pattern(phase)) return;
   ph.Cell = metrics;
@@ -261,26 +270,26 @@ void march_dollase_axes(RD::Phase_Pattern_Record& pp) {
   auto& v = pp.Val;
   for (int k = 1; k <= n; ++k) {
     const int rs = RD::slot::PO_MDol(k), fs = RD::slot::PO_Frac(k);
-    MD_Axis_Copy(k, 1) = v(rs);
-    MD_Axis_Copy(k, 2) = v(fs);
-    MD_Axis_Copy(k, 3) = Slot_Sigma(rs);
-    MD_Axis_Copy(k, 4) = Slot_Sigma(fs);
+    V.MD_Axis_Copy(k, 1) = v(rs);
+    V.MD_Axis_Copy(k, 2) = v(fs);
+    V.MD_Axis_Copy(k, 3) = V.Slot_Sigma(rs);
+    V.MD_Axis_Copy(k, 4) = V.Slot_Sigma(fs);
     if (v(rs) < 0.0f || v(rs) > 3.0f) {
-      v(rs) -= Slot_Shift(rs);
+      v(rs) -= V.Slot_Shift(rs);
       pp.Code(rs) *= 0.5f;
       warn(" WARNING, March-Dollase parameter diverging, fixed to previous value: Multiplier divided by 2");
     }
-    const float f = MD_Axis_Copy(k, 2);
+    const float f = V.MD_Axis_Copy(k, 2);
     if (f < 0.0f || f > 1.0f) {
-      v(fs) -= Slot_Shift(fs);
+      v(fs) -= V.Slot_Shift(fs);
       pp.Code(fs) *= 0.5f;
       warn(" WARNING, Multi-axial MD fraction parameter diverging, fixed to previous value: Multiplier divided by 2");
     }
   }
   float h = 0.0f;
-  for (int k = 1; k < n; ++k) h += MD_Axis_Copy(k, 2);
+  for (int k = 1; k < n; ++k) h += V.MD_Axis_Copy(k, 2);
   v(RD::slot::PO_Frac(n)) = 1.0f - h;
-  MD_Axis_Copy(n, 2) = 1.0f - h;
+  V.MD_Axis_Copy(n, 2) = 1.0f - h;
   if (1.0f - h < 0.0f) {
     warn(" WARNING, Inconsistent Multi-axial MD fraction parameters, fixing all to 1.0/naxes");
     for (int k = 1; k <= n; ++k) v(RD::slot::PO_Frac(k)) = 1.0f / static_cast<float>(n);
@@ -298,8 +307,8 @@ float Snap_Cell_Angle(float angle) {
 void Init_Stored_Cells() {
   for (int k = 1; k <= D::NPHT; ++k)
     for (int p = 1; p <= D::NPATT; ++p) {
-      Stored_Cell(k, p) = Vardex_Run_Data::Phase_Pattern(k, p).Cell;
-      Cell_Volume_Record(k, p) = vx::rt::FVec<float, 3>{};
+      V.Stored_Cell(k, p) = Vardex_Run_Data::Phase_Pattern(k, p).Cell;
+      V.Cell_Volume_Record(k, p) = vx::rt::FVec<float, 3>{};
     }
 }
 

@@ -1,31 +1,58 @@
-// Shifts and physical checks of the parameters of one phase in one pattern, with the refreshed cell.
+// Shifts and physical checks of the parameters of one phase in one pattern, with the refreshed cell; owner of Phase_Shifts_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
 namespace Vardex_Phase_Shifts {
 
 namespace D = Vardex_Dimensions;
 
-// Shift and standard deviation of every slot of the last call.
-inline vx::rt::FVec<float, D::MPAR> Slot_Shift{};
-inline vx::rt::FVec<float, D::MPAR> Slot_Sigma{};
-// Per propagation vector and component.
 inline constexpr int Max_Vectors = 24;
-inline vx::rt::FMat<float, Max_Vectors, 3> Vector_Shift{};
-inline vx::rt::FMat<float, Max_Vectors, 3> Vector_Sigma{};
-// Direct cell (a, b, c, alpha, beta, gamma) of every phase and pattern left by the last call.
-inline vx::rt::FMat<vx::rt::FVec<float, 6>, D::NPHT, D::NPATT> Stored_Cell{};
-// Volume, its approximate variance and the variance of the scale factor, per phase and pattern.
-inline vx::rt::FMat<vx::rt::FVec<float, 3>, D::NPHT, D::NPATT> Cell_Volume_Record{};
-
-// Standard deviations of a, b, c, alpha, beta, gamma from the metric conversion of the last call.
-inline vx::rt::FVec<float, 6> Cell_Sigma{};
-// Multi-axial March-Dollase axes of the last call as the listing shows them, taken before their checks:
-// per axis r, its fraction, and their standard deviations.
 inline constexpr int Max_MD_Axes = 5;
-inline vx::rt::FMat<float, Max_MD_Axes, 4> MD_Axis_Copy{};
+
+struct Phase_Shifts_Access;  // this module's write key, defined where it writes
+
+struct Phase_Shifts_Variables {
+  // Shift and standard deviation of every slot of the last call.
+  vx::rt::FVec<float, D::MPAR> Slot_Shift{};
+  vx::rt::FVec<float, D::MPAR> Slot_Sigma{};
+  // Per propagation vector and component.
+  vx::rt::FMat<float, Max_Vectors, 3> Vector_Shift{};
+  vx::rt::FMat<float, Max_Vectors, 3> Vector_Sigma{};
+  // Direct cell (a, b, c, alpha, beta, gamma) of every phase and pattern left by the last call.
+  vx::rt::FMat<vx::rt::FVec<float, 6>, D::NPHT, D::NPATT> Stored_Cell{};
+  // Volume, its approximate variance and the variance of the scale factor, per phase and pattern.
+  vx::rt::FMat<vx::rt::FVec<float, 3>, D::NPHT, D::NPATT> Cell_Volume_Record{};
+  // Standard deviations of a, b, c, alpha, beta, gamma from the metric conversion of the last call.
+  vx::rt::FVec<float, 6> Cell_Sigma{};
+  // Multi-axial March-Dollase axes of the last call as the listing shows them, taken before their checks:
+  // per axis r, its fraction, and their standard deviations.
+  vx::rt::FMat<float, Max_MD_Axes, 4> MD_Axis_Copy{};
+};
+
+class Phase_Shifts_Store {  // written only by this module's files and by the tests' key
+  static inline Phase_Shifts_Variables Values{};
+  friend struct Phase_Shifts_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Phase_Shifts_Variables& View = Values;
+};
+
+inline constexpr const vx::rt::FVec<float, D::MPAR>& Slot_Shift = Phase_Shifts_Store::View.Slot_Shift;
+inline constexpr const vx::rt::FVec<float, D::MPAR>& Slot_Sigma = Phase_Shifts_Store::View.Slot_Sigma;
+inline constexpr const vx::rt::FMat<float, Max_Vectors, 3>& Vector_Shift = Phase_Shifts_Store::View.Vector_Shift;
+inline constexpr const vx::rt::FMat<float, Max_Vectors, 3>& Vector_Sigma = Phase_Shifts_Store::View.Vector_Sigma;
+inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 6>, D::NPHT, D::NPATT>& Stored_Cell = Phase_Shifts_Store::View.Stored_Cell;
+inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 3>, D::NPHT, D::NPATT>& Cell_Volume_Record = Phase_Shifts_Store::View.Cell_Volume_Record;
+inline constexpr const vx::rt::FVec<float, 6>& Cell_Sigma = Phase_Shifts_Store::View.Cell_Sigma;
+inline constexpr const vx::rt::FMat<float, Max_MD_Axes, 4>& MD_Axis_Copy = Phase_Shifts_Store::View.MD_Axis_Copy;
+
+// Restores the variables above to their defaults.
+void Reset_Phase_Shifts_Variables();
 
 // A cell angle within 2e-5 degrees of 90 or of 120 becomes exactly that angle.
 float Snap_Cell_Angle(float angle);

@@ -18,7 +18,16 @@
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
+struct Vardex_Refinement_Cycles::Cycle_Access {
+  static constexpr Cycle_Variables& Values = Cycle_Store::Values;
+};
+namespace {
+auto& V = Vardex_Refinement_Cycles::Cycle_Access::Values;
+}
+
 namespace Vardex_Refinement_Cycles {
+
+void Reset_Cycle_Variables() { V = Cycle_Variables{}; }
 
 namespace {
 
@@ -68,35 +77,27 @@ void Set_Pattern_Flags(int p) {
   const int nba = rec.Nba;
   const bool file = nba == 1 && rec.Nba_Sign == 1;
   const bool analytic = nba == 0 || (rec.Nba_Sign == -1 && (nba == 1 || nba == 3 || nba == 4 || nba == 5)) || interp;
-  PC::Bkg_Interpolated(p) = interp ? RD::L_True : RD::L_False;
-  PC::Bkg_Refined(p) = analytic ? RD::L_True : RD::L_False;
-  PC::Bkg_From_Pattern(p) = file ? RD::L_True : RD::L_False;
   const bool disp = rec.Job == 1 || rec.Job == 3 || rec.Ilo == 3 || rec.Ilo == -2;
-  PC::Disp_Form_Flag(p) = disp ? RD::L_True : RD::L_False;
+  PC::Set_Pattern_Kind_Flags(p, interp, analytic, file, disp);
 }
 
 void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz) {
   const int npts = RD::Pattern(p).NPTS;
-  PS::Pattern_Statistics_Record& st = PS::Pattern_Statistics(p);
-  PC::Bkg_Interval(p) = 0;
-  PC::Bkg_Last_Point(p) = 0;
+  PC::Start_Point_Loop(p);
   for (int i = 1; i <= npts; ++i) D::YC(i, p) = 0.0f;
   int next = 1;
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, p);
     if (code == D::MaxREFLX) continue;
     const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
-    ++st.Points_Computed;
-    st.Point_First_Reflection = first;
-    st.Point_Last_Reflection = last;
-    PC::First_Refl_Of_Point(p) = first;
-    PC::Last_Refl_Of_Point(p) = last;
+    PS::Count_Point(p, first, last);
+    PC::Set_Point_Reflections(p, first, last);
     const float x = D::TXV(i, p);
     if (first == 0 || last == 0) {
       if (analytic_background) PC::Calc_Yi_Cw(i, p, x);
       continue;
     }
-    ++st.Points_With_Reflections;
+    PS::Count_Bragg_Point(p);
     if (last >= next) {
       for (int k = next; k <= last; ++k) PC::Reflections_Cw(k, p, neg_gauss, neg_lorentz);
       next = last + 1;
@@ -127,14 +128,14 @@ void gate_refinement_paths(int count) {
 // its degrees of freedom.
 float global_chi2(int npatt, int count, int cycle, int state, std::vector<bool>& warned) {
   float chi2 = 0.0f;
-  Weighted_Chi2_Sum = 0.0f;
+  V.Weighted_Chi2_Sum = 0.0f;
   if (RD::Run.Cry != 0) return Chi2_Current;
   const int share = count / std::max(1, RD::Run.NPATT);
   for (int p = 1; p <= npatt; ++p) {
     if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;
     PS::Compute_Pattern_Statistics(p, cycle, state);
     const float w = RD::Run.W_PAT(p) * PS::Pattern_Chi2_Sum(p);
-    Weighted_Chi2_Sum += w;
+    V.Weighted_Chi2_Sum += w;
     const int dof = PS::Pattern_Statistics(p).Points_With_Reflections - share;
     if (dof <= 0 && !warned[static_cast<size_t>(p)]) {
       warned[static_cast<size_t>(p)] = true;
@@ -179,8 +180,8 @@ void give_up_not_finite(int c, const std::string& what, int& interrupted) {
 
 void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
   for (int j = 1; j <= count && j <= D::VX.size(); ++j) D::VX(j) = 0.0f;
-  Cycle_Counter = RD::Run.NCY;
-  if (RD::Run.Cry == 0) Chi2_Current = global_chi2(npatt, count, cycle, 123, warned);
+  V.Cycle_Counter = RD::Run.NCY;
+  if (RD::Run.Cry == 0) V.Chi2_Current = global_chi2(npatt, count, cycle, 123, warned);
   PU::Write_New_Parameters(cycle, 123);
 }
 
@@ -189,12 +190,12 @@ void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
 void Refine_Cycles(int& interrupted, int count) {
   const RD::Run_Record& run = RD::Run;
   const int npatt = RD::Pattern_Count();
-  Negative_Fwhm_Warned = false;
+  V.Negative_Fwhm_Warned = false;
 
-  Title_Lines(0) = "Control file *.pcr: " + FE::Job_Code.trimmed();
+  V.Title_Lines(0) = "Control file *.pcr: " + FE::Job_Code.trimmed();
   for (int p = 1; p <= npatt; ++p)
     if (RD::Pattern_In_Use(p))
-      Title_Lines(p) = vx::rt::sformat("(a,i3,2x,a)", "Pattern: ", p,
+      V.Title_Lines(p) = vx::rt::sformat("(a,i3,2x,a)", "Pattern: ", p,
                                        p <= FE::NPATT_FILES ? FE::Data_File_Name(p).trimmed() : std::string());
   for (int p = 1; p <= npatt; ++p)
     if (RD::Pattern_In_Use(p)) Set_Pattern_Flags(p);
@@ -212,13 +213,13 @@ void Refine_Cycles(int& interrupted, int count) {
   std::vector<bool> dof_warned(static_cast<size_t>(npatt) + 1, false);
   // The control file's saved Chi2 is the initial one of the job; the divergence test keeps its own reference,
   // the Chi2 of cycle 1.
-  Chi2_Initial = run.Previous_Chi2;
+  V.Chi2_Initial = run.Previous_Chi2;
   float divergence_reference = 0.0f;
   float change_reference = 1.0e38f;
   Vardex_Phase_Shifts::Init_Stored_Cells();
 
   for (int c = 1; run.NCY >= 1; ++c) {
-    Cycle_Counter = c;
+    V.Cycle_Counter = c;
     FE::Write_Line("   ");
     FE::Write_Message(" ===================>>> CYCLE:", c, 0.0f, 1);
     FE::Write_Line("   ");
@@ -239,8 +240,7 @@ void Refine_Cycles(int& interrupted, int count) {
           VO::Order_Reflections_Per_Point(p, RD::Pattern(p).NPTS);
       for (int p = 1; p <= npatt; ++p) {
         if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;
-        PS::Pattern_Statistics(p).Points_Computed = 0;
-        PS::Pattern_Statistics(p).Points_With_Reflections = 0;
+        PS::Start_Point_Counts(p);
         if (RD::is_true(PC::Bkg_Refined(p))) Vardex_Cycle_Background::Evaluate_Background(p);
       }
       FE::Write_Line("Calculation of Yi for all points + Normal Matrix & Vector...");
@@ -256,12 +256,12 @@ void Refine_Cycles(int& interrupted, int count) {
         if (neg_gauss != 0) {
           FE::Write_Message(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f, 1);
           FE::Write_Line(" The program continue ... but check FWHM parameters next run!");
-          Negative_Fwhm_Warned = true;
+          V.Negative_Fwhm_Warned = true;
         }
         if (neg_lorentz != 0) {
           FE::Write_Message(" W A R N I N G: negative LORENTZIAN FWHM somewhere in pattern:", p, 0.0f, 1);
           FE::Write_Line(" The program continue ... but check FWHM parameters next run!");
-          Negative_Fwhm_Warned = true;
+          V.Negative_Fwhm_Warned = true;
         }
       }
     }
@@ -271,14 +271,14 @@ void Refine_Cycles(int& interrupted, int count) {
 
     if (count > 0) FE::Write_Line(" Solving L.S. equations...");
     const float chi2 = global_chi2(npatt, count, c, 0, dof_warned);
-    Chi2_Current = chi2;
+    V.Chi2_Current = chi2;
     if (const std::string what = non_finite_value(chi2, npatt, n, false, false); !what.empty()) {
       give_up_not_finite(c, what, interrupted);
       return;
     }
     if (c == 1) {
       divergence_reference = chi2;
-      if (Chi2_Initial < 1.0e-4f) Chi2_Initial = chi2;
+      if (Chi2_Initial < 1.0e-4f) V.Chi2_Initial = chi2;
     } else if (chi2 > 5000.0f * divergence_reference) {
       vx::rt::write(Listing_Unit, "(a,i3,/,a,/,a)", " ==> Strong DIVERGENCE!!, at cycle no.:", c,
                     "  -> Please, fix some parameters in order to determine the origin of divergence",
@@ -312,8 +312,8 @@ void Refine_Cycles(int& interrupted, int count) {
       return;
     }
     const int ls2 = RD::Pattern(1).Ls2;
-    if (ls2 == 4 || ls2 == -4) FE::Show_Progress(Cycle_Counter);
-    if (ls2 == -4) FE::Poll_Stop_Request(Cycle_Counter);
+    if (ls2 == 4 || ls2 == -4) FE::Show_Progress(V.Cycle_Counter);
+    if (ls2 == -4) FE::Poll_Stop_Request(V.Cycle_Counter);
 
     // End of the cycle: forced termination, convergence, divergence, or the next cycle.
     if (Cycle_Counter > run.NCY) {

@@ -1,22 +1,47 @@
-// The refinement cycles of one engine job: background, reflections and calculated pattern of every point, statistics.
+// The refinement cycles of one engine job: background, reflections and calculated pattern of every point, statistics; owner of Cycle_Store.
 #pragma once
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
 namespace Vardex_Refinement_Cycles {
 
+struct Cycle_Access;  // this module's write key, defined where it writes
+
 // Run state of the cycles, kept for the steps that follow them.
-inline int Cycle_Counter = 0;             // number of the current cycle
-inline float Chi2_Current = 0.0f;         // global Chi2 of the cycle
-// The initial global Chi2 of the job: the control file's saved value (1.0E8 when it has none), replaced by
-// cycle 1's Chi2 when below 1.0E-4; the end of the run compares the final Chi2 with it.
-inline float Chi2_Initial = 1.0e8f;
-inline float Weighted_Chi2_Sum = 0.0f;    // sum of W_PAT x the pattern's Chi2 sum
-inline bool Negative_Fwhm_Warned = false;  // a negative-FWHM warning was printed in this call
-// Entry 0: the job's control file; entry p: pattern p.
-inline vx::rt::Vec<vx::rt::Text<512>> Title_Lines(0, Vardex_Dimensions::NPATT, vx::rt::Text<512>());
+struct Cycle_Variables {
+  int Cycle_Counter = 0;             // number of the current cycle
+  float Chi2_Current = 0.0f;         // global Chi2 of the cycle
+  // The initial global Chi2 of the job: the control file's saved value (1.0E8 when it has none), replaced by
+  // cycle 1's Chi2 when below 1.0E-4; the end of the run compares the final Chi2 with it.
+  float Chi2_Initial = 1.0e8f;
+  float Weighted_Chi2_Sum = 0.0f;    // sum of W_PAT x the pattern's Chi2 sum
+  bool Negative_Fwhm_Warned = false;  // a negative-FWHM warning was printed in this call
+  // Entry 0: the job's control file; entry p: pattern p.
+  vx::rt::Vec<vx::rt::Text<512>> Title_Lines = vx::rt::Vec<vx::rt::Text<512>>(0, Vardex_Dimensions::NPATT, vx::rt::Text<512>());
+};
+
+class Cycle_Store {  // written only by this module's files and by the tests' key
+  static inline Cycle_Variables Values{};
+  friend struct Cycle_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Cycle_Variables& View = Values;
+};
+
+inline constexpr const int& Cycle_Counter = Cycle_Store::View.Cycle_Counter;
+inline constexpr const float& Chi2_Current = Cycle_Store::View.Chi2_Current;
+inline constexpr const float& Chi2_Initial = Cycle_Store::View.Chi2_Initial;
+inline constexpr const float& Weighted_Chi2_Sum = Cycle_Store::View.Weighted_Chi2_Sum;
+inline constexpr const bool& Negative_Fwhm_Warned = Cycle_Store::View.Negative_Fwhm_Warned;
+inline constexpr const vx::rt::Vec<vx::rt::Text<512>>& Title_Lines = Cycle_Store::View.Title_Lines;
+
+// Restores the variables above to their defaults.
+void Reset_Cycle_Variables();
 
 // Runs the cycles of the job. interrupted becomes 1 only when the run is given up without ending the program;
 // count is the number of refined parameters.

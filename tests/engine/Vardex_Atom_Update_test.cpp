@@ -10,6 +10,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 #include "update/Vardex_Atom_Update.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
@@ -55,8 +56,8 @@ class Job {
     ph.Nat = 2;
     atom(1, "Na", {0.0f, 0.0f, 0.0f, 0.5f, 0.02083f}, 1, 4);
     atom(2, "Cl", {0.5f, 0.5f, 0.5f, 0.75f, 0.02083f}, 2, 4);
-    PU::Stored_Flags.allocate(Max_Param, 0);
-    PU::Out_Of_Limit_Count = 0;
+    Vardex_Test_Access::values<PU::Parameter_Update_Store>().Stored_Flags.allocate(Max_Param, 0);
+    Vardex_Test_Access::values<PU::Parameter_Update_Store>().Out_Of_Limit_Count = 0;
   }
   ~Job() {
     engine_test::restore_standard_arrays();

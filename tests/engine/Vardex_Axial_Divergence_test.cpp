@@ -1,4 +1,5 @@
 #include "profile/Vardex_Axial_Divergence.hpp"
+#include "test_access.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +15,7 @@ namespace AD = Vardex_Axial_Divergence;
 // Every stored node and weight of the 14 rules against an independent quadrature library, to single
 // precision; the positive weights of each rule sum to 1.
 TEST(Gauss_Legendre_Tables, EveryRuleAgainstTheReference) {
-  AD::GL_Tables_Filled = 0;
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().GL_Tables_Filled = 0;
   AD::Fill_Gauss_Legendre_Tables_Once();
   EXPECT_EQ(AD::GL_Tables_Filled, -1);
   EXPECT_EQ(AD::GL_Abscissae(0), 0.0f);
@@ -56,20 +57,20 @@ TEST(Gauss_Legendre_Tables, EveryRuleAgainstTheReference) {
 TEST(Gauss_Legendre_Tables, FilledOncePerProcess) {
   AD::Gauss_Legendre_Tables();
   const float first = AD::GL_Abscissae(1);
-  AD::GL_Abscissae(1) = -5.0f;
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().GL_Abscissae(1) = -5.0f;
   AD::Fill_Gauss_Legendre_Tables_Once();
   EXPECT_EQ(AD::GL_Abscissae(1), -5.0f);
-  AD::GL_Tables_Filled = 0;
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().GL_Tables_Filled = 0;
   AD::Fill_Gauss_Legendre_Tables_Once();
   EXPECT_EQ(AD::GL_Abscissae(1), first);
 }
 
 // The first asymmetric profile fills the rules it integrates with; a symmetric one needs none.
 TEST(Gauss_Legendre_Tables, FilledByTheFirstAsymmetricProfile) {
-  AD::GL_Tables_Filled = 0;
-  AD::GL_Abscissae.fill(0.0f);
-  AD::GL_Weights.fill(0.0f);
-  AD::Axial_Cache = AD::Axial_Cache_Type<float>{};
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().GL_Tables_Filled = 0;
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().GL_Abscissae.fill(0.0f);
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().GL_Weights.fill(0.0f);
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = AD::Axial_Cache_Type<float>{};
   float pos = 0, fwhm = 0, eta = 0, sl = 0, dl = 0, value = 0;
   AD::Axial_Divergence_Profile_Deriv(0.3f, 0.1f, 0.02f, 0.01f, 29.9f, 30.0f, pos, fwhm, eta, sl, dl, value, 0, 0);
   EXPECT_EQ(AD::GL_Tables_Filled, 0);
@@ -77,7 +78,7 @@ TEST(Gauss_Legendre_Tables, FilledByTheFirstAsymmetricProfile) {
   EXPECT_EQ(AD::GL_Tables_Filled, -1);
   const float asymmetric = value;
   AD::Gauss_Legendre_Tables();
-  AD::Axial_Cache = AD::Axial_Cache_Type<float>{};
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = AD::Axial_Cache_Type<float>{};
   AD::Axial_Divergence_Profile_Deriv(0.3f, 0.1f, 0.02f, 0.01f, 29.9f, 30.0f, pos, fwhm, eta, sl, dl, value, -1, 0);
   EXPECT_GT(asymmetric, 0.0f);
   EXPECT_EQ(value, asymmetric);
@@ -213,8 +214,8 @@ TEST(Axial_Divergence_Profile_Deriv, SymmetricBranchIsThePseudoVoigt) {
     double eta, fwhm, x0;
   };
   const Case cases[] = {{0.0, 0.1, 30.0}, {1.0, 0.05, 12.0}, {0.35, 0.2, 75.0}, {0.8, 0.013, 140.0}};
-  AD::Axial_Cache = {};
-  AD::Axial_Cache.Two_Phi_Min = 7.0f;
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache.Two_Phi_Min = 7.0f;
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "eta " << c.eta << " fwhm " << c.fwhm << " at " << c.x0);
     const float eta = F(c.eta), h = F(c.fwhm), x0 = F(c.x0);
@@ -278,7 +279,7 @@ TEST(Axial_Divergence_Profile_Deriv, DerivativesMatchCentralDifferences) {
     const double ratios = std::max(c.s_l + c.d_l, 1.0e-2);
     for (double off : offsets) {
       const double x = D(F(c.x0 + off));
-      AD::Axial_Cache = {};
+      Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
       const Out<float> o = Engine(F(c.eta), F(c.fwhm), F(c.s_l), F(c.d_l), F(x), F(c.x0), c.asym, c.option);
       const Out<double> t = Twin(c.eta, c.fwhm, c.s_l, c.d_l, x, c.x0, c.asym, c.option);
       auto val = [&](double eta, double fwhm, double s_l, double d_l, double x0) {
@@ -330,7 +331,7 @@ TEST(Axial_Divergence_Profile_Deriv, AsymmetricProfileIsTheConvolution) {
                         {0.7, 0.08, 0.02, 0.04, 150.0}, {0.0, 0.03, 0.015, 0.01, 40.0}, {1.0, 0.1, 0.04, 0.02, 5.0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "eta " << c.eta << " fwhm " << c.fwhm << " s " << c.s << " d " << c.d << " at " << c.x0);
-    AD::Axial_Cache = {};
+    Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
     const float x0 = F(c.x0);
     double peak = 0.0;
     std::vector<double> xs, refs;
@@ -374,7 +375,7 @@ TEST(Axial_Divergence_Profile_Deriv, RuleFollowsTheWeightRange) {
                         {120.0, 0.003, 6},  {130.0, 0.95, 1000}};
   for (const Case& c : cases) {
     const double sum = Sum_For_Range(c.x0, c.range);
-    AD::Axial_Cache = {};
+    Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
     const Out<float> o = Engine(0.5f, 0.1f, F(0.4 * sum), F(0.6 * sum), F(c.x0), F(c.x0), true);
     EXPECT_EQ(AD::Axial_Cache.Points, c.points) << c.x0 << " " << c.range;
     EXPECT_EQ(AD::Axial_Cache.Half_Points, c.points / 2);
@@ -398,17 +399,17 @@ TEST(Axial_Divergence_Profile_Deriv, CacheIsReusedOnlyForTheSameKey) {
       {"D_L moves", 0.05f, 0.035f, 25.1f, 25.3f, 0}, {"read as sum and difference", 0.05f, 0.035f, 25.1f, 25.3f, 1},
       {"back to the ratios", 0.05f, 0.035f, 25.1f, 25.3f, 0},
   };
-  AD::Axial_Cache = {};
+  Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
   for (const Step& s : steps) {
     const Out<float> kept = Engine(0.4f, 0.07f, s.s_l, s.d_l, s.x, s.x0, true, s.option);
     const AD::Axial_Cache_Type<float> after = AD::Axial_Cache;
-    AD::Axial_Cache = {};
+    Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
     const Out<float> fresh = Engine(0.4f, 0.07f, s.s_l, s.d_l, s.x, s.x0, true, s.option);
     EXPECT_EQ(kept.value, fresh.value) << s.what;
     EXPECT_EQ(kept.pos, fresh.pos) << s.what;
     EXPECT_EQ(kept.sl, fresh.sl) << s.what;
     EXPECT_EQ(kept.dl, fresh.dl) << s.what;
-    AD::Axial_Cache = after;
+    Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = after;
   }
 }
 
@@ -419,7 +420,7 @@ TEST(Axial_Divergence_Profile_Deriv, ZeroAndDegenerateGeometry) {
   Tables();
   for (float off : {-0.2f, -0.03f, 0.0f, 0.05f}) {
     for (int option : {0, -1}) {
-      AD::Axial_Cache = {};
+      Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
       const Out<float> a = Engine(0.3f, 0.08f, 0.0f, 0.0f, 40.0f + off, 40.0f, true, option);
       const Out<float> p = Engine(0.3f, 0.08f, 0.0f, 0.0f, 40.0f + off, 40.0f, false);
       EXPECT_EQ(a.value, p.value) << off;
@@ -442,7 +443,7 @@ TEST(Axial_Divergence_Profile_Deriv, ZeroAndDegenerateGeometry) {
                       {2.0f, 1.5f, 10.0f},   {1.0e-7f, 1.0e-7f, 30.0f}, {0.03f, 0.02f, 179.5f}, {0.02f, 0.02f, 45.0f}};
   for (const Case& c : odd) {
     for (float off : {-0.5f, 0.0f, 0.3f}) {
-      AD::Axial_Cache = {};
+      Vardex_Test_Access::values<AD::Axial_Divergence_Store>().Axial_Cache = {};
       const Out<float> o = Engine(0.5f, 0.1f, c.s_l, c.d_l, c.x0 + off, c.x0, true);
       const float all[] = {o.value, o.pos, o.fwhm, o.eta, o.sl, o.dl};
       for (float v : all) {

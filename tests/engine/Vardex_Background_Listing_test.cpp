@@ -16,6 +16,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 #include "update/Vardex_Background_Listing.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 
@@ -42,14 +43,14 @@ void background_pattern(int nba, int more = 0, int profiles = 0, bool points_fla
   g.More = more;
   g.N_Back_Profiles = profiles;
   g.Background_Refined = points_flag ? RD::L_True : RD::L_False;
-  PG::Global_Shift = {};
-  PG::Global_Sigma = {};
+  Vardex_Test_Access::values<PG::Pattern_Globals_Store>().Global_Shift = {};
+  Vardex_Test_Access::values<PG::Pattern_Globals_Store>().Global_Sigma = {};
   for (int s = 14; s <= 300; ++s) {
     g.Glb(s) = 100.0f + 1.5f * static_cast<float>(s - 13);
     g.Glb_Code(s) = 1.0f;
     g.Glb_Num(s) = s;
-    PG::Global_Shift(s) = 0.25f * static_cast<float>(s - 13);
-    PG::Global_Sigma(s) = 0.125f * static_cast<float>(s - 13);
+    Vardex_Test_Access::values<PG::Pattern_Globals_Store>().Global_Shift(s) = 0.25f * static_cast<float>(s - 13);
+    Vardex_Test_Access::values<PG::Pattern_Globals_Store>().Global_Sigma(s) = 0.125f * static_cast<float>(s - 13);
   }
 }
 

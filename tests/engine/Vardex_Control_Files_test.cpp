@@ -16,6 +16,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "setup/Vardex_Setup.hpp"
+#include "test_access.hpp"
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace FE = Vardex_Front_End;
@@ -166,7 +167,7 @@ TEST(Control_Files, NaClMultiPatternLayoutRunsToTheEnd) {
   Scratch_Folder folder("nacl_multi");
   copy_fixture("nacl_n.pcr", "nacl_n.pcr");
   copy_fixture("nacl_n.dat", "nacl_n.dat");
-  Vardex_Axial_Divergence::GL_Tables_Filled = 0;
+  Vardex_Test_Access::values<Vardex_Axial_Divergence::Axial_Divergence_Store>().GL_Tables_Filled = 0;
   Main_Result r = run_main_program({"nacl_n"});
   EXPECT_EQ(r.code, 0);
   expect_run_end(reader_lines(r), NaCl_Setup_Lines);

@@ -16,6 +16,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace CR = Vardex_Control_Reader;
@@ -46,7 +47,7 @@ void preset(bool single_form, int npatt = 1) {
     RD::Pattern(k).Npr = 7;
     FE::Integrated_Intensity_Flag(k) = false;
   }
-  CR::Echo_Unit = 0;
+  Vardex_Test_Access::values<CR::Control_Reader_Store>().Echo_Unit = 0;
   TT::Input_Error_Code = 0;
 }
 
@@ -122,14 +123,14 @@ TEST(Read_Phase_Header, NaClInBothLayoutsReadsToTheSpaceGroupLine) {
     RD::Phase(1).MAG_ONLY = RD::L_True;
     RD::Phase(1).MAG_MERGE = RD::L_True;
     RD::Phase(1).Domain_Set = 2;
-    CR::Echo_Unit = 111;
+    Vardex_Test_Access::values<CR::Control_Reader_Store>().Echo_Unit = 111;
     vx::rt::OpenOptions o;
     o.status = "replace";
     o.action = "readwrite";
     vx::rt::open(CR::Echo_Unit, "echo.lst", o);
     Outcome r = read_header(c.content);
     vx::rt::close(CR::Echo_Unit);
-    CR::Echo_Unit = 0;
+    Vardex_Test_Access::values<CR::Control_Reader_Store>().Echo_Unit = 0;
     ASSERT_EQ(r.stop, -1) << c.name << (r.screen.empty() ? "" : r.screen[0]);
     EXPECT_EQ(r.error, 0) << c.name;
     EXPECT_EQ(r.nat, 2) << c.name;

@@ -25,6 +25,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "support/listing_support.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -314,13 +315,13 @@ std::string edited(const Round_Trip_Case& k) {
 class Control_Writer : public ::testing::Test {
  protected:
   void SetUp() override {
-    Vardex_Refinement_Cycles::Chi2_Current = 0.0f;
-    CW::R_Bragg = {};
+    Vardex_Refinement_Cycles::Reset_Cycle_Variables();
+    CW::Reset_Control_Writer_Variables();
   }
   // A failure a test provoked must not stop the set-up of the next one.
   void TearDown() override {
-    Vardex_Refinement_Cycles::Chi2_Current = 0.0f;
-    CW::Read_Back_Check = true;
+    Vardex_Refinement_Cycles::Reset_Cycle_Variables();
+    CW::Reset_Control_Writer_Variables();
     FE::Init_Engine_Error();
   }
 };
@@ -360,7 +361,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
     Scratch_Folder folder("writer_round_trip");
     const std::string control = edited(k);
     ASSERT_EQ(read_job(control, "job"), 0) << control;
-    Vardex_Refinement_Cycles::Chi2_Current = 3.25f;
+    Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = 3.25f;
     ASSERT_TRUE(write_control_file()) << FE::Error_Message.trimmed();
     const std::unique_ptr<Snapshot> written = take_snapshot();
     const std::string first = read_text("job.pcr");
@@ -530,8 +531,8 @@ TEST_F(Control_Writer, SecondRunStartsAtTheConvergedPoint) {
 TEST_F(Control_Writer, RewrittenNaClMatchesTheGolden) {
   Scratch_Folder folder("writer_golden");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "nacl_n"), 0);
-  Vardex_Refinement_Cycles::Chi2_Current = 1.234f;
-  CW::R_Bragg(1, 1) = 4.56f;
+  Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = 1.234f;
+  Vardex_Test_Access::tables<CW::Control_Writer_Store>().R_Bragg(1, 1) = 4.56f;
   ASSERT_TRUE(write_control_file());
   vxtest::ExpectSameLines(file_lines("nacl_n.pcr"), vxtest::Fixture("engine/writer", "nacl_n_rewritten.pcr"));
 }
@@ -711,7 +712,7 @@ TEST_F(Control_Writer, AReadOnlyControlFileIsNotReplaced) {
 // pattern; the run keeps its own count.
 TEST_F(Control_Writer, AutomaticNumberingRule) {
   // Run data no control file of this build gives: automatic numbering (Aut 1) and profile-matching phases are refused by the reader of this build.
-  CW::Read_Back_Check = false;
+  Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   struct Case {
     bool aut;
     int jbt;
@@ -767,7 +768,7 @@ TEST_F(Control_Writer, HeadLines) {
     std::string control = read_text(Data_Dir + "nacl_n_single.pcr");
     control = std::string(k.title) + control.substr(control.find('\n'));
     ASSERT_EQ(read_job(control, "job"), 0);
-    Vardex_Refinement_Cycles::Chi2_Current = k.chi2;
+    Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = k.chi2;
     ASSERT_TRUE(write_control_file());
     const auto lines = lines_of("job.pcr");
     ASSERT_GE(lines.size(), k.head.size());
@@ -880,7 +881,7 @@ TEST(Sequence_Number_Format, DigitsOfTheNumber) {
 // In the sequential multi-pattern mode each data file moves on to the next of its numbered sequence.
 TEST_F(Control_Writer, SequentialNamesMoveOn) {
   // Run data no control file of this build gives: the next data files of the sequence are not there.
-  CW::Read_Back_Check = false;
+  Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   struct Case {
     const char* name;
     const char* next;
@@ -905,7 +906,7 @@ TEST_F(Control_Writer, SequentialNamesMoveOn) {
 // A profile-matching phase gets Irf 2 in the multi-pattern layout of the file; the run data keep theirs.
 TEST_F(Control_Writer, ProfileMatchingPhaseGetsIrf2) {
   // Run data no control file of this build gives: a profile-matching phase set after the reading, without the flags its reading sets.
-  CW::Read_Back_Check = false;
+  Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   Scratch_Folder folder("writer_irf");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
   RD::Phase(1).Jbt = -2;
@@ -919,7 +920,7 @@ TEST_F(Control_Writer, ProfileMatchingPhaseGetsIrf2) {
 // of type 0 and entries of type 2; coefficient entries get their nine coefficients.
 TEST_F(Control_Writer, ScatteringFactorEntries) {
   // Run data no control file of this build gives: entries set by hand, not as the reader leaves them (X-ray symbols in lower case).
-  CW::Read_Back_Check = false;
+  Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   struct Case {
     int nsc;
     int job;
@@ -973,7 +974,7 @@ TEST_F(Control_Writer, ScatteringFactorEntries) {
 // (a step given negative written as minus the larger of it and 0.001), and the cell limits the control file gave.
 TEST_F(Control_Writer, LimitsLines) {
   // Run data no control file of this build gives: limits (Nre not 0) and the searches are refused by the reader of this build.
-  CW::Read_Back_Check = false;
+  Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   struct Case {
     int cry;
     float dvx;
@@ -1002,8 +1003,8 @@ TEST_F(Control_Writer, LimitsLines) {
     D::JPOUT(1) = 1;
     // Parameter 7 is the cell length a: its limits are the ones the control file gave.
     RD::Phase_Pattern(1, 1).Num(6) = 7;
-    CW::Saved_Cell_Limits(1)(1, 1) = 5.5f;
-    CW::Saved_Cell_Limits(1)(2, 1) = 5.8f;
+    Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits(1)(1, 1) = 5.5f;
+    Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits(1)(2, 1) = 5.8f;
     D::VLIM1(7) = 0.01f;
     D::VLIM2(7) = 0.02f;
     ASSERT_TRUE(write_control_file());
@@ -1013,7 +1014,7 @@ TEST_F(Control_Writer, LimitsLines) {
     EXPECT_EQ(line_after(lines, head), k.line);
     EXPECT_FLOAT_EQ(D::VLIM1(7), 5.5f);
     EXPECT_FLOAT_EQ(D::VLIM2(7), 5.8f);
-    CW::Saved_Cell_Limits = {};
+    Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits = {};
   }
 }
 
@@ -1051,21 +1052,21 @@ TEST(Restore_Cell_Parameter_Limits, OnlyCellParametersOfRefinedPatterns) {
     D::ILI(1) = 5;
     D::VLIM1(5) = 0.5f;
     D::VLIM2(5) = 0.6f;
-    CW::Saved_Cell_Limits = {};
-    CW::Saved_Cell_Limits(2)(1, 1) = 3.0f;
-    CW::Saved_Cell_Limits(2)(2, 1) = 4.0f;
-    CW::Saved_Cell_Limits(2)(1, 6) = 80.0f;
-    CW::Saved_Cell_Limits(2)(2, 6) = 100.0f;
+    Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits = {};
+    Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits(2)(1, 1) = 3.0f;
+    Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits(2)(2, 1) = 4.0f;
+    Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits(2)(1, 6) = 80.0f;
+    Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits(2)(2, 6) = 100.0f;
     CW::Restore_Cell_Parameter_Limits();
     EXPECT_FLOAT_EQ(D::VLIM1(5), k.lower);
-    CW::Saved_Cell_Limits = {};
+    Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits = {};
   }
 }
 
 // A linear restraint without coefficients is followed by an empty line; with coefficients, by its pairs.
 TEST_F(Control_Writer, LinearRestraintLines) {
   // Run data no control file of this build gives: linear restraints (NLI not 0) are refused by the reader of this build.
-  CW::Read_Back_Check = false;
+  Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   Scratch_Folder folder("writer_restraints");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
   RD::Run.NLI = 2;
@@ -1139,7 +1140,7 @@ TEST_F(Control_Writer, BackgroundKindsComeBack) {
 // MAGDOM command lines get the populations of their domains after the colon; the last domain's code is 0.
 TEST_F(Control_Writer, DomainCommandLines) {
   // Run data no control file of this build gives: magnetic domains are refused by the reader of this build.
-  CW::Read_Back_Check = false;
+  Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   Scratch_Folder folder("writer_magdom");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
   RD::Phase_Record& ph = RD::Phase(1);
@@ -1174,7 +1175,7 @@ TEST_F(Control_Writer, DomainCommandLines) {
 // harmonic sets of SASH atoms numbered over the whole file, and the multiple-cell transformation.
 TEST_F(Control_Writer, AtomBlockVariants) {
   // Run data no control file of this build gives: layered, form-factor and transformation paths are refused by the reader of this build.
-  CW::Read_Back_Check = false;
+  Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   Scratch_Folder folder("writer_atoms");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
   RD::Phase_Record& ph = RD::Phase(1);
@@ -1217,7 +1218,7 @@ TEST_F(Control_Writer, AtomBlockVariants) {
 // for it.
 TEST_F(Control_Writer, ClosingBlocks) {
   // Run data no control file of this build gives: the searches and calculations by Cry are refused by the reader of this build.
-  CW::Read_Back_Check = false;
+  Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   struct Case {
     int cry;
     int rpa;

@@ -21,6 +21,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 
@@ -73,16 +74,16 @@ std::vector<std::vector<double>> derivative_rows(std::vector<bool>& skipped) {
   const int npts = RD::Pattern(1).NPTS, npar = RD::Run.N_Refined;
   std::vector<std::vector<double>> rows(static_cast<size_t>(npts) + 1, std::vector<double>(npar + 1, 0.0));
   skipped.assign(static_cast<size_t>(npts) + 1, true);
-  PC::Bkg_Interval(1) = 0;
-  PC::Bkg_Last_Point(1) = 0;
+  Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Bkg_Interval(1) = 0;
+  Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Bkg_Last_Point(1) = 0;
   int next = 1, hg = 0, hl = 0;
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, 1);
     D::YC(i, 1) = 0.0f;
     if (code == D::MaxREFLX) continue;
     const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
-    PC::First_Refl_Of_Point(1) = first;
-    PC::Last_Refl_Of_Point(1) = last;
+    Vardex_Test_Access::values<PC::Profile_Calculation_Store>().First_Refl_Of_Point(1) = first;
+    Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Last_Refl_Of_Point(1) = last;
     if (first == 0 || last == 0) {
       if (!RD::is_true(PC::Bkg_Refined(1))) continue;
     } else {

@@ -12,6 +12,7 @@
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -101,7 +102,8 @@ TEST(Microstructure, ZeroTermsAndRefusedModels) {
     RD::Phase(2).ModS = c.ModS;
     const std::vector<std::pair<Term, const char*>> terms = {
         {Term::Strain, c.strain}, {Term::Size, c.size}, {Term::Shift, c.shift}};
-    MS::Term_Derivatives* records[] = {&MS::Strain_Derivatives, &MS::Size_Derivatives, &MS::Shift_Derivatives};
+    auto& ms = Vardex_Test_Access::values<MS::Microstructure_Store>();
+    MS::Term_Derivatives* records[] = {&ms.Strain_Derivatives, &ms.Size_Derivatives, &ms.Shift_Derivatives};
     for (size_t t = 0; t < terms.size(); ++t) {
       SCOPED_TRACE("term " + std::to_string(t + 1));
       const std::string refusal = terms[t].second;
@@ -137,7 +139,7 @@ TEST(Microstructure, StrainStopsBeyondTheReflectionStore) {
     float S = 5.0f;
     int code = -1;
     try {
-      MS::STRAIN(1, k, 1.0f, 0.0f, 0.0f, 1, S, 0.1f, Metric, &MS::Strain_Derivatives);
+      MS::STRAIN(1, k, 1.0f, 0.0f, 0.0f, 1, S, 0.1f, Metric, &Vardex_Test_Access::values<MS::Microstructure_Store>().Strain_Derivatives);
     } catch (const vx::rt::Stop_Request& s) {
       code = s.code();
     }

@@ -19,6 +19,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "support/listing_support.hpp"
+#include "test_access.hpp"
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data::Test_Writes;
@@ -49,9 +50,10 @@ class NormalEquationsTest : public vxtest::UnitListingTest {
     vxtest::UnitListingTest::SetUp();
     engine_test::allocate_small_arrays(Max_Param);
     RD::Set_Control_Defaults();
-    NE::Condition_Number = -7.0f;
+    Vardex_Test_Access::values<NE::Normal_Equations_Store>().Condition_Number = -7.0f;
   }
   void TearDown() override {
+    NE::Reset_Normal_Equations_Variables();
     engine_test::restore_standard_arrays();
     vxtest::UnitListingTest::TearDown();
   }

@@ -25,6 +25,7 @@
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -127,7 +128,7 @@ void fresh_job() {
   RD::Phase(1) = RD::Phase_Record{};
   for (int a = 1; a <= 20; ++a) {
     RD::Atoms(a) = RD::Control_Atom_Record{};
-    SD::Atom_Species(a, 1) = 0;
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(a, 1) = 0;
   }
   RD::Run.N_Refined = 0;
   RD::Run.Cry = 0;
@@ -165,7 +166,7 @@ void load_case(const Case& c) {
     species.Value1 = static_cast<float>(c.species[k].fp);
     species.Value2 = static_cast<float>(c.species[k].fpp);
   }
-  SD::Species_Count(1) = static_cast<int>(c.species.size());
+  Vardex_Test_Access::values<SD::Scattering_Data_Store>().Species_Count(1) = static_cast<int>(c.species.size());
   for (size_t j = 0; j < c.atoms.size(); ++j) {
     const Atom& a = c.atoms[j];
     RD::Control_Atom_Record& at = RD::Atoms(static_cast<int>(j) + 1);
@@ -176,7 +177,7 @@ void load_case(const Case& c) {
     at.Val(5) = static_cast<float>(a.occ);
     for (int i = 0; i < 6; ++i) at.Val(13 + i) = static_cast<float>(a.beta[i]);
     at.N_t = 2;  // the betas are differentiated
-    SD::Atom_Species(static_cast<int>(j) + 1, 1) = a.species;
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(static_cast<int>(j) + 1, 1) = a.species;
   }
 }
 
@@ -238,7 +239,7 @@ TEST(Strf_Nuclear, SpeciesFromTheRunSetupEqualCctbx) {
   for (const Case& c : reference()) {
     load_case(c);
     for (int k = 1; k <= D::N_SPE; ++k) RD::Pattern(1).Scat(k) = RD::Scattering_Entry{};
-    for (size_t j = 0; j < c.atoms.size(); ++j) SD::Atom_Species(static_cast<int>(j) + 1, 1) = 0;
+    for (size_t j = 0; j < c.atoms.size(); ++j) Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(static_cast<int>(j) + 1, 1) = 0;
     RD::Phase_Pattern(1, 1).Contributes = 1;
     SD::Set_Chemical_Species(1, 1, RD::Phase(1).Nat, 0, 3, c.radiation);
     ASSERT_EQ(SD::Species_Count(1), static_cast<int>(c.species.size())) << c.name;
@@ -398,7 +399,7 @@ TEST(Strf_Nuclear, TabulatedAndElectronFactors) {
     const float fp = row.jtyp == 4 ? 0.0f : 0.25f, fpp = row.jtyp == 4 ? 0.0f : 0.5f;
     species.Value1 = fp;
     species.Value2 = fpp;
-    SD::Atom_Species(1, 1) = 1;
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(1, 1) = 1;
     RD::Atoms(1).Val(5) = 1.0f;
     const Refl r{{1, 0, 0}, row.s2, {}};
     const double f2 = strf(r);
@@ -639,7 +640,7 @@ TEST(Strf_Nuclear, FormFactorObjectsAreGated) {
   engine_test::Scratch_Folder folder("strf_nuclear_gate");
   load_case(reference_case("nacl_neutron"));
   RD::Atoms(2).Typ = "SPHS";
-  SD::Atom_Species(2, 1) = -2;
+  Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(2, 1) = -2;
   std::string line;
   int status = -1;
   {

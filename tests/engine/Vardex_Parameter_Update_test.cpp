@@ -10,6 +10,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 
@@ -34,8 +35,8 @@ class Job {
     RD::Run.NPATT = 1;
     RD::Run.Refine_Pattern(1) = 0;
     RD::Run.N_Refined = Max_Param;
-    PU::Stored_Flags.allocate(Max_Param, 0);
-    PU::Out_Of_Limit_Count = 0;
+    Vardex_Test_Access::values<PU::Parameter_Update_Store>().Stored_Flags.allocate(Max_Param, 0);
+    Vardex_Test_Access::values<PU::Parameter_Update_Store>().Out_Of_Limit_Count = 0;
   }
   ~Job() {
     engine_test::restore_standard_arrays();
@@ -217,7 +218,7 @@ TEST(Cycle_Listing, Sho_And_The_Cycle_Decide_The_Flags) {
     RD::Run.Sho = c.sho;
     RD::Run.NCY = c.ncy;
     RD::Run.N_Refined = 12;
-    Vardex_Refinement_Cycles::Chi2_Current = 1.2345f;
+    Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = 1.2345f;
     const Cycle_Output o = run_cycle(job, c.cycle, c.state);
     vxtest::ExpectSameLines(o.out, c.out, std::string(c.what) + " .out");
     vxtest::ExpectSameLines(o.sum, c.sum, std::string(c.what) + " .sum");
@@ -247,9 +248,9 @@ TEST(Cycle_Listing, Entry_Resets_The_Work_State) {
   RD::Run.NCY = 5;
   RD::Run.Nre = 1;
   RD::Run.N_Refined = 20;
-  PU::Stored_Flags.allocate(10, 1);
-  PU::Out_Of_Limit_Count = 7;
-  PU::Fit_Method_Text(80) = "M.L.";
+  Vardex_Test_Access::values<PU::Parameter_Update_Store>().Stored_Flags.allocate(10, 1);
+  Vardex_Test_Access::values<PU::Parameter_Update_Store>().Out_Of_Limit_Count = 7;
+  Vardex_Test_Access::values<PU::Parameter_Update_Store>().Fit_Method_Text(80) = "M.L.";
   for (int p = 1; p <= 20; ++p) D::IANA(p) = 1;
   run_cycle(job, 1, 0);
   EXPECT_EQ(PU::Stored_Flags.size(), Max_Param);

@@ -20,6 +20,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace D = Vardex_Dimensions;
@@ -54,7 +55,7 @@ class Job {
       FE::Data_File_Ext(n) = "";
     }
     FE::Init_Engine_Error();
-    PD::Keep_Open = false;
+    PD::Reset_Pattern_Data_Variables();
     vx::rt::OpenOptions o;
     o.status = "replace";
     o.action = "write";
@@ -64,7 +65,7 @@ class Job {
     vx::rt::close(PD::Data_Unit);
     vx::rt::close(7);
     vx::rt::close(2);
-    PD::Keep_Open = false;
+    PD::Reset_Pattern_Data_Variables();
     D::Deallocate_Arrays();
     D::N_PATT = 1;
   }
@@ -188,7 +189,7 @@ TEST(Read_Profile_Data, HeadersGiveTheRangeAndPointCount) {
     Job job("headers");
     job.data(1, "pat", c.content);
     RD::Pattern(1).Tsamp = -1.0f;
-    PD::Bank = 9;
+    Vardex_Test_Access::values<PD::Pattern_Data_Store>().Bank = 9;
     ASSERT_FALSE(job.read(1).has_value()) << c.what;
     const RD::Pattern_Record& p = RD::Pattern(1);
     EXPECT_EQ(p.NPTS, c.npts) << c.what;
@@ -475,7 +476,7 @@ TEST(Read_Profile_Data, DattRecordWhenTheRunAsksForIt) {
     vx::rt::open(2, "job.rpa", o);
     RD::Run.Rpa = c.rpa;
     RD::Pattern(1).Numor = c.numor;
-    PD::Bank = 7;
+    Vardex_Test_Access::values<PD::Pattern_Data_Store>().Bank = 7;
     ASSERT_FALSE(job.read(1).has_value()) << c.rpa;
     vx::rt::close(2);
     EXPECT_EQ(file_lines("job.rpa"), c.lines) << c.rpa;

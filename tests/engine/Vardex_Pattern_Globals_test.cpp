@@ -14,6 +14,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 
@@ -35,15 +36,12 @@ class Arrays {
     RD::Run.Codes_Decoded = RD::L_True;
     RD::Run.NPATT = 1;
     RD::Run.Refine_Pattern(1) = 1;
-    Vardex_Pattern_Statistics::Pattern_Statistics = {};
-    Vardex_Profile_Calculation::Disp_Form_Flag = {};
-    PU::Stored_Flags.resize(D::MaxPARAM, 0);
-    PU::Stored_Flags.fill(0);
-    PU::Fit_Method_Text.fill(vx::rt::Text<4>("L.S."));
-    PG::Global_Shift = {};
-    PG::Global_Sigma = {};
-    PG::P0_Returned = false;
-    PG::Negative_Returned = false;
+    Vardex_Pattern_Statistics::Reset_Pattern_Statistics_Variables();
+    Vardex_Test_Access::values<Vardex_Profile_Calculation::Profile_Calculation_Store>().Disp_Form_Flag = {};
+    Vardex_Test_Access::values<PU::Parameter_Update_Store>().Stored_Flags.resize(D::MaxPARAM, 0);
+    Vardex_Test_Access::values<PU::Parameter_Update_Store>().Stored_Flags.fill(0);
+    Vardex_Test_Access::values<PU::Parameter_Update_Store>().Fit_Method_Text.fill(vx::rt::Text<4>("L.S."));
+    PG::Reset_Pattern_Globals_Variables();
   }
   ~Arrays() {
     engine_test::restore_standard_arrays();
@@ -60,8 +58,8 @@ void slot(int s, float value, float multiplier = 0.0f, int number = 0) {
 
 // This cycle's shift and sigma of slot s, as the update leaves them.
 void moved(int s, float shift, float sigma) {
-  PG::Global_Shift(s) = shift;
-  PG::Global_Sigma(s) = sigma;
+  Vardex_Test_Access::values<PG::Pattern_Globals_Store>().Global_Shift(s) = shift;
+  Vardex_Test_Access::values<PG::Pattern_Globals_Store>().Global_Sigma(s) = sigma;
 }
 
 }  // namespace
@@ -169,7 +167,7 @@ bool common_rule_in_build() {
   PU::Apply_Common_Rule(v, 1, 1.0f, 1.0f, shift, sigma);
   D::VX(1) = 0.0f;
   D::RJAC(1, 1) = 0.0f;
-  PU::Stored_Flags.fill(0);
+  Vardex_Test_Access::values<PU::Parameter_Update_Store>().Stored_Flags.fill(0);
   return shift != 0.0f;
 }
 
@@ -369,8 +367,8 @@ TEST(Pattern_Globals, ListingSummaryAndRpaLines) {
     RD::Pattern(1).Nba = 2;
     RD::Pattern(1).Nba_Sign = -1;
     listing_pattern(c.more, c.lambda, c.ratio);
-    Vardex_Profile_Calculation::Disp_Form_Flag(1) = c.cos2theta ? RD::L_True : RD::L_False;
-    PG::P0_Returned = c.p0_returned;
+    Vardex_Test_Access::values<Vardex_Profile_Calculation::Profile_Calculation_Store>().Disp_Form_Flag(1) = c.cos2theta ? RD::L_True : RD::L_False;
+    Vardex_Test_Access::values<PG::Pattern_Globals_Store>().P0_Returned = c.p0_returned;
     vx::rt::open(7, "job.out", {.status = "replace", .action = "write"});
     vx::rt::open(8, "job.sum", {.status = "replace", .action = "write"});
     vx::rt::open(2, "job.rpa", {.status = "replace", .action = "write"});

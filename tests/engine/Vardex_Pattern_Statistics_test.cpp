@@ -14,6 +14,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data::Test_Writes;
@@ -35,8 +36,8 @@ class Arrays {
     D::MaxOVERL = 20;
     D::Allocate_Arrays();
     RD::Set_Control_Defaults();
-    PS::Pattern_Statistics = {};
-    Vardex_Reflection_Order::Point_Background = nullptr;
+    PS::Reset_Pattern_Statistics_Variables();
+    Vardex_Test_Access::values<Vardex_Reflection_Order::Reflection_Order_Store>().Point_Background = nullptr;
   }
   ~Arrays() {
     D::Deallocate_Arrays();
@@ -224,10 +225,10 @@ TEST(Pattern_Statistics, ExactFitAndTheBackgroundOfTheProfileCalculation) {
   EXPECT_NEAR(s.Deviance, 0.0f, 1.0e-2f);
 
   // The background is the one the profile calculation gives the point, not the stored column.
-  Vardex_Reflection_Order::Point_Background = [](int i, int) { return static_cast<float>(D::BK(i, 1)) + 10.0f; };
+  Vardex_Test_Access::values<Vardex_Reflection_Order::Reflection_Order_Store>().Point_Background = [](int i, int) { return static_cast<float>(D::BK(i, 1)) + 10.0f; };
   PS::Compute_Pattern_Statistics(1, 1, 0);
   EXPECT_NEAR(PS::Pattern_Statistics(1).SumYdif, 120.0f, 1.0e-3f);
-  Vardex_Reflection_Order::Point_Background = nullptr;
+  Vardex_Test_Access::values<Vardex_Reflection_Order::Reflection_Order_Store>().Point_Background = nullptr;
 }
 
 TEST(Pattern_Statistics, CorrelatedResidualFactor) {

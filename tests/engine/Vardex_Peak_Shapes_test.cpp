@@ -14,6 +14,7 @@
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 
 namespace PK = Vardex_Peak_Shapes;
 namespace D = Vardex_Dimensions;
@@ -41,9 +42,9 @@ double pv_slope_ref(double eta, double x) {  // minus d/dx
 
 // Profile npr at offset delta for FWHM h (and the phase's shape value already set); Dlog through dlog.
 float profile_at(int npr, float delta, float h, float* dlog = nullptr) {
-  PK::Profile_Current.Phase_Index = 1;
-  PK::Profile_Current.Fwhm = h;
-  PK::Profile_Current.Delta = delta;
+  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current.Phase_Index = 1;
+  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current.Fwhm = h;
+  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current.Delta = delta;
   const float x = (delta / h) * (delta / h);
   const float v = PK::Profile_Value(1, npr, x, 30.0f);
   if (dlog) *dlog = PK::Profile_Current.Dlog;
@@ -73,7 +74,7 @@ const std::vector<Shape_Case> shape_cases{
 // at Delta = H/2, and Dlog = -d ln(value)/dx against a central difference, for several widths.
 TEST(Profile_Value, UnitAreaFwhmAndLogSlope) {
   for (const Shape_Case& sc : shape_cases) {
-    PK::Shape_Ph(1, 1) = sc.eta;
+    Vardex_Test_Access::tables<PK::Peak_Shapes_Store>().Shape_Ph(1, 1) = sc.eta;
     for (float h : {0.05f, 0.3f, 2.0f}) {
       const int m = 40000;
       double area = 0.0;
@@ -93,7 +94,7 @@ TEST(Profile_Value, UnitAreaFwhmAndLogSlope) {
       EXPECT_NEAR(dbl(profile_at(sc.npr, -0.5f * h, h) / top), 0.5, 2.0e-6) << sc.name << " H " << h;
     }
     for (float x : {0.0f, 0.1f, 0.6f, 2.0f, 5.0f}) {
-      PK::Profile_Current.Fwhm = 0.4f;
+      Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current.Fwhm = 0.4f;
       const float dx = 1.0e-2f * (1.0f + x);
       const float vp = PK::Profile_Value(1, sc.npr, x + dx, 30.0f);
       const float vm = PK::Profile_Value(1, sc.npr, std::max(x - dx, 0.0f), 30.0f);
@@ -111,7 +112,7 @@ TEST(Profile_Value, PseudoVoigtMixesByEta) {
   for (float eta : {0.0f, 0.2f, 0.5f, 0.9f, 1.0f}) {
     for (float r : {0.0f, 0.3f, 1.0f, 3.5f}) {
       const float h = 0.25f;
-      PK::Shape_Ph(1, 1) = eta;
+      Vardex_Test_Access::tables<PK::Peak_Shapes_Store>().Shape_Ph(1, 1) = eta;
       const float pv = profile_at(5, r * h, h);
       const float g = profile_at(0, r * h, h);
       const float l = profile_at(1, r * h, h);
@@ -119,7 +120,7 @@ TEST(Profile_Value, PseudoVoigtMixesByEta) {
       EXPECT_NEAR(dbl(pv), pv_ref(dbl(eta), dbl(r * r)) / dbl(h), 2.0e-6 * dbl(pv)) << eta << " " << r;
     }
   }
-  PK::Shape_Ph(1, 1) = 0.0f;
+  Vardex_Test_Access::tables<PK::Peak_Shapes_Store>().Shape_Ph(1, 1) = 0.0f;
 }
 
 // The building blocks against the definition and their derivatives against central differences.
@@ -149,7 +150,7 @@ TEST(Pseudo_Voigt_Blocks, ValuesAndDerivatives) {
 // Profile numbers outside this build stop as not available; numbers outside the family stop as illegal.
 TEST(Profile_Value, GatesAndIllegalNumbers) {
   engine_test::Scratch_Folder folder("peak_shapes");
-  PK::Profile_Current.Fwhm = 0.3f;
+  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current.Fwhm = 0.3f;
   for (int npr : {4, 6, 8, 9, 10, 11, 12, 13}) {
     const auto [line, status] = stop_of([npr] { PK::Profile_Value(1, npr, 0.2f, 30.0f); });
     const std::string what = "peak-shape function " + std::to_string(npr);
@@ -166,7 +167,7 @@ TEST(Profile_Value, GatesAndIllegalNumbers) {
 // A zero width gives a finite value (the tiny width of the negative case), never a division by zero.
 TEST(Profile_Value, ZeroWidthStaysFinite) {
   for (int npr : {0, 1, 2, 3, 5}) {
-    PK::Profile_Current.Fwhm = 0.0f;
+    Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current.Fwhm = 0.0f;
     const float v = PK::Profile_Value(1, npr, 1.0e6f, 30.0f);
     EXPECT_TRUE(std::isfinite(v)) << npr;
     EXPECT_TRUE(std::isfinite(PK::Profile_Current.Dlog)) << npr;
@@ -471,10 +472,10 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   // only the position follows q.
   e[pCellA] = hs * hs;
   e[pKx] = 2.0 * md.p[pCellA] * hs;
-  if (static_cast<int>(PK::Q_Terms.size()) <= Slot) PK::Q_Terms.resize(Slot + 1);
-  PK::Q_Terms[Slot] = PK::Q_Terms_Type{};
-  PK::Q_Terms[Slot].Tth = flt(0.5 * G);
-  PK::Q_Terms[Slot].Pos = flt(0.5 * G);
+  if (static_cast<int>(Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms.size()) <= Slot) Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms.resize(Slot + 1);
+  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms[Slot] = PK::Q_Terms_Type{};
+  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms[Slot].Tth = flt(0.5 * G);
+  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms[Slot].Pos = flt(0.5 * G);
   D::FF(1, 1) = flt(N * fn);
   D::CORR(1, 1) = 1.0f;
   for (int i = 1; i <= D::MaxPARAM; ++i) D::DERSTO(Slot, i) = i <= NP ? flt(e[static_cast<size_t>(i)]) : 0.0f;
@@ -483,7 +484,7 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   // The profile and its derivatives as the axial-divergence routine leaves them (with its own S/L and D/L law).
   const double pos = md.pos(), d = md.x_point - pos, x = d * d / (h * h), m = md.m();
   const double k = pv_ref(eta, x) / h;
-  auto& pc = PK::Profile_Current;
+  auto& pc = Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current;
   pc.Phase_Index = 1;
   pc.Asym_Active = md.asym ? -1 : 0;
   pc.Fwhm = flt(h);
@@ -587,7 +588,7 @@ namespace {
 
 // Profile 7 at the point x for a reflection at pos, FWHM h, eta, S/L and D/L.
 float tch_profile(float x, float pos, float h, float eta, float sl, float dl, bool asym) {
-  auto& pc = PK::Profile_Current;
+  auto& pc = Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current;
   pc.Phase_Index = 1;
   pc.Asym_Active = asym ? -1 : 0;
   pc.Axial_Option = 0;
@@ -597,7 +598,7 @@ float tch_profile(float x, float pos, float h, float eta, float sl, float dl, bo
   pc.X_Point = x;
   pc.Position = pos;
   pc.Delta = x - pos;
-  PK::Shape_Ph(1, 1) = eta;
+  Vardex_Test_Access::tables<PK::Peak_Shapes_Store>().Shape_Ph(1, 1) = eta;
   return PK::Profile_Value(1, 7, (pc.Delta / h) * (pc.Delta / h), pos);
 }
 
@@ -634,8 +635,8 @@ TEST(Profile_Value, Tch7ValueAreaAndDerivatives) {
       const float v = tch_profile(x, c.pos, c.h, c.eta, c.sl, c.dl, c.asym);
       const Vardex_Peak_Shapes::Profile_Current_Type d = PK::Profile_Current;
       if (!c.asym) {
-        PK::Shape_Ph(1, 1) = c.eta;
-        PK::Profile_Current.Fwhm = c.h;
+        Vardex_Test_Access::tables<PK::Peak_Shapes_Store>().Shape_Ph(1, 1) = c.eta;
+        Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current.Fwhm = c.h;
         const float pv = PK::Profile_Value(1, 5, (d.Delta / c.h) * (d.Delta / c.h), c.pos);
         EXPECT_NEAR(dbl(v), dbl(pv), 1.0e-5 * dbl(pv)) << c.name << " " << r;
         EXPECT_EQ(d.dP_dSl, 0.0f) << c.name;

@@ -19,6 +19,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 #include "update/Vardex_Phase_Listing.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
@@ -54,15 +55,15 @@ void phase_block(const Settings& s) {
   ph.Str = s.str;
   ph.N_Domains = s.domains;
   ph.SpG.Lattice_Letter = "P";
-  SH::Slot_Shift = {};
-  SH::Slot_Sigma = {};
+  Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Slot_Shift = {};
+  Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Slot_Sigma = {};
   for (int l = 1; l <= 100; ++l) {
     pp.Val(l) = 0.01f * static_cast<float>(l);
-    SH::Slot_Shift(l) = 0.001f * static_cast<float>(l);
-    SH::Slot_Sigma(l) = 0.0001f * static_cast<float>(l);
+    Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Slot_Shift(l) = 0.001f * static_cast<float>(l);
+    Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Slot_Sigma(l) = 0.0001f * static_cast<float>(l);
   }
-  SH::Stored_Cell(1, 1) = vx::rt::FVec<float, 6>{5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f};
-  SH::Cell_Sigma = vx::rt::FVec<float, 6>{0.0001f, 0.0002f, 0.0003f, 0.0f, 0.0f, 0.0f};
+  Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Stored_Cell(1, 1) = vx::rt::FVec<float, 6>{5.64f, 5.64f, 5.64f, 90.0f, 90.0f, 90.0f};
+  Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Cell_Sigma = vx::rt::FVec<float, 6>{0.0001f, 0.0002f, 0.0003f, 0.0f, 0.0f, 0.0f};
 }
 
 Files listing(bool out, bool sum) {
@@ -269,8 +270,8 @@ TEST(Phase_Listing, PropagationVectors) {
     for (int v = 1; v <= RD::Phase(1).Nvk; ++v) {
       RD::Restraints(1).Kvec(v).K = c.k[static_cast<size_t>(v - 1)];
       for (int j = 1; j <= 3; ++j) {
-        SH::Vector_Shift(v, j) = 0.001f * static_cast<float>(j);
-        SH::Vector_Sigma(v, j) = 0.002f * static_cast<float>(j);
+        Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Vector_Shift(v, j) = 0.001f * static_cast<float>(j);
+        Vardex_Test_Access::values<SH::Phase_Shifts_Store>().Vector_Sigma(v, j) = 0.002f * static_cast<float>(j);
       }
     }
     const Files f = listing(true, true);

@@ -20,6 +20,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -58,8 +59,8 @@ void calc_pass(std::vector<std::vector<float>>* derivs = nullptr) {
     const VO::KR_Code w = D::KR(i, 1);
     D::YC(i, 1) = 0.0f;
     if (w == D::MaxREFLX) continue;
-    PC::First_Refl_Of_Point(1) = VO::First_Refl(w, D::MaxREFLX);
-    PC::Last_Refl_Of_Point(1) = VO::Last_Refl(w, D::MaxREFLX);
+    Vardex_Test_Access::values<PC::Profile_Calculation_Store>().First_Refl_Of_Point(1) = VO::First_Refl(w, D::MaxREFLX);
+    Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Last_Refl_Of_Point(1) = VO::Last_Refl(w, D::MaxREFLX);
     if (PC::First_Refl_Of_Point(1) == 0 || PC::Last_Refl_Of_Point(1) == 0) {
       if (!RD::is_true(PC::Bkg_Refined(1))) continue;
     } else {
@@ -81,8 +82,8 @@ class NaCl : public ::testing::Test {
     ASSERT_EQ(engine_test::read_and_set_up_job("nacl_n"), 0);
     PC::Install_Background_Hook();
     VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);
-    PC::Bkg_Refined(1) = RD::L_True;
-    PC::Disp_Form_Flag(1) = RD::L_True;  // Job 1: neutrons
+    Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Bkg_Refined(1) = RD::L_True;
+    Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Disp_Form_Flag(1) = RD::L_True;  // Job 1: neutrons
   }
   static void TearDownTestSuite() {
     engine_test::close_job();
@@ -316,8 +317,8 @@ TEST_F(NaCl, PathsOutsideTheBuildStop) {
     int hg = 0, hl = 0;
     const bool at_reflection = stops([&] { PC::Reflections_Cw(1, 1, hg, hl); });
     const bool at_point = !at_reflection && stops([&] {
-      PC::First_Refl_Of_Point(1) = 1;
-      PC::Last_Refl_Of_Point(1) = 1;
+      Vardex_Test_Access::values<PC::Profile_Calculation_Store>().First_Refl_Of_Point(1) = 1;
+      Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Last_Refl_Of_Point(1) = 1;
       PC::Calc_Yi_Cw(1, 1, D::TXV(1, 1));
     });
     EXPECT_TRUE(at_reflection || at_point) << c.what;
@@ -422,9 +423,9 @@ TEST_F(NaCl, InterpolatedBackgroundAdvancesAsFarAsNeeded) {
   pat.Glb_Num(18) = 2;  // height of background point 5 (abscissa 14)
   pat.Glb_Num(19) = 3;  // and of point 6 (abscissa 15)
   pat.Glb_Code(18) = pat.Glb_Code(19) = 1.0f;
-  PC::Bkg_Interpolated(1) = RD::L_True;
-  PC::First_Refl_Of_Point(1) = 0;
-  PC::Last_Refl_Of_Point(1) = 0;
+  Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Bkg_Interpolated(1) = RD::L_True;
+  Vardex_Test_Access::values<PC::Profile_Calculation_Store>().First_Refl_Of_Point(1) = 0;
+  Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Last_Refl_Of_Point(1) = 0;
   PC::Calc_Yi_Cw(1, 1, 10.2f);
   EXPECT_EQ(PC::Bkg_Interval(1), 1);
   PC::Calc_Yi_Cw(2, 1, 14.25f);
@@ -434,7 +435,7 @@ TEST_F(NaCl, InterpolatedBackgroundAdvancesAsFarAsNeeded) {
   PC::Calc_Yi_Cw(1, 1, 10.5f);  // a new pass starts again at the first interval
   EXPECT_EQ(PC::Bkg_Interval(1), 1);
   pat = saved;
-  PC::Bkg_Interpolated(1) = RD::L_False;
+  Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Bkg_Interpolated(1) = RD::L_False;
   calc_pass();
 }
 
@@ -467,8 +468,8 @@ TEST_F(NaCl, WeightsAndTheNormalEquations) {
   D::BK(1, 1) = 0.0f;
   D::Y(1, 1) = 0.0f;
   D::IWW(1, 1) = 0;
-  PC::First_Refl_Of_Point(1) = 0;
-  PC::Last_Refl_Of_Point(1) = 0;
+  Vardex_Test_Access::values<PC::Profile_Calculation_Store>().First_Refl_Of_Point(1) = 0;
+  Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Last_Refl_Of_Point(1) = 0;
   PC::Calc_Yi_Cw(1, 1, D::TXV(1, 1));
   PC::Flush_Normal_Equations();
   EXPECT_EQ(D::VAR(1, 1), 2.0f);

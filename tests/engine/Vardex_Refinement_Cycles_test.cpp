@@ -24,6 +24,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "setup/Vardex_Setup.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -154,8 +155,7 @@ TEST_F(Cycles, PointLoopCountsAndSkips) {
   ASSERT_LT(reached + outside, npts);  // the job has points no reflection reaches
   D::KR(first_reached, 1) = D::MaxREFLX;  // now outside the calculated range
   for (bool analytic : {false, true}) {
-    PS::Pattern_Statistics(1).Points_Computed = 0;
-    PS::Pattern_Statistics(1).Points_With_Reflections = 0;
+    PS::Start_Point_Counts(1);
     int hg = 0, hl = 0;
     D::YC(first_reached, 1) = 7.0f;
     RC::Point_Loop(1, analytic, hg, hl);

@@ -19,6 +19,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -41,7 +42,7 @@ void fresh_job(int max_point, int max_reflx, int max_overl, int npatt) {
   RD::Set_Control_Defaults();
   for (int ph = 1; ph <= D::NPHT; ++ph) RD::Phase(ph) = RD::Phase_Record{};
   for (auto& pp : RD::Phase_Pattern) pp = RD::Phase_Pattern_Record{};
-  VO::Point_Background = nullptr;
+  Vardex_Test_Access::values<VO::Reflection_Order_Store>().Point_Background = nullptr;
 }
 
 struct Refl {
@@ -446,7 +447,7 @@ TEST(Order_Reflections_Per_Point, Listings) {
   load(1, p, refls);
   RD::Pattern(1).Ls2 = 1;
   RD::Pattern(1).Ls3 = 1;
-  VO::Point_Background = [](int i, int) { return 10.0f * static_cast<float>(i); };
+  Vardex_Test_Access::values<VO::Reflection_Order_Store>().Point_Background = [](int i, int) { return 10.0f * static_cast<float>(i); };
   vx::rt::OpenOptions o;
   o.status = "replace";
   vx::rt::open(Listing, "job.out", o);

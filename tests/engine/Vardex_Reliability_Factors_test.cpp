@@ -14,6 +14,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PS = Vardex_Pattern_Statistics;
@@ -25,7 +26,7 @@ using Lines = std::vector<std::string>;
 
 void fresh_run(int npatt, int refined) {
   RD::Set_Control_Defaults();
-  PS::Pattern_Statistics = {};
+  PS::Reset_Pattern_Statistics_Variables();
   RD::Run.NPATT = npatt;
   RD::Run.N_Refined = refined;
 }
@@ -87,7 +88,7 @@ TEST(Reliability_Factors, DerivedFactorsAgainstHandValues) {
   };
   for (const Case& c : cases) {
     fresh_run(c.npatt, c.refined);
-    PS::Pattern_Statistics_Record& s = PS::Pattern_Statistics(1);
+    PS::Pattern_Statistics_Record& s = Vardex_Test_Access::values<PS::Pattern_Statistics_Store>().Pattern_Statistics(1);
     load(s, c.in);
     RF::Derive_Pattern_Factors(1);
     const std::string w = c.what;
@@ -108,7 +109,7 @@ TEST(Reliability_Factors, DerivedFactorsAgainstHandValues) {
 
 TEST(Reliability_Factors, PerfectFitHasChi2OneAndNoSigmaDistance) {
   fresh_run(2, 7);
-  PS::Pattern_Statistics_Record& s = PS::Pattern_Statistics(2);
+  PS::Pattern_Statistics_Record& s = Vardex_Test_Access::values<PS::Pattern_Statistics_Store>().Pattern_Statistics(2);
   // Residual = N - P = 100 with SumwYobsSQ = 2500: Rwp = 100 sqrt(100/2500) = Rexp.
   s.Points_Computed = 103;
   s.Residual = 100.0f;
@@ -126,7 +127,7 @@ namespace {
 
 // A pattern 1 with round numbers whose layouts can be written by hand: N 103, N_b 53, P 3.
 void load_report_record(int n_points) {
-  PS::Pattern_Statistics_Record& s = PS::Pattern_Statistics(1);
+  PS::Pattern_Statistics_Record& s = Vardex_Test_Access::values<PS::Pattern_Statistics_Store>().Pattern_Statistics(1);
   s.Points_Computed = n_points;
   s.Points_With_Reflections = 53;
   s.SumYdif = 1250.0f;
@@ -310,7 +311,7 @@ TEST(Reliability_Factors, ReportLinesForListingAndSummaryCombinations) {
     fresh_run(2, 7);
     RD::Run.NCY = 3;
     RD::Run.Rpa = c.rpa;
-    Vardex_Normal_Equations::Condition_Number = 2.5f;
+    Vardex_Test_Access::values<Vardex_Normal_Equations::Normal_Equations_Store>().Condition_Number = 2.5f;
     load_report_record(103);
     const Report r = run_report(c.listing, c.summary, c.cycle);
     vxtest::ExpectSameLines(r.screen, Screen_Lines, std::string(c.what) + " screen");
@@ -343,7 +344,7 @@ TEST(Reliability_Factors, CountsWidenAndZeroDenominatorsPrintZero) {
   // An empty pattern: no points, no sums. Nothing may print as NaN, Inf or asterisks.
   fresh_run(2, 7);
   RD::Run.Rpa = 1;
-  RF::Conventional_Rexp(1) = 7.0f;
+  Vardex_Test_Access::values<RF::Reliability_Factors_Store>().Conventional_Rexp(1) = 7.0f;
   RF::Derive_Pattern_Factors(1);
   const Report r = run_report(true, true, 1);
   EXPECT_EQ(RF::Conventional_Rexp(1), 0.0f);

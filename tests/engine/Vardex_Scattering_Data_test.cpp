@@ -14,6 +14,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "support/listing_support.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -49,8 +50,8 @@ class Species : public ::testing::Test {
     CT::Load_Dispersion_Table();
     CT::Load_Xray_FF_Table();
     CT::Load_Magnetic_FF_Table();
-    SD::Species_Count.fill(0);
-    SD::Atom_Species.fill(0);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Species_Count.fill(0);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species.fill(0);
   }
   void TearDown() override {
     CT::Release_Element_Table();
@@ -164,7 +165,7 @@ TEST_F(Species, TwoPhasesSharingASpeciesUseOneSlot) {
        {" => Scattering coefficients from internal table", "", " => Scattering lengths:", "", " SI     0.4149"}},
   };
   for (const Case& c : cases) {
-    SD::Atom_Species.fill(0);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species.fill(0);
     phase(1, {{"Fe1", "FE"}, {"O1", "O"}});
     phase(2, {{"O2", "O"}, {"Si", "SI"}});
     species(1, 0, c.radiation);
@@ -199,7 +200,7 @@ TEST_F(Species, AListStartsAtTheFirstPhaseThatTakesSpecies) {
     phase(1, c.nat == 0 ? std::vector<Atom>{} : std::vector<Atom>{{"Fe", "FE"}}, c.jbt);
     RD::Phase_Pattern(1, 1).Contributes = c.contributes;
     if (c.contributes != 0 && c.jbt == 0) species(1, 0, Xray);
-    else SD::Species_Count(1) = 14;  // left from an earlier job
+    else Vardex_Test_Access::values<SD::Scattering_Data_Store>().Species_Count(1) = 14;  // left from an earlier job
     phase(2, {{"O1", "O"}, {"Si", "SI"}, {"Zn", "ZN"}});
     Outcome o = species(2, 0, Xray);
     EXPECT_EQ(o.stop_code, -1) << c.what;

@@ -21,6 +21,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
+#include "test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace D = Vardex_Dimensions;
@@ -60,13 +61,13 @@ class Job {
     for (auto& n : FE::Data_File_Name) n = "";
     for (auto& e : FE::Data_File_Ext) e = "";
     FE::Init_Engine_Error();
-    PD::Keep_Open = false;
+    Vardex_Test_Access::values<PD::Pattern_Data_Store>().Keep_Open = false;
     open_write(7, "job.out");
     open_write(8, "job.sum");
   }
   ~Job() {
     for (int unit : {1, 4, 7, 8, 12, 25}) vx::rt::close(unit);
-    PD::Keep_Open = false;
+    Vardex_Test_Access::values<PD::Pattern_Data_Store>().Keep_Open = false;
     FE::Init_Engine_Error();
     D::Deallocate_Arrays();
     D::N_PATT = 1;

@@ -32,6 +32,7 @@
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace {
@@ -63,7 +64,7 @@ class Job {
     CT::Load_Dispersion_Table();
     CT::Load_Xray_FF_Table();
     CT::Load_Magnetic_FF_Table();
-    SD::Species_Count.fill(0);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Species_Count.fill(0);
     Vardex_Refinement_Codes::Assign_Parameter_Numbers();
     Vardex_Refinement_Codes::Rebuild_Code_Words();
     for (int p = 1; p <= RD::Run.NPATT; ++p) SU::Radiation_Index(p);
@@ -338,7 +339,7 @@ TEST(Phase_Setup, AnglesitePnmaXrays) {
   EXPECT_EQ(SD::Species_Name(1, 1).str(), "pb  ");
   EXPECT_NEAR(SD::Species_Coef(10, 1, 1), 81.9488f, 1e-4f);
   const float fp = SD::Species_Fp(1, 1), fpp = SD::Species_Fpp(1, 1);
-  SD::Species_Count.fill(0);
+  Vardex_Test_Access::values<SD::Scattering_Data_Store>().Species_Count.fill(0);
   SD::Set_Chemical_Species(1, 1, 5, 0, 3, 0);
   EXPECT_EQ(SD::Species_Fp(1, 1), fp);
   EXPECT_EQ(SD::Species_Fpp(1, 1), fpp);

@@ -29,6 +29,7 @@
 #include "reader/Vardex_Control_Reader.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -86,7 +87,7 @@ class Job_Phase_Block {
     CT::Load_Dispersion_Table();
     CT::Load_Xray_FF_Table();
     CT::Load_Magnetic_FF_Table();
-    Vardex_Scattering_Data::Species_Count.fill(0);
+    Vardex_Test_Access::values<Vardex_Scattering_Data::Scattering_Data_Store>().Species_Count.fill(0);
     Vardex_Refinement_Codes::Assign_Parameter_Numbers();
     Vardex_Refinement_Codes::Rebuild_Code_Words();
     for (int p = 1; p <= RD::Run.NPATT; ++p) SU::Radiation_Index(p);
