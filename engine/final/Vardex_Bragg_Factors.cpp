@@ -49,11 +49,8 @@ float brindley(int p, int n) {
 }
 
 
-// The volume left by the last cycle, or the set-up's when no cycle refined the phase.
-float phase_volume(int p, int n) {
-  const float v = Vardex_Phase_Shifts::Cell_Volume_Record(p, n)(1);
-  return v > 0.0f ? v : RD::Phase_Cell_Volume(p, n);
-}
+// The volume of the phase's cell in the pattern, as the set-up or the last cycle left it.
+float phase_volume(int p, int n) { return RD::Phase_Cell_Volume(p, n); }
 
 // Index j of an increasing abscissa column with x(j) < v <= x(j+1); 1 below the first, npts above the last.
 int locate_point(int n, int npts, float v) {
@@ -103,10 +100,10 @@ void Weight_Fractions(int n, Phase_Values& WF, Phase_Values& SWF) {
     if (pp.Contributes != 1 || (ph.Jbt != 0 && aj != 3 && aj != 4 && aj != 6 && aj != 10)) continue;
     const float S = pp.Val(RD::slot::Scale);
     const float vol = phase_volume(p, n);
-    const vx::rt::FVec<float, 3>& rec = Vardex_Phase_Shifts::Cell_Volume_Record(p, n);
+    const vx::rt::FVec<float, 2>& rec = Vardex_Phase_Shifts::Cell_Volume_Variances(p, n);
     v(p) = S * vol * ph.ATZ / brindley(p, n);
     // A zero scale or volume has no relative variance; dividing would put NaN into every fraction.
-    w(p) = (S != 0.0f ? rec(3) / (S * S) : 0.0f) + (vol != 0.0f ? rec(2) / (vol * vol) : 0.0f);
+    w(p) = (S != 0.0f ? rec(2) / (S * S) : 0.0f) + (vol != 0.0f ? rec(1) / (vol * vol) : 0.0f);
   }
   float V = 0.0f;
   for (int p = 1; p <= nph; ++p) V += v(p);
@@ -349,7 +346,7 @@ void Write_Bragg_Table(int n, const Phase_Values& WF, const Phase_Values& SWF) {
     if (std::abs(pp.Irf) == 4) continue;
     const std::string name = ph.Name.trimmed();
     const float vol = phase_volume(p, n);
-    const float var_vol = Vardex_Phase_Shifts::Cell_Volume_Record(p, n)(2);
+    const float var_vol = Vardex_Phase_Shifts::Cell_Volume_Variances(p, n)(1);
     for (int unit : {Listing_Unit, Summary_Unit}) {
       if (RD::Magnetic_Only(ph.Jbt))
         vx::rt::write(unit, "(/,' => Phase:',I3,5X,A,/,' => Magnetic R-factor: ',G10.3)", p, name, V.RBragg(p, n));

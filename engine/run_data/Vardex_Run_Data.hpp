@@ -8,6 +8,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "math/orvl_math_general.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -372,6 +373,23 @@ struct Atom_Setup_Record {
   float Covalent_Radius = 0.0f;
   float Chem_Occ = 0.0f;
 };
+
+// ---------------------------------------------------------------- values derived from a cell
+// The volume of a cell (a, b, c, alpha, beta, gamma): the one routine for it. Angles that admit no cell give 0
+// rather than a NaN that would spread into the kernels.
+inline float Cell_Volume(const FVec<float, 6>& c) {
+  namespace MG = orvl_math_general;
+  const float ca = MG::cosd_sp(c(4)), cb = MG::cosd_sp(c(5)), cg = MG::cosd_sp(c(6));
+  const float r = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
+  return r > 0.0f ? c(1) * c(2) * c(3) * std::sqrt(r) : 0.0f;
+}
+// The working frames of a phase from its cell metrics: the one routine for them.
+inline void Set_Working_Frames(Phase_Setup_Record& ps, const ORVL_Cell_Metrics::Cell_Type& cell) {
+  ps.Cr_Orth = cell.Cr_Orth_cel;
+  ps.Orth_Cr = cell.Orth_Cr_cel;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) ps.Orth_Cr_T(i, j) = cell.Orth_Cr_cel(j, i);
+}
 
 // ---------------------------------------------------------------- the run data and its owners
 // Each record has one owner, the only code that may change it; everyone else reads it through the const

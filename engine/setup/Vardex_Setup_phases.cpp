@@ -131,11 +131,7 @@ void occupancy_and_content(int phase) {
 // ---------------------------------------------------------------- profile values per pattern
 
 void cell_volume(int phase, int pattern) {
-  const auto& c = RD::Phase_Pattern(phase, pattern).Cell;
-  const float ca = MG::cosd_sp(c(4)), cb = MG::cosd_sp(c(5)), cg = MG::cosd_sp(c(6));
-  const float r = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
-  // A cell whose angles admit no volume keeps 0 rather than a NaN that would spread into the kernels.
-  RD::Phase_Cell_Volume(phase, pattern) = r > 0.0f ? c(1) * c(2) * c(3) * std::sqrt(r) : 0.0f;
+  RD::Phase_Cell_Volume(phase, pattern) = RD::Cell_Volume(RD::Phase_Pattern(phase, pattern).Cell);
 }
 
 // Starting values that would stall a derivative or a refinement, repaired before the profile record shows them.
@@ -162,14 +158,7 @@ void guard_negative_x_y(int phase, int pattern) {
   }
 }
 
-void working_matrices(int phase) {
-  const ORVL_Cell_Metrics::Cell_Type& cell = RD::Phase(phase).Cell;
-  RD::Phase_Setup_Record& ps = RD::Phase_Setup_Values(phase);
-  ps.Cr_Orth = cell.Cr_Orth_cel;
-  ps.Orth_Cr = cell.Orth_Cr_cel;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) ps.Orth_Cr_T(i, j) = cell.Orth_Cr_cel(j, i);
-}
+void working_matrices(int phase) { RD::Set_Working_Frames(RD::Phase_Setup_Values(phase), RD::Phase(phase).Cell); }
 
 void profile_values(int phase) {
   bool cell_written = false;

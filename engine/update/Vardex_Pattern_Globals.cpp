@@ -171,11 +171,8 @@ void Limit_Transforming_Coefficients(int p) {
 void Copy_Wavelengths(int p) {
   if (p < 1 || p > D::NPATT) return;
   RD::Pattern_Record& g = RD::Pattern(p);
-  if (g.Glb_Num(Slot_Lambda) != 0 && g.Glb(Slot_Lambda) > 0.0f) {
-    g.Lambda1 = g.Glb(Slot_Lambda);
-    g.Lambda2 = g.Glb(Slot_Lambda);
-  }
-  if (g.Glb_Num(Slot_Ratio) != 0 && g.Glb(Slot_Ratio) > 0.0f) g.Weights(2) = g.Glb(Slot_Ratio);
+  RD::Take_Refined_Wavelengths(g, g.Glb_Num(Slot_Lambda) != 0 && g.Glb(Slot_Lambda) > 0.0f,
+                               g.Glb_Num(Slot_Ratio) != 0 && g.Glb(Slot_Ratio) > 0.0f);
 }
 
 void Check_Microabsorption(int p) {

@@ -70,7 +70,7 @@ Numbers pairs(const Block& b, const Slots& slots) {
 }
 
 // The direct cell of the block as its update left it, with the shifts of that update.
-float cell_value(const Block& b, int j) { return SH::Stored_Cell(b.phase, b.pattern)(j); }
+float cell_value(const Block& b, int j) { return RD::Phase_Pattern(b.phase, b.pattern).Cell(j); }
 
 // Vectors beyond the update's work tables have no shifts or sigmas to list.
 int listed_vectors(const RD::Phase_Record& ph) { return std::clamp(ph.Nvk, 0, std::min(SH::Max_Vectors, D::N_EQ)); }

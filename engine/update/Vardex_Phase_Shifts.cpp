@@ -198,13 +198,6 @@ int first_contributing_pattern(int phase) {
   return 0;
 }
 
-float cell_volume(const vx::rt::FVec<float, 6>& c) {
-  const float ca = MG::cosd_sp(c(4)), cb = MG::cosd_sp(c(5)), cg = MG::cosd_sp(c(6));
-  const float r = 1.0f - ca * ca - cb * cb - cg * cg + 2.0f * ca * cb * cg;
-  // Angles that admit no cell give no volume rather than a NaN.
-  return r > 0.0f ? c(1) * c(2) * c(3) * std::sqrt(r) : 0.0f;
-}
-
 float relative_square(float sigma, float length) { return length != 0.0f ? sigma * sigma / (length * length) : 0.0f; }
 
 // The direct cell of the refined metric, its shifts, records and the phase's cell metrics.
@@ -215,12 +208,11 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   Vardex_Cell_From_Metric::Cell_From_Metric(pattern, phase, cov, cell);
   for (int j = 4; j <= 6; ++j) cell(j) = Snap_Cell_Angle(cell(j));
 
-  vx::rt::FVec<float, 6>& stored = V.Stored_Cell(phase, pattern);
+  // The cell of the phase and pattern holds the last cycle's until it takes this one below.
   for (int j = 1; j <= 6; ++j) {
-    V.Slot_Shift(RD::slot::Cell(j)) = cell(j) - stored(j);
+    V.Slot_Shift(RD::slot::Cell(j)) = cell(j) - pp.Cell(j);
     V.Cell_Sigma(j) = cov(j, j);
   }
-  stored = cell;
 
   auto record = [&](int slot) {
     const int n = pp.Num(slot);
@@ -236,11 +228,11 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
     for (int slot = RD::slot::Cell_First; slot <= RD::slot::Cell_Last; ++slot) record(slot);
   }
 
-  const float volume = cell_volume(cell);
+  const float volume = RD::Cell_Volume(cell);
   const float spread = relative_square(V.Cell_Sigma(1), cell(1)) + relative_square(V.Cell_Sigma(2), cell(2)) +
                        relative_square(V.Cell_Sigma(3), cell(3));
-  V.Cell_Volume_Record(phase, pattern) = vx::rt::FVec<float, 3>{
-      volume, spread * volume * volume, V.Slot_Sigma(RD::slot::Scale) * V.Slot_Sigma(RD::slot::Scale)};
+  V.Cell_Volume_Variances(phase, pattern) =
+      vx::rt::FVec<float, 2>{spread * volume * volume, V.Slot_Sigma(RD::slot::Scale) * V.Slot_Sigma(RD::slot::Scale)};
   // What the reader and the set-up keep of the cell per pattern.
   pp.Cell = cell;
   RD::Phase_Cell_Volume(phase, pattern) = volume;
@@ -256,11 +248,7 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   // The phase's cell record follows its first pattern, as the reader makes it.
   if (pattern != first_contributing_pattern(phase)) return;
   ph.Cell = metrics;
-  RD::Phase_Setup_Record& ps = RD::Phase_Setup_Values(phase);
-  ps.Cr_Orth = metrics.Cr_Orth_cel;
-  ps.Orth_Cr = metrics.Orth_Cr_cel;
-  for (int i = 1; i <= 3; ++i)
-    for (int j = 1; j <= 3; ++j) ps.Orth_Cr_T(i, j) = metrics.Orth_Cr_cel(j, i);
+  RD::Set_Working_Frames(RD::Phase_Setup_Values(phase), metrics);
 }
 
 // The multi-axial March-Dollase axes, checked on the values the listing shows.
@@ -304,12 +292,9 @@ float Snap_Cell_Angle(float angle) {
   return angle;
 }
 
-void Init_Stored_Cells() {
+void Init_Cell_Records() {
   for (int k = 1; k <= D::NPHT; ++k)
-    for (int p = 1; p <= D::NPATT; ++p) {
-      V.Stored_Cell(k, p) = Vardex_Run_Data::Phase_Pattern(k, p).Cell;
-      V.Cell_Volume_Record(k, p) = vx::rt::FVec<float, 3>{};
-    }
+    for (int p = 1; p <= D::NPATT; ++p) V.Cell_Volume_Variances(k, p) = vx::rt::FVec<float, 2>{};
 }
 
 void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing, bool summary,

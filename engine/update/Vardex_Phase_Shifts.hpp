@@ -22,10 +22,9 @@ struct Phase_Shifts_Variables {
   // Per propagation vector and component.
   vx::rt::FMat<float, Max_Vectors, 3> Vector_Shift{};
   vx::rt::FMat<float, Max_Vectors, 3> Vector_Sigma{};
-  // Direct cell (a, b, c, alpha, beta, gamma) of every phase and pattern left by the last call.
-  vx::rt::FMat<vx::rt::FVec<float, 6>, D::NPHT, D::NPATT> Stored_Cell{};
-  // Volume, its approximate variance and the variance of the scale factor, per phase and pattern.
-  vx::rt::FMat<vx::rt::FVec<float, 3>, D::NPHT, D::NPATT> Cell_Volume_Record{};
+  // The approximate variance of the cell volume and the variance of the scale factor, per phase and pattern (the
+  // volume itself is the run data's Phase_Cell_Volume).
+  vx::rt::FMat<vx::rt::FVec<float, 2>, D::NPHT, D::NPATT> Cell_Volume_Variances{};
   // Standard deviations of a, b, c, alpha, beta, gamma from the metric conversion of the last call.
   vx::rt::FVec<float, 6> Cell_Sigma{};
   // Multi-axial March-Dollase axes of the last call as the listing shows them, taken before their checks:
@@ -46,8 +45,8 @@ inline constexpr const vx::rt::FVec<float, D::MPAR>& Slot_Shift = Phase_Shifts_S
 inline constexpr const vx::rt::FVec<float, D::MPAR>& Slot_Sigma = Phase_Shifts_Store::View.Slot_Sigma;
 inline constexpr const vx::rt::FMat<float, Max_Vectors, 3>& Vector_Shift = Phase_Shifts_Store::View.Vector_Shift;
 inline constexpr const vx::rt::FMat<float, Max_Vectors, 3>& Vector_Sigma = Phase_Shifts_Store::View.Vector_Sigma;
-inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 6>, D::NPHT, D::NPATT>& Stored_Cell = Phase_Shifts_Store::View.Stored_Cell;
-inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 3>, D::NPHT, D::NPATT>& Cell_Volume_Record = Phase_Shifts_Store::View.Cell_Volume_Record;
+inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 2>, D::NPHT, D::NPATT>& Cell_Volume_Variances =
+    Phase_Shifts_Store::View.Cell_Volume_Variances;
 inline constexpr const vx::rt::FVec<float, 6>& Cell_Sigma = Phase_Shifts_Store::View.Cell_Sigma;
 inline constexpr const vx::rt::FMat<float, Max_MD_Axes, 4>& MD_Axis_Copy = Phase_Shifts_Store::View.MD_Axis_Copy;
 
@@ -57,8 +56,8 @@ void Reset_Phase_Shifts_Variables();
 // A cell angle within 2e-5 degrees of 90 or of 120 becomes exactly that angle.
 float Snap_Cell_Angle(float angle);
 
-// Takes the cells of the set-up as the reference of the first cycle's cell shifts.
-void Init_Stored_Cells();
+// Clears the volume variances a previous job's cycles left, before the first cycle.
+void Init_Cell_Records();
 
 // The update of phase `phase` in pattern `pattern` for this cycle.
 void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing, bool summary,

@@ -216,7 +216,7 @@ void Refine_Cycles(int& interrupted, int count) {
   V.Chi2_Initial = run.Previous_Chi2;
   float divergence_reference = 0.0f;
   float change_reference = 1.0e38f;
-  Vardex_Phase_Shifts::Init_Stored_Cells();
+  Vardex_Phase_Shifts::Init_Cell_Records();
 
   for (int c = 1; run.NCY >= 1; ++c) {
     V.Cycle_Counter = c;

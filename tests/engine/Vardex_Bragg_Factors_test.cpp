@@ -185,11 +185,16 @@ class Fractions : public ::testing::Test {
       RD::Phase_Pattern(p, 1).Contributes = 1;
       RD::Phase_Pattern(p, 1).Val(1) = 2.0f;
       RD::Phase_Pattern(p, 1).Brind = 1.0f;
-      Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(p, 1) = vx::rt::FVec<float, 3>{50.0f, 4.0f, 0.01f};
+      RD::Phase_Cell_Volume(p, 1) = 50.0f;
+      Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Variances(p, 1) =
+          vx::rt::FVec<float, 2>{4.0f, 0.01f};
     }
   }
   void TearDown() override {
-    for (int p = 1; p <= 3; ++p) Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(p, 1) = {};
+    for (int p = 1; p <= 3; ++p) {
+      RD::Phase_Cell_Volume(p, 1) = 0.0f;
+      Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Variances(p, 1) = {};
+    }
   }
 };
 
@@ -234,7 +239,7 @@ TEST_F(Fractions, PhasesShareByScaleVolumeAndMass) {
 
 // A phase whose cycle left no volume takes the set-up's, and a zero scale adds no NaN to the deviations.
 TEST_F(Fractions, MissingVolumeOrScaleGivesFiniteFractions) {
-  Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(1, 1) = {};
+  Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Variances(1, 1) = {};
   RD::Phase_Cell_Volume(1, 1) = 50.0f;
   RD::Phase_Pattern(3, 1).Val(1) = 0.0f;
   BF::Phase_Values wf, swf;
@@ -266,7 +271,9 @@ TEST_F(Table, ListingSummaryAndRpaLinesHaveTheirLayouts) {
   RD::Phase(2).Name = "NaCl magnetic";
   RD::Phase(2).Jbt = 1;
   RD::Phase_Pattern(1, 1).Brind = 1.0f;
-  Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(1, 1) = vx::rt::FVec<float, 3>{179.425f, 0.0004f, 0.0f};
+  RD::Phase_Cell_Volume(1, 1) = 179.425f;
+  Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Variances(1, 1) =
+      vx::rt::FVec<float, 2>{0.0004f, 0.0f};
   BF::Clear_Result_Tables();
   Vardex_Test_Access::values<BF::Bragg_Factors_Store>().RBragg(1, 1) = 3.456f;
   Vardex_Test_Access::values<BF::Bragg_Factors_Store>().RF(1, 1) = 2.1f;
@@ -278,7 +285,8 @@ TEST_F(Table, ListingSummaryAndRpaLinesHaveTheirLayouts) {
   const vxtest::Lines listing = Capture(7, [&] {
     summary = Capture(8, [&] { rpa = Capture(BF::Rpa_Unit, [&] { BF::Write_Bragg_Table(1, wf, swf); }); });
   });
-  Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(1, 1) = {};
+  RD::Phase_Cell_Volume(1, 1) = 0.0f;
+  Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Variances(1, 1) = {};
   vxtest::ExpectSameLines(listing, vxtest::Fixture("engine/final", "bragg_table_two_phases.txt"), "listing");
   vxtest::ExpectSameLines(summary, listing, "summary");
   vxtest::ExpectSameLines(rpa,

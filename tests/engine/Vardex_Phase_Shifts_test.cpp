@@ -52,7 +52,7 @@ class Job {
         RD::Phase_Pattern(k, p).Npr = 7;
         set_cell(k, p, {8.48f, 5.40f, 6.96f, 90.0f, 90.0f, 90.0f}, 3);
       }
-    SH::Init_Stored_Cells();
+    SH::Init_Cell_Records();
     flags.allocate(Max_Param, 0);
   }
   ~Job() {
@@ -321,7 +321,7 @@ TEST(Phase_Shifts, HexagonalCellRecordsAAndCAndSnapsGamma) {
   // The exact metric of hexagonal axes: B = F = A, no cross terms with l.
   pp11().Val(7) = pp11().Val(11) = pp11().Val(6);
   pp11().Val(9) = pp11().Val(10) = 0.0f;
-  SH::Init_Stored_Cells();
+  SH::Init_Cell_Records();
   // A, B and F share parameter 1, C is parameter 2, as the cell constraints of hexagonal axes number them.
   const float A = pp11().Val(6), C = pp11().Val(8);
   const float A_new = 1.0f / (0.75f * 4.92f * 4.92f), C_new = 1.0f / (5.40f * 5.40f);
@@ -337,7 +337,7 @@ TEST(Phase_Shifts, HexagonalCellRecordsAAndCAndSnapsGamma) {
   D::RJAC(2, 2) = 4.0e-12f;
   D::RJAC(1, 2) = D::RJAC(2, 1) = 0.0f;
   job.apply();
-  const auto& cell = SH::Stored_Cell(1, 1);
+  const auto& cell = RD::Phase_Pattern(1, 1).Cell;
   EXPECT_NEAR(cell(1), 4.92f, 2e-5f);
   EXPECT_EQ(cell(1), cell(2));
   EXPECT_NEAR(cell(3), 5.40f, 2e-5f);
@@ -362,8 +362,7 @@ TEST(Phase_Shifts, HexagonalCellRecordsAAndCAndSnapsGamma) {
   EXPECT_EQ(rec.Angle_Sigmas(3), 0.0f);
   // The volume record.
   const float V = cell(1) * cell(2) * cell(3) * std::sqrt(0.75f);
-  EXPECT_NEAR(SH::Cell_Volume_Record(1, 1)(1), V, 1e-3f);
-  EXPECT_FLOAT_EQ(RD::Phase_Cell_Volume(1, 1), SH::Cell_Volume_Record(1, 1)(1));
+  EXPECT_NEAR(RD::Phase_Cell_Volume(1, 1), V, 1e-3f);
 }
 
 TEST(Phase_Shifts, OrthorhombicCellRecordsEveryRefinedLengthAndTheVolumeVariance) {
@@ -378,17 +377,17 @@ TEST(Phase_Shifts, OrthorhombicCellRecordsEveryRefinedLengthAndTheVolumeVariance
   D::RJAC(3, 3) = 1.0e-12f;
   Job::refine(1, 1, 1, 0.001f, 2, 1.0f, 0.0f, 1.0e-10f);
   job.apply();
-  const auto& cell = SH::Stored_Cell(1, 1);
+  const auto& cell = RD::Phase_Pattern(1, 1).Cell;
   EXPECT_NEAR(cell(1), 8.50f, 2e-5f);
   EXPECT_EQ(D::VALX(1), cell(1));
   EXPECT_EQ(D::VALX(3), cell(3));
   EXPECT_EQ(D::SVALX(3), SH::Cell_Sigma(3));
-  const auto& vol = SH::Cell_Volume_Record(1, 1);
+  const auto& vol = SH::Cell_Volume_Variances(1, 1);
   const float V = cell(1) * cell(2) * cell(3);
-  EXPECT_NEAR(vol(1), V, 1e-3f);
+  EXPECT_NEAR(RD::Phase_Cell_Volume(1, 1), V, 1e-3f);
   const float s1 = SH::Cell_Sigma(1) / cell(1), s3 = SH::Cell_Sigma(3) / cell(3);
-  EXPECT_NEAR(vol(2), (s1 * s1 + s3 * s3) * V * V, 1e-6f * vol(2));
-  EXPECT_FLOAT_EQ(vol(3), 1.0e-10f);
+  EXPECT_NEAR(vol(1), (s1 * s1 + s3 * s3) * V * V, 1e-6f * vol(1));
+  EXPECT_FLOAT_EQ(vol(2), 1.0e-10f);
   // The slot keeps the refined coefficient; the per-pattern cell takes the direct cell.
   EXPECT_FLOAT_EQ(pp11().Val(6), 1.0f / (8.50f * 8.50f));
   for (int j = 1; j <= 6; ++j) EXPECT_EQ(pp11().Cell(j), cell(j)) << j;
@@ -411,7 +410,7 @@ TEST(Phase_Shifts, PhaseCellRecordFollowsTheFirstPatternOfThePhase) {
   job.apply(2, 1);
   EXPECT_EQ(RD::Phase(1).Cell.Lengths(1), after_first.Lengths(1));
   EXPECT_NEAR(RD::Phase_Pattern(1, 2).Cell(1), 8.40f, 2e-5f);
-  EXPECT_NEAR(SH::Stored_Cell(1, 2)(1), 8.40f, 2e-5f);
+  EXPECT_NEAR(RD::Phase_Pattern(1, 2).Cell(1), 8.40f, 2e-5f);
   EXPECT_NEAR(RD::Phase_Cell_Volume(1, 2), 8.40f * 5.40f * 6.96f, 1e-2f);
 }
 
@@ -432,8 +431,9 @@ TEST(Phase_Shifts, ARefusedCellLeavesThePhaseRecordWhole) {
     }
   }
   EXPECT_EQ(RD::Phase(1).Cell.Volume, before.Volume);
-  for (int j = 1; j <= 6; ++j) EXPECT_TRUE(std::isfinite(SH::Stored_Cell(1, 1)(j))) << j;
-  for (int j = 1; j <= 3; ++j) EXPECT_TRUE(std::isfinite(SH::Cell_Volume_Record(1, 1)(j))) << j;
+  for (int j = 1; j <= 6; ++j) EXPECT_TRUE(std::isfinite(RD::Phase_Pattern(1, 1).Cell(j))) << j;
+  EXPECT_TRUE(std::isfinite(RD::Phase_Cell_Volume(1, 1)));
+  for (int j = 1; j <= 2; ++j) EXPECT_TRUE(std::isfinite(SH::Cell_Volume_Variances(1, 1)(j))) << j;
   CM::Reset_Cell_Error();
 }
 
@@ -485,7 +485,7 @@ TEST(Phase_Shifts, NewCellIsWhatAControlFileHoldingItGives) {
   int count = 0;
   {
     engine_test::Screen_Capture screen("shifts.txt");
-    Vardex_Phase_Shifts::Init_Stored_Cells();
+    Vardex_Phase_Shifts::Init_Cell_Records();
     Vardex_Phase_Shifts::Apply_Shifts(1, 1, count, true, false, flags);
   }
   const Cell_State shifted = state();
