@@ -14,6 +14,7 @@
 #include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "test_access.hpp"
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
@@ -29,11 +30,11 @@ class Arrays {
  public:
   Arrays() {
     D::Deallocate_Arrays();
-    D::N_PATT = 1;
-    D::MaxPOINT = Max_Points;
-    D::MaxREFLX = 50;
-    D::MaxPARAM = 20;
-    D::MaxOVERL = 20;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = Max_Points;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 50;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 20;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 20;
     D::Allocate_Arrays();
     RD::Set_Control_Defaults();
   }

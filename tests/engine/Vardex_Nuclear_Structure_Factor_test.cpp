@@ -118,10 +118,10 @@ const Case& reference_case(const std::string& name) {
 // A fresh one-pattern, one-phase job with small run-sized arrays.
 void fresh_job() {
   D::Deallocate_Arrays();
-  D::MaxPOINT = 100;
-  D::MaxREFLX = 40;
-  D::MaxPARAM = 200;
-  D::N_PATT = 1;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 40;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
   D::Allocate_Arrays();
   RD::Set_Control_Defaults();
   RD::Phase(1) = RD::Phase_Record{};

@@ -28,11 +28,11 @@ class Arrays {
  public:
   Arrays() {
     D::Deallocate_Arrays();
-    D::N_PATT = 2;
-    D::MaxPOINT = Max_Points;
-    D::MaxREFLX = Max_Reflx;
-    D::MaxPARAM = 20;
-    D::MaxOVERL = 20;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 2;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = Max_Points;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = Max_Reflx;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 20;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 20;
     D::Allocate_Arrays();
     RD::Set_Control_Defaults();
     PS::Reset_Pattern_Statistics_Variables();
@@ -40,11 +40,11 @@ class Arrays {
   }
   ~Arrays() {
     D::Deallocate_Arrays();
-    D::N_PATT = 1;
-    D::MaxPOINT = D::Standard_MaxPOINT;
-    D::MaxREFLX = D::Standard_MaxREFLX;
-    D::MaxPARAM = D::Standard_MaxPARAM;
-    D::MaxOVERL = D::Standard_MaxOVERL;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = D::Standard_MaxPOINT;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = D::Standard_MaxREFLX;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = D::Standard_MaxPARAM;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = D::Standard_MaxOVERL;
   }
 };
 

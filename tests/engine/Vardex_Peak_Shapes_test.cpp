@@ -389,11 +389,11 @@ Model base_model() {
 }
 
 void allocate_small() {
-  D::MaxPOINT = 100;
-  D::MaxREFLX = 50;
-  D::MaxPARAM = 40;
-  D::MaxOVERL = 10;
-  D::N_PATT = 1;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 50;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 40;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
   D::Deallocate_Arrays();
   D::Allocate_Arrays();
 }

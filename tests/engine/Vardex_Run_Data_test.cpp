@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "test_access.hpp"
 
 namespace RD = Vardex_Run_Data;
 namespace DM = Vardex_Dimensions;
@@ -129,11 +130,11 @@ TEST(Set_Control_Defaults, FieldsWithoutPresetKeepThePreviousJob) {
 
 TEST(Set_Control_Defaults, ClearsTheAllocatedRunArraysButNotTheWeights) {
   DM::Deallocate_Arrays();
-  DM::MaxPOINT = 50;
-  DM::MaxREFLX = 20;
-  DM::MaxPARAM = 10;
-  DM::MaxOVERL = 10;
-  DM::N_PATT = 2;
+  Vardex_Test_Access::values<DM::Dimensions_Store>().MaxPOINT = 50;
+  Vardex_Test_Access::values<DM::Dimensions_Store>().MaxREFLX = 20;
+  Vardex_Test_Access::values<DM::Dimensions_Store>().MaxPARAM = 10;
+  Vardex_Test_Access::values<DM::Dimensions_Store>().MaxOVERL = 10;
+  Vardex_Test_Access::values<DM::Dimensions_Store>().N_PATT = 2;
   DM::Allocate_Arrays();
   DM::VALX(0) = 4.0f;
   DM::VALX(10) = 2.0f;

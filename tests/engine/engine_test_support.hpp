@@ -17,6 +17,7 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "support/listing_support.hpp"
+#include "test_access.hpp"
 
 namespace engine_test {
 
@@ -115,11 +116,11 @@ inline std::pair<std::string, int> stop_of(const std::function<void()>& f) {
 inline void allocate_small_arrays(int max_param, int npatt = 1) {
   namespace D = Vardex_Dimensions;
   D::Deallocate_Arrays();
-  D::N_PATT = npatt;
-  D::MaxPOINT = 10;
-  D::MaxREFLX = 10;
-  D::MaxPARAM = max_param;
-  D::MaxOVERL = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = npatt;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = max_param;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 10;
   D::Allocate_Arrays();
 }
 
@@ -127,10 +128,10 @@ inline void allocate_small_arrays(int max_param, int npatt = 1) {
 inline void restore_standard_arrays() {
   namespace D = Vardex_Dimensions;
   D::Deallocate_Arrays();
-  D::MaxPOINT = D::Standard_MaxPOINT;
-  D::MaxREFLX = D::Standard_MaxREFLX;
-  D::MaxPARAM = D::Standard_MaxPARAM;
-  D::MaxOVERL = D::Standard_MaxOVERL;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = D::Standard_MaxPOINT;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = D::Standard_MaxREFLX;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = D::Standard_MaxPARAM;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = D::Standard_MaxOVERL;
 }
 
 }  // namespace engine_test
