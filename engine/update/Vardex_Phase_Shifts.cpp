@@ -84,7 +84,7 @@ void check_slot(int l, RD::Phase_Pattern_Record& pp, const RD::Pattern_Record& p
       fix(v - V.Slot_Shift(47), 0.0f,
           " WARNING, Lorentzian gamma-1 < 0, fixed to previous value: Multiplier divided by 2");
     if (l == 4 && v < 0.0f)
-      fix(v - V.Slot_Shift(4), 0.0f, " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
+      fix(v - Slot_Shift(4), 0.0f, " WARNING, Gaussian sigma-1 < 0, fixed to previous value: Multiplier divided by 2");
   }
 }
 
@@ -249,7 +249,7 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   // instead of a half-filled record.
   if (CM::Cell_Error) return;
   metrics.Length_Sigmas = vx::rt::V3<float>{V.Cell_Sigma(1), V.Cell_Sigma(2), V.Cell_Sigma(3)};
-  metrics.Angle_Sigmas = hexagonal ? vx::rt::V3<float>{} : vx::rt::V3<float>{V.Cell_Sigma(4), V.Cell_Sigma(5), V.Cell_Sigma(6)};
+  metrics.Angle_Sigmas = hexagonal ? vx::rt::V3<float>{} : vx::rt::V3<float>{Cell_Sigma(4), Cell_Sigma(5), Cell_Sigma(6)};
   // The phase's cell record follows its first pattern, as the reader makes it.
   if (pattern != first_contributing_pattern(phase)) return;
   ph.Cell = metrics;

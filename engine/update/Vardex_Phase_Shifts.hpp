@@ -46,8 +46,10 @@ inline constexpr const vx::rt::FVec<float, D::MPAR>& Slot_Shift = Phase_Shifts_S
 inline constexpr const vx::rt::FVec<float, D::MPAR>& Slot_Sigma = Phase_Shifts_Store::View.Slot_Sigma;
 inline constexpr const vx::rt::FMat<float, Max_Vectors, 3>& Vector_Shift = Phase_Shifts_Store::View.Vector_Shift;
 inline constexpr const vx::rt::FMat<float, Max_Vectors, 3>& Vector_Sigma = Phase_Shifts_Store::View.Vector_Sigma;
-inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 6>, D::NPHT, D::NPATT>& Stored_Cell = Phase_Shifts_Store::View.Stored_Cell;
-inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 3>, D::NPHT, D::NPATT>& Cell_Volume_Record = Phase_Shifts_Store::View.Cell_Volume_Record;
+inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 6>, D::NPHT, D::NPATT>& Stored_Cell =
+    Phase_Shifts_Store::View.Stored_Cell;
+inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 3>, D::NPHT, D::NPATT>& Cell_Volume_Record =
+    Phase_Shifts_Store::View.Cell_Volume_Record;
 inline constexpr const vx::rt::FVec<float, 6>& Cell_Sigma = Phase_Shifts_Store::View.Cell_Sigma;
 inline constexpr const vx::rt::FMat<float, Max_MD_Axes, 4>& MD_Axis_Copy = Phase_Shifts_Store::View.MD_Axis_Copy;
 

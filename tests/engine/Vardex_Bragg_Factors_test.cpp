@@ -184,11 +184,13 @@ class Fractions : public ::testing::Test {
       RD::Phase_Pattern(p, 1).Contributes = 1;
       RD::Phase_Pattern(p, 1).Val(1) = 2.0f;
       RD::Phase_Pattern(p, 1).Brind = 1.0f;
-      Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(p, 1) = vx::rt::FVec<float, 3>{50.0f, 4.0f, 0.01f};
+      Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(p, 1) =
+          vx::rt::FVec<float, 3>{50.0f, 4.0f, 0.01f};
     }
   }
   void TearDown() override {
-    for (int p = 1; p <= 3; ++p) Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(p, 1) = {};
+    for (int p = 1; p <= 3; ++p)
+      Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(p, 1) = {};
   }
 };
 
@@ -266,7 +268,8 @@ TEST_F(Table, ListingSummaryAndRpaLinesHaveTheirLayouts) {
   RD::Phase(2).Name = "NaCl magnetic";
   RD::Phase(2).Jbt = 1;
   RD::Phase_Pattern(1, 1).Brind = 1.0f;
-  Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(1, 1) = vx::rt::FVec<float, 3>{179.425f, 0.0004f, 0.0f};
+  Vardex_Test_Access::values<Vardex_Phase_Shifts::Phase_Shifts_Store>().Cell_Volume_Record(1, 1) =
+      vx::rt::FVec<float, 3>{179.425f, 0.0004f, 0.0f};
   BF::Clear_Result_Tables();
   Vardex_Test_Access::values<BF::Bragg_Factors_Store>().RBragg(1, 1) = 3.456f;
   Vardex_Test_Access::values<BF::Bragg_Factors_Store>().RF(1, 1) = 2.1f;

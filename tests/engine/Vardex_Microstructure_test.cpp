@@ -138,7 +138,8 @@ TEST(Microstructure, StrainStopsBeyondTheReflectionStore) {
     float S = 5.0f;
     int code = -1;
     try {
-      VM::STRAIN(1, k, 1.0f, 0.0f, 0.0f, 1, S, 0.1f, Metric, &Vardex_Test_Access::values<VM::Microstructure_Store>().Strain_Derivatives);
+      VM::STRAIN(1, k, 1.0f, 0.0f, 0.0f, 1, S, 0.1f, Metric,
+                 &Vardex_Test_Access::values<VM::Microstructure_Store>().Strain_Derivatives);
     } catch (const vx::rt::Stop_Request& s) {
       code = s.code();
     }

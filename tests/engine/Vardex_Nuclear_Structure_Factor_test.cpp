@@ -237,7 +237,8 @@ TEST(Strf_Nuclear, SpeciesFromTheRunSetupEqualCctbx) {
   for (const Case& c : reference()) {
     load_case(c);
     for (int k = 1; k <= D::N_SPE; ++k) RD::Pattern(1).Scat(k) = RD::Scattering_Entry{};
-    for (size_t j = 0; j < c.atoms.size(); ++j) Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(static_cast<int>(j) + 1, 1) = 0;
+    for (size_t j = 0; j < c.atoms.size(); ++j)
+      Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(static_cast<int>(j) + 1, 1) = 0;
     RD::Phase_Pattern(1, 1).Contributes = 1;
     SD::Set_Chemical_Species(1, 1, RD::Phase(1).Nat, 0, 3, c.radiation);
     ASSERT_EQ(SD::Species_Count(1), static_cast<int>(c.species.size())) << c.name;

@@ -224,7 +224,8 @@ TEST(Pattern_Statistics, ExactFitAndTheBackgroundOfTheProfileCalculation) {
   EXPECT_NEAR(s.Deviance, 0.0f, 1.0e-2f);
 
   // The background is the one the profile calculation gives the point, not the stored column.
-  Vardex_Test_Access::values<Vardex_Reflection_Order::Reflection_Order_Store>().Point_Background = [](int i, int) { return static_cast<float>(D::BK(i, 1)) + 10.0f; };
+  Vardex_Test_Access::values<Vardex_Reflection_Order::Reflection_Order_Store>().Point_Background =
+      [](int i, int) { return static_cast<float>(D::BK(i, 1)) + 10.0f; };
   PS::Compute_Pattern_Statistics(1, 1, 0);
   EXPECT_NEAR(PS::Pattern_Statistics(1).SumYdif, 120.0f, 1.0e-3f);
   Vardex_Test_Access::values<Vardex_Reflection_Order::Reflection_Order_Store>().Point_Background = nullptr;

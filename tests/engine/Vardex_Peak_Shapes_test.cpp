@@ -471,10 +471,11 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   // only the position follows q.
   e[pCellA] = hs * hs;
   e[pKx] = 2.0 * md.p[pCellA] * hs;
-  if (static_cast<int>(Vardex_Test_Access::values<PS::Peak_Shapes_Store>().Q_Terms.size()) <= Slot) Vardex_Test_Access::values<PS::Peak_Shapes_Store>().Q_Terms.resize(Slot + 1);
-  Vardex_Test_Access::values<PS::Peak_Shapes_Store>().Q_Terms[Slot] = PS::Q_Terms_Type{};
-  Vardex_Test_Access::values<PS::Peak_Shapes_Store>().Q_Terms[Slot].Tth = flt(0.5 * G);
-  Vardex_Test_Access::values<PS::Peak_Shapes_Store>().Q_Terms[Slot].Pos = flt(0.5 * G);
+  auto& q_terms = Vardex_Test_Access::values<PS::Peak_Shapes_Store>().Q_Terms;
+  if (static_cast<int>(q_terms.size()) <= Slot) q_terms.resize(Slot + 1);
+  q_terms[Slot] = PS::Q_Terms_Type{};
+  q_terms[Slot].Tth = flt(0.5 * G);
+  q_terms[Slot].Pos = flt(0.5 * G);
   D::FF(1, 1) = flt(N * fn);
   D::CORR(1, 1) = 1.0f;
   for (int i = 1; i <= D::MaxPARAM; ++i) D::DERSTO(Slot, i) = i <= NP ? flt(e[static_cast<size_t>(i)]) : 0.0f;

@@ -333,7 +333,12 @@ TEST(Order_Reflections_Per_Point, StopsAndGates) {
           {1, 1, 15.0813f, 0.1f}});
   };
   std::vector<Stop_Case> cases = {
-      {"MaxOVERL reflections at a point do not stop", [&] { five(); Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 5; }, -1, {}, {}},
+      {"MaxOVERL reflections at a point do not stop",
+       [&] {
+         five();
+         Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 5;
+       },
+       -1, {}, {}},
       {"MaxOVERL + 1 reflections at a point stop",
        [&] { five(); Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 4; },
        1,
@@ -446,7 +451,8 @@ TEST(Order_Reflections_Per_Point, Listings) {
   load(1, p, refls);
   RD::Pattern(1).Ls2 = 1;
   RD::Pattern(1).Ls3 = 1;
-  Vardex_Test_Access::values<VO::Reflection_Order_Store>().Point_Background = [](int i, int) { return 10.0f * static_cast<float>(i); };
+  Vardex_Test_Access::values<VO::Reflection_Order_Store>().Point_Background =
+      [](int i, int) { return 10.0f * static_cast<float>(i); };
   vx::rt::OpenOptions o;
   o.status = "replace";
   vx::rt::open(Listing, "job.out", o);
