@@ -38,8 +38,10 @@ class Control_Writer_Store {  // written only by this module's files and by the 
   static constexpr const Control_Writer_Tables& Tables_View = Tables;
 };
 
-inline constexpr const vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& R_Bragg = Control_Writer_Store::Tables_View.R_Bragg;
-inline constexpr const vx::rt::FVec<vx::rt::FMat<float, 2, 6>, Vardex_Dimensions::NPHT>& Saved_Cell_Limits = Control_Writer_Store::Tables_View.Saved_Cell_Limits;
+inline constexpr const vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& R_Bragg =
+    Control_Writer_Store::Tables_View.R_Bragg;
+inline constexpr const vx::rt::FVec<vx::rt::FMat<float, 2, 6>, Vardex_Dimensions::NPHT>& Saved_Cell_Limits =
+    Control_Writer_Store::Tables_View.Saved_Cell_Limits;
 inline constexpr const bool& Read_Back_Check = Control_Writer_Store::View.Read_Back_Check;
 
 // Restores the variables above to their defaults.

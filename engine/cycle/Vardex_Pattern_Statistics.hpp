@@ -76,7 +76,8 @@ class Pattern_Statistics_Store {  // written only by this module's files and by 
   static constexpr const Pattern_Statistics_Variables& View = Values;
 };
 
-inline constexpr const vx::rt::FVec<Pattern_Statistics_Record, Vardex_Dimensions::NPATT>& Pattern_Statistics = Pattern_Statistics_Store::View.Pattern_Statistics;
+inline constexpr const vx::rt::FVec<Pattern_Statistics_Record, Vardex_Dimensions::NPATT>& Pattern_Statistics =
+    Pattern_Statistics_Store::View.Pattern_Statistics;
 
 // Restores the variables above to their defaults.
 void Reset_Pattern_Statistics_Variables();

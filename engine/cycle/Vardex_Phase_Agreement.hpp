@@ -38,8 +38,10 @@ class Phase_Agreement_Store {  // written only by this module's files and by the
   static constexpr const Phase_Agreement_Variables& View = Values;
 };
 
-inline constexpr const vx::rt::FMat<float, D::NPATT, D::NPHT>& Phase_Bragg_R = Phase_Agreement_Store::View.Phase_Bragg_R;
-inline constexpr const Pearson_VII_Constants_Type& Pearson_VII_Constants = Phase_Agreement_Store::View.Pearson_VII_Constants;
+inline constexpr const vx::rt::FMat<float, D::NPATT, D::NPHT>& Phase_Bragg_R =
+    Phase_Agreement_Store::View.Phase_Bragg_R;
+inline constexpr const Pearson_VII_Constants_Type& Pearson_VII_Constants =
+    Phase_Agreement_Store::View.Pearson_VII_Constants;
 
 // Restores the variables above to their defaults.
 void Reset_Phase_Agreement_Variables();

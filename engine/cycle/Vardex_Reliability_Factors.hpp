@@ -28,8 +28,10 @@ class Reliability_Factors_Store {  // written only by this module's files and by
   static constexpr const Reliability_Factors_Variables& View = Values;
 };
 
-inline constexpr const vx::rt::FVec<float, D::NPATT>& Conventional_Rexp = Reliability_Factors_Store::View.Conventional_Rexp;
-inline constexpr const vx::rt::FVec<float, D::NPATT>& Conventional_Rexp_Bragg = Reliability_Factors_Store::View.Conventional_Rexp_Bragg;
+inline constexpr const vx::rt::FVec<float, D::NPATT>& Conventional_Rexp =
+    Reliability_Factors_Store::View.Conventional_Rexp;
+inline constexpr const vx::rt::FVec<float, D::NPATT>& Conventional_Rexp_Bragg =
+    Reliability_Factors_Store::View.Conventional_Rexp_Bragg;
 
 // Restores the variables above to their defaults.
 void Reset_Reliability_Factors_Variables();

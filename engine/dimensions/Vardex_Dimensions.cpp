@@ -14,7 +14,18 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 
+struct Vardex_Dimensions::Dimensions_Access {
+  static constexpr Dimensions_Variables& Values = Dimensions_Store::Values;
+};
+namespace {
+auto& V = Vardex_Dimensions::Dimensions_Access::Values;
+}
+
 namespace Vardex_Dimensions {
+
+void Reset_Dimensions_Variables() { V = Dimensions_Variables{}; }
+
+void Set_Pattern_Count(int npatt) { V.N_PATT = npatt; }
 
 using Vardex_Front_End::Write_Line;
 
@@ -23,10 +34,10 @@ using Vardex_Front_End::Write_Line;
 namespace {
 
 void set_standard_dimensions() {
-  MaxPOINT = Standard_MaxPOINT;
-  MaxREFLX = Standard_MaxREFLX;
-  MaxPARAM = Standard_MaxPARAM;
-  MaxOVERL = Standard_MaxOVERL;
+  V.MaxPOINT = Standard_MaxPOINT;
+  V.MaxREFLX = Standard_MaxREFLX;
+  V.MaxPARAM = Standard_MaxPARAM;
+  V.MaxOVERL = Standard_MaxOVERL;
 }
 
 struct Dimension_Line {
@@ -91,13 +102,13 @@ void Read_Dim_File() {
   }
 
   const Dimension_Line lines[4] = {
-      {&MaxPOINT, Standard_MaxPOINT, "=>       WARNING: error reading MaxPOINT in file vardex.dim",
+      {&V.MaxPOINT, Standard_MaxPOINT, "=>       WARNING: error reading MaxPOINT in file vardex.dim",
        "                  Standard value MaxPOINT = 70000 adopted"},
-      {&MaxREFLX, Standard_MaxREFLX, "=>       WARNING: error reading MaxREFLX  in file vardex.dim",
+      {&V.MaxREFLX, Standard_MaxREFLX, "=>       WARNING: error reading MaxREFLX  in file vardex.dim",
        "                  Standard value MaxREFLX = 20000 adopted"},
-      {&MaxPARAM, Standard_MaxPARAM, "=>       WARNING: error reading MaxPARAM  in file vardex.dim",
+      {&V.MaxPARAM, Standard_MaxPARAM, "=>       WARNING: error reading MaxPARAM  in file vardex.dim",
        "                  Standard value MaxPARAM = 500 adopted"},
-      {&MaxOVERL, Standard_MaxOVERL, "=>       WARNING: error reading MaxOVERL  in file vardex.dim",
+      {&V.MaxOVERL, Standard_MaxOVERL, "=>       WARNING: error reading MaxOVERL  in file vardex.dim",
        "                  Standard value MaxOVERL = 2024 adopted"},
   };
   bool at_end = false;
@@ -282,7 +293,7 @@ bool allocate_entry(Array_Entry& e) {
 void release_entry(Array_Entry& e) {
   if (!e.allocated()) return;
   e.release();
-  Allocated_Bytes -= e.counted;
+  V.Allocated_Bytes -= e.counted;
   e.counted = 0;
 }
 
@@ -292,7 +303,7 @@ void Allocate_Arrays() {
   for (Array_Entry& e : table()) {
     if (!allocate_entry(e)) Report_Allocation_Error(e.name, Allocated_Bytes);
     e.counted = e.figure();
-    Allocated_Bytes += e.counted;
+    V.Allocated_Bytes += e.counted;
   }
 }
 
@@ -311,7 +322,7 @@ void Allocate_Simann_Array() {
   }
   if (!ok) Report_Allocation_Error("Y_SimAnneal", Allocated_Bytes);
   y.counted = 8 * static_cast<I64>(MaxPOINT);
-  Allocated_Bytes += y.counted;
+  V.Allocated_Bytes += y.counted;
 }
 
 void Deallocate_Arrays() {

@@ -1,4 +1,4 @@
-// Engine dimensions and dynamic storage: the dimension file vardex.dim, the run-sized arrays, their byte count and release.
+// Engine dimensions and dynamic storage: the dimension file vardex.dim, the run-sized arrays, their byte count and release; owner of Dimensions_Store (the dimensions, the pattern count and the byte count).
 #pragma once
 
 #include <complex>
@@ -7,6 +7,8 @@
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Dimensions {
 
@@ -43,17 +45,43 @@ inline constexpr int Standard_MaxREFLX = 20000;
 inline constexpr int Standard_MaxPARAM = 500;
 inline constexpr int Standard_MaxOVERL = 2024;
 
-inline int MaxPOINT = Standard_MaxPOINT;
-inline int MaxREFLX = Standard_MaxREFLX;
-inline int MaxPARAM = Standard_MaxPARAM;
-inline int MaxOVERL = Standard_MaxOVERL;
-
-// The job's pattern count, which sizes the per-pattern arrays; the control-file reader sets it before the allocation.
-inline int N_PATT = 1;
-
 // Approximate bytes of the engine's arrays, starting with the fixed ones; 64-bit so that large runs cannot wrap it.
 inline constexpr std::int64_t Fixed_Array_Bytes = 97726916;
-inline std::int64_t Allocated_Bytes = Fixed_Array_Bytes;
+
+struct Dimensions_Access;  // this module's write key, defined where it writes
+
+struct Dimensions_Variables {
+  int MaxPOINT = Standard_MaxPOINT;
+  int MaxREFLX = Standard_MaxREFLX;
+  int MaxPARAM = Standard_MaxPARAM;
+  int MaxOVERL = Standard_MaxOVERL;
+  // The job's pattern count, which sizes the per-pattern arrays; the control-file reader sets it before the
+  // allocation.
+  int N_PATT = 1;
+  std::int64_t Allocated_Bytes = Fixed_Array_Bytes;
+};
+
+class Dimensions_Store {  // written only by this module's files and by the tests' key
+  static inline Dimensions_Variables Values{};
+  friend struct Dimensions_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Dimensions_Variables& View = Values;
+};
+
+inline constexpr const int& MaxPOINT = Dimensions_Store::View.MaxPOINT;
+inline constexpr const int& MaxREFLX = Dimensions_Store::View.MaxREFLX;
+inline constexpr const int& MaxPARAM = Dimensions_Store::View.MaxPARAM;
+inline constexpr const int& MaxOVERL = Dimensions_Store::View.MaxOVERL;
+inline constexpr const int& N_PATT = Dimensions_Store::View.N_PATT;
+inline constexpr const std::int64_t& Allocated_Bytes = Dimensions_Store::View.Allocated_Bytes;
+
+// Restores the variables above to their defaults.
+void Reset_Dimensions_Variables();
+
+// The job's pattern count, as the control file gives it.
+void Set_Pattern_Count(int npatt);
 
 // Logical elements are 4-byte integers, true stored as -1 and tested by the lowest bit.
 using Logical = std::int32_t;

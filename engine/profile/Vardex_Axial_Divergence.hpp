@@ -92,7 +92,8 @@ inline constexpr const vx::rt::Vec<float>& GL_Abscissae = Axial_Divergence_Store
 inline constexpr const vx::rt::Vec<float>& GL_Weights = Axial_Divergence_Store::View.GL_Weights;
 inline constexpr const Vardex_Dimensions::Logical& GL_Tables_Filled = Axial_Divergence_Store::View.GL_Tables_Filled;
 inline constexpr const Axial_Cache_Type<float>& Axial_Cache = Axial_Divergence_Store::View.Axial_Cache;
-inline constexpr const std::vector<Axial_Nodes_Type<float>>& Axial_Slot_Nodes = Axial_Divergence_Store::View.Axial_Slot_Nodes;
+inline constexpr const std::vector<Axial_Nodes_Type<float>>& Axial_Slot_Nodes =
+    Axial_Divergence_Store::View.Axial_Slot_Nodes;
 
 // Restores the variables above to their defaults.
 void Reset_Axial_Divergence_Variables();

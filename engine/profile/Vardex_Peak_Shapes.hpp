@@ -134,7 +134,8 @@ inline constexpr const std::vector<Q_Terms_Type>& Q_Terms = Peak_Shapes_Store::V
 inline constexpr const float& Dpos_Dtth = Peak_Shapes_Store::View.Dpos_Dtth;
 inline constexpr const vx::rt::FMat<int, D::NPHT, D::NPATT>& Npr_Ph = Peak_Shapes_Store::Tables_View.Npr_Ph;
 inline constexpr const vx::rt::FMat<float, D::NPHT, D::NPATT>& Shape_Ph = Peak_Shapes_Store::Tables_View.Shape_Ph;
-inline constexpr const vx::rt::FMat<float, D::NPHT, D::NPATT>& Shape_Right_Ph = Peak_Shapes_Store::Tables_View.Shape_Right_Ph;
+inline constexpr const vx::rt::FMat<float, D::NPHT, D::NPATT>& Shape_Right_Ph =
+    Peak_Shapes_Store::Tables_View.Shape_Right_Ph;
 inline constexpr const std::vector<Stored_Row_Type>& Stored_Rows = Peak_Shapes_Store::View.Stored_Rows;
 
 // Restores the variables above to their defaults.

@@ -35,7 +35,8 @@ class Reflection_Order_Store {  // written only by this module's files and by th
   static constexpr const Reflection_Order_Variables& View = Values;
 };
 
-inline constexpr const std::function<float(int i, int n)>& Point_Background = Reflection_Order_Store::View.Point_Background;
+inline constexpr const std::function<float(int i, int n)>& Point_Background =
+    Reflection_Order_Store::View.Point_Background;
 
 // Restores the variables above to their defaults.
 void Reset_Reflection_Order_Variables();

@@ -539,7 +539,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   // Run-sized arrays and presets
   D::Deallocate_Arrays();
   D::Read_Dim_File();
-  D::N_PATT = run.NPATT;
+  D::Set_Pattern_Count(run.NPATT);
   D::Allocate_Arrays();
   RD::Set_Control_Defaults();
   for (auto& p : RD::Pattern) {

@@ -51,8 +51,10 @@ class Scattering_Data_Store {  // written only by this module's files and by the
 
 inline constexpr const vx::rt::FVec<int, D::NPATT>& Species_Count = Scattering_Data_Store::View.Species_Count;
 inline constexpr const vx::rt::FMat<int, D::NATS, D::NPATT>& Atom_Species = Scattering_Data_Store::View.Atom_Species;
-inline constexpr const vx::rt::FMat<int, D::NATS, D::NPATT>& Atom_Mag_Species = Scattering_Data_Store::View.Atom_Mag_Species;
-inline constexpr const vx::rt::FVec<int, D::N_SPE>& Species_Mag_Table_Index = Scattering_Data_Store::View.Species_Mag_Table_Index;
+inline constexpr const vx::rt::FMat<int, D::NATS, D::NPATT>& Atom_Mag_Species =
+    Scattering_Data_Store::View.Atom_Mag_Species;
+inline constexpr const vx::rt::FVec<int, D::N_SPE>& Species_Mag_Table_Index =
+    Scattering_Data_Store::View.Species_Mag_Table_Index;
 
 // Restores the variables above to their defaults.
 void Reset_Scattering_Data_Variables();

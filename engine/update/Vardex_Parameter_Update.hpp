@@ -33,7 +33,8 @@ class Parameter_Update_Store {  // written only by this module's files and by th
 
 inline constexpr const vx::rt::Vec<int>& Stored_Flags = Parameter_Update_Store::View.Stored_Flags;
 inline constexpr const int& Out_Of_Limit_Count = Parameter_Update_Store::View.Out_Of_Limit_Count;
-inline constexpr const vx::rt::FVec<vx::rt::Text<4>, D::NPATT>& Fit_Method_Text = Parameter_Update_Store::View.Fit_Method_Text;
+inline constexpr const vx::rt::FVec<vx::rt::Text<4>, D::NPATT>& Fit_Method_Text =
+    Parameter_Update_Store::View.Fit_Method_Text;
 inline constexpr const bool& Listing_Flag = Parameter_Update_Store::View.Listing_Flag;
 inline constexpr const bool& Summary_Flag = Parameter_Update_Store::View.Summary_Flag;
 

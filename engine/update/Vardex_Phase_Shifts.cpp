@@ -244,7 +244,7 @@ void update_cell(int pattern, int phase, RD::Phase_Pattern_Record& pp) {
   // instead of a half-filled record.
   if (CM::Cell_Error) return;
   metrics.Length_Sigmas = vx::rt::V3<float>{V.Cell_Sigma(1), V.Cell_Sigma(2), V.Cell_Sigma(3)};
-  metrics.Angle_Sigmas = hexagonal ? vx::rt::V3<float>{} : vx::rt::V3<float>{V.Cell_Sigma(4), V.Cell_Sigma(5), V.Cell_Sigma(6)};
+  metrics.Angle_Sigmas = hexagonal ? vx::rt::V3<float>{} : vx::rt::V3<float>{Cell_Sigma(4), Cell_Sigma(5), Cell_Sigma(6)};
   // The phase's cell record follows its first pattern, as the reader makes it.
   if (pattern != first_contributing_pattern(phase)) return;
   ph.Cell = metrics;

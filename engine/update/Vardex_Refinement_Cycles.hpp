@@ -21,7 +21,8 @@ struct Cycle_Variables {
   float Weighted_Chi2_Sum = 0.0f;    // sum of W_PAT x the pattern's Chi2 sum
   bool Negative_Fwhm_Warned = false;  // a negative-FWHM warning was printed in this call
   // Entry 0: the job's control file; entry p: pattern p.
-  vx::rt::Vec<vx::rt::Text<512>> Title_Lines = vx::rt::Vec<vx::rt::Text<512>>(0, Vardex_Dimensions::NPATT, vx::rt::Text<512>());
+  vx::rt::Vec<vx::rt::Text<512>> Title_Lines =
+      vx::rt::Vec<vx::rt::Text<512>>(0, Vardex_Dimensions::NPATT, vx::rt::Text<512>());
 };
 
 class Cycle_Store {  // written only by this module's files and by the tests' key

@@ -1037,7 +1037,7 @@ TEST(Restore_Cell_Parameter_Limits, OnlyCellParametersOfRefinedPatterns) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
     RD::Set_Control_Defaults();
-    D::N_PATT = 2;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 2;
     D::Deallocate_Arrays();
     D::Allocate_Arrays();
     RD::Run.NPATT = 2;

@@ -15,6 +15,7 @@
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data::Test_Writes;
@@ -30,11 +31,11 @@ class Arrays {
  public:
   Arrays() {
     D::Deallocate_Arrays();
-    D::N_PATT = 1;
-    D::MaxPOINT = Max_Points;
-    D::MaxREFLX = 50;
-    D::MaxPARAM = 20;
-    D::MaxOVERL = 20;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = Max_Points;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 50;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 20;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 20;
     D::Allocate_Arrays();
     RD::Set_Control_Defaults();
   }

@@ -12,6 +12,7 @@
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
+#include "test_access.hpp"
 
 namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
@@ -39,10 +40,10 @@ struct Dim_Case {
 };
 
 void set_dims(int a, int b, int c, int d) {
-  D::MaxPOINT = a;
-  D::MaxREFLX = b;
-  D::MaxPARAM = c;
-  D::MaxOVERL = d;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = a;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = b;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = c;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = d;
 }
 
 }  // namespace
@@ -147,7 +148,7 @@ TEST(Allocate_Arrays, ShapesWeightsAndByteCount) {
   Scratch_Folder folder("shapes");
   for (const Alloc_Case& c : cases) {
     set_dims(c.pt, c.rf, c.pa, c.ov);
-    D::N_PATT = c.p;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = c.p;
     D::Deallocate_Arrays();
     const std::int64_t before = D::Allocated_Bytes;
     D::Allocate_Arrays();
@@ -182,7 +183,7 @@ TEST(Allocate_Arrays, ShapesWeightsAndByteCount) {
     EXPECT_EQ(D::Allocated_Bytes, before);
     EXPECT_TRUE(cap.lines().empty());
   }
-  D::N_PATT = 1;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
 }
 
 TEST(Allocate_Arrays, OversizedArrayStopsWithTheReport) {
@@ -190,7 +191,7 @@ TEST(Allocate_Arrays, OversizedArrayStopsWithTheReport) {
   D::Deallocate_Arrays();
   // 50000 parameters make a normal matrix past what an array can index: the failure path, not a crash.
   set_dims(10, 10, 50000, 10);
-  D::N_PATT = 1;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
   const std::int64_t before = D::Allocated_Bytes;
   std::vector<std::string> screen;
   int code = -1;
@@ -218,7 +219,7 @@ TEST(Allocate_Arrays, FirstArrayFailureInAFreshCount) {
   Scratch_Folder folder("alloc1");
   D::Deallocate_Arrays();
   const std::int64_t saved = D::Allocated_Bytes;
-  D::Allocated_Bytes = D::Fixed_Array_Bytes;
+  Vardex_Test_Access::values<D::Dimensions_Store>().Allocated_Bytes = D::Fixed_Array_Bytes;
   std::vector<std::string> screen;
   {
     Screen_Capture cap;
@@ -229,14 +230,14 @@ TEST(Allocate_Arrays, FirstArrayFailureInAFreshCount) {
                                              " =>     Already allocated memory:   97726916 bytes",
                                              " =>     Deallocation of memory and stop proceeds"};
   EXPECT_EQ(screen, expected);
-  D::Allocated_Bytes = saved;
+  Vardex_Test_Access::values<D::Dimensions_Store>().Allocated_Bytes = saved;
 }
 
 TEST(Write_Memory_Report, DefaultDimensionsGolden) {
   Scratch_Folder folder("memrep");
   set_dims(70000, 20000, 500, 2024);
   const std::int64_t saved = D::Allocated_Bytes;
-  D::Allocated_Bytes = D::Fixed_Array_Bytes;
+  Vardex_Test_Access::values<D::Dimensions_Store>().Allocated_Bytes = D::Fixed_Array_Bytes;
   vx::rt::OpenOptions o;
   o.status = "replace";
   vx::rt::open(7, "report.out", o);
@@ -245,7 +246,7 @@ TEST(Write_Memory_Report, DefaultDimensionsGolden) {
   EXPECT_EQ(file_lines("report.out"), file_lines(std::string(VX_TEST_DATA_DIR) + "/engine/memory_report_default.txt"));
 
   // Fields keep their widths: a count past I9 and a dimension past I8 print asterisks.
-  D::Allocated_Bytes = 1000000000;
+  Vardex_Test_Access::values<D::Dimensions_Store>().Allocated_Bytes = 1000000000;
   set_dims(100000000, 20000, 500, 2024);
   vx::rt::open(7, "report.out", o);
   Vardex_Memory_Report::Write_Memory_Report(7);
@@ -254,5 +255,5 @@ TEST(Write_Memory_Report, DefaultDimensionsGolden) {
   ASSERT_GT(lines.size(), 8u);
   EXPECT_EQ(lines[6], " => Total approximate array memory (dynamic + static): ********* bytes");
   EXPECT_EQ(lines[8].substr(0, 22), "    MaxPOINT= ********");
-  D::Allocated_Bytes = saved;
+  Vardex_Test_Access::values<D::Dimensions_Store>().Allocated_Bytes = saved;
 }

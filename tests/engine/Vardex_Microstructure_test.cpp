@@ -91,7 +91,7 @@ TEST(Microstructure, ZeroTermsAndRefusedModels) {
       {0, 0, 0, -10, "", "", "the hkl-dependent shift model ModS -10"},
   };
   Scratch_Folder folder("micro");
-  D::MaxREFLX = 100;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 100;
   for (const Selector_Case& c : cases) {
     SCOPED_TRACE("Str " + std::to_string(c.Str) + " Strain-Model " + std::to_string(c.Strain_Model) +
                  " Size-Model " + std::to_string(c.Size_Model) + " ModS " + std::to_string(c.ModS));
@@ -131,7 +131,7 @@ TEST(Microstructure, ZeroTermsAndRefusedModels) {
 
 TEST(Microstructure, StrainStopsBeyondTheReflectionStore) {
   Scratch_Folder folder("strain_stop");
-  D::MaxREFLX = 100;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 100;
   RD::Phase(1) = RD::Phase_Record{};
   for (int k : {100, 101}) {
     SCOPED_TRACE(k);
@@ -139,7 +139,8 @@ TEST(Microstructure, StrainStopsBeyondTheReflectionStore) {
     float S = 5.0f;
     int code = -1;
     try {
-      MS::STRAIN(1, k, 1.0f, 0.0f, 0.0f, 1, S, 0.1f, Metric, &Vardex_Test_Access::values<MS::Microstructure_Store>().Strain_Derivatives);
+      MS::STRAIN(1, k, 1.0f, 0.0f, 0.0f, 1, S, 0.1f, Metric,
+                 &Vardex_Test_Access::values<MS::Microstructure_Store>().Strain_Derivatives);
     } catch (const vx::rt::Stop_Request& s) {
       code = s.code();
     }
@@ -152,7 +153,7 @@ TEST(Microstructure, StrainStopsBeyondTheReflectionStore) {
       EXPECT_EQ(cap.lines(), std::vector<std::string>{" =>   Too many reflections passed to STRAIN!"});
     }
   }
-  D::MaxREFLX = D::Standard_MaxREFLX;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = D::Standard_MaxREFLX;
 }
 
 }  // namespace

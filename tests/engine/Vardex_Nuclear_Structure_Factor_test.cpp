@@ -119,10 +119,10 @@ const Case& reference_case(const std::string& name) {
 // A fresh one-pattern, one-phase job with small run-sized arrays.
 void fresh_job() {
   D::Deallocate_Arrays();
-  D::MaxPOINT = 100;
-  D::MaxREFLX = 40;
-  D::MaxPARAM = 200;
-  D::N_PATT = 1;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 40;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
   D::Allocate_Arrays();
   RD::Set_Control_Defaults();
   RD::Phase(1) = RD::Phase_Record{};
@@ -239,7 +239,8 @@ TEST(Strf_Nuclear, SpeciesFromTheRunSetupEqualCctbx) {
   for (const Case& c : reference()) {
     load_case(c);
     for (int k = 1; k <= D::N_SPE; ++k) RD::Pattern(1).Scat(k) = RD::Scattering_Entry{};
-    for (size_t j = 0; j < c.atoms.size(); ++j) Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(static_cast<int>(j) + 1, 1) = 0;
+    for (size_t j = 0; j < c.atoms.size(); ++j)
+      Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(static_cast<int>(j) + 1, 1) = 0;
     RD::Phase_Pattern(1, 1).Contributes = 1;
     SD::Set_Chemical_Species(1, 1, RD::Phase(1).Nat, 0, 3, c.radiation);
     ASSERT_EQ(SD::Species_Count(1), static_cast<int>(c.species.size())) << c.name;

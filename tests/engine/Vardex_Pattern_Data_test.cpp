@@ -45,7 +45,7 @@ class Job {
   explicit Job(const std::string& name, int max_point = 7000, int npatt = 1) : folder_(name) {
     write_file("vardex.dim", "MaxPOINT=" + std::to_string(max_point) + "!\nMaxREFLX=50!\nMaxPARAM=20!\nMaxOVERL=20!\n");
     D::Deallocate_Arrays();
-    D::N_PATT = npatt;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = npatt;
     D::Read_Dim_File();
     D::Allocate_Arrays();
     RD::Set_Control_Defaults();
@@ -67,7 +67,7 @@ class Job {
     vx::rt::close(2);
     PD::Reset_Pattern_Data_Variables();
     D::Deallocate_Arrays();
-    D::N_PATT = 1;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
   }
   // Pattern n reads the file written here, with the format code given.
   void data(int n, const std::string& file, const std::string& content, int ins = 0) {

@@ -367,7 +367,8 @@ TEST(Pattern_Globals, ListingSummaryAndRpaLines) {
     RD::Pattern(1).Nba = 2;
     RD::Pattern(1).Nba_Sign = -1;
     listing_pattern(c.more, c.lambda, c.ratio);
-    Vardex_Test_Access::values<Vardex_Profile_Calculation::Profile_Calculation_Store>().Disp_Form_Flag(1) = c.cos2theta ? RD::L_True : RD::L_False;
+    Vardex_Test_Access::values<Vardex_Profile_Calculation::Profile_Calculation_Store>().Disp_Form_Flag(1) =
+        c.cos2theta ? RD::L_True : RD::L_False;
     Vardex_Test_Access::values<PG::Pattern_Globals_Store>().P0_Returned = c.p0_returned;
     vx::rt::open(7, "job.out", {.status = "replace", .action = "write"});
     vx::rt::open(8, "job.sum", {.status = "replace", .action = "write"});

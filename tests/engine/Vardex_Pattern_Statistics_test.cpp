@@ -29,11 +29,11 @@ class Arrays {
  public:
   Arrays() {
     D::Deallocate_Arrays();
-    D::N_PATT = 2;
-    D::MaxPOINT = Max_Points;
-    D::MaxREFLX = Max_Reflx;
-    D::MaxPARAM = 20;
-    D::MaxOVERL = 20;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 2;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = Max_Points;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = Max_Reflx;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 20;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 20;
     D::Allocate_Arrays();
     RD::Set_Control_Defaults();
     PS::Reset_Pattern_Statistics_Variables();
@@ -41,11 +41,11 @@ class Arrays {
   }
   ~Arrays() {
     D::Deallocate_Arrays();
-    D::N_PATT = 1;
-    D::MaxPOINT = D::Standard_MaxPOINT;
-    D::MaxREFLX = D::Standard_MaxREFLX;
-    D::MaxPARAM = D::Standard_MaxPARAM;
-    D::MaxOVERL = D::Standard_MaxOVERL;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = D::Standard_MaxPOINT;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = D::Standard_MaxREFLX;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = D::Standard_MaxPARAM;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = D::Standard_MaxOVERL;
   }
 };
 
@@ -225,7 +225,8 @@ TEST(Pattern_Statistics, ExactFitAndTheBackgroundOfTheProfileCalculation) {
   EXPECT_NEAR(s.Deviance, 0.0f, 1.0e-2f);
 
   // The background is the one the profile calculation gives the point, not the stored column.
-  Vardex_Test_Access::values<Vardex_Reflection_Order::Reflection_Order_Store>().Point_Background = [](int i, int) { return static_cast<float>(D::BK(i, 1)) + 10.0f; };
+  Vardex_Test_Access::values<Vardex_Reflection_Order::Reflection_Order_Store>().Point_Background =
+      [](int i, int) { return static_cast<float>(D::BK(i, 1)) + 10.0f; };
   PS::Compute_Pattern_Statistics(1, 1, 0);
   EXPECT_NEAR(PS::Pattern_Statistics(1).SumYdif, 120.0f, 1.0e-3f);
   Vardex_Test_Access::values<Vardex_Reflection_Order::Reflection_Order_Store>().Point_Background = nullptr;

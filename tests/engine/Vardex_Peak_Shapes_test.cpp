@@ -390,11 +390,11 @@ Model base_model() {
 }
 
 void allocate_small() {
-  D::MaxPOINT = 100;
-  D::MaxREFLX = 50;
-  D::MaxPARAM = 40;
-  D::MaxOVERL = 10;
-  D::N_PATT = 1;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 50;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 40;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
   D::Deallocate_Arrays();
   D::Allocate_Arrays();
 }
@@ -472,10 +472,11 @@ std::vector<float> distribute(const Model& md, int size_flag = 0) {
   // only the position follows q.
   e[pCellA] = hs * hs;
   e[pKx] = 2.0 * md.p[pCellA] * hs;
-  if (static_cast<int>(Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms.size()) <= Slot) Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms.resize(Slot + 1);
-  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms[Slot] = PK::Q_Terms_Type{};
-  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms[Slot].Tth = flt(0.5 * G);
-  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms[Slot].Pos = flt(0.5 * G);
+  auto& q_terms = Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Q_Terms;
+  if (static_cast<int>(q_terms.size()) <= Slot) q_terms.resize(Slot + 1);
+  q_terms[Slot] = PK::Q_Terms_Type{};
+  q_terms[Slot].Tth = flt(0.5 * G);
+  q_terms[Slot].Pos = flt(0.5 * G);
   D::FF(1, 1) = flt(N * fn);
   D::CORR(1, 1) = 1.0f;
   for (int i = 1; i <= D::MaxPARAM; ++i) D::DERSTO(Slot, i) = i <= NP ? flt(e[static_cast<size_t>(i)]) : 0.0f;

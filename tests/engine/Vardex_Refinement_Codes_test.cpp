@@ -11,6 +11,7 @@
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace CD = Vardex_Refinement_Codes;
@@ -22,7 +23,7 @@ namespace {
 
 // A run of one pattern and one phase without atoms, every pattern refined, fixed codes only.
 void fresh(int max_param = D::Standard_MaxPARAM) {
-  D::MaxPARAM = max_param;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = max_param;
   D::VALX.allocate_range(0, max_param);
   RD::Set_Control_Defaults();
   RD::Run.NPATT = 1;
@@ -48,7 +49,7 @@ void fresh(int max_param = D::Standard_MaxPARAM) {
 
 struct Restore_MaxPARAM {
   ~Restore_MaxPARAM() {
-    D::MaxPARAM = D::Standard_MaxPARAM;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = D::Standard_MaxPARAM;
     D::VALX.allocate_range(0, D::MaxPARAM);
   }
 };

@@ -33,11 +33,11 @@ constexpr int Listing = 7;
 
 void fresh_job(int max_point, int max_reflx, int max_overl, int npatt) {
   D::Deallocate_Arrays();
-  D::MaxPOINT = max_point;
-  D::MaxREFLX = max_reflx;
-  D::MaxPARAM = 10;
-  D::MaxOVERL = max_overl;
-  D::N_PATT = npatt;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = max_point;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = max_reflx;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = max_overl;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = npatt;
   D::Allocate_Arrays();
   RD::Set_Control_Defaults();
   for (int ph = 1; ph <= D::NPHT; ++ph) RD::Phase(ph) = RD::Phase_Record{};
@@ -334,9 +334,14 @@ TEST(Order_Reflections_Per_Point, StopsAndGates) {
           {1, 1, 15.0813f, 0.1f}});
   };
   std::vector<Stop_Case> cases = {
-      {"MaxOVERL reflections at a point do not stop", [&] { five(); D::MaxOVERL = 5; }, -1, {}, {}},
+      {"MaxOVERL reflections at a point do not stop",
+       [&] {
+         five();
+         Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 5;
+       },
+       -1, {}, {}},
       {"MaxOVERL + 1 reflections at a point stop",
-       [&] { five(); D::MaxOVERL = 4; },
+       [&] { five(); Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 4; },
        1,
        {" =>  Excessive peak overlap! (see *.OUT)", " =>  Excessive peak overlap"},
        {" => Excessive peak overlap for pattern   1", "    at the     95th step there are      5 reflections",
@@ -447,7 +452,8 @@ TEST(Order_Reflections_Per_Point, Listings) {
   load(1, p, refls);
   RD::Pattern(1).Ls2 = 1;
   RD::Pattern(1).Ls3 = 1;
-  Vardex_Test_Access::values<VO::Reflection_Order_Store>().Point_Background = [](int i, int) { return 10.0f * static_cast<float>(i); };
+  Vardex_Test_Access::values<VO::Reflection_Order_Store>().Point_Background =
+      [](int i, int) { return 10.0f * static_cast<float>(i); };
   vx::rt::OpenOptions o;
   o.status = "replace";
   vx::rt::open(Listing, "job.out", o);

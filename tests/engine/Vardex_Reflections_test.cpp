@@ -23,6 +23,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -39,10 +40,10 @@ constexpr int Listing = 7;
 // Fresh run-sized arrays of a small job and the run data preset.
 void fresh_job() {
   D::Deallocate_Arrays();
-  D::MaxPOINT = 4000;
-  D::MaxREFLX = 3000;
-  D::MaxPARAM = 20;
-  D::N_PATT = 1;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 4000;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 3000;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 20;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
   D::Allocate_Arrays();
   RD::Set_Control_Defaults();
   // Marks that the reader presets itself (magnetic group, ...) must not leak from one case to the next.

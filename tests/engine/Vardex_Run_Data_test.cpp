@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "test_access.hpp"
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions;
@@ -128,11 +129,11 @@ TEST(Set_Control_Defaults, FieldsWithoutPresetKeepThePreviousJob) {
 
 TEST(Set_Control_Defaults, ClearsTheAllocatedRunArraysButNotTheWeights) {
   D::Deallocate_Arrays();
-  D::MaxPOINT = 50;
-  D::MaxREFLX = 20;
-  D::MaxPARAM = 10;
-  D::MaxOVERL = 10;
-  D::N_PATT = 2;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 50;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 20;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 2;
   D::Allocate_Arrays();
   D::VALX(0) = 4.0f;
   D::VALX(10) = 2.0f;

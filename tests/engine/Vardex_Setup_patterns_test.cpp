@@ -52,7 +52,7 @@ class Job {
   explicit Job(const std::string& name, int max_point = 7000) : folder_(name) {
     write_file("vardex.dim", "MaxPOINT=" + std::to_string(max_point) + "!\nMaxREFLX=50!\nMaxPARAM=20!\nMaxOVERL=20!\n");
     D::Deallocate_Arrays();
-    D::N_PATT = 1;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
     D::Read_Dim_File();
     D::Allocate_Arrays();
     RD::Set_Control_Defaults();
@@ -70,7 +70,7 @@ class Job {
     Vardex_Test_Access::values<PD::Pattern_Data_Store>().Keep_Open = false;
     FE::Init_Engine_Error();
     D::Deallocate_Arrays();
-    D::N_PATT = 1;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
   }
   // Reads a copy of the shipped control file and its data file with the control-file reader.
   void read_control_file(const std::string& code) {

@@ -20,6 +20,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
+#include "test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace RD = Vardex_Run_Data::Test_Writes;
@@ -35,7 +36,7 @@ namespace {
 
 // One constant-wavelength neutron pattern, one phase, nothing that reaches a gate.
 void fresh() {
-  D::MaxPARAM = D::Standard_MaxPARAM;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = D::Standard_MaxPARAM;
   D::VALX.allocate_range(0, D::MaxPARAM);
   RD::Set_Control_Defaults();
   RD::Run.NPATT = 1;

@@ -17,6 +17,7 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "support/listing_support.hpp"
+#include "test_access.hpp"
 
 namespace engine_test {
 
@@ -116,21 +117,21 @@ inline std::pair<std::string, int> stop_of(const std::function<void()>& f) {
 // Run-sized arrays of a small job: npatt patterns of 10 points and 10 reflections, max_param parameters.
 inline void allocate_small_arrays(int max_param, int npatt = 1) {
   D::Deallocate_Arrays();
-  D::N_PATT = npatt;
-  D::MaxPOINT = 10;
-  D::MaxREFLX = 10;
-  D::MaxPARAM = max_param;
-  D::MaxOVERL = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = npatt;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = max_param;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = 10;
   D::Allocate_Arrays();
 }
 
 // Gives the run-sized arrays back and the dimensions their standard values.
 inline void restore_standard_arrays() {
   D::Deallocate_Arrays();
-  D::MaxPOINT = D::Standard_MaxPOINT;
-  D::MaxREFLX = D::Standard_MaxREFLX;
-  D::MaxPARAM = D::Standard_MaxPARAM;
-  D::MaxOVERL = D::Standard_MaxOVERL;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = D::Standard_MaxPOINT;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = D::Standard_MaxREFLX;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = D::Standard_MaxPARAM;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxOVERL = D::Standard_MaxOVERL;
 }
 
 }  // namespace engine_test
