@@ -253,7 +253,7 @@ struct Phase_Record {
   float Multiplicity_R = 0;  // real multiplicity factor
   int Strain_Model = 0, Size_Model = 0, ModS = 0;
   int Ext_Model = 0;
-  int Last_Fixed_Slot = 97;
+  int Last_Fixed_Slot = slot::Last_Fixed;
   int Atom_Line_Level = 0, Chiral_Flag = 0;
   Logical Fixed_Structure = L_False;
   int Phase_Counter = 0, Layer_Axis = 0, Layer_Order = 0;
