@@ -20,7 +20,6 @@ namespace FE = Vardex_Front_End;
 namespace MG = orvl_math_general;
 namespace RD = Vardex_Run_Data;
 
-constexpr int Back_Slot = RD::glb::Back_First;  // the first background slot of the pattern globals
 
 // Points of the pattern that both point columns hold.
 int point_rows(const RD::Pattern_Record& rec) {
@@ -31,7 +30,7 @@ int point_rows(const RD::Pattern_Record& rec) {
 void polynomial(int n) {
   const RD::Pattern_Record& rec = RD::Pattern(n);
   bool powers_used = false;
-  for (int m = 1; m <= 8; ++m) powers_used = powers_used || rec.Glb(Back_Slot + m) != 0.0f;
+  for (int m = 1; m <= 8; ++m) powers_used = powers_used || rec.Glb(RD::glb::Back(1 + m)) != 0.0f;
   // An origin at 0 has no finite powers; the set-up refuses it as well, but a coefficient refined away from 0
   // could bring it back here.
   if (powers_used && rec.Bkpos == 0.0f)
@@ -39,12 +38,12 @@ void polynomial(int n) {
   const int npts = point_rows(rec);
   for (int i = 1; i <= npts; ++i) {
     const float x = std::max(D::TXV(i, n), 0.1f);
-    float bk = rec.Glb(Back_Slot);
+    float bk = rec.Glb(RD::glb::Back_First);
     if (powers_used) {
       const float t = x / rec.Bkpos - 1.0f;
-      for (int m = 1; m <= 8; ++m) bk += rec.Glb(Back_Slot + m) * vx::rt::powi(t, m);
+      for (int m = 1; m <= 8; ++m) bk += rec.Glb(RD::glb::Back(1 + m)) * vx::rt::powi(t, m);
     }
-    for (int m = 1; m <= 3; ++m) bk += rec.Glb(Back_Slot + 8 + m) / vx::rt::powi(x, m);
+    for (int m = 1; m <= 3; ++m) bk += rec.Glb(RD::glb::Back(9 + m)) / vx::rt::powi(x, m);
     D::BK(i, n) = bk;
   }
 }
@@ -56,7 +55,7 @@ int nodes(const RD::Pattern_Record& rec, int nb, vx::rt::Vec<float>& px, vx::rt:
   ph = vx::rt::Vec<float>(nb + 1);
   for (int k = 1; k <= nb; ++k) {
     px(k) = rec.Back_Pos(k);
-    ph(k) = rec.Glb(Back_Slot - 1 + k);
+    ph(k) = rec.Glb(RD::glb::Back(k));
   }
   int nn = nb;
   if (px(nb) <= rec.Thmax) {
@@ -174,11 +173,11 @@ int Background_Derivatives(int p, int i, vx::rt::FVec<int, 12>& slot, vx::rt::FV
     const float x = std::max(x_in, 0.1f);
     const float t = rec.Bkpos != 0.0f ? x / rec.Bkpos - 1.0f : 0.0f;
     for (int m = 0; m <= 8; ++m) {
-      slot(++count) = Back_Slot + m;
+      slot(++count) = RD::glb::Back(1 + m);
       value(count) = vx::rt::powi(t, m);
     }
     for (int m = 1; m <= 3; ++m) {
-      slot(++count) = Back_Slot + 8 + m;
+      slot(++count) = RD::glb::Back(9 + m);
       value(count) = 1.0f / vx::rt::powi(x, m);
     }
     for (int k = 1; k <= count; ++k) b += rec.Glb(slot(k)) * value(k);
@@ -189,10 +188,10 @@ int Background_Derivatives(int p, int i, vx::rt::FVec<int, 12>& slot, vx::rt::FV
     const bool extended = rec.Back_Pos(nb) <= rec.Thmax;
     const int nn = extended ? nb + 1 : nb;
     auto pos = [&](int k) { return k <= nb ? rec.Back_Pos(k) : rec.Thmax; };
-    auto height = [&](int k) { return rec.Glb(Back_Slot - 1 + std::min(k, nb)); };
+    auto height = [&](int k) { return rec.Glb(RD::glb::Back(std::min(k, nb))); };
     // The node's height slot; the extension to Thmax is the last point's height.
     auto add = [&](int node, float v) {
-      const int s = Back_Slot - 1 + std::min(node, nb);
+      const int s = RD::glb::Back(std::min(node, nb));
       for (int k = 1; k <= count; ++k)
         if (slot(k) == s) {
           value(k) += v;

@@ -7,23 +7,6 @@
 
 namespace Vardex_Run_Data {
 
-// The presets reset every record of the run, the set-up's included.
-struct Preset_Access {
-  static constexpr Run_Record& Run = Store::Run;
-  static constexpr FVec<Pattern_Record, D::NPATT>& Pattern = Store::Pattern;
-  static constexpr FVec<Phase_Record, D::NPHT>& Phase = Store::Phase;
-  static constexpr FVec<Phase_Restraints, D::NPHT>& Restraints = Store::Restraints;
-  static constexpr FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>& Phase_Pattern = Store::Phase_Pattern;
-  static constexpr FMat<Text<512>, D::NPHT, D::NPATT>& Phase_Pattern_Hkl_File = Store::Phase_Pattern_Hkl_File;
-  static constexpr FVec<Control_Atom_Record, D::NATS>& Atoms = Store::Atoms;
-  static constexpr FVec<SASH_Object, N_OBJECTS>& SASH = Store::SASH;
-  static constexpr FVec<Orbital_Object, N_OBJECTS>& Orbitals = Store::Orbitals;
-  static constexpr FVec<Pattern_UVWXY_Record, D::NPATT>& Pattern_UVWXY = Store::Pattern_UVWXY;
-  static constexpr FVec<Intensity_Correction_Record, D::NPATT>& Intensity_Correction_Table =
-      Store::Intensity_Correction_Table;
-};
-using W = Preset_Access;
-
 namespace {
 
 // Resets a record to its preset state while the fields that no preset touches keep the previous job's
@@ -43,7 +26,7 @@ void clear_if_allocated(A& a) {
 }  // namespace
 
 void Set_Control_Defaults() {
-  reset_keeping(W::Run, [](Run_Record& o, Run_Record& n) {
+  reset_keeping(Store::Run, [](Run_Record& o, Run_Record& n) {
     n.Title = o.Title;
     n.NAlgor = o.NAlgor;
     n.NumTemps = o.NumTemps;
@@ -79,9 +62,9 @@ void Set_Control_Defaults() {
     n.Multi_Pattern_Sequential = o.Multi_Pattern_Sequential;
     n.File_Counter = o.File_Counter;
   });
-  for (auto& s : W::SASH) s = SASH_Object{};
-  for (auto& s : W::Orbitals) s = Orbital_Object{};
-  for (auto& p : W::Phase) p.Last_Fixed_Slot = slot::Last_Fixed;
+  for (auto& s : Store::SASH) s = SASH_Object{};
+  for (auto& s : Store::Orbitals) s = Orbital_Object{};
+  for (auto& p : Store::Phase) p.Last_Fixed_Slot = slot::Last_Fixed;
 
   Preset_Pattern_Values();
   Preset_Phase_Values();
@@ -92,7 +75,7 @@ void Set_Control_Defaults() {
 
 void Preset_Pattern_Values() {
   for (int j = 1; j <= D::NPATT; ++j) {
-    reset_keeping(W::Pattern(j), [](Pattern_Record& o, Pattern_Record& n) {
+    reset_keeping(Store::Pattern(j), [](Pattern_Record& o, Pattern_Record& n) {
       n.Back_File_Codes = o.Back_File_Codes;
       n.Points_File = o.Points_File;
       n.VARY_Line = o.VARY_Line;
@@ -112,23 +95,23 @@ void Preset_Pattern_Values() {
       n.Dum3_Factor = o.Dum3_Factor;
       n.Reader_Int = o.Reader_Int;
     });
-    Pattern_Record& p = W::Pattern(j);
+    Pattern_Record& p = Store::Pattern(j);
     p.Corr_Int.fill(1);
     p.Corr_Terms1.fill(1.0f);
     p.Corr_Terms2.fill(1.0f);
   }
-  W::Pattern(1).Lambda1 = 1.54056f;
-  W::Pattern(1).Lambda2 = 1.54439f;
-  W::Pattern(1).Weights(1) = 1.0f;
-  W::Pattern(1).Weights(2) = 0.5f;
-  W::Run.Eps = 0.1f;
-  W::Run.R_at = W::Run.R_an = W::Run.R_pr = W::Run.R_gl = 1.0f;
-  W::Run.Pattern_To_Plot = 1;
+  Store::Pattern(1).Lambda1 = 1.54056f;
+  Store::Pattern(1).Lambda2 = 1.54439f;
+  Store::Pattern(1).Weights(1) = 1.0f;
+  Store::Pattern(1).Weights(2) = 0.5f;
+  Store::Run.Eps = 0.1f;
+  Store::Run.R_at = Store::Run.R_an = Store::Run.R_pr = Store::Run.R_gl = 1.0f;
+  Store::Run.Pattern_To_Plot = 1;
 }
 
 void Preset_Phase_Values() {
   for (int p = 1; p <= D::NPHT; ++p) {
-    reset_keeping(W::Phase(p), [](Phase_Record& o, Phase_Record& n) {
+    reset_keeping(Store::Phase(p), [](Phase_Record& o, Phase_Record& n) {
       n.Ang = o.Ang;
       n.Hall_Flag = o.Hall_Flag;
       n.Multiplicity_R = o.Multiplicity_R;
@@ -144,7 +127,7 @@ void Preset_Phase_Values() {
       n.Kept_Cell = o.Kept_Cell;
     });
   }
-  for (auto& a : W::Atoms) {
+  for (auto& a : Store::Atoms) {
     a.N_t = a.In = a.Fin = a.Mag = a.Vek = 0;
     a.Dep.fill(0);
     a.Dvek.fill(0);
@@ -158,7 +141,7 @@ void Preset_Phase_Pattern_Values() {
   static const Phase_Pattern_Record preset{};
   for (int p = 1; p <= D::NPHT; ++p) {
     for (int j = 1; j <= D::NPATT; ++j) {
-      Phase_Pattern_Record& r = W::Phase_Pattern(p, j);
+      Phase_Pattern_Record& r = Store::Phase_Pattern(p, j);
       // naxes and N_Int_steps, side by side, keep the previous job's values.
       const char* a = reinterpret_cast<const char*>(&r);
       const char* b = reinterpret_cast<const char*>(&preset);
@@ -169,10 +152,10 @@ void Preset_Phase_Pattern_Values() {
         r.naxes = naxes;
         r.N_Int_steps = steps;
       }
-      W::Phase_Pattern_Hkl_File(p, j) = Text<512>();
+      Store::Phase_Pattern_Hkl_File(p, j) = Text<512>();
     }
     // The angle restraints' operators, angle and sigma keep the previous job's values.
-    Phase_Restraints& rs = W::Restraints(p);
+    Phase_Restraints& rs = Store::Restraints(p);
     for (auto& d : rs.Dist) d = Distance_Restraint{};
     for (auto& a : rs.Angle) {
       Angle_Restraint keep = a;
@@ -185,18 +168,18 @@ void Preset_Phase_Pattern_Values() {
     for (auto& m : rs.Moment) m = Moment_Restraint{};
     for (auto& k : rs.Kvec) k = Propagation_Vector{};
   }
-  for (auto& a : W::Atoms) a.Spc = 0;
-  W::Phase_Pattern(1, 1).Jtyp = 2;
+  for (auto& a : Store::Atoms) a.Spc = 0;
+  Store::Phase_Pattern(1, 1).Jtyp = 2;
 }
 
 void Preset_Parameter_Tables() {
-  Phase_Pattern_Record& first = W::Phase_Pattern(1, 1);
+  Phase_Pattern_Record& first = Store::Phase_Pattern(1, 1);
   first.Val(slot::Scale) = 0.001f;
   first.Val(slot::U) = 0.004133f;
   first.Val(slot::V) = -0.007618f;
   first.Val(slot::W) = 0.006255f;
   first.Val(slot::X) = 0.018961f;
-  for (auto& a : W::Atoms) {
+  for (auto& a : Store::Atoms) {
     a.Atom = "";
     a.Typ = "";
     a.Comment = "";
@@ -260,8 +243,8 @@ void Preset_Parameter_Tables() {
 }
 
 void Preset_Work_Tables() {
-  for (auto& w : W::Pattern_UVWXY) w = Pattern_UVWXY_Record{};
-  for (auto& t : W::Intensity_Correction_Table) t = Intensity_Correction_Record{};
+  for (auto& w : Store::Pattern_UVWXY) w = Pattern_UVWXY_Record{};
+  for (auto& t : Store::Intensity_Correction_Table) t = Intensity_Correction_Record{};
 }
 
 }  // namespace Vardex_Run_Data

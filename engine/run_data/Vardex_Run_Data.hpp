@@ -400,7 +400,7 @@ inline void Set_Working_Frames(Phase_Setup_Record& ps, const ORVL_Cell_Metrics::
 //   Vardex_Run_Data_setup.hpp   the set-up (with the codes, the reflection lists and the scattering data it
 //                               builds) writes what it derives;
 //   Vardex_Run_Data_update.hpp  the update of the cycles writes the refined values.
-// The presets of this module reset every record before a job.
+// The presets of this module (its friends below) reset every record before a job.
 class Store {
   // The records of numbers only start as zeros without being written: a job touches the pages of the records
   // it uses. The reflection-file name of each phase and pattern (FILE_HKL command) is kept beside them for that.
@@ -422,7 +422,12 @@ class Store {
   static inline FVec<int, D::NPATT> Calc_Mode{};
   static inline FVec<int, D::NPHT> Refined_Atom_Parameters{};
 
-  friend struct Preset_Access;
+  friend void Set_Control_Defaults();
+  friend void Preset_Pattern_Values();
+  friend void Preset_Phase_Values();
+  friend void Preset_Phase_Pattern_Values();
+  friend void Preset_Parameter_Tables();
+  friend void Preset_Work_Tables();
   friend struct Input_Access;
   friend struct Setup_Access;
   friend struct Update_Access;
@@ -434,23 +439,22 @@ class Store {
 
 // The read-only view every module has.
 struct Store::View {
-  static constexpr const Run_Record& Run = Store::Run;
-  static constexpr const FVec<Pattern_Record, D::NPATT>& Pattern = Store::Pattern;
-  static constexpr const FVec<Phase_Record, D::NPHT>& Phase = Store::Phase;
-  static constexpr const FVec<Phase_Restraints, D::NPHT>& Restraints = Store::Restraints;
-  static constexpr const FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>& Phase_Pattern = Store::Phase_Pattern;
-  static constexpr const FMat<Text<512>, D::NPHT, D::NPATT>& Phase_Pattern_Hkl_File = Store::Phase_Pattern_Hkl_File;
-  static constexpr const FVec<Control_Atom_Record, D::NATS>& Atoms = Store::Atoms;
-  static constexpr const FVec<SASH_Object, N_OBJECTS>& SASH = Store::SASH;
-  static constexpr const FVec<Orbital_Object, N_OBJECTS>& Orbitals = Store::Orbitals;
-  static constexpr const FVec<Pattern_UVWXY_Record, D::NPATT>& Pattern_UVWXY = Store::Pattern_UVWXY;
-  static constexpr const FVec<Intensity_Correction_Record, D::NPATT>& Intensity_Correction_Table =
-      Store::Intensity_Correction_Table;
-  static constexpr const FVec<Phase_Setup_Record, D::NPHT>& Phase_Setup_Values = Store::Phase_Setup_Values;
-  static constexpr const FVec<Atom_Setup_Record, D::NATS>& Atom_Setup = Store::Atom_Setup;
-  static constexpr const FMat<float, D::NPHT, D::NPATT>& Phase_Cell_Volume = Store::Phase_Cell_Volume;
-  static constexpr const FVec<int, D::NPATT>& Calc_Mode = Store::Calc_Mode;
-  static constexpr const FVec<int, D::NPHT>& Refined_Atom_Parameters = Store::Refined_Atom_Parameters;
+  static constexpr const auto& Run = Store::Run;
+  static constexpr const auto& Pattern = Store::Pattern;
+  static constexpr const auto& Phase = Store::Phase;
+  static constexpr const auto& Restraints = Store::Restraints;
+  static constexpr const auto& Phase_Pattern = Store::Phase_Pattern;
+  static constexpr const auto& Phase_Pattern_Hkl_File = Store::Phase_Pattern_Hkl_File;
+  static constexpr const auto& Atoms = Store::Atoms;
+  static constexpr const auto& SASH = Store::SASH;
+  static constexpr const auto& Orbitals = Store::Orbitals;
+  static constexpr const auto& Pattern_UVWXY = Store::Pattern_UVWXY;
+  static constexpr const auto& Intensity_Correction_Table = Store::Intensity_Correction_Table;
+  static constexpr const auto& Phase_Setup_Values = Store::Phase_Setup_Values;
+  static constexpr const auto& Atom_Setup = Store::Atom_Setup;
+  static constexpr const auto& Phase_Cell_Volume = Store::Phase_Cell_Volume;
+  static constexpr const auto& Calc_Mode = Store::Calc_Mode;
+  static constexpr const auto& Refined_Atom_Parameters = Store::Refined_Atom_Parameters;
 };
 
 inline constexpr const Run_Record& Run = Store::View::Run;

@@ -36,7 +36,6 @@ using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Correction_Unit;
 using Vardex_Constants::Bac_Unit;
 // First global parameter slot of the background (coefficients or heights of the background points).
-constexpr int Back_Slot = RD::glb::Back_First;
 
 // Rows of a point column that may be written: the pattern's points, never past what the array holds.
 int rows(const vx::rt::Mat<float>& a, int n) { return std::clamp(n, 0, a.extent(1)); }
@@ -130,7 +129,7 @@ void build_calculated_abscissae(int n) {
 
 // ---------------------------------------------------------------------------------------- backgrounds
 
-float background_coefficient(const RD::Pattern_Record& p, int k) { return p.Glb(Back_Slot - 1 + k); }
+float background_coefficient(const RD::Pattern_Record& p, int k) { return p.Glb(RD::glb::Back(k)); }
 
 // B1 + B2 g + ... + B9 g^8 + B10/x + B11/x^2 + B12/x^3 with g = x/Bkpos - 1. A term whose coefficient is 0
 // adds nothing, so an origin or abscissa at 0 matters only to the terms that are used; a used term that
@@ -235,7 +234,7 @@ void spline_background(int n) {
   vx::rt::Vec<float> px(nb + 1), ph(nb + 1);
   for (int j = 1; j <= nb; ++j) {
     px(j) = p.Back_Pos(j);
-    ph(j) = p.Glb(Back_Slot - 1 + j);
+    ph(j) = p.Glb(RD::glb::Back(j));
   }
   int nn = nb;
   if (px(nb) < p.Thmax) {

@@ -28,7 +28,6 @@ namespace {
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
 // First global parameter slot of the background (coefficients or heights of the background points).
-constexpr int Back_Slot = RD::glb::Back_First;
 
 void both(std::string_view fmt, std::string_view text) {
   vx::rt::write(Listing_Unit, fmt, text);
@@ -38,8 +37,8 @@ void both(std::string_view fmt, std::string_view text) {
 void line(int unit, std::string_view text) { vx::rt::write(unit, "(a)", text); }
 
 // Background coefficient k (1-based) of the pattern and its code.
-float bval(const RD::Pattern_Record& p, int k) { return p.Glb(Back_Slot - 1 + k); }
-float bcode(const RD::Pattern_Record& p, int k) { return p.Glb_Code(Back_Slot - 1 + k); }
+float bval(const RD::Pattern_Record& p, int k) { return p.Glb(RD::glb::Back(k)); }
+float bcode(const RD::Pattern_Record& p, int k) { return p.Glb_Code(RD::glb::Back(k)); }
 
 // Six coefficients from k0 on with the given edit descriptor, then their six codes.
 void six_and_codes(const RD::Pattern_Record& p, int k0, std::string_view values_fmt) {

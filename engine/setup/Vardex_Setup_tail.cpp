@@ -36,8 +36,6 @@ constexpr int Pattern_Slots = 300;
 constexpr int Phase_Slots = 1800;
 constexpr int Atom_Slots = 64;
 // Phase slots of the cell constants a, b, c, alpha, beta, gamma.
-constexpr int First_Cell_Slot = RD::slot::Cell_First;
-constexpr int Last_Cell_Slot = RD::slot::Cell_Last;
 
 bool in(const auto& v, int i) { return v.allocated() && i >= v.lbound() && i <= v.ubound(); }
 
@@ -68,7 +66,7 @@ void Parameter_Limits() {
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
       for (int i = 1; i <= run.Nre; ++i) {
         const int n = at(D::ILI, i);
-        for (int s = First_Cell_Slot; s <= Last_Cell_Slot; ++s) {
+        for (int s = RD::slot::Cell_First; s <= RD::slot::Cell_Last; ++s) {
           if (n > 0 && pp.Num(s) == n) FE::Stop_Not_Available("limits on cell parameters");
         }
       }
@@ -85,13 +83,13 @@ void Cell_Start_Values() {
       const int laue = RD::Phase(ph).Laue;
       auto take = [&](int slot) {
         const int n = pp.Num(slot);
-        if (n != 0 && in(D::VALX, n)) D::VALX(n) = pp.Cell(slot - First_Cell_Slot + 1);
+        if (n != 0 && in(D::VALX, n)) D::VALX(n) = pp.Cell(slot - RD::slot::Cell_First + 1);
       };
       if (laue >= 8 && laue <= 12) {
         take(RD::slot::Cell_A);
         take(RD::slot::Cell_C);
       } else {
-        for (int s = First_Cell_Slot; s <= Last_Cell_Slot; ++s) take(s);
+        for (int s = RD::slot::Cell_First; s <= RD::slot::Cell_Last; ++s) take(s);
       }
     }
   }

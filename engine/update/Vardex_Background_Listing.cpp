@@ -25,11 +25,7 @@ using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
 using Vardex_Constants::Rpa_Unit;
 
-constexpr int First_Slot = RD::glb::Back_First;                  // first background coefficient or point height
-constexpr int First_Profile_Slot = RD::glb::Back_Profile_First;  // first coefficient of the user-given profiles
 constexpr int Max_Profiles = 10;
-
-// The sigma a limited transforming coefficient shows: it says the value was set, not refined.
 
 using Numbers = std::vector<float>;
 
@@ -77,9 +73,9 @@ void rpa_values_and_sigmas(const RD::Pattern_Record& g, const char* tag, int fir
 // The heights of the points between which the background is drawn; only a background given as points has them.
 void interpolation_points(const RD::Pattern_Record& g, int n, bool listing, bool summary) {
   const char* title = " => Background Parameters (linear interpolation)  ==>";
-  const int last = First_Slot - 1 + std::min(n, D::IBACP);
-  if (listing) vx::rt::write(Listing_Unit, "(a,/,(5x,3g15.6))", title, triples(g, First_Slot, last));
-  if (summary) vx::rt::write(Summary_Unit, "(a,/,(29x,2g15.6))", title, pairs(g, First_Slot, last));
+  const int last = RD::glb::Back(std::min(n, D::IBACP));
+  if (listing) vx::rt::write(Listing_Unit, "(a,/,(5x,3g15.6))", title, triples(g, RD::glb::Back_First, last));
+  if (summary) vx::rt::write(Summary_Unit, "(a,/,(29x,2g15.6))", title, pairs(g, RD::glb::Back_First, last));
 }
 
 void polynomial(const RD::Pattern_Record& g, bool twelve, bool listing, bool summary, bool rpa) {
@@ -160,9 +156,9 @@ void series(const RD::Pattern_Record& g, bool chebychev, bool listing, bool summ
 
 void user_profiles(const RD::Pattern_Record& g, bool listing, bool summary) {
   const char* title = " => Additional background coefficients (linear combination of user-given profiles)";
-  const int last = First_Profile_Slot - 1 + std::clamp(g.N_Back_Profiles, 0, Max_Profiles);
-  if (listing) vx::rt::write(Listing_Unit, "(a,/,(5x,3f15.6))", title, triples(g, First_Profile_Slot, last));
-  if (summary) vx::rt::write(Summary_Unit, "(a,/,(29x,2f15.6))", title, pairs(g, First_Profile_Slot, last));
+  const int last = RD::glb::Back_Profile_First - 1 + std::clamp(g.N_Back_Profiles, 0, Max_Profiles);
+  if (listing) vx::rt::write(Listing_Unit, "(a,/,(5x,3f15.6))", title, triples(g, RD::glb::Back_Profile_First, last));
+  if (summary) vx::rt::write(Summary_Unit, "(a,/,(29x,2f15.6))", title, pairs(g, RD::glb::Back_Profile_First, last));
 }
 
 // a, b, c, d of a background taken from a pattern and transformed.

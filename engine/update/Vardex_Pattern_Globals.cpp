@@ -38,14 +38,6 @@ using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
 using Vardex_Constants::Rpa_Unit;
 
-// Slots with a fixed meaning in a powder pattern.
-constexpr int Slot_Zero = RD::glb::Zero;
-constexpr int Slot_Lambda = RD::glb::Lambda;
-constexpr int Slot_P0 = RD::glb::P0;
-constexpr int Slot_Cp = RD::glb::Cp;
-constexpr int Slot_Tau = RD::glb::Tau;
-constexpr int Slot_Ratio = RD::glb::Ratio;
-
 // Where the resolution file's constants sit among the pattern's resolution values.
 constexpr int Res_Dtt1 = 2;
 constexpr int Res_Dtt2 = 3;
@@ -106,14 +98,14 @@ void write_conversion_constants(const RD::Pattern_Record& g, int p, bool listing
 
 // Everything of a powder pattern between its header and its reliability factors.
 void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool summary) {
-  const bool lambda_refined = g.Glb_Num(Slot_Lambda) != 0;
-  const bool ratio_refined = g.Glb_Num(Slot_Ratio) != 0;
+  const bool lambda_refined = g.Glb_Num(RD::glb::Lambda) != 0;
+  const bool ratio_refined = g.Glb_Num(RD::glb::Ratio) != 0;
   const bool micro = has_microabsorption(g);
-  const Row a = row(g, Slot_P0), b = row(g, Slot_Cp), c = row(g, Slot_Tau);  // the microabsorption rows
+  const Row a = row(g, RD::glb::P0), b = row(g, RD::glb::Cp), c = row(g, RD::glb::Tau);  // the microabsorption rows
   if (listing) {
-    write_full(Listing_Unit, "(/,a,3f10.4)", " => Zero-point: ", row(g, Slot_Zero));
-    if (lambda_refined) write_full(Listing_Unit, "(a,3f10.6)", " => Refined wavelength: ", row(g, Slot_Lambda));
-    if (ratio_refined) write_full(Listing_Unit, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, Slot_Ratio));
+    write_full(Listing_Unit, "(/,a,3f10.4)", " => Zero-point: ", row(g, RD::glb::Zero));
+    if (lambda_refined) write_full(Listing_Unit, "(a,3f10.6)", " => Refined wavelength: ", row(g, RD::glb::Lambda));
+    if (ratio_refined) write_full(Listing_Unit, "(a,3f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, RD::glb::Ratio));
   }
   if (micro) {
     // The corrections are reported in every cycle, listed or not: they change the job's multipliers.
@@ -132,16 +124,16 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
   V.Negative_Returned = false;
 
   if (summary) {
-    write_short(Summary_Unit, "(/,a,2f10.4)", " => Zero-point: ", row(g, Slot_Zero));
-    if (lambda_refined) write_short(Summary_Unit, "(a,2f10.6)", " => Refined wavelength: ", row(g, Slot_Lambda));
-    if (ratio_refined) write_short(Summary_Unit, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, Slot_Ratio));
+    write_short(Summary_Unit, "(/,a,2f10.4)", " => Zero-point: ", row(g, RD::glb::Zero));
+    if (lambda_refined) write_short(Summary_Unit, "(a,2f10.6)", " => Refined wavelength: ", row(g, RD::glb::Lambda));
+    if (ratio_refined) write_short(Summary_Unit, "(a,2f10.6)", " => Refined ratio(Lamba2/Lambda1): ", row(g, RD::glb::Ratio));
     if (micro) {
       vx::rt::write(Summary_Unit, "(/,a,/,3(29x,2f12.5,/))", " => Microabsorption parameters ==> ", a.value, a.sigma, b.value,
                     b.sigma, c.value, c.sigma);
     }
     if (RD::Run.Rpa > 0) {
-      write_short(Rpa_Unit, "(a,2f10.5)", "ZERO ", row(g, Slot_Zero));
-      if (lambda_refined) write_short(Rpa_Unit, "(a,2f10.5)", "LAMB ", row(g, Slot_Lambda));
+      write_short(Rpa_Unit, "(a,2f10.5)", "ZERO ", row(g, RD::glb::Zero));
+      if (lambda_refined) write_short(Rpa_Unit, "(a,2f10.5)", "LAMB ", row(g, RD::glb::Lambda));
       if (micro) {
         vx::rt::write(Rpa_Unit, "(a,6f10.5)", "MICR ", a.value, a.sigma, b.value, b.sigma, c.value, c.sigma);
       }
@@ -159,6 +151,7 @@ void write_powder_globals(const RD::Pattern_Record& g, int p, bool listing, bool
 void Limit_Transforming_Coefficients(int p) {
   RD::Pattern_Record& g = RD::Pattern(p);
   if (g.Nba != 1 || g.Nba_Sign == -1) return;
+  // The sigma a limited coefficient shows: it says the value was set, not refined.
   constexpr float Limited_Sigma = 0.9999f;
   for (const auto& [slot, limit] :
        {std::pair{RD::glb::Back_X_Scale, 0.1f}, std::pair{RD::glb::Back_X_Shift, 3.0f}}) {
@@ -171,8 +164,8 @@ void Limit_Transforming_Coefficients(int p) {
 void Copy_Wavelengths(int p) {
   if (p < 1 || p > D::NPATT) return;
   RD::Pattern_Record& g = RD::Pattern(p);
-  RD::Take_Refined_Wavelengths(g, g.Glb_Num(Slot_Lambda) != 0 && g.Glb(Slot_Lambda) > 0.0f,
-                               g.Glb_Num(Slot_Ratio) != 0 && g.Glb(Slot_Ratio) > 0.0f);
+  RD::Take_Refined_Wavelengths(g, g.Glb_Num(RD::glb::Lambda) != 0 && g.Glb(RD::glb::Lambda) > 0.0f,
+                               g.Glb_Num(RD::glb::Ratio) != 0 && g.Glb(RD::glb::Ratio) > 0.0f);
 }
 
 void Check_Microabsorption(int p) {
@@ -181,25 +174,25 @@ void Check_Microabsorption(int p) {
   if (p < 1 || p > D::NPATT) return;
   RD::Pattern_Record& g = RD::Pattern(p);
   if (!has_microabsorption(g)) return;
-  if (g.Glb(Slot_P0) > 1.0f) {
-    g.Glb(Slot_P0) -= V.Global_Shift(Slot_P0);
-    g.Glb_Code(Slot_P0) *= 0.5f;
+  if (g.Glb(RD::glb::P0) > 1.0f) {
+    g.Glb(RD::glb::P0) -= V.Global_Shift(RD::glb::P0);
+    g.Glb_Code(RD::glb::P0) *= 0.5f;
     FE::Write_Line(" Warning! Microabsorption parameter P0 > 1, fixed to previous value !");
     V.P0_Returned = true;
   }
   // One parameter per cycle: the others are corrected in a later cycle if they are still negative.
   int slot = 0;
-  if (g.Glb(Slot_P0) < 0.0f) {
-    slot = Slot_P0;
-  } else if (g.Glb(Slot_Cp) < 0.0f) {
-    slot = Slot_Cp;
-  } else if (g.Glb(Slot_Tau) < 0.0f) {
-    slot = Slot_Tau;
+  if (g.Glb(RD::glb::P0) < 0.0f) {
+    slot = RD::glb::P0;
+  } else if (g.Glb(RD::glb::Cp) < 0.0f) {
+    slot = RD::glb::Cp;
+  } else if (g.Glb(RD::glb::Tau) < 0.0f) {
+    slot = RD::glb::Tau;
   }
   if (slot != 0) {
     // A P0 already returned above holds its value from before the shift: taking the shift off twice would give
     // a value it never had.
-    if (!(slot == Slot_P0 && P0_Returned)) g.Glb(slot) -= V.Global_Shift(slot);
+    if (!(slot == RD::glb::P0 && P0_Returned)) g.Glb(slot) -= V.Global_Shift(slot);
     g.Glb_Code(slot) *= 0.5f;
     FE::Write_Line(" Warning! Some microabsorption parameter < 0");
     FE::Write_Line(" Program is fixing such parameters to previous values! ");
