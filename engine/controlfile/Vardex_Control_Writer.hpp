@@ -3,6 +3,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
@@ -27,16 +28,9 @@ struct Control_Writer_Tables {
   vx::rt::FVec<vx::rt::FMat<float, 2, 6>, Vardex_Dimensions::NPHT> Saved_Cell_Limits{};
 };
 
-class Control_Writer_Store {  // written only by this module's files and by the tests' key
-  static inline Control_Writer_Variables Values{};
-  static inline Control_Writer_Tables Tables{};
-  friend struct Control_Writer_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Control_Writer_Variables& View = Values;
-  static constexpr const Control_Writer_Tables& Tables_View = Tables;
-};
+// Written only by this module's files and by the tests' key.
+using Control_Writer_Store = 
+    vx::rt::Owned_State<Control_Writer_Variables, Control_Writer_Access, ::Vardex_Test_Access, Control_Writer_Tables>;
 
 inline constexpr const vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& R_Bragg =
     Control_Writer_Store::Tables_View.R_Bragg;

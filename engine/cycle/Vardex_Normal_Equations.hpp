@@ -3,6 +3,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -15,14 +16,9 @@ struct Normal_Equations_Variables {
   float Condition_Number = 0.0f;
 };
 
-class Normal_Equations_Store {  // written only by this module's files and by the tests' key
-  static inline Normal_Equations_Variables Values{};
-  friend struct Normal_Equations_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Normal_Equations_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Normal_Equations_Store = 
+    vx::rt::Owned_State<Normal_Equations_Variables, Normal_Equations_Access, ::Vardex_Test_Access>;
 
 inline constexpr const float& Condition_Number = Normal_Equations_Store::View.Condition_Number;
 

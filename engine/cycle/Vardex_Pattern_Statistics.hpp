@@ -5,6 +5,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -67,14 +68,9 @@ struct Pattern_Statistics_Variables {
   vx::rt::FVec<Pattern_Statistics_Record, Vardex_Dimensions::NPATT> Pattern_Statistics{};
 };
 
-class Pattern_Statistics_Store {  // written only by this module's files and by the tests' key
-  static inline Pattern_Statistics_Variables Values{};
-  friend struct Pattern_Statistics_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Pattern_Statistics_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Pattern_Statistics_Store = 
+    vx::rt::Owned_State<Pattern_Statistics_Variables, Pattern_Statistics_Access, ::Vardex_Test_Access>;
 
 inline constexpr const vx::rt::FVec<Pattern_Statistics_Record, Vardex_Dimensions::NPATT>& Pattern_Statistics =
     Pattern_Statistics_Store::View.Pattern_Statistics;

@@ -3,6 +3,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -29,14 +30,9 @@ struct Phase_Agreement_Variables {
   Pearson_VII_Constants_Type Pearson_VII_Constants;
 };
 
-class Phase_Agreement_Store {  // written only by this module's files and by the tests' key
-  static inline Phase_Agreement_Variables Values{};
-  friend struct Phase_Agreement_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Phase_Agreement_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Phase_Agreement_Store = 
+    vx::rt::Owned_State<Phase_Agreement_Variables, Phase_Agreement_Access, ::Vardex_Test_Access>;
 
 inline constexpr const vx::rt::FMat<float, D::NPATT, D::NPHT>& Phase_Bragg_R =
     Phase_Agreement_Store::View.Phase_Bragg_R;

@@ -3,6 +3,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
@@ -19,14 +20,9 @@ struct Reliability_Factors_Variables {
   vx::rt::FVec<float, D::NPATT> Conventional_Rexp_Bragg{};
 };
 
-class Reliability_Factors_Store {  // written only by this module's files and by the tests' key
-  static inline Reliability_Factors_Variables Values{};
-  friend struct Reliability_Factors_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Reliability_Factors_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Reliability_Factors_Store = 
+    vx::rt::Owned_State<Reliability_Factors_Variables, Reliability_Factors_Access, ::Vardex_Test_Access>;
 
 inline constexpr const vx::rt::FVec<float, D::NPATT>& Conventional_Rexp =
     Reliability_Factors_Store::View.Conventional_Rexp;

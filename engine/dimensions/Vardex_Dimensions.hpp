@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
@@ -61,14 +62,8 @@ struct Dimensions_Variables {
   std::int64_t Allocated_Bytes = Fixed_Array_Bytes;
 };
 
-class Dimensions_Store {  // written only by this module's files and by the tests' key
-  static inline Dimensions_Variables Values{};
-  friend struct Dimensions_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Dimensions_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Dimensions_Store = vx::rt::Owned_State<Dimensions_Variables, Dimensions_Access, ::Vardex_Test_Access>;
 
 inline constexpr const int& MaxPOINT = Dimensions_Store::View.MaxPOINT;
 inline constexpr const int& MaxREFLX = Dimensions_Store::View.MaxREFLX;

@@ -6,6 +6,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -28,14 +29,8 @@ struct Bragg_Factors_Variables {
   FMat<float, D::NPHT, D::NPATT> RF{};
 };
 
-class Bragg_Factors_Store {  // written only by this module's files and by the tests' key
-  static inline Bragg_Factors_Variables Values{};
-  friend struct Bragg_Factors_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Bragg_Factors_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Bragg_Factors_Store = vx::rt::Owned_State<Bragg_Factors_Variables, Bragg_Factors_Access, ::Vardex_Test_Access>;
 
 inline constexpr const FMat<float, D::NPHT, D::NPATT>& RBragg = Bragg_Factors_Store::View.RBragg;
 inline constexpr const FMat<float, D::NPHT, D::NPATT>& BraggChi = Bragg_Factors_Store::View.BraggChi;

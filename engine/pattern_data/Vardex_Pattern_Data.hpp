@@ -2,6 +2,7 @@
 #pragma once
 
 #include "constants/Vardex_Constants.hpp"
+#include "rt/owned_state.hpp"
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Pattern_Data {
@@ -19,14 +20,8 @@ struct Pattern_Data_Variables {
   int Line_Counter = 0;
 };
 
-class Pattern_Data_Store {  // written only by this module's files and by the tests' key
-  static inline Pattern_Data_Variables Values{};
-  friend struct Pattern_Data_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Pattern_Data_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Pattern_Data_Store = vx::rt::Owned_State<Pattern_Data_Variables, Pattern_Data_Access, ::Vardex_Test_Access>;
 
 inline constexpr const bool& Keep_Open = Pattern_Data_Store::View.Keep_Open;
 inline constexpr const int& Bank = Pattern_Data_Store::View.Bank;

@@ -5,6 +5,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -79,14 +80,9 @@ struct Axial_Divergence_Variables {
   std::vector<Axial_Nodes_Type<float>> Axial_Slot_Nodes;
 };
 
-class Axial_Divergence_Store {  // written only by this module's files and by the tests' key
-  static inline Axial_Divergence_Variables Values{};
-  friend struct Axial_Divergence_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Axial_Divergence_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Axial_Divergence_Store = 
+    vx::rt::Owned_State<Axial_Divergence_Variables, Axial_Divergence_Access, ::Vardex_Test_Access>;
 
 inline constexpr const vx::rt::Vec<float>& GL_Abscissae = Axial_Divergence_Store::View.GL_Abscissae;
 inline constexpr const vx::rt::Vec<float>& GL_Weights = Axial_Divergence_Store::View.GL_Weights;

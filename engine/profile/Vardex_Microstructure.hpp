@@ -2,6 +2,7 @@
 #pragma once
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -22,14 +23,8 @@ struct Microstructure_Variables {
   Term_Derivatives Shift_Derivatives{};
 };
 
-class Microstructure_Store {  // written only by this module's files and by the tests' key
-  static inline Microstructure_Variables Values{};
-  friend struct Microstructure_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Microstructure_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Microstructure_Store = vx::rt::Owned_State<Microstructure_Variables, Microstructure_Access, ::Vardex_Test_Access>;
 
 inline constexpr const Term_Derivatives& Strain_Derivatives = Microstructure_Store::View.Strain_Derivatives;
 inline constexpr const Term_Derivatives& Size_Derivatives = Microstructure_Store::View.Size_Derivatives;

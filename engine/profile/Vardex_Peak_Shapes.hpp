@@ -8,6 +8,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -118,16 +119,9 @@ struct Peak_Shapes_Tables {
   vx::rt::FMat<float, D::NPHT, D::NPATT> Shape_Right_Ph{};
 };
 
-class Peak_Shapes_Store {  // written only by this module's files and by the tests' key
-  static inline Peak_Shapes_Variables Values{};
-  static inline Peak_Shapes_Tables Tables{};
-  friend struct Peak_Shapes_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Peak_Shapes_Variables& View = Values;
-  static constexpr const Peak_Shapes_Tables& Tables_View = Tables;
-};
+// Written only by this module's files and by the tests' key.
+using Peak_Shapes_Store = 
+    vx::rt::Owned_State<Peak_Shapes_Variables, Peak_Shapes_Access, ::Vardex_Test_Access, Peak_Shapes_Tables>;
 
 inline constexpr const Profile_Current_Type& Profile_Current = Peak_Shapes_Store::View.Profile_Current;
 inline constexpr const std::vector<Q_Terms_Type>& Q_Terms = Peak_Shapes_Store::View.Q_Terms;

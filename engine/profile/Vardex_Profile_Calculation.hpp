@@ -3,6 +3,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -25,14 +26,9 @@ struct Profile_Calculation_Variables {
   FVec<int, D::NPATT> Bkg_Last_Point{};
 };
 
-class Profile_Calculation_Store {  // written only by this module's files and by the tests' key
-  static inline Profile_Calculation_Variables Values{};
-  friend struct Profile_Calculation_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Profile_Calculation_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Profile_Calculation_Store = 
+    vx::rt::Owned_State<Profile_Calculation_Variables, Profile_Calculation_Access, ::Vardex_Test_Access>;
 
 inline constexpr const FVec<D::Logical, D::NPATT>& Bkg_Interpolated = Profile_Calculation_Store::View.Bkg_Interpolated;
 inline constexpr const FVec<D::Logical, D::NPATT>& Bkg_Refined = Profile_Calculation_Store::View.Bkg_Refined;

@@ -6,6 +6,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -26,14 +27,9 @@ struct Reflection_Order_Variables {
   std::function<float(int i, int n)> Point_Background;
 };
 
-class Reflection_Order_Store {  // written only by this module's files and by the tests' key
-  static inline Reflection_Order_Variables Values{};
-  friend struct Reflection_Order_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Reflection_Order_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Reflection_Order_Store = 
+    vx::rt::Owned_State<Reflection_Order_Variables, Reflection_Order_Access, ::Vardex_Test_Access>;
 
 inline constexpr const std::function<float(int i, int n)>& Point_Background =
     Reflection_Order_Store::View.Point_Background;

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "constants/Vardex_Constants.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
@@ -28,14 +29,8 @@ struct Control_Reader_Variables {
   int Line_Counter = 1;
 };
 
-class Control_Reader_Store {  // written only by this module's files and by the tests' key
-  static inline Control_Reader_Variables Values{};
-  friend struct Control_Reader_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Control_Reader_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Control_Reader_Store = vx::rt::Owned_State<Control_Reader_Variables, Control_Reader_Access, ::Vardex_Test_Access>;
 
 inline constexpr const int& Echo_Unit = Control_Reader_Store::View.Echo_Unit;
 inline constexpr const bool& Echo_Allowed = Control_Reader_Store::View.Echo_Allowed;

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
@@ -14,14 +15,10 @@ struct Setup_Variables {
   vx::rt::Text<132> Line_Buffer;
 };
 
-class Setup_Store {  // written only by the set-up's sources and by the tests' key
-  static inline Setup_Variables Values{};
-  friend struct Setup_Access;
-  friend struct ::Vardex_Test_Access;
+struct Setup_Access;
 
- public:
-  static constexpr const Setup_Variables& View = Values;
-};
+// Written only by the set-up's sources and by the tests' key.
+using Setup_Store = vx::rt::Owned_State<Setup_Variables, Setup_Access, ::Vardex_Test_Access>;
 
 // The set-up's write key: its sources write through it.
 struct Setup_Access {

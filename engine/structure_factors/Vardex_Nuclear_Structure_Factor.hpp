@@ -2,6 +2,7 @@
 #pragma once
 
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -16,14 +17,9 @@ struct Nuclear_Structure_Factor_Variables {
   float dF2_dS2 = 0.0f;
 };
 
-class Nuclear_Structure_Factor_Store {  // written only by this module's files and by the tests' key
-  static inline Nuclear_Structure_Factor_Variables Values{};
-  friend struct Nuclear_Structure_Factor_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Nuclear_Structure_Factor_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Nuclear_Structure_Factor_Store = 
+    vx::rt::Owned_State<Nuclear_Structure_Factor_Variables, Nuclear_Structure_Factor_Access, ::Vardex_Test_Access>;
 
 inline constexpr const float& dF2_dS2 = Nuclear_Structure_Factor_Store::View.dF2_dS2;
 

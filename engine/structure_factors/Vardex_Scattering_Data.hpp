@@ -3,6 +3,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
@@ -40,14 +41,9 @@ struct Scattering_Data_Variables {
   vx::rt::FVec<int, D::N_SPE> Species_Mag_Table_Index{};
 };
 
-class Scattering_Data_Store {  // written only by this module's files and by the tests' key
-  static inline Scattering_Data_Variables Values{};
-  friend struct Scattering_Data_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Scattering_Data_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Scattering_Data_Store = 
+    vx::rt::Owned_State<Scattering_Data_Variables, Scattering_Data_Access, ::Vardex_Test_Access>;
 
 inline constexpr const vx::rt::FVec<int, D::NPATT>& Species_Count = Scattering_Data_Store::View.Species_Count;
 inline constexpr const vx::rt::FMat<int, D::NATS, D::NPATT>& Atom_Species = Scattering_Data_Store::View.Atom_Species;

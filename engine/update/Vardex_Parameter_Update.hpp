@@ -3,6 +3,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
@@ -22,14 +23,9 @@ struct Parameter_Update_Variables {
   bool Summary_Flag = false;
 };
 
-class Parameter_Update_Store {  // written only by this module's files and by the tests' key
-  static inline Parameter_Update_Variables Values{};
-  friend struct Parameter_Update_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Parameter_Update_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Parameter_Update_Store = 
+    vx::rt::Owned_State<Parameter_Update_Variables, Parameter_Update_Access, ::Vardex_Test_Access>;
 
 inline constexpr const vx::rt::Vec<int>& Stored_Flags = Parameter_Update_Store::View.Stored_Flags;
 inline constexpr const int& Out_Of_Limit_Count = Parameter_Update_Store::View.Out_Of_Limit_Count;

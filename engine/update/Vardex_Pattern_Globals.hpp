@@ -3,6 +3,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -21,14 +22,9 @@ struct Pattern_Globals_Variables {
   bool Negative_Returned = false;  // a negative microabsorption parameter went back likewise
 };
 
-class Pattern_Globals_Store {  // written only by this module's files and by the tests' key
-  static inline Pattern_Globals_Variables Values{};
-  friend struct Pattern_Globals_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Pattern_Globals_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Pattern_Globals_Store = 
+    vx::rt::Owned_State<Pattern_Globals_Variables, Pattern_Globals_Access, ::Vardex_Test_Access>;
 
 inline constexpr const vx::rt::FVec<float, D::NGL>& Global_Shift = Pattern_Globals_Store::View.Global_Shift;
 inline constexpr const vx::rt::FVec<float, D::NGL>& Global_Sigma = Pattern_Globals_Store::View.Global_Sigma;

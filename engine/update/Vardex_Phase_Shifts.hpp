@@ -3,6 +3,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
@@ -32,14 +33,8 @@ struct Phase_Shifts_Variables {
   vx::rt::FMat<float, Max_MD_Axes, 4> MD_Axis_Copy{};
 };
 
-class Phase_Shifts_Store {  // written only by this module's files and by the tests' key
-  static inline Phase_Shifts_Variables Values{};
-  friend struct Phase_Shifts_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Phase_Shifts_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Phase_Shifts_Store = vx::rt::Owned_State<Phase_Shifts_Variables, Phase_Shifts_Access, ::Vardex_Test_Access>;
 
 inline constexpr const vx::rt::FVec<float, D::MPAR>& Slot_Shift = Phase_Shifts_Store::View.Slot_Shift;
 inline constexpr const vx::rt::FVec<float, D::MPAR>& Slot_Sigma = Phase_Shifts_Store::View.Slot_Sigma;

@@ -3,6 +3,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
@@ -25,14 +26,8 @@ struct Cycle_Variables {
       vx::rt::Vec<vx::rt::Text<512>>(0, Vardex_Dimensions::NPATT, vx::rt::Text<512>());
 };
 
-class Cycle_Store {  // written only by this module's files and by the tests' key
-  static inline Cycle_Variables Values{};
-  friend struct Cycle_Access;
-  friend struct ::Vardex_Test_Access;
-
- public:
-  static constexpr const Cycle_Variables& View = Values;
-};
+// Written only by this module's files and by the tests' key.
+using Cycle_Store = vx::rt::Owned_State<Cycle_Variables, Cycle_Access, ::Vardex_Test_Access>;
 
 inline constexpr const int& Cycle_Counter = Cycle_Store::View.Cycle_Counter;
 inline constexpr const float& Chi2_Current = Cycle_Store::View.Chi2_Current;
