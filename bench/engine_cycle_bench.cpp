@@ -23,6 +23,7 @@
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "engine/dimensions_test_access.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
@@ -41,7 +42,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace PC = Vardex_Profile_Calculation;
 namespace VO = Vardex_Reflection_Order;
@@ -70,7 +71,7 @@ void enter_scratch_folder() {
   w.status = "replace";
   w.action = "write";
   vx::rt::open(Screen_File_Unit, "screen.txt", w);
-  FE::Screen_Unit = Screen_File_Unit;
+  FE::Set_Screen_Unit(Screen_File_Unit);
   static const std::string folder = dir.string();
   std::atexit([] {
     vx::rt::close(Screen_File_Unit);
@@ -102,11 +103,9 @@ bool read_and_set_up(const std::string& code, const std::string& data, benchmark
   loaded_job.clear();
   vx::rt::close(7);
   vx::rt::close(8);
-  FE::Job_Code = code;
-  for (auto& n : FE::Data_File_Name) n = "";
-  for (auto& e : FE::Data_File_Ext) e = "";
-  FE::Data_File_Name(1) = data;
-  FE::Data_File_Ext(1) = ".dat";
+  FE::Set_Job_Code(code);
+  for (int n = 1; n <= FE::NPATT_FILES; ++n) FE::Set_Data_File(n, "", "");
+  FE::Set_Data_File(1, data, ".dat");
   RD::Run.Sequential_Flag = 0;
   vx::rt::OpenOptions r;
   r.status = "old";

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -20,7 +21,7 @@ namespace Vardex_Refinement_Codes {
 namespace {
 
 namespace RD = Vardex_Run_Data::Setup_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Setup_Writes;
 namespace TT = ORVL_Text_Tools;
 namespace FE = Vardex_Front_End;
 namespace MG = orvl_math_general;

@@ -83,8 +83,7 @@ void compose(Writer_State& w) {
 }
 
 bool fail(const std::string& message) {
-  FE::Error_Flag = true;
-  FE::Error_Message = message;
+  FE::Set_Engine_Error(message);
   return false;
 }
 
@@ -100,7 +99,7 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
         quiet.status = "old";
         quiet.action = "write";
         vx::rt::open(6, "/dev/null", quiet);
-        FE::Screen_Unit = 6;
+        FE::Set_Screen_Unit(6);
         vx::rt::OpenOptions in;
         in.status = "old";
         in.action = "read";
@@ -245,9 +244,9 @@ void Sequence_Number_Format(int number, vx::rt::TextRef format, int* digits) {
   if (digits) *digits = d;
 }
 
-void Restore_Cell_Parameter_Limits() {
+void Restore_Cell_Parameter_Limits(vx::rt::Vec<float>& lower, vx::rt::Vec<float>& upper) {
   const RD::Run_Record& run = RD::Run;
-  if (!D::ILI.allocated() || !D::VLIM1.allocated() || !D::VLIM2.allocated()) return;
+  if (!D::ILI.allocated() || !lower.allocated() || !upper.allocated()) return;
   const int nre = std::min(run.Nre, D::ILI.ubound());
   for (int i = 1; i <= n_patterns(); ++i) {
     if (run.Refine_Pattern(i) == 0) continue;
@@ -255,11 +254,11 @@ void Restore_Cell_Parameter_Limits() {
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(j, i);
       for (int k = std::max(1, D::ILI.lbound()); k <= nre; ++k) {
         const int p = D::ILI(k);
-        if (p < D::VLIM1.lbound() || p > D::VLIM1.ubound() || p > D::VLIM2.ubound()) continue;
+        if (p < lower.lbound() || p > lower.ubound() || p > upper.ubound()) continue;
         for (int s = RD::slot::Cell_First; s <= RD::slot::Cell_Last; ++s)
           if (p != 0 && p == pp.Num(s)) {
-            D::VLIM1(p) = Saved_Cell_Limits(j)(1, s - RD::slot::Cell_First + 1);
-            D::VLIM2(p) = Saved_Cell_Limits(j)(2, s - RD::slot::Cell_First + 1);
+            lower(p) = Saved_Cell_Limits(j)(1, s - RD::slot::Cell_First + 1);
+            upper(p) = Saved_Cell_Limits(j)(2, s - RD::slot::Cell_First + 1);
           }
       }
     }

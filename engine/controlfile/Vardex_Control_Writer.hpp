@@ -60,7 +60,8 @@ bool Write_Control_File(int pcr);
 // numbers below 1 and above 99999999); digits, when given, receives the count.
 void Sequence_Number_Format(int number, vx::rt::TextRef format, int* digits = nullptr);
 
-// Puts back the limits the control file gave for cell parameters of the phases in the refined patterns.
-void Restore_Cell_Parameter_Limits();
+// Puts back into lower and upper, the writer's copies of VLIM1 and VLIM2, the limits the control file gave for
+// cell parameters of the phases in the refined patterns; the run keeps the limits it refined with.
+void Restore_Cell_Parameter_Limits(vx::rt::Vec<float>& lower, vx::rt::Vec<float>& upper);
 
 }  // namespace Vardex_Control_Writer

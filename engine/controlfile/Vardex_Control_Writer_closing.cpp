@@ -18,7 +18,9 @@ T element(const vx::rt::Vec<T>& v, int i, T otherwise = T{}) {
 void write_limits(Writer_State& w) {
   const RD::Run_Record& run = RD::Run;
   if (run.Nre == 0) return;
-  Restore_Cell_Parameter_Limits();
+  vx::rt::Vec<float> lower = D::VLIM1;
+  vx::rt::Vec<float> upper = D::VLIM2;
+  Restore_Cell_Parameter_Limits(lower, upper);
   const bool search = std::abs(run.Cry) > 2;
   w.out.line(search ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
                     : "! Limits for selected parameters :");
@@ -32,7 +34,7 @@ void write_limits(Writer_State& w) {
       if (element(D::VX, t) > 0.01f) step = -std::max(step, 0.001f);
       bound = element(D::JPOUT, t);
     }
-    w.out.put("(I4,3F12.4,I4,2X,A)", p, element(D::VLIM1, p), element(D::VLIM2, p), step, bound, name);
+    w.out.put("(I4,3F12.4,I4,2X,A)", p, element(lower, p), element(upper, p), step, bound, name);
   }
 }
 

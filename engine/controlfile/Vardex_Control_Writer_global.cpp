@@ -83,7 +83,12 @@ void Write_Job_Lines(Writer_State& w) {
     w.out.line("!File names of data(patterns) files");
     const bool sequence = RD::Run.Sequential_Flag != 0 && RD::Run.Multi_Pattern_Sequential;
     for (int n = 1; n <= npatt; ++n) {
-      if (sequence) advance_sequence_name(FE::Data_File_Name(n));
+      if (sequence) {
+        // The job's name moves on with the file, as the next job of the sequence reads it.
+        vx::rt::Text<512> next = FE::Data_File_Name(n);
+        advance_sequence_name(next);
+        FE::Set_Data_File_Name(n, next);
+      }
       w.out.put("(a)", trim(FE::Data_File_Name(n).view()) + trim(FE::Data_File_Ext(n).view()));
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/array.hpp"
@@ -15,7 +16,7 @@
 namespace Vardex_Cycle_Background {
 namespace {
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace FE = Vardex_Front_End;
 namespace MG = orvl_math_general;
 namespace RD = Vardex_Run_Data;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -23,7 +24,7 @@ namespace Vardex_Normal_Equations {
 
 void Reset_Normal_Equations_Variables() { V = Normal_Equations_Variables{}; }
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace FE = Vardex_Front_End;
 using Vardex_Constants::Listing_Unit;
 

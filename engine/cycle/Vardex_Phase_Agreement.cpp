@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -14,6 +15,8 @@
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+
+namespace D = Vardex_Dimensions::Calculation_Writes;
 
 struct Vardex_Phase_Agreement::Phase_Agreement_Access {
   static constexpr Phase_Agreement_Variables& Values = Phase_Agreement_Store::Values;

@@ -9,8 +9,6 @@ struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Phase_Agreement {
 
-namespace D = Vardex_Dimensions;
-
 // Shape constants of the Pearson VII reflection being partitioned (exponent m).
 struct Pearson_VII_Constants_Type {
   float Norm = 0.0f;     // 2 G s / sqrt(pi)
@@ -26,7 +24,7 @@ struct Phase_Agreement_Access;  // this module's write key, defined where it wri
 
 struct Phase_Agreement_Variables {
   // Bragg R-factor of each pattern (row) and phase (column) from the last call; read by the end-of-run report.
-  vx::rt::FMat<float, D::NPATT, D::NPHT> Phase_Bragg_R{};
+  vx::rt::FMat<float, Vardex_Dimensions::NPATT, Vardex_Dimensions::NPHT> Phase_Bragg_R{};
   Pearson_VII_Constants_Type Pearson_VII_Constants;
 };
 
@@ -34,7 +32,7 @@ struct Phase_Agreement_Variables {
 using Phase_Agreement_Store = 
     vx::rt::Owned_State<Phase_Agreement_Variables, Phase_Agreement_Access, ::Vardex_Test_Access>;
 
-inline constexpr const vx::rt::FMat<float, D::NPATT, D::NPHT>& Phase_Bragg_R =
+inline constexpr const vx::rt::FMat<float, Vardex_Dimensions::NPATT, Vardex_Dimensions::NPHT>& Phase_Bragg_R =
     Phase_Agreement_Store::View.Phase_Bragg_R;
 inline constexpr const Pearson_VII_Constants_Type& Pearson_VII_Constants =
     Phase_Agreement_Store::View.Pearson_VII_Constants;

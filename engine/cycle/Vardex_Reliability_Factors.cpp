@@ -12,6 +12,8 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
+namespace D = Vardex_Dimensions;
+
 struct Vardex_Reliability_Factors::Reliability_Factors_Access {
   static constexpr Reliability_Factors_Variables& Values = Reliability_Factors_Store::Values;
 };

@@ -16,9 +16,11 @@
 
 struct Vardex_Dimensions::Dimensions_Access {
   static constexpr Dimensions_Variables& Values = Dimensions_Store::Values;
+  static constexpr Run_Arrays& Arrays = Array_Store::Arrays;
 };
 namespace {
 auto& V = Vardex_Dimensions::Dimensions_Access::Values;
+auto& A = Vardex_Dimensions::Dimensions_Access::Arrays;
 }
 
 namespace Vardex_Dimensions {
@@ -133,6 +135,11 @@ namespace {
 
 using I64 = std::int64_t;
 
+template <typename T>
+void clear_if_allocated(T& a) {
+  if (a.allocated()) a.fill_zero();
+}
+
 I64 ext(I64 v) { return std::max<I64>(0, v); }
 
 struct Array_Entry {
@@ -203,68 +210,68 @@ Array_Entry point_entry(const char* name, Mat<T>& a) {
 std::vector<Array_Entry>& table() {
   static std::vector<Array_Entry> t = [] {
     std::vector<Array_Entry> v;
-    v.push_back(vec_entry("NAMPAR", "NAMPAR", NAMPAR, dP, 20));
-    v.push_back(vec_entry("ILI", "ILI", ILI, dP, 4));
-    v.push_back(vec_entry("NUMPAR", "NUMPAR", NUMPAR, dP, 4));
-    v.push_back(vec_entry("JPOUT", "JPOUT", JPOUT, dP, 4));
-    v.push_back(vec_entry("IANA", "IANA", IANA, dP, 4));
-    v.push_back(vec_entry("SHF", "SHF", SHF, dP, 4));
-    v.push_back(vec_entry("VLIM1", "VLM1", VLIM1, dP, 4));
-    v.push_back(vec_entry("VLIM2", "VLM2", VLIM2, dP, 4));
-    v.push_back(vec_entry("VL_Ch", "VL_ch", VL_Ch, dP, 1));
-    v.push_back(vec_entry("DERIV", "DERIV", DERIV, dP, 4));
-    v.push_back(vec_entry("VX", "VX", VX, dP, 4));
-    v.push_back(vec_entry("DVX", "DVX", DVX, dP, 4));
-    for (auto* pair : {&VALX, &SVALX}) {
+    v.push_back(vec_entry("NAMPAR", "NAMPAR", A.NAMPAR, dP, 20));
+    v.push_back(vec_entry("ILI", "ILI", A.ILI, dP, 4));
+    v.push_back(vec_entry("NUMPAR", "NUMPAR", A.NUMPAR, dP, 4));
+    v.push_back(vec_entry("JPOUT", "JPOUT", A.JPOUT, dP, 4));
+    v.push_back(vec_entry("IANA", "IANA", A.IANA, dP, 4));
+    v.push_back(vec_entry("SHF", "SHF", A.SHF, dP, 4));
+    v.push_back(vec_entry("VLIM1", "VLM1", A.VLIM1, dP, 4));
+    v.push_back(vec_entry("VLIM2", "VLM2", A.VLIM2, dP, 4));
+    v.push_back(vec_entry("VL_Ch", "VL_ch", A.VL_Ch, dP, 1));
+    v.push_back(vec_entry("DERIV", "DERIV", A.DERIV, dP, 4));
+    v.push_back(vec_entry("VX", "VX", A.VX, dP, 4));
+    v.push_back(vec_entry("DVX", "DVX", A.DVX, dP, 4));
+    for (auto* pair : {&A.VALX, &A.SVALX}) {
       Vec<float>& a = *pair;
-      const char* nm = pair == &VALX ? "VALX" : "SVALX";
+      const char* nm = pair == &A.VALX ? "VALX" : "SVALX";
       // Indexed from 0: element 0 exists even when there are no parameters.
       v.push_back({nm, nm, []() { return ext(dP()) + 1; }, []() { return 4 * dP(); },
                    [&a]() { a.allocate_range(0, iext(dP())); }, releaser(a), checker(a)});
     }
-    v.push_back(mat_entry("RJAC", "RJAC", RJAC, dP, dP, []() { return 4 * dP() * dP(); }));
-    v.push_back(vec_entry("TANN", "TANN", TANN, dO, 4));
-    v.push_back(vec_entry("TANN2", "TANN2", TANN2, dO, 4));
-    v.push_back(vec_entry("HSS", "HSS", HSS, dO, 4));
-    v.push_back(mat_entry("DERSTO", "DERSTO", DERSTO, dO, dP, []() { return 4 * dO() * dP(); }));
-    v.push_back(mat_entry("SOLUC", "SOLUC", SOLUC, dP, []() -> I64 { return 10; }, []() { return 40 * dP(); }));
-    v.push_back(mat_entry("SPEC_REF", "spec_ref", SPEC_REF, dR, PE, []() { return dR() * P(); }));
-    v.push_back(refl_entry("IREFS", "IREFS", IREFS));
-    v.push_back(mat_entry("extraSXinfo", "extraSXinfo", extraSXinfo, dR, PE, []() { return 60 * dR() * P(); }));
+    v.push_back(mat_entry("RJAC", "RJAC", A.RJAC, dP, dP, []() { return 4 * dP() * dP(); }));
+    v.push_back(vec_entry("TANN", "TANN", A.TANN, dO, 4));
+    v.push_back(vec_entry("TANN2", "TANN2", A.TANN2, dO, 4));
+    v.push_back(vec_entry("HSS", "HSS", A.HSS, dO, 4));
+    v.push_back(mat_entry("DERSTO", "DERSTO", A.DERSTO, dO, dP, []() { return 4 * dO() * dP(); }));
+    v.push_back(mat_entry("SOLUC", "SOLUC", A.SOLUC, dP, []() -> I64 { return 10; }, []() { return 40 * dP(); }));
+    v.push_back(mat_entry("SPEC_REF", "spec_ref", A.SPEC_REF, dR, PE, []() { return dR() * P(); }));
+    v.push_back(refl_entry("IREFS", "IREFS", A.IREFS));
+    v.push_back(mat_entry("extraSXinfo", "extraSXinfo", A.extraSXinfo, dR, PE, []() { return 60 * dR() * P(); }));
     v.push_back({"WGHT", "WGHT", PE, []() { return 25 * P(); },
-                 []() { WGHT.allocate(iext(P()), Weighting_Record{}); }, releaser(WGHT), checker(WGHT)});
-    v.push_back(refl_entry("MLT", "MLT", MLT));
-    v.push_back(refl_entry("ICOD", "ICOD", ICOD));
-    v.push_back(refl_entry("IHKL", "IHKL", IHKL));
-    v.push_back(mat_entry("Code_ph", "code_ph", Code_ph, dR, []() -> I64 { return NPATT; },
+                 []() { A.WGHT.allocate(iext(P()), Weighting_Record{}); }, releaser(A.WGHT), checker(A.WGHT)});
+    v.push_back(refl_entry("MLT", "MLT", A.MLT));
+    v.push_back(refl_entry("ICOD", "ICOD", A.ICOD));
+    v.push_back(refl_entry("IHKL", "IHKL", A.IHKL));
+    v.push_back(mat_entry("Code_ph", "code_ph", A.Code_ph, dR, []() -> I64 { return NPATT; },
                           []() { return I64{NPATT} * dR(); }));
-    v.push_back(refl_entry("FF", "FF", FF));
-    v.push_back(refl_entry("FHASEN", "PHASEN", FHASEN));
-    v.push_back(refl_entry("HALFL", "HALFL", HALFL));
-    v.push_back(refl_entry("HALFG", "HALFG", HALFG));
-    v.push_back(refl_entry("GAM", "GAM", GAM));
-    v.push_back(refl_entry("GGI", "GGI", GGI));
-    v.push_back(refl_entry("CCI", "CCI", CCI));
-    v.push_back(refl_entry("ALFI", "ALFI", ALFI));
-    v.push_back(refl_entry("BETI", "BETI", BETI));
-    v.push_back(refl_entry("SL_I", "SL_I", SL_I));
-    v.push_back(refl_entry("DL_I", "DL_I", DL_I));
-    v.push_back(refl_entry("ASFA", "ASFA", ASFA));
-    v.push_back(refl_entry("BSFA", "BSFA", BSFA));
-    v.push_back(refl_entry("FOBS", "FOBS", FOBS));
-    v.push_back(refl_entry("SIGM", "SIGM", SIGM));
-    v.push_back(refl_entry("CORR", "CORR", CORR));
+    v.push_back(refl_entry("FF", "FF", A.FF));
+    v.push_back(refl_entry("FHASEN", "PHASEN", A.FHASEN));
+    v.push_back(refl_entry("HALFL", "HALFL", A.HALFL));
+    v.push_back(refl_entry("HALFG", "HALFG", A.HALFG));
+    v.push_back(refl_entry("GAM", "GAM", A.GAM));
+    v.push_back(refl_entry("GGI", "GGI", A.GGI));
+    v.push_back(refl_entry("CCI", "CCI", A.CCI));
+    v.push_back(refl_entry("ALFI", "ALFI", A.ALFI));
+    v.push_back(refl_entry("BETI", "BETI", A.BETI));
+    v.push_back(refl_entry("SL_I", "SL_I", A.SL_I));
+    v.push_back(refl_entry("DL_I", "DL_I", A.DL_I));
+    v.push_back(refl_entry("ASFA", "ASFA", A.ASFA));
+    v.push_back(refl_entry("BSFA", "BSFA", A.BSFA));
+    v.push_back(refl_entry("FOBS", "FOBS", A.FOBS));
+    v.push_back(refl_entry("SIGM", "SIGM", A.SIGM));
+    v.push_back(refl_entry("CORR", "CORR", A.CORR));
     v.push_back({"REFS", "REFS", []() { return ext(dR()) * 6 * PE(); }, []() { return 24 * dR() * P(); },
-                 []() { REFS.allocate(iext(dR()), 6, iext(P())); }, releaser(REFS), checker(REFS)});
-    v.push_back(mat_entry("Mhv", "Mhv", Mhv, []() -> I64 { return 3; }, dR, []() { return 12 * dR(); }));
-    v.push_back(point_entry("TXV", TXV));
-    v.push_back(point_entry("Y", Y));
-    v.push_back(mat_entry("VAR", "VAR", VAR, dT_spare, []() { return std::max<I64>(P(), 2); },
+                 []() { A.REFS.allocate(iext(dR()), 6, iext(P())); }, releaser(A.REFS), checker(A.REFS)});
+    v.push_back(mat_entry("Mhv", "Mhv", A.Mhv, []() -> I64 { return 3; }, dR, []() { return 12 * dR(); }));
+    v.push_back(point_entry("TXV", A.TXV));
+    v.push_back(point_entry("Y", A.Y));
+    v.push_back(mat_entry("VAR", "VAR", A.VAR, dT_spare, []() { return std::max<I64>(P(), 2); },
                           []() { return 4 * dT() * std::max<I64>(P(), 2); }));
-    v.push_back(point_entry("YC", YC));
-    v.push_back(point_entry("BK", BK));
-    v.push_back(point_entry("KR", KR));
-    v.push_back(point_entry("IWW", IWW));
+    v.push_back(point_entry("YC", A.YC));
+    v.push_back(point_entry("BK", A.BK));
+    v.push_back(point_entry("KR", A.KR));
+    v.push_back(point_entry("IWW", A.IWW));
     return v;
   }();
   return t;
@@ -313,7 +320,7 @@ void Allocate_Simann_Array() {
   bool ok = static_cast<I64>(ext(dT_spare())) * 2 <= INT_MAX;
   if (ok) {
     try {
-      Y.allocate(iext(dT_spare()), 2);
+      A.Y.allocate(iext(dT_spare()), 2);
     } catch (const std::bad_alloc&) {
       ok = false;
     } catch (const std::length_error&) {
@@ -323,6 +330,61 @@ void Allocate_Simann_Array() {
   if (!ok) Report_Allocation_Error("Y_SimAnneal", Allocated_Bytes);
   y.counted = 8 * static_cast<I64>(MaxPOINT);
   V.Allocated_Bytes += y.counted;
+}
+
+void Clear_Run_Arrays() {
+  if (A.NAMPAR.allocated()) A.NAMPAR.fill(Text<20>());
+  if (A.extraSXinfo.allocated()) A.extraSXinfo.fill(Text<60>());
+  if (A.Code_ph.allocated()) A.Code_ph.fill(1);
+  clear_if_allocated(A.ILI);
+  clear_if_allocated(A.NUMPAR);
+  clear_if_allocated(A.JPOUT);
+  clear_if_allocated(A.IANA);
+  clear_if_allocated(A.SHF);
+  clear_if_allocated(A.VLIM1);
+  clear_if_allocated(A.VLIM2);
+  clear_if_allocated(A.VL_Ch);
+  clear_if_allocated(A.DERIV);
+  clear_if_allocated(A.VX);
+  clear_if_allocated(A.DVX);
+  clear_if_allocated(A.VALX);
+  clear_if_allocated(A.SVALX);
+  clear_if_allocated(A.RJAC);
+  clear_if_allocated(A.SOLUC);
+  clear_if_allocated(A.TANN);
+  clear_if_allocated(A.TANN2);
+  clear_if_allocated(A.HSS);
+  clear_if_allocated(A.DERSTO);
+  clear_if_allocated(A.SPEC_REF);
+  clear_if_allocated(A.IREFS);
+  clear_if_allocated(A.MLT);
+  clear_if_allocated(A.ICOD);
+  clear_if_allocated(A.IHKL);
+  clear_if_allocated(A.FF);
+  clear_if_allocated(A.FHASEN);
+  clear_if_allocated(A.HALFL);
+  clear_if_allocated(A.HALFG);
+  clear_if_allocated(A.GAM);
+  clear_if_allocated(A.GGI);
+  clear_if_allocated(A.CCI);
+  clear_if_allocated(A.ALFI);
+  clear_if_allocated(A.BETI);
+  clear_if_allocated(A.SL_I);
+  clear_if_allocated(A.DL_I);
+  clear_if_allocated(A.ASFA);
+  clear_if_allocated(A.BSFA);
+  clear_if_allocated(A.FOBS);
+  clear_if_allocated(A.SIGM);
+  clear_if_allocated(A.CORR);
+  clear_if_allocated(A.REFS);
+  clear_if_allocated(A.Mhv);
+  clear_if_allocated(A.TXV);
+  clear_if_allocated(A.Y);
+  clear_if_allocated(A.VAR);
+  clear_if_allocated(A.YC);
+  clear_if_allocated(A.BK);
+  clear_if_allocated(A.KR);
+  clear_if_allocated(A.IWW);
 }
 
 void Deallocate_Arrays() {

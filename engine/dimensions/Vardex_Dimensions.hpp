@@ -1,4 +1,4 @@
-// Engine dimensions and dynamic storage: the dimension file vardex.dim, the run-sized arrays, their byte count and release; owner of Dimensions_Store (the dimensions, the pattern count and the byte count).
+// Engine dimensions and dynamic storage: vardex.dim, the run-sized arrays of Array_Store (filled by the stages through Vardex_Dimensions_<stage>.hpp), their byte count, clearing and release.
 #pragma once
 
 #include <complex>
@@ -92,63 +92,141 @@ struct Weighting_Record {
   float f = 0.33333334f;
 };
 
-// ---- Parameter_Arrays ----
-inline Vec<Text<20>> NAMPAR;
-inline Vec<int> ILI;
-inline Vec<int> NUMPAR;
-inline Vec<int> JPOUT;
-inline Vec<int> IANA;
-inline Vec<float> SHF;
-inline Vec<float> VLIM1;
-inline Vec<float> VLIM2;
-inline Vec<Logical> VL_Ch;
-inline Vec<float> DERIV;
-inline Vec<float> VX;
-inline Vec<float> DVX;
-inline Vec<float> VALX;   // 0 .. MaxPARAM
-inline Vec<float> SVALX;  // 0 .. MaxPARAM
-inline Mat<float> RJAC;
-inline Mat<float> SOLUC;
-// ---- Overlap_Arrays ----
-inline Vec<float> TANN;
-inline Vec<float> TANN2;
-inline Vec<float> HSS;
-inline Mat<float> DERSTO;
-// ---- Reflection_Arrays ----
-inline Mat<Logical> SPEC_REF;
-inline Mat<int> IREFS;
-inline Mat<Text<60>> extraSXinfo;
-inline Vec<Weighting_Record> WGHT;
-inline Mat<int> MLT;
-inline Mat<int> ICOD;
-inline Mat<int> IHKL;
-inline Mat<std::int8_t> Code_ph;
-inline Mat<float> FF;
-inline Mat<float> FHASEN;
-inline Mat<float> HALFL;
-inline Mat<float> HALFG;
-inline Mat<float> GAM;
-inline Mat<float> GGI;
-inline Mat<float> CCI;
-inline Mat<float> ALFI;
-inline Mat<float> BETI;
-inline Mat<float> SL_I;
-inline Mat<float> DL_I;
-inline Mat<float> ASFA;
-inline Mat<float> BSFA;
-inline Mat<float> FOBS;
-inline Mat<float> SIGM;
-inline Mat<float> CORR;
-inline Arr3<float> REFS;
-inline Mat<std::complex<float>> Mhv;
-// ---- Profile_Arrays ----
-inline Mat<float> TXV;
-inline Mat<float> Y;
-inline Mat<float> VAR;
-inline Mat<float> YC;
-inline Mat<float> BK;
-inline Mat<std::int64_t> KR;  // packed first + MaxREFLX x last reflection of each point: 64-bit
-inline Mat<int> IWW;
+// The run-sized arrays, allocated by this module for the job's dimensions.
+struct Run_Arrays {
+  // ---- Parameter_Arrays ----
+  Vec<Text<20>> NAMPAR;
+  Vec<int> ILI;
+  Vec<int> NUMPAR;
+  Vec<int> JPOUT;
+  Vec<int> IANA;
+  Vec<float> SHF;
+  Vec<float> VLIM1;
+  Vec<float> VLIM2;
+  Vec<Logical> VL_Ch;
+  Vec<float> DERIV;
+  Vec<float> VX;
+  Vec<float> DVX;
+  Vec<float> VALX;   // 0 .. MaxPARAM
+  Vec<float> SVALX;  // 0 .. MaxPARAM
+  Mat<float> RJAC;
+  Mat<float> SOLUC;
+  // ---- Overlap_Arrays ----
+  Vec<float> TANN;
+  Vec<float> TANN2;
+  Vec<float> HSS;
+  Mat<float> DERSTO;
+  // ---- Reflection_Arrays ----
+  Mat<Logical> SPEC_REF;
+  Mat<int> IREFS;
+  Mat<Text<60>> extraSXinfo;
+  Vec<Weighting_Record> WGHT;
+  Mat<int> MLT;
+  Mat<int> ICOD;
+  Mat<int> IHKL;
+  Mat<std::int8_t> Code_ph;
+  Mat<float> FF;
+  Mat<float> FHASEN;
+  Mat<float> HALFL;
+  Mat<float> HALFG;
+  Mat<float> GAM;
+  Mat<float> GGI;
+  Mat<float> CCI;
+  Mat<float> ALFI;
+  Mat<float> BETI;
+  Mat<float> SL_I;
+  Mat<float> DL_I;
+  Mat<float> ASFA;
+  Mat<float> BSFA;
+  Mat<float> FOBS;
+  Mat<float> SIGM;
+  Mat<float> CORR;
+  Arr3<float> REFS;
+  Mat<std::complex<float>> Mhv;
+  // ---- Profile_Arrays ----
+  Mat<float> TXV;
+  Mat<float> Y;
+  Mat<float> VAR;
+  Mat<float> YC;
+  Mat<float> BK;
+  Mat<std::int64_t> KR;  // packed first + MaxREFLX x last reflection of each point: 64-bit
+  Mat<int> IWW;
+};
+
+// The stages that fill the arrays, each through its own header (Vardex_Dimensions_<stage>.hpp).
+struct Input_Arrays_Access;
+struct Setup_Arrays_Access;
+struct Calculation_Arrays_Access;
+struct Update_Arrays_Access;
+
+// Every module reads the arrays through the references below; the allocation, the stages above and the tests'
+// key alone change them.
+class Array_Store {
+  static inline Run_Arrays Arrays{};
+  friend struct Dimensions_Access;
+  friend struct Input_Arrays_Access;
+  friend struct Setup_Arrays_Access;
+  friend struct Calculation_Arrays_Access;
+  friend struct Update_Arrays_Access;
+  friend struct ::Vardex_Test_Access;
+
+ public:
+  static constexpr const Run_Arrays& View = Arrays;
+};
+
+inline constexpr const Vec<Text<20>>& NAMPAR = Array_Store::View.NAMPAR;
+inline constexpr const Vec<int>& ILI = Array_Store::View.ILI;
+inline constexpr const Vec<int>& NUMPAR = Array_Store::View.NUMPAR;
+inline constexpr const Vec<int>& JPOUT = Array_Store::View.JPOUT;
+inline constexpr const Vec<int>& IANA = Array_Store::View.IANA;
+inline constexpr const Vec<float>& SHF = Array_Store::View.SHF;
+inline constexpr const Vec<float>& VLIM1 = Array_Store::View.VLIM1;
+inline constexpr const Vec<float>& VLIM2 = Array_Store::View.VLIM2;
+inline constexpr const Vec<Logical>& VL_Ch = Array_Store::View.VL_Ch;
+inline constexpr const Vec<float>& DERIV = Array_Store::View.DERIV;
+inline constexpr const Vec<float>& VX = Array_Store::View.VX;
+inline constexpr const Vec<float>& DVX = Array_Store::View.DVX;
+inline constexpr const Vec<float>& VALX = Array_Store::View.VALX;
+inline constexpr const Vec<float>& SVALX = Array_Store::View.SVALX;
+inline constexpr const Mat<float>& RJAC = Array_Store::View.RJAC;
+inline constexpr const Mat<float>& SOLUC = Array_Store::View.SOLUC;
+inline constexpr const Vec<float>& TANN = Array_Store::View.TANN;
+inline constexpr const Vec<float>& TANN2 = Array_Store::View.TANN2;
+inline constexpr const Vec<float>& HSS = Array_Store::View.HSS;
+inline constexpr const Mat<float>& DERSTO = Array_Store::View.DERSTO;
+inline constexpr const Mat<Logical>& SPEC_REF = Array_Store::View.SPEC_REF;
+inline constexpr const Mat<int>& IREFS = Array_Store::View.IREFS;
+inline constexpr const Mat<Text<60>>& extraSXinfo = Array_Store::View.extraSXinfo;
+inline constexpr const Vec<Weighting_Record>& WGHT = Array_Store::View.WGHT;
+inline constexpr const Mat<int>& MLT = Array_Store::View.MLT;
+inline constexpr const Mat<int>& ICOD = Array_Store::View.ICOD;
+inline constexpr const Mat<int>& IHKL = Array_Store::View.IHKL;
+inline constexpr const Mat<std::int8_t>& Code_ph = Array_Store::View.Code_ph;
+inline constexpr const Mat<float>& FF = Array_Store::View.FF;
+inline constexpr const Mat<float>& FHASEN = Array_Store::View.FHASEN;
+inline constexpr const Mat<float>& HALFL = Array_Store::View.HALFL;
+inline constexpr const Mat<float>& HALFG = Array_Store::View.HALFG;
+inline constexpr const Mat<float>& GAM = Array_Store::View.GAM;
+inline constexpr const Mat<float>& GGI = Array_Store::View.GGI;
+inline constexpr const Mat<float>& CCI = Array_Store::View.CCI;
+inline constexpr const Mat<float>& ALFI = Array_Store::View.ALFI;
+inline constexpr const Mat<float>& BETI = Array_Store::View.BETI;
+inline constexpr const Mat<float>& SL_I = Array_Store::View.SL_I;
+inline constexpr const Mat<float>& DL_I = Array_Store::View.DL_I;
+inline constexpr const Mat<float>& ASFA = Array_Store::View.ASFA;
+inline constexpr const Mat<float>& BSFA = Array_Store::View.BSFA;
+inline constexpr const Mat<float>& FOBS = Array_Store::View.FOBS;
+inline constexpr const Mat<float>& SIGM = Array_Store::View.SIGM;
+inline constexpr const Mat<float>& CORR = Array_Store::View.CORR;
+inline constexpr const Arr3<float>& REFS = Array_Store::View.REFS;
+inline constexpr const Mat<std::complex<float>>& Mhv = Array_Store::View.Mhv;
+inline constexpr const Mat<float>& TXV = Array_Store::View.TXV;
+inline constexpr const Mat<float>& Y = Array_Store::View.Y;
+inline constexpr const Mat<float>& VAR = Array_Store::View.VAR;
+inline constexpr const Mat<float>& YC = Array_Store::View.YC;
+inline constexpr const Mat<float>& BK = Array_Store::View.BK;
+inline constexpr const Mat<std::int64_t>& KR = Array_Store::View.KR;
+inline constexpr const Mat<int>& IWW = Array_Store::View.IWW;
 
 // Sets the four dimensions from vardex.dim (working folder, then the folder named by VARDEX), or the standard values.
 void Read_Dim_File();
@@ -156,6 +234,8 @@ void Read_Dim_File();
 void Allocate_Arrays();
 // Gives the observed profile Y two columns for simulated annealing; a failure stops the program.
 void Allocate_Simann_Array();
+// Clears every allocated array for a new job: blank texts, phase codes 1, zeros elsewhere.
+void Clear_Run_Arrays();
 // Releases every run-sized array that is allocated and takes its bytes off the count.
 void Deallocate_Arrays();
 // Reports the array that could not be allocated and the bytes counted so far, releases everything and stops.

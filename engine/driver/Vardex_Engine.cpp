@@ -18,9 +18,17 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 
+struct Vardex_Engine::Engine_Access {
+  static constexpr Engine_Variables& Values = Engine_Store::Values;
+};
+namespace {
+auto& V = Vardex_Engine::Engine_Access::Values;
+}
+
 namespace Vardex_Engine {
 
 namespace FE = Vardex_Front_End;
+
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Log_Unit;
 using Vardex_Constants::Summary_Unit;
@@ -91,7 +99,7 @@ void split_quoted(const std::string& text, std::string& word, std::string& rest)
 
 void enter_sequential(std::string_view line) {
   Vardex_Run_Data::Input_Writes::Run.Sequential_Flag = 1;
-  Wait_At_End = false;
+  V.Wait_At_End = false;
   if (vx::rt::index(Command_Line.view(), "multi_pattern") > 0) Vardex_Run_Data::Input_Writes::Run.Multi_Pattern_Sequential = true;
   Run_Sequential(line);
 }
@@ -121,15 +129,15 @@ std::string take_code_and_data() {
   code = vx::rt::trim(vx::rt::adjustl(code));
   data = vx::rt::trim(vx::rt::adjustl(data));
   if (int dot = extension_dot(code); dot > 0) code = code.substr(0, static_cast<size_t>(dot - 1));
-  FE::Job_Code = code;
+  FE::Set_Job_Code(code);
   if (data.empty()) data = code;
-  FE::Data_File_Ext(1) = "";
+  std::string ext;
   if (int dot = extension_dot(data); dot > 0) {
-    FE::Data_File_Ext(1) = data.substr(static_cast<size_t>(dot - 1));
+    ext = data.substr(static_cast<size_t>(dot - 1));
     data = data.substr(0, static_cast<size_t>(dot - 1));
   }
-  FE::Data_File_Name(1) = data;
-  Command_Line = rest;
+  FE::Set_Data_File(1, data, ext);
+  V.Command_Line = rest;
   return rest;
 }
 
@@ -144,10 +152,9 @@ std::string console_reply() {
 void ask_for_code() {
   Write_Screen_Banner();
   vx::rt::write_partial(6, "  ==> Give the code of the files (xx for xx.pcr): ");
-  FE::Job_Code = console_reply();
+  FE::Set_Job_Code(console_reply());
   if (FE::Job_Code.blank()) FE::Fatal_Stop("  No input file has been provided! ", 1);
-  FE::Data_File_Name(1) = "";
-  FE::Data_File_Ext(1) = "";
+  FE::Set_Data_File(1, "", "");
 }
 
 void open_log_file(std::string word) {
@@ -170,7 +177,7 @@ void open_log_file(std::string word) {
     vx::rt::flush_all();
     vx::rt::stop(1);
   }
-  FE::Screen_Unit = Log_Unit;
+  FE::Set_Screen_Unit(Log_Unit);
   Write_Screen_Banner();
 }
 
@@ -252,7 +259,7 @@ void Run_Job(int mode, std::optional<int> reader_option) {
     Vardex_Final_Results::Write_Final_Results(Vardex_Dimensions::NPHT);
   } else {
     // Given up: no end-of-run output, and the program's status tells the shell; the job closes as usual.
-    FE::Run_Given_Up = true;
+    FE::Give_Run_Up();
   }
   Close_Job();
 }
@@ -271,11 +278,9 @@ void Close_Job() {
 }
 
 void Engine_Main() {
-  FE::Screen_Unit = 6;
-  FE::Run_Given_Up = false;
-  FE::Output_Lost = false;
-  FE::OS_Tag = vx::rt::os_tag_engine();
-  Command_Line = vx::rt::engine_command_line();
+  FE::Reset_Run_End_State();
+  FE::Set_OS_Tag(vx::rt::os_tag_engine());
+  V.Command_Line = vx::rt::engine_command_line();
   bool from_command_line = !Command_Line.blank();
   bool ask_code = !from_command_line;
   char answer = 's';
@@ -290,7 +295,7 @@ void Engine_Main() {
       bool log_opened = false;
       if (vx::rt::len_trim(rest) > 0) {
         if (vx::rt::trim(rest) == "lprompt") {
-          Wait_At_End = true;
+          V.Wait_At_End = true;
         } else {
           open_log_file(rest);
           log_opened = true;
@@ -332,7 +337,7 @@ void Engine_Main() {
         answer = reply.empty() ? ' ' : reply[0];
       } else if (answer == 'a' || answer == 'A') {
         answer = 's';
-        Command_Line = "";
+        V.Command_Line = "";
         from_command_line = false;
         ask_code = true;
         break;

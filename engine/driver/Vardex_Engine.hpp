@@ -4,14 +4,29 @@
 #include <optional>
 #include <string_view>
 
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Engine {
 
 using vx::rt::Text;
 
-inline Text<256> Command_Line;
-inline bool Wait_At_End = false;
+struct Engine_Access;  // this module's write key, defined where it writes
+
+struct Engine_Variables {
+  // The program's command line, as it was given or as the sequential mode left it.
+  Text<256> Command_Line{};
+  // Set when the command line asks the console to wait for a key at the end.
+  bool Wait_At_End = false;
+};
+
+// Written only by this module's files and by the tests' key.
+using Engine_Store = vx::rt::Owned_State<Engine_Variables, Engine_Access, ::Vardex_Test_Access>;
+
+inline constexpr const Text<256>& Command_Line = Engine_Store::View.Command_Line;
+inline constexpr const bool& Wait_At_End = Engine_Store::View.Wait_At_End;
 
 // The engine's main program; it always ends the program through Fatal_Stop.
 void Engine_Main();

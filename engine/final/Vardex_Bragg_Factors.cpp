@@ -14,6 +14,8 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
+namespace D = Vardex_Dimensions;
+
 struct Vardex_Bragg_Factors::Bragg_Factors_Access {
   static constexpr Bragg_Factors_Variables& Values = Bragg_Factors_Store::Values;
 };
@@ -297,27 +299,24 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     }
 
     // Stored values.
-    if (store_bsfa && LSC != 0.0f) D::BSFA(h, n) = r.Iobs / LSC;
-    if (!profile_matching && Is_Listed(pat.Ioc, r.Code)) D::FOBS(h, n) = r.F2 / r.A;
+    if (store_bsfa && LSC != 0.0f) VR::Keep_Observed_Intensity(h, n, r.Iobs / LSC);
+    if (!profile_matching && Is_Listed(pat.Ioc, r.Code)) VR::Keep_Observed_Value(h, n, r.F2 / r.A);
     if (profile_matching && r.Code == 1) {
       const int k = ++pm_count;
       const float f2a = std::max(r.F2 / r.A, 1.0e-4f);
       const float sig = std::max(LSC != 0.0f ? r.Sigma_Iobs / LSC : 0.0f, 2.0e-4f);
       if (pp.Jtyp == -1) {
-        D::FOBS(k, n) = f2a;
-        D::SIGM(k, n) = sig;
+        VR::Keep_Observed_Value(k, n, f2a, sig);
       } else if (ph.Jvi == -11) {
         const float f = std::sqrt(f2a);
-        D::FOBS(k, n) = f;
-        D::SIGM(k, n) = sig * 0.5f / f;
+        VR::Keep_Observed_Value(k, n, f, sig * 0.5f / f);
       } else if (ph.Jvi == 12) {
-        D::FOBS(k, n) = static_cast<float>(r.Mult) * f2a;
-        D::SIGM(k, n) = static_cast<float>(r.Mult) * sig;
+        VR::Keep_Observed_Value(k, n, static_cast<float>(r.Mult) * f2a, static_cast<float>(r.Mult) * sig);
       } else {
-        D::FOBS(k, n) = std::max(std::abs(r.F2 * S * r.L * r.Corr) / r.A, 1.0e-4f);
-        D::SIGM(k, n) = std::max(r.Sigma_Iobs, 2.0e-4f);
+        VR::Keep_Observed_Value(k, n, std::max(std::abs(r.F2 * S * r.L * r.Corr) / r.A, 1.0e-4f),
+                                std::max(r.Sigma_Iobs, 2.0e-4f));
       }
-      if (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12) D::FHASEN(k, n) = static_cast<float>(h);
+      if (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12) VR::Keep_Observed_Source(k, n, h);
     }
     if (each) each(r);
   }

@@ -12,7 +12,6 @@ struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Bragg_Factors {
 
-namespace D = Vardex_Dimensions;
 using vx::rt::FMat;
 using vx::rt::FVec;
 
@@ -23,26 +22,30 @@ struct Bragg_Factors_Access;  // this module's write key, defined where it write
 
 struct Bragg_Factors_Variables {
   // Result tables per phase and pattern, cleared at the start of the end-of-run output.
-  FMat<float, D::NPHT, D::NPATT> RBragg{};
-  FMat<float, D::NPHT, D::NPATT> BraggChi{};
-  FMat<float, D::NPHT, D::NPATT> SumIobs{};
-  FMat<float, D::NPHT, D::NPATT> RF{};
+  FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> RBragg{};
+  FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> BraggChi{};
+  FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> SumIobs{};
+  FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> RF{};
 };
 
 // Written only by this module's files and by the tests' key.
 using Bragg_Factors_Store = vx::rt::Owned_State<Bragg_Factors_Variables, Bragg_Factors_Access, ::Vardex_Test_Access>;
 
-inline constexpr const FMat<float, D::NPHT, D::NPATT>& RBragg = Bragg_Factors_Store::View.RBragg;
-inline constexpr const FMat<float, D::NPHT, D::NPATT>& BraggChi = Bragg_Factors_Store::View.BraggChi;
-inline constexpr const FMat<float, D::NPHT, D::NPATT>& SumIobs = Bragg_Factors_Store::View.SumIobs;
-inline constexpr const FMat<float, D::NPHT, D::NPATT>& RF = Bragg_Factors_Store::View.RF;
+inline constexpr const FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& RBragg =
+    Bragg_Factors_Store::View.RBragg;
+inline constexpr const FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& BraggChi =
+    Bragg_Factors_Store::View.BraggChi;
+inline constexpr const FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& SumIobs =
+    Bragg_Factors_Store::View.SumIobs;
+inline constexpr const FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& RF =
+    Bragg_Factors_Store::View.RF;
 
 // Restores the variables above to their defaults.
 void Reset_Bragg_Factors_Variables();
 void Clear_Result_Tables();
 
 // Weight fraction (percent) and its standard deviation, per phase.
-using Phase_Values = FVec<float, D::NPHT>;
+using Phase_Values = FVec<float, Vardex_Dimensions::NPHT>;
 
 // Everything the reflection listings need of one reflection that takes part in the R-factors.
 struct Reflection_Values {

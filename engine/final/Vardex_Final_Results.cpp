@@ -122,9 +122,8 @@ void Write_Final_Results(int nph) {
       const float t = b + D::YC(i, n);
       ymin(n) = std::min(ymin(n), b);
       ymax(n) = std::max({ymax(n), t, D::Y(i, n)});
-      if (calculation) D::Y(i, n) = t;
-      D::YC(i, n) = t;
     }
+    PC::Add_Background_To_Calculated_Profile(n, calculation);
   }
 
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
@@ -148,8 +147,7 @@ void Write_Final_Results(int nph) {
   Vardex_Parameter_Report::Write_Symbolic_Names(Listing_Unit);
 
   // The stored background is the one the fit used.
-  for (int n = 1; n <= RD::Pattern_Count(); ++n)
-    for (int i = 1; i <= RD::Pattern(n).NPTS; ++i) D::BK(i, n) = PC::Background_Value(i, n);
+  for (int n = 1; n <= RD::Pattern_Count(); ++n) PC::Keep_Fitted_Background(n);
 
   if (run.Rpa >= 1) vx::rt::write(BF::Rpa_Unit, "(a)", std::string(80, '-'));
   FE::Close_Output(BF::Rpa_Unit);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "constants/Vardex_Constants.hpp"
+#include "front_end/Vardex_Front_End_internal.hpp"
 #include "rt/io.hpp"
 #include "rt/random.hpp"
 #include "rt/stop.hpp"
@@ -10,6 +11,8 @@
 #include "rt/units.hpp"
 
 namespace Vardex_Front_End {
+
+using detail::V;
 
 namespace {
 
@@ -51,7 +54,7 @@ namespace {
 void check_screen() {
   const vx::rt::IoStatus st = vx::rt::flush(Screen_Unit);
   if (st.ok()) return;
-  Output_Lost = true;
+  V.Output_Lost = true;
   const std::string line = " => " + st.message;
   if (Screen_Unit != 6 && vx::rt::write_line(6, line).ok() && vx::rt::flush(6).ok()) return;
   vx::rt::write_line(0, line);
@@ -62,7 +65,7 @@ void check_screen() {
 void Close_Output(int unit) {
   const vx::rt::IoStatus st = vx::rt::close(unit);
   if (st.ok()) return;
-  Output_Lost = true;
+  V.Output_Lost = true;
   Write_Line(" => " + st.message);
 }
 
@@ -108,13 +111,47 @@ long long Timer_Rate = 1;
 
 }  // namespace
 
+void Set_Screen_Unit(int unit) { V.Screen_Unit = unit; }
+
+void Set_OS_Tag(std::string_view tag) { V.OS_Tag = tag; }
+
+void Give_Run_Up() { V.Run_Given_Up = true; }
+
+void Reset_Run_End_State() {
+  V.Screen_Unit = 6;
+  V.Run_Given_Up = false;
+  V.Output_Lost = false;
+}
+
+void Init_Engine_Error() {
+  V.Error_Flag = false;
+  V.Error_Message = "";
+}
+
+void Set_Engine_Error(std::string_view message) {
+  V.Error_Flag = true;
+  V.Error_Message = message;
+}
+
+void Set_Job_Code(std::string_view code) { V.Job_Code = code; }
+
+void Set_Data_File(int n, std::string_view name, std::string_view ext) {
+  V.Data_File_Name(n) = name;
+  V.Data_File_Ext(n) = ext;
+}
+
+void Set_Data_File_Name(int n, std::string_view name) { V.Data_File_Name(n) = name; }
+
+void Set_Integrated_Intensity_Flag(int n, bool integrated) { V.Integrated_Intensity_Flag(n) = integrated; }
+
 void Date_Time_Text(Text<10>& date, Text<10>& time) {
   vx::rt::Date_Time t = now();
-  Date_Time_Values = t.values();
+  V.Date_Time_Values = t.values();
   date = t.date().view();
   time = t.time().view();
-  Date_Text = vx::rt::sformat("(a,i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2,a,i3.3)", "    Date: ", t.day, "/", t.month,
-                              "/", t.year, "  Time: ", t.hour, ":", t.minute, ":", t.second, ".", t.millisecond);
+  V.Date_Text = vx::rt::sformat("(a,i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2,a,i3.3)", "    Date: ", t.day, "/",
+                                t.month, "/", t.year, "  Time: ", t.hour, ":", t.minute, ":", t.second, ".",
+                                t.millisecond);
 }
 
 void Set_Random_Seed(const FVec<int, 8>& seed) {

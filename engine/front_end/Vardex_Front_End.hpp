@@ -6,7 +6,10 @@
 
 #include "rt/array.hpp"
 #include "rt/clock.hpp"
+#include "rt/owned_state.hpp"
 #include "rt/text.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Front_End {
 
@@ -17,22 +20,57 @@ using vx::rt::TextRef;
 // Fixed number of pattern slots of the job-file names.
 inline constexpr int NPATT_FILES = 80;
 
+struct Front_End_Access;  // this module's write key, defined where it writes
+
+// The screen unit, the run's end flags, the error state, the job's file names and the clock; described where
+// each is read below.
+struct Front_End_Variables {
+  int Screen_Unit = 6;
+  Text<3> OS_Tag = "WIN";
+  bool Run_Given_Up = false;
+  bool Output_Lost = false;
+  bool Error_Flag = false;
+  Text<512> Error_Message{};
+  Text<512> Job_Code{};
+  FVec<Text<512>, NPATT_FILES> Data_File_Name{};
+  FVec<Text<6>, NPATT_FILES> Data_File_Ext{};
+  FVec<Text<512>, NPATT_FILES> Resolution_File_Name{};
+  FVec<bool, NPATT_FILES> Integrated_Intensity_Flag{};
+  Text<512> Current_File_Name{};
+  int Current_Unit = 0;
+  bool Suffix_Mode = false;
+  Text<4> Pattern_Suffix{};
+  int Reflection_Fallback = 0;
+  FVec<int, 8> Date_Time_Values{};
+  Text<70> Date_Text{};
+  std::function<vx::rt::Date_Time()> Clock_Source{};
+};
+
+// Written only by this module's files and by the tests' key.
+using Front_End_Store = vx::rt::Owned_State<Front_End_Variables, Front_End_Access, ::Vardex_Test_Access>;
+
 // ---- console lines and messages ----
 
 // Unit that receives every screen line: 6, or 34 once a log file has been opened.
-inline int Screen_Unit = 6;
+inline constexpr const int& Screen_Unit = Front_End_Store::View.Screen_Unit;
 // Operating-system tag of the build; it chooses the banner's platform line and the dimension file's separator.
-inline Text<3> OS_Tag = "WIN";
+inline constexpr const Text<3>& OS_Tag = Front_End_Store::View.OS_Tag;
 
 void Write_Line(std::string_view text);
 // kind 1: text and the integer (I8); 2: text and the real (F16.4); 3: both, joined by " and "; else the text.
 void Write_Message(std::string_view text, int ivalue, float rvalue, int kind);
 // Set when a job gave its refinement up (singular matrix, strong divergence): the program still ends with
 // "END", but with exit status 1.
-inline bool Run_Given_Up = false;
+inline constexpr const bool& Run_Given_Up = Front_End_Store::View.Run_Given_Up;
 // Set when an output file of the run (the screen or log included) did not receive all that was written to
 // it: the run goes on to its end, and ends with exit status 1.
-inline bool Output_Lost = false;
+inline constexpr const bool& Output_Lost = Front_End_Store::View.Output_Lost;
+// The screen unit (6, or the log's unit), the platform tag, a refinement given up, and the state a new run
+// starts with: screen unit 6, nothing given up, no output lost.
+void Set_Screen_Unit(int unit);
+void Set_OS_Tag(std::string_view tag);
+void Give_Run_Up();
+void Reset_Run_End_State();
 // Closes an output unit; when its file lost output (a full disk, a device error) one screen line names it
 // (" => Error writing file 'x.out' (unit 7): No space left on device") and Output_Lost is set.
 void Close_Output(int unit);
@@ -50,36 +88,42 @@ void Poll_Stop_Request(int& cycle);
 
 // ---- engine error state ----
 
-inline bool Error_Flag = false;
-inline Text<512> Error_Message;
-inline void Init_Engine_Error() {
-  Error_Flag = false;
-  Error_Message = "";
-}
+inline constexpr const bool& Error_Flag = Front_End_Store::View.Error_Flag;
+inline constexpr const Text<512>& Error_Message = Front_End_Store::View.Error_Message;
+void Init_Engine_Error();
+void Set_Engine_Error(std::string_view message);
 
 // ---- job files ----
 
-inline Text<512> Job_Code;
-inline FVec<Text<512>, NPATT_FILES> Data_File_Name;
-inline FVec<Text<6>, NPATT_FILES> Data_File_Ext;
-inline FVec<Text<512>, NPATT_FILES> Resolution_File_Name;
-inline FVec<bool, NPATT_FILES> Integrated_Intensity_Flag{};
+inline constexpr const Text<512>& Job_Code = Front_End_Store::View.Job_Code;
+inline constexpr const FVec<Text<512>, NPATT_FILES>& Data_File_Name = Front_End_Store::View.Data_File_Name;
+inline constexpr const FVec<Text<6>, NPATT_FILES>& Data_File_Ext = Front_End_Store::View.Data_File_Ext;
+inline constexpr const FVec<Text<512>, NPATT_FILES>& Resolution_File_Name = Front_End_Store::View.Resolution_File_Name;
+inline constexpr const FVec<bool, NPATT_FILES>& Integrated_Intensity_Flag =
+    Front_End_Store::View.Integrated_Intensity_Flag;
 
-inline Text<512> Current_File_Name;
-inline int Current_Unit = 0;
-inline bool Suffix_Mode = false;
-inline Text<4> Pattern_Suffix;
-inline int Reflection_Fallback = 0;
+inline constexpr const Text<512>& Current_File_Name = Front_End_Store::View.Current_File_Name;
+inline constexpr const int& Current_Unit = Front_End_Store::View.Current_Unit;
+inline constexpr const bool& Suffix_Mode = Front_End_Store::View.Suffix_Mode;
+inline constexpr const Text<4>& Pattern_Suffix = Front_End_Store::View.Pattern_Suffix;
+inline constexpr const int& Reflection_Fallback = Front_End_Store::View.Reflection_Fallback;
+
+// The job's code and the data files of pattern n as the command line, the console or the control file give
+// them; a sequential run moves a pattern's name on to its next numbered file.
+void Set_Job_Code(std::string_view code);
+void Set_Data_File(int n, std::string_view name, std::string_view ext);
+void Set_Data_File_Name(int n, std::string_view name);
+void Set_Integrated_Intensity_Flag(int n, bool integrated);
 
 // Opens the job file of the code for pattern n and phase p; a failure sets Error_Flag and Error_Message.
 void Open_Job_Files(int code, int n, int p);
 
 // ---- clock ----
 
-inline FVec<int, 8> Date_Time_Values{};
-inline Text<70> Date_Text;
+inline constexpr const FVec<int, 8>& Date_Time_Values = Front_End_Store::View.Date_Time_Values;
+inline constexpr const Text<70>& Date_Text = Front_End_Store::View.Date_Text;
 // Source of the local date and time; empty means the system clock (tests set a fixed instant).
-inline std::function<vx::rt::Date_Time()> Clock_Source;
+inline constexpr const std::function<vx::rt::Date_Time()>& Clock_Source = Front_End_Store::View.Clock_Source;
 
 // date as yyyymmdd, time as hhmmss.sss; rebuilds Date_Text and Date_Time_Values.
 void Date_Time_Text(Text<10>& date, Text<10>& time);

@@ -3,12 +3,15 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "front_end/Vardex_Front_End_internal.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 
 namespace Vardex_Front_End {
+
+using detail::V;
 
 using Vardex_Constants::Bac_Unit;
 using Vardex_Constants::Correction_Unit;
@@ -44,12 +47,12 @@ std::string phase_text(int p) { return (p >= 1 && p <= 16) ? Phase_Number_Texts[
 
 void build_suffix(int n) {
   if (!Suffix_Mode) {
-    Pattern_Suffix = "";
+    V.Pattern_Suffix = "";
   } else if (n <= 0) {
-    Pattern_Suffix = "_";
+    V.Pattern_Suffix = "_";
   } else {
     const char* fmt = n < 10 ? "(a,i1)" : (n < 100 ? "(a,i2)" : "(a,i3)");
-    Pattern_Suffix = vx::rt::sformat(fmt, "_", n);
+    V.Pattern_Suffix = vx::rt::sformat(fmt, "_", n);
   }
 }
 
@@ -59,8 +62,8 @@ std::string data_name(int n) { return slot(n) ? Data_File_Name(n).trimmed() : st
 std::string data_ext(int n) { return slot(n) ? Data_File_Ext(n).trimmed() : std::string(); }
 
 bool try_open(int unit, const std::string& name, Mode mode) {
-  Current_File_Name = name;
-  Current_Unit = unit;
+  V.Current_File_Name = name;
+  V.Current_Unit = unit;
   vx::rt::IoStatus st = vx::rt::open(unit, Current_File_Name.trimmed(), options_of(mode));
   return st.ok();
 }
@@ -72,9 +75,9 @@ bool open_append(int unit, const std::string& name) {
 }
 
 void set_error(const std::string& text, int length) {
-  Error_Flag = true;
-  Error_Message = vx::rt::fit(text, length);
-  Error_Message = Error_Message.trimmed();
+  V.Error_Flag = true;
+  V.Error_Message = vx::rt::fit(text, length);
+  V.Error_Message = V.Error_Message.trimmed();
 }
 
 void open_error_report() {
@@ -93,7 +96,7 @@ bool try_names(int unit, const std::vector<std::string>& names, Mode mode) {
 
 void Open_Job_Files(int code, int n, int p) {
   if (code == 1000) {
-    Suffix_Mode = true;
+    V.Suffix_Mode = true;
     return;
   }
   build_suffix(n);
@@ -134,7 +137,7 @@ void Open_Job_Files(int code, int n, int p) {
       }
       for (int k = first; k < 7 && !opened; ++k) {
         // The extension follows every name tried, so that it names the file finally opened.
-        if (slot(n)) Data_File_Ext(n) = Extensions[k];
+        if (slot(n)) V.Data_File_Ext(n) = Extensions[k];
         opened = try_open(Data_Unit, data + Extensions[k], Mode::Old_Read);
       }
       if (!opened) {
@@ -147,13 +150,13 @@ void Open_Job_Files(int code, int n, int p) {
       break;
     }
     case 6: {
-      Reflection_Fallback = 0;
+      V.Reflection_Fallback = 0;
       const bool integ = slot(n) && Integrated_Intensity_Flag(n);
       std::vector<std::string> names = {integ ? data + data_ext(n) : cd + ph + sfx + ".hkl", data + sfx + ".int",
                                         "hkl" + ph + sfx + ".hkl", cd + ph + sfx + ".int"};
       bool opened = false;
       for (size_t k = 0; k < names.size() && !opened; ++k) {
-        if (k > 0) Reflection_Fallback = 1;
+        if (k > 0) V.Reflection_Fallback = 1;
         opened = try_open(15, names[k], Mode::Old_Read_Write);
       }
       if (!opened)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions_input.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
@@ -24,7 +25,7 @@ namespace Vardex_Pattern_Data {
 
 void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Input_Writes;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Input_Writes;
 

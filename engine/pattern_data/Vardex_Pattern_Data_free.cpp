@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_input.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
@@ -19,7 +20,7 @@ auto& V = Vardex_Pattern_Data::Pattern_Data_Access::Values;
 
 namespace Vardex_Pattern_Data::detail {
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Input_Writes;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Input_Writes;
 

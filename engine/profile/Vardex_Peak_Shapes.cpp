@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+
+namespace D = Vardex_Dimensions::Calculation_Writes;
 
 struct Vardex_Peak_Shapes::Peak_Shapes_Access {
   static constexpr Peak_Shapes_Variables& Values = Peak_Shapes_Store::Values;

@@ -14,7 +14,6 @@ struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Peak_Shapes {
 
-namespace D = Vardex_Dimensions;
 using Vardex_Constants::Four_Ln2_F;
 using Vardex_Constants::Two_Over_Pi_F;
 using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi_F;
@@ -22,7 +21,7 @@ using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi_F;
 // The reflection being evaluated at the current point; every point routine fills it before calling the profiles.
 struct Profile_Current_Type {
   int Phase_Index = 1;
-  D::Logical Asym_Active = 0;  // true (-1) when the asymmetry corrections apply
+  Vardex_Dimensions::Logical Asym_Active = 0;  // true (-1) when the asymmetry corrections apply
   int Axial_Option = 0;
   int Axial_Slot = 0;  // overlap slot whose quadrature-node terms the axial profile may keep (0: none)
   float Delta = 0.0f;
@@ -114,9 +113,9 @@ struct Peak_Shapes_Variables {
 // Kept apart from the variables above so that the tables stay zero-filled storage.
 struct Peak_Shapes_Tables {
   // Per phase and pattern: profile number, shape value (eta or m) and eta of a right half.
-  vx::rt::FMat<int, D::NPHT, D::NPATT> Npr_Ph{};
-  vx::rt::FMat<float, D::NPHT, D::NPATT> Shape_Ph{};
-  vx::rt::FMat<float, D::NPHT, D::NPATT> Shape_Right_Ph{};
+  vx::rt::FMat<int, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Npr_Ph{};
+  vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Shape_Ph{};
+  vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Shape_Right_Ph{};
 };
 
 // Written only by this module's files and by the tests' key.
@@ -126,9 +125,11 @@ using Peak_Shapes_Store =
 inline constexpr const Profile_Current_Type& Profile_Current = Peak_Shapes_Store::View.Profile_Current;
 inline constexpr const std::vector<Q_Terms_Type>& Q_Terms = Peak_Shapes_Store::View.Q_Terms;
 inline constexpr const float& Dpos_Dtth = Peak_Shapes_Store::View.Dpos_Dtth;
-inline constexpr const vx::rt::FMat<int, D::NPHT, D::NPATT>& Npr_Ph = Peak_Shapes_Store::Tables_View.Npr_Ph;
-inline constexpr const vx::rt::FMat<float, D::NPHT, D::NPATT>& Shape_Ph = Peak_Shapes_Store::Tables_View.Shape_Ph;
-inline constexpr const vx::rt::FMat<float, D::NPHT, D::NPATT>& Shape_Right_Ph =
+inline constexpr const vx::rt::FMat<int, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& Npr_Ph =
+    Peak_Shapes_Store::Tables_View.Npr_Ph;
+inline constexpr const vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& Shape_Ph =
+    Peak_Shapes_Store::Tables_View.Shape_Ph;
+inline constexpr const vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& Shape_Right_Ph =
     Peak_Shapes_Store::Tables_View.Shape_Right_Ph;
 inline constexpr const std::vector<Stored_Row_Type>& Stored_Rows = Peak_Shapes_Store::View.Stored_Rows;
 

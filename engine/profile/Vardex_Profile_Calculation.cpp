@@ -14,6 +14,7 @@
 #endif
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Microstructure.hpp"
@@ -24,6 +25,8 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+
+namespace D = Vardex_Dimensions::Calculation_Writes;
 
 struct Vardex_Profile_Calculation::Profile_Calculation_Access {
   static constexpr Profile_Calculation_Variables& Values = Profile_Calculation_Store::Values;
@@ -915,6 +918,18 @@ float Background_Value(int i, int n) {
            pat.Glb(RD::glb::Back_Offset);
   }
   return D::BK(i, n);
+}
+
+void Add_Background_To_Calculated_Profile(int n, bool calculation) {
+  for (int i = 1; i <= RD::Pattern(n).NPTS; ++i) {
+    const float t = Background_Value(i, n) + D::YC(i, n);
+    if (calculation) D::Y(i, n) = t;
+    D::YC(i, n) = t;
+  }
+}
+
+void Keep_Fitted_Background(int n) {
+  for (int i = 1; i <= RD::Pattern(n).NPTS; ++i) D::BK(i, n) = Background_Value(i, n);
 }
 
 void Install_Background_Hook() { Vardex_Reflection_Order::Set_Point_Background(Background_Value); }

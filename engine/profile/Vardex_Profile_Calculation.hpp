@@ -9,35 +9,40 @@ struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Profile_Calculation {
 
-namespace D = Vardex_Dimensions;
 using vx::rt::FVec;
 
 struct Profile_Calculation_Access;  // this module's write key, defined where it writes
 
+// One logical of each pattern.
+using Pattern_Flags = FVec<Vardex_Dimensions::Logical, Vardex_Dimensions::NPATT>;
+
 struct Profile_Calculation_Variables {
   // Per-pattern flags and work integers of the point routine; the cycle sets the flags before a pass.
-  FVec<D::Logical, D::NPATT> Bkg_Interpolated{};  // background by points, at least one height refined
-  FVec<D::Logical, D::NPATT> Bkg_Refined{};       // background derivatives reach the normal equations
-  FVec<D::Logical, D::NPATT> Bkg_From_Pattern{};  // background read as a pattern, scaled and shifted
-  FVec<D::Logical, D::NPATT> Disp_Form_Flag{};    // displacement term with cos 2theta instead of cos theta
-  FVec<int, D::NPATT> First_Refl_Of_Point{};
-  FVec<int, D::NPATT> Last_Refl_Of_Point{};
-  FVec<int, D::NPATT> Bkg_Interval{};
-  FVec<int, D::NPATT> Bkg_Last_Point{};
+  Pattern_Flags Bkg_Interpolated{};  // background by points, at least one height refined
+  Pattern_Flags Bkg_Refined{};       // background derivatives reach the normal equations
+  Pattern_Flags Bkg_From_Pattern{};  // background read as a pattern, scaled and shifted
+  Pattern_Flags Disp_Form_Flag{};    // displacement term with cos 2theta instead of cos theta
+  FVec<int, Vardex_Dimensions::NPATT> First_Refl_Of_Point{};
+  FVec<int, Vardex_Dimensions::NPATT> Last_Refl_Of_Point{};
+  FVec<int, Vardex_Dimensions::NPATT> Bkg_Interval{};
+  FVec<int, Vardex_Dimensions::NPATT> Bkg_Last_Point{};
 };
 
 // Written only by this module's files and by the tests' key.
 using Profile_Calculation_Store = 
     vx::rt::Owned_State<Profile_Calculation_Variables, Profile_Calculation_Access, ::Vardex_Test_Access>;
 
-inline constexpr const FVec<D::Logical, D::NPATT>& Bkg_Interpolated = Profile_Calculation_Store::View.Bkg_Interpolated;
-inline constexpr const FVec<D::Logical, D::NPATT>& Bkg_Refined = Profile_Calculation_Store::View.Bkg_Refined;
-inline constexpr const FVec<D::Logical, D::NPATT>& Bkg_From_Pattern = Profile_Calculation_Store::View.Bkg_From_Pattern;
-inline constexpr const FVec<D::Logical, D::NPATT>& Disp_Form_Flag = Profile_Calculation_Store::View.Disp_Form_Flag;
-inline constexpr const FVec<int, D::NPATT>& First_Refl_Of_Point = Profile_Calculation_Store::View.First_Refl_Of_Point;
-inline constexpr const FVec<int, D::NPATT>& Last_Refl_Of_Point = Profile_Calculation_Store::View.Last_Refl_Of_Point;
-inline constexpr const FVec<int, D::NPATT>& Bkg_Interval = Profile_Calculation_Store::View.Bkg_Interval;
-inline constexpr const FVec<int, D::NPATT>& Bkg_Last_Point = Profile_Calculation_Store::View.Bkg_Last_Point;
+inline constexpr const Pattern_Flags& Bkg_Interpolated = Profile_Calculation_Store::View.Bkg_Interpolated;
+inline constexpr const Pattern_Flags& Bkg_Refined = Profile_Calculation_Store::View.Bkg_Refined;
+inline constexpr const Pattern_Flags& Bkg_From_Pattern = Profile_Calculation_Store::View.Bkg_From_Pattern;
+inline constexpr const Pattern_Flags& Disp_Form_Flag = Profile_Calculation_Store::View.Disp_Form_Flag;
+inline constexpr const FVec<int, Vardex_Dimensions::NPATT>& First_Refl_Of_Point =
+    Profile_Calculation_Store::View.First_Refl_Of_Point;
+inline constexpr const FVec<int, Vardex_Dimensions::NPATT>& Last_Refl_Of_Point =
+    Profile_Calculation_Store::View.Last_Refl_Of_Point;
+inline constexpr const FVec<int, Vardex_Dimensions::NPATT>& Bkg_Interval = Profile_Calculation_Store::View.Bkg_Interval;
+inline constexpr const FVec<int, Vardex_Dimensions::NPATT>& Bkg_Last_Point =
+    Profile_Calculation_Store::View.Bkg_Last_Point;
 
 // Restores the variables above to their defaults.
 void Reset_Profile_Calculation_Variables();
@@ -69,6 +74,13 @@ void Flush_Normal_Equations();
 
 // Background at point i of pattern n.
 float Background_Value(int i, int n);
+
+// At the end of the run: the calculated profile of pattern n takes its background in, and in a calculation job
+// it stands for the observed one too.
+void Add_Background_To_Calculated_Profile(int n, bool calculation);
+
+// At the end of the run: the stored background of pattern n becomes the one the fit used.
+void Keep_Fitted_Background(int n);
 
 // Sets the reflection-ordering hook of the point listing to Background_Value.
 void Install_Background_Hook();

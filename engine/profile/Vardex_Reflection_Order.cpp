@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
@@ -30,7 +31,7 @@ void Set_Point_Background(std::function<float(int i, int n)> background) { V.Poi
 
 namespace {
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
 
@@ -154,7 +155,8 @@ void list_points(int n, int npts, const std::vector<int>& first, const std::vect
 
 void ensure_kr(int n) {
   const int cols = std::max(D::N_PATT, n);
-  if (!KR.allocated() || KR.extent(1) < D::MaxPOINT || KR.extent(2) < cols) KR.allocate(D::MaxPOINT + 1, cols, 0);
+  if (!D::KR.allocated() || D::KR.extent(1) < D::MaxPOINT || D::KR.extent(2) < cols)
+    D::KR.allocate(D::MaxPOINT + 1, cols, 0);
 }
 
 }  // namespace
@@ -245,7 +247,7 @@ void Order_Reflections_Per_Point(int n, int npts) {
   // 7. The packed ranges.
   const KR_Code base = D::MaxREFLX;
   for (int i = 1; i <= npts; ++i)
-    KR(i, n) = static_cast<KR_Code>(first[static_cast<size_t>(i)]) + base * last[static_cast<size_t>(i)];
+    D::KR(i, n) = static_cast<KR_Code>(first[static_cast<size_t>(i)]) + base * last[static_cast<size_t>(i)];
 
   // 8. Point listing.
   if (p.Ls2 == 1) {

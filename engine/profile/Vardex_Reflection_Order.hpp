@@ -17,7 +17,7 @@ using KR_Code = std::int64_t;
 
 // KR(i, n): range of the reflections whose window covers point i of pattern n; 0 none, MaxREFLX excluded region.
 // The run-sized array of the dimensions, (re)allocated by Order_Reflections_Per_Point when it is missing or too small.
-inline vx::rt::Mat<KR_Code>& KR = Vardex_Dimensions::KR;
+inline constexpr const vx::rt::Mat<KR_Code>& KR = Vardex_Dimensions::KR;
 
 struct Reflection_Order_Access;  // this module's write key, defined where it writes
 

@@ -527,10 +527,12 @@ void Read_Control_File(std::optional<int> plot_request) {
       Text<512> answer;
       FE::Read_Console_Line(answer);
       if (answer.blank()) {
-        FE::Data_File_Name(1) = FE::Job_Code;
-        FE::Data_File_Ext(1) = "";
+        FE::Set_Data_File(1, FE::Job_Code, "");
       } else {
-        Split_File_Name(answer.view(), FE::Data_File_Name(1), FE::Data_File_Ext(1));
+        Text<512> name;
+        Text<6> ext;
+        Split_File_Name(answer.view(), name, ext);
+        FE::Set_Data_File(1, name, ext);
       }
     }
   }
@@ -548,7 +550,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   }
   run.End_Of_Cycles = 1;
   // Derived from this file's flag lines only: a previous job of the run must not leave patterns without blocks.
-  for (auto& f : FE::Integrated_Intensity_Flag) f = false;
+  for (int n = 1; n <= FE::NPATT_FILES; ++n) FE::Set_Integrated_Intensity_Flag(n, false);
 
   // Weights of the refined patterns sum to 1; weights that sum to 0 stay as read
   float s = 0.0f;
@@ -588,12 +590,12 @@ void Read_Control_File(std::optional<int> plot_request) {
                                p.Ste, p.Uni, p.Cor, p.Anm, p.Int))
         return;
       if (refuse_most_negative(line, {{1, p.Job}, {3, p.Nba}, {5, p.Nsc}})) return;
-      if (p.Int != 0) FE::Integrated_Intensity_Flag(j) = true;
+      if (p.Int != 0) FE::Set_Integrated_Intensity_Flag(j, true);
       if (p.Job == 1 || p.Job == 3 || p.Ilo == 3 || p.Ilo == -2) p.Shift_Model = RD::L_True;
       gate_pattern_flags(j);
     }
   }
-  if (run.Cry > 0) FE::Integrated_Intensity_Flag(1) = true;
+  if (run.Cry > 0) FE::Set_Integrated_Intensity_Flag(1, true);
 
   // WGHT lines of the multi-pattern form
   if (!single_form)
@@ -610,8 +612,9 @@ void Read_Control_File(std::optional<int> plot_request) {
         return;
       }
       if (run.Sequential_Flag != 0 && !run.Multi_Pattern_Sequential) {
-        FE::Data_File_Name(j) = FE::Data_File_Name(1);
-        FE::Data_File_Ext(j) = FE::Data_File_Ext(1);
+        const Text<512> first_name = FE::Data_File_Name(1);
+        const Text<6> first_ext = FE::Data_File_Ext(1);
+        FE::Set_Data_File(j, first_name, first_ext);
         continue;
       }
       Text<512> name;
@@ -619,8 +622,7 @@ void Read_Control_File(std::optional<int> plot_request) {
       if (!Split_File_Name(text, name, ext)) {
         ext = file_exists(name.trimmed() + ".dat") ? ".dat" : ".int";
       }
-      FE::Data_File_Name(j) = name;
-      FE::Data_File_Ext(j) = ext;
+      FE::Set_Data_File(j, name, ext);
       std::string full = name.trimmed() + ext.trimmed();
       if (!file_exists(full)) {
         TT::Advance_Line_Counter(consumed);

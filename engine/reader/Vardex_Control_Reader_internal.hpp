@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_input.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/io.hpp"
@@ -31,7 +32,7 @@ namespace Vardex_Control_Reader::detail {
 
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Input_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Input_Writes;
 namespace TT = ORVL_Text_Tools;
 
 using Line = vx::rt::Text<512>;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -27,7 +28,7 @@
 namespace Vardex_Reflections {
 
 namespace RD = Vardex_Run_Data::Setup_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
 namespace CS = ORVL_Crystallographic_Symmetry;
@@ -419,6 +420,17 @@ void permute_column(A& a, int s, int c, int P, const std::vector<int>& perm) {
 }
 
 }  // namespace
+
+void Keep_Observed_Intensity(int h, int n, float value) { D::BSFA(h, n) = value; }
+
+void Keep_Observed_Value(int k, int n, float value) { D::FOBS(k, n) = value; }
+
+void Keep_Observed_Value(int k, int n, float value, float sigma) {
+  D::FOBS(k, n) = value;
+  D::SIGM(k, n) = sigma;
+}
+
+void Keep_Observed_Source(int k, int n, int h) { D::FHASEN(k, n) = static_cast<float>(h); }
 
 void Sort_Reflections(int pattern, int capacity, int phase) {
   const int P = pattern;

@@ -48,6 +48,14 @@ void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta);
 // before it), records their count and orders the block by position. max_reflections is MaxREFLX.
 void Generate_Reflections(int pattern, int max_reflections, int phase);
 
+// What the end of the run observed of a reflection of pattern n, kept with the pattern's list for the files of
+// other programs: the observed intensity over the scale (BSFA), the observed value and its sigma (FOBS, SIGM),
+// and for a listed phase the number of the reflection the k-th listed entry came from (FHASEN).
+void Keep_Observed_Intensity(int h, int n, float value);
+void Keep_Observed_Value(int k, int n, float value);
+void Keep_Observed_Value(int k, int n, float value, float sigma);
+void Keep_Observed_Source(int k, int n, int h);
+
 // Orders the phase's block of the pattern's list (phase 1..16) or the whole list (All_Phases) by reference
 // position, moving every per-entry value with its entry. Equal positions keep their order.
 void Sort_Reflections(int pattern, int capacity, int phase);

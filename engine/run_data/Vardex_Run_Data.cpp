@@ -18,11 +18,6 @@ void reset_keeping(R& rec, Keep keep) {
   keep(old, rec);
 }
 
-template <typename A>
-void clear_if_allocated(A& a) {
-  if (a.allocated()) a.fill_zero();
-}
-
 }  // namespace
 
 void Set_Control_Defaults() {
@@ -188,58 +183,7 @@ void Preset_Parameter_Tables() {
     a.Num.fill(0);
   }
 
-  if (D::NAMPAR.allocated()) D::NAMPAR.fill(Text<20>());
-  if (D::extraSXinfo.allocated()) D::extraSXinfo.fill(Text<60>());
-  if (D::Code_ph.allocated()) D::Code_ph.fill(1);
-  clear_if_allocated(D::ILI);
-  clear_if_allocated(D::NUMPAR);
-  clear_if_allocated(D::JPOUT);
-  clear_if_allocated(D::IANA);
-  clear_if_allocated(D::SHF);
-  clear_if_allocated(D::VLIM1);
-  clear_if_allocated(D::VLIM2);
-  clear_if_allocated(D::VL_Ch);
-  clear_if_allocated(D::DERIV);
-  clear_if_allocated(D::VX);
-  clear_if_allocated(D::DVX);
-  clear_if_allocated(D::VALX);
-  clear_if_allocated(D::SVALX);
-  clear_if_allocated(D::RJAC);
-  clear_if_allocated(D::SOLUC);
-  clear_if_allocated(D::TANN);
-  clear_if_allocated(D::TANN2);
-  clear_if_allocated(D::HSS);
-  clear_if_allocated(D::DERSTO);
-  clear_if_allocated(D::SPEC_REF);
-  clear_if_allocated(D::IREFS);
-  clear_if_allocated(D::MLT);
-  clear_if_allocated(D::ICOD);
-  clear_if_allocated(D::IHKL);
-  clear_if_allocated(D::FF);
-  clear_if_allocated(D::FHASEN);
-  clear_if_allocated(D::HALFL);
-  clear_if_allocated(D::HALFG);
-  clear_if_allocated(D::GAM);
-  clear_if_allocated(D::GGI);
-  clear_if_allocated(D::CCI);
-  clear_if_allocated(D::ALFI);
-  clear_if_allocated(D::BETI);
-  clear_if_allocated(D::SL_I);
-  clear_if_allocated(D::DL_I);
-  clear_if_allocated(D::ASFA);
-  clear_if_allocated(D::BSFA);
-  clear_if_allocated(D::FOBS);
-  clear_if_allocated(D::SIGM);
-  clear_if_allocated(D::CORR);
-  clear_if_allocated(D::REFS);
-  clear_if_allocated(D::Mhv);
-  clear_if_allocated(D::TXV);
-  clear_if_allocated(D::Y);
-  clear_if_allocated(D::VAR);
-  clear_if_allocated(D::YC);
-  clear_if_allocated(D::BK);
-  clear_if_allocated(D::KR);
-  clear_if_allocated(D::IWW);
+  D::Clear_Run_Arrays();
 }
 
 void Preset_Work_Tables() {

@@ -10,6 +10,7 @@
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
@@ -25,7 +26,7 @@
 
 namespace Vardex_Setup::detail {
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace MG = orvl_math_general;

@@ -9,6 +9,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -27,7 +28,7 @@ namespace Vardex_Setup::detail {
 namespace {
 
 namespace RD = Vardex_Run_Data::Setup_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace CT = ORVL_Chemical_Tables;

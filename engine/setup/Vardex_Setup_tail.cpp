@@ -6,9 +6,10 @@
 #include <string>
 
 #include "codes/Vardex_Refinement_Codes.hpp"
-#include "controlfile/Vardex_Parameter_Names.hpp"
+#include "codes/Vardex_Parameter_Names.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
@@ -22,7 +23,7 @@
 
 namespace Vardex_Setup::detail {
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace CD = Vardex_Refinement_Codes;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -26,7 +27,7 @@ namespace Vardex_Nuclear_Structure_Factor {
 void Reset_Nuclear_Structure_Factor_Variables() { V = Nuclear_Structure_Factor_Variables{}; }
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Setup_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace FE = Vardex_Front_End;

@@ -11,6 +11,8 @@
 #include "rt/stop.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 
+namespace D = Vardex_Dimensions;
+
 struct Vardex_Scattering_Data::Scattering_Data_Access {
   static constexpr Scattering_Data_Variables& Values = Scattering_Data_Store::Values;
 };

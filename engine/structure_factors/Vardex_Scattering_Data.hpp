@@ -11,8 +11,6 @@ struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Scattering_Data {
 
-namespace D = Vardex_Dimensions;
-
 // One chemical species of a pattern. The user-supplied scattering-factor entries of a pattern are its
 // first slots, so the slots are the pattern's entry records themselves: Symbol is the name, Table the
 // coefficients or tabulated values, Abscissa the nodes, N_Table their count, Value1 f' (or the scattering
@@ -31,25 +29,27 @@ struct Scattering_Data_Access;  // this module's write key, defined where it wri
 
 struct Scattering_Data_Variables {
   // Slots in use per pattern (0..N_SPE).
-  vx::rt::FVec<int, D::NPATT> Species_Count{};
+  vx::rt::FVec<int, Vardex_Dimensions::NPATT> Species_Count{};
   // Nuclear species of each atom (global atom index) in each pattern: k a plain species, -k a form-factor
   // object whose chemical species is slot k, 0 none.
-  vx::rt::FMat<int, D::NATS, D::NPATT> Atom_Species{};
+  vx::rt::FMat<int, Vardex_Dimensions::NATS, Vardex_Dimensions::NPATT> Atom_Species{};
   // Magnetic species of each atom in each pattern: k the spin form factor of slot k, -k an MPOL object, 0 none.
-  vx::rt::FMat<int, D::NATS, D::NPATT> Atom_Mag_Species{};
+  vx::rt::FMat<int, Vardex_Dimensions::NATS, Vardex_Dimensions::NPATT> Atom_Mag_Species{};
   // Row of the magnetic form-factor table that filled magnetic slot k (any pattern; the last set-up decides).
-  vx::rt::FVec<int, D::N_SPE> Species_Mag_Table_Index{};
+  vx::rt::FVec<int, Vardex_Dimensions::N_SPE> Species_Mag_Table_Index{};
 };
 
 // Written only by this module's files and by the tests' key.
 using Scattering_Data_Store = 
     vx::rt::Owned_State<Scattering_Data_Variables, Scattering_Data_Access, ::Vardex_Test_Access>;
 
-inline constexpr const vx::rt::FVec<int, D::NPATT>& Species_Count = Scattering_Data_Store::View.Species_Count;
-inline constexpr const vx::rt::FMat<int, D::NATS, D::NPATT>& Atom_Species = Scattering_Data_Store::View.Atom_Species;
-inline constexpr const vx::rt::FMat<int, D::NATS, D::NPATT>& Atom_Mag_Species =
+inline constexpr const vx::rt::FVec<int, Vardex_Dimensions::NPATT>& Species_Count =
+    Scattering_Data_Store::View.Species_Count;
+inline constexpr const vx::rt::FMat<int, Vardex_Dimensions::NATS, Vardex_Dimensions::NPATT>& Atom_Species =
+    Scattering_Data_Store::View.Atom_Species;
+inline constexpr const vx::rt::FMat<int, Vardex_Dimensions::NATS, Vardex_Dimensions::NPATT>& Atom_Mag_Species =
     Scattering_Data_Store::View.Atom_Mag_Species;
-inline constexpr const vx::rt::FVec<int, D::N_SPE>& Species_Mag_Table_Index =
+inline constexpr const vx::rt::FVec<int, Vardex_Dimensions::N_SPE>& Species_Mag_Table_Index =
     Scattering_Data_Store::View.Species_Mag_Table_Index;
 
 // Restores the variables above to their defaults.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "cycle/Vardex_Phase_Agreement.hpp"
+#include "dimensions/Vardex_Dimensions_update.hpp"
 #include "cycle/Vardex_Reliability_Factors.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -15,6 +16,8 @@
 #include "update/Vardex_Pattern_Globals.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 #include "update/Vardex_Restraint_Reports.hpp"
+
+namespace D = Vardex_Dimensions::Update_Writes;
 
 struct Vardex_Parameter_Update::Parameter_Update_Access {
   static constexpr Parameter_Update_Variables& Values = Parameter_Update_Store::Values;

@@ -10,15 +10,13 @@ struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Parameter_Update {
 
-namespace D = Vardex_Dimensions;
-
 struct Parameter_Update_Access;  // this module's write key, defined where it writes
 
 struct Parameter_Update_Variables {
   // Work state of one call of Write_New_Parameters.
   vx::rt::Vec<int> Stored_Flags;  // 1 .. MaxPARAM: the parameter's value, sigma and shift are recorded
   int Out_Of_Limit_Count = 0;
-  vx::rt::FVec<vx::rt::Text<4>, D::NPATT> Fit_Method_Text{};
+  vx::rt::FVec<vx::rt::Text<4>, Vardex_Dimensions::NPATT> Fit_Method_Text{};
   bool Listing_Flag = false;
   bool Summary_Flag = false;
 };
@@ -29,7 +27,7 @@ using Parameter_Update_Store =
 
 inline constexpr const vx::rt::Vec<int>& Stored_Flags = Parameter_Update_Store::View.Stored_Flags;
 inline constexpr const int& Out_Of_Limit_Count = Parameter_Update_Store::View.Out_Of_Limit_Count;
-inline constexpr const vx::rt::FVec<vx::rt::Text<4>, D::NPATT>& Fit_Method_Text =
+inline constexpr const vx::rt::FVec<vx::rt::Text<4>, Vardex_Dimensions::NPATT>& Fit_Method_Text =
     Parameter_Update_Store::View.Fit_Method_Text;
 inline constexpr const bool& Listing_Flag = Parameter_Update_Store::View.Listing_Flag;
 inline constexpr const bool& Summary_Flag = Parameter_Update_Store::View.Summary_Flag;

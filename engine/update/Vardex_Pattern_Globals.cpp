@@ -17,6 +17,8 @@
 #include "update/Vardex_Background_Listing.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
+namespace D = Vardex_Dimensions;
+
 struct Vardex_Pattern_Globals::Pattern_Globals_Access {
   static constexpr Pattern_Globals_Variables& Values = Pattern_Globals_Store::Values;
 };

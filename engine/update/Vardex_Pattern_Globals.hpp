@@ -9,14 +9,12 @@ struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Pattern_Globals {
 
-namespace D = Vardex_Dimensions;
-
 struct Pattern_Globals_Access;  // this module's write key, defined where it writes
 
 struct Pattern_Globals_Variables {
   // Shift and standard deviation of every global slot of the pattern being treated.
-  vx::rt::FVec<float, D::NGL> Global_Shift{};
-  vx::rt::FVec<float, D::NGL> Global_Sigma{};
+  vx::rt::FVec<float, Vardex_Dimensions::NGL> Global_Shift{};
+  vx::rt::FVec<float, Vardex_Dimensions::NGL> Global_Sigma{};
   // Corrections made by the update of the pattern being treated, reported in its listing.
   bool P0_Returned = false;        // P0 above 1 went back to its value before the shift
   bool Negative_Returned = false;  // a negative microabsorption parameter went back likewise
@@ -26,14 +24,15 @@ struct Pattern_Globals_Variables {
 using Pattern_Globals_Store = 
     vx::rt::Owned_State<Pattern_Globals_Variables, Pattern_Globals_Access, ::Vardex_Test_Access>;
 
-inline constexpr const vx::rt::FVec<float, D::NGL>& Global_Shift = Pattern_Globals_Store::View.Global_Shift;
-inline constexpr const vx::rt::FVec<float, D::NGL>& Global_Sigma = Pattern_Globals_Store::View.Global_Sigma;
+inline constexpr const vx::rt::FVec<float, Vardex_Dimensions::NGL>& Global_Shift =
+    Pattern_Globals_Store::View.Global_Shift;
+inline constexpr const vx::rt::FVec<float, Vardex_Dimensions::NGL>& Global_Sigma =
+    Pattern_Globals_Store::View.Global_Sigma;
 inline constexpr const bool& P0_Returned = Pattern_Globals_Store::View.P0_Returned;
 inline constexpr const bool& Negative_Returned = Pattern_Globals_Store::View.Negative_Returned;
 
 // Restores the variables above to their defaults.
 void Reset_Pattern_Globals_Variables();
-
 
 void Update_Pattern_Globals(int p);
 // The listing of pattern p, ending with its reliability factors.

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "dimensions/Vardex_Dimensions_update.hpp"
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -15,6 +16,8 @@
 #include "update/Vardex_Cell_From_Metric.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Phase_Listing.hpp"
+
+namespace D = Vardex_Dimensions::Update_Writes;
 
 struct Vardex_Phase_Shifts::Phase_Shifts_Access {
   static constexpr Phase_Shifts_Variables& Values = Phase_Shifts_Store::Values;

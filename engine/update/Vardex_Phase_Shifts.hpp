@@ -9,8 +9,6 @@ struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
 namespace Vardex_Phase_Shifts {
 
-namespace D = Vardex_Dimensions;
-
 inline constexpr int Max_Vectors = 24;
 inline constexpr int Max_MD_Axes = 5;
 
@@ -18,14 +16,14 @@ struct Phase_Shifts_Access;  // this module's write key, defined where it writes
 
 struct Phase_Shifts_Variables {
   // Shift and standard deviation of every slot of the last call.
-  vx::rt::FVec<float, D::MPAR> Slot_Shift{};
-  vx::rt::FVec<float, D::MPAR> Slot_Sigma{};
+  vx::rt::FVec<float, Vardex_Dimensions::MPAR> Slot_Shift{};
+  vx::rt::FVec<float, Vardex_Dimensions::MPAR> Slot_Sigma{};
   // Per propagation vector and component.
   vx::rt::FMat<float, Max_Vectors, 3> Vector_Shift{};
   vx::rt::FMat<float, Max_Vectors, 3> Vector_Sigma{};
   // The approximate variance of the cell volume and the variance of the scale factor, per phase and pattern (the
   // volume itself is the run data's Phase_Cell_Volume).
-  vx::rt::FMat<vx::rt::FVec<float, 2>, D::NPHT, D::NPATT> Cell_Volume_Variances{};
+  vx::rt::FMat<vx::rt::FVec<float, 2>, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Cell_Volume_Variances{};
   // Standard deviations of a, b, c, alpha, beta, gamma from the metric conversion of the last call.
   vx::rt::FVec<float, 6> Cell_Sigma{};
   // Multi-axial March-Dollase axes of the last call as the listing shows them, taken before their checks:
@@ -36,11 +34,11 @@ struct Phase_Shifts_Variables {
 // Written only by this module's files and by the tests' key.
 using Phase_Shifts_Store = vx::rt::Owned_State<Phase_Shifts_Variables, Phase_Shifts_Access, ::Vardex_Test_Access>;
 
-inline constexpr const vx::rt::FVec<float, D::MPAR>& Slot_Shift = Phase_Shifts_Store::View.Slot_Shift;
-inline constexpr const vx::rt::FVec<float, D::MPAR>& Slot_Sigma = Phase_Shifts_Store::View.Slot_Sigma;
+inline constexpr const vx::rt::FVec<float, Vardex_Dimensions::MPAR>& Slot_Shift = Phase_Shifts_Store::View.Slot_Shift;
+inline constexpr const vx::rt::FVec<float, Vardex_Dimensions::MPAR>& Slot_Sigma = Phase_Shifts_Store::View.Slot_Sigma;
 inline constexpr const vx::rt::FMat<float, Max_Vectors, 3>& Vector_Shift = Phase_Shifts_Store::View.Vector_Shift;
 inline constexpr const vx::rt::FMat<float, Max_Vectors, 3>& Vector_Sigma = Phase_Shifts_Store::View.Vector_Sigma;
-inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 2>, D::NPHT, D::NPATT>& Cell_Volume_Variances =
+inline constexpr const vx::rt::FMat<vx::rt::FVec<float, 2>, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& Cell_Volume_Variances =
     Phase_Shifts_Store::View.Cell_Volume_Variances;
 inline constexpr const vx::rt::FVec<float, 6>& Cell_Sigma = Phase_Shifts_Store::View.Cell_Sigma;
 inline constexpr const vx::rt::FMat<float, Max_MD_Axes, 4>& MD_Axis_Copy = Phase_Shifts_Store::View.MD_Axis_Copy;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cycle/Vardex_Cycle_Background.hpp"
+#include "dimensions/Vardex_Dimensions_update.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -32,7 +33,7 @@ void Reset_Cycle_Variables() { V = Cycle_Variables{}; }
 namespace {
 
 namespace RD = Vardex_Run_Data;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Update_Writes;
 namespace FE = Vardex_Front_End;
 namespace PC = Vardex_Profile_Calculation;
 namespace VO = Vardex_Reflection_Order;

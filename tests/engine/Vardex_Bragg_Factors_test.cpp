@@ -10,6 +10,7 @@
 
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -23,7 +24,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace BF = Vardex_Bragg_Factors;
 namespace PC = Vardex_Profile_Calculation;
 using BF::Reflection_Values;

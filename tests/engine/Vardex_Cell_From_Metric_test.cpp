@@ -2,6 +2,7 @@
 // standard deviations against a finite-difference propagation of the coefficients' covariance.
 #include <gtest/gtest.h>
 
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 
 #include <array>
@@ -16,7 +17,7 @@
 
 namespace {
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 using Vardex_Cell_From_Metric::Cell_From_Metric;
 

@@ -72,7 +72,7 @@ void expect_code(float code, int num, float word, const std::string& what) {
 void read_and_set_up_again(const std::string& code) {
   copy_fixture(code + ".pcr", code + ".pcr");  // the run has rewritten the job's own copy
   ASSERT_EQ(engine_test::read_job_control_file(code, "again_reader.txt"), 0);
-  FE::Data_File_Name(1) = "nacl_n";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Name(1) = "nacl_n";
   vx::rt::OpenOptions out;
   out.status = "replace";
   out.action = "write";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -17,7 +18,7 @@
 
 namespace CR = Vardex_Control_Reader;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace TT = ORVL_Text_Tools;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
@@ -21,7 +22,7 @@
 
 namespace CR = Vardex_Control_Reader;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace TT = ORVL_Text_Tools;
 namespace CS = ORVL_Crystallographic_Symmetry;
@@ -45,7 +46,7 @@ void preset(bool single_form, int npatt = 1) {
   for (int k = 1; k <= npatt; ++k) {
     RD::Pattern(k).Job = 1;
     RD::Pattern(k).Npr = 7;
-    FE::Integrated_Intensity_Flag(k) = false;
+    Vardex_Test_Access::values<FE::Front_End_Store>().Integrated_Intensity_Flag(k) = false;
   }
   Vardex_Test_Access::values<CR::Control_Reader_Store>().Echo_Unit = 0;
   TT::Input_Error_Code = 0;
@@ -610,9 +611,9 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   EXPECT_EQ(RD::Phase_Pattern(1, 1).Irf, 4);
   EXPECT_EQ(RD::Phase_Pattern(1, 1).Rmua, 1.0f);
   preset(true);
-  FE::Integrated_Intensity_Flag(1) = true;
+  Vardex_Test_Access::values<FE::Front_End_Store>().Integrated_Intensity_Flag(1) = true;
   r = read_header(with_commands("", "   1   0   0 0 0 0   0   0   0   0   0  0.0   0   0   0"));
-  FE::Integrated_Intensity_Flag(1) = false;
+  Vardex_Test_Access::values<FE::Front_End_Store>().Integrated_Intensity_Flag(1) = false;
   EXPECT_EQ(r.stop, 1);
   EXPECT_EQ(RD::Phase_Pattern(1, 1).Irf, 4);
   EXPECT_EQ(RD::Run.Single_Crystal, 1);

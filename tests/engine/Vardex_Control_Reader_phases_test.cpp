@@ -1,3 +1,4 @@
+#include "dimensions_test_access.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 
 namespace CR = Vardex_Control_Reader;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace TT = ORVL_Text_Tools;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;

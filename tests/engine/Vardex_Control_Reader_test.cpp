@@ -1,3 +1,4 @@
+#include "dimensions_test_access.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 
 namespace CR = Vardex_Control_Reader;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace TT = ORVL_Text_Tools;
 using engine_test::Scratch_Folder;
@@ -91,12 +92,10 @@ Outcome read_pcr(const std::string& content, const std::string& data_file_of_com
                  const std::string& data_ext_of_command_line = ".dat") {
   write_file("job.pcr", content);
   write_file("nacl_n.dat", "10.0 0.05 145.0\n");
-  FE::Job_Code = "job";
-  for (auto& n : FE::Data_File_Name) n = "";
-  for (auto& e : FE::Data_File_Ext) e = "";
+  FE::Set_Job_Code("job");
+  for (int n = 1; n <= FE::NPATT_FILES; ++n) FE::Set_Data_File(n, "", "");
   if (!data_file_of_command_line.empty()) {
-    FE::Data_File_Name(1) = data_file_of_command_line;
-    FE::Data_File_Ext(1) = data_ext_of_command_line;
+    FE::Set_Data_File(1, data_file_of_command_line, data_ext_of_command_line);
   }
   RD::Run.Sequential_Flag = 0;
   vx::rt::OpenOptions o;

@@ -7,6 +7,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "dimensions_test_access.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -30,7 +32,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace CW = Vardex_Control_Writer;
 using engine_test::Data_Dir;
@@ -891,7 +893,7 @@ TEST_F(Control_Writer, SequentialNamesMoveOn) {
     SCOPED_TRACE(k.name);
     Scratch_Folder folder("writer_sequence");
     ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
-    FE::Data_File_Name(1) = k.name;
+    Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Name(1) = k.name;
     RD::Run.Sequential_Flag = 1;
     RD::Run.Multi_Pattern_Sequential = true;
     const bool ok = write_control_file();
@@ -1012,8 +1014,12 @@ TEST_F(Control_Writer, LimitsLines) {
     const std::string head = k.cry == 3 ? "! Limits for selected parameters (+ steps & BoundCond for SA):"
                                         : "! Limits for selected parameters :";
     EXPECT_EQ(line_after(lines, head), k.line);
-    EXPECT_FLOAT_EQ(D::VLIM1(7), 5.5f);
-    EXPECT_FLOAT_EQ(D::VLIM2(7), 5.8f);
+    const auto at = std::find(lines.begin(), lines.end(), head);
+    ASSERT_LT(at + 2, lines.end());
+    EXPECT_EQ(at[2].substr(0, 28), "   7      5.5000      5.8000");
+    // The file carries the given limits; the run keeps the ones it refined with.
+    EXPECT_FLOAT_EQ(D::VLIM1(7), 0.01f);
+    EXPECT_FLOAT_EQ(D::VLIM2(7), 0.02f);
     Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits = {};
   }
 }
@@ -1057,8 +1063,10 @@ TEST(Restore_Cell_Parameter_Limits, OnlyCellParametersOfRefinedPatterns) {
     Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits(2)(2, 1) = 4.0f;
     Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits(2)(1, 6) = 80.0f;
     Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits(2)(2, 6) = 100.0f;
-    CW::Restore_Cell_Parameter_Limits();
-    EXPECT_FLOAT_EQ(D::VLIM1(5), k.lower);
+    vx::rt::Vec<float> lower = D::VLIM1;
+    vx::rt::Vec<float> upper = D::VLIM2;
+    CW::Restore_Cell_Parameter_Limits(lower, upper);
+    EXPECT_FLOAT_EQ(lower(5), k.lower);
     Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits = {};
   }
 }

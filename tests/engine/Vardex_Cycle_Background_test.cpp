@@ -10,6 +10,7 @@
 
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/stop.hpp"
@@ -17,7 +18,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "test_access.hpp"
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 using Vardex_Cycle_Background::Background_Derivatives;
 using Vardex_Cycle_Background::Evaluate_Background;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Memory_Report.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -14,7 +15,7 @@
 #include "rt/units.hpp"
 #include "test_access.hpp"
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 using engine_test::file_lines;
 using engine_test::Scratch_Folder;
@@ -109,7 +110,7 @@ TEST(Read_Dim_File, FolderOfVardexAndItsSeparator) {
   vx::rt::Text<3> saved = FE::OS_Tag;
   for (const Env_Case& c : cases) {
     ::setenv("VARDEX", c.value.c_str(), 1);
-    FE::OS_Tag = c.tag;
+    Vardex_Test_Access::values<FE::Front_End_Store>().OS_Tag = c.tag;
     set_dims(-1, -1, -1, -1);
     Screen_Capture cap;
     D::Read_Dim_File();
@@ -119,12 +120,12 @@ TEST(Read_Dim_File, FolderOfVardexAndItsSeparator) {
   }
   // The working folder wins over the folder of VARDEX.
   ::setenv("VARDEX", suite.c_str(), 1);
-  FE::OS_Tag = "LIN";
+  Vardex_Test_Access::values<FE::Front_End_Store>().OS_Tag = "LIN";
   write_file("vardex.dim", "a=9!\nb=2!\nc=3!\nd=4!\n");
   D::Read_Dim_File();
   EXPECT_EQ(D::MaxPOINT, 9);
   ::unsetenv("VARDEX");
-  FE::OS_Tag = saved;
+  Vardex_Test_Access::values<FE::Front_End_Store>().OS_Tag = saved;
 }
 
 namespace {

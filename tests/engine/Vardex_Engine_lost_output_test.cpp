@@ -70,7 +70,7 @@ TEST(Lost_Output, AFileThatCannotBeWrittenEndsTheRunWithStatusOne) {
     ASSERT_FALSE(complete.empty()) << c.lost;
     EXPECT_EQ(complete.back().substr(0, 21), " => Run finished at: ") << c.lost;
   }
-  FE::Output_Lost = false;
+  Vardex_Test_Access::values<FE::Front_End_Store>().Output_Lost = false;
 }
 
 // The console engine as its own process, standard output sent to the full device: it neither loops nor

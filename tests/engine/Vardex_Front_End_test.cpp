@@ -81,13 +81,13 @@ TEST(Fatal_Stop, StatusOfTheStop) {
   }
   // A job that gave its refinement up still ends with "END", but tells the shell that it failed.
   int given_up_code = -1;
-  FE::Run_Given_Up = true;
+  Vardex_Test_Access::values<FE::Front_End_Store>().Run_Given_Up = true;
   try {
     FE::Fatal_Stop("END ", 1);
   } catch (const vx::rt::Stop_Request& s) {
     given_up_code = s.code();
   }
-  FE::Run_Given_Up = false;
+  Vardex_Test_Access::values<FE::Front_End_Store>().Run_Given_Up = false;
   EXPECT_EQ(end_code, 0);
   EXPECT_EQ(error_code, 1);
   EXPECT_EQ(given_up_code, 1);
@@ -109,7 +109,7 @@ TEST(Stop_Not_Available, OneLineAndStatusOne) {
 }
 
 TEST(Date_Time_Text, TextsOfAFixedInstant) {
-  FE::Clock_Source = [] {
+  Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = [] {
     vx::rt::Date_Time t;
     t.year = 2024;
     t.month = 3;
@@ -123,7 +123,7 @@ TEST(Date_Time_Text, TextsOfAFixedInstant) {
   };
   vx::rt::Text<10> date, time;
   FE::Date_Time_Text(date, time);
-  FE::Clock_Source = nullptr;
+  Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = nullptr;
   EXPECT_EQ(date.str(), "20240305  ");
   EXPECT_EQ(time.str(), "140307.250");
   EXPECT_EQ(FE::Date_Text.str(), vx::rt::fit("    Date: 05/03/2024  Time: 14:03:07.250", 70));
@@ -154,16 +154,15 @@ struct Job_Case {
 
 void reset_job_state() {
   FE::Init_Engine_Error();
-  FE::Suffix_Mode = false;
-  FE::Job_Code = "abc";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
+  FE::Set_Job_Code("abc");
   for (int i = 1; i <= FE::NPATT_FILES; ++i) {
-    FE::Data_File_Name(i) = "";
-    FE::Data_File_Ext(i) = "";
-    FE::Integrated_Intensity_Flag(i) = false;
+    FE::Set_Data_File(i, "", "");
+    Vardex_Test_Access::values<FE::Front_End_Store>().Integrated_Intensity_Flag(i) = false;
   }
-  FE::Data_File_Name(1) = "run7";
-  FE::Data_File_Name(2) = "run8";
-  FE::Data_File_Name(12) = "run12";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Name(1) = "run7";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Name(2) = "run8";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Name(12) = "run12";
 }
 
 }  // namespace
@@ -204,8 +203,8 @@ TEST(Open_Job_Files, NamesUnitsAndMessagesByCode) {
   for (const Job_Case& c : cases) {
     Scratch_Folder folder("jobfiles");
     reset_job_state();
-    FE::Resolution_File_Name(1) = "res.irf";
-    FE::Suffix_Mode = c.suffix;
+    Vardex_Test_Access::values<FE::Front_End_Store>().Resolution_File_Name(1) = "res.irf";
+    Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = c.suffix;
     for (const std::string& f : c.existing) write_file(f, "x\n");
     FE::Open_Job_Files(c.code, c.n, c.p);
     if (c.opened.empty()) {
@@ -254,7 +253,7 @@ TEST(Open_Job_Files, DataExtensionFollowsTheFileOpened) {
   EXPECT_EQ(FE::Data_File_Ext(1).trimmed(), ".csv");
   vx::rt::close(4);
   // A given extension that fails is replaced by the next one tried; none left gives ".xrdml".
-  FE::Data_File_Ext(1) = ".xy";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Ext(1) = ".xy";
   std::filesystem::remove("run7.csv");
   FE::Open_Job_Files(5, 1, 1);
   EXPECT_TRUE(FE::Error_Flag);
@@ -298,7 +297,7 @@ TEST(Open_Job_Files, ListingAndSummary) {
   vx::rt::close(7);
   vx::rt::close(8);
   // A listing that cannot be made ends the run at once, naming the file.
-  FE::Job_Code = "no_such_folder/abc";
+  FE::Set_Job_Code("no_such_folder/abc");
   Screen_Capture cap;
   int code = -1;
   try {

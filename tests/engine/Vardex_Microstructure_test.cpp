@@ -1,5 +1,6 @@
 // Size, strain and shift terms: the zero terms of phases without a model, the cleared derivative records, the
 // reflection-count stop and the models this build refuses.
+#include "dimensions_test_access.hpp"
 #include "profile/Vardex_Microstructure.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace MS = Vardex_Microstructure;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -21,7 +22,7 @@
 #include "support/listing_support.hpp"
 #include "test_access.hpp"
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace NE = Vardex_Normal_Equations;
 using engine_test::Scratch_Folder;

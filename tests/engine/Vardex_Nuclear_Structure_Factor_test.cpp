@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine/engine_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -30,7 +31,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace NS = Vardex_Nuclear_Structure_Factor;

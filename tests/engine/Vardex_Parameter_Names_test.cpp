@@ -1,4 +1,4 @@
-#include "controlfile/Vardex_Parameter_Names.hpp"
+#include "codes/Vardex_Parameter_Names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -18,7 +19,7 @@ namespace {
 
 namespace PN = Vardex_Parameter_Names;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;
 

@@ -9,6 +9,7 @@
 
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Parameter_Report.hpp"
 #include "rt/io.hpp"
@@ -19,7 +20,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace PR = Vardex_Parameter_Report;
 
 const std::string Names_Dashes = "     " + std::string(65, '-');

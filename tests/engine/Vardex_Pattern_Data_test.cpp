@@ -1,3 +1,4 @@
+#include "dimensions_test_access.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 
 #include <gtest/gtest.h>
@@ -23,7 +24,7 @@
 #include "test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace PD = Vardex_Pattern_Data;
 namespace RD = Vardex_Run_Data::Test_Writes;
@@ -51,8 +52,7 @@ class Job {
     RD::Set_Control_Defaults();
     RD::Run.NPATT = npatt;
     for (int n = 1; n <= FE::NPATT_FILES; ++n) {
-      FE::Data_File_Name(n) = "";
-      FE::Data_File_Ext(n) = "";
+      FE::Set_Data_File(n, "", "");
     }
     FE::Init_Engine_Error();
     PD::Reset_Pattern_Data_Variables();
@@ -75,8 +75,7 @@ class Job {
     name(n, file, "", ins);
   }
   void name(int n, const std::string& file, const std::string& ext, int ins = 0) {
-    FE::Data_File_Name(n) = file;
-    FE::Data_File_Ext(n) = ext;
+    FE::Set_Data_File(n, file, ext);
     RD::Pattern(n).Ins = ins;
   }
   // Reads pattern n; the stop code when the reader ended the run.
@@ -432,8 +431,8 @@ TEST(Read_Profile_Data, DifferentFilesAndSinglePatternClose) {
   Job job("different", 7000, 2);
   job.data(1, "first", "1 1 3\n1 2 3\n");
   job.data(2, "second", "1 1 4\n5 6 7 8\n");
-  FE::Data_File_Ext(1) = ".dat";
-  FE::Data_File_Ext(2) = ".dat";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Ext(1) = ".dat";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Ext(2) = ".dat";
   ASSERT_FALSE(job.read(1).has_value());
   EXPECT_FALSE(PD::Keep_Open);
   ASSERT_FALSE(job.read(2).has_value());
@@ -445,8 +444,8 @@ TEST(Read_Profile_Data, AFileClosedBetweenPatternsIsOpenedAgain) {
   Job job("reopen", 7000, 2);
   job.data(1, "pat", "1 1 3\n1 2 3\n1 1 2\n8 9\n");
   job.data(2, "pat", "1 1 3\n1 2 3\n1 1 2\n8 9\n");
-  FE::Data_File_Ext(1) = ".dat";
-  FE::Data_File_Ext(2) = ".dat";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Ext(1) = ".dat";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Ext(2) = ".dat";
   ASSERT_FALSE(job.read(1).has_value());
   ASSERT_TRUE(PD::Keep_Open);
   vx::rt::close(PD::Data_Unit);

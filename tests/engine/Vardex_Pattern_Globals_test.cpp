@@ -9,6 +9,7 @@
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/units.hpp"
@@ -18,7 +19,7 @@
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PG = Vardex_Pattern_Globals;
 namespace PU = Vardex_Parameter_Update;

@@ -8,6 +8,7 @@
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "rt/io.hpp"
@@ -16,7 +17,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "test_access.hpp"
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PS = Vardex_Pattern_Statistics;
 

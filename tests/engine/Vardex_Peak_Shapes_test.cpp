@@ -1,3 +1,4 @@
+#include "dimensions_test_access.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@
 #include "test_access.hpp"
 
 namespace PK = Vardex_Peak_Shapes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 
 namespace {

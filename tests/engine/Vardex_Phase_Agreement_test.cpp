@@ -13,6 +13,7 @@
 #include "cycle/Vardex_Phase_Agreement.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "engine_test_support.hpp"
 #include "rt/stop.hpp"
@@ -23,7 +24,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace PA = Vardex_Phase_Agreement;
 using engine_test::Cycle_Run;
 using engine_test::has_line;

@@ -12,6 +12,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader_test_support.hpp"
@@ -22,7 +23,7 @@
 
 namespace {
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace SH = Vardex_Phase_Shifts;
 namespace CM = ORVL_Cell_Metrics;

@@ -10,6 +10,7 @@
 
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Profile_File.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -22,7 +23,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace PF = Vardex_Profile_File;
 
@@ -40,8 +41,8 @@ class Tiny : public ::testing::Test {
   void SetUp() override {
     folder = std::make_unique<engine_test::Scratch_Folder>("profile_file");
     RD::Set_Control_Defaults();
-    FE::Job_Code = "tiny";
-    FE::Suffix_Mode = false;
+    FE::Set_Job_Code("tiny");
+    Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
     RD::Run.Title = "Tiny pattern";
     RD::Run.Nph = 2;
     RD::Phase(1).Cell.Lengths = vx::rt::V3<float>{5.6402f, 5.6402f, 5.6402f};
@@ -212,7 +213,7 @@ TEST_F(Tiny, PathsOfOtherLayoutsAreGated) {
 }
 
 TEST_F(Tiny, FailedOpenEndsTheRunWithTheOpenersMessage) {
-  FE::Job_Code = "no_such_folder/tiny";
+  FE::Set_Job_Code("no_such_folder/tiny");
   RD::Pattern(1).Prf = 1;
   const auto [line, status] = engine_test::stop_of([] { PF::Write_Profile_File(1, 3, 10.0f, 50.0f); });
   EXPECT_EQ(status, 1);

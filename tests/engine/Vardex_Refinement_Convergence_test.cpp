@@ -15,6 +15,7 @@
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
@@ -23,7 +24,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace RC = Vardex_Refinement_Cycles;
 namespace PS = Vardex_Pattern_Statistics;
 using engine_test::Cycle_Run;

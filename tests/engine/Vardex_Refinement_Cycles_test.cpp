@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "dimensions_test_access.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "cycle_test_support.hpp"
@@ -29,7 +30,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace RC = Vardex_Refinement_Cycles;
 namespace PS = Vardex_Pattern_Statistics;
 namespace VO = Vardex_Reflection_Order;

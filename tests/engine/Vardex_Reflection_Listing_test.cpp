@@ -8,6 +8,7 @@
 
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
 #include "final/Vardex_Reflection_Listing.hpp"
@@ -20,7 +21,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace BF = Vardex_Bragg_Factors;
 namespace RL = Vardex_Reflection_Listing;
 

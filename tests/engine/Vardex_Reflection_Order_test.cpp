@@ -1,5 +1,6 @@
 // Reflections contributing to each point: the packed ranges of hand-built reflection lists against a brute-force
 // scan over the points, the listings, the four stops and the path this build refuses.
+#include "dimensions_test_access.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace VO = Vardex_Reflection_Order;
 using engine_test::Scratch_Folder;
 using engine_test::Screen_Capture;
@@ -256,8 +257,8 @@ TEST(Order_Reflections_Per_Point, RangesMatchABruteForceScan) {
     load(2, oc.pat, oc.refls);
     const int nref = static_cast<int>(oc.refls.size());
     const int np = RD::Pattern(2).NPTS;
-    VO::KR.allocate(D::MaxPOINT, D::N_PATT, 0);
-    for (int i = 1; i <= D::MaxPOINT; ++i) VO::KR(i, 1) = 12345;
+    D::KR.allocate(D::MaxPOINT, D::N_PATT, 0);
+    for (int i = 1; i <= D::MaxPOINT; ++i) D::KR(i, 1) = 12345;
     VO::Order_Reflections_Per_Point(2, np);
     expect_no_ties(2, oc.pat, nref);
     for (int i = 1; i <= D::MaxPOINT; ++i) ASSERT_EQ(VO::KR(i, 1), 12345) << "pattern 1, point " << i;

@@ -1,5 +1,6 @@
 // Reflection lists: generation of the NaCl list against an independent reference, sorting, Lorentz-polarisation
 // and preferred-orientation factors against their formulas, and the paths this build refuses.
+#include "dimensions_test_access.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace VR = Vardex_Reflections;
 namespace CS = ORVL_Crystallographic_Symmetry;
 using vx::rt::M3;

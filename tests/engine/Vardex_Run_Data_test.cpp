@@ -1,3 +1,4 @@
+#include "dimensions_test_access.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 
@@ -7,7 +8,7 @@
 #include "test_access.hpp"
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 
 namespace {
 

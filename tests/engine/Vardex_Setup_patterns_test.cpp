@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
@@ -24,7 +25,7 @@
 #include "test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace PD = Vardex_Pattern_Data;
 namespace RD = Vardex_Run_Data::Test_Writes;
@@ -57,9 +58,8 @@ class Job {
     D::Allocate_Arrays();
     RD::Set_Control_Defaults();
     RD::Run.NPATT = 1;
-    FE::Job_Code = "job";
-    for (auto& n : FE::Data_File_Name) n = "";
-    for (auto& e : FE::Data_File_Ext) e = "";
+    FE::Set_Job_Code("job");
+    for (int n = 1; n <= FE::NPATT_FILES; ++n) FE::Set_Data_File(n, "", "");
     FE::Init_Engine_Error();
     Vardex_Test_Access::values<PD::Pattern_Data_Store>().Keep_Open = false;
     open_write(7, "job.out");
@@ -76,7 +76,7 @@ class Job {
   void read_control_file(const std::string& code) {
     for (const std::string ext : {".pcr", ".dat"})
       std::filesystem::copy_file(Data_Dir + code + ext, code + ext, std::filesystem::copy_options::overwrite_existing);
-    FE::Job_Code = code;
+    FE::Set_Job_Code(code);
     RD::Run.Sequential_Flag = 0;
     vx::rt::OpenOptions o;
     o.status = "old";

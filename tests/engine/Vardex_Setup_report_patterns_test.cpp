@@ -40,8 +40,7 @@ class Report : public ::testing::Test {
     RD::Run.NPATT = 1;
     RD::Run.Nph = 1;
     RD::Run.Cry = 0;
-    for (auto& n : FE::Data_File_Name) n = "";
-    for (auto& e : FE::Data_File_Ext) e = "";
+    for (int n = 1; n <= FE::NPATT_FILES; ++n) FE::Set_Data_File(n, "", "");
     open_write(7, "job.out");
     open_write(8, "job.sum");
   }
@@ -89,8 +88,7 @@ TEST_F(Report, DataFileLinesPutTheContributionAtColumn40AndTheTitleOnTheSummary)
        std::string(60, 'x')},
   };
   for (const Case& c : cases) {
-    FE::Data_File_Name(1) = c.name;
-    FE::Data_File_Ext(1) = c.ext;
+    FE::Set_Data_File(1, c.name, c.ext);
     RD::Run.Title = c.title;
     RD::Run.W_PAT(1) = c.weight;
     auto [out, sum] = written(SU::Report_Data_Files);

@@ -13,6 +13,7 @@
 
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "driver/Vardex_Engine.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
@@ -34,7 +35,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace CT = ORVL_Chemical_Tables;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace SU = Vardex_Setup::detail;

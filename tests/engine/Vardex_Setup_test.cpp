@@ -1,6 +1,7 @@
 // The set-up's own steps: the output files and run-parameter log, the refinement controls, the frozen
 // background heights, the user scattering factors, the radiation index, the gates, and the early return
 // of the sequence on numbering errors.
+#include "dimensions_test_access.hpp"
 #include "setup/Vardex_Setup.hpp"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace TT = ORVL_Text_Tools;
 namespace SU = Vardex_Setup::detail;
@@ -235,9 +236,9 @@ TEST(Setup_Global, MergedListNeedsTwoPhases) {
 // them (a merged-list request of a one-phase run still shows 1), and the symmetry file gets the title.
 TEST(Setup_Global, RunParameterBlocksAreAppendedAndSymmetryFileGetsTheTitle) {
   Scratch_Folder folder("setup_rpa");
-  FE::Job_Code = "job";
-  FE::Data_File_Name(1) = "nacl_n";
-  FE::Date_Text = "Date: 19/12/2026  Time: 07:00:00.000";
+  FE::Set_Job_Code("job");
+  Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Name(1) = "nacl_n";
+  Vardex_Test_Access::values<FE::Front_End_Store>().Date_Text = "Date: 19/12/2026  Time: 07:00:00.000";
   const std::string name(512 - 6, ' ');
   for (int run = 1; run <= 2; ++run) {
     fresh();
@@ -291,13 +292,13 @@ TEST(Setup_Global, RunParameterBlocksAreAppendedAndSymmetryFileGetsTheTitle) {
 
 TEST(Setup_Global, DataFileNamesTakeTwentyThenTwentyOnePerRecord) {
   Scratch_Folder folder("setup_rpa_names");
-  FE::Job_Code = "many";
-  FE::Date_Text = "";
+  FE::Set_Job_Code("many");
+  Vardex_Test_Access::values<FE::Front_End_Store>().Date_Text = "";
   fresh();
   RD::Run.NPATT = 43;
   RD::Run.Rpa = 1;
   for (int p = 1; p <= RD::Run.NPATT; ++p) {
-    FE::Data_File_Name(p) = "d" + std::to_string(p);
+    Vardex_Test_Access::values<FE::Front_End_Store>().Data_File_Name(p) = "d" + std::to_string(p);
     RD::Pattern(p).Job = 1;
   }
   SU::Global_Options_And_Controls();
@@ -343,7 +344,7 @@ TEST(Setup_Global, RunFilesThatCannotBeOpenedStopTheRun) {
   for (const Case& c : cases) {
     Scratch_Folder folder("setup_blocked");
     std::filesystem::create_directories(c.blocked);
-    FE::Job_Code = "blk";
+    FE::Set_Job_Code("blk");
     fresh();
     RD::Run.Sym = c.sym;
     RD::Run.Rpa = c.rpa;
@@ -366,7 +367,7 @@ TEST(Setup_Global, RunFilesThatCannotBeOpenedStopTheRun) {
 // A later job of the same process opens the run-parameter file again while the earlier job left it open.
 TEST(Setup_Global, LaterJobReopensTheRunParameterFile) {
   Scratch_Folder folder("setup_rpa_again");
-  FE::Job_Code = "again";
+  FE::Set_Job_Code("again");
   for (int job = 1; job <= 2; ++job) {
     fresh();
     RD::Run.Title = "T" + std::to_string(job);

@@ -3,7 +3,7 @@
 # Reads every #include "folder/..." line of the engine's sources; an include counts as an edge between two
 # folders when it names a file of another engine folder (the library's families share some folder names).
 # Fails naming each include cycle it finds, each internal header included from another folder and each write
-# view of the run data included outside the folders of its owner; when the graph is sound it prints the folders
+# view of the run data or of the run arrays included outside the folders of its owner; when the graph is sound it prints the folders
 # from the bottom up.
 
 cmake_minimum_required(VERSION 3.25)
@@ -19,6 +19,11 @@ list(SORT sources)
 set(writers_input reader pattern_data driver)
 set(writers_setup setup codes reflections structure_factors)
 set(writers_update update)
+# The same for the run-sized arrays.
+set(array_writers_input reader pattern_data)
+set(array_writers_setup setup codes reflections structure_factors)
+set(array_writers_calculation profile cycle)
+set(array_writers_update update)
 
 set(folders "")
 set(faults "")
@@ -45,6 +50,11 @@ foreach(src ${sources})
     if(target MATCHES "^run_data/Vardex_Run_Data_(input|setup|update)\\.hpp$")
       if(NOT from IN_LIST writers_${CMAKE_MATCH_1})
         list(APPEND faults "${src} includes ${target}, a write view of the run data that ${from}/ does not own")
+      endif()
+    endif()
+    if(target MATCHES "^dimensions/Vardex_Dimensions_(input|setup|calculation|update)\\.hpp$")
+      if(NOT from IN_LIST array_writers_${CMAKE_MATCH_1})
+        list(APPEND faults "${src} includes ${target}, a write view of the run arrays that ${from}/ does not own")
       endif()
     endif()
     list(APPEND folders "${to}")
@@ -153,7 +163,7 @@ endwhile()
 if(faults)
   string(JOIN "\n  " text ${faults})
   message(FATAL_ERROR "engine_include_graph: the engine's folders must include each other only downwards and "
-                      "keep their internal headers and the run data's write views:\n  ${text}")
+                      "keep their internal headers and the write views of the run data and arrays:\n  ${text}")
 endif()
 string(JOIN " < " layers ${levels})
 message(STATUS "engine_include_graph: folders from the bottom up: ${layers}")

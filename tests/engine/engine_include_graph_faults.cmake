@@ -1,5 +1,5 @@
 # The include-graph check itself: it refuses a tree whose folders include each other or that uses another
-# folder's internal header or a write view of the run data it does not own, naming the faults, and passes a tree whose folders include only downwards.
+# folder's internal header or a write view of the run data or arrays it does not own, naming the faults, and passes a tree whose folders include only downwards.
 # Run as: cmake -DCHECK=<engine_include_graph.cmake> -DWORK_DIR=<scratch folder> -P engine_include_graph_faults.cmake
 
 function(write_tree root)
@@ -34,8 +34,9 @@ write_tree("${faulty}"
   "low/Low.cpp" "#include \"high/High.hpp\"\n#include \"low/Low_internal.hpp\""
   "low/Low_internal.hpp" "#pragma once"
   "high/High.hpp" "#include \"low/Low.hpp\""
-  "side/Side.cpp" "  #  include \"low/Low_internal.hpp\"\n#include \"high/High.hpp\"\n#include \"run_data/Vardex_Run_Data_update.hpp\""
+  "side/Side.cpp" "  #  include \"low/Low_internal.hpp\"\n#include \"high/High.hpp\"\n#include \"run_data/Vardex_Run_Data_update.hpp\"\n#include \"dimensions/Vardex_Dimensions_update.hpp\""
   "run_data/Vardex_Run_Data_update.hpp" "#pragma once"
+  "dimensions/Vardex_Dimensions_update.hpp" "#pragma once"
   "main.cpp" "#include \"side/Side.hpp\"")
 run_check("${faulty}" code text)
 if(code EQUAL 0)
@@ -44,6 +45,7 @@ endif()
 expect("${text}" "include cycle high -> low -> high: high/High.hpp includes low/Low.hpp low/Low.cpp includes high/High.hpp")
 expect("${text}" "side/Side.cpp includes low/Low_internal.hpp, internal to low/")
 expect("${text}" "side/Side.cpp includes run_data/Vardex_Run_Data_update.hpp, a write view of the run data that side/ does not own")
+expect("${text}" "side/Side.cpp includes dimensions/Vardex_Dimensions_update.hpp, a write view of the run arrays that side/ does not own")
 
 # An include of a library family that shares its folder name with one of the tree (rt/) is no edge.
 set(sound "${WORK_DIR}/include_graph_sound")

@@ -41,11 +41,11 @@ inline Main_Result run_main_program(const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"vardexc"};
   argv.insert(argv.end(), args.begin(), args.end());
   vx::rt::set_command_arguments(argv);
-  E::Wait_At_End = false;
+  Vardex_Test_Access::values<E::Engine_Store>().Wait_At_End = false;
   Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
   Vardex_Run_Data::Test_Writes::Run.Multi_Pattern_Sequential = false;
   FE::Init_Engine_Error();
-  FE::Clock_Source = fixed_instant;
+  Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = fixed_instant;
   vx::rt::OpenOptions o;
   o.status = "replace";
   o.action = "write";
@@ -58,8 +58,8 @@ inline Main_Result run_main_program(const std::vector<std::string>& args) {
   }
   for (int unit : {1, 7, 8, 34}) vx::rt::close(unit);
   vx::rt::close(6);
-  FE::Screen_Unit = 6;
-  FE::Clock_Source = nullptr;
+  FE::Set_Screen_Unit(6);
+  Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = nullptr;
   r.console = file_lines("console.txt");
   return r;
 }

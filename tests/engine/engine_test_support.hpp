@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
@@ -21,7 +22,7 @@
 
 namespace engine_test {
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Test_Writes;
 
 inline const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/engine/";
 
@@ -81,11 +82,11 @@ class Screen_Capture {
     o.status = "replace";
     o.action = "write";
     vx::rt::open(Unit, file_, o);
-    Vardex_Front_End::Screen_Unit = Unit;
+    Vardex_Front_End::Set_Screen_Unit(Unit);
   }
   ~Screen_Capture() {
     vx::rt::close(Unit);
-    Vardex_Front_End::Screen_Unit = saved_;
+    Vardex_Front_End::Set_Screen_Unit(saved_);
     std::error_code ec;
     if (remove_) std::filesystem::remove(file_, ec);
   }

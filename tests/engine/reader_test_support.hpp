@@ -61,11 +61,9 @@ inline Reader_Outcome run_on_fragment(const std::string& content, const std::fun
 // data file of a single-pattern layout named code.dat), its screen lines sent to screen_file; returns the
 // reader's error code, or the stop code + 1000 when the reader stopped the run.
 inline int read_job_control_file(const std::string& code, const std::string& screen_file = "reader_screen.txt") {
-  FE::Job_Code = code;
-  for (auto& n : FE::Data_File_Name) n = "";
-  for (auto& e : FE::Data_File_Ext) e = "";
-  FE::Data_File_Name(1) = code;
-  FE::Data_File_Ext(1) = ".dat";
+  FE::Set_Job_Code(code);
+  for (int n = 1; n <= FE::NPATT_FILES; ++n) FE::Set_Data_File(n, "", "");
+  FE::Set_Data_File(1, code, ".dat");
   Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
   vx::rt::OpenOptions o;
   o.status = "old";

@@ -4,4 +4,5 @@
 struct Vardex_Test_Access {
   template <class Store> static auto& values() { return Store::Values; }
   template <class Store> static auto& tables() { return Store::Tables; }
+  template <class Store> static constexpr auto& arrays() { return Store::Arrays; }
 };

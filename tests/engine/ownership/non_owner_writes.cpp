@@ -1,13 +1,17 @@
-// A module that owns no run record and no module variable, as the control-file writer or the end of a run: it
-// reads every record and the cycles' variables, and the compiler refuses each of its writes. Built only by the ownership check, once per VX_CASE: case 0 (the reads)
-// must compile, every other case must be refused as a write to read-only data.
+// A module that owns no run record, no run-sized array and no module variable, as the control-file writer or
+// the end of a run: it reads every record, the arrays and the cycles' variables, and the compiler refuses each
+// of its writes. Built only by the ownership check, once per VX_CASE: case 0 (the reads) must compile, every
+// other case must be refused as a write to read-only data.
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace RD = Vardex_Run_Data;
 
 float non_owner() {
-  float seen = Vardex_Refinement_Cycles::Chi2_Current + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell.Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1);
+  float seen = Vardex_Refinement_Cycles::Chi2_Current + Vardex_Dimensions::YC(1, 1)
+      + RD::Run.Eps + RD::Pattern(1).Lambda1 + RD::Phase(1).Cell.Lengths(1) + RD::Phase_Pattern(1, 1).Cell(1);
 #if VX_CASE == 1  // the run record
   RD::Run.NCY = 5;
 #elif VX_CASE == 2  // the cell of a phase
@@ -29,6 +33,17 @@ float non_owner() {
   Vardex_Refinement_Cycles::Cycle_Counter = 3;
 #elif VX_CASE == 10  // that module's storage
   Vardex_Refinement_Cycles::Cycle_Store::Values.Cycle_Counter = 3;
+#elif VX_CASE == 11  // a run-sized array
+  Vardex_Dimensions::YC(1, 1) = 1.0f;
+#elif VX_CASE == 12  // a run-sized array, taken by reference
+  vx::rt::Vec<float>& values = Vardex_Dimensions::VALX;
+  values(1) = 1.0f;
+#elif VX_CASE == 13  // the arrays' storage itself
+  Vardex_Dimensions::Array_Store::Arrays.Y(1, 1) = 1.0f;
+#elif VX_CASE == 14  // the front end's screen unit
+  Vardex_Front_End::Screen_Unit = 34;
+#elif VX_CASE == 15  // a data-file name of the job
+  Vardex_Front_End::Data_File_Name(1) = "next";
 #endif
   return seen;
 }

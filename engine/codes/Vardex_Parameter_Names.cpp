@@ -1,4 +1,4 @@
-#include "controlfile/Vardex_Parameter_Names.hpp"
+#include "codes/Vardex_Parameter_Names.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -17,7 +18,7 @@ namespace Vardex_Parameter_Names {
 
 namespace {
 
-namespace D = Vardex_Dimensions;
+namespace D = Vardex_Dimensions::Setup_Writes;
 namespace RD = Vardex_Run_Data;
 
 constexpr int Name_Length = 20;

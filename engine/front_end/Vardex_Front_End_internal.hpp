@@ -1,0 +1,12 @@
+// The front end's write key, shared by its own sources.
+#pragma once
+
+#include "front_end/Vardex_Front_End.hpp"
+
+struct Vardex_Front_End::Front_End_Access {
+  static constexpr Front_End_Variables& Values = Front_End_Store::Values;
+};
+
+namespace Vardex_Front_End::detail {
+inline constexpr Front_End_Variables& V = Front_End_Access::Values;
+}  // namespace Vardex_Front_End::detail
