@@ -1,15 +1,23 @@
 # The suite's commands: `make test`, `make run`, `make bench`.
 PACKAGES := cmake ninja-build g++ libgtest-dev libbenchmark-dev libfftw3-dev clang libclang-rt-14-dev
+# The benchmarks' peers: only `make bench` needs them.
+BENCH_PACKAGES := libcctbx-dev libobjcryst-dev
 JOBS := $(shell nproc 2>/dev/null || echo 4)
 TEST_DIR := build/test
 REL_DIR := build/release
 CHECK_DIR := build/release-check
 
-.PHONY: test run bench deps clean
+.PHONY: test run bench deps bench-deps install-packages clean
 
 deps:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES)"
+
+bench-deps:
+	@$(MAKE) --no-print-directory install-packages WANTED="$(PACKAGES) $(BENCH_PACKAGES)"
+
+install-packages:
 	@missing=""; \
-	for p in $(PACKAGES); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
+	for p in $(WANTED); do dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  if [ "$$(id -u)" = 0 ]; then \
 	    echo "installing:$$missing"; \
@@ -44,7 +52,8 @@ run: $(REL_DIR)/build.ninja
 	for f in nacl_n.pcr nacl_n.new nacl_n.out nacl_n.sum nacl_n.prf; do \
 	  if [ -f "$$f" ]; then echo "  $(CURDIR)/$(REL_DIR)/example/$$f"; fi; done
 
-bench: $(REL_DIR)/build.ninja
+bench: bench-deps
+	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF
 	cmake --build $(REL_DIR) -j $(JOBS) --target benchmarks
 	@for b in $(REL_DIR)/bench/bench_*; do \
 	  if [ -x "$$b" ]; then echo "== $$b"; "$$b" || exit 1; fi; done
