@@ -1,6 +1,7 @@
 // Three-dimensional power-of-two transform of density grids.
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -154,47 +155,78 @@ inline void run4(const Twiddle& x, float* p, size_t q, size_t cnt) {
     run4_general(p, q, cnt, x.c1, x.s1, x.c2, x.s2, x.c3, x.s3);
 }
 
+// All passes on one section: n lines st elements apart, each a run of vw neighbouring elements (st = 1:
+// one line of n contiguous elements).
+VX_FFT_SIMD void section_passes(float* gbase, const std::vector<std::vector<Twiddle>>& tw, int m, size_t st,
+                                size_t vw) {
+  const size_t n = size_t{1} << m;
+  size_t s = n;
+  if (m % 2 == 1) {
+    const size_t h = n / 2;
+    if (st == 1)
+      run2(gbase, gbase + 2 * h, h);
+    else
+      for (size_t j = 0; j < h; ++j) run2(gbase + 2 * j * st, gbase + 2 * (j + h) * st, vw);
+    s = h;
+  }
+  for (size_t level = 0; s >= 4; s /= 4, ++level) {
+    const size_t nb = n / s, s4 = s / 4;
+    const std::vector<Twiddle>& tl = tw[level];
+    if (st == 1) {
+      for (size_t b = 0; b < nb; ++b) run4(tl[b], gbase + 2 * b * s, s4, s4);
+    } else {
+      for (size_t b = 0; b < nb; ++b)
+        for (size_t j = 0; j < s4; ++j) run4(tl[b], gbase + 2 * (b * s + j) * st, s4 * st, vw);
+    }
+  }
+}
+
 // All passes along one dimension of extent n = 2^m, elements st apart, outer groups of n*st.
-// The passes run on one section of the grid at a time (a line, or a band of neighbouring lines) so that
-// the section stays in cache through all of them; each butterfly sees the same operands as in a sweep
-// of the whole grid per pass.
-VX_FFT_SIMD void transform_dimension(float* w, const Tables& t, int m, size_t st, size_t outer) {
+// The passes run on one section of the grid at a time (a band of neighbouring lines, or a batch of
+// contiguous lines laid side by side in a buffer) so that the section stays in cache through all of
+// them, and the butterflies run over many lines at once; each butterfly sees the same operands as in a
+// sweep of the whole grid per pass.
+void transform_dimension(float* w, const Tables& t, int m, size_t st, size_t outer) {
   const size_t n = size_t{1} << m;
   const size_t group = n * st;
   std::vector<std::vector<Twiddle>> tw;
   for (size_t s = (m % 2 == 1) ? n / 2 : n; s >= 4; s /= 4) tw.push_back(block_twiddles(t, n / s));
-  // band width (in elements of the contiguous direction) so that a band of n lines is about 128 KiB
-  size_t band = st;
-  if (st > 1) {
-    band = 16384 / n;
-    if (band < 16) band = 16;
-    if (band > st) band = st;
+  if (st == 1) {
+    // Contiguous lines, a batch of up to 16 (about 64 KiB) interleaved: value x of line b at x*lines + b.
+    size_t batch = 8192 / n;
+    if (batch > 16) batch = 16;
+    if (batch > outer) batch = outer;
+    if (batch < 2) {
+      for (size_t g = 0; g < outer; ++g) section_passes(w + 2 * g * n, tw, m, 1, 1);
+      return;
+    }
+    std::vector<float> buf(2 * n * batch);
+    for (size_t g0 = 0; g0 < outer; g0 += batch) {
+      const size_t lines = outer - g0 < batch ? outer - g0 : batch;
+      float* first = w + 2 * g0 * n;
+      for (size_t x = 0; x < n; ++x)
+        for (size_t b = 0; b < lines; ++b) {
+          buf[2 * (x * lines + b)] = first[2 * (b * n + x)];
+          buf[2 * (x * lines + b) + 1] = first[2 * (b * n + x) + 1];
+        }
+      section_passes(buf.data(), tw, m, lines, lines);
+      for (size_t x = 0; x < n; ++x)
+        for (size_t b = 0; b < lines; ++b) {
+          first[2 * (b * n + x)] = buf[2 * (x * lines + b)];
+          first[2 * (b * n + x) + 1] = buf[2 * (x * lines + b) + 1];
+        }
+    }
+    return;
   }
-  for (size_t g = 0; g < outer; ++g) {
+  // band width (in elements of the contiguous direction) so that a band of n lines is about 128 KiB
+  size_t band = 16384 / n;
+  if (band < 16) band = 16;
+  if (band > st) band = st;
+  for (size_t g = 0; g < outer; ++g)
     for (size_t v0 = 0; v0 < st; v0 += band) {
       const size_t vw = (st - v0 < band) ? st - v0 : band;
-      float* gbase = w + 2 * (g * group + v0);
-      size_t s = n;
-      if (m % 2 == 1) {
-        const size_t h = n / 2;
-        if (st == 1)
-          run2(gbase, gbase + 2 * h, h);
-        else
-          for (size_t j = 0; j < h; ++j) run2(gbase + 2 * j * st, gbase + 2 * (j + h) * st, vw);
-        s = h;
-      }
-      for (size_t level = 0; s >= 4; s /= 4, ++level) {
-        const size_t nb = n / s, s4 = s / 4;
-        const std::vector<Twiddle>& tl = tw[level];
-        if (st == 1) {
-          for (size_t b = 0; b < nb; ++b) run4(tl[b], gbase + 2 * b * s, s4, s4);
-        } else {
-          for (size_t b = 0; b < nb; ++b)
-            for (size_t j = 0; j < s4; ++j) run4(tl[b], gbase + 2 * (b * s + j) * st, s4 * st, vw);
-        }
-      }
+      section_passes(w + 2 * (g * group + v0), tw, m, st, vw);
     }
-  }
 }
 
 // Bit reversal of every index of a dimension of extent n = 2^m through the table of L entries.
@@ -233,20 +265,31 @@ void Fourier_Transform_3D(const Grid3_Section& grid, int direction, int& status)
   Tables t(m_max);
   if (direction == 0) return;
 
-  // Work copy, first index fastest, real and imaginary parts interleaved (indexed in 64 bits).
-  std::vector<float> w(2 * N);
-  for (size_t k = 0; k < Nz; ++k)
-    for (size_t j = 0; j < Ny; ++j) {
-      const Complex_SP* src = grid.base + static_cast<std::ptrdiff_t>(j) * grid.sy + static_cast<std::ptrdiff_t>(k) * grid.sz;
-      float* dst = w.data() + 2 * (Nx * (j + Ny * k));
-      for (size_t i = 0; i < Nx; ++i) {
-        Complex_SP v = src[static_cast<std::ptrdiff_t>(i) * grid.sx];
-        dst[2 * i] = v.real();
-        dst[2 * i + 1] = v.imag();
-      }
-    }
-
   const bool backward = direction < 0;
+  const float csign = backward ? -1.0f : 1.0f;
+  const std::vector<size_t> rx = reversal(t, mx), ry = reversal(t, my), rz = reversal(t, mz);
+  // A grid stored densely, first index fastest, is transformed where it lies (a complex value is its
+  // real and imaginary parts side by side); any other section goes through a work copy of that layout.
+  const bool dense = grid.sx == 1 && grid.sy == static_cast<std::ptrdiff_t>(Nx) &&
+                     grid.sz == static_cast<std::ptrdiff_t>(Nx * Ny);
+  std::unique_ptr<float[]> copy;
+  float* w = reinterpret_cast<float*>(grid.base);
+  if (!dense) {
+    copy.reset(new float[2 * N]);
+    w = copy.get();
+    for (size_t k = 0; k < Nz; ++k)
+      for (size_t j = 0; j < Ny; ++j) {
+        const Complex_SP* src =
+            grid.base + static_cast<std::ptrdiff_t>(j) * grid.sy + static_cast<std::ptrdiff_t>(k) * grid.sz;
+        float* dst = w + 2 * (Nx * (j + Ny * k));
+        for (size_t i = 0; i < Nx; ++i) {
+          Complex_SP v = src[static_cast<std::ptrdiff_t>(i) * grid.sx];
+          dst[2 * i] = v.real();
+          dst[2 * i + 1] = v.imag();
+        }
+      }
+  }
+
   if (backward) {
     // N is a power of two, so multiplying by 1/N (exact) gives the quotient bit for bit.
     const float rn = 1.0f / static_cast<float>(N);
@@ -256,18 +299,43 @@ void Fourier_Transform_3D(const Grid3_Section& grid, int direction, int& status)
     }
   }
 
-  transform_dimension(w.data(), t, mx, 1, Ny * Nz);
-  transform_dimension(w.data(), t, my, Nx, Nz);
-  transform_dimension(w.data(), t, mz, Nx * Ny, 1);
+  transform_dimension(w, t, mx, 1, Ny * Nz);
+  transform_dimension(w, t, my, Nx, Nz);
+  transform_dimension(w, t, mz, Nx * Ny, 1);
 
-  // Unscramble: every element is exchanged with the one whose indices are the reversals of its own;
-  // as the work copy is copied back afterwards, the exchange is made while copying.
-  const std::vector<size_t> rx = reversal(t, mx), ry = reversal(t, my), rz = reversal(t, mz);
-  const float csign = backward ? -1.0f : 1.0f;
+  // Unscramble: the element at (i,j,k) receives the one at the reversals of its indices (the conjugate
+  // of it, backward). Reversal pairs the elements, so in place each pair is exchanged once, line with line.
+  if (dense) {
+    auto take = [csign](float* to, const float* from) {
+      to[0] = from[0];
+      to[1] = csign * from[1];
+    };
+    for (size_t k = 0; k < Nz; ++k)
+      for (size_t j = 0; j < Ny; ++j) {
+        const size_t line = j + Ny * k, partner = ry[j] + Ny * rz[k];
+        if (partner < line) continue;
+        float* a = w + 2 * Nx * line;
+        float* b = w + 2 * Nx * partner;
+        // The partner lines lie in no order the hardware foresees: ask for the next one early.
+        if (j + 1 < Ny) {
+          const float* next = w + 2 * Nx * (ry[j + 1] + Ny * rz[k]);
+          for (size_t c = 0; c < 2 * Nx; c += 16) __builtin_prefetch(next + c, 1);
+        }
+        for (size_t i = 0; i < Nx; ++i) {
+          const size_t r = rx[i];
+          if (partner == line && r < i) continue;
+          const float ar = a[2 * i], ai = a[2 * i + 1];
+          take(a + 2 * i, b + 2 * r);
+          const float from[2] = {ar, ai};
+          take(b + 2 * r, from);
+        }
+      }
+    return;
+  }
   for (size_t k = 0; k < Nz; ++k)
     for (size_t j = 0; j < Ny; ++j) {
       Complex_SP* dst = grid.base + static_cast<std::ptrdiff_t>(j) * grid.sy + static_cast<std::ptrdiff_t>(k) * grid.sz;
-      const float* src = w.data() + 2 * (Nx * (ry[j] + Ny * rz[k]));
+      const float* src = w + 2 * (Nx * (ry[j] + Ny * rz[k]));
       for (size_t i = 0; i < Nx; ++i)
         dst[static_cast<std::ptrdiff_t>(i) * grid.sx] = Complex_SP(src[2 * rx[i]], csign * src[2 * rx[i] + 1]);
     }

@@ -99,11 +99,15 @@ struct Plan {
 
 // One self-sorting pass of factor f: x holds n values as (m*f) groups of s, y receives them.
 // y[q + s*(f*p + r)] = (sum_t x[q + s*(p + t*m)] * w_f^(r*t)) * w^(p*r*s)
-VX_FFT_SIMD void pass(const Plan& P, int f, int m, int s, const float* xr, const float* xi, float* yr, float* yi,
-          float* tr, float* ti) {
+// The pass runs on `lines` transforms at once, stored interleaved (value j of line b at b + lines*j): a
+// group of s values of every line is then one run of S = s*lines, the same formula with q running over
+// the run, and each line sees the operations of its own transform in the same order. The runs are what
+// the innermost loops vectorise over.
+VX_FFT_SIMD void pass(const Plan& P, int f, int m, int s, size_t lines, const float* xr, const float* xi, float* yr,
+                      float* yi, float* tr, float* ti) {
   const float sgn = P.sgn;
   const int n = P.n;
-  const size_t S = static_cast<size_t>(s), M = static_cast<size_t>(m);
+  const size_t S = static_cast<size_t>(s) * lines, M = static_cast<size_t>(m);
   auto rotate = [&](float* outr, float* outi, size_t cnt, int k) {
     if (k == 0) return;
     const float c = P.wr[static_cast<size_t>(k)], d = P.wi[static_cast<size_t>(k)];
@@ -338,37 +342,53 @@ void transform_flat(Complex_SP* a, size_t n_total, int n_dim, size_t n_span, boo
     // One block for all work arrays: the two buffers of the self-sorting passes, the rotation factors
     // and the pair sums of the odd factors (a single block is also reused by the allocator from call to call).
     const size_t F = static_cast<size_t>(maxf);
-    std::unique_ptr<float[]> work(new float[6 * N + 2 * F]);
+    const size_t inc = n_span / N;
+    const size_t blocks = n_total / n_span;
+    // Lines per batch: about 8192 values of each buffer, so that the four buffers of a batch stay in
+    // the first- or second-level cache through all passes.
+    size_t B = 8192 / N;
+    if (B < 1) B = 1;
+    if (B > 32) B = 32;
+    std::unique_ptr<float[]> work(new float[4 * N * B + 2 * N + 2 * F]);
     float* xr = work.get();
-    float* xi = xr + N;
-    float* yr = xi + N;
-    float* yi = yr + N;
-    P.wr = yi + N;
+    float* xi = xr + N * B;
+    float* yr = xi + N * B;
+    float* yi = yr + N * B;
+    P.wr = yi + N * B;
     P.wi = P.wr + N;
     float* tr = P.wi + N;
     float* ti = tr + F;
     P.build_rotations();
-    const size_t inc = n_span / N;
-    const size_t blocks = n_total / n_span;
-    for (size_t blk = 0; blk < blocks; ++blk)
-      for (size_t v = 0; v < inc; ++v) {
-        Complex_SP* line = a + blk * n_span + v;
-        for (size_t j = 0; j < N; ++j) {
-          xr[j] = line[j * inc].real();
-          xi[j] = line[j * inc].imag();
-        }
+    // The lines go through the passes a batch at a time: neighbouring lines (v, v+1, ...) of a strided
+    // dimension, whose values are read and written in contiguous runs, or consecutive blocks of a
+    // contiguous one.
+    const size_t n_lines = inc > 1 ? inc : blocks;
+    const size_t line_step = inc > 1 ? 1 : n_span;
+    for (size_t blk = 0; blk < (inc > 1 ? blocks : 1); ++blk)
+      for (size_t l0 = 0; l0 < n_lines; l0 += B) {
+        const size_t lines = n_lines - l0 < B ? n_lines - l0 : B;
+        const Complex_SP* first = a + blk * n_span + l0 * line_step;
+        for (size_t j = 0; j < N; ++j)
+          for (size_t b = 0; b < lines; ++b) {
+            const Complex_SP v = first[j * inc + b * line_step];
+            xr[j * lines + b] = v.real();
+            xi[j * lines + b] = v.imag();
+          }
         float *cr = xr, *ci = xi, *nr = yr, *ni = yi;
         int s = 1;
         int rest = n_dim;
         for (int f : P.factors) {
           const int m = rest / f;
-          pass(P, f, m, s, cr, ci, nr, ni, tr, ti);
+          pass(P, f, m, s, lines, cr, ci, nr, ni, tr, ti);
           std::swap(cr, nr);
           std::swap(ci, ni);
           s *= f;
           rest = m;
         }
-        for (size_t j = 0; j < N; ++j) line[j * inc] = Complex_SP(cr[j], ci[j]);
+        Complex_SP* out = a + blk * n_span + l0 * line_step;
+        for (size_t j = 0; j < N; ++j)
+          for (size_t b = 0; b < lines; ++b)
+            out[j * inc + b * line_step] = Complex_SP(cr[j * lines + b], ci[j * lines + b]);
       }
   } catch (const std::bad_alloc&) {
     if (status == nullptr) throw;

@@ -200,6 +200,46 @@ TEST(FourierTransform3D, StridedSectionInPlace) {
       }
 }
 
+// A dense grid is transformed where it lies, any other section through a work copy: both give the same
+// bits, on grids whose three extents differ (so that index reversal pairs lines of different planes and
+// leaves some in place) and on long lines transformed one at a time.
+TEST(FourierTransform3D, DenseGridAndSectionAgreeBitForBit) {
+  struct Case { int nx, ny, nz; };
+  const Case cases[] = {{8, 16, 32}, {32, 8, 16}, {64, 8, 8}, {16, 128, 8}, {1024, 8, 8}, {8192, 8, 8}};
+  for (const Case& c : cases)
+    for (int direction : {1, -1}) {
+      const size_t N = static_cast<size_t>(c.nx) * c.ny * c.nz;
+      auto x = random_values(N, 17u + static_cast<unsigned>(c.ny));
+      Arr3<cf> dense = to_grid(x, c.nx, c.ny, c.nz);
+      int status = -1;
+      Fourier_Transform_3D(dense, direction, status);
+      ASSERT_EQ(status, 0);
+      // the same values in a grid one element longer along x, the extra element untouched
+      Arr3<cf> padded(c.nx + 1, c.ny, c.nz, cf(7.0f, -7.0f));
+      size_t next = 0;
+      for (int k = 1; k <= c.nz; ++k)
+        for (int j = 1; j <= c.ny; ++j)
+          for (int i = 1; i <= c.nx; ++i) padded(i, j, k) = x[next++];
+      Grid3_Section s;
+      s.base = padded.data();
+      s.nx = c.nx;
+      s.ny = c.ny;
+      s.nz = c.nz;
+      s.sy = c.nx + 1;
+      s.sz = static_cast<std::ptrdiff_t>(c.nx + 1) * c.ny;
+      Fourier_Transform_3D(s, direction, status);
+      ASSERT_EQ(status, 0);
+      int differ = 0;
+      for (int k = 1; k <= c.nz; ++k)
+        for (int j = 1; j <= c.ny; ++j) {
+          if (padded(c.nx + 1, j, k) != cf(7.0f, -7.0f)) ++differ;
+          for (int i = 1; i <= c.nx; ++i)
+            if (padded(i, j, k) != dense(i, j, k)) ++differ;
+        }
+      EXPECT_EQ(differ, 0) << c.nx << "x" << c.ny << "x" << c.nz << " direction " << direction;
+    }
+}
+
 TEST(FourierTransform3D, FriedelSymmetricInputGivesRealMap) {
   const int nx = 16, ny = 8, nz = 32;
   Arr3<cf> g(nx, ny, nz);
@@ -404,6 +444,36 @@ TEST(MixedRadixFFT, HigherRanksAndUnitDimensions) {
   EXPECT_EQ(status, 0);
   std::vector<cf> wv(w0.begin(), w0.end());
   EXPECT_LT(rel_err(w, direct_dft1(wv, -1), 1.0), 2e-6);
+}
+
+// Along any dimension of a grid, every line comes out bit for bit as the same line transformed alone, for
+// line counts that do not fill the batches the lines go through together, and for lengths that take the
+// radix-4 first pass (48), the general odd factors (13, 11) and the other butterflies.
+TEST(MixedRadixFFT, EveryLineOfAGridAsTransformedAlone) {
+  const int shape[3] = {48, 13, 22};
+  const int total = shape[0] * shape[1] * shape[2];
+  for (int d = 0; d < 3; ++d)
+    for (bool inv : {false, true}) {
+      const int n = shape[d];
+      int span = 1;
+      for (int e = 0; e <= d; ++e) span *= shape[e];
+      const int inc = span / n;
+      const Vec<cf> x = to_vec(random_values(static_cast<size_t>(total), 40u + static_cast<unsigned>(d)));
+      Vec<cf> grid = x;
+      int status = -1;
+      Transform_Along_Dimension(grid, total, n, span, inv, status);
+      ASSERT_EQ(status, 0);
+      int differ = 0;
+      for (int blk = 0; blk < total / span; ++blk)
+        for (int v = 0; v < inc; ++v) {
+          Vec<cf> line(n);
+          for (int j = 0; j < n; ++j) line.data()[j] = x.data()[blk * span + v + j * inc];
+          Transform_Along_Dimension(line, n, n, n, inv, status);
+          for (int j = 0; j < n; ++j)
+            if (grid.data()[blk * span + v + j * inc] != line.data()[j]) ++differ;
+        }
+      EXPECT_EQ(differ, 0) << "dimension " << d + 1 << " inverse " << inv;
+    }
 }
 
 // ---------------------------------------------------------------------------------------------
