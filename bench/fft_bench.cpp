@@ -79,6 +79,35 @@ void BM_Fourier_Transform_3D(benchmark::State& state) {
 }
 BENCHMARK(BM_Fourier_Transform_3D)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
 
+// The in-place form on a whole n^3 grid (unitary, every dimension), the road for grids that are not powers of
+// two, against FFTW's 3-D plan (which leaves the transform unscaled).
+void BM_Mixed_Radix_FFT_N(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const size_t total = static_cast<size_t>(n) * static_cast<size_t>(n) * static_cast<size_t>(n);
+  vx::rt::Vec<cf> grid(static_cast<int>(total));
+  fill_random(grid.data(), total);
+  vx::rt::Vec<int> shape(3);
+  shape(1) = n;
+  shape(2) = n;
+  shape(3) = n;
+  bool inv = false;
+  auto ours = [&] {
+    Mixed_Radix_FFT_N(grid, shape, std::nullopt, inv);
+    inv = !inv;
+    benchmark::DoNotOptimize(grid.data());
+  };
+  timed_loop(state, ours);
+#ifdef VX_HAVE_FFTW
+  std::vector<cf> buf(total);
+  fill_random(buf.data(), buf.size());
+  auto* p = reinterpret_cast<fftwf_complex*>(buf.data());
+  fftwf_plan plan = fftwf_plan_dft_3d(n, n, n, p, p, FFTW_FORWARD, FFTW_ESTIMATE);
+  paired(state, ours, [&] { fftwf_execute(plan); });
+  fftwf_destroy_plan(plan);
+#endif
+}
+BENCHMARK(BM_Mixed_Radix_FFT_N)->Arg(90)->Arg(60)->Unit(benchmark::kMillisecond);
+
 void BM_Mixed_Radix_FFT(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   vx::rt::Vec<cf> a(n);
