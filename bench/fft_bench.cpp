@@ -1,7 +1,7 @@
 // Speed of the Fourier transforms against FFTW (single thread, estimate plans): each benchmark reports
-// our time per transform, FFTW's, and their ratio as counters. The two are timed in alternating batches
-// and the fastest batch of each is kept, so that a change of machine load between them does not show
-// up in the ratio.
+// our time per transform, FFTW's, and their ratio as the counters ours_ms, peer_ms and ratio. The two
+// are timed in alternating batches and the fastest batch of each is kept, so that a change of machine
+// load between them does not show up in the ratio. Without FFTW only ours_ms is printed.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,26 +29,43 @@ void fill_random(cf* p, size_t n) {
   for (size_t i = 0; i < n; ++i) p[i] = cf(u(gen), u(gen));
 }
 
-// Fastest time per call of ours and of theirs over alternating batches of about 20 ms each.
+// Fastest time per call of a batch of about 20 ms.
+template <typename Fn>
+double batch_time(Fn& fn, long calls) {
+  auto t0 = Clock::now();
+  for (long i = 0; i < calls; ++i) fn();
+  return std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(calls);
+}
+
+template <typename Fn>
+long calls_per_batch(Fn& fn) {
+  fn();
+  const double once = batch_time(fn, 1);
+  return once > 0.02 ? 1 : static_cast<long>(0.02 / (once > 1e-9 ? once : 1e-9)) + 1;
+}
+
+// Fastest time per call of ours and of theirs over alternating batches.
 template <typename Ours, typename Theirs>
 void paired(benchmark::State& state, Ours&& ours, Theirs&& theirs) {
-  auto batch = [](auto& fn, long calls) {
-    auto t0 = Clock::now();
-    for (long i = 0; i < calls; ++i) fn();
-    return std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(calls);
-  };
-  ours();
   theirs();
-  const double once = batch(ours, 1);
-  const long calls = once > 0.02 ? 1 : static_cast<long>(0.02 / (once > 1e-9 ? once : 1e-9)) + 1;
+  const long calls = calls_per_batch(ours);
   double best_ours = 1e30, best_theirs = 1e30;
   for (int round = 0; round < 7; ++round) {
-    best_ours = std::min(best_ours, batch(ours, calls));
-    best_theirs = std::min(best_theirs, batch(theirs, calls));
+    best_ours = std::min(best_ours, batch_time(ours, calls));
+    best_theirs = std::min(best_theirs, batch_time(theirs, calls));
   }
-  state.counters["ours_us"] = best_ours * 1e6;
-  state.counters["fftw_us"] = best_theirs * 1e6;
+  state.counters["ours_ms"] = best_ours * 1e3;
+  state.counters["peer_ms"] = best_theirs * 1e3;
   state.counters["ratio"] = best_ours / best_theirs;
+}
+
+// Our figure alone, where FFTW is missing.
+template <typename Ours>
+[[maybe_unused]] void alone(benchmark::State& state, Ours&& ours) {
+  const long calls = calls_per_batch(ours);
+  double best = 1e30;
+  for (int round = 0; round < 7; ++round) best = std::min(best, batch_time(ours, calls));
+  state.counters["ours_ms"] = best * 1e3;
 }
 
 template <typename Body>
@@ -75,6 +92,8 @@ void BM_Fourier_Transform_3D(benchmark::State& state) {
   fftwf_plan plan = fftwf_plan_dft_3d(n, n, n, p, p, FFTW_BACKWARD, FFTW_ESTIMATE);
   paired(state, ours, [&] { fftwf_execute(plan); });
   fftwf_destroy_plan(plan);
+#else
+  alone(state, ours);
 #endif
 }
 BENCHMARK(BM_Fourier_Transform_3D)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
@@ -104,6 +123,8 @@ void BM_Mixed_Radix_FFT_N(benchmark::State& state) {
   fftwf_plan plan = fftwf_plan_dft_3d(n, n, n, p, p, FFTW_FORWARD, FFTW_ESTIMATE);
   paired(state, ours, [&] { fftwf_execute(plan); });
   fftwf_destroy_plan(plan);
+#else
+  alone(state, ours);
 #endif
 }
 BENCHMARK(BM_Mixed_Radix_FFT_N)->Arg(90)->Arg(60)->Unit(benchmark::kMillisecond);
@@ -124,6 +145,8 @@ void BM_Mixed_Radix_FFT(benchmark::State& state) {
                                       reinterpret_cast<fftwf_complex*>(out.data()), FFTW_FORWARD, FFTW_ESTIMATE);
   paired(state, ours, [&] { fftwf_execute(plan); });
   fftwf_destroy_plan(plan);
+#else
+  alone(state, ours);
 #endif
 }
 BENCHMARK(BM_Mixed_Radix_FFT)->Arg(65536)->Arg(30030)->Arg(97)->Unit(benchmark::kMicrosecond);
@@ -146,6 +169,8 @@ void BM_Split_Radix_FFT(benchmark::State& state) {
   fftwf_plan plan = fftwf_plan_dft_1d(n, p, p, FFTW_FORWARD, FFTW_ESTIMATE);
   paired(state, ours, [&] { fftwf_execute(plan); });
   fftwf_destroy_plan(plan);
+#else
+  alone(state, ours);
 #endif
 }
 BENCHMARK(BM_Split_Radix_FFT)->Arg(65536)->Unit(benchmark::kMicrosecond);

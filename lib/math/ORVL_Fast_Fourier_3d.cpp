@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -185,36 +186,69 @@ VX_FFT_SIMD void section_passes(float* gbase, const std::vector<std::vector<Twid
 // The passes run on one section of the grid at a time (a band of neighbouring lines, or a batch of
 // contiguous lines laid side by side in a buffer) so that the section stays in cache through all of
 // them, and the butterflies run over many lines at once; each butterfly sees the same operands as in a
-// sweep of the whole grid per pass.
-void transform_dimension(float* w, const Tables& t, int m, size_t st, size_t outer) {
+// sweep of the whole grid per pass. Contiguous lines may also be given conjugate_scale, and every
+// value is then first replaced by its conjugate times 1/N, and the bit reversal of their indices,
+// which then leave each line in natural order: the later dimensions' butterflies treat every position
+// of the line alike, so that this reordering early gives the same values as at the end.
+void transform_dimension(float* w, const Tables& t, int m, size_t st, size_t outer,
+                         std::optional<float> conjugate_scale = std::nullopt, const size_t* reversal = nullptr) {
   const size_t n = size_t{1} << m;
   const size_t group = n * st;
   std::vector<std::vector<Twiddle>> tw;
   for (size_t s = (m % 2 == 1) ? n / 2 : n; s >= 4; s /= 4) tw.push_back(block_twiddles(t, n / s));
   if (st == 1) {
+    const bool conj = conjugate_scale.has_value();
+    const float rn = conjugate_scale.value_or(1.0f);
     // Contiguous lines, a batch of up to 16 (about 64 KiB) interleaved: value x of line b at x*lines + b.
     size_t batch = 8192 / n;
     if (batch > 16) batch = 16;
     if (batch > outer) batch = outer;
     if (batch < 2) {
-      for (size_t g = 0; g < outer; ++g) section_passes(w + 2 * g * n, tw, m, 1, 1);
+      for (size_t g = 0; g < outer; ++g) {
+        float* line = w + 2 * g * n;
+        if (conj)
+          for (size_t x = 0; x < n; ++x) {
+            line[2 * x] = line[2 * x] * rn;
+            line[2 * x + 1] = -line[2 * x + 1] * rn;
+          }
+        section_passes(line, tw, m, 1, 1);
+        if (reversal != nullptr)
+          for (size_t x = 0; x < n; ++x)
+            if (reversal[x] > x) {
+              std::swap(line[2 * x], line[2 * reversal[x]]);
+              std::swap(line[2 * x + 1], line[2 * reversal[x] + 1]);
+            }
+      }
       return;
     }
     std::vector<float> buf(2 * n * batch);
     for (size_t g0 = 0; g0 < outer; g0 += batch) {
       const size_t lines = outer - g0 < batch ? outer - g0 : batch;
       float* first = w + 2 * g0 * n;
-      for (size_t x = 0; x < n; ++x)
-        for (size_t b = 0; b < lines; ++b) {
-          buf[2 * (x * lines + b)] = first[2 * (b * n + x)];
-          buf[2 * (x * lines + b) + 1] = first[2 * (b * n + x) + 1];
-        }
+      for (size_t b = 0; b < lines; ++b) {
+        const float* from = first + 2 * b * n;
+        float* to = buf.data() + 2 * b;
+        if (conj)
+          for (size_t x = 0; x < n; ++x) {
+            to[2 * x * lines] = from[2 * x] * rn;
+            to[2 * x * lines + 1] = -from[2 * x + 1] * rn;
+          }
+        else
+          for (size_t x = 0; x < n; ++x) {
+            to[2 * x * lines] = from[2 * x];
+            to[2 * x * lines + 1] = from[2 * x + 1];
+          }
+      }
       section_passes(buf.data(), tw, m, lines, lines);
-      for (size_t x = 0; x < n; ++x)
-        for (size_t b = 0; b < lines; ++b) {
-          first[2 * (b * n + x)] = buf[2 * (x * lines + b)];
-          first[2 * (b * n + x) + 1] = buf[2 * (x * lines + b) + 1];
+      for (size_t b = 0; b < lines; ++b) {
+        float* to = first + 2 * b * n;
+        const float* from = buf.data() + 2 * b;
+        for (size_t x = 0; x < n; ++x) {
+          const size_t r = reversal != nullptr ? reversal[x] : x;
+          to[2 * x] = from[2 * r * lines];
+          to[2 * x + 1] = from[2 * r * lines + 1];
         }
+      }
     }
     return;
   }
@@ -290,44 +324,34 @@ void Fourier_Transform_3D(const Grid3_Section& grid, int direction, int& status)
       }
   }
 
-  if (backward) {
-    // N is a power of two, so multiplying by 1/N (exact) gives the quotient bit for bit.
-    const float rn = 1.0f / static_cast<float>(N);
-    for (size_t i = 0; i < N; ++i) {
-      w[2 * i] = w[2 * i] * rn;
-      w[2 * i + 1] = -w[2 * i + 1] * rn;
-    }
-  }
-
-  transform_dimension(w, t, mx, 1, Ny * Nz);
+  // Backward is the forward transform of the conjugate, conjugated; N is a power of two, so multiplying
+  // by 1/N (exact) gives the quotient bit for bit. The first dimension's passes take the conjugates.
+  std::optional<float> conjugate_scale;
+  if (backward) conjugate_scale = 1.0f / static_cast<float>(N);
+  transform_dimension(w, t, mx, 1, Ny * Nz, conjugate_scale, rx.data());
   transform_dimension(w, t, my, Nx, Nz);
   transform_dimension(w, t, mz, Nx * Ny, 1);
 
   // Unscramble: the element at (i,j,k) receives the one at the reversals of its indices (the conjugate
-  // of it, backward). Reversal pairs the elements, so in place each pair is exchanged once, line with line.
+  // of it, backward); the first dimension's passes have put their lines in order already. Reversal pairs
+  // the lines, so in place each pair is exchanged once.
   if (dense) {
-    auto take = [csign](float* to, const float* from) {
-      to[0] = from[0];
-      to[1] = csign * from[1];
-    };
     for (size_t k = 0; k < Nz; ++k)
       for (size_t j = 0; j < Ny; ++j) {
         const size_t line = j + Ny * k, partner = ry[j] + Ny * rz[k];
         if (partner < line) continue;
         float* a = w + 2 * Nx * line;
         float* b = w + 2 * Nx * partner;
-        // The partner lines lie in no order the hardware foresees: ask for the next one early.
-        if (j + 1 < Ny) {
-          const float* next = w + 2 * Nx * (ry[j + 1] + Ny * rz[k]);
-          for (size_t c = 0; c < 2 * Nx; c += 16) __builtin_prefetch(next + c, 1);
+        if (partner == line) {
+          for (size_t i = 0; i < Nx; ++i) a[2 * i + 1] = csign * a[2 * i + 1];
+          continue;
         }
         for (size_t i = 0; i < Nx; ++i) {
-          const size_t r = rx[i];
-          if (partner == line && r < i) continue;
           const float ar = a[2 * i], ai = a[2 * i + 1];
-          take(a + 2 * i, b + 2 * r);
-          const float from[2] = {ar, ai};
-          take(b + 2 * r, from);
+          a[2 * i] = b[2 * i];
+          a[2 * i + 1] = csign * b[2 * i + 1];
+          b[2 * i] = ar;
+          b[2 * i + 1] = csign * ai;
         }
       }
     return;
@@ -337,7 +361,7 @@ void Fourier_Transform_3D(const Grid3_Section& grid, int direction, int& status)
       Complex_SP* dst = grid.base + static_cast<std::ptrdiff_t>(j) * grid.sy + static_cast<std::ptrdiff_t>(k) * grid.sz;
       const float* src = w + 2 * (Nx * (ry[j] + Ny * rz[k]));
       for (size_t i = 0; i < Nx; ++i)
-        dst[static_cast<std::ptrdiff_t>(i) * grid.sx] = Complex_SP(src[2 * rx[i]], csign * src[2 * rx[i] + 1]);
+        dst[static_cast<std::ptrdiff_t>(i) * grid.sx] = Complex_SP(src[2 * i], csign * src[2 * i + 1]);
     }
 }
 
