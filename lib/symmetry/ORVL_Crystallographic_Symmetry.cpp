@@ -1,9 +1,13 @@
 // Operators, the space-group record, lattices and crystal systems.
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <unordered_map>
 
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
@@ -54,16 +58,31 @@ Wyckoff_Orbit::Wyckoff_Orbit() {
   for (int i = 1; i <= 48; ++i) std::memset(Position_Texts(i).data(), 0, 40);
 }
 
-void Reset_Space_Group(Space_Group& group) { group = Space_Group(); }
+// Made afresh in place: a group is about 60 KB of texts, and assigning a fresh one would write them twice.
+void Reset_Space_Group(Space_Group& group) {
+  std::destroy_at(&group);
+  std::construct_at(&group);
+}
 
 // ---------------------------------------------------------------------------------------------
 
 namespace detail {
 
+// Operator and position texts ask for the same few fractions again and again, and writing one through
+// the format engine costs far more than finding it again: each text is kept with the value and the
+// tolerance it was written with (the search for the fraction depends on both), a bounded number per
+// thread.
 std::string fraction(float value) {
+  static thread_local std::unordered_map<std::uint64_t, std::string> written;
+  const std::uint64_t key = static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(value)) |
+                            static_cast<std::uint64_t>(std::bit_cast<std::uint32_t>(orvl_math_general::epsg)) << 32;
+  if (auto it = written.find(key); it != written.end()) return it->second;
   std::string s(40, ' ');
   ORVL_Text_Tools::Fraction_Text(value, TextRef(s));
-  return vx::rt::trim(vx::rt::adjustl(s));
+  std::string text = vx::rt::trim(vx::rt::adjustl(s));
+  if (written.size() >= 4096) written.clear();
+  written.emplace(key, text);
+  return text;
 }
 
 // The sums are taken column by column, then the translation is added by the caller.

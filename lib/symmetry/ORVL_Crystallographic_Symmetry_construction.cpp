@@ -1,6 +1,8 @@
 // Set_SpaceGroup: the five roads to a space group and the common finishing of the record.
+#include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "math/orvl_math_general.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -27,37 +29,19 @@ int generators_by_number(int n) {
   return 3;
 }
 
-int find_hm(std::string_view sym12) {
-  const auto& t = ORVL_Symmetry_Tables::Setting_Table;
-  for (int d = 1; d <= t.size(); ++d)
-    if (vx::rt::same(t(d).HM_Symbol.view(), sym12)) return d;
-  return 0;
-}
+// The rows are looked up in the reference tables through their indexes.
+int find_hm(std::string_view sym12) { return ORVL_Symmetry_Tables::Reference_Row_Of_HM(sym12); }
 
-int find_hall(std::string_view sym16) {
-  const auto& t = ORVL_Symmetry_Tables::Setting_Table;
-  for (int d = 1; d <= t.size(); ++d)
-    if (vx::rt::same(vx::rt::upper(t(d).Hall_Symbol.view()), sym16)) return d;
-  return 0;
-}
+int find_hall(std::string_view sym16) { return ORVL_Symmetry_Tables::Reference_Row_Of_Upper_Hall(sym16); }
 
 // The row of a number: the origin-choice-2 row where the number has one, so that the generator
 // list, the symbols, the asymmetric unit and the Wyckoff positions belong to one setting.
-int find_number(int n, bool origin_two) {
-  const auto& t = ORVL_Symmetry_Tables::Setting_Table;
-  int first = 0;
-  for (int d = 1; d <= t.size(); ++d)
-    if (t(d).IT_Number == n) {
-      if (first == 0) first = d;
-      if (!origin_two) return d;
-      if (vx::rt::same(t(d).Setting_Code.view(), "2")) return d;
-    }
-  return first;
-}
+int find_number(int n, bool origin_two) { return ORVL_Symmetry_Tables::Reference_Row_Of_Number(n, origin_two); }
 
 void fill_from_entry(Space_Group& g, int d) {
-  g.Hall_Symbol = ORVL_Symmetry_Tables::Setting_Table(d).Hall_Symbol.view();
-  detail::fill_from_table_row(g, d);
+  const ORVL_Symmetry_Tables::Setting_Entry& e = ORVL_Symmetry_Tables::Reference_Setting_Table()(d);
+  g.Hall_Symbol = e.Hall_Symbol.view();
+  detail::fill_from_table_row(g, e);
 }
 
 std::optional<int> one_integer(std::string_view text) {
@@ -85,11 +69,19 @@ struct Failure {
   }
 };
 
+// A position text as an orbit holds it (cut to its 40 characters), without trailing blanks.
+std::string held_text(const M3<float>& m, const V3<float>& t) {
+  Text<40> text;
+  Position_Text(m, t, text);
+  return text.trimmed();
+}
+
 void fill_wyckoff(Space_Group& g) {
-  int row = g.Number > 0 ? ORVL_Symmetry_Tables::Find_Wyckoff_Row_Of_Setting(g.HM_Symbol.view(), g.Hall_Symbol.trimmed())
-                         : ORVL_Symmetry_Tables::Find_Wyckoff_Row(g.HM_Symbol.view());
+  namespace ST = ORVL_Symmetry_Tables;
+  int row = g.Number > 0 ? ST::Reference_Wyckoff_Row_Of_Setting(g.HM_Symbol.view(), g.Hall_Symbol.trimmed())
+                         : ST::Reference_Wyckoff_Row(g.HM_Symbol.view());
   if (row <= 0) return;
-  const ORVL_Symmetry_Tables::Wyckoff_Entry& e = ORVL_Symmetry_Tables::Wyckoff_Table(row);
+  const ORVL_Symmetry_Tables::Wyckoff_Entry& e = ORVL_Symmetry_Tables::Reference_Wyckoff_Table()(row);
   int N = g.Centring_Count > 0 ? g.Centring_Count : 1;
   g.Wyckoff.Orbit_Count = e.Orbit_Count;
   for (int o = 1; o <= e.Orbit_Count && o <= 26; ++o) {
@@ -102,6 +94,7 @@ void fill_wyckoff(Space_Group& g) {
     if (vx::rt::trim(text).empty()) continue;
     orbit.Position_Count = 1;
     orbit.Position_Texts(1) = vx::rt::adjustl(text);
+    std::vector<std::string> held{orbit.Position_Texts(1).trimmed()};
     M3<int> rw{};
     V3<float> tw{};
     Read_Operator_Text(text, 1, rw, tw, true);
@@ -124,20 +117,18 @@ void fill_wyckoff(Space_Group& g) {
         t(i) = s;
       }
       t = reduce3(t);
-      Text<40> pt;
-      Position_Text(m, t, pt);
-      bool seen = false;
-      for (int q = 1; q <= orbit.Position_Count && !seen; ++q) seen = vx::rt::same(orbit.Position_Texts(q).view(), pt.view());
+      // The texts are compared as the orbit's 40-character texts hold them, without trailing blanks.
+      const std::string pt = held_text(m, t);
+      bool seen = std::find(held.begin(), held.end(), pt) != held.end();
       for (int c = 2; c <= N && !seen; ++c) {
         V3<float> tc = reduce3(t + V3<float>{g.Centring_Vectors(1, c), g.Centring_Vectors(2, c), g.Centring_Vectors(3, c)});
-        Text<40> ct;
-        Position_Text(m, tc, ct);
-        for (int q = 1; q <= orbit.Position_Count && !seen; ++q) seen = vx::rt::same(orbit.Position_Texts(q).view(), ct.view());
+        seen = std::find(held.begin(), held.end(), held_text(m, tc)) != held.end();
       }
       if (seen) continue;
       if (orbit.Position_Count >= 48) break;
       ++orbit.Position_Count;
-      orbit.Position_Texts(orbit.Position_Count) = pt.view();
+      orbit.Position_Texts(orbit.Position_Count) = pt;
+      held.push_back(pt);
     }
     orbit.Multiplicity = N * orbit.Position_Count;
   }
@@ -145,8 +136,7 @@ void fill_wyckoff(Space_Group& g) {
 
 }  // namespace
 
-void detail::fill_from_table_row(Space_Group& g, int row) {
-  const ORVL_Symmetry_Tables::Setting_Entry& e = ORVL_Symmetry_Tables::Setting_Table(row);
+void detail::fill_from_table_row(Space_Group& g, const ORVL_Symmetry_Tables::Setting_Entry& e) {
   g.Number = e.IT_Number;
   g.HM_Symbol = e.HM_Symbol.view();
   Laue_Class_Text(e.Laue_Code, g.Laue_Class);
@@ -162,9 +152,11 @@ void Set_SpaceGroup(std::string_view Symbol, Space_Group& Group, const std::vect
                     std::optional<int> Total, std::optional<std::string_view> Mode, std::optional<bool> Prefer_Hall) {
   Reset_Space_Group(Group);
   Reset_Symmetry_Error();
-  ORVL_Symmetry_Tables::Load_Setting_Table();
-  ORVL_Symmetry_Tables::Load_Wyckoff_Table();
-  const auto& table = ORVL_Symmetry_Tables::Setting_Table;
+  // The loadable tables are there after any call, as callers and the Hall symbol search of
+  // user-given generators read them; the construction itself reads the reference tables.
+  if (!ORVL_Symmetry_Tables::Setting_Table.allocated()) ORVL_Symmetry_Tables::Load_Setting_Table();
+  if (!ORVL_Symmetry_Tables::Wyckoff_Table.allocated()) ORVL_Symmetry_Tables::Load_Wyckoff_Table();
+  const auto& table = ORVL_Symmetry_Tables::Reference_Setting_Table();
 
   std::string symtext = vx::rt::fit(vx::rt::upper(vx::rt::adjustl(Symbol)), 20);
   std::string mode = "   ";

@@ -11,6 +11,7 @@
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Symmetry_Tables.hpp"
 
 namespace ORVL_Crystallographic_Symmetry {
 
@@ -100,7 +101,7 @@ bool operator_table_generate(int g, const std::vector<M3<int>>& rotations, const
                              int lattice_code);
 // Number, symbols, classes, setting code and asymmetric unit of a row of the settings table; the
 // Hall symbol is left to the caller, which may keep the spelling it was given.
-void fill_from_table_row(Space_Group& g, int row);
+void fill_from_table_row(Space_Group& g, const ORVL_Symmetry_Tables::Setting_Entry& row);
 }  // namespace detail
 
 // ---------------------------------------------------------------------------------------------

@@ -604,7 +604,7 @@ void Hall_Symbol_From_Operators(Space_Group& Group, std::optional<TextRef> Text)
   // The leading blank must not push the end of a 16-character symbol ("P 32 2c (0 0 -1)") out.
   Group.Hall_Symbol = vx::rt::len_trim(sym) > 16 && sym[0] == ' ' ? sym.substr(1) : sym20;
   if (match > 0) {
-    detail::fill_from_table_row(Group, match);
+    detail::fill_from_table_row(Group, table(match));
   } else {
     Group.HM_Symbol = "Unknown";
     Group.Setting_Choice = std::string_view("User-provided generators ").substr(0, 5);

@@ -1,9 +1,14 @@
 // Reading and writing of operator, position, transformation and translation texts and symmetry codes.
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <string>
+#include <unordered_map>
 
 #include "math/ORVL_Vector_Geometry.hpp"
+#include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -128,16 +133,71 @@ void Read_Operator_Text(std::string_view text, int start, M3<int>& rotation, std
   read_operator(text, start, rotation, nullptr, check);
 }
 
+namespace {
+
+// An operator or position text is known by the bits of its matrix and translation and of the tolerance
+// its fractions were found with.
+using Text_Key = std::array<std::uint32_t, 13>;
+struct Text_Key_Hash {
+  size_t operator()(const Text_Key& k) const {
+    std::uint64_t h = 14695981039346656037ull;
+    for (std::uint32_t v : k) h = (h ^ v) * 1099511628211ull;
+    return static_cast<size_t>(h);
+  }
+};
+
+template <typename T>
+Text_Key text_key(const M3<T>& matrix, const V3<float>& translation) {
+  Text_Key key{};
+  for (int i = 1; i <= 3; ++i) {
+    for (int j = 1; j <= 3; ++j)
+      key[static_cast<size_t>(3 * (i - 1) + j - 1)] = std::bit_cast<std::uint32_t>(matrix(i, j));
+    key[static_cast<size_t>(8 + i)] = std::bit_cast<std::uint32_t>(translation(i));
+  }
+  key[12] = std::bit_cast<std::uint32_t>(orvl_math_general::epsg);
+  return key;
+}
+
+// The texts written, a bounded number per thread.
+class Written_Texts {
+ public:
+  const std::string* find(const Text_Key& key) const {
+    auto it = texts_.find(key);
+    return it == texts_.end() ? nullptr : &it->second;
+  }
+  void keep(const Text_Key& key, std::string text) {
+    if (texts_.size() >= 4096) texts_.clear();
+    texts_.emplace(key, std::move(text));
+  }
+
+ private:
+  std::unordered_map<Text_Key, std::string, Text_Key_Hash> texts_;
+};
+
+}  // namespace
+
+// Every group built writes the texts of all its operators, and the same operators come again in group
+// after group: the texts written are kept, and an operator seen before is not written again.
 void Operator_Text(const M3<int>& rotation, const V3<float>& translation, TextRef text) {
+  static thread_local Written_Texts written;
+  const Text_Key key = text_key(rotation, translation);
+  if (const std::string* known = written.find(key)) {
+    text = *known;
+    return;
+  }
   std::string s;
   for (int i = 1; i <= 3; ++i) {
     if (i > 1) s += ',';
     s += operator_component(rotation, i, translation(i), true);
   }
   text = s;
+  written.keep(key, std::move(s));
 }
 
-void Position_Text(const M3<float>& matrix, const V3<float>& translation, TextRef text) {
+namespace {
+
+// The text of a position: each coordinate the terms of its row, then its translation.
+std::string position_text(const M3<float>& matrix, const V3<float>& translation) {
   static const char letters[3] = {'x', 'y', 'z'};
   std::string s;
   for (int i = 1; i <= 3; ++i) {
@@ -175,7 +235,24 @@ void Position_Text(const M3<float>& matrix, const V3<float>& translation, TextRe
     s += vx::rt::trim(vx::rt::fit(c, 25));
     if (i < 3) s += ", ";
   }
-  text = ORVL_Text_Tools::Remove_Blanks(s);
+  return ORVL_Text_Tools::Remove_Blanks(s);
+}
+
+}  // namespace
+
+// The Wyckoff orbits of a group are made by writing the texts of every image of a position and comparing
+// them, and the same images come again with every group of a family: the texts written are kept, and an
+// image seen before is not written again.
+void Position_Text(const M3<float>& matrix, const V3<float>& translation, TextRef text) {
+  static thread_local Written_Texts written;
+  const Text_Key key = text_key(matrix, translation);
+  if (const std::string* known = written.find(key)) {
+    text = *known;
+    return;
+  }
+  std::string s = position_text(matrix, translation);
+  text = s;
+  written.keep(key, std::move(s));
 }
 
 void Operator_Text_From_Parts(const M3<int>& matrix, const V3<float>& origin, TextRef text1,

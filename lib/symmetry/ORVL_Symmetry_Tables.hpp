@@ -61,4 +61,22 @@ int Find_Wyckoff_Row(std::string_view Symbol);
 // lose them. Loads the setting table when it is not allocated.
 int Find_Wyckoff_Row_Of_Setting(std::string_view Symbol, std::string_view Hall_Symbol);
 
+// The tables as compiled in, built with their indexes once, on first use, and never changed after: the
+// space-group constructor reads these, so that its results do not depend on what a caller has done to the
+// loadable copies above. Rows are numbered as in those copies. Safe to call from several threads.
+const vx::rt::Vec<Setting_Entry>& Reference_Setting_Table();
+const vx::rt::Vec<Wyckoff_Entry>& Reference_Wyckoff_Table();
+
+// The first row of the reference settings whose Hermann-Mauguin symbol equals the first 12 characters
+// of Symbol (case counts, trailing blanks do not); 0 when there is none.
+int Reference_Row_Of_HM(std::string_view Symbol);
+// The first row whose Hall symbol, in capitals, equals the first 16 characters of Symbol; 0 when none.
+int Reference_Row_Of_Upper_Hall(std::string_view Symbol);
+// The first row of a space-group number, or with Origin_Two its row of setting code "2" where it has
+// one; 0 for a number outside 1..230.
+int Reference_Row_Of_Number(int Number, bool Origin_Two);
+// Find_Wyckoff_Row and Find_Wyckoff_Row_Of_Setting on the reference tables.
+int Reference_Wyckoff_Row(std::string_view Symbol);
+int Reference_Wyckoff_Row_Of_Setting(std::string_view Symbol, std::string_view Hall_Symbol);
+
 }  // namespace ORVL_Symmetry_Tables

@@ -335,6 +335,82 @@ TEST(SetSpaceGroup, RoadsAndRecordFields) {
 }
 
 // Operators given in full (FIX) or as generators (GEN), against hand-checked groups.
+// The group is built from the tables as compiled in, whether the caller has released the loadable
+// tables or changed their rows; released tables are there again after the call.
+TEST(SetSpaceGroup, TablesReleasedOrChangedByTheCaller) {
+  auto built = [](std::string_view hall) {
+    Space_Group g;
+    Set_SpaceGroup(hall, g, "HAL");
+    EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message.trimmed();
+    return std::to_string(g.Number) + " " + g.HM_Symbol.trimmed() + " " + g.Setting_Choice.trimmed() + " " +
+           std::to_string(g.Multiplicity) + " " + std::to_string(g.Wyckoff.Orbit_Count) + " " +
+           g.Wyckoff.Orbits(1).Position_Texts(2).trimmed();
+  };
+  const std::string expected = "14 P 1 21/c 1 b1 4 4 0,1/2,1/2";
+  // The tables are whole again after the case, whatever it stopped at.
+  struct Reload {
+    ~Reload() {
+      ORVL_Symmetry_Tables::Load_Setting_Table();
+      ORVL_Symmetry_Tables::Load_Wyckoff_Table();
+    }
+  } reload;
+  ORVL_Symmetry_Tables::Release_Setting_Table();
+  ORVL_Symmetry_Tables::Release_Wyckoff_Table();
+  EXPECT_EQ(built("-P 2ybc"), expected);
+  ASSERT_TRUE(Setting_Table.allocated());
+  ASSERT_TRUE(ORVL_Symmetry_Tables::Wyckoff_Table.allocated());
+  const int row = ORVL_Symmetry_Tables::Reference_Row_Of_Upper_Hall("-P 2YBC");
+  ASSERT_GT(row, 0);
+  const int wyckoff = ORVL_Symmetry_Tables::Reference_Wyckoff_Row_Of_Setting("P 1 21/C 1", "-P 2ybc");
+  ASSERT_GT(wyckoff, 0);
+  Setting_Table(row).HM_Symbol = "spoiled";
+  Setting_Table(row).IT_Number = 99;
+  ORVL_Symmetry_Tables::Wyckoff_Table(wyckoff).Orbit_Texts(1) = "1/3,1/3,1/3";
+  EXPECT_EQ(built("-P 2ybc"), expected);
+}
+
+// The indexed lookups find the rows that searches from the top of the tables find.
+TEST(SymmetryTablesIndex, LookupsAgreeWithSearchesOfTheTables) {
+  ORVL_Symmetry_Tables::Load_Setting_Table();
+  ORVL_Symmetry_Tables::Load_Wyckoff_Table();
+  const auto& w = ORVL_Symmetry_Tables::Wyckoff_Table;
+  for (int d = 1; d <= Setting_Table.size(); ++d) {
+    const auto& e = Setting_Table(d);
+    int hm = 0, hall = 0, number = 0, origin_two = 0;
+    for (int k = Setting_Table.size(); k >= 1; --k) {
+      if (vx::rt::same(Setting_Table(k).HM_Symbol.view(), e.HM_Symbol.view())) hm = k;
+      const std::string k_hall = vx::rt::upper(Setting_Table(k).Hall_Symbol.view());
+      if (vx::rt::same(k_hall, vx::rt::upper(e.Hall_Symbol.view()))) hall = k;
+      if (Setting_Table(k).IT_Number == e.IT_Number) {
+        number = k;
+        if (vx::rt::same(Setting_Table(k).Setting_Code.view(), "2")) origin_two = k;
+      }
+    }
+    const std::string what = "row " + std::to_string(d) + " " + e.HM_Symbol.trimmed();
+    EXPECT_EQ(ORVL_Symmetry_Tables::Reference_Row_Of_HM(e.HM_Symbol.trimmed() + "   "), hm) << what;
+    EXPECT_EQ(ORVL_Symmetry_Tables::Reference_Row_Of_Upper_Hall(vx::rt::upper(e.Hall_Symbol.view())), hall) << what;
+    EXPECT_EQ(ORVL_Symmetry_Tables::Reference_Row_Of_Number(e.IT_Number, false), number) << what;
+    EXPECT_EQ(ORVL_Symmetry_Tables::Reference_Row_Of_Number(e.IT_Number, true), origin_two > 0 ? origin_two : number)
+        << what;
+    EXPECT_EQ(ORVL_Symmetry_Tables::Reference_Wyckoff_Row_Of_Setting(e.HM_Symbol.view(), e.Hall_Symbol.trimmed()),
+              ORVL_Symmetry_Tables::Find_Wyckoff_Row_Of_Setting(e.HM_Symbol.view(), e.Hall_Symbol.trimmed()))
+        << what;
+  }
+  for (int i = 1; i <= w.size(); ++i)
+    EXPECT_EQ(ORVL_Symmetry_Tables::Reference_Wyckoff_Row(w(i).Group_Symbol.view()),
+              ORVL_Symmetry_Tables::Find_Wyckoff_Row(w(i).Group_Symbol.view()))
+        << w(i).Group_Symbol.trimmed();
+  struct Miss {
+    const char* symbol;
+  } misses[] = {{""}, {"P 1 21/C 1 X"}, {"p 1 21/c 1"}, {"Q 1"}};
+  for (const Miss& m : misses) {
+    EXPECT_EQ(ORVL_Symmetry_Tables::Reference_Row_Of_HM(m.symbol), 0) << m.symbol;
+    EXPECT_EQ(ORVL_Symmetry_Tables::Reference_Wyckoff_Row_Of_Setting(m.symbol, ""), 0) << m.symbol;
+  }
+  EXPECT_EQ(ORVL_Symmetry_Tables::Reference_Row_Of_Number(0, false), 0);
+  EXPECT_EQ(ORVL_Symmetry_Tables::Reference_Row_Of_Number(231, true), 0);
+}
+
 TEST(SetSpaceGroup, FixedListsAndGenerators) {
   std::vector<std::string> four{"x,y,z", "-x,-y,z", "x+1/2,y+1/2,z", "-x+1/2,-y+1/2,z"};
   Space_Group g;

@@ -214,6 +214,27 @@ TEST(SymmetryTexts, OperatorAndPositionTexts) {
   }
 }
 
+// The fractions of a text are found within the tolerance of the time: the same operator or position
+// written under another tolerance gives the text of that tolerance, and the first one again after it.
+TEST(SymmetryTexts, TextsFollowTheTolerance) {
+  const V3<float> t{0.3334f, 0.0f, 0.0f};
+  const vx::rt::M3<float> m{0.3334f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
+  auto texts = [&] {
+    Text<50> o;
+    Text<40> p;
+    cs::Operator_Text(M3<int>::identity(), t, o);
+    cs::Position_Text(m, t, p);
+    return o.trimmed() + " | " + p.trimmed();
+  };
+  const std::string fine = texts();
+  EXPECT_EQ(fine, "x+0.3334,y,z | 0.3334x+0.3334,y,z");
+  orvl_math_general::set_epsg(1.0e-3f);
+  const std::string coarse = texts();
+  orvl_math_general::set_epsg_default();
+  EXPECT_EQ(coarse, "x+1/3,y,z | x/3+1/3,y,z");
+  EXPECT_EQ(texts(), fine);
+}
+
 TEST(SymmetryTexts, TransformationTranslationAndSymmetryCodes) {
   Text<60> t1, t2;
   cs::Operator_Text_From_Parts(M3<int>::identity(), V3<float>{0.5f, 0.0f, 0.0f}, t1, TextRef(t2));
