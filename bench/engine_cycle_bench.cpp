@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -246,6 +247,17 @@ void BM_Profile_Values(benchmark::State& state) {
   const double per = fastest(point_pass);
   state.counters["points"] = PS::Pattern_Statistics(1).Points_Computed;
   state.counters["stage_ms"] = per * 1e3;
+  // The cycle's own pass of a calculation, reflection by reflection (its reflections set up within it), and
+  // whether it gives the point routine's pattern bit for bit.
+  const vx::rt::Mat<float> yc = D::YC;
+  auto by_reflection = [] {
+    int hg = 0, hl = 0;
+    RC::Point_Loop(1, true, hg, hl);
+  };
+  state.counters["pass_with_reflections_ms"] = fastest(by_reflection) * 1e3;
+  bool same = true;
+  for (int i = 1; i <= points(); ++i) same = same && std::bit_cast<unsigned>(yc(i, 1)) == std::bit_cast<unsigned>(D::YC(i, 1));
+  state.counters["same_as_point_routine"] = same ? 1 : 0;
   pat.AsyLim = asylim;
   val(41) = sl;
   val(42) = dl;
