@@ -1,6 +1,7 @@
 // Speed of one refinement cycle of the engine on a PbSO4-sized job (bench/data/pbso4_bench*.pcr: 6001 points,
 // two wavelengths, five atoms in P n m a, TCH profile with asymmetry, 33 refined parameters), stage by stage:
-// reflections and structure factors, profile values of a calculation with and without asymmetry, the point pass
+// reflections and structure factors, profile values of a calculation with and without asymmetry (point by point,
+// and as the cycle's pass of a calculation makes them, reflection by reflection), the point pass
 // of a refinement (derivatives and normal matrix), the accumulation of the normal matrix alone, the solution,
 // the whole cycle, and a whole refinement of the NaCl job (bench/data/nacl_n.pcr) from its start values to
 // convergence. A reference loop of points x P(P+1)/2 fused multiply-adds gives the practical vector peak

@@ -93,26 +93,28 @@ engine_test::Scratch_Folder* Pattern_Pass::folder = nullptr;
 
 // Every path of the profile: the TCH pseudo-Voigt without and with the two asymmetry functions (the vectorised
 // runs), with axial divergence and as the general pseudo-Voigt (the point routine's own evaluation per point),
-// with a zero shift and displacement that move every peak.
+// with a zero shift and displacement that move every peak, and an overall displacement factor that makes the
+// corrections differ from 1.
 TEST_F(Pattern_Pass, SameBitsAsThePointRoutine) {
   struct Case {
     const char* what;
     int npr;
-    float asylim, asy1, asy2, s_l, d_l, zero, sycos;
+    float asylim, asy1, asy2, s_l, d_l, zero, sycos, bov;
   };
   const Case cases[] = {
-      {"TCH, symmetric", 7, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
-      {"TCH, asymmetric below 60 degrees", 7, 60.0f, 0.08f, -0.03f, 0.0f, 0.0f, 0.0f, 0.0f},
-      {"TCH, every peak asymmetric, moved", 7, 180.0f, 0.05f, 0.02f, 0.0f, 0.0f, 0.031f, -0.02f},
-      {"TCH, axial divergence", 7, 180.0f, 0.0f, 0.0f, 0.03f, 0.02f, 0.0f, 0.0f},
-      {"pseudo-Voigt, asymmetric", 5, 70.0f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+      {"TCH, symmetric", 7, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f},
+      {"TCH, symmetric, corrected", 7, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.37f},
+      {"TCH, asymmetric below 60 degrees", 7, 60.0f, 0.08f, -0.03f, 0.0f, 0.0f, 0.0f, 0.0f, 0.21f},
+      {"TCH, every peak asymmetric, moved", 7, 180.0f, 0.05f, 0.02f, 0.0f, 0.0f, 0.031f, -0.02f, 0.0f},
+      {"TCH, axial divergence", 7, 180.0f, 0.0f, 0.0f, 0.03f, 0.02f, 0.0f, 0.0f, 0.37f},
+      {"pseudo-Voigt, asymmetric", 5, 70.0f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.37f},
   };
   RD::Pattern_Record& pat = RD::Pattern(1);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   const RD::Pattern_Record pat0 = pat;
   const int npr0 = pp.Npr;
   const float asy1 = pp.Val(RD::slot::Asy1), asy2 = pp.Val(RD::slot::Asy2), sl = pp.Val(RD::slot::S_L),
-              dl = pp.Val(RD::slot::D_L);
+              dl = pp.Val(RD::slot::D_L), bov = pp.Val(RD::slot::Bov);
   for (const Case& c : cases) {
     pp.Npr = c.npr;
     pat.AsyLim = c.asylim;
@@ -122,6 +124,7 @@ TEST_F(Pattern_Pass, SameBitsAsThePointRoutine) {
     pp.Val(RD::slot::D_L) = c.d_l;
     pat.Glb(RD::glb::Zero) = c.zero;
     pat.Glb(RD::glb::SyCos) = c.sycos;
+    pp.Val(RD::slot::Bov) = c.bov;
     const std::vector<float> ref = point_by_point();
     bool done = false;
     const std::vector<float> ours = by_reflection(done);
@@ -141,6 +144,7 @@ TEST_F(Pattern_Pass, SameBitsAsThePointRoutine) {
   pp.Val(RD::slot::Asy2) = asy2;
   pp.Val(RD::slot::S_L) = sl;
   pp.Val(RD::slot::D_L) = dl;
+  pp.Val(RD::slot::Bov) = bov;
 }
 
 // A refinement, a calculation that refines the background, and ranges of reflections that move back are left to
