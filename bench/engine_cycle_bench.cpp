@@ -1,6 +1,7 @@
 // Speed of one refinement cycle of the engine on a PbSO4-sized job (bench/data/pbso4_bench*.pcr: 6001 points,
 // two wavelengths, five atoms in P n m a, TCH profile with asymmetry, 33 refined parameters), stage by stage:
-// reflections and structure factors, profile values of a calculation with and without asymmetry, the point pass
+// reflections and structure factors, profile values of a calculation with and without asymmetry (point by point,
+// and as the cycle's pass of a calculation makes them, reflection by reflection), the point pass
 // of a refinement (derivatives and normal matrix), the accumulation of the normal matrix alone, the solution,
 // the whole cycle, and a whole refinement of the NaCl job (bench/data/nacl_n.pcr) from its start values to
 // convergence. A reference loop of points x P(P+1)/2 fused multiply-adds gives the practical vector peak
@@ -11,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -246,6 +248,17 @@ void BM_Profile_Values(benchmark::State& state) {
   const double per = fastest(point_pass);
   state.counters["points"] = PS::Pattern_Statistics(1).Points_Computed;
   state.counters["stage_ms"] = per * 1e3;
+  // The cycle's own pass of a calculation, reflection by reflection (its reflections set up within it), and
+  // whether it gives the point routine's pattern bit for bit.
+  const vx::rt::Mat<float> yc = D::YC;
+  auto by_reflection = [] {
+    int hg = 0, hl = 0;
+    RC::Point_Loop(1, true, hg, hl);
+  };
+  state.counters["pass_with_reflections_ms"] = fastest(by_reflection) * 1e3;
+  bool same = true;
+  for (int i = 1; i <= points(); ++i) same = same && std::bit_cast<unsigned>(yc(i, 1)) == std::bit_cast<unsigned>(D::YC(i, 1));
+  state.counters["same_as_point_routine"] = same ? 1 : 0;
   pat.AsyLim = asylim;
   val(41) = sl;
   val(42) = dl;

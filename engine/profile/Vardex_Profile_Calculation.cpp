@@ -43,6 +43,7 @@ namespace RD = Vardex_Run_Data;
 namespace PK = Vardex_Peak_Shapes;
 namespace MS = Vardex_Microstructure;
 namespace FE = Vardex_Front_End;
+namespace VO = Vardex_Reflection_Order;
 using vx::rt::V3;
 
 namespace {
@@ -131,7 +132,28 @@ __attribute__((target("avx2"))) inline void tile_avx2(float* a, size_t ld, const
                                      first_lanes(lanes_up_to(l0 + c, row0 + b * Lanes)));
   const float* wd = q.wd.data() + row0;
   const float* d = q.d.data() + l0;
-  for (int p = 0; p < q.count; ++p, wd += stride, d += stride) {
+  const int count = q.count;
+  int p = 0;
+  // Two points a step (the first one's products added first), which halves the loop's own work.
+  for (; p + 1 < count; p += 2, wd += 2 * stride, d += 2 * stride) {
+    __m256 v[R], u[R];
+#pragma GCC unroll 8
+    for (int b = 0; b < R; ++b) {
+      v[b] = _mm256_loadu_ps(wd + b * Lanes);
+      u[b] = _mm256_loadu_ps(wd + stride + b * Lanes);
+    }
+#pragma GCC unroll 8
+    for (int c = 0; c < K; ++c) {
+      const __m256 dl = _mm256_broadcast_ss(d + c);
+      const __m256 dn = _mm256_broadcast_ss(d + stride + c);
+#pragma GCC unroll 8
+      for (int b = 0; b < R; ++b) {
+        acc[b][c] = _mm256_add_ps(acc[b][c], _mm256_mul_ps(v[b], dl));
+        acc[b][c] = _mm256_add_ps(acc[b][c], _mm256_mul_ps(u[b], dn));
+      }
+    }
+  }
+  for (; p < count; ++p, wd += stride, d += stride) {
     __m256 v[R];
 #pragma GCC unroll 8
     for (int b = 0; b < R; ++b) v[b] = _mm256_loadu_ps(wd + b * Lanes);
@@ -380,7 +402,230 @@ void width_message(std::string_view what, float two_theta, int phase, std::strin
   vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, two_theta, " for phase no. ", phase, fix);
 }
 
+// ---- A calculation's pass, reflection by reflection ----
+//
+// Without derivatives a point needs of each reflection only its profile value, so each reflection is evaluated
+// once over its own run of points (the points whose range holds it form one run when the ranges only move up)
+// instead of being looked up again at every point. The per-point sum is kept: YC of a point still starts at +0
+// and takes the contributions of its reflections in their order, each formed by the same operations as the
+// point routine forms it, so the pattern is the same bit for bit.
+//
+// For the TCH pseudo-Voigt without axial divergence the run is done in three passes: the arguments of the
+// exponentials (vectorised), the exponentials themselves (the library's, one by one), and the profile, the
+// asymmetry factor and the sum (vectorised). Built for AVX2 as well and chosen at run time; without contraction
+// both give the same bits.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VX_PROFILE_SIMD __attribute__((target_clones("avx2", "default")))
+#else
+#define VX_PROFILE_SIMD
+#endif
+
+using Vardex_Constants::Two_Sqrt_Ln2;
+using Vardex_Constants::Two_Over_Pi_F;
+using Vardex_Constants::Two_Sqrt_Ln2_Over_Pi_F;
+
+// The Bragg points of the pass (those with a range of reflections) with their ranges, abscissae and sums.
+struct Reflection_Runs {
+  std::vector<int> point, first, last;
+  std::vector<float> x, yc;
+  // Work of one run.
+  std::vector<float> arg_g, arg_a, e_g, e_a;
+  std::vector<int> inside, gauss;
+};
+Reflection_Runs runs;
+
+// What one reflection's run reads, fixed for the reflection.
+struct Run_Terms {
+  float pos, h, h2, wdt2, eta, r3, scale, ff, corr;
+  bool asym;
+  float asy1, asy2, asy3, asy4, tann, tann2;
+};
+
+// x2 = (Delta/H)^2 and its window test; the asymmetry's argument -z^2 with z = Delta/H; the Gaussian's -q with
+// q = (2 sqrt(ln 2) Delta/H)^2 where |Delta|/H is at most 6 (beyond, the kernel's Gaussian part is 0).
+VX_PROFILE_SIMD
+void run_arguments(const float* __restrict x, int m, const Run_Terms& t, int* __restrict inside, int* __restrict gauss,
+                   float* __restrict arg_a, float* __restrict arg_g) {
+  const float c = static_cast<float>(Two_Sqrt_Ln2);
+  const float pos = t.pos, h = t.h, h2 = t.h2, wdt2 = t.wdt2;
+  for (int j = 0; j < m; ++j) {
+    const float delta = x[j] - pos;
+    const float x2 = delta * delta / h2;
+    inside[j] = x2 > wdt2 ? 0 : -1;  // a mask of all bits
+    const float z = delta / h;
+    arg_a[j] = -z * z;
+    gauss[j] = std::fabs(delta) / h > 6.0f ? 0 : 1;
+    const float r = c * delta / h;
+    arg_g[j] = -(r * r);
+  }
+}
+
+// value = (1 - eta) G + eta L of the kernel, times the asymmetry factor A = 1 - a (floored at 1e-4), the
+// reflection's intensity and the scale, added to the points' sums. Every operation is done in every lane, so that
+// the loop vectorises: e_g holds 0 where the Gaussian part is 0 (then G = 0 x C / H = +0 as the kernel's), and a
+// point outside the window adds +0 (its value masked off bit by bit), which leaves a sum that started at +0 as
+// it is.
+template <bool Asym>
+inline void run_values_body(const float* __restrict x, int m, const Run_Terms& t, const int* __restrict inside,
+                            const float* __restrict e_a, const float* __restrict e_g, float* __restrict yc) {
+  const float pos = t.pos, h = t.h, eta = t.eta, r3 = t.r3, scale = t.scale, ff = t.ff, corr = t.corr;
+  const float asy1 = t.asy1, asy2 = t.asy2, asy3 = t.asy3, asy4 = t.asy4, tann = t.tann, tann2 = t.tann2;
+  for (int j = 0; j < m; ++j) {
+    const float delta = x[j] - pos;
+    const float g = Two_Sqrt_Ln2_Over_Pi_F * e_g[j] / h;
+    const float rr = 4.0f * delta * delta + h * h;
+    const float l = Two_Over_Pi_F * h / rr;
+    const float omega = (1.0f - eta) * g + eta * l;
+    float af = 1.0f;
+    if constexpr (Asym) {
+      const float z = delta / h;
+      const float fa = 2.0f * z * e_a[j];
+      const float fb = fa * (4.0f * z * z - 3.0f);
+      const float a = (asy1 * fa + asy2 * fb) / tann + (asy3 * fa + asy4 * fb) / tann2;
+      af = 1.0f - a;
+      af = af <= 0.0f ? 1.0e-4f : af;
+    }
+    const float c = omega * r3 * af * scale;
+    const float add = c * ff * corr;
+    const float kept = std::bit_cast<float>(std::bit_cast<std::uint32_t>(add) & static_cast<std::uint32_t>(inside[j]));
+    yc[j] = yc[j] + kept;
+  }
+}
+VX_PROFILE_SIMD
+void run_values_symmetric(const float* x, int m, const Run_Terms& t, const int* inside, const float* e_a,
+                          const float* e_g, float* yc) {
+  run_values_body<false>(x, m, t, inside, e_a, e_g, yc);
+}
+VX_PROFILE_SIMD
+void run_values_asymmetric(const float* x, int m, const Run_Terms& t, const int* inside, const float* e_a,
+                           const float* e_g, float* yc) {
+  run_values_body<true>(x, m, t, inside, e_a, e_g, yc);
+}
+
+// The TCH pseudo-Voigt run of one reflection over entries lo..hi.
+void tch_run(int lo, int hi, const Run_Terms& t) {
+  const int m = hi - lo + 1;
+  Reflection_Runs& w = runs;
+  if (static_cast<int>(w.arg_g.size()) < m) {
+    for (auto* v : {&w.arg_g, &w.arg_a, &w.e_g, &w.e_a}) v->resize(static_cast<size_t>(m));
+    w.inside.resize(static_cast<size_t>(m));
+    w.gauss.resize(static_cast<size_t>(m));
+  }
+  const float* x = w.x.data() + lo;
+  run_arguments(x, m, t, w.inside.data(), w.gauss.data(), w.arg_a.data(), w.arg_g.data());
+  for (int j = 0; j < m; ++j) {
+    const size_t u = static_cast<size_t>(j);
+    const bool in = w.inside[u] != 0;
+    w.e_g[u] = in && w.gauss[u] != 0 ? std::exp(w.arg_g[u]) : 0.0f;
+    if (t.asym) w.e_a[u] = in ? std::exp(w.arg_a[u]) : 0.0f;
+  }
+  (t.asym ? run_values_asymmetric : run_values_symmetric)(x, m, t, w.inside.data(), w.e_a.data(), w.e_g.data(),
+                                                          w.yc.data() + lo);
+}
+
 }  // namespace
+
+bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  if (std::abs(pat.Job) < 2 || pat.More == 2 || pat.More == 3) return false;
+  if (refined_count() > 0 && RD::is_true(V.Bkg_Refined(n))) return false;
+  Reflection_Runs& w = runs;
+  for (auto* v : {&w.point, &w.first, &w.last}) v->clear();
+  const int npts = pat.NPTS;
+  for (int i = 1; i <= npts; ++i) {
+    const VO::KR_Code code = D::KR(i, n);
+    if (code == D::MaxREFLX) continue;
+    const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
+    if (first == 0 || last == 0) continue;
+    // Ranges that move back would not give each reflection one run: the point routine does such a pass.
+    if (!w.first.empty() && (first < w.first.back() || last < w.last.back())) return false;
+    w.point.push_back(i);
+    w.first.push_back(first);
+    w.last.push_back(last);
+  }
+  for (int i = 1; i <= npts; ++i) D::YC(i, n) = 0.0f;
+  clear_deriv();
+  const int entries = static_cast<int>(w.point.size());
+  w.x.resize(static_cast<size_t>(entries));
+  w.yc.assign(static_cast<size_t>(entries), 0.0f);
+  for (int j = 0; j < entries; ++j) w.x[static_cast<size_t>(j)] = D::TXV(w.point[static_cast<size_t>(j)], n);
+  const int last_refl = entries > 0 ? w.last.back() : 0;
+
+  PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
+  pc.Axial_Option = 0;
+  int lo = 0, hi = -1;  // the entries whose range holds reflection k
+  for (int k = 1; k <= last_refl; ++k) {
+    // The reflections are set up in the order the point loop reaches them, each just before its run.
+    Reflections_Cw(k, n, hg_flag, hl_flag);
+    while (lo < entries && w.last[static_cast<size_t>(lo)] < k) ++lo;
+    while (hi + 1 < entries && w.first[static_cast<size_t>(hi + 1)] <= k) ++hi;
+    if (hi < lo) continue;
+    const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
+    const int ph = dc.phase;
+    if (ph < 1 || ph > D::NPHT) continue;
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+    if (pp.Contributes == 0) continue;
+    const auto& val = pp.Val;
+    pc.Phase_Index = ph;
+    const int npr = PK::Npr_Ph(ph, n);
+    const float Hw = D::REFS(k, 1, n);
+    const float tth = D::REFS(k, 2, n);
+    if (npr == 5) PK::Set_Shape(ph, n, val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw);
+    if (npr == 7) PK::Set_Shape(ph, n, D::GAM(k, n));
+    pc.Fwhm = Hw;
+    pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
+    const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
+    const float pos = tth + (pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph)) +
+                      (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.C_Disp +
+                      (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Sin;
+    PK::Set_Dpos_Dtth(1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.Dc_Disp +
+                     (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg_Per_Rad_6_F);
+    pc.Position = pos;
+    if (npr == 7) {
+      pc.Sl = D::SL_I(k, n) + val(RD::slot::S_L);
+      pc.Dl = D::DL_I(k, n) + val(RD::slot::D_L);
+    }
+    const float hsafe = Hw > 0.0f ? Hw : Tiny_Width;
+    const int s = slot_of(k);
+    const bool asym = RD::is_true(pc.Asym_Active);
+    // Zero ratios make the axial profile the plain kernel, with the asymmetry of the two functions only.
+    if (npr == 7 && (!asym || (pc.Sl == 0.0f && pc.Dl == 0.0f))) {
+      const Run_Terms t{pos, hsafe, hsafe * hsafe, pat.Wdt * pat.Wdt, PK::Shape_Ph(ph, n), D::REFS(k, 3, n),
+                        val(RD::slot::Scale), D::FF(k, n), D::CORR(k, n), asym, val(RD::slot::Asy1),
+                        val(RD::slot::Asy2), val(RD::slot::Asy3), val(RD::slot::Asy4), D::TANN(s), D::TANN2(s)};
+      tch_run(lo, hi, t);
+      continue;
+    }
+    // Every other profile point by point, as the point routine evaluates it.
+    for (int j = lo; j <= hi; ++j) {
+      const float x = w.x[static_cast<size_t>(j)];
+      pc.X_Point = x;
+      const float delta = x - pos;
+      pc.Delta = delta;
+      const float x2 = delta * delta / (hsafe * hsafe);
+      if (x2 > pat.Wdt * pat.Wdt) continue;
+      float Fa = 0.0f, Fb = 0.0f, Af = 1.0f;
+      if (asym) {
+        PK::Asymmetry_Terms(delta / hsafe, Fa, Fb);
+        const float a = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / D::TANN(s) +
+                        (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) / D::TANN2(s);
+        Af = 1.0f - a;
+        if (Af <= 0.0f) Af = 1.0e-4f;
+      }
+      pc.Axial_Slot = s;
+      const float omega = PK::Profile_Value(n, npr, x2, pos);
+      pc.Axial_Slot = 0;
+      const float c = omega * D::REFS(k, 3, n) * Af * val(RD::slot::Scale);
+      w.yc[static_cast<size_t>(j)] += c * D::FF(k, n) * D::CORR(k, n);
+    }
+  }
+  for (int j = 0; j < entries; ++j) D::YC(w.point[static_cast<size_t>(j)], n) = w.yc[static_cast<size_t>(j)];
+  if (entries > 0) {
+    V.First_Refl_Of_Point(n) = w.first.back();
+    V.Last_Refl_Of_Point(n) = w.last.back();
+  }
+  return true;
+}
 
 void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   clear_deriv();

@@ -62,6 +62,12 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag);
 // its derivatives in DERIV and, in a refinement, the point's share of the normal equations.
 void Calc_Yi_Cw(int i, int n, float x);
 
+// The calculated pattern YC(., n) of a pass that needs no derivatives (a calculation, nothing of the background
+// refined), reflection by reflection: sets up every reflection the points reach (as Reflections_Cw in the point
+// loop) and adds its profile over its own run of points, each point's sum the same as Calc_Yi_Cw gives it.
+// Returns false, having done nothing, when the pass needs the point routine.
+bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag);
+
 // The share of one point in the normal equations from its derivative row d (nv entries, d[0] the first):
 // VX(j) += r w d_j and RJAC(j, l) += (w d_j) d_l for j <= l, the point routine's own update. VX is updated at
 // once; RJAC receives the rows of a block of points together, so it is complete only after

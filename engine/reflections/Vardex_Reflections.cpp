@@ -680,9 +680,11 @@ float cos2_angle(const V3<float>& u, const Texture_Direction& dir, const M3<floa
 }
 
 // Symmetry-averaged March-Dollase term and its derivative with respect to r, for one direction; with
-// steps > 0 each term is itself the March-Dollase-Wright average over that many rotation steps.
+// steps > 0 each term is itself the March-Dollase-Wright average over that many rotation steps. Without slope
+// (nothing refined) davg stays 0: its sums are apart from the term's, which is the same either way.
 void md_average(const RD::Phase_Record& ph, const V3<float>& h, float q2, const M3<float>& g,
-                const Texture_Direction& dir, float r, int steps, float sq, float& avg, float& davg) {
+                const Texture_Direction& dir, float r, int steps, float sq, float& avg, float& davg,
+                bool slope = true) {
   const int nops = average_count(ph);
   avg = 0.0f;
   davg = 0.0f;
@@ -690,7 +692,7 @@ void md_average(const RD::Phase_Record& ph, const V3<float>& h, float q2, const 
     const float kk = cos2_angle(rotated(ph.SpG, k, h), dir, g, q2);
     if (steps <= 0) {
       avg += md_term(r, kk);
-      davg += md_deriv(r, kk);
+      if (slope) davg += md_deriv(r, kk);
       continue;
     }
     float a = 0.0f, b = 0.0f;
@@ -743,7 +745,8 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
         break;
       }
       case 1:
-        md_average(ph, h, q2, metric, direction(pp, 1), pref1, 0, 0.0f, md, dmd);
+        md_average(ph, h, q2, metric, direction(pp, 1), pref1, 0, 0.0f, md, dmd,
+                   RD::Run.N_Refined != 0 && deriv_flag != 0);
         P = pref2 + (1.0f - pref2) * md;
         break;
       case 2:

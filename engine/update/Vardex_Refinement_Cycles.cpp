@@ -84,6 +84,17 @@ void Set_Pattern_Flags(int p) {
 
 void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz) {
   const int npts = RD::Pattern(p).NPTS;
+  if (PC::Calc_Pattern_Cw(p, neg_gauss, neg_lorentz)) {
+    for (int i = 1; i <= npts; ++i) {
+      const VO::KR_Code code = D::KR(i, p);
+      if (code == D::MaxREFLX) continue;
+      const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
+      PS::Count_Point(p, first, last);
+      if (first != 0 && last != 0) PS::Count_Bragg_Point(p);
+    }
+    PC::Flush_Normal_Equations();
+    return;
+  }
   PC::Start_Point_Loop(p);
   for (int i = 1; i <= npts; ++i) D::YC(i, p) = 0.0f;
   int next = 1;
