@@ -6,6 +6,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "front_end/Vardex_Front_End.hpp"
@@ -145,12 +146,19 @@ void clear_if_allocated(T& a) {
   if (a.allocated()) a.fill_zero();
 }
 
-// Gives every element the value v, writing only those that differ (byte for byte): an array that holds it already
-// is only read.
+// Gives every element the value v, writing only the blocks that differ from it (byte for byte): an array that holds
+// it already is only read.
 template <typename A, typename T>
 void fill_where_different(A& a, const T& v) {
-  for (T& x : a)
-    if (std::memcmp(&x, &v, sizeof(T)) != 0) x = v;
+  static_assert(std::is_trivially_copyable_v<T>);
+  constexpr std::size_t Block = 256;
+  const std::vector<T> filled(Block, v);
+  T* x = a.data();
+  const std::size_t n = static_cast<std::size_t>(a.size());
+  for (std::size_t i = 0; i < n; i += Block) {
+    const std::size_t m = std::min(Block, n - i);
+    if (std::memcmp(x + i, filled.data(), m * sizeof(T)) != 0) std::copy_n(filled.data(), m, x + i);
+  }
 }
 
 // The phase codes (1) and the single-crystal texts (blank) are the arrays whose clear value is not zero, so a fresh
