@@ -83,7 +83,7 @@ void Set_Control_Defaults() {
   });
   for (auto& s : Store::SASH) preset(s, SASH_Object{});
   for (auto& s : Store::Orbitals) preset(s, Orbital_Object{});
-  for (auto& p : Store::Phase) preset(p.Last_Fixed_Slot, slot::Last_Fixed);
+  for (auto& p : Store::Phase.records_) preset(p.Last_Fixed_Slot, slot::Last_Fixed);
 
   Preset_Pattern_Values();
   Preset_Phase_Values();
@@ -129,8 +129,10 @@ void Preset_Pattern_Values() {
 }
 
 void Preset_Phase_Values() {
+  // A phase no writer was handed since the last preset holds that preset with its kept fields already.
   for (int p = 1; p <= D::NPHT; ++p) {
-    reset_keeping(Store::Phase(p), [](Phase_Record& o, Phase_Record& n) {
+    if (!Store::Phase.written_(p)) continue;
+    reset_keeping(Store::Phase.records_(p), [](Phase_Record& o, Phase_Record& n) {
       n.Ang = o.Ang;
       n.Hall_Flag = o.Hall_Flag;
       n.Multiplicity_R = o.Multiplicity_R;
@@ -146,6 +148,7 @@ void Preset_Phase_Values() {
       n.Kept_Cell = o.Kept_Cell;
     });
   }
+  Store::Phase.written_.fill(false);
   for (auto& a : Store::Atoms) {
     for (int* f : {&a.N_t, &a.In, &a.Fin, &a.Mag, &a.Vek}) preset(*f, 0);
     preset_zero(a.Dep);
