@@ -153,6 +153,29 @@ TEST(Set_Control_Defaults, ResetsThePhasePatternRecordsTheirWritersWereHanded) {
   RD::Phase_Pattern(2, 3).naxes = 0;
 }
 
+// The phase records are marked the same way: the preset resets a marked phase (its kept fields kept), clears the
+// mark, and leaves an unmarked one as it is.
+TEST(Set_Control_Defaults, ResetsThePhasesTheirWritersWereHanded) {
+  const auto& view = Vardex_Run_Data::Phase;
+  RD::Set_Control_Defaults();
+  for (int ph = 1; ph <= D::NPHT; ++ph) EXPECT_FALSE(view.written(ph)) << ph;
+  RD::Phase(3).Nat = 7;
+  RD::Phase(3).Ang = 2;
+  EXPECT_EQ(view(5).Nat, 0);
+  EXPECT_TRUE(view.written(3));
+  EXPECT_FALSE(view.written(5));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(3).Nat, 0);
+  EXPECT_EQ(view(3).Ang, 2);
+  EXPECT_FALSE(view.written(3));
+
+  for (auto& ph : RD::Phase) ph.Jbt = 4;
+  EXPECT_TRUE(view.written(D::NPHT));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(D::NPHT).Jbt, 0);
+  RD::Phase(3).Ang = 0;
+}
+
 TEST(Set_Control_Defaults, FieldsWithoutPresetKeepThePreviousJob) {
   dirty_previous_job();
   RD::Set_Control_Defaults();
