@@ -41,7 +41,7 @@ namespace RC = Vardex_Refinement_Cycles;
 using Clock = std::chrono::steady_clock;
 
 constexpr int Screen_File_Unit = 77;
-constexpr int Rounds = 9;
+constexpr int Rounds = 15;
 
 // The scratch folder of this benchmark: the spawned programs run in its "process" folder, the refinements of this
 // process in the folder itself. Removed at exit.
