@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "front_end/Vardex_Front_End.hpp"
@@ -13,6 +15,10 @@
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 struct Vardex_Dimensions::Dimensions_Access {
   static constexpr Dimensions_Variables& Values = Dimensions_Store::Values;
@@ -140,6 +146,52 @@ void clear_if_allocated(T& a) {
   if (a.allocated()) a.fill_zero();
 }
 
+// Gives every element the value v, writing only the blocks that differ from it (byte for byte): an array that holds
+// it already is only read.
+template <typename A, typename T>
+void fill_where_different(A& a, const T& v) {
+  static_assert(std::is_trivially_copyable_v<T>);
+  constexpr std::size_t Block = 256;
+  const std::vector<T> filled(Block, v);
+  T* x = a.data();
+  const std::size_t n = static_cast<std::size_t>(a.size());
+  for (std::size_t i = 0; i < n; i += Block) {
+    const std::size_t m = std::min(Block, n - i);
+    if (std::memcmp(x + i, filled.data(), m * sizeof(T)) != 0) std::copy_n(filled.data(), m, x + i);
+  }
+}
+
+// The phase codes (1) and the single-crystal texts (blank) are the arrays whose clear value is not zero, so a fresh
+// block of them is written in full. A release keeps their blocks for an allocation of the same shape that follows
+// (the next job, or the copy of the process that reads the rewritten control file back), where they are reused and
+// only read where they hold their value already.
+Mat<std::int8_t> kept_code_ph;
+Mat<Text<60>> kept_sx_info;
+
+template <typename T>
+void allocate_reusing(Mat<T>& a, Mat<T>& kept, int n1, int n2, const T& value) {
+  if (kept.allocated() && kept.rows() == n1 && kept.cols() == n2) {
+    a = std::move(kept);
+    kept.deallocate();
+    fill_where_different(a, value);
+  } else {
+    kept.deallocate();
+    a.allocate(n1, n2, value);
+  }
+}
+
+template <typename T>
+void release_keeping(Mat<T>& a, Mat<T>& kept) {
+  kept = std::move(a);
+  a.deallocate();
+}
+
+// A kept block of another shape than the one the next allocation asks for is released before anything is allocated.
+template <typename T>
+void drop_kept_unless(Mat<T>& kept, int n1, int n2) {
+  if (kept.allocated() && (kept.rows() != n1 || kept.cols() != n2)) kept.deallocate();
+}
+
 I64 ext(I64 v) { return std::max<I64>(0, v); }
 
 struct Array_Entry {
@@ -237,14 +289,17 @@ std::vector<Array_Entry>& table() {
     v.push_back(mat_entry("SOLUC", "SOLUC", A.SOLUC, dP, []() -> I64 { return 10; }, []() { return 40 * dP(); }));
     v.push_back(mat_entry("SPEC_REF", "spec_ref", A.SPEC_REF, dR, PE, []() { return dR() * P(); }));
     v.push_back(refl_entry("IREFS", "IREFS", A.IREFS));
-    v.push_back(mat_entry("extraSXinfo", "extraSXinfo", A.extraSXinfo, dR, PE, []() { return 60 * dR() * P(); }));
+    v.push_back({"extraSXinfo", "extraSXinfo", []() { return ext(dR()) * PE(); }, []() { return 60 * dR() * P(); },
+                 []() { allocate_reusing(A.extraSXinfo, kept_sx_info, iext(dR()), iext(P()), Text<60>()); },
+                 []() { release_keeping(A.extraSXinfo, kept_sx_info); }, checker(A.extraSXinfo)});
     v.push_back({"WGHT", "WGHT", PE, []() { return 25 * P(); },
                  []() { A.WGHT.allocate(iext(P()), Weighting_Record{}); }, releaser(A.WGHT), checker(A.WGHT)});
     v.push_back(refl_entry("MLT", "MLT", A.MLT));
     v.push_back(refl_entry("ICOD", "ICOD", A.ICOD));
     v.push_back(refl_entry("IHKL", "IHKL", A.IHKL));
-    v.push_back(mat_entry("Code_ph", "code_ph", A.Code_ph, dR, []() -> I64 { return NPATT; },
-                          []() { return I64{NPATT} * dR(); }));
+    v.push_back({"Code_ph", "code_ph", []() { return ext(dR()) * NPATT; }, []() { return I64{NPATT} * dR(); },
+                 []() { allocate_reusing(A.Code_ph, kept_code_ph, iext(dR()), NPATT, std::int8_t{1}); },
+                 []() { release_keeping(A.Code_ph, kept_code_ph); }, checker(A.Code_ph)});
     v.push_back(refl_entry("FF", "FF", A.FF));
     v.push_back(refl_entry("FHASEN", "PHASEN", A.FHASEN));
     v.push_back(refl_entry("HALFL", "HALFL", A.HALFL));
@@ -304,9 +359,26 @@ void release_entry(Array_Entry& e) {
   e.counted = 0;
 }
 
+// The run arrays rely on fresh blocks being zero without being written (a clear is a fresh block, a job touches
+// only the pages it uses). glibc gives a large block a mapping of its own only below its mapping threshold, which
+// it raises to the size of every such block freed: a cleared or reallocated array would then come from the heap,
+// written with zeros page by page. Setting the threshold once keeps it where it starts.
+void keep_large_blocks_mapped() {
+#if defined(__GLIBC__)
+  static const bool kept = [] {
+    constexpr int Mapping_Threshold = 64 * 1024;
+    return mallopt(M_MMAP_THRESHOLD, Mapping_Threshold) == 1;
+  }();
+  (void)kept;
+#endif
+}
+
 }  // namespace
 
 void Allocate_Arrays() {
+  keep_large_blocks_mapped();
+  drop_kept_unless(kept_code_ph, iext(dR()), NPATT);
+  drop_kept_unless(kept_sx_info, iext(dR()), iext(P()));
   for (Array_Entry& e : table()) {
     if (!allocate_entry(e)) Report_Allocation_Error(e.name, Allocated_Bytes);
     e.counted = e.figure();
@@ -333,9 +405,10 @@ void Allocate_Simann_Array() {
 }
 
 void Clear_Run_Arrays() {
-  if (A.NAMPAR.allocated()) A.NAMPAR.fill(Text<20>());
-  if (A.extraSXinfo.allocated()) A.extraSXinfo.fill(Text<60>());
-  if (A.Code_ph.allocated()) A.Code_ph.fill(1);
+  keep_large_blocks_mapped();
+  if (A.NAMPAR.allocated()) fill_where_different(A.NAMPAR, Text<20>());
+  if (A.extraSXinfo.allocated()) fill_where_different(A.extraSXinfo, Text<60>());
+  if (A.Code_ph.allocated()) fill_where_different(A.Code_ph, std::int8_t{1});
   clear_if_allocated(A.ILI);
   clear_if_allocated(A.NUMPAR);
   clear_if_allocated(A.JPOUT);
@@ -406,6 +479,8 @@ void Report_Allocation_Error(std::string_view name, std::int64_t count) {
   Write_Line(line);
   Write_Line("    Deallocation of memory and stop proceeds");
   Deallocate_Arrays();
+  kept_code_ph.deallocate();
+  kept_sx_info.deallocate();
   vx::rt::flush_all();
   vx::rt::stop(1);
 }

@@ -33,16 +33,63 @@ Axial_Nodes_Type<float>& Slot_Nodes(int slot) {
 
 namespace {
 
-// Legendre polynomial P_n and its derivative at x, by the three-term recurrence.
-void legendre(int n, double x, double& p, double& dp) {
-  double p0 = 1.0, p1 = x;
-  for (int k = 2; k <= n; ++k) {
-    const double p2 = ((2.0 * k - 1.0) * x * p1 - (k - 1.0) * p0) / k;
-    p0 = p1;
-    p1 = p2;
+// The roots of a rule are carried Lanes at a time: the recurrence of one root is a chain of dependent divisions, and
+// side by side the chains of several overlap (through the vector units where the machine has them). Each lane takes
+// the operations of the one-root recurrence in their order, so every root is bit for bit the one found alone.
+constexpr int Lanes = 8;
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VX_GL_SIMD __attribute__((target_clones("avx2", "default")))
+#else
+#define VX_GL_SIMD
+#endif
+
+// Legendre polynomial P_n and its derivative at each x, by the three-term recurrence
+//   P_0 = 1, P_1 = x, P_k = ((2k - 1) x P_(k-1) - (k - 1) P_(k-2)) / k,   P_n' = n (x P_n - P_(n-1)) / (x^2 - 1).
+VX_GL_SIMD void legendre_lanes(int n, const double* x, double* p, double* dp) {
+  double p0[Lanes], p1[Lanes];
+  for (int l = 0; l < Lanes; ++l) {
+    p0[l] = 1.0;
+    p1[l] = x[l];
   }
-  p = n == 0 ? 1.0 : p1;
-  dp = n * (x * p1 - p0) / (x * x - 1.0);
+  for (int k = 2; k <= n; ++k) {
+    const double a = 2.0 * k - 1.0, b = k - 1.0, c = k;
+    for (int l = 0; l < Lanes; ++l) {
+      const double p2 = (a * x[l] * p1[l] - b * p0[l]) / c;
+      p0[l] = p1[l];
+      p1[l] = p2;
+    }
+  }
+  for (int l = 0; l < Lanes; ++l) {
+    p[l] = n == 0 ? 1.0 : p1[l];
+    dp[l] = n * (x[l] * p1[l] - p0[l]) / (x[l] * x[l] - 1.0);
+  }
+}
+
+// Roots first .. first+Lanes-1 of P_n (counted from the largest), each by Newton's method from its cosine estimate
+// until a step below 1e-16 (at most 100 steps), and their weights. Lanes past the last root repeat it.
+void rule_roots(int n, int first, int last, double* x, double* w) {
+  bool active[Lanes];
+  for (int l = 0; l < Lanes; ++l) {
+    const int j = std::min(first + l, last);
+    x[l] = std::cos(Pi * (j - 0.25) / (n + 0.5));
+    active[l] = true;
+  }
+  double p[Lanes], dp[Lanes];
+  for (int it = 0; it < 100; ++it) {
+    legendre_lanes(n, x, p, dp);
+    bool any = false;
+    for (int l = 0; l < Lanes; ++l) {
+      if (!active[l]) continue;
+      const double dx = p[l] / dp[l];
+      x[l] -= dx;
+      if (std::fabs(dx) < 1.0e-16) active[l] = false;
+      any = any || active[l];
+    }
+    if (!any) break;
+  }
+  legendre_lanes(n, x, p, dp);
+  for (int l = 0; l < Lanes; ++l) w[l] = 2.0 / ((1.0 - x[l] * x[l]) * dp[l] * dp[l]);
 }
 
 }  // namespace
@@ -54,20 +101,14 @@ void Gauss_Legendre_Tables() {
     const int n = GL_Counts(r);
     const int half = n / 2;
     // Root j of P_n counted from the largest; stored from the smallest positive one.
-    for (int j = 1; j <= half; ++j) {
-      double x = std::cos(Pi * (j - 0.25) / (n + 0.5));
-      double p = 0.0, dp = 0.0;
-      for (int it = 0; it < 100; ++it) {
-        legendre(n, x, p, dp);
-        const double dx = p / dp;
-        x -= dx;
-        if (std::fabs(dx) < 1.0e-16) break;
+    for (int first = 1; first <= half; first += Lanes) {
+      double x[Lanes], w[Lanes];
+      rule_roots(n, first, half, x, w);
+      for (int j = first; j <= std::min(first + Lanes - 1, half); ++j) {
+        const int at = GL_Offsets(r) + half + 1 - j;
+        V.GL_Abscissae(at) = static_cast<float>(x[j - first]);
+        V.GL_Weights(at) = static_cast<float>(w[j - first]);
       }
-      legendre(n, x, p, dp);
-      const double w = 2.0 / ((1.0 - x * x) * dp * dp);
-      const int at = GL_Offsets(r) + half + 1 - j;
-      V.GL_Abscissae(at) = static_cast<float>(x);
-      V.GL_Weights(at) = static_cast<float>(w);
     }
   }
   V.GL_Tables_Filled = -1;

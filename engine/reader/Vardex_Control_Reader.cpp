@@ -434,13 +434,17 @@ void Read_Control_File(std::optional<int> plot_request) {
   run.Refine_Pattern.fill(1);
   V.Line_Counter = 1;
   run.Previous_Chi2 = 1.0e8f;
-  for (auto& p : RD::Phase) p.Kept_Cell.fill(0);
+  // Written only where they differ: the records of unused phases and patterns keep their pages unwritten.
+  for (int ph = 1; ph <= D::NPHT; ++ph) {
+    const auto& kept = Vardex_Run_Data::Phase(ph).Kept_Cell;
+    if (std::any_of(kept.begin(), kept.end(), [](int k) { return k != 0; })) RD::Phase(ph).Kept_Cell.fill(0);
+  }
   for (auto& p : RD::Pattern) {
     // Every job starts without the previous job's VARY and FIX texts.
-    p.VARY_Line = "";
-    p.FIX_Line = "";
-    p.VARY_Present = RD::L_False;
-    p.FIX_Present = RD::L_False;
+    if (!p.VARY_Line.blank()) p.VARY_Line = "";
+    if (!p.FIX_Line.blank()) p.FIX_Line = "";
+    if (p.VARY_Present != RD::L_False) p.VARY_Present = RD::L_False;
+    if (p.FIX_Present != RD::L_False) p.FIX_Present = RD::L_False;
   }
   if (Echo_Unit > 0) FE::Close_Output(Echo_Unit);
   V.Echo_Unit = 0;

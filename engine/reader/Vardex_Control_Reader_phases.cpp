@@ -14,8 +14,10 @@ using namespace detail;
 void Read_Phases() {
   RD::Run_Record& run = RD::Run;
   run.Restraints_Present = RD::L_False;
+  // A record not written since its preset counts no reflections already, and its pages are left untouched.
   for (int ph = 1; ph <= D::NPHT; ++ph)
-    for (int k = 1; k <= D::NPATT; ++k) RD::Phase_Pattern(ph, k).N_Refl = 0;
+    for (int k = 1; k <= D::NPATT; ++k)
+      if (RD::Phase_Pattern.written(ph, k)) RD::Phase_Pattern(ph, k).N_Refl = 0;
   run.Single_Crystal = 0;
 
   // A phase count beyond the phase table is refused rather than read past it.

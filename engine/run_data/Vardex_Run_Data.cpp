@@ -9,13 +9,37 @@ namespace Vardex_Run_Data {
 
 namespace {
 
+// Gives x the value v unless it holds it already, byte for byte. The records a job did not use hold their presets:
+// they are only read, so their pages stay unwritten (and shared with the copy of the process in which the
+// rewritten control file is read back).
+template <typename T>
+void preset(T& x, const T& v) {
+  if constexpr (std::is_trivially_copyable_v<T>) {
+    if (std::memcmp(&x, &v, sizeof(T)) != 0) x = v;
+  } else {
+    x = v;
+  }
+}
+
 // Resets a record to its preset state while the fields that no preset touches keep the previous job's
-// values: `keep` copies those fields from the saved record back into the fresh one.
+// values: `keep` copies those fields from the saved record into the fresh one (and gives the fields whose preset is
+// not zero their values).
 template <typename R, typename Keep>
 void reset_keeping(R& rec, Keep keep) {
-  R old = std::move(rec);
-  rec = R{};
-  keep(old, rec);
+  if constexpr (std::is_trivially_copyable_v<R>) {
+    R fresh{};
+    keep(rec, fresh);
+    preset(rec, fresh);
+  } else {
+    R old = std::move(rec);
+    rec = R{};
+    keep(old, rec);
+  }
+}
+
+template <typename T, int N>
+void preset_zero(FVec<T, N>& v) {
+  preset(v, FVec<T, N>{});
 }
 
 }  // namespace
@@ -57,9 +81,9 @@ void Set_Control_Defaults() {
     n.Multi_Pattern_Sequential = o.Multi_Pattern_Sequential;
     n.File_Counter = o.File_Counter;
   });
-  for (auto& s : Store::SASH) s = SASH_Object{};
-  for (auto& s : Store::Orbitals) s = Orbital_Object{};
-  for (auto& p : Store::Phase) p.Last_Fixed_Slot = slot::Last_Fixed;
+  for (auto& s : Store::SASH) preset(s, SASH_Object{});
+  for (auto& s : Store::Orbitals) preset(s, Orbital_Object{});
+  for (auto& p : Store::Phase.records_) preset(p.Last_Fixed_Slot, slot::Last_Fixed);
 
   Preset_Pattern_Values();
   Preset_Phase_Values();
@@ -89,11 +113,11 @@ void Preset_Pattern_Values() {
       n.Nsc_Abs = o.Nsc_Abs;
       n.Dum3_Factor = o.Dum3_Factor;
       n.Reader_Int = o.Reader_Int;
+      // The intensity corrections start as factors of 1.
+      n.Corr_Int.fill(1);
+      n.Corr_Terms1.fill(1.0f);
+      n.Corr_Terms2.fill(1.0f);
     });
-    Pattern_Record& p = Store::Pattern(j);
-    p.Corr_Int.fill(1);
-    p.Corr_Terms1.fill(1.0f);
-    p.Corr_Terms2.fill(1.0f);
   }
   Store::Pattern(1).Lambda1 = 1.54056f;
   Store::Pattern(1).Lambda2 = 1.54439f;
@@ -105,8 +129,10 @@ void Preset_Pattern_Values() {
 }
 
 void Preset_Phase_Values() {
+  // A phase no writer was handed since the last preset holds that preset with its kept fields already.
   for (int p = 1; p <= D::NPHT; ++p) {
-    reset_keeping(Store::Phase(p), [](Phase_Record& o, Phase_Record& n) {
+    if (!Store::Phase.written_(p)) continue;
+    reset_keeping(Store::Phase.records_(p), [](Phase_Record& o, Phase_Record& n) {
       n.Ang = o.Ang;
       n.Hall_Flag = o.Hall_Flag;
       n.Multiplicity_R = o.Multiplicity_R;
@@ -122,48 +148,53 @@ void Preset_Phase_Values() {
       n.Kept_Cell = o.Kept_Cell;
     });
   }
+  Store::Phase.written_.fill(false);
   for (auto& a : Store::Atoms) {
-    a.N_t = a.In = a.Fin = a.Mag = a.Vek = 0;
-    a.Dep.fill(0);
-    a.Dvek.fill(0);
+    for (int* f : {&a.N_t, &a.In, &a.Fin, &a.Mag, &a.Vek}) preset(*f, 0);
+    preset_zero(a.Dep);
+    preset_zero(a.Dvek);
   }
 }
 
 void Preset_Phase_Pattern_Values() {
-  // A record still all zeros, as it started, is only read: the records a job does not use keep their pages
-  // unwritten.
+  // Only the records a writer was handed since the last preset can differ from it; the others are not even read.
   static_assert(std::is_trivially_copyable_v<Phase_Pattern_Record>);
-  static const Phase_Pattern_Record preset{};
+  static const Phase_Pattern_Record fresh{};
+  Phase_Pattern_Table& table = Store::Phase_Pattern;
   for (int p = 1; p <= D::NPHT; ++p) {
     for (int j = 1; j <= D::NPATT; ++j) {
-      Phase_Pattern_Record& r = Store::Phase_Pattern(p, j);
-      // naxes and N_Int_steps, side by side, keep the previous job's values.
-      const char* a = reinterpret_cast<const char*>(&r);
-      const char* b = reinterpret_cast<const char*>(&preset);
-      const size_t k0 = offsetof(Phase_Pattern_Record, naxes), k1 = offsetof(Phase_Pattern_Record, N_Int_steps) + sizeof(int);
-      if (std::memcmp(a, b, k0) != 0 || std::memcmp(a + k1, b + k1, sizeof r - k1) != 0) {
-        const int naxes = r.naxes, steps = r.N_Int_steps;
-        r = preset;
-        r.naxes = naxes;
-        r.N_Int_steps = steps;
+      if (table.written_(p, j)) {
+        Phase_Pattern_Record& r = table.records_(p, j);
+        // naxes and N_Int_steps, side by side, keep the previous job's values.
+        const char* a = reinterpret_cast<const char*>(&r);
+        const char* b = reinterpret_cast<const char*>(&fresh);
+        const size_t k0 = offsetof(Phase_Pattern_Record, naxes),
+                     k1 = offsetof(Phase_Pattern_Record, N_Int_steps) + sizeof(int);
+        if (std::memcmp(a, b, k0) != 0 || std::memcmp(a + k1, b + k1, sizeof r - k1) != 0) {
+          const int naxes = r.naxes, steps = r.N_Int_steps;
+          r = fresh;
+          r.naxes = naxes;
+          r.N_Int_steps = steps;
+        }
       }
-      Store::Phase_Pattern_Hkl_File(p, j) = Text<512>();
+      preset(Store::Phase_Pattern_Hkl_File(p, j), Text<512>());
     }
     // The angle restraints' operators, angle and sigma keep the previous job's values.
     Phase_Restraints& rs = Store::Restraints(p);
-    for (auto& d : rs.Dist) d = Distance_Restraint{};
+    for (auto& d : rs.Dist) preset(d, Distance_Restraint{});
     for (auto& a : rs.Angle) {
-      Angle_Restraint keep = a;
-      a = Angle_Restraint{};
-      a.Op1 = keep.Op1;
-      a.Op2 = keep.Op2;
-      a.Angle = keep.Angle;
-      a.Sigma = keep.Sigma;
+      Angle_Restraint kept{};
+      kept.Op1 = a.Op1;
+      kept.Op2 = a.Op2;
+      kept.Angle = a.Angle;
+      kept.Sigma = a.Sigma;
+      preset(a, kept);
     }
-    for (auto& m : rs.Moment) m = Moment_Restraint{};
-    for (auto& k : rs.Kvec) k = Propagation_Vector{};
+    for (auto& m : rs.Moment) preset(m, Moment_Restraint{});
+    for (auto& k : rs.Kvec) preset(k, Propagation_Vector{});
   }
-  for (auto& a : Store::Atoms) a.Spc = 0;
+  table.written_.fill(false);
+  for (auto& a : Store::Atoms) preset(a.Spc, 0);
   Store::Phase_Pattern(1, 1).Jtyp = 2;
 }
 
@@ -175,20 +206,20 @@ void Preset_Parameter_Tables() {
   first.Val(slot::W) = 0.006255f;
   first.Val(slot::X) = 0.018961f;
   for (auto& a : Store::Atoms) {
-    a.Atom = "";
-    a.Typ = "";
-    a.Comment = "";
-    a.Val.fill(0.0f);
-    a.Code.fill(0.0f);
-    a.Num.fill(0);
+    preset(a.Atom, Text<6>());
+    preset(a.Typ, Text<4>());
+    preset(a.Comment, Text<80>());
+    preset_zero(a.Val);
+    preset_zero(a.Code);
+    preset_zero(a.Num);
   }
 
   D::Clear_Run_Arrays();
 }
 
 void Preset_Work_Tables() {
-  for (auto& w : Store::Pattern_UVWXY) w = Pattern_UVWXY_Record{};
-  for (auto& t : Store::Intensity_Correction_Table) t = Intensity_Correction_Record{};
+  for (auto& w : Store::Pattern_UVWXY) preset(w, Pattern_UVWXY_Record{});
+  for (auto& t : Store::Intensity_Correction_Table) preset(t, Intensity_Correction_Record{});
 }
 
 }  // namespace Vardex_Run_Data

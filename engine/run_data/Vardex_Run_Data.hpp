@@ -292,6 +292,45 @@ struct Phase_Record {
 };
 
 // Restraints and propagation vectors live outside the phase record: large, and most phases have none.
+// The phase records with a mark on each record a writer was handed since the last preset, which resets only the
+// marked ones: a job's unused phases (about 86 KB each) are never rewritten, and stay shared with the copy of the
+// process that reads the control file back. Only the writers' non-const accesses mark.
+class Phase_Table {
+ public:
+  using Table = FVec<Phase_Record, D::NPHT>;
+  static constexpr int size() { return D::NPHT; }
+
+  Phase_Record& operator()(int ph) {
+    Phase_Record& r = records_(ph);
+    written_(ph) = true;
+    return r;
+  }
+  const Phase_Record& operator()(int ph) const { return records_(ph); }
+  // A writer that takes the whole table may have changed any record.
+  Phase_Record* begin() { return mark_all().begin(); }
+  Phase_Record* end() { return records_.end(); }
+  const Phase_Record* begin() const { return records_.begin(); }
+  const Phase_Record* end() const { return records_.end(); }
+  Phase_Table& operator=(const Table& t) {
+    mark_all() = t;
+    return *this;
+  }
+  operator const Table&() const { return records_; }
+
+  // False while the record still holds what the last preset (or the start of the program) left in it.
+  bool written(int ph) const { return written_(ph); }
+
+ private:
+  friend void Set_Control_Defaults();
+  friend void Preset_Phase_Values();
+  Table& mark_all() {
+    written_.fill(true);
+    return records_;
+  }
+  Table records_{};
+  FVec<bool, D::NPHT> written_{};
+};
+
 struct Phase_Restraints {
   FVec<Distance_Restraint, D::NCONST> Dist{};
   FVec<Angle_Restraint, D::NCONST> Angle{};
@@ -312,6 +351,47 @@ struct Phase_Pattern_Record {
   FVec<float, 6> Cell{};
   int naxes = 0, N_Int_steps = 0;
   FVec<float, 4> Profile_Work{};
+};
+
+// The phase-by-pattern records (NPHT x NPATT, about 28 MB) with a mark on each record a writer was handed since
+// the last preset. A job uses a few of them: the preset resets only the marked ones, so that the pages of the
+// others are never read or written (and stay shared with the process the control file's read-back copies).
+// Only the writers' non-const accesses mark; the read-only view every module has reads as a plain table.
+class Phase_Pattern_Table {
+ public:
+  using Table = FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>;
+  static constexpr int rows() { return D::NPHT; }
+  static constexpr int cols() { return D::NPATT; }
+  static constexpr int size() { return D::NPHT * D::NPATT; }
+
+  Phase_Pattern_Record& operator()(int ph, int n) {
+    Phase_Pattern_Record& r = records_(ph, n);
+    written_(ph, n) = true;
+    return r;
+  }
+  const Phase_Pattern_Record& operator()(int ph, int n) const { return records_(ph, n); }
+  // A writer that takes the whole table may have changed any record.
+  Phase_Pattern_Record* begin() { return mark_all().begin(); }
+  Phase_Pattern_Record* end() { return records_.end(); }
+  const Phase_Pattern_Record* begin() const { return records_.begin(); }
+  const Phase_Pattern_Record* end() const { return records_.end(); }
+  Phase_Pattern_Table& operator=(const Table& t) {
+    mark_all() = t;
+    return *this;
+  }
+  operator const Table&() const { return records_; }
+
+  // False while the record still holds what the last preset (or the start of the program) left in it.
+  bool written(int ph, int n) const { return written_(ph, n); }
+
+ private:
+  friend void Preset_Phase_Pattern_Values();
+  Table& mark_all() {
+    written_.fill(true);
+    return records_;
+  }
+  Table records_{};
+  FMat<bool, D::NPHT, D::NPATT> written_{};
 };
 
 // ---------------------------------------------------------------- atoms
@@ -406,9 +486,9 @@ class Store {
   // it uses. The reflection-file name of each phase and pattern (FILE_HKL command) is kept beside them for that.
   static inline Run_Record Run{};
   static inline FVec<Pattern_Record, D::NPATT> Pattern{};
-  static inline FVec<Phase_Record, D::NPHT> Phase{};
+  static inline Phase_Table Phase{};
   static inline FVec<Phase_Restraints, D::NPHT> Restraints{};
-  static inline FMat<Phase_Pattern_Record, D::NPHT, D::NPATT> Phase_Pattern{};
+  static inline Phase_Pattern_Table Phase_Pattern{};
   static inline FMat<Text<512>, D::NPHT, D::NPATT> Phase_Pattern_Hkl_File{};
   static inline FVec<Control_Atom_Record, D::NATS> Atoms{};
   static inline FVec<SASH_Object, N_OBJECTS> SASH{};
@@ -459,9 +539,9 @@ struct Store::View {
 
 inline constexpr const Run_Record& Run = Store::View::Run;
 inline constexpr const FVec<Pattern_Record, D::NPATT>& Pattern = Store::View::Pattern;
-inline constexpr const FVec<Phase_Record, D::NPHT>& Phase = Store::View::Phase;
+inline constexpr const Phase_Table& Phase = Store::View::Phase;
 inline constexpr const FVec<Phase_Restraints, D::NPHT>& Restraints = Store::View::Restraints;
-inline constexpr const FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>& Phase_Pattern = Store::View::Phase_Pattern;
+inline constexpr const Phase_Pattern_Table& Phase_Pattern = Store::View::Phase_Pattern;
 inline constexpr const FMat<Text<512>, D::NPHT, D::NPATT>& Phase_Pattern_Hkl_File = Store::View::Phase_Pattern_Hkl_File;
 inline constexpr const FVec<Control_Atom_Record, D::NATS>& Atoms = Store::View::Atoms;
 inline constexpr const FVec<SASH_Object, N_OBJECTS>& SASH = Store::View::SASH;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -257,4 +258,31 @@ TEST(Write_Memory_Report, DefaultDimensionsGolden) {
   EXPECT_EQ(lines[6], " => Total approximate array memory (dynamic + static): ********* bytes");
   EXPECT_EQ(lines[8].substr(0, 22), "    MaxPOINT= ********");
   Vardex_Test_Access::values<D::Dimensions_Store>().Allocated_Bytes = saved;
+}
+
+// The phase codes and the single-crystal texts come as their clear values (1, blank), also when a release and an
+// allocation of the same shape hand their blocks back after a job wrote them; another shape gets its own.
+TEST(Allocate_Arrays, PhaseCodesAndTextsComeAsTheirClearValues) {
+  auto holds_clear_values = [] {
+    for (std::int8_t c : D::Code_ph)
+      if (c != 1) return false;
+    for (const auto& t : D::extraSXinfo)
+      if (!t.blank()) return false;
+    return true;
+  };
+  const D::Dimensions_Variables saved = D::Dimensions_Store::View;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 2;
+  for (int reflections : {20, 20, 25}) {
+    set_dims(30, reflections, 5, 5);
+    D::Deallocate_Arrays();
+    D::Allocate_Arrays();
+    EXPECT_EQ(D::Code_ph.rows(), reflections);
+    EXPECT_EQ(D::extraSXinfo.cols(), 2);
+    EXPECT_TRUE(holds_clear_values()) << reflections;
+    D::Code_ph(4, 80) = 3;
+    D::extraSXinfo(reflections, 2) = "left by the job";
+  }
+  D::Deallocate_Arrays();
+  set_dims(saved.MaxPOINT, saved.MaxREFLX, saved.MaxPARAM, saved.MaxOVERL);
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = saved.N_PATT;
 }

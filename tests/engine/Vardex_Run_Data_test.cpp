@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "test_access.hpp"
 
@@ -115,6 +117,63 @@ TEST(Set_Control_Defaults, PresetsEveryRecordAfterAPreviousJob) {
 
   EXPECT_TRUE(RD::Phase(2).Name.blank());
   EXPECT_TRUE(RD::Atoms(7).Atom.blank());
+}
+
+// A phase-and-pattern record is marked when a writer is handed it, one by one or the whole table, never through the
+// read-only view; the preset resets the marked records (naxes kept) and clears their marks.
+TEST(Set_Control_Defaults, ResetsThePhasePatternRecordsTheirWritersWereHanded) {
+  const auto& view = Vardex_Run_Data::Phase_Pattern;
+  RD::Set_Control_Defaults();
+  EXPECT_TRUE(view.written(1, 1));  // it holds the presets that are not zero
+  EXPECT_FALSE(view.written(2, 3));
+  EXPECT_EQ(view(5, 6).N_Refl, 0);
+  EXPECT_FALSE(view.written(5, 6));
+
+  RD::Phase_Pattern(2, 3).Val(7) = 5.0f;
+  RD::Phase_Pattern(2, 3).naxes = 4;
+  EXPECT_TRUE(view.written(2, 3));
+  EXPECT_FALSE(view.written(3, 2));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(2, 3).Val(7), 0.0f);
+  EXPECT_EQ(view(2, 3).naxes, 4);
+  EXPECT_FALSE(view.written(2, 3));
+
+  for (auto& r : RD::Phase_Pattern) r.N_Refl = 3;
+  EXPECT_TRUE(view.written(D::NPHT, D::NPATT));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(D::NPHT, D::NPATT).N_Refl, 0);
+  EXPECT_FALSE(view.written(D::NPHT, D::NPATT));
+
+  auto copy = std::make_unique<RD::Phase_Pattern_Table::Table>(RD::Phase_Pattern);  // 28 MB: not on the stack
+  (*copy)(7, 9).Jtyp = 6;
+  RD::Phase_Pattern = *copy;
+  EXPECT_EQ(view(7, 9).Jtyp, 6);
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(7, 9).Jtyp, 0);
+  RD::Phase_Pattern(2, 3).naxes = 0;
+}
+
+// The phase records are marked the same way: the preset resets a marked phase (its kept fields kept), clears the
+// mark, and leaves an unmarked one as it is.
+TEST(Set_Control_Defaults, ResetsThePhasesTheirWritersWereHanded) {
+  const auto& view = Vardex_Run_Data::Phase;
+  RD::Set_Control_Defaults();
+  for (int ph = 1; ph <= D::NPHT; ++ph) EXPECT_FALSE(view.written(ph)) << ph;
+  RD::Phase(3).Nat = 7;
+  RD::Phase(3).Ang = 2;
+  EXPECT_EQ(view(5).Nat, 0);
+  EXPECT_TRUE(view.written(3));
+  EXPECT_FALSE(view.written(5));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(3).Nat, 0);
+  EXPECT_EQ(view(3).Ang, 2);
+  EXPECT_FALSE(view.written(3));
+
+  for (auto& ph : RD::Phase) ph.Jbt = 4;
+  EXPECT_TRUE(view.written(D::NPHT));
+  RD::Set_Control_Defaults();
+  EXPECT_EQ(view(D::NPHT).Jbt, 0);
+  RD::Phase(3).Ang = 0;
 }
 
 TEST(Set_Control_Defaults, FieldsWithoutPresetKeepThePreviousJob) {
