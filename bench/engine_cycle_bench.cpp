@@ -26,6 +26,7 @@
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/dimensions_test_access.hpp"
+#include "engine_bench_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
@@ -53,35 +54,18 @@ namespace NE = Vardex_Normal_Equations;
 namespace RC = Vardex_Refinement_Cycles;
 using Clock = std::chrono::steady_clock;
 
-constexpr int Screen_File_Unit = 77;
+using vx_bench::Screen_File_Unit;
 const char* const Refine_Job = "pbso4_bench";
 const char* const Calc_Job = "pbso4_bench_calc";
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
-// The scratch folder of the run, made on first use; the engine's screen lines go to a file in it.
+// The scratch folder of the run, made on first use, with the jobs' files.
 void enter_scratch_folder() {
   static bool done = false;
   if (done) return;
-  const fs::path dir = fs::temp_directory_path() / ("vx_engine_cycle_bench_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const char* f : {"pbso4_bench.pcr", "pbso4_bench_calc.pcr", "pbso4_bench.dat", "nacl_n.pcr", "nacl_n.dat"})
-    fs::copy_file(fs::path(VX_BENCH_DATA_DIR) / f, dir / f);
-  vx::rt::set_current_folder(dir.string());
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  vx::rt::open(Screen_File_Unit, "screen.txt", w);
-  FE::Set_Screen_Unit(Screen_File_Unit);
-  static const std::string folder = dir.string();
-  std::atexit([] {
-    vx::rt::close(Screen_File_Unit);
-    vx::rt::close(7);
-    vx::rt::close(8);
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  });
+  vx_bench::copy_bench_files({"pbso4_bench.pcr", "pbso4_bench_calc.pcr", "pbso4_bench.dat", "nacl_n.pcr", "nacl_n.dat"},
+                             vx_bench::scratch_folder("engine_cycle_bench"));
   done = true;
 }
 
@@ -103,34 +87,9 @@ std::string loaded_job;
 bool read_and_set_up(const std::string& code, const std::string& data, benchmark::State& state) {
   enter_scratch_folder();
   loaded_job.clear();
-  vx::rt::close(7);
-  vx::rt::close(8);
-  FE::Set_Job_Code(code);
-  for (int n = 1; n <= FE::NPATT_FILES; ++n) FE::Set_Data_File(n, "", "");
-  FE::Set_Data_File(1, data, ".dat");
-  RD::Run.Sequential_Flag = 0;
-  vx::rt::OpenOptions r;
-  r.status = "old";
-  r.action = "read";
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  try {
-    vx::rt::open(Vardex_Control_Reader::PCR_Unit, code + ".pcr", r);
-    Vardex_Control_Reader::Read_Control_File();
-    vx::rt::close(Vardex_Control_Reader::PCR_Unit);
-    if (ORVL_Text_Tools::Input_Error_Code != 0) {
-      state.SkipWithError(("the control file " + code + ".pcr was refused (see screen.txt of the scratch folder)").c_str());
-      return false;
-    }
-    vx::rt::open(7, code + ".out", w);
-    vx::rt::open(8, code + ".sum", w);
-    Vardex_Setup::Treat_Control_Content();
-  } catch (const vx::rt::Stop_Request&) {
-    state.SkipWithError(("the engine stopped the run while setting " + code + " up (see screen.txt)").c_str());
-    return false;
-  }
-  return true;
+  const std::string failure = vx_bench::read_and_set_up(code, data);
+  if (!failure.empty()) state.SkipWithError(failure.c_str());
+  return failure.empty();
 }
 
 bool load_job(const std::string& code, benchmark::State& state) {

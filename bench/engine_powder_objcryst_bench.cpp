@@ -19,6 +19,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "engine_bench_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
@@ -49,7 +50,6 @@ namespace VO = Vardex_Reflection_Order;
 namespace RC = Vardex_Refinement_Cycles;
 using Clock = std::chrono::steady_clock;
 
-constexpr int Screen_File_Unit = 77;
 const char* const Job = "pbso4_bench_calc";
 // The job's cell and the one the passes alternate with (a longer by 0.1%).
 constexpr double Cell_A = 8.48, Cell_B = 5.40, Cell_C = 6.96;
@@ -78,40 +78,13 @@ double batch(Body&& body) {
 bool load_job(benchmark::State& state) {
   static bool loaded = false;
   if (loaded) return true;
-  const fs::path dir = fs::temp_directory_path() / ("vx_engine_powder_bench_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  for (const char* f : {"pbso4_bench_calc.pcr", "pbso4_bench.dat"}) fs::copy_file(fs::path(VX_BENCH_DATA_DIR) / f, dir / f);
-  vx::rt::set_current_folder(dir.string());
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  vx::rt::open(Screen_File_Unit, "screen.txt", w);
-  FE::Set_Screen_Unit(Screen_File_Unit);
-  static const std::string folder = dir.string();
-  std::atexit([] {
-    vx::rt::close(Screen_File_Unit);
-    vx::rt::close(7);
-    vx::rt::close(8);
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  });
-  FE::Set_Job_Code(Job);
-  FE::Set_Data_File(1, "pbso4_bench", ".dat");
-  vx::rt::OpenOptions r;
-  r.status = "old";
-  r.action = "read";
+  vx_bench::copy_bench_files({std::string(Job) + ".pcr", "pbso4_bench.dat"}, vx_bench::scratch_folder("engine_powder_bench"));
+  const std::string failure = vx_bench::read_and_set_up(Job, "pbso4_bench");
+  if (!failure.empty()) {
+    state.SkipWithError(failure.c_str());
+    return false;
+  }
   try {
-    vx::rt::open(Vardex_Control_Reader::PCR_Unit, std::string(Job) + ".pcr", r);
-    Vardex_Control_Reader::Read_Control_File();
-    vx::rt::close(Vardex_Control_Reader::PCR_Unit);
-    if (ORVL_Text_Tools::Input_Error_Code != 0) {
-      state.SkipWithError("the control file was refused (see screen.txt of the scratch folder)");
-      return false;
-    }
-    vx::rt::open(7, std::string(Job) + ".out", w);
-    vx::rt::open(8, std::string(Job) + ".sum", w);
-    Vardex_Setup::Treat_Control_Content();
     RC::Set_Pattern_Flags(1);
     PC::Install_Background_Hook();
     VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "engine/run_data_test_access.hpp"
+#include "engine_bench_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/stop.hpp"
@@ -40,29 +41,14 @@ namespace FE = Vardex_Front_End;
 namespace RC = Vardex_Refinement_Cycles;
 using Clock = std::chrono::steady_clock;
 
-constexpr int Screen_File_Unit = 77;
 constexpr int Rounds = 15;
 
 // The scratch folder of this benchmark: the spawned programs run in its "process" folder, the refinements of this
 // process in the folder itself. Removed at exit.
 const fs::path& scratch() {
   static const fs::path dir = [] {
-    const fs::path d = fs::temp_directory_path() / ("vx_engine_process_bench_" + std::to_string(::getpid()));
-    fs::remove_all(d);
+    const fs::path d = vx_bench::scratch_folder("engine_process_bench");
     fs::create_directories(d / "process");
-    vx::rt::set_current_folder(d.string());
-    vx::rt::OpenOptions w;
-    w.status = "replace";
-    w.action = "write";
-    vx::rt::open(Screen_File_Unit, "screen.txt", w);
-    FE::Set_Screen_Unit(Screen_File_Unit);
-    std::atexit([] {
-      vx::rt::close(Screen_File_Unit);
-      vx::rt::close(7);
-      vx::rt::close(8);
-      std::error_code ec;
-      fs::remove_all(fs::temp_directory_path() / ("vx_engine_process_bench_" + std::to_string(::getpid())), ec);
-    });
     return d;
   }();
   return dir;
@@ -133,26 +119,8 @@ int convergence_cycle(const fs::path& screen) {
 // refused or stopped it.
 double refinement_alone(const std::string& code) {
   copy_job(code, scratch());
-  vx::rt::close(7);
-  vx::rt::close(8);
-  FE::Set_Job_Code(code);
-  for (int n = 1; n <= FE::NPATT_FILES; ++n) FE::Set_Data_File(n, "", "");
-  FE::Set_Data_File(1, code, ".dat");
-  RD::Run.Sequential_Flag = 0;
-  vx::rt::OpenOptions r;
-  r.status = "old";
-  r.action = "read";
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
+  if (!vx_bench::read_and_set_up(code, code).empty()) return -1;
   try {
-    vx::rt::open(Vardex_Control_Reader::PCR_Unit, code + ".pcr", r);
-    Vardex_Control_Reader::Read_Control_File();
-    vx::rt::close(Vardex_Control_Reader::PCR_Unit);
-    if (ORVL_Text_Tools::Input_Error_Code != 0) return -1;
-    vx::rt::open(7, code + ".out", w);
-    vx::rt::open(8, code + ".sum", w);
-    Vardex_Setup::Treat_Control_Content();
     int interrupted = 0;
     const auto t0 = Clock::now();
     RC::Refine_Cycles(interrupted, RD::Run.N_Refined);
