@@ -96,7 +96,9 @@ std::vector<Atom> general_atoms(int n, std::uint64_t seed) {
   for (int j = 0; j < n; ++j) {
     const double u = r.next();
     const char* type = u < 0.66 ? "C" : u < 0.82 ? "N" : u < 0.96 ? "O" : "S";
-    Atom a{std::string(type) + std::to_string(j + 1), type, {r.next(), r.next(), r.next()}, 1.5 + 3.0 * r.next(), 1.0};
+    std::string label(type);
+    label.append(std::to_string(j + 1));
+    Atom a{label, type, {r.next(), r.next(), r.next()}, 1.5 + 3.0 * r.next(), 1.0};
     atoms.push_back(a);
   }
   return atoms;
