@@ -204,13 +204,18 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     Op_Stamp = 1;
   }
 
-  // What the sums read of each atom, gathered once: the atom rows are large and are read twice below.
+  for (int o = 1; o <= nsym; ++o) operator_terms(ph, o, h);
+  const Operator_Terms* const ops = Op_Work.data();
+
+  // What the sums read of each atom, gathered once (the atom rows are large), with the arguments 2 pi (h R x + h t)
+  // of every cosine and sine of the sums; then their values and the isotropic factors all at once (the vector
+  // kernels), then the sums themselves in the order of the atoms and operators.
   if (Atom_Work.size() < static_cast<size_t>(nat)) Atom_Work.resize(static_cast<size_t>(nat));
   if (Tiso_Arg.size() < static_cast<size_t>(nat)) {
     Tiso_Arg.resize(static_cast<size_t>(nat));
     Tiso.resize(static_cast<size_t>(nat));
   }
-  size_t n_terms = 0;
+  size_t n_phi = 0;
   for (int j = 1; j <= nat; ++j) {
     const RD::Control_Atom_Record& at = RD::Atoms(offset + j);
     Atom_Data& ad = Atom_Work[static_cast<size_t>(j - 1)];
@@ -229,25 +234,16 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       for (int o = ad.First; o <= ad.Last; ++o) operator_terms(ph, o, h);
     }
     Tiso_Arg[static_cast<size_t>(j - 1)] = -ad.Biso * s2;
-    n_terms += static_cast<size_t>(std::max(ad.Last - ad.First + 1, 0));
-  }
-  if (Phi.size() < n_terms) {
-    Phi.resize(n_terms);
-    Cos_Phi.resize(n_terms);
-    Sin_Phi.resize(n_terms);
-  }
-  for (int o = 1; o <= nsym; ++o) operator_terms(ph, o, h);
-  // Every operator the atoms use now has its terms.
-  const Operator_Terms* const ops = Op_Work.data();
 
-  // First the arguments 2 pi (h R x + h t) of every cosine and sine of the sums, then their values and the
-  // isotropic factors all at once (the vector kernels), then the sums themselves in the order of the atoms
-  // and operators.
-  size_t n_phi = 0;
-  for (int j = 1; j <= nat; ++j) {
-    const Atom_Data& ad = Atom_Work[static_cast<size_t>(j - 1)];
-    const float x1 = ad.X[0], x2 = ad.X[1], x3 = ad.X[2];
+    const size_t range = static_cast<size_t>(std::max(ad.Last - ad.First + 1, 0));
+    if (Phi.size() < n_phi + range) {
+      const size_t size = std::max(n_phi + range, std::max(2 * Phi.size(), static_cast<size_t>(nat) * range));
+      Phi.resize(size);
+      Cos_Phi.resize(size);
+      Sin_Phi.resize(size);
+    }
     float* const phi = Phi.data();
+    const float x1 = ad.X[0], x2 = ad.X[1], x3 = ad.X[2];
     for (int o = ad.First; o <= ad.Last; ++o) {
       const Operator_Terms& ot = ops[o];
       if (!ot.Has_Rotation) continue;
