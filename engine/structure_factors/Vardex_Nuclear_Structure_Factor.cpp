@@ -119,15 +119,35 @@ void species_factor(int pattern, int phase, int k, float s2, float& f, float& fp
   if (df) *df = dfx;
 }
 
-// Rotation of operator o of the phase from its signed standard-rotation number; false when it has none.
-bool rotation(const RD::Phase_Record& ph, int o, int r[3][3]) {
-  const int n = ph.Op(o).Rot;
+// Rotation of signed standard-rotation number n; false when it has none.
+bool rotation(int n, int r[3][3]) {
   const int idx = std::abs(n);
   if (idx < 1 || idx > 36) return false;
   const int s = n < 0 ? -1 : 1;
   for (int i = 1; i <= 3; ++i)
     for (int j = 1; j <= 3; ++j) r[i - 1][j - 1] = s * CS::Standard_Rotations(idx, i, j);
   return true;
+}
+
+// The signed standard rotations as floats, made once from the library's table: entry 36 + n for rotation
+// number n (-36..36, 0 and out-of-range numbers have none).
+struct Float_Rotations {
+  bool Has[73] = {};
+  float R[73][3][3] = {};
+};
+const Float_Rotations& float_rotations() {
+  static const Float_Rotations table = [] {
+    Float_Rotations t;
+    for (int n = -36; n <= 36; ++n) {
+      int r[3][3];
+      t.Has[n + 36] = rotation(n, r);
+      if (!t.Has[n + 36]) continue;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t.R[n + 36][i][j] = static_cast<float>(r[i][j]);
+    }
+    return t;
+  }();
+  return table;
 }
 
 // What an operator makes of the reflection, the same for every atom: h R, its products and the products of h
@@ -152,12 +172,12 @@ inline const Operator_Terms& operator_terms(const RD::Phase_Record& ph, int o, c
 
 void fill_operator_terms(Operator_Terms& t, const RD::Phase_Record& ph, int o, const V3<float>& h) {
   t.Stamp = Op_Stamp;
-  int r[3][3];
-  t.Has_Rotation = rotation(ph, o, r);
+  const int n = ph.Op(o).Rot;
+  t.Has_Rotation = n >= -36 && n <= 36 && float_rotations().Has[n + 36];
   if (!t.Has_Rotation) return;
+  const float(&r)[3][3] = float_rotations().R[n + 36];
   float* hr = t.Hr;
-  for (int i = 0; i < 3; ++i) hr[i] = h(1) * static_cast<float>(r[0][i]) + h(2) * static_cast<float>(r[1][i]) +
-                                      h(3) * static_cast<float>(r[2][i]);
+  for (int i = 0; i < 3; ++i) hr[i] = h(1) * r[0][i] + h(2) * r[1][i] + h(3) * r[2][i];
   t.U[0] = hr[0] * hr[0];
   t.U[1] = hr[1] * hr[1];
   t.U[2] = hr[2] * hr[2];

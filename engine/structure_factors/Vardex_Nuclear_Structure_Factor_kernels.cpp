@@ -52,6 +52,7 @@ constexpr float Exp_Limit = 100.0f;
 // they round as the exact value does unless it lies within 0.061 and 0.002 units of the middle between two
 // floats. Values within the wider margins below are left to the library.
 constexpr double Trig_Margin = 0.07, Exp_Margin = 0.005;
+constexpr int Short_Run = 8;
 
 // 1 when v, rounded to f, lies within margin units of f's last place of a midpoint between floats, or when f
 // is zero, subnormal, infinite or not a number (f's unit taken on its smaller side at a power of two).
@@ -119,6 +120,11 @@ VX_STRF_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_s
 }
 
 VX_STRF_SIMD void Exp(int n, const float* x, float* y) {
+  // A few values (the atoms of a small structure) cost less through the library than through the vector pass.
+  if (n < Short_Run) {
+    for (int i = 0; i < n; ++i) y[i] = std::exp(x[i]);
+    return;
+  }
   for (int i = 0; i < n; ++i) {
     // x = k ln 2 + r, exp x = 2^k exp r.
     const double xd = static_cast<double>(x[i]);
