@@ -12,6 +12,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -47,9 +48,33 @@ struct Atom_Sums {
   float P = 0.0f, Q = 0.0f;    // occ Tiso f, occ Tiso f''
   float Pf = 0.0f, Qf = 0.0f;  // Tiso f, Tiso f'': their derivatives with respect to the occupancy
   float dP = 0.0f, dQ = 0.0f;  // derivatives of P and Q with respect to s2
-  float RAr[N_Rows + 1] = {}, RAi[N_Rows + 1] = {}, RBr[N_Rows + 1] = {}, RBi[N_Rows + 1] = {};
 };
+// The atom's sums of the derivative rows, cleared and filled during a refinement only. Without objects the
+// imaginary object rows (RAi, RBi) stay zero: they are the one zero row No_Object_Rows.
+struct Atom_Rows {
+  float RAr[N_Rows + 1] = {}, RBr[N_Rows + 1] = {};
+};
+constexpr float No_Object_Rows[N_Rows + 1] = {};
 std::vector<Atom_Sums> Work;
+// What the sums read of atom j of the call.
+struct Atom_Data {
+  float X[3] = {}, Beta[6] = {}, Biso = 0.0f, Occ = 0.0f;
+  bool Aniso = false;  // any beta not zero
+  int First = 1, Last = 0;  // operator range
+};
+std::vector<Atom_Data> Atom_Work;
+std::vector<Atom_Rows> Row_Work;
+
+// The phase arguments 2 pi (h R x + h t) of every atom and operator of the call, one after another, with their
+// cosines and sines; the arguments -B s2 of the isotropic factors with their exponentials.
+std::vector<float> Phi, Cos_Phi, Sin_Phi, Tiso_Arg, Tiso;
+
+// The form factor of each species, evaluated once per call (all atoms of a call share s2).
+struct Species_Factor {
+  unsigned Stamp = 0;
+  float F = 1.0f, Fpp = 0.0f, Df = 0.0f;
+};
+std::vector<Species_Factor> Species_Work;
 
 // Scattering factor f and f'' of the atom's species in the pattern at s2; df receives df/ds2 when given.
 void species_factor(int pattern, int phase, int k, float s2, float& f, float& fpp, float* df = nullptr) {
@@ -94,9 +119,8 @@ void species_factor(int pattern, int phase, int k, float s2, float& f, float& fp
   if (df) *df = dfx;
 }
 
-// Rotation of operator o of the phase from its signed standard-rotation number; false when it has none.
-bool rotation(const RD::Phase_Record& ph, int o, int r[3][3]) {
-  const int n = ph.Op(o).Rot;
+// Rotation of signed standard-rotation number n; false when it has none.
+bool rotation(int n, int r[3][3]) {
   const int idx = std::abs(n);
   if (idx < 1 || idx > 36) return false;
   const int s = n < 0 ? -1 : 1;
@@ -105,35 +129,64 @@ bool rotation(const RD::Phase_Record& ph, int o, int r[3][3]) {
   return true;
 }
 
+// The signed standard rotations as floats, made once from the library's table: entry 36 + n for rotation
+// number n (-36..36, 0 and out-of-range numbers have none).
+struct Float_Rotations {
+  bool Has[73] = {};
+  float R[73][3][3] = {};
+};
+const Float_Rotations& float_rotations() {
+  static const Float_Rotations table = [] {
+    Float_Rotations t;
+    for (int n = -36; n <= 36; ++n) {
+      int r[3][3];
+      t.Has[n + 36] = rotation(n, r);
+      if (!t.Has[n + 36]) continue;
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) t.R[n + 36][i][j] = static_cast<float>(r[i][j]);
+    }
+    return t;
+  }();
+  return table;
+}
+
 // What an operator makes of the reflection, the same for every atom: h R, its products and the products of h
 // with the translation (kept apart: the phase adds them one by one after the atom's terms).
 struct Operator_Terms {
   unsigned Stamp = 0;
   bool Has_Rotation = false;
+  bool U_Finite = true;  // the products of h R are finite: zero betas then give exp(-0) = 1
   float Hr[3] = {}, U[6] = {}, Ht[3] = {};
 };
 std::vector<Operator_Terms> Op_Work;
 unsigned Op_Stamp = 0;
 
-const Operator_Terms& operator_terms(const RD::Phase_Record& ph, int o, const V3<float>& h) {
+void fill_operator_terms(Operator_Terms& t, const RD::Phase_Record& ph, int o, const V3<float>& h);
+
+// The terms of operator o for this call's reflection, made on first use.
+inline const Operator_Terms& operator_terms(const RD::Phase_Record& ph, int o, const V3<float>& h) {
   Operator_Terms& t = Op_Work[static_cast<size_t>(o)];
-  if (t.Stamp == Op_Stamp) return t;
+  if (t.Stamp != Op_Stamp) fill_operator_terms(t, ph, o, h);
+  return t;
+}
+
+void fill_operator_terms(Operator_Terms& t, const RD::Phase_Record& ph, int o, const V3<float>& h) {
   t.Stamp = Op_Stamp;
-  int r[3][3];
-  t.Has_Rotation = rotation(ph, o, r);
-  if (!t.Has_Rotation) return t;
+  const int n = ph.Op(o).Rot;
+  t.Has_Rotation = n >= -36 && n <= 36 && float_rotations().Has[n + 36];
+  if (!t.Has_Rotation) return;
+  const float(&r)[3][3] = float_rotations().R[n + 36];
   float* hr = t.Hr;
-  for (int i = 0; i < 3; ++i) hr[i] = h(1) * static_cast<float>(r[0][i]) + h(2) * static_cast<float>(r[1][i]) +
-                                      h(3) * static_cast<float>(r[2][i]);
+  for (int i = 0; i < 3; ++i) hr[i] = h(1) * r[0][i] + h(2) * r[1][i] + h(3) * r[2][i];
   t.U[0] = hr[0] * hr[0];
   t.U[1] = hr[1] * hr[1];
   t.U[2] = hr[2] * hr[2];
   t.U[3] = hr[0] * hr[1];
   t.U[4] = hr[0] * hr[2];
   t.U[5] = hr[1] * hr[2];
+  t.U_Finite = std::isfinite(t.U[0]) && std::isfinite(t.U[1]) && std::isfinite(t.U[2]);
   const RD::Operator_Record& op = ph.Op(o);
   for (int i = 0; i < 3; ++i) t.Ht[i] = h(i + 1) * op.Tr(i + 1);
-  return t;
 }
 
 // Parameter number of atom slot k when it receives a derivative, else 0.
@@ -160,61 +213,137 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
                      D::DERIV.allocated();
 
   if (static_cast<int>(Work.size()) < nat) Work.resize(static_cast<size_t>(nat));
+  if (deriv && static_cast<int>(Row_Work.size()) < nat) Row_Work.resize(static_cast<size_t>(nat));
   if (static_cast<int>(Op_Work.size()) < D::N_EQ + 1) Op_Work.resize(static_cast<size_t>(D::N_EQ) + 1);
-  // The operator terms of the last reflection are stale; a stamp that wraps round starts the table afresh.
+  if (static_cast<int>(Species_Work.size()) < D::N_SPE + 1) Species_Work.resize(static_cast<size_t>(D::N_SPE) + 1);
+  // The operator terms and form factors of the last reflection are stale; a stamp that wraps round starts the
+  // tables afresh.
   if (++Op_Stamp == 0) {
     for (Operator_Terms& t : Op_Work) t.Stamp = 0;
+    for (Species_Factor& sf : Species_Work) sf.Stamp = 0;
     Op_Stamp = 1;
   }
 
+  for (int o = 1; o <= nsym; ++o) operator_terms(ph, o, h);
+  const Operator_Terms* const ops = Op_Work.data();
+
+  // What the sums read of each atom, gathered once (the atom rows are large), with the arguments 2 pi (h R x + h t)
+  // of every cosine and sine of the sums; then their values and the isotropic factors all at once (the vector
+  // kernels), then the sums themselves in the order of the atoms and operators.
+  if (Atom_Work.size() < static_cast<size_t>(nat)) Atom_Work.resize(static_cast<size_t>(nat));
+  if (Tiso_Arg.size() < static_cast<size_t>(nat)) {
+    Tiso_Arg.resize(static_cast<size_t>(nat));
+    Tiso.resize(static_cast<size_t>(nat));
+  }
+  size_t n_phi = 0;
+  for (int j = 1; j <= nat; ++j) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + j);
+    Atom_Data& ad = Atom_Work[static_cast<size_t>(j - 1)];
+    for (int i = 0; i < 3; ++i) ad.X[i] = at.Val(RD::atom::X + i);
+    for (int i = 0; i < 6; ++i) ad.Beta[i] = at.Val(RD::atom::Beta_First + i);
+    ad.Biso = at.Val(RD::atom::Biso);
+    ad.Occ = at.Val(RD::atom::Occ);
+    // Without betas the anisotropic factor exp(-(h R) beta (h R)) is exp(-0) = 1 exactly.
+    ad.Aniso = (ad.Beta[0] != 0.0f) | (ad.Beta[1] != 0.0f) | (ad.Beta[2] != 0.0f) | (ad.Beta[3] != 0.0f) |
+               (ad.Beta[4] != 0.0f) | (ad.Beta[5] != 0.0f);
+    ad.First = 1;
+    ad.Last = nsym;
+    if (at.In != 0 && at.Fin != 0) {
+      ad.First = std::max(at.In, 1);
+      ad.Last = std::min(at.Fin, D::N_EQ);
+      for (int o = ad.First; o <= ad.Last; ++o) operator_terms(ph, o, h);
+    }
+    Tiso_Arg[static_cast<size_t>(j - 1)] = -ad.Biso * s2;
+
+    const size_t range = static_cast<size_t>(std::max(ad.Last - ad.First + 1, 0));
+    if (Phi.size() < n_phi + range) {
+      const size_t size = std::max(n_phi + range, std::max(2 * Phi.size(), static_cast<size_t>(nat) * range));
+      Phi.resize(size);
+      Cos_Phi.resize(size);
+      Sin_Phi.resize(size);
+    }
+    float* const phi = Phi.data();
+    const float x1 = ad.X[0], x2 = ad.X[1], x3 = ad.X[2];
+    for (int o = ad.First; o <= ad.Last; ++o) {
+      const Operator_Terms& ot = ops[o];
+      if (!ot.Has_Rotation) continue;
+      const float* hr = ot.Hr;
+      phi[n_phi++] = Two_Pi_F * (hr[0] * x1 + hr[1] * x2 + hr[2] * x3 + ot.Ht[0] + ot.Ht[1] + ot.Ht[2]);
+    }
+  }
+  detail::Cos_Sin(static_cast<int>(n_phi), Phi.data(), Cos_Phi.data(), Sin_Phi.data(), sines || deriv);
+  detail::Exp(nat, Tiso_Arg.data(), Tiso.data());
+
   float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
+  size_t i_phi = 0;
   for (int j = 1; j <= nat; ++j) {
     const int at_row = offset + j;
-    const RD::Control_Atom_Record& at = RD::Atoms(at_row);
+    const Atom_Data& ad = Atom_Work[static_cast<size_t>(j - 1)];
     Atom_Sums& w = Work[static_cast<size_t>(j - 1)];
-    w = Atom_Sums{};
-    const float x1 = at.Val(RD::atom::X), x2 = at.Val(RD::atom::Y), x3 = at.Val(RD::atom::Z);
-    const float biso = at.Val(RD::atom::Biso), occ = at.Val(RD::atom::Occ);
-    const float b11 = at.Val(RD::atom::Beta11), b22 = at.Val(RD::atom::Beta22), b33 = at.Val(RD::atom::Beta33);
-    const float b12 = at.Val(RD::atom::Beta12), b13 = at.Val(RD::atom::Beta13), b23 = at.Val(RD::atom::Beta23);
-    const float tiso = std::exp(-biso * s2);
+    const float biso = ad.Biso, occ = ad.Occ;
+    const float b11 = ad.Beta[0], b22 = ad.Beta[1], b33 = ad.Beta[2];
+    const float b12 = ad.Beta[3], b13 = ad.Beta[4], b23 = ad.Beta[5];
+    const float tiso = Tiso[static_cast<size_t>(j - 1)];
 
     const int k = SD::Atom_Species(at_row, pattern);
     // Form factors of scattering objects belong to kernels this build does not carry.
-    if (k < 0) FE::Stop_Not_Available("form-factor objects in the nuclear structure factor (" + at.Typ.trimmed() + ")");
+    if (k < 0)
+      FE::Stop_Not_Available("form-factor objects in the nuclear structure factor (" + RD::Atoms(at_row).Typ.trimmed() +
+                             ")");
     float f = 1.0f, fpp = 0.0f, df = 0.0f;
-    species_factor(pattern, phase, k, s2, f, fpp, &df);
-
-    int first = 1, last = nsym;
-    if (at.In != 0 && at.Fin != 0) {
-      first = std::max(at.In, 1);
-      last = std::min(at.Fin, D::N_EQ);
+    if (k > 0 && k <= D::N_SPE) {
+      Species_Factor& sf = Species_Work[static_cast<size_t>(k)];
+      if (sf.Stamp != Op_Stamp) {
+        sf.Stamp = Op_Stamp;
+        species_factor(pattern, phase, k, s2, sf.F, sf.Fpp, &sf.Df);
+      }
+      f = sf.F;
+      fpp = sf.Fpp;
+      df = sf.Df;
+    } else {
+      species_factor(pattern, phase, k, s2, f, fpp, &df);
     }
-    for (int o = first; o <= last; ++o) {
-      const Operator_Terms& ot = operator_terms(ph, o, h);
+
+    Atom_Rows* rows = nullptr;
+    if (deriv) {
+      rows = &Row_Work[static_cast<size_t>(j - 1)];
+      *rows = Atom_Rows{};
+    }
+    const bool betas_refined = deriv && RD::Atoms(at_row).N_t > 1;
+    const bool aniso = ad.Aniso;
+    const float* const cos_phi = Cos_Phi.data();
+    const float* const sin_phi = Sin_Phi.data();
+    float ar = 0.0f, br = 0.0f;
+    for (int o = ad.First; o <= ad.Last; ++o) {
+      const Operator_Terms& ot = ops[o];
       if (!ot.Has_Rotation) continue;
       const float* hr = ot.Hr;
       const float* u = ot.U;
-      const float tn = std::exp(-(b11 * u[0] + b22 * u[1] + b33 * u[2] + 2.0f * b12 * u[3] +
-                                   2.0f * b13 * u[4] + 2.0f * b23 * u[5]));
-      const float phi = Two_Pi_F * (hr[0] * x1 + hr[1] * x2 + hr[2] * x3 + ot.Ht[0] + ot.Ht[1] + ot.Ht[2]);
-      const float cs = std::cos(phi), sn = std::sin(phi);
+      const float tn = aniso || !ot.U_Finite
+                           ? std::exp(-(b11 * u[0] + b22 * u[1] + b33 * u[2] + 2.0f * b12 * u[3] +
+                                        2.0f * b13 * u[4] + 2.0f * b23 * u[5]))
+                           : 1.0f;
+      const float cs = cos_phi[i_phi], sn = sin_phi[i_phi];
+      ++i_phi;
       // Without objects fr = 1 and fi = 0: the imaginary object sums stay zero.
       const float tc = tn * cs, ts = tn * sn;
-      w.Ar += tc;
-      if (sines) w.Br += ts;
+      ar += tc;
+      if (sines) br += ts;
       if (!deriv) continue;
       for (int i = 1; i <= 3; ++i) {
-        w.RAr[i] += ts * hr[i - 1];
-        if (sines) w.RBr[i] += tc * hr[i - 1];
+        rows->RAr[i] += ts * hr[i - 1];
+        if (sines) rows->RBr[i] += tc * hr[i - 1];
       }
-      if (at.N_t > 1) {
+      if (betas_refined) {
         for (int i = 0; i < 6; ++i) {
-          w.RAr[RD::atom::Beta_First + i] += tc * u[i];
-          if (sines) w.RBr[RD::atom::Beta_First + i] += ts * u[i];
+          rows->RAr[RD::atom::Beta_First + i] += tc * u[i];
+          if (sines) rows->RBr[RD::atom::Beta_First + i] += ts * u[i];
         }
       }
     }
+    w = Atom_Sums{};
+    w.Ar = ar;
+    w.Br = br;
     w.Pf = tiso * f;
     w.Qf = tiso * fpp;
     w.P = occ * w.Pf;
@@ -291,6 +420,11 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     const int at_row = offset + j;
     const RD::Control_Atom_Record& at = RD::Atoms(at_row);
     const Atom_Sums& w = Work[static_cast<size_t>(j - 1)];
+    const Atom_Rows& rw = Row_Work[static_cast<size_t>(j - 1)];
+    const float* RAr = rw.RAr;
+    const float* RBr = rw.RBr;
+    const float* RAi = No_Object_Rows;
+    const float* RBi = No_Object_Rows;
     const float P = w.P, Q = w.Q;
     auto add = [&](int slot, float value) {
       const int n = refined_number(at, slot);
@@ -298,8 +432,8 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     };
     if (!friedel_apart) {
       for (int r = RD::atom::X; r <= RD::atom::Z; ++r) {
-        const float t = P * (-a * w.RAr[r] + b * w.RBi[r] + p * w.RBr[r] - q * w.RAi[r]) +
-                        Q * (-e * w.RAr[r] + g * w.RBi[r] + c * w.RBr[r] - d * w.RAi[r]);
+        const float t = P * (-a * RAr[r] + b * RBi[r] + p * RBr[r] - q * RAi[r]) +
+                        Q * (-e * RAr[r] + g * RBi[r] + c * RBr[r] - d * RAi[r]);
         add(r, 2.0f * Two_Pi_F * m2 * t);
       }
       const float sp = a * w.Ar + b * w.Bi + p * w.Br + q * w.Ai;
@@ -310,15 +444,15 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       if (at.N_t > 1) {
         for (int r = RD::atom::Beta_First; r <= RD::atom::Beta_Last; ++r) {
           const float wt = r >= RD::atom::Beta12 ? 2.0f : 1.0f;
-          const float t = P * (a * w.RAr[r] + b * w.RBi[r] + p * w.RBr[r] + q * w.RAi[r]) +
-                          Q * (e * w.RAr[r] + g * w.RBi[r] + c * w.RBr[r] + d * w.RAi[r]);
+          const float t = P * (a * RAr[r] + b * RBi[r] + p * RBr[r] + q * RAi[r]) +
+                          Q * (e * RAr[r] + g * RBi[r] + c * RBr[r] + d * RAi[r]);
           add(r, -2.0f * m2 * wt * t);
         }
       }
     } else {
       const float U = w.Ar - w.Bi, V = w.Br + w.Ai;
       for (int r = RD::atom::X; r <= RD::atom::Z; ++r) {
-        const float ru = w.RAr[r] + w.RBi[r], rv = w.RBr[r] - w.RAi[r];
+        const float ru = RAr[r] + RBi[r], rv = RBr[r] - RAi[r];
         add(r, 2.0f * Two_Pi_F * m2 * (-A * (P * ru + Q * rv) - B * (Q * ru - P * rv)));
       }
       add(RD::atom::Biso, 2.0f * s2 * m2 * (-A * (P * U - Q * V) - B * (Q * U + P * V)));
@@ -326,7 +460,7 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       if (at.N_t > 1) {
         for (int r = RD::atom::Beta_First; r <= RD::atom::Beta_Last; ++r) {
           const float wt = r >= RD::atom::Beta12 ? 2.0f : 1.0f;
-          const float ru = w.RAr[r] - w.RBi[r], rv = w.RBr[r] + w.RAi[r];
+          const float ru = RAr[r] - RBi[r], rv = RBr[r] + RAi[r];
           add(r, 2.0f * m2 * wt * (-A * (P * ru - Q * rv) - B * (Q * ru + P * rv)));
         }
       }

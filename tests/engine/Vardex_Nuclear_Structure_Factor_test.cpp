@@ -1,9 +1,13 @@
 // Nuclear structure factor: NaCl (neutrons), an acentric group with anomalous scattering and P -1 against
 // cctbx; every derivative against a central difference; multipliers; closed forms of the special paths
-// (one operator, partial structure factors, tabulated and electron factors, phase angle); the gate.
+// (one operator, partial structure factors, tabulated and electron factors, phase angle); the vector kernels
+// against the C library; the gate.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <cmath>
 #include <complex>
 #include <fstream>
@@ -23,6 +27,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -634,6 +639,65 @@ TEST(Strf_Nuclear, NoDerivativesOutsideARefinement) {
   for (int n = 1; n <= D::DERIV.ubound(); ++n) D::DERIV(n) = 0.0f;
   strf(c.refls[1]);
   for (int n = 4; n <= D::DERIV.ubound(); ++n) EXPECT_EQ(D::DERIV(n), 0.0f) << n;
+}
+
+// ------------------------------------------------------------------------------------------------ kernels
+
+// The vector kernels must give the C library's cosf, sinf and expf bit for bit, so that the structure factors
+// stay what they were: a sweep through the float patterns of the arguments the sums meet (and beyond their
+// limits), with the special values, each compared with the library's own result.
+std::vector<float> sweep(float limit, std::uint32_t stride, const std::vector<float>& specials) {
+  std::vector<float> x = specials;
+  const std::uint32_t top = std::bit_cast<std::uint32_t>(limit);
+  for (std::uint32_t u = 0; u <= top; u += stride) {
+    x.push_back(std::bit_cast<float>(u));
+    x.push_back(-std::bit_cast<float>(u));
+  }
+  return x;
+}
+
+std::string bits(float v) { return std::to_string(std::bit_cast<std::uint32_t>(v)); }
+
+TEST(Strf_Nuclear_Kernels, CosSinAndExpEqualTheCLibrary) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  {
+    const std::vector<float> x = sweep(3.0e5f, 1237, {0.0f, -0.0f, tiny, 1.0e-30f, 0.7853982f, 1.5707964f, 3.1415927f,
+                                                       120.0f, 1.0e5f, 1.00001e5f, -1.0e5f, 3.0e9f, inf, -inf, nan});
+    const int n = static_cast<int>(x.size());
+    std::vector<float> c(x.size()), s(x.size()), c_only(x.size()), unused(x.size());
+    NS::detail::Cos_Sin(n, x.data(), c.data(), s.data(), true);
+    NS::detail::Cos_Sin(n, x.data(), c_only.data(), unused.data(), false);
+    int wrong = 0;
+    for (size_t i = 0; i < x.size() && wrong < 10; ++i) {
+      const float cl = std::cos(x[i]), sl = std::sin(x[i]);
+      const bool ok = std::bit_cast<std::uint32_t>(c[i]) == std::bit_cast<std::uint32_t>(cl) &&
+                      std::bit_cast<std::uint32_t>(s[i]) == std::bit_cast<std::uint32_t>(sl) &&
+                      std::bit_cast<std::uint32_t>(c_only[i]) == std::bit_cast<std::uint32_t>(cl);
+      if (!ok) {
+        ++wrong;
+        ADD_FAILURE() << "x " << bits(x[i]) << ": cos " << bits(c[i]) << " / " << bits(c_only[i]) << " library "
+                      << bits(cl) << ", sin " << bits(s[i]) << " library " << bits(sl);
+      }
+    }
+  }
+  {
+    const std::vector<float> x = sweep(130.0f, 311, {0.0f, -0.0f, tiny, -87.0f, -87.4f, -103.9f, -104.0f, 88.7f,
+                                                     88.73f, 100.0f, -100.0f, 100.01f, 1.0e6f, inf, -inf, nan});
+    std::vector<float> y(x.size());
+    NS::detail::Exp(static_cast<int>(x.size()), x.data(), y.data());
+    int wrong = 0;
+    for (size_t i = 0; i < x.size() && wrong < 10; ++i) {
+      const float yl = std::exp(x[i]);
+      if (std::bit_cast<std::uint32_t>(y[i]) != std::bit_cast<std::uint32_t>(yl)) {
+        ++wrong;
+        ADD_FAILURE() << "x " << bits(x[i]) << ": exp " << bits(y[i]) << " library " << bits(yl);
+      }
+    }
+  }
+  // No arguments: nothing is read or written.
+  NS::detail::Cos_Sin(0, nullptr, nullptr, nullptr, true);
+  NS::detail::Exp(0, nullptr, nullptr);
 }
 
 // ------------------------------------------------------------------------------------------------ gate
