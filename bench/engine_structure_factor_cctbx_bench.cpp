@@ -23,6 +23,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "engine_bench_support.hpp"
 #include "engine/test_access.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
@@ -145,20 +146,11 @@ struct Job {
 void enter_scratch_folder() {
   static bool done = false;
   if (done) return;
-  const fs::path dir = fs::temp_directory_path() / ("vx_structure_factor_bench_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  vx::rt::set_current_folder(dir.string());
+  vx_bench::scratch_folder("structure_factor_bench");
   vx::rt::OpenOptions w;
   w.status = "replace";
   w.action = "write";
   vx::rt::open(7, "species.out", w);
-  static const std::string folder = dir.string();
-  std::atexit([] {
-    vx::rt::close(7);
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  });
   done = true;
 }
 

@@ -363,6 +363,48 @@ const Angle_Terms& angle_terms(int s, float tth, bool disp) {
   return t;
 }
 
+// What the point routine and the reflection-by-reflection pass both take of reflection k before its points: its
+// phase, profile and peak position, the width it divides by, and the profile of the call set as the point routine
+// sets it.
+struct Reflection_Frame {
+  int ph = 0;
+  const RD::Phase_Pattern_Record* pp = nullptr;
+  int npr = 0;
+  float pos = 0.0f, hsafe = 0.0f;
+};
+
+// False when the reflection's phase takes no part in the pattern.
+bool frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::Profile_Current_Type& pc, Reflection_Frame& f) {
+  const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
+  const int ph = dc.phase;
+  if (ph < 1 || ph > D::NPHT) return false;
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  if (pp.Contributes == 0) return false;
+  const auto& val = pp.Val;
+  pc.Phase_Index = ph;
+  const int npr = PK::Npr_Ph(ph, n);
+  const float Hw = D::REFS(k, 1, n);
+  const float tth = D::REFS(k, 2, n);
+  if (npr == 5) PK::Set_Shape(ph, n, val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw);
+  if (npr == 7) PK::Set_Shape(ph, n, D::GAM(k, n));
+  pc.Fwhm = Hw;
+  pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
+  const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
+  const float pos = tth + (pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph)) +
+                    (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.C_Disp +
+                    (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Sin;
+  // The displacement terms move with the reflection's angle too.
+  PK::Set_Dpos_Dtth(1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.Dc_Disp +
+                   (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg_Per_Rad_6_F);
+  pc.Position = pos;
+  if (npr == 7) {
+    pc.Sl = D::SL_I(k, n) + val(RD::slot::S_L);
+    pc.Dl = D::DL_I(k, n) + val(RD::slot::D_L);
+  }
+  f = {ph, &pp, npr, pos, Hw > 0.0f ? Hw : Tiny_Width};
+  return true;
+}
+
 // The slot's stored row in contiguous form, for the points: the non-zero entries of DERSTO(s, .) in order.
 void store_row(int k, int n, int s, int npar) {
   if (s < 0) return;
@@ -560,32 +602,11 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
     while (lo < entries && w.last[static_cast<size_t>(lo)] < k) ++lo;
     while (hi + 1 < entries && w.first[static_cast<size_t>(hi + 1)] <= k) ++hi;
     if (hi < lo) continue;
-    const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
-    const int ph = dc.phase;
-    if (ph < 1 || ph > D::NPHT) continue;
-    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
-    if (pp.Contributes == 0) continue;
-    const auto& val = pp.Val;
-    pc.Phase_Index = ph;
-    const int npr = PK::Npr_Ph(ph, n);
-    const float Hw = D::REFS(k, 1, n);
-    const float tth = D::REFS(k, 2, n);
-    if (npr == 5) PK::Set_Shape(ph, n, val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw);
-    if (npr == 7) PK::Set_Shape(ph, n, D::GAM(k, n));
-    pc.Fwhm = Hw;
-    pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
-    const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
-    const float pos = tth + (pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph)) +
-                      (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.C_Disp +
-                      (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Sin;
-    PK::Set_Dpos_Dtth(1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.Dc_Disp +
-                     (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg_Per_Rad_6_F);
-    pc.Position = pos;
-    if (npr == 7) {
-      pc.Sl = D::SL_I(k, n) + val(RD::slot::S_L);
-      pc.Dl = D::DL_I(k, n) + val(RD::slot::D_L);
-    }
-    const float hsafe = Hw > 0.0f ? Hw : Tiny_Width;
+    Reflection_Frame f;
+    if (!frame_reflection(k, n, pat, pc, f)) continue;
+    const int ph = f.ph, npr = f.npr;
+    const auto& val = f.pp->Val;
+    const float pos = f.pos, hsafe = f.hsafe;
     const int s = slot_of(k);
     const bool asym = RD::is_true(pc.Asym_Active);
     // Zero ratios make the axial profile the plain kernel, with the asymmetry of the two functions only.
@@ -876,39 +897,16 @@ void Calc_Yi_Cw(int i, int n, float x) {
   float yc = 0.0f;
   const int first = V.First_Refl_Of_Point(n), last = V.Last_Refl_Of_Point(n);
   for (int k = first; first > 0 && k <= last; ++k) {
-    const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
-    const int ph = dc.phase;
-    if (ph < 1 || ph > D::NPHT) continue;
-    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
-    if (pp.Contributes == 0) continue;
+    Reflection_Frame frame;
+    if (!frame_reflection(k, n, pat, pc, frame)) continue;
+    const int ph = frame.ph, npr = frame.npr;
+    const RD::Phase_Pattern_Record& pp = *frame.pp;
     const auto& val = pp.Val;
-    pc.Phase_Index = ph;
     const bool spec = (D::SPEC_REF(k, n) & 1) != 0;
     const int icod = spec ? D::ICOD(k, n) : 0;
-    const int npr = PK::Npr_Ph(ph, n);
-    const float Hw = D::REFS(k, 1, n);
-    const float tth = D::REFS(k, 2, n);
-    if (npr == 5) PK::Set_Shape(ph, n, val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw);
-    if (npr == 7) PK::Set_Shape(ph, n, D::GAM(k, n));
-    pc.Fwhm = Hw;
-    pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
-    const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
-    const float c_disp = at.C_Disp;
-    const float pos = tth + (pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph)) +
-                      (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c_disp +
-                      (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Sin;
-    // The displacement terms move with the reflection's angle too.
-    const float dc_disp = at.Dc_Disp;
-    PK::Set_Dpos_Dtth(1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * dc_disp +
-                     (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg_Per_Rad_6_F);
-    pc.Position = pos;
+    const float pos = frame.pos, hsafe = frame.hsafe;
     const float delta = x - pos;
     pc.Delta = delta;
-    if (npr == 7) {
-      pc.Sl = D::SL_I(k, n) + val(RD::slot::S_L);
-      pc.Dl = D::DL_I(k, n) + val(RD::slot::D_L);
-    }
-    const float hsafe = Hw > 0.0f ? Hw : Tiny_Width;
     const float x2 = delta * delta / (hsafe * hsafe);
     if (x2 > pat.Wdt * pat.Wdt) continue;
     const int s = slot_of(k);
