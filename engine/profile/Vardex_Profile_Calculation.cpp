@@ -363,6 +363,16 @@ const Angle_Terms& angle_terms(int s, float tth, bool disp) {
   return t;
 }
 
+// The factor 1 - a of the asymmetry of the two functions Fa, Fb at ring slot s, kept above zero; a, for the
+// derivatives.
+template <typename Values>
+float asymmetry_factor(const Values& val, int s, float Fa, float Fb, float& a) {
+  a = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / D::TANN(s) +
+      (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) / D::TANN2(s);
+  const float Af = 1.0f - a;
+  return Af <= 0.0f ? 1.0e-4f : Af;
+}
+
 // What the point routine and the reflection-by-reflection pass both take of reflection k before its points: its
 // phase, profile and peak position, the width it divides by, and the profile of the call set as the point routine
 // sets it.
@@ -628,10 +638,8 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
       float Fa = 0.0f, Fb = 0.0f, Af = 1.0f;
       if (asym) {
         PK::Asymmetry_Terms(delta / hsafe, Fa, Fb);
-        const float a = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / D::TANN(s) +
-                        (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) / D::TANN2(s);
-        Af = 1.0f - a;
-        if (Af <= 0.0f) Af = 1.0e-4f;
+        float a = 0.0f;
+        Af = asymmetry_factor(val, s, Fa, Fb, a);
       }
       pc.Axial_Slot = s;
       const float omega = PK::Profile_Value(n, npr, x2, pos);
@@ -913,10 +921,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f, ez = 0.0f;
     if (RD::is_true(pc.Asym_Active)) {
       ez = PK::Asymmetry_Terms(delta / hsafe, Fa, Fb);
-      a = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / D::TANN(s) +
-          (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) / D::TANN2(s);
-      Af = 1.0f - a;
-      if (Af <= 0.0f) Af = 1.0e-4f;
+      Af = asymmetry_factor(val, s, Fa, Fb, a);
     }
     pc.Axial_Slot = s;
     const float omega = PK::Profile_Value(n, npr, x2, pos);
