@@ -1,6 +1,5 @@
 #include "run_data/Vardex_Run_Data.hpp"
 
-#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -159,24 +158,15 @@ void Preset_Phase_Values() {
 void Preset_Phase_Pattern_Values() {
   // Only the records a writer was handed since the last preset can differ from it; the others are not even read.
   static_assert(std::is_trivially_copyable_v<Phase_Pattern_Record>);
-  static const Phase_Pattern_Record fresh{};
   Phase_Pattern_Table& table = Store::Phase_Pattern;
   for (int p = 1; p <= D::NPHT; ++p) {
     for (int j = 1; j <= D::NPATT; ++j) {
-      if (table.written_(p, j)) {
-        Phase_Pattern_Record& r = table.records_(p, j);
-        // naxes and N_Int_steps, side by side, keep the previous job's values.
-        const char* a = reinterpret_cast<const char*>(&r);
-        const char* b = reinterpret_cast<const char*>(&fresh);
-        const size_t k0 = offsetof(Phase_Pattern_Record, naxes),
-                     k1 = offsetof(Phase_Pattern_Record, N_Int_steps) + sizeof(int);
-        if (std::memcmp(a, b, k0) != 0 || std::memcmp(a + k1, b + k1, sizeof r - k1) != 0) {
-          const int naxes = r.naxes, steps = r.N_Int_steps;
-          r = fresh;
-          r.naxes = naxes;
-          r.N_Int_steps = steps;
-        }
-      }
+      // naxes and N_Int_steps keep the previous job's values.
+      if (table.written_(p, j))
+        reset_keeping(table.records_(p, j), [](Phase_Pattern_Record& o, Phase_Pattern_Record& n) {
+          n.naxes = o.naxes;
+          n.N_Int_steps = o.N_Int_steps;
+        });
       preset(Store::Phase_Pattern_Hkl_File(p, j), Text<512>());
     }
     // The angle restraints' operators, angle and sigma keep the previous job's values.

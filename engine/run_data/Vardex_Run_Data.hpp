@@ -291,46 +291,58 @@ struct Phase_Record {
   int Refl_Int1 = 0, Refl_Int2 = 0, Refl_Int3 = 0;
 };
 
-// Restraints and propagation vectors live outside the phase record: large, and most phases have none.
-// The phase records with a mark on each record a writer was handed since the last preset, which resets only the
-// marked ones: a job's unused phases (about 86 KB each) are never rewritten, and stay shared with the copy of the
-// process that reads the control file back. Only the writers' non-const accesses mark.
-class Phase_Table {
+// A table of records with a mark on each record a writer was handed since the last preset, which resets only the
+// marked ones: the records a job does not use (a phase is about 86 KB, the phase-by-pattern table 28 MB) are never
+// read or rewritten by the presets, and stay shared with the copy of the process that reads the control file back.
+// Only the writers' non-const accesses mark; the read-only view every module has reads it as a plain table.
+template <typename Record, typename Records, typename Marks>
+class Marked_Table {
  public:
-  using Table = FVec<Phase_Record, D::NPHT>;
-  static constexpr int size() { return D::NPHT; }
+  using Table = Records;
+  static constexpr int size() { return Records::size(); }
 
-  Phase_Record& operator()(int ph) {
-    Phase_Record& r = records_(ph);
-    written_(ph) = true;
+  template <typename... Index>
+  Record& operator()(Index... i) {
+    Record& r = records_(i...);
+    written_(i...) = true;
     return r;
   }
-  const Phase_Record& operator()(int ph) const { return records_(ph); }
+  template <typename... Index>
+  const Record& operator()(Index... i) const {
+    return records_(i...);
+  }
   // A writer that takes the whole table may have changed any record.
-  Phase_Record* begin() { return mark_all().begin(); }
-  Phase_Record* end() { return records_.end(); }
-  const Phase_Record* begin() const { return records_.begin(); }
-  const Phase_Record* end() const { return records_.end(); }
-  Phase_Table& operator=(const Table& t) {
+  Record* begin() { return mark_all().begin(); }
+  Record* end() { return records_.end(); }
+  const Record* begin() const { return records_.begin(); }
+  const Record* end() const { return records_.end(); }
+  Marked_Table& operator=(const Records& t) {
     mark_all() = t;
     return *this;
   }
-  operator const Table&() const { return records_; }
+  operator const Records&() const { return records_; }
 
   // False while the record still holds what the last preset (or the start of the program) left in it.
-  bool written(int ph) const { return written_(ph); }
+  template <typename... Index>
+  bool written(Index... i) const {
+    return written_(i...);
+  }
 
  private:
   friend void Set_Control_Defaults();
   friend void Preset_Phase_Values();
-  Table& mark_all() {
+  friend void Preset_Phase_Pattern_Values();
+  Records& mark_all() {
     written_.fill(true);
     return records_;
   }
-  Table records_{};
-  FVec<bool, D::NPHT> written_{};
+  Records records_{};
+  Marks written_{};
 };
 
+using Phase_Table = Marked_Table<Phase_Record, FVec<Phase_Record, D::NPHT>, FVec<bool, D::NPHT>>;
+
+// Restraints and propagation vectors live outside the phase record: large, and most phases have none.
 struct Phase_Restraints {
   FVec<Distance_Restraint, D::NCONST> Dist{};
   FVec<Angle_Restraint, D::NCONST> Angle{};
@@ -353,46 +365,8 @@ struct Phase_Pattern_Record {
   FVec<float, 4> Profile_Work{};
 };
 
-// The phase-by-pattern records (NPHT x NPATT, about 28 MB) with a mark on each record a writer was handed since
-// the last preset. A job uses a few of them: the preset resets only the marked ones, so that the pages of the
-// others are never read or written (and stay shared with the process the control file's read-back copies).
-// Only the writers' non-const accesses mark; the read-only view every module has reads as a plain table.
-class Phase_Pattern_Table {
- public:
-  using Table = FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>;
-  static constexpr int rows() { return D::NPHT; }
-  static constexpr int cols() { return D::NPATT; }
-  static constexpr int size() { return D::NPHT * D::NPATT; }
-
-  Phase_Pattern_Record& operator()(int ph, int n) {
-    Phase_Pattern_Record& r = records_(ph, n);
-    written_(ph, n) = true;
-    return r;
-  }
-  const Phase_Pattern_Record& operator()(int ph, int n) const { return records_(ph, n); }
-  // A writer that takes the whole table may have changed any record.
-  Phase_Pattern_Record* begin() { return mark_all().begin(); }
-  Phase_Pattern_Record* end() { return records_.end(); }
-  const Phase_Pattern_Record* begin() const { return records_.begin(); }
-  const Phase_Pattern_Record* end() const { return records_.end(); }
-  Phase_Pattern_Table& operator=(const Table& t) {
-    mark_all() = t;
-    return *this;
-  }
-  operator const Table&() const { return records_; }
-
-  // False while the record still holds what the last preset (or the start of the program) left in it.
-  bool written(int ph, int n) const { return written_(ph, n); }
-
- private:
-  friend void Preset_Phase_Pattern_Values();
-  Table& mark_all() {
-    written_.fill(true);
-    return records_;
-  }
-  Table records_{};
-  FMat<bool, D::NPHT, D::NPATT> written_{};
-};
+using Phase_Pattern_Table = Marked_Table<Phase_Pattern_Record, FMat<Phase_Pattern_Record, D::NPHT, D::NPATT>,
+                                         FMat<bool, D::NPHT, D::NPATT>>;
 
 // ---------------------------------------------------------------- atoms
 struct Control_Atom_Record {
