@@ -1,0 +1,103 @@
+// Structure files: the text of a file loaded into memory and the entry that reads a structure by file kind.
+#include "structfiles/ORVL_Structure_Files.hpp"
+
+#include <string>
+
+#include "rt/intrinsics.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace ORVL_Structure_Files {
+
+namespace {
+
+std::string nothing_message(std::string_view file_name) {
+  return "The file " + vx::rt::trim(file_name) + " contains nothing";
+}
+
+// Reads the whole file into lines. False with the error state set when it holds nothing or a line is too long.
+bool read_whole_file(std::string_view file_name, Text_Lines& lines, int& count) {
+  count = 0;
+  int n = 0;
+  ORVL_Text_Tools::Count_File_Lines(vx::rt::trim(file_name), n);
+  if (n <= 0) {
+    Set_Format_Error(nothing_message(file_name));
+    return false;
+  }
+  Text_Lines read(n);
+  ORVL_Text_Tools::Read_File_Lines(vx::rt::trim(file_name), n, read);
+  for (int i = 1; i <= n; ++i) {
+    std::string& line = read(i);
+    // Files written on Windows keep their CR before the LF; no reader wants it.
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (static_cast<int>(line.size()) > Longest_Line) {
+      Set_Format_Error("The line " + std::to_string(i) + " of the file " + vx::rt::trim(file_name) +
+                       " is longer than " + std::to_string(Longest_Line) + " characters");
+      return false;
+    }
+  }
+  lines = std::move(read);
+  count = n;
+  return true;
+}
+
+}  // namespace
+
+void Load_Text_File(std::string_view file_name, File_Lines& text) {
+  text.Lines.deallocate();
+  text.Count = 0;
+  Text_Lines lines;
+  int n = 0;
+  if (!read_whole_file(file_name, lines, n)) return;
+  text.Lines = std::move(lines);
+  text.Count = n;
+}
+
+Text_Lines Cut_Lines(const Text_Lines& lines, int count, int width) {
+  Text_Lines cut(count);
+  for (int i = 1; i <= count; ++i) {
+    std::string_view s = lines(i);
+    if (static_cast<int>(s.size()) > width) s = s.substr(0, static_cast<std::size_t>(width));
+    cut(i) = vx::rt::trim(s);
+  }
+  return cut;
+}
+
+void Read_Structure_File(std::string_view file_name, Cell_Type& cell, Space_Group& group, Atom_List& atoms,
+                         std::optional<std::string_view> file_kind, std::optional<int> phase, Job_Record* job,
+                         File_Lines* lines, std::optional<std::string_view> frame) {
+  if (job != nullptr) *job = Job_Record{};
+  ORVL_Atoms::Release_Atom_List(atoms);
+  ORVL_Crystallographic_Symmetry::Reset_Space_Group(group);
+  Init_Format_Error();
+
+  // The whole lines: those given, or those of the file (kept in lines when the caller asked for them).
+  Text_Lines read;
+  const Text_Lines* whole = nullptr;
+  int count = 0;
+  if (lines != nullptr && lines->Count != 0) {
+    whole = &lines->Lines;
+    count = lines->Count;
+  } else {
+    if (!read_whole_file(file_name, read, count)) return;
+    if (lines != nullptr) {
+      lines->Lines = read;
+      lines->Count = count;
+    }
+    whole = &read;
+  }
+
+  std::string kind = file_kind ? vx::rt::lower(vx::rt::fit(*file_kind, 3)) : std::string("   ");
+  if (kind == "cif") {
+    Read_CIF_Structure(*whole, count, cell, group, atoms, frame, phase);
+    return;
+  }
+  const Text_Lines text = Cut_Lines(*whole, count, Reader_Line_Width);
+  if (kind == "pcr")
+    Read_PCR_Structure(text, count, cell, group, atoms, frame, phase);
+  else if (kind == "shx")
+    Read_SHELX_Structure(text, count, cell, group, atoms, frame);
+  else
+    Read_QVL_Structure(text, count, cell, group, atoms, frame, phase, job);
+}
+
+}  // namespace ORVL_Structure_Files
