@@ -42,6 +42,13 @@ bool read_whole_file(std::string_view file_name, Text_Lines& lines, int& count) 
 
 }  // namespace
 
+void Name_File_In_Message(std::string_view file_name) {
+  const std::string name = vx::rt::trim(file_name);
+  const std::string message = Format_Error_Message.trimmed();
+  if (name.empty() || message.find(name) != std::string::npos) return;
+  Format_Error_Message = message + " in " + name;
+}
+
 void Load_Text_File(std::string_view file_name, File_Lines& text) {
   text.Lines.deallocate();
   text.Count = 0;
@@ -89,15 +96,17 @@ void Read_Structure_File(std::string_view file_name, Cell_Type& cell, Space_Grou
   std::string kind = file_kind ? vx::rt::lower(vx::rt::fit(*file_kind, 3)) : std::string("   ");
   if (kind == "cif") {
     Read_CIF_Structure(*whole, count, cell, group, atoms, frame, phase);
-    return;
+  } else {
+    const Text_Lines text = Cut_Lines(*whole, count, Reader_Line_Width);
+    if (kind == "pcr")
+      Read_PCR_Structure(text, count, cell, group, atoms, frame, phase);
+    else if (kind == "shx")
+      Read_SHELX_Structure(text, count, cell, group, atoms, frame);
+    else
+      Read_QVL_Structure(text, count, cell, group, atoms, frame, phase, job);
   }
-  const Text_Lines text = Cut_Lines(*whole, count, Reader_Line_Width);
-  if (kind == "pcr")
-    Read_PCR_Structure(text, count, cell, group, atoms, frame, phase);
-  else if (kind == "shx")
-    Read_SHELX_Structure(text, count, cell, group, atoms, frame);
-  else
-    Read_QVL_Structure(text, count, cell, group, atoms, frame, phase, job);
+  // The readers see lines only; the user is told which file their line belongs to.
+  if (Format_Error) Name_File_In_Message(file_name);
 }
 
 }  // namespace ORVL_Structure_Files

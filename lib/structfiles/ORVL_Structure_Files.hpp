@@ -48,6 +48,10 @@ inline void Set_Format_Error(std::string_view message) {
   Format_Error_Message = message;
 }
 
+// Readers' failures that belong to one line end with " (line N)", N counted from 1 in the reader's text;
+// the entry then adds " in " and the file's name, unless the message names it already.
+void Name_File_In_Message(std::string_view file_name);
+
 // ---- Loading and the entry by file kind ----
 
 // Reads the whole file into text; an empty or missing file leaves text empty with "The file ... contains
