@@ -207,7 +207,7 @@ void Read_Aniso_Line(std::string_view line, ORVL_Atoms::Atom_Record& atom, std::
   Init_Format_Error();
   atom.Displacement_Kind = kind;
   std::string work(line);
-  if (work.empty()) work = " ";
+  if (work.empty()) work = ' ';
   TT::Cut_First_Word(TextRef(work));
   std::string items = std::string("Uval ").append(vx::rt::trim(work));
   items.resize(std::min(items.size(), std::max(line.size(), static_cast<std::size_t>(Reader_Line_Width))));
