@@ -73,9 +73,77 @@ void Read_Structure_File(std::string_view file_name, Cell_Type& cell, Space_Grou
 
 // ---- .qvl files ----
 
-// The job description of a .qvl file.
+}  // namespace ORVL_Structure_Files
+
+// The point list that Read_Atom_Points fills is the geometry module's.
+#include "geometry/ORVL_Geometry_Calculations.hpp"
+
+namespace ORVL_Structure_Files {
+
+// The job description of a .qvl file. The per-pattern ranges hold (minimum, maximum) in the column of their
+// pattern. The title holds zero bytes until a reading fills it.
 struct Job_Record {
+  vx::rt::Text<120> Title{std::string(120, '\0')};
+  int Num_Phases = 0;
+  int Num_Patterns = 0;
+  int Num_Commands = 0;
+  vx::rt::Vec<vx::rt::Text<16>> Pattern_Type;
+  vx::rt::Vec<vx::rt::Text<128>> Phase_Name;
+  vx::rt::Vec<vx::rt::Text<128>> Command_Line;
+  vx::rt::Mat<float> Stl_Range;
+  vx::rt::Mat<float> Q_Range;
+  vx::rt::Mat<float> D_Range;
+  vx::rt::Mat<float> Two_Theta_Range;
+  vx::rt::Mat<float> Energy_Range;
+  vx::rt::Mat<float> Tof_Range;
+  vx::rt::Mat<float> Lambda;
+  vx::rt::Vec<float> Lambda_Ratio;
+  vx::rt::Vec<float> Dtt1;
+  vx::rt::Vec<float> Dtt2;
 };
+
+// Largest phase number of a .qvl text, and the most PHASE_ lines and symmetry-operator lines of one phase
+// that the readers take; more is refused with a message.
+inline constexpr int QVL_Max_Phases = 20;
+inline constexpr int QVL_Max_Phase_Lines = 21;
+inline constexpr int QVL_Max_Operators = 192;
+
+// The keyword items of a .qvl text. Each clears the module error state first, except the two atom scans,
+// which leave it as their ATOM lines give it (untouched when the range has none). Ranges are i1 to i2, both
+// included, never read past the text's last line.
+
+// One CELL line: on return line holds what followed the keyword.
+void Read_Cell_Line(vx::rt::TextRef line, vx::rt::FVec<float, 6>& cell_values);
+void Read_QVL_Cell_Values(const Text_Lines& text, int i1, int i2, vx::rt::FVec<float, 6>& cell_values);
+// The cell with its standard deviations; the frame code defaults to "A".
+void Read_QVL_Cell(const Text_Lines& text, int i1, int i2, Cell_Type& cell,
+                   std::optional<std::string_view> frame = std::nullopt);
+// One ATOM line: on return line holds what followed the species word.
+void Read_Atom_Line(vx::rt::TextRef line, ORVL_Atoms::Atom_Record& atom);
+// The U_IJ, B_IJ or BETA line of an atom; kind is "u_ij", "b_ij" or "beta".
+void Read_Aniso_Line(std::string_view line, ORVL_Atoms::Atom_Record& atom, std::string_view kind);
+// Every ATOM line of the range (ATOM in the first column), each with its anisotropic line when the next line
+// of the range is one, into the list's records from the first on; the list's count is set. The list must
+// have room for every ATOM line. A failing line's atom is left out and the first failure is reported, with
+// its line number.
+void Read_QVL_Atoms(const Text_Lines& text, int i1, int i2, Atom_List& atoms);
+// The same scan into points: the name, mark 0 and the coordinates of each atom read.
+void Read_Atom_Points(const Text_Lines& text, int i1, int i2, ORVL_Geometry_Calculations::Point_List& points);
+void Read_QVL_Wave(const Text_Lines& text, int i1, int i2, float& lambda1, float& lambda2, float& ratio);
+void Read_QVL_Rngsl(const Text_Lines& text, int i1, int i2, float& minimum, float& maximum);
+// The symbol or number after spgr (subg when subgroup is given, whatever its value), else after spaceg.
+void Read_QVL_Spacegroup(const Text_Lines& text, int i1, int i2, vx::rt::TextRef symbol,
+                         std::optional<bool> subgroup = std::nullopt);
+// Twelve numbers (the matrix by rows, then the origin) or a symbolic transformation such as a+b,-a+b,c;0,0,1/2.
+void Read_QVL_Transformation(const Text_Lines& text, int i1, int i2, vx::rt::M3<float>& matrix,
+                             vx::rt::V3<float>& origin);
+
+// The job of lines i1 to i2: title, patterns, phase names and command lines. A 2theta range that stays with
+// its minimum at or above its maximum is refused, naming its line.
+void Read_QVL_Job(const Text_Lines& text, int i1, int i2, Job_Record& job);
+
+// Cell, space group and atoms of one phase (the first when phase is absent), and the job of that phase's lines
+// when job is given.
 
 void Read_QVL_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Space_Group& group, Atom_List& atoms,
                         std::optional<std::string_view> frame = std::nullopt, std::optional<int> phase = std::nullopt,

@@ -1,0 +1,23 @@
+// Structure files: helpers shared by the .qvl readers' sources.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "structfiles/ORVL_Structure_Files.hpp"
+
+namespace ORVL_Structure_Files::detail {
+
+// The first n characters of the line after its leading blanks, in upper case (shorter when the line is).
+std::string leading_upper(std::string_view line, int n);
+
+// The message followed by " (line N)".
+std::string at_line(std::string_view message, int line);
+
+// The last line a range may visit: i2, or the text's last line when i2 lies beyond it.
+int last_range_line(const Text_Lines& text, int i2);
+
+// Counts the ATOM lines of i1..i2 that start a record, ATOM at any indentation and in any letter case.
+int count_atom_lines(const Text_Lines& text, int i1, int i2);
+
+}  // namespace ORVL_Structure_Files::detail
