@@ -161,8 +161,87 @@ void Read_PCR_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
 
 // ---- SHELX files ----
 
+// Cell (frame "A" unless one is given), space group from LATT and SYMM, and atoms of a SHELX instruction text;
+// multiplicities, Biso and the betas of anisotropic atoms are worked out. Success is Format_Error false.
 void Read_SHELX_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Space_Group& group,
                           Atom_List& atoms, std::optional<std::string_view> frame = std::nullopt);
+
+// Tables of the SHELX structure reader; a file that needs more fails with a message naming the line.
+inline constexpr int SHELX_Operator_Capacity = 192;
+inline constexpr int SHELX_Symbol_Capacity = 15;
+inline constexpr int SHELX_Free_Variable_Capacity = 10;
+// The SFAC element symbols, numbered as the atoms' scattering-factor numbers.
+using SHELX_Symbols = vx::rt::FVec<vx::rt::Text<2>, SHELX_Symbol_Capacity>;
+
+namespace detail {
+void read_shelx_atoms(const Text_Lines& lines, int first, int last, const vx::rt::Vec<float>& free_variables,
+                      const Text_Lines& symbols, const Cell_Type& cell, Atom_List& atoms);
+void read_shelx_content(const Text_Lines& text, int& i1, int i2, int capacity, int& count, Text_Lines& symbols,
+                        vx::rt::Vec<float>* units);
+void read_shelx_fvar(const Text_Lines& text, int& i1, int i2, int& count, vx::rt::Vec<float>& values);
+void read_shelx_symm(const Text_Lines& text, int& i1, int i2, int capacity, int& count, Text_Lines& operators);
+}  // namespace detail
+
+// The atoms of the lines first to last (instruction lines are passed over, HKLF or END ends the list) with the
+// first free_count free variables (the first being the overall scale) and the SFAC symbols by scattering-factor
+// number; the cell gives the equivalent isotropic U of anisotropic atoms, which keep their U tensor here. A bad
+// SFAC number, an undefined free variable or a continued line without its continuation leaves the list empty
+// with Format_Error set.
+template <typename RealArray, typename SymbolArray>
+void Read_SHELX_Atoms(const Text_Lines& lines, int first, int last, int free_count, const RealArray& free_variables,
+                      const SymbolArray& symbols, const Cell_Type& cell, Atom_List& atoms) {
+  const int n = free_count < free_variables.size() ? free_count : free_variables.size();
+  vx::rt::Vec<float> fv(n > 0 ? n : 0);
+  for (int k = 1; k <= n; ++k) fv(k) = free_variables(free_variables.lbound() + k - 1);
+  Text_Lines sf(symbols.size());
+  for (int k = 1; k <= symbols.size(); ++k) sf(k) = std::string(std::string_view(symbols(symbols.lbound() + k - 1)));
+  detail::read_shelx_atoms(lines, first, last, fv, sf, cell, atoms);
+}
+
+// Single instructions of a SHELX text, searched from line i1 to line i2 as the keyword finders search; each
+// reader leaves i1 on the line it read. They report nothing of their own, except a table too small for what the
+// line holds: Format_Error is then set (never cleared here) and the table keeps what fits.
+
+// Cell values a, b, c, alpha, beta, gamma of CELL (with its wavelength) and Z with the six deviations of ZERR;
+// zero where the instruction is missing or does not hold seven numbers.
+void Read_SHELX_Cell(const Text_Lines& text, int& i1, int i2, vx::rt::FVec<float, 6>& cell,
+                     vx::rt::FVec<float, 6>* sigmas = nullptr, float* wavelength = nullptr, int* z = nullptr);
+// The lattice number of LATT, 1 unless the instruction holds exactly one number.
+void Read_SHELX_Latt(const Text_Lines& text, int& i1, int i2, int& lattice);
+// The items of TITL, blank when there is none.
+void Read_SHELX_Title(const Text_Lines& text, int& i1, int i2, vx::rt::TextRef title);
+
+// The words of SFAC as symbols and, when asked for, the numbers of UNIT (0 after the last one).
+template <typename SymbolArray>
+void Read_SHELX_Content(const Text_Lines& text, int& i1, int i2, int& count, SymbolArray& symbols) {
+  Text_Lines words;
+  detail::read_shelx_content(text, i1, i2, symbols.size(), count, words, nullptr);
+  for (int k = 1; k <= symbols.size(); ++k) symbols(symbols.lbound() + k - 1) = words(k);
+}
+template <typename SymbolArray, typename RealArray>
+void Read_SHELX_Content(const Text_Lines& text, int& i1, int i2, int& count, SymbolArray& symbols, RealArray& units) {
+  Text_Lines words;
+  vx::rt::Vec<float> u(units.size());
+  detail::read_shelx_content(text, i1, i2, symbols.size(), count, words, &u);
+  for (int k = 1; k <= symbols.size(); ++k) symbols(symbols.lbound() + k - 1) = words(k);
+  for (int k = 1; k <= units.size(); ++k) units(units.lbound() + k - 1) = u(k);
+}
+
+// The numbers of FVAR (0 after the last one); count 1 and every entry 1.0 without an FVAR line.
+template <typename RealArray>
+void Read_SHELX_Fvar(const Text_Lines& text, int& i1, int i2, int& count, RealArray& free_variables) {
+  vx::rt::Vec<float> v(free_variables.size());
+  detail::read_shelx_fvar(text, i1, i2, count, v);
+  for (int k = 1; k <= free_variables.size(); ++k) free_variables(free_variables.lbound() + k - 1) = v(k);
+}
+
+// The operator texts of the SYMM lines; i1 ends on the line after the last one read.
+template <typename TextArray>
+void Read_SHELX_Symm(const Text_Lines& text, int& i1, int i2, int& count, TextArray& operators) {
+  Text_Lines texts;
+  detail::read_shelx_symm(text, i1, i2, operators.size(), count, texts);
+  for (int k = 1; k <= operators.size(); ++k) operators(operators.lbound() + k - 1) = texts(k);
+}
 
 // ---- Phase blocks of multi-phase files ----
 
