@@ -88,6 +88,8 @@ void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
 
 // ---- Control files ----
 
+// The cell, space group and atoms of one phase (the first when none is given) of a control file in either
+// layout, found through the comment headers and markers the engine writes; the atom count is the atoms read.
 void Read_PCR_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Space_Group& group, Atom_List& atoms,
                         std::optional<std::string_view> frame = std::nullopt, std::optional<int> phase = std::nullopt);
 
