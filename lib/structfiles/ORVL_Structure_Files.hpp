@@ -103,7 +103,7 @@ void Read_SHELX_Structure(const Text_Lines& lines, int count, Cell_Type& cell, S
 // The phases of a CIF file (one per data block, blocks named "global" skipped) or of a control file: their count,
 // a name for each and the first and last line of each, the column's rows 1 and 2 of the ranges. The caller's
 // arrays (names, and ranges of two rows) give the room; a file with more phases than that fails with a message.
-// Locate_File_Phases chooses by the extension of the name (.cif or .pcr in any case).
+// Locate_File_Phases chooses by the first three characters after the name's last ".": CIF or PCR, in any case.
 namespace detail {
 
 enum class Phase_File_Kind { By_Extension, CIF, PCR };

@@ -81,7 +81,8 @@ struct Phase_Case {
 TEST(ReadPCRStructure, ReadsThePhaseAskedForInBothLayouts) {
   const std::vector<Phase_Case> cases = {
       {"engine/nacl_n.pcr", std::nullopt, 5.635f, 5.635f, 5.635f, 90, 90, 90, 225,
-       {{"Na", "Na", 0, 0, 0, 1.0f, 0.0208333f, 4, "isotr"}, {"Cl", "Cl", 0.5f, 0.5f, 0.5f, 1.0f, 0.0208333f, 4, "isotr"}}},
+       {{"Na", "Na", 0, 0, 0, 1.0f, 0.0208333f, 4, "isotr"},
+        {"Cl", "Cl", 0.5f, 0.5f, 0.5f, 1.0f, 0.0208333f, 4, "isotr"}}},
       // Standard layout: the phase count is the third number of the job line; "#" comments end the cell and
       // atom lines.
       {"engine/pbso4_pnma.pcr", 1, 8.48f, 5.40f, 6.96f, 90, 90, 90, 62,
@@ -94,7 +95,8 @@ TEST(ReadPCRStructure, ReadsThePhaseAskedForInBothLayouts) {
        {{"Si", "Si", 0.125f, 0.125f, 0.125f, 0.5f, 0.0416667f, 8, "isotr"},
         {"O1", "O", 0, 0, 0, 0, 0.0833333f, 16, "aniso"}}},
       {"structfiles/pcr/two_phases.pcr", 1, 5.635f, 5.635f, 5.635f, 90, 90, 90, 225,
-       {{"Na", "Na", 0, 0, 0, 1.0f, 0.0208333f, 4, "isotr"}, {"Cl", "Cl", 0.5f, 0.5f, 0.5f, 1.0f, 0.0208333f, 4, "isotr"}}},
+       {{"Na", "Na", 0, 0, 0, 1.0f, 0.0208333f, 4, "isotr"},
+        {"Cl", "Cl", 0.5f, 0.5f, 0.5f, 1.0f, 0.0208333f, 4, "isotr"}}},
       {"structfiles/pcr/two_phases.pcr", 2, 5.4307f, 5.4307f, 5.4307f, 90, 90, 90, 227,
        {{"Si", "Si", 0.125f, 0.125f, 0.125f, 0.5f, 0.0416667f, 8, "isotr"},
         {"O1", "O", 0, 0, 0, 0, 0.0833333f, 16, "aniso"}}},
@@ -151,6 +153,22 @@ TEST(ReadPCRStructure, AnisotropicAtomTakesItsBetasAndTheFrameReachesTheCell) {
   EXPECT_EQ(r.cell.Frame_Code.view(), "A");
   Read(Data("structfiles/pcr/silicon_two_atoms.pcr"), std::nullopt, r);
   EXPECT_EQ(r.cell.Frame_Code.view(), "C");
+}
+
+// The standard layout stays standard when NPATT stands only in a comment, and its phase count comes from the
+// first line of four numbers or more: a line of three before the job line is passed over.
+TEST(ReadPCRStructure, StandardLayoutCountsFromTheJobLine) {
+  std::vector<std::string> lines = Variant("structfiles/pcr/two_phases_standard.pcr", "!Job Npr Nph", "   5   5   5");
+  for (std::string& l : lines)
+    if (l.rfind("!Ipr Ppl", 0) == 0) l = "! NPATT   1 stands in a comment here";
+  SF::File_Lines text = Held(lines);
+  Read_Result r;
+  Read("variant.pcr", 2, r, &text);
+  ASSERT_FALSE(SF::Format_Error) << SF::Format_Error_Message.trimmed();
+  ASSERT_EQ(r.atoms.Atom_Count, 1);
+  EXPECT_EQ(r.atoms.Atoms(1).Label.trimmed(), "Si");
+  Read("variant.pcr", 3, r, &text);
+  EXPECT_EQ(SF::Format_Error_Message.trimmed(), " => No phase 3 in this PCR file: it holds 2 phases in variant.pcr");
 }
 
 // The chemical symbol follows the rule of the module's other readers: a digit or a charge sign after the first
