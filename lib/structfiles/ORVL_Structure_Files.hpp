@@ -156,6 +156,8 @@ void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
 
 // ---- Control files ----
 
+// The cell, space group and atoms of one phase (the first when none is given) of a control file in either
+// layout, found through the comment headers and markers the engine writes; the atom count is the atoms read.
 void Read_PCR_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Space_Group& group, Atom_List& atoms,
                         std::optional<std::string_view> frame = std::nullopt, std::optional<int> phase = std::nullopt);
 
@@ -244,5 +246,72 @@ void Read_SHELX_Symm(const Text_Lines& text, int& i1, int i2, int& count, TextAr
 }
 
 // ---- Phase blocks of multi-phase files ----
+
+// The phases of a CIF file (one per data block, blocks named "global" skipped) or of a control file: their count,
+// a name for each and the first and last line of each, the column's rows 1 and 2 of the ranges. The caller's
+// arrays (names, and ranges of two rows) give the room; a file with more phases than that fails with a message.
+// Locate_File_Phases chooses by the first three characters after the name's last ".": CIF or PCR, in any case.
+namespace detail {
+
+enum class Phase_File_Kind { By_Extension, CIF, PCR };
+
+// What a locator found: the phase count and, for each located phase, its name and its lines (2 x Located).
+struct Located_Phases {
+  int Count = 0;
+  int Located = 0;
+  vx::rt::Vec<std::string> Names;
+  vx::rt::Mat<int> Ranges;
+  // Above 0: every column of the caller's ranges starts as (1, Preset_Last) before the located ones are stored.
+  int Preset_Last = 0;
+};
+
+void Locate_Phases(std::string_view file_name, Phase_File_Kind kind, int room, Located_Phases& found);
+
+template <typename Names, typename Ranges>
+int Phase_Room(const Names& names, const Ranges& ranges) {
+  if (ranges.rows() < 2) return 0;
+  return names.size() < ranges.cols() ? names.size() : ranges.cols();
+}
+
+template <typename Names, typename Ranges>
+void Store_Located_Phases(const Located_Phases& found, int& count, Names& names, Ranges& ranges) {
+  count = found.Count;
+  for (int i = names.lbound(); i <= names.ubound(); ++i) names(i) = "";
+  ranges.fill(0);
+  if (found.Preset_Last > 0 && ranges.rows() >= 2)
+    for (int j = 1; j <= ranges.cols(); ++j) {
+      ranges(1, j) = 1;
+      ranges(2, j) = found.Preset_Last;
+    }
+  for (int k = 1; k <= found.Located; ++k) {
+    names(names.lbound() + k - 1) = found.Names(k);
+    ranges(1, k) = found.Ranges(1, k);
+    ranges(2, k) = found.Ranges(2, k);
+  }
+}
+
+template <typename Names, typename Ranges>
+void Locate(std::string_view file_name, Phase_File_Kind kind, int& count, Names& names, Ranges& ranges) {
+  Located_Phases found;
+  Locate_Phases(file_name, kind, Phase_Room(names, ranges), found);
+  Store_Located_Phases(found, count, names, ranges);
+}
+
+}  // namespace detail
+
+template <typename Names, typename Ranges>
+void Locate_File_Phases(std::string_view file_name, int& count, Names& names, Ranges& ranges) {
+  detail::Locate(file_name, detail::Phase_File_Kind::By_Extension, count, names, ranges);
+}
+
+template <typename Names, typename Ranges>
+void Locate_CIF_Phases(std::string_view file_name, int& count, Names& names, Ranges& ranges) {
+  detail::Locate(file_name, detail::Phase_File_Kind::CIF, count, names, ranges);
+}
+
+template <typename Names, typename Ranges>
+void Locate_PCR_Phases(std::string_view file_name, int& count, Names& names, Ranges& ranges) {
+  detail::Locate(file_name, detail::Phase_File_Kind::PCR, count, names, ranges);
+}
 
 }  // namespace ORVL_Structure_Files
