@@ -131,7 +131,8 @@ class Text {
  private:
   void assign(std::string_view s) {
     size_t n = std::min(s.size(), static_cast<size_t>(N));
-    std::memmove(c_, s.data(), n);
+    // An empty view may carry no pointer at all, which memmove must never be given.
+    if (n > 0) std::memmove(c_, s.data(), n);
     std::memset(c_ + n, ' ', static_cast<size_t>(N) - n);
   }
   static void check([[maybe_unused]] int i) {
@@ -163,7 +164,7 @@ class TextRef {
   // Assignment cuts or pads to the declared length.
   const TextRef& operator=(std::string_view s) const {
     size_t n = std::min(s.size(), static_cast<size_t>(n_));
-    std::memmove(p_, s.data(), n);
+    if (n > 0) std::memmove(p_, s.data(), n);
     std::memset(p_ + n, ' ', static_cast<size_t>(n_) - n);
     return *this;
   }

@@ -19,6 +19,13 @@ TEST(Text, AssignmentCutsAndPads) {
   Text<4> blank;
   EXPECT_TRUE(blank.blank());
   EXPECT_EQ(blank.len_trim(), 0);
+  // A default view has no pointer: assigning it blanks the text (the sanitizer build checks the copy).
+  t = std::string_view();
+  EXPECT_TRUE(t.blank());
+  std::string s(3, '*');
+  TextRef ref(s);
+  ref = std::string_view();
+  EXPECT_EQ(s, "   ");
 }
 
 TEST(Text, RefKeepsTheDeclaredLength) {
