@@ -314,4 +314,10 @@ void Locate_PCR_Phases(std::string_view file_name, int& count, Names& names, Ran
   detail::Locate(file_name, detail::Phase_File_Kind::PCR, count, names, ranges);
 }
 
+// ---- .qvl writers ----
+
+// ---- CIF writers ----
+
+// ---- SHELX writer ----
+
 }  // namespace ORVL_Structure_Files
