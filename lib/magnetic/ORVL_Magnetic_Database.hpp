@@ -140,4 +140,14 @@ std::string Magnetic_Database_Path(std::string_view vardex);
 // Database_Error is false and the whole table is loaded, or it is true with the reason in Database_Error_Text.
 void Read_Magnetic_Database();
 
+// ---------------------------------------------------------------------------------------------
+// The binary file
+
+// magnetic_data.bin in the current folder: the whole store as one little-endian byte stream in the order
+// of the text file. The writer needs a loaded store; the reader an allocated one, which it does not
+// allocate. A failure (a file that cannot be opened, ends early or holds a count the store cannot hold)
+// raises Database_Error with its reason; the reader then leaves the store partly refilled.
+void Write_Magnetic_Database_Binary();
+void Read_Magnetic_Database_Binary();
+
 }  // namespace ORVL_Magnetic_Database
