@@ -150,4 +150,13 @@ void Read_Magnetic_Database();
 void Write_Magnetic_Database_Binary();
 void Read_Magnetic_Database_Binary();
 
+// ---------------------------------------------------------------------------------------------
+// Writers of one group (1 to 1651 of a loaded store; neither checks)
+
+// Its operators as Seitz symbols, lattice vectors and Wyckoff positions, as lines on a formatted unit;
+// the names of the point operations are those of the group's own table, hexagonal or not.
+void Write_Database_Group(int group, int unit);
+// The same texts as records of a unit open for unformatted output.
+void Write_Binary_Database_Group(int group, int unit);
+
 }  // namespace ORVL_Magnetic_Database
