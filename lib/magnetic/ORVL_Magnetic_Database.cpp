@@ -101,7 +101,7 @@ class Table_Reader {
     int v = 0;
     auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
     if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-      fault("\"" + std::string(token) + "\" is not an integer");
+      fault(std::string(1, '"').append(token).append("\" is not an integer"));
       return;
     }
     value = v;

@@ -1,5 +1,6 @@
 // One group of the magnetic space-group store in short form: lines of text or records of an unformatted unit.
 #include <string>
+#include <vector>
 
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 #include "rt/binary.hpp"
@@ -45,8 +46,8 @@ struct Group_Texts {
 Group_Texts group_texts(int g) {
   const auto& d = Magnetic_Group_Database;
   Group_Texts t;
-  t.bns = "BNS:" + d.BNS_Number(g).trimmed() + " " + d.BNS_Symbol(g).trimmed();
-  t.og = " OG:" + d.OG_Number(g).trimmed() + " " + d.OG_Symbol(g).trimmed();
+  t.bns = std::string("BNS:").append(d.BNS_Number(g).trimmed()).append(" ").append(d.BNS_Symbol(g).trimmed());
+  t.og = std::string(" OG:").append(d.OG_Number(g).trimmed()).append(" ").append(d.OG_Symbol(g).trimmed());
   if (d.Group_Type(g) == 4) {
     M3<int> m{};
     for (int j = 1; j <= 3; ++j)
@@ -146,7 +147,8 @@ void Write_Database_Group(int group, int unit) {
   const auto& d = Magnetic_Group_Database;
   const Name_Table names(group);
   const Group_Texts t = group_texts(group);
-  vx::rt::write(unit, "(a,i5,a)", "Group Number:", group, " " + t.bns.trimmed() + " " + t.og.trimmed());
+  vx::rt::write(unit, "(a,i5,a)", "Group Number:", group,
+                std::string(" ").append(t.bns.trimmed()).append(" ").append(t.og.trimmed()));
   vx::rt::write(unit, "(a,i5)", "Group Type:", d.Group_Type(group));
   if (d.Group_Type(group) == 4) vx::rt::write(unit, "(a)", t.transformation);
   write_description(unit, description_texts(group, false), false);
