@@ -2,7 +2,6 @@
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 
 #include <charconv>
-#include <limits>
 #include <new>
 #include <string>
 
