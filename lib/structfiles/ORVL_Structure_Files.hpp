@@ -119,7 +119,8 @@ void Read_CIF_Chemical_Name(const Text_Lines& lines, int& first, int last, vx::r
 void Read_CIF_Formula(const Text_Lines& lines, int& first, int last, int& count, vx::rt::Vec<std::string>& species,
                       vx::rt::Vec<float>* counts = nullptr);
 void Read_CIF_Hall(const Text_Lines& lines, int& first, int last, vx::rt::TextRef symbol);
-// The symbol with its setting suffix rewritten as the symmetry tables spell it ("R -3 R" -> "R -3 :R").
+// The symbol with its setting suffix rewritten as the symmetry tables spell it ("R -3 R" -> "R -3:R",
+// "F d -3 m S1" -> "F d -3 m:1"; "F d -3 m Z" -> "F d -3 m", origin choice 2).
 void Read_CIF_HM(const Text_Lines& lines, int& first, int last, vx::rt::TextRef symbol);
 void Read_CIF_Wavelength(const Text_Lines& lines, int& first, int last, float& wavelength);
 // Kilopascal in the file, gigapascal returned.

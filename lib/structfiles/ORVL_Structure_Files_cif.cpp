@@ -251,11 +251,14 @@ void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
     CS::Reset_Space_Group(group);
     CS::Reset_Symmetry_Error();
     CS::Set_SpaceGroup(symbol, group);
-    if (!CS::Symmetry_Error) {
+    // A symbol the tables do not know may leave the group empty without a word from the constructor.
+    if (!CS::Symmetry_Error && group.Multiplicity >= 1) {
       built = true;
       break;
     }
-    if (refused.empty()) refused = CS::Symmetry_Error_Message.trimmed();
+    if (refused.empty())
+      refused = CS::Symmetry_Error ? CS::Symmetry_Error_Message.trimmed()
+                                   : " => Space group symbol not recognised: " + symbol;
   }
   if (!built) {
     CS::Reset_Space_Group(group);
@@ -272,8 +275,9 @@ void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
     }
     CS::Reset_Symmetry_Error();
     CS::Set_SpaceGroup(" ", group, &ops, static_cast<int>(ops.size()), std::string_view("GEN"));
-    if (CS::Symmetry_Error) {
-      Set_Format_Error(CS::Symmetry_Error_Message.trimmed());
+    if (CS::Symmetry_Error || group.Multiplicity < 1) {
+      Set_Format_Error(CS::Symmetry_Error ? CS::Symmetry_Error_Message.trimmed()
+                                          : " => Symmetry operators not usable" + at_line(op_line));
       CS::Reset_Space_Group(group);
       return;
     }

@@ -30,8 +30,8 @@ struct CIF_Loop {
 };
 
 // The items and loops of tokens first to last. Save frames and global blocks are left out; a broken
-// structure (a tag without value, a loop whose values do not make whole rows) stops the reading with
-// Failed and a message naming its line.
+// structure (a tag without value, a loop whose values do not make whole rows, a value without a tag) stops
+// the reading with Failed and a message naming its line, or, when lenient, is passed over.
 struct CIF_Content {
   const CIF_Token_List* Tokens = nullptr;
   std::vector<CIF_Item> Items;
@@ -46,7 +46,7 @@ struct CIF_Content {
   const CIF_Loop* loop_with(std::string_view tag) const;
 };
 
-void Read_CIF_Content(const CIF_Token_List& tokens, int first, int last, CIF_Content& content);
+void Read_CIF_Content(const CIF_Token_List& tokens, int first, int last, CIF_Content& content, bool lenient = false);
 
 // Data blocks of a token list: the token of each block's data_ word, global blocks left out, and the token
 // where the block ends (the next data_ word or one past the last token).

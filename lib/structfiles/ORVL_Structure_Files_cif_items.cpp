@@ -49,13 +49,14 @@ const CIF_Loop* CIF_Content::loop_with(std::string_view tag) const {
   return nullptr;
 }
 
-void Read_CIF_Content(const CIF_Token_List& tokens, int first, int last, CIF_Content& content) {
+void Read_CIF_Content(const CIF_Token_List& tokens, int first, int last, CIF_Content& content, bool lenient) {
   content.Tokens = &tokens;
   content.Items.clear();
   content.Loops.clear();
   content.Failed = false;
   content.Message.clear();
   auto fail = [&](std::string what, int line) {
+    if (lenient) return;
     content.Failed = true;
     content.Message = what.append(at_line(line));
   };
@@ -85,6 +86,7 @@ void Read_CIF_Content(const CIF_Token_List& tokens, int first, int last, CIF_Con
       case CIF_Token_Kind::Tag:
         if (k + 1 > top || !is_value(tokens.Tokens(k + 1).Kind)) {
           fail(" => Tag without a value: " + t.Text, t.Line);
+          ++k;
           break;
         }
         if (!skipping) content.Items.push_back(CIF_Item{lower_text(t.Text), k, k + 1});
@@ -111,6 +113,7 @@ void Read_CIF_Content(const CIF_Token_List& tokens, int first, int last, CIF_Con
       }
       default:
         fail(" => Value without a tag: " + value_text(t), t.Line);
+        ++k;
         break;
     }
   }
@@ -264,6 +267,14 @@ std::string rewrite_hm_suffix(std::string s) {
     default:
       break;
   }
+  // The setting table writes the suffix against the symbol ("R -3:R", "F d -3 m:1") and knows no other
+  // spelling, so a blank before the colon goes.
+  const std::size_t colon = s.rfind(':');
+  if (colon != std::string::npos) {
+    std::size_t keep_to = colon;
+    while (keep_to > 0 && s[keep_to - 1] == ' ') --keep_to;
+    s.erase(keep_to, colon - keep_to);
+  }
   return vx::rt::trim(s);
 }
 
@@ -273,13 +284,13 @@ namespace {
 
 using detail::CIF_Content;
 
-// Tokens and content of a range; a broken text still gives the items before its fault.
+// Tokens and content of a range; the items of a broken text are read around its faults.
 struct Range_Content {
   CIF_Token_List tokens;
   CIF_Content content;
   Range_Content(const Text_Lines& lines, int first, int last) {
     Read_CIF_Tokens(lines, first, last, tokens);
-    detail::Read_CIF_Content(tokens, 1, tokens.Count, content);
+    detail::Read_CIF_Content(tokens, 1, tokens.Count, content, true);
   }
   // The line of the value of the first of the tags found, and its token (0 when none).
   int find(std::initializer_list<const char*> tags, int& first) const {

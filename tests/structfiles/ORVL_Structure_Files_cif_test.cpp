@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -20,6 +21,7 @@ namespace CS = ORVL_Crystallographic_Symmetry;
 
 const std::string Real_Dir = std::string(VX_TEST_DATA_DIR) + "/structfiles/real/";
 const std::string Cif_Dir = std::string(VX_TEST_DATA_DIR) + "/structfiles/cif/";
+const std::string Data_Dir = std::string(VX_TEST_DATA_DIR) + "/structfiles/";
 constexpr float Eight_Pi2 = 78.95683f;
 
 struct Structure {
@@ -94,14 +96,20 @@ Reference load_reference(const std::string& path) {
   return r;
 }
 
-// Each real file, and paracetamol as other programs write it, reads through the entry to gemmi's reading.
-class RealFiles : public ::testing::TestWithParam<const char*> {};
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
 
-TEST_P(RealFiles, ReadsAsGemmiReadsIt) {
+// Each real file, paracetamol as other programs write it, and the readable hand-written fixtures read through
+// the entry to gemmi's reading.
+class AgainstGemmi : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(AgainstGemmi, ReadsAsGemmiReadsIt) {
   const std::string name = GetParam();
-  const Structure s = read_cif(Real_Dir + name + ".cif");
+  const Structure s = read_cif(Data_Dir + name + ".cif");
   ASSERT_FALSE(s.error) << name << ": " << s.message;
-  const Reference r = load_reference(Real_Dir + name + ".gemmi.txt");
+  const Reference r = load_reference(Data_Dir + name + ".gemmi.txt");
   ASSERT_EQ(r.cell.size(), 12u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_FLOAT_EQ(s.cell.Lengths(i + 1), r.cell[2 * i]) << name << " length " << i + 1;
@@ -128,7 +136,7 @@ TEST_P(RealFiles, ReadsAsGemmiReadsIt) {
     EXPECT_NEAR(a.Occupancy, static_cast<float>(a.Multiplicity) * row.occ / general, 1e-6f);
     bool aniso = false;
     for (const Reference::Aniso& u : r.aniso) {
-      if (u.label != row.label) continue;
+      if (lower(u.label) != lower(row.label)) continue;
       aniso = true;
       // The file's order is 11 22 33 12 13 23 in the reference, whatever the loop's.
       CM::Tensor6 uu{u.u[0], u.u[1], u.u[2], u.u[3], u.u[4], u.u[5]};
@@ -149,13 +157,17 @@ TEST_P(RealFiles, ReadsAsGemmiReadsIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cif, RealFiles,
-                         ::testing::Values("paracetamol", "ZnS_wurtzite", "caffeine", "lidocainementhol", "BaTiO3",
-                                           "cu3182sup1", "paracetamol_noblanklines", "paracetamol_aligned",
-                                           "paracetamol_cif_filter"));
+INSTANTIATE_TEST_SUITE_P(Cif, AgainstGemmi,
+                         ::testing::Values("real/paracetamol", "real/ZnS_wurtzite", "real/caffeine",
+                                           "real/lidocainementhol", "real/BaTiO3", "real/cu3182sup1",
+                                           "real/paracetamol_noblanklines", "real/paracetamol_aligned",
+                                           "real/paracetamol_cif_filter", "cif/fe1_p21c_aniso",
+                                           "cif/labels_fe1_1_fe1_2", "cif/loop_runs_into_items", "cif/operators_only",
+                                           "cif/split_rows_untracked_columns", "cif/symbol_rejected_ops_used",
+                                           "cif/unquoted_values"));
 
 // Multiplicities and Biso of a few sites, worked out by hand from the files.
-TEST(RealFiles, MultiplicitiesAndBisoByHand) {
+TEST(AgainstGemmi, MultiplicitiesAndBisoByHand) {
   struct Case {
     const char* file;
     const char* label;

@@ -4,7 +4,7 @@
 Run with Debian's python3 (it has python3-gemmi):
     /usr/bin/python3 tools/structfiles/gen_cif_reference.py
 For every X.cif under tests/data/structfiles/real/ and the readable ones under tests/data/structfiles/cif/
-it writes X.gemmi.txt: per data block (data_global left out) its name, the cell with its standard
+(the broken_ fixtures left out) it writes X.gemmi.txt: per data block (data_global left out) its name, the cell with its standard
 uncertainties, the space group's number and Hall symbol as gemmi finds them (from the H-M symbol, else the
 Hall symbol, else the operators), the operator count, and the atom-site and anisotropic rows.
 """
@@ -120,7 +120,7 @@ def describe(path):
 
 def main():
     for folder in FOLDERS:
-        for path in sorted(folder.glob("*.cif")):
+        for path in sorted(p for p in folder.glob("*.cif") if not p.name.startswith("broken_")):
             try:
                 text = describe(path)
             except Exception as e:  # the broken fixtures have no reading to compare with
