@@ -117,7 +117,9 @@ bool atoms_from_content(const CIF_Content& c, Atom_List& atoms, int& loop_line, 
     if (a_u[i] < 0) return true;
   }
   for (int r = 0; r < aniso->Rows(); ++r) {
-    const std::string name = lower_text(vx::rt::trim(value_text(c.token(aniso->Token(r, a_label)))));
+    // Compared as the label is kept, cut to its 20 characters.
+    const vx::rt::Text<20> row_label(value_text(c.token(aniso->Token(r, a_label))));
+    const std::string name = lower_text(row_label.trimmed());
     ORVL_Atoms::Atom_Record* target = nullptr;
     for (int i = 1; i <= atoms.Atom_Count && target == nullptr; ++i)
       if (lower_text(atoms.Atoms(i).Label.trimmed()) == name) target = &atoms.Atoms(i);
@@ -263,14 +265,16 @@ void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
   if (!built) {
     CS::Reset_Space_Group(group);
     int op_line = 0;
-    const std::vector<std::string> ops = detail::operators_from_content(content, op_line);
+    std::vector<int> op_lines;
+    const std::vector<std::string> ops = detail::operators_from_content(content, op_line, &op_lines);
     if (ops.empty()) {
       Set_Format_Error(refused.empty() ? std::string(" => No Space Group/No Symmetry information in this file ")
                                        : refused);
       return;
     }
     if (static_cast<int>(ops.size()) > Most_Operators) {
-      Set_Format_Error(" => More than " + std::to_string(Most_Operators) + " symmetry operators" + at_line(op_line));
+      Set_Format_Error(" => More than " + std::to_string(Most_Operators) + " symmetry operators" +
+                       at_line(op_lines[static_cast<std::size_t>(Most_Operators)]));
       return;
     }
     CS::Reset_Symmetry_Error();

@@ -77,10 +77,11 @@ bool read_number_sigma(const CIF_Token& t, float& value, float& sigma, bool* bad
 void cell_from_content(const CIF_Content& c, vx::rt::FVec<float, 6>& cell, vx::rt::FVec<float, 6>& sigmas,
                        vx::rt::FVec<bool, 6>& found, int& last_line, std::string* message);
 
-// The H-M symbol, else the Hall symbol ('?' and '.' blank); the operator texts of the operator loop or item.
+// The H-M symbol, else the Hall symbol ('?' and '.' blank); the operator texts of the operator loop or item,
+// with the line of each when asked for.
 std::string hm_from_content(const CIF_Content& c);
 std::string hall_from_content(const CIF_Content& c);
-std::vector<std::string> operators_from_content(const CIF_Content& c, int& last_line);
+std::vector<std::string> operators_from_content(const CIF_Content& c, int& last_line, std::vector<int>* lines = nullptr);
 
 // The atoms of the content, U values as given; false with message set on a failure.
 bool atoms_from_content(const CIF_Content& c, Atom_List& atoms, int& loop_line, std::string& message);

@@ -212,7 +212,7 @@ std::string hall_from_content(const CIF_Content& c) {
   return symbol_item(c, "_symmetry_space_group_name_Hall", "_space_group_name_Hall");
 }
 
-std::vector<std::string> operators_from_content(const CIF_Content& c, int& last_line) {
+std::vector<std::string> operators_from_content(const CIF_Content& c, int& last_line, std::vector<int>* lines) {
   std::vector<std::string> ops;
   for (const char* tag : {"_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz"}) {
     if (const CIF_Loop* loop = c.loop_with(tag)) {
@@ -222,12 +222,16 @@ std::vector<std::string> operators_from_content(const CIF_Content& c, int& last_
         last_line = t.Line;
         if (is_missing(t.Kind)) continue;
         ops.push_back(vx::rt::trim(vx::rt::adjustl(value_text(t))));
+        if (lines != nullptr) lines->push_back(t.Line);
       }
       return ops;
     }
     if (const int k = c.item(tag); k != 0) {
       last_line = c.token(k).Line;
-      if (!is_missing(c.token(k).Kind)) ops.push_back(vx::rt::trim(vx::rt::adjustl(value_text(c.token(k)))));
+      if (!is_missing(c.token(k).Kind)) {
+        ops.push_back(vx::rt::trim(vx::rt::adjustl(value_text(c.token(k)))));
+        if (lines != nullptr) lines->push_back(c.token(k).Line);
+      }
       return ops;
     }
   }

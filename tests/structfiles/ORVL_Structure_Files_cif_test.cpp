@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -362,6 +365,80 @@ TEST(Blocks, PhasesSkipGlobalAndLinesAreReadWhole) {
   EXPECT_TRUE(SF::Format_Error);
   EXPECT_EQ(SF::Format_Error_Message.trimmed(), " => No data block 3 in this file in in_memory.cif");
   EXPECT_EQ(s.atoms.Atom_Count, 0);
+}
+
+SF::File_Lines file_lines(const std::vector<std::string>& text) {
+  SF::File_Lines lines;
+  lines.Count = static_cast<int>(text.size());
+  lines.Lines.allocate(lines.Count);
+  for (int i = 1; i <= lines.Count; ++i) lines.Lines(i) = text[static_cast<std::size_t>(i - 1)];
+  return lines;
+}
+
+const std::vector<std::string> Cell_Lines = {
+    "_cell_length_a 4.0 _cell_length_b 4.0 _cell_length_c 4.0",
+    "_cell_angle_alpha 90 _cell_angle_beta 90 _cell_angle_gamma 90",
+};
+const std::vector<std::string> Atom_Lines = {
+    "loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z",
+    "A1 0.1 0.2 0.3",
+};
+
+// The fixed tables are caps: 249 data blocks besides global ones, 192 operators of a loop.
+TEST(Blocks, TooManyBlocksOrOperators) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> text;
+    std::string message;
+  };
+  std::vector<std::string> blocks{"data_global"};
+  for (int b = 1; b <= 250; ++b) blocks.push_back("data_b" + std::to_string(b));
+  std::vector<std::string> ops{"data_ops"};
+  ops.insert(ops.end(), Cell_Lines.begin(), Cell_Lines.end());
+  ops.insert(ops.end(), Atom_Lines.begin(), Atom_Lines.end());
+  ops.push_back("loop_ _symmetry_equiv_pos_as_xyz");
+  for (int k = 1; k <= 193; ++k) ops.push_back("'x,y,z'");
+  std::vector<std::string> enough = blocks;
+  enough.pop_back();
+  enough.insert(enough.begin() + 1, Cell_Lines.begin(), Cell_Lines.end());  // into data_global: not read
+  const Case cases[] = {
+      {"250 blocks", blocks, " => Too many phases in this file in many.cif"},
+      {"193 operators", ops, " => More than 192 symmetry operators (line 199) in many.cif"},
+      {"249 blocks, the first without a cell", enough, " => No cell parameters in this file in many.cif"},
+  };
+  for (const Case& c : cases) {
+    SF::File_Lines lines = file_lines(c.text);
+    Structure s;
+    SF::Read_Structure_File("many.cif", s.cell, s.group, s.atoms, "cif", std::nullopt, nullptr, &lines);
+    EXPECT_TRUE(SF::Format_Error) << c.what;
+    EXPECT_EQ(SF::Format_Error_Message.trimmed(), c.message) << c.what;
+  }
+}
+
+// Lines are read whole up to 2048 characters; a longer one is refused naming its line.
+TEST(Blocks, LinesUpTo2048Characters) {
+  const std::string folder = ::testing::TempDir() + "vx_cif_lines_" + std::to_string(::getpid());
+  std::filesystem::create_directories(folder);
+  for (const int width : {2048, 2049}) {
+    const std::string path = folder + "/wide" + std::to_string(width) + ".cif";
+    {
+      std::ofstream out(path);
+      out << "data_wide\n" << Cell_Lines[0] << "\n" << Cell_Lines[1] << "\n_symmetry_space_group_name_H-M 'P 1'\n"
+          << Atom_Lines[0] << "\n";
+      const std::string row = "A1 0.1 0.2 0.3";
+      out << std::string(static_cast<std::size_t>(width) - row.size(), ' ') << row << "\n";
+    }
+    const Structure s = read_cif(path);
+    if (width == 2048) {
+      EXPECT_FALSE(s.error) << s.message;
+      ASSERT_EQ(s.atoms.Atom_Count, 1);
+      EXPECT_FLOAT_EQ(s.atoms.Atoms(1).Position(3), 0.3f);
+    } else {
+      EXPECT_TRUE(s.error);
+      EXPECT_EQ(s.message, "The line 6 of the file " + path + " is longer than 2048 characters");
+    }
+  }
+  std::filesystem::remove_all(folder);
 }
 
 // The file kind is compared without case; a missing file gives the entry's own message.
