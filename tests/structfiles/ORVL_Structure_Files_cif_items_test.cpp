@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cells/ORVL_Atoms.hpp"
 #include "rt/text.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -197,6 +198,36 @@ TEST_F(CifItems, TextsFormulaAndOperators) {
   EXPECT_EQ(ops(1), "x,y,z");
   EXPECT_EQ(ops(2), "-x, y+1/2, -z+1/2");
   EXPECT_EQ(first, 26);
+}
+
+// The atom reader alone keeps the U values as the file gives them; a range without an atom loop is refused.
+TEST(CifAtoms, UValuesAsGivenAndNoLoopRefused) {
+  SF::File_Lines file;
+  SF::Init_Format_Error();
+  SF::Load_Text_File(std::string(VX_TEST_DATA_DIR) + "/structfiles/cif/fe1_p21c_aniso.cif", file);
+  ASSERT_FALSE(SF::Format_Error);
+  ORVL_Atoms::Atom_List atoms;
+  int count = 0;
+  int first = 1;
+  SF::Read_CIF_Atoms(file.Lines, first, file.Count, count, atoms);
+  ASSERT_FALSE(SF::Format_Error) << SF::Format_Error_Message.trimmed();
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(first, 13);  // the atom loop's line
+  const ORVL_Atoms::Atom_Record& fe = atoms.Atoms(1);
+  EXPECT_EQ(fe.Thermal_Kind.trimmed(), "aniso");
+  EXPECT_EQ(fe.Displacement_Kind.trimmed(), "u_ij");
+  EXPECT_FLOAT_EQ(fe.Displacement_Tensor(3), 0.0150f);
+  EXPECT_FLOAT_EQ(fe.Displacement_Tensor_Sigma(5), 0.0001f);
+  EXPECT_FLOAT_EQ(fe.U_Equiv, 0.0123f);
+  EXPECT_EQ(atoms.Atoms(2).Occupancy, 0.5f);
+
+  first = 1;
+  SF::Read_CIF_Atoms(file.Lines, first, 12, count, atoms);
+  EXPECT_TRUE(SF::Format_Error);
+  EXPECT_EQ(SF::Format_Error_Message.trimmed(), " Error reading atoms");
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(atoms.Atom_Count, 0);
+  SF::Init_Format_Error();
 }
 
 // The setting suffixes of H-M symbols, and the group each gives in the setting table.
