@@ -253,14 +253,11 @@ void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
     CS::Reset_Space_Group(group);
     CS::Reset_Symmetry_Error();
     CS::Set_SpaceGroup(symbol, group);
-    // A symbol the tables do not know may leave the group empty without a word from the constructor.
-    if (!CS::Symmetry_Error && group.Multiplicity >= 1) {
+    if (!CS::Symmetry_Error) {
       built = true;
       break;
     }
-    if (refused.empty())
-      refused = CS::Symmetry_Error ? CS::Symmetry_Error_Message.trimmed()
-                                   : " => Space group symbol not recognised: " + symbol;
+    if (refused.empty()) refused = CS::Symmetry_Error_Message.trimmed();
   }
   if (!built) {
     CS::Reset_Space_Group(group);
@@ -279,9 +276,8 @@ void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
     }
     CS::Reset_Symmetry_Error();
     CS::Set_SpaceGroup(" ", group, &ops, static_cast<int>(ops.size()), std::string_view("GEN"));
-    if (CS::Symmetry_Error || group.Multiplicity < 1) {
-      Set_Format_Error(CS::Symmetry_Error ? CS::Symmetry_Error_Message.trimmed()
-                                          : " => Symmetry operators not usable" + at_line(op_line));
+    if (CS::Symmetry_Error) {
+      Set_Format_Error(CS::Symmetry_Error_Message.trimmed());
       CS::Reset_Space_Group(group);
       return;
     }

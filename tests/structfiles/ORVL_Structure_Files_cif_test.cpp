@@ -12,6 +12,7 @@
 
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "rt/intrinsics.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -166,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Cif, AgainstGemmi,
                                            "real/paracetamol_noblanklines", "real/paracetamol_aligned",
                                            "real/paracetamol_cif_filter", "cif/fe1_p21c_aniso",
                                            "cif/labels_fe1_1_fe1_2", "cif/loop_runs_into_items", "cif/operators_only",
-                                           "cif/split_rows_untracked_columns", "cif/symbol_rejected_ops_used",
+                                           "cif/split_rows_untracked_columns", "cif/symbol_rejected_ops_used", "cif/rhombohedral_r_suffix",
                                            "cif/unquoted_values"));
 
 // Multiplicities and Biso of a few sites, worked out by hand from the files.
@@ -300,6 +301,13 @@ TEST(HandWritten, BrokenFilesOneMessageEach) {
     CS::Set_SpaceGroup("Q 9 9 9", g);
     return CS::Symmetry_Error_Message.trimmed();
   }();
+  const std::string refused_operator = [] {
+    CS::Space_Group g;
+    const std::vector<std::string> ops = {"x,y,z", "2x,y,z"};
+    CS::Reset_Symmetry_Error();
+    CS::Set_SpaceGroup(" ", g, &ops, 2, std::string_view("GEN"));
+    return CS::Symmetry_Error_Message.trimmed();
+  }();
   const Case cases[] = {
       {"broken_unterminated_quote.cif", " => Unterminated quoted value (line 9)", 0},
       {"broken_unterminated_text_field.cif", " => Unterminated text field (line 11)", 0},
@@ -310,17 +318,53 @@ TEST(HandWritten, BrokenFilesOneMessageEach) {
       {"broken_no_symmetry.cif", " => No Space Group/No Symmetry information in this file", 1},
       {"broken_no_atoms.cif", " Error reading atoms", 0},
       {"broken_symbol_rejected.cif", refused_symbol, 1},
+      {"broken_operators_rejected.cif", refused_operator, 1},
       {"broken_cell_rejected.cif", " Bad cell parameters", 0},
   };
   for (const Case& c : cases) {
     const std::string path = Cif_Dir + c.file;
     const Structure s = read_cif(path);
     EXPECT_TRUE(s.error) << c.file;
-    EXPECT_EQ(s.message, c.message + " in " + path) << c.file;
+    // The module's message holds 150 characters.
+    EXPECT_EQ(s.message, vx::rt::trim((c.message + " in " + path).substr(0, 150))) << c.file;
     EXPECT_EQ(s.atoms.Atom_Count, c.atoms_left) << c.file;
     EXPECT_EQ(s.group.Number, 0) << c.file;
   }
   EXPECT_FALSE(refused_symbol.empty());
+  EXPECT_FALSE(refused_operator.empty());
+}
+
+// Broken structures of a text given in memory, each with its line.
+TEST(HandWritten, BrokenStructuresNameTheirLine) {
+  struct Case {
+    std::vector<std::string> text;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"data_x", "_cell_length_a 4.0 5.0"}, " => Value without a tag: 5.0 (line 2) in text.cif"},
+      {{"data_x", "loop_", "_atom_site_label", "loop_ _b 1"}, " => Loop without values (line 2) in text.cif"},
+      {{"data_x", "loop_ 1 2"}, " => Loop without tags (line 2) in text.cif"},
+      {{"data_x", "_cell_length_a 4.0", "_cell_length_b"}, " => Tag without a value: _cell_length_b (line 3) in text.cif"},
+  };
+  for (const Case& c : cases) {
+    SF::File_Lines lines;
+    lines.Count = static_cast<int>(c.text.size());
+    lines.Lines.allocate(lines.Count);
+    for (int i = 1; i <= lines.Count; ++i) lines.Lines(i) = c.text[static_cast<std::size_t>(i - 1)];
+    Structure s;
+    SF::Read_Structure_File("text.cif", s.cell, s.group, s.atoms, "cif", std::nullopt, nullptr, &lines);
+    EXPECT_TRUE(SF::Format_Error) << c.message;
+    EXPECT_EQ(SF::Format_Error_Message.trimmed(), c.message);
+  }
+}
+
+TEST(HandWritten, RhombohedralSuffixGivesRhombohedralAxes) {
+  const Structure s = read_cif(Cif_Dir + "rhombohedral_r_suffix.cif");
+  ASSERT_FALSE(s.error) << s.message;
+  EXPECT_EQ(s.group.Number, 148);
+  EXPECT_EQ(s.group.Multiplicity, 6);
+  EXPECT_EQ(s.atoms.Atoms(1).Multiplicity, 1);
+  EXPECT_FLOAT_EQ(s.atoms.Atoms(1).Occupancy, 1.0f / 6.0f);
 }
 
 // A file read from lines given in memory: two phases after a global block, lines longer than 132 characters.
