@@ -71,12 +71,14 @@ bool atoms_from_content(const CIF_Content& c, Atom_List& atoms, int& loop_line, 
   ORVL_Atoms::Allocate_Atom_List(rows, atoms);
   for (int r = 0; r < rows; ++r) {
     ORVL_Atoms::Atom_Record& a = atoms.Atoms(r + 1);
-    const std::string type = c_type >= 0 ? value_text(c.token(loop->Token(r, c_type))) : std::string();
+    // A type given as '?' or '.' counts as none.
+    const bool has_type = c_type >= 0 && !is_missing(c.token(loop->Token(r, c_type)).Kind);
+    const std::string type = has_type ? value_text(c.token(loop->Token(r, c_type))) : std::string();
     std::string label = c_label >= 0 ? value_text(c.token(loop->Token(r, c_label))) : std::string();
     // Without labels an atom is named by its type and its row.
     if (c_label < 0) label = (type.empty() ? std::string("A") : type) + std::to_string(r + 1);
     a.Label = label;
-    if (c_type >= 0) {
+    if (has_type) {
       a.Scattering_Symbol = type;
       a.Chemical_Symbol = chemical_symbol(type);
     } else {

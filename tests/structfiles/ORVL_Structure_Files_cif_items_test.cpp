@@ -230,6 +230,37 @@ TEST(CifAtoms, UValuesAsGivenAndNoLoopRefused) {
   SF::Init_Format_Error();
 }
 
+// Without a label column an atom is named by its type and row; a type of '?' falls back to the label.
+TEST(CifAtoms, NamesAndSymbolsFromWhatTheLoopHas) {
+  struct Case {
+    std::vector<std::string> lines;
+    const char* label;
+    const char* chemical;
+    const char* scattering;
+  };
+  const Case cases[] = {
+      {{"loop_ _atom_site_type_symbol _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z", "Mn2+ 0 0 0"},
+       "Mn2+1", "Mn", "Mn2+"},
+      {{"loop_ _atom_site_label _atom_site_type_symbol _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z",
+        "CL3 ? 0 0 0"},
+       "CL3", "Cl", "Cl"},
+      {{"loop_ _atom_site_label _atom_site_fract_x _atom_site_fract_y _atom_site_fract_z", "O2- 0 0 0"}, "O2-", "O", "O"},
+  };
+  for (const Case& c : cases) {
+    const SF::Text_Lines t = text_of(c.lines);
+    ORVL_Atoms::Atom_List atoms;
+    int count = 0;
+    int first = 1;
+    SF::Init_Format_Error();
+    SF::Read_CIF_Atoms(t, first, t.size(), count, atoms);
+    ASSERT_FALSE(SF::Format_Error) << c.label;
+    ASSERT_EQ(count, 1) << c.label;
+    EXPECT_EQ(atoms.Atoms(1).Label.trimmed(), c.label);
+    EXPECT_EQ(atoms.Atoms(1).Chemical_Symbol.trimmed(), c.chemical) << c.label;
+    EXPECT_EQ(atoms.Atoms(1).Scattering_Symbol.trimmed(), c.scattering) << c.label;
+  }
+}
+
 // The setting suffixes of H-M symbols, and the group each gives in the setting table.
 TEST(CifItemsSuffix, RewrittenAsTheSettingTableSpellsThem) {
   struct Case {
