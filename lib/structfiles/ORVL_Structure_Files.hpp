@@ -7,6 +7,7 @@
 
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "geometry/ORVL_Geometry_Calculations.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -73,12 +74,6 @@ void Read_Structure_File(std::string_view file_name, Cell_Type& cell, Space_Grou
 
 // ---- .qvl files ----
 
-}  // namespace ORVL_Structure_Files
-
-// The point list that Read_Atom_Points fills is the geometry module's.
-#include "geometry/ORVL_Geometry_Calculations.hpp"
-
-namespace ORVL_Structure_Files {
 
 // The job description of a .qvl file. The per-pattern ranges hold (minimum, maximum) in the column of their
 // pattern. The title holds zero bytes until a reading fills it.

@@ -6,6 +6,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/intrinsics.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "structfiles/ORVL_Structure_Files_cif_internal.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
@@ -20,19 +21,7 @@ constexpr int Most_Blocks = 249;
 // Operator texts taken from one operator loop.
 constexpr int Most_Operators = 192;
 
-std::string at_line(int line) { return " (line " + std::to_string(line) + ")"; }
-
-bool is_letter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-
-// The chemical symbol of a type symbol or label: its first letter in upper case, then its second in lower
-// case when that is a letter ("O2-" and "O1" give O, "FE3+" gives Fe).
-std::string chemical_symbol(std::string_view word) {
-  std::string s;
-  if (word.empty()) return s;
-  s += vx::rt::upper(word.substr(0, 1));
-  if (word.size() >= 2 && is_letter(word[1])) s += vx::rt::lower(word.substr(1, 1));
-  return s;
-}
+std::string at_line(int line) { return detail::Line_Tag(line); }
 
 }  // namespace
 
@@ -80,9 +69,9 @@ bool atoms_from_content(const CIF_Content& c, Atom_List& atoms, int& loop_line, 
     a.Label = label;
     if (has_type) {
       a.Scattering_Symbol = type;
-      a.Chemical_Symbol = chemical_symbol(type);
+      a.Chemical_Symbol = detail::Chemical_Symbol_Of(type);
     } else {
-      a.Chemical_Symbol = chemical_symbol(label);
+      a.Chemical_Symbol = detail::Chemical_Symbol_Of(label);
       a.Scattering_Symbol = a.Chemical_Symbol.trimmed();
     }
     for (int i = 1; i <= 3; ++i)

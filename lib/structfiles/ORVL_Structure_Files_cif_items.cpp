@@ -7,6 +7,7 @@
 
 #include "rt/intrinsics.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "structfiles/ORVL_Structure_Files_cif_internal.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -23,7 +24,7 @@ std::string lower_text(std::string_view s) {
 
 namespace {
 
-std::string at_line(int line) { return " (line " + std::to_string(line) + ")"; }
+std::string at_line(int line) { return Line_Tag(line); }
 
 bool is_global_name(std::string_view name) { return lower_text(name) == "global"; }
 

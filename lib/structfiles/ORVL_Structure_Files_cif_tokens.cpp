@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 
 namespace ORVL_Structure_Files {
 
@@ -55,7 +56,7 @@ CIF_Token classify(std::string_view word, int line) {
   return t;
 }
 
-std::string line_suffix(int line) { return " (line " + std::to_string(line) + ")"; }
+std::string line_suffix(int line) { return detail::Line_Tag(line); }
 
 }  // namespace
 
