@@ -60,7 +60,9 @@ struct Atom_Table {
   std::vector<int> First, Last, Species;  // operator range First..Last of each atom
   bool Any_Aniso = false;                 // some atom has a beta other than zero
   int Op_Last = 0;                        // the highest operator any atom takes
+  bool All_Ops = true;                    // every atom takes every operator 1..Op_Last
   int First_Object = -1;                  // the first atom (0-based) whose species is a form-factor object
+  bool Odd_Species = false;               // some atom's species lies beyond the species table
   std::vector<int> Species_Used;          // the species slots 1..N_SPE of the atoms, each once
 };
 Atom_Table Table;
@@ -122,22 +124,27 @@ const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
   }
   if (!changed) return t;
   t.Any_Aniso = false;
+  t.All_Ops = true;
   t.Op_Last = 0;
   t.First_Object = -1;
+  t.Odd_Species = false;
   t.Species_Used.clear();
   bool used[D::N_SPE + 1] = {};
   for (int j = nat - 1; j >= 0; --j) {
     const size_t i = static_cast<size_t>(j);
+    t.All_Ops &= t.First[i] == 1;
     // Without betas the anisotropic factor exp(-(h R) beta (h R)) is exp(-0) = 1 exactly.
     for (const float b : t.Rows[i].Beta) t.Any_Aniso |= b != 0.0f;
     if (t.First[i] <= t.Last[i]) t.Op_Last = std::max(t.Op_Last, t.Last[i]);
     const int k = t.Species[i];
     if (k < 0) t.First_Object = j;
+    t.Odd_Species |= k > D::N_SPE;
     if (k > 0 && k <= D::N_SPE && !used[k]) {
       used[k] = true;
       t.Species_Used.push_back(k);
     }
   }
+  for (int j = 0; j < nat; ++j) t.All_Ops &= t.Last[static_cast<size_t>(j)] == t.Op_Last;
   return t;
 }
 
@@ -254,6 +261,11 @@ int refined_number(const RD::Control_Atom_Record& at, int k) {
   return n;
 }
 
+// A species' form factor at the call's s2: f, f'' and df/ds2.
+struct Factor {
+  float F = 1.0f, Fpp = 0.0f, Df = 0.0f;
+};
+
 // The work of one call, kept between calls only to avoid allocating at every reflection. The terms of atom j
 // and the s-th operator that has a rotation are at s * nat + j.
 struct Call_Work {
@@ -265,10 +277,11 @@ struct Call_Work {
   // The arguments -b s2 of the species' Gaussians, then -B s2 of the atoms' isotropic factors, and their
   // exponentials.
   std::vector<float> Exp_Arg, Exp_Val;
-  // Per atom: f, f'', df/ds2; the real sums over the operators; occ Tiso f, occ Tiso f'' (P, Q), Tiso f and
+  // Per atom: the real sums over the operators; occ Tiso f, occ Tiso f'' (P, Q), Tiso f and
   // Tiso f'' (their derivatives with respect to the occupancy) and the derivatives of P and Q with respect
   // to s2.
-  std::vector<float> F, Fpp, Df, Ar, Br, P, Q, Pf, Qf, dP, dQ;
+  std::vector<float> Ar, Br, P, Q, Pf, Qf, dP, dQ;
+  std::vector<Factor> Odd;  // the factors of atoms whose species is beyond the table
   // During a refinement, per atom: the sums of the derivative rows x, y, z and beta11..beta23 of A and B.
   std::vector<float> RA[9], RB[9];
 };
@@ -327,9 +340,8 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   detail::Exp(static_cast<int>(W.Exp_Arg.size()), W.Exp_Arg.data(), W.Exp_Val.data());
   const float* const tiso = W.Exp_Val.data() + tiso_at;
 
-  struct Factor {
-    float F = 1.0f, Fpp = 0.0f, Df = 0.0f;
-  } species[D::N_SPE + 1];
+  // Slot 0: no species (f = 1).
+  Factor species[D::N_SPE + 1];
   const float* gaussians = W.Exp_Val.data();
   for (const int k : t.Species_Used) {
     Factor& sf = species[k];
@@ -340,49 +352,36 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       gaussians += 4;
     }
   }
-  for (std::vector<float>* v : {&W.F, &W.Fpp, &W.Df, &W.Ar, &W.Br, &W.P, &W.Q, &W.Pf, &W.Qf, &W.dP, &W.dQ})
-    grow(*v, na);
-  for (size_t j = 0; j < na; ++j) {
-    const int k = t.Species[j];
-    if (k > 0 && k <= D::N_SPE) {
-      W.F[j] = species[k].F;
-      W.Fpp[j] = species[k].Fpp;
-      W.Df[j] = species[k].Df;
-    } else {
-      species_factor(pattern, phase, k, s2, W.F[j], W.Fpp[j], W.Df[j]);
-    }
+  for (std::vector<float>* v : {&W.Ar, &W.Br, &W.P, &W.Q, &W.Pf, &W.Qf, &W.dP, &W.dQ}) grow(*v, na);
+  // Slots beyond the species table (none that the set-up makes) take the factor atom by atom.
+  if (t.Odd_Species) {
+    if (W.Odd.size() < na) W.Odd.resize(na);
+    for (size_t j = 0; j < na; ++j)
+      if (t.Species[j] > D::N_SPE) species_factor(pattern, phase, t.Species[j], s2, W.Odd[j].F, W.Odd[j].Fpp, W.Odd[j].Df);
   }
 
   // The arguments of every cosine and sine of the sums, an operator at a time over the atoms, then their
   // values all at once; the anisotropic factors likewise, where there are any (a finite h R with zero betas
   // gives exp(-0) = 1, so a table without betas takes none).
   for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, n_terms);
+  const int n = nat;
   bool anisotropic = t.Any_Aniso;
   for (size_t s = 0; s < n_ops; ++s) {
-    const Operator_Terms& ot = W.Ops[s];
-    anisotropic |= !ot.U_Finite;
-    const float hr0 = ot.Hr[0], hr1 = ot.Hr[1], hr2 = ot.Hr[2];
-    const float ht0 = ot.Ht[0], ht1 = ot.Ht[1], ht2 = ot.Ht[2];
-    float* const phi = W.Phi.data() + s * na;
-    const float *const x1 = t.X1.data(), *const x2 = t.X2.data(), *const x3 = t.X3.data();
-    for (size_t j = 0; j < na; ++j) phi[j] = Two_Pi_F * (hr0 * x1[j] + hr1 * x2[j] + hr2 * x3[j] + ht0 + ht1 + ht2);
+    anisotropic |= !W.Ops[s].U_Finite;
+    detail::Phase_Arguments(n, W.Ops[s].Hr, W.Ops[s].Ht, t.X1.data(), t.X2.data(), t.X3.data(),
+                            W.Phi.data() + s * na);
   }
   detail::Cos_Sin(static_cast<int>(n_terms), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(), sines || deriv);
   if (anisotropic) {
     grow(W.Tn_Arg, n_terms);
     grow(W.Tn, n_terms);
-    for (size_t s = 0; s < n_ops; ++s) {
-      const float* u = W.Ops[s].U;
-      float* const arg = W.Tn_Arg.data() + s * na;
-      for (size_t j = 0; j < na; ++j)
-        arg[j] = -(t.B11[j] * u[0] + t.B22[j] * u[1] + t.B33[j] * u[2] + 2.0f * t.B12[j] * u[3] +
-                   2.0f * t.B13[j] * u[4] + 2.0f * t.B23[j] * u[5]);
-    }
+    const float* const betas[6] = {t.B11.data(), t.B22.data(), t.B33.data(), t.B12.data(), t.B13.data(), t.B23.data()};
+    for (size_t s = 0; s < n_ops; ++s) detail::Anisotropic_Arguments(n, W.Ops[s].U, betas, W.Tn_Arg.data() + s * na);
     detail::Exp(static_cast<int>(n_terms), W.Tn_Arg.data(), W.Tn.data());
   }
 
-  // The sums over each atom's operators, in their order: an operator outside the atom's range adds +0, which
-  // leaves a sum that started at +0 as it is.
+  // The sums over each atom's operators, in their order; the ranges matter only where an atom does not take
+  // every operator.
   bool betas_refined = false;
   if (deriv)
     for (int j = 1; j <= nat; ++j) betas_refined |= RD::Atoms(offset + j).N_t > 1;
@@ -394,67 +393,59 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       W.RA[r].assign(na, 0.0f);
       W.RB[r].assign(na, 0.0f);
     }
+  const int* const first = t.All_Ops ? nullptr : t.First.data();
+  const int* const last = t.Last.data();
   for (size_t s = 0; s < n_ops; ++s) {
     const Operator_Terms& ot = W.Ops[s];
     const int o = W.Op_Number[s];
     const float* const cs = W.Cos_Phi.data() + s * na;
     const float* const sn = W.Sin_Phi.data() + s * na;
     const float* const tn = anisotropic ? W.Tn.data() + s * na : nullptr;
-    float* const ar = W.Ar.data();
-    float* const br = W.Br.data();
-    const int* const first = t.First.data();
-    const int* const last = t.Last.data();
-    for (size_t j = 0; j < na; ++j) {
-      const bool in = first[j] <= o && o <= last[j];
-      const float tj = tn ? tn[j] : 1.0f;
-      const float tc = tj * cs[j], ts = tj * sn[j];
-      ar[j] += in ? tc : 0.0f;
-      if (sines) br[j] += in ? ts : 0.0f;
-    }
+    detail::Add_Terms(n, o, first, last, tn, cs, 1.0f, W.Ar.data());
+    if (sines) detail::Add_Terms(n, o, first, last, tn, sn, 1.0f, W.Br.data());
     if (!deriv) continue;
+    // Positions take the sine in A and the cosine in B, times h R; betas the other way round, times its products.
     const float row_factor[9] = {ot.Hr[0], ot.Hr[1], ot.Hr[2], ot.U[0], ot.U[1], ot.U[2], ot.U[3], ot.U[4], ot.U[5]};
     for (int r = 0; r < n_rows; ++r) {
-      // Positions take the sine in A and the cosine in B, betas the other way round.
       const bool position = r < 3;
-      const float hu = row_factor[r];
-      float* const ra = W.RA[r].data();
-      float* const rb = W.RB[r].data();
-      for (size_t j = 0; j < na; ++j) {
-        const bool in = first[j] <= o && o <= last[j];
-        const float tj = tn ? tn[j] : 1.0f;
-        const float tc = tj * cs[j], ts = tj * sn[j];
-        ra[j] += in ? (position ? ts : tc) * hu : 0.0f;
-        if (sines) rb[j] += in ? (position ? tc : ts) * hu : 0.0f;
-      }
+      detail::Add_Terms(n, o, first, last, tn, position ? sn : cs, row_factor[r], W.RA[r].data());
+      if (sines) detail::Add_Terms(n, o, first, last, tn, position ? cs : sn, row_factor[r], W.RB[r].data());
     }
   }
 
-  for (size_t j = 0; j < na; ++j) {
-    const float occ = t.Occ[j], biso = t.Biso[j], f = W.F[j], fpp = W.Fpp[j];
-    W.Pf[j] = tiso[j] * f;
-    W.Qf[j] = tiso[j] * fpp;
-    W.P[j] = occ * W.Pf[j];
-    W.Q[j] = occ * W.Qf[j];
-    W.dP[j] = occ * tiso[j] * (W.Df[j] - biso * f);
-    W.dQ[j] = -biso * W.Q[j];
-  }
+  // The atoms' terms P = occ Tiso f and Q = occ Tiso f'' and the sums over the atoms, in their order; during a
+  // refinement the terms and their derivatives are kept for the derivatives below.
   const float Ai = Object_Sum, Bi = Object_Sum;
   float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
+  const bool keep = run.N_Refined != 0;
+  const float* const ar = W.Ar.data();
+  const float* const br = W.Br.data();
   for (size_t j = 0; j < na; ++j) {
-    const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j];
-    a += P * Ar;
+    const int k = t.Species[j];
+    const Factor& fk = k <= D::N_SPE ? species[k] : W.Odd[j];
+    const float occ = t.Occ[j], f = fk.F;
+    const float Pf = tiso[j] * f, Qf = tiso[j] * fk.Fpp;
+    const float P = occ * Pf, Q = occ * Qf;
+    if (keep) {
+      const float biso = t.Biso[j];
+      W.Pf[j] = Pf;
+      W.Qf[j] = Qf;
+      W.P[j] = P;
+      W.Q[j] = Q;
+      W.dP[j] = occ * tiso[j] * (fk.Df - biso * f);
+      W.dQ[j] = -biso * Q;
+    }
+    a += P * ar[j];
     q += P * Ai;
-    e += Q * Ar;
+    e += Q * ar[j];
     d += Q * Ai;
-  }
-  if (sines)
-    for (size_t j = 0; j < na; ++j) {
-      const float P = W.P[j], Q = W.Q[j], Br = W.Br[j];
-      p += P * Br;
+    if (sines) {
+      p += P * br[j];
       b += P * Bi;
-      c += Q * Br;
+      c += Q * br[j];
       g += Q * Bi;
     }
+  }
 
   float A = a - b - c - d;
   float B = e - g + p + q;

@@ -16,6 +16,8 @@
 #include <span>
 #include <vector>
 
+#include "constants/Vardex_Constants.hpp"
+
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
 #define VX_STRF_SIMD __attribute__((target_clones("avx2", "default")))
 #else
@@ -25,6 +27,8 @@
 namespace Vardex_Nuclear_Structure_Factor::detail {
 
 namespace {
+
+using Vardex_Constants::Two_Pi_F;
 
 // Adding 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer, which the low bits then hold.
 constexpr double Round_Shift = 6755399441055744.0;
@@ -153,6 +157,41 @@ VX_STRF_SIMD void Exp(int n, const float* x, float* y) {
     y[i] = mark(yf, near);
   }
   for (const int i : marked_lanes(n, y)) y[i] = std::exp(x[i]);
+}
+
+// The loops over the atoms below take one operator at a time: each value takes the operations of its formula in
+// their order, whatever the vector width.
+VX_STRF_SIMD void Phase_Arguments(int n, const float hr[3], const float ht[3], const float* __restrict x1,
+                                  const float* __restrict x2, const float* __restrict x3, float* __restrict phi) {
+  const float h1 = hr[0], h2 = hr[1], h3 = hr[2], t1 = ht[0], t2 = ht[1], t3 = ht[2];
+  for (int j = 0; j < n; ++j) phi[j] = Two_Pi_F * (h1 * x1[j] + h2 * x2[j] + h3 * x3[j] + t1 + t2 + t3);
+}
+
+VX_STRF_SIMD void Anisotropic_Arguments(int n, const float u[6], const float* const beta[6], float* __restrict arg) {
+  const float* __restrict b11 = beta[0];
+  const float* __restrict b22 = beta[1];
+  const float* __restrict b33 = beta[2];
+  const float* __restrict b12 = beta[3];
+  const float* __restrict b13 = beta[4];
+  const float* __restrict b23 = beta[5];
+  const float u0 = u[0], u1 = u[1], u2 = u[2], u3 = u[3], u4 = u[4], u5 = u[5];
+  for (int j = 0; j < n; ++j)
+    arg[j] = -(b11[j] * u0 + b22[j] * u1 + b33[j] * u2 + 2.0f * b12[j] * u3 + 2.0f * b13[j] * u4 + 2.0f * b23[j] * u5);
+}
+
+VX_STRF_SIMD void Add_Terms(int n, int o, const int* __restrict first, const int* __restrict last,
+                            const float* __restrict t, const float* __restrict v, float factor, float* __restrict sum) {
+  if (!first) {
+    if (t)
+      for (int j = 0; j < n; ++j) sum[j] += (t[j] * v[j]) * factor;
+    else
+      for (int j = 0; j < n; ++j) sum[j] += v[j] * factor;
+    return;
+  }
+  for (int j = 0; j < n; ++j) {
+    const float term = (t ? t[j] * v[j] : v[j]) * factor;
+    sum[j] += first[j] <= o && o <= last[j] ? term : 0.0f;
+  }
 }
 
 }  // namespace Vardex_Nuclear_Structure_Factor::detail
