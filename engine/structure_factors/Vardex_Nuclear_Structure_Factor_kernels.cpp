@@ -37,37 +37,41 @@ constexpr double Round_Shift = 6755399441055744.0;
 constexpr double Two_Over_Pi = 6.36619772367581382433e-01;
 constexpr double Pio2_Hi = 1.57079632673412561417e+00;
 constexpr double Pio2_Lo = 6.07710050650619224932e-11;
-// sin r = r + r^3 (S1 + r^2 S2 + ...), cos r = 1 - r^2/2 + r^4 (C1 + r^2 C2 + ...) on |r| <= pi/4.
+// sin r = r + r^3 (S1 + r^2 S2 + ...), cos r = 1 - r^2/2 + r^4 (C1 + r^2 C2 + ...) on |r| <= pi/4: the
+// coefficients of the standard double kernels, whose next terms (below 1e-11 of the value) are left out.
 constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
                  S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
-                 S5 = -2.50507602534068634195e-08, S6 = 1.58969099521155010221e-10;
+                 S5 = -2.50507602534068634195e-08;
 constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
                  C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
-                 C5 = 2.08757232129817482790e-09, C6 = -1.13596475577881948265e-11;
+                 C5 = 2.08757232129817482790e-09;
 constexpr float Trig_Limit = 1.0e5f;
 
-// ln 2 in two parts (the first with 32 bits), and exp r = sum of r^k / k! to k = 12 on |r| <= ln 2 / 2.
+// ln 2 in two parts (the first with 32 bits), and exp r = sum of r^k / k! to k = 9 on |r| <= ln 2 / 2 (the
+// next term is below 1e-11 of the value). Within the limit every value is a normal float.
 constexpr double Inv_Ln2 = 1.44269504088896338700e+00;
 constexpr double Ln2_Hi = 6.93147180369123816490e-01;
 constexpr double Ln2_Lo = 1.90821492927058770002e-10;
-constexpr float Exp_Limit = 100.0f;
+constexpr float Exp_Limit = 87.0f;
 
 // The C library's cosf, sinf and expf are within 0.561 and 0.502 units of the last place of the exact value:
 // they round as the exact value does unless it lies within 0.061 and 0.002 units of the middle between two
-// floats. Values within the wider margins below are left to the library.
-constexpr double Trig_Margin = 0.07, Exp_Margin = 0.005;
+// floats. Values within the wider margins below are left to the library; a margin is counted in the bits that
+// a double has below a float's last place (2^29 to the unit).
+constexpr std::uint64_t Trig_Band = 37580964;  // 0.07 units
+constexpr std::uint64_t Exp_Band = 2684355;    // 0.005 units
 constexpr int Short_Run = 8;
 
-// 1 when v, rounded to f, lies within margin units of f's last place of a midpoint between floats, or when f
-// is zero, subnormal, infinite or not a number (f's unit taken on its smaller side at a power of two).
-inline int near_midpoint(double v, float f, double margin) {
-  const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
-  const std::uint32_t e = (bits >> 23) & 0xffu;
-  const std::uint32_t at_power = static_cast<std::uint32_t>((bits & 0x7fffffu) == 0);
-  const std::uint64_t ulp_exponent = static_cast<std::uint64_t>(e) + (1023u - 150u) - at_power;
-  const double ulp = std::bit_cast<double>((ulp_exponent & 0x7ffu) << 52);
-  const int off = static_cast<int>(std::fabs(v - static_cast<double>(f)) > (0.5 - margin) * ulp);
-  return off | static_cast<int>(e == 0) | static_cast<int>(e == 0xffu);
+// 1 when v lies within band of a midpoint between two floats, or outside the normal floats (zero, subnormal,
+// too large, infinite or not a number). A double's 29 bits below a float's last place hold its distance from
+// the float grid: the midpoint is 2^28.
+inline int near_midpoint(double v, std::uint64_t band) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t e = (bits >> 52) & 0x7ffu;
+  const std::uint64_t low = bits & 0x1fffffffu;
+  const int near = static_cast<int>(low - (0x10000000u - band) < 2 * band);
+  const int outside = static_cast<int>(e - (1023u - 126u) > 126u + 127u);
+  return near | outside;
 }
 
 // f, or a quiet NaN when marked is 1.
@@ -101,8 +105,8 @@ VX_STRF_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_s
     const double kd = shifted - Round_Shift;
     const double r = (xd - kd * Pio2_Hi) - kd * Pio2_Lo;
     const double r2 = r * r;
-    const double sin_r = r + r * r2 * (S1 + r2 * (S2 + r2 * (S3 + r2 * (S4 + r2 * (S5 + r2 * S6)))));
-    const double cos_r = (1.0 - 0.5 * r2) + r2 * r2 * (C1 + r2 * (C2 + r2 * (C3 + r2 * (C4 + r2 * (C5 + r2 * C6)))));
+    const double sin_r = r + r * r2 * (S1 + r2 * (S2 + r2 * (S3 + r2 * (S4 + r2 * S5))));
+    const double cos_r = (1.0 - 0.5 * r2) + r2 * r2 * (C1 + r2 * (C2 + r2 * (C3 + r2 * (C4 + r2 * C5))));
     // Odd quadrants swap the kernels; cos changes sign in quadrants 1 and 2, sin in 2 and 3. Done on the bits,
     // so that the loop has no branch.
     const std::uint64_t q = static_cast<std::uint64_t>(k);
@@ -115,8 +119,8 @@ VX_STRF_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_s
     // Where the value lies near the middle between two floats the C library's rounding may differ: such
     // lanes, and arguments out of range, are marked and take the library's values below.
     const int wild = static_cast<int>(!(std::fabs(x[i]) <= Trig_Limit));
-    c[i] = mark(cf, near_midpoint(cd, cf, Trig_Margin) | wild);
-    s[i] = mark(sf, near_midpoint(sd, sf, Trig_Margin) | wild);
+    c[i] = mark(cf, near_midpoint(cd, Trig_Band) | wild);
+    s[i] = mark(sf, near_midpoint(sd, Trig_Band) | wild);
   }
   for (const int i : marked_lanes(n, c)) c[i] = std::cos(x[i]);
   if (!with_sines) return;
@@ -136,10 +140,7 @@ VX_STRF_SIMD void Exp(int n, const float* x, float* y) {
     const std::int64_t k = std::bit_cast<std::int64_t>(shifted);
     const double kd = shifted - Round_Shift;
     const double r = (xd - kd * Ln2_Hi) - kd * Ln2_Lo;
-    double p = 1.0 / 479001600.0;
-    p = 1.0 / 39916800.0 + r * p;
-    p = 1.0 / 3628800.0 + r * p;
-    p = 1.0 / 362880.0 + r * p;
+    double p = 1.0 / 362880.0;
     p = 1.0 / 40320.0 + r * p;
     p = 1.0 / 5040.0 + r * p;
     p = 1.0 / 720.0 + r * p;
@@ -153,7 +154,7 @@ VX_STRF_SIMD void Exp(int n, const float* x, float* y) {
     const double scale = std::bit_cast<double>((static_cast<std::uint64_t>(k) + 1023u) << 52);
     const double yd = p * scale;
     const float yf = static_cast<float>(yd);
-    const int near = near_midpoint(yd, yf, Exp_Margin) | static_cast<int>(!(std::fabs(x[i]) <= Exp_Limit));
+    const int near = near_midpoint(yd, Exp_Band) | static_cast<int>(!(std::fabs(x[i]) <= Exp_Limit));
     y[i] = mark(yf, near);
   }
   for (const int i : marked_lanes(n, y)) y[i] = std::exp(x[i]);
