@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -287,6 +288,33 @@ struct Call_Work {
 };
 Call_Work W;
 
+// The terms of each atom: P = occ Tiso f and Q = occ Tiso f'', f and f'' those of the atom's species (slots
+// beyond the species table in odd); with the derivatives' work given, also Tiso f, Tiso f'' and the slopes of P
+// and Q in s2 there.
+void atom_terms(size_t n, const int* __restrict species_of, const Factor* __restrict species,
+                const Factor* __restrict odd, const float* __restrict tiso, const float* __restrict occ,
+                const float* __restrict biso, float* __restrict P, float* __restrict Q, Call_Work* keep) {
+  for (size_t j = 0; j < n; ++j) {
+    const int k = species_of[j];
+    const Factor& fk = k <= D::N_SPE ? species[k] : odd[j];
+    P[j] = occ[j] * (tiso[j] * fk.F);
+    Q[j] = occ[j] * (tiso[j] * fk.Fpp);
+  }
+  if (!keep) return;
+  float* __restrict Pf = keep->Pf.data();
+  float* __restrict Qf = keep->Qf.data();
+  float* __restrict dP = keep->dP.data();
+  float* __restrict dQ = keep->dQ.data();
+  for (size_t j = 0; j < n; ++j) {
+    const int k = species_of[j];
+    const Factor& fk = k <= D::N_SPE ? species[k] : odd[j];
+    Pf[j] = tiso[j] * fk.F;
+    Qf[j] = tiso[j] * fk.Fpp;
+    dP[j] = occ[j] * tiso[j] * (fk.Df - biso[j] * fk.F);
+    dQ[j] = -biso[j] * Q[j];
+  }
+}
+
 void grow(std::vector<float>& v, size_t n) {
   if (v.size() < n) v.resize(n);
 }
@@ -413,39 +441,27 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     }
   }
 
-  // The atoms' terms P = occ Tiso f and Q = occ Tiso f'' and the sums over the atoms, in their order; during a
-  // refinement the terms and their derivatives are kept for the derivatives below.
+  // The atoms' terms P = occ Tiso f and Q = occ Tiso f'', then the sums over the atoms in their order.
+  const bool keep = run.N_Refined != 0;
+  atom_terms(na, t.Species.data(), species, W.Odd.data(), tiso, t.Occ.data(), t.Biso.data(), W.P.data(), W.Q.data(),
+             keep ? &W : nullptr);
   const float Ai = Object_Sum, Bi = Object_Sum;
   float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
-  const bool keep = run.N_Refined != 0;
-  const float* const ar = W.Ar.data();
-  const float* const br = W.Br.data();
   for (size_t j = 0; j < na; ++j) {
-    const int k = t.Species[j];
-    const Factor& fk = k <= D::N_SPE ? species[k] : W.Odd[j];
-    const float occ = t.Occ[j], f = fk.F;
-    const float Pf = tiso[j] * f, Qf = tiso[j] * fk.Fpp;
-    const float P = occ * Pf, Q = occ * Qf;
-    if (keep) {
-      const float biso = t.Biso[j];
-      W.Pf[j] = Pf;
-      W.Qf[j] = Qf;
-      W.P[j] = P;
-      W.Q[j] = Q;
-      W.dP[j] = occ * tiso[j] * (fk.Df - biso * f);
-      W.dQ[j] = -biso * Q;
-    }
-    a += P * ar[j];
+    const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j];
+    a += P * Ar;
     q += P * Ai;
-    e += Q * ar[j];
+    e += Q * Ar;
     d += Q * Ai;
-    if (sines) {
-      p += P * br[j];
+  }
+  if (sines)
+    for (size_t j = 0; j < na; ++j) {
+      const float P = W.P[j], Q = W.Q[j], Br = W.Br[j];
+      p += P * Br;
       b += P * Bi;
-      c += Q * br[j];
+      c += Q * Br;
       g += Q * Bi;
     }
-  }
 
   float A = a - b - c - d;
   float B = e - g + p + q;
