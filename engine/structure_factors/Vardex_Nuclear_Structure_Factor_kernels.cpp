@@ -80,23 +80,35 @@ inline float mark(float f, int marked) {
   return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) | (0x7fc00000u & mask));
 }
 
-// The lanes of v[0..n) that are marked, listed without a branch per lane (one in seven or so is marked, at
-// random, which a branch would mispredict).
+// The lanes i < n where v[i] is marked, listed without a branch per lane (a lane is marked at random, which a
+// branch would mispredict). Where marks are rare (Sparse), a run of eight unmarked lanes is passed over at once.
 std::vector<int> Marked;
-std::span<const int> marked_lanes(int n, const float* v) {
+template <bool Sparse>
+inline std::span<const int> marked_lanes(int n, const float* v) {
   if (Marked.size() < static_cast<size_t>(n)) Marked.resize(static_cast<size_t>(n));
   int* const out = Marked.data();
   size_t m = 0;
-  for (int i = 0; i < n; ++i) {
+  int i = 0;
+  if constexpr (Sparse)
+    for (; i + 8 <= n; i += 8) {
+      bool any = false;
+      for (int l = 0; l < 8; ++l) any |= std::isnan(v[i + l]);
+      if (!any) continue;
+      for (int l = 0; l < 8; ++l) {
+        out[m] = i + l;
+        m += static_cast<size_t>(std::isnan(v[i + l]));
+      }
+    }
+  for (; i < n; ++i) {
     out[m] = i;
     m += static_cast<size_t>(std::isnan(v[i]));
   }
   return {out, m};
 }
 
-}  // namespace
-
-VX_STRF_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines) {
+// The values of Cos_Sin before the marked lanes are replaced; without Sines, s is left as it is.
+template <bool Sines>
+inline void cos_sin_values(int n, const float* x, float* c, float* s) {
   for (int i = 0; i < n; ++i) {
     // x = k pi/2 + r; the quadrant k mod 4 picks the kernel and the sign.
     const double xd = static_cast<double>(x[i]);
@@ -112,19 +124,30 @@ VX_STRF_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_s
     const std::uint64_t q = static_cast<std::uint64_t>(k);
     const std::uint64_t swap = 0 - (q & 1);
     const std::uint64_t sb = std::bit_cast<std::uint64_t>(sin_r), cb = std::bit_cast<std::uint64_t>(cos_r);
-    const std::uint64_t cv = (sb & swap) | (cb & ~swap), sv = (cb & swap) | (sb & ~swap);
+    const std::uint64_t cv = (sb & swap) | (cb & ~swap);
     const double cd = std::bit_cast<double>(cv ^ (((q + 1) & 2) << 62));
-    const double sd = std::bit_cast<double>(sv ^ ((q & 2) << 62));
-    const float cf = static_cast<float>(cd), sf = static_cast<float>(sd);
     // Where the value lies near the middle between two floats the C library's rounding may differ: such
-    // lanes, and arguments out of range, are marked and take the library's values below.
+    // lanes, and arguments out of range, are marked and take the library's values.
     const int wild = static_cast<int>(!(std::fabs(x[i]) <= Trig_Limit));
-    c[i] = mark(cf, near_midpoint(cd, Trig_Band) | wild);
-    s[i] = mark(sf, near_midpoint(sd, Trig_Band) | wild);
+    c[i] = mark(static_cast<float>(cd), near_midpoint(cd, Trig_Band) | wild);
+    if constexpr (Sines) {
+      const std::uint64_t sv = (cb & swap) | (sb & ~swap);
+      const double sd = std::bit_cast<double>(sv ^ ((q & 2) << 62));
+      s[i] = mark(static_cast<float>(sd), near_midpoint(sd, Trig_Band) | wild);
+    }
   }
-  for (const int i : marked_lanes(n, c)) c[i] = std::cos(x[i]);
+}
+
+}  // namespace
+
+VX_STRF_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines) {
+  if (with_sines)
+    cos_sin_values<true>(n, x, c, s);
+  else
+    cos_sin_values<false>(n, x, c, s);
+  for (const int i : marked_lanes<false>(n, c)) c[i] = std::cos(x[i]);
   if (!with_sines) return;
-  for (const int i : marked_lanes(n, s)) s[i] = std::sin(x[i]);
+  for (const int i : marked_lanes<false>(n, s)) s[i] = std::sin(x[i]);
 }
 
 VX_STRF_SIMD void Exp(int n, const float* x, float* y) {
@@ -157,7 +180,7 @@ VX_STRF_SIMD void Exp(int n, const float* x, float* y) {
     const int near = near_midpoint(yd, Exp_Band) | static_cast<int>(!(std::fabs(x[i]) <= Exp_Limit));
     y[i] = mark(yf, near);
   }
-  for (const int i : marked_lanes(n, y)) y[i] = std::exp(x[i]);
+  for (const int i : marked_lanes<true>(n, y)) y[i] = std::exp(x[i]);
 }
 
 // The loops over the atoms below take one operator at a time: each value takes the operations of its formula in
