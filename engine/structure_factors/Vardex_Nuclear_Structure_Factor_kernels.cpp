@@ -1,4 +1,5 @@
-// Vector kernels of the nuclear structure factor: cos, sin and exp of float arguments for whole arrays.
+// Vector kernels of the nuclear structure factor: cos, sin and exp of float arguments for whole arrays, and the
+// loops over the atoms that make its phase arguments and add its terms.
 //
 // A structure factor takes a cosine and a sine per atom and operator and an exponential per atom; one call of
 // the C library per value cannot use the vector units. The main loops have no calls and no branches, so the
@@ -6,8 +7,9 @@
 // both forms do the same double operations. Each value is evaluated in double, far closer to the exact value
 // than a float's half unit, and rounded once: that is the float the C library returns too, except where the
 // exact value lies so near the middle between two floats that the library's own error could round it the other
-// way. Those lanes (about one in seven) take the library's value, so the results are the library's bit for bit
-// (the tests compare them over a sweep of arguments; every float argument was compared once).
+// way. Those lanes (about one in seven cosines or sines, one in a hundred exponentials) take the library's
+// value, so the results are the library's bit for bit (the tests compare them over a sweep of arguments; every
+// float argument was compared once, with the AVX2 form and the plain one).
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 
 #include <bit>
