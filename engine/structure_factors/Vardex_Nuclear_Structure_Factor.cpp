@@ -384,8 +384,10 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // Slots beyond the species table (none that the set-up makes) take the factor atom by atom.
   if (t.Odd_Species) {
     if (W.Odd.size() < na) W.Odd.resize(na);
-    for (size_t j = 0; j < na; ++j)
-      if (t.Species[j] > D::N_SPE) species_factor(pattern, phase, t.Species[j], s2, W.Odd[j].F, W.Odd[j].Fpp, W.Odd[j].Df);
+    for (size_t j = 0; j < na; ++j) {
+      Factor& odd = W.Odd[j];
+      if (t.Species[j] > D::N_SPE) species_factor(pattern, phase, t.Species[j], s2, odd.F, odd.Fpp, odd.Df);
+    }
   }
 
   // The arguments of every cosine and sine of the sums, an operator at a time over the atoms, then their
