@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
@@ -37,86 +39,163 @@ namespace {
 
 using Vardex_Constants::Pi_F;
 using Vardex_Constants::Two_Pi_F;
-// Rows of the derivative tables: 1-3 positions, 13-18 betas (4-12 stay unused; 19-64 belong to objects).
-constexpr int N_Rows = 18;
-
 using Vardex_Code_Multiplier::multiplier;
 
-// Per-atom sums of one call; kept between calls only to avoid allocating at every reflection.
-struct Atom_Sums {
-  float Ar = 0.0f, Ai = 0.0f, Br = 0.0f, Bi = 0.0f;
-  float P = 0.0f, Q = 0.0f;    // occ Tiso f, occ Tiso f''
-  float Pf = 0.0f, Qf = 0.0f;  // Tiso f, Tiso f'': their derivatives with respect to the occupancy
-  float dP = 0.0f, dQ = 0.0f;  // derivatives of P and Q with respect to s2
-};
-// The atom's sums of the derivative rows, cleared and filled during a refinement only. Without objects the
-// imaginary object rows (RAi, RBi) stay zero: they are the one zero row No_Object_Rows.
-struct Atom_Rows {
-  float RAr[N_Rows + 1] = {}, RBr[N_Rows + 1] = {};
-};
-constexpr float No_Object_Rows[N_Rows + 1] = {};
-std::vector<Atom_Sums> Work;
-// What the sums read of atom j of the call.
-struct Atom_Data {
-  float X[3] = {}, Beta[6] = {}, Biso = 0.0f, Occ = 0.0f;
-  bool Aniso = false;  // any beta not zero
-  int First = 1, Last = 0;  // operator range
-};
-std::vector<Atom_Data> Atom_Work;
-std::vector<Atom_Rows> Row_Work;
+// Without form-factor objects fr = 1 and fi = 0: the imaginary object sums of every atom (Ai, Bi) and their
+// derivative rows are zero.
+constexpr float Object_Sum = 0.0f;
 
-// The phase arguments 2 pi (h R x + h t) of every atom and operator of the call, one after another, with their
-// cosines and sines; the arguments -B s2 of the isotropic factors with their exponentials.
-std::vector<float> Phi, Cos_Phi, Sin_Phi, Tiso_Arg, Tiso;
-
-// The form factor of each species, evaluated once per call (all atoms of a call share s2).
-struct Species_Factor {
-  unsigned Stamp = 0;
-  float F = 1.0f, Fpp = 0.0f, Df = 0.0f;
+// The atoms of the phase as the sums read them, one array per value (structure of arrays). They do not change
+// between the reflections of a pass, so the table is kept from call to call: every call compares each atom row
+// (the values below, their bits) with the copy the table was made from, and makes again only the rows that
+// differ. Another pattern, first row, atom count or operator count makes the whole table afresh.
+struct Atom_Table {
+  int Pattern = 0, Offset = -1, Nat = -1, Nsym = -1;
+  // The atom row's x, y, z, Biso, Occ and six betas, operator range and species, as last read.
+  struct Source {
+    float Lead[5], Beta[6];
+    int In, Fin, Species;
+  };
+  std::vector<Source> Rows;
+  std::vector<float> X1, X2, X3, Biso, Occ, B11, B22, B33, B12, B13, B23;
+  std::vector<int> First, Last, Species;  // operator range First..Last of each atom
+  bool Any_Aniso = false;                 // some atom has a beta other than zero
+  int Op_Last = 0;                        // the highest operator any atom takes
+  bool All_Ops = true;                    // every atom takes every operator 1..Op_Last
+  int First_Object = -1;                  // the first atom (0-based) whose species is a form-factor object
+  bool Odd_Species = false;               // some atom's species lies beyond the species table
+  std::vector<int> Species_Used;          // the species slots 1..N_SPE of the atoms, each once
 };
-std::vector<Species_Factor> Species_Work;
+Atom_Table Table;
 
-// Scattering factor f and f'' of the atom's species in the pattern at s2; df receives df/ds2 when given.
-void species_factor(int pattern, int phase, int k, float s2, float& f, float& fpp, float* df = nullptr) {
-  const RD::Pattern_Record& pat = RD::Pattern(pattern);
-  if (df) *df = 0.0f;
-  if (k <= 0) {
-    f = 1.0f;
-    fpp = 0.0f;
-    return;
+bool same_row(const Atom_Table::Source& s, const RD::Control_Atom_Record& at, int k) {
+  return std::memcmp(s.Lead, at.Val.data() + (RD::atom::X - 1), sizeof s.Lead) == 0 &&
+         std::memcmp(s.Beta, at.Val.data() + (RD::atom::Beta_First - 1), sizeof s.Beta) == 0 && s.In == at.In &&
+         s.Fin == at.Fin && s.Species == k;
+}
+
+const Atom_Table& atom_table(int pattern, int offset, int nat, int nsym) {
+  Atom_Table& t = Table;
+  const bool fresh = t.Pattern != pattern || t.Offset != offset || t.Nat != nat || t.Nsym != nsym;
+  if (fresh) {
+    const size_t n = static_cast<size_t>(nat);
+    t.Pattern = pattern;
+    t.Offset = offset;
+    t.Nat = nat;
+    t.Nsym = nsym;
+    t.Rows.resize(n);
+    for (std::vector<float>* v : {&t.X1, &t.X2, &t.X3, &t.Biso, &t.Occ, &t.B11, &t.B22, &t.B33, &t.B12, &t.B13, &t.B23})
+      v->resize(n);
+    t.First.resize(n);
+    t.Last.resize(n);
+    t.Species.resize(n);
   }
-  const int nsc = pat.Nsc;
-  if (nsc < 0 && k <= -nsc && SD::Species_Node_Count(k, pattern) > 0) {
-    float fi = 1.0f;
-    SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, fi);
-    f = fi + SD::Species_Fp(k, pattern);
-    fpp = SD::Species_Fpp(k, pattern);
-    if (df) {
-      // The table is interpolated: its slope is taken over a small interval of s2.
-      const float h = std::max(1.0e-3f * s2, 1.0e-6f);
-      float fp = 0.0f, fm = 0.0f;
-      SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2 + h), k, fp);
-      SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(std::max(s2 - h, 0.0f)), k, fm);
-      *df = (fp - fm) / (s2 + h - std::max(s2 - h, 0.0f));
+  bool changed = fresh;
+  for (int j = 0; j < nat; ++j) {
+    const int row = offset + j + 1;
+    const RD::Control_Atom_Record& at = RD::Atoms(row);
+    const int k = SD::Atom_Species(row, pattern);
+    Atom_Table::Source& s = t.Rows[static_cast<size_t>(j)];
+    if (!fresh && same_row(s, at, k)) continue;
+    changed = true;
+    std::memcpy(s.Lead, at.Val.data() + (RD::atom::X - 1), sizeof s.Lead);
+    std::memcpy(s.Beta, at.Val.data() + (RD::atom::Beta_First - 1), sizeof s.Beta);
+    s.In = at.In;
+    s.Fin = at.Fin;
+    s.Species = k;
+    const size_t i = static_cast<size_t>(j);
+    t.X1[i] = s.Lead[0];
+    t.X2[i] = s.Lead[1];
+    t.X3[i] = s.Lead[2];
+    t.Biso[i] = s.Lead[RD::atom::Biso - 1];
+    t.Occ[i] = s.Lead[RD::atom::Occ - 1];
+    t.B11[i] = s.Beta[0];
+    t.B22[i] = s.Beta[1];
+    t.B33[i] = s.Beta[2];
+    t.B12[i] = s.Beta[3];
+    t.B13[i] = s.Beta[4];
+    t.B23[i] = s.Beta[5];
+    t.First[i] = 1;
+    t.Last[i] = nsym;
+    if (s.In != 0 && s.Fin != 0) {
+      t.First[i] = std::max(s.In, 1);
+      t.Last[i] = std::min(s.Fin, D::N_EQ);
     }
-    return;
+    t.Species[i] = k;
   }
-  float e[4];
-  for (int i = 0; i < 4; ++i) e[i] = std::exp(-SD::Species_Coef(2 * i + 2, k, pattern) * s2);
+  if (!changed) return t;
+  t.Any_Aniso = false;
+  t.All_Ops = true;
+  t.Op_Last = 0;
+  t.First_Object = -1;
+  t.Odd_Species = false;
+  t.Species_Used.clear();
+  bool used[D::N_SPE + 1] = {};
+  for (int j = nat - 1; j >= 0; --j) {
+    const size_t i = static_cast<size_t>(j);
+    t.All_Ops &= t.First[i] == 1;
+    // Without betas the anisotropic factor exp(-(h R) beta (h R)) is exp(-0) = 1 exactly.
+    for (const float b : t.Rows[i].Beta) t.Any_Aniso |= b != 0.0f;
+    if (t.First[i] <= t.Last[i]) t.Op_Last = std::max(t.Op_Last, t.Last[i]);
+    const int k = t.Species[i];
+    if (k < 0) t.First_Object = j;
+    t.Odd_Species |= k > D::N_SPE;
+    if (k > 0 && k <= D::N_SPE && !used[k]) {
+      used[k] = true;
+      t.Species_Used.push_back(k);
+    }
+  }
+  for (int j = 0; j < nat; ++j) t.All_Ops &= t.Last[static_cast<size_t>(j)] == t.Op_Last;
+  return t;
+}
+
+// The four Gaussian terms of the species' form factor are taken from the table unless it is interpolated.
+bool interpolated_factor(int pattern, int k) {
+  const int nsc = RD::Pattern(pattern).Nsc;
+  return nsc < 0 && k <= -nsc && SD::Species_Node_Count(k, pattern) > 0;
+}
+
+// The form factor of species k from its four exponentials e[i] = exp(-b_i s2): f, f'' and df/ds2.
+void gaussian_factor(int pattern, int phase, int k, float s2, const float e[4], float& f, float& fpp, float& df) {
   float fx = 0.0f;
   for (int i = 0; i < 4; ++i) fx += SD::Species_Coef(2 * i + 1, k, pattern) * e[i];
   fx += SD::Species_Coef(9, k, pattern);
   f = fx + SD::Species_Fp(k, pattern);
   fpp = SD::Species_Fpp(k, pattern);
   float dfx = 0.0f;
-  if (df)
-    for (int i = 0; i < 4; ++i)
-      dfx -= SD::Species_Coef(2 * i + 1, k, pattern) * SD::Species_Coef(2 * i + 2, k, pattern) * e[i];
+  for (int i = 0; i < 4; ++i)
+    dfx -= SD::Species_Coef(2 * i + 1, k, pattern) * SD::Species_Coef(2 * i + 2, k, pattern) * e[i];
   if (std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4) {
     f = 0.023934f * (SD::Species_Coef(11, k, pattern) - f) / s2;
     dfx = -0.023934f * dfx / s2 - f / s2;
   }
-  if (df) *df = dfx;
+  df = dfx;
+}
+
+// Scattering factor f and f'' of the atom's species in the pattern at s2, with df/ds2.
+void species_factor(int pattern, int phase, int k, float s2, float& f, float& fpp, float& df) {
+  df = 0.0f;
+  if (k <= 0) {
+    f = 1.0f;
+    fpp = 0.0f;
+    return;
+  }
+  if (interpolated_factor(pattern, k)) {
+    float fi = 1.0f;
+    SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, fi);
+    f = fi + SD::Species_Fp(k, pattern);
+    fpp = SD::Species_Fpp(k, pattern);
+    // The table is interpolated: its slope is taken over a small interval of s2.
+    const float h = std::max(1.0e-3f * s2, 1.0e-6f);
+    float fp = 0.0f, fm = 0.0f;
+    SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2 + h), k, fp);
+    SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(std::max(s2 - h, 0.0f)), k, fm);
+    df = (fp - fm) / (s2 + h - std::max(s2 - h, 0.0f));
+    return;
+  }
+  float e[4];
+  for (int i = 0; i < 4; ++i) e[i] = std::exp(-SD::Species_Coef(2 * i + 2, k, pattern) * s2);
+  gaussian_factor(pattern, phase, k, s2, e, f, fpp, df);
 }
 
 // Rotation of signed standard-rotation number n; false when it has none.
@@ -153,25 +232,12 @@ const Float_Rotations& float_rotations() {
 // What an operator makes of the reflection, the same for every atom: h R, its products and the products of h
 // with the translation (kept apart: the phase adds them one by one after the atom's terms).
 struct Operator_Terms {
-  unsigned Stamp = 0;
   bool Has_Rotation = false;
   bool U_Finite = true;  // the products of h R are finite: zero betas then give exp(-0) = 1
   float Hr[3] = {}, U[6] = {}, Ht[3] = {};
 };
-std::vector<Operator_Terms> Op_Work;
-unsigned Op_Stamp = 0;
-
-void fill_operator_terms(Operator_Terms& t, const RD::Phase_Record& ph, int o, const V3<float>& h);
-
-// The terms of operator o for this call's reflection, made on first use.
-inline const Operator_Terms& operator_terms(const RD::Phase_Record& ph, int o, const V3<float>& h) {
-  Operator_Terms& t = Op_Work[static_cast<size_t>(o)];
-  if (t.Stamp != Op_Stamp) fill_operator_terms(t, ph, o, h);
-  return t;
-}
 
 void fill_operator_terms(Operator_Terms& t, const RD::Phase_Record& ph, int o, const V3<float>& h) {
-  t.Stamp = Op_Stamp;
   const int n = ph.Op(o).Rot;
   t.Has_Rotation = n >= -36 && n <= 36 && float_rotations().Has[n + 36];
   if (!t.Has_Rotation) return;
@@ -196,6 +262,63 @@ int refined_number(const RD::Control_Atom_Record& at, int k) {
   return n;
 }
 
+// A species' form factor at the call's s2: f, f'' and df/ds2.
+struct Factor {
+  float F = 1.0f, Fpp = 0.0f, Df = 0.0f;
+};
+
+// The work of one call, kept between calls only to avoid allocating at every reflection. The terms of atom j
+// and the s-th operator that has a rotation are at s * nat + j.
+struct Call_Work {
+  std::vector<Operator_Terms> Ops;  // the operators with a rotation, in order
+  std::vector<int> Op_Number;
+  // The phase arguments 2 pi (h R x + h t) with their cosines and sines; the arguments of the anisotropic
+  // factors with their exponentials.
+  std::vector<float> Phi, Cos_Phi, Sin_Phi, Tn_Arg, Tn;
+  // The arguments -b s2 of the species' Gaussians, then -B s2 of the atoms' isotropic factors, and their
+  // exponentials.
+  std::vector<float> Exp_Arg, Exp_Val;
+  // Per atom: the real sums over the operators; occ Tiso f, occ Tiso f'' (P, Q), Tiso f and
+  // Tiso f'' (their derivatives with respect to the occupancy) and the derivatives of P and Q with respect
+  // to s2.
+  std::vector<float> Ar, Br, P, Q, Pf, Qf, dP, dQ;
+  std::vector<Factor> Odd;  // the factors of atoms whose species is beyond the table
+  // During a refinement, per atom: the sums of the derivative rows x, y, z and beta11..beta23 of A and B.
+  std::vector<float> RA[9], RB[9];
+};
+Call_Work W;
+
+// The terms of each atom: P = occ Tiso f and Q = occ Tiso f'', f and f'' those of the atom's species (slots
+// beyond the species table in odd); with the derivatives' work given, also Tiso f, Tiso f'' and the slopes of P
+// and Q in s2 there.
+void atom_terms(size_t n, const int* __restrict species_of, const Factor* __restrict species,
+                const Factor* __restrict odd, const float* __restrict tiso, const float* __restrict occ,
+                const float* __restrict biso, float* __restrict P, float* __restrict Q, Call_Work* keep) {
+  for (size_t j = 0; j < n; ++j) {
+    const int k = species_of[j];
+    const Factor& fk = k <= D::N_SPE ? species[k] : odd[j];
+    P[j] = occ[j] * (tiso[j] * fk.F);
+    Q[j] = occ[j] * (tiso[j] * fk.Fpp);
+  }
+  if (!keep) return;
+  float* __restrict Pf = keep->Pf.data();
+  float* __restrict Qf = keep->Qf.data();
+  float* __restrict dP = keep->dP.data();
+  float* __restrict dQ = keep->dQ.data();
+  for (size_t j = 0; j < n; ++j) {
+    const int k = species_of[j];
+    const Factor& fk = k <= D::N_SPE ? species[k] : odd[j];
+    Pf[j] = tiso[j] * fk.F;
+    Qf[j] = tiso[j] * fk.Fpp;
+    dP[j] = occ[j] * tiso[j] * (fk.Df - biso[j] * fk.F);
+    dQ[j] = -biso[j] * Q[j];
+  }
+}
+
+void grow(std::vector<float>& v, size_t n) {
+  if (v.size() < n) v.resize(n);
+}
+
 }  // namespace
 
 void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
@@ -212,155 +335,135 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const bool deriv = run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(ph.Fixed_Structure) &&
                      D::DERIV.allocated();
 
-  if (static_cast<int>(Work.size()) < nat) Work.resize(static_cast<size_t>(nat));
-  if (deriv && static_cast<int>(Row_Work.size()) < nat) Row_Work.resize(static_cast<size_t>(nat));
-  if (static_cast<int>(Op_Work.size()) < D::N_EQ + 1) Op_Work.resize(static_cast<size_t>(D::N_EQ) + 1);
-  if (static_cast<int>(Species_Work.size()) < D::N_SPE + 1) Species_Work.resize(static_cast<size_t>(D::N_SPE) + 1);
-  // The operator terms and form factors of the last reflection are stale; a stamp that wraps round starts the
-  // tables afresh.
-  if (++Op_Stamp == 0) {
-    for (Operator_Terms& t : Op_Work) t.Stamp = 0;
-    for (Species_Factor& sf : Species_Work) sf.Stamp = 0;
-    Op_Stamp = 1;
+  const Atom_Table& t = atom_table(pattern, offset, nat, nsym);
+  // Form factors of scattering objects belong to kernels this build does not carry.
+  if (t.First_Object >= 0)
+    FE::Stop_Not_Available("form-factor objects in the nuclear structure factor (" +
+                           RD::Atoms(offset + t.First_Object + 1).Typ.trimmed() + ")");
+  const size_t na = static_cast<size_t>(nat);
+
+  // The operators any atom takes; those without a rotation add nothing.
+  W.Ops.clear();
+  W.Op_Number.clear();
+  for (int o = 1; o <= t.Op_Last; ++o) {
+    Operator_Terms ot;
+    fill_operator_terms(ot, ph, o, h);
+    if (!ot.Has_Rotation) continue;
+    W.Ops.push_back(ot);
+    W.Op_Number.push_back(o);
   }
+  const size_t n_ops = W.Ops.size();
+  const size_t n_terms = n_ops * na;
 
-  for (int o = 1; o <= nsym; ++o) operator_terms(ph, o, h);
-  const Operator_Terms* const ops = Op_Work.data();
+  // The exponentials of the form factors of the species (all atoms of a call share s2) and of the isotropic
+  // factors, all at once (the vector kernel).
+  W.Exp_Arg.clear();
+  for (const int k : t.Species_Used)
+    if (!interpolated_factor(pattern, k))
+      for (int i = 0; i < 4; ++i) W.Exp_Arg.push_back(-SD::Species_Coef(2 * i + 2, k, pattern) * s2);
+  const size_t tiso_at = W.Exp_Arg.size();
+  W.Exp_Arg.resize(tiso_at + na);
+  for (size_t j = 0; j < na; ++j) W.Exp_Arg[tiso_at + j] = -t.Biso[j] * s2;
+  grow(W.Exp_Val, W.Exp_Arg.size());
+  detail::Exp(static_cast<int>(W.Exp_Arg.size()), W.Exp_Arg.data(), W.Exp_Val.data());
+  const float* const tiso = W.Exp_Val.data() + tiso_at;
 
-  // What the sums read of each atom, gathered once (the atom rows are large), with the arguments 2 pi (h R x + h t)
-  // of every cosine and sine of the sums; then their values and the isotropic factors all at once (the vector
-  // kernels), then the sums themselves in the order of the atoms and operators.
-  if (Atom_Work.size() < static_cast<size_t>(nat)) Atom_Work.resize(static_cast<size_t>(nat));
-  if (Tiso_Arg.size() < static_cast<size_t>(nat)) {
-    Tiso_Arg.resize(static_cast<size_t>(nat));
-    Tiso.resize(static_cast<size_t>(nat));
-  }
-  size_t n_phi = 0;
-  for (int j = 1; j <= nat; ++j) {
-    const RD::Control_Atom_Record& at = RD::Atoms(offset + j);
-    Atom_Data& ad = Atom_Work[static_cast<size_t>(j - 1)];
-    for (int i = 0; i < 3; ++i) ad.X[i] = at.Val(RD::atom::X + i);
-    for (int i = 0; i < 6; ++i) ad.Beta[i] = at.Val(RD::atom::Beta_First + i);
-    ad.Biso = at.Val(RD::atom::Biso);
-    ad.Occ = at.Val(RD::atom::Occ);
-    // Without betas the anisotropic factor exp(-(h R) beta (h R)) is exp(-0) = 1 exactly.
-    ad.Aniso = (ad.Beta[0] != 0.0f) | (ad.Beta[1] != 0.0f) | (ad.Beta[2] != 0.0f) | (ad.Beta[3] != 0.0f) |
-               (ad.Beta[4] != 0.0f) | (ad.Beta[5] != 0.0f);
-    ad.First = 1;
-    ad.Last = nsym;
-    if (at.In != 0 && at.Fin != 0) {
-      ad.First = std::max(at.In, 1);
-      ad.Last = std::min(at.Fin, D::N_EQ);
-      for (int o = ad.First; o <= ad.Last; ++o) operator_terms(ph, o, h);
-    }
-    Tiso_Arg[static_cast<size_t>(j - 1)] = -ad.Biso * s2;
-
-    const size_t range = static_cast<size_t>(std::max(ad.Last - ad.First + 1, 0));
-    if (Phi.size() < n_phi + range) {
-      const size_t size = std::max(n_phi + range, std::max(2 * Phi.size(), static_cast<size_t>(nat) * range));
-      Phi.resize(size);
-      Cos_Phi.resize(size);
-      Sin_Phi.resize(size);
-    }
-    float* const phi = Phi.data();
-    const float x1 = ad.X[0], x2 = ad.X[1], x3 = ad.X[2];
-    for (int o = ad.First; o <= ad.Last; ++o) {
-      const Operator_Terms& ot = ops[o];
-      if (!ot.Has_Rotation) continue;
-      const float* hr = ot.Hr;
-      phi[n_phi++] = Two_Pi_F * (hr[0] * x1 + hr[1] * x2 + hr[2] * x3 + ot.Ht[0] + ot.Ht[1] + ot.Ht[2]);
-    }
-  }
-  detail::Cos_Sin(static_cast<int>(n_phi), Phi.data(), Cos_Phi.data(), Sin_Phi.data(), sines || deriv);
-  detail::Exp(nat, Tiso_Arg.data(), Tiso.data());
-
-  float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
-  size_t i_phi = 0;
-  for (int j = 1; j <= nat; ++j) {
-    const int at_row = offset + j;
-    const Atom_Data& ad = Atom_Work[static_cast<size_t>(j - 1)];
-    Atom_Sums& w = Work[static_cast<size_t>(j - 1)];
-    const float biso = ad.Biso, occ = ad.Occ;
-    const float b11 = ad.Beta[0], b22 = ad.Beta[1], b33 = ad.Beta[2];
-    const float b12 = ad.Beta[3], b13 = ad.Beta[4], b23 = ad.Beta[5];
-    const float tiso = Tiso[static_cast<size_t>(j - 1)];
-
-    const int k = SD::Atom_Species(at_row, pattern);
-    // Form factors of scattering objects belong to kernels this build does not carry.
-    if (k < 0)
-      FE::Stop_Not_Available("form-factor objects in the nuclear structure factor (" + RD::Atoms(at_row).Typ.trimmed() +
-                             ")");
-    float f = 1.0f, fpp = 0.0f, df = 0.0f;
-    if (k > 0 && k <= D::N_SPE) {
-      Species_Factor& sf = Species_Work[static_cast<size_t>(k)];
-      if (sf.Stamp != Op_Stamp) {
-        sf.Stamp = Op_Stamp;
-        species_factor(pattern, phase, k, s2, sf.F, sf.Fpp, &sf.Df);
-      }
-      f = sf.F;
-      fpp = sf.Fpp;
-      df = sf.Df;
+  // Slot 0: no species (f = 1).
+  Factor species[D::N_SPE + 1];
+  const float* gaussians = W.Exp_Val.data();
+  for (const int k : t.Species_Used) {
+    Factor& sf = species[k];
+    if (interpolated_factor(pattern, k)) {
+      species_factor(pattern, phase, k, s2, sf.F, sf.Fpp, sf.Df);
     } else {
-      species_factor(pattern, phase, k, s2, f, fpp, &df);
-    }
-
-    Atom_Rows* rows = nullptr;
-    if (deriv) {
-      rows = &Row_Work[static_cast<size_t>(j - 1)];
-      *rows = Atom_Rows{};
-    }
-    const bool betas_refined = deriv && RD::Atoms(at_row).N_t > 1;
-    const bool aniso = ad.Aniso;
-    const float* const cos_phi = Cos_Phi.data();
-    const float* const sin_phi = Sin_Phi.data();
-    float ar = 0.0f, br = 0.0f;
-    for (int o = ad.First; o <= ad.Last; ++o) {
-      const Operator_Terms& ot = ops[o];
-      if (!ot.Has_Rotation) continue;
-      const float* hr = ot.Hr;
-      const float* u = ot.U;
-      const float tn = aniso || !ot.U_Finite
-                           ? std::exp(-(b11 * u[0] + b22 * u[1] + b33 * u[2] + 2.0f * b12 * u[3] +
-                                        2.0f * b13 * u[4] + 2.0f * b23 * u[5]))
-                           : 1.0f;
-      const float cs = cos_phi[i_phi], sn = sin_phi[i_phi];
-      ++i_phi;
-      // Without objects fr = 1 and fi = 0: the imaginary object sums stay zero.
-      const float tc = tn * cs, ts = tn * sn;
-      ar += tc;
-      if (sines) br += ts;
-      if (!deriv) continue;
-      for (int i = 1; i <= 3; ++i) {
-        rows->RAr[i] += ts * hr[i - 1];
-        if (sines) rows->RBr[i] += tc * hr[i - 1];
-      }
-      if (betas_refined) {
-        for (int i = 0; i < 6; ++i) {
-          rows->RAr[RD::atom::Beta_First + i] += tc * u[i];
-          if (sines) rows->RBr[RD::atom::Beta_First + i] += ts * u[i];
-        }
-      }
-    }
-    w = Atom_Sums{};
-    w.Ar = ar;
-    w.Br = br;
-    w.Pf = tiso * f;
-    w.Qf = tiso * fpp;
-    w.P = occ * w.Pf;
-    w.Q = occ * w.Qf;
-    w.dP = occ * tiso * (df - biso * f);
-    w.dQ = -biso * w.Q;
-    a += w.P * w.Ar;
-    q += w.P * w.Ai;
-    e += w.Q * w.Ar;
-    d += w.Q * w.Ai;
-    if (sines) {
-      p += w.P * w.Br;
-      b += w.P * w.Bi;
-      c += w.Q * w.Br;
-      g += w.Q * w.Bi;
+      gaussian_factor(pattern, phase, k, s2, gaussians, sf.F, sf.Fpp, sf.Df);
+      gaussians += 4;
     }
   }
+  for (std::vector<float>* v : {&W.Ar, &W.Br, &W.P, &W.Q, &W.Pf, &W.Qf, &W.dP, &W.dQ}) grow(*v, na);
+  // Slots beyond the species table (none that the set-up makes) take the factor atom by atom.
+  if (t.Odd_Species) {
+    if (W.Odd.size() < na) W.Odd.resize(na);
+    for (size_t j = 0; j < na; ++j) {
+      Factor& odd = W.Odd[j];
+      if (t.Species[j] > D::N_SPE) species_factor(pattern, phase, t.Species[j], s2, odd.F, odd.Fpp, odd.Df);
+    }
+  }
+
+  // The arguments of every cosine and sine of the sums, an operator at a time over the atoms, then their
+  // values all at once; the anisotropic factors likewise, where there are any (a finite h R with zero betas
+  // gives exp(-0) = 1, so a table without betas takes none).
+  for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, n_terms);
+  const int n = nat;
+  bool anisotropic = t.Any_Aniso;
+  for (size_t s = 0; s < n_ops; ++s) {
+    anisotropic |= !W.Ops[s].U_Finite;
+    detail::Phase_Arguments(n, W.Ops[s].Hr, W.Ops[s].Ht, t.X1.data(), t.X2.data(), t.X3.data(),
+                            W.Phi.data() + s * na);
+  }
+  detail::Cos_Sin(static_cast<int>(n_terms), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(), sines || deriv);
+  if (anisotropic) {
+    grow(W.Tn_Arg, n_terms);
+    grow(W.Tn, n_terms);
+    const float* const betas[6] = {t.B11.data(), t.B22.data(), t.B33.data(), t.B12.data(), t.B13.data(), t.B23.data()};
+    for (size_t s = 0; s < n_ops; ++s) detail::Anisotropic_Arguments(n, W.Ops[s].U, betas, W.Tn_Arg.data() + s * na);
+    detail::Exp(static_cast<int>(n_terms), W.Tn_Arg.data(), W.Tn.data());
+  }
+
+  // The sums over each atom's operators, in their order; the ranges matter only where an atom does not take
+  // every operator.
+  bool betas_refined = false;
+  if (deriv)
+    for (int j = 1; j <= nat; ++j) betas_refined |= RD::Atoms(offset + j).N_t > 1;
+  const int n_rows = betas_refined ? 9 : 3;
+  std::fill_n(W.Ar.data(), na, 0.0f);
+  std::fill_n(W.Br.data(), na, 0.0f);
+  if (deriv)
+    for (int r = 0; r < n_rows; ++r) {
+      W.RA[r].assign(na, 0.0f);
+      W.RB[r].assign(na, 0.0f);
+    }
+  const int* const first = t.All_Ops ? nullptr : t.First.data();
+  const int* const last = t.Last.data();
+  for (size_t s = 0; s < n_ops; ++s) {
+    const Operator_Terms& ot = W.Ops[s];
+    const int o = W.Op_Number[s];
+    const float* const cs = W.Cos_Phi.data() + s * na;
+    const float* const sn = W.Sin_Phi.data() + s * na;
+    const float* const tn = anisotropic ? W.Tn.data() + s * na : nullptr;
+    detail::Add_Terms(n, o, first, last, tn, cs, 1.0f, W.Ar.data());
+    if (sines) detail::Add_Terms(n, o, first, last, tn, sn, 1.0f, W.Br.data());
+    if (!deriv) continue;
+    // Positions take the sine in A and the cosine in B, times h R; betas the other way round, times its products.
+    const float row_factor[9] = {ot.Hr[0], ot.Hr[1], ot.Hr[2], ot.U[0], ot.U[1], ot.U[2], ot.U[3], ot.U[4], ot.U[5]};
+    for (int r = 0; r < n_rows; ++r) {
+      const bool position = r < 3;
+      detail::Add_Terms(n, o, first, last, tn, position ? sn : cs, row_factor[r], W.RA[r].data());
+      if (sines) detail::Add_Terms(n, o, first, last, tn, position ? cs : sn, row_factor[r], W.RB[r].data());
+    }
+  }
+
+  // The atoms' terms P = occ Tiso f and Q = occ Tiso f'', then the sums over the atoms in their order.
+  const bool keep = run.N_Refined != 0;
+  atom_terms(na, t.Species.data(), species, W.Odd.data(), tiso, t.Occ.data(), t.Biso.data(), W.P.data(), W.Q.data(),
+             keep ? &W : nullptr);
+  const float Ai = Object_Sum, Bi = Object_Sum;
+  float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
+  for (size_t j = 0; j < na; ++j) {
+    const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j];
+    a += P * Ar;
+    q += P * Ai;
+    e += Q * Ar;
+    d += Q * Ai;
+  }
+  if (sines)
+    for (size_t j = 0; j < na; ++j) {
+      const float P = W.P[j], Q = W.Q[j], Br = W.Br[j];
+      p += P * Br;
+      b += P * Bi;
+      c += Q * Br;
+      g += Q * Bi;
+    }
 
   float A = a - b - c - d;
   float B = e - g + p + q;
@@ -400,67 +503,64 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // The cell moves s2: the slope of f2 in s2 serves its derivatives, whether the structure is refined or not.
   V.dF2_dS2 = 0.0f;
   if (run.N_Refined != 0) {
-    float t = 0.0f;
-    for (int j = 1; j <= nat; ++j) {
-      const Atom_Sums& w = Work[static_cast<size_t>(j - 1)];
+    float sum = 0.0f;
+    for (size_t j = 0; j < na; ++j) {
+      const float Ar = W.Ar[j], Br = W.Br[j];
       if (!friedel_apart) {
-        const float sp = a * w.Ar + b * w.Bi + p * w.Br + q * w.Ai;
-        const float sq = e * w.Ar + g * w.Bi + c * w.Br + d * w.Ai;
-        t += sp * w.dP + sq * w.dQ;
+        const float sp = a * Ar + b * Bi + p * Br + q * Ai;
+        const float sq = e * Ar + g * Bi + c * Br + d * Ai;
+        sum += sp * W.dP[j] + sq * W.dQ[j];
       } else {
-        const float U = w.Ar - w.Bi, V = w.Br + w.Ai;
-        t += (A * U + B * V) * w.dP + (B * U - A * V) * w.dQ;
+        const float U = Ar - Bi, Vs = Br + Ai;
+        sum += (A * U + B * Vs) * W.dP[j] + (B * U - A * Vs) * W.dQ[j];
       }
     }
-    V.dF2_dS2 = 2.0f * m2 * t;
+    V.dF2_dS2 = 2.0f * m2 * sum;
   }
 
   if (!deriv) return;
-  for (int j = 1; j <= nat; ++j) {
-    const int at_row = offset + j;
-    const RD::Control_Atom_Record& at = RD::Atoms(at_row);
-    const Atom_Sums& w = Work[static_cast<size_t>(j - 1)];
-    const Atom_Rows& rw = Row_Work[static_cast<size_t>(j - 1)];
-    const float* RAr = rw.RAr;
-    const float* RBr = rw.RBr;
-    const float* RAi = No_Object_Rows;
-    const float* RBi = No_Object_Rows;
-    const float P = w.P, Q = w.Q;
+  // The sums of derivative row r (x, y, z, then the betas) of atom j; the object rows are zero.
+  const auto RAr = [](int r, size_t j) { return W.RA[r <= RD::atom::Z ? r - 1 : 3 + r - RD::atom::Beta_First][j]; };
+  const auto RBr = [](int r, size_t j) { return W.RB[r <= RD::atom::Z ? r - 1 : 3 + r - RD::atom::Beta_First][j]; };
+  const float RAi = Object_Sum, RBi = Object_Sum;
+  for (size_t j = 0; j < na; ++j) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + static_cast<int>(j) + 1);
+    const float P = W.P[j], Q = W.Q[j], Pf = W.Pf[j], Qf = W.Qf[j], Ar = W.Ar[j], Br = W.Br[j];
     auto add = [&](int slot, float value) {
       const int n = refined_number(at, slot);
       if (n > 0) D::DERIV(n) += multiplier(at.Code(slot)) * value;
     };
     if (!friedel_apart) {
       for (int r = RD::atom::X; r <= RD::atom::Z; ++r) {
-        const float t = P * (-a * RAr[r] + b * RBi[r] + p * RBr[r] - q * RAi[r]) +
-                        Q * (-e * RAr[r] + g * RBi[r] + c * RBr[r] - d * RAi[r]);
-        add(r, 2.0f * Two_Pi_F * m2 * t);
+        const float u = P * (-a * RAr(r, j) + b * RBi + p * RBr(r, j) - q * RAi) +
+                        Q * (-e * RAr(r, j) + g * RBi + c * RBr(r, j) - d * RAi);
+        add(r, 2.0f * Two_Pi_F * m2 * u);
       }
-      const float sp = a * w.Ar + b * w.Bi + p * w.Br + q * w.Ai;
-      const float sq = e * w.Ar + g * w.Bi + c * w.Br + d * w.Ai;
+      const float sp = a * Ar + b * Bi + p * Br + q * Ai;
+      const float sq = e * Ar + g * Bi + c * Br + d * Ai;
       add(RD::atom::Biso, -2.0f * s2 * m2 * (P * sp + Q * sq));
       // The finite form of the occupancy derivative holds at occ = 0 as well.
-      add(RD::atom::Occ, 2.0f * m2 * (w.Pf * sp + w.Qf * sq));
+      add(RD::atom::Occ, 2.0f * m2 * (Pf * sp + Qf * sq));
       if (at.N_t > 1) {
         for (int r = RD::atom::Beta_First; r <= RD::atom::Beta_Last; ++r) {
           const float wt = r >= RD::atom::Beta12 ? 2.0f : 1.0f;
-          const float t = P * (a * RAr[r] + b * RBi[r] + p * RBr[r] + q * RAi[r]) +
-                          Q * (e * RAr[r] + g * RBi[r] + c * RBr[r] + d * RAi[r]);
-          add(r, -2.0f * m2 * wt * t);
+          const float u = P * (a * RAr(r, j) + b * RBi + p * RBr(r, j) + q * RAi) +
+                          Q * (e * RAr(r, j) + g * RBi + c * RBr(r, j) + d * RAi);
+          add(r, -2.0f * m2 * wt * u);
         }
       }
     } else {
-      const float U = w.Ar - w.Bi, V = w.Br + w.Ai;
+      const float U = Ar - Bi, Vs = Br + Ai;
       for (int r = RD::atom::X; r <= RD::atom::Z; ++r) {
-        const float ru = RAr[r] + RBi[r], rv = RBr[r] - RAi[r];
+        const float ru = RAr(r, j) + RBi, rv = RBr(r, j) - RAi;
         add(r, 2.0f * Two_Pi_F * m2 * (-A * (P * ru + Q * rv) - B * (Q * ru - P * rv)));
       }
-      add(RD::atom::Biso, 2.0f * s2 * m2 * (-A * (P * U - Q * V) - B * (Q * U + P * V)));
-      add(RD::atom::Occ, 2.0f * m2 * (A * (w.Pf * U - w.Qf * V) + B * (w.Qf * U + w.Pf * V)));
+      add(RD::atom::Biso, 2.0f * s2 * m2 * (-A * (P * U - Q * Vs) - B * (Q * U + P * Vs)));
+      add(RD::atom::Occ, 2.0f * m2 * (A * (Pf * U - Qf * Vs) + B * (Qf * U + Pf * Vs)));
       if (at.N_t > 1) {
         for (int r = RD::atom::Beta_First; r <= RD::atom::Beta_Last; ++r) {
           const float wt = r >= RD::atom::Beta12 ? 2.0f : 1.0f;
-          const float ru = RAr[r] - RBi[r], rv = RBr[r] + RAi[r];
+          const float ru = RAr(r, j) - RBi, rv = RBr(r, j) + RAi;
           add(r, 2.0f * m2 * wt * (-A * (P * ru - Q * rv) - B * (Q * ru + P * rv)));
         }
       }

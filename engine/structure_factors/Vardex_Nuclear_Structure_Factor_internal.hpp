@@ -1,4 +1,5 @@
-// Vector kernels of the nuclear structure factor: the cosines, sines and exponentials of all its terms at once.
+// Vector kernels of the nuclear structure factor: its phase arguments, the cosines, sines and exponentials of all
+// its terms at once, and the sums over the operators.
 #pragma once
 
 namespace Vardex_Nuclear_Structure_Factor::detail {
@@ -6,11 +7,26 @@ namespace Vardex_Nuclear_Structure_Factor::detail {
 // c[i] = cos x[i] and, when with_sines, s[i] = sin x[i] for i < n: the C library's cosf and sinf bit for bit.
 // Evaluated in double (reduction by pi/2 in two parts, the polynomials of the standard double kernels) and
 // rounded once; values near a midpoint between floats, and arguments beyond +-1e5 or not finite, are the
-// library's own. Without with_sines, s receives no defined values.
+// library's own. Without with_sines, s is not written.
 void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines);
 
-// y[i] = exp x[i] for i < n: the C library's expf bit for bit, evaluated the same way (arguments beyond +-100
+// y[i] = exp x[i] for i < n: the C library's expf bit for bit, evaluated the same way (arguments beyond +-87
 // or not finite, and values near a midpoint, by the library).
 void Exp(int n, const float* x, float* y);
+
+// phi[j] = 2 pi (hr[0] x1[j] + hr[1] x2[j] + hr[2] x3[j] + ht[0] + ht[1] + ht[2]) for j < n, added in that order:
+// the phase of atom j under an operator (h R and h t given).
+void Phase_Arguments(int n, const float hr[3], const float ht[3], const float* x1, const float* x2, const float* x3,
+                     float* phi);
+
+// arg[j] = -(b11 u0 + b22 u1 + b33 u2 + 2 b12 u3 + 2 b13 u4 + 2 b23 u5) for j < n, b the six arrays of betas in
+// that order and u the products of h R: the argument of atom j's anisotropic factor under an operator.
+void Anisotropic_Arguments(int n, const float u[6], const float* const beta[6], float* arg);
+
+// sum[j] += (t[j] v[j]) factor for j < n (t[j] = 1 when t is null), the term of operator o for each atom; with
+// first and last given, an atom whose range first[j]..last[j] does not hold o adds +0 instead, which leaves a
+// sum that started at +0 as it is.
+void Add_Terms(int n, int o, const int* first, const int* last, const float* t, const float* v, float factor,
+               float* sum);
 
 }  // namespace Vardex_Nuclear_Structure_Factor::detail

@@ -337,6 +337,62 @@ TEST(Strf_Nuclear, AtomOperatorRangesInAndFin) {
   EXPECT_NEAR(std::abs(sum_parts - all), 0.0, 1e-4 * std::abs(all));
 }
 
+// The atom values are kept from call to call: a value changed between two calls counts at the second, bit for
+// bit as in a table made afresh (after a call for another atom count), derivatives included.
+TEST(Strf_Nuclear, ChangedAtomValuesCountAtTheNextCall) {
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  auto& species = Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species;
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const std::vector<Change> changes = {
+      {"x", [] { RD::Atoms(2).Val(1) += 0.01f; }},
+      {"z", [] { RD::Atoms(3).Val(3) = -RD::Atoms(3).Val(3); }},
+      {"Biso", [] { RD::Atoms(1).Val(4) += 0.3f; }},
+      {"Occ", [] { RD::Atoms(3).Val(5) *= 0.5f; }},
+      {"beta11 of an isotropic atom", [] { RD::Atoms(1).Val(13) = 0.004f; }},
+      {"beta23", [] { RD::Atoms(2).Val(18) = 0.002f; }},
+      {"operator range", [] { RD::Atoms(2).In = 1, RD::Atoms(2).Fin = 2; }},
+      {"species", [&] { species(3, 1) = 1; }},
+  };
+  auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  struct Result {
+    float f2, A, B;
+    std::vector<float> deriv;
+  };
+  const Refl& r = c.refls[1];
+  auto call = [&] {
+    for (int n = 1; n <= D::DERIV.ubound(); ++n) D::DERIV(n) = 0.0f;
+    float f2 = 0.0f;
+    NS::Strf_Nuclear(1, 1, 1, RD::Phase(1).Nsym, RD::Phase(1).Nat, 0, RD::Phase(1).Cen, hv(r.h),
+                     static_cast<float>(r.s2), f2);
+    return Result{f2, D::ASFA(1, 1), D::BSFA(1, 1), std::vector<float>(&D::DERIV(1), &D::DERIV(1) + 33)};
+  };
+  for (const Change& change : changes) {
+    load_case(c);
+    RD::Run.N_Refined = 33;
+    for (int a = 1; a <= 3; ++a)
+      for (int slot : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+        RD::Atoms(a).Num(slot) = 11 * (a - 1) + (slot <= 5 ? slot : slot - 7);
+        RD::Atoms(a).Code(slot) = 1.0f;
+      }
+    const Result before = call();
+    change.apply();
+    const Result after = call();
+    RD::Phase(1).Nat = 1;
+    call();
+    RD::Phase(1).Nat = static_cast<int>(c.atoms.size());
+    const Result fresh = call();
+    EXPECT_NE(bits(after.A), bits(before.A)) << change.what;
+    EXPECT_EQ(bits(after.f2), bits(fresh.f2)) << change.what;
+    EXPECT_EQ(bits(after.A), bits(fresh.A)) << change.what;
+    EXPECT_EQ(bits(after.B), bits(fresh.B)) << change.what;
+    for (size_t n = 0; n < fresh.deriv.size(); ++n)
+      EXPECT_EQ(bits(after.deriv[n]), bits(fresh.deriv[n])) << change.what << " parameter " << n + 1;
+  }
+}
+
 // Reflections read with a partial structure factor: it joins the sums and stays in ASFA/BSFA.
 TEST(Strf_Nuclear, PartialStructureFactorsAreAddedAndKept) {
   const Case& c = reference_case("nacl_neutron");
