@@ -204,6 +204,11 @@ bool decode_occupancy(float& q, const vx::rt::Vec<float>& fv, int line) {
     q -= 10.0f;
     return true;
   }
+  // No free variable lies beyond the ten FVAR holds, so a code that large (or not finite) is no code at all.
+  if (!(m < 1.0e6f)) {
+    Set_Format_Error("Occupancy code out of range" + line_tag(line));
+    return false;
+  }
   const int k = static_cast<int>(m / 10.0f);
   if (k >= 2 && k > fv.size()) {
     Set_Format_Error("Free variable " + std::to_string(k) + " is not given by FVAR" + line_tag(line));

@@ -364,6 +364,7 @@ TEST(Shelx_Structure, BadFilesEndWithTheirMessage) {
       {"broken/continuation_cut_by_hklf.ins", "Continuation line missing after \"=\" (line 6)"},
       {"broken/fvar_more_than_ten.ins", "More than 10 free variables (line 5)"},
       {"broken/free_variable_not_given.ins", "Free variable 3 is not given by FVAR (line 6)"},
+      {"broken/occupancy_code_overflows.ins", "Occupancy code out of range (line 6)"},
       {"broken/cell_rejected.ins", "Bad cell parameters (line 2)"},
       // The symmetry module's own words, and as much of the file name as the message's 150 characters hold.
       {"broken/symm_rejected.ins",
