@@ -1,6 +1,7 @@
 // Grid and model exports: VTK structured grids, PDB files and binary grid files.
 #include "structfiles/ORVL_Model_Exports.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -302,23 +303,30 @@ void Write_VTK_Grid(const Grid_Section<float>& Rho, const Cell_Type& Cell, float
   if (!out.open()) return;
   out.text(head);
   out.put(static_cast<int>(static_cast<std::uint32_t>(12 * ntot)));
-  std::vector<float> block;
-  block.reserve(3 * Points_Per_Block);
+  // Whole rows along a go into a block; the block is written when the next row would not fit.
+  const std::size_t row = 3 * static_cast<std::size_t>(Rho.Na);
+  std::vector<float> block(std::max(row, 3 * Points_Per_Block));
+  std::size_t used = 0;
   auto flush = [&] {
     if constexpr (std::endian::native != std::endian::little)
-      for (float& v : block) v = swapped(v);
-    out.bytes(block.data(), block.size() * sizeof(float));
-    block.clear();
+      for (std::size_t n = 0; n < used; ++n) block[n] = swapped(block[n]);
+    out.bytes(block.data(), used * sizeof(float));
+    used = 0;
   };
+  const float* ta = terms[0].data();
   for (int k = 0; k < Rho.Nc; ++k) {
     const float* tc = &terms[2][3 * static_cast<std::size_t>(k)];
     for (int j = 0; j < Rho.Nb; ++j) {
       const float* tb = &terms[1][3 * static_cast<std::size_t>(j)];
-      for (int i = 0; i < Rho.Na; ++i) {
-        const float* ta = &terms[0][3 * static_cast<std::size_t>(i)];
-        for (int r = 0; r < 3; ++r) block.push_back(ta[r] + tb[r] + tc[r]);
-        if (block.size() >= 3 * Points_Per_Block) flush();
+      if (used + row > block.size()) flush();
+      float* o = block.data() + used;
+      const float b1 = tb[0], b2 = tb[1], b3 = tb[2], c1 = tc[0], c2 = tc[1], c3 = tc[2];
+      for (std::size_t n = 0; n < row; n += 3) {
+        o[n] = (ta[n] + b1) + c1;
+        o[n + 1] = (ta[n + 1] + b2) + c2;
+        o[n + 2] = (ta[n + 2] + b3) + c3;
       }
+      used += row;
     }
   }
   flush();
