@@ -206,35 +206,68 @@ TEST_F(ModelExports, GridFileHeaderFieldsSitAtTheirOffsets) {
 }
 
 TEST_F(ModelExports, VtkPointsAreCartesianWithTheUpperLimitLeftOut) {
-  // A monoclinic cell, a 3x2x1 grid over a region not starting at the origin.
-  const Cell_Type cell = cell_of({5.f, 6.f, 7.f}, {90.f, 100.f, 90.f});
-  Arr3<float> grid(3, 2, 1, 2.0f);
-  EX::Write_VTK_Grid(grid, cell, 0.25f, 1.75f, -0.5f, 0.5f, 0.1f, 0.9f, path("m"));
-  ASSERT_FALSE(EX::Export_Error) << message();
-  const std::string b = bytes_of(path("m.vts"));
-  const size_t data = b.find("<AppendedData encoding=\"raw\">\n_");
-  ASSERT_NE(data, std::string::npos);
-  EXPECT_NE(b.find("<StructuredGrid WholeExtent=\"0 2 0 1 0 0\">\n<Piece Extent=\"0 2 0 1 0 0\">\n"), std::string::npos);
-  EXPECT_NE(b.find("offset=\"76\" type=\"Float32\" Name=\"density\""), std::string::npos);
-  const char* p = b.data() + data + 31;
-  int count;
-  std::memcpy(&count, p, 4);
-  EXPECT_EQ(count, 72);
-  int n = 0;
-  for (int j = 0; j < 2; ++j)
-    for (int i = 0; i < 3; ++i, ++n) {
-      const V3<float> x{0.25f + static_cast<float>(i) * 1.5f / 3.0f, -0.5f + static_cast<float>(j) * 1.0f / 2.0f, 0.1f};
-      for (int r = 1; r <= 3; ++r) {
-        float v;
-        std::memcpy(&v, p + 4 + 12 * n + 4 * (r - 1), 4);
-        const float expected =
-            cell.Cr_Orth_cel(r, 1) * x(1) + cell.Cr_Orth_cel(r, 2) * x(2) + cell.Cr_Orth_cel(r, 3) * x(3);
-        EXPECT_EQ(v, expected) << "point " << n << " component " << r;
-      }
-    }
-  std::memcpy(&count, p + 4 + 72, 4);
-  EXPECT_EQ(count, 24);
-  EXPECT_EQ(b.substr(b.size() - 28), "\n</AppendedData>\n</VTKFile>\n");
+  // Every point is Cr_Orth_cel times (x, y, z), each range cut into as many intervals as it has points; the
+  // densities follow in the same order. The large grid is a section and spans several blocks of points.
+  struct Case {
+    const char* what;
+    V3<float> lengths, angles;
+    int na, nb, nc, step;
+    float limits[6];
+  };
+  const std::vector<Case> cases = {
+      {"monoclinic 3x2x1", {5.f, 6.f, 7.f}, {90.f, 100.f, 90.f}, 3, 2, 1, 1, {0.25f, 1.75f, -0.5f, 0.5f, 0.1f, 0.9f}},
+      {"triclinic 150x130x3 section", {5.f, 6.f, 7.f}, {80.f, 100.f, 110.f}, 150, 130, 3, 2,
+       {-0.5f, 0.5f, 0.f, 1.f, 0.f, 0.3f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Cell_Type cell = cell_of(c.lengths, c.angles);
+    Arr3<float> array(c.na * c.step, c.nb, c.nc);
+    for (size_t n = 0; n < array.size(); ++n) array.data()[n] = 0.5f * static_cast<float>(n);
+    const auto section = EX::Grid_Section_Of(array, {1, 1, 1}, {c.na * c.step, c.nb, c.nc}, {c.step, 1, 1});
+    const float* l = c.limits;
+    EX::Write_VTK_Grid(section, cell, l[0], l[1], l[2], l[3], l[4], l[5], path("m"));
+    ASSERT_FALSE(EX::Export_Error) << message();
+    const std::string b = bytes_of(path("m.vts"));
+    const std::string extent = "0 " + std::to_string(c.na - 1) + " 0 " + std::to_string(c.nb - 1) + " 0 " +
+                               std::to_string(c.nc - 1);
+    EXPECT_NE(b.find("<StructuredGrid WholeExtent=\"" + extent + "\">\n<Piece Extent=\"" + extent + "\">\n"),
+              std::string::npos);
+    const int ntot = c.na * c.nb * c.nc;
+    EXPECT_NE(b.find("offset=\"" + std::to_string(12 * ntot + 4) + "\" type=\"Float32\" Name=\"density\""),
+              std::string::npos);
+    const size_t data = b.find("<AppendedData encoding=\"raw\">\n_");
+    ASSERT_NE(data, std::string::npos);
+    ASSERT_EQ(b.size(), data + 31 + 8 + 16u * static_cast<size_t>(ntot) + 28);
+    const char* p = b.data() + data + 31;
+    auto i32 = [](const char* q) {
+      int v;
+      std::memcpy(&v, q, 4);
+      return v;
+    };
+    EXPECT_EQ(i32(p), 12 * ntot);
+    EXPECT_EQ(i32(p + 4 + 12 * ntot), 4 * ntot);
+    int n = 0, wrong = 0;
+    for (int k = 0; k < c.nc; ++k)
+      for (int j = 0; j < c.nb; ++j)
+        for (int i = 0; i < c.na; ++i, ++n) {
+          const V3<float> x{l[0] + static_cast<float>(i) * (l[1] - l[0]) / static_cast<float>(c.na),
+                            l[2] + static_cast<float>(j) * (l[3] - l[2]) / static_cast<float>(c.nb),
+                            l[4] + static_cast<float>(k) * (l[5] - l[4]) / static_cast<float>(c.nc)};
+          for (int r = 1; r <= 3; ++r) {
+            float v;
+            std::memcpy(&v, p + 4 + 12 * n + 4 * (r - 1), 4);
+            const float expected =
+                cell.Cr_Orth_cel(r, 1) * x(1) + cell.Cr_Orth_cel(r, 2) * x(2) + cell.Cr_Orth_cel(r, 3) * x(3);
+            if (v != expected && ++wrong < 5) ADD_FAILURE() << "point " << n << " component " << r << ": " << v;
+          }
+          float rho;
+          std::memcpy(&rho, p + 8 + 12 * ntot + 4 * n, 4);
+          if (rho != array(1 + i * c.step, j + 1, k + 1) && ++wrong < 5) ADD_FAILURE() << "density " << n;
+        }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(b.substr(b.size() - 28), "\n</AppendedData>\n</VTKFile>\n");
+  }
 }
 
 TEST_F(ModelExports, PdbFilesMatchTheirGoldenText) {
