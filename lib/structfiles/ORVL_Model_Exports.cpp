@@ -101,10 +101,17 @@ const char* section_fault(const Grid_Section<T>& g) {
     return "Grid with more points than a 32-bit count holds for the file: ";
   if (g.Base == nullptr || g.Step_A < 1 || g.Step_B < 1 || g.Step_C < 1)
     return "Grid with inconsistent sizes for the file: ";
-  // The last element of the section is the farthest from the base.
-  const auto far = static_cast<std::size_t>(g.Na - 1) * static_cast<std::size_t>(g.Step_A) +
-                   static_cast<std::size_t>(g.Nb - 1) * static_cast<std::size_t>(g.Step_B) +
-                   static_cast<std::size_t>(g.Nc - 1) * static_cast<std::size_t>(g.Step_C);
+  // The last element of the section is the farthest from the base; each stride is tested before it is
+  // multiplied, so that no product wraps around.
+  if (g.Storage == 0) return "Grid with inconsistent sizes for the file: ";
+  std::size_t far = 0;
+  const std::pair<int, std::ptrdiff_t> dims[3] = {{g.Na, g.Step_A}, {g.Nb, g.Step_B}, {g.Nc, g.Step_C}};
+  for (const auto& [n, step] : dims) {
+    const auto gaps = static_cast<std::size_t>(n - 1);
+    if (gaps > 0 && static_cast<std::size_t>(step) > (g.Storage - 1) / gaps)
+      return "Grid with inconsistent sizes for the file: ";
+    far += gaps * static_cast<std::size_t>(step);
+  }
   if (far >= g.Storage) return "Grid with inconsistent sizes for the file: ";
   return nullptr;
 }
