@@ -349,6 +349,9 @@ TEST_F(ModelExports, RefusedInputWritesNothing) {
   too_short.Storage = 7;
   auto zero_step = EX::Whole_Grid(grid);
   zero_step.Step_B = 0;
+  auto wrapping_step = EX::Whole_Grid(grid);  // (5 - 1) * 2^62 wraps around to 0 when multiplied unchecked
+  wrapping_step.Nc = 5;
+  wrapping_step.Step_C = std::ptrdiff_t{1} << 62;
   const auto outside = EX::Grid_Section_Of(spread, {0, 1, 1}, {3, 4, 5}, {1, 1, 1});
   // Sections that repeat a few values over a large extent: only their counts are ever looked at.
   std::vector<float> few(2200, 1.0f);
@@ -395,6 +398,8 @@ TEST_F(ModelExports, RefusedInputWritesNothing) {
        "x.pgrid", "Grid with inconsistent sizes for the file: " + d + "x.pgrid"},
       {"zero step", [&](const std::string& n) { EX::Write_Grid_File(zero_step, cubic, "t", n, "P"); }, "x.pgrid",
        "Grid with inconsistent sizes for the file: " + d + "x.pgrid"},
+      {"stride beyond the storage", [&](const std::string& n) { EX::Write_Grid_File(wrapping_step, cubic, "t", n, "P"); },
+       "x.pgrid", "Grid with inconsistent sizes for the file: " + d + "x.pgrid"},
       {"section limits outside the array",
        [&](const std::string& n) { EX::Write_Grid_File(outside, cubic, "t", n, "P"); }, "x.pgrid",
        "Grid with a zero extent for the file: " + d + "x.pgrid"},
