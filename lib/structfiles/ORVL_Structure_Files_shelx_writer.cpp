@@ -16,7 +16,6 @@ namespace ORVL_Structure_Files {
 
 namespace {
 
-namespace CS = ORVL_Crystallographic_Symmetry;
 using ORVL_Atoms::Atom_Record;
 
 // SHELX reads 80 columns of a line; the remarks on merged labels are wrapped to stay within them.
@@ -92,7 +91,7 @@ bool check_input(float wavelength, const Cell_Type& cell, const Space_Group& gro
   return true;
 }
 
-// The distinct elements in order of first appearance, the atoms of each in the cell and each atom's number.
+// The distinct elements in order of first appearance, their atoms in the cell and each atom's SFAC number.
 // False with the error state set when there are more elements than the readers take.
 bool gather_content(const Space_Group& group, const Atom_List& atoms, int count, Shelx_Content& c) {
   c.sfac.assign(static_cast<std::size_t>(count), 0);
@@ -111,7 +110,9 @@ bool gather_content(const Space_Group& group, const Atom_List& atoms, int count,
       c.units.push_back(0.0f);
     }
     c.sfac[static_cast<std::size_t>(j - 1)] = static_cast<int>(k) + 1;
-    c.units[k] += static_cast<float>(CS::Position_Multiplicity(a.Position, group)) * a.Occupancy;
+    // Occupancies are per general position (SHELX's site occupation factors): a full site on a special position
+    // holds its site multiplicity over the general one.
+    c.units[k] += static_cast<float>(group.Multiplicity) * a.Occupancy;
   }
   return true;
 }
