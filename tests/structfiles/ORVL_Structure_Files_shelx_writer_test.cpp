@@ -73,23 +73,18 @@ void Set_Atoms(Structure& s, const std::vector<Atom_Spec>& atoms) {
   }
 }
 
-// Fe1 anisotropic in a general position and O1 half occupied at the origin, in P 1 21/c 1.
+// The readers' fixture: Fe1 anisotropic in a general position and O1 half occupied at the origin, in P 1 21/c 1.
 Structure Fe1_P21c_Aniso() {
   Structure s;
   s.title = "fe1_p21c_aniso";
-  Set_Cell(s, {5.4321f, 6.1230f, 7.0000f}, {90.0f, 100.25f, 90.0f}, {0.0003f, 0.0004f, 0.0005f}, {0.0f, 0.02f, 0.0f});
-  Set_Group(s, "P 1 21/c 1");
-  Set_Atoms(s, {{"Fe1", "Fe", 0.1234f, 0.3456f, 0.2345f, 1.0f}, {"O1", "O", 0.0f, 0.0f, 0.0f, 0.5f}});
-  Atom_Record& fe = s.atoms.Atoms(1);
-  fe.Thermal_Kind = "aniso";
-  fe.Displacement_Kind = "u_ij";
-  fe.Displacement_Tensor = vx::rt::FVec<float, 6>{0.011f, 0.012f, 0.013f, 0.001f, 0.002f, 0.003f};
-  s.atoms.Atoms(2).B_Iso = 0.8f;
+  SF::Read_Structure_File(std::string(VX_TEST_DATA_DIR) + "/structfiles/cif/fe1_p21c_aniso.cif", s.cell, s.group,
+                          s.atoms, "cif");
+  EXPECT_FALSE(SF::Format_Error) << SF::Format_Error_Message.trimmed();
   return s;
 }
 
-// F d d d with the origin at 222, where the inversion centre is not: the centrosymmetry code 0. S3 sits on the
-// origin.
+// F d d d with the origin at 222, where the inversion centre is not: the centrosymmetry code 0. S3 fills the site
+// at the origin, 8 of the 32 positions. Occupancies are per general position, as the readers give them.
 Structure Fddd_Origin_1() {
   Structure s;
   s.title = "F d d d, origin choice 1";
@@ -99,7 +94,7 @@ Structure Fddd_Origin_1() {
   Set_Group(s, "F d d d:1");
   Set_Atoms(s, {{"S1", "S", 0.8554f, 0.9526f, 0.9516f, 1.0f},
                 {"S2", "S", 0.7844f, 0.0301f, 0.0763f, 1.0f},
-                {"S3", "S", 0.0f, 0.0f, 0.0f, 1.0f}});
+                {"S3", "S", 0.0f, 0.0f, 0.0f, 0.25f}});
   return s;
 }
 
@@ -265,8 +260,8 @@ TEST_F(Shelx_Writer, TheJobCodeChoosesTheBlockBetweenUnitAndHklf) {
       {0, {"PATT "}},
       {1, {"TREF "}},
       {2,
-       {"L.S. 10", "FVAR 1.0", "WGHT 0.2", "FMAP 2", "Fe1   1     0.12340     0.34560     0.23450    11.00000",
-        "O1    2     0.00000     0.00000     0.00000    10.50000"}},
+       {"L.S. 10", "FVAR 1.0", "WGHT 0.2", "FMAP 2", "Fe1   1     0.25000     0.12500     0.37500    11.00000",
+        "O1    2     0.00000     0.00000     0.00000    10.25000"}},
       {5, {}},
       {-1, {}},
   };
@@ -291,17 +286,18 @@ TEST_F(Shelx_Writer, SfacNamesTheDistinctElementsAndUnitTheirAtomsInTheCell) {
   s.title = "  ";
   Set_Cell(s, {5, 6, 7}, {90, 100, 90}, {0, 0, 0}, {0, 0, 0});
   Set_Group(s, "P 1 21/c 1");
-  // Two iron sites written FE and fe, a third of an oxygen on a general position, an atom of no element.
+  // Two iron sites written FE and fe, the second half filled; a full oxygen site at the origin, a third of an oxygen
+  // on a general position, an atom of no element. Occupancies are per general position.
   Set_Atoms(s, {{"Fe1", "FE", 0.1f, 0.2f, 0.3f, 1.0f},
                 {"O1", "O", 0.0f, 0.0f, 0.0f, 0.5f},
-                {"Fe2", "fe", 0.5f, 0.0f, 0.0f, 1.0f},
+                {"Fe2", "fe", 0.5f, 0.0f, 0.0f, 0.5f},
                 {"O2", "O", 0.3f, 0.2f, 0.1f, 0.3333f},
                 {"X1", "", 0.2f, 0.2f, 0.2f, 1.0f}});
   const vxtest::Lines lines = Write(s);
   EXPECT_EQ(lines.front(), "TITL ");
   EXPECT_EQ(Starting_With(lines, "SFAC"), std::vector<std::string>{"SFAC Fe O"});
-  // Fe 4 + 2, O 2 x 0.5 + 4 x 0.3333.
-  EXPECT_EQ(Starting_With(lines, "UNIT"), std::vector<std::string>{"UNIT 6 2.33"});
+  // Fe 4 x 1 + 4 x 0.5, O 4 x 0.5 + 4 x 0.3333.
+  EXPECT_EQ(Starting_With(lines, "UNIT"), std::vector<std::string>{"UNIT 6 3.33"});
   const std::vector<std::string> expected_numbers = {"1", "2", "1", "2", "0"};
   std::size_t first = 0;
   while (first < lines.size() && lines[first] != "FMAP 2") ++first;
