@@ -369,4 +369,19 @@ void Locate_PCR_Phases(std::string_view file_name, int& count, Names& names, Ran
 
 // ---- SHELX writer ----
 
+// The unit the SHELX writer writes its file on, unless the file is open on another unit already (that unit is
+// closed and used again) or this one holds another file (a free unit is taken then).
+inline constexpr int SHELX_Writer_Unit = 61;
+
+// A SHELX instruction file of the structure: title, cell and its deviations, lattice, symmetry, the distinct
+// elements of the atoms (SFAC) with their contents of the cell (UNIT), the job block (0 PATT, 1 TREF, 2 least
+// squares with the atoms, any other none), HKLF and END. A group whose inversion centre is off the origin is
+// written as a non-centrosymmetric lattice with all its operators. Labels are cut to 4 characters; labels that
+// become one are named in REM lines after the title. Non-finite values, an atom without a label, more elements
+// than SHELX_Symbol_Capacity or a group without operators are refused before the file is touched; a file that
+// cannot be opened or written fails with a message naming it, and a partly written file is removed. Success is
+// Format_Error false after the call.
+void Write_SHELX_Instruction_File(std::string_view file_name, int job, std::string_view title, float wavelength,
+                                  int z, const Cell_Type& cell, const Space_Group& group, const Atom_List& atoms);
+
 }  // namespace ORVL_Structure_Files
