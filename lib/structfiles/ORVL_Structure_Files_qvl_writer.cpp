@@ -184,7 +184,10 @@ void space_group_lines(const Space_Group& group, Lines& out) {
 }
 
 void report_write_failure(int unit, const vx::rt::IoStatus& st) {
-  Set_Format_Error(st.message.empty() ? " Error writing the .qvl text on unit " + std::to_string(unit) : st.message);
+  if (!st.message.empty())
+    Set_Format_Error(st.message);
+  else
+    Set_Format_Error(std::string(" Error writing the .qvl text on unit ").append(std::to_string(unit)));
 }
 
 // The unit is flushed at the end, so that a failure held in its buffer is reported here too.

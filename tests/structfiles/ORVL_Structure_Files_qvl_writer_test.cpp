@@ -116,7 +116,8 @@ Atom_List five_atoms() {
       {.label = "Fe1", .symbol = "Fe", .xyz = {0.1234567f, -0.123456f, 0.12345678f},
        .sxyz = {0.0000012f, 0.0000012f, 0.00000012f}, .biso = 0.35f, .sbiso = 0.02f, .charge = 3.0f,
        .info = "a value text of 15 characters"},
-      {.label = "O1_apical_site_ABCDE", .symbol = "O", .xyz = {0.25f, 0.0f, -0.0625f}, .sxyz = {0.0003f, 0.0f, 0.00012f},
+      {.label = "O1_apical_site_ABCDE", .symbol = "O", .xyz = {0.25f, 0.0f, -0.0625f},
+       .sxyz = {0.0003f, 0.0f, 0.00012f},
        .occ = 0.5f, .kind = "beta", .tensor = {0.0069f, 0.0063f, 0.0062f, 0.0f, 0.00107f, -0.0004f},
        .stensor = {0.0002f, 0.0002f, 0.0003f, 0.0f, 0.00005f, 0.0001f}},
       {.label = "Cu2", .symbol = "Cu", .xyz = {0.5f, 0.5f, 0.0f}, .occ = 0.25f, .moment = 4.5f, .charge = 2.0f,
@@ -186,7 +187,8 @@ TEST_F(QvlWriter, StructureMatchesGoldenFile) {
   EXPECT_EQ(got, golden_bytes("qvl_fe1_p21c.golden"));
   const std::vector<std::string> lines = split_lines(got);
   ASSERT_EQ(lines.size(), 9u);
-  EXPECT_EQ(lines[3], "Cell  5.4321(3)       6.1230(4)       7.0000(5)       90.00000        100.250(20)     90.00000       ");
+  EXPECT_EQ(lines[3],
+            "Cell  5.4321(3)       6.1230(4)       7.0000(5)       90.00000        100.250(20)     90.00000       ");
   EXPECT_EQ(lines[7].size(), 150u);
   EXPECT_EQ(lines[7].substr(61, 14), " 0.350(20)    ");
 }
@@ -314,10 +316,10 @@ TEST_F(QvlWriter, NonFiniteValuesAreRefusedBeforeWriting) {
     const char* message;
   };
   const char* atom2 = " A value of atom 2, O1, is not a finite number: nothing is written";
+  const char* cell = " A cell value is not a finite number: nothing is written";
   const std::vector<Case> cases = {
-      {"a length", [](Structure& s) { s.cell.Lengths(2) = NaN; }, " A cell value is not a finite number: nothing is written"},
-      {"an angle's deviation", [](Structure& s) { s.cell.Angle_Sigmas(3) = Inf; },
-       " A cell value is not a finite number: nothing is written"},
+      {"a length", [](Structure& s) { s.cell.Lengths(2) = NaN; }, cell},
+      {"an angle's deviation", [](Structure& s) { s.cell.Angle_Sigmas(3) = Inf; }, cell},
       {"a coordinate", [](Structure& s) { s.atoms.Atoms(2).Position(3) = NaN; }, atom2},
       {"a coordinate's deviation", [](Structure& s) { s.atoms.Atoms(2).Position_Sigma(1) = -Inf; }, atom2},
       {"Biso", [](Structure& s) { s.atoms.Atoms(2).B_Iso = Inf; }, atom2},
@@ -488,6 +490,36 @@ TEST_F(QvlWriter, GroupWithoutUsableSymbolIsWrittenAsOperators) {
   expect_same_structure(w, r, true, "operators");
   for (int k = 1; k <= r.group.Multiplicity; ++k)
     EXPECT_EQ(r.group.Operator_Texts(k).trimmed(), w.group.Operator_Texts(k).trimmed()) << k;
+}
+
+// Every real CIF fixture, and the hand-written ones whose group comes from a symbol, a rejected symbol or operators
+// alone, written as .qvl text and read back: the same cell, group, atoms, deviations and tensors, labels aside.
+TEST_F(QvlWriter, CifStructuresReadBack) {
+  const std::string data = std::string(VX_TEST_DATA_DIR) + "/structfiles/";
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(data + "real"))
+    if (entry.path().extension() == ".cif") files.push_back(entry.path().string());
+  std::sort(files.begin(), files.end());
+  EXPECT_GE(files.size(), 6u);
+  for (const char* name : {"fe1_p21c_aniso.cif", "operators_only.cif", "symbol_rejected_ops_used.cif"})
+    files.push_back(data + "cif/" + name);
+  for (const std::string& file : files) {
+    const std::string name = std::filesystem::path(file).filename().string();
+    Structure w;
+    SF::Read_Structure_File(file, w.cell, w.group, w.atoms, "cif");
+    ASSERT_FALSE(SF::Format_Error) << name << ": " << message();
+    ASSERT_GT(w.atoms.Atom_Count, 0) << name;
+    write_structure("cif.qvl", w, name);
+    ASSERT_FALSE(SF::Format_Error) << name << ": " << message();
+    Structure r;
+    SF::Read_Structure_File(path("cif.qvl"), r.cell, r.group, r.atoms);
+    ASSERT_FALSE(SF::Format_Error) << name << ": " << message();
+    expect_same_structure(w, r, false, name);
+    for (int n = 1; n <= std::min(w.atoms.Atom_Count, r.atoms.Atom_Count); ++n)
+      EXPECT_EQ(r.atoms.Atoms(n).Multiplicity, w.atoms.Atoms(n).Multiplicity) << name << " atom " << n;
+    for (int k = 1; k <= std::min(w.group.Multiplicity, r.group.Multiplicity); ++k)
+      EXPECT_EQ(r.group.Operator_Texts(k).trimmed(), w.group.Operator_Texts(k).trimmed()) << name << " " << k;
+  }
 }
 
 // A title holding a word the reader searches for its cell or space group goes after the Spgr line.
