@@ -365,6 +365,21 @@ void Locate_PCR_Phases(std::string_view file_name, int& count, Names& names, Ran
 
 // ---- .qvl writers ----
 
+// Writes the structure as .qvl text on the open unit, which stays open: the title line when a title is given,
+// the comment lines, the cell and space-group lines and the atom block of Write_QVL_Atoms with the cell. A group
+// that its symbol does not build again (one made from operators alone) is written as one SYMM line per operator.
+// A title that the reader would take for the cell or space-group line is written after the Spgr line instead.
+// Success is Format_Error false after the call; a cell or atom value that is not a finite number is refused
+// before anything is written, and a failed write of the unit sets the error with the run time's message.
+void Write_QVL(int unit, const Cell_Type& cell, const Space_Group& group, const Atom_List& atoms,
+               std::optional<std::string_view> title = std::nullopt);
+// The atom block alone (unit 6 when none is given): a column header and one ATOM line per atom, each value
+// with its standard deviation written whole with a blank before it, then the tensor line of an anisotropic
+// atom ("Beta", "U_ij" or "B_ij", as its displacement type) and, with a cell, the tensor converted in a
+// comment line. An empty list writes the line "!  No atoms ...". Refusals and failures as for Write_QVL.
+void Write_QVL_Atoms(const Atom_List& atoms, std::optional<int> unit = std::nullopt,
+                     const std::optional<Cell_Type>& cell = std::nullopt);
+
 // ---- CIF writers ----
 
 // ---- SHELX writer ----
