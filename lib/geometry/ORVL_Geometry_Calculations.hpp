@@ -1,4 +1,4 @@
-// Geometry module: labelled point lists of crystal coordinates.
+// Geometry module: distances, angles and torsions with their standard deviations, rotations and Euler angles, neighbour tables, the restraints file, and labelled point lists.
 #pragma once
 
 #include "rt/array.hpp"
@@ -19,5 +19,19 @@ struct Point_List {
 // (nothing done), else 0. Arrays already allocated keep their size and are cleared.
 void Allocate_Point_List(int n, Point_List& points, int& status);
 void Release_Point_List(Point_List& points);
+
+// ---- Geometry primitives ----
+
+// ---- Euler angles and orientation ----
+
+// ---- Torsion angles with standard deviations ----
+
+// ---- Atom and point lists in a new setting ----
+
+// ---- Distance and angle tables ----
+
+// ---- Restraints file ----
+
+// ---- Distance lists and connectivity ----
 
 }  // namespace ORVL_Geometry_Calculations

@@ -95,4 +95,10 @@ void Init_Magnetic_Space_Group(Magnetic_Space_Group_Type& group);
 // Releases every list and returns every field to its default.
 void Reset_Magnetic_Space_Group(Magnetic_Space_Group_Type& group);
 
+// ---------------------------------------------------------------------------------------------
+// Groups from the database, in other settings and from control-file text
+
+// ---------------------------------------------------------------------------------------------
+// Groups from explicit operators, orbits and moment constraints
+
 }  // namespace ORVL_Magnetic_Symmetry
