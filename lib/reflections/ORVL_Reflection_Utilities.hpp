@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -14,7 +15,7 @@
 namespace ORVL_Reflection_Utilities {
 
 using ORVL_Cell_Metrics::Cell_Type;
-using ORVL_Crystallographic_Symmetry::Magnetic_Space_Group_Type;
+using ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type;
 using ORVL_Crystallographic_Symmetry::Space_Group;
 using ORVL_Crystallographic_Symmetry::Symmetry_Operator;
 using vx::rt::FMat;

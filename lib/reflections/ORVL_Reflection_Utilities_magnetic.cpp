@@ -27,7 +27,7 @@ int positives(const V3<int>& h) { return (h(1) > 0) + (h(2) > 0) + (h(3) > 0); }
 }  // namespace
 
 bool Magnetic_Reflection_Absent(const V3<int>& h, const Magnetic_Space_Group_Type& mgroup) {
-  switch (mgroup.Magnetic_Type) {
+  switch (mgroup.Magnetic_Group_Type) {
     case 1:
     case 3: {
       const int n = std::min({mgroup.Reduced_Operator_Count, mgroup.Operators.size(), mgroup.Magnetic_Operators.size()});

@@ -1,5 +1,6 @@
 // Structure files: the text of a file loaded into memory and the entry that reads a structure by file kind.
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 
 #include <string>
 
@@ -41,6 +42,15 @@ bool read_whole_file(std::string_view file_name, Text_Lines& lines, int& count) 
 }
 
 }  // namespace
+
+std::string detail::Chemical_Symbol_Of(std::string_view word) {
+  const auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  std::string s;
+  if (word.empty()) return s;
+  s += vx::rt::upper(word.substr(0, 1));
+  if (word.size() >= 2 && letter(word[1])) s += vx::rt::lower(word.substr(1, 1));
+  return s;
+}
 
 void Name_File_In_Message(std::string_view file_name) {
   const std::string name = vx::rt::trim(file_name);

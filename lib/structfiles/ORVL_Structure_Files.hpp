@@ -7,6 +7,7 @@
 
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "geometry/ORVL_Geometry_Calculations.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -73,12 +74,6 @@ void Read_Structure_File(std::string_view file_name, Cell_Type& cell, Space_Grou
 
 // ---- .qvl files ----
 
-}  // namespace ORVL_Structure_Files
-
-// The point list that Read_Atom_Points fills is the geometry module's.
-#include "geometry/ORVL_Geometry_Calculations.hpp"
-
-namespace ORVL_Structure_Files {
 
 // The job description of a .qvl file. The per-pattern ranges hold (minimum, maximum) in the column of their
 // pattern. The title holds zero bytes until a reading fills it.
@@ -151,6 +146,60 @@ void Read_QVL_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Spa
 
 // ---- CIF files ----
 
+// One token of a CIF 1.1 text. Reserved words and tags keep the file's spelling; Text of a block or a save
+// frame is its name (after "data_" or "save_", empty for the "save_" that closes a frame); of a quoted value
+// what lies between the quotes; of a text field its lines between the semicolons, joined by line feeds.
+enum class CIF_Token_Kind { Block, Loop, Save_Begin, Save_End, Global, Stop, Tag, Value, Quoted, Text_Field,
+                            Unknown, Inapplicable };
+
+struct CIF_Token {
+  CIF_Token_Kind Kind = CIF_Token_Kind::Value;
+  std::string Text;
+  int Line = 0;  // the line the token starts on, counted as in the text given
+};
+
+// The tokens of a range of lines, numbered from 1. A failed reading keeps the tokens before the fault,
+// with Failed set and Message ending in " (line N)".
+struct CIF_Token_List {
+  int Count = 0;
+  vx::rt::Vec<CIF_Token> Tokens;
+  bool Failed = false;
+  std::string Message;
+};
+
+// Tokens of lines first to last (cut to the text). Sets no module error state: a reader that fails on
+// a broken text copies the list's message.
+void Read_CIF_Tokens(const Text_Lines& lines, int first, int last, CIF_Token_List& tokens);
+
+// The item readers look at the tokens of lines first to last and find an item by its exact tag (any
+// letter case) outside loops, the operators in a loop too; first becomes the item's line when found.
+// A missing item, or one whose value is not exactly one number, keeps the default. They set no module
+// error state.
+void Read_CIF_Cell(const Text_Lines& lines, int& first, int last, vx::rt::FVec<float, 6>& cell,
+                   vx::rt::FVec<float, 6>* sigmas = nullptr);
+void Read_CIF_Chemical_Name(const Text_Lines& lines, int& first, int last, vx::rt::TextRef name);
+// The species and their counts are allocated to the number of words of the formula.
+void Read_CIF_Formula(const Text_Lines& lines, int& first, int last, int& count, vx::rt::Vec<std::string>& species,
+                      vx::rt::Vec<float>* counts = nullptr);
+void Read_CIF_Hall(const Text_Lines& lines, int& first, int last, vx::rt::TextRef symbol);
+// The symbol with its setting suffix rewritten as the symmetry tables spell it ("R -3 R" -> "R -3:R",
+// "F d -3 m S1" -> "F d -3 m:1"; "F d -3 m Z" -> "F d -3 m", origin choice 2).
+void Read_CIF_HM(const Text_Lines& lines, int& first, int last, vx::rt::TextRef symbol);
+void Read_CIF_Wavelength(const Text_Lines& lines, int& first, int last, float& wavelength);
+// Kilopascal in the file, gigapascal returned.
+void Read_CIF_Pressure(const Text_Lines& lines, int& first, int last, float& pressure, float& sigma);
+void Read_CIF_Temperature(const Text_Lines& lines, int& first, int last, float& temperature, float& sigma);
+// The operator texts are allocated to the count; first becomes the line after the last operator.
+void Read_CIF_Symmetry(const Text_Lines& lines, int& first, int last, int& count,
+                       vx::rt::Vec<std::string>& operators);
+void Read_CIF_Title(const Text_Lines& lines, int& first, int last, vx::rt::TextRef title);
+void Read_CIF_Z(const Text_Lines& lines, int& first, int last, int& z);
+
+// The atom-site loop and the anisotropic loop of lines first to last; the U values as the file gives them.
+// Failures set Format_Error.
+void Read_CIF_Atoms(const Text_Lines& lines, int& first, int last, int& count, Atom_List& atoms);
+
+// Cell, space group and atoms of the phase-th data block (blocks named "global" are not counted).
 void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Space_Group& group, Atom_List& atoms,
                         std::optional<std::string_view> frame = std::nullopt, std::optional<int> phase = std::nullopt);
 

@@ -1,10 +1,296 @@
-// Structure files: the CIF reader (being written; it refuses until then).
+// Structure files: the atoms of a CIF data block and the CIF structure reader.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "rt/intrinsics.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
+#include "structfiles/ORVL_Structure_Files_cif_internal.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace ORVL_Structure_Files {
 
-void Read_CIF_Structure(const Text_Lines&, int, Cell_Type&, Space_Group&, Atom_List&, std::optional<std::string_view>, std::optional<int>) {
-  Set_Format_Error("Not available in this build: the CIF structure reader");
+namespace {
+
+// 8 pi squared as the CIF readers have always used it.
+constexpr float Eight_Pi2_F = 78.95683f;
+// More data blocks than this is refused.
+constexpr int Most_Blocks = 249;
+// Operator texts taken from one operator loop.
+constexpr int Most_Operators = 192;
+
+std::string at_line(int line) { return detail::Line_Tag(line); }
+
+}  // namespace
+
+namespace detail {
+
+bool atoms_from_content(const CIF_Content& c, Atom_List& atoms, int& loop_line, std::string& message) {
+  ORVL_Atoms::Release_Atom_List(atoms);
+  const CIF_Loop* loop = c.loop_with("_atom_site_fract_x");
+  if (loop == nullptr || loop->Column("_atom_site_fract_y") < 0 || loop->Column("_atom_site_fract_z") < 0) {
+    message = " Error reading atoms";
+    return false;
+  }
+  loop_line = loop->Line;
+  const int c_label = loop->Column("_atom_site_label");
+  const int c_type = loop->Column("_atom_site_type_symbol");
+  const int c_xyz[3] = {loop->Column("_atom_site_fract_x"), loop->Column("_atom_site_fract_y"),
+                        loop->Column("_atom_site_fract_z")};
+  const int c_occ = loop->Column("_atom_site_occupancy");
+  const int c_u = loop->Column("_atom_site_U_iso_or_equiv");
+  const int c_b = loop->Column("_atom_site_B_iso_or_equiv");
+
+  // A number of a row; '?' and '.' read as 0, a broken deviation fails the reading.
+  auto number = [&](int row, int col, float& v, float& s) {
+    v = 0.0f;
+    s = 0.0f;
+    const CIF_Token& t = c.token(loop->Token(row, col));
+    bool bad = false;
+    if (read_number_sigma(t, v, s, &bad)) return true;
+    v = 0.0f;
+    s = 0.0f;
+    if (bad) message = " => Bad standard uncertainty in " + t.Text + at_line(t.Line);
+    return !bad;
+  };
+
+  const int rows = loop->Rows();
+  ORVL_Atoms::Allocate_Atom_List(rows, atoms);
+  for (int r = 0; r < rows; ++r) {
+    ORVL_Atoms::Atom_Record& a = atoms.Atoms(r + 1);
+    // A type given as '?' or '.' counts as none.
+    const bool has_type = c_type >= 0 && !is_missing(c.token(loop->Token(r, c_type)).Kind);
+    const std::string type = has_type ? value_text(c.token(loop->Token(r, c_type))) : std::string();
+    std::string label = c_label >= 0 ? value_text(c.token(loop->Token(r, c_label))) : std::string();
+    // Without labels an atom is named by its type and its row.
+    if (c_label < 0) label = (type.empty() ? std::string("A") : type) + std::to_string(r + 1);
+    a.Label = label;
+    if (has_type) {
+      a.Scattering_Symbol = type;
+      a.Chemical_Symbol = detail::Chemical_Symbol_Of(type);
+    } else {
+      a.Chemical_Symbol = detail::Chemical_Symbol_Of(label);
+      a.Scattering_Symbol = a.Chemical_Symbol.trimmed();
+    }
+    for (int i = 1; i <= 3; ++i)
+      if (!number(r, c_xyz[i - 1], a.Position(i), a.Position_Sigma(i))) return false;
+    a.Occupancy = 1.0f;
+    a.Occupancy_Sigma = 0.0f;
+    if (c_occ >= 0 && !number(r, c_occ, a.Occupancy, a.Occupancy_Sigma)) return false;
+    float u = 0.0f;
+    float su = 0.0f;
+    const bool has_u = c_u >= 0 && !is_missing(c.token(loop->Token(r, c_u)).Kind);
+    if (has_u) {
+      if (!number(r, c_u, u, su)) return false;
+      a.U_Equiv = u;
+      a.B_Iso = Eight_Pi2_F * u;
+      a.B_Iso_Sigma = Eight_Pi2_F * su;
+    } else if (c_b >= 0) {
+      if (!number(r, c_b, u, su)) return false;
+      a.U_Equiv = u / Eight_Pi2_F;
+      a.B_Iso = u;
+      a.B_Iso_Sigma = su;
+    }
+    a.Displacement_Kind = "u_ij";
+  }
+
+  // Anisotropic rows attach to the atom of the same label, whatever the letter case.
+  const CIF_Loop* aniso = c.loop_with("_atom_site_aniso_label");
+  if (aniso == nullptr) return true;
+  const int a_label = aniso->Column("_atom_site_aniso_label");
+  static constexpr const char* u_tags[6] = {"_atom_site_aniso_U_11", "_atom_site_aniso_U_22", "_atom_site_aniso_U_33",
+                                            "_atom_site_aniso_U_12", "_atom_site_aniso_U_13", "_atom_site_aniso_U_23"};
+  int a_u[6];
+  for (int i = 0; i < 6; ++i) {
+    a_u[i] = aniso->Column(u_tags[i]);
+    if (a_u[i] < 0) return true;
+  }
+  for (int r = 0; r < aniso->Rows(); ++r) {
+    // Compared as the label is kept, cut to its 20 characters.
+    const vx::rt::Text<20> row_label(value_text(c.token(aniso->Token(r, a_label))));
+    const std::string name = lower_text(row_label.trimmed());
+    ORVL_Atoms::Atom_Record* target = nullptr;
+    for (int i = 1; i <= atoms.Atom_Count && target == nullptr; ++i)
+      if (lower_text(atoms.Atoms(i).Label.trimmed()) == name) target = &atoms.Atoms(i);
+    if (target == nullptr) continue;
+    for (int i = 0; i < 6; ++i) {
+      const CIF_Token& t = c.token(aniso->Token(r, a_u[i]));
+      float v = 0.0f;
+      float s = 0.0f;
+      bool bad = false;
+      if (!read_number_sigma(t, v, s, &bad)) {
+        v = 0.0f;
+        s = 0.0f;
+        if (bad) {
+          message = " => Bad standard uncertainty in " + t.Text + at_line(t.Line);
+          return false;
+        }
+      }
+      target->Displacement_Tensor(i + 1) = v;
+      target->Displacement_Tensor_Sigma(i + 1) = s;
+    }
+    target->Thermal_Kind = "aniso";
+    target->B_Iso = 0.0f;
+    target->B_Iso_Sigma = 0.0f;
+  }
+  return true;
+}
+
+}  // namespace detail
+
+void Read_CIF_Atoms(const Text_Lines& lines, int& first, int last, int& count, Atom_List& atoms) {
+  count = 0;
+  ORVL_Atoms::Release_Atom_List(atoms);
+  CIF_Token_List tokens;
+  Read_CIF_Tokens(lines, first, last, tokens);
+  if (tokens.Failed) {
+    Set_Format_Error(tokens.Message);
+    return;
+  }
+  detail::CIF_Content content;
+  detail::Read_CIF_Content(tokens, 1, tokens.Count, content);
+  if (content.Failed) {
+    Set_Format_Error(content.Message);
+    return;
+  }
+  std::string message;
+  int line = 0;
+  if (!detail::atoms_from_content(content, atoms, line, message)) {
+    ORVL_Atoms::Release_Atom_List(atoms);
+    Set_Format_Error(message);
+    return;
+  }
+  first = line;
+  count = atoms.Atom_Count;
+}
+
+void Read_CIF_Structure(const Text_Lines& lines, int count, Cell_Type& cell, Space_Group& group, Atom_List& atoms,
+                        std::optional<std::string_view> frame, std::optional<int> phase) {
+  namespace CS = ORVL_Crystallographic_Symmetry;
+  namespace CM = ORVL_Cell_Metrics;
+  ORVL_Atoms::Release_Atom_List(atoms);
+  CS::Reset_Space_Group(group);
+
+  CIF_Token_List tokens;
+  Read_CIF_Tokens(lines, 1, count, tokens);
+  if (tokens.Failed) {
+    Set_Format_Error(tokens.Message);
+    return;
+  }
+  const std::vector<detail::CIF_Block_Range> blocks = detail::CIF_Blocks(tokens);
+  if (static_cast<int>(blocks.size()) > Most_Blocks) {
+    Set_Format_Error(" => Too many phases in this file ");
+    return;
+  }
+  // Without any data_ line the whole text is the one block.
+  const int wanted = phase.value_or(1);
+  int first_token = 1;
+  int last_token = tokens.Count;
+  if (!blocks.empty() || wanted != 1) {
+    if (wanted < 1 || wanted > static_cast<int>(blocks.size())) {
+      Set_Format_Error(" => No data block " + std::to_string(wanted) + " in this file ");
+      return;
+    }
+    first_token = blocks[static_cast<std::size_t>(wanted - 1)].First_Token;
+    last_token = blocks[static_cast<std::size_t>(wanted - 1)].Last_Token;
+  }
+  detail::CIF_Content content;
+  detail::Read_CIF_Content(tokens, first_token, last_token, content);
+  if (content.Failed) {
+    Set_Format_Error(content.Message);
+    return;
+  }
+
+  // Cell.
+  vx::rt::FVec<float, 6> values{1.0f, 1.0f, 1.0f, 90.0f, 90.0f, 90.0f};
+  vx::rt::FVec<float, 6> sigmas{};
+  vx::rt::FVec<bool, 6> found{};
+  int line = 0;
+  std::string message;
+  detail::cell_from_content(content, values, sigmas, found, line, &message);
+  if (!message.empty()) {
+    Set_Format_Error(message);
+    return;
+  }
+  if (!found(1) || !found(2) || !found(3)) {
+    Set_Format_Error(" => No cell parameters in this file ");
+    return;
+  }
+  CM::Reset_Cell_Error();
+  const std::string code = frame ? std::string(frame->substr(0, 1)) : std::string("A");
+  CM::Set_Cell_Metrics(vx::rt::V3<float>{values(1), values(2), values(3)},
+                       vx::rt::V3<float>{values(4), values(5), values(6)}, cell, code,
+                       vx::rt::V3<float>{sigmas(1), sigmas(2), sigmas(3)},
+                       vx::rt::V3<float>{sigmas(4), sigmas(5), sigmas(6)});
+  if (CM::Cell_Error) {
+    Set_Format_Error(CM::Cell_Error_Message.trimmed());
+    return;
+  }
+
+  // Atoms, U values as given.
+  if (!detail::atoms_from_content(content, atoms, line, message)) {
+    ORVL_Atoms::Release_Atom_List(atoms);
+    Set_Format_Error(message);
+    return;
+  }
+
+  // Space group: the H-M symbol, else the Hall symbol, else (also when the symbols are refused) the operators.
+  std::string refused;
+  bool built = false;
+  for (const std::string& symbol : {detail::hm_from_content(content), detail::hall_from_content(content)}) {
+    if (symbol.empty()) continue;
+    CS::Reset_Space_Group(group);
+    CS::Reset_Symmetry_Error();
+    CS::Set_SpaceGroup(symbol, group);
+    if (!CS::Symmetry_Error) {
+      built = true;
+      break;
+    }
+    if (refused.empty()) refused = CS::Symmetry_Error_Message.trimmed();
+  }
+  if (!built) {
+    CS::Reset_Space_Group(group);
+    int op_line = 0;
+    std::vector<int> op_lines;
+    const std::vector<std::string> ops = detail::operators_from_content(content, op_line, &op_lines);
+    if (ops.empty()) {
+      Set_Format_Error(refused.empty() ? std::string(" => No Space Group/No Symmetry information in this file ")
+                                       : refused);
+      return;
+    }
+    if (static_cast<int>(ops.size()) > Most_Operators) {
+      Set_Format_Error(" => More than " + std::to_string(Most_Operators) + " symmetry operators" +
+                       at_line(op_lines[static_cast<std::size_t>(Most_Operators)]));
+      return;
+    }
+    CS::Reset_Symmetry_Error();
+    CS::Set_SpaceGroup(" ", group, &ops, static_cast<int>(ops.size()), std::string_view("GEN"));
+    if (CS::Symmetry_Error) {
+      Set_Format_Error(CS::Symmetry_Error_Message.trimmed());
+      CS::Reset_Space_Group(group);
+      return;
+    }
+  }
+
+  // Occupancies per site of the cell, displacements as Biso or betas.
+  const float general = group.Multiplicity > 1 ? static_cast<float>(group.Multiplicity) : 1.0f;
+  for (int i = 1; i <= atoms.Atom_Count; ++i) {
+    ORVL_Atoms::Atom_Record& a = atoms.Atoms(i);
+    a.Multiplicity = CS::Position_Multiplicity(a.Position, group);
+    const float m = static_cast<float>(a.Multiplicity);
+    const float q = m * a.Occupancy / general;
+    a.Occupancy = q < 1.0e-5f ? m / general : q;
+    if (a.Thermal_Kind.trimmed() == "aniso") {
+      a.Displacement_Tensor = CM::Convert_U_To_Beta(a.Displacement_Tensor, cell);
+      a.Displacement_Tensor_Sigma = CM::Convert_U_To_Beta(a.Displacement_Tensor_Sigma, cell);
+      a.Displacement_Kind = "beta";
+    } else {
+      a.B_Iso = Eight_Pi2_F * a.U_Equiv;
+      a.Thermal_Kind = "isotr";
+    }
+  }
 }
 
 }  // namespace ORVL_Structure_Files

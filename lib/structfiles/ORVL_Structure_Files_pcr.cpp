@@ -9,6 +9,7 @@
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "structfiles/ORVL_Structure_Files_pcr_internal.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -112,7 +113,7 @@ using ORVL_Atoms::Atom_Record;
 constexpr int Most_Phases = 20;
 
 void fail_at(std::string_view message, int line) {
-  Set_Format_Error(vx::rt::trim(message) + " (line " + std::to_string(line) + ")");
+  Set_Format_Error(vx::rt::trim(message) + detail::Line_Tag(line));
 }
 
 // The data of a line: the text before a "#" that is not its first character.
@@ -151,13 +152,6 @@ bool is_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')
 
 // The chemical symbol of an atom type, as the other readers of the module take it: the first letter in upper
 // case and the second in lower case unless it is a digit or a charge sign (FE3+ gives Fe, O2- gives O).
-std::string chemical_symbol(const std::string& type) {
-  std::string symbol = vx::rt::upper(type.substr(0, 1));
-  if (type.size() > 1 && std::string_view("0123456789+-").find(type[1]) == std::string_view::npos)
-    symbol += vx::rt::lower(type.substr(1, 1));
-  return symbol;
-}
-
 void set_cell(const Pcr_Text& text, int first, int last, Cell_Type& cell, std::optional<std::string_view> frame) {
   int header = 0;
   for (int i = first; i <= last && header == 0; ++i)
@@ -231,7 +225,7 @@ void read_atoms(const Pcr_Text& text, int first, int last, const Space_Group& gr
     }
     Atom_Record atom;
     atom.Label = label;
-    atom.Chemical_Symbol = chemical_symbol(type);
+    atom.Chemical_Symbol = detail::Chemical_Symbol_Of(type);
     atom.Position = vx::rt::V3<float>{numbers.Values(1), numbers.Values(2), numbers.Values(3)};
     atom.Multiplicity = CS::Position_Multiplicity(atom.Position, group);
     atom.B_Iso = numbers.Values(4);

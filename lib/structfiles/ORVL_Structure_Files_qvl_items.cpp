@@ -6,6 +6,7 @@
 
 #include "rt/text.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "structfiles/ORVL_Structure_Files_qvl_internal.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -23,7 +24,7 @@ std::string leading_upper(std::string_view line, int n) {
 }
 
 std::string at_line(std::string_view message, int line) {
-  return std::string(message).append(" (line ").append(std::to_string(line)).append(")");
+  return std::string(message).append(Line_Tag(line));
 }
 
 int last_range_line(const Text_Lines& text, int i2) { return i2 < text.ubound() ? i2 : text.ubound(); }
@@ -167,10 +168,7 @@ void Read_Atom_Line(TextRef line, ORVL_Atoms::Atom_Record& atom) {
   atom.Label = word.substr(0, 5);
   TT::Cut_First_Word(line, nullptr, TextRef(word));
   const std::string species = piece(word, 1, 5);
-  std::string symbol(1, vx::rt::upper(species.substr(0, 1))[0]);
-  if (std::string_view("0123456789+-").find(species[1]) == std::string_view::npos)
-    symbol += vx::rt::lower(species.substr(1, 1));
-  atom.Chemical_Symbol = symbol;
+  atom.Chemical_Symbol = detail::Chemical_Symbol_Of(species);
   atom.Scattering_Symbol = species.substr(0, 4);
 
   std::string items = std::string("atm ").append(line.trimmed());

@@ -9,6 +9,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/intrinsics.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -75,7 +76,7 @@ bool is_number(std::string_view word) { return read_number(word).ok; }
 float number_of(std::string_view word) { return read_number(word).value; }
 int integer_of(std::string_view word) { return read_number(word).integer; }
 
-std::string line_tag(int line) { return " (line " + std::to_string(line) + ")"; }
+std::string line_tag(int line) { return detail::Line_Tag(line); }
 
 // The words of one physical line within SHELX's 80 columns, without a comment after "!"; continued is set when
 // the line ends in the continuation mark "=" (anything after the mark is not read). SHELX quotes nothing, so a
@@ -193,13 +194,6 @@ Atom_Line_Form atom_form(const std::vector<std::string>& words) {
   return form;
 }
 
-std::string chemical_symbol(std::string_view sfac) {
-  std::string s = vx::rt::fit(vx::rt::adjustl(sfac), 2);
-  if (s[0] >= 'a' && s[0] <= 'z') s[0] = static_cast<char>(s[0] - 'a' + 'A');
-  if (s[1] >= 'A' && s[1] <= 'Z') s[1] = static_cast<char>(s[1] - 'A' + 'a');
-  return s;
-}
-
 // A value coded with a free variable: 10 + p is p fixed, 10k + p is p times free variable k, and -(10k + p) is p
 // times one minus free variable k, the complement of a disordered pair. False (error state set) when the code
 // names a free variable that the FVAR lines did not give.
@@ -262,7 +256,7 @@ void read_shelx_atoms(const Text_Lines& lines, int first, int last, const vx::rt
     ORVL_Atoms::Atom_Record& a = work.Atoms(n);
     atom_line.push_back(ll.first);
     a.Label = ll.words[0].substr(0, std::min<std::size_t>(ll.words[0].size(), 4));
-    if (known) a.Chemical_Symbol = chemical_symbol(symbols(sfac));
+    if (known) a.Chemical_Symbol = detail::Chemical_Symbol_Of(vx::rt::adjustl(symbols(sfac)));
     for (int k = 1; k <= 3; ++k) a.Position(k) = number_of(ll.words[static_cast<std::size_t>(k + 1)]);
     if (ll.words.size() >= 6) a.Occupancy = number_of(ll.words[5]);
     a.Displacement_Kind = "u_ij";

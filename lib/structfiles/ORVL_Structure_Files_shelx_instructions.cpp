@@ -3,6 +3,7 @@
 #include <string>
 
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace ORVL_Structure_Files {
@@ -15,7 +16,7 @@ namespace TT = ORVL_Text_Tools;
 constexpr int Cell_Room = 10;
 constexpr int Table_Entries = 15;
 
-std::string line_tag(int line) { return " (line " + std::to_string(line) + ")"; }
+std::string line_tag(int line) { return detail::Line_Tag(line); }
 
 // Room for any line of the text, so that no item is cut before it is split.
 int text_width(const Text_Lines& text, int i1, int i2) {

@@ -10,6 +10,10 @@
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 
+namespace ORVL_Magnetic_Symmetry {
+struct Magnetic_Space_Group_Type;
+}
+
 namespace ORVL_Crystallographic_Symmetry {
 
 using vx::rt::Arr3;
@@ -285,42 +289,7 @@ void Write_Operator_Line(int unit, int number, const M3<int>& rotation, const V3
                          bool magnetic);
 
 // ---------------------------------------------------------------------------------------------
-// Magnetic operators and the magnetic group record as far as its listing reads it
-
-struct Magnetic_Operator {
-  M3<int> Moment_Rotation{};
-  float Phase = 0.0f;
-};
-
-struct Magnetic_Space_Group_Type {
-  int Shubnikov_Number = 0;
-  Text<15> BNS_Number;
-  Text<15> OG_Number;
-  Text<34> BNS_Symbol;
-  Text<34> OG_Symbol;
-  int Magnetic_Type = 0;
-  int Parent_Number = 0;
-  Text<20> Parent_Symbol;
-  Text<40> Transform_From_Parent;
-  Text<40> Transform_To_Standard;
-  Text<40> Transform_From_Standard;
-  Text<12> Crystal_System;
-  Text<3> Lattice_Type;
-  Text<4> Lattice_Type_Symbol;
-  int Centring_Count = 0;
-  int Anti_Translation_Count = 0;
-  Mat<float> Centring_Vectors;
-  Mat<float> Anti_Translations;
-  Text<80> Centrosymmetry_Text;
-  int Centred = 0;
-  V3<float> Inversion_Centre{};
-  int Reduced_Operator_Count = 0;
-  int Multiplicity = 0;
-  int Generator_Count = 0;
-  Vec<Text<40>> Operator_Texts;
-  Vec<Symmetry_Operator> Operators;
-  Vec<Magnetic_Operator> Magnetic_Operators;
-};
+// Magnetic operator texts and the magnetic group listing (the record is the magnetic module's)
 
 // The moment form is chosen by the presence of moment_form alone.
 void Magnetic_Operator_Text(const M3<int>& rotation, const M3<int>& moment_rotation, const V3<float>& translation,
@@ -330,7 +299,7 @@ void Magnetic_Operator_Text(const M3<int>& rotation, const M3<int>& moment_rotat
 void Read_Magnetic_Operator_Text(std::string_view text, M3<int>& moment_rotation, int& time_reversal,
                                  std::optional<bool> check = std::nullopt);
 void Read_Symmetry_Code(std::string_view text, int& number, V3<int>& translation);
-void Write_Magnetic_Group_Info(const Magnetic_Space_Group_Type& g, std::optional<int> unit = std::nullopt,
+void Write_Magnetic_Group_Info(const ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type& g, std::optional<int> unit = std::nullopt,
                                std::optional<bool> full = std::nullopt);
 
 }  // namespace ORVL_Crystallographic_Symmetry

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -364,7 +365,7 @@ void Read_Symmetry_Code(std::string_view text, int& number, V3<int>& translation
 // ---------------------------------------------------------------------------------------------
 // Magnetic space-group listing
 
-void Write_Magnetic_Group_Info(const Magnetic_Space_Group_Type& g, std::optional<int> unit, std::optional<bool> full) {
+void Write_Magnetic_Group_Info(const ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type& g, std::optional<int> unit, std::optional<bool> full) {
   const int u = unit.value_or(6);
   out(u, "");
   out(u, "");
@@ -372,25 +373,25 @@ void Write_Magnetic_Group_Info(const Magnetic_Space_Group_Type& g, std::optional
   out(u, "        ------------------------------------ ");
   out(u, "");
   out(u, " =>              Shubnikov Number: " + i_field(g.Shubnikov_Number, 4));
-  out(u, " =>                    BNS Number: " + g.BNS_Number.trimmed());
-  out(u, " =>                     OG Number: " + g.OG_Number.trimmed());
-  out(u, " =>                    BNS Symbol: " + g.BNS_Symbol.trimmed());
-  out(u, " =>                     OG Symbol: " + g.OG_Symbol.trimmed());
-  out(u, " =>        Type of Magnetic group: " + i_field(g.Magnetic_Type, 3));
-  out(u, " =>           Parent group number: " + i_field(g.Parent_Number, 3));
-  out(u, " =>           Parent group Symbol: " + g.Parent_Symbol.trimmed());
+  out(u, " =>                    BNS Number: " + g.BNS_Number_Text.trimmed());
+  out(u, " =>                     OG Number: " + g.OG_Number_Text.trimmed());
+  out(u, " =>                    BNS Symbol: " + g.BNS_Symbol_Text.trimmed());
+  out(u, " =>                     OG Symbol: " + g.OG_Symbol_Text.trimmed());
+  out(u, " =>        Type of Magnetic group: " + i_field(g.Magnetic_Group_Type, 3));
+  out(u, " =>           Parent group number: " + i_field(g.Parent_Group_Number, 3));
+  out(u, " =>           Parent group Symbol: " + g.Parent_Group_Symbol.trimmed());
   out(u, " =>    Transformation from parent: " + g.Transform_From_Parent.trimmed());
   out(u, " =>    Transformation to standard: " + g.Transform_To_Standard.trimmed());
   out(u, " =>  Transformation from standard: " + g.Transform_From_Standard.trimmed());
   out(u, " =>                Crystal system: " + g.Crystal_System.str());
   out(u, " =>                  Lattice type: " + g.Lattice_Type.str());
-  out(u, " =>           Lattice type Symbol: " + g.Lattice_Type_Symbol.str());
+  out(u, " =>           Lattice type Symbol: " + g.Lattice_Symbol.str());
   out(u, " =>    Number of centring vectors: " + i_field(g.Centring_Count > 0 ? g.Centring_Count - 1 : 0, 3));
   out(u, " =>   Number of anti-translations: " + i_field(g.Anti_Translation_Count, 3));
   out(u, " => Number of reduced set of S.O.: " + i_field(g.Reduced_Operator_Count, 3));
   out(u, " =>         General Multiplicitiy: " + i_field(g.Multiplicity, 3));
-  out(u, " =>                       Centred: " + i_field(g.Centred, 3));
-  if (g.Centred == 1) out(u, " =>                     Centre at: " + vector_text(g.Inversion_Centre, 100));
+  out(u, " =>                       Centred: " + i_field(g.Centre_Code, 3));
+  if (g.Centre_Code == 1) out(u, " =>                     Centre at: " + vector_text(g.Centre_Coordinates, 100));
   out(u, " =>                Centrosymmetry: " + g.Centrosymmetry_Text.str());
   out(u, " =>        Generators (exc. -1&L): " + i_field(g.Generator_Count, 3));
   if (g.Centring_Count >= 2) {
@@ -421,7 +422,7 @@ void Write_Magnetic_Group_Info(const Magnetic_Space_Group_Type& g, std::optional
     std::string symbol(100, ' ');
     Symmetry_Operation_Symbol(r, t, TextRef(symbol));
     std::string sym = vx::rt::trim(symbol);
-    if (g.Magnetic_Operators(i).Phase < 0.0f) {
+    if (g.Magnetic_Operators(i).Time_Reversal < 0.0f) {
       std::string s = vx::rt::fit(vx::rt::adjustl(symbol), 100);
       int p = vx::rt::index(s, " ");
       if (p > 0) sym = vx::rt::trim(vx::rt::fit(s.substr(0, static_cast<size_t>(p - 1)) + "' " + s.substr(static_cast<size_t>(p)), 100));

@@ -6,7 +6,7 @@
 #include "reflection_test_support.hpp"
 
 namespace ru = ORVL_Reflection_Utilities;
-using refltest::cs::Magnetic_Space_Group_Type;
+using ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type;
 using refltest::v3s;
 using vx::rt::Vec;
 using vx::rt::V3;
@@ -18,7 +18,7 @@ Magnetic_Space_Group_Type mgroup(int type, const std::vector<std::string>& ops, 
                                  const std::vector<V3<float>>& centrings = {},
                                  const std::vector<V3<float>>& anti = {}) {
   Magnetic_Space_Group_Type g;
-  g.Magnetic_Type = type;
+  g.Magnetic_Group_Type = type;
   g.Reduced_Operator_Count = reduced;
   g.Multiplicity = static_cast<int>(ops.size());
   g.Operators.allocate(g.Multiplicity);
@@ -27,7 +27,7 @@ Magnetic_Space_Group_Type mgroup(int type, const std::vector<std::string>& ops, 
     g.Operators(i) = symtest::op_of(ops[static_cast<size_t>(i - 1)]);
     int d = symtest::det_i(g.Operators(i).Rotation);
     g.Magnetic_Operators(i).Moment_Rotation = g.Operators(i).Rotation * d;
-    g.Magnetic_Operators(i).Phase = 1.f;
+    g.Magnetic_Operators(i).Time_Reversal = 1.f;
   }
   g.Centring_Count = static_cast<int>(centrings.size());
   g.Centring_Vectors.allocate(3, std::max(1, g.Centring_Count), 0.f);

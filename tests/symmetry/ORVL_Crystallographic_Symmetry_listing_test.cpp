@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "ORVL_Crystallographic_Symmetry_groups.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
 #include "rt/units.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace cs = ORVL_Crystallographic_Symmetry;
+namespace ms = ORVL_Magnetic_Symmetry;
 using vx::rt::M3;
 using vx::rt::Text;
 using vx::rt::TextRef;
@@ -267,25 +269,25 @@ TEST(SymmetryMagnetic, ReadingMomentPartsAndSymmetryCodes) {
 
 TEST(SymmetryMagnetic, MagneticGroupListing) {
   cs::Space_Group p = symtest::group_named("P 2/m");
-  cs::Magnetic_Space_Group_Type g;
+  ms::Magnetic_Space_Group_Type g;
   g.Shubnikov_Number = 0;
-  g.BNS_Number = "10.45";
-  g.BNS_Symbol = "P2'/m'";
-  g.OG_Number = "10.5.62";
-  g.OG_Symbol = "P2'/m'";
-  g.Magnetic_Type = 3;
-  g.Parent_Number = 10;
-  g.Parent_Symbol = "P 2/m";
+  g.BNS_Number_Text = "10.45";
+  g.BNS_Symbol_Text = "P2'/m'";
+  g.OG_Number_Text = "10.5.62";
+  g.OG_Symbol_Text = "P2'/m'";
+  g.Magnetic_Group_Type = 3;
+  g.Parent_Group_Number = 10;
+  g.Parent_Group_Symbol = "P 2/m";
   g.Crystal_System = "Monoclinic";
   g.Lattice_Type = "P";
-  g.Lattice_Type_Symbol = "mP";
+  g.Lattice_Symbol = "mP";
   g.Centring_Count = 1;
   g.Anti_Translation_Count = 1;
   g.Anti_Translations.allocate(3, 1, 0.0f);
   g.Anti_Translations(3, 1) = 0.5f;
   g.Reduced_Operator_Count = 2;
   g.Multiplicity = 4;
-  g.Centred = 2;
+  g.Centre_Code = 2;
   g.Operators = p.Operators;
   g.Operator_Texts.allocate(4);
   g.Magnetic_Operators.allocate(4);
@@ -294,7 +296,7 @@ TEST(SymmetryMagnetic, MagneticGroupListing) {
     int d = symtest::det_i(p.Operators(k).Rotation);
     bool primed = p.Operators(k).Rotation(1, 1) == -1 && p.Operators(k).Rotation(2, 2) == 1;  // 2 and m
     g.Magnetic_Operators(k).Moment_Rotation = p.Operators(k).Rotation * (primed ? -d : d);
-    g.Magnetic_Operators(k).Phase = primed ? -1.0f : 1.0f;
+    g.Magnetic_Operators(k).Time_Reversal = primed ? -1.0f : 1.0f;
   }
   std::vector<std::string> l = lines_of(captured([&](int u) { cs::Write_Magnetic_Group_Info(g, u, true); }));
   auto find = [&](const std::string& start) {
@@ -335,7 +337,7 @@ TEST(SymmetryListing, PagesThatFillUp) {
     for (size_t p = s.find(" => SYMM("); p != std::string::npos; p = s.find(" => SYMM(", p + 1)) ++listed;
   EXPECT_EQ(listed, 382);
 
-  cs::Magnetic_Space_Group_Type m;
+  ms::Magnetic_Space_Group_Type m;
   m.Anti_Translation_Count = 50;
   m.Anti_Translations.allocate(3, 50, 0.5f);
   cs::Reset_Symmetry_Error();

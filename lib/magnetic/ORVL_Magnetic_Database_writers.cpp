@@ -1,0 +1,172 @@
+// One group of the magnetic space-group store in short form: lines of text or records of an unformatted unit.
+#include <string>
+#include <vector>
+
+#include "magnetic/ORVL_Magnetic_Database.hpp"
+#include "rt/binary.hpp"
+#include "rt/io.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace ORVL_Magnetic_Database {
+
+namespace {
+
+namespace cs = ORVL_Crystallographic_Symmetry;
+using vx::rt::M3;
+using vx::rt::V3;
+
+V3<float> fraction(int a, int b, int c, int den) {
+  const float d = static_cast<float>(den);
+  return V3<float>{static_cast<float>(a) / d, static_cast<float>(b) / d, static_cast<float>(c) / d};
+}
+
+// The point operations of trigonal and hexagonal types are numbered in the hexagonal table.
+bool hexagonal(int g) {
+  const int parent = Magnetic_Group_Database.BNS_Number_Parts(1, g);
+  return parent >= 143 && parent <= 194;
+}
+
+// The Seitz names follow the group, whatever setting the symmetry module was last left in.
+class Name_Table {
+ public:
+  explicit Name_Table(int g) : saved_(cs::Current_Hexagonal_Axes) { cs::Current_Hexagonal_Axes = hexagonal(g); }
+  ~Name_Table() { cs::Current_Hexagonal_Axes = saved_; }
+  Name_Table(const Name_Table&) = delete;
+  Name_Table& operator=(const Name_Table&) = delete;
+
+ private:
+  bool saved_;
+};
+
+struct Group_Texts {
+  Text<34> bns, og;
+  std::string transformation;  // trimmed; type 4 only
+};
+
+Group_Texts group_texts(int g) {
+  const auto& d = Magnetic_Group_Database;
+  Group_Texts t;
+  t.bns = std::string("BNS:").append(d.BNS_Number(g).trimmed()).append(" ").append(d.BNS_Symbol(g).trimmed());
+  t.og = std::string(" OG:").append(d.OG_Number(g).trimmed()).append(" ").append(d.OG_Symbol(g).trimmed());
+  if (d.Group_Type(g) == 4) {
+    M3<int> m{};
+    for (int j = 1; j <= 3; ++j)
+      for (int i = 1; i <= 3; ++i) m(i, j) = d.OG_BNS_Rotation(i, j, g);
+    Text<30> s;
+    cs::Operator_Text_From_Parts(
+        m, fraction(d.OG_BNS_Origin(1, g), d.OG_BNS_Origin(2, g), d.OG_BNS_Origin(3, g), d.OG_BNS_Origin_Den(g)), s);
+    t.transformation = s.trimmed();
+  }
+  return t;
+}
+
+// The texts of one description of group g, in the order of the listing.
+struct Description_Texts {
+  std::vector<Text<30>> operators, vectors;
+  struct Site { int positions, multiplicity; Text<1> letter; std::vector<Text<35>> texts; };
+  std::vector<Site> sites;
+};
+
+Description_Texts description_texts(int g, bool og) {
+  const auto& d = Magnetic_Group_Database;
+  Description_Texts t;
+  const int n = og ? d.OG_Operator_Count(g) : d.Operator_Count(g);
+  for (int j = 1; j <= n; ++j) {
+    const auto& tr = og ? d.OG_Op_Translation : d.BNS_Op_Translation;
+    Text<30> s;
+    cs::Seitz_Symbol_Text((og ? d.OG_Op_Rotation : d.BNS_Op_Rotation)(j, g),
+                          (og ? d.OG_Op_Time_Reversal : d.BNS_Op_Time_Reversal)(j, g),
+                          fraction(tr(1, j, g), tr(2, j, g), tr(3, j, g),
+                                   (og ? d.OG_Op_Translation_Den : d.BNS_Op_Translation_Den)(j, g)),
+                          s);
+    t.operators.push_back(s);
+  }
+  const int m = og ? d.OG_Lattice_Count(g) : d.BNS_Lattice_Count(g);
+  for (int v = 1; v <= m; ++v) {
+    const auto& lv = og ? d.OG_Lattice_Vector : d.BNS_Lattice_Vector;
+    Text<30> s;
+    cs::Translation_Text(fraction(lv(1, v, g), lv(2, v, g), lv(3, v, g), (og ? d.OG_Lattice_Den : d.BNS_Lattice_Den)(v, g)),
+                         s);
+    t.vectors.push_back(s);
+  }
+  const int w = og ? d.OG_Site_Count(g) : d.Site_Count(g);
+  for (int s = 1; s <= w; ++s) {
+    Description_Texts::Site site;
+    site.positions = (og ? d.OG_Site_Position_Count : d.Site_Position_Count)(s, g);
+    site.multiplicity = (og ? d.OG_Site_Multiplicity : d.Site_Multiplicity)(s, g);
+    site.letter = (og ? d.OG_Site_Letter : d.Site_Letter)(s, g);
+    for (int q = 1; q <= site.positions; ++q) {
+      M3<int> xyz{}, moment{};
+      for (int j = 1; j <= 3; ++j)
+        for (int i = 1; i <= 3; ++i) {
+          xyz(i, j) = (og ? d.OG_Site_Xyz : d.BNS_Site_Xyz)(i, j, q, s, g);
+          moment(i, j) = (og ? d.OG_Site_Moment : d.BNS_Site_Moment)(i, j, q, s, g);
+        }
+      const auto& off = og ? d.OG_Site_Offset : d.BNS_Site_Offset;
+      Text<35> text;
+      cs::Magnetic_Operator_Text(xyz, moment,
+                                 fraction(off(1, q, s, g), off(2, q, s, g), off(3, q, s, g),
+                                          (og ? d.OG_Site_Offset_Den : d.BNS_Site_Offset_Den)(q, s, g)),
+                                 text);
+      site.texts.push_back(text);
+    }
+    t.sites.push_back(site);
+  }
+  return t;
+}
+
+void write_description(int unit, const Description_Texts& t, bool og) {
+  vx::rt::write(unit, "(a,i4)", og ? "# Operators (OG) :" : "# Operators:", static_cast<int>(t.operators.size()));
+  for (const auto& s : t.operators) vx::rt::write(unit, "(a)", s.trimmed());
+  vx::rt::write(unit, "(a,i4)", og ? "# Lattice vectors (OG):" : "# Lattice vectors:", static_cast<int>(t.vectors.size()));
+  for (const auto& s : t.vectors) vx::rt::write(unit, "(a)", s.trimmed());
+  vx::rt::write(unit, "(a,i4)", og ? "# Wyckoff sites (OG):" : "# Wyckoff sites:", static_cast<int>(t.sites.size()));
+  int n = 0;
+  for (const auto& site : t.sites) {
+    vx::rt::write(unit, "(a,i3,a,i4,i4,a)", "Wyckoff site #", ++n, ": ", site.positions, site.multiplicity,
+                  site.letter.str());
+    for (const auto& s : site.texts) vx::rt::write(unit, "(a)", s.trimmed());
+  }
+}
+
+void write_description_records(int unit, const Description_Texts& t) {
+  vx::rt::write_binary(unit, static_cast<int>(t.operators.size()));
+  for (const auto& s : t.operators) vx::rt::write_binary(unit, s);
+  vx::rt::write_binary(unit, static_cast<int>(t.vectors.size()));
+  for (const auto& s : t.vectors) vx::rt::write_binary(unit, s);
+  vx::rt::write_binary(unit, static_cast<int>(t.sites.size()));
+  for (const auto& site : t.sites) {
+    vx::rt::write_binary(unit, site.positions, site.multiplicity, site.letter);
+    for (const auto& s : site.texts) vx::rt::write_binary(unit, s);
+  }
+}
+
+}  // namespace
+
+void Write_Database_Group(int group, int unit) {
+  const auto& d = Magnetic_Group_Database;
+  const Name_Table names(group);
+  const Group_Texts t = group_texts(group);
+  vx::rt::write(unit, "(a,i5,a)", "Group Number:", group,
+                std::string(" ").append(t.bns.trimmed()).append(" ").append(t.og.trimmed()));
+  vx::rt::write(unit, "(a,i5)", "Group Type:", d.Group_Type(group));
+  if (d.Group_Type(group) == 4) vx::rt::write(unit, "(a)", t.transformation);
+  write_description(unit, description_texts(group, false), false);
+  if (d.Group_Type(group) == 4) write_description(unit, description_texts(group, true), true);
+}
+
+void Write_Binary_Database_Group(int group, int unit) {
+  const auto& d = Magnetic_Group_Database;
+  const Name_Table names(group);
+  const Group_Texts t = group_texts(group);
+  vx::rt::write_binary(unit, group);
+  vx::rt::write_binary(unit, d.Group_Type(group));
+  vx::rt::write_binary(unit, t.bns);
+  vx::rt::write_binary(unit, t.og);
+  if (d.Group_Type(group) == 4)
+    vx::rt::write_binary(unit, vx::rt::bin_text(t.transformation, static_cast<int>(t.transformation.size())));
+  write_description_records(unit, description_texts(group, false));
+  if (d.Group_Type(group) == 4) write_description_records(unit, description_texts(group, true));
+}
+
+}  // namespace ORVL_Magnetic_Database

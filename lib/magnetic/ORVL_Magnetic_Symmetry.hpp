@@ -1,0 +1,98 @@
+// Magnetic symmetry: the magnetic space-group record, its operators and the module's error state.
+#pragma once
+
+#include <string_view>
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace ORVL_Magnetic_Symmetry {
+
+using ORVL_Crystallographic_Symmetry::Symmetry_Operator;
+using vx::rt::M3;
+using vx::rt::Mat;
+using vx::rt::Text;
+using vx::rt::V3;
+using vx::rt::Vec;
+
+// ---------------------------------------------------------------------------------------------
+// Records
+
+// The moment part of an operator. Time_Reversal is +1 or -1 in a group; the propagation-vector
+// description keeps a phase in the same field, so it stays a real number.
+struct Magnetic_Operator {
+  M3<int> Moment_Rotation{};
+  float Time_Reversal = 0.0f;
+};
+
+// A Shubnikov group: identification in both numbering families, settings, lattice, centrosymmetry
+// and the full operator list. The k-th entries of the four operator lists describe one operator.
+// Copies are deep (every list is a value); a default record owns no storage.
+struct Magnetic_Space_Group_Type {
+  int Shubnikov_Number = 0;
+  Text<15> BNS_Number_Text;
+  Text<15> OG_Number_Text;
+  Text<34> BNS_Symbol_Text;
+  Text<34> OG_Symbol_Text;
+  int Magnetic_Group_Type = 0;
+  int Parent_Group_Number = 0;
+  Text<20> Parent_Group_Symbol;
+  bool Standard_Setting = false;
+  bool Mcif_Form = true;
+  bool Magnetic_Cell = false;
+  bool Moment_Constraints = false;
+  Text<40> Transform_From_Parent;
+  Text<40> Transform_To_Standard;
+  Text<40> Transform_From_Standard;
+  Text<12> Crystal_System;
+  Text<3> Lattice_Type;
+  Text<4> Lattice_Symbol;
+  int Centring_Count = 0;
+  int Anti_Translation_Count = 0;
+  Mat<float> Centring_Vectors;
+  Mat<float> Anti_Translations;
+  Text<80> Centrosymmetry_Text;
+  int Centre_Code = 0;
+  V3<float> Centre_Coordinates{};
+  int Reduced_Operator_Count = 0;
+  int Multiplicity = 0;
+  int Generator_Count = 0;
+  int Spare_Count = 0;
+  int Propagation_Vector_Count = 0;
+  int Irrep_Count = 0;
+  Vec<int> Irrep_Dimension;
+  Vec<int> Small_Irrep_Dimension;
+  Vec<int> Irrep_Modes_Number;
+  Vec<Text<15>> Irrep_Id;
+  Vec<Text<20>> Irrep_Direction_Type;
+  Vec<Text<20>> Irrep_Action;
+  Vec<Text<15>> Propagation_Vector_Id;
+  Mat<float> Propagation_Vectors;
+  Vec<Text<40>> Spare_Texts;
+  Vec<Text<40>> Operator_Texts;
+  Vec<Symmetry_Operator> Operators;
+  Vec<Text<40>> Magnetic_Operator_Texts;
+  Vec<Magnetic_Operator> Magnetic_Operators;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Module error state
+
+inline bool Magnetic_Symmetry_Error = false;
+inline Text<150> Magnetic_Symmetry_Error_Text;
+
+void Reset_Magnetic_Symmetry_Error();
+// Raises the flag with the message, cut at the message's width.
+void Set_Magnetic_Symmetry_Error(std::string_view message);
+
+// ---------------------------------------------------------------------------------------------
+// Record operations
+
+// Clears the identification part of a record about to be filled from text; the lattice, the
+// operator lists, Transform_From_Standard and the irreducible representations stay as they are.
+void Init_Magnetic_Space_Group(Magnetic_Space_Group_Type& group);
+// Releases every list and returns every field to its default.
+void Reset_Magnetic_Space_Group(Magnetic_Space_Group_Type& group);
+
+}  // namespace ORVL_Magnetic_Symmetry
