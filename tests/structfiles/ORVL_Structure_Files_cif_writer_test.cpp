@@ -1,5 +1,6 @@
 // The structure CIF writer: the template blocks as transcribed, the forms of every mode against golden files, the
-// data lines (block code, Ueq, occupancies, multiplicities), and the files that cannot be written.
+// data lines (block code, Ueq, occupancies, multiplicities), the files that cannot be written, and a structure read
+// back from what mode 2 wrote.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -158,20 +159,15 @@ void Set_Atoms(Structure& s, const std::vector<Atom_Record>& atoms) {
   for (std::size_t i = 0; i < atoms.size(); ++i) s.atoms.Atoms(static_cast<int>(i) + 1) = atoms[i];
 }
 
-// The structure of fe1_p21c_aniso.cif as the readers give it: P 1 21/c 1; Fe1 anisotropic (betas), O1 at the
+// The structure of fe1_p21c_aniso.cif as the CIF reader gives it: P 1 21/c 1; Fe1 anisotropic (betas), O1 at the
 // origin (multiplicity 2 of 4) with the occupancy 0.5 of its site.
 void Fe1_P21c_Aniso(Structure& s) {
-  Set_Cell(s, {5.4321f, 6.1230f, 7.0000f}, {90.0f, 100.25f, 90.0f}, {0.0003f, 0.0004f, 0.0005f}, {0.0f, 0.02f, 0.0f});
-  CS::Set_SpaceGroup("P 1 21/c 1", s.group);
-  Atom_Record fe = Atom("Fe1", "Fe", {0.1234f, 0.2345f, 0.3456f}, {0.0002f, 0.0003f, 0.0004f}, 1.0f, 4);
-  fe.Thermal_Kind = "aniso";
-  fe.Displacement_Kind = "beta";
-  fe.Displacement_Tensor = CM::Convert_U_To_Beta({0.010f, 0.012f, 0.015f, 0.0f, 0.002f, 0.0f}, s.cell);
-  fe.Displacement_Tensor_Sigma = CM::Convert_U_To_Beta({0.0004f, 0.0005f, 0.0006f, 0.0f, 0.0003f, 0.0f}, s.cell);
-  Atom_Record o = Atom("O1", "O", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}, 0.25f, 2);
-  o.B_Iso = 0.98696f;
-  o.B_Iso_Sigma = 0.0395f;
-  Set_Atoms(s, {fe, o});
+  SF::Read_Structure_File(Data + "cif/fe1_p21c_aniso.cif", s.cell, s.group, s.atoms, "cif");
+  ASSERT_FALSE(SF::Format_Error) << SF::Format_Error_Message.trimmed();
+  ASSERT_EQ(s.atoms.Atom_Count, 2);
+  ASSERT_EQ(s.atoms.Atoms(1).Thermal_Kind.trimmed(), "aniso");
+  ASSERT_EQ(s.atoms.Atoms(1).Displacement_Kind.trimmed(), "beta");
+  ASSERT_FLOAT_EQ(s.atoms.Atoms(2).Occupancy, 0.25f);
 }
 
 // A monoclinic cell (5, 6, 7; beta 100) in C 1 2/c 1: Mn1 anisotropic with a U tensor on the two-fold
@@ -240,7 +236,8 @@ TEST_P(CIF_Writer_Golden, ByteForByte) {
   const std::string golden = Whole_File(Data + "golden/" + c.golden);
   ASSERT_FALSE(golden.empty()) << c.golden;
   EXPECT_EQ(golden.substr(0, golden.find('\n') + 1), banner) << c.golden;
-  EXPECT_EQ(got, golden.substr(golden.find('\n') + 1)) << c.golden;
+  // Byte for byte; where they differ, the lines below show how.
+  EXPECT_TRUE(got == golden.substr(golden.find('\n') + 1)) << c.golden;
   vxtest::ExpectSameLines(vxtest::ReadLines(path.string()), vxtest::Fixture("structfiles", std::string("golden/") + c.golden),
                           c.golden);
 }
@@ -501,6 +498,55 @@ TEST_F(CIF_Writer, NonFiniteValuesRefused) {
     EXPECT_TRUE(SF::Format_Error) << c.what;
     EXPECT_EQ(SF::Format_Error_Message.trimmed(), c.message + "; nothing written to " + path) << c.what;
     EXPECT_EQ(Whole_File(path), "kept\n") << c.what;
+  }
+}
+
+// ---- Read back ----
+
+// Mode 2 of a structure read from a CIF reads back, through the entry, to the same structure: the same cell and
+// group, and the same atoms within the figures the file gives them (half a unit of the last digit written).
+TEST_F(CIF_Writer, Mode2ReadsBackToTheSameStructure) {
+  Structure first, again;
+  SF::Read_Structure_File(Data + "cif/fe1_p21c_aniso.cif", first.cell, first.group, first.atoms, "cif");
+  ASSERT_FALSE(SF::Format_Error) << SF::Format_Error_Message.trimmed();
+  ASSERT_EQ(first.atoms.Atom_Count, 2);
+  const std::string path = (dir_ / "phase1.cif").string();
+  SF::Write_Structure_Cif(path, 2, "phase1", first.cell, first.group, first.atoms);
+  ASSERT_FALSE(SF::Format_Error) << SF::Format_Error_Message.trimmed();
+  SF::Read_Structure_File(path, again.cell, again.group, again.atoms, "cif");
+  ASSERT_FALSE(SF::Format_Error) << SF::Format_Error_Message.trimmed();
+
+  for (int k = 1; k <= 3; ++k) {
+    EXPECT_FLOAT_EQ(again.cell.Lengths(k), first.cell.Lengths(k)) << "length " << k;
+    EXPECT_FLOAT_EQ(again.cell.Angles(k), first.cell.Angles(k)) << "angle " << k;
+    EXPECT_FLOAT_EQ(again.cell.Length_Sigmas(k), first.cell.Length_Sigmas(k)) << "length su " << k;
+    EXPECT_FLOAT_EQ(again.cell.Angle_Sigmas(k), first.cell.Angle_Sigmas(k)) << "angle su " << k;
+  }
+  EXPECT_EQ(again.group.Hall_Symbol.trimmed(), first.group.Hall_Symbol.trimmed());
+  EXPECT_EQ(again.group.HM_Symbol.trimmed(), first.group.HM_Symbol.trimmed());
+  EXPECT_EQ(again.group.Multiplicity, first.group.Multiplicity);
+  ASSERT_EQ(again.atoms.Atom_Count, first.atoms.Atom_Count);
+  for (int i = 1; i <= first.atoms.Atom_Count; ++i) {
+    const Atom_Record& a = first.atoms.Atoms(i);
+    const Atom_Record& b = again.atoms.Atoms(i);
+    const std::string where = a.Label.trimmed();
+    EXPECT_EQ(b.Label.trimmed(), a.Label.trimmed());
+    EXPECT_EQ(b.Scattering_Symbol.trimmed(), a.Scattering_Symbol.trimmed()) << where;
+    EXPECT_EQ(b.Multiplicity, a.Multiplicity) << where;
+    EXPECT_EQ(b.Thermal_Kind.trimmed(), a.Thermal_Kind.trimmed()) << where;
+    for (int k = 1; k <= 3; ++k) {
+      EXPECT_NEAR(b.Position(k), a.Position(k), 0.5f * a.Position_Sigma(k) + 5e-6f) << where << " x" << k;
+      EXPECT_FLOAT_EQ(b.Position_Sigma(k), a.Position_Sigma(k)) << where << " su x" << k;
+    }
+    EXPECT_NEAR(b.Occupancy, a.Occupancy, 0.5f * a.Occupancy_Sigma + 5e-6f) << where;
+    if (a.Thermal_Kind.trimmed() == "aniso") {
+      const CM::Tensor6 ua = CM::Convert_Beta_To_U(a.Displacement_Tensor, first.cell);
+      const CM::Tensor6 ub = CM::Convert_Beta_To_U(b.Displacement_Tensor, again.cell);
+      const CM::Tensor6 su = CM::Convert_Beta_To_U(a.Displacement_Tensor_Sigma, first.cell);
+      for (int k = 1; k <= 6; ++k) EXPECT_NEAR(ub(k), ua(k), 0.5f * su(k) + 5e-6f) << where << " U" << k;
+    } else {
+      EXPECT_NEAR(b.B_Iso, a.B_Iso, 0.5f * a.B_Iso_Sigma + 5e-4f) << where;
+    }
   }
 }
 

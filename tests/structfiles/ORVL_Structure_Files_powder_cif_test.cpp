@@ -49,7 +49,8 @@ TEST_F(Powder_CIF, BlocksZeroAndSevenByteForByte) {
     const std::string golden = Whole_File(std::string(VX_TEST_DATA_DIR) + "/structfiles/golden/" + name);
     ASSERT_FALSE(golden.empty()) << name;
     EXPECT_EQ(golden.substr(0, golden.find('\n') + 1), banner);
-    EXPECT_EQ(got, golden.substr(golden.find('\n') + 1)) << name;
+    // Byte for byte; where they differ, the lines below show how.
+    EXPECT_TRUE(got == golden.substr(golden.find('\n') + 1)) << name;
     const vxtest::Lines lines = vxtest::ReadLines(path.string());
     ASSERT_EQ(lines.size(), 18u);
     EXPECT_EQ(lines[2], block == 0 ? "_pd_block_id      ?" : "_pd_block_id         7");
