@@ -101,9 +101,9 @@ std::string cif_word(std::string_view text) {
   return w;
 }
 
-// Appends one blank and the piece without its trailing blanks to the row, which is cut at the row's width.
-void append_to_row(std::string& row, std::string_view piece) {
-  row = vx::rt::fit(vx::rt::trim(row).append(" ").append(vx::rt::trim(piece)), Row_Width);
+// Appends one blank and the text without its trailing blanks to the row, which is cut at the row's width.
+void append_to_row(std::string& row, std::string_view text) {
+  row = vx::rt::fit(vx::rt::trim(row).append(" ").append(vx::rt::trim(text)), Row_Width);
 }
 
 bool finite(float x) { return std::isfinite(x); }
