@@ -382,6 +382,18 @@ void Write_QVL_Atoms(const Atom_List& atoms, std::optional<int> unit = std::null
 
 // ---- CIF writers ----
 
+// Writes the structure as a CIF 1.1 file: mode 0 the submission form of a single-crystal study, 1 that of a powder
+// study, 2 and above the structural data only, a negative mode the parts the two forms share. Every item the
+// structure does not give is "?". Clears the module error state; a cell or atom value that is not a finite number
+// is refused before anything is written, and a file that cannot be created or written sets the error state (a
+// partly written file is removed).
+void Write_Structure_Cif(std::string_view file_name, int mode, std::string_view code, const Cell_Type& cell,
+                         const Space_Group& group, const Atom_List& atoms);
+
+// Writes the 18-line template of a powder-profile CIF block with the block number (0 when none is known) and "?"
+// for every value. Clears the module error state and sets it when the file cannot be created or written.
+void Write_Powder_Profile_Cif(std::string_view file_name, int block);
+
 // ---- SHELX writer ----
 
 // The unit the SHELX writer writes its file on, unless the file is open on another unit already (that unit is
