@@ -26,6 +26,9 @@ using Text_Lines = vx::rt::Vec<std::string>;
 inline constexpr int Reader_Line_Width = 132;
 // Longest line any reader accepts; a longer one is an error naming its line.
 inline constexpr int Longest_Line = 2048;
+// The unit the writers that take a file name write on, unless the file is open on another unit already (that unit
+// is closed and used again) or this one holds another file of the caller's (a free unit is taken then).
+inline constexpr int Writer_Unit = 61;
 
 // A text file held in memory; the record owns its lines.
 struct File_Lines {
@@ -395,10 +398,6 @@ void Write_Structure_Cif(std::string_view file_name, int mode, std::string_view 
 void Write_Powder_Profile_Cif(std::string_view file_name, int block);
 
 // ---- SHELX writer ----
-
-// The unit the SHELX writer writes its file on, unless the file is open on another unit already (that unit is
-// closed and used again) or this one holds another file (a free unit is taken then).
-inline constexpr int SHELX_Writer_Unit = 61;
 
 // A SHELX instruction file of the structure: title, cell and its deviations, lattice, symmetry, the distinct
 // elements of the atoms (SFAC) with their contents of the cell (UNIT), the job block (0 PATT, 1 TREF, 2 least

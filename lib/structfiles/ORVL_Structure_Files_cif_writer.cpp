@@ -1,5 +1,5 @@
 // Structure files: the structure CIF writer, its forms put together from the template blocks around the structure's
-// data, and the writing of a file's lines by name that both CIF writers use.
+// data.
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -12,61 +12,12 @@
 #include "rt/units.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "structfiles/ORVL_Structure_Files_cif_writer_internal.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace ORVL_Structure_Files {
 
-namespace detail {
-
-namespace {
-
-constexpr int Default_Unit = 61;
-
-// The unit the program has the file open on, 0 when none. The run time keeps its own file names, so the file is
-// recognised by what it is on disk when it exists, else by its name.
-int unit_of_file(const std::string& name) {
-  std::error_code ec;
-  const bool exists = std::filesystem::exists(name, ec);
-  for (int u = 1; u <= 999; ++u) {
-    if (!vx::rt::is_open(u)) continue;
-    const std::string open_name = vx::rt::unit_file(u);
-    if (open_name.empty()) continue;
-    if (open_name == name) return u;
-    if (exists && std::filesystem::equivalent(open_name, name, ec)) return u;
-  }
-  return 0;
-}
-
-}  // namespace
-
-bool Write_Lines_To_File(std::string_view file_name, const std::vector<std::string>& lines) {
-  const std::string name = vx::rt::trim(file_name);
-  int unit = unit_of_file(name);
-  if (unit != 0)
-    (void)vx::rt::close(unit);
-  else
-    unit = Default_Unit;
-  if (!vx::rt::open(unit, name, {.status = "replace", .action = "write"}).ok()) {
-    Set_Format_Error("Error opening the file: " + name);
-    return false;
-  }
-  bool written = true;
-  for (const std::string& line : lines)
-    if (!vx::rt::write_line(unit, line).ok()) {
-      written = false;
-      break;
-    }
-  if (!vx::rt::close(unit).ok()) written = false;
-  if (!written) {
-    std::error_code ec;
-    std::filesystem::remove(name, ec);
-    Set_Format_Error("Error writing the file: " + name);
-  }
-  return written;
-}
-
-}  // namespace detail
 
 namespace {
 

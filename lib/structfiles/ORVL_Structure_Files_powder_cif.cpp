@@ -6,6 +6,7 @@
 #include "rt/text.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "structfiles/ORVL_Structure_Files_cif_writer_internal.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 
 namespace ORVL_Structure_Files {
 

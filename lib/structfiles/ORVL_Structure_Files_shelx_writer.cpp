@@ -10,6 +10,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_internal.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace ORVL_Structure_Files {
@@ -21,7 +22,6 @@ using ORVL_Atoms::Atom_Record;
 // SHELX reads 80 columns of a line; the remarks on merged labels are wrapped to stay within them.
 constexpr int Remark_Width = 80;
 // Units searched for the file already open in the program.
-constexpr int Highest_Unit = 999;
 
 // The lattice numbers of LATT by lattice letter; any other letter is primitive.
 int lattice_number(char letter) {
@@ -222,18 +222,6 @@ std::vector<std::string> instruction_lines(int job, std::string_view title, floa
   return out;
 }
 
-// The unit the file is open on in the program, -1 when it is not open.
-int unit_holding(const std::string& name) {
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) return -1;
-  for (int u = 0; u <= Highest_Unit; ++u) {
-    if (!vx::rt::is_open(u)) continue;
-    const std::string f = vx::rt::unit_file(u);
-    if (!f.empty() && std::filesystem::equivalent(f, name, ec)) return u;
-  }
-  return -1;
-}
-
 }  // namespace
 
 void Write_SHELX_Instruction_File(std::string_view file_name, int job, std::string_view title, float wavelength,
@@ -246,25 +234,7 @@ void Write_SHELX_Instruction_File(std::string_view file_name, int job, std::stri
   const std::vector<std::string> lines =
       instruction_lines(job, title, wavelength, z, cell, group, atoms, count, content);
 
-  const std::string name = vx::rt::trim(file_name);
-  int unit = unit_holding(name);
-  if (unit >= 0) {
-    (void)vx::rt::close(unit);
-  } else {
-    unit = SHELX_Writer_Unit;
-    // The unit may hold a file of the caller's, which must stay open.
-    if (vx::rt::is_open(unit)) unit = vx::rt::free_unit();
-  }
-  if (unit < 0 || !vx::rt::open(unit, name, {.status = "unknown", .action = "write", .position = "rewind"}).ok()) {
-    Set_Format_Error("Error opening the file: " + name);
-    return;
-  }
-  for (const std::string& line : lines) (void)vx::rt::write(unit, "(a)", line);
-  if (!vx::rt::close(unit).ok()) {
-    std::error_code ec;
-    std::filesystem::remove(name, ec);
-    Set_Format_Error("Error writing the file: " + name);
-  }
+  (void)detail::Write_Lines_To_File(file_name, lines);
 }
 
 }  // namespace ORVL_Structure_Files

@@ -464,7 +464,7 @@ TEST_F(Shelx_Writer, AFileThatCannotBeOpenedOrWrittenFailsNamingItAndLeavesNoFil
   EXPECT_TRUE(SF::Format_Error);
   EXPECT_EQ(SF::Format_Error_Message.trimmed(), "Error writing the file: " + full);
   EXPECT_FALSE(fs::exists(fs::symlink_status(full)));
-  EXPECT_FALSE(vx::rt::is_open(SF::SHELX_Writer_Unit));
+  EXPECT_FALSE(vx::rt::is_open(SF::Writer_Unit));
 
   // The next call starts clear.
   Write(s);
@@ -488,11 +488,11 @@ TEST_F(Shelx_Writer, ASecondCallRewritesTheFileFromItsStartThroughTheUnitItIsOpe
   EXPECT_EQ(Starting_With(vxtest::ReadLines(Path("out.ins")), "FMAP").size(), 1u);
 
   // A file of the caller's on the writer's unit stays open and keeps what it is given.
-  ASSERT_TRUE(vx::rt::open(SF::SHELX_Writer_Unit, Path("callers.txt"), {.status = "replace", .action = "write"}).ok());
+  ASSERT_TRUE(vx::rt::open(SF::Writer_Unit, Path("callers.txt"), {.status = "replace", .action = "write"}).ok());
   Write(s, 5);
-  EXPECT_TRUE(vx::rt::is_open(SF::SHELX_Writer_Unit));
-  vx::rt::write(SF::SHELX_Writer_Unit, "(a)", "still here");
-  EXPECT_TRUE(vx::rt::close(SF::SHELX_Writer_Unit).ok());
+  EXPECT_TRUE(vx::rt::is_open(SF::Writer_Unit));
+  vx::rt::write(SF::Writer_Unit, "(a)", "still here");
+  EXPECT_TRUE(vx::rt::close(SF::Writer_Unit).ok());
   EXPECT_EQ(Bytes(Path("callers.txt")), "still here\n");
   EXPECT_EQ(vxtest::ReadLines(Path("out.ins")), shorter);
 }
