@@ -131,6 +131,25 @@ bool same_op(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator
   return a.Rotation == b.Rotation && a.Translation == b.Translation;
 }
 
+// Two entries with one rotation whose translations differ by exactly a centring translation of
+// the lattice are one operator of the group.
+bool same_coset(const detail::Twelfths_Operator& a, const detail::Twelfths_Operator& b, int code) {
+  if (!(a.Rotation == b.Rotation)) return false;
+  V3<int> d{red12(a.Translation(1) - b.Translation(1)), red12(a.Translation(2) - b.Translation(2)),
+            red12(a.Translation(3) - b.Translation(3))};
+  if (d == V3<int>{0, 0, 0}) return true;
+  switch (code) {
+    case 2: return d == V3<int>{0, 6, 6};
+    case 3: return d == V3<int>{6, 0, 6};
+    case 4: return d == V3<int>{6, 6, 0};
+    case 5: return d == V3<int>{6, 6, 6};
+    case 6: return d == V3<int>{8, 4, 4} || d == V3<int>{4, 8, 8};
+    case 7: return d == V3<int>{0, 6, 6} || d == V3<int>{6, 0, 6} || d == V3<int>{6, 6, 0};
+    case 8: return lattice_test(d, code);
+    default: return false;
+  }
+}
+
 bool close_to_twelfth(float x) {
   float v = 12.0f * x;
   return std::fabs(v - std::round(v)) <= 0.012f;
@@ -213,9 +232,12 @@ bool operator_table_generate(int g, const std::vector<M3<int>>& rotations, const
         set_error(" Dimension of Table exceeded (I)");
         return false;
       }
+      // A power that differs from an entry by a centring translation alone is that entry again;
+      // the lattice reduction below cannot see it when the power's translation is below the
+      // centring vector in some component.
       bool equal = false;
       for (int q = 1; q <= Operator_Table_Count && !equal; ++q)
-        equal = same_op(P, Operator_Table[static_cast<size_t>(q - 1)]);
+        equal = same_coset(P, Operator_Table[static_cast<size_t>(q - 1)], lattice_code);
       if (equal) continue;
       Twelfths_Operator cand = P;
       if (lattice_code >= 2) {
@@ -498,16 +520,21 @@ void Reduced_Operators_From_Generators(int& System_Code, int& Centrosymmetry, in
   }
   if (Symmetry_Error) return;
   // Inversions: one at the origin wins whatever the order.
+  bool inversion = false;
+  V3<float> inversion_t{0.0f, 0.0f, 0.0f};
   for (int k = 1; k <= n; ++k) {
     if (!is_inversion(rk(k))) continue;
     V3<int> a = twelfths(tk(k));
     for (int i = 1; i <= 3; ++i) a(i) = red12(a(i));
     if (a == V3<int>{0, 0, 0}) {
       Centrosymmetry = 2;
+      inversion_t = V3<float>{0.0f, 0.0f, 0.0f};
     } else if (Centrosymmetry != 2) {
       Centrosymmetry = 0;
       Centre = tk(k) * 0.5f;
+      inversion_t = tk(k);
     }
+    inversion = true;
     remove(k);
   }
   std::vector<M3<int>> gr;
@@ -525,7 +552,23 @@ void Reduced_Operators_From_Generators(int& System_Code, int& Centrosymmetry, in
       for (int j = 1; j <= 3; ++j) Rotations(i, j, k) = k <= g ? gr[static_cast<size_t>(k - 1)](i, j) : 0;
     }
   }
-  if (!detail::operator_table_generate(g, gr, gt, Lattice_Code)) return;
+  if (!detail::operator_table_generate(g, gr, gt, Lattice_Code)) {
+    // Improper generators bring the inversion back among their products, and a cubic group with
+    // it has more operations than the table holds. With the inversion known, each improper
+    // generator is replaced by its product with the inversion: the proper operations alone fill
+    // the table and the inversion completes the group.
+    bool improper = false;
+    for (const M3<int>& r : gr) improper = improper || ORVL_Vector_Geometry::Determinant_I3(r) < 0;
+    if (!inversion || !improper) return;
+    for (int k = 0; k < g; ++k) {
+      const size_t kk = static_cast<size_t>(k);
+      if (ORVL_Vector_Geometry::Determinant_I3(gr[kk]) > 0) continue;
+      gr[kk] = -gr[kk];
+      gt[kk] = inversion_t - gt[kk];
+    }
+    Reset_Symmetry_Error();
+    if (!detail::operator_table_generate(g, gr, gt, Lattice_Code)) return;
+  }
   int cnt = detail::Operator_Table_Count;
   // A product that is a pure translation (the square of a screw with the wrong pitch, say) is a
   // lattice translation the generators imply: the lattice is decided again with it.
