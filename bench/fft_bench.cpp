@@ -4,14 +4,13 @@
 // load between them does not show up in the ratio. Without FFTW only ours_ms is printed.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <complex>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "math/ORVL_Fast_Fourier.hpp"
+#include "paired_timing.hpp"
 
 #ifdef VX_HAVE_FFTW
 #include <fftw3.h>
@@ -21,51 +20,11 @@ namespace {
 
 using cf = std::complex<float>;
 using namespace ORVL_Fast_Fourier;
-using Clock = std::chrono::steady_clock;
 
 void fill_random(cf* p, size_t n) {
   std::mt19937 gen(12345u);
   std::uniform_real_distribution<float> u(-1.0f, 1.0f);
   for (size_t i = 0; i < n; ++i) p[i] = cf(u(gen), u(gen));
-}
-
-// Fastest time per call of a batch of about 20 ms.
-template <typename Fn>
-double batch_time(Fn& fn, long calls) {
-  auto t0 = Clock::now();
-  for (long i = 0; i < calls; ++i) fn();
-  return std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(calls);
-}
-
-template <typename Fn>
-long calls_per_batch(Fn& fn) {
-  fn();
-  const double once = batch_time(fn, 1);
-  return once > 0.02 ? 1 : static_cast<long>(0.02 / (once > 1e-9 ? once : 1e-9)) + 1;
-}
-
-// Fastest time per call of ours and of theirs over alternating batches.
-template <typename Ours, typename Theirs>
-void paired(benchmark::State& state, Ours&& ours, Theirs&& theirs) {
-  theirs();
-  const long calls = calls_per_batch(ours);
-  double best_ours = 1e30, best_theirs = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    best_ours = std::min(best_ours, batch_time(ours, calls));
-    best_theirs = std::min(best_theirs, batch_time(theirs, calls));
-  }
-  state.counters["ours_ms"] = best_ours * 1e3;
-  state.counters["peer_ms"] = best_theirs * 1e3;
-  state.counters["ratio"] = best_ours / best_theirs;
-}
-
-// Our figure alone, where FFTW is missing.
-template <typename Ours>
-[[maybe_unused]] void alone(benchmark::State& state, Ours&& ours) {
-  const long calls = calls_per_batch(ours);
-  double best = 1e30;
-  for (int round = 0; round < 7; ++round) best = std::min(best, batch_time(ours, calls));
-  state.counters["ours_ms"] = best * 1e3;
 }
 
 template <typename Body>
@@ -90,10 +49,10 @@ void BM_Fourier_Transform_3D(benchmark::State& state) {
   fill_random(buf.data(), buf.size());
   auto* p = reinterpret_cast<fftwf_complex*>(buf.data());
   fftwf_plan plan = fftwf_plan_dft_3d(n, n, n, p, p, FFTW_BACKWARD, FFTW_ESTIMATE);
-  paired(state, ours, [&] { fftwf_execute(plan); });
+  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02);
   fftwf_destroy_plan(plan);
 #else
-  alone(state, ours);
+  vx_bench::time_alone(state, ours, 0.02);
 #endif
 }
 BENCHMARK(BM_Fourier_Transform_3D)->Arg(64)->Arg(128)->Unit(benchmark::kMillisecond);
@@ -121,10 +80,10 @@ void BM_Mixed_Radix_FFT_N(benchmark::State& state) {
   fill_random(buf.data(), buf.size());
   auto* p = reinterpret_cast<fftwf_complex*>(buf.data());
   fftwf_plan plan = fftwf_plan_dft_3d(n, n, n, p, p, FFTW_FORWARD, FFTW_ESTIMATE);
-  paired(state, ours, [&] { fftwf_execute(plan); });
+  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02);
   fftwf_destroy_plan(plan);
 #else
-  alone(state, ours);
+  vx_bench::time_alone(state, ours, 0.02);
 #endif
 }
 BENCHMARK(BM_Mixed_Radix_FFT_N)->Arg(90)->Arg(60)->Unit(benchmark::kMillisecond);
@@ -143,10 +102,10 @@ void BM_Mixed_Radix_FFT(benchmark::State& state) {
   fill_random(in.data(), in.size());
   fftwf_plan plan = fftwf_plan_dft_1d(n, reinterpret_cast<fftwf_complex*>(in.data()),
                                       reinterpret_cast<fftwf_complex*>(out.data()), FFTW_FORWARD, FFTW_ESTIMATE);
-  paired(state, ours, [&] { fftwf_execute(plan); });
+  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02);
   fftwf_destroy_plan(plan);
 #else
-  alone(state, ours);
+  vx_bench::time_alone(state, ours, 0.02);
 #endif
 }
 BENCHMARK(BM_Mixed_Radix_FFT)->Arg(65536)->Arg(30030)->Arg(97)->Unit(benchmark::kMicrosecond);
@@ -167,10 +126,10 @@ void BM_Split_Radix_FFT(benchmark::State& state) {
   fill_random(buf.data(), buf.size());
   auto* p = reinterpret_cast<fftwf_complex*>(buf.data());
   fftwf_plan plan = fftwf_plan_dft_1d(n, p, p, FFTW_FORWARD, FFTW_ESTIMATE);
-  paired(state, ours, [&] { fftwf_execute(plan); });
+  vx_bench::time_against_peer(state, ours, [&] { fftwf_execute(plan); }, 0.02);
   fftwf_destroy_plan(plan);
 #else
-  alone(state, ours);
+  vx_bench::time_alone(state, ours, 0.02);
 #endif
 }
 BENCHMARK(BM_Split_Radix_FFT)->Arg(65536)->Unit(benchmark::kMicrosecond);

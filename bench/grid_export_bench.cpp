@@ -5,8 +5,6 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "paired_timing.hpp"
 #include "structfiles/ORVL_Model_Exports.hpp"
 
 namespace {
@@ -23,7 +22,6 @@ namespace {
 namespace CM = ORVL_Cell_Metrics;
 namespace EX = ORVL_Model_Exports;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 constexpr int N = 128;
 
@@ -56,20 +54,6 @@ std::string bytes_of(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-template <typename Fn>
-double batch_time(Fn& fn, long calls) {
-  auto t0 = Clock::now();
-  for (long i = 0; i < calls; ++i) fn();
-  return std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(calls);
-}
-
-template <typename Fn>
-long calls_per_batch(Fn& fn) {
-  fn();
-  const double once = batch_time(fn, 1);
-  return once > 0.05 ? 1 : static_cast<long>(0.05 / (once > 1e-9 ? once : 1e-9)) + 1;
-}
-
 // The export against one fwrite of the file it wrote, in the same folder.
 template <typename Ours>
 void against_fwrite(benchmark::State& state, Ours&& ours, const std::string& written) {
@@ -86,16 +70,7 @@ void against_fwrite(benchmark::State& state, Ours&& ours, const std::string& wri
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
   };
-  peer();
-  const long calls = calls_per_batch(ours);
-  double best_ours = 1e30, best_peer = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    best_ours = std::min(best_ours, batch_time(ours, calls));
-    best_peer = std::min(best_peer, batch_time(peer, calls));
-  }
-  state.counters["ours_ms"] = best_ours * 1e3;
-  state.counters["peer_ms"] = best_peer * 1e3;
-  state.counters["ratio"] = best_ours / best_peer;
+  vx_bench::time_against_peer(state, ours, peer, 0.05);
   state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 

@@ -1,0 +1,52 @@
+// Timing of our call against a peer's in the same run: alternating batches, the fastest batch of each kept.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace vx_bench {
+
+// Seconds per call of `calls` calls in a row.
+template <typename Fn>
+double batch_time(Fn& fn, long calls) {
+  const auto t0 = std::chrono::steady_clock::now();
+  for (long i = 0; i < calls; ++i) fn();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / static_cast<double>(calls);
+}
+
+// Calls that make a batch of about `seconds` (one call when a call alone takes longer); the first call warms up.
+template <typename Fn>
+long calls_per_batch(Fn& fn, double seconds) {
+  fn();
+  const double once = batch_time(fn, 1);
+  return once > seconds ? 1 : static_cast<long>(seconds / (once > 1e-9 ? once : 1e-9)) + 1;
+}
+
+// Fastest seconds per call of ours and of the peer over seven alternating batches, set as the counters ours_ms,
+// peer_ms and ratio. Alternating keeps a change of machine load between the two out of the ratio.
+template <typename Ours, typename Peer>
+void time_against_peer(benchmark::State& state, Ours&& ours, Peer&& peer, double batch_seconds) {
+  peer();
+  const long calls = calls_per_batch(ours, batch_seconds);
+  double best_ours = 1e30, best_peer = 1e30;
+  for (int round = 0; round < 7; ++round) {
+    best_ours = std::min(best_ours, batch_time(ours, calls));
+    best_peer = std::min(best_peer, batch_time(peer, calls));
+  }
+  state.counters["ours_ms"] = best_ours * 1e3;
+  state.counters["peer_ms"] = best_peer * 1e3;
+  state.counters["ratio"] = best_ours / best_peer;
+}
+
+// Our figure alone (ours_ms), where the peer is missing.
+template <typename Ours>
+void time_alone(benchmark::State& state, Ours&& ours, double batch_seconds) {
+  const long calls = calls_per_batch(ours, batch_seconds);
+  double best = 1e30;
+  for (int round = 0; round < 7; ++round) best = std::min(best, batch_time(ours, calls));
+  state.counters["ours_ms"] = best * 1e3;
+}
+
+}  // namespace vx_bench
