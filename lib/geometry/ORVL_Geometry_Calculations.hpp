@@ -137,6 +137,33 @@ void Angle_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::Arr
                      float& angle, float& sigma);
 
 // ---- Euler angles and orientation ----
+//
+// The two angle extractors and Frame_Euler_Angles only set the module's error state, never clear it:
+// clear it before the call and test it after. Angle unit code "D"/"d": degrees; otherwise radians.
+
+// phi, theta, chi of M = Rz(phi) Ry(theta) Rz(chi), the inverse of Euler_Matrix. theta is in [0, 180];
+// when it is 0 or 180 phi is 0 and chi carries the whole rotation about z, sign included, so the
+// angles always rebuild M. A matrix that is not orthogonal (the nine |M^T M - I| summing above 5e-5)
+// sets the error state and leaves the angles as they were.
+void Get_PhiTheChi(const vx::rt::M3<float>& m, float& phi, float& theta, float& chi,
+                   std::optional<std::string_view> unit = std::nullopt);
+// omega, chi, phi of the diffractometer product M = Omega X Phi; chi in [0, 180]. Errors as Get_PhiTheChi.
+void Get_OmegaChiPhi(const vx::rt::M3<float>& m, float& omega, float& chi, float& phi,
+                     std::optional<std::string_view> unit = std::nullopt);
+// The rotation R that takes the direction of p onto that of q, with its axis p x q (not normalised)
+// and angle in degrees. Parallel (or zero) vectors give R = I, angle 0 and a zero axis; antiparallel
+// ones a proper two-fold about a unit axis normal to p, angle 180.
+void Rotation_Between_Vectors(const vx::rt::V3<float>& p, const vx::rt::V3<float>& q, vx::rt::M3<float>& r,
+                              vx::rt::V3<float>* axis = nullptr, float* angle = nullptr);
+// Orientation of the frame fixed by three points: z from x0 to x1, x2 in the xz half-plane of positive
+// x, y normal to the plane. t takes point differences to Cartesian axes (Cr_Orth_cel for fractional
+// points). The angles are Get_PhiTheChi's of the frame matrix (columns x, y, z), also given in frame.
+// Coincident or collinear points fix no frame: the error state is set and the outputs left as they were.
+void Frame_Euler_Angles(const vx::rt::V3<float>& x1, const vx::rt::V3<float>& x2, const vx::rt::V3<float>& x0,
+                        const vx::rt::M3<float>& t, float& phi, float& theta, float& chi,
+                        std::optional<std::string_view> unit = std::nullopt, vx::rt::M3<float>* frame = nullptr);
+// Rx(a1) Ry(a2) Rz(a3), the angles in degrees.
+vx::rt::M3<float> Rotation_Matrix_XYZ(const vx::rt::V3<float>& angles);
 
 // ---- Torsion angles with standard deviations ----
 
