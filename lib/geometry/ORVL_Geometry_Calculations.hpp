@@ -167,6 +167,16 @@ vx::rt::M3<float> Rotation_Matrix_XYZ(const vx::rt::V3<float>& angles);
 
 // ---- Torsion angles with standard deviations ----
 
+// Torsion angle x1-x2-x3-x4 of fractional positions in (-180, 180] with the IUPAC sign (positive
+// clockwise looking from x2 to x3: (1,0,0), (0,0,0), (0,0,1), (0,1,1) gives +90, trans +180), the
+// OPPOSITE of Torsion_Angle's, and its standard deviation (degrees) from one isotropic deviation per atom
+// (the Cartesian deviations averaged over the three axes). Clears the module's error state; coincident
+// atoms, three collinear atoms or a negative variance set it, with angle and sigma 0.
+void Torsion_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::V3<float>& x1,
+                       const vx::rt::V3<float>& x2, const vx::rt::V3<float>& x3, const vx::rt::V3<float>& x4,
+                       const vx::rt::V3<float>& s1, const vx::rt::V3<float>& s2, const vx::rt::V3<float>& s3,
+                       const vx::rt::V3<float>& s4, float& angle, float& sigma);
+
 // ---- Atom and point lists in a new setting ----
 
 // ---- Distance and angle tables ----
