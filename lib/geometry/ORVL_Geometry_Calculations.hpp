@@ -6,9 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Atoms_symmetry.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace ORVL_Geometry_Calculations {
 
@@ -178,6 +181,32 @@ void Torsion_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::V
                        const vx::rt::V3<float>& s4, float& angle, float& sigma);
 
 // ---- Atom and point lists in a new setting ----
+
+// The asymmetric unit of a structure, given as the orbits of its atoms, in a new setting: new
+// coordinates x' = S^-1 (x - origin), S = m for the setting code "it"/"IT" (the columns of m are the new
+// basis vectors), S = m^T otherwise (its rows). In a larger cell the images that the cell translations
+// give join in; every orbit of the new group found for an atom gives one atom, the first with the
+// atom's base name (its label before the last "_"), the next ones with "a", "b", ... after it. Each atom
+// carries its multiplicity under the new group and the occupancy multiplicity / general multiplicity.
+// The result is emptied first. Failures set the module's error state, which is not cleared here.
+// Giving debug writes the steps to "similar_debug.lis" in the working folder (unit 93), replacing a
+// file of that name.
+void Set_Similar_Atom_List(const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                           const ORVL_Atoms::Atom_Orbit_List& orbits, const vx::rt::M3<float>& m,
+                           const vx::rt::V3<float>& origin, ORVL_Atoms::Atom_List& result,
+                           std::optional<std::string_view> setting = std::nullopt,
+                           std::optional<bool> debug = std::nullopt);
+// Every position of the source points in the cell whose basis vectors are the rows of m, origin at
+// origin: x' = (m^-1)^T (x - origin), reduced into the cell, each once; labels are the source label,
+// "_" and the running number. The target, allocated by the caller, gets the points and their count;
+// its marks are left alone. failure is 1 for a singular m (target untouched) and when the target is
+// full: the points found so far are kept and the module's error state gets
+// " => Too many distances around atom: " and the source label.
+void Transform_Point_List(const vx::rt::M3<float>& m, const vx::rt::V3<float>& origin, const Point_List& source,
+                          Point_List& target, int& failure);
+// Marks each point with the number of its orbit under the group, orbits numbered in the order of their
+// first point.
+void Set_Point_List_Orbits(const ORVL_Crystallographic_Symmetry::Space_Group& group, Point_List& points);
 
 // ---- Distance and angle tables ----
 
