@@ -1,10 +1,28 @@
 // Geometry module: distances, angles and torsions with their standard deviations, rotations and Euler angles, neighbour tables, the restraints file, and labelled point lists.
 #pragma once
 
+#include <algorithm>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Atoms_symmetry.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace ORVL_Geometry_Calculations {
+
+// ---- Module error state ----
+
+inline bool Err_Geom_Calc = false;
+inline vx::rt::Text<150> Err_Geom_Calc_Mess;
+inline void init_err_geom_calc() {
+  Err_Geom_Calc = false;
+  Err_Geom_Calc_Mess = "";
+}
 
 // Labelled points: a name, an integer mark (an orbit or group number of the caller) and fractional
 // coordinates, one column per point. Count is the number in use.
@@ -21,12 +39,176 @@ void Allocate_Point_List(int n, Point_List& points, int& status);
 void Release_Point_List(Point_List& points);
 
 // ---- Geometry primitives ----
+//
+// Points and vectors are real32 3-vectors; angles are returned in degrees. An angle unit code "D"/"d"
+// means degrees, anything else or none radians. None of these routines keeps state except
+// Angle_And_Sigma, which clears and sets the module's error state.
+
+// Torsion angle p1-p2-p3-p4 of Cartesian points, in [-180, 180]. Its sign is the NEGATIVE of the
+// IUPAC dihedral: (1,0,0), (0,0,0), (0,0,1), (0,1,1) gives -90. Stored Z-matrices and the rigid-body
+// placements rely on that sign; Torsion_And_Sigma gives the IUPAC sign. Degenerate torsions (a bond
+// cross product below 1e-5) give 0.
+float Torsion_Angle(const vx::rt::V3<float>& p1, const vx::rt::V3<float>& p2, const vx::rt::V3<float>& p3,
+                    const vx::rt::V3<float>& p4);
+// The same from the three bond vectors p2-p1, p3-p2, p4-p3.
+float Torsion_Angle_Vectors(const vx::rt::V3<float>& u, const vx::rt::V3<float>& v, const vx::rt::V3<float>& w);
+
+// Angle in radians brought into (-pi, pi]; an angle below -6 pi keeps a negative remainder.
+float Wrap_Angle(float x);
+template <typename A>
+A Wrap_Angles(const A& x) {
+  A r = x;
+  for (auto& e : r) e = Wrap_Angle(e);
+  return r;
+}
+
+// x + 10 - trunc(x + 10): in [0, 1) for x > -10.
+float Cell_Fraction(float x);
+template <typename A>
+A Cell_Fractions(const A& x) {
+  A r = x;
+  for (auto& e : r) e = Cell_Fraction(e);
+  return r;
+}
+
+namespace detail {
+float vector_angle(const float* u, const float* v, int n, const float* g, int g_rows);
+}
+
+// Angle between u and v (degrees), over the shorter length of the two; with G, the leading block of the
+// metric tensor. A norm below 1e-5 gives 0.
+template <typename A>
+float Angle_Between_Vectors(const A& u, const A& v) {
+  return detail::vector_angle(u.data(), v.data(), std::min(u.size(), v.size()), nullptr, 0);
+}
+template <typename A, typename G>
+float Angle_Between_Vectors(const A& u, const A& v, const G& g) {
+  int n = std::min({u.size(), v.size(), g.rows(), g.cols()});
+  return detail::vector_angle(u.data(), v.data(), n, g.data(), g.rows());
+}
+template <typename A>
+float Angle_Between_Int_Vectors(const A& u, const A& v) {
+  int n = std::min(u.size(), v.size());
+  std::vector<float> a(static_cast<size_t>(std::max(0, n))), b(a.size());
+  for (int i = 0; i < n; ++i) {
+    a[static_cast<size_t>(i)] = static_cast<float>(u.data()[i]);
+    b[static_cast<size_t>(i)] = static_cast<float>(v.data()[i]);
+  }
+  return detail::vector_angle(a.data(), b.data(), n, nullptr, 0);
+}
+template <typename A, typename G>
+float Angle_Between_Int_Vectors(const A& u, const A& v, const G& g) {
+  int n = std::min({u.size(), v.size(), g.rows(), g.cols()});
+  std::vector<float> a(static_cast<size_t>(std::max(0, n))), b(a.size());
+  for (int i = 0; i < n; ++i) {
+    a[static_cast<size_t>(i)] = static_cast<float>(u.data()[i]);
+    b[static_cast<size_t>(i)] = static_cast<float>(v.data()[i]);
+  }
+  return detail::vector_angle(a.data(), b.data(), n, g.data(), g.rows());
+}
+
+// |Cr_Orth_cel (x1 - x0)| in angstroms, x0 and x1 fractional.
+float Cell_Distance(const vx::rt::V3<float>& x0, const vx::rt::V3<float>& x1, const ORVL_Cell_Metrics::Cell_Type& cell);
+double Cell_Distance_DP(const vx::rt::V3<double>& x0, const vx::rt::V3<double>& x1,
+                        const ORVL_Cell_Metrics::Cell_Type& cell);
+
+// Code absent or "C"/"c": Cartesian points; "S"/"s": spherical (r, theta, phi in degrees); any other: 0.
+float Point_Distance(const vx::rt::V3<float>& p0, const vx::rt::V3<float>& p1,
+                     std::optional<std::string_view> code = std::nullopt);
+
+// Rz(alpha) Ry(beta) Rz(gamma).
+vx::rt::M3<float> Euler_Matrix(float alpha, float beta, float gamma, std::optional<std::string_view> unit = std::nullopt);
+vx::rt::M3<float> Rotation_Matrix_X(float angle, std::optional<std::string_view> unit = std::nullopt);
+vx::rt::M3<float> Rotation_Matrix_Y(float angle, std::optional<std::string_view> unit = std::nullopt);
+vx::rt::M3<float> Rotation_Matrix_Z(float angle, std::optional<std::string_view> unit = std::nullopt);
+
+// Angle (degrees) and axis, not normalised, of a rotation matrix; the identity gives the zero axis.
+void Rotation_Axis_Angle(const vx::rt::M3<float>& m, vx::rt::V3<float>& axis, float& angle);
+
+// Distance x0-x1 (fractional) and its standard deviation from the coordinate deviations s0, s1 and the
+// cell's deviations; derivatives is what ORVL_Cell_Metrics::Orthonormal_Matrix_Derivatives gives
+// (3 x 3 x 6). Coincident points give d = 0 and sd = 0.
+void Distance_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::Arr3<float>& derivatives,
+                        const vx::rt::V3<float>& x0, const vx::rt::V3<float>& x1, const vx::rt::V3<float>& s0,
+                        const vx::rt::V3<float>& s1, float& d, float& sd);
+// Angle x0-x1-x2 at x1 and its standard deviation (degrees): first-order propagation through the angle
+// as a function of the three positions (x1 counted once) plus the cell terms. Clears the module's error
+// state; a distance of 1e-4 or less sets it, angle and sigma 0.
+void Angle_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::Arr3<float>& derivatives,
+                     const vx::rt::V3<float>& x0, const vx::rt::V3<float>& x1, const vx::rt::V3<float>& x2,
+                     const vx::rt::V3<float>& s0, const vx::rt::V3<float>& s1, const vx::rt::V3<float>& s2,
+                     float& angle, float& sigma);
 
 // ---- Euler angles and orientation ----
+//
+// The two angle extractors and Frame_Euler_Angles only set the module's error state, never clear it:
+// clear it before the call and test it after. Angle unit code "D"/"d": degrees; otherwise radians.
+
+// phi, theta, chi of M = Rz(phi) Ry(theta) Rz(chi), the inverse of Euler_Matrix. theta is in [0, 180];
+// when it is 0 or 180 phi is 0 and chi carries the whole rotation about z, sign included, so the
+// angles always rebuild M. A matrix that is not orthogonal (the nine |M^T M - I| summing above 5e-5)
+// sets the error state and leaves the angles as they were.
+void Get_PhiTheChi(const vx::rt::M3<float>& m, float& phi, float& theta, float& chi,
+                   std::optional<std::string_view> unit = std::nullopt);
+// omega, chi, phi of the diffractometer product M = Omega X Phi; chi in [0, 180]. Errors as Get_PhiTheChi.
+void Get_OmegaChiPhi(const vx::rt::M3<float>& m, float& omega, float& chi, float& phi,
+                     std::optional<std::string_view> unit = std::nullopt);
+// The rotation R that takes the direction of p onto that of q, with its axis p x q (not normalised)
+// and angle in degrees. Parallel (or zero) vectors give R = I, angle 0 and a zero axis; antiparallel
+// ones a proper two-fold about a unit axis normal to p, angle 180.
+void Rotation_Between_Vectors(const vx::rt::V3<float>& p, const vx::rt::V3<float>& q, vx::rt::M3<float>& r,
+                              vx::rt::V3<float>* axis = nullptr, float* angle = nullptr);
+// Orientation of the frame fixed by three points: z from x0 to x1, x2 in the xz half-plane of positive
+// x, y normal to the plane. t takes point differences to Cartesian axes (Cr_Orth_cel for fractional
+// points). The angles are Get_PhiTheChi's of the frame matrix (columns x, y, z), also given in frame.
+// Coincident or collinear points fix no frame: the error state is set and the outputs left as they were.
+void Frame_Euler_Angles(const vx::rt::V3<float>& x1, const vx::rt::V3<float>& x2, const vx::rt::V3<float>& x0,
+                        const vx::rt::M3<float>& t, float& phi, float& theta, float& chi,
+                        std::optional<std::string_view> unit = std::nullopt, vx::rt::M3<float>* frame = nullptr);
+// Rx(a1) Ry(a2) Rz(a3), the angles in degrees.
+vx::rt::M3<float> Rotation_Matrix_XYZ(const vx::rt::V3<float>& angles);
 
 // ---- Torsion angles with standard deviations ----
 
+// Torsion angle x1-x2-x3-x4 of fractional positions in (-180, 180] with the IUPAC sign (positive
+// clockwise looking from x2 to x3: (1,0,0), (0,0,0), (0,0,1), (0,1,1) gives +90, trans +180), the
+// OPPOSITE of Torsion_Angle's, and its standard deviation (degrees) from one isotropic deviation per atom
+// (the Cartesian deviations averaged over the three axes). Clears the module's error state; coincident
+// atoms, three collinear atoms or a negative variance set it, with angle and sigma 0.
+void Torsion_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::V3<float>& x1,
+                       const vx::rt::V3<float>& x2, const vx::rt::V3<float>& x3, const vx::rt::V3<float>& x4,
+                       const vx::rt::V3<float>& s1, const vx::rt::V3<float>& s2, const vx::rt::V3<float>& s3,
+                       const vx::rt::V3<float>& s4, float& angle, float& sigma);
+
 // ---- Atom and point lists in a new setting ----
+
+// The asymmetric unit of a structure, given as the orbits of its atoms, in a new setting: new
+// coordinates x' = S^-1 (x - origin), S = m for the setting code "it"/"IT" (the columns of m are the new
+// basis vectors), S = m^T otherwise (its rows). In a larger cell the images that the cell translations
+// give join in; every orbit of the new group found for an atom gives one atom, the first with the
+// atom's base name (its label before the last "_"), the next ones with "a", "b", ... after it. Each atom
+// carries its multiplicity under the new group and the occupancy multiplicity / general multiplicity.
+// The result is emptied first. Failures set the module's error state, which is not cleared here; a
+// working capacity (atoms times twice the largest orbit times the volume ratio) above 20 million points
+// is refused like a failed allocation.
+// Giving debug writes the steps to "similar_debug.lis" in the working folder (unit 93), replacing a
+// file of that name.
+void Set_Similar_Atom_List(const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                           const ORVL_Atoms::Atom_Orbit_List& orbits, const vx::rt::M3<float>& m,
+                           const vx::rt::V3<float>& origin, ORVL_Atoms::Atom_List& result,
+                           std::optional<std::string_view> setting = std::nullopt,
+                           std::optional<bool> debug = std::nullopt);
+// Every position of the source points in the cell whose basis vectors are the rows of m, origin at
+// origin: x' = (m^-1)^T (x - origin), reduced into the cell, each once; labels are the source label,
+// "_" and the running number. The target, allocated by the caller, gets the points and their count;
+// its marks are left alone. failure is 1 for a singular m (target untouched) and when the target is
+// full: the points found so far are kept and the module's error state gets
+// " => Too many distances around atom: " and the source label.
+void Transform_Point_List(const vx::rt::M3<float>& m, const vx::rt::V3<float>& origin, const Point_List& source,
+                          Point_List& target, int& failure);
+// Marks each point with the number of its orbit under the group, orbits numbered in the order of their
+// first point.
+void Set_Point_List_Orbits(const ORVL_Crystallographic_Symmetry::Space_Group& group, Point_List& points);
 
 // ---- Distance and angle tables ----
 
