@@ -1,6 +1,8 @@
 // Magnetic symmetry, private helpers shared by the sources that build whole groups.
 #pragma once
 
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "magnetic/ORVL_Magnetic_Symmetry.hpp"
@@ -36,5 +38,10 @@ void Set_Operator_Texts(Magnetic_Space_Group_Type& group, int k);
 // Centre_Code, Centre_Coordinates and Centrosymmetry_Text from the scan of the first count entries:
 // code 1 for an unprimed inversion away from the origin, 2 as soon as one sits at the origin.
 void Set_Centrosymmetry(Magnetic_Space_Group_Type& group, int count);
+
+// Set_Shubnikov_Group on the store as loaded, which it neither reads nor releases.
+void Shubnikov_Group_From_Store(std::string_view symbol, std::string_view setting, Magnetic_Space_Group_Type& group,
+                                std::optional<std::string_view> parent = std::nullopt,
+                                std::optional<bool> mcif = std::nullopt);
 
 }  // namespace ORVL_Magnetic_Symmetry::detail
