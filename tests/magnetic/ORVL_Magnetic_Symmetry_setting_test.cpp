@@ -181,6 +181,14 @@ TEST(MagneticSetting, RefusedSettings) {
       {"1", "garbage", " No appropriate separator (;) is present in the input string:garbage"},
       {"1", "a,b,c,0,0,0", " No appropriate separator (;) is present in the input string:a,b,c,0,0,0"},
       {"1", "a,b;0,0", " Bad origin setting...: 0,0"},
+      // A cell of 1.5 old cells holds no whole number of lattice points.
+      {"1", "1.5a,b,c;0,0,0", " => Error! The total multiplicity has not been recovered"},
+      // More lattice points than a lattice's list of centrings holds.
+      {"1", "200a,b,c;0,0,0", " => Error! The total multiplicity has not been recovered"},
+      {"20", "a,b,100c;0,0,0", " => Error! The total multiplicity has not been recovered"},
+      // Matrices that no integer rotation survives, or that are no numbers at all.
+      {"8", "a+100000000b,b,c;0,0,0", " => The setting change is not compatible with the group"},
+      {"1", "1e39a,b,c;0,0,0", " => The setting change is not compatible with the group"},
   };
   for (const Case& c : cases) {
     const ms::Magnetic_Space_Group_Type g = from_store(c.symbol, c.setting);
