@@ -110,6 +110,8 @@ TEST(MagneticSetting, OperatorsAreTheStandardOnesInTheNewAxes) {
       {"1651", "a,b,c;1/4,1/4,1/4", 2, 0},   // Ia'-3'd': its inversion is primed
       {"Fd-3m", "a,b,c;1/8,1/8,1/8", 4, 1},
       {"C21'", "a,b,c;0,1/2,0", 2, 0},
+      {"P-11'", "2a,b,c;1/2,0,0", 2, 2},     // grey and centric: each half followed by its partners
+      {"P4/mmm1'", "a-b,a+b,c;0,0,0", 2, 2},
   };
   for (const Case& c : cases) {
     const std::string what = std::string(c.symbol) + " in " + c.setting;
