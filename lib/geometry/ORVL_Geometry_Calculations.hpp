@@ -1,8 +1,10 @@
 // Geometry module: distances, angles and torsions with their standard deviations, rotations and Euler angles, neighbour tables, the restraints file, and labelled point lists.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -12,12 +14,13 @@
 
 namespace ORVL_Geometry_Calculations {
 
-// Module error state: callers test the flag after the routines that set it.
-inline bool Geometry_Error = false;
-inline vx::rt::Text<150> Geometry_Error_Message;
-inline void Reset_Geometry_Error() {
-  Geometry_Error = false;
-  Geometry_Error_Message = "";
+// ---- Module error state ----
+
+inline bool Err_Geom_Calc = false;
+inline vx::rt::Text<150> Err_Geom_Calc_Mess;
+inline void init_err_geom_calc() {
+  Err_Geom_Calc = false;
+  Err_Geom_Calc_Mess = "";
 }
 
 // Labelled points: a name, an integer mark (an orbit or group number of the caller) and fractional
@@ -35,6 +38,105 @@ void Allocate_Point_List(int n, Point_List& points, int& status);
 void Release_Point_List(Point_List& points);
 
 // ---- Geometry primitives ----
+//
+// Points and vectors are real32 3-vectors; angles are returned in degrees. An angle unit code "D"/"d"
+// means degrees, anything else or none radians. None of these routines keeps state except
+// Angle_And_Sigma, which clears and sets the module's error state.
+
+// Torsion angle p1-p2-p3-p4 of Cartesian points, in [-180, 180]. Its sign is the NEGATIVE of the
+// IUPAC dihedral: (1,0,0), (0,0,0), (0,0,1), (0,1,1) gives -90. Stored Z-matrices and the rigid-body
+// placements rely on that sign; Torsion_And_Sigma gives the IUPAC sign. Degenerate torsions (a bond
+// cross product below 1e-5) give 0.
+float Torsion_Angle(const vx::rt::V3<float>& p1, const vx::rt::V3<float>& p2, const vx::rt::V3<float>& p3,
+                    const vx::rt::V3<float>& p4);
+// The same from the three bond vectors p2-p1, p3-p2, p4-p3.
+float Torsion_Angle_Vectors(const vx::rt::V3<float>& u, const vx::rt::V3<float>& v, const vx::rt::V3<float>& w);
+
+// Angle in radians brought into (-pi, pi]; an angle below -6 pi keeps a negative remainder.
+float Wrap_Angle(float x);
+template <typename A>
+A Wrap_Angles(const A& x) {
+  A r = x;
+  for (auto& e : r) e = Wrap_Angle(e);
+  return r;
+}
+
+// x + 10 - trunc(x + 10): in [0, 1) for x > -10.
+float Cell_Fraction(float x);
+template <typename A>
+A Cell_Fractions(const A& x) {
+  A r = x;
+  for (auto& e : r) e = Cell_Fraction(e);
+  return r;
+}
+
+namespace detail {
+float vector_angle(const float* u, const float* v, int n, const float* g, int g_rows);
+}
+
+// Angle between u and v (degrees), over the shorter length of the two; with G, the leading block of the
+// metric tensor. A norm below 1e-5 gives 0.
+template <typename A>
+float Angle_Between_Vectors(const A& u, const A& v) {
+  return detail::vector_angle(u.data(), v.data(), std::min(u.size(), v.size()), nullptr, 0);
+}
+template <typename A, typename G>
+float Angle_Between_Vectors(const A& u, const A& v, const G& g) {
+  int n = std::min({u.size(), v.size(), g.rows(), g.cols()});
+  return detail::vector_angle(u.data(), v.data(), n, g.data(), g.rows());
+}
+template <typename A>
+float Angle_Between_Int_Vectors(const A& u, const A& v) {
+  int n = std::min(u.size(), v.size());
+  std::vector<float> a(static_cast<size_t>(std::max(0, n))), b(a.size());
+  for (int i = 0; i < n; ++i) {
+    a[static_cast<size_t>(i)] = static_cast<float>(u.data()[i]);
+    b[static_cast<size_t>(i)] = static_cast<float>(v.data()[i]);
+  }
+  return detail::vector_angle(a.data(), b.data(), n, nullptr, 0);
+}
+template <typename A, typename G>
+float Angle_Between_Int_Vectors(const A& u, const A& v, const G& g) {
+  int n = std::min({u.size(), v.size(), g.rows(), g.cols()});
+  std::vector<float> a(static_cast<size_t>(std::max(0, n))), b(a.size());
+  for (int i = 0; i < n; ++i) {
+    a[static_cast<size_t>(i)] = static_cast<float>(u.data()[i]);
+    b[static_cast<size_t>(i)] = static_cast<float>(v.data()[i]);
+  }
+  return detail::vector_angle(a.data(), b.data(), n, g.data(), g.rows());
+}
+
+// |Cr_Orth_cel (x1 - x0)| in angstroms, x0 and x1 fractional.
+float Cell_Distance(const vx::rt::V3<float>& x0, const vx::rt::V3<float>& x1, const ORVL_Cell_Metrics::Cell_Type& cell);
+double Cell_Distance_DP(const vx::rt::V3<double>& x0, const vx::rt::V3<double>& x1,
+                        const ORVL_Cell_Metrics::Cell_Type& cell);
+
+// Code absent or "C"/"c": Cartesian points; "S"/"s": spherical (r, theta, phi in degrees); any other: 0.
+float Point_Distance(const vx::rt::V3<float>& p0, const vx::rt::V3<float>& p1,
+                     std::optional<std::string_view> code = std::nullopt);
+
+// Rz(alpha) Ry(beta) Rz(gamma).
+vx::rt::M3<float> Euler_Matrix(float alpha, float beta, float gamma, std::optional<std::string_view> unit = std::nullopt);
+vx::rt::M3<float> Rotation_Matrix_X(float angle, std::optional<std::string_view> unit = std::nullopt);
+vx::rt::M3<float> Rotation_Matrix_Y(float angle, std::optional<std::string_view> unit = std::nullopt);
+vx::rt::M3<float> Rotation_Matrix_Z(float angle, std::optional<std::string_view> unit = std::nullopt);
+
+// Angle (degrees) and axis, not normalised, of a rotation matrix; the identity gives the zero axis.
+void Rotation_Axis_Angle(const vx::rt::M3<float>& m, vx::rt::V3<float>& axis, float& angle);
+
+// Distance x0-x1 (fractional) and its standard deviation from the coordinate deviations s0, s1 and the
+// cell's deviations; derivatives is what ORVL_Cell_Metrics::Orthonormal_Matrix_Derivatives gives
+// (3 x 3 x 6). Coincident points give d = 0 and sd = 0.
+void Distance_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::Arr3<float>& derivatives,
+                        const vx::rt::V3<float>& x0, const vx::rt::V3<float>& x1, const vx::rt::V3<float>& s0,
+                        const vx::rt::V3<float>& s1, float& d, float& sd);
+// Angle x0-x1-x2 at x1 and its standard deviation (degrees): first-order propagation through the angle
+// as a function of the three positions (x1 counted once) plus the cell terms. Clears the module's error
+// state; a distance of 1e-4 or less sets it, angle and sigma 0.
+void Angle_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::Arr3<float>& derivatives,
+                     const vx::rt::V3<float>& x0, const vx::rt::V3<float>& x1, const vx::rt::V3<float>& x2,
+                     const vx::rt::V3<float>& s0, const vx::rt::V3<float>& s1, const vx::rt::V3<float>& s2,
+                     float& angle, float& sigma);
 
 // ---- Euler angles and orientation ----
 

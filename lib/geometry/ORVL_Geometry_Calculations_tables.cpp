@@ -38,8 +38,8 @@ bool Coordination_Room(int atoms, int multiplicity, float dmax, int& room) {
     if (ok) room = static_cast<int>(r);
   }
   if (!ok) {
-    Geometry_Error = true;
-    Geometry_Error_Message = vx::rt::sformat("(a,g14.6)", " => Distance limit refused (not positive, or the table too large): ", dmax);
+    Err_Geom_Calc = true;
+    Err_Geom_Calc_Mess = vx::rt::sformat("(a,g14.6)", " => Distance limit refused (not positive, or the table too large): ", dmax);
   }
   return ok;
 }
@@ -113,12 +113,12 @@ void Write_Inversion_Operators(int unit, const Space_Group& g) {
 
 void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, const Space_Group& group,
                             const Atom_List& atoms, std::optional<int> unit) {
-  Reset_Geometry_Error();
+  init_err_geom_calc();
   const bool print = unit.has_value() && *unit > 0;
   const int lun = print ? *unit : 0;
   int room = 0;
   Allocate_Coordination_Table(atoms, group.Multiplicity, dmax, room);
-  if (Geometry_Error) return;
+  if (Err_Geom_Calc) return;
   Coordination_Table_Record& table = Coordination_Table;
   const int n = std::min(atoms.Atom_Count, atoms.Atoms.allocated() ? atoms.Atoms.size() : 0);
 
@@ -169,8 +169,8 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
           return true;
         });
     if (!complete) {
-      Geometry_Error = true;
-      Geometry_Error_Message = std::string(" => Too many distances around atom: ").append(li.view());
+      Err_Geom_Calc = true;
+      Err_Geom_Calc_Mess = std::string(" => Too many distances around atom: ").append(li.view());
       return;
     }
     table.Coordination(i) = count;
