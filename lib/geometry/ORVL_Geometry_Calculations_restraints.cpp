@@ -23,6 +23,8 @@ using vx::rt::V3;
 
 namespace {
 
+using detail::Site;
+
 constexpr double Rad_Per_Deg = 0.017453292519943295;
 constexpr double Deg_Per_Rad = 57.29577951308232;
 
@@ -67,14 +69,6 @@ std::string cif_code(int op, const V3<float>& t) {
   for (int l = 1; l <= 3; ++l) s += vx::rt::sformat("(i1)", vx::rt::nint(t(l) + 5.0f));
   return s;
 }
-
-// One point of a distance or an angle: the atom of the list it comes from, the operator that takes that atom
-// there, and the position reached (fractional).
-struct Site {
-  int atom;
-  const M3<int>* rotation;  // nullptr: the atom itself
-  V3<float> x;
-};
 
 // First-order standard deviation of a function of the Cartesian positions of sites, given its Cartesian
 // gradient at each site and its derivative by each cell parameter. The gradient at a site goes back through
@@ -138,7 +132,11 @@ V3<double> cartesian(const Cell_Type& cell, const V3<float>& x) {
   return r;
 }
 
-float distance_sigma(const Cell_Type& cell, const Atom_List& atoms, const vx::rt::Arr3<float>& der, const Site& a,
+}  // namespace
+
+namespace detail {
+
+float Distance_Sigma(const Cell_Type& cell, const Atom_List& atoms, const vx::rt::Arr3<float>& der, const Site& a,
                      const Site& b) {
   const V3<double> pa = cartesian(cell, a.x), pb = cartesian(cell, b.x);
   V3<double> u{pb(1) - pa(1), pb(2) - pa(2), pb(3) - pa(3)};
@@ -149,8 +147,7 @@ float distance_sigma(const Cell_Type& cell, const Atom_List& atoms, const vx::rt
   return static_cast<float>(propagated_sigma(cell, atoms, {a, b}, {ga, u}, der));
 }
 
-// Deviation (degrees) of the angle a-b-c at b; collinear or coincident points give 0.
-float angle_sigma(const Cell_Type& cell, const Atom_List& atoms, const vx::rt::Arr3<float>& der, const Site& a,
+float Angle_Sigma(const Cell_Type& cell, const Atom_List& atoms, const vx::rt::Arr3<float>& der, const Site& a,
                   const Site& b, const Site& c) {
   const V3<double> pa = cartesian(cell, a.x), pb = cartesian(cell, b.x), pc = cartesian(cell, c.x);
   V3<double> u{pa(1) - pb(1), pa(2) - pb(2), pa(3) - pb(3)};
@@ -173,6 +170,16 @@ float angle_sigma(const Cell_Type& cell, const Atom_List& atoms, const vx::rt::A
   }
   return static_cast<float>(Deg_Per_Rad * propagated_sigma(cell, atoms, {a, b, c}, {ga, gb, gc}, der));
 }
+
+void Triangle_Angles(float dl, float dm, float dlm, float& a_i, float& a_m, float& a_l) {
+  a_i = orvl_math_general::acosd_sp(0.5f * (dl / dm + dm / dl - dlm * dlm / (dl * dm)));
+  a_m = orvl_math_general::acosd_sp(0.5f * (dlm / dm + dm / dlm - dl * dl / (dlm * dm)));
+  a_l = 180.0f - a_i - a_m;
+}
+
+}  // namespace detail
+
+namespace {
 
 // Columns 1-4 and 7-10 hold the same two labels (either order) and columns 51 on are equal.
 bool same_distance_line(const std::string& a, const std::string& b) {
@@ -298,7 +305,7 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
   const std::string hyphens55 = "   " + std::string(55, '-');
   std::vector<V3<float>> accepted;
   // Per kept neighbour of the current atom: its position and its site.
-  std::vector<Site> kept(static_cast<std::size_t>(room) + 1, Site{0, nullptr, V3<float>{}});
+  std::vector<Site> kept(static_cast<std::size_t>(room) + 1);
   const auto op_translation = [&](int j, const V3<float>& t) {
     const V3<float>& tr = group.Operators(j).Translation;
     return V3<float>{t(1) + tr(1), t(2) + tr(2), t(3) + tr(3)};
@@ -330,7 +337,7 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
           const int k = im.atom, j = im.op;
           const Site site{k, &group.Operators(j).Rotation, im.position};
           const float d = im.distance;
-          const float sd = distance_sigma(cell, atoms, der, centre, site);
+          const float sd = detail::Distance_Sigma(cell, atoms, der, centre, site);
           ++count;
           if (count > room) return false;
           table.Distances(count, i) = d;
@@ -395,13 +402,12 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
         const float dlm = Cell_Distance(sl.x, sm.x, cell);
         if (dlm < 1.0e-4f) continue;
         const float sdl = table.Distance_Sigmas(l, i), sdm = table.Distance_Sigmas(m, i);
-        const float sdlm = distance_sigma(cell, atoms, der, sm, sl);
-        const float a_i = orvl_math_general::acosd_sp(0.5f * (dl / dm + dm / dl - dlm * dlm / (dl * dm)));
-        const float a_m = orvl_math_general::acosd_sp(0.5f * (dlm / dm + dm / dlm - dl * dl / (dlm * dm)));
-        const float a_l = 180.0f - a_i - a_m;
-        const float s_i = angle_sigma(cell, atoms, der, sl, centre, sm);
-        const float s_m = angle_sigma(cell, atoms, der, centre, sm, sl);
-        const float s_l = angle_sigma(cell, atoms, der, centre, sl, sm);
+        const float sdlm = detail::Distance_Sigma(cell, atoms, der, sm, sl);
+        float a_i = 0.0f, a_m = 0.0f, a_l = 0.0f;
+        detail::Triangle_Angles(dl, dm, dlm, a_i, a_m, a_l);
+        const float s_i = detail::Angle_Sigma(cell, atoms, der, sl, centre, sm);
+        const float s_m = detail::Angle_Sigma(cell, atoms, der, centre, sm, sl);
+        const float s_l = detail::Angle_Sigma(cell, atoms, der, centre, sl, sm);
         const int kl = table.Neighbour_Atoms(l, i), km = table.Neighbour_Atoms(m, i);
         const std::string nl = six(atoms.Atoms(kl).Label), nm = six(atoms.Atoms(km).Label);
         const int jl = table.Neighbour_Operators(l, i), jm = table.Neighbour_Operators(m, i);
