@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "geometry/ORVL_Geometry_Calculations.hpp"
@@ -181,18 +184,20 @@ void Triangle_Angles(float dl, float dm, float dlm, float& a_i, float& a_m, floa
 
 namespace {
 
-// Columns 1-4 and 7-10 hold the same two labels (either order) and columns 51 on are equal.
-bool same_distance_line(const std::string& a, const std::string& b) {
-  const auto part = [](const std::string& s, std::size_t p, std::size_t n) {
-    return vx::rt::fit(s.size() > p ? s.substr(p) : std::string(), static_cast<int>(n));
+// Two distance lines repeat each other when columns 1-4 and 7-10 hold the same two labels (in either order)
+// and columns 51 on are equal: the key of a line is its two labels in a fixed order with those columns.
+std::string repeat_key(std::string_view line) {
+  const auto part = [&](std::size_t p, std::size_t n) {
+    return rtrim(std::string(p >= line.size() ? std::string_view() : line.substr(p, std::min(n, line.size() - p))));
   };
-  const std::string a1 = part(a, 0, 4), a2 = part(a, 6, 4), b1 = part(b, 0, 4), b2 = part(b, 6, 4);
-  if (!((a1 == b1 && a2 == b2) || (a1 == b2 && a2 == b1))) return false;
-  return part(a, 50, 82) == part(b, 50, 82);
+  std::string a = part(0, 4), b = part(6, 4);
+  if (b < a) std::swap(a, b);
+  return a.append(1, '\n').append(b).append(1, '\n').append(part(50, 82));
 }
 
 struct Restraint_Lists {
   std::vector<std::string> distances, dfix, afix;
+  std::unordered_set<std::string> distance_keys;
 };
 
 void write_summary(int unit, const Restraint_Lists& r) {
@@ -358,9 +363,7 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
             const std::string line =
                 vx::rt::sformat("(a4,2x,a4,i5,3f10.5,5x,2f7.4)", li, std::string(atoms.Atoms(k).Label.view()),
                                 itnum[static_cast<std::size_t>(j)], op_translation(j, im.translation), d, sd);
-            const bool repeated = std::any_of(lists.distances.begin(), lists.distances.end(),
-                                              [&](const std::string& s) { return same_distance_line(s, line); });
-            if (!repeated) {
+            if (lists.distance_keys.insert(repeat_key(line)).second) {
               lists.distances.push_back(line);
               lists.dfix.push_back(vx::rt::sformat("(a,2f9.5)", "DFIX ", d, sd) + "  " + rtrim(li) + "  " +
                                    rtrim(std::string(atoms.Atoms(k).Label.view())) + symmetry_code(j, im.translation));
