@@ -140,11 +140,15 @@ TEST_P(AgainstCctbx, DistancesAndAnglesWithTheirDeviations) {
       expect_sigma(GC::detail::Angle_Sigma(s.cell, s.atoms, der, sl, centre, sm), sa, line);
     }
   }
-  // Nothing more than cctbx finds: every neighbour once, every pair of neighbours once.
+  // Nothing more than cctbx finds: every neighbour once, every pair of neighbours once; the listing's search
+  // (reduced operators, inversion and centring) finds as many.
+  GC::Print_Distances_Angles(3.2f, 0.0f, s.cell, s.group, s.atoms);
+  ASSERT_FALSE(GC::Err_Geom_Calc);
   for (int i = 1; i <= s.atoms.Atom_Count; ++i) {
     const int n = static_cast<int>(ours[static_cast<std::size_t>(i)].size());
     EXPECT_EQ(n, distances[static_cast<std::size_t>(i)]) << name << " atom " << i;
     EXPECT_EQ(n * (n - 1) / 2, angles[static_cast<std::size_t>(i)]) << name << " atom " << i;
+    EXPECT_EQ(GC::Coordination_Table.Coordination(i), n) << name << " atom " << i;
   }
 }
 
@@ -238,6 +242,25 @@ TEST_F(RestraintsFile, FixedNameReplacesTheFileThere) {
   // dangl 0: no help lines for angles and no angle lines.
   for (const std::string& l : file) EXPECT_EQ(l.find("angle restraints around"), std::string::npos) << l;
   EXPECT_EQ(file.back(), "=> Total number of possible angle restraints:     0");
+}
+
+// The rotations of a group on hexagonal axes are numbered among the hexagonal standard ones (25 to 36).
+TEST_F(RestraintsFile, HexagonalGroupsNumberTheirRotationsFrom25) {
+  Structure s;
+  read_real("ZnS_wurtzite", s);
+  ASSERT_TRUE(s.group.Hexagonal_Axes);
+  GC::Write_Restraints_File(3.2f, 0.0f, s.cell, s.group, s.atoms, std::nullopt, 22, std::nullopt, path("zns.tpcr"));
+  ASSERT_FALSE(GC::Err_Geom_Calc);
+  const vxtest::Lines file = vxtest::ReadLines(path("zns.tpcr"));
+  const auto head = std::find(file.begin(), file.end(),
+                              " At1   At2  ITnum     T1        T2        T3          DIST   SIGMA");
+  ASSERT_NE(head, file.end());
+  int lines = 0;
+  for (auto l = head + 1; l != file.end() && !l->empty(); ++l, ++lines) {
+    const int it = std::abs(std::stoi(l->substr(12, 5)));
+    EXPECT_TRUE(it >= 25 && it <= 36) << *l;
+  }
+  EXPECT_EQ(lines, 2);  // Zn-S at 2.3141 and at 2.4001, each seen from both atoms
 }
 
 // A full table stops the search, and the file still ends with the summary of what was found and is closed.
