@@ -2,6 +2,8 @@
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 
 #include <charconv>
+#include <cstdint>
+#include <filesystem>
 #include <new>
 #include <string>
 
@@ -82,7 +84,19 @@ void fail(std::string_view message) {
 // of the line a read ends on is skipped. The first fault is kept with its line and the entry read.
 class Table_Reader {
  public:
-  explicit Table_Reader(int unit) : unit_(unit) {}
+  // The file open on unit is taken whole when it can be, and line by line from the unit otherwise.
+  Table_Reader(int unit, const std::string& path) : unit_(unit) {
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > static_cast<std::uintmax_t>(buffer_.max_size())) return;
+    std::string bytes(static_cast<size_t>(size), ' ');
+    if (vx::rt::read_bytes(unit_, bytes.data(), bytes.size()).ok()) {
+      buffer_ = std::move(bytes);
+      whole_ = true;
+    } else {
+      vx::rt::rewind(unit_);
+    }
+  }
 
   bool failed() const { return failed_; }
   void entry(std::string where) { where_ = std::move(where); }
@@ -95,15 +109,21 @@ class Table_Reader {
   void integer(int& value) {
     std::string_view token;
     if (!item(token)) return;
-    std::string_view digits = token;
-    if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
     int v = 0;
-    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
-    if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
-      fault(std::string(1, '"').append(token).append("\" is not an integer"));
-      return;
+    if (!short_integer(token, v)) {
+      std::string_view digits = token;
+      if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
+      auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), v);
+      if (digits.empty() || ec != std::errc() || end != digits.data() + digits.size()) {
+        fault(std::string(1, '"').append(token).append("\" is not an integer"));
+        return;
+      }
     }
     value = v;
+  }
+  // n integers into consecutive places from first (a column of the store).
+  void integers(int* first, int n) {
+    for (int k = 0; k < n; ++k) integer(first[k]);
   }
   template <int N>
   void text(Text<N>& value) {
@@ -122,13 +142,28 @@ class Table_Reader {
   }
 
  private:
+  // Lines end at a line feed, a carriage return before it dropped, as the unit's line reads give them.
   bool next_line() {
     if (failed_) return false;
-    vx::rt::IoStatus st = vx::rt::read_line(unit_, line_);
-    if (!st.ok()) {
-      ++line_number_;
-      fault(st.end_of_file() ? std::string("the file ends before the table does") : st.message);
-      return false;
+    if (whole_) {
+      if (next_ >= buffer_.size()) {
+        ++line_number_;
+        fault("the file ends before the table does");
+        return false;
+      }
+      const size_t end = buffer_.find('\n', next_);
+      const size_t stop = end == std::string::npos ? buffer_.size() : end;
+      line_ = std::string_view(buffer_).substr(next_, stop - next_);
+      if (!line_.empty() && line_.back() == '\r') line_.remove_suffix(1);
+      next_ = end == std::string::npos ? buffer_.size() : end + 1;
+    } else {
+      vx::rt::IoStatus st = vx::rt::read_line(unit_, record_);
+      if (!st.ok()) {
+        ++line_number_;
+        fault(st.end_of_file() ? std::string("the file ends before the table does") : st.message);
+        return false;
+      }
+      line_ = record_;
     }
     ++line_number_;
     pos_ = 0;
@@ -140,6 +175,25 @@ class Table_Reader {
     fail(" => Error reading the data base at line " + std::to_string(line_number_) + " (" + where_ + "): " + what);
   }
   static bool blank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+  // The table's integers are a few digits long: those of up to nine digits with a sign or none are turned
+  // here; anything else goes through from_chars, which gives them the same value.
+  static bool short_integer(std::string_view t, int& v) {
+    size_t i = 0;
+    bool negative = false;
+    if (!t.empty() && (t[0] == '-' || t[0] == '+')) {
+      negative = t[0] == '-';
+      i = 1;
+    }
+    if (i == t.size() || t.size() - i > 9) return false;
+    int r = 0;
+    for (; i < t.size(); ++i) {
+      const unsigned d = static_cast<unsigned>(t[i]) - static_cast<unsigned>('0');
+      if (d > 9) return false;
+      r = r * 10 + static_cast<int>(d);
+    }
+    v = negative ? -r : r;
+    return true;
+  }
 
   // The next value of the current read; false when there is none (a slash, a null value or a fault).
   bool item(std::string_view& token) {
@@ -183,7 +237,7 @@ class Table_Reader {
     } else {
       size_t p = pos_;
       while (p < line_.size() && !blank(line_[p]) && line_[p] != ',' && line_[p] != '/') ++p;
-      token = std::string_view(line_).substr(pos_, p - pos_);
+      token = line_.substr(pos_, p - pos_);
       pos_ = p;
     }
     // One comma after a value only separates it from the next.
@@ -193,7 +247,11 @@ class Table_Reader {
   }
 
   int unit_;
-  std::string line_;
+  std::string buffer_;  // the whole file, when it could be taken at once
+  bool whole_ = false;
+  size_t next_ = 0;     // where the next line of buffer_ starts
+  std::string record_;  // the last line read from the unit otherwise
+  std::string_view line_;
   std::string quoted_;
   size_t pos_ = 0;
   int line_number_ = 0;
@@ -273,14 +331,13 @@ void read_description(Table_Reader& r, int g, const Description& d) {
     const int p = d.Site_Position_Count(s, g);
     r.within(p, Pos, "positions of Wyckoff site " + std::to_string(s));
     if (r.failed()) return;
+    // A matrix and an offset are columns of their arrays, the first indices running fastest.
     for (int q = 1; q <= p; ++q) {
       r.begin();
-      for (int k = 1; k <= 3; ++k) r.integer(d.Site_Offset(k, q, s, g));
+      r.integers(&d.Site_Offset(1, q, s, g), 3);
       r.integer(d.Site_Offset_Den(q, s, g));
-      for (int j = 1; j <= 3; ++j)
-        for (int k = 1; k <= 3; ++k) r.integer(d.Site_Xyz(k, j, q, s, g));
-      for (int j = 1; j <= 3; ++j)
-        for (int k = 1; k <= 3; ++k) r.integer(d.Site_Moment(k, j, q, s, g));
+      r.integers(&d.Site_Xyz(1, 1, q, s, g), 9);
+      r.integers(&d.Site_Moment(1, 1, q, s, g), 9);
     }
   }
 }
@@ -341,7 +398,7 @@ void Read_Magnetic_Database() {
   Database_Error = false;
 
   auto& d = Magnetic_Group_Database;
-  Table_Reader r(unit);
+  Table_Reader r(unit, path);
   bool ok = read_point_operations(r, Nonhex_Operations, d.Nonhex_Rotation_Name, d.Nonhex_Rotation_Xyz,
                                   d.Nonhex_Rotation_Matrix, "non-hexagonal",
                                   "Error in numbering of nonhexagonal point operators") &&

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -158,5 +159,19 @@ void Read_Magnetic_Database_Binary();
 void Write_Database_Group(int group, int unit);
 // The same texts as records of a unit open for unformatted output.
 void Write_Binary_Database_Group(int group, int unit);
+
+// The full listing of a group of the loaded store on Unit (the standard output when absent): numbers,
+// symbols and type, then its operators and lattice translations and its Wyckoff positions, for a type-4
+// group the OG description too. With both Setting_Matrix (row i: the i-th new basis vector in a, b, c)
+// and Origin_Shift the positions are given in that setting, reached from the standard one
+// (From_Standard, the default) or going back to it; Description "OG" lists a type-4 group's OG positions
+// in place of the BNS ones. The names of the point operations are those of the group's own table.
+// A group outside 1 to 1651 or an unallocated store raises Database_Error and lists nothing; a singular
+// setting matrix is told in one line on the standard output.
+void write_magnetic_data(int Group_Number, std::optional<int> Unit = std::nullopt,
+                         const std::optional<vx::rt::M3<float>>& Setting_Matrix = std::nullopt,
+                         const std::optional<vx::rt::V3<float>>& Origin_Shift = std::nullopt,
+                         std::optional<bool> From_Standard = std::nullopt,
+                         std::optional<std::string_view> Description = std::nullopt);
 
 }  // namespace ORVL_Magnetic_Database
