@@ -1,5 +1,6 @@
 // The magnetic space-group store: allocation, release and the reader of its text file.
 #include "magnetic/ORVL_Magnetic_Database.hpp"
+#include "magnetic/ORVL_Magnetic_Database_internal.hpp"
 
 #include <charconv>
 #include <cstdint>
@@ -281,27 +282,7 @@ bool read_point_operations(Table_Reader& r, int count, Name& name, Xyz& xyz, Mat
   return true;
 }
 
-// The operators, lattice vectors and sites of one description of group g.
-struct Description {
-  Store_Array<int, 2>& Op_Rotation;
-  Store_Array<int, 3>& Op_Translation;
-  Store_Array<int, 2>& Op_Translation_Den;
-  Store_Array<int, 2>& Op_Time_Reversal;
-  Store_Array<int, 1>& Lattice_Count;
-  Store_Array<int, 3>& Lattice_Vector;
-  Store_Array<int, 2>& Lattice_Den;
-  Store_Array<int, 4>& Site_Offset;
-  Store_Array<int, 3>& Site_Offset_Den;
-  Store_Array<int, 5>& Site_Xyz;
-  Store_Array<int, 5>& Site_Moment;
-  Store_Array<int, 1>& Operator_Count;
-  Store_Array<int, 1>& Site_Count;
-  Store_Array<int, 2>& Site_Position_Count;
-  Store_Array<int, 2>& Site_Multiplicity;
-  Store_Array<Text<1>, 2>& Site_Letter;
-};
-
-void read_description(Table_Reader& r, int g, const Description& d) {
+void read_description(Table_Reader& r, int g, const detail::Description& d) {
   r.count(d.Operator_Count(g), Ops, "operators");
   if (r.failed()) return;
   const int n = d.Operator_Count(g);
@@ -404,18 +385,8 @@ void Read_Magnetic_Database() {
                                   "Error in numbering of nonhexagonal point operators") &&
             read_point_operations(r, Hex_Operations, d.Hex_Rotation_Name, d.Hex_Rotation_Xyz, d.Hex_Rotation_Matrix,
                                   "hexagonal", "Error in numbering of hexagonal point operators");
-  const Description bns{d.BNS_Op_Rotation,       d.BNS_Op_Translation,  d.BNS_Op_Translation_Den,
-                        d.BNS_Op_Time_Reversal,  d.BNS_Lattice_Count,   d.BNS_Lattice_Vector,
-                        d.BNS_Lattice_Den,       d.BNS_Site_Offset,     d.BNS_Site_Offset_Den,
-                        d.BNS_Site_Xyz,          d.BNS_Site_Moment,     d.Operator_Count,
-                        d.Site_Count,            d.Site_Position_Count, d.Site_Multiplicity,
-                        d.Site_Letter};
-  const Description og{d.OG_Op_Rotation,         d.OG_Op_Translation,      d.OG_Op_Translation_Den,
-                       d.OG_Op_Time_Reversal,    d.OG_Lattice_Count,       d.OG_Lattice_Vector,
-                       d.OG_Lattice_Den,         d.OG_Site_Offset,         d.OG_Site_Offset_Den,
-                       d.OG_Site_Xyz,            d.OG_Site_Moment,         d.OG_Operator_Count,
-                       d.OG_Site_Count,          d.OG_Site_Position_Count, d.OG_Site_Multiplicity,
-                       d.OG_Site_Letter};
+  const detail::Description bns = detail::BNS_Description(d);
+  const detail::Description og = detail::OG_Description(d);
   for (int g = 1; ok && g <= G; ++g) {
     r.entry("group " + std::to_string(g));
     r.begin();

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "magnetic/ORVL_Magnetic_Database.hpp"
+#include "magnetic/ORVL_Magnetic_Database_internal.hpp"
 #include "rt/binary.hpp"
 #include "rt/units.hpp"
 
@@ -62,26 +63,7 @@ void point_operations(Stream& s, int count, Name& name, Xyz& xyz, Matrix& matrix
   }
 }
 
-struct Description {
-  Store_Array<int, 2>& Op_Rotation;
-  Store_Array<int, 3>& Op_Translation;
-  Store_Array<int, 2>& Op_Translation_Den;
-  Store_Array<int, 2>& Op_Time_Reversal;
-  Store_Array<int, 1>& Lattice_Count;
-  Store_Array<int, 3>& Lattice_Vector;
-  Store_Array<int, 2>& Lattice_Den;
-  Store_Array<int, 4>& Site_Offset;
-  Store_Array<int, 3>& Site_Offset_Den;
-  Store_Array<int, 5>& Site_Xyz;
-  Store_Array<int, 5>& Site_Moment;
-  Store_Array<int, 1>& Operator_Count;
-  Store_Array<int, 1>& Site_Count;
-  Store_Array<int, 2>& Site_Position_Count;
-  Store_Array<int, 2>& Site_Multiplicity;
-  Store_Array<Text<1>, 2>& Site_Letter;
-};
-
-void description(Stream& s, int g, const Description& d) {
+void description(Stream& s, int g, const detail::Description& d) {
   s.count(d.Operator_Count(g), Max_Group_Operators, "operators");
   for (int j = 1; j <= d.Operator_Count(g) && !s.failed(); ++j)
     s.items(d.Op_Rotation(j, g), d.Op_Translation(1, j, g), d.Op_Translation(2, j, g), d.Op_Translation(3, j, g),
@@ -108,18 +90,8 @@ void transfer(Stream& s) {
   auto& d = Magnetic_Group_Database;
   point_operations(s, Nonhex_Operations, d.Nonhex_Rotation_Name, d.Nonhex_Rotation_Xyz, d.Nonhex_Rotation_Matrix);
   point_operations(s, Hex_Operations, d.Hex_Rotation_Name, d.Hex_Rotation_Xyz, d.Hex_Rotation_Matrix);
-  const Description bns{d.BNS_Op_Rotation,      d.BNS_Op_Translation,  d.BNS_Op_Translation_Den,
-                        d.BNS_Op_Time_Reversal, d.BNS_Lattice_Count,   d.BNS_Lattice_Vector,
-                        d.BNS_Lattice_Den,      d.BNS_Site_Offset,     d.BNS_Site_Offset_Den,
-                        d.BNS_Site_Xyz,         d.BNS_Site_Moment,     d.Operator_Count,
-                        d.Site_Count,           d.Site_Position_Count, d.Site_Multiplicity,
-                        d.Site_Letter};
-  const Description og{d.OG_Op_Rotation,      d.OG_Op_Translation,      d.OG_Op_Translation_Den,
-                       d.OG_Op_Time_Reversal, d.OG_Lattice_Count,       d.OG_Lattice_Vector,
-                       d.OG_Lattice_Den,      d.OG_Site_Offset,         d.OG_Site_Offset_Den,
-                       d.OG_Site_Xyz,         d.OG_Site_Moment,         d.OG_Operator_Count,
-                       d.OG_Site_Count,       d.OG_Site_Position_Count, d.OG_Site_Multiplicity,
-                       d.OG_Site_Letter};
+  const detail::Description bns = detail::BNS_Description(d);
+  const detail::Description og = detail::OG_Description(d);
   for (int g = 1; g <= Max_Magnetic_Groups && !s.failed(); ++g) {
     s.entry(g);
     s.items(d.BNS_Number_Parts(1, g), d.BNS_Number_Parts(2, g), d.BNS_Number(g), d.BNS_Symbol(g),

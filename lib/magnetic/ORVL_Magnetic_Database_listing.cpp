@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "magnetic/ORVL_Magnetic_Database.hpp"
+#include "magnetic/ORVL_Magnetic_Database_internal.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
@@ -18,28 +19,8 @@ namespace cs = ORVL_Crystallographic_Symmetry;
 using vx::rt::M3;
 using vx::rt::V3;
 
-V3<float> fraction(int a, int b, int c, int den) {
-  const float d = static_cast<float>(den);
-  return V3<float>{static_cast<float>(a) / d, static_cast<float>(b) / d, static_cast<float>(c) / d};
-}
-
-// Trigonal and hexagonal types number their point operations in the hexagonal table.
-bool hexagonal(int g) {
-  const int parent = Magnetic_Group_Database.BNS_Number_Parts(1, g);
-  return parent >= 143 && parent <= 194;
-}
-
-// The Seitz names follow the listed group, whatever setting the symmetry module was last left in.
-class Name_Table {
- public:
-  explicit Name_Table(int g) : saved_(cs::Current_Hexagonal_Axes) { cs::Current_Hexagonal_Axes = hexagonal(g); }
-  ~Name_Table() { cs::Current_Hexagonal_Axes = saved_; }
-  Name_Table(const Name_Table&) = delete;
-  Name_Table& operator=(const Name_Table&) = delete;
-
- private:
-  bool saved_;
-};
+using detail::Fraction;
+using detail::Name_Table;
 
 M3<float> to_float(const M3<int>& m) {
   M3<float> f{};
@@ -80,14 +61,14 @@ struct Description_View {
     Text<30> s;
     cs::Seitz_Symbol_Text((og ? d.OG_Op_Rotation : d.BNS_Op_Rotation)(j, g),
                           (og ? d.OG_Op_Time_Reversal : d.BNS_Op_Time_Reversal)(j, g),
-                          fraction(t(1, j, g), t(2, j, g), t(3, j, g),
+                          Fraction(t(1, j, g), t(2, j, g), t(3, j, g),
                                    (og ? d.OG_Op_Translation_Den : d.BNS_Op_Translation_Den)(j, g)),
                           s);
     return s.trimmed();
   }
   V3<float> vector(int v) const {
     const auto& lv = og ? d.OG_Lattice_Vector : d.BNS_Lattice_Vector;
-    return fraction(lv(1, v, g), lv(2, v, g), lv(3, v, g), (og ? d.OG_Lattice_Den : d.BNS_Lattice_Den)(v, g));
+    return Fraction(lv(1, v, g), lv(2, v, g), lv(3, v, g), (og ? d.OG_Lattice_Den : d.BNS_Lattice_Den)(v, g));
   }
   // The text of position p of site s, changed to the wanted setting when there is one; the OG constant
   // parts keep their place outside [0,1).
@@ -99,7 +80,7 @@ struct Description_View {
         w(i, j) = (og ? d.OG_Site_Moment : d.BNS_Site_Moment)(i, j, p, s, g);
       }
     const auto& off = og ? d.OG_Site_Offset : d.BNS_Site_Offset;
-    V3<float> t = fraction(off(1, p, s, g), off(2, p, s, g), off(3, p, s, g),
+    V3<float> t = Fraction(off(1, p, s, g), off(2, p, s, g), off(3, p, s, g),
                            (og ? d.OG_Site_Offset_Den : d.BNS_Site_Offset_Den)(p, s, g));
     if (setting) {
       using vx::rt::matmul;
@@ -257,7 +238,7 @@ void write_magnetic_data(int Group_Number, std::optional<int> Unit, const std::o
         for (int i = 1; i <= 3; ++i) m(i, j) = d.OG_BNS_Rotation(i, j, g);
       Text<30> s;
       cs::Operator_Text_From_Parts(
-          m, fraction(d.OG_BNS_Origin(1, g), d.OG_BNS_Origin(2, g), d.OG_BNS_Origin(3, g), d.OG_BNS_Origin_Den(g)), s);
+          m, Fraction(d.OG_BNS_Origin(1, g), d.OG_BNS_Origin(2, g), d.OG_BNS_Origin(3, g), d.OG_BNS_Origin_Den(g)), s);
       line(unit, std::string("       OG-BNS transformation: ").append(s.trimmed()));
       title(unit, dashes(35), "   Belov-Neronova-Smirnova Description ");
     } else {

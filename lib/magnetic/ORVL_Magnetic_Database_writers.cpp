@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "magnetic/ORVL_Magnetic_Database.hpp"
+#include "magnetic/ORVL_Magnetic_Database_internal.hpp"
 #include "rt/binary.hpp"
 #include "rt/io.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -15,28 +16,8 @@ namespace cs = ORVL_Crystallographic_Symmetry;
 using vx::rt::M3;
 using vx::rt::V3;
 
-V3<float> fraction(int a, int b, int c, int den) {
-  const float d = static_cast<float>(den);
-  return V3<float>{static_cast<float>(a) / d, static_cast<float>(b) / d, static_cast<float>(c) / d};
-}
-
-// The point operations of trigonal and hexagonal types are numbered in the hexagonal table.
-bool hexagonal(int g) {
-  const int parent = Magnetic_Group_Database.BNS_Number_Parts(1, g);
-  return parent >= 143 && parent <= 194;
-}
-
-// The Seitz names follow the group, whatever setting the symmetry module was last left in.
-class Name_Table {
- public:
-  explicit Name_Table(int g) : saved_(cs::Current_Hexagonal_Axes) { cs::Current_Hexagonal_Axes = hexagonal(g); }
-  ~Name_Table() { cs::Current_Hexagonal_Axes = saved_; }
-  Name_Table(const Name_Table&) = delete;
-  Name_Table& operator=(const Name_Table&) = delete;
-
- private:
-  bool saved_;
-};
+using detail::Fraction;
+using detail::Name_Table;
 
 struct Group_Texts {
   Text<34> bns, og;
@@ -54,7 +35,7 @@ Group_Texts group_texts(int g) {
       for (int i = 1; i <= 3; ++i) m(i, j) = d.OG_BNS_Rotation(i, j, g);
     Text<30> s;
     cs::Operator_Text_From_Parts(
-        m, fraction(d.OG_BNS_Origin(1, g), d.OG_BNS_Origin(2, g), d.OG_BNS_Origin(3, g), d.OG_BNS_Origin_Den(g)), s);
+        m, Fraction(d.OG_BNS_Origin(1, g), d.OG_BNS_Origin(2, g), d.OG_BNS_Origin(3, g), d.OG_BNS_Origin_Den(g)), s);
     t.transformation = s.trimmed();
   }
   return t;
@@ -76,7 +57,7 @@ Description_Texts description_texts(int g, bool og) {
     Text<30> s;
     cs::Seitz_Symbol_Text((og ? d.OG_Op_Rotation : d.BNS_Op_Rotation)(j, g),
                           (og ? d.OG_Op_Time_Reversal : d.BNS_Op_Time_Reversal)(j, g),
-                          fraction(tr(1, j, g), tr(2, j, g), tr(3, j, g),
+                          Fraction(tr(1, j, g), tr(2, j, g), tr(3, j, g),
                                    (og ? d.OG_Op_Translation_Den : d.BNS_Op_Translation_Den)(j, g)),
                           s);
     t.operators.push_back(s);
@@ -85,7 +66,7 @@ Description_Texts description_texts(int g, bool og) {
   for (int v = 1; v <= m; ++v) {
     const auto& lv = og ? d.OG_Lattice_Vector : d.BNS_Lattice_Vector;
     Text<30> s;
-    cs::Translation_Text(fraction(lv(1, v, g), lv(2, v, g), lv(3, v, g), (og ? d.OG_Lattice_Den : d.BNS_Lattice_Den)(v, g)),
+    cs::Translation_Text(Fraction(lv(1, v, g), lv(2, v, g), lv(3, v, g), (og ? d.OG_Lattice_Den : d.BNS_Lattice_Den)(v, g)),
                          s);
     t.vectors.push_back(s);
   }
@@ -105,7 +86,7 @@ Description_Texts description_texts(int g, bool og) {
       const auto& off = og ? d.OG_Site_Offset : d.BNS_Site_Offset;
       Text<35> text;
       cs::Magnetic_Operator_Text(xyz, moment,
-                                 fraction(off(1, q, s, g), off(2, q, s, g), off(3, q, s, g),
+                                 Fraction(off(1, q, s, g), off(2, q, s, g), off(3, q, s, g),
                                           (og ? d.OG_Site_Offset_Den : d.BNS_Site_Offset_Den)(q, s, g)),
                                  text);
       site.texts.push_back(text);
