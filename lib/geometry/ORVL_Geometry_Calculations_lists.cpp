@@ -129,21 +129,28 @@ class Table_Search {
           const int c = std::clamp(static_cast<int>(std::floor((x - fl) * m_[l])), 0, m_[l] - 1);
           index = index * m_[l] + c;
         }
+        if (plain_) break;
+        for (int a = 0; a < 3; ++a) {
+          double r = 0.0;
+          for (int l = 0; l < 3; ++l)
+            r += static_cast<double>(cell.Cr_Orth_cel(a + 1, l + 1)) * (static_cast<double>(im.x(l + 1)) - im.f[l]);
+          im.c[a] = static_cast<float>(r);
+        }
         images_.push_back(im);
         cell_of.push_back(index);
       }
     }
     if (plain_) return;
-    // The images of grid cell c are order_[first_[c] .. first_[c+1]-1].
+    // The images laid out cell after cell: those of grid cell c are images_[first_[c] .. first_[c+1]-1], so
+    // that a centre reads each cell's images one after another.
     const size_t n_cells = static_cast<size_t>(m_[0]) * static_cast<size_t>(m_[1]) * static_cast<size_t>(m_[2]);
     first_.assign(n_cells + 1, 0);
     for (int c : cell_of) ++first_[static_cast<size_t>(c) + 1];
     for (size_t c = 0; c < n_cells; ++c) first_[c + 1] += first_[c];
-    order_.resize(images_.size());
+    std::vector<Image> by_cell(images_.size());
     std::vector<int> next(first_.begin(), first_.end() - 1);
-    for (size_t i = 0; i < images_.size(); ++i) {
-      order_[static_cast<size_t>(next[static_cast<size_t>(cell_of[i])]++)] = static_cast<int>(i);
-    }
+    for (size_t i = 0; i < images_.size(); ++i) by_cell[static_cast<size_t>(next[static_cast<size_t>(cell_of[i])]++)] = images_[i];
+    images_.swap(by_cell);
   }
 
   // The neighbours of atom i, in the table's order.
@@ -169,32 +176,57 @@ class Table_Search {
       hi[l] = static_cast<int>(std::floor((x + half_[l]) * m_[l]));
     }
     const vx::rt::M3<float>& m = cell_.Cr_Orth_cel;
-    for (int g1 = lo[0]; g1 <= hi[0]; ++g1) {
-      const int c1 = vx::rt::modulo(g1, m_[0]);
-      const int s1 = (g1 - c1) / m_[0];
-      for (int g2 = lo[1]; g2 <= hi[1]; ++g2) {
-        const int c2 = vx::rt::modulo(g2, m_[1]);
-        const int s2 = (g2 - c2) / m_[1];
-        for (int g3 = lo[2]; g3 <= hi[2]; ++g3) {
-          const int c3 = vx::rt::modulo(g3, m_[2]);
-          const int s3 = (g3 - c3) / m_[2];
-          const size_t cell = (static_cast<size_t>(c1) * static_cast<size_t>(m_[1]) + static_cast<size_t>(c2)) *
-                                  static_cast<size_t>(m_[2]) +
-                              static_cast<size_t>(c3);
+    // A first look in Cartesian coordinates from the images' places in the cell: a candidate farther than
+    // dmax by more than the rounding of these sums cannot pass the tests below.
+    const double edges = static_cast<double>(cell_.Lengths(1)) + static_cast<double>(cell_.Lengths(2)) +
+                         static_cast<double>(cell_.Lengths(3));
+    const double reach = static_cast<double>(dmax_) * (1.0 + 1.0e-4) + 1.0e-3 + 1.0e-5 * edges * (2.0 + Max_Reach);
+    const float reach2 = static_cast<float>(reach * reach);
+    double centre[3];
+    for (int a = 0; a < 3; ++a) {
+      centre[a] = 0.0;
+      for (int l = 0; l < 3; ++l) centre[a] += static_cast<double>(m(a + 1, l + 1)) * static_cast<double>(xo(l + 1));
+    }
+    // Per axis, for each grid column the box reaches: the column in the cell, the cell translation it
+    // stands for, and its part of the Cartesian shift.
+    std::vector<Column>* columns = columns_;
+    for (int l = 0; l < 3; ++l) {
+      columns[l].clear();
+      for (int g = lo[l]; g <= hi[l]; ++g) {
+        Column col;
+        col.c = vx::rt::modulo(g, m_[l]);
+        col.s = (g - col.c) / m_[l];
+        for (int a = 0; a < 3; ++a) col.r[a] = static_cast<double>(m(a + 1, l + 1)) * col.s;
+        columns[l].push_back(col);
+      }
+    }
+    for (const Column& k1 : columns[0]) {
+      const int s1 = k1.s;
+      for (const Column& k2 : columns[1]) {
+        const int s2 = k2.s;
+        for (const Column& k3 : columns[2]) {
+          const int s3 = k3.s;
+          const size_t cell =
+              (static_cast<size_t>(k1.c) * static_cast<size_t>(m_[1]) + static_cast<size_t>(k2.c)) *
+                  static_cast<size_t>(m_[2]) +
+              static_cast<size_t>(k3.c);
+          float shift[3];
+          for (int a = 0; a < 3; ++a) shift[a] = static_cast<float>(k1.r[a] + k2.r[a] + k3.r[a] - centre[a]);
           for (int p = first_[cell]; p < first_[cell + 1]; ++p) {
-            const Image& im = images_[static_cast<size_t>(order_[static_cast<size_t>(p)])];
+            const Image& im = images_[static_cast<size_t>(p)];
+            const float e1 = im.c[0] + shift[0], e2 = im.c[1] + shift[1], e3 = im.c[2] + shift[2];
+            if (e1 * e1 + e2 * e2 + e3 * e3 > reach2) continue;
             // The tests and arithmetic of the shared search, to the bit.
             const V3<float> t{static_cast<float>(s1 - im.f[0]), static_cast<float>(s2 - im.f[1]),
                               static_cast<float>(s3 - im.f[2])};
             const V3<float> x1{im.x(1) + t(1), im.x(2) + t(2), im.x(3) + t(3)};
-            if (std::fabs(x1(1) - xo(1)) * q_(1) > dmax_) continue;
-            if (std::fabs(x1(2) - xo(2)) * q_(2) > dmax_) continue;
-            if (std::fabs(x1(3) - xo(3)) * q_(3) > dmax_) continue;
             const V3<float> dx{x1(1) - xo(1), x1(2) - xo(2), x1(3) - xo(3)};
+            const bool axes = (std::fabs(dx(1)) * q_(1) <= dmax_) & (std::fabs(dx(2)) * q_(2) <= dmax_) &
+                              (std::fabs(dx(3)) * q_(3) <= dmax_);
             V3<float> r{};
             for (int a = 1; a <= 3; ++a) r(a) = m(a, 1) * dx(1) + m(a, 2) * dx(2) + m(a, 3) * dx(3);
             const float d = std::sqrt(r(1) * r(1) + r(2) * r(2) + r(3) * r(3));
-            if (d > dmax_ || d < 0.001f) continue;
+            if (!(axes & (d <= dmax_) & (d >= 0.001f))) continue;
             candidates_.push_back({im.j, im.k, t, d, x1});
           }
         }
@@ -237,6 +269,14 @@ class Table_Search {
     int k = 0;
     V3<float> x{};
     int f[3] = {0, 0, 0};
+    float c[3] = {0.0f, 0.0f, 0.0f};  // Cartesian place of x - f, the image moved into the cell
+  };
+  // A grid column a centre's box reaches along one axis: its place in the cell, the cell translation it
+  // stands for and that translation's Cartesian part.
+  struct Column {
+    int c;
+    int s;
+    double r[3];
   };
   struct Candidate {
     int j;
@@ -258,9 +298,9 @@ class Table_Search {
   bool plain_ = false;
   std::vector<Image> images_;
   std::vector<int> first_;
-  std::vector<int> order_;
   std::vector<Candidate> candidates_;
   std::vector<V3<float>> accepted_;
+  std::vector<Column> columns_[3];
 };
 
 // Atoms of the list that the table has rows for, and the neighbours each row has room for.
