@@ -119,4 +119,27 @@ bool Search_Neighbours(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Crys
   return true;
 }
 
+// One point of a distance or an angle: the atom of the list it comes from, the rotation of the operator that
+// takes that atom there (nullptr for the atom itself) and the position reached (fractional).
+struct Site {
+  int atom = 0;
+  const vx::rt::M3<int>* rotation = nullptr;
+  V3<float> x{};
+};
+
+// First-order standard deviations from the coordinate deviations of the atoms and the cell's deviations
+// (derivatives as ORVL_Cell_Metrics::Orthonormal_Matrix_Derivatives gives them). The effect of a point goes
+// back through its rotation to its atom's coordinates, so images of one atom are not taken as independent
+// and a rotated image takes the deviations of the coordinates it is made of.
+// Distance a-b (angstroms); coincident points give 0.
+float Distance_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Atoms::Atom_List& atoms,
+                     const vx::rt::Arr3<float>& derivatives, const Site& a, const Site& b);
+// Angle a-b-c at b (degrees); collinear or coincident points give 0.
+float Angle_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Atoms::Atom_List& atoms,
+                  const vx::rt::Arr3<float>& derivatives, const Site& a, const Site& b, const Site& c);
+
+// The angles of a triangle from its sides: at the centre between neighbours l and m at dl and dm, at m and
+// at l, dlm being the side l-m.
+void Triangle_Angles(float dl, float dm, float dlm, float& a_i, float& a_m, float& a_l);
+
 }  // namespace ORVL_Geometry_Calculations::detail
