@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Atoms_symmetry.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
@@ -139,10 +140,73 @@ void Angle_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::Arr
                      float& angle, float& sigma);
 
 // ---- Euler angles and orientation ----
+//
+// The two angle extractors and Frame_Euler_Angles only set the module's error state, never clear it:
+// clear it before the call and test it after. Angle unit code "D"/"d": degrees; otherwise radians.
+
+// phi, theta, chi of M = Rz(phi) Ry(theta) Rz(chi), the inverse of Euler_Matrix. theta is in [0, 180];
+// when it is 0 or 180 phi is 0 and chi carries the whole rotation about z, sign included, so the
+// angles always rebuild M. A matrix that is not orthogonal (the nine |M^T M - I| summing above 5e-5)
+// sets the error state and leaves the angles as they were.
+void Get_PhiTheChi(const vx::rt::M3<float>& m, float& phi, float& theta, float& chi,
+                   std::optional<std::string_view> unit = std::nullopt);
+// omega, chi, phi of the diffractometer product M = Omega X Phi; chi in [0, 180]. Errors as Get_PhiTheChi.
+void Get_OmegaChiPhi(const vx::rt::M3<float>& m, float& omega, float& chi, float& phi,
+                     std::optional<std::string_view> unit = std::nullopt);
+// The rotation R that takes the direction of p onto that of q, with its axis p x q (not normalised)
+// and angle in degrees. Parallel (or zero) vectors give R = I, angle 0 and a zero axis; antiparallel
+// ones a proper two-fold about a unit axis normal to p, angle 180.
+void Rotation_Between_Vectors(const vx::rt::V3<float>& p, const vx::rt::V3<float>& q, vx::rt::M3<float>& r,
+                              vx::rt::V3<float>* axis = nullptr, float* angle = nullptr);
+// Orientation of the frame fixed by three points: z from x0 to x1, x2 in the xz half-plane of positive
+// x, y normal to the plane. t takes point differences to Cartesian axes (Cr_Orth_cel for fractional
+// points). The angles are Get_PhiTheChi's of the frame matrix (columns x, y, z), also given in frame.
+// Coincident or collinear points fix no frame: the error state is set and the outputs left as they were.
+void Frame_Euler_Angles(const vx::rt::V3<float>& x1, const vx::rt::V3<float>& x2, const vx::rt::V3<float>& x0,
+                        const vx::rt::M3<float>& t, float& phi, float& theta, float& chi,
+                        std::optional<std::string_view> unit = std::nullopt, vx::rt::M3<float>* frame = nullptr);
+// Rx(a1) Ry(a2) Rz(a3), the angles in degrees.
+vx::rt::M3<float> Rotation_Matrix_XYZ(const vx::rt::V3<float>& angles);
 
 // ---- Torsion angles with standard deviations ----
 
+// Torsion angle x1-x2-x3-x4 of fractional positions in (-180, 180] with the IUPAC sign (positive
+// clockwise looking from x2 to x3: (1,0,0), (0,0,0), (0,0,1), (0,1,1) gives +90, trans +180), the
+// OPPOSITE of Torsion_Angle's, and its standard deviation (degrees) from one isotropic deviation per atom
+// (the Cartesian deviations averaged over the three axes). Clears the module's error state; coincident
+// atoms, three collinear atoms or a negative variance set it, with angle and sigma 0.
+void Torsion_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::V3<float>& x1,
+                       const vx::rt::V3<float>& x2, const vx::rt::V3<float>& x3, const vx::rt::V3<float>& x4,
+                       const vx::rt::V3<float>& s1, const vx::rt::V3<float>& s2, const vx::rt::V3<float>& s3,
+                       const vx::rt::V3<float>& s4, float& angle, float& sigma);
+
 // ---- Atom and point lists in a new setting ----
+
+// The asymmetric unit of a structure, given as the orbits of its atoms, in a new setting: new
+// coordinates x' = S^-1 (x - origin), S = m for the setting code "it"/"IT" (the columns of m are the new
+// basis vectors), S = m^T otherwise (its rows). In a larger cell the images that the cell translations
+// give join in; every orbit of the new group found for an atom gives one atom, the first with the
+// atom's base name (its label before the last "_"), the next ones with "a", "b", ... after it. Each atom
+// carries its multiplicity under the new group and the occupancy multiplicity / general multiplicity.
+// The result is emptied first. Failures set the module's error state, which is not cleared here.
+// Giving debug writes the steps to "similar_debug.lis" in the working folder (unit 93), replacing a
+// file of that name.
+void Set_Similar_Atom_List(const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                           const ORVL_Atoms::Atom_Orbit_List& orbits, const vx::rt::M3<float>& m,
+                           const vx::rt::V3<float>& origin, ORVL_Atoms::Atom_List& result,
+                           std::optional<std::string_view> setting = std::nullopt,
+                           std::optional<bool> debug = std::nullopt);
+// Every position of the source points in the cell whose basis vectors are the rows of m, origin at
+// origin: x' = (m^-1)^T (x - origin), reduced into the cell, each once; labels are the source label,
+// "_" and the running number. The target, allocated by the caller, gets the points and their count;
+// its marks are left alone. failure is 1 for a singular m (target untouched) and when the target is
+// full: the points found so far are kept and the module's error state gets
+// " => Too many distances around atom: " and the source label.
+void Transform_Point_List(const vx::rt::M3<float>& m, const vx::rt::V3<float>& origin, const Point_List& source,
+                          Point_List& target, int& failure);
+// Marks each point with the number of its orbit under the group, orbits numbered in the order of their
+// first point.
+void Set_Point_List_Orbits(const ORVL_Crystallographic_Symmetry::Space_Group& group, Point_List& points);
 
 // ---- Distance and angle tables ----
 
