@@ -66,7 +66,8 @@ void write_inversion_operators(int unit, const Space_Group& g, int reduced, int 
     const bool left = j % 2 == 1;
     const int first = left ? 1 : 36;
     const int last = left ? 34 : 70;
-    std::string entry = vx::rt::sformat("(a,i2,a,a)", " => SYMM(", j, "): ", g.Operator_Texts(j).trimmed());
+    const std::string text = g.Operator_Texts.allocated() && j <= g.Operator_Texts.ubound() ? g.Operator_Texts(j).trimmed() : "";
+    std::string entry = vx::rt::sformat("(a,i2,a,a)", " => SYMM(", j, "): ", text);
     if (static_cast<int>(entry.size()) > last - first + 1) entry.resize(static_cast<size_t>(last - first + 1));
     lines[done].put(first, first + static_cast<int>(entry.size()) - 1, entry);
     if (!left) ++done;
