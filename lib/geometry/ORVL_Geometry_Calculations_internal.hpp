@@ -2,6 +2,7 @@
 // atoms around a centre.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
