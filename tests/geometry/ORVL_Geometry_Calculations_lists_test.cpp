@@ -144,8 +144,13 @@ TEST_F(DistanceLists, P1DistStopsAtTheSeventyFirstNeighbour) {
 TEST_F(DistanceLists, P1DistSkipsCoincidentAtomsAndAddsCentrings) {
   const Cell_Type cell = make_cell({4.0f, 4.0f, 4.0f});
   Cell_Atom_List list = make_cell_list({{"Fe_1", {0.0f, 0.0f, 0.0f}}, {"Fe_2", {0.0f, 0.0f, 0.0001f}}}, 3.5f);
-  GC::P1_dist(3.5f, cell, make_group("I m -3 m"), list);
+  const vxtest::Lines got = Capture(Unit, [&] { GC::P1_dist(3.5f, cell, make_group("I m -3 m"), list, Unit); });
   EXPECT_FALSE(GC::Err_Geom_Calc);
+  // The matrix counts the images of each atom around each: eight body centres of each.
+  ASSERT_GE(got.size(), 5u);
+  EXPECT_EQ(got[got.size() - 5], "       1  2");
+  EXPECT_EQ(got[got.size() - 3], "  1    8  8");
+  EXPECT_EQ(got[got.size() - 2], "  2    8  8");
   // Each sees the eight body centres of its own and of the other atom: 3.464 A, none at 0.0004 A.
   for (int i = 1; i <= 2; ++i) {
     ASSERT_EQ(list.Neighbour_Count(i), 16) << i;
