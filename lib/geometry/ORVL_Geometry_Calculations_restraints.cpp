@@ -2,6 +2,7 @@
 // listing.
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -32,6 +33,13 @@ constexpr double Rad_Per_Deg = 0.017453292519943295;
 constexpr double Deg_Per_Rad = 57.29577951308232;
 
 void out(int unit, const std::string& s) { vx::rt::write(unit, "(a)", s); }
+
+// Texts joined by append: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal put before a temporary string.
+std::string join(std::initializer_list<std::string_view> parts) {
+  std::string r;
+  for (std::string_view p : parts) r.append(p);
+  return r;
+}
 
 std::string rtrim(std::string s) {
   while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -207,7 +215,7 @@ void write_summary(int unit, const Restraint_Lists& r) {
   out(unit, "   List of possible restraints: ");
   out(unit, "");
   out(unit, " At1   At2  ITnum     T1        T2        T3          DIST   SIGMA");
-  for (const std::string& l : r.distances) out(unit, "  " + rtrim(l));
+  for (const std::string& l : r.distances) out(unit, join({"  ", rtrim(l)}));
   out(unit, "");
   out(unit, "   ========================================= ");
   out(unit, "   List of possible restraints in QVL format ");
@@ -282,14 +290,14 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
     out(cun, eq);
     out(cun, "#                      UNIT CELL INFORMATION                                  #");
     out(cun, eq);
-    out(cun, "_symmetry_cell_setting                " + rtrim(std::string(group.Crystal_System.view())));
-    out(cun, "_symmetry_space_group_name_H-M       '" + rtrim(std::string(group.HM_Symbol.view())) + "'");
-    out(cun, "_symmetry_space_group_name_Hall      '" + rtrim(std::string(group.Hall_Symbol.view())) + "'");
+    out(cun, join({"_symmetry_cell_setting                ", rtrim(std::string(group.Crystal_System.view()))}));
+    out(cun, join({"_symmetry_space_group_name_H-M       '", rtrim(std::string(group.HM_Symbol.view())), "'"}));
+    out(cun, join({"_symmetry_space_group_name_Hall      '", rtrim(std::string(group.Hall_Symbol.view())), "'"}));
     out(cun, " ");
     out(cun, "loop_");
     out(cun, "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
     for (int j = 1; j <= nops && j <= group.Operator_Texts.size(); ++j)
-      out(cun, "'" + rtrim(std::string(group.Operator_Texts(j).view())) + "'");
+      out(cun, join({"'", rtrim(std::string(group.Operator_Texts(j).view())), "'"}));
     out(cun, " ");
     out(cun, eq);
     out(cun, "#                       MOLECULAR GEOMETRY                                    #");
@@ -306,8 +314,8 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
     }
   };
 
-  const std::string hyphens67 = "    " + std::string(67, '-');
-  const std::string hyphens55 = "   " + std::string(55, '-');
+  const std::string hyphens67 = std::string(4, ' ').append(67, '-');
+  const std::string hyphens55 = std::string(3, ' ').append(55, '-');
   std::vector<V3<float>> accepted;
   // Per kept neighbour of the current atom: its position and its site.
   std::vector<Site> kept(static_cast<std::size_t>(room) + 1);
@@ -419,9 +427,9 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
 
         if (listing) {
           out(lun, "");
-          out(lun, "     Atm-1   Atm-2   Atm-3           " + vx::rt::fit(" d12 =" + value_sigma(dl, sdl), 21) +
-                       vx::rt::fit("  d23 =" + value_sigma(dm, sdm), 21) +
-                       vx::rt::fit("   d13 =" + value_sigma(dlm, sdlm), 21));
+          out(lun, join({"     Atm-1   Atm-2   Atm-3           ", vx::rt::fit(join({" d12 =", value_sigma(dl, sdl)}), 21),
+                         vx::rt::fit(join({"  d23 =", value_sigma(dm, sdm)}), 21),
+                         vx::rt::fit(join({"   d13 =", value_sigma(dlm, sdlm)}), 21)}));
           const auto t12 = [&](float a, float s) { return vx::rt::fit(value_sigma(a, s), 12); };
           out(lun, "    (" + nl + ")-(" + ni + ")-(" + nm + "):" + t12(a_i, s_i));
           out(lun, "    (" + ni + ")-(" + nm + ")-(" + nl + "):" + t12(a_m, s_m));

@@ -126,8 +126,8 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
   if (group.Centrosymmetry_Code == 2) nop *= 2;
   if (print && group.Centrosymmetry_Code == 2) Write_Inversion_Operators(lun, group);
 
-  const std::string hyphens67 = "    " + std::string(67, '-');
-  const std::string hyphens55 = "   " + std::string(55, '-');
+  const std::string hyphens67 = std::string(4, ' ').append(67, '-');
+  const std::string hyphens55 = std::string(3, ' ').append(55, '-');
   std::vector<V3<float>> accepted;
   std::vector<V3<float>> kept(static_cast<std::size_t>(room) + 1);
   const auto label = [&](int k) { return Text<5>(atoms.Atoms(k).Label.view()); };
