@@ -188,7 +188,9 @@ void Torsion_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const vx::rt::V
 // give join in; every orbit of the new group found for an atom gives one atom, the first with the
 // atom's base name (its label before the last "_"), the next ones with "a", "b", ... after it. Each atom
 // carries its multiplicity under the new group and the occupancy multiplicity / general multiplicity.
-// The result is emptied first. Failures set the module's error state, which is not cleared here.
+// The result is emptied first. Failures set the module's error state, which is not cleared here; a
+// working capacity (atoms times twice the largest orbit times the volume ratio) above 20 million points
+// is refused like a failed allocation.
 // Giving debug writes the steps to "similar_debug.lis" in the working folder (unit 93), replacing a
 // file of that name.
 void Set_Similar_Atom_List(const ORVL_Crystallographic_Symmetry::Space_Group& group,

@@ -28,6 +28,9 @@ namespace VG = ORVL_Vector_Geometry;
 constexpr int Debug_Unit = 93;
 constexpr const char* Debug_File = "similar_debug.lis";
 constexpr const char* Letters = "abcdefghijklmnopqrstuvwxyz";
+// Largest total capacity (atoms times points per atom) taken on: beyond it the request is refused as an
+// allocation that fails, before any memory is taken (a supercell that large is a mistyped matrix).
+constexpr double Max_Setting_Points = 2.0e7;
 
 // Operators the group really holds of its general multiplicity.
 int operator_count(const Space_Group& g) {
@@ -139,29 +142,27 @@ void Set_Similar_Atom_List(const Space_Group& group, const ORVL_Atoms::Atom_Orbi
   const double nmax_d = std::trunc(2.0 * static_cast<double>(mmax) * static_cast<double>(det));
   const int nmax = nmax_d < static_cast<double>(INT_MAX) ? static_cast<int>(nmax_d) : INT_MAX;
   const double c_d = static_cast<double>(atoms) * nmax_d;
-  ORVL_Atoms::Atom_List work;
+  // Each atom's points are worked one atom at a time, so the point list needs room for one atom's
+  // points only; the new atoms are kept as they come (a capacity of every atom times nmax would take
+  // memory for points that are never made).
+  struct New_Atom {
+    vx::rt::Text<20> label;
+    V3<float> x;
+  };
+  std::vector<New_Atom> work;
   Point_List pl;
-  bool ok = c_d >= 1.0 && c_d <= static_cast<double>(INT_MAX);
+  bool ok = c_d >= 1.0 && c_d <= Max_Setting_Points;
   if (ok) {
-    const int c = static_cast<int>(c_d);
-    // An atom can give at most one new atom per point it has, and it has up to max(nmax, mmax) of them.
-    const int atom_room = static_cast<int>(std::min(static_cast<double>(INT_MAX),
-                                                    static_cast<double>(atoms) * std::max(nmax_d, double(mmax))));
     try {
       int status = 0;
-      ORVL_Atoms::Allocate_Atom_List(atom_room, work, status);
+      Allocate_Point_List(std::max(nmax, mmax), pl, status);
       if (status != 0) ok = false;
-      if (ok) {
-        Allocate_Point_List(std::max(c, mmax), pl, status);
-        if (status != 0) ok = false;
-      }
     } catch (const std::exception&) {
       ok = false;
     }
   }
   if (!ok) {
     set_error(std::string(" Error allocating PL for ").append(vx::rt::sformat("(i8)", nmax)).append(" values"));
-    ORVL_Atoms::Release_Atom_List(work);
     Release_Point_List(pl);
     finish();
     return;
@@ -203,16 +204,12 @@ void Set_Similar_Atom_List(const Space_Group& group, const ORVL_Atoms::Atom_Orbi
       }
     }
     number_orbits(group, pl, np);
-    ORVL_Atoms::Atom_Record& first = work.Atoms(n);
-    first.Label = b.view();
-    first.Position = point(pl, 1);
+    work.push_back({vx::rt::Text<20>(b.view()), point(pl, 1)});
     int letter = 1, highest = 1;
     for (int q = 2; q <= np; ++q) {
       if (pl.Codes(q) <= highest) continue;
       ++n;
-      ORVL_Atoms::Atom_Record& a = work.Atoms(n);
-      a.Position = point(pl, q);
-      a.Label = vx::rt::trim(b.view()) + Letters[letter - 1];
+      work.push_back({vx::rt::Text<20>(vx::rt::trim(b.view()) + Letters[letter - 1]), point(pl, q)});
       letter = letter == 26 ? 1 : letter + 1;
       ++highest;
     }
@@ -227,15 +224,14 @@ void Set_Similar_Atom_List(const Space_Group& group, const ORVL_Atoms::Atom_Orbi
     vx::rt::Mat<float> orbit(3, 192);
     for (int j = 1; j <= n; ++j) {
       ORVL_Atoms::Atom_Record& a = result.Atoms(j);
-      a.Position = work.Atoms(j).Position;
-      a.Label = work.Atoms(j).Label;
+      a.Position = work[static_cast<size_t>(j - 1)].x;
+      a.Label = work[static_cast<size_t>(j - 1)].label;
       int count = 0;
       CS::Equivalent_Positions(a.Position, group, count, orbit);
       a.Multiplicity = count;
       a.Occupancy = static_cast<float>(count) / static_cast<float>(general);
     }
   }
-  ORVL_Atoms::Release_Atom_List(work);
   Release_Point_List(pl);
   finish();
 }

@@ -139,6 +139,8 @@ TEST_F(EulerAngles, RotationBetweenVectors) {
       {"zero p", {0, 0, 0}, {0, 1, 0}, 0.0f},
       {"zero q", {0, 0, 3}, {0, 0, 0}, 0.0f},
       {"long parallel", {3.0e5f, 1.0e5f, 2.0e5f}, {6.0e5f, 2.0e5f, 4.0e5f}, 0.0f},
+      // Too long for the absolute collinearity test; their cross product is still zero.
+      {"long antiparallel", {1.0e6f, 3.0e5f, 1.0e5f}, {-3.0e6f, -9.0e5f, -3.0e5f}, 180.0f},
       {"antiparallel", {1, 0, 0}, {-3, 0, 0}, 180.0f},
       {"antiparallel oblique", {1, 2, -2}, {-2, -4, 4}, 180.0f},
       {"general", {1, 2, 3}, {-2, 0.5f, 1}, -1.0f},
@@ -165,7 +167,7 @@ TEST_F(EulerAngles, RotationBetweenVectors) {
       EXPECT_EQ(axis, (V3<float>{0, 0, 0})) << c.what;
     }
     if (c.angle == 180.0f) {
-      EXPECT_NEAR(vx::rt::dot_product(axis, c.p), 0.0f, 1.0e-5f) << c.what;
+      EXPECT_NEAR(vx::rt::dot_product(axis, c.p) / np, 0.0f, 1.0e-6f) << c.what;
     }
   }
 }

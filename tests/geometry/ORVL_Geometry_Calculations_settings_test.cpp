@@ -276,11 +276,20 @@ TEST_F(SimilarAtoms, FailuresLeaveTheResultEmpty) {
   EXPECT_EQ(result.Atom_Count, 0);
   EXPECT_EQ(vxtest::ReadLines("similar_debug.lis").size(), 3u);
 
-  // A supercell too large to count is refused, not overflowed.
-  GC::init_err_geom_calc();
-  GC::Set_Similar_Atom_List(p1, o, rows(1.0e5f, 0, 0, 0, 1.0e5f, 0, 0, 0, 1.0e5f), V3<float>{0, 0, 0}, result, "it");
-  EXPECT_TRUE(GC::Err_Geom_Calc);
-  EXPECT_EQ(result.Atom_Count, 0);
+  // Supercells too large to count, or to hold, are refused before any memory is taken.
+  struct Big {
+    float edge;
+    const char* message;
+  };
+  const Big big[] = {{1.0e5f, " Error allocating PL for ******** values"},
+                     {300.0f, " Error allocating PL for 54000000 values"}};
+  for (const Big& b : big) {
+    GC::init_err_geom_calc();
+    GC::Set_Similar_Atom_List(p1, o, rows(b.edge, 0, 0, 0, b.edge, 0, 0, 0, b.edge), V3<float>{0, 0, 0}, result, "it");
+    EXPECT_TRUE(GC::Err_Geom_Calc) << b.edge;
+    EXPECT_EQ(GC::Err_Geom_Calc_Mess.trimmed(), b.message);
+    EXPECT_EQ(result.Atom_Count, 0);
+  }
 }
 
 }  // namespace
