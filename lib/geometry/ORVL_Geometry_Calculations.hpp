@@ -267,4 +267,41 @@ void Write_Restraints_File(float dmax, float dangl, const ORVL_Cell_Metrics::Cel
 
 // ---- Distance lists and connectivity ----
 
+// The neighbours within dmax of every atom of a whole cell among the lattice images (cell translations and
+// the group's centring vectors; no other operator) of all its atoms, each atom's own included: the list's
+// neighbour arrays (atom, distance, translation), its distinct distances with their species-pair keys (one
+// entry per distance and pair of species, the species being the text of a label before "_"), and, with a
+// unit above 0, the listing with the neighbour matrix. Labels count by their first 6 characters. Clears the
+// module's error state on entry; more neighbours of one atom than 3 nint(0.74048 (dmax/1.1)^3) or the
+// list's room stops the search with "Too many connected atoms! in sub. P1_dist", the atoms before it
+// complete, that atom's count and the distinct distances not updated, and no matrix listed.
+void P1_dist(float dmax, const ORVL_Cell_Metrics::Cell_Type& cell,
+             const ORVL_Crystallographic_Symmetry::Space_Group& group, ORVL_Atoms::Cell_Atom_List& list,
+             std::optional<int> unit = std::nullopt);
+
+// Lists on unit, for every atom of an asymmetric unit, the distances up to dmax to the images of all atoms
+// under the reduced operators (doubled by the inversion when the group has it at the origin, whose
+// operators are listed first), the cell translations and the centring vectors. Labels count by their
+// first 5 characters. Stores nothing and reports nothing.
+void Write_Distance_List(int unit, float dmax, const ORVL_Cell_Metrics::Cell_Type& cell,
+                         const ORVL_Crystallographic_Symmetry::Space_Group& group, const ORVL_Atoms::Atom_List& atoms);
+
+// Fills the neighbour table, allocated by the caller for these atoms (capacity being the room it returned),
+// with the neighbours up to dmax of every atom under all the group's operators (its multiplicity) and the
+// cell translations: distance, atom, operator and translation, in the order atom, operator, translation
+// along a, b, c. The distance deviations are not written. Clears the module's error state on entry; an atom
+// with more neighbours than the room stops the fill with " => Too many distances around atom: " and its
+// label (5 characters), that atom and those after it left with no neighbours.
+void Fill_Coordination_Table(int capacity, float dmax, const ORVL_Cell_Metrics::Cell_Type& cell,
+                             const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                             const ORVL_Atoms::Atom_List& atoms);
+
+// After atom s has moved, makes again, as Fill_Coordination_Table does, its row and the rows of its
+// previous and new neighbours (s itself again only when it is among its own new neighbours); the other
+// rows stay. A full row stops as in the fill, and the rows still to be made are left with no neighbours.
+// An s outside the table does nothing.
+void Update_Coordination_Table(int s, int capacity, float dmax, const ORVL_Cell_Metrics::Cell_Type& cell,
+                               const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                               const ORVL_Atoms::Atom_List& atoms);
+
 }  // namespace ORVL_Geometry_Calculations
