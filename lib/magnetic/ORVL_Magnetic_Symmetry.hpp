@@ -99,6 +99,21 @@ void Reset_Magnetic_Space_Group(Magnetic_Space_Group_Type& group);
 // ---------------------------------------------------------------------------------------------
 // Groups from the database, in other settings and from control-file text
 
+// Fills group with one of the 1651 types of the database: symbol is its BNS or OG symbol exactly as the
+// table writes it (trailing blanks aside) or its sequential number; setting is the transformation from the
+// standard setting ("a,b,c;0,0,0" form, blank for the standard one). parent gives the parent group as
+// words: symbol, optionally its number, then the transformation from its setting. mcif asks for moment
+// texts in the "mx,my,mz" form. The presence of keep_database alone keeps the store loaded at return;
+// without it the store is released. A failure (a database that cannot be read included) leaves group
+// at its defaults with the module's error state.
+void Set_Shubnikov_Group(std::string_view symbol, std::string_view setting, Magnetic_Space_Group_Type& group,
+                         std::optional<std::string_view> parent = std::nullopt, std::optional<bool> mcif = std::nullopt,
+                         std::optional<bool> keep_database = std::nullopt);
+// The group standard (in the standard setting of the database) in the setting given by the
+// transformation text; the new cell may be larger than the standard one, not smaller.
+void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Group_Type& standard,
+                              Magnetic_Space_Group_Type& group);
+
 // ---------------------------------------------------------------------------------------------
 // Groups from explicit operators, orbits and moment constraints
 

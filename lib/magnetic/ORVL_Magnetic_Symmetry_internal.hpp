@@ -1,0 +1,47 @@
+// Magnetic symmetry, private helpers shared by the sources that build whole groups.
+#pragma once
+
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
+
+namespace ORVL_Magnetic_Symmetry::detail {
+
+// One operator while a group is being built: integer rotation, translation in [0,1), time reversal.
+struct Coset_Entry {
+  M3<int> Rotation{};
+  V3<float> Translation{};
+  int Time_Reversal = 1;
+};
+
+// x reduced into [0,1); a component that rounding left within tol below 1 is 0.
+V3<float> Reduced_Translation(const V3<float>& x, float tol = 2.0e-4f);
+
+// Puts the inversion partner of entry k of the first half of reps (modulo the lattice given by
+// centrings, one vector per element) at position half+k, so that the first half names a reduced set.
+// The inversion sits at the origin. With grey, reps is [unprimed, then their primed copies in the same
+// order] and each half is ordered so, the primed copies following the unprimed ones again.
+// Returns false, leaving reps as it was, when some entry has no partner.
+bool Order_Inversion_Partners(std::vector<Coset_Entry>& reps, const std::vector<V3<float>>& centrings, bool grey);
+
+// Fills the four operator lists of group with reps repeated for each centring (the null one first),
+// the translations reduced into [0,1); the moment matrices follow the axial-vector rule TR·det(R)·R.
+// Also sets Multiplicity and the anti-translations.
+void Fill_Operator_Lists(Magnetic_Space_Group_Type& group, const std::vector<Coset_Entry>& reps,
+                         const std::vector<V3<float>>& centrings);
+
+// The coordinate and moment texts of entry k of the operator lists, in the group's moment form.
+void Set_Operator_Texts(Magnetic_Space_Group_Type& group, int k);
+
+// Centre_Code, Centre_Coordinates and Centrosymmetry_Text from the scan of the first count entries:
+// code 1 for an unprimed inversion away from the origin, 2 as soon as one sits at the origin.
+void Set_Centrosymmetry(Magnetic_Space_Group_Type& group, int count);
+
+// Set_Shubnikov_Group on the store as loaded, which it neither reads nor releases.
+void Shubnikov_Group_From_Store(std::string_view symbol, std::string_view setting, Magnetic_Space_Group_Type& group,
+                                std::optional<std::string_view> parent = std::nullopt,
+                                std::optional<bool> mcif = std::nullopt);
+
+}  // namespace ORVL_Magnetic_Symmetry::detail
