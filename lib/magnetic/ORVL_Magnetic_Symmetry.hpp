@@ -2,7 +2,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
@@ -113,6 +115,37 @@ void Set_Shubnikov_Group(std::string_view symbol, std::string_view setting, Magn
 // transformation text; the new cell may be larger than the standard one, not smaller.
 void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Group_Type& standard,
                               Magnetic_Space_Group_Type& group);
+
+// The text with each lower-case x, y, z turned to mx, my, mz (mcif_form) or u, v, w, blanks dropped,
+// cut or padded to the input's length.
+std::string Moment_Part_Text(std::string_view text, bool mcif_form);
+
+namespace detail {
+// Magnetic_Group_From_Text on the lines of the block, lines first .. last in order.
+void Magnetic_Group_From_Block(const std::vector<std::string>& block, Magnetic_Space_Group_Type& group,
+                               std::string_view mode, bool uvw);
+}  // namespace detail
+
+// Fills group from the magnetic-symmetry block of a phase of a control file, lines(first .. last)
+// ("pcr": symbol, counts, centrings, anti-translations and one line per operator of the reduced set,
+// completed to the whole list; "database": symbol and settings handed to Set_Shubnikov_Group, chosen
+// also by a line "Transform from standard:" in any letter case). The presence of uvw alone asks for
+// moment texts in the "u,v,w" form. Lines outside first .. last, or outside the list, count as blank.
+// A failure raises the module's error state.
+template <typename TextList>
+void Magnetic_Group_From_Text(const TextList& lines, int first, int last, Magnetic_Space_Group_Type& group,
+                              std::string_view mode, std::optional<std::string_view> uvw = std::nullopt) {
+  std::vector<std::string> block;
+  for (int i = first; i <= last; ++i) {
+    if (i < lines.lbound() || i > lines.ubound()) {
+      block.emplace_back();
+    } else {
+      const std::string_view line = lines(i);
+      block.emplace_back(line);
+    }
+  }
+  detail::Magnetic_Group_From_Block(block, group, mode, uvw.has_value());
+}
 
 // ---------------------------------------------------------------------------------------------
 // Groups from explicit operators, orbits and moment constraints
