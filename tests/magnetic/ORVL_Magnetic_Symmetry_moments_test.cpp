@@ -1,4 +1,4 @@
-// Orbits, site stabilizers and moment constraints: hand-made sites, groups of the table and every
+// Orbits, site stabilizers and moment constraints: hand-made sites, groups of the database and every
 // Wyckoff site of the table against its moment matrix.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 #include "magnetic/ORVL_Magnetic_Symmetry.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry_internal.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -76,43 +77,12 @@ bool table_loaded() {
   return ok;
 }
 
-bool hexagonal(int g) {
-  const int parent = md::Magnetic_Group_Database.BNS_Number_Parts(1, g);
-  return parent >= 143 && parent <= 194;
-}
-
-// The BNS operators of group g of the table with their centred copies.
+// Group g of the table in its standard setting, as the database gives it.
 ms::Magnetic_Space_Group_Type group_from_table(int g) {
-  const auto& d = md::Magnetic_Group_Database;
-  std::vector<V3<float>> centrings{V3<float>{}};
-  for (int v = 1; v <= d.BNS_Lattice_Count(g); ++v) {
-    const float den = static_cast<float>(d.BNS_Lattice_Den(v, g));
-    V3<float> c{};
-    bool whole = true;
-    for (int k = 1; k <= 3; ++k) {
-      c(k) = static_cast<float>(d.BNS_Lattice_Vector(k, v, g)) / den;
-      whole = whole && c(k) == std::floor(c(k));
-    }
-    if (!whole) centrings.push_back(c);
-  }
-  std::vector<Op> ops;
-  for (const V3<float>& c : centrings) {
-    for (int j = 1; j <= d.Operator_Count(g); ++j) {
-      const int p = d.BNS_Op_Rotation(j, g);
-      Op o{};
-      for (int b = 1; b <= 3; ++b)
-        for (int a = 1; a <= 3; ++a)
-          o.r(a, b) = hexagonal(g) ? d.Hex_Rotation_Matrix(a, b, p) : d.Nonhex_Rotation_Matrix(a, b, p);
-      const float den = static_cast<float>(d.BNS_Op_Translation_Den(j, g));
-      for (int k = 1; k <= 3; ++k) {
-        const float s = static_cast<float>(d.BNS_Op_Translation(k, j, g)) / den + c(k);
-        o.t(k) = s - std::floor(s);
-      }
-      o.tr = d.BNS_Op_Time_Reversal(j, g);
-      ops.push_back(o);
-    }
-  }
-  return group_of(ops);
+  ms::Magnetic_Space_Group_Type group;
+  ms::detail::Shubnikov_Group_From_Store(std::to_string(g), "", group);
+  EXPECT_FALSE(ms::Magnetic_Symmetry_Error) << g << ": " << ms::Magnetic_Symmetry_Error_Text.trimmed();
+  return group;
 }
 
 int group_numbered(const std::string& bns) {
