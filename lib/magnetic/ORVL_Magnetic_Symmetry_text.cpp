@@ -463,6 +463,7 @@ namespace detail {
 
 void Magnetic_Group_From_Block(const std::vector<std::string>& block, Magnetic_Space_Group_Type& group,
                                std::string_view mode_argument, bool uvw) {
+  Reset_Magnetic_Symmetry_Error();
   release(group);
   std::vector<std::string> line;
   line.reserve(std::max<size_t>(block.size(), 4));

@@ -2,9 +2,12 @@
 // Wyckoff site of the table against its moment matrix.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "magnetic/ORVL_Magnetic_Database.hpp"
@@ -178,6 +181,8 @@ struct Site {
   V3<float> m;      // moment after the constraints, from (1, 2, 3)
   V3<float> codes;  // from codes (1, 1, 1), parameters 1, 2, 3 on entry
 };
+
+void PrintTo(const Site& s, std::ostream* os) { *os << s.name; }
 
 class SiteConstraints : public ::testing::TestWithParam<Site> {};
 

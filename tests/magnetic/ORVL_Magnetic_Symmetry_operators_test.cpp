@@ -1,6 +1,7 @@
 // Magnetic groups completed from a whole operator list: order, lattice, centre, reduced set, failures.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,8 @@ struct Case {
   const char* centrosymmetry;
   std::vector<std::string> expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class Completion : public ::testing::TestWithParam<Case> {};
 
@@ -131,6 +134,8 @@ struct Bad {
   std::vector<Listed> list;
   const char* message;
 };
+
+void PrintTo(const Bad& b, std::ostream* os) { *os << b.name; }
 
 class CompletionFails : public ::testing::TestWithParam<Bad> {};
 

@@ -2,6 +2,9 @@
 // order, the moment forms and every broken block.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdlib>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -107,6 +110,8 @@ TEST(GroupFromPcrText, TwoWordOperatorsAndAListedInversion) {
   lines.allocate(static_cast<int>(text.size()));
   for (int i = 1; i <= lines.size(); ++i) lines(i) = text[static_cast<size_t>(i - 1)];
   ms::Magnetic_Space_Group_Type g;
+  // A failure of an earlier call is not carried into this one.
+  ms::Set_Magnetic_Symmetry_Error("earlier");
   ms::Magnetic_Group_From_Text(lines, 1, lines.size(), g, "pcr");
   ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << ms::Magnetic_Symmetry_Error_Text.trimmed();
   EXPECT_EQ(g.BNS_Number_Text.trimmed(), "  2.6");
@@ -163,6 +168,8 @@ struct Broken {
   const char* mode;
   const char* message;
 };
+
+void PrintTo(const Broken& b, std::ostream* os) { *os << b.file << " (" << b.mode << ")"; }
 
 class BrokenBlocks : public ::testing::TestWithParam<Broken> {
  protected:
