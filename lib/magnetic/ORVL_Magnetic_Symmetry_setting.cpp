@@ -1,4 +1,5 @@
 // Magnetic space groups in another setting, and the operator-list helpers shared with the database road.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -267,6 +268,19 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     Set_Magnetic_Symmetry_Error(" => The transformation matrix should have a positive determinant!");
     return;
   }
+  for (int j = 1; j <= 3; ++j) {
+    bool finite = std::isfinite(origin(j));
+    for (int i = 1; i <= 3; ++i) finite = finite && std::isfinite(m(i, j));
+    if (!finite) {
+      Set_Magnetic_Symmetry_Error(Incompatible_Message);
+      return;
+    }
+  }
+  // The new cell holds det x the old lattice points: more than the lattice's list of centrings takes fails.
+  if (static_cast<double>(d) * std::max(standard.Centring_Count, 1) > Max_Centrings + 1.5) {
+    Set_Magnetic_Symmetry_Error(Multiplicity_Message);
+    return;
+  }
   M3<float> mt{};
   for (int j = 1; j <= 3; ++j)
     for (int i = 1; i <= 3; ++i) mt(i, j) = m(j, i);
@@ -304,13 +318,7 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     e[i] = 1.0;
     room = add_centring(t, mat_times(A, e));
   }
-  const int nd = static_cast<int>(std::lround(d));
-  if (d > 1.0f) {
-    for (int i1 = 0; i1 < nd && room; ++i1)
-      for (int i2 = 0; i2 < nd && room; ++i2)
-        for (int i3 = 0; i3 < nd && room; ++i3)
-          room = add_centring(t, mat_times(A, {static_cast<double>(i1), static_cast<double>(i2), static_cast<double>(i3)}));
-  }
+  // The images of the old edges and centrings generate every lattice point of the new cell.
   for (size_t i = 0; i < t.size() && room; ++i)
     for (size_t j = 0; j <= i && room; ++j) {
       V3<float> s{};
@@ -354,7 +362,7 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
       for (int j = 1; j <= 3; ++j) {
         const double x = w[static_cast<size_t>(i - 1)][static_cast<size_t>(j - 1)];
         const double rx = std::nearbyint(x);
-        if (std::fabs(x - rx) > Integer_Tolerance) {
+        if (!(std::fabs(x - rx) <= Integer_Tolerance) || std::fabs(rx) > 1000.0) {
           Set_Magnetic_Symmetry_Error(Incompatible_Message);
           return;
         }
@@ -372,27 +380,27 @@ void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Gro
     e.Time_Reversal = standard.Magnetic_Operators(k).Time_Reversal < 0.0f ? -1 : 1;
     reps.push_back(e);
   }
+  std::vector<V3<float>> centrings{V3<float>{}};
+  centrings.insert(centrings.end(), t.begin(), t.end());
   if (reps.empty() || static_cast<int>(reps.size()) * (c + 1) != multiplicity) {
     Set_Magnetic_Symmetry_Error(Multiplicity_Message);
     return;
   }
-  std::vector<V3<float>> centrings{V3<float>{}};
-  centrings.insert(centrings.end(), t.begin(), t.end());
   Magnetic_Space_Group_Type w = group;
   w.Mcif_Form = standard.Mcif_Form;
   detail::Fill_Operator_Lists(w, reps, centrings);
-  // No two entries may coincide: a reduced set whose images meet is not a set of cosets of the new lattice.
-  for (int i = 2; i <= w.Multiplicity; ++i)
-    for (int j = i - 1; j >= 1; --j) {
-      const Coset_Entry a{w.Operators(i).Rotation, w.Operators(i).Translation,
-                          w.Magnetic_Operators(i).Time_Reversal < 0.0f ? -1 : 1};
-      const Coset_Entry b{w.Operators(j).Rotation, w.Operators(j).Translation,
-                          w.Magnetic_Operators(j).Time_Reversal < 0.0f ? -1 : 1};
-      if (same_entry(a, b)) {
-        Set_Magnetic_Symmetry_Error(Multiplicity_Message);
-        return;
+  // No two entries may coincide: two entries of the reduced set that differ by a new centring would.
+  for (size_t i = 1; i < reps.size(); ++i)
+    for (size_t j = 0; j < i; ++j)
+      for (const V3<float>& cv : centrings) {
+        Coset_Entry b = reps[j];
+        for (int k = 1; k <= 3; ++k) b.Translation(k) += cv(k);
+        b.Translation = detail::Reduced_Translation(b.Translation, 1.0e-5f);
+        if (same_entry(reps[i], b)) {
+          Set_Magnetic_Symmetry_Error(Multiplicity_Message);
+          return;
+        }
       }
-    }
   detail::Set_Centrosymmetry(w, w.Multiplicity);
   const bool grey = standard.Magnetic_Group_Type == 2;
   int reduced = grey ? nstd / 2 : nstd;

@@ -1,8 +1,11 @@
 // Shubnikov groups from the database: whole records of the hand cases, the lookups by number and symbol,
 // the parent group, the store's life across calls and every failure.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 
 namespace md = ORVL_Magnetic_Database;
 namespace ms = ORVL_Magnetic_Symmetry;
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -246,6 +250,29 @@ TEST_F(ShubnikovGroupStore, ReleasedUnlessKept) {
   EXPECT_TRUE(ms::Magnetic_Symmetry_Error);
   EXPECT_EQ(error_text().substr(0, 52), " => The VARDEX environment variable is not defined! ");
   EXPECT_FALSE(md::Database_Allocated);
+}
+
+// A table cut short: the group setter fails with the reader's message and leaves the record at its defaults.
+TEST_F(ShubnikovGroupStore, TableCutShort) {
+  const fs::path dir = fs::temp_directory_path() / ("vx_shubnikov_cut_" + std::to_string(::getpid()));
+  fs::create_directories(dir / "Docs");
+  {
+    std::ifstream in(std::string(VX_SHARE_DIR) + "/Docs/magnetic_data.txt");
+    std::ofstream out(dir / "Docs" / "magnetic_data.txt");
+    std::string line;
+    for (int i = 0; i < 2000 && std::getline(in, line); ++i) out << line << '\n';
+  }
+  ::setenv("VARDEX", dir.c_str(), 1);
+  ms::Magnetic_Space_Group_Type g;
+  ms::Set_Shubnikov_Group("1", "", g, std::nullopt, std::nullopt, true);
+  EXPECT_TRUE(ms::Magnetic_Symmetry_Error);
+  EXPECT_TRUE(md::Database_Error);
+  EXPECT_EQ(error_text(), md::Database_Error_Text.trimmed().substr(0, 150));
+  EXPECT_NE(error_text().find("the file ends before the table does"), std::string::npos) << error_text();
+  EXPECT_EQ(g.Shubnikov_Number, 0);
+  EXPECT_FALSE(g.Operators.allocated());
+  md::Release_Magnetic_Database();
+  fs::remove_all(dir);
 }
 
 TEST_F(ShubnikovGroupStore, SettingGoesThroughTheSettingChange) {
