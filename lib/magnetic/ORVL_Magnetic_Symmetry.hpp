@@ -2,7 +2,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
@@ -114,7 +116,79 @@ void Set_Shubnikov_Group(std::string_view symbol, std::string_view setting, Magn
 void Set_Magnetic_Space_Group(std::string_view setting, const Magnetic_Space_Group_Type& standard,
                               Magnetic_Space_Group_Type& group);
 
+// The text with each lower-case x, y, z turned to mx, my, mz (mcif_form) or u, v, w, blanks dropped,
+// cut or padded to the input's length.
+std::string Moment_Part_Text(std::string_view text, bool mcif_form);
+
+namespace detail {
+// Magnetic_Group_From_Text on the lines of the block, lines first .. last in order.
+void Magnetic_Group_From_Block(const std::vector<std::string>& block, Magnetic_Space_Group_Type& group,
+                               std::string_view mode, bool uvw);
+}  // namespace detail
+
+// Fills group from the magnetic-symmetry block of a phase of a control file, lines(first .. last)
+// ("pcr": symbol, counts, centrings, anti-translations and one line per operator of the reduced set,
+// completed to the whole list; "database": symbol and settings handed to Set_Shubnikov_Group, chosen
+// also by a line "Transform from standard:" in any letter case). The presence of uvw alone asks for
+// moment texts in the "u,v,w" form. Lines outside first .. last, or outside the list, count as blank.
+// A failure raises the module's error state.
+template <typename TextList>
+void Magnetic_Group_From_Text(const TextList& lines, int first, int last, Magnetic_Space_Group_Type& group,
+                              std::string_view mode, std::optional<std::string_view> uvw = std::nullopt) {
+  std::vector<std::string> block;
+  for (int i = first; i <= last; ++i) {
+    if (i < lines.lbound() || i > lines.ubound()) {
+      block.emplace_back();
+    } else {
+      const std::string_view line = lines(i);
+      block.emplace_back(line);
+    }
+  }
+  detail::Magnetic_Group_From_Block(block, group, mode, uvw.has_value());
+}
+
 // ---------------------------------------------------------------------------------------------
 // Groups from explicit operators, orbits and moment constraints
+
+// True when v is a lattice vector (which := 0) or differs by one from a column of list(:, 1..count)
+// (which := the first such column); false with which := 0 otherwise. A count beyond the list is cut.
+bool Is_Listed_Translation(const V3<float>& v, const Mat<float>& list, int count, int& which);
+
+// Completes a group whose four operator lists hold all Multiplicity operators of a file, in any order:
+// identity first, pure translations split into centrings and anti-translations, the inversion centre
+// found, the reduced set checked against the number read, and the whole list rebuilt with fresh texts
+// (reduced set, inversion partners, one block per anti-translation, one block per centring).
+void Complete_Magnetic_Group(Magnetic_Space_Group_Type& group);
+
+// The positions equivalent to x (x itself first, the others in [0,1)), one per primitive-lattice
+// class; origin(k) is the operator that gave position k. Lists shorter than Multiplicity stop the orbit.
+void Magnetic_Point_Orbit(const V3<float>& x, const Magnetic_Space_Group_Type& group, int& n, Mat<float>& orbit);
+void Magnetic_Point_Orbit(const V3<float>& x, const Magnetic_Space_Group_Type& group, int& n, Mat<float>& orbit,
+                          Vec<int>& origin);
+// The same with the image of the moment m at each position: the moment rotation of the operator,
+// which already carries its time reversal.
+void Magnetic_Orbit(const V3<float>& x, const V3<float>& m, const Magnetic_Space_Group_Type& group, int& n,
+                    Mat<float>& orbit, Mat<float>& moments);
+void Magnetic_Orbit(const V3<float>& x, const V3<float>& m, const Magnetic_Space_Group_Type& group, int& n,
+                    Mat<float>& orbit, Mat<float>& moments, Vec<int>& origin);
+// The operators that map x (taken into [0,1) first) onto itself with a lattice translation of -1, 0 or 1
+// along each axis; entry 1 is the identity. Both lists are zeroed first and never written past.
+void Magnetic_Site_Stabilizer(const V3<float>& x, const Magnetic_Space_Group_Type& group, int& n, Vec<int>& operators,
+                              Mat<float>& translations);
+
+// The stabilizer a caller already knows, for Set_Moment_Constraints.
+struct Site_Stabilizer {
+  int n = 0;
+  const Vec<int>* operators = nullptr;
+  const Mat<float>* translations = nullptr;
+};
+// Constrains the moment m of a site at x and its refinement codes by the site's magnetic symmetry:
+// a component the stabilizer forbids is fixed at 0, one tied to an earlier component follows it with
+// the ratio, the others stay free. New parameter numbers are taken after next_parameter. Report lines
+// go to unit when one is given.
+void Set_Moment_Constraints(const V3<float>& x, V3<float>& m, const Magnetic_Space_Group_Type& group,
+                            int& next_parameter, V3<float>& codes,
+                            std::optional<Site_Stabilizer> stabilizer = std::nullopt,
+                            std::optional<int> unit = std::nullopt);
 
 }  // namespace ORVL_Magnetic_Symmetry
