@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstdint>
@@ -24,6 +23,7 @@
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine_bench_support.hpp"
+#include "paired_timing.hpp"
 #include "engine/test_access.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
@@ -54,7 +54,6 @@ namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace NS = Vardex_Nuclear_Structure_Factor;
 namespace RU = ORVL_Reflection_Utilities;
-using Clock = std::chrono::steady_clock;
 
 constexpr double Pi = 3.14159265358979323846;
 
@@ -237,12 +236,6 @@ void ours(const Job& job, std::vector<std::complex<float>>* f = nullptr) {
   }
 }
 
-double seconds_per_call(const std::function<void()>& fn, long calls) {
-  const auto t0 = Clock::now();
-  for (long i = 0; i < calls; ++i) fn();
-  return std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(calls);
-}
-
 #ifdef VX_HAVE_CCTBX
 // The same structure for cctbx: u_iso = B / (8 pi^2), the chemical occupancy (cctbx applies the site's weight
 // itself), f' and f'' and the Gaussians of the engine's species slots.
@@ -315,22 +308,9 @@ void BM_Structure_Factors(benchmark::State& state, Structure (*make)()) {
     return;
   }
   std::function<void()> peer_call = [&] { benchmark::DoNotOptimize(peer.f_calc().begin()); };
-  const double once = seconds_per_call(ours_call, 1);
-  const long calls = once > 0.02 ? 1 : static_cast<long>(0.02 / std::max(once, 1e-9)) + 1;
-  double best_ours = 1e30, best_peer = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    best_ours = std::min(best_ours, seconds_per_call(ours_call, calls));
-    best_peer = std::min(best_peer, seconds_per_call(peer_call, calls));
-  }
-  state.counters["ours_ms"] = best_ours * 1e3;
-  state.counters["peer_ms"] = best_peer * 1e3;
-  state.counters["ratio"] = best_ours / best_peer;
+  vx_bench::time_against_peer(state, ours_call, peer_call, 0.02);
 #else
-  const double once = seconds_per_call(ours_call, 1);
-  const long calls = once > 0.02 ? 1 : static_cast<long>(0.02 / std::max(once, 1e-9)) + 1;
-  double best_ours = 1e30;
-  for (int round = 0; round < 7; ++round) best_ours = std::min(best_ours, seconds_per_call(ours_call, calls));
-  state.counters["ours_ms"] = best_ours * 1e3;
+  vx_bench::time_alone(state, ours_call, 0.02);
 #endif
 }
 BENCHMARK_CAPTURE(BM_Structure_Factors, pbso4_pnma_5, pbso4)->Unit(benchmark::kMillisecond);

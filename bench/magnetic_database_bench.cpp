@@ -7,9 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,34 +16,12 @@
 
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 #include "magnetic/ORVL_Magnetic_Symmetry.hpp"
+#include "paired_timing.hpp"
 
 namespace {
 
 namespace MD = ORVL_Magnetic_Database;
 namespace MS = ORVL_Magnetic_Symmetry;
-using Clock = std::chrono::steady_clock;
-
-// Fastest time per call of ours and of the peer over seven alternating batches of about 0.5 s each.
-template <typename Ours, typename Theirs>
-void paired(benchmark::State& state, Ours&& ours, Theirs&& theirs) {
-  auto batch = [](auto& fn, long calls) {
-    auto t0 = Clock::now();
-    for (long i = 0; i < calls; ++i) fn();
-    return std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(calls);
-  };
-  ours();
-  theirs();
-  const double once = std::max(batch(ours, 1), batch(theirs, 1));
-  const long calls = once > 0.5 ? 1 : static_cast<long>(0.5 / (once > 1e-9 ? once : 1e-9)) + 1;
-  double best_ours = 1e30, best_theirs = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    best_ours = std::min(best_ours, batch(ours, calls));
-    best_theirs = std::min(best_theirs, batch(theirs, calls));
-  }
-  state.counters["ours_ms"] = best_ours * 1e3;
-  state.counters["peer_ms"] = best_theirs * 1e3;
-  state.counters["ratio"] = best_ours / best_theirs;
-}
 
 std::string whole_file(const std::string& path) {
   std::string bytes;
@@ -115,9 +91,9 @@ void BM_Read_Magnetic_Database(benchmark::State& state) {
   }
   const double loaded = resident_mib() - before;
   for (auto _ : state) {
-    paired(
+    vx_bench::time_against_peer(
         state, [] { MD::Read_Magnetic_Database(); },
-        [] { benchmark::DoNotOptimize(scan_integers(Text_File)); });
+        [] { benchmark::DoNotOptimize(scan_integers(Text_File)); }, 0.5);
   }
   state.counters["store_rss_mib"] = loaded;
   state.counters["integers"] = static_cast<double>(scan_integers(Text_File).count);
@@ -138,9 +114,9 @@ void BM_Read_Magnetic_Database_Binary(benchmark::State& state) {
     state.SkipWithError(MD::Database_Error_Text.trimmed().c_str());
   } else {
     for (auto _ : state) {
-      paired(
+      vx_bench::time_against_peer(
           state, [] { MD::Read_Magnetic_Database_Binary(); },
-          [] { benchmark::DoNotOptimize(whole_file("magnetic_data.bin")); });
+          [] { benchmark::DoNotOptimize(whole_file("magnetic_data.bin")); }, 0.5);
     }
     state.counters["file_mib"] =
         static_cast<double>(std::filesystem::file_size("magnetic_data.bin")) / (1024.0 * 1024.0);

@@ -8,7 +8,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <random>
 #include <string>
@@ -18,6 +17,7 @@
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/ORVL_Geometry_Calculations.hpp"
+#include "paired_timing.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
@@ -31,7 +31,6 @@ namespace {
 
 namespace GC = ORVL_Geometry_Calculations;
 namespace CS = ORVL_Crystallographic_Symmetry;
-using Clock = std::chrono::steady_clock;
 using vx::rt::V3;
 
 struct Structure {
@@ -140,13 +139,6 @@ bool same_pairs(const std::vector<std::vector<std::pair<int, float>>>& ours,
 }
 #endif
 
-template <typename Fn>
-double batch(Fn& fn, long calls) {
-  const auto t0 = Clock::now();
-  for (long i = 0; i < calls; ++i) fn();
-  return std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(calls);
-}
-
 void run(benchmark::State& state, const Structure& s) {
   Setup setup;
   make(s, setup);
@@ -169,20 +161,9 @@ void run(benchmark::State& state, const Structure& s) {
     state.SkipWithError(("not gemmi's pairs: " + why).c_str());
     return;
   }
-  const double once = std::max(batch(ours, 1), batch(theirs, 1));
-  const long calls = once > 0.05 ? 1 : static_cast<long>(0.05 / (once > 1e-9 ? once : 1e-9)) + 1;
-  double best_ours = 1e30, best_theirs = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    best_ours = std::min(best_ours, batch(ours, calls));
-    best_theirs = std::min(best_theirs, batch(theirs, calls));
-  }
-  state.counters["ours_ms"] = best_ours * 1e3;
-  state.counters["peer_ms"] = best_theirs * 1e3;
-  state.counters["ratio"] = best_ours / best_theirs;
+  vx_bench::time_against_peer(state, ours, theirs, 0.05);
 #else
-  double best = 1e30;
-  for (int round = 0; round < 7; ++round) best = std::min(best, batch(ours, 1));
-  state.counters["ours_ms"] = best * 1e3;
+  vx_bench::time_alone(state, ours, 0.05);
 #endif
   GC::Release_Coordination_Table();
 }

@@ -24,12 +24,15 @@ long calls_per_batch(Fn& fn, double seconds) {
   return once > seconds ? 1 : static_cast<long>(seconds / (once > 1e-9 ? once : 1e-9)) + 1;
 }
 
-// Fastest seconds per call of ours and of the peer over seven alternating batches, set as the counters ours_ms,
-// peer_ms and ratio. Alternating keeps a change of machine load between the two out of the ratio.
+// Fastest seconds per call of ours and of the peer over seven alternating batches of about `batch_seconds` for the
+// slower of the two, set as the counters ours_ms, peer_ms and ratio. Alternating keeps a change of machine load
+// between the two out of the ratio.
 template <typename Ours, typename Peer>
 void time_against_peer(benchmark::State& state, Ours&& ours, Peer&& peer, double batch_seconds) {
+  ours();
   peer();
-  const long calls = calls_per_batch(ours, batch_seconds);
+  const double once = std::max(batch_time(ours, 1), batch_time(peer, 1));
+  const long calls = once > batch_seconds ? 1 : static_cast<long>(batch_seconds / (once > 1e-9 ? once : 1e-9)) + 1;
   double best_ours = 1e30, best_peer = 1e30;
   for (int round = 0; round < 7; ++round) {
     best_ours = std::min(best_ours, batch_time(ours, calls));

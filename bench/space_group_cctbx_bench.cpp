@@ -9,11 +9,10 @@
 // The two sides are timed in alternating batches and the fastest batch of each is kept.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <chrono>
 #include <string>
 #include <vector>
 
+#include "paired_timing.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/ORVL_Symmetry_Tables.hpp"
@@ -27,7 +26,6 @@
 namespace {
 
 namespace CS = ORVL_Crystallographic_Symmetry;
-using Clock = std::chrono::steady_clock;
 #ifdef VX_HAVE_CCTBX
 using af_ops = cctbx::af::shared<cctbx::sgtbx::rt_mx>;
 #endif
@@ -39,28 +37,6 @@ std::vector<std::string> table_hall_symbols() {
   for (int d = 1; d <= ORVL_Symmetry_Tables::Setting_Table.size(); ++d)
     s.push_back(ORVL_Symmetry_Tables::Setting_Table(d).Hall_Symbol.trimmed());
   return s;
-}
-
-// Fastest time per call of ours and of theirs over alternating batches of about 50 ms each.
-template <typename Ours, typename Theirs>
-void paired(benchmark::State& state, Ours&& ours, Theirs&& theirs) {
-  auto batch = [](auto& fn, long calls) {
-    auto t0 = Clock::now();
-    for (long i = 0; i < calls; ++i) fn();
-    return std::chrono::duration<double>(Clock::now() - t0).count() / static_cast<double>(calls);
-  };
-  ours();
-  theirs();
-  const double once = std::max(batch(ours, 1), batch(theirs, 1));
-  const long calls = once > 0.05 ? 1 : static_cast<long>(0.05 / (once > 1e-9 ? once : 1e-9)) + 1;
-  double best_ours = 1e30, best_theirs = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    best_ours = std::min(best_ours, batch(ours, calls));
-    best_theirs = std::min(best_theirs, batch(theirs, calls));
-  }
-  state.counters["ours_ms"] = best_ours * 1e3;
-  state.counters["peer_ms"] = best_theirs * 1e3;
-  state.counters["ratio"] = best_ours / best_theirs;
 }
 
 // Every setting through Set_SpaceGroup; failures counts the symbols refused.
@@ -77,19 +53,6 @@ struct Our_Side {
     }
   }
 };
-
-#ifndef VX_HAVE_CCTBX
-// Our time alone, where the peer is missing.
-void ours_alone(benchmark::State& state, Our_Side& ours) {
-  double best = 1e30;
-  for (int round = 0; round < 7; ++round) {
-    const auto t0 = Clock::now();
-    ours();
-    best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-  }
-  state.counters["ours_ms"] = best * 1e3;
-}
-#endif
 
 void BM_Space_Groups_From_Hall_Symbols(benchmark::State& state) {
   const std::vector<std::string> symbols = table_hall_symbols();
@@ -115,10 +78,10 @@ void BM_Space_Groups_From_Hall_Symbols(benchmark::State& state) {
       }
     }
   };
-  paired(state, ours, theirs);
+  vx_bench::time_against_peer(state, ours, theirs, 0.05);
   state.counters["peer_failures"] = peer_failures;
 #else
-  ours_alone(state, ours);
+  vx_bench::time_alone(state, ours, 0.05);
 #endif
 }
 BENCHMARK(BM_Space_Groups_From_Hall_Symbols)->Unit(benchmark::kMillisecond);
@@ -141,10 +104,10 @@ void BM_Space_Groups_With_Type_Determination(benchmark::State& state) {
       }
     }
   };
-  paired(state, ours, theirs);
+  vx_bench::time_against_peer(state, ours, theirs, 0.05);
   state.counters["peer_failures"] = peer_failures;
 #else
-  ours_alone(state, ours);
+  vx_bench::time_alone(state, ours, 0.05);
 #endif
 }
 BENCHMARK(BM_Space_Groups_With_Type_Determination)->Unit(benchmark::kMillisecond);
