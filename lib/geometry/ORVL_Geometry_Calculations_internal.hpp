@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -142,5 +143,24 @@ float Angle_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Atoms::At
 // The angles of a triangle from its sides: at the centre between neighbours l and m at dl and dm, at m and
 // at l, dlm being the side l-m.
 void Triangle_Angles(float dl, float dm, float dlm, float& a_i, float& a_m, float& a_l);
+
+// The heading of the angles around the atom named label, at x, in the distance and angle listings.
+void Write_Angles_Heading(int unit, std::string_view label, const V3<float>& x);
+
+// Calls pair(l, m, dl, dm) for the neighbours l < m of atom i (of the first count in the table) whose distances dl
+// and dm both lie in [0.001, dangl], in the order of the listings.
+template <typename Pair>
+void For_Each_Angle_Pair(int i, int count, float dangl, Pair&& pair) {
+  const Coordination_Table_Record& table = Coordination_Table;
+  for (int l = 1; l <= count - 1; ++l) {
+    const float dl = table.Distances(l, i);
+    if (dl < 0.001f || dl > dangl) continue;
+    for (int m = l + 1; m <= count; ++m) {
+      const float dm = table.Distances(m, i);
+      if (dm < 0.001f || dm > dangl) continue;
+      pair(l, m, dl, dm);
+    }
+  }
+}
 
 }  // namespace ORVL_Geometry_Calculations::detail

@@ -315,7 +315,6 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
   };
 
   const std::string hyphens67 = std::string(4, ' ').append(67, '-');
-  const std::string hyphens55 = std::string(3, ' ').append(55, '-');
   std::vector<V3<float>> accepted;
   // Per kept neighbour of the current atom: its position and its site.
   std::vector<Site> kept(static_cast<std::size_t>(room) + 1);
@@ -394,90 +393,77 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
 
     if (dangl <= 0.001f) continue;
     if (restraints) out(run, "=> Help for possible angle restraints around atom " + li);
-    if (listing) {
-      out(lun, "");
-      out(lun, "");
-      out(lun, hyphens55);
-      vx::rt::write(lun, "(a,a,3f8.4)", "   -  Angles around atom: ", ni, xo);
-      out(lun, hyphens55);
-      out(lun, "");
-    }
-    for (int l = 1; l <= count - 1; ++l) {
-      const float dl = table.Distances(l, i);
-      if (dl < 0.001f || dl > dangl) continue;
-      for (int m = l + 1; m <= count; ++m) {
-        const float dm = table.Distances(m, i);
-        if (dm < 0.001f || dm > dangl) continue;
-        const Site& sl = kept[static_cast<std::size_t>(l)];
-        const Site& sm = kept[static_cast<std::size_t>(m)];
-        const float dlm = Cell_Distance(sl.x, sm.x, cell);
-        if (dlm < 1.0e-4f) continue;
-        const float sdl = table.Distance_Sigmas(l, i), sdm = table.Distance_Sigmas(m, i);
-        const float sdlm = detail::Distance_Sigma(cell, atoms, der, sm, sl);
-        float a_i = 0.0f, a_m = 0.0f, a_l = 0.0f;
-        detail::Triangle_Angles(dl, dm, dlm, a_i, a_m, a_l);
-        const float s_i = detail::Angle_Sigma(cell, atoms, der, sl, centre, sm);
-        const float s_m = detail::Angle_Sigma(cell, atoms, der, centre, sm, sl);
-        const float s_l = detail::Angle_Sigma(cell, atoms, der, centre, sl, sm);
-        const int kl = table.Neighbour_Atoms(l, i), km = table.Neighbour_Atoms(m, i);
-        const std::string nl = six(atoms.Atoms(kl).Label), nm = six(atoms.Atoms(km).Label);
-        const int jl = table.Neighbour_Operators(l, i), jm = table.Neighbour_Operators(m, i);
-        const V3<float> tl{table.Translations(1, l, i), table.Translations(2, l, i), table.Translations(3, l, i)};
-        const V3<float> tm{table.Translations(1, m, i), table.Translations(2, m, i), table.Translations(3, m, i)};
+    if (listing) detail::Write_Angles_Heading(lun, ni, xo);
+    detail::For_Each_Angle_Pair(i, count, dangl, [&](int l, int m, float dl, float dm) {
+      const Site& sl = kept[static_cast<std::size_t>(l)];
+      const Site& sm = kept[static_cast<std::size_t>(m)];
+      const float dlm = Cell_Distance(sl.x, sm.x, cell);
+      if (dlm < 1.0e-4f) return;
+      const float sdl = table.Distance_Sigmas(l, i), sdm = table.Distance_Sigmas(m, i);
+      const float sdlm = detail::Distance_Sigma(cell, atoms, der, sm, sl);
+      float a_i = 0.0f, a_m = 0.0f, a_l = 0.0f;
+      detail::Triangle_Angles(dl, dm, dlm, a_i, a_m, a_l);
+      const float s_i = detail::Angle_Sigma(cell, atoms, der, sl, centre, sm);
+      const float s_m = detail::Angle_Sigma(cell, atoms, der, centre, sm, sl);
+      const float s_l = detail::Angle_Sigma(cell, atoms, der, centre, sl, sm);
+      const int kl = table.Neighbour_Atoms(l, i), km = table.Neighbour_Atoms(m, i);
+      const std::string nl = six(atoms.Atoms(kl).Label), nm = six(atoms.Atoms(km).Label);
+      const int jl = table.Neighbour_Operators(l, i), jm = table.Neighbour_Operators(m, i);
+      const V3<float> tl{table.Translations(1, l, i), table.Translations(2, l, i), table.Translations(3, l, i)};
+      const V3<float> tm{table.Translations(1, m, i), table.Translations(2, m, i), table.Translations(3, m, i)};
 
-        if (listing) {
-          out(lun, "");
-          out(lun, join({"     Atm-1   Atm-2   Atm-3           ", vx::rt::fit(join({" d12 =", value_sigma(dl, sdl)}), 21),
-                         vx::rt::fit(join({"  d23 =", value_sigma(dm, sdm)}), 21),
-                         vx::rt::fit(join({"   d13 =", value_sigma(dlm, sdlm)}), 21)}));
-          const auto t12 = [&](float a, float s) { return vx::rt::fit(value_sigma(a, s), 12); };
-          out(lun, "    (" + nl + ")-(" + ni + ")-(" + nm + "):" + t12(a_i, s_i));
-          out(lun, "    (" + ni + ")-(" + nm + ")-(" + nl + "):" + t12(a_m, s_m));
-          out(lun, "    (" + ni + ")-(" + nl + ")-(" + nm + "):" + t12(a_l, s_l));
-          vx::rt::write(lun, "(a,a,a,3f9.5,a,a,a,3f9.5)", "         (", nl, ") :", sl.x, "  (", nm, ") :", sm.x);
-        }
+      if (listing) {
+        out(lun, "");
+        out(lun, join({"     Atm-1   Atm-2   Atm-3           ", vx::rt::fit(join({" d12 =", value_sigma(dl, sdl)}), 21),
+                       vx::rt::fit(join({"  d23 =", value_sigma(dm, sdm)}), 21),
+                       vx::rt::fit(join({"   d13 =", value_sigma(dlm, sdlm)}), 21)}));
+        const auto t12 = [&](float a, float s) { return vx::rt::fit(value_sigma(a, s), 12); };
+        out(lun, "    (" + nl + ")-(" + ni + ")-(" + nm + "):" + t12(a_i, s_i));
+        out(lun, "    (" + ni + ")-(" + nm + ")-(" + nl + "):" + t12(a_m, s_m));
+        out(lun, "    (" + ni + ")-(" + nl + ")-(" + nm + "):" + t12(a_l, s_l));
+        vx::rt::write(lun, "(a,a,a,3f9.5,a,a,a,3f9.5)", "         (", nl, ") :", sl.x, "  (", nm, ") :", sm.x);
+      }
 
-        if (restraints) {
-          const int il = itnum[static_cast<std::size_t>(jl)], im = itnum[static_cast<std::size_t>(jm)];
-          const V3<float> Tl = op_translation(jl, tl), Tm = op_translation(jm, tm);
-          const char* tab = "(a6,1x,a6,1x,a6,1x,i3,i4,1x,3f8.4,1x,3f8.4,2f7.2)";
-          const bool l_plain = il == 1 && std::fabs(Tl(1)) + std::fabs(Tl(2)) + std::fabs(Tl(3)) < 0.001f;
-          const bool m_plain = im == 1 && std::fabs(Tm(1)) + std::fabs(Tm(2)) + std::fabs(Tm(3)) < 0.001f;
-          if (a_l >= ra) vx::rt::write(run, tab, li, nl, nm, il, im, Tl, Tm, a_l, s_l);
-          if (a_m >= ra) vx::rt::write(run, tab, li, nm, nl, im, il, Tm, Tl, a_m, s_m);
-          if (a_i >= ra && l_plain) vx::rt::write(run, tab, vx::rt::fit(ltrim(nl), 6), li, nm, 1, im, Tl, Tm, a_i, s_i);
-          if (a_i >= ra && m_plain) vx::rt::write(run, tab, vx::rt::fit(ltrim(nm), 6), " " + li, nl, 1, il, Tm, Tl, a_i, s_i);
+      if (restraints) {
+        const int il = itnum[static_cast<std::size_t>(jl)], im = itnum[static_cast<std::size_t>(jm)];
+        const V3<float> Tl = op_translation(jl, tl), Tm = op_translation(jm, tm);
+        const char* tab = "(a6,1x,a6,1x,a6,1x,i3,i4,1x,3f8.4,1x,3f8.4,2f7.2)";
+        const bool l_plain = il == 1 && std::fabs(Tl(1)) + std::fabs(Tl(2)) + std::fabs(Tl(3)) < 0.001f;
+        const bool m_plain = im == 1 && std::fabs(Tm(1)) + std::fabs(Tm(2)) + std::fabs(Tm(3)) < 0.001f;
+        if (a_l >= ra) vx::rt::write(run, tab, li, nl, nm, il, im, Tl, Tm, a_l, s_l);
+        if (a_m >= ra) vx::rt::write(run, tab, li, nm, nl, im, il, Tm, Tl, a_m, s_m);
+        if (a_i >= ra && l_plain) vx::rt::write(run, tab, vx::rt::fit(ltrim(nl), 6), li, nm, 1, im, Tl, Tm, a_i, s_i);
+        if (a_i >= ra && m_plain) vx::rt::write(run, tab, vx::rt::fit(ltrim(nm), 6), " " + li, nl, 1, il, Tm, Tl, a_i, s_i);
 
-          const std::string cl = symmetry_code(jl, tl), cm = symmetry_code(jm, tm);
-          const std::string Li = rtrim(li), Nl = rtrim(nl), Nm = rtrim(nm);
-          std::vector<std::string> fresh;
-          const auto afix = [&](float a, float s, const std::string& text) {
-            fresh.push_back(vx::rt::sformat("(a,2f9.3)", "AFIX ", a, s) + text);
-          };
-          if (a_l >= ra) afix(a_l, s_l, "  " + Li + " " + Nl + cl + " " + Nm + cm);
-          if (a_m >= ra) afix(a_m, s_m, "  " + Li + " " + Nm + cm + " " + Nl + cl);
-          if (a_i >= ra && l_plain) afix(a_i, s_i, " " + Nl + "  " + Li + " " + Nm + cm);
-          if (a_i >= ra && m_plain) afix(a_i, s_i, " " + Nm + "  " + Li + " " + Nl + cl);
-          const bool first = lists.afix.empty();
-          for (const std::string& f : fresh) {
-            if (!first) {
-              const std::size_t u = f.find('_');
-              const std::string key = u == std::string::npos ? rtrim(f) : f.substr(0, u + 1);
-              const bool repeated = std::any_of(lists.afix.begin(), lists.afix.end(), [&](const std::string& s) {
-                return s.compare(0, key.size(), key) == 0;
-              });
-              if (repeated) continue;
-            }
-            lists.afix.push_back(f);
+        const std::string cl = symmetry_code(jl, tl), cm = symmetry_code(jm, tm);
+        const std::string Li = rtrim(li), Nl = rtrim(nl), Nm = rtrim(nm);
+        std::vector<std::string> fresh;
+        const auto afix = [&](float a, float s, const std::string& text) {
+          fresh.push_back(vx::rt::sformat("(a,2f9.3)", "AFIX ", a, s) + text);
+        };
+        if (a_l >= ra) afix(a_l, s_l, "  " + Li + " " + Nl + cl + " " + Nm + cm);
+        if (a_m >= ra) afix(a_m, s_m, "  " + Li + " " + Nm + cm + " " + Nl + cl);
+        if (a_i >= ra && l_plain) afix(a_i, s_i, " " + Nl + "  " + Li + " " + Nm + cm);
+        if (a_i >= ra && m_plain) afix(a_i, s_i, " " + Nm + "  " + Li + " " + Nl + cl);
+        const bool first = lists.afix.empty();
+        for (const std::string& f : fresh) {
+          if (!first) {
+            const std::size_t u = f.find('_');
+            const std::string key = u == std::string::npos ? rtrim(f) : f.substr(0, u + 1);
+            const bool repeated = std::any_of(lists.afix.begin(), lists.afix.end(), [&](const std::string& s) {
+              return s.compare(0, key.size(), key) == 0;
+            });
+            if (repeated) continue;
           }
-        }
-
-        if (cif && cif_angles.size() < 6000 && a_i > 45.0f) {
-          cif_angles.push_back(nl + " " + ni + " " + nm + value_sigma(a_i, s_i) + " " + rtrim(cif_code(jl, tl)) + " " +
-                               rtrim(cif_code(jm, tm)) + " ?");
+          lists.afix.push_back(f);
         }
       }
-    }
+
+      if (cif && cif_angles.size() < 6000 && a_i > 45.0f) {
+        cif_angles.push_back(nl + " " + ni + " " + nm + value_sigma(a_i, s_i) + " " + rtrim(cif_code(jl, tl)) + " " +
+                             rtrim(cif_code(jm, tm)) + " ?");
+      }
+    });
   }
 
   finish();

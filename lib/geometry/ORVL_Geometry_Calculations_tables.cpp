@@ -111,6 +111,16 @@ void Write_Inversion_Operators(int unit, const Space_Group& g) {
 
 }  // namespace
 
+void detail::Write_Angles_Heading(int unit, std::string_view label, const V3<float>& x) {
+  const std::string hyphens55 = std::string(3, ' ').append(55, '-');
+  out(unit, "");
+  out(unit, "");
+  out(unit, hyphens55);
+  vx::rt::write(unit, "(a,a,3f8.4)", "   -  Angles around atom: ", label, x);
+  out(unit, hyphens55);
+  out(unit, "");
+}
+
 void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, const Space_Group& group,
                             const Atom_List& atoms, std::optional<int> unit) {
   init_err_geom_calc();
@@ -127,7 +137,6 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
   if (print && group.Centrosymmetry_Code == 2) Write_Inversion_Operators(lun, group);
 
   const std::string hyphens67 = std::string(4, ' ').append(67, '-');
-  const std::string hyphens55 = std::string(3, ' ').append(55, '-');
   std::vector<V3<float>> accepted;
   std::vector<V3<float>> kept(static_cast<std::size_t>(room) + 1);
   const auto label = [&](int k) { return Text<5>(atoms.Atoms(k).Label.view()); };
@@ -176,44 +185,30 @@ void Print_Distances_Angles(float dmax, float dangl, const Cell_Type& cell, cons
     table.Coordination(i) = count;
 
     if (dangl <= 0.001f) continue;
-    if (print) {
+    if (print) detail::Write_Angles_Heading(lun, li.view(), xo);
+    detail::For_Each_Angle_Pair(i, count, dangl, [&](int l, int m, float dl, float dm) {
+      const V3<float>& pl = kept[static_cast<std::size_t>(l)];
+      const V3<float>& pm = kept[static_cast<std::size_t>(m)];
+      const V3<float> dx{pm(1) - pl(1), pm(2) - pl(2), pm(3) - pl(3)};
+      V3<float> r{};
+      for (int c = 1; c <= 3; ++c)
+        r(c) = cell.Cr_Orth_cel(c, 1) * dx(1) + cell.Cr_Orth_cel(c, 2) * dx(2) + cell.Cr_Orth_cel(c, 3) * dx(3);
+      const float dlm = std::sqrt(r(1) * r(1) + r(2) * r(2) + r(3) * r(3));
+      // Two neighbours on one spot make no angle.
+      if (dlm < 1.0e-4f) return;
+      float ai = 0.0f, am = 0.0f, al = 0.0f;
+      detail::Triangle_Angles(dl, dm, dlm, ai, am, al);
+      if (!print) return;
+      const Text<5> nl = label(table.Neighbour_Atoms(l, i));
+      const Text<5> nm = label(table.Neighbour_Atoms(m, i));
       out(lun, "");
-      out(lun, "");
-      out(lun, hyphens55);
-      vx::rt::write(lun, "(a,a,3f8.4)", "   -  Angles around atom: ", li, xo);
-      out(lun, hyphens55);
-      out(lun, "");
-    }
-    for (int l = 1; l <= count - 1; ++l) {
-      const float dl = table.Distances(l, i);
-      if (dl < 0.001f || dl > dangl) continue;
-      for (int m = l + 1; m <= count; ++m) {
-        const float dm = table.Distances(m, i);
-        if (dm < 0.001f || dm > dangl) continue;
-        const V3<float>& pl = kept[static_cast<std::size_t>(l)];
-        const V3<float>& pm = kept[static_cast<std::size_t>(m)];
-        const V3<float> dx{pm(1) - pl(1), pm(2) - pl(2), pm(3) - pl(3)};
-        V3<float> r{};
-        for (int c = 1; c <= 3; ++c)
-          r(c) = cell.Cr_Orth_cel(c, 1) * dx(1) + cell.Cr_Orth_cel(c, 2) * dx(2) + cell.Cr_Orth_cel(c, 3) * dx(3);
-        const float dlm = std::sqrt(r(1) * r(1) + r(2) * r(2) + r(3) * r(3));
-        // Two neighbours on one spot make no angle.
-        if (dlm < 1.0e-4f) continue;
-        const float ai = orvl_math_general::acosd_sp(0.5f * (dl / dm + dm / dl - dlm * dlm / (dl * dm)));
-        const float am = orvl_math_general::acosd_sp(0.5f * (dlm / dm + dm / dlm - dl * dl / (dlm * dm)));
-        const float al = 180.0f - ai - am;
-        if (!print) continue;
-        const Text<5> nl = label(table.Neighbour_Atoms(l, i));
-        const Text<5> nm = label(table.Neighbour_Atoms(m, i));
-        out(lun, "");
-        vx::rt::write(lun, "(a,f8.4,a,f8.4,a,f8.4)", "     Atm-1   Atm-2   Atm-3            d12 =", dl, "  d23 =", dm,
-                      "   d13 =", dlm);
-        vx::rt::write(lun, "(a,a,a,a,a,a,a,f8.3)", "    (", nl, ")-(", li, ")-(", nm, "):", ai);
-        vx::rt::write(lun, "(a,a,a,a,a,a,a,f8.3)", "    (", li, ")-(", nm, ")-(", nl, "):", am);
-        vx::rt::write(lun, "(a,a,a,a,a,a,a,f8.3)", "    (", li, ")-(", nl, ")-(", nm, "):", al);
-        vx::rt::write(lun, "(a,a,a,3f8.4,a,a,a,3f8.4)", "         (", nl, ") :", pl, "  (", nm, ") :", pm);
-      }
-    }
+      vx::rt::write(lun, "(a,f8.4,a,f8.4,a,f8.4)", "     Atm-1   Atm-2   Atm-3            d12 =", dl, "  d23 =", dm,
+                    "   d13 =", dlm);
+      vx::rt::write(lun, "(a,a,a,a,a,a,a,f8.3)", "    (", nl, ")-(", li, ")-(", nm, "):", ai);
+      vx::rt::write(lun, "(a,a,a,a,a,a,a,f8.3)", "    (", li, ")-(", nm, ")-(", nl, "):", am);
+      vx::rt::write(lun, "(a,a,a,a,a,a,a,f8.3)", "    (", li, ")-(", nl, ")-(", nm, "):", al);
+      vx::rt::write(lun, "(a,a,a,3f8.4,a,a,a,3f8.4)", "         (", nl, ") :", pl, "  (", nm, ") :", pm);
+    });
   }
 }
 
