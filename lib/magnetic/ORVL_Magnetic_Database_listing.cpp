@@ -19,7 +19,6 @@ namespace cs = ORVL_Crystallographic_Symmetry;
 using vx::rt::M3;
 using vx::rt::V3;
 
-using detail::Fraction;
 using detail::Name_Table;
 
 M3<float> to_float(const M3<int>& m) {
@@ -43,72 +42,40 @@ struct Setting {
   bool from_standard = true;
 };
 
-// One description of group g: the BNS arrays, or the OG ones of a type-4 group with their own counts.
-struct Description_View {
-  int g;
-  bool og;
-  const Magnetic_Group_Database_Type& d = Magnetic_Group_Database;
+using detail::Description_View;
 
-  int operators() const { return og ? d.OG_Operator_Count(g) : d.Operator_Count(g); }
-  int vectors() const { return og ? d.OG_Lattice_Count(g) : d.BNS_Lattice_Count(g); }
-  int sites() const { return og ? d.OG_Site_Count(g) : d.Site_Count(g); }
-  int positions(int s) const { return og ? d.OG_Site_Position_Count(s, g) : d.Site_Position_Count(s, g); }
-  int multiplicity(int s) const { return og ? d.OG_Site_Multiplicity(s, g) : d.Site_Multiplicity(s, g); }
-  std::string letter(int s) const { return (og ? d.OG_Site_Letter(s, g) : d.Site_Letter(s, g)).str(); }
-
-  std::string operator_symbol(int j) const {
-    const auto& t = og ? d.OG_Op_Translation : d.BNS_Op_Translation;
-    Text<30> s;
-    cs::Seitz_Symbol_Text((og ? d.OG_Op_Rotation : d.BNS_Op_Rotation)(j, g),
-                          (og ? d.OG_Op_Time_Reversal : d.BNS_Op_Time_Reversal)(j, g),
-                          Fraction(t(1, j, g), t(2, j, g), t(3, j, g),
-                                   (og ? d.OG_Op_Translation_Den : d.BNS_Op_Translation_Den)(j, g)),
-                          s);
-    return s.trimmed();
-  }
-  V3<float> vector(int v) const {
-    const auto& lv = og ? d.OG_Lattice_Vector : d.BNS_Lattice_Vector;
-    return Fraction(lv(1, v, g), lv(2, v, g), lv(3, v, g), (og ? d.OG_Lattice_Den : d.BNS_Lattice_Den)(v, g));
-  }
-  // The text of position p of site s, changed to the wanted setting when there is one; the OG constant
-  // parts keep their place outside [0,1).
-  std::string position_text(int s, int p, const std::optional<Setting>& setting) const {
-    M3<int> x{}, w{};
+// The text of position p of site s of a description, changed to the wanted setting when there is one; the OG
+// constant parts keep their place outside [0,1).
+std::string position_text(const Description_View& v, int s, int p, const std::optional<Setting>& setting) {
+  M3<int> x{}, w{};
+  V3<float> t{};
+  v.position(s, p, x, w, t);
+  if (setting) {
+    using vx::rt::matmul;
+    const M3<float> xf = to_float(x), wf = to_float(w);
+    M3<float> ix{};
     for (int j = 1; j <= 3; ++j)
-      for (int i = 1; i <= 3; ++i) {
-        x(i, j) = (og ? d.OG_Site_Xyz : d.BNS_Site_Xyz)(i, j, p, s, g);
-        w(i, j) = (og ? d.OG_Site_Moment : d.BNS_Site_Moment)(i, j, p, s, g);
-      }
-    const auto& off = og ? d.OG_Site_Offset : d.BNS_Site_Offset;
-    V3<float> t = Fraction(off(1, p, s, g), off(2, p, s, g), off(3, p, s, g),
-                           (og ? d.OG_Site_Offset_Den : d.BNS_Site_Offset_Den)(p, s, g));
-    if (setting) {
-      using vx::rt::matmul;
-      const M3<float> xf = to_float(x), wf = to_float(w);
-      M3<float> ix{};
-      for (int j = 1; j <= 3; ++j)
-        for (int i = 1; i <= 3; ++i) ix(i, j) = (i == j ? 1.0f : 0.0f) - xf(i, j);
-      const V3<float> shift = matmul(ix, setting->o);
-      if (setting->from_standard) {
-        x = nint(matmul(matmul(setting->Q, xf), setting->P));
-        w = nint(matmul(matmul(setting->Q, wf), setting->P));
-        V3<float> u{};
-        for (int k = 1; k <= 3; ++k) u(k) = t(k) - shift(k);
-        t = matmul(setting->Q, u);
-      } else {
-        x = nint(matmul(matmul(setting->P, xf), setting->Q));
-        w = nint(matmul(matmul(setting->P, wf), setting->Q));
-        V3<float> u{};
-        for (int k = 1; k <= 3; ++k) u(k) = t(k) + shift(k);
-        t = matmul(setting->P, u);
-      }
-      if (!og) t = orvl_math_general::modulo_lat(t);
+      for (int i = 1; i <= 3; ++i) ix(i, j) = (i == j ? 1.0f : 0.0f) - xf(i, j);
+    const V3<float> shift = matmul(ix, setting->o);
+    if (setting->from_standard) {
+      x = nint(matmul(matmul(setting->Q, xf), setting->P));
+      w = nint(matmul(matmul(setting->Q, wf), setting->P));
+      V3<float> u{};
+      for (int k = 1; k <= 3; ++k) u(k) = t(k) - shift(k);
+      t = matmul(setting->Q, u);
+    } else {
+      x = nint(matmul(matmul(setting->P, xf), setting->Q));
+      w = nint(matmul(matmul(setting->P, wf), setting->Q));
+      V3<float> u{};
+      for (int k = 1; k <= 3; ++k) u(k) = t(k) + shift(k);
+      t = matmul(setting->P, u);
     }
-    Text<35> text;
-    cs::Magnetic_Operator_Text(x, w, t, text);
-    return text.trimmed();
+    if (!v.og) t = orvl_math_general::modulo_lat(t);
   }
-};
+  Text<35> text;
+  cs::Magnetic_Operator_Text(x, w, t, text);
+  return text.trimmed();
+}
 
 void line(int unit, std::string_view text) { vx::rt::write(unit, "(a)", text); }
 
@@ -154,7 +121,7 @@ void write_sites(int unit, bool unit_given, const Description_View& v, const std
                   v.letter(s));
     const int n = v.positions(s);
     for (int p = 1; p <= n; ++p) {
-      const std::string text = v.position_text(s, p, setting);
+      const std::string text = position_text(v, s, p, setting);
       if (!unit_given) {
         vx::rt::write_open(unit, "(a,i3,a,a35)", "   #", p, ": ", text);
         if (p % 3 == 0) line(unit, "  ");
@@ -233,13 +200,7 @@ void write_magnetic_data(int Group_Number, std::optional<int> Unit, const std::o
 
   if (!setting) {
     if (type == 4) {
-      M3<int> m{};
-      for (int j = 1; j <= 3; ++j)
-        for (int i = 1; i <= 3; ++i) m(i, j) = d.OG_BNS_Rotation(i, j, g);
-      Text<30> s;
-      cs::Operator_Text_From_Parts(
-          m, Fraction(d.OG_BNS_Origin(1, g), d.OG_BNS_Origin(2, g), d.OG_BNS_Origin(3, g), d.OG_BNS_Origin_Den(g)), s);
-      line(unit, std::string("       OG-BNS transformation: ").append(s.trimmed()));
+      line(unit, std::string("       OG-BNS transformation: ").append(detail::OG_BNS_Transformation_Text(g)));
       title(unit, dashes(35), "   Belov-Neronova-Smirnova Description ");
     } else {
       title(unit, dashes(25), "   Common BNS-OG Description ");

@@ -16,7 +16,6 @@ namespace cs = ORVL_Crystallographic_Symmetry;
 using vx::rt::M3;
 using vx::rt::V3;
 
-using detail::Fraction;
 using detail::Name_Table;
 
 struct Group_Texts {
@@ -29,15 +28,7 @@ Group_Texts group_texts(int g) {
   Group_Texts t;
   t.bns = std::string("BNS:").append(d.BNS_Number(g).trimmed()).append(" ").append(d.BNS_Symbol(g).trimmed());
   t.og = std::string(" OG:").append(d.OG_Number(g).trimmed()).append(" ").append(d.OG_Symbol(g).trimmed());
-  if (d.Group_Type(g) == 4) {
-    M3<int> m{};
-    for (int j = 1; j <= 3; ++j)
-      for (int i = 1; i <= 3; ++i) m(i, j) = d.OG_BNS_Rotation(i, j, g);
-    Text<30> s;
-    cs::Operator_Text_From_Parts(
-        m, Fraction(d.OG_BNS_Origin(1, g), d.OG_BNS_Origin(2, g), d.OG_BNS_Origin(3, g), d.OG_BNS_Origin_Den(g)), s);
-    t.transformation = s.trimmed();
-  }
+  if (d.Group_Type(g) == 4) t.transformation = detail::OG_BNS_Transformation_Text(g);
   return t;
 }
 
@@ -49,46 +40,25 @@ struct Description_Texts {
 };
 
 Description_Texts description_texts(int g, bool og) {
-  const auto& d = Magnetic_Group_Database;
+  const detail::Description_View v{g, og};
   Description_Texts t;
-  const int n = og ? d.OG_Operator_Count(g) : d.Operator_Count(g);
-  for (int j = 1; j <= n; ++j) {
-    const auto& tr = og ? d.OG_Op_Translation : d.BNS_Op_Translation;
+  for (int j = 1; j <= v.operators(); ++j) t.operators.emplace_back(v.operator_symbol(j));
+  for (int k = 1; k <= v.vectors(); ++k) {
     Text<30> s;
-    cs::Seitz_Symbol_Text((og ? d.OG_Op_Rotation : d.BNS_Op_Rotation)(j, g),
-                          (og ? d.OG_Op_Time_Reversal : d.BNS_Op_Time_Reversal)(j, g),
-                          Fraction(tr(1, j, g), tr(2, j, g), tr(3, j, g),
-                                   (og ? d.OG_Op_Translation_Den : d.BNS_Op_Translation_Den)(j, g)),
-                          s);
-    t.operators.push_back(s);
-  }
-  const int m = og ? d.OG_Lattice_Count(g) : d.BNS_Lattice_Count(g);
-  for (int v = 1; v <= m; ++v) {
-    const auto& lv = og ? d.OG_Lattice_Vector : d.BNS_Lattice_Vector;
-    Text<30> s;
-    cs::Translation_Text(Fraction(lv(1, v, g), lv(2, v, g), lv(3, v, g), (og ? d.OG_Lattice_Den : d.BNS_Lattice_Den)(v, g)),
-                         s);
+    cs::Translation_Text(v.vector(k), s);
     t.vectors.push_back(s);
   }
-  const int w = og ? d.OG_Site_Count(g) : d.Site_Count(g);
-  for (int s = 1; s <= w; ++s) {
+  for (int s = 1; s <= v.sites(); ++s) {
     Description_Texts::Site site;
-    site.positions = (og ? d.OG_Site_Position_Count : d.Site_Position_Count)(s, g);
-    site.multiplicity = (og ? d.OG_Site_Multiplicity : d.Site_Multiplicity)(s, g);
-    site.letter = (og ? d.OG_Site_Letter : d.Site_Letter)(s, g);
+    site.positions = v.positions(s);
+    site.multiplicity = v.multiplicity(s);
+    site.letter = v.letter(s);
     for (int q = 1; q <= site.positions; ++q) {
       M3<int> xyz{}, moment{};
-      for (int j = 1; j <= 3; ++j)
-        for (int i = 1; i <= 3; ++i) {
-          xyz(i, j) = (og ? d.OG_Site_Xyz : d.BNS_Site_Xyz)(i, j, q, s, g);
-          moment(i, j) = (og ? d.OG_Site_Moment : d.BNS_Site_Moment)(i, j, q, s, g);
-        }
-      const auto& off = og ? d.OG_Site_Offset : d.BNS_Site_Offset;
+      V3<float> offset{};
+      v.position(s, q, xyz, moment, offset);
       Text<35> text;
-      cs::Magnetic_Operator_Text(xyz, moment,
-                                 Fraction(off(1, q, s, g), off(2, q, s, g), off(3, q, s, g),
-                                          (og ? d.OG_Site_Offset_Den : d.BNS_Site_Offset_Den)(q, s, g)),
-                                 text);
+      cs::Magnetic_Operator_Text(xyz, moment, offset, text);
       site.texts.push_back(text);
     }
     t.sites.push_back(site);
