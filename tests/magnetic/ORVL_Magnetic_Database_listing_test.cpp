@@ -10,6 +10,7 @@
 
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 #include "support/listing_support.hpp"
+#include "support/magnetic_listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace md = ORVL_Magnetic_Database;
@@ -34,18 +35,9 @@ struct Listing {
   std::optional<std::string_view> description = std::nullopt;
 };
 
-class MagneticDataListing : public vxtest::UnitListingTest {
+class MagneticDataListing : public vxtest::LoadedDatabaseListingTest {
  protected:
-  MagneticDataListing() : UnitListingTest("vx_magnetic_listing_") {}
-  static void SetUpTestSuite() {
-    ::setenv("VARDEX", VX_SHARE_DIR, 1);
-    md::Read_Magnetic_Database();
-  }
-  static void TearDownTestSuite() { md::Release_Magnetic_Database(); }
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    ASSERT_FALSE(md::Database_Error) << md::Database_Error_Text.trimmed();
-  }
+  MagneticDataListing() : LoadedDatabaseListingTest("vx_magnetic_listing_") {}
   // The listing on unit 31, or on the standard output (unit 6) when to_screen.
   vxtest::Lines List(const Listing& l, bool to_screen = false) {
     const int unit = to_screen ? 6 : 31;

@@ -9,6 +9,7 @@
 
 #include "magnetic/ORVL_Magnetic_Database.hpp"
 #include "support/listing_support.hpp"
+#include "support/magnetic_listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace md = ORVL_Magnetic_Database;
@@ -16,18 +17,9 @@ namespace cs = ORVL_Crystallographic_Symmetry;
 
 namespace {
 
-class DatabaseGroupWriters : public vxtest::UnitListingTest {
+class DatabaseGroupWriters : public vxtest::LoadedDatabaseListingTest {
  protected:
-  DatabaseGroupWriters() : UnitListingTest("vx_magnetic_writers_") {}
-  static void SetUpTestSuite() {
-    ::setenv("VARDEX", VX_SHARE_DIR, 1);
-    md::Read_Magnetic_Database();
-  }
-  static void TearDownTestSuite() { md::Release_Magnetic_Database(); }
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    ASSERT_FALSE(md::Database_Error) << md::Database_Error_Text.trimmed();
-  }
+  DatabaseGroupWriters() : LoadedDatabaseListingTest("vx_magnetic_writers_") {}
 };
 
 // P1, P_S1 (type 4, both descriptions), Pn'ma' and P_c6_3/m (type 4 with hexagonal names).
