@@ -10,7 +10,7 @@ The source keeps each type's operators, lattice vectors and Wyckoff sites as blo
   Wyckoff sites  site count, then per site: positions p, centring factor, and p entries of 22 bytes
                  (offset numerators (3), denominator, coordinate matrix (9), moment matrix (9), both column
                  by column); the general position first
-  OG-BNS         13 bytes: the matrix column by column (columns are the new basis vectors), origin (3), denominator
+  OG-BNS         13 bytes: the matrix column by column (row i is the i-th new basis vector), origin (3), denominator
 Point operations are given row by row; the file takes every matrix column by column.
 """
 
