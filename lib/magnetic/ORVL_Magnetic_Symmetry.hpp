@@ -191,4 +191,19 @@ void Set_Moment_Constraints(const V3<float>& x, V3<float>& m, const Magnetic_Spa
                             std::optional<Site_Stabilizer> stabilizer = std::nullopt,
                             std::optional<int> unit = std::nullopt);
 
+// ---------------------------------------------------------------------------------------------
+// Magnetic structures by propagation vectors, their domains, and groups from primed symbols
+
+// ---------------------------------------------------------------------------------------------
+// Magnetic structure blocks of .qvl text, their reports, and the propagation-vector description of a group
+
+// ---------------------------------------------------------------------------------------------
+// Magnetic CIF files: the reader
+
+// ---------------------------------------------------------------------------------------------
+// Magnetic CIF files: the writer
+
+// ---------------------------------------------------------------------------------------------
+// Magnetic species keys and field-induced moments
+
 }  // namespace ORVL_Magnetic_Symmetry
