@@ -302,6 +302,20 @@ void Init_Magnetic_Kvector_Symmetry(Magnetic_Kvector_Symmetry& record);
 // Frees the four operator lists and returns the record to its declared state.
 void Release_Magnetic_Kvector_Symmetry(Magnetic_Kvector_Symmetry& record);
 
+// Builds the group of a Hermann-Mauguin symbol whose primed elements carry time inversion (the first
+// length characters of symbol, left-adjusted; at most 30). Each element written is matched to one
+// operator of its kind and direction, and the signs are closed under multiplication over every operator,
+// centring copies included (sign(g.h) = sign(g).sign(h)); operators the elements do not generate keep
+// time. A symbol that is not a group, or whose primes contradict one another (P 2' 2' 2'), raises the
+// module's error state and leaves the record without operators. kvector_symmetry is initialised in all cases.
+void Shubnikov_Group_From_Symbol(std::string_view symbol, Primed_Space_Group& primed_group,
+                                 Magnetic_Kvector_Symmetry& kvector_symmetry, int length = 30);
+// A summary of the crystallographic group of a primed symbol (symbol, numbers, settings, lattice,
+// asymmetric unit, centre, centring vectors and every operator with its element) on unit, standard
+// output when absent. A lattice of more than 48 non-null centring vectors raises the module's error
+// state and writes nothing.
+void Write_Primed_Group_Info(const Primed_Space_Group& primed_group, std::optional<int> unit = std::nullopt);
+
 // ---------------------------------------------------------------------------------------------
 // Magnetic structure blocks of .qvl text, their reports, and the propagation-vector description of a group
 
