@@ -1,6 +1,9 @@
 // Magnetic symmetry: the magnetic space-group record, its operators and the module's error state.
 #pragma once
 
+#include <algorithm>
+#include <complex>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -193,6 +196,125 @@ void Set_Moment_Constraints(const V3<float>& x, V3<float>& m, const Magnetic_Spa
 
 // ---------------------------------------------------------------------------------------------
 // Magnetic structures by propagation vectors, their domains, and groups from primed symbols
+
+// Fixed rank-4 array, first index fastest, indices from 1; value-initialised to zeros.
+template <typename T, int N1, int N2, int N3, int N4>
+struct FArr4 {
+  T v[N1 * N2 * N3 * N4]{};
+
+  static constexpr int size() { return N1 * N2 * N3 * N4; }
+  T& operator()(int i, int j, int k, int l) { return v[offset(i, j, k, l)]; }
+  const T& operator()(int i, int j, int k, int l) const { return v[offset(i, j, k, l)]; }
+  T* begin() { return v; }
+  T* end() { return v + size(); }
+  const T* begin() const { return v; }
+  const T* end() const { return v + size(); }
+  void fill(const T& x) { std::fill(v, v + size(), x); }
+
+ private:
+  static size_t offset(int i, int j, int k, int l) {
+    VX_CHECK_INDEX("FArr4 index 1", i, 1, N1);
+    VX_CHECK_INDEX("FArr4 index 2", j, 1, N2);
+    VX_CHECK_INDEX("FArr4 index 3", k, 1, N3);
+    VX_CHECK_INDEX("FArr4 index 4", l, 1, N4);
+    return static_cast<size_t>(i - 1) +
+           static_cast<size_t>(N1) *
+               (static_cast<size_t>(j - 1) +
+                static_cast<size_t>(N2) * (static_cast<size_t>(k - 1) + static_cast<size_t>(N3) * static_cast<size_t>(l - 1)));
+  }
+};
+
+// Capacities of the propagation-vector description.
+inline constexpr int Max_Kvectors = 12;
+inline constexpr int Max_Irreps = 4;
+inline constexpr int Max_Basis_Functions = 12;
+inline constexpr int Max_Basis_Operators = 48;
+inline constexpr int Max_Magnetic_Sets = 8;
+inline constexpr int Max_Lattice_Vectors = 4;
+inline constexpr int Max_Domains = 24;
+
+// A magnetic structure's symmetry side: propagation vectors, lattice centring and either the
+// crystallographic operators with their magnetic counterparts (Magnetic_Set_Count per operator) or
+// irreducible representations with their basis functions. A declared record holds zeros, texts of
+// zero bytes and no lists; Init_Magnetic_Kvector_Symmetry gives the working initial values.
+struct Magnetic_Kvector_Symmetry {
+  Text<31> Model_Name;
+  Text<15> Coefficient_Frame;  // "Crystal_Frame" or "Spherical_Frame"
+  Text<15> BNS_Number;
+  Text<15> OG_Number;
+  Text<34> BNS_Symbol;
+  Text<34> OG_Symbol;
+  int Magnetic_Type = 0;
+  int Parent_Number = 0;
+  Text<20> Parent_Symbol;
+  Text<1> Lattice_Letter;  // A, B, C, I, R, F carry centring vectors; any other letter is primitive
+  int Irrep_Count = 0;
+  int Magnetic_Set_Count = 0;
+  // 1: the list is complete; 2: completed by the products with the inversion at the origin;
+  // 0: taken over from a group centred away from the origin, which completes nothing.
+  int Centring_Code = 0;
+  // With Centring_Code 2: 1 the inversion reverses the moments, 2 it keeps them.
+  int Magnetic_Centring_Code = 0;
+  int Kvector_Count = 0;
+  vx::rt::FMat<float, 3, Max_Kvectors> Kvectors{};
+  int Lattice_Vector_Count = 0;  // the null vector included
+  vx::rt::FMat<float, 3, Max_Lattice_Vectors> Lattice_Vectors{};
+  int Operator_Count = 0;  // as given: no inversion half, no centring translations
+  int Multiplicity = 0;
+  vx::rt::FVec<int, Max_Irreps> Basis_Count{};  // negative for complex basis functions
+  vx::rt::FMat<int, Max_Basis_Functions, Max_Irreps> Coefficient_Indicators{};
+  // component x basis function x crystallographic operator x irreducible representation
+  FArr4<std::complex<float>, 3, Max_Basis_Functions, Max_Basis_Operators, Max_Irreps> Basis_Functions{};
+  Vec<Text<40>> Operator_Texts;
+  Vec<Symmetry_Operator> Operators;
+  Mat<Text<40>> Magnetic_Operator_Texts;  // (operator, set)
+  Mat<Magnetic_Operator> Magnetic_Operators;  // (operator, set); Time_Reversal holds the phase
+  Magnetic_Kvector_Symmetry();
+};
+
+// Magnetic domains and their populations (the second value of a pair is the chiral partner's).
+// A declared record holds zeros and texts of zero bytes.
+struct Magnetic_Domain {
+  int Domain_Count = 0;
+  bool Chirality = false;
+  bool With_Translations = false;
+  bool Twin = false;
+  vx::rt::FVec<M3<int>, Max_Domains> Domain_Matrices{};
+  vx::rt::FMat<float, 3, Max_Domains> Domain_Translations{};
+  vx::rt::FMat<float, 2, Max_Domains> Populations{};
+  vx::rt::FMat<Text<10>, 2, Max_Domains> Domain_Labels;  // "magdom" and a two-digit running number
+  Magnetic_Domain();
+};
+
+// A magnetic group given by a symbol with primes: the crystallographic group of the unprimed symbol
+// and, per operator of it in its order, +1 or -1 for time inversion (+1 beyond its operators).
+struct Primed_Space_Group {
+  Text<30> Symbol;
+  ORVL_Crystallographic_Symmetry::Space_Group Group;
+  vx::rt::FVec<int, 192> Time_Inversion;
+  Primed_Space_Group();
+};
+
+// Sets every field but the four operator lists (which keep their storage and contents) to the
+// working initial values: "Unnamed Model", "Crystal_Frame", lattice P, centring codes 1, one lattice
+// vector, everything else zero or blank.
+void Init_Magnetic_Kvector_Symmetry(Magnetic_Kvector_Symmetry& record);
+// Frees the four operator lists and returns the record to its declared state.
+void Release_Magnetic_Kvector_Symmetry(Magnetic_Kvector_Symmetry& record);
+
+// Builds the group of a Hermann-Mauguin symbol whose primed elements carry time inversion (the first
+// length characters of symbol, left-adjusted; at most 30). Each element written is matched to one
+// operator of its kind and direction, and the signs are closed under multiplication over every operator,
+// centring copies included (sign(g.h) = sign(g).sign(h)); operators the elements do not generate keep
+// time. A symbol that is not a group, or whose primes contradict one another (P 2' 2' 2'), raises the
+// module's error state and leaves the record without operators. kvector_symmetry is initialised in all cases.
+void Shubnikov_Group_From_Symbol(std::string_view symbol, Primed_Space_Group& primed_group,
+                                 Magnetic_Kvector_Symmetry& kvector_symmetry, int length = 30);
+// A summary of the crystallographic group of a primed symbol (symbol, numbers, settings, lattice,
+// asymmetric unit, centre, centring vectors and every operator with its element) on unit, standard
+// output when absent. A lattice of more than 48 non-null centring vectors raises the module's error
+// state and writes nothing.
+void Write_Primed_Group_Info(const Primed_Space_Group& primed_group, std::optional<int> unit = std::nullopt);
 
 // ---------------------------------------------------------------------------------------------
 // Magnetic structure blocks of .qvl text, their reports, and the propagation-vector description of a group
