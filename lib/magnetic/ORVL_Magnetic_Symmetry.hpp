@@ -9,8 +9,11 @@
 #include <string_view>
 #include <vector>
 
+#include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace ORVL_Magnetic_Symmetry {
@@ -318,6 +321,31 @@ void Write_Primed_Group_Info(const Primed_Space_Group& primed_group, std::option
 
 // ---------------------------------------------------------------------------------------------
 // Magnetic structure blocks of .qvl text, their reports, and the propagation-vector description of a group
+
+// Reads the MAG_STRUCTURE ... END_MAG block found in lines(first .. last) (0 meaning the whole text):
+// propagation vectors, lattice, operators with their magnetic sets or irreducible representations
+// with basis functions, domains (when domains is given), the applied field and the magnetic atoms
+// with their coefficient sets and local susceptibilities. On return first and last hold the block's
+// opening and closing lines. Every fixed list is checked; a full one is refused. A failure leaves the
+// module's error state and the records as far as they were filled. The cell is needed for
+// coefficients given in spherical form. Each atom's magnetic form-factor entry goes to Index_Slots(1).
+void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int& first, int& last,
+                             Magnetic_Kvector_Symmetry& kvector_symmetry, ORVL_Atoms::Magnetic_Atom_List& atoms,
+                             Magnetic_Domain* domains = nullptr,
+                             const std::optional<ORVL_Cell_Metrics::Cell_Type>& cell = std::nullopt);
+
+// The group as a propagation-vector description with one set of magnetic operators: mode "mc" takes
+// the operators in the magnetic cell (the group must say it is given there), "cc" labels them for the
+// crystal cell (the group must carry its parent and the transformation from it); case is ignored.
+// The group's propagation vectors are kept, one null vector when it has none.
+void Magnetic_Group_To_Kvector_Symmetry(const Magnetic_Space_Group_Type& group, std::string_view mode,
+                                        Magnetic_Kvector_Symmetry& kvec);
+// The magnetic group of a propagation-vector description: its operators with the first magnetic set,
+// their inversion partners (Centring_Code 2) and the centring copies of its lattice letter, checked to
+// close as a space group. The group is returned and left in group; a failure leaves group reset with
+// the module's error state.
+Magnetic_Space_Group_Type Kvector_Symmetry_To_Magnetic_Group(const Magnetic_Kvector_Symmetry& kvec,
+                                                             Magnetic_Space_Group_Type& group);
 
 // ---------------------------------------------------------------------------------------------
 // Magnetic CIF files: the reader
