@@ -1,11 +1,14 @@
 // Magnetic symmetry: the magnetic space-group record, its operators and the module's error state.
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -205,5 +208,20 @@ void Set_Moment_Constraints(const V3<float>& x, V3<float>& m, const Magnetic_Spa
 
 // ---------------------------------------------------------------------------------------------
 // Magnetic species keys and field-induced moments
+
+// The image exp(2 pi i phi) R S of a complex moment vector under an operator of the propagation-vector
+// description, whose Time_Reversal field holds the phase phi in cycles.
+V3<std::complex<float>> Rotate_Fourier_Coefficient(const Magnetic_Operator& op, const V3<std::complex<float>>& s);
+// The key of the magnetic form-factor table for a species text ("Fe3+", "Fe+3", "Ho"): "J" for a rare earth,
+// "M" otherwise, the element and the charge (3 for a rare earth, 2 otherwise when none is written), upper
+// case. A species whose element or charge cannot be read gives a blank key and the module's error state.
+Text<6> Magnetic_Species_Key(std::string_view species);
+// The moments that the applied field (strength field along direction, crystallographic components) induces
+// through each atom's susceptibility, after the site symmetry under group has been imposed on it: set 1 of
+// the Fourier coefficients becomes the moment, real. Report lines go to unit when one is given. A zero
+// direction is refused with the module's error state and changes nothing.
+void Field_Induced_Moments(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                           float field, const V3<float>& direction, ORVL_Atoms::Magnetic_Atom_List& atoms,
+                           std::optional<int> unit = std::nullopt);
 
 }  // namespace ORVL_Magnetic_Symmetry
