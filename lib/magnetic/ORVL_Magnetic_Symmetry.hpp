@@ -206,6 +206,15 @@ void Set_Moment_Constraints(const V3<float>& x, V3<float>& m, const Magnetic_Spa
 // ---------------------------------------------------------------------------------------------
 // Magnetic CIF files: the writer
 
+// Writes the magnetic structure as a magnetic CIF file on the open unit: header, citation and experiment
+// items, the group with its parent and settings, irreducible representations, the cell (magnetic_cell when
+// the group's Magnetic_Cell is set, else cell when given), propagation vectors, moment constraints,
+// operators, atom sites and moments. Every row has a value for every column of its loop ("?" when
+// absent), and texts are never cut.
+void Write_Magnetic_Cif(int unit, const ORVL_Cell_Metrics::Cell_Type& magnetic_cell, const Magnetic_Space_Group_Type& group,
+                        const ORVL_Atoms::Magnetic_Atom_List& atoms,
+                        const std::optional<ORVL_Cell_Metrics::Cell_Type>& cell = std::nullopt);
+
 // ---------------------------------------------------------------------------------------------
 // Magnetic species keys and field-induced moments
 
