@@ -181,6 +181,8 @@ TEST(MagneticStructureBlock, BrokenBlocksAndFullListsAreRefused) {
     Read r;
     read(from_lines(c.text), r, true);
     EXPECT_TRUE(ms::Magnetic_Symmetry_Error) << c.what;
-    if (!c.message.empty()) EXPECT_EQ(std::string(ms::Magnetic_Symmetry_Error_Text.trimmed()), vx::rt::trim(c.message)) << c.what;
+    if (!c.message.empty()) {
+      EXPECT_EQ(std::string(ms::Magnetic_Symmetry_Error_Text.trimmed()), vx::rt::trim(c.message)) << c.what;
+    }
   }
 }
