@@ -198,6 +198,36 @@ TEST_F(MagneticCif, AtomValuesAndConstraints) {
   EXPECT_FLOAT_EQ(mn.Moment, 0.0f);
 }
 
+TEST_F(MagneticCif, PropagationVectorsInBothForms) {
+  const std::vector<std::tuple<std::string, float, float, float>> cases = {
+      {"kvector_text_irreps_types.mcif", 0.5f, 0.0f, 0.0f},
+      {"kvector_components_current_dictionary.mcif", 0.5f, 0.0f, 0.25f},
+  };
+  for (const auto& [file, kx, ky, kz] : cases) {
+    const Read r = read(file);
+    ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << file << ": " << error_text();
+    ASSERT_EQ(r.group.Propagation_Vector_Count, 1) << file;
+    EXPECT_EQ(r.group.Propagation_Vector_Id(1).trimmed(), "k1") << file;
+    EXPECT_FLOAT_EQ(r.group.Propagation_Vectors(1, 1), kx) << file;
+    EXPECT_FLOAT_EQ(r.group.Propagation_Vectors(2, 1), ky) << file;
+    EXPECT_FLOAT_EQ(r.group.Propagation_Vectors(3, 1), kz) << file;
+  }
+}
+
+TEST_F(MagneticCif, IrrepsAndAtomTypes) {
+  const Read r = read("kvector_text_irreps_types.mcif");
+  ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << error_text();
+  ASSERT_EQ(r.group.Irrep_Count, 1);
+  EXPECT_EQ(r.group.Irrep_Id(1).trimmed(), "mX1");
+  EXPECT_EQ(r.group.Irrep_Dimension(1), 2);
+  EXPECT_EQ(r.group.Small_Irrep_Dimension(1), 1);
+  EXPECT_EQ(r.group.Irrep_Direction_Type(1).trimmed(), "special");
+  EXPECT_EQ(r.group.Irrep_Action(1).trimmed(), "primary");
+  ASSERT_EQ(r.atoms.Atom_Count, 1);
+  EXPECT_EQ(r.atoms.Atoms(1).Scattering_Symbol.trimmed(), ".");
+  EXPECT_FLOAT_EQ(r.atoms.Atoms(1).Moment, 0.0f);
+}
+
 TEST_F(MagneticCif, SecondFileKeepsNothingOfTheFirst) {
   Read r;
   ms::Read_Magnetic_CIF(fixture("pnma_new_form.mcif"), r.cell, r.group, r.atoms);
