@@ -153,6 +153,12 @@ TEST_F(MagneticCif, OldFormPrimedInversion) {
   EXPECT_EQ(r.atoms.Atom_Count, 0);
 }
 
+TEST_F(MagneticCif, TheLastOperatorLoopGivesTheGroup) {
+  const Read r = read("both_operator_forms.mcif");
+  ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << error_text();
+  EXPECT_EQ(r.group.Multiplicity, 1);
+}
+
 TEST_F(MagneticCif, LoopsEndAtTheNextItem) {
   const Read r = read("loops_without_blank_lines.mcif");
   ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << error_text();
