@@ -1,11 +1,14 @@
 // Magnetic symmetry: the magnetic space-group record, its operators and the module's error state.
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -221,7 +224,31 @@ void Read_Magnetic_CIF(std::string_view file_name, ORVL_Cell_Metrics::Cell_Type&
 // ---------------------------------------------------------------------------------------------
 // Magnetic CIF files: the writer
 
+// Writes the magnetic structure as a magnetic CIF file on the open unit: header, citation and experiment
+// items, the group with its parent and settings, irreducible representations, the cell (magnetic_cell when
+// the group's Magnetic_Cell is set, else cell when given), propagation vectors, moment constraints,
+// operators, atom sites and moments. Every row has a value for every column of its loop ("?" when
+// absent), and texts are never cut.
+void Write_Magnetic_Cif(int unit, const ORVL_Cell_Metrics::Cell_Type& magnetic_cell, const Magnetic_Space_Group_Type& group,
+                        const ORVL_Atoms::Magnetic_Atom_List& atoms,
+                        const std::optional<ORVL_Cell_Metrics::Cell_Type>& cell = std::nullopt);
+
 // ---------------------------------------------------------------------------------------------
 // Magnetic species keys and field-induced moments
+
+// The image exp(2 pi i phi) R S of a complex moment vector under an operator of the propagation-vector
+// description, whose Time_Reversal field holds the phase phi in cycles.
+V3<std::complex<float>> Rotate_Fourier_Coefficient(const Magnetic_Operator& op, const V3<std::complex<float>>& s);
+// The key of the magnetic form-factor table for a species text ("Fe3+", "Fe+3", "Ho"): "J" for a rare earth,
+// "M" otherwise, the element and the charge (3 for a rare earth, 2 otherwise when none is written), upper
+// case. A species whose element or charge cannot be read gives a blank key and the module's error state.
+Text<6> Magnetic_Species_Key(std::string_view species);
+// The moments that the applied field (strength field along direction, crystallographic components) induces
+// through each atom's susceptibility, after the site symmetry under group has been imposed on it: set 1 of
+// the Fourier coefficients becomes the moment, real. Report lines go to unit when one is given. A zero
+// direction is refused with the module's error state and changes nothing.
+void Field_Induced_Moments(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                           float field, const V3<float>& direction, ORVL_Atoms::Magnetic_Atom_List& atoms,
+                           std::optional<int> unit = std::nullopt);
 
 }  // namespace ORVL_Magnetic_Symmetry
