@@ -11,6 +11,7 @@
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
+#include "scattering/ORVL_Chemical_Tables.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -660,6 +661,8 @@ void moments(const Loop_Data& d, ORVL_Atoms::Magnetic_Atom_List& list) {
     }
 }
 
+void form_factors(ORVL_Atoms::Magnetic_Atom_List& list);
+
 void interpret(const Scan_State& st, std::string_view file_name, Magnetic_Space_Group_Type& g,
                ORVL_Atoms::Magnetic_Atom_List& list) {
   if (!operators(st, file_name, g)) return;
@@ -677,6 +680,28 @@ void interpret(const Scan_State& st, std::string_view file_name, Magnetic_Space_
       a.Scattering_Symbol = row[1];
       if (row[1] != ".") a.Moment = Marked;
     }
+  }
+  form_factors(list);
+}
+
+// The position of each atom's species in the magnetic form-factor table, kept in the first index slot; a
+// species the table does not hold keeps 0. A species without a key is no fault of the file.
+void form_factors(ORVL_Atoms::Magnetic_Atom_List& list) {
+  namespace CT = ORVL_Chemical_Tables;
+  CT::Load_Magnetic_FF_Table();
+  const auto& table = CT::Magnetic_J0_Table;
+  const int entries = table.allocated() ? table.size() : 0;
+  for (int k = 1; k <= list.Atom_Count; ++k) {
+    ORVL_Atoms::Magnetic_Atom_Record& a = list.Atoms(k);
+    const std::string key = lower(trim(Magnetic_Species_Key(trim(a.Scattering_Symbol.trimmed())).trimmed()));
+    Reset_Magnetic_Symmetry_Error();
+    if (key.empty()) continue;
+    const std::string want = lower(key.substr(0, std::min<size_t>(4, key.size())));
+    for (int e = table.lbound(); e < table.lbound() + entries; ++e)
+      if (lower(trim(table(e).Key.trimmed())) == want) {
+        a.Index_Slots(1) = e - table.lbound() + 1;
+        break;
+      }
   }
 }
 

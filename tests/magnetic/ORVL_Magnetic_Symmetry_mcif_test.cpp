@@ -12,6 +12,7 @@
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "magnetic/ORVL_Magnetic_Symmetry.hpp"
+#include "scattering/ORVL_Chemical_Tables.hpp"
 
 namespace ms = ORVL_Magnetic_Symmetry;
 
@@ -199,6 +200,14 @@ TEST_F(MagneticCif, AtomValuesAndConstraints) {
   EXPECT_EQ(fe1.Information.trimmed(), "Fe1 mx,mx,0");
   EXPECT_EQ(r.atoms.Atoms(2).Multiplicity, 1);
   EXPECT_FLOAT_EQ(r.atoms.Atoms(2).Occupancy, 0.5f);
+  // The form-factor slot points at MFE3, whose <j0>(0) is A + C + E... of the table: 0.9997.
+  const int ff = fe1.Index_Slots(1);
+  ASSERT_GT(ff, 0);
+  const auto& table = ORVL_Chemical_Tables::Magnetic_J0_Table;
+  const auto& entry = table(table.lbound() + ff - 1);
+  EXPECT_EQ(entry.Key.trimmed(), "MFE3");
+  EXPECT_NEAR(entry.Coefficients(1) + entry.Coefficients(3) + entry.Coefficients(5) + entry.Coefficients(7), 0.9997f,
+              1e-4f);
   const auto& mn = r.atoms.Atoms(3);
   EXPECT_EQ(mn.Chemical_Symbol.trimmed(), "Mn");
   EXPECT_FLOAT_EQ(mn.Moment, 0.0f);
