@@ -350,6 +350,24 @@ Magnetic_Space_Group_Type Kvector_Symmetry_To_Magnetic_Group(const Magnetic_Kvec
 // ---------------------------------------------------------------------------------------------
 // Magnetic CIF files: the reader
 
+}  // namespace ORVL_Magnetic_Symmetry
+namespace ORVL_Cell_Metrics {
+struct Cell_Type;
+}
+namespace ORVL_Atoms {
+struct Magnetic_Atom_List;
+}
+namespace ORVL_Magnetic_Symmetry {
+
+// Reads a magnetic CIF file: the identification of the group, the cell, the operators (either loop form,
+// the last one in the file when both occur, completed with Complete_Magnetic_Group), irreducible
+// representations, propagation vectors, the atoms with their moments, moment constraints and atom types.
+// Group and atoms are reset first; the cell is reset too and must be given by the file. Item and loop
+// names match in any letter case and both the older names and those of the current dictionary are
+// taken. A failure leaves the module's error state and records the caller must not use.
+void Read_Magnetic_CIF(std::string_view file_name, ORVL_Cell_Metrics::Cell_Type& cell,
+                       Magnetic_Space_Group_Type& group, ORVL_Atoms::Magnetic_Atom_List& atoms);
+
 // ---------------------------------------------------------------------------------------------
 // Magnetic CIF files: the writer
 
