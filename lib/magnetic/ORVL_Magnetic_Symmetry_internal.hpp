@@ -44,4 +44,31 @@ void Shubnikov_Group_From_Store(std::string_view symbol, std::string_view settin
                                 std::optional<std::string_view> parent = std::nullopt,
                                 std::optional<bool> mcif = std::nullopt);
 
+// The centring vectors of a lattice letter (P, A, B, C, I, R, F; any other counts as P), the null vector first,
+// the unused columns zero; the result is their count.
+inline int Lattice_Vectors(char letter, vx::rt::FMat<float, 3, Max_Lattice_Vectors>& v) {
+  v = vx::rt::FMat<float, 3, Max_Lattice_Vectors>{};
+  auto put = [&](int j, float a, float b, float c) {
+    v(1, j) = a;
+    v(2, j) = b;
+    v(3, j) = c;
+  };
+  switch (letter) {
+    case 'A': put(2, 0.0f, 0.5f, 0.5f); return 2;
+    case 'B': put(2, 0.5f, 0.0f, 0.5f); return 2;
+    case 'C': put(2, 0.5f, 0.5f, 0.0f); return 2;
+    case 'I': put(2, 0.5f, 0.5f, 0.5f); return 2;
+    case 'R':
+      put(2, 2.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f);
+      put(3, 1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f);
+      return 3;
+    case 'F':
+      put(2, 0.0f, 0.5f, 0.5f);
+      put(3, 0.5f, 0.0f, 0.5f);
+      put(4, 0.5f, 0.5f, 0.0f);
+      return 4;
+    default: return 1;
+  }
+}
+
 }  // namespace ORVL_Magnetic_Symmetry::detail

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "magnetic/ORVL_Magnetic_Symmetry.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry_internal.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -41,32 +42,6 @@ std::string moment_text(const M3<int>& rotation) {
     s += c;
   }
   return s;
-}
-
-// Centring vectors of a lattice letter, the null vector first.
-int lattice_vectors(char letter, FMat<float, 3, 4>& v) {
-  v = FMat<float, 3, 4>{};
-  auto put = [&](int j, float a, float b, float c) {
-    v(1, j) = a;
-    v(2, j) = b;
-    v(3, j) = c;
-  };
-  switch (letter) {
-    case 'A': put(2, 0.0f, 0.5f, 0.5f); return 2;
-    case 'B': put(2, 0.5f, 0.0f, 0.5f); return 2;
-    case 'C': put(2, 0.5f, 0.5f, 0.0f); return 2;
-    case 'I': put(2, 0.5f, 0.5f, 0.5f); return 2;
-    case 'R':
-      put(2, 2.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f);
-      put(3, 1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f);
-      return 3;
-    case 'F':
-      put(2, 0.0f, 0.5f, 0.5f);
-      put(3, 0.5f, 0.0f, 0.5f);
-      put(4, 0.5f, 0.5f, 0.0f);
-      return 4;
-    default: return 1;
-  }
 }
 
 }  // namespace
@@ -192,7 +167,7 @@ Magnetic_Space_Group_Type Kvector_Symmetry_To_Magnetic_Group(const Magnetic_Kvec
     }
   }
   FMat<float, 3, 4> lv;
-  const int nl = lattice_vectors(kvec.Lattice_Letter.view().empty() ? 'P' : kvec.Lattice_Letter(1), lv);
+  const int nl = detail::Lattice_Vectors(kvec.Lattice_Letter.view().empty() ? 'P' : kvec.Lattice_Letter(1), lv);
   const size_t base = ops.size();
   for (int l = 2; l <= nl; ++l)
     for (size_t i = 0; i < base; ++i) {

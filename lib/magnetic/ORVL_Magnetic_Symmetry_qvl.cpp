@@ -8,6 +8,7 @@
 
 #include "cells/ORVL_Atoms.hpp"
 #include "magnetic/ORVL_Magnetic_Symmetry.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry_internal.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/intrinsics.hpp"
@@ -127,31 +128,6 @@ float phase_of(const std::string& text) {
   Items it(t.substr(t.rfind(',') + 1));
   float p = 0.0f;
   return it.real(p) ? p : 0.0f;
-}
-
-int lattice_vectors(char letter, Magnetic_Kvector_Symmetry& kv) {
-  auto put = [&](int j, float a, float b, float c) {
-    kv.Lattice_Vectors(1, j) = a;
-    kv.Lattice_Vectors(2, j) = b;
-    kv.Lattice_Vectors(3, j) = c;
-  };
-  for (int j = 1; j <= Max_Lattice_Vectors; ++j) put(j, 0.0f, 0.0f, 0.0f);
-  switch (letter) {
-    case 'A': put(2, 0.0f, 0.5f, 0.5f); return 2;
-    case 'B': put(2, 0.5f, 0.0f, 0.5f); return 2;
-    case 'C': put(2, 0.5f, 0.5f, 0.0f); return 2;
-    case 'I': put(2, 0.5f, 0.5f, 0.5f); return 2;
-    case 'R':
-      put(2, 2.0f / 3.0f, 1.0f / 3.0f, 1.0f / 3.0f);
-      put(3, 1.0f / 3.0f, 2.0f / 3.0f, 2.0f / 3.0f);
-      return 3;
-    case 'F':
-      put(2, 0.0f, 0.5f, 0.5f);
-      put(3, 0.5f, 0.0f, 0.5f);
-      put(4, 0.5f, 0.5f, 0.0f);
-      return 4;
-    default: return 1;
-  }
 }
 
 }  // namespace
@@ -627,7 +603,7 @@ void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int&
       }
     }
   }
-  kv.Lattice_Vector_Count = lattice_vectors(kv.Lattice_Letter(1), kv);
+  kv.Lattice_Vector_Count = detail::Lattice_Vectors(kv.Lattice_Letter(1), kv.Lattice_Vectors);
   if (kv.Centring_Code == 1) kv.Multiplicity = nops * kv.Lattice_Vector_Count;
   else if (kv.Centring_Code == 2) kv.Multiplicity = 2 * nops * kv.Lattice_Vector_Count;
 }
