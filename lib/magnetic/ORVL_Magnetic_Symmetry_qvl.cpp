@@ -238,7 +238,9 @@ void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int&
       ++i;
       continue;
     }
-    if (starts(s, "magmod")) {
+    if (starts(s, "shubnikov")) {
+      return fail(" => Not available in this build: a magnetic structure given by a SHUBNIKOV line");
+    } else if (starts(s, "magmod")) {
       Items it(from_column(vx::rt::trim(vx::rt::adjustl(raw[static_cast<size_t>(i)])), 8));
       std::string name;
       if (!it.word(name)) return fail(" Error reading magnetic model name in magnetic phase");
@@ -543,6 +545,14 @@ void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int&
     ++i;
   }
   if (Magnetic_Symmetry_Error) return;
+  // The operators of a structure in an applied field come from a space-group line of the whole text.
+  if (atoms.Susceptibility) {
+    for (int i = 1; i <= nlines; ++i) {
+      const std::string t = working(stored(lines, i));
+      if (starts(t, "spgr") || starts(t, "spg") || starts(t, "spaceg"))
+        return fail(" => Not available in this build: the space group of a structure in an applied field");
+    }
+  }
 
   // Final assembly.
   ORVL_Chemical_Tables::Load_Magnetic_FF_Table();
