@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "geometry/ORVL_Geometry_Calculations.hpp"
+#include "geometry/ORVL_Geometry_Calculations_internal.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 
@@ -16,18 +17,9 @@ namespace {
 
 namespace MG = orvl_math_general;
 
-constexpr double Rad_Per_Deg = 0.017453292519943295;
-constexpr double Deg_Per_Rad = 57.29577951308232;
-
-float norm3(const V3<float>& v) { return std::sqrt(vx::rt::dot_product(v, v)); }
-
-bool in_degrees(const std::optional<std::string_view>& unit) {
-  return unit && !unit->empty() && ((*unit)[0] == 'D' || (*unit)[0] == 'd');
-}
-
 float to_radians(float angle, const std::optional<std::string_view>& unit) {
-  if (!in_degrees(unit)) return angle;
-  return static_cast<float>(static_cast<double>(angle) * Rad_Per_Deg);
+  if (!detail::In_Degrees(unit)) return angle;
+  return static_cast<float>(static_cast<double>(angle) * detail::Rad_Per_Deg);
 }
 
 // Matrix given row by row, stored column by column.
@@ -47,7 +39,7 @@ M3<float> derivative(const Arr3<float>& d, int k) {
 // Standard deviation of cell parameter k (a, b, c in angstroms, the angles in radians).
 float cell_sigma(const ORVL_Cell_Metrics::Cell_Type& cell, int k) {
   if (k <= 3) return cell.Length_Sigmas(k);
-  return static_cast<float>(static_cast<double>(cell.Angle_Sigmas(k - 3)) * Rad_Per_Deg);
+  return static_cast<float>(static_cast<double>(cell.Angle_Sigmas(k - 3)) * detail::Rad_Per_Deg);
 }
 
 V3<double> to_dp(const V3<float>& v) {
@@ -99,8 +91,8 @@ float Torsion_Angle_Vectors(const V3<float>& u, const V3<float>& v, const V3<flo
   V3<float> q2 = Cross_Product_R(v, w);
   V3<float> m = Cross_Product_R(q1, q2);
   float s = vx::rt::dot_product(m, v) < 0.0f ? -1.0f : 1.0f;
-  float n1 = norm3(q1);
-  float n2 = norm3(q2);
+  float n1 = detail::Norm3(q1);
+  float n2 = detail::Norm3(q2);
   if (n1 < 1.0e-5f || n2 < 1.0e-5f) return 0.0f;
   float c = vx::rt::dot_product(q1, q2) / n1 / n2;
   return -s * MG::acosd_sp(c);
@@ -125,7 +117,7 @@ float Cell_Fraction(float x) {
 }
 
 float Cell_Distance(const V3<float>& x0, const V3<float>& x1, const ORVL_Cell_Metrics::Cell_Type& cell) {
-  return norm3(vx::rt::matmul(cell.Cr_Orth_cel, x1 - x0));
+  return detail::Norm3(vx::rt::matmul(cell.Cr_Orth_cel, x1 - x0));
 }
 
 double Cell_Distance_DP(const V3<double>& x0, const V3<double>& x1, const ORVL_Cell_Metrics::Cell_Type& cell) {
@@ -140,9 +132,9 @@ float Point_Distance(const V3<float>& p0, const V3<float>& p1, std::optional<std
       float st = MG::sind_sp(p(2));
       return V3<float>{p(1) * st * MG::cosd_sp(p(3)), p(1) * st * MG::sind_sp(p(3)), p(1) * MG::cosd_sp(p(2))};
     };
-    return norm3(cartesian(p0) - cartesian(p1));
+    return detail::Norm3(cartesian(p0) - cartesian(p1));
   }
-  if (c == 'C' || c == 'c') return norm3(p1 - p0);
+  if (c == 'C' || c == 'c') return detail::Norm3(p1 - p0);
   return 0.0f;
 }
 
@@ -193,7 +185,7 @@ void Distance_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const Arr3<flo
                         float& d, float& sd) {
   V3<float> dx = x1 - x0;
   V3<float> r = vx::rt::matmul(cell.Cr_Orth_cel, dx);
-  d = norm3(r);
+  d = detail::Norm3(r);
   if (!(d > 0.0f)) {
     // Coincident points: the deviation has no meaning and would be 0/0.
     sd = 0.0f;
@@ -246,7 +238,7 @@ void Angle_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const Arr3<float>
     double a12 = static_cast<double>(r12), a23 = static_cast<double>(r23), a13 = static_cast<double>(r13);
     double s = sq(static_cast<double>(s13) * a13 / (a12 * a23)) + sq(static_cast<double>(s12) / a12) +
                sq(static_cast<double>(s23) / a23);
-    sigma = static_cast<float>(Deg_Per_Rad * std::sqrt(s));
+    sigma = static_cast<float>(detail::Deg_Per_Rad * std::sqrt(s));
     return;
   }
   double cs = vx::rt::dot_product(uh, vh);
@@ -264,7 +256,7 @@ void Angle_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const Arr3<float>
     double t = vx::rt::dot_product(gu, vx::rt::matmul(mk, d0)) + vx::rt::dot_product(gv, vx::rt::matmul(mk, d2));
     var += sq(t * static_cast<double>(cell_sigma(cell, k)));
   }
-  sigma = static_cast<float>(Deg_Per_Rad * std::sqrt(var));
+  sigma = static_cast<float>(detail::Deg_Per_Rad * std::sqrt(var));
 }
 
 void Allocate_Point_List(int n, Point_List& points, int& status) {

@@ -3,6 +3,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/ORVL_Geometry_Calculations.hpp"
+#include "geometry/ORVL_Geometry_Calculations_internal.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 
@@ -13,16 +14,11 @@ using vx::rt::V3;
 
 namespace {
 
-constexpr double Deg_Per_Rad = 57.29577951308232;
 constexpr float Pi_F = 3.1415927f;
 constexpr float Orthogonality_Tolerance = 5.0e-5f;
 constexpr float Degenerate_Tolerance = 1.0e-5f;
 
-bool in_degrees(const std::optional<std::string_view>& unit) {
-  return unit && !unit->empty() && ((*unit)[0] == 'D' || (*unit)[0] == 'd');
-}
-
-float degrees(float x) { return static_cast<float>(static_cast<double>(x) * Deg_Per_Rad); }
+float degrees(float x) { return static_cast<float>(static_cast<double>(x) * detail::Deg_Per_Rad); }
 
 // A matrix of NaNs fails as well: the sum is compared so that it must be a number within tolerance.
 bool orthogonal(const M3<float>& m) {
@@ -37,8 +33,6 @@ void refuse(std::string_view message) {
   Err_Geom_Calc = true;
   Err_Geom_Calc_Mess = message;
 }
-
-float norm3(const V3<float>& v) { return std::sqrt(vx::rt::dot_product(v, v)); }
 
 }  // namespace
 
@@ -62,7 +56,7 @@ void Get_PhiTheChi(const M3<float>& m, float& phi, float& theta, float& chi, std
     p = std::atan2(m(2, 3), m(1, 3));
     c = std::atan2(m(3, 2), -m(3, 1));
   }
-  if (in_degrees(unit)) {
+  if (detail::In_Degrees(unit)) {
     p = degrees(p);
     t = degrees(t);
     c = degrees(c);
@@ -92,7 +86,7 @@ void Get_OmegaChiPhi(const M3<float>& m, float& omega, float& chi, float& phi, s
     c = std::atan2(std::sqrt(m(3, 1) * m(3, 1) + m(3, 2) * m(3, 2)), m(3, 3));
     p = std::atan2(-m(3, 2), -m(3, 1));
   }
-  if (in_degrees(unit)) {
+  if (detail::In_Degrees(unit)) {
     w = degrees(w);
     c = degrees(c);
     p = degrees(p);
@@ -111,8 +105,8 @@ void Rotation_Between_Vectors(const V3<float>& p, const V3<float>& q, M3<float>&
       if (std::fabs(v(i)) > std::fabs(v(k))) k = i;
     return k;
   };
-  const float np = norm3(p);
-  const float nq = norm3(q);
+  const float np = detail::Norm3(p);
+  const float nq = detail::Norm3(q);
   int k = largest(p);
   bool parallel = np <= 1.0e-5f || nq <= 1.0e-5f;
   if (!parallel && k == largest(q)) {
@@ -127,7 +121,7 @@ void Rotation_Between_Vectors(const V3<float>& p, const V3<float>& q, M3<float>&
   }
   V3<float> a = ORVL_Vector_Geometry::Cross_Product_R(p, q);
   // Long parallel vectors can miss the absolute test above and still have no usable axis.
-  if (!parallel && norm3(a) <= 1.0e-7f * np * nq) parallel = true;
+  if (!parallel && detail::Norm3(a) <= 1.0e-7f * np * nq) parallel = true;
   if (!parallel) {
     float c = vx::rt::dot_product(p, q) / np / nq;
     float t = orvl_math_general::acosd_sp(c);
@@ -148,7 +142,7 @@ void Rotation_Between_Vectors(const V3<float>& p, const V3<float>& q, M3<float>&
   V3<float> e{0.0f, 0.0f, 0.0f};
   e(s) = 1.0f;
   V3<float> n = ORVL_Vector_Geometry::Cross_Product_R(p, e);
-  n = n / norm3(n);
+  n = n / detail::Norm3(n);
   for (int j = 1; j <= 3; ++j)
     for (int i = 1; i <= 3; ++i) r(i, j) = 2.0f * n(i) * n(j) - (i == j ? 1.0f : 0.0f);
   if (angle != nullptr) *angle = 180.0f;
@@ -160,15 +154,15 @@ void Frame_Euler_Angles(const V3<float>& x1, const V3<float>& x2, const V3<float
   using ORVL_Vector_Geometry::Cross_Product_R;
   V3<float> z = vx::rt::matmul(t, x1 - x0);
   V3<float> u = vx::rt::matmul(t, x2 - x0);
-  float nz = norm3(z);
-  float nu = norm3(u);
+  float nz = detail::Norm3(z);
+  float nu = detail::Norm3(u);
   V3<float> y{};
   float ny = 0.0f;
   if (nz > 1.0e-5f && nu > 1.0e-5f) {
     z = z / nz;
     u = u / nu;
     y = Cross_Product_R(z, u);
-    ny = norm3(y);
+    ny = detail::Norm3(y);
   }
   if (!(ny > 1.0e-5f)) {
     refuse(" Error in Frame_Euler_Angles ... coincident or collinear points fix no frame! ");

@@ -4,17 +4,29 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/ORVL_Geometry_Calculations.hpp"
 #include "rt/array.hpp"
+#include "rt/intrinsics.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace ORVL_Geometry_Calculations::detail {
 
 using vx::rt::V3;
+
+inline constexpr double Rad_Per_Deg = 0.017453292519943295;
+inline constexpr double Deg_Per_Rad = 57.29577951308232;
+
+inline float Norm3(const V3<float>& v) { return std::sqrt(vx::rt::dot_product(v, v)); }
+
+// The angle unit code of the routines: "D" or "d" is degrees, anything else or nothing radians.
+inline bool In_Degrees(const std::optional<std::string_view>& unit) {
+  return unit && !unit->empty() && ((*unit)[0] == 'D' || (*unit)[0] == 'd');
+}
 
 // The neighbour room per atom for n atoms of a group of the given multiplicity within dmax; false (with the
 // module's error state) for a dmax that is not a positive number or a table beyond

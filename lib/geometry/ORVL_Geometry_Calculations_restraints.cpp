@@ -29,9 +29,6 @@ namespace {
 
 using detail::Site;
 
-constexpr double Rad_Per_Deg = 0.017453292519943295;
-constexpr double Deg_Per_Rad = 57.29577951308232;
-
 void out(int unit, const std::string& s) { vx::rt::write(unit, "(a)", s); }
 
 // Texts joined by append: GCC 12 at -O3 warns falsely (-Wrestrict) on a literal put before a temporary string.
@@ -41,11 +38,6 @@ std::string join(std::initializer_list<std::string_view> parts) {
   return r;
 }
 
-std::string rtrim(std::string s) {
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
 std::string ltrim(const std::string& s) {
   const std::size_t p = s.find_first_not_of(' ');
   return p == std::string::npos ? std::string() : s.substr(p);
@@ -53,7 +45,7 @@ std::string ltrim(const std::string& s) {
 
 // The 6-character form of a label: one-character labels shifted by two blanks, those of 2 to 5 by one.
 std::string six(const Text<20>& label) {
-  std::string l = rtrim(std::string(label.view()));
+  std::string l = vx::rt::trim(std::string(label.view()));
   const std::size_t n = l.size();
   if (n == 1)
     l = "  " + l;
@@ -71,7 +63,7 @@ std::string value_sigma(float v, float s) {
 std::string symmetry_code(int op, const V3<float>& t) {
   Text<40> c;
   ORVL_Crystallographic_Symmetry::Symmetry_Code_Text(op, t, c);
-  return rtrim(std::string(c.view()));
+  return vx::rt::trim(std::string(c.view()));
 }
 
 // " j_abc" of the CIF loops: the operator and each translation as the digit nint(t + 5).
@@ -121,7 +113,7 @@ double propagated_sigma(const Cell_Type& cell, const Atom_List& atoms, const std
   }
   for (int p = 1; p <= 6; ++p) {
     const double q = p <= 3 ? static_cast<double>(cell.Length_Sigmas(p))
-                            : static_cast<double>(cell.Angle_Sigmas(p - 3)) * Rad_Per_Deg;
+                            : static_cast<double>(cell.Angle_Sigmas(p - 3)) * detail::Rad_Per_Deg;
     if (q == 0.0) continue;
     double dp = 0.0;
     for (std::size_t s = 0; s < sites.size(); ++s)
@@ -179,7 +171,7 @@ float Angle_Sigma(const Cell_Type& cell, const Atom_List& atoms, const vx::rt::A
     gc(l) = (cs * v(l) - u(l)) / (nv * sn);
     gb(l) = -ga(l) - gc(l);
   }
-  return static_cast<float>(Deg_Per_Rad * propagated_sigma(cell, atoms, {a, b, c}, {ga, gb, gc}, der));
+  return static_cast<float>(detail::Deg_Per_Rad * propagated_sigma(cell, atoms, {a, b, c}, {ga, gb, gc}, der));
 }
 
 void Triangle_Angles(float dl, float dm, float dlm, float& a_i, float& a_m, float& a_l) {
@@ -196,7 +188,7 @@ namespace {
 // and columns 51 on are equal: the key of a line is its two labels in a fixed order with those columns.
 std::string repeat_key(std::string_view line) {
   const auto part = [&](std::size_t p, std::size_t n) {
-    return rtrim(std::string(p >= line.size() ? std::string_view() : line.substr(p, std::min(n, line.size() - p))));
+    return vx::rt::trim(std::string(p >= line.size() ? std::string_view() : line.substr(p, std::min(n, line.size() - p))));
   };
   std::string a = part(0, 4), b = part(6, 4);
   if (b < a) std::swap(a, b);
@@ -215,7 +207,7 @@ void write_summary(int unit, const Restraint_Lists& r) {
   out(unit, "   List of possible restraints: ");
   out(unit, "");
   out(unit, " At1   At2  ITnum     T1        T2        T3          DIST   SIGMA");
-  for (const std::string& l : r.distances) out(unit, join({"  ", rtrim(l)}));
+  for (const std::string& l : r.distances) out(unit, join({"  ", vx::rt::trim(l)}));
   out(unit, "");
   out(unit, "   ========================================= ");
   out(unit, "   List of possible restraints in QVL format ");
@@ -223,10 +215,10 @@ void write_summary(int unit, const Restraint_Lists& r) {
   out(unit, "");
   out(unit, "");
   vx::rt::write(unit, "(a,i5)", "=> Total number of independent distance restraints: ", nd);
-  for (const std::string& l : r.dfix) out(unit, rtrim(l));
+  for (const std::string& l : r.dfix) out(unit, vx::rt::trim(l));
   out(unit, "");
   vx::rt::write(unit, "(a,i5)", "=> Total number of possible angle restraints: ", static_cast<int>(r.afix.size()));
-  for (const std::string& l : r.afix) out(unit, rtrim(l));
+  for (const std::string& l : r.afix) out(unit, vx::rt::trim(l));
 }
 
 }  // namespace
@@ -261,7 +253,7 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
   Restraint_Lists lists;
   if (restraints) {
     const std::string name =
-        file_name.has_value() && !rtrim(std::string(*file_name)).empty() ? rtrim(std::string(*file_name))
+        file_name.has_value() && !vx::rt::trim(std::string(*file_name)).empty() ? vx::rt::trim(std::string(*file_name))
                                                                           : std::string("ORVL_Restraints.tpcr");
     if (!vx::rt::open(run, name, {.status = "replace", .action = "write"}).ok()) {
       Err_Geom_Calc = true;
@@ -290,14 +282,14 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
     out(cun, eq);
     out(cun, "#                      UNIT CELL INFORMATION                                  #");
     out(cun, eq);
-    out(cun, join({"_symmetry_cell_setting                ", rtrim(std::string(group.Crystal_System.view()))}));
-    out(cun, join({"_symmetry_space_group_name_H-M       '", rtrim(std::string(group.HM_Symbol.view())), "'"}));
-    out(cun, join({"_symmetry_space_group_name_Hall      '", rtrim(std::string(group.Hall_Symbol.view())), "'"}));
+    out(cun, join({"_symmetry_cell_setting                ", vx::rt::trim(std::string(group.Crystal_System.view()))}));
+    out(cun, join({"_symmetry_space_group_name_H-M       '", vx::rt::trim(std::string(group.HM_Symbol.view())), "'"}));
+    out(cun, join({"_symmetry_space_group_name_Hall      '", vx::rt::trim(std::string(group.Hall_Symbol.view())), "'"}));
     out(cun, " ");
     out(cun, "loop_");
     out(cun, "    _symmetry_equiv_pos_as_xyz   #<--must include 'x,y,z'");
     for (int j = 1; j <= nops && j <= group.Operator_Texts.size(); ++j)
-      out(cun, join({"'", rtrim(std::string(group.Operator_Texts(j).view())), "'"}));
+      out(cun, join({"'", vx::rt::trim(std::string(group.Operator_Texts(j).view())), "'"}));
     out(cun, " ");
     out(cun, eq);
     out(cun, "#                       MOLECULAR GEOMETRY                                    #");
@@ -372,8 +364,8 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
                                 itnum[static_cast<std::size_t>(j)], op_translation(j, im.translation), d, sd);
             if (lists.distance_keys.insert(repeat_key(line)).second) {
               lists.distances.push_back(line);
-              lists.dfix.push_back(vx::rt::sformat("(a,2f9.5)", "DFIX ", d, sd) + "  " + rtrim(li) + "  " +
-                                   rtrim(std::string(atoms.Atoms(k).Label.view())) + symmetry_code(j, im.translation));
+              lists.dfix.push_back(vx::rt::sformat("(a,2f9.5)", "DFIX ", d, sd) + "  " + vx::rt::trim(li) + "  " +
+                                   vx::rt::trim(std::string(atoms.Atoms(k).Label.view())) + symmetry_code(j, im.translation));
             }
           }
           if (cif && cif_bonds.size() < 1500) {
@@ -436,7 +428,7 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
         if (a_i >= ra && m_plain) vx::rt::write(run, tab, vx::rt::fit(ltrim(nm), 6), " " + li, nl, 1, il, Tm, Tl, a_i, s_i);
 
         const std::string cl = symmetry_code(jl, tl), cm = symmetry_code(jm, tm);
-        const std::string Li = rtrim(li), Nl = rtrim(nl), Nm = rtrim(nm);
+        const std::string Li = vx::rt::trim(li), Nl = vx::rt::trim(nl), Nm = vx::rt::trim(nm);
         std::vector<std::string> fresh;
         const auto afix = [&](float a, float s, const std::string& text) {
           fresh.push_back(vx::rt::sformat("(a,2f9.3)", "AFIX ", a, s) + text);
@@ -449,7 +441,7 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
         for (const std::string& f : fresh) {
           if (!first) {
             const std::size_t u = f.find('_');
-            const std::string key = u == std::string::npos ? rtrim(f) : f.substr(0, u + 1);
+            const std::string key = u == std::string::npos ? vx::rt::trim(f) : f.substr(0, u + 1);
             const bool repeated = std::any_of(lists.afix.begin(), lists.afix.end(), [&](const std::string& s) {
               return s.compare(0, key.size(), key) == 0;
             });
@@ -460,8 +452,8 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
       }
 
       if (cif && cif_angles.size() < 6000 && a_i > 45.0f) {
-        cif_angles.push_back(nl + " " + ni + " " + nm + value_sigma(a_i, s_i) + " " + rtrim(cif_code(jl, tl)) + " " +
-                             rtrim(cif_code(jm, tm)) + " ?");
+        cif_angles.push_back(nl + " " + ni + " " + nm + value_sigma(a_i, s_i) + " " + vx::rt::trim(cif_code(jl, tl)) + " " +
+                             vx::rt::trim(cif_code(jm, tm)) + " ?");
       }
     });
   }
@@ -472,14 +464,14 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
       for (const char* l : {"loop_", "   _geom_bond_atom_site_label_1", "   _geom_bond_atom_site_label_2",
                             "   _geom_bond_distance", "   _geom_bond_site_symmetry_2", "   _geom_bond_publ_flag"})
         out(cun, l);
-      for (const std::string& l : cif_bonds) out(cun, rtrim(l));
+      for (const std::string& l : cif_bonds) out(cun, vx::rt::trim(l));
     }
     if (!cif_angles.empty()) {
       for (const char* l : {"", "loop_", "   _geom_angle_atom_site_label_1", "   _geom_angle_atom_site_label_2",
                             "   _geom_angle_atom_site_label_3", "   _geom_angle", "   _geom_angle_site_symmetry_1",
                             "   _geom_angle_site_symmetry_3", "   _geom_angle_publ_flag"})
         out(cun, l);
-      for (const std::string& l : cif_angles) out(cun, rtrim(l));
+      for (const std::string& l : cif_angles) out(cun, vx::rt::trim(l));
     }
   }
 }

@@ -2,6 +2,7 @@
 #include <cmath>
 
 #include "geometry/ORVL_Geometry_Calculations.hpp"
+#include "geometry/ORVL_Geometry_Calculations_internal.hpp"
 #include "math/ORVL_Vector_Geometry.hpp"
 
 namespace ORVL_Geometry_Calculations {
@@ -11,10 +12,7 @@ using vx::rt::V3;
 
 namespace {
 
-constexpr double Deg_Per_Rad = 57.29577951308232;
 constexpr float One_Third = 0.33333334f;
-
-float norm3(const V3<float>& v) { return std::sqrt(vx::rt::dot_product(v, v)); }
 
 void fail(std::string_view message, float& angle, float& sigma) {
   angle = 0.0f;
@@ -44,7 +42,7 @@ void Torsion_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const V3<float>
   V3<float> p1 = vx::rt::matmul(c, x1), p2 = vx::rt::matmul(c, x2);
   V3<float> p3 = vx::rt::matmul(c, x3), p4 = vx::rt::matmul(c, x4);
   V3<float> b1 = p2 - p1, b2 = p2 - p3, b3 = p4 - p3;
-  const float r1 = norm3(b1), r2 = norm3(b2), r3 = norm3(b3);
+  const float r1 = detail::Norm3(b1), r2 = detail::Norm3(b2), r3 = detail::Norm3(b3);
   if (r1 <= 1.0e-4f || r2 <= 1.0e-4f || r3 <= 1.0e-4f) {
     fail("Some of the distances between atoms are zero! ", angle, sigma);
     return;
@@ -67,7 +65,7 @@ void Torsion_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const V3<float>
   V3<float> m2 = Cross_Product_R(e3, e2);
   const float cos_t = vx::rt::dot_product(m2, m1) / (sn1 * sn2);
   const float sin_t = vx::rt::dot_product(e3, m1) / (sn1 * sn2);
-  float t = static_cast<float>(static_cast<double>(std::atan2(sin_t, cos_t)) * Deg_Per_Rad);
+  float t = static_cast<float>(static_cast<double>(std::atan2(sin_t, cos_t)) * detail::Deg_Per_Rad);
   if (t > 180.0f) t -= 360.0f;
   // A sine of -0 puts the trans arrangement at -180; the range is (-180, 180].
   if (t <= -180.0f) t += 360.0f;
@@ -82,7 +80,7 @@ void Torsion_And_Sigma(const ORVL_Cell_Metrics::Cell_Type& cell, const V3<float>
     return;
   }
   angle = t;
-  sigma = static_cast<float>(Deg_Per_Rad * static_cast<double>(std::sqrt(v)));
+  sigma = static_cast<float>(detail::Deg_Per_Rad * static_cast<double>(std::sqrt(v)));
 }
 
 }  // namespace ORVL_Geometry_Calculations

@@ -44,6 +44,14 @@ void Shubnikov_Group_From_Store(std::string_view symbol, std::string_view settin
                                 std::optional<std::string_view> parent = std::nullopt,
                                 std::optional<bool> mcif = std::nullopt);
 
+// The rotation -r.
+inline M3<int> Negated(const M3<int>& r) {
+  M3<int> m{};
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) m(i, j) = -r(i, j);
+  return m;
+}
+
 // The centring vectors of a lattice letter (P, A, B, C, I, R, F; any other counts as P), the null vector first,
 // the unused columns zero; the result is their count.
 inline int Lattice_Vectors(char letter, vx::rt::FMat<float, 3, Max_Lattice_Vectors>& v) {

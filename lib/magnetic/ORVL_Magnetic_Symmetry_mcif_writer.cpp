@@ -17,14 +17,9 @@ namespace TT = ORVL_Text_Tools;
 // 8 pi^2 as the single-precision number the displacements are converted with.
 constexpr float Eight_Pi_Squared_F = 78.95683f;
 
-std::string rtrim(std::string_view s) {
-  const size_t last = s.find_last_not_of(' ');
-  return last == std::string_view::npos ? std::string() : std::string(s.substr(0, last + 1));
-}
-
 // A CIF value must never be empty: an absent one is written "?".
 std::string value_or_unknown(std::string_view s) {
-  std::string t = rtrim(s);
+  std::string t = vx::rt::trim(s);
   if (t.find_first_not_of(' ') == std::string::npos) t = '?';
   return t;
 }
@@ -32,7 +27,7 @@ std::string value_or_unknown(std::string_view s) {
 std::string value_sigma(float value, float sigma) {
   Text<40> t;
   TT::Value_Sigma_Text(value, sigma, t);
-  return rtrim(t.view());
+  return vx::rt::trim(t.view());
 }
 
 // A row of a loop: each piece fills at least its width, and a piece that does not fit is written whole,
@@ -44,7 +39,7 @@ class Row {
     line_.append(piece);
     if (piece.size() < width) line_.append(width - piece.size(), ' ');
   }
-  std::string text() const { return rtrim(line_); }
+  std::string text() const { return vx::rt::trim(line_); }
 
  private:
   std::string line_;
@@ -101,13 +96,13 @@ void write_irreps(int unit, const Magnetic_Space_Group_Type& g) {
     if (s >= 1) numbers.append(vx::rt::sformat("(i4)", s));
     else if (small) numbers.append("   ?");
     std::string l = value_or_unknown(entry(g.Irrep_Id, i).view());
-    l.append("  ").append(rtrim(numbers)).append("   ");
+    l.append("  ").append(vx::rt::trim(numbers)).append("   ");
     l.append(value_or_unknown(entry(g.Irrep_Direction_Type, i).view())).append("  ");
     l.append(value_or_unknown(entry(g.Irrep_Action, i).view()));
     const int m = entry(g.Irrep_Modes_Number, i);
     if (m > 0) l.append(vx::rt::sformat("(i4)", m));
     else if (modes) l.append("   ?");
-    line(unit, rtrim(l));
+    line(unit, vx::rt::trim(l));
   }
   line(unit, "");
 }
@@ -123,7 +118,7 @@ void Write_Magnetic_Cif(int unit, const ORVL_Cell_Metrics::Cell_Type& magnetic_c
   line(unit, "# Vardex Viduv crystallography suite, library orvalib");
   std::string stamp(132, ' ');
   ORVL_System_Tools::Write_Date_Time(std::nullopt, vx::rt::TextRef(stamp));
-  line(unit, rtrim(stamp));
+  line(unit, vx::rt::trim(stamp));
   line(unit, " ");
   line(unit, "data_");
   line(unit, "_citation_journal_abbrev ?");
@@ -151,23 +146,23 @@ void Write_Magnetic_Cif(int unit, const ORVL_Cell_Metrics::Cell_Type& magnetic_c
 
   line(unit, g.Standard_Setting ? "_magnetic_space_group_standard_setting  'yes'"
                                 : "_magnetic_space_group_standard_setting  'no'");
-  line(unit, std::string("_parent_space_group.name_H-M  \"").append(rtrim(g.Parent_Group_Symbol.view())).append("\""));
+  line(unit, std::string("_parent_space_group.name_H-M  \"").append(vx::rt::trim(g.Parent_Group_Symbol.view())).append("\""));
   line(unit, std::string("_parent_space_group.IT_number  ").append(vx::rt::sformat("(i3)", g.Parent_Group_Number)));
   line(unit, std::string("_magnetic_space_group.transform_from_parent_Pp_abc  '")
-                 .append(rtrim(g.Transform_From_Parent.view()))
+                 .append(vx::rt::trim(g.Transform_From_Parent.view()))
                  .append("'"));
   line(unit, std::string("_magnetic_space_group.transform_to_standard_Pp_abc  '")
-                 .append(rtrim(g.Transform_To_Standard.view()))
+                 .append(vx::rt::trim(g.Transform_To_Standard.view()))
                  .append("'"));
   line(unit, "");
-  if (!rtrim(g.BNS_Number_Text.view()).empty())
-    line(unit, std::string("_space_group.magn_number_BNS  ").append(rtrim(g.BNS_Number_Text.view())));
-  if (!rtrim(g.BNS_Symbol_Text.view()).empty())
-    line(unit, std::string("_space_group.magn_name_BNS  \"").append(rtrim(g.BNS_Symbol_Text.view())).append("\""));
-  if (!rtrim(g.OG_Number_Text.view()).empty())
-    line(unit, std::string("_space_group.magn_number_OG ").append(rtrim(g.OG_Number_Text.view())));
-  if (!rtrim(g.OG_Symbol_Text.view()).empty())
-    line(unit, std::string("_space_group.magn_name_OG  \"").append(rtrim(g.OG_Symbol_Text.view())).append("\""));
+  if (!vx::rt::trim(g.BNS_Number_Text.view()).empty())
+    line(unit, std::string("_space_group.magn_number_BNS  ").append(vx::rt::trim(g.BNS_Number_Text.view())));
+  if (!vx::rt::trim(g.BNS_Symbol_Text.view()).empty())
+    line(unit, std::string("_space_group.magn_name_BNS  \"").append(vx::rt::trim(g.BNS_Symbol_Text.view())).append("\""));
+  if (!vx::rt::trim(g.OG_Number_Text.view()).empty())
+    line(unit, std::string("_space_group.magn_number_OG ").append(vx::rt::trim(g.OG_Number_Text.view())));
+  if (!vx::rt::trim(g.OG_Symbol_Text.view()).empty())
+    line(unit, std::string("_space_group.magn_name_OG  \"").append(vx::rt::trim(g.OG_Symbol_Text.view())).append("\""));
   line(unit, "");
 
   write_irreps(unit, g);
@@ -198,7 +193,7 @@ void Write_Magnetic_Cif(int unit, const ORVL_Cell_Metrics::Cell_Type& magnetic_c
     line(unit, "_magnetic_atom_site_moment_symmetry_constraints_label");
     line(unit, "_atom_site_magnetic_moment_symmetry_constraints_mxmymz");
     for (int j = 1; j <= n_atoms; ++j) {
-      const std::string info = rtrim(atoms.Atoms(j).Information.view());
+      const std::string info = vx::rt::trim(atoms.Atoms(j).Information.view());
       if (info.size() > 7) line(unit, info);
     }
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "magnetic/ORVL_Magnetic_Symmetry.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry_internal.hpp"
 #include "math/orvl_math_general.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -49,13 +50,6 @@ Entry canonical(int s, float time_reversal, std::string_view text, std::string_v
   e.text = text;
   e.moment_text = moment_text;
   return e;
-}
-
-M3<int> negated(const M3<int>& r) {
-  M3<int> m{};
-  for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) m(i, j) = -r(i, j);
-  return m;
 }
 
 V3<float> reduced(const V3<float>& t) { return MG::modulo_lat(t); }
@@ -205,7 +199,7 @@ void Complete_Magnetic_Group(Magnetic_Space_Group_Type& group) {
         const V3<float> v{t(x)(1) - t(d)(1), t(x)(2) - t(d)(2), t(x)(3) - t(d)(3)};
         if (Is_Listed_Translation(v, centrings, nc, which) || Is_Listed_Translation(v, antis, na, which))
           marked[static_cast<size_t>(x)] = true;
-      } else if (at_origin && MG::equal_matrix_i(R(x), negated(R(d)), 3)) {
+      } else if (at_origin && MG::equal_matrix_i(R(x), detail::Negated(R(d)), 3)) {
         V3<float> v{};
         for (int j = 1; j <= 3; ++j) v(j) = t(K)(j) - t(x)(j) - t(d)(j);
         const bool same = i_of(x) == i_of(d);
@@ -232,7 +226,7 @@ void Complete_Magnetic_Group(Magnetic_Space_Group_Type& group) {
     group.Centre_Code = 2;
     for (int g = 0; g < d; ++g) {
       Entry p = out[static_cast<size_t>(g)];
-      p.op.Rotation = negated(p.op.Rotation);
+      p.op.Rotation = detail::Negated(p.op.Rotation);
       V3<float> m{};
       for (int j = 1; j <= 3; ++j) m(j) = -p.op.Translation(j);
       p.op.Translation = reduced(m);
@@ -259,7 +253,7 @@ void Complete_Magnetic_Group(Magnetic_Space_Group_Type& group) {
   for (int a = 1; a <= na; ++a) {
     for (int g = 0; g < e0; ++g) {
       Entry c = shifted(out[static_cast<size_t>(g)], column(group.Anti_Translations, a));
-      c.mag.Moment_Rotation = negated(c.mag.Moment_Rotation);
+      c.mag.Moment_Rotation = detail::Negated(c.mag.Moment_Rotation);
       c.mag.Time_Reversal = -c.mag.Time_Reversal;
       out.push_back(c);
     }

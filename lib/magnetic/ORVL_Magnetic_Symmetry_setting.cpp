@@ -36,13 +36,6 @@ bool same_translation_mod_lattice(const V3<float>& a, const V3<float>& b, const 
   return false;
 }
 
-M3<int> negated(const M3<int>& r) {
-  M3<int> m{};
-  for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) m(i, j) = -r(i, j);
-  return m;
-}
-
 // Pairs the entries of one list (all with one time reversal sign or mixed) with their inversion images.
 bool pair_list(std::vector<Coset_Entry>& list, const std::vector<V3<float>>& centrings) {
   const size_t n = list.size();
@@ -52,7 +45,7 @@ bool pair_list(std::vector<Coset_Entry>& list, const std::vector<V3<float>>& cen
   for (size_t k = 0; k < n; ++k) {
     if (used[k]) continue;
     used[k] = true;
-    const M3<int> r = negated(list[k].Rotation);
+    const M3<int> r = detail::Negated(list[k].Rotation);
     V3<float> t{};
     for (int i = 1; i <= 3; ++i) t(i) = -list[k].Translation(i);
     size_t j = k + 1;
