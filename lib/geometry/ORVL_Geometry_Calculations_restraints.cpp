@@ -38,11 +38,6 @@ std::string join(std::initializer_list<std::string_view> parts) {
   return r;
 }
 
-std::string ltrim(const std::string& s) {
-  const std::size_t p = s.find_first_not_of(' ');
-  return p == std::string::npos ? std::string() : s.substr(p);
-}
-
 // The 6-character form of a label: one-character labels shifted by two blanks, those of 2 to 5 by one.
 std::string six(const Text<20>& label) {
   std::string l = vx::rt::trim(std::string(label.view()));
@@ -424,8 +419,8 @@ void Write_Restraints_File(float dmax, float dangl, const Cell_Type& cell, const
         const bool m_plain = im == 1 && std::fabs(Tm(1)) + std::fabs(Tm(2)) + std::fabs(Tm(3)) < 0.001f;
         if (a_l >= ra) vx::rt::write(run, tab, li, nl, nm, il, im, Tl, Tm, a_l, s_l);
         if (a_m >= ra) vx::rt::write(run, tab, li, nm, nl, im, il, Tm, Tl, a_m, s_m);
-        if (a_i >= ra && l_plain) vx::rt::write(run, tab, vx::rt::fit(ltrim(nl), 6), li, nm, 1, im, Tl, Tm, a_i, s_i);
-        if (a_i >= ra && m_plain) vx::rt::write(run, tab, vx::rt::fit(ltrim(nm), 6), " " + li, nl, 1, il, Tm, Tl, a_i, s_i);
+        if (a_i >= ra && l_plain) vx::rt::write(run, tab, vx::rt::fit(vx::rt::adjustl(nl), 6), li, nm, 1, im, Tl, Tm, a_i, s_i);
+        if (a_i >= ra && m_plain) vx::rt::write(run, tab, vx::rt::fit(vx::rt::adjustl(nm), 6), " " + li, nl, 1, il, Tm, Tl, a_i, s_i);
 
         const std::string cl = symmetry_code(jl, tl), cm = symmetry_code(jm, tm);
         const std::string Li = vx::rt::trim(li), Nl = vx::rt::trim(nl), Nm = vx::rt::trim(nm);

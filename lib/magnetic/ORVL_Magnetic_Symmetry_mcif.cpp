@@ -31,12 +31,6 @@ constexpr int Short_Store = 34;
 constexpr float Eight_Pi2 = 78.95683f;
 constexpr float Marked = 99.0f;
 
-std::string lower(std::string_view s) {
-  std::string r(s);
-  for (char& c : r) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return r;
-}
-
 std::string trim(std::string_view s) {
   const auto b = s.find_first_not_of(' ');
   if (b == std::string_view::npos) return {};
@@ -306,7 +300,7 @@ bool scan(const SF::CIF_Token_List& tl, const SF::Text_Lines& lines, Scan_State&
     const SF::CIF_Token& t = tl.Tokens(i);
     if (t.Kind == CIF_Token_Kind::Tag) {
       const bool has_value = i < n && is_value(tl.Tokens(i + 1).Kind);
-      item(st, g, lower(t.Text), has_value ? &tl.Tokens(i + 1) : nullptr);
+      item(st, g, vx::rt::lower(t.Text), has_value ? &tl.Tokens(i + 1) : nullptr);
       i += has_value ? 2 : 1;
       continue;
     }
@@ -316,7 +310,7 @@ bool scan(const SF::CIF_Token_List& tl, const SF::Text_Lines& lines, Scan_State&
     }
     Loop_Data d;
     ++i;
-    while (i <= n && tl.Tokens(i).Kind == CIF_Token_Kind::Tag) d.Tags.push_back(lower(tl.Tokens(i++).Text));
+    while (i <= n && tl.Tokens(i).Kind == CIF_Token_Kind::Tag) d.Tags.push_back(vx::rt::lower(tl.Tokens(i++).Text));
     const int first = i;
     while (i <= n && is_value(tl.Tokens(i).Kind)) ++i;
     if (d.Tags.empty()) continue;
@@ -693,12 +687,12 @@ void form_factors(ORVL_Atoms::Magnetic_Atom_List& list) {
   const int entries = table.allocated() ? table.size() : 0;
   for (int k = 1; k <= list.Atom_Count; ++k) {
     ORVL_Atoms::Magnetic_Atom_Record& a = list.Atoms(k);
-    const std::string key = lower(trim(Magnetic_Species_Key(trim(a.Scattering_Symbol.trimmed())).trimmed()));
+    const std::string key = vx::rt::lower(trim(Magnetic_Species_Key(trim(a.Scattering_Symbol.trimmed())).trimmed()));
     Reset_Magnetic_Symmetry_Error();
     if (key.empty()) continue;
-    const std::string want = lower(key.substr(0, std::min<size_t>(4, key.size())));
+    const std::string want = vx::rt::lower(key.substr(0, std::min<size_t>(4, key.size())));
     for (int e = table.lbound(); e < table.lbound() + entries; ++e)
-      if (lower(trim(table(e).Key.trimmed())) == want) {
+      if (vx::rt::lower(trim(table(e).Key.trimmed())) == want) {
         a.Index_Slots(1) = e - table.lbound() + 1;
         break;
       }
