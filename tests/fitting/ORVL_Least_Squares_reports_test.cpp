@@ -73,8 +73,8 @@ TEST_F(Reports, FitReportWithFactorsCorrelationsAndRows) {
   ASSERT_GT(lines.size(), 10u);
   // Rex with n_free 3 is 0; the figures of one free parameter are checked below.
   EXPECT_EQ(lines[3], "  Final value of Marquardt F-Lambda =            0.000");
-  EXPECT_EQ(lines[7].substr(0, 44), "    Correlation:  85 > 70% for parameters:   ");
-  EXPECT_EQ(lines[7].substr(44), std::string(30, ' ') + "Background & Intensity" + std::string(31, ' '));
+  EXPECT_EQ(lines[7].substr(0, 45), "    Correlation:  85 > 70% for parameters:   ");
+  EXPECT_EQ(lines[7].substr(45), std::string(30, ' ') + "Background & Intensity" + std::string(31, ' '));
   EXPECT_EQ(lines[8].substr(0, 20), "    Correlation: 100");
   EXPECT_EQ(lines[10], " => There are   2 values of Correlation > 70%");
   // The block now holds the listed percentages, both triangles.
@@ -111,7 +111,7 @@ TEST_F(Reports, FreeReportNotesTheScaledDeviations) {
     const auto lines = Capture(45, [&] { LS::Write_LSQ_Free_Report(chi2, 45, c, v, sd, names); });
     const bool scaled = chi2 > 1.0f;
     if (scaled) Golden(lines, "lsq_free_report.txt", "Write_LSQ_Free_Report of 2 free parameters, chi2 1.1");
-    EXPECT_EQ(lines.at(3), "    Correlation:  90 > 70% for parameters:   Scale           & Zero_shift     ");
+    EXPECT_EQ(lines.at(3), "    Correlation:  90 > 70% for parameters:             Scale & Zero_shift     ");
     EXPECT_EQ(lines.back() == " => The LSQ-standard deviations have been mutiplied by SQRT(Chi2)", scaled) << chi2;
   }
   // Names held as fixed texts work the same way.
@@ -120,7 +120,7 @@ TEST_F(Reports, FreeReportNotesTheScaledDeviations) {
   texts(1) = "Scale";
   texts(2) = "Zero";
   const auto lines = Capture(46, [&] { LS::Write_LSQ_Free_Report(0.5f, 46, c, v, sd, texts); });
-  EXPECT_EQ(lines.at(14), "    Scale          1             1.50000             0.10000");
+  EXPECT_EQ(lines.at(13), "    Scale        1             1.50000             0.10000");
 }
 
 TEST_F(Reports, CurveFileOnRequest) {
