@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "fitting/ORVL_Least_Squares.hpp"
+#include "fitting/ORVL_Least_Squares_internal.hpp"
 #include "support/listing_support.hpp"
 #include "support/lsq_reference_support.hpp"
 
@@ -71,6 +73,16 @@ class Drivers : public ::testing::Test {
   vx::rt::Text<256> msg;
   float chi2 = 0.0f;
 };
+
+TEST(LeastSquaresChi2, FromTheResidualNorm) {
+  namespace D = ORVL_Least_Squares::detail;
+  EXPECT_FLOAT_EQ(D::Chi2_From_Norm(3.0f, 10, 2), 9.0f / 8.0f);
+  EXPECT_FLOAT_EQ(D::Chi2_From_Norm(3.0f, 2, 2), 9.0f);  // no degrees of freedom: divided by 1
+  // From 1e15 on the norm itself is taken, never its square.
+  EXPECT_FLOAT_EQ(D::Chi2_From_Norm(2.0e15f, 10, 2), 2.0e15f);
+  EXPECT_FLOAT_EQ(D::Chi2_From_Norm(std::numeric_limits<float>::infinity(), 10, 2),
+                  std::numeric_limits<float>::infinity());
+}
 
 TEST_F(Drivers, LmDerOnTheStraightLine) {
   const auto& line = Named("line");
