@@ -433,6 +433,22 @@ TEST_F(Drivers, AnOverflowingCurvatureIsSingular) {
   EXPECT_EQ(LS::lsq_error_message.trimmed(), " Singular Matrix at the end of LM_Der for calculating std deviations ...");
   EXPECT_EQ(vs->sigma(1), 0.0f);
   EXPECT_NEAR(vs->value(2), 1.0e-30f, 1e-33f);
+
+  // LM_Num_Der keeps its verdict and says the deviations are dubious.
+  LS::LSQ_Model huge_nd = [&](int m, int n, const Vec<float>& xx, Vec<float>& f, int& flag) {
+    if (flag == 0) return;
+    Mat<float> j(m, n);
+    int residuals = 1;
+    huge(m, n, xx, f, j, residuals);
+  };
+  auto vn = State({0.0, 0.0});
+  auto cn = Conditions(2, 1e-5f);
+  LS::LM_Num_Der(huge_nd, 5, cn, *vn, chi2, msg);
+  EXPECT_TRUE(LS::lsq_error);
+  EXPECT_EQ(LS::lsq_error_message.trimmed(),
+            " => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are dubious!");
+  EXPECT_EQ(cn.converged, msg.str().find("Convergence reached") != std::string::npos);
+  EXPECT_FALSE(msg.blank());
 }
 
 class NumDerListing : public vxtest::UnitListingTest {
