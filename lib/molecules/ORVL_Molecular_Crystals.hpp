@@ -118,9 +118,80 @@ void Copy_Molecule(const Molecule_Record& source, Molecule_Record& destination);
 // into the molecule. A result record other than the molecule is emptied before any check; one that is
 // the molecule itself converts it in place. On a refusal Molecule_Error is set, its message names the
 // routine, and the molecule is left as it was.
+//
+// Z-matrix torsions carry the library's sign (ORVL_Geometry_Calculations::Torsion_Angle), so that a
+// Z-matrix made by Cartesian_to_Zmatrix rebuilds the same molecule.
+
+// Z-matrix ("Z") to Cartesian ("C") in the molecule's own frame: atom 1 at the origin, atom 2 on +x,
+// atom 3 in the xy plane. Torsions are first brought into (-180, 180], so 270 places as -90. An atom from
+// the fourth on with a 0 among N1, N2, N3 keeps its three values as x, y, z. Refused: fewer than three
+// atoms, a connectivity number outside 0 to N, coincident or collinear reference atoms.
+void Zmatrix_to_Cartesian(Molecule_Record& molecule, Molecule_Record* result = nullptr);
+// Cartesian to fractional: centre + Orth_Cr_cel (R x); R is the stored matrix when Euler_Known, else
+// Euler_Rotation_Matrix of the angles, then stored with Euler_Known set. Needs In_Crystal.
+void Cartesian_to_Fractional(Molecule_Record& molecule, const ORVL_Cell_Metrics::Cell_Type& cell,
+                             Molecule_Record* result = nullptr);
+// Cartesian to spherical (r, theta, phi in degrees) about the frame's origin.
+void Cartesian_to_Spherical(Molecule_Record& molecule, Molecule_Record* result = nullptr);
+// Spherical to Cartesian: x = sin(theta) cos(phi) r, y = sin(theta) sin(phi) r, z = cos(theta) r.
+void Spherical_to_Cartesian(Molecule_Record& molecule, Molecule_Record* result = nullptr);
+// Fractional to Cartesian. In a crystal: R^T Cr_Orth_cel (x - centre), R as for Cartesian_to_Fractional.
+// A free molecule: Cr_Orth_cel x, then put into the frame of its atoms 1, 2, 3 (Fix_Orient_Cartesian);
+// when that fails nothing is delivered.
+void Fractional_to_Cartesian(Molecule_Record& molecule, const ORVL_Cell_Metrics::Cell_Type& cell,
+                             Molecule_Record* result = nullptr);
+// Cartesian to Z-matrix. Without a valid connectivity (Connectivity_Complete false), Connectivity is run
+// on the molecule itself with the bond window [dmin, dmax] (0.6 and 3.0 by default), which may renumber
+// its atoms. A molecule in a crystal has its orientation re-expressed for the Z-matrix frame (the angles
+// in its own convention) and, with a cell, its centre moved to atom 1; without a cell atom 1 must lie at
+// the origin.
+void Cartesian_to_Zmatrix(Molecule_Record& molecule, Molecule_Record* result = nullptr,
+                          const ORVL_Cell_Metrics::Cell_Type* cell = nullptr, std::optional<float> dmin = std::nullopt,
+                          std::optional<float> dmax = std::nullopt);
+
+// The composite conversions run their two steps on a working copy with the caller's error state set
+// aside, and deliver only when both succeed; a success leaves the caller's error state as it was.
+void Zmatrix_to_Fractional(Molecule_Record& molecule, const ORVL_Cell_Metrics::Cell_Type& cell,
+                           Molecule_Record* result = nullptr);
+void Spherical_to_Fractional(Molecule_Record& molecule, const ORVL_Cell_Metrics::Cell_Type& cell,
+                             Molecule_Record* result = nullptr);
+void Zmatrix_to_Spherical(Molecule_Record& molecule, Molecule_Record* result = nullptr);
+void Fractional_to_Spherical(Molecule_Record& molecule, const ORVL_Cell_Metrics::Cell_Type& cell,
+                             Molecule_Record* result = nullptr);
+void Fractional_to_Zmatrix(Molecule_Record& molecule, const ORVL_Cell_Metrics::Cell_Type& cell,
+                           Molecule_Record* result = nullptr);
+void Spherical_to_Zmatrix(Molecule_Record& molecule, Molecule_Record* result = nullptr,
+                          const ORVL_Cell_Metrics::Cell_Type* cell = nullptr);
 
 // ---------------------------------------------------------------------------------------------
 // Reference frame, orientation and connectivity
+
+// Rz(p) Ry(theta) Rz(c), angles in degrees: for the type "E" (Euler angles, upper case only)
+// p = phi + 90 and c = chi - 90, for any other type (polar angles) p = phi and c = chi.
+void Euler_Rotation_Matrix(std::string_view type, float phi, float theta, float chi, vx::rt::M3<float>& matrix);
+
+// Puts the origin, X-axis and XY-plane atoms (1, 2, 3 when absent) first, as atoms 1, 2, 3, the others
+// following in their order; every per-atom value moves with its atom and, with a valid connectivity, the
+// connectivity is renumbered to name the same atoms. Clears the error state first. Refused: equal
+// numbers, numbers outside the molecule, and (with a result record) a molecule without atoms.
+void Fix_Reference(Molecule_Record& molecule, Molecule_Record* result = nullptr, std::optional<int> origin = std::nullopt,
+                   std::optional<int> x_axis = std::nullopt, std::optional<int> xy_plane = std::nullopt);
+
+// Moves a Cartesian molecule into the frame of three of its atoms (1, 2, 3 when absent): the origin atom
+// at (0, 0, 0), the X-axis atom on +x, the XY-plane atom in the xy plane with y > 0; those atoms become
+// atoms 1, 2, 3 (Fix_Reference). axes receives the new axes in the old frame, one per column. Refused:
+// what Fix_Reference refuses, fewer than three atoms, and an X-axis atom on the origin atom or an
+// XY-plane atom on their line.
+void Fix_Orient_Cartesian(Molecule_Record& molecule, Molecule_Record* result = nullptr,
+                          std::optional<int> origin = std::nullopt, std::optional<int> x_axis = std::nullopt,
+                          std::optional<int> xy_plane = std::nullopt, vx::rt::M3<float>* axes = nullptr);
+
+// The Z-matrix references N1, N2, N3 of every atom of a Cartesian molecule, each an earlier atom, from
+// the bonds within [dmin, dmax] (0.6 and 3.0 by default, both ends included; never H to H). When some atom
+// has no bonded atom ahead of it the atoms are renumbered once, in place, along the bonds (atoms bonded
+// to none go last, in their order). The error state is set, never cleared.
+void Connectivity(Molecule_Record& molecule, std::optional<float> dmin = std::nullopt,
+                  std::optional<float> dmax = std::nullopt);
 
 // ---------------------------------------------------------------------------------------------
 // Readers, writers, listings, formulas and atom lists
