@@ -17,7 +17,8 @@ namespace ORVL_Molecular_Crystals {
 //
 // Shared by every routine of the module: a routine that fails sets the flag and its message. The
 // conversions never lower the flag themselves (the composite ones keep the caller's flag around their
-// inner steps); Fix_Reference and the readers clear it at their start.
+// inner steps); Fix_Reference clears it at its start, and so do Fix_Orient_Cartesian and the conversion
+// of a free fractional molecule, which call it, and the readers.
 
 inline bool Molecule_Error = false;
 inline vx::rt::Text<150> Molecule_Error_Message;
