@@ -106,6 +106,23 @@ TEST_F(Qvl_Molecules, AnAtomLabelledMole1IsNoMolecule) {
   EXPECT_TRUE(c.Molecules(1).In_Crystal);  // the file has a cell
 }
 
+TEST_F(Qvl_Molecules, MoleculesOfAFileWithACellArePlacedInIt) {
+  const std::string path = (dir_ / "two.qvl").string();
+  std::ofstream(path) << "Cell 8 9 10 90 95 90\nSpgr P 21/c\nAtom Fe1 Fe 0 0 0\nMOLE 1 a C\nC1 C 0 0 0\n"
+                         "MOLE 2 b C\nN1 N 0 0 0\nN2 N 1.1 0 0\n";
+  MC::Molecular_Crystal_Record c = read(path);
+  ASSERT_EQ(c.N_Mol, 2);
+  EXPECT_EQ(c.N_Free, 1);
+  EXPECT_TRUE(c.Molecules(1).In_Crystal && c.Molecules(2).In_Crystal);
+  EXPECT_FALSE(c.Molecules(1).Euler_Known);
+
+  // A file that is not there gives the structure files' message and an empty crystal.
+  SF::Read_Molecular_Crystal_File((dir_ / "none.qvl").string(), c);
+  EXPECT_TRUE(SF::Format_Error);
+  EXPECT_EQ(c.N_Mol, 0);
+  EXPECT_EQ(c.N_Free, 0);
+}
+
 TEST(Qvl_Molecule_Lines, PhasesFailuresAndFrames) {
   // A phase without molecules leaves the crystal's molecules as they were.
   MC::Molecular_Crystal_Record c;
