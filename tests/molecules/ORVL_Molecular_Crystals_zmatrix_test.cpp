@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "support/molecule_support.hpp"
@@ -208,6 +211,69 @@ TEST(ZmatrixToCartesian, Refusals) {
     EXPECT_EQ(message(), c.message);
     EXPECT_EQ(c.molecule.Coordinates, before.Coordinates);
     EXPECT_EQ(c.molecule.Coordinates_Type.str(), before.Coordinates_Type.str());
+  }
+}
+
+struct Reference_Molecule {
+  std::string name;
+  std::vector<Atom_Row> zmatrix;               // torsions with the IUPAC sign, as Open Babel read them
+  std::vector<std::vector<double>> cartesian;  // Open Babel's placement
+};
+
+std::vector<Reference_Molecule> read_reference() {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/molecules/zmatrix_reference.txt");
+  std::vector<Reference_Molecule> out;
+  std::string line, word;
+  std::getline(in, line);  // banner
+  while (std::getline(in, line)) {
+    std::istringstream ls(line);
+    ls >> word;
+    if (word == "molecule") {
+      out.emplace_back();
+      ls >> out.back().name;
+    } else if (word == "atom" && !out.empty()) {
+      Atom_Row r;
+      std::vector<double> c(3);
+      ls >> r.label >> r.type >> r.x >> r.y >> r.z >> r.n1 >> r.n2 >> r.n3 >> c[0] >> c[1] >> c[2];
+      out.back().zmatrix.push_back(r);
+      out.back().cartesian.push_back(c);
+    }
+  }
+  return out;
+}
+
+// Open Babel builds the same Z-matrices (torsions negated into the library's sign) in a frame of its own:
+// every distance and the handedness of every placed atom must agree.
+TEST(ZmatrixToCartesian, AgreesWithOpenBabel) {
+  const std::vector<Reference_Molecule> refs = read_reference();
+  ASSERT_EQ(refs.size(), 3u);
+  for (const Reference_Molecule& r : refs) {
+    SCOPED_TRACE(r.name);
+    std::vector<Atom_Row> rows = r.zmatrix;
+    for (Atom_Row& a : rows) a.z = -a.z;
+    MC::reset_err_molecule();
+    MC::Molecule_Record m = make_molecule(rows, 'Z');
+    MC::Zmatrix_to_Cartesian(m);
+    ASSERT_FALSE(MC::Molecule_Error) << message();
+    const int n = m.N_Atoms;
+    for (int i = 1; i <= n; ++i)
+      for (int j = i + 1; j <= n; ++j)
+        EXPECT_NEAR(molecule_support::distance(m, i, j),
+                    molecule_support::distance(r.cartesian[static_cast<size_t>(i - 1)], r.cartesian[static_cast<size_t>(j - 1)]),
+                    1e-4)
+            << i << "-" << j;
+    MC::Molecule_Record ob = make_molecule(rows, 'C');
+    for (int i = 1; i <= n; ++i)
+      for (int k = 1; k <= 3; ++k)
+        ob.Coordinates(k, i) = static_cast<float>(r.cartesian[static_cast<size_t>(i - 1)][static_cast<size_t>(k - 1)]);
+    for (int i = 4; i <= n; ++i) {
+      const Atom_Row& a = rows[static_cast<size_t>(i - 1)];
+      const double ours = molecule_support::chirality(m, i, a.n1, a.n2, a.n3);
+      const double theirs = molecule_support::chirality(ob, i, a.n1, a.n2, a.n3);
+      if (std::fabs(theirs) > 1e-3) {
+        EXPECT_GT(ours * theirs, 0.0) << "atom " << i;
+      }
+    }
   }
 }
 
