@@ -116,6 +116,13 @@ TEST_F(Qvl_Molecules, MoleculesOfAFileWithACellArePlacedInIt) {
   EXPECT_TRUE(c.Molecules(1).In_Crystal && c.Molecules(2).In_Crystal);
   EXPECT_FALSE(c.Molecules(1).Euler_Known);
 
+  // A CIF file gives free atoms only.
+  SF::Read_Molecular_Crystal_File(std::string(VX_TEST_DATA_DIR) + "/structfiles/real/paracetamol.cif", c, "CIF");
+  ASSERT_FALSE(SF::Format_Error) << SF::Format_Error_Message.trimmed();
+  EXPECT_EQ(c.N_Mol, 0);
+  EXPECT_GT(c.N_Free, 10);
+  EXPECT_GT(c.Cell.Lengths(1), 0.0f);
+
   // A file that is not there gives the structure files' message and an empty crystal.
   SF::Read_Molecular_Crystal_File((dir_ / "none.qvl").string(), c);
   EXPECT_TRUE(SF::Format_Error);

@@ -199,6 +199,14 @@ TEST_F(Unit_Reading, WhatTheMoleculeKeepsAfterAFailure) {
   EXPECT_EQ(m.N_Atoms, 3);  // the count stays
   EXPECT_EQ(m.Atom_Labels(2).trimmed(), "H1");
   EXPECT_TRUE(m.Atom_Labels(3).blank());
+
+  // The unit stands after the line that failed.
+  open_file(data("broken/count_not_whole.txt"));
+  MC::Read_Molecule_From_Unit(unit_, m);
+  EXPECT_EQ(next_line(), "C1 C 0 0 0");
+  open_file(data("broken/position_words.txt"));
+  MC::Read_Molecule_From_Unit(unit_, m);
+  EXPECT_EQ(next_line(), "1 2 3 4 5 6");
 }
 
 TEST_F(Unit_Reading, CrlfFileReadsAndTheUnitStandsAfterTheBlock) {
