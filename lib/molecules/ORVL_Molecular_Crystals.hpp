@@ -196,5 +196,50 @@ void Connectivity(Molecule_Record& molecule, std::optional<float> dmin = std::nu
 
 // ---------------------------------------------------------------------------------------------
 // Readers, writers, listings, formulas and atom lists
+//
+// The readers clear the module's error state at their start and set it on the first fault; after a
+// failure the record read is unusable. The listings, formulas and point placements report nothing.
+
+// One MOLE or MOLEX block of lines held in memory (the lines of a File_Lines), searched from line first
+// to line last. On success first is the block's last line; on failure the line at which reading stopped,
+// last + 1 when the range ran out.
+void Read_Molecule_Block(const vx::rt::Vec<std::string>& lines, int& first, int last, Molecule_Record& molecule);
+// The same instruction read from the open unit from its current line; Z-matrix torsions are brought into
+// (-180, 180]. The unit stands after the last line read.
+void Read_Molecule_From_Unit(int unit, Molecule_Record& molecule);
+// The free atoms of an ATOM list on the open unit into records 1 to count of atoms (label, symbol,
+// position, Biso, occupancy and, after VARY, the multipliers of the code line). A count larger than the
+// records given is refused before any is written.
+void Read_Free_Atoms_From_Unit(int unit, vx::rt::Vec<ORVL_Atoms::Atom_Record>& atoms, int& count);
+
+// Listings, on the unit or the console.
+void Write_Free_Atoms(const vx::rt::Vec<ORVL_Atoms::Atom_Record>& atoms, int n, std::optional<int> unit = std::nullopt);
+void Write_Molecule(const Molecule_Record& molecule, std::optional<int> unit = std::nullopt);
+void Write_Molecular_Crystal(const Molecular_Crystal_Record& crystal, std::optional<int> unit = std::nullopt);
+
+// Chemical formula in order of atomic number with every count written ("H2O1"), and the formula weight
+// from the element table, which is released at the end.
+void Formula_From_Atom_List(const ORVL_Atoms::Atom_List& atoms, vx::rt::TextRef formula, float* weight = nullptr);
+void Formula_From_Molecular_Crystal(const Molecular_Crystal_Record& crystal, vx::rt::TextRef formula,
+                                    float* weight = nullptr);
+void Formula_From_Molecule(const Molecule_Record& molecule, vx::rt::TextRef formula, float* weight = nullptr);
+
+// The atom bonded to a at (distance, bond angle at a towards b, torsion about a-b towards c), and the inverse
+// from four Cartesian points, with the library's torsion sign. Reference points that fix no frame set the
+// error state (the point is left on a; the angles of an atom on its reference atom are 0).
+void Zmatrix_To_Cartesian_Point(const vx::rt::V3<float>& internal, vx::rt::V3<float>& point,
+                                const vx::rt::V3<float>& a, const vx::rt::V3<float>& b, const vx::rt::V3<float>& c);
+void Cartesian_To_Zmatrix_Point(vx::rt::V3<float>& internal, const vx::rt::V3<float>& p1, const vx::rt::V3<float>& p2,
+                                const vx::rt::V3<float>& p3, const vx::rt::V3<float>& p4);
+
+// The atoms of the molecule in the coordinate type asked for (first character after leading blanks; "F"
+// when absent), converted on a copy; the molecule is not changed. A conversion to or from fractional
+// coordinates without a cell sets "You need the Cell_Type on this routine". Any failure leaves the list empty.
+void Molecule_To_Atom_List(const Molecule_Record& molecule, ORVL_Atoms::Atom_List& atoms,
+                           std::optional<std::string_view> coordinates_type = std::nullopt,
+                           const std::optional<ORVL_Cell_Metrics::Cell_Type>& cell = std::nullopt);
+// The free atoms, then the atoms of each molecule with atoms and in the crystal, in fractional coordinates of
+// the crystal's cell. The list holds only the atoms converted; a failure stops at that molecule.
+void Molecular_Crystal_To_Atom_List(const Molecular_Crystal_Record& crystal, ORVL_Atoms::Atom_List& atoms);
 
 }  // namespace ORVL_Molecular_Crystals

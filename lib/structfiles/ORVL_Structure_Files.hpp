@@ -12,6 +12,10 @@
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
+namespace ORVL_Molecular_Crystals {
+struct Molecular_Crystal_Record;
+}
+
 namespace ORVL_Structure_Files {
 
 using ORVL_Atoms::Atom_List;
@@ -382,6 +386,31 @@ void Write_QVL(int unit, const Cell_Type& cell, const Space_Group& group, const 
 // comment line. An empty list writes the line "!  No atoms ...". Refusals and failures as for Write_QVL.
 void Write_QVL_Atoms(const Atom_List& atoms, std::optional<int> unit = std::nullopt,
                      const std::optional<Cell_Type>& cell = std::nullopt);
+
+// ---- Molecular crystals (declared here, built with the molecules) ----
+
+// The molecules of a .qvl phase: one per line whose first word begins with MOLE, each read by
+// Read_Molecule_Block and placed by the first XYZ_FRAME line after its block. A phase without molecules leaves
+// the crystal's molecules as they were. A failed block keeps the molecules read before it; XYZ_FRAME points that
+// fix no frame are refused. Sets the error state on failure, never clears it.
+void Read_QVL_Molecules(const Text_Lines& text, int count, ORVL_Molecular_Crystals::Molecular_Crystal_Record& crystal,
+                        std::optional<int> phase = std::nullopt);
+// Cell, group and free atoms of any structure file, and the molecules of a .qvl file, into the crystal; with a
+// cell, every molecule is marked as placed in it. Success is Format_Error false after the call.
+void Read_Molecular_Crystal_File(std::string_view file_name, ORVL_Molecular_Crystals::Molecular_Crystal_Record& crystal,
+                                 std::optional<std::string_view> file_kind = std::nullopt,
+                                 std::optional<int> phase = std::nullopt, Job_Record* job = nullptr,
+                                 File_Lines* lines = nullptr, std::optional<std::string_view> frame = std::nullopt);
+// The crystal as .qvl text: the lines of the first form before the atoms, then the free atoms (nothing when
+// there are none) and one MOLEX block per molecule. Refusals and failures as for the first form.
+void Write_QVL(int unit, const ORVL_Molecular_Crystals::Molecular_Crystal_Record& crystal,
+               std::optional<std::string_view> title = std::nullopt);
+// The atom block of the free atoms with the crystal's cell, "!  No atoms ..." when there are none.
+void Write_QVL_Free_Atoms(const ORVL_Molecular_Crystals::Molecular_Crystal_Record& crystal,
+                          std::optional<int> unit = std::nullopt);
+// The free atoms (nothing when there are none) and the MOLEX blocks.
+void Write_QVL_Atoms_And_Molecules(const ORVL_Molecular_Crystals::Molecular_Crystal_Record& crystal,
+                                   std::optional<int> unit = std::nullopt);
 
 // ---- CIF writers ----
 

@@ -1,7 +1,9 @@
 // Structure files: helpers shared by the .qvl readers' sources.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include "structfiles/ORVL_Structure_Files.hpp"
@@ -19,5 +21,13 @@ int last_range_line(const Text_Lines& text, int i2);
 
 // Counts the ATOM lines of i1..i2 that start a record, ATOM at any indentation and in any letter case.
 int count_atom_lines(const Text_Lines& text, int i1, int i2);
+
+// Pieces of the .qvl writers, shared with the molecular-crystal writers: the lines before the atoms (false, with
+// the error state set, for a cell value that is not finite) and the atom block of the list with the cell when
+// one is given (false, with the error state set, for a value that is not finite), and the writing of lines.
+bool qvl_header_block(const Cell_Type& cell, const Space_Group& group, std::optional<std::string_view> title,
+                      std::vector<std::string>& lines);
+bool qvl_atom_block(const Atom_List& atoms, const Cell_Type* cell, std::vector<std::string>& out);
+void qvl_write_lines(int unit, const std::vector<std::string>& lines);
 
 }  // namespace ORVL_Structure_Files::detail

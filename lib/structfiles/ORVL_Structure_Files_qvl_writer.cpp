@@ -8,6 +8,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "structfiles/ORVL_Structure_Files_qvl_internal.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -148,6 +149,18 @@ bool atom_block(const Atom_List& atoms, const Cell_Type* cell, Lines& out) {
   return true;
 }
 
+}  // namespace
+
+namespace detail {
+
+bool qvl_atom_block(const Atom_List& atoms, const Cell_Type* cell, std::vector<std::string>& out) {
+  return atom_block(atoms, cell, out);
+}
+
+}  // namespace detail
+
+namespace {
+
 bool reader_takes_title_for_a_keyword(std::string_view title) {
   const std::string low = vx::rt::lower(title);
   return low.find("cell") != std::string::npos || low.find("spgr") != std::string::npos;
@@ -202,14 +215,14 @@ void write_lines(int unit, const Lines& lines) {
 
 }  // namespace
 
-void Write_QVL(int unit, const Cell_Type& cell, const Space_Group& group, const Atom_List& atoms,
-               std::optional<std::string_view> title) {
-  Init_Format_Error();
+namespace detail {
+
+bool qvl_header_block(const Cell_Type& cell, const Space_Group& group, std::optional<std::string_view> title,
+                      std::vector<std::string>& lines) {
   if (!cell_is_finite(cell)) {
     Set_Format_Error(" A cell value is not a finite number: nothing is written");
-    return;
+    return false;
   }
-  Lines lines;
   std::string title_line;
   if (title) title_line = std::string("TITLE ").append(vx::rt::trim(*title));
   const bool title_first = title && !reader_takes_title_for_a_keyword(*title);
@@ -223,6 +236,18 @@ void Write_QVL(int unit, const Cell_Type& cell, const Space_Group& group, const 
   lines.push_back(vx::rt::sformat_fitted("(a,i3)", "!     Space Group # ", group.Number));
   space_group_lines(group, lines);
   if (title && !title_first) lines.push_back(title_line);
+  return true;
+}
+
+void qvl_write_lines(int unit, const std::vector<std::string>& lines) { write_lines(unit, lines); }
+
+}  // namespace detail
+
+void Write_QVL(int unit, const Cell_Type& cell, const Space_Group& group, const Atom_List& atoms,
+               std::optional<std::string_view> title) {
+  Init_Format_Error();
+  Lines lines;
+  if (!detail::qvl_header_block(cell, group, title, lines)) return;
   if (!atom_block(atoms, &cell, lines)) return;
   write_lines(unit, lines);
 }
