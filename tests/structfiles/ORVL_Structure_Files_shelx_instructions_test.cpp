@@ -17,6 +17,8 @@ SF::Text_Lines Lines(const std::vector<std::string>& v) {
 }
 
 TEST(Shelx_Instructions, TitleCellAndZerrInTheCalculatorsOrder) {
+  // The instruction readers only ever raise the flag, so a failure left by another case must not count here.
+  SF::Init_Format_Error();
   const SF::Text_Lines t = Lines({"TITL test", "CELL 0.71073 5.4 5.4 5.4 90 90 90", "ZERR 4 0.001 0.001 0.001 0 0 0",
                                   "LATT -7", "SYMM -X,1/2+Y,-Z", "SYMM X,-Y,1/2+Z", "SYMM -X,-Y,-Z", "SFAC C H N O",
                                   "UNIT 24 32 8 4", "FVAR 0.5 0.25"});
