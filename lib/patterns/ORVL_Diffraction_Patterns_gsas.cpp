@@ -137,10 +137,21 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pat, std::optional<std::st
     const bool ralf = bintyp == "RALF";
     pat.constant_step = !ralf;
     detail::Read_Fixed_Cells(src, n, 4, 20, got, [&](std::string_view cell, int k) {
+      if (vx::rt::len_trim(cell.substr(0, 8)) == 0) return false;
       return detail::Fixed_Real(cell, 1, 8, 0, pat.x(k)) && detail::Fixed_Real(cell, 9, 15, 0, pat.y(k)) &&
              detail::Fixed_Real(cell, 16, 20, 0, pat.sigma(k));
     });
+    // A cell without a position (blank, or not in the file) is no point: the bank ends before it.
+    if (got < n) {
+      n = got;
+      pat.npts = n;
+    }
     for (int i = 1; i <= n; ++i) pat.x(i) /= 32.0f;
+    if (n < 1 || (ralf && n < 2)) {
+      pat.npts = 0;
+      Set_Pattern_Error(" Error in Intensity file, Number of points negative or zero!");
+      return;
+    }
     if (ralf) {
       if (n < 2) {
         Set_Pattern_Error(" Error in Intensity file, Number of points negative or zero!");

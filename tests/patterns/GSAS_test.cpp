@@ -101,6 +101,13 @@ TEST(GSAS, ShortBlocksAndOtherDataTypes) {
   EXPECT_FLOAT_EQ(p.sigma(2), 400.0f);
   EXPECT_FLOAT_EQ(p.y(3), 0.0f);
   EXPECT_FLOAT_EQ(p.sigma(12), 0.0f);
+  // ALT cells missing from the file have no position: the bank ends with the last cell read.
+  p = Read("short_alt.gsa", "t\nBANK 1 5 2 RALF 3200 32 0 0 ALT\n    3200     10    1    3232     20    2    3296     30    3\n");
+  ASSERT_FALSE(DP::pattern_error) << Err();
+  EXPECT_EQ(p.npts, 2);
+  EXPECT_FLOAT_EQ(p.xmax, 101.0f);
+  Read("lone_alt.gsa", "t\nBANK 1 5 2 RALF 3200 32 0 0 ALT\n    3200     10    1\n");
+  EXPECT_EQ(Err(), " Error in Intensity file, Number of points negative or zero!");
   // Lower-case or unknown data type: nothing is read.
   p = Read("lower.gsa", "t\nBANK 1 2 1 CONST 1000 5 0 0 std\n 1  100 1  100\n");
   ASSERT_FALSE(DP::pattern_error) << Err();
