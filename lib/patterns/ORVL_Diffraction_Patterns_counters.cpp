@@ -472,6 +472,13 @@ void Write_P83_Pattern(std::string_view file_name, const Diffraction_Pattern& pa
       }
     }
   };
+  for (int i = i1; i <= i2; ++i) {
+    const float s = pat.sigma_is_variance ? std::sqrt(pat.sigma(i)) : pat.sigma(i);
+    if (!std::isfinite(pat.x(i)) || !std::isfinite(pat.y(i)) || (with_sigma && !std::isfinite(s))) {
+      Set_Pattern_Error(std::string(" Error writing the file: ").append(name).append(", a value is not a finite number!"));
+      return;
+    }
+  }
   eight_a_line([&](int i) { return detail::Written_Intensity(pat, excluded, i, i1, i2); });
   if (with_sigma)
     eight_a_line([&](int i) { return pat.sigma_is_variance ? std::sqrt(pat.sigma(i)) : pat.sigma(i); });

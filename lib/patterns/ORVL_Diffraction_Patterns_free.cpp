@@ -171,7 +171,7 @@ void Write_Free_Pattern(std::string_view file_name, const Diffraction_Pattern& p
   for (int i = i1; i <= i2; ++i) {
     const float v = detail::Written_Intensity(pat, excluded, i, i1, i2);
     if (!std::isfinite(v) || std::fabs(v) >= 9.0e18f) {
-      detail::Set_Pattern_Error(std::string(" Error writing the file: ").append(name).append(", an intensity is not a finite number!"));
+      detail::Set_Pattern_Error(std::string(" Error writing the file: ").append(name).append(", a value is not a finite number!"));
       return;
     }
     counts.push_back(std::llround(v));

@@ -334,6 +334,10 @@ void Write_XYSigma_Pattern(std::string_view file_name, const Diffraction_Pattern
   for (int k = i1; k <= i2; ++k) {
     if (is_out(k)) continue;
     const float s = pat.sigma_is_variance ? std::sqrt(pat.sigma(k)) : pat.sigma(k);
+    if (!std::isfinite(pat.x(k)) || !std::isfinite(pat.y(k)) || !std::isfinite(s)) {
+      Set_Pattern_Error(std::string(" Error writing the file: ").append(name).append(", a value is not a finite number!"));
+      return;
+    }
     lines.push_back(vx::rt::sformat_fitted("(3f14.5)", pat.x(k), pat.y(k), s));
   }
   detail::Write_Pattern_Lines(name, lines);
