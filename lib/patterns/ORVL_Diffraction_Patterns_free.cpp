@@ -142,7 +142,10 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pat) {
   }
   Allocate_Pattern(pat, n);
   if (pattern_error) return;
-  if (!detail::Read_Free_Values(src, pat.y.data(), n) || (!loaded && src.At_End())) {
+  int stored = 0;
+  if (!detail::Read_Free_Values(src, pat.y.data(), n, detail::Line_Source::Unbounded, &stored) || (!loaded && src.At_End())) {
+    // The record claims only the points the file gave.
+    pat.npts = stored;
     detail::Set_Pattern_Error(" Error in Intensity file, Number of intensities values is wrong!!");
     return;
   }

@@ -220,6 +220,8 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, std::optional<bool
     const int st = Next_Data_Line(src, v);
     if (st < 0) break;
     if (st > 0) {
+      // The record claims only the points read before the bad line.
+      pat.npts = i;
       Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
       return;
     }
@@ -246,6 +248,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, std::optional<bool
   const int n = i;
   // Limits and a step need two points.
   if (n < 2) {
+    pat.npts = n;
     Set_Pattern_Error(" Error in Intensity/Profile file, less than two points read!");
     return;
   }

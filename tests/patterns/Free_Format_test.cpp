@@ -66,6 +66,8 @@ TEST(FreeFormat, Failures) {
     EXPECT_TRUE(DP::pattern_error);
     EXPECT_EQ(Err(), r.message);
   }
+  // A short file leaves the record claiming only the points it gave.
+  EXPECT_EQ(Read("short_again.dat", "10.0 0.05 20.0\n" + Counts(200)).npts, 200);
   // Seven plain lines among any number of comments, eleven points, extra numbers ignored.
   const DP::Diffraction_Pattern p =
       Read("seven.dat", "a\n!x\nb\nc\n#y\nd\ne\nf\ng\n10.0 0.05 10.5\n" + Counts(11) + "99 98\n");

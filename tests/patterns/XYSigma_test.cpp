@@ -83,6 +83,8 @@ TEST(XYSigma, Failures) {
     EXPECT_TRUE(DP::pattern_error);
     EXPECT_EQ(Err(), r.message);
   }
+  // After a bad data line the record claims only the points read before it.
+  EXPECT_EQ(Read("bad_later.xy", "t\n10 1\n11 2\n12 x\n13 4\n").npts, 2);
 }
 
 TEST(XYSigma, XydataHeader) {
