@@ -1,9 +1,15 @@
 // The pattern record's storage and the in-memory line source.
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <limits>
 #include <string>
 
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
 #include "rt/units.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -13,6 +19,11 @@ void Allocate_Pattern(Diffraction_Pattern& pat, std::optional<int> n) {
   if (n) pat.npts = *n;
   if (pat.npts < 1) {
     detail::Set_Pattern_Error(" Attempt to allocate Diffraction_Pattern with 0-dimension ");
+    return;
+  }
+  // A count read from a damaged header must not take the machine's memory.
+  if (pat.npts > Max_Pattern_Points) {
+    detail::Set_Pattern_Error(" Attempt to allocate Diffraction_Pattern with too many points ");
     return;
   }
   const int m = pat.npts;
@@ -71,6 +82,145 @@ bool Line_Source::Load_Unit(int unit) {
     text_.push_back('\n');
   }
   Split();
+  return ok;
+}
+
+std::vector<std::string_view> Free_Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  while (i < n) {
+    while (i < n && (line[i] == ' ' || line[i] == '\t' || line[i] == ',')) ++i;
+    const std::size_t start = i;
+    while (i < n && line[i] != ' ' && line[i] != '\t' && line[i] != ',') ++i;
+    if (i > start) fields.push_back(line.substr(start, i - start));
+  }
+  return fields;
+}
+
+bool Free_Real(std::string_view field, float& value) {
+  if (field.empty()) return false;
+  // A value with a slash or a repeat count is no number of a pattern file.
+  if (field.find_first_of("/*") != std::string_view::npos) return false;
+  float v = 0.0f;
+  if (!vx::rt::read_list_from(field, v).ok() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool Free_Int(std::string_view field, int& value) {
+  if (field.empty() || field.find_first_of("/*") != std::string_view::npos) return false;
+  int v = 0;
+  if (!vx::rt::read_list_from(field, v).ok()) return false;
+  value = v;
+  return true;
+}
+
+bool Free_Reals_Of_Text(std::string_view text, float* values, int count) {
+  const std::vector<std::string_view> fields = Free_Fields(text);
+  if (static_cast<int>(fields.size()) < count) return false;
+  for (int k = 0; k < count; ++k)
+    if (!Free_Real(fields[static_cast<std::size_t>(k)], values[k])) return false;
+  return true;
+}
+
+bool Read_Free_Values(Line_Source& src, float* values, int n, std::size_t max_len) {
+  int k = 0;
+  std::string_view line;
+  while (k < n) {
+    if (!src.Next(line, max_len)) return false;
+    for (std::string_view f : Free_Fields(line)) {
+      if (!Free_Real(f, values[k])) return false;
+      if (++k == n) break;
+    }
+  }
+  return true;
+}
+
+bool Could_Hold_Values(const Line_Source& src, long long n) {
+  const std::size_t held = src.Text_Held().size();
+  std::size_t from = held;
+  if (src.Position() < src.Count()) {
+    const std::string_view next = src.Line(src.Position() + 1);
+    from = static_cast<std::size_t>(next.data() - src.Text_Held().data());
+  }
+  return n <= static_cast<long long>((held - from) / 2 + 1);
+}
+
+bool Nint_Count(float value, int& n) {
+  if (!std::isfinite(value) || std::fabs(value) >= 2.1e9f) return false;
+  n = static_cast<int>(std::lround(value));
+  return true;
+}
+
+bool Int_Count(float value, int& n) {
+  if (!std::isfinite(value) || std::fabs(value) >= 2.1e9f) return false;
+  n = static_cast<int>(value);
+  return true;
+}
+
+std::vector<std::string> Bank_Line_Words(std::string_view line) {
+  std::vector<std::string> words;
+  const std::string_view cols = line.size() > 4 ? line.substr(4, std::min<std::size_t>(line.size(), 80) - 4)
+                                                : std::string_view();
+  std::size_t i = 0;
+  while (i < cols.size() && words.size() < 12) {
+    while (i < cols.size() && cols[i] == ' ') ++i;
+    const std::size_t start = i;
+    while (i < cols.size() && cols[i] != ' ') ++i;
+    if (i > start) words.emplace_back(cols.substr(start, std::min<std::size_t>(i - start, 20)));
+  }
+  return words;
+}
+
+std::string Columns(std::string_view line, int c1, int c2) {
+  std::string out(static_cast<std::size_t>(c2 - c1 + 1), ' ');
+  for (int c = c1; c <= c2; ++c)
+    if (c >= 1 && static_cast<std::size_t>(c) <= line.size()) out[static_cast<std::size_t>(c - c1)] = line[static_cast<std::size_t>(c - 1)];
+  return out;
+}
+
+bool Fixed_Real(std::string_view line, int c1, int c2, int d, float& value) {
+  const std::string field = Columns(line, c1, c2);
+  float v = 0.0f;
+  const std::string fmt = std::string("(f").append(std::to_string(c2 - c1 + 1)).append(".").append(std::to_string(d)).append(")");
+  if (!vx::rt::read_from(field, fmt, v).ok() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool Fixed_Int(std::string_view line, int c1, int c2, int& value) {
+  const std::string field = Columns(line, c1, c2);
+  int v = 0;
+  const std::string fmt = std::string("(i").append(std::to_string(c2 - c1 + 1)).append(")");
+  if (!vx::rt::read_from(field, fmt, v).ok()) return false;
+  value = v;
+  return true;
+}
+
+bool Write_Pattern_Lines(std::string_view file_name, const std::vector<std::string>& lines) {
+  const std::string name = vx::rt::trim(file_name);
+  int unit = -1;
+  ORVL_Text_Tools::Get_Free_Unit(unit);
+  vx::rt::OpenOptions opts;
+  opts.status = "replace";
+  opts.action = "write";
+  if (unit < 0 || !vx::rt::open(unit, name, opts).ok()) {
+    Set_Pattern_Error(std::string(" Error opening the file: ").append(name).append(" for writing!"));
+    return false;
+  }
+  bool ok = true;
+  for (const std::string& line : lines)
+    if (!vx::rt::write_line(unit, line).ok()) {
+      ok = false;
+      break;
+    }
+  if (!vx::rt::close(unit).ok()) ok = false;
+  if (!ok) {
+    std::error_code ec;
+    std::filesystem::remove(std::filesystem::path(name), ec);
+    Set_Pattern_Error(std::string(" Error writing the file: ").append(name));
+  }
   return ok;
 }
 

@@ -66,8 +66,11 @@ inline void reset_err_pattern() {
   pattern_error_text = "";
 }
 
+// The largest point count a pattern is given arrays for.
+inline constexpr int Max_Pattern_Points = 10000000;
+
 // Sizes the seven point arrays for npts points (n given: npts := n first), zero-filled with status 1.
-// A count below 1 is an error and leaves the arrays as they were.
+// A count below 1 (or above Max_Pattern_Points) is an error and leaves the arrays as they were.
 void Allocate_Pattern(Diffraction_Pattern& pat, std::optional<int> n = std::nullopt);
 // Releases the arrays that the use ("DATA", "DATAS", "RIETV", "GRAPH") does not need; any other word releases nothing.
 void Purge_Pattern(Diffraction_Pattern& pat, std::string_view use);
@@ -95,6 +98,23 @@ void Read_DMC_Pattern(int unit, Diffraction_Pattern& pat);
 void Read_P8T_Pattern(int unit, Diffraction_Pattern& pat);
 void Read_P83_Pattern(int unit, Diffraction_Pattern& pat);
 void Read_H6R_Pattern(int unit, Diffraction_Pattern& pat);
+
+// Multi-bank files: names every element of patterns; mode "ISIS" reads the banks (n in: the banks accepted, out:
+// the banks read), "XYSIGMA" and "GSAS" read nothing.
+void Read_Multi_Patterns(std::string_view file_name, Vec<Diffraction_Pattern>& patterns, int& n,
+                         std::optional<std::string_view> mode = std::nullopt);
+void Read_ISIS_Patterns(int unit, Vec<Diffraction_Pattern>& patterns, int& n);
+
+// The writers replace the file and leave the pattern as it is. excluded: one flag per point (nonzero: the point
+// is left out, or interpolated where the layout has no gaps); x_low, x_high: the written range.
+void Write_Free_Pattern(std::string_view file_name, const Diffraction_Pattern& pat, const Vec<int>* excluded = nullptr,
+                        std::optional<float> x_low = std::nullopt, std::optional<float> x_high = std::nullopt);
+void Write_XYSigma_Pattern(std::string_view file_name, const Diffraction_Pattern& pat, const Vec<int>* excluded = nullptr,
+                           std::optional<float> x_low = std::nullopt, std::optional<float> x_high = std::nullopt);
+// with_sigma: only its presence counts; the standard deviations are then written.
+void Write_P83_Pattern(std::string_view file_name, const Diffraction_Pattern& pat, const Vec<int>* excluded = nullptr,
+                       std::optional<float> x_low = std::nullopt, std::optional<float> x_high = std::nullopt,
+                       std::optional<bool> with_sigma = std::nullopt);
 
 // ---- UXD, CSV, UDF, JCP, XRDML and time-variable readers; backgrounds, widths, merging and noisy points ----
 
