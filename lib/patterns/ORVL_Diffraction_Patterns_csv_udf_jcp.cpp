@@ -12,10 +12,11 @@ namespace ORVL_Diffraction_Patterns {
 
 namespace {
 
-using detail::Columns;
 using detail::Columns_To_End;
-using detail::Read_Free_Value;
+using detail::Free_Int;
+using detail::Free_Real;
 using detail::Starts_With;
+using detail::Value_Columns;
 
 void Clear_Conditions(Diffraction_Pattern& pat) {
   pat.tsample = 0.0f;
@@ -28,6 +29,15 @@ void Allocate_For(Diffraction_Pattern& pat, int n, const detail::Line_Source& sr
   const long long room = static_cast<long long>(src.Count() - src.Position()) * per_line;
   Allocate_Pattern(pat, n > 0 ? detail::Array_Size(n, room) : n);
   if (!pattern_error) pat.npts = n;
+}
+
+// An angle and an intensity in free format from the whole line.
+bool Read_Pair(std::string_view line, float& x, float& y) {
+  float v[2] = {0.0f, 0.0f};
+  if (!detail::Free_Reals_Of_Text(line, v, 2)) return false;
+  x = v[0];
+  y = v[1];
+  return true;
 }
 
 void Absolute_Variances(Diffraction_Pattern& pat, int n) {
@@ -51,23 +61,23 @@ void Read_CSV_Pattern(int unit, Diffraction_Pattern& pat) {
     if (!src.Next(line, Line_Length)) return detail::Set_Pattern_Error(End_Error);
     if (Starts_With(line, "[Scan points]")) break;
     if (Starts_With(line, "Title 1")) {
-      pat.title = Columns(line, 8, 180);
+      pat.title = Value_Columns(line, 8, 180);
     } else if (Starts_With(line, "K-Alpha1 wavelength")) {
-      (void)Read_Free_Value(Columns_To_End(line, 21), pat.x_conversion(1));
+      (void)Free_Real(Columns_To_End(line, 21), pat.x_conversion(1));
     } else if (Starts_With(line, "K-Alpha2 wavelength")) {
-      (void)Read_Free_Value(Columns_To_End(line, 21), pat.x_conversion(2));
+      (void)Free_Real(Columns_To_End(line, 21), pat.x_conversion(2));
     } else if (Starts_With(line, "Ratio K-Alpha2/K-Alpha1")) {
-      (void)Read_Free_Value(Columns_To_End(line, 25), pat.x_conversion(3));
+      (void)Free_Real(Columns_To_End(line, 25), pat.x_conversion(3));
     } else if (Starts_With(line, "Data angle range")) {
-      float lo = 0.0f, hi = 0.0f;
-      if (vx::rt::read_list_from(Columns_To_End(line, 18), lo, hi).ok()) {
-        pat.xmin = lo;
-        pat.xmax = hi;
+      float both[2] = {0.0f, 0.0f};
+      if (detail::Free_Reals_Of_Text(Columns_To_End(line, 18), both, 2)) {
+        pat.xmin = both[0];
+        pat.xmax = both[1];
       }
     } else if (Starts_With(line, "Scan step size")) {
-      (void)Read_Free_Value(Columns_To_End(line, 16), pat.step);
+      (void)Free_Real(Columns_To_End(line, 16), pat.step);
     } else if (Starts_With(line, "No. of points")) {
-      (void)Read_Free_Value(Columns_To_End(line, 15), n);
+      (void)Free_Int(Columns_To_End(line, 15), n);
     }
   }
   if (!src.Next(line, Line_Length)) return detail::Set_Pattern_Error(End_Error);  // the column headings
@@ -82,8 +92,8 @@ void Read_CSV_Pattern(int unit, Diffraction_Pattern& pat) {
     if (ok) {
       const std::size_t comma = line.find(',');
       ok = comma == std::string_view::npos
-               ? vx::rt::read_list_from(line, x, y).ok()
-               : Read_Free_Value(line.substr(0, comma), x) && Read_Free_Value(line.substr(comma + 1), y);
+               ? Read_Pair(line, x, y)
+               : Free_Real(line.substr(0, comma), x) && Free_Real(line.substr(comma + 1), y);
     }
     if (!ok) {
       // The points read stand; the count says what the file did not give.
@@ -99,7 +109,7 @@ void Read_CSV_Pattern(int unit, Diffraction_Pattern& pat) {
     pat.y(i) = y;
     pat.sigma(i) = std::fabs(y);
   }
-  detail::Intensity_Range(pat, n);
+  detail::Intensity_Limits(pat, n);
 }
 
 void Read_UDF_Pattern(int unit, Diffraction_Pattern& pat) {
@@ -113,7 +123,7 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& pat) {
 
   // Header values end two characters before the last non-blank one: the line end ",/" is not part of them.
   auto value_text = [](std::string_view line, int first) {
-    return Columns(line, first, vx::rt::len_trim(line) - 2);
+    return Value_Columns(line, first, vx::rt::len_trim(line) - 2);
   };
   int n = 0;
   std::string_view line;
@@ -122,25 +132,25 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& pat) {
     if (first) pat.title = line;
     if (Starts_With(line, "RawScan")) break;
     if (Starts_With(line, "LabdaAlpha1,")) {
-      (void)Read_Free_Value(value_text(line, 23), pat.x_conversion(1));
+      (void)Free_Real(value_text(line, 23), pat.x_conversion(1));
     } else if (Starts_With(line, "LabdaAlpha2,")) {
-      (void)Read_Free_Value(value_text(line, 23), pat.x_conversion(2));
+      (void)Free_Real(value_text(line, 23), pat.x_conversion(2));
     } else if (Starts_With(line, "RatioAlpha21,")) {
-      (void)Read_Free_Value(value_text(line, 14), pat.x_conversion(3));
+      (void)Free_Real(value_text(line, 14), pat.x_conversion(3));
     } else if (Starts_With(line, "DataAngleRange,")) {
-      const std::string_view text = value_text(line, 16);
+      const std::string text = value_text(line, 16);
       const std::size_t comma = text.find(',');
       float lo = pat.xmin, hi = pat.xmax;
-      if (comma != std::string_view::npos) {
-        (void)Read_Free_Value(text.substr(0, comma), lo);
-        (void)Read_Free_Value(text.substr(comma + 1), hi);
+      if (comma != std::string::npos) {
+        (void)Free_Real(std::string_view(text).substr(0, comma), lo);
+        (void)Free_Real(std::string_view(text).substr(comma + 1), hi);
       } else {
-        (void)Read_Free_Value(text, lo);
+        (void)Free_Real(text, lo);
       }
       pat.xmin = lo;
       pat.xmax = hi;
     } else if (Starts_With(line, "ScanStepSize,")) {
-      (void)Read_Free_Value(value_text(line, 14), pat.step);
+      (void)Free_Real(value_text(line, 14), pat.step);
       // 1.2 rather than 1 or 0.5: a step written with few digits must still reach the point at the upper limit.
       n = detail::Count_From((pat.xmax - pat.xmin) / pat.step + 1.2f);
       if (n <= 0) return detail::Set_Pattern_Error(End_Error);
@@ -166,7 +176,7 @@ void Read_UDF_Pattern(int unit, Diffraction_Pattern& pat) {
     pat.x(k) = pat.xmin + static_cast<float>(k - 1) * pat.step;
     pat.sigma(k) = std::fabs(pat.y(k));
   }
-  detail::Intensity_Range(pat, n);
+  detail::Intensity_Limits(pat, n);
 }
 
 void Read_JCP_Pattern(int unit, Diffraction_Pattern& pat) {
@@ -187,20 +197,20 @@ void Read_JCP_Pattern(int unit, Diffraction_Pattern& pat) {
     if (!src.Next(line, Line_Length)) return detail::Set_Pattern_Error(End_Error);
     if (first) pat.title = line;
     if (Starts_With(line, "##$WAVELENGTH ALPHA1=")) {
-      if (!Read_Free_Value(Columns_To_End(line, 22), pat.x_conversion(1)))
+      if (!Free_Real(Columns_To_End(line, 22), pat.x_conversion(1)))
         return detail::Set_Pattern_Error(" Error reading a profile  file: end of file");
     } else if (Starts_With(line, "##$WAVELENGTH ALPHA2=")) {
-      if (!Read_Free_Value(Columns_To_End(line, 22), pat.x_conversion(2))) return detail::Set_Pattern_Error(Value_Error);
+      if (!Free_Real(Columns_To_End(line, 22), pat.x_conversion(2))) return detail::Set_Pattern_Error(Value_Error);
     } else if (Starts_With(line, "##$INTENSITY RATIO ALPHA2/ALPHA1=")) {
-      if (!Read_Free_Value(Columns_To_End(line, 34), pat.x_conversion(3))) return detail::Set_Pattern_Error(Value_Error);
+      if (!Free_Real(Columns_To_End(line, 34), pat.x_conversion(3))) return detail::Set_Pattern_Error(Value_Error);
     } else if (Starts_With(line, "## FIRSTX=")) {
-      if (!Read_Free_Value(Columns_To_End(line, 11), pat.xmin)) return detail::Set_Pattern_Error(Value_Error);
+      if (!Free_Real(Columns_To_End(line, 11), pat.xmin)) return detail::Set_Pattern_Error(Value_Error);
     } else if (Starts_With(line, "## LASTX= ")) {
-      if (!Read_Free_Value(Columns_To_End(line, 11), pat.xmax)) return detail::Set_Pattern_Error(Value_Error);
+      if (!Free_Real(Columns_To_End(line, 11), pat.xmax)) return detail::Set_Pattern_Error(Value_Error);
     } else if (Starts_With(line, "## DELTAX=")) {
-      if (!Read_Free_Value(Columns_To_End(line, 11), pat.step)) return detail::Set_Pattern_Error(Value_Error);
+      if (!Free_Real(Columns_To_End(line, 11), pat.step)) return detail::Set_Pattern_Error(Value_Error);
     } else if (Starts_With(line, "## NPOINTS=")) {
-      if (!Read_Free_Value(Columns_To_End(line, 12), n) || n <= 0) return detail::Set_Pattern_Error(Value_Error);
+      if (!Free_Int(Columns_To_End(line, 12), n) || n <= 0) return detail::Set_Pattern_Error(Value_Error);
     } else if (Starts_With(line, "## XYDATA= X++<Y..Y>")) {
       Allocate_For(pat, n, src, 5);
       if (pattern_error) return;
@@ -227,7 +237,7 @@ void Read_JCP_Pattern(int unit, Diffraction_Pattern& pat) {
       // A point count given after the block does not change the points it held.
       pat.npts = stored;
       Absolute_Variances(pat, stored);
-      detail::Intensity_Range(pat, stored);
+      detail::Intensity_Limits(pat, stored);
       return;
     }
   }

@@ -1,15 +1,12 @@
-// Diffraction-pattern module, shared scanning of vendor scan files: element values found in place on a line, the UXD separator, free-format values over lines.
+// Diffraction-pattern module, shared scanning of vendor scan files: element values found in place on a line, the UXD separator, value columns and array sizes.
 #pragma once
 
-#include <climits>
-#include <cmath>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
-#include "rt/listio.hpp"
 #include "rt/text.hpp"
 
 namespace ORVL_Diffraction_Patterns::detail {
@@ -50,55 +47,20 @@ inline char Uxd_Separator(std::string_view first_data_line) {
   return ' ';
 }
 
-// One number in free format from the start of the text (the rest is not read); false when none reads.
-template <typename T>
-bool Read_Free_Value(std::string_view text, T& value) {
-  T v{};
-  if (!vx::rt::read_list_from(text, v).ok()) return false;
-  value = v;
-  return true;
-}
-
-// Columns first..last (1-based) of a line, as far as the line reaches; empty when it does not reach first.
-inline std::string_view Columns(std::string_view line, int first, int last) {
-  if (first < 1) first = 1;
-  if (last < first || static_cast<std::size_t>(first) > line.size()) return {};
-  const std::size_t from = static_cast<std::size_t>(first - 1);
-  return line.substr(from, static_cast<std::size_t>(last - first + 1));
+// Columns first..last (1-based) of a line as the fixed-column reads take them; empty when last < first.
+inline std::string Value_Columns(std::string_view line, int first, int last) {
+  return last < first ? std::string() : Columns(line, first, last);
 }
 
 // Columns first..L of a line, L being its last non-blank character.
-inline std::string_view Columns_To_End(std::string_view line, int first) {
-  return Columns(line, first, vx::rt::len_trim(line));
+inline std::string Columns_To_End(std::string_view line, int first) {
+  return Value_Columns(line, first, vx::rt::len_trim(line));
 }
 
-// count reals in free format from the next lines of the source: values separated by blanks, commas or line ends;
-// the rest of the last line is skipped. false when the lines run out or a value does not read.
-inline bool Read_Free_Reals(Line_Source& src, std::vector<float>& values, std::size_t max_len = Line_Source::Unbounded) {
-  std::string joined;
-  std::string_view line;
-  while (src.Next(line, max_len)) {
-    if (Is_Blank(line)) continue;
-    if (!joined.empty()) joined.push_back(' ');
-    joined.append(line);
-    const vx::rt::IoStatus st = vx::rt::read_list_from(joined, values);
-    if (st.ok()) return true;
-    if (!st.end_of_file()) return false;
-  }
-  return false;
-}
-
-// The integer part (toward zero) of a real that must give a positive count; 0 when it gives none or is out of range.
+// A point count from a real, its integer part toward zero; 0 when that gives no point or leaves the integers.
 inline int Count_From(float r) {
-  if (!(r >= 1.0f) || !(r < static_cast<float>(INT_MAX))) return 0;
-  return static_cast<int>(r);
-}
-
-// Nearest integer, halves away from zero; false when the real is not finite or beyond the integers.
-inline bool Nearest_Int(float r, int& n) {
-  if (!std::isfinite(r) || std::fabs(r) >= static_cast<float>(INT_MAX)) return false;
-  n = static_cast<int>(std::lround(r));
-  return true;
+  int n = 0;
+  return Int_Count(r, n) && n >= 1 ? n : 0;
 }
 
 // The size of the point arrays for a declared count n when the file can hold at most room points: the count
@@ -108,17 +70,6 @@ inline int Array_Size(int n, long long room) {
   constexpr long long Always = 65536;
   const long long bound = room > Always ? room : Always;
   return n > bound ? static_cast<int>(bound) : n;
-}
-
-// Extreme intensities of points 1..n; with no point the largest real and its negative.
-inline void Intensity_Range(Diffraction_Pattern& pat, int n) {
-  float lo = 3.4028235e38f, hi = -3.4028235e38f;
-  for (int i = 1; i <= n; ++i) {
-    if (pat.y(i) < lo) lo = pat.y(i);
-    if (pat.y(i) > hi) hi = pat.y(i);
-  }
-  pat.ymin = lo;
-  pat.ymax = hi;
 }
 
 }  // namespace ORVL_Diffraction_Patterns::detail

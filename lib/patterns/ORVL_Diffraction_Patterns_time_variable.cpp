@@ -1,6 +1,6 @@
 // Scans counted for a time of their own at every point, brought to the mean counting time.
+#include <string>
 #include <string_view>
-#include <vector>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
@@ -29,8 +29,8 @@ void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pat) {
   for (int k = 2; k <= 4; ++k)
     if (!src.Next(line)) return detail::Set_Pattern_Error(Bad_File);
 
-  std::vector<float> range(3, 0.0f);
-  if (!detail::Read_Free_Reals(src, range)) return detail::Set_Pattern_Error(Bad_File);
+  float range[3] = {0.0f, 0.0f, 0.0f};
+  if (!detail::Read_Free_Values(src, range, 3)) return detail::Set_Pattern_Error(Bad_File);
   pat.xmin = range[0];
   pat.step = range[1];
   pat.xmax = range[2];
@@ -52,7 +52,7 @@ void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pat) {
       return detail::Set_Pattern_Error(Bad_File);
     }
     float t = 0.0f, c = 0.0f;
-    const std::string_view text = detail::Columns(line, cell * Cell_Width + 1, (cell + 1) * Cell_Width);
+    const std::string text = detail::Columns(line, cell * Cell_Width + 1, (cell + 1) * Cell_Width);
     if (!vx::rt::read_from(text, "(f6.0,f10.0)", t, c).ok()) {
       pat.npts = i - 1;
       return detail::Set_Pattern_Error(Bad_File);
@@ -72,7 +72,7 @@ void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pat) {
     pat.y(i) = pat.y(i) * mean / times(i);
     pat.sigma(i) = pat.y(i);
   }
-  detail::Intensity_Range(pat, n);
+  detail::Intensity_Limits(pat, n);
 }
 
 }  // namespace ORVL_Diffraction_Patterns

@@ -1,10 +1,8 @@
 // Pattern utilities: the width of a peak at half maximum, the merging of patterns onto one grid, noisy points.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "math/orvl_math_general.hpp"
@@ -13,7 +11,6 @@
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
 #include "patterns/ORVL_Diffraction_Patterns_scan_internal.hpp"
 #include "rt/io.hpp"
-#include "rt/units.hpp"
 
 namespace ORVL_Diffraction_Patterns {
 
@@ -27,7 +24,7 @@ float Pattern_FWHM(const Diffraction_Pattern& pat, float x0, float h, float bg, 
   const float half = bg + 0.5f * (h - bg);
   const float dx = pat.x(2) - pat.x(1);
   int c = 0;
-  if (dx == 0.0f || !detail::Nearest_Int(window.value_or(0.5f) / dx, c)) {
+  if (dx == 0.0f || !detail::Nint_Count(window.value_or(0.5f) / dx, c)) {
     detail::Set_Pattern_Error("The step between the first two points of the pattern gives no search window");
     return -1.0f;
   }
@@ -127,7 +124,7 @@ void Merge_Pattern_List(const std::vector<const Diffraction_Pattern*>& list, con
       return give();
     }
   int np = 0;
-  if (!detail::Nearest_Int((xhi - xlo) / dx, np) || np < 0 || np == INT_MAX) {
+  if (!detail::Nint_Count((xhi - xlo) / dx, np) || np < 0) {
     detail::Set_Pattern_Error("Number of Points in the new Pattern was zero! ");
     return give();
   }
@@ -199,27 +196,6 @@ long long Rounded(float v) {
   return std::isfinite(c) ? std::llround(c) : 1000000000LL;
 }
 
-// The report's lines written to the file, which is removed when it does not take them all.
-bool Write_Report(const std::vector<std::string>& lines) {
-  const std::string name(Report_File);
-  const int unit = vx::rt::free_unit();
-  vx::rt::OpenOptions options;
-  options.status = "replace";
-  options.action = "write";
-  if (unit < 0 || !vx::rt::open(unit, name, options).ok()) {
-    detail::Set_Pattern_Error(std::string(" Error opening the file: ").append(name));
-    return false;
-  }
-  for (const std::string& l : lines) (void)vx::rt::write_line(unit, l);
-  if (!vx::rt::close(unit).ok()) {
-    std::error_code ec;
-    std::filesystem::remove(name, ec);
-    detail::Set_Pattern_Error(std::string(" Error writing the file: ").append(name));
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 void Remove_Noisy_Points(Diffraction_Pattern& pat, int& noisy, std::optional<bool> report) {
@@ -282,7 +258,7 @@ void Remove_Noisy_Points(Diffraction_Pattern& pat, int& noisy, std::optional<boo
     else if (noisy == 1) lines.emplace_back(" => Only one noisy point was found for this Pattern!");
     else lines.push_back(vx::rt::sformat("(a,i3,a)", " => A ", noisy, " noisy points were found for this Pattern!"));
     // A report that cannot be written leaves the pattern as it was.
-    if (!Write_Report(lines)) {
+    if (!detail::Write_Pattern_Lines(Report_File, lines)) {
       noisy = 0;
       return;
     }

@@ -1,6 +1,9 @@
 // Scan files of X-ray diffractometer control software (UXD): a keyed header and one block of counts or count rates.
+#include <cmath>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
@@ -28,9 +31,10 @@ template <typename T>
 void Header_Value(std::string_view line, T& field) {
   const std::size_t eq = line.find('=');
   if (eq == std::string_view::npos) return;
-  const std::string_view value = detail::Columns_To_End(line, static_cast<int>(eq) + 2);
+  const std::string value = detail::Columns_To_End(line, static_cast<int>(eq) + 2);
   if (detail::Is_Blank(value)) return;
-  (void)detail::Read_Free_Value(value, field);
+  if constexpr (std::is_same_v<T, int>) (void)detail::Free_Int(value, field);
+  else (void)detail::Free_Real(value, field);
 }
 
 // The intensities that one data line gives, in order. ends: the data end at this line (what it gave before the
@@ -62,7 +66,7 @@ void Line_Values(std::string_view line, char sep, int first_separators, bool ang
   if (angle) {
     const std::size_t k = rest.find(sep);
     float a = 0.0f;
-    if (k == std::string_view::npos || !detail::Read_Free_Value(rest.substr(0, k), a)) {
+    if (k == std::string_view::npos || !detail::Free_Real(rest.substr(0, k), a)) {
       ends = true;
       return;
     }
@@ -72,13 +76,13 @@ void Line_Values(std::string_view line, char sep, int first_separators, bool ang
     const std::size_t k = rest.find(sep);
     if (k == std::string_view::npos) break;
     float v = 0.0f;
-    if (!detail::Read_Free_Value(rest.substr(0, k), v)) break;
+    if (!detail::Free_Real(rest.substr(0, k), v)) break;
     out.push_back(v);
     rest = rest.substr(k + 1);
   }
   // The last field is counted only when it reads.
   float v = 0.0f;
-  if (detail::Read_Free_Value(rest, v)) out.push_back(v);
+  if (detail::Free_Real(rest, v)) out.push_back(v);
   else ends = true;
 }
 
@@ -120,7 +124,7 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& pat) {
 
   if (declared <= 0) {
     // Without a step count the arrays reach 160 degrees; a scan starting beyond that has no such size.
-    if (pat.step <= 1.0e-6f || !detail::Nearest_Int((160.0f - pat.xmin) / pat.step + 1.0f, declared) ||
+    if (pat.step <= 1.0e-6f || !detail::Nint_Count((160.0f - pat.xmin) / pat.step + 1.0f, declared) ||
         declared < 1)
       return detail::Set_Pattern_Error(" Error in Intensity file, Number of points negative or zero!");
   }
@@ -193,7 +197,7 @@ void Read_UXD_Pattern(int unit, Diffraction_Pattern& pat) {
     pat.sigma(i) = Is_Rate(layout) ? std::fabs(pat.y(i)) / step_time : pat.y(i);
     pat.x(i) = pat.xmin + static_cast<float>(i - 1) * pat.step;
   }
-  detail::Intensity_Range(pat, n);
+  detail::Intensity_Limits(pat, n);
 }
 
 }  // namespace ORVL_Diffraction_Patterns

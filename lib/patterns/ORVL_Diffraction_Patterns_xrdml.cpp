@@ -24,7 +24,7 @@ void Fail(std::string_view what) { detail::Set_Pattern_Error(std::string(Prefix)
 // or its value does not read.
 bool Element_Value(std::string_view line, std::string_view start_tag, std::string_view end_tag, float& value) {
   const detail::Tag_Scan s = detail::Scan_Tag(line, start_tag, end_tag);
-  return s.closed && detail::Read_Free_Value(s.value, value);
+  return s.closed && detail::Free_Real(s.value, value);
 }
 
 }  // namespace
@@ -41,8 +41,11 @@ void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pat) {
 
   std::string_view line;
   std::size_t scans = 0;
-  while (src.Next(line, Len) && !Holds(line, Measurement_End))
+  bool ended = false;
+  while (src.Next(line, Len) && !(ended = Holds(line, Measurement_End)))
     if (Holds(line, Scan_Tag)) ++scans;
+  // A measurement that never ends is a file cut short: the scans it lost would be missing from the sum.
+  if (!ended) return Fail("end of file while trying to read </xrdMeasurement>");
   src.Rewind();
 
   // The wavelengths are taken from the first group whose four elements stand on consecutive lines.
@@ -119,7 +122,7 @@ void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pat) {
     pat.x(i) = pat.xmin + static_cast<float>(i - 1) * pat.step;
     pat.sigma(i) = std::fabs(pat.y(i));
   }
-  detail::Intensity_Range(pat, n);
+  detail::Intensity_Limits(pat, n);
 }
 
 }  // namespace ORVL_Diffraction_Patterns
