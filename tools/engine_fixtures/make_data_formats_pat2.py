@@ -3,7 +3,8 @@
 
 Each file follows its format's layout (UXD, PANalytical CSV, UDF and JCP, XRDML, the time-variable counter
 layout, background files) with hand-chosen values that the tests name beside it; every file carries a banner
-naming this generator in a place its format passes over. Run from the project's root:
+naming this generator in a place its format passes over. Beside each pattern file, <name>.expect gives the format
+word and the points (x, y, variance) its reader returns, as the shared fixtures of the pattern readers do. Run from the project's root:
 
     python3 tools/engine_fixtures/make_data_formats_pat2.py
 """
@@ -18,15 +19,28 @@ def banner(prefix, suffix=""):
     return f"{prefix}Made by {GEN} (hand values of the reader tests){suffix}"
 
 
-def write(name, lines, newline="\n"):
+def write(name, lines, word=None, points=None):
+    """With a format word, <name>.expect beside the file lists the points (x, y, variance) the reader gives."""
     with open(os.path.join(OUT, name), "w", newline="") as f:
-        f.write(newline.join(lines) + newline)
+        f.write("\n".join(lines) + "\n")
+    if word is None:
+        return
+    with open(os.path.join(OUT, name + ".expect"), "w", newline="\n") as f:
+        f.write(f"# {banner('')} from the layout of the {word} reader\n")
+        f.write(f"format {word}\nbanks 1\nnpts {len(points)}\n")
+        for x, y, v in points:
+            f.write("%.9g %.9g %.9g\n" % (x, y, v))
+
+
+def grid(x1, step, ys, time=1.0):
+    """Points of a constant-step scan; count rates counted `time` a step have the variance |y| / time."""
+    return [(x1 + i * step, y, abs(y) / time) for i, y in enumerate(ys)]
 
 
 def uxd():
-    def write_uxd(name, lines):
+    def write_uxd(name, lines, points):
         # The file and range lines that diffractometer exports carry; the readers pass over the drive.
-        write(name, [lines[0], "_FILEVERSION = 1", "_DRIVE = COUPLED"] + lines[1:])
+        write(name, [lines[0], "_FILEVERSION = 1", "_DRIVE = COUPLED"] + lines[1:], "SOCABIM", points)
 
     # Five counts from 10 by 0.02 with a step count.
     write_uxd("uxd_counts.uxd", [
@@ -39,7 +53,7 @@ def uxd():
         "_STEPCOUNT = 5",
         "_COUNTS",
         "100 200 300 400 500",
-    ])
+    ], grid(10.0, 0.02, [100, 200, 300, 400, 500]))
     # Count rates counted 2 s a step, two lines.
     write_uxd("uxd_cps_steptime.uxd", [
         banner("; "),
@@ -50,7 +64,7 @@ def uxd():
         "_CPS",
         "  100  200  300",
         "  400  500",
-    ])
+    ], grid(10.0, 0.02, [100, 200, 300, 400, 500], 2.0))
     # Angle and one count a line, separated by semicolons; the angles do not follow the header.
     write_uxd("uxd_2theta_semicolon.uxd", [
         banner("; "),
@@ -62,7 +76,7 @@ def uxd():
         "20.500;12",
         "21.000;13",
         "21.500;14",
-    ])
+    ], grid(20.0, 0.1, [11, 12, 13, 14]))
     # Angle and three count rates a line, tab-separated.
     write_uxd("uxd_2theta_cps_tab.uxd", [
         banner("; "),
@@ -73,7 +87,7 @@ def uxd():
         "_2THETACPS",
         "5.000\t10\t20\t30",
         "5.030\t40\t50\t60",
-    ])
+    ], grid(5.0, 0.01, [10, 20, 30, 40, 50, 60], 4.0))
     # No step count: sized by the 160-degree rule, 1000 values.
     values = [str(1000 + (i % 37)) for i in range(1000)]
     rows = [" ".join(values[k:k + 10]) for k in range(0, 1000, 10)]
@@ -82,7 +96,7 @@ def uxd():
         "_START = 10.000",
         "_STEPSIZE = 0.050",
         "_COUNTS",
-    ] + rows)
+    ] + rows, grid(10.0, 0.05, [float(v) for v in values]))
     # A data key with "=": the line after it is passed over before the counts.
     write_uxd("uxd_key_equals.uxd", [
         banner("; "),
@@ -92,7 +106,7 @@ def uxd():
         "_COUNTS = 3",
         "; counts follow",
         "7 8 9",
-    ])
+    ], grid(30.0, 0.04, [7, 8, 9]))
 
 
 def csv():
@@ -109,7 +123,8 @@ def csv():
         "No. of points,100",
         "[Scan points]",
         "Angle,Intensity",
-    ] + [f"{x:.4f},{y:.2f}" for x, y in points])
+    ] + [f"{x:.4f},{y:.2f}" for x, y in points], "PANALYTICAL",
+        [(float(f"{x:.4f}"), y, abs(y)) for x, y in points])
     # Angle and intensity separated by blanks, without a comma.
     write("csv_blanks.csv", [
         banner("Comment,"),
@@ -119,7 +134,7 @@ def csv():
         "20.00  5.5",
         "20.05  6.5",
         "20.10  7.5",
-    ])
+    ], "PANALYTICAL", [(20.0, 5.5, 5.5), (20.05, 6.5, 6.5), (20.1, 7.5, 7.5)])
 
 
 def udf():
@@ -140,7 +155,7 @@ def udf():
         row = counts[k:k + 8]
         text = ",".join(f"{c:8d}" for c in row)
         lines.append(text + ("/" if k + 8 >= n else ","))
-    write("udf_scan.udf", lines)
+    write("udf_scan.udf", lines, "PANALYTICAL", grid(10.0, 0.02, counts))
 
 
 def jcp_lines(npoints, first=10.0, step=0.02):
@@ -164,12 +179,14 @@ def jcp_lines(npoints, first=10.0, step=0.02):
             row = counts[j:] + [999.0] * (5 - len(counts[j:]))
         lines.append(f"{first + step * j:9.3f} " + "".join(f"{v:11.3f}" for v in row))
     lines.append("## END=")
-    return lines
+    points = [(round(first + step * (i - i % 5), 3) + (i % 5) * step, counts[i], counts[i]) for i in range(npoints)]
+    return lines, points
 
 
 def jcp():
-    write("jcp_scan.jcp", jcp_lines(11))
-    write("jcp_partial_last_line.jcp", jcp_lines(12))
+    for name, n in (("jcp_scan.jcp", 11), ("jcp_partial_last_line.jcp", 12)):
+        lines, points = jcp_lines(n)
+        write(name, lines, "PANALYTICAL", points)
 
 
 def xrdml():
@@ -205,7 +222,7 @@ def xrdml():
     tail = ['\t</xrdMeasurement>', '</xrdMeasurements>']
     one = head + group("1.540598", "1.544426", "1.39225", "0.5") + ['\t\t</usedWavelength>'] + \
         scan([10, 20, 30, 40], "10.00", "10.06") + tail
-    write("xrdml_one_scan.xrdml", one)
+    write("xrdml_one_scan.xrdml", one, "PANALYTICAL", grid(10.0, 0.02, [10, 20, 30, 40]))
     # Two scans of the same length are summed; the second scan's positions are passed over. A first group
     # broken by a comment line is not taken.
     two = head[:4] + ['\t\t<usedWavelength intended="K-Alpha 1">',
@@ -214,7 +231,7 @@ def xrdml():
                       '\t\t\t<kAlpha2 unit="Angstrom">9.9</kAlpha2>'] + \
         group("1.540598", "1.544426", "1.39225", "0.5") + ['\t\t</usedWavelength>'] + \
         scan([10, 20, 30, 40], "10.00", "10.06") + scan([1, 2, 3, 4], "50.00", "60.00") + tail
-    write("xrdml_two_scans.xrdml", two)
+    write("xrdml_two_scans.xrdml", two, "PANALYTICAL", grid(10.0, 0.02, [11, 22, 33, 44]))
 
 
 def timevar():
@@ -228,7 +245,7 @@ def timevar():
         "10.0 0.05",
         "10.1",
         "".join(f"{t:6.2f}{c:10.1f}" for t, c in cells),
-    ])
+    ], "TIMEVARIABLE", grid(10.0, 0.05, [20.0, 20.0, 20.0]))
 
 
 def backgrounds():
