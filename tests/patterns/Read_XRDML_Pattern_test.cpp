@@ -102,6 +102,14 @@ TEST_F(XrdmlTest, Failures) {
   }
 }
 
+TEST_F(XrdmlTest, AFileCutBeforeTheEndOfItsMeasurementIsRefused) {
+  // Cut after its first scan, the file would otherwise give that scan alone as the sum.
+  DP::Diffraction_Pattern p;
+  Read_File(DP::Read_XRDML_Pattern, File("cut.xrdml", "<xrdMeasurement>\n" + Group + Positions + Scan("1 2 3")), p);
+  EXPECT_TRUE(DP::pattern_error);
+  EXPECT_EQ(DP::pattern_error_text.trimmed(), Prefix + "end of file while trying to read </xrdMeasurement>");
+}
+
 TEST_F(XrdmlTest, AScanAfterTheMeasurementIsNeverTaken) {
   // The scan of the measurement stands before its position list: the one after the measurement's end is not
   // one of the counted scans.
