@@ -124,17 +124,21 @@ bool Free_Reals_Of_Text(std::string_view text, float* values, int count) {
   return true;
 }
 
-bool Read_Free_Values(Line_Source& src, float* values, int n, std::size_t max_len) {
+bool Read_Free_Values(Line_Source& src, float* values, int n, std::size_t max_len, int* stored) {
   int k = 0;
   std::string_view line;
+  auto done = [&](bool ok) {
+    if (stored != nullptr) *stored = k;
+    return ok;
+  };
   while (k < n) {
-    if (!src.Next(line, max_len)) return false;
+    if (!src.Next(line, max_len)) return done(false);
     for (std::string_view f : Free_Fields(line)) {
-      if (!Free_Real(f, values[k])) return false;
+      if (!Free_Real(f, values[k])) return done(false);
       if (++k == n) break;
     }
   }
-  return true;
+  return done(true);
 }
 
 bool Could_Hold_Values(const Line_Source& src, long long n) {

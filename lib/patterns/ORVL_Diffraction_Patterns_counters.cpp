@@ -85,24 +85,19 @@ void Read_NLS_Pattern(int unit, Diffraction_Pattern& pat) {
   std::string_view line;
   for (int b = 0; 10 * b < n; ++b) {
     const int first_point = 10 * b + 1, last_point = std::min(10 * b + 10, n);
-    if (!src.Next(line)) {
-      Set_Pattern_Error(" Error in (NLS) Intensity file, check your instr parameter!1");
-      return;
-    }
+    // On a failure the record claims only the blocks read whole.
+    auto fail = [&](const char* message) {
+      pat.npts = first_point - 1;
+      Set_Pattern_Error(message);
+    };
+    if (!src.Next(line)) return fail(" Error in (NLS) Intensity file, check your instr parameter!1");
     for (int i = first_point; i <= last_point; ++i)
-      if (!detail::Fixed_Real(line, 8 * (i - first_point) + 1, 8 * (i - first_point) + 8, 0, pat.y(i))) {
-        Set_Pattern_Error(" Error in (NLS) Intensity file, check your instr parameter!1");
-        return;
-      }
-    if (!src.Next(line)) {
-      Set_Pattern_Error(" Error in (NLS) Intensity file, check your instr parameter!2");
-      return;
-    }
+      if (!detail::Fixed_Real(line, 8 * (i - first_point) + 1, 8 * (i - first_point) + 8, 0, pat.y(i)))
+        return fail(" Error in (NLS) Intensity file, check your instr parameter!1");
+    if (!src.Next(line)) return fail(" Error in (NLS) Intensity file, check your instr parameter!2");
     for (int i = first_point; i <= last_point; ++i)
-      if (!detail::Fixed_Real(line, 8 * (i - first_point) + 1, 8 * (i - first_point) + 8, 0, pat.sigma(i))) {
-        Set_Pattern_Error(" Error in (NLS) Intensity file, check your instr parameter!2");
-        return;
-      }
+      if (!detail::Fixed_Real(line, 8 * (i - first_point) + 1, 8 * (i - first_point) + 8, 0, pat.sigma(i)))
+        return fail(" Error in (NLS) Intensity file, check your instr parameter!2");
   }
   pat.sigma(1) = pat.sigma(1) * pat.sigma(1);
   for (int i = 2; i <= n; ++i) {
@@ -142,6 +137,7 @@ void Read_Old_K3M_Pattern(int unit, Diffraction_Pattern& pat) {
            detail::Fixed_Real(cell, 3, 8, 0, pat.y(k));
   });
   if (!ok) {
+    pat.npts = got;
     Set_Pattern_Error(Instr_Error);
     return;
   }
@@ -189,6 +185,7 @@ void Read_DMC_Pattern(int unit, Diffraction_Pattern& pat) {
     return false;
   });
   if (bad) {
+    pat.npts = got;
     Set_Pattern_Error(" Error in Intensity file (intensities), check your instr parameter!");
     return;
   }
@@ -205,6 +202,7 @@ void Read_DMC_Pattern(int unit, Diffraction_Pattern& pat) {
       return detail::Fixed_Real(cell, 1, 8, 0, pat.sigma(k));
     });
     if (!ok) {
+      pat.npts = got;
       Set_Pattern_Error(" Error in Intensity file (sigmas), check your instr parameter!");
       return;
     }
@@ -257,6 +255,7 @@ void Read_P8T_Pattern(int unit, Diffraction_Pattern& pat) {
            detail::Fixed_Real(cell, 3, 10, 0, pat.y(k));
   });
   if (!ok) {
+    pat.npts = got;
     Set_Pattern_Error(Instr_Error_2);
     return;
   }
@@ -348,12 +347,16 @@ void Read_P83_Pattern(int unit, Diffraction_Pattern& pat) {
   }
   Allocate_Pattern(pat);
   if (pattern_error) return;
-  if (!Read_Range(src, pat) || !detail::Read_Free_Values(src, pat.y.data(), n)) {
+  int stored = 0;
+  if (!Read_Range(src, pat) ||
+      !detail::Read_Free_Values(src, pat.y.data(), n, detail::Line_Source::Unbounded, &stored)) {
+    pat.npts = stored;
     Set_Pattern_Error(Instr_Error);
     return;
   }
   if (sigma_switch != 0) {
-    if (!detail::Read_Free_Values(src, pat.sigma.data(), n)) {
+    if (!detail::Read_Free_Values(src, pat.sigma.data(), n, detail::Line_Source::Unbounded, &stored)) {
+      pat.npts = stored;
       Set_Pattern_Error(Instr_Error);
       return;
     }
@@ -404,6 +407,7 @@ void Read_H6R_Pattern(int unit, Diffraction_Pattern& pat) {
   bool stopped = false;
   for (int k = 1; k <= t; ++k) {
     if (!src.Next(line)) {
+      pat.npts = 10 * (k - 1);
       Set_Pattern_Error(Instr_Error);
       return;
     }
@@ -411,6 +415,7 @@ void Read_H6R_Pattern(int unit, Diffraction_Pattern& pat) {
       const int i = 10 * (k - 1) + c + 1;
       if (!detail::Fixed_Int(line, 8 * c + 1, 8 * c + 2, counters[static_cast<std::size_t>(i - 1)]) ||
           !detail::Fixed_Real(line, 8 * c + 3, 8 * c + 8, 0, pat.y(i))) {
+        pat.npts = 10 * (k - 1);
         Set_Pattern_Error(Instr_Error);
         return;
       }
@@ -472,6 +477,13 @@ void Write_P83_Pattern(std::string_view file_name, const Diffraction_Pattern& pa
       }
     }
   };
+  for (int i = i1; i <= i2; ++i) {
+    const float s = pat.sigma_is_variance ? std::sqrt(pat.sigma(i)) : pat.sigma(i);
+    if (!std::isfinite(pat.x(i)) || !std::isfinite(pat.y(i)) || (with_sigma && !std::isfinite(s))) {
+      Set_Pattern_Error(std::string(" Error writing the file: ").append(name).append(", a value is not a finite number!"));
+      return;
+    }
+  }
   eight_a_line([&](int i) { return detail::Written_Intensity(pat, excluded, i, i1, i2); });
   if (with_sigma)
     eight_a_line([&](int i) { return pat.sigma_is_variance ? std::sqrt(pat.sigma(i)) : pat.sigma(i); });

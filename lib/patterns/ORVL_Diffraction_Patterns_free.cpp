@@ -142,7 +142,10 @@ void Read_Free_Pattern(int unit, Diffraction_Pattern& pat) {
   }
   Allocate_Pattern(pat, n);
   if (pattern_error) return;
-  if (!detail::Read_Free_Values(src, pat.y.data(), n) || (!loaded && src.At_End())) {
+  int stored = 0;
+  if (!detail::Read_Free_Values(src, pat.y.data(), n, detail::Line_Source::Unbounded, &stored) || (!loaded && src.At_End())) {
+    // The record claims only the points the file gave.
+    pat.npts = stored;
     detail::Set_Pattern_Error(" Error in Intensity file, Number of intensities values is wrong!!");
     return;
   }
@@ -171,7 +174,7 @@ void Write_Free_Pattern(std::string_view file_name, const Diffraction_Pattern& p
   for (int i = i1; i <= i2; ++i) {
     const float v = detail::Written_Intensity(pat, excluded, i, i1, i2);
     if (!std::isfinite(v) || std::fabs(v) >= 9.0e18f) {
-      detail::Set_Pattern_Error(std::string(" Error writing the file: ").append(name).append(", an intensity is not a finite number!"));
+      detail::Set_Pattern_Error(std::string(" Error writing the file: ").append(name).append(", a value is not a finite number!"));
       return;
     }
     counts.push_back(std::llround(v));

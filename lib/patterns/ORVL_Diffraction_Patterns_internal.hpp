@@ -95,8 +95,9 @@ bool Free_Int(std::string_view field, int& value);
 bool Free_Reals_Of_Text(std::string_view text, float* values, int count);
 // n values in free format from the next lines of src, each line cut to max_len: the read starts on a new line,
 // takes as many lines as it needs and skips the rest of its last line. False at a bad value or the end of the
-// lines; the values read before stay stored.
-bool Read_Free_Values(Line_Source& src, float* values, int n, std::size_t max_len = Line_Source::Unbounded);
+// lines; the values read before stay stored (their count in stored when given).
+bool Read_Free_Values(Line_Source& src, float* values, int n, std::size_t max_len = Line_Source::Unbounded,
+                      int* stored = nullptr);
 // Whether the lines after the current position can hold n free-format values at all (each takes at least one
 // character and one separator): a count beyond that is refused before anything is allocated for it.
 bool Could_Hold_Values(const Line_Source& src, long long n);

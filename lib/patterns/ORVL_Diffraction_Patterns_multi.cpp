@@ -80,6 +80,7 @@ void Read_ISIS_Patterns(int unit, Vec<Diffraction_Pattern>& patterns, int& n) {
       if (ralf && vx::rt::len_trim(line) == 0) break;
       float v[3] = {0.0f, 0.0f, 0.0f};
       if (p >= cap || !detail::Free_Reals_Of_Text(line, v, 3)) {
+        pat.npts = p;
         Set_Pattern_Error(" Error reading an ISIS profile DATA file");
         return;
       }
@@ -101,6 +102,7 @@ void Read_ISIS_Patterns(int unit, Vec<Diffraction_Pattern>& patterns, int& n) {
     }
     // A bank needs two points (three as counts per bin) for its limits and its step.
     if (p < (ralf ? 3 : 2)) {
+      pat.npts = p;
       Set_Pattern_Error(std::string(" Error in Intensity file, too few points in bank ").append(std::to_string(b)).append(" !"));
       return;
     }

@@ -220,6 +220,8 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, std::optional<bool
     const int st = Next_Data_Line(src, v);
     if (st < 0) break;
     if (st > 0) {
+      // The record claims only the points read before the bad line.
+      pat.npts = i;
       Set_Pattern_Error(" Error reading X,Y, Sigma Ycalc in profile DATA file");
       return;
     }
@@ -246,6 +248,7 @@ void Read_XYSigma_Pattern(int unit, Diffraction_Pattern& pat, std::optional<bool
   const int n = i;
   // Limits and a step need two points.
   if (n < 2) {
+    pat.npts = n;
     Set_Pattern_Error(" Error in Intensity/Profile file, less than two points read!");
     return;
   }
@@ -334,6 +337,10 @@ void Write_XYSigma_Pattern(std::string_view file_name, const Diffraction_Pattern
   for (int k = i1; k <= i2; ++k) {
     if (is_out(k)) continue;
     const float s = pat.sigma_is_variance ? std::sqrt(pat.sigma(k)) : pat.sigma(k);
+    if (!std::isfinite(pat.x(k)) || !std::isfinite(pat.y(k)) || !std::isfinite(s)) {
+      Set_Pattern_Error(std::string(" Error writing the file: ").append(name).append(", a value is not a finite number!"));
+      return;
+    }
     lines.push_back(vx::rt::sformat_fitted("(3f14.5)", pat.x(k), pat.y(k), s));
   }
   detail::Write_Pattern_Lines(name, lines);

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
-#include "patterns/pattern_test_support.hpp"
+#include "support/pattern_test_support.hpp"
 
 namespace DP = ORVL_Diffraction_Patterns;
 using pattern_test::Write_File;
@@ -56,6 +56,7 @@ TEST(FreeFormat, Failures) {
       {"no_range", "title\n! comment\n", " End of file *.dat"},
       {"empty", "", " End of file *.dat"},
       {"short", "10.0 0.05 20.0\n" + Counts(200), " Error in Intensity file, Number of intensities values is wrong!!"},
+      {"bad_bank", "t\nBANK one two\n", problems.c_str()},
       {"bad_value", "10.0 0.05 10.5\n1 2 3 x 5 6 7 8 9 10 11\n",
        " Error in Intensity file, Number of intensities values is wrong!!"},
   };
@@ -65,6 +66,8 @@ TEST(FreeFormat, Failures) {
     EXPECT_TRUE(DP::pattern_error);
     EXPECT_EQ(Err(), r.message);
   }
+  // A short file leaves the record claiming only the points it gave.
+  EXPECT_EQ(Read("short_again.dat", "10.0 0.05 20.0\n" + Counts(200)).npts, 200);
   // Seven plain lines among any number of comments, eleven points, extra numbers ignored.
   const DP::Diffraction_Pattern p =
       Read("seven.dat", "a\n!x\nb\nc\n#y\nd\ne\nf\ng\n10.0 0.05 10.5\n" + Counts(11) + "99 98\n");
@@ -199,6 +202,16 @@ TEST(FreeFormat, WriterRoundTripAlsoForWideCounts) {
   }
   DP::Write_Free_Pattern("/no/such/folder/x.dat", p);
   EXPECT_EQ(Err(), " Error opening the file: /no/such/folder/x.dat for writing!");
+  // A value that is not a finite number is refused by every writer, and the file stays as it was.
+  const std::string before = pattern_test::Read_File(out);
+  p.y(7) = std::nanf("");
+  DP::Write_Free_Pattern(out, p);
+  EXPECT_EQ(Err(), " Error writing the file: " + out + ", a value is not a finite number!");
+  DP::Write_XYSigma_Pattern(out, p);
+  EXPECT_EQ(Err(), " Error writing the file: " + out + ", a value is not a finite number!");
+  DP::Write_P83_Pattern(out, p);
+  EXPECT_EQ(Err(), " Error writing the file: " + out + ", a value is not a finite number!");
+  EXPECT_EQ(pattern_test::Read_File(out), before);
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
-#include "patterns/pattern_test_support.hpp"
+#include "support/pattern_test_support.hpp"
 
 namespace DP = ORVL_Diffraction_Patterns;
 using pattern_test::Write_File;

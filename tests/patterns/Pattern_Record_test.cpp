@@ -33,6 +33,12 @@ TEST(PatternRecord, AllocateZeroKeepsOldArraysAndSetsMessage) {
   EXPECT_EQ(p.npts, 0);
   ASSERT_EQ(p.y.size(), 3);
   EXPECT_EQ(p.y(2), 7.0f);
+  // A count beyond what any pattern holds, as a damaged header gives it, is refused the same way.
+  DP::reset_err_pattern();
+  DP::Allocate_Pattern(p, DP::Max_Pattern_Points + 1);
+  EXPECT_TRUE(DP::pattern_error);
+  EXPECT_EQ(DP::pattern_error_text.trimmed(), " Attempt to allocate Diffraction_Pattern with too many points");
+  EXPECT_EQ(p.y.size(), 3);
   DP::reset_err_pattern();
   EXPECT_FALSE(DP::pattern_error);
   EXPECT_TRUE(DP::pattern_error_text.blank());

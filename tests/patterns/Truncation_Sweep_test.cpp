@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
-#include "patterns/pattern_test_support.hpp"
+#include "support/pattern_test_support.hpp"
 
 namespace DP = ORVL_Diffraction_Patterns;
 namespace fs = std::filesystem;

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
-#include "patterns/pattern_test_support.hpp"
+#include "support/pattern_test_support.hpp"
 
 namespace DP = ORVL_Diffraction_Patterns;
 using pattern_test::Write_File;
@@ -83,6 +83,8 @@ TEST(XYSigma, Failures) {
     EXPECT_TRUE(DP::pattern_error);
     EXPECT_EQ(Err(), r.message);
   }
+  // After a bad data line the record claims only the points read before it.
+  EXPECT_EQ(Read("bad_later.xy", "t\n10 1\n11 2\n12 x\n13 4\n").npts, 2);
 }
 
 TEST(XYSigma, XydataHeader) {
