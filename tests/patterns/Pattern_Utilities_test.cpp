@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
-#include "scan_reader_support.hpp"
 #include "support/listing_support.hpp"
+#include "support/scan_reader_support.hpp"
 
 namespace {
 

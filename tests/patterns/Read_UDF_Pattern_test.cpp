@@ -4,7 +4,7 @@
 #include <string>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
-#include "scan_reader_support.hpp"
+#include "support/scan_reader_support.hpp"
 
 namespace {
 
