@@ -1,8 +1,10 @@
 // Diffraction-pattern module: the pattern record and its error state, the pattern-file readers and writers, backgrounds, widths, merging and noisy points.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
@@ -115,13 +117,60 @@ void Write_P83_Pattern(std::string_view file_name, const Diffraction_Pattern& pa
                        std::optional<bool> with_sigma = std::nullopt);
 
 // ---- UXD, CSV, UDF, JCP, XRDML and time-variable readers; backgrounds, widths, merging and noisy points ----
-// (this section is kept by the authors of those readers and utilities)
 
+// UXD scan files (format word SOCABIM): the header's start, step, step count, counting time and wavelengths, then
+// one block of counts or count rates, with or without an angle column.
 void Read_UXD_Pattern(int unit, Diffraction_Pattern& pat);
+// PANalytical exports: the keyed comma-separated scan, the UDF layout and the JCAMP-DX style layout.
 void Read_CSV_Pattern(int unit, Diffraction_Pattern& pat);
 void Read_UDF_Pattern(int unit, Diffraction_Pattern& pat);
 void Read_JCP_Pattern(int unit, Diffraction_Pattern& pat);
+// XRDML files: the first complete wavelength group, the first 2theta position list, every scan summed.
 void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pat);
+// A counting time for every point: the counts are brought to the mean time of the scan.
 void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pat);
+
+// Background of the points inside [xlo, xhi] (default xmin, xmax) by clipping and `cycles` passes of averaging over
+// the 2n neighbours, never above the counts; bgr is 0 outside the range.
+void Estimate_Background(Diffraction_Pattern& pat, int cycles, int n, std::optional<float> xlo = std::nullopt,
+                         std::optional<float> xhi = std::nullopt);
+// A background file of mode "POL" (coefficients of a polynomial about 50) or "INT" (points joined by lines).
+void Read_Background_File(std::string_view bck_file, std::string_view mode, Diffraction_Pattern& pat);
+// bgr by straight lines between the m points (bck_p(k), bck_v(k)), flat beyond the last one up to xmax; the
+// lists are left as they are.
+void Interpolate_Background(Diffraction_Pattern& pat, const Vec<float>& bck_v, const Vec<float>& bck_p, int m);
+// bgr created anew as the sum of coeffs(k) * (x/origin - 1)**(k-1), k = 1..m.
+void Polynomial_Background(Diffraction_Pattern& pat, float origin, const Vec<float>& coeffs, int m);
+
+// Full width at half maximum of the peak at x0 of height h (background bg included) by linear interpolation on
+// both flanks inside x0 +- window (default 0.5); -1 with the error state when a flank has no crossing.
+float Pattern_FWHM(const Diffraction_Pattern& pat, float x0, float h, float bg,
+                   std::optional<float> window = std::nullopt);
+
+namespace detail {
+void Merge_Pattern_List(const std::vector<const Diffraction_Pattern*>& list, const std::vector<bool>& flags,
+                        Diffraction_Pattern& merged, std::optional<float> scale);
+}  // namespace detail
+
+// The flagged patterns among patterns(1..n) on one grid (smallest xmin to largest xmax by the smallest step),
+// each by its cubic spline inside its own range, scaled to the common maximum (scale, or the largest ymax) and
+// averaged; sigma holds the averaged variances, contributions the patterns counted at each point. The lists are
+// 1-based arrays (Vec, FVec); n is cut to the shorter list.
+template <typename Pattern_List, typename Flag_List>
+void Merge_Patterns(const Pattern_List& patterns, int n, const Flag_List& flags, Diffraction_Pattern& merged,
+                    std::optional<float> scale = std::nullopt) {
+  n = std::min({n, static_cast<int>(patterns.size()), static_cast<int>(flags.size())});
+  std::vector<const Diffraction_Pattern*> list;
+  std::vector<bool> chosen;
+  for (int k = 1; k <= n; ++k) {
+    list.push_back(&patterns(k));
+    chosen.push_back(static_cast<bool>(flags(k)));
+  }
+  detail::Merge_Pattern_List(list, chosen, merged, scale);
+}
+
+// Isolated noisy points (a five-point test) replaced by the mean of their neighbours; with report true the
+// analysis is written to NoisyPoints.inf in the working folder.
+void Remove_Noisy_Points(Diffraction_Pattern& pat, int& noisy, std::optional<bool> report = std::nullopt);
 
 }  // namespace ORVL_Diffraction_Patterns
