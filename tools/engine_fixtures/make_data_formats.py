@@ -257,8 +257,10 @@ def isis():
 GENERATORS = [free_format, xysigma_plain, xydata, pdf_gr, gsas_std_const, gsas_tof_banks, gsas_alt_ralf, gsas_esd,
               nls, old_k3m, dmc, p8t, p83, h6r, isis]
 
-# The formats of the other readers of this family add their functions to this list.
-MORE_GENERATORS = []
+# The vendor scan formats, the time-variable layout and the background files are laid out in their own module.
+import make_data_formats_scans as scans  # noqa: E402
+
+MORE_GENERATORS = [scans.uxd, scans.csv, scans.udf, scans.jcp, scans.xrdml, scans.timevar, scans.backgrounds]
 
 if __name__ == '__main__':
     for g in GENERATORS + MORE_GENERATORS:

@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
 """Acceptance check outside the tests: an independent reader (xyconv of Debian's libxy-bin) converts the UXD, UDF,
-XRDML and CSV fixtures of make_data_formats_pat2.py to text, and its points are compared with the points beside
+XRDML and CSV fixtures of make_data_formats.py to text, and its points are compared with the points beside
 each fixture (<name>.expect), which the pattern-reader tests hold equal to ours.
 
-    python3 tools/engine_fixtures/check_xyconv_pat2.py
+    python3 tools/engine_fixtures/check_xyconv.py
 
 The blocks of a multi-scan XRDML file are summed, as the reader sums its scans; CSV header rows without an angle
 are left out. Exit status 1 when a comparable fixture differs.

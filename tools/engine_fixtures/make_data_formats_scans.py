@@ -4,15 +4,15 @@
 Each file follows its format's layout (UXD, PANalytical CSV, UDF and JCP, XRDML, the time-variable counter
 layout, background files) with hand-chosen values that the tests name beside it; every file carries a banner
 naming this generator in a place its format passes over. Beside each pattern file, <name>.expect gives the format
-word and the points (x, y, variance) its reader returns, as the shared fixtures of the pattern readers do. Run from the project's root:
+word and the points (x, y, variance) its reader returns, as the shared fixtures of the pattern readers do. make_data_formats.py runs these with its own formats; run that from the project's root:
 
-    python3 tools/engine_fixtures/make_data_formats_pat2.py
+    python3 tools/engine_fixtures/make_data_formats.py
 """
 
 import os
 
 OUT = os.path.join(os.path.dirname(__file__), "..", "..", "tests", "data", "patterns")
-GEN = "tools/engine_fixtures/make_data_formats_pat2.py"
+GEN = "tools/engine_fixtures/make_data_formats.py"
 
 
 def banner(prefix, suffix=""):
