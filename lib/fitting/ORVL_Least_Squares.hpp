@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
@@ -91,8 +92,57 @@ using LSQ_Model = std::function<void(int m, int n, const vx::rt::Vec<float>& x, 
 // ---------------------------------------------------------------------------------------------
 // Levenberg-Marquardt drivers
 
+// Every driver clears the error state, sets c.converged false, chi2 1.0e35 and the message blank,
+// and refuses (message, lsq_error, nothing else changed) a fit whose n_free lies outside 1..3000 or
+// above m, whose tolerance is negative or whose max_cycles is 0 or less. The message text takes the
+// verdict line (at least 167, 178 and 166 characters for the three drivers; the callers pass 256).
+
+// Fits the free parameters of vs with the analytic Jacobian (lmder). Values and sigmas of vs are
+// written back; sigma from the 1e-5-lifted, unit-diagonal J^T J, not scaled by chi2. Leaves J^T J in
+// curvature_matrix, the inverse of the scaled matrix in correlation_matrix and the free parameters'
+// names in free_param_name. calder is kept for the callers and not used.
+void LM_Der(const LSQ_Model_Jacobian& model, int m, LSQ_Conditions& c, LSQ_State_Vector& vs, float& chi2,
+            bool calder, vx::rt::TextRef infout, vx::rt::Vec<float>* residuals = nullptr);
+
+// The same on a plain vector x(1..n_free); sx(1..n_free) receives the sigmas scaled by max(chi2, 1)
+// (the rest of sx is cleared), correlation_matrix the correlation coefficients. A singular curvature
+// matrix is regularised by lifting its singular values, at most four times. max_cycles below 5 n is
+// raised to 100 (n + 1).
+void LM_Der_Tikhonov(const LSQ_Model_Jacobian& model, int m, LSQ_Conditions& c, vx::rt::Vec<float>& x,
+                     vx::rt::Vec<float>& sx, float& chi2, bool calder, vx::rt::TextRef infout,
+                     vx::rt::Vec<float>* residuals = nullptr);
+
+// As LM_Der with forward differences (lmdif) and a 1e-4 lift; max_cycles below 5 n is raised to
+// 200 (n + 1). A singular matrix gives approximate sigmas. With a listing unit, the factored Jacobian,
+// the diagonals and the variances are listed on it.
+void LM_Num_Der(const LSQ_Model& model, int m, LSQ_Conditions& c, LSQ_State_Vector& vs, float& chi2,
+                vx::rt::TextRef infout, vx::rt::Vec<float>* residuals = nullptr,
+                std::optional<int> listing_unit = std::nullopt);
+
 // ---------------------------------------------------------------------------------------------
 // Reports of a fit
+
+// The final report on the open text unit lun: agreement factors of the n observations, F-lambda, the
+// correlations above c.corr_threshold, the refined parameters of vs and chi2. Turns the block of
+// correlation_matrix (the inverse a minimiser left) into percentages. With write_curve_file, the
+// observations and the fit also go to "LM_fit.xy" (sigma 0 for a weight of 0).
+void Write_LM_Fit_Report(float chi2, float flambda, int n, const vx::rt::Vec<float>& x,
+                         const vx::rt::Vec<float>& y_obs, const vx::rt::Vec<float>& y_calc,
+                         const vx::rt::Vec<float>& w, int lun, const LSQ_Conditions& c, const LSQ_State_Vector& vs,
+                         bool write_curve_file = false);
+// The same without the agreement factors and the curve file.
+void Write_LSQ_Model_Report(float chi2, int lun, const LSQ_Conditions& c, const LSQ_State_Vector& vs);
+// The report of a fit on plain vectors (LM_Der_Tikhonov): correlation_matrix holds coefficients as
+// fractions; names are padded to the longest one.
+void Write_LSQ_Free_Report(float chi2, int lun, const LSQ_Conditions& c, const vx::rt::Vec<float>& v,
+                           const vx::rt::Vec<float>& sd, const std::vector<std::string>& names);
+template <typename Names>
+void Write_LSQ_Free_Report(float chi2, int lun, const LSQ_Conditions& c, const vx::rt::Vec<float>& v,
+                           const vx::rt::Vec<float>& sd, const Names& names) {
+  std::vector<std::string> list;
+  for (int i = names.lbound(); i <= names.ubound(); ++i) list.emplace_back(std::string_view(names(i)));
+  Write_LSQ_Free_Report(chi2, lun, c, v, sd, list);
+}
 
 // ---------------------------------------------------------------------------------------------
 // Marquardt fitting, cycle reports, chi-square and divergence guard
