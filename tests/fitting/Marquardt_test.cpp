@@ -285,6 +285,36 @@ TEST_F(MarquardtFit, NonFiniteTrialsEndTheStepAtItsTrialLimit) {
   EXPECT_FLOAT_EQ(chi2, 0.375f);
 }
 
+TEST_F(MarquardtFit, RefusedStepNextToThePreviousChi2IsAWeakConvergence) {
+  // Trial evaluations push every point away from its observation, so that no step after the first
+  // lowers chi-square: the second step runs out of lambda with the chi-square of the first.
+  LS::LSQ_Data d = MS::Data({1, 2, 3, 4}, {2.1f, 3.9f, 6.2f, 7.8f}, {1, 1, 1, 1});
+  const std::vector<float> y = {2.1f, 3.9f, 6.2f, 7.8f};
+  LS::Point_Model_State model = [&y](int i, float x, float& yc, LS::LSQ_State_Vector& s, std::optional<bool> want) {
+    yc = s.value(1) * x;
+    if (want.value_or(false)) {
+      s.derivative(1) = x;
+    } else {
+      yc += yc > y[static_cast<size_t>(i - 1)] ? 1.0e-3f : -1.0e-3f;
+    }
+  };
+  auto s = MS::State({1.0f}, {"Slope"});
+  LS::LSQ_Conditions c = Conditions(5);
+  float chi2 = 0.0f;
+  Vec<Text<100>> lines(6);
+  const vxtest::Lines out = Capture(Unit, [&] { LS::Marquardt_Least_Squares(model, d, c, *s, Unit, chi2, lines); });
+  EXPECT_TRUE(c.converged);
+  EXPECT_EQ(lines(1).sub(1, 20), " => Cycle No.:    1 ");
+  EXPECT_EQ(lines(2).trimmed(), " => IFAIL /= 0 :   1");
+  EXPECT_EQ(lines(3).trimmed(), " => Convergence reached! : Chi2(old)-Chi2(new) < 0.00001 * Chi2(old)");
+  EXPECT_EQ(lines(4).trimmed(), "");
+  // The final pass ran: the report shows lambda 0.
+  bool final_lambda = false;
+  for (const std::string& l : out)
+    if (l == "  Final value of Marquardt F-Lambda =            0.000") final_lambda = true;
+  EXPECT_TRUE(final_lambda);
+}
+
 TEST_F(MarquardtFit, SizesOutsideTheLimitsAreRefused) {
   struct Row {
     const char* what;
