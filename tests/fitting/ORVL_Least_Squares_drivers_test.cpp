@@ -4,10 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "fitting/ORVL_Least_Squares.hpp"
+#include "fitting/ORVL_Least_Squares_internal.hpp"
 #include "support/listing_support.hpp"
 #include "support/lsq_reference_support.hpp"
 
@@ -71,6 +73,16 @@ class Drivers : public ::testing::Test {
   vx::rt::Text<256> msg;
   float chi2 = 0.0f;
 };
+
+TEST(LeastSquaresChi2, FromTheResidualNorm) {
+  namespace D = ORVL_Least_Squares::detail;
+  EXPECT_FLOAT_EQ(D::Chi2_From_Norm(3.0f, 10, 2), 9.0f / 8.0f);
+  EXPECT_FLOAT_EQ(D::Chi2_From_Norm(3.0f, 2, 2), 9.0f);  // no degrees of freedom: divided by 1
+  // From 1e15 on the norm itself is taken, never its square.
+  EXPECT_FLOAT_EQ(D::Chi2_From_Norm(2.0e15f, 10, 2), 2.0e15f);
+  EXPECT_FLOAT_EQ(D::Chi2_From_Norm(std::numeric_limits<float>::infinity(), 10, 2),
+                  std::numeric_limits<float>::infinity());
+}
 
 TEST_F(Drivers, LmDerOnTheStraightLine) {
   const auto& line = Named("line");
@@ -421,6 +433,22 @@ TEST_F(Drivers, AnOverflowingCurvatureIsSingular) {
   EXPECT_EQ(LS::lsq_error_message.trimmed(), " Singular Matrix at the end of LM_Der for calculating std deviations ...");
   EXPECT_EQ(vs->sigma(1), 0.0f);
   EXPECT_NEAR(vs->value(2), 1.0e-30f, 1e-33f);
+
+  // LM_Num_Der keeps its verdict and says the deviations are dubious.
+  LS::LSQ_Model huge_nd = [&](int m, int n, const Vec<float>& xx, Vec<float>& f, int& flag) {
+    if (flag == 0) return;
+    Mat<float> j(m, n);
+    int residuals = 1;
+    huge(m, n, xx, f, j, residuals);
+  };
+  auto vn = State({0.0, 0.0});
+  auto cn = Conditions(2, 1e-5f);
+  LS::LM_Num_Der(huge_nd, 5, cn, *vn, chi2, msg);
+  EXPECT_TRUE(LS::lsq_error);
+  EXPECT_EQ(LS::lsq_error_message.trimmed(),
+            " => Singular Matrix at the end of LM_Der for calculating std deviations ... provided sigmas are dubious!");
+  EXPECT_EQ(cn.converged, msg.str().find("Convergence reached") != std::string::npos);
+  EXPECT_FALSE(msg.blank());
 }
 
 class NumDerListing : public vxtest::UnitListingTest {

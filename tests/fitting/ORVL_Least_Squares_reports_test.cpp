@@ -138,6 +138,20 @@ TEST_F(Reports, CurveFileOnRequest) {
   EXPECT_FALSE(LS::lsq_error);
 }
 
+TEST_F(Reports, ACurveFileThatLosesItsLinesIsReported) {
+  const auto here = std::filesystem::current_path();
+  std::filesystem::current_path(dir_);
+  std::filesystem::create_symlink("/dev/full", dir_ / "LM_fit.xy");
+  const auto lines = Capture(49, [&] { LS::Write_LM_Fit_Report(1.0f, 0.0f, 3, x, yo, yc, w, 49, c, *vs, true); });
+  const bool left = std::filesystem::exists(std::filesystem::symlink_status(dir_ / "LM_fit.xy"));
+  std::filesystem::current_path(here);
+  EXPECT_TRUE(LS::lsq_error);
+  EXPECT_EQ(LS::lsq_error_message.trimmed(), "Error writing the file: LM_fit.xy");
+  EXPECT_FALSE(left);
+  // The report itself is complete on its own unit.
+  EXPECT_EQ(lines.back(), " => Final value of Chi2:    1.0000    ");
+}
+
 TEST_F(Reports, MoreFreeParametersThanTheMatricesHoldListNoPairs) {
   LS::curvature_matrix.deallocate();
   LS::correlation_matrix.deallocate();

@@ -1,6 +1,7 @@
 // The least-squares reference problems of tests/data/fitting/lm_reference.txt and their models.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
