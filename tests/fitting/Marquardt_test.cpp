@@ -397,6 +397,26 @@ TEST_F(MarquardtFit, TiedCodesAreFreeParametersOfTheirOwn) {
   EXPECT_GT(tied[3], 0.0f);
 }
 
+TEST_F(MarquardtFit, CyclesRunningOutEndWithoutAFinalPass) {
+  LS::LSQ_Data d = Pv_Data();
+  auto s = Pv_State();
+  LS::LSQ_Conditions c = Conditions(2);
+  float chi2 = 0.0f;
+  Vec<Text<100>> lines(3);
+  Capture(Unit, [&] { LS::Marquardt_Least_Squares(MS::Record_Model(MS::Pseudo_Voigt), d, c, *s, Unit, chi2, lines); });
+  EXPECT_FALSE(c.converged);
+  EXPECT_FALSE(LS::lsq_error);
+  EXPECT_EQ(lines(2).sub(1, 20), " => Cycle No.:    2 ");
+  EXPECT_EQ(lines(3).trimmed(), "");
+  // The values are those of the second step; a final pass would have left no shift behind.
+  bool shifted = false;
+  for (int j = 1; j <= 5; ++j) {
+    EXPECT_EQ(s->value(j), LS::new_param_value(j)) << j;
+    shifted = shifted || LS::param_shift(j) != 0.0f;
+  }
+  EXPECT_TRUE(shifted);
+}
+
 TEST_F(MarquardtFit, CycleTablesUpToFiftyCycles) {
   for (int cycles : {50, 51}) {
     LS::LSQ_Data d = Pv_Data();
