@@ -1,5 +1,5 @@
 // The Marquardt iteration: the step both forms share, the record form's step and driver, and the
-// listing pieces of the two drivers.
+// blocks of listing the two drivers share.
 #include <algorithm>
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-// What the two Marquardt drivers share: the input check, the listing pieces and the progress lines.
+// What the two Marquardt drivers share: the input check, the blocks of their listing and the progress lines.
 #pragma once
 
 #include <functional>
