@@ -147,4 +147,99 @@ void Write_LSQ_Free_Report(float chi2, int lun, const LSQ_Conditions& c, const v
 // ---------------------------------------------------------------------------------------------
 // Marquardt fitting, cycle reports, chi-square and divergence guard
 
+// Free-parameter vectors of the Marquardt iteration, in free-parameter order.
+using Free_Vector = vx::rt::FVec<float, Max_Free_Par>;
+
+// What the last Marquardt step proposed, per model parameter: the new value and its change from value.
+inline vx::rt::FVec<float, Max_Free_Par> new_param_value{};
+inline vx::rt::FVec<float, Max_Free_Par> param_shift{};
+// The free values and standard deviations the drivers hand to the divergence guard.
+inline Free_Vector packed_value{};
+inline Free_Vector packed_sigma{};
+// The record-form step's working copy of the caller's state vector (the model sees this one).
+inline LSQ_State_Vector trial_state;
+
+// The caller's model at point i of the record form: yc_i at x_i for the values of state; when
+// want_derivatives is given and true, also state.derivative(j) = d yc_i / d value(j), at least for the
+// free parameters.
+using Point_Model_State =
+    std::function<void(int i, float x_i, float& yc_i, LSQ_State_Vector& state, std::optional<bool> want_derivatives)>;
+// The caller's model at point i of the array form: a holds the free values in free-parameter order;
+// when der is given, der(k) = d yc_i / d a(k) for k = 1..n_free.
+using Point_Model_Packed = std::function<void(int i, float x_i, float& yc_i, const Free_Vector& a, Free_Vector* der)>;
+
+// Sum of weight(i) (observed(i) - calculated(i))^2 over i = 1..n, per degree of freedom; 0 when n <= 0.
+float Weighted_Chi2(int n_dof, int n, const vx::rt::Vec<float>& observed, const vx::rt::Vec<float>& weight,
+                    const vx::rt::Vec<float>& calculated);
+
+// Puts every free parameter whose value x(k) moved from its value in state by more than
+// max_change_percent back to that value, zeroes its sigma, marks its name with "-*" and keeps the
+// proposal arrays in step; restored tells whether any was put back.
+void Restore_Diverging_Parameters(Free_Vector& x, Free_Vector& sx, bool& restored, const LSQ_Conditions& cond,
+                                  const LSQ_State_Vector& state);
+
+// Table of the free parameters after a cycle: old value, change, new value, sigma, change/sigma.
+void Write_Marquardt_Cycle(int cycle, int unit, float chi2, const LSQ_State_Vector& state);
+
+// One Marquardt step of the record form. IFAIL: 0 accepted, 1 no acceptable step, 2 singular matrix
+// (or, from a caller of the step alone, a problem size outside the module's limits). state.value is
+// only read; the proposal goes to new_param_value and param_shift.
+void Marquardt_Step(const Point_Model_State& model, LSQ_Data& data, const LSQ_Conditions& cond,
+                    LSQ_State_Vector& state, float& lambda, float& chi2, int& IFAIL, int& ntrials);
+
+// One Marquardt step of the array form, on the n_free free values a (replaced by the shifted values when
+// the step is accepted) with their standard deviations sa.
+void Marquardt_Step_Arrays(const Point_Model_Packed& model, const vx::rt::Vec<float>& x, const vx::rt::Vec<float>& y,
+                           vx::rt::Vec<float>& w, int n_obs, const LSQ_Conditions& cond, Free_Vector& a,
+                           Free_Vector& sa, float& lambda, vx::rt::Vec<float>& yc, float& chi2, int& IFAIL,
+                           int& ntrials);
+
+namespace detail {
+// The caller's array of progress lines: its number of elements and how one element is set.
+struct Marquardt_Lines {
+  int count = 0;
+  std::function<void(int k, std::string_view line)> put;
+};
+void Marquardt_Fit(const Point_Model_State& model, LSQ_Data& data, LSQ_Conditions& cond, LSQ_State_Vector& state,
+                   int unit, float& chi2, const Marquardt_Lines* lines);
+void Marquardt_Fit_Arrays(const Point_Model_Packed& model, const vx::rt::Vec<float>& x, const vx::rt::Vec<float>& y,
+                          vx::rt::Vec<float>& w, vx::rt::Vec<float>& yc, int n_obs, LSQ_Conditions& cond,
+                          LSQ_State_Vector& state, int unit, float& chi2, const Marquardt_Lines* lines);
+template <int N>
+Marquardt_Lines Lines_Of(vx::rt::Vec<vx::rt::Text<N>>& lines) {
+  return {lines.size(), [&lines](int k, std::string_view line) { lines(k) = line; }};
+}
+}  // namespace detail
+
+// Fits the free parameters of state to data by Marquardt cycles, listing them on unit, and ends with
+// the final report; chi2 is the final chi-square. Without lines the progress lines go to the screen;
+// with lines they are stored there, which must hold max_cycles + 1 elements. A fit whose sizes are out
+// of the module's limits sets lsq_error, returns chi2 1.0e35 and changes nothing else.
+inline void Marquardt_Least_Squares(const Point_Model_State& model, LSQ_Data& data, LSQ_Conditions& cond,
+                                    LSQ_State_Vector& state, int unit, float& chi2) {
+  detail::Marquardt_Fit(model, data, cond, state, unit, chi2, nullptr);
+}
+template <int N>
+void Marquardt_Least_Squares(const Point_Model_State& model, LSQ_Data& data, LSQ_Conditions& cond,
+                             LSQ_State_Vector& state, int unit, float& chi2, vx::rt::Vec<vx::rt::Text<N>>& lines) {
+  const detail::Marquardt_Lines l = detail::Lines_Of(lines);
+  detail::Marquardt_Fit(model, data, cond, state, unit, chi2, &l);
+}
+
+// The same fit with the observations in four arrays and a model that takes the packed free values.
+inline void Marquardt_Least_Squares_Arrays(const Point_Model_Packed& model, const vx::rt::Vec<float>& x,
+                                           const vx::rt::Vec<float>& y, vx::rt::Vec<float>& w,
+                                           vx::rt::Vec<float>& yc, int n_obs, LSQ_Conditions& cond,
+                                           LSQ_State_Vector& state, int unit, float& chi2) {
+  detail::Marquardt_Fit_Arrays(model, x, y, w, yc, n_obs, cond, state, unit, chi2, nullptr);
+}
+template <int N>
+void Marquardt_Least_Squares_Arrays(const Point_Model_Packed& model, const vx::rt::Vec<float>& x,
+                                    const vx::rt::Vec<float>& y, vx::rt::Vec<float>& w, vx::rt::Vec<float>& yc,
+                                    int n_obs, LSQ_Conditions& cond, LSQ_State_Vector& state, int unit, float& chi2,
+                                    vx::rt::Vec<vx::rt::Text<N>>& lines) {
+  const detail::Marquardt_Lines l = detail::Lines_Of(lines);
+  detail::Marquardt_Fit_Arrays(model, x, y, w, yc, n_obs, cond, state, unit, chi2, &l);
+}
+
 }  // namespace ORVL_Least_Squares
