@@ -69,7 +69,8 @@ class MagneticStructureReport : public vxtest::UnitListingTest {
     if (const char* out = std::getenv("VX_GOLDEN_OUT")) {
       std::ofstream f(std::string(out) + "/" + golden);
       f << "# Write_Magnetic_Structure_Info of Read_Magnetic_Structure(qvl/" << input << ")"
-        << (with_domains ? " with its domains" : "") << (cell ? " and the cell 4 4 6 90 90 90" : "") << "\n";
+        << (with_domains ? " with its domains" : "") << (cell ? " and the cell 4 4 6 90 90 90" : "")
+        << " (tests/magnetic/ORVL_Magnetic_Symmetry_report_test.cpp)\n";
       for (const auto& l : got) f << l << "\n";
     }
     vxtest::ExpectSameLines(got, vxtest::Fixture("magnetic", "report/" + golden), input);
@@ -117,7 +118,7 @@ TEST_F(MagneticStructureReport, KVectorLineAndFieldWithoutACell) {
   }
   EXPECT_EQ(chi, 2);
   EXPECT_EQ(induced, 0);
-  EXPECT_EQ(images, 4);  // x, y, 0 has four images under the rotations of 4/m, the mirror giving none new
+  EXPECT_EQ(images, 4);  // one for each operator given: the inversion half is not listed
 }
 
 TEST_F(MagneticStructureReport, ZeroFieldDirectionIsRefused) {
