@@ -329,10 +329,24 @@ void Write_Primed_Group_Info(const Primed_Space_Group& primed_group, std::option
 // opening and closing lines. Every fixed list is checked; a full one is refused. A failure leaves the
 // module's error state and the records as far as they were filled. The cell is needed for
 // coefficients given in spherical form. Each atom's magnetic form-factor entry goes to Index_Slots(1).
+// A SHUBNIKOV line gives the group by its primed symbol, which goes to primed_group when given (a
+// block without one then fails); the SYMM, MSYM and BASR lines after it are passed over. A structure
+// in an applied field takes its operators from the first space-group line of the whole text (SPGR,
+// SPG or SPACEG), with one magnetic set: the rotations acting on the moments.
 void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int& first, int& last,
                              Magnetic_Kvector_Symmetry& kvector_symmetry, ORVL_Atoms::Magnetic_Atom_List& atoms,
-                             Magnetic_Domain* domains = nullptr,
+                             Primed_Space_Group* primed_group = nullptr, Magnetic_Domain* domains = nullptr,
                              const std::optional<ORVL_Cell_Metrics::Cell_Type>& cell = std::nullopt);
+
+// A readable report of the structure on the open unit: symmetry (model, lattice, representations or
+// magnetic sets, centrosymmetry, propagation vectors, centring vectors, every operator with its element
+// and its magnetic operators or basis functions), the magnetic asymmetric unit, every atom expanded over
+// the operators with the coefficient or induced moment of each image (the induced moments need the
+// cell), and the domains when given. Only the report of induced moments can be refused: a field
+// direction of no length raises the module's error state and nothing is written.
+void Write_Magnetic_Structure_Info(int unit, const Magnetic_Kvector_Symmetry& symmetry,
+                                   const ORVL_Atoms::Magnetic_Atom_List& atoms, const Magnetic_Domain* domains = nullptr,
+                                   const std::optional<ORVL_Cell_Metrics::Cell_Type>& cell = std::nullopt);
 
 // The group as a propagation-vector description with one set of magnetic operators: mode "mc" takes
 // the operators in the magnetic cell (the group must say it is given there), "cc" labels them for the

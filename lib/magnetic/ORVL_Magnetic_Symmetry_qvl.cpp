@@ -16,6 +16,7 @@
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace CS = ORVL_Crystallographic_Symmetry;
@@ -134,7 +135,9 @@ float phase_of(const std::string& text) {
 
 void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int& first, int& last,
                              Magnetic_Kvector_Symmetry& kv, AT::Magnetic_Atom_List& atoms,
-                             Magnetic_Domain* domains, const std::optional<ORVL_Cell_Metrics::Cell_Type>& cell) {
+                             Primed_Space_Group* primed_group, Magnetic_Domain* domains,
+                             const std::optional<ORVL_Cell_Metrics::Cell_Type>& cell) {
+  if (primed_group) *primed_group = Primed_Space_Group();
   AT::Release_Magnetic_Atom_List(atoms);
   atoms.Susceptibility = false;
   atoms.Applied_Field = 0.0f;
@@ -218,8 +221,9 @@ void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int&
   }
 
   bool kvect_on = true, magdom_on = true, icomp_on = false, msym_on = false, basr_on = false;
-  bool skp_on = false, bfcoef_on = false;
+  bool skp_on = false, bfcoef_on = false, shubnikov = false;
   int nk = 0, nops = 0, nset = 0, atom = 0, sets = 0;
+  Primed_Space_Group primed;
 
   int i = 1;  // index into w: 0 is the opening line, nb - 1 the closing one
   auto group_end = [&](int j, std::string_view key) {
@@ -239,7 +243,20 @@ void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int&
       continue;
     }
     if (starts(s, "shubnikov")) {
-      return fail(" => Not available in this build: a magnetic structure given by a SHUBNIKOV line");
+      // The symbol is what follows the keyword, wherever the keyword starts on the line.
+      const std::string line = vx::rt::trim(vx::rt::adjustl(raw[static_cast<size_t>(i)]));
+      const size_t blank = line.find_first_of(" \t");
+      std::string symbol = blank == std::string::npos ? std::string() : vx::rt::adjustl(line.substr(blank + 1));
+      symbol = vx::rt::trim(symbol);
+      if (symbol.size() > 30) symbol.resize(30);
+      // The group sets the record afresh; the propagation vectors read so far are kept, so that the
+      // count written at the end still names vectors the record holds.
+      const auto kvectors = kv.Kvectors;
+      Shubnikov_Group_From_Symbol(symbol, primed, kv);
+      kv.Kvectors = kvectors;
+      if (Magnetic_Symmetry_Error) return;
+      shubnikov = true;
+      msym_on = basr_on = false;
     } else if (starts(s, "magmod")) {
       Items it(from_column(vx::rt::trim(vx::rt::adjustl(raw[static_cast<size_t>(i)])), 8));
       std::string name;
@@ -386,6 +403,10 @@ void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int&
       }
       i = e;
     } else if (starts(s, "symm")) {
+      if (shubnikov) {
+        ++i;
+        continue;
+      }
       ++nops;
       std::string t = from_column(vx::rt::trim(vx::rt::adjustl(raw[static_cast<size_t>(i)])), 5);
       kv.Operator_Texts(nops) = t.substr(0, std::min<size_t>(t.size(), 40));
@@ -403,7 +424,7 @@ void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int&
           kv.Magnetic_Operator_Texts(nops, nset) = t.substr(0, std::min<size_t>(t.size(), 40));
         }
         msym_on = false;
-      } else if (nops == 0) {
+      } else if (nops == 0 && !shubnikov) {
         return fail(" Magnetic operators (MSYM) given before any symmetry operator (SYMM)");
       }
       i = e;
@@ -549,8 +570,42 @@ void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int&
   if (atoms.Susceptibility) {
     for (int i = 1; i <= nlines; ++i) {
       const std::string t = working(stored(lines, i));
-      if (starts(t, "spgr") || starts(t, "spg") || starts(t, "spaceg"))
-        return fail(" => Not available in this build: the space group of a structure in an applied field");
+      if (!starts(t, "spg") && !starts(t, "spaceg")) continue;
+      const std::string line = vx::rt::trim(vx::rt::adjustl(stored(lines, i)));
+      const size_t blank = line.find(' ');
+      const std::string symbol = blank == std::string::npos ? std::string() : vx::rt::trim(line.substr(blank + 1));
+      CS::Space_Group g;
+      CS::Reset_Symmetry_Error();
+      CS::Set_SpaceGroup(symbol, g);
+      if (CS::Symmetry_Error || g.Reduced_Operator_Count < 1)
+        return fail(std::string(" Error reading symmetry: ").append(vx::rt::trim(CS::Symmetry_Error_Message.view())));
+      // A centre away from the origin cannot be added to the list afterwards: the list then carries the
+      // inversion partners as the group gives them, and is complete.
+      const int n = g.Centrosymmetry_Code == 0 ? 2 * g.Reduced_Operator_Count : g.Reduced_Operator_Count;
+      kv.Centring_Code = g.Centrosymmetry_Code == 0 ? 1 : g.Centrosymmetry_Code;
+      kv.Magnetic_Centring_Code = 1;
+      kv.Lattice_Letter = std::string(1, g.HM_Symbol(1));
+      nops = n;
+      nset = 1;
+      nk = 1;
+      const int room = kv.Centring_Code == 2 ? 2 * n : n;
+      kv.Operator_Texts.deallocate();
+      kv.Operators.deallocate();
+      kv.Magnetic_Operator_Texts.deallocate();
+      kv.Magnetic_Operators.deallocate();
+      kv.Operator_Texts.allocate(room);
+      kv.Operators.allocate(room);
+      kv.Magnetic_Operator_Texts.allocate(room, 1);
+      kv.Magnetic_Operators.allocate(room, 1);
+      for (int o = 1; o <= n; ++o) {
+        kv.Operator_Texts(o) = g.Operator_Texts(o).trimmed();
+        Text<40> r;
+        CS::Operator_Text(g.Operators(o).Rotation, V3<float>{}, r);
+        std::string m(r.trimmed());
+        for (char& c : m) c = c == 'x' ? 'u' : c == 'y' ? 'v' : c == 'z' ? 'w' : c;
+        kv.Magnetic_Operator_Texts(o, 1) = m.append(", 0.0");
+      }
+      break;
     }
   }
 
@@ -616,6 +671,10 @@ void Read_Magnetic_Structure(const ORVL_Structure_Files::File_Lines& lines, int&
   kv.Lattice_Vector_Count = detail::Lattice_Vectors(kv.Lattice_Letter(1), kv.Lattice_Vectors);
   if (kv.Centring_Code == 1) kv.Multiplicity = nops * kv.Lattice_Vector_Count;
   else if (kv.Centring_Code == 2) kv.Multiplicity = 2 * nops * kv.Lattice_Vector_Count;
+  if (primed_group) {
+    if (!shubnikov) return fail(" Shubnikov Group has not been provided ");
+    *primed_group = primed;
+  }
 }
 
 }  // namespace ORVL_Magnetic_Symmetry

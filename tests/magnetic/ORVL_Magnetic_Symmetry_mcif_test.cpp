@@ -13,6 +13,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "magnetic/ORVL_Magnetic_Symmetry.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
+#include "support/listing_support.hpp"
 
 namespace ms = ORVL_Magnetic_Symmetry;
 
@@ -126,6 +127,56 @@ TEST_F(MagneticCif, CurrentDictionaryNamesGiveTheSameRecords) {
       EXPECT_EQ(x.Position(j), y.Position(j));
       EXPECT_EQ(x.Fourier_Real(j, 1), y.Fourier_Real(j, 1));
       EXPECT_EQ(x.Fourier_Real_Sigma(j, 1), y.Fourier_Real_Sigma(j, 1));
+    }
+  }
+}
+
+class MagneticCifRoundTrip : public vxtest::UnitListingTest {
+ protected:
+  MagneticCifRoundTrip() : UnitListingTest("vx_magnetic_mcif_round_trip_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    ::setenv("VARDEX", VX_SHARE_DIR, 1);
+  }
+};
+
+// What the writer makes of a file reads back as the same group, cell, atoms and moments.
+TEST_F(MagneticCifRoundTrip, WrittenFileReadsBackTheSameRecords) {
+  const Read a = read("pnma_new_form.mcif");
+  ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << error_text();
+  constexpr int Unit = 44;
+  const auto written = Capture(Unit, [&] { ms::Write_Magnetic_Cif(Unit, a.cell, a.group, a.atoms, a.cell); });
+  ASSERT_FALSE(written.empty());
+  Read b;
+  ms::Read_Magnetic_CIF((dir_ / ("unit" + std::to_string(Unit) + ".txt")).string(), b.cell, b.group, b.atoms);
+  ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << error_text();
+
+  EXPECT_EQ(b.group.Multiplicity, a.group.Multiplicity);
+  EXPECT_EQ(operator_set(b.group), operator_set(a.group));
+  EXPECT_EQ(b.group.BNS_Number_Text, a.group.BNS_Number_Text);
+  EXPECT_EQ(b.group.BNS_Symbol_Text, a.group.BNS_Symbol_Text);
+  EXPECT_EQ(b.group.OG_Number_Text, a.group.OG_Number_Text);
+  EXPECT_EQ(b.group.Parent_Group_Symbol, a.group.Parent_Group_Symbol);
+  EXPECT_EQ(b.group.Parent_Group_Number, a.group.Parent_Group_Number);
+  EXPECT_EQ(b.group.Magnetic_Group_Type, a.group.Magnetic_Group_Type);
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_FLOAT_EQ(b.cell.Lengths(i), a.cell.Lengths(i)) << i;
+    EXPECT_FLOAT_EQ(b.cell.Length_Sigmas(i), a.cell.Length_Sigmas(i)) << i;
+    EXPECT_FLOAT_EQ(b.cell.Angles(i), a.cell.Angles(i)) << i;
+  }
+  ASSERT_EQ(b.atoms.Atom_Count, a.atoms.Atom_Count);
+  for (int k = 1; k <= a.atoms.Atom_Count; ++k) {
+    const auto& x = a.atoms.Atoms(k);
+    const auto& y = b.atoms.Atoms(k);
+    EXPECT_EQ(y.Label, x.Label);
+    EXPECT_EQ(y.Scattering_Symbol, x.Scattering_Symbol);
+    EXPECT_EQ(y.Multiplicity, x.Multiplicity);
+    EXPECT_FLOAT_EQ(y.Occupancy, x.Occupancy) << k;
+    for (int j = 1; j <= 3; ++j) {
+      EXPECT_FLOAT_EQ(y.Position(j), x.Position(j)) << k << " " << j;
+      EXPECT_FLOAT_EQ(y.Position_Sigma(j), x.Position_Sigma(j)) << k << " " << j;
+      EXPECT_FLOAT_EQ(y.Fourier_Real(j, 1), x.Fourier_Real(j, 1)) << k << " " << j;
+      EXPECT_FLOAT_EQ(y.Fourier_Real_Sigma(j, 1), x.Fourier_Real_Sigma(j, 1)) << k << " " << j;
     }
   }
 }

@@ -37,10 +37,10 @@ struct Read {
   int first = 0, last = 0;
 };
 
-void read(const SF::File_Lines& f, Read& r, bool with_domains = false) {
+void read(const SF::File_Lines& f, Read& r, bool with_domains = false, ms::Primed_Space_Group* primed = nullptr) {
   r.first = r.last = 0;
   ::setenv("VARDEX", VX_SHARE_DIR, 1);
-  ms::Read_Magnetic_Structure(f, r.first, r.last, r.kv, r.atoms, with_domains ? &r.domains : nullptr);
+  ms::Read_Magnetic_Structure(f, r.first, r.last, r.kv, r.atoms, primed, with_domains ? &r.domains : nullptr);
 }
 
 }  // namespace
@@ -131,6 +131,79 @@ TEST(MagneticStructureBlock, AppliedFieldWithLocalSusceptibilities) {
   EXPECT_FLOAT_EQ(r.atoms.Atoms(2).Chi(4), 0.1f);
 }
 
+// The primed symbol gives the group; the record is set afresh but keeps its propagation vector, and the
+// operator lines after the symbol are passed over.
+TEST(MagneticStructureBlock, ShubnikovLineGivesThePrimedGroup) {
+  Read r;
+  ms::Primed_Space_Group p;
+  p.Time_Inversion(1) = -7;
+  read(fixture("shubnikov.qvl"), r, false, &p);
+  ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << ms::Magnetic_Symmetry_Error_Text.trimmed();
+  EXPECT_EQ(p.Symbol.trimmed(), "P n' m a'");
+  EXPECT_EQ(p.Group.Number, 62);
+  std::vector<int> signs;
+  for (int i = 1; i <= p.Group.Multiplicity; ++i) signs.push_back(p.Time_Inversion(i));
+  EXPECT_EQ(signs, (std::vector<int>{1, -1, 1, -1, 1, -1, 1, -1}));
+  EXPECT_EQ(r.kv.Model_Name.trimmed(), "Unnamed Model");  // lines before the symbol are lost
+  ASSERT_EQ(r.kv.Kvector_Count, 1);
+  EXPECT_FLOAT_EQ(r.kv.Kvectors(3, 1), 0.5f);
+  EXPECT_EQ(r.kv.Operator_Count, 0);
+  EXPECT_EQ(r.kv.Magnetic_Set_Count, 0);
+  ASSERT_EQ(r.atoms.Atom_Count, 1);
+  EXPECT_FLOAT_EQ(r.atoms.Atoms(1).Fourier_Real(3, 1), 3.0f);
+
+  // Asked for, a group the block does not give is an error once the rest has been read.
+  Read h;
+  read(fixture("half_k.qvl"), h, false, &p);
+  EXPECT_TRUE(ms::Magnetic_Symmetry_Error);
+  EXPECT_EQ(ms::Magnetic_Symmetry_Error_Text.trimmed(), " Shubnikov Group has not been provided");
+  EXPECT_EQ(h.atoms.Atom_Count, 2);
+  EXPECT_EQ(p.Group.Multiplicity, 0);
+}
+
+// The operators of a structure in an applied field come from the space-group line, with one magnetic set
+// of the rotations; a group centred at the origin adds its inversion half.
+TEST(MagneticStructureBlock, AppliedFieldTakesTheSpaceGroupLine) {
+  Read r;
+  read(fixture("applied_field_tetragonal.qvl"), r);
+  ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << ms::Magnetic_Symmetry_Error_Text.trimmed();
+  const auto& kv = r.kv;
+  EXPECT_EQ(kv.Operator_Count, 4);
+  EXPECT_EQ(kv.Centring_Code, 2);
+  EXPECT_EQ(kv.Magnetic_Centring_Code, 1);
+  EXPECT_EQ(kv.Magnetic_Set_Count, 1);
+  EXPECT_EQ(kv.Kvector_Count, 1);
+  EXPECT_EQ(kv.Multiplicity, 8);
+  EXPECT_EQ(kv.Lattice_Letter.view(), "P");
+  EXPECT_EQ(kv.Operator_Texts(2).trimmed(), "-y,x,z");
+  EXPECT_EQ(kv.Magnetic_Operator_Texts(2, 1).trimmed(), "-v,u,w, 0.0");
+  EXPECT_EQ(kv.Magnetic_Operators(2, 1).Moment_Rotation(1, 2), -1);
+  EXPECT_EQ(kv.Magnetic_Operators(6, 1).Moment_Rotation(1, 2), 1);  // the inversion reverses the moment
+  EXPECT_EQ(kv.Operator_Texts(7).trimmed(), "x,y,-z");
+
+  // A centre away from the origin cannot be added afterwards: its partners come with the group.
+  auto lines = fixture("applied_field_tetragonal.qvl");
+  lines.Lines(2) = "Spgr  P 4/n:1";
+  Read c;
+  read(lines, c);
+  ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << ms::Magnetic_Symmetry_Error_Text.trimmed();
+  EXPECT_EQ(c.kv.Operator_Count, 8);
+  EXPECT_EQ(c.kv.Centring_Code, 1);
+  EXPECT_EQ(c.kv.Multiplicity, 8);
+  int inversions = 0;
+  for (int o = 1; o <= 8; ++o) inversions += c.kv.Operators(o).Rotation(1, 1) + c.kv.Operators(o).Rotation(2, 2) == -2 &&
+                                               c.kv.Operators(o).Rotation(3, 3) == -1;
+  EXPECT_EQ(inversions, 1);
+
+  // With the field too weak to count, the space-group line is not looked at.
+  lines.Lines(4) = "MAG_FIELD 0.00005 1.0 1.0 0.0";
+  Read w;
+  read(lines, w);
+  ASSERT_FALSE(ms::Magnetic_Symmetry_Error) << ms::Magnetic_Symmetry_Error_Text.trimmed();
+  EXPECT_FALSE(w.atoms.Susceptibility);
+  EXPECT_EQ(w.kv.Operator_Count, 0);
+}
+
 TEST(MagneticStructureBlock, BrokenBlocksAndFullListsAreRefused) {
   auto repeat = [](const std::string& line, int n) {
     std::vector<std::string> v;
@@ -172,11 +245,9 @@ TEST(MagneticStructureBlock, BrokenBlocksAndFullListsAreRefused) {
       {"BFCOEF irrep 5", block(join({"IRREPS 1 1"}, join(atom, {"BFCOEF 1 5 1.0 0.0"}))),
        " Error reading Coefficient of Basis Functions #  1"},
       {"bad atom", block({"MATOM Fe1 MFE3 0 0 zero 0.5 1"}), " Error reading magnetic atom #   1"},
-      {"SHUBNIKOV line", block({"SHUBNIKOV P n' m a'"}),
-       " => Not available in this build: a magnetic structure given by a SHUBNIKOV line"},
-      {"space group of an applied field",
-       join(block(join({"MAG_FIELD 2.0 0.0 0.0 1.0"}, join(atom, {"CHI 1 1 1 0 0 0"}))), {"Spgr  P 4/m m m"}),
-       " => Not available in this build: the space group of a structure in an applied field"},
+      {"SHUBNIKOV symbol that is no group", block({"SHUBNIKOV P 2' 2' 2'"}), ""},
+      {"space group of an applied field unreadable",
+       join(block(join({"MAG_FIELD 2.0 0.0 0.0 1.0"}, join(atom, {"CHI 1 1 1 0 0 0"}))), {"Spgr  Q 9/z"}), ""},
       {"missing BASI", block({"IRREPS 1 -1", "SYMM x,y,z", "BASR 1 0 0"}),
        " Lacking BASI keyword of irrep   1 for symmetry operator #   1"},
       {"25 domains", block(repeat("MAGDOM u,v,w,0.0 : 0.04", 25)), " Too many magnetic domains, the maximum allowed is 24!"},
