@@ -50,10 +50,18 @@ extern const Soft_Cell_Raw Soft_BV_Cells[];
 extern const int Soft_BV_Cell_Count;
 extern const char* const Reference_Rows[36];
 
+// Whether the last set-up of each set of pair tables ended without a failure: a map is made only from
+// tables that a set-up filled whole.
+inline bool BVS_Pairs_Ready = false;
+inline bool BVEL_Pairs_Ready = false;
+
 inline void set_error(std::string_view message) {
   Err_BV = true;
   Err_BV_Mess = message;
 }
+
+// The volume of n grid points of an nx x ny x nz grid over the cell, in cubic angstroms.
+float Grid_Points_Volume(const ORVL_Cell_Metrics::Cell_Type& cell, int n, int nx, int ny, int nz);
 
 // The 4-character key of a text: its first four characters, blank-padded.
 inline std::string key4(std::string_view s) {

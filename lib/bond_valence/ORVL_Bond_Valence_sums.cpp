@@ -280,6 +280,7 @@ void Set_BV_User_Pairs(const BV_Atom_List& list, int n, std::span<const std::str
     return;
   }
   apply_bv_lines(list, n, lines, nullptr);
+  if (Err_BV) detail::BVS_Pairs_Ready = false;
 }
 
 void Set_BV_Pair_Table(const BV_Atom_List& list, std::optional<bool> soft) {
@@ -294,6 +295,7 @@ void Set_BV_Pair_Table(const BV_Atom_List& list, int n, std::span<const std::str
     return;
   }
   const bool with_lines = n >= 0 && !lines.empty();
+  detail::BVS_Pairs_Ready = false;
   BVS_Pair_d0.deallocate();
   BVS_Pair_B0.deallocate();
   BVS_Pair_Ref_Index.deallocate();
@@ -360,6 +362,7 @@ void Set_BV_Pair_Table(const BV_Atom_List& list, int n, std::span<const std::str
       }
   Release_BV_Table();
   if (soft) Release_Soft_BV_Table();
+  detail::BVS_Pairs_Ready = true;
 }
 
 // ---- Sums and report ----
@@ -687,6 +690,7 @@ void Set_Soft_BV_User_Pairs(const BV_Atom_List& list, int n, std::span<const std
     return;
   }
   apply_energy_lines(list, n, lines, nullptr);
+  if (Err_BV) detail::BVEL_Pairs_Ready = false;
 }
 
 void Set_Soft_BV_Pair_Table(const BV_Atom_List& list, std::optional<bool> soft) {
@@ -701,6 +705,7 @@ void Set_Soft_BV_Pair_Table(const BV_Atom_List& list, int n, std::span<const std
     return;
   }
   const bool with_lines = n >= 0 && !lines.empty();
+  detail::BVEL_Pairs_Ready = false;
   vx::rt::Mat<float>* tables[6] = {&BVEL_Pair_Nc, &BVEL_Pair_R0, &BVEL_Pair_R_Cutoff,
                                    &BVEL_Pair_D0, &BVEL_Pair_Rmin, &BVEL_Pair_Alpha};
   for (auto* t : tables) {
@@ -813,6 +818,7 @@ void Set_Soft_BV_Pair_Table(const BV_Atom_List& list, int n, std::span<const std
     Release_Soft_BV_Table();
     Release_BV_Species_Table();
   }
+  detail::BVEL_Pairs_Ready = true;
 }
 
 }  // namespace ORVL_Bond_Valence
