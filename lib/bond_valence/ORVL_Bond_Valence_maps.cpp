@@ -31,26 +31,26 @@ float sign_of(float q) { return q >= 0.0f ? 1.0f : -1.0f; }
 // One image of a cell atom that lies within the cutoff of some point of the cell, in Cartesian coordinates.
 struct Image {
   float x, y, z;
+  int atom;  // 0-based place of the cell atom
 };
 
 // The images x_n + t of an atom that can come within rc of a point of the cell: the translation box of
 // half-width rc a*_l per axis around the whole cell, made once per atom. The box of a point p is a part
 // of it, so every image within rc of p is among them, in the order tz, ty, tx of the point's box.
-std::vector<Image> atom_images(const V3<float>& x, const Cell_Type& cell, float rc) {
+void add_atom_images(int atom, const V3<float>& x, const Cell_Type& cell, float rc, std::vector<Image>& images) {
   int lo[3], hi[3];
   for (int l = 0; l < 3; ++l) {
     const float h = rc * cell.Rec_Lengths(l + 1);
     lo[l] = static_cast<int>(std::floor(-h - x(l + 1))) - 1;
     hi[l] = static_cast<int>(std::ceil(1.0f + h - x(l + 1))) + 1;
   }
-  std::vector<Image> images;
   const vx::rt::M3<float>& m = cell.Cr_Orth_cel;
   for (int tz = lo[2]; tz <= hi[2]; ++tz)
     for (int ty = lo[1]; ty <= hi[1]; ++ty)
       for (int tx = lo[0]; tx <= hi[0]; ++tx) {
         const float f[3] = {x(1) + static_cast<float>(tx), x(2) + static_cast<float>(ty), x(3) + static_cast<float>(tz)};
         Image im{m(1, 1) * f[0] + m(1, 2) * f[1] + m(1, 3) * f[2], m(2, 1) * f[0] + m(2, 2) * f[1] + m(2, 3) * f[2],
-                 m(3, 1) * f[0] + m(3, 2) * f[1] + m(3, 3) * f[2]};
+                 m(3, 1) * f[0] + m(3, 2) * f[1] + m(3, 3) * f[2], atom};
         // An image farther than rc from the whole cell parallelepiped never counts; a loose test keeps
         // the rest (the exact one is made per point).
         bool inside = true;
@@ -60,7 +60,59 @@ std::vector<Image> atom_images(const V3<float>& x, const Cell_Type& cell, float 
         }
         if (inside) images.push_back(im);
       }
-  return images;
+}
+
+// The grid in blocks of Block^3 points, each with the images that can lie within rc of one of its points
+// (within rc plus the block's half-diagonal of its centre), in the order of the list: a point visits only
+// its block's images, and its sums take the same terms in the same order as over all images.
+constexpr int Block = 8;
+struct Image_Blocks {
+  int nbx = 0, nby = 0, nbz = 0;
+  std::vector<int> first;  // per block, into index; one more entry at the end
+  std::vector<int> index;
+  int of(int i, int j, int k) const { return ((k - 1) / Block * nby + (j - 1) / Block) * nbx + (i - 1) / Block; }
+};
+
+Image_Blocks block_images(const std::vector<Image>& images, const Cell_Type& cell, float rc, int nx, int ny, int nz) {
+  Image_Blocks b;
+  b.nbx = (nx + Block - 1) / Block;
+  b.nby = (ny + Block - 1) / Block;
+  b.nbz = (nz + Block - 1) / Block;
+  const vx::rt::M3<float>& m = cell.Cr_Orth_cel;
+  auto cart = [&m](const float f[3], float c[3]) {
+    for (int r = 0; r < 3; ++r) c[r] = m(r + 1, 1) * f[0] + m(r + 1, 2) * f[1] + m(r + 1, 3) * f[2];
+  };
+  const int n[3] = {nx, ny, nz};
+  for (int bz = 0; bz < b.nbz; ++bz)
+    for (int by = 0; by < b.nby; ++by)
+      for (int bx = 0; bx < b.nbx; ++bx) {
+        b.first.push_back(static_cast<int>(b.index.size()));
+        const int lo[3] = {bx * Block, by * Block, bz * Block};
+        float corners[8][3], centre[3] = {0, 0, 0};
+        for (int c = 0; c < 8; ++c) {
+          float f[3];
+          for (int l = 0; l < 3; ++l) {
+            const int last = std::min(lo[l] + Block, n[l]) - 1;
+            f[l] = static_cast<float>((c >> l) & 1 ? last : lo[l]) / static_cast<float>(n[l]);
+          }
+          cart(f, corners[c]);
+          for (int l = 0; l < 3; ++l) centre[l] += corners[c][l] / 8.0f;
+        }
+        float radius = 0.0f;
+        for (const auto& c : corners)
+          radius = std::max(radius, std::sqrt((c[0] - centre[0]) * (c[0] - centre[0]) +
+                                              (c[1] - centre[1]) * (c[1] - centre[1]) +
+                                              (c[2] - centre[2]) * (c[2] - centre[2])));
+        // A margin of 1e-3 A keeps an image at the cutoff of a corner point in the block's list.
+        const float reach = rc + radius + 1.0e-3f;
+        for (size_t q = 0; q < images.size(); ++q) {
+          const Image& im = images[q];
+          const float dx = im.x - centre[0], dy = im.y - centre[1], dz = im.z - centre[2];
+          if (dx * dx + dy * dy + dz * dz <= reach * reach) b.index.push_back(static_cast<int>(q));
+        }
+      }
+  b.first.push_back(static_cast<int>(b.index.size()));
+  return b;
 }
 
 // The checks and the preparation both maps share: the test ion and the atoms of the cell. False on a
@@ -208,8 +260,8 @@ void Calc_BVEL_Map(const BV_Atom_List& list, const Space_Group& group, const Cel
   struct Atom_Terms {
     bool like;
     float d, rmin, alpha, rho, c, shift;
-    std::vector<Image> images;
   };
+  std::vector<Image> images;
   const int kt = m.kt;
   std::vector<Atom_Terms> terms;
   terms.reserve(static_cast<size_t>(m.cell_atoms.Atom_Count));
@@ -227,9 +279,10 @@ void Calc_BVEL_Map(const BV_Atom_List& list, const Space_Group& group, const Cel
     const float nn = nt * pqn[static_cast<size_t>(v)];
     t.c = nn > 0.0f ? m.qt * a.Charge * w / std::sqrt(nn) : 0.0f;
     t.shift = std::erfc(rc / t.rho) / rc;
-    t.images = atom_images(a.Position, cell, rc);
-    terms.push_back(std::move(t));
+    add_atom_images(n - 1, a.Position, cell, rc, images);
+    terms.push_back(t);
   }
+  const Image_Blocks blocks = block_images(images, cell, rc, ndimx, ndimy, ndimz);
 
   vx::rt::Arr3<float> grid;
   grid.allocate(ndimx, ndimy, ndimz, 0.0f);
@@ -248,8 +301,11 @@ void Calc_BVEL_Map(const BV_Atom_List& list, const Space_Group& group, const Cel
         const float pz = mo(3, 1) * p[0] + mo(3, 2) * p[1] + mo(3, 3) * p[2];
         float sm = 0.0f, sc = 0.0f;
         int count = 0;
-        for (const Atom_Terms& t : terms)
-          for (const Image& im : t.images) {
+        const int blk = blocks.of(i, j, k);
+        for (int q = blocks.first[static_cast<size_t>(blk)]; q < blocks.first[static_cast<size_t>(blk) + 1]; ++q) {
+          const Image& im = images[static_cast<size_t>(blocks.index[static_cast<size_t>(q)])];
+          const Atom_Terms& t = terms[static_cast<size_t>(im.atom)];
+          {
             const float dx = im.x - px, dy = im.y - py, dz = im.z - pz;
             const float d2 = dx * dx + dy * dy + dz * dz;
             if (d2 > rc2) continue;
@@ -263,6 +319,7 @@ void Calc_BVEL_Map(const BV_Atom_List& list, const Space_Group& group, const Cel
               sm += (e * e - 1.0f) * t.d;
             }
           }
+        }
         grid(i, j, k) = static_cast<float>(static_cast<double>(sm) + 14.39964485168457 * static_cast<double>(sc));
         counts(i, j, k) = count;
       }
@@ -373,16 +430,18 @@ void Calc_BVS_Map(const BV_Atom_List& list, const Space_Group& group, const Cell
   struct Atom_Terms {
     bool like;
     float w, f, d0, b0;
-    std::vector<Image> images;
   };
   const int kt = m.kt;
   std::vector<Atom_Terms> terms;
+  std::vector<Image> images;
   for (int n = 1; n <= m.cell_atoms.Atom_Count; ++n) {
     const ORVL_Atoms::Atom_Record& a = m.cell_atoms.Atoms(n);
     const int v = a.Index_Slots(1);
     terms.push_back({sign_of(a.Charge) == m.st, a.Free_Values(1), 0.99f * (m.rt + list.Radius(v)), BVS_Pair_d0(kt, v),
-                     BVS_Pair_B0(kt, v), atom_images(a.Position, cell, rc)});
+                     BVS_Pair_B0(kt, v)});
+    add_atom_images(n - 1, a.Position, cell, rc, images);
   }
+  const Image_Blocks blocks = block_images(images, cell, rc, ndimx, ndimy, ndimz);
 
   vx::rt::Arr3<float> grid;
   grid.allocate(ndimx, ndimy, ndimz, 0.0f);
@@ -403,8 +462,11 @@ void Calc_BVS_Map(const BV_Atom_List& list, const Space_Group& group, const Cell
         const float py = mo(2, 1) * p(1) + mo(2, 2) * p(2) + mo(2, 3) * p(3);
         const float pz = mo(3, 1) * p(1) + mo(3, 2) * p(2) + mo(3, 3) * p(3);
         float s = 0.0f, r = 0.0f;
-        for (const Atom_Terms& t : terms)
-          for (const Image& im : t.images) {
+        const int blk = blocks.of(i, j, k);
+        for (int q = blocks.first[static_cast<size_t>(blk)]; q < blocks.first[static_cast<size_t>(blk) + 1]; ++q) {
+          const Image& im = images[static_cast<size_t>(blocks.index[static_cast<size_t>(q)])];
+          const Atom_Terms& t = terms[static_cast<size_t>(im.atom)];
+          {
             const float dx = im.x - px, dy = im.y - py, dz = im.z - pz;
             const float d2 = dx * dx + dy * dy + dz * dz;
             if (d2 > rc2) continue;
@@ -415,6 +477,7 @@ void Calc_BVS_Map(const BV_Atom_List& list, const Space_Group& group, const Cell
             else
               s += t.w * std::exp((t.d0 - d) / t.b0);
           }
+        }
         const float dev = std::abs(s - valence);
         if (delta) {
           if (dev <= *delta && r <= 0.01f) {

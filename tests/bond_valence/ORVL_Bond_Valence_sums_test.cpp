@@ -356,4 +356,47 @@ TEST_F(BondValenceSums, InstabilityIndices) {
   GC::Release_Coordination_Table();
 }
 
+// The bond criterion: a neighbour at exactly (Ri + Rj)(1 + t) is a bond, t = Tolerance/100 or 0.2 for a
+// tolerance of 0 or less; like-sign neighbours never are.
+TEST_F(BondValenceSums, BondCriterion) {
+  struct Case {
+    float tolerance;
+    float factor;  // of the radius sum, for the neighbour's distance
+    bool like_sign;
+    bool bond;
+  };
+  const std::vector<Case> cases = {{20.0f, 1.0f + 0.2f, false, true},    {0.0f, 1.0f + 0.2f, false, true},
+                                   {-5.0f, 1.0f + 0.2f, false, true},    {35.0f, 1.0f + 0.35f, false, true},
+                                   {20.0f, 1.2001f, false, false},       {35.0f, 1.3501f, false, false},
+                                   {20.0f, 0.5f, true, false}};
+  for (const Case& c : cases) {
+    BV::init_err_bv();
+    BV::BV_Atom_List list = list_of({{"Mg", 2.0f, 1}, {"O", -2.0f, 1}, {"Mg", 2.0f, 1}});
+    BV::Set_BV_Species(list, std::nullopt, c.tolerance);
+    const std::vector<std::string> lines = {"MG+2 O-2 2.0 0.37"};
+    BV::Set_BV_Pair_Table(list, 1, lines);
+    ASSERT_FALSE(BV::Err_BV) << BV::Err_BV_Mess.trimmed();
+    GC::Coordination_Table_Record& t = GC::Coordination_Table;
+    GC::Release_Coordination_Table();
+    t.Atom_Count = 3;
+    t.Max_Neighbours = 1;
+    t.Coordination.allocate(3, 0);
+    t.Coordination(1) = 1;
+    t.Neighbour_Atoms.allocate(1, 3);
+    t.Distances.allocate(1, 3);
+    t.Distance_Sigmas.allocate(1, 3);
+    t.Neighbour_Atoms(1, 1) = c.like_sign ? 3 : 2;
+    t.Distances(1, 1) = (list.Radius(1) + list.Radius(c.like_sign ? 1 : 2)) * c.factor;
+    const vxtest::Lines out = Capture(31, [&] { BV::Calc_BVS(list, 31); });
+    const bool bonded = std::find(out.begin(), out.end(),
+                                  " Coordination number:     1      Eff.Coor. number:  1.00  for atom: Mg1 ") != out.end();
+    EXPECT_EQ(bonded, c.bond) << "tolerance " << c.tolerance << " factor " << c.factor;
+    if (!c.bond) {
+      EXPECT_NE(std::find(out.begin(), out.end(), "  => Warning!! atom: Mg1                  is non-coordinated"),
+                out.end());
+    }
+    GC::Release_Coordination_Table();
+  }
+}
+
 }  // namespace
