@@ -132,7 +132,8 @@ struct BV_Atom_List {
 // The most species a list holds.
 inline constexpr int Max_BV_Species = 50;
 
-// Counts and defaults; n records at the Atom_Record defaults (an array still allocated is resized to n).
+// Counts and defaults; n records at the Atom_Record defaults (an array still allocated keeps its size when it
+// holds n records or more).
 void Init_BV_Atom_List(int n, BV_Atom_List& list);
 // Releases the atoms and sets Num_Atoms to 0; Species and Radius stay.
 void Release_BV_Atom_List(BV_Atom_List& list);

@@ -1,6 +1,7 @@
 // Tests of the bond-valence maps: energy landscape and bond-valence sum over a grid, their files and refusals.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -161,6 +162,27 @@ TEST_F(BondValenceMaps, EnergyMapFilesAndWindow) {
   EXPECT_FALSE(std::filesystem::exists(code("nomap.map")));
   ASSERT_TRUE(read_grid(code("nomap_bvel.pgrid"), g));
   EXPECT_EQ(g.values.size(), 8u);
+}
+
+// A species that the ion table lacks has no principal quantum number: its Coulomb terms are left out, and the
+// map file says so once.
+TEST_F(BondValenceMaps, SpeciesWithoutQuantumNumber) {
+  Structure s = structure({4.0f, 4.0f, 4.0f}, {90.0f, 90.0f, 90.0f}, "P 1",
+                          {{"Li1", "Li", 1.0f, {0.6f, 0.6f, 0.6f}}, {"O1", "O", -2.0f, {0.1f, 0.1f, 0.1f}},
+                           {"Cu1", "Cu", 4.0f, {0.1f, 0.6f, 0.35f}}});
+  const std::vector<std::string> lines = {"CU+4 O-2 4 1.6 5 2.0 1.6 2.0"};
+  BV::Set_Soft_BV_Pair_Table(s.list, 1, lines, true);
+  ASSERT_FALSE(BV::Err_BV) << BV::Err_BV_Mess.trimmed();
+  float volume = 0.0f, emin = 0.0f;
+  int pixels = 0;
+  BV::Calc_BVEL_Map(s.list, s.group, s.cell, code("cu"), 2, 2, 2, "LI+1", 4.0f, 0.5f, &volume, &emin, &pixels, true);
+  ASSERT_FALSE(BV::Err_BV) << BV::Err_BV_Mess.trimmed();
+  EXPECT_TRUE(std::isfinite(emin));
+  const vxtest::Lines map = vxtest::ReadLines(code("cu.map"));
+  EXPECT_EQ(std::count(map.begin(), map.end(),
+                       "   Warning: no principal quantum number for CU+4, its Coulomb terms are left out"),
+            1);
+  EXPECT_NE(std::find(map.begin(), map.end(), "   Principal Quantum Number:   0 for species: CU+4"), map.end());
 }
 
 // Term counts against every image within the cutoff in an oblique cell: none is missed.
