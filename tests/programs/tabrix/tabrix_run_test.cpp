@@ -1,0 +1,119 @@
+// Whole runs of the calculator: the start menu, the paths not built and the stops with their exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tabrix_run_support.hpp"
+
+namespace fs = std::filesystem;
+using tabrix_test::count_containing;
+using tabrix_test::run_tabrix;
+using vxtest::Lines;
+
+namespace {
+
+const std::string Refused = " => Not available in this build: ";
+
+class TabrixRunTest : public vxtest::UnitListingTest {
+ protected:
+  TabrixRunTest() : UnitListingTest("tabrix_run_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    settings_ = dir_ / "program";
+    work_ = dir_ / "work";
+    fs::create_directories(settings_);
+    fs::create_directories(work_);
+  }
+  tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
+    return run_tabrix(work_, args, keyboard, settings_);
+  }
+  fs::path settings_, work_;
+};
+
+TEST_F(TabrixRunTest, TheMenuRunMatchesItsGoldenLog) {
+  // Choice 1 at once, the menu after it; 8 brings the menu back, 0 stops.
+  tabrix_test::Run r = Tabrix({}, "\n8\n0\n");
+  EXPECT_EQ(r.status, 1);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "menu_run.log"));
+  EXPECT_EQ(r.screen, r.log);
+}
+
+TEST_F(TabrixRunTest, TheEndOfTheKeyboardAtTheMenuEndsTheSession) {
+  tabrix_test::Run r = Tabrix({}, "x\n");
+  EXPECT_EQ(r.status, 1);  // the interactive mode was refused
+  EXPECT_EQ(count_containing(r.log, Refused), 1);
+  r = Tabrix({}, "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 1);
+}
+
+TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"2", "keyword files"}, {"3", "the user's guide"}, {"4", "the keyword list"}, {"5", "the command-line help"},
+      {"6", "the news"}, {"7", "the web site"},
+  };
+  for (const auto& [choice, what] : cases) {
+    tabrix_test::Run r = Tabrix({}, choice + "\n01\nXX\n");
+    EXPECT_EQ(r.status, 1) << choice;
+    EXPECT_EQ(count_containing(r.log, Refused), 2) << choice;
+    EXPECT_EQ(count_containing(r.log, Refused + what), 1) << choice;
+    EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 3) << choice;
+  }
+}
+
+TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"HELP", "the user's guide (HELP/MAN)"}, {"man", "the user's guide (HELP/MAN)"},
+      {"HTML", "the HTML user's guide"}, {"NEWS", "the news (NEWS)"}, {"KEYS", "the keyword list (KEYS)"},
+      {"CLA", "the command-line help (CLA)"}, {"P4P", "the import of a P4P file"},
+      {"x.P4P", "the import of a P4P file"}, {"x.raw", "the conversion of a RAW file"},
+      {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
+      {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
+      {"SOLVE_TO_INS", "the SHELXL input from a solution (SOLVE_TO_INS)"}, {"cells", "keyword files ("},
+  };
+  for (const auto& [word, what] : cases) {
+    tabrix_test::Run r = Tabrix({word});
+    EXPECT_EQ(r.status, 1) << word;
+    EXPECT_EQ(count_containing(r.log, Refused), 1) << word;
+    EXPECT_EQ(count_containing(r.log, Refused + what), 1) << word;
+    EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0) << word;
+    EXPECT_EQ(count_containing(r.log, ". arg.  1: " + word), 1) << word;
+  }
+}
+
+TEST_F(TabrixRunTest, ElevenWordsStopBeforeTheLog) {
+  tabrix_test::Run r = Tabrix(std::vector<std::string>(11, "w"), "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.screen, "Number of arguments in the command line too large (max. = 10) !"), 1);
+  EXPECT_FALSE(fs::exists(work_ / "tabrix.log"));
+}
+
+TEST_F(TabrixRunTest, ASettingsFileIsRefusedWhereverItIsFound) {
+  { std::ofstream(settings_ / "tabrix.ini") << "[DEVICE]\nwave = 1.5406\n"; }
+  tabrix_test::Run r = Tabrix({}, "0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
+  fs::remove(settings_ / "tabrix.ini");
+  { std::ofstream(work_ / "tabrix.ini") << "[DEVICE]\n"; }
+  r = Tabrix({}, "0\n");
+  EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
+}
+
+TEST_F(TabrixRunTest, ALogThatCannotBeOpenedStopsTheProgram) {
+  fs::create_directories(work_ / "tabrix.log");
+  tabrix_test::Run r = Tabrix({}, "0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.screen, "!! Problem opening tabrix.log file. Please exit other instances of TABRIX. !!"), 1);
+  EXPECT_EQ(count_containing(r.screen, "TABRIX main menu"), 0);
+}
+
+TEST_F(TabrixRunTest, ALogThatLosesItsLinesStopsTheProgram) {
+  fs::create_symlink("/dev/full", work_ / "tabrix.log");
+  tabrix_test::Run r = Tabrix({"x.qvl"}, "0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.screen, "Unable to write in tabrix.log file."), 1);
+  EXPECT_EQ(count_containing(r.screen, Refused), 0);
+}
+
+}  // namespace
