@@ -21,13 +21,13 @@ struct Run {
   vxtest::Lines log;
 };
 
-// The program's folder settings point at folder; its standard input is keyboard, its output the screen.
-inline Run run_tabrix(const std::filesystem::path& folder, const std::vector<std::string>& args,
+// The program runs in folder with TABRIX and PLOTVANE set to settings_folder; its keyboard is the text given.
+inline Run run_tabrix(const std::string& program, const std::filesystem::path& folder, const std::vector<std::string>& args,
                       const std::string& keyboard, const std::filesystem::path& settings_folder) {
   const std::string in = (folder / ".keyboard").string();
   const std::string out = (folder / ".screen").string();
   { std::ofstream(in) << keyboard; }
-  std::vector<std::string> argv_s = {VX_PROGRAM_PATH};
+  std::vector<std::string> argv_s = {program};
   argv_s.insert(argv_s.end(), args.begin(), args.end());
   std::vector<char*> argv;
   for (std::string& a : argv_s) argv.push_back(a.data());

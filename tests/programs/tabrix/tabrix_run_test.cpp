@@ -26,7 +26,7 @@ class TabrixRunTest : public vxtest::UnitListingTest {
     fs::create_directories(work_);
   }
   tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
-    return run_tabrix(work_, args, keyboard, settings_);
+    return run_tabrix(VX_PROGRAM_PATH, work_, args, keyboard, settings_);
   }
   fs::path settings_, work_;
 };
