@@ -4,6 +4,9 @@
 #include <string>
 
 #include "help/Tabrix_Banner.hpp"
+#include "keywords/Tabrix_Interactive.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -168,7 +171,7 @@ bool take_command_line(const std::vector<std::string>& words) {
   Command_Line_Record& c = command;
   Command_Line_Switches& s = switches;
   c.command_argument.clear();
-  c.command_line = " ";
+  c.command_line = ' ';
   for (const std::string& w : words) {
     c.command_argument.push_back(cut(w));
     c.command_line = vx::rt::trim(c.command_line).append(" ").append(vx::rt::trim(c.command_argument.back()));
@@ -229,7 +232,7 @@ bool take_command_line(const std::vector<std::string>& words) {
   bool any = false;
   for (int g : last) any = any || g != 0;
   if (any) {
-    c.command_line = " ";
+    c.command_line = ' ';
     for (int i = 1; i <= c.command_argument_count; ++i) {
       bool out = false;
       for (int g : last) out = out || g == i;
@@ -287,8 +290,7 @@ void write_argument_echo() {
   write_info("");
   write_info("  . TABRIX arguments : ", 23);
   for (int i = 1; i <= c.command_argument_count && i <= static_cast<int>(c.command_argument.size()); ++i) {
-    std::string n = std::to_string(i);
-    if (n.size() < 2) n.insert(0, " ");
+    const std::string n = vx::rt::sformat("(i2)", i);
     write_info(std::string("     . arg. ").append(n).append(": ").append(vx::rt::trim(c.command_argument[static_cast<std::size_t>(i - 1)])));
   }
   write_info("");
@@ -333,7 +335,7 @@ void start_menu() {
   for (;;) {
     std::string choice;
     if (switches.skip_start_menu) {
-      choice = "1";
+      choice = '1';
       switches.skip_start_menu = false;
     } else {
       write_info("");
@@ -353,14 +355,14 @@ void start_menu() {
       // The end of the input at the menu ends the session as a stop word does.
       if (vx::rt::read_line(Keyboard_Unit, line).code != 0) end_program(0);
       choice = vx::rt::trim(vx::rt::adjustl(cut(line, 4)));
-      if (choice.empty()) choice = "1";
+      if (choice.empty()) choice = '1';
     }
     if (choice == "0" || choice == "x" || choice == "X" || choice == "xx" || choice == "XX" || choice == "xX" ||
         choice == "Xx") {
       end_program(0);
     }
     if (choice == "1") {
-      not_available("the interactive keyword mode");
+      Tabrix_Interactive::interactive_mode();
     } else if (choice == "2") {
       not_available("keyword files");
     } else if (choice == "3") {
@@ -379,6 +381,7 @@ void start_menu() {
 
 int tabrix_main() {
   reset_shell();
+  Tabrix_Keyword_Vocabulary::set_keyword_table();
   std::vector<std::string> words;
   const int n = vx::rt::command_argument_count();
   for (int i = 1; i <= n; ++i) words.push_back(vx::rt::get_command_argument(i));

@@ -99,7 +99,7 @@ std::string remove_quotes(std::string_view text) {
   for (char c : text.substr(0, std::min<std::size_t>(32, text.size()))) {
     if (c != '\'' && c != '"' && c != '(' && c != ')') kept.push_back(c);
   }
-  std::string out = "(";
+  std::string out(1, '(');
   out.append(vx::rt::trim(vx::rt::adjustl(kept))).append(")");
   return fit(std::move(out), 32);
 }

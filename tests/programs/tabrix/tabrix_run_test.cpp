@@ -31,21 +31,37 @@ class TabrixRunTest : public vxtest::UnitListingTest {
   fs::path settings_, work_;
 };
 
-TEST_F(TabrixRunTest, TheMenuRunMatchesItsGoldenLog) {
-  // Choice 1 at once, the menu after it; 8 brings the menu back, 0 stops.
-  tabrix_test::Run r = Tabrix({}, "\n8\n0\n");
-  EXPECT_EQ(r.status, 1);
-  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "menu_run.log"));
+TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {
+  // The prompt at once, the menu after it: 8 brings the menu back, 0 stops.
+  const std::string keyboard =
+      "\n   \ncell 5 6 7 90 90 90 ! silicon\n#comment\n  # no comment\n! note\n  ! note\nunit 3\nsvz\n"
+      "expert\nwc\n&svz\nuser\nEND 1\ngen_sat\nexit now\n8\n0\n";
+  tabrix_test::Run r = Tabrix({}, keyboard);
+  EXPECT_EQ(r.status, 1);  // CELL, WC and &SVZ were refused
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "typed_session.log"));
   EXPECT_EQ(r.screen, r.log);
+  vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
+                          vxtest::Fixture("tabrix/shell", "typed_session.qvl"));
 }
 
-TEST_F(TabrixRunTest, TheEndOfTheKeyboardAtTheMenuEndsTheSession) {
-  tabrix_test::Run r = Tabrix({}, "x\n");
-  EXPECT_EQ(r.status, 1);  // the interactive mode was refused
-  EXPECT_EQ(count_containing(r.log, Refused), 1);
-  r = Tabrix({}, "");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 1);
+TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
+  struct Case {
+    std::string keyboard;
+    int status, menus, notes;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, 0, 1},          // the end of the input at the prompt ends as XX does
+      {"xx\n", 0, 0, 1},      {"QQ\n", 0, 0, 1},     {"00\n", 0, 0, 1},
+      {"x\n", 0, 1, 0},       // the end of the input at the menu ends the session
+      {"Quit\n0\n", 0, 1, 0}, {"stop 2\nX\n", 0, 1, 0}, {"EXITS\nx\n", 0, 1, 0}, {"end\nxX\n", 0, 1, 0},
+      {"ENDS\nx\n", 0, 1, 0}, {"q\n\nXX\n", 0, 1, 1}, {"cell 1\nxx\n", 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    tabrix_test::Run r = Tabrix({}, c.keyboard);
+    EXPECT_EQ(r.status, c.status) << c.keyboard;
+    EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), c.menus) << c.keyboard;
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), c.notes) << c.keyboard;
+  }
 }
 
 TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
@@ -54,9 +70,9 @@ TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn)
       {"6", "the news"}, {"7", "the web site"},
   };
   for (const auto& [choice, what] : cases) {
-    tabrix_test::Run r = Tabrix({}, choice + "\n01\nXX\n");
+    tabrix_test::Run r = Tabrix({}, "x\n" + choice + "\n01\nXX\n");
     EXPECT_EQ(r.status, 1) << choice;
-    EXPECT_EQ(count_containing(r.log, Refused), 2) << choice;
+    EXPECT_EQ(count_containing(r.log, Refused), 1) << choice;
     EXPECT_EQ(count_containing(r.log, Refused + what), 1) << choice;
     EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 3) << choice;
   }
@@ -91,12 +107,12 @@ TEST_F(TabrixRunTest, ElevenWordsStopBeforeTheLog) {
 
 TEST_F(TabrixRunTest, ASettingsFileIsRefusedWhereverItIsFound) {
   { std::ofstream(settings_ / "tabrix.ini") << "[DEVICE]\nwave = 1.5406\n"; }
-  tabrix_test::Run r = Tabrix({}, "0\n");
+  tabrix_test::Run r = Tabrix({}, "xx\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
   fs::remove(settings_ / "tabrix.ini");
   { std::ofstream(work_ / "tabrix.ini") << "[DEVICE]\n"; }
-  r = Tabrix({}, "0\n");
+  r = Tabrix({}, "xx\n");
   EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
 }
 
