@@ -1,5 +1,7 @@
 #include "keywords/Tabrix_Interactive.hpp"
 
+#include "geometry/Tabrix_Cell.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -42,6 +44,22 @@ void unknown(const std::string& keyword) {
   write_info("");
 }
 
+// CELL at the prompt: the cell is taken, then listed with everything derived from it.
+void run_cell(const std::string& line) {
+  namespace CD = Tabrix_Crystal_Data;
+  if (!CD::cell_keyword(CD::argument_words(line))) return;
+  Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const auto& p = CD::crystal_data.cell_parameters;
+  k.a = p[0];
+  k.b = p[1];
+  k.c = p[2];
+  k.alpha = p[3];
+  k.beta = p[4];
+  k.gamma = p[5];
+  Tabrix_Cell::cell_known = true;
+  Tabrix_Cell::volume_calculation("out");
+}
+
 }  // namespace
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
@@ -72,7 +90,9 @@ void take_keyword_line(const std::string& line) {
   const int number = KV::keyword_number(keyword);
   if (number != 0) {
     const KV::Keyword_Entry& e = KV::keyword_entries()[static_cast<std::size_t>(number - 1)];
-    if (e.identifier == KV::Identifier::None) {
+    if (e.name == "CELL") {
+      run_cell(line);
+    } else if (e.identifier == KV::Identifier::None) {
       unknown(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
       Tabrix_Shell::not_available(std::string("the keyword ").append(e.name));

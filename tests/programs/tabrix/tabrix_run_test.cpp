@@ -37,7 +37,7 @@ TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {
       "\n   \ncell 5 6 7 90 90 90 ! silicon\n#comment\n  # no comment\n! note\n  ! note\nunit 3\nsvz\n"
       "expert\nwc\n&svz\nuser\nEND 1\ngen_sat\nexit now\n8\n0\n";
   tabrix_test::Run r = Tabrix({}, keyboard);
-  EXPECT_EQ(r.status, 1);  // CELL, WC and &SVZ were refused
+  EXPECT_EQ(r.status, 1);  // WC and &SVZ were refused
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "typed_session.log"));
   EXPECT_EQ(r.screen, r.log);
   vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
@@ -54,7 +54,7 @@ TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
       {"xx\n", 0, 0, 1},      {"QQ\n", 0, 0, 1},     {"00\n", 0, 0, 1},
       {"x\n", 0, 1, 0},       // the end of the input at the menu ends the session
       {"Quit\n0\n", 0, 1, 0}, {"stop 2\nX\n", 0, 1, 0}, {"EXITS\nx\n", 0, 1, 0}, {"end\nxX\n", 0, 1, 0},
-      {"ENDS\nx\n", 0, 1, 0}, {"q\n\nXX\n", 0, 1, 1}, {"cell 1\nxx\n", 1, 0, 1},
+      {"ENDS\nx\n", 0, 1, 0}, {"q\n\nXX\n", 0, 1, 1}, {"cell 1\nxx\n", 0, 0, 1}, {"sg p 1\nxx\n", 1, 0, 1},
   };
   for (const Case& c : cases) {
     tabrix_test::Run r = Tabrix({}, c.keyboard);
