@@ -60,6 +60,22 @@ void run_cell(const std::string& line) {
   Tabrix_Cell::volume_calculation("out");
 }
 
+void run_write_cell(const std::string& line) {
+  for (const std::string& w : Tabrix_Crystal_Data::argument_words(line)) {
+    if (w.substr(0, 4) == "CART") {
+      Tabrix_Shell::not_available("the cell-metrics file of WRITE_CELL CART");
+      return;
+    }
+  }
+  if (!Tabrix_Cell::cell_known) {
+    write_info("");
+    write_info("  Cell parameters has to be known for WRITE_CELL keyword");
+    write_info("");
+    return;
+  }
+  Tabrix_Cell::volume_calculation("out");
+}
+
 }  // namespace
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
@@ -92,6 +108,8 @@ void take_keyword_line(const std::string& line) {
     const KV::Keyword_Entry& e = KV::keyword_entries()[static_cast<std::size_t>(number - 1)];
     if (e.name == "CELL") {
       run_cell(line);
+    } else if (e.name == "WRITE_CELL") {
+      run_write_cell(line);
     } else if (e.identifier == KV::Identifier::None) {
       unknown(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
@@ -120,6 +138,10 @@ void take_keyword_line(const std::string& line) {
     return;
   }
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
+  if (o->kind == K::Write_Cell) {
+    run_write_cell(line);
+    return;
+  }
   Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
 }
 

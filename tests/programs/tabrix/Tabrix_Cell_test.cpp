@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,48 @@ TEST_F(TabrixCellTest, CellsThatGiveNoVolumeAreRefused) {
   EXPECT_TRUE(out.empty());
   EXPECT_TRUE(TC::cell_known);
   EXPECT_FLOAT_EQ(TC::current_cell.volume, 6.4e7f);
+}
+
+// cctbx's values for the seven systems, acute and obtuse triclinic cells, large cubic cells and 30/30/30.
+TEST_F(TabrixCellTest, CellsAgreeWithTheReference) {
+  const Lines rows = vxtest::Fixture("tabrix/geometry", "cell_reference.txt");
+  ASSERT_EQ(rows.size(), 12u);
+  for (const std::string& row : rows) {
+    std::istringstream in(row);
+    std::string name;
+    std::array<double, 20> r{};
+    in >> name;
+    for (double& v : r) in >> v;
+    ASSERT_FALSE(in.fail()) << row;
+    std::array<float, 6> p{};
+    for (std::size_t i = 0; i < 6; ++i) p[i] = static_cast<float>(r[i]);
+    if (name == "flipped_150") p[3] = p[4] = p[5] = 150.f;  // flipped to 30/30/30 before the volume
+    Lines out = Cell(p[0], p[1], p[2], p[3], p[4], p[5], "no_out");
+    const TC::Current_Cell& k = TC::current_cell;
+    if (name == "cubic_500") {  // V* below 1e-8: refused
+      EXPECT_EQ(out, Lines{"   => Bad cell parameters!"});
+      EXPECT_FALSE(TC::cell_known);
+      continue;
+    }
+    ASSERT_TRUE(TC::cell_known) << name;
+    EXPECT_NEAR(k.volume, r[6], r[6] * 2e-6) << name;
+    const std::array<float, 6> rec = {k.a_star, k.b_star, k.c_star, k.alpha_star, k.beta_star, k.gamma_star};
+    // Printed with five decimals: the lengths agree to them, the angles within float's arc cosine.
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_NEAR(rec[i], r[7 + i], 5e-6) << name << " " << i;
+    for (std::size_t i = 3; i < 6; ++i) EXPECT_NEAR(rec[i], r[7 + i], 3e-5) << name << " " << i;
+    EXPECT_NEAR(k.rec_volume, r[13], r[13] * 2e-6) << name;
+    const std::array<std::pair<int, int>, 6> g = {{{1, 1}, {2, 2}, {3, 3}, {1, 2}, {1, 3}, {2, 3}}};
+    for (std::size_t i = 0; i < 6; ++i) {
+      const auto [gi, gj] = g[i];
+      const double scale = std::max(1.0, std::fabs(r[14]));
+      EXPECT_NEAR(TC::metric_tensor(gi, gj), r[14 + i], scale * 2e-6) << name << " G" << gi << gj;
+      // The frame's columns are the cell vectors: their scalar products are the metric.
+      double s = 0.0;
+      for (int m = 1; m <= 3; ++m) s += double(TC::ortho_matrix(m, gi)) * double(TC::ortho_matrix(m, gj));
+      EXPECT_NEAR(s, r[14 + i], scale * 5e-6) << name << " frame " << gi << gj;
+    }
+    EXPECT_NEAR(TC::matrice_determinant(TC::ortho_matrix), r[6], r[6] * 1e-5) << name;
+  }
 }
 
 TEST_F(TabrixCellTest, TheListingOfAHexagonalCell) {

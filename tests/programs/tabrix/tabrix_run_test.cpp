@@ -37,7 +37,7 @@ TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {
       "\n   \ncell 5 6 7 90 90 90 ! silicon\n#comment\n  # no comment\n! note\n  ! note\nunit 3\nsvz\n"
       "expert\nwc\n&svz\nuser\nEND 1\ngen_sat\nexit now\n8\n0\n";
   tabrix_test::Run r = Tabrix({}, keyboard);
-  EXPECT_EQ(r.status, 1);  // WC and &SVZ were refused
+  EXPECT_EQ(r.status, 1);  // &SVZ was refused
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "typed_session.log"));
   EXPECT_EQ(r.screen, r.log);
   vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
@@ -62,6 +62,17 @@ TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
     EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), c.menus) << c.keyboard;
     EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), c.notes) << c.keyboard;
   }
+}
+
+TEST_F(TabrixRunTest, WriteCellListsTheCellOnceOneIsKnown) {
+  tabrix_test::Run r = Tabrix({}, "write_cell\ncell 10 10 10 10 10 90\nwc\nexpert\nwc\ncell 4 4 6\nOUTPUT_CELL\n"
+                                  "&wc\nwrite_cell cart\nxx\n");
+  EXPECT_EQ(r.status, 1);  // WRITE_CELL CART was refused
+  EXPECT_EQ(count_containing(r.log, "Cell parameters has to be known for WRITE_CELL keyword"), 2);
+  EXPECT_EQ(count_containing(r.log, " => Bad cell parameters!"), 1);
+  EXPECT_EQ(count_containing(r.log, " > Unknown WC keyword !"), 1);
+  EXPECT_EQ(count_containing(r.log, ". unit cell volume :           96.00 A3"), 3);
+  EXPECT_EQ(count_containing(r.log, Refused + "the cell-metrics file of WRITE_CELL CART"), 1);
 }
 
 TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
