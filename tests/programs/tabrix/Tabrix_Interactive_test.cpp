@@ -1,12 +1,16 @@
 // The keyword session's line filter: comments, left adjustment, upper case and the end words.
 #include "keywords/Tabrix_Interactive.hpp"
 
+#include "shell/Tabrix_Shell.hpp"
+#include "support/listing_support.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 namespace TI = Tabrix_Interactive;
+using vxtest::Lines;
 
 namespace {
 
@@ -37,6 +41,33 @@ TEST(TabrixInteractive, CommentsAndEndWords) {
       EXPECT_EQ(line, c.line) << c.typed;
     }
   }
+}
+
+class TabrixInteractiveLines : public vxtest::UnitListingTest {
+ protected:
+  TabrixInteractiveLines() : UnitListingTest("tabrix_lines_") {}
+  void TearDown() override {
+    Tabrix_Shell::reset_shell();
+    UnitListingTest::TearDown();
+  }
+};
+
+TEST_F(TabrixInteractiveLines, JunkLinesAreAnsweredAndNeverCrash) {
+  const std::vector<std::string> junk = {
+      std::string("CELL\0\0 5", 9), std::string(1000, '('), "'unclosed", "\"", "CELL " + std::string(600, '9'),
+      "CELL 1e40 1 1", "CELL 5 6 7 1e30 90 90", "=", ",,,", "/", "HKL" + std::string(400, ' ') + "1 2 3",
+      "SG \xff\xfe", "CELL -5 -6 -7 -90 -90 -90",
+  };
+  for (const std::string& typed : junk) {
+    Lines out = Capture(6, [&] {
+      std::string line;
+      if (TI::filter_line(typed, line) == TI::Line_Action::Keyword) TI::take_keyword_line(line);
+    });
+    for (const std::string& l : out) EXPECT_LE(l.size(), 600u) << typed.substr(0, 40);
+  }
+  // A line that opens a quote and never closes it is dropped without an echo.
+  Lines out = Capture(6, [] { TI::take_keyword_line("'CELL 5 6 7"); });
+  EXPECT_TRUE(out.empty());
 }
 
 }  // namespace
