@@ -23,8 +23,18 @@ void line(std::string_view label, float value, std::string_view fmt, std::string
 
 void reset_cell() {
   current_cell = Current_Cell{};
+  crystal_cell = ORVL_Cell_Metrics::Cell_Type{};
+  cartesian_frame = "";
   cell_known = cell_esd_known = false;
   on_screen = true;
+}
+
+void update_crystal_cell() {
+  const Current_Cell& k = current_cell;
+  ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{k.a, k.b, k.c}, vx::rt::V3<float>{k.alpha, k.beta, k.gamma},
+                                      crystal_cell, cartesian_frame.view());
+  crystal_cell.Length_Sigmas = vx::rt::V3<float>{k.sig_a, k.sig_b, k.sig_c};
+  crystal_cell.Angle_Sigmas = vx::rt::V3<float>{k.sig_alpha, k.sig_beta, k.sig_gamma};
 }
 
 vx::rt::M3<float> set_ortho_matrix(float a, float b, float c, float alpha, float beta, float gamma) {
@@ -87,6 +97,7 @@ void inverse_matrice(const vx::rt::M3<float>& m, vx::rt::M3<float>& n, int& sing
 void volume_calculation(std::string_view mode) {
   const bool out = vx::rt::trim(mode) == "out";
   Current_Cell& k = current_cell;
+  update_crystal_cell();
   if (on_screen && out) {
     write_info(" ");
     write_info("          Crystallographic unit cell ", 37);

@@ -4,7 +4,9 @@
 
 #include <string_view>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
+#include "rt/text.hpp"
 
 namespace Tabrix_Cell {
 
@@ -21,7 +23,12 @@ inline bool cell_esd_known = false;
 inline bool on_screen = true;
 inline vx::rt::M3<float> ortho_matrix{}, rec_ortho_matrix{}, metric_tensor{}, rec_metric_tensor{}, inverse_work_matrix{};
 
+// The library's cell record, rebuilt from current_cell at every change of the cell, in the frame cartesian_frame.
+inline ORVL_Cell_Metrics::Cell_Type crystal_cell;
+inline vx::rt::Text<1> cartesian_frame;
+
 void reset_cell();
+void update_crystal_cell();
 
 // Column j holds the Cartesian components of cell vector j: Z along the third, the second in the YZ plane.
 vx::rt::M3<float> set_ortho_matrix(float a, float b, float c, float alpha, float beta, float gamma);

@@ -167,6 +167,11 @@ TEST_F(TabrixCellTest, CellsAgreeWithTheReference) {
       EXPECT_NEAR(s, r[14 + i], scale * 5e-6) << name << " frame " << gi << gj;
     }
     EXPECT_NEAR(TC::matrice_determinant(TC::ortho_matrix), r[6], r[6] * 1e-5) << name;
+    // The library's record follows every change of the cell (taken before the angle check).
+    EXPECT_EQ(TC::crystal_cell.Lengths(1), p[0]) << name;
+    if (name != "flipped_150") {
+      EXPECT_NEAR(TC::crystal_cell.Volume, r[6], r[6] * 1e-5) << name;
+    }
   }
 }
 
