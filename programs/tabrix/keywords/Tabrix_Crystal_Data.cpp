@@ -45,12 +45,19 @@ void write_argument_warning(std::string_view code, std::string_view name) {
   write_info("");
 }
 
-std::vector<std::string> argument_words(std::string_view line) {
+std::string argument_text(std::string_view line) {
   std::size_t start = 0;
-  const std::string keyword = Tabrix_Keyword_Vocabulary::line_keyword(line, &start);
+  Tabrix_Keyword_Vocabulary::line_keyword(line, &start);
   std::string_view rest = line.substr(std::min(start, line.size()));
   while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
   if (!rest.empty() && rest.front() == '=') rest.remove_prefix(1);
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  return vx::rt::trim(rest);
+}
+
+std::vector<std::string> argument_words(std::string_view line) {
+  const std::string text = argument_text(line);
+  const std::string_view rest = text;
   std::vector<std::string> words;
   std::size_t p = 0;
   while (p < rest.size() && words.size() < Max_Argument_Words) {
@@ -124,6 +131,50 @@ bool cell_keyword(const std::vector<std::string>& given) {
   write_info(values);
   write_info(esds);
   d.cell_defined = true;
+  return true;
+}
+
+void title_keyword(std::string_view line) {
+  const std::string text = argument_text(line);
+  crystal_data.job_title = text.substr(0, std::min<std::size_t>(80, text.size()));
+  write_info("");
+  write_info(std::string("  . TITL: ").append(vx::rt::trim(crystal_data.job_title)));
+}
+
+bool size_keyword(const std::vector<std::string>& words) {
+  if (words.size() < 3) {
+    write_argument_warning("3", "SIZE");
+    return false;
+  }
+  std::array<float, 3> v{};
+  for (std::size_t i = 0; i < 3; ++i) {
+    if (!read_real(words[i], v[i])) {
+      Tabrix_Shell::write_read_error("SIZE");
+      return false;
+    }
+  }
+  crystal_data.crystal_size = v;
+  crystal_data.size_defined = true;
+  return true;
+}
+
+bool zunit_keyword(const std::vector<std::string>& words) {
+  if (words.empty()) {
+    write_argument_warning("0", "ZUNIT");
+    return false;
+  }
+  float z = 0.f;
+  // Z is kept as a whole number too: a value beyond the integers is no Z.
+  if (!read_real(words[0], z) || std::fabs(z) > 1.0e9f) {
+    Tabrix_Shell::write_read_error("Zunit");
+    return false;
+  }
+  crystal_data.Z_unit = z;
+  write_info("");
+  write_info(std::string("  > Z (num. of molecular unit): ").append(vx::rt::sformat("(f5.1)", z)));
+  write_info("");
+  crystal_data.Z_defined = true;
+  crystal_data.Z_unit_integer = static_cast<int>(z);
   return true;
 }
 

@@ -108,6 +108,14 @@ void take_keyword_line(const std::string& line) {
     const KV::Keyword_Entry& e = KV::keyword_entries()[static_cast<std::size_t>(number - 1)];
     if (e.name == "CELL") {
       run_cell(line);
+    } else if (e.name == "TITL") {
+      Tabrix_Crystal_Data::title_keyword(line);
+    } else if (e.name == "ZUNIT") {
+      Tabrix_Crystal_Data::zunit_keyword(Tabrix_Crystal_Data::argument_words(line));
+    } else if (e.name == "SIZE") {
+      if (Tabrix_Crystal_Data::size_keyword(Tabrix_Crystal_Data::argument_words(line))) {
+        Tabrix_Shell::not_available("the crystal size and volume of SIZE");
+      }
     } else if (e.name == "WRITE_CELL") {
       run_write_cell(line);
     } else if (e.identifier == KV::Identifier::None) {

@@ -240,6 +240,48 @@ TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
   EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[2], 5.5f);
 }
 
+TEST_F(TabrixCellTest, TitleSizeAndZ) {
+  Lines out = Capture(6, [] { CD::title_keyword("TITL   = SILICON AT 100 K" + std::string(100, 'X')); });
+  EXPECT_EQ(CD::crystal_data.job_title.size(), 80u);
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[1].substr(0, 34), "    . TITL: SILICON AT 100 KXXXXXX");
+  EXPECT_EQ(CD::argument_text("TITLE= A B"), "A B");
+
+  struct Case {
+    std::vector<std::string> words;
+    bool taken;
+    std::string line;  // the line it writes (one of them), or the refusal
+  };
+  const std::vector<Case> size = {
+      {{"0.1", "0.2", "0.3"}, true, ""},
+      {{"0.1", "0.2"}, false, "Warning: 3 arguments are mandatory for SIZE keyword ..."},
+      {{"0.1", "x", "0.3"}, false, ">> Error reading file at line: SIZE !"},
+  };
+  for (const Case& c : size) {
+    out = Capture(6, [&] { EXPECT_EQ(CD::size_keyword(c.words), c.taken) << c.words.size(); });
+    if (!c.line.empty()) {
+      EXPECT_EQ(std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.find(c.line) != std::string::npos; }), 1);
+    }
+  }
+  EXPECT_TRUE(CD::crystal_data.size_defined);
+  EXPECT_FLOAT_EQ(CD::crystal_data.crystal_size[1], 0.2f);
+
+  const std::vector<Case> z = {
+      {{"4"}, true, "  > Z (num. of molecular unit):   4.0"},
+      {{"2.5"}, true, "  > Z (num. of molecular unit):   2.5"},
+      {{}, false, "Warning: Argument(s) is(are) mandatory for ZUNIT keyword ..."},
+      {{"four"}, false, ">> Error reading file at line: Zunit !"},
+      {{"1e20"}, false, ">> Error reading file at line: Zunit !"},
+  };
+  for (const Case& c : z) {
+    out = Capture(6, [&] { EXPECT_EQ(CD::zunit_keyword(c.words), c.taken); });
+    EXPECT_EQ(std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.find(c.line) != std::string::npos; }), 1)
+        << c.line;
+  }
+  EXPECT_FLOAT_EQ(CD::crystal_data.Z_unit, 2.5f);
+  EXPECT_EQ(CD::crystal_data.Z_unit_integer, 2);
+}
+
 TEST_F(TabrixCellTest, ArgumentWarnings) {
   struct Case {
     std::string code, name, line;

@@ -75,6 +75,14 @@ TEST_F(TabrixRunTest, WriteCellListsTheCellOnceOneIsKnown) {
   EXPECT_EQ(count_containing(r.log, Refused + "the cell-metrics file of WRITE_CELL CART"), 1);
 }
 
+TEST_F(TabrixRunTest, SizeIsTakenAndItsReportRefused) {
+  tabrix_test::Run r = Tabrix({}, "titl si\nz 4\nsize 0.1 0.2 0.3\nxx\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, Refused), 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "the crystal size and volume of SIZE"), 1);
+  EXPECT_EQ(count_containing(r.log, "  . TITL: SI"), 1);
+}
+
 TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"2", "keyword files"}, {"3", "the user's guide"}, {"4", "the keyword list"}, {"5", "the command-line help"},
