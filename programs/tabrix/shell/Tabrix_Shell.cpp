@@ -391,12 +391,12 @@ int tabrix_main() {
     vx::rt::read_line(Keyboard_Unit, line);
     end_program(1);
   }
-  if (switches.debug_mode) not_available("the debug trace");
   const bool settings_refused = settings_file_present();
-  if (settings_refused) not_available("the settings file");
   const Main_Word word = decide_main_word();
   open_log();
-  if (settings_refused) write_info(" => Not available in this build: the settings file");
+  // Said once the log is open, so that the refusal stays in it.
+  if (switches.debug_mode) not_available("the debug trace");
+  if (settings_refused) not_available("the settings file");
   write_argument_echo();
   switch (word) {
     case Main_Word::Help:

@@ -117,6 +117,16 @@ TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   }
 }
 
+TEST_F(TabrixRunTest, TheDebugWordsAreRefusedAndTakenOutOfTheLine) {
+  tabrix_test::Run r = Tabrix({"DEBUG_2", "NO_OUT"}, "xx\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "the debug trace"), 1);
+  EXPECT_EQ(count_containing(r.screen, Refused + "the debug trace"), 1);
+  EXPECT_EQ(count_containing(r.log, ". arg."), 0);  // both words were taken out
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0);
+  EXPECT_FALSE(fs::exists(work_ / "tabrix_debug.txt"));
+}
+
 TEST_F(TabrixRunTest, ElevenWordsStopBeforeTheLog) {
   tabrix_test::Run r = Tabrix(std::vector<std::string>(11, "w"), "\n");
   EXPECT_EQ(r.status, 1);
@@ -129,6 +139,7 @@ TEST_F(TabrixRunTest, ASettingsFileIsRefusedWhereverItIsFound) {
   tabrix_test::Run r = Tabrix({}, "xx\n");
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
+  EXPECT_EQ(count_containing(r.screen, Refused + "the settings file"), 1);
   fs::remove(settings_ / "tabrix.ini");
   { std::ofstream(work_ / "tabrix.ini") << "[DEVICE]\n"; }
   r = Tabrix({}, "xx\n");
