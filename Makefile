@@ -39,7 +39,7 @@ $(REL_DIR)/build.ninja: deps
 	cmake -S . -B $(REL_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release -DVX_TESTS=OFF
 
 run: $(REL_DIR)/build.ninja
-	cmake --build $(REL_DIR) -j $(JOBS) --target vardexc
+	cmake --build $(REL_DIR) -j $(JOBS) --target vardexc tabrix
 	@echo "Programs built:"; \
 	found=0; for f in $(REL_DIR)/engine/vardexc $(REL_DIR)/programs/*/*; do \
 	  if [ -f "$$f" ] && [ -x "$$f" ]; then echo "  $$f"; found=1; fi; done; \

@@ -1,0 +1,201 @@
+#include "keywords/Tabrix_Interactive.hpp"
+
+#include "geometry/Tabrix_Cell.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Interactive {
+
+namespace {
+
+namespace KV = Tabrix_Keyword_Vocabulary;
+using Tabrix_Shell::write_info;
+
+constexpr int Keyboard_Unit = 5;
+
+void open_record_file() {
+  if (record_unit > 0) vx::rt::close(record_unit);
+  record_unit = 0;
+  const int unit = vx::rt::free_unit();
+  if (unit < 0 || vx::rt::open(unit, "tabrix.qvl", {.status = "replace", .action = "write"}).error()) {
+    write_info(" => The record file tabrix.qvl cannot be created: the typed lines are not recorded.");
+    Tabrix_Shell::path_refused = true;
+    return;
+  }
+  record_unit = unit;
+}
+
+void record(const std::string& line) {
+  if (!keyboard_mode || record_unit <= 0) return;
+  if (vx::rt::write_line(record_unit, vx::rt::trim(line)).error()) {
+    write_info(" => The record file tabrix.qvl does not take the typed lines any more.");
+    Tabrix_Shell::path_refused = true;
+    vx::rt::close(record_unit);
+    record_unit = 0;
+  }
+}
+
+void unknown(const std::string& keyword) {
+  write_info("");
+  write_info(std::string("  > Unknown ").append(vx::rt::trim(keyword)).append(" keyword !"));
+  write_info("");
+}
+
+// CELL at the prompt: the cell is taken, then listed with everything derived from it.
+void run_cell(const std::string& line) {
+  namespace CD = Tabrix_Crystal_Data;
+  if (!CD::cell_keyword(CD::argument_words(line))) return;
+  Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const auto& p = CD::crystal_data.cell_parameters;
+  k.a = p[0];
+  k.b = p[1];
+  k.c = p[2];
+  k.alpha = p[3];
+  k.beta = p[4];
+  k.gamma = p[5];
+  Tabrix_Cell::cell_known = true;
+  Tabrix_Cell::volume_calculation("out");
+}
+
+void run_write_cell(const std::string& line) {
+  for (const std::string& w : Tabrix_Crystal_Data::argument_words(line)) {
+    if (w.substr(0, 4) == "CART") {
+      Tabrix_Shell::not_available("the cell-metrics file of WRITE_CELL CART");
+      return;
+    }
+  }
+  if (!Tabrix_Cell::cell_known) {
+    write_info("");
+    write_info("  Cell parameters has to be known for WRITE_CELL keyword");
+    write_info("");
+    return;
+  }
+  Tabrix_Cell::volume_calculation("out");
+}
+
+}  // namespace
+
+Line_Action filter_line(std::string_view typed, std::string& line) {
+  line = std::string(typed.substr(0, std::min<std::size_t>(256, typed.size())));
+  if (vx::rt::len_trim(line) == 0 || line.front() == '!' || line.front() == '#') return Line_Action::Skip;
+  const std::size_t bang = line.find('!');
+  if (bang != std::string::npos) line.resize(bang);
+  if (vx::rt::len_trim(line) == 0) return Line_Action::Skip;
+  line = vx::rt::trim(vx::rt::upper(vx::rt::adjustl(line)));
+  const std::size_t L = line.size();
+  const std::string head = line.substr(0, 4);
+  if (L >= 4 && (head == "EXIT" || head == "QUIT" || head == "STOP")) return Line_Action::End_Session;
+  if (L == 3 && line == "END") return Line_Action::End_Session;
+  if (L == 1 && (line == "X" || line == "Q" || line == "0")) return Line_Action::End_Session;
+  if (L == 2 && (line == "XX" || line == "QQ" || line == "00")) return Line_Action::End_Program;
+  return Line_Action::Keyword;
+}
+
+void take_keyword_line(const std::string& line) {
+  bool readable = true;
+  const std::string keyword = KV::line_keyword(line, nullptr, &readable);
+  if (!readable) return;  // an unclosed quote: the line is dropped and the prompt comes again
+  write_info("");
+  write_info(std::string("    >> Input command: ").append(vx::rt::trim(line)));
+  write_info("");
+  record(line);
+
+  const int number = KV::keyword_number(keyword);
+  if (number != 0) {
+    const KV::Keyword_Entry& e = KV::keyword_entries()[static_cast<std::size_t>(number - 1)];
+    if (e.name == "CELL") {
+      run_cell(line);
+    } else if (e.name == "TITL") {
+      Tabrix_Crystal_Data::title_keyword(line);
+    } else if (e.name == "ZUNIT") {
+      Tabrix_Crystal_Data::zunit_keyword(Tabrix_Crystal_Data::argument_words(line));
+    } else if (e.name == "SIZE") {
+      if (Tabrix_Crystal_Data::size_keyword(Tabrix_Crystal_Data::argument_words(line))) {
+        Tabrix_Shell::not_available("the crystal size and volume of SIZE");
+      }
+    } else if (e.name == "WRITE_CELL") {
+      run_write_cell(line);
+    } else if (e.identifier == KV::Identifier::None) {
+      unknown(keyword);
+    } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
+      Tabrix_Shell::not_available(std::string("the keyword ").append(e.name));
+    }
+    return;
+  }
+  const KV::Outside_Word* o = KV::outside_word(keyword);
+  if (o == nullptr) {
+    unknown(keyword);
+    return;
+  }
+  using K = KV::Outside_Kind;
+  if (o->kind == K::Expert_On || o->kind == K::Expert_Off) {
+    expert_mode = o->kind == K::Expert_On;
+    return;
+  }
+  if (o->expert_only && !expert_mode) {
+    const bool silent = o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 ||
+                        o->kind == K::Debug_Off || o->kind == K::Powder_Pattern;
+    if (!silent) {
+      write_info("");
+      write_info(std::string(" > Unknown ").append(vx::rt::trim(keyword)).append(" keyword !"));
+      write_info("");
+    }
+    return;
+  }
+  if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
+  if (o->kind == K::Write_Cell) {
+    run_write_cell(line);
+    return;
+  }
+  Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
+}
+
+void interactive_mode() {
+  keyboard_mode = true;
+  open_record_file();
+  for (;;) {
+    write_info("");
+    write_info(" > Enter keyword: ", 18);
+    std::string typed;
+    // Reading directly: the end of the keyboard input at the prompt ends the session as XX does.
+    for (;;) {
+      if (vx::rt::read_line(Keyboard_Unit, typed).code != 0) write_output_files_notes();
+      if (vx::rt::len_trim(typed) != 0) break;
+    }
+    std::string line;
+    switch (filter_line(typed, line)) {
+      case Line_Action::Skip: continue;
+      case Line_Action::End_Session: return;
+      case Line_Action::End_Program: write_output_files_notes();
+      case Line_Action::Keyword: take_keyword_line(line); break;
+    }
+  }
+}
+
+void write_output_files_notes() {
+  write_info("");
+  write_info("");
+  write_info("   All TABRIX results are stored in TABRIX.log file. ", 53);
+  write_info("");
+  if (CIF_output) {
+    // The archive mode is not built yet: the CIF goes to TABRIX.CIF.
+    write_info("");
+    write_info("");
+    write_info("   Results in CIF format are stored in TABRIX.CIF file. ", 56);
+    write_info("");
+  }
+  if (record_unit > 0) {
+    const int unit = record_unit;
+    record_unit = 0;
+    if (vx::rt::close(unit).error()) {
+      write_info(" => The record file tabrix.qvl lost lines.");
+      Tabrix_Shell::path_refused = true;
+    }
+  }
+  Tabrix_Shell::end_program(0);
+}
+
+}  // namespace Tabrix_Interactive

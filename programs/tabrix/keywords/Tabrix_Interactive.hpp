@@ -1,0 +1,29 @@
+// The calculator's keyword session at the prompt: comments, end words, the echo, the record tabrix.qvl, and the
+// closing notes of a run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Tabrix_Interactive {
+
+inline bool keyboard_mode = false;
+inline bool expert_mode = false;
+inline bool CIF_output = false;  // the ACTA switch, read by the closing notes
+inline int record_unit = 0;      // tabrix.qvl while a keyboard session records, 0 otherwise
+
+// What one line of the session does.
+enum class Line_Action { Skip, End_Session, End_Program, Keyword };
+
+// Steps of one cycle, open for the tests: the comment cut, left adjustment and upper case, then the end words.
+Line_Action filter_line(std::string_view typed, std::string& line);
+// The identification and the answer for a line that holds a keyword.
+void take_keyword_line(const std::string& line);
+
+// A keyboard session: returns at an end word that ends the session; ends the program at "XX", "QQ", "00" and at
+// the end of the keyboard input.
+void interactive_mode();
+// The closing notes; ends the program.
+[[noreturn]] void write_output_files_notes();
+
+}  // namespace Tabrix_Interactive

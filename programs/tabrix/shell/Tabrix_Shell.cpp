@@ -1,0 +1,424 @@
+#include "shell/Tabrix_Shell.hpp"
+
+#include <cstdlib>
+#include <string>
+
+#include "help/Tabrix_Banner.hpp"
+#include "keywords/Tabrix_Interactive.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "rt/io.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+
+namespace Tabrix_Shell {
+
+namespace {
+
+constexpr std::size_t Text_Length = 256;
+constexpr int Max_Arguments = 10;
+constexpr int Screen_Unit = 6;
+constexpr int Keyboard_Unit = 5;
+
+std::string cut(std::string_view s, std::size_t n = Text_Length) { return std::string(s.substr(0, std::min(n, s.size()))); }
+
+bool begins_with(std::string_view word, std::string_view head) { return word.substr(0, head.size()) == head; }
+
+// The three characters after the last point; a word without a point gives its first three.
+std::string extension3(std::string_view word) {
+  const std::size_t p = word.rfind('.');
+  if (p == std::string_view::npos) return cut(word, 3);
+  return cut(word.substr(p + 1), 3);
+}
+
+// The text between the first and the last double quote, when the word holds two at different places.
+std::string without_quotes(const std::string& word) {
+  const std::size_t a = word.find('"');
+  const std::size_t b = word.rfind('"');
+  if (a == std::string::npos || a == b) return word;
+  return word.substr(a + 1, b - a - 1);
+}
+
+void write_screen(std::string_view line) { vx::rt::write_line(Screen_Unit, line); }
+
+void stop_on_log_failure() {
+  write_screen(" Unable to write in tabrix.log file. Please check permissions in the current folder !");
+  write_screen(" Program will be stopped !");
+  const int unit = log_unit;
+  log_unit = 0;
+  vx::rt::close(unit);
+  vx::rt::flush_all();
+  vx::rt::stop(1);
+}
+
+}  // namespace
+
+void write_info(std::string_view text, int n) {
+  std::string_view part = text.substr(0, static_cast<std::size_t>(std::max(0, std::min<int>(n, static_cast<int>(text.size())))));
+  std::string line = "  ";
+  if (vx::rt::len_trim(part) == 0) {
+    line += ' ';
+  } else {
+    line += part;
+  }
+  write_screen(line);
+  if (log_unit > 0) {
+    if (vx::rt::write_line(log_unit, line).error() || vx::rt::flush(log_unit).error()) stop_on_log_failure();
+  }
+}
+
+void write_info(std::string_view text) { write_info(text, vx::rt::len_trim(text)); }
+
+int count_words(std::string_view text) {
+  std::string work = vx::rt::adjustl(cut(text, 256000));
+  if (vx::rt::len_trim(work) == 0) return 0;
+  int count = 1;
+  std::size_t s = 1;
+  const std::size_t q = work.find('"');
+  if (q != std::string::npos) {
+    work = work.substr(q + 1);
+    const std::size_t q2 = work.find('"');
+    s = q2 == std::string::npos ? 1 : q2 + 2;
+  }
+  const std::size_t L = static_cast<std::size_t>(vx::rt::len_trim(work));
+  if (L < s) return count;
+  for (std::size_t p = s; p <= L; ++p) {
+    if (work[p - 1] != ' ' && p != 1 && work[p - 2] == ' ') ++count;
+  }
+  return count;
+}
+
+std::string read_keyboard_line() {
+  for (;;) {
+    std::string line;
+    const vx::rt::IoStatus st = vx::rt::read_line(Keyboard_Unit, line);
+    if (st.code != 0) {
+      write_info(" => End of the keyboard input: the program is stopped.");
+      end_program(1);
+    }
+    line = cut(line);
+    if (vx::rt::len_trim(line) != 0) return line;
+  }
+}
+
+void write_read_error(std::string_view line) {
+  const std::string middle = std::string("   >> Error reading file at line: ").append(vx::rt::trim(line)).append(" !");
+  for (const std::string& l : {std::string(" "), middle, std::string(" ")}) write_screen(l);
+  if (log_unit > 0) {
+    for (const std::string& l : {std::string(" "), middle, std::string(" ")}) vx::rt::write_line(log_unit, l);
+  }
+}
+
+void write_alloc_error(std::string_view name) {
+  write_info(std::string("! Problem to allocate memory for ").append(vx::rt::trim(name)).append(" array. Program will be stopped!"));
+  end_program(1);
+}
+
+void write_log_open_error() {
+  write_info("");
+  write_info("  !! Problem opening tabrix.log file. Please exit other instances of TABRIX. !!");
+  write_info("  !! Program will be stopped. !!");
+  write_info("");
+  end_program(1);
+}
+
+void not_available(std::string_view what) {
+  write_info(std::string(" => Not available in this build: ").append(vx::rt::trim(what)));
+  path_refused = true;
+}
+
+bool test_file_exist(std::string_view name, std::string_view mode) {
+  const std::string file = vx::rt::trim(name);
+  if (!file.empty() && vx::rt::file_exists(file)) return true;
+  if (mode.substr(0, 3) == "out") {
+    write_info("");
+    write_info(std::string(" >>> ").append(file).append(" does not exist !"));
+    write_info("");
+  }
+  return false;
+}
+
+void end_program(int code) {
+  if (log_unit > 0) {
+    const int unit = log_unit;
+    log_unit = 0;
+    if (vx::rt::close(unit).error()) {
+      write_screen(" Unable to write in tabrix.log file. Please check permissions in the current folder !");
+      code = 1;
+    }
+  }
+  vx::rt::flush_all();
+  vx::rt::stop(path_refused ? 1 : code);
+}
+
+void reset_shell() {
+  command = Command_Line_Record{};
+  switches = Command_Line_Switches{};
+  path_refused = false;
+  if (log_unit > 0) vx::rt::close(log_unit);
+  log_unit = 0;
+}
+
+bool take_command_line(const std::vector<std::string>& words) {
+  if (words.size() > static_cast<std::size_t>(Max_Arguments)) {
+    write_info("");
+    write_info(" Number of arguments in the command line too large (max. = 10) !");
+    write_info(" Program will be stopped.");
+    write_info("");
+    return false;
+  }
+  Command_Line_Record& c = command;
+  Command_Line_Switches& s = switches;
+  c.command_argument.clear();
+  c.command_line = ' ';
+  for (const std::string& w : words) {
+    c.command_argument.push_back(cut(w));
+    c.command_line = vx::rt::trim(c.command_line).append(" ").append(vx::rt::trim(c.command_argument.back()));
+  }
+  c.command_argument_count = static_cast<int>(words.size());
+
+  // The last word of each group that is taken out of the line.
+  enum Group { Debug, No_Out, Hkl, Cifdep, Acta, Pymol, Squeeze, Groups };
+  int last[Groups] = {0, 0, 0, 0, 0, 0, 0};
+  for (int i = 1; i <= c.command_argument_count; ++i) {
+    const std::string& typed = c.command_argument[static_cast<std::size_t>(i - 1)];
+    const std::string w = vx::rt::trim(vx::rt::upper(typed));
+    if ((begins_with(w, "DEBUG") && w.size() >= 5) || w == "LOG") {
+      s.debug_mode = s.debug_level_1 = true;
+      if (w == "DEBUG_2") s.debug_level_2 = true;
+      if (w == "DEBUG_3") s.debug_level_2 = s.debug_level_3 = true;
+      last[Debug] = i;
+    } else if (w == "NO_OUT") {
+      s.results_output = false;
+      last[No_Out] = i;
+    } else if (w == "NO_HKL" || w == "INCLUDE_HKL") {
+      s.include_HKL_file = w == "INCLUDE_HKL";
+      s.include_HKL_from_command_line = 1;
+      last[Hkl] = i;
+    } else if (w == "CIFDEP") {
+      s.CIF_deposition = true;
+      last[Cifdep] = i;
+    } else if (w == "ACTA") {
+      s.CIF_publication_text = true;
+      last[Acta] = i;
+    } else if (w == "PYMOL") {
+      s.create_CIF_PYMOL = true;
+      last[Pymol] = i;
+    } else if (w == "NO_SQUEEZE" || w == "NO_SQZ") {
+      s.include_SQUEEZE = false;
+      last[Squeeze] = i;
+    } else if (begins_with(w, "RAW=")) {
+      s.import_RAW_file_name = vx::rt::trim(typed.substr(4));
+      s.RAW = true;
+    } else if (begins_with(w, "ABS=")) {
+      s.import_ABS_file_name = vx::rt::trim(typed.substr(4));
+    } else if (begins_with(w, "HKL=")) {
+      s.import_HKL_file_name = vx::rt::trim(typed.substr(4));
+      if (vx::rt::upper(s.import_HKL_file_name).find("_4.HKL") != std::string::npos) {
+        s.TWINABS_file = true;
+        s.absorption_program = "TWINABS";
+      }
+      s.HKL_given = true;
+    } else if (begins_with(w, "P4P=")) {
+      s.p4p_file_name = vx::rt::trim(typed.substr(4));
+      s.P4P = true;
+    } else if (begins_with(w, "PAT")) {
+      s.command_line_create_PAT_PRF = s.create_PAT_PRF = true;
+      if (w == "PAT_X") s.pdp_beam = "x-rays";
+      if (w == "PAT_N") s.pdp_beam = "neutrons";
+    }
+  }
+  bool any = false;
+  for (int g : last) any = any || g != 0;
+  if (any) {
+    c.command_line = ' ';
+    for (int i = 1; i <= c.command_argument_count; ++i) {
+      bool out = false;
+      for (int g : last) out = out || g == i;
+      if (out) continue;
+      c.command_line = vx::rt::trim(c.command_line).append(" ").append(vx::rt::trim(c.command_argument[static_cast<std::size_t>(i - 1)]));
+      write_screen(std::string(" ").append(vx::rt::trim(c.command_line)));
+    }
+    c.command_argument_count = count_words(c.command_line);
+  }
+  c.first_argument = c.command_argument.empty() ? std::string() : vx::rt::trim(vx::rt::upper(c.command_argument[0]));
+  return true;
+}
+
+Main_Word decide_main_word() {
+  Command_Line_Record& c = command;
+  if (vx::rt::len_trim(c.command_line) == 0) return Main_Word::None;
+  const std::string& w = c.first_argument;
+  if (w == "HELP" || w == "MAN") return Main_Word::Help;
+  if (begins_with(w, "HTML")) return Main_Word::Html;
+  if (w == "NEWS") return Main_Word::News;
+  if (w == "KEY" || w == "KEYS") return Main_Word::Keys;
+  if (w == "CLA") return Main_Word::Cla;
+  if (w == "P4P") return Main_Word::P4P;
+  const std::string ext = extension3(w);
+  if (ext == "P4P") return Main_Word::P4P_File;
+  if (ext == "RAW") return Main_Word::Raw_File;
+  if (begins_with(w, "REPORT")) return Main_Word::Report;
+  if (begins_with(w, "ARCHIVE.CIF")) return Main_Word::Archive_Cif;
+  if (begins_with(w, "CREATE_ARCHIVE")) return Main_Word::Create_Archive;
+  if (begins_with(w, "SOLVE_TO_INS") || begins_with(w, "CREATE_INS")) return Main_Word::Solve_To_Ins;
+
+  // A keyword or structure file: the name keeps the spelling it was typed with, the system being case-sensitive.
+  std::string name = vx::rt::trim(c.command_argument[0]);
+  if (name.find('.') != std::string::npos) {
+    name = without_quotes(name);
+  } else {
+    name += ".qvl";
+  }
+  c.input_file_name = test_file_exist(name, "out") ? name : std::string();
+  return Main_Word::Input_File;
+}
+
+void open_log() {
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  o.action = "write";
+  if (unit < 0 || vx::rt::open(unit, "tabrix.log", o).error()) write_log_open_error();
+  log_unit = unit;
+}
+
+void write_argument_echo() {
+  const Command_Line_Record& c = command;
+  if (c.command_argument_count == 0) return;
+  write_info("");
+  write_info("  . TABRIX arguments : ", 23);
+  for (int i = 1; i <= c.command_argument_count && i <= static_cast<int>(c.command_argument.size()); ++i) {
+    const std::string n = vx::rt::sformat("(i2)", i);
+    write_info(std::string("     . arg. ").append(n).append(": ").append(vx::rt::trim(c.command_argument[static_cast<std::size_t>(i - 1)])));
+  }
+  write_info("");
+  if (!switches.p4p_file_name.empty()) write_info(std::string("       P4P file name : ").append(switches.p4p_file_name));
+  if (!switches.import_HKL_file_name.empty()) write_info(std::string("       HKL file name : ").append(switches.import_HKL_file_name));
+  if (!switches.import_ABS_file_name.empty()) write_info(std::string("       ABS file name : ").append(switches.import_ABS_file_name));
+}
+
+namespace {
+
+// Where the settings file would be found; reading it is not built yet.
+bool settings_file_present() {
+  if (vx::rt::file_exists("tabrix.ini")) return true;
+  for (const char* var : {"TABRIX", "PLOTVANE"}) {
+    const char* dir = std::getenv(var);
+    if (dir != nullptr && *dir != '\0' && vx::rt::file_exists(std::string(dir).append("/tabrix.ini"))) return true;
+  }
+  return false;
+}
+
+const char* one_shot_name(Main_Word w) {
+  switch (w) {
+    case Main_Word::Help: return "the user's guide (HELP/MAN)";
+    case Main_Word::Html: return "the HTML user's guide";
+    case Main_Word::News: return "the news (NEWS)";
+    case Main_Word::Keys: return "the keyword list (KEYS)";
+    case Main_Word::Cla: return "the command-line help (CLA)";
+    case Main_Word::P4P:
+    case Main_Word::P4P_File: return "the import of a P4P file";
+    case Main_Word::Raw_File: return "the conversion of a RAW file";
+    case Main_Word::Report: return "the structural report (REPORT)";
+    case Main_Word::Archive_Cif: return "the archive completion (ARCHIVE.CIF)";
+    case Main_Word::Create_Archive: return "the archive assembly (CREATE_ARCHIVE)";
+    case Main_Word::Solve_To_Ins: return "the SHELXL input from a solution (SOLVE_TO_INS)";
+    default: return "";
+  }
+}
+
+}  // namespace
+
+void start_menu() {
+  for (;;) {
+    std::string choice;
+    if (switches.skip_start_menu) {
+      choice = '1';
+      switches.skip_start_menu = false;
+    } else {
+      write_info("");
+      write_info("  ****           TABRIX main menu          ****");
+      write_info("");
+      write_info("     1. Interactive mode");
+      write_info("     2. Read keywords list from input file");
+      write_info("     3. User's guide");
+      write_info("     4. List of keywords");
+      write_info("     5. List of command line arguments");
+      write_info("     6. What's new in Tabrix ?");
+      write_info("     7. Tabrix web site");
+      write_info("     0. Stop");
+      write_info("");
+      write_info("    Enter your choice [def=1] : ", 32);
+      std::string line;
+      // The end of the input at the menu ends the session as a stop word does.
+      if (vx::rt::read_line(Keyboard_Unit, line).code != 0) end_program(0);
+      choice = vx::rt::trim(vx::rt::adjustl(cut(line, 4)));
+      if (choice.empty()) choice = '1';
+    }
+    if (choice == "0" || choice == "x" || choice == "X" || choice == "xx" || choice == "XX" || choice == "xX" ||
+        choice == "Xx") {
+      end_program(0);
+    }
+    if (choice == "1") {
+      Tabrix_Interactive::interactive_mode();
+    } else if (choice == "2") {
+      not_available("keyword files");
+    } else if (choice == "3") {
+      not_available("the user's guide");
+    } else if (choice == "4") {
+      not_available("the keyword list");
+    } else if (choice == "5") {
+      not_available("the command-line help");
+    } else if (choice == "6") {
+      not_available("the news");
+    } else if (choice == "7") {
+      not_available("the web site");
+    }
+  }
+}
+
+int tabrix_main() {
+  reset_shell();
+  Tabrix_Keyword_Vocabulary::set_keyword_table();
+  std::vector<std::string> words;
+  const int n = vx::rt::command_argument_count();
+  for (int i = 1; i <= n; ++i) words.push_back(vx::rt::get_command_argument(i));
+  if (!take_command_line(words)) {
+    write_info("  Press <Enter> to stop.");
+    std::string line;
+    vx::rt::read_line(Keyboard_Unit, line);
+    end_program(1);
+  }
+  const bool settings_refused = settings_file_present();
+  const Main_Word word = decide_main_word();
+  open_log();
+  // Said once the log is open, so that the refusal stays in it.
+  if (switches.debug_mode) not_available("the debug trace");
+  if (settings_refused) not_available("the settings file");
+  write_argument_echo();
+  switch (word) {
+    case Main_Word::Help:
+    case Main_Word::Keys:
+    case Main_Word::Html:
+    case Main_Word::Cla:
+    case Main_Word::News:
+      not_available(one_shot_name(word));
+      end_program(1);
+    default: break;
+  }
+  Tabrix_Banner::write_manual_header();
+  switch (word) {
+    case Main_Word::None: start_menu(); break;
+    case Main_Word::Input_File:
+      not_available(std::string("keyword files (").append(command.input_file_name.empty() ? command.command_argument[0] : command.input_file_name).append(")"));
+      end_program(1);
+    default:
+      not_available(one_shot_name(word));
+      end_program(1);
+  }
+  end_program(0);
+}
+
+}  // namespace Tabrix_Shell

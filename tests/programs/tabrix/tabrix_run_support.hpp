@@ -1,0 +1,64 @@
+// Runs the built calculator as a child process in a folder of its own, with its keyboard read from a text.
+#pragma once
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/listing_support.hpp"
+
+namespace tabrix_test {
+
+struct Run {
+  int status = -1;
+  vxtest::Lines screen;
+  vxtest::Lines log;
+};
+
+// The program runs in folder with TABRIX and PLOTVANE set to settings_folder; its keyboard is the text given.
+inline Run run_tabrix(const std::string& program, const std::filesystem::path& folder, const std::vector<std::string>& args,
+                      const std::string& keyboard, const std::filesystem::path& settings_folder) {
+  const std::string in = (folder / ".keyboard").string();
+  const std::string out = (folder / ".screen").string();
+  { std::ofstream(in) << keyboard; }
+  std::vector<std::string> argv_s = {program};
+  argv_s.insert(argv_s.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& a : argv_s) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    if (::chdir(folder.c_str()) != 0) ::_exit(120);
+    const int fi = ::open(in.c_str(), O_RDONLY);
+    const int fo = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fi < 0 || fo < 0) ::_exit(121);
+    ::dup2(fi, 0);
+    ::dup2(fo, 1);
+    ::dup2(fo, 2);
+    ::setenv("TABRIX", settings_folder.c_str(), 1);
+    ::setenv("PLOTVANE", settings_folder.c_str(), 1);
+    ::execv(argv[0], argv.data());
+    ::_exit(122);
+  }
+  Run r;
+  int st = 0;
+  if (pid > 0 && ::waitpid(pid, &st, 0) == pid && WIFEXITED(st)) r.status = WEXITSTATUS(st);
+  r.screen = vxtest::ReadLines(out);
+  const std::filesystem::path log = folder / "tabrix.log";
+  if (std::filesystem::is_regular_file(std::filesystem::symlink_status(log))) r.log = vxtest::ReadLines(log.string());
+  return r;
+}
+
+inline int count_containing(const vxtest::Lines& lines, const std::string& part) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.find(part) != std::string::npos ? 1 : 0;
+  return n;
+}
+
+}  // namespace tabrix_test

@@ -1,0 +1,165 @@
+// Whole runs of the calculator: the start menu, the paths not built and the stops with their exit status.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tabrix_run_support.hpp"
+
+namespace fs = std::filesystem;
+using tabrix_test::count_containing;
+using tabrix_test::run_tabrix;
+using vxtest::Lines;
+
+namespace {
+
+const std::string Refused = " => Not available in this build: ";
+
+class TabrixRunTest : public vxtest::UnitListingTest {
+ protected:
+  TabrixRunTest() : UnitListingTest("tabrix_run_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    settings_ = dir_ / "program";
+    work_ = dir_ / "work";
+    fs::create_directories(settings_);
+    fs::create_directories(work_);
+  }
+  tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
+    return run_tabrix(VX_PROGRAM_PATH, work_, args, keyboard, settings_);
+  }
+  fs::path settings_, work_;
+};
+
+TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {
+  // The prompt at once, the menu after it: 8 brings the menu back, 0 stops.
+  const std::string keyboard =
+      "\n   \ncell 5 6 7 90 90 90 ! silicon\n#comment\n  # no comment\n! note\n  ! note\nunit 3\nsvz\n"
+      "expert\nwc\n&svz\nuser\nEND 1\ngen_sat\nexit now\n8\n0\n";
+  tabrix_test::Run r = Tabrix({}, keyboard);
+  EXPECT_EQ(r.status, 1);  // &SVZ was refused
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "typed_session.log"));
+  EXPECT_EQ(r.screen, r.log);
+  vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
+                          vxtest::Fixture("tabrix/shell", "typed_session.qvl"));
+}
+
+TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
+  struct Case {
+    std::string keyboard;
+    int status, menus, notes;
+  };
+  const std::vector<Case> cases = {
+      {"", 0, 0, 1},          // the end of the input at the prompt ends as XX does
+      {"xx\n", 0, 0, 1},      {"QQ\n", 0, 0, 1},     {"00\n", 0, 0, 1},
+      {"x\n", 0, 1, 0},       // the end of the input at the menu ends the session
+      {"Quit\n0\n", 0, 1, 0}, {"stop 2\nX\n", 0, 1, 0}, {"EXITS\nx\n", 0, 1, 0}, {"end\nxX\n", 0, 1, 0},
+      {"ENDS\nx\n", 0, 1, 0}, {"q\n\nXX\n", 0, 1, 1}, {"cell 1\nxx\n", 0, 0, 1}, {"sg p 1\nxx\n", 1, 0, 1},
+  };
+  for (const Case& c : cases) {
+    tabrix_test::Run r = Tabrix({}, c.keyboard);
+    EXPECT_EQ(r.status, c.status) << c.keyboard;
+    EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), c.menus) << c.keyboard;
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), c.notes) << c.keyboard;
+  }
+}
+
+TEST_F(TabrixRunTest, WriteCellListsTheCellOnceOneIsKnown) {
+  tabrix_test::Run r = Tabrix({}, "write_cell\ncell 10 10 10 10 10 90\nwc\nexpert\nwc\ncell 4 4 6\nOUTPUT_CELL\n"
+                                  "&wc\nwrite_cell cart\nxx\n");
+  EXPECT_EQ(r.status, 1);  // WRITE_CELL CART was refused
+  EXPECT_EQ(count_containing(r.log, "Cell parameters has to be known for WRITE_CELL keyword"), 2);
+  EXPECT_EQ(count_containing(r.log, " => Bad cell parameters!"), 1);
+  EXPECT_EQ(count_containing(r.log, " > Unknown WC keyword !"), 1);
+  EXPECT_EQ(count_containing(r.log, ". unit cell volume :           96.00 A3"), 3);
+  EXPECT_EQ(count_containing(r.log, Refused + "the cell-metrics file of WRITE_CELL CART"), 1);
+}
+
+TEST_F(TabrixRunTest, SizeIsTakenAndItsReportRefused) {
+  tabrix_test::Run r = Tabrix({}, "titl si\nz 4\nsize 0.1 0.2 0.3\nxx\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, Refused), 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "the crystal size and volume of SIZE"), 1);
+  EXPECT_EQ(count_containing(r.log, "  . TITL: SI"), 1);
+}
+
+TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"2", "keyword files"}, {"3", "the user's guide"}, {"4", "the keyword list"}, {"5", "the command-line help"},
+      {"6", "the news"}, {"7", "the web site"},
+  };
+  for (const auto& [choice, what] : cases) {
+    tabrix_test::Run r = Tabrix({}, "x\n" + choice + "\n01\nXX\n");
+    EXPECT_EQ(r.status, 1) << choice;
+    EXPECT_EQ(count_containing(r.log, Refused), 1) << choice;
+    EXPECT_EQ(count_containing(r.log, Refused + what), 1) << choice;
+    EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 3) << choice;
+  }
+}
+
+TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"HELP", "the user's guide (HELP/MAN)"}, {"man", "the user's guide (HELP/MAN)"},
+      {"HTML", "the HTML user's guide"}, {"NEWS", "the news (NEWS)"}, {"KEYS", "the keyword list (KEYS)"},
+      {"CLA", "the command-line help (CLA)"}, {"P4P", "the import of a P4P file"},
+      {"x.P4P", "the import of a P4P file"}, {"x.raw", "the conversion of a RAW file"},
+      {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
+      {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
+      {"SOLVE_TO_INS", "the SHELXL input from a solution (SOLVE_TO_INS)"}, {"cells", "keyword files ("},
+  };
+  for (const auto& [word, what] : cases) {
+    tabrix_test::Run r = Tabrix({word});
+    EXPECT_EQ(r.status, 1) << word;
+    EXPECT_EQ(count_containing(r.log, Refused), 1) << word;
+    EXPECT_EQ(count_containing(r.log, Refused + what), 1) << word;
+    EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0) << word;
+    EXPECT_EQ(count_containing(r.log, ". arg.  1: " + word), 1) << word;
+  }
+}
+
+TEST_F(TabrixRunTest, TheDebugWordsAreRefusedAndTakenOutOfTheLine) {
+  tabrix_test::Run r = Tabrix({"DEBUG_2", "NO_OUT"}, "xx\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "the debug trace"), 1);
+  EXPECT_EQ(count_containing(r.screen, Refused + "the debug trace"), 1);
+  EXPECT_EQ(count_containing(r.log, ". arg."), 0);  // both words were taken out
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0);
+  EXPECT_FALSE(fs::exists(work_ / "tabrix_debug.txt"));
+}
+
+TEST_F(TabrixRunTest, ElevenWordsStopBeforeTheLog) {
+  tabrix_test::Run r = Tabrix(std::vector<std::string>(11, "w"), "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.screen, "Number of arguments in the command line too large (max. = 10) !"), 1);
+  EXPECT_FALSE(fs::exists(work_ / "tabrix.log"));
+}
+
+TEST_F(TabrixRunTest, ASettingsFileIsRefusedWhereverItIsFound) {
+  { std::ofstream(settings_ / "tabrix.ini") << "[DEVICE]\nwave = 1.5406\n"; }
+  tabrix_test::Run r = Tabrix({}, "xx\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
+  EXPECT_EQ(count_containing(r.screen, Refused + "the settings file"), 1);
+  fs::remove(settings_ / "tabrix.ini");
+  { std::ofstream(work_ / "tabrix.ini") << "[DEVICE]\n"; }
+  r = Tabrix({}, "xx\n");
+  EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
+}
+
+TEST_F(TabrixRunTest, ALogThatCannotBeOpenedStopsTheProgram) {
+  fs::create_directories(work_ / "tabrix.log");
+  tabrix_test::Run r = Tabrix({}, "0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.screen, "!! Problem opening tabrix.log file. Please exit other instances of TABRIX. !!"), 1);
+  EXPECT_EQ(count_containing(r.screen, "TABRIX main menu"), 0);
+}
+
+TEST_F(TabrixRunTest, ALogThatLosesItsLinesStopsTheProgram) {
+  fs::create_symlink("/dev/full", work_ / "tabrix.log");
+  tabrix_test::Run r = Tabrix({"x.qvl"}, "0\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.screen, "Unable to write in tabrix.log file."), 1);
+  EXPECT_EQ(count_containing(r.screen, Refused), 0);
+}
+
+}  // namespace
