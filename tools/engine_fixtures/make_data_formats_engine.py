@@ -168,4 +168,87 @@ def isis_two_banks():
                                         ('tsamp', '20.5'), ('npts2', len(e2))], e1 + e2)
 
 
-GENERATORS = [xy_comments, xy_inter_step, xy_zero_sigma, nacl_n_xy, isis_ralf, isis_two_banks]
+def gsas_grid(n):
+    """Abscissae of a CONST bank with COEFF(1) 1000 and COEFF(2) 5 in hundredths of a degree: 10 + (i - 1) 0.05."""
+    thmin, step = f32(1000.0 / 100.0), f32(5.0 / 100.0)
+    return [f32(thmin + f32((i - 1) * step)) for i in range(1, n + 1)]
+
+
+def gsas_std_const():
+    pts = nacl_points(10.0, 40.0)
+    n = len(pts)
+    counters = [(i % 3) for i in range(n)]  # 0 (blank: one counter), 1 and 2
+    cells = []
+    for (x, c), k in zip(pts, counters):
+        cells.append(('  ' if k == 0 else '%2d' % k) + '%6d' % round(c))
+    lines = ['NaCl in GSAS STD layout, ' + BANNER,
+             'BANK 1 %d %d CONST 1000.0 5.0 0 0 STD' % (n, (n + 9) // 10)]
+    lines += [''.join(cells[k:k + 10]) for k in range(0, n, 10)]
+    xs = gsas_grid(n)
+    exp = []
+    for i, ((_, c), k) in enumerate(zip(pts, counters)):
+        y = float(round(c)) if round(c) > 1e-5 else 1.0
+        iww = k if k > 0 else 1
+        exp.append((xs[i], y, f32(y / iww)))
+    write('gsas_std_const.gsa', lines,
+          [('npts', n), ('thmin', '10'), ('step', '0.05'), ('thmax', '%.9g' % f32(10.0 + f32((n - 1) * f32(0.05)))),
+           ('step_constant', 1), ('cnorm', '1')], exp)
+
+
+def esd_bank(pts, ibank):
+    n = len(pts)
+    cells, exp, acc = [], [], 0.0
+    xs = gsas_grid(n)
+    for i, (_, c) in enumerate(pts):
+        sg = math.sqrt(c)
+        cells += ['%8.2f' % c, '%8.4f' % sg]
+        y = f32(float('%.2f' % c))
+        var = f32(f32(float('%.4f' % sg)) ** 2)
+        acc = f32(acc + f32(var / max(y, 0.001)))
+        exp.append((xs[i], y, var))
+    lines = ['BANK %d %d %d CONST 1000.0 5.0 0 0 ESD' % (ibank, n, (2 * n + 9) // 10)]
+    lines += [''.join(cells[k:k + 10]) for k in range(0, 2 * n, 10)]
+    return lines, exp, f32(acc / n)
+
+
+def gsas_esd_const():
+    pts = nacl_points(10.0, 40.0)
+    bank, exp, cnorm = esd_bank(pts, 1)
+    write('gsas_esd_const.gsa', ['NaCl in GSAS ESD layout, ' + BANNER] + bank,
+          [('npts', len(exp)), ('thmin', '10'), ('step', '0.05'), ('step_constant', 1), ('cnorm', '%.9g' % cnorm)], exp)
+
+
+def gsas_two_banks():
+    b1, e1, c1 = esd_bank(nacl_points(10.0, 15.0), 1)
+    b2, e2, c2 = esd_bank(nacl_points(20.0, 22.0), 2)
+    write('gsas_two_banks.gsa', ['NaCl, two GSAS ESD banks, ' + BANNER, 'second title line'] + b1 + b2,
+          [('npts', len(e1)), ('npts2', len(e2)), ('cnorm', '%.9g' % c1), ('cnorm2', '%.9g' % c2)], e1 + e2)
+
+
+def gsas_alt_ralf():
+    """1000 triples of a time-of-flight bank: the time field holds 32 times the time, counts per bin of 10."""
+    pts = tof_bank(0, 1000)
+    cells, raw = [], []
+    for t, c in pts:
+        t32 = int(round(32 * t))
+        yw, sw = '%7.4f' % (c / 100.0), '%5.3f' % (math.sqrt(c) / 100.0)
+        cells.append('%8d%s%s' % (t32, yw, sw))
+        raw.append((f32(t32 / 32.0), f32(float(yw)), f32(float(sw))))
+    lines = ['NaCl time-of-flight in GSAS ALT RALF layout, ' + BANNER,
+             'BANK 1 1000 250 RALF 160000 320 160000 0 ALT']
+    lines += [''.join(cells[k:k + 4]) for k in range(0, len(cells), 4)]
+    exp, acc = [], 0.0
+    for i in range(len(raw) - 1):
+        d = f32(raw[i + 1][0] - raw[i][0])
+        y = f32(f32(1000.0 * raw[i][1]) / d)
+        e = f32(f32(1000.0 * raw[i][2]) / d)
+        var = f32(e * e)
+        acc = f32(acc + f32(var / max(y, 0.001)))
+        exp.append((raw[i][0], y, var))
+    write('gsas_alt_ralf.gsa', lines,
+          [('npts', 999), ('thmin', '5000'), ('step', '10'), ('thmax', '%.9g' % raw[998][0]), ('step_constant', 0),
+           ('cnorm', '%.9g' % f32(acc / 1000.0))], exp)
+
+
+GENERATORS = [xy_comments, xy_inter_step, xy_zero_sigma, nacl_n_xy, isis_ralf, isis_two_banks, gsas_std_const,
+              gsas_esd_const, gsas_two_banks, gsas_alt_ralf]
