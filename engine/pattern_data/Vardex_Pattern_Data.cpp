@@ -25,7 +25,7 @@ namespace Vardex_Pattern_Data {
 
 void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
-bool Format_Is_Built(int ins) { return ins == 0 || ins == 10 || std::abs(ins) == 14; }
+bool Format_Is_Built(int ins) { return ins == 0 || ins == 10 || ins == 12 || std::abs(ins) == 14; }
 
 namespace D = Vardex_Dimensions::Input_Writes;
 namespace FE = Vardex_Front_End;
@@ -57,8 +57,7 @@ void open_data_file(int n) {
 // Codes of the format table whose reading this build does not carry yet.
 bool gated_format(int ins) {
   const int a = std::abs(ins);
-  return ins == 1 || ins == 2 || ins == 3 || a == 4 || (ins >= 5 && ins <= 9) || a == 11 || ins == 12 ||
-         ins == 13;
+  return ins == 1 || ins == 2 || ins == 3 || a == 4 || (ins >= 5 && ins <= 9) || a == 11 || ins == 13;
 }
 
 void finish_file(int n) {
@@ -184,6 +183,8 @@ void Read_Profile_Data(int n) {
     detail::Read_Free_Format(n);
   } else if (ins == 10) {
     detail::Read_XY_Sigma(n);
+  } else if (ins == 12) {
+    detail::Read_Gsas_Data(n, new_file);
   } else if (std::abs(ins) == 14) {
     detail::Read_ISIS(n, new_file);
   } else if (gated_format(ins)) {
