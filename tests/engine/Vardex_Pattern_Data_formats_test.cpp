@@ -632,3 +632,75 @@ TEST(Read_Gsas_Data, BadFilesStopWithTheirMessage) {
   ASSERT_TRUE(job.read(1).has_value());
   EXPECT_EQ(job.screen().back(), " =>  Too many points");
 }
+
+// Every fixture cut at every line boundary, and inside its last line kept: a clean stop with status 1, or a
+// pattern whose points are the whole file's first points (a cut line may give a point of its own).
+TEST(Read_Profile_Data, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
+  struct Case {
+    const char* file;
+    int ins, job;
+    bool derived;  // points made from the whole set (interpolation): only the clean outcome is checked
+  };
+  const Case cases[] = {
+      {"xy_comments.dat", 10, 0, false},   {"xy_inter_step.dat", 10, 0, true}, {"xy_zero_sigma.dat", 10, 0, false},
+      {"isis_ralf.dat", 14, 0, false},     {"isis_two_banks.dat", 14, 0, false}, {"gsas_std_const.gsa", 12, 0, false},
+      {"gsas_esd_const.gsa", 12, 0, false}, {"gsas_alt_ralf.gsa", 12, -1, false}, {"gsas_two_banks.gsa", 12, 0, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<std::string> lines = file_lines(formats_dir() + c.file);
+    std::vector<float> y_full, var_full, x_full;
+    {
+      Job job("sweep_full");
+      write_file("cut.dat", lines_of(lines));
+      job.name(1, "cut", ".dat", c.ins);
+      RD::Pattern(1).Job = c.job;
+      ASSERT_FALSE(job.read(1).has_value()) << c.file;
+      for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) {
+        x_full.push_back(D::TXV(i, 1));
+        y_full.push_back(D::Y(i, 1));
+        var_full.push_back(D::VAR(i, 1));
+      }
+    }
+    // One job for all the cuts of a fixture: the reader's state and the units are put back after each read.
+    Job job("sweep");
+    job.name(1, "cut", ".dat", c.ins);
+    RD::Pattern(1).Job = c.job;
+    size_t screen_lines = 0;
+    for (size_t k = 0; k <= lines.size(); ++k) {
+      for (bool inside : {false, true}) {
+        if (inside && (k == 0 || lines[k - 1].size() < 2)) continue;
+        std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(k));
+        if (inside) cut.back() = cut.back().substr(0, cut.back().size() / 2);
+        write_file("cut.dat", lines_of(cut));
+        vx::rt::close(PD::Data_Unit);
+        PD::Reset_Pattern_Data_Variables();
+        FE::Init_Engine_Error();
+        if (!vx::rt::is_open(7)) {
+          vx::rt::OpenOptions o;
+          o.status = "replace";
+          o.action = "write";
+          vx::rt::open(7, "job.out", o);
+        }
+        const std::optional<int> code = job.read(1);
+        const std::string what = std::string(c.file) + " cut after " + std::to_string(k) + (inside ? " lines and half" : " lines");
+        if (code.has_value()) {
+          EXPECT_EQ(*code, 1) << what;
+          const size_t now = job.screen().size();
+          EXPECT_GT(now, screen_lines) << what;
+          screen_lines = now;
+          continue;
+        }
+        const int npts = RD::Pattern(1).NPTS;
+        ASSERT_GE(npts, 2) << what;
+        if (c.derived || inside) continue;
+        ASSERT_LE(static_cast<size_t>(npts), x_full.size()) << what;
+        for (int i = 1; i <= npts; ++i) {
+          const size_t j = static_cast<size_t>(i - 1);
+          ASSERT_EQ(D::TXV(i, 1), x_full[j]) << what << " point " << i;
+          ASSERT_EQ(D::Y(i, 1), y_full[j]) << what << " point " << i;
+          ASSERT_EQ(D::VAR(i, 1), var_full[j]) << what << " point " << i;
+        }
+      }
+    }
+  }
+}
