@@ -212,7 +212,8 @@ void Read_Gsas_Data(int n, bool new_file) {
       p.Step_Constant = 0;
       for (const char* text : {" => Input Data for format RALF are internally modified",
                                " => The format of the triplets TOF,Y,Sigma is read as",
-                               "                FMT = 4(F8.0,F7.4,F5.4)", "    The input TOF is divided by 32 and then ",
+                               "                FMT = 4(F8.0,F7.4,F5.4)",
+                               "    The input TOF is divided by 32 and then ",
                                "    Intensities and Standard deviations are trasformed as:",
                                "          Ycorr(i)=1000*Yread(i)/(TOF(i+1)-TOF(i))",
                                "          Scorr(i)=1000*Sread(i)/(TOF(i+1)-TOF(i))"})
@@ -223,7 +224,8 @@ void Read_Gsas_Data(int n, bool new_file) {
     // The standard deviation takes two implied decimals, as the records are laid out.
     const int got = read_cells(nchan, 4, 20, [&](std::string_view cell, int k) {
       float t = 0.0f, y = 0.0f, e = 0.0f;
-      if (!DP::Fixed_Real(cell, 1, 8, 0, t) || !DP::Fixed_Real(cell, 9, 15, 4, y) || !DP::Fixed_Real(cell, 16, 20, 2, e))
+      if (!DP::Fixed_Real(cell, 1, 8, 0, t) || !DP::Fixed_Real(cell, 9, 15, 4, y) ||
+          !DP::Fixed_Real(cell, 16, 20, 2, e))
         return false;
       D::TXV(k, n) = t;
       D::Y(k, n) = y;

@@ -392,7 +392,8 @@ TEST(Read_ISIS, RalfBankWithItsHeaderValues) {
   expect_points(1, e, 0, p.NPTS, "isis_ralf");
   const std::vector<std::string> l = job.listing();
   for (const std::string& line :
-       {std::string(" -> Format ISIS multi-bank "), std::string(" -> Title: NaCl time-of-flight bank T=295.0K, RALF binned"),
+       {std::string(" -> Format ISIS multi-bank "),
+        std::string(" -> Title: NaCl time-of-flight bank T=295.0K, RALF binned"),
         std::string(" -> Temperature read in Kelvin:  295.00"), std::string(" -> COMMENT: fac_y 10.0"),
         std::string(" -> COMMENT: Run number : ABC12345"),
         std::string(" => Input Data for RALF binning type are internally modified"),
@@ -452,8 +453,8 @@ TEST(Read_ISIS, HeaderAndBankCases) {
       {"fac_y 1000 by default", "t\nBANK\n1 0.01 0.002\n2 0.02 0.002\n", 2, 10.0f, 4.0f, -1, -1.0f},
       {"run number without an instrument sets nothing", "t\nfac_y 1\nRun number : ABC12\nBANK\n1 5 1\n2 5 1\n", 2,
        5.0f, 1.0f, -1, -1.0f},
-      {"instrument named after the run number", "t\nfac_y 1\nRun number : XY42\nInstrument: XY\nBANK\n1 5 1\n2 5 1\n", 2,
-       5.0f, 1.0f, -1, -1.0f},
+      {"instrument named after the run number",
+       "t\nfac_y 1\nRun number : XY42\nInstrument: XY\nBANK\n1 5 1\n2 5 1\n", 2, 5.0f, 1.0f, -1, -1.0f},
       {"TEMP2 before TSAMP", "t\nfac_y 1\nTEMP2 12.5 TSAMP 3\nBANK\n1 5 1\n2 5 1\n", 2, 5.0f, 1.0f, -1, 12.5f},
       {"unreadable TSAMP", "t\nfac_y 1\nTSAMP warm\nBANK\n1 5 1\n2 5 1\n", 2, 5.0f, 1.0f, -1, 0.0f},
       {"title T= without a number", "T=warmK\nfac_y 1\nBANK\n1 5 1\n2 5 1\n", 2, 5.0f, 1.0f, -1, -1.0f},
@@ -682,7 +683,8 @@ TEST(Read_Profile_Data, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
           vx::rt::open(7, "job.out", o);
         }
         const std::optional<int> code = job.read(1);
-        const std::string what = std::string(c.file) + " cut after " + std::to_string(k) + (inside ? " lines and half" : " lines");
+        const std::string what =
+            std::string(c.file) + " cut after " + std::to_string(k) + (inside ? " lines and half" : " lines");
         if (code.has_value()) {
           EXPECT_EQ(*code, 1) << what;
           const size_t now = job.screen().size();
