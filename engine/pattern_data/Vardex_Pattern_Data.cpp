@@ -25,6 +25,8 @@ namespace Vardex_Pattern_Data {
 
 void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
+bool Format_Is_Built(int ins) { return ins == 0 || ins == 10 || ins == 12 || std::abs(ins) == 14; }
+
 namespace D = Vardex_Dimensions::Input_Writes;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Input_Writes;
@@ -52,10 +54,10 @@ void open_data_file(int n) {
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
 }
 
+// Codes of the format table whose reading this build does not carry yet.
 bool gated_format(int ins) {
   const int a = std::abs(ins);
-  return ins == 1 || ins == 2 || ins == 3 || a == 4 || (ins >= 5 && ins <= 10) || a == 11 || ins == 12 ||
-         ins == 13 || a == 14;
+  return ins == 1 || ins == 2 || ins == 3 || a == 4 || (ins >= 5 && ins <= 9) || a == 11 || ins == 13;
 }
 
 void finish_file(int n) {
@@ -166,7 +168,8 @@ void Read_Profile_Data(int n) {
 
   // A file that was closed behind the reader's back cannot be read on from; it is opened again.
   if (Keep_Open && !vx::rt::is_open(Data_Unit)) V.Keep_Open = false;
-  if (!Keep_Open) open_data_file(n);
+  const bool new_file = !Keep_Open;
+  if (new_file) open_data_file(n);
 
   vx::rt::write_line(Listing_Unit, "");
   vx::rt::write_line(Listing_Unit, " => Reading Intensity data  =>>");
@@ -178,6 +181,12 @@ void Read_Profile_Data(int n) {
   const int ins = p.Ins;
   if (ins == 0) {
     detail::Read_Free_Format(n);
+  } else if (ins == 10) {
+    detail::Read_XY_Sigma(n);
+  } else if (ins == 12) {
+    detail::Read_Gsas_Data(n, new_file);
+  } else if (std::abs(ins) == 14) {
+    detail::Read_ISIS(n, new_file);
   } else if (gated_format(ins)) {
     FE::Stop_Not_Available("Ins " + std::to_string(ins) + " (data-file format)");
   } else {

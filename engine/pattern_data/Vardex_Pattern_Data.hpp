@@ -18,6 +18,9 @@ struct Pattern_Data_Variables {
   int Bank = 1;
   // Heading lines read since the data file was opened, as the formats that count them see it.
   int Line_Counter = 0;
+  // Intensity multiplier and binning of the ISIS file open on the data unit, both set when its header is read.
+  float ISIS_Fac_Y = 1000.0f;
+  bool ISIS_Ralf = false;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -32,6 +35,9 @@ void Reset_Pattern_Data_Variables();
 
 // Unit of the data file while it is read.
 using Vardex_Constants::Data_Unit;
+
+// Whether this build reads data files of the data-format code ins; the others are refused where they are asked for.
+bool Format_Is_Built(int ins);
 
 // Reads the observed points of pattern n (1..NPATT) into Y, VAR, TXV and IWW and the pattern's range values.
 // Any input error ends the program through Fatal_Stop.

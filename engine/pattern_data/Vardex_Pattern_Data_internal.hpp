@@ -27,5 +27,10 @@ void Tsamp_Search(std::string_view line, int n);
 
 // The formats.
 void Read_Free_Format(int n);  // Ins 0
+void Read_XY_Sigma(int n);     // Ins 10
+// Ins 14 and -14; the header is read when the file was opened for this pattern.
+void Read_ISIS(int n, bool new_file);
+// Ins 12: one GSAS bank; the heading is read when the file was opened for this pattern.
+void Read_Gsas_Data(int n, bool new_file);
 
 }  // namespace Vardex_Pattern_Data::detail

@@ -8,6 +8,7 @@
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
@@ -50,7 +51,8 @@ void gate_pattern_flags(int j) {
 
 void gate_output_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
-  if (p.Ins != 0) gate("Ins not 0 (data-file formats other than free format)");
+  if (!Vardex_Pattern_Data::Format_Is_Built(p.Ins))
+    gate("Ins " + i0(p.Ins) + " (data-file format)");
   if (p.Ipr == -2 || p.Ipr == -1) gate("Ipr -1 or -2 (profile-points files)");
 }
 

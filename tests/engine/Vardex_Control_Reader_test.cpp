@@ -425,7 +425,7 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
       {"Ins 1",
        with_line(Multi_Head, "   0   0   1   0   0   0   1   0   0   0   0\n",
                  "   0   0   1   0   0   0   1   1   0   0   0\n"),
-       "Ins not 0 (data-file formats other than free format)"},
+       "Ins 1 (data-file format)"},
       {"Ipr -2",
        with_line(Multi_Head, "   0   0   1   0   0   0   1   0   0   0   0\n",
                  "  -2   0   1   0   0   0   1   0   0   0   0\nnacl_n.spr\n"),

@@ -262,6 +262,11 @@ import make_data_formats_scans as scans  # noqa: E402
 
 MORE_GENERATORS = [scans.uxd, scans.csv, scans.udf, scans.jcp, scans.xrdml, scans.timevar, scans.backgrounds]
 
+# The engine's layouts of the NaCl pattern, written to tests/data/engine.
+import make_data_formats_engine as engine  # noqa: E402
+
+MORE_GENERATORS += engine.GENERATORS
+
 if __name__ == '__main__':
     for g in GENERATORS + MORE_GENERATORS:
         g()
