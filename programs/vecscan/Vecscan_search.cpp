@@ -221,6 +221,13 @@ void calculated_positions(float kx, float ky, float kz, int first, int count, fl
 
 int parent_count() { return Nparent; }
 
+void parent_hkl(int p, int& h, int& k, int& l) {
+  const std::size_t q = static_cast<std::size_t>(p);
+  h = Ph[q];
+  k = Pk[q];
+  l = Pl[q];
+}
+
 void reset_search_state() {
   Nparent = 0;
   Ncalc = 0;

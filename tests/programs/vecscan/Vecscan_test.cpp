@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -227,4 +228,33 @@ TEST(Vecscan, EveryRefusalOfTheSatelliteFile) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(Has(r.screen, " => Error opening the file: no/such/folder/x.kup\n")) << r.screen;
   fs::remove_all(d);
+}
+
+TEST(Vecscan, SatellitesOfKnownStructuresGiveTheirVector) {
+  // Generated from an independent metric; each file names its k, found within one grid step.
+  struct Case {
+    const char* name;
+    float step;
+  } cases[] = {{"gen_nio_fcc", 0.0f}, {"gen_incomm_p", 0.002f}, {"gen_tof_i", 0.01f}};
+  for (const Case& c : cases) {
+    const std::string file = std::string(c.name) + ".sat";
+    fs::path d = Work(c.name);
+    fs::copy_file(Data(file), d / file);
+    float ex = -1, ey = -1, ez = -1;
+    for (const std::string& l : Lines(Read(d / file)))
+      if (l.rfind("! Expected k = (", 0) == 0) std::sscanf(l.c_str(), "! Expected k = (%f, %f, %f)", &ex, &ey, &ez);
+    Outcome r = Start(d, c.name);
+    ASSERT_EQ(r.status, 0) << c.name << "\n" << r.screen;
+    std::vector<std::string> lines = Lines(Read(d / (std::string(c.name) + ".kup")));
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].rfind("       Kx          Ky", 0) != 0) ++i;
+    ASSERT_LT(i + 1, lines.size()) << c.name;
+    float kx = -1, ky = -1, kz = -1;
+    std::istringstream(lines[i + 1]) >> kx >> ky >> kz;
+    const float tol = c.step + 1.0e-5f;
+    EXPECT_NEAR(kx, ex, tol) << c.name;
+    EXPECT_NEAR(ky, ey, tol) << c.name;
+    EXPECT_NEAR(kz, ez, tol) << c.name;
+    fs::remove_all(d);
+  }
 }
