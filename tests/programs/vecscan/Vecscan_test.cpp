@@ -258,3 +258,35 @@ TEST(Vecscan, SatellitesOfKnownStructuresGiveTheirVector) {
     fs::remove_all(d);
   }
 }
+
+TEST(Vecscan, TiesKeepTheirStageOrder) {
+  // One satellite at d* = 0.1 of a C cell a = 10: k = 0 and the unit vectors 31 to 33 fit it exactly.
+  const std::string head = "CELL 10 10 10 90 90 90\nSPGR C\nCWTOL 1.0 0.01\nD*_LIST 1\n0.1\n";
+  struct Case {
+    std::string extra;
+    std::vector<std::string> rows;
+  } cases[] = {
+      // Special vectors: the first keeps rank 1, the last equal one is the probable one.
+      {"K_COMMENSURATE\n",
+       {"    0.000000    0.000000    0.000000      0.000000", "    1.000000    0.000000    0.000000      0.000000",
+        "    0.000000    1.000000    0.000000      0.000000", "    0.000000    0.000000    1.000000      0.000000"}},
+      // Grid points: each later equal one takes rank 1.
+      {"K_RANGE 0 1 0 0 0 0\nK_DIV 1 0 0\n",
+       {"    1.000000    0.000000    0.000000      0.000000", "    0.000000    0.000000    0.000000      0.000000",
+        "    0.000000    0.000000    0.000000      0.000000", "    1.000000    0.000000    0.000000      0.000000"}},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("ties");
+    Write(d / "t.sat", head + c.extra);
+    Outcome r = Start(d, "t.sat");
+    ASSERT_EQ(r.status, 0) << r.screen;
+    std::vector<std::string> lines = Lines(Read(d / "t.kup"));
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].rfind("       Kx          Ky", 0) != 0) ++i;
+    ASSERT_LT(i + c.rows.size(), lines.size()) << c.extra;
+    for (std::size_t n = 0; n < c.rows.size(); ++n) EXPECT_EQ(lines[i + 1 + n], c.rows[n]) << c.extra << n;
+    EXPECT_TRUE(Has(r.screen, " => A probable solution is the special kvector ks =(  0.0000  0.0000  1.0000)"))
+        << c.extra << r.screen;
+    fs::remove_all(d);
+  }
+}
