@@ -55,6 +55,9 @@ bool input_data();
 // The search of supercells and its report; false when it ends with a closing message of its own.
 bool superlattice();
 
+// The grid search of the propagation vector; false when it ends with a closing message of its own.
+bool vecscan();
+
 // A random basic cell within the limits when Ncell > 1.
 void cell_setup();
 

@@ -161,8 +161,11 @@ int supercell_program() {
       return close_run(1);
     }
   } else if (Kvt == 1) {
-    mess(" => Not available in this build: the propagation-vector search of supercell (Kvt = 1)");
-    status = 1;
+    if (!vecscan()) {
+      vx::rt::close(Input_Unit);
+      vx::rt::close(Result_Unit);
+      return close_run(1);
+    }
   } else {
     mess(" => Invalid KV parameter!");
     status = 1;

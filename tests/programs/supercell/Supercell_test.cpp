@@ -124,8 +124,11 @@ TEST(Supercell, RefusalsEndWithTheirClosingLine) {
        " => Error reading number of divisions of k-vector ranges... press <enter> to close", false},
       {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1 0\n0 0 0 0 0 0 0 0\n",
        " => Error reading R-max to output solutions... press <enter> to close", false},
-      {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n3 0\n0 0 1 0 0 0 0 0\n5\n",
-       " => Not available in this build: the propagation-vector search of supercell (Kvt = 1)", true},
+      {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n3 0\n0 0 0 0 0 0 0 1\n"
+       "0 1 0 1 0 1\n0 4 4\n5\n",
+       " => The number of divisions of a non-zero k-vector range must be positive ... press <enter> to close", true},
+      {"NiO\n5 0.001 0 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n3 0\n0 0 0 0 0 0 0 0\n5\n",
+       " => The number of solutions must be from 1 to 6000 ... press <enter> to close", true},
       {"NiO\n5 0.001 10 2 1 2\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n", " => Invalid KV parameter!",
        true},
       {Nio_Head + "1 1 1\n", " => No solution ... press <enter> to close", true},
@@ -138,7 +141,7 @@ TEST(Supercell, RefusalsEndWithTheirClosingLine) {
     EXPECT_TRUE(Has(r.screen, c.message + "\n")) << c.message << "\n" << r.screen;
     const std::string sup = Read(d / "bad.sup");
     EXPECT_EQ(Has(sup, " => Writing partial results ..."), c.head) << c.message;
-    if (c.head && c.message != " => No solution ... press <enter> to close") {
+    if (c.message == " => Invalid KV parameter!") {
       EXPECT_TRUE(Has(r.screen, "             CPU-hours  : ")) << c.message;
       EXPECT_TRUE(Has(r.screen, " ==> Results stored in the bad.sup file ... press <enter> to close\n"));
     }
@@ -206,5 +209,49 @@ TEST(Supercell, RandomBasicCellsOnAPinnedStreamMatchTheGoldenFile) {
   if (const char* out = std::getenv("VX_GOLDEN_OUT")) fs::copy_file(d / "r.sup", fs::path(out) / "nio_random_cells.sup",
                                                                     fs::copy_options::overwrite_existing);
   EXPECT_EQ(Read(d / "r.sup"), Read(Data("nio_random_cells.sup")));
+  fs::remove_all(d);
+}
+
+TEST(Supercell, PropagationVectorWithTheToleranceDialogue) {
+  // Diagonal k of an F cell; the first grid is far too fine, the answer coarsens it to 20 steps.
+  struct Case {
+    std::string typed;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"y\n0.0126\nn\n\n",
+       {" => The number of points is   14172488 for tolerance 0.0010", " => New tolerance in (1/Angstroms): ",
+        " => The number of points is       9261 for tolerance 0.0126"}},
+      // A tolerance of zero is asked again; the end of the input ends the dialogue.
+      {"y\n0\ny\n0.0126\n",
+       {" => The tolerance must be a positive number\n", " => The number of points is       9261 for tolerance 0.0126"}},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("kvec");
+    fs::copy_file(Data("nio_kvector_dialogue.sat"), d / "k.sat");
+    Outcome r = Start(d, "k.sat", c.typed);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    for (const std::string& s : c.shown) EXPECT_TRUE(Has(r.screen, s)) << s << "\n" << r.screen;
+    const std::string sup = Read(d / "k.sup");
+    EXPECT_TRUE(Has(sup, " => Brillouin Zone divided in       20 steps along a*\n")) << sup;
+    EXPECT_TRUE(Has(sup, "  Solution:     1   k =( 0.5000 0.5000 0.5000)    R-Factor:   0.0387\n")) << sup;
+    EXPECT_TRUE(Has(sup, "    0.5000    0.5000    0.5000      0.0387\n    0.0000    0.0000    0.0000     30.0000\n"));
+    EXPECT_TRUE(Has(sup, "     2  2  2   1      0.6223      0.6223     55.6432     55.6468      0.0035\n")) << sup;
+    fs::remove_all(d);
+  }
+}
+
+TEST(Supercell, PropagationVectorInGivenRangesWithAHarmonic) {
+  // k = (0, 0, 0.2) on a P cell a = 5 with ranges and the second harmonic searched too.
+  std::string text = "P cell\n3 0.0005 3 2 1 1\n5 5 5 90 90 90 1.0\n";
+  for (float dz : {0.2f, 0.8f, 1.2f}) text += std::to_string(dz / 5.0f) + "\n";
+  text += "1 2\n0 0 0 0 0 0 0 1\n0 0 0 0 0 0.5\n0 0 10\n5.0\n";
+  fs::path d = Work("ranges");
+  Write(d / "h.sat", text);
+  Outcome r = Start(d, "h.sat");
+  EXPECT_EQ(r.status, 0) << r.screen;
+  const std::string sup = Read(d / "h.sup");
+  EXPECT_TRUE(Has(sup, "     K from    0 to   10  for (Kzmin, Kzmax) = (  0.0000  0.5000)\n")) << sup;
+  EXPECT_TRUE(Has(sup, "                                   k  = (  0.0000  0.0000  0.2000) \n")) << sup;
+  EXPECT_TRUE(Has(sup, "     and its harmonic of order  2, kn = (  0.0000  0.0000  0.4000) \n")) << sup;
   fs::remove_all(d);
 }
