@@ -71,6 +71,14 @@ TEST(Supercell, NickelOxideSatellitesGiveTheDoubledCell) {
   EXPECT_TRUE(Has(sup, "   1 (    2    2    2 )      0.0004            447")) << sup;
   EXPECT_TRUE(Has(r.screen, "             CPU-seconds: "));
   EXPECT_TRUE(Has(r.screen, " ==> Results stored in the nio.sup file ... press <enter> to close\n"));
+
+  // The same satellites from an independent metric, as a .pic file named with its extension.
+  fs::copy_file(Data("gen_nio_2a2b2c.pic"), d / "gen.pic");
+  r = Start(d, "gen.pic");
+  EXPECT_EQ(r.status, 0) << r.screen;
+  sup = Read(d / "gen.sup");
+  EXPECT_TRUE(Has(sup, " => The best cell is:  2a x 2b x 2c   (F.O.M. = ")) << sup;
+  EXPECT_TRUE(Has(sup, " => The best   1 solutions are:")) << sup;
   fs::remove_all(d);
 }
 
