@@ -1,0 +1,321 @@
+// The satellite file: keywords, the list of observed positions turned into d* windows, and the echo.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Vecscan.hpp"
+#include "math/orvl_math_general.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+
+namespace Vecscan {
+
+namespace {
+
+constexpr float Deg_To_Rad = 0.017453292f;
+constexpr float Half_Deg_To_Rad = 0.008726646f;
+constexpr float Two_Pi = 6.2831855f;
+
+void screen(const std::string& s) { vx::rt::write_line(6, s); }
+void result(const std::string& s) { vx::rt::write_line(Result_Unit, s); }
+
+const char* const List_Names[] = {"", "2THETA_LIST", "D*_LIST", "Q_LIST", "D_LIST", "TOF_LIST"};
+
+// The first word (at most 15 characters kept) and what follows the first blank.
+void first_word(const std::string& line, std::string& word, std::string& rest) {
+  std::size_t b = line.find(' ');
+  word = line.substr(0, b);
+  if (word.size() > 15) word.resize(15);
+  rest = b == std::string::npos ? std::string() : line.substr(b + 1);
+}
+
+// Reads the list that starts after line i; returns false with the message written.
+bool read_list(const std::vector<std::string>& lines, std::size_t i, int kind, const std::string& rest) {
+  const std::string name = List_Names[kind];
+  const std::string count_mess = " => Error reading the number of observation in " + name;
+  int n = 0;
+  if (!vx::rt::read_list_from(rest, n).ok()) {
+    screen(count_mess);
+    return false;
+  }
+  if (n < 1 || n > Max_Obs) {
+    screen(" => The number of observations in " + name + " must be from 1 to 80");
+    return false;
+  }
+  if (i + static_cast<std::size_t>(n) >= lines.size()) {
+    screen(" => The file ends before the " + std::to_string(n) + " values of " + name);
+    return false;
+  }
+  std::vector<float> v(static_cast<std::size_t>(n));
+  for (int j = 0; j < n; ++j) {
+    float val = 0.0f;
+    if (!vx::rt::read_list_from(lines[i + 1 + static_cast<std::size_t>(j)], val).ok()) {
+      screen(count_mess);
+      return false;
+    }
+    v[static_cast<std::size_t>(j)] = val;
+  }
+  const bool grows_with_value = kind <= 3;
+  if ((grows_with_value && v.front() > v.back()) || (!grows_with_value && v.front() < v.back()))
+    std::reverse(v.begin(), v.end());
+
+  Satellite_Input& S = Sat;
+  const float t = S.tol, lam = S.lambda, dtt1 = S.dtt1;
+  for (int j = 1; j <= n; ++j) {
+    const float val = v[static_cast<std::size_t>(j - 1)];
+    float x = 0.0f, ds = 0.0f, er = 0.0f;
+    switch (kind) {
+      case 1: {
+        const float theta = 0.5f * val;
+        x = val;
+        ds = 2.0f * orvl_math_general::sind(theta) / lam;
+        er = t * Deg_To_Rad * orvl_math_general::cosd(theta) / lam;
+        break;
+      }
+      case 2:
+      case 3:
+      case 4:
+        ds = kind == 2 ? val : (kind == 3 ? val / Two_Pi : 1.0f / val);
+        if (S.cw) {
+          x = 2.0f * orvl_math_general::asind(lam * ds / 2.0f);
+          er = t * Half_Deg_To_Rad * std::sqrt(4.0f - (lam * ds) * (lam * ds)) / lam;
+        } else if (kind == 4) {
+          x = dtt1 * val;
+          er = t / (dtt1 * val * val);
+        } else {
+          x = dtt1 / ds;
+          er = t * ds * ds / dtt1;
+        }
+        break;
+      default:
+        x = val;
+        ds = dtt1 / val;
+        er = t * dtt1 / (val * val);
+        break;
+    }
+    S.raw(j) = val;
+    S.x(j) = x;
+    S.ds(j) = ds;
+    S.err(j) = er;
+  }
+  S.nobs = n;
+  S.list_kind = kind;
+  return true;
+}
+
+// A range with divisions to walk: a zero count on a non-zero range cannot be walked.
+bool divisions_ok(float lo, float hi, int n) { return n > 0 || (n == 0 && hi - lo < 1.0e-6f); }
+
+void write_echo() {
+  const Satellite_Input& S = Sat;
+  result("");
+  result("");
+  result("   " + std::string(45, '*'));
+  std::string box = "   *            PROGRAM VECSCAN";
+  box.resize(47, ' ');
+  result(box + "*");
+  result("   " + std::string(45, '*'));
+  result("      (Version: December 2026)");
+  result("");
+  result(std::string(" => Title: ").append(S.title.view()));
+  vx::rt::write(Result_Unit, "(a,i5)", " => NO. of observations:", S.nobs);
+  if (S.cw)
+    vx::rt::write(Result_Unit, "(a,f8.4)", " => Angular tolerance (degrees 2theta):", S.tol);
+  else
+    vx::rt::write(Result_Unit, "(a,f12.4)", " => TOF tolerance (micro-seconds):", S.tol);
+  result(" => Cell parameters");
+  vx::rt::write(Result_Unit, "(a,f10.4,a,f10.4,a,f10.4)", "              a=", S.cell(1), "    b=", S.cell(2),
+                "      c=", S.cell(3));
+  vx::rt::write(Result_Unit, "(a,f10.4,a,f10.4,a,f10.4)", "          alpha=", S.cell(4), " beta=", S.cell(5),
+                "  gamma=", S.cell(6));
+  if (S.cw)
+    vx::rt::write(Result_Unit, "(a,f8.5)", "     Wavelength=", S.lambda);
+  else
+    vx::rt::write(Result_Unit, "(a,f12.3)", "     TOF = dtt1 * d,  dtt1=", S.dtt1);
+  result("");
+  vx::rt::write(Result_Unit, "(a,i2)", " => Number of solutions to be retained: ", S.nsol);
+  result(" => Input superstructure reflections:");
+  result("");
+  if (S.cw) {
+    result("     2*Theta      Dstar      Error(Dstar)");
+    for (int i = 1; i <= S.nobs; ++i)
+      vx::rt::write(Result_Unit, "(5x,f7.3,4x,f7.4,4x,f7.4,i5)", S.x(i), S.ds(i), S.err(i), i);
+  } else {
+    result("             TOF       Dstar      Error(Dstar)");
+    for (int i = 1; i <= S.nobs; ++i)
+      vx::rt::write(Result_Unit, "(5x,f12.3,4x,f7.4,4x,f7.4,i5)", S.x(i), S.ds(i), S.err(i), i);
+  }
+  result("");
+  result(" => The R_factor used below is defined as:");
+  result("    R_factor= Sum[abs{Sobs-Scal(closest)}/Sobs]    S=2sin(Theta)/Lambda=1/d");
+  vx::rt::write(Result_Unit, "(a,i3,a)", "    (where the sum is extended to", S.nobs, " terms)");
+  const std::string expected = vx::rt::sformat("(a,f10.4)", " => The expected maximum R-factor for a solution is: ",
+                                               S.expected_r);
+  result(expected);
+  screen(expected);
+  result("");
+  vx::rt::write(Result_Unit, "(a,i2,a,i2)", " => Lattice = ", S.lattice, " => Harmonic index = ", S.harmonic);
+  static const char* const Lattice_Lines[] = {"",
+                                              " => Primitive lattice",
+                                              " => Rhombohedral lattice on hexagonal indices",
+                                              " => F-Centered lattice",
+                                              " => I-Centered lattice",
+                                              " => C-Centered lattice",
+                                              " => A-Centered lattice",
+                                              " => B-Centered lattice"};
+  result(Lattice_Lines[S.lattice]);
+  if (!S.commensurate) {
+    result("");
+    result(" => Propagation vector to be searched between:");
+    vx::rt::write(Result_Unit, "(a,2f8.4,a)", "     (Kxmin, Kxmax) =  (", S.kxmin, S.kxmax, ")");
+    vx::rt::write(Result_Unit, "(a,2f8.4,a)", "     (Kymin, Kymax) =  (", S.kymin, S.kymax, ")");
+    vx::rt::write(Result_Unit, "(a,2f8.4,a)", "     (Kzmin, Kzmax) =  (", S.kzmin, S.kzmax, ")");
+    result("");
+  }
+  result("");
+  result(" => Writing partial results ...");
+  result("");
+  screen("");
+  screen(" => Writing partial results ...");
+  screen("");
+}
+
+}  // namespace
+
+void read_satellite_file(bool& error) {
+  error = true;
+  const std::string name = Input_File.trimmed();
+  std::ifstream in(name);
+  if (!in) {
+    screen(" => Warning! ... File: " + name + ", not found! ");
+    return;
+  }
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.size() > 132) line.resize(132);
+    lines.push_back(line);
+  }
+  if (lines.empty()) {
+    screen(" => The file " + name + " contains nothing");
+    return;
+  }
+  Satellite_Input& S = Sat;
+  S.title = "";
+  S.list_kind = 1;
+  S.lattice = 1;
+  S.nsol = 10;
+  S.lambda = 1.0f;
+  S.cw = true;
+  S.tof = false;
+  S.tol = 0.3f;
+  S.harmonic = 0;
+  S.nobs = 0;
+  bool have_cell = false, have_list = false;
+
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string line = vx::rt::adjustl(vx::rt::upper(lines[i]));
+    std::string word, rest;
+    first_word(line, word, rest);
+    if (word == "TITLE") {
+      S.title = rest;
+    } else if (word == "SPGR") {
+      std::string r = vx::rt::adjustl(rest);
+      static const std::string Letters = "PRFICAB";
+      if (!r.empty()) {
+        std::size_t p = Letters.find(r[0]);
+        if (p != std::string::npos) S.lattice = static_cast<int>(p) + 1;
+      }
+    } else if (word == "CELL") {
+      vx::rt::FVec<float, 6> c{};
+      if (!vx::rt::read_list_from(rest, c).ok()) {
+        screen(" => Error reading the cell parameters");
+        return;
+      }
+      S.cell = c;
+      have_cell = true;
+    } else if (word == "CWTOL" || word == "TOFTOL") {
+      const bool cw = word == "CWTOL";
+      float a = 0.0f, t = 0.0f;
+      if (!vx::rt::read_list_from(rest, a, t).ok()) {
+        t = cw ? 0.3f : 20.0f;
+        if (!vx::rt::read_list_from(rest, a).ok()) {
+          screen(cw ? " => Error reading the wavelength in CWTOL" : " => Error reading the dtt1 value in TOFTOL");
+          return;
+        }
+      }
+      if (cw) S.lambda = a; else S.dtt1 = a;
+      S.tol = t;
+      S.cw = cw;
+      S.tof = !cw;
+    } else if (word == "NSOL") {
+      int n = 10;
+      if (!vx::rt::read_list_from(rest, n).ok()) n = 10;
+      S.nsol = n;
+    } else if (word == "HARMONIC") {
+      int n = 0;
+      if (!vx::rt::read_list_from(rest, n).ok()) {
+        screen(" => Error reading the HARMONIC value");
+        return;
+      }
+      S.harmonic = n;
+    } else if (word == "K_COMMENSURATE") {
+      S.commensurate = true;
+    } else if (word == "K_RANGE") {
+      vx::rt::FVec<float, 6> r{};
+      if (!vx::rt::read_list_from(rest, r).ok()) {
+        screen(" => Error reading the k-vectors range values");
+        return;
+      }
+      S.kxmin = r(1); S.kxmax = r(2); S.kymin = r(3); S.kymax = r(4); S.kzmin = r(5); S.kzmax = r(6);
+    } else if (word == "K_DIV") {
+      int a = 0, b = 0, c = 0;
+      if (!vx::rt::read_list_from(rest, a, b, c).ok()) {
+        screen(" => Error reading number of divisions of k-vector ranges");
+        return;
+      }
+      S.nx = a; S.ny = b; S.nz = c;
+    } else if (word == "LONG-OUTPUT") {
+      S.long_out = true; S.short_out = false;
+    } else if (word == "SHORT-OUTPUT") {
+      S.long_out = false; S.short_out = true;
+    } else if (word == "NO-OUTPUT") {
+      S.long_out = false; S.short_out = false;
+    } else {
+      for (int kind = 1; kind <= 5; ++kind) {
+        if (word != List_Names[kind]) continue;
+        if (!read_list(lines, i, kind, rest)) return;
+        have_list = true;
+      }
+    }
+  }
+  if (!have_cell) {
+    screen(" => No unit cell parameters have been provided!");
+    return;
+  }
+  if (!have_list) {
+    screen(" => No list of satellite peak positions has been provided!");
+    return;
+  }
+  if (S.nsol < 1 || S.nsol > Max_Sol) {
+    screen(" => The number of solutions (NSOL) must be from 1 to 6000");
+    return;
+  }
+  if (!S.commensurate && !(divisions_ok(S.kxmin, S.kxmax, S.nx) && divisions_ok(S.kymin, S.kymax, S.ny) &&
+                           divisions_ok(S.kzmin, S.kzmax, S.nz))) {
+    screen(" => The number of divisions of a non-zero k-vector range must be positive");
+    return;
+  }
+  float sum = 0.0f;
+  for (int i = 1; i <= S.nobs; ++i) sum += S.err(i) / S.ds(i);
+  S.expected_r = 100.0f * sum;
+  S.accept_r = 2.0f * S.expected_r;
+  write_echo();
+  error = false;
+}
+
+}  // namespace Vecscan

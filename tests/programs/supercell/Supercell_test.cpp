@@ -1,0 +1,265 @@
+// supercell as its users run it, and its search on a pinned random stream against a golden result file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Supercell.hpp"
+#include "math/ORVL_Random_Deviates.hpp"
+#include "rt/units.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string screen;
+};
+
+fs::path Work(const std::string& name) {
+  fs::path d = fs::temp_directory_path() / ("supercell_test_" + std::to_string(getpid()) + "_" + name);
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+std::string Data(const std::string& name) { return std::string(VX_TEST_DATA_DIR) + "/programs/supercell/" + name; }
+
+// The program in dir with the argument given (none when empty) and the typed lines as its input; no settings file.
+Outcome Start(const fs::path& dir, const std::string& arg, const std::string& typed = "") {
+  Write(dir / "typed.txt", typed);
+  std::string cmd = "cd '" + dir.string() + "' && VARDEX='" + dir.string() + "' '" VX_PROGRAM_PATH "'";
+  if (!arg.empty()) cmd += " '" + arg + "'";
+  cmd += " < typed.txt > screen.txt 2>&1";
+  Outcome r;
+  int s = std::system(cmd.c_str());
+  r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  r.screen = Read(dir / "screen.txt");
+  return r;
+}
+
+const std::string Nio_Head = "NiO\n5 0.001 10 2 1 0\n4.175 4.175 4.175 90 90 90 1.5\n0.20740\n0.39717\n0.52198\n0.62233\n0.70850\n";
+
+}  // namespace
+
+TEST(Supercell, NickelOxideSatellitesGiveTheDoubledCell) {
+  fs::path d = Work("nio");
+  fs::copy_file(Data("nio_afm2_dstar.sat"), d / "nio.sat");
+  Outcome r = Start(d, "nio");
+  EXPECT_EQ(r.status, 0) << r.screen;
+  std::string sup = Read(d / "nio.sup");
+  EXPECT_TRUE(Has(sup, " => The best cell is:  2a x 2b x 2c   (F.O.M. = ")) << sup;
+  EXPECT_TRUE(Has(sup, " => The best   1 solutions are:")) << sup;
+  EXPECT_TRUE(Has(sup, "   1 (    2    2    2 )      0.0004            447")) << sup;
+  EXPECT_TRUE(Has(r.screen, "             CPU-seconds: "));
+  EXPECT_TRUE(Has(r.screen, " ==> Results stored in the nio.sup file ... press <enter> to close\n"));
+
+  // The same satellites from an independent metric, as a .pic file named with its extension.
+  fs::copy_file(Data("gen_nio_2a2b2c.pic"), d / "gen.pic");
+  r = Start(d, "gen.pic");
+  EXPECT_EQ(r.status, 0) << r.screen;
+  sup = Read(d / "gen.sup");
+  EXPECT_TRUE(Has(sup, " => The best cell is:  2a x 2b x 2c   (F.O.M. = ")) << sup;
+  EXPECT_TRUE(Has(sup, " => The best   1 solutions are:")) << sup;
+  fs::remove_all(d);
+}
+
+TEST(Supercell, NamesAndTheFileQuestion) {
+  struct Case {
+    std::string arg, typed, input, result;
+  } cases[] = {
+      {"abc", "", "abc.sat", "abc.sup"},
+      {"abc.sat", "", "abc.sat", "abc.sup"},
+      {"abc.pic", "", "abc.pic", "abc.sup"},
+      {"", "sub/my.data.sat\n", "sub/my.data.sat", "sub/my.sup"},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("names");
+    fs::create_directories(d / "sub");
+    Write(d / c.input, Nio_Head + "2 2 2\n");
+    Outcome r = Start(d, c.arg, c.typed);
+    EXPECT_EQ(r.status, 0) << c.arg << c.typed << "\n" << r.screen;
+    EXPECT_TRUE(Has(Read(d / c.result), " => The best cell is:  2a x 2b x 2c")) << c.arg << " -> " << c.result;
+    fs::remove_all(d);
+  }
+  // An empty answer is a cancelled question: nothing to open.
+  fs::path d = Work("cancel");
+  Outcome r = Start(d, "", "");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.screen, "Select input Supercell file:\n Input Supercell files (*.sat; *.pic)"));
+  EXPECT_TRUE(Has(r.screen, " => Warning! ... File:  not found! ... press <enter> to close\n")) << r.screen;
+  fs::remove_all(d);
+}
+
+TEST(Supercell, RefusalsEndWithTheirClosingLine) {
+  std::string many = "NiO\n41 0.001 10 2 1 0\n4.175 4.175 4.175 90 90 90 1.5\n";
+  struct Case {
+    std::string text, message;
+    bool head;  // the head of the result file is written
+  } cases[] = {
+      {many, " => Too many lines!, the maximum is: 40   ... press <enter> to close", false},
+      {"NiO\n", " => Error reading NOBS, Nsol, Idat, Ind & Kvt ... press <enter> to close", false},
+      {"NiO\n5 0.001 10 2 1 0\n", " => Error reading cell parameters & Wavelength... press <enter> to close", false},
+      {"NiO\n5 0.001 10 2 1 0\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n",
+       " => Error reading list of input data (2theta/ d*)... press <enter> to close", false},
+      {Nio_Head, " => IaMax, IbMax & IcMax... press <enter> to close", false},
+      {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1\n",
+       " => Error reading lattice and harmonic index... press <enter> to close", false},
+      {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1 0\n0 0 0\n",
+       " => Error reading conditions on k-vector search... press <enter> to close", false},
+      {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1 0\n0 0 0 0 0 0 0 1\n0 1\n",
+       " => Error reading k-vector ranges... press <enter> to close", false},
+      {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1 0\n0 0 0 0 0 0 0 1\n"
+       "0 1 0 1 0 1\n10\n",
+       " => Error reading number of divisions of k-vector ranges... press <enter> to close", false},
+      {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n1 0\n0 0 0 0 0 0 0 0\n",
+       " => Error reading R-max to output solutions... press <enter> to close", false},
+      {"NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n3 0\n0 0 0 0 0 0 0 1\n"
+       "0 1 0 1 0 1\n0 4 4\n5\n",
+       " => The number of divisions of a non-zero k-vector range must be positive ... press <enter> to close", true},
+      {"NiO\n5 0.001 0 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n3 0\n0 0 0 0 0 0 0 0\n5\n",
+       " => The number of solutions must be from 1 to 6000 ... press <enter> to close", true},
+      {"NiO\n5 0.001 10 2 1 2\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n", " => Invalid KV parameter!",
+       true},
+      {Nio_Head + "1 1 1\n", " => No solution ... press <enter> to close", true},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("bad");
+    Write(d / "bad.sat", c.text);
+    Outcome r = Start(d, "bad.sat", "\n");
+    EXPECT_EQ(r.status, 1) << c.message << "\n" << r.screen;
+    EXPECT_TRUE(Has(r.screen, c.message + "\n")) << c.message << "\n" << r.screen;
+    const std::string sup = Read(d / "bad.sup");
+    EXPECT_EQ(Has(sup, " => Writing partial results ..."), c.head) << c.message;
+    if (c.message == " => Invalid KV parameter!") {
+      EXPECT_TRUE(Has(r.screen, "             CPU-hours  : ")) << c.message;
+      EXPECT_TRUE(Has(r.screen, " ==> Results stored in the bad.sup file ... press <enter> to close\n"));
+    }
+    fs::remove_all(d);
+  }
+  // The Kvt 1 head names the lattice and the conditions.
+  fs::path d = Work("kvt1");
+  Write(d / "k.sat", "NiO\n5 0.001 10 2 1 1\n4.175 4.175 4.175 90 90 90 1.5\n0.2\n0.3\n0.4\n0.5\n0.6\n3 0\n"
+                     "0 0 1 0 0 0 0 0\n5\n");
+  Start(d, "k.sat");
+  EXPECT_TRUE(Has(Read(d / "k.sup"), " => Lattice =  3 => Harmonic index =  0\n => F-Centered lattice\n\n"
+                                     " => Propagation vector : Component Z zero \n"));
+  fs::remove_all(d);
+}
+
+TEST(Supercell, LastFolderFromTheSettingsFile) {
+  struct Case {
+    std::string settings, folder;
+  } cases[] = {
+      {"[Paths]\nLastDirectory=  /data/run7\nEditor=vi\n", "/data/run7/"},
+      {"LastDirectory = /data/\n", "/data/"},
+      {"LastDirectory /data/run7\nLastDirectory=/other\n", ""},  // without "=": blank, and the reading ends
+      {"lastdirectory=/data\n", ""},                             // the key's case is exact
+      {"Editor=vi\n", ""},
+  };
+  fs::path d = Work("settings");
+  setenv("VARDEX", d.c_str(), 1);
+  for (const Case& c : cases) {
+    Write(d / "tvx.set", c.settings);
+    EXPECT_EQ(supercell_main::last_directory(), c.folder) << c.settings;
+  }
+  fs::remove(d / "tvx.set");
+  EXPECT_EQ(supercell_main::last_directory(), "");
+  unsetenv("VARDEX");
+  fs::remove_all(d);
+
+  std::string folder, name;
+  window_module::get_name_directory("C:\\jobs\\nio.sat", folder, name);
+  EXPECT_EQ(folder, "C:\\jobs\\");
+  EXPECT_EQ(name, "nio.sat");
+  window_module::get_name_directory("nio.sat", folder, name);
+  EXPECT_EQ(folder, "");
+  EXPECT_EQ(name, "nio.sat");
+}
+
+TEST(Supercell, RandomBasicCellsOnAPinnedStreamMatchTheGoldenFile) {
+  namespace SV = supercell_var;
+  fs::path d = Work("random");
+  float draws[] = {0.1f, 0.5f, 0.9f};
+  int next = 0;
+  ORVL_Random_Deviates::Uniform_Source = [&] { return draws[next++ % 3]; };
+  SV::reset_supercell();
+  vx::rt::OpenOptions in;
+  in.status = "old";
+  in.action = "read";
+  ASSERT_TRUE(vx::rt::open(SV::Input_Unit, Data("nio_random_cells.sat"), in).ok());
+  ASSERT_TRUE(vx::rt::open(SV::Result_Unit, (d / "r.sup").string()).ok());
+  ASSERT_TRUE(SV::input_data());
+  EXPECT_EQ(SV::Ncell, 3);
+  EXPECT_TRUE(SV::superlattice());
+  vx::rt::close(SV::Input_Unit);
+  vx::rt::close(SV::Result_Unit);
+  ORVL_Random_Deviates::Uniform_Source = nullptr;
+  EXPECT_EQ(next, 3);  // one draw per cubic cell
+  if (const char* out = std::getenv("VX_GOLDEN_OUT")) fs::copy_file(d / "r.sup", fs::path(out) / "nio_random_cells.sup",
+                                                                    fs::copy_options::overwrite_existing);
+  EXPECT_EQ(Read(d / "r.sup"), Read(Data("nio_random_cells.sup")));
+  fs::remove_all(d);
+}
+
+TEST(Supercell, PropagationVectorWithTheToleranceDialogue) {
+  // Diagonal k of an F cell; the first grid is far too fine, the answer coarsens it to 20 steps.
+  struct Case {
+    std::string typed;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"y\n0.0126\nn\n\n",
+       {" => The number of points is   14172488 for tolerance 0.0010", " => New tolerance in (1/Angstroms): ",
+        " => The number of points is       9261 for tolerance 0.0126"}},
+      // A tolerance of zero is asked again; the end of the input ends the dialogue.
+      {"y\n0\ny\n0.0126\n",
+       {" => The tolerance must be a positive number\n", " => The number of points is       9261 for tolerance 0.0126"}},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("kvec");
+    fs::copy_file(Data("nio_kvector_dialogue.sat"), d / "k.sat");
+    Outcome r = Start(d, "k.sat", c.typed);
+    EXPECT_EQ(r.status, 0) << r.screen;
+    for (const std::string& s : c.shown) EXPECT_TRUE(Has(r.screen, s)) << s << "\n" << r.screen;
+    const std::string sup = Read(d / "k.sup");
+    EXPECT_TRUE(Has(sup, " => Brillouin Zone divided in       20 steps along a*\n")) << sup;
+    EXPECT_TRUE(Has(sup, "  Solution:     1   k =( 0.5000 0.5000 0.5000)    R-Factor:   0.0387\n")) << sup;
+    EXPECT_TRUE(Has(sup, "    0.5000    0.5000    0.5000      0.0387\n    0.0000    0.0000    0.0000     30.0000\n"));
+    EXPECT_TRUE(Has(sup, "     2  2  2   1      0.6223      0.6223     55.6432     55.6468      0.0035\n")) << sup;
+    fs::remove_all(d);
+  }
+}
+
+TEST(Supercell, PropagationVectorInGivenRangesWithAHarmonic) {
+  // k = (0, 0, 0.2) on a P cell a = 5 with ranges and the second harmonic searched too.
+  std::string text = "P cell\n3 0.0005 3 2 1 1\n5 5 5 90 90 90 1.0\n";
+  for (float dz : {0.2f, 0.8f, 1.2f}) text += std::to_string(dz / 5.0f) + "\n";
+  text += "1 2\n0 0 0 0 0 0 0 1\n0 0 0 0 0 0.5\n0 0 10\n5.0\n";
+  fs::path d = Work("ranges");
+  Write(d / "h.sat", text);
+  Outcome r = Start(d, "h.sat");
+  EXPECT_EQ(r.status, 0) << r.screen;
+  const std::string sup = Read(d / "h.sup");
+  EXPECT_TRUE(Has(sup, "     K from    0 to   10  for (Kzmin, Kzmax) = (  0.0000  0.5000)\n")) << sup;
+  EXPECT_TRUE(Has(sup, "                                   k  = (  0.0000  0.0000  0.2000) \n")) << sup;
+  EXPECT_TRUE(Has(sup, "     and its harmonic of order  2, kn = (  0.0000  0.0000  0.4000) \n")) << sup;
+  fs::remove_all(d);
+}

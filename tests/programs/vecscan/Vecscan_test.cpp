@@ -1,0 +1,292 @@
+// vecscan as its users run it: file names, the satellite file's refusals, the search and its result file.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int status = -1;
+  std::string screen;
+};
+
+fs::path Work(const std::string& name) {
+  fs::path d = fs::temp_directory_path() / ("vecscan_test_" + std::to_string(getpid()) + "_" + name);
+  fs::remove_all(d);
+  fs::create_directories(d);
+  return d;
+}
+
+std::string Read(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> v;
+  std::istringstream in(text);
+  for (std::string l; std::getline(in, l);) v.push_back(l);
+  return v;
+}
+
+// The program in dir with the argument given (none when empty) and the typed answers as its input.
+Outcome Start(const fs::path& dir, const std::string& arg, const std::string& typed = "") {
+  Write(dir / "typed.txt", typed);
+  std::string cmd = "cd '" + dir.string() + "' && '" VX_PROGRAM_PATH "'";
+  if (!arg.empty()) cmd += " '" + arg + "'";
+  cmd += " < typed.txt > screen.txt 2>&1";
+  Outcome r;
+  int s = std::system(cmd.c_str());
+  r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+  r.screen = Read(dir / "screen.txt");
+  return r;
+}
+
+std::string Data(const std::string& name) { return std::string(VX_TEST_DATA_DIR) + "/programs/vecscan/" + name; }
+
+const std::string Cubic_Commensurate =
+    "CELL 4.175 4.175 4.175 90 90 90\nSPGR F\nCWTOL 1.5 0.05\nK_COMMENSURATE\n2THETA_LIST 2\n17.900\n34.663\n";
+
+bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+}  // namespace
+
+TEST(Vecscan, NamesFromTheCommandLineOrThePrompts) {
+  struct Case {
+    std::string arg, typed, input, result;
+  } cases[] = {
+      {"job.v2.sat", "\n", "job.v2.sat", "job.v2.kup"},
+      {"job", "\n", "job.sat", "job.kup"},
+      {"peaks.txt", "\n", "peaks.txt", "peaks.kup"},
+      {"", "\n\n\n", "vecscan.sat", "vecscan.kup"},
+      {"", "", "vecscan.sat", "vecscan.kup"},  // end of input: empty answers, no hang
+      {"", "mine.sat\nmine.out\n\n", "mine.sat", "mine.out"},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("names");
+    Write(d / c.input, Cubic_Commensurate);
+    Outcome r = Start(d, c.arg, c.typed);
+    EXPECT_EQ(r.status, 0) << c.arg << "|" << c.typed << "\n" << r.screen;
+    EXPECT_TRUE(Has(Read(d / c.result), "Total CPU-Time")) << c.arg << " -> " << c.result;
+    if (c.arg.empty()) {
+      EXPECT_TRUE(Has(r.screen, " => Name of the  input file:  => Name of the output file: "));
+    }
+    EXPECT_TRUE(Has(r.screen, " => Press <enter> to finish ")) << c.arg;
+    fs::remove_all(d);
+  }
+}
+
+TEST(Vecscan, NickelOxideFindsTheSpecialVectorAndMatchesItsGoldenFile) {
+  fs::path d = Work("nio");
+  fs::copy_file(Data("nio_afm2.sat"), d / "nio_afm2.sat");
+  Outcome r = Start(d, "nio_afm2.sat", "\n");
+  ASSERT_EQ(r.status, 0) << r.screen;
+  for (const char* line : {" => The expected maximum R-factor for a solution is:     0.6717",
+                           " => A probable solution is the special kvector ks =(  0.5000  0.5000  0.5000)",
+                           " => Special k-vector solutions found! ", "                  Total CPU-Time "})
+    EXPECT_TRUE(Has(r.screen, line)) << line;
+  std::vector<std::string> got = Lines(Read(d / "nio_afm2.kup"));
+  // Processor times differ from run to run: only their labels are compared.
+  for (std::string& l : got)
+    if (l.rfind("             CPU-", 0) == 0) l.resize(26);
+  std::vector<std::string> expected = Lines(Read(Data("nio_afm2.kup")));
+  ASSERT_EQ(got.size(), expected.size());
+  for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], expected[i]) << "line " << i + 1;
+  EXPECT_TRUE(Has(Read(d / "nio_afm2.kup"), " => Lattice =  3 => Harmonic index =  0\n => F-Centered lattice\n"));
+  fs::remove_all(d);
+}
+
+TEST(Vecscan, CommensurateModeSkipsTheGrid) {
+  fs::path d = Work("comm");
+  Write(d / "c.sat", Cubic_Commensurate);
+  Outcome r = Start(d, "c.sat");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_FALSE(Has(r.screen, "continuing with general k-vectors"));
+  EXPECT_TRUE(Has(r.screen, " => List of the best 10 solutions for  2 satellites"));
+  std::string kup = Read(d / "c.kup");
+  EXPECT_FALSE(Has(kup, "Propagation vector to be searched between"));
+  EXPECT_FALSE(Has(kup, "Try these solutions before others"));
+
+  // No special vector fits 2theta values that no satellite of the cell reaches.
+  Write(d / "none.sat", "CELL 4.175 4.175 4.175 90 90 90\nSPGR F\nCWTOL 1.5 0.01\nK_COMMENSURATE\n2THETA_LIST 2\n"
+                        "13.1\n29.9\n");
+  r = Start(d, "none.sat");
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> lines = Lines(Read(d / "none.kup"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 8], " => No solutions found! for commensurate special k-vectors");
+  EXPECT_EQ(lines[lines.size() - 7],
+            "    Remove the keyword K_COMMENSURATE in the input file and give k_range & k_ndiv!");
+  fs::remove_all(d);
+}
+
+TEST(Vecscan, IndexLimitsAndParentsOfTheLattice) {
+  // Cubic a = 10 with the last d* at 0.55; k = 0 fits every parent, so the special vectors print.
+  const std::string body = "CELL 10 10 10 90 90 90\nK_COMMENSURATE\nCWTOL 1.0 0.3\nD*_LIST 2\n0.2\n0.55\n";
+  fs::path d = Work("limits");
+  struct Case {
+    std::string spgr;
+    std::string parents;
+  } cases[] = {{"P", "       1331"}, {"I", "        665"}};
+  for (const Case& c : cases) {
+    Write(d / "p.sat", "SPGR " + c.spgr + "\n" + body);
+    Outcome r = Start(d, "p.sat");
+    ASSERT_EQ(r.status, 0) << r.screen;
+    std::string kup = Read(d / "p.kup");
+    EXPECT_TRUE(Has(kup, " => Calculated H,K,L(MAX) =  5  5  5\n")) << c.spgr;
+    EXPECT_TRUE(Has(kup, " => Total number of generated parent reflections: " + c.parents.substr(3) + "\n"))
+        << c.spgr << "\n" << kup;
+    bool big = false;
+    for (const std::string& l : Lines(r.screen))
+      if (l.rfind("     Solution:", 0) == 0 && (Has(l, "1.5000") || Has(l, "1.0000") || Has(l, "0.6667"))) big = true;
+    EXPECT_EQ(big, c.spgr != "P") << c.spgr;
+  }
+  fs::remove_all(d);
+}
+
+TEST(Vecscan, IncommensurateVectorFromTwoThetaAndFromTimeOfFlight) {
+  for (const char* name : {"incomm_p", "incomm_p_tof"}) {
+    fs::path d = Work(name);
+    fs::copy_file(Data(std::string(name) + ".sat"), d / (std::string(name) + ".sat"));
+    Outcome r = Start(d, name);
+    ASSERT_EQ(r.status, 0) << r.screen;
+    std::vector<std::string> lines = Lines(Read(d / (std::string(name) + ".kup")));
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].rfind("       Kx          Ky", 0) != 0) ++i;
+    ASSERT_LT(i + 1, lines.size()) << name;
+    std::istringstream row(lines[i + 1]);
+    float kx = -1, ky = -1, kz = -1;
+    row >> kx >> ky >> kz;
+    EXPECT_EQ(kx, 0.0f) << name;
+    EXPECT_EQ(ky, 0.0f) << name;
+    EXPECT_NEAR(kz, 0.137f, 0.001f) << name;
+    fs::remove_all(d);
+  }
+}
+
+TEST(Vecscan, EveryRefusalOfTheSatelliteFile) {
+  const std::string cell = "CELL 4.175 4.175 4.175 90 90 90\n";
+  const std::string list = "2THETA_LIST 2\n17.9\n34.6\n";
+  std::string many = "2THETA_LIST 81\n";
+  for (int i = 0; i < 81; ++i) many += std::to_string(10 + i) + ".0\n";
+  struct Case {
+    std::string text, message;
+  } cases[] = {
+      {"", " => The file bad.sat contains nothing"},
+      {"CELL 4.1 4.1\n" + list, " => Error reading the cell parameters"},
+      {cell + "HARMONIC x\n" + list, " => Error reading the HARMONIC value"},
+      {cell + "2THETA_LIST x\n", " => Error reading the number of observation in 2THETA_LIST"},
+      {cell + "D*_LIST \n", " => Error reading the number of observation in D*_LIST"},
+      {cell + "Q_LIST ?\n", " => Error reading the number of observation in Q_LIST"},
+      {cell + "TOF_LIST a\n", " => Error reading the number of observation in TOF_LIST"},
+      {cell + "D_LIST a\n", " => Error reading the number of observation in D_LIST"},
+      {cell + "K_RANGE 0 1 0 1\n" + list, " => Error reading the k-vectors range values"},
+      {cell + "K_DIV 10 10\n" + list, " => Error reading number of divisions of k-vector ranges"},
+      {list, " => No unit cell parameters have been provided!"},
+      {cell, " => No list of satellite peak positions has been provided!"},
+      // Beyond what the tables hold, or what the grid cannot walk.
+      {cell + "2THETA_LIST 2\n17.9\nnot a number\n", " => Error reading the number of observation in 2THETA_LIST"},
+      {cell + "2THETA_LIST 3\n17.9\n", " => The file ends before the 3 values of 2THETA_LIST"},
+      {cell + "2THETA_LIST 0\n", " => The number of observations in 2THETA_LIST must be from 1 to 80"},
+      {cell + many, " => The number of observations in 2THETA_LIST must be from 1 to 80"},
+      {cell + "NSOL 0\n" + list, " => The number of solutions (NSOL) must be from 1 to 6000"},
+      {cell + "NSOL 6001\n" + list, " => The number of solutions (NSOL) must be from 1 to 6000"},
+      {cell + "K_DIV 0 10 10\n" + list,
+       " => The number of divisions of a non-zero k-vector range must be positive"},
+      {cell + "CWTOL x\n" + list, " => Error reading the wavelength in CWTOL"},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("bad");
+    Write(d / "bad.sat", c.text);
+    Outcome r = Start(d, "bad.sat", "\n");
+    EXPECT_EQ(r.status, 1) << c.message;
+    EXPECT_TRUE(Has(r.screen, c.message + "\n")) << c.message << "\n" << r.screen;
+    EXPECT_TRUE(Has(r.screen, " => Some errors have been found \n")) << c.message;
+    EXPECT_FALSE(Has(r.screen, "CPU-seconds")) << c.message;
+    EXPECT_EQ(Read(d / "bad.kup"), "") << c.message;
+    fs::remove_all(d);
+  }
+  fs::path d = Work("missing");
+  Outcome r = Start(d, "absent", "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.screen, " => Warning! ... File: absent.sat, not found! \n"));
+  r = Start(d, "no/such/folder/x.sat", "\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(Has(r.screen, " => Error opening the file: no/such/folder/x.kup\n")) << r.screen;
+  fs::remove_all(d);
+}
+
+TEST(Vecscan, SatellitesOfKnownStructuresGiveTheirVector) {
+  // Generated from an independent metric; each file names its k, found within one grid step.
+  struct Case {
+    const char* name;
+    float step;
+  } cases[] = {{"gen_nio_fcc", 0.0f}, {"gen_incomm_p", 0.002f}, {"gen_tof_i", 0.01f}};
+  for (const Case& c : cases) {
+    const std::string file = std::string(c.name) + ".sat";
+    fs::path d = Work(c.name);
+    fs::copy_file(Data(file), d / file);
+    float ex = -1, ey = -1, ez = -1;
+    for (const std::string& l : Lines(Read(d / file)))
+      if (l.rfind("! Expected k = (", 0) == 0) std::sscanf(l.c_str(), "! Expected k = (%f, %f, %f)", &ex, &ey, &ez);
+    Outcome r = Start(d, c.name);
+    ASSERT_EQ(r.status, 0) << c.name << "\n" << r.screen;
+    std::vector<std::string> lines = Lines(Read(d / (std::string(c.name) + ".kup")));
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].rfind("       Kx          Ky", 0) != 0) ++i;
+    ASSERT_LT(i + 1, lines.size()) << c.name;
+    float kx = -1, ky = -1, kz = -1;
+    std::istringstream(lines[i + 1]) >> kx >> ky >> kz;
+    const float tol = c.step + 1.0e-5f;
+    EXPECT_NEAR(kx, ex, tol) << c.name;
+    EXPECT_NEAR(ky, ey, tol) << c.name;
+    EXPECT_NEAR(kz, ez, tol) << c.name;
+    fs::remove_all(d);
+  }
+}
+
+TEST(Vecscan, TiesKeepTheirStageOrder) {
+  // One satellite at d* = 0.1 of a C cell a = 10: k = 0 and the unit vectors 31 to 33 fit it exactly.
+  const std::string head = "CELL 10 10 10 90 90 90\nSPGR C\nCWTOL 1.0 0.01\nD*_LIST 1\n0.1\n";
+  struct Case {
+    std::string extra;
+    std::vector<std::string> rows;
+  } cases[] = {
+      // Special vectors: the first keeps rank 1, the last equal one is the probable one.
+      {"K_COMMENSURATE\n",
+       {"    0.000000    0.000000    0.000000      0.000000", "    1.000000    0.000000    0.000000      0.000000",
+        "    0.000000    1.000000    0.000000      0.000000", "    0.000000    0.000000    1.000000      0.000000"}},
+      // Grid points: each later equal one takes rank 1.
+      {"K_RANGE 0 1 0 0 0 0\nK_DIV 1 0 0\n",
+       {"    1.000000    0.000000    0.000000      0.000000", "    0.000000    0.000000    0.000000      0.000000",
+        "    0.000000    0.000000    0.000000      0.000000", "    1.000000    0.000000    0.000000      0.000000"}},
+  };
+  for (const Case& c : cases) {
+    fs::path d = Work("ties");
+    Write(d / "t.sat", head + c.extra);
+    Outcome r = Start(d, "t.sat");
+    ASSERT_EQ(r.status, 0) << r.screen;
+    std::vector<std::string> lines = Lines(Read(d / "t.kup"));
+    std::size_t i = 0;
+    while (i < lines.size() && lines[i].rfind("       Kx          Ky", 0) != 0) ++i;
+    ASSERT_LT(i + c.rows.size(), lines.size()) << c.extra;
+    for (std::size_t n = 0; n < c.rows.size(); ++n) EXPECT_EQ(lines[i + 1 + n], c.rows[n]) << c.extra << n;
+    EXPECT_TRUE(Has(r.screen, " => A probable solution is the special kvector ks =(  0.0000  0.0000  1.0000)"))
+        << c.extra << r.screen;
+    fs::remove_all(d);
+  }
+}
