@@ -185,9 +185,11 @@ int fourier_main() {
   if (!run.error_flag) {
     open_fourier_files(run);
     if (!run.error_flag) read_fourier_instructions(run);
+    if (!run.error_flag) read_fourier_reflections(run);
     if (!run.error_flag) {
-      // The reflection reading, the synthesis and every later step are still to come.
-      const std::string gate = "Not available in this build: reading the reflection file and computing the map";
+      // The synthesis (or the maximum-entropy density) and every later step are still to come.
+      const std::string gate = run.mem ? "Not available in this build: reading the maximum-entropy density file"
+                                       : "Not available in this build: computing the map";
       CM::Print_Info_Line(gate, run.out_unit);
       CM::Print_Info_Line(gate);
       run.error_flag = true;

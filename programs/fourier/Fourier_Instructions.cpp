@@ -271,12 +271,15 @@ bool Reader::refl(const Line& args) {
     if (n.count != 2) return fail("You must write the values for (Smax-Smin) range");
     r_.s_min = std::min(n.v(1), n.v(2));
     r_.s_max = std::max(n.v(1), n.v(2));
+    r_.smin_given = r_.smax_given = true;
   } else if (kind == "smax") {
     if (n.count != 1) return fail("Write the value for Smax");
     r_.s_max = n.v(1);
+    r_.smax_given = true;
   } else if (kind == "smin") {
     if (n.count != 1) return fail("Write the value for Smin");
     r_.s_min = n.v(1);
+    r_.smin_given = true;
   } else if (kind == "sigm") {
     if (n.count != 1) return fail("Write the value for Sigma");
     r_.n_sigma = n.v(1);

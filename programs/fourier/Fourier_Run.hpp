@@ -2,16 +2,19 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Fourier_Program {
 
 inline constexpr int Max_Atoms = 800;
+inline constexpr int Max_Reflections = 100000;
 // Instruction lines keep 1024 characters: the map viewer writes full paths into them.
 inline constexpr int Max_Line = 1024;
 
@@ -37,6 +40,10 @@ struct Fourier_Run {
   vx::rt::Text<20> spg_symbol;
   ORVL_Atoms::Atom_List atoms;
 
+  int n_refl = 0;
+  vx::rt::Vec<ORVL_Reflection_Utilities::Reflection_Record> refl;  // allocated by the reflection reading
+  vx::rt::V3<int> hkl_min{}, hkl_max{};  // range of h, k and l over the reflections held
+  bool smin_given = false, smax_given = false;  // limits of the refl directive, which only narrow the data's range
   float s_min = 0.0f, s_max = 0.0f, n_sigma = 0.0f;
   int map_kind = 1;  // 1 fobs, 2 fcal, 3 diff, 4 patt fosq, 5 patt fcsq, 6 aabb or user
   vx::rt::V3<int> grid{};
@@ -57,6 +64,10 @@ void fourier_file_names(Fourier_Run& run);
 void derive_fourier_names(Fourier_Run& run, bool derive_listing);
 void open_fourier_files(Fourier_Run& run);
 void read_fourier_instructions(Fourier_Run& run);
+// Step 2: the checks of the instructions, the atom file, the reflection file, the range and the grid.
+void read_fourier_reflections(Fourier_Run& run);
+// The grid value of n points: a power of two from 8 up to 2^20, n itself above.
+int grid_power_of_two(int n);
 void write_fourier_banner(const Fourier_Run& run, int unit);
 void write_fourier_end(const Fourier_Run& run, int unit);
 void close_fourier_files(Fourier_Run& run);

@@ -58,9 +58,10 @@ TEST_F(FourierProgram, CommandLineErrorsEndWithStatusOne) {
 }
 
 TEST_F(FourierProgram, RunListsItsInstructionsAndRefusesTheMapForNow) {
-  std::ofstream(dir_ / "run.inp") << "titl test\ncell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nend\n";
+  std::ofstream(dir_ / "run.inp") << "titl test\ncell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nend\n";
+  std::ofstream(dir_ / "run.fou") << "1 0 0 10 10 0\n";
   EXPECT_EQ(run("run"), 1);
-  const std::string gate = " => Not available in this build: reading the reflection file and computing the map\n";
+  const std::string gate = " => Not available in this build: computing the map\n";
   EXPECT_EQ(console_, gate);
   ASSERT_TRUE(exists("run.fout"));
   const std::string listing = text("run.fout");
