@@ -1,0 +1,239 @@
+// Statistics and peak search of a periodic density grid.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "density_maps/ORVL_Density_Maps.hpp"
+#include "geometry/ORVL_Geometry_Calculations.hpp"
+#include "rt/intrinsics.hpp"
+
+namespace ORVL_Density_Maps {
+
+using vx::rt::Arr3;
+using vx::rt::FVec;
+using vx::rt::Mat;
+using vx::rt::V3;
+namespace CS = ORVL_Crystallographic_Symmetry;
+
+namespace {
+
+// Periodic index 1..n of any integer index (also of those far below 1).
+int wrap(int i, int n) {
+  int m = (i - 1) % n;
+  if (m < 0) m += n;
+  return m + 1;
+}
+
+// A coordinate in [0, 1), the way the peak lists keep them.
+float reduce(float t) {
+  t += 10.0f;
+  return t - std::floor(t);
+}
+
+V3<float> reduce(const V3<float>& x) { return {reduce(x(1)), reduce(x(2)), reduce(x(3))}; }
+
+int operator_count(const CS::Space_Group& Spg) {
+  return std::clamp(Spg.Multiplicity, 0, Spg.Operators.size());
+}
+
+// The first image of x under the group's operators inside the asymmetric unit, or the last image.
+V3<float> asymmetric_image(const V3<float>& x, const CS::Space_Group& Spg) {
+  const int nops = operator_count(Spg);
+  V3<float> image = x;
+  for (int n = 1; n <= nops; ++n) {
+    image = reduce(CS::Apply_Operator(Spg.Operators(n), x));
+    bool inside = true;
+    for (int a = 1; a <= 3; ++a) {
+      if (image(a) < Spg.Asymmetric_Unit(a, 1) || image(a) > Spg.Asymmetric_Unit(a, 2) + 1.0e-5f) inside = false;
+    }
+    if (inside) return image;
+  }
+  return image;
+}
+
+float det3(float a11, float a12, float a13, float a21, float a22, float a23, float a31, float a32, float a33) {
+  return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31);
+}
+
+// The 18 neighbours of the search: offsets that differ from the point in one or in two indices.
+struct Neighbour {
+  int di, dj, dk;
+  bool earlier;  // comes before the point in the scan (k outermost, i innermost)
+};
+
+constexpr Neighbour Neighbours[18] = {
+    // previous plane of the third index
+    {0, 0, -1, true}, {-1, 0, -1, true}, {1, 0, -1, true}, {0, -1, -1, true}, {0, 1, -1, true},
+    // own plane: the point before it and the previous row
+    {-1, 0, 0, true}, {0, -1, 0, true}, {-1, -1, 0, true}, {1, -1, 0, true},
+    // own plane: the point after it and the next row
+    {1, 0, 0, false}, {0, 1, 0, false}, {-1, 1, 0, false}, {1, 1, 0, false},
+    // next plane
+    {0, 0, 1, false}, {-1, 0, 1, false}, {1, 0, 1, false}, {0, -1, 1, false}, {0, 1, 1, false}};
+
+}  // namespace
+
+void Density_Map_Statistics(const Arr3<float>& Rho, float& Maximum, float& Minimum, float& Mean, float& Sigma) {
+  init_err_density_maps();
+  const int nx = Rho.extent(1), ny = Rho.extent(2), nz = Rho.extent(3);
+  if (nx < 1 || ny < 1 || nz < 1) {
+    Err_Density_Maps = true;
+    Err_Density_Maps_Mess = "Some dimension on Rho is zero";
+    return;
+  }
+  const float* v = Rho.data();
+  const size_t n = Rho.size();
+  float vmax = v[0], vmin = v[0], sum = 0.0f, sum2 = 0.0f;
+  for (size_t p = 0; p < n; ++p) {
+    vmax = std::max(vmax, v[p]);
+    vmin = std::min(vmin, v[p]);
+    sum += v[p];
+    sum2 += v[p] * v[p];
+  }
+  const float points = static_cast<float>(n);
+  Maximum = vmax;
+  Minimum = vmin;
+  Mean = sum / points;
+  const float variance = sum2 / points - Mean * Mean;
+  Sigma = variance > 1.0e-4f ? std::sqrt(variance) : 0.0f;
+}
+
+V3<float> Refine_Peak_Position(const Arr3<int>& Map, int i, int j, int k) {
+  const int nx = Map.extent(1), ny = Map.extent(2), nz = Map.extent(3);
+  auto l = [&](int di, int dj, int dk) {
+    const int v = Map(wrap(i + di, nx), wrap(j + dj, ny), wrap(k + dk, nz));
+    return std::log(static_cast<float>(std::max(v, 1)));
+  };
+  const float l0 = l(0, 0, 0);
+  // Each gradient is the difference of two sums taken in the same order, so a flat neighbourhood
+  // gives exactly zero and no shift out of rounding noise.
+  const float gx = ((l(1, 0, 0) + l(1, 1, 0) + l(1, -1, 0) + l(1, 0, 1) + l(1, 0, -1)) -
+                    (l(-1, 0, 0) + l(-1, 1, 0) + l(-1, -1, 0) + l(-1, 0, 1) + l(-1, 0, -1))) / 10.0f;
+  const float gy = ((l(0, 1, 0) + l(1, 1, 0) + l(-1, 1, 0) + l(0, 1, 1) + l(0, 1, -1)) -
+                    (l(0, -1, 0) + l(1, -1, 0) + l(-1, -1, 0) + l(0, -1, 1) + l(0, -1, -1))) / 10.0f;
+  const float gz = ((l(0, 0, 1) + l(1, 0, 1) + l(-1, 0, 1) + l(0, 1, 1) + l(0, -1, 1)) -
+                    (l(0, 0, -1) + l(1, 0, -1) + l(-1, 0, -1) + l(0, 1, -1) + l(0, -1, -1))) / 10.0f;
+  const float hxy = (l(1, 1, 0) - l(1, -1, 0) - l(-1, 1, 0) + l(-1, -1, 0)) / 4.0f;
+  const float hxz = (l(1, 0, 1) - l(1, 0, -1) - l(-1, 0, 1) + l(-1, 0, -1)) / 4.0f;
+  const float hyz = (l(0, 1, 1) - l(0, 1, -1) - l(0, -1, 1) + l(0, -1, -1)) / 4.0f;
+  const float fx = l(1, 0, 0) + l(-1, 0, 0), fy = l(0, 1, 0) + l(0, -1, 0), fz = l(0, 0, 1) + l(0, 0, -1);
+  const float exy = l(1, 1, 0) + l(1, -1, 0) + l(-1, 1, 0) + l(-1, -1, 0);
+  const float exz = l(1, 0, 1) + l(1, 0, -1) + l(-1, 0, 1) + l(-1, 0, -1);
+  const float eyz = l(0, 1, 1) + l(0, 1, -1) + l(0, -1, 1) + l(0, -1, -1);
+  const float hxx = (fx - 10.0f * l0 - 6.0f * (fy + fz) + 5.0f * (exy + exz) - 2.0f * eyz) / 21.0f;
+  const float hyy = (fy - 10.0f * l0 - 6.0f * (fx + fz) + 5.0f * (exy + eyz) - 2.0f * exz) / 21.0f;
+  const float hzz = (fz - 10.0f * l0 - 6.0f * (fx + fy) + 5.0f * (exz + eyz) - 2.0f * exy) / 21.0f;
+
+  V3<float> shift{0.0f, 0.0f, 0.0f};
+  const float det = det3(hxx, hxy, hxz, hxy, hyy, hyz, hxz, hyz, hzz);
+  if (det != 0.0f) {
+    const float dx = det3(-gx, hxy, hxz, -gy, hyy, hyz, -gz, hyz, hzz) / det;
+    const float dy = det3(hxx, -gx, hxz, hxy, -gy, hyz, hxz, -gz, hzz) / det;
+    const float dz = det3(hxx, hxy, -gx, hxy, hyy, -gy, hxz, hyz, -gz) / det;
+    if (std::abs(dx) <= 1.0f && std::abs(dy) <= 1.0f && std::abs(dz) <= 1.0f) {
+      shift = {dx / static_cast<float>(nx), dy / static_cast<float>(ny), dz / static_cast<float>(nz)};
+    }
+  }
+  const int idx[3] = {i, j, k};
+  const int ext[3] = {nx, ny, nz};
+  V3<float> x{};
+  for (int a = 1; a <= 3; ++a) {
+    float t = reduce(static_cast<float>(idx[a - 1] - 1) / static_cast<float>(ext[a - 1]) + shift(a));
+    if (std::abs(t) < 0.001f) t = 0.0f;
+    if (std::abs(t - 1.0f) < 0.001f) t = 0.0f;
+    x(a) = t;
+  }
+  return x;
+}
+
+void Add_Density_Peak(const FVec<float, 4>& Pto, const CS::Space_Group& Spg, const ORVL_Cell_Metrics::Cell_Type& Cell,
+                      int& Npeaks, Mat<float>& Peaks) {
+  const V3<float> image = asymmetric_image({Pto(1), Pto(2), Pto(3)}, Spg);
+  const int stored = std::clamp(Npeaks, 0, Peaks.cols());
+  const int nops = operator_count(Spg);
+  for (int p = 1; p <= stored; ++p) {
+    const V3<float> xp{Peaks(1, p), Peaks(2, p), Peaks(3, p)};
+    for (int n = 1; n <= nops; ++n) {
+      const V3<float> xq = reduce(CS::Apply_Operator(Spg.Operators(n), xp));
+      if (ORVL_Geometry_Calculations::Cell_Distance(xq, image, Cell) <= 0.25f) return;
+    }
+  }
+  if (stored >= Peaks.cols() || Peaks.rows() < 4) {
+    Err_Density_Maps = true;
+    Err_Density_Maps_Mess = "The list of peaks is full";
+    return;
+  }
+  Peaks(1, stored + 1) = image(1);
+  Peaks(2, stored + 1) = image(2);
+  Peaks(3, stored + 1) = image(3);
+  Peaks(4, stored + 1) = Pto(4);
+  Npeaks = stored + 1;
+}
+
+void Search_Density_Peaks(const Arr3<float>& Rho, const CS::Space_Group& Spg, const ORVL_Cell_Metrics::Cell_Type& Cell,
+                          int& Npeaks, Mat<float>& Peaks, std::optional<bool> Absolute) {
+  init_err_density_maps();
+  const int wanted = std::min(Npeaks, Peaks.cols());
+  Npeaks = 0;
+  if (Peaks.rows() < 4) {
+    Err_Density_Maps = true;
+    Err_Density_Maps_Mess = "The list of peaks needs four rows";
+    return;
+  }
+  Peaks.fill_zero();
+  const int nx = Rho.extent(1), ny = Rho.extent(2), nz = Rho.extent(3);
+  if (wanted < 1 || nx < 1 || ny < 1 || nz < 1) return;
+
+  const float* v = Rho.data();
+  const auto [lo, hi] = std::minmax_element(v, v + Rho.size());
+  const float scale = std::max(*hi, std::abs(*lo));
+  // A flat zero map has no maximum, and nothing to scale by.
+  if (!(scale > 0.0f)) return;
+  const bool absolute = Absolute.value_or(false);
+  Arr3<int> map(nx, ny, nz);
+  for (int k = 1; k <= nz; ++k) {
+    for (int j = 1; j <= ny; ++j) {
+      for (int i = 1; i <= nx; ++i) {
+        const int m = vx::rt::nint(1000.0f * Rho(i, j, k) / scale);
+        map(i, j, k) = absolute ? std::abs(m) : m;
+      }
+    }
+  }
+
+  const int ext[3] = {nx, ny, nz};
+  int first[3], last[3];
+  for (int a = 0; a < 3; ++a) {
+    const float n = static_cast<float>(ext[a]);
+    const float alo = Spg.Asymmetric_Unit(a + 1, 1), ahi = Spg.Asymmetric_Unit(a + 1, 2);
+    first[a] = alo >= 0.0f ? vx::rt::nint(alo * n) + 1 : vx::rt::nint(alo * n);
+    last[a] = std::min(vx::rt::nint(ahi * n) + 1, ext[a]);
+  }
+
+  for (int level = 1000; level >= 0; level -= 10) {
+    for (int kk = first[2]; kk <= last[2]; ++kk) {
+      const int k = wrap(kk, nz);
+      for (int jj = first[1]; jj <= last[1]; ++jj) {
+        const int j = wrap(jj, ny);
+        for (int ii = first[0]; ii <= last[0]; ++ii) {
+          const int i = wrap(ii, nx);
+          const int value = map(i, j, k);
+          if (value <= level) continue;
+          bool maximum = true;
+          for (const Neighbour& n : Neighbours) {
+            const int w = map(wrap(i + n.di, nx), wrap(j + n.dj, ny), wrap(k + n.dk, nz));
+            if (n.earlier ? value <= w : value < w) {
+              maximum = false;
+              break;
+            }
+          }
+          if (!maximum) continue;
+          const V3<float> x = Refine_Peak_Position(map, i, j, k);
+          Add_Density_Peak({x(1), x(2), x(3), Rho(i, j, k)}, Spg, Cell, Npeaks, Peaks);
+          if (Npeaks >= wanted) return;
+        }
+      }
+    }
+  }
+}
+
+}  // namespace ORVL_Density_Maps

@@ -1,0 +1,270 @@
+// Step 2 of the Fourier program: the atom file, the reflection file in any column layout, the range and the grid.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "Fourier_Run.hpp"
+#include "math/orvl_math_general.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "scattering/ORVL_Chemical_Tables.hpp"
+#include "utilities/ORVL_Console_Messages.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Fourier_Program {
+
+namespace CM = ORVL_Console_Messages;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace RU = ORVL_Reflection_Utilities;
+namespace TT = ORVL_Text_Tools;
+
+namespace {
+
+bool fail(Fourier_Run& run, std::string_view message) {
+  CM::Print_Error_Report(message, run.out_unit);
+  run.error_flag = true;
+  return false;
+}
+
+void close_unit(int& unit) {
+  if (unit > 0 && vx::rt::is_open(unit)) vx::rt::close(unit);
+  unit = 0;
+}
+
+struct Numbers {
+  vx::rt::Vec<float> v = vx::rt::Vec<float>(64);
+  vx::rt::Vec<int> iv = vx::rt::Vec<int>(64);
+  int count = 0;
+  float real(int column) const { return column >= 1 && column <= count ? v(column) : 0.0f; }
+  int integer(int column) const { return column >= 1 && column <= count ? iv(column) : 0; }
+};
+
+Numbers numbers(std::string_view text) {
+  Numbers n;
+  TT::GETNUM(text, n.v, n.iv, n.count);
+  return n;
+}
+
+std::string cut_line(std::string record) {
+  if (record.size() > static_cast<size_t>(Max_Line)) record.resize(static_cast<size_t>(Max_Line));
+  return record;
+}
+
+bool read_atom_file(Fourier_Run& run) {
+  run.atoms.Atom_Count = 0;
+  for (;;) {
+    std::string record;
+    const vx::rt::IoStatus st = vx::rt::read_line(run.atm_unit, record);
+    if (st.end_of_file()) break;
+    if (st.error()) {
+      close_unit(run.atm_unit);
+      return fail(run, "Reading the Atom File...");
+    }
+    const std::string line = vx::rt::trim(vx::rt::adjustl(cut_line(record)));
+    const size_t blank = line.find(' ');
+    std::string label = line.substr(0, blank);
+    if (label.size() > 10) label.resize(10);
+    if (numbers(label).count >= 1) {
+      close_unit(run.atm_unit);
+      return fail(run, "Name of the atom not found");
+    }
+    const Numbers n = numbers(blank == std::string::npos ? std::string() : line.substr(blank));
+    if (n.count < 3) {
+      close_unit(run.atm_unit);
+      return fail(run, "In coordinates of the atom");
+    }
+    if (run.atoms.Atom_Count >= Max_Atoms) {
+      CM::Print_Info_Line("You have exceeded the maximum number of atoms", run.out_unit);
+      continue;
+    }
+    ORVL_Atoms::Atom_Record& a = run.atoms.Atoms(++run.atoms.Atom_Count);
+    a.Label = label;
+    ORVL_Chemical_Tables::Symbol_From_Label(label, a.Chemical_Symbol);
+    a.Active = true;
+    a.Position = {n.v(1), n.v(2), n.v(3)};
+    a.Occupancy = n.count == 4 ? n.v(4) : 0.0f;
+  }
+  close_unit(run.atm_unit);
+  return true;
+}
+
+// A phase in [0, 360), for any phase the file may hold.
+float reduce_phase(float phase) {
+  const float t = phase >= -3600.0f ? phase + 3600.0f : std::fmod(phase, 360.0f) + 360.0f;
+  float r = std::fmod(t, 360.0f);
+  if (r < 0.0f) r += 360.0f;
+  if (r >= 360.0f) r -= 360.0f;
+  return r;
+}
+
+// Reads the reflection lines; false after a reading error (the limits are fixed all the same).
+bool read_reflection_lines(Fourier_Run& run) {
+  if (!run.refl.allocated()) run.refl.allocate(Max_Reflections);
+  int counted = 0, bad = 0;
+  for (;;) {
+    std::string record;
+    const vx::rt::IoStatus st = vx::rt::read_line(run.fou_unit, record);
+    if (st.end_of_file()) break;
+    if (st.error()) {
+      close_unit(run.fou_unit);
+      return fail(run, "In the Reflections File");
+    }
+    const std::string line = cut_line(record);
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+    ++counted;
+    // The engine's files hold one block per phase: only the first is read.
+    if (counted >= 6 && line.find("Phase") != std::string::npos) return true;
+    const Numbers n = numbers(line);
+    if (n.count < 5) {
+      if (++bad > 3) {
+        close_unit(run.fou_unit);
+        return fail(run, "In the Reflections File...");
+      }
+      continue;
+    }
+    const vx::rt::V3<int> h{n.integer(run.col_h), n.integer(run.col_k), n.integer(run.col_l)};
+    if (h(1) == 0 && h(2) == 0 && h(3) == 0) break;
+    float fo = n.real(run.col_fo), fc = n.real(run.col_fc), phase = n.real(run.col_ph);
+    const float sfo = n.real(run.col_si), a = n.real(run.col_a), b = n.real(run.col_b);
+    if (run.msf) {
+      fo = std::abs(fo);
+      fc = fo;
+      phase = n.real(run.col_fo) < 0.0f ? 180.0f : 0.0f;
+    } else {
+      if (run.col_fc == 0 && (a != 0.0f || b != 0.0f)) fc = std::sqrt(a * a + b * b);
+      if (run.col_ph == 0 && std::abs(a) > 0.0f) phase = orvl_math_general::atan2d_sp(b, a);
+    }
+    if (run.n_refl >= Max_Reflections) {
+      CM::Print_Info_Line("You have more than " + std::to_string(Max_Reflections) + " reflections", run.out_unit);
+      break;
+    }
+    RU::Reflection_Record& r = run.refl(++run.n_refl);
+    r.H = h;
+    r.Mult = RU::Reflection_Multiplicity(h, run.spg, false);
+    r.Fo = fo;
+    r.Fc = fc;
+    r.SFo = sfo;
+    r.S = RU::Sin_Theta_Over_Lambda(h, run.cell);
+    r.W = 1.0f;
+    r.Phase = reduce_phase(phase);
+    r.A = a;
+    r.B = b;
+    r.AA = r.BB = 0.0f;
+  }
+  close_unit(run.fou_unit);
+  return true;
+}
+
+// The range of indices and of sin(theta)/lambda, and the grid, from the reflections held.
+void fix_limits_and_grid(Fourier_Run& run) {
+  constexpr int big = std::numeric_limits<int>::max();
+  run.hkl_min = {big, big, big};
+  run.hkl_max = {-big - 1, -big - 1, -big - 1};
+  float smin = std::numeric_limits<float>::max(), smax = -std::numeric_limits<float>::max();
+  // Largest |index| of each axis over every symmetry equivalent: no equivalent may fold onto another
+  // coefficient of the grid.
+  vx::rt::V3<int> hmax{0, 0, 0};
+  const int nops = std::clamp(run.spg.Multiplicity, 0, run.spg.Operators.size());
+  for (int i = 1; i <= run.n_refl; ++i) {
+    const RU::Reflection_Record& r = run.refl(i);
+    for (int a = 1; a <= 3; ++a) {
+      run.hkl_min(a) = std::min(run.hkl_min(a), r.H(a));
+      run.hkl_max(a) = std::max(run.hkl_max(a), r.H(a));
+      hmax(a) = std::max(hmax(a), std::abs(r.H(a)));
+    }
+    smin = std::min(smin, r.S);
+    smax = std::max(smax, r.S);
+    for (int n = 1; n <= nops; ++n) {
+      const vx::rt::M3<int>& rot = run.spg.Operators(n).Rotation;
+      for (int a = 1; a <= 3; ++a) {
+        const int k = r.H(1) * rot(1, a) + r.H(2) * rot(2, a) + r.H(3) * rot(3, a);
+        hmax(a) = std::max(hmax(a), std::abs(k));
+      }
+    }
+  }
+  if (run.refl_given == 0) {
+    run.s_min = smin;
+    run.s_max = smax;
+  } else {
+    run.s_min = std::max(run.smin_given ? run.s_min : 0.0f, smin);
+    run.s_max = run.smax_given ? std::min(run.s_max, smax) : smax;
+  }
+
+  bool automatic = run.grid_given == 0;
+  if (!automatic) {
+    for (int a = 1; a <= 3 && !automatic; ++a) {
+      if (run.grid(a) <= 2 * hmax(a)) {
+        CM::Print_Info_Line("Modifying your Grid dimensions: Grid > 2 H max", run.out_unit);
+        automatic = true;
+      }
+    }
+  }
+  for (int a = 1; a <= 3; ++a) {
+    int n = run.grid(a);
+    if (automatic) {
+      n = static_cast<int>(4.0f * run.cell.Lengths(a) + 0.5f);
+      if (n <= 2 * hmax(a)) n = 2 * hmax(a) + 1;
+    }
+    run.grid(a) = grid_power_of_two(n);
+  }
+}
+
+}  // namespace
+
+int grid_power_of_two(int n) {
+  if (n <= 8) return 8;
+  for (int m = 4; m <= 20; ++m) {
+    if ((1 << m) >= n) return 1 << m;
+  }
+  return n;
+}
+
+void read_fourier_reflections(Fourier_Run& run) {
+  run.error_flag = false;
+  if (run.cell_given == 0) {
+    fail(run, "You must provide cell parameters");
+    return;
+  }
+  if (run.spgr_given == 0) {
+    fail(run, "You must provide the symbol of the Space Group");
+    return;
+  }
+  if (run.file_state == 2 || run.file_state == 3) {
+    if (run.atm_unit > 0) {
+      if (!read_atom_file(run)) return;
+    } else {
+      run.atoms.Atom_Count = 0;  // an atom file without a name holds no atoms
+    }
+    run.atom_given = 1;
+  }
+  if (run.atom_given == 1) {
+    for (int i = 1; i <= run.atoms.Atom_Count; ++i) {
+      ORVL_Atoms::Atom_Record& a = run.atoms.Atoms(i);
+      a.Occupancy = CS::Site_Occupancy_Factor(a.Position, run.spg);
+    }
+  }
+  if (run.four_given == 0) {
+    fail(run, "You need give the type of Fourier synthesis");
+    return;
+  }
+  if (run.mem) return;
+  if (run.file_state != 1 && run.file_state != 3) {
+    fail(run, "You must provide a Reflections File");
+    return;
+  }
+  run.n_refl = 0;
+  if (run.columns_given == 0) {
+    run.col_h = 1, run.col_k = 2, run.col_l = 3, run.col_fo = 4, run.col_fc = 5, run.col_ph = 6;
+    run.col_si = run.col_a = run.col_b = 0;
+  }
+  if (run.col_h == 0 || run.col_k == 0 || run.col_l == 0) {
+    close_unit(run.fou_unit);
+    fail(run, "No defined HKL-index");
+    return;
+  }
+  read_reflection_lines(run);
+  fix_limits_and_grid(run);
+}
+
+}  // namespace Fourier_Program

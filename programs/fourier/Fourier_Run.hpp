@@ -1,0 +1,80 @@
+// The Fourier program's run data and the steps of one run.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Fourier_Program {
+
+inline constexpr int Max_Atoms = 800;
+inline constexpr int Max_Reflections = 100000;
+// Instruction lines keep 1024 characters: the map viewer writes full paths into them.
+inline constexpr int Max_Line = 1024;
+
+struct Fourier_Run {
+  // Files of the run; file names keep the length they are given.
+  std::string inp_file, out_file, fou_file, atm_file, pks_file, bin_file, mem_file, file_code;
+  int inp_unit = 0, out_unit = 0, fou_unit = 0, atm_unit = 0;
+  vx::rt::Text<80> title;
+  vx::rt::Text<80> short_title;
+  vx::rt::Text<32> version_text{"(Version: Windows XP/Vista/7)"};
+  vx::rt::Text<5> release_text{"04.06"};
+  bool error_flag = false;
+
+  int titl_given = 0, cell_given = 0, spgr_given = 0, grid_given = 0, atom_given = 0, four_given = 0,
+      tran_given = 0, refl_given = 0, scan_given = 0, bin_given = 0, columns_given = 0;
+  int file_state = 0;  // 0 no data file, 1 reflection file open, 2 atom file open, 3 both
+  int list_state = 0;  // 0 nothing extra, 1 atom list, 2 distances, 3 both
+  int col_h = 0, col_k = 0, col_l = 0, col_fo = 0, col_fc = 0, col_si = 0, col_ph = 0, col_a = 0, col_b = 0;
+  float cpu_start = 0.0f, cpu_end = 0.0f;
+
+  ORVL_Cell_Metrics::Cell_Type cell;
+  ORVL_Crystallographic_Symmetry::Space_Group spg;
+  vx::rt::Text<20> spg_symbol;
+  ORVL_Atoms::Atom_List atoms;
+
+  int n_refl = 0;
+  vx::rt::Vec<ORVL_Reflection_Utilities::Reflection_Record> refl;  // allocated by the reflection reading
+  vx::rt::V3<int> hkl_min{}, hkl_max{};  // range of h, k and l over the reflections held
+  bool smin_given = false, smax_given = false;  // limits of the refl directive, which only narrow the data's range
+  float s_min = 0.0f, s_max = 0.0f, n_sigma = 0.0f;
+  int map_kind = 1;  // 1 fobs, 2 fcal, 3 diff, 4 patt fosq, 5 patt fcsq, 6 aabb or user
+  vx::rt::V3<int> grid{};
+  float f000_term = 0.0f, scale = 1.0f;
+  bool msf = false, sflist = false, mem = false;
+  int n_peaks_wanted = 0;
+  float dist_min = 1.0f, dist_max = 2.5f, angle_dist_max = 0.0f;
+  vx::rt::M3<float> u_matrix{};
+};
+
+// The run data of the program, one for the whole run.
+Fourier_Run& Run();
+
+void set_fourier_defaults(Fourier_Run& run);
+// Names from the command line (or the prompts) and every name derived from them.
+void fourier_file_names(Fourier_Run& run);
+// The derived names of an instruction-file name: base, listing (when not given), peaks, map, reflections.
+void derive_fourier_names(Fourier_Run& run, bool derive_listing);
+void open_fourier_files(Fourier_Run& run);
+void read_fourier_instructions(Fourier_Run& run);
+// Step 2: the checks of the instructions, the atom file, the reflection file, the range and the grid.
+void read_fourier_reflections(Fourier_Run& run);
+// The grid value of n points: a power of two from 8 up to 2^20, n itself above.
+int grid_power_of_two(int n);
+void write_fourier_banner(const Fourier_Run& run, int unit);
+void write_fourier_end(const Fourier_Run& run, int unit);
+void close_fourier_files(Fourier_Run& run);
+// The whole run; its exit status: 0 after "finished OK", 1 otherwise.
+int fourier_main();
+
+// The position of the first "." of the file-name part of a path (folders do not count), 0 when none.
+int first_name_dot(std::string_view path);
+
+}  // namespace Fourier_Program

@@ -1,0 +1,242 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "Fourier_Run.hpp"
+#include "rt/units.hpp"
+
+namespace fs = std::filesystem;
+using Fourier_Program::Fourier_Run;
+
+namespace {
+
+class FourierInstructions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("fourier_instructions_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+
+  // Reads the instruction text as step 1 of a run does; returns the listing after the banner.
+  std::string read(const std::string& text, Fourier_Run& run) {
+    write("job.inp", text);
+    Fourier_Program::set_fourier_defaults(run);
+    run.inp_file = path("job.inp");
+    Fourier_Program::derive_fourier_names(run, true);
+    Fourier_Program::open_fourier_files(run);
+    EXPECT_FALSE(run.error_flag);
+    Fourier_Program::read_fourier_instructions(run);
+    const bool flag = run.error_flag;
+    run.error_flag = false;
+    Fourier_Program::close_fourier_files(run);
+    run.error_flag = flag;
+    std::ifstream in(run.out_file);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string listing = all.str();
+    const size_t after_banner = listing.find("\n \n");
+    return after_banner == std::string::npos ? listing : listing.substr(after_banner + 3);
+  }
+
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(FourierInstructions, DirectivesFillTheRunData) {
+  write("Map.MEM", "x\n");
+  write("job.fou", "1 0 0 10 10 0\n");
+  write("job.atm", "O1 0 0 0\n");
+  Fourier_Run run;
+  const std::string listing = read(
+      "! a comment\n"
+      "   TITL My Structure\n"
+      "cell 10.13 12.2 15.7 90 101.3 90\n"
+      "spgr p 21/n 21/m 21/a\n"
+      "spgr p 1 21/c 1\n"
+      "Fouri fobs msf sflist mem " + path("Map.MEM") + "\n"
+      "f000 125 2\n"
+      "refl sran 0.6 0.1\n"
+      "refl sigm 3\n"
+      "grid 64.7 32 16\n"
+      "form h k l A B fo\n"
+      "file bin out\n"
+      "file atom " + path("job.atm") + "\n"
+      "file fou\n"
+      "atom Oxygen1 0.1 0.2 0.3\n"
+      "atom Fe 0 0 0 0.5\n"
+      "scan 5\n"
+      "list atom\n"
+      "list dist 2.6 0.6 2.0\n"
+      "tran matr 1 0 0\n0 0 1\n 0 -1 0\n"
+      "End\n"
+      "xyzw lines after the end are never read\n",
+      run);
+  EXPECT_EQ(listing, "");
+  ASSERT_FALSE(run.error_flag);
+  EXPECT_EQ(run.title.trimmed(), "my structure");
+  EXPECT_EQ(run.spg_symbol.trimmed(), "P 1 21/C 1");
+  EXPECT_EQ(run.spg.Multiplicity, 4);
+  EXPECT_FLOAT_EQ(run.cell.Lengths(1), 10.13f);
+  ASSERT_EQ(run.atoms.Atom_Count, 2);
+  EXPECT_EQ(run.atoms.Atoms(1).Label.trimmed(), "Oxyg");
+  EXPECT_EQ(run.atoms.Atoms(1).Multiplicity, 4);
+  EXPECT_FLOAT_EQ(run.atoms.Atoms(1).Occupancy, 1.0f);  // none given: the site factor
+  EXPECT_EQ(run.atoms.Atoms(2).Multiplicity, 2);
+  EXPECT_FLOAT_EQ(run.atoms.Atoms(2).Occupancy, 0.5f);
+  EXPECT_EQ(run.map_kind, 1);
+  EXPECT_TRUE(run.msf && run.sflist && run.mem);
+  EXPECT_EQ(run.mem_file, path("Map.MEM"));  // as written
+  EXPECT_FLOAT_EQ(run.f000_term, 125.0f);
+  EXPECT_FLOAT_EQ(run.scale, 2.0f);
+  EXPECT_FLOAT_EQ(run.s_min, 0.1f);
+  EXPECT_FLOAT_EQ(run.s_max, 0.6f);
+  EXPECT_FLOAT_EQ(run.n_sigma, 3.0f);
+  EXPECT_EQ(run.grid(1), 64);
+  EXPECT_EQ(run.grid(2), 32);
+  EXPECT_EQ(run.grid(3), 16);
+  EXPECT_EQ(run.col_h, 1);
+  EXPECT_EQ(run.col_l, 3);
+  EXPECT_EQ(run.col_a, 4);
+  EXPECT_EQ(run.col_b, 5);
+  EXPECT_EQ(run.col_fo, 6);
+  EXPECT_EQ(run.col_fc, 0);
+  EXPECT_EQ(run.bin_file, "out.bin");
+  EXPECT_EQ(run.bin_given, 1);
+  EXPECT_EQ(run.fou_file, path("job.fou"));
+  EXPECT_EQ(run.file_state, 3);
+  EXPECT_EQ(run.n_peaks_wanted, 5);
+  EXPECT_EQ(run.list_state, 3);
+  EXPECT_FLOAT_EQ(run.dist_min, 0.6f);
+  EXPECT_FLOAT_EQ(run.dist_max, 2.6f);
+  EXPECT_FLOAT_EQ(run.angle_dist_max, 2.0f);
+  EXPECT_EQ(run.u_matrix(2, 3), 1.0f);
+  EXPECT_EQ(run.u_matrix(3, 2), -1.0f);
+  EXPECT_EQ(run.tran_given, 1);
+}
+
+TEST_F(FourierInstructions, SmallVariants) {
+  struct Case {
+    std::string text;
+    std::function<bool(const Fourier_Run&)> holds;
+    const char* what;
+  } cases[] = {
+      {"titl\n", [](const Fourier_Run& r) { return r.title.trimmed() == " !****  Fourier Maps Calculations Program ****!"; },
+       "default title"},
+      {"four patt fosq\n", [](const Fourier_Run& r) { return r.map_kind == 4; }, "Patterson Fo2"},
+      {"four patterson fcsq\n", [](const Fourier_Run& r) { return r.map_kind == 5; }, "Patterson Fc2"},
+      {"FOUR diff\nfour user\n", [](const Fourier_Run& r) { return r.map_kind == 6 && r.four_given == 1; }, "user"},
+      {"file bin\n", [](const Fourier_Run& r) { return r.bin_file.ends_with("job.bin") && r.bin_given == 1; },
+       "derived map name"},
+      {"list dist\nlist atom\n", [](const Fourier_Run& r) { return r.list_state == 3 && r.dist_max == 2.5f; },
+       "limits kept"},
+      {"refl smax 0.5\nrefl smin 0.25\n", [](const Fourier_Run& r) { return r.s_max == 0.5f && r.s_min == 0.25f; },
+       "limits"},
+      {"f000\n", [](const Fourier_Run& r) { return r.f000_term == 0.0f && r.scale == 1.0f; }, "f000 blank"},
+      {"tran\n", [](const Fourier_Run& r) { return r.tran_given == 1; }, "tran alone"},
+      {"tran matr 1 0 0 0 1 0 0 0 1\n", [](const Fourier_Run& r) { return r.u_matrix(3, 3) == 1.0f; }, "nine"},
+  };
+  for (Case& c : cases) {
+    Fourier_Run run;
+    const std::string listing = read(c.text, run);
+    EXPECT_FALSE(run.error_flag) << c.what << ": " << listing;
+    EXPECT_TRUE(c.holds(run)) << c.what;
+  }
+}
+
+TEST_F(FourierInstructions, ErrorsEndTheReading) {
+  write("job.atm", "O1 0 0 0\n");
+  struct Case {
+    std::string text, message;
+    bool more = true;  // a good line follows, which must not be read
+  } cases[] = {
+      {"cell 1 2 3 90 90\n", "Cell Parameters in Input File"},
+      {"f000 1 2 3\n", "F000 Parameters in Input File"},
+      {"atom 12 0 0 0\n", "Name of the atom not found"},
+      {"atom O1 0.1 0.2\n", "Coordinates of the atom are wrong"},
+      {"four patt\n", "Patterson type wrong"},
+      {"four fcalc\nfour xyz\n", "Fourier Synthesis Type Wrong"},
+      {"four fobs mem nothere.mem\n", "File with Maximum Entropy Density doesn't exist!"},
+      {"tran matr 1 2\n", "In U transformation matrix"},
+      {"tran matr 1 0 0\n0 1\n0 0 1\n", "Invalid format for transformation U matrix"},
+      {"tran matr 1 0 0\n0 1 0\n", "Reading the Matrix...", false},
+      {"refl sran 0.6\n", "You must write the values for (Smax-Smin) range"},
+      {"refl smax\n", "Write the value for Smax"},
+      {"refl smin 1 2\n", "Write the value for Smin"},
+      {"refl sigm\n", "Write the value for Sigma"},
+      {"refl range 1\n", "In reflections limits"},
+      {"grid 32 32\n", "In Grid values"},
+      {"form h k l fo x\n", "In the format instructions"},
+      {"form\n", "You are using an incorrect format for reading data..."},
+      {"file fou nothere.fou\n", "Opening the HKL - F's Data File: nothere.fou"},
+      {"atom O1 0 0 0\nfile atom job.atm\n", "Atom command incompatible with atoms file"},
+      {"file atom nothere.atm\n", "Opening the ATM Data File: nothere.atm"},
+      {"file hkl\n", "In File command..."},
+      {"scan\n", "You need indicate the number of peaks to found..."},
+      {"list dist 1.2\n", "In List Dist values"},
+      {"list bonds\n", "In List command..."},
+      {"xyzw\n", "Unknown command name: xyzw"},
+      {"Ending\n", "Unknown command name: endi"},
+  };
+  for (const Case& c : cases) {
+    Fourier_Run run;
+    const std::string listing = read(c.text + (c.more ? "grid 8 8 8\n" : ""), run);
+    EXPECT_TRUE(run.error_flag) << c.text;
+    EXPECT_EQ(listing, " => Message Error: " + c.message + "\n") << c.text;
+    EXPECT_EQ(run.grid_given, 0) << c.text << ": reading went on";
+  }
+  // The group setter's own message is passed on.
+  Fourier_Run run;
+  const std::string listing = read("spgr Q 9 9\n", run);
+  EXPECT_TRUE(run.error_flag);
+  EXPECT_EQ(listing.rfind(" => Message Error: ", 0), 0u) << listing;
+}
+
+TEST_F(FourierInstructions, AtomsBeyondTheListAreSkipped) {
+  std::string text = "spgr P 1\n";
+  for (int i = 0; i < 801; ++i) text += "atom C" + std::to_string(i % 10) + " 0.1 0.2 0.3 1\n";
+  Fourier_Run run;
+  const std::string listing = read(text, run);
+  EXPECT_FALSE(run.error_flag);
+  EXPECT_EQ(run.atoms.Atom_Count, 800);
+  EXPECT_EQ(listing, " => You have exceeded the maximum number of atoms, skipping...\n");
+}
+
+TEST_F(FourierInstructions, NamesOfTheRunsFiles) {
+  struct Case {
+    const char* inp;
+    const char* out;  // given listing name, nullptr: derived
+    const char* inp_after;
+    const char* code;
+    const char* listing;
+    const char* bin;
+  } cases[] = {
+      {"run", nullptr, "run.inp", "run", "run.fout", "run.bin"},
+      {"a.b.inp", nullptr, "a.b.inp", "a", "a.fout", "a.bin"},
+      {"my.data/job.inp", nullptr, "my.data/job.inp", "my.data/job", "my.data/job.fout", "my.data/job.bin"},
+      {"my.data/job", "list", "my.data/job.inp", "my.data/job", "list.fout", "my.data/job.bin"},
+      {"run", "list.txt", "run.inp", "run", "list.txt", "run.bin"},
+  };
+  for (const Case& c : cases) {
+    Fourier_Run run;
+    Fourier_Program::set_fourier_defaults(run);
+    run.inp_file = c.inp;
+    if (c.out != nullptr) run.out_file = c.out;
+    Fourier_Program::derive_fourier_names(run, c.out == nullptr);
+    EXPECT_EQ(run.inp_file, c.inp_after) << c.inp;
+    EXPECT_EQ(run.file_code, c.code) << c.inp;
+    EXPECT_EQ(run.out_file, c.listing) << c.inp;
+    EXPECT_EQ(run.bin_file, c.bin) << c.inp;
+    EXPECT_EQ(run.pks_file, std::string(c.code) + ".pks") << c.inp;
+    EXPECT_EQ(run.fou_file, std::string(c.code) + ".fou") << c.inp;
+  }
+}

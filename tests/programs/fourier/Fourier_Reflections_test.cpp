@@ -1,0 +1,195 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "Fourier_Run.hpp"
+
+namespace fs = std::filesystem;
+using Fourier_Program::Fourier_Run;
+
+namespace {
+
+class FourierReflections : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("fourier_reflections_" + std::to_string(getpid()));
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  std::string path(const std::string& name) const { return (dir_ / name).string(); }
+  void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
+
+  // Steps 0 to 2 on the instructions (the reflection file job.fou named by them); the listing after the banner.
+  std::string read(const std::string& instructions, Fourier_Run& run) {
+    write("job.inp", instructions);
+    Fourier_Program::set_fourier_defaults(run);
+    run.inp_file = path("job.inp");
+    Fourier_Program::derive_fourier_names(run, true);
+    Fourier_Program::open_fourier_files(run);
+    Fourier_Program::read_fourier_instructions(run);
+    EXPECT_FALSE(run.error_flag) << instructions;
+    Fourier_Program::read_fourier_reflections(run);
+    const bool flag = run.error_flag;
+    run.error_flag = false;
+    Fourier_Program::close_fourier_files(run);
+    run.error_flag = flag;
+    std::ifstream in(run.out_file);
+    std::stringstream all;
+    all << in.rdbuf();
+    const std::string listing = all.str();
+    return listing.substr(listing.find("\n \n") + 3);
+  }
+  std::string job(const std::string& more, const char* cell = "cell 10.13 12.2 15.7 90 101.3 90\n",
+                  const char* group = "spgr P 1 21/c 1\n") const {
+    return std::string(cell) + group + "four fobs\nfile fou " + path("job.fou") + "\n" + more;
+  }
+
+  fs::path dir_;
+};
+
+}  // namespace
+
+TEST_F(FourierReflections, LinesBlocksAndBadLines) {
+  struct Case {
+    const char* what;
+    std::string file, form, message;
+    int n_refl;
+  } cases[] = {
+      {"header", "Reflections of job\n------\n\n1 0 0 10 9 0\n2 0 0 5 6 90\n", "", "", 2},
+      {"comments", "! c\n# c\n1 0 0 10 9 0\n", "", "", 1},
+      {"fourth bad line", "text\n---\n\n1 0 0 10 9 0\nbad\n2 0 0 5 6 90\n", "", "In the Reflections File...", 1},
+      {"000 ends", "1 0 0 10 9 0\n0 0 0 1 1 0\n2 0 0 5 6 90\n", "", "", 1},
+      {"five numbers needed", "1 0 0 10\n2 0 0 5\n3 0 0 4\n4 0 0 3\n", "form h k l fo\n", "In the Reflections File...", 0},
+      {"second block", "1 0 0 1 1 0\n2 0 0 1 1 0\n3 0 0 1 1 0\n4 0 0 1 1 0\n5 0 0 1 1 0\n  Phase 2\n6 0 0 1 1 0\n",
+       "", "", 5},
+      {"Phase early is a bad line", "  Phase 1\n1 0 0 1 1 0\n2 0 0 1 1 0\n", "", "", 2},
+      {"no hkl column", "1 0 0 1 1 0\n", "form fo fc ph h k\n", "No defined HKL-index", 0},
+  };
+  for (const Case& c : cases) {
+    write("job.fou", c.file);
+    Fourier_Run run;
+    const std::string listing = read(job(c.form), run);
+    EXPECT_EQ(run.error_flag, !c.message.empty()) << c.what;
+    if (!c.message.empty()) {
+      EXPECT_EQ(listing, " => Message Error: " + c.message + "\n") << c.what;
+    }
+    EXPECT_EQ(run.n_refl, c.n_refl) << c.what;
+  }
+}
+
+TEST_F(FourierReflections, ModuliAndPhases) {
+  struct Case {
+    const char* what;
+    std::string form, line;
+    float fo, fc, phase;
+  } cases[] = {
+      {"default layout", "", "1 2 3 10 9 -90", 10.0f, 9.0f, 270.0f},
+      {"phase 360", "", "1 2 3 10 9 360", 10.0f, 9.0f, 0.0f},
+      {"phase far below", "", "1 2 3 10 9 -7290", 10.0f, 9.0f, 270.0f},
+      {"A B", "form h k l A B fo\n", "1 2 3 3 4 7", 7.0f, 5.0f, 53.130102f},
+      {"A zero", "form h k l A B fo\n", "1 2 3 0 5 7", 7.0f, 5.0f, 0.0f},
+      {"msf", "four fobs msf\nform h k l fo ph\n", "1 2 3 -12.5 45", 12.5f, 12.5f, 180.0f},
+  };
+  for (const Case& c : cases) {
+    write("job.fou", c.line + "\n");
+    Fourier_Run run;
+    read(job(c.form), run);
+    ASSERT_EQ(run.n_refl, 1) << c.what;
+    EXPECT_FLOAT_EQ(run.refl(1).Fo, c.fo) << c.what;
+    EXPECT_FLOAT_EQ(run.refl(1).Fc, c.fc) << c.what;
+    EXPECT_NEAR(run.refl(1).Phase, c.phase, 1e-4f) << c.what;
+    EXPECT_EQ(run.refl(1).Mult, 4) << c.what;  // a general reflection of Laue class 2/m
+    EXPECT_FLOAT_EQ(run.refl(1).W, 1.0f);
+  }
+}
+
+TEST_F(FourierReflections, RangeOfSinThetaOverLambda) {
+  // Cubic 10 A: s = |h| / 20.
+  write("job.fou", "1 0 0 1 1 0\n3 0 0 1 1 0\n6 0 0 1 1 0\n");
+  struct Case {
+    std::string refl;
+    float s_min, s_max;
+  } cases[] = {{"", 0.05f, 0.3f}, {"refl sigm 2\n", 0.05f, 0.3f}, {"refl sran 0.1 0.4\n", 0.1f, 0.3f},
+               {"refl smax 0.2\n", 0.05f, 0.2f}, {"refl smin 0.01\n", 0.05f, 0.3f}};
+  for (const Case& c : cases) {
+    Fourier_Run run;
+    read(job(c.refl, "cell 10 10 10 90 90 90\n", "spgr P 1\n"), run);
+    EXPECT_NEAR(run.s_min, c.s_min, 1e-6f) << c.refl;
+    EXPECT_NEAR(run.s_max, c.s_max, 1e-6f) << c.refl;
+  }
+}
+
+TEST_F(FourierReflections, GridFromTheCellAndTheIndices) {
+  struct Case {
+    const char* what;
+    std::string cell, group, grid, file;
+    int na, nb, nc;
+    bool warning;
+  } cases[] = {
+      {"four per A", "cell 10.13 10 1.5 90 90 90\n", "spgr P 1\n", "", "7 0 1 1 1 0\n", 64, 64, 8, false},
+      {"2H + 1", "cell 10.13 10 10 90 90 90\n", "spgr P 1\n", "", "25 0 0 1 1 0\n", 64, 64, 64, false},
+      {"given", "cell 10.13 10 10 90 90 90\n", "spgr P 1\n", "grid 40 40 40\n", "7 7 7 1 1 0\n", 64, 64, 64, false},
+      {"given too small", "cell 10.13 12.2 15.7 90 90 90\n", "spgr P 1\n", "grid 24 24 24\n", "1 15 1 1 1 0\n",
+       64, 64, 64, true},
+      {"hexagonal equivalents", "cell 1.5 1.5 1.5 90 90 120\n", "spgr P 6\n", "", "4 4 0 1 1 0\n", 32, 32, 8, false},
+  };
+  for (const Case& c : cases) {
+    write("job.fou", c.file);
+    Fourier_Run run;
+    const std::string listing = read(job(c.grid, c.cell.c_str(), c.group.c_str()), run);
+    EXPECT_FALSE(run.error_flag) << c.what;
+    EXPECT_EQ(run.grid(1), c.na) << c.what;
+    EXPECT_EQ(run.grid(2), c.nb) << c.what;
+    EXPECT_EQ(run.grid(3), c.nc) << c.what;
+    EXPECT_EQ(listing, c.warning ? " => Modifying your Grid dimensions: Grid > 2 H max\n" : "") << c.what;
+  }
+  EXPECT_EQ(Fourier_Program::grid_power_of_two(8), 8);
+  EXPECT_EQ(Fourier_Program::grid_power_of_two(9), 16);
+  EXPECT_EQ(Fourier_Program::grid_power_of_two(1 << 20), 1 << 20);
+  EXPECT_EQ(Fourier_Program::grid_power_of_two((1 << 20) + 1), (1 << 20) + 1);
+}
+
+TEST_F(FourierReflections, AtomFilesAndMissingInstructions) {
+  write("job.fou", "1 0 0 1 1 0\n");
+  write("good.atm", "Fe1 0 0 0 0.3\nO1 0.1 0.2 0.3\n");
+  Fourier_Run run;
+  read(job("file atom " + path("good.atm") + "\n"), run);
+  EXPECT_FALSE(run.error_flag);
+  ASSERT_EQ(run.atoms.Atom_Count, 2);
+  EXPECT_EQ(run.atom_given, 1);
+  EXPECT_FLOAT_EQ(run.atoms.Atoms(1).Occupancy, 0.5f);  // the site factor replaces what was given
+  EXPECT_FLOAT_EQ(run.atoms.Atoms(2).Occupancy, 1.0f);
+
+  struct Case {
+    std::string instructions, atoms, message;
+  } cases[] = {
+      {"spgr P 1\nfour fobs\n", "", "You must provide cell parameters"},
+      {"cell 5 5 5 90 90 90\nfour fobs\n", "", "You must provide the symbol of the Space Group"},
+      {"cell 5 5 5 90 90 90\nspgr P 1\n", "", "You need give the type of Fourier synthesis"},
+      {"cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\n", "", "You must provide a Reflections File"},
+      {job("file atom " + path("bad.atm") + "\n"), "Fe1 0 0 0\n\nO1 0 0 0\n", "In coordinates of the atom"},
+      {job("file atom " + path("bad.atm") + "\n"), "12 0 0 0\n", "Name of the atom not found"},
+  };
+  for (const Case& c : cases) {
+    write("bad.atm", c.atoms);
+    Fourier_Run r;
+    EXPECT_EQ(read(c.instructions, r), " => Message Error: " + c.message + "\n") << c.instructions;
+    EXPECT_TRUE(r.error_flag);
+  }
+}
+
+TEST_F(FourierReflections, AtMostOneHundredThousandReflections) {
+  std::ofstream out(path("job.fou"));
+  for (int i = 1; i <= Fourier_Program::Max_Reflections + 1; ++i) out << (i % 50 + 1) << " 1 1 1 1 0\n";
+  out.close();
+  Fourier_Run run;
+  const std::string listing = read(job("", "cell 30 10 10 90 90 90\n", "spgr P 1\n"), run);
+  EXPECT_FALSE(run.error_flag);
+  EXPECT_EQ(run.n_refl, Fourier_Program::Max_Reflections);
+  EXPECT_EQ(listing, " => You have more than 100000 reflections\n");
+}
