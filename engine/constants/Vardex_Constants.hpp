@@ -59,6 +59,7 @@ inline constexpr int Data_Unit = 4;         // the pattern's data file
 inline constexpr int Listing_Unit = 7;      // code.out
 inline constexpr int Summary_Unit = 8;      // code.sum
 inline constexpr int Bac_Unit = 12;         // the background file .bac
+inline constexpr int Resolution_Unit = 13;  // the instrumental resolution file .irf
 inline constexpr int Prf_Unit = 17;         // the profile file .prf
 inline constexpr int Correction_Unit = 25;  // the intensity-correction file .cor
 inline constexpr int Log_Unit = 34;         // the log file that takes the screen lines
