@@ -86,6 +86,19 @@ TEST_F(McifConverter, TemplatesOfAPrimedGroupAndOfAnAntiCentredOne) {
   }
 }
 
+// Magnetic CIFs whose operators come from an independent magnetic database.
+TEST_F(McifConverter, TemplatesOfDatabaseGroups) {
+  const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/mcifconv/";
+  for (const std::string name : {"LaMnO3_magnetic", "Mn3Ge_magnetic"}) {
+    fs::copy_file(data + name + ".mcif", dir_ / (name + ".mcif"));
+    const Outcome o = run({name + ".mcif"});
+    EXPECT_EQ(o.status, 0) << name;
+    EXPECT_TRUE(has_line(o.screen, " => Input mCIF file: " + name + ".mcif treated correctly!")) << name;
+    vxtest::ExpectSameLines(vxtest::ReadLines((dir_ / (name + ".pcr")).string()),
+                            vxtest::Fixture("programs/mcifconv", name + ".pcr"), name);
+  }
+}
+
 TEST_F(McifConverter, InstrumentSettingsFile) {
   struct Case {
     std::string inf;
