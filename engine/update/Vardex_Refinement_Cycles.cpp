@@ -30,6 +30,8 @@ namespace Vardex_Refinement_Cycles {
 
 void Reset_Cycle_Variables() { V = Cycle_Variables{}; }
 
+void Set_Current_Chi2(float chi2) { V.Chi2_Current = chi2; }
+
 namespace {
 
 namespace RD = Vardex_Run_Data;

@@ -39,6 +39,10 @@ inline constexpr const vx::rt::Vec<vx::rt::Text<512>>& Title_Lines = Cycle_Store
 // Restores the variables above to their defaults.
 void Reset_Cycle_Variables();
 
+// The global Chi2 that the control-file writer records, for a program that writes a control file it has
+// composed without refining it.
+void Set_Current_Chi2(float chi2);
+
 // Runs the cycles of the job. interrupted becomes 1 only when the run is given up without ending the program;
 // count is the number of refined parameters.
 void Refine_Cycles(int& interrupted, int count);

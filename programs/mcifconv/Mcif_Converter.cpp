@@ -1,0 +1,133 @@
+// The magnetic CIF converter: command line, list, one conversion per file, totals and the finish prompt.
+#include "Mcif_Converter.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "Pcr_Template.hpp"
+#include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
+#include "rt/io.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Mcif_Converter {
+
+namespace {
+
+namespace MS = ORVL_Magnetic_Symmetry;
+
+void screen(std::string_view line) { vx::rt::write(6, "(a)", line); }
+
+std::string trimmed(std::string_view s) {
+  const std::size_t e = s.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
+}
+
+[[noreturn]] void finish(int status) {
+  screen("");
+  screen(" => Press <enter> to finish ");
+  vx::rt::flush(6);
+  std::string answer;
+  vx::rt::read_line(5, answer);  // end of input counts as Enter
+  vx::rt::stop(status);
+}
+
+struct Run_State {
+  std::vector<std::string> bad_files;
+  bool control_failed = false;
+};
+
+// Reads one magnetic CIF and writes its template; a file that fails is listed among the bad ones and its template
+// is written from the reset records.
+void convert_mcif_file(const File_Names& names, Run_State& run) {
+  MS::Reset_Magnetic_Symmetry_Error();
+  screen(" => Reading Input mCIF file: " + trimmed(names.Mcif));
+  // Reset before every read, so that a failed file never carries the group or atoms of the one before.
+  ORVL_Cell_Metrics::Cell_Type cell;
+  MS::Magnetic_Space_Group_Type group;
+  ORVL_Atoms::Magnetic_Atom_List atoms;
+  MS::Read_Magnetic_CIF(trimmed(names.Mcif), cell, group, atoms);
+  if (MS::Magnetic_Symmetry_Error) {
+    screen(" => Error found in treating the input mCIF file: " + trimmed(names.Mcif));
+    screen(" => " + trimmed(MS::Magnetic_Symmetry_Error_Text.view()));
+    run.bad_files.push_back(trimmed(names.Mcif));
+    screen(" => Warning! Input mCIF file: " + trimmed(names.Mcif) + " has not been treated properly!");
+    screen("    The generated PCR file is not correct!");
+    cell = ORVL_Cell_Metrics::Cell_Type{};
+    group = MS::Magnetic_Space_Group_Type{};
+    atoms = ORVL_Atoms::Magnetic_Atom_List{};
+  } else {
+    screen(" => Input mCIF file: " + trimmed(names.Mcif) + " treated correctly!");
+    ORVL_Crystallographic_Symmetry::Write_Magnetic_Group_Info(group, 6, true);
+  }
+  const int unit = vx::rt::free_unit();
+  if (!vx::rt::open(unit, names.Control, {.status = "replace", .action = "write"}).ok()) {
+    screen(" => ERROR: The control file " + names.Control + " cannot be created");
+    run.control_failed = true;
+    return;
+  }
+  Pcr_Template::write_pcr_template(names.Stem, unit, cell, group, atoms);
+  vx::rt::flush(unit);
+  if (!vx::rt::close(unit).ok()) {
+    screen(" => ERROR: The control file " + names.Control + " was not written whole");
+    vx::rt::remove_file(names.Control);
+    run.control_failed = true;
+  }
+}
+
+}  // namespace
+
+File_Names Names_Of(std::string_view current) {
+  File_Names n;
+  const std::string c = std::string(current.substr(0, std::min<std::size_t>(current.size(), Name_Length)));
+  if (const std::size_t at = c.find(".mcif"); at != std::string::npos) {
+    n.Mcif = c;
+    n.Stem = c.substr(0, at);
+  } else {
+    n.Mcif = trimmed(c) + ".mcif";
+    n.Stem = c;
+  }
+  n.Control = trimmed(n.Stem) + ".pcr";
+  return n;
+}
+
+int Mcifconv_Main() {
+  if (vx::rt::command_argument_count() < 1) {
+    screen(" => The program should be invoked with the name of an mCIF file or a buffer file!");
+    finish(1);
+  }
+  const std::string argument = vx::rt::get_command_argument(1);
+  Run_State run;
+  if (argument.find(".buf") != std::string::npos) {
+    const int unit = vx::rt::free_unit();
+    if (!vx::rt::open(unit, argument, {.status = "old", .action = "read"}).ok()) {
+      screen(" => ERROR: The list of magnetic CIF files " + argument + " cannot be opened");
+      finish(1);
+    }
+    std::vector<std::string> files;
+    std::string line;
+    while (static_cast<int>(files.size()) < Max_Files && vx::rt::read_line(unit, line).ok())
+      files.push_back(line.substr(0, std::min<std::size_t>(line.size(), Name_Length)));
+    vx::rt::close(unit);
+    for (const std::string& f : files) {
+      const File_Names names = Names_Of(f);
+      screen(" => Treating file: " + trimmed(names.Mcif));
+      convert_mcif_file(names, run);
+    }
+    vx::rt::write(6, "(a,i4)", " => The total number of treated files is: ", static_cast<int>(files.size()));
+    if (!run.bad_files.empty()) {
+      vx::rt::write(6, "(a,i4)", " => The number of bad files is: ", static_cast<int>(run.bad_files.size()));
+      for (std::size_t j = 0; j < run.bad_files.size(); ++j)
+        vx::rt::write(6, "(i4,a)", static_cast<int>(j + 1), "   " + run.bad_files[j]);
+    }
+  } else {
+    convert_mcif_file(Names_Of(argument), run);
+  }
+  finish(run.control_failed ? 1 : 0);
+}
+
+}  // namespace Mcif_Converter

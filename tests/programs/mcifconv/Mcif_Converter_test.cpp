@@ -1,0 +1,214 @@
+// The magnetic CIF converter run in the test's process: templates, inst_pcr.inf, lists and failed files.
+#include "Mcif_Converter.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+#include "support/listing_support.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string Mcifs = std::string(VX_TEST_DATA_DIR) + "/magnetic/mcif/";
+
+struct Outcome {
+  int status = 0;
+  vxtest::Lines screen;
+};
+
+std::string file_text(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+bool has_line(const vxtest::Lines& lines, const std::string& line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Runs in the test's folder, where inst_pcr.inf is looked for.
+class McifConverter : public vxtest::UnitListingTest {
+ protected:
+  McifConverter() : UnitListingTest("mcifconv_test_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    home_ = fs::current_path();
+    fs::current_path(dir_);
+    std::ofstream("empty_input").close();
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    UnitListingTest::TearDown();
+  }
+  void write(const std::string& name, const std::string& text) { std::ofstream(dir_ / name) << text; }
+  Outcome run(const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"mcifconv"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    vx::rt::set_command_arguments(argv);
+    Outcome o;
+    EXPECT_TRUE(vx::rt::open(5, "empty_input", {.status = "old", .action = "read"}).ok());
+    o.screen = Capture(6, [&] {
+      try {
+        o.status = Mcif_Converter::Mcifconv_Main();
+      } catch (const vx::rt::Stop_Request& s) {
+        o.status = s.code();
+      }
+    });
+    vx::rt::close(5);
+    return o;
+  }
+  fs::path home_;
+};
+
+TEST_F(McifConverter, TemplatesOfAPrimedGroupAndOfAnAntiCentredOne) {
+  for (const std::string name : {"pnma_new_form", "type4_centring"}) {
+    fs::copy_file(Mcifs + name + ".mcif", dir_ / (name + ".mcif"));
+    // Given without its extension, as users do: the name gets ".mcif".
+    const Outcome o = run({name});
+    EXPECT_EQ(o.status, 0) << name;
+    ASSERT_GE(o.screen.size(), 2u) << name;
+    EXPECT_EQ(o.screen[0], " => Reading Input mCIF file: " + name + ".mcif");
+    EXPECT_EQ(o.screen[1], " => Input mCIF file: " + name + ".mcif treated correctly!");
+    EXPECT_EQ(o.screen.back(), " => Press <enter> to finish ");
+    vxtest::ExpectSameLines(vxtest::ReadLines((dir_ / (name + ".pcr")).string()),
+                            vxtest::Fixture("programs/mcifconv", name + ".pcr"), name);
+  }
+}
+
+// Magnetic CIFs whose operators come from an independent magnetic database.
+TEST_F(McifConverter, TemplatesOfDatabaseGroups) {
+  const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/mcifconv/";
+  for (const std::string name : {"LaMnO3_magnetic", "Mn3Ge_magnetic"}) {
+    fs::copy_file(data + name + ".mcif", dir_ / (name + ".mcif"));
+    const Outcome o = run({name + ".mcif"});
+    EXPECT_EQ(o.status, 0) << name;
+    EXPECT_TRUE(has_line(o.screen, " => Input mCIF file: " + name + ".mcif treated correctly!")) << name;
+    vxtest::ExpectSameLines(vxtest::ReadLines((dir_ / (name + ".pcr")).string()),
+                            vxtest::Fixture("programs/mcifconv", name + ".pcr"), name);
+  }
+}
+
+TEST_F(McifConverter, InstrumentSettingsFile) {
+  struct Case {
+    std::string inf;
+    int line;  // 1-based line of the template
+    std::string expected;
+  };
+  const std::string default_widths = "   0.176002  -0.197806   0.091452   0.000000   0.030076   0.000000   0.000000    0";
+  const Case cases[] = {
+      {"  LAMBDA 1.2252\n", 11, " 1.225200 1.225200   0.00000   30.000 15.0000 0.00000  0.0000  180.00   0.0000   0.0000"},
+      {"thrange 5 0.05 150\n", 14, "  1  0.02  1.00  1.00  1.00  1.00      5.0000      0.0500    150.0000    0.000  0.000"},
+      {"thrange 5 x 150\n", 14, "  1  0.02  1.00  1.00  1.00  1.00      2.0000      0.0200    130.0000    0.000  0.000"},
+      {"uvwxy 0.1 0.2\n", 70, default_widths},
+      {"uvwxy 0.1 0.2 0.3 0.4 0.5\nuvwxy 0.2 0.2 0.2 0.2 0.2\ninstrm 3\n", 70,
+       "   0.200000   0.200000   0.200000   0.200000   0.200000   0.000000   0.000000    0"},
+      {"lambda 2.4\nother 7\n", 11, " 2.400000 2.400000   0.00000   30.000 15.0000 0.00000  0.0000  180.00   0.0000   0.0000"},
+  };
+  fs::copy_file(Mcifs + "pnma_new_form.mcif", dir_ / "a.mcif");
+  for (const Case& c : cases) {
+    write("inst_pcr.inf", c.inf);
+    run({"a.mcif"});
+    const vxtest::Lines t = vxtest::ReadLines((dir_ / "a.pcr").string());
+    ASSERT_GE(static_cast<int>(t.size()), c.line) << c.inf;
+    EXPECT_EQ(t[static_cast<std::size_t>(c.line - 1)], c.expected) << c.inf;
+    // The plot range and the background points do not follow the file.
+    EXPECT_EQ(t.back(), "   2.000         130.000       1") << c.inf;
+    EXPECT_EQ(t[16], "      2.00             100.00         0.00") << c.inf;
+  }
+}
+
+TEST_F(McifConverter, SmallMomentsAndLongLabels) {
+  std::string text = file_text(Mcifs + "pnma_new_form.mcif");
+  for (std::size_t at; (at = text.find("Fe1 ")) != std::string::npos;) text.replace(at, 4, "Fe1long ");
+  text.replace(text.find("Fe2 0.0 3.1(2) 0.0"), 18, "Fe2 0.0 0.0005 0.0");
+  write("small.mcif", text);
+  run({"small.mcif"});
+  const vxtest::Lines t = vxtest::ReadLines((dir_ / "small.pcr").string());
+  ASSERT_GE(t.size(), 70u);  // line 36 the phase, 57 on the atoms
+  EXPECT_EQ(t[35], "Nuclear and Magnetic Structure of: small   VARY mxmymz   ");
+  EXPECT_EQ(t[56], "Fe1lon MFE3      1  0    0.00000   0.00000   0.00000   0.00000   0.50000    1    0  # ");
+  EXPECT_EQ(t[58], "     1.50000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000 <-MagPar");
+  EXPECT_EQ(t[60], "Fe2    Fe3+      1  0    0.05000   0.25000   0.98000   0.00000   0.50000    0    0  # ");
+  EXPECT_EQ(t[62], "!-------> Profile Parameters for Pattern #  1");
+}
+
+TEST_F(McifConverter, ListWithAMissingFileAndAFailedFileAfterAGoodOne) {
+  fs::copy_file(Mcifs + "pnma_new_form.mcif", dir_ / "good.mcif");
+  fs::copy_file(Mcifs + "type4_centring.mcif", dir_ / "other.mcif");
+  write("three.buf", "good\nmissing.mcif\nother.mcif\n");
+  const Outcome o = run({"three.buf"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(std::count_if(o.screen.begin(), o.screen.end(),
+                          [](const std::string& l) { return l.rfind(" => Treating file: ", 0) == 0; }),
+            3);
+  EXPECT_TRUE(has_line(o.screen, " => Error found in treating the input mCIF file: missing.mcif"));
+  EXPECT_TRUE(has_line(o.screen, " => Warning! Input mCIF file: missing.mcif has not been treated properly!"));
+  EXPECT_TRUE(has_line(o.screen, "    The generated PCR file is not correct!"));
+  const std::size_t n = o.screen.size();
+  ASSERT_GE(n, 5u);
+  EXPECT_EQ(o.screen[n - 5], " => The total number of treated files is:    3");
+  EXPECT_EQ(o.screen[n - 4], " => The number of bad files is:    1");
+  EXPECT_EQ(o.screen[n - 3], "   1   missing.mcif");
+  for (const char* f : {"good.pcr", "missing.pcr", "other.pcr"}) EXPECT_TRUE(fs::exists(dir_ / f)) << f;
+  // The failed file's template comes from reset records, never from the group or atoms read before it.
+  const vxtest::Lines t = vxtest::ReadLines((dir_ / "missing.pcr").string());
+  ASSERT_GE(t.size(), 45u);
+  EXPECT_EQ(t[38], "   0   0   0 0.0 0.0 1.0  10   0   2   0   0          0.000   0   7   0");
+  EXPECT_EQ(t[40], "  number:     <--Magnetic Space group symbol (BNS symbol & number)");
+  EXPECT_EQ(t[45], "     0     0     0     0");
+  EXPECT_EQ(t[47], "! Symmetry operators");
+  EXPECT_EQ(t[48], "!");
+}
+
+TEST_F(McifConverter, ListsAreCutAtSixHundredNamesAndABlankLineIsAFileOfItsOwn) {
+  std::string lines = "\n";
+  for (int i = 2; i <= 700; ++i) lines += "absent\n";
+  write("long.buf", lines);
+  const Outcome o = run({"long.buf"});
+  EXPECT_EQ(o.status, 0);
+  EXPECT_TRUE(has_line(o.screen, " => Treating file: .mcif"));
+  EXPECT_TRUE(has_line(o.screen, " => The total number of treated files is:  600"));
+  EXPECT_TRUE(has_line(o.screen, " => The number of bad files is:  600"));
+  EXPECT_TRUE(has_line(o.screen, " 600   absent.mcif"));
+}
+
+TEST_F(McifConverter, CommandLineAndListErrors) {
+  Outcome o = run({});
+  EXPECT_EQ(o.status, 1);
+  ASSERT_EQ(o.screen.size(), 3u);
+  EXPECT_EQ(o.screen[0], " => The program should be invoked with the name of an mCIF file or a buffer file!");
+  EXPECT_EQ(o.screen[2], " => Press <enter> to finish ");
+  o = run({"absent.buf"});
+  EXPECT_EQ(o.status, 1);
+  ASSERT_FALSE(o.screen.empty());
+  EXPECT_EQ(o.screen[0], " => ERROR: The list of magnetic CIF files absent.buf cannot be opened");
+  // A control file that cannot be created: told, and the run ends with status 1.
+  fs::copy_file(Mcifs + "pnma_new_form.mcif", dir_ / "ro.mcif");
+  fs::create_directory(dir_ / "ro.pcr");
+  o = run({"ro.mcif"});
+  EXPECT_EQ(o.status, 1);
+  EXPECT_TRUE(has_line(o.screen, " => ERROR: The control file ro.pcr cannot be created"));
+}
+
+TEST(McifConverterNames, NamesOfOneFile) {
+  const Mcif_Converter::File_Names a = Mcif_Converter::Names_Of("dir/a.mcif");
+  EXPECT_EQ(a.Mcif, "dir/a.mcif");
+  EXPECT_EQ(a.Stem, "dir/a");
+  EXPECT_EQ(a.Control, "dir/a.pcr");
+  const Mcif_Converter::File_Names b = Mcif_Converter::Names_Of("b");
+  EXPECT_EQ(b.Mcif, "b.mcif");
+  EXPECT_EQ(b.Control, "b.pcr");
+}
+
+}  // namespace
