@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <string>
 
+#include "Finish_Prompt.hpp"
 #include "Pcr_Template.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -27,14 +28,7 @@ std::string trimmed(std::string_view s) {
   return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
 }
 
-[[noreturn]] void finish(int status) {
-  screen("");
-  screen(" => Press <enter> to finish ");
-  vx::rt::flush(6);
-  std::string answer;
-  vx::rt::read_line(5, answer);  // end of input counts as Enter
-  vx::rt::stop(status);
-}
+[[noreturn]] void finish(int status) { Finish_Prompt::press_enter_to_finish(status); }
 
 struct Run_State {
   std::vector<std::string> bad_files;
