@@ -1,0 +1,134 @@
+// Instrument-run module: the raw runs of the institute's diffractometers, their records, the blocks of their files and the powder readers.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+
+namespace ORVL_Instrument_Runs {
+
+using vx::rt::Arr3;
+using vx::rt::FMat;
+using vx::rt::FVec;
+using vx::rt::Mat;
+using vx::rt::Text;
+using vx::rt::TextRef;
+using vx::rt::Vec;
+
+// ---- Run records and lists ----
+
+// One run of a powder diffractometer.
+struct Powder_Numor {
+  int numor = 0;
+  int principal_angle = 0;
+  int calc_angle_type = 0;
+  Text<32> header;
+  Text<12> instrument;
+  Text<32> title;
+  Text<8> scan_type;
+  FVec<float, 5> angles{};
+  FVec<float, 3> scans{};
+  float monitor = 0.0f;
+  float time = 0.0f;
+  float wavelength = 0.0f;
+  FVec<float, 5> conditions{};
+  int nb_pixels = 0;
+  int nb_frames = 0;
+  int nb_angles = 0;
+  FVec<int, 11> control_codes{};
+  Mat<float> frame_values;
+  Mat<float> counts;
+};
+
+// One run of a single-crystal diffractometer.
+struct SXtal_Numor {
+  Text<512> file_name;
+  int numor = 0;
+  int principal_angle = 0;
+  int calc_angle_type = 0;
+  Text<32> header;
+  Text<12> instrument;
+  Text<32> title;
+  Text<8> scan_type;
+  FVec<float, 3> hmin{};
+  FVec<float, 3> hmax{};
+  FVec<float, 5> angles{};
+  FMat<float, 3, 3> ub{};
+  FVec<float, 3> dh{};
+  FVec<float, 3> scans{};
+  float preset = 0.0f;
+  float wavelength = 0.0f;
+  float extra_parameter = 0.0f;
+  float coupling_factor = 0.0f;
+  FVec<float, 5> conditions{};
+  int nb_pixels = 0;
+  int nb_frames = 0;
+  int nb_angles = 0;
+  FVec<int, 8> control_codes{};
+  FVec<int, 3> reserved{};
+  int header_lines = 0;
+  int frame_lines = 0;
+  Vec<int> selected_frames;
+  Mat<float> frame_values;
+  Mat<float> counts;
+};
+
+// Error state of the whole module and the switch of header-only reads.
+inline bool Instrm_Error = false;
+inline Text<150> Instrm_Error_Message;
+inline bool header_only = false;
+void Reset_Instrm_Error();
+
+// Lists of runs, every record at rest with the given sizes and its arrays allocated where all sizes allow.
+void Allocate_Powder_Numors(int n, int nb_pixels, int nb_angles, int nb_frames, Vec<Powder_Numor>& list);
+void Allocate_SXtal_Numors(int n, int nb_pixels, int nb_angles, int nb_frames, Vec<SXtal_Numor>& list);
+void Init_Powder_Numor(Powder_Numor& num, std::optional<int> nb_angles = std::nullopt,
+                       std::optional<int> nb_pixels = std::nullopt, std::optional<int> nb_frames = std::nullopt);
+void Init_SXtal_Numor(SXtal_Numor& num, std::optional<int> nb_angles = std::nullopt,
+                      std::optional<int> nb_pixels = std::nullopt, std::optional<int> nb_frames = std::nullopt);
+
+// ---- Blocks of a run file ----
+
+// A run file as the readers hold it: one 80-character text per line.
+using Run_Lines = Vec<Text<80>>;
+
+// Kinds of blocks, in the order they are counted and located: R, A, S, F, I, J, V.
+inline constexpr int Block_Kinds = 7;
+
+// What the last scan and the last block reads of a file left.
+inline FVec<int, 7> Block_Counts{};
+inline Arr3<int> Block_Positions;  // (kind, occurrence, 1 first line / 2 last line)
+inline Vec<Text<80>> Block_Text;
+inline int Block_Text_Count = 0;
+inline Vec<float> Block_Reals;
+inline int Block_Real_Count = 0;
+inline Vec<int> Block_Integers;
+inline int Block_Integer_Count = 0;
+
+void Count_Block_Marks(const Run_Lines& lines, int n);
+void Locate_Blocks(const Run_Lines& lines, int n);
+// First and last line of occurrence l of kind k (1 R .. 7 V), 0 for an occurrence the file lacks.
+int Block_First(int kind, int l);
+int Block_Last(int kind, int l);
+
+void Read_R_Block(const Run_Lines& lines, int first, int last, int& numor, int& third);
+void Read_A_Block(const Run_Lines& lines, int first, int last, int& n, TextRef text);
+void Read_S_Block(const Run_Lines& lines, int first, int last, int& i1, int& i2, int& i3, int& i4, int& i6);
+void Read_F_Block(const Run_Lines& lines, int first, int last);
+void Read_I_Block(const Run_Lines& lines, int first, int last);
+void Read_J_Block(const Run_Lines& lines, int first, int last);
+void Read_V_Block(const Run_Lines& lines, int first, int last);
+
+// Lines before the first S mark of a frame-structured file and lines of one frame, its mark included.
+void Count_Header_Frame_Lines(std::string_view file_name, int& header_lines, int& frame_lines);
+
+// ---- Powder runs ----
+
+void Read_Powder_Numor(std::string_view file_name, std::string_view instrument, Powder_Numor& num,
+                       std::optional<bool> header = std::nullopt);
+void Read_Numor_K3M(std::string_view path, Powder_Numor& num);
+void Read_Numor_P8T(std::string_view path, Powder_Numor& num);
+
+}  // namespace ORVL_Instrument_Runs
