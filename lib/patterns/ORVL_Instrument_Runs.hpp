@@ -1,9 +1,12 @@
 // Instrument-run module: the raw runs of the institute's diffractometers, their records, the blocks of their files and the powder readers.
 #pragma once
 
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string_view>
 
+#include "patterns/ORVL_Diffraction_Patterns.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 
@@ -130,5 +133,40 @@ void Read_Powder_Numor(std::string_view file_name, std::string_view instrument, 
                        std::optional<bool> header = std::nullopt);
 void Read_Numor_K3M(std::string_view path, Powder_Numor& num);
 void Read_Numor_P8T(std::string_view path, Powder_Numor& num);
+
+// ---- Detector calibrations ----
+
+// Positions, efficiencies and active cells of a multi-detector powder instrument.
+struct Detector_Calibration {
+  Text<12> name;
+  int n_det = 0;
+  int n_vert = 0;
+  Vec<float> positions;
+  Mat<float> efficiencies;
+  Mat<std::uint8_t> active;  // 1 where the cell is used: a byte, as a matrix of bool has no element references
+};
+
+// Set by the calibration readers: whether the last read succeeded, and the V35 cells by ascending position.
+inline bool Calibration_Read = false;
+inline Vec<int> V35_Cell_Order;
+
+// ---- Runs to a powder pattern ----
+
+using ORVL_Diffraction_Patterns::Diffraction_Pattern;
+
+// Flag i of active (counted from 1 like the runs, stored from 0) says whether run i takes part.
+// The taking-part runs of a list as one pattern: P8T and V35 runs summed, titled with their range of numbers.
+// The use switches count by being passed, whatever their value.
+void Numors_To_Pattern(const Vec<Powder_Numor>& list, int n, std::span<const bool> active, Diffraction_Pattern& pat,
+                       std::optional<float> normalisation = std::nullopt, std::optional<int> bank = std::nullopt,
+                       const Detector_Calibration* calibration = nullptr, std::optional<bool> use_positions = std::nullopt,
+                       std::optional<bool> use_order = std::nullopt);
+void Add_Powder_Numors(const Vec<Powder_Numor>& list, int n, std::span<const bool> active, Powder_Numor& sum,
+                       const Detector_Calibration* calibration = nullptr);
+void Powder_Numor_To_Pattern(const Powder_Numor& num, Diffraction_Pattern& pat,
+                             std::optional<float> normalisation = std::nullopt,
+                             const Detector_Calibration* calibration = nullptr,
+                             std::optional<bool> use_positions = std::nullopt,
+                             std::optional<bool> use_order = std::nullopt);
 
 }  // namespace ORVL_Instrument_Runs

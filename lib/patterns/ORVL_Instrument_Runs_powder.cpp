@@ -245,6 +245,8 @@ void Read_Numor_P8T(std::string_view path, Powder_Numor& num) {
     num.time = num.frame_values(1, 1);
     num.monitor = num.frame_values(2, 1);
     const bool surplus = nv > rows;
+    // A header read keeps no counts: zeros in their place would sum as a run that counted nothing.
+    if (header_only) num.counts.deallocate();
     if (!header_only) {
       read_block(lines, 5, 2);
       if (Block_Integer_Count != num.nb_pixels) {

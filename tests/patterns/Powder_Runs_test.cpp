@@ -111,7 +111,7 @@ TEST(PowderRuns, P8TLayouts) {
   IR::Read_Powder_Numor(run_file("p8t_layout_c.dat"), "P8T", n, true);
   EXPECT_FALSE(IR::Instrm_Error);
   EXPECT_FLOAT_EQ(n.time, 120.0f);
-  EXPECT_EQ(n.counts(3, 1), 0.0f);
+  EXPECT_FALSE(n.counts.allocated());
 
   IR::Read_Powder_Numor(run_file("p8t_layout_a.dat"), "P8T", n);
   ASSERT_FALSE(IR::Instrm_Error) << IR::Instrm_Error_Message.trimmed();
