@@ -150,6 +150,13 @@ struct Detector_Calibration {
 inline bool Calibration_Read = false;
 inline Vec<int> V35_Cell_Order;
 
+// The calibration file of an instrument (K3M, H6R, N7, V35) into the record, emptied first.
+void Read_Calibration_File(std::string_view file_name, std::string_view instrument, Detector_Calibration& cal);
+void Read_Calibration_K3M(std::string_view file_name, Detector_Calibration& cal);
+void Read_Calibration_H6R(std::string_view file_name, Detector_Calibration& cal);
+void Read_Calibration_N7(std::string_view file_name, Detector_Calibration& cal);
+void Read_Calibration_V35(std::string_view file_name, Detector_Calibration& cal);
+
 // ---- Runs to a powder pattern ----
 
 using ORVL_Diffraction_Patterns::Diffraction_Pattern;

@@ -141,9 +141,52 @@ def p8t_b(numor=102577, counts=(7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0)):
     return p8t_common(numor, "B") + f_block(p8t_f1("B")) + i_block(i1) + f_block(list(counts))
 
 
+# ---- Calibration files (one banner line first; K3M's first line is free text, so the banner is that line)
+
+def six_per_line(values, fmt="%10.4f"):
+    return ["".join(fmt % v for v in values[i:i + 6]) for i in range(0, len(values), 6)]
+
+
+def h6r_calibration():
+    lines = ["angles"] + six_per_line([10.0 + 1.25 * k for k in range(128)])
+    lines += ["zones", "   1  64 200 256"] + ["   1 128 129 256"] * 63
+    det1 = [1.0 + 0.001 * j for j in range(1, 129)]
+    det2 = [2.0 + 0.001 * j for j in range(1, 63)]
+    det3 = [-1.0] * 6 + [0.5] * 122
+    lines += ["efficiencies"]
+    for det in (det1, det2, det3):
+        lines += six_per_line(det[:len(det) - 2]) + six_per_line(det[-2:])
+    return lines
+
+
+def calibrations(folder):
+    pos = ["%8.3f" % (-10.0 + 2.5 * k) for k in range(25)]
+    eff = ["%8.4f" % (1.0 + 0.01 * k) for k in range(25)]
+    eff[4] = "%8.4f" % -1.0
+    write(folder, "k3m.cal", [" ".join(pos), " ".join(eff)],
+          ["positions -10.0 + 2.5(k-1)", "efficiencies 1 + 0.01(k-1), cell 5 -1 inactive"])
+    write(folder, "k3m_24_positions.cal", [" ".join(pos[:24]), " ".join(eff)],
+          ["error  Problems reading Positions of Detectors for K3M Instrument"])
+    write(folder, "h6r.cal", h6r_calibration(),
+          ["zones 1 64 200 256: detector 1 cells 1-64, detector 2 cells 1-57; then 1 128 129 256",
+           "det 2 block of 10 lines of six and one of two: cells 1-66 keep 1.0", "det 3 cells 1-6 inactive"])
+    write(folder, "h6r_seven_numbers.cal", h6r_calibration()[:1] + ["1 2 3 4 5 6 7"] + h6r_calibration()[1:],
+          ["error  Problems reading Angles positions for Detectors in H6R Instrument"])
+    n7 = ["angles"] + ["%d %8.3f" % (k, 20.0 + 15.0 * (k - 1)) for k in range(1, 10)]
+    n7 += ["effic", "# bank cell efficiency", "3 10 0.95", "  1 1 -0.5", "", "9 64 1.25"]
+    write(folder, "n7.cal", n7, ["positions 20 + 15(k-1)", "eff(10,3) 0.95", "cell 1 of bank 1 inactive",
+                                 "eff(64,9) 1.25"])
+    write(folder, "n7_bank_10.cal", n7 + ["10 1 1.0"],
+          ["error  Problems reading Efficiencies values for Detectors in N7 Instrument"])
+    # The first line of a V35 file is its cell count: the banner follows the count on that line.
+    write(folder, "v35.cal", ["Cells (4) " + BANNER, "10 5", "20 15", "2.0 0 1 4"],
+          ["order 2 1 4 3", "efficiencies 0.5 0 1 0.25", "cell 2 inactive"])
+
+
 def write(folder, name, lines, expect):
     with open(os.path.join(folder, name), "w") as f:
-        f.write(BANNER + "\n")
+        if BANNER not in lines[0]:
+            f.write(BANNER + "\n")
         for line in lines:
             f.write(line + "\n")
     with open(os.path.join(folder, name + ".expect"), "w") as f:
@@ -180,6 +223,7 @@ def main():
     write(folder, "p8t_layout_b.dat", p8t_b(),
           ["layout B", "numor 102577", "scans 12.5 0.1", "nb_pixels 7", "monitor 800", "time 45",
            "counts 7 8 9 10 11 12 13", "control_codes(1) 55", "conditions 4 4.5 5"])
+    calibrations(folder)
 
 
 if __name__ == "__main__":
