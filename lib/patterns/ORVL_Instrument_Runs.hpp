@@ -133,6 +133,9 @@ void Read_Powder_Numor(std::string_view file_name, std::string_view instrument, 
                        std::optional<bool> header = std::nullopt);
 void Read_Numor_K3M(std::string_view path, Powder_Numor& num);
 void Read_Numor_P8T(std::string_view path, Powder_Numor& num);
+void Read_Numor_H6R(std::string_view path, Powder_Numor& num);
+void Read_Numor_N7(std::string_view path, Powder_Numor& num);
+void Read_Numor_V35(std::string_view path, Powder_Numor& num);
 
 // ---- Detector calibrations ----
 

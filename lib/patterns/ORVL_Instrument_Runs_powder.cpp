@@ -93,8 +93,12 @@ void Read_Powder_Numor(std::string_view file_name, std::string_view instrument, 
     Read_Numor_K3M(path, num);
   } else if (key == "P8T") {
     Read_Numor_P8T(path, num);
-  } else if (key == "H6R" || key == "N7" || key == "V35") {
-    fail(" => Not available in this build: the " + key + " run reader");
+  } else if (key == "H6R") {
+    Read_Numor_H6R(path, num);
+  } else if (key == "N7") {
+    Read_Numor_N7(path, num);
+  } else if (key == "V35") {
+    Read_Numor_V35(path, num);
   } else {
     fail(" Not Implemented for the Powder Instrument name: " + vx::rt::trim(instrument));
   }

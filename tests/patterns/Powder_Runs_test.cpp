@@ -143,6 +143,75 @@ TEST(PowderRuns, P8TLayouts) {
   EXPECT_EQ(n.counts(7, 1), 13.0f);
 }
 
+TEST(PowderRuns, H6RFrames) {
+  IR::Powder_Numor n;
+  for (const char* file : {"h6r_2frames.dat", "h6r_lower_case.dat"}) {
+    IR::Read_Powder_Numor(run_file(file), "H6R", n);
+    ASSERT_FALSE(IR::Instrm_Error) << file << IR::Instrm_Error_Message.trimmed();
+    EXPECT_EQ(n.numor, 4321);
+    EXPECT_EQ(n.nb_frames, 2);
+    EXPECT_EQ(n.calc_angle_type, 3);
+    EXPECT_EQ(n.control_codes(7), 70);
+    EXPECT_EQ(n.scans(3), 160.0f);
+    EXPECT_EQ(n.scan_type.trimmed(), "2theta");
+    EXPECT_EQ(n.title.trimmed(), "Nickel H6R");
+    EXPECT_FLOAT_EQ(n.time, 103.0f);
+    EXPECT_EQ(n.monitor, 3000.0f);
+    ASSERT_EQ(n.frame_values.extent(1), 4);
+    EXPECT_EQ(n.frame_values(3, 2), 302.0f);
+    EXPECT_FLOAT_EQ(n.frame_values(4, 2), 20.02f);
+    ASSERT_EQ(n.counts.extent(1), 10);
+    EXPECT_EQ(n.counts(10, 2), 30.0f);
+  }
+  EXPECT_EQ(n.instrument.trimmed(), "xh6r");
+  IR::Read_Powder_Numor(run_file("h6r_2frames.dat"), "H6R", n, true);
+  EXPECT_FALSE(IR::Instrm_Error);
+  EXPECT_FLOAT_EQ(n.time, 51.0f);
+  EXPECT_EQ(n.monitor, 2000.0f);
+  EXPECT_EQ(n.counts.extent(2), 2);
+  EXPECT_EQ(n.counts(1, 1), 0.0f);
+  IR::Read_Powder_Numor(run_file("h6r_frame3_five.dat"), "H6R", n);
+  EXPECT_EQ(IR::Instrm_Error_Message.trimmed(),
+            "Problem reading Time, Monitor, Counts, Angles parameters in Frame: 3 Numor:004321");
+  EXPECT_EQ(n.monitor, 6000.0f);
+  EXPECT_EQ(n.counts(1, 2), 21.0f);
+}
+
+TEST(PowderRuns, N7AndV35) {
+  IR::Powder_Numor n;
+  IR::Read_Powder_Numor(run_file("n7_9detectors.dat"), "N7", n);
+  ASSERT_FALSE(IR::Instrm_Error) << IR::Instrm_Error_Message.trimmed();
+  EXPECT_EQ(n.instrument.trimmed(), "N7");
+  EXPECT_EQ(n.title.trimmed(), " Sample");
+  EXPECT_EQ(n.scan_type.trimmed(), "2Theta");
+  EXPECT_EQ(n.monitor, 5000.0f);
+  EXPECT_EQ(n.wavelength, 2.41f);
+  EXPECT_EQ(n.frame_values(3, 1), 20.0f);
+  EXPECT_EQ(n.conditions(1), 2.0f);
+  EXPECT_EQ(n.conditions(3), 1.8f);
+  EXPECT_EQ(n.counts(64, 9), 964.0f);
+  IR::Read_Powder_Numor(run_file("n7_8detectors.dat"), "N7", n);
+  EXPECT_EQ(IR::Instrm_Error_Message.trimmed(), "Problem reading Counts for Detector 9 for N7 Instrument");
+  EXPECT_EQ(n.counts(64, 8), 864.0f);
+
+  IR::Read_Powder_Numor(run_file("v35_1600.dat"), "V35", n);
+  ASSERT_FALSE(IR::Instrm_Error) << IR::Instrm_Error_Message.trimmed();
+  EXPECT_EQ(n.numor, 55555);
+  EXPECT_EQ(n.nb_pixels, 1600);
+  EXPECT_EQ(n.scans(2), 0.1f);
+  EXPECT_EQ(n.scans(1), 2.5f);
+  EXPECT_EQ(n.title.trimmed(), " Y2O3-- Vanadium can");
+  EXPECT_EQ(n.wavelength, 1.3f);
+  EXPECT_EQ(n.monitor, 90000.0f);
+  EXPECT_EQ(n.time, 600.0f);
+  EXPECT_EQ(n.conditions(3), 5.0f);
+  EXPECT_FALSE(n.frame_values.allocated());
+  EXPECT_EQ(n.counts(1600, 1), static_cast<float>(1600 % 97));
+  IR::Read_Powder_Numor(run_file("v35_1600.dat"), "V35", n, true);
+  EXPECT_EQ(n.nb_pixels, 0);
+  EXPECT_FALSE(n.counts.allocated());
+}
+
 TEST(PowderRuns, RefusedRunsAndNames) {
   struct Row {
     std::string file;
@@ -159,7 +228,11 @@ TEST(PowderRuns, RefusedRunsAndNames) {
       {"absent.dat", "K3M", " Problems trying to read the Numor for K3M Instrument in file " + run_file("absent.dat")},
       {"k3m_3frames.dat", "K3MX", " Not Implemented for the Powder Instrument name: K3MX"},
       {"k3m_3frames.dat", "K3", " Not Implemented for the Powder Instrument name: K3"},
-      {"k3m_3frames.dat", "H6R", " => Not available in this build: the H6R run reader"},
+      {"k3m_3frames.dat", "H6R", "This numor does not correspond to H6R Format"},
+      {"h6r_no_a_block.dat", "H6R", "This numor does not correspond to H6R Format"},
+      {"k3m_3frames.dat", "N7", "This numor does not correspond with N7 Format"},
+      {"v35_seven_f.dat", "V35", "This numor: " + run_file("v35_seven_f.dat") + " does not correspond with V35 Format"},
+      {"absent.dat", "V35", " Problems trying to read the numor for V35 Instrument in file " + run_file("absent.dat")},
       {"run.Z", "K3M", " Numor file is compressed. Please uncompress the numor before to use this routine"},
   };
   for (const Row& r : rows) {
@@ -192,7 +265,8 @@ TEST(PowderRuns, TruncationSweep) {
                           std::to_string(getpid());
   std::filesystem::create_directories(dir);
   const std::vector<std::pair<std::string, std::string>> fixtures = {
-      {"k3m_3frames.dat", "K3M"}, {"p8t_layout_a.dat", "P8T"}, {"p8t_layout_b.dat", "P8T"}, {"p8t_layout_c.dat", "P8T"}};
+      {"k3m_3frames.dat", "K3M"}, {"p8t_layout_a.dat", "P8T"}, {"p8t_layout_b.dat", "P8T"}, {"p8t_layout_c.dat", "P8T"},
+      {"h6r_2frames.dat", "H6R"}, {"n7_9detectors.dat", "N7"},   {"v35_1600.dat", "V35"}};
   const std::string cut = dir + "/cut.dat";
   for (const auto& [file, inst] : fixtures) {
     std::ifstream in(run_file(file));

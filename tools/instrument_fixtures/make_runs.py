@@ -33,7 +33,8 @@ def r_block(numor, comments=()):
 
 
 def a_block(text, comments=()):
-    return [mark("A"), count_line(len(text), len(comments))] + list(comments) + [text.ljust(80)[:80]]
+    chunks = [text[i:i + 80].ljust(80) for i in range(0, len(text), 80)]
+    return [mark("A"), count_line(len(text), len(comments))] + list(comments) + chunks
 
 
 def s_block():
@@ -141,6 +142,75 @@ def p8t_b(numor=102577, counts=(7.0, 8.0, 9.0, 10.0, 11.0, 12.0, 13.0)):
     return p8t_common(numor, "B") + f_block(p8t_f1("B")) + i_block(i1) + f_block(list(counts))
 
 
+# ---- H6R: per frame an F block (time ms, monitor, total counts, angles in 1/1000 deg) and an I block of cells
+
+def j_block(values):
+    return [mark("J"), count_line(len(values), 0)] + int_lines(values, 8, 10)
+
+
+def h6r_run(a1_name="H6R", frames=2, f_sizes=None, with_a=True):
+    i1 = [0] * 31
+    put(i1, 4, 1)
+    put(i1, 5, 1)
+    put(i1, 7, frames)
+    put(i1, 9, 3)
+    put(i1, 24, 10)
+    for k in range(1, 8):
+        put(i1, 24 + k, 10 * k)
+    f1 = [0.0] * 50
+    put(f1, 18, 1.594)
+    for k, v in zip((36, 37, 38), (5.0, 0.05, 160.0)):
+        put(f1, k, v)
+    for k, v in zip(range(46, 51), (1.5, 1.6, 1.7, 0.25, 2.0)):
+        put(f1, k, v)
+    lines = r_block(4321)
+    if with_a:
+        lines += a_block(a1_name.ljust(4) + "EXPHRPD001" + "27-Dec-26 10:00:00")
+        lines += a_block("Nickel H6R".ljust(72) + "2theta")
+    lines += s_block() + f_block(f1) + i_block(i1)
+    f_sizes = f_sizes or [4] * frames
+    for f in range(1, frames + 1):
+        fv = [1000.0 * (50 + f), 2000.0 * f, 300.0 + f, 20000.0 + 10.0 * f, 7.0][:f_sizes[f - 1]]
+        lines += f_block(fv) + i_block([10 * f + k for k in range(1, 11)])
+    return lines
+
+
+# ---- N7: nine detectors of 64 cells, one I block each
+
+def n7_run(detectors=9):
+    f1 = [0.0] * 40
+    put(f1, 1, 5000.0)
+    put(f1, 2, 300.0)
+    put(f1, 5, 2.41)
+    put(f1, 11, 20.0)
+    put(f1, 12, 20.0)
+    f2 = [1.8, 1.9, 2.0]
+    lines = (r_block(777) + a_block("n7  " + "EXPNSEVEN1" + "27-Dec-26 11:00:00")
+             + a_block("Title: Sample Subtitle none") + s_block() + f_block(f1) + f_block(f2))
+    for d in range(1, detectors + 1):
+        lines += i_block([100 * d + k for k in range(1, 65)])
+    return lines
+
+
+# ---- V35: one J block of 1600 cells; blocks 1 2 1 6 0 1 0
+
+def v35_run(f_blocks=6):
+    a2 = ("Title : Vanadium can Local contact: X".ljust(80) + "SAMPLE             : Y2O3 Experimentalist: Z")
+    lines = (r_block(55555) + a_block("V35 " + "EXPVTHIRTY" + "27-Dec-26 12:00:00") + a_block(a2) + s_block())
+    for b in range(1, f_blocks + 1):
+        values = [0.0] * 60
+        if b == 1:
+            put(values, 4, 1.3)
+        if b == 5:
+            put(values, 51, 90000.0)
+            put(values, 52, 600.0)
+        if b == 6:
+            for k, v in zip((2, 3, 4, 5), (4.0, 4.5, 5.0, 2.5)):
+                put(values, k, v)
+        lines += f_block(values)
+    return lines + j_block([k % 97 for k in range(1, 1601)])
+
+
 # ---- Calibration files (one banner line first; K3M's first line is free text, so the banner is that line)
 
 def six_per_line(values, fmt="%10.4f"):
@@ -224,6 +294,23 @@ def main():
           ["layout B", "numor 102577", "scans 12.5 0.1", "nb_pixels 7", "monitor 800", "time 45",
            "counts 7 8 9 10 11 12 13", "control_codes(1) 55", "conditions 4 4.5 5"])
     calibrations(folder)
+    write(folder, "h6r_2frames.dat", h6r_run(),
+          ["nb_frames 2, nb_angles 1, nb_pixels 10", "time 51+52 = 103", "monitor (2000+4000)/2 = 3000",
+           "frame_values rows time, monitor, total, 2theta (20.01, 20.02)", "counts(k,f) = 10f+k"])
+    write(folder, "h6r_lower_case.dat", h6r_run(a1_name="xh6r"), ["instrument xh6r", "as h6r_2frames.dat"])
+    write(folder, "h6r_frame3_five.dat", h6r_run(frames=3, f_sizes=[4, 4, 5]),
+          ["error Problem reading Time, Monitor, Counts, Angles parameters in Frame: 3 Numor:004321",
+           "frames 1 and 2 filled, monitor 6000 (not divided)"])
+    write(folder, "h6r_no_a_block.dat", h6r_run(with_a=False), ["error This numor does not correspond to H6R Format"])
+    write(folder, "n7_9detectors.dat", n7_run(),
+          ["instrument N7", "title ' Sample'", "scan_type 2Theta", "monitor 5000, time 300, wavelength 2.41",
+           "frame_values(1..3,1) 300 5000 20", "conditions 2.0 1.9 1.8", "counts(k,d) = 100d+k"])
+    write(folder, "n7_8detectors.dat", n7_run(8),
+          ["error Problem reading Counts for Detector 9 for N7 Instrument"])
+    write(folder, "v35_1600.dat", v35_run(),
+          ["nb_pixels 1600, step 0.1", "title ' Y2O3-- Vanadium can'", "wavelength 1.3", "monitor 90000, time 600",
+           "conditions 4 4.5 5, scans start 2.5", "counts(k) = k mod 97"])
+    write(folder, "v35_seven_f.dat", v35_run(7), ["error  does not correspond with V35 Format"])
 
 
 if __name__ == "__main__":
