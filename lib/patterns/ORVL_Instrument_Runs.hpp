@@ -179,4 +179,11 @@ void Powder_Numor_To_Pattern(const Powder_Numor& num, Diffraction_Pattern& pat,
                              std::optional<bool> use_positions = std::nullopt,
                              std::optional<bool> use_order = std::nullopt);
 
+// K3M detectors and N7 banks as splines averaged onto one grid; bank limits an N7 merge to one bank.
+void Merge_K3M_Numors(const Vec<Powder_Numor>& list, int n, std::span<const bool> active, Diffraction_Pattern& pat,
+                      std::optional<float> normalisation = std::nullopt, const Detector_Calibration* calibration = nullptr);
+void Merge_N7_Numors(const Vec<Powder_Numor>& list, int n, std::span<const bool> active, Diffraction_Pattern& pat,
+                     std::optional<float> normalisation = std::nullopt, std::optional<int> bank = std::nullopt,
+                     const Detector_Calibration* calibration = nullptr);
+
 }  // namespace ORVL_Instrument_Runs

@@ -64,13 +64,14 @@ void Numors_To_Pattern(const Vec<Powder_Numor>& list, int n, std::span<const boo
     fail(" The Instrument name for the first active numor was empty!");
     return;
   }
-  (void)bank;
   if (word == "P8T" || word == "V35") {
     Powder_Numor sum;
     Add_Powder_Numors(list, m, active, sum, calibration);
     if (!Instrm_Error) Powder_Numor_To_Pattern(sum, pat, normalisation, calibration, use_positions, use_order);
-  } else if (word == "K3M" || word == "N7") {
-    fail(" => Not available in this build: merging " + word + " runs onto a common grid");
+  } else if (word == "K3M") {
+    Merge_K3M_Numors(list, m, active, pat, normalisation, calibration);
+  } else if (word == "N7") {
+    Merge_N7_Numors(list, m, active, pat, normalisation, bank, calibration);
   } else {
     fail(" Not Implemented for the Powder Instrument name: " + word);
   }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,108 @@ std::string title_line(int a, int b) {
     return std::string(7 - s.size(), ' ') + s;
   };
   return " Numors added from " + six(a) + " to " + six(b);
+}
+
+IR::Powder_Numor k3m_run(int numor, std::vector<float> angles, float count, bool with_counts = true) {
+  IR::Powder_Numor r;
+  r.numor = numor;
+  r.instrument = "K3M";
+  r.title = "k3m";
+  r.nb_pixels = 25;
+  r.nb_angles = 2;
+  r.nb_frames = static_cast<int>(angles.size());
+  r.time = 10.0f;
+  if (with_counts) r.counts.allocate(25, r.nb_frames, count);
+  r.frame_values.allocate(4, r.nb_frames);
+  for (int f = 1; f <= r.nb_frames; ++f) {
+    r.frame_values(2, f) = 1000.0f;
+    r.frame_values(3, f) = angles[static_cast<size_t>(f - 1)];
+  }
+  return r;
+}
+
+IR::Powder_Numor n7_run(int numor, float angle, float monitor) {
+  IR::Powder_Numor r;
+  r.numor = numor;
+  r.instrument = "N7";
+  r.nb_pixels = 64;
+  r.nb_frames = 9;
+  r.monitor = monitor;
+  r.counts.allocate(64, 9, 50.0f);
+  r.frame_values.allocate(9, 9);
+  r.frame_values(3, 1) = angle;
+  return r;
+}
+
+TEST(RunsToPattern, MergeK3M) {
+  const bool on[] = {true, true};
+  IR::Diffraction_Pattern p;
+  auto one = list_of({k3m_run(5, {10.0f, 10.05f, 10.1f}, 100.0f)});
+  IR::Numors_To_Pattern(one, 1, on, p);
+  ASSERT_FALSE(IR::Instrm_Error) << IR::Instrm_Error_Message.trimmed();
+  ASSERT_EQ(p.npts, 2883);
+  EXPECT_EQ(p.xmin, -134.0f);
+  EXPECT_EQ(p.step, std::fabs(10.05f - 10.0f));
+  EXPECT_EQ(p.xmax, 10.1f);
+  EXPECT_EQ(p.instrument.trimmed(), "K3M");
+  EXPECT_EQ(p.monitor, 1000.0f);
+  EXPECT_EQ(p.title.trimmed(), "k3m, Instr: K3M, Header: " + title_line(5, 5));
+  // The first point is detector 25's first frame; a point between two detectors' ranges has no contribution.
+  EXPECT_FLOAT_EQ(p.y(1), 100.0f);
+  EXPECT_EQ(p.contributions(1), 1);
+  EXPECT_EQ(p.y(10), 0.0f);
+  EXPECT_EQ(p.sigma(10), 1.0f);
+  EXPECT_EQ(p.contributions(10), 0);
+  auto two = list_of({k3m_run(5, {10.0f, 10.05f, 10.1f}, 100.0f), k3m_run(6, {10.0f, 10.05f, 10.1f}, 200.0f)});
+  IR::Numors_To_Pattern(two, 2, on, p);
+  ASSERT_FALSE(IR::Instrm_Error);
+  EXPECT_FLOAT_EQ(p.y(1), 150.0f);
+  EXPECT_FLOAT_EQ(p.sigma(1), 75.0f);
+  EXPECT_EQ(p.contributions(1), 2);
+  EXPECT_EQ(p.count_time, 20.0f);
+  // Through the reader: the fixture's three frames step by 0.1.
+  IR::Read_Powder_Numor(run_file("k3m_3frames.dat"), "K3M", one(1));
+  IR::Numors_To_Pattern(one, 1, on, p);
+  ASSERT_FALSE(IR::Instrm_Error) << IR::Instrm_Error_Message.trimmed();
+  EXPECT_FLOAT_EQ(p.xmax, 10.2f);
+  EXPECT_EQ(p.npts, 1443);
+  EXPECT_FLOAT_EQ(p.y(1), 125.0f);
+}
+
+TEST(RunsToPattern, MergeN7) {
+  const bool on[] = {true};
+  IR::Diffraction_Pattern p;
+  auto list = list_of({n7_run(9, 20.0f, 1000.0f)});
+  IR::Numors_To_Pattern(list, 1, on, p, 2000.0f);
+  ASSERT_FALSE(IR::Instrm_Error) << IR::Instrm_Error_Message.trimmed();
+  ASSERT_EQ(p.npts, 1024);
+  EXPECT_EQ(p.xmin, 20.0f);
+  EXPECT_EQ(p.x(1024), 147.875f);
+  EXPECT_FLOAT_EQ(p.y(1), 100.0f);
+  EXPECT_FLOAT_EQ(p.sigma(1), 200.0f);
+  EXPECT_EQ(p.x(64), 27.875f);
+  EXPECT_EQ(p.contributions(64), 1);
+  EXPECT_EQ(p.contributions(65), 0);
+  EXPECT_EQ(p.y(65), 0.0f);
+  IR::Numors_To_Pattern(list, 1, on, p, std::nullopt, 3);
+  ASSERT_EQ(p.npts, 1024);
+  for (int i = 1; i <= p.npts; ++i) {
+    const bool in_bank = p.x(i) >= 50.0f && p.x(i) <= 57.875f;
+    EXPECT_EQ(p.contributions(i), in_bank ? 1 : 0) << p.x(i);
+  }
+  // Bank 5 wholly inactive in the calibration gives no curve there.
+  IR::Detector_Calibration cal;
+  cal.positions.allocate(9, 0.0f);
+  cal.efficiencies.allocate(64, 9, 1.0f);
+  cal.active.allocate(64, 9, 1);
+  for (int j = 1; j <= 64; ++j) cal.active(j, 5) = 0;
+  IR::Numors_To_Pattern(list, 1, on, p, std::nullopt, std::nullopt, &cal);
+  ASSERT_FALSE(IR::Instrm_Error);
+  for (int i = 1; i <= p.npts; ++i)
+    if (p.x(i) >= 80.0f && p.x(i) <= 87.875f) {
+      EXPECT_EQ(p.contributions(i), 0) << p.x(i);
+    }
+  EXPECT_EQ(p.contributions(1), 1);
 }
 
 TEST(RunsToPattern, OneP8TRunFromItsFile) {
@@ -153,6 +256,13 @@ TEST(RunsToPattern, RefusedLists) {
       {"blank first instrument", {blank, p8t_run(2, 10.0f, {1, 2})},
        " The Instrument name for the first active numor was empty!", false},
       {"H6R", {h6r}, " Not Implemented for the Powder Instrument name: H6R", true},
+      {"K3M of one frame", {k3m_run(1, {10.0f}, 100.0f)},
+       " The first numor to merge needs two frames at least: the step comes from them!", true},
+      {"K3M equal angles", {k3m_run(1, {10.0f, 10.0f}, 100.0f)},
+       " The first two frames of the first numor to merge have the same angle!", true},
+      {"K3M header only", {k3m_run(1, {10.0f, 10.1f}, 100.0f, false)},
+       " The numor 000001 has fewer cells or frames than the merge needs!", true},
+      {"N7 without monitor", {n7_run(1, 20.0f, 0.0f)}, " The numor 000001 has no monitor!", true},
       {"two leading blanks", {two_blanks}, " Not Implemented for the Powder Instrument name: P8", true},
       {"fewer cells later", {p8t_run(1, 10.0f, {1, 2}), p8t_run(2, 10.0f, {1})},
        "Impossible to add the numors selected. Numor 000002 has fewer cells than the first!", true},
