@@ -132,9 +132,11 @@ bool counts_match(const int (&pattern)[7]) {
 }
 
 std::string numor_text(int numor) {
-  std::string s = std::to_string(numor < 0 ? -numor : numor);
-  if (s.size() < 6) s.insert(0, 6 - s.size(), '0');
-  return numor < 0 ? "-" + s : s;
+  // Six digits with leading zeros; a number that needs more fills the field with asterisks.
+  if (numor < 0 || numor > 999999) return "******";
+  std::string s = std::to_string(numor);
+  s.insert(0, 6 - s.size(), '0');
+  return s;
 }
 
 }  // namespace detail

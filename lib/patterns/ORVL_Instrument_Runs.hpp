@@ -137,6 +137,12 @@ void Read_Numor_H6R(std::string_view path, Powder_Numor& num);
 void Read_Numor_N7(std::string_view path, Powder_Numor& num);
 void Read_Numor_V35(std::string_view path, Powder_Numor& num);
 
+// ---- Single-crystal runs ----
+
+// A T4, F62 or B58 run read whole; frames selects the frames of an M84 run.
+void Read_SXtal_Numor(std::string_view file_name, std::string_view instrument, SXtal_Numor& num,
+                      std::optional<bool> header = std::nullopt, const Vec<int>* frames = nullptr);
+
 // ---- Detector calibrations ----
 
 // Positions, efficiencies and active cells of a multi-detector powder instrument.

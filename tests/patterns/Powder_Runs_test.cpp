@@ -266,7 +266,8 @@ TEST(PowderRuns, TruncationSweep) {
   std::filesystem::create_directories(dir);
   const std::vector<std::pair<std::string, std::string>> fixtures = {
       {"k3m_3frames.dat", "K3M"}, {"p8t_layout_a.dat", "P8T"}, {"p8t_layout_b.dat", "P8T"}, {"p8t_layout_c.dat", "P8T"},
-      {"h6r_2frames.dat", "H6R"}, {"n7_9detectors.dat", "N7"},   {"v35_1600.dat", "V35"}};
+      {"h6r_2frames.dat", "H6R"}, {"n7_9detectors.dat", "N7"},   {"v35_1600.dat", "V35"},
+      {"t4_qscan.dat", "T4"},     {"b58_area_five.dat", "B58"}};
   const std::string cut = dir + "/cut.dat";
   for (const auto& [file, inst] : fixtures) {
     std::ifstream in(run_file(file));
@@ -279,6 +280,14 @@ TEST(PowderRuns, TruncationSweep) {
     for (size_t n = 0; n <= lines.size(); ++n) {
       write(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(n)));
       for (bool h : {false, true}) {
+        if (inst == "T4" || inst == "B58") {
+          IR::SXtal_Numor s;
+          IR::Read_SXtal_Numor(cut, inst, s, h);
+          if (s.counts.allocated()) {
+            EXPECT_EQ(s.counts.extent(1), s.nb_pixels) << file << " cut " << n;
+          }
+          continue;
+        }
         IR::Powder_Numor r;
         IR::Read_Powder_Numor(cut, inst, r, h);
         if (r.counts.allocated()) {
@@ -292,6 +301,11 @@ TEST(PowderRuns, TruncationSweep) {
         auto v = lines;
         v[i] = std::string(field) + (v[i].size() > 8 ? v[i].substr(8) : "");
         write(v);
+        if (inst == "T4" || inst == "B58") {
+          IR::SXtal_Numor s;
+          IR::Read_SXtal_Numor(cut, inst, s);
+          continue;
+        }
         IR::Powder_Numor r;
         IR::Read_Powder_Numor(cut, inst, r);
         if (r.counts.allocated()) {

@@ -211,6 +211,37 @@ def v35_run(f_blocks=6):
     return lines + j_block([k % 97 for k in range(1, 1601)])
 
 
+# ---- Single-crystal runs: header I and F blocks, then per frame an S block, an F block and an I block
+
+def sxtal_run(inst, scan="omega", detector=2, frames=2, pixels=4, angles=1, frame_f=None, frame_i=None):
+    i1 = [0] * 31
+    put(i1, 2, detector)
+    put(i1, 4, 3)
+    put(i1, 5, angles)
+    put(i1, 7, frames)
+    put(i1, 9, 1)
+    put(i1, 24, pixels)
+    for k in range(1, 8):
+        put(i1, 24 + k, k + 100)
+    f1 = [0.0] * 50
+    for k, v in enumerate([1.0, 2.0, 3.0, 10.0, 20.0, 30.0, 40.0, 0.0,
+                           0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7, 0.8, 0.9, 1.1], start=1):
+        put(f1, k, v)
+    for k, v in zip(range(22, 28), (4.0, 5.0, 6.0, 0.01, 0.02, 0.03)):
+        put(f1, k, v)
+    for k, v in zip((30, 36, 37, 38, 39, 43), (7.5, -1.0, 0.05, 2.0, 1000.0, 0.75)):
+        put(f1, k, v)
+    for k, v in zip(range(46, 51), (10.0, 10.1, 10.2, 0.0, 1.5)):
+        put(f1, k, v)
+    lines = (r_block(12345) + a_block(inst.ljust(4) + "EXPSINGLE1" + "27-Dec-26 13:00:00")
+             + a_block("YMn2O5 crystal".ljust(72) + scan.ljust(8)) + f_block(f1) + i_block(i1))
+    for k in range(1, frames + 1):
+        fv = frame_f(k) if frame_f else [1000.0 * k, 500.0 + k, 40.0 + k] + [1000.0 * (k + j) for j in range(angles)]
+        iv = frame_i(k) if frame_i else [10 * k + p for p in range(1, pixels + 1)]
+        lines += s_block() + f_block(fv) + i_block(iv)
+    return lines
+
+
 # ---- Calibration files (one banner line first; K3M's first line is free text, so the banner is that line)
 
 def six_per_line(values, fmt="%10.4f"):
@@ -294,6 +325,21 @@ def main():
           ["layout B", "numor 102577", "scans 12.5 0.1", "nb_pixels 7", "monitor 800", "time 45",
            "counts 7 8 9 10 11 12 13", "control_codes(1) 55", "conditions 4 4.5 5"])
     calibrations(folder)
+    write(folder, "t4_omega.dat", sxtal_run("T4"),
+          ["numor 12345", "scan omega", "ub rows 0.1 0.2 0.3 / 0.4 0.5 0.6 / 0.7 0.8 0.9", "wavelength 1.1",
+           "frame k: time k, monitor 500+k, total 40+k, angle k+0", "counts(p,k) = 10k+p"])
+    write(folder, "t4_qscan.dat", sxtal_run("T4", scan="", angles=3),
+          ["scan q-scan (blank scan type, and frames of six values)"])
+    write(folder, "t4_frame2_three.dat", sxtal_run("T4", frame_f=lambda k: [1.0, 2.0, 3.0] if k == 2 else
+                                                   [1000.0, 501.0, 41.0, 1000.0]),
+          ["error Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 2, Numor:012345"])
+    write(folder, "t4_frame2_short_counts.dat", sxtal_run("T4", frame_i=lambda k: [1, 2, 3] if k == 2 else [1, 2, 3, 4]),
+          ["error Problem reading Counts in the Frame: 2"])
+    write(folder, "f62_area.dat", sxtal_run("F62"), ["as t4_omega.dat, instrument F62"])
+    write(folder, "b58_point.dat", sxtal_run("B58", detector=1),
+          ["error This numor was made using Point detector in the B58 Instrument", "numor, texts filled, no header values"])
+    write(folder, "b58_area_five.dat", sxtal_run("B58", frame_f=lambda k: [1.0, 2.0, 3.0, 4.0, 5.0]),
+          ["error Problem reading Time, Monitor, Counts, Angles parameters in the Frame: 1, Numor:012345"])
     write(folder, "h6r_2frames.dat", h6r_run(),
           ["nb_frames 2, nb_angles 1, nb_pixels 10", "time 51+52 = 103", "monitor (2000+4000)/2 = 3000",
            "frame_values rows time, monitor, total, 2theta (20.01, 20.02)", "counts(k,f) = 10f+k"])
