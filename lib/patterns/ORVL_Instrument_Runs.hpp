@@ -137,6 +137,10 @@ void Read_Numor_H6R(std::string_view path, Powder_Numor& num);
 void Read_Numor_N7(std::string_view path, Powder_Numor& num);
 void Read_Numor_V35(std::string_view path, Powder_Numor& num);
 
+// Labelled printouts of a powder run on a unit, standard output by default.
+void Write_Powder_Numor_Header(const Powder_Numor& num, std::optional<int> unit = std::nullopt);
+void Write_Powder_Numor_Info(const Powder_Numor& num, std::optional<int> unit = std::nullopt);
+
 // ---- Single-crystal runs ----
 
 // A T4, F62 or B58 run read whole; frames selects the frames of an M84 run.

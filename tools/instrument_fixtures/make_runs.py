@@ -284,6 +284,34 @@ def calibrations(folder):
           ["order 2 1 4 3", "efficiencies 0.5 0 1 0.25", "cell 2 inactive"])
 
 
+# ---- The full printout of a powder run, laid out as the run printouts are described (labels, F14.3, I6, 10I8)
+
+def powder_info(numor, instrument, header, title, scan_type, angles, scans, monitor, time, conditions,
+                sizes, counts):
+    dashes = " " + "-" * 75
+    out = [dashes, " ---  Information about the NUMOR: " + "%6d" % numor + " of instrument " + instrument.rstrip(),
+           dashes, " ",
+           "         HEADER: " + header.ljust(32), "          TITLE: " + title.ljust(32),
+           "      INTRUMENT: " + instrument.ljust(12), "      SCAN_TYPE: " + scan_type.ljust(8)]
+    for label, v in zip(("      ANGLE_PHI: ", "      ANGLE_CHI: ", "    ANGLE_OMEGA: ", "    ANGLE_GAMMA: ",
+                         "      ANGLE_PSI: "), angles):
+        out.append(label + "%14.3f" % v)
+    for label, v in zip(("     SCAN_START: ", "     SCAN_STEP : ", "     SCAN_WIDTH: "), scans):
+        out.append(label + "%14.3f" % v)
+    out += ["      MONITOR: " + "%14.3f" % monitor, "    TIME(min): " + "%14.3f" % time]
+    for label, v in zip(("    Temp-SETPNT: ", "    Temp-REGUL.: ", "    Temp-SAMPLE: "), conditions[:3]):
+        out.append(label + "%14.3f" % v + " Kelvin")
+    out += ["      VOLTMETER: " + "%14.3f" % conditions[3], " Magnetic Field: " + "%14.3f" % conditions[4], " "]
+    for label, v in zip(("  Calc. angl. type: ", "  Principal  angle: ", "  Number of frames: ", "  Number of angles: ",
+                         "  Number of pixels: "), sizes):
+        out.append(label + "%6d" % v)
+    out += [" ", "  Profile with all counts in detector: "]
+    for frame in counts:
+        for i in range(0, len(frame), 10):
+            out.append("".join("%8d" % c for c in frame[i:i + 10]))
+    return out
+
+
 def write(folder, name, lines, expect):
     with open(os.path.join(folder, name), "w") as f:
         if BANNER not in lines[0]:
@@ -325,6 +353,12 @@ def main():
           ["layout B", "numor 102577", "scans 12.5 0.1", "nb_pixels 7", "monitor 800", "time 45",
            "counts 7 8 9 10 11 12 13", "control_codes(1) 55", "conditions 4 4.5 5"])
     calibrations(folder)
+    with open(os.path.join(folder, "k3m_3frames.info"), "w") as f:
+        f.write(BANNER + ": Write_Powder_Numor_Info of k3m_3frames.dat\n")
+        for line in powder_info(1234, "K3M", "EXPKAPPA01   27-Dec-26 08:00:00", "Silicon standard K3M", "2theta",
+                                [0.0] * 5, [0.0] * 3, 10200.0, 186.0, [300.0, 299.5, 298.75, 1.25, 0.5],
+                                [0, 1, 3, 2, 25], [[100 * f + k for k in range(1, 26)] for f in range(1, 4)]):
+            f.write(line + "\n")
     write(folder, "t4_omega.dat", sxtal_run("T4"),
           ["numor 12345", "scan omega", "ub rows 0.1 0.2 0.3 / 0.4 0.5 0.6 / 0.7 0.8 0.9", "wavelength 1.1",
            "frame k: time k, monitor 500+k, total 40+k, angle k+0", "counts(p,k) = 10k+p"])
