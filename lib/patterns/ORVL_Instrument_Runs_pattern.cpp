@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "patterns/ORVL_Instrument_Runs.hpp"
 #include "patterns/ORVL_Instrument_Runs_internal.hpp"
