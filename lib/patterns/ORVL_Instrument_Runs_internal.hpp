@@ -1,0 +1,29 @@
+// Helpers shared by the sources of the instrument-run module: field reads of run-file lines and run-file loading.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "patterns/ORVL_Instrument_Runs.hpp"
+
+namespace ORVL_Instrument_Runs::detail {
+
+// An integer field of a line; blanks are ignored and an all-blank or missing field is 0.
+// A field that holds no integer reads as 0 and sets bad.
+int int_field(std::string_view line, int col, int width, bool& bad);
+// A real field; without a decimal point the value carries the given implied decimals.
+float real_field(std::string_view line, int col, int width, int decimals, bool& bad);
+
+// Sets the module error with the message (cut to the message's length).
+void fail(std::string_view message);
+
+// Loads a whole run file, 80 characters a line; false when it has no line (or does not exist).
+bool load_run_file(std::string_view path, Run_Lines& lines, int& n);
+
+// Whether the seven block counts equal the pattern (R, A, S, F, I, J, V).
+bool counts_match(const int (&pattern)[7]);
+
+// Run number in six digits with leading zeros.
+std::string numor_text(int numor);
+
+}  // namespace ORVL_Instrument_Runs::detail
