@@ -34,6 +34,30 @@ struct Image {
   int atom;  // 0-based place of the cell atom
 };
 
+// The fractional coordinates of grid point (i, j, k), numbered from 1, of an nx x ny x nz grid over the cell.
+V3<float> grid_fraction(int i, int j, int k, int nx, int ny, int nz) {
+  return V3<float>{static_cast<float>(i - 1) / static_cast<float>(nx), static_cast<float>(j - 1) / static_cast<float>(ny),
+                   static_cast<float>(k - 1) / static_cast<float>(nz)};
+}
+
+struct Cartesian {
+  float x, y, z;
+};
+
+Cartesian to_cartesian(const vx::rt::M3<float>& mo, const V3<float>& p) {
+  return {mo(1, 1) * p(1) + mo(1, 2) * p(2) + mo(1, 3) * p(3), mo(2, 1) * p(1) + mo(2, 2) * p(2) + mo(2, 3) * p(3),
+          mo(3, 1) * p(1) + mo(3, 2) * p(2) + mo(3, 3) * p(3)};
+}
+
+// Whether an image counts at a grid point: within the cutoff, its distance d kept at 1e-4 A at least.
+bool image_within(const Image& im, const Cartesian& pt, float rc, float rc2, float& d) {
+  const float dx = im.x - pt.x, dy = im.y - pt.y, dz = im.z - pt.z;
+  const float d2 = dx * dx + dy * dy + dz * dz;
+  if (d2 > rc2) return false;
+  d = std::max(std::sqrt(d2), 1.0e-4f);
+  return !(d > rc);
+}
+
 // The images x_n + t of an atom that can come within rc of a point of the cell: the translation box of
 // half-width rc a*_l per axis around the whole cell, made once per atom. The box of a point p is a part
 // of it, so every image within rc of p is among them, in the order tz, ty, tx of the point's box.
@@ -293,31 +317,21 @@ void Calc_BVEL_Map(const BV_Atom_List& list, const Space_Group& group, const Cel
   for (int k = 1; k <= ndimz; ++k)
     for (int j = 1; j <= ndimy; ++j)
       for (int i = 1; i <= ndimx; ++i) {
-        const float p[3] = {static_cast<float>(i - 1) / static_cast<float>(ndimx),
-                            static_cast<float>(j - 1) / static_cast<float>(ndimy),
-                            static_cast<float>(k - 1) / static_cast<float>(ndimz)};
-        const float px = mo(1, 1) * p[0] + mo(1, 2) * p[1] + mo(1, 3) * p[2];
-        const float py = mo(2, 1) * p[0] + mo(2, 2) * p[1] + mo(2, 3) * p[2];
-        const float pz = mo(3, 1) * p[0] + mo(3, 2) * p[1] + mo(3, 3) * p[2];
+        const Cartesian pt = to_cartesian(mo, grid_fraction(i, j, k, ndimx, ndimy, ndimz));
         float sm = 0.0f, sc = 0.0f;
         int count = 0;
         const int blk = blocks.of(i, j, k);
         for (int q = blocks.first[static_cast<size_t>(blk)]; q < blocks.first[static_cast<size_t>(blk) + 1]; ++q) {
           const Image& im = images[static_cast<size_t>(blocks.index[static_cast<size_t>(q)])];
           const Atom_Terms& t = terms[static_cast<size_t>(im.atom)];
-          {
-            const float dx = im.x - px, dy = im.y - py, dz = im.z - pz;
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 > rc2) continue;
-            const float d = std::max(std::sqrt(d2), 1.0e-4f);
-            if (d > rc) continue;
-            ++count;
-            if (t.like) {
-              sc += (std::erfc(d / t.rho) / d - t.shift) * t.c;
-            } else {
-              const float e = std::exp(t.alpha * (t.rmin - d)) - 1.0f;
-              sm += (e * e - 1.0f) * t.d;
-            }
+          float d = 0.0f;
+          if (!image_within(im, pt, rc, rc2, d)) continue;
+          ++count;
+          if (t.like) {
+            sc += (std::erfc(d / t.rho) / d - t.shift) * t.c;
+          } else {
+            const float e = std::exp(t.alpha * (t.rmin - d)) - 1.0f;
+            sm += (e * e - 1.0f) * t.d;
           }
         }
         grid(i, j, k) = static_cast<float>(static_cast<double>(sm) + 14.39964485168457 * static_cast<double>(sc));
@@ -455,28 +469,19 @@ void Calc_BVS_Map(const BV_Atom_List& list, const Space_Group& group, const Cell
   for (int k = 1; k <= ndimz; ++k)
     for (int j = 1; j <= ndimy; ++j)
       for (int i = 1; i <= ndimx; ++i) {
-        const V3<float> p{static_cast<float>(i - 1) / static_cast<float>(ndimx),
-                          static_cast<float>(j - 1) / static_cast<float>(ndimy),
-                          static_cast<float>(k - 1) / static_cast<float>(ndimz)};
-        const float px = mo(1, 1) * p(1) + mo(1, 2) * p(2) + mo(1, 3) * p(3);
-        const float py = mo(2, 1) * p(1) + mo(2, 2) * p(2) + mo(2, 3) * p(3);
-        const float pz = mo(3, 1) * p(1) + mo(3, 2) * p(2) + mo(3, 3) * p(3);
+        const V3<float> p = grid_fraction(i, j, k, ndimx, ndimy, ndimz);
+        const Cartesian pt = to_cartesian(mo, p);
         float s = 0.0f, r = 0.0f;
         const int blk = blocks.of(i, j, k);
         for (int q = blocks.first[static_cast<size_t>(blk)]; q < blocks.first[static_cast<size_t>(blk) + 1]; ++q) {
           const Image& im = images[static_cast<size_t>(blocks.index[static_cast<size_t>(q)])];
           const Atom_Terms& t = terms[static_cast<size_t>(im.atom)];
-          {
-            const float dx = im.x - px, dy = im.y - py, dz = im.z - pz;
-            const float d2 = dx * dx + dy * dy + dz * dz;
-            if (d2 > rc2) continue;
-            const float d = std::max(std::sqrt(d2), 1.0e-4f);
-            if (d > rc) continue;
-            if (t.like)
-              r += std::pow(t.f / d, 18.0f);
-            else
-              s += t.w * std::exp((t.d0 - d) / t.b0);
-          }
+          float d = 0.0f;
+          if (!image_within(im, pt, rc, rc2, d)) continue;
+          if (t.like)
+            r += std::pow(t.f / d, 18.0f);
+          else
+            s += t.w * std::exp((t.d0 - d) / t.b0);
         }
         const float dev = std::abs(s - valence);
         if (delta) {

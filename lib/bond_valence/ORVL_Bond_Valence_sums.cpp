@@ -61,6 +61,35 @@ int split_line(const std::string& line, vx::rt::FVec<Text<Width>, Keep>& words) 
   return std::min(count, Keep + 1);
 }
 
+// Place of the pair (i, j) in the ns x ns flags of a pair-table set-up, the first index fastest.
+size_t pair_cell(int ns, int i, int j) {
+  return static_cast<size_t>(i - 1) + static_cast<size_t>(ns) * static_cast<size_t>(j - 1);
+}
+
+// Marks the pair (lo, hi) both ways as given by a user line, where the caller keeps the flags.
+void mark_given(std::vector<char>* given, int ns, int lo, int hi) {
+  if (!given) return;
+  (*given)[pair_cell(ns, lo, hi)] = 1;
+  (*given)[pair_cell(ns, hi, lo)] = 1;
+}
+
+// The species of the pair that a user line names by its first two words, the cation first. False, with the error
+// set, when either is not in the list or neither is a cation.
+bool named_pair(const BV_Atom_List& list, std::string_view first, std::string_view second, int& lo, int& hi) {
+  const int f = species_of_word(list, first), g = species_of_word(list, second);
+  if (list.Num_Species < 1 || f == 0 || g == 0) {
+    set_error("The given Cation or Anion cannot be found in the atom list");
+    return false;
+  }
+  lo = std::min(f, g);
+  hi = std::max(f, g);
+  if (lo > list.Num_Cations) {
+    set_error("One of the given cations is not found in the atom list");
+    return false;
+  }
+  return true;
+}
+
 // Applies the user lines to the bond-valence pairs; given[] (N x N, optional) marks the pairs set.
 void apply_bv_lines(const BV_Atom_List& list, int n, std::span<const std::string> lines,
                     std::vector<char>* given) {
@@ -73,16 +102,8 @@ void apply_bv_lines(const BV_Atom_List& list, int n, std::span<const std::string
       set_error("Cation-Anion D0,b parameters must be provided");
       return;
     }
-    int f = species_of_word(list, words(1).view()), g = species_of_word(list, words(2).view());
-    if (list.Num_Species < 1 || f == 0 || g == 0) {
-      set_error("The given Cation or Anion cannot be found in the atom list");
-      return;
-    }
-    int lo = std::min(f, g), hi = std::max(f, g);
-    if (lo > list.Num_Cations) {
-      set_error("One of the given cations is not found in the atom list");
-      return;
-    }
+    int lo = 0, hi = 0;
+    if (!named_pair(list, words(1).view(), words(2).view(), lo, hi)) return;
     float d0 = 0.0f, b0 = 0.37f;
     if (!read_real(words(3).trimmed(), d0) || (nw > 3 && !read_real(words(4).trimmed(), b0)) || b0 <= 0.0f) {
       set_error(std::string("Bad d0 or B0 in the line: ").append(vx::rt::trim(lines[static_cast<size_t>(l)])));
@@ -94,17 +115,56 @@ void apply_bv_lines(const BV_Atom_List& list, int n, std::span<const std::string
     BVS_Pair_B0(hi, lo) = b0;
     BVS_Pair_Ref_Index(lo, hi) = 0;
     BVS_Pair_Ref_Index(hi, lo) = 0;
-    if (given) {
-      const size_t ns = static_cast<size_t>(list.Num_Species);
-      (*given)[static_cast<size_t>(lo - 1) + ns * static_cast<size_t>(hi - 1)] = 1;
-      (*given)[static_cast<size_t>(hi - 1) + ns * static_cast<size_t>(lo - 1)] = 1;
-    }
+    mark_given(given, list.Num_Species, lo, hi);
   }
 }
 
 bool tables_fit(const BV_Atom_List& list) {
   return BVS_Pair_d0.allocated() && BVS_Pair_d0.extent(1) >= list.Num_Species &&
          BVS_Pair_d0.extent(2) >= list.Num_Species;
+}
+
+// The start of a pair-table set-up: its tables are not ready until it ends well. False, with the error set,
+// for a list without species.
+bool start_pair_setup(const BV_Atom_List& list, bool& ready) {
+  if (list.Num_Species <= 0) {
+    set_error(" The number of different species is zero, tables cannot be set");
+    return false;
+  }
+  ready = false;
+  return true;
+}
+
+// The end of a pair-table set-up: the user lines, when given, applied over the tables, then every cation-anion
+// pair that neither gives refused with the line why(c, a). False with the error set.
+template <typename Apply, typename Why>
+bool settle_missing_pairs(const BV_Atom_List& list, int n, std::span<const std::string> lines, bool with_lines,
+                          const std::vector<char>& missing, Apply apply_lines, Why why) {
+  const int ns = list.Num_Species;
+  std::vector<char> given(missing.size(), 0);
+  if (with_lines) {
+    apply_lines(list, n, lines, &given);
+    if (Err_BV) return false;
+  }
+  for (int c = 1; c <= list.Num_Cations; ++c)
+    for (int a = list.Num_Cations + 1; a <= ns; ++a)
+      if (missing[pair_cell(ns, c, a)] && !given[pair_cell(ns, c, a)]) {
+        set_error(why(c, a));
+        return false;
+      }
+  return true;
+}
+
+// User lines over pair tables set up before for the list (fits); a failure leaves the tables not ready.
+template <typename Apply>
+void apply_user_pairs(const BV_Atom_List& list, int n, std::span<const std::string> lines, bool fits,
+                      std::string_view refusal, Apply apply_lines, bool& ready) {
+  if (!fits) {
+    set_error(refusal);
+    return;
+  }
+  apply_lines(list, n, lines, nullptr);
+  if (Err_BV) ready = false;
 }
 
 float tolerance_fraction(const BV_Atom_List& list) {
@@ -275,12 +335,8 @@ void Set_BV_Species(BV_Atom_List& list, std::optional<int> mul_g, std::optional<
 // ---- Bond-valence pair tables ----
 
 void Set_BV_User_Pairs(const BV_Atom_List& list, int n, std::span<const std::string> lines) {
-  if (!tables_fit(list)) {
-    set_error(" The bond-valence pair tables are not set for this atom list");
-    return;
-  }
-  apply_bv_lines(list, n, lines, nullptr);
-  if (Err_BV) detail::BVS_Pairs_Ready = false;
+  apply_user_pairs(list, n, lines, tables_fit(list), " The bond-valence pair tables are not set for this atom list",
+                   apply_bv_lines, detail::BVS_Pairs_Ready);
 }
 
 void Set_BV_Pair_Table(const BV_Atom_List& list, std::optional<bool> soft) {
@@ -289,13 +345,9 @@ void Set_BV_Pair_Table(const BV_Atom_List& list, std::optional<bool> soft) {
 
 void Set_BV_Pair_Table(const BV_Atom_List& list, int n, std::span<const std::string> lines,
                        std::optional<bool> soft) {
+  if (!start_pair_setup(list, detail::BVS_Pairs_Ready)) return;
   const int ns = list.Num_Species;
-  if (ns <= 0) {
-    set_error(" The number of different species is zero, tables cannot be set");
-    return;
-  }
   const bool with_lines = n >= 0 && !lines.empty();
-  detail::BVS_Pairs_Ready = false;
   BVS_Pair_d0.deallocate();
   BVS_Pair_B0.deallocate();
   BVS_Pair_Ref_Index.deallocate();
@@ -307,7 +359,7 @@ void Set_BV_Pair_Table(const BV_Atom_List& list, int n, std::span<const std::str
 
   // Pairs for which no table has a parameter: refused at the end unless the user lines give them.
   std::vector<char> missing(static_cast<size_t>(ns) * static_cast<size_t>(ns), 0);
-  auto cell = [ns](int i, int j) { return static_cast<size_t>(i - 1) + static_cast<size_t>(ns) * static_cast<size_t>(j - 1); };
+  auto cell = [ns](int i, int j) { return pair_cell(ns, i, j); };
   for (int c = 1; c <= list.Num_Cations; ++c) {
     const std::string key(list.Species(c).view());
     const int s = soft ? Soft_BV_Entry(key) : 0;
@@ -346,20 +398,13 @@ void Set_BV_Pair_Table(const BV_Atom_List& list, int n, std::span<const std::str
       BVS_Pair_Ref_Index(a, c) = ref;
     }
   }
-  std::vector<char> given(missing.size(), 0);
-  if (with_lines) {
-    apply_bv_lines(list, n, lines, &given);
-    if (Err_BV) return;
-  }
-  for (int c = 1; c <= list.Num_Cations; ++c)
-    for (int a = list.Num_Cations + 1; a <= ns; ++a)
-      if (missing[cell(c, a)] && !given[cell(c, a)]) {
-        set_error(std::string(" Bond-Valence parameters not found for pair: ")
-                      .append(list.Species(c).trimmed())
-                      .append("-")
-                      .append(list.Species(a).view()));
-        return;
-      }
+  if (!settle_missing_pairs(list, n, lines, with_lines, missing, apply_bv_lines, [&list](int c, int a) {
+        return std::string(" Bond-Valence parameters not found for pair: ")
+            .append(list.Species(c).trimmed())
+            .append("-")
+            .append(list.Species(a).view());
+      }))
+    return;
   Release_BV_Table();
   if (soft) Release_Soft_BV_Table();
   detail::BVS_Pairs_Ready = true;
@@ -639,16 +684,8 @@ void apply_energy_lines(const BV_Atom_List& list, int n, std::span<const std::st
       set_error("Cation-Anion {Nc,R0,D0,Rmin,alpha} parameters must be provided");
       return;
     }
-    int f = species_of_word(list, words(1).view()), g = species_of_word(list, words(2).view());
-    if (list.Num_Species < 1 || f == 0 || g == 0) {
-      set_error("The given Cation or Anion cannot be found in the atom list");
-      return;
-    }
-    int lo = std::min(f, g), hi = std::max(f, g);
-    if (lo > list.Num_Cations) {
-      set_error("One of the given cations is not found in the atom list");
-      return;
-    }
+    int lo = 0, hi = 0;
+    if (!named_pair(list, words(1).view(), words(2).view(), lo, hi)) return;
     float v[6] = {0, 0, 0, 0, 0, 0};
     for (int k = 0; k < 6; ++k)
       if (!read_real(words(k + 3).trimmed(), v[k])) {
@@ -656,11 +693,7 @@ void apply_energy_lines(const BV_Atom_List& list, int n, std::span<const std::st
         return;
       }
     set_energy_pair(lo, hi, v[0], v[1], v[2], v[3], v[4], v[5], 0);
-    if (given) {
-      const size_t ns = static_cast<size_t>(list.Num_Species);
-      (*given)[static_cast<size_t>(lo - 1) + ns * static_cast<size_t>(hi - 1)] = 1;
-      (*given)[static_cast<size_t>(hi - 1) + ns * static_cast<size_t>(lo - 1)] = 1;
-    }
+    mark_given(given, list.Num_Species, lo, hi);
   }
 }
 
@@ -685,12 +718,8 @@ float Soft_Pair_D0(int kind, int vc, int va, int nc, int na, float b, float rmin
 }
 
 void Set_Soft_BV_User_Pairs(const BV_Atom_List& list, int n, std::span<const std::string> lines) {
-  if (!energy_tables_fit(list)) {
-    set_error(" The energy pair tables are not set for this atom list");
-    return;
-  }
-  apply_energy_lines(list, n, lines, nullptr);
-  if (Err_BV) detail::BVEL_Pairs_Ready = false;
+  apply_user_pairs(list, n, lines, energy_tables_fit(list), " The energy pair tables are not set for this atom list",
+                   apply_energy_lines, detail::BVEL_Pairs_Ready);
 }
 
 void Set_Soft_BV_Pair_Table(const BV_Atom_List& list, std::optional<bool> soft) {
@@ -699,13 +728,9 @@ void Set_Soft_BV_Pair_Table(const BV_Atom_List& list, std::optional<bool> soft) 
 
 void Set_Soft_BV_Pair_Table(const BV_Atom_List& list, int n, std::span<const std::string> lines,
                             std::optional<bool> soft) {
+  if (!start_pair_setup(list, detail::BVEL_Pairs_Ready)) return;
   const int ns = list.Num_Species;
-  if (ns <= 0) {
-    set_error(" The number of different species is zero, tables cannot be set");
-    return;
-  }
   const bool with_lines = n >= 0 && !lines.empty();
-  detail::BVEL_Pairs_Ready = false;
   vx::rt::Mat<float>* tables[6] = {&BVEL_Pair_Nc, &BVEL_Pair_R0, &BVEL_Pair_R_Cutoff,
                                    &BVEL_Pair_D0, &BVEL_Pair_Rmin, &BVEL_Pair_Alpha};
   for (auto* t : tables) {
@@ -718,7 +743,7 @@ void Set_Soft_BV_Pair_Table(const BV_Atom_List& list, int n, std::span<const std
   // A pair the tables do not give, and the line that refuses it unless the user lines give it.
   std::vector<char> missing(static_cast<size_t>(ns) * static_cast<size_t>(ns), 0);
   std::vector<std::string> why(missing.size());
-  auto cell = [ns](int i, int j) { return static_cast<size_t>(i - 1) + static_cast<size_t>(ns) * static_cast<size_t>(j - 1); };
+  auto cell = [ns](int i, int j) { return pair_cell(ns, i, j); };
   auto pair_line = [&list](int c, int a) {
     return std::string(" Bond-Valence parameters not found for pair: ")
         .append(list.Species(c).trimmed())
@@ -801,17 +826,9 @@ void Set_Soft_BV_Pair_Table(const BV_Atom_List& list, int n, std::span<const std
       }
     }
   }
-  std::vector<char> given(missing.size(), 0);
-  if (with_lines) {
-    apply_energy_lines(list, n, lines, &given);
-    if (Err_BV) return;
-  }
-  for (int c = 1; c <= list.Num_Cations; ++c)
-    for (int a = list.Num_Cations + 1; a <= ns; ++a)
-      if (missing[cell(c, a)] && !given[cell(c, a)]) {
-        set_error(why[cell(c, a)]);
-        return;
-      }
+  if (!settle_missing_pairs(list, n, lines, with_lines, missing, apply_energy_lines,
+                            [&](int c, int a) { return why[cell(c, a)]; }))
+    return;
   if (!soft) {
     Release_BVEL_Table();
   } else {

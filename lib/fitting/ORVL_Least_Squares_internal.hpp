@@ -4,6 +4,7 @@
 #include <string>
 
 #include "fitting/ORVL_Least_Squares.hpp"
+#include "fitting/ORVL_Minpack.hpp"
 #include "rt/array.hpp"
 
 namespace ORVL_Least_Squares::detail {
@@ -13,6 +14,9 @@ float Chi2_From_Norm(float f, int m, int n);
 
 // Checks the fit's input; on a refusal writes the message, sets the error state and returns false.
 bool Input_Accepted(int m, const LSQ_Conditions& c, vx::rt::TextRef infout);
+// The start of a fit: error state, convergence flag and verdict cleared, chi2 at its "no fit" value, then the
+// input checked as Input_Accepted does.
+bool Start_Fit(int m, LSQ_Conditions& c, float& chi2, vx::rt::TextRef infout);
 // Checks that the refinement codes of vs match n free parameters (same refusal otherwise).
 bool Codes_Accepted(const LSQ_Conditions& c, const LSQ_State_Vector& vs, vx::rt::TextRef infout);
 
@@ -36,6 +40,10 @@ struct Call_Record {
   }
   bool factored(int info) const { return info > 0 || (info < 0 && stopped_at == 1 && request1_calls >= 2); }
 };
+
+// The user's functions as the minimisers call them, each call noted in calls (which must outlive them).
+ORVL_Minpack::Fcn_Jacobian Tracked(const LSQ_Model_Jacobian& model, Call_Record& calls);
+ORVL_Minpack::Fcn Tracked(const LSQ_Model& model, Call_Record& calls);
 
 // curvature_matrix(1:n, 1:n) = P R^T R P^T from the factored fjac and its pivots.
 void Curvature_From_R(const vx::rt::Mat<float>& fjac, const vx::rt::Vec<int>& ipvt, int n);

@@ -206,6 +206,30 @@ void No_Factorisation(int n) {
   lsq_error_message = " The fit was ended before its first factorisation: no standard deviations";
 }
 
+bool Start_Fit(int m, LSQ_Conditions& c, float& chi2, vx::rt::TextRef infout) {
+  init_err_lsq();
+  c.converged = false;
+  chi2 = 1.0e35f;
+  infout = "";
+  return Input_Accepted(m, c, infout);
+}
+
+ORVL_Minpack::Fcn_Jacobian Tracked(const LSQ_Model_Jacobian& model, Call_Record& calls) {
+  return [&model, &calls](int mm, int nn, const Vec<float>& xx, Vec<float>& ff, Mat<float>& jj, int& flag) {
+    const int given = flag;
+    model(mm, nn, xx, ff, jj, flag);
+    calls.note(given, flag);
+  };
+}
+
+ORVL_Minpack::Fcn Tracked(const LSQ_Model& model, Call_Record& calls) {
+  return [&model, &calls](int mm, int nn, const Vec<float>& xx, Vec<float>& ff, int& flag) {
+    const int given = flag;
+    model(mm, nn, xx, ff, flag);
+    calls.note(given, flag);
+  };
+}
+
 void Copy_Residuals(const Vec<float>& fvec, int m, Vec<float>* residuals) {
   if (!residuals) return;
   const int k = std::min(m, residuals->size());
@@ -216,11 +240,7 @@ void Copy_Residuals(const Vec<float>& fvec, int m, Vec<float>* residuals) {
 
 void LM_Der(const LSQ_Model_Jacobian& model, int m, LSQ_Conditions& c, LSQ_State_Vector& vs, float& chi2,
             bool /*calder*/, vx::rt::TextRef infout, Vec<float>* residuals) {
-  init_err_lsq();
-  c.converged = false;
-  chi2 = 1.0e35f;
-  infout = "";
-  if (!detail::Input_Accepted(m, c, infout) || !detail::Codes_Accepted(c, vs, infout)) return;
+  if (!detail::Start_Fit(m, c, chi2, infout) || !detail::Codes_Accepted(c, vs, infout)) return;
   const int n = c.n_free;
   Prepare_Fit_Storage(n);
   Vec<float> x(n), value0, fvec(m), sd(n), diag(n), qtf(n);
@@ -234,12 +254,7 @@ void LM_Der(const LSQ_Model_Jacobian& model, int m, LSQ_Conditions& c, LSQ_State
   const float chi2_initial = detail::Chi2_From_Norm(orvl_math_general::euclidean_norm(m, fvec), m, n);
 
   detail::Call_Record calls;
-  const ORVL_Minpack::Fcn_Jacobian tracked = [&](int mm, int nn, const Vec<float>& xx, Vec<float>& ff,
-                                                 Mat<float>& jj, int& flag) {
-    const int given = flag;
-    model(mm, nn, xx, ff, jj, flag);
-    calls.note(given, flag);
-  };
+  const ORVL_Minpack::Fcn_Jacobian tracked = detail::Tracked(model, calls);
   int info = 0, nfev = 0, njev = 0;
   ORVL_Minpack::lmder(tracked, m, n, x, fvec, fjac, c.tolerance, c.tolerance, 0.0f, c.max_cycles, diag, 1, 100.0f,
                       c.print_every, info, nfev, njev, ipvt, qtf);

@@ -1,4 +1,4 @@
-// The Marquardt iteration: the step both forms share, the record form's step and driver, and the
+// The Marquardt iteration: the step and the cycles both forms share, the record form's step and driver, and the
 // blocks of listing the two drivers share.
 #include <algorithm>
 #include <cmath>
@@ -286,17 +286,11 @@ void Marquardt_Step(const Point_Model_State& model, LSQ_Data& data, const LSQ_Co
 
 namespace detail {
 
-void Marquardt_Fit(const Point_Model_State& model, LSQ_Data& data, LSQ_Conditions& cond, LSQ_State_Vector& state,
-                   int unit, float& chi2, const Marquardt_Lines* lines) {
-  init_err_lsq();
-  cond.converged = false;
-  chi2 = 1.0e35f;
-  const int n_obs = Usable_Observations(data.n_obs, data.x, data.y_obs, data.weight, data.y_calc);
-  const int n = Count_Free(state);
-  if (!Marquardt_Input_Fits(state.n_params, n, n_obs, cond.max_cycles, lines)) return;
-
-  float lambda = 0.001f;
-  Write_Marquardt_Heading(unit, cond.max_cycles, n_obs, n, data.x(1), data.x(n_obs));
+void Run_Marquardt_Cycles(const Marquardt_Cycle_Hooks& hooks, LSQ_Conditions& cond, LSQ_State_Vector& state,
+                          int unit, int n_obs, int n, float x_first, float x_last, const Marquardt_Lines* lines,
+                          float& lambda, float& chi2) {
+  lambda = 0.001f;
+  Write_Marquardt_Heading(unit, cond.max_cycles, n_obs, n, x_first, x_last);
   cond.n_free = n;
   Load_Free_Names(state, n);
   Progress_Lines progress(lines);
@@ -305,7 +299,7 @@ void Marquardt_Fit(const Point_Model_State& model, LSQ_Data& data, LSQ_Condition
   int cycle = 1, ifail = 0, ntrials = 0;
   bool failed = false, converged_now = false;
   while (cycle <= cond.max_cycles) {
-    Marquardt_Step(model, data, cond, state, lambda, chi2, ifail, ntrials);
+    ifail = hooks.step(lambda, chi2, ntrials);
     if (ifail != 0) {
       failed = true;
       break;
@@ -317,13 +311,7 @@ void Marquardt_Fit(const Point_Model_State& model, LSQ_Data& data, LSQ_Condition
     cond.converged = false;
     chi2_old = chi2;
     if (cond.box_constraint) {
-      int k = 0;
-      for (int j = 1; j <= state.n_params; ++j)
-        if (state.refine_code(j) != 0) {
-          ++k;
-          packed_value(k) = new_param_value(j);
-          packed_sigma(k) = state.sigma(j);
-        }
+      hooks.pack_for_guard();
       bool restored = false;
       Restore_Diverging_Parameters(packed_value, packed_sigma, restored, cond, state);
       if (restored) Write_Restored_Note(unit, cond.max_change_percent);
@@ -346,20 +334,55 @@ void Marquardt_Fit(const Point_Model_State& model, LSQ_Data& data, LSQ_Condition
       progress.add(Weak_Convergence_Line);
       Write_Framed(unit, Weak_Convergence_Line);
     } else {
-      for (int i = 1; i <= n_obs; ++i) model(i, data.x(i), data.y_calc(i), state, std::nullopt);
-      chi2 = Weighted_Chi2(n_obs - n, n_obs, data.y_obs, data.weight, data.y_calc);
-      const std::string line = Not_Reached_Line(cycle, chi2, lambda, ntrials);
-      progress.add(line);
-      vx::rt::write(unit, "(a)", "");
-      vx::rt::write(unit, "(a)", vx::rt::trim(line));
+      hooks.not_reached(progress, cycle, lambda, ntrials, chi2);
       Write_Advice_And_Diagonal(unit, n);
     }
   }
 
   if (cond.converged) {
     lambda = 0.0f;
-    Marquardt_Step(model, data, cond, state, lambda, chi2, ifail, ntrials);
+    hooks.final_pass(lambda, chi2, ntrials);
   }
+}
+
+void Marquardt_Fit(const Point_Model_State& model, LSQ_Data& data, LSQ_Conditions& cond, LSQ_State_Vector& state,
+                   int unit, float& chi2, const Marquardt_Lines* lines) {
+  init_err_lsq();
+  cond.converged = false;
+  chi2 = 1.0e35f;
+  const int n_obs = Usable_Observations(data.n_obs, data.x, data.y_obs, data.weight, data.y_calc);
+  const int n = Count_Free(state);
+  if (!Marquardt_Input_Fits(state.n_params, n, n_obs, cond.max_cycles, lines)) return;
+
+  Marquardt_Cycle_Hooks hooks;
+  hooks.step = [&](float& lambda, float& chi2_step, int& ntrials) {
+    int ifail = 0;
+    Marquardt_Step(model, data, cond, state, lambda, chi2_step, ifail, ntrials);
+    return ifail;
+  };
+  hooks.pack_for_guard = [&] {
+    int k = 0;
+    for (int j = 1; j <= state.n_params; ++j)
+      if (state.refine_code(j) != 0) {
+        ++k;
+        packed_value(k) = new_param_value(j);
+        packed_sigma(k) = state.sigma(j);
+      }
+  };
+  hooks.not_reached = [&](Progress_Lines& progress, int cycle, float lambda, int ntrials, float& chi2_now) {
+    for (int i = 1; i <= n_obs; ++i) model(i, data.x(i), data.y_calc(i), state, std::nullopt);
+    chi2_now = Weighted_Chi2(n_obs - n, n_obs, data.y_obs, data.weight, data.y_calc);
+    const std::string line = Not_Reached_Line(cycle, chi2_now, lambda, ntrials);
+    progress.add(line);
+    vx::rt::write(unit, "(a)", "");
+    vx::rt::write(unit, "(a)", vx::rt::trim(line));
+  };
+  hooks.final_pass = [&](float& lambda, float& chi2_step, int& ntrials) {
+    int ifail = 0;
+    Marquardt_Step(model, data, cond, state, lambda, chi2_step, ifail, ntrials);
+  };
+  float lambda = 0.0f;
+  Run_Marquardt_Cycles(hooks, cond, state, unit, n_obs, n, data.x(1), data.x(n_obs), lines, lambda, chi2);
   Write_LM_Fit_Report(chi2, lambda, n_obs, data.x, data.y_obs, data.y_calc, data.weight, unit, cond, state);
 }
 

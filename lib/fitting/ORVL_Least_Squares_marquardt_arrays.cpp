@@ -89,69 +89,33 @@ void Marquardt_Fit_Arrays(const Point_Model_Packed& model, const Vec<float>& x, 
   const int n = Count_Free(state);
   if (!Marquardt_Input_Fits(state.n_params, n, m, cond.max_cycles, lines)) return;
 
-  float lambda = 0.001f;
-  Write_Marquardt_Heading(unit, cond.max_cycles, m, n, x(1), x(m));
-  cond.n_free = n;
-  Load_Free_Names(state, n);
-  Progress_Lines progress(lines);
-
-  float chi2_old = 1.0e30f;
-  int cycle = 1, ifail = 0, ntrials = 0;
-  bool failed = false, converged_now = false;
-  while (cycle <= cond.max_cycles) {
+  Marquardt_Cycle_Hooks hooks;
+  hooks.step = [&](float& lambda, float& chi2_step, int& ntrials) {
+    int ifail = 0;
     Pack_Values(state);
-    Marquardt_Step_Arrays(model, x, y, w, m, cond, packed_value, packed_sigma, lambda, yc, chi2, ifail, ntrials);
-    if (ifail != 0) {
-      failed = true;
-      break;
-    }
+    Marquardt_Step_Arrays(model, x, y, w, m, cond, packed_value, packed_sigma, lambda, yc, chi2_step, ifail, ntrials);
     // The converging step is unpacked too, so that its result is the one kept, as in the record form.
-    Unpack_Values(state, false);
-    if (Relative_Change(chi2, chi2_old) < 1.0e-4f) {
-      converged_now = true;
-      break;
-    }
-    cond.converged = false;
-    chi2_old = chi2;
-    if (cond.box_constraint) {
-      bool restored = false;
-      Restore_Diverging_Parameters(packed_value, packed_sigma, restored, cond, state);
-      if (restored) Write_Restored_Note(unit, cond.max_change_percent);
-    }
-    progress.add(Progress_Line(cycle, chi2, lambda, ntrials));
-    if (cond.max_cycles <= 50) Write_Marquardt_Cycle(cycle, unit, chi2, state);
-    for (int j = 1; j <= state.n_params; ++j) state.value(j) = new_param_value(j);
-    ++cycle;
-  }
-
-  if (converged_now) {
-    for (int j = 1; j <= state.n_params; ++j) state.value(j) = new_param_value(j);
-    progress.add(Strong_Convergence_Line);
-    Write_Framed(unit, Strong_Convergence_Line);
-    cond.converged = true;
-  } else if (failed) {
-    progress.add(Ifail_Line(ifail), ifail != 1);
-    if (ifail == 1 && Relative_Change(chi2, chi2_old) <= 0.001f) {
-      cond.converged = true;
-      progress.add(Weak_Convergence_Line);
-      Write_Framed(unit, Weak_Convergence_Line);
-    } else {
-      progress.add(" => Marquardt convergence not reached (F-lambda increased too much, see output file).");
-      vx::rt::write(unit, "(a)", "");
-      vx::rt::write(unit, "(a)", " => Marquardt convergence not reached (F-lambda increased too much).");
-      Write_Advice_And_Diagonal(unit, n);
-    }
-  }
-
-  if (cond.converged) {
-    lambda = 0.0f;
+    if (ifail == 0) Unpack_Values(state, false);
+    return ifail;
+  };
+  // The step left the free values and sigmas packed already.
+  hooks.pack_for_guard = [] {};
+  hooks.not_reached = [&](Progress_Lines& progress, int, float, int, float&) {
+    progress.add(" => Marquardt convergence not reached (F-lambda increased too much, see output file).");
+    vx::rt::write(unit, "(a)", "");
+    vx::rt::write(unit, "(a)", " => Marquardt convergence not reached (F-lambda increased too much).");
+  };
+  hooks.final_pass = [&](float& lambda, float& chi2_step, int& ntrials) {
+    int ifail = 0;
     Pack_Values(state);
-    Marquardt_Step_Arrays(model, x, y, w, m, cond, packed_value, packed_sigma, lambda, yc, chi2, ifail, ntrials);
+    Marquardt_Step_Arrays(model, x, y, w, m, cond, packed_value, packed_sigma, lambda, yc, chi2_step, ifail, ntrials);
     if (ifail != 2) {
       Unpack_Values(state, true);
       Load_Free_Names(state, n);
     }
-  }
+  };
+  float lambda = 0.0f;
+  Run_Marquardt_Cycles(hooks, cond, state, unit, m, n, x(1), x(m), lines, lambda, chi2);
   Write_LM_Fit_Report(chi2, lambda, m, x, y, yc, w, unit, cond, state);
 }
 

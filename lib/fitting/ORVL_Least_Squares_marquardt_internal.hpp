@@ -82,4 +82,21 @@ Step_End Common_Step(const Step_Model& model, int n, int n_obs, const vx::rt::Ve
                      vx::rt::Vec<float>& yc, int weight_scheme, float& lambda, float& chi2, int& ntrials,
                      std::vector<float>& a, std::vector<float>& sd);
 
+// What differs between the two drivers' cycles: the step at lambda (its IFAIL; a step that succeeds leaves
+// its proposals in new_param_value and the state's sigmas), the free values and sigmas the divergence guard
+// checks (into packed_value and packed_sigma), the lines of a fit that did not converge before the advice,
+// and the final pass at lambda 0 after a converged fit.
+struct Marquardt_Cycle_Hooks {
+  std::function<int(float& lambda, float& chi2, int& ntrials)> step;
+  std::function<void()> pack_for_guard;
+  std::function<void(Progress_Lines& progress, int cycle, float lambda, int ntrials, float& chi2)> not_reached;
+  std::function<void(float& lambda, float& chi2, int& ntrials)> final_pass;
+};
+
+// A fit's cycles on n_obs usable observations and n free parameters, from the heading to the final pass: the
+// cycles with their progress lines and listing, the lines that close them, and lambda as the report takes it.
+void Run_Marquardt_Cycles(const Marquardt_Cycle_Hooks& hooks, LSQ_Conditions& cond, LSQ_State_Vector& state,
+                          int unit, int n_obs, int n, float x_first, float x_last, const Marquardt_Lines* lines,
+                          float& lambda, float& chi2);
+
 }  // namespace ORVL_Least_Squares::detail

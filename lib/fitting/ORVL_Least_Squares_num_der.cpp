@@ -29,11 +29,7 @@ void List_Heading(int unit, const char* text, int n) {
 
 void LM_Num_Der(const LSQ_Model& model, int m, LSQ_Conditions& c, LSQ_State_Vector& vs, float& chi2,
                 vx::rt::TextRef infout, Vec<float>* residuals, std::optional<int> listing_unit) {
-  init_err_lsq();
-  c.converged = false;
-  chi2 = 1.0e35f;
-  infout = "";
-  if (!detail::Input_Accepted(m, c, infout) || !detail::Codes_Accepted(c, vs, infout)) return;
+  if (!detail::Start_Fit(m, c, chi2, infout) || !detail::Codes_Accepted(c, vs, infout)) return;
   const int n = c.n_free;
   Prepare_Fit_Storage(n);
   Vec<float> x(n), value0, fvec(m), sd(n), diag(n), qtf(n);
@@ -48,11 +44,7 @@ void LM_Num_Der(const LSQ_Model& model, int m, LSQ_Conditions& c, LSQ_State_Vect
 
   if (c.max_cycles < 5 * n) c.max_cycles = 200 * (n + 1);
   detail::Call_Record calls;
-  const ORVL_Minpack::Fcn tracked = [&](int mm, int nn, const Vec<float>& xx, Vec<float>& ff, int& flag) {
-    const int given = flag;
-    model(mm, nn, xx, ff, flag);
-    calls.note(given, flag);
-  };
+  const ORVL_Minpack::Fcn tracked = detail::Tracked(model, calls);
   int info = 0, nfev = 0;
   ORVL_Minpack::lmdif(tracked, m, n, x, fvec, c.tolerance, c.tolerance, 0.0f, c.max_cycles, 0.0f, diag, 1, 100.0f,
                       c.print_every, info, nfev, fjac, ipvt, qtf);

@@ -53,11 +53,7 @@ bool Regularise(int n, float& t) {
 
 void LM_Der_Tikhonov(const LSQ_Model_Jacobian& model, int m, LSQ_Conditions& c, Vec<float>& x, Vec<float>& sx,
                      float& chi2, bool /*calder*/, vx::rt::TextRef infout, Vec<float>* residuals) {
-  init_err_lsq();
-  c.converged = false;
-  chi2 = 1.0e35f;
-  infout = "";
-  if (!detail::Input_Accepted(m, c, infout)) return;
+  if (!detail::Start_Fit(m, c, chi2, infout)) return;
   const int n = c.n_free;
   if (x.size() < n || sx.size() < n) {
     infout = vx::rt::sformat("(a,i5)", "Improper input in LM-optimization: vectors shorter than the free parameters ",
@@ -79,12 +75,7 @@ void LM_Der_Tikhonov(const LSQ_Model_Jacobian& model, int m, LSQ_Conditions& c, 
   if (c.max_cycles < 5 * n) c.max_cycles = 100 * (n + 1);
   const int maxfev = c.max_cycles;
   detail::Call_Record calls;
-  const ORVL_Minpack::Fcn_Jacobian tracked = [&](int mm, int nn, const Vec<float>& xx, Vec<float>& ff,
-                                                 Mat<float>& jj, int& flag) {
-    const int given = flag;
-    model(mm, nn, xx, ff, jj, flag);
-    calls.note(given, flag);
-  };
+  const ORVL_Minpack::Fcn_Jacobian tracked = detail::Tracked(model, calls);
   int info = 0, nfev = 0, njev = 0;
   ORVL_Minpack::lmder(tracked, m, n, xf, fvec, fjac, c.tolerance, c.tolerance, 0.0f, maxfev, diag, 1, 100.0f,
                       c.print_every, info, nfev, njev, ipvt, qtf);

@@ -30,18 +30,38 @@ float enorm_column(const Mat<float>& a, int i0, int j, int len) {
 
 bool fits(const Mat<float>& a, int m, int n) { return a.allocated() && a.rows() >= m && a.cols() >= n; }
 
-// Copies of the caller's arrays of exactly the sizes the user function is promised.
+// diag, ipvt and qtf as vectors numbered from 1, whatever their lower bounds.
+template <typename T>
+Vec<T> from_one(const Vec<T>& v, int n) {
+  Vec<T> w(n);
+  for (int j = 1; j <= n; ++j) w(j) = v(v.lbound() + j - 1);
+  return w;
+}
+template <typename T>
+void back_to(const Vec<T>& w, Vec<T>& v, int n) {
+  for (int j = 1; j <= n; ++j) v(v.lbound() + j - 1) = w(j);
+}
+
+// Copies of the caller's arrays of exactly the sizes the user function is promised, and diag, qtf and ipvt
+// numbered from 1.
 struct Exact_Arrays {
   Vec<float> x, fvec;
   Mat<float> fjac;
-  Exact_Arrays(int m, int n, const Vec<float>& x0) : x(n), fvec(m), fjac(m, n) {
+  Vec<float> diag, qtf;
+  Vec<int> ipvt;
+  Exact_Arrays(int m, int n, const Vec<float>& x0, const Vec<float>& diag0, const Vec<float>& qtf0)
+      : x(n), fvec(m), fjac(m, n), diag(from_one(diag0, n)), qtf(from_one(qtf0, n)), ipvt(n) {
     for (int j = 1; j <= n; ++j) x(j) = x0(x0.lbound() + j - 1);
   }
-  void give_back(int m, int n, Vec<float>& x0, Vec<float>& f0, Mat<float>& j0) const {
+  void give_back(int m, int n, Vec<float>& x0, Vec<float>& f0, Mat<float>& j0, Vec<float>& diag0, Vec<float>& qtf0,
+                 Vec<int>& ipvt0) const {
     for (int j = 1; j <= n; ++j) x0(x0.lbound() + j - 1) = x(j);
     for (int i = 1; i <= m; ++i) f0(f0.lbound() + i - 1) = fvec(i);
     for (int j = 1; j <= n; ++j)
       for (int i = 1; i <= m; ++i) j0(i, j) = fjac(i, j);
+    back_to(diag, diag0, n);
+    back_to(qtf, qtf0, n);
+    back_to(ipvt, ipvt0, n);
   }
 };
 
@@ -187,18 +207,6 @@ bool common_input_ok(int m, int n, const Vec<float>& x, const Vec<float>& fvec, 
   return true;
 }
 
-// diag, ipvt and qtf as vectors numbered from 1, whatever their lower bounds.
-template <typename T>
-Vec<T> from_one(const Vec<T>& v, int n) {
-  Vec<T> w(n);
-  for (int j = 1; j <= n; ++j) w(j) = v(v.lbound() + j - 1);
-  return w;
-}
-template <typename T>
-void back_to(const Vec<T>& w, Vec<T>& v, int n) {
-  for (int j = 1; j <= n; ++j) v(v.lbound() + j - 1) = w(j);
-}
-
 }  // namespace
 
 void lmder(const Fcn_Jacobian& fcn, int m, int n, Vec<float>& x, Vec<float>& fvec, Mat<float>& fjac, float ftol,
@@ -209,20 +217,15 @@ void lmder(const Fcn_Jacobian& fcn, int m, int n, Vec<float>& x, Vec<float>& fve
   njev = 0;
   if (!fcn || !common_input_ok(m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, diag, mode, factor, ipvt, qtf))
     return;
-  Exact_Arrays w(m, n, x);
-  Vec<float> d = from_one(diag, n), q = from_one(qtf, n);
-  Vec<int> p(n);
+  Exact_Arrays w(m, n, x, diag, qtf);
   auto eval = [&](const Vec<float>& xx, Vec<float>& ff, int& iflag) { fcn(m, n, xx, ff, w.fjac, iflag); };
   auto jac = [&](const Vec<float>& xx, Vec<float>& ff, Mat<float>& jj, int& iflag) {
     fcn(m, n, xx, ff, jj, iflag);
     njev = njev + 1;
   };
-  lm_core(eval, jac, eval, m, n, w.x, w.fvec, w.fjac, ftol, xtol, gtol, maxfev, d, mode, factor, nprint, info, nfev,
-          p, q);
-  w.give_back(m, n, x, fvec, fjac);
-  back_to(d, diag, n);
-  back_to(q, qtf, n);
-  back_to(p, ipvt, n);
+  lm_core(eval, jac, eval, m, n, w.x, w.fvec, w.fjac, ftol, xtol, gtol, maxfev, w.diag, mode, factor, nprint, info,
+          nfev, w.ipvt, w.qtf);
+  w.give_back(m, n, x, fvec, fjac, diag, qtf, ipvt);
 }
 
 void lmdif(const Fcn& fcn, int m, int n, Vec<float>& x, Vec<float>& fvec, float ftol, float xtol, float gtol,
@@ -232,20 +235,16 @@ void lmdif(const Fcn& fcn, int m, int n, Vec<float>& x, Vec<float>& fvec, float 
   nfev = 0;
   if (!fcn || !common_input_ok(m, n, x, fvec, fjac, ftol, xtol, gtol, maxfev, diag, mode, factor, ipvt, qtf))
     return;
-  Exact_Arrays w(m, n, x);
-  Vec<float> d = from_one(diag, n), q = from_one(qtf, n), wa(m);
-  Vec<int> p(n);
+  Exact_Arrays w(m, n, x, diag, qtf);
+  Vec<float> wa(m);
   auto eval = [&](const Vec<float>& xx, Vec<float>& ff, int& iflag) { fcn(m, n, xx, ff, iflag); };
   auto jac = [&](Vec<float>& xx, Vec<float>& ff, Mat<float>& jj, int& iflag) {
     fdjac2(fcn, m, n, xx, ff, jj, iflag, epsfcn, wa);
     nfev = nfev + n;
   };
-  lm_core(eval, jac, eval, m, n, w.x, w.fvec, w.fjac, ftol, xtol, gtol, maxfev, d, mode, factor, nprint, info, nfev,
-          p, q);
-  w.give_back(m, n, x, fvec, fjac);
-  back_to(d, diag, n);
-  back_to(q, qtf, n);
-  back_to(p, ipvt, n);
+  lm_core(eval, jac, eval, m, n, w.x, w.fvec, w.fjac, ftol, xtol, gtol, maxfev, w.diag, mode, factor, nprint, info,
+          nfev, w.ipvt, w.qtf);
+  w.give_back(m, n, x, fvec, fjac, diag, qtf, ipvt);
 }
 
 void lmder1(const Fcn_Jacobian& fcn, int m, int n, Vec<float>& x, Vec<float>& fvec, Mat<float>& fjac, float tol,

@@ -46,6 +46,44 @@ bool Has_Lines_For(const detail::Line_Source& src, int n, int lines_per_block) {
   return static_cast<long long>(src.Count() - src.Position()) >= blocks * lines_per_block;
 }
 
+// The cells of the counter layouts: ten a line, each the number of counters (two columns) and the intensity, for
+// the pattern's npts points. False, with the error set, the record claiming only the cells read, on a failure.
+bool Read_Counter_Cells(detail::Line_Source& src, Diffraction_Pattern& pat, int cell_width, const char* message,
+                        std::vector<int>& counters) {
+  if (pat.npts < 1) {
+    Set_Pattern_Error(Count_Error);
+    return false;
+  }
+  const int n = pat.npts;
+  if (!Has_Lines_For(src, n, 1)) {
+    Set_Pattern_Error(message);
+    return false;
+  }
+  Allocate_Pattern(pat);
+  if (pattern_error) return false;
+  counters.assign(static_cast<std::size_t>(n), 0);
+  int got = 0;
+  const bool ok = detail::Read_Fixed_Cells(src, n, 10, cell_width, got, [&](std::string_view cell, int k) {
+    return detail::Fixed_Int(cell, 1, 2, counters[static_cast<std::size_t>(k - 1)]) &&
+           detail::Fixed_Real(cell, 3, cell_width, 0, pat.y(k));
+  });
+  if (!ok) {
+    pat.npts = got;
+    Set_Pattern_Error(message);
+  }
+  return ok;
+}
+
+// The variance of a summed count: the count, scaled by f, over the number of counters; below_one_too says whether
+// a negative number of counters is taken as one, as a zero always is.
+void Counter_Variances(Diffraction_Pattern& pat, std::vector<int>& counters, int n, float f, bool below_one_too) {
+  for (int i = 1; i <= n; ++i) {
+    int& c = counters[static_cast<std::size_t>(i - 1)];
+    if (c == 0 || (below_one_too && c < 1)) c = 1;
+    pat.sigma(i) = std::fabs(pat.y(i)) * f / static_cast<float>(c);
+  }
+}
+
 }  // namespace
 
 void Read_NLS_Pattern(int unit, Diffraction_Pattern& pat) {
@@ -119,33 +157,10 @@ void Read_Old_K3M_Pattern(int unit, Diffraction_Pattern& pat) {
   pat.title = " No title: data format -> old K3M";
   pat.tsample = pat.tsetting = pat.monitor = 0.0f;
   pat.npts = Range_Count(pat, 1.5f);
-  if (pat.npts <= 0) {
-    Set_Pattern_Error(Count_Error);
-    return;
-  }
+  std::vector<int> counters;
+  if (!Read_Counter_Cells(src, pat, 8, Instr_Error, counters)) return;
   const int n = pat.npts;
-  if (!Has_Lines_For(src, n, 1)) {
-    Set_Pattern_Error(Instr_Error);
-    return;
-  }
-  Allocate_Pattern(pat);
-  if (pattern_error) return;
-  std::vector<int> counters(static_cast<std::size_t>(n), 0);
-  int got = 0;
-  const bool ok = detail::Read_Fixed_Cells(src, n, 10, 8, got, [&](std::string_view cell, int k) {
-    return detail::Fixed_Int(cell, 1, 2, counters[static_cast<std::size_t>(k - 1)]) &&
-           detail::Fixed_Real(cell, 3, 8, 0, pat.y(k));
-  });
-  if (!ok) {
-    pat.npts = got;
-    Set_Pattern_Error(Instr_Error);
-    return;
-  }
-  for (int i = 1; i <= n; ++i) {
-    int& c = counters[static_cast<std::size_t>(i - 1)];
-    if (c == 0) c = 1;
-    pat.sigma(i) = std::fabs(pat.y(i)) / static_cast<float>(c);
-  }
+  Counter_Variances(pat, counters, n, 1.0f, false);
   Constant_Step_X(pat, n);
   detail::Intensity_Limits(pat, n);
 }
@@ -237,28 +252,9 @@ void Read_P8T_Pattern(int unit, Diffraction_Pattern& pat) {
     Set_Pattern_Error(Instr_Error);
     return;
   }
-  if (pat.npts < 1) {
-    Set_Pattern_Error(Count_Error);
-    return;
-  }
+  std::vector<int> counters;
+  if (!Read_Counter_Cells(src, pat, 10, Instr_Error_2, counters)) return;
   const int n = pat.npts;
-  if (!Has_Lines_For(src, n, 1)) {
-    Set_Pattern_Error(Instr_Error_2);
-    return;
-  }
-  Allocate_Pattern(pat);
-  if (pattern_error) return;
-  std::vector<int> counters(static_cast<std::size_t>(n), 0);
-  int got = 0;
-  const bool ok = detail::Read_Fixed_Cells(src, n, 10, 10, got, [&](std::string_view cell, int k) {
-    return detail::Fixed_Int(cell, 1, 2, counters[static_cast<std::size_t>(k - 1)]) &&
-           detail::Fixed_Real(cell, 3, 10, 0, pat.y(k));
-  });
-  if (!ok) {
-    pat.npts = got;
-    Set_Pattern_Error(Instr_Error_2);
-    return;
-  }
   pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
   // The data end with one more value, read and not kept.
   bool closing_value = false;
@@ -271,11 +267,7 @@ void Read_P8T_Pattern(int unit, Diffraction_Pattern& pat) {
     Set_Pattern_Error(Instr_Error);
     return;
   }
-  for (int i = 1; i <= n; ++i) {
-    int& c = counters[static_cast<std::size_t>(i - 1)];
-    if (c < 1) c = 1;
-    pat.sigma(i) = std::fabs(pat.y(i)) / static_cast<float>(c);
-  }
+  Counter_Variances(pat, counters, n, 1.0f, true);
   Constant_Step_X(pat, n);
   detail::Intensity_Limits(pat, n);
 }
@@ -435,11 +427,7 @@ void Read_H6R_Pattern(int unit, Diffraction_Pattern& pat) {
   }
   pat.npts = n;
   pat.xmax = pat.xmin + static_cast<float>(n - 1) * pat.step;
-  for (int i = 1; i <= n; ++i) {
-    int& c = counters[static_cast<std::size_t>(i - 1)];
-    if (c == 0) c = 1;
-    pat.sigma(i) = std::fabs(pat.y(i)) * f / static_cast<float>(c);
-  }
+  Counter_Variances(pat, counters, n, f, false);
   Constant_Step_X(pat, n);
   detail::Intensity_Limits(pat, n);
 }

@@ -18,12 +18,6 @@ using detail::Free_Real;
 using detail::Starts_With;
 using detail::Value_Columns;
 
-void Clear_Conditions(Diffraction_Pattern& pat) {
-  pat.tsample = 0.0f;
-  pat.tsetting = 0.0f;
-  pat.monitor = 0.0f;
-}
-
 // Arrays for n points, the remaining lines holding at most per_line points each.
 void Allocate_For(Diffraction_Pattern& pat, int n, const detail::Line_Source& src, long long per_line) {
   const long long room = static_cast<long long>(src.Count() - src.Position()) * per_line;
@@ -49,11 +43,9 @@ void Absolute_Variances(Diffraction_Pattern& pat, int n) {
 void Read_CSV_Pattern(int unit, Diffraction_Pattern& pat) {
   constexpr std::size_t Line_Length = 180;
   constexpr std::string_view End_Error = " Error reading a profile CSV-DATA file: end of file";
-  reset_err_pattern();
-  pat.constant_step = false;
-  Clear_Conditions(pat);
   detail::Line_Source src;
-  (void)src.Load_Unit(unit);  // a record that cannot be read ends the file there
+  detail::Start_Read(unit, pat, src);
+  pat.constant_step = false;
 
   int n = 0;
   std::string_view line;
@@ -115,11 +107,9 @@ void Read_CSV_Pattern(int unit, Diffraction_Pattern& pat) {
 void Read_UDF_Pattern(int unit, Diffraction_Pattern& pat) {
   constexpr std::size_t Line_Length = 132;
   constexpr std::string_view End_Error = " Error reading a profile UDF-DATA file: end of file";
-  reset_err_pattern();
-  pat.constant_step = true;
-  Clear_Conditions(pat);
   detail::Line_Source src;
-  (void)src.Load_Unit(unit);  // a record that cannot be read ends the file there
+  detail::Start_Read(unit, pat, src);
+  pat.constant_step = true;
 
   // Header values end two characters before the last non-blank one: the line end ",/" is not part of them.
   auto value_text = [](std::string_view line, int first) {
@@ -184,11 +174,9 @@ void Read_JCP_Pattern(int unit, Diffraction_Pattern& pat) {
   constexpr std::string_view End_Error = " Error reading a profile JCP-DATA file: end of file";
   // The messages of the other values name another format; users' scripts know them as they are.
   constexpr std::string_view Value_Error = " Error reading a profile XRDML-DATA file: end of file";
-  reset_err_pattern();
-  pat.constant_step = false;
-  Clear_Conditions(pat);
   detail::Line_Source src;
-  (void)src.Load_Unit(unit);  // a record that cannot be read ends the file there
+  detail::Start_Read(unit, pat, src);
+  pat.constant_step = false;
 
   int n = 0;
   int stored = -1;  // points of the data block read, -1 before it

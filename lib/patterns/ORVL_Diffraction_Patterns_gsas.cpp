@@ -91,15 +91,20 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pat, std::optional<std::st
   std::vector<int> counters(static_cast<std::size_t>(n), 1);
   int got = 0;
 
-  if (datatype == "STD") {
+  // The constant bins of the STD and ESD layouts: the positions from the bank line's coefficients.
+  auto constant_bins = [&] {
     pat.constant_step = true;
     if (bintyp != "CONST") {
       Set_Pattern_Error(" => Only BINTYP=CONST is allowed for ESD data");
-      return;
+      return false;
     }
     pat.step = bcoef2 / divisor;
     pat.xmin = bcoef1 / divisor;
     pat.xmax = pat.xmin + pat.step * static_cast<float>(n - 1);
+    return true;
+  };
+  if (datatype == "STD") {
+    if (!constant_bins()) return;
     if (!tof) {
       detail::Read_Fixed_Cells(src, n, 10, 8, got, [&](std::string_view cell, int k) {
         return detail::Fixed_Int(cell, 1, 2, counters[static_cast<std::size_t>(k - 1)]) &&
@@ -116,14 +121,7 @@ void Read_GSAS_Pattern(int unit, Diffraction_Pattern& pat, std::optional<std::st
       pat.sigma(i) = std::fabs(pat.y(i)) / static_cast<float>(c);
     }
   } else if (datatype == "ESD") {
-    if (bintyp != "CONST") {
-      Set_Pattern_Error(" => Only BINTYP=CONST is allowed for ESD data");
-      return;
-    }
-    pat.step = bcoef2 / divisor;
-    pat.xmin = bcoef1 / divisor;
-    pat.xmax = pat.xmin + pat.step * static_cast<float>(n - 1);
-    pat.constant_step = true;
+    if (!constant_bins()) return;
     // Cells in pairs: intensity, then its standard deviation.
     detail::Read_Fixed_Cells(src, 2 * n, 10, 8, got, [&](std::string_view cell, int k) {
       const int i = (k + 1) / 2;

@@ -185,6 +185,39 @@ bool Write_Pattern_Lines(std::string_view file_name, const std::vector<std::stri
 
 namespace ORVL_Diffraction_Patterns::detail {
 
+// ---- The start of a read, where the pattern was read from ----
+
+// A read starts clean: no error, no sample conditions, and the whole unit taken in (a record that cannot be read
+// ends the file there).
+inline void Start_Read(int unit, Diffraction_Pattern& pat, Line_Source& src) {
+  reset_err_pattern();
+  pat.tsample = 0.0f;
+  pat.tsetting = 0.0f;
+  pat.monitor = 0.0f;
+  (void)src.Load_Unit(unit);
+}
+
+// The name and the folder of the file a pattern was read from: the folder ends at the last separator of either
+// system; a bare name lies in the current folder.
+inline void Set_File_Place(Diffraction_Pattern& pat, const std::string& name) {
+  const std::size_t cut = name.find_last_of("/\\");
+  if (cut != std::string::npos) {
+    pat.file_name = name.substr(cut + 1);
+    pat.file_path = name.substr(0, cut + 1);
+  } else {
+    pat.file_name = name;
+#ifdef _WIN32
+    pat.file_path = ".\\";
+#else
+    pat.file_path = "./";
+#endif
+  }
+}
+
+}  // namespace ORVL_Diffraction_Patterns::detail
+
+namespace ORVL_Diffraction_Patterns::detail {
+
 // ---- Fixed-column fields ----
 
 // Columns c1..c2 (1-based) of line, as blank-padded as a short line reads.

@@ -146,21 +146,7 @@ void Read_Multi_Patterns(std::string_view file_name, Vec<Diffraction_Pattern>& p
     Set_Pattern_Error(std::string(" Error opening the file ").append(name));
     return;
   }
-  // The folder ends at the last separator of either system; a bare name lies in the current folder.
-  const std::size_t cut = name.find_last_of("/\\");
-  for (Diffraction_Pattern& p : patterns) {
-    if (cut != std::string::npos) {
-      p.file_name = name.substr(cut + 1);
-      p.file_path = name.substr(0, cut + 1);
-    } else {
-      p.file_name = name;
-#ifdef _WIN32
-      p.file_path = ".\\";
-#else
-      p.file_path = "./";
-#endif
-    }
-  }
+  for (Diffraction_Pattern& p : patterns) detail::Set_File_Place(p, name);
   if (mode) {
     const std::string word = ORVL_Text_Tools::Upper_Case_Copy(*mode);
     if (vx::rt::same(word, "ISIS")) {

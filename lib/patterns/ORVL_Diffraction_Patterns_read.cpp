@@ -52,19 +52,7 @@ void Read_Pattern(std::string_view data_file, Diffraction_Pattern& pat, std::opt
     return;
   }
 
-  // The folder ends at the last separator of either system; a bare name lies in the current folder.
-  const std::size_t cut = name.find_last_of("/\\");
-  if (cut != std::string::npos) {
-    pat.file_name = name.substr(cut + 1);
-    pat.file_path = name.substr(0, cut + 1);
-  } else {
-    pat.file_name = name;
-#ifdef _WIN32
-    pat.file_path = ".\\";
-#else
-    pat.file_path = "./";
-#endif
-  }
+  detail::Set_File_Place(pat, name);
 
   const std::string given = instr ? std::string(*instr) : std::string("DEFAULT");
   std::string word = ORVL_Text_Tools::Upper_Case_Copy(given).substr(0, 12);

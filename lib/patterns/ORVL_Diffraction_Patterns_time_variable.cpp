@@ -16,12 +16,8 @@ constexpr int Cell_Width = 16;
 }  // namespace
 
 void Read_Time_Variable_Pattern(int unit, Diffraction_Pattern& pat) {
-  reset_err_pattern();
-  pat.tsample = 0.0f;
-  pat.tsetting = 0.0f;
-  pat.monitor = 0.0f;
   detail::Line_Source src;
-  (void)src.Load_Unit(unit);  // a record that cannot be read ends the file there
+  detail::Start_Read(unit, pat, src);
 
   std::string_view line;
   if (!src.Next(line)) return detail::Set_Pattern_Error(Bad_File);

@@ -31,12 +31,8 @@ bool Element_Value(std::string_view line, std::string_view start_tag, std::strin
 
 void Read_XRDML_Pattern(int unit, Diffraction_Pattern& pat) {
   using detail::Holds;
-  reset_err_pattern();
-  pat.tsample = 0.0f;
-  pat.tsetting = 0.0f;
-  pat.monitor = 0.0f;
   detail::Line_Source src;
-  (void)src.Load_Unit(unit);  // a record that cannot be read ends the file there
+  detail::Start_Read(unit, pat, src);
   constexpr std::size_t Len = detail::Xrdml_Line_Length;
 
   std::string_view line;

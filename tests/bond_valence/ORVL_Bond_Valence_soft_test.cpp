@@ -6,23 +6,18 @@
 #include <tuple>
 #include <vector>
 
+#include "../support/bond_valence_support.hpp"
 #include "bond_valence/ORVL_Bond_Valence.hpp"
 
 namespace {
 
 namespace BV = ORVL_Bond_Valence;
 
+// A work list of single atoms given by symbol and charge, its species set.
 BV::BV_Atom_List list_of(const std::vector<std::tuple<std::string, float>>& atoms) {
-  BV::BV_Atom_List list;
-  BV::Init_BV_Atom_List(static_cast<int>(atoms.size()), list);
-  for (int i = 1; i <= list.Num_Atoms; ++i) {
-    ORVL_Atoms::Atom_Record& a = list.Atoms(i);
-    a.Label = std::get<0>(atoms[static_cast<size_t>(i - 1)]) + std::to_string(i);
-    a.Chemical_Symbol = std::get<0>(atoms[static_cast<size_t>(i - 1)]);
-    a.Charge = std::get<1>(atoms[static_cast<size_t>(i - 1)]);
-    a.Multiplicity = 1;
-    a.Occupancy = 1.0f;
-  }
+  std::vector<std::tuple<std::string, float, int>> single;
+  for (const auto& [symbol, charge] : atoms) single.emplace_back(symbol, charge, 1);
+  BV::BV_Atom_List list = bond_valence_support::List_Of(single);
   BV::Set_BV_Species(list);
   EXPECT_FALSE(BV::Err_BV) << BV::Err_BV_Mess.trimmed();
   return list;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "../support/bond_valence_support.hpp"
 #include "../support/listing_support.hpp"
 #include "bond_valence/ORVL_Bond_Valence.hpp"
 #include "cells/ORVL_Atoms.hpp"
@@ -20,6 +21,7 @@ namespace {
 namespace BV = ORVL_Bond_Valence;
 namespace GC = ORVL_Geometry_Calculations;
 namespace SF = ORVL_Structure_Files;
+using bond_valence_support::List_Of;
 
 struct Structure {
   ORVL_Cell_Metrics::Cell_Type cell;
@@ -53,21 +55,6 @@ BV::BV_Atom_List work_list(const Structure& s) {
   EXPECT_FALSE(BV::Err_BV) << BV::Err_BV_Mess.trimmed();
   BV::Set_BV_Pair_Table(list);
   EXPECT_FALSE(BV::Err_BV) << BV::Err_BV_Mess.trimmed();
-  return list;
-}
-
-// A list of atoms given by symbol, charge and multiplicity, occupancies 1.
-BV::BV_Atom_List list_of(const std::vector<std::tuple<std::string, float, int>>& atoms) {
-  BV::BV_Atom_List list;
-  BV::Init_BV_Atom_List(static_cast<int>(atoms.size()), list);
-  for (int i = 1; i <= list.Num_Atoms; ++i) {
-    ORVL_Atoms::Atom_Record& a = list.Atoms(i);
-    a.Label = std::get<0>(atoms[static_cast<size_t>(i - 1)]) + std::to_string(i);
-    a.Chemical_Symbol = std::get<0>(atoms[static_cast<size_t>(i - 1)]);
-    a.Charge = std::get<1>(atoms[static_cast<size_t>(i - 1)]);
-    a.Multiplicity = std::get<2>(atoms[static_cast<size_t>(i - 1)]);
-    a.Occupancy = 1.0f;
-  }
   return list;
 }
 
@@ -112,7 +99,7 @@ class BondValenceSums : public vxtest::UnitListingTest {
 
 TEST(BondValenceSpecies, KeysCountsAndRadii) {
   BV::init_err_bv();
-  BV::BV_Atom_List list = list_of({{"Fe", 3.0f, 4}, {"fe", 2.4f, 8}, {"O", -2.0f, 8}, {"cl", -1.0f, 4}});
+  BV::BV_Atom_List list = List_Of({{"Fe", 3.0f, 4}, {"fe", 2.4f, 8}, {"O", -2.0f, 8}, {"cl", -1.0f, 4}});
   BV::Set_BV_Species(list);
   ASSERT_FALSE(BV::Err_BV) << BV::Err_BV_Mess.trimmed();
   ASSERT_EQ(list.Num_Species, 4);
@@ -128,13 +115,13 @@ TEST(BondValenceSpecies, KeysCountsAndRadii) {
   EXPECT_FLOAT_EQ(list.N_Atoms_UCell, 24.0f);
 
   // Halves round away from zero.
-  BV::BV_Atom_List half = list_of({{"Fe", 2.5f, 1}, {"N", -2.5f, 1}});
+  BV::BV_Atom_List half = List_Of({{"Fe", 2.5f, 1}, {"N", -2.5f, 1}});
   BV::Set_BV_Species(half);
   EXPECT_EQ(half.Species(1).str(), "FE+3");
   EXPECT_EQ(half.Species(2).str(), "N-3 ");
 
   // Occupancies normalised to the first site: 48 / 48 / (0.5 48 / 24) = 1.
-  BV::BV_Atom_List occ = list_of({{"Mg", 2.0f, 24}, {"O", -2.0f, 48}});
+  BV::BV_Atom_List occ = List_Of({{"Mg", 2.0f, 24}, {"O", -2.0f, 48}});
   occ.Atoms(1).Occupancy = 0.5f;
   BV::Set_BV_Species(occ, 48);
   EXPECT_FLOAT_EQ(occ.Atoms(2).Free_Values(1), 1.0f);
@@ -157,7 +144,7 @@ TEST(BondValenceSpecies, Refusals) {
        " The Atom Fe1                 has occupancy 0: the occupancies cannot be normalised"}};
   for (const Case& c : cases) {
     BV::init_err_bv();
-    BV::BV_Atom_List list = list_of(c.atoms);
+    BV::BV_Atom_List list = List_Of(c.atoms);
     list.Atoms(1).Occupancy = c.occupancy;
     BV::Set_BV_Species(list, c.mul_g);
     EXPECT_TRUE(BV::Err_BV) << c.what;
@@ -171,7 +158,7 @@ TEST(BondValenceSpecies, Refusals) {
   for (const char* s : symbols)
     for (float q : {1.0f, 2.0f}) many.push_back({s, q, 1});
   BV::init_err_bv();
-  BV::BV_Atom_List list = list_of(many);
+  BV::BV_Atom_List list = List_Of(many);
   BV::Set_BV_Species(list);
   EXPECT_TRUE(BV::Err_BV);
   EXPECT_NE(BV::Err_BV_Mess.str().find("More than 50 different species"), std::string::npos);
@@ -187,7 +174,7 @@ TEST(BondValenceSpecies, ValenceAndSigma) {
 
 TEST(BondValencePairs, TablesUserLinesAndRefusals) {
   BV::init_err_bv();
-  BV::BV_Atom_List list = list_of({{"Fe", 3.0f, 1}, {"Fe", 2.0f, 1}, {"O", -2.0f, 1}});
+  BV::BV_Atom_List list = List_Of({{"Fe", 3.0f, 1}, {"Fe", 2.0f, 1}, {"O", -2.0f, 1}});
   BV::Set_BV_Species(list);
   BV::Set_BV_Pair_Table(list);
   ASSERT_FALSE(BV::Err_BV) << BV::Err_BV_Mess.trimmed();
@@ -232,7 +219,7 @@ TEST(BondValencePairs, TablesUserLinesAndRefusals) {
   for (const Case& c : cases) {
     BV::init_err_bv();
     BV::Release_BV_Table();
-    BV::BV_Atom_List l = list_of(c.atoms);
+    BV::BV_Atom_List l = List_Of(c.atoms);
     BV::Set_BV_Species(l);
     ASSERT_FALSE(BV::Err_BV) << c.what << BV::Err_BV_Mess.trimmed();
     if (c.lines.empty())
@@ -245,7 +232,7 @@ TEST(BondValencePairs, TablesUserLinesAndRefusals) {
   }
   // The pair the table lacks, given by a line, is accepted.
   BV::init_err_bv();
-  BV::BV_Atom_List u = list_of({{"U", 2.0f, 1}, {"O", -2.0f, 1}});
+  BV::BV_Atom_List u = List_Of({{"U", 2.0f, 1}, {"O", -2.0f, 1}});
   BV::Set_BV_Species(u);
   const std::vector<std::string> given = {"U+2 O-2 1.95 0.40"};
   BV::Set_BV_Pair_Table(u, 1, given);
@@ -314,7 +301,7 @@ TEST_F(BondValenceSums, FeOListingAndSummary) {
 
 // Two atoms of valence 2 with sums 1.9 and 2.1, multiplicities 4: GII 10, GII(a) 10, GII(b) 5 %, GII(c) 10.
 TEST_F(BondValenceSums, InstabilityIndices) {
-  BV::BV_Atom_List list = list_of({{"Mg", 2.0f, 4}, {"O", -2.0f, 4}});
+  BV::BV_Atom_List list = List_Of({{"Mg", 2.0f, 4}, {"O", -2.0f, 4}});
   BV::Set_BV_Species(list);
   const std::vector<std::string> lines = {"MG+2 O-2 2.0 0.37"};
   BV::Set_BV_Pair_Table(list, 1, lines);
@@ -371,7 +358,7 @@ TEST_F(BondValenceSums, BondCriterion) {
                                    {20.0f, 0.5f, true, false}};
   for (const Case& c : cases) {
     BV::init_err_bv();
-    BV::BV_Atom_List list = list_of({{"Mg", 2.0f, 1}, {"O", -2.0f, 1}, {"Mg", 2.0f, 1}});
+    BV::BV_Atom_List list = List_Of({{"Mg", 2.0f, 1}, {"O", -2.0f, 1}, {"Mg", 2.0f, 1}});
     BV::Set_BV_Species(list, std::nullopt, c.tolerance);
     const std::vector<std::string> lines = {"MG+2 O-2 2.0 0.37"};
     BV::Set_BV_Pair_Table(list, 1, lines);

@@ -8,6 +8,7 @@
 #include "support/pattern_test_support.hpp"
 
 namespace DP = ORVL_Diffraction_Patterns;
+using pattern_test::Lines;
 using pattern_test::Write_File;
 
 namespace {
@@ -137,19 +138,6 @@ DP::Diffraction_Pattern Pattern(int n, float xmin, float step) {
     p.sigma(i) = p.y(i);
   }
   return p;
-}
-
-std::vector<std::string> Lines(const std::string& path) {
-  std::vector<std::string> out;
-  const std::string text = pattern_test::Read_File(path);
-  std::size_t start = 0;
-  while (start < text.size()) {
-    const std::size_t end = text.find('\n', start);
-    out.push_back(text.substr(start, end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
-  return out;
 }
 
 TEST(FreeFormat, WriterLayout) {

@@ -1,4 +1,5 @@
-// Helpers of the pattern-file tests: a folder per process, small files written there, the generator's expected points.
+// Helpers of the pattern-file tests: a folder per process, small files written there and read back as lines, the
+// generator's expected points.
 #pragma once
 
 #include <unistd.h>
@@ -32,6 +33,20 @@ inline std::string Read_File(const std::string& path) {
   std::stringstream s;
   s << f.rdbuf();
   return s.str();
+}
+
+// The lines of a written file, without their ends; a last line without its end still counts.
+inline std::vector<std::string> Lines(const std::string& path) {
+  std::vector<std::string> out;
+  const std::string text = Read_File(path);
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const std::size_t end = text.find('\n', start);
+    out.push_back(text.substr(start, end - start));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  return out;
 }
 
 inline std::string Data(const std::string& name) { return std::string(VX_TEST_DATA_DIR) + "/patterns/" + name; }
