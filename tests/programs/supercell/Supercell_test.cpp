@@ -13,48 +13,25 @@
 #include "Supercell.hpp"
 #include "math/ORVL_Random_Deviates.hpp"
 #include "rt/units.hpp"
+#include "support/program_run_support.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string screen;
-};
+using vxtest::program::Has;
+using vxtest::program::Outcome;
+using vxtest::program::Read;
+using vxtest::program::Write;
 
-fs::path Work(const std::string& name) {
-  fs::path d = fs::temp_directory_path() / ("supercell_test_" + std::to_string(getpid()) + "_" + name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
-
-std::string Data(const std::string& name) { return std::string(VX_TEST_DATA_DIR) + "/programs/supercell/" + name; }
+fs::path Work(const std::string& name) { return vxtest::program::Work("supercell_test", name); }
 
 // The program in dir with the argument given (none when empty) and the typed lines as its input; no settings file.
 Outcome Start(const fs::path& dir, const std::string& arg, const std::string& typed = "") {
-  Write(dir / "typed.txt", typed);
-  std::string cmd = "cd '" + dir.string() + "' && VARDEX='" + dir.string() + "' '" VX_PROGRAM_PATH "'";
-  if (!arg.empty()) cmd += " '" + arg + "'";
-  cmd += " < typed.txt > screen.txt 2>&1";
-  Outcome r;
-  int s = std::system(cmd.c_str());
-  r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  r.screen = Read(dir / "screen.txt");
-  return r;
+  return vxtest::program::Start(VX_PROGRAM_PATH, dir, arg, typed, "VARDEX='" + dir.string() + "' ");
 }
+
+std::string Data(const std::string& name) { return std::string(VX_TEST_DATA_DIR) + "/programs/supercell/" + name; }
 
 const std::string Nio_Head = "NiO\n5 0.001 10 2 1 0\n4.175 4.175 4.175 90 90 90 1.5\n0.20740\n0.39717\n0.52198\n0.62233\n0.70850\n";
 

@@ -11,57 +11,29 @@
 #include <string>
 #include <vector>
 
+#include "support/program_run_support.hpp"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int status = -1;
-  std::string screen;
-};
+using vxtest::program::Has;
+using vxtest::program::Lines;
+using vxtest::program::Outcome;
+using vxtest::program::Read;
+using vxtest::program::Write;
 
-fs::path Work(const std::string& name) {
-  fs::path d = fs::temp_directory_path() / ("vecscan_test_" + std::to_string(getpid()) + "_" + name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-std::string Read(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void Write(const fs::path& p, const std::string& text) { std::ofstream(p) << text; }
-
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> v;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) v.push_back(l);
-  return v;
-}
+fs::path Work(const std::string& name) { return vxtest::program::Work("vecscan_test", name); }
 
 // The program in dir with the argument given (none when empty) and the typed answers as its input.
 Outcome Start(const fs::path& dir, const std::string& arg, const std::string& typed = "") {
-  Write(dir / "typed.txt", typed);
-  std::string cmd = "cd '" + dir.string() + "' && '" VX_PROGRAM_PATH "'";
-  if (!arg.empty()) cmd += " '" + arg + "'";
-  cmd += " < typed.txt > screen.txt 2>&1";
-  Outcome r;
-  int s = std::system(cmd.c_str());
-  r.status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-  r.screen = Read(dir / "screen.txt");
-  return r;
+  return vxtest::program::Start(VX_PROGRAM_PATH, dir, arg, typed);
 }
 
 std::string Data(const std::string& name) { return std::string(VX_TEST_DATA_DIR) + "/programs/vecscan/" + name; }
 
 const std::string Cubic_Commensurate =
     "CELL 4.175 4.175 4.175 90 90 90\nSPGR F\nCWTOL 1.5 0.05\nK_COMMENSURATE\n2THETA_LIST 2\n17.900\n34.663\n";
-
-bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
 
 }  // namespace
 
