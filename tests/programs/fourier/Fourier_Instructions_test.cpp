@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Fourier_Run.hpp"
+#include "fourier_run_support.hpp"
 #include "rt/units.hpp"
 
 namespace fs = std::filesystem;
@@ -15,39 +16,11 @@ using Fourier_Program::Fourier_Run;
 
 namespace {
 
-class FourierInstructions : public ::testing::Test {
+class FourierInstructions : public vxtest::fourier::RunSteps {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("fourier_instructions_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  FourierInstructions() : RunSteps("fourier_instructions") {}
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
-
-  // Reads the instruction text as step 1 of a run does; returns the listing after the banner.
-  std::string read(const std::string& text, Fourier_Run& run) {
-    write("job.inp", text);
-    Fourier_Program::set_fourier_defaults(run);
-    run.inp_file = path("job.inp");
-    Fourier_Program::derive_fourier_names(run, true);
-    Fourier_Program::open_fourier_files(run);
-    EXPECT_FALSE(run.error_flag);
-    Fourier_Program::read_fourier_instructions(run);
-    const bool flag = run.error_flag;
-    run.error_flag = false;
-    Fourier_Program::close_fourier_files(run);
-    run.error_flag = flag;
-    std::ifstream in(run.out_file);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string listing = all.str();
-    const size_t after_banner = listing.find("\n \n");
-    return after_banner == std::string::npos ? listing : listing.substr(after_banner + 3);
-  }
-
-  fs::path dir_;
+  std::string read(const std::string& instructions, Fourier_Run& run) { return run_steps(instructions, run, false); }
 };
 
 }  // namespace

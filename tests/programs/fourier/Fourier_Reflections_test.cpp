@@ -7,49 +7,22 @@
 #include <string>
 
 #include "Fourier_Run.hpp"
+#include "fourier_run_support.hpp"
 
 namespace fs = std::filesystem;
 using Fourier_Program::Fourier_Run;
 
 namespace {
 
-class FourierReflections : public ::testing::Test {
+class FourierReflections : public vxtest::fourier::RunSteps {
  protected:
-  void SetUp() override {
-    dir_ = fs::temp_directory_path() / ("fourier_reflections_" + std::to_string(getpid()));
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+  FourierReflections() : RunSteps("fourier_reflections") {}
 
-  std::string path(const std::string& name) const { return (dir_ / name).string(); }
-  void write(const std::string& name, const std::string& text) const { std::ofstream(path(name)) << text; }
-
-  // Steps 0 to 2 on the instructions (the reflection file job.fou named by them); the listing after the banner.
-  std::string read(const std::string& instructions, Fourier_Run& run) {
-    write("job.inp", instructions);
-    Fourier_Program::set_fourier_defaults(run);
-    run.inp_file = path("job.inp");
-    Fourier_Program::derive_fourier_names(run, true);
-    Fourier_Program::open_fourier_files(run);
-    Fourier_Program::read_fourier_instructions(run);
-    EXPECT_FALSE(run.error_flag) << instructions;
-    Fourier_Program::read_fourier_reflections(run);
-    const bool flag = run.error_flag;
-    run.error_flag = false;
-    Fourier_Program::close_fourier_files(run);
-    run.error_flag = flag;
-    std::ifstream in(run.out_file);
-    std::stringstream all;
-    all << in.rdbuf();
-    const std::string listing = all.str();
-    return listing.substr(listing.find("\n \n") + 3);
-  }
+  std::string read(const std::string& instructions, Fourier_Run& run) { return run_steps(instructions, run, true); }
   std::string job(const std::string& more, const char* cell = "cell 10.13 12.2 15.7 90 101.3 90\n",
                   const char* group = "spgr P 1 21/c 1\n") const {
     return std::string(cell) + group + "four fobs\nfile fou " + path("job.fou") + "\n" + more;
   }
-
-  fs::path dir_;
 };
 
 }  // namespace
