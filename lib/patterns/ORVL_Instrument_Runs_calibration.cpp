@@ -77,6 +77,21 @@ void release_arrays(Detector_Calibration& cal) {
   cal.active.deallocate();
 }
 
+// Every calibration read starts from an empty record, no module error and no calibration read.
+void start_read(Detector_Calibration& cal) {
+  empty(cal);
+  Reset_Instrm_Error();
+  Calibration_Read = false;
+}
+
+// The start of the K3M, H6R and N7 readers: the file's lines, or the instrument's message when it cannot be read.
+bool start_read(std::string_view file_name, std::string_view instrument, Detector_Calibration& cal, Cal_Lines& lines) {
+  start_read(cal);
+  if (load(file_name, lines)) return true;
+  fail(std::string(" Problems reading Calibration File for ").append(instrument).append(" Instrument"));
+  return false;
+}
+
 }  // namespace
 
 void Read_Calibration_File(std::string_view file_name, std::string_view instrument, Detector_Calibration& cal) {
@@ -91,14 +106,8 @@ void Read_Calibration_File(std::string_view file_name, std::string_view instrume
 }
 
 void Read_Calibration_K3M(std::string_view file_name, Detector_Calibration& cal) {
-  empty(cal);
-  Reset_Instrm_Error();
-  Calibration_Read = false;
   Cal_Lines lines;
-  if (!load(file_name, lines)) {
-    fail(" Problems reading Calibration File for K3M Instrument");
-    return;
-  }
+  if (!start_read(file_name, "K3M", cal, lines)) return;
   size_record(cal, "K3M", 25, 1, true);
   FVec<float, 32> v{};
   FVec<int, 32> iv{};
@@ -117,14 +126,8 @@ void Read_Calibration_K3M(std::string_view file_name, Detector_Calibration& cal)
 }
 
 void Read_Calibration_H6R(std::string_view file_name, Detector_Calibration& cal) {
-  empty(cal);
-  Reset_Instrm_Error();
-  Calibration_Read = false;
   Cal_Lines lines;
-  if (!load(file_name, lines)) {
-    fail(" Problems reading Calibration File for H6R Instrument");
-    return;
-  }
+  if (!start_read(file_name, "H6R", cal, lines)) return;
   size_record(cal, "H6R", 128, 128, false);
   const int n = lines.size();
   FVec<float, 32> v{};
@@ -180,14 +183,8 @@ void Read_Calibration_H6R(std::string_view file_name, Detector_Calibration& cal)
 }
 
 void Read_Calibration_N7(std::string_view file_name, Detector_Calibration& cal) {
-  empty(cal);
-  Reset_Instrm_Error();
-  Calibration_Read = false;
   Cal_Lines lines;
-  if (!load(file_name, lines)) {
-    fail(" Problems reading Calibration File for N7 Instrument");
-    return;
-  }
+  if (!start_read(file_name, "N7", cal, lines)) return;
   size_record(cal, "N7", 9, 64, true);
   const int n = lines.size();
   FVec<float, 32> v{};
@@ -250,9 +247,7 @@ bool free_values(const std::vector<std::string>& lines, size_t& line, int n, Vec
 }  // namespace
 
 void Read_Calibration_V35(std::string_view file_name, Detector_Calibration& cal) {
-  empty(cal);
-  Reset_Instrm_Error();
-  Calibration_Read = false;
+  start_read(cal);
   const std::string name = vx::rt::trim(file_name);
   std::ifstream in(name);
   if (name.empty() || !in) {
