@@ -18,6 +18,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine_test_support.hpp"
+#include "pattern_data_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -40,58 +41,12 @@ const std::string Read_Error = " =>  Error on Intensity file, check your instr p
 
 std::string formats_dir() { return std::string(VX_TEST_DATA_DIR) + "/engine/pattern_data/formats/"; }
 
-// One job of a few patterns in a folder of its own: dimensions, run-sized arrays, presets, listing open.
-class Job {
+// The data files of these tests are named to the reader with their extension.
+class Job : public engine_test::Pattern_Job {
  public:
-  explicit Job(const std::string& name, int max_point = 7000, int npatt = 1) : folder_(name) {
-    write_file("vardex.dim", "MaxPOINT=" + std::to_string(max_point) + "!\nMaxREFLX=50!\nMaxPARAM=20!\nMaxOVERL=20!\n");
-    D::Deallocate_Arrays();
-    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = npatt;
-    D::Read_Dim_File();
-    D::Allocate_Arrays();
-    RD::Set_Control_Defaults();
-    RD::Run.NPATT = npatt;
-    for (int n = 1; n <= FE::NPATT_FILES; ++n) FE::Set_Data_File(n, "", "");
-    FE::Init_Engine_Error();
-    PD::Reset_Pattern_Data_Variables();
-    vx::rt::OpenOptions o;
-    o.status = "replace";
-    o.action = "write";
-    vx::rt::open(7, "job.out", o);
+  explicit Job(const std::string& name, int max_point = 7000, int npatt = 1) : Pattern_Job(name, max_point, npatt) {
+    data_extension = ".dat";
   }
-  ~Job() {
-    vx::rt::close(PD::Data_Unit);
-    vx::rt::close(7);
-    vx::rt::close(2);
-    PD::Reset_Pattern_Data_Variables();
-    D::Deallocate_Arrays();
-    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  }
-  void data(int n, const std::string& file, const std::string& content, int ins) {
-    write_file(file + ".dat", content);
-    name(n, file, ".dat", ins);
-  }
-  void name(int n, const std::string& file, const std::string& ext, int ins) {
-    FE::Set_Data_File(n, file, ext);
-    RD::Pattern(n).Ins = ins;
-  }
-  std::optional<int> read(int n) {
-    try {
-      PD::Read_Profile_Data(n);
-    } catch (const vx::rt::Stop_Request& s) {
-      return s.code();
-    }
-    return std::nullopt;
-  }
-  std::vector<std::string> screen() { return cap_.lines(); }
-  std::vector<std::string> listing() {
-    vx::rt::flush(7);
-    return file_lines("job.out");
-  }
-
- private:
-  Scratch_Folder folder_;
-  Screen_Capture cap_;
 };
 
 // The values the generator wrote beside a fixture: "key value" lines, then "points N" and x y variance lines.

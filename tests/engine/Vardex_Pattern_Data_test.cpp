@@ -14,6 +14,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
+#include "pattern_data_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
 #include "rt/io.hpp"
@@ -40,63 +41,8 @@ const std::string End_Of_File = " =>  End of file *.DAT";
 
 std::string data_dir() { return std::string(VX_TEST_DATA_DIR) + "/engine"; }
 
-// One job of a few patterns in a folder of its own: dimensions, run-sized arrays, presets, listing open.
-class Job {
- public:
-  explicit Job(const std::string& name, int max_point = 7000, int npatt = 1) : folder_(name) {
-    write_file("vardex.dim", "MaxPOINT=" + std::to_string(max_point) + "!\nMaxREFLX=50!\nMaxPARAM=20!\nMaxOVERL=20!\n");
-    D::Deallocate_Arrays();
-    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = npatt;
-    D::Read_Dim_File();
-    D::Allocate_Arrays();
-    RD::Set_Control_Defaults();
-    RD::Run.NPATT = npatt;
-    for (int n = 1; n <= FE::NPATT_FILES; ++n) {
-      FE::Set_Data_File(n, "", "");
-    }
-    FE::Init_Engine_Error();
-    PD::Reset_Pattern_Data_Variables();
-    vx::rt::OpenOptions o;
-    o.status = "replace";
-    o.action = "write";
-    vx::rt::open(7, "job.out", o);
-  }
-  ~Job() {
-    vx::rt::close(PD::Data_Unit);
-    vx::rt::close(7);
-    vx::rt::close(2);
-    PD::Reset_Pattern_Data_Variables();
-    D::Deallocate_Arrays();
-    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  }
-  // Pattern n reads the file written here, with the format code given.
-  void data(int n, const std::string& file, const std::string& content, int ins = 0) {
-    write_file(file + ".dat", content);
-    name(n, file, "", ins);
-  }
-  void name(int n, const std::string& file, const std::string& ext, int ins = 0) {
-    FE::Set_Data_File(n, file, ext);
-    RD::Pattern(n).Ins = ins;
-  }
-  // Reads pattern n; the stop code when the reader ended the run.
-  std::optional<int> read(int n) {
-    try {
-      PD::Read_Profile_Data(n);
-    } catch (const vx::rt::Stop_Request& s) {
-      return s.code();
-    }
-    return std::nullopt;
-  }
-  std::vector<std::string> screen() { return cap_.lines(); }
-  std::vector<std::string> listing() {
-    vx::rt::flush(7);
-    return file_lines("job.out");
-  }
+using Job = engine_test::Pattern_Job;
 
- private:
-  Scratch_Folder folder_;
-  Screen_Capture cap_;
-};
 
 // A range header followed by the counts 1, 2, 3, ... , ten per line.
 std::string counted_file(const std::string& header, int count) {

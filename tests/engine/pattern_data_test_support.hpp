@@ -1,0 +1,84 @@
+// A job of the engine's pattern reader in a folder of its own, for the tests of the data-file readers.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
+#include "rt/io.hpp"
+#include "rt/stop.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "test_access.hpp"
+
+namespace engine_test {
+
+// One job of a few patterns in a folder of its own: dimensions, run-sized arrays, presets, listing open.
+class Pattern_Job {
+ public:
+  explicit Pattern_Job(const std::string& name, int max_point = 7000, int npatt = 1) : folder_(name) {
+    write_file("vardex.dim", "MaxPOINT=" + std::to_string(max_point) + "!\nMaxREFLX=50!\nMaxPARAM=20!\nMaxOVERL=20!\n");
+    Vardex_Dimensions::Test_Writes::Deallocate_Arrays();
+    Vardex_Test_Access::values<Vardex_Dimensions::Test_Writes::Dimensions_Store>().N_PATT = npatt;
+    Vardex_Dimensions::Test_Writes::Read_Dim_File();
+    Vardex_Dimensions::Test_Writes::Allocate_Arrays();
+    Vardex_Run_Data::Test_Writes::Set_Control_Defaults();
+    Vardex_Run_Data::Test_Writes::Run.NPATT = npatt;
+    for (int n = 1; n <= Vardex_Front_End::NPATT_FILES; ++n) {
+      Vardex_Front_End::Set_Data_File(n, "", "");
+    }
+    Vardex_Front_End::Init_Engine_Error();
+    Vardex_Pattern_Data::Reset_Pattern_Data_Variables();
+    vx::rt::OpenOptions o;
+    o.status = "replace";
+    o.action = "write";
+    vx::rt::open(7, "job.out", o);
+  }
+  ~Pattern_Job() {
+    vx::rt::close(Vardex_Pattern_Data::Data_Unit);
+    vx::rt::close(7);
+    vx::rt::close(2);
+    Vardex_Pattern_Data::Reset_Pattern_Data_Variables();
+    Vardex_Dimensions::Test_Writes::Deallocate_Arrays();
+    Vardex_Test_Access::values<Vardex_Dimensions::Test_Writes::Dimensions_Store>().N_PATT = 1;
+  }
+  // Pattern n reads the file written here, name.dat, with the format code given; the file is named to the
+  // reader with data_extension.
+  void data(int n, const std::string& file, const std::string& content, int ins = 0) {
+    write_file(file + ".dat", content);
+    name(n, file, data_extension, ins);
+  }
+  void name(int n, const std::string& file, const std::string& ext, int ins = 0) {
+    Vardex_Front_End::Set_Data_File(n, file, ext);
+    Vardex_Run_Data::Test_Writes::Pattern(n).Ins = ins;
+  }
+  // Reads pattern n; the stop code when the reader ended the run.
+  std::optional<int> read(int n) {
+    try {
+      Vardex_Pattern_Data::Read_Profile_Data(n);
+    } catch (const vx::rt::Stop_Request& s) {
+      return s.code();
+    }
+    return std::nullopt;
+  }
+  std::vector<std::string> screen() { return cap_.lines(); }
+  std::vector<std::string> listing() {
+    vx::rt::flush(7);
+    return file_lines("job.out");
+  }
+
+ protected:
+  std::string data_extension;
+
+ private:
+  Scratch_Folder folder_;
+  Screen_Capture cap_;
+};
+
+}  // namespace engine_test
