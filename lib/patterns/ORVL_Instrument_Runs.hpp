@@ -196,4 +196,68 @@ void Merge_N7_Numors(const Vec<Powder_Numor>& list, int n, std::span<const bool>
                      std::optional<float> normalisation = std::nullopt, std::optional<int> bank = std::nullopt,
                      const Detector_Calibration* calibration = nullptr);
 
+// ---- The current instrument ----
+
+// A diffractometer: geometry, units, detector, motors with their limits, and per-pixel efficiencies.
+struct Diffractometer_Geometry {
+  Text<80> info;
+  Text<12> name;
+  Text<15> geom;  // "Laue" anywhere in it makes a Laue instrument
+  Text<6> bl_frame;
+  Text<4> dist_units;
+  Text<4> angl_units;
+  Text<30> det_type;
+  float dist_det = 0.0f;
+  float wave_min = 0.0f;
+  float wave_max = 0.0f;
+  float vert_size = 0.0f;
+  float horiz_size = 0.0f;
+  float anode_gap = 0.0f;
+  float cathode_gap = 0.0f;
+  int vert_pixels = 0;
+  int horiz_pixels = 0;
+  int igeom = 0;
+  int ipsd = 0;
+  FMat<float, 3, 3> setting{};  // columns e1, e2, e3
+  int num_ang = 0;
+  FVec<Text<12>, 15> ang_names{};
+  FMat<float, 15, 2> ang_limits{};
+  FVec<float, 15> ang_offsets{};
+  int num_disp = 0;
+  FVec<Text<12>, 10> disp_names{};
+  FMat<float, 10, 2> disp_limits{};
+  FVec<float, 10> disp_offsets{};
+  FVec<float, 3> det_offsets{};
+  Mat<float> alphas;  // (horizontal pixel, vertical row)
+};
+
+// The crystal's orientation on the current instrument: ub is the setting matrix times the UB given.
+struct Instrm_Orientation {
+  bool orient_set = false;
+  float wave = 0.0f;
+  FMat<float, 3, 3> ub{};
+  FMat<float, 3, 3> ub_inv{};
+  FMat<float, 3, 3> setting{};
+};
+
+inline Diffractometer_Geometry Current_Instrm;
+inline bool Current_Instrm_Set = false;
+inline Instrm_Orientation Current_Orient;
+
+// These routines only raise the module error, never clear it.
+void Read_Current_Instrm(std::string_view file_name);
+void Update_Instrument_UB(float wave, const FMat<float, 3, 3>& ub,
+                          std::optional<FMat<float, 3, 3>> setting = std::nullopt);
+// The selector counts by being passed, whatever its value; the limits serve the Laue default only.
+void Set_Default_Instrm(std::optional<bool> laue = std::nullopt,
+                        std::optional<FVec<float, 2>> wave_limits = std::nullopt);
+void Update_Instrm_File(std::string_view file_name, const FMat<float, 3, 3>& ub, float wave);
+// The geometry-file form when file_form is passed (whatever its value), else the printout.
+void Write_Current_Instrm(std::optional<int> unit = std::nullopt, std::optional<bool> file_form = std::nullopt);
+
+// Frame f of a run laid out as a detector image (h, v of the current instrument) in orientation 1 to 4,
+// optionally times the detector efficiencies.
+void Frame_To_Image(int f, int orientation, const SXtal_Numor& num, Mat<float>& image,
+                    std::optional<bool> efficiencies = std::nullopt);
+
 }  // namespace ORVL_Instrument_Runs

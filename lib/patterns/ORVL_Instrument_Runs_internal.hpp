@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "patterns/ORVL_Instrument_Runs.hpp"
 
@@ -25,5 +26,11 @@ bool counts_match(const int (&pattern)[7]);
 
 // Run number in six digits with leading zeros.
 std::string numor_text(int numor);
+
+// Free-format items of a text: words or quoted texts separated by blanks or commas.
+std::vector<std::string> free_items(std::string_view s);
+// A whole item as a finite real or as an integer; false when it is not one.
+bool item_real(const std::string& t, float& v);
+bool item_int(const std::string& t, int& v);
 
 }  // namespace ORVL_Instrument_Runs::detail

@@ -324,6 +324,42 @@ def write(folder, name, lines, expect):
             f.write(row + "\n")
 
 
+# ---- Instrument geometry files: keyword lines, comments, and the UBMAT, ANG_LIMITS, DISP_LIMITS and DET_ALPHAS blocks
+
+def geometry_files(folder):
+    ub = ["  -0.0989455   0.0045075  -0.1588914", "   0.0671905  -0.1487497  -0.0460609",
+          "  -0.1005396  -0.0642365   0.0607861"]
+    alphas = ["".join("%8.4f" % (1.0 + 0.01 * (i + 4 * j)) for i in range(4)) for j in range(3)]
+    full = ["# every keyword of the geometry file", "INFO Four-circle with a small area detector",
+            "NAME T4", "GEOM 2 4C-Diff High-Chi", "BLFR z-up", "DIST_UNITS mm", "ANGL_UNITS deg",
+            "DET_TYPE Flat_rect ipsd 1", "! DIST_DET 100.0", "   dist_det 488.5", "WAVE 1.5",
+            "DIM_XY 64.0 48.0 4 3", "GAPS_DET 16.0 16.0", "UBMAT"] + ub + [
+            "SETTING 0 1 0  -1 0 0  0 0 1", "NUM_ANG 2", "ANG_LIMITS", "  2Theta 2.0 130.0 0.5",
+            "  'Omega axis', 1.0, 49.0, -0.25", "NUM_DISP 3", "DISP_LIMITS", "  X -10 10 0.1", "  Y -10 10 0.2",
+            "  Z -5 5 0.3", "DET_OFF 0.5 -0.5 1.0", "DET_ALPHAS"] + alphas
+    write(folder, "geom_full.geo", full,
+          ["igeom 2, geom '4C-Diff High-' (cut to 15 before the code is taken)", "ipsd 1, dist_det 488.5",
+           "wave 1.5, dim 64 48 4 3, gaps 16 16", "setting columns e1 (0 1 0) e2 (-1 0 0) e3 (0 0 1)",
+           "orientation ub = setting x UB", "ang 2Theta 2 130 0.5; 'Omega axis' 1 49 -0.25",
+           "disp offsets 0.1 0.2 0.3", "det_off 0.5 -0.5 1", "alphas(i,j) = 1 + 0.01 (i-1 + 4(j-1))"])
+    write(folder, "geom_laue.geo", ["GEOM 3 Laue", "wave_limits 0.8 3.2", "DIM_XY 256 198 5 4", "UBMAT"] + ub,
+          ["wave_min 0.8, wave_max 3.2, orientation wave 1.2 ((max - min) / 2)", "Laue: no efficiency table made"])
+    write(folder, "geom_singular.geo", ["WAVE 1.1", "UBMAT", "1 2 3", "2 4 6", "0 0 1"],
+          ["error Singular UB or Setting Matrix", "instrument set, efficiency table 32 x 32 ones"])
+    write(folder, "geom_ang_before_num.geo", ["ANG_LIMITS", "  Omega 1 49 0", "NUM_ANG 1"],
+          ["error , Number of angular motors missing!"])
+    write(folder, "geom_num_ang_16.geo", ["NUM_ANG 16", "ANG_LIMITS"], ["error , reading the angular limits"])
+    write(folder, "geom_short_ub.geo", ["UBMAT", "1 0 0", "0 1 0"], ["error , reading the UB-matrix"])
+    rows32 = ["".join("%8.4f" % (0.5 + 0.001 * i) for i in range(32)) for j in range(32)]
+    write(folder, "geom_alphas_first.geo", ["DET_ALPHAS"] + rows32 + ["DIM_XY 10 10 2 2"],
+          ["alphas 32 x 32 (rows of 256 characters), alphas(i,j) = 0.5 + 0.001(i-1)"])
+    update = ["! geometry to be updated", "NAME D9", "  WAVE 1.5 old wavelength", "UBMAT"] + ub + [
+              "NUM_ANG 1", "ANG_LIMITS", "  Omega 1 49 0", "UBMAT", "1 0 0", "0 1 0", "0 0 1"]
+    write(folder, "geom_update.geo", update,
+          ["Update_Instrm_File: line 3 becomes '  WAVE' and the wavelength F10.5, lines 5-7 the UB rows 3F12.7",
+           "the second UBMAT block stays"])
+
+
 def main():
     folder = sys.argv[1] if len(sys.argv) > 1 else os.path.join("tests", "data", "patterns", "runs")
     os.makedirs(folder, exist_ok=True)
@@ -391,6 +427,7 @@ def main():
           ["nb_pixels 1600, step 0.1", "title ' Y2O3-- Vanadium can'", "wavelength 1.3", "monitor 90000, time 600",
            "conditions 4 4.5 5, scans start 2.5", "counts(k) = k mod 97"])
     write(folder, "v35_seven_f.dat", v35_run(7), ["error  does not correspond with V35 Format"])
+    geometry_files(folder)
 
 
 if __name__ == "__main__":
