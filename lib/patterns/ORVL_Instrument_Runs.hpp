@@ -147,6 +147,11 @@ void Write_Powder_Numor_Info(const Powder_Numor& num, std::optional<int> unit = 
 void Read_SXtal_Numor(std::string_view file_name, std::string_view instrument, SXtal_Numor& num,
                       std::optional<bool> header = std::nullopt, const Vec<int>* frames = nullptr);
 
+// Labelled printouts of a single-crystal run on a unit, standard output by default; the scan and angle units
+// are those of the current instrument.
+void Write_SXtal_Numor_Info(const SXtal_Numor& num, std::optional<int> unit = std::nullopt);
+void Write_SXtal_Numor_Full_Info(const SXtal_Numor& num, std::optional<int> unit = std::nullopt);
+
 // ---- Detector calibrations ----
 
 // Positions, efficiencies and active cells of a multi-detector powder instrument.

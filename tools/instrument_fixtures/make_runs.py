@@ -312,6 +312,40 @@ def powder_info(numor, instrument, header, title, scan_type, angles, scans, moni
     return out
 
 
+# ---- The full printout of a single-crystal run, laid out as the run printouts are described
+
+def sxtal_full_info(numor, instrument, header, title, scan_type, angl_units, coupling, hmin, hmax, dh, angles,
+                    scans, preset, conditions, ub, sizes, frames):
+    dashes = " " + "-" * 75
+    unit = " r.l.u." if scan_type.rstrip() == "phi" else " " + angl_units.ljust(4)
+    out = [dashes, " ---  Information about the NUMOR: " + "%6d" % numor + " of instrument " + instrument.rstrip(),
+           dashes, " ",
+           "         HEADER: " + header.ljust(32), "          TITLE: " + title.ljust(32),
+           "      INTRUMENT: " + instrument.ljust(12), "      SCAN_TYPE: " + scan_type.ljust(8),
+           "  COUPLING_FACT: " + "%8.3f" % coupling]
+    for label, v in (("      HKL(Min.): ", hmin), ("      HKL(Max.): ", hmax), ("      DELTA-hkl: ", dh)):
+        out.append(label + "".join("%8.3f" % x for x in v))
+    for label, v in zip(("      ANGLE_PHI: ", "      ANGLE_CHI: ", "    ANGLE_OMEGA: ", "    ANGLE_GAMMA: ",
+                         "      ANGLE_PSI: "), angles):
+        out.append(label + "%14.3f" % v + " " + angl_units.ljust(4))
+    for label, v in zip(("     SCAN_START: ", "     SCAN_STEP : ", "     SCAN_WIDTH: "), scans):
+        out.append(label + "%14.3f" % v + unit)
+    out.append("         PRESET: " + "%14.3f" % preset)
+    for label, v in zip(("    Temp-SETPNT: ", "    Temp-REGUL.: ", "    Temp-SAMPLE: "), conditions[:3]):
+        out.append(label + "%14.3f" % v + " Kelvin")
+    out += ["      VOLTMETER: " + "%14.3f" % conditions[3], " Magnetic Field: " + "%14.3f" % conditions[4]]
+    out += [" ", "       ORIENTATION MATRIX  UB", " " + "-" * 38, " "]
+    out += ["  " + "".join("%12.7f" % x for x in row) for row in ub]
+    out.append(" ")
+    for label, v in zip(("  Calc. angl. type: ", "  Principal  angle: ", "  Number of frames: ", "  Number of angles: ",
+                         "  Number of pixels: "), sizes):
+        out.append(label + "%6d" % v)
+    out += [" ", "  Profile with all counts in detector: "]
+    for time, monitor, total, a1, a2, counts in frames:
+        out.append("".join("%12.2f" % x for x in (time, monitor, a1, a2)) + "%8d%8d" % (total, sum(counts)))
+    return out
+
+
 def write(folder, name, lines, expect):
     with open(os.path.join(folder, name), "w") as f:
         if BANNER not in lines[0]:
@@ -428,6 +462,14 @@ def main():
            "conditions 4 4.5 5, scans start 2.5", "counts(k) = k mod 97"])
     write(folder, "v35_seven_f.dat", v35_run(7), ["error  does not correspond with V35 Format"])
     geometry_files(folder)
+    with open(os.path.join(folder, "t4_qscan.info"), "w") as f:
+        f.write(BANNER + ": Write_SXtal_Numor_Full_Info of t4_qscan.dat, angle units deg\n")
+        frames = [(k, 500 + k, 40 + k, k, k + 1, [10 * k + p for p in range(1, 5)]) for k in (1, 2)]
+        for line in sxtal_full_info(12345, "T4", "EXPSINGLE1   27-Dec-26 13:00:00", "YMn2O5 crystal", "q-scan", "deg",
+                                    0.75, (1, 2, 3), (4, 5, 6), (0.01, 0.02, 0.03), (10, 20, 30, 40, 0),
+                                    (-1.0, 0.05, 2.0), 1000.0, (10.0, 10.1, 10.2, 0.0, 1.5),
+                                    ((0.1, 0.2, 0.3), (0.4, 0.5, 0.6), (0.7, 0.8, 0.9)), (1, 3, 2, 3, 4), frames):
+            f.write(line + "\n")
 
 
 if __name__ == "__main__":
