@@ -206,6 +206,7 @@ void Init_Powder_Numor(Powder_Numor& num, std::optional<int> nb_angles, std::opt
 void Init_SXtal_Numor(SXtal_Numor& num, std::optional<int> nb_angles, std::optional<int> nb_pixels,
                       std::optional<int> nb_frames) {
   num.selected_frames.deallocate();
+  num.frame_file.reset();
   init_numor(num, nb_angles, nb_pixels, nb_frames);
 }
 

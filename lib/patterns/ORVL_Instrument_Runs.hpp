@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -45,6 +47,9 @@ struct Powder_Numor {
   Mat<float> counts;
 };
 
+// The open file of a run read frame by frame, shared by the copies of its record.
+struct Frame_File;
+
 // One run of a single-crystal diffractometer.
 struct SXtal_Numor {
   Text<512> file_name;
@@ -76,6 +81,8 @@ struct SXtal_Numor {
   Vec<int> selected_frames;
   Mat<float> frame_values;
   Mat<float> counts;
+  // The M84 file this record reads from, closed when the record is reset, reads another file or is gone.
+  std::shared_ptr<Frame_File> frame_file;
 };
 
 // Error state of the whole module and the switch of header-only reads.
@@ -143,7 +150,7 @@ void Write_Powder_Numor_Info(const Powder_Numor& num, std::optional<int> unit = 
 
 // ---- Single-crystal runs ----
 
-// A T4, F62 or B58 run read whole; frames selects the frames of an M84 run.
+// A T4, F62 or B58 run read whole, an M84 run frame by frame: frames selects them (all without it).
 void Read_SXtal_Numor(std::string_view file_name, std::string_view instrument, SXtal_Numor& num,
                       std::optional<bool> header = std::nullopt, const Vec<int>* frames = nullptr);
 
@@ -264,5 +271,85 @@ void Write_Current_Instrm(std::optional<int> unit = std::nullopt, std::optional<
 // optionally times the detector efficiencies.
 void Frame_To_Image(int f, int orientation, const SXtal_Numor& num, Mat<float>& image,
                     std::optional<bool> efficiencies = std::nullopt);
+
+// ---- The data tree ----
+
+#ifdef _WIN32
+inline constexpr std::string_view Default_Data_Folder = "c:\\diffraction_Windows\\ostralabdata\\";
+#else
+inline constexpr std::string_view Default_Data_Folder = "/ostralabdata/";
+#endif
+
+// Folders of the data tree's root, of unpacked runs, of one instrument and of geometry files, each ending in
+// the separator once set; the unpacker's program and options.
+inline Text<512> Data_Directory{Default_Data_Folder};
+inline Text<512> Temp_Directory{Default_Data_Folder};
+inline Text<512> Instrument_Directory;
+inline Text<512> Geometry_Directory;
+inline Text<512> Unpack_Command;
+inline bool Data_Directory_Exists = false;
+inline bool Temp_Directory_Exists = false;
+inline bool Instrument_Directory_Exists = false;
+inline bool Geometry_Directory_Exists = false;
+// Two-digit year and cycle 1 to 7 of the current step of the backward search through the cycles.
+inline int Cycle_Year = 0;
+inline int Cycle_Number = 0;
+// The calendar year the cycle search starts from; empty means the system clock (tests give a fixed one).
+inline std::function<int()> Calendar_Year_Source;
+
+void Init_Data_Directory();
+void Init_Temp_Directory();
+void Init_Data_Directories();
+void Set_Data_Directory(std::string_view path);
+void Set_Instrument_Directory(std::optional<std::string_view> working_directory = std::nullopt,
+                              std::optional<std::string_view> instrument = std::nullopt,
+                              std::optional<int> year = std::nullopt, std::optional<int> cycle = std::nullopt);
+void Set_Geometry_Directory(std::optional<std::string_view> path = std::nullopt);
+void Set_Unpack_Command(std::string_view command);
+// The cycle folder of the next step back (blank once the search is over); restart true starts it again.
+void Next_Cycle_Name(TextRef name, std::optional<bool> restart = std::nullopt);
+// The file of a run in the data tree, a compressed one unpacked into the temporary folder; blank when not found.
+void Locate_Numor_File(int numor, std::string_view instrument, TextRef path, std::optional<int> year = std::nullopt,
+                       std::optional<int> cycle = std::nullopt, std::optional<TextRef> found = std::nullopt);
+
+// ---- The generic record of the newer V35 layout ----
+
+// Named texts, reals or integers of one section of a run's header.
+struct Text_Section {
+  int count = 0;
+  Vec<Text<40>> names;
+  Vec<Text<80>> texts;
+};
+struct Real_Section {
+  int count = 0;
+  Vec<Text<40>> names;
+  Vec<float> values;
+};
+struct Integer_Section {
+  int count = 0;
+  Vec<Text<40>> names;
+  Vec<int> values;
+};
+
+// Every named parameter of a run, by the sections the instrument writes.
+struct Generic_Numor {
+  int numor = 0;
+  Text<4> instrument;
+  Text<10> experiment_name;
+  Text<20> date;
+  Text<80> title;
+  Text_Section sample_information;
+  Real_Section optics_reactor_parameters;
+  Real_Section monochromator_motors;
+  Real_Section diffractometer_motors;
+  Real_Section detector_das_parameters;
+  Integer_Section acquisition_flags;
+  Real_Section acquisition_parameters;
+  Real_Section sample_status;
+  Integer_Section counts_information;  // count values, one name
+};
+
+void Read_Generic_Numor_V35(std::string_view file_name, Generic_Numor& num);
+void Write_Generic_Numor(const Generic_Numor& num, std::optional<int> unit = std::nullopt);
 
 }  // namespace ORVL_Instrument_Runs

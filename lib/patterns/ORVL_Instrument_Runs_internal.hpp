@@ -33,4 +33,11 @@ std::vector<std::string> free_items(std::string_view s);
 bool item_real(const std::string& t, float& v);
 bool item_int(const std::string& t, int& v);
 
+// The header of a single-crystal run (R block, both A blocks, the first I and F blocks) into the record; with
+// point_test the header integer 2 must be 2, else the run is refused for that instrument and false returned.
+bool read_sxtal_header(const Run_Lines& lines, SXtal_Numor& num, std::string_view point_test, bool blank_scan_q);
+
+// The M84 reader of the single-crystal dispatcher: the selected frames (all without a selection) of the file.
+void Read_Numor_M84(std::string_view file_name, SXtal_Numor& num, const Vec<int>* frames);
+
 }  // namespace ORVL_Instrument_Runs::detail

@@ -45,49 +45,8 @@ void read_whole(std::string_view path, SXtal_Numor& num, Kind kind) {
     fail("This numor does not correspond with " + inst + " Format");
     return;
   }
-  int third = 0;
-  Read_R_Block(lines, Block_First(1, 1), Block_Last(1, 1), num.numor, third);
-  Read_A_Block(lines, Block_First(2, 1), Block_Last(2, 1), nc, text);
-  if (nc > 0) {
-    num.instrument = text.sub(1, 4);
-    num.header = text.sub(5, 14) + "   " + text.sub(15, 32);
-  }
-  Read_A_Block(lines, Block_First(2, 2), Block_Last(2, 2), nc, text);
-  if (nc > 0) {
-    num.title = text.sub(1, 32);
-    num.scan_type = text.sub(73, 80);
-    if (num.scan_type.blank()) num.scan_type = "q-scan";
-  }
-  Read_I_Block(lines, Block_First(5, 1), Block_Last(5, 1));
-  if (kind != Kind::T4 && I(2) != 2) {
-    fail("This numor was made using Point detector in the " + inst + " Instrument");
+  if (!detail::read_sxtal_header(lines, num, kind == Kind::T4 ? std::string_view() : std::string_view(inst), true))
     return;
-  }
-  if (Block_Integer_Count > 0) {
-    num.principal_angle = I(4);
-    num.nb_angles = I(5);
-    num.nb_frames = I(7);
-    num.calc_angle_type = I(9);
-    num.nb_pixels = I(24);
-    for (int i = 1; i <= 7; ++i) num.control_codes(i) = I(24 + i);
-  }
-  Read_F_Block(lines, Block_First(4, 1), Block_Last(4, 1));
-  if (Block_Real_Count > 0) {
-    for (int i = 1; i <= 3; ++i) num.hmin(i) = F(i);
-    for (int i = 1; i <= 5; ++i) num.angles(i) = F(3 + i);
-    for (int r = 1; r <= 3; ++r)
-      for (int c = 1; c <= 3; ++c) num.ub(r, c) = F(8 + 3 * (r - 1) + c);
-    num.wavelength = F(18);
-    for (int i = 1; i <= 3; ++i) {
-      num.hmax(i) = F(21 + i);
-      num.dh(i) = F(24 + i);
-      num.scans(i) = F(35 + i);
-    }
-    num.extra_parameter = F(30);
-    num.preset = F(39);
-    num.coupling_factor = F(43);
-    for (int i = 1; i <= 5; ++i) num.conditions(i) = F(45 + i);
-  }
   if (header_only) return;
 
   const std::int64_t rows = std::int64_t{num.nb_angles} + 3;
@@ -134,6 +93,59 @@ void read_whole(std::string_view path, SXtal_Numor& num, Kind kind) {
 
 }  // namespace
 
+namespace detail {
+
+bool read_sxtal_header(const Run_Lines& lines, SXtal_Numor& num, std::string_view point_test, bool blank_scan_q) {
+  Text<80> text;
+  int nc = 0;
+  int third = 0;
+  Read_R_Block(lines, Block_First(1, 1), Block_Last(1, 1), num.numor, third);
+  Read_A_Block(lines, Block_First(2, 1), Block_Last(2, 1), nc, text);
+  if (nc > 0) {
+    num.instrument = text.sub(1, 4);
+    num.header = text.sub(5, 14) + "   " + text.sub(15, 32);
+  }
+  Read_A_Block(lines, Block_First(2, 2), Block_Last(2, 2), nc, text);
+  if (nc > 0) {
+    num.title = text.sub(1, 32);
+    num.scan_type = text.sub(73, 80);
+    if (blank_scan_q && num.scan_type.blank()) num.scan_type = "q-scan";
+  }
+  Read_I_Block(lines, Block_First(5, 1), Block_Last(5, 1));
+  if (!point_test.empty() && I(2) != 2) {
+    fail("This numor was made using Point detector in the " + std::string(point_test) + " Instrument");
+    return false;
+  }
+  if (Block_Integer_Count > 0) {
+    num.principal_angle = I(4);
+    num.nb_angles = I(5);
+    num.nb_frames = I(7);
+    num.calc_angle_type = I(9);
+    num.nb_pixels = I(24);
+    for (int i = 1; i <= 7; ++i) num.control_codes(i) = I(24 + i);
+  }
+  Read_F_Block(lines, Block_First(4, 1), Block_Last(4, 1));
+  if (Block_Real_Count > 0) {
+    for (int i = 1; i <= 3; ++i) num.hmin(i) = F(i);
+    for (int i = 1; i <= 5; ++i) num.angles(i) = F(3 + i);
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c) num.ub(r, c) = F(8 + 3 * (r - 1) + c);
+    num.wavelength = F(18);
+    for (int i = 1; i <= 3; ++i) {
+      num.hmax(i) = F(21 + i);
+      num.dh(i) = F(24 + i);
+      num.scans(i) = F(35 + i);
+    }
+    num.extra_parameter = F(30);
+    num.preset = F(39);
+    num.coupling_factor = F(43);
+    for (int i = 1; i <= 5; ++i) num.conditions(i) = F(45 + i);
+  }
+  return true;
+}
+
+}  // namespace detail
+
 void Read_SXtal_Numor(std::string_view file_name, std::string_view instrument, SXtal_Numor& num,
                       std::optional<bool> header, const Vec<int>* frames) {
   Reset_Instrm_Error();
@@ -152,11 +164,10 @@ void Read_SXtal_Numor(std::string_view file_name, std::string_view instrument, S
   const std::string path = dir + name;
   const bool only_header = header.value_or(false);
   if (only_header) header_only = true;
-  (void)frames;
   if (key == "T4") read_whole(path, num, Kind::T4);
   else if (key == "F62") read_whole(path, num, Kind::F62);
   else if (key == "B58") read_whole(path, num, Kind::B58);
-  else if (key == "M84") fail(" => Not available in this build: the M84 frame-by-frame reader");
+  else if (key == "M84") detail::Read_Numor_M84(path, num, frames);
   else fail(" Not Implemented for the SXTAL Instrument name: " + vx::rt::trim(instrument));
   if (only_header) header_only = false;
 }

@@ -173,6 +173,7 @@ int start_program(const std::string& program, const std::vector<std::string>& ar
     ::posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     ::posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   }
+  if (opt.stdout_fd >= 0) ::posix_spawn_file_actions_adddup2(&actions, opt.stdout_fd, 1);
   const bool timed = opt.wait && opt.timeout_seconds > 0.0;
   if (timed) {
     // Its own process group, so that the kill at the time-out reaches the programs it started too.

@@ -55,6 +55,7 @@ struct Start_Options {
   bool wait = true;              // wait for the program to end and return its exit code
   bool hide = false;             // the program's output goes nowhere (its standard output and error to /dev/null)
   double timeout_seconds = 0.0;  // with wait: kill the program (and its process group) after this time; 0 = no limit
+  int stdout_fd = -1;            // when 0 or above: the program's standard output goes to this open descriptor
 };
 
 // Result of start_program for a program killed at its time-out.

@@ -72,7 +72,7 @@ TEST(SXtalRuns, Refused) {
       {"t4_omega.dat", "F62", "This numor does not correspond with F62 Format"},
       {"absent.dat", "B58", " Problems trying to read the Numor for B58 Instrument in file " + run_file("absent.dat")},
       {"t4_omega.dat", "M840", " Not Implemented for the SXTAL Instrument name: M840"},
-      {"t4_omega.dat", "M84", " => Not available in this build: the M84 frame-by-frame reader"},
+      {"t4_omega.dat", "M84", "This numor does not match with M84 Format"},
       {"t4_omega.dat.Z", "T4", " Numor file is compressed. Please uncompress the numor before to use this routine"},
   };
   for (const Row& r : rows) {
