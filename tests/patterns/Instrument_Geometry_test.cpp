@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -311,6 +312,27 @@ TEST_F(InstrumentGeometry, FrameToImage) {
   IR::Current_Instrm.horiz_pixels = 0;
   IR::Frame_To_Image(1, 1, n, image);
   EXPECT_EQ(image(3, 2), 4.0f);
+}
+
+// Every geometry file cut at every line reads, and updates, without a fault: a record or the module's error.
+TEST_F(InstrumentGeometry, TruncationSweep) {
+  IR::Set_Default_Instrm();
+  const std::string cut = (dir() / "cut.geo").string();
+  for (const char* file : {"geom_full.geo", "geom_laue.geo", "geom_alphas_first.geo", "geom_update.geo"}) {
+    const vxtest::Lines lines = vxtest::ReadLines(run_file(file));
+    for (size_t n = 0; n <= lines.size(); ++n) {
+      {
+        std::ofstream out(cut);
+        for (size_t k = 0; k < n; ++k) out << lines[k] << '\n';
+      }
+      IR::Read_Current_Instrm(cut);
+      const IR::Diffractometer_Geometry& g = IR::Current_Instrm;
+      if (g.alphas.allocated()) {
+        EXPECT_GE(g.alphas.extent(1), 0);
+      }
+      IR::Update_Instrm_File(cut, M3f::identity(), 1.0f);
+    }
+  }
 }
 
 }  // namespace

@@ -267,7 +267,8 @@ TEST(PowderRuns, TruncationSweep) {
   const std::vector<std::pair<std::string, std::string>> fixtures = {
       {"k3m_3frames.dat", "K3M"}, {"p8t_layout_a.dat", "P8T"}, {"p8t_layout_b.dat", "P8T"}, {"p8t_layout_c.dat", "P8T"},
       {"h6r_2frames.dat", "H6R"}, {"n7_9detectors.dat", "N7"},   {"v35_1600.dat", "V35"},
-      {"t4_qscan.dat", "T4"},     {"b58_area_five.dat", "B58"}};
+      {"t4_qscan.dat", "T4"},     {"b58_area_five.dat", "B58"}, {"m84_10frames.dat", "M84"},
+      {"v35_generic.dat", "generic"}};
   const std::string cut = dir + "/cut.dat";
   for (const auto& [file, inst] : fixtures) {
     std::ifstream in(run_file(file));
@@ -279,8 +280,14 @@ TEST(PowderRuns, TruncationSweep) {
     };
     for (size_t n = 0; n <= lines.size(); ++n) {
       write(std::vector<std::string>(lines.begin(), lines.begin() + static_cast<long>(n)));
+      if (inst == "generic") {
+        IR::Generic_Numor g;
+        IR::Read_Generic_Numor_V35(cut, g);
+        EXPECT_EQ(g.counts_information.values.size(), g.counts_information.count) << file << " cut " << n;
+        continue;
+      }
       for (bool h : {false, true}) {
-        if (inst == "T4" || inst == "B58") {
+        if (inst == "T4" || inst == "B58" || inst == "M84") {
           IR::SXtal_Numor s;
           IR::Read_SXtal_Numor(cut, inst, s, h);
           if (s.counts.allocated()) {
@@ -301,7 +308,12 @@ TEST(PowderRuns, TruncationSweep) {
         auto v = lines;
         v[i] = std::string(field) + (v[i].size() > 8 ? v[i].substr(8) : "");
         write(v);
-        if (inst == "T4" || inst == "B58") {
+        if (inst == "generic") {
+          IR::Generic_Numor g;
+          IR::Read_Generic_Numor_V35(cut, g);
+          continue;
+        }
+        if (inst == "T4" || inst == "B58" || inst == "M84") {
           IR::SXtal_Numor s;
           IR::Read_SXtal_Numor(cut, inst, s);
           continue;
