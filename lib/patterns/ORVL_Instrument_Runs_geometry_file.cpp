@@ -203,7 +203,7 @@ void Write_Current_Instrm(std::optional<int> unit, std::optional<bool> file_form
     }
     return;
   }
-  const std::string dashes = " " + std::string(75, '-');
+  const std::string dashes = std::string(" ").append(75, '-');
   write(u, "(a)", dashes);
   write(u, "(a)", " ---   INFORMATION ABOUT THE CURRENT INSTRUMENT AND ORIENTATION MATRIX   ---");
   write(u, "(a)", dashes);

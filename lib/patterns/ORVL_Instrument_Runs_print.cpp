@@ -18,7 +18,7 @@ int nint(float x) {
 
 template <typename Numor>
 void opening(int u, const Numor& n, std::string_view title, bool trimmed) {
-  const std::string dashes = " " + std::string(75, '-');
+  const std::string dashes = std::string(" ").append(75, '-');
   vx::rt::write(u, "(a)", dashes);
   vx::rt::write(u, "(a,i6,a,a)", std::string(title), n.numor, " of instrument ", n.instrument.trimmed());
   vx::rt::write(u, "(a)", dashes);
@@ -56,7 +56,7 @@ void triple(int u, std::string_view label, const FVec<float, 3>& v) {
 
 // The single-crystal header lines that both printouts share, from the indices to the sample environment.
 void sxtal_scans(int u, const SXtal_Numor& n) {
-  const std::string unit = n.scan_type.trimmed() == "phi" ? std::string(" r.l.u.") : " " + Current_Instrm.angl_units.str();
+  const std::string unit = n.scan_type.trimmed() == "phi" ? std::string(" r.l.u.") : std::string(" ").append(Current_Instrm.angl_units.view());
   vx::rt::write(u, "(a,f14.3,a)", "     SCAN_START: ", n.scans(1), unit);
   vx::rt::write(u, "(a,f14.3,a)", "     SCAN_STEP : ", n.scans(2), unit);
   vx::rt::write(u, "(a,f14.3,a)", "     SCAN_WIDTH: ", n.scans(3), unit);
@@ -65,7 +65,7 @@ void sxtal_scans(int u, const SXtal_Numor& n) {
 void ub_block(int u, const SXtal_Numor& n) {
   vx::rt::write(u, "(a)", " ");
   vx::rt::write(u, "(a)", "       ORIENTATION MATRIX  UB");
-  vx::rt::write(u, "(a)", " " + std::string(38, '-'));
+  vx::rt::write(u, "(a)", std::string(" ").append(38, '-'));
   vx::rt::write(u, "(a)", " ");
   for (int i = 1; i <= 3; ++i) vx::rt::write(u, "(a,3f12.7)", "  ", n.ub(i, 1), n.ub(i, 2), n.ub(i, 3));
   vx::rt::write(u, "(a)", " ");
