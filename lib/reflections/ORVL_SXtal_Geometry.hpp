@@ -1,0 +1,58 @@
+// Single-crystal geometry: diffractometer frames and axis rotations, scattering vectors from circle and detector angles.
+#pragma once
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "rt/array.hpp"
+
+namespace ORVL_SXtal_Geometry {
+
+using V3f = vx::rt::V3<float>;
+using M3f = vx::rt::M3<float>;
+
+// Laboratory frame: y along the incident beam, z up, x completing a right-handed frame. A scattering vector is
+// z1 in the laboratory, z2 in the omega frame, z3 in the chi frame and z4 in the crystal (phi) frame:
+// z1 = Omega(omega) z2, z2 = Chi(chi) Phi(phi) z4, z4 = UB h. Angles in degrees, |z| = 1/d.
+inline constexpr V3f E_Z{0.0f, 0.0f, 1.0f};
+inline constexpr V3f E_Y{0.0f, 1.0f, 0.0f};
+
+// a brought into [-180, 180] by whole turns; 180 and -180 stay as they are.
+float Angle_Mod_180(float a);
+// v / |v|; err and v unchanged for a zero vector.
+void Normalise_Vector(V3f& v, bool& err);
+void Polar_Angles_Of_Vector(const V3f& v, float& chi, float& phi);
+
+// Phi (also Omega), Chi and x-axis rotation matrices of an angle in degrees.
+M3f Phi_Matrix(float a);
+M3f Chi_Matrix(float a);
+M3f X_Axis_Matrix(float a);
+
+// The Busing-Levy matrix of a cell (reciprocal lengths and angles, the direct alpha and c).
+void B_Matrix_From_Cell(const ORVL_Cell_Metrics::Cell_Type& cell, M3f& b);
+
+void Z2_From_Z4(const V3f& z4, float chi, float phi, V3f& z2);
+void Z4_From_Z2(const V3f& z2, float chi, float phi, V3f& z4);
+void Z2_From_Z1(const V3f& z1, float omega, V3f& z2);
+void Z1_From_Z2(const V3f& z2, float omega, V3f& z1);
+void Z4_From_Z1(const V3f& z1, float omega, float chi, float phi, V3f& z4);
+void Z1_From_Z4(const V3f& z4, float omega, float chi, float phi, V3f& z1);
+
+// Scattering vectors seen by a detector at gamma (horizontal) and nu (elevation).
+void Z1_From_Gamma_Nu(float lambda, float gamma, float nu, V3f& z1);
+void Z4_From_Gamma_Omega_Nu(float lambda, float gamma, float omega, float nu, V3f& z);
+void Z4_From_Gamma_Omega_Nu_Chi_Phi(float lambda, float chi, float phi, float gamma, float omega, float nu, V3f& z4);
+void Z4_From_Gamma_Omega_Chi_Phi(float lambda, float gamma, float omega, float chi, float phi, V3f& z4);
+void Z4_From_TwoTheta_Omega_Chi_Phi(float lambda, float two_theta, float omega, float chi, float phi, V3f& z4);
+
+// d and the Bragg angle; ierr is written only on failure (-1 degenerate cell, 1 no reflection, 2 beyond lambda).
+void Dspacing_Theta_From_Cell(float lambda, const V3f& hkl, const vx::rt::FVec<float, 6>& cell, float& d, float& theta,
+                              int& ierr);
+// 1/|z| and the Bragg angle; ierr 0, 1 for |z| <= 1e-4, 2 beyond lambda.
+void Dspacing_Theta_From_Z(float lambda, const V3f& z, float& dinv, float& theta, int& ierr);
+
+// a normalised, b turned into the unit vector of the a-b plane perpendicular to a, t = (a, b, a x b); err for a
+// zero or parallel pair (t then unwritten).
+void Orthonormal_Triad(V3f& a, V3f& b, M3f& t, bool& err);
+// Reference vectors of the azimuthal rotation about h: e = e_z, r = M e_z (M e_y when h lies along e_z).
+void Reference_Vectors(const V3f& h, const M3f& m, V3f& r, V3f& e, bool& err);
+
+}  // namespace ORVL_SXtal_Geometry
