@@ -2,7 +2,10 @@
 #pragma once
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include <optional>
+
 #include "rt/array.hpp"
+#include "rt/text.hpp"
 
 namespace ORVL_SXtal_Geometry {
 
@@ -54,5 +57,20 @@ void Dspacing_Theta_From_Z(float lambda, const V3f& z, float& dinv, float& theta
 void Orthonormal_Triad(V3f& a, V3f& b, M3f& t, bool& err);
 // Reference vectors of the azimuthal rotation about h: e = e_z, r = M e_z (M e_y when h lies along e_z).
 void Reference_Vectors(const V3f& h, const M3f& m, V3f& r, V3f& e, bool& err);
+
+// ---- Orientation matrices ----
+
+// UB from two reflections in the horizontal plane, h2 in diffraction position at omega; UB unwritten on failure.
+void UB_From_Two_Reflections(float lambda, const ORVL_Cell_Metrics::Cell_Type& cell, const V3f& h1, const V3f& h2,
+                             float omega, M3f& ub, bool& ok, vx::rt::TextRef message);
+// The Busing-Levy UB taking B h1 and B h2 to the directions t1 and t2; the zero matrix and err for a degenerate pair.
+void UB_From_Two_Pairs(const M3f& b, const V3f& h1, const V3f& h2, const V3f& t1, const V3f& t2, M3f& ub, bool& err);
+// UB that puts the zone axis vertical, h (perpendicular to it) in diffraction position at omega.
+void UB_For_Reflection_Plane(float lambda, const ORVL_Cell_Metrics::Cell_Type& cell,
+                             ORVL_Cell_Metrics::Zone_Plane_Basis& zone, const V3f& h, float omega, M3f& ub, bool& ok,
+                             vx::rt::TextRef message);
+// The direct and reciprocal cells a UB implies and, on a unit, their printout with the axis angles.
+void Write_UB_Matrix_Params(const M3f& ub, std::optional<int> unit = std::nullopt,
+                            vx::rt::FVec<float, 6>* direct = nullptr, vx::rt::FVec<float, 6>* reciprocal = nullptr);
 
 }  // namespace ORVL_SXtal_Geometry
