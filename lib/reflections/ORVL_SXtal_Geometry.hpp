@@ -2,6 +2,7 @@
 #pragma once
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "patterns/ORVL_Instrument_Runs.hpp"
 #include <optional>
 
 #include "rt/array.hpp"
@@ -72,5 +73,53 @@ void UB_For_Reflection_Plane(float lambda, const ORVL_Cell_Metrics::Cell_Type& c
 // The direct and reciprocal cells a UB implies and, on a unit, their printout with the axis angles.
 void Write_UB_Matrix_Params(const M3f& ub, std::optional<int> unit = std::nullopt,
                             vx::rt::FVec<float, 6>* direct = nullptr, vx::rt::FVec<float, 6>* reciprocal = nullptr);
+
+// ---- Area detectors ----
+
+// The detector of the current run: centre offsets, distance, pixel pitches and counts, and its shape
+// (1 cylinder with a horizontal axis, 2 flat, 3 cylinder with a vertical axis).
+struct Detector_Settings_Record {
+  float det_off_x = 0.0f;
+  float det_off_z = 0.0f;
+  float det_distance = 0.0f;
+  float det_off_y = 0.0f;
+  float pitch_h = 0.0f;
+  float pitch_v = 0.0f;
+  int pixels_h = 0;
+  int pixels_v = 0;
+  int det_shape = 0;
+};
+
+// A flat detector read with time channels; pixels counted from its centre.
+struct Tof_Detector_Settings_Record {
+  float tof_path_offset = 0.0f;
+  float tof_distance = 0.0f;
+  float tof_width = 0.0f;
+  float tof_height = 0.0f;
+  float tof_off_x = 0.0f;
+  float tof_off_y = 0.0f;
+  float tof_off_z = 0.0f;
+  float tof_channel_offset = 0.0f;
+  float tof_scale = 0.0f;
+  int tof_pixels_h = 0;
+  int tof_pixels_v = 0;
+};
+
+inline Detector_Settings_Record Detector_Settings;
+inline bool Detector_Set = false;
+inline Tof_Detector_Settings_Record Tof_Detector_Settings;
+
+// All six values, or (any of them missing) the current instrument's detector.
+void Set_Detector_Geometry(std::optional<float> distance = std::nullopt, std::optional<float> pitch_h = std::nullopt,
+                           std::optional<float> pitch_v = std::nullopt, std::optional<int> pixels_h = std::nullopt,
+                           std::optional<int> pixels_v = std::nullopt, std::optional<int> shape = std::nullopt);
+// The crystal-frame vector of a pixel of a frame (a column of the run's frame values) of a run.
+void Z4_From_Numor_Pixel(int pz, int px, int frame, const ORVL_Instrument_Runs::SXtal_Numor& run, V3f& z4);
+// mode < 0: angles to a pixel (err outside the detector's inner pixels); mode >= 0: a pixel to angles.
+void Convert_Pixel_Angles(int mode, float gamma_d, float& gamma, float& nu, float& x_det, float& z_det, float& px,
+                          float& pz, bool& err);
+void Convert_Pixel_Angles_Curved(int mode, float& gamma, float& nu, float& px, float& pz, bool& err);
+void Convert_Pixel_Angles_Tof(int mode, float gamma_d, float& lambda, float& nu, float& gamma, float& x_det,
+                              float& z_det, float& px, float& channel, float& pz, bool& err);
 
 }  // namespace ORVL_SXtal_Geometry
