@@ -122,4 +122,30 @@ void Convert_Pixel_Angles_Curved(int mode, float& gamma, float& nu, float& px, f
 void Convert_Pixel_Angles_Tof(int mode, float gamma_d, float& lambda, float& nu, float& gamma, float& x_det,
                               float& z_det, float& px, float& channel, float& pz, bool& err);
 
+// ---- Setting angles ----
+// Error codes: 0 success; the angles are 0 after a failure unless a routine says otherwise.
+
+void Bisecting_Angles_From_Z4(float lambda, const V3f& z4, float& two_theta, float& omega, float& chi, float& phi,
+                              int& ierr);
+// Bisecting settings in geometry mode 1 to 4 within the limits given, or those of the current instrument and
+// orientation when lambda, UB and mode are not all given.
+void Setting_Angles_From_Hkl(const V3f& h, float& two_theta, float& omega, float& chi, float& phi, int& ierr,
+                             std::optional<float> lambda = std::nullopt, std::optional<M3f> ub = std::nullopt,
+                             std::optional<int> mode = std::nullopt);
+void Angles_At_Fixed_Nu(float lambda, const V3f& z4, float nu, float& chi, float& phi, float& gamma, float& omega,
+                        int& ierr);
+void Normal_Beam_Angles_From_Z(float lambda, const V3f& z, float& gamma, float& omega, float& nu, int& ierr);
+void Normal_Beam_Angles_From_Z4(float lambda, const V3f& z4, float chi, float phi, float& gamma, float& omega,
+                                float& nu, int& ierr);
+// ierr is written only on failure.
+void Laue_Angles_From_Z1(const V3f& z1, float& lambda, float& gamma, float& nu, int& ierr);
+// angles: gamma, omega, nu and the signed theta; side (+1 or -1, 0 taken as 1) chooses the detector side.
+void Normal_Beam_Angles_From_Hkl(float lambda, const M3f& ub, const V3f& h, int& side, vx::rt::FVec<float, 4>& angles,
+                                 int& ierr, std::optional<V3f> offsets = std::nullopt,
+                                 std::optional<int> vertical = std::nullopt);
+void Bisecting_To_Normal_Beam(float two_theta, float omega, float chi, float phi, float& gamma, float& omega_nb,
+                              float& nu, int& ierr);
+void Normal_Beam_To_Bisecting(float gamma, float omega_nb, float nu, float& two_theta, float& omega, float& chi,
+                              float& phi);
+
 }  // namespace ORVL_SXtal_Geometry
