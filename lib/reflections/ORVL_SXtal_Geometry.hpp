@@ -3,6 +3,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "patterns/ORVL_Instrument_Runs.hpp"
+#include <cstdint>
 #include <optional>
 
 #include "rt/array.hpp"
@@ -147,5 +148,22 @@ void Bisecting_To_Normal_Beam(float two_theta, float omega, float chi, float phi
                               float& nu, int& ierr);
 void Normal_Beam_To_Bisecting(float gamma, float omega_nb, float nu, float& two_theta, float& omega, float& chi,
                               float& phi);
+
+// ---- Azimuthal rotation ----
+
+// The angles (in: a diffracting setting of h; out: the same reflection at azimuth psi); err for a zero h.
+void Angles_From_Psi(const V3f& h, const V3f& z4, float psi, const M3f& ub, float& omega, float& chi, float& phi,
+                     bool& err);
+void Psi_From_Angles(const V3f& h, const V3f& z4, float omega, float chi, float phi, const M3f& ub, float& psi,
+                     bool& err);
+// A setting with the direct axis uvw (turned to the side of z4, written back) as reference; err 0 on success.
+void Setting_About_Direct_Axis(float lambda, const V3f& z4, const M3f& ub, V3f& uvw, float& rot, float& chi,
+                               float& phi, float& d1, float& omega, float& d2, int& err);
+// Settings along a turn of psi about the vector z brought onto (0, sin alpha, cos alpha), with whether each
+// lies within the limits (rows minimum and maximum of omega, chi, phi); entries beyond the arrays are not stored.
+void Psi_Scan(const V3f& z, float alpha, float psi_start, float psi_end, int n_steps,
+              const vx::rt::FMat<float, 2, 3>& limits, vx::rt::Vec<float>& psi, vx::rt::Vec<float>& omega,
+              vx::rt::Vec<float>& chi, vx::rt::Vec<float>& phi, vx::rt::Vec<std::uint8_t>& inside,
+              M3f* r0 = nullptr);
 
 }  // namespace ORVL_SXtal_Geometry
