@@ -985,7 +985,8 @@ void WGridStateCell(int id, int column, int row, int state) {
   QSignalBlocker quiet(g);
   QTableWidgetItem* it = cell(g, column, row);
   Qt::ItemFlags fl = it->flags() | Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
-  const bool checkable = (it->flags() & Qt::ItemIsUserCheckable) != 0;
+  // A check-box cell keeps its check state through every state change: that is what makes it one again.
+  const bool checkable = it->data(Qt::CheckStateRole).isValid();
   if (state == CellDisabled) fl &= ~(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
   if (state == CellReadOnly) fl &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
   if (state == CellEnabled && checkable) fl |= Qt::ItemIsUserCheckable;
