@@ -96,6 +96,9 @@ int WEditFile(std::string_view file, int flags, std::string_view title) {
     }
     w->canvas = nullptr;
     w->editor = e;
+    // Shown and laid out now: the first lines put in are drawn before the loop runs again.
+    e->show();
+    if (w->holder->layout()) w->holder->layout()->activate();
   }
   QPlainTextEdit* e = w->editor;
   e->setPlainText(text);
