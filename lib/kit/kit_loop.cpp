@@ -319,8 +319,12 @@ void WMessageTimedWait(int msecs) {
   clock.start();
   QTimer alarm;
   alarm.setSingleShot(true);
-  alarm.start(std::max(0, msecs));
-  while (clock.elapsed() < msecs) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  alarm.setTimerType(Qt::PreciseTimer);
+  // The alarm is set again for what remains, so that the wait never blocks past its end.
+  for (qint64 left = msecs; left > 0; left = msecs - clock.elapsed()) {
+    alarm.start(static_cast<int>(left));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
 }
 
 // ---- windows -------------------------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -170,6 +171,22 @@ TEST_F(KitWindows, TimerTicksAndInjectedMessagesShareTheQueue) {
   EXPECT_EQ(kind, K::TimerExpired);
   EXPECT_EQ(got.value1, 3);
   K::WMessageTimer(0, 3);
+}
+
+TEST_F(KitWindows, TimedWaitServesRepaintsAndKeepsTheQueue) {
+  K::Win_Message m;
+  m.value1 = 30077;
+  T::inject(K::CommandRequested, m);
+  const int before = T::paint_count(0);
+  QTimer repaint;
+  QObject::connect(&repaint, &QTimer::timeout, []() { T::area_widget(0)->update(); });
+  repaint.start(2);
+  K::WMessageTimedWait(60);
+  repaint.stop();
+  EXPECT_GT(T::paint_count(0), before);
+  Got g = next();
+  EXPECT_EQ(g.kind, K::CommandRequested);
+  EXPECT_EQ(g.m.value1, 30077);
 }
 
 TEST_F(KitWindows, SplitPaneIsAWindowOfItsOwn) {
