@@ -94,7 +94,9 @@ std::vector<std::string> qt_filters(std::string_view kit_filter) {
     std::string p;
     auto flush = [&]() {
       const std::string t = vx::rt::trim(vx::rt::adjustl(p));
-      if (!t.empty()) pats += (pats.empty() ? "" : " ") + t;
+      if (t.empty()) return;
+      if (!pats.empty()) pats += ' ';
+      pats += t;
       p.clear();
     };
     for (char c : parts[i + 1]) {
@@ -105,8 +107,10 @@ std::vector<std::string> qt_filters(std::string_view kit_filter) {
       }
     }
     flush();
-    if (pats.empty()) pats = "*";
-    out.push_back((desc.empty() ? std::string("Files") : desc) + " (" + pats + ")");
+    if (pats.empty()) pats = '*';
+    std::string shown = desc.empty() ? std::string("Files") : desc;
+    shown.append(" (").append(pats).append(1, ')');
+    out.push_back(shown);
   }
   if (out.empty()) out.push_back("All files (*)");
   return out;

@@ -124,9 +124,9 @@ void IOsDeleteFile(std::string_view file) {
 
 void IOsDirCount(std::string_view dir, std::string_view pattern, int& count) {
   std::string d = vx::rt::native(dir);
-  if (d.empty()) d = ".";
+  if (d.empty()) d = '.';
   std::string p = vx::rt::trim(pattern);
-  if (p.empty()) p = "*";
+  if (p.empty()) p = '*';
   count = static_cast<int>(vx::rt::list_folder(d, p).size());
 }
 
