@@ -332,5 +332,7 @@ bool IOsDirExists(std::string_view dir);
 void IOsCopyFile(std::string_view from, std::string_view to);
 void IOsDeleteFile(std::string_view file);
 void IOsDirCount(std::string_view dir, std::string_view pattern, int& count);
+// Names (without folder) of the files of dir that match pattern ("*", "?"), sorted; blank dir: the current one.
+void IOsDirEntries(std::string_view dir, std::string_view pattern, std::vector<std::string>& names);
 
 }  // namespace vx::kit

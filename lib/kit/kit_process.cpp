@@ -122,12 +122,18 @@ void IOsDeleteFile(std::string_view file) {
   if (!vx::rt::remove_file(file)) fail(ErrFileIo, "Cannot delete " + vx::rt::native(file));
 }
 
-void IOsDirCount(std::string_view dir, std::string_view pattern, int& count) {
+void IOsDirEntries(std::string_view dir, std::string_view pattern, std::vector<std::string>& names) {
   std::string d = vx::rt::native(dir);
   if (d.empty()) d = '.';
   std::string p = vx::rt::trim(pattern);
   if (p.empty()) p = '*';
-  count = static_cast<int>(vx::rt::list_folder(d, p).size());
+  names = vx::rt::list_folder(d, p);
+}
+
+void IOsDirCount(std::string_view dir, std::string_view pattern, int& count) {
+  std::vector<std::string> names;
+  IOsDirEntries(dir, pattern, names);
+  count = static_cast<int>(names.size());
 }
 
 // ---- the test seam's recorder --------------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "kit/kit.hpp"
 #include "rt/text.hpp"
@@ -133,6 +134,8 @@ void every_call() {
   K::IOsCopyFile("a.pcr", "b.pcr");
   K::IOsDeleteFile("b.pcr");
   K::IOsDirCount("/tmp", "*.pcr", i);
+  std::vector<std::string> names;
+  K::IOsDirEntries("/tmp", "*.pcr", names);
   (void)i;
   (void)j;
   (void)x;

@@ -140,6 +140,9 @@ TEST_F(KitProcess, OperatingSystemServices) {
   int n = 0;
   K::IOsDirCount(dir.string(), "*.pcr", n);
   EXPECT_EQ(n, 2);
+  std::vector<std::string> names;
+  K::IOsDirEntries(dir.string(), "?.pcr", names);
+  EXPECT_EQ(names, (std::vector<std::string>{"x.pcr", "y.pcr"}));
   K::IOsDeleteFile((dir / "y.pcr").string());
   K::IOsDirCount(dir.string(), "*.pcr", n);
   EXPECT_EQ(n, 1);
