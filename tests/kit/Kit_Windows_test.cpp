@@ -173,6 +173,34 @@ TEST_F(KitWindows, TimerTicksAndInjectedMessagesShareTheQueue) {
   K::WMessageTimer(0, 3);
 }
 
+TEST_F(KitWindows, ToolbarPlacesIconSizesAndTexts) {
+  QToolButton* b = button_of(CmdOpen);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->iconSize(), QSize(32, 32));
+  K::WMenuSetString(CmdOpen, "&Open a job...");
+  EXPECT_EQ(b->defaultAction()->text().toStdString(), "&Open a job...");
+  K::WToolbarRegister(30102, {16, {{CmdQuit, "", "Quit"}}});
+  K::WMenuToolbar(30102, 2);
+  EXPECT_TRUE(T::click_toolbar(CmdQuit));
+  EXPECT_EQ(next().m.value1, CmdQuit);
+  K::WMenuToolbar(0, 1);
+  EXPECT_FALSE(T::click_toolbar(CmdOpen)) << "place 1 emptied";
+  K::WMenuToolbar(30102, 5);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
+}
+
+TEST_F(KitWindows, MainWindowSizedByScreenFractionStaysOnTop) {
+  K::WindowOpen("Fractions", 0.5, 0.25, 0, K::WinStayOnTop);
+  QWidget* top = T::window_widget(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_NEAR(top->width(), K::WInfoScreen(1) / 2, 40);
+  EXPECT_NEAR(top->height(), K::WInfoScreen(2) / 4, 40);
+  EXPECT_TRUE(top->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(top->windowTitle().toStdString(), "Fractions");
+  K::WindowTitle("Renamed");
+  EXPECT_EQ(top->windowTitle().toStdString(), "Renamed");
+}
+
 TEST_F(KitWindows, TimedWaitServesRepaintsAndKeepsTheQueue) {
   K::Win_Message m;
   m.value1 = 30077;
