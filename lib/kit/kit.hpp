@@ -1,0 +1,338 @@
+// The GUI kit of the suite's window programs: windows, menus, the message loop, dialogs, text windows, common dialogs, processes.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/text.hpp"
+
+// The programs call these routines by the names their designs use; the layer underneath is Qt 6 Widgets and
+// never shows through this header, so a program needs no Qt header of its own.
+namespace vx::kit {
+
+// ---- error state ---------------------------------------------------------------------------------------------
+// A routine that fails sets the state and returns; nothing is thrown. The code is read (and cleared) by WInfoError.
+inline constexpr int ErrNone = 0;
+inline constexpr int ErrBadValue = 3;     // the last numeric field read held no number (the input-error indicator)
+inline constexpr int ErrNoDialog = 4;     // no dialog of that number is loaded, or no field of that number
+inline constexpr int ErrNoWindow = 5;     // no window of that handle
+inline constexpr int ErrFileIo = 6;       // a file could not be read, copied, removed or a folder made
+inline constexpr int ErrTooLong = 7;      // a result does not fit the caller's text: nothing is returned
+inline constexpr int ErrNoDisplay = 8;    // the kit cannot reach a display
+inline constexpr int ErrNoResource = 9;   // no builder registered for that dialog, menu or toolbar number
+inline constexpr int ErrStartFailed = 13; // a program could not be started
+inline constexpr int ErrNotAvailable = 99;
+
+inline bool Err_Kit = false;
+inline int Err_Kit_Code = ErrNone;
+inline vx::rt::Text<150> Err_Kit_Mess;
+inline void init_err_kit() { Err_Kit = false; Err_Kit_Code = ErrNone; Err_Kit_Mess = ""; }
+
+// The kit's error code of the last failing call, cleared by reading it.
+int WInfoError();
+
+// ---- start ---------------------------------------------------------------------------------------------------
+// Prepares the kit (done by the first call that needs it). False, with ErrNoDisplay, when no display can be reached.
+bool WInitialise();
+
+// ---- messages ------------------------------------------------------------------------------------------------
+inline constexpr int KeyDown = 1;
+inline constexpr int CommandRequested = 2;  // menu item, toolbar button or accelerator: value1 = command number
+inline constexpr int PushButton = 3;        // win = dialog number, value1 = button field
+inline constexpr int MouseButDown = 4;      // value1 = button (1 left, 2 middle, 3 right)
+inline constexpr int MouseButUp = 5;
+inline constexpr int MouseMove = 6;
+inline constexpr int Expose = 7;
+inline constexpr int Resize = 8;            // nx, ny = the new size in pixels
+inline constexpr int CloseRequest = 9;      // win = window handle or dialog number
+inline constexpr int FieldChanged = 10;     // value1 = the field that changed, value2 = the field now active
+inline constexpr int TimerExpired = 11;     // value1 = the timer's identifier
+
+inline constexpr int LeftButton = 1;
+inline constexpr int MiddleButton = 2;
+inline constexpr int RightButton = 3;
+
+struct Win_Message {
+  int win = 0;         // window handle (0 the main window) or dialog number
+  bool dialog = false; // win is a dialog number
+  int value1 = 0;
+  int value2 = 0;
+  int x = 0, y = 0;    // pixels from the top left corner
+  float gx = 0.0f;     // graphics coordinates: 0 at the left, 1 at the right
+  float gy = 0.0f;     // 0 at the bottom, 1 at the top
+  int nx = 0, ny = 0;  // size of a resized window
+};
+
+// Waits for the next message; the windows are served meanwhile.
+void WMessage(int& itype, Win_Message& msg);
+// The next message without waiting: itype 0 when there is none.
+void WMessagePeek(int& itype, Win_Message& msg);
+// Switches the delivery of mouse moves (6), button releases (5) and field changes (10) on (1) or off (0); all
+// three start off. Other kinds are always delivered.
+void WMessageEnable(int kind, int on);
+// Starts a repeating timer that sends TimerExpired with its identifier every msecs; msecs 0 stops it.
+void WMessageTimer(int msecs, int id = 1);
+// Waits msecs while the windows go on being repainted; messages that arrive meanwhile stay queued.
+void WMessageTimedWait(int msecs);
+
+// ---- windows -------------------------------------------------------------------------------------------------
+inline constexpr int WinStayOnTop = 1;  // WindowOpen flags
+
+// Opens the main window: a width or height up to 1 is a fraction of the screen, larger values are pixels;
+// x, y -1 put it at the kit's default place; menu 0 leaves it without a menu.
+void WindowOpen(std::string_view title, double width, double height, int menu = 0, int flags = 0, int x = -1,
+                int y = -1);
+// Closes every window and dialog of the kit.
+void WindowClose();
+// Opens a child window of width x height pixels (x, y -1: default place); handle receives its number (1, 2, ...).
+void WindowOpenChild(int& handle, std::string_view title, int width, int height, int flags = 0, int x = -1,
+                     int y = -1);
+void WindowCloseChild(int handle);
+// Splits the main window's area into two panes side by side (direction 0; 1 puts the new pane below) and gives
+// the new pane's handle; size 0 halves the area, otherwise it is the first pane's width (height) in pixels.
+void WindowSplit(int& pane, int direction = 0, int size = 0);
+// Makes a window the current one (the target of WEditFile and of drawing).
+void WindowSelect(int handle);
+int WInfoWindowCurrent();
+void WindowTitle(std::string_view title);  // of the current window
+// Size of a window's drawing area in pixels: item 1 width, 2 height.
+int WInfoWindow(int handle, int item);
+// The screen: item 1 width, 2 height in pixels, 3 dots per inch.
+int WInfoScreen(int item);
+// Status bar of the main window in 1 to 8 parts; widths in pixels, the last part takes the rest.
+void WindowStatusBarParts(int parts, const std::vector<int>& widths = {});
+void WindowOutStatusBar(int part, std::string_view text);
+
+// ---- menus and toolbars --------------------------------------------------------------------------------------
+struct Menu_Item {
+  int command = 0;               // command number sent as CommandRequested; 0 for a separator or a submenu
+  std::string text;              // "&File" marks the accelerator letter
+  std::vector<Menu_Item> items;  // a submenu when not empty
+  bool checkable = false;
+  std::string shortcut;          // "Ctrl+O"
+};
+struct Menu_Resource {
+  std::vector<Menu_Item> items;  // the menu bar's entries
+};
+struct Toolbar_Button {
+  int command = 0;      // 0: a separator
+  std::string icon;     // image file (PNG, SVG); blank: a plain square coloured by the command number
+  std::string tooltip;
+};
+struct Toolbar_Resource {
+  int icon_size = 16;  // 16 or 32
+  std::vector<Toolbar_Button> buttons;
+};
+// Each program registers its menus and toolbars by number before it opens them.
+void WMenuRegister(int id, const Menu_Resource& menu);
+void WToolbarRegister(int id, const Toolbar_Resource& toolbar);
+
+inline constexpr int ItemEnabled = 1;  // WMenuSetState / WMenuGetState kinds
+inline constexpr int ItemChecked = 2;
+
+// Replaces the main window's menu by menu id.
+void WMenu(int id);
+// A command's state (kind 1 enabled, 2 check mark; value 1 on, 0 off): a menu item and a toolbar button of the
+// same number change together.
+void WMenuSetState(int command, int kind, int value);
+int WMenuGetState(int command, int kind);
+void WMenuSetString(int command, std::string_view text);
+// Puts toolbar id in place 1 to 4 of the main window; id 0 empties the place.
+void WMenuToolbar(int id, int place = 1);
+
+// ---- cursor --------------------------------------------------------------------------------------------------
+inline constexpr int CursorArrow = 0;
+inline constexpr int CursorBusy = 1;
+inline constexpr int CursorText = 2;
+inline constexpr int CursorCross = 3;
+void WCursorShape(int shape);
+
+// ---- dialogs -------------------------------------------------------------------------------------------------
+enum class Field_Kind {
+  Label, Text, Integer, Real, CheckBox, Radio, Menu, IntSpinner, RealSpinner, Trackbar, ProgressBar, Tab,
+  TreeView, Image, Colour, MultiText, Grid, PushButton, Group
+};
+struct Grid_Column {
+  Field_Kind kind = Field_Kind::Text;  // Text, Integer, Real or CheckBox
+  std::string title;
+  std::string format;                  // display format of a Real column, "(F8.3)"
+};
+struct Tab_Page {
+  int id = 0;  // page number, for WDialogSetTab and WDialogTabState
+  std::string caption;
+};
+struct Field_Spec {
+  int id = 0;
+  Field_Kind kind = Field_Kind::Text;
+  std::string caption;             // label, button text, check-box text, group title
+  int page = 0;                    // the tab page that holds the field (0: the dialog's body)
+  int radio_group = 0;             // Radio: the first field of its group (0: the field itself starts a group)
+  double min = 0.0, max = 0.0;     // ranges (min < max when set)
+  double step = 1.0;               // spinner step
+  std::string format;              // Real: display format "(F10.4)"
+  std::vector<Grid_Column> columns;  // Grid
+  int rows = 0;                    // Grid: initial rows
+  std::vector<Tab_Page> pages;     // Tab
+  std::optional<int> answer;       // PushButton: the common exit code when it closes a modal dialog
+};
+struct Dialog_Spec {
+  int id = 0;
+  std::string caption;
+  std::vector<Field_Spec> fields;
+  int default_button = 0;  // the push button that Return presses
+};
+using Dialog_Builder = std::function<void(Dialog_Spec&)>;
+// Each program registers the builder of every dialog number it loads.
+void WDialogRegister(int id, Dialog_Builder builder);
+
+inline constexpr int IDOK = 1;      // push-button fields closing with the common codes 1 (OK) and 0 (Cancel)
+inline constexpr int IDCANCEL = 2;
+
+inline constexpr int DialogModal = 1;      // WDialogShow types
+inline constexpr int DialogModeless = 2;
+inline constexpr int DialogSemiModeless = 3;  // the main window is repainted, its commands and mouse dropped
+
+inline constexpr int FieldDisabled = 0;  // WDialogFieldState
+inline constexpr int FieldEnabled = 1;
+inline constexpr int FieldReadOnly = 2;
+
+void WDialogLoad(int id);  // builds the dialog and makes it the current one
+// Shows the current dialog; x, y -1 centre it; focus 0 leaves the focus to the kit. A modal dialog returns when a
+// push button or its close box ends it (WInfoDialog then tells how).
+void WDialogShow(int x = -1, int y = -1, int focus = 0, int type = DialogModal);
+void WDialogSelect(int id);
+void WDialogHide();
+void WDialogUnload(int id = 0);  // 0: the current dialog
+
+inline constexpr int ExitButtonCommon = 1;  // WInfoDialog items: the common code (1 OK/Yes, 2 No, 0 Cancel)
+inline constexpr int ExitButton = 2;        // the field of the push button that closed the last dialog
+inline constexpr int CurrentDialog = 3;
+int WInfoDialog(int item);
+
+void WDialogPutString(int field, std::string_view text);
+void WDialogGetString(int field, vx::rt::TextRef text);
+void WDialogPutInteger(int field, int value);
+void WDialogGetInteger(int field, int& value);  // no number: value kept, ErrBadValue
+void WDialogPutReal(int field, float value, std::string_view format = "");
+void WDialogPutReal(int field, double value, std::string_view format = "");
+void WDialogGetReal(int field, float& value);
+void WDialogGetReal(int field, double& value);
+void WDialogPutCheckBox(int field, int state);
+void WDialogGetCheckBox(int field, int& state);
+void WDialogPutRadioButton(int field);                  // selects that button of its group
+void WDialogGetRadioButton(int field, int& position);   // any button of the group: 1-based position selected
+void WDialogPutMenu(int field, const std::vector<std::string>& options, int count, int selected);
+void WDialogPutOption(int field, int selected);
+void WDialogGetMenu(int field, int& selected, std::optional<vx::rt::TextRef> text = std::nullopt);
+void WDialogPutTrackbar(int field, int value);
+void WDialogGetTrackbar(int field, int& value);
+void WDialogPutProgressBar(int field, int value);
+void WDialogRangeProgressBar(int field, int min, int max);
+void WDialogRangeInteger(int field, int min, int max);
+void WDialogRangeReal(int field, double min, double max);
+void WDialogSpinnerStep(int field, int small_step, int large_step);
+void WDialogSpinnerStep(int field, double small_step, double large_step);
+void WDialogPutImage(int field, std::string_view file);
+// Colours are r + 256 g + 65536 b; -1 leaves that colour as it is.
+void WDialogColour(int field, int background, int foreground = -1);
+void WDialogPutColour(int field, int colour);
+void WDialogGetColour(int field, int& colour);
+void WDialogFieldState(int field, int state);
+void WDialogClearField(int field);
+void WDialogSetTab(int field, int page);
+void WDialogGetTab(int field, int& page);
+void WDialogTabState(int field, int page, int state);  // 0 disabled, 1 enabled
+// A tree view item: relation 1 child of reference, 2 after it; reference 0 the top level. item gets its number.
+void WDialogInsertTreeViewItem(int field, int reference, int relation, std::string_view text, int& item);
+void WDialogGetTreeView(int field, int& item, std::optional<vx::rt::TextRef> text = std::nullopt);
+
+inline constexpr int CellEnabled = 0;  // WGridStateCell
+inline constexpr int CellDisabled = 1;
+inline constexpr int CellReadOnly = 2;
+void WGridRows(int field, int rows);
+void WGridLabelRow(int field, int row, std::string_view label);
+void WGridPutCellString(int field, int column, int row, std::string_view text);
+void WGridGetCellString(int field, int column, int row, vx::rt::TextRef text);
+void WGridPutCellInteger(int field, int column, int row, int value);
+void WGridGetCellInteger(int field, int column, int row, int& value);
+void WGridPutCellReal(int field, int column, int row, float value);
+void WGridGetCellReal(int field, int column, int row, float& value);
+void WGridPutCellCheckBox(int field, int column, int row, int state);
+void WGridGetCheckBox(int field, int column, int row, int& state);
+void WGridStateCell(int field, int column, int row, int state);
+
+// ---- text windows --------------------------------------------------------------------------------------------
+inline constexpr int EditModal = 1;     // WEditFile flags
+inline constexpr int EditViewOnly = 2;
+
+// Shows a file (blank: an empty text) in the kit's editor in the current window, a new child window when the
+// current one is the main window; fixed-pitch font. Modal: returns when that window is closed. Gives the window's
+// handle, -1 when the file cannot be read (ErrFileIo).
+int WEditFile(std::string_view file = "", int flags = 0, std::string_view title = "");
+// Inserts text at character position (1-based; beyond the end: at the end) of the current window's editor, shows
+// the caret and repaints at once.
+void WEditPutTextPart(std::string_view text, int position);
+// Characters in the current window's editor.
+int WEditGetLength();
+void WEditFind(std::string_view text);  // selects the next match from the caret
+void WEditGotoLine(int line);
+int WEditCurrentLine();
+
+// ---- common dialogs ------------------------------------------------------------------------------------------
+inline constexpr int SaveDialog = 1;        // WSelectFile / WSelectDir flags
+inline constexpr int PromptOn = 2;          // ask before a name that does not exist (open) or replacing one (save)
+inline constexpr int DirChange = 8;         // the chosen file's folder becomes the current folder
+inline constexpr int MultiFile = 16;        // several files: the folder, NUL, the names separated by NUL
+inline constexpr int AppendExt = 32;        // a name without extension gets the chosen filter's one
+inline constexpr int DirCreate = 64;        // WSelectDir: a new folder is made after a question
+
+// filter "desc|pat;pat|desc|pat|"; file in: the proposed name, out: the chosen one.
+void WSelectFile(std::string_view filter, int flags, vx::rt::TextRef file, std::string_view title = "");
+void WSelectDir(int flags, vx::rt::TextRef dir, std::string_view title = "");
+void WSelectColour(int& colour);
+
+inline constexpr int OkOnly = 0;  // WMessageBox buttons
+inline constexpr int YesNo = 1;
+inline constexpr int OkCancel = 2;
+inline constexpr int YesNoCancel = 3;
+inline constexpr int InformationIcon = 0;
+inline constexpr int ExclamationIcon = 1;
+inline constexpr int QuestionIcon = 2;
+inline constexpr int StopIcon = 3;
+// default_button: 1-based position of the default button, 0 the first.
+void WMessageBox(int buttons, int icon, int default_button, std::string_view message, std::string_view title);
+// Opens an HTML or PDF file with the browser given (blank: the desktop's viewer).
+void WHelpFile(std::string_view file, std::string_view browser = "");
+
+// ---- processes -----------------------------------------------------------------------------------------------
+inline constexpr int ProcHidden = 1;
+inline constexpr int ProcBlocked = 2;  // wait; the windows are repainted meanwhile
+
+// Starts a program with an argument list, never through a shell. Waiting: the exit code, -2 when killed at the
+// time-out (seconds, 0 none); not waiting: 0. A program that cannot be started: -1 and ErrStartFailed.
+int IOsCommand(std::string_view program, const std::vector<std::string>& args, int flags = 0,
+               double timeout_seconds = 0.0);
+
+// ---- operating system ----------------------------------------------------------------------------------------
+inline constexpr int OsWindows = 1;  // WInfoOpSystem(1): the system kind
+inline constexpr int OsUnix = 2;
+inline constexpr int OsLinux = 1;    // WInfoOpSystem(2): the Unix family
+inline constexpr int OsMac = 2;
+int WInfoOpSystem(int item);
+char IOsSeparator();
+// Value of an environment variable, blank when unset.
+void IOsVariable(std::string_view name, vx::rt::TextRef value);
+void IOsDirName(vx::rt::TextRef dir);  // the current folder
+void IOsDirChange(std::string_view dir);
+void IOsDirMake(std::string_view dir);
+bool IOsDirExists(std::string_view dir);
+void IOsCopyFile(std::string_view from, std::string_view to);
+void IOsDeleteFile(std::string_view file);
+void IOsDirCount(std::string_view dir, std::string_view pattern, int& count);
+// Names (without folder) of the files of dir that match pattern ("*", "?"), sorted; blank dir: the current one.
+void IOsDirEntries(std::string_view dir, std::string_view pattern, std::vector<std::string>& names);
+
+}  // namespace vx::kit

@@ -1,0 +1,1055 @@
+// Dialogs by number built from the programs' registered builders: their fields, the reads and writes by field
+// number, the field states and the three ways of showing them.
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFontDatabase>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "kit/kit_internal.hpp"
+#include "rt/io.hpp"
+
+namespace vx::kit {
+namespace detail {
+
+// A dialog's close box and Escape ask the program, as the main window's close box does.
+class Dialog_Widget : public QDialog {
+ public:
+  explicit Dialog_Widget(int id) : id(id) {}
+  int id;
+
+  void reject() override {
+    Win_Message m;
+    m.win = id;
+    m.dialog = true;
+    push(CloseRequest, m);
+  }
+
+ protected:
+  void closeEvent(QCloseEvent* e) override {
+    e->ignore();
+    reject();
+  }
+};
+
+namespace {
+
+QString q(std::string_view s) { return QString::fromUtf8(s.data(), static_cast<int>(s.size())); }
+
+// The field that a widget belongs to, found through the properties set when it was built.
+std::pair<Dialog*, Field*> owner_of(QWidget* w) {
+  for (; w != nullptr; w = w->parentWidget()) {
+    const QVariant d = w->property("vx_dialog");
+    const QVariant f = w->property("vx_field");
+    if (d.isValid() && f.isValid()) {
+      auto it = S().dialogs.find(d.toInt());
+      if (it == S().dialogs.end()) return {nullptr, nullptr};
+      auto ft = it->second->fields.find(f.toInt());
+      if (ft == it->second->fields.end()) return {nullptr, nullptr};
+      return {it->second.get(), &ft->second};
+    }
+  }
+  return {nullptr, nullptr};
+}
+
+void changed_now(int dialog, int field) {
+  Win_Message m;
+  m.win = dialog;
+  m.dialog = true;
+  m.value1 = field;
+  m.value2 = field;
+  push(FieldChanged, m);
+}
+
+void watch_focus() {
+  Kit_State& s = S();
+  if (s.focus_watch) return;
+  s.focus_watch = new QObject(qApp);
+  QObject::connect(qApp, &QApplication::focusChanged, s.focus_watch, [](QWidget* old, QWidget* now) {
+    auto [d, f] = owner_of(old);
+    if (!d || !f || !f->dirty) return;
+    f->dirty = false;
+    auto [d2, f2] = owner_of(now);
+    Win_Message m;
+    m.win = d->id;
+    m.dialog = true;
+    m.value1 = f->spec.id;
+    m.value2 = (d2 == d && f2) ? f2->spec.id : 0;
+    push(FieldChanged, m);
+  });
+}
+
+int decimals_of(std::string_view format) {
+  // "(F10.4)" and the like: the digits after the point.
+  const size_t dot = format.find('.');
+  if (dot == std::string_view::npos) return 4;
+  int n = 0;
+  for (size_t i = dot + 1; i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])); ++i) {
+    n = n * 10 + (format[i] - '0');
+  }
+  return std::min(n, 10);
+}
+
+QString real_text(double v, std::string_view format, bool single) {
+  if (!format.empty()) {
+    const std::string s = single ? vx::rt::sformat(format, static_cast<float>(v)) : vx::rt::sformat(format, v);
+    return QString::fromStdString(vx::rt::trim(vx::rt::adjustl(s)));
+  }
+  return QString::number(v, 'g', single ? 7 : 15);
+}
+
+bool parse_real(const QString& text, double& v) {
+  std::string s = text.trimmed().toStdString();
+  if (s.empty()) return false;
+  for (char& c : s) {
+    if (c == 'd' || c == 'D') c = 'e';  // Fortran's double exponent
+  }
+  errno = 0;
+  char* end = nullptr;
+  const double x = std::strtod(s.c_str(), &end);
+  if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(x)) return false;
+  v = x;
+  return true;
+}
+
+bool parse_int(const QString& text, int& v) {
+  const std::string s = text.trimmed().toStdString();
+  if (s.empty()) return false;
+  const char* b = s.c_str();
+  if (*b == '+') ++b;
+  int x = 0;
+  auto [p, ec] = std::from_chars(b, s.c_str() + s.size(), x);
+  if (ec != std::errc() || p != s.c_str() + s.size()) return false;
+  v = x;
+  return true;
+}
+
+QWidget* build_field(Dialog& d, Field& f, QWidget* parent) {
+  const Field_Spec& sp = f.spec;
+  const int did = d.id, fid = sp.id;
+  QWidget* w = nullptr;
+  switch (sp.kind) {
+    case Field_Kind::Label:
+      w = new QLabel(q(sp.caption), parent);
+      break;
+    case Field_Kind::Text:
+    case Field_Kind::Integer:
+    case Field_Kind::Real: {
+      auto* e = new QLineEdit(parent);
+      QObject::connect(e, &QLineEdit::textEdited, [did, fid]() {
+        if (Field* x = S().dialogs.count(did) ? &S().dialogs[did]->fields[fid] : nullptr) x->dirty = true;
+      });
+      w = e;
+      break;
+    }
+    case Field_Kind::CheckBox: {
+      auto* c = new QCheckBox(q(sp.caption), parent);
+      QObject::connect(c, &QCheckBox::clicked, [did, fid]() { changed_now(did, fid); });
+      w = c;
+      break;
+    }
+    case Field_Kind::Radio: {
+      auto* r = new QRadioButton(q(sp.caption), parent);
+      Field* head = &f;
+      if (sp.radio_group != 0 && sp.radio_group != fid && d.fields.count(sp.radio_group)) {
+        head = &d.fields[sp.radio_group];
+      }
+      if (!head->group) head->group = new QButtonGroup(d.widget);
+      f.group = head->group;
+      f.position = static_cast<int>(f.group->buttons().size()) + 1;
+      f.group->addButton(r, f.position);
+      if (f.position == 1) r->setChecked(true);
+      QObject::connect(r, &QRadioButton::clicked, [did, fid]() { changed_now(did, fid); });
+      w = r;
+      break;
+    }
+    case Field_Kind::Menu: {
+      auto* c = new QComboBox(parent);
+      QObject::connect(c, QOverload<int>::of(&QComboBox::activated), [did, fid](int) { changed_now(did, fid); });
+      w = c;
+      break;
+    }
+    case Field_Kind::IntSpinner: {
+      auto* s = new QSpinBox(parent);
+      s->setRange(sp.min < sp.max ? static_cast<int>(sp.min) : -1000000000,
+                  sp.min < sp.max ? static_cast<int>(sp.max) : 1000000000);
+      s->setSingleStep(std::max(1, static_cast<int>(sp.step)));
+      QObject::connect(s, QOverload<int>::of(&QSpinBox::valueChanged), [did, fid](int) { changed_now(did, fid); });
+      w = s;
+      break;
+    }
+    case Field_Kind::RealSpinner: {
+      auto* s = new QDoubleSpinBox(parent);
+      s->setDecimals(decimals_of(sp.format));
+      s->setRange(sp.min < sp.max ? sp.min : -1.0e30, sp.min < sp.max ? sp.max : 1.0e30);
+      s->setSingleStep(sp.step);
+      QObject::connect(s, QOverload<double>::of(&QDoubleSpinBox::valueChanged),
+                       [did, fid](double) { changed_now(did, fid); });
+      w = s;
+      break;
+    }
+    case Field_Kind::Trackbar: {
+      auto* s = new QSlider(Qt::Horizontal, parent);
+      s->setRange(sp.min < sp.max ? static_cast<int>(sp.min) : 0, sp.min < sp.max ? static_cast<int>(sp.max) : 100);
+      QObject::connect(s, &QSlider::sliderMoved, [did, fid](int) { changed_now(did, fid); });
+      w = s;
+      break;
+    }
+    case Field_Kind::ProgressBar: {
+      auto* p = new QProgressBar(parent);
+      p->setRange(sp.min < sp.max ? static_cast<int>(sp.min) : 0, sp.min < sp.max ? static_cast<int>(sp.max) : 100);
+      p->setValue(p->minimum());
+      w = p;
+      break;
+    }
+    case Field_Kind::Tab: {
+      auto* t = new QTabWidget(parent);
+      for (const Tab_Page& pg : sp.pages) {
+        auto* page = new QWidget(t);
+        page->setProperty("vx_page", pg.id);
+        new QFormLayout(page);
+        t->addTab(page, q(pg.caption));
+      }
+      w = t;
+      break;
+    }
+    case Field_Kind::TreeView: {
+      auto* t = new QTreeWidget(parent);
+      t->setHeaderHidden(true);
+      w = t;
+      break;
+    }
+    case Field_Kind::Image:
+      w = new QLabel(parent);
+      break;
+    case Field_Kind::Colour: {
+      auto* c = new QLabel(parent);
+      c->setMinimumSize(40, 20);
+      c->setAutoFillBackground(true);
+      w = c;
+      break;
+    }
+    case Field_Kind::MultiText: {
+      auto* e = new QPlainTextEdit(parent);
+      e->setReadOnly(true);
+      e->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+      e->setLineWrapMode(QPlainTextEdit::NoWrap);
+      w = e;
+      break;
+    }
+    case Field_Kind::Grid: {
+      auto* g = new QTableWidget(sp.rows, static_cast<int>(sp.columns.size()), parent);
+      QStringList titles;
+      for (const Grid_Column& c : sp.columns) titles << q(c.title);
+      g->setHorizontalHeaderLabels(titles);
+      QObject::connect(g, &QTableWidget::cellChanged, [did, fid](int, int) { changed_now(did, fid); });
+      w = g;
+      break;
+    }
+    case Field_Kind::PushButton: {
+      auto* b = new QPushButton(q(sp.caption), parent);
+      b->setAutoDefault(false);
+      QObject::connect(b, &QPushButton::clicked, [did, fid]() {
+        Win_Message m;
+        m.win = did;
+        m.dialog = true;
+        m.value1 = fid;
+        push(PushButton, m);
+      });
+      w = b;
+      break;
+    }
+    case Field_Kind::Group:
+      w = new QGroupBox(q(sp.caption), parent);
+      break;
+  }
+  w->setProperty("vx_dialog", did);
+  w->setProperty("vx_field", fid);
+  return w;
+}
+
+// The grid's cells are made on demand so that a put on a fresh row needs no preparation.
+QTableWidgetItem* cell(QTableWidget* g, int column, int row) {
+  QTableWidgetItem* it = g->item(row - 1, column - 1);
+  if (!it) {
+    it = new QTableWidgetItem();
+    g->setItem(row - 1, column - 1, it);
+  }
+  return it;
+}
+
+Field* grid_cell_field(int id, int column, int row, QTableWidget*& g) {
+  Field* f = field(id, {Field_Kind::Grid});
+  if (!f) return nullptr;
+  g = static_cast<QTableWidget*>(f->widget);
+  if (column < 1 || column > g->columnCount() || row < 1 || row > g->rowCount()) {
+    fail(ErrBadValue, "No cell " + std::to_string(column) + "," + std::to_string(row) + " in grid " +
+                          std::to_string(id));
+    return nullptr;
+  }
+  return f;
+}
+
+}  // namespace
+
+Dialog* current_dialog() {
+  Kit_State& s = S();
+  auto it = s.dialogs.find(s.current_dialog);
+  if (it == s.dialogs.end()) {
+    fail(ErrNoDialog, "No dialog is loaded as " + std::to_string(s.current_dialog));
+    return nullptr;
+  }
+  return it->second.get();
+}
+
+Field* field(int id, std::initializer_list<Field_Kind> kinds) {
+  Dialog* d = current_dialog();
+  if (!d) return nullptr;
+  auto it = d->fields.find(id);
+  if (it == d->fields.end()) {
+    fail(ErrNoDialog, "No field " + std::to_string(id) + " in dialog " + std::to_string(d->id));
+    return nullptr;
+  }
+  if (kinds.size() != 0 && std::find(kinds.begin(), kinds.end(), it->second.spec.kind) == kinds.end()) {
+    fail(ErrBadValue, "Field " + std::to_string(id) + " of dialog " + std::to_string(d->id) + " is not of that kind");
+    return nullptr;
+  }
+  return &it->second;
+}
+
+void close_all_dialogs() {
+  Kit_State& s = S();
+  for (auto& [id, d] : s.dialogs) {
+    d->running = false;
+    delete d->widget;
+  }
+  s.dialogs.clear();
+  s.current_dialog = 0;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void WDialogRegister(int id, Dialog_Builder builder) { S().builders[id] = std::move(builder); }
+
+void WDialogLoad(int id) {
+  if (!WInitialise()) return;
+  Kit_State& s = S();
+  auto b = s.builders.find(id);
+  if (b == s.builders.end()) {
+    fail(ErrNoResource, "No dialog " + std::to_string(id) + " registered");
+    return;
+  }
+  if (s.dialogs.count(id)) WDialogUnload(id);
+  watch_focus();
+  auto d = std::make_unique<Dialog>();
+  d->id = id;
+  d->spec.id = id;
+  b->second(d->spec);
+  d->widget = new Dialog_Widget(id);
+  d->widget->setWindowTitle(QString::fromStdString(d->spec.caption));
+  auto* outer = new QVBoxLayout(d->widget);
+  auto* body = new QFormLayout();
+  auto* buttons = new QHBoxLayout();
+  outer->addLayout(body);
+  std::map<int, QFormLayout*> pages;
+  Dialog& dr = *d;
+  for (const Field_Spec& sp : d->spec.fields) {
+    Field& f = dr.fields[sp.id];
+    f.spec = sp;
+    QFormLayout* into = body;
+    if (sp.page != 0 && pages.count(sp.page)) into = pages[sp.page];
+    f.widget = build_field(dr, f, d->widget);
+    const bool labelled = !sp.caption.empty() && sp.kind != Field_Kind::CheckBox && sp.kind != Field_Kind::Radio &&
+                          sp.kind != Field_Kind::PushButton && sp.kind != Field_Kind::Label &&
+                          sp.kind != Field_Kind::Group;
+    if (sp.kind == Field_Kind::PushButton) {
+      buttons->addWidget(f.widget);
+      if (sp.id == d->spec.default_button) static_cast<QPushButton*>(f.widget)->setDefault(true);
+    } else if (labelled) {
+      into->addRow(QString::fromStdString(sp.caption), f.widget);
+    } else {
+      into->addRow(f.widget);
+    }
+    if (sp.kind == Field_Kind::Tab) {
+      auto* t = static_cast<QTabWidget*>(f.widget);
+      for (int i = 0; i < t->count(); ++i) {
+        pages[t->widget(i)->property("vx_page").toInt()] = static_cast<QFormLayout*>(t->widget(i)->layout());
+      }
+    }
+  }
+  outer->addLayout(buttons);
+  s.dialogs[id] = std::move(d);
+  s.current_dialog = id;
+}
+
+void WDialogSelect(int id) {
+  if (!S().dialogs.count(id)) {
+    fail(ErrNoDialog, "No dialog " + std::to_string(id) + " is loaded");
+    return;
+  }
+  S().current_dialog = id;
+}
+
+void WDialogShow(int x, int y, int focus, int type) {
+  Dialog* d = current_dialog();
+  if (!d) return;
+  Kit_State& s = S();
+  if (type != DialogModal && type != DialogModeless && type != DialogSemiModeless) type = DialogModal;
+  Dialog_Widget* w = d->widget;
+  w->adjustSize();
+  if (x >= 0 && y >= 0) w->move(x, y);
+  d->type = type;
+  w->setWindowModality(type == DialogModal ? Qt::ApplicationModal : Qt::NonModal);
+  w->show();
+  w->raise();
+  w->activateWindow();
+  if (focus != 0 && d->fields.count(focus)) d->fields[focus].widget->setFocus();
+  if (type != DialogModal) return;
+
+  // The dialog's own loop: it takes its messages from the kit's queue; input of the windows is dropped while it
+  // runs and their other messages are handed out after it.
+  const int id = d->id;
+  d->running = true;
+  std::vector<std::pair<int, Win_Message>> kept;
+  s.exit_button = 0;
+  s.exit_common = 0;
+  while (true) {
+    int t = 0;
+    Win_Message m;
+    if (!take(t, m)) {
+      serve(true);
+      if (!s.dialogs.count(id)) break;  // unloaded meanwhile
+      continue;
+    }
+    if (m.dialog && m.win == id) {
+      if (t == PushButton) {
+        s.exit_button = m.value1;
+        const Field_Spec& sp = s.dialogs[id]->fields[m.value1].spec;
+        s.exit_common = sp.answer ? *sp.answer : (m.value1 == IDCANCEL ? 0 : 1);
+        break;
+      }
+      if (t == CloseRequest) break;
+      continue;  // its field changes mean nothing to a caller that waits for the end
+    }
+    kept.emplace_back(t, m);
+  }
+  if (s.dialogs.count(id)) {
+    Dialog* dd = s.dialogs[id].get();
+    dd->running = false;
+    dd->type = 0;
+    dd->widget->hide();
+  }
+  for (auto it = kept.rbegin(); it != kept.rend(); ++it) s.queue.push_front(*it);
+}
+
+void WDialogHide() {
+  Dialog* d = current_dialog();
+  if (!d) return;
+  d->type = 0;
+  d->widget->hide();
+}
+
+void WDialogUnload(int id) {
+  Kit_State& s = S();
+  const int which = id == 0 ? s.current_dialog : id;
+  auto it = s.dialogs.find(which);
+  if (it == s.dialogs.end()) {
+    fail(ErrNoDialog, "No dialog " + std::to_string(which) + " is loaded");
+    return;
+  }
+  it->second->widget->hide();
+  it->second->widget->deleteLater();
+  s.dialogs.erase(it);
+  std::erase_if(s.queue, [which](const auto& e) { return e.second.dialog && e.second.win == which; });
+  if (s.current_dialog == which) s.current_dialog = 0;
+}
+
+int WInfoDialog(int item) {
+  Kit_State& s = S();
+  if (item == ExitButtonCommon) return s.exit_common;
+  if (item == ExitButton) return s.exit_button;
+  if (item == CurrentDialog) return s.current_dialog;
+  return 0;
+}
+
+void WDialogPutString(int id, std::string_view text) {
+  Field* f = field(id);
+  if (!f) return;
+  QSignalBlocker quiet(f->widget);
+  switch (f->spec.kind) {
+    case Field_Kind::MultiText: {
+      // The multi-line field holds at most 65,535 characters, as the programs' listings expect.
+      QString t = q(text);
+      if (t.size() > 65535) t.truncate(65535);
+      static_cast<QPlainTextEdit*>(f->widget)->setPlainText(t);
+      break;
+    }
+    case Field_Kind::Text:
+    case Field_Kind::Integer:
+    case Field_Kind::Real:
+      static_cast<QLineEdit*>(f->widget)->setText(q(text));
+      break;
+    case Field_Kind::Label:
+    case Field_Kind::CheckBox:
+    case Field_Kind::Radio:
+    case Field_Kind::PushButton:
+      if (auto* l = qobject_cast<QLabel*>(f->widget)) l->setText(q(text));
+      if (auto* b = qobject_cast<QAbstractButton*>(f->widget)) b->setText(q(text));
+      break;
+    case Field_Kind::Group:
+      static_cast<QGroupBox*>(f->widget)->setTitle(q(text));
+      break;
+    default:
+      fail(ErrBadValue, "Field " + std::to_string(id) + " takes no text");
+  }
+}
+
+void WDialogGetString(int id, vx::rt::TextRef text) {
+  Field* f = field(id);
+  if (!f) return;
+  QString t;
+  if (auto* e = qobject_cast<QLineEdit*>(f->widget)) {
+    t = e->text();
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(f->widget)) {
+    t = p->toPlainText();
+  } else if (auto* l = qobject_cast<QLabel*>(f->widget)) {
+    t = l->text();
+  } else if (auto* b = qobject_cast<QAbstractButton*>(f->widget)) {
+    t = b->text();
+  } else if (auto* c = qobject_cast<QComboBox*>(f->widget)) {
+    t = c->currentText();
+  } else {
+    fail(ErrBadValue, "Field " + std::to_string(id) + " holds no text");
+    return;
+  }
+  text = t.toStdString();
+}
+
+void WDialogPutInteger(int id, int value) {
+  Field* f = field(id, {Field_Kind::Integer, Field_Kind::IntSpinner, Field_Kind::Text});
+  if (!f) return;
+  QSignalBlocker quiet(f->widget);
+  if (auto* s = qobject_cast<QSpinBox*>(f->widget)) {
+    s->setValue(value);
+  } else {
+    static_cast<QLineEdit*>(f->widget)->setText(QString::number(value));
+  }
+}
+
+void WDialogGetInteger(int id, int& value) {
+  Field* f = field(id, {Field_Kind::Integer, Field_Kind::IntSpinner, Field_Kind::Text});
+  if (!f) return;
+  if (auto* s = qobject_cast<QSpinBox*>(f->widget)) {
+    value = s->value();
+    return;
+  }
+  int v = 0;
+  if (!parse_int(static_cast<QLineEdit*>(f->widget)->text(), v)) {
+    fail(ErrBadValue, "Field " + std::to_string(id) + " holds no integer");
+    return;
+  }
+  const Field_Spec& sp = f->spec;
+  if (sp.min < sp.max && (v < sp.min || v > sp.max)) {
+    fail(ErrBadValue, "Field " + std::to_string(id) + " holds a value out of its range");
+    return;
+  }
+  value = v;
+}
+
+namespace {
+
+void put_real(int id, double value, std::string_view format, bool single) {
+  Field* f = field(id, {Field_Kind::Real, Field_Kind::RealSpinner, Field_Kind::Text});
+  if (!f) return;
+  QSignalBlocker quiet(f->widget);
+  if (auto* s = qobject_cast<QDoubleSpinBox*>(f->widget)) {
+    if (!format.empty()) s->setDecimals(decimals_of(format));
+    s->setValue(value);
+    return;
+  }
+  const std::string fmt = format.empty() ? f->spec.format : std::string(format);
+  static_cast<QLineEdit*>(f->widget)->setText(real_text(value, fmt, single));
+}
+
+bool get_real(int id, double& value) {
+  Field* f = field(id, {Field_Kind::Real, Field_Kind::RealSpinner, Field_Kind::Text});
+  if (!f) return false;
+  if (auto* s = qobject_cast<QDoubleSpinBox*>(f->widget)) {
+    value = s->value();
+    return true;
+  }
+  double v = 0.0;
+  if (!parse_real(static_cast<QLineEdit*>(f->widget)->text(), v)) {
+    fail(ErrBadValue, "Field " + std::to_string(id) + " holds no number");
+    return false;
+  }
+  const Field_Spec& sp = f->spec;
+  if (sp.min < sp.max && (v < sp.min || v > sp.max)) {
+    fail(ErrBadValue, "Field " + std::to_string(id) + " holds a value out of its range");
+    return false;
+  }
+  value = v;
+  return true;
+}
+
+}  // namespace
+
+void WDialogPutReal(int id, float value, std::string_view format) { put_real(id, value, format, true); }
+void WDialogPutReal(int id, double value, std::string_view format) { put_real(id, value, format, false); }
+
+void WDialogGetReal(int id, float& value) {
+  double v = 0.0;
+  if (!get_real(id, v)) return;
+  if (std::fabs(v) > 3.4028234663852886e38) {
+    fail(ErrBadValue, "Field " + std::to_string(id) + " holds a number too large for single precision");
+    return;
+  }
+  value = static_cast<float>(v);
+}
+
+void WDialogGetReal(int id, double& value) {
+  double v = 0.0;
+  if (get_real(id, v)) value = v;
+}
+
+void WDialogPutCheckBox(int id, int state) {
+  Field* f = field(id, {Field_Kind::CheckBox});
+  if (!f) return;
+  QSignalBlocker quiet(f->widget);
+  static_cast<QCheckBox*>(f->widget)->setChecked(state != 0);
+}
+
+void WDialogGetCheckBox(int id, int& state) {
+  Field* f = field(id, {Field_Kind::CheckBox});
+  if (f) state = static_cast<QCheckBox*>(f->widget)->isChecked() ? 1 : 0;
+}
+
+void WDialogPutRadioButton(int id) {
+  Field* f = field(id, {Field_Kind::Radio});
+  if (!f) return;
+  QSignalBlocker quiet(f->widget);
+  static_cast<QRadioButton*>(f->widget)->setChecked(true);
+}
+
+void WDialogGetRadioButton(int id, int& position) {
+  Field* f = field(id, {Field_Kind::Radio});
+  if (f) position = f->group->checkedId() > 0 ? f->group->checkedId() : 0;
+}
+
+void WDialogPutMenu(int id, const std::vector<std::string>& options, int count, int selected) {
+  Field* f = field(id, {Field_Kind::Menu});
+  if (!f) return;
+  auto* c = static_cast<QComboBox*>(f->widget);
+  QSignalBlocker quiet(c);
+  c->clear();
+  const int n = std::min(count, static_cast<int>(options.size()));
+  for (int i = 0; i < n; ++i) c->addItem(QString::fromStdString(options[static_cast<size_t>(i)]));
+  c->setCurrentIndex(selected >= 1 && selected <= n ? selected - 1 : -1);
+}
+
+void WDialogPutOption(int id, int selected) {
+  Field* f = field(id, {Field_Kind::Menu});
+  if (!f) return;
+  auto* c = static_cast<QComboBox*>(f->widget);
+  if (selected < 0 || selected > c->count()) {
+    fail(ErrBadValue, "List " + std::to_string(id) + " has no entry " + std::to_string(selected));
+    return;
+  }
+  QSignalBlocker quiet(c);
+  c->setCurrentIndex(selected - 1);
+}
+
+void WDialogGetMenu(int id, int& selected, std::optional<vx::rt::TextRef> text) {
+  Field* f = field(id, {Field_Kind::Menu});
+  if (!f) return;
+  auto* c = static_cast<QComboBox*>(f->widget);
+  selected = c->currentIndex() + 1;
+  if (text) *text = c->currentText().toStdString();
+}
+
+void WDialogPutTrackbar(int id, int value) {
+  Field* f = field(id, {Field_Kind::Trackbar});
+  if (!f) return;
+  QSignalBlocker quiet(f->widget);
+  static_cast<QSlider*>(f->widget)->setValue(value);
+}
+
+void WDialogGetTrackbar(int id, int& value) {
+  Field* f = field(id, {Field_Kind::Trackbar});
+  if (f) value = static_cast<QSlider*>(f->widget)->value();
+}
+
+void WDialogPutProgressBar(int id, int value) {
+  Field* f = field(id, {Field_Kind::ProgressBar});
+  if (!f) return;
+  static_cast<QProgressBar*>(f->widget)->setValue(value);
+  f->widget->repaint();  // a long job shows its progress without returning to the loop
+}
+
+void WDialogRangeProgressBar(int id, int min, int max) {
+  Field* f = field(id, {Field_Kind::ProgressBar});
+  if (f) static_cast<QProgressBar*>(f->widget)->setRange(min, max);
+}
+
+void WDialogRangeInteger(int id, int min, int max) {
+  Field* f = field(id, {Field_Kind::Integer, Field_Kind::IntSpinner, Field_Kind::Trackbar});
+  if (!f) return;
+  f->spec.min = min;
+  f->spec.max = max;
+  QSignalBlocker quiet(f->widget);
+  if (auto* s = qobject_cast<QSpinBox*>(f->widget)) s->setRange(min, max);
+  if (auto* s = qobject_cast<QSlider*>(f->widget)) s->setRange(min, max);
+}
+
+void WDialogRangeReal(int id, double min, double max) {
+  Field* f = field(id, {Field_Kind::Real, Field_Kind::RealSpinner});
+  if (!f) return;
+  f->spec.min = min;
+  f->spec.max = max;
+  QSignalBlocker quiet(f->widget);
+  if (auto* s = qobject_cast<QDoubleSpinBox*>(f->widget)) s->setRange(min, max);
+}
+
+void WDialogSpinnerStep(int id, int small_step, int large_step) {
+  Field* f = field(id, {Field_Kind::IntSpinner, Field_Kind::Trackbar});
+  if (!f) return;
+  if (auto* s = qobject_cast<QSpinBox*>(f->widget)) s->setSingleStep(small_step);
+  if (auto* s = qobject_cast<QSlider*>(f->widget)) {
+    s->setSingleStep(small_step);
+    s->setPageStep(large_step);
+  }
+}
+
+void WDialogSpinnerStep(int id, double small_step, double large_step) {
+  (void)large_step;  // a real spinner has one step; the page keys take the same
+  Field* f = field(id, {Field_Kind::RealSpinner});
+  if (f) static_cast<QDoubleSpinBox*>(f->widget)->setSingleStep(small_step);
+}
+
+void WDialogPutImage(int id, std::string_view file) {
+  Field* f = field(id, {Field_Kind::Image});
+  if (!f) return;
+  QPixmap px(q(file));
+  if (px.isNull()) {
+    fail(ErrFileIo, "Cannot read the image " + std::string(file));
+    return;
+  }
+  static_cast<QLabel*>(f->widget)->setPixmap(px);
+}
+
+void WDialogColour(int id, int background, int foreground) {
+  Field* f = field(id);
+  if (!f) return;
+  QPalette p = f->widget->palette();
+  if (background >= 0) {
+    p.setColor(QPalette::Window, colour_of(background));
+    p.setColor(QPalette::Base, colour_of(background));
+    f->widget->setAutoFillBackground(true);
+  }
+  if (foreground >= 0) {
+    p.setColor(QPalette::WindowText, colour_of(foreground));
+    p.setColor(QPalette::Text, colour_of(foreground));
+  }
+  f->widget->setPalette(p);
+}
+
+void WDialogPutColour(int id, int colour) {
+  Field* f = field(id, {Field_Kind::Colour});
+  if (!f) return;
+  f->colour = colour;
+  QPalette p = f->widget->palette();
+  p.setColor(QPalette::Window, colour_of(colour));
+  f->widget->setPalette(p);
+}
+
+void WDialogGetColour(int id, int& colour) {
+  Field* f = field(id, {Field_Kind::Colour});
+  if (f) colour = f->colour;
+}
+
+void WDialogFieldState(int id, int state) {
+  Field* f = field(id);
+  if (!f) return;
+  f->state = state;
+  QWidget* w = f->widget;
+  w->setEnabled(state != FieldDisabled);
+  const bool ro = state == FieldReadOnly;
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setReadOnly(ro);
+  } else if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) {
+    s->setReadOnly(ro);
+  } else if (auto* g = qobject_cast<QTableWidget*>(w)) {
+    g->setEditTriggers(ro ? QAbstractItemView::NoEditTriggers : QAbstractItemView::AllEditTriggers);
+  } else if (qobject_cast<QPlainTextEdit*>(w) == nullptr) {
+    // Buttons, lists and sliders have no read-only form of their own: shown as enabled, they take no input.
+    w->setAttribute(Qt::WA_TransparentForMouseEvents, ro);
+    w->setFocusPolicy(ro ? Qt::NoFocus : Qt::StrongFocus);
+  }
+}
+
+void WDialogClearField(int id) {
+  Field* f = field(id);
+  if (!f) return;
+  QSignalBlocker quiet(f->widget);
+  if (auto* t = qobject_cast<QTreeWidget*>(f->widget)) {
+    t->clear();
+    f->items.clear();
+    f->next_item = 1;
+  } else if (auto* c = qobject_cast<QComboBox*>(f->widget)) {
+    c->clear();
+  } else if (auto* e = qobject_cast<QLineEdit*>(f->widget)) {
+    e->clear();
+  } else if (auto* p = qobject_cast<QPlainTextEdit*>(f->widget)) {
+    p->clear();
+  } else if (auto* g = qobject_cast<QTableWidget*>(f->widget)) {
+    g->clearContents();
+  }
+}
+
+void WDialogSetTab(int id, int page) {
+  Field* f = field(id, {Field_Kind::Tab});
+  if (!f) return;
+  auto* t = static_cast<QTabWidget*>(f->widget);
+  for (int i = 0; i < t->count(); ++i) {
+    if (t->widget(i)->property("vx_page").toInt() == page) {
+      t->setCurrentIndex(i);
+      return;
+    }
+  }
+  fail(ErrBadValue, "Tab field " + std::to_string(id) + " has no page " + std::to_string(page));
+}
+
+void WDialogGetTab(int id, int& page) {
+  Field* f = field(id, {Field_Kind::Tab});
+  if (!f) return;
+  auto* t = static_cast<QTabWidget*>(f->widget);
+  page = t->currentWidget() ? t->currentWidget()->property("vx_page").toInt() : 0;
+}
+
+void WDialogTabState(int id, int page, int state) {
+  Field* f = field(id, {Field_Kind::Tab});
+  if (!f) return;
+  auto* t = static_cast<QTabWidget*>(f->widget);
+  for (int i = 0; i < t->count(); ++i) {
+    if (t->widget(i)->property("vx_page").toInt() == page) {
+      t->setTabEnabled(i, state != 0);
+      return;
+    }
+  }
+  fail(ErrBadValue, "Tab field " + std::to_string(id) + " has no page " + std::to_string(page));
+}
+
+void WDialogInsertTreeViewItem(int id, int reference, int relation, std::string_view text, int& item) {
+  Field* f = field(id, {Field_Kind::TreeView});
+  if (!f) return;
+  auto* t = static_cast<QTreeWidget*>(f->widget);
+  QTreeWidgetItem* ref = nullptr;
+  if (reference != 0) {
+    auto it = f->items.find(reference);
+    if (it == f->items.end()) {
+      fail(ErrBadValue, "Tree view " + std::to_string(id) + " has no item " + std::to_string(reference));
+      return;
+    }
+    ref = static_cast<QTreeWidgetItem*>(it->second);
+  }
+  QTreeWidgetItem* made = nullptr;
+  if (ref == nullptr) {
+    made = new QTreeWidgetItem(t);
+  } else if (relation == 1) {
+    made = new QTreeWidgetItem(ref);
+    ref->setExpanded(true);
+  } else {
+    QTreeWidgetItem* parent = ref->parent();
+    made = parent ? new QTreeWidgetItem(parent, ref) : new QTreeWidgetItem(t, ref);
+  }
+  made->setText(0, q(text));
+  item = f->next_item++;
+  made->setData(0, Qt::UserRole, item);
+  f->items[item] = made;
+}
+
+void WDialogGetTreeView(int id, int& item, std::optional<vx::rt::TextRef> text) {
+  Field* f = field(id, {Field_Kind::TreeView});
+  if (!f) return;
+  QTreeWidgetItem* cur = static_cast<QTreeWidget*>(f->widget)->currentItem();
+  item = cur ? cur->data(0, Qt::UserRole).toInt() : 0;
+  if (text) *text = cur ? cur->text(0).toStdString() : std::string();
+}
+
+void WGridRows(int id, int rows) {
+  Field* f = field(id, {Field_Kind::Grid});
+  if (!f) return;
+  QSignalBlocker quiet(f->widget);
+  static_cast<QTableWidget*>(f->widget)->setRowCount(std::max(0, rows));
+}
+
+void WGridLabelRow(int id, int row, std::string_view label) {
+  QTableWidget* g = nullptr;
+  if (!grid_cell_field(id, 1, row, g)) return;
+  g->setVerticalHeaderItem(row - 1, new QTableWidgetItem(q(label)));
+}
+
+void WGridPutCellString(int id, int column, int row, std::string_view text) {
+  QTableWidget* g = nullptr;
+  if (!grid_cell_field(id, column, row, g)) return;
+  QSignalBlocker quiet(g);
+  cell(g, column, row)->setText(q(text));
+}
+
+void WGridGetCellString(int id, int column, int row, vx::rt::TextRef text) {
+  QTableWidget* g = nullptr;
+  if (!grid_cell_field(id, column, row, g)) return;
+  QTableWidgetItem* it = g->item(row - 1, column - 1);
+  text = it ? it->text().toStdString() : std::string();
+}
+
+void WGridPutCellInteger(int id, int column, int row, int value) {
+  WGridPutCellString(id, column, row, std::to_string(value));
+}
+
+void WGridGetCellInteger(int id, int column, int row, int& value) {
+  QTableWidget* g = nullptr;
+  if (!grid_cell_field(id, column, row, g)) return;
+  QTableWidgetItem* it = g->item(row - 1, column - 1);
+  int v = 0;
+  if (!it || !parse_int(it->text(), v)) {
+    fail(ErrBadValue, "Grid " + std::to_string(id) + " cell holds no integer");
+    return;
+  }
+  value = v;
+}
+
+void WGridPutCellReal(int id, int column, int row, float value) {
+  QTableWidget* g = nullptr;
+  Field* f = grid_cell_field(id, column, row, g);
+  if (!f) return;
+  const std::string fmt = column <= static_cast<int>(f->spec.columns.size())
+                              ? f->spec.columns[static_cast<size_t>(column - 1)].format
+                              : std::string();
+  QSignalBlocker quiet(g);
+  cell(g, column, row)->setText(real_text(value, fmt, true));
+}
+
+void WGridGetCellReal(int id, int column, int row, float& value) {
+  QTableWidget* g = nullptr;
+  if (!grid_cell_field(id, column, row, g)) return;
+  QTableWidgetItem* it = g->item(row - 1, column - 1);
+  double v = 0.0;
+  if (!it || !parse_real(it->text(), v) || std::fabs(v) > 3.4028234663852886e38) {
+    fail(ErrBadValue, "Grid " + std::to_string(id) + " cell holds no number");
+    return;
+  }
+  value = static_cast<float>(v);
+}
+
+void WGridPutCellCheckBox(int id, int column, int row, int state) {
+  QTableWidget* g = nullptr;
+  if (!grid_cell_field(id, column, row, g)) return;
+  QSignalBlocker quiet(g);
+  QTableWidgetItem* it = cell(g, column, row);
+  it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+  it->setCheckState(state != 0 ? Qt::Checked : Qt::Unchecked);
+}
+
+void WGridGetCheckBox(int id, int column, int row, int& state) {
+  QTableWidget* g = nullptr;
+  if (!grid_cell_field(id, column, row, g)) return;
+  QTableWidgetItem* it = g->item(row - 1, column - 1);
+  state = it && it->checkState() == Qt::Checked ? 1 : 0;
+}
+
+void WGridStateCell(int id, int column, int row, int state) {
+  QTableWidget* g = nullptr;
+  if (!grid_cell_field(id, column, row, g)) return;
+  QSignalBlocker quiet(g);
+  QTableWidgetItem* it = cell(g, column, row);
+  Qt::ItemFlags fl = it->flags() | Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+  // A check-box cell keeps its check state through every state change: that is what makes it one again.
+  const bool checkable = it->data(Qt::CheckStateRole).isValid();
+  if (state == CellDisabled) fl &= ~(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+  if (state == CellReadOnly) fl &= ~(Qt::ItemIsEditable | Qt::ItemIsUserCheckable);
+  if (state == CellEnabled && checkable) fl |= Qt::ItemIsUserCheckable;
+  it->setFlags(fl);
+}
+
+// ---- the test seam's dialogs ---------------------------------------------------------------------------------
+
+namespace test {
+
+QWidget* dialog_widget(int dialog) {
+  auto it = S().dialogs.find(dialog);
+  return it == S().dialogs.end() ? nullptr : it->second->widget;
+}
+
+QWidget* field_widget(int dialog, int fid) {
+  auto it = S().dialogs.find(dialog);
+  if (it == S().dialogs.end()) return nullptr;
+  auto ft = it->second->fields.find(fid);
+  return ft == it->second->fields.end() ? nullptr : ft->second.widget;
+}
+
+void close_dialog(int dialog) {
+  if (QWidget* w = dialog_widget(dialog)) w->close();
+}
+
+bool click_button(int dialog, int fid) {
+  auto* b = qobject_cast<QAbstractButton*>(field_widget(dialog, fid));
+  if (!b || !b->isEnabled()) return false;
+  b->click();
+  return true;
+}
+
+bool type_into(int dialog, int fid, std::string_view text) {
+  QWidget* w = field_widget(dialog, fid);
+  if (!w) return false;
+  QWidget* target = w;
+  if (auto* s = qobject_cast<QAbstractSpinBox*>(w)) target = s->findChild<QLineEdit*>();
+  auto contents = [&]() {
+    if (auto* e = qobject_cast<QLineEdit*>(target)) return e->text();
+    if (auto* p = qobject_cast<QPlainTextEdit*>(target)) return p->toPlainText();
+    return QString();
+  };
+  const QString before = contents();
+  for (char c : text) {
+    QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(c)));
+    QCoreApplication::sendEvent(target, &press);
+  }
+  return contents() != before;
+}
+
+void move_focus(int dialog, int from, int to) {
+  QWidget* d = dialog_widget(dialog);
+  QWidget* a = field_widget(dialog, from);
+  QWidget* b = field_widget(dialog, to);
+  if (!d || !a || !b) return;
+  d->activateWindow();
+  QApplication::setActiveWindow(d);
+  a->setFocus(Qt::OtherFocusReason);
+  settle();
+  b->setFocus(Qt::TabFocusReason);
+  settle();
+}
+
+}  // namespace test
+}  // namespace vx::kit

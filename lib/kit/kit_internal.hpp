@@ -1,0 +1,139 @@
+// What the kit's sources share: the Qt widgets behind the handles, the message queue and the test seam's state.
+#pragma once
+
+#include <QAction>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDialog>
+#include <QImage>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QVBoxLayout>
+#include <QWidget>
+
+#include <deque>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+
+namespace vx::kit::detail {
+
+void fail(int code, std::string_view message);
+// The message goes to the queue unless its kind is switched off or the window's input is held back.
+void push(int itype, const Win_Message& msg);
+bool take(int& itype, Win_Message& msg);
+// Serves Qt's events once; waiting blocks until something happens.
+void serve(bool waiting);
+QColor colour_of(int rgb);
+int rgb_of(const QColor& c);
+
+// The drawing area of a window: a bitmap that the window shows, and the source of its mouse and key messages.
+class Canvas : public QWidget {
+ public:
+  Canvas(int handle, QWidget* parent);
+  int handle;
+  QImage image;
+  int paints = 0;
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void resizeEvent(QResizeEvent*) override;
+  void showEvent(QShowEvent*) override;
+  void mousePressEvent(QMouseEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseMoveEvent(QMouseEvent*) override;
+  void keyPressEvent(QKeyEvent*) override;
+
+ private:
+  void mouse_message(int kind, QMouseEvent* e);
+};
+
+// A main or child window whose close box asks the program instead of closing.
+class Frame : public QMainWindow {
+ public:
+  explicit Frame(int handle) : handle(handle) {}
+  int handle;
+  bool closing = false;
+
+ protected:
+  void closeEvent(QCloseEvent* e) override;
+};
+
+struct Kit_Window {
+  int handle = 0;
+  Frame* frame = nullptr;      // the window itself; nullptr for a pane of a split
+  QWidget* holder = nullptr;   // what holds the area (the frame's centre, or the pane)
+  Canvas* canvas = nullptr;
+  QPlainTextEdit* editor = nullptr;
+};
+
+struct Field {
+  Field_Spec spec;
+  QWidget* widget = nullptr;
+  QButtonGroup* group = nullptr;  // Radio: the group, shared by its buttons
+  int position = 0;               // Radio: 1-based place in the group
+  int state = FieldEnabled;
+  bool dirty = false;
+  int colour = 0;
+  std::map<int, void*> items;     // TreeView: item number to its QTreeWidgetItem
+  int next_item = 1;
+};
+
+class Dialog_Widget;
+
+struct Dialog {
+  int id = 0;
+  Dialog_Spec spec;
+  Dialog_Widget* widget = nullptr;
+  std::map<int, Field> fields;
+  int type = 0;        // how it is shown, 0 when hidden
+  bool running = false;  // a modal loop is waiting for it
+};
+
+struct Kit_State {
+  std::deque<std::pair<int, Win_Message>> queue;
+  bool deliver_move = false, deliver_up = false, deliver_changed = false;
+  std::map<int, Kit_Window> windows;
+  int current_window = 0;
+  int next_handle = 1;
+  std::map<int, Menu_Resource> menus;
+  std::map<int, Toolbar_Resource> toolbars;
+  std::map<int, QAction*> actions;  // one action per command number, shared by menu and toolbars
+  QToolBar* places[4] = {nullptr, nullptr, nullptr, nullptr};
+  std::vector<QWidget*> status_parts;
+  std::map<int, Dialog_Builder> builders;
+  std::map<int, std::unique_ptr<Dialog>> dialogs;
+  int current_dialog = 0;
+  int exit_common = 0;
+  int exit_button = 0;
+  std::map<int, QTimer*> timers;
+  QObject* focus_watch = nullptr;
+  int holds = 0;  // waits that hold the windows' input back (a modal editor, a program waited for)
+  // test seam
+  bool scripted = false;
+  std::deque<test::Answer> answers;
+  test::Box_Record last_box;
+  test::File_Dialog_Record last_file_dialog;
+  int unanswered = 0;
+  bool record_commands = false, run_commands = true;
+  std::vector<test::Command_Record> commands;
+};
+Kit_State& S();
+
+Kit_Window* window(int handle);
+Dialog* current_dialog();
+Field* field(int id, std::initializer_list<Field_Kind> kinds = {});
+bool input_held();  // a modal or semi-modeless dialog holds the windows' input back
+// Runs the dialog: shows it, answers it from the test seam's script, or (no seam) leaves it to the user.
+// Returns whether a scripted answer of that kind was used.
+bool take_answer(test::Answer_Kind kind, test::Answer& a);
+void close_all_dialogs();
+
+}  // namespace vx::kit::detail

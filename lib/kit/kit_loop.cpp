@@ -1,0 +1,695 @@
+// The kit's start, its error state, the message queue and loop, windows, menus, toolbars and the status bar.
+#include <QCloseEvent>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QSplitter>
+#include <QToolButton>
+
+#include <cstdlib>
+
+#include "kit/kit_internal.hpp"
+
+namespace vx::kit {
+namespace detail {
+
+Kit_State& S() {
+  static Kit_State s;
+  return s;
+}
+
+void fail(int code, std::string_view message) {
+  Err_Kit = true;
+  Err_Kit_Code = code;
+  Err_Kit_Mess = message;
+}
+
+QColor colour_of(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
+int rgb_of(const QColor& c) { return c.red() + 256 * c.green() + 65536 * c.blue(); }
+
+bool input_held() {
+  if (S().holds > 0) return true;
+  for (auto& [id, d] : S().dialogs) {
+    if (d->type == DialogSemiModeless || d->running) return true;
+  }
+  return false;
+}
+
+void push(int itype, const Win_Message& msg) {
+  Kit_State& s = S();
+  if (itype == MouseMove && !s.deliver_move) return;
+  if (itype == MouseButUp && !s.deliver_up) return;
+  if (itype == FieldChanged && !s.deliver_changed) return;
+  // A dialog that holds the windows back drops their input; repaints, resizes and close requests still come.
+  const bool input = itype == KeyDown || itype == CommandRequested || itype == MouseButDown || itype == MouseButUp ||
+                     itype == MouseMove;
+  if (input && !msg.dialog && input_held()) return;
+  s.queue.emplace_back(itype, msg);
+}
+
+bool take(int& itype, Win_Message& msg) {
+  Kit_State& s = S();
+  if (s.queue.empty()) return false;
+  itype = s.queue.front().first;
+  msg = s.queue.front().second;
+  s.queue.pop_front();
+  return true;
+}
+
+void serve(bool waiting) {
+  if (waiting) {
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  } else {
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+  }
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+Kit_Window* window(int handle) {
+  auto it = S().windows.find(handle);
+  if (it == S().windows.end()) {
+    fail(ErrNoWindow, "No window of handle " + std::to_string(handle));
+    return nullptr;
+  }
+  return &it->second;
+}
+
+// ---- the drawing area ----------------------------------------------------------------------------------------
+
+Canvas::Canvas(int h, QWidget* parent) : QWidget(parent), handle(h) {
+  setMouseTracking(true);
+  setFocusPolicy(Qt::StrongFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setMinimumSize(16, 16);
+}
+
+void Canvas::paintEvent(QPaintEvent*) {
+  ++paints;
+  QPainter p(this);
+  if (image.isNull()) {
+    p.fillRect(rect(), Qt::white);
+  } else {
+    p.drawImage(0, 0, image);
+  }
+}
+
+void Canvas::resizeEvent(QResizeEvent*) {
+  // The bitmap keeps what was drawn; new parts are white.
+  QImage next(size(), QImage::Format_RGB32);
+  next.fill(Qt::white);
+  if (!image.isNull()) {
+    QPainter p(&next);
+    p.drawImage(0, 0, image);
+  }
+  image = next;
+  if (isVisible()) {
+    Win_Message m;
+    m.win = handle;
+    m.nx = width();
+    m.ny = height();
+    push(Resize, m);
+    push(Expose, m);
+  }
+}
+
+void Canvas::showEvent(QShowEvent*) {
+  Win_Message m;
+  m.win = handle;
+  m.nx = width();
+  m.ny = height();
+  push(Expose, m);
+}
+
+void Canvas::mouse_message(int kind, QMouseEvent* e) {
+  Win_Message m;
+  m.win = handle;
+  const QPoint pt = e->position().toPoint();
+  m.x = pt.x();
+  m.y = pt.y();
+  const int w = std::max(1, width() - 1), h = std::max(1, height() - 1);
+  m.gx = static_cast<float>(pt.x()) / static_cast<float>(w);
+  m.gy = 1.0f - static_cast<float>(pt.y()) / static_cast<float>(h);
+  const Qt::MouseButton b = kind == MouseMove ? Qt::NoButton : e->button();
+  const Qt::MouseButtons held = e->buttons();
+  if (b == Qt::LeftButton || (b == Qt::NoButton && (held & Qt::LeftButton))) {
+    m.value1 = LeftButton;
+  } else if (b == Qt::MiddleButton || (b == Qt::NoButton && (held & Qt::MiddleButton))) {
+    m.value1 = MiddleButton;
+  } else if (b == Qt::RightButton || (b == Qt::NoButton && (held & Qt::RightButton))) {
+    m.value1 = RightButton;
+  }
+  push(kind, m);
+}
+
+void Canvas::mousePressEvent(QMouseEvent* e) { mouse_message(MouseButDown, e); }
+void Canvas::mouseReleaseEvent(QMouseEvent* e) { mouse_message(MouseButUp, e); }
+void Canvas::mouseMoveEvent(QMouseEvent* e) { mouse_message(MouseMove, e); }
+
+void Canvas::keyPressEvent(QKeyEvent* e) {
+  Win_Message m;
+  m.win = handle;
+  const QString t = e->text();
+  m.value1 = t.isEmpty() ? e->key() : static_cast<int>(t.at(0).unicode());
+  push(KeyDown, m);
+}
+
+void Frame::closeEvent(QCloseEvent* e) {
+  if (closing) {
+    e->accept();
+    return;
+  }
+  // The program decides: the close box only asks.
+  e->ignore();
+  Win_Message m;
+  m.win = handle;
+  push(CloseRequest, m);
+}
+
+namespace {
+
+QAction* action_of(int command) {
+  Kit_State& s = S();
+  auto it = s.actions.find(command);
+  if (it != s.actions.end()) return it->second;
+  auto* a = new QAction(QString::number(command), qApp);
+  QObject::connect(a, &QAction::triggered, [command]() {
+    Win_Message m;
+    m.win = 0;
+    m.value1 = command;
+    push(CommandRequested, m);
+  });
+  s.actions[command] = a;
+  return a;
+}
+
+void fill_menu(QMenu* menu, const std::vector<Menu_Item>& items) {
+  for (const Menu_Item& it : items) {
+    if (!it.items.empty()) {
+      fill_menu(menu->addMenu(QString::fromStdString(it.text)), it.items);
+    } else if (it.command == 0) {
+      menu->addSeparator();
+    } else {
+      QAction* a = action_of(it.command);
+      a->setText(QString::fromStdString(it.text));
+      a->setCheckable(it.checkable || a->isCheckable());
+      if (!it.shortcut.empty()) a->setShortcut(QKeySequence(QString::fromStdString(it.shortcut)));
+      menu->addAction(a);
+    }
+  }
+}
+
+QIcon plain_icon(int command, int size) {
+  QPixmap px(size, size);
+  // A colour of its own per command, so that buttons tell apart without image files.
+  const int hue = (command * 47) % 360;
+  px.fill(QColor::fromHsv(hue, 200, 200));
+  QPainter p(&px);
+  p.setPen(Qt::black);
+  p.drawRect(0, 0, size - 1, size - 1);
+  p.end();
+  return QIcon(px);
+}
+
+Frame* main_frame() {
+  Kit_Window* w = window(0);
+  return w ? w->frame : nullptr;
+}
+
+Canvas* new_area(int handle, QWidget* holder, Kit_Window& w) {
+  w.handle = handle;
+  w.holder = holder;
+  w.canvas = new Canvas(handle, holder);
+  return w.canvas;
+}
+
+}  // namespace
+
+}  // namespace detail
+
+using namespace detail;
+
+int WInfoError() {
+  const int code = Err_Kit_Code;
+  init_err_kit();
+  return code;
+}
+
+bool WInitialise() {
+  if (QApplication::instance() != nullptr) return true;
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((platform == nullptr || *platform == '\0') && (display == nullptr || *display == '\0') &&
+      (wayland == nullptr || *wayland == '\0')) {
+    // Qt would abort the program here; the caller gets the error instead.
+    fail(ErrNoDisplay, "No display: set DISPLAY, or QT_QPA_PLATFORM=offscreen for a run without one");
+    return false;
+  }
+  static int argc = 1;
+  static char name[] = "vardex";
+  static char* argv[] = {name, nullptr};
+  new QApplication(argc, argv);
+  QApplication::setQuitOnLastWindowClosed(false);
+  return true;
+}
+
+void WMessage(int& itype, Win_Message& msg) {
+  if (!WInitialise()) {
+    itype = 0;
+    return;
+  }
+  serve(false);
+  while (!take(itype, msg)) serve(true);
+}
+
+void WMessagePeek(int& itype, Win_Message& msg) {
+  itype = 0;
+  if (!WInitialise()) return;
+  serve(false);
+  if (!take(itype, msg)) itype = 0;
+}
+
+void WMessageEnable(int kind, int on) {
+  Kit_State& s = S();
+  if (kind == MouseMove) {
+    s.deliver_move = on != 0;
+  } else if (kind == MouseButUp) {
+    s.deliver_up = on != 0;
+  } else if (kind == FieldChanged) {
+    s.deliver_changed = on != 0;
+  }
+  if (on == 0) {
+    // What was queued of a kind just switched off is not handed out any more.
+    std::erase_if(s.queue, [kind](const auto& e) { return e.first == kind; });
+  }
+}
+
+void WMessageTimer(int msecs, int id) {
+  if (!WInitialise()) return;
+  Kit_State& s = S();
+  auto it = s.timers.find(id);
+  if (it != s.timers.end()) {
+    delete it->second;
+    s.timers.erase(it);
+  }
+  if (msecs <= 0) return;
+  auto* t = new QTimer();
+  QObject::connect(t, &QTimer::timeout, [id]() {
+    // One tick waiting is enough: ticks do not pile up behind a busy program.
+    for (const auto& e : S().queue) {
+      if (e.first == TimerExpired && e.second.value1 == id) return;
+    }
+    Win_Message m;
+    m.value1 = id;
+    push(TimerExpired, m);
+  });
+  t->start(msecs);
+  s.timers[id] = t;
+}
+
+void WMessageTimedWait(int msecs) {
+  if (!WInitialise()) return;
+  QElapsedTimer clock;
+  clock.start();
+  QTimer alarm;
+  alarm.setSingleShot(true);
+  alarm.setTimerType(Qt::PreciseTimer);
+  // The alarm is set again for what remains, so that the wait never blocks past its end.
+  for (qint64 left = msecs; left > 0; left = msecs - clock.elapsed()) {
+    alarm.start(static_cast<int>(left));
+    QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+  }
+}
+
+// ---- windows -------------------------------------------------------------------------------------------------
+
+void WindowOpen(std::string_view title, double width, double height, int menu, int flags, int x, int y) {
+  if (!WInitialise()) return;
+  Kit_State& s = S();
+  if (s.windows.count(0) != 0) WindowClose();
+  const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+  const int w = width <= 1.0 ? static_cast<int>(width * screen.width()) : static_cast<int>(width);
+  const int h = height <= 1.0 ? static_cast<int>(height * screen.height()) : static_cast<int>(height);
+  auto* f = new Frame(0);
+  f->setWindowTitle(QString::fromUtf8(title.data(), static_cast<int>(title.size())));
+  if ((flags & WinStayOnTop) != 0) f->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  Kit_Window& kw = s.windows[0];
+  kw.frame = f;
+  f->setCentralWidget(new_area(0, f, kw));
+  f->resize(std::max(w, 64), std::max(h, 64));
+  if (x >= 0 && y >= 0) f->move(x, y);
+  s.current_window = 0;
+  if (menu != 0) WMenu(menu);
+  f->show();
+}
+
+void WindowClose() {
+  Kit_State& s = S();
+  close_all_dialogs();
+  for (auto& [h, w] : s.windows) {
+    if (w.frame) {
+      w.frame->closing = true;
+      w.frame->close();
+      w.frame->deleteLater();
+    }
+  }
+  s.windows.clear();
+  for (QToolBar*& t : s.places) t = nullptr;
+  s.status_parts.clear();
+  for (auto& [c, a] : s.actions) delete a;
+  s.actions.clear();
+  s.current_window = 0;
+  s.next_handle = 1;
+  serve(false);
+}
+
+void WindowOpenChild(int& handle, std::string_view title, int width, int height, int flags, int x, int y) {
+  handle = -1;
+  if (!WInitialise()) return;
+  Kit_State& s = S();
+  const int h = s.next_handle++;
+  auto* f = new Frame(h);
+  f->setWindowTitle(QString::fromUtf8(title.data(), static_cast<int>(title.size())));
+  if ((flags & WinStayOnTop) != 0) f->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+  Kit_Window& kw = s.windows[h];
+  kw.frame = f;
+  f->setCentralWidget(new_area(h, f, kw));
+  f->resize(std::max(width, 16), std::max(height, 16));
+  if (x >= 0 && y >= 0) f->move(x, y);
+  f->show();
+  s.current_window = h;
+  handle = h;
+}
+
+void WindowCloseChild(int handle) {
+  Kit_State& s = S();
+  if (handle == 0) {
+    fail(ErrNoWindow, "The main window is closed by WindowClose");
+    return;
+  }
+  Kit_Window* w = window(handle);
+  if (!w) return;
+  if (w->frame) {
+    w->frame->closing = true;
+    w->frame->close();
+    w->frame->deleteLater();
+  }
+  s.windows.erase(handle);
+  if (s.current_window == handle) s.current_window = 0;
+  std::erase_if(s.queue, [handle](const auto& e) { return !e.second.dialog && e.second.win == handle; });
+}
+
+void WindowSplit(int& pane, int direction, int size) {
+  pane = -1;
+  Frame* f = main_frame();
+  if (!f) return;
+  Kit_State& s = S();
+  auto* split = new QSplitter(direction == 1 ? Qt::Vertical : Qt::Horizontal, f);
+  QWidget* first = f->takeCentralWidget();
+  split->addWidget(first);
+  const int h = s.next_handle++;
+  auto* holder = new QWidget(split);
+  Kit_Window& kw = s.windows[h];
+  Canvas* c = new_area(h, holder, kw);
+  auto* lay = new QVBoxLayout(holder);
+  lay->setContentsMargins(0, 0, 0, 0);
+  lay->addWidget(c);
+  split->addWidget(holder);
+  f->setCentralWidget(split);
+  const int total = direction == 1 ? f->centralWidget()->height() : f->centralWidget()->width();
+  const int one = size > 0 ? size : total / 2;
+  split->setSizes({one, std::max(1, total - one)});
+  pane = h;
+}
+
+void WindowSelect(int handle) {
+  if (window(handle)) S().current_window = handle;
+}
+
+int WInfoWindowCurrent() { return S().current_window; }
+
+void WindowTitle(std::string_view title) {
+  Kit_Window* w = window(S().current_window);
+  if (!w) return;
+  QWidget* top = w->frame ? static_cast<QWidget*>(w->frame) : w->holder->window();
+  top->setWindowTitle(QString::fromUtf8(title.data(), static_cast<int>(title.size())));
+}
+
+int WInfoWindow(int handle, int item) {
+  Kit_Window* w = window(handle);
+  if (!w) return 0;
+  QWidget* area = w->editor ? static_cast<QWidget*>(w->editor) : static_cast<QWidget*>(w->canvas);
+  return item == 1 ? area->width() : item == 2 ? area->height() : 0;
+}
+
+int WInfoScreen(int item) {
+  if (!WInitialise()) return 0;
+  QScreen* sc = QGuiApplication::primaryScreen();
+  if (item == 1) return sc->geometry().width();
+  if (item == 2) return sc->geometry().height();
+  if (item == 3) return static_cast<int>(sc->logicalDotsPerInch());
+  return 0;
+}
+
+void WindowStatusBarParts(int parts, const std::vector<int>& widths) {
+  Frame* f = main_frame();
+  if (!f) return;
+  if (parts < 1 || parts > 8) {
+    fail(ErrBadValue, "A status bar has 1 to 8 parts");
+    return;
+  }
+  Kit_State& s = S();
+  QStatusBar* bar = f->statusBar();
+  for (QWidget* p : s.status_parts) {
+    bar->removeWidget(p);
+    delete p;
+  }
+  s.status_parts.clear();
+  for (int i = 0; i < parts; ++i) {
+    auto* l = new QLabel(bar);
+    l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    const bool last = i == parts - 1;
+    if (!last && i < static_cast<int>(widths.size()) && widths[static_cast<size_t>(i)] > 0) {
+      l->setFixedWidth(widths[static_cast<size_t>(i)]);
+    }
+    bar->addWidget(l, last ? 1 : 0);
+    s.status_parts.push_back(l);
+  }
+}
+
+void WindowOutStatusBar(int part, std::string_view text) {
+  Kit_State& s = S();
+  if (part < 1 || part > static_cast<int>(s.status_parts.size())) {
+    fail(ErrBadValue, "No status-bar part " + std::to_string(part));
+    return;
+  }
+  static_cast<QLabel*>(s.status_parts[static_cast<size_t>(part - 1)])
+      ->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+}
+
+// ---- menus and toolbars --------------------------------------------------------------------------------------
+
+void WMenuRegister(int id, const Menu_Resource& menu) { S().menus[id] = menu; }
+void WToolbarRegister(int id, const Toolbar_Resource& toolbar) { S().toolbars[id] = toolbar; }
+
+void WMenu(int id) {
+  Frame* f = main_frame();
+  if (!f) return;
+  auto it = S().menus.find(id);
+  if (it == S().menus.end()) {
+    fail(ErrNoResource, "No menu " + std::to_string(id) + " registered");
+    return;
+  }
+  QMenuBar* bar = f->menuBar();
+  bar->clear();
+  for (const Menu_Item& top : it->second.items) {
+    if (!top.items.empty()) {
+      fill_menu(bar->addMenu(QString::fromStdString(top.text)), top.items);
+    } else if (top.command != 0) {
+      QAction* a = action_of(top.command);
+      a->setText(QString::fromStdString(top.text));
+      bar->addAction(a);
+    }
+  }
+}
+
+void WMenuSetState(int command, int kind, int value) {
+  auto it = S().actions.find(command);
+  if (it == S().actions.end()) {
+    fail(ErrNoResource, "No menu item or button " + std::to_string(command));
+    return;
+  }
+  if (kind == ItemEnabled) {
+    it->second->setEnabled(value != 0);
+  } else if (kind == ItemChecked) {
+    it->second->setCheckable(true);
+    it->second->setChecked(value != 0);
+  }
+}
+
+int WMenuGetState(int command, int kind) {
+  auto it = S().actions.find(command);
+  if (it == S().actions.end()) {
+    fail(ErrNoResource, "No menu item or button " + std::to_string(command));
+    return 0;
+  }
+  if (kind == ItemEnabled) return it->second->isEnabled() ? 1 : 0;
+  if (kind == ItemChecked) return it->second->isChecked() ? 1 : 0;
+  return 0;
+}
+
+void WMenuSetString(int command, std::string_view text) {
+  auto it = S().actions.find(command);
+  if (it == S().actions.end()) {
+    fail(ErrNoResource, "No menu item or button " + std::to_string(command));
+    return;
+  }
+  it->second->setText(QString::fromUtf8(text.data(), static_cast<int>(text.size())));
+}
+
+void WMenuToolbar(int id, int place) {
+  Frame* f = main_frame();
+  if (!f) return;
+  if (place < 1 || place > 4) {
+    fail(ErrBadValue, "A toolbar place is 1 to 4");
+    return;
+  }
+  Kit_State& s = S();
+  QToolBar*& slot = s.places[place - 1];
+  if (slot) {
+    f->removeToolBar(slot);
+    delete slot;
+    slot = nullptr;
+  }
+  if (id == 0) return;
+  auto it = s.toolbars.find(id);
+  if (it == s.toolbars.end()) {
+    fail(ErrNoResource, "No toolbar " + std::to_string(id) + " registered");
+    return;
+  }
+  const int size = it->second.icon_size >= 32 ? 32 : 16;
+  slot = new QToolBar(f);
+  slot->setIconSize(QSize(size, size));
+  slot->setMovable(false);
+  for (const Toolbar_Button& b : it->second.buttons) {
+    if (b.command == 0) {
+      slot->addSeparator();
+      continue;
+    }
+    QAction* a = action_of(b.command);
+    QIcon icon = b.icon.empty() ? QIcon() : QIcon(QString::fromStdString(b.icon));
+    if (icon.isNull()) icon = plain_icon(b.command, size);
+    a->setIcon(icon);
+    if (!b.tooltip.empty()) a->setToolTip(QString::fromStdString(b.tooltip));
+    slot->addAction(a);
+  }
+  f->addToolBar(Qt::TopToolBarArea, slot);
+}
+
+void WCursorShape(int shape) {
+  if (!WInitialise()) return;
+  Qt::CursorShape c = Qt::ArrowCursor;
+  if (shape == CursorBusy) c = Qt::WaitCursor;
+  if (shape == CursorText) c = Qt::IBeamCursor;
+  if (shape == CursorCross) c = Qt::CrossCursor;
+  for (auto& [h, w] : S().windows) {
+    if (w.canvas) w.canvas->setCursor(c);
+  }
+}
+
+// ---- the test seam's windows ---------------------------------------------------------------------------------
+
+namespace test {
+
+void inject(int itype, const Win_Message& msg) { push(itype, msg); }
+
+void settle() {
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void trigger_menu(int command) {
+  auto it = S().actions.find(command);
+  if (it != S().actions.end()) it->second->trigger();
+}
+
+bool click_toolbar(int command) {
+  auto it = S().actions.find(command);
+  if (it == S().actions.end()) return false;
+  for (QToolBar* t : S().places) {
+    if (!t) continue;
+    if (auto* b = qobject_cast<QToolButton*>(t->widgetForAction(it->second))) {
+      b->click();
+      return true;
+    }
+  }
+  return false;
+}
+
+QWidget* window_widget(int handle) {
+  auto it = S().windows.find(handle);
+  if (it == S().windows.end()) return nullptr;
+  return it->second.frame ? static_cast<QWidget*>(it->second.frame) : it->second.holder;
+}
+
+QWidget* area_widget(int handle) {
+  auto it = S().windows.find(handle);
+  if (it == S().windows.end()) return nullptr;
+  if (it->second.editor) return it->second.editor;
+  return it->second.canvas;
+}
+
+void mouse(int handle, int kind, int button, int x, int y) {
+  auto it = S().windows.find(handle);
+  if (it == S().windows.end() || !it->second.canvas) return;
+  Canvas* c = it->second.canvas;
+  const Qt::MouseButton b = button == LeftButton     ? Qt::LeftButton
+                            : button == MiddleButton ? Qt::MiddleButton
+                            : button == RightButton  ? Qt::RightButton
+                                                     : Qt::NoButton;
+  const QEvent::Type type = kind == MouseButDown ? QEvent::MouseButtonPress
+                            : kind == MouseButUp ? QEvent::MouseButtonRelease
+                                                 : QEvent::MouseMove;
+  const QPointF local(x, y);
+  QMouseEvent e(type, local, c->mapToGlobal(local), kind == MouseMove ? Qt::NoButton : b,
+                kind == MouseButUp ? Qt::NoButton : Qt::MouseButtons(b), Qt::NoModifier);
+  QCoreApplication::sendEvent(c, &e);
+}
+
+void key(int handle, int k) {
+  QWidget* a = area_widget(handle);
+  if (!a) return;
+  QKeyEvent e(QEvent::KeyPress, k, Qt::NoModifier, k < 0x10000 ? QString(QChar(k)) : QString());
+  QCoreApplication::sendEvent(a, &e);
+}
+
+void close_window(int handle) {
+  if (QWidget* w = window_widget(handle)) w->window()->close();
+}
+
+QWidget* status_part(int part) {
+  auto& p = S().status_parts;
+  if (part < 1 || part > static_cast<int>(p.size())) return nullptr;
+  return p[static_cast<size_t>(part - 1)];
+}
+
+int paint_count(int handle) {
+  auto it = S().windows.find(handle);
+  if (it == S().windows.end() || !it->second.canvas) return 0;
+  return it->second.canvas->paints;
+}
+
+QImage grab(QWidget* w) {
+  if (!w) return {};
+  settle();
+  return w->grab().toImage();
+}
+
+}  // namespace test
+}  // namespace vx::kit

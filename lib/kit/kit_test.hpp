@@ -1,0 +1,82 @@
+// The kit's test seam: scripted answers for its dialogs, injected messages and input, screenshots, a recorder of started programs.
+#pragma once
+
+#include <QImage>
+#include <QWidget>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/kit.hpp"
+
+// Without the seam the real dialogs wait for the user. With it every dialog is still built and shown, then
+// answered from the script; a dialog the script does not answer is cancelled and counted, so that no test waits.
+namespace vx::kit::test {
+
+enum class Answer_Kind { Box, File, Dir, Colour };
+struct Answer {
+  Answer_Kind kind = Answer_Kind::Box;
+  int code = 0;                     // Box: 1 OK/Yes, 2 No, 0 Cancel; others: 1 OK, 0 Cancel
+  std::vector<std::string> paths;   // File: the chosen files (full paths); Dir: the folder
+  int filter = 1;                   // File: the filter chosen (1-based)
+  int colour = 0;
+};
+struct Box_Record {
+  std::string title, text;
+  int icon = -1;                    // the kit's icon code read back from the box
+  std::vector<std::string> buttons;
+  std::string default_button;
+};
+struct File_Dialog_Record {
+  std::string title;
+  std::vector<std::string> filters;  // as Qt shows them
+  std::string folder, name;
+  bool save = false, multi = false;
+};
+struct Command_Record {
+  std::string program;
+  std::vector<std::string> args;
+  int flags = 0;
+};
+
+// The file dialog's filter "desc|pat;pat|..." as the Qt filters it becomes.
+std::vector<std::string> qt_filters(std::string_view kit_filter);
+
+// Closes every window and dialog, empties the queue, the script and the records; switches the seam on.
+void reset();
+void answer(const Answer& a);
+void answer_box(int code);
+const Box_Record& last_box();
+const File_Dialog_Record& last_file_dialog();
+int unanswered();
+
+// Recording: every IOsCommand is noted; run false notes it only.
+void record_commands(bool on, bool run = true);
+const std::vector<Command_Record>& commands();
+
+void inject(int itype, const Win_Message& msg);
+// Real input, as the user gives it: these go through the widgets and their Qt events.
+void trigger_menu(int command);        // the menu's action
+bool click_toolbar(int command);       // the toolbar's button; false when no button shows the command
+void mouse(int handle, int kind, int button, int x, int y);
+void key(int handle, int key);
+void close_window(int handle);         // the close box
+void close_dialog(int dialog);
+bool click_button(int dialog, int field);
+// Types text into a field as key strokes; false when the field took none of it.
+bool type_into(int dialog, int field, std::string_view text);
+// The focus leaves one field for another.
+void move_focus(int dialog, int from, int to);
+// Serves Qt's events until nothing is pending.
+void settle();
+
+QWidget* window_widget(int handle);
+QWidget* area_widget(int handle);
+QWidget* field_widget(int dialog, int field);
+QWidget* dialog_widget(int dialog);
+QWidget* status_part(int part);
+int paint_count(int handle);
+QImage grab(QWidget* w);
+
+}  // namespace vx::kit::test

@@ -1,0 +1,150 @@
+// Every kit call that the window programs make, written once each as they make it: a call that a later program
+// needs and the kit lacks fails this file's compilation. The calls are compiled, not run.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "kit/kit.hpp"
+#include "rt/text.hpp"
+
+namespace K = vx::kit;
+
+namespace {
+
+void every_call() {
+  int i = 0, j = 0, handle = 0, pane = 0, kind = 0, colour = 0;
+  float x = 0.0f;
+  double d = 0.0;
+  vx::rt::Text<256> text;
+  K::Win_Message m;
+
+  // start, windows, status bar, screen
+  K::WInitialise();
+  K::WindowOpen("Vardex Program", 0.8, 0.8, 30001);
+  K::WindowOpenChild(handle, "Plotvane text editor", 600, 400);
+  K::WindowCloseChild(handle);
+  K::WindowSplit(pane);
+  K::WindowSelect(pane);
+  i = K::WInfoWindowCurrent();
+  K::WindowTitle("Fourier map");
+  i = K::WInfoWindow(0, 1);
+  i = K::WInfoScreen(1) + K::WInfoScreen(2);
+  K::WindowStatusBarParts(7, {120, 120});
+  K::WindowOutStatusBar(5, "Ready");
+  K::WindowClose();
+
+  // menus and toolbars
+  K::WMenuRegister(30001, K::Menu_Resource{});
+  K::WToolbarRegister(30101, K::Toolbar_Resource{});
+  K::WMenu(30001);
+  K::WMenuSetState(40005, K::ItemEnabled, 1);
+  K::WMenuSetState(40006, K::ItemChecked, 0);
+  i = K::WMenuGetState(40005, K::ItemEnabled);
+  K::WMenuSetString(40005, "Fourier Program");
+  K::WMenuToolbar(30101, 1);
+  K::WCursorShape(K::CursorCross);
+
+  // the message loop
+  K::WMessage(kind, m);
+  K::WMessagePeek(kind, m);
+  K::WMessageEnable(K::MouseMove, 1);
+  K::WMessageEnable(K::MouseButUp, 1);
+  K::WMessageEnable(K::FieldChanged, 0);
+  K::WMessageTimer(100, 1);
+  K::WMessageTimedWait(10);
+
+  // dialogs
+  K::WDialogRegister(101, [](K::Dialog_Spec&) {});
+  K::WDialogLoad(101);
+  K::WDialogSelect(101);
+  K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
+  K::WDialogHide();
+  i = K::WInfoDialog(K::ExitButtonCommon) + K::WInfoDialog(K::ExitButton);
+  i = K::WInfoError();
+  K::WDialogPutString(1001, "text");
+  K::WDialogGetString(1001, text);
+  K::WDialogPutInteger(1002, 3);
+  K::WDialogGetInteger(1002, i);
+  K::WDialogPutReal(1003, 1.5f, "(F8.3)");
+  K::WDialogGetReal(1003, x);
+  K::WDialogGetReal(1003, d);
+  K::WDialogPutCheckBox(1004, 1);
+  K::WDialogGetCheckBox(1004, i);
+  K::WDialogPutRadioButton(1700);
+  K::WDialogGetRadioButton(1700, i);
+  K::WDialogPutMenu(1005, {"a", "b"}, 2, 1);
+  K::WDialogPutOption(1005, 2);
+  K::WDialogGetMenu(1005, i, text);
+  K::WDialogPutTrackbar(1006, 10);
+  K::WDialogGetTrackbar(1006, i);
+  K::WDialogRangeProgressBar(1007, 0, 100);
+  K::WDialogPutProgressBar(1007, 50);
+  K::WDialogRangeInteger(1002, 1, 10);
+  K::WDialogRangeReal(1003, 0.0, 1.0);
+  K::WDialogSpinnerStep(1008, 1, 10);
+  K::WDialogSpinnerStep(1009, 0.1, 1.0);
+  K::WDialogPutImage(1010, "logo.png");
+  K::WDialogColour(1011, 255);
+  K::WDialogPutColour(1011, 255);
+  K::WDialogGetColour(1011, colour);
+  K::WDialogFieldState(1001, K::FieldDisabled);
+  K::WDialogClearField(1012);
+  K::WDialogSetTab(1075, 116);
+  K::WDialogGetTab(1075, i);
+  K::WDialogTabState(1075, 117, 0);
+  K::WDialogInsertTreeViewItem(1012, 0, 2, "item", j);
+  K::WDialogGetTreeView(1012, i, text);
+  K::WGridRows(1013, 5);
+  K::WGridLabelRow(1013, 1, "Cl1");
+  K::WGridPutCellString(1013, 1, 1, "Cl");
+  K::WGridGetCellString(1013, 1, 1, text);
+  K::WGridPutCellInteger(1013, 2, 1, 1);
+  K::WGridGetCellInteger(1013, 2, 1, i);
+  K::WGridPutCellReal(1013, 3, 1, 0.5f);
+  K::WGridGetCellReal(1013, 3, 1, x);
+  K::WGridPutCellCheckBox(1013, 4, 1, 1);
+  K::WGridGetCheckBox(1013, 4, 1, i);
+  K::WGridStateCell(1013, 4, 1, K::CellReadOnly);
+  K::WDialogUnload(101);
+
+  // text windows
+  handle = K::WEditFile("job.out", K::EditViewOnly, "job.out");
+  K::WEditPutTextPart(" => Cycle 1\r\n", K::WEditGetLength() + 1);
+  K::WEditFind("Chi2");
+  K::WEditGotoLine(1);
+  i = K::WEditCurrentLine();
+
+  // common dialogs and help
+  K::WSelectFile("Input PCR File|*.pcr|", K::DirChange + K::AppendExt, text, "Select a PCR file");
+  K::WSelectDir(K::DirCreate, text, "Select Vardex Directory");
+  K::WSelectColour(colour);
+  K::WMessageBox(K::YesNo, K::QuestionIcon, 0, "Continue?", "Confirmation");
+  K::WHelpFile("fourier.html");
+
+  // processes and the operating system
+  i = K::IOsCommand("ctlpad", {"nacl.pcr"}, K::ProcBlocked, 0.0);
+  i = K::WInfoOpSystem(1) + K::WInfoOpSystem(2);
+  (void)K::IOsSeparator();
+  K::IOsVariable("VARDEX", text);
+  K::IOsDirName(text);
+  K::IOsDirChange("/tmp");
+  K::IOsDirMake("/tmp/.vxsu");
+  (void)K::IOsDirExists("/tmp");
+  K::IOsCopyFile("a.pcr", "b.pcr");
+  K::IOsDeleteFile("b.pcr");
+  K::IOsDirCount("/tmp", "*.pcr", i);
+  std::vector<std::string> names;
+  K::IOsDirEntries("/tmp", "*.pcr", names);
+  (void)i;
+  (void)j;
+  (void)x;
+  (void)d;
+}
+
+TEST(KitCalls, EveryCallOfTheProgramsCompiles) {
+  void (*calls)() = every_call;
+  EXPECT_NE(calls, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,333 @@
+// Dialogs by number: every field kind's put and get, the input-error indicator, field and cell states, radio
+// positions, field-changed messages and the modal, semi-modeless and modeless runs.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QImage>
+#include <QTableWidget>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+#include "demos/dialogs_demo.hpp"
+#include "demos/windows_demo.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+#include "rt/text.hpp"
+
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+using namespace kit_demo;
+
+namespace {
+
+struct Got {
+  int kind = 0;
+  K::Win_Message m;
+};
+
+Got next() {
+  T::settle();
+  Got g;
+  K::WMessagePeek(g.kind, g.m);
+  return g;
+}
+
+void drain() {
+  for (Got g = next(); g.kind != 0; g = next()) {
+  }
+}
+
+class KitDialogs : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    T::reset();
+    register_dialogs_demo();
+    open_windows_demo();
+    K::WDialogLoad(AllFields);
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    drain();
+  }
+};
+
+TEST_F(KitDialogs, EveryFieldKindReadsBackWhatWasPut) {
+  vx::rt::Text<40> text;
+  K::WDialogPutString(FTitle, "NaCl neutron data");
+  K::WDialogGetString(FTitle, text);
+  EXPECT_EQ(text.trimmed(), "NaCl neutron data");
+  int i = 0;
+  K::WDialogPutInteger(FCycles, 25);
+  K::WDialogGetInteger(FCycles, i);
+  EXPECT_EQ(i, 25);
+  float x = 0.0f;
+  K::WDialogPutReal(FLambda, 1.54056f);
+  K::WDialogGetString(FLambda, text);
+  EXPECT_EQ(text.trimmed(), "1.5406") << "the field's display format (F8.4)";
+  K::WDialogPutReal(FLambda, 2.5f, "(F6.2)");
+  K::WDialogGetString(FLambda, text);
+  EXPECT_EQ(text.trimmed(), "2.50");
+  K::WDialogGetReal(FLambda, x);
+  EXPECT_FLOAT_EQ(x, 2.5f);
+  K::WDialogPutCheckBox(FRefine, 1);
+  K::WDialogGetCheckBox(FRefine, i);
+  EXPECT_EQ(i, 1);
+  K::WDialogPutMenu(FList, {"Gauss", "Lorentz", "Pseudo-Voigt"}, 3, 3);
+  K::WDialogGetMenu(FList, i, text);
+  EXPECT_EQ(i, 3);
+  EXPECT_EQ(text.trimmed(), "Pseudo-Voigt");
+  K::WDialogPutOption(FList, 1);
+  K::WDialogGetMenu(FList, i);
+  EXPECT_EQ(i, 1);
+  K::WDialogPutInteger(FSpin, 5);
+  K::WDialogGetInteger(FSpin, i);
+  EXPECT_EQ(i, 5);
+  K::WDialogPutInteger(FSpin, 50);
+  K::WDialogGetInteger(FSpin, i);
+  EXPECT_EQ(i, 8) << "the spinner's range holds";
+  double d = 0.0;
+  K::WDialogRangeReal(FRealSpin, 0.0, 1.0);
+  K::WDialogSpinnerStep(FRealSpin, 0.01, 0.1);
+  K::WDialogPutReal(FRealSpin, 0.25);
+  K::WDialogGetReal(FRealSpin, d);
+  EXPECT_DOUBLE_EQ(d, 0.25);
+  K::WDialogRangeInteger(FTrack, 0, 20);
+  K::WDialogPutTrackbar(FTrack, 12);
+  K::WDialogGetTrackbar(FTrack, i);
+  EXPECT_EQ(i, 12);
+  K::WDialogRangeProgressBar(FProgress, 0, 10);
+  K::WDialogPutProgressBar(FProgress, 4);
+  K::WDialogPutReal(FCellA, 5.6402f);
+  K::WDialogGetReal(FCellA, x);
+  EXPECT_FLOAT_EQ(x, 5.6402f);
+  K::WDialogSetTab(FTabs, PageAtoms);
+  K::WDialogGetTab(FTabs, i);
+  EXPECT_EQ(i, PageAtoms);
+  K::WDialogPutColour(FColour, 255 + 256 * 128);
+  K::WDialogGetColour(FColour, i);
+  EXPECT_EQ(i, 255 + 256 * 128);
+  K::WDialogPutString(FListing, std::string(70000, 'x'));
+  std::string big(70000, ' ');
+  K::WDialogGetString(FListing, big);
+  EXPECT_EQ(vx::rt::len_trim(big), 65535) << "the listing field holds 65,535 characters";
+  EXPECT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+}
+
+TEST_F(KitDialogs, ANumberFieldWithoutANumberSetsTheInputErrorIndicator) {
+  struct Case {
+    const char* typed;
+    bool number;
+  } cases[] = {{"1.2x", false}, {"", false}, {"abc", false}, {" 1.5 ", true}, {"1.0D2", true}, {"-3e-2", true}};
+  for (const Case& c : cases) {
+    float x = -7.0f;
+    K::WDialogPutString(FLambda, c.typed);
+    K::WDialogGetReal(FLambda, x);
+    const int err = K::WInfoError();
+    EXPECT_EQ(err, c.number ? K::ErrNone : K::ErrBadValue) << "typed \"" << c.typed << "\"";
+    if (!c.number) {
+      EXPECT_EQ(x, -7.0f) << "the caller's value stays for \"" << c.typed << "\"";
+    }
+  }
+  EXPECT_EQ(K::WInfoError(), K::ErrNone) << "reading the indicator clears it";
+  int n = 3;
+  K::WDialogPutString(FCycles, "12a");
+  K::WDialogGetInteger(FCycles, n);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
+  EXPECT_EQ(n, 3);
+}
+
+TEST_F(KitDialogs, DisabledAndReadOnlyFieldsRefuseInput) {
+  K::WDialogShow(-1, -1, 0, K::DialogModeless);
+  EXPECT_TRUE(T::type_into(AllFields, FTitle, "abc"));
+  K::WDialogFieldState(FTitle, K::FieldDisabled);
+  EXPECT_FALSE(T::type_into(AllFields, FTitle, "def"));
+  K::WDialogFieldState(FTitle, K::FieldReadOnly);
+  EXPECT_FALSE(T::type_into(AllFields, FTitle, "ghi"));
+  K::WDialogFieldState(FTitle, K::FieldEnabled);
+  EXPECT_TRUE(T::type_into(AllFields, FTitle, "j"));
+  vx::rt::Text<10> t;
+  K::WDialogGetString(FTitle, t);
+  EXPECT_EQ(t.trimmed(), "abcj");
+  K::WDialogFieldState(FApply, K::FieldDisabled);
+  EXPECT_FALSE(T::click_button(AllFields, FApply));
+  EXPECT_EQ(next().kind, 0);
+}
+
+TEST_F(KitDialogs, RadioGroupReadsAsItsPosition) {
+  int pos = 0;
+  K::WDialogGetRadioButton(FRadio3, pos);
+  EXPECT_EQ(pos, 1) << "the first button starts selected";
+  K::WDialogPutRadioButton(FRadio3);
+  for (int member : {FRadio1, FRadio2, FRadio3}) {
+    K::WDialogGetRadioButton(member, pos);
+    EXPECT_EQ(pos, 3) << "asked through field " << member;
+  }
+  T::click_button(AllFields, FRadio2);
+  K::WDialogGetRadioButton(FRadio1, pos);
+  EXPECT_EQ(pos, 2);
+}
+
+TEST_F(KitDialogs, GridCellsTypesLabelsAndStates) {
+  K::WGridRows(FGrid, 3);
+  K::WGridLabelRow(FGrid, 2, "Cl1");
+  K::WGridPutCellString(FGrid, 1, 2, "Cl");
+  K::WGridPutCellReal(FGrid, 2, 2, 0.5f);
+  K::WGridPutCellCheckBox(FGrid, 3, 2, 1);
+  vx::rt::Text<8> t;
+  K::WGridGetCellString(FGrid, 2, 2, t);
+  EXPECT_EQ(t.trimmed(), "0.5000");
+  int on = 0;
+  K::WGridGetCheckBox(FGrid, 3, 2, on);
+  EXPECT_EQ(on, 1);
+  auto* g = static_cast<QTableWidget*>(T::field_widget(AllFields, FGrid));
+  EXPECT_EQ(g->verticalHeaderItem(1)->text().toStdString(), "Cl1");
+  struct Case {
+    int state;
+    bool enabled, editable, checkable;
+  } cases[] = {{K::CellDisabled, false, false, false}, {K::CellReadOnly, true, false, false},
+               {K::CellEnabled, true, true, true}};
+  for (const Case& c : cases) {
+    K::WGridStateCell(FGrid, 3, 2, c.state);
+    const Qt::ItemFlags f = g->item(1, 2)->flags();
+    EXPECT_EQ((f & Qt::ItemIsEnabled) != 0, c.enabled) << "state " << c.state;
+    EXPECT_EQ((f & Qt::ItemIsEditable) != 0, c.editable) << "state " << c.state;
+    EXPECT_EQ((f & Qt::ItemIsUserCheckable) != 0, c.checkable) << "state " << c.state;
+  }
+  K::WGridPutCellString(FGrid, 1, 4, "x");
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue) << "row 4 of 3";
+}
+
+TEST_F(KitDialogs, TreeViewItemsByRelation) {
+  int p1 = 0, c1 = 0, p2 = 0;
+  K::WDialogInsertTreeViewItem(FTree, 0, 1, "Phase 1", p1);
+  K::WDialogInsertTreeViewItem(FTree, p1, 1, "Atoms", c1);
+  K::WDialogInsertTreeViewItem(FTree, p1, 2, "Phase 2", p2);
+  auto* t = static_cast<QTreeWidget*>(T::field_widget(AllFields, FTree));
+  ASSERT_EQ(t->topLevelItemCount(), 2);
+  EXPECT_EQ(t->topLevelItem(1)->text(0).toStdString(), "Phase 2");
+  EXPECT_EQ(t->topLevelItem(0)->child(0)->text(0).toStdString(), "Atoms");
+  t->setCurrentItem(t->topLevelItem(0)->child(0));
+  int item = 0;
+  vx::rt::Text<10> text;
+  K::WDialogGetTreeView(FTree, item, text);
+  EXPECT_EQ(item, c1);
+  EXPECT_EQ(text.trimmed(), "Atoms");
+  K::WDialogClearField(FTree);
+  EXPECT_EQ(t->topLevelItemCount(), 0);
+}
+
+TEST_F(KitDialogs, FieldChangedGivesBothFieldsOnlyWhileSwitchedOn) {
+  K::WDialogShow(-1, -1, 0, K::DialogModeless);
+  drain();
+  T::type_into(AllFields, FTitle, "a");
+  T::move_focus(AllFields, FTitle, FLambda);
+  EXPECT_EQ(next().kind, 0) << "off at start";
+  K::WMessageEnable(K::FieldChanged, 1);
+  T::type_into(AllFields, FTitle, "b");
+  T::move_focus(AllFields, FTitle, FLambda);
+  Got g = next();
+  EXPECT_EQ(g.kind, K::FieldChanged);
+  EXPECT_TRUE(g.m.dialog);
+  EXPECT_EQ(g.m.win, AllFields);
+  EXPECT_EQ(g.m.value1, FTitle);
+  EXPECT_EQ(g.m.value2, FLambda);
+  T::click_button(AllFields, FRefine);
+  g = next();
+  EXPECT_EQ(g.kind, K::FieldChanged);
+  EXPECT_EQ(g.m.value1, FRefine);
+  K::WDialogPutCheckBox(FRefine, 0);
+  EXPECT_EQ(next().kind, 0) << "the program's own puts send nothing";
+  K::WMessageEnable(K::FieldChanged, 0);
+  T::click_button(AllFields, FRefine);
+  EXPECT_EQ(next().kind, 0);
+}
+
+TEST_F(KitDialogs, ModalRunEndsWithItsButtonAndDropsWindowInput) {
+  struct Case {
+    int button, common;
+  } cases[] = {{K::IDOK, 1}, {K::IDCANCEL, 0}, {FApply, 1}};
+  for (const Case& c : cases) {
+    QTimer::singleShot(0, [c]() {
+      T::trigger_menu(CmdOpen);  // a main-window command while the dialog runs
+      K::Win_Message m;
+      m.win = 0;
+      T::inject(K::Expose, m);
+      T::click_button(AllFields, c.button);
+    });
+    K::WDialogShow(-1, -1, 0, K::DialogModal);
+    EXPECT_EQ(K::WInfoDialog(K::ExitButton), c.button);
+    EXPECT_EQ(K::WInfoDialog(K::ExitButtonCommon), c.common) << "button " << c.button;
+    EXPECT_FALSE(T::dialog_widget(AllFields)->isVisible());
+    Got g = next();
+    EXPECT_EQ(g.kind, K::Expose) << "the repaint is kept, the command dropped";
+    EXPECT_EQ(next().kind, 0);
+  }
+  QTimer::singleShot(0, []() { T::close_dialog(AllFields); });
+  K::WDialogShow(-1, -1, 0, K::DialogModal);
+  EXPECT_EQ(K::WInfoDialog(K::ExitButtonCommon), 0) << "the close box cancels";
+}
+
+TEST_F(KitDialogs, SemiModelessDropsCommandsAndServesRepaints) {
+  K::WDialogShow(-1, -1, 0, K::DialogSemiModeless);
+  EXPECT_TRUE(T::dialog_widget(AllFields)->isVisible());
+  drain();
+  T::trigger_menu(CmdOpen);
+  T::mouse(0, K::MouseButDown, K::LeftButton, 3, 3);
+  EXPECT_EQ(next().kind, 0);
+  const int before = T::paint_count(0);
+  T::area_widget(0)->update();
+  T::settle();
+  EXPECT_GT(T::paint_count(0), before);
+  T::click_button(AllFields, FApply);
+  Got g = next();
+  EXPECT_EQ(g.kind, K::PushButton);
+  EXPECT_EQ(g.m.win, AllFields);
+  EXPECT_EQ(g.m.value1, FApply);
+  K::WDialogHide();
+  T::trigger_menu(CmdOpen);
+  EXPECT_EQ(next().kind, K::CommandRequested) << "hidden, it holds nothing back";
+}
+
+TEST_F(KitDialogs, ModelessLetsTheWindowsTalk) {
+  K::WDialogShow(-1, -1, 0, K::DialogModeless);
+  drain();
+  T::trigger_menu(CmdOpen);
+  T::click_button(AllFields, K::IDOK);
+  EXPECT_EQ(next().kind, K::CommandRequested);
+  EXPECT_EQ(next().kind, K::PushButton);
+  EXPECT_TRUE(T::dialog_widget(AllFields)->isVisible()) << "a modeless dialog stays until the program hides it";
+  T::close_dialog(AllFields);
+  Got g = next();
+  EXPECT_EQ(g.kind, K::CloseRequest);
+  EXPECT_TRUE(g.m.dialog);
+}
+
+TEST_F(KitDialogs, UnknownDialogsAndFieldsAreRefused) {
+  K::WDialogLoad(999);
+  EXPECT_EQ(K::WInfoError(), K::ErrNoResource);
+  K::WDialogSelect(998);
+  EXPECT_EQ(K::WInfoError(), K::ErrNoDialog);
+  K::WDialogPutString(4242, "x");
+  EXPECT_EQ(K::WInfoError(), K::ErrNoDialog);
+  K::WDialogPutCheckBox(FTitle, 1);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue) << "a text field is no check box";
+  K::WDialogUnload();
+  K::WDialogPutString(FTitle, "x");
+  EXPECT_EQ(K::WInfoError(), K::ErrNoDialog);
+}
+
+TEST_F(KitDialogs, ImageFieldShowsTheFile) {
+  const std::string file = std::filesystem::temp_directory_path() / ("kit_image_" + std::to_string(getpid()) + ".png");
+  QImage img(8, 8, QImage::Format_RGB32);
+  img.fill(Qt::red);
+  ASSERT_TRUE(img.save(QString::fromStdString(file)));
+  K::WDialogPutImage(FImage, file);
+  EXPECT_FALSE(K::Err_Kit);
+  K::WDialogPutImage(FImage, file + ".none");
+  EXPECT_EQ(K::WInfoError(), K::ErrFileIo);
+  std::filesystem::remove(file);
+}
+
+}  // namespace

@@ -1,0 +1,253 @@
+// The kit's windows and message loop: commands from menu and toolbar, their shared states, mouse messages in
+// graphics coordinates, the delivery switches, close requests, status bar and split panes.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "demos/windows_demo.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+using namespace kit_demo;
+
+namespace {
+
+struct Got {
+  int kind = 0;
+  K::Win_Message m;
+};
+
+Got next() {
+  T::settle();
+  Got g;
+  K::WMessagePeek(g.kind, g.m);
+  return g;
+}
+
+// Empties the queue of what opening the window sent (expose, resize).
+void drain() {
+  for (Got g = next(); g.kind != 0; g = next()) {
+  }
+}
+
+QToolButton* button_of(int command) {
+  auto* w = T::window_widget(0);
+  for (auto* bar : w->findChildren<QToolBar*>()) {
+    for (auto* a : bar->actions()) {
+      if (a->text().isEmpty() && a->toolTip().isEmpty()) continue;
+      if (auto* b = qobject_cast<QToolButton*>(bar->widgetForAction(a))) {
+        if (b->toolTip() == (command == CmdOpen ? "Open a file" : "Run the job")) return b;
+      }
+    }
+  }
+  return nullptr;
+}
+
+int dark_pixels(const QImage& img, QRect r) {
+  int n = 0;
+  r = r.intersected(img.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (QColor(img.pixel(x, y)).lightness() < 100) ++n;
+    }
+  }
+  return n;
+}
+
+class KitWindows : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    T::reset();
+    demo = open_windows_demo();
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    drain();
+  }
+  Windows_Demo demo;
+};
+
+TEST_F(KitWindows, MenuAndToolbarSendTheirCommandNumbers) {
+  T::trigger_menu(CmdOpen);
+  Got g = next();
+  EXPECT_EQ(g.kind, K::CommandRequested);
+  EXPECT_EQ(g.m.value1, CmdOpen);
+  EXPECT_EQ(g.m.win, 0);
+  ASSERT_TRUE(T::click_toolbar(CmdRun));
+  g = next();
+  EXPECT_EQ(g.kind, K::CommandRequested);
+  EXPECT_EQ(g.m.value1, CmdRun);
+  EXPECT_FALSE(T::click_toolbar(CmdQuit)) << "the toolbar shows two of the three commands";
+  T::trigger_menu(CmdQuit);
+  EXPECT_EQ(next().m.value1, CmdQuit);
+  EXPECT_EQ(next().kind, 0);
+}
+
+TEST_F(KitWindows, OneStateGreysMenuItemAndButtonTogether) {
+  K::WMenuSetState(CmdRun, K::ItemEnabled, 0);
+  EXPECT_EQ(K::WMenuGetState(CmdRun, K::ItemEnabled), 0);
+  QToolButton* b = button_of(CmdRun);
+  ASSERT_NE(b, nullptr);
+  EXPECT_FALSE(b->isEnabled());
+  T::trigger_menu(CmdRun);
+  T::click_toolbar(CmdRun);
+  EXPECT_EQ(next().kind, 0) << "a greyed command sends nothing from either place";
+  K::WMenuSetState(CmdRun, K::ItemEnabled, 1);
+  K::WMenuSetState(CmdRun, K::ItemChecked, 1);
+  EXPECT_TRUE(b->isEnabled());
+  EXPECT_TRUE(b->isChecked());
+  EXPECT_EQ(K::WMenuGetState(CmdRun, K::ItemChecked), 1);
+  K::WMenuSetState(99999, K::ItemEnabled, 0);
+  EXPECT_EQ(K::WInfoError(), K::ErrNoResource);
+}
+
+TEST_F(KitWindows, MouseMessagesCarryGraphicsCoordinatesAndButtons) {
+  const int w = K::WInfoWindow(0, 1), h = K::WInfoWindow(0, 2);
+  ASSERT_GT(w, 10);
+  ASSERT_GT(h, 10);
+  struct Case {
+    int button, x, y;
+    float gx, gy;
+  } cases[] = {{K::LeftButton, 0, 0, 0.0f, 1.0f},
+               {K::MiddleButton, w - 1, h - 1, 1.0f, 0.0f},
+               {K::RightButton, (w - 1) / 2, (h - 1) / 2, 0.5f, 0.5f}};
+  for (const Case& c : cases) {
+    T::mouse(0, K::MouseButDown, c.button, c.x, c.y);
+    Got g = next();
+    EXPECT_EQ(g.kind, K::MouseButDown) << "at " << c.x << "," << c.y;
+    EXPECT_EQ(g.m.value1, c.button);
+    EXPECT_NEAR(g.m.gx, c.gx, 0.01f) << "at " << c.x << "," << c.y;
+    EXPECT_NEAR(g.m.gy, c.gy, 0.01f) << "at " << c.x << "," << c.y;
+    EXPECT_EQ(g.m.x, c.x);
+  }
+}
+
+TEST_F(KitWindows, MovesAndReleasesComeOnlyWhileSwitchedOn) {
+  T::mouse(0, K::MouseMove, 0, 5, 5);
+  T::mouse(0, K::MouseButUp, K::LeftButton, 5, 5);
+  EXPECT_EQ(next().kind, 0) << "both start off";
+  K::WMessageEnable(K::MouseMove, 1);
+  K::WMessageEnable(K::MouseButUp, 1);
+  T::mouse(0, K::MouseMove, 0, 6, 7);
+  T::mouse(0, K::MouseButUp, K::LeftButton, 6, 7);
+  Got g = next();
+  EXPECT_EQ(g.kind, K::MouseMove);
+  EXPECT_EQ(g.m.y, 7);
+  g = next();
+  EXPECT_EQ(g.kind, K::MouseButUp);
+  EXPECT_EQ(g.m.value1, K::LeftButton);
+  T::mouse(0, K::MouseMove, 0, 8, 8);
+  K::WMessageEnable(K::MouseMove, 0);
+  T::mouse(0, K::MouseMove, 0, 9, 9);
+  EXPECT_EQ(next().kind, 0) << "switching off also drops the moves already waiting";
+}
+
+TEST_F(KitWindows, CloseBoxAsksAndKeysArrive) {
+  T::close_window(0);
+  Got g = next();
+  EXPECT_EQ(g.kind, K::CloseRequest);
+  EXPECT_EQ(g.m.win, 0);
+  EXPECT_TRUE(T::window_widget(0)->isVisible()) << "the program decides whether to close";
+  T::key(0, 'q');
+  g = next();
+  EXPECT_EQ(g.kind, K::KeyDown);
+  EXPECT_EQ(g.m.value1, 'q');
+}
+
+TEST_F(KitWindows, TimerTicksAndInjectedMessagesShareTheQueue) {
+  K::Win_Message m;
+  m.value1 = 30099;
+  T::inject(K::CommandRequested, m);
+  K::WMessageTimer(5, 3);
+  int kind = 0;
+  K::Win_Message got;
+  K::WMessage(kind, got);
+  EXPECT_EQ(kind, K::CommandRequested);
+  EXPECT_EQ(got.value1, 30099);
+  K::WMessage(kind, got);
+  EXPECT_EQ(kind, K::TimerExpired);
+  EXPECT_EQ(got.value1, 3);
+  K::WMessageTimer(0, 3);
+}
+
+TEST_F(KitWindows, ToolbarPlacesIconSizesAndTexts) {
+  QToolButton* b = button_of(CmdOpen);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(b->iconSize(), QSize(32, 32));
+  K::WMenuSetString(CmdOpen, "&Open a job...");
+  EXPECT_EQ(b->defaultAction()->text().toStdString(), "&Open a job...");
+  K::WToolbarRegister(30102, {16, {{CmdQuit, "", "Quit"}}});
+  K::WMenuToolbar(30102, 2);
+  EXPECT_TRUE(T::click_toolbar(CmdQuit));
+  EXPECT_EQ(next().m.value1, CmdQuit);
+  K::WMenuToolbar(0, 1);
+  EXPECT_FALSE(T::click_toolbar(CmdOpen)) << "place 1 emptied";
+  K::WMenuToolbar(30102, 5);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadValue);
+}
+
+TEST_F(KitWindows, MainWindowSizedByScreenFractionStaysOnTop) {
+  K::WindowOpen("Fractions", 0.5, 0.25, 0, K::WinStayOnTop);
+  QWidget* top = T::window_widget(0);
+  ASSERT_NE(top, nullptr);
+  EXPECT_NEAR(top->width(), K::WInfoScreen(1) / 2, 40);
+  EXPECT_NEAR(top->height(), K::WInfoScreen(2) / 4, 40);
+  EXPECT_TRUE(top->windowFlags() & Qt::WindowStaysOnTopHint);
+  EXPECT_EQ(top->windowTitle().toStdString(), "Fractions");
+  K::WindowTitle("Renamed");
+  EXPECT_EQ(top->windowTitle().toStdString(), "Renamed");
+}
+
+TEST_F(KitWindows, TimedWaitServesRepaintsAndKeepsTheQueue) {
+  K::Win_Message m;
+  m.value1 = 30077;
+  T::inject(K::CommandRequested, m);
+  const int before = T::paint_count(0);
+  QTimer repaint;
+  QObject::connect(&repaint, &QTimer::timeout, []() { T::area_widget(0)->update(); });
+  repaint.start(2);
+  K::WMessageTimedWait(60);
+  repaint.stop();
+  EXPECT_GT(T::paint_count(0), before);
+  Got g = next();
+  EXPECT_EQ(g.kind, K::CommandRequested);
+  EXPECT_EQ(g.m.value1, 30077);
+}
+
+TEST_F(KitWindows, SplitPaneIsAWindowOfItsOwn) {
+  ASSERT_GT(demo.pane, 0);
+  EXPECT_GT(K::WInfoWindow(demo.pane, 1), 100);
+  EXPECT_NEAR(K::WInfoWindow(demo.pane, 1), K::WInfoWindow(0, 1), 20) << "the split halves the area";
+  T::mouse(demo.pane, K::MouseButDown, K::LeftButton, 1, 1);
+  EXPECT_EQ(next().m.win, demo.pane);
+  int child = 0;
+  K::WindowOpenChild(child, "Child", 200, 100);
+  EXPECT_GT(child, demo.pane);
+  EXPECT_EQ(K::WInfoWindowCurrent(), child);
+  K::WindowCloseChild(child);
+  EXPECT_EQ(T::window_widget(child), nullptr);
+  K::WindowCloseChild(child);
+  EXPECT_EQ(K::WInfoError(), K::ErrNoWindow);
+}
+
+TEST_F(KitWindows, ScreenshotShowsStatusTextsAndTheGreyedButton) {
+  K::WMenuSetState(CmdRun, K::ItemEnabled, 0);
+  QWidget* top = T::window_widget(0);
+  const QImage shot = T::grab(top);
+  ASSERT_FALSE(shot.isNull());
+  auto region = [&](QWidget* w) { return QRect(w->mapTo(top, QPoint(0, 0)), w->size()); };
+  // Text in parts 1 and 3, none in the empty parts 2 and 4.
+  EXPECT_GT(dark_pixels(shot, region(T::status_part(1))), 10);
+  EXPECT_GT(dark_pixels(shot, region(T::status_part(3))), 10);
+  const QRect empty2 = region(T::status_part(2)).adjusted(3, 3, -3, -3);
+  EXPECT_EQ(dark_pixels(shot, empty2), 0);
+  // The greyed button's icon has lost its colour; the other keeps it.
+  const QPoint on = region(button_of(CmdOpen)).center(), off = region(button_of(CmdRun)).center();
+  EXPECT_GT(QColor(shot.pixel(on)).hsvSaturation(), 120);
+  EXPECT_LT(QColor(shot.pixel(off)).hsvSaturation(), 60);
+}
+
+}  // namespace
