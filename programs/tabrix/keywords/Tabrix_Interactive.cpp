@@ -5,6 +5,7 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Interactive {
@@ -76,6 +77,14 @@ void run_write_cell(const std::string& line) {
   Tabrix_Cell::volume_calculation("out");
 }
 
+// Every default again, then the settings file again; the session keeps its keyboard and its record.
+void reset_session() {
+  const bool keyboard = keyboard_mode;
+  Tabrix_Settings::set_global_defaults();
+  Tabrix_Settings::read_setting_file();
+  keyboard_mode = keyboard;
+}
+
 }  // namespace
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
@@ -92,6 +101,19 @@ Line_Action filter_line(std::string_view typed, std::string& line) {
   if (L == 1 && (line == "X" || line == "Q" || line == "0")) return Line_Action::End_Session;
   if (L == 2 && (line == "XX" || line == "QQ" || line == "00")) return Line_Action::End_Program;
   return Line_Action::Keyword;
+}
+
+void apply_shortcuts(std::string& line) {
+  const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  if (s.shortcut_count <= 0) return;
+  const std::string first = vx::rt::trim(KV::line_keyword(line));
+  for (int i = 0; i < s.shortcut_count && i < Tabrix_Settings::Max_Shortcuts; ++i) {
+    const std::string name = vx::rt::trim(vx::rt::upper(s.shortcut_name[static_cast<std::size_t>(i)]));
+    if (!name.empty() && name == first) {
+      line = vx::rt::trim(vx::rt::upper(s.shortcut_text[static_cast<std::size_t>(i)]));
+      return;
+    }
+  }
 }
 
 void take_keyword_line(const std::string& line) {
@@ -118,6 +140,8 @@ void take_keyword_line(const std::string& line) {
       }
     } else if (e.name == "WRITE_CELL") {
       run_write_cell(line);
+    } else if (e.name == "RESET") {
+      reset_session();
     } else if (e.identifier == KV::Identifier::None) {
       unknown(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
@@ -170,7 +194,10 @@ void interactive_mode() {
       case Line_Action::Skip: continue;
       case Line_Action::End_Session: return;
       case Line_Action::End_Program: write_output_files_notes();
-      case Line_Action::Keyword: take_keyword_line(line); break;
+      case Line_Action::Keyword:
+        apply_shortcuts(line);
+        take_keyword_line(line);
+        break;
     }
   }
 }

@@ -1,11 +1,10 @@
 #include "shell/Tabrix_Shell.hpp"
 
-#include <cstdlib>
 #include <string>
 
 #include "help/Tabrix_Banner.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
-#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "shell/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
@@ -301,16 +300,6 @@ void write_argument_echo() {
 
 namespace {
 
-// Where the settings file would be found; reading it is not built yet.
-bool settings_file_present() {
-  if (vx::rt::file_exists("tabrix.ini")) return true;
-  for (const char* var : {"TABRIX", "PLOTVANE"}) {
-    const char* dir = std::getenv(var);
-    if (dir != nullptr && *dir != '\0' && vx::rt::file_exists(std::string(dir).append("/tabrix.ini"))) return true;
-  }
-  return false;
-}
-
 const char* one_shot_name(Main_Word w) {
   switch (w) {
     case Main_Word::Help: return "the user's guide (HELP/MAN)";
@@ -381,7 +370,7 @@ void start_menu() {
 
 int tabrix_main() {
   reset_shell();
-  Tabrix_Keyword_Vocabulary::set_keyword_table();
+  Tabrix_Settings::set_global_defaults();
   std::vector<std::string> words;
   const int n = vx::rt::command_argument_count();
   for (int i = 1; i <= n; ++i) words.push_back(vx::rt::get_command_argument(i));
@@ -391,12 +380,11 @@ int tabrix_main() {
     vx::rt::read_line(Keyboard_Unit, line);
     end_program(1);
   }
-  const bool settings_refused = settings_file_present();
+  Tabrix_Settings::read_setting_file();
   const Main_Word word = decide_main_word();
   open_log();
   // Said once the log is open, so that the refusal stays in it.
   if (switches.debug_mode) not_available("the debug trace");
-  if (settings_refused) not_available("the settings file");
   write_argument_echo();
   switch (word) {
     case Main_Word::Help:

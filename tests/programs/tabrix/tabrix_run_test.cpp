@@ -36,6 +36,7 @@ TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {
   const std::string keyboard =
       "\n   \ncell 5 6 7 90 90 90 ! silicon\n#comment\n  # no comment\n! note\n  ! note\nunit 3\nsvz\n"
       "expert\nwc\n&svz\nuser\nEND 1\ngen_sat\nexit now\n8\n0\n";
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
   tabrix_test::Run r = Tabrix({}, keyboard);
   EXPECT_EQ(r.status, 1);  // &SVZ was refused
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "typed_session.log"));
@@ -134,16 +135,33 @@ TEST_F(TabrixRunTest, ElevenWordsStopBeforeTheLog) {
   EXPECT_FALSE(fs::exists(work_ / "tabrix.log"));
 }
 
-TEST_F(TabrixRunTest, ASettingsFileIsRefusedWhereverItIsFound) {
-  { std::ofstream(settings_ / "tabrix.ini") << "[DEVICE]\nwave = 1.5406\n"; }
+TEST_F(TabrixRunTest, TheSettingsFileShapesTheSession) {
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  { std::ofstream(work_ / "tabrix.ini") << "[OPTIONS]\nskip_start_menu = no\n[USER SHORTCUTS]\nc = cell 5 6 7\n"; }
+  // The settings of the working folder win: the menu comes first, and "c" stands for its cell.
+  tabrix_test::Run r = Tabrix({}, "1\nc 6 6 6\ncc\nreset\nx\n0\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.screen, "TABRIX main menu"), 2);
+  EXPECT_EQ(count_containing(r.log, "    >> Input command: CELL 5 6 7"), 1);
+  EXPECT_EQ(count_containing(r.log, "    >> Input command: CC"), 1);  // the program folder's shortcut is not read
+  EXPECT_EQ(count_containing(r.log, "    >> Input command: RESET"), 1);
+  EXPECT_EQ(count_containing(r.screen, Refused), 0);
+  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), (Lines{"CELL 5 6 7", "CC", "RESET"}));
+
+  // Without it the program folder's file is read: its shortcut works and the menu is skipped.
+  fs::remove(work_ / "tabrix.ini");
+  r = Tabrix({}, "cc\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, "    >> Input command: CELL 5.4309"), 1);
+  EXPECT_EQ(count_containing(r.screen, "TABRIX main menu"), 0);
+}
+
+TEST_F(TabrixRunTest, AMissingSettingsFileIsSaidOnTheScreenOnly) {
   tabrix_test::Run r = Tabrix({}, "xx\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
-  EXPECT_EQ(count_containing(r.screen, Refused + "the settings file"), 1);
-  fs::remove(settings_ / "tabrix.ini");
-  { std::ofstream(work_ / "tabrix.ini") << "[DEVICE]\n"; }
-  r = Tabrix({}, "xx\n");
-  EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
+  EXPECT_EQ(r.status, 0);
+  const std::string line = "  !! " + settings_.string() + "\\tabrix.ini does not exist. Default values will be used.";
+  EXPECT_EQ(count_containing(r.screen, line), 1);
+  EXPECT_EQ(count_containing(r.log, "does not exist"), 0);
 }
 
 TEST_F(TabrixRunTest, ALogThatCannotBeOpenedStopsTheProgram) {
