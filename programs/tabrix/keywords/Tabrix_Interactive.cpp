@@ -1,5 +1,8 @@
 #include "keywords/Tabrix_Interactive.hpp"
 
+#include <string>
+#include <vector>
+
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
@@ -77,6 +80,52 @@ void run_write_cell(const std::string& line) {
   Tabrix_Cell::volume_calculation("out");
 }
 
+// The crystal-data keywords at the prompt: the values are taken, and what the calculations would do with them
+// at once is refused while those calculations are not built. False for any other keyword.
+bool run_crystal_data(std::string_view name, const std::string& line) {
+  namespace CD = Tabrix_Crystal_Data;
+  const std::vector<std::string> words = CD::argument_words(line);
+  const CD::Crystal_Data& d = CD::crystal_data;
+  if (name == "WAVE") {
+    if (CD::wave_keyword(words)) Tabrix_Shell::not_available("the wavelength features of WAVE");
+  } else if (name == "BEAM") {
+    CD::beam_keyword(words);
+  } else if (name == "SG") {
+    if (CD::space_group_keyword(line)) Tabrix_Shell::not_available("the space-group information of SG");
+  } else if (name == "SFAC" || name == "CONT" || name == "CHEM") {
+    bool taken = false;
+    if (name == "SFAC") {
+      taken = CD::sfac_keyword(line, words, [] {
+        write_info("");
+        write_info("  > Enter UNIT values:  ");
+        return vx::rt::upper(Tabrix_Shell::read_keyboard_line());
+      });
+    } else {
+      taken = name == "CONT" ? CD::cont_keyword(line, words) : CD::chem_keyword(line);
+    }
+    if (taken) Tabrix_Shell::not_available(std::string("the molecular features of ").append(name));
+  } else if (name == "ATOM") {
+    CD::atom_keyword(line, words);
+  } else if (name == "HKL") {
+    if (CD::hkl_keyword(words, false, keyboard_mode) && d.cell_defined) {
+      Tabrix_Shell::not_available("the d-spacing of HKL");
+    }
+  } else if (name == "SF_HKL") {
+    if (CD::hkl_keyword(words, true, keyboard_mode) && d.cell_defined && d.space_group_defined) {
+      Tabrix_Shell::not_available("the structure factor of SF_HKL");
+    }
+  } else if (name == "QVEC") {
+    CD::qvec_keyword(line, words);
+  } else if (name == "SUPERCELL") {
+    if (CD::supercell_keyword(words)) Tabrix_Shell::not_available("the supercell of SUPERCELL");
+  } else if (name == "SYMM") {
+    if (CD::symm_keyword(line)) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
+  } else {
+    return false;
+  }
+  return true;
+}
+
 // Every default again, then the settings file again; the session keeps its keyboard and its record.
 void reset_session() {
   const bool keyboard = keyboard_mode;
@@ -142,6 +191,8 @@ void take_keyword_line(const std::string& line) {
       run_write_cell(line);
     } else if (e.name == "RESET") {
       reset_session();
+    } else if (run_crystal_data(e.name, line)) {
+      // taken, with what the calculations cannot do yet refused there
     } else if (e.identifier == KV::Identifier::None) {
       unknown(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here

@@ -156,6 +156,47 @@ TEST_F(TabrixRunTest, TheSettingsFileShapesTheSession) {
   EXPECT_EQ(count_containing(r.screen, "TABRIX main menu"), 0);
 }
 
+TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
+  struct Case {
+    std::string keyboard;
+    std::string refused;  // "" when nothing is
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"wave 1.54\nxx\n", "the wavelength features of WAVE", ""},
+      {"beam neut 1.2\nxx\n", "", "      . beam_type: neutrons"},
+      {"spgr p 21/c\nxx\n", "the space-group information of SG", "    > SPACE GROUP : P 21/C"},
+      {"sfac c h\n24 30\nxx\n", "the molecular features of SFAC", "    > Enter UNIT values:"},
+      {"cont c 24 h 30\nxx\n", "the molecular features of CONT", "    > CONT C 24 H 30"},
+      {"chem C24H30N2O4\nxx\n", "the molecular features of CHEM", ""},
+      {"atom c1 c 1/2 1/4 0\nxx\n", "", "    > ATOM:     C1     C  0.500000  0.250000  0.000000"},
+      {"hkl 1 0 0\nxx\n", "", "     CELL parameters have to be known for d_hkl calculation ..."},
+      {"cell 5\nhkl 1 0 0\nxx\n", "the d-spacing of HKL", "    > HKL:   1.00  0.00  0.00"},
+      {"cell 5\nsf_hkl 1 0 0\nxx\n", "", "    > Structure factor calculation for :   1.00  0.00  0.00"},
+      {"cell 5\nsg f m -3 m\nsf_hkl 1 1 1\nxx\n", "the structure factor of SF_HKL", ""},
+      {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
+      {"supercell 2 2 2\nxx\n", "the supercell of SUPERCELL", ""},
+      {"symm -x,y,-z\nxx\n", "the symmetry operator listing of SYMM", ""},
+      {"acta\nxx\n", "the keyword ACTA", ""},
+  };
+  for (const Case& c : cases) {
+    tabrix_test::Run r = Tabrix({}, c.keyboard);
+    EXPECT_EQ(r.status, c.refused.empty() ? 0 : 1) << c.keyboard;
+    if (c.refused.empty()) {
+      EXPECT_EQ(count_containing(r.log, Refused), 0) << c.keyboard;
+    } else {
+      EXPECT_EQ(count_containing(r.log, Refused + c.refused), 1) << c.keyboard;
+    }
+    if (!c.shown.empty()) {
+      EXPECT_EQ(count_containing(r.log, c.shown), 1) << c.keyboard;
+    }
+  }
+  // The end of the keyboard where SFAC waits for its UNIT values stops the run.
+  tabrix_test::Run r = Tabrix({}, "sfac c h\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, "End of the keyboard input"), 1);
+}
+
 TEST_F(TabrixRunTest, AMissingSettingsFileIsSaidOnTheScreenOnly) {
   tabrix_test::Run r = Tabrix({}, "xx\n");
   EXPECT_EQ(r.status, 0);
