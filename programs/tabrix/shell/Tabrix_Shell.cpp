@@ -4,6 +4,7 @@
 
 #include "help/Tabrix_Banner.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
+#include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -270,7 +271,9 @@ Main_Word decide_main_word() {
   } else {
     name += ".qvl";
   }
-  c.input_file_name = test_file_exist(name, "out") ? name : std::string();
+  const std::string found = Tabrix_File_Names::resolve_file_name(name);
+  if (found.empty()) test_file_exist(name, "out");  // says that it does not exist
+  c.input_file_name = found;
   return Main_Word::Input_File;
 }
 

@@ -197,6 +197,14 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
   EXPECT_EQ(count_containing(r.log, "End of the keyboard input"), 1);
 }
 
+TEST_F(TabrixRunTest, AKeywordFileIsFoundWhateverTheCaseItIsTypedIn) {
+  { std::ofstream(work_ / "Job.qvl") << "CELL 5\n"; }
+  tabrix_test::Run r = Tabrix({"JOB.QVL"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "keyword files (Job.qvl)"), 1);
+  EXPECT_EQ(count_containing(r.screen, "does not exist"), 1);  // the settings file only
+}
+
 TEST_F(TabrixRunTest, AMissingSettingsFileIsSaidOnTheScreenOnly) {
   tabrix_test::Run r = Tabrix({}, "xx\n");
   EXPECT_EQ(r.status, 0);
