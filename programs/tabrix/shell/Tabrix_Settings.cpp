@@ -338,7 +338,7 @@ void read_web_addresses(Settings_File& file) {
   Settings_Record& s = settings;
   s.WEB_count = 0;
   scan_section(file, header_any_case("[WEB"), false, Section_Rule::Web, nullptr,
-               [&s](const std::string&, const std::string& body) {
+               [&](const std::string&, const std::string& body) {
                  if (body.front() == '=' || s.WEB_count >= Max_Web_Addresses) return Line_Result::End_Section;
                  const std::size_t eq = body.find('=');
                  const auto n = static_cast<std::size_t>(s.WEB_count);
@@ -352,7 +352,7 @@ void read_web_addresses(Settings_File& file) {
 void read_user(Settings_File& file) {
   Settings_Record& s = settings;
   scan_section(file, header_exact({"[AUTHOR", "[USER]", "[EXPERIMENTER]"}), false, Section_Rule::Common, nullptr,
-               [&s](const std::string&, const std::string& l) {
+               [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
                  if (key_is(l, "name")) {
                    s.USER_name = v;
@@ -391,7 +391,7 @@ std::string first_item(std::string_view value) {
 void read_device(Settings_File& file) {
   Device_Settings& d = device;
   scan_section(file, header_any_case("[DEVICE"), false, Section_Rule::Common, nullptr,
-               [&d](const std::string&, const std::string& l) {
+               [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
                  if (key_is(l, "diffracto")) {
                    d.DEVICE_diffractometer = v;
@@ -418,7 +418,7 @@ void read_device(Settings_File& file) {
 void read_parameters(Settings_File& file) {
   Settings_Record& s = settings;
   scan_section(file, header_exact({"[PARAMETERS]"}), false, Section_Rule::Common, nullptr,
-               [&s](const std::string&, const std::string& l) {
+               [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
                  float* field = nullptr;
                  float* copy = nullptr;
@@ -446,7 +446,7 @@ void read_parameters(Settings_File& file) {
 void read_arrays(Settings_File& file) {
   Settings_Record& s = settings;
   scan_section(file, header_exact({"[ARRAYS DIMENSIONS]"}), true, Section_Rule::Common, nullptr,
-               [&s](const std::string&, const std::string& l) {
+               [&](const std::string&, const std::string& l) {
                  if (!key_is(l, "hkl_reflections")) return Line_Result::Go_On;
                  float x = 0.f;
                  if (!read_number(value_of(l), x)) return Line_Result::End_Section;
@@ -459,7 +459,7 @@ void read_arrays(Settings_File& file) {
 void read_create_ins(Settings_File& file) {
   Settings_Record& s = settings;
   scan_section(file, header_exact({"[CREATE INS]"}), true, Section_Rule::Common, nullptr,
-               [&s](const std::string&, const std::string& l) {
+               [&](const std::string&, const std::string& l) {
                  std::string v = value_of(l);
                  if (key_is(l, "get_sample_id")) {
                    if (TU::answer_is_yes(v)) s.get_sample_ID = true;
@@ -605,11 +605,11 @@ void read_pattern_simulation(Settings_File& file) {
 void read_user_matrices(Settings_File& file) {
   Settings_Record& s = settings;
   scan_section(file, header_exact({"[USER TRANSFORMATION MATRICES]"}), false, Section_Rule::Own,
-               [&s] {
+               [&] {
                  s.user_matrix_count = 0;
                  s.user_matrix_read = {};
                },
-               [&s](const std::string& raw, const std::string&) {
+               [&](const std::string& raw, const std::string&) {
                  const std::string key = vx::rt::lower(raw.substr(0, 5));
                  if (key.size() < 5 || !begins_with(key, "mat_")) return Line_Result::Go_On;
                  const int n = key[4] - '0';
@@ -651,8 +651,8 @@ void read_user_matrices(Settings_File& file) {
 
 void read_user_shortcuts(Settings_File& file) {
   Settings_Record& s = settings;
-  scan_section(file, header_exact({"[USER SHORTCUTS]"}), false, Section_Rule::Own, [&s] { s.shortcut_count = 0; },
-               [&s](const std::string& raw, const std::string&) {
+  scan_section(file, header_exact({"[USER SHORTCUTS]"}), false, Section_Rule::Own, [&] { s.shortcut_count = 0; },
+               [&](const std::string& raw, const std::string&) {
                  if (s.shortcut_count >= Max_Shortcuts) {
                    Tabrix_Shell::write_info(" => tabrix.ini: USER SHORTCUTS holds at most 10 shortcuts: the others are skipped.");
                    return Line_Result::End_Section;
@@ -672,7 +672,7 @@ void read_user_shortcuts(Settings_File& file) {
 void read_programs(Settings_File& file) {
   Settings_Record& s = settings;
   scan_section(file, header_exact({"[STRUCTURE PROGRAMS]", "[PROGRAMS]"}), false, Section_Rule::Common, nullptr,
-               [&s](const std::string&, const std::string& l) {
+               [&](const std::string&, const std::string& l) {
                  const std::string v = value_of(l);
                  const std::array<std::pair<const char*, std::string*>, 9> keys = {
                      {{"structure_solution_name", &s.structure_solution_name},
@@ -819,7 +819,7 @@ void read_setting_file() {
     s.TABRIX_css = s.TABRIX_path + "\\tabrix.css";
     s.TABRIX_report_css = s.TABRIX_path + "\\tabrix_report.css";
   }
-  auto set_plotvane = [&s] {
+  auto set_plotvane = [&] {
     s.Plotvane_path = trim(vx::rt::get_environment_variable("PLOTVANE"));
     if (!s.Plotvane_path.empty()) {
       s.Plotvane_path = without_trailing_separator(s.Plotvane_path);

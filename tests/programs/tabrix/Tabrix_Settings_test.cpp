@@ -289,9 +289,11 @@ TEST_F(TabrixSettingsTest, ShortcutsStopAtTenAndSurviveTheDefaults) {
   EXPECT_EQ(s.shortcut_name[9], "s10");
   EXPECT_EQ(s.shortcut_text[9], "CELL 10");
   EXPECT_FALSE(Tabrix_Shell::switches.skip_start_menu);
-  // The defaults again (as RESET does): the switch comes back, the shortcuts stay until the file is read.
+  // The defaults again (as RESET does): the switches come back, the shortcuts stay until the file is read.
+  Tabrix_Shell::switches.results_output = false;  // NO_OUT on the command line
   TS::set_global_defaults();
   EXPECT_TRUE(Tabrix_Shell::switches.skip_start_menu);
+  EXPECT_TRUE(Tabrix_Shell::switches.results_output);
   EXPECT_EQ(s.shortcut_count, 10);
   Capture(6, [] { TS::read_setting_file(); });
   EXPECT_FALSE(Tabrix_Shell::switches.skip_start_menu);

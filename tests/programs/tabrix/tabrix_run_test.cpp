@@ -139,14 +139,14 @@ TEST_F(TabrixRunTest, TheSettingsFileShapesTheSession) {
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
   { std::ofstream(work_ / "tabrix.ini") << "[OPTIONS]\nskip_start_menu = no\n[USER SHORTCUTS]\nc = cell 5 6 7\n"; }
   // The settings of the working folder win: the menu comes first, and "c" stands for its cell.
-  tabrix_test::Run r = Tabrix({}, "1\nc 6 6 6\ncc\nreset\nx\n0\n");
+  tabrix_test::Run r = Tabrix({}, "1\nc 6 6 6\ncc\nreset\ntitl after\nx\n0\n");
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_containing(r.screen, "TABRIX main menu"), 2);
   EXPECT_EQ(count_containing(r.log, "    >> Input command: CELL 5 6 7"), 1);
   EXPECT_EQ(count_containing(r.log, "    >> Input command: CC"), 1);  // the program folder's shortcut is not read
   EXPECT_EQ(count_containing(r.log, "    >> Input command: RESET"), 1);
   EXPECT_EQ(count_containing(r.screen, Refused), 0);
-  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), (Lines{"CELL 5 6 7", "CC", "RESET"}));
+  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), (Lines{"CELL 5 6 7", "CC", "RESET", "TITL AFTER"}));
 
   // Without it the program folder's file is read: its shortcut works and the menu is skipped.
   fs::remove(work_ / "tabrix.ini");
