@@ -98,7 +98,10 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
       taken = CD::sfac_keyword(line, words, [] {
         write_info("");
         write_info("  > Enter UNIT values:  ");
-        return vx::rt::upper(Tabrix_Shell::read_keyboard_line());
+        const std::string units = vx::rt::upper(Tabrix_Shell::read_keyboard_line());
+        // Recorded as the UNIT line a keyword file needs after SFAC, so that tabrix.qvl runs again.
+        record(std::string("UNIT ").append(vx::rt::trim(vx::rt::adjustl(units))));
+        return units;
       });
     } else {
       taken = name == "CONT" ? CD::cont_keyword(line, words) : CD::chem_keyword(line);
@@ -132,6 +135,7 @@ void reset_session() {
   Tabrix_Settings::set_global_defaults();
   Tabrix_Settings::read_setting_file();
   keyboard_mode = keyboard;
+  if (Tabrix_Shell::switches.debug_mode) Tabrix_Shell::not_available("the debug trace");
 }
 
 }  // namespace

@@ -191,6 +191,13 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       EXPECT_EQ(count_containing(r.log, c.shown), 1) << c.keyboard;
     }
   }
+  // The UNIT values typed after SFAC are recorded as the UNIT line a keyword file needs.
+  Tabrix({}, "sfac c h\n 24, 30\nxx\n");
+  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), (Lines{"SFAC C H", "UNIT 24, 30"}));
+  // A settings file read again by RESET that asks for the trace has it refused.
+  { std::ofstream(work_ / "tabrix.ini") << "[OPTIONS]\ndebug = yes\n"; }
+  EXPECT_EQ(count_containing(Tabrix({}, "reset\nxx\n").log, Refused + "the debug trace"), 2);
+  fs::remove(work_ / "tabrix.ini");
   // The end of the keyboard where SFAC waits for its UNIT values stops the run.
   tabrix_test::Run r = Tabrix({}, "sfac c h\n");
   EXPECT_EQ(r.status, 1);
