@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "tabrix_run_support.hpp"
 
@@ -43,6 +44,20 @@ TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {
   EXPECT_EQ(r.screen, r.log);
   vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
                           vxtest::Fixture("tabrix/shell", "typed_session.qvl"));
+}
+
+TEST_F(TabrixRunTest, ATypedSessionOfCrystalDataMatchesItsGoldenLogAndRecord) {
+  // The seven crystal systems, the beam and the wavelength, the contents three ways, atoms with fractions,
+  // a symmetry operator, a vector, the size and the space group; what is not built is refused in its line.
+  std::ifstream in(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/session_cells.txt");
+  const std::string keyboard((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  tabrix_test::Run r = Tabrix({}, keyboard);
+  EXPECT_EQ(r.status, 1);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "session_cells.log"));
+  EXPECT_EQ(r.screen, r.log);
+  vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
+                          vxtest::Fixture("tabrix/shell", "session_cells.qvl"));
 }
 
 TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
