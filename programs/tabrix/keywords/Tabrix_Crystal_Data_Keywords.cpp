@@ -195,7 +195,7 @@ bool chem_keyword(std::string_view line) {
   return AP::decode_chem_string(text, n);
 }
 
-bool atom_keyword(std::string_view line, const std::vector<std::string>& words) {
+bool atom_keyword(std::string_view, const std::vector<std::string>& words) {
   if (words.size() < 5) {
     write_argument_warning("5", "ATOM");
     return false;
@@ -220,7 +220,7 @@ bool atom_keyword(std::string_view line, const std::vector<std::string>& words) 
   }
   std::size_t shown = 3;
   bool ok = true;
-  if (argument_text(line).find('/') != std::string::npos) {
+  if (text.find('/') != std::string::npos) {
     ok = AP::get_atom_coord(text, a);
     shown = 5;
   } else {
