@@ -6,6 +6,7 @@
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
+#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "shell/Tabrix_Text_Utilities.hpp"
@@ -80,6 +81,7 @@ bool read_fraction(std::string_view item, float& value) {
 }
 
 bool get_qvec_coord(std::string_view text, std::array<float, 3>& vector) {
+  Tabrix_Debug::trace_routine("GET_QVEC_COORD");
   const std::vector<std::string> w = blank_words(text);
   if (w.size() < 3) return false;
   std::array<float, 3> v{};
@@ -91,6 +93,7 @@ bool get_qvec_coord(std::string_view text, std::array<float, 3>& vector) {
 }
 
 bool get_atom_coord(std::string_view text, Tabrix_Crystal_Data::Atom& atom) {
+  Tabrix_Debug::trace_routine("GET_ATOM_COORD");
   const std::vector<std::string> w = blank_words(text);
   if (w.size() < 3) return false;
   CD::Atom a = atom;
@@ -108,6 +111,7 @@ bool get_atom_coord(std::string_view text, Tabrix_Crystal_Data::Atom& atom) {
 }
 
 bool insert_blank(std::string& text, int& count) {
+  Tabrix_Debug::trace_routine("INSERT_BLANK");
   const std::string t = vx::rt::trim(text);
   std::string copy;
   int digits = 0, blanks = 0;
@@ -132,6 +136,7 @@ bool insert_blank(std::string& text, int& count) {
 }
 
 bool decode_chem_string(std::string_view text, int count) {
+  Tabrix_Debug::trace_routine("DECODE_CHEM_STRING");
   std::string formula(text);
   if (count == 1 && !insert_blank(formula, count)) return false;
   const std::vector<std::string> words = blank_words(formula);
@@ -177,6 +182,7 @@ void set_cell_content_string() {
 }
 
 void incident_beam() {
+  Tabrix_Debug::trace_routine("INCIDENT_BEAM");
   Tabrix_Settings::Beam_State& b = Tabrix_Settings::beam;
   b.beam_is_X_rays = true;
   b.beam_is_neutrons = false;

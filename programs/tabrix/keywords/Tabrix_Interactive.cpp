@@ -8,6 +8,7 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
@@ -129,13 +130,44 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   return true;
 }
 
+// DEBUG, DEBUG_2, DEBUG_3 and DEBUG_OFF (also written DEBUG 2 ON, DEBUG OFF ...): the trace is opened before the
+// switches change, so a trace opened here has no level line in its header.
+void debug_keyword(KV::Outside_Kind kind, const std::vector<std::string>& words) {
+  using K = KV::Outside_Kind;
+  if (kind == K::Debug_1 && !words.empty()) {
+    if (words[0] == "OFF") kind = K::Debug_Off;
+    if (words[0] == "2") kind = K::Debug_2;
+    if (words[0] == "3") kind = K::Debug_3;
+  }
+  Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  std::string said;
+  if (kind == K::Debug_Off) {
+    s.debug_mode = s.debug_level_1 = s.debug_level_2 = s.debug_level_3 = false;
+    Tabrix_Debug::close_debug_file();
+    said = " > Debug mode OFF.";
+  } else {
+    if (!s.debug_mode) Tabrix_Debug::open_debug_file();
+    s.debug_mode = true;
+    s.debug_level_3 = kind == K::Debug_3;
+    if (kind == K::Debug_1) s.debug_level_1 = true;
+    if (kind != K::Debug_1) s.debug_level_2 = true;
+    said = kind == K::Debug_1   ? " > Debug mode activated."
+           : kind == K::Debug_2 ? " > Debug mode (level 2) activated."
+                                : " > Debug mode (level 3) activated.";
+  }
+  write_info("");
+  write_info(said);
+  write_info("");
+  if (kind == K::Debug_1) Tabrix_Shell::not_available("the settings echo of the debug trace");
+}
+
 // Every default again, then the settings file again; the session keeps its keyboard and its record.
 void reset_session() {
   const bool keyboard = keyboard_mode;
   Tabrix_Settings::set_global_defaults();
   Tabrix_Settings::read_setting_file();
   keyboard_mode = keyboard;
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Shell::not_available("the debug trace");
+  if (Tabrix_Shell::switches.debug_mode) Tabrix_Shell::not_available("the settings echo of the debug trace");
 }
 
 }  // namespace
@@ -170,6 +202,7 @@ void apply_shortcuts(std::string& line) {
 }
 
 void take_keyword_line(const std::string& line) {
+  Tabrix_Debug::trace_routine("IDENTIFICATION_QVL_KEYWORDS");
   bool readable = true;
   const std::string keyword = KV::line_keyword(line, nullptr, &readable);
   if (!readable) return;  // an unclosed quote: the line is dropped and the prompt comes again
@@ -225,6 +258,10 @@ void take_keyword_line(const std::string& line) {
     return;
   }
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
+  if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
+    debug_keyword(o->kind, Tabrix_Crystal_Data::argument_words(line));
+    return;
+  }
   if (o->kind == K::Write_Cell) {
     run_write_cell(line);
     return;

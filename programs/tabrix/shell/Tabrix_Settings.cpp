@@ -13,6 +13,7 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "shell/Tabrix_Text_Utilities.hpp"
 
@@ -705,6 +706,14 @@ std::string without_trailing_separator(std::string s) {
   return s;
 }
 
+// Three lines of the trace while debug mode is on: an empty line, the note, an empty line.
+void trace_note(std::string_view note) {
+  if (!Tabrix_Shell::switches.debug_mode) return;
+  Tabrix_Debug::write_debug_key_value("", "");
+  Tabrix_Debug::write_debug_line(note);
+  Tabrix_Debug::write_debug_key_value("", "");
+}
+
 void missing_settings_file(std::string_view what) {
   Tabrix_Shell::write_info("");
   Tabrix_Shell::write_info(std::string("!! ").append(trim(settings.TABRIX_ini)).append(what));
@@ -833,7 +842,21 @@ void read_setting_file() {
     if (!s.TABRIX_path.empty()) s.TABRIX_ini = s.TABRIX_path + "\\tabrix.ini";
     set_plotvane();
     if (!s.Plotvane_path.empty() && s.TABRIX_ini.empty()) s.TABRIX_ini = s.Plotvane_path + "\\tabrix.ini";
-    if (s.TABRIX_ini.empty() && s.Plotvane_exe.empty()) return;
+    if (s.TABRIX_ini.empty() && s.Plotvane_exe.empty()) {
+      trace_note("No environment variable defined for TABRIX.");
+      return;
+    }
+    if (s.Plotvane_exe.empty()) trace_note("Plotvane not installed or wrong Plotvane environment variable.");
+  }
+  if (Tabrix_Shell::switches.debug_mode) {
+    Tabrix_Debug::write_debug_key_value("", "");
+    Tabrix_Debug::write_debug_key_value("TABRIX_ini", trim(s.TABRIX_ini));
+    Tabrix_Debug::write_debug_key_value("TABRIX_css", trim(s.TABRIX_css));
+    Tabrix_Debug::write_debug_key_value("TABRIX_report_css", trim(s.TABRIX_report_css));
+    Tabrix_Debug::write_debug_key_value("", "");
+    Tabrix_Debug::write_debug_key_value("Plotvane_path", trim(s.Plotvane_path));
+    Tabrix_Debug::write_debug_key_value("Plotvane_exe", trim(s.Plotvane_exe));
+    Tabrix_Debug::write_debug_key_value("", "");
   }
   s.TABRIX_ini = without_outer_quotes(s.TABRIX_ini);
   if (!vx::rt::file_exists(s.TABRIX_ini)) {
@@ -861,6 +884,8 @@ void read_setting_file() {
   read_user_shortcuts(file);
   read_programs(file);
   vx::rt::close(unit);
+  // The file may switch the trace on; it is opened then, if it is not open yet.
+  if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
 }
 
 }  // namespace Tabrix_Settings

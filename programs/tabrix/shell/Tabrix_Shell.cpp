@@ -4,6 +4,7 @@
 
 #include "help/Tabrix_Banner.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
+#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
@@ -140,6 +141,7 @@ bool test_file_exist(std::string_view name, std::string_view mode) {
 }
 
 void end_program(int code) {
+  Tabrix_Debug::close_debug_file();
   if (log_unit > 0) {
     const int unit = log_unit;
     log_unit = 0;
@@ -177,6 +179,7 @@ bool take_command_line(const std::vector<std::string>& words) {
     c.command_line = vx::rt::trim(c.command_line).append(" ").append(vx::rt::trim(c.command_argument.back()));
   }
   c.command_argument_count = static_cast<int>(words.size());
+  c.full_command_line = c.command_line;
 
   // The last word of each group that is taken out of the line.
   enum Group { Debug, No_Out, Hkl, Cifdep, Acta, Pymol, Squeeze, Groups };
@@ -371,6 +374,26 @@ void start_menu() {
   }
 }
 
+namespace {
+
+// The command line in the trace: as given, word by word, then without the option words.
+void write_command_line_trace() {
+  Tabrix_Debug::open_debug_file();
+  if (!switches.debug_mode) return;  // the trace could not be opened
+  const Command_Line_Record& c = command;
+  Tabrix_Debug::write_debug_line(std::string(" COMMAND LINE : ").append(vx::rt::trim(c.full_command_line)));
+  for (std::size_t i = 0; i < c.command_argument.size(); ++i) {
+    Tabrix_Debug::write_debug_line(std::string("  . arg_")
+                                                      .append(vx::rt::sformat("(i1)", static_cast<int>(i + 1)))
+                                                      .append(" : ")
+                                                      .append(vx::rt::trim(c.command_argument[i])));
+  }
+  Tabrix_Debug::write_debug_line(" ");
+  Tabrix_Debug::write_debug_line(std::string(" NEW COMMAND LINE : ").append(vx::rt::trim(c.command_line)));
+}
+
+}  // namespace
+
 int tabrix_main() {
   reset_shell();
   Tabrix_Settings::set_global_defaults();
@@ -383,11 +406,12 @@ int tabrix_main() {
     vx::rt::read_line(Keyboard_Unit, line);
     end_program(1);
   }
+  if (switches.debug_mode) write_command_line_trace();
   Tabrix_Settings::read_setting_file();
   const Main_Word word = decide_main_word();
   open_log();
   // Said once the log is open, so that the refusal stays in it.
-  if (switches.debug_mode) not_available("the debug trace");
+  if (switches.debug_mode) not_available("the settings echo of the debug trace");
   write_argument_echo();
   switch (word) {
     case Main_Word::Help:

@@ -12,6 +12,7 @@ struct Command_Line_Record {
   std::vector<std::string> command_argument;  // at most 10
   int command_argument_count = 0;
   std::string command_line;    // " A B C": a blank, then the words kept, joined by single blanks
+  std::string full_command_line;  // the same with every word, before the option words are taken out
   std::string first_argument;  // word 1 in upper case
   std::string input_file_name;
 };

@@ -133,14 +133,52 @@ TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   }
 }
 
-TEST_F(TabrixRunTest, TheDebugWordsAreRefusedAndTakenOutOfTheLine) {
-  tabrix_test::Run r = Tabrix({"DEBUG_2", "NO_OUT"}, "xx\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_containing(r.log, Refused + "the debug trace"), 1);
-  EXPECT_EQ(count_containing(r.screen, Refused + "the debug trace"), 1);
+TEST_F(TabrixRunTest, TheCommandLineDebugWordsOpenTheTrace) {
+  tabrix_test::Run r = Tabrix({"DEBUG_2", "NO_OUT"}, "cell 5\nxx\n");
+  EXPECT_EQ(r.status, 1);  // the settings echo is not built
+  EXPECT_EQ(count_containing(r.log, Refused + "the settings echo of the debug trace"), 1);
   EXPECT_EQ(count_containing(r.log, ". arg."), 0);  // both words were taken out
   EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0);
-  EXPECT_FALSE(fs::exists(work_ / "tabrix_debug.txt"));
+  const Lines trace = vxtest::ReadLines((work_ / "tabrix_debug.txt").string());
+  const std::string stars = " " + std::string(75, '*');
+  const Lines head = {" ", stars, "      TABRIX_debug.txt file (TABRIX version : May 2016)", "           . debug level : 2",
+                      stars, " ", " COMMAND LINE :  DEBUG_2 NO_OUT", "  . arg_1 : DEBUG_2", "  . arg_2 : NO_OUT", " ",
+                      " NEW COMMAND LINE : ", ""};
+  ASSERT_GE(trace.size(), head.size());
+  EXPECT_EQ(Lines(trace.begin(), trace.begin() + static_cast<long>(head.size())), head);
+  EXPECT_EQ(trace[head.size()], " TABRIX_ini" + std::string(22, ' ') + ": " + settings_.string() + "\\tabrix.ini");
+  EXPECT_EQ(count_containing(trace, " . debug_level 2 :  routine = IDENTIFICATION_QVL_KEYWORDS"), 1);
+  EXPECT_EQ(count_containing(trace, " . debug_level 2 :  routine = VOLUME_CALCULATION"), 1);
+}
+
+TEST_F(TabrixRunTest, DebugKeywordsAtThePrompt) {
+  tabrix_test::Run r = Tabrix({}, "debug_2\n&debug_2\nchem C24H30N2O4\n&debug_off\ncell 5\nxx\n");
+  EXPECT_EQ(r.status, 1);  // CHEM's features are not built
+  EXPECT_EQ(count_containing(r.log, " > Debug mode (level 2) activated."), 1);  // the plain word needs expert mode
+  EXPECT_EQ(count_containing(r.log, " > Debug mode OFF."), 1);
+  const std::string stars = " " + std::string(75, '*');
+  // Opened before the switches change: no level line; closed by DEBUG_OFF, so CELL leaves nothing.
+  const Lines trace = {" ",
+                       stars,
+                       "      TABRIX_debug.txt file (TABRIX version : May 2016)",
+                       stars,
+                       " ",
+                       " . debug_level 2 :  routine = IDENTIFICATION_QVL_KEYWORDS",
+                       " . debug_level 2 :  routine = DECODE_CHEM_STRING",
+                       " . debug_level 2 :  routine = INSERT_BLANK",
+                       " . debug_level 2 :  routine = IDENTIFICATION_QVL_KEYWORDS"};
+  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix_debug.txt").string()), trace);
+
+  r = Tabrix({}, "&debug\nxx\n");
+  EXPECT_EQ(count_containing(r.log, " > Debug mode activated."), 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "the settings echo of the debug trace"), 1);
+
+  fs::remove(work_ / "tabrix_debug.txt");
+  fs::create_directories(work_ / "tabrix_debug.txt");
+  r = Tabrix({"DEBUG"}, "xx\n");
+  EXPECT_EQ(count_containing(r.screen, "  !! Problem opening tabrix_debug.txt file !!"), 1);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);  // debug mode is off again
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(TabrixRunTest, ElevenWordsStopBeforeTheLog) {
@@ -211,7 +249,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
   EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), (Lines{"SFAC C H", "UNIT 24, 30"}));
   // A settings file read again by RESET that asks for the trace has it refused.
   { std::ofstream(work_ / "tabrix.ini") << "[OPTIONS]\ndebug = yes\n"; }
-  EXPECT_EQ(count_containing(Tabrix({}, "reset\nxx\n").log, Refused + "the debug trace"), 2);
+  EXPECT_EQ(count_containing(Tabrix({}, "reset\nxx\n").log, Refused + "the settings echo of the debug trace"), 2);
   fs::remove(work_ / "tabrix.ini");
   // The end of the keyboard where SFAC waits for its UNIT values stops the run.
   tabrix_test::Run r = Tabrix({}, "sfac c h\n");
