@@ -158,7 +158,7 @@ void debug_keyword(KV::Outside_Kind kind, const std::vector<std::string>& words)
   write_info("");
   write_info(said);
   write_info("");
-  if (kind == K::Debug_1) Tabrix_Shell::not_available("the settings echo of the debug trace");
+  if (kind == K::Debug_1) Tabrix_Debug::write_debug_settings();
 }
 
 // Every default again, then the settings file again; the session keeps its keyboard and its record.

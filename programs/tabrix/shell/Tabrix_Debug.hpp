@@ -18,6 +18,8 @@ void write_debug_key_value(std::string_view key, std::string_view value);
 void write_debug_routine_name(int level, std::string_view name);
 // One line as it stands.
 void write_debug_line(std::string_view line);
+// The echo of every current setting (DEBUG at the prompt).
+void write_debug_settings();
 // The routine line of a routine that does a piece of the calculator's work, while level 2 is on.
 void trace_routine(std::string_view name);
 

@@ -1,6 +1,7 @@
 // Whole runs of the calculator: the start menu, the paths not built and the stops with their exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -169,9 +170,27 @@ TEST_F(TabrixRunTest, DebugKeywordsAtThePrompt) {
                        " . debug_level 2 :  routine = IDENTIFICATION_QVL_KEYWORDS"};
   EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix_debug.txt").string()), trace);
 
+  // DEBUG echoes every setting in force.
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
   r = Tabrix({}, "&debug\nxx\n");
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_containing(r.log, " > Debug mode activated."), 1);
-  EXPECT_EQ(count_containing(r.log, Refused + "the settings echo of the debug trace"), 1);
+  const Lines echo = vxtest::ReadLines((work_ / "tabrix_debug.txt").string());
+  const std::vector<std::string> lines = {
+      " TABRIX_ini        :             : " + settings_.string() + "\\tabrix.ini",
+      " WEB_name                        : IUCR",
+      " MEASUREMENT_device_type         : 'APEXII, Bruker-AXS'",
+      " SEARCH_I_sig                    :  3.00    ! sigma_I (used in the SEARCH_GROUP routine)",
+      " Max_ref                         :     200000    ! Max. number of hkl reflections in a file",
+      " temperature                     :  -123.00  ! experimental temperature",
+      " CIF_format80                    : 1     ! ",
+      " Skip_start_menu                 : 0     !",  // used up by the session it started
+      " hkl_format                      : (3I4,2F8.2)  !",
+      " Neutron pattern scale           :  100.00000   !",
+      " User matrix # 1                 :     0.  1.  0.    1.  0.  0.    0.  0. -1.   ! a and b exchanged"};
+  for (const std::string& l : lines) EXPECT_EQ(std::count(echo.begin(), echo.end(), l), 1) << l;
+  EXPECT_EQ(count_containing(echo, "Ka1 Cu for pdp simulation"), 0);  // expert mode only
+  fs::remove(settings_ / "tabrix.ini");
 
   fs::remove(work_ / "tabrix_debug.txt");
   fs::create_directories(work_ / "tabrix_debug.txt");
