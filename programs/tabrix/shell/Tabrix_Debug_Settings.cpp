@@ -29,7 +29,7 @@ void flag(std::string_view k, bool on, std::string_view comment = "") {
 
 void device_block() {
   const TS::Device_Settings& d = TS::device;
-  auto text = [&d](int field) { return d.texts[field]; };
+  auto text = [&](int field) { return d.texts[field]; };
   auto radiation = [&] {
     key("RADIATION_wavelength", text(TS::RADIATION_wavelength));
     key("RADIATION_type", text(TS::RADIATION_type));
