@@ -167,7 +167,8 @@ void reset_session() {
   Tabrix_Settings::set_global_defaults();
   Tabrix_Settings::read_setting_file();
   keyboard_mode = keyboard;
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Shell::not_available("the settings echo of the debug trace");
+  // The file may have switched the trace on.
+  if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
 }
 
 }  // namespace

@@ -20,6 +20,15 @@ void write_debug_routine_name(int level, std::string_view name);
 void write_debug_line(std::string_view line);
 // The echo of every current setting (DEBUG at the prompt).
 void write_debug_settings();
+// The two echoes of the start values when no settings file is found.
+void write_debug_user_device_settings();
+void write_debug_default_settings();
+// The echo that follows each group of keys the settings reader has read.
+enum class Settings_Group {
+  Browser, Editor, Word, Pdflatex, Web, User, Device, Parameters, Arrays, Create_Ins, Command_Line, Options, Pattern,
+  Matrices, Shortcuts, Programs
+};
+void write_debug_settings_group(Settings_Group group);
 // The routine line of a routine that does a piece of the calculator's work, while level 2 is on.
 void trace_routine(std::string_view name);
 

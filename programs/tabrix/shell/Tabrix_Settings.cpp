@@ -327,6 +327,7 @@ void read_external_applications(Settings_File& file) {
       const std::string l = vx::rt::upper(cleaned(line));
       if (l.find(key) != std::string::npos && l.find('=') != std::string::npos) app->name = value_of(l);
     }
+    if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::write_debug_key_value(key, trim(app->name));
     if (vx::rt::len_trim(app->name) == 0) continue;
     std::string tested = trim(app->name);
     if (tested.size() >= 2 && tested.front() == '"' && tested.back() == '"') tested = tested.substr(1, tested.size() - 2);
@@ -706,6 +707,10 @@ std::string without_trailing_separator(std::string s) {
   return s;
 }
 
+void echo(Tabrix_Debug::Settings_Group group) {
+  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::write_debug_settings_group(group);
+}
+
 // Three lines of the trace while debug mode is on: an empty line, the note, an empty line.
 void trace_note(std::string_view note) {
   if (!Tabrix_Shell::switches.debug_mode) return;
@@ -715,10 +720,18 @@ void trace_note(std::string_view note) {
 }
 
 void missing_settings_file(std::string_view what) {
+  const std::string line = std::string("!! ").append(trim(settings.TABRIX_ini)).append(what);
   Tabrix_Shell::write_info("");
-  Tabrix_Shell::write_info(std::string("!! ").append(trim(settings.TABRIX_ini)).append(what));
+  Tabrix_Shell::write_info(line);
   Tabrix_Shell::write_info("");
   device.texts = device.APEX_texts;
+  if (Tabrix_Shell::switches.debug_mode) {
+    Tabrix_Debug::write_debug_user_device_settings();
+    Tabrix_Debug::write_debug_key_value("", "");
+    Tabrix_Debug::write_debug_key_value(line, "");
+    Tabrix_Debug::write_debug_key_value("", "");
+    Tabrix_Debug::write_debug_default_settings();
+  }
   settings.TABRIX_ini.clear();
 }
 
@@ -868,24 +881,37 @@ void read_setting_file() {
     missing_settings_file(" cannot be read. Default values will be used.");
     return;
   }
+  using G = Tabrix_Debug::Settings_Group;
   Settings_File file(unit);
   read_external_applications(file);
   read_web_addresses(file);
+  echo(G::Web);
   read_user(file);
+  echo(G::User);
   read_device(file);
   derive_device_settings();
+  echo(G::Device);
   read_parameters(file);
+  echo(G::Parameters);
   read_arrays(file);
+  echo(G::Arrays);
   read_create_ins(file);
+  echo(G::Create_Ins);
   read_command_line_arguments(file);
+  echo(G::Command_Line);
   read_options(file);
-  read_pattern_simulation(file);
-  read_user_matrices(file);
-  read_user_shortcuts(file);
-  read_programs(file);
-  vx::rt::close(unit);
-  // The file may switch the trace on; it is opened then, if it is not open yet.
+  // The file may switch the trace on: it is opened then, and the groups read after it are echoed.
   if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
+  echo(G::Options);
+  read_pattern_simulation(file);
+  echo(G::Pattern);
+  read_user_matrices(file);
+  echo(G::Matrices);
+  read_user_shortcuts(file);
+  echo(G::Shortcuts);
+  read_programs(file);
+  echo(G::Programs);
+  vx::rt::close(unit);
 }
 
 }  // namespace Tabrix_Settings

@@ -411,7 +411,6 @@ int tabrix_main() {
   const Main_Word word = decide_main_word();
   open_log();
   // Said once the log is open, so that the refusal stays in it.
-  if (switches.debug_mode) not_available("the settings echo of the debug trace");
   write_argument_echo();
   switch (word) {
     case Main_Word::Help:

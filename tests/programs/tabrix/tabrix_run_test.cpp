@@ -136,8 +136,8 @@ TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
 
 TEST_F(TabrixRunTest, TheCommandLineDebugWordsOpenTheTrace) {
   tabrix_test::Run r = Tabrix({"DEBUG_2", "NO_OUT"}, "cell 5\nxx\n");
-  EXPECT_EQ(r.status, 1);  // the settings echo is not built
-  EXPECT_EQ(count_containing(r.log, Refused + "the settings echo of the debug trace"), 1);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
   EXPECT_EQ(count_containing(r.log, ". arg."), 0);  // both words were taken out
   EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0);
   const Lines trace = vxtest::ReadLines((work_ / "tabrix_debug.txt").string());
@@ -148,8 +148,35 @@ TEST_F(TabrixRunTest, TheCommandLineDebugWordsOpenTheTrace) {
   ASSERT_GE(trace.size(), head.size());
   EXPECT_EQ(Lines(trace.begin(), trace.begin() + static_cast<long>(head.size())), head);
   EXPECT_EQ(trace[head.size()], " TABRIX_ini" + std::string(22, ' ') + ": " + settings_.string() + "\\tabrix.ini");
+  // No settings file: the start values, around the line that says so.
+  const std::string missing = " !! " + settings_.string() + "\\tabrix.ini does not exist. Default values will be used.";
+  const auto at = std::find(trace.begin(), trace.end(), missing);
+  ASSERT_NE(at, trace.end());
+  EXPECT_EQ(*(at - 2), " COMPUTING_publication_material  : TABRIX (V. Viduv, local program, 2016)");
+  EXPECT_EQ(*(at + 2), " SEARCH_I_sig                    :  3.00    ! sigma_I (used in the SEARCH_GROUP routine)");
+  EXPECT_EQ(count_containing(trace, " " + std::string(60, '-')), 1);
+  EXPECT_EQ(count_containing(trace, " N_Pattern step                  :  0.02500   !"), 1);
   EXPECT_EQ(count_containing(trace, " . debug_level 2 :  routine = IDENTIFICATION_QVL_KEYWORDS"), 1);
   EXPECT_EQ(count_containing(trace, " . debug_level 2 :  routine = VOLUME_CALCULATION"), 1);
+}
+
+TEST_F(TabrixRunTest, ASettingsFileThatAsksForTheTraceOpensItAndEchoesWhatFollows) {
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  { std::ofstream(settings_ / "tabrix.ini", std::ios::app) << "\n[OPTIONS]\ndebug_level_3 = 1\n"; }
+  tabrix_test::Run r = Tabrix({}, "xx\n");
+  EXPECT_EQ(r.status, 0);
+  const Lines trace = vxtest::ReadLines((work_ / "tabrix_debug.txt").string());
+  EXPECT_EQ(count_containing(trace, "           . debug level : 3"), 1);
+  EXPECT_EQ(count_containing(trace, "USER_name"), 0);  // read before the trace was asked for
+  const std::vector<std::string> lines = {
+      " Debug_mod_level_3               : 1     ! ",
+      " X_pattern scale                 :    0.01000   !",
+      " Pattern Xmax                    :  140.00000   !",
+      " User matrix # 2                 :    -1.  0.  0.    0. -1.  0.    0.  0. -1.   ! inversion",
+      " User shortcut # 1               : cc" + std::string(30, ' ') + " = CELL 5.4309",
+      " Absorption_correction_cif_ref   : ?"};
+  for (const std::string& l : lines) EXPECT_EQ(std::count(trace.begin(), trace.end(), l), 1) << l;
+  EXPECT_EQ(trace.back(), "");
 }
 
 TEST_F(TabrixRunTest, DebugKeywordsAtThePrompt) {
@@ -266,9 +293,10 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
   // The UNIT values typed after SFAC are recorded as the UNIT line a keyword file needs.
   Tabrix({}, "sfac c h\n 24, 30\nxx\n");
   EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), (Lines{"SFAC C H", "UNIT 24, 30"}));
-  // A settings file read again by RESET that asks for the trace has it refused.
+  // A settings file read again by RESET that asks for the trace keeps it.
   { std::ofstream(work_ / "tabrix.ini") << "[OPTIONS]\ndebug = yes\n"; }
-  EXPECT_EQ(count_containing(Tabrix({}, "reset\nxx\n").log, Refused + "the settings echo of the debug trace"), 2);
+  EXPECT_EQ(Tabrix({}, "reset\nxx\n").status, 0);
+  EXPECT_TRUE(fs::exists(work_ / "tabrix_debug.txt"));
   fs::remove(work_ / "tabrix.ini");
   // The end of the keyboard where SFAC waits for its UNIT values stops the run.
   tabrix_test::Run r = Tabrix({}, "sfac c h\n");
