@@ -27,7 +27,7 @@ fi
 "$cmake_program" --build "$bin" -j 4 || exit 1
 
 status=0
-for target in operator_text space_group structure_file magnetic_setting magnetic_block; do
+for target in operator_text space_group structure_file magnetic_setting magnetic_block keyword_line; do
   # New inputs go to a scratch folder, never into the committed corpus.
   scratch="$bin/scratch_$target"
   rm -rf "$scratch" && mkdir -p "$scratch"

@@ -6,6 +6,7 @@
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
+#include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Cell {
@@ -95,6 +96,7 @@ void inverse_matrice(const vx::rt::M3<float>& m, vx::rt::M3<float>& n, int& sing
 }
 
 void volume_calculation(std::string_view mode) {
+  Tabrix_Debug::trace_routine("volume_calculation");
   const bool out = vx::rt::trim(mode) == "out";
   Current_Cell& k = current_cell;
   update_crystal_cell();

@@ -2,11 +2,34 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Tabrix_Crystal_Data {
+
+inline constexpr std::size_t Max_Atoms = 1000;
+inline constexpr std::size_t Max_Symmetry_Operators = 200;
+inline constexpr std::size_t Max_Hand_Reflections = 1000;
+
+struct Species {
+  std::string symbol;  // upper case, 6 characters
+  float formula_count = 0.f, cell_content = 0.f;
+};
+
+struct Atom {
+  std::string label, type;  // 8 and 4 characters
+  std::array<float, 3> coord{};
+  float Biso = 0.f, occupancy = 1.f, occ_factor = 1.f;
+};
+
+struct Symmetry_Operator {
+  std::array<std::array<float, 3>, 3> rotation{};  // [row][column]
+  std::array<float, 3> translation{};
+  std::array<std::string, 3> text;  // x,y,z form, lower case
+  bool as_text = false;
+};
 
 struct Crystal_Data {
   std::array<float, 6> cell_parameters{};
@@ -20,6 +43,21 @@ struct Crystal_Data {
   float Z_unit = 1.f;
   int Z_unit_integer = 1;
   bool Z_defined = false;
+  std::string current_space_group_symbol = "ZZZ";
+  bool space_group_defined = false;
+  std::vector<Species> species;
+  std::string cell_content_text = "?";
+  bool SFAC_defined = false, CONT_defined = false, CHEM_defined = false;
+  std::string molecule_name = "?", molecule_formula = "?";
+  std::vector<Atom> atoms;
+  // Reflections given by hand: HKL and SF_HKL each keep their own list.
+  std::vector<std::array<float, 3>> hkl_list, sf_hkl_list;
+  std::array<float, 3> modulation_vector{};
+  bool QVEC_defined = false;
+  std::array<int, 3> supercell_factors{};
+  bool SUPERCELL_defined = false, supercell_PCR = false;
+  std::vector<Symmetry_Operator> symmetry_operators;
+  bool symm_op_defined = false;
 };
 inline Crystal_Data crystal_data;
 
@@ -36,5 +74,20 @@ bool cell_keyword(const std::vector<std::string>& words);
 void title_keyword(std::string_view line);
 bool size_keyword(const std::vector<std::string>& words);
 bool zunit_keyword(const std::vector<std::string>& words);
+// The other crystal-data keywords; each is true when its values were taken (nothing changes otherwise).
+bool wave_keyword(const std::vector<std::string>& words);
+bool beam_keyword(const std::vector<std::string>& words);
+bool space_group_keyword(std::string_view line);
+// SFAC takes its UNIT values from the line that unit_line gives once the SFAC line is echoed.
+bool sfac_keyword(std::string_view line, const std::vector<std::string>& words,
+                  const std::function<std::string()>& unit_line);
+bool cont_keyword(std::string_view line, const std::vector<std::string>& words);
+bool chem_keyword(std::string_view line);
+bool atom_keyword(std::string_view line, const std::vector<std::string>& words);
+// HKL (sf false) and SF_HKL (sf true); at the keyboard each line replaces the list's single entry.
+bool hkl_keyword(const std::vector<std::string>& words, bool sf, bool keyboard);
+bool qvec_keyword(std::string_view line, const std::vector<std::string>& words);
+bool supercell_keyword(const std::vector<std::string>& words);
+bool symm_keyword(std::string_view line);
 
 }  // namespace Tabrix_Crystal_Data

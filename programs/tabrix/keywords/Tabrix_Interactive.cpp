@@ -1,10 +1,15 @@
 #include "keywords/Tabrix_Interactive.hpp"
 
+#include <string>
+#include <vector>
+
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Interactive {
@@ -76,6 +81,96 @@ void run_write_cell(const std::string& line) {
   Tabrix_Cell::volume_calculation("out");
 }
 
+// The crystal-data keywords at the prompt: the values are taken, and what the calculations would do with them
+// at once is refused while those calculations are not built. False for any other keyword.
+bool run_crystal_data(std::string_view name, const std::string& line) {
+  namespace CD = Tabrix_Crystal_Data;
+  const std::vector<std::string> words = CD::argument_words(line);
+  const CD::Crystal_Data& d = CD::crystal_data;
+  if (name == "WAVE") {
+    if (CD::wave_keyword(words)) Tabrix_Shell::not_available("the wavelength features of WAVE");
+  } else if (name == "BEAM") {
+    CD::beam_keyword(words);
+  } else if (name == "SG") {
+    if (CD::space_group_keyword(line)) Tabrix_Shell::not_available("the space-group information of SG");
+  } else if (name == "SFAC" || name == "CONT" || name == "CHEM") {
+    bool taken = false;
+    if (name == "SFAC") {
+      taken = CD::sfac_keyword(line, words, [] {
+        write_info("");
+        write_info("  > Enter UNIT values:  ");
+        const std::string units = vx::rt::upper(Tabrix_Shell::read_keyboard_line());
+        // Recorded as the UNIT line a keyword file needs after SFAC, so that tabrix.qvl runs again.
+        record(std::string("UNIT ").append(vx::rt::trim(vx::rt::adjustl(units))));
+        return units;
+      });
+    } else {
+      taken = name == "CONT" ? CD::cont_keyword(line, words) : CD::chem_keyword(line);
+    }
+    if (taken) Tabrix_Shell::not_available(std::string("the molecular features of ").append(name));
+  } else if (name == "ATOM") {
+    CD::atom_keyword(line, words);
+  } else if (name == "HKL") {
+    if (CD::hkl_keyword(words, false, keyboard_mode) && d.cell_defined) {
+      Tabrix_Shell::not_available("the d-spacing of HKL");
+    }
+  } else if (name == "SF_HKL") {
+    if (CD::hkl_keyword(words, true, keyboard_mode) && d.cell_defined && d.space_group_defined) {
+      Tabrix_Shell::not_available("the structure factor of SF_HKL");
+    }
+  } else if (name == "QVEC") {
+    CD::qvec_keyword(line, words);
+  } else if (name == "SUPERCELL") {
+    if (CD::supercell_keyword(words)) Tabrix_Shell::not_available("the supercell of SUPERCELL");
+  } else if (name == "SYMM") {
+    if (CD::symm_keyword(line)) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// DEBUG, DEBUG_2, DEBUG_3 and DEBUG_OFF (also written DEBUG 2 ON, DEBUG OFF ...): the trace is opened before the
+// switches change, so a trace opened here has no level line in its header.
+void debug_keyword(KV::Outside_Kind kind, const std::vector<std::string>& words) {
+  using K = KV::Outside_Kind;
+  if (kind == K::Debug_1 && !words.empty()) {
+    if (words[0] == "OFF") kind = K::Debug_Off;
+    if (words[0] == "2") kind = K::Debug_2;
+    if (words[0] == "3") kind = K::Debug_3;
+  }
+  Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  std::string said;
+  if (kind == K::Debug_Off) {
+    s.debug_mode = s.debug_level_1 = s.debug_level_2 = s.debug_level_3 = false;
+    Tabrix_Debug::close_debug_file();
+    said = " > Debug mode OFF.";
+  } else {
+    if (!s.debug_mode) Tabrix_Debug::open_debug_file();
+    s.debug_mode = true;
+    s.debug_level_3 = kind == K::Debug_3;
+    if (kind == K::Debug_1) s.debug_level_1 = true;
+    if (kind != K::Debug_1) s.debug_level_2 = true;
+    said = kind == K::Debug_1   ? " > Debug mode activated."
+           : kind == K::Debug_2 ? " > Debug mode (level 2) activated."
+                                : " > Debug mode (level 3) activated.";
+  }
+  write_info("");
+  write_info(said);
+  write_info("");
+  if (kind == K::Debug_1) Tabrix_Debug::write_debug_settings();
+}
+
+// Every default again, then the settings file again; the session keeps its keyboard and its record.
+void reset_session() {
+  const bool keyboard = keyboard_mode;
+  Tabrix_Settings::set_global_defaults();
+  Tabrix_Settings::read_setting_file();
+  keyboard_mode = keyboard;
+  // The file may have switched the trace on.
+  if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
+}
+
 }  // namespace
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
@@ -94,7 +189,21 @@ Line_Action filter_line(std::string_view typed, std::string& line) {
   return Line_Action::Keyword;
 }
 
+void apply_shortcuts(std::string& line) {
+  const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  if (s.shortcut_count <= 0) return;
+  const std::string first = vx::rt::trim(KV::line_keyword(line));
+  for (int i = 0; i < s.shortcut_count && i < Tabrix_Settings::Max_Shortcuts; ++i) {
+    const std::string name = vx::rt::trim(vx::rt::upper(s.shortcut_name[static_cast<std::size_t>(i)]));
+    if (!name.empty() && name == first) {
+      line = vx::rt::trim(vx::rt::upper(s.shortcut_text[static_cast<std::size_t>(i)]));
+      return;
+    }
+  }
+}
+
 void take_keyword_line(const std::string& line) {
+  Tabrix_Debug::trace_routine("IDENTIFICATION_QVL_KEYWORDS");
   bool readable = true;
   const std::string keyword = KV::line_keyword(line, nullptr, &readable);
   if (!readable) return;  // an unclosed quote: the line is dropped and the prompt comes again
@@ -118,6 +227,10 @@ void take_keyword_line(const std::string& line) {
       }
     } else if (e.name == "WRITE_CELL") {
       run_write_cell(line);
+    } else if (e.name == "RESET") {
+      reset_session();
+    } else if (run_crystal_data(e.name, line)) {
+      // taken, with what the calculations cannot do yet refused there
     } else if (e.identifier == KV::Identifier::None) {
       unknown(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
@@ -146,6 +259,10 @@ void take_keyword_line(const std::string& line) {
     return;
   }
   if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
+  if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
+    debug_keyword(o->kind, Tabrix_Crystal_Data::argument_words(line));
+    return;
+  }
   if (o->kind == K::Write_Cell) {
     run_write_cell(line);
     return;
@@ -170,7 +287,10 @@ void interactive_mode() {
       case Line_Action::Skip: continue;
       case Line_Action::End_Session: return;
       case Line_Action::End_Program: write_output_files_notes();
-      case Line_Action::Keyword: take_keyword_line(line); break;
+      case Line_Action::Keyword:
+        apply_shortcuts(line);
+        take_keyword_line(line);
+        break;
     }
   }
 }

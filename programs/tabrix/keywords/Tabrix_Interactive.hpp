@@ -17,6 +17,8 @@ enum class Line_Action { Skip, End_Session, End_Program, Keyword };
 
 // Steps of one cycle, open for the tests: the comment cut, left adjustment and upper case, then the end words.
 Line_Action filter_line(std::string_view typed, std::string& line);
+// The user shortcuts of the settings file: a line whose first item is a shortcut name becomes its text.
+void apply_shortcuts(std::string& line);
 // The identification and the answer for a line that holds a keyword.
 void take_keyword_line(const std::string& line);
 

@@ -1,11 +1,12 @@
 #include "shell/Tabrix_Shell.hpp"
 
-#include <cstdlib>
 #include <string>
 
 #include "help/Tabrix_Banner.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
-#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_File_Names.hpp"
+#include "shell/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
@@ -140,6 +141,7 @@ bool test_file_exist(std::string_view name, std::string_view mode) {
 }
 
 void end_program(int code) {
+  Tabrix_Debug::close_debug_file();
   if (log_unit > 0) {
     const int unit = log_unit;
     log_unit = 0;
@@ -177,6 +179,7 @@ bool take_command_line(const std::vector<std::string>& words) {
     c.command_line = vx::rt::trim(c.command_line).append(" ").append(vx::rt::trim(c.command_argument.back()));
   }
   c.command_argument_count = static_cast<int>(words.size());
+  c.full_command_line = c.command_line;
 
   // The last word of each group that is taken out of the line.
   enum Group { Debug, No_Out, Hkl, Cifdep, Acta, Pymol, Squeeze, Groups };
@@ -271,7 +274,9 @@ Main_Word decide_main_word() {
   } else {
     name += ".qvl";
   }
-  c.input_file_name = test_file_exist(name, "out") ? name : std::string();
+  const std::string found = Tabrix_File_Names::resolve_file_name(name);
+  if (found.empty()) test_file_exist(name, "out");  // says that it does not exist
+  c.input_file_name = found;
   return Main_Word::Input_File;
 }
 
@@ -300,16 +305,6 @@ void write_argument_echo() {
 }
 
 namespace {
-
-// Where the settings file would be found; reading it is not built yet.
-bool settings_file_present() {
-  if (vx::rt::file_exists("tabrix.ini")) return true;
-  for (const char* var : {"TABRIX", "PLOTVANE"}) {
-    const char* dir = std::getenv(var);
-    if (dir != nullptr && *dir != '\0' && vx::rt::file_exists(std::string(dir).append("/tabrix.ini"))) return true;
-  }
-  return false;
-}
 
 const char* one_shot_name(Main_Word w) {
   switch (w) {
@@ -379,9 +374,29 @@ void start_menu() {
   }
 }
 
+namespace {
+
+// The command line in the trace: as given, word by word, then without the option words.
+void write_command_line_trace() {
+  Tabrix_Debug::open_debug_file();
+  if (!switches.debug_mode) return;  // the trace could not be opened
+  const Command_Line_Record& c = command;
+  Tabrix_Debug::write_debug_line(std::string(" COMMAND LINE : ").append(vx::rt::trim(c.full_command_line)));
+  for (std::size_t i = 0; i < c.command_argument.size(); ++i) {
+    Tabrix_Debug::write_debug_line(std::string("  . arg_")
+                                                      .append(vx::rt::sformat("(i1)", static_cast<int>(i + 1)))
+                                                      .append(" : ")
+                                                      .append(vx::rt::trim(c.command_argument[i])));
+  }
+  Tabrix_Debug::write_debug_line(" ");
+  Tabrix_Debug::write_debug_line(std::string(" NEW COMMAND LINE : ").append(vx::rt::trim(c.command_line)));
+}
+
+}  // namespace
+
 int tabrix_main() {
   reset_shell();
-  Tabrix_Keyword_Vocabulary::set_keyword_table();
+  Tabrix_Settings::set_global_defaults();
   std::vector<std::string> words;
   const int n = vx::rt::command_argument_count();
   for (int i = 1; i <= n; ++i) words.push_back(vx::rt::get_command_argument(i));
@@ -391,12 +406,11 @@ int tabrix_main() {
     vx::rt::read_line(Keyboard_Unit, line);
     end_program(1);
   }
-  const bool settings_refused = settings_file_present();
+  if (switches.debug_mode) write_command_line_trace();
+  Tabrix_Settings::read_setting_file();
   const Main_Word word = decide_main_word();
   open_log();
   // Said once the log is open, so that the refusal stays in it.
-  if (switches.debug_mode) not_available("the debug trace");
-  if (settings_refused) not_available("the settings file");
   write_argument_echo();
   switch (word) {
     case Main_Word::Help:

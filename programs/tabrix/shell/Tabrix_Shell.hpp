@@ -12,20 +12,21 @@ struct Command_Line_Record {
   std::vector<std::string> command_argument;  // at most 10
   int command_argument_count = 0;
   std::string command_line;    // " A B C": a blank, then the words kept, joined by single blanks
+  std::string full_command_line;  // the same with every word, before the option words are taken out
   std::string first_argument;  // word 1 in upper case
   std::string input_file_name;
 };
 
-// The switches the command line may change (the rest of the settings come with the settings reader).
+// The switches the command line may change; the settings file may change some of them too.
 struct Command_Line_Switches {
   bool debug_mode = false, debug_level_1 = false, debug_level_2 = false, debug_level_3 = false;
   bool results_output = true;
-  bool include_HKL_file = true;
+  bool include_HKL_file = false;
   int include_HKL_from_command_line = 0;
   bool CIF_deposition = false, CIF_publication_text = false, create_CIF_PYMOL = false;
   bool include_SQUEEZE = true;
   bool create_PAT_PRF = false, command_line_create_PAT_PRF = false;
-  std::string pdp_beam;
+  std::string pdp_beam = "x-rays";
   std::string import_RAW_file_name, import_ABS_file_name, import_HKL_file_name, p4p_file_name;
   bool RAW = false, HKL_given = false, P4P = false, TWINABS_file = false;
   std::string absorption_program = "SADABS";

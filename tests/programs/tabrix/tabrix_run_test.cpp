@@ -1,8 +1,10 @@
 // Whole runs of the calculator: the start menu, the paths not built and the stops with their exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "tabrix_run_support.hpp"
 
@@ -36,12 +38,27 @@ TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {
   const std::string keyboard =
       "\n   \ncell 5 6 7 90 90 90 ! silicon\n#comment\n  # no comment\n! note\n  ! note\nunit 3\nsvz\n"
       "expert\nwc\n&svz\nuser\nEND 1\ngen_sat\nexit now\n8\n0\n";
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
   tabrix_test::Run r = Tabrix({}, keyboard);
   EXPECT_EQ(r.status, 1);  // &SVZ was refused
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "typed_session.log"));
   EXPECT_EQ(r.screen, r.log);
   vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
                           vxtest::Fixture("tabrix/shell", "typed_session.qvl"));
+}
+
+TEST_F(TabrixRunTest, ATypedSessionOfCrystalDataMatchesItsGoldenLogAndRecord) {
+  // The seven crystal systems, the beam and the wavelength, the contents three ways, atoms with fractions,
+  // a symmetry operator, a vector, the size and the space group; what is not built is refused in its line.
+  std::ifstream in(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/session_cells.txt");
+  const std::string keyboard((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  tabrix_test::Run r = Tabrix({}, keyboard);
+  EXPECT_EQ(r.status, 1);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "session_cells.log"));
+  EXPECT_EQ(r.screen, r.log);
+  vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
+                          vxtest::Fixture("tabrix/shell", "session_cells.qvl"));
 }
 
 TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
@@ -117,14 +134,97 @@ TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   }
 }
 
-TEST_F(TabrixRunTest, TheDebugWordsAreRefusedAndTakenOutOfTheLine) {
-  tabrix_test::Run r = Tabrix({"DEBUG_2", "NO_OUT"}, "xx\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_containing(r.log, Refused + "the debug trace"), 1);
-  EXPECT_EQ(count_containing(r.screen, Refused + "the debug trace"), 1);
+TEST_F(TabrixRunTest, TheCommandLineDebugWordsOpenTheTrace) {
+  tabrix_test::Run r = Tabrix({"DEBUG_2", "NO_OUT"}, "cell 5\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
   EXPECT_EQ(count_containing(r.log, ". arg."), 0);  // both words were taken out
   EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0);
-  EXPECT_FALSE(fs::exists(work_ / "tabrix_debug.txt"));
+  const Lines trace = vxtest::ReadLines((work_ / "tabrix_debug.txt").string());
+  const std::string stars = " " + std::string(75, '*');
+  const Lines head = {" ", stars, "      TABRIX_debug.txt file (TABRIX version : May 2016)", "           . debug level : 2",
+                      stars, " ", " COMMAND LINE :  DEBUG_2 NO_OUT", "  . arg_1 : DEBUG_2", "  . arg_2 : NO_OUT", " ",
+                      " NEW COMMAND LINE : ", ""};
+  ASSERT_GE(trace.size(), head.size());
+  EXPECT_EQ(Lines(trace.begin(), trace.begin() + static_cast<long>(head.size())), head);
+  EXPECT_EQ(trace[head.size()], " TABRIX_ini" + std::string(22, ' ') + ": " + settings_.string() + "\\tabrix.ini");
+  // No settings file: the start values, around the line that says so.
+  const std::string missing = " !! " + settings_.string() + "\\tabrix.ini does not exist. Default values will be used.";
+  const auto at = std::find(trace.begin(), trace.end(), missing);
+  ASSERT_NE(at, trace.end());
+  EXPECT_EQ(*(at - 2), " COMPUTING_publication_material  : TABRIX (V. Viduv, local program, 2016)");
+  EXPECT_EQ(*(at + 2), " SEARCH_I_sig                    :  3.00    ! sigma_I (used in the SEARCH_GROUP routine)");
+  EXPECT_EQ(count_containing(trace, " " + std::string(60, '-')), 1);
+  EXPECT_EQ(count_containing(trace, " N_Pattern step                  :  0.02500   !"), 1);
+  EXPECT_EQ(count_containing(trace, " . debug_level 2 :  routine = IDENTIFICATION_QVL_KEYWORDS"), 1);
+  EXPECT_EQ(count_containing(trace, " . debug_level 2 :  routine = VOLUME_CALCULATION"), 1);
+}
+
+TEST_F(TabrixRunTest, ASettingsFileThatAsksForTheTraceOpensItAndEchoesWhatFollows) {
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  { std::ofstream(settings_ / "tabrix.ini", std::ios::app) << "\n[OPTIONS]\ndebug_level_3 = 1\n"; }
+  tabrix_test::Run r = Tabrix({}, "xx\n");
+  EXPECT_EQ(r.status, 0);
+  const Lines trace = vxtest::ReadLines((work_ / "tabrix_debug.txt").string());
+  EXPECT_EQ(count_containing(trace, "           . debug level : 3"), 1);
+  EXPECT_EQ(count_containing(trace, "USER_name"), 0);  // read before the trace was asked for
+  const std::vector<std::string> lines = {
+      " Debug_mod_level_3               : 1     ! ",
+      " X_pattern scale                 :    0.01000   !",
+      " Pattern Xmax                    :  140.00000   !",
+      " User matrix # 2                 :    -1.  0.  0.    0. -1.  0.    0.  0. -1.   ! inversion",
+      " User shortcut # 1               : cc" + std::string(30, ' ') + " = CELL 5.4309",
+      " Absorption_correction_cif_ref   : ?"};
+  for (const std::string& l : lines) EXPECT_EQ(std::count(trace.begin(), trace.end(), l), 1) << l;
+  EXPECT_EQ(trace.back(), "");
+}
+
+TEST_F(TabrixRunTest, DebugKeywordsAtThePrompt) {
+  tabrix_test::Run r = Tabrix({}, "debug_2\n&debug_2\nchem C24H30N2O4\n&debug_off\ncell 5\nxx\n");
+  EXPECT_EQ(r.status, 1);  // CHEM's features are not built
+  EXPECT_EQ(count_containing(r.log, " > Debug mode (level 2) activated."), 1);  // the plain word needs expert mode
+  EXPECT_EQ(count_containing(r.log, " > Debug mode OFF."), 1);
+  const std::string stars = " " + std::string(75, '*');
+  // Opened before the switches change: no level line; closed by DEBUG_OFF, so CELL leaves nothing.
+  const Lines trace = {" ",
+                       stars,
+                       "      TABRIX_debug.txt file (TABRIX version : May 2016)",
+                       stars,
+                       " ",
+                       " . debug_level 2 :  routine = IDENTIFICATION_QVL_KEYWORDS",
+                       " . debug_level 2 :  routine = DECODE_CHEM_STRING",
+                       " . debug_level 2 :  routine = INSERT_BLANK",
+                       " . debug_level 2 :  routine = IDENTIFICATION_QVL_KEYWORDS"};
+  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix_debug.txt").string()), trace);
+
+  // DEBUG echoes every setting in force.
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  r = Tabrix({}, "&debug\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, " > Debug mode activated."), 1);
+  const Lines echo = vxtest::ReadLines((work_ / "tabrix_debug.txt").string());
+  const std::vector<std::string> lines = {
+      " TABRIX_ini        :             : " + settings_.string() + "\\tabrix.ini",
+      " WEB_name                        : IUCR",
+      " MEASUREMENT_device_type         : 'APEXII, Bruker-AXS'",
+      " SEARCH_I_sig                    :  3.00    ! sigma_I (used in the SEARCH_GROUP routine)",
+      " Max_ref                         :     200000    ! Max. number of hkl reflections in a file",
+      " temperature                     :  -123.00  ! experimental temperature",
+      " CIF_format80                    : 1     ! ",
+      " Skip_start_menu                 : 0     !",  // used up by the session it started
+      " hkl_format                      : (3I4,2F8.2)  !",
+      " Neutron pattern scale           :  100.00000   !",
+      " User matrix # 1                 :     0.  1.  0.    1.  0.  0.    0.  0. -1.   ! a and b exchanged"};
+  for (const std::string& l : lines) EXPECT_EQ(std::count(echo.begin(), echo.end(), l), 1) << l;
+  EXPECT_EQ(count_containing(echo, "Ka1 Cu for pdp simulation"), 0);  // expert mode only
+  fs::remove(settings_ / "tabrix.ini");
+
+  fs::remove(work_ / "tabrix_debug.txt");
+  fs::create_directories(work_ / "tabrix_debug.txt");
+  r = Tabrix({"DEBUG"}, "xx\n");
+  EXPECT_EQ(count_containing(r.screen, "  !! Problem opening tabrix_debug.txt file !!"), 1);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);  // debug mode is off again
+  EXPECT_EQ(r.status, 0);
 }
 
 TEST_F(TabrixRunTest, ElevenWordsStopBeforeTheLog) {
@@ -134,16 +234,90 @@ TEST_F(TabrixRunTest, ElevenWordsStopBeforeTheLog) {
   EXPECT_FALSE(fs::exists(work_ / "tabrix.log"));
 }
 
-TEST_F(TabrixRunTest, ASettingsFileIsRefusedWhereverItIsFound) {
-  { std::ofstream(settings_ / "tabrix.ini") << "[DEVICE]\nwave = 1.5406\n"; }
-  tabrix_test::Run r = Tabrix({}, "xx\n");
+TEST_F(TabrixRunTest, TheSettingsFileShapesTheSession) {
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  { std::ofstream(work_ / "tabrix.ini") << "[OPTIONS]\nskip_start_menu = no\n[USER SHORTCUTS]\nc = cell 5 6 7\n"; }
+  // The settings of the working folder win: the menu comes first, and "c" stands for its cell.
+  tabrix_test::Run r = Tabrix({}, "1\nc 6 6 6\ncc\nreset\ntitl after\nx\n0\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.screen, "TABRIX main menu"), 2);
+  EXPECT_EQ(count_containing(r.log, "    >> Input command: CELL 5 6 7"), 1);
+  EXPECT_EQ(count_containing(r.log, "    >> Input command: CC"), 1);  // the program folder's shortcut is not read
+  EXPECT_EQ(count_containing(r.log, "    >> Input command: RESET"), 1);
+  EXPECT_EQ(count_containing(r.screen, Refused), 0);
+  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), (Lines{"CELL 5 6 7", "CC", "RESET", "TITL AFTER"}));
+
+  // Without it the program folder's file is read: its shortcut works and the menu is skipped.
+  fs::remove(work_ / "tabrix.ini");
+  r = Tabrix({}, "cc\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, "    >> Input command: CELL 5.4309"), 1);
+  EXPECT_EQ(count_containing(r.screen, "TABRIX main menu"), 0);
+}
+
+TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
+  struct Case {
+    std::string keyboard;
+    std::string refused;  // "" when nothing is
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {"wave 1.54\nxx\n", "the wavelength features of WAVE", ""},
+      {"beam neut 1.2\nxx\n", "", "      . beam_type: neutrons"},
+      {"spgr p 21/c\nxx\n", "the space-group information of SG", "    > SPACE GROUP : P 21/C"},
+      {"sfac c h\n24 30\nxx\n", "the molecular features of SFAC", "    > Enter UNIT values:"},
+      {"cont c 24 h 30\nxx\n", "the molecular features of CONT", "    > CONT C 24 H 30"},
+      {"chem C24H30N2O4\nxx\n", "the molecular features of CHEM", ""},
+      {"atom c1 c 1/2 1/4 0\nxx\n", "", "    > ATOM:     C1     C  0.500000  0.250000  0.000000"},
+      {"hkl 1 0 0\nxx\n", "", "     CELL parameters have to be known for d_hkl calculation ..."},
+      {"cell 5\nhkl 1 0 0\nxx\n", "the d-spacing of HKL", "    > HKL:   1.00  0.00  0.00"},
+      {"cell 5\nsf_hkl 1 0 0\nxx\n", "", "    > Structure factor calculation for :   1.00  0.00  0.00"},
+      {"cell 5\nsg f m -3 m\nsf_hkl 1 1 1\nxx\n", "the structure factor of SF_HKL", ""},
+      {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
+      {"supercell 2 2 2\nxx\n", "the supercell of SUPERCELL", ""},
+      {"symm -x,y,-z\nxx\n", "the symmetry operator listing of SYMM", ""},
+      {"acta\nxx\n", "the keyword ACTA", ""},
+  };
+  for (const Case& c : cases) {
+    tabrix_test::Run r = Tabrix({}, c.keyboard);
+    EXPECT_EQ(r.status, c.refused.empty() ? 0 : 1) << c.keyboard;
+    if (c.refused.empty()) {
+      EXPECT_EQ(count_containing(r.log, Refused), 0) << c.keyboard;
+    } else {
+      EXPECT_EQ(count_containing(r.log, Refused + c.refused), 1) << c.keyboard;
+    }
+    if (!c.shown.empty()) {
+      EXPECT_EQ(count_containing(r.log, c.shown), 1) << c.keyboard;
+    }
+  }
+  // The UNIT values typed after SFAC are recorded as the UNIT line a keyword file needs.
+  Tabrix({}, "sfac c h\n 24, 30\nxx\n");
+  EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix.qvl").string()), (Lines{"SFAC C H", "UNIT 24, 30"}));
+  // A settings file read again by RESET that asks for the trace keeps it.
+  { std::ofstream(work_ / "tabrix.ini") << "[OPTIONS]\ndebug = yes\n"; }
+  EXPECT_EQ(Tabrix({}, "reset\nxx\n").status, 0);
+  EXPECT_TRUE(fs::exists(work_ / "tabrix_debug.txt"));
+  fs::remove(work_ / "tabrix.ini");
+  // The end of the keyboard where SFAC waits for its UNIT values stops the run.
+  tabrix_test::Run r = Tabrix({}, "sfac c h\n");
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
-  EXPECT_EQ(count_containing(r.screen, Refused + "the settings file"), 1);
-  fs::remove(settings_ / "tabrix.ini");
-  { std::ofstream(work_ / "tabrix.ini") << "[DEVICE]\n"; }
-  r = Tabrix({}, "xx\n");
-  EXPECT_EQ(count_containing(r.log, Refused + "the settings file"), 1);
+  EXPECT_EQ(count_containing(r.log, "End of the keyboard input"), 1);
+}
+
+TEST_F(TabrixRunTest, AKeywordFileIsFoundWhateverTheCaseItIsTypedIn) {
+  { std::ofstream(work_ / "Job.qvl") << "CELL 5\n"; }
+  tabrix_test::Run r = Tabrix({"JOB.QVL"});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "keyword files (Job.qvl)"), 1);
+  EXPECT_EQ(count_containing(r.screen, "does not exist"), 1);  // the settings file only
+}
+
+TEST_F(TabrixRunTest, AMissingSettingsFileIsSaidOnTheScreenOnly) {
+  tabrix_test::Run r = Tabrix({}, "xx\n");
+  EXPECT_EQ(r.status, 0);
+  const std::string line = "  !! " + settings_.string() + "\\tabrix.ini does not exist. Default values will be used.";
+  EXPECT_EQ(count_containing(r.screen, line), 1);
+  EXPECT_EQ(count_containing(r.log, "does not exist"), 0);
 }
 
 TEST_F(TabrixRunTest, ALogThatCannotBeOpenedStopsTheProgram) {

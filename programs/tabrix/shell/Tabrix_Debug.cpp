@@ -1,0 +1,81 @@
+#include "shell/Tabrix_Debug.hpp"
+
+#include <string>
+
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Debug {
+
+namespace {
+
+constexpr int Trace_Channel = 10;
+
+// A trace that loses a line goes on: it is written for the person who reads it, and nothing reads it back.
+void write(std::string_view line) {
+  if (trace_unit > 0) vx::rt::write_line(trace_unit, line);
+}
+
+}  // namespace
+
+void open_debug_file() {
+  close_debug_file();
+  const int unit = vx::rt::is_open(Trace_Channel) ? vx::rt::free_unit() : Trace_Channel;
+  if (unit < 0 || vx::rt::open(unit, "tabrix_debug.txt", {.status = "replace", .action = "write"}).error()) {
+    Tabrix_Shell::write_info("");
+    Tabrix_Shell::write_info("  !! Problem opening tabrix_debug.txt file !!");
+    Tabrix_Shell::write_info("");
+    Tabrix_Shell::switches.debug_mode = false;
+    return;
+  }
+  trace_unit = unit;
+  const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
+  const std::string stars = std::string(" ").append(75, '*');
+  write(" ");
+  write(stars);
+  write(std::string("      TABRIX_debug.txt file (TABRIX version : ").append(vx::rt::trim(Tabrix_Shell::program_version)).append(")"));
+  if (s.debug_level_3) {
+    write("           . debug level : 3");
+  } else if (s.debug_level_2) {
+    write("           . debug level : 2");
+  } else if (s.debug_level_1) {
+    write("           . debug level : 1");
+  }
+  write(stars);
+  write(" ");
+}
+
+void close_debug_file() {
+  if (trace_unit <= 0) return;
+  const int unit = trace_unit;
+  trace_unit = 0;
+  vx::rt::close(unit);
+}
+
+void write_debug_key_value(std::string_view key, std::string_view value) {
+  const int L = vx::rt::len_trim(key);
+  if (L == 0) {
+    write("");
+  } else if (key.front() == '!') {
+    write(std::string(" ").append(vx::rt::trim(key)));
+  } else if (key.front() == '-') {
+    write(std::string(" ").append(60, '-'));
+  } else {
+    write(std::string(" ").append(key).append(static_cast<std::size_t>(std::max(0, 32 - L)), ' ').append(": ").append(value));
+  }
+}
+
+void write_debug_routine_name(int level, std::string_view name) {
+  if (vx::rt::len_trim(name) == 0) return;
+  if (level == 2) write(std::string(" . debug_level 2 :  routine = ").append(vx::rt::upper(vx::rt::trim(name))));
+  if (level == 3) write(std::string(" ").append("        level 3 :  ...").append(vx::rt::lower(vx::rt::trim(name))));
+}
+
+void write_debug_line(std::string_view line) { write(line); }
+
+void trace_routine(std::string_view name) {
+  if (Tabrix_Shell::switches.debug_level_2) write_debug_routine_name(2, name);
+}
+
+}  // namespace Tabrix_Debug

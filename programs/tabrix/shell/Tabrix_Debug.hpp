@@ -1,0 +1,35 @@
+// The calculator's debug trace tabrix_debug.txt: its header, key lines and routine lines. The switches are those
+// of Tabrix_Shell::switches (debug_mode and the three levels).
+#pragma once
+
+#include <string_view>
+
+namespace Tabrix_Debug {
+
+inline int trace_unit = 0;  // 0 while no trace is open
+
+// Replaces tabrix_debug.txt and writes its header; on failure the three lines of the problem, and debug_mode off.
+void open_debug_file();
+void close_debug_file();
+// " key<blanks>: value" with ": " in columns 34-35; a blank key gives an empty line, "!..." a comment line and
+// "-" a line of 60 dashes.
+void write_debug_key_value(std::string_view key, std::string_view value);
+// Level 2: " . debug_level 2 :  routine = NAME"; level 3: "        level 3 :  ...step"; nothing otherwise.
+void write_debug_routine_name(int level, std::string_view name);
+// One line as it stands.
+void write_debug_line(std::string_view line);
+// The echo of every current setting (DEBUG at the prompt).
+void write_debug_settings();
+// The two echoes of the start values when no settings file is found.
+void write_debug_user_device_settings();
+void write_debug_default_settings();
+// The echo that follows each group of keys the settings reader has read.
+enum class Settings_Group {
+  Browser, Editor, Word, Pdflatex, Web, User, Device, Parameters, Arrays, Create_Ins, Command_Line, Options, Pattern,
+  Matrices, Shortcuts, Programs
+};
+void write_debug_settings_group(Settings_Group group);
+// The routine line of a routine that does a piece of the calculator's work, while level 2 is on.
+void trace_routine(std::string_view name);
+
+}  // namespace Tabrix_Debug

@@ -1,0 +1,156 @@
+// The calculator's program-wide settings: their start values, the settings file tabrix.ini that overrides them,
+// and the beam, anode and diffractometer derived from its [DEVICE] section.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace Tabrix_Settings {
+
+struct External_Application {
+  std::string name;  // as read, in upper case, quotes kept
+  bool defined = false;
+};
+
+// The eight conversions a structure file on the command line may ask for.
+struct Command_Line_Create {
+  bool ACE = false, CEL = false, QVL = false, SVZ = false, CIF_PYMOL = false, INS = false, PCR = false, PAT_PRF = false;
+};
+
+// The requests of the file conversions (the keyword language's CREATE_ requests).
+struct Create_Requests {
+  bool CREATE_ACE = false, CREATE_CEL = false, CREATE_QVL = false, CREATE_SVZ = false, CREATE_INS = false,
+       CREATE_PCR = false;
+};
+
+inline constexpr int Max_Web_Addresses = 10;
+inline constexpr int Max_User_Matrices = 5;
+inline constexpr int Max_Shortcuts = 10;
+inline constexpr int Max_Ref_Default = 500000;
+
+using Matrix3 = std::array<std::array<float, 3>, 3>;
+
+struct Settings_Record {
+  // identity
+  std::string compilation_date, compiler_name, compiler_option, program_author, program_download_address;
+  // locations
+  std::string TABRIX_ini, TABRIX_css, TABRIX_report_css, TABRIX_path, Plotvane_exe, Plotvane_path;
+  // outside programs
+  External_Application browser, editor, word, pdflatex;
+  // web addresses
+  std::array<std::string, Max_Web_Addresses> WEB_name, WEB_address;
+  int WEB_count = 0;
+  // user
+  std::string USER_name, USER_first_name, USER_initials, USER_address, USER_email, USER_web, USER_team;
+  // search, connectivity, arrays, SHELX input
+  float SEARCH_I_sig = 0.f, SEARCH_threshold = 0.f;
+  float CONNECTIVITY_dmin = 0.f, CONNECTIVITY_dmin_default = 0.f, CONNECTIVITY_dmax = 0.f,
+        CONNECTIVITY_dmax_default = 0.f;
+  int Max_ref = 0;
+  std::string INS_job_name;
+  bool get_sample_ID = false;
+  float INS_temperature = 0.f, U_threshold = 0.f;
+  // user matrices and shortcuts: kept across the defaults, replaced when the settings file is read
+  int user_matrix_count = 0;
+  std::array<Matrix3, Max_User_Matrices> user_matrices{};
+  std::array<std::string, Max_User_Matrices> user_matrix_texts;
+  std::array<bool, Max_User_Matrices> user_matrix_read{};  // slot N holds a matrix read from the file
+  std::array<std::string, Max_Shortcuts> shortcut_name, shortcut_text;
+  int shortcut_count = 0;
+  // options
+  float LOCK_wave_value = 0.f;
+  bool CIF_format80 = false;
+  float CIF_torsion_limit = 0.f;
+  bool include_RES_file = false, include_experimenter = false, update_parameters = false, report_header = false;
+  std::string report_logo_1, report_logo_2;
+  bool keep_distangle_out = false, hkl_statistics = false;
+  std::string hkl_format, SHELX_hkl_format;
+  std::string cartesian_frame_type, cartesian_frame_axis;
+  bool pdp_cu = false;
+  float pdp_wave = 0.f;
+  bool archive_output = false, create_PAT_PRF_output = false;
+  // file conversions of the command line
+  Command_Line_Create command_line_create;
+  Create_Requests create_requests;
+  // programs of the structure determination
+  std::string structure_solution_name, structure_solution_reference, structure_solution_cif_ref;
+  std::string structure_refinement_name, structure_refinement_reference, structure_refinement_cif_ref;
+  std::string absorption_correction_name, absorption_correction_reference, absorption_correction_cif_ref;
+};
+
+// The 28 CIF texts that describe a diffractometer; entry k is field k + 1.
+struct CIF_Device_Texts {
+  std::array<std::string, 28> field;
+  std::string& operator[](int number) { return field[static_cast<std::size_t>(number - 1)]; }
+  const std::string& operator[](int number) const { return field[static_cast<std::size_t>(number - 1)]; }
+  bool operator==(const CIF_Device_Texts&) const = default;
+};
+
+// Field numbers of CIF_Device_Texts.
+enum CIF_Field : int {
+  diffrn_radiation_type = 2, diffrn_radiation_wavelength = 4, DIFFRACTION_source = 8, RADIATION_wavelength = 9,
+  RADIATION_type = 10, RADIATION_source = 11, RADIATION_monochromator = 12, RADIATION_probe = 13,
+  MEASUREMENT_device = 14, MEASUREMENT_device_type = 15, MEASUREMENT_method = 16, MEASUREMENT_detector = 17,
+  DIFFRACTION_detector_area = 18, COMPUTING_data_collection = 21, COMPUTING_cell_refinement = 22,
+  COMPUTING_data_reduction = 23, COMPUTING_structure_solution = 24, COMPUTING_structure_refinement = 25,
+  COMPUTING_molecular_graphics = 26, COMPUTING_publication_material = 27, COMPUTING_publication_material_2 = 28
+};
+
+struct Computing_Texts {
+  std::string data_collection, cell_refinement, data_reduction;
+};
+
+struct Device_Settings {
+  std::string DEVICE_diffractometer, DEVICE_lab, DEVICE_radiation, DEVICE_wave;
+  bool APEX = false, D8_VENTURE = false, D8V_MO = false, D8V_CU = false, KCCD = false, X2S = false, XCALIBUR = false,
+       SUPERNOVA = false;
+  float cell_measurement_theta_min = 0.f, cell_measurement_theta_max = 0.f;
+  int cell_measurement_reflns_used = 0;
+  std::string cell_measurement_temperature;
+  float cell_measurement_wavelength = 0.f;
+  float diffrn_reflns_theta_min = 0.f, diffrn_reflns_theta_max = 0.f;
+  CIF_Device_Texts texts;  // the current set
+  CIF_Device_Texts APEX_texts, KCCD_texts, D8V_CU_texts, D8V_MO_texts, D8_VENTURE_texts, X2S_texts, XCALIBUR_texts,
+      SUPERNOVA_texts;
+  Computing_Texts KCCD_computing, EVAL_computing, APEX_computing, X2S_computing, D8V_CU_computing, D8V_MO_computing,
+      XCALIBUR_computing, SUPERNOVA_computing;
+  std::array<std::string, 5> SADABS_absorption_text;
+  std::array<std::string, 7> CrysAlisPro_absorption_text;
+};
+
+struct Anode_Row {
+  bool selected = false, listed = true;
+  float Ka1 = 0.f, Ka2 = 0.f, Kb = 0.f;
+  std::string symbol;
+};
+
+struct Pattern_Simulation_Profile {
+  float U = 0.f, V = 0.f, W = 0.f, eta0 = 0.f, eta1 = 0.f, xmin = 0.f, xmax = 0.f, step = 0.f, peak_range = 0.f,
+        background = 0.f, scale = 0.f;
+  int profile_kind = 0;
+};
+
+// The beam shared with the keyword language.
+struct Beam_State {
+  bool beam_is_X_rays = true, beam_is_neutrons = false, beam_is_electrons = false, beam_defined = false,
+       X_anode_found = false;
+  std::string beam_text = "x-rays";
+};
+
+inline Settings_Record settings;
+inline Device_Settings device;
+inline std::array<Anode_Row, 7> X_anode_table;
+inline std::array<Pattern_Simulation_Profile, 2> pattern_profile;  // X-rays, neutrons
+inline Beam_State beam;
+
+// Every start value of the calculator's program-wide state; reads nothing and writes nothing.
+void set_global_defaults();
+// Selects the anode of an upper-case code ("XMO", "X_MO" ...); any other code selects none.
+void get_X_radiation(std::string_view code);
+// The beam, the anode and the diffractometer with its CIF texts, from the [DEVICE] texts.
+void derive_device_settings();
+// Locates tabrix.ini (current folder, $TABRIX, $PLOTVANE) and overrides the defaults with what it names.
+void read_setting_file();
+
+}  // namespace Tabrix_Settings

@@ -1,0 +1,74 @@
+// libFuzzer target: the calculator's keyword-line reader on lines held in memory.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keywords/Tabrix_Argument_Parsers.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Interactive.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "rt/units.hpp"
+#include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace CD = Tabrix_Crystal_Data;
+namespace KV = Tabrix_Keyword_Vocabulary;
+
+// Each line of the input, a line per line feed, goes through the comment cut, the end words, the shortcuts and the
+// keyword; a crystal-data keyword then takes its arguments (SFAC takes the next line as its UNIT values). Nothing
+// is calculated and nothing is read from the keyboard.
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = [] {
+    vx::rt::open(6, "/dev/null", {.status = "old", .action = "write"});
+    return true;
+  }();
+  (void)quiet;
+  Tabrix_Settings::set_global_defaults();
+  Tabrix_Settings::settings.shortcut_count = 1;
+  Tabrix_Settings::settings.shortcut_name[0] = "C";
+  Tabrix_Settings::settings.shortcut_text[0] = "CELL 5 6 7";
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    lines.emplace_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    std::string line;
+    if (Tabrix_Interactive::filter_line(lines[i], line) != Tabrix_Interactive::Line_Action::Keyword) continue;
+    Tabrix_Interactive::apply_shortcuts(line);
+    bool readable = true;
+    const std::string keyword = KV::line_keyword(line, nullptr, &readable);
+    if (!readable) continue;
+    const int number = KV::keyword_number(keyword);
+    KV::outside_word(keyword);
+    Tabrix_Shell::count_words(line);
+    const std::vector<std::string> words = CD::argument_words(line);
+    if (number == 0) continue;
+    const std::string_view name = KV::keyword_entries()[static_cast<std::size_t>(number - 1)].name;
+    if (name == "CELL") CD::cell_keyword(words);
+    if (name == "TITL") CD::title_keyword(line);
+    if (name == "SIZE") CD::size_keyword(words);
+    if (name == "ZUNIT") CD::zunit_keyword(words);
+    if (name == "WAVE") CD::wave_keyword(words);
+    if (name == "BEAM") CD::beam_keyword(words);
+    if (name == "SG") CD::space_group_keyword(line);
+    if (name == "SFAC") {
+      const std::string next = i + 1 < lines.size() ? lines[i + 1] : std::string();
+      CD::sfac_keyword(line, words, [&next] { return next; });
+    }
+    if (name == "CONT") CD::cont_keyword(line, words);
+    if (name == "CHEM") CD::chem_keyword(line);
+    if (name == "ATOM") CD::atom_keyword(line, words);
+    if (name == "HKL") CD::hkl_keyword(words, false, (i & 1) != 0);
+    if (name == "SF_HKL") CD::hkl_keyword(words, true, (i & 1) != 0);
+    if (name == "QVEC") CD::qvec_keyword(line, words);
+    if (name == "SUPERCELL") CD::supercell_keyword(words);
+    if (name == "SYMM") CD::symm_keyword(line);
+  }
+  return 0;
+}
