@@ -27,6 +27,9 @@ void Tsamp_Search(std::string_view line, int n);
 
 // The formats.
 void Read_Free_Format(int n);  // Ins 0
+void Read_Two_Axis(int n);     // Ins 5
+void Read_N7(int n);           // Ins 7
+void Read_DMC(int n);          // Ins 8
 void Read_XY_Sigma(int n);     // Ins 10
 // Ins 14 and -14; the header is read when the file was opened for this pattern.
 void Read_ISIS(int n, bool new_file);
