@@ -26,7 +26,7 @@ namespace Vardex_Pattern_Data {
 void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
 bool Format_Is_Built(int ins) {
-  return ins == 0 || (ins >= 5 && ins <= 8 && ins != 6) || ins == 10 || ins == 12 || std::abs(ins) == 14;
+  return ins == 0 || ins == 1 || ins == 3 || (ins >= 5 && ins <= 8) || ins == 10 || ins == 12 || std::abs(ins) == 14;
 }
 
 namespace D = Vardex_Dimensions::Input_Writes;
@@ -59,7 +59,7 @@ void open_data_file(int n) {
 // Codes of the format table whose reading this build does not carry yet.
 bool gated_format(int ins) {
   const int a = std::abs(ins);
-  return ins == 1 || ins == 2 || ins == 3 || a == 4 || ins == 6 || ins == 9 || a == 11 || ins == 13;
+  return ins == 2 || a == 4 || ins == 9 || a == 11 || ins == 13;
 }
 
 void finish_file(int n) {
@@ -183,8 +183,14 @@ void Read_Profile_Data(int n) {
   const int ins = p.Ins;
   if (ins == 0) {
     detail::Read_Free_Format(n);
+  } else if (ins == 1) {
+    detail::Read_K3M(n);
+  } else if (ins == 3) {
+    detail::Read_P8T(n);
   } else if (ins == 5) {
     detail::Read_Two_Axis(n);
+  } else if (ins == 6) {
+    detail::Read_K3M_Sum(n);
   } else if (ins == 7) {
     detail::Read_N7(n);
   } else if (ins == 8) {

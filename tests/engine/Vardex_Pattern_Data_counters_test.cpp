@@ -116,6 +116,9 @@ const Fixture Fixtures[] = {
     {"twoaxis_ins5.dat", 5},
     {"n7_ins7.dat", 7},
     {"dmc_ins8.dat", 8},
+    {"k3m_ins1.dat", 1},
+    {"p8t_ins3.dat", 3},
+    {"k3m_sum_ins6.dat", 6},
 };
 
 std::string stem_of(const std::string& file) { return file.substr(0, file.size() - 4); }
@@ -358,6 +361,169 @@ TEST(Read_Two_Axis_Layouts, BadFilesStopWithTheirMessage) {
   }
 }
 
+// ---- Multidetector layouts ----
+
+TEST(Read_K3M, CountsAndCounterNumbersOfThePerPointStep) {
+  struct Case {
+    const char* what;
+    std::string pair;
+    float y, var;
+    int iww;
+  };
+  const Case cases[] = {
+      {"zero count", " 2     0", 1.0f, 0.5f, 2},
+      {"negative count", " 2    -5", 1.0f, 0.5f, 2},
+      {"half a count stays", " 2   0.5", 0.5f, 0.25f, 2},
+      {"no counter", " 0   100", 100.0f, 100.0f, 1},
+      {"negative counter", "-2   100", 100.0f, 100.0f, 1},
+  };
+  for (const Case& c : cases) {
+    std::string line = c.pair;
+    for (int k = 2; k <= 10; ++k) line += " 1   100";
+    std::string data = line + "\n";
+    for (int k = 1; k <= 10; ++k) data += " 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100\n";
+    for (int ins : {1, 6}) {
+      Job job("k3m_step");
+      const std::string head = ins == 1 ? "10 0.1 20\n" : "title\n" + std::string(16, ' ') + "   0.100\n  10.000\n";
+      job.data(1, "pat", head + (ins == 6 ? "       1       0\n" : "") + data + (ins == 6 ? " 1 -1000\n" : ""), ins);
+      ASSERT_FALSE(job.read(1).has_value()) << c.what << " Ins " << ins << "\n" << lines_of(job.screen());
+      EXPECT_EQ(RD::Pattern(1).NPTS, ins == 1 ? 101 : 100) << c.what << " Ins " << ins;
+      EXPECT_FLOAT_EQ(RD::Pattern(1).Thmax, 20.0f - (ins == 1 ? 0.0f : 0.1f)) << c.what << " Ins " << ins;
+      EXPECT_FLOAT_EQ(D::Y(1, 1), c.y) << c.what << " Ins " << ins;
+      EXPECT_FLOAT_EQ(D::VAR(1, 1), c.var) << c.what << " Ins " << ins;
+      EXPECT_EQ(D::IWW(1, 1), c.iww) << c.what << " Ins " << ins;
+      EXPECT_FLOAT_EQ(D::TXV(101, 1), 20.0f) << c.what << " Ins " << ins;
+    }
+  }
+}
+
+TEST(Read_K3M_Sum, ListingAndMonitors) {
+  const std::string data = " 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100\n";
+  struct Case {
+    std::string monitors;
+    float cnorm;
+    const char* line;
+  };
+  for (const Case& c : {Case{"   12000       0", 1.0f, "   -> Monitors:   12000.  12000."},
+                        Case{"   12000    6000", 2.0f, "   -> Monitors:   12000.   6000."}}) {
+    Job job("k3m_sum");
+    job.data(1, "pat",
+             "summed TSAMP 4.2 K\n" + std::string(16, ' ') + "   0.050\n  10.000\n" + c.monitors + "\n" + data + data +
+                 data + " 1 -1000\n",
+             6);
+    ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+    EXPECT_EQ(RD::Pattern(1).NPTS, 20);
+    EXPECT_FLOAT_EQ(RD::Pattern(1).Cnorm, c.cnorm);
+    EXPECT_FLOAT_EQ(D::VAR(1, 1), 100.0f * c.cnorm);
+    EXPECT_FLOAT_EQ(RD::Pattern(1).Tsamp, 4.2f);
+    const std::vector<std::string> listing = {"",
+                                              " => Reading Intensity data  =>>",
+                                              "",
+                                              " -> Heading of input data:",
+                                              "",
+                                              "   ->   Title: summed TSAMP 4.2 K",
+                                              "",
+                                              "   ->    Step:  0.050",
+                                              "   ->   Thmin:   10.000",
+                                              c.line};
+    EXPECT_EQ(job.listing(), listing);
+  }
+}
+
+// Sets of one file are read by consecutive patterns in turn; each writes its DATT record and summary line before its
+// counts, and a count whose last lines the layout does not hold keeps the points read.
+TEST(Read_P8T, ConsecutivePatternsReadTheSetsInTurn) {
+  const Expected e = expected_of("p8t_ins3.dat");
+  Job job("p8t_sets", 7000, 2);
+  job.name(1, formats_dir() + "p8t_ins3", ".dat", 3);
+  job.name(2, formats_dir() + "p8t_ins3", ".dat", 3);
+  job.open_rpa();
+  Job::open_write(8, "job.sum");
+  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  EXPECT_EQ(PD::Bank, e.integer("bank"));
+  ASSERT_FALSE(job.read(2).has_value()) << lines_of(job.screen());
+  EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit));
+  const RD::Pattern_Record& p = RD::Pattern(2);
+  EXPECT_EQ(p.NPTS, e.integer("npts2"));
+  EXPECT_EQ(p.Numor, e.integer("numor2"));
+  EXPECT_EQ(PD::Bank, e.integer("bank2"));
+  EXPECT_FLOAT_EQ(p.Thmin, 20.0f);
+  EXPECT_FLOAT_EQ(p.Thmax, e.real("thmax2"));
+  for (int i = 1; i <= p.NPTS; ++i) {
+    const size_t k = static_cast<size_t>(RD::Pattern(1).NPTS + i - 1);
+    ASSERT_EQ(D::TXV(i, 2), e.x[k]) << i;
+    ASSERT_EQ(D::Y(i, 2), e.y[k]) << i;
+    ASSERT_EQ(D::VAR(i, 2), e.var[k]) << i;
+    ASSERT_EQ(D::IWW(i, 2), e.iww[k]) << i;
+  }
+  vx::rt::close(2);
+  vx::rt::close(8);
+  // Values 10, 11 and 4 to 8 of the parameter line, then the title as read from column 5.
+  const std::string tail = "   6.500   7.500   1.500   2.500   3.500   4.500   5.500 NaCl from ";
+  const std::vector<std::string> rpa = file_lines("job.rpa");
+  ASSERT_EQ(rpa.size(), 2u);
+  EXPECT_EQ(rpa[0], "DATT    51234   1      295.00" + tail + "10.0 degrees" + std::string(132 - 23, ' '));
+  EXPECT_EQ(rpa[1], "DATT    51235   1      295.00" + tail + "20.0 degrees" + std::string(132 - 23, ' '));
+  EXPECT_EQ(file_lines("job.sum"),
+            (std::vector<std::string>{" => Numor & Tsample:  51234  295.00", " => Numor & Tsample:  51235  295.00"}));
+  const std::vector<std::string> l = job.listing();
+  for (const std::string& line :
+       {std::string("  -> Parameters from *.dat file:"), std::string("     Nset:    2"),
+        std::string("       1   51234"),
+        std::string("       12345.     100.   10.000    1.500    2.500    3.500    4.500    5.500    0.050    6.500"
+                    "    7.500  295.000"),
+        std::string("P8T 2theta scan    NaCl       set of Generated by tools/engine_fixtures/make_data_formats.py from test"),
+        std::string("1536 NaCl from 10.0 degrees"), std::string(" -> Numor & Tsample:  51234295.0000"),
+        std::string(" => Number of data lines:   154"), std::string(" => Number of data lines:   153"),
+        std::string(" => Warning: the file holds    1530 of its    1534 points")})
+    EXPECT_TRUE(has_line(l, line)) << line << "\n" << lines_of(l);
+}
+
+TEST(Read_Multidetector, BadFilesStopWithTheirMessage) {
+  const std::vector<std::string> too_many = {" => Program can handle   10 points,    20 points were input",
+                                             " =>  Too many points"};
+  const std::string line = " 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100 1   100\n";
+  const std::string sum_head = "t\n" + std::string(16, ' ') + "   0.100\n  10.000\n    1000    1000\n";
+  const std::string p8t_head = "    1\n title\n 1 5\n" + std::string(112, ' ') + "\n";
+  const std::string p8t_line = " 1     100 1     100 1     100 1     100 1     100 1     100 1     100 1     100 1     100"
+                               " 1     100\n";
+  struct Case {
+    const char* what;
+    int ins;
+    std::string content;
+    std::vector<std::string> screen;
+    int max_point = 7000;
+  };
+  const Case cases[] = {
+      {"Ins 1 no range", 1, "", {Read_Error}},
+      {"Ins 1 one point", 1, "10 1 10\n" + line, {Read_Error}},
+      {"Ins 1 a line short", 1, "10 1 29\n" + line, {Read_Error}},
+      {"Ins 1 unreadable counter", 1, "10 1 19\n x   100" + line.substr(8), {Read_Error}},
+      {"Ins 1 too many points", 1, "10 1 29\n" + line + line, too_many, 10},
+      {"Ins 6 terminator on the first line", 6, sum_head + " 1 -1000\n", {Read_Error}},
+      {"Ins 6 one line before the terminator", 6, sum_head + line + " 1 -1000\n", {Read_Error}},
+      {"Ins 6 no terminator", 6, sum_head + line + line, {Read_Error}},
+      {"Ins 6 no step", 6, "t\n\n  10.000\n    1000    1000\n" + line + line + " 1 -1000\n", {Read_Error}},
+      {"Ins 6 unreadable monitor", 6, "t\n\n  10.000\n   a1000\n", {Read_Error}},
+      {"Ins 6 too many points", 6, sum_head + line + line + line + line, too_many, 10},
+      {"Ins 3 no Bank line", 3, p8t_head + "  20 title\n" + p8t_line + p8t_line, {Read_Error}},
+      {"Ins 3 unreadable parameter", 3, "    1\n title\n 1 5\n     x\n", {Read_Error}},
+      {"Ins 3 too many points", 3, p8t_head + "  20 title\n" + p8t_line + p8t_line + "         1\n", too_many, 10},
+      {"Ins 3 no point", 3, p8t_head + "   0 title\n         1\n", {Read_Error}},
+  };
+  for (const Case& c : cases) {
+    Job job("multi_bad", c.max_point);
+    job.data(1, "pat", c.content, c.ins);
+    const std::optional<int> code = job.read(1);
+    ASSERT_TRUE(code.has_value()) << c.what;
+    EXPECT_EQ(*code, 1) << c.what;
+    const std::vector<std::string> s = job.screen();
+    ASSERT_GE(s.size(), c.screen.size()) << c.what;
+    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<std::ptrdiff_t>(c.screen.size()), s.end()), c.screen)
+        << c.what << "\n" << lines_of(s);
+  }
+}
+
 // Every fixture cut at every line boundary, and inside its last line kept: a clean stop with status 1, or a
 // pattern whose points are the whole file's first points (half a line may read as points of its own).
 TEST(Counter_Formats, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
@@ -415,5 +581,5 @@ TEST(Counter_Formats, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
 
 // The control-file reader lets these codes through to the pattern reader.
 TEST(Counter_Formats, CodesAreBuilt) {
-  for (int ins : {5, 7, 8}) EXPECT_TRUE(PD::Format_Is_Built(ins)) << ins;
+  for (int ins : {1, 3, 5, 6, 7, 8}) EXPECT_TRUE(PD::Format_Is_Built(ins)) << ins;
 }

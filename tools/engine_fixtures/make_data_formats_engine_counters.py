@@ -108,4 +108,76 @@ def dmc_ins8():
            ('cnorm', g(mean_ratio(exp)))], exp)
 
 
-GENERATORS = [twoaxis_ins5, n7_ins7, dmc_ins8]
+# ---- Multidetector counts with counter numbers ----
+
+def counter_exp(x, counts, counters, c=1.0):
+    """Points of the per-point step: no count at or below 1e-5, no counter number below 1, VAR = Y c / IWW."""
+    exp = []
+    for xv, y, k in zip(x, counts, counters):
+        y = f32(y) if f32(y) > f32(1e-5) else 1.0
+        k = k if k > 0 else 1
+        exp.append((xv, y, f32(f32(y * f32(c)) / k), k))
+    return exp
+
+
+def pairs_lines(counts, counters, width):
+    cells = ['%2d%*d' % (k, width, c) for c, k in zip(counts, counters)]
+    return [''.join(cells[i:i + 10]) for i in range(0, len(cells), 10)]
+
+
+def k3m_ins1():
+    pts = nacl_points(10.0, 40.0)
+    n = points_of_range(10.0, 0.05, 40.0, 1.5)
+    assert n == len(pts)
+    counts = [round(c) for _, c in pts]
+    counters = [i % 4 for i in range(n)]  # 0 is one counter
+    lines = ['10.0 0.05 40.0'] + pairs_lines(counts, counters, 6)
+    write('k3m_ins1.dat', lines,
+          [('npts', n), ('thmin', '10'), ('step', '0.05'), ('thmax', '40'), ('step_constant', 1), ('cnorm', '1')],
+          counter_exp(grid(10.0, 0.05, n), counts, counters))
+
+
+def p8t_set(first, declared, numor, bank):
+    """One set of the P8T layout from the NaCl point at first degrees on; the data lines hold the nearest whole
+    number of tens of pairs."""
+    lines_needed = int(declared / 10.0 + 0.5)
+    pts = nacl_points(first, 145.0)[:10 * lines_needed]
+    counts = [round(c) for _, c in pts]
+    counters = [(i % 4) - 1 for i in range(len(pts))]  # -1 and 0 are one counter
+    values = [12345.0, 100.0, first, 1.5, 2.5, 3.5, 4.5, 5.5, 0.05, 6.5, 7.5, 295.0]
+    params = '%13.1f%9.1f ' % (values[0], values[1]) + ''.join('%8.3f ' % v for v in values[2:])
+    lines = ['    2', ' ' + 'P8T 2theta scan'.ljust(18) + 'NaCl'.ljust(10) + 'set of ' + BANNER,
+             '   1 %d' % numor, params, '%4d NaCl from %.1f degrees' % (declared, first)]
+    lines += pairs_lines(counts, counters, 8) + ['%10d' % bank]
+    npts = min(declared, 10 * lines_needed)
+    exp = counter_exp(grid(first, 0.05, npts), counts[:npts], counters[:npts])
+    return lines, exp, npts
+
+
+def p8t_ins3():
+    l1, e1, n1 = p8t_set(10.0, 1536, 51234, 7)
+    l2, e2, n2 = p8t_set(20.0, 1534, 51235, 8)
+    write('p8t_ins3.dat', l1 + l2,
+          [('npts', n1), ('thmin', '10'), ('step', '0.05'), ('thmax', g(grid(10.0, 0.05, n1)[-1])),
+           ('step_constant', 1), ('cnorm', '1'), ('tsamp', '295'), ('numor', 51234), ('bank', 7), ('npts2', n2),
+           ('numor2', 51235), ('bank2', 8), ('thmax2', g(grid(20.0, 0.05, n2)[-1]))], e1 + e2)
+
+
+def k3m_sum_ins6():
+    """2000 points on 200 data lines, then the terminator on line 201: the last line before it is dropped."""
+    pts = nacl_points(10.0, 109.95)
+    assert len(pts) == 2000
+    counts = [round(c) for _, c in pts]
+    counters = [i % 3 for i in range(len(pts))]
+    lines = ['NaCl summed K3M data TSAMP 77.5', ' ' * 16 + '%8.3f' % 0.05, '%8.3f' % 10.0, '%8.0f%8.0f' % (12000, 6000)]
+    lines += pairs_lines(counts, counters, 6)
+    lines.append(' 1 -1000' + ' 0     0' * 9)
+    lines.append('! ' + BANNER)
+    n = 1990
+    write('k3m_sum_ins6.dat', lines,
+          [('npts', n), ('thmin', '10'), ('step', '0.05'), ('thmax', g(grid(10.0, 0.05, n)[-1])),
+           ('step_constant', 1), ('cnorm', '2'), ('tsamp', '77.5')],
+          counter_exp(grid(10.0, 0.05, n), counts[:n], counters[:n], 2.0))
+
+
+GENERATORS = [twoaxis_ins5, n7_ins7, dmc_ins8, k3m_ins1, p8t_ins3, k3m_sum_ins6]
