@@ -26,7 +26,8 @@ namespace Vardex_Pattern_Data {
 void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
 bool Format_Is_Built(int ins) {
-  return ins == 0 || ins == 1 || ins == 3 || (ins >= 5 && ins <= 8) || ins == 10 || ins == 12 || std::abs(ins) == 14;
+  return ins == 0 || ins == 1 || ins == 3 || (ins >= 5 && ins <= 8) || ins == 10 || std::abs(ins) == 11 || ins == 12 ||
+         std::abs(ins) == 14;
 }
 
 namespace D = Vardex_Dimensions::Input_Writes;
@@ -59,7 +60,7 @@ void open_data_file(int n) {
 // Codes of the format table whose reading this build does not carry yet.
 bool gated_format(int ins) {
   const int a = std::abs(ins);
-  return ins == 2 || a == 4 || ins == 9 || a == 11 || ins == 13;
+  return ins == 2 || a == 4 || ins == 9 || ins == 13;
 }
 
 void finish_file(int n) {
@@ -197,6 +198,8 @@ void Read_Profile_Data(int n) {
     detail::Read_DMC(n);
   } else if (ins == 10) {
     detail::Read_XY_Sigma(n);
+  } else if (std::abs(ins) == 11) {
+    detail::Read_Variable_Time(n);
   } else if (ins == 12) {
     detail::Read_Gsas_Data(n, new_file);
   } else if (std::abs(ins) == 14) {

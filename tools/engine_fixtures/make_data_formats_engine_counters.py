@@ -180,4 +180,31 @@ def k3m_sum_ins6():
           counter_exp(grid(10.0, 0.05, n), counts[:n], counters[:n], 2.0))
 
 
-GENERATORS = [twoaxis_ins5, n7_ins7, dmc_ins8, k3m_ins1, p8t_ins3, k3m_sum_ins6]
+# ---- Variable counting time ----
+
+def vartime_ins11():
+    """600 points counted alternately for 1 and 2 units of time: the mean time is 1.5."""
+    pts = nacl_points(10.0, 39.95)
+    n = points_of_range(10.0, 0.05, 39.95, 1.5)
+    assert n == len(pts) == 600
+    times = [1.0 if i % 2 == 0 else 2.0 for i in range(n)]
+    raw = [round(c * t / 1.5) for (_, c), t in zip(pts, times)]
+    lines = ['NaCl with variable counting time TSAMP 300.0', BANNER, 'third heading line', 'fourth heading line',
+             '10.0 0.05 39.95']
+    cells = ['%6.1f%10d' % (t, y) for t, y in zip(times, raw)]
+    lines += [''.join(cells[k:k + 5]) for k in range(0, n, 5)]
+    total = 0.0
+    for t in times:
+        total = f32(total + t)
+    mean = f32(total / n)
+    x = grid(10.0, 0.05, n)
+    exp = []
+    for i in range(n):
+        y = f32(f32(raw[i] * mean) / times[i])
+        exp.append((x[i], y, y))
+    write('vartime_ins11.dat', lines,
+          [('npts', n), ('thmin', '10'), ('step', '0.05'), ('thmax', '39.95'), ('step_constant', 1), ('cnorm', '1'),
+           ('tsamp', '300'), ('mean_time', g(mean))], exp)
+
+
+GENERATORS = [twoaxis_ins5, n7_ins7, dmc_ins8, k3m_ins1, p8t_ins3, k3m_sum_ins6, vartime_ins11]
