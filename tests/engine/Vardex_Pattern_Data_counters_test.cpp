@@ -14,8 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "final/Vardex_Final_Results.hpp"
 #include "engine_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data_test_support.hpp"
@@ -582,6 +584,42 @@ TEST(Read_Variable_Time, BadFilesStopWithTheirMessage) {
     ASSERT_TRUE(code.has_value()) << c.what;
     EXPECT_EQ(*code, 1) << c.what;
     EXPECT_EQ(job.screen(), c.screen) << c.what;
+  }
+}
+
+// A job of Ins -11 reads its pattern; only its profile file, which needs the raw counting scale, is still refused.
+TEST(Read_Variable_Time, MinusElevenRunsUpToTheProfileFile) {
+  struct Case {
+    const char* prf;
+    bool refused;
+  };
+  for (const Case& c : {Case{"   1", true}, Case{"   0", false}}) {
+    engine_test::Scratch_Folder folder{"vartime_job"};
+    std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n0.pcr");
+    const std::string flags = "   0   0   1   0   0   0   1   0   0   0   0\n";
+    const size_t at = text.find(flags);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at + 24, 8, std::string(c.prf) + " -11");
+    engine_test::set_up_job_text(text, "nacl_n0", "pattern_data/formats/vartime_ins11.dat");
+    ASSERT_EQ(RD::Pattern(1).Ins, -11);
+    EXPECT_EQ(RD::Pattern(1).NPTS, 600);
+    std::optional<int> code;
+    std::vector<std::string> screen;
+    {
+      engine_test::Screen_Capture cap;
+      try {
+        Vardex_Final_Results::Check_Output_Flags();
+      } catch (const vx::rt::Stop_Request& s) {
+        code = s.code();
+      }
+      screen = cap.lines();
+    }
+    engine_test::close_job();
+    EXPECT_EQ(code.has_value(), c.refused) << c.prf;
+    if (c.refused) {
+      EXPECT_EQ(screen, std::vector<std::string>{
+                            " => Not available in this build: Ins -11 (profiles on the raw counting scale)"});
+    }
   }
 }
 
