@@ -26,7 +26,7 @@ namespace Vardex_Pattern_Data {
 void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
 bool Format_Is_Built(int ins) {
-  return ins == 0 || ins == 1 || ins == 3 || (ins >= 5 && ins <= 8) || ins == 10 || std::abs(ins) == 11 || ins == 12 ||
+  return ins == 0 || (ins >= 1 && ins <= 3) || (ins >= 5 && ins <= 8) || ins == 10 || std::abs(ins) == 11 || ins == 12 ||
          std::abs(ins) == 14;
 }
 
@@ -60,7 +60,7 @@ void open_data_file(int n) {
 // Codes of the format table whose reading this build does not carry yet.
 bool gated_format(int ins) {
   const int a = std::abs(ins);
-  return ins == 2 || a == 4 || ins == 9 || ins == 13;
+  return a == 4 || ins == 9 || ins == 13;
 }
 
 void finish_file(int n) {
@@ -186,6 +186,8 @@ void Read_Profile_Data(int n) {
     detail::Read_Free_Format(n);
   } else if (ins == 1) {
     detail::Read_K3M(n);
+  } else if (ins == 2) {
+    detail::Read_P8T_400(n);
   } else if (ins == 3) {
     detail::Read_P8T(n);
   } else if (ins == 5) {

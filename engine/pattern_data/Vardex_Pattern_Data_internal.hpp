@@ -28,6 +28,7 @@ void Tsamp_Search(std::string_view line, int n);
 // The formats.
 void Read_Free_Format(int n);  // Ins 0
 void Read_K3M(int n);          // Ins 1
+void Read_P8T_400(int n);      // Ins 2
 void Read_P8T(int n);          // Ins 3
 void Read_Two_Axis(int n);     // Ins 5
 void Read_K3M_Sum(int n);      // Ins 6

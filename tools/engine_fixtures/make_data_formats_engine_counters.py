@@ -207,4 +207,26 @@ def vartime_ins11():
            ('tsamp', '300'), ('mean_time', g(mean))], exp)
 
 
-GENERATORS = [twoaxis_ins5, n7_ins7, dmc_ins8, k3m_ins1, p8t_ins3, k3m_sum_ins6, vartime_ins11]
+# ---- The 400-cell file ----
+
+def p8t400_ins2():
+    """Every fourth NaCl point from 10 degrees: theta0 5.000 and 400 whole counts. The first count of one line is
+    written with a decimal point; columns 62-67 of lines 7-45 hold a number the layout does not read."""
+    pts = nacl_points(10.0, 145.0)[::4][:400]
+    counts = [round(c) for _, c in pts]
+    lines = ['27-DEC-2026 NaCl at room temperature', 'NaCl in the 400-cell layout, ' + BANNER, '3 51234',
+             'line four of the heading', 'line five of the heading',
+             '%7.3f' % 5.0 + ''.join('%6d' % c for c in counts[:10])]
+    for k in range(10, 400, 10):
+        first = ('%7.1f' if k == 100 else '%7d') % counts[k]
+        lines.append(first + ''.join('%6d' % c for c in counts[k + 1:k + 10]) + '%6d' % 999999)
+    y = [f32(c) for c in counts]
+    y[0], y[399] = y[1], y[398]
+    thmin = f32(2.0 * f32(5.0))
+    x = [f32(thmin + f32(i * f32(0.2))) for i in range(400)]
+    write('p8t400_ins2.dat', lines,
+          [('npts', 400), ('thmin', '10'), ('step', '0.2'), ('thmax', g(f32(thmin + f32(79.8)))), ('step_constant', 1),
+           ('cnorm', '1'), ('tsamp', '51234'), ('numor', 51234), ('bank', 1)], [(x[i], y[i], y[i]) for i in range(400)])
+
+
+GENERATORS = [twoaxis_ins5, n7_ins7, dmc_ins8, k3m_ins1, p8t_ins3, k3m_sum_ins6, vartime_ins11, p8t400_ins2]
