@@ -172,10 +172,22 @@ TEST(Counter_Formats, FixturesGiveTheGeneratorsValues) {
     ASSERT_FALSE(e.x.empty()) << f.file;
     Job job("fixtures");
     job.name(1, formats_dir() + stem_of(f.file), ".dat", f.ins);
+    job.open_rpa();
     RD::Pattern(1).Tsamp = -7.0f;
     ASSERT_FALSE(job.read(1).has_value()) << f.file << "\n" << lines_of(job.screen());
     expect_pattern(1, e, 0, f.file);
     EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit)) << f.file;
+    // One DATT record a pattern, but none for variable counting time; P8T sets write theirs before the set number is
+    // read, with 1 in its place.
+    vx::rt::close(2);
+    const std::vector<std::string> rpa = file_lines("job.rpa");
+    EXPECT_EQ(rpa.size(), f.ins == 11 ? 0u : 1u) << f.file;
+    if (!rpa.empty()) {
+      EXPECT_EQ(rpa[0].substr(0, 29), vx::rt::sformat("(a,i8,i4,f12.2)", "DATT ", RD::Pattern(1).Numor,
+                                                      f.ins == 3 ? 1 : PD::Bank,
+                                                      RD::Pattern(1).Tsamp))
+          << f.file;
+    }
   }
 }
 
