@@ -26,8 +26,8 @@ namespace Vardex_Pattern_Data {
 void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
 bool Format_Is_Built(int ins) {
-  return ins == 0 || (ins >= 1 && ins <= 3) || (ins >= 5 && ins <= 8) || ins == 10 || std::abs(ins) == 11 || ins == 12 ||
-         std::abs(ins) == 14;
+  const int a = std::abs(ins);
+  return (ins >= 0 && ins <= 3) || (ins >= 5 && ins <= 8) || ins == 10 || a == 11 || ins == 12 || a == 14;
 }
 
 namespace D = Vardex_Dimensions::Input_Writes;
