@@ -25,7 +25,10 @@ namespace Vardex_Pattern_Data {
 
 void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
-bool Format_Is_Built(int ins) { return ins == 0 || ins == 10 || ins == 12 || std::abs(ins) == 14; }
+bool Format_Is_Built(int ins) {
+  const int a = std::abs(ins);
+  return (ins >= 0 && ins <= 3) || (ins >= 5 && ins <= 8) || ins == 10 || a == 11 || ins == 12 || a == 14;
+}
 
 namespace D = Vardex_Dimensions::Input_Writes;
 namespace FE = Vardex_Front_End;
@@ -57,7 +60,7 @@ void open_data_file(int n) {
 // Codes of the format table whose reading this build does not carry yet.
 bool gated_format(int ins) {
   const int a = std::abs(ins);
-  return ins == 1 || ins == 2 || ins == 3 || a == 4 || (ins >= 5 && ins <= 9) || a == 11 || ins == 13;
+  return a == 4 || ins == 9 || ins == 13;
 }
 
 void finish_file(int n) {
@@ -181,8 +184,24 @@ void Read_Profile_Data(int n) {
   const int ins = p.Ins;
   if (ins == 0) {
     detail::Read_Free_Format(n);
+  } else if (ins == 1) {
+    detail::Read_K3M(n);
+  } else if (ins == 2) {
+    detail::Read_P8T_400(n);
+  } else if (ins == 3) {
+    detail::Read_P8T(n);
+  } else if (ins == 5) {
+    detail::Read_Two_Axis(n);
+  } else if (ins == 6) {
+    detail::Read_K3M_Sum(n);
+  } else if (ins == 7) {
+    detail::Read_N7(n);
+  } else if (ins == 8) {
+    detail::Read_DMC(n);
   } else if (ins == 10) {
     detail::Read_XY_Sigma(n);
+  } else if (std::abs(ins) == 11) {
+    detail::Read_Variable_Time(n);
   } else if (ins == 12) {
     detail::Read_Gsas_Data(n, new_file);
   } else if (std::abs(ins) == 14) {

@@ -27,7 +27,15 @@ void Tsamp_Search(std::string_view line, int n);
 
 // The formats.
 void Read_Free_Format(int n);  // Ins 0
+void Read_K3M(int n);          // Ins 1
+void Read_P8T_400(int n);      // Ins 2
+void Read_P8T(int n);          // Ins 3
+void Read_Two_Axis(int n);     // Ins 5
+void Read_K3M_Sum(int n);      // Ins 6
+void Read_N7(int n);           // Ins 7
+void Read_DMC(int n);          // Ins 8
 void Read_XY_Sigma(int n);     // Ins 10
+void Read_Variable_Time(int n);  // Ins 11 and -11
 // Ins 14 and -14; the header is read when the file was opened for this pattern.
 void Read_ISIS(int n, bool new_file);
 // Ins 12: one GSAS bank; the heading is read when the file was opened for this pattern.

@@ -1,0 +1,96 @@
+// Line and fixed-column reads shared by the counter-instrument layouts of the observed-data reader.
+#pragma once
+
+#include <climits>
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "constants/Vardex_Constants.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
+#include "pattern_data/Vardex_Pattern_Data_internal.hpp"
+#include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+
+namespace Vardex_Pattern_Data::detail {
+
+// A heading or parameter line the layout requires; a file that ends before it is not of this layout.
+inline vx::rt::Text<132> Required_Line() {
+  std::string record;
+  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
+  return vx::rt::Text<132>(record);
+}
+
+// The line behind its prefix on the listing.
+inline void Echo_Line(std::string_view prefix, std::string_view line) {
+  vx::rt::write_line(Vardex_Constants::Listing_Unit, std::string(prefix).append(vx::rt::trim(line)));
+}
+
+// Number of points of a range, the integer part of (thmax - thmin)/step + add; values that no int holds are kept
+// out of the conversion so that the points check, not the arithmetic, decides what happens.
+inline int Points_Of_Range(float thmin, float step, float thmax, float add) {
+  const float r = (thmax - thmin) / step + add;
+  if (std::isnan(r)) Read_Error_Exit();
+  if (r >= 2147483520.0f) return INT_MAX;
+  if (r <= -2147483520.0f) return INT_MIN;
+  return static_cast<int>(r);
+}
+
+// A file that ends before its declared count keeps the points read, with one line giving both counts; fewer than
+// two points are no pattern.
+inline int Points_Read(int read, int declared) {
+  if (read < declared)
+    vx::rt::write(Vardex_Constants::Listing_Unit, "(a,i8,a,i8,a)", " => Warning: the file holds", read, " of its",
+                  declared, " points");
+  Minimum_Points_Check(read);
+  return read;
+}
+
+enum class Cells_End { Complete, End_Of_File, Bad_Cell };
+
+struct Cells_Read {
+  int got = 0;  // cells read in full
+  Cells_End end = Cells_End::Complete;
+};
+
+// ncells fixed cells of width columns, per_line a record, from the data unit; each group of cells starts on a new
+// record. take(cell, k) reads cell k (1-based) and says whether it could. A record shorter than a cell's first
+// column reads that cell as blanks when padded is true, and otherwise ends the cells there as the end of the file
+// does (a file cut inside a line gives no made-up points).
+template <typename Take>
+Cells_Read Read_Cells(int ncells, int per_line, int width, bool padded, Take take) {
+  Cells_Read r;
+  std::string record;
+  while (r.got < ncells) {
+    if (!vx::rt::read_line(Data_Unit, record).ok()) {
+      r.end = Cells_End::End_Of_File;
+      return r;
+    }
+    if (!record.empty() && record.back() == '\r') record.pop_back();
+    for (int c = 0; c < per_line && r.got < ncells; ++c) {
+      if (!padded && static_cast<int>(record.size()) <= c * width) {
+        r.end = Cells_End::End_Of_File;
+        return r;
+      }
+      const std::string cell = ORVL_Diffraction_Patterns::detail::Columns(record, c * width + 1, (c + 1) * width);
+      if (!take(std::string_view(cell), r.got + 1)) {
+        r.end = Cells_End::Bad_Cell;
+        return r;
+      }
+      ++r.got;
+    }
+  }
+  return r;
+}
+
+// A real of columns c1..c2 of a cell with d implied decimals.
+inline bool Cell_Real(std::string_view cell, int c1, int c2, int d, float& v) {
+  return ORVL_Diffraction_Patterns::detail::Fixed_Real(cell, c1, c2, d, v);
+}
+inline bool Cell_Int(std::string_view cell, int c1, int c2, int& v) {
+  return ORVL_Diffraction_Patterns::detail::Fixed_Int(cell, c1, c2, v);
+}
+
+}  // namespace Vardex_Pattern_Data::detail
