@@ -358,8 +358,8 @@ TEST(Control_Files, MostNegativeIntegerIsABadField) {
   }
 }
 
-// After the data part the reader applies what the phase names ask for (here a d-spacing limit), and
-// automatic constraints of the codes stop the run until they are built.
+// After the data part the reader applies what the phase names ask for (here a d-spacing limit); with
+// automatic numbering the codes of NaCl, already those of its cubic cell and m-3m sites, refine as before.
 TEST(Control_Files, PhaseNameItemsAndAutomaticConstraints) {
   Scratch_Folder folder("nacl_dlim");
   copy_fixture("nacl_n.dat", "nacl_n.dat");
@@ -374,11 +374,22 @@ TEST(Control_Files, PhaseNameItemsAndAutomaticConstraints) {
   expect_run_end(reader_lines(r), first);
   EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).DLIM, 1.25f);
 
+  engine_test::write_file("nacl_n.pcr", engine_test::join_lines(lines));
+  r = run_main_program({"nacl_n"});
+  ASSERT_EQ(r.code, 0);
+  const std::vector<std::string> by_hand = reader_lines(r);
+  ASSERT_GT(by_hand.size(), 100u);
   text.clear();
   for (const std::string& l : lines) text += (l == "   1   0   1   0   0   0   0" ? "   1   0   1   0   0   0   1" : l) + "\n";
   engine_test::write_file("nacl_n.pcr", text);
   r = run_main_program({"nacl_n"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(reader_lines(r), std::vector<std::string>{
-                                 " => Not available in this build: Aut 1 (automatic constraints of the codes)"});
+  EXPECT_EQ(r.code, 0);
+  // Same run but for the clock lines.
+  auto untimed = [](std::vector<std::string> l) {
+    std::erase_if(l, [](const std::string& x) {
+      return x.find("CPU Time:") != std::string::npos || x.find(" minutes") != std::string::npos;
+    });
+    return l;
+  };
+  EXPECT_EQ(untimed(reader_lines(r)), untimed(by_hand));
 }
