@@ -1,5 +1,6 @@
 // Control-file writer: phase banner, name, commands, phase control lines, space-group line and atom lines of a phase.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -150,7 +151,15 @@ void write_nuclear_atoms(Writer_State& w, int ph, int row0) {
     mult[phase.Layer_Axis - 1] = phase.Cell.Lengths(phase.Layer_Axis);
 
   w.out.put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
-  if (phase.Atom_Line_Level != 0)
+  // The level of the extra atom lines comes with the numbering of the codes; a file read back without it (the
+  // writer's own check) finds the same level in its atoms.
+  bool extra_lines = phase.Atom_Line_Level != 0 || std::abs(phase.Jbt) == 4;
+  for (int r = row0 + 1; r <= std::min(row0 + phase.Nat, D::NATS) && !extra_lines; ++r) {
+    const RD::Control_Atom_Record& a = RD::Atoms(r);
+    extra_lines = a.N_t >= 2 && a.N_t <= 5;
+    for (int k = RD::atom::Ix; k <= RD::atom::Iz; ++k) extra_lines |= std::fabs(a.Val(k)) >= 1.0e-9f;
+  }
+  if (extra_lines)
     w.out.put("(A,A)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
   const int last = std::min(row0 + phase.Nat, D::NATS);
   for (int r = row0 + 1; r <= last; ++r) {

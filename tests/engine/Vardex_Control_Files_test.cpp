@@ -393,3 +393,56 @@ TEST(Control_Files, PhaseNameItemsAndAutomaticConstraints) {
   };
   EXPECT_EQ(untimed(reader_lines(r)), untimed(by_hand));
 }
+
+// Biso given with N_t -2 on the m-3m sites of NaCl becomes one beta per atom (b11 = b22 = b33, no off-diagonal
+// term): the same model, so the refinement ends where the isotropic one does, 4 b11 / a*^2 = Biso, and the
+// principal-axis analysis gives that Bequiv. The rewritten control file holds the betas and their tied codes
+// and refines to the same values.
+TEST(Control_Files, NaClIsotropicStartsRefineAsBetas) {
+  Scratch_Folder folder("nacl_betas");
+  copy_fixture("nacl_n.dat", "nacl_n.dat");
+  copy_fixture("nacl_n.pcr", "nacl_n.pcr");
+  // The isotropic job and its rewritten file, refined once more.
+  float iso[2][2];
+  Main_Result r;
+  for (int pass = 0; pass < 2; ++pass) {
+    r = run_main_program({"nacl_n"});
+    ASSERT_EQ(r.code, 0);
+    iso[pass][0] = RD::Atoms(1).Val(4);
+    iso[pass][1] = RD::Atoms(2).Val(4);
+  }
+
+  std::string text;
+  for (std::string l : file_lines(Data_Dir + "nacl_n.pcr")) {
+    if (l == "   1   0   1   0   0   0   0") l = "   1   0   1   0   0   0   1";
+    if (l.rfind("Na     NA", 0) == 0 || l.rfind("Cl     CL", 0) == 0) l.replace(l.size() - 9, 4, "  -2");
+    text += l + "\n";
+  }
+  engine_test::write_file("nacl_n.pcr", text);
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass == 1 ? "from Biso" : "rewritten file");
+    const float* biso = iso[pass - 1];
+    r = run_main_program({"nacl_n"});
+    ASSERT_EQ(r.code, 0) << engine_test::join_lines(reader_lines(r));
+    const float a_star2 = RD::Phase_Pattern(1, 1).Val(6);
+    for (int i = 1; i <= 2; ++i) {
+      const RD::Control_Atom_Record& a = RD::Atoms(i);
+      EXPECT_EQ(a.N_t, 2);
+      EXPECT_EQ(a.Val(4), 0.0f);
+      EXPECT_FLOAT_EQ(a.Val(14), a.Val(13));
+      EXPECT_FLOAT_EQ(a.Val(15), a.Val(13));
+      for (int s = 16; s <= 18; ++s) EXPECT_EQ(a.Val(s), 0.0f) << s;
+      EXPECT_NE(a.Num(13), 0);
+      EXPECT_EQ(a.Num(14), a.Num(13));
+      EXPECT_EQ(a.Num(15), a.Num(13));
+      for (int s = 16; s <= 18; ++s) EXPECT_EQ(a.Num(s), 0) << s;
+      EXPECT_NEAR(4.0f * a.Val(13) / a_star2, biso[i - 1], 2.0e-3f) << i;
+    }
+    std::vector<float> bequiv;
+    for (const std::string& l : file_lines("nacl_n.out"))
+      if (l.rfind("    Isotropic temperature factor Bequiv(A**2): ", 0) == 0) bequiv.push_back(std::stof(l.substr(47)));
+    ASSERT_GE(bequiv.size(), 2u);
+    EXPECT_NEAR(bequiv[bequiv.size() - 2], biso[0], 2.0e-3f);
+    EXPECT_NEAR(bequiv[bequiv.size() - 1], biso[1], 2.0e-3f);
+  }
+}
