@@ -2,6 +2,7 @@
 // and every broken file gives its own error lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -445,4 +446,39 @@ TEST(Control_Files, NaClIsotropicStartsRefineAsBetas) {
     EXPECT_NEAR(bequiv[bequiv.size() - 2], biso[0], 2.0e-3f);
     EXPECT_NEAR(bequiv[bequiv.size() - 1], biso[1], 2.0e-3f);
   }
+}
+
+// Anglesite with automatic constraints: O3 in the general position, given with N_t -2, has six free betas; Pb
+// on the mirror keeps its y fixed although its code asks for it.
+TEST(Control_Files, AnglesiteGeneralPositionHasSixFreeBetas) {
+  Scratch_Folder folder("pbso4_betas");
+  std::string text;
+  bool o3_codes = false;
+  for (std::string l : file_lines(Data_Dir + "pbso4_pnma.pcr")) {
+    if (o3_codes) l = "                 0.00     0.00     0.00   171.00     0.00";
+    o3_codes = l.rfind("O3     O", 0) == 0;
+    if (l == "   0   7   1   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0") l.back() = '1';
+    if (l == "               141.00     0.00   151.00   161.00     0.00") l = "               141.00     1.00   151.00   161.00     0.00";
+    if (l.rfind("O3     O", 0) == 0) l.replace(l.find("   0    0   # 8d"), 16, "  -2    0   # 8d");
+    text += l + "\n";
+  }
+  engine_test::write_file("pbso4_pnma.pcr", text);
+  ASSERT_NE(text.find("  -2    0   # 8d"), std::string::npos);
+  Main_Result r = run_main_program({"pbso4_pnma", "pbso4.dat"});
+  EXPECT_EQ(r.code, 1);  // no data file: the run data are those the reader and the numbering left
+  EXPECT_EQ(RD::Atoms(1).Code(2), 0.0f);
+  EXPECT_EQ(RD::Atoms(1).Code(1), 141.0f);
+  const RD::Control_Atom_Record& o3 = RD::Atoms(5);
+  EXPECT_EQ(o3.N_t, 2);
+  EXPECT_EQ(o3.Code(4), 0.0f);
+  EXPECT_EQ(o3.Code(13), 171.0f);  // Biso's own number goes to b11
+  std::vector<int> numbers;
+  for (int s = 13; s <= 18; ++s) {
+    const int n = static_cast<int>(o3.Code(s) / 10.0f);
+    EXPECT_GT(n, 0) << s;
+    EXPECT_FLOAT_EQ(o3.Code(s) - 10.0f * static_cast<float>(n), 1.0f) << s;
+    numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
 }
