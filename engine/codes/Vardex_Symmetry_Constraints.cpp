@@ -225,9 +225,8 @@ void constrain_cell_codes(int phase, const Commands& cmd) {
     if (!has_number(c(1)) && std::fabs(c(1)) >= 0.01f) c(1) = new_number_code();
     switch (ph.Laue) {
       case 2: {
-        std::string setting = ph.SpG.Setting_Choice.trimmed();
-        if (!setting.empty() && setting[0] == '-') setting.erase(0, 1);
-        const char axis = setting.empty() ? ' ' : setting[0];
+        const auto& choice = ph.SpG.Setting_Choice;
+        const char axis = choice(1) == '-' ? choice(2) : choice(1);
         if (axis == 'b') c(4) = c(6) = 0.0f;
         if (axis == 'c') c(4) = c(5) = 0.0f;
         if (axis == 'a') c(5) = c(6) = 0.0f;
