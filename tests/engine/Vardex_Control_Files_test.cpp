@@ -420,11 +420,15 @@ TEST(Control_Files, NaClIsotropicStartsRefineAsBetas) {
     text += l + "\n";
   }
   engine_test::write_file("nacl_n.pcr", text);
+  std::string rewritten;
+  float tied[2] = {0.0f, 0.0f};
   for (int pass = 1; pass <= 2; ++pass) {
     SCOPED_TRACE(pass == 1 ? "from Biso" : "rewritten file");
     const float* biso = iso[pass - 1];
     r = run_main_program({"nacl_n"});
     ASSERT_EQ(r.code, 0) << engine_test::join_lines(reader_lines(r));
+    if (pass == 1) rewritten = engine_test::read_text("nacl_n.pcr");
+    if (pass == 2) tied[0] = RD::Atoms(1).Val(13), tied[1] = RD::Atoms(2).Val(13);
     const float a_star2 = RD::Phase_Pattern(1, 1).Val(6);
     for (int i = 1; i <= 2; ++i) {
       const RD::Control_Atom_Record& a = RD::Atoms(i);
@@ -446,6 +450,19 @@ TEST(Control_Files, NaClIsotropicStartsRefineAsBetas) {
     EXPECT_NEAR(bequiv[bequiv.size() - 2], biso[0], 2.0e-3f);
     EXPECT_NEAR(bequiv[bequiv.size() - 1], biso[1], 2.0e-3f);
   }
+
+  // The rewritten file with automatic numbering off: its codes, written as the constraints left them, give the
+  // same refinement.
+  const std::string aut_line = "   1   0   1   0   0   0   1\n";
+  const size_t at = rewritten.find(aut_line);
+  ASSERT_NE(at, std::string::npos);
+  rewritten.replace(at, aut_line.size(), "   1   0   1   0   0   0   0\n");
+  engine_test::write_file("nacl_n.pcr", rewritten);
+  r = run_main_program({"nacl_n"});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(13), tied[0]);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(13), tied[1]);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(15), tied[0]);
 }
 
 // Anglesite with automatic constraints: O3 in the general position, given with N_t -2, has six free betas; Pb

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -58,6 +59,52 @@ std::string relations_text(const SC::Relation* rel, int n) {
   return t;
 }
 
+// Independent of the module: the dimension of the site's invariant subspaces from the characters of the
+// stabilizer, (1/n) sum tr R for positions and (1/n) sum (tr(R)^2 + tr(R^2)) / 2 for symmetric tensors.
+void invariant_dimensions(const CS::Space_Group& g, const SC::Stabilizer& s, int& positions, int& tensors) {
+  int sp = 0, st = 0;
+  for (int e = 1; e <= s.N; ++e) {
+    const vx::rt::M3<int>& r = g.Operators(s.Operators(e)).Rotation;
+    int t = 0, t2 = 0;
+    for (int i = 1; i <= 3; ++i) {
+      t += r(i, i);
+      for (int k = 1; k <= 3; ++k) t2 += r(i, k) * r(k, i);
+    }
+    sp += t;
+    st += (t * t + t2) / 2;
+  }
+  positions = sp / s.N;
+  tensors = st / s.N;
+}
+
+// The tensor that codes give for parameter values p(n) = 0.01 * (n + 1.37), times their multipliers, and the
+// number of parameters it takes; true when R b R^T = b for every rotation of the stabilizer.
+bool codes_give_invariant_tensor(const CS::Space_Group& g, const SC::Stabilizer& s, const FVec<float, 6>& c,
+                                 int& parameters) {
+  double b[3][3] = {};
+  constexpr int pi[6] = {0, 1, 2, 0, 0, 1}, pj[6] = {0, 1, 2, 1, 2, 2};
+  std::vector<int> numbers;
+  for (int k = 0; k < 6; ++k) {
+    const int n = static_cast<int>(std::fabs(c(k + 1)) / 10.0f);
+    if (n == 0) continue;
+    const double m = static_cast<double>(c(k + 1)) - std::copysign(10.0 * n, static_cast<double>(c(k + 1)));
+    b[pi[k]][pj[k]] = b[pj[k]][pi[k]] = m * 0.01 * (n + 1.37);
+    if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+  }
+  parameters = static_cast<int>(numbers.size());
+  for (int e = 2; e <= s.N; ++e) {
+    const vx::rt::M3<int>& r = g.Operators(s.Operators(e)).Rotation;
+    for (int i = 0; i < 3; ++i)
+      for (int j = 0; j < 3; ++j) {
+        double v = 0.0;
+        for (int k = 0; k < 3; ++k)
+          for (int l = 0; l < 3; ++l) v += r(i + 1, k + 1) * b[k][l] * r(j + 1, l + 1);
+        if (std::fabs(v - b[i][j]) > 1.0e-6) return false;
+      }
+  }
+  return true;
+}
+
 }  // namespace
 
 // Position codes on the sites the rules name: the new numbers in the order x, y, z, a mirror tying y to -x,
@@ -80,6 +127,9 @@ TEST(Get_atompos_ctr, SitesOfTheRules) {
       {"P 6/m m m", {1.0f / 3.0f, 2.0f / 3.0f, 0.21f}, {11.0f, 21.0f, 31.0f}, 3, {0.0f, 0.0f, 31.0f}, 3},
       {"P 6/m m m", {0.17f, 0.34f, 0.0f}, {1.0f, 1.0f, 1.0f}, 3, {41.0f, 42.0f, 0.0f}, 6},
       {"F m -3 m", {0.2f, 0.2f, 0.2f}, {11.0f, 21.0f, 31.0f}, 3, {11.0f, 11.0f, 11.0f}, 3},
+      // The element-text rules settle y as free on the first element (one that fixes only z); the site x, -x, 0
+      // ties it to -x all the same.
+      {"P -6 m 2", {0.2f, 0.8f, 0.0f}, {11.0f, 21.0f, 31.0f}, 3, {11.0f, -11.0f, 0.0f}, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.group) + " " + std::to_string(c.x[0]) + " " + std::to_string(c.x[1]));
@@ -204,6 +254,11 @@ TEST(Site_Constraints, EveryWyckoffPositionOfEverySetting) {
           pgot(k) = SC::Relation{first, first == k ? 1.0f : m / (pc(first) - std::copysign(10.0f * n, pc(first)))};
         }
         EXPECT_TRUE(SC::Position_Relations_Hold(g, s, pgot)) << pc(1) << " " << pc(2) << " " << pc(3);
+        int position_dim = 0, tensor_dim = 0;
+        invariant_dimensions(g, s, position_dim, tensor_dim);
+        int free_positions = 0;
+        for (int k = 1; k <= 3; ++k) free_positions += pgot(k).Parent == k ? 1 : 0;
+        EXPECT_EQ(free_positions, position_dim);
 
         FVec<float, 6> bc{1, 1, 1, 1, 1, 1};
         FVec<float, 6> betas{0.01f, 0.02f, 0.03f, 0.004f, 0.005f, 0.006f};
@@ -227,6 +282,9 @@ TEST(Site_Constraints, EveryWyckoffPositionOfEverySetting) {
           }
           bgot(k) = SC::Relation{parent, parent == k ? 1.0f : m};
         }
+        int parameters = 0;
+        EXPECT_TRUE(codes_give_invariant_tensor(g, s, bc, parameters));
+        EXPECT_EQ(parameters, tensor_dim);
         EXPECT_TRUE(SC::Beta_Relations_Hold(g, s, bgot))
             << bc(1) << " " << bc(2) << " " << bc(3) << " " << bc(4) << " " << bc(5) << " " << bc(6);
         // The values written obey the relations.
