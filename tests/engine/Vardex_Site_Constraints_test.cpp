@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -300,4 +302,55 @@ TEST(Site_Constraints, EveryWyckoffPositionOfEverySetting) {
   }
   EXPECT_GT(sites, 2000);
   for (const auto& [what, count] : corrected) std::printf("corrected from the invariant subspace: %s (%d)\n", what.c_str(), count);
+}
+
+// Against python3-cctbx: for every Wyckoff position of every setting (by its Hall symbol), the stabilizer has
+// cctbx's order and the codes of all-refined inputs take as many parameters as cctbx finds free coordinates and
+// free displacement components.
+TEST(Site_Constraints, WyckoffPositionsAgainstTheReference) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/engine/site_constraints/wyckoff_sites.txt");
+  ASSERT_TRUE(in.good());
+  std::string line, hall;
+  CS::Space_Group g;
+  int sites = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream f(line);
+    std::string h, point, order, npos, nadp;
+    std::getline(f, h, '|');
+    std::getline(f, point, '|');
+    std::getline(f, order, '|');
+    std::getline(f, npos, '|');
+    std::getline(f, nadp, '|');
+    if (h != hall) {
+      hall = h;
+      CS::Reset_Symmetry_Error();
+      CS::Set_SpaceGroup(hall, g, "HALL");
+      ASSERT_FALSE(CS::Symmetry_Error) << hall;
+    }
+    std::istringstream p(point);
+    V3<float> x{};
+    p >> x(1) >> x(2) >> x(3);
+    SCOPED_TRACE(hall + " at " + point);
+    ++sites;
+    const SC::Stabilizer s = SC::Site_Stabilizer_Of(x, g);
+    EXPECT_EQ(s.N, std::stoi(order));
+    V3<float> pc{1.0f, 1.0f, 1.0f};
+    int lcode = 0;
+    SC::Get_atompos_ctr(x, g, lcode, pc, &s);
+    std::vector<int> numbers;
+    for (int k = 1; k <= 3; ++k) {
+      const int n = static_cast<int>(std::fabs(pc(k)) / 10.0f);
+      if (n > 0 && std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
+    }
+    EXPECT_EQ(static_cast<int>(numbers.size()), std::stoi(npos));
+    FVec<float, 6> bc{1, 1, 1, 1, 1, 1};
+    FVec<float, 6> betas{0.01f, 0.02f, 0.03f, 0.004f, 0.005f, 0.006f};
+    lcode = 0;
+    SC::get_atombet_ctr(x, betas, g, lcode, bc, &s);
+    int parameters = 0;
+    EXPECT_TRUE(codes_give_invariant_tensor(g, s, bc, parameters));
+    EXPECT_EQ(parameters, std::stoi(nadp));
+  }
+  EXPECT_GT(sites, 6000);
 }
