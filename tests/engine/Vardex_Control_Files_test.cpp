@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -498,4 +499,93 @@ TEST(Control_Files, AnglesiteGeneralPositionHasSixFreeBetas) {
   }
   std::sort(numbers.begin(), numbers.end());
   EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+}
+
+// Wurtzite ZnO (both atoms on 2b, site 3m) from a pattern that cctbx computed with anisotropic U, refined with
+// automatic constraints from isotropic starts (N_t -2): b11 = b22 = 2 b12 and b13 = b23 = 0 hold, the betas
+// come back, the ellipsoid listing gives cctbx's Uequiv and the .sym file shows the constrained codes.
+TEST(Control_Files, ZnOAnisotropicFromIsotropicStarts) {
+  Scratch_Folder folder("zno");
+  copy_fixture("zno_n.pcr", "zno_n.pcr");
+  copy_fixture("zno_n.dat", "zno_n.dat");
+  Main_Result r = run_main_program({"zno_n"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(reader_lines(r));
+  std::map<std::string, std::vector<float>> want;
+  for (const std::string& l : file_lines(Data_Dir + "zno_reference.txt")) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream f(l);
+    std::string label;
+    f >> label;
+    std::vector<float> v(7);
+    for (float& x : v) f >> x;
+    want[label] = v;
+  }
+  std::vector<std::string> uequiv;
+  for (const std::string& l : file_lines("zno_n.out"))
+    if (l.rfind("    Isotropic temperature factor Uequiv(A**2): ", 0) == 0) uequiv.push_back(l.substr(47));
+  ASSERT_GE(uequiv.size(), 2u);
+  for (int i = 1; i <= 2; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(i);
+    SCOPED_TRACE(a.Atom.trimmed());
+    const std::vector<float>& w = want.at(a.Atom.trimmed());
+    EXPECT_EQ(a.N_t, 2);
+    EXPECT_FLOAT_EQ(a.Val(14), a.Val(13));
+    EXPECT_FLOAT_EQ(a.Val(16), 0.5f * a.Val(13));
+    EXPECT_EQ(a.Val(17), 0.0f);
+    EXPECT_EQ(a.Val(18), 0.0f);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.Val(13 + k), w[static_cast<size_t>(k)], 1.0e-5f) << k;
+    EXPECT_EQ(uequiv[uequiv.size() - 3 + static_cast<size_t>(i)], vx::rt::sformat("(f8.4)", w[6]));
+  }
+  // The site block of the .sym file carries the codes the constraints gave: b22 on b11's number, b12 on it with
+  // multiplier 0.5, b13 and b23 fixed.
+  const std::string head = "     Codes for anisotropic betas (Automatic Constraints): ";
+  int blocks = 0;
+  for (const std::string& l : file_lines("zno_n.sym")) {
+    if (l.rfind(head, 0) != 0) continue;
+    ++blocks;
+    std::istringstream f(l.substr(head.size()));
+    std::vector<float> c(6);
+    for (float& x : c) f >> x;
+    EXPECT_EQ(c[1], c[0]) << l;
+    EXPECT_FLOAT_EQ(c[3], c[0] - 0.5f) << l;
+    EXPECT_EQ(c[4], 0.0f) << l;
+    EXPECT_EQ(c[5], 0.0f) << l;
+    EXPECT_GT(c[2], 10.0f) << l;
+  }
+  EXPECT_EQ(blocks, 2);
+
+  // The same job with Aut 0, N_t 2 and the betas and codes written by hand refines to the same values.
+  float refined[2][6];
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 0; k < 6; ++k) refined[i - 1][k] = RD::Atoms(i).Val(13 + k);
+  const float a = 3.2498f, c = 5.2066f;
+  const float g11 = 4.0f / (3.0f * a * a), g33 = 1.0f / (c * c);
+  std::string text;
+  bool codes = false;
+  int atom = 0;
+  const float biso[2] = {0.4f, 0.6f};
+  for (std::string l : file_lines(Data_Dir + "zno_n.pcr")) {
+    if (l == "   1   0   1   0   0   0   1") l.back() = '0';
+    if (l == "    3    !Number of refined parameters") l[4] = '5';
+    if (codes) {
+      const int n = atom == 1 ? 2 : 3;
+      const float b11 = 0.25f * biso[atom - 1] * g11, b33 = 0.25f * biso[atom - 1] * g33;
+      text += "                 0.00     0.00     0.00     0.00      0.00\n";
+      text += vx::rt::sformat("(4x,5f9.5,f10.5)", b11, b11, b33, 0.5f * b11, 0.0f, 0.0f) + "\n";
+      l = vx::rt::sformat("(4x,5f9.2,f10.2)", 10.0f * n + 1.0f, 10.0f * n + 1.0f, 10.0f * (n + 2) + 1.0f,
+                          10.0f * n + 0.5f, 0.0f, 0.0f);
+    }
+    codes = l.rfind("Zn     ZN", 0) == 0 || l.rfind("O      O ", 0) == 0;
+    if (codes) {
+      ++atom;
+      l.replace(l.find("  -2    0"), 9, "   2    0");
+      l.replace(l.find(atom == 1 ? "0.40000" : "0.60000"), 7, "0.00000");  // the betas hold the whole factor
+    }
+    text += l + "\n";
+  }
+  engine_test::write_file("zno_n.pcr", text);
+  r = run_main_program({"zno_n"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(reader_lines(r));
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(RD::Atoms(i).Val(13 + k), refined[i - 1][k], 1.0e-6f) << i << " " << k;
 }
