@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "codes/Vardex_Symmetry_Constraints.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -365,28 +366,12 @@ void clear_error_state() {
 
 // ---------------------------------------------------------------- phase-name items
 
-// One DLIM item: pattern number and d-spacing limit read from the text after the keyword and one character.
-void apply_dlim(int phase, std::string_view text) {
-  int npat = 0;
-  float dlim = 0.0f;
-  const vx::rt::IoStatus st = vx::rt::read_list_from(text, npat, dlim);
-  vx::rt::Text<132> line;
-  vx::rt::write_to(line, "(a,i3,f8.3)", " Values of n_pat and dlim: ", npat, dlim);
-  FE::Write_Line(line);
-  // A pattern number outside the run cannot be given a limit.
-  if (!st.ok() || npat < 1 || npat > RD::Pattern_Count()) {
-    FE::Write_Line(" => W A R N I N G: Dlim not applied!");
-    return;
-  }
-  RD::Phase_Pattern(phase, npat).DLIM = dlim;
-}
-
 void apply_name_dlims(int phase) {
   const vx::rt::Text<164>& name = RD::Phase(phase).Name;
   constexpr int N = 164;
   int pos = vx::rt::index(name.view(), "DLIM");
   while (pos > 0) {
-    apply_dlim(phase, pos + 5 <= N ? std::string_view(name.view()).substr(static_cast<size_t>(pos + 4)) : "");
+    Vardex_Symmetry_Constraints::detail::Apply_Dlim(phase, pos + 5 <= N ? std::string_view(name.view()).substr(static_cast<size_t>(pos + 4)) : "");
     if (pos + 5 > N) break;
     const int next = vx::rt::index(std::string_view(name.view()).substr(static_cast<size_t>(pos + 4)), "DLIM");
     pos = next > 0 ? pos + 4 + next : 0;
@@ -543,11 +528,18 @@ void Mark_Fixed_Structure_Phases() {
 
 void Apply_Symmetry_Constraints() {
   Largest_Code_Number(RD::Run.Maximum_Lcode);
+  // Sites are compared within 0.001 while the constraints run; the default comes back on every way out.
+  struct Site_Tolerance {
+    Site_Tolerance() { MG::set_epsg(0.001f); }
+    ~Site_Tolerance() { MG::set_epsg_default(); }
+    Site_Tolerance(const Site_Tolerance&) = delete;
+    Site_Tolerance& operator=(const Site_Tolerance&) = delete;
+  } tolerance;
   for (int w = 1; w <= RD::Phase_Count(); ++w) {
     add_opposite_vectors(w);
     apply_name_dlims(w);
     if (!RD::is_true(RD::Run.Aut) || RD::Run.Cry == 3) continue;
-    FE::Stop_Not_Available("Aut 1 (automatic constraints of the codes)");
+    Vardex_Symmetry_Constraints::Constrain_Phase_Codes(w);
   }
 }
 

@@ -25,7 +25,7 @@ void Decode_Phase_Atom_Codes(int phase, int nat, int offset, int& largest, bool 
 void Number_Codes_Automatically(int largest);
 
 // The run's code rewriting after the control file is read: opposite propagation vectors, DLIM items of
-// the phase names.
+// the phase names and, with automatic numbering, the phase commands and the constraints of cells and sites.
 void Apply_Symmetry_Constraints();
 
 }  // namespace Vardex_Refinement_Codes

@@ -1,5 +1,6 @@
 // Control-file writer: phase banner, name, commands, phase control lines, space-group line and atom lines of a phase.
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,31 @@ std::vector<float> slots(const RD::Control_Atom_Record& a, int first, int last, 
   return v;
 }
 
+// The betas as written. A beta that the site ties to another with a multiplier other than 1 (code 10 n + 0.5
+// beside the parent's 10 n + 1) is written as that multiple of the parent's written value: reading the file
+// derives it so again, and the file reads back as written.
+std::vector<float> written_betas(const RD::Control_Atom_Record& a) {
+  std::vector<float> v = slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, false);
+  const std::vector<float> c = slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true);
+  auto number = [](float code) { return static_cast<int>(std::fabs(code) / 10.0f); };
+  auto multiplier = [&number](float code) {
+    return std::copysign(std::fabs(code) - 10.0f * static_cast<float>(number(code)), code);
+  };
+  auto as_read = [](float x) { return std::stof(vx::rt::sformat("(F9.5)", x)); };
+  for (size_t j = 0; j < c.size(); ++j) {
+    const int n = number(c[j]);
+    const float m = multiplier(c[j]);
+    if (n == 0 || std::fabs(std::fabs(m) - 1.0f) < 1.0e-4f) continue;
+    for (size_t i = 0; i < c.size(); ++i)
+      if (i != j && number(c[i]) == n && std::fabs(multiplier(c[i]) - 1.0f) < 1.0e-4f) {
+        const float parent = as_read(v[i]);
+        if (std::isfinite(parent)) v[j] = m * parent;
+        break;
+      }
+  }
+  return v;
+}
+
 void write_nuclear_atoms(Writer_State& w, int ph, int row0) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   float mult[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
@@ -150,7 +176,15 @@ void write_nuclear_atoms(Writer_State& w, int ph, int row0) {
     mult[phase.Layer_Axis - 1] = phase.Cell.Lengths(phase.Layer_Axis);
 
   w.out.put("(A,A)", "!Atom   Typ       X        Y        Z     Biso", "       Occ     In Fin N_t Spc /Codes");
-  if (phase.Atom_Line_Level != 0)
+  // The level of the extra atom lines comes with the numbering of the codes; a file read back without it (the
+  // writer's own check) finds the same level in its atoms.
+  bool extra_lines = phase.Atom_Line_Level != 0 || std::abs(phase.Jbt) == 4;
+  for (int r = row0 + 1; r <= std::min(row0 + phase.Nat, D::NATS) && !extra_lines; ++r) {
+    const RD::Control_Atom_Record& a = RD::Atoms(r);
+    extra_lines = a.N_t >= 2 && a.N_t <= 5;
+    for (int k = RD::atom::Ix; k <= RD::atom::Iz; ++k) extra_lines |= std::fabs(a.Val(k)) >= 1.0e-9f;
+  }
+  if (extra_lines)
     w.out.put("(A,A)", "!    beta11   beta22   beta33   beta12", "   beta13   beta23  /Codes");
   const int last = std::min(row0 + phase.Nat, D::NATS);
   for (int r = row0 + 1; r <= last; ++r) {
@@ -161,7 +195,7 @@ void write_nuclear_atoms(Writer_State& w, int ph, int row0) {
               slots(a, RD::atom::X, RD::atom::Occ, true));
     const int nt = std::abs(a.N_t);
     if (nt == 2)
-      w.out.put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, false),
+      w.out.put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", written_betas(a),
                 slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true));
     if (nt == 4 || nt == 5) {
       w.out.line("! Form-factor refinable parameters");
@@ -172,7 +206,7 @@ void write_nuclear_atoms(Writer_State& w, int ph, int row0) {
       if (a.Typ.view() == "SASH") write_harmonic_set(w);
     }
     if (nt == 5)
-      w.out.put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, false),
+      w.out.put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", written_betas(a),
                 " <- Betas 11,22,33,12,13,21", slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true));
   }
 }

@@ -13,6 +13,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Atom_Update.hpp"
+#include "update/Vardex_Beta_Update.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 #include "update/Vardex_Restraint_Reports.hpp"
@@ -174,7 +175,8 @@ void Write_New_Parameters(int cycle, int state) {
     // A phase that contributes to no refined pattern keeps its values and is not listed.
     if (RD::is_true(RD::Phase(k).Excluded)) continue;
     Vardex_Atom_Update::Update_Phase_Atoms(k, Listing_Flag, Summary_Flag);
-    // Displacement waves, rigid-body internal coordinates and anisotropic betas, form factors, the phase's
+    Vardex_Beta_Update::Update_Phase_Betas(k, Listing_Flag, Summary_Flag);
+    // Displacement waves, rigid-body internal coordinates, form factors, the phase's
     // distance and angle restraint reports and the magnetic section are treated here in the builds that carry them.
     for (int p = 1; p <= npatt; ++p)
       if (RD::Pattern_In_Use(p) && RD::Phase_Pattern(k, p).Contributes != 0)

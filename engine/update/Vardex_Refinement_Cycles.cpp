@@ -130,9 +130,13 @@ void gate_refinement_paths(int count) {
   for (int k = 1; k <= RD::Phase_Count(); ++k) {
     const int nat = RD::Phase(k).Nat;
     for (int i = 1; i <= nat && row + i <= D::NATS; ++i)
-      for (int s = 6; s <= D::NAT_P; ++s)
-        if (RD::Atoms(row + i).Num(s) > 0)
-          FE::Stop_Not_Available("the refinement of anisotropic displacement parameters");
+      for (int s = 6; s <= D::NAT_P; ++s) {
+        const RD::Control_Atom_Record& a = RD::Atoms(row + i);
+        const bool beta = s >= RD::atom::Beta_First && s <= RD::atom::Beta_Last;
+        if (a.Num(s) <= 0 || (beta && std::abs(a.N_t) == 2)) continue;
+        FE::Stop_Not_Available(beta ? "the refinement of anisotropic displacement parameters of atoms without N_t 2"
+                                    : "the refinement of moments, form factors and further atom parameters");
+      }
     row += nat;
   }
   if (std::abs(RD::Pattern(1).Ls2) == 5) FE::Stop_Not_Available("the structure-viewer files of every cycle (Ls2 5)");

@@ -2,8 +2,10 @@
 // and every broken file gives its own error lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -358,8 +360,8 @@ TEST(Control_Files, MostNegativeIntegerIsABadField) {
   }
 }
 
-// After the data part the reader applies what the phase names ask for (here a d-spacing limit), and
-// automatic constraints of the codes stop the run until they are built.
+// After the data part the reader applies what the phase names ask for (here a d-spacing limit); with
+// automatic numbering the codes of NaCl, already those of its cubic cell and m-3m sites, refine as before.
 TEST(Control_Files, PhaseNameItemsAndAutomaticConstraints) {
   Scratch_Folder folder("nacl_dlim");
   copy_fixture("nacl_n.dat", "nacl_n.dat");
@@ -374,11 +376,216 @@ TEST(Control_Files, PhaseNameItemsAndAutomaticConstraints) {
   expect_run_end(reader_lines(r), first);
   EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).DLIM, 1.25f);
 
+  engine_test::write_file("nacl_n.pcr", engine_test::join_lines(lines));
+  r = run_main_program({"nacl_n"});
+  ASSERT_EQ(r.code, 0);
+  const std::vector<std::string> by_hand = reader_lines(r);
+  ASSERT_GT(by_hand.size(), 100u);
   text.clear();
   for (const std::string& l : lines) text += (l == "   1   0   1   0   0   0   0" ? "   1   0   1   0   0   0   1" : l) + "\n";
   engine_test::write_file("nacl_n.pcr", text);
   r = run_main_program({"nacl_n"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(reader_lines(r), std::vector<std::string>{
-                                 " => Not available in this build: Aut 1 (automatic constraints of the codes)"});
+  EXPECT_EQ(r.code, 0);
+  // Same run but for the clock lines.
+  auto untimed = [](std::vector<std::string> l) {
+    std::erase_if(l, [](const std::string& x) {
+      return x.find("CPU Time:") != std::string::npos || x.find(" minutes") != std::string::npos;
+    });
+    return l;
+  };
+  EXPECT_EQ(untimed(reader_lines(r)), untimed(by_hand));
+}
+
+// Biso given with N_t -2 on the m-3m sites of NaCl becomes one beta per atom (b11 = b22 = b33, no off-diagonal
+// term): the same model, so the refinement ends where the isotropic one does, 4 b11 / a*^2 = Biso, and the
+// principal-axis analysis gives that Bequiv. The rewritten control file holds the betas and their tied codes
+// and refines to the same values.
+TEST(Control_Files, NaClIsotropicStartsRefineAsBetas) {
+  Scratch_Folder folder("nacl_betas");
+  copy_fixture("nacl_n.dat", "nacl_n.dat");
+  copy_fixture("nacl_n.pcr", "nacl_n.pcr");
+  // The isotropic job and its rewritten file, refined once more.
+  float iso[2][2];
+  Main_Result r;
+  for (int pass = 0; pass < 2; ++pass) {
+    r = run_main_program({"nacl_n"});
+    ASSERT_EQ(r.code, 0);
+    iso[pass][0] = RD::Atoms(1).Val(4);
+    iso[pass][1] = RD::Atoms(2).Val(4);
+  }
+
+  std::string text;
+  for (std::string l : file_lines(Data_Dir + "nacl_n.pcr")) {
+    if (l == "   1   0   1   0   0   0   0") l = "   1   0   1   0   0   0   1";
+    if (l.rfind("Na     NA", 0) == 0 || l.rfind("Cl     CL", 0) == 0) l.replace(l.size() - 9, 4, "  -2");
+    text += l + "\n";
+  }
+  engine_test::write_file("nacl_n.pcr", text);
+  std::string rewritten;
+  float tied[2] = {0.0f, 0.0f};
+  for (int pass = 1; pass <= 2; ++pass) {
+    SCOPED_TRACE(pass == 1 ? "from Biso" : "rewritten file");
+    const float* biso = iso[pass - 1];
+    r = run_main_program({"nacl_n"});
+    ASSERT_EQ(r.code, 0) << engine_test::join_lines(reader_lines(r));
+    if (pass == 1) rewritten = engine_test::read_text("nacl_n.pcr");
+    if (pass == 2) tied[0] = RD::Atoms(1).Val(13), tied[1] = RD::Atoms(2).Val(13);
+    const float a_star2 = RD::Phase_Pattern(1, 1).Val(6);
+    for (int i = 1; i <= 2; ++i) {
+      const RD::Control_Atom_Record& a = RD::Atoms(i);
+      EXPECT_EQ(a.N_t, 2);
+      EXPECT_EQ(a.Val(4), 0.0f);
+      EXPECT_FLOAT_EQ(a.Val(14), a.Val(13));
+      EXPECT_FLOAT_EQ(a.Val(15), a.Val(13));
+      for (int s = 16; s <= 18; ++s) EXPECT_EQ(a.Val(s), 0.0f) << s;
+      EXPECT_NE(a.Num(13), 0);
+      EXPECT_EQ(a.Num(14), a.Num(13));
+      EXPECT_EQ(a.Num(15), a.Num(13));
+      for (int s = 16; s <= 18; ++s) EXPECT_EQ(a.Num(s), 0) << s;
+      EXPECT_NEAR(4.0f * a.Val(13) / a_star2, biso[i - 1], 2.0e-3f) << i;
+    }
+    std::vector<float> bequiv;
+    for (const std::string& l : file_lines("nacl_n.out"))
+      if (l.rfind("    Isotropic temperature factor Bequiv(A**2): ", 0) == 0) bequiv.push_back(std::stof(l.substr(47)));
+    ASSERT_GE(bequiv.size(), 2u);
+    EXPECT_NEAR(bequiv[bequiv.size() - 2], biso[0], 2.0e-3f);
+    EXPECT_NEAR(bequiv[bequiv.size() - 1], biso[1], 2.0e-3f);
+  }
+
+  // The rewritten file with automatic numbering off: its codes, written as the constraints left them, give the
+  // same refinement.
+  const std::string aut_line = "   1   0   1   0   0   0   1\n";
+  const size_t at = rewritten.find(aut_line);
+  ASSERT_NE(at, std::string::npos);
+  rewritten.replace(at, aut_line.size(), "   1   0   1   0   0   0   0\n");
+  engine_test::write_file("nacl_n.pcr", rewritten);
+  r = run_main_program({"nacl_n"});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(13), tied[0]);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(13), tied[1]);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(15), tied[0]);
+}
+
+// Anglesite with automatic constraints: O3 in the general position, given with N_t -2, has six free betas; Pb
+// on the mirror keeps its y fixed although its code asks for it.
+TEST(Control_Files, AnglesiteGeneralPositionHasSixFreeBetas) {
+  Scratch_Folder folder("pbso4_betas");
+  std::string text;
+  bool o3_codes = false;
+  for (std::string l : file_lines(Data_Dir + "pbso4_pnma.pcr")) {
+    if (o3_codes) l = "                 0.00     0.00     0.00   171.00     0.00";
+    o3_codes = l.rfind("O3     O", 0) == 0;
+    if (l == "   0   7   1   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0") l.back() = '1';
+    if (l == "               141.00     0.00   151.00   161.00     0.00") l = "               141.00     1.00   151.00   161.00     0.00";
+    if (l.rfind("O3     O", 0) == 0) l.replace(l.find("   0    0   # 8d"), 16, "  -2    0   # 8d");
+    text += l + "\n";
+  }
+  engine_test::write_file("pbso4_pnma.pcr", text);
+  ASSERT_NE(text.find("  -2    0   # 8d"), std::string::npos);
+  Main_Result r = run_main_program({"pbso4_pnma", "pbso4.dat"});
+  EXPECT_EQ(r.code, 1);  // no data file: the run data are those the reader and the numbering left
+  EXPECT_EQ(RD::Atoms(1).Code(2), 0.0f);
+  EXPECT_EQ(RD::Atoms(1).Code(1), 141.0f);
+  const RD::Control_Atom_Record& o3 = RD::Atoms(5);
+  EXPECT_EQ(o3.N_t, 2);
+  EXPECT_EQ(o3.Code(4), 0.0f);
+  EXPECT_EQ(o3.Code(13), 171.0f);  // Biso's own number goes to b11
+  std::vector<int> numbers;
+  for (int s = 13; s <= 18; ++s) {
+    const int n = static_cast<int>(o3.Code(s) / 10.0f);
+    EXPECT_GT(n, 0) << s;
+    EXPECT_FLOAT_EQ(o3.Code(s) - 10.0f * static_cast<float>(n), 1.0f) << s;
+    numbers.push_back(n);
+  }
+  std::sort(numbers.begin(), numbers.end());
+  EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end());
+}
+
+// Wurtzite ZnO (both atoms on 2b, site 3m) from a pattern that cctbx computed with anisotropic U, refined with
+// automatic constraints from isotropic starts (N_t -2): b11 = b22 = 2 b12 and b13 = b23 = 0 hold, the betas
+// come back, the ellipsoid listing gives cctbx's Uequiv and the .sym file shows the constrained codes.
+TEST(Control_Files, ZnOAnisotropicFromIsotropicStarts) {
+  Scratch_Folder folder("zno");
+  copy_fixture("zno_n.pcr", "zno_n.pcr");
+  copy_fixture("zno_n.dat", "zno_n.dat");
+  Main_Result r = run_main_program({"zno_n"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(reader_lines(r));
+  std::map<std::string, std::vector<float>> want;
+  for (const std::string& l : file_lines(Data_Dir + "zno_reference.txt")) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream f(l);
+    std::string label;
+    f >> label;
+    std::vector<float> v(7);
+    for (float& x : v) f >> x;
+    want[label] = v;
+  }
+  std::vector<std::string> uequiv;
+  for (const std::string& l : file_lines("zno_n.out"))
+    if (l.rfind("    Isotropic temperature factor Uequiv(A**2): ", 0) == 0) uequiv.push_back(l.substr(47));
+  ASSERT_GE(uequiv.size(), 2u);
+  for (int i = 1; i <= 2; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(i);
+    SCOPED_TRACE(a.Atom.trimmed());
+    const std::vector<float>& w = want.at(a.Atom.trimmed());
+    EXPECT_EQ(a.N_t, 2);
+    EXPECT_FLOAT_EQ(a.Val(14), a.Val(13));
+    EXPECT_FLOAT_EQ(a.Val(16), 0.5f * a.Val(13));
+    EXPECT_EQ(a.Val(17), 0.0f);
+    EXPECT_EQ(a.Val(18), 0.0f);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(a.Val(13 + k), w[static_cast<size_t>(k)], 1.0e-5f) << k;
+    EXPECT_EQ(uequiv[uequiv.size() - 3 + static_cast<size_t>(i)], vx::rt::sformat("(f8.4)", w[6]));
+  }
+  // The site block of the .sym file carries the codes the constraints gave: b22 on b11's number, b12 on it with
+  // multiplier 0.5, b13 and b23 fixed.
+  const std::string head = "     Codes for anisotropic betas (Automatic Constraints): ";
+  int blocks = 0;
+  for (const std::string& l : file_lines("zno_n.sym")) {
+    if (l.rfind(head, 0) != 0) continue;
+    ++blocks;
+    std::istringstream f(l.substr(head.size()));
+    std::vector<float> c(6);
+    for (float& x : c) f >> x;
+    EXPECT_EQ(c[1], c[0]) << l;
+    EXPECT_FLOAT_EQ(c[3], c[0] - 0.5f) << l;
+    EXPECT_EQ(c[4], 0.0f) << l;
+    EXPECT_EQ(c[5], 0.0f) << l;
+    EXPECT_GT(c[2], 10.0f) << l;
+  }
+  EXPECT_EQ(blocks, 2);
+
+  // The same job with Aut 0, N_t 2 and the betas and codes written by hand refines to the same values.
+  float refined[2][6];
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 0; k < 6; ++k) refined[i - 1][k] = RD::Atoms(i).Val(13 + k);
+  const float a = 3.2498f, c = 5.2066f;
+  const float g11 = 4.0f / (3.0f * a * a), g33 = 1.0f / (c * c);
+  std::string text;
+  bool codes = false;
+  int atom = 0;
+  const float biso[2] = {0.4f, 0.6f};
+  for (std::string l : file_lines(Data_Dir + "zno_n.pcr")) {
+    if (l == "   1   0   1   0   0   0   1") l.back() = '0';
+    if (l == "    3    !Number of refined parameters") l[4] = '5';
+    if (codes) {
+      const int n = atom == 1 ? 2 : 3;
+      const float b11 = 0.25f * biso[atom - 1] * g11, b33 = 0.25f * biso[atom - 1] * g33;
+      text += "                 0.00     0.00     0.00     0.00      0.00\n";
+      text += vx::rt::sformat("(4x,5f9.5,f10.5)", b11, b11, b33, 0.5f * b11, 0.0f, 0.0f) + "\n";
+      l = vx::rt::sformat("(4x,5f9.2,f10.2)", 10.0f * n + 1.0f, 10.0f * n + 1.0f, 10.0f * (n + 2) + 1.0f,
+                          10.0f * n + 0.5f, 0.0f, 0.0f);
+    }
+    codes = l.rfind("Zn     ZN", 0) == 0 || l.rfind("O      O ", 0) == 0;
+    if (codes) {
+      ++atom;
+      l.replace(l.find("  -2    0"), 9, "   2    0");
+      l.replace(l.find(atom == 1 ? "0.40000" : "0.60000"), 7, "0.00000");  // the betas hold the whole factor
+    }
+    text += l + "\n";
+  }
+  engine_test::write_file("zno_n.pcr", text);
+  r = run_main_program({"zno_n"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(reader_lines(r));
+  for (int i = 1; i <= 2; ++i)
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(RD::Atoms(i).Val(13 + k), refined[i - 1][k], 1.0e-6f) << i << " " << k;
 }

@@ -1207,7 +1207,10 @@ TEST_F(Control_Writer, AtomBlockVariants) {
   RD::SASH(1).Matrix = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};
   ASSERT_TRUE(write_control_file());
   const auto lines = lines_of("job.pcr");
+  // An atom with form-factor lines asks for the line of the extra atom lines' heading.
   EXPECT_EQ(line_after(lines, "!Atom   Typ       X        Y        Z     Biso").substr(0, 40),
+            "!    beta11   beta22   beta33   beta12  ");
+  EXPECT_EQ(line_after(lines, "!    beta11   beta22   beta33   beta12").substr(0, 40),
             "Na     NA      0.00000  0.00000  1.00000");
   EXPECT_EQ(line_after(lines, "! Form-factor refinable parameters"),
             "    0.1900    0.2000    0.2100    0.2200    0.2300    0.2400    0.2500");

@@ -821,17 +821,15 @@ TEST(Apply_Symmetry_Constraints, DlimAtTheEndOfTheName) {
   EXPECT_EQ(lines[2], " => W A R N I N G: Dlim not applied!");
 }
 
-// Aut 1 outside simulated annealing asks for the command and site constraints, which this build does not carry.
-TEST(Apply_Symmetry_Constraints, GateOnAutomaticConstraints) {
+// Aut 1 outside simulated annealing runs the command and site constraints: an atom without codes on a
+// phase without commands stays as it is, without a screen line, whatever the switches.
+TEST(Apply_Symmetry_Constraints, AutomaticConstraintsRunQuietly) {
   struct Case {
     bool aut;
     int cry;
     int nph;
-    bool stops;
   };
-  const std::vector<Case> cases = {
-      {true, 0, 1, true}, {true, 2, 1, true}, {true, 3, 1, false}, {false, 0, 1, false}, {true, 0, 0, false},
-  };
+  const std::vector<Case> cases = {{true, 0, 1}, {true, 2, 1}, {true, 3, 1}, {false, 0, 1}, {true, 0, 0}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.aut) + " " + std::to_string(c.cry) + " " + std::to_string(c.nph));
     Screen_Run run;
@@ -841,21 +839,9 @@ TEST(Apply_Symmetry_Constraints, GateOnAutomaticConstraints) {
     RD::Run.Nph = c.nph;
     RD::Atoms(1).Code(1) = 0.0f;
     RD::Phase(1).Nat = 1;
-    bool stopped = false;
-    try {
-      CD::Apply_Symmetry_Constraints();
-    } catch (const vx::rt::Stop_Request& s) {
-      stopped = true;
-      EXPECT_EQ(s.code(), 1);
-    }
-    EXPECT_EQ(stopped, c.stops);
-    const auto lines = run.screen.lines();
-    if (c.stops) {
-      ASSERT_EQ(lines.size(), 1u);
-      EXPECT_EQ(lines[0], " => Not available in this build: Aut 1 (automatic constraints of the codes)");
-    } else {
-      EXPECT_TRUE(lines.empty());
-    }
+    EXPECT_NO_THROW(CD::Apply_Symmetry_Constraints());
+    EXPECT_EQ(RD::Atoms(1).Code(1), 0.0f);
+    EXPECT_TRUE(run.screen.lines().empty());
   }
 }
 
