@@ -25,7 +25,6 @@ namespace Vardex_Pattern_Data {
 
 void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
-bool Format_Is_Built(int ins) { return ins == 0 || ins == 10 || ins == 12 || std::abs(ins) == 14; }
 
 namespace D = Vardex_Dimensions::Input_Writes;
 namespace FE = Vardex_Front_End;
@@ -57,7 +56,7 @@ void open_data_file(int n) {
 // Codes of the format table whose reading this build does not carry yet.
 bool gated_format(int ins) {
   const int a = std::abs(ins);
-  return ins == 1 || ins == 2 || ins == 3 || a == 4 || (ins >= 5 && ins <= 9) || a == 11 || ins == 13;
+  return ins == 1 || ins == 2 || ins == 3 || (ins >= 5 && ins <= 8) || a == 11;
 }
 
 void finish_file(int n) {
@@ -108,6 +107,9 @@ void common_finish(int n) {
 }
 
 }  // namespace
+
+// Codes outside the format table are not refused here: the reader names them invalid.
+bool Format_Is_Built(int ins) { return !gated_format(ins); }
 
 namespace detail {
 
@@ -181,10 +183,18 @@ void Read_Profile_Data(int n) {
   const int ins = p.Ins;
   if (ins == 0) {
     detail::Read_Free_Format(n);
+  } else if (ins == 4) {
+    detail::Read_Synchrotron_Pairs(n);
+  } else if (ins == -4) {
+    detail::Read_Synchrotron_Blocks(n);
+  } else if (ins == 9) {
+    detail::Read_Uxd_Data(n);
   } else if (ins == 10) {
     detail::Read_XY_Sigma(n);
   } else if (ins == 12) {
     detail::Read_Gsas_Data(n, new_file);
+  } else if (ins == 13) {
+    detail::Read_Panalytical(n);
   } else if (std::abs(ins) == 14) {
     detail::Read_ISIS(n, new_file);
   } else if (gated_format(ins)) {

@@ -37,6 +37,7 @@ void Reset_Pattern_Data_Variables();
 using Vardex_Constants::Data_Unit;
 
 // Whether this build reads data files of the data-format code ins; the others are refused where they are asked for.
+// Codes outside the format table pass: the reader names them invalid.
 bool Format_Is_Built(int ins);
 
 // Reads the observed points of pattern n (1..NPATT) into Y, VAR, TXV and IWW and the pattern's range values.

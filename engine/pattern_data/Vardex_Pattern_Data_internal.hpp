@@ -33,4 +33,19 @@ void Read_ISIS(int n, bool new_file);
 // Ins 12: one GSAS bank; the heading is read when the file was opened for this pattern.
 void Read_Gsas_Data(int n, bool new_file);
 
+// The vendor and synchrotron layouts.
+// Number of blank-separated items of the text, at least 1; commas and tabs belong to an item.
+int Count_Blank_Items(std::string_view text);
+// The points a file gave against those it declared: one warning line when it gave fewer, the read-error exit
+// below two; returns the points read.
+int Short_File_Points(int read, int declared);
+void Read_Panalytical(int n);  // Ins 13: the reader chosen by the data file's extension
+void Read_Udf_Data(int n);
+void Read_Xrdml_Data(int n);
+void Read_Csv_Data(int n);
+void Read_Jcp_Data(int n);
+void Read_Uxd_Data(int n);           // Ins 9
+void Read_Synchrotron_Blocks(int n);  // Ins -4
+void Read_Synchrotron_Pairs(int n);   // Ins 4
+
 }  // namespace Vardex_Pattern_Data::detail

@@ -236,7 +236,7 @@ TEST(Read_Profile_Data, InvalidFormatCodesAndMissingFile) {
 }
 
 TEST(Read_Profile_Data, FormatsOfOtherFilesAreGated) {
-  for (int ins : {1, 2, 3, 4, -4, 5, 6, 7, 8, 9, 11, -11, 13}) {
+  for (int ins : {1, 2, 3, 5, 6, 7, 8, 11, -11}) {
     Job job("gates");
     job.data(1, "pat", "1 1 3\n1 2 3\n", ins);
     std::optional<int> code = job.read(1);

@@ -266,6 +266,7 @@ MORE_GENERATORS = [scans.uxd, scans.csv, scans.udf, scans.jcp, scans.xrdml, scan
 import make_data_formats_engine as engine  # noqa: E402
 
 MORE_GENERATORS += engine.GENERATORS
+import make_data_formats_engine_files as engine_files; MORE_GENERATORS += engine_files.GENERATORS  # noqa: E402,E702
 
 if __name__ == '__main__':
     for g in GENERATORS + MORE_GENERATORS:
