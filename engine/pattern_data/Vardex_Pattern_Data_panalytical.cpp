@@ -9,13 +9,13 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
+#include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
-#include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
 
 namespace Vardex_Pattern_Data::detail {
 
@@ -113,7 +113,8 @@ void Read_Udf_Data(int n) {
     // The value of a keyword line stops before its last two columns (the closing ",/").
     const int l = vx::rt::len_trim(line.view());
     if (starts(line, "SampleIdent,")) {
-      vx::rt::write_line(Listing_Unit, std::string(" -> Sample Identification: ").append(vx::rt::trim(line.sub(13, 132))));
+      vx::rt::write_line(Listing_Unit,
+                         std::string(" -> Sample Identification: ").append(vx::rt::trim(line.sub(13, 132))));
     } else if (starts(line, "LabdaAlpha1,") || starts(line, "LabdaAlpha2,")) {
       // Listed only; read from the column after the comma, as every other keyword line.
       float w = 0.0f;

@@ -86,8 +86,7 @@ void Read_Xrdml_Data(int n) {
 
   std::vector<std::string> texts;
   for (int s = 1; s <= std::max(scans, 1); ++s) {
-    if (!find_line(line, Intensities_Tag))
-      xrdml_error(std::string(Intensities_Tag).append(" string not found!"));
+    if (!find_line(line, Intensities_Tag)) xrdml_error(std::string(Intensities_Tag).append(" string not found!"));
     // Only the scans counted are kept.
     if (s > scans) xrdml_error(std::string(Intensities_Tag).append(" string not found!"));
     texts.emplace_back(vx::rt::adjustl(between(line, Intensities_Tag, "</intensities>")));

@@ -1,7 +1,4 @@
 // The vendor and synchrotron data files of the engine's pattern reader: PANalytical, UXD and the scan layouts.
-#include "dimensions_test_access.hpp"
-#include "pattern_data/Vardex_Pattern_Data.hpp"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,9 +12,11 @@
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
 #include "pattern_data_test_support.hpp"
 #include "rt/io.hpp"
@@ -96,8 +95,8 @@ struct Fixture {
   int ins;
 };
 
-const Fixture Fixtures[] = {{"scan_10_80.udf", 13}, {"two_scans.xrdml", 13},   {"scan.csv", 13},
-                            {"scan.jcp", 13},       {"cps.uxd", 9},            {"counts_tabs.uxd", 9},
+const Fixture Fixtures[] = {{"scan_10_80.udf", 13},   {"two_scans.xrdml", 13}, {"scan.csv", 13},
+                            {"scan.jcp", 13},         {"cps.uxd", 9},          {"counts_tabs.uxd", 9},
                             {"blocks_ins-4.dat", -4}, {"pairs_ins4.dat", 4},   {"nacl_n_xrdml.xrdml", 13}};
 
 }  // namespace
@@ -119,11 +118,17 @@ TEST(Read_Profile_Data, VendorAndScanFixturesGiveTheGeneratorsValues) {
     ASSERT_EQ(p.NPTS, e.integer("npts")) << f.file;
     EXPECT_FLOAT_EQ(p.Thmin, e.real("thmin")) << f.file;
     EXPECT_FLOAT_EQ(p.Thmax, e.real("thmax")) << f.file;
-    if (e.has("step")) { EXPECT_FLOAT_EQ(p.Step, e.real("step")) << f.file; }
-    if (e.has("step_constant")) { EXPECT_EQ(p.Step_Constant, e.integer("step_constant")) << f.file; }
+    if (e.has("step")) {
+      EXPECT_FLOAT_EQ(p.Step, e.real("step")) << f.file;
+    }
+    if (e.has("step_constant")) {
+      EXPECT_EQ(p.Step_Constant, e.integer("step_constant")) << f.file;
+    }
     EXPECT_FLOAT_EQ(p.Cnorm, e.has("cnorm") ? e.real("cnorm") : 1.0f) << f.file;
     EXPECT_FLOAT_EQ(p.Tsamp, e.has("tsamp") ? e.real("tsamp") : -7.0f) << f.file;
-    if (e.has("txv102")) { EXPECT_FLOAT_EQ(D::TXV(102, 1), e.real("txv102")) << f.file; }
+    if (e.has("txv102")) {
+      EXPECT_FLOAT_EQ(D::TXV(102, 1), e.real("txv102")) << f.file;
+    }
     ASSERT_EQ(static_cast<int>(e.x.size()), p.NPTS) << f.file;
     for (int i = 1; i <= p.NPTS; ++i) {
       const size_t k = static_cast<size_t>(i - 1);
@@ -141,8 +146,8 @@ TEST(Read_Profile_Data, VendorAndScanFixturesGiveTheGeneratorsValues) {
 }
 
 TEST(Read_Panalytical, CountBlankItems) {
-  const std::pair<const char*, int> cases[] = {
-      {"   1.0 2.0  3.0", 3}, {"", 1}, {"1,2,3", 1}, {"x", 1}, {"1\t2 3", 2}, {" a  b ", 2}};
+  const std::pair<const char*, int> cases[] = {{"   1.0 2.0  3.0", 3}, {"", 1},      {"1,2,3", 1}, {"x", 1},
+                                               {"1\t2 3", 2},          {" a  b ", 2}};
   for (const auto& [text, count] : cases) EXPECT_EQ(PD::detail::Count_Blank_Items(text), count) << text;
 }
 
@@ -170,8 +175,8 @@ TEST(Read_Panalytical, TheExtensionChoosesTheReader) {
     const std::optional<int> code = read_text(job, std::string("pat") + ext, csv, 13);
     ASSERT_TRUE(code.has_value()) << ext;
     EXPECT_EQ(*code, 1);
-    EXPECT_EQ(job.screen(), (std::vector<std::string>{" => No PANalytical format has the extension: " + std::string(ext),
-                                                      Read_Error}))
+    EXPECT_EQ(job.screen(), (std::vector<std::string>{
+                                " => No PANalytical format has the extension: " + std::string(ext), Read_Error}))
         << ext;
     EXPECT_EQ(D::Y(1, 1), 0.0f);
   }
@@ -195,13 +200,10 @@ TEST(Read_Udf_Data, PointsOfTheRangeAndTheListing) {
   EXPECT_FLOAT_EQ(D::TXV(2334, 1), 10.0f + 2333.0f * 0.03f);
   const std::vector<std::string> listing = job.listing();
   const std::vector<std::string> head(listing.begin() + 5, listing.begin() + 12);
-  EXPECT_EQ(head, (std::vector<std::string>{"",
-                                            " => Reading a profile DATA file in format: PANalytical-UDF",
-                                            " -> Sample Identification: NaCl ,/",
-                                            " -> K-Alpha1 wavelength:    1.54060",
+  EXPECT_EQ(head, (std::vector<std::string>{"", " => Reading a profile DATA file in format: PANalytical-UDF",
+                                            " -> Sample Identification: NaCl ,/", " -> K-Alpha1 wavelength:    1.54060",
                                             " -> Data angle range:   10.00000  80.00000",
-                                            " -> Scan step size:   0.030000",
-                                            " -> No. of points:  2334"}));
+                                            " -> Scan step size:   0.030000", " -> No. of points:  2334"}));
 }
 
 TEST(Read_Udf_Data, ShortAndBadFiles) {
@@ -245,7 +247,8 @@ TEST(Read_Xrdml_Data, KeptOpenTheFileIsReadAgainFromItsStart) {
   EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit));
   for (int n : {1, 2}) {
     ASSERT_EQ(RD::Pattern(n).NPTS, e.integer("npts"));
-    for (int i = 1; i <= RD::Pattern(n).NPTS; ++i) ASSERT_EQ(D::Y(i, n), e.y[static_cast<size_t>(i - 1)]) << n << " " << i;
+    for (int i = 1; i <= RD::Pattern(n).NPTS; ++i)
+      ASSERT_EQ(D::Y(i, n), e.y[static_cast<size_t>(i - 1)]) << n << " " << i;
   }
 }
 
@@ -352,10 +355,10 @@ TEST(Read_Jcp_Data, RecordsAndTheirCount) {
   {
     // A block that ends before its count: the end keyword is read as a heading line.
     Job job("jcp_short");
-    ASSERT_FALSE(read_text(job, "pat.jcp",
-                           head + "## NPOINTS= 12\n## XYDATA= X++<Y..Y>\n" + record(10.0f, {1, 2, 3, 4, 5}) + "## END=\n",
-                           13)
-                     .has_value());
+    ASSERT_FALSE(
+        read_text(job, "pat.jcp",
+                  head + "## NPOINTS= 12\n## XYDATA= X++<Y..Y>\n" + record(10.0f, {1, 2, 3, 4, 5}) + "## END=\n", 13)
+            .has_value());
     EXPECT_EQ(RD::Pattern(1).NPTS, 5);
     const std::vector<std::string> l = job.listing();
     EXPECT_NE(std::find(l.begin(), l.end(), " => Warning: the file holds       5 of its      12 points"), l.end());
@@ -451,8 +454,8 @@ TEST(Read_Synchrotron, DatedBlocks) {
   }
   const std::pair<std::string, std::string> cases[] = {
       {"JAN87title\n" + line2 + block + data(1, 2) + data(1, 2), " => Unknown date code of the scan file: JAN87"},
-      {"OCT85title\n" + line2 + vx::rt::sformat("(6f8.3)", 10.0f, 0.1f, 10.1f, 1.0f, 2.0f, 0.0f) + "\n" +
-           data(1, 2) + data(1, 3),
+      {"OCT85title\n" + line2 + vx::rt::sformat("(6f8.3)", 10.0f, 0.1f, 10.1f, 1.0f, 2.0f, 0.0f) + "\n" + data(1, 2) +
+           data(1, 3),
        " => A monitor count equal to the monitor offset"},
       {"OCT85title\n" + line2 + vx::rt::sformat("(6f8.3)", 10.0f, 0.0f, 10.1f, 1.0f, 0.0f, 0.0f) + "\n",
        " => The scan step is not above 0"},
@@ -482,7 +485,8 @@ TEST(Read_Synchrotron, CountAndDeviationPairs) {
   };
   {
     Job job("pairs");
-    const std::string content = "! comment\n  ! another\n10 0.5 11.5\n" + tens({5, 0, 0, 7, 0, 0, 0, 0, 0, 0}, "(f8.0)") +
+    const std::string content = "! comment\n  ! another\n10 0.5 11.5\n" +
+                                tens({5, 0, 0, 7, 0, 0, 0, 0, 0, 0}, "(f8.0)") +
                                 tens({2, 0, 3, 4, 0, 0, 0, 0, 0, 0}, "(f8.1)");
     ASSERT_FALSE(read_text(job, "pat.dat", content, 4).has_value()) << lines_of(job.screen());
     EXPECT_EQ(RD::Pattern(1).NPTS, 4);
@@ -502,7 +506,9 @@ TEST(Read_Synchrotron, CountAndDeviationPairs) {
     Job job("pairs_count");
     const std::optional<int> code = read_text(job, "pat.dat", range + ten_pairs, 4);
     EXPECT_EQ(code.has_value(), !reads) << range;
-    if (reads) { EXPECT_EQ(RD::Pattern(1).NPTS, 95); }
+    if (reads) {
+      EXPECT_EQ(RD::Pattern(1).NPTS, 95);
+    }
   }
   Job job("pairs_zero");
   ASSERT_TRUE(read_text(job, "pat.dat", "1 1 3\n" + tens({0, 1, 1}, "(f8.0)") + tens({1, 1, 1}, "(f8.1)"), 4));
@@ -605,6 +611,4 @@ void expect_nacl_converges(const std::string& folder, int ins, const std::string
 
 TEST(Read_Profile_Data, NaClAsGsasEsdConverges) { expect_nacl_converges("gsas_convergence", 12, "nacl_n_gsas.gsa"); }
 
-TEST(Read_Profile_Data, NaClAsXrdmlConverges) {
-  expect_nacl_converges("xrdml_convergence", 13, "nacl_n_xrdml.xrdml");
-}
+TEST(Read_Profile_Data, NaClAsXrdmlConverges) { expect_nacl_converges("xrdml_convergence", 13, "nacl_n_xrdml.xrdml"); }
