@@ -10,6 +10,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -144,6 +145,41 @@ void Write_DATT_Record(int n) {
   if (RD::Run.Rpa <= 0) return;
   const RD::Pattern_Record& p = RD::Pattern(n);
   vx::rt::write(Rpa_Unit, "(a,i8,i4,f12.2)", "DATT ", p.Numor, Bank, p.Tsamp);
+}
+
+namespace {
+
+const Vardex_Resolution_File::Resolution_Entry* tof_range_of(int n) {
+  if (RD::Pattern(n).Uni != 1 || n < 1 || n > Vardex_Resolution_File::Max_Resolution_Patterns) return nullptr;
+  return &Vardex_Resolution_File::Resolution_Of(n);
+}
+
+}  // namespace
+
+bool Outside_Tof_Range(int n, float x) {
+  const Vardex_Resolution_File::Resolution_Entry* r = tof_range_of(n);
+  if (r == nullptr) return false;
+  return (r->Tof_Min > 1.0f && x < r->Tof_Min) || (r->Tof_Max > 1.0f && x > r->Tof_Max);
+}
+
+void Apply_Tof_Range(int n) {
+  const Vardex_Resolution_File::Resolution_Entry* r = tof_range_of(n);
+  if (r == nullptr || !(r->Tof_Min > 1.0f && r->Tof_Max > 1.0f)) return;
+  RD::Pattern_Record& p = RD::Pattern(n);
+  int k = 0;
+  for (int i = 1; i <= p.NPTS; ++i) {
+    if (D::TXV(i, n) < r->Tof_Min) continue;
+    if (D::TXV(i, n) > r->Tof_Max) break;
+    ++k;
+    D::TXV(k, n) = D::TXV(i, n);
+    D::Y(k, n) = D::Y(i, n);
+    D::VAR(k, n) = D::VAR(i, n);
+  }
+  // A range that leaves fewer than two points gives no pattern.
+  Minimum_Points_Check(k);
+  p.NPTS = k;
+  p.Thmin = D::TXV(1, n);
+  p.Thmax = D::TXV(k, n);
 }
 
 void Tsamp_Search(std::string_view line, int n) {

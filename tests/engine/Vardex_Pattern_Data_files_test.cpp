@@ -18,6 +18,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "pattern_data_test_support.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -612,3 +613,42 @@ void expect_nacl_converges(const std::string& folder, int ins, const std::string
 TEST(Read_Profile_Data, NaClAsGsasEsdConverges) { expect_nacl_converges("gsas_convergence", 12, "nacl_n_gsas.gsa"); }
 
 TEST(Read_Profile_Data, NaClAsXrdmlConverges) { expect_nacl_converges("xrdml_convergence", 13, "nacl_n_xrdml.xrdml"); }
+
+// The time-of-flight range of the resolution file keeps the points inside it, only for a time-of-flight pattern.
+TEST(Read_Profile_Data, TimeOfFlightRangeOfTheResolutionFile) {
+  auto& entry = Vardex_Test_Access::tables<Vardex_Resolution_File::Resolution_Store>().Entry(1);
+  std::string xy = "XYDATA\nt\nt\nt\nt\nt\n";
+  for (int i = 0; i < 10; ++i) xy += std::to_string(1000 + 10 * i) + " 5 1\n";
+  // Times of flight as written: the bank's Job is -1.
+  std::string esd = "title\nBANK 1 10 2 CONST 1000 10 0 0 ESD\n";
+  for (int i = 0; i < 10; ++i) esd += vx::rt::sformat("(2f8.2)", 5.0f, 1.0f) + (i % 5 == 4 ? "\n" : "");
+  struct Case {
+    const char* what;
+    std::string file, content;
+    int ins, uni;
+    float lo, hi;
+    int npts;
+    float first, last;
+  };
+  const Case cases[] = {
+      {"X Y sigma", "pat.dat", xy, 10, 1, 1025, 1065, 4, 1030, 1060},
+      {"X Y sigma, lower limit only", "pat.dat", xy, 10, 1, 1025, 0, 7, 1030, 1090},
+      {"X Y sigma on 2theta", "pat.dat", xy, 10, 0, 1025, 1065, 10, 1000, 1090},
+      {"GSAS ESD", "pat.gsa", esd, 12, 1, 1025, 1065, 4, 1030, 1060},
+      {"GSAS ESD, one limit", "pat.gsa", esd, 12, 1, 1025, 0, 10, 1000, 1090},
+  };
+  for (const Case& c : cases) {
+    Job job("tof_range");
+    RD::Pattern(1).Uni = c.uni;
+    RD::Pattern(1).Job = -1;
+    entry.Tof_Min = c.lo;
+    entry.Tof_Max = c.hi;
+    ASSERT_FALSE(read_text(job, c.file, c.content, c.ins).has_value()) << c.what << lines_of(job.screen());
+    EXPECT_EQ(RD::Pattern(1).NPTS, c.npts) << c.what;
+    EXPECT_FLOAT_EQ(D::TXV(1, 1), c.first) << c.what;
+    EXPECT_FLOAT_EQ(D::TXV(c.npts, 1), c.last) << c.what;
+    EXPECT_FLOAT_EQ(RD::Pattern(1).Thmin, c.first) << c.what;
+    EXPECT_FLOAT_EQ(RD::Pattern(1).Thmax, c.last) << c.what;
+  }
+  Vardex_Resolution_File::Reset_Resolution_Variables();
+}
