@@ -20,14 +20,17 @@
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "pattern_data_test_support.hpp"
+#include "reader/Vardex_Profile_Points.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "test_access.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
 
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace PD = Vardex_Pattern_Data;
+namespace PP = Vardex_Profile_Points;
 namespace RD = Vardex_Run_Data::Test_Writes;
 using engine_test::file_lines;
 using engine_test::write_file;
@@ -651,4 +654,78 @@ TEST(Read_Profile_Data, TimeOfFlightRangeOfTheResolutionFile) {
     EXPECT_FLOAT_EQ(RD::Pattern(1).Thmax, c.last) << c.what;
   }
   Vardex_Resolution_File::Reset_Resolution_Variables();
+}
+
+namespace {
+
+// A group line and its intensities: 24 columns passed over, then up to eight fields of 12 columns a line.
+std::string spr_group(int first, int last, const std::vector<float>& v, const std::vector<float>& y) {
+  std::string s = "1 2 " + std::to_string(first) + " " + std::to_string(last);
+  for (float x : v) s += " " + vx::rt::sformat("(f8.3)", x);
+  s += "\n";
+  for (size_t k = 0; k < y.size(); k += 8) {
+    s += std::string(24, ' ');
+    for (size_t c = k; c < std::min(k + 8, y.size()); ++c) s += vx::rt::sformat("(f12.4)", y[c]);
+    s += "\n";
+  }
+  return s;
+}
+
+std::vector<float> ramp(int n) {
+  std::vector<float> y;
+  for (int i = 1; i <= n; ++i) y.push_back(10.0f * static_cast<float>(i));
+  return y;
+}
+
+}  // namespace
+
+TEST(Read_Profile_Points_File, ThreeGroups) {
+  const std::string three_groups =
+      "Three groups\n3 40\nline 3\nline 4\n" + spr_group(1, 20, {1.5f, 2.0f, 3, 4, 5}, ramp(20)) +
+      spr_group(21, 22, {2.5f, 4.0f, 3, 4, 5}, ramp(2)) + spr_group(23, 40, {3.5f, 6.0f, 3, 4, 5}, ramp(18));
+  {
+    Job job("spr");
+    write_file("three_groups.spr", three_groups);
+    int num_ref = 0;
+    PP::Read_Profile_Points_File(1, "three_groups", num_ref);
+    ASSERT_EQ(ORVL_Text_Tools::Input_Error_Code, 0);
+    EXPECT_EQ(num_ref, 40);  // the file's count
+    ASSERT_EQ(PP::Groups, 3);
+    EXPECT_EQ(PP::Group[0].Count, 20);
+    EXPECT_FLOAT_EQ(PP::Group[0].Intensities[19], 200.0f);  // the third line of the group
+    EXPECT_FLOAT_EQ(PP::Group[2].Intensities[17], 180.0f);
+    EXPECT_EQ(PP::Group[0].Last_From_End, Vardex_Dimensions::MaxREFLX - 20 + 1);
+    EXPECT_FLOAT_EQ(PP::Sum_Value1, 7.5f);
+    EXPECT_FLOAT_EQ(PP::Mean_Value2, 4.0f);
+    // Fewer reflections taken into account: the groups beyond them are left out, and the mean of the second
+    // value still divides by the file's count of groups.
+    num_ref = 22;
+    PP::Read_Profile_Points_File(1, "three_groups.spr", num_ref);
+    EXPECT_EQ(PP::Groups, 2);
+    EXPECT_FLOAT_EQ(PP::Sum_Value1, 4.0f);
+    EXPECT_FLOAT_EQ(PP::Mean_Value2, 12.0f / 3.0f);
+  }
+  const std::string failed = " Error reading the profile intensity file: bad.spr";
+  const std::pair<std::string, std::string> cases[] = {
+      {"t\n0 10\n3\n4\n", failed},
+      {"t\nx\n", failed},
+      {"t\n1 10\n3\n4\n1 2 5 4 1 1 1 1 1\n", failed + ", group     1"},
+      {"t\n2 10\n3\n4\n" + spr_group(1, 3, {1, 1, 1, 1, 1}, ramp(3)) + "1 2 x\n", failed + ", group     2"},
+      {"t\n1 10\n3\n4\n1 2 1 9 1 1 1 1 1\n" + std::string(24, ' ') + "1.0\n", failed + ", group     1"},
+  };
+  for (const auto& [content, line] : cases) {
+    Job job("spr_bad");
+    write_file("bad.spr", content);
+    int num_ref = 0;
+    PP::Read_Profile_Points_File(1, "bad", num_ref);
+    EXPECT_EQ(ORVL_Text_Tools::Input_Error_Code, 100) << content;
+    EXPECT_EQ(ORVL_Text_Tools::Input_Error_Lines.lines(1).trimmed(), vx::rt::trim(line)) << content;
+    EXPECT_EQ(PP::Groups, 0) << content;
+  }
+  Job job("spr_missing");
+  int num_ref = 0;
+  PP::Read_Profile_Points_File(1, "none.txt", num_ref);
+  EXPECT_EQ(ORVL_Text_Tools::Input_Error_Lines.lines(1).trimmed(),
+            " Error reading the profile intensity file: none.txt.spr");
+  ORVL_Text_Tools::Input_Error_Code = 0;
 }
