@@ -729,3 +729,11 @@ TEST(Read_Profile_Points_File, ThreeGroups) {
             " Error reading the profile intensity file: none.txt.spr");
   ORVL_Text_Tools::Input_Error_Code = 0;
 }
+
+// The control-file reader lets these codes through; codes outside the format table are the reader's to refuse.
+TEST(Read_Profile_Data, TheCodesOfTheseFormatsAreNoLongerRefused) {
+  for (int ins : {4, -4, 9, 13, 15, -5}) EXPECT_TRUE(PD::Format_Is_Built(ins)) << ins;
+  Job job("invalid_code");
+  EXPECT_EQ(read_text(job, "pat.dat", "10 1 12\n1 2 3\n", 15), std::optional<int>(1));
+  EXPECT_EQ(job.screen(), std::vector<std::string>{" =>  Invalid INSTR parameter"});
+}

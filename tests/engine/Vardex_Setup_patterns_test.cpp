@@ -660,3 +660,27 @@ TEST(Setup_Patterns, GatesOfThePatternDataStep) {
     EXPECT_EQ(s.back(), Not_Available + c.line) << c.what;
   }
 }
+
+// The corrections of the observed data run where they were refused: Iwg 3 reads the variance-correction file
+// (here none, which leaves the variances), Cor 2 with a type-2 function divides the observed data.
+TEST(Setup_Patterns, VarianceAndIntensityCorrectionsRun) {
+  {
+    Job job("setup_iwg3");
+    job.read_control_file("nacl_n");
+    RD::Pattern(1).Iwg = 3;
+    ASSERT_FALSE(job.run([] { SU::Pattern_Parameters_And_Data(1); }).has_value());
+    const std::vector<std::string> out = job.listing();
+    EXPECT_NE(std::find(out.begin(), out.end(), " => WARNING: File corr_var.wgt, for correcting variances, not found!"),
+              out.end());
+  }
+  Job job("setup_cor2");
+  job.read_control_file("nacl_n");
+  RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(1);
+  t.Type = 2;
+  t.Kind = 1;
+  t.N = 1;
+  t.X(1) = 2.0f;
+  RD::Pattern(1).Cor = 2;
+  ASSERT_FALSE(job.run([] { SU::Pattern_Parameters_And_Data(1); }).has_value());
+  EXPECT_FLOAT_EQ(D::Y(1, 1), 108.75f / 2.0f);
+}
