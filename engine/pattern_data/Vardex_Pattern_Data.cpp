@@ -10,6 +10,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -25,10 +26,6 @@ namespace Vardex_Pattern_Data {
 
 void Reset_Pattern_Data_Variables() { V = Pattern_Data_Variables{}; }
 
-bool Format_Is_Built(int ins) {
-  const int a = std::abs(ins);
-  return (ins >= 0 && ins <= 3) || (ins >= 5 && ins <= 8) || ins == 10 || a == 11 || ins == 12 || a == 14;
-}
 
 namespace D = Vardex_Dimensions::Input_Writes;
 namespace FE = Vardex_Front_End;
@@ -55,12 +52,6 @@ void open_data_file(int n) {
   ORVL_Text_Tools::Start_FindFMT();
   FE::Open_Job_Files(5, n, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
-}
-
-// Codes of the format table whose reading this build does not carry yet.
-bool gated_format(int ins) {
-  const int a = std::abs(ins);
-  return a == 4 || ins == 9 || ins == 13;
 }
 
 void finish_file(int n) {
@@ -112,6 +103,7 @@ void common_finish(int n) {
 
 }  // namespace
 
+
 namespace detail {
 
 void Read_Error_Exit() {
@@ -145,6 +137,41 @@ void Write_DATT_Record(int n) {
   if (RD::Run.Rpa <= 0) return;
   const RD::Pattern_Record& p = RD::Pattern(n);
   vx::rt::write(Rpa_Unit, "(a,i8,i4,f12.2)", "DATT ", p.Numor, Bank, p.Tsamp);
+}
+
+namespace {
+
+const Vardex_Resolution_File::Resolution_Entry* tof_range_of(int n) {
+  if (RD::Pattern(n).Uni != 1 || n < 1 || n > Vardex_Resolution_File::Max_Resolution_Patterns) return nullptr;
+  return &Vardex_Resolution_File::Resolution_Of(n);
+}
+
+}  // namespace
+
+bool Outside_Tof_Range(int n, float x) {
+  const Vardex_Resolution_File::Resolution_Entry* r = tof_range_of(n);
+  if (r == nullptr) return false;
+  return (r->Tof_Min > 1.0f && x < r->Tof_Min) || (r->Tof_Max > 1.0f && x > r->Tof_Max);
+}
+
+void Apply_Tof_Range(int n) {
+  const Vardex_Resolution_File::Resolution_Entry* r = tof_range_of(n);
+  if (r == nullptr || !(r->Tof_Min > 1.0f && r->Tof_Max > 1.0f)) return;
+  RD::Pattern_Record& p = RD::Pattern(n);
+  int k = 0;
+  for (int i = 1; i <= p.NPTS; ++i) {
+    if (D::TXV(i, n) < r->Tof_Min) continue;
+    if (D::TXV(i, n) > r->Tof_Max) break;
+    ++k;
+    D::TXV(k, n) = D::TXV(i, n);
+    D::Y(k, n) = D::Y(i, n);
+    D::VAR(k, n) = D::VAR(i, n);
+  }
+  // A range that leaves fewer than two points gives no pattern.
+  Minimum_Points_Check(k);
+  p.NPTS = k;
+  p.Thmin = D::TXV(1, n);
+  p.Thmax = D::TXV(k, n);
 }
 
 void Tsamp_Search(std::string_view line, int n) {
@@ -190,6 +217,10 @@ void Read_Profile_Data(int n) {
     detail::Read_P8T_400(n);
   } else if (ins == 3) {
     detail::Read_P8T(n);
+  } else if (ins == 4) {
+    detail::Read_Synchrotron_Pairs(n);
+  } else if (ins == -4) {
+    detail::Read_Synchrotron_Blocks(n);
   } else if (ins == 5) {
     detail::Read_Two_Axis(n);
   } else if (ins == 6) {
@@ -198,16 +229,18 @@ void Read_Profile_Data(int n) {
     detail::Read_N7(n);
   } else if (ins == 8) {
     detail::Read_DMC(n);
+  } else if (ins == 9) {
+    detail::Read_Uxd_Data(n);
   } else if (ins == 10) {
     detail::Read_XY_Sigma(n);
   } else if (std::abs(ins) == 11) {
     detail::Read_Variable_Time(n);
   } else if (ins == 12) {
     detail::Read_Gsas_Data(n, new_file);
+  } else if (ins == 13) {
+    detail::Read_Panalytical(n);
   } else if (std::abs(ins) == 14) {
     detail::Read_ISIS(n, new_file);
-  } else if (gated_format(ins)) {
-    FE::Stop_Not_Available("Ins " + std::to_string(ins) + " (data-file format)");
   } else {
     FE::Fatal_Stop(" Invalid INSTR parameter ", 1);
   }

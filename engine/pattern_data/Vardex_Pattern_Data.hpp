@@ -36,8 +36,6 @@ void Reset_Pattern_Data_Variables();
 // Unit of the data file while it is read.
 using Vardex_Constants::Data_Unit;
 
-// Whether this build reads data files of the data-format code ins; the others are refused where they are asked for.
-bool Format_Is_Built(int ins);
 
 // Reads the observed points of pattern n (1..NPATT) into Y, VAR, TXV and IWW and the pattern's range values.
 // Any input error ends the program through Fatal_Stop.

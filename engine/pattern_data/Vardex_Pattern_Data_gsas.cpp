@@ -202,6 +202,7 @@ void Read_Gsas_Data(int n, bool new_file) {
       D::TXV(i, n) = p.Thmin + static_cast<float>(i - 1) * p.Step;
     }
     p.Cnorm = s / static_cast<float>(p.NPTS);
+    Apply_Tof_Range(n);
     return;
   }
 
@@ -262,6 +263,7 @@ void Read_Gsas_Data(int n, bool new_file) {
       p.Step = b.coeff[1];
       p.Thmax = D::TXV(npts, n);
     }
+    Apply_Tof_Range(n);
     return;
   }
   // A data type that this format does not describe would leave the points unread.

@@ -41,4 +41,26 @@ void Read_ISIS(int n, bool new_file);
 // Ins 12: one GSAS bank; the heading is read when the file was opened for this pattern.
 void Read_Gsas_Data(int n, bool new_file);
 
+// The time-of-flight range of the pattern's resolution file, for patterns whose abscissa is the time of flight:
+// whether the abscissa x lies outside it (a limit of 1 or below is no limit).
+bool Outside_Tof_Range(int n, float x);
+// Keeps points 1..NPTS of pattern n inside the range, when both limits are given, from the first kept point to
+// the last before one beyond the upper limit; Thmin and Thmax become the first and last kept abscissae.
+void Apply_Tof_Range(int n);
+
+// The vendor and synchrotron layouts.
+// Number of blank-separated items of the text, at least 1; commas and tabs belong to an item.
+int Count_Blank_Items(std::string_view text);
+// The points a file gave against those it declared: one warning line when it gave fewer, the read-error exit
+// below two; returns the points read.
+int Short_File_Points(int read, int declared);
+void Read_Panalytical(int n);  // Ins 13: the reader chosen by the data file's extension
+void Read_Udf_Data(int n);
+void Read_Xrdml_Data(int n);
+void Read_Csv_Data(int n);
+void Read_Jcp_Data(int n);
+void Read_Uxd_Data(int n);           // Ins 9
+void Read_Synchrotron_Blocks(int n);  // Ins -4
+void Read_Synchrotron_Pairs(int n);   // Ins 4
+
 }  // namespace Vardex_Pattern_Data::detail

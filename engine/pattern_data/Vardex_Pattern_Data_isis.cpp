@@ -137,6 +137,7 @@ void Read_ISIS(int n, bool new_file) {
     float x = 0.0f, y = 0.0f, s = 0.0f;
     if (!vx::rt::read_list_from(line.view(), x, y, s).ok()) continue;
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) break;
+    if (Outside_Tof_Range(n, x)) continue;
     // Checked before the point is stored: no line of the bank is dropped silently.
     Points_Check(m + 1);
     ++m;

@@ -185,6 +185,7 @@ void Read_XY_Sigma(int n) {
     float x = 0.0f, y = 0.0f, s = 0.0f;
     if (!vx::rt::read_from(line.view(), format.trimmed(), x, y, s).ok()) Data_Line_Error_Exit();
     if (std::fabs(x) < 1.0e-5f && y < 1.0e-5f && s < 1.0e-5f) continue;
+    if (Outside_Tof_Range(n, x)) continue;
     // Checked before the point is stored: no data line is dropped silently.
     Points_Check(m + 1);
     ++m;

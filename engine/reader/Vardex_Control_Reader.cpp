@@ -51,8 +51,6 @@ void gate_pattern_flags(int j) {
 
 void gate_output_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
-  if (!Vardex_Pattern_Data::Format_Is_Built(p.Ins))
-    gate("Ins " + i0(p.Ins) + " (data-file format)");
   if (p.Ipr == -2 || p.Ipr == -1) gate("Ipr -1 or -2 (profile-points files)");
 }
 

@@ -409,6 +409,9 @@ struct Pattern_UVWXY_Record {
 struct Intensity_Correction_Record {
   int N = 0;
   int Mode = 0;
+  // The function form: type 2 gives standard deviations (in Y, the coefficients in X) and corrects the
+  // observed data; kind 1 is a polynomial, kind 2 a thermal spectrum with exponentials.
+  int Type = 0, Kind = 0;
   FVec<float, D::NPRC> X{};
   FVec<float, D::NPRC> Y{};
 };

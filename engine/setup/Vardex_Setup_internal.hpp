@@ -13,6 +13,8 @@ namespace Vardex_Setup::detail {
 struct Setup_Variables {
   // One report line under construction, shared by the steps.
   vx::rt::Text<132> Line_Buffer;
+  // The external list of sample temperatures of a sequential run; blank when none was given.
+  vx::rt::Text<512> Temperature_File;
 };
 
 struct Setup_Access;
@@ -26,9 +28,18 @@ struct Setup_Access {
 };
 
 inline constexpr const vx::rt::Text<132>& Line_Buffer = Setup_Store::View.Line_Buffer;
+inline constexpr const vx::rt::Text<512>& Temperature_File = Setup_Store::View.Temperature_File;
 
 // Restores the variables above to their defaults.
 void Reset_Setup_Variables();
+
+// Corrections of the observed data read from files, after the pattern's data.
+// Iwg 3: the variances of points 1..npts of pattern n from the pattern's .wgt file (or corr_var.wgt).
+void Correct_Variances(int n, int npts);
+// Cor 2 with standard deviations: the observed data of pattern n divided by the correction function.
+void Correct_Observed_Intensities(int n);
+// The sample temperature of pattern n from the external list of the run.
+void Read_Sample_Temperature(int n);
 
 // Per-pattern steps: conditions of the run (numerical profile, correction file, header and job-kind lines,
 // description lines) before the loop moves to the next pattern.

@@ -44,8 +44,8 @@ int rows(const vx::rt::Mat<float>& a, int n) { return std::clamp(n, 0, a.extent(
 // ---------------------------------------------------------------------------------------- correction file
 
 // Table form: after the title line, one list-directed record of abscissa and correction per entry, up to the
-// table's capacity; the end of the file ends it. A record that cannot be read still takes its place in the
-// table, as it always has, so that entries keep their numbering in the file.
+// table's capacity; the end of the file ends it. A record that does not read as two numbers stops the set-up:
+// a table with a hole would correct every reflection after it with the wrong entry.
 void read_correction_table(int n) {
   RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(n);
   t.N = 0;
@@ -53,16 +53,64 @@ void read_correction_table(int n) {
     float x = t.X(i), y = t.Y(i);
     vx::rt::IoStatus st = vx::rt::read_list(Correction_Unit, x, y);
     if (st.end_of_file()) break;
+    if (!st.ok())
+      FE::Fatal_Stop(vx::rt::trim(vx::rt::sformat("(a,i4,a)", " => Error reading record", i + 1, " of the file ")) +
+                         " " + vx::rt::unit_file(Correction_Unit),
+                     1);
     t.X(i) = x;
     t.Y(i) = y;
     ++t.N;
   }
 }
 
+[[noreturn]] void correction_function_error(std::string_view why) {
+  const std::string file = vx::rt::unit_file(Correction_Unit);
+  FE::Fatal_Stop(std::string(" => ").append(why).append(" in the correction file ").append(file), 1);
+  std::abort();
+}
+
+// Function form: type, kind and the number of terms, then the coefficients (type 1) or the pairs of coefficient
+// and standard deviation (type 2) as one list. Type 1 corrects the calculated intensities, type 2 the observed
+// data after they are read.
+void read_correction_function(int n) {
+  RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(n);
+  int type = 0, kind = 0, nc = 0;
+  if (!vx::rt::read_list(Correction_Unit, type, kind, nc).ok())
+    correction_function_error("The type, kind and number of terms do not read");
+  if (type != 1 && type != 2) return;
+  if (nc > D::NPRC) correction_function_error("More than 150 terms");
+  // The last exponential of kind 2 needs its exponent: an even count of four or more leaves it out.
+  if (kind == 2 && nc >= 4 && nc % 2 == 0) correction_function_error("An even number of terms of kind 2");
+  if (kind == 2 && nc < 3) correction_function_error("Fewer than three terms of kind 2");
+  const int m = std::max(nc, 0);
+  std::vector<float> v(static_cast<size_t>(type == 2 ? 2 * m : m), 0.0f);
+  if (v.empty()) {
+    std::string skipped;
+    vx::rt::read_line(Correction_Unit, skipped);
+  } else if (!vx::rt::read_list(Correction_Unit, v).ok()) {
+    correction_function_error("The terms do not read");
+  }
+  t.Type = type;
+  t.Kind = kind;
+  t.N = m;
+  for (int j = 1; j <= m; ++j) {
+    if (type == 2) {
+      t.X(j) = v[static_cast<size_t>(2 * j - 2)];
+      t.Y(j) = v[static_cast<size_t>(2 * j - 1)];
+    } else {
+      // The calculated intensities take the polynomial's coefficients from the ordinates.
+      t.Y(j) = v[static_cast<size_t>(j - 1)];
+    }
+  }
+  if (type == 1) {
+    const std::string what = "Cor 2 with a type-1 function of kind " + std::to_string(kind);
+    if (kind != 1) FE::Stop_Not_Available(what + " (calculated intensities)");
+    t.Mode = 1;
+  }
+}
+
 void read_correction_file(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
-  // The function form belongs to the corrections of the observed data, which this build does not carry.
-  if (p.Cor == 2) FE::Stop_Not_Available("Cor 2 (intensity correction given by a function)");
   FE::Open_Job_Files(21, n, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
   std::string title;
@@ -70,6 +118,8 @@ void read_correction_file(int n) {
   if (p.Cor == 1) {
     RD::Intensity_Correction_Table(n).N = 0;
     if (st.ok()) read_correction_table(n);
+  } else if (p.Cor == 2 && st.ok()) {
+    read_correction_function(n);
   }
   vx::rt::close(Correction_Unit);
 }
@@ -104,13 +154,15 @@ void read_observed_pattern(int n) {
   FE::Write_Line(vx::rt::fit(text, 256));
 
   Vardex_Pattern_Data::Read_Profile_Data(n);
+  if (!Temperature_File.blank()) Read_Sample_Temperature(n);
 
+  if (p.Cor == 2) Correct_Observed_Intensities(n);
   if (p.Step_Constant == 0 && p.Prf == 1) p.Prf = -3;
   if (p.Iwg == 2) {
     const int m = rows(D::VAR, p.NPTS);
     for (int i = 1; i <= m; ++i) D::VAR(i, n) = 1.0f;
   } else if (p.Iwg == 3) {
-    FE::Stop_Not_Available("Iwg 3 (variance-correction file)");
+    Correct_Variances(n, p.NPTS);
   }
 }
 

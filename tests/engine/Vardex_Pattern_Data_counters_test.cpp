@@ -755,7 +755,3 @@ TEST(Counter_Formats, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
   }
 }
 
-// The control-file reader lets these codes through to the pattern reader.
-TEST(Counter_Formats, CodesAreBuilt) {
-  for (int ins : {1, 2, 3, 5, 6, 7, 8, 11, -11}) EXPECT_TRUE(PD::Format_Is_Built(ins)) << ins;
-}

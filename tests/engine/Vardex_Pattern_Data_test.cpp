@@ -235,19 +235,6 @@ TEST(Read_Profile_Data, InvalidFormatCodesAndMissingFile) {
   }
 }
 
-TEST(Read_Profile_Data, FormatsOfOtherFilesAreGated) {
-  for (int ins : {4, -4, 9, 13}) {
-    Job job("gates");
-    job.data(1, "pat", "1 1 3\n1 2 3\n", ins);
-    std::optional<int> code = job.read(1);
-    ASSERT_TRUE(code.has_value()) << ins;
-    EXPECT_EQ(*code, 1) << ins;
-    const std::string line = " => Not available in this build: Ins " + std::to_string(ins) + " (data-file format)";
-    EXPECT_EQ(job.screen(), std::vector<std::string>{line}) << ins;
-    EXPECT_EQ(D::Y(1, 1), 0.0f) << ins;  // nothing that looks like data
-  }
-}
-
 TEST(Read_Profile_Data, TooManyPointsStopsBeforeAnyStore) {
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"range header", counted_file("10 0.5 60", 101)},

@@ -586,16 +586,14 @@ TEST(Setup_Patterns, CorrectionTableReadFromTheCorFile) {
   }
 }
 
-TEST(Setup_Patterns, UnreadableCorrectionRecordKeepsItsPlace) {
+// A table with a hole would correct the reflections after it with the wrong entries.
+TEST(Setup_Patterns, UnreadableCorrectionRecordStopsTheSetUp) {
   Job job("setup_cor_bad");
   RD::Pattern_Record& p = calculated_pattern(10.0f, 1.0f, 20.0f);
   p.Cor = 1;
   write_file("job.cor", "t\n 10.0 1.1\n abc def\n 30.0 1.3\n");
-  ASSERT_FALSE(job.run([] { SU::Pattern_Conditions(1); }).has_value());
-  const RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(1);
-  EXPECT_EQ(t.N, 3);
-  EXPECT_FLOAT_EQ(t.X(3), 30.0f);
-  EXPECT_FLOAT_EQ(t.Y(3), 1.3f);
+  EXPECT_EQ(job.run([] { SU::Pattern_Conditions(1); }), 1);
+  EXPECT_EQ(job.screen(), std::vector<std::string>{" => Error reading record   3 of the file job.cor"});
 }
 
 TEST(Setup_Patterns, MissingCorrectionFileStopsTheRun) {
@@ -619,8 +617,6 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
       {"single-crystal run", [](RD::Pattern_Record&) { RD::Run.Cry = 1; },
        "Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
       {"numerical profile", [](RD::Pattern_Record& p) { p.Npr = 8; }, "Npr 8 (numerical profile file)"},
-      {"correction function", [](RD::Pattern_Record& p) { p.Cor = 2; },
-       "Cor 2 (intensity correction given by a function)"},
       {"time of flight", [](RD::Pattern_Record& p) { p.Job = -1; }, "Job -1 (time-of-flight data)"},
       {"time-of-flight calculation", [](RD::Pattern_Record& p) { p.Job = -3; }, "Job -3 (time-of-flight data)"},
       {"electrons", [](RD::Pattern_Record& p) { p.Job = 4; }, "Job 4 (electron diffraction)"},
@@ -653,7 +649,6 @@ TEST(Setup_Patterns, GatesOfThePatternDataStep) {
   };
   const Case cases[] = {
       {"Laue data", [](RD::Pattern_Record& p) { p.Uni = 10; }, "Uni 10 (Laue data)"},
-      {"variance-correction file", [](RD::Pattern_Record& p) { p.Iwg = 3; }, "Iwg 3 (variance-correction file)"},
   };
   for (const Case& c : cases) {
     Job job("setup_data_gates");
@@ -664,4 +659,28 @@ TEST(Setup_Patterns, GatesOfThePatternDataStep) {
     ASSERT_FALSE(s.empty()) << c.what;
     EXPECT_EQ(s.back(), Not_Available + c.line) << c.what;
   }
+}
+
+// The corrections of the observed data run where they were refused: Iwg 3 reads the variance-correction file
+// (here none, which leaves the variances), Cor 2 with a type-2 function divides the observed data.
+TEST(Setup_Patterns, VarianceAndIntensityCorrectionsRun) {
+  {
+    Job job("setup_iwg3");
+    job.read_control_file("nacl_n");
+    RD::Pattern(1).Iwg = 3;
+    ASSERT_FALSE(job.run([] { SU::Pattern_Parameters_And_Data(1); }).has_value());
+    const std::vector<std::string> out = job.listing();
+    EXPECT_NE(std::find(out.begin(), out.end(), " => WARNING: File corr_var.wgt, for correcting variances, not found!"),
+              out.end());
+  }
+  Job job("setup_cor2");
+  job.read_control_file("nacl_n");
+  RD::Intensity_Correction_Record& t = RD::Intensity_Correction_Table(1);
+  t.Type = 2;
+  t.Kind = 1;
+  t.N = 1;
+  t.X(1) = 2.0f;
+  RD::Pattern(1).Cor = 2;
+  ASSERT_FALSE(job.run([] { SU::Pattern_Parameters_And_Data(1); }).has_value());
+  EXPECT_FLOAT_EQ(D::Y(1, 1), 108.75f / 2.0f);
 }

@@ -268,6 +268,8 @@ import make_data_formats_engine as engine  # noqa: E402
 MORE_GENERATORS += engine.GENERATORS
 import make_data_formats_engine_counters as counters  # noqa: E402
 MORE_GENERATORS += counters.GENERATORS
+import make_data_formats_engine_files as engine_files  # noqa: E402
+MORE_GENERATORS += engine_files.GENERATORS
 
 if __name__ == '__main__':
     for g in GENERATORS + MORE_GENERATORS:
