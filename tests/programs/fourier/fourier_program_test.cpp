@@ -57,21 +57,26 @@ TEST_F(FourierProgram, CommandLineErrorsEndWithStatusOne) {
   EXPECT_EQ(console_.find("Output Data File"), std::string::npos) << console_;
 }
 
-TEST_F(FourierProgram, RunListsItsInstructionsAndRefusesTheMapForNow) {
+TEST_F(FourierProgram, RunWritesTheMapAndItsExports) {
   std::ofstream(dir_ / "run.inp") << "titl test\ncell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nend\n";
   std::ofstream(dir_ / "run.fou") << "1 0 0 10 10 0\n";
-  EXPECT_EQ(run("run"), 1);
-  const std::string gate = " => Not available in this build: computing the map\n";
-  EXPECT_EQ(console_, gate);
+  EXPECT_EQ(run("run"), 0);
+  EXPECT_EQ(console_, "");
   ASSERT_TRUE(exists("run.fout"));
   const std::string listing = text("run.fout");
-  EXPECT_NE(listing.find(gate), std::string::npos) << listing;
-  EXPECT_NE(listing.find("       Fourier Program finished in Error\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("       Fourier Program finished OK\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("       Cpu Time: "), std::string::npos);
-  // No map, no exports: a failed run leaves those of an earlier good run alone.
-  EXPECT_FALSE(exists("run.vts"));
-  EXPECT_FALSE(exists("run.pdb"));
-  EXPECT_FALSE(exists("run.pgrid"));
+  for (const char* name : {"run.vts", "run.pdb", "run.pgrid"}) EXPECT_TRUE(exists(name)) << name;
+  // Neither scan nor file bin: no peaks file and no map file.
+  EXPECT_FALSE(exists("run.pks"));
+  EXPECT_FALSE(exists("run.bin"));
+
+  // A failed rerun keeps the exports of the good run.
+  const std::string vts = text("run.vts");
+  std::ofstream(dir_ / "run.fou") << "1 0 0\n2 0 0\n3 0 0\n4 0 0\n";
+  EXPECT_EQ(run("run"), 1);
+  EXPECT_NE(text("run.fout").find(" => Message Error: In the Reflections File...\n"), std::string::npos);
+  EXPECT_EQ(text("run.vts"), vts);
 
   // A faulty instruction ends the run in its step, the message in the listing.
   std::ofstream(dir_ / "bad.inp") << "cell 5 5 5 90 90\n";
