@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "Fourier_Run.hpp"
+#include "fourier_run_support.hpp"
+
+using Fourier_Program::Fourier_Run;
+
+namespace {
+
+const std::string Data = std::string(VX_TEST_DATA_DIR) + "/programs/fourier/";
+
+struct Reference {
+  int grid[3] = {0, 0, 0};
+  double max = 0, min = 0, mean = 0, sigma = 0;
+  struct Node {
+    int i, j, k;
+    double value;
+  };
+  std::vector<Node> nodes;
+};
+
+Reference reference(const std::string& name) {
+  Reference r;
+  std::ifstream in(Data + name + ".ref");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '!') continue;
+    std::istringstream s(line);
+    if (line.rfind("grid", 0) == 0) {
+      std::string w;
+      s >> w >> r.grid[0] >> r.grid[1] >> r.grid[2];
+    } else if (line.rfind("stats", 0) == 0) {
+      std::string w;
+      s >> w >> r.max >> r.min >> r.mean >> r.sigma;
+    } else {
+      Reference::Node n{};
+      s >> n.i >> n.j >> n.k >> n.value;
+      r.nodes.push_back(n);
+    }
+  }
+  return r;
+}
+
+class FourierDensity : public vxtest::fourier::RunSteps {
+ protected:
+  FourierDensity() : RunSteps("fourier_density") {}
+
+  // Steps 0 to 3 on the instructions; the listing after the banner.
+  std::string map(const std::string& instructions, Fourier_Run& run) {
+    std::string listing = run_steps(instructions, run, true);
+    EXPECT_FALSE(run.error_flag) << listing;
+    if (run.error_flag) return listing;
+    Fourier_Program::compute_fourier_density(run);
+    return listing;
+  }
+  std::string job(const std::string& cell, const std::string& group, const std::string& fou,
+                  const std::string& more = "four fobs\n") const {
+    return "cell " + cell + "\nspgr " + group + "\n" + more + "file fou " + fou + "\nend\n";
+  }
+};
+
+}  // namespace
+
+// Every reference node and the statistics of the whole grid, against the brute-force synthesis from the atoms:
+// the equivalents, their phase shifts, the Friedel mates and (P 6) the grid that no equivalent folds onto.
+TEST_F(FourierDensity, MapsEqualTheBruteForceSynthesis) {
+  struct Case {
+    const char* name;
+    std::string cell, group, more;
+  } cases[] = {
+      {"p1_point", "5 5 5 90 90 90", "P 1", "four fobs\n"},
+      {"p41", "3.6 3.6 3.6 90 90 90", "P 41", "four fobs\n"},
+      {"p21_patterson", "6 5 7 90 95 90", "P 1 21 1", "four patt fosq\n"},
+      {"p6_alias", "6 6 5 90 90 120", "P 6", "four fobs\n"},
+      {"p21c", "10.13 12.2 15.7 90 101.3 90", "P 1 21/c 1", "four fobs\n"},
+  };
+  for (const Case& c : cases) {
+    const Reference ref = reference(c.name);
+    ASSERT_FALSE(ref.nodes.empty()) << c.name;
+    Fourier_Run run;
+    map(job(c.cell, c.group, Data + c.name + ".fou", c.more), run);
+    ASSERT_TRUE(run.RHO.allocated()) << c.name;
+    for (int a = 0; a < 3; ++a) EXPECT_EQ(run.grid(a + 1), ref.grid[a]) << c.name;
+    EXPECT_EQ(run.n_refl_used, run.n_refl) << c.name;
+    const double tol = 1e-4 * ref.max;
+    EXPECT_NEAR(run.rho_max, ref.max, tol) << c.name;
+    EXPECT_NEAR(run.rho_min, ref.min, tol) << c.name;
+    EXPECT_NEAR(run.rho_mean, ref.mean, tol) << c.name;
+    EXPECT_NEAR(run.rho_sigma, ref.sigma, tol) << c.name;
+    int bad = 0;
+    for (const Reference::Node& n : ref.nodes) {
+      const double v = run.RHO(n.i, n.j, n.k);
+      if (std::abs(v - n.value) > tol && ++bad <= 3)
+        ADD_FAILURE() << c.name << " node " << n.i << " " << n.j << " " << n.k << ": " << v << " vs " << n.value;
+    }
+  }
+}
+
+TEST_F(FourierDensity, PointAtomPeakScaleAndF000) {
+  Fourier_Run run;
+  const std::string fou = Data + "p1_point.fou";
+  map(job("5 5 5 90 90 90", "P 1", fou, "four fobs\nscan 1\n"), run);
+  EXPECT_EQ(run.n_refl_used, 342);
+  EXPECT_NEAR(run.RHO(9, 5, 13), 2.736f, 1e-4f);
+  EXPECT_NEAR((run.rho_max - run.rho_mean) / run.rho_sigma, 18.493f, 2e-3f);
+  // The inverted position is no maximum: a sign slip of the exponent or of the Friedel mates puts one there.
+  EXPECT_LT(run.RHO(25, 29, 21), 0.5f * run.rho_max);
+  Fourier_Program::write_peaks_file(run);
+  EXPECT_FALSE(run.error_flag);
+  ASSERT_EQ(run.n_peaks, 1);
+  EXPECT_NEAR(run.PEAKS(1, 1), 0.25f, 1e-4f);
+  EXPECT_NEAR(run.PEAKS(2, 1), 0.125f, 1e-4f);
+  EXPECT_NEAR(run.PEAKS(3, 1), 0.375f, 1e-4f);
+  EXPECT_FLOAT_EQ(run.PEAKS(4, 1), 1.0f);
+
+  Fourier_Run scaled;
+  map(job("5 5 5 90 90 90", "P 1", fou, "four fobs\nf000 125 2\n"), scaled);
+  EXPECT_NEAR(scaled.rho_mean, 2.000f, 1e-4f);
+  EXPECT_NEAR(scaled.rho_max, 7.472f, 1e-3f);
+}
+
+TEST_F(FourierDensity, SymmetryImagesAreEqualAndScanKeepsOnePerSet) {
+  Fourier_Run run;
+  map(job("3.6 3.6 3.6 90 90 90", "P 41", Data + "p41.fou", "four fobs\nscan 4\n"), run);
+  // The atom at (2, 4, 1)/16 and its images under 4_1.
+  const float top = run.RHO(3, 5, 2);
+  for (const auto& n : {std::array{13, 3, 6}, std::array{15, 13, 10}, std::array{5, 15, 14}})
+    EXPECT_NEAR(run.RHO(n[0], n[1], n[2]), top, 1e-4f * top);
+  EXPECT_NEAR(top, run.rho_max, 1e-4f * top);
+  Fourier_Program::write_peaks_file(run);
+  ASSERT_GE(run.n_peaks, 1);
+  // One peak of the four images; none of the others comes near its height.
+  EXPECT_NEAR(run.PEAKS(5, 1), top, 1e-3f * top);
+  for (int p = 2; p <= run.n_peaks; ++p) EXPECT_LT(run.PEAKS(5, p), 0.5f * top) << p;
+}
+
+// One reflection (1 0 0) with Fo 10, Fc 4, phase 0 (A 3, B 4 for the user's coefficients), weight 1:
+// rho(0) = 2 c / V with c the kind's coefficient, its Friedel mate included.
+TEST_F(FourierDensity, MapKindsAndSelection) {
+  write("one.fou", "1 0 0 10 4 0 3 4 2\n");
+  struct Case {
+    const char* what;
+    std::string more;
+    float coefficient;
+  } cases[] = {
+      {"fobs", "four fobs\n", 10.0f},
+      {"fcal", "four fcal\n", 4.0f},
+      {"diff", "four diff\n", 6.0f},
+      {"patt fosq", "four patt fosq\n", 100.0f},
+      {"patt fcsq", "four patt fcsq\n", 16.0f},
+      {"aabb", "four aabb\nform h k l fo fc ph a b si\n", 3.0f},
+      {"sigma cut at Fo = n sigma", "four fobs\nform h k l fo fc ph a b si\nrefl sigm 5\n", 10.0f},
+      {"outside the range", "four fobs\nrefl sran 0.5 0.6\n", 0.0f},
+      {"sigma cut above", "four fobs\nform h k l fo fc ph a b si\nrefl sigm 5.01\n", 0.0f},
+  };
+  for (const Case& c : cases) {
+    Fourier_Run run;
+    map(job("5 5 5 90 90 90", "P 1", path("one.fou"), c.more), run);
+    ASSERT_TRUE(run.RHO.allocated()) << c.what;
+    EXPECT_NEAR(run.RHO(1, 1, 1), 2.0f * c.coefficient / 125.0f, 1e-5f) << c.what;
+    EXPECT_EQ(run.n_refl_used, c.coefficient != 0.0f ? 1 : 0) << c.what;
+    if (c.coefficient == 0.0f) {
+      EXPECT_EQ(run.rho_max, 0.0f) << c.what;
+    }
+  }
+}
+
+TEST_F(FourierDensity, GridsBeyondTheLimitAndMemoryAreRefused) {
+  write("one.fou", "1 0 0 10 4 0\n");
+  struct Case {
+    const char* what;
+    std::string cell, more, message;
+    bool reflections_step;
+  } cases[] = {
+      {"absurd cell", "1.0e7 5 5 90 90 90", "four fobs\n",
+       "Grid dimensions above 1048576 points along an axis: check the cell and the indices", true},
+      {"given grid", "5 5 5 90 90 90", "four fobs\ngrid 2000000 8 8\n",
+       "Grid dimensions above 1048576 points along an axis: check the cell and the indices", true},
+      {"no memory", "5 5 5 90 90 90", "four fobs\ngrid 1048576 1048576 1048576\n", "Allocating memory for RHO array",
+       false},
+  };
+  for (const Case& c : cases) {
+    Fourier_Run run;
+    const std::string listing = run_steps(job(c.cell, "P 1", path("one.fou"), c.more), run, true);
+    if (c.reflections_step) {
+      EXPECT_TRUE(run.error_flag) << c.what;
+      EXPECT_EQ(listing, " => Message Error: " + c.message + "\n") << c.what;
+      continue;
+    }
+    ASSERT_FALSE(run.error_flag) << c.what << listing;
+    testing::internal::CaptureStderr();
+    Fourier_Program::compute_fourier_density(run);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(run.error_flag) << c.what;
+    EXPECT_NE(err.find(c.message), std::string::npos) << c.what << err;
+    EXPECT_FALSE(run.RHO.allocated()) << c.what;
+  }
+}
