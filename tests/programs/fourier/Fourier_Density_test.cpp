@@ -204,3 +204,99 @@ TEST_F(FourierDensity, GridsBeyondTheLimitAndMemoryAreRefused) {
     EXPECT_FALSE(run.RHO.allocated()) << c.what;
   }
 }
+
+namespace {
+
+// A maximum-entropy density file: the counts, three axis lines (limits and the row of the axis matrix), then
+// the values eight to a line in fields of 10.
+std::string mem_file(const int n[3], const float lower[3], const float upper[3], const std::vector<std::string>& values,
+                     bool identity = true) {
+  std::ostringstream s;
+  s << "MEM density\n";
+  char buf[128];
+  std::snprintf(buf, sizeof buf, "%4d%4d%4d\n", n[0], n[1], n[2]);
+  s << buf;
+  for (int r = 0; r < 3; ++r) {
+    const int c = identity ? r : (r + 1) % 3;
+    std::snprintf(buf, sizeof buf, "%6.3f%6.3f  %6.3f%6.3f%6.3f\n", static_cast<double>(lower[r]), static_cast<double>(upper[r]), c == 0 ? 1.0 : 0.0,
+                  c == 1 ? 1.0 : 0.0, c == 2 ? 1.0 : 0.0);
+    s << buf;
+  }
+  s << "values\n";
+  for (size_t i = 0; i < values.size(); ++i) {
+    std::snprintf(buf, sizeof buf, "%10s", values[i].c_str());
+    s << buf;
+    if (i % 8 == 7 || i + 1 == values.size()) s << "\n";
+  }
+  return s.str();
+}
+
+}  // namespace
+
+TEST_F(FourierDensity, MaximumEntropyMapsOverTheCellAndOverPartOfIt) {
+  const std::string steps = "cell 5 5 5 90 90 90\nspgr P -1\nfour fobs mem " + path("job.mem") + "\nend\n";
+  {
+    // The whole cell: copied point for point; a field without a point has three decimals.
+    const int n[3] = {8, 8, 8};
+    const float lo[3] = {0, 0, 0}, up[3] = {1, 1, 1};
+    std::vector<std::string> v(512, "0.5");
+    v[0] = "1234";
+    v[9] = "-2.5";
+    write("job.mem", mem_file(n, lo, up, v));
+    Fourier_Run run;
+    run_steps(steps, run, true);
+    ASSERT_FALSE(run.error_flag);
+    Fourier_Program::read_mem_density(run);
+    ASSERT_FALSE(run.error_flag);
+    EXPECT_EQ(run.grid(1), 8);
+    EXPECT_FLOAT_EQ(run.RHO(1, 1, 1), 1.234f);
+    EXPECT_FLOAT_EQ(run.RHO(2, 2, 1), -2.5f);
+    EXPECT_FLOAT_EQ(run.rho_max, 1.234f);
+    EXPECT_FLOAT_EQ(run.grid_step(3), 0.125f);
+    EXPECT_EQ(run.n_refl_used, 0);
+  }
+  // Half the cell along a, from 0 or from 0.5: multiplier 2, grid 64, the file's nodes where they lie and the
+  // other half from their images through the centre of symmetry.
+  for (const float from : {0.0f, 0.5f}) {
+    const int n[3] = {32, 8, 8};
+    const float lo[3] = {from, 0, 0}, up[3] = {from + 0.5f, 1, 1};
+    std::vector<std::string> v;
+    for (int i = 0; i < 32 * 64; ++i) v.push_back(std::to_string(1 + i % 997) + ".0");
+    write("job.mem", mem_file(n, lo, up, v));
+    Fourier_Run run;
+    run_steps(steps, run, true);
+    Fourier_Program::read_mem_density(run);
+    ASSERT_FALSE(run.error_flag) << from;
+    EXPECT_EQ(run.grid(1), 64);
+    EXPECT_EQ(run.grid(2), 8);
+    EXPECT_FLOAT_EQ(run.grid_step(1), 1.0f / 64.0f);
+    EXPECT_FLOAT_EQ(run.map_limits(1, 1), 0.0f);
+    EXPECT_FLOAT_EQ(run.map_limits(1, 2), 1.0f);
+    // File node (i, j, k) lies at x = from + (i-1)/64; its inverse image -x lands on the other half.
+    const int first = from == 0.0f ? 1 : 33;
+    EXPECT_FLOAT_EQ(run.RHO(first + 3, 2, 3), static_cast<float>(1 + (3 + 32 * (1 + 8 * 2)) % 997)) << from;
+    const int ii = (64 - (first - 1 + 3)) % 64 + 1, jj = (8 - 1) % 8 + 1, kk = (8 - 2) % 8 + 1;
+    EXPECT_FLOAT_EQ(run.RHO(ii, jj, kk), run.RHO(first + 3, 2, 3)) << from;
+  }
+  struct Bad {
+    const char* what;
+    float upper;
+    bool identity;
+    const char* message;
+  } bad[] = {{"upper limit 0", 0.0f, true, "Maximum Entropy Density file: wrong limits of the map"},
+             {"axes permuted", 1.0f, false,
+              "Maximum Entropy Density file: only the axes a, b, c in this order (identity matrix) are read"}};
+  for (const Bad& b : bad) {
+    const int n[3] = {8, 8, 8};
+    const float lo[3] = {0, 0, 0}, up[3] = {b.upper, 1, 1};
+    write("job.mem", mem_file(n, lo, up, std::vector<std::string>(512, "1.0"), b.identity));
+    Fourier_Run run;
+    run_steps(steps, run, true);
+    testing::internal::CaptureStderr();
+    Fourier_Program::read_mem_density(run);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(run.error_flag) << b.what;
+    EXPECT_NE(err.find(b.message), std::string::npos) << b.what << err;
+    EXPECT_FALSE(run.map_computed) << b.what;
+  }
+}
