@@ -86,57 +86,65 @@ void Calculate_Iso_Surface(const vx::rt::Arr3<float>& Rho, const vx::rt::V3<int>
   for (size_t a = 0; a < nj; ++a) ylo[a] = wrap0(js[a], ny) * sj, yhi[a] = wrap0(js[a] + sy, ny) * sj;
   for (size_t a = 0; a < nk; ++a) zlo[a] = wrap0(ks[a], nz) * sk, zhi[a] = wrap0(ks[a] + sz, nz) * sk;
   const float* rho = Rho.data();
-  // The configurations first, in the grid's memory order; the walk then takes them in its own order.
-  std::vector<unsigned char> config(ni * nj * nk);
-  const auto cube = [&](size_t a, size_t b, size_t c) -> unsigned char& { return config[a + ni * (b + nj * c)]; };
+  // Configuration of a cube from the corner flags of its low and high x: bits 0..3 of each are the corners at
+  // (y low, z low), (y high, z low), (y low, z high), (y high, z high).
+  std::array<unsigned char, 256> from_columns{};
+  for (int lo = 0; lo < 16; ++lo)
+    for (int hi = 0; hi < 16; ++hi)
+      from_columns[static_cast<size_t>(lo | hi << 4)] = static_cast<unsigned char>(
+          (lo & 1) | (hi & 1) << 1 | (hi & 2) << 1 | (lo & 2) << 2 | (lo & 4) << 2 | (hi & 4) << 3 | (hi & 8) << 3 |
+          (lo & 8) << 4);
+  std::vector<unsigned char> column(static_cast<size_t>(nx));
+  // The cubes the level crosses, found in the grid's memory order and then put in the walk's order
+  // (x outermost, z innermost): (a nj + b) nk + c with their configuration.
+  std::vector<std::pair<size_t, unsigned char>> crossed;
 
   int total = 0;
   for (int l = 0; l < nlev; ++l) {
     const float level = Levels(lv + l);
+    crossed.clear();
     for (size_t c = 0; c < nk; ++c)
       for (size_t b = 0; b < nj; ++b) {
         const float* p00 = rho + ylo[b] + zlo[c];
         const float* p10 = rho + yhi[b] + zlo[c];
         const float* p01 = rho + ylo[b] + zhi[c];
         const float* p11 = rho + yhi[b] + zhi[c];
+        for (int x = 0; x < nx; ++x)
+          column[static_cast<size_t>(x)] = static_cast<unsigned char>((p00[x] >= level ? 1 : 0) | (p10[x] >= level ? 2 : 0) |
+                                                                      (p01[x] >= level ? 4 : 0) | (p11[x] >= level ? 8 : 0));
         for (size_t a = 0; a < ni; ++a) {
-          const size_t u = xlo[a], v = xhi[a];
-          cube(a, b, c) = static_cast<unsigned char>(
-              (p00[u] >= level ? 1 : 0) | (p00[v] >= level ? 2 : 0) | (p10[v] >= level ? 4 : 0) |
-              (p10[u] >= level ? 8 : 0) | (p01[u] >= level ? 16 : 0) | (p01[v] >= level ? 32 : 0) |
-              (p11[v] >= level ? 64 : 0) | (p11[u] >= level ? 128 : 0));
+          const unsigned char index = from_columns[static_cast<size_t>(column[xlo[a]] | column[xhi[a]] << 4)];
+          if (index != 0 && index != 255) crossed.push_back({(a * nj + b) * nk + c, index});
         }
       }
-    for (size_t a = 0; a < ni; ++a)
-      for (size_t b = 0; b < nj; ++b)
-        for (size_t c = 0; c < nk; ++c) {
-          const int index = cube(a, b, c);
-          const int record = triangles ? (index >= 128 ? index : 255 - index) : (index <= 127 ? index : 255 - index);
-          const Iso_Surface_Record& r = table[static_cast<size_t>(record)];
-          if (r[0] == 0) continue;
-          const int g = group_points(r[1]);
-          const float x0 = static_cast<float>(is[a] - 1) * dx, y0 = static_cast<float>(js[b] - 1) * dy,
-                      z0 = static_cast<float>(ks[c] - 1) * dz;
-          int e = 2;
-          for (int group = 1; group <= r[0]; ++group) {
-            if (total > capacity - g) {
-              Err_Density_Maps = true;
-              Err_Density_Maps_Mess = "The number of points (ntr+" + std::to_string(g) + ") is higher than Max_Points: " +
-                                      std::to_string(Max_Points) + "!";
-              break;
-            }
-            for (int q = 0; q < g; ++q, ++e) {
-              ++total;
-              ++Npoints(ln + l);
-              const vx::rt::V3<float> m = Edge_Midpoint(r[static_cast<size_t>(e)]);
-              const int col = lb + total - 1;
-              Points(r0 + 0, col) = x0 + m(1) * static_cast<float>(sx) * dx;
-              Points(r0 + 1, col) = y0 + m(2) * static_cast<float>(sy) * dy;
-              Points(r0 + 2, col) = z0 + m(3) * static_cast<float>(sz) * dz;
-              Points(r0 + 3, col) = static_cast<float>(r[1]);
-            }
-          }
+    std::sort(crossed.begin(), crossed.end());
+    for (const auto& [place, index] : crossed) {
+      const size_t c = place % nk, b = (place / nk) % nj, a = place / (nk * nj);
+      const int record = triangles ? (index >= 128 ? index : 255 - index) : (index <= 127 ? index : 255 - index);
+      const Iso_Surface_Record& r = table[static_cast<size_t>(record)];
+      const int g = group_points(r[1]);
+      const float x0 = static_cast<float>(is[a] - 1) * dx, y0 = static_cast<float>(js[b] - 1) * dy,
+                  z0 = static_cast<float>(ks[c] - 1) * dz;
+      int e = 2;
+      for (int group = 1; group <= r[0]; ++group) {
+        if (total > capacity - g) {
+          Err_Density_Maps = true;
+          Err_Density_Maps_Mess = "The number of points (ntr+" + std::to_string(g) + ") is higher than Max_Points: " +
+                                  std::to_string(Max_Points) + "!";
+          break;
         }
+        for (int q = 0; q < g; ++q, ++e) {
+          ++total;
+          ++Npoints(ln + l);
+          const vx::rt::V3<float> m = Edge_Midpoint(r[static_cast<size_t>(e)]);
+          const int col = lb + total - 1;
+          Points(r0 + 0, col) = x0 + m(1) * static_cast<float>(sx) * dx;
+          Points(r0 + 1, col) = y0 + m(2) * static_cast<float>(sy) * dy;
+          Points(r0 + 2, col) = z0 + m(3) * static_cast<float>(sz) * dz;
+          Points(r0 + 3, col) = static_cast<float>(r[1]);
+        }
+      }
+    }
   }
 }
 
