@@ -196,7 +196,14 @@ TEST_F(FourierProgram, ListingPeaksFileAndBinaryMap) {
   EXPECT_EQ(int_at(b, atom), 1);
   EXPECT_EQ(b.substr(atom + 4, 22), "Pk_1" + std::string(16, ' ') + "**");
 
-  // A map file that cannot be made: the message in the listing, status 1, the exports of the map kept.
+  // A map file that does not take all its bytes never replaces the good one.
+  fs::create_symlink("/dev/full", dir_ / "p1.bin.part");
+  EXPECT_EQ(run("p1"), 1);
+  EXPECT_NE(text("p1.fout").find(" => Message Error: Writing the Binary File: p1.bin\n"), std::string::npos);
+  EXPECT_EQ(text("p1.bin"), b);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "p1.bin.part")));
+
+  // A map file that cannot be made: the message in the listing, status 1.
   std::ofstream(dir_ / "nobin.inp") << "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou p1.fou\n"
                                        "file bin nofolder/x.bin\nend\n";
   EXPECT_EQ(run("nobin"), 1);
