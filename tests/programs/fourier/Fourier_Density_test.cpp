@@ -29,6 +29,7 @@ struct Reference {
 
 Reference reference(const std::string& name) {
   Reference r;
+  double unit = 0;
   std::ifstream in(Data + name + ".ref");
   std::string line;
   while (std::getline(in, line)) {
@@ -40,10 +41,19 @@ Reference reference(const std::string& name) {
     } else if (line.rfind("stats", 0) == 0) {
       std::string w;
       s >> w >> r.max >> r.min >> r.mean >> r.sigma;
-    } else {
+    } else if (line.rfind("unit", 0) == 0) {
+      std::string w;
+      s >> w >> unit;
+    } else if (line.rfind("row", 0) == 0) {
+      // One row of nodes along the third axis, in steps of the unit.
+      std::string w;
       Reference::Node n{};
-      s >> n.i >> n.j >> n.k >> n.value;
-      r.nodes.push_back(n);
+      s >> w >> n.i >> n.j;
+      long q = 0;
+      for (n.k = 1; n.k <= r.grid[2] && s >> q; ++n.k) {
+        n.value = static_cast<double>(q) * unit;
+        r.nodes.push_back(n);
+      }
     }
   }
   return r;
@@ -69,7 +79,8 @@ class FourierDensity : public vxtest::fourier::RunSteps {
 
 }  // namespace
 
-// Every reference node and the statistics of the whole grid, against the brute-force synthesis from the atoms:
+// Every node of the grid and its statistics, against the direct synthesis from the atoms (and, for P 6 and
+// P 1 21/c 1, cctbx's map of the same reflections):
 // the equivalents, their phase shifts, the Friedel mates and (P 6) the grid that no equivalent folds onto.
 TEST_F(FourierDensity, MapsEqualTheBruteForceSynthesis) {
   struct Case {
@@ -84,7 +95,7 @@ TEST_F(FourierDensity, MapsEqualTheBruteForceSynthesis) {
   };
   for (const Case& c : cases) {
     const Reference ref = reference(c.name);
-    ASSERT_FALSE(ref.nodes.empty()) << c.name;
+    ASSERT_EQ(ref.nodes.size(), static_cast<size_t>(ref.grid[0]) * ref.grid[1] * ref.grid[2]) << c.name;
     Fourier_Run run;
     map(job(c.cell, c.group, Data + c.name + ".fou", c.more), run);
     ASSERT_TRUE(run.RHO.allocated()) << c.name;
