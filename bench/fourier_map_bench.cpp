@@ -3,16 +3,27 @@
 // (d >= 0.6 A) of a 24-atom P 1 21/c 1 structure on 64^3 and of its cell doubled along c on 64 x 64 x 128,
 // against (a) the same placement followed by FFTW's single-precision complex transform and the same
 // statistics, and (b) cctbx's map of the same reflections on the same grid as fft_map makes it
-// (maptbx::structure_factors::to_map, then fftpack's real-to-complex backward transform; double precision).
+// (maptbx::structure_factors::to_map, then fftpack's real-to-complex backward transform; double precision),
+// and (c) cctbx's Python fft_map itself, run by the peer script fourier_map_peer.py under /usr/bin/python3 on
+// the same reflections, written to a file for it (its time is the script's; no Python leaves ours alone).
 // Then Search_Density_Peaks and Calculate_Iso_Surface on a 128^3 map, each against one streaming pass over
 // the grid (its largest value and its sum). Counters: ours_ms, peer_ms and ratio, fastest of seven
 // alternating batches; a missing peer leaves ours_ms alone.
 #include <benchmark/benchmark.h>
 
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <numbers>
+#include <sstream>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -196,6 +207,64 @@ struct Cctbx_Side {
 };
 #endif
 
+// The Python peer: the reflections go to a file, the script runs under /usr/bin/python3 from an argument list
+// (no shell) and prints "peer_ms T max M". Returns T, or a negative value with the reason in `why`; `top` gets
+// the maximum of the peer's map.
+double python_fft_map_ms(const FP::Fourier_Run& run, bool doubled, std::string& why, double& top) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  const fs::path file = fs::temp_directory_path(ec) /
+                        ("fourier_map_peer_" + std::to_string(getpid()) + (doubled ? "_doubled" : "") + ".hkl");
+  {
+    std::ofstream out(file);
+    out << "cell " << run.cell.Lengths(1) << ' ' << run.cell.Lengths(2) << ' ' << run.cell.Lengths(3) << ' '
+        << run.cell.Angles(1) << ' ' << run.cell.Angles(2) << ' ' << run.cell.Angles(3) << "\ngroup P 1 21/c 1\ngrid "
+        << run.grid(1) << ' ' << run.grid(2) << ' ' << run.grid(3) << '\n';
+    out.precision(9);
+    for (int i = 1; i <= run.n_refl; ++i) {
+      const auto& r = run.refl(i);
+      out << r.H(1) << ' ' << r.H(2) << ' ' << r.H(3) << ' ' << r.Fo << ' ' << r.Phase << '\n';
+    }
+    if (!out) {
+      why = "cannot write " + file.string();
+      return -1;
+    }
+  }
+  std::string python = "/usr/bin/python3", script = VX_FOURIER_PEER_SCRIPT, name = file.string();
+  char* argv[] = {python.data(), script.data(), name.data(), nullptr};
+  int link[2];
+  if (pipe(link) != 0) {
+    why = "no pipe for the peer script";
+    fs::remove(file, ec);
+    return -1;
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, link[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, link[0]);
+  pid_t child = 0;
+  const int spawned = posix_spawn(&child, python.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(link[1]);
+  std::string text;
+  char buffer[512];
+  for (ssize_t n; (n = read(link[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
+  close(link[0]);
+  int status = 0;
+  if (spawned == 0) waitpid(child, &status, 0);
+  fs::remove(file, ec);
+  if (spawned != 0) {
+    why = "cannot run " + python;
+    return -1;
+  }
+  std::istringstream in(text);
+  std::string word;
+  double ms = -1;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && in >> word >> ms >> word >> top && word == "max") return ms;
+  why = text.empty() ? "the peer script failed" : text.substr(0, text.find('\n'));
+  return -1;
+}
+
 void BM_Fourier_Map(benchmark::State& state, bool doubled, int peer) {
   FP::Fourier_Run& run = prepared_run(doubled);
   auto ours = [&] { FP::compute_fourier_density(run); };
@@ -215,7 +284,24 @@ void BM_Fourier_Map(benchmark::State& state, bool doubled, int peer) {
     return;
   }
 #endif
-  (void)peer;
+  if (peer == 2) {
+    std::string why;
+    double top = 0;
+    const double peer_ms = python_fft_map_ms(run, doubled, why, top);
+    vx_bench::time_alone(state, ours, 0.2);
+    // Both maps must be the same map: their maxima agree to single precision.
+    if (peer_ms > 0 && std::abs(top - static_cast<double>(run.rho_max)) > 1e-4 * std::abs(top)) {
+      state.SkipWithError("cctbx's Python map differs from ours");
+      return;
+    }
+    if (peer_ms > 0) {
+      state.counters["peer_ms"] = peer_ms;
+      state.counters["ratio"] = state.counters["ours_ms"] / peer_ms;
+    } else {
+      std::fprintf(stderr, "fourier map against cctbx's Python fft_map skipped: %s\n", why.c_str());
+    }
+    return;
+  }
   vx_bench::time_alone(state, ours, 0.2);
 }
 
@@ -282,5 +368,7 @@ BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64_vs_fftw, false, 0)->Unit(benchmark::kM
 BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64x64x128_vs_fftw, true, 0)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64_vs_cctbx, false, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64x64x128_vs_cctbx, true, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64_vs_cctbx_python, false, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64x64x128_vs_cctbx_python, true, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Search_Density_Peaks_128)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Calculate_Iso_Surface_128)->Unit(benchmark::kMillisecond)->Iterations(3);
