@@ -92,6 +92,8 @@ FP::Fourier_Run& prepared_run(bool doubled) {
         const float s2 = static_cast<float>(h * h) * g(1, 1) + static_cast<float>(k * k) * g(2, 2) +
                          static_cast<float>(l * l) * g(3, 3) + 2.0f * static_cast<float>(h * l) * g(1, 3);
         if (s2 > 1.0f / 0.36f) continue;
+        // The absences of the 2_1 axis and the c glide are left out, as in a set of measured reflections.
+        if ((h == 0 && l == 0 && k % 2 != 0) || (k == 0 && l % 2 != 0)) continue;
         // One of each set (h k l), (-h k -l), (-h -k -l), (h -k l): the largest.
         const int e[4][3] = {{h, k, l}, {-h, k, -l}, {-h, -k, -l}, {h, -k, l}};
         bool largest = true;
