@@ -124,9 +124,11 @@ def cctbx_map(cell, group, unique, every, grid, patterson):
     return fmap.real_map_unpadded().as_numpy_array()
 
 
-def make_case(name, title, cell, group, atoms, box, dmin, grid, patterson=False, all_in_file=False, peer=False):
+def make_case(name, title, cell, group, atoms, box, dmin, grid, patterson=False, all_in_file=False, peer=False,
+              drop_absent=False):
     """Writes <name>.fou and <name>.ref. With peer, the reference is cctbx's fft_map of the same reflections on
-    the same grid, checked here against the direct sum; otherwise the direct sum."""
+    the same grid, checked here against the direct sum; otherwise the direct sum. With drop_absent, the file
+    leaves out the systematic absences (cctbx's rule), as a unique set of measured reflections does."""
     ops = GROUPS[group]
     gstar, volume = reciprocal_metric(cell)
     cell_atoms = images(atoms, ops)
@@ -153,6 +155,10 @@ def make_case(name, title, cell, group, atoms, box, dmin, grid, patterson=False,
             every[e] = structure_factor(e, cell_atoms, gstar)
     if all_in_file:
         unique = box_points
+    if drop_absent:
+        from cctbx import crystal
+        sg = crystal.symmetry(unit_cell=cell, space_group_symbol=group).space_group()
+        unique = [h for h in unique if not sg.is_sys_absent(h)]
     with open(os.path.join(OUT, name + ".fou"), "w") as f:
         f.write(BANNER + "\n")
         f.write("!   h   k   l          Fo          Fc      Phase\n")
@@ -197,17 +203,25 @@ def main():
     make_case("p21_patterson", "two atoms in P 1 21 1, Patterson", (6.0, 5.0, 7.0, 90, 95, 90), "P 1 21 1",
               [((0.125, 0.0, 0.3125), 8.0, 0.8), ((0.375, 0.2, 0.0625), 6.0, 0.8)], (4, 4, 5), None,
               (32, 32, 32), patterson=True)
+    # Point atoms (f = 1, no displacement) with every reflection of the box -4..4 (728, one of each set in the
+    # file): in P 41 (104 in the file, cell volume 200) and the Patterson of P 1 21 1 (204, volume 66.09).
+    # Both on the grid 16 given in the instructions.
+    make_case("p41_point", "point atom in P 41", (5, 5, 8, 90, 90, 90), "P 41",
+              [((0.125, 0.375, 0.3125), 1.0, 0.0)], (4, 4, 4), None, (16, 16, 16))
+    make_case("p21_patterson_point", "point atom in P 1 21 1, Patterson", (4, 4, 4.1306, 90, 90, 90), "P 1 21 1",
+              [((0.125, 0.0, 0.3125), 1.0, 0.0)], (4, 4, 4), None, (16, 16, 16), patterson=True)
     # P 6 with indices up to 10 in h and k: the equivalents reach |h + k| = 20, beyond twice the largest
     # index of the file.
     make_case("p6_alias", "three atoms in P 6", (6.0, 6.0, 5.0, 90, 90, 120), "P 6",
               [((0.3333, 0.1667, 0.2), 6.0, 0.6), ((0.1, 0.4, 0.7), 8.0, 0.6), ((0.45, 0.05, 0.5), 7.0, 0.6)],
               (10, 10, 3), None, (64, 64, 32), peer=True)
-    # A 24-atom P 1 21/c 1 structure (six atoms in the asymmetric unit), d >= 0.6 A, grid 64.
+    # A 24-atom P 1 21/c 1 structure (six atoms in the asymmetric unit), d >= 0.6 A, grid 64: the 9229
+    # reflections of the unique set without its absences.
     atoms = [((0.1123, 0.2012, 0.0871), 26.0, 0.6), ((0.3311, 0.0543, 0.2224), 8.0, 1.0),
              ((0.2276, 0.4119, 0.1592), 8.0, 1.1), ((0.4452, 0.3325, 0.4117), 7.0, 1.2),
              ((0.0912, 0.1478, 0.3821), 6.0, 1.3), ((0.3765, 0.2784, 0.0339), 6.0, 1.3)]
     make_case("p21c", "24 atoms in P 1 21/c 1, d 0.6", (10.13, 12.2, 15.7, 90, 101.3, 90), "P 1 21/c 1", atoms,
-              (17, 21, 27), 0.6, (64, 64, 64), peer=True)
+              (17, 21, 27), 0.6, (64, 64, 64), peer=True, drop_absent=True)
 
 
 if __name__ == "__main__":

@@ -86,12 +86,15 @@ TEST_F(FourierDensity, MapsEqualTheBruteForceSynthesis) {
   struct Case {
     const char* name;
     std::string cell, group, more;
+    int reflections;  // in the file
   } cases[] = {
-      {"p1_point", "5 5 5 90 90 90", "P 1", "four fobs\n"},
-      {"p41", "3.6 3.6 3.6 90 90 90", "P 41", "four fobs\n"},
-      {"p21_patterson", "6 5 7 90 95 90", "P 1 21 1", "four patt fosq\n"},
-      {"p6_alias", "6 6 5 90 90 120", "P 6", "four fobs\n"},
-      {"p21c", "10.13 12.2 15.7 90 101.3 90", "P 1 21/c 1", "four fobs\n"},
+      {"p1_point", "5 5 5 90 90 90", "P 1", "four fobs\n", 342},
+      {"p41", "3.6 3.6 3.6 90 90 90", "P 41", "four fobs\n", 185},
+      {"p21_patterson", "6 5 7 90 95 90", "P 1 21 1", "four patt fosq\n", 249},
+      {"p41_point", "5 5 8 90 90 90", "P 41", "four fobs\ngrid 16 16 16\n", 104},
+      {"p21_patterson_point", "4 4 4.1306 90 90 90", "P 1 21 1", "four patt fosq\ngrid 16 16 16\n", 204},
+      {"p6_alias", "6 6 5 90 90 120", "P 6", "four fobs\n", 443},
+      {"p21c", "10.13 12.2 15.7 90 101.3 90", "P 1 21/c 1", "four fobs\n", 9229},
   };
   for (const Case& c : cases) {
     const Reference ref = reference(c.name);
@@ -100,6 +103,7 @@ TEST_F(FourierDensity, MapsEqualTheBruteForceSynthesis) {
     map(job(c.cell, c.group, Data + c.name + ".fou", c.more), run);
     ASSERT_TRUE(run.RHO.allocated()) << c.name;
     for (int a = 0; a < 3; ++a) EXPECT_EQ(run.grid(a + 1), ref.grid[a]) << c.name;
+    EXPECT_EQ(run.n_refl, c.reflections) << c.name;
     EXPECT_EQ(run.n_refl_used, run.n_refl) << c.name;
     const double tol = 1e-4 * ref.max;
     EXPECT_NEAR(run.rho_max, ref.max, tol) << c.name;
@@ -151,6 +155,40 @@ TEST_F(FourierDensity, SymmetryImagesAreEqualAndScanKeepsOnePerSet) {
   // One peak of the four images; none of the others comes near its height.
   EXPECT_NEAR(run.PEAKS(5, 1), top, 1e-3f * top);
   for (int p = 2; p <= run.n_peaks; ++p) EXPECT_LT(run.PEAKS(5, p), 0.5f * top) << p;
+}
+
+// A point atom with every reflection of the box -4..4 (728; one of each set in the file): the heights follow
+// from the count and the volume alone, so a lost equivalent or a doubled coefficient shows at once.
+TEST_F(FourierDensity, PointAtomHeightsInP41AndInAPatterson) {
+  Fourier_Run run;
+  map(job("5 5 8 90 90 90", "P 41", Data + "p41_point.fou", "four fobs\ngrid 16 16 16\nscan 4\n"), run);
+  EXPECT_EQ(run.n_refl_used, 104);
+  for (int a = 1; a <= 3; ++a) EXPECT_EQ(run.grid(a), 16);
+  // The atom at (2, 6, 5)/16 and its three images: 728 / 200 each.
+  for (const auto& n : {std::array{3, 7, 6}, std::array{11, 3, 10}, std::array{15, 11, 14}, std::array{7, 15, 2}})
+    EXPECT_NEAR(run.RHO(n[0], n[1], n[2]), 3.640f, 1e-4f) << n[0] << " " << n[1] << " " << n[2];
+  EXPECT_NEAR(run.rho_max, 3.640f, 1e-4f);
+  const auto normalised = [&run](int i, int j, int k) { return (run.RHO(i, j, k) - run.rho_mean) / run.rho_sigma; };
+  EXPECT_NEAR(normalised(3, 7, 6), 13.491f, 1e-3f);
+  // Where a transposed rotation, (y, -x, z + 1/4), or a translation of the wrong sign, (-y, x, z - 1/4), would
+  // put the image, the map is low.
+  EXPECT_NEAR(normalised(7, 15, 10), 1.631f, 1e-3f);
+  EXPECT_NEAR(normalised(11, 3, 2), 1.631f, 1e-3f);
+  Fourier_Program::write_peaks_file(run);
+  ASSERT_GE(run.n_peaks, 1);
+  EXPECT_NEAR(run.PEAKS(5, 1), 3.640f, 1e-3f);
+  for (int p = 2; p <= run.n_peaks; ++p) EXPECT_LT(run.PEAKS(5, p), 0.5f * 3.640f) << p;
+
+  // Its Patterson in P 1 21 1 (atom at 0.125 0 0.3125, volume 66.09): the origin 1452 / V, the Harker pair
+  // +-(0.25, 0.5, 0.625) 732 / V, and (0, 0.5, 0) 140 / V, where a shifted synthesis would put a false peak.
+  Fourier_Run patt;
+  map(job("4 4 4.1306 90 90 90", "P 1 21 1", Data + "p21_patterson_point.fou", "four patt fosq\ngrid 16 16 16\n"),
+      patt);
+  EXPECT_EQ(patt.n_refl_used, 204);
+  EXPECT_NEAR(patt.RHO(1, 1, 1), 21.970f, 1e-3f);
+  EXPECT_NEAR(patt.RHO(5, 9, 11), 11.076f, 1e-3f);
+  EXPECT_NEAR(patt.RHO(13, 9, 7), 11.076f, 1e-3f);
+  EXPECT_NEAR(patt.RHO(1, 9, 1), 2.118f, 1e-3f);
 }
 
 // One reflection (1 0 0) with Fo 10, Fc 4, phase 0 (A 3, B 4 for the user's coefficients), weight 1:
