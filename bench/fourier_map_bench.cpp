@@ -371,6 +371,8 @@ BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64x64x128_vs_fftw, true, 0)->Unit(benchma
 BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64_vs_cctbx, false, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64x64x128_vs_cctbx, true, 1)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64_vs_cctbx_python, false, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64x64x128_vs_cctbx_python, true, 2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_Fourier_Map, P21c_64x64x128_vs_cctbx_python, true, 2)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 BENCHMARK(BM_Search_Density_Peaks_128)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Calculate_Iso_Surface_128)->Unit(benchmark::kMillisecond)->Iterations(3);
