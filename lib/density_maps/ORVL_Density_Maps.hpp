@@ -1,8 +1,9 @@
-// Density maps: statistics of a periodic density grid and the search of its symmetry-unique peaks.
+// Density maps: statistics, symmetry-unique peaks, iso-surfaces, contours and resampling of a periodic density grid.
 #pragma once
 
 #include <array>
 #include <optional>
+#include <string_view>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
@@ -76,6 +77,51 @@ vx::rt::V3<float> Edge_Midpoint(int Edge);
 // Where the level crosses a cube edge, by linear interpolation of its corner values (the middle of
 // an edge whose two values are within 1e-5); not clamped to the edge. (0, 0, 0) outside 1..12.
 vx::rt::V3<float> Edge_Crossing_Point(int Edge, float Level, const vx::rt::FVec<float, 8>& Values);
+
+// ---------------------------------------------------------------------------------------------
+// Iso-surfaces
+
+// Largest number of points of an iso-surface point list.
+inline constexpr int Max_Points = 500000;
+
+// A record of the case table: the number of groups, their code (1 triangle, 2 quadrilateral, 3 triangle and
+// quadrilateral, 4 two triangles and a quadrilateral, 5 half of a hexagon, 6 a pentagon as triangle and
+// quadrilateral) and their edges, 0 after the last.
+using Iso_Surface_Record = std::array<int, 14>;
+
+// The case table, records 0..127 for polygon mode and 128..255 for triangle mode; built once.
+const std::array<Iso_Surface_Record, 256>& Reference_Iso_Surface_Table();
+
+// A copy of the case table for callers that read or change it; the surfaces never depend on it.
+inline std::array<Iso_Surface_Record, 256> Iso_Surface_Table{};
+void Load_Iso_Surface_Table();
+
+// The polygons of the iso-surfaces of the periodic grid at the Nlevels levels: points at the midpoints of
+// the cut edges of the cubes of Step grid steps (default 1) over the Limits (x1, x2, y1, y2, z1, z2;
+// default the cell), and one grid step beyond. Mode "TR" (either case) gives triangles only, anything
+// else polygons. Points: rows x, y, z and the group code, one column per point, the levels one after the
+// other; Npoints(l) the points of level l. A group that does not fit (Max_Points, or the list's own
+// columns) is dropped with its cube and sets the error state; the walk goes on.
+void Calculate_Iso_Surface(const vx::rt::Arr3<float>& Rho, const vx::rt::V3<int>& Ngrid, int Nlevels,
+                           const vx::rt::Vec<float>& Levels, std::string_view Mode, vx::rt::Vec<int>& Npoints,
+                           vx::rt::Mat<float>& Points, std::optional<vx::rt::FVec<float, 6>> Limits = std::nullopt,
+                           std::optional<vx::rt::V3<int>> Step = std::nullopt);
+
+// ---------------------------------------------------------------------------------------------
+// Resampling
+
+// The box from (x1, y1, z1) over the widths |x2 - x1|, ... in Ngrid steps: Box(1..nx+1, 1..ny+1, 1..nz+1)
+// by trilinear interpolation of the periodic grid (the cell itself: the grid closed by its first planes).
+// A box or grid smaller than Ngrid needs sets the error state and leaves Box as it was.
+void Resample_Density_Box(const vx::rt::Arr3<float>& Rho, const vx::rt::V3<int>& Ngrid,
+                          const vx::rt::FVec<float, 6>& Limits, vx::rt::Arr3<float>& Box);
+
+// The section of Nu x Nv points over the window (u1, v1, u2, v2) of the grid plane Level along the axis
+// Code leaves (1: plane of x and y at z; 2: y and z at x; 3: z and x at y), bilinear between grid points.
+// Level Np + 1 is plane 1; a level below 1 or above Np + 1, another code, fewer than 2 points along an
+// axis or a result too small set the error state (the result as far as it goes 0).
+void Density_Map_Section(const vx::rt::Arr3<float>& Rho, const vx::rt::V3<int>& Ngrid, int Code, int Level,
+                         const vx::rt::FVec<float, 4>& Window, int Nu, int Nv, vx::rt::Mat<float>& Section);
 
 // ---------------------------------------------------------------------------------------------
 // Contours of a section

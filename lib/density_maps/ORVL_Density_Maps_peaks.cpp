@@ -1,7 +1,10 @@
 // Statistics and peak search of a periodic density grid.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "geometry/ORVL_Geometry_Calculations.hpp"
@@ -54,22 +57,6 @@ V3<float> asymmetric_image(const V3<float>& x, const CS::Space_Group& Spg) {
 float det3(float a11, float a12, float a13, float a21, float a22, float a23, float a31, float a32, float a33) {
   return a11 * (a22 * a33 - a23 * a32) - a12 * (a21 * a33 - a23 * a31) + a13 * (a21 * a32 - a22 * a31);
 }
-
-// The 18 neighbours of the search: offsets that differ from the point in one or in two indices.
-struct Neighbour {
-  int di, dj, dk;
-  bool earlier;  // comes before the point in the scan (k outermost, i innermost)
-};
-
-constexpr Neighbour Neighbours[18] = {
-    // previous plane of the third index
-    {0, 0, -1, true}, {-1, 0, -1, true}, {1, 0, -1, true}, {0, -1, -1, true}, {0, 1, -1, true},
-    // own plane: the point before it and the previous row
-    {-1, 0, 0, true}, {0, -1, 0, true}, {-1, -1, 0, true}, {1, -1, 0, true},
-    // own plane: the point after it and the next row
-    {1, 0, 0, false}, {0, 1, 0, false}, {-1, 1, 0, false}, {1, 1, 0, false},
-    // next plane
-    {0, 0, 1, false}, {-1, 0, 1, false}, {1, 0, 1, false}, {0, -1, 1, false}, {0, 1, 1, false}};
 
 }  // namespace
 
@@ -185,21 +172,20 @@ void Search_Density_Peaks(const Arr3<float>& Rho, const CS::Space_Group& Spg, co
   if (wanted < 1 || nx < 1 || ny < 1 || nz < 1) return;
 
   const float* v = Rho.data();
-  const auto [lo, hi] = std::minmax_element(v, v + Rho.size());
-  const float scale = std::max(*hi, std::abs(*lo));
+  // The larger of the maximum and minus the minimum is the largest |value|: the bit patterns of non-negative
+  // floats order as integers, which keeps the pass over the grid an integer one the compiler vectorises.
+  std::int32_t top = 0;
+  for (size_t p = 0; p < Rho.size(); ++p) {
+    std::int32_t b = 0;
+    std::memcpy(&b, v + p, sizeof b);
+    b &= 0x7fffffff;
+    top = b > top ? b : top;
+  }
+  float scale = 0.0f;
+  std::memcpy(&scale, &top, sizeof scale);
   // A flat zero map has no maximum, and nothing to scale by.
   if (!(scale > 0.0f)) return;
   const bool absolute = Absolute.value_or(false);
-  Arr3<int> map(nx, ny, nz);
-  for (int k = 1; k <= nz; ++k) {
-    for (int j = 1; j <= ny; ++j) {
-      for (int i = 1; i <= nx; ++i) {
-        const int m = vx::rt::nint(1000.0f * Rho(i, j, k) / scale);
-        map(i, j, k) = absolute ? std::abs(m) : m;
-      }
-    }
-  }
-
   const int ext[3] = {nx, ny, nz};
   int first[3], last[3];
   for (int a = 0; a < 3; ++a) {
@@ -209,30 +195,81 @@ void Search_Density_Peaks(const Arr3<float>& Rho, const CS::Space_Group& Spg, co
     last[a] = std::min(vx::rt::nint(ahi * n) + 1, ext[a]);
   }
 
-  for (int level = 1000; level >= 0; level -= 10) {
-    for (int kk = first[2]; kk <= last[2]; ++kk) {
-      const int k = wrap(kk, nz);
-      for (int jj = first[1]; jj <= last[1]; ++jj) {
-        const int j = wrap(jj, ny);
-        for (int ii = first[0]; ii <= last[0]; ++ii) {
-          const int i = wrap(ii, nx);
-          const int value = map(i, j, k);
-          if (value <= level) continue;
-          bool maximum = true;
-          for (const Neighbour& n : Neighbours) {
-            const int w = map(wrap(i + n.di, nx), wrap(j + n.dj, ny), wrap(k + n.dk, nz));
-            if (n.earlier ? value <= w : value < w) {
-              maximum = false;
-              break;
-            }
-          }
-          if (!maximum) continue;
-          const V3<float> x = Refine_Peak_Position(map, i, j, k);
-          Add_Density_Peak({x(1), x(2), x(3), Rho(i, j, k)}, Spg, Cell, Npeaks, Peaks);
-          if (Npeaks >= wanted) return;
-        }
+  // The scaled map, on the rows (j, k) the search reads: those of the asymmetric unit and their neighbours.
+  // The others stay 0 and their pages untouched.
+  std::vector<char> row_j(static_cast<size_t>(ny) + 1, 0), row_k(static_cast<size_t>(nz) + 1, 0);
+  for (int jj = first[1] - 1; jj <= last[1] + 1; ++jj) row_j[static_cast<size_t>(wrap(jj, ny))] = 1;
+  for (int kk = first[2] - 1; kk <= last[2] + 1; ++kk) row_k[static_cast<size_t>(wrap(kk, nz))] = 1;
+  Arr3<int> map(nx, ny, nz);
+  int* m = map.data();
+  for (int k = 1; k <= nz; ++k) {
+    if (!row_k[static_cast<size_t>(k)]) continue;
+    for (int j = 1; j <= ny; ++j) {
+      if (!row_j[static_cast<size_t>(j)]) continue;
+      const size_t at = static_cast<size_t>(nx) * (static_cast<size_t>(j - 1) + static_cast<size_t>(ny) * (k - 1));
+      int* out = m + at;
+      const float* in = v + at;
+      // Nearest integer, halves away from zero, as nint gives it for these magnitudes (at most 1000), in a
+      // form the compiler vectorises: the truncation and the fraction left by it.
+      for (int i = 0; i < nx; ++i) {
+        const float x = 1000.0f * in[i] / scale;
+        const int t = static_cast<int>(x);
+        const float d = x - static_cast<float>(t);
+        out[i] = t + (d >= 0.5f ? 1 : 0) - (d <= -0.5f ? 1 : 0);
+      }
+      if (absolute)
+        for (int i = 0; i < nx; ++i) out[i] = out[i] < 0 ? -out[i] : out[i];
+    }
+  }
+
+  // Offsets (in elements) of the point before and after each index of each axis, periodic.
+  const std::ptrdiff_t stride[3] = {1, nx, static_cast<std::ptrdiff_t>(nx) * ny};
+  std::vector<std::ptrdiff_t> before[3], after[3];
+  for (int a = 0; a < 3; ++a) {
+    before[a].resize(static_cast<size_t>(ext[a]) + 1);
+    after[a].resize(static_cast<size_t>(ext[a]) + 1);
+    for (int i = 1; i <= ext[a]; ++i) {
+      before[a][static_cast<size_t>(i)] = (wrap(i - 1, ext[a]) - i) * stride[a];
+      after[a][static_cast<size_t>(i)] = (wrap(i + 1, ext[a]) - i) * stride[a];
+    }
+  }
+
+  // Every local maximum of the asymmetric unit once, in scan order (k outermost, i innermost). A maximum of
+  // value v belongs to the band of the highest level below it (levels 1000, 990, ..., 0); the bands are
+  // taken from the top, each in scan order, and a maximum met in a lower band again is no new peak.
+  struct Candidate {
+    int band, i, j, k;
+  };
+  std::vector<Candidate> found;
+  for (int kk = first[2]; kk <= last[2]; ++kk) {
+    const int k = wrap(kk, nz);
+    const std::ptrdiff_t zb = before[2][static_cast<size_t>(k)], za = after[2][static_cast<size_t>(k)];
+    for (int jj = first[1]; jj <= last[1]; ++jj) {
+      const int j = wrap(jj, ny);
+      const std::ptrdiff_t yb = before[1][static_cast<size_t>(j)], ya = after[1][static_cast<size_t>(j)];
+      const int* row = m + static_cast<std::ptrdiff_t>(j - 1) * stride[1] + static_cast<std::ptrdiff_t>(k - 1) * stride[2];
+      for (int ii = first[0]; ii <= last[0]; ++ii) {
+        const int i = wrap(ii, nx);
+        const int* c = row + (i - 1);
+        const int value = *c;
+        if (value <= 0) continue;
+        const std::ptrdiff_t xb = before[0][static_cast<size_t>(i)], xa = after[0][static_cast<size_t>(i)];
+        // Points before it in the scan must be lower, those after it not higher.
+        if (value <= c[xb] || value < c[xa] || value <= c[yb] || value < c[ya] || value <= c[zb] || value < c[za])
+          continue;
+        if (value <= c[zb + xb] || value <= c[zb + xa] || value <= c[zb + yb] || value <= c[zb + ya] ||
+            value <= c[yb + xb] || value <= c[yb + xa] || value < c[ya + xb] || value < c[ya + xa] ||
+            value < c[za + xb] || value < c[za + xa] || value < c[za + yb] || value < c[za + ya])
+          continue;
+        found.push_back({std::min(100, (value - 1) / 10), i, j, k});
       }
     }
+  }
+  std::stable_sort(found.begin(), found.end(), [](const Candidate& a, const Candidate& b) { return a.band > b.band; });
+  for (const Candidate& c : found) {
+    const V3<float> x = Refine_Peak_Position(map, c.i, c.j, c.k);
+    Add_Density_Peak({x(1), x(2), x(3), Rho(c.i, c.j, c.k)}, Spg, Cell, Npeaks, Peaks);
+    if (Npeaks >= wanted) return;
   }
 }
 

@@ -3,6 +3,7 @@
 
 #include "Fourier_Run.hpp"
 #include "rt/clock.hpp"
+#include "structfiles/ORVL_Model_Exports.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
@@ -177,6 +178,19 @@ void close_fourier_files(Fourier_Run& run) {
   run.out_unit = 0;
 }
 
+void write_fourier_exports(const Fourier_Run& run) {
+  namespace ME = ORVL_Model_Exports;
+  const vx::rt::FMat<float, 3, 2>& m = run.map_limits;
+  ME::Write_VTK_Grid(run.RHO, run.cell, m(1, 1), m(1, 2), m(2, 1), m(2, 2), m(3, 1), m(3, 2), run.file_code);
+  ME::Write_PDB_File(run.cell, run.spg, run.atoms, run.file_code);
+  ME::Write_Grid_File(run.RHO, run.cell, run.title.trimmed(), run.file_code, "P");
+}
+
+void release_fourier_arrays(Fourier_Run& run) {
+  run.RHO.deallocate();
+  run.PEAKS.deallocate();
+}
+
 int fourier_main() {
   Fourier_Run& run = Run();
   set_fourier_defaults(run);
@@ -187,15 +201,16 @@ int fourier_main() {
     if (!run.error_flag) read_fourier_instructions(run);
     if (!run.error_flag) read_fourier_reflections(run);
     if (!run.error_flag) {
-      // The synthesis (or the maximum-entropy density) and every later step are still to come.
-      const std::string gate = run.mem ? "Not available in this build: reading the maximum-entropy density file"
-                                       : "Not available in this build: computing the map";
-      CM::Print_Info_Line(gate, run.out_unit);
-      CM::Print_Info_Line(gate);
-      run.error_flag = true;
+      if (run.mem) read_mem_density(run);
+      else compute_fourier_density(run);
     }
+    if (!run.error_flag && run.scan_given == 1) write_peaks_file(run);
+    if (!run.error_flag) write_fourier_report(run, run.out_unit);
+    if (!run.error_flag && run.bin_given == 1) write_binary_map(run);
   }
   // The exports follow a computed map only, so a failed run never replaces a good run's exports.
+  if (run.map_computed && !run.file_code.empty()) write_fourier_exports(run);
+  release_fourier_arrays(run);
   vx::rt::cpu_time(run.cpu_end);
   write_fourier_end(run, run.out_unit > 0 ? run.out_unit : 6);
   close_fourier_files(run);

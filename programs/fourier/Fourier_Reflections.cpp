@@ -157,7 +157,7 @@ bool read_reflection_lines(Fourier_Run& run) {
 }
 
 // The range of indices and of sin(theta)/lambda, and the grid, from the reflections held.
-void fix_limits_and_grid(Fourier_Run& run) {
+bool fix_limits_and_grid(Fourier_Run& run) {
   constexpr int big = std::numeric_limits<int>::max();
   run.hkl_min = {big, big, big};
   run.hkl_max = {-big - 1, -big - 1, -big - 1};
@@ -171,15 +171,16 @@ void fix_limits_and_grid(Fourier_Run& run) {
     for (int a = 1; a <= 3; ++a) {
       run.hkl_min(a) = std::min(run.hkl_min(a), r.H(a));
       run.hkl_max(a) = std::max(run.hkl_max(a), r.H(a));
-      hmax(a) = std::max(hmax(a), std::abs(r.H(a)));
+      hmax(a) = static_cast<int>(std::min<long long>(std::max<long long>(hmax(a), std::llabs(r.H(a))), Max_Grid));
     }
     smin = std::min(smin, r.S);
     smax = std::max(smax, r.S);
     for (int n = 1; n <= nops; ++n) {
       const vx::rt::M3<int>& rot = run.spg.Operators(n).Rotation;
       for (int a = 1; a <= 3; ++a) {
-        const int k = r.H(1) * rot(1, a) + r.H(2) * rot(2, a) + r.H(3) * rot(3, a);
-        hmax(a) = std::max(hmax(a), std::abs(k));
+        const long long k = static_cast<long long>(r.H(1)) * rot(1, a) + static_cast<long long>(r.H(2)) * rot(2, a) +
+                            static_cast<long long>(r.H(3)) * rot(3, a);
+        hmax(a) = static_cast<int>(std::min<long long>(std::max<long long>(hmax(a), std::llabs(k)), Max_Grid));
       }
     }
   }
@@ -203,11 +204,18 @@ void fix_limits_and_grid(Fourier_Run& run) {
   for (int a = 1; a <= 3; ++a) {
     int n = run.grid(a);
     if (automatic) {
-      n = static_cast<int>(4.0f * run.cell.Lengths(a) + 0.5f);
-      if (n <= 2 * hmax(a)) n = 2 * hmax(a) + 1;
+      // Counted in double so that an absurd cell or index gives a refused grid, not an overflow.
+      double m = std::floor(4.0 * static_cast<double>(run.cell.Lengths(a)) + 0.5);
+      m = std::max(m, 2.0 * static_cast<double>(hmax(a)) + 1.0);
+      n = m > static_cast<double>(Max_Grid) ? Max_Grid + 1 : static_cast<int>(m);
     }
     run.grid(a) = grid_power_of_two(n);
   }
+  if (!run.error_flag && (run.grid(1) > Max_Grid || run.grid(2) > Max_Grid || run.grid(3) > Max_Grid)) {
+    fail(run, "Grid dimensions above 1048576 points along an axis: check the cell and the indices");
+    return false;
+  }
+  return true;
 }
 
 }  // namespace

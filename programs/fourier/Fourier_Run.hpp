@@ -52,6 +52,17 @@ struct Fourier_Run {
   int n_peaks_wanted = 0;
   float dist_min = 1.0f, dist_max = 2.5f, angle_dist_max = 0.0f;
   vx::rt::M3<float> u_matrix{};
+
+  // The map and its peaks (the density step, the peak step).
+  vx::rt::Arr3<float> RHO;
+  bool map_computed = false;  // a density is on the grid: the exports may follow
+  int n_refl_used = 0;
+  vx::rt::FMat<float, 3, 2> map_limits{0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 1.0f};  // (axis, 1 lower / 2 upper)
+  vx::rt::V3<float> grid_step{};
+  float rho_max = 0.0f, rho_min = 0.0f, rho_mean = 0.0f, rho_sigma = 0.0f;
+  vx::rt::Mat<float> PEAKS;  // (x, y, z, occupancy factor, density) per peak
+  int n_peaks = 0;
+  int bin_unit = 0;
 };
 
 // The run data of the program, one for the whole run.
@@ -66,6 +77,24 @@ void open_fourier_files(Fourier_Run& run);
 void read_fourier_instructions(Fourier_Run& run);
 // Step 2: the checks of the instructions, the atom file, the reflection file, the range and the grid.
 void read_fourier_reflections(Fourier_Run& run);
+// Step 3: the synthesis of the map by one transform over the cell.
+void compute_fourier_density(Fourier_Run& run);
+// Step 3 for a maximum-entropy density file.
+void read_mem_density(Fourier_Run& run);
+// Step 4: the peak search and the peaks file; write_peak_list writes the peak table to a unit.
+void write_peaks_file(Fourier_Run& run);
+void write_peak_list(const Fourier_Run& run, int unit);
+// Step 5: the sections of the listing.
+void write_fourier_report(Fourier_Run& run, int unit);
+// Step 6: the binary map file.
+void write_binary_map(Fourier_Run& run);
+// The grid, the atoms and the grid again as file_code.vts, .pdb and .pgrid.
+void write_fourier_exports(const Fourier_Run& run);
+void release_fourier_arrays(Fourier_Run& run);
+// The listing name of a map kind, 15 characters.
+std::string map_kind_name(int kind);
+// Largest grid extent along an axis.
+inline constexpr int Max_Grid = 1 << 20;
 // The grid value of n points: a power of two from 8 up to 2^20, n itself above.
 int grid_power_of_two(int n);
 void write_fourier_banner(const Fourier_Run& run, int unit);

@@ -225,3 +225,36 @@ TEST(DensityMapPeaks, AddStopsAtTheListsSize) {
   EXPECT_TRUE(DM::Err_Density_Maps);
   DM::init_err_density_maps();
 }
+
+// Many maxima of a random smooth map in P -1: the peaks come band by band from the top (bands of 10 on the map
+// scaled to 1000), each a grid maximum of its neighbourhood, none an image of another.
+TEST(DensityMapPeaks, BandsFromTheTopOnManyMaxima) {
+  std::mt19937 gen(5u);
+  std::uniform_real_distribution<float> u(0.0f, 1.0f);
+  Arr3<float> rho(24, 24, 24);
+  for (int g = 0; g < 40; ++g) {
+    const float cx = u(gen), cy = u(gen), cz = u(gen), h = 0.2f + u(gen);
+    for (int k = 1; k <= 24; ++k)
+      for (int j = 1; j <= 24; ++j)
+        for (int i = 1; i <= 24; ++i) {
+          float d2 = 0.0f;
+          for (const auto& [x, c] : {std::pair{i, cx}, std::pair{j, cy}, std::pair{k, cz}}) {
+            float d = static_cast<float>(x - 1) / 24.0f - c;
+            d -= std::round(d);
+            d2 += d * d;
+          }
+          rho(i, j, k) += h * std::exp(-d2 / 0.002f);
+        }
+  }
+  int n = 30;
+  Mat<float> peaks(4, 30);
+  DM::Search_Density_Peaks(rho, group("P -1"), cubic(10.0f), n, peaks, true);
+  ASSERT_GE(n, 10);
+  float top = 0.0f;
+  for (size_t p = 0; p < rho.size(); ++p) top = std::max(top, std::abs(rho.data()[p]));
+  for (int p = 2; p <= n; ++p) {
+    const int band_before = (static_cast<int>(std::lround(1000.0f * peaks(4, p - 1) / top)) - 1) / 10;
+    const int band = (static_cast<int>(std::lround(1000.0f * peaks(4, p) / top)) - 1) / 10;
+    EXPECT_GE(band_before, band) << p;
+  }
+}

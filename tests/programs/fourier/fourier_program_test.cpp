@@ -3,14 +3,26 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
+
+#include "Fourier_Run.hpp"
+#include "rt/units.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+std::string text_of(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream all;
+  all << in.rdbuf();
+  return all.str();
+}
 
 class FourierProgram : public ::testing::Test {
  protected:
@@ -57,21 +69,26 @@ TEST_F(FourierProgram, CommandLineErrorsEndWithStatusOne) {
   EXPECT_EQ(console_.find("Output Data File"), std::string::npos) << console_;
 }
 
-TEST_F(FourierProgram, RunListsItsInstructionsAndRefusesTheMapForNow) {
+TEST_F(FourierProgram, RunWritesTheMapAndItsExports) {
   std::ofstream(dir_ / "run.inp") << "titl test\ncell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou\nend\n";
   std::ofstream(dir_ / "run.fou") << "1 0 0 10 10 0\n";
-  EXPECT_EQ(run("run"), 1);
-  const std::string gate = " => Not available in this build: computing the map\n";
-  EXPECT_EQ(console_, gate);
+  EXPECT_EQ(run("run"), 0);
+  EXPECT_EQ(console_, "");
   ASSERT_TRUE(exists("run.fout"));
   const std::string listing = text("run.fout");
-  EXPECT_NE(listing.find(gate), std::string::npos) << listing;
-  EXPECT_NE(listing.find("       Fourier Program finished in Error\n"), std::string::npos) << listing;
+  EXPECT_NE(listing.find("       Fourier Program finished OK\n"), std::string::npos) << listing;
   EXPECT_NE(listing.find("       Cpu Time: "), std::string::npos);
-  // No map, no exports: a failed run leaves those of an earlier good run alone.
-  EXPECT_FALSE(exists("run.vts"));
-  EXPECT_FALSE(exists("run.pdb"));
-  EXPECT_FALSE(exists("run.pgrid"));
+  for (const char* name : {"run.vts", "run.pdb", "run.pgrid"}) EXPECT_TRUE(exists(name)) << name;
+  // Neither scan nor file bin: no peaks file and no map file.
+  EXPECT_FALSE(exists("run.pks"));
+  EXPECT_FALSE(exists("run.bin"));
+
+  // A failed rerun keeps the exports of the good run.
+  const std::string vts = text("run.vts");
+  std::ofstream(dir_ / "run.fou") << "1 0 0\n2 0 0\n3 0 0\n4 0 0\n";
+  EXPECT_EQ(run("run"), 1);
+  EXPECT_NE(text("run.fout").find(" => Message Error: In the Reflections File...\n"), std::string::npos);
+  EXPECT_EQ(text("run.vts"), vts);
 
   // A faulty instruction ends the run in its step, the message in the listing.
   std::ofstream(dir_ / "bad.inp") << "cell 5 5 5 90 90\n";
@@ -108,4 +125,119 @@ TEST_F(FourierProgram, BannerAndClosingLinesKeepTheirLayout) {
   EXPECT_EQ(lines[n - 7], "       Fourier Program finished in Error");
   EXPECT_EQ(lines[n - 9].substr(0, 17), "       Cpu Time: ");
   EXPECT_EQ(lines[n - 9].size(), 30u);
+}
+
+namespace {
+
+const std::string Data = std::string(VX_TEST_DATA_DIR) + "/programs/fourier/";
+
+std::string masked(const std::string& listing) {
+  std::istringstream in(listing);
+  std::string line, out;
+  while (std::getline(in, line)) {
+    if (line.find("Date: ") != std::string::npos) line = " !****  Date and time";
+    if (line.rfind("       Cpu Time: ", 0) == 0) line = "       Cpu Time";
+    out += line + "\n";
+  }
+  return out;
+}
+
+int int_at(const std::string& b, size_t at) {
+  int v = 0;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+float float_at(const std::string& b, size_t at) {
+  float v = 0;
+  std::memcpy(&v, b.data() + at, 4);
+  return v;
+}
+
+}  // namespace
+
+// The point atom of P 1 with scan and file bin: the listing (golden, times masked), the peaks file and the bytes
+// of the binary map.
+TEST_F(FourierProgram, ListingPeaksFileAndBinaryMap) {
+  fs::copy_file(Data + "p1_point.fou", dir_ / "p1.fou");
+  // The listing of every section but the structure factors: the atom, the peak, the cell's atoms, the distances.
+  std::ofstream(dir_ / "p1a.inp") << "titl P1 point atom\ncell 5 5 5 90 90 90\nspgr P 1\natom O1 0.25 0.125 0.375\n"
+                                     "four fobs\nfile fou p1.fou\nfile bin\nscan 1\nlist dist 1.0 2.5 2.0\nlist atom\nend\n";
+  ASSERT_EQ(run("p1a"), 0) << console_;
+  const std::string golden = text_of(Data + "p1_point.fout");
+  EXPECT_EQ(masked(text("p1a.fout")), golden.substr(golden.find('\n') + 1));  // after the fixture's banner
+
+  std::ofstream(dir_ / "p1.inp") << "titl P1 point atom\ncell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou p1.fou\n"
+                                    "file bin\nscan 1\nend\n";
+  ASSERT_EQ(run("p1"), 0) << console_;
+  EXPECT_EQ(text("p1.pks"),
+            "       Number of Peaks =     1\n \n       Peak    x/a       y/b       z/c      Occ      Density\n \n"
+            "       Pk_1    0.2500    0.1250    0.3750    1.0000    2.7360\n");
+
+  const std::string b = text("p1.bin");
+  EXPECT_FALSE(exists("p1.bin.part"));
+  EXPECT_EQ(b.substr(0, 80), "p1 point atom" + std::string(67, ' '));
+  EXPECT_EQ(b.substr(80, 5), "04.06");
+  EXPECT_FLOAT_EQ(float_at(b, 85), 5.0f);           // a, first of the 297 bytes of the cell
+  EXPECT_FLOAT_EQ(float_at(b, 85 + 288), 125.0f);   // the volume
+  EXPECT_EQ(int_at(b, 382), 1);                     // the group's number
+  EXPECT_EQ(b.substr(386, 20), "P 1" + std::string(17, ' '));
+  // From the end: the peak as an atom (count, then 599 bytes), the 32^3 densities, the 64 bytes before them.
+  const size_t n = 32 * 32 * 32, peaks = 4 + 599;
+  ASSERT_GT(b.size(), peaks + 4 * n + 64 + 4);
+  const size_t densities = b.size() - peaks - 4 * n, before = densities - 64;
+  EXPECT_EQ(int_at(b, before - 4), 1);  // the peaks found
+  EXPECT_EQ(int_at(b, before), 32);
+  EXPECT_EQ(int_at(b, before + 8), 32);
+  EXPECT_FLOAT_EQ(float_at(b, before + 16), 2.736f);  // rho_max after rho_min
+  EXPECT_FLOAT_EQ(float_at(b, before + 24), 1.0f);    // x to
+  EXPECT_FLOAT_EQ(float_at(b, before + 44), 1.0f / 32.0f);
+  EXPECT_NEAR(float_at(b, densities + 4 * (8 + 32 * (4 + 32 * 12))), 2.736f, 1e-4f);
+  const size_t atom = densities + 4 * n;
+  EXPECT_EQ(int_at(b, atom), 1);
+  EXPECT_EQ(b.substr(atom + 4, 22), "Pk_1" + std::string(16, ' ') + "**");
+
+  // A map file that does not take all its bytes never replaces the good one.
+  fs::create_symlink("/dev/full", dir_ / "p1.bin.part");
+  EXPECT_EQ(run("p1"), 1);
+  EXPECT_NE(text("p1.fout").find(" => Message Error: Writing the Binary File: p1.bin\n"), std::string::npos);
+  EXPECT_EQ(text("p1.bin"), b);
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir_ / "p1.bin.part")));
+
+  // A map file that cannot be made: the message in the listing, status 1.
+  std::ofstream(dir_ / "nobin.inp") << "cell 5 5 5 90 90 90\nspgr P 1\nfour fobs\nfile fou p1.fou\n"
+                                       "file bin nofolder/x.bin\nend\n";
+  EXPECT_EQ(run("nobin"), 1);
+  EXPECT_NE(text("nobin.fout").find(" => Message Error: Opening the Binary File: nofolder/x.bin\n"), std::string::npos);
+}
+
+TEST_F(FourierProgram, PeakOnASpecialPositionAndThePeakTable) {
+  // A point atom at the centre of symmetry of P -1: the peak's site factor is 1/2.
+  std::ofstream fou(dir_ / "c.fou");
+  for (int h = -3; h <= 3; ++h)
+    for (int k = -3; k <= 3; ++k)
+      for (int l = 0; l <= 3; ++l)
+        if (l > 0 || k > 0 || (k == 0 && h > 0)) fou << h << " " << k << " " << l << " 1 1 0\n";
+  fou.close();
+  std::ofstream(dir_ / "c.inp") << "cell 5 5 5 90 90 90\nspgr P -1\nfour fobs\nfile fou c.fou\nscan 3\nend\n";
+  ASSERT_EQ(run("c"), 0) << console_;
+  const std::string pks = text("c.pks");
+  EXPECT_NE(pks.find("\n       Pk_1    0.0000    0.0000    0.0000    0.5000"), std::string::npos) << pks;
+
+  Fourier_Program::Fourier_Run r;
+  r.n_peaks = 12;
+  r.PEAKS.allocate(5, 12);
+  r.PEAKS(5, 1) = 123456.7f;
+  r.PEAKS(4, 12) = 0.5f;
+  const std::string table = (dir_ / "table.txt").string();
+  const int unit = vx::rt::free_unit();
+  ASSERT_TRUE(vx::rt::open(unit, table, {"replace", "write", "rewind", "formatted"}).ok());
+  Fourier_Program::write_peak_list(r, unit);
+  vx::rt::close(unit);
+  std::istringstream in(text("table.txt"));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 16u);
+  EXPECT_EQ(lines[0], "       Number of Peaks =    12");
+  EXPECT_EQ(lines[4], "       Pk_1    0.0000    0.0000    0.0000    0.0000**********");
+  EXPECT_EQ(lines[15], "      Pk_12    0.0000    0.0000    0.0000    0.5000    0.0000");
 }
