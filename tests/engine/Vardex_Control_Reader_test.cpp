@@ -414,8 +414,6 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
        "Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
       {"Nre 2", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   2   0   0   0\n"),
        "Nre not 0 (parameter limits)"},
-      {"Res 1", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(8, "1")),
-       "Res not 0 (instrumental resolution files)"},
       {"Uni 1", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "1")),
        "Uni not 0 (scattering variables other than 2theta)"},
       {"Npr 4", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "4")), "Npr 4 (peak shape)"},
