@@ -5,6 +5,7 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -17,6 +18,7 @@ namespace Vardex_Setup::detail {
 
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Setup_Writes;
+namespace RZ = Vardex_Resolution_File;
 using Vardex_Constants::Rpa_Unit;
 using Vardex_Constants::Symmetry_Unit;
 
@@ -171,8 +173,7 @@ void Global_Options_And_Controls() {
     if (RD::Pattern(p).Nsc != 0) user_scattering_factors(p);
 
   for (int p = 1; p <= run.NPATT; ++p)
-    if (RD::Pattern(p).Res != 0)
-      FE::Stop_Not_Available("Res " + std::to_string(RD::Pattern(p).Res) + " (instrumental resolution file)");
+    if (RD::Pattern(p).Res != 0) RZ::Write_Resolution_Report(p);
   Report_Refined_Count();
 }
 
