@@ -296,6 +296,7 @@ struct Round_Trip_Case {
   const char* from = nullptr;    // and a line replaced
   const char* to = nullptr;      // by this one
   const char* shows = nullptr;   // a line the written file has
+  const char* extra = nullptr;   // a file of the test data that the job reads as well
 };
 
 std::string edited(const Round_Trip_Case& k) {
@@ -357,10 +358,14 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       {"nacl_n.pcr", "", "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
        "!  Zero_ph\n  0.010000  0.000000  0.000000\n  0.00  0.00  0.00\n", "   0   7   0   0   0\n",
        "   0   7   0   0   1\n", "      0.010000      0.000000      0.000000"},
+      // resolution files: a keyword file and a table
+      {"nacl_n_irf1.pcr", "", nullptr, nullptr, nullptr, nullptr, "nacl_n_irf_res1.irf", "nacl_n_irf_res1.irf"},
+      {"nacl_n_irf4.pcr", "", nullptr, nullptr, nullptr, nullptr, "nacl_n_irf_res4.irf", "nacl_n_irf_res4.irf"},
   };
   for (const Round_Trip_Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + " " + k.title);
     Scratch_Folder folder("writer_round_trip");
+    if (k.extra) engine_test::write_file(k.extra, read_text(Data_Dir + k.extra));
     const std::string control = edited(k);
     ASSERT_EQ(read_job(control, "job"), 0) << control;
     Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = 3.25f;

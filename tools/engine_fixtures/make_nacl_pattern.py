@@ -16,19 +16,25 @@ independently of the engine:
   - background b0 + b1 t with t = 2theta / 80 - 1, or with the option "poly12" the twelve-term polynomial
     b1 + b2 t + b3 t^2 + b10 / 2theta (the other terms 0), or with "points" the straight lines between the
     background points (2theta, height) of POINTS, or with "file" FILE_SCALE x bac(2theta) + FILE_OFFSET from the
-    background file bac(2theta) = 100 + 20 cos(2theta / 15), written beside the pattern as OUTPUT with ".bac".
+    background file bac(2theta) = 100 + 20 cos(2theta / 15), written beside the pattern as OUTPUT with ".bac";
+  - with the option "irf" the peaks carry an instrumental share as well: HG^2 = (U + Ui) tan^2(theta) +
+    (V + Vi) tan(theta) + (W + Wi) and HL = (X + Xi) tan(theta) + (Y + Yi) / cos(theta); the instrument is written
+    beside the pattern twice, as the keyword resolution file OUTPUT with "_res1.irf" (Ui..Yi) and as the table
+    OUTPUT with "_res4.irf" (the instrument's HG and HL sampled every 0.5 degrees over the range and beyond).
 
 Two cut rules are the engine's own, so that the engine can reproduce the file exactly:
   - a reflection enters only when sin(theta)/lambda lies between s_min = max(sin(Thmin/2)/lambda, 0.001)
     and s_max = sin(min((Thmax + w)/2, 1.56207 rad)) / lambda, and its position lies between Thmin and
     min(Thmax + w, 179), where the margin w = 2 Wdt H(theta_h) uses the TCH width at theta_h = Thmax/4
     (the engine takes half of the Bragg angle of Thmax there);
-  - a peak contributes to a point only while (delta / H)^2 <= Wdt^2 (H the TCH width of the peak).
+  - a peak contributes to a point only while (delta / H)^2 <= Wdt^2 (H the TCH width of the peak);
+  - the margin w takes the sample's widths alone, also for the option "irf".
 
 Usage: make_nacl_pattern.py exact OUTPUT [BACKGROUND]   the noise-free pattern (nacl_n.dat)
        make_nacl_pattern.py noisy OUTPUT                the same with Poisson noise from a fixed seed
 BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat) or "file" (nacl_n_file.dat and .bac);
-the linear background when absent.
+the linear background when absent; "irf" (nacl_n_irf.dat and its two resolution files) the linear background with
+the instrumental widths.
 """
 import math
 import random
@@ -44,6 +50,8 @@ POINTS = [(10.0, 112.0), (35.0, 104.0), (60.0, 98.0), (90.0, 101.0), (120.0, 95.
 BISO = {"Na": 1.60, "Cl": 1.10}
 SCALE = 2.5
 U, V, W, X, Y = 0.10, -0.15, 0.10, 0.0, 0.03
+# The instrument of the option "irf".
+UI, VI, WI, XI, YI = 0.02, -0.03, 0.03, 0.01, 0.02
 
 # Instrument and range, as in the control file nacl_n.pcr.
 LAMBDA = 1.54
@@ -69,11 +77,26 @@ def tch(hg, hl):
     return h, eta
 
 
-def widths(theta):
+INSTRUMENT = False  # set by the option "irf"
+
+
+def instrument_widths(theta):
+    """The instrument's HG and HL."""
+    t = math.tan(theta)
+    hg2 = UI * t * t + VI * t + WI
+    return (math.sqrt(hg2) if hg2 > 0.0 else 0.0), XI * t + YI / math.cos(theta)
+
+
+def widths(theta, instrument=None):
+    if instrument is None:
+        instrument = INSTRUMENT
     t = math.tan(theta)
     hg2 = U * t * t + V * t + W
-    hg = math.sqrt(hg2) if hg2 > 0.0 else 0.0
     hl = X * t + Y / math.cos(theta)
+    if instrument:
+        hg2 += UI * t * t + VI * t + WI
+        hl += XI * t + YI / math.cos(theta)
+    hg = math.sqrt(hg2) if hg2 > 0.0 else 0.0
     return tch(hg, hl)
 
 
@@ -89,7 +112,7 @@ def structure_factor_squared(h, k, l, s):
 
 def limits():
     s_min = max(math.sin(math.radians(T_MIN / 2.0)) / LAMBDA, 0.001)
-    h, _ = widths(math.radians(T_MAX / 4.0))
+    h, _ = widths(math.radians(T_MAX / 4.0), False)
     w = h * WDT * 2.0
     s_max = math.sin(min(math.radians((T_MAX + w) / 2.0), 1.56207)) / LAMBDA
     return s_min, s_max, T_MIN, min(T_MAX + w, 179.0)
@@ -180,13 +203,31 @@ def poisson(rng, mean):
     return total
 
 
+def write_resolution_files(stem):
+    with open(stem + "_res1.irf", "w") as out:
+        out.write("Instrument of the NaCl pattern, written by tools/engine_fixtures/make_nacl_pattern.py\n")
+        out.write(f"WAVE {LAMBDA:.5f} {LAMBDA:.5f} 0.0\n")
+        out.write(f"THRG {T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}\n")
+        out.write(f"{UI:10.5f}{VI:10.5f}{WI:10.5f}{XI:10.5f}{YI:10.5f}{0.0:10.5f}\n")
+    rows = [T_MIN - 5.0 + 0.5 * i for i in range(int(round((T_MAX - T_MIN + 10.0) / 0.5)) + 1)]
+    with open(stem + "_res4.irf", "w") as out:
+        out.write("Instrument table of the NaCl pattern, written by tools/engine_fixtures/make_nacl_pattern.py\n")
+        out.write(f"WAVE {LAMBDA:.5f} {LAMBDA:.5f} 0.0\n")
+        out.write(f"{len(rows)}\n")
+        for x in rows:
+            hg, hl = instrument_widths(math.radians(x / 2.0))
+            out.write(f"{x:8.2f}{hg:12.7f}{hl:12.7f}\n")
+
+
 def main():
+    global INSTRUMENT
     kind = sys.argv[3] if len(sys.argv) == 4 else "linear"
     if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("exact", "noisy") or kind not in ("linear", "poly12",
-                                                                                          "points", "file"):
+                                                                                          "points", "file", "irf"):
         sys.exit(__doc__)
     if kind != "linear" and sys.argv[1] == "noisy":
         sys.exit(__doc__)
+    INSTRUMENT = kind == "irf"
     values = pattern(kind)
     if sys.argv[1] == "noisy":
         rng = random.Random(SEED)
@@ -194,11 +235,14 @@ def main():
         title = TITLE + f" (Poisson noise, seed {SEED})"
     else:
         texts = [f"{y:12.4f}" for y in values]
-        title = TITLE if kind == "linear" else f"{TITLE} ({kind} background)"
+        title = TITLE if kind == "linear" else (f"{TITLE} (instrumental widths)" if kind == "irf"
+                                                else f"{TITLE} ({kind} background)")
     with open(sys.argv[2], "w") as out:
         out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")
         for i in range(0, len(texts), 10):
             out.write("".join(texts[i:i + 10]) + "\n")
+    if kind == "irf":
+        write_resolution_files(sys.argv[2][:-4])
     if kind == "file":
         npts = len(values)
         bac = [f"{background_file(T_MIN + i * STEP):12.4f}" for i in range(npts)]
