@@ -1078,7 +1078,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
           for (int m = 1; m <= 6; ++m) {
             const float dist = pat.Glb(RD::glb::Debye_Dist_First - 1 + m);
             const float av = qd * dist;
-            if (av == 0.0f) continue;
+            // A term at a vanishing argument is its amplitude, flat in its distance.
+            if (std::fabs(av) < 1.0e-4f) {
+              if (qd > 0.0f) gadd(RD::glb::Debye_Amp_First - 1 + m, 1.0f);
+              continue;
+            }
             gadd(RD::glb::Debye_Amp_First - 1 + m, std::sin(av) / av);
             gadd(RD::glb::Debye_Dist_First - 1 + m,
                  (av * std::cos(av) - std::sin(av)) * pat.Glb(RD::glb::Debye_Amp_First - 1 + m) / (av * dist));

@@ -36,6 +36,7 @@ namespace {
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Correction_Unit;
 using Vardex_Constants::Bac_Unit;
+using Vardex_Constants::Pi_F;
 // First global parameter slot of the background (coefficients or heights of the background points).
 
 // Rows of a point column that may be written: the pattern's points, never past what the array holds.
@@ -167,6 +168,8 @@ void chebychev_background(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
   const float mid = (p.Thmax + p.Thmin) / 2.0f;
   const float width = p.Thmax - p.Thmin;
+  // The series lives on the scale from Thmin to Thmax: a range of no width leaves it no points to tell apart.
+  if (!(width != 0.0f)) FE::Fatal_Stop(" Chebychev background over a range of no width: Thmax must differ from Thmin ", 1);
   const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
   for (int i = 1; i <= m; ++i) {
     // A range of no width puts every point at its middle.
@@ -176,6 +179,24 @@ void chebychev_background(int n) {
     float bk = background_coefficient(p, 1);
     for (int k = 1; k <= 23; ++k) bk += background_coefficient(p, k + 1) * std::cos(static_cast<float>(k) * t);
     D::BK(i, n) = bk;
+  }
+}
+
+// The Debye-like terms added to the polynomial: c_m sin(u)/u, u = Q r_m, Q = 4 pi sin(theta) / lambda; a term of
+// vanishing argument adds its amplitude.
+void debye_background(int n) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  if (p.Lambda1 == 0.0f) return;
+  const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
+  for (int i = 1; i <= m; ++i) {
+    const float q = 4.0f * Pi_F * MG::sind_sp(D::TXV(i, n) * 0.5f) / p.Lambda1;
+    float add = 0.0f;
+    for (int k = 0; k <= 5; ++k) {
+      const float c = p.Glb(RD::glb::Debye_Amp_First + k);
+      const float u = q * p.Glb(RD::glb::Debye_Dist_First + k);
+      add += std::fabs(u) < 1.0e-4f ? c : c * std::sin(u) / u;
+    }
+    D::BK(i, n) += add;
   }
 }
 
@@ -340,7 +361,8 @@ void Initial_Background(int pattern) {
   if (nba == 0 || nba == -3) {
     polynomial_background(pattern);
   } else if (nba == -1) {
-    FE::Stop_Not_Available("Nba -1 (Debye-like background terms)");
+    polynomial_background(pattern);
+    debye_background(pattern);
   } else if (nba == -5) {
     chebychev_background(pattern);
   } else if (nba == -4) {

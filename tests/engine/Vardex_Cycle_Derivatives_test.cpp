@@ -307,6 +307,14 @@ const Kind Kinds[] = {
     {"derivatives/nacl_file.pcr", "nacl_n_file.dat", "abscissa scale of the file", 4, 0.0f, 1.5e-4f, 8, 1e-2},
     {"derivatives/nacl_file.pcr", "nacl_n_file.dat", "abscissa shift of the file", 5, 0.0f, 0.02f, 8, 1e-2},
     {"nacl_n_spline.pcr", "nacl_n_points.dat", "height of an inner point, Nba -6", 4, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_chebychev.pcr", "nacl_n_chebychev.dat", "Chebychev c0", 2, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_chebychev.pcr", "nacl_n_chebychev.dat", "Chebychev c3", 5, 0.0f, 10.0f, 8, 1e-3},
+    {"nacl_n_cosine.pcr", "nacl_n_cosine.dat", "cosine c1", 3, 0.0f, 10.0f, 8, 1e-3},
+    {"nacl_n_cosine.pcr", "nacl_n_cosine.dat", "cosine c5", 7, 0.0f, 10.0f, 8, 1e-3},
+    {"nacl_n_debye.pcr", "nacl_n_debye.dat", "Debye amplitude", 4, 0.1f, 10.0f, 8, 1e-3},
+    // The derivative in a distance is a difference of two near terms, cos u - sin(u)/u, of arguments u up to 30
+    // taken in single precision: a few 1e-6 of u in each leave about 1e-3 of it.
+    {"nacl_n_debye.pcr", "nacl_n_debye.dat", "Debye distance", 6, 0.01f, 0.0f, 8, 3e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Zero", 1, 0.0f, 0.015f, 12, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b0", 2, 0.1f, 10.0f, 8, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b1", 3, 0.1f, 10.0f, 8, 1e-3},

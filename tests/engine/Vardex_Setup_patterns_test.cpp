@@ -410,6 +410,45 @@ TEST(Setup_Patterns, ChebychevAndCosineBackgrounds) {
   }
 }
 
+// A Chebychev series over a range of no width has no scale to live on: the run stops.
+TEST(Setup_Patterns, ChebychevBackgroundOverNoRangeStopsTheRun) {
+  Job job("setup_chebychev_no_range");
+  RD::Pattern_Record& p = calculated_pattern(10.0f, 0.5f, 110.0f);
+  p.Nba = 5;
+  p.Nba_Sign = -1;
+  ASSERT_FALSE(job.run([] { SU::Pattern_Parameters_And_Data(1); }).has_value());
+  p.Thmax = p.Thmin;
+  EXPECT_EQ(job.run([] { SU::Initial_Background(1); }), 1);
+  const std::vector<std::string> s = job.screen();
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(s.back(), " =>  Chebychev background over a range of no width: Thmax must differ from Thmin");
+}
+
+// The Debye-like terms join the polynomial at every point; a term of distance 0 adds its amplitude.
+TEST(Setup_Patterns, DebyeLikeTermsJoinThePolynomial) {
+  Job job("setup_debye");
+  RD::Pattern_Record& p = calculated_pattern(10.0f, 0.5f, 110.0f);
+  p.Nba = 1;
+  p.Nba_Sign = -1;
+  p.Bkpos = 60.0f;
+  p.Lambda1 = 1.54f;
+  p.Glb(14) = 100.0f;
+  p.Glb(15) = -10.0f;
+  const double c[6] = {40.0, -25.0, 7.0, 0, 0, 0}, r[6] = {2.8, 3.9, 0.0, 1.0, 1.0, 1.0};
+  for (int k = 0; k < 6; ++k) {
+    p.Glb(26 + k) = static_cast<float>(c[k]);
+    p.Glb(32 + k) = static_cast<float>(r[k]);
+  }
+  ASSERT_FALSE(job.all_steps().has_value());
+  for (int i : {1, 37, 101, 150, 201}) {
+    const double x = D::TXV(i, 1);
+    const double q = 4.0 * M_PI * std::sin(x * M_PI / 360.0) / 1.54;
+    double want = 100.0 - 10.0 * (x / 60.0 - 1.0);
+    for (int k = 0; k < 6; ++k) want += q * r[k] != 0.0 ? c[k] * std::sin(q * r[k]) / (q * r[k]) : c[k];
+    EXPECT_TRUE(near_rel(D::BK(i, 1), want, 2.0e-5)) << "point " << i;
+  }
+}
+
 TEST(Setup_Patterns, LinearInterpolationBetweenBackgroundPoints) {
   Job job("setup_linear");
   RD::Pattern_Record& p = calculated_pattern(10.0f, 1.0f, 40.0f);  // 31 points
@@ -629,8 +668,6 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
       {"integrated intensities", [](RD::Pattern_Record& p) { p.Int = 1; }, "Int not 0 (integrated intensities)"},
       {"Fourier filtering", [](RD::Pattern_Record& p) { p.Nba = 2, p.Nba_Sign = -1; },
        "Nba -2 (background by Fourier filtering)"},
-      {"Debye-like terms", [](RD::Pattern_Record& p) { p.Nba = 1, p.Nba_Sign = -1; },
-       "Nba -1 (Debye-like background terms)"},
       {"background profiles", [](RD::Pattern_Record& p) { p.More = 2; },
        "background profiles of a pattern (More 2 or 3)"},
   };

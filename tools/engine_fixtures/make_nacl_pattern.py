@@ -17,6 +17,9 @@ independently of the engine:
     b1 + b2 t + b3 t^2 + b10 / 2theta (the other terms 0), or with "points" the straight lines between the
     background points (2theta, height) of POINTS, or with "file" FILE_SCALE x bac(2theta) + FILE_OFFSET from the
     background file bac(2theta) = 100 + 20 cos(2theta / 15), written beside the pattern as OUTPUT with ".bac";
+    with "chebychev" the series sum CHEBYCHEV[n] cos(n acos(u)), u = 2 (2theta - 77.5) / 135 from -1 at Thmin to 1
+    at Thmax; with "cosine" the series sum COSINE[j] cos(j 2theta) (2theta in degrees); with "debye" the linear
+    background plus sum c_j sin(Q r_j) / (Q r_j) of DEBYE = (c_j, r_j), Q = 4 pi sin(theta) / lambda;
   - with the option "irf" the peaks carry an instrumental share as well: HG^2 = (U + Ui) tan^2(theta) +
     (V + Vi) tan(theta) + (W + Wi) and HL = (X + Xi) tan(theta) + (Y + Yi) / cos(theta); the instrument is written
     beside the pattern twice, as the keyword resolution file OUTPUT with "_res1.irf" (Ui..Yi) and as the table
@@ -32,7 +35,8 @@ Two cut rules are the engine's own, so that the engine can reproduce the file ex
 
 Usage: make_nacl_pattern.py exact OUTPUT [BACKGROUND]   the noise-free pattern (nacl_n.dat)
        make_nacl_pattern.py noisy OUTPUT                the same with Poisson noise from a fixed seed
-BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat) or "file" (nacl_n_file.dat and .bac);
+BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat), "file" (nacl_n_file.dat and .bac),
+"chebychev", "cosine" or "debye" (nacl_n_chebychev.dat, nacl_n_cosine.dat, nacl_n_debye.dat);
 the linear background when absent; "irf" (nacl_n_irf.dat and its two resolution files) the linear background with
 the instrumental widths.
 """
@@ -46,6 +50,9 @@ ZERO = 0.020
 B0, B1 = 100.0, -10.0
 POLY12 = {1: 100.0, 2: -10.0, 3: 5.0, 10: 200.0}
 FILE_SCALE, FILE_OFFSET = 1.2, 5.0
+CHEBYCHEV = [100.0, -10.0, 5.0, -3.0, 2.0, -1.0]
+COSINE = [100.0, 10.0, -6.0, 4.0, -2.0, 1.0]
+DEBYE = [(40.0, 2.8), (-25.0, 3.9)]
 POINTS = [(10.0, 112.0), (35.0, 104.0), (60.0, 98.0), (90.0, 101.0), (120.0, 95.0), (145.0, 90.0)]
 BISO = {"Na": 1.60, "Cl": 1.10}
 SCALE = 2.5
@@ -166,6 +173,14 @@ def background(x, kind):
         return FILE_SCALE * background_file(x) + FILE_OFFSET
     if kind == "poly12":
         return sum(b * (t ** (m - 1) if m <= 9 else 1.0 / x ** (m - 9)) for m, b in POLY12.items())
+    if kind == "chebychev":
+        u = max(-1.0, min(1.0, 2.0 * (x - (T_MIN + T_MAX) / 2.0) / (T_MAX - T_MIN)))
+        return sum(c * math.cos(n * math.acos(u)) for n, c in enumerate(CHEBYCHEV))
+    if kind == "cosine":
+        return sum(c * math.cos(math.radians(j * x)) for j, c in enumerate(COSINE))
+    if kind == "debye":
+        q = 4.0 * math.pi * math.sin(math.radians(x / 2.0)) / LAMBDA
+        return B0 + B1 * t + sum(c * math.sin(q * r) / (q * r) for c, r in DEBYE)
     if kind == "points":
         for (x0, y0), (x1, y1) in zip(POINTS, POINTS[1:]):
             if x0 <= x <= x1:
@@ -223,7 +238,8 @@ def main():
     global INSTRUMENT
     kind = sys.argv[3] if len(sys.argv) == 4 else "linear"
     if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("exact", "noisy") or kind not in ("linear", "poly12",
-                                                                                          "points", "file", "irf"):
+                                                                                          "points", "file", "irf", "chebychev",
+                                                                                          "cosine", "debye"):
         sys.exit(__doc__)
     if kind != "linear" and sys.argv[1] == "noisy":
         sys.exit(__doc__)
