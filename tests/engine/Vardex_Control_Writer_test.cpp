@@ -361,6 +361,10 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       // resolution files: a keyword file and a table
       {"nacl_n_irf1.pcr", "", nullptr, nullptr, nullptr, nullptr, "nacl_n_irf_res1.irf", "nacl_n_irf_res1.irf"},
       {"nacl_n_irf4.pcr", "", nullptr, nullptr, nullptr, nullptr, "nacl_n_irf_res4.irf", "nacl_n_irf_res4.irf"},
+      // the series and the Debye-like terms of the background (their Eps of 0.002 has no place in the F5.2 field)
+      {"nacl_n_chebychev.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", nullptr, "nacl_n_chebychev.dat"},
+      {"nacl_n_cosine.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", nullptr, "nacl_n_cosine.dat"},
+      {"nacl_n_debye.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", nullptr, "nacl_n_debye.dat"},
   };
   for (const Round_Trip_Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + " " + k.title);
