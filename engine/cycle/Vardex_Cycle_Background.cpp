@@ -10,6 +10,7 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "rt/array.hpp"
 #include "rt/intrinsics.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -20,6 +21,7 @@ namespace {
 namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace FE = Vardex_Front_End;
 namespace MG = orvl_math_general;
+namespace BP = Vardex_Background_Profiles;
 namespace RD = Vardex_Run_Data;
 using Vardex_Constants::Pi_F;
 
@@ -190,8 +192,9 @@ void point_list(int n) {
 // The kind evaluated for the pattern; the kinds this build does not evaluate in the cycles stop the run.
 enum class Kind { None, Polynomial, Debye, Cosine, Chebychev, Lines };
 
+bool has_profiles(const RD::Pattern_Record& rec) { return rec.More == 2 || rec.More == 3; }
+
 Kind kind_of(const RD::Pattern_Record& rec) {
-  if (rec.More == 2 || rec.More == 3) FE::Stop_Not_Available("background profiles of a pattern (More 2 or 3)");
   const int nba = RD::Signed_Nba(rec);
   if (nba == 0 || nba == -3) return Kind::Polynomial;
   if (nba == -1) return Kind::Debye;
@@ -220,6 +223,10 @@ void Evaluate_Background(int p) {
     case Kind::Chebychev: chebychev(p); break;
     case Kind::Lines: Interpolate_Lines(p); break;
     case Kind::None: return;
+  }
+  if (has_profiles(rec)) {
+    const int npts = point_rows(rec);
+    for (int i = 1; i <= npts; ++i) D::BK(i, p) += BP::Profile_Sum(i, p);
   }
 
   // A background that goes negative or above every observed count cannot be fitted: it is dropped.
@@ -319,6 +326,14 @@ int Background_Derivatives(int p, int i, Derivative_Slots& slot, Derivative_Valu
         add(j, r);
         b = height(j - 1) + (x_in - x0) * (sloped ? (height(j) - height(j - 1)) / dx : 0.0f);
       }
+    }
+  }
+  if (has_profiles(rec)) {
+    const int n = std::clamp(rec.N_Back_Profiles, 0, RD::N_BACK_FILES);
+    for (int k = 1; k <= n && count < slot.size(); ++k) {
+      slot(++count) = RD::glb::Back_Profile_First - 1 + k;
+      value(count) = BP::Profile_At(i, k, p);
+      b += rec.Glb(slot(count)) * value(count);
     }
   }
   // A background dropped to 0 does not move with its parameters.

@@ -8,6 +8,7 @@
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "rt/io.hpp"
@@ -287,6 +288,38 @@ bool optional_pair_present(bool& ok) {
   return true;
 }
 
+// The additional background profiles of pattern k: their number and coefficients, the codes, and the codes of
+// their files when the writer's comment line announces them.
+bool read_background_profiles(RD::Pattern_Record& p, int k) {
+  float v[RD::N_BACK_FILES] = {}, c[RD::N_BACK_FILES] = {};
+  int n = 0;
+  if (!read_data_line("iffffffffff", n, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9])) return false;
+  if (n > RD::N_BACK_FILES) {
+    set_error(100, {" Too many profiles contributing to background of pattern# " + i3(k)});
+    return false;
+  }
+  p.N_Back_Profiles = n;
+  if (!read_data_line("ffffffffff", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9])) return false;
+  for (int j = 1; j <= n; ++j) {
+    p.Glb(RD::glb::Back_Profile_First - 1 + j) = v[j - 1];
+    p.Glb_Code(RD::glb::Back_Profile_First - 1 + j) = c[j - 1];
+  }
+  if (n >= 1) apply_keyword(p, "add_back", RD::glb::Back_Profile_First, RD::glb::Back_Profile_First - 1 + n);
+  std::string record;
+  if (!read_raw(record)) {
+    set_end_of_file();
+    return false;
+  }
+  if (vx::rt::index(record, "Codes") == 0) {
+    push_back_line();
+    return true;
+  }
+  TT::Advance_Line_Counter(1);
+  echo(record);
+  auto& f = p.Back_File_Codes;
+  return read_data_line("9999999999", f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10));
+}
+
 bool read_pattern_block(int k) {
   RD::Pattern_Record& p = RD::Pattern(k);
   if (!read_data_line("ffffffffi", p.Glb(RD::glb::Zero), p.Glb_Code(RD::glb::Zero), p.Glb(RD::glb::SyCos),
@@ -309,7 +342,7 @@ bool read_pattern_block(int k) {
     apply_keyword(p, "", "Microabs", RD::glb::P0, RD::glb::Tau);
   }
   for (auto& c : p.Back_File_Codes) c = "";
-  if (p.More == 2 || p.More == 3) gate("background profiles of a pattern (More 2 or 3)");
+  if ((p.More == 2 || p.More == 3) && !read_background_profiles(p, k)) return false;
 
   const int nba = p.Nba * p.Nba_Sign;
   bool polynomial = true;
@@ -461,6 +494,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   run.Previous_Chi2 = 1.0e8f;
   // Every job reads its instrument afresh: nothing of an earlier job's resolution files stays in force.
   RZ::Reset_Resolution_Variables();
+  Vardex_Background_Profiles::Reset_Background_Profiles();
   // Written only where they differ: the records of unused phases and patterns keep their pages unwritten.
   for (int ph = 1; ph <= D::NPHT; ++ph) {
     const auto& kept = Vardex_Run_Data::Phase(ph).Kept_Cell;

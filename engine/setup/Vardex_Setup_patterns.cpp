@@ -13,6 +13,7 @@
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "rt/array.hpp"
 #include "rt/intrinsics.hpp"
@@ -30,6 +31,7 @@ namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace MG = orvl_math_general;
+namespace BP = Vardex_Background_Profiles;
 
 namespace {
 
@@ -200,6 +202,26 @@ void debye_background(int n) {
   }
 }
 
+// The profiles read and their coefficients and codes, on the listing.
+void report_background_profiles(int n) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  const int count = std::clamp(p.N_Back_Profiles, 0, RD::N_BACK_FILES);
+  std::vector<float> c, codes;
+  for (int k = 1; k <= count; ++k) {
+    c.push_back(p.Glb(RD::glb::Back_Profile_First - 1 + k));
+    codes.push_back(p.Glb_Code(RD::glb::Back_Profile_First - 1 + k));
+  }
+  vx::rt::write(Listing_Unit, "(/,a,i2)", " => Additional background profiles read : ", count);
+  vx::rt::write(Listing_Unit, "(a)", "    Coefficients of the linear combination and codes : ");
+  vx::rt::write(Listing_Unit, "(10f12.4)", c);
+  vx::rt::write(Listing_Unit, "(10f12.4)", codes);
+  vx::rt::write_line(Listing_Unit, "");
+  for (int k = 1; k <= count; ++k)
+    vx::rt::write(Listing_Unit, "(a,i1,a,a)", "    Background profile #", k, " read from file: ",
+                  BP::File_Name(k).trimmed());
+  vx::rt::write_line(Listing_Unit, " ");
+}
+
 // 18 terms of a cosine series in the abscissa, taken in degrees.
 void cosine_background(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
@@ -355,9 +377,18 @@ void Pattern_Parameters_And_Data(int pattern) {
 void Initial_Background(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   if (p.Int != 0) return;
-  if (p.More == 2 || p.More == 3) FE::Stop_Not_Available("background profiles of a pattern (More 2 or 3)");
-
   const int nba = RD::Signed_Nba(p);
+  const bool profiles = p.More == 2 || p.More == 3;
+  // The cycles evaluate the profiles' sum with the background formula or points; a background file or the
+  // Fourier-filtered background is not evaluated again, so refined coefficients would not take effect.
+  if (profiles && (nba == 1 || nba == -2))
+    FE::Stop_Not_Available("background profiles with a background file or Fourier filtering (More " +
+                           std::to_string(p.More) + ", Nba " + std::to_string(nba) + ")");
+  if (profiles) {
+    BP::Read_Background_Profiles(pattern);
+    report_background_profiles(pattern);
+  }
+
   if (nba == 0 || nba == -3) {
     polynomial_background(pattern);
   } else if (nba == -1) {
@@ -374,6 +405,10 @@ void Initial_Background(int pattern) {
   } else {
     if (nba <= -6) spline_background(pattern);
     else Vardex_Cycle_Background::Interpolate_Lines(pattern);
+  }
+  if (profiles) {
+    const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
+    for (int i = 1; i <= m; ++i) D::BK(i, pattern) += BP::Profile_Sum(i, pattern);
   }
 }
 

@@ -365,6 +365,9 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       {"nacl_n_chebychev.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", nullptr, "nacl_n_chebychev.dat"},
       {"nacl_n_cosine.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", nullptr, "nacl_n_cosine.dat"},
       {"nacl_n_debye.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", nullptr, "nacl_n_debye.dat"},
+      // two additional background profiles with the codes of their files
+      {"nacl_n_profiles.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", "      nacl_bp1  nacl_bp2",
+       "nacl_n_profiles.dat"},
   };
   for (const Round_Trip_Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + " " + k.title);
@@ -1131,7 +1134,7 @@ TEST_F(Control_Writer, BackgroundKindsComeBack) {
     RD::Pattern_Record& p = RD::Pattern(1);
     p.Nba = std::abs(k.nba);
     p.Nba_Sign = k.nba < 0 ? -1 : 1;
-    p.More = k.more == 3 ? 1 : k.more;  // background profiles (More 2 and 3) are refused by the reader
+    p.More = k.more == 3 ? 1 : k.more;  // background profiles: the round trip of nacl_n_profiles.pcr
     p.Fourier_Window = 12.5f;
     for (int i = 10; i <= 40; ++i) {
       p.Glb(i) = 1.0f + 0.25f * static_cast<float>(i);

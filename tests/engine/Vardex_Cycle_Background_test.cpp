@@ -295,10 +295,6 @@ TEST(Cycle_Background, Gates) {
     std::string line;
   };
   const Case cases[] = {
-      {"profiles More 2", [](RD::Pattern_Record& p) { p.More = 2; },
-       " => Not available in this build: background profiles of a pattern (More 2 or 3)"},
-      {"profiles More 3", [](RD::Pattern_Record& p) { p.More = 3; },
-       " => Not available in this build: background profiles of a pattern (More 2 or 3)"},
       {"origin at 0", [](RD::Pattern_Record& p) { p.Bkpos = 0.0f; p.Glb(15) = 1.0f; },
        " =>  Background polynomial with its origin at 0: give a non-zero Bkpos"},
   };

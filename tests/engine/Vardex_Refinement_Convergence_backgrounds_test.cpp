@@ -1,6 +1,6 @@
 // Whole refinements of the NaCl patterns whose generator (tools/engine_fixtures/make_nacl_pattern.py) used a
-// Chebychev series, a cosine series or Debye-like terms for the background: each background comes back to the
-// generator's coefficients from its start values, with the rest of the model.
+// Chebychev series, a cosine series, Debye-like terms or two additional background profiles for the background:
+// each background comes back to the generator's coefficients from its start values, with the rest of the model.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,6 +43,9 @@ TEST(Background_Convergence, SeriesAndDebyeTermsReachTheGeneratorsCoefficients) 
       {"nacl_n_cosine", 10.0,
        {{glb::Back(1), 100.0}, {glb::Back(2), 10.0}, {glb::Back(3), -6.0}, {glb::Back(4), 4.0}, {glb::Back(5), -2.0},
         {glb::Back(6), 1.0}}},
+      {"nacl_n_profiles", 0.0,
+       {{glb::Back(1), 100.0}, {glb::Back(2), -10.0}, {glb::Back_Profile_First, 0.7},
+        {glb::Back_Profile_First + 1, 1.3}}},
       {"nacl_n_debye", 0.0,
        {{glb::Back(1), 100.0}, {glb::Back(2), -10.0}, {glb::Debye_Amp_First, 40.0}, {glb::Debye_Amp_First + 1, -25.0},
         {glb::Debye_Dist_First, 2.8}, {glb::Debye_Dist_First + 1, 3.9}}},
@@ -50,10 +53,19 @@ TEST(Background_Convergence, SeriesAndDebyeTermsReachTheGeneratorsCoefficients) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.job);
     engine_test::Scratch_Folder folder(std::string("background_convergence_") + c.job);
+    // The profiles of the job with additional background profiles.
+    for (const char* bac : {"nacl_bp1.bac", "nacl_bp2.bac"})
+      engine_test::write_file(bac, engine_test::read_text(engine_test::Data_Dir + bac));
     engine_test::set_up_job(std::string(c.job) + ".pcr", c.job, std::string(c.job) + ".dat");
-    ASSERT_EQ(RD::Run.N_Refined, 15);
+    ASSERT_EQ(RD::Run.N_Refined, RD::Pattern(1).More == 2 ? 13 : 15);
     const Cycle_Run r = run_cycles();
     engine_test::close_job();
+    if (RD::Pattern(1).More == 2) {
+      const std::vector<std::string> out = engine_test::file_lines(std::string(c.job) + ".out");
+      EXPECT_TRUE(engine_test::has_line(out, " => Additional background profiles read :  2"));
+      EXPECT_TRUE(engine_test::has_line(out, "      0.6000      1.2000"));
+      EXPECT_TRUE(engine_test::has_line(out, "    Background profile #2 read from file: nacl_bp2.bac"));
+    }
     EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
     EXPECT_EQ(r.interrupted, 0);
     EXPECT_GE(convergence_cycle(r.lines), 1);

@@ -668,8 +668,8 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
       {"integrated intensities", [](RD::Pattern_Record& p) { p.Int = 1; }, "Int not 0 (integrated intensities)"},
       {"Fourier filtering", [](RD::Pattern_Record& p) { p.Nba = 2, p.Nba_Sign = -1; },
        "Nba -2 (background by Fourier filtering)"},
-      {"background profiles", [](RD::Pattern_Record& p) { p.More = 2; },
-       "background profiles of a pattern (More 2 or 3)"},
+      {"background profiles over a file", [](RD::Pattern_Record& p) { p.More = 2, p.Nba = 1, p.Nba_Sign = 1; },
+       "background profiles with a background file or Fourier filtering (More 2, Nba 1)"},
   };
   for (const Case& c : cases) {
     Job job("setup_gates");

@@ -19,7 +19,10 @@ independently of the engine:
     background file bac(2theta) = 100 + 20 cos(2theta / 15), written beside the pattern as OUTPUT with ".bac";
     with "chebychev" the series sum CHEBYCHEV[n] cos(n acos(u)), u = 2 (2theta - 77.5) / 135 from -1 at Thmin to 1
     at Thmax; with "cosine" the series sum COSINE[j] cos(j 2theta) (2theta in degrees); with "debye" the linear
-    background plus sum c_j sin(Q r_j) / (Q r_j) of DEBYE = (c_j, r_j), Q = 4 pi sin(theta) / lambda;
+    background plus sum c_j sin(Q r_j) / (Q r_j) of DEBYE = (c_j, r_j), Q = 4 pi sin(theta) / lambda; with
+    "profiles" the linear background plus 0.7 p1 + 1.3 p2 (PROFILES) of the two additional background profiles
+    p1(2theta) = 40 exp(-((2theta - 40) / 20)^2) and p2(2theta) = 20 + 10 sin(2theta / 12), written beside the
+    pattern as nacl_bp1.bac and nacl_bp2.bac;
   - with the option "irf" the peaks carry an instrumental share as well: HG^2 = (U + Ui) tan^2(theta) +
     (V + Vi) tan(theta) + (W + Wi) and HL = (X + Xi) tan(theta) + (Y + Yi) / cos(theta); the instrument is written
     beside the pattern twice, as the keyword resolution file OUTPUT with "_res1.irf" (Ui..Yi) and as the table
@@ -36,11 +39,13 @@ Two cut rules are the engine's own, so that the engine can reproduce the file ex
 Usage: make_nacl_pattern.py exact OUTPUT [BACKGROUND]   the noise-free pattern (nacl_n.dat)
        make_nacl_pattern.py noisy OUTPUT                the same with Poisson noise from a fixed seed
 BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat), "file" (nacl_n_file.dat and .bac),
-"chebychev", "cosine" or "debye" (nacl_n_chebychev.dat, nacl_n_cosine.dat, nacl_n_debye.dat);
+"chebychev", "cosine", "debye" or "profiles" (nacl_n_chebychev.dat, nacl_n_cosine.dat, nacl_n_debye.dat,
+nacl_n_profiles.dat with nacl_bp1.bac and nacl_bp2.bac);
 the linear background when absent; "irf" (nacl_n_irf.dat and its two resolution files) the linear background with
 the instrumental widths.
 """
 import math
+import os
 import random
 import sys
 
@@ -53,6 +58,7 @@ FILE_SCALE, FILE_OFFSET = 1.2, 5.0
 CHEBYCHEV = [100.0, -10.0, 5.0, -3.0, 2.0, -1.0]
 COSINE = [100.0, 10.0, -6.0, 4.0, -2.0, 1.0]
 DEBYE = [(40.0, 2.8), (-25.0, 3.9)]
+PROFILES = [0.7, 1.3]
 POINTS = [(10.0, 112.0), (35.0, 104.0), (60.0, 98.0), (90.0, 101.0), (120.0, 95.0), (145.0, 90.0)]
 BISO = {"Na": 1.60, "Cl": 1.10}
 SCALE = 2.5
@@ -167,6 +173,10 @@ def background_file(x):
     return 100.0 + 20.0 * math.cos(x / 15.0)
 
 
+def background_profiles(x):
+    return [40.0 * math.exp(-((x - 40.0) / 20.0) ** 2), 20.0 + 10.0 * math.sin(x / 12.0)]
+
+
 def background(x, kind):
     t = x / 80.0 - 1.0
     if kind == "file":
@@ -181,6 +191,8 @@ def background(x, kind):
     if kind == "debye":
         q = 4.0 * math.pi * math.sin(math.radians(x / 2.0)) / LAMBDA
         return B0 + B1 * t + sum(c * math.sin(q * r) / (q * r) for c, r in DEBYE)
+    if kind == "profiles":
+        return B0 + B1 * t + sum(c * p for c, p in zip(PROFILES, background_profiles(x)))
     if kind == "points":
         for (x0, y0), (x1, y1) in zip(POINTS, POINTS[1:]):
             if x0 <= x <= x1:
@@ -239,7 +251,8 @@ def main():
     kind = sys.argv[3] if len(sys.argv) == 4 else "linear"
     if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("exact", "noisy") or kind not in ("linear", "poly12",
                                                                                           "points", "file", "irf", "chebychev",
-                                                                                          "cosine", "debye"):
+                                                                                          "cosine", "debye",
+                                                                                          "profiles"):
         sys.exit(__doc__)
     if kind != "linear" and sys.argv[1] == "noisy":
         sys.exit(__doc__)
@@ -259,6 +272,15 @@ def main():
             out.write("".join(texts[i:i + 10]) + "\n")
     if kind == "irf":
         write_resolution_files(sys.argv[2][:-4])
+    if kind == "profiles":
+        npts = len(values)
+        for k in range(2):
+            col = [f"{background_profiles(T_MIN + i * STEP)[k]:12.5f}" for i in range(npts)]
+            path = os.path.join(os.path.dirname(os.path.abspath(sys.argv[2])), f"nacl_bp{k + 1}.bac")
+            with open(path, "w") as out:
+                out.write(f"Additional background profile {k + 1} of {TITLE}\n")
+                for i in range(0, npts, 10):
+                    out.write("".join(col[i:i + 10]) + "\n")
     if kind == "file":
         npts = len(values)
         bac = [f"{background_file(T_MIN + i * STEP):12.4f}" for i in range(npts)]
