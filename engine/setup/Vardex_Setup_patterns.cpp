@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cycle/Vardex_Background_Filter.hpp"
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -202,6 +203,22 @@ void debye_background(int n) {
   }
 }
 
+// The Fourier filter of the background needs a window of a point or more, and its power of 2 within the points
+// dimension.
+void fourier_filter_check(const RD::Pattern_Record& p) {
+  // A window below one point removes no frequency, and one below 0 would raise every weight above 1.
+  if (!(p.Fourier_Window >= 1.0f))
+    FE::Fatal_Stop(" Window for Fourier filtering below one point: give a window of 1 or more ", 1);
+  const int m = Vardex_Background_Filter::Filter_Length(p.NPTS, p.Fourier_Window);
+  if (m > D::MaxPOINT) {
+    FE::Write_Message(" Too many data points for Fourier filtering, NPTS= ", p.NPTS, 0.0f, 1);
+    FE::Write_Message("                                          FWINDOW= ", 0, p.Fourier_Window, 2);
+    FE::Write_Message(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", m, 0.0f, 1);
+    FE::Write_Message(" M(2^k) should be less than ", D::MaxPOINT, 0.0f, 1);
+    FE::Fatal_Stop(" You should diminish your maximum 2Theta/TOF/En ! ", 1);
+  }
+}
+
 // The profiles read and their coefficients and codes, on the listing.
 void report_background_profiles(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
@@ -371,7 +388,7 @@ void Pattern_Parameters_And_Data(int pattern) {
     build_calculated_abscissae(pattern);
   }
 
-  if (p.Nba == 2 && p.Nba_Sign < 0) FE::Stop_Not_Available("Nba -2 (background by Fourier filtering)");
+  if (p.Nba == 2 && p.Nba_Sign < 0) fourier_filter_check(p);
 }
 
 void Initial_Background(int pattern) {
@@ -398,9 +415,7 @@ void Initial_Background(int pattern) {
     chebychev_background(pattern);
   } else if (nba == -4) {
     cosine_background(pattern);
-  } else if (nba == -2) {
-    FE::Stop_Not_Available("Nba -2 (background by Fourier filtering)");
-  } else if (nba == 1) {
+  } else if (nba == 1 || nba == -2) {
     background_file(pattern);
   } else {
     if (nba <= -6) spline_background(pattern);

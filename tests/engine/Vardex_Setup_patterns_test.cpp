@@ -410,6 +410,36 @@ TEST(Setup_Patterns, ChebychevAndCosineBackgrounds) {
   }
 }
 
+// The Fourier filter of 1000 points with a window of 10 takes a power of 2 of 2048: it passes with 2048 points in
+// the arrays and stops with the four lines below that; a window below one point is refused.
+TEST(Setup_Patterns, FourierFilterSizeAndWindow) {
+  struct Case {
+    int max_point;
+    float window;
+    std::optional<int> stop;
+    std::vector<std::string> screen;
+  };
+  const Case cases[] = {
+      {2048, 10.0f, std::nullopt, {}},
+      {2047, 10.0f, 1,
+       {" =>  Too many data points for Fourier filtering, NPTS=    1000",
+        " =>                                           FWINDOW=         10.0000",
+        " =>  Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)=    2048", " =>  M(2^k) should be less than    2047",
+        " =>  You should diminish your maximum 2Theta/TOF/En !"}},
+      {2048, 0.5f, 1, {" =>  Window for Fourier filtering below one point: give a window of 1 or more"}},
+  };
+  for (const Case& c : cases) {
+    Job job("setup_fourier_size", c.max_point);
+    RD::Pattern_Record& p = calculated_pattern(10.0f, 0.1f, 109.9f);
+    p.Nba = 2;
+    p.Nba_Sign = -1;
+    p.Fourier_Window = c.window;
+    EXPECT_EQ(job.run([] { SU::Pattern_Parameters_And_Data(1); }), c.stop) << c.max_point << " " << c.window;
+    EXPECT_EQ(p.NPTS, 1000);
+    EXPECT_EQ(job.screen(), c.screen) << c.max_point << " " << c.window;
+  }
+}
+
 // A Chebychev series over a range of no width has no scale to live on: the run stops.
 TEST(Setup_Patterns, ChebychevBackgroundOverNoRangeStopsTheRun) {
   Job job("setup_chebychev_no_range");
@@ -666,8 +696,6 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
       {"energy abscissa", [](RD::Pattern_Record& p) { p.Uni = 2; },
        "Uni 2 (scattering variables other than 2theta)"},
       {"integrated intensities", [](RD::Pattern_Record& p) { p.Int = 1; }, "Int not 0 (integrated intensities)"},
-      {"Fourier filtering", [](RD::Pattern_Record& p) { p.Nba = 2, p.Nba_Sign = -1; },
-       "Nba -2 (background by Fourier filtering)"},
       {"background profiles over a file", [](RD::Pattern_Record& p) { p.More = 2, p.Nba = 1, p.Nba_Sign = 1; },
        "background profiles with a background file or Fourier filtering (More 2, Nba 1)"},
   };
