@@ -116,6 +116,9 @@ void user_scattering_factors(int pattern) {
     else if (s.Kind == 2) Vardex_Scattering_Data::Report_Missing_Coefficients(k, pattern);
   }
   const bool factors = p.Job == 0 || p.Job == 2 || kinds != 0 || std::abs(p.Job) == 4;
+  // Electrons see no anomalous terms: the Mott-Bethe factor is built from the X-ray coefficients alone.
+  if (p.Nsc > 0 && std::abs(p.Job) == 4)
+    for (int k = 1; k <= n; ++k) p.Scat(k).Value1 = p.Scat(k).Value2 = 0.0f;
   Report_Scattering_Factors(pattern, factors);
   // Scattering lengths carry no form-factor coefficients. Tabulated factors (Nsc < 0) keep their tables.
   if (!factors && p.Nsc > 0)
