@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "cycle/Vardex_Background_Filter.hpp"
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "dimensions/Vardex_Dimensions_update.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
@@ -43,7 +42,6 @@ namespace VO = Vardex_Reflection_Order;
 namespace PS = Vardex_Pattern_Statistics;
 namespace NE = Vardex_Normal_Equations;
 namespace PU = Vardex_Parameter_Update;
-namespace FB = Vardex_Background_Filter;
 using Vardex_Constants::Listing_Unit;
 
 
@@ -323,13 +321,6 @@ void Refine_Cycles(int& interrupted, int count) {
     NE::Damp_Oscillating_Shifts(n, previous_shift);
     FE::Write_Message(" Writing results for cycle", c, 0.0f, 1);
     PU::Write_New_Parameters(c, 0);
-    // The Fourier-filtered backgrounds take the residual of this cycle.
-    if (run.Cry == 0)
-      for (int p = 1; p <= npatt; ++p) {
-        const RD::Pattern_Record& t = RD::Pattern(p);
-        if (run.Refine_Pattern(p) == 0 || t.Nba != 2 || t.Nba_Sign != -1) continue;
-        FB::Background_Fourier_Filter(p, 4 * (t.NPTS + static_cast<int>(std::lround(t.Fourier_Window))));
-      }
     if (const std::string what = non_finite_value(chi2, npatt, n, false, true); !what.empty()) {
       give_up_not_finite(c, what, interrupted);
       return;
