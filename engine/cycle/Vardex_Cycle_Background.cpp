@@ -86,14 +86,23 @@ float chebychev_angle(const RD::Pattern_Record& rec, float x) {
 // The factor of the cosine series' abscissa (the time-of-flight scale is refused at the set-up).
 float cosine_factor(const RD::Pattern_Record& rec) { return rec.Uni == 1 ? 180.0f / rec.Thmax : 1.0f; }
 
+// cos(m t) for m = 0..23 at the point, by the recurrence of the Chebychev polynomials in u = cos t: no cosine per
+// term, which keeps the series' cost a small part of the cycle.
+void chebychev_terms(const RD::Pattern_Record& rec, float x, float (&c)[Chebychev_Terms]) {
+  const float u = std::cos(chebychev_angle(rec, x));
+  c[0] = 1.0f;
+  c[1] = u;
+  for (int m = 2; m < Chebychev_Terms; ++m) c[m] = 2.0f * u * c[m - 1] - c[m - 2];
+}
+
 void chebychev(int n) {
   const RD::Pattern_Record& rec = RD::Pattern(n);
   const int npts = point_rows(rec);
+  float c[Chebychev_Terms];
   for (int i = 1; i <= npts; ++i) {
-    const float t = chebychev_angle(rec, D::TXV(i, n));
+    chebychev_terms(rec, D::TXV(i, n), c);
     float bk = rec.Glb(RD::glb::Back_First);
-    for (int m = 1; m <= Chebychev_Terms - 1; ++m)
-      bk += rec.Glb(RD::glb::Back(1 + m)) * std::cos(static_cast<float>(m) * t);
+    for (int m = 1; m <= Chebychev_Terms - 1; ++m) bk += rec.Glb(RD::glb::Back(1 + m)) * c[m];
     D::BK(i, n) = bk;
   }
 }
@@ -255,10 +264,11 @@ int Background_Derivatives(int p, int i, Derivative_Slots& slot, Derivative_Valu
     }
     for (int k = 1; k <= count; ++k) b += rec.Glb(slot(k)) * value(k);
   } else if (kind == Kind::Chebychev) {
-    const float t = chebychev_angle(rec, x_in);
+    float c[Chebychev_Terms];
+    chebychev_terms(rec, x_in, c);
     for (int m = 0; m <= Chebychev_Terms - 1; ++m) {
       slot(++count) = RD::glb::Back(1 + m);
-      value(count) = m == 0 ? 1.0f : std::cos(static_cast<float>(m) * t);
+      value(count) = c[m];
     }
     for (int k = 1; k <= count; ++k) b += rec.Glb(slot(k)) * value(k);
   } else if (kind == Kind::Polynomial || kind == Kind::Debye) {
