@@ -3,7 +3,8 @@
 // reflections and structure factors, profile values of a calculation with and without asymmetry (point by point,
 // and as the cycle's pass of a calculation makes them, reflection by reflection), the point pass
 // of a refinement (derivatives and normal matrix), the accumulation of the normal matrix alone, the solution,
-// the whole cycle, and a whole refinement of the NaCl job (bench/data/nacl_n.pcr) from its start values to
+// the whole cycle (also of the job's variant with a resolution file and a 24-term Chebychev background,
+// bench/data/pbso4_bench_irf.pcr), and a whole refinement of the NaCl job (bench/data/nacl_n.pcr) from its start values to
 // convergence. A reference loop of points x P(P+1)/2 fused multiply-adds gives the practical vector peak
 // the accumulation is compared with. Each job is read and set up once (the NaCl job before every refinement), in
 // a scratch folder of its own.
@@ -57,6 +58,7 @@ using Clock = std::chrono::steady_clock;
 using vx_bench::Screen_File_Unit;
 const char* const Refine_Job = "pbso4_bench";
 const char* const Calc_Job = "pbso4_bench_calc";
+const char* const Instrument_Job = "pbso4_bench_irf";
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -64,7 +66,8 @@ double seconds_since(Clock::time_point t0) { return std::chrono::duration<double
 void enter_scratch_folder() {
   static bool done = false;
   if (done) return;
-  vx_bench::copy_bench_files({"pbso4_bench.pcr", "pbso4_bench_calc.pcr", "pbso4_bench.dat", "nacl_n.pcr", "nacl_n.dat"},
+  vx_bench::copy_bench_files({"pbso4_bench.pcr", "pbso4_bench_calc.pcr", "pbso4_bench_irf.pcr", "pbso4_bench.irf",
+                              "pbso4_bench.dat", "nacl_n.pcr", "nacl_n.dat"},
                              vx_bench::scratch_folder("engine_cycle_bench"));
   done = true;
 }
@@ -96,7 +99,8 @@ bool load_job(const std::string& code, benchmark::State& state) {
   if (loaded_job == code) return true;
   if (!read_and_set_up(code, "pbso4_bench", state)) return false;
   try {
-    // The flags of a polynomial background with the displacement term in cos theta (Job 0 and 2, Ilo 0).
+    // The flags of a polynomial or Chebychev background with the displacement term in cos theta (Job 0 and 2,
+    // Ilo 0).
     PC::Set_Pattern_Kind_Flags(1, false, true, false, false);
     PC::Install_Background_Hook();
     VO::Order_Reflections_Per_Point(1, points());
@@ -449,6 +453,47 @@ void BM_Whole_Cycle(benchmark::State& state) {
   state.counters["target_ms"] = 20.0;
 }
 BENCHMARK(BM_Whole_Cycle)->Unit(benchmark::kMillisecond);
+
+// ---- (g') the instrument variant: a resolution file and a 24-term Chebychev background ----
+
+// The whole cycle of the variant job (bench/data/pbso4_bench_irf.pcr), with the times of its background and of
+// its point loop (the profile stage) apart: the background stays below a tenth of the profile stage.
+void BM_Whole_Cycle_Instrument(benchmark::State& state) {
+  if (!load_job(Instrument_Job, state)) return;
+  const int n = refined();
+  auto background = [] { Vardex_Cycle_Background::Evaluate_Background(1); };
+  auto profile = [] {
+    int hg = 0, hl = 0;
+    RC::Point_Loop(1, true, hg, hl);
+  };
+  auto cycle = [n] {
+    clear_normal_equations(n);
+    VO::Order_Reflections_Per_Point(1, points());
+    PS::Start_Point_Counts(1);
+    Vardex_Cycle_Background::Evaluate_Background(1);
+    int hg = 0, hl = 0;
+    RC::Point_Loop(1, true, hg, hl);
+    return NE::Solve_Cycle(n, cycle_chi2(n));
+  };
+  bool ok = true;
+  try {
+    for (auto _ : state)
+      if (!(ok = cycle())) break;
+  } catch (const vx::rt::Stop_Request&) {
+    ok = false;
+  }
+  if (!ok) {
+    state.SkipWithError("the cycle stopped (see screen.txt of the scratch folder)");
+    return;
+  }
+  const double whole = fastest(cycle, 5), back = fastest(background), prof = fastest(profile, 5);
+  state.counters["refined"] = n;
+  state.counters["stage_ms"] = whole * 1e3;
+  state.counters["background_ms"] = back * 1e3;
+  state.counters["profile_ms"] = prof * 1e3;
+  state.counters["background_share"] = back / prof;
+}
+BENCHMARK(BM_Whole_Cycle_Instrument)->Unit(benchmark::kMillisecond);
 
 // ---- (h) a whole refinement: the NaCl job from its start values to convergence ----
 

@@ -63,5 +63,6 @@ inline constexpr int Resolution_Unit = 13;  // the instrumental resolution file 
 inline constexpr int Prf_Unit = 17;         // the profile file .prf
 inline constexpr int Correction_Unit = 25;  // the intensity-correction file .cor
 inline constexpr int Log_Unit = 34;         // the log file that takes the screen lines
+inline constexpr int Background_Profile_Unit = 99;  // an additional background profile .bac
 
 }  // namespace Vardex_Constants

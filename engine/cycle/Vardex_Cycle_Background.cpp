@@ -5,10 +5,12 @@
 #include <cmath>
 #include <string>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "rt/array.hpp"
 #include "rt/intrinsics.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -19,7 +21,9 @@ namespace {
 namespace D = Vardex_Dimensions::Calculation_Writes;
 namespace FE = Vardex_Front_End;
 namespace MG = orvl_math_general;
+namespace BP = Vardex_Background_Profiles;
 namespace RD = Vardex_Run_Data;
+using Vardex_Constants::Pi_F;
 
 
 // Points of the pattern that both point columns hold.
@@ -47,6 +51,79 @@ void polynomial(int n) {
     for (int m = 1; m <= 3; ++m) bk += rec.Glb(RD::glb::Back(9 + m)) / vx::rt::powi(x, m);
     D::BK(i, n) = bk;
   }
+}
+
+// The Debye-like terms of the sum over j of a_j sin(Q r_j) / (Q r_j), Q the scattering vector of the point's
+// 2theta (other abscissae are refused at the set-up). A term of distance 0 adds its amplitude, the limit of the
+// sine over its argument; a point of Q 0 or below adds nothing.
+float scattering_vector(const RD::Pattern_Record& rec, float x) {
+  return rec.Lambda1 != 0.0f ? 4.0f * Pi_F * std::sin(x * Pi_F / 360.0f) / rec.Lambda1 : 0.0f;
+}
+
+// Below this argument a term is its amplitude (sin u / u is 1 to within 2e-9 there), as the set-up adds it.
+constexpr float Debye_Small = 1.0e-4f;
+
+float debye_terms(const RD::Pattern_Record& rec, float x) {
+  const float q = scattering_vector(rec, x);
+  if (!(q > 0.0f)) return 0.0f;
+  float b = 0.0f;
+  for (int j = 0; j <= 5; ++j) {
+    const float a = rec.Glb(RD::glb::Debye_Amp_First + j), u = q * rec.Glb(RD::glb::Debye_Dist_First + j);
+    b += std::fabs(u) >= Debye_Small ? a * std::sin(u) / u : a;
+  }
+  return b;
+}
+
+// The position of a point on the Chebychev scale, -1 at Thmin and 1 at Thmax, the points outside at the ends.
+// The set-up refuses a range of no width.
+float chebychev_angle(const RD::Pattern_Record& rec, float x) {
+  const float width = rec.Thmax - rec.Thmin;
+  float u = width != 0.0f ? 2.0f * (x - (rec.Thmin + rec.Thmax) / 2.0f) / width : 0.0f;
+  u = std::clamp(u, -1.0f, 1.0f);
+  return std::acos(u);
+}
+
+// The factor of the cosine series' abscissa (the time-of-flight scale is refused at the set-up).
+float cosine_factor(const RD::Pattern_Record& rec) { return rec.Uni == 1 ? 180.0f / rec.Thmax : 1.0f; }
+
+// cos(m t) for m = 0..23 at the point, by the recurrence of the Chebychev polynomials in u = cos t: no cosine per
+// term, which keeps the series' cost a small part of the cycle.
+void chebychev_terms(const RD::Pattern_Record& rec, float x, float (&c)[Chebychev_Terms]) {
+  const float u = std::cos(chebychev_angle(rec, x));
+  c[0] = 1.0f;
+  c[1] = u;
+  for (int m = 2; m < Chebychev_Terms; ++m) c[m] = 2.0f * u * c[m - 1] - c[m - 2];
+}
+
+void chebychev(int n) {
+  const RD::Pattern_Record& rec = RD::Pattern(n);
+  const int npts = point_rows(rec);
+  float c[Chebychev_Terms];
+  for (int i = 1; i <= npts; ++i) {
+    chebychev_terms(rec, D::TXV(i, n), c);
+    float bk = rec.Glb(RD::glb::Back_First);
+    for (int m = 1; m <= Chebychev_Terms - 1; ++m) bk += rec.Glb(RD::glb::Back(1 + m)) * c[m];
+    D::BK(i, n) = bk;
+  }
+}
+
+void cosine_series(int n) {
+  const RD::Pattern_Record& rec = RD::Pattern(n);
+  const int npts = point_rows(rec);
+  const float f = cosine_factor(rec);
+  for (int i = 1; i <= npts; ++i) {
+    const float x = D::TXV(i, n);
+    float bk = rec.Glb(RD::glb::Back_First);
+    for (int m = 1; m <= Cosine_Terms - 1; ++m)
+      bk += rec.Glb(RD::glb::Back(1 + m)) * MG::cosd_sp(static_cast<float>(m) * f * x);
+    D::BK(i, n) = bk;
+  }
+}
+
+void add_debye_terms(int n) {
+  const RD::Pattern_Record& rec = RD::Pattern(n);
+  const int npts = point_rows(rec);
+  for (int i = 1; i <= npts; ++i) D::BK(i, n) += debye_terms(rec, D::TXV(i, n));
 }
 
 // The nodes of the point list, with the extension to Thmax kept here: with a full list it would fall on
@@ -122,15 +199,16 @@ void point_list(int n) {
 }
 
 // The kind evaluated for the pattern; the kinds this build does not evaluate in the cycles stop the run.
-enum class Kind { None, Polynomial, Lines };
+enum class Kind { None, Polynomial, Debye, Cosine, Chebychev, Lines };
+
+bool has_profiles(const RD::Pattern_Record& rec) { return rec.More == 2 || rec.More == 3; }
 
 Kind kind_of(const RD::Pattern_Record& rec) {
-  if (rec.More == 2 || rec.More == 3) FE::Stop_Not_Available("background profiles of a pattern (More 2 or 3)");
   const int nba = RD::Signed_Nba(rec);
   if (nba == 0 || nba == -3) return Kind::Polynomial;
-  if (nba == -1) FE::Stop_Not_Available("Nba -1 (Debye-like background terms)");
-  if (nba == -4) FE::Stop_Not_Available("Nba -4 (cosine Fourier background in the cycles)");
-  if (nba == -5) FE::Stop_Not_Available("Nba -5 (Chebychev background in the cycles)");
+  if (nba == -1) return Kind::Debye;
+  if (nba == -4) return Kind::Cosine;
+  if (nba == -5) return Kind::Chebychev;
   if (nba >= 2 || nba <= -6) return Kind::Lines;
   return Kind::None;  // a background file or the Fourier-filtered background: not evaluated here
 }
@@ -144,12 +222,20 @@ void Interpolate_Lines(int p) { point_list(p); }
 void Evaluate_Background(int p) {
   const RD::Pattern_Record& rec = RD::Pattern(p);
   const Kind kind = kind_of(rec);
-  if (kind == Kind::Polynomial) {
-    polynomial(p);
-  } else if (kind == Kind::Lines) {
-    Interpolate_Lines(p);
-  } else {
-    return;
+  switch (kind) {
+    case Kind::Polynomial: polynomial(p); break;
+    case Kind::Debye:
+      polynomial(p);
+      add_debye_terms(p);
+      break;
+    case Kind::Cosine: cosine_series(p); break;
+    case Kind::Chebychev: chebychev(p); break;
+    case Kind::Lines: Interpolate_Lines(p); break;
+    case Kind::None: return;
+  }
+  if (has_profiles(rec)) {
+    const int npts = point_rows(rec);
+    for (int i = 1; i <= npts; ++i) D::BK(i, p) += BP::Profile_Sum(i, p);
   }
 
   // A background that goes negative or above every observed count cannot be fitted: it is dropped.
@@ -162,7 +248,7 @@ void Evaluate_Background(int p) {
   }
 }
 
-int Background_Derivatives(int p, int i, vx::rt::FVec<int, 12>& slot, vx::rt::FVec<float, 12>& value) {
+int Background_Derivatives(int p, int i, Derivative_Slots& slot, Derivative_Values& value) {
   const RD::Pattern_Record& rec = RD::Pattern(p);
   const Kind kind = kind_of(rec);
   const int npts = point_rows(rec);
@@ -170,7 +256,22 @@ int Background_Derivatives(int p, int i, vx::rt::FVec<int, 12>& slot, vx::rt::FV
   const float x_in = D::TXV(i, p);
   float b = 0.0f;
   int count = 0;
-  if (kind == Kind::Polynomial) {
+  if (kind == Kind::Cosine) {
+    const float f = cosine_factor(rec);
+    for (int m = 0; m <= Cosine_Terms - 1; ++m) {
+      slot(++count) = RD::glb::Back(1 + m);
+      value(count) = m == 0 ? 1.0f : MG::cosd_sp(static_cast<float>(m) * f * x_in);
+    }
+    for (int k = 1; k <= count; ++k) b += rec.Glb(slot(k)) * value(k);
+  } else if (kind == Kind::Chebychev) {
+    float c[Chebychev_Terms];
+    chebychev_terms(rec, x_in, c);
+    for (int m = 0; m <= Chebychev_Terms - 1; ++m) {
+      slot(++count) = RD::glb::Back(1 + m);
+      value(count) = c[m];
+    }
+    for (int k = 1; k <= count; ++k) b += rec.Glb(slot(k)) * value(k);
+  } else if (kind == Kind::Polynomial || kind == Kind::Debye) {
     const float x = std::max(x_in, 0.1f);
     const float t = rec.Bkpos != 0.0f ? x / rec.Bkpos - 1.0f : 0.0f;
     for (int m = 0; m <= 8; ++m) {
@@ -182,6 +283,21 @@ int Background_Derivatives(int p, int i, vx::rt::FVec<int, 12>& slot, vx::rt::FV
       value(count) = 1.0f / vx::rt::powi(x, m);
     }
     for (int k = 1; k <= count; ++k) b += rec.Glb(slot(k)) * value(k);
+    if (kind == Kind::Debye) {
+      b += debye_terms(rec, x_in);
+      const float q = scattering_vector(rec, x_in);
+      if (q > 0.0f)
+        for (int j = 0; j <= 5; ++j) {
+          const float a = rec.Glb(RD::glb::Debye_Amp_First + j), r = rec.Glb(RD::glb::Debye_Dist_First + j);
+          const float u = q * r;
+          slot(++count) = RD::glb::Debye_Amp_First + j;
+          const bool small = std::fabs(u) < Debye_Small;
+          value(count) = small ? 1.0f : std::sin(u) / u;
+          // d/dr of a sin(qr)/(qr) = a (cos u - sin u / u) / r; 0 where the term is taken as its amplitude.
+          slot(++count) = RD::glb::Debye_Dist_First + j;
+          value(count) = small ? 0.0f : a * (std::cos(u) - std::sin(u) / u) / r;
+        }
+    }
   } else {
     const int nb = std::min(rec.Nba, D::IBACP);
     if (nb < 1) return 0;
@@ -220,6 +336,14 @@ int Background_Derivatives(int p, int i, vx::rt::FVec<int, 12>& slot, vx::rt::FV
         add(j, r);
         b = height(j - 1) + (x_in - x0) * (sloped ? (height(j) - height(j - 1)) / dx : 0.0f);
       }
+    }
+  }
+  if (has_profiles(rec)) {
+    const int n = std::clamp(rec.N_Back_Profiles, 0, RD::N_BACK_FILES);
+    for (int k = 1; k <= n && count < slot.size(); ++k) {
+      slot(++count) = RD::glb::Back_Profile_First - 1 + k;
+      value(count) = BP::Profile_At(i, k, p);
+      b += rec.Glb(slot(count)) * value(count);
     }
   }
   // A background dropped to 0 does not move with its parameters.

@@ -142,6 +142,8 @@ void Set_Data_File(int n, std::string_view name, std::string_view ext) {
 
 void Set_Data_File_Name(int n, std::string_view name) { V.Data_File_Name(n) = name; }
 
+void Set_Resolution_File_Name(int n, std::string_view name) { V.Resolution_File_Name(n) = name; }
+
 void Set_Integrated_Intensity_Flag(int n, bool integrated) { V.Integrated_Intensity_Flag(n) = integrated; }
 
 void Date_Time_Text(Text<10>& date, Text<10>& time) {

@@ -113,6 +113,8 @@ inline constexpr const int& Reflection_Fallback = Front_End_Store::View.Reflecti
 void Set_Job_Code(std::string_view code);
 void Set_Data_File(int n, std::string_view name, std::string_view ext);
 void Set_Data_File_Name(int n, std::string_view name);
+// The resolution file of pattern n as the control file names it.
+void Set_Resolution_File_Name(int n, std::string_view name);
 void Set_Integrated_Intensity_Flag(int n, bool integrated);
 
 // Opens the job file of the code for pattern n and phase p; a failure sets Error_Flag and Error_Message.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -419,16 +420,24 @@ void clear_flags(Resolution_Entry& e) {
   e.SigGam_Table = e.AlfBet_Table = e.Shift_Table = false;
 }
 
+// Entries that were never written stay unwritten, so that a job without resolution files touches none of
+// their pages.
+void clear_entry(int n) {
+  static const Resolution_Entry empty{};
+  Resolution_Entry& e = T.Entry(n);
+  if (std::memcmp(&e, &empty, sizeof(Resolution_Entry)) != 0) e = Resolution_Entry{};
+}
+
 }  // namespace
 
 void Reset_Resolution_Variables() {
   if (V.Resolution_Keep_Open) vx::rt::close(Resolution_Unit);
   V = Resolution_Variables{};
-  for (int n = 1; n <= Max_Resolution_Patterns; ++n) T.Entry(n) = Resolution_Entry{};
+  for (int n = 1; n <= Max_Resolution_Patterns; ++n) clear_entry(n);
 }
 
 void Clear_Resolution(int n) {
-  if (n >= 1 && n <= Max_Resolution_Patterns) T.Entry(n) = Resolution_Entry{};
+  if (n >= 1 && n <= Max_Resolution_Patterns) clear_entry(n);
 }
 
 void Read_Resolution_File(int n, int echo_unit) {

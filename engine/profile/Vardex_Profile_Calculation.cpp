@@ -17,6 +17,7 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "profile/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
@@ -44,6 +45,7 @@ namespace PK = Vardex_Peak_Shapes;
 namespace MS = Vardex_Microstructure;
 namespace FE = Vardex_Front_End;
 namespace VO = Vardex_Reflection_Order;
+namespace BP = Vardex_Background_Profiles;
 using vx::rt::V3;
 
 namespace {
@@ -1078,7 +1080,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
           for (int m = 1; m <= 6; ++m) {
             const float dist = pat.Glb(RD::glb::Debye_Dist_First - 1 + m);
             const float av = qd * dist;
-            if (av == 0.0f) continue;
+            // A term at a vanishing argument is its amplitude, flat in its distance.
+            if (std::fabs(av) < 1.0e-4f) {
+              if (qd > 0.0f) gadd(RD::glb::Debye_Amp_First - 1 + m, 1.0f);
+              continue;
+            }
             gadd(RD::glb::Debye_Amp_First - 1 + m, std::sin(av) / av);
             gadd(RD::glb::Debye_Dist_First - 1 + m,
                  (av * std::cos(av) - std::sin(av)) * pat.Glb(RD::glb::Debye_Amp_First - 1 + m) / (av * dist));
@@ -1102,7 +1108,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
       gadd(RD::glb::Back_X_Shift, (b1 - b0) * g14 / dx);
     }
   }
-  if (pat.More == 2 || pat.More == 3) FE::Stop_Not_Available("additional background profiles");
+  // The coefficients of the additional background profiles, refined with the background formula or points.
+  if ((pat.More == 2 || pat.More == 3) && RD::is_true(V.Bkg_Refined(n)) && npar > 0) {
+    const int count = std::clamp(pat.N_Back_Profiles, 0, RD::N_BACK_FILES);
+    for (int k = 1; k <= count; ++k) gadd(RD::glb::Back_Profile_First - 1 + k, BP::Profile_At(i, k, n));
+  }
 
   D::YC(i, n) = yc;
   if (std::abs(pat.Job) >= 2) return;

@@ -8,13 +8,17 @@
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
+
+namespace RZ = Vardex_Resolution_File;
 
 namespace {
 auto& V = Vardex_Control_Reader::Control_Reader_Access::Values;
@@ -43,7 +47,6 @@ void gate_run_flags() {
 
 void gate_pattern_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
-  if (p.Res != 0) gate("Res not 0 (instrumental resolution files)");
   if (p.Uni != 0) gate("Uni not 0 (scattering variables other than 2theta)");
   if (p.Npr < 0 || p.Npr == 4 || p.Npr == 6 || p.Npr > 7) gate("Npr " + i0(p.Npr) + " (peak shape)");
   if (p.Int != 0) gate("Int not 0 (integrated intensities)");
@@ -95,10 +98,20 @@ bool read_pattern_lines() {
   // wavelength lines (2theta patterns: other scattering variables and single-crystal runs are gated)
   for (int k = 1; k <= run.NPATT; ++k) {
     RD::Pattern_Record& p = RD::Pattern(k);
-    float ratio = 0.0f;
-    if (!read_data_line("ffffffffff", p.Lambda1, p.Lambda2, ratio, p.Bkpos, p.Wdt, p.Cthm, p.muR(1), p.AsyLim,
-                        p.Rpolarz, p.muR2(1)))
+    float ratio = 0.0f, lambda1 = 0.0f, lambda2 = 0.0f, cthm = 0.0f, rpolarz = 0.0f;
+    if (!read_data_line("ffffffffff", lambda1, lambda2, ratio, p.Bkpos, p.Wdt, cthm, p.muR(1), p.AsyLim, rpolarz,
+                        p.muR2(1)))
       return false;
+    // What the pattern's resolution file gave stands over the control file's values.
+    const RZ::Resolution_Entry* irf = p.Res != 0 ? &RZ::Resolution_Of(k) : nullptr;
+    if (irf && irf->Wave_Given) {
+      ratio = p.Weights(2);
+    } else {
+      p.Lambda1 = lambda1;
+      p.Lambda2 = lambda2;
+    }
+    if (!irf || !irf->Cthm_Given) p.Cthm = cthm;
+    if (!irf || !irf->Rpolarz_Given) p.Rpolarz = rpolarz;
     if (p.muR(1) < 0.0f) {
       p.Iabscor = 4;
       p.muR(1) = -p.muR(1);
@@ -124,16 +137,27 @@ bool read_pattern_lines() {
   }
 
   // cycle and range lines
+  // A value that the pattern's resolution file gave (its range, the PSD value of its geometry) becomes the larger
+  // of the file's and the one read; a value the file did not give is the one read, never the preset.
+  const auto store_range = [](int k, const float (&r)[5]) {
+    RD::Pattern_Record& p = RD::Pattern(k);
+    const RZ::Resolution_Entry* irf = p.Res != 0 ? &RZ::Resolution_Of(k) : nullptr;
+    const bool range = irf && irf->Range_Given, geometry = irf && irf->Geometry_Given;
+    float* const to[5] = {&p.Thmin, &p.Step, &p.Thmax, &p.PSD, &p.Sent0};
+    const bool given[5] = {range, range, range, geometry, false};
+    for (int i = 0; i < 5; ++i) *to[i] = given[i] ? std::max(r[i], *to[i]) : r[i];
+  };
+  float range[5] = {};
   if (single_form) {
-    RD::Pattern_Record& p = RD::Pattern(1);
-    if (!read_data_line("iffffffffff", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl, p.Thmin, p.Step,
-                        p.Thmax, p.PSD, p.Sent0))
+    if (!read_data_line("iffffffffff", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl, range[0], range[1],
+                        range[2], range[3], range[4]))
       return false;
+    store_range(1, range);
   } else {
     if (!read_data_line("ifffff", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl)) return false;
     for (int k = 1; k <= run.NPATT; ++k) {
-      RD::Pattern_Record& p = RD::Pattern(k);
-      if (!read_data_line("fffff", p.Thmin, p.Step, p.Thmax, p.PSD, p.Sent0)) return false;
+      if (!read_data_line("fffff", range[0], range[1], range[2], range[3], range[4])) return false;
+      store_range(k, range);
     }
   }
   if (run.Eps < 0.001f) run.Eps = 0.01f;
@@ -262,6 +286,38 @@ bool optional_pair_present(bool& ok) {
   return true;
 }
 
+// The additional background profiles of pattern k: their number and coefficients, the codes, and the codes of
+// their files when the writer's comment line announces them.
+bool read_background_profiles(RD::Pattern_Record& p, int k) {
+  float v[RD::N_BACK_FILES] = {}, c[RD::N_BACK_FILES] = {};
+  int n = 0;
+  if (!read_data_line("iffffffffff", n, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9])) return false;
+  if (n > RD::N_BACK_FILES) {
+    set_error(100, {" Too many profiles contributing to background of pattern# " + i3(k)});
+    return false;
+  }
+  p.N_Back_Profiles = n;
+  if (!read_data_line("ffffffffff", c[0], c[1], c[2], c[3], c[4], c[5], c[6], c[7], c[8], c[9])) return false;
+  for (int j = 1; j <= n; ++j) {
+    p.Glb(RD::glb::Back_Profile_First - 1 + j) = v[j - 1];
+    p.Glb_Code(RD::glb::Back_Profile_First - 1 + j) = c[j - 1];
+  }
+  if (n >= 1) apply_keyword(p, "add_back", RD::glb::Back_Profile_First, RD::glb::Back_Profile_First - 1 + n);
+  std::string record;
+  if (!read_raw(record)) {
+    set_end_of_file();
+    return false;
+  }
+  if (vx::rt::index(record, "Codes") == 0) {
+    push_back_line();
+    return true;
+  }
+  TT::Advance_Line_Counter(1);
+  echo(record);
+  auto& f = p.Back_File_Codes;
+  return read_data_line("9999999999", f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10));
+}
+
 bool read_pattern_block(int k) {
   RD::Pattern_Record& p = RD::Pattern(k);
   if (!read_data_line("ffffffffi", p.Glb(RD::glb::Zero), p.Glb_Code(RD::glb::Zero), p.Glb(RD::glb::SyCos),
@@ -284,7 +340,7 @@ bool read_pattern_block(int k) {
     apply_keyword(p, "", "Microabs", RD::glb::P0, RD::glb::Tau);
   }
   for (auto& c : p.Back_File_Codes) c = "";
-  if (p.More == 2 || p.More == 3) gate("background profiles of a pattern (More 2 or 3)");
+  if ((p.More == 2 || p.More == 3) && !read_background_profiles(p, k)) return false;
 
   const int nba = p.Nba * p.Nba_Sign;
   bool polynomial = true;
@@ -434,6 +490,9 @@ void Read_Control_File(std::optional<int> plot_request) {
   run.Refine_Pattern.fill(1);
   V.Line_Counter = 1;
   run.Previous_Chi2 = 1.0e8f;
+  // Every job reads its instrument afresh: nothing of an earlier job's resolution files stays in force.
+  RZ::Reset_Resolution_Variables();
+  Vardex_Background_Profiles::Reset_Background_Profiles();
   // Written only where they differ: the records of unused phases and patterns keep their pages unwritten.
   for (int ph = 1; ph <= D::NPHT; ++ph) {
     const auto& kept = Vardex_Run_Data::Phase(ph).Kept_Cell;
@@ -652,7 +711,28 @@ void Read_Control_File(std::optional<int> plot_request) {
     for (auto& p : RD::Pattern) p.Dum3_Factor = 1.0f;
   if (run.Nph == 0) run.Nph = 1;
 
-  // Background points and excluded regions
+  // Resolution-file names
+  {
+    int consumed = 0;
+    for (int j = 1; j <= run.NPATT; ++j) {
+      if (RD::Pattern(j).Res == 0) continue;
+      if (!read_raw_skipping_comments(text, consumed)) {
+        TT::Advance_Line_Counter(consumed);
+        set_error(100, {" Error reading the name of resolution file of pattern " + i3(j)});
+        return;
+      }
+      const std::string name = vx::rt::trim(text);
+      FE::Set_Resolution_File_Name(j, name);
+      if (!file_exists(name)) {
+        TT::Advance_Line_Counter(consumed);
+        set_error(100, {" The IRF file: " + name + " does not exist! -> Pattern#" + i3(j)});
+        return;
+      }
+    }
+    TT::Advance_Line_Counter(consumed);
+  }
+
+  // Background points and excluded regions, and the resolution file of each pattern
   for (int j = 1; j <= run.NPATT; ++j) {
     RD::Pattern_Record& p = RD::Pattern(j);
     if (p.Nba < 0) {
@@ -671,6 +751,13 @@ void Read_Control_File(std::optional<int> plot_request) {
                       "  Maximum number of excl. regions/pattern: " + i4(D::IEXCL), " Too many excluded regions "});
       return;
     }
+    if (p.Res == 0) {
+      // A pattern without a file keeps nothing of an earlier pattern's or job's instrument.
+      RZ::Clear_Resolution(j);
+      continue;
+    }
+    RZ::Read_Resolution_File(j, Echo_Unit);
+    if (FE::Error_Flag) return;
   }
 
   // Output-flag lines
@@ -681,6 +768,7 @@ void Read_Control_File(std::optional<int> plot_request) {
                              run.NLI, p.Prf, p.Ins, run.Rpa, run.Sym, p.Hkl, p.Fou, run.Sho, p.Ana))
       return;
     if (refuse_most_negative(line, {{7, p.Ls2}, {10, p.Prf}})) return;
+    if (p.Res != 0 && p.Ioc == 0) p.Ioc = 1;
     gate_output_flags(1);
   } else {
     if (!read_data_line("iiiiii", run.Mat, run.Pcr, run.NLI, run.Rpa, run.Sym, run.Sho)) return;
@@ -691,6 +779,7 @@ void Read_Control_File(std::optional<int> plot_request) {
                                p.Ana))
         return;
       if (refuse_most_negative(line, {{5, p.Ls2}, {7, p.Prf}})) return;
+      if (p.Res != 0 && p.Ioc == 0) p.Ioc = 1;
       gate_output_flags(j);
     }
   }

@@ -11,7 +11,7 @@ namespace Vardex_Instrumental_Widths {
 
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace RD = Vardex_Run_Data;
-namespace RF = Vardex_Resolution_File;
+namespace RZ = Vardex_Resolution_File;
 
 namespace {
 
@@ -26,19 +26,19 @@ constexpr float Phi_Gauss = 0.9394373f;
 
 // Interpolation row of a table at position x: the first row i with P(i) <= x < P(i+1) and its fraction; rows
 // outside give the first or last row whole. False when the positions leave x in no interval.
-bool interval(const RF::Resolution_Entry& e, float x, int& i, float& f) {
-  const int rows = std::min(e.Table_Rows, RF::Max_Table_Rows);
+bool interval(const RZ::Resolution_Entry& e, float x, int& i, float& f) {
+  const int rows = std::min(e.Table_Rows, RZ::Max_Table_Rows);
   if (rows <= 0) return false;
-  if (x < e.Table(1, RF::col::Position)) {
+  if (x < e.Table(1, RZ::col::Position)) {
     i = 1, f = 0.0f;
     return true;
   }
-  if (x >= e.Table(rows, RF::col::Position)) {
+  if (x >= e.Table(rows, RZ::col::Position)) {
     i = rows, f = 0.0f;
     return true;
   }
   for (int j = 1; j < rows; ++j) {
-    const float p0 = e.Table(j, RF::col::Position), p1 = e.Table(j + 1, RF::col::Position);
+    const float p0 = e.Table(j, RZ::col::Position), p1 = e.Table(j + 1, RZ::col::Position);
     if (p0 <= x && x < p1) {
       i = j, f = (x - p0) / (p1 - p0);
       return true;
@@ -47,7 +47,7 @@ bool interval(const RF::Resolution_Entry& e, float x, int& i, float& f) {
   return false;
 }
 
-float at(const RF::Resolution_Entry& e, int i, float f, int column) {
+float at(const RZ::Resolution_Entry& e, int i, float f, int column) {
   const float v = e.Table(i, column);
   if (f == 0.0f) return v;
   return v + (e.Table(i + 1, column) - v) * f;
@@ -55,7 +55,7 @@ float at(const RF::Resolution_Entry& e, int i, float f, int column) {
 
 // Reflection r of pattern n within the run arrays, which hold as many rows and patterns as the job allocated.
 bool in_arrays(int n, int r) {
-  return n >= 1 && n <= RF::Max_Resolution_Patterns && r >= 1 && r <= D::GGI.extent(1) && n <= D::GGI.extent(2);
+  return n >= 1 && n <= RZ::Max_Resolution_Patterns && r >= 1 && r <= D::GGI.extent(1) && n <= D::GGI.extent(2);
 }
 
 }  // namespace
@@ -74,8 +74,8 @@ void Voigt_Breadth_Split(float H, float eta, float& HG, float& HL) {
 
 Instrumental_Terms Terms_At_Reflection(int n, int k, float x, float t2, float t1, float c) {
   Instrumental_Terms t;
-  if (n < 1 || n > RF::Max_Resolution_Patterns || (k != 1 && k != 2)) return t;
-  const RF::Resolution_Entry& e = RF::Resolution_Of(n);
+  if (n < 1 || n > RZ::Max_Resolution_Patterns || (k != 1 && k != 2)) return t;
+  const RZ::Resolution_Entry& e = RZ::Resolution_Of(n);
   const int res = RD::Pattern(n).Res;
   const float U = e.Instrument_UVWXYZ(1, k), V = e.Instrument_UVWXYZ(2, k), W = e.Instrument_UVWXYZ(3, k);
   const float X = e.Instrument_UVWXYZ(4, k), Y = e.Instrument_UVWXYZ(5, k), Z = e.Instrument_UVWXYZ(6, k);
@@ -107,13 +107,13 @@ Instrumental_Terms Terms_At_Reflection(int n, int k, float x, float t2, float t1
       int i = 0;
       float f = 0.0f;
       if (!interval(e, x, i, f)) return t;
-      const float g = at(e, i, f, RF::col::Gauss);
+      const float g = at(e, i, f, RZ::col::Gauss);
       t.ggi = g * g;
-      t.cci = at(e, i, f, RF::col::Lorentz);
+      t.cci = at(e, i, f, RZ::col::Lorentz);
       t.widths = true;
       if (res == 8) {
-        t.sl = at(e, i, f, RF::col::S_L);
-        t.dl = at(e, i, f, RF::col::D_L);
+        t.sl = at(e, i, f, RZ::col::S_L);
+        t.dl = at(e, i, f, RZ::col::D_L);
         t.asymmetry = true;
       }
       return t;
@@ -123,8 +123,8 @@ Instrumental_Terms Terms_At_Reflection(int n, int k, float x, float t2, float t1
   }
   t.widths = true;
   if (e.Asym_Given) {
-    t.sl = e.Table(1, RF::col::S_L);
-    t.dl = e.Table(1, RF::col::D_L);
+    t.sl = e.Table(1, RZ::col::S_L);
+    t.dl = e.Table(1, RZ::col::D_L);
     t.asymmetry = true;
   }
   return t;
@@ -145,25 +145,25 @@ void Resolution_At_Reflection(int n, int k, int r, float x, float t2, float t1, 
 
 Tof_Terms Terms_At_D_Spacing(int n, float d) {
   Tof_Terms t;
-  if (n < 1 || n > RF::Max_Resolution_Patterns) return t;
-  const RF::Resolution_Entry& e = RF::Resolution_Of(n);
+  if (n < 1 || n > RZ::Max_Resolution_Patterns) return t;
+  const RZ::Resolution_Entry& e = RZ::Resolution_Of(n);
   int i = 0;
   float f = 0.0f;
   // The tables share one position column, so one interval serves them all.
   if (!interval(e, d, i, f)) return t;
   if (e.SigGam_Table) {
     t.sig_gam = true;
-    t.sig2 = at(e, i, f, RF::col::Gauss);
-    t.gamma = at(e, i, f, RF::col::Lorentz);
+    t.sig2 = at(e, i, f, RZ::col::Gauss);
+    t.gamma = at(e, i, f, RZ::col::Lorentz);
   }
   if (e.AlfBet_Table) {
     t.alf_bet = true;
-    t.alpha = at(e, i, f, RF::col::Alpha);
-    t.beta = at(e, i, f, RF::col::Beta);
+    t.alpha = at(e, i, f, RZ::col::Alpha);
+    t.beta = at(e, i, f, RZ::col::Beta);
   }
   if (e.Shift_Table) {
     t.shift = true;
-    t.shift_us = at(e, i, f, RF::col::Shift);
+    t.shift_us = at(e, i, f, RZ::col::Shift);
   }
   return t;
 }

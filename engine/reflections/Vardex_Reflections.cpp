@@ -16,6 +16,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -32,6 +33,7 @@ namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
 namespace CS = ORVL_Crystallographic_Symmetry;
+namespace IW = Vardex_Instrumental_Widths;
 
 // The slots hold A..F after reading: A, B, C, then the kl, hl, hk coefficients.
 M3<float> Metric_Matrix(int phase, int pattern) {
@@ -77,7 +79,6 @@ void gate_generation(int pattern, int phase) {
     FE::Stop_Not_Available("reflection generation from a magnetic (Shubnikov) group");
   if (ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15))
     FE::Stop_Not_Available("reflection generation of magnetic phases (lattice conditions only)");
-  if (p.Res != 0) FE::Stop_Not_Available("Res " + std::to_string(p.Res) + " (instrumental resolution at a reflection)");
   if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
     FE::Stop_Not_Available("strain, size and shift models in reflection generation");
 }
@@ -338,6 +339,8 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       D::CCI(n, P) = 0.0f;
       D::ALFI(n, P) = 0.0f;
       D::BETI(n, P) = 0.0f;
+      // The instrument's share of the widths, per wavelength (2theta patterns: other units are gated above).
+      if (pat.Res != 0) IW::Resolution_At_Reflection(P, wc, n, r, tan_t * tan_t, tan_t, cos_t);
 
       // Width step; the phase has no strain, size or layer term (gated above).
       const float eps = 0.0f, beta = 0.0f;

@@ -5,6 +5,7 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -17,6 +18,7 @@ namespace Vardex_Setup::detail {
 
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Setup_Writes;
+namespace RZ = Vardex_Resolution_File;
 using Vardex_Constants::Rpa_Unit;
 using Vardex_Constants::Symmetry_Unit;
 
@@ -114,6 +116,9 @@ void user_scattering_factors(int pattern) {
     else if (s.Kind == 2) Vardex_Scattering_Data::Report_Missing_Coefficients(k, pattern);
   }
   const bool factors = p.Job == 0 || p.Job == 2 || kinds != 0 || std::abs(p.Job) == 4;
+  // Electrons see no anomalous terms: the Mott-Bethe factor is built from the X-ray coefficients alone.
+  if (p.Nsc > 0 && std::abs(p.Job) == 4)
+    for (int k = 1; k <= n; ++k) p.Scat(k).Value1 = p.Scat(k).Value2 = 0.0f;
   Report_Scattering_Factors(pattern, factors);
   // Scattering lengths carry no form-factor coefficients. Tabulated factors (Nsc < 0) keep their tables.
   if (!factors && p.Nsc > 0)
@@ -171,8 +176,7 @@ void Global_Options_And_Controls() {
     if (RD::Pattern(p).Nsc != 0) user_scattering_factors(p);
 
   for (int p = 1; p <= run.NPATT; ++p)
-    if (RD::Pattern(p).Res != 0)
-      FE::Stop_Not_Available("Res " + std::to_string(RD::Pattern(p).Res) + " (instrumental resolution file)");
+    if (RD::Pattern(p).Res != 0) RZ::Write_Resolution_Report(p);
   Report_Refined_Count();
 }
 

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "cycle/Vardex_Background_Filter.hpp"
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "rt/array.hpp"
 #include "rt/intrinsics.hpp"
@@ -30,12 +32,14 @@ namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace MG = orvl_math_general;
+namespace BP = Vardex_Background_Profiles;
 
 namespace {
 
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Correction_Unit;
 using Vardex_Constants::Bac_Unit;
+using Vardex_Constants::Pi_F;
 // First global parameter slot of the background (coefficients or heights of the background points).
 
 // Rows of a point column that may be written: the pattern's points, never past what the array holds.
@@ -219,6 +223,8 @@ void chebychev_background(int n) {
   const RD::Pattern_Record& p = RD::Pattern(n);
   const float mid = (p.Thmax + p.Thmin) / 2.0f;
   const float width = p.Thmax - p.Thmin;
+  // The series lives on the scale from Thmin to Thmax: a range of no width leaves it no points to tell apart.
+  if (!(width != 0.0f)) FE::Fatal_Stop(" Chebychev background over a range of no width: Thmax must differ from Thmin ", 1);
   const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
   for (int i = 1; i <= m; ++i) {
     // A range of no width puts every point at its middle.
@@ -229,6 +235,60 @@ void chebychev_background(int n) {
     for (int k = 1; k <= 23; ++k) bk += background_coefficient(p, k + 1) * std::cos(static_cast<float>(k) * t);
     D::BK(i, n) = bk;
   }
+}
+
+// The Debye-like terms added to the polynomial: c_m sin(u)/u, u = Q r_m, Q = 4 pi sin(theta) / lambda; a term of
+// vanishing argument adds its amplitude.
+void debye_background(int n) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  if (p.Lambda1 == 0.0f) return;
+  const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
+  for (int i = 1; i <= m; ++i) {
+    const float q = 4.0f * Pi_F * MG::sind_sp(D::TXV(i, n) * 0.5f) / p.Lambda1;
+    float add = 0.0f;
+    for (int k = 0; k <= 5; ++k) {
+      const float c = p.Glb(RD::glb::Debye_Amp_First + k);
+      const float u = q * p.Glb(RD::glb::Debye_Dist_First + k);
+      add += std::fabs(u) < 1.0e-4f ? c : c * std::sin(u) / u;
+    }
+    D::BK(i, n) += add;
+  }
+}
+
+// The Fourier filter of the background needs a window of a point or more, and its power of 2 within the points
+// dimension.
+void fourier_filter_check(const RD::Pattern_Record& p) {
+  // A window below one point removes no frequency, and one below 0 would raise every weight above 1.
+  if (!(p.Fourier_Window >= 1.0f))
+    FE::Fatal_Stop(" Window for Fourier filtering below one point: give a window of 1 or more ", 1);
+  const int m = Vardex_Background_Filter::Filter_Length(p.NPTS, p.Fourier_Window);
+  if (m > D::MaxPOINT) {
+    FE::Write_Message(" Too many data points for Fourier filtering, NPTS= ", p.NPTS, 0.0f, 1);
+    FE::Write_Message("                                          FWINDOW= ", 0, p.Fourier_Window, 2);
+    FE::Write_Message(" Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)= ", m, 0.0f, 1);
+    FE::Write_Message(" M(2^k) should be less than ", D::MaxPOINT, 0.0f, 1);
+    FE::Fatal_Stop(" You should diminish your maximum 2Theta/TOF/En ! ", 1);
+  }
+}
+
+// The profiles read and their coefficients and codes, on the listing.
+void report_background_profiles(int n) {
+  const RD::Pattern_Record& p = RD::Pattern(n);
+  const int count = std::clamp(p.N_Back_Profiles, 0, RD::N_BACK_FILES);
+  std::vector<float> c, codes;
+  for (int k = 1; k <= count; ++k) {
+    c.push_back(p.Glb(RD::glb::Back_Profile_First - 1 + k));
+    codes.push_back(p.Glb_Code(RD::glb::Back_Profile_First - 1 + k));
+  }
+  vx::rt::write(Listing_Unit, "(/,a,i2)", " => Additional background profiles read : ", count);
+  vx::rt::write(Listing_Unit, "(a)", "    Coefficients of the linear combination and codes : ");
+  vx::rt::write(Listing_Unit, "(10f12.4)", c);
+  vx::rt::write(Listing_Unit, "(10f12.4)", codes);
+  vx::rt::write_line(Listing_Unit, "");
+  for (int k = 1; k <= count; ++k)
+    vx::rt::write(Listing_Unit, "(a,i1,a,a)", "    Background profile #", k, " read from file: ",
+                  BP::File_Name(k).trimmed());
+  vx::rt::write_line(Listing_Unit, " ");
 }
 
 // 18 terms of a cosine series in the abscissa, taken in degrees.
@@ -380,30 +440,42 @@ void Pattern_Parameters_And_Data(int pattern) {
     build_calculated_abscissae(pattern);
   }
 
-  if (p.Nba == 2 && p.Nba_Sign < 0) FE::Stop_Not_Available("Nba -2 (background by Fourier filtering)");
+  if (p.Nba == 2 && p.Nba_Sign < 0) fourier_filter_check(p);
 }
 
 void Initial_Background(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   if (p.Int != 0) return;
-  if (p.More == 2 || p.More == 3) FE::Stop_Not_Available("background profiles of a pattern (More 2 or 3)");
-
   const int nba = RD::Signed_Nba(p);
+  const bool profiles = p.More == 2 || p.More == 3;
+  // The cycles evaluate the profiles' sum with the background formula or points; a background file or the
+  // Fourier-filtered background is not evaluated again, so refined coefficients would not take effect.
+  if (profiles && (nba == 1 || nba == -2))
+    FE::Stop_Not_Available("background profiles with a background file or Fourier filtering (More " +
+                           std::to_string(p.More) + ", Nba " + std::to_string(nba) + ")");
+  if (profiles) {
+    BP::Read_Background_Profiles(pattern);
+    report_background_profiles(pattern);
+  }
+
   if (nba == 0 || nba == -3) {
     polynomial_background(pattern);
   } else if (nba == -1) {
-    FE::Stop_Not_Available("Nba -1 (Debye-like background terms)");
+    polynomial_background(pattern);
+    debye_background(pattern);
   } else if (nba == -5) {
     chebychev_background(pattern);
   } else if (nba == -4) {
     cosine_background(pattern);
-  } else if (nba == -2) {
-    FE::Stop_Not_Available("Nba -2 (background by Fourier filtering)");
-  } else if (nba == 1) {
+  } else if (nba == 1 || nba == -2) {
     background_file(pattern);
   } else {
     if (nba <= -6) spline_background(pattern);
     else Vardex_Cycle_Background::Interpolate_Lines(pattern);
+  }
+  if (profiles) {
+    const int m = rows(D::BK, std::min(p.NPTS, D::TXV.extent(1)));
+    for (int i = 1; i <= m; ++i) D::BK(i, pattern) += BP::Profile_Sum(i, pattern);
   }
 }
 

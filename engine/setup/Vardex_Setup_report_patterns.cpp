@@ -236,7 +236,25 @@ void Report_Scattering_Factors(int pattern, bool factors) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   line(Listing_Unit, factors ? " => Scattering factors ==>" : " => Scattering lengths (real & imaginary parts) ==>");
   // Tabulated factors (Nsc < 0) are listed as tables of their own.
-  if (p.Nsc < 0) return;
+  if (p.Nsc < 0) {
+    vx::rt::write(Listing_Unit, "(/,a,/)", "     *(Tables for Linear Interpolation)*");
+    const int n = std::min(-p.Nsc, RD::N_SCAT);
+    for (int k = 1; k <= n; ++k) {
+      const RD::Scattering_Entry& s = p.Scat(k);
+      vx::rt::write(Listing_Unit, "(a,a,a,f10.6,a,f10.6)", " => For ", s.Symbol.view(), " Dfp=", s.Value1, " Dfpp=",
+                    s.Value2);
+      vx::rt::write(Listing_Unit, "(a,/)", " =>  R*=1000/d       F(R*)   ");
+      const int rows = std::clamp(s.N_Table, 0, static_cast<int>(s.Table.size()));
+      for (int r = 1; r <= rows; ++r)
+        vx::rt::write(Listing_Unit, "(4x,f10.5,4x,f10.5)", s.Abscissa(r), s.Table(r));
+      line(Listing_Unit, " ");
+    }
+    return;
+  }
+  if (std::abs(p.Job) == 4) {
+    line(Listing_Unit, " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
+    line(Listing_Unit, "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
+  }
   const int n = std::min(p.Nsc, RD::N_SCAT);
   for (int k = 1; k <= n; ++k) {
     const RD::Scattering_Entry& s = p.Scat(k);

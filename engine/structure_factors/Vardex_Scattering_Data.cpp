@@ -150,8 +150,17 @@ bool earlier_phase_took_species(int pattern, int phase) {
   return false;
 }
 
-void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser, int anode, int& m) {
+void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser, int anode, int& m, bool electrons) {
   vx::rt::write(Listing_Unit, "(/,a,/)", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)");
+  if (electrons) {
+    vx::rt::write(Listing_Unit, "(a)",
+                  "    These coefficients are used together with the Mott-Bethe formula { fe(s) = 0.023934 * "
+                  "(Z-fx(s))/s^2 } ");
+    vx::rt::write(Listing_Unit, "(a)", "    for calculating Electron Diffraction Scattering Factors.");
+    vx::rt::write(Listing_Unit, "(a,/)",
+                  "    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= "
+                  "Sum{a(i)exp(-b(i)*s^2)}+c  ");
+  }
   const int jbt = RD::Phase(phase).Jbt;
   const bool combined = std::abs(jbt) == 10 || std::abs(jbt) == 15 || jbt == -6;
   for (int j = 1; j <= natoms; ++j) {
@@ -170,6 +179,8 @@ void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser,
       fill_xray_words(k, pattern, row);
       Writable_Slot(k, pattern).Symbol = CT::Xray_FF_Table(row).Key;
       dispersion_terms(CT::Xray_FF_Table(row).Z, anode, Writable_Slot(k, pattern).Value1, Writable_Slot(k, pattern).Value2);
+      // Electrons are scattered by the potential: the Mott-Bethe factor has no anomalous terms.
+      if (electrons) Writable_Slot(k, pattern).Value1 = Writable_Slot(k, pattern).Value2 = 0.0f;
       write_xray_line(Species_Name(k, pattern).view(), k, pattern);
       continue;
     }
@@ -215,7 +226,6 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
   radiation = std::abs(radiation);
   const bool neutron = (radiation & ~2) == 1;
   const int jbt = RD::Phase(phase).Jbt;
-  if (radiation == 4) FE::Stop_Not_Available("electron scattering factors (Jtyp 4)");
   if (neutron && magnetic_kind(jbt))
     FE::Stop_Not_Available("magnetic form factors (Jbt " + std::to_string(jbt) + ")");
   if (nuser > RD::N_SCAT) too_many_species();
@@ -231,7 +241,7 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
   if (neutron)
     neutron_species(pattern, first_atom, natoms, nuser, m);
   else
-    xray_species(pattern, phase, first_atom, natoms, nuser, anode, m);
+    xray_species(pattern, phase, first_atom, natoms, nuser, anode, m, radiation == 4);
   V.Species_Count(pattern) = m;
 }
 

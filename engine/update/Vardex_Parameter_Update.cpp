@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "cycle/Vardex_Background_Filter.hpp"
 #include "cycle/Vardex_Phase_Agreement.hpp"
 #include "dimensions/Vardex_Dimensions_update.hpp"
 #include "cycle/Vardex_Reliability_Factors.hpp"
@@ -35,6 +36,7 @@ namespace {
 
 namespace RD = Vardex_Run_Data;
 namespace FE = Vardex_Front_End;
+namespace FB = Vardex_Background_Filter;
 
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
@@ -195,7 +197,13 @@ void Write_New_Parameters(int cycle, int state) {
     Report_Out_Of_Limits(Summary_Flag, Out_Of_Limit_Count, run.N_Refined);
   Vardex_Restraint_Reports::Write_Chi2_Lines(Listing_Flag, Summary_Flag);
   Vardex_Phase_Agreement::Phase_Agreement_Factors(Listing_Flag ? RD::L_True : RD::L_False, cycle);
-  // The Fourier filter of the background (Nba -2) is refused before the cycles.
+  // The Fourier-filtered backgrounds take the residual of this cycle.
+  if (run.Cry == 0)
+    for (int p = 1; p <= run.NPATT; ++p) {
+      const RD::Pattern_Record& t = RD::Pattern(p);
+      if (run.Refine_Pattern(p) == 0 || t.Nba != 2 || t.Nba_Sign != -1) continue;
+      FB::Background_Fourier_Filter(p, 4 * (t.NPTS + static_cast<int>(std::lround(t.Fourier_Window))));
+    }
 }
 
 }  // namespace Vardex_Parameter_Update

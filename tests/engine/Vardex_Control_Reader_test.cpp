@@ -414,8 +414,6 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
        "Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
       {"Nre 2", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   2   0   0   0\n"),
        "Nre not 0 (parameter limits)"},
-      {"Res 1", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(8, "1")),
-       "Res not 0 (instrumental resolution files)"},
       {"Uni 1", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "1")),
        "Uni not 0 (scattering variables other than 2theta)"},
       {"Npr 4", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "4")), "Npr 4 (peak shape)"},
@@ -653,6 +651,12 @@ TEST(Read_Pattern_Blocks, InstrumentAndBackgroundLines) {
       {"microabsorption, fixed", 1, 0, "VARY P0\nFIX Microabs\n", "5\n0 0 0 0 0 0 0 0 1\n0.1 11 0.2 0 0.3 0\n" + pair,
        {{10, 0.1f}, {12, 0.3f}}, {{10, 0.0f}, {11, 0.0f}}, 5},
       {"More 4 adds no line", 1, 0, "", "5\n0 0 0 0 0 0 0 0 4\n" + pair, {{14, 1.0f}}, {}, 5},
+      {"two background profiles with their file codes", 1, 0, "",
+       "5\n0 0 0 0 0 0 0 0 2\n   2   0.7000  1.3000\n  41.00  51.00\n"
+       "! Codes of files containing additional background profiles\n    bp_a  bp_b\n" + pair,
+       {{291, 0.7f}, {292, 1.3f}, {14, 1.0f}}, {{291, 41.0f}, {292, 51.0f}}, 5},
+      {"a background profile freed by add_back, no file codes", 1, 0, "VARY add_back\n",
+       "5\n0 0 0 0 0 0 0 0 3\n0.1 0 0.2 0 0.3 0\n 1 0.5\n 0\n" + pair, {{291, 0.5f}, {12, 0.3f}}, {{291, 1.0f}}, 5},
   };
   for (const Case& c : cases) {
     Outcome r = read_pcr(file_with_block(c.job, c.nba, c.vary_fix, c.block), "nacl_n");
@@ -666,12 +670,19 @@ TEST(Read_Pattern_Blocks, InstrumentAndBackgroundLines) {
   EXPECT_EQ(RD::Pattern(1).Fourier_Window, 0.5f);
 }
 
-TEST(Read_Pattern_Blocks, BackgroundProfilesAreGated) {
-  Scratch_Folder folder("reader_block_gate");
-  Outcome r = read_pcr(file_with_block(1, 0, "", "5\n0 0 0 0 0 0 0 0 2\n1 1.0\n0\n"), "nacl_n");
-  EXPECT_EQ(r.stop, 1);
-  EXPECT_EQ(r.screen, std::vector<std::string>{
-                          " => Not available in this build: background profiles of a pattern (More 2 or 3)"});
+// The file codes of the profiles; more than ten profiles are an input error, storing none past the slots.
+TEST(Read_Pattern_Blocks, BackgroundProfileLines) {
+  Scratch_Folder folder("reader_block_profiles");
+  const std::string pair = "1 2 3 4 5 6\n0 0 0 0 0 0\n";
+  Outcome r = read_pcr(file_with_block(1, 0, "", "5\n0 0 0 0 0 0 0 0 2\n2 0.7 1.3\n0 0\n! Codes\n bp_a bp_b\n" + pair),
+                       "nacl_n");
+  EXPECT_TRUE(reached_phases(r));
+  EXPECT_EQ(RD::Pattern(1).N_Back_Profiles, 2);
+  EXPECT_EQ(RD::Pattern(1).Back_File_Codes(1).trimmed(), "bp_a");
+  EXPECT_EQ(RD::Pattern(1).Back_File_Codes(2).trimmed(), "bp_b");
+  r = read_pcr(file_with_block(1, 0, "", "5\n0 0 0 0 0 0 0 0 2\n11 1 2 3 4 5 6 7 8 9 10\n0\n" + pair), "nacl_n");
+  EXPECT_EQ(r.error, 100);
+  EXPECT_EQ(r.errors, std::vector<std::string>{" Too many profiles contributing to background of pattern#   1"});
 }
 
 TEST(Read_Pattern_Blocks, AnEarlierJobsIntegratedIntensityFlagIsNotKept) {

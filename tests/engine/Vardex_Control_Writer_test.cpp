@@ -296,6 +296,7 @@ struct Round_Trip_Case {
   const char* from = nullptr;    // and a line replaced
   const char* to = nullptr;      // by this one
   const char* shows = nullptr;   // a line the written file has
+  const char* extra = nullptr;   // a file of the test data that the job reads as well
 };
 
 std::string edited(const Round_Trip_Case& k) {
@@ -357,10 +358,21 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       {"nacl_n.pcr", "", "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00",
        "!  Zero_ph\n  0.010000  0.000000  0.000000\n  0.00  0.00  0.00\n", "   0   7   0   0   0\n",
        "   0   7   0   0   1\n", "      0.010000      0.000000      0.000000"},
+      // resolution files: a keyword file and a table
+      {"nacl_n_irf1.pcr", "", nullptr, nullptr, nullptr, nullptr, "nacl_n_irf_res1.irf", "nacl_n_irf_res1.irf"},
+      {"nacl_n_irf4.pcr", "", nullptr, nullptr, nullptr, nullptr, "nacl_n_irf_res4.irf", "nacl_n_irf_res4.irf"},
+      // the series and the Debye-like terms of the background (their Eps of 0.002 has no place in the F5.2 field)
+      {"nacl_n_chebychev.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", nullptr, "nacl_n_chebychev.dat"},
+      {"nacl_n_cosine.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", nullptr, "nacl_n_cosine.dat"},
+      {"nacl_n_debye.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", nullptr, "nacl_n_debye.dat"},
+      // two additional background profiles with the codes of their files
+      {"nacl_n_profiles.pcr", "", nullptr, nullptr, "  40  0.002", "  40  0.01 ", "      nacl_bp1  nacl_bp2",
+       "nacl_n_profiles.dat"},
   };
   for (const Round_Trip_Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + " " + k.title);
     Scratch_Folder folder("writer_round_trip");
+    if (k.extra) engine_test::write_file(k.extra, read_text(Data_Dir + k.extra));
     const std::string control = edited(k);
     ASSERT_EQ(read_job(control, "job"), 0) << control;
     Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = 3.25f;
@@ -1122,7 +1134,7 @@ TEST_F(Control_Writer, BackgroundKindsComeBack) {
     RD::Pattern_Record& p = RD::Pattern(1);
     p.Nba = std::abs(k.nba);
     p.Nba_Sign = k.nba < 0 ? -1 : 1;
-    p.More = k.more == 3 ? 1 : k.more;  // background profiles (More 2 and 3) are refused by the reader
+    p.More = k.more == 3 ? 1 : k.more;  // background profiles: the round trip of nacl_n_profiles.pcr
     p.Fourier_Window = 12.5f;
     for (int i = 10; i <= 40; ++i) {
       p.Glb(i) = 1.0f + 0.25f * static_cast<float>(i);

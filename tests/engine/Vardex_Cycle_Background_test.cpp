@@ -1,7 +1,8 @@
-// Background at the start of a cycle: the polynomial and the point list against their formulas, the clipping
-// of calculated backgrounds and the kinds this build does not evaluate.
+// Background at the start of a cycle: the polynomial, the series, the Debye-like terms and the point list against
+// their formulas, the clipping of calculated backgrounds and the kinds this build does not evaluate.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -112,6 +113,54 @@ TEST(Cycle_Background, PolynomialAgainstItsFormula) {
       const double x = static_cast<double>(D::TXV(i, 1));
       const double want = polynomial_reference(c.s, static_cast<double>(c.bkpos), x);
       EXPECT_NEAR(static_cast<double>(D::BK(i, 1)), want, 2.0e-5 * std::max(1.0, std::fabs(want)))
+          << c.what << " point " << i << " x " << x;
+    }
+  }
+}
+
+// The series kinds and the Debye-like terms against their formulas in double; the Chebychev points outside the
+// range take the ends of the scale.
+TEST(Cycle_Background, SeriesAndDebyeTermsAgainstTheirFormulas) {
+  constexpr double pi = 3.14159265358979323846;
+  struct Case {
+    const char* what;
+    int nba;
+    std::vector<double> s;  // slots from 14 on
+  };
+  const Case cases[] = {
+      {"cosine series", -4, {100, 10, -8, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2}},
+      {"Chebychev series", -5, {100, 10, -8, 6, 4, -2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 3}},
+      {"Debye-like terms", -1, {100, -5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, -25, 0, 0, 0, 7, 2.8, 3.9, 0, 0, 0, 0.0}},
+  };
+  for (const Case& c : cases) {
+    Arrays arrays;
+    RD::Pattern_Record& p = pattern(10.0f, 2.5f, 40);
+    set_kind(p, c.nba);
+    p.Bkpos = 50.0f;
+    p.Lambda1 = 1.54f;
+    for (size_t k = 0; k < c.s.size(); ++k) p.Glb(14 + static_cast<int>(k)) = static_cast<float>(c.s[k]);
+    // Two points beyond the range on either side.
+    D::TXV(1, 1) = 2.0f;
+    D::TXV(40, 1) = 120.0f;
+    Evaluate_Background(1);
+    const double lo = static_cast<double>(p.Thmin), hi = static_cast<double>(p.Thmax);
+    for (int i = 1; i <= p.NPTS; ++i) {
+      const double x = static_cast<double>(D::TXV(i, 1));
+      double want = 0.0;
+      if (c.nba == -4) {
+        for (int m = 0; m < 18; ++m) want += c.s[static_cast<size_t>(m)] * std::cos(m * x * pi / 180.0);
+      } else if (c.nba == -5) {
+        const double u = std::clamp(2.0 * (x - (lo + hi) / 2.0) / (hi - lo), -1.0, 1.0);
+        for (int m = 0; m < 24; ++m) want += c.s[static_cast<size_t>(m)] * std::cos(m * std::acos(u));
+      } else {
+        want = polynomial_reference(std::vector<double>(c.s.begin(), c.s.begin() + 12), 50.0, x);
+        const double q = 4.0 * pi * std::sin(x * pi / 360.0) / 1.54;
+        for (int j = 0; j < 6; ++j) {
+          const double a = c.s[static_cast<size_t>(12 + j)], r = c.s[static_cast<size_t>(18 + j)];
+          want += r != 0.0 ? a * std::sin(q * r) / (q * r) : a;
+        }
+      }
+      EXPECT_NEAR(static_cast<double>(D::BK(i, 1)), want, 2.0e-4 * std::max(1.0, std::fabs(want)))
           << c.what << " point " << i << " x " << x;
     }
   }
@@ -246,15 +295,6 @@ TEST(Cycle_Background, Gates) {
     std::string line;
   };
   const Case cases[] = {
-      {"Debye", [](RD::Pattern_Record& p) { set_kind(p, -1); }, " => Not available in this build: Nba -1 (Debye-like background terms)"},
-      {"cosine", [](RD::Pattern_Record& p) { set_kind(p, -4); },
-       " => Not available in this build: Nba -4 (cosine Fourier background in the cycles)"},
-      {"Chebychev", [](RD::Pattern_Record& p) { set_kind(p, -5); },
-       " => Not available in this build: Nba -5 (Chebychev background in the cycles)"},
-      {"profiles More 2", [](RD::Pattern_Record& p) { p.More = 2; },
-       " => Not available in this build: background profiles of a pattern (More 2 or 3)"},
-      {"profiles More 3", [](RD::Pattern_Record& p) { p.More = 3; },
-       " => Not available in this build: background profiles of a pattern (More 2 or 3)"},
       {"origin at 0", [](RD::Pattern_Record& p) { p.Bkpos = 0.0f; p.Glb(15) = 1.0f; },
        " =>  Background polynomial with its origin at 0: give a non-zero Bkpos"},
   };
@@ -298,10 +338,18 @@ TEST(Cycle_Background, DerivativesAgainstCentralDifferences) {
       {"lines, dense points", 8, 3, 0.0f, {9.0f, 10.1f, 10.3f, 10.35f, 14.0f, 14.00005f, 22.0f, 40.0f}, {1, 2, 4, 8, 16, 3, 9, 27}, 1},
       {"lines in TXV", 3, 3, 0.0f, {12.0f, 15.0f, 18.0f}, {50, 80, 20}, 0},
       {"lines clipped", 3, 1, 62.0f, {12.0f, 15.0f, 18.0f}, {50, 80, 20}, 1},
+      {"cosine series", -4, 3, 0.0f, {}, {90, 8, -6, 5, -4, 3, -2, 1, 0.5f, -0.5f, 0.25f, 0.2f, -0.1f, 0.1f, 0.05f, 0.02f, 0.01f, 0.005f}, 1},
+      {"Chebychev series", -5, 3, 0.0f, {},
+       {90, 8, -6, 5, -4, 3, -2, 1, 0.5f, -0.5f, 0.25f, 0.2f, -0.1f, 0.1f, 0.05f, 0.02f, 0.01f, 0.005f, 0.004f, 0.003f, 0.002f, 0.001f, -0.001f, 0.0005f},
+       1},
+      // The last distance is 0: the term is its amplitude, flat in the distance.
+      {"Debye-like terms", -1, 3, 0.0f, {},
+       {120, -15, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, -25, 10, 5, 2, 30, 2.8f, 3.9f, 5.6f, 1.5f, 7.0f, 0.0f}, 1},
   };
   for (const Case& c : cases) {
     Arrays arrays;
     RD::Pattern_Record& p = pattern(10.0f, 0.5f, 40, c.job);
+    p.Lambda1 = 1.54f;
     if (c.ymax > 0.0f) p.Ymax = c.ymax;
     p.Step_Constant = c.step_constant;
     p.Bkpos = 25.0f;
@@ -310,8 +358,8 @@ TEST(Cycle_Background, DerivativesAgainstCentralDifferences) {
     for (size_t k = 0; k < c.s.size(); ++k) p.Glb(14 + static_cast<int>(k)) = c.s[k];
     const int last_slot = 13 + static_cast<int>(c.s.size());
     for (int i = 1; i <= p.NPTS; ++i) {
-      vx::rt::FVec<int, 12> slot{};
-      vx::rt::FVec<float, 12> value{};
+      Vardex_Cycle_Background::Derivative_Slots slot{};
+      Vardex_Cycle_Background::Derivative_Values value{};
       const int count = Background_Derivatives(1, i, slot, value);
       for (int sl = 14; sl <= last_slot; ++sl) {
         float analytic = 0.0f;

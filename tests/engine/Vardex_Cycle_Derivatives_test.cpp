@@ -49,6 +49,8 @@ bool set_up_job(const std::string& pcr, const std::string& dat) {
   const std::string bac = dat.substr(0, dat.size() - 4) + ".bac";
   if (std::filesystem::exists(Data_Dir + bac))
     engine_test::write_file(bac.substr(bac.find_last_of('/') + 1), read_text(Data_Dir + bac));
+  // So do the additional background profiles of the NaCl job that has them.
+  for (const char* profile : {"nacl_bp1.bac", "nacl_bp2.bac"}) engine_test::write_file(profile, read_text(Data_Dir + profile));
   const int err = engine_test::read_and_set_up_job(code);
   EXPECT_EQ(err, 0) << engine_test::read_text("reader.txt");
   return err == 0;
@@ -307,6 +309,15 @@ const Kind Kinds[] = {
     {"derivatives/nacl_file.pcr", "nacl_n_file.dat", "abscissa scale of the file", 4, 0.0f, 1.5e-4f, 8, 1e-2},
     {"derivatives/nacl_file.pcr", "nacl_n_file.dat", "abscissa shift of the file", 5, 0.0f, 0.02f, 8, 1e-2},
     {"nacl_n_spline.pcr", "nacl_n_points.dat", "height of an inner point, Nba -6", 4, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_chebychev.pcr", "nacl_n_chebychev.dat", "Chebychev c0", 2, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_chebychev.pcr", "nacl_n_chebychev.dat", "Chebychev c3", 5, 0.0f, 10.0f, 8, 1e-3},
+    {"nacl_n_cosine.pcr", "nacl_n_cosine.dat", "cosine c1", 3, 0.0f, 10.0f, 8, 1e-3},
+    {"nacl_n_cosine.pcr", "nacl_n_cosine.dat", "cosine c5", 7, 0.0f, 10.0f, 8, 1e-3},
+    {"nacl_n_debye.pcr", "nacl_n_debye.dat", "Debye amplitude", 4, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_n_profiles.pcr", "nacl_n_profiles.dat", "coefficient of a background profile", 5, 0.1f, 0.5f, 8, 1e-3},
+    // The derivative in a distance is a difference of two near terms, cos u - sin(u)/u, of arguments u up to 30
+    // taken in single precision: a few 1e-6 of u in each leave about 1e-3 of it.
+    {"nacl_n_debye.pcr", "nacl_n_debye.dat", "Debye distance", 6, 0.01f, 0.0f, 8, 3e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "Zero", 1, 0.0f, 0.015f, 12, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b0", 2, 0.1f, 10.0f, 8, 1e-3},
     {"derivatives/pbso4_xray.pcr", "derivatives/pbso4_xray.dat", "background b1", 3, 0.1f, 10.0f, 8, 1e-3},

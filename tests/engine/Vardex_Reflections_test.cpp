@@ -431,7 +431,6 @@ TEST(Generate_Reflections, GatedPaths) {
        "reflection generation from a magnetic (Shubnikov) group"},
       {"magnetic", [] { RD::Phase(1).Jbt = 10; RD::Phase(1).Magnetic_Symbol = 1; },
        "reflection generation of magnetic phases (lattice conditions only)"},
-      {"Res", [] { RD::Pattern(1).Res = 1; }, "Res 1 (instrumental resolution at a reflection)"},
       {"strain", [] { RD::Phase(1).Str = 1; }, "strain, size and shift models in reflection generation"},
       {"size", [] { RD::Phase(1).Size_Model = 1; }, "strain, size and shift models in reflection generation"},
       {"shift", [] { RD::Phase(1).ModS = 1; }, "strain, size and shift models in reflection generation"},

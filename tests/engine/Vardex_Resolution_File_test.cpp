@@ -24,7 +24,7 @@
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace RF = Vardex_Resolution_File;
+namespace RZ = Vardex_Resolution_File;
 namespace IW = Vardex_Instrumental_Widths;
 using engine_test::file_lines;
 using engine_test::Scratch_Folder;
@@ -42,16 +42,16 @@ class Job {
     RD::Set_Control_Defaults();
     RD::Run.NPATT = npatt;
     FE::Init_Engine_Error();
-    RF::Reset_Resolution_Variables();
+    RZ::Reset_Resolution_Variables();
     vx::rt::OpenOptions o;
     o.status = "replace";
     o.action = "write";
     vx::rt::open(7, "job.out", o);
   }
   ~Job() {
-    vx::rt::close(RF::Resolution_Unit);
+    vx::rt::close(RZ::Resolution_Unit);
     vx::rt::close(7);
-    RF::Reset_Resolution_Variables();
+    RZ::Reset_Resolution_Variables();
     for (int n = 1; n <= FE::NPATT_FILES; ++n) files().Resolution_File_Name(n) = "";
     FE::Init_Engine_Error();
   }
@@ -68,7 +68,7 @@ class Job {
   // Reads pattern n; the stop code when the reader ended the run.
   std::optional<int> read(int n) {
     try {
-      RF::Read_Resolution_File(n);
+      RZ::Read_Resolution_File(n);
     } catch (const vx::rt::Stop_Request& s) {
       return s.code();
     }
@@ -93,7 +93,7 @@ TEST(Read_Resolution_File, ConstantWavelengthFileWithOneParameterLine) {
   job.irf(1, "cw.irf", 1);
   ASSERT_FALSE(job.read(1).has_value());
   const RD::Pattern_Record& p = RD::Pattern(1);
-  const RF::Resolution_Entry& e = RF::Resolution_Of(1);
+  const RZ::Resolution_Entry& e = RZ::Resolution_Of(1);
   EXPECT_FLOAT_EQ(p.Lambda1, 1.54056f);
   EXPECT_FLOAT_EQ(p.Lambda2, 1.54439f);
   EXPECT_FLOAT_EQ(p.Weights(1), 1.0f);
@@ -108,8 +108,8 @@ TEST(Read_Resolution_File, ConstantWavelengthFileWithOneParameterLine) {
     EXPECT_FLOAT_EQ(e.Instrument_UVWXYZ(i, 1), expected[i - 1]) << i;
     EXPECT_FLOAT_EQ(e.Instrument_UVWXYZ(i, 2), expected[i - 1]) << i;
   }
-  EXPECT_EQ(RF::Resolution_Title.trimmed(), "Hand-written CW resolution file, one parameter line");
-  EXPECT_FALSE(RF::Resolution_Keep_Open);
+  EXPECT_EQ(RZ::Resolution_Title.trimmed(), "Hand-written CW resolution file, one parameter line");
+  EXPECT_FALSE(RZ::Resolution_Keep_Open);
 }
 
 // The keyword lines of a constant-wavelength section, each before the same parameter line.
@@ -140,7 +140,7 @@ TEST(Read_Resolution_File, KeywordLines) {
     RD::Pattern(1).PSD = 0.0f;
     ASSERT_FALSE(job.read(1).has_value()) << c.line;
     const RD::Pattern_Record& p = RD::Pattern(1);
-    const RF::Resolution_Entry& e = RF::Resolution_Of(1);
+    const RZ::Resolution_Entry& e = RZ::Resolution_Of(1);
     EXPECT_EQ(p.Job, c.job) << c.line;
     EXPECT_EQ(p.Ilo, c.ilo) << c.line;
     EXPECT_FLOAT_EQ(p.Rpolarz, c.rpolarz) << c.line;
@@ -160,7 +160,7 @@ TEST(Read_Resolution_File, WaveWithOneValueIsIgnored) {
   job.irf(1, "w.irf", 1);
   RD::Pattern(1).Lambda1 = 0.7f;
   ASSERT_FALSE(job.read(1).has_value());
-  EXPECT_FALSE(RF::Resolution_Of(1).Wave_Given);
+  EXPECT_FALSE(RZ::Resolution_Of(1).Wave_Given);
   EXPECT_FLOAT_EQ(RD::Pattern(1).Lambda1, 0.7f);
 }
 
@@ -224,7 +224,7 @@ TEST(Read_Resolution_File, MissingFileAndPatternBeyondTheStore) {
   EXPECT_TRUE(FE::Error_Flag);
   EXPECT_EQ(FE::Error_Message.trimmed(), "Error opening Instrumental Resolution File: none.irf");
   FE::Init_Engine_Error();
-  RF::Read_Resolution_File(81);
+  RZ::Read_Resolution_File(81);
   EXPECT_TRUE(FE::Error_Flag);
   EXPECT_EQ(FE::Error_Message.trimmed(), "The external instrumental function can be given only for  80 patterns!");
 }
@@ -247,7 +247,7 @@ TEST(Read_Resolution_File, TimeOfFlightCalibrationByWordCount) {
     job.irf(1, "t.irf", c.res, 1);
     RD::Pattern(1).Npr = 9;
     ASSERT_FALSE(job.read(1).has_value()) << c.line;
-    const RF::Resolution_Entry& e = RF::Resolution_Of(1);
+    const RZ::Resolution_Entry& e = RZ::Resolution_Of(1);
     EXPECT_FLOAT_EQ(e.Dtt1_i, c.dtt1) << c.line;
     EXPECT_FLOAT_EQ(e.Dtt2_i, c.dtt2) << c.line;
     EXPECT_FLOAT_EQ(e.Zero_i, c.zero) << c.line;
@@ -260,7 +260,7 @@ TEST(Read_Resolution_File, TimeOfFlightTablesAndTheirLookup) {
   job.copy("tof_res5_tables.irf", "tof.irf");
   job.irf(1, "tof.irf", 5, 1);
   ASSERT_FALSE(job.read(1).has_value());
-  const RF::Resolution_Entry& e = RF::Resolution_Of(1);
+  const RZ::Resolution_Entry& e = RZ::Resolution_Of(1);
   EXPECT_TRUE(e.SigGam_Table && e.AlfBet_Table && e.Shift_Table && e.Range_Given);
   EXPECT_EQ(e.Table_Rows, 3);
   EXPECT_FLOAT_EQ(e.Tof_Min, 2000.0f);
@@ -294,22 +294,22 @@ TEST(Read_Resolution_File, TwoTimeOfFlightPatternsShareOneFile) {
   job.irf(2, "banks.irf", 5, 1);
   job.irf(3, "other.irf", 5, 1);
   ASSERT_FALSE(job.read(1).has_value());
-  EXPECT_TRUE(RF::Resolution_Keep_Open);
+  EXPECT_TRUE(RZ::Resolution_Keep_Open);
   ASSERT_FALSE(job.read(2).has_value());
-  EXPECT_FALSE(RF::Resolution_Keep_Open);
-  EXPECT_FLOAT_EQ(RF::Resolution_Of(1).Tof_Min, 1000.0f);
-  EXPECT_FLOAT_EQ(RF::Resolution_Of(1).Dtt1_i, 6000.0f);
-  EXPECT_FLOAT_EQ(RF::Resolution_Of(2).Tof_Min, 3000.0f);
-  EXPECT_FLOAT_EQ(RF::Resolution_Of(2).Zero_i, 3.0f);
-  EXPECT_EQ(RF::Resolution_Title.trimmed(), "Hand-written TOF file of two banks");
+  EXPECT_FALSE(RZ::Resolution_Keep_Open);
+  EXPECT_FLOAT_EQ(RZ::Resolution_Of(1).Tof_Min, 1000.0f);
+  EXPECT_FLOAT_EQ(RZ::Resolution_Of(1).Dtt1_i, 6000.0f);
+  EXPECT_FLOAT_EQ(RZ::Resolution_Of(2).Tof_Min, 3000.0f);
+  EXPECT_FLOAT_EQ(RZ::Resolution_Of(2).Zero_i, 3.0f);
+  EXPECT_EQ(RZ::Resolution_Title.trimmed(), "Hand-written TOF file of two banks");
   ASSERT_FALSE(job.read(3).has_value());
-  EXPECT_EQ(RF::Resolution_Title.trimmed(), "other title");  // the file opened last heads every report
+  EXPECT_EQ(RZ::Resolution_Title.trimmed(), "other title");  // the file opened last heads every report
 }
 
 TEST(Resolution_At_Reflection, AnalyticTypesAndTheTable) {
   Job job("res_at");
   RD::Pattern(1).Res = 1;
-  auto& e = Vardex_Test_Access::tables<RF::Resolution_Store>().Entry(1);
+  auto& e = Vardex_Test_Access::tables<RZ::Resolution_Store>().Entry(1);
   const float uvw[6] = {0.01f, -0.005f, 0.002f, 0.05f, 0.01f, 0.0f};
   for (int i = 1; i <= 6; ++i) e.Instrument_UVWXYZ(i, 1) = uvw[i - 1];
   const float cos45 = std::cos(0.25f * Vardex_Constants::Pi_F);
@@ -334,7 +334,7 @@ TEST(Resolution_At_Reflection, AnalyticTypesAndTheTable) {
   job.copy("table_res4.irf", "t4.irf");
   job.irf(1, "t4.irf", 4);
   ASSERT_FALSE(job.read(1).has_value());
-  EXPECT_EQ(RF::Resolution_Of(1).Table_Rows, 3);
+  EXPECT_EQ(RZ::Resolution_Of(1).Table_Rows, 3);
   struct Row {
     float x, hg, hl;
   };
@@ -369,7 +369,7 @@ TEST(Write_Resolution_Report, ConstantWavelengthTypeOne) {
   job.irf(1, "cw.irf", 1);
   RD::Pattern(1).Npr = 7;
   ASSERT_FALSE(job.read(1).has_value());
-  RF::Write_Resolution_Report(1);
+  RZ::Write_Resolution_Report(1);
   const std::vector<std::string> expected = file_lines(fixture("cw_res1_report.txt"));
   EXPECT_EQ(job.listing(), expected);
 }
@@ -379,8 +379,8 @@ TEST(Write_Resolution_Report, TimeOfFlightTablesZeroTheAnalyticCoefficients) {
   job.copy("tof_res5_tables.irf", "tof.irf");
   job.irf(1, "tof.irf", 5, 1);
   ASSERT_FALSE(job.read(1).has_value());
-  RF::Write_Resolution_Report(1);
-  const RF::Resolution_Entry& e = RF::Resolution_Of(1);
+  RZ::Write_Resolution_Report(1);
+  const RZ::Resolution_Entry& e = RZ::Resolution_Of(1);
   for (float v : {e.Sig2_i, e.Sig1_i, e.Sig0_i, e.Gamma2_i, e.Gamma1_i, e.Gamma0_i, e.Alpha0_i, e.Beta0_i,
                   e.Alpha1_i, e.Beta1_i})
     EXPECT_EQ(v, 0.0f);

@@ -135,6 +135,31 @@ TEST_F(Species, PbSO4XrayLinesGiveCoefficientsFZeroAndDispersion) {
   EXPECT_EQ(SD::Species_Coef(11, 1, 1), 82.0f);
 }
 
+// Electrons take the X-ray coefficients for the Mott-Bethe factor: the three lines that say so, and every
+// species line with f' and f'' 0.
+TEST_F(Species, ElectronsGetTheMottBetheLinesAndNoDispersion) {
+  phase(1, {{"Na", "NA"}, {"Cl", "CL"}});
+  Outcome o = species(1, 0, 4);
+  EXPECT_EQ(o.stop_code, -1);
+  ASSERT_GE(o.listing.size(), 8u);
+  const Lines want = {
+      " => Scattering coefficients from internal table", "",
+      "", " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)", "",
+      "    These coefficients are used together with the Mott-Bethe formula { fe(s) = 0.023934 * (Z-fx(s))/s^2 } ",
+      "    for calculating Electron Diffraction Scattering Factors.",
+      "    The coefficients {a(i), b(i)} below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ",
+      ""};
+  EXPECT_EQ(Lines(o.listing.begin(), o.listing.begin() + static_cast<long>(want.size())), want);
+  EXPECT_EQ(SD::Species_Count(1), 2);
+  for (int k = 1; k <= 2; ++k) {
+    EXPECT_EQ(SD::Species_Fp(k, 1), 0.0f) << k;
+    EXPECT_EQ(SD::Species_Fpp(k, 1), 0.0f) << k;
+    const std::string& l = o.listing[want.size() + static_cast<size_t>(k) - 1];
+    EXPECT_EQ(l.substr(l.size() - 18), "   0.0000   0.0000") << l;
+  }
+  EXPECT_EQ(SD::Species_Coef(11, 1, 1), 11.0f);
+}
+
 TEST_F(Species, TheAnodeChoosesTheDispersionColumn) {
   struct Case {
     int anode;
@@ -386,7 +411,6 @@ TEST_F(Species, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const Case cases[] = {
-      {4, 0, "NA", "electron scattering factors (Jtyp 4)"},
       {Neutron, 1, "FE", "magnetic form factors (Jbt 1)"},
       {Neutron, -1, "FE", "magnetic form factors (Jbt -1)"},
       {3, 5, "FE", "magnetic form factors (Jbt 5)"},

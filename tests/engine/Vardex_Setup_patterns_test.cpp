@@ -410,6 +410,75 @@ TEST(Setup_Patterns, ChebychevAndCosineBackgrounds) {
   }
 }
 
+// The Fourier filter of 1000 points with a window of 10 takes a power of 2 of 2048: it passes with 2048 points in
+// the arrays and stops with the four lines below that; a window below one point is refused.
+TEST(Setup_Patterns, FourierFilterSizeAndWindow) {
+  struct Case {
+    int max_point;
+    float window;
+    std::optional<int> stop;
+    std::vector<std::string> screen;
+  };
+  const Case cases[] = {
+      {2048, 10.0f, std::nullopt, {}},
+      {2047, 10.0f, 1,
+       {" =>  Too many data points for Fourier filtering, NPTS=    1000",
+        " =>                                           FWINDOW=         10.0000",
+        " =>  Power of 2 higher than 2*(NPTS+FWINDOW)-> M(2^k)=    2048", " =>  M(2^k) should be less than    2047",
+        " =>  You should diminish your maximum 2Theta/TOF/En !"}},
+      {2048, 0.5f, 1, {" =>  Window for Fourier filtering below one point: give a window of 1 or more"}},
+  };
+  for (const Case& c : cases) {
+    Job job("setup_fourier_size", c.max_point);
+    RD::Pattern_Record& p = calculated_pattern(10.0f, 0.1f, 109.9f);
+    p.Nba = 2;
+    p.Nba_Sign = -1;
+    p.Fourier_Window = c.window;
+    EXPECT_EQ(job.run([] { SU::Pattern_Parameters_And_Data(1); }), c.stop) << c.max_point << " " << c.window;
+    EXPECT_EQ(p.NPTS, 1000);
+    EXPECT_EQ(job.screen(), c.screen) << c.max_point << " " << c.window;
+  }
+}
+
+// A Chebychev series over a range of no width has no scale to live on: the run stops.
+TEST(Setup_Patterns, ChebychevBackgroundOverNoRangeStopsTheRun) {
+  Job job("setup_chebychev_no_range");
+  RD::Pattern_Record& p = calculated_pattern(10.0f, 0.5f, 110.0f);
+  p.Nba = 5;
+  p.Nba_Sign = -1;
+  ASSERT_FALSE(job.run([] { SU::Pattern_Parameters_And_Data(1); }).has_value());
+  p.Thmax = p.Thmin;
+  EXPECT_EQ(job.run([] { SU::Initial_Background(1); }), 1);
+  const std::vector<std::string> s = job.screen();
+  ASSERT_FALSE(s.empty());
+  EXPECT_EQ(s.back(), " =>  Chebychev background over a range of no width: Thmax must differ from Thmin");
+}
+
+// The Debye-like terms join the polynomial at every point; a term of distance 0 adds its amplitude.
+TEST(Setup_Patterns, DebyeLikeTermsJoinThePolynomial) {
+  Job job("setup_debye");
+  RD::Pattern_Record& p = calculated_pattern(10.0f, 0.5f, 110.0f);
+  p.Nba = 1;
+  p.Nba_Sign = -1;
+  p.Bkpos = 60.0f;
+  p.Lambda1 = 1.54f;
+  p.Glb(14) = 100.0f;
+  p.Glb(15) = -10.0f;
+  const double c[6] = {40.0, -25.0, 7.0, 0, 0, 0}, r[6] = {2.8, 3.9, 0.0, 1.0, 1.0, 1.0};
+  for (int k = 0; k < 6; ++k) {
+    p.Glb(26 + k) = static_cast<float>(c[k]);
+    p.Glb(32 + k) = static_cast<float>(r[k]);
+  }
+  ASSERT_FALSE(job.all_steps().has_value());
+  for (int i : {1, 37, 101, 150, 201}) {
+    const double x = D::TXV(i, 1);
+    const double q = 4.0 * M_PI * std::sin(x * M_PI / 360.0) / 1.54;
+    double want = 100.0 - 10.0 * (x / 60.0 - 1.0);
+    for (int k = 0; k < 6; ++k) want += q * r[k] != 0.0 ? c[k] * std::sin(q * r[k]) / (q * r[k]) : c[k];
+    EXPECT_TRUE(near_rel(D::BK(i, 1), want, 2.0e-5)) << "point " << i;
+  }
+}
+
 TEST(Setup_Patterns, LinearInterpolationBetweenBackgroundPoints) {
   Job job("setup_linear");
   RD::Pattern_Record& p = calculated_pattern(10.0f, 1.0f, 40.0f);  // 31 points
@@ -623,12 +692,8 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
       {"energy abscissa", [](RD::Pattern_Record& p) { p.Uni = 2; },
        "Uni 2 (scattering variables other than 2theta)"},
       {"integrated intensities", [](RD::Pattern_Record& p) { p.Int = 1; }, "Int not 0 (integrated intensities)"},
-      {"Fourier filtering", [](RD::Pattern_Record& p) { p.Nba = 2, p.Nba_Sign = -1; },
-       "Nba -2 (background by Fourier filtering)"},
-      {"Debye-like terms", [](RD::Pattern_Record& p) { p.Nba = 1, p.Nba_Sign = -1; },
-       "Nba -1 (Debye-like background terms)"},
-      {"background profiles", [](RD::Pattern_Record& p) { p.More = 2; },
-       "background profiles of a pattern (More 2 or 3)"},
+      {"background profiles over a file", [](RD::Pattern_Record& p) { p.More = 2, p.Nba = 1, p.Nba_Sign = 1; },
+       "background profiles with a background file or Fourier filtering (More 2, Nba 1)"},
   };
   for (const Case& c : cases) {
     Job job("setup_gates");

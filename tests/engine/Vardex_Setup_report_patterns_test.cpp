@@ -372,6 +372,45 @@ TEST_F(Report, ScatteringFactorsOrLengths) {
   EXPECT_TRUE(s2.empty());
 }
 
+// Factors given as tables (Nsc < 0): one block per factor, its points and a line with one blank; an electron
+// pattern with coefficients gets the Mott-Bethe note before them.
+TEST_F(Report, ScatteringFactorTablesAndTheElectronNote) {
+  p.Nsc = -2;
+  const int rows[2] = {5, 7};
+  for (int k = 1; k <= 2; ++k) {
+    RD::Scattering_Entry& e = p.Scat(k);
+    e.Symbol = k == 1 ? "Na" : "Cl";
+    e.Value1 = 0.25f * static_cast<float>(k);
+    e.N_Table = rows[k - 1];
+    for (int r = 1; r <= e.N_Table; ++r) {
+      e.Abscissa(r) = 100.0f * static_cast<float>(r);
+      e.Table(r) = 10.0f / static_cast<float>(r + k);
+    }
+  }
+  auto [tables, s1] = written([] { SU::Report_Scattering_Factors(1, true); });
+  Lines want = {" => Scattering factors ==>", "", "     *(Tables for Linear Interpolation)*", ""};
+  for (int k = 1; k <= 2; ++k) {
+    want.push_back(vx::rt::sformat("(a,a,a,f10.6,a,f10.6)", " => For ", k == 1 ? "Na  " : "Cl  ", " Dfp=",
+                                   0.25f * static_cast<float>(k), " Dfpp=", 0.0f));
+    want.push_back(" =>  R*=1000/d       F(R*)   ");
+    want.push_back("");
+    for (int r = 1; r <= rows[k - 1]; ++r)
+      want.push_back(vx::rt::sformat("(4x,f10.5,4x,f10.5)", 100.0f * static_cast<float>(r),
+                                     10.0f / static_cast<float>(r + k)));
+    want.push_back(" ");
+  }
+  EXPECT_EQ(tables, want);
+  EXPECT_TRUE(s1.empty());
+
+  p.Nsc = 1;
+  p.Job = 4;
+  p.Scat(1).Symbol = "na";
+  auto [electrons, s2] = written([] { SU::Report_Scattering_Factors(1, true); });
+  ASSERT_GE(electrons.size(), 3u);
+  EXPECT_EQ(electrons[1], " => Electron diffraction, scattering factors calculated using the Mott formula fe=(Z-fx(s))/s^2");
+  EXPECT_EQ(electrons[2], "    The coefficients below correspond to the calculation of fx(s)= Sum{a(i)exp(-b(i)*s^2)}+c  ");
+}
+
 TEST_F(Report, PatternBannerZeroPointWavelengthAndDisplacement) {
   RD::Run.N_Refined = 11;
   p.Glb(1) = 0.0123f;

@@ -16,21 +16,36 @@ independently of the engine:
   - background b0 + b1 t with t = 2theta / 80 - 1, or with the option "poly12" the twelve-term polynomial
     b1 + b2 t + b3 t^2 + b10 / 2theta (the other terms 0), or with "points" the straight lines between the
     background points (2theta, height) of POINTS, or with "file" FILE_SCALE x bac(2theta) + FILE_OFFSET from the
-    background file bac(2theta) = 100 + 20 cos(2theta / 15), written beside the pattern as OUTPUT with ".bac".
+    background file bac(2theta) = 100 + 20 cos(2theta / 15), written beside the pattern as OUTPUT with ".bac";
+    with "chebychev" the series sum CHEBYCHEV[n] cos(n acos(u)), u = 2 (2theta - 77.5) / 135 from -1 at Thmin to 1
+    at Thmax; with "cosine" the series sum COSINE[j] cos(j 2theta) (2theta in degrees); with "debye" the linear
+    background plus sum c_j sin(Q r_j) / (Q r_j) of DEBYE = (c_j, r_j), Q = 4 pi sin(theta) / lambda; with
+    "profiles" the linear background plus 0.7 p1 + 1.3 p2 (PROFILES) of the two additional background profiles
+    p1(2theta) = 40 exp(-((2theta - 40) / 20)^2) and p2(2theta) = 20 + 10 sin(2theta / 12), written beside the
+    pattern as nacl_bp1.bac and nacl_bp2.bac;
+  - with the option "irf" the peaks carry an instrumental share as well: HG^2 = (U + Ui) tan^2(theta) +
+    (V + Vi) tan(theta) + (W + Wi) and HL = (X + Xi) tan(theta) + (Y + Yi) / cos(theta); the instrument is written
+    beside the pattern twice, as the keyword resolution file OUTPUT with "_res1.irf" (Ui..Yi) and as the table
+    OUTPUT with "_res4.irf" (the instrument's HG and HL sampled every 0.5 degrees over the range and beyond).
 
 Two cut rules are the engine's own, so that the engine can reproduce the file exactly:
   - a reflection enters only when sin(theta)/lambda lies between s_min = max(sin(Thmin/2)/lambda, 0.001)
     and s_max = sin(min((Thmax + w)/2, 1.56207 rad)) / lambda, and its position lies between Thmin and
     min(Thmax + w, 179), where the margin w = 2 Wdt H(theta_h) uses the TCH width at theta_h = Thmax/4
     (the engine takes half of the Bragg angle of Thmax there);
-  - a peak contributes to a point only while (delta / H)^2 <= Wdt^2 (H the TCH width of the peak).
+  - a peak contributes to a point only while (delta / H)^2 <= Wdt^2 (H the TCH width of the peak);
+  - the margin w takes the sample's widths alone, also for the option "irf".
 
 Usage: make_nacl_pattern.py exact OUTPUT [BACKGROUND]   the noise-free pattern (nacl_n.dat)
        make_nacl_pattern.py noisy OUTPUT                the same with Poisson noise from a fixed seed
-BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat) or "file" (nacl_n_file.dat and .bac);
-the linear background when absent.
+BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat), "file" (nacl_n_file.dat and .bac),
+"chebychev", "cosine", "debye" or "profiles" (nacl_n_chebychev.dat, nacl_n_cosine.dat, nacl_n_debye.dat,
+nacl_n_profiles.dat with nacl_bp1.bac and nacl_bp2.bac);
+the linear background when absent; "irf" (nacl_n_irf.dat and its two resolution files) the linear background with
+the instrumental widths.
 """
 import math
+import os
 import random
 import sys
 
@@ -40,10 +55,16 @@ ZERO = 0.020
 B0, B1 = 100.0, -10.0
 POLY12 = {1: 100.0, 2: -10.0, 3: 5.0, 10: 200.0}
 FILE_SCALE, FILE_OFFSET = 1.2, 5.0
+CHEBYCHEV = [100.0, -10.0, 5.0, -3.0, 2.0, -1.0]
+COSINE = [100.0, 10.0, -6.0, 4.0, -2.0, 1.0]
+DEBYE = [(40.0, 2.8), (-25.0, 3.9)]
+PROFILES = [0.7, 1.3]
 POINTS = [(10.0, 112.0), (35.0, 104.0), (60.0, 98.0), (90.0, 101.0), (120.0, 95.0), (145.0, 90.0)]
 BISO = {"Na": 1.60, "Cl": 1.10}
 SCALE = 2.5
 U, V, W, X, Y = 0.10, -0.15, 0.10, 0.0, 0.03
+# The instrument of the option "irf".
+UI, VI, WI, XI, YI = 0.02, -0.03, 0.03, 0.01, 0.02
 
 # Instrument and range, as in the control file nacl_n.pcr.
 LAMBDA = 1.54
@@ -69,11 +90,26 @@ def tch(hg, hl):
     return h, eta
 
 
-def widths(theta):
+INSTRUMENT = False  # set by the option "irf"
+
+
+def instrument_widths(theta):
+    """The instrument's HG and HL."""
+    t = math.tan(theta)
+    hg2 = UI * t * t + VI * t + WI
+    return (math.sqrt(hg2) if hg2 > 0.0 else 0.0), XI * t + YI / math.cos(theta)
+
+
+def widths(theta, instrument=None):
+    if instrument is None:
+        instrument = INSTRUMENT
     t = math.tan(theta)
     hg2 = U * t * t + V * t + W
-    hg = math.sqrt(hg2) if hg2 > 0.0 else 0.0
     hl = X * t + Y / math.cos(theta)
+    if instrument:
+        hg2 += UI * t * t + VI * t + WI
+        hl += XI * t + YI / math.cos(theta)
+    hg = math.sqrt(hg2) if hg2 > 0.0 else 0.0
     return tch(hg, hl)
 
 
@@ -89,7 +125,7 @@ def structure_factor_squared(h, k, l, s):
 
 def limits():
     s_min = max(math.sin(math.radians(T_MIN / 2.0)) / LAMBDA, 0.001)
-    h, _ = widths(math.radians(T_MAX / 4.0))
+    h, _ = widths(math.radians(T_MAX / 4.0), False)
     w = h * WDT * 2.0
     s_max = math.sin(min(math.radians((T_MAX + w) / 2.0), 1.56207)) / LAMBDA
     return s_min, s_max, T_MIN, min(T_MAX + w, 179.0)
@@ -137,12 +173,26 @@ def background_file(x):
     return 100.0 + 20.0 * math.cos(x / 15.0)
 
 
+def background_profiles(x):
+    return [40.0 * math.exp(-((x - 40.0) / 20.0) ** 2), 20.0 + 10.0 * math.sin(x / 12.0)]
+
+
 def background(x, kind):
     t = x / 80.0 - 1.0
     if kind == "file":
         return FILE_SCALE * background_file(x) + FILE_OFFSET
     if kind == "poly12":
         return sum(b * (t ** (m - 1) if m <= 9 else 1.0 / x ** (m - 9)) for m, b in POLY12.items())
+    if kind == "chebychev":
+        u = max(-1.0, min(1.0, 2.0 * (x - (T_MIN + T_MAX) / 2.0) / (T_MAX - T_MIN)))
+        return sum(c * math.cos(n * math.acos(u)) for n, c in enumerate(CHEBYCHEV))
+    if kind == "cosine":
+        return sum(c * math.cos(math.radians(j * x)) for j, c in enumerate(COSINE))
+    if kind == "debye":
+        q = 4.0 * math.pi * math.sin(math.radians(x / 2.0)) / LAMBDA
+        return B0 + B1 * t + sum(c * math.sin(q * r) / (q * r) for c, r in DEBYE)
+    if kind == "profiles":
+        return B0 + B1 * t + sum(c * p for c, p in zip(PROFILES, background_profiles(x)))
     if kind == "points":
         for (x0, y0), (x1, y1) in zip(POINTS, POINTS[1:]):
             if x0 <= x <= x1:
@@ -180,13 +230,33 @@ def poisson(rng, mean):
     return total
 
 
+def write_resolution_files(stem):
+    with open(stem + "_res1.irf", "w") as out:
+        out.write("Instrument of the NaCl pattern, written by tools/engine_fixtures/make_nacl_pattern.py\n")
+        out.write(f"WAVE {LAMBDA:.5f} {LAMBDA:.5f} 0.0\n")
+        out.write(f"THRG {T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}\n")
+        out.write(f"{UI:10.5f}{VI:10.5f}{WI:10.5f}{XI:10.5f}{YI:10.5f}{0.0:10.5f}\n")
+    rows = [T_MIN - 5.0 + 0.5 * i for i in range(int(round((T_MAX - T_MIN + 10.0) / 0.5)) + 1)]
+    with open(stem + "_res4.irf", "w") as out:
+        out.write("Instrument table of the NaCl pattern, written by tools/engine_fixtures/make_nacl_pattern.py\n")
+        out.write(f"WAVE {LAMBDA:.5f} {LAMBDA:.5f} 0.0\n")
+        out.write(f"{len(rows)}\n")
+        for x in rows:
+            hg, hl = instrument_widths(math.radians(x / 2.0))
+            out.write(f"{x:8.2f}{hg:12.7f}{hl:12.7f}\n")
+
+
 def main():
+    global INSTRUMENT
     kind = sys.argv[3] if len(sys.argv) == 4 else "linear"
     if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("exact", "noisy") or kind not in ("linear", "poly12",
-                                                                                          "points", "file"):
+                                                                                          "points", "file", "irf", "chebychev",
+                                                                                          "cosine", "debye",
+                                                                                          "profiles"):
         sys.exit(__doc__)
     if kind != "linear" and sys.argv[1] == "noisy":
         sys.exit(__doc__)
+    INSTRUMENT = kind == "irf"
     values = pattern(kind)
     if sys.argv[1] == "noisy":
         rng = random.Random(SEED)
@@ -194,11 +264,23 @@ def main():
         title = TITLE + f" (Poisson noise, seed {SEED})"
     else:
         texts = [f"{y:12.4f}" for y in values]
-        title = TITLE if kind == "linear" else f"{TITLE} ({kind} background)"
+        title = TITLE if kind == "linear" else (f"{TITLE} (instrumental widths)" if kind == "irf"
+                                                else f"{TITLE} ({kind} background)")
     with open(sys.argv[2], "w") as out:
         out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")
         for i in range(0, len(texts), 10):
             out.write("".join(texts[i:i + 10]) + "\n")
+    if kind == "irf":
+        write_resolution_files(sys.argv[2][:-4])
+    if kind == "profiles":
+        npts = len(values)
+        for k in range(2):
+            col = [f"{background_profiles(T_MIN + i * STEP)[k]:12.5f}" for i in range(npts)]
+            path = os.path.join(os.path.dirname(os.path.abspath(sys.argv[2])), f"nacl_bp{k + 1}.bac")
+            with open(path, "w") as out:
+                out.write(f"Additional background profile {k + 1} of {TITLE}\n")
+                for i in range(0, npts, 10):
+                    out.write("".join(col[i:i + 10]) + "\n")
     if kind == "file":
         npts = len(values)
         bac = [f"{background_file(T_MIN + i * STEP):12.4f}" for i in range(npts)]

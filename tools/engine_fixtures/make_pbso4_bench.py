@@ -6,7 +6,8 @@ The committed PbSO4 control file widened to 10-130 degrees (6001 points at 0.02)
 Lorentzian strain X), and its calculation twin (Job 2: X-rays). The pattern file pbso4_bench.dat is the engine's own
 calculated pattern plus background of the twin: this script first writes a flat placeholder for the twin to
 read, then tools/engine_fixtures/pbso4_bench_pattern.cpp (compiled against a build tree, see its banner)
-replaces it with the calculated counts.
+replaces it with the calculated counts. pbso4_bench_irf.pcr is the instrument variant of the job (a resolution
+file pbso4_bench.irf and a 24-term Chebychev background, 51 refined parameters) on the same pattern.
 Run: python3 tools/engine_fixtures/make_pbso4_bench.py (from the repository root).
 """
 import os
@@ -64,8 +65,25 @@ replace(calc, "   0   7   1   0   1   0   1   0   0   0   0   0   0   0   0   0 
         "   2   7   1   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0")
 replace(calc, "   33    !Number of refined parameters", "    0    !Number of refined parameters")
 
+# The instrument variant: the same job with a resolution file (Res 1, pbso4_bench.irf) and the background as a
+# 24-term Chebychev series (Nba -5): its first six terms take the polynomial's values and codes, the other 18 are
+# refined as parameters 34-51.
+irf = list(job)
+replace(irf, "   0   7   1   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0",
+        ["  0   7   1  -5   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0".rjust(76),
+         "pbso4_bench.irf"])
+replace(irf, "   33    !Number of refined parameters", "   51    !Number of refined parameters")
+i = irf.index("    21.00      31.00      41.00     171.00     181.00     191.00")
+irf[i + 1:i + 1] = sum(([" ".join("%9.3f" % 0.0 for _ in range(6)),
+                         " ".join("%9.2f" % (10.0 * p + 1.0) for p in range(first, first + 6))]
+                        for first in (34, 40, 46)), [])
+IRF = ["PbSO4 cycle benchmark instrument, written by tools/engine_fixtures/make_pbso4_bench.py",
+       "   0.00400  -0.00200   0.00200   0.00000   0.01000   0.00000", ""]
+
 os.makedirs(OUT, exist_ok=True)
-for name, lines in (("pbso4_bench.pcr", job), ("pbso4_bench_calc.pcr", calc)):
+with open(os.path.join(OUT, "pbso4_bench.irf"), "w") as f:
+    f.write("\n".join(IRF))
+for name, lines in (("pbso4_bench.pcr", job), ("pbso4_bench_calc.pcr", calc), ("pbso4_bench_irf.pcr", irf)):
     with open(os.path.join(OUT, name), "w") as f:
         f.write("\n".join(lines[:1] + [BANNER] + lines[1:]))
 

@@ -1,0 +1,110 @@
+#include "pattern_data/Vardex_Background_Profiles.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+
+struct Vardex_Background_Profiles::Background_Profiles_Access {
+  static constexpr Background_Profiles_Variables& Values = Background_Profiles_Store::Values;
+};
+
+namespace Vardex_Background_Profiles {
+
+namespace FE = Vardex_Front_End;
+namespace D = Vardex_Dimensions;
+namespace RD = Vardex_Run_Data;
+
+namespace {
+
+auto& V = Background_Profiles_Access::Values;
+
+[[noreturn]] void stop(const std::string& text) {
+  FE::Fatal_Stop(text, 1);
+  std::abort();  // Fatal_Stop with a stop flag never returns
+}
+
+std::string file_of(int p, int k) {
+  const std::string code = vx::rt::trim(vx::rt::adjustl(RD::Pattern(p).Back_File_Codes(k).view()));
+  // The profile's number in full: a tenth profile is "_10", never a star.
+  if (!code.empty()) return code + ".bac";
+  return FE::Data_File_Name(p).trimmed() + "_" + std::to_string(k) + ".bac";
+}
+
+}  // namespace
+
+void Reset_Background_Profiles() {
+  if (V.Profiles.allocated()) V.Profiles.deallocate();
+  for (auto& n : V.File_Name)
+    if (!n.blank()) n = "";
+}
+
+void Read_Background_Profiles(int p) {
+  const RD::Pattern_Record& pat = RD::Pattern(p);
+  const int count = std::clamp(pat.N_Back_Profiles, 0, RD::N_BACK_FILES);
+  if (!V.Profiles.allocated())
+    V.Profiles.allocate(std::max(D::MaxPOINT, 1), RD::N_BACK_FILES, std::max(D::N_PATT, 1), 0.0f);
+  if (p < 1 || p > V.Profiles.extent(3)) return;
+  // A pattern never stores beyond the points the arrays hold, whatever its count says.
+  const int npts = std::clamp(pat.NPTS, 0, V.Profiles.extent(1));
+  for (int k = 1; k <= count; ++k) {
+    const std::string name = file_of(p, k);
+    V.File_Name(k) = name;
+    vx::rt::OpenOptions o;
+    o.status = "old";
+    o.action = "read";
+    o.position = "rewind";
+    if (!vx::rt::open(Background_Profile_Unit, name, o).ok()) {
+      FE::Write_Line(" Error opening the file: " + name);
+      stop(" Error opening additional background file: " + name);
+    }
+    std::string record;
+    if (pat.Ins == 10) {
+      for (int h = 1; h <= 6; ++h) vx::rt::read_line(Background_Profile_Unit, record);
+      for (int i = 1; i <= npts; ++i) {
+        float x = 0.0f, y = 0.0f;
+        if (vx::rt::read_line(Background_Profile_Unit, record).ok() && vx::rt::read_list_from(record, x, y).ok()) {
+          V.Profiles(i, k, p) = y;
+        } else {
+          V.Profiles(i, k, p) = 0.0f;
+          FE::Write_Line(vx::rt::sformat("(a,i6)", " Read background has been nullified at point: ", i));
+        }
+      }
+    } else {
+      vx::rt::read_line(Background_Profile_Unit, record);
+      std::vector<float> values(static_cast<size_t>(npts), 0.0f);
+      if (!vx::rt::read_list(Background_Profile_Unit, values).ok()) {
+        vx::rt::close(Background_Profile_Unit);
+        FE::Write_Line(" Error reading background profile in the file: " + name);
+        stop(" Error reading background profile in the file: " + name);
+      }
+      for (int i = 1; i <= npts; ++i) V.Profiles(i, k, p) = values[static_cast<size_t>(i - 1)];
+    }
+    vx::rt::close(Background_Profile_Unit);
+  }
+}
+
+float Profile_At(int i, int k, int p) {
+  if (!V.Profiles.allocated() || i < 1 || i > V.Profiles.extent(1) || k < 1 || k > V.Profiles.extent(2) || p < 1 ||
+      p > V.Profiles.extent(3))
+    return 0.0f;
+  return V.Profiles(i, k, p);
+}
+
+float Profile_Sum(int i, int p) {
+  const RD::Pattern_Record& pat = RD::Pattern(p);
+  const int count = std::clamp(pat.N_Back_Profiles, 0, RD::N_BACK_FILES);
+  float s = 0.0f;
+  for (int k = 1; k <= count; ++k) s += pat.Glb(RD::glb::Back_Profile_First - 1 + k) * Profile_At(i, k, p);
+  return s;
+}
+
+}  // namespace Vardex_Background_Profiles

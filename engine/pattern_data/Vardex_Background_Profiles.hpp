@@ -1,0 +1,47 @@
+// Additional background profiles of the patterns (More 2 or 3): the files read and the values kept for the job;
+// owner of Background_Profiles_Store.
+#pragma once
+
+#include "constants/Vardex_Constants.hpp"
+#include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+#include "rt/text.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
+namespace Vardex_Background_Profiles {
+
+struct Background_Profiles_Access;  // this module's write key, defined where it writes
+
+struct Background_Profiles_Variables {
+  // Value at point i of profile k of pattern p, allocated on the first pattern that has profiles in a job.
+  vx::rt::Arr3<float> Profiles;
+  // The files of the pattern read last, in profile order.
+  vx::rt::FVec<vx::rt::Text<512>, Vardex_Run_Data::N_BACK_FILES> File_Name{};
+};
+
+// Written only by this module's files and by the tests' key.
+using Background_Profiles_Store =
+    vx::rt::Owned_State<Background_Profiles_Variables, Background_Profiles_Access, ::Vardex_Test_Access>;
+
+inline constexpr const vx::rt::FVec<vx::rt::Text<512>, Vardex_Run_Data::N_BACK_FILES>& File_Name =
+    Background_Profiles_Store::View.File_Name;
+
+using Vardex_Constants::Background_Profile_Unit;
+
+// Releases the profiles: every job reads its own.
+void Reset_Background_Profiles();
+
+// Reads the N_Back_Profiles files of pattern p (the k-th named by its file code with ".bac", or the data file's
+// name, "_", k and ".bac" when the code is blank): after six header lines one abscissa and value per point when
+// the pattern's Ins is 10 (a point that cannot be read stays 0, told on the screen), else after a title the
+// values of the points as one list. A file that cannot be opened or read stops the run, naming it.
+void Read_Background_Profiles(int p);
+
+// Value at point i of profile k of pattern p; 0 outside what was read.
+float Profile_At(int i, int k, int p);
+
+// The sum over the profiles of pattern p of coefficient (slots 291 on) times profile at point i.
+float Profile_Sum(int i, int p);
+
+}  // namespace Vardex_Background_Profiles
