@@ -20,6 +20,7 @@ namespace KV = Tabrix_Keyword_Vocabulary;
 using Tabrix_Shell::write_info;
 
 constexpr int Keyboard_Unit = 5;
+int session_file_unit = 0;  // the keyword file a file session reads, 0 at the keyboard
 
 void open_record_file() {
   if (record_unit > 0) vx::rt::close(record_unit);
@@ -81,6 +82,23 @@ void run_write_cell(const std::string& line) {
   Tabrix_Cell::volume_calculation("out");
 }
 
+// In a keyword file the UNIT values are the next line, which is never offered as a keyword line; a file without
+// it cannot give the contents, so the run stops.
+std::string unit_line_of_file() {
+  std::string next;
+  if (session_file_unit > 0 && vx::rt::read_line(session_file_unit, next).code == 0) {
+    next = vx::rt::trim(vx::rt::upper(vx::rt::adjustl(next.substr(0, std::min<std::size_t>(256, next.size())))));
+    if (next.substr(0, 4) == "UNIT") {
+      write_info(std::string("  > ").append(next));
+      write_info("");
+      return next.substr(4);
+    }
+  }
+  constexpr std::string_view missing = "  ! UNIT string is missing ! ";
+  write_info(missing, static_cast<int>(missing.size()));
+  Tabrix_Shell::end_program(1);
+}
+
 // The crystal-data keywords at the prompt: the values are taken, and what the calculations would do with them
 // at once is refused while those calculations are not built. False for any other keyword.
 bool run_crystal_data(std::string_view name, const std::string& line) {
@@ -97,6 +115,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     bool taken = false;
     if (name == "SFAC") {
       taken = CD::sfac_keyword(line, words, [] {
+        if (!keyboard_mode) return unit_line_of_file();
         write_info("");
         write_info("  > Enter UNIT values:  ");
         const std::string units = vx::rt::upper(Tabrix_Shell::read_keyboard_line());
@@ -270,22 +289,33 @@ void take_keyword_line(const std::string& line) {
   Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
 }
 
-void interactive_mode() {
-  keyboard_mode = true;
-  open_record_file();
+void interactive_mode(std::string_view source, int file_unit) {
+  Tabrix_Debug::trace_routine(std::string("interactive_mode (").append(vx::rt::trim(source)).append(")"));
+  const bool from_keyboard = source != "file";
+  keyboard_mode = from_keyboard;
+  session_file_unit = from_keyboard ? 0 : file_unit;
+  if (from_keyboard) open_record_file();
   for (;;) {
-    write_info("");
-    write_info(" > Enter keyword: ", 18);
     std::string typed;
-    // Reading directly: the end of the keyboard input at the prompt ends the session as XX does.
-    for (;;) {
-      if (vx::rt::read_line(Keyboard_Unit, typed).code != 0) write_output_files_notes();
-      if (vx::rt::len_trim(typed) != 0) break;
+    if (from_keyboard) {
+      write_info("");
+      write_info(" > Enter keyword: ", 18);
+      // Reading directly: the end of the keyboard input at the prompt ends the session as XX does.
+      for (;;) {
+        if (vx::rt::read_line(Keyboard_Unit, typed).code != 0) write_output_files_notes();
+        if (vx::rt::len_trim(typed) != 0) break;
+      }
+    } else {
+      // A read error ends the file as its end does: no line is taken twice and none is guessed.
+      if (vx::rt::read_line(file_unit, typed).code != 0) {
+        session_file_unit = 0;
+        return;
+      }
     }
     std::string line;
     switch (filter_line(typed, line)) {
       case Line_Action::Skip: continue;
-      case Line_Action::End_Session: return;
+      case Line_Action::End_Session: session_file_unit = 0; return;
       case Line_Action::End_Program: write_output_files_notes();
       case Line_Action::Keyword:
         apply_shortcuts(line);

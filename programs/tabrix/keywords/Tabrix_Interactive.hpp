@@ -22,9 +22,10 @@ void apply_shortcuts(std::string& line);
 // The identification and the answer for a line that holds a keyword.
 void take_keyword_line(const std::string& line);
 
-// A keyboard session: returns at an end word that ends the session; ends the program at "XX", "QQ", "00" and at
-// the end of the keyboard input.
-void interactive_mode();
+// A session: "keyboard" prompts and records the lines in tabrix.qvl; "file" reads the keyword file open on
+// file_unit, line by line, and ends at its end. Returns at an end word that ends the session; ends the program at
+// "XX", "QQ", "00" and at the end of the keyboard input.
+void interactive_mode(std::string_view source = "keyboard", int file_unit = 0);
 // The closing notes; ends the program.
 [[noreturn]] void write_output_files_notes();
 
