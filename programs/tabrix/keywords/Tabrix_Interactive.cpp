@@ -82,23 +82,6 @@ void run_write_cell(const std::string& line) {
   Tabrix_Cell::volume_calculation("out");
 }
 
-// In a keyword file the UNIT values are the next line, which is never offered as a keyword line; a file without
-// it cannot give the contents, so the run stops.
-std::string unit_line_of_file() {
-  std::string next;
-  if (session_file_unit > 0 && vx::rt::read_line(session_file_unit, next).code == 0) {
-    next = vx::rt::trim(vx::rt::upper(vx::rt::adjustl(next.substr(0, std::min<std::size_t>(256, next.size())))));
-    if (next.substr(0, 4) == "UNIT") {
-      write_info(std::string("  > ").append(next));
-      write_info("");
-      return next.substr(4);
-    }
-  }
-  constexpr std::string_view missing = "  ! UNIT string is missing ! ";
-  write_info(missing, static_cast<int>(missing.size()));
-  Tabrix_Shell::end_program(1);
-}
-
 // The crystal-data keywords at the prompt: the values are taken, and what the calculations would do with them
 // at once is refused while those calculations are not built. False for any other keyword.
 bool run_crystal_data(std::string_view name, const std::string& line) {
@@ -115,7 +98,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     bool taken = false;
     if (name == "SFAC") {
       taken = CD::sfac_keyword(line, words, [] {
-        if (!keyboard_mode) return unit_line_of_file();
+        if (!keyboard_mode) return unit_line_of_file(session_file_unit);
         write_info("");
         write_info("  > Enter UNIT values:  ");
         const std::string units = vx::rt::upper(Tabrix_Shell::read_keyboard_line());
@@ -149,10 +132,35 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   return true;
 }
 
-// DEBUG, DEBUG_2, DEBUG_3 and DEBUG_OFF (also written DEBUG 2 ON, DEBUG OFF ...): the trace is opened before the
-// switches change, so a trace opened here has no level line in its header.
-void debug_keyword(KV::Outside_Kind kind, const std::vector<std::string>& words) {
-  using K = KV::Outside_Kind;
+// Every default again, then the settings file again; the session keeps its keyboard and its record.
+void reset_session() {
+  const bool keyboard = keyboard_mode;
+  Tabrix_Settings::set_global_defaults();
+  Tabrix_Settings::read_setting_file();
+  keyboard_mode = keyboard;
+  // The file may have switched the trace on.
+  if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
+}
+
+}  // namespace
+
+std::string unit_line_of_file(int unit) {
+  std::string next;
+  if (unit > 0 && vx::rt::read_line(unit, next).code == 0) {
+    next = vx::rt::trim(vx::rt::upper(vx::rt::adjustl(next.substr(0, std::min<std::size_t>(256, next.size())))));
+    if (next.substr(0, 4) == "UNIT") {
+      write_info(std::string("  > ").append(next));
+      write_info("");
+      return next.substr(4);
+    }
+  }
+  constexpr std::string_view missing = "  ! UNIT string is missing ! ";
+  write_info(missing, static_cast<int>(missing.size()));
+  Tabrix_Shell::end_program(1);
+}
+
+void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vector<std::string>& words) {
+  using K = Tabrix_Keyword_Vocabulary::Outside_Kind;
   if (kind == K::Debug_1 && !words.empty()) {
     if (words[0] == "OFF") kind = K::Debug_Off;
     if (words[0] == "2") kind = K::Debug_2;
@@ -179,18 +187,6 @@ void debug_keyword(KV::Outside_Kind kind, const std::vector<std::string>& words)
   write_info("");
   if (kind == K::Debug_1) Tabrix_Debug::write_debug_settings();
 }
-
-// Every default again, then the settings file again; the session keeps its keyboard and its record.
-void reset_session() {
-  const bool keyboard = keyboard_mode;
-  Tabrix_Settings::set_global_defaults();
-  Tabrix_Settings::read_setting_file();
-  keyboard_mode = keyboard;
-  // The file may have switched the trace on.
-  if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
-}
-
-}  // namespace
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
   line = std::string(typed.substr(0, std::min<std::size_t>(256, typed.size())));

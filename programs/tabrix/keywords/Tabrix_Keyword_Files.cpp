@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -56,22 +57,18 @@ Input_Kind input_kind(std::string_view name) {
   return Input_Kind::Keyword_File;
 }
 
-void read_keywords_from_file(std::string_view file_name) {
+bool read_keywords_from_file(std::string_view file_name) {
   Tabrix_Debug::trace_routine("read_keywords_from_file");
   file_from_command_line = vx::rt::len_trim(file_name) != 0;
   const std::string name = file_from_command_line ? vx::rt::trim(file_name) : ask_file_name();
-  if (name.empty()) return;
+  if (name.empty()) return false;
   write_info("");
   write_info(std::string("  Input TABRIX file: ").append(vx::rt::lower(name)));
   write_info("");
   const Input_Kind kind = input_kind(name);
   if (kind == Input_Kind::Ins_Res || kind == Input_Kind::Pcr || kind == Input_Kind::Cif) {
     Tabrix_Shell::not_available(std::string("structure-file inputs (").append(name).append(")"));
-    return;
-  }
-  if (kind != Input_Kind::Qvl || !file_from_command_line) {
-    Tabrix_Shell::not_available(std::string("the batch run of keyword files (").append(name).append(")"));
-    return;
+    return false;
   }
   const int unit = vx::rt::free_unit();
   if (unit < 0 || vx::rt::open(unit, name, {.status = "old", .action = "read"}).error()) {
@@ -79,10 +76,16 @@ void read_keywords_from_file(std::string_view file_name) {
     write_info(std::string(" => The keyword file ").append(name).append(" cannot be read."));
     write_info("");
     Tabrix_Shell::path_refused = true;
-    return;
+    return false;
   }
-  Tabrix_Interactive::interactive_mode("file", unit);
-  vx::rt::close(unit);
+  if (kind == Input_Kind::Qvl && file_from_command_line) {
+    Tabrix_Interactive::interactive_mode("file", unit);
+    vx::rt::close(unit);
+    return false;
+  }
+  Tabrix_Batch::read_qvl_input_file(unit);
+  Tabrix_Batch::read_input_file_keywords();
+  return true;
 }
 
 }  // namespace Tabrix_Keyword_Files

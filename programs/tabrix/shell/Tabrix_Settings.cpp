@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
@@ -750,6 +751,7 @@ void set_global_defaults() {
   Tabrix_Interactive::expert_mode = false;
   Tabrix_Interactive::keyboard_mode = false;
   Tabrix_Interactive::CIF_output = false;
+  Tabrix_Batch::keyword_requests.clear();
 }
 
 void get_X_radiation(std::string_view code) {

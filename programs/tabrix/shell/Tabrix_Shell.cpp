@@ -3,6 +3,7 @@
 #include <string>
 
 #include "help/Tabrix_Banner.hpp"
+#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -361,7 +362,7 @@ void start_menu() {
       Tabrix_Interactive::interactive_mode();
     } else if (choice == "2") {
       Tabrix_Interactive::keyboard_mode = false;
-      Tabrix_Keyword_Files::read_keywords_from_file("");
+      if (Tabrix_Keyword_Files::read_keywords_from_file("")) Tabrix_Batch::run_keywords();
     } else if (choice == "3") {
       not_available("the user's guide");
     } else if (choice == "4") {
@@ -429,7 +430,8 @@ int tabrix_main() {
     case Main_Word::None: start_menu(); break;
     case Main_Word::Input_File:
       // A missing file has been reported: its name is asked for.
-      Tabrix_Keyword_Files::read_keywords_from_file(command.input_file_name);
+      // A keyword file read into requests is run too, so that none of them is dropped unsaid.
+      if (Tabrix_Keyword_Files::read_keywords_from_file(command.input_file_name)) Tabrix_Batch::run_keywords();
       Tabrix_Interactive::write_output_files_notes();
     default:
       not_available(one_shot_name(word));

@@ -374,16 +374,18 @@ TEST_F(TabrixRunTest, TheKindOfAnInputFileDecidesHowItIsRead) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"x.cif", "structure-file inputs (x.cif)"},     {"x.ins", "structure-file inputs (x.ins)"},
       {"X.RES", "structure-file inputs (X.RES)"},     {"x.pcr", "structure-file inputs (x.pcr)"},
-      {"x.txt", "the batch run of keyword files (x.txt)"},
-      {"x.cells.qvl", "the batch run of keyword files (x.cells.qvl)"},  // the first point decides
+      {"x.txt", ""}, {"x.cells.qvl", ""},  // batch runs: the first point decides
   };
   for (const auto& [name, what] : cases) {
     { std::ofstream(work_ / name) << "cell 5\n"; }
     tabrix_test::Run r = Tabrix({name});
-    EXPECT_EQ(r.status, 1) << name;
-    EXPECT_EQ(count_containing(r.log, Refused), 1) << name;
-    EXPECT_EQ(count_containing(r.log, Refused + what), 1) << name;
-    EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 0) << name;
+    EXPECT_EQ(r.status, what.empty() ? 0 : 1) << name;
+    EXPECT_EQ(count_containing(r.log, Refused), what.empty() ? 0 : 1) << name;
+    if (!what.empty()) {
+      EXPECT_EQ(count_containing(r.log, Refused + what), 1) << name;
+    }
+    EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), what.empty() ? 1 : 0) << name;
+    EXPECT_EQ(count_containing(r.log, "    >> Input command: CELL 5"), 0) << name;  // never as typed
     EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 1) << name;
   }
 }
@@ -391,15 +393,14 @@ TEST_F(TabrixRunTest, TheKindOfAnInputFileDecidesHowItIsRead) {
 TEST_F(TabrixRunTest, AMissingInputFileIsAskedForAgain) {
   { std::ofstream(work_ / "Data.qvl") << "cell 5\n"; }
   // The command line's file is missing: its name is asked for, and a missing answer asks again. A file named at
-  // the prompt is a batch run, whose steps are not built.
+  // the prompt runs as a batch.
   tabrix_test::Run r = Tabrix({"none"}, "nothing\n\ndata\n");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_containing(r.screen, " >>> none.qvl does not exist !"), 1);
   EXPECT_EQ(count_containing(r.log, " >>> nothing.qvl does not exist !"), 1);
   EXPECT_EQ(count_containing(r.log, " >> Enter input file (.QVL): "), 2);
   EXPECT_EQ(count_containing(r.log, "  Input TABRIX file: data.qvl"), 1);
-  EXPECT_EQ(count_containing(r.log, Refused + "the batch run of keyword files (Data.qvl)"), 1);
-  EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 0);
+  EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 1);
   // The other answers at the prompt.
   struct Case {
     std::string keyboard;
@@ -424,14 +425,58 @@ TEST_F(TabrixRunTest, AMissingInputFileIsAskedForAgain) {
   }
 }
 
-TEST_F(TabrixRunTest, MenuChoiceTwoAsksForAKeywordFileAndRefusesItsBatchRun) {
+TEST_F(TabrixRunTest, AKeywordFileFromMenuChoiceTwoRunsInTheBatchOrder) {
+  // The same lines as the typed session: the values as they are read, then the steps in their fixed order, the
+  // cell report before the space-group step, and what is not built refused in its step's place.
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/session_cells.qvl", work_ / "cells.qvl");
+  tabrix_test::Run r = Tabrix({}, "x\n2\ncells\n0\n");
+  EXPECT_EQ(r.status, 1);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "batch_session.log"));
+  EXPECT_EQ(r.screen, r.log);
+}
+
+TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
+  struct Case {
+    std::string file;
+    int status, cells;
+    std::vector<std::string> refused;  // in the order they must come
+  };
+  const std::vector<Case> cases = {
+      {"sg p 21/c\ncell 5 6 7 90 95 90\n", 1, 1, {"the space-group information of SG"}},
+      {"symm x,y,z\nsg p 1\nsize 1 1 1\nchem C2H6O\n", 1, 0,
+       {"the crystal size and volume of SIZE", "the molecular features of SFAC, CONT and CHEM",
+        "the space-group information of SG", "the symmetry operator listing of SYMM"}},
+      {"write_cell\ncell 5\n", 0, 2, {}},
+      {"write_cell\n", 0, 0, {}},  // no cell: the step is skipped
+      {"hkl 1 0 0\n", 0, 0, {}},   // no cell: no d-spacing asked for
+      {"hkl 1 0 0\ncell 5\n", 1, 1, {"the d-spacing of HKL"}},
+      {"sf_hkl 1 1 1\n", 1, 0, {"the structure factor of SF_HKL"}},
+      {"cell 5\nend\nexit\nreset\ncell 6\n", 0, 1, {}},  // read to its end; the last cell is the one listed
+      {"nonsense 1 2\ncell 5\n", 0, 1, {}},                 // an unknown keyword is ignored without a message
+      {"acta\ncell 5\n", 1, 1, {"the keyword ACTA"}},
+      {"write_cell cart\n", 1, 0, {"the cell-metrics file of WRITE_CELL CART"}},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(work_ / "b.txt") << c.file; }
+    tabrix_test::Run r = Tabrix({}, "x\n2\nb.txt\n0\n");
+    EXPECT_EQ(r.status, c.status) << c.file;
+    EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), c.cells) << c.file;
+    EXPECT_EQ(count_containing(r.log, "Unknown"), 0) << c.file;
+    std::vector<std::string> got;
+    for (const std::string& l : r.log) {
+      if (l.find(Refused) != std::string::npos) got.push_back(l.substr(l.find(Refused) + Refused.size()));
+    }
+    EXPECT_EQ(got, c.refused) << c.file;
+  }
+}
+
+TEST_F(TabrixRunTest, MenuChoiceTwoAsksForAKeywordFile) {
   { std::ofstream(work_ / "job.qvl") << "cell 5\n"; }
   tabrix_test::Run r = Tabrix({}, "x\n2\njob\n0\n");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_containing(r.log, "  Input TABRIX file: job.qvl"), 1);
-  EXPECT_EQ(count_containing(r.log, Refused), 1);
-  EXPECT_EQ(count_containing(r.log, Refused + "the batch run of keyword files (job.qvl)"), 1);
-  EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 0);
+  EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 1);
   EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 2);
   // QUIT at its prompt ends the program.
   r = Tabrix({}, "x\n2\nquit\n");
