@@ -171,4 +171,24 @@ void run_keywords() {
   if (d.symm_op_defined) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
 }
 
+void keys_on_line() {
+  const KV::Keyword_Table& t = KV::keyword_table;
+  bool any = false;
+  for (std::size_t k = 0; k < t.keys_selected.size(); ++k) {
+    if (!t.keys_selected[k]) continue;
+    if (!any) {
+      Tabrix_Shell::write_info("");
+      Tabrix_Shell::write_info("   > TABRIX keywords list:");
+      Tabrix_Shell::write_info("");
+    }
+    any = true;
+    Tabrix_Shell::write_info(std::string("     . ").append(t.name[k].trimmed()));
+  }
+  if (!any) {
+    Tabrix_Shell::write_info("");
+    Tabrix_Shell::write_info("  ... unknown argument for keyword KEYS ...");
+    Tabrix_Shell::write_info("");
+  }
+}
+
 }  // namespace Tabrix_Batch

@@ -20,5 +20,7 @@ void read_qvl_input_file(int unit);
 void read_input_file_keywords();
 // The steps of the batch in their order.
 void run_keywords();
+// The KEYS listing: the selected keywords in table order, or the line that says none was.
+void keys_on_line();
 
 }  // namespace Tabrix_Batch
