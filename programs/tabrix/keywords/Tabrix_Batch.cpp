@@ -9,6 +9,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -89,7 +90,36 @@ void write_cell_request(const std::string& line) {
   keyword_requests.insert("WRITE_CELL");
 }
 
+// The output switches: what they write comes with a structure file, so a keyword file only records them.
+bool output_switch(const std::string& name, const std::string& line) {
+  static const std::set<std::string, std::less<>> recorded = {"CREATE_ACE", "CREATE_CEL", "CREATE_QVL", "CREATE_INS",
+                                                             "CREATE_PCR", "CREATE_SOLVE", "CREATE_TIDY"};
+  if (name == "CREATE_SVZ") {
+    svz_options = Svz_Options{};
+    const Tabrix_Line_Parser::Parsed_Line p = Tabrix_Line_Parser::cut_line(line);
+    for (const std::string& w : p.argument_word) {
+      if (w == "POLY") svz_options.POLY = true;
+      if (w == "MOLE") svz_options.MOLE = true;
+      if (w == "NO_H") svz_options.NO_H = true;
+      if (w == "RUN") svz_options.RUN = true;
+    }
+  } else if (name == "ACTA_OFF") {
+    keyword_requests.erase("ACTA");
+    Tabrix_Interactive::CIF_output = false;
+    return true;
+  } else if (recorded.find(name) == recorded.end()) {
+    return false;
+  }
+  keyword_requests.insert(name);
+  return true;
+}
+
 }  // namespace
+
+void reset_requests() {
+  keyword_requests.clear();
+  svz_options = Svz_Options{};
+}
 
 void identify_batch_line(const std::string& line, int unit) {
   Tabrix_Debug::trace_routine("IDENTIFICATION_QVL_KEYWORDS");
@@ -103,6 +133,8 @@ void identify_batch_line(const std::string& line, int unit) {
     if (take_crystal_data(name, line, unit)) return;
     if (name == "WRITE_CELL") {
       write_cell_request(line);
+    } else if (output_switch(name, line)) {
+      // recorded
     } else if (e.identifier == KV::Identifier::None || name == "END" || name == "EXIT" || name == "RESET") {
       // unknown, or no effect in a batch run
     } else {
@@ -127,6 +159,8 @@ void identify_batch_line(const std::string& line, int unit) {
     write_cell_request(line);
     return;
   }
+  if (o->kind == K::Acta_Off && output_switch("ACTA_OFF", line)) return;
+  if (o->kind == K::Create_Pcr && output_switch("CREATE_PCR", line)) return;
   Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
 }
 

@@ -10,6 +10,13 @@ namespace Tabrix_Batch {
 
 // The canonical names of the keywords requested so far; a request stays set for the run.
 inline std::set<std::string, std::less<>> keyword_requests;
+// The options of CREATE_SVZ, read by the writer of the viewer file.
+struct Svz_Options {
+  bool POLY = false, MOLE = false, NO_H = false, RUN = false;
+};
+inline Svz_Options svz_options;
+// Every request and option off, as at start-up.
+void reset_requests();
 
 // One keyword-file line, already left-adjusted, upper-cased and cut before its first "!": its values are taken
 // and its request recorded. SFAC takes its UNIT line from unit. Unknown keywords are ignored without a message.

@@ -751,7 +751,7 @@ void set_global_defaults() {
   Tabrix_Interactive::expert_mode = false;
   Tabrix_Interactive::keyboard_mode = false;
   Tabrix_Interactive::CIF_output = false;
-  Tabrix_Batch::keyword_requests.clear();
+  Tabrix_Batch::reset_requests();
 }
 
 void get_X_radiation(std::string_view code) {

@@ -456,6 +456,7 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
       {"nonsense 1 2\ncell 5\n", 0, 1, {}},                 // an unknown keyword is ignored without a message
       {"acta\ncell 5\n", 1, 1, {"the keyword ACTA"}},
       {"write_cell cart\n", 1, 0, {"the cell-metrics file of WRITE_CELL CART"}},
+      {"create_ins\ncreate_svz poly\ncif_off\n", 0, 0, {}},  // they write only from a structure file
   };
   for (const Case& c : cases) {
     { std::ofstream(work_ / "b.txt") << c.file; }
