@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "keywords/Tabrix_Argument_Parsers.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Settings.hpp"
@@ -149,6 +151,35 @@ bool expand_label_range(std::vector<std::string>& words) {
   for (long long k = first; k <= last; ++k) labels.push_back(prefix + std::to_string(k));
   words = labels;
   return true;
+}
+
+void set_crystal_system_group(std::string_view word) {
+  const std::string w = vx::rt::trim(vx::rt::lower(word));
+  const auto is = [&](std::initializer_list<const char*> list) {
+    for (const char* x : list) {
+      if (w == x) return true;
+    }
+    return false;
+  };
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  const char L = d.P4P_lattice_symbol.empty() ? '?' : d.P4P_lattice_symbol[0];
+  std::string symbol = "P 1";
+  if (is({"mono", "monocl", "monoclinic", "monoclinique"})) {
+    symbol = L == 'C' ? "C 2" : "P 2";
+  } else if (is({"trig", "trigonal"})) {
+    symbol = L == 'R' ? "R 3" : "P 3";
+  } else if (is({"hexa", "hexagonal"})) {
+    symbol = "P 6";
+  } else if (is({"ortho", "orthorhombic", "orthorhombique"})) {
+    const bool centred = L == 'A' || L == 'B' || L == 'C' || L == 'F' || L == 'I';
+    symbol = std::string(1, centred ? L : 'P').append(" 2 2 2");
+  } else if (is({"tetra", "tetrag", "tetragonal"})) {
+    symbol = L == 'I' ? "I 4" : "P 4";
+  } else if (is({"cub", "cubic", "cubique"})) {
+    symbol = L == 'I' ? "I 2 3" : L == 'F' ? "F 2 3" : "P 2 3";
+  }
+  d.current_space_group_symbol = symbol;
+  ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, crystal_system_group);
 }
 
 std::string wrap_in_parentheses(std::string_view text) {

@@ -7,7 +7,12 @@
 #include <string_view>
 #include <vector>
 
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
 namespace Tabrix_Small_Parsers {
+
+// The record built from the symbol a crystal-system word gives.
+inline ORVL_Crystallographic_Symmetry::Space_Group crystal_system_group;
 
 inline constexpr std::size_t Max_Range_Labels = 128;  // the most argument words a line holds
 
@@ -25,6 +30,10 @@ bool read_fraction_matrix(std::string_view text, std::array<std::array<float, 3>
 // differ, the numbers do not read or do not rise, and with its own line when the range has more labels than a
 // line holds.
 bool expand_label_range(std::vector<std::string>& words);
+// The representative group of a crystal-system word (tricl, mono, ortho ... in English or French; any other word
+// is triclinic), centred as the last .P4P file's lattice letter allows: its symbol becomes the current one and
+// its record is built. Writes nothing.
+void set_crystal_system_group(std::string_view word);
 // Quotes and brackets removed, the rest in "(" and ")", at most 32 characters.
 std::string wrap_in_parentheses(std::string_view text);
 

@@ -1,6 +1,7 @@
 // The small argument forms: two labels with a value, option words, fraction matrices, label ranges, parentheses.
 #include "keywords/Tabrix_Small_Parsers.hpp"
 
+#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
@@ -102,6 +103,29 @@ TEST_F(TabrixLabelRanges, RangesAndTheirFaults) {
   w = {"C1", ">", "C128"};
   EXPECT_TRUE(SP::expand_label_range(w));
   EXPECT_EQ(w.size(), 128u);
+}
+
+TEST(TabrixSmallParsers, CrystalSystemGroups) {
+  struct Case {
+    std::string word, lattice, symbol;
+    int number;
+  };
+  const std::vector<Case> cases = {
+      {"ortho", "C", "C 2 2 2", 21}, {"ortho", "?", "P 2 2 2", 16}, {"xyz", "C", "P 1", 1},
+      {"Cubique", "F", "F 2 3", 196}, {"cub", "I", "I 2 3", 197}, {"CUBIC", "?", "P 2 3", 195},
+      {"mono", "C", "C 2", 5},       {"monoclinique", "P", "P 2", 3}, {"trig", "R", "R 3", 146},
+      {"trigonal", "?", "P 3", 143}, {"hexa", "R", "P 6", 168},       {"tetrag", "I", "I 4", 79},
+      {"tetra", "F", "P 4", 75},     {"tricl", "I", "P 1", 1},        {"ortho", "R", "P 2 2 2", 16},
+  };
+  namespace CD = Tabrix_Crystal_Data;
+  for (const Case& c : cases) {
+    CD::reset_crystal_data();
+    CD::crystal_data.P4P_lattice_symbol = c.lattice;
+    SP::set_crystal_system_group(c.word);
+    EXPECT_EQ(CD::crystal_data.current_space_group_symbol, c.symbol) << c.word << " " << c.lattice;
+    EXPECT_EQ(SP::crystal_system_group.Number, c.number) << c.word << " " << c.lattice;
+  }
+  CD::reset_crystal_data();
 }
 
 TEST(TabrixSmallParsers, Parentheses) {
