@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
@@ -192,7 +193,7 @@ void run_keywords() {
   // The reports of what is not built are said in the place their step has in the order.
   if (Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("WRITE_CELL") && Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
-  if (requested("SIZE")) Tabrix_Shell::not_available("the crystal size and volume of SIZE");
+  if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");
   for (const char* name : {"SFAC", "CONT", "CHEM"}) {
     if (requested(name)) {
       Tabrix_Shell::not_available("the molecular features of SFAC, CONT and CHEM");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/text.hpp"
@@ -238,7 +239,8 @@ void take_keyword_line(const std::string& line) {
       Tabrix_Crystal_Data::zunit_keyword(Tabrix_Crystal_Data::argument_words(line));
     } else if (e.name == "SIZE") {
       if (Tabrix_Crystal_Data::size_keyword(Tabrix_Crystal_Data::argument_words(line))) {
-        Tabrix_Shell::not_available("the crystal size and volume of SIZE");
+        Tabrix_Crystal_Size::get_crystal_size_min_max();
+        Tabrix_Crystal_Size::crystal_volume_calculation("out");
       }
     } else if (e.name == "WRITE_CELL") {
       run_write_cell(line);

@@ -92,12 +92,25 @@ TEST_F(TabrixRunTest, WriteCellListsTheCellOnceOneIsKnown) {
   EXPECT_EQ(count_containing(r.log, Refused + "the cell-metrics file of WRITE_CELL CART"), 1);
 }
 
-TEST_F(TabrixRunTest, SizeIsTakenAndItsReportRefused) {
-  tabrix_test::Run r = Tabrix({}, "titl si\nz 4\nsize 0.1 0.2 0.3\nxx\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_containing(r.log, Refused), 1);
-  EXPECT_EQ(count_containing(r.log, Refused + "the crystal size and volume of SIZE"), 1);
+TEST_F(TabrixRunTest, SizeListsTheCrystalVolumeAndItsRadius) {
+  tabrix_test::Run r = Tabrix({}, "titl si\nz 4\nsize 0.3 0.2 0.1\ncrystal_size 0 1 1\nsize 1 x 1\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
   EXPECT_EQ(count_containing(r.log, "  . TITL: SI"), 1);
+  const Lines listing = {"   ",
+                         "            Crystal dimensions ",
+                         "            ------------------",
+                         "   ",
+                         "   ",
+                         "              > Crystal size (mm)   :   0.300  0.200  0.100",
+                         "   ",
+                         "        . Crystal volume (mm3)             :  0.00600",
+                         "        . Crystal equiv. radius <Req> (mm) :  0.11273",
+                         "   "};
+  const auto at = std::search(r.log.begin(), r.log.end(), listing.begin(), listing.end());
+  EXPECT_NE(at, r.log.end());
+  EXPECT_EQ(count_containing(r.log, "        . Crystal volume (mm3)             :  0.00000"), 1);  // a zero dimension
+  EXPECT_EQ(count_containing(r.log, "Crystal dimensions"), 2);  // the bad value lists nothing
 }
 
 TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
@@ -445,7 +458,7 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
   const std::vector<Case> cases = {
       {"sg p 21/c\ncell 5 6 7 90 95 90\n", 1, 1, {"the space-group information of SG"}},
       {"symm x,y,z\nsg p 1\nsize 1 1 1\nchem C2H6O\n", 1, 0,
-       {"the crystal size and volume of SIZE", "the molecular features of SFAC, CONT and CHEM",
+       {"the molecular features of SFAC, CONT and CHEM",
         "the space-group information of SG", "the symmetry operator listing of SYMM"}},
       {"write_cell\ncell 5\n", 0, 2, {}},
       {"write_cell\n", 0, 0, {}},  // no cell: the step is skipped
