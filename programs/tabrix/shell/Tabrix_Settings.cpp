@@ -17,6 +17,7 @@
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "shell/Tabrix_Text_Utilities.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Settings {
 
@@ -739,6 +740,8 @@ void missing_settings_file(std::string_view what) {
 }  // namespace
 
 void set_global_defaults() {
+  // Before the settings file, which puts its user matrices in entries 35 to 39.
+  Tabrix_Reference_Tables::set_transformation_matrices_list();
   Tabrix_Keyword_Vocabulary::set_keyword_table();
   set_settings_defaults(settings);
   set_device_defaults(device);
