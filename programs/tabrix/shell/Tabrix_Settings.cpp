@@ -14,6 +14,7 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "shell/Tabrix_Text_Utilities.hpp"
@@ -755,6 +756,7 @@ void set_global_defaults() {
   Tabrix_Interactive::keyboard_mode = false;
   Tabrix_Interactive::CIF_output = false;
   Tabrix_Batch::reset_requests();
+  Tabrix_CIF_Archive_Fields::CIF_archive_fields = Tabrix_CIF_Archive_Fields::CIF_Archive_Fields{};
 }
 
 void get_X_radiation(std::string_view code) {
