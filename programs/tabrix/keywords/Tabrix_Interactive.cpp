@@ -12,6 +12,7 @@
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Interactive {
 
@@ -136,6 +137,8 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
 // Every default again, then the settings file again; the session keeps its keyboard and its record.
 void reset_session() {
   const bool keyboard = keyboard_mode;
+  Tabrix_Data_Stores::deallocate_HKL_arrays();
+  Tabrix_Data_Stores::deallocate_PGF_data_arrays();
   Tabrix_Settings::set_global_defaults();
   Tabrix_Settings::read_setting_file();
   keyboard_mode = keyboard;
