@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
@@ -24,7 +25,10 @@ bool read_real(std::string_view word, float& value) {
 
 }  // namespace
 
-void reset_crystal_data() { crystal_data = Crystal_Data{}; }
+void reset_crystal_data() {
+  crystal_data = Crystal_Data{};
+  Tabrix_Crystal_Size::crystal_size = Tabrix_Crystal_Size::Crystal_Size{};
+}
 
 void write_argument_warning(std::string_view code, std::string_view name) {
   const std::string c = vx::rt::trim(code), n = vx::rt::trim(name);
@@ -155,6 +159,7 @@ bool size_keyword(const std::vector<std::string>& words) {
   }
   crystal_data.crystal_size = v;
   crystal_data.size_defined = true;
+  Tabrix_Crystal_Size::crystal_size.dimensions = v;
   return true;
 }
 

@@ -45,6 +45,7 @@ struct Crystal_Data {
   bool Z_defined = false;
   std::string current_space_group_symbol = "ZZZ";
   bool space_group_defined = false;
+  std::string P4P_lattice_symbol = "?";  // the centring letter of the last .P4P file
   std::vector<Species> species;
   std::string cell_content_text = "?";
   bool SFAC_defined = false, CONT_defined = false, CHEM_defined = false;

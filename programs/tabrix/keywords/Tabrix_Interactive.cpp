@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/text.hpp"
@@ -11,6 +12,7 @@
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Interactive {
 
@@ -20,6 +22,7 @@ namespace KV = Tabrix_Keyword_Vocabulary;
 using Tabrix_Shell::write_info;
 
 constexpr int Keyboard_Unit = 5;
+int session_file_unit = 0;  // the keyword file a file session reads, 0 at the keyboard
 
 void open_record_file() {
   if (record_unit > 0) vx::rt::close(record_unit);
@@ -97,6 +100,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     bool taken = false;
     if (name == "SFAC") {
       taken = CD::sfac_keyword(line, words, [] {
+        if (!keyboard_mode) return unit_line_of_file(session_file_unit);
         write_info("");
         write_info("  > Enter UNIT values:  ");
         const std::string units = vx::rt::upper(Tabrix_Shell::read_keyboard_line());
@@ -130,10 +134,37 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   return true;
 }
 
-// DEBUG, DEBUG_2, DEBUG_3 and DEBUG_OFF (also written DEBUG 2 ON, DEBUG OFF ...): the trace is opened before the
-// switches change, so a trace opened here has no level line in its header.
-void debug_keyword(KV::Outside_Kind kind, const std::vector<std::string>& words) {
-  using K = KV::Outside_Kind;
+// Every default again, then the settings file again; the session keeps its keyboard and its record.
+void reset_session() {
+  const bool keyboard = keyboard_mode;
+  Tabrix_Data_Stores::deallocate_HKL_arrays();
+  Tabrix_Data_Stores::deallocate_PGF_data_arrays();
+  Tabrix_Settings::set_global_defaults();
+  Tabrix_Settings::read_setting_file();
+  keyboard_mode = keyboard;
+  // The file may have switched the trace on.
+  if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
+}
+
+}  // namespace
+
+std::string unit_line_of_file(int unit) {
+  std::string next;
+  if (unit > 0 && vx::rt::read_line(unit, next).code == 0) {
+    next = vx::rt::trim(vx::rt::upper(vx::rt::adjustl(next.substr(0, std::min<std::size_t>(256, next.size())))));
+    if (next.substr(0, 4) == "UNIT") {
+      write_info(std::string("  > ").append(next));
+      write_info("");
+      return next.substr(4);
+    }
+  }
+  constexpr std::string_view missing = "  ! UNIT string is missing ! ";
+  write_info(missing, static_cast<int>(missing.size()));
+  Tabrix_Shell::end_program(1);
+}
+
+void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vector<std::string>& words) {
+  using K = Tabrix_Keyword_Vocabulary::Outside_Kind;
   if (kind == K::Debug_1 && !words.empty()) {
     if (words[0] == "OFF") kind = K::Debug_Off;
     if (words[0] == "2") kind = K::Debug_2;
@@ -160,18 +191,6 @@ void debug_keyword(KV::Outside_Kind kind, const std::vector<std::string>& words)
   write_info("");
   if (kind == K::Debug_1) Tabrix_Debug::write_debug_settings();
 }
-
-// Every default again, then the settings file again; the session keeps its keyboard and its record.
-void reset_session() {
-  const bool keyboard = keyboard_mode;
-  Tabrix_Settings::set_global_defaults();
-  Tabrix_Settings::read_setting_file();
-  keyboard_mode = keyboard;
-  // The file may have switched the trace on.
-  if (Tabrix_Shell::switches.debug_mode && Tabrix_Debug::trace_unit == 0) Tabrix_Debug::open_debug_file();
-}
-
-}  // namespace
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
   line = std::string(typed.substr(0, std::min<std::size_t>(256, typed.size())));
@@ -223,7 +242,8 @@ void take_keyword_line(const std::string& line) {
       Tabrix_Crystal_Data::zunit_keyword(Tabrix_Crystal_Data::argument_words(line));
     } else if (e.name == "SIZE") {
       if (Tabrix_Crystal_Data::size_keyword(Tabrix_Crystal_Data::argument_words(line))) {
-        Tabrix_Shell::not_available("the crystal size and volume of SIZE");
+        Tabrix_Crystal_Size::get_crystal_size_min_max();
+        Tabrix_Crystal_Size::crystal_volume_calculation("out");
       }
     } else if (e.name == "WRITE_CELL") {
       run_write_cell(line);
@@ -270,22 +290,33 @@ void take_keyword_line(const std::string& line) {
   Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
 }
 
-void interactive_mode() {
-  keyboard_mode = true;
-  open_record_file();
+void interactive_mode(std::string_view source, int file_unit) {
+  Tabrix_Debug::trace_routine(std::string("interactive_mode (").append(vx::rt::trim(source)).append(")"));
+  const bool from_keyboard = source != "file";
+  keyboard_mode = from_keyboard;
+  session_file_unit = from_keyboard ? 0 : file_unit;
+  if (from_keyboard) open_record_file();
   for (;;) {
-    write_info("");
-    write_info(" > Enter keyword: ", 18);
     std::string typed;
-    // Reading directly: the end of the keyboard input at the prompt ends the session as XX does.
-    for (;;) {
-      if (vx::rt::read_line(Keyboard_Unit, typed).code != 0) write_output_files_notes();
-      if (vx::rt::len_trim(typed) != 0) break;
+    if (from_keyboard) {
+      write_info("");
+      write_info(" > Enter keyword: ", 18);
+      // Reading directly: the end of the keyboard input at the prompt ends the session as XX does.
+      for (;;) {
+        if (vx::rt::read_line(Keyboard_Unit, typed).code != 0) write_output_files_notes();
+        if (vx::rt::len_trim(typed) != 0) break;
+      }
+    } else {
+      // A read error ends the file as its end does: no line is taken twice and none is guessed.
+      if (vx::rt::read_line(file_unit, typed).code != 0) {
+        session_file_unit = 0;
+        return;
+      }
     }
     std::string line;
     switch (filter_line(typed, line)) {
       case Line_Action::Skip: continue;
-      case Line_Action::End_Session: return;
+      case Line_Action::End_Session: session_file_unit = 0; return;
       case Line_Action::End_Program: write_output_files_notes();
       case Line_Action::Keyword:
         apply_shortcuts(line);

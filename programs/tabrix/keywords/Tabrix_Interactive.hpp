@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 
 namespace Tabrix_Interactive {
 
@@ -19,12 +22,19 @@ enum class Line_Action { Skip, End_Session, End_Program, Keyword };
 Line_Action filter_line(std::string_view typed, std::string& line);
 // The user shortcuts of the settings file: a line whose first item is a shortcut name becomes its text.
 void apply_shortcuts(std::string& line);
+// In a keyword file the UNIT values of SFAC are the next line of the file open on unit, which is never offered
+// as a keyword line; a file without it cannot give the contents, so the run stops there.
+std::string unit_line_of_file(int unit);
+// DEBUG, DEBUG_2, DEBUG_3 and DEBUG_OFF (also written DEBUG 2 ON, DEBUG OFF ...): the trace is opened before the
+// switches change, so a trace opened here has no level line in its header.
+void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vector<std::string>& words);
 // The identification and the answer for a line that holds a keyword.
 void take_keyword_line(const std::string& line);
 
-// A keyboard session: returns at an end word that ends the session; ends the program at "XX", "QQ", "00" and at
-// the end of the keyboard input.
-void interactive_mode();
+// A session: "keyboard" prompts and records the lines in tabrix.qvl; "file" reads the keyword file open on
+// file_unit, line by line, and ends at its end. Returns at an end word that ends the session; ends the program at
+// "XX", "QQ", "00" and at the end of the keyboard input.
+void interactive_mode(std::string_view source = "keyboard", int file_unit = 0);
 // The closing notes; ends the program.
 [[noreturn]] void write_output_files_notes();
 

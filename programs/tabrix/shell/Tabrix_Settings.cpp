@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
@@ -13,9 +14,11 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "shell/Tabrix_Text_Utilities.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Settings {
 
@@ -738,6 +741,8 @@ void missing_settings_file(std::string_view what) {
 }  // namespace
 
 void set_global_defaults() {
+  // Before the settings file, which puts its user matrices in entries 35 to 39.
+  Tabrix_Reference_Tables::set_transformation_matrices_list();
   Tabrix_Keyword_Vocabulary::set_keyword_table();
   set_settings_defaults(settings);
   set_device_defaults(device);
@@ -750,6 +755,8 @@ void set_global_defaults() {
   Tabrix_Interactive::expert_mode = false;
   Tabrix_Interactive::keyboard_mode = false;
   Tabrix_Interactive::CIF_output = false;
+  Tabrix_Batch::reset_requests();
+  Tabrix_CIF_Archive_Fields::CIF_archive_fields = Tabrix_CIF_Archive_Fields::CIF_Archive_Fields{};
 }
 
 void get_X_radiation(std::string_view code) {

@@ -3,7 +3,9 @@
 #include <string>
 
 #include "help/Tabrix_Banner.hpp"
+#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
+#include "keywords/Tabrix_Keyword_Files.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
@@ -359,7 +361,8 @@ void start_menu() {
     if (choice == "1") {
       Tabrix_Interactive::interactive_mode();
     } else if (choice == "2") {
-      not_available("keyword files");
+      Tabrix_Interactive::keyboard_mode = false;
+      if (Tabrix_Keyword_Files::read_keywords_from_file("")) Tabrix_Batch::run_keywords();
     } else if (choice == "3") {
       not_available("the user's guide");
     } else if (choice == "4") {
@@ -426,8 +429,10 @@ int tabrix_main() {
   switch (word) {
     case Main_Word::None: start_menu(); break;
     case Main_Word::Input_File:
-      not_available(std::string("keyword files (").append(command.input_file_name.empty() ? command.command_argument[0] : command.input_file_name).append(")"));
-      end_program(1);
+      // A missing file has been reported: its name is asked for.
+      // A keyword file read into requests is run too, so that none of them is dropped unsaid.
+      if (Tabrix_Keyword_Files::read_keywords_from_file(command.input_file_name)) Tabrix_Batch::run_keywords();
+      Tabrix_Interactive::write_output_files_notes();
     default:
       not_available(one_shot_name(word));
       end_program(1);

@@ -1,5 +1,6 @@
 // The calculator's start values, the settings file with its sections and the beam and diffractometer derived from it.
 #include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_CIF_Archive_Fields.hpp"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -406,6 +407,23 @@ TEST_F(TabrixSettingsTest, JunkNeverStopsTheReader) {
   EXPECT_EQ(TS::settings.user_matrix_count, 0);
   EXPECT_EQ(TS::settings.shortcut_count, 2);
   EXPECT_FALSE(Tabrix_Crystal_Data::crystal_data.wavelength_defined);
+}
+
+TEST(TabrixGlobalDefaults, TheArchiveFieldsStartUnknownButTheHydrogenTreatment) {
+  namespace AF = Tabrix_CIF_Archive_Fields;
+  AF::CIF_archive_fields.Flack = "0.01(2)";
+  AF::CIF_archive_fields.hydrogen_treatment = "mixed";
+  AF::CIF_archive_fields.operator_store[95] = "x,y,z";
+  AF::CIF_archive_fields.abs_structure_details.push_back("Flack x");
+  TS::set_global_defaults();
+  const AF::CIF_Archive_Fields& f = AF::CIF_archive_fields;
+  EXPECT_EQ(f.hydrogen_treatment, "constr");
+  for (const std::string* t : {&f.formula_weight, &f.Flack, &f.res_checksum, &f.hkl_checksum, &f.Rint, &f.theta_full,
+                               &f.weighting_details, &f.diff_density_rms, &f.chemical_formula_moiety}) {
+    EXPECT_EQ(*t, "?");
+  }
+  for (const std::string& t : f.operator_store) EXPECT_EQ(t, "?");
+  EXPECT_TRUE(f.abs_structure_details.empty());
 }
 
 }  // namespace

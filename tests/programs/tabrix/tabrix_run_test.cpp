@@ -92,17 +92,30 @@ TEST_F(TabrixRunTest, WriteCellListsTheCellOnceOneIsKnown) {
   EXPECT_EQ(count_containing(r.log, Refused + "the cell-metrics file of WRITE_CELL CART"), 1);
 }
 
-TEST_F(TabrixRunTest, SizeIsTakenAndItsReportRefused) {
-  tabrix_test::Run r = Tabrix({}, "titl si\nz 4\nsize 0.1 0.2 0.3\nxx\n");
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_containing(r.log, Refused), 1);
-  EXPECT_EQ(count_containing(r.log, Refused + "the crystal size and volume of SIZE"), 1);
+TEST_F(TabrixRunTest, SizeListsTheCrystalVolumeAndItsRadius) {
+  tabrix_test::Run r = Tabrix({}, "titl si\nz 4\nsize 0.3 0.2 0.1\ncrystal_size 0 1 1\nsize 1 x 1\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
   EXPECT_EQ(count_containing(r.log, "  . TITL: SI"), 1);
+  const Lines listing = {"   ",
+                         "            Crystal dimensions ",
+                         "            ------------------",
+                         "   ",
+                         "   ",
+                         "              > Crystal size (mm)   :   0.300  0.200  0.100",
+                         "   ",
+                         "        . Crystal volume (mm3)             :  0.00600",
+                         "        . Crystal equiv. radius <Req> (mm) :  0.11273",
+                         "   "};
+  const auto at = std::search(r.log.begin(), r.log.end(), listing.begin(), listing.end());
+  EXPECT_NE(at, r.log.end());
+  EXPECT_EQ(count_containing(r.log, "        . Crystal volume (mm3)             :  0.00000"), 1);  // a zero dimension
+  EXPECT_EQ(count_containing(r.log, "Crystal dimensions"), 2);  // the bad value lists nothing
 }
 
 TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"2", "keyword files"}, {"3", "the user's guide"}, {"4", "the keyword list"}, {"5", "the command-line help"},
+      {"3", "the user's guide"}, {"4", "the keyword list"}, {"5", "the command-line help"},
       {"6", "the news"}, {"7", "the web site"},
   };
   for (const auto& [choice, what] : cases) {
@@ -122,7 +135,7 @@ TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
       {"x.P4P", "the import of a P4P file"}, {"x.raw", "the conversion of a RAW file"},
       {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
       {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
-      {"SOLVE_TO_INS", "the SHELXL input from a solution (SOLVE_TO_INS)"}, {"cells", "keyword files ("},
+      {"SOLVE_TO_INS", "the SHELXL input from a solution (SOLVE_TO_INS)"},
   };
   for (const auto& [word, what] : cases) {
     tabrix_test::Run r = Tabrix({word});
@@ -176,7 +189,9 @@ TEST_F(TabrixRunTest, ASettingsFileThatAsksForTheTraceOpensItAndEchoesWhatFollow
       " User shortcut # 1               : cc" + std::string(30, ' ') + " = CELL 5.4309",
       " Absorption_correction_cif_ref   : ?"};
   for (const std::string& l : lines) EXPECT_EQ(std::count(trace.begin(), trace.end(), l), 1) << l;
-  EXPECT_EQ(trace.back(), "");
+  ASSERT_GE(trace.size(), 2u);
+  EXPECT_EQ(trace[trace.size() - 2], "");
+  EXPECT_EQ(trace.back(), " . debug_level 2 :  routine = INTERACTIVE_MODE (KEYBOARD)");
 }
 
 TEST_F(TabrixRunTest, DebugKeywordsAtThePrompt) {
@@ -307,9 +322,180 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
 TEST_F(TabrixRunTest, AKeywordFileIsFoundWhateverTheCaseItIsTypedIn) {
   { std::ofstream(work_ / "Job.qvl") << "CELL 5\n"; }
   tabrix_test::Run r = Tabrix({"JOB.QVL"});
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(count_containing(r.log, Refused + "keyword files (Job.qvl)"), 1);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, "  Input TABRIX file: job.qvl"), 1);
+  EXPECT_EQ(count_containing(r.log, ". unit cell volume :          125.00 A3"), 1);
   EXPECT_EQ(count_containing(r.screen, "does not exist"), 1);  // the settings file only
+}
+
+TEST_F(TabrixRunTest, AKeywordFileOnTheCommandLineRunsLineByLineAsIfTyped) {
+  // The record of the typed session of crystal data runs again: the same answers, no prompt, the closing notes.
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/session_cells.qvl", work_ / "cells.qvl");
+  tabrix_test::Run r = Tabrix({"cells"});
+  EXPECT_EQ(r.status, 1);  // what is not built is refused, the file goes on
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "file_session.log"));
+  EXPECT_EQ(r.screen, r.log);
+  EXPECT_FALSE(fs::exists(work_ / "tabrix.qvl"));  // a file session records nothing
+}
+
+TEST_F(TabrixRunTest, AKeywordFileEndsAtItsEndOrAtAnEndWord) {
+  struct Case {
+    std::string file;
+    int status, cells, notes;
+  };
+  const std::vector<Case> cases = {
+      {"cell 5\n", 0, 1, 1},
+      {"cell 5\nexit\ncell 6\n", 0, 1, 1},  // the session ends, the run ends with the closing notes
+      {"cell 5\nend\ncell 6\n", 0, 1, 1},
+      {"cell 5\nend 1\ncell 6\n", 0, 2, 1},
+      {"cell 5\nxx\ncell 6\n", 0, 1, 1},
+      {"! only a remark\n\n#\n", 0, 0, 1},
+      {"  # no remark\ncell 5 ! silicon\n", 0, 1, 1},
+      {std::string(5000, 'c') + "\ncell 5\n", 0, 1, 1},  // cut at 256: an unknown keyword
+      {std::string("cell 5\0 6 7\n", 12) + "cell 6\n", 0, 1, 1},  // a read error, then the next line
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(work_ / "k.qvl", std::ios::binary) << c.file; }
+    tabrix_test::Run r = Tabrix({"k.qvl"}, "cell 7\n");
+    EXPECT_EQ(r.status, c.status) << c.file;
+    EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), c.cells) << c.file;
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), c.notes) << c.file;
+    EXPECT_EQ(count_containing(r.log, "Enter keyword"), 0) << c.file;  // the keyboard is never read
+  }
+}
+
+TEST_F(TabrixRunTest, SfacInAKeywordFileTakesTheNextLineAsItsUnitValues) {
+  { std::ofstream(work_ / "k.qvl") << "sfac c h\n  unit 24 30\ncell 5\n"; }
+  tabrix_test::Run r = Tabrix({"k.qvl"});
+  EXPECT_EQ(r.status, 1);  // the molecular features are not built
+  EXPECT_EQ(count_containing(r.log, "    > UNIT 24 30"), 1);
+  EXPECT_EQ(count_containing(r.log, ">> Input command: UNIT"), 0);  // never offered as a keyword line
+  EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 1);
+  // Without it the contents cannot be given: the run stops there.
+  for (const std::string file : {"sfac c h\ncell 5\n", "sfac c h\n"}) {
+    { std::ofstream(work_ / "k.qvl") << file; }
+    r = Tabrix({"k.qvl"});
+    EXPECT_EQ(r.status, 1) << file;
+    EXPECT_EQ(count_containing(r.log, "  ! UNIT string is missing ! "), 1) << file;
+    EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 0) << file;
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored"), 0) << file;
+  }
+}
+
+TEST_F(TabrixRunTest, TheKindOfAnInputFileDecidesHowItIsRead) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"x.cif", "structure-file inputs (x.cif)"},     {"x.ins", "structure-file inputs (x.ins)"},
+      {"X.RES", "structure-file inputs (X.RES)"},     {"x.pcr", "structure-file inputs (x.pcr)"},
+      {"x.txt", ""}, {"x.cells.qvl", ""},  // batch runs: the first point decides
+  };
+  for (const auto& [name, what] : cases) {
+    { std::ofstream(work_ / name) << "cell 5\n"; }
+    tabrix_test::Run r = Tabrix({name});
+    EXPECT_EQ(r.status, what.empty() ? 0 : 1) << name;
+    EXPECT_EQ(count_containing(r.log, Refused), what.empty() ? 0 : 1) << name;
+    if (!what.empty()) {
+      EXPECT_EQ(count_containing(r.log, Refused + what), 1) << name;
+    }
+    EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), what.empty() ? 1 : 0) << name;
+    EXPECT_EQ(count_containing(r.log, "    >> Input command: CELL 5"), 0) << name;  // never as typed
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 1) << name;
+  }
+}
+
+TEST_F(TabrixRunTest, AMissingInputFileIsAskedForAgain) {
+  { std::ofstream(work_ / "Data.qvl") << "cell 5\n"; }
+  // The command line's file is missing: its name is asked for, and a missing answer asks again. A file named at
+  // the prompt runs as a batch.
+  tabrix_test::Run r = Tabrix({"none"}, "nothing\n\ndata\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.screen, " >>> none.qvl does not exist !"), 1);
+  EXPECT_EQ(count_containing(r.log, " >>> nothing.qvl does not exist !"), 1);
+  EXPECT_EQ(count_containing(r.log, " >> Enter input file (.QVL): "), 2);
+  EXPECT_EQ(count_containing(r.log, "  Input TABRIX file: data.qvl"), 1);
+  EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 1);
+  // The other answers at the prompt.
+  struct Case {
+    std::string keyboard;
+    int status;
+    std::string refused;
+  };
+  const std::vector<Case> cases = {
+      {"quit\n", 0, ""},
+      {"EXIT\n", 0, ""},
+      {"help cell\n", 1, "the user's guide (HELP/MAN)"},
+      {"manganese.qvl\n", 1, "the user's guide (HELP/MAN)"},
+      {"keys\n", 1, "the keyword list (KEYS)"},
+      {"", 1, ""},  // the end of the keyboard here stops the run
+  };
+  for (const Case& c : cases) {
+    r = Tabrix({"none"}, c.keyboard);
+    EXPECT_EQ(r.status, c.status) << c.keyboard;
+    EXPECT_EQ(count_containing(r.log, Refused), c.refused.empty() ? 0 : 1) << c.keyboard;
+    if (!c.refused.empty()) {
+      EXPECT_EQ(count_containing(r.log, Refused + c.refused), 1) << c.keyboard;
+    }
+  }
+}
+
+TEST_F(TabrixRunTest, AKeywordFileFromMenuChoiceTwoRunsInTheBatchOrder) {
+  // The same lines as the typed session: the values as they are read, then the steps in their fixed order, the
+  // cell report before the space-group step, and what is not built refused in its step's place.
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/session_cells.qvl", work_ / "cells.qvl");
+  tabrix_test::Run r = Tabrix({}, "x\n2\ncells\n0\n");
+  EXPECT_EQ(r.status, 1);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "batch_session.log"));
+  EXPECT_EQ(r.screen, r.log);
+}
+
+TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
+  struct Case {
+    std::string file;
+    int status, cells;
+    std::vector<std::string> refused;  // in the order they must come
+  };
+  const std::vector<Case> cases = {
+      {"sg p 21/c\ncell 5 6 7 90 95 90\n", 1, 1, {"the space-group information of SG"}},
+      {"symm x,y,z\nsg p 1\nsize 1 1 1\nchem C2H6O\n", 1, 0,
+       {"the molecular features of SFAC, CONT and CHEM",
+        "the space-group information of SG", "the symmetry operator listing of SYMM"}},
+      {"write_cell\ncell 5\n", 0, 2, {}},
+      {"write_cell\n", 0, 0, {}},  // no cell: the step is skipped
+      {"hkl 1 0 0\n", 0, 0, {}},   // no cell: no d-spacing asked for
+      {"hkl 1 0 0\ncell 5\n", 1, 1, {"the d-spacing of HKL"}},
+      {"sf_hkl 1 1 1\n", 1, 0, {"the structure factor of SF_HKL"}},
+      {"cell 5\nend\nexit\nreset\ncell 6\n", 0, 1, {}},  // read to its end; the last cell is the one listed
+      {"nonsense 1 2\ncell 5\n", 0, 1, {}},                 // an unknown keyword is ignored without a message
+      {"acta\ncell 5\n", 1, 1, {"the keyword ACTA"}},
+      {"write_cell cart\n", 1, 0, {"the cell-metrics file of WRITE_CELL CART"}},
+      {"create_ins\ncreate_svz poly\ncif_off\n", 0, 0, {}},  // they write only from a structure file
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(work_ / "b.txt") << c.file; }
+    tabrix_test::Run r = Tabrix({}, "x\n2\nb.txt\n0\n");
+    EXPECT_EQ(r.status, c.status) << c.file;
+    EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), c.cells) << c.file;
+    EXPECT_EQ(count_containing(r.log, "Unknown"), 0) << c.file;
+    std::vector<std::string> got;
+    for (const std::string& l : r.log) {
+      if (l.find(Refused) != std::string::npos) got.push_back(l.substr(l.find(Refused) + Refused.size()));
+    }
+    EXPECT_EQ(got, c.refused) << c.file;
+  }
+}
+
+TEST_F(TabrixRunTest, MenuChoiceTwoAsksForAKeywordFile) {
+  { std::ofstream(work_ / "job.qvl") << "cell 5\n"; }
+  tabrix_test::Run r = Tabrix({}, "x\n2\njob\n0\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, "  Input TABRIX file: job.qvl"), 1);
+  EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 1);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 2);
+  // QUIT at its prompt ends the program.
+  r = Tabrix({}, "x\n2\nquit\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 1);
 }
 
 TEST_F(TabrixRunTest, AMissingSettingsFileIsSaidOnTheScreenOnly) {

@@ -1,0 +1,51 @@
+#include "geometry/Tabrix_Crystal_Size.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Crystal_Size {
+
+void get_crystal_size_min_max() {
+  Tabrix_Debug::trace_routine("get_crystal_size_min_max");
+  Crystal_Size& s = crystal_size;
+  const auto& d = s.dimensions;
+  s.size_min = std::min({d[0], d[1], d[2]});
+  s.size_max = std::max({d[0], d[1], d[2]});
+  // The median: the dimension that is neither the first largest nor the first smallest, ties included.
+  const std::size_t imax = static_cast<std::size_t>(std::max_element(d.begin(), d.end()) - d.begin());
+  std::size_t imin = static_cast<std::size_t>(std::min_element(d.begin(), d.end()) - d.begin());
+  if (imin == imax) imin = (imax + 1) % 3;
+  s.size_mid = d[3 - imax - imin];
+}
+
+void crystal_volume_calculation(std::string_view mode) {
+  Tabrix_Debug::trace_routine("crystal_volume_calculation");
+  using Tabrix_Shell::write_info;
+  const bool out = vx::rt::lower(vx::rt::adjustl(mode)).substr(0, 3) == "out";
+  Crystal_Size& s = crystal_size;
+  if (out) {
+    write_info("");
+    constexpr std::string_view title = "          Crystal dimensions ";
+    write_info(title, static_cast<int>(title.size()));
+    write_info("          ------------------");
+    write_info("");
+  }
+  s.crystal_volume = s.dimensions[0] * s.dimensions[1] * s.dimensions[2];
+  s.crystal_radius = std::cbrt(3.f * s.crystal_volume / 12.566371f);
+  if (!out) return;
+  write_info("");
+  write_info(std::string(10, ' ').append("  > Crystal size (mm)   : ").append(
+      vx::rt::sformat("(3(1x,f6.3))", s.dimensions[0], s.dimensions[1], s.dimensions[2])));
+  write_info("");
+  write_info(std::string("      . Crystal volume (mm3)             : ").append(vx::rt::sformat("(f8.5)", s.crystal_volume)));
+  write_info(std::string("      . Crystal equiv. radius <Req> (mm) : ").append(vx::rt::sformat("(f8.5)", s.crystal_radius)));
+  write_info("");
+}
+
+}  // namespace Tabrix_Crystal_Size

@@ -1,0 +1,21 @@
+// The calculator's crystal size: the dimensions sorted, the crystal volume and the radius of the sphere of the
+// same volume.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace Tabrix_Crystal_Size {
+
+struct Crystal_Size {
+  std::array<float, 3> dimensions{};  // mm, in the order given
+  float size_min = 0.f, size_mid = 0.f, size_max = 0.f;
+  float crystal_volume = 0.f, crystal_radius = 0.f;
+};
+inline Crystal_Size crystal_size;
+
+void get_crystal_size_min_max();
+// Sets the volume and the radius; mode "out..." (any case) lists them.
+void crystal_volume_calculation(std::string_view mode);
+
+}  // namespace Tabrix_Crystal_Size

@@ -1,0 +1,229 @@
+#include "keywords/Tabrix_Batch.hpp"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "keywords/Tabrix_Argument_Parsers.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Interactive.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Batch {
+
+namespace {
+
+namespace CD = Tabrix_Crystal_Data;
+namespace KV = Tabrix_Keyword_Vocabulary;
+
+bool requested(std::string_view name) { return keyword_requests.find(name) != keyword_requests.end(); }
+
+void take_cell(const std::vector<std::string>& words) {
+  if (!CD::cell_keyword(words)) return;
+  Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const auto& p = CD::crystal_data.cell_parameters;
+  k.a = p[0];
+  k.b = p[1];
+  k.c = p[2];
+  k.alpha = p[3];
+  k.beta = p[4];
+  k.gamma = p[5];
+  Tabrix_Cell::cell_known = true;
+}
+
+// The crystal data are taken while the line is identified; what the steps do with them comes later. False for
+// any other keyword.
+bool take_crystal_data(const std::string& name, const std::string& line, int unit) {
+  const std::vector<std::string> words = CD::argument_words(line);
+  bool taken = true;
+  if (name == "CELL") {
+    take_cell(words);
+  } else if (name == "TITL") {
+    CD::title_keyword(line);
+  } else if (name == "ZUNIT") {
+    CD::zunit_keyword(words);
+  } else if (name == "SIZE") {
+    taken = CD::size_keyword(words);
+  } else if (name == "WAVE") {
+    CD::wave_keyword(words);
+  } else if (name == "BEAM") {
+    CD::beam_keyword(words);
+  } else if (name == "SG") {
+    CD::space_group_keyword(line);
+  } else if (name == "SFAC") {
+    taken = CD::sfac_keyword(line, words, [unit] { return Tabrix_Interactive::unit_line_of_file(unit); });
+  } else if (name == "CONT") {
+    taken = CD::cont_keyword(line, words);
+  } else if (name == "CHEM") {
+    taken = CD::chem_keyword(line);
+  } else if (name == "ATOM") {
+    CD::atom_keyword(line, words);
+  } else if (name == "HKL" || name == "SF_HKL") {
+    CD::hkl_keyword(words, name == "SF_HKL", false);
+  } else if (name == "QVEC") {
+    CD::qvec_keyword(line, words);
+  } else if (name == "SUPERCELL") {
+    CD::supercell_keyword(words);
+  } else if (name == "SYMM") {
+    CD::symm_keyword(line);
+  } else {
+    return false;
+  }
+  if (taken) keyword_requests.insert(name);
+  return true;
+}
+
+void write_cell_request(const std::string& line) {
+  for (const std::string& w : CD::argument_words(line)) {
+    if (w.substr(0, 4) == "CART") {
+      Tabrix_Shell::not_available("the cell-metrics file of WRITE_CELL CART");
+      return;
+    }
+  }
+  keyword_requests.insert("WRITE_CELL");
+}
+
+// The output switches: what they write comes with a structure file, so a keyword file only records them.
+bool output_switch(const std::string& name, const std::string& line) {
+  static const std::set<std::string, std::less<>> recorded = {"CREATE_ACE", "CREATE_CEL", "CREATE_QVL", "CREATE_INS",
+                                                             "CREATE_PCR", "CREATE_SOLVE", "CREATE_TIDY"};
+  if (name == "CREATE_SVZ") {
+    svz_options = Svz_Options{};
+    const Tabrix_Line_Parser::Parsed_Line p = Tabrix_Line_Parser::cut_line(line);
+    for (const std::string& w : p.argument_word) {
+      if (w == "POLY") svz_options.POLY = true;
+      if (w == "MOLE") svz_options.MOLE = true;
+      if (w == "NO_H") svz_options.NO_H = true;
+      if (w == "RUN") svz_options.RUN = true;
+    }
+  } else if (name == "ACTA_OFF") {
+    keyword_requests.erase("ACTA");
+    Tabrix_Interactive::CIF_output = false;
+    return true;
+  } else if (recorded.find(name) == recorded.end()) {
+    return false;
+  }
+  keyword_requests.insert(name);
+  return true;
+}
+
+}  // namespace
+
+void reset_requests() {
+  keyword_requests.clear();
+  svz_options = Svz_Options{};
+}
+
+void identify_batch_line(const std::string& line, int unit) {
+  Tabrix_Debug::trace_routine("IDENTIFICATION_QVL_KEYWORDS");
+  bool readable = true;
+  const std::string keyword = KV::line_keyword(line, nullptr, &readable);
+  if (!readable) return;
+  const int number = KV::keyword_number(keyword);
+  if (number != 0) {
+    const KV::Keyword_Entry& e = KV::keyword_entries()[static_cast<std::size_t>(number - 1)];
+    const std::string name(e.name);
+    if (take_crystal_data(name, line, unit)) return;
+    if (name == "WRITE_CELL") {
+      write_cell_request(line);
+    } else if (output_switch(name, line)) {
+      // recorded
+    } else if (e.identifier == KV::Identifier::None || name == "END" || name == "EXIT" || name == "RESET") {
+      // unknown, or no effect in a batch run
+    } else {
+      Tabrix_Shell::not_available(std::string("the keyword ").append(name));
+    }
+    return;
+  }
+  const KV::Outside_Word* o = KV::outside_word(keyword);
+  if (o == nullptr) return;
+  using K = KV::Outside_Kind;
+  if (o->kind == K::Expert_On || o->kind == K::Expert_Off) {
+    Tabrix_Interactive::expert_mode = o->kind == K::Expert_On;
+    return;
+  }
+  if (o->expert_only && !Tabrix_Interactive::expert_mode) return;
+  if (o->kind == K::Gen_Sat || o->kind == K::Structure_Factor) return;  // requests that nothing reads
+  if (o->kind == K::Debug_1 || o->kind == K::Debug_2 || o->kind == K::Debug_3 || o->kind == K::Debug_Off) {
+    Tabrix_Interactive::debug_keyword(o->kind, CD::argument_words(line));
+    return;
+  }
+  if (o->kind == K::Write_Cell) {
+    write_cell_request(line);
+    return;
+  }
+  if (o->kind == K::Acta_Off && output_switch("ACTA_OFF", line)) return;
+  if (o->kind == K::Create_Pcr && output_switch("CREATE_PCR", line)) return;
+  Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
+}
+
+void read_qvl_input_file(int unit) {
+  Tabrix_Debug::trace_routine("READ_QVL_INPUT_FILE");
+  std::string record;
+  // A read error ends the file as its end does.
+  while (vx::rt::read_line(unit, record).code == 0) {
+    std::string line = record.substr(0, std::min<std::size_t>(256, record.size()));
+    line = vx::rt::upper(vx::rt::adjustl(line));
+    if (vx::rt::len_trim(line) == 0 || line.front() == '!' || line.front() == '#') continue;
+    const std::size_t bang = line.find('!');
+    if (bang != std::string::npos) line.resize(bang);
+    line = vx::rt::trim(line);
+    if (line.empty()) continue;
+    identify_batch_line(line, unit);
+  }
+  vx::rt::close(unit);
+}
+
+void read_input_file_keywords() {
+  const bool contents = requested("SFAC") || requested("CONT") || requested("CHEM");
+  if (!requested("BEAM") && contents) Tabrix_Argument_Parsers::incident_beam();
+}
+
+void run_keywords() {
+  Tabrix_Debug::trace_routine("run_keywords");
+  const CD::Crystal_Data& d = CD::crystal_data;
+  // The reports of what is not built are said in the place their step has in the order.
+  if (Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
+  if (requested("WRITE_CELL") && Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
+  if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");
+  for (const char* name : {"SFAC", "CONT", "CHEM"}) {
+    if (requested(name)) {
+      Tabrix_Shell::not_available("the molecular features of SFAC, CONT and CHEM");
+      break;
+    }
+  }
+  if (!d.hkl_list.empty() && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the d-spacing of HKL");
+  if (!d.sf_hkl_list.empty() && requested("SF_HKL")) Tabrix_Shell::not_available("the structure factor of SF_HKL");
+  if (d.space_group_defined) Tabrix_Shell::not_available("the space-group information of SG");
+  if (d.symm_op_defined) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
+}
+
+void keys_on_line() {
+  const KV::Keyword_Table& t = KV::keyword_table;
+  bool any = false;
+  for (std::size_t k = 0; k < t.keys_selected.size(); ++k) {
+    if (!t.keys_selected[k]) continue;
+    if (!any) {
+      Tabrix_Shell::write_info("");
+      Tabrix_Shell::write_info("   > TABRIX keywords list:");
+      Tabrix_Shell::write_info("");
+    }
+    any = true;
+    Tabrix_Shell::write_info(std::string("     . ").append(t.name[k].trimmed()));
+  }
+  if (!any) {
+    Tabrix_Shell::write_info("");
+    Tabrix_Shell::write_info("  ... unknown argument for keyword KEYS ...");
+    Tabrix_Shell::write_info("");
+  }
+}
+
+}  // namespace Tabrix_Batch

@@ -1,0 +1,33 @@
+// The calculator's batch run: the lines of a keyword file identified into requests, then carried out in one fixed
+// order whatever the order of the lines.
+#pragma once
+
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace Tabrix_Batch {
+
+// The canonical names of the keywords requested so far; a request stays set for the run.
+inline std::set<std::string, std::less<>> keyword_requests;
+// The options of CREATE_SVZ, read by the writer of the viewer file.
+struct Svz_Options {
+  bool POLY = false, MOLE = false, NO_H = false, RUN = false;
+};
+inline Svz_Options svz_options;
+// Every request and option off, as at start-up.
+void reset_requests();
+
+// One keyword-file line, already left-adjusted, upper-cased and cut before its first "!": its values are taken
+// and its request recorded. SFAC takes its UNIT line from unit. Unknown keywords are ignored without a message.
+void identify_batch_line(const std::string& line, int unit);
+// Reads the keyword file open on unit to its end, then closes it.
+void read_qvl_input_file(int unit);
+// After the lines: the beam from the wavelength when contents were given without BEAM.
+void read_input_file_keywords();
+// The steps of the batch in their order.
+void run_keywords();
+// The KEYS listing: the selected keywords in table order, or the line that says none was.
+void keys_on_line();
+
+}  // namespace Tabrix_Batch

@@ -1,0 +1,91 @@
+#include "keywords/Tabrix_Keyword_Files.hpp"
+
+#include <string>
+
+#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Interactive.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_File_Names.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Keyword_Files {
+
+namespace {
+
+using Tabrix_Shell::write_info;
+
+// The answer at the prompt, as typed (left-adjusted, cut at 256), or "" when nothing is to be read; the
+// program stops here for QUIT, EXIT and KEY.
+std::string ask_file_name() {
+  for (;;) {
+    write_info("");
+    constexpr std::string_view prompt = " >> Enter input file (.QVL): ";
+    write_info(prompt, static_cast<int>(prompt.size()));
+    std::string typed = Tabrix_Shell::read_keyboard_line();
+    typed = vx::rt::trim(vx::rt::adjustl(typed));
+    const std::string word = vx::rt::upper(typed);
+    if (word.substr(0, 4) == "HELP" || word.substr(0, 3) == "MAN") {
+      Tabrix_Shell::not_available("the user's guide (HELP/MAN)");
+      return {};
+    }
+    if (word.substr(0, 3) == "KEY") {
+      Tabrix_Shell::not_available("the keyword list (KEYS)");
+      Tabrix_Shell::end_program(1);
+    }
+    if (word.substr(0, 4) == "QUIT" || word.substr(0, 4) == "EXIT") Tabrix_Shell::end_program(0);
+    if (typed.empty()) return {};
+    if (typed.find('.') == std::string::npos) typed += ".qvl";
+    const std::string found = Tabrix_File_Names::resolve_file_name(typed);
+    if (!found.empty()) return found;
+    Tabrix_Shell::test_file_exist(typed, "out");  // says that it does not exist
+  }
+}
+
+}  // namespace
+
+Input_Kind input_kind(std::string_view name) {
+  const std::string part = vx::rt::lower(Tabrix_File_Names::file_part(vx::rt::trim(name)));
+  const std::size_t point = part.find('.');
+  if (point == std::string::npos) return Input_Kind::Keyword_File;
+  const std::string kind = part.substr(point + 1, 3);
+  if (kind == "ins" || kind == "res") return Input_Kind::Ins_Res;
+  if (kind == "pcr") return Input_Kind::Pcr;
+  if (kind == "qvl") return Input_Kind::Qvl;
+  if (kind == "cif") return Input_Kind::Cif;
+  return Input_Kind::Keyword_File;
+}
+
+bool read_keywords_from_file(std::string_view file_name) {
+  Tabrix_Debug::trace_routine("read_keywords_from_file");
+  file_from_command_line = vx::rt::len_trim(file_name) != 0;
+  const std::string name = file_from_command_line ? vx::rt::trim(file_name) : ask_file_name();
+  if (name.empty()) return false;
+  write_info("");
+  write_info(std::string("  Input TABRIX file: ").append(vx::rt::lower(name)));
+  write_info("");
+  const Input_Kind kind = input_kind(name);
+  if (kind == Input_Kind::Ins_Res || kind == Input_Kind::Pcr || kind == Input_Kind::Cif) {
+    Tabrix_Shell::not_available(std::string("structure-file inputs (").append(name).append(")"));
+    return false;
+  }
+  const int unit = vx::rt::free_unit();
+  if (unit < 0 || vx::rt::open(unit, name, {.status = "old", .action = "read"}).error()) {
+    write_info("");
+    write_info(std::string(" => The keyword file ").append(name).append(" cannot be read."));
+    write_info("");
+    Tabrix_Shell::path_refused = true;
+    return false;
+  }
+  if (kind == Input_Kind::Qvl && file_from_command_line) {
+    Tabrix_Interactive::interactive_mode("file", unit);
+    vx::rt::close(unit);
+    return false;
+  }
+  Tabrix_Batch::read_qvl_input_file(unit);
+  Tabrix_Batch::read_input_file_keywords();
+  return true;
+}
+
+}  // namespace Tabrix_Keyword_Files

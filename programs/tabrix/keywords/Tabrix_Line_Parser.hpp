@@ -1,0 +1,26 @@
+// The calculator's keyword-line cut: the keyword, the argument text and the argument words every keyword reads.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tabrix_Line_Parser {
+
+inline constexpr std::size_t Max_Words = 128;  // the most a line of 256 characters holds
+inline constexpr std::size_t Word_Length = 64;
+
+struct Parsed_Line {
+  std::string current_keyword;  // without a last "=", at most 32 characters
+  std::string argument_text;    // after the keyword, single quotes and a leading "=" removed, left-adjusted
+  int argument_count = 0;       // as count_words counts the argument text
+  std::vector<std::string> argument_word;  // the first argument_count blank-separated pieces, upper case
+
+  // Word i (1-based); blank beyond the words, so that a handler may test word 1 without the count.
+  std::string word(int i) const;
+};
+
+// The line is left-adjusted and upper-cased by the callers; it is taken up to 256 characters.
+Parsed_Line cut_line(std::string_view line);
+
+}  // namespace Tabrix_Line_Parser

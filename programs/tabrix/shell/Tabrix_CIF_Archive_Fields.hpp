@@ -1,0 +1,40 @@
+// The archive items the calculator reads from input CIFs and writes back into the archive and its reports.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+namespace Tabrix_CIF_Archive_Fields {
+
+// Texts hold "?" until a reader fills them.
+struct CIF_Archive_Fields {
+  std::string formula_weight = "?", Flack = "?";
+  std::vector<std::string> abs_structure_details;  // the detail lines, their count is the size
+  std::string res_checksum = "?", hkl_checksum = "?";
+  std::string Rint = "?", sigma_I_net_I = "?", number_reflns = "?";
+  std::string h_min = "?", h_max = "?", k_min = "?", k_max = "?", l_min = "?", l_max = "?";
+  std::string theta_min = "?", theta_max = "?", theta_full = "?";
+  std::string measured_fraction_theta_full = "?", measured_fraction_theta_max = "?";
+  std::string reflns_number_total = "?", reflns_number_gt = "?";
+  std::string weighting_details = "?";
+  std::string solution_primary = "?", solution_secondary = "?", solution_hydrogens = "?";
+  std::string hydrogen_treatment = "constr";
+  std::string extinction_method = "?", extinction_coef = "?";
+  std::string refine_number_reflns = "?", refine_number_parameters = "?", refine_number_restraints = "?";
+  std::string R_factor_all = "?", R_factor_gt = "?", wR_factor_ref = "?", wR_factor_gt = "?";
+  std::string goodness_of_fit = "?", restrained_S = "?", shift_su_max = "?", shift_su_mean = "?";
+  std::string diff_density_max = "?", diff_density_min = "?", diff_density_rms = "?";
+  float measured_wavelength = 0.f;  // A
+  std::array<std::string, 96> operator_store = filled("?");
+  std::string chemical_formula_moiety = "?";
+
+  static std::array<std::string, 96> filled(const std::string& text) {
+    std::array<std::string, 96> a;
+    a.fill(text);
+    return a;
+  }
+};
+inline CIF_Archive_Fields CIF_archive_fields;
+
+}  // namespace Tabrix_CIF_Archive_Fields

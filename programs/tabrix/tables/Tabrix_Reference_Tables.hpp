@@ -1,0 +1,29 @@
+// The calculator's crystallographic reference tables: the crystal systems with their Laue classes, the texts of
+// the reflection conditions, and the cell transformations selected by number.
+#pragma once
+
+#include <array>
+#include <string>
+
+namespace Tabrix_Reference_Tables {
+
+using Matrix3 = std::array<std::array<float, 3>, 3>;  // [row][column]; row i is new basis vector i in a, b, c
+
+struct Transformation {
+  std::string transformation_text;
+  Matrix3 transformation_matrix{};
+};
+
+inline std::array<std::string, 14> Laue_class_table;
+// Row r (1 to 33): the absence condition of rule r; row 33 + r: its complement.
+inline std::array<std::string, 66> HKL_rules_table;
+// Entries 1 to 34 are predefined; 35 to 39 hold the user matrices 1 to 5.
+inline std::array<Transformation, 39> transformation_list;
+inline std::array<std::string, 5> user_matrix_texts;
+
+// Each writes its whole table again.
+void set_Laue_class_table();
+void set_HKL_rules_table();
+void set_transformation_matrices_list();
+
+}  // namespace Tabrix_Reference_Tables

@@ -1,0 +1,49 @@
+// The KEYS listing of the batch run.
+#include "keywords/Tabrix_Batch.hpp"
+
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "shell/Tabrix_Shell.hpp"
+#include "support/listing_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace KV = Tabrix_Keyword_Vocabulary;
+using vxtest::Lines;
+
+namespace {
+
+class TabrixKeys : public vxtest::UnitListingTest {
+ protected:
+  TabrixKeys() : UnitListingTest("tabrix_keys_") {}
+  void TearDown() override {
+    KV::set_keyword_table();
+    Tabrix_Shell::reset_shell();
+    UnitListingTest::TearDown();
+  }
+};
+
+TEST_F(TabrixKeys, TheSelectedKeywordsInTableOrder) {
+  KV::set_keyword_table();
+  Lines all = Capture(6, [] { Tabrix_Batch::keys_on_line(); });
+  ASSERT_EQ(all.size(), 3u + 151u);
+  EXPECT_EQ(Lines(all.begin(), all.begin() + 3), (Lines{"   ", "     > TABRIX keywords list:", "   "}));
+  EXPECT_EQ(all[3], "       . " + KV::keyword_table.name[0].trimmed());
+  EXPECT_EQ(all.back(), "       . " + KV::keyword_table.name[150].trimmed());
+
+  // WAVE and CELL asked for in that order come in table order.
+  KV::keyword_table.keys_selected.fill(false);
+  const int wave = KV::keyword_number("WAVE"), cell = KV::keyword_number("CELL");
+  ASSERT_LT(cell, wave);
+  KV::keyword_table.keys_selected[static_cast<std::size_t>(wave - 1)] = true;
+  KV::keyword_table.keys_selected[static_cast<std::size_t>(cell - 1)] = true;
+  EXPECT_EQ(Capture(6, [] { Tabrix_Batch::keys_on_line(); }),
+            (Lines{"   ", "     > TABRIX keywords list:", "   ", "       . CELL", "       . WAVE"}));
+
+  KV::keyword_table.keys_selected.fill(false);
+  EXPECT_EQ(Capture(6, [] { Tabrix_Batch::keys_on_line(); }),
+            (Lines{"   ", "    ... unknown argument for keyword KEYS ...", "   "}));
+}
+
+}  // namespace
