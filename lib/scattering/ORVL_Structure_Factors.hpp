@@ -1,6 +1,7 @@
 // Structure factors of X-rays, electrons and neutrons: the scattering tables of a reflection list and of single reflections.
 #pragma once
 
+#include <complex>
 #include <optional>
 #include <string_view>
 
@@ -112,6 +113,22 @@ template <typename List>
 void Modify_SF_Tables(Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
                       const List& Atom_Numbers, int NList, std::optional<std::string_view> Kind = std::nullopt,
                       std::optional<std::string_view> Mode = std::nullopt);
+
+// ---------------------------------------------------------------------------------------------
+// Structure factor of one reflection
+
+// Intensity of reflection H at S2 = (sin(theta)/lambda)^2 from the single-reflection tables: Mode "P" the
+// powder intensity, any other letter the single-crystal one; Radiation "N", "X" or "E" (first letter, as
+// written). Derivatives(c) += m d for every refined parameter of code c and multiplier m; codes beyond the
+// array are not stored.
+void Structure_Factor_Hkl(std::string_view Mode, std::string_view Radiation, const V3<int>& H, float S2,
+                          const Atom_List& Atoms, const Space_Group& Group, float& Intensity,
+                          Vec<float>* Derivatives = nullptr, std::complex<float>* Fc = nullptr);
+// The same for reflection N of the list the reflection-list tables (TH filled) were made for.
+void Structure_Factor_In_List(std::string_view Mode, std::string_view Radiation, int N, float S2,
+                              const Atom_List& Atoms, const Space_Group& Group, float& Intensity,
+                              Vec<float>* Derivatives = nullptr, std::complex<float>* Fc = nullptr);
+float Xray_Form_Factor(float S, const vx::rt::FVec<float, 4>& A, const vx::rt::FVec<float, 4>& B, float C);
 
 namespace detail {
 void Modify_SF_Tables(Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,

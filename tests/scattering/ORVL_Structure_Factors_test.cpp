@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -349,6 +350,112 @@ TEST(Write_Structure_Factors, TitleHeaderAndRows) {
   refl.Ref(1).S = 0.0f;
   auto z = refltest::captured("sf_000.txt", [&](int u) { SF::Write_Structure_Factors(u, refl); });
   EXPECT_EQ(z[5].substr(31, 14), std::string(14, ' '));
+}
+
+TEST(Structure_Factor_Hkl, AgreesWithTheListForEveryReferenceStructure) {
+  for (const auto& s : reference_table()) {
+    auto refl = computed(s);
+    SF::Init_SF_Single(s.atoms, s.radiation, lambda_of(s));
+    ASSERT_FALSE(SF::SF_Error) << s.name;
+    for (int i = 1; i <= refl.NRef; ++i) {
+      float intensity = 0.0f;
+      std::complex<float> fc;
+      const float s2 = refl.Ref(i).S * refl.Ref(i).S;
+      SF::Structure_Factor_Hkl("S", s.radiation, refl.Ref(i).H, s2, s.atoms, s.group, intensity, nullptr, &fc);
+      const float tol = 2e-4f * std::max(refl.Ref(i).Fc, 1.0f);
+      EXPECT_NEAR(fc.real(), refl.Ref(i).A, tol) << s.name << " " << s.radiation << refltest::v3s(refl.Ref(i).H);
+      EXPECT_NEAR(fc.imag(), refl.Ref(i).B, tol) << s.name << " " << s.radiation << refltest::v3s(refl.Ref(i).H);
+      EXPECT_NEAR(intensity, std::norm(fc), 1e-5f * std::max(intensity, 1.0f));
+    }
+  }
+}
+
+TEST(Structure_Factor_Hkl, ModesAndRadiationLetters) {
+  const auto& s = structure("alpha-Fe", "XRA");
+  SF::Init_SF_Single(s.atoms, "XRA", s.lambda);
+  const float s2 = s.rows[0].s * s.rows[0].s;
+  float single = 0.0f, powder = 0.0f, none = 0.0f;
+  std::complex<float> fc;
+  SF::Structure_Factor_Hkl("s", "XRA", s.rows[0].h, s2, s.atoms, s.group, single, nullptr, &fc);
+  SF::Structure_Factor_Hkl("p", "X", s.rows[0].h, s2, s.atoms, s.group, powder);
+  SF::Structure_Factor_Hkl("S", "x", s.rows[0].h, s2, s.atoms, s.group, none);
+  EXPECT_NEAR(single, 1237.30f, 0.05f);
+  EXPECT_NEAR(std::abs(fc), 35.175f, 1e-3f);
+  EXPECT_NEAR(powder, single, 1e-3f);  // centric: both are A^2 + A2^2
+  // "x" gives no scattering factor: only the anomalous part remains.
+  EXPECT_NEAR(none, 6.408f * 6.408f, 1e-2f);
+}
+
+TEST(Structure_Factor_Hkl, DerivativesByTheMultipliersValue) {
+  const auto& s = structure("random24", "XRA");
+  auto atoms = s.atoms;
+  SF::Init_SF_Single(atoms, "XRA", s.lambda);
+  const V3<int> h = s.rows[5].h;
+  const float s2 = s.rows[5].s * s.rows[5].s;
+  auto intensity_of = [&](const ORVL_Atoms::Atom_List& a) {
+    float i = 0.0f;
+    SF::Structure_Factor_Hkl("S", "X", h, s2, a, s.group, i);
+    return i;
+  };
+  // Codes 1..3 the coordinates of atom 2, 4 its Biso, 5 its occupancy; numerical derivatives in double steps.
+  atoms.Atoms(2).Position_Code = V3<int>{1, 2, 3};
+  atoms.Atoms(2).Position_Multiplier = V3<float>{1.0f, 1.0f, 1.0f};
+  atoms.Atoms(2).B_Iso_Code = 4;
+  atoms.Atoms(2).B_Iso_Multiplier = 1.0f;
+  atoms.Atoms(2).Occupancy_Code = 5;
+  atoms.Atoms(2).Occupancy_Multiplier = 1.0f;
+  vx::rt::Vec<float> der(5, 0.0f);
+  float i0 = 0.0f;
+  SF::Structure_Factor_Hkl("S", "X", h, s2, atoms, s.group, i0, &der);
+  auto numeric = [&](auto set) {
+    auto up = atoms, down = atoms;
+    const float step = set(up, 1.0f);
+    set(down, -1.0f);
+    return (intensity_of(up) - intensity_of(down)) / (2.0f * step);
+  };
+  const float dx = numeric([](ORVL_Atoms::Atom_List& a, float sg) { a.Atoms(2).Position(1) += sg * 1e-3f; return 1e-3f; });
+  const float db = numeric([](ORVL_Atoms::Atom_List& a, float sg) { a.Atoms(2).B_Iso += sg * 0.05f; return 0.05f; });
+  const float dq = numeric([](ORVL_Atoms::Atom_List& a, float sg) { a.Atoms(2).Occupancy += sg * 0.01f; return 0.01f; });
+  EXPECT_NEAR(der(1), dx, 2e-2f * std::fabs(dx) + 0.05f);
+  EXPECT_NEAR(der(4), db, 2e-2f * std::fabs(db) + 0.05f);
+  EXPECT_NEAR(der(5), dq, 2e-2f * std::fabs(dq) + 0.05f);
+  // The multiplier enters by its value; a second call adds to what is stored; an occupancy of 0 is no division.
+  const float d_one = der(4);
+  struct Case {
+    float multiplier, factor;
+  };
+  for (const Case& c : std::vector<Case>{{0.5f, 0.5f}, {-0.5f, -0.5f}, {2.0f, 2.0f}}) {
+    atoms.Atoms(2).B_Iso_Multiplier = c.multiplier;
+    der.fill_zero();
+    SF::Structure_Factor_Hkl("S", "X", h, s2, atoms, s.group, i0, &der);
+    EXPECT_NEAR(der(4), c.factor * d_one, 1e-4f * std::fabs(d_one)) << c.multiplier;
+    SF::Structure_Factor_Hkl("S", "X", h, s2, atoms, s.group, i0, &der);
+    EXPECT_NEAR(der(4), 2.0f * c.factor * d_one, 2e-4f * std::fabs(d_one)) << c.multiplier;
+  }
+  atoms.Atoms(2).Occupancy = 0.0f;
+  der.fill_zero();
+  SF::Structure_Factor_Hkl("S", "X", h, s2, atoms, s.group, i0, &der);
+  EXPECT_TRUE(std::isfinite(der(5)));
+  EXPECT_NE(der(5), 0.0f);
+  // A code the array does not reach is not stored.
+  atoms.Atoms(2).B_Iso_Code = 9;
+  SF::Structure_Factor_Hkl("S", "X", h, s2, atoms, s.group, i0, &der);
+}
+
+TEST(Structure_Factor_In_List, AgreesWithTheListSums) {
+  const auto& s = structure("Fd-3m1", "XRA");
+  auto refl = computed(s);
+  for (int i = 1; i <= refl.NRef; ++i) {
+    float intensity = 0.0f;
+    std::complex<float> fc;
+    SF::Structure_Factor_In_List("S", "X", i, refl.Ref(i).S * refl.Ref(i).S, s.atoms, s.group, intensity, nullptr, &fc);
+    EXPECT_NEAR(fc.real(), refl.Ref(i).A, 1e-4f * std::max(refl.Ref(i).Fc, 1.0f)) << i;
+    EXPECT_NEAR(fc.imag(), refl.Ref(i).B, 1e-4f * std::max(refl.Ref(i).Fc, 1.0f)) << i;
+  }
+  float intensity = 1.0f;
+  SF::Structure_Factor_In_List("S", "X", refl.NRef + 1, 0.1f, s.atoms, s.group, intensity);
+  EXPECT_TRUE(SF::SF_Error);
+  EXPECT_EQ(intensity, 0.0f);
 }
 
 }  // namespace
