@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
@@ -32,18 +33,35 @@ float aniso_factor(const ORVL_Atoms::Atom_Record& a, const V3<float>& h) {
                     2.0f * b(5) * h(1) * h(3) + 2.0f * b(6) * h(2) * h(3)));
 }
 
-// The symmetry sums of atom j at reflection i over the operators 1..nops, in operator order.
-void symmetry_sums(const ORVL_Atoms::Atom_Record& a, int i, int nops, bool centric, float& sa, float& sb) {
+// The rotated indices (as reals) and the translation phases of reflection i, once for all its atoms.
+struct Reflection_Operators {
+  std::vector<float> h;  // 3 per operator
+  std::vector<float> t;
+  void load(int i, int nops) {
+    h.resize(3 * static_cast<size_t>(nops));
+    t.resize(static_cast<size_t>(nops));
+    for (int k = 1; k <= nops; ++k) {
+      const V3<int>& hi = HR(k, i);
+      for (int c = 0; c < 3; ++c) h[3 * static_cast<size_t>(k - 1) + static_cast<size_t>(c)] = static_cast<float>(hi(c + 1));
+      t[static_cast<size_t>(k - 1)] = HTR(k, i);
+    }
+  }
+};
+
+// The symmetry sums of one atom at one reflection over its operators, in operator order.
+void symmetry_sums(const ORVL_Atoms::Atom_Record& a, const Reflection_Operators& ops, bool centric, float& sa,
+                   float& sb) {
   const V3<float>& x = a.Position;
+  const float x1 = x(1), x2 = x(2), x3 = x(3);
   const bool aniso = is_aniso(a);
   sa = 0.0f;
   sb = 0.0f;
-  for (int k = 1; k <= nops; ++k) {
-    const V3<int>& hi = HR(k, i);
-    const V3<float> h{static_cast<float>(hi(1)), static_cast<float>(hi(2)), static_cast<float>(hi(3))};
-    const float arg = h(1) * x(1) + h(2) * x(2) + h(3) * x(3) + HTR(k, i);
+  const size_t nops = ops.t.size();
+  for (size_t k = 0; k < nops; ++k) {
+    const float* h = &ops.h[3 * k];
+    const float arg = h[0] * x1 + h[1] * x2 + h[2] * x3 + ops.t[k];
     const float phi = static_cast<float>(Two_Pi * static_cast<double>(arg));
-    const float t = aniso ? aniso_factor(a, h) : 1.0f;
+    const float t = aniso ? aniso_factor(a, V3<float>{h[0], h[1], h[2]}) : 1.0f;
     sa += t * std::cos(phi);
     if (!centric) sb += t * std::sin(phi);
   }
@@ -88,13 +106,13 @@ void Set_Ajh_Bjh_Tables(int N, const Atom_List& Atoms, const Space_Group& Group)
   const int na = std::min({count_of(Atoms.Atom_Count), Atoms.Atoms.size(), Ajh.rows(), Bjh.rows()});
   const int nops = operators_in_tables(Group);
   const bool centric = Group.Centrosymmetry_Code == 2;
-  for (int i = 1; i <= nr; ++i)
-    for (int j = 1; j <= na; ++j) {
-      float sa, sb;
-      symmetry_sums(Atoms.Atoms(j), i, nops, centric, sa, sb);
-      Ajh(j, i) = sa;
-      Bjh(j, i) = sb;
-    }
+  Reflection_Operators ops;
+  for (int i = 1; i <= nr && na > 0; ++i) {
+    ops.load(i, nops);
+    float* a = &Ajh(1, i);
+    float* b = &Bjh(1, i);
+    for (int j = 1; j <= na; ++j) symmetry_sums(Atoms.Atoms(j), ops, centric, a[j - 1], b[j - 1]);
+  }
 }
 
 void Sum_AB_Xray(Reflection_List& Reflections, const Atom_List& Atoms, int Code) {
@@ -176,15 +194,18 @@ void Modify_SF_Tables(Reflection_List& Reflections, const Atom_List& Atoms, cons
   if (kind == "CO") {
     const int nops = operators_in_tables(Group);
     const bool centric = Group.Centrosymmetry_Code == 2;
-    for (int i = 1; i <= nr; ++i)
+    Reflection_Operators ops;
+    for (int i = 1; i <= nr; ++i) {
+      ops.load(i, nops);
       for (int m = 0; m < n; ++m) {
         const int j = atom_numbers[m];
         if (j < 1 || j > na) continue;
         float sa, sb;
-        symmetry_sums(Atoms.Atoms(j), i, nops, centric, sa, sb);
+        symmetry_sums(Atoms.Atoms(j), ops, centric, sa, sb);
         Ajh(j, i) = sa;
         if (!centric) Bjh(j, i) = sb;
       }
+    }
   } else if (kind == "TH") {
     for (int i = 1; i <= nr; ++i) {
       const float s = Reflections.Ref(i).S;
