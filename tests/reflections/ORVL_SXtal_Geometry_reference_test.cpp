@@ -22,6 +22,11 @@ struct Case {
   float lambda, omega;
   V3f h1, h2;
   double b[3][3], ub[3][3];
+  struct Bisecting {
+    V3f h;
+    double angles[4];
+  };
+  std::vector<Bisecting> bisecting;
   std::string text;
 };
 
@@ -38,6 +43,11 @@ std::vector<Case> reference() {
       c.text = line;
       for (float& v : c.cell) w >> v;
       w >> c.lambda >> c.h1(1) >> c.h1(2) >> c.h1(3) >> c.h2(1) >> c.h2(2) >> c.h2(3) >> c.omega;
+    } else if (key == "BIS") {
+      Case::Bisecting r;
+      w >> r.h(1) >> r.h(2) >> r.h(3);
+      for (double& v : r.angles) w >> v;
+      out.back().bisecting.push_back(r);
     } else if (key == "B" || key == "M") {
       auto& m = key == "B" ? out.back().b : out.back().ub;
       for (auto& row : m)
@@ -75,6 +85,26 @@ TEST(SXtal_Geometry_Reference, BAndUBOfEveryCase) {
         EXPECT_NEAR(gub, gb, 1e-6f) << c.text << " " << i << j;
       }
   }
+}
+
+TEST(SXtal_Geometry_Reference, BisectingAnglesOfTheTableUBs) {
+  int n = 0;
+  for (const Case& c : reference()) {
+    M3f ub{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) ub(i, j) = static_cast<float>(c.ub[i - 1][j - 1]);
+    for (const Case::Bisecting& r : c.bisecting) {
+      const V3f z4 = vx::rt::matmul(ub, r.h);
+      float angles[4] = {};
+      int ierr = -9;
+      SG::Bisecting_Angles_From_Z4(c.lambda, z4, angles[0], angles[1], angles[2], angles[3], ierr);
+      ASSERT_EQ(ierr, 0) << c.text;
+      for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(angles[k], r.angles[k], 2e-3) << c.text << " h " << r.h(1) << r.h(2) << r.h(3) << " angle " << k;
+      ++n;
+    }
+  }
+  EXPECT_GE(n, 80);
 }
 
 }  // namespace
