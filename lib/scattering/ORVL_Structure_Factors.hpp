@@ -9,6 +9,7 @@
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
+#include "scattering/ORVL_Chemical_Tables.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace ORVL_Structure_Factors {
@@ -129,6 +130,27 @@ void Structure_Factor_In_List(std::string_view Mode, std::string_view Radiation,
                               const Atom_List& Atoms, const Space_Group& Group, float& Intensity,
                               Vec<float>* Derivatives = nullptr, std::complex<float>* Fc = nullptr);
 float Xray_Form_Factor(float S, const vx::rt::FVec<float, 4>& A, const vx::rt::FVec<float, 4>& B, float C);
+
+// ---------------------------------------------------------------------------------------------
+// Species scattering records
+
+struct Species_Scattering {
+  int Num_Species = 0;
+  Vec<Text<6>> Symbol;
+  Vec<float> Br;  // Fermi length, real and imaginary parts, 1e-12 cm
+  Vec<float> Bi;
+  Vec<float> Dfp;
+  Vec<float> Dfpp;
+  Vec<ORVL_Chemical_Tables::Xray_FF_Record> Xray_Coef;
+};
+
+void Allocate_Species_Scattering(int N, Species_Scattering& Record);
+// The species of Atoms (one per chemical symbol): Fermi lengths, f' and f'' at the tube line nearest to Lambda,
+// the X-ray coefficients, then the user's Additions where they give a value. Each atom's chemical symbol is
+// put in normal form, its atomic number set and its first index slot given its species number.
+void Set_Species_Scattering(Atom_List& Atoms, Species_Scattering& Record, bool& Ok, vx::rt::TextRef Message,
+                            std::optional<float> Lambda = std::nullopt,
+                            const Species_Scattering* Additions = nullptr);
 
 namespace detail {
 void Modify_SF_Tables(Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
