@@ -70,6 +70,9 @@ TEST(SXtalDetector, PixelsAndAngles) {
   SG::Convert_Pixel_Angles_Curved(0, gamma, nu, px, pz, err);
   EXPECT_TRUE(err);
   err = false;
+  // The time-of-flight detector is a record of its own: without distance it converts nothing either, whatever
+  // another case left in it.
+  SG::Tof_Detector_Settings = {};
   SG::Convert_Pixel_Angles_Tof(0, 30.0f, gamma, nu, gamma, x, z, px, pz, pz, err);
   EXPECT_TRUE(err);
 }
