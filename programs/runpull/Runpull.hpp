@@ -1,8 +1,10 @@
 // The instrument-data extractor: its option language, the instruction file and the program shell.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "rt/array.hpp"
 #include "rt/text.hpp"
@@ -78,12 +80,6 @@ void set_unpack_command(std::string_view command);
 
 int runpull_main();
 
-}  // namespace Runpull
-
-#include <functional>
-
-namespace Runpull {
-
 // How the reading of an instruction file ended.
 enum class Instructions_End { No_More_Lines, Read_Problem, Stopped };
 
@@ -91,5 +87,18 @@ enum class Instructions_End { No_More_Lines, Read_Problem, Stopped };
 // a command returning false stops the reading. The console gets the closing lines of a normal end.
 Instructions_End read_instruction_lines(int unit, std::string_view file_name,
                                         const std::function<bool(const std::string&)>& command);
+
+// The run numbers a line's blocks, step and skip value select, in increasing order.
+std::vector<int> selected_runs(const Extractor_Settings& s);
+
+// Groups of the runs read: group(i) for run i (0 for none), their count, and the runs that fell outside them.
+struct Run_Groups {
+  std::vector<int> group;
+  std::vector<float> window_temperature;  // the temperature stored by the window passes (0 without them)
+  int count = 0;
+  int left_out = 0;        // runs of an incomplete last block of -add N n
+  bool ungrouped = false;  // a temperature window missed a run
+};
+Run_Groups group_runs(const Extractor_Settings& s, const std::vector<float>& temperatures);
 
 }  // namespace Runpull
