@@ -101,4 +101,9 @@ struct Run_Groups {
 };
 Run_Groups group_runs(const Extractor_Settings& s, const std::vector<float>& temperatures);
 
+// The pattern file of group g, whose first run is first_run at temperature; previous is the name of the group before
+// with a temperature label (updated), so that two groups at one temperature do not share a file.
+std::string output_file_name(const Extractor_Settings& s, int g, int first_run, float temperature,
+                             std::string& previous);
+
 }  // namespace Runpull

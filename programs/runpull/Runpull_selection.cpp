@@ -1,9 +1,12 @@
-// Which runs a line selects and how the runs read are grouped into pattern files.
+// Which runs a line selects, how the runs read are grouped into pattern files, and the files' names.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "Runpull.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
 
 namespace Runpull {
 
@@ -71,6 +74,31 @@ Run_Groups group_runs(const Extractor_Settings& s, const std::vector<float>& t) 
     }
   }
   return g;
+}
+
+std::string output_file_name(const Extractor_Settings& s, int g, int first_run, float temperature,
+                             std::string& previous) {
+  const std::string code = vx::rt::trim(s.code.str());
+  std::string name;
+  if (s.temperature_label) {
+    name = code + "_" + vx::rt::sformat("(a,i6.6,a,f6.1,a1)", "", first_run, "_", temperature, "K");
+    const size_t dot = name.rfind('.');
+    if (dot != std::string::npos) name[dot] = 'p';
+    name.erase(std::remove(name.begin(), name.end(), ' '), name.end());
+    if (name == previous) name += '_';
+    previous = name;
+  } else if (!s.add_runs) {
+    name = code + "_" + vx::rt::sformat("(i6.6)", first_run);
+  } else {
+    name = code + "_" + vx::rt::sformat("(i4.4)", g);
+  }
+  if (s.detector != 0) name += "_Det_" + vx::rt::sformat("(i3.3)", s.detector);
+  if (!s.format_given || s.format_code == 1)
+    name += ".xys";
+  else if (s.format_code == 0 || s.format_code == 2)
+    name += ".dat";
+  if (name.size() > 120) name.resize(120);
+  return name;
 }
 
 }  // namespace Runpull

@@ -1,4 +1,4 @@
-// The runs a line of runpull selects and the groups the runs read fall into.
+// The runs a line of runpull selects, the groups the runs read fall into and the names of their files.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -76,4 +76,24 @@ TEST(RunpullSelection, Grouping) {
   g = Runpull::group_runs(s, {10.0f, 11.5f});
   EXPECT_EQ(g.group, (std::vector<int>{1, 1}));
   EXPECT_FLOAT_EQ(g.window_temperature[0], 0.0f);
+}
+
+TEST(RunpullSelection, OutputNames) {
+  Runpull::Extractor_Settings s;
+  s.code = "ymn2";
+  std::string previous;
+  EXPECT_EQ(Runpull::output_file_name(s, 1, 12345, 300.0f, previous), "ymn2_012345.xys");
+  s.add_runs = true;
+  s.format_given = true;
+  s.format_code = 0;
+  EXPECT_EQ(Runpull::output_file_name(s, 7, 12345, 300.0f, previous), "ymn2_0007.dat");
+  s.format_code = 3;
+  s.detector = 5;
+  EXPECT_EQ(Runpull::output_file_name(s, 7, 12345, 300.0f, previous), "ymn2_0007_Det_005");
+  s.detector = 0;
+  s.format_given = false;
+  s.temperature_label = true;
+  EXPECT_EQ(Runpull::output_file_name(s, 1, 12345, 300.0f, previous), "ymn2_012345_300p0K.xys");
+  EXPECT_EQ(Runpull::output_file_name(s, 2, 12345, 300.0f, previous), "ymn2_012345_300p0K_.xys");
+  EXPECT_EQ(Runpull::output_file_name(s, 3, 12346, 4.2f, previous), "ymn2_012346_4p2K.xys");
 }
