@@ -106,4 +106,11 @@ Run_Groups group_runs(const Extractor_Settings& s, const std::vector<float>& tem
 std::string output_file_name(const Extractor_Settings& s, int g, int first_run, float temperature,
                              std::string& previous);
 
+// Unpacks the compressed run file into the working folder with the archiver command, started without a shell;
+// created gets the files the unpacking made. False, with the message printed and those files removed, when the
+// archiver fails or does not leave the run's six-digit file.
+bool unpack_numor(std::string_view compressed_path, std::string_view run_name, std::vector<std::string>& created);
+// Removes the files an unpacking created, and no other.
+void remove_unpacked(const std::vector<std::string>& created);
+
 }  // namespace Runpull
