@@ -1,0 +1,116 @@
+// The instrument-data extractor: its option language, the instruction file and the program shell.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+
+namespace Runpull {
+
+inline constexpr int Max_Separators = 50;
+inline constexpr int Max_Blocks = 5;
+inline constexpr int Max_Detectors = 128;
+inline constexpr int Max_Cells = 6400;
+
+// The values of the current command line; "kept" values survive from one line of an instruction file to the next.
+struct Extractor_Settings {
+  // Reset at the start of every line.
+  vx::rt::Text<4> instrument;
+  bool powder = true;
+  vx::rt::Text<1024> data_directory;
+  vx::rt::Text<1024> calibration_file;
+  vx::rt::Text<40> code;
+  int nblocks = 0;
+  vx::rt::FVec<int, Max_Blocks> block_first{};
+  vx::rt::FVec<int, Max_Blocks> block_last{};
+  int step = 1;
+  bool skip_multiples = false;
+  int skip_value = 0;
+  bool info_only = false;
+  bool add_runs = false;
+  float add_dt = 0.0f;
+  bool format_given = false;
+  int format_code = 1;
+  int year = 0;
+  int cycle = 0;
+  bool year_cycle_valid = false;
+  float norm_value = -1.0f;
+  bool temperature_label = false;
+  int detector = 0;
+  bool verbose = false;
+  // Kept from line to line.
+  int add_n = 0;
+  float zero_shift = 0.0f;
+  bool use_angles = false;
+  bool use_permutation = false;
+  vx::rt::FVec<bool, Max_Detectors> excluded_detector{};
+  int nexcluded_detectors = 0;
+  vx::rt::FVec<bool, Max_Cells> excluded_cell{};
+  int nexcluded_cells = 0;
+  float norm_mode = 0.0f;
+  bool xmin_given = false;
+  float xmin = 0.0f;
+  bool xmax_given = false;
+  float xmax = 0.0f;
+  float cell_percentage = 100.0f;
+  vx::rt::Text<80> ub_file;
+  bool ub_from_file = false;
+  vx::rt::M3<float> ub{};
+  bool lambda_from_file = false;
+  float lambda = 0.0f;
+};
+
+inline Extractor_Settings Settings;
+inline vx::rt::Text<80> Unpack_Command = "7z e -y";
+
+// Back to the state of a program start (tests run several lines and programs in one process).
+void reset_runpull();
+// The "each line" values back to their defaults; the kept ones stay.
+void reset_line_settings();
+
+// Fills Settings from one command line, printing the messages of a bad one; 0 good, 1 bad.
+int parse_runpull_arguments(std::string_view line, int length);
+void write_runpull_help();
+void set_unpack_command();
+void set_unpack_command(std::string_view command);
+
+int runpull_main();
+
+// How the reading of an instruction file ended.
+enum class Instructions_End { No_More_Lines, Read_Problem, Stopped };
+
+// Reads the instruction file open on unit, joining "&" continuations, and hands each complete line to command;
+// a command returning false stops the reading. The console gets the closing lines of a normal end.
+Instructions_End read_instruction_lines(int unit, std::string_view file_name,
+                                        const std::function<bool(const std::string&)>& command);
+
+// The run numbers a line's blocks, step and skip value select, in increasing order.
+std::vector<int> selected_runs(const Extractor_Settings& s);
+
+// Groups of the runs read: group(i) for run i (0 for none), their count, and the runs that fell outside them.
+struct Run_Groups {
+  std::vector<int> group;
+  std::vector<float> window_temperature;  // the temperature stored by the window passes (0 without them)
+  int count = 0;
+  int left_out = 0;        // runs of an incomplete last block of -add N n
+  bool ungrouped = false;  // a temperature window missed a run
+};
+Run_Groups group_runs(const Extractor_Settings& s, const std::vector<float>& temperatures);
+
+// The pattern file of group g, whose first run is first_run at temperature; previous is the name of the group before
+// with a temperature label (updated), so that two groups at one temperature do not share a file.
+std::string output_file_name(const Extractor_Settings& s, int g, int first_run, float temperature,
+                             std::string& previous);
+
+// Unpacks the compressed run file into the working folder with the archiver command, started without a shell;
+// created gets the files the unpacking made. False, with the message printed and those files removed, when the
+// archiver fails or does not leave the run's six-digit file.
+bool unpack_numor(std::string_view compressed_path, std::string_view run_name, std::vector<std::string>& created);
+// Removes the files an unpacking created, and no other.
+void remove_unpacked(const std::vector<std::string>& created);
+
+}  // namespace Runpull
