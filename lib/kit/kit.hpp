@@ -23,6 +23,9 @@ inline constexpr int ErrFileIo = 6;       // a file could not be read, copied, r
 inline constexpr int ErrTooLong = 7;      // a result does not fit the caller's text: nothing is returned
 inline constexpr int ErrNoDisplay = 8;    // the kit cannot reach a display
 inline constexpr int ErrNoResource = 9;   // no builder registered for that dialog, menu or toolbar number
+inline constexpr int ErrNoBitmap = 10;    // no bitmap of that handle
+inline constexpr int ErrBadRange = 11;    // an area or units whose first bound is not below the second
+inline constexpr int ErrUnknownName = 12; // a colour name, file kind, drawing target or style the kit does not know
 inline constexpr int ErrStartFailed = 13; // a program could not be started
 inline constexpr int ErrNotAvailable = 99;
 
@@ -149,6 +152,76 @@ inline constexpr int CursorBusy = 1;
 inline constexpr int CursorText = 2;
 inline constexpr int CursorCross = 3;
 void WCursorShape(int shape);
+
+// ---- graphics in user units ----------------------------------------------------------------------------------
+// Drawing goes to the selected target: a window (its picture is kept, so a repaint shows it again) or a bitmap.
+// The area is a part of the target in fractions (0 at the left and the bottom, 1 at the right and the top); the
+// units are the user's coordinates of that area's corners. Both start as 0, 0, 1, 1 and hold across targets.
+inline constexpr int TargetWindow = 1;  // IGrSelect kinds
+inline constexpr int TargetBitmap = 2;
+void IGrSelect(int kind, int id = 0);
+void IGrArea(double x1, double y1, double x2, double y2);
+// A range whose first bound is not below the second is refused (ErrBadRange) and 0 to 1 is used.
+void IGrUnits(double x1, double y1, double x2, double y2);
+void IGrAreaClear();  // the area in the background colour
+void IGrColourN(int rgb);                 // r + 256 g + 65536 b
+void IGrColour(std::string_view name);    // "Red", "yellow", ... (case ignored); unknown: ErrUnknownName
+void IGrBackground(int rgb);              // the colour IGrAreaClear fills with (white at the start)
+// The palette: 256 entries, set by index to an RGB value and chosen by index as the current colour.
+void IGrPaletteRGB(int index, int red, int green, int blue);
+void IGrColourIndex(int index);
+
+inline constexpr int LineSolid = 0;  // IGrLineType
+inline constexpr int LineDotted = 1;
+inline constexpr int LineDashed = 2;
+inline constexpr int LineDotDash = 3;
+void IGrLineType(int type);
+void IGrLineWidth(int pixels);
+
+inline constexpr int FillOutline = 0;  // IGrFillPattern styles
+inline constexpr int FillHatched = 2;
+inline constexpr int FillCrossHatched = 3;
+inline constexpr int FillSolid = 4;
+// density 1 (sparse) to 4 (dense) and direction 1 to 4 (/, \, -, |) matter to the hatched styles only.
+void IGrFillPattern(int style, int density = 3, int direction = 1);
+
+inline constexpr int DrawNormal = 0;  // IGrPlotMode
+inline constexpr int DrawExclusiveOr = 1;  // a second drawing of the same figure takes it away again
+void IGrPlotMode(int mode);
+
+void IGrMoveTo(double x, double y);
+void IGrLineTo(double x, double y);
+void IGrJoin(double x1, double y1, double x2, double y2);
+// The closed figures are outlined or filled by the fill style.
+void IGrRectangle(double x1, double y1, double x2, double y2);
+void IGrCircle(double x, double y, double radius);  // radius in x units
+void IGrEllipse(double x, double y, double x_radius, double ratio);  // y radius = ratio x x radius, in pixels
+void IGrPolygonSimple(const std::vector<double>& x, const std::vector<double>& y, int n);
+void IGrTriangle(double x1, double y1, double x2, double y2, double x3, double y3);
+
+inline constexpr int FontSans = 101;  // WGrTextFont families
+inline constexpr int FontSerif = 102;
+inline constexpr int FontMono = 103;
+inline constexpr int TextItalic = 1;  // WGrTextFont styles, added
+inline constexpr int TextBold = 2;
+inline constexpr int TextUnderline = 4;
+// width and height of a character as fractions of the area's width and height.
+void WGrTextFont(int family, int style, double width, double height);
+void IGrCharJustify(std::string_view how);  // "L", "C" or "R": where x is on the text
+// The text's character cell stands on y; x is its left end, centre or right end.
+void WGrTextString(double x, double y, std::string_view text);
+
+// ---- bitmaps -------------------------------------------------------------------------------------------------
+// handle receives the bitmap's number (1, 2, ...), a white picture of width x height pixels.
+void WBitmapCreate(int& handle, int width, int height);
+void WBitmapDestroy(int handle);
+// Copies a bitmap onto the selected target with its top left corner at the target's; stretch 1 scales it to the
+// target's size.
+void WBitmapPut(int handle, int place = 0, int stretch = 0);
+// A new bitmap holding a copy of the selected target's picture.
+void WBitmapGet(int& handle, int option = 0);
+// Saves the selected target's picture; the kind follows the extension: .bmp, .png or .pcx.
+void IGrSaveImage(std::string_view file);
 
 // ---- dialogs -------------------------------------------------------------------------------------------------
 enum class Field_Kind {

@@ -133,6 +133,7 @@ void reset() {
   s.record_commands = false;
   s.run_commands = true;
   s.commands.clear();
+  reset_graphics();
   settle();
   s.queue.clear();
   init_err_kit();

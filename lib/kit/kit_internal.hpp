@@ -128,6 +128,7 @@ struct Kit_State {
 Kit_State& S();
 
 Kit_Window* window(int handle);
+void reset_graphics();
 Dialog* current_dialog();
 Field* field(int id, std::initializer_list<Field_Kind> kinds = {});
 bool input_held();  // a modal or semi-modeless dialog holds the windows' input back
