@@ -122,6 +122,39 @@ void every_call() {
   K::WMessageBox(K::YesNo, K::QuestionIcon, 0, "Continue?", "Confirmation");
   K::WHelpFile("fourier.html");
 
+  // graphics in user units and bitmaps
+  int bitmap = 0;
+  K::WBitmapCreate(bitmap, 800, 600);
+  K::IGrSelect(K::TargetBitmap, bitmap);
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrAreaClear();
+  K::IGrBackground(16777215);
+  K::IGrColourN(255);
+  K::IGrColour("Yellow");
+  K::IGrPaletteRGB(120, 0, 0, 0);
+  K::IGrColourIndex(120);
+  K::IGrLineType(K::LineSolid);
+  K::IGrLineWidth(2);
+  K::IGrFillPattern(K::FillHatched, 3, 1);
+  K::IGrPlotMode(K::DrawExclusiveOr);
+  K::IGrMoveTo(0.1, 0.1);
+  K::IGrLineTo(0.9, 0.9);
+  K::IGrJoin(0.1, 0.9, 0.9, 0.1);
+  K::IGrRectangle(0.2, 0.2, 0.4, 0.4);
+  K::IGrCircle(0.5, 0.5, 0.1);
+  K::IGrEllipse(0.5, 0.5, 0.1, 0.75);
+  K::IGrPolygonSimple({0.1, 0.2, 0.3}, {0.1, 0.3, 0.1}, 3);
+  K::IGrTriangle(0.1, 0.1, 0.2, 0.3, 0.3, 0.1);
+  K::WGrTextFont(K::FontSans, K::TextBold + K::TextItalic, 0.008, 0.02);
+  K::IGrCharJustify("C");
+  K::WGrTextString(0.5, 0.5, "Vardex");
+  K::IGrSelect(K::TargetWindow, 0);
+  K::WBitmapPut(bitmap, 0, 0);
+  K::WBitmapGet(bitmap, 0);
+  K::IGrSaveImage("plot.png");
+  K::WBitmapDestroy(bitmap);
+
   // processes and the operating system
   i = K::IOsCommand("ctlpad", {"nacl.pcr"}, K::ProcBlocked, 0.0);
   i = K::WInfoOpSystem(1) + K::WInfoOpSystem(2);
