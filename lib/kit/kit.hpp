@@ -211,6 +211,38 @@ void IGrCharJustify(std::string_view how);  // "L", "C" or "R": where x is on th
 // The text's character cell stands on y; x is its left end, centre or right end.
 void WGrTextString(double x, double y, std::string_view text);
 
+// ---- presentation graphics -----------------------------------------------------------------------------------
+// A plot lies in the presentation area (fractions of the graphics area) with units of its own; data outside the
+// units are clipped at the area's edges.
+void IPgArea(double x1, double y1, double x2, double y2);
+void IPgUnits(double x1, double y1, double x2, double y2);  // a bad range: ErrBadRange, the units unchanged
+void IPgGetUnits(double& x1, double& y1, double& x2, double& y2);
+void IPgUnitsToGrUnits(double px, double py, double& gx, double& gy);
+void IPgUnitsFromGrUnits(double gx, double gy, double& px, double& py);
+
+inline constexpr int PgLinePlot = 6;    // IPgNewPlot kinds: each set a line through its points
+inline constexpr int PgMarkerPlot = 7;  // each point a marker
+// Starts a plot of sets data sets of points values each; the sets' styles go back to black lines.
+void IPgNewPlot(int kind, int sets, int points);
+// A set's style: the fill, marker and line codes are kept as given; colour draws lines and marker edges, fill_colour
+// fills the filled markers.
+void IPgStyle(int set, int fill, int marker, int line, int colour, int fill_colour);
+// Markers: 1 plus, 2 cross, 3 star, 4/5 square, 6/7 triangle, 8/9 diamond, 13/14 circle (5, 7, 9 and 14 filled,
+// any other number an open circle); their size follows the character height.
+void IPgMarker(int set, int marker);
+void IPgLineType(int set, int type);  // 0 and 1 solid, 2 dotted, 3 dashed, 4 dot-dash
+// The x-y pairs of every set: set s uses elements (s-1) x points to s x points - 1.
+void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y);
+void IPgBorder();
+void IPgXAxisPos(double y);  // the height of the x axis, in presentation units (the bottom at the start)
+// Axis scales at nice numbers; options: "T" ticks, "N" numbers below (left of) them.
+void IPgXScale(std::string_view options);
+void IPgYScale(std::string_view options);
+// Titles: "L", "C" (the default) or "R" place them along the axis; "9" stands a y title upright (read upwards).
+void IPgXLabel(std::string_view text, std::string_view options = "C");
+void IPgYLabel(std::string_view text, std::string_view options = "C9");
+void IPgTitle(std::string_view text, std::string_view options = "C");
+
 // ---- bitmaps -------------------------------------------------------------------------------------------------
 // handle receives the bitmap's number (1, 2, ...), a white picture of width x height pixels.
 void WBitmapCreate(int& handle, int width, int height);

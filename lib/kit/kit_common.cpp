@@ -134,6 +134,7 @@ void reset() {
   s.run_commands = true;
   s.commands.clear();
   reset_graphics();
+  reset_presentation();
   settle();
   s.queue.clear();
   init_err_kit();

@@ -182,7 +182,14 @@ void render(QPainter& p, const Primitive_Record& r) {
     const QString s = QString::fromStdString(r.text);
     const double w = fm.horizontalAdvance(s);
     const double x = r.justify == 'C' ? v[0] - w / 2.0 : r.justify == 'R' ? v[0] - w : v[0];
-    p.drawText(QPointF(x, v[1] - fm.descent()), s);
+    if (r.angle != 0.0) {
+      p.translate(v[0], v[1]);
+      p.rotate(-r.angle);
+      p.drawText(QPointF(x - v[0], -fm.descent()), s);
+      p.resetTransform();
+    } else {
+      p.drawText(QPointF(x, v[1] - fm.descent()), s);
+    }
   }
 }
 
@@ -509,7 +516,41 @@ void IGrCharJustify(std::string_view how) {
   G().justify = c;
 }
 
-void WGrTextString(double x, double y, std::string_view text) {
+void WGrTextString(double x, double y, std::string_view text) { text_angled(x, y, text, 0.0); }
+
+namespace detail {
+
+void graphics_units(double u[4]) {
+  for (int i = 0; i < 4; ++i) u[i] = G().units[i];
+}
+
+double char_height_units() { return G().text_height * (G().units[3] - G().units[1]); }
+
+double char_height_x_units() {
+  const Gr_State& g = G();
+  Target t = target();
+  if (!t.image) return char_height_units();
+  const double pixels = g.text_height * (g.area[3] - g.area[1]) * (t.image->height() - 1);
+  return pixels / x_scale(*t.image);
+}
+
+Pen save_pen() {
+  const Gr_State& g = G();
+  return {g.colour, g.line_type, g.line_width, g.fill, g.density, g.direction, g.justify};
+}
+
+void restore_pen(const Pen& p) {
+  Gr_State& g = G();
+  g.colour = p.colour;
+  g.line_type = p.line_type;
+  g.line_width = p.line_width;
+  g.fill = p.fill;
+  g.density = p.density;
+  g.direction = p.direction;
+  g.justify = p.justify;
+}
+
+void text_angled(double x, double y, std::string_view text, double degrees) {
   Target t = target();
   if (!t.image) return;
   const Gr_State& g = G();
@@ -522,8 +563,11 @@ void WGrTextString(double x, double y, std::string_view text) {
   r.text_height = g.text_height * (g.area[3] - g.area[1]) * (t.image->height() - 1);
   r.text_width = g.text_width * (g.area[2] - g.area[0]) * (t.image->width() - 1);
   r.justify = g.justify;
+  r.angle = degrees;
   draw(std::move(r));
 }
+
+}  // namespace detail
 
 void WBitmapCreate(int& handle, int width, int height) {
   handle = 0;

@@ -54,6 +54,7 @@ struct Primitive_Record {
   int family = 101, text_style = 0;
   double text_height = 0.0, text_width = 0.0;  // pixels
   char justify = 'L';
+  double angle = 0.0;  // degrees, anticlockwise
 };
 
 // The file dialog's filter "desc|pat;pat|..." as the Qt filters it becomes.

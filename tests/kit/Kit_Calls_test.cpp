@@ -149,6 +149,26 @@ void every_call() {
   K::WGrTextFont(K::FontSans, K::TextBold + K::TextItalic, 0.008, 0.02);
   K::IGrCharJustify("C");
   K::WGrTextString(0.5, 0.5, "Vardex");
+  // presentation graphics
+  double gx = 0.0, gy = 0.0, px = 0.0, py = 0.0, x2 = 0.0, y2 = 0.0;
+  K::IPgArea(0.15, 0.15, 0.85, 0.85);
+  K::IPgUnits(10.0, -100.0, 120.0, 5000.0);
+  K::IPgGetUnits(px, py, x2, y2);
+  K::IPgNewPlot(K::PgMarkerPlot, 1, 2);
+  K::IPgStyle(1, 0, 3, 0, 255, 255);
+  K::IPgMarker(1, 14);
+  K::IPgLineType(1, 1);
+  K::IPgXYPairs({20.0, 30.0}, {1.0, 2.0});
+  K::IPgUnitsToGrUnits(20.0, 1.0, gx, gy);
+  K::IPgUnitsFromGrUnits(gx, gy, px, py);
+  K::IPgBorder();
+  K::IPgXAxisPos(-100.0);
+  K::IPgXScale("TN");
+  K::IPgYScale("TN");
+  K::IPgXLabel("2Theta", "R");
+  K::IPgYLabel("Intensity (arb. units)", "9");
+  K::IPgTitle("Cycle:  1", "R");
+
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(bitmap, 0, 0);
   K::WBitmapGet(bitmap, 0);
