@@ -243,6 +243,21 @@ void IPgXLabel(std::string_view text, std::string_view options = "C");
 void IPgYLabel(std::string_view text, std::string_view options = "C9");
 void IPgTitle(std::string_view text, std::string_view options = "C");
 
+// Contours of a regular grid that spans the presentation units: z[i + nx j] at x = x1 + i (x2 - x1) / (nx - 1),
+// y likewise. Line contours and filled bands use the levels given last, in rising order.
+inline constexpr int PgContourPlot = 9;  // IPgNewPlot kind: one set per level (lines) or per band (fills)
+void IPgContourLevels(const std::vector<double>& levels);
+// Lines at the levels, level k in the colour of set k.
+void IPgContourLines(const std::vector<double>& z, int nx, int ny);
+// Bands filled solid: below the first level the fill colour of set 1, between levels k and k + 1 that of set k + 1,
+// above the last that of set n + 1 (fewer sets: the last set's colour).
+void IPgConFill2(const std::vector<double>& z, int nx, int ny);
+// A colour gradient from set 1's fill colour at the grid's least value to set 2's at its largest.
+void IPgConGrad2(const std::vector<double>& z, int nx, int ny);
+// The bands' colour key: a column of boxes from the bottom up at the right of the plot, each labelled by the level
+// that bounds it above.
+void IPgContourKey();
+
 // ---- bitmaps -------------------------------------------------------------------------------------------------
 // handle receives the bitmap's number (1, 2, ...), a white picture of width x height pixels.
 void WBitmapCreate(int& handle, int width, int height);

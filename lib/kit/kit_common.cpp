@@ -135,6 +135,7 @@ void reset() {
   s.commands.clear();
   reset_graphics();
   reset_presentation();
+  IPgContourLevels({});
   settle();
   s.queue.clear();
   init_err_kit();

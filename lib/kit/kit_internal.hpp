@@ -130,6 +130,8 @@ Kit_State& S();
 Kit_Window* window(int handle);
 void reset_graphics();
 void reset_presentation();
+// A set's colours of the current plot (the last set's for a number past them); false when the plot has no sets.
+bool set_colours(int set, int& colour, int& fill_colour);
 // What the presentation graphics need of the drawing state: the units, the character height in y units, a text
 // at an angle, and the pen kept across a plot's drawing.
 void graphics_units(double u[4]);

@@ -234,7 +234,7 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& px, double& py) {
 }
 
 void IPgNewPlot(int kind, int sets, int points) {
-  if (kind != PgLinePlot && kind != PgMarkerPlot) {
+  if (kind != PgLinePlot && kind != PgMarkerPlot && kind != PgContourPlot) {
     fail(ErrUnknownName, "No presentation plot of kind " + std::to_string(kind));
     return;
   }
@@ -361,6 +361,15 @@ void IPgTitle(std::string_view text, std::string_view options) {
 
 namespace detail {
 void reset_presentation() { P() = Pg_State{}; }
+
+bool set_colours(int set, int& colour, int& fill_colour) {
+  const Pg_State& p = P();
+  if (p.styles.empty()) return false;
+  const Set_Style& s = p.styles[static_cast<size_t>(std::clamp(set, 1, static_cast<int>(p.styles.size())) - 1)];
+  colour = s.colour;
+  fill_colour = s.fill_colour;
+  return true;
+}
 }  // namespace detail
 
 }  // namespace vx::kit

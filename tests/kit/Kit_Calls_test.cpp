@@ -168,6 +168,13 @@ void every_call() {
   K::IPgXLabel("2Theta", "R");
   K::IPgYLabel("Intensity (arb. units)", "9");
   K::IPgTitle("Cycle:  1", "R");
+  const std::vector<double> grid = {0.0, 1.0, 1.0, 2.0};
+  K::IPgNewPlot(K::PgContourPlot, 4, 0);
+  K::IPgContourLevels({0.5, 1.0, 1.5});
+  K::IPgContourLines(grid, 2, 2);
+  K::IPgConFill2(grid, 2, 2);
+  K::IPgConGrad2(grid, 2, 2);
+  K::IPgContourKey();
 
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(bitmap, 0, 0);
