@@ -258,6 +258,22 @@ void IPgConGrad2(const std::vector<double>& z, int nx, int ny);
 // that bounds it above.
 void IPgContourKey();
 
+// ---- hardcopy ------------------------------------------------------------------------------------------------
+// Between IGrHardcopy(name) and IGrHardcopy("S") every drawing goes to the hardcopy, a picture of the size of the
+// target selected at its start; at "S" the figures drawn are written by the device chosen. A name ending in .pdf
+// is written as PDF whatever the device.
+inline constexpr int HardcopyPostScript = 2;  // IGrHardcopySelect devices
+inline constexpr int HardcopySvg = 3;
+inline constexpr int HardcopyBitmap = 6;      // BMP, PCX or PNG by the name's extension
+inline constexpr int HardcopyDxf = 8;
+inline constexpr int HardcopyCgm = 9;
+inline constexpr int HardcopyPrinter = 10;
+inline constexpr int HardcopyMetafile = 11;   // Windows only: refused here
+// destination 1: a file. A device this kit cannot write is refused (ErrNotAvailable) and the device kept.
+void IGrHardcopySelect(int destination, int device);
+// A blank name uses the last one given (at the start "vardex" with the device's extension).
+void IGrHardcopy(std::string_view name);
+
 // ---- bitmaps -------------------------------------------------------------------------------------------------
 // handle receives the bitmap's number (1, 2, ...), a white picture of width x height pixels.
 void WBitmapCreate(int& handle, int width, int height);

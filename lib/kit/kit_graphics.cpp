@@ -5,7 +5,9 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPdfWriter>
 #include <QPolygonF>
+#include <QSvgGenerator>
 
 #include <algorithm>
 #include <array>
@@ -43,6 +45,11 @@ struct Gr_State {
   std::map<int, Bitmap> bitmaps;
   int next_bitmap = 1;
   std::map<int, std::vector<Primitive_Record>> window_records;
+  // the hardcopy
+  int device = HardcopyBitmap;
+  std::string hardcopy_name;
+  bool hardcopy = false;
+  Bitmap paper;
 };
 
 Gr_State& G() {
@@ -60,6 +67,11 @@ struct Target {
 Target target() {
   Gr_State& g = G();
   Target t;
+  if (g.hardcopy) {
+    t.image = &g.paper.image;
+    t.record = &g.paper.record;
+    return t;
+  }
   if (g.kind == TargetBitmap) {
     auto it = g.bitmaps.find(g.id);
     if (it == g.bitmaps.end()) {
@@ -130,16 +142,7 @@ QPen pen_of(const Primitive_Record& r) {
 
 QBrush brush_of(const Primitive_Record& r) {
   const QColor c = colour_of(r.colour);
-  switch (r.fill) {
-    case FillSolid: return QBrush(c);
-    case FillHatched: {
-      const Qt::BrushStyle s[] = {Qt::BDiagPattern, Qt::FDiagPattern, Qt::HorPattern, Qt::VerPattern};
-      return QBrush(c, s[std::clamp(r.direction, 1, 4) - 1]);
-    }
-    case FillCrossHatched:
-      return QBrush(c, r.direction == 3 || r.direction == 4 ? Qt::CrossPattern : Qt::DiagCrossPattern);
-    default: return Qt::NoBrush;
-  }
+  return r.fill == FillSolid ? QBrush(c) : QBrush(Qt::NoBrush);
 }
 
 QFont font_of(const Primitive_Record& r) {
@@ -157,11 +160,40 @@ QFont font_of(const Primitive_Record& r) {
   return f;
 }
 
+// Hatching is drawn as lines clipped to the figure, so that vector writers without pattern brushes keep it; the
+// density gives the spacing.
+void hatch(QPainter& p, const QPainterPath& shape, const Primitive_Record& r) {
+  const double gap = r.density <= 1 ? 12.0 : r.density == 2 ? 8.0 : r.density == 3 ? 6.0 : 4.0;
+  const QRectF box = shape.boundingRect().adjusted(-1, -1, 1, 1);
+  p.save();
+  p.setClipPath(shape, Qt::IntersectClip);
+  QPen pen(colour_of(r.colour));
+  pen.setWidth(1);
+  p.setPen(pen);
+  auto lines = [&](int direction) {
+    const double span = box.width() + box.height();
+    for (double t = 0.0; t <= span; t += gap) {
+      switch (direction) {
+        case 1: p.drawLine(QPointF(box.left() + t - box.height(), box.bottom()), QPointF(box.left() + t, box.top())); break;
+        case 2: p.drawLine(QPointF(box.left() + t - box.height(), box.top()), QPointF(box.left() + t, box.bottom())); break;
+        case 3: if (t <= box.height()) p.drawLine(QPointF(box.left(), box.top() + t), QPointF(box.right(), box.top() + t)); break;
+        default: if (t <= box.width()) p.drawLine(QPointF(box.left() + t, box.top()), QPointF(box.left() + t, box.bottom())); break;
+      }
+    }
+  };
+  const int d = std::clamp(r.direction, 1, 4);
+  lines(d);
+  if (r.fill == FillCrossHatched) lines(d == 1 ? 2 : d == 2 ? 1 : d == 3 ? 4 : 3);
+  p.restore();
+}
+
 // Every figure is drawn from its record, so what the seam keeps is what the picture shows.
 void render(QPainter& p, const Primitive_Record& r) {
   const auto& v = r.points;
+  const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
   p.setPen(pen_of(r));
-  p.setBrush(brush_of(r));
+  p.setBrush(hatched ? QBrush(Qt::NoBrush) : brush_of(r));
+  QPainterPath shape;
   if (r.kind == "line") {
     p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
   } else if (r.kind == "rectangle") {
@@ -169,12 +201,19 @@ void render(QPainter& p, const Primitive_Record& r) {
     const QRectF box = QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized();
     // A solid rectangle covers its corner pixels; an outline runs through them.
     p.drawRect(r.fill == FillSolid ? box.adjusted(0, 0, 1, 1) : box);
+    shape.addRect(box);
   } else if (r.kind == "ellipse") {
     p.drawEllipse(QPointF(v[0], v[1]), v[2], v[3]);
+    shape.addEllipse(QPointF(v[0], v[1]), v[2], v[3]);
   } else if (r.kind == "polygon") {
     QPolygonF poly;
     for (size_t i = 0; i + 1 < v.size(); i += 2) poly << QPointF(v[i], v[i + 1]);
     p.drawPolygon(poly);
+    shape.addPolygon(poly);
+    shape.closeSubpath();
+  } else if (r.kind == "clear") {
+    p.fillRect(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized().adjusted(0, 0, 1, 1),
+               colour_of(r.colour));
   } else if (r.kind == "text") {
     const QFont f = font_of(r);
     p.setFont(f);
@@ -191,6 +230,7 @@ void render(QPainter& p, const Primitive_Record& r) {
       p.drawText(QPointF(x, v[1] - fm.descent()), s);
     }
   }
+  if (hatched && !shape.isEmpty()) hatch(p, shape, r);
 }
 
 void draw(Primitive_Record r) {
@@ -633,21 +673,114 @@ void WBitmapGet(int& handle, int option) {
   G().bitmaps.emplace(handle, std::move(b));
 }
 
+namespace {
+bool save_by_extension(const QImage& img, const QString& name, std::string_view file);
+}
+
 void IGrSaveImage(std::string_view file) {
   Target t = target();
   if (!t.image) return;
-  const QString name = QString::fromUtf8(file.data(), static_cast<int>(file.size()));
+  save_by_extension(*t.image, QString::fromUtf8(file.data(), static_cast<int>(file.size())), file);
+}
+
+namespace {
+
+bool save_by_extension(const QImage& img, const QString& name, std::string_view file) {
   const QString ext = name.section('.', -1).toLower();
   bool ok = false;
   if (ext == "bmp" || ext == "png") {
-    ok = t.image->save(name, ext == "bmp" ? "BMP" : "PNG");
+    ok = img.save(name, ext == "bmp" ? "BMP" : "PNG");
   } else if (ext == "pcx") {
-    ok = save_pcx(*t.image, name);
+    ok = save_pcx(img, name);
   } else {
     fail(ErrUnknownName, "A picture is saved as .bmp, .png or .pcx");
-    return;
+    return false;
   }
   if (!ok) fail(ErrFileIo, "The picture could not be written to " + std::string(file));
+  return ok;
+}
+
+// The hardcopy's figures replayed into a vector writer.
+void replay(QPaintDevice& device, const std::vector<Primitive_Record>& record, const QSize& size, bool scale) {
+  QPainter p(&device);
+  if (!p.isActive()) return;
+  if (scale) {
+    const double k = std::min(device.width() / double(size.width()), device.height() / double(size.height()));
+    p.scale(k, k);
+  }
+  p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+  for (const Primitive_Record& r : record) {
+    p.save();
+    render(p, r);
+    p.restore();
+  }
+}
+
+}  // namespace
+
+void IGrHardcopySelect(int destination, int device) {
+  if (destination != 1) {
+    fail(ErrUnknownName, "A hardcopy goes to a file (destination 1)");
+    return;
+  }
+  if (device == HardcopyMetafile) {
+    fail(ErrNotAvailable, "Windows metafiles are written on Windows only: use SVG");
+    return;
+  }
+  if (device != HardcopySvg && device != HardcopyBitmap) {
+    fail(ErrNotAvailable, "No writer for hardcopy device " + std::to_string(device));
+    return;
+  }
+  G().device = device;
+}
+
+void IGrHardcopy(std::string_view name) {
+  Gr_State& g = G();
+  if (name == "S" || name == "s") {
+    if (!g.hardcopy) return;
+    g.hardcopy = false;
+    const QString file = QString::fromStdString(g.hardcopy_name);
+    const QImage& img = g.paper.image;
+    if (file.toLower().endsWith(".pdf")) {
+      QPdfWriter pdf(file);
+      pdf.setResolution(96);
+      pdf.setPageSize(QPageSize(QSizeF(img.width(), img.height()), QPageSize::Point));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      replay(pdf, g.paper.record, img.size(), true);
+      if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+    } else if (g.device == HardcopySvg) {
+      QSvgGenerator svg;
+      svg.setFileName(file);
+      svg.setSize(img.size());
+      svg.setViewBox(QRect(QPoint(0, 0), img.size()));
+      replay(svg, g.paper.record, img.size(), false);
+      if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+    } else {
+      save_by_extension(img, file, g.hardcopy_name);
+    }
+    g.paper = Bitmap{};
+    return;
+  }
+  if (g.hardcopy) {
+    fail(ErrUnknownName, "A hardcopy is already being drawn: end it with \"S\"");
+    return;
+  }
+  if (!name.empty()) {
+    g.hardcopy_name = std::string(name);
+  } else if (g.hardcopy_name.empty()) {
+    g.hardcopy_name = g.device == HardcopySvg ? "vardex.svg" : "vardex.png";
+  }
+  // The paper takes the size of the target in use, so that a hardcopy matches the picture on the screen.
+  QSize size(1200, 800);
+  if (g.kind == TargetBitmap && g.bitmaps.count(g.id) != 0) {
+    size = g.bitmaps[g.id].image.size();
+  } else if (auto it = S().windows.find(g.id); g.kind == TargetWindow && it != S().windows.end() && it->second.canvas) {
+    size = it->second.canvas->size();
+  }
+  g.paper.image = QImage(size, QImage::Format_RGB32);
+  g.paper.image.fill(Qt::white);
+  g.paper.record.clear();
+  g.hardcopy = true;
 }
 
 namespace test {

@@ -176,6 +176,11 @@ void every_call() {
   K::IPgConGrad2(grid, 2, 2);
   K::IPgContourKey();
 
+  // hardcopy
+  K::IGrHardcopySelect(1, K::HardcopySvg);
+  K::IGrHardcopy("plot.svg");
+  K::IGrHardcopy("S");
+
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(bitmap, 0, 0);
   K::WBitmapGet(bitmap, 0);
