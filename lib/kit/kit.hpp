@@ -23,6 +23,9 @@ inline constexpr int ErrFileIo = 6;       // a file could not be read, copied, r
 inline constexpr int ErrTooLong = 7;      // a result does not fit the caller's text: nothing is returned
 inline constexpr int ErrNoDisplay = 8;    // the kit cannot reach a display
 inline constexpr int ErrNoResource = 9;   // no builder registered for that dialog, menu or toolbar number
+inline constexpr int ErrNoBitmap = 10;    // no bitmap of that handle
+inline constexpr int ErrBadRange = 11;    // an area or units whose first bound is not below the second
+inline constexpr int ErrUnknownName = 12; // a colour name, file kind, drawing target or style the kit does not know
 inline constexpr int ErrStartFailed = 13; // a program could not be started
 inline constexpr int ErrNotAvailable = 99;
 
@@ -149,6 +152,139 @@ inline constexpr int CursorBusy = 1;
 inline constexpr int CursorText = 2;
 inline constexpr int CursorCross = 3;
 void WCursorShape(int shape);
+
+// ---- graphics in user units ----------------------------------------------------------------------------------
+// Drawing goes to the selected target: a window (its picture is kept, so a repaint shows it again) or a bitmap.
+// The area is a part of the target in fractions (0 at the left and the bottom, 1 at the right and the top); the
+// units are the user's coordinates of that area's corners. Both start as 0, 0, 1, 1 and hold across targets.
+inline constexpr int TargetWindow = 1;  // IGrSelect kinds
+inline constexpr int TargetBitmap = 2;
+void IGrSelect(int kind, int id = 0);
+void IGrArea(double x1, double y1, double x2, double y2);
+// A range whose first bound is not below the second is refused (ErrBadRange) and 0 to 1 is used.
+void IGrUnits(double x1, double y1, double x2, double y2);
+void IGrAreaClear();  // the area in the background colour
+void IGrColourN(int rgb);                 // r + 256 g + 65536 b
+void IGrColour(std::string_view name);    // "Red", "yellow", ... (case ignored); unknown: ErrUnknownName
+void IGrBackground(int rgb);              // the colour IGrAreaClear fills with (white at the start)
+// The palette: 256 entries, set by index to an RGB value and chosen by index as the current colour.
+void IGrPaletteRGB(int index, int red, int green, int blue);
+void IGrColourIndex(int index);
+
+inline constexpr int LineSolid = 0;  // IGrLineType
+inline constexpr int LineDotted = 1;
+inline constexpr int LineDashed = 2;
+inline constexpr int LineDotDash = 3;
+void IGrLineType(int type);
+void IGrLineWidth(int pixels);
+
+inline constexpr int FillOutline = 0;  // IGrFillPattern styles
+inline constexpr int FillHatched = 2;
+inline constexpr int FillCrossHatched = 3;
+inline constexpr int FillSolid = 4;
+// density 1 (sparse) to 4 (dense) and direction 1 to 4 (/, \, -, |) matter to the hatched styles only.
+void IGrFillPattern(int style, int density = 3, int direction = 1);
+
+inline constexpr int DrawNormal = 0;  // IGrPlotMode
+inline constexpr int DrawExclusiveOr = 1;  // a second drawing of the same figure takes it away again
+void IGrPlotMode(int mode);
+
+void IGrMoveTo(double x, double y);
+void IGrLineTo(double x, double y);
+void IGrJoin(double x1, double y1, double x2, double y2);
+// The closed figures are outlined or filled by the fill style.
+void IGrRectangle(double x1, double y1, double x2, double y2);
+void IGrCircle(double x, double y, double radius);  // radius in x units
+void IGrEllipse(double x, double y, double x_radius, double ratio);  // y radius = ratio x x radius, in pixels
+void IGrPolygonSimple(const std::vector<double>& x, const std::vector<double>& y, int n);
+void IGrTriangle(double x1, double y1, double x2, double y2, double x3, double y3);
+
+inline constexpr int FontSans = 101;  // WGrTextFont families
+inline constexpr int FontSerif = 102;
+inline constexpr int FontMono = 103;
+inline constexpr int TextItalic = 1;  // WGrTextFont styles, added
+inline constexpr int TextBold = 2;
+inline constexpr int TextUnderline = 4;
+// width and height of a character as fractions of the area's width and height.
+void WGrTextFont(int family, int style, double width, double height);
+void IGrCharJustify(std::string_view how);  // "L", "C" or "R": where x is on the text
+// The text's character cell stands on y; x is its left end, centre or right end.
+void WGrTextString(double x, double y, std::string_view text);
+
+// ---- presentation graphics -----------------------------------------------------------------------------------
+// A plot lies in the presentation area (fractions of the graphics area) with units of its own; data outside the
+// units are clipped at the area's edges.
+void IPgArea(double x1, double y1, double x2, double y2);
+void IPgUnits(double x1, double y1, double x2, double y2);  // a bad range: ErrBadRange, the units unchanged
+void IPgGetUnits(double& x1, double& y1, double& x2, double& y2);
+void IPgUnitsToGrUnits(double px, double py, double& gx, double& gy);
+void IPgUnitsFromGrUnits(double gx, double gy, double& px, double& py);
+
+inline constexpr int PgLinePlot = 6;    // IPgNewPlot kinds: each set a line through its points
+inline constexpr int PgMarkerPlot = 7;  // each point a marker
+// Starts a plot of sets data sets of points values each; the sets' styles go back to black lines.
+void IPgNewPlot(int kind, int sets, int points);
+// A set's style: the fill, marker and line codes are kept as given; colour draws lines and marker edges, fill_colour
+// fills the filled markers.
+void IPgStyle(int set, int fill, int marker, int line, int colour, int fill_colour);
+// Markers: 1 plus, 2 cross, 3 star, 4/5 square, 6/7 triangle, 8/9 diamond, 13/14 circle (5, 7, 9 and 14 filled,
+// any other number an open circle); their size follows the character height.
+void IPgMarker(int set, int marker);
+void IPgLineType(int set, int type);  // 0 and 1 solid, 2 dotted, 3 dashed, 4 dot-dash
+// The x-y pairs of every set: set s uses elements (s-1) x points to s x points - 1.
+void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y);
+void IPgBorder();
+void IPgXAxisPos(double y);  // the height of the x axis, in presentation units (the bottom at the start)
+// Axis scales at nice numbers; options: "T" ticks, "N" numbers below (left of) them.
+void IPgXScale(std::string_view options);
+void IPgYScale(std::string_view options);
+// Titles: "L", "C" (the default) or "R" place them along the axis; "9" stands a y title upright (read upwards).
+void IPgXLabel(std::string_view text, std::string_view options = "C");
+void IPgYLabel(std::string_view text, std::string_view options = "C9");
+void IPgTitle(std::string_view text, std::string_view options = "C");
+
+// Contours of a regular grid that spans the presentation units: z[i + nx j] at x = x1 + i (x2 - x1) / (nx - 1),
+// y likewise. Line contours and filled bands use the levels given last, in rising order.
+inline constexpr int PgContourPlot = 9;  // IPgNewPlot kind: one set per level (lines) or per band (fills)
+void IPgContourLevels(const std::vector<double>& levels);
+// Lines at the levels, level k in the colour of set k.
+void IPgContourLines(const std::vector<double>& z, int nx, int ny);
+// Bands filled solid: below the first level the fill colour of set 1, between levels k and k + 1 that of set k + 1,
+// above the last that of set n + 1 (fewer sets: the last set's colour).
+void IPgConFill2(const std::vector<double>& z, int nx, int ny);
+// A colour gradient from set 1's fill colour at the grid's least value to set 2's at its largest.
+void IPgConGrad2(const std::vector<double>& z, int nx, int ny);
+// The bands' colour key: a column of boxes from the bottom up at the right of the plot, each labelled by the level
+// that bounds it above.
+void IPgContourKey();
+
+// ---- hardcopy ------------------------------------------------------------------------------------------------
+// Between IGrHardcopy(name) and IGrHardcopy("S") every drawing goes to the hardcopy, a picture of the size of the
+// target selected at its start; at "S" the figures drawn are written by the device chosen. A name ending in .pdf
+// is written as PDF whatever the device.
+inline constexpr int HardcopyPostScript = 2;  // IGrHardcopySelect devices
+inline constexpr int HardcopySvg = 3;
+inline constexpr int HardcopyBitmap = 6;      // BMP, PCX or PNG by the name's extension
+inline constexpr int HardcopyDxf = 8;
+inline constexpr int HardcopyCgm = 9;
+inline constexpr int HardcopyPrinter = 10;
+inline constexpr int HardcopyMetafile = 11;   // Windows only: refused here
+// destination 1: a file. A device this kit cannot write is refused (ErrNotAvailable) and the device kept.
+void IGrHardcopySelect(int destination, int device);
+// A blank name uses the last one given (at the start "vardex" with the device's extension).
+void IGrHardcopy(std::string_view name);
+
+// ---- bitmaps -------------------------------------------------------------------------------------------------
+// handle receives the bitmap's number (1, 2, ...), a white picture of width x height pixels.
+void WBitmapCreate(int& handle, int width, int height);
+void WBitmapDestroy(int handle);
+// Copies a bitmap onto the selected target with its top left corner at the target's; stretch 1 scales it to the
+// target's size.
+void WBitmapPut(int handle, int place = 0, int stretch = 0);
+// A new bitmap holding a copy of the selected target's picture.
+void WBitmapGet(int& handle, int option = 0);
+// Saves the selected target's picture; the kind follows the extension: .bmp, .png or .pcx.
+void IGrSaveImage(std::string_view file);
 
 // ---- dialogs -------------------------------------------------------------------------------------------------
 enum class Field_Kind {

@@ -133,6 +133,9 @@ void reset() {
   s.record_commands = false;
   s.run_commands = true;
   s.commands.clear();
+  reset_graphics();
+  reset_presentation();
+  IPgContourLevels({});
   settle();
   s.queue.clear();
   init_err_kit();

@@ -128,6 +128,22 @@ struct Kit_State {
 Kit_State& S();
 
 Kit_Window* window(int handle);
+void reset_graphics();
+void reset_presentation();
+// A set's colours of the current plot (the last set's for a number past them); false when the plot has no sets.
+bool set_colours(int set, int& colour, int& fill_colour);
+// What the presentation graphics need of the drawing state: the units, the character height in y units, a text
+// at an angle, and the pen kept across a plot's drawing.
+void graphics_units(double u[4]);
+double char_height_units();
+double char_height_x_units();  // the same height measured in x units on the selected target's pixels
+void text_angled(double x, double y, std::string_view text, double degrees);
+struct Pen {
+  int colour, line_type, line_width, fill, density, direction;
+  char justify;
+};
+Pen save_pen();
+void restore_pen(const Pen& p);
 Dialog* current_dialog();
 Field* field(int id, std::initializer_list<Field_Kind> kinds = {});
 bool input_held();  // a modal or semi-modeless dialog holds the windows' input back

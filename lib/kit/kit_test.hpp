@@ -40,6 +40,23 @@ struct Command_Record {
   int flags = 0;
 };
 
+// A primitive as the drawing calls recorded it on a target: its kind ("line", "rectangle", "ellipse", "polygon",
+// "text", "bitmap", "clear"), its points in the target's pixels, and how it was drawn.
+struct Primitive_Record {
+  std::string kind;
+  std::vector<double> points;  // x, y pairs in pixels from the top left
+  int colour = 0;
+  int fill = 0;
+  int width = 1;
+  int mode = 0;
+  int line_type = 0, density = 3, direction = 1;
+  std::string text;
+  int family = 101, text_style = 0;
+  double text_height = 0.0, text_width = 0.0;  // pixels
+  char justify = 'L';
+  double angle = 0.0;  // degrees, anticlockwise
+};
+
 // The file dialog's filter "desc|pat;pat|..." as the Qt filters it becomes.
 std::vector<std::string> qt_filters(std::string_view kit_filter);
 
@@ -78,5 +95,8 @@ QWidget* dialog_widget(int dialog);
 QWidget* status_part(int part);
 int paint_count(int handle);
 QImage grab(QWidget* w);
+// What was drawn on a target since it was last cleared, and its picture.
+const std::vector<Primitive_Record>& primitives(int kind, int id);
+QImage picture(int kind, int id);
 
 }  // namespace vx::kit::test

@@ -122,6 +122,71 @@ void every_call() {
   K::WMessageBox(K::YesNo, K::QuestionIcon, 0, "Continue?", "Confirmation");
   K::WHelpFile("fourier.html");
 
+  // graphics in user units and bitmaps
+  int bitmap = 0;
+  K::WBitmapCreate(bitmap, 800, 600);
+  K::IGrSelect(K::TargetBitmap, bitmap);
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrAreaClear();
+  K::IGrBackground(16777215);
+  K::IGrColourN(255);
+  K::IGrColour("Yellow");
+  K::IGrPaletteRGB(120, 0, 0, 0);
+  K::IGrColourIndex(120);
+  K::IGrLineType(K::LineSolid);
+  K::IGrLineWidth(2);
+  K::IGrFillPattern(K::FillHatched, 3, 1);
+  K::IGrPlotMode(K::DrawExclusiveOr);
+  K::IGrMoveTo(0.1, 0.1);
+  K::IGrLineTo(0.9, 0.9);
+  K::IGrJoin(0.1, 0.9, 0.9, 0.1);
+  K::IGrRectangle(0.2, 0.2, 0.4, 0.4);
+  K::IGrCircle(0.5, 0.5, 0.1);
+  K::IGrEllipse(0.5, 0.5, 0.1, 0.75);
+  K::IGrPolygonSimple({0.1, 0.2, 0.3}, {0.1, 0.3, 0.1}, 3);
+  K::IGrTriangle(0.1, 0.1, 0.2, 0.3, 0.3, 0.1);
+  K::WGrTextFont(K::FontSans, K::TextBold + K::TextItalic, 0.008, 0.02);
+  K::IGrCharJustify("C");
+  K::WGrTextString(0.5, 0.5, "Vardex");
+  // presentation graphics
+  double gx = 0.0, gy = 0.0, px = 0.0, py = 0.0, x2 = 0.0, y2 = 0.0;
+  K::IPgArea(0.15, 0.15, 0.85, 0.85);
+  K::IPgUnits(10.0, -100.0, 120.0, 5000.0);
+  K::IPgGetUnits(px, py, x2, y2);
+  K::IPgNewPlot(K::PgMarkerPlot, 1, 2);
+  K::IPgStyle(1, 0, 3, 0, 255, 255);
+  K::IPgMarker(1, 14);
+  K::IPgLineType(1, 1);
+  K::IPgXYPairs({20.0, 30.0}, {1.0, 2.0});
+  K::IPgUnitsToGrUnits(20.0, 1.0, gx, gy);
+  K::IPgUnitsFromGrUnits(gx, gy, px, py);
+  K::IPgBorder();
+  K::IPgXAxisPos(-100.0);
+  K::IPgXScale("TN");
+  K::IPgYScale("TN");
+  K::IPgXLabel("2Theta", "R");
+  K::IPgYLabel("Intensity (arb. units)", "9");
+  K::IPgTitle("Cycle:  1", "R");
+  const std::vector<double> grid = {0.0, 1.0, 1.0, 2.0};
+  K::IPgNewPlot(K::PgContourPlot, 4, 0);
+  K::IPgContourLevels({0.5, 1.0, 1.5});
+  K::IPgContourLines(grid, 2, 2);
+  K::IPgConFill2(grid, 2, 2);
+  K::IPgConGrad2(grid, 2, 2);
+  K::IPgContourKey();
+
+  // hardcopy
+  K::IGrHardcopySelect(1, K::HardcopySvg);
+  K::IGrHardcopy("plot.svg");
+  K::IGrHardcopy("S");
+
+  K::IGrSelect(K::TargetWindow, 0);
+  K::WBitmapPut(bitmap, 0, 0);
+  K::WBitmapGet(bitmap, 0);
+  K::IGrSaveImage("plot.png");
+  K::WBitmapDestroy(bitmap);
+
   // processes and the operating system
   i = K::IOsCommand("ctlpad", {"nacl.pcr"}, K::ProcBlocked, 0.0);
   i = K::WInfoOpSystem(1) + K::WInfoOpSystem(2);

@@ -1,0 +1,808 @@
+// The kit's graphics in user units: drawing targets (windows and bitmaps), area and units, colours, line and fill
+// styles, figures and text; bitmaps and the saving of pictures.
+#include <QFile>
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPdfWriter>
+#include <QPolygonF>
+#include <QSvgGenerator>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <map>
+
+#include "kit/kit_internal.hpp"
+
+namespace vx::kit {
+namespace detail {
+namespace {
+
+using test::Primitive_Record;
+
+struct Bitmap {
+  QImage image;
+  std::vector<Primitive_Record> record;
+};
+
+struct Gr_State {
+  int kind = TargetWindow, id = 0;
+  double area[4] = {0.0, 0.0, 1.0, 1.0};
+  double units[4] = {0.0, 0.0, 1.0, 1.0};
+  int colour = 0;
+  int background = 0xFFFFFF;
+  std::array<int, 256> palette{};
+  int line_type = LineSolid, line_width = 1;
+  int fill = FillOutline, density = 3, direction = 1;
+  int mode = DrawNormal;
+  double pen_x = 0.0, pen_y = 0.0;  // the pen, in pixels
+  int family = FontSans, text_style = 0;
+  double text_width = 0.0, text_height = 0.02;
+  char justify = 'L';
+  std::map<int, Bitmap> bitmaps;
+  int next_bitmap = 1;
+  std::map<int, std::vector<Primitive_Record>> window_records;
+  // the hardcopy
+  int device = HardcopyBitmap;
+  std::string hardcopy_name;
+  bool hardcopy = false;
+  Bitmap paper;
+};
+
+Gr_State& G() {
+  static Gr_State g;
+  return g;
+}
+
+struct Target {
+  QImage* image = nullptr;
+  std::vector<Primitive_Record>* record = nullptr;
+  Canvas* canvas = nullptr;
+};
+
+// The selected target, or nothing with the error set.
+Target target() {
+  Gr_State& g = G();
+  Target t;
+  if (g.hardcopy) {
+    t.image = &g.paper.image;
+    t.record = &g.paper.record;
+    return t;
+  }
+  if (g.kind == TargetBitmap) {
+    auto it = g.bitmaps.find(g.id);
+    if (it == g.bitmaps.end()) {
+      fail(ErrNoBitmap, "No bitmap of handle " + std::to_string(g.id));
+      return t;
+    }
+    t.image = &it->second.image;
+    t.record = &it->second.record;
+    return t;
+  }
+  auto it = S().windows.find(g.id);
+  if (it == S().windows.end() || it->second.canvas == nullptr) {
+    fail(ErrNoWindow, "No drawing window of handle " + std::to_string(g.id));
+    return t;
+  }
+  Canvas* c = it->second.canvas;
+  if (c->image.size() != c->size()) {
+    QImage next(c->size(), QImage::Format_RGB32);
+    next.fill(Qt::white);
+    QPainter p(&next);
+    if (!c->image.isNull()) p.drawImage(0, 0, c->image);
+    c->image = next;
+  }
+  t.image = &c->image;
+  t.record = &g.window_records[g.id];
+  t.canvas = c;
+  return t;
+}
+
+// User units to the target's pixels (0 at the left and top, the last pixel at 1 as the mouse messages have it).
+QPointF to_pixels(const QImage& img, double x, double y) {
+  const Gr_State& g = G();
+  const double fx = g.area[0] + (x - g.units[0]) / (g.units[2] - g.units[0]) * (g.area[2] - g.area[0]);
+  const double fy = g.area[1] + (y - g.units[1]) / (g.units[3] - g.units[1]) * (g.area[3] - g.area[1]);
+  return {fx * (img.width() - 1), (1.0 - fy) * (img.height() - 1)};
+}
+
+double x_scale(const QImage& img) {
+  const Gr_State& g = G();
+  return (g.area[2] - g.area[0]) * (img.width() - 1) / (g.units[2] - g.units[0]);
+}
+
+Primitive_Record start(std::string kind) {
+  const Gr_State& g = G();
+  Primitive_Record r;
+  r.kind = std::move(kind);
+  r.colour = g.colour;
+  r.fill = g.fill;
+  r.width = g.line_width;
+  r.mode = g.mode;
+  r.line_type = g.line_type;
+  r.density = g.density;
+  r.direction = g.direction;
+  return r;
+}
+
+QPen pen_of(const Primitive_Record& r) {
+  QPen pen(colour_of(r.colour));
+  pen.setWidth(std::max(1, r.width));
+  pen.setStyle(r.line_type == LineDotted   ? Qt::DotLine
+               : r.line_type == LineDashed ? Qt::DashLine
+               : r.line_type == LineDotDash ? Qt::DashDotLine
+                                            : Qt::SolidLine);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  return pen;
+}
+
+QBrush brush_of(const Primitive_Record& r) {
+  const QColor c = colour_of(r.colour);
+  return r.fill == FillSolid ? QBrush(c) : QBrush(Qt::NoBrush);
+}
+
+QFont font_of(const Primitive_Record& r) {
+  QFont f(r.family == FontSerif  ? QStringLiteral("DejaVu Serif")
+          : r.family == FontMono ? QStringLiteral("DejaVu Sans Mono")
+                                 : QStringLiteral("DejaVu Sans"));
+  f.setPixelSize(std::max(1, static_cast<int>(std::lround(r.text_height))));
+  f.setItalic((r.text_style & TextItalic) != 0);
+  f.setBold((r.text_style & TextBold) != 0);
+  f.setUnderline((r.text_style & TextUnderline) != 0);
+  if (r.text_width > 0.0) {
+    const double natural = QFontMetricsF(f).averageCharWidth();
+    if (natural > 0.0) f.setStretch(std::clamp(static_cast<int>(std::lround(100.0 * r.text_width / natural)), 1, 4000));
+  }
+  return f;
+}
+
+// Hatching is drawn as lines clipped to the figure, so that vector writers without pattern brushes keep it; the
+// density gives the spacing.
+void hatch(QPainter& p, const QPainterPath& shape, const Primitive_Record& r) {
+  const double gap = r.density <= 1 ? 12.0 : r.density == 2 ? 8.0 : r.density == 3 ? 6.0 : 4.0;
+  const QRectF box = shape.boundingRect().adjusted(-1, -1, 1, 1);
+  p.save();
+  p.setClipPath(shape, Qt::IntersectClip);
+  QPen pen(colour_of(r.colour));
+  pen.setWidth(1);
+  p.setPen(pen);
+  auto lines = [&](int direction) {
+    const double span = box.width() + box.height();
+    for (double t = 0.0; t <= span; t += gap) {
+      switch (direction) {
+        case 1: p.drawLine(QPointF(box.left() + t - box.height(), box.bottom()), QPointF(box.left() + t, box.top())); break;
+        case 2: p.drawLine(QPointF(box.left() + t - box.height(), box.top()), QPointF(box.left() + t, box.bottom())); break;
+        case 3: if (t <= box.height()) p.drawLine(QPointF(box.left(), box.top() + t), QPointF(box.right(), box.top() + t)); break;
+        default: if (t <= box.width()) p.drawLine(QPointF(box.left() + t, box.top()), QPointF(box.left() + t, box.bottom())); break;
+      }
+    }
+  };
+  const int d = std::clamp(r.direction, 1, 4);
+  lines(d);
+  if (r.fill == FillCrossHatched) lines(d == 1 ? 2 : d == 2 ? 1 : d == 3 ? 4 : 3);
+  p.restore();
+}
+
+// Every figure is drawn from its record, so what the seam keeps is what the picture shows.
+void render(QPainter& p, const Primitive_Record& r) {
+  const auto& v = r.points;
+  const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
+  p.setPen(pen_of(r));
+  p.setBrush(hatched ? QBrush(Qt::NoBrush) : brush_of(r));
+  QPainterPath shape;
+  if (r.kind == "line") {
+    p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+  } else if (r.kind == "rectangle") {
+    if (r.fill == FillSolid) p.setPen(Qt::NoPen);
+    const QRectF box = QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized();
+    // A solid rectangle covers its corner pixels; an outline runs through them.
+    p.drawRect(r.fill == FillSolid ? box.adjusted(0, 0, 1, 1) : box);
+    shape.addRect(box);
+  } else if (r.kind == "ellipse") {
+    p.drawEllipse(QPointF(v[0], v[1]), v[2], v[3]);
+    shape.addEllipse(QPointF(v[0], v[1]), v[2], v[3]);
+  } else if (r.kind == "polygon") {
+    QPolygonF poly;
+    for (size_t i = 0; i + 1 < v.size(); i += 2) poly << QPointF(v[i], v[i + 1]);
+    p.drawPolygon(poly);
+    shape.addPolygon(poly);
+    shape.closeSubpath();
+  } else if (r.kind == "clear") {
+    p.fillRect(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized().adjusted(0, 0, 1, 1),
+               colour_of(r.colour));
+  } else if (r.kind == "text") {
+    const QFont f = font_of(r);
+    p.setFont(f);
+    const QFontMetricsF fm(f);
+    const QString s = QString::fromStdString(r.text);
+    const double w = fm.horizontalAdvance(s);
+    const double x = r.justify == 'C' ? v[0] - w / 2.0 : r.justify == 'R' ? v[0] - w : v[0];
+    if (r.angle != 0.0) {
+      p.translate(v[0], v[1]);
+      p.rotate(-r.angle);
+      p.drawText(QPointF(x - v[0], -fm.descent()), s);
+      p.resetTransform();
+    } else {
+      p.drawText(QPointF(x, v[1] - fm.descent()), s);
+    }
+  }
+  if (hatched && !shape.isEmpty()) hatch(p, shape, r);
+}
+
+void draw(Primitive_Record r) {
+  Target t = target();
+  if (!t.image) return;
+  if (r.mode == DrawExclusiveOr) {
+    // The figure is drawn as a mask, and the colour is flipped in under it: drawn twice, it is gone again.
+    QImage mask(t.image->size(), QImage::Format_ARGB32);
+    mask.fill(Qt::transparent);
+    {
+      QPainter p(&mask);
+      render(p, r);
+    }
+    const QRgb flip = colour_of(r.colour).rgb() & 0x00FFFFFF;
+    for (int y = 0; y < mask.height(); ++y) {
+      const auto* m = reinterpret_cast<const QRgb*>(mask.constScanLine(y));
+      auto* d = reinterpret_cast<QRgb*>(t.image->scanLine(y));
+      for (int x = 0; x < mask.width(); ++x) {
+        if (qAlpha(m[x]) != 0) d[x] ^= flip;
+      }
+    }
+  } else {
+    QPainter p(t.image);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    render(p, r);
+  }
+  t.record->push_back(std::move(r));
+  if (t.canvas) t.canvas->update();
+}
+
+Bitmap* bitmap(int handle) {
+  auto it = G().bitmaps.find(handle);
+  if (it == G().bitmaps.end()) {
+    fail(ErrNoBitmap, "No bitmap of handle " + std::to_string(handle));
+    return nullptr;
+  }
+  return &it->second;
+}
+
+void put16(QByteArray& b, int v) {
+  b.append(static_cast<char>(v & 255));
+  b.append(static_cast<char>((v >> 8) & 255));
+}
+
+// A 24-bit PCX: three colour planes per line, each run-length coded.
+bool save_pcx(const QImage& source, const QString& file) {
+  const QImage img = source.convertToFormat(QImage::Format_RGB32);
+  const int w = img.width(), h = img.height();
+  const int line = w + (w & 1);
+  QByteArray b;
+  b.append(char(10)).append(char(5)).append(char(1)).append(char(8));
+  put16(b, 0);
+  put16(b, 0);
+  put16(b, w - 1);
+  put16(b, h - 1);
+  put16(b, 96);
+  put16(b, 96);
+  b.append(QByteArray(48, '\0'));
+  b.append(char(0)).append(char(3));
+  put16(b, line);
+  put16(b, 1);
+  put16(b, 0);
+  put16(b, 0);
+  b.append(QByteArray(54, '\0'));
+  std::vector<unsigned char> plane(static_cast<size_t>(line));
+  for (int y = 0; y < h; ++y) {
+    const auto* px = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+    for (int c = 0; c < 3; ++c) {
+      std::fill(plane.begin(), plane.end(), 0);
+      for (int x = 0; x < w; ++x) {
+        plane[static_cast<size_t>(x)] =
+            static_cast<unsigned char>(c == 0 ? qRed(px[x]) : c == 1 ? qGreen(px[x]) : qBlue(px[x]));
+      }
+      for (size_t i = 0; i < plane.size();) {
+        size_t n = 1;
+        while (i + n < plane.size() && n < 63 && plane[i + n] == plane[i]) ++n;
+        if (n > 1 || plane[i] >= 0xC0) b.append(static_cast<char>(0xC0 | n));
+        b.append(static_cast<char>(plane[i]));
+        i += n;
+      }
+    }
+  }
+  QFile f(file);
+  return f.open(QIODevice::WriteOnly) && f.write(b) == b.size();
+}
+
+}  // namespace
+
+void reset_graphics() {
+  Gr_State& g = G();
+  g = Gr_State{};
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+void IGrSelect(int kind, int id) {
+  if (!WInitialise()) return;
+  if (kind == TargetWindow) {
+    if (!window(id)) return;
+  } else if (kind == TargetBitmap) {
+    if (!bitmap(id)) return;
+  } else {
+    fail(ErrUnknownName, "No drawing target of kind " + std::to_string(kind));
+    return;
+  }
+  G().kind = kind;
+  G().id = id;
+}
+
+void IGrArea(double x1, double y1, double x2, double y2) {
+  Gr_State& g = G();
+  if (!(x1 < x2 && y1 < y2)) {
+    fail(ErrBadRange, "The graphics area's first bounds must be below the second");
+    return;
+  }
+  g.area[0] = std::clamp(x1, 0.0, 1.0);
+  g.area[1] = std::clamp(y1, 0.0, 1.0);
+  g.area[2] = std::clamp(x2, 0.0, 1.0);
+  g.area[3] = std::clamp(y2, 0.0, 1.0);
+}
+
+void IGrUnits(double x1, double y1, double x2, double y2) {
+  Gr_State& g = G();
+  if (!(x1 < x2 && y1 < y2)) {
+    fail(ErrBadRange, "The units' first bounds must be below the second: 0 to 1 used");
+    x1 = y1 = 0.0;
+    x2 = y2 = 1.0;
+  }
+  g.units[0] = x1;
+  g.units[1] = y1;
+  g.units[2] = x2;
+  g.units[3] = y2;
+}
+
+void IGrAreaClear() {
+  Target t = target();
+  if (!t.image) return;
+  const Gr_State& g = G();
+  const QPointF a = to_pixels(*t.image, g.units[0], g.units[3]);
+  const QPointF b = to_pixels(*t.image, g.units[2], g.units[1]);
+  const QRect box = QRectF(a, b).normalized().toAlignedRect().adjusted(0, 0, 1, 1);
+  {
+    QPainter p(t.image);
+    p.fillRect(box, colour_of(g.background));
+  }
+  // A cleared whole picture forgets what was on it.
+  if (box.contains(t.image->rect())) t.record->clear();
+  Primitive_Record r;
+  r.kind = "clear";
+  r.points = {a.x(), a.y(), b.x(), b.y()};
+  r.colour = g.background;
+  r.fill = FillSolid;
+  t.record->push_back(r);
+  if (t.canvas) t.canvas->update();
+}
+
+void IGrColourN(int rgb) { G().colour = rgb & 0xFFFFFF; }
+
+void IGrColour(std::string_view name) {
+  std::string n(name);
+  for (char& c : n) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // The pure colours first: a user who asks for green means the full one, not the web's darker green.
+  static const std::map<std::string, int> basic = {
+      {"black", 0x000000}, {"white", 0xFFFFFF}, {"red", 0x0000FF},  {"green", 0x00FF00},
+      {"blue", 0xFF0000},  {"yellow", 0x00FFFF}, {"magenta", 0xFF00FF}, {"cyan", 0xFFFF00},
+      {"grey", 0x808080},  {"gray", 0x808080}};
+  if (auto it = basic.find(n); it != basic.end()) {
+    G().colour = it->second;
+    return;
+  }
+  const QColor c = QColor::fromString(QString::fromStdString(n));
+  if (!c.isValid()) {
+    fail(ErrUnknownName, "No colour named " + std::string(name));
+    return;
+  }
+  G().colour = rgb_of(c);
+}
+
+void IGrBackground(int rgb) { G().background = rgb & 0xFFFFFF; }
+
+void IGrPaletteRGB(int index, int red, int green, int blue) {
+  if (index < 0 || index > 255) {
+    fail(ErrBadRange, "No palette entry " + std::to_string(index));
+    return;
+  }
+  G().palette[static_cast<size_t>(index)] =
+      std::clamp(red, 0, 255) + 256 * std::clamp(green, 0, 255) + 65536 * std::clamp(blue, 0, 255);
+}
+
+void IGrColourIndex(int index) {
+  if (index < 0 || index > 255) {
+    fail(ErrBadRange, "No palette entry " + std::to_string(index));
+    return;
+  }
+  G().colour = G().palette[static_cast<size_t>(index)];
+}
+
+void IGrLineType(int type) {
+  if (type < LineSolid || type > LineDotDash) {
+    fail(ErrUnknownName, "No line type " + std::to_string(type));
+    return;
+  }
+  G().line_type = type;
+}
+
+void IGrLineWidth(int pixels) { G().line_width = std::clamp(pixels, 1, 100); }
+
+void IGrFillPattern(int style, int density, int direction) {
+  if (style != FillOutline && style != FillHatched && style != FillCrossHatched && style != FillSolid) {
+    fail(ErrUnknownName, "No fill style " + std::to_string(style));
+    return;
+  }
+  G().fill = style;
+  G().density = std::clamp(density, 1, 4);
+  G().direction = std::clamp(direction, 1, 4);
+}
+
+void IGrPlotMode(int mode) {
+  if (mode != DrawNormal && mode != DrawExclusiveOr) {
+    fail(ErrUnknownName, "No drawing mode " + std::to_string(mode));
+    return;
+  }
+  G().mode = mode;
+}
+
+void IGrMoveTo(double x, double y) {
+  Target t = target();
+  if (!t.image) return;
+  const QPointF p = to_pixels(*t.image, x, y);
+  G().pen_x = p.x();
+  G().pen_y = p.y();
+}
+
+void IGrLineTo(double x, double y) {
+  Target t = target();
+  if (!t.image) return;
+  const QPointF p = to_pixels(*t.image, x, y);
+  Primitive_Record r = start("line");
+  r.points = {G().pen_x, G().pen_y, p.x(), p.y()};
+  G().pen_x = p.x();
+  G().pen_y = p.y();
+  draw(std::move(r));
+}
+
+void IGrJoin(double x1, double y1, double x2, double y2) {
+  IGrMoveTo(x1, y1);
+  IGrLineTo(x2, y2);
+}
+
+void IGrRectangle(double x1, double y1, double x2, double y2) {
+  Target t = target();
+  if (!t.image) return;
+  const QPointF a = to_pixels(*t.image, x1, y1), b = to_pixels(*t.image, x2, y2);
+  Primitive_Record r = start("rectangle");
+  r.points = {a.x(), a.y(), b.x(), b.y()};
+  draw(std::move(r));
+}
+
+void IGrCircle(double x, double y, double radius) {
+  Target t = target();
+  if (!t.image) return;
+  const QPointF c = to_pixels(*t.image, x, y);
+  const double rp = std::abs(radius * x_scale(*t.image));
+  Primitive_Record r = start("ellipse");
+  r.points = {c.x(), c.y(), rp, rp};
+  draw(std::move(r));
+}
+
+void IGrEllipse(double x, double y, double x_radius, double ratio) {
+  Target t = target();
+  if (!t.image) return;
+  const QPointF c = to_pixels(*t.image, x, y);
+  const double rp = std::abs(x_radius * x_scale(*t.image));
+  Primitive_Record r = start("ellipse");
+  r.points = {c.x(), c.y(), rp, std::abs(ratio) * rp};
+  draw(std::move(r));
+}
+
+void IGrPolygonSimple(const std::vector<double>& x, const std::vector<double>& y, int n) {
+  if (n < 3 || static_cast<size_t>(n) > x.size() || static_cast<size_t>(n) > y.size()) {
+    fail(ErrBadRange, "A polygon needs 3 or more corners, and no more than its lists hold");
+    return;
+  }
+  Target t = target();
+  if (!t.image) return;
+  Primitive_Record r = start("polygon");
+  for (size_t i = 0; i < static_cast<size_t>(n); ++i) {
+    const QPointF p = to_pixels(*t.image, x[i], y[i]);
+    r.points.push_back(p.x());
+    r.points.push_back(p.y());
+  }
+  draw(std::move(r));
+}
+
+void IGrTriangle(double x1, double y1, double x2, double y2, double x3, double y3) {
+  IGrPolygonSimple({x1, x2, x3}, {y1, y2, y3}, 3);
+}
+
+void WGrTextFont(int family, int style, double width, double height) {
+  if (family != FontSans && family != FontSerif && family != FontMono) {
+    fail(ErrUnknownName, "No font family " + std::to_string(family));
+    return;
+  }
+  if (!(width >= 0.0) || !(height > 0.0) || width > 1.0 || height > 1.0) {
+    fail(ErrBadRange, "Character sizes are fractions of the area, above 0 and up to 1");
+    return;
+  }
+  Gr_State& g = G();
+  g.family = family;
+  g.text_style = style & (TextItalic | TextBold | TextUnderline);
+  g.text_width = width;
+  g.text_height = height;
+}
+
+void IGrCharJustify(std::string_view how) {
+  const char c = how.empty() ? ' ' : static_cast<char>(std::toupper(static_cast<unsigned char>(how[0])));
+  if (c != 'L' && c != 'C' && c != 'R') {
+    fail(ErrUnknownName, "Text alignment is L, C or R");
+    return;
+  }
+  G().justify = c;
+}
+
+void WGrTextString(double x, double y, std::string_view text) { text_angled(x, y, text, 0.0); }
+
+namespace detail {
+
+void graphics_units(double u[4]) {
+  for (int i = 0; i < 4; ++i) u[i] = G().units[i];
+}
+
+double char_height_units() { return G().text_height * (G().units[3] - G().units[1]); }
+
+double char_height_x_units() {
+  const Gr_State& g = G();
+  Target t = target();
+  if (!t.image) return char_height_units();
+  const double pixels = g.text_height * (g.area[3] - g.area[1]) * (t.image->height() - 1);
+  return pixels / x_scale(*t.image);
+}
+
+Pen save_pen() {
+  const Gr_State& g = G();
+  return {g.colour, g.line_type, g.line_width, g.fill, g.density, g.direction, g.justify};
+}
+
+void restore_pen(const Pen& p) {
+  Gr_State& g = G();
+  g.colour = p.colour;
+  g.line_type = p.line_type;
+  g.line_width = p.line_width;
+  g.fill = p.fill;
+  g.density = p.density;
+  g.direction = p.direction;
+  g.justify = p.justify;
+}
+
+void text_angled(double x, double y, std::string_view text, double degrees) {
+  Target t = target();
+  if (!t.image) return;
+  const Gr_State& g = G();
+  const QPointF p = to_pixels(*t.image, x, y);
+  Primitive_Record r = start("text");
+  r.points = {p.x(), p.y()};
+  r.text = std::string(text);
+  r.family = g.family;
+  r.text_style = g.text_style;
+  r.text_height = g.text_height * (g.area[3] - g.area[1]) * (t.image->height() - 1);
+  r.text_width = g.text_width * (g.area[2] - g.area[0]) * (t.image->width() - 1);
+  r.justify = g.justify;
+  r.angle = degrees;
+  draw(std::move(r));
+}
+
+}  // namespace detail
+
+void WBitmapCreate(int& handle, int width, int height) {
+  handle = 0;
+  if (!WInitialise()) return;
+  if (width < 1 || height < 1 || width > 32768 || height > 32768) {
+    fail(ErrBadRange, "A bitmap is 1 to 32768 pixels wide and high");
+    return;
+  }
+  Bitmap b;
+  b.image = QImage(width, height, QImage::Format_RGB32);
+  if (b.image.isNull()) {
+    fail(ErrBadRange, "No memory for a bitmap of that size");
+    return;
+  }
+  b.image.fill(Qt::white);
+  handle = G().next_bitmap++;
+  G().bitmaps.emplace(handle, std::move(b));
+}
+
+void WBitmapDestroy(int handle) {
+  if (!bitmap(handle)) return;
+  G().bitmaps.erase(handle);
+  // Drawing into a bitmap that is gone would fail at each call; the main window takes its place.
+  if (G().kind == TargetBitmap && G().id == handle) {
+    G().kind = TargetWindow;
+    G().id = 0;
+  }
+}
+
+void WBitmapPut(int handle, int place, int stretch) {
+  Bitmap* b = bitmap(handle);
+  if (!b) return;
+  Target t = target();
+  if (!t.image) return;
+  if (t.image == &b->image) return;
+  {
+    QPainter p(t.image);
+    if (stretch != 0) {
+      p.drawImage(t.image->rect(), b->image);
+    } else {
+      p.drawImage(0, 0, b->image);
+    }
+  }
+  Primitive_Record r;
+  r.kind = "bitmap";
+  const double w = stretch != 0 ? t.image->width() : b->image.width();
+  const double h = stretch != 0 ? t.image->height() : b->image.height();
+  r.points = {0.0, 0.0, w, h};
+  r.text = std::to_string(handle);
+  (void)place;
+  t.record->push_back(r);
+  if (t.canvas) t.canvas->update();
+}
+
+void WBitmapGet(int& handle, int option) {
+  (void)option;
+  handle = 0;
+  Target t = target();
+  if (!t.image) return;
+  Bitmap b;
+  b.image = t.image->copy();
+  handle = G().next_bitmap++;
+  G().bitmaps.emplace(handle, std::move(b));
+}
+
+namespace {
+bool save_by_extension(const QImage& img, const QString& name, std::string_view file);
+}
+
+void IGrSaveImage(std::string_view file) {
+  Target t = target();
+  if (!t.image) return;
+  save_by_extension(*t.image, QString::fromUtf8(file.data(), static_cast<int>(file.size())), file);
+}
+
+namespace {
+
+bool save_by_extension(const QImage& img, const QString& name, std::string_view file) {
+  const QString ext = name.section('.', -1).toLower();
+  bool ok = false;
+  if (ext == "bmp" || ext == "png") {
+    ok = img.save(name, ext == "bmp" ? "BMP" : "PNG");
+  } else if (ext == "pcx") {
+    ok = save_pcx(img, name);
+  } else {
+    fail(ErrUnknownName, "A picture is saved as .bmp, .png or .pcx");
+    return false;
+  }
+  if (!ok) fail(ErrFileIo, "The picture could not be written to " + std::string(file));
+  return ok;
+}
+
+// The hardcopy's figures replayed into a vector writer.
+void replay(QPaintDevice& device, const std::vector<Primitive_Record>& record, const QSize& size, bool scale) {
+  QPainter p(&device);
+  if (!p.isActive()) return;
+  if (scale) {
+    const double k = std::min(device.width() / double(size.width()), device.height() / double(size.height()));
+    p.scale(k, k);
+  }
+  p.fillRect(QRect(QPoint(0, 0), size), Qt::white);
+  for (const Primitive_Record& r : record) {
+    p.save();
+    render(p, r);
+    p.restore();
+  }
+}
+
+}  // namespace
+
+void IGrHardcopySelect(int destination, int device) {
+  if (destination != 1) {
+    fail(ErrUnknownName, "A hardcopy goes to a file (destination 1)");
+    return;
+  }
+  if (device == HardcopyMetafile) {
+    fail(ErrNotAvailable, "Windows metafiles are written on Windows only: use SVG");
+    return;
+  }
+  if (device != HardcopySvg && device != HardcopyBitmap) {
+    fail(ErrNotAvailable, "No writer for hardcopy device " + std::to_string(device));
+    return;
+  }
+  G().device = device;
+}
+
+void IGrHardcopy(std::string_view name) {
+  Gr_State& g = G();
+  if (name == "S" || name == "s") {
+    if (!g.hardcopy) return;
+    g.hardcopy = false;
+    const QString file = QString::fromStdString(g.hardcopy_name);
+    const QImage& img = g.paper.image;
+    if (file.toLower().endsWith(".pdf")) {
+      QPdfWriter pdf(file);
+      pdf.setResolution(96);
+      pdf.setPageSize(QPageSize(QSizeF(img.width(), img.height()), QPageSize::Point));
+      pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+      replay(pdf, g.paper.record, img.size(), true);
+      if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+    } else if (g.device == HardcopySvg) {
+      QSvgGenerator svg;
+      svg.setFileName(file);
+      svg.setSize(img.size());
+      svg.setViewBox(QRect(QPoint(0, 0), img.size()));
+      replay(svg, g.paper.record, img.size(), false);
+      if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+    } else {
+      save_by_extension(img, file, g.hardcopy_name);
+    }
+    g.paper = Bitmap{};
+    return;
+  }
+  if (g.hardcopy) {
+    fail(ErrUnknownName, "A hardcopy is already being drawn: end it with \"S\"");
+    return;
+  }
+  if (!name.empty()) {
+    g.hardcopy_name = std::string(name);
+  } else if (g.hardcopy_name.empty()) {
+    g.hardcopy_name = g.device == HardcopySvg ? "vardex.svg" : "vardex.png";
+  }
+  // The paper takes the size of the target in use, so that a hardcopy matches the picture on the screen.
+  QSize size(1200, 800);
+  if (g.kind == TargetBitmap && g.bitmaps.count(g.id) != 0) {
+    size = g.bitmaps[g.id].image.size();
+  } else if (auto it = S().windows.find(g.id); g.kind == TargetWindow && it != S().windows.end() && it->second.canvas) {
+    size = it->second.canvas->size();
+  }
+  g.paper.image = QImage(size, QImage::Format_RGB32);
+  g.paper.image.fill(Qt::white);
+  g.paper.record.clear();
+  g.hardcopy = true;
+}
+
+namespace test {
+
+const std::vector<Primitive_Record>& primitives(int kind, int id) {
+  static const std::vector<Primitive_Record> none;
+  if (kind == TargetBitmap) {
+    auto it = G().bitmaps.find(id);
+    return it == G().bitmaps.end() ? none : it->second.record;
+  }
+  auto it = G().window_records.find(id);
+  return it == G().window_records.end() ? none : it->second;
+}
+
+QImage picture(int kind, int id) {
+  if (kind == TargetBitmap) {
+    auto it = G().bitmaps.find(id);
+    return it == G().bitmaps.end() ? QImage() : it->second.image;
+  }
+  auto it = S().windows.find(id);
+  return it == S().windows.end() || !it->second.canvas ? QImage() : it->second.canvas->image;
+}
+
+}  // namespace test
+}  // namespace vx::kit

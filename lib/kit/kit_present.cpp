@@ -1,0 +1,375 @@
+// The kit's presentation graphics: a plot area with units of its own, line and marker sets, the border, axis
+// scales at nice numbers and the titles. Everything is drawn through the graphics calls, in graphics units.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "kit/kit_internal.hpp"
+
+namespace vx::kit {
+namespace detail {
+namespace {
+
+struct Set_Style {
+  int fill = 0, marker_code = 0, line = 0;
+  int colour = 0, fill_colour = 0;
+  int marker = 13;
+  int line_type = 1;
+};
+
+struct Pg_State {
+  double area[4] = {0.0, 0.0, 1.0, 1.0};
+  double units[4] = {0.0, 0.0, 1.0, 1.0};
+  int kind = PgLinePlot, sets = 0, points = 0;
+  std::vector<Set_Style> styles;
+  double x_axis = 0.0;
+  bool x_axis_set = false;
+};
+
+Pg_State& P() {
+  static Pg_State p;
+  return p;
+}
+
+void to_gr(double px, double py, double& gx, double& gy) {
+  const Pg_State& p = P();
+  double u[4];
+  graphics_units(u);
+  const double fx = p.area[0] + (px - p.units[0]) / (p.units[2] - p.units[0]) * (p.area[2] - p.area[0]);
+  const double fy = p.area[1] + (py - p.units[1]) / (p.units[3] - p.units[1]) * (p.area[3] - p.area[1]);
+  gx = u[0] + fx * (u[2] - u[0]);
+  gy = u[1] + fy * (u[3] - u[1]);
+}
+
+// Liang-Barsky: the part of a segment inside the units, false when none is.
+bool clip(double& x1, double& y1, double& x2, double& y2) {
+  const Pg_State& p = P();
+  double t0 = 0.0, t1 = 1.0;
+  const double dx = x2 - x1, dy = y2 - y1;
+  const double q[4][2] = {{-dx, x1 - p.units[0]}, {dx, p.units[2] - x1}, {-dy, y1 - p.units[1]},
+                          {dy, p.units[3] - y1}};
+  for (const auto& e : q) {
+    if (e[0] == 0.0) {
+      if (e[1] < 0.0) return false;
+      continue;
+    }
+    const double t = e[1] / e[0];
+    if (e[0] < 0.0) {
+      t0 = std::max(t0, t);
+    } else {
+      t1 = std::min(t1, t);
+    }
+    if (t0 > t1) return false;
+  }
+  const double ax = x1 + t0 * dx, ay = y1 + t0 * dy;
+  x2 = x1 + t1 * dx;
+  y2 = y1 + t1 * dy;
+  x1 = ax;
+  y1 = ay;
+  return true;
+}
+
+void pg_line(double x1, double y1, double x2, double y2) {
+  if (!clip(x1, y1, x2, y2)) return;
+  double a, b, c, d;
+  to_gr(x1, y1, a, b);
+  to_gr(x2, y2, c, d);
+  IGrJoin(a, b, c, d);
+}
+
+bool inside(double x, double y) {
+  const Pg_State& p = P();
+  return x >= p.units[0] && x <= p.units[2] && y >= p.units[1] && y <= p.units[3];
+}
+
+void marker_at(const Set_Style& s, double px, double py) {
+  double gx, gy;
+  to_gr(px, py, gx, gy);
+  double u[4];
+  graphics_units(u);
+  // Half a character high, the same size across in graphics units of x.
+  const double hy = std::max(char_height_units() * 0.5, (u[3] - u[1]) * 0.004);
+  const double hx = hy * char_height_x_units() / std::max(char_height_units(), 1e-300);
+  const int m = s.marker;
+  IGrColourN(s.colour);
+  IGrLineType(LineSolid);
+  if (m == 1 || m == 3) {
+    IGrJoin(gx - hx, gy, gx + hx, gy);
+    IGrJoin(gx, gy - hy, gx, gy + hy);
+  }
+  if (m == 2 || m == 3) {
+    IGrJoin(gx - hx, gy - hy, gx + hx, gy + hy);
+    IGrJoin(gx - hx, gy + hy, gx + hx, gy - hy);
+  }
+  if (m <= 3) return;
+  const bool filled = m == 5 || m == 7 || m == 9 || m == 14;
+  IGrFillPattern(filled ? FillSolid : FillOutline);
+  if (filled) IGrColourN(s.fill_colour);
+  if (m == 4 || m == 5) {
+    IGrRectangle(gx - hx, gy - hy, gx + hx, gy + hy);
+  } else if (m == 6 || m == 7) {
+    IGrTriangle(gx - hx, gy - hy, gx + hx, gy - hy, gx, gy + hy);
+  } else if (m == 8 || m == 9) {
+    IGrPolygonSimple({gx - hx, gx, gx + hx, gx}, {gy, gy - hy, gy, gy + hy}, 4);
+  } else {
+    IGrCircle(gx, gy, hx);
+  }
+}
+
+// The step of about five intervals over a span: 1, 2 or 5 times a power of ten.
+double nice_step(double span) {
+  const double raw = span / 5.0;
+  const double p = std::pow(10.0, std::floor(std::log10(raw)));
+  const double f = raw / p;
+  return (f < 1.5 ? 1.0 : f < 3.5 ? 2.0 : f < 7.5 ? 5.0 : 10.0) * p;
+}
+
+std::string number(double v, double step) {
+  const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, std::abs(v) < step * 1e-6 ? 0.0 : v);
+  return buf;
+}
+
+void scale(bool x_axis, std::string_view options) {
+  const Pg_State& p = P();
+  const bool ticks = options.find('T') != std::string_view::npos;
+  const bool numbers = options.find('N') != std::string_view::npos;
+  const double lo = x_axis ? p.units[0] : p.units[1], hi = x_axis ? p.units[2] : p.units[3];
+  if (!(hi > lo)) return;
+  const double step = nice_step(hi - lo);
+  const double base = x_axis ? (p.x_axis_set ? p.x_axis : p.units[1]) : p.units[0];
+  const Pen kept = save_pen();
+  // Ticks stand inwards, a hundredth of the other axis's span long.
+  const double len = 0.015 * (x_axis ? p.units[3] - p.units[1] : p.units[2] - p.units[0]);
+  double u[4];
+  graphics_units(u);
+  const double ch = char_height_units();
+  if (x_axis) {
+    pg_line(lo, base, hi, base);
+  } else {
+    pg_line(base, lo, base, hi);
+  }
+  for (long k = static_cast<long>(std::ceil(lo / step - 1e-9)); k * step <= hi + step * 1e-9; ++k) {
+    const double v = static_cast<double>(k) * step;
+    if (ticks) {
+      if (x_axis) {
+        pg_line(v, base, v, base + len);
+      } else {
+        pg_line(base, v, base + len, v);
+      }
+    }
+    if (numbers) {
+      double gx, gy;
+      if (x_axis) {
+        to_gr(v, base, gx, gy);
+        IGrCharJustify("C");
+        text_angled(gx, gy - 1.3 * ch, number(v, step), 0.0);
+      } else {
+        to_gr(base, v, gx, gy);
+        IGrCharJustify("R");
+        text_angled(gx - 0.5 * char_height_x_units(), gy - 0.4 * ch, number(v, step), 0.0);
+      }
+    }
+  }
+  restore_pen(kept);
+}
+
+char placement(std::string_view options) {
+  for (char c : options) {
+    if (c == 'L' || c == 'C' || c == 'R') return c;
+  }
+  return 'C';
+}
+
+}  // namespace
+}  // namespace detail
+
+using namespace detail;
+
+void IPgArea(double x1, double y1, double x2, double y2) {
+  if (!(x1 < x2 && y1 < y2)) {
+    fail(ErrBadRange, "The presentation area's first bounds must be below the second");
+    return;
+  }
+  double* a = P().area;
+  a[0] = std::clamp(x1, 0.0, 1.0);
+  a[1] = std::clamp(y1, 0.0, 1.0);
+  a[2] = std::clamp(x2, 0.0, 1.0);
+  a[3] = std::clamp(y2, 0.0, 1.0);
+}
+
+void IPgUnits(double x1, double y1, double x2, double y2) {
+  if (!(x1 < x2 && y1 < y2) || !std::isfinite(x1) || !std::isfinite(x2) || !std::isfinite(y1) || !std::isfinite(y2)) {
+    fail(ErrBadRange, "The plot units' first bounds must be below the second");
+    return;
+  }
+  double* u = P().units;
+  u[0] = x1;
+  u[1] = y1;
+  u[2] = x2;
+  u[3] = y2;
+}
+
+void IPgGetUnits(double& x1, double& y1, double& x2, double& y2) {
+  const double* u = P().units;
+  x1 = u[0];
+  y1 = u[1];
+  x2 = u[2];
+  y2 = u[3];
+}
+
+void IPgUnitsToGrUnits(double px, double py, double& gx, double& gy) { to_gr(px, py, gx, gy); }
+
+void IPgUnitsFromGrUnits(double gx, double gy, double& px, double& py) {
+  const Pg_State& p = P();
+  double u[4];
+  graphics_units(u);
+  const double fx = ((gx - u[0]) / (u[2] - u[0]) - p.area[0]) / (p.area[2] - p.area[0]);
+  const double fy = ((gy - u[1]) / (u[3] - u[1]) - p.area[1]) / (p.area[3] - p.area[1]);
+  px = p.units[0] + fx * (p.units[2] - p.units[0]);
+  py = p.units[1] + fy * (p.units[3] - p.units[1]);
+}
+
+void IPgNewPlot(int kind, int sets, int points) {
+  if (kind != PgLinePlot && kind != PgMarkerPlot && kind != PgContourPlot) {
+    fail(ErrUnknownName, "No presentation plot of kind " + std::to_string(kind));
+    return;
+  }
+  if (sets < 1 || points < 0) {
+    fail(ErrBadRange, "A plot has one data set or more, and no negative number of points");
+    return;
+  }
+  Pg_State& p = P();
+  p.kind = kind;
+  p.sets = sets;
+  p.points = points;
+  p.styles.assign(static_cast<size_t>(sets), Set_Style{});
+}
+
+namespace {
+Set_Style* style_of(int set) {
+  if (set < 1 || set > P().sets) {
+    fail(ErrBadRange, "No data set " + std::to_string(set) + " in the plot");
+    return nullptr;
+  }
+  return &P().styles[static_cast<size_t>(set - 1)];
+}
+}  // namespace
+
+void IPgStyle(int set, int fill, int marker, int line, int colour, int fill_colour) {
+  Set_Style* s = style_of(set);
+  if (!s) return;
+  s->fill = fill;
+  s->marker_code = marker;
+  s->line = line;
+  s->colour = colour & 0xFFFFFF;
+  s->fill_colour = fill_colour & 0xFFFFFF;
+}
+
+void IPgMarker(int set, int marker) {
+  if (Set_Style* s = style_of(set)) s->marker = marker;
+}
+
+void IPgLineType(int set, int type) {
+  if (Set_Style* s = style_of(set)) s->line_type = type;
+}
+
+void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y) {
+  const Pg_State& p = P();
+  const size_t need = static_cast<size_t>(p.sets) * static_cast<size_t>(p.points);
+  if (p.sets < 1 || x.size() < need || y.size() < need) {
+    fail(ErrBadRange, "The x-y lists hold fewer values than the plot's sets and points");
+    return;
+  }
+  const Pen kept = save_pen();
+  for (int s = 0; s < p.sets; ++s) {
+    const Set_Style& st = p.styles[static_cast<size_t>(s)];
+    const size_t first = static_cast<size_t>(s) * static_cast<size_t>(p.points);
+    if (p.kind == PgMarkerPlot) {
+      for (size_t i = first; i < first + static_cast<size_t>(p.points); ++i) {
+        if (inside(x[i], y[i])) marker_at(st, x[i], y[i]);
+      }
+    } else {
+      IGrColourN(st.colour);
+      IGrLineType(st.line_type == 2 ? LineDotted : st.line_type == 3 ? LineDashed
+                  : st.line_type == 4 ? LineDotDash : LineSolid);
+      for (size_t i = first + 1; i < first + static_cast<size_t>(p.points); ++i) {
+        pg_line(x[i - 1], y[i - 1], x[i], y[i]);
+      }
+    }
+  }
+  restore_pen(kept);
+}
+
+void IPgBorder() {
+  const double* u = P().units;
+  pg_line(u[0], u[1], u[2], u[1]);
+  pg_line(u[2], u[1], u[2], u[3]);
+  pg_line(u[2], u[3], u[0], u[3]);
+  pg_line(u[0], u[3], u[0], u[1]);
+}
+
+void IPgXAxisPos(double y) {
+  P().x_axis = y;
+  P().x_axis_set = true;
+}
+
+void IPgXScale(std::string_view options) { scale(true, options); }
+void IPgYScale(std::string_view options) { scale(false, options); }
+
+void IPgXLabel(std::string_view text, std::string_view options) {
+  const Pg_State& p = P();
+  const char c = placement(options);
+  const double x = c == 'L' ? p.units[0] : c == 'R' ? p.units[2] : (p.units[0] + p.units[2]) / 2.0;
+  double gx, gy;
+  to_gr(x, p.x_axis_set ? p.x_axis : p.units[1], gx, gy);
+  const Pen kept = save_pen();
+  IGrCharJustify(std::string(1, c));
+  text_angled(gx, gy - 2.8 * char_height_units(), text, 0.0);
+  restore_pen(kept);
+}
+
+void IPgYLabel(std::string_view text, std::string_view options) {
+  const Pg_State& p = P();
+  const char c = placement(options);
+  const bool upright = options.find('9') != std::string_view::npos;
+  const double y = c == 'L' ? p.units[1] : c == 'R' ? p.units[3] : (p.units[1] + p.units[3]) / 2.0;
+  double gx, gy;
+  to_gr(p.units[0], y, gx, gy);
+  const double ch_x = char_height_x_units();
+  const Pen kept = save_pen();
+  IGrCharJustify(std::string(1, upright ? c : 'R'));
+  // Upright, the text's foot faces the axis; across, it ends left of the numbers.
+  text_angled(gx - (upright ? 4.5 : 5.0) * ch_x, gy, text, upright ? 90.0 : 0.0);
+  restore_pen(kept);
+}
+
+void IPgTitle(std::string_view text, std::string_view options) {
+  const Pg_State& p = P();
+  const char c = placement(options);
+  const double x = c == 'L' ? p.units[0] : c == 'R' ? p.units[2] : (p.units[0] + p.units[2]) / 2.0;
+  double gx, gy;
+  to_gr(x, p.units[3], gx, gy);
+  const Pen kept = save_pen();
+  IGrCharJustify(std::string(1, c));
+  text_angled(gx, gy + 0.8 * char_height_units(), text, 0.0);
+  restore_pen(kept);
+}
+
+namespace detail {
+void reset_presentation() { P() = Pg_State{}; }
+
+bool set_colours(int set, int& colour, int& fill_colour) {
+  const Pg_State& p = P();
+  if (p.styles.empty()) return false;
+  const Set_Style& s = p.styles[static_cast<size_t>(std::clamp(set, 1, static_cast<int>(p.styles.size())) - 1)];
+  colour = s.colour;
+  fill_colour = s.fill_colour;
+  return true;
+}
+}  // namespace detail
+
+}  // namespace vx::kit

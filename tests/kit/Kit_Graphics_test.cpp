@@ -1,0 +1,295 @@
+// The kit's graphics in user units and its bitmaps: figures at the pixels their units give, colours by value, name
+// and palette, fill styles, line thickness, text alignment, the exclusive-or overlay, bitmaps put back after a
+// repaint, saved pictures.
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <string>
+
+#include "demos/graphics_demo.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+
+namespace K = vx::kit;
+namespace T = vx::kit::test;
+
+namespace {
+
+// The demo's bitmap: 401 x 201 pixels for 0 to 10 by 0 to 5, so one unit is 40 pixels.
+constexpr int W = 401, H = 201;
+int px(double x) { return static_cast<int>(std::lround(x * 40.0)); }
+int py(double y) { return static_cast<int>(std::lround((5.0 - y) * 40.0)); }
+
+int rgb_at(const QImage& img, int x, int y) {
+  const QColor c(img.pixel(x, y));
+  return c.red() + 256 * c.green() + 65536 * c.blue();
+}
+
+// Pixels of a colour in a box of the picture.
+int count(const QImage& img, QRect r, int rgb) {
+  int n = 0;
+  r = r.intersected(img.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) n += rgb_at(img, x, y) == rgb ? 1 : 0;
+  }
+  return n;
+}
+
+// The box of the dark pixels in a region.
+QRect dark_box(const QImage& img, QRect r) {
+  QRect box;
+  r = r.intersected(img.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y) {
+    for (int x = r.left(); x <= r.right(); ++x) {
+      if (QColor(img.pixel(x, y)).lightness() < 100) box |= QRect(x, y, 1, 1);
+    }
+  }
+  return box;
+}
+
+constexpr int Red = 255, Blue = 255 * 65536, White = 0xFFFFFF, Green = 255 * 256, Magenta = 255 + 255 * 65536;
+
+class KitGraphics : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    T::reset();
+    K::WBitmapCreate(bmp, W, H);
+    ASSERT_GT(bmp, 0);
+    K::IGrSelect(K::TargetBitmap, bmp);
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  }
+  QImage img() const { return T::picture(K::TargetBitmap, bmp); }
+  int bmp = 0;
+};
+
+TEST_F(KitGraphics, FiguresSitAtTheirUnitsInTheirColoursAndFills) {
+  kit_demo::draw_primitives_demo();
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const QImage p = img();
+  struct Probe {
+    double x, y;
+    int rgb;
+    const char* what;
+  } probes[] = {
+      {2.0, 1.5, Red, "inside the solid red rectangle (by name)"},
+      {1.0, 1.0, Red, "its corner"},
+      {0.9, 1.5, White, "left of it"},
+      {3.1, 1.5, White, "right of it"},
+      {7.5, 2.5, Blue, "the circle's centre (blue by value)"},
+      {7.5 + 0.75, 2.5, Blue, "inside its radius"},
+      {7.5 + 0.85, 2.5, White, "beyond its radius"},
+      {0.5, 3.75, Green, "the outline rectangle's left side (pure green)"},
+      {1.5, 3.75, White, "inside the outline rectangle"},
+      {4.0, 0.4, 255 + 256 * 128, "the triangle, palette entry 120"},
+      {4.0, 0.9, White, "above the triangle"},
+      {6.0, 4.0, 0, "the thick line"},
+  };
+  for (const Probe& pr : probes) EXPECT_EQ(rgb_at(p, px(pr.x), py(pr.y)), pr.rgb) << pr.what;
+
+  // The hatched ellipse: its colour and the background both inside, none of its colour outside.
+  const QRect inside(px(8.5) - 25, py(1.0) - 10, 50, 20);
+  EXPECT_GT(count(p, inside, Magenta), 50);
+  EXPECT_GT(count(p, inside, White), 50);
+  EXPECT_EQ(count(p, QRect(px(8.5) - 20, py(1.0) - 40, 40, 15), Magenta), 0) << "above it";
+
+  // Thickness 5 across a horizontal line, width 1 across the outline.
+  EXPECT_EQ(count(p, QRect(px(6.0), 0, 1, H), 0) - 0, 5 + 0) << "thick line's column (no text there)";
+  EXPECT_EQ(count(p, QRect(0, py(3.75), px(1.5), 1), Green), 1);
+}
+
+TEST_F(KitGraphics, TextStandsOnItsPointWithEachAlignment) {
+  kit_demo::draw_primitives_demo();
+  const QImage p = img();
+  const int cell = static_cast<int>(std::lround(0.08 * (H - 1)));
+  struct Case {
+    double y;
+    char how;
+  } cases[] = {{3.2, 'L'}, {2.6, 'C'}, {2.0, 'R'}};
+  for (const Case& c : cases) {
+    const QRect box = dark_box(p, QRect(px(2.5), py(c.y) - cell - 2, px(3.0), cell + 2));
+    ASSERT_FALSE(box.isEmpty()) << c.how;
+    EXPECT_GE(box.top(), py(c.y) - cell - 1) << c.how;
+    EXPECT_LE(box.bottom(), py(c.y)) << c.how << ": the cell stands on y";
+    EXPECT_GT(box.height(), cell / 2) << c.how;
+    const int x = px(5.0);
+    if (c.how == 'L') {
+      EXPECT_GE(box.left(), x - 1);
+    } else if (c.how == 'R') {
+      EXPECT_LE(box.right(), x + 1);
+    } else {
+      EXPECT_LT(box.left(), x - 10);
+      EXPECT_GT(box.right(), x + 10);
+      EXPECT_LE(std::abs((box.left() + box.right()) / 2 - x), 3);
+    }
+  }
+}
+
+TEST_F(KitGraphics, AreaAndUnitsPlaceTheFigureAndBadUnitsFallBack) {
+  K::IGrArea(0.5, 0.0, 1.0, 0.5);
+  K::IGrUnits(-1.0, -1.0, 1.0, 1.0);
+  K::IGrFillPattern(K::FillSolid);
+  K::IGrColourN(Red);
+  K::IGrRectangle(-1.0, -1.0, 1.0, 1.0);
+  const QImage p = img();
+  EXPECT_EQ(rgb_at(p, (W - 1) / 2, H - 1), Red) << "area's bottom left corner";
+  EXPECT_EQ(rgb_at(p, W - 1, (H - 1) / 2), Red) << "area's top right corner";
+  EXPECT_EQ(rgb_at(p, (W - 1) / 2 - 2, H - 1), White);
+  EXPECT_EQ(rgb_at(p, W - 1, (H - 1) / 2 - 2), White);
+
+  K::IGrUnits(1.0, 0.0, 1.0, 1.0);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadRange);
+  K::IGrColourN(Blue);
+  K::IGrRectangle(0.0, 0.0, 0.25, 0.25);  // 0 to 1 stands in
+  EXPECT_EQ(rgb_at(img(), (W - 1) / 2 + 10, H - 10), Blue);
+  K::IGrArea(0.6, 0.0, 0.2, 1.0);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadRange);
+}
+
+TEST_F(KitGraphics, ExclusiveOrDrawnTwiceLeavesThePictureAsItWas) {
+  kit_demo::draw_primitives_demo();
+  const QImage before = img().copy();
+  K::IGrPlotMode(K::DrawExclusiveOr);
+  K::IGrFillPattern(K::FillOutline);
+  K::IGrColour("Yellow");
+  K::IGrRectangle(1.5, 0.5, 8.0, 3.0);
+  const QImage band = img().copy();
+  EXPECT_EQ(rgb_at(band, px(6.0), py(0.5)), White ^ 0x00FFFF) << "white under yellow flips to blue";
+  EXPECT_EQ(rgb_at(band, px(1.5), py(1.5)), Red ^ 0x00FFFF) << "red under yellow flips too";
+  EXPECT_EQ(rgb_at(band, px(4.0), py(1.5)), White) << "an outline leaves the inside";
+  K::IGrRectangle(1.5, 0.5, 8.0, 3.0);
+  K::IGrPlotMode(K::DrawNormal);
+  EXPECT_EQ(img(), before);
+}
+
+TEST_F(KitGraphics, BitmapPutInTheWindowSurvivesARepaint) {
+  K::WindowOpen("Plot", 300, 200);
+  T::settle();
+  const int w = K::WInfoWindow(0, 1), h = K::WInfoWindow(0, 2);
+  int plot = 0;
+  K::WBitmapCreate(plot, w, h);
+  K::IGrSelect(K::TargetBitmap, plot);
+  kit_demo::draw_primitives_demo();
+  K::IGrSelect(K::TargetWindow, 0);
+  K::WBitmapPut(plot, 0, 0);
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  QWidget* area = T::area_widget(0);
+  area->repaint();
+  const QImage shown = T::grab(area).convertToFormat(QImage::Format_RGB32);
+  const QImage drawn = T::picture(K::TargetBitmap, plot);
+  ASSERT_EQ(shown.size(), drawn.size());
+  EXPECT_EQ(shown, drawn);
+  ASSERT_FALSE(T::primitives(K::TargetWindow, 0).empty());
+  EXPECT_EQ(T::primitives(K::TargetWindow, 0).back().kind, "bitmap");
+
+  int copy = 0;
+  K::WBitmapGet(copy, 0);
+  EXPECT_EQ(T::picture(K::TargetBitmap, copy), drawn);
+  K::WindowClose();
+}
+
+TEST_F(KitGraphics, ThePrimitivesAreRecordedInPixels) {
+  K::IGrUnits(0.0, 0.0, 10.0, 5.0);
+  K::IGrColourN(Red);
+  K::IGrLineWidth(3);
+  K::IGrJoin(1.0, 1.0, 4.0, 2.0);
+  const auto& r = T::primitives(K::TargetBitmap, bmp);
+  ASSERT_EQ(r.size(), 1u);
+  EXPECT_EQ(r[0].kind, "line");
+  EXPECT_EQ(r[0].colour, Red);
+  EXPECT_EQ(r[0].width, 3);
+  ASSERT_EQ(r[0].points.size(), 4u);
+  EXPECT_DOUBLE_EQ(r[0].points[0], 40.0);
+  EXPECT_DOUBLE_EQ(r[0].points[1], 160.0);
+  EXPECT_DOUBLE_EQ(r[0].points[2], 160.0);
+  EXPECT_DOUBLE_EQ(r[0].points[3], 120.0);
+  K::IGrAreaClear();
+  EXPECT_EQ(T::primitives(K::TargetBitmap, bmp).size(), 1u) << "a whole clear forgets the picture";
+}
+
+// A 24-bit PCX read back: the header's size, then three run-length coded planes per line.
+QImage read_pcx(const QString& file) {
+  QFile f(file);
+  if (!f.open(QIODevice::ReadOnly)) return {};
+  const QByteArray b = f.readAll();
+  if (b.size() < 128 || b[0] != 10 || b[3] != 8 || b[65] != 3) return {};
+  auto u16 = [&](int at) { return static_cast<unsigned char>(b[at]) + 256 * static_cast<unsigned char>(b[at + 1]); };
+  const int w = u16(8) - u16(4) + 1, h = u16(10) - u16(6) + 1, line = u16(66);
+  QImage img(w, h, QImage::Format_RGB32);
+  int at = 128;
+  std::vector<unsigned char> planes(static_cast<size_t>(3 * line));
+  for (int y = 0; y < h; ++y) {
+    size_t n = 0;
+    while (n < planes.size() && at < b.size()) {
+      int c = static_cast<unsigned char>(b[at++]), run = 1;
+      if (c >= 0xC0) {
+        run = c & 0x3F;
+        if (at >= b.size()) return {};
+        c = static_cast<unsigned char>(b[at++]);
+      }
+      for (int k = 0; k < run && n < planes.size(); ++k) planes[n++] = static_cast<unsigned char>(c);
+    }
+    if (n < planes.size()) return {};
+    for (int x = 0; x < w; ++x) {
+      img.setPixel(x, y, qRgb(planes[static_cast<size_t>(x)], planes[static_cast<size_t>(line + x)],
+                              planes[static_cast<size_t>(2 * line + x)]));
+    }
+  }
+  return img;
+}
+
+TEST_F(KitGraphics, SavedPicturesReadBackEqual) {
+  kit_demo::draw_primitives_demo();
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QImage drawn = img();
+  for (const char* name : {"plot.png", "plot.bmp", "PLOT.PCX"}) {
+    const QString file = dir.filePath(name);
+    K::IGrSaveImage(file.toStdString());
+    ASSERT_FALSE(K::Err_Kit) << name << ": " << K::Err_Kit_Mess.trimmed();
+    const QImage back = QString(name).endsWith("PCX") ? read_pcx(file) : QImage(file);
+    EXPECT_EQ(back.convertToFormat(QImage::Format_RGB32), drawn) << name;
+  }
+  K::IGrSaveImage(dir.filePath("plot.gif").toStdString());
+  EXPECT_EQ(K::WInfoError(), K::ErrUnknownName);
+  K::IGrSaveImage(dir.filePath("no/such/folder/plot.png").toStdString());
+  EXPECT_EQ(K::WInfoError(), K::ErrFileIo);
+}
+
+TEST_F(KitGraphics, RefusedCallsSetTheErrorAndDrawNothing) {
+  struct Case {
+    const char* what;
+    void (*call)();
+    int code;
+  } cases[] = {
+      {"an unknown colour name", [] { K::IGrColour("Ultraviolet"); }, K::ErrUnknownName},
+      {"a palette index past 255", [] { K::IGrPaletteRGB(256, 1, 2, 3); }, K::ErrBadRange},
+      {"a polygon longer than its lists", [] { K::IGrPolygonSimple({0.1, 0.5, 0.9}, {0.1, 0.9, 0.1}, 4); },
+       K::ErrBadRange},
+      {"an unknown font family", [] { K::WGrTextFont(7, 0, 0.01, 0.02); }, K::ErrUnknownName},
+      {"an unknown fill style", [] { K::IGrFillPattern(9); }, K::ErrUnknownName},
+      {"an unknown target kind", [] { K::IGrSelect(5, 0); }, K::ErrUnknownName},
+      {"a bitmap put that is not there", [] { K::WBitmapPut(999); }, K::ErrNoBitmap},
+  };
+  for (const Case& c : cases) {
+    c.call();
+    EXPECT_EQ(K::WInfoError(), c.code) << c.what;
+  }
+  EXPECT_TRUE(T::primitives(K::TargetBitmap, bmp).empty());
+  EXPECT_EQ(count(img(), img().rect(), White), W * H);
+
+  K::WBitmapDestroy(bmp);
+  K::IGrSelect(K::TargetBitmap, bmp);
+  EXPECT_EQ(K::WInfoError(), K::ErrNoBitmap);
+  int none = -1;
+  K::WBitmapCreate(none, 0, 10);
+  EXPECT_EQ(none, 0);
+  EXPECT_EQ(K::WInfoError(), K::ErrBadRange);
+}
+
+}  // namespace
