@@ -581,7 +581,8 @@ void tch_run(int lo, int hi, const Run_Terms& t) {
 
 bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
-  if (std::abs(pat.Job) < 2 || pat.More == 2 || pat.More == 3) return false;
+  // An electron pattern holds observed data: it is refined point by point like the others.
+  if (std::abs(pat.Job) < 2 || pat.Job == 4 || pat.More == 2 || pat.More == 3) return false;
   if (refined_count() > 0 && RD::is_true(V.Bkg_Refined(n))) return false;
   Reflection_Runs& w = runs;
   for (auto* v : {&w.point, &w.first, &w.last}) v->clear();
@@ -903,7 +904,9 @@ void Calc_Yi_Cw(int i, int n, float x) {
   pc.X_Point = x;
   pc.Axial_Option = 0;
   const RD::Pattern_Record& pat = RD::Pattern(n);
-  const bool derivs = std::abs(pat.Job) <= 1 && npar > 0;
+  // Observed data (an electron pattern among them) are refined; a pattern calculation is not.
+  const bool observed = std::abs(pat.Job) <= 1 || pat.Job == 4;
+  const bool derivs = observed && npar > 0;
   float yc = 0.0f;
   const int first = V.First_Refl_Of_Point(n), last = V.Last_Refl_Of_Point(n);
   for (int k = first; first > 0 && k <= last; ++k) {
@@ -1115,7 +1118,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
   }
 
   D::YC(i, n) = yc;
-  if (std::abs(pat.Job) >= 2) return;
+  if (!observed) return;
 
   const float bk = Background_Value(i, n);
   const float r = D::Y(i, n) - yc - bk;

@@ -322,8 +322,11 @@ bool Setup_Tail() {
 
   listing("  ");
   FE::Write_Line(" => End of preliminary calculations !");
-  for (int p = 1; p <= RD::Pattern_Count(); ++p)
-    if (std::abs(RD::Pattern(p).Job) > 1) return true;
+  // Only pattern calculations stop here: an electron pattern is observed data and gets every check below.
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
+    const int job = std::abs(RD::Pattern(p).Job);
+    if (job == 2 || job == 3) return true;
+  }
 
   Codes_Beyond_Count();
   Hole_Check();

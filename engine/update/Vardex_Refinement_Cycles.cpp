@@ -59,7 +59,8 @@ bool interpolated_refined(const RD::Pattern_Record& rec) {
 
 void end_steps() {
   const RD::Pattern_Record& p1 = RD::Pattern(1);
-  if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) >= 2 && RD::Run.Cry != 4) {
+  // Only a calculation may replace its observed profile: an electron pattern keeps its data.
+  if (std::abs(p1.Ls2) == 4 && std::abs(p1.Job) >= 2 && p1.Job != 4 && RD::Run.Cry != 4) {
     for (int i = 1; i <= p1.NPTS; ++i) D::Y(i, 1) = D::YC(i, 1) + D::BK(i, 1);
     int one = 1;
     FE::Show_Progress(one);

@@ -223,3 +223,74 @@ TEST(Final_Results, RewriteThatDoesNotReadBackGoesToTheNewFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The integers of the rows that follow the head line of a constant-step .bac file.
+std::vector<int> bac_heights(const std::vector<std::string>& lines) {
+  std::vector<int> v;
+  for (size_t l = 1; l < lines.size(); ++l)
+    for (size_t at = 0; at + 8 <= lines[l].size(); at += 8) v.push_back(std::stoi(lines[l].substr(at, 8)));
+  return v;
+}
+
+}  // namespace
+
+// A Fourier-filtered background starts from the job's .bac file (here the generator's file background, whose
+// true level in the data is 1.2 times it plus 5), is filtered after every cycle, and the whole run ends with
+// the filtered background written back to the .bac file in the constant-step layout, whatever Ppl the control
+// file gave; a second run starts from it.
+TEST(Final_Results, FourierFilteredBackgroundRunsToItsEndAndWritesItsFile) {
+  engine_test::Scratch_Folder folder("final_results_fourier");
+  engine_test::write_file("nacl_fourier.pcr", engine_test::read_text(engine_test::Data_Dir + "nacl_n_fourier.pcr"));
+  engine_test::write_file("nacl_n_file.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n_file.dat"));
+  const std::vector<std::string> start = file_lines(engine_test::Data_Dir + "nacl_n_file.bac");
+  engine_test::write_file("nacl_fourier.bac", engine_test::join_lines(start));
+  std::vector<double> truth;  // the generator's background at every point
+  for (size_t l = 1; l < start.size(); ++l)
+    for (size_t at = 0; at + 12 <= start[l].size(); at += 12) truth.push_back(1.2 * std::stod(start[l].substr(at, 12)) + 5.0);
+
+  const Main_Result r = run_main_program({"nacl_fourier"});
+  EXPECT_EQ(r.code, 0);
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(), " => END");
+  EXPECT_EQ(RD::Pattern(1).Ppl, 2);
+  const std::vector<std::string> out = file_lines("nacl_fourier.out");
+  EXPECT_TRUE(has_line(out, " => Generate bacground file *.bac"));
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 1e-4);
+
+  const std::vector<std::string> bac = file_lines("nacl_fourier.bac");
+  ASSERT_GE(bac.size(), 2u);
+  // The head gives the range less the refined zero, and the data file's name in all its 512 characters.
+  const double zero = static_cast<double>(RD::Pattern(1).Glb(1));
+  EXPECT_GT(std::fabs(zero), 1e-3);
+  EXPECT_NEAR(std::stod(bac[0].substr(0, 16)), 10.0 - zero, 2e-6);
+  EXPECT_EQ(bac[0].substr(16, 16), "        0.050000");
+  EXPECT_NEAR(std::stod(bac[0].substr(32, 16)), 145.0 - zero, 2e-5);
+  EXPECT_EQ(bac[0].substr(48, 28), "  Background of: nacl_n_file");
+  EXPECT_EQ(bac[0].size(), 48u + 17u + 512u);
+  const std::vector<int> b = bac_heights(bac);
+  ASSERT_EQ(b.size(), truth.size());
+  EXPECT_EQ(bac.size(), 1 + (truth.size() + 9) / 10);
+  EXPECT_EQ(bac.back().size(), 8 * (truth.size() % 10 == 0 ? 10 : truth.size() % 10));
+  // Away from the ends of the pattern the filter draws the background from the file's level (about 18 % low)
+  // to within 10 % below the true one (the peaks' tails keep it a little low), and the next run, started from
+  // the file written, stays at that level.
+  const auto mean_error = [&truth](const std::vector<int>& h) {
+    double sum = 0.0;
+    const size_t from = truth.size() / 10, to = truth.size() - truth.size() / 10;
+    for (size_t i = from; i < to; ++i) sum += (h[i] - truth[i]) / truth[i];
+    return sum / static_cast<double>(to - from);
+  };
+  const double first_error = mean_error(b);
+  EXPECT_GT(first_error, -0.1);
+  EXPECT_LT(first_error, 0.0);
+
+  // Run again: the control file rewritten with Ppl 2 and the filtered background read back.
+  const Main_Result again = run_main_program({"nacl_fourier"});
+  EXPECT_EQ(again.code, 0);
+  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 1e-4);
+  const std::vector<int> next = bac_heights(file_lines("nacl_fourier.bac"));
+  ASSERT_EQ(next.size(), truth.size());
+  EXPECT_NEAR(mean_error(next), first_error, 0.01);
+}

@@ -169,6 +169,7 @@ TEST_F(Pattern_Pass, DeclinesWhatNeedsThePointRoutine) {
     bool ranges_back;
   };
   const Case cases[] = {{"refinement", 0, false, false},
+                        {"electron refinement", 4, false, false},
                         {"calculation refining the background", 2, true, false},
                         {"ranges that move back", 2, false, true}};
   const VO::KR_Code k2 = D::KR(second, 1), k3 = D::KR(third, 1);

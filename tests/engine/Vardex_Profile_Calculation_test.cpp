@@ -461,6 +461,10 @@ TEST_F(NaCl, WeightsAndTheNormalEquations) {
   pat.Job = 3;
   calc_pass();
   EXPECT_EQ(normal_sum(), 0.0);
+  // An electron pattern is refined: it fills the normal equations.
+  pat.Job = 4;
+  calc_pass();
+  EXPECT_GT(normal_sum(), 0.0);
   pat.Job = 1;
   pat.Iwg = 1;
   pat.Cnorm = 2.0f;

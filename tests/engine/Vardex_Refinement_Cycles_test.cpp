@@ -182,6 +182,24 @@ TEST_F(Cycles, ProgressOptionReplacesTheObservedProfile) {
   EXPECT_EQ(same, RD::Pattern(1).NPTS);
 }
 
+// An electron pattern holds observed data: the progress option 4 leaves them as they were read.
+TEST_F(Cycles, ProgressOptionKeepsTheObservedElectronProfile) {
+  set_up_job("nacl_n.pcr", "nacl_n");
+  RD::Pattern(1).Job = 4;
+  RD::Pattern(1).Ls2 = 4;
+  const int npts = RD::Pattern(1).NPTS;
+  std::vector<float> observed(static_cast<size_t>(npts) + 1);
+  for (int i = 1; i <= npts; ++i) observed[static_cast<size_t>(i)] = D::Y(i, 1);
+  const Cycle_Run r = run_cycles();
+  close_job();
+  RD::Pattern(1).Job = 1;
+  RD::Pattern(1).Ls2 = 0;
+  EXPECT_EQ(r.status, -1);
+  int kept = 0;
+  for (int i = 1; i <= npts; ++i) kept += D::Y(i, 1) == observed[static_cast<size_t>(i)] ? 1 : 0;
+  EXPECT_EQ(kept, npts);
+}
+
 // The whole program on the calculation twin: the cycle runs and ends normally, and the run stops at the output
 // that follows the cycles.
 TEST_F(Cycles, ProgramRunsTheCalculationTwinToTheEndOfTheCycles) {

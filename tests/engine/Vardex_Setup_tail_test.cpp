@@ -254,22 +254,29 @@ TEST(Setup_Tail, PointsAndReflectionsMustStayBelowThePointCapacity) {
   }
 }
 
-// A calculation job ends at the end of the preliminary calculations: no checks, tables kept, no modes.
+// A calculation job ends at the end of the preliminary calculations: no checks, tables kept, no modes. An
+// electron pattern holds observed data: its zero variances are repaired and its modes chosen.
 TEST(Setup_Tail, CalculationJobStopsAfterTheEndLine) {
-  Job job;
-  job.number();
-  RD::Pattern(1).Job = 3;
-  RD::Pattern(1).NPTS = 1;
-  D::VAR(1, 1) = 0.0f;
-  ORVL_Chemical_Tables::Load_Element_Table();
-  job.tail();
-  EXPECT_EQ(job.stop, -1);
-  EXPECT_TRUE(job.result);
-  EXPECT_EQ(job.listing.back(), "  ");
-  EXPECT_EQ(D::VAR(1, 1), 0.0f);
-  EXPECT_EQ(RD::Calc_Mode(1), -1);
-  EXPECT_TRUE(ORVL_Chemical_Tables::Element_Table.allocated());
-  ORVL_Chemical_Tables::Release_Element_Table();
+  for (const int kind : {3, 2, -3, 4}) {
+    SCOPED_TRACE(kind);
+    const bool calculation = kind != 4;
+    Job job;
+    job.number();
+    RD::Pattern(1).Job = kind;
+    RD::Pattern(1).NPTS = 1;
+    D::VAR(1, 1) = 0.0f;
+    ORVL_Chemical_Tables::Load_Element_Table();
+    job.tail();
+    EXPECT_EQ(job.stop, -1);
+    EXPECT_TRUE(job.result);
+    if (calculation) {
+      EXPECT_EQ(job.listing.back(), "  ");
+    }
+    EXPECT_EQ(D::VAR(1, 1), calculation ? 0.0f : 1.0e6f);
+    EXPECT_EQ(RD::Calc_Mode(1) == -1, calculation);
+    EXPECT_EQ(ORVL_Chemical_Tables::Element_Table.allocated(), calculation);
+    ORVL_Chemical_Tables::Release_Element_Table();
+  }
 }
 
 TEST(Setup_Tail, LimitsOfParametersOtherThanTheCellAreListed) {
