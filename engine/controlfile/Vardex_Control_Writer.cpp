@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <system_error>
 
 #include "codes/Vardex_Refinement_Codes.hpp"
@@ -87,6 +88,14 @@ bool fail(const std::string& message) {
   return false;
 }
 
+// A linear restraint's line ends with its calculated value, which comes from the run's parameters and not from
+// the file: the read-back compares what comes before it.
+std::string_view without_calculated_value(std::string_view line) {
+  constexpr std::string_view mark = "          -> Current calculated value: ";
+  const std::size_t at = line.find(mark);
+  return at == std::string_view::npos ? line : line.substr(0, at);
+}
+
 // Reads the file back through the control-file reader in a copy of the process, so that the run keeps its own
 // data, and writes the run data it gives once more: the file holds the run data when that gives the same lines.
 // Returns false with the reason when the reader refuses the file or the lines differ.
@@ -125,7 +134,7 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
         for (std::size_t i = 0; i < n; ++i) {
           const std::string written = i < lines.size() ? lines[i] : std::string("(no line)");
           const std::string reread = i < again.out.lines.size() ? again.out.lines[i] : std::string("(no line)");
-          if (written == reread) continue;
+          if (without_calculated_value(written) == without_calculated_value(reread)) continue;
           message = "line " + std::to_string(i + 1) + " reads back as other values:\n '" + written + "'\n '" +
                     reread + "'";
           return 3;

@@ -783,7 +783,6 @@ void Read_Control_File(std::optional<int> plot_request) {
       gate_output_flags(j);
     }
   }
-  if (run.NLI != 0) gate("NLI not 0 (linear restraints)");
 
   // Plot request
   if (plot_request && *plot_request == 1) {

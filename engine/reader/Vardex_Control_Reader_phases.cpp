@@ -1,4 +1,6 @@
 // Control-file reader: the loop over the phases and the lines that close the data part of the file.
+#include <string>
+
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -10,6 +12,60 @@
 namespace Vardex_Control_Reader {
 
 using namespace detail;
+
+namespace {
+
+// The sets of general linear restraints that close the data part. A failed line is reported by the count of
+// sets; a set the run records cannot hold, or one whose sigma would give it an infinite or negative weight,
+// is refused with a line of its own.
+void read_linear_restraints() {
+  RD::Run_Record& run = RD::Run;
+  if (run.NLI <= 0) return;
+  if (run.NLI > D::N_LINC) {
+    set_error(100, {" Too many linear restraints:" + vx::rt::sformat("(i6)", run.NLI) + ", maximum:" +
+                    vx::rt::sformat("(i3)", D::N_LINC)});
+    return;
+  }
+  const std::string failure = " Error reading the" + vx::rt::sformat("(i3)", run.NLI) + " linear restraints# ";
+  for (int h = 1; h <= run.NLI; ++h) {
+    RD::Linear_Restraint& r = run.Linear_Restraints(h);
+    r = RD::Linear_Restraint{};
+    if (!read_data_line("8iff", r.Identifier, r.N_Coeff, r.Value, r.Sigma)) {
+      set_error(100, {failure});
+      return;
+    }
+    if (r.N_Coeff < 1 || r.N_Coeff > 10) {
+      set_error(100, {" Linear restraint " + std::string(r.Identifier.trimmed()) + ": number of coefficients" +
+                      vx::rt::sformat("(i6)", r.N_Coeff) + " outside 1 to 10"});
+      return;
+    }
+    if (!(r.Sigma > 0.0f)) {
+      set_error(100, {" Linear restraint " + std::string(r.Identifier.trimmed()) + ": sigma must be positive"});
+      return;
+    }
+    auto& a = r.Coeff;
+    auto& q = r.Param;
+    if (!read_data_line("fifififififififififi", a(1), q(1), a(2), q(2), a(3), q(3), a(4), q(4), a(5), q(5), a(6), q(6),
+                        a(7), q(7), a(8), q(8), a(9), q(9), a(10), q(10))) {
+      set_error(100, {failure});
+      return;
+    }
+    // Terms past the count take no part, whatever the line carried.
+    for (int j = r.N_Coeff + 1; j <= 10; ++j) {
+      a(j) = 0.0f;
+      q(j) = 0;
+    }
+    for (int j = 1; j <= r.N_Coeff; ++j) {
+      if (q(j) < 0 || q(j) > D::MaxPARAM) {
+        set_error(100, {" Linear restraint " + std::string(r.Identifier.trimmed()) + ": parameter number" +
+                        vx::rt::sformat("(i6)", q(j)) + " outside 0 to" + vx::rt::sformat("(i6)", D::MaxPARAM)});
+        return;
+      }
+    }
+  }
+}
+
+}  // namespace
 
 void Read_Phases() {
   RD::Run_Record& run = RD::Run;
@@ -45,8 +101,9 @@ void Read_Phases() {
     Read_Restraint_Lines(ph);
     if (failed()) return;
   }
-  // Nre, Cry and NLI are 0 here (the head stops on any other value), so no limit,
-  // calculation-mode or linear-restraint lines follow the phases.
+  // Nre and Cry are 0 here (the head stops on any other value), so no limit or calculation-mode lines come
+  // before the linear restraints.
+  read_linear_restraints();
 }
 
 }  // namespace Vardex_Control_Reader

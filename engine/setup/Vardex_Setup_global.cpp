@@ -131,7 +131,6 @@ void user_scattering_factors(int pattern) {
 void Global_Options_And_Controls() {
   RD::Run_Record& run = RD::Run;
   if (run.Cry == 2) FE::Stop_Not_Available("Cry 2 (Monte Carlo search)");
-  if (run.NLI > 0) FE::Stop_Not_Available("NLI " + std::to_string(run.NLI) + " (global linear restraints)");
   Report_Linear_Restraints();
   if (run.Cry == 3) FE::Stop_Not_Available("Cry 3 (simulated annealing)");
   if (run.Cry != 0) FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (runs other than profile refinement)");

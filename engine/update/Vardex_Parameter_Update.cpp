@@ -192,7 +192,7 @@ void Write_New_Parameters(int cycle, int state) {
     Vardex_Pattern_Globals::Write_Pattern_Globals(p, Listing_Flag, Summary_Flag, cycle);
   }
 
-  // The general linear restraints report goes here in the builds that carry it.
+  Vardex_Restraint_Reports::Write_Linear_Restraint_Report(Listing_Flag, Summary_Flag);
   if (Listing_Flag && run.Nre != 0 && Out_Of_Limit_Count > 0)
     Report_Out_Of_Limits(Summary_Flag, Out_Of_Limit_Count, run.N_Refined);
   Vardex_Restraint_Reports::Write_Chi2_Lines(Listing_Flag, Summary_Flag);

@@ -13,6 +13,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
+#include "cycle/Vardex_Linear_Restraints.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -41,6 +42,7 @@ namespace PC = Vardex_Profile_Calculation;
 namespace VO = Vardex_Reflection_Order;
 namespace PS = Vardex_Pattern_Statistics;
 namespace NE = Vardex_Normal_Equations;
+namespace LR = Vardex_Linear_Restraints;
 namespace PU = Vardex_Parameter_Update;
 using Vardex_Constants::Listing_Unit;
 
@@ -312,8 +314,9 @@ void Refine_Cycles(int& interrupted, int count) {
       interrupted = 1;
       return;
     }
-    // Soft and linear restraints are refused by the reader in this build.
+    // Soft restraints are refused by the reader in this build.
     if (run.Mat == 3) NE::List_Normal_Matrix(true, c, n);
+    if (run.NLI > 0) LR::Add_Linear_Restraints(chi2, n);
     if (run.Mat == 2 || run.Mat == 3) NE::List_Normal_Matrix(false, c, n);
     if (!NE::Solve_Cycle(n, chi2)) {
       interrupted = 1;

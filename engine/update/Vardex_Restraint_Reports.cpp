@@ -1,9 +1,16 @@
 #include "update/Vardex_Restraint_Reports.hpp"
 
+#include <algorithm>
+#include <string>
+
 #include "constants/Vardex_Constants.hpp"
+#include "cycle/Vardex_Linear_Restraints.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
+#include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 
 namespace Vardex_Restraint_Reports {
@@ -12,7 +19,61 @@ namespace {
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
 constexpr const char* Chi2_Text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+
+namespace D = Vardex_Dimensions;
+namespace RD = Vardex_Run_Data;
+namespace LR = Vardex_Linear_Restraints;
+
+// The value of parameter q before this cycle's shift; 0 for a number the arrays do not hold.
+float value_before_shift(int q) {
+  if (q < D::VALX.lbound() || q > D::VALX.ubound()) return 0.0f;
+  const float shift = q >= D::DVX.lbound() && q <= D::DVX.ubound() ? D::DVX(q) : 0.0f;
+  return D::VALX(q) - shift;
+}
+
+// "    - Equation# j -> a*p+a*p+... = Vcal        Obs: Vobs": ten terms take 275 characters, so the line is
+// built in a text that grows with it.
+std::string equation_line(int j, const RD::Linear_Restraint& r, float vcal) {
+  std::string eq = vx::rt::sformat("(a,i2,a)", "    - Equation#", j, " -> ");
+  const int terms = std::clamp(r.N_Coeff, 0, 10);
+  for (int k = 1; k <= terms; ++k)
+    eq += vx::rt::sformat("(f10.5,a,f10.5,a)", r.Coeff(k), "*", value_before_shift(r.Param(k)), "+");
+  // The closing text starts on the last non-blank character: the trailing "+" gives way to " = ".
+  eq.resize(static_cast<size_t>(std::max(0, vx::rt::len_trim(eq) - 1)));
+  eq += vx::rt::sformat("(a,f10.5,a,f10.5)", " = ", vcal, "        Obs:", r.Value);
+  return vx::rt::trim(eq);
+}
+
+void write_linear_summary(int unit, int nli, float chi2, float lr, float s2) {
+  const float mean = chi2 != 0.0f ? lr / static_cast<float>(nli) / chi2 : 0.0f;
+  const float ratio = s2 != 0.0f ? lr / s2 : 0.0f;
+  vx::rt::write(unit, "(/,a,/,a,i3,a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)", " => Sum Restraints(linear):",
+                "         Sum{W(Vobs-Vcal)**2}/", nli, " =", mean, " LR/S2 =", ratio,
+                "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", lr, "    S2=      Sum{w(yobs-ycal)**2} =", s2);
+}
 }  // namespace
+
+void Write_Linear_Restraint_Report(bool listing, bool summary) {
+  const RD::Run_Record& run = RD::Run;
+  if (run.NLI <= 0) return;
+  const int nli = std::min(run.NLI, D::N_LINC);
+  if (listing) {
+    vx::rt::write(Listing_Unit, "(/,/,a,/)", " ==> GENERAL LINEAR RESTRAINTS:   Val-obs  Val-calc   diff/sigm");
+    for (int j = 1; j <= nli; ++j) {
+      const RD::Linear_Restraint& r = run.Linear_Restraints(j);
+      const float vcal = LR::Linear_Restraint_Value(j);
+      const float diff = r.Sigma > 0.0f ? (r.Value - vcal) / r.Sigma : 0.0f;
+      vx::rt::write(Listing_Unit, "(a,a8,a,2f10.5,f12.5)", "    Indentifier: ", r.Identifier.view(), "      ", r.Value,
+                    vcal, diff);
+      vx::rt::write(Listing_Unit, "(a)", equation_line(j, r, vcal));
+    }
+  }
+  const float chi2 = Vardex_Refinement_Cycles::Chi2_Current;
+  const float lr = LR::Linear_Restraint_Sum;
+  const float s2 = Vardex_Refinement_Cycles::Weighted_Chi2_Sum;
+  if (listing) write_linear_summary(Listing_Unit, run.NLI, chi2, lr, s2);
+  if (summary) write_linear_summary(Summary_Unit, run.NLI, chi2, lr, s2);
+}
 
 void Write_Chi2_Lines(bool listing, bool summary) {
   const float chi2 = Vardex_Refinement_Cycles::Chi2_Current;

@@ -3,6 +3,10 @@
 
 namespace Vardex_Restraint_Reports {
 
+// The general linear restraints of the cycle: their rows and equation lines on the listing, and their summary
+// on the listing and the summary as the flags ask; nothing without restraints.
+void Write_Linear_Restraint_Report(bool listing, bool summary);
+
 // The global user-weighted Chi2 of the cycle on the listing, the summary and the screen.
 void Write_Chi2_Lines(bool listing, bool summary);
 

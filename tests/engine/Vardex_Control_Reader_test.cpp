@@ -424,9 +424,6 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
        with_line(Multi_Head, "   0   0   1   0   0   0   1   0   0   0   0\n",
                  "  -2   0   1   0   0   0   1   0   0   0   0\nnacl_n.spr\n"),
        "Ipr -1 or -2 (profile-points files)"},
-      {"NLI 1",
-       with_line(Multi_Head, "Sho\n   0   1   0   0   0   0\n", "Sho\n   0   1   1   0   0   0\n"),
-       "NLI not 0 (linear restraints)"},
   };
   for (const Case& c : cases) {
     Outcome r = read_pcr(c.text);

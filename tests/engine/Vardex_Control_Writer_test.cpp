@@ -1085,7 +1085,7 @@ TEST(Restore_Cell_Parameter_Limits, OnlyCellParametersOfRefinedPatterns) {
 
 // A linear restraint without coefficients is followed by an empty line; with coefficients, by its pairs.
 TEST_F(Control_Writer, LinearRestraintLines) {
-  // Run data no control file of this build gives: linear restraints (NLI not 0) are refused by the reader of this build.
+  // A restraint without coefficients is refused by the reader, so the file is not read back.
   Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   Scratch_Folder folder("writer_restraints");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);

@@ -112,7 +112,6 @@ TEST(Setup_Global, PathsThisBuildDoesNotCarryStopTheRun) {
       {"Cry 3", [] { RD::Run.Cry = 3; }, pre + "Cry 3 (simulated annealing)"},
       {"Cry 1", [] { RD::Run.Cry = 1; }, pre + "Cry 1 (runs other than profile refinement)"},
       {"Cry 4", [] { RD::Run.Cry = 4; }, pre + "Cry 4 (runs other than profile refinement)"},
-      {"NLI", [] { RD::Run.NLI = 2; }, pre + "NLI 2 (global linear restraints)"},
   };
   for (const Case& c : cases) {
     fresh();
