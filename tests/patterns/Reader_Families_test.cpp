@@ -33,6 +33,8 @@ struct Shared_File {
   std::vector<Difference> differences;
 };
 
+// Every library fixture whose layout the engine reads too; the engine has no layout of the NLS, P83 and P8T files
+// of the library's fixtures (its P8T layout has parameter lines of its own) nor of the PDF G(r) file.
 const std::vector<Shared_File>& shared_files() {
   static const std::vector<Shared_File> files = {
       {"free_pattern.dat", 0, 0, 1, {}},
