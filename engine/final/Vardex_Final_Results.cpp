@@ -106,6 +106,7 @@ void Check_Output_Flags() {
     const RD::Pattern_Record& p = RD::Pattern(n);
     if (p.Ppl == 3 || p.Ppl == 4) FE::Stop_Not_Available("Ppl " + std::to_string(p.Ppl) + " (difference files)");
     if (p.Anm != 0) FE::Stop_Not_Available("Anm " + std::to_string(p.Anm) + " (anomalous-difference patterns)");
+    if (p.Ipr == -1 && run.Cry == 0) FE::Stop_Not_Available("Ipr -1 (profile-points file)");
     if (p.Ipr == 1) FE::Stop_Not_Available("Ipr 1 (point-by-point profile listing)");
     if (p.Ipr >= 2) FE::Stop_Not_Available("Ipr " + std::to_string(p.Ipr) + " (phase contribution files)");
     if (p.Fou != 0) FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");

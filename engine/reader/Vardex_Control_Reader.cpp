@@ -52,9 +52,22 @@ void gate_pattern_flags(int j) {
   if (p.Int != 0) gate("Int not 0 (integrated intensities)");
 }
 
-void gate_output_flags(int j) {
-  const RD::Pattern_Record& p = RD::Pattern(j);
-  if (p.Ipr == -2 || p.Ipr == -1) gate("Ipr -1 or -2 (profile-points files)");
+// The profile-points file of pattern j: with Ipr -2 its name follows the output flags (comment lines passed
+// over), with Ipr -1 it is the job's own code.
+bool read_points_file_name(int j) {
+  RD::Pattern_Record& p = RD::Pattern(j);
+  if (p.Ipr == -1) p.Points_File = FE::Job_Code.trimmed();
+  if (p.Ipr != -2) return true;
+  std::string text;
+  int consumed = 0;
+  const bool ok = read_raw_skipping_comments(text, consumed);
+  TT::Advance_Line_Counter(consumed);
+  if (!ok) {
+    set_error(100, {" Error reading the name of *.spr file of pattern " + i3(j)});
+    return false;
+  }
+  p.Points_File = vx::rt::trim(text);
+  return true;
 }
 
 // WGHT lines of pattern j: coefficients of the integrated-intensity weighting.
@@ -769,7 +782,7 @@ void Read_Control_File(std::optional<int> plot_request) {
       return;
     if (refuse_most_negative(line, {{7, p.Ls2}, {10, p.Prf}})) return;
     if (p.Res != 0 && p.Ioc == 0) p.Ioc = 1;
-    gate_output_flags(1);
+    if (!read_points_file_name(1)) return;
   } else {
     if (!read_data_line("iiiiii", run.Mat, run.Pcr, run.NLI, run.Rpa, run.Sym, run.Sho)) return;
     for (int j = 1; j <= run.NPATT; ++j) {
@@ -780,7 +793,7 @@ void Read_Control_File(std::optional<int> plot_request) {
         return;
       if (refuse_most_negative(line, {{5, p.Ls2}, {7, p.Prf}})) return;
       if (p.Res != 0 && p.Ioc == 0) p.Ioc = 1;
-      gate_output_flags(j);
+      if (!read_points_file_name(j)) return;
     }
   }
 

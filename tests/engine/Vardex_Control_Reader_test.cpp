@@ -420,16 +420,48 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
       {"Npr 8", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "8")), "Npr 8 (peak shape)"},
       {"Int 1", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(13, "1")),
        "Int not 0 (integrated intensities)"},
-      {"Ipr -2",
-       with_line(Multi_Head, "   0   0   1   0   0   0   1   0   0   0   0\n",
-                 "  -2   0   1   0   0   0   1   0   0   0   0\nnacl_n.spr\n"),
-       "Ipr -1 or -2 (profile-points files)"},
   };
   for (const Case& c : cases) {
     Outcome r = read_pcr(c.text);
     EXPECT_EQ(r.stop, 1) << c.name;
     EXPECT_EQ(r.screen, std::vector<std::string>{prefix + c.line}) << c.name;
   }
+}
+
+// Ipr -2 names the profile-points file on the line after the output flags, comment lines passed over; Ipr -1
+// takes the job code. Both layouts read on to the phases.
+TEST(Read_Control_File, ProfilePointsFileNames) {
+  Scratch_Folder folder("reader_spr_names");
+  const std::string multi_flags = "   0   0   1   0   0   0   1   0   0   0   0\n";
+  const std::string single_flags = "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    std::string points_file;
+  };
+  const Case cases[] = {
+      {"multi, Ipr -2", with_line(Multi_Head, multi_flags, "  -2" + multi_flags.substr(4) + "   groups.spr  \n"),
+       "groups.spr"},
+      {"multi, Ipr -2 after a comment",
+       with_line(Multi_Head, multi_flags, "  -2" + multi_flags.substr(4) + "!  File name of the *.spr file\ngroups\n"),
+       "groups"},
+      {"multi, Ipr -1", with_line(Multi_Head, multi_flags, "  -1" + multi_flags.substr(4)), "job"},
+      {"single, Ipr -2",
+       with_line(Single_Head, single_flags,
+                 "  -2" + single_flags.substr(4) + "!  File name (or filecode) of the *.spr file\nsingle.spr\n"),
+       "single.spr"},
+  };
+  for (const Case& c : cases) {
+    RD::Pattern(1).Points_File = "";
+    const Outcome r = read_pcr(c.text, std::string(c.name).rfind("single", 0) == 0 ? "nacl_n" : "");
+    EXPECT_TRUE(reached_phases(r)) << c.name;
+    EXPECT_EQ(RD::Pattern(1).Points_File.trimmed(), c.points_file) << c.name;
+  }
+  // The file ends where the name should be.
+  const std::string head = Multi_Head.substr(0, Multi_Head.find(multi_flags));
+  Outcome r = read_pcr(head + "  -2" + multi_flags.substr(4) + "! only a comment\n");
+  EXPECT_EQ(r.error, 100);
+  EXPECT_EQ(r.errors, std::vector<std::string>{" Error reading the name of *.spr file of pattern   1"});
 }
 
 TEST(Read_Control_File, DataFileNameAskedAtTheConsole) {

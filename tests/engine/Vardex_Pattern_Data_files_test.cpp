@@ -15,6 +15,7 @@
 #include "dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine_test_support.hpp"
+#include "final/Vardex_Final_Results.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
@@ -582,21 +583,13 @@ TEST(Read_Profile_Data, TruncatedVendorFilesStopCleanlyOrKeepTheFirstPoints) {
 
 namespace {
 
-// The NaCl job of the free-format pattern, with its data in the given layout: refined from the true cell, it
-// gives back the values the pattern was made with.
-void expect_nacl_converges(const std::string& folder, int ins, const std::string& fixture) {
+// The NaCl job of the free-format pattern with its data in another layout (the control file names the data
+// file and its format code): refined from the true cell, it gives back the values the pattern was made with.
+void expect_nacl_converges(const std::string& folder, int ins, const std::string& job, const std::string& fixture) {
   engine_test::Scratch_Folder f{folder};
-  std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n0.pcr");
-  const std::string flags = "   0   0   1   0   0   0   1   0   0   0   0\n";
-  const size_t at = text.find(flags);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at + 28, 4, vx::rt::sformat("(i4)", ins));  // Ins
-  const size_t name = text.find("nacl_n.dat");
-  ASSERT_NE(name, std::string::npos);
-  text.replace(name, 10, "nacl_n" + ext_of(fixture));
-  write_file("nacl_n0.pcr", text);
-  write_file("nacl_n" + ext_of(fixture), engine_test::read_text(formats_dir() + fixture));
-  ASSERT_EQ(engine_test::read_and_set_up_job("nacl_n0"), 0);
+  write_file(job + ".pcr", engine_test::read_text(formats_dir() + job + ".pcr"));
+  write_file(fixture, engine_test::read_text(formats_dir() + fixture));
+  ASSERT_EQ(engine_test::read_and_set_up_job(job), 0);
   ASSERT_EQ(RD::Pattern(1).Ins, ins);
   ASSERT_EQ(RD::Pattern(1).NPTS, 2701);
   const engine_test::Cycle_Run r = engine_test::run_cycles();
@@ -613,9 +606,13 @@ void expect_nacl_converges(const std::string& folder, int ins, const std::string
 
 }  // namespace
 
-TEST(Read_Profile_Data, NaClAsGsasEsdConverges) { expect_nacl_converges("gsas_convergence", 12, "nacl_n_gsas.gsa"); }
+TEST(Read_Profile_Data, NaClAsGsasEsdConverges) {
+  expect_nacl_converges("gsas_convergence", 12, "nacl_n_gsas", "nacl_n_gsas.gsa");
+}
 
-TEST(Read_Profile_Data, NaClAsXrdmlConverges) { expect_nacl_converges("xrdml_convergence", 13, "nacl_n_xrdml.xrdml"); }
+TEST(Read_Profile_Data, NaClAsXrdmlConverges) {
+  expect_nacl_converges("xrdml_convergence", 13, "nacl_n_xrdml", "nacl_n_xrdml.xrdml");
+}
 
 // The time-of-flight range of the resolution file keeps the points inside it, only for a time-of-flight pattern.
 TEST(Read_Profile_Data, TimeOfFlightRangeOfTheResolutionFile) {
@@ -680,12 +677,11 @@ std::vector<float> ramp(int n) {
 }  // namespace
 
 TEST(Read_Profile_Points_File, ThreeGroups) {
-  const std::string three_groups =
-      "Three groups\n3 40\nline 3\nline 4\n" + spr_group(1, 20, {1.5f, 2.0f, 3, 4, 5}, ramp(20)) +
-      spr_group(21, 22, {2.5f, 4.0f, 3, 4, 5}, ramp(2)) + spr_group(23, 40, {3.5f, 6.0f, 3, 4, 5}, ramp(18));
   {
     Job job("spr");
-    write_file("three_groups.spr", three_groups);
+    // Groups of 20, 2 and 18 intensities (10, 20, ... each), the first two values 1.5 2, 2.5 4 and 3.5 6.
+    write_file("three_groups.spr", engine_test::read_text(formats_dir() + "three_groups.spr"));
+    ORVL_Text_Tools::Input_Error_Code = 0;  // as the control-file reader calls it: no error pending
     int num_ref = 0;
     PP::Read_Profile_Points_File(1, "three_groups", num_ref);
     ASSERT_EQ(ORVL_Text_Tools::Input_Error_Code, 0);
@@ -728,6 +724,48 @@ TEST(Read_Profile_Points_File, ThreeGroups) {
   EXPECT_EQ(ORVL_Text_Tools::Input_Error_Lines.lines(1).trimmed(),
             " Error reading the profile intensity file: none.txt.spr");
   ORVL_Text_Tools::Input_Error_Code = 0;
+}
+
+// A job with Ipr -2 names its profile-points file and runs, the file read as the annealing run will read it;
+// with Ipr -1 and Cry 0 the run would write that file at its end, which is refused before the cycles.
+TEST(Read_Profile_Points_File, NamedByTheControlFile) {
+  struct Case {
+    const char* ipr;
+    const char* name_line;
+    bool refused;
+  };
+  for (const Case& c : {Case{"  -2", "!  File name of the *.spr file\nthree_groups\n", false}, Case{"  -1", "", true}}) {
+    engine_test::Scratch_Folder folder{"spr_job"};
+    std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n0.pcr");
+    const std::string flags = "   0   0   1   0   0   0   1   0   0   0   0\n";
+    const size_t at = text.find(flags);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, flags.size(), c.ipr + flags.substr(4) + c.name_line);
+    write_file("three_groups.spr", engine_test::read_text(formats_dir() + "three_groups.spr"));
+    engine_test::set_up_job_text(text, "nacl_n0");
+    EXPECT_EQ(RD::Pattern(1).Points_File.trimmed(), c.refused ? "nacl_n0" : "three_groups") << c.ipr;
+    std::optional<int> code;
+    std::vector<std::string> screen;
+    {
+      engine_test::Screen_Capture cap;
+      try {
+        Vardex_Final_Results::Check_Output_Flags();
+      } catch (const vx::rt::Stop_Request& s) {
+        code = s.code();
+      }
+      screen = cap.lines();
+    }
+    engine_test::close_job();
+    EXPECT_EQ(code.has_value(), c.refused) << c.ipr;
+    if (c.refused) {
+      EXPECT_EQ(screen, std::vector<std::string>{" => Not available in this build: Ipr -1 (profile-points file)"});
+      continue;
+    }
+    int num_ref = 0;
+    PP::Read_Profile_Points_File(1, RD::Pattern(1).Points_File.trimmed(), num_ref);
+    EXPECT_EQ(ORVL_Text_Tools::Input_Error_Code, 0);
+    EXPECT_EQ(PP::Groups, 3);
+  }
 }
 
 // Codes outside the format table are the pattern reader's to refuse.

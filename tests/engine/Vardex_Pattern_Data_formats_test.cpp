@@ -290,12 +290,10 @@ TEST(Read_XY_Sigma, RejectedLinesTakeTheDataLineExit) {
 // file does.
 TEST(Read_XY_Sigma, NaClAsXYSigmaConverges) {
   engine_test::Scratch_Folder folder{"xy_convergence"};
-  std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n0.pcr");
-  const std::string flags = "   0   0   1   0   0   0   1   0   0   0   0\n";
-  const size_t at = text.find(flags);
-  ASSERT_NE(at, std::string::npos);
-  text.replace(at + 28, 4, "  10");  // Ins
-  engine_test::set_up_job_text(text, "nacl_n0", "pattern_data/formats/nacl_n_xy.dat");
+  const std::string formats = engine_test::Data_Dir + "pattern_data/formats/";
+  engine_test::write_file("nacl_n_xy.pcr", engine_test::read_text(formats + "nacl_n_xy.pcr"));
+  engine_test::write_file("nacl_n_xy.dat", engine_test::read_text(formats + "nacl_n_xy.dat"));
+  ASSERT_EQ(engine_test::read_and_set_up_job("nacl_n_xy"), 0);
   ASSERT_EQ(RD::Pattern(1).Ins, 10);
   ASSERT_EQ(RD::Pattern(1).NPTS, 2701);
   const engine_test::Cycle_Run r = engine_test::run_cycles();
@@ -528,6 +526,39 @@ TEST(Read_Gsas_Data, ConsecutivePatternsReadTheBanksInTurn) {
   }
   const std::vector<std::string> l = job.listing();
   EXPECT_EQ(std::count(l.begin(), l.end(), " => Heading of GSAS file:"), 1);
+}
+
+// Two patterns naming one file with no extension do not share it: the opener gives the first its extension, so the
+// names differ and the second opens the file again and reads its first bank.
+TEST(Read_Gsas_Data, ABlankExtensionReopensTheFile) {
+  Job job("gsas_blank_ext", 7000, 2);
+  engine_test::write_file("two.dat", engine_test::read_text(formats_dir() + "gsas_two_banks.gsa"));
+  job.name(1, "two", "", 12);
+  job.name(2, "two", "", 12);
+  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  EXPECT_EQ(FE::Data_File_Ext(1).trimmed(), ".dat");
+  EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit));
+  ASSERT_FALSE(job.read(2).has_value()) << lines_of(job.screen());
+  ASSERT_EQ(RD::Pattern(2).NPTS, RD::Pattern(1).NPTS);
+  for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) ASSERT_EQ(D::Y(i, 2), D::Y(i, 1)) << i;
+}
+
+// COEFF 1000 and 5 are centidegrees: 2000 channels of a 2theta bank run from 10 to 109.95 by 0.05.
+TEST(Read_Gsas_Data, CentidegreesOfAConstantStep) {
+  Job job("gsas_centidegrees", 2100);
+  std::string bank = "title\nBANK 1 2000 200 CONST 1000 5 0 0 STD\n";
+  for (int r = 0; r < 200; ++r) {
+    for (int k = 0; k < 10; ++k) bank += " 1   100";  // counter number and count
+    bank += "\n";
+  }
+  job.data(1, "cent", bank, 12);
+  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  const RD::Pattern_Record& p = RD::Pattern(1);
+  EXPECT_EQ(p.NPTS, 2000);
+  EXPECT_FLOAT_EQ(p.Thmin, 10.0f);
+  EXPECT_FLOAT_EQ(p.Step, 0.05f);
+  EXPECT_NEAR(p.Thmax, 109.95f, 1e-4f);
+  EXPECT_FLOAT_EQ(D::Y(2000, 1), 100.0f);
 }
 
 TEST(Read_Gsas_Data, LayoutsAndShortBanks) {

@@ -6,8 +6,9 @@ make_data_formats_engine.py: "key value" lines, then "points N" and N lines of x
 Called from make_data_formats.py; Python standard library only.
 """
 import math
+import os
 
-from make_data_formats_engine import BANNER, f32, nacl_points, write
+from make_data_formats_engine import BANNER, OUT, f32, nacl_points, write
 
 
 def grid(thmin, step, n):
@@ -263,3 +264,79 @@ def nacl_n_gsas():
 
 GENERATORS = [udf_scan, two_scans, csv_scan, jcp_scan, cps_uxd, counts_tabs_uxd, blocks_ins_m4, pairs_ins4,
               nacl_n_xrdml, nacl_n_gsas]
+
+
+# ---- The files the set-up reads beside a pattern, and the NaCl jobs on the vendor layouts ----
+
+GEN = BANNER.split(' from ')[0]
+
+
+def put_text(name, lines):
+    """A fixture whose test holds its expected values: the file alone, no .expect beside it."""
+    with open(os.path.join(OUT, name), 'w', newline='\n') as f:
+        f.write('\n'.join(lines) + '\n')
+
+
+def pattern_wgt():
+    # Kind 2 (s = 1/d), factor 0.5, six points whose squares of the corrections are 100 s: the correction
+    # interpolated between the squares is 100 s itself.
+    put_text('pattern.wgt', ['Corrections against s, ' + GEN, '2 0.5'] +
+             ['%.2f %d' % (0.01 * k * k, k) for k in range(2, 8)])
+
+
+def correction_functions():
+    # Type 2 (observed data), coefficients with their standard deviations in pairs.
+    put_text('kind1.cor', ['Polynomial of one term, ' + GEN, '2 1 1', '2.0 0.1'])
+    put_text('kind2.cor', ['Constant and two-term function, ' + GEN, '2 2 3', '1.0 0.1 1000 5', '2 0.2'])
+
+
+def temperatures():
+    # One pattern per case of the reader: the first line naming the file decides.
+    put_text('temperatures.txt', [GEN,
+                                  'run7.dat TSAMP 10',
+                                  'run1.dat TSAMP 295.5',
+                                  'run1.dat TSAMP 4',
+                                  'run2.dat2 TSAMP 77',
+                                  'run2.dat TSAMP 4',
+                                  'run3.dat T=3',
+                                  'run3.dat TSAMP 5',
+                                  'run4.dat TSAMP',
+                                  'run4.dat TSAMP 5'])
+
+
+def spr_group(first, last, values, intensities):
+    """A group line (two numbers, the reflection range, five values) and its intensities: 24 columns passed
+    over, then up to eight fields of 12 columns a line."""
+    lines = ['1 2 %d %d' % (first, last) + ''.join(' %8.3f' % v for v in values)]
+    for k in range(0, len(intensities), 8):
+        lines.append(' ' * 24 + ''.join('%12.4f' % y for y in intensities[k:k + 8]))
+    return lines
+
+
+def three_groups_spr():
+    def ramp(n):
+        return [10.0 * i for i in range(1, n + 1)]
+    put_text('three_groups.spr', ['Three groups, ' + GEN, '3 40', 'line 3', 'line 4'] +
+             spr_group(1, 20, [1.5, 2.0, 3, 4, 5], ramp(20)) +
+             spr_group(21, 22, [2.5, 4.0, 3, 4, 5], ramp(2)) +
+             spr_group(23, 40, [3.5, 6.0, 3, 4, 5], ramp(18)))
+
+
+def nacl_jobs():
+    """The free-format NaCl job with its data as X Y sigma, as a GSAS ESD bank and as XRDML."""
+    with open(os.path.join(OUT, '..', '..', 'nacl_n0.pcr')) as f:
+        lines = f.read().split('\n')
+    if lines[-1] == '':
+        lines.pop()
+    flags = lines.index('   0   0   1   0   0   0   1   0   0   0   0')
+    data = lines.index('nacl_n.dat')
+    for name, ins, ext in (('nacl_n_xy', 10, '.dat'), ('nacl_n_gsas', 12, '.gsa'), ('nacl_n_xrdml', 13, '.xrdml')):
+        out = list(lines)
+        out[0] += ' (%s)' % name
+        out[flags] = out[flags][:28] + '%4d' % ins + out[flags][32:]
+        out[data] = name + ext
+        out[data - 1] += ' (%s from tests/data/engine/nacl_n0.pcr)' % BANNER.split(' from ')[0]
+        put_text(name + '.pcr', out)
+
+
+GENERATORS += [pattern_wgt, correction_functions, temperatures, three_groups_spr, nacl_jobs]
