@@ -423,20 +423,20 @@ BENCHMARK(BM_Solve_Cycle)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 // ---- (g) a whole cycle: reflection order, background, point loop, statistics and solution ----
 
-void BM_Whole_Cycle(benchmark::State& state) {
-  if (!load_job(Refine_Job, state)) return;
-  const int n = refined();
-  auto cycle = [n] {
-    clear_normal_equations(n);
-    VO::Order_Reflections_Per_Point(1, points());
-    PS::Start_Point_Counts(1);
-    Vardex_Cycle_Background::Evaluate_Background(1);
-    int hg = 0, hl = 0;
-    RC::Point_Loop(1, true, hg, hl);
-    const float chi2 = cycle_chi2(n);
-    if (!NE::Solve_Cycle(n, chi2)) return false;
-    return true;
-  };
+// One cycle of the loaded job with n refined parameters; false when the normal equations have no solution.
+bool whole_cycle(int n) {
+  clear_normal_equations(n);
+  VO::Order_Reflections_Per_Point(1, points());
+  PS::Start_Point_Counts(1);
+  Vardex_Cycle_Background::Evaluate_Background(1);
+  int hg = 0, hl = 0;
+  RC::Point_Loop(1, true, hg, hl);
+  return NE::Solve_Cycle(n, cycle_chi2(n));
+}
+
+// The timed loop over cycles; a cycle that stops or fails skips the benchmark with the reason.
+template <class Cycle>
+bool timed_cycles(benchmark::State& state, Cycle& cycle) {
   bool ok = true;
   try {
     for (auto _ : state)
@@ -444,10 +444,15 @@ void BM_Whole_Cycle(benchmark::State& state) {
   } catch (const vx::rt::Stop_Request&) {
     ok = false;
   }
-  if (!ok) {
-    state.SkipWithError("the cycle stopped (see screen.txt of the scratch folder)");
-    return;
-  }
+  if (!ok) state.SkipWithError("the cycle stopped (see screen.txt of the scratch folder)");
+  return ok;
+}
+
+void BM_Whole_Cycle(benchmark::State& state) {
+  if (!load_job(Refine_Job, state)) return;
+  const int n = refined();
+  auto cycle = [n] { return whole_cycle(n); };
+  if (!timed_cycles(state, cycle)) return;
   const double per = fastest(cycle, 5);
   state.counters["stage_ms"] = per * 1e3;
   state.counters["target_ms"] = 20.0;
@@ -466,26 +471,8 @@ void BM_Whole_Cycle_Instrument(benchmark::State& state) {
     int hg = 0, hl = 0;
     RC::Point_Loop(1, true, hg, hl);
   };
-  auto cycle = [n] {
-    clear_normal_equations(n);
-    VO::Order_Reflections_Per_Point(1, points());
-    PS::Start_Point_Counts(1);
-    Vardex_Cycle_Background::Evaluate_Background(1);
-    int hg = 0, hl = 0;
-    RC::Point_Loop(1, true, hg, hl);
-    return NE::Solve_Cycle(n, cycle_chi2(n));
-  };
-  bool ok = true;
-  try {
-    for (auto _ : state)
-      if (!(ok = cycle())) break;
-  } catch (const vx::rt::Stop_Request&) {
-    ok = false;
-  }
-  if (!ok) {
-    state.SkipWithError("the cycle stopped (see screen.txt of the scratch folder)");
-    return;
-  }
+  auto cycle = [n] { return whole_cycle(n); };
+  if (!timed_cycles(state, cycle)) return;
   const double whole = fastest(cycle, 5), back = fastest(background), prof = fastest(profile, 5);
   state.counters["refined"] = n;
   state.counters["stage_ms"] = whole * 1e3;

@@ -19,38 +19,34 @@ void refuse(const char* message) {
   Err_Density_Maps_Mess = message;
 }
 
-// Cell (1..n) and fraction of a coordinate in [0, 1] along an axis of n points: the cell whose lower line is
-// below the coordinate and whose upper line reaches it, a coordinate on a lower line in the cell that starts
+// The cell (1..n) of a coordinate in [0, 1] along an axis of n points: the cell whose lower line is below the
+// coordinate and whose upper line reaches it, a coordinate within tol of a lower line in the cell that starts
 // there.
-void box_cell(float x, int n, int& cell, float& t) {
+int cell_of(float x, int n, float tol) {
   const float fn = static_cast<float>(n);
-  cell = n;
   for (int c = 1; c <= n; ++c) {
     const float lower = static_cast<float>(c - 1) / fn, upper = static_cast<float>(c) / fn;
-    if (std::abs(x - lower) <= 1e-5f || (x > lower && x <= upper)) {
-      cell = c;
-      break;
-    }
+    if (std::abs(x - lower) <= tol || (x > lower && x <= upper)) return c;
   }
+  return n;
+}
+
+// Cell and fraction of a coordinate along an axis of n points.
+void box_cell(float x, int n, int& cell, float& t) {
+  const float fn = static_cast<float>(n);
+  cell = cell_of(x, n, 1e-5f);
   t = (x - static_cast<float>(cell - 1) / fn) * fn;
   if (std::abs(t) <= 1e-5f) t = 0.0f;
 }
 
 void section_cell(float x, int n, int& cell, float& t) {
   const float fn = static_cast<float>(n);
-  cell = n;
   if (std::abs(x) <= 1e-4f) {
     cell = 1;
     t = 0.0f;
     return;
   }
-  for (int c = 1; c <= n; ++c) {
-    const float lower = static_cast<float>(c - 1) / fn, upper = static_cast<float>(c) / fn;
-    if (std::abs(x - lower) <= 1e-4f || (x > lower && x <= upper)) {
-      cell = c;
-      break;
-    }
-  }
+  cell = cell_of(x, n, 1e-4f);
   t = (x - static_cast<float>(cell - 1) / fn) * fn;
 }
 

@@ -110,6 +110,20 @@ bool is_ion(const Text<4>& key) {
   return false;
 }
 
+// body(entry, s2, i, j) for every reflection i and atom j that the lists and AF0 all hold, with the atom's entry
+// of the X-ray table.
+template <class Body>
+void for_each_atom_factor(const Reflection_List& Reflections, const Atom_List& Atoms, const Species_Map& m,
+                          Body&& body) {
+  const int nr = std::min(reflection_count(Reflections), AF0.cols());
+  const int na = std::min(atom_count(Atoms), std::min(AF0.rows(), AFP.size()));
+  for (int i = 1; i <= nr; ++i) {
+    const float s = Reflections.Ref(i).S;
+    const float s2 = s * s;
+    for (int j = 1; j <= na; ++j) body(CT::Xray_FF_Table(m.entry[static_cast<size_t>(j - 1)]), s2, i, j);
+  }
+}
+
 }  // namespace
 
 int Dispersion_Column(float Lambda) {
@@ -142,14 +156,9 @@ void Set_Xray_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, st
   if (m.missing != 0) {
     species_missing(Atoms, m.missing);
   } else {
-    const int nr = std::min(reflection_count(Reflections), AF0.cols());
-    const int na = std::min(atom_count(Atoms), std::min(AF0.rows(), AFP.size()));
-    for (int i = 1; i <= nr; ++i) {
-      const float s = Reflections.Ref(i).S;
-      const float s2 = s * s;
-      for (int j = 1; j <= na; ++j)
-        AF0(j, i) = xray_factor(CT::Xray_FF_Table(m.entry[static_cast<size_t>(j - 1)]), s2) + AFP(j);
-    }
+    for_each_atom_factor(Reflections, Atoms, m, [](const CT::Xray_FF_Record& e, float s2, int i, int j) {
+      AF0(j, i) = xray_factor(e, s2) + AFP(j);
+    });
   }
   CT::Release_Xray_FF_Table();
 }
@@ -161,30 +170,23 @@ void Set_Electron_AF0(const Reflection_List& Reflections, const Atom_List& Atoms
   if (m.missing != 0) {
     species_missing(Atoms, m.missing);
   } else {
-    const int nr = std::min(reflection_count(Reflections), AF0.cols());
-    const int na = std::min(atom_count(Atoms), std::min(AF0.rows(), AFP.size()));
-    for (int i = 1; i <= nr; ++i) {
-      const float s = Reflections.Ref(i).S;
-      const float s2 = s * s;
-      for (int j = 1; j <= na; ++j) {
-        const CT::Xray_FF_Record& e = CT::Xray_FF_Table(m.entry[static_cast<size_t>(j - 1)]);
-        if (s2 > 0.0f) {
-          AF0(j, i) = Mott_Bethe_Factor * (static_cast<float>(e.Z) - xray_factor(e, s2) - AFP(j)) / s2;
-        } else if (!is_ion(e.Key)) {
-          // The forward limit of (Z - f(s))/s^2 for a neutral atom, whose f(0) is Z.
-          float ab = 0.0f;
-          for (int k = 1; k <= 4; ++k) ab += e.A(k) * e.B(k);
-          AF0(j, i) = Mott_Bethe_Factor * ab;
-        } else {
-          // The charge scatters without bound forward: the reflection gets no factor of this atom.
-          set_error(std::string("The electron factor of the ion ")
-                        .append(e.Key.view())
-                        .append(" is infinite at sin(theta)/lambda = 0: reflection ")
-                        .append(std::to_string(i))
-                        .append(" skipped"));
-        }
+    for_each_atom_factor(Reflections, Atoms, m, [](const CT::Xray_FF_Record& e, float s2, int i, int j) {
+      if (s2 > 0.0f) {
+        AF0(j, i) = Mott_Bethe_Factor * (static_cast<float>(e.Z) - xray_factor(e, s2) - AFP(j)) / s2;
+      } else if (!is_ion(e.Key)) {
+        // The forward limit of (Z - f(s))/s^2 for a neutral atom, whose f(0) is Z.
+        float ab = 0.0f;
+        for (int k = 1; k <= 4; ++k) ab += e.A(k) * e.B(k);
+        AF0(j, i) = Mott_Bethe_Factor * ab;
+      } else {
+        // The charge scatters without bound forward: the reflection gets no factor of this atom.
+        set_error(std::string("The electron factor of the ion ")
+                      .append(e.Key.view())
+                      .append(" is infinite at sin(theta)/lambda = 0: reflection ")
+                      .append(std::to_string(i))
+                      .append(" skipped"));
       }
-    }
+    });
   }
   CT::Release_Xray_FF_Table();
 }

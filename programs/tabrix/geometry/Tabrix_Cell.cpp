@@ -30,6 +30,17 @@ void reset_cell() {
   on_screen = true;
 }
 
+void set_cell(const std::array<float, 6>& parameters) {
+  Current_Cell& k = current_cell;
+  k.a = parameters[0];
+  k.b = parameters[1];
+  k.c = parameters[2];
+  k.alpha = parameters[3];
+  k.beta = parameters[4];
+  k.gamma = parameters[5];
+  cell_known = true;
+}
+
 void update_crystal_cell() {
   const Current_Cell& k = current_cell;
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{k.a, k.b, k.c}, vx::rt::V3<float>{k.alpha, k.beta, k.gamma},

@@ -2,6 +2,7 @@
 // cell listing; with the 3x3 helpers they are made with.
 #pragma once
 
+#include <array>
 #include <string_view>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -28,6 +29,8 @@ inline ORVL_Cell_Metrics::Cell_Type crystal_cell;
 inline vx::rt::Text<1> cartesian_frame;
 
 void reset_cell();
+// a, b, c, alpha, beta, gamma become the current cell, which is then known.
+void set_cell(const std::array<float, 6>& parameters);
 void update_crystal_cell();
 
 // Column j holds the Cartesian components of cell vector j: Z along the third, the second in the YZ plane.

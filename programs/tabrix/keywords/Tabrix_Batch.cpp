@@ -28,15 +28,7 @@ bool requested(std::string_view name) { return keyword_requests.find(name) != ke
 
 void take_cell(const std::vector<std::string>& words) {
   if (!CD::cell_keyword(words)) return;
-  Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
-  const auto& p = CD::crystal_data.cell_parameters;
-  k.a = p[0];
-  k.b = p[1];
-  k.c = p[2];
-  k.alpha = p[3];
-  k.beta = p[4];
-  k.gamma = p[5];
-  Tabrix_Cell::cell_known = true;
+  Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
 }
 
 // The crystal data are taken while the line is identified; what the steps do with them comes later. False for

@@ -56,15 +56,7 @@ void unknown(const std::string& keyword) {
 void run_cell(const std::string& line) {
   namespace CD = Tabrix_Crystal_Data;
   if (!CD::cell_keyword(CD::argument_words(line))) return;
-  Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
-  const auto& p = CD::crystal_data.cell_parameters;
-  k.a = p[0];
-  k.b = p[1];
-  k.c = p[2];
-  k.alpha = p[3];
-  k.beta = p[4];
-  k.gamma = p[5];
-  Tabrix_Cell::cell_known = true;
+  Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
   Tabrix_Cell::volume_calculation("out");
 }
 

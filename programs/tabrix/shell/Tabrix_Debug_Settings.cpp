@@ -95,35 +95,50 @@ void max_ref_line() {
   key("Max_ref", vx::rt::sformat("(i10)", TS::settings.Max_ref).append("    ! Max. number of hkl reflections in a file"));
 }
 
+// The key lines of each diffractometer kind; the echoes choose the kind each in their own way.
+std::string_view device_text(int field) { return TS::device.texts[field]; }
+
+void radiation_lines() {
+  key("RADIATION_wavelength", device_text(TS::RADIATION_wavelength));
+  key("RADIATION_type", device_text(TS::RADIATION_type));
+  key("RADIATION_source", device_text(TS::RADIATION_source));
+  key("RADIATION_monochromator", device_text(TS::RADIATION_monochromator));
+  key("RADIATION_probe", device_text(TS::RADIATION_probe));
+}
+
+void area_detector_lines() {
+  key("MEASUREMENT_device_type", device_text(TS::MEASUREMENT_device_type));
+  key("MEASUREMENT_method", device_text(TS::MEASUREMENT_method));
+  key("MEASUREMENT_detector", device_text(TS::MEASUREMENT_detector));
+}
+
+void kccd_lines() {
+  key("MEASUREMENT_device_type", device_text(TS::MEASUREMENT_device_type));
+  key("MEASUREMENT_method", device_text(TS::MEASUREMENT_method));
+  key("MEASUREMENT_device", device_text(TS::MEASUREMENT_device));
+  key("DIFFRACTION_source", device_text(TS::DIFFRACTION_source));
+  key("DIFFRACTION_detector", device_text(TS::MEASUREMENT_detector));
+  key("DIFFRACTION_detector_area", device_text(TS::DIFFRACTION_detector_area));
+}
+
+void xcalibur_lines() {
+  key("MEASUREMENT_device_type", device_text(TS::MEASUREMENT_device_type));
+  key("MEASUREMENT_method", device_text(TS::MEASUREMENT_method));
+  key("DIFFRACTION_detector", device_text(TS::MEASUREMENT_detector));
+  key("DIFFRACTION_detector_area", device_text(TS::DIFFRACTION_detector_area));
+}
+
 // The device block of the settings echo, chosen on the diffractometer kind.
 void device_block() {
   const TS::Device_Settings& d = TS::device;
-  auto text = [&](int field) { return d.texts[field]; };
-  auto radiation = [&] {
-    key("RADIATION_wavelength", text(TS::RADIATION_wavelength));
-    key("RADIATION_type", text(TS::RADIATION_type));
-    key("RADIATION_source", text(TS::RADIATION_source));
-    key("RADIATION_monochromator", text(TS::RADIATION_monochromator));
-    key("RADIATION_probe", text(TS::RADIATION_probe));
-  };
   if (d.APEX || d.D8_VENTURE || (!d.KCCD && !d.XCALIBUR && d.X2S)) {
-    key("MEASUREMENT_device_type", text(TS::MEASUREMENT_device_type));
-    key("MEASUREMENT_method", text(TS::MEASUREMENT_method));
-    key("MEASUREMENT_detector", text(TS::MEASUREMENT_detector));
-    radiation();
+    area_detector_lines();
+    radiation_lines();
   } else if (d.KCCD) {
-    key("MEASUREMENT_device_type", text(TS::MEASUREMENT_device_type));
-    key("MEASUREMENT_method", text(TS::MEASUREMENT_method));
-    key("MEASUREMENT_device", text(TS::MEASUREMENT_device));
-    key("DIFFRACTION_source", text(TS::DIFFRACTION_source));
-    key("DIFFRACTION_detector", text(TS::MEASUREMENT_detector));
-    key("DIFFRACTION_detector_area", text(TS::DIFFRACTION_detector_area));
-    radiation();
+    kccd_lines();
+    radiation_lines();
   } else if (d.XCALIBUR) {
-    key("MEASUREMENT_device_type", text(TS::MEASUREMENT_device_type));
-    key("MEASUREMENT_method", text(TS::MEASUREMENT_method));
-    key("DIFFRACTION_detector", text(TS::MEASUREMENT_detector));
-    key("DIFFRACTION_detector_area", text(TS::DIFFRACTION_detector_area));
+    xcalibur_lines();
   }
 }
 
@@ -292,33 +307,15 @@ void write_debug_settings_group(Settings_Group group) {
       break;
     case G::Device: {
       device_lines();
-      auto text = [&](int field) { return d.texts[field]; };
-      auto radiation = [&] {
-        key("RADIATION_wavelength", text(TS::RADIATION_wavelength));
-        key("RADIATION_type", text(TS::RADIATION_type));
-        key("RADIATION_source", text(TS::RADIATION_source));
-        key("RADIATION_monochromator", text(TS::RADIATION_monochromator));
-        key("RADIATION_probe", text(TS::RADIATION_probe));
-      };
       if (d.APEX || d.D8_VENTURE || d.X2S) {
-        key("MEASUREMENT_device_type", text(TS::MEASUREMENT_device_type));
-        key("MEASUREMENT_method", text(TS::MEASUREMENT_method));
-        key("MEASUREMENT_detector", text(TS::MEASUREMENT_detector));
-        radiation();
+        area_detector_lines();
+        radiation_lines();
       } else if (d.KCCD) {
-        key("MEASUREMENT_device_type", text(TS::MEASUREMENT_device_type));
-        key("MEASUREMENT_method", text(TS::MEASUREMENT_method));
-        key("MEASUREMENT_device", text(TS::MEASUREMENT_device));
-        key("DIFFRACTION_source", text(TS::DIFFRACTION_source));
-        key("DIFFRACTION_detector", text(TS::MEASUREMENT_detector));
-        key("DIFFRACTION_detector_area", text(TS::DIFFRACTION_detector_area));
-        radiation();
+        kccd_lines();
+        radiation_lines();
       } else if (d.XCALIBUR || d.SUPERNOVA) {
-        key("MEASUREMENT_device_type", text(TS::MEASUREMENT_device_type));
-        key("MEASUREMENT_method", text(TS::MEASUREMENT_method));
-        key("DIFFRACTION_detector", text(TS::MEASUREMENT_detector));
-        key("DIFFRACTION_detector_area", text(TS::DIFFRACTION_detector_area));
-        radiation();
+        xcalibur_lines();
+        radiation_lines();
       }
       computing_lines();
       break;
