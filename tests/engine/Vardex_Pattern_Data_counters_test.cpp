@@ -34,11 +34,13 @@ namespace RD = Vardex_Run_Data::Test_Writes;
 using engine_test::file_lines;
 using engine_test::write_file;
 
+using engine_test::Expected;
+using engine_test::expected_of;
+using engine_test::formats_dir;
+using engine_test::lines_of;
+using engine_test::Read_Error;
+
 namespace {
-
-const std::string Read_Error = " =>  Error on Intensity file, check your instr parameter!";
-
-std::string formats_dir() { return std::string(VX_TEST_DATA_DIR) + "/engine/pattern_data/formats/"; }
 
 class Job : public engine_test::Pattern_Job {
  public:
@@ -57,53 +59,6 @@ class Job : public engine_test::Pattern_Job {
     vx::rt::open(unit, file, o);
   }
 };
-
-// The values the generator wrote beside a fixture: "key value" lines, then "points N" and lines of
-// x y variance [counter number].
-struct Expected {
-  std::map<std::string, std::string> values;
-  std::vector<float> x, y, var;
-  std::vector<int> iww;
-  bool has(const std::string& k) const { return values.count(k) != 0; }
-  float real(const std::string& k) const { return std::stof(values.at(k)); }
-  int integer(const std::string& k) const { return std::stoi(values.at(k)); }
-};
-
-Expected expected_of(const std::string& fixture) {
-  Expected e;
-  std::ifstream in(formats_dir() + fixture + ".expect");
-  std::string line;
-  while (std::getline(in, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    std::istringstream s(line);
-    std::string key;
-    s >> key;
-    if (key != "points") {
-      s >> e.values[key];
-      continue;
-    }
-    int n = 0;
-    s >> n;
-    for (int i = 0; i < n && std::getline(in, line); ++i) {
-      std::istringstream p(line);
-      float x = 0, y = 0, v = 0;
-      int c = 1;
-      p >> x >> y >> v;
-      if (!(p >> c)) c = 1;
-      e.x.push_back(x);
-      e.y.push_back(y);
-      e.var.push_back(v);
-      e.iww.push_back(c);
-    }
-  }
-  return e;
-}
-
-std::string lines_of(const std::vector<std::string>& v) {
-  std::string s;
-  for (const std::string& l : v) s += l + "\n";
-  return s;
-}
 
 bool has_line(const std::vector<std::string>& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();

@@ -1,7 +1,10 @@
 // A job of the engine's pattern reader in a folder of its own, for the tests of the data-file readers.
 #pragma once
 
+#include <fstream>
+#include <map>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -80,5 +83,58 @@ class Pattern_Job {
   Scratch_Folder folder_;
   Screen_Capture cap_;
 };
+
+// The reader's exit line for a data file it cannot read.
+inline const std::string Read_Error = " =>  Error on Intensity file, check your instr parameter!";
+
+// The folder of the data-format fixtures and of the values their generator wrote beside them.
+inline std::string formats_dir() { return std::string(VX_TEST_DATA_DIR) + "/engine/pattern_data/formats/"; }
+
+// The values the generator wrote beside a fixture: "key value" lines, then "points N" and lines of
+// x y variance [counter number].
+struct Expected {
+  std::map<std::string, std::string> values;
+  std::vector<float> x, y, var;
+  std::vector<int> iww;
+  bool has(const std::string& k) const { return values.count(k) != 0; }
+  float real(const std::string& k) const { return std::stof(values.at(k)); }
+  int integer(const std::string& k) const { return std::stoi(values.at(k)); }
+};
+
+inline Expected expected_of(const std::string& fixture) {
+  Expected e;
+  std::ifstream in(formats_dir() + fixture + ".expect");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string key;
+    s >> key;
+    if (key != "points") {
+      s >> e.values[key];
+      continue;
+    }
+    int n = 0;
+    s >> n;
+    for (int i = 0; i < n && std::getline(in, line); ++i) {
+      std::istringstream p(line);
+      float x = 0, y = 0, v = 0;
+      int c = 1;
+      p >> x >> y >> v;
+      if (!(p >> c)) c = 1;
+      e.x.push_back(x);
+      e.y.push_back(y);
+      e.var.push_back(v);
+      e.iww.push_back(c);
+    }
+  }
+  return e;
+}
+
+inline std::string lines_of(const std::vector<std::string>& v) {
+  std::string s;
+  for (const std::string& l : v) s += l + "\n";
+  return s;
+}
 
 }  // namespace engine_test
