@@ -181,6 +181,12 @@ void Read_XY_Sigma(int n) {
     vx::rt::Text<132> format;
     TT::Read_Next_Data_Line(Data_Unit, line, "fff", format);
     if (TT::Input_Error_Code == -1) break;
+    // The heading of a further block ends this one: the next pattern naming the file starts from it.
+    if (TT::Input_Error_Code > 0 && line.sub(1, 6) == "XYDATA") {
+      vx::rt::backspace(Data_Unit);
+      TT::Input_Error_Code = 0;
+      break;
+    }
     if (TT::Input_Error_Code != 0) Data_Line_Error_Exit();
     float x = 0.0f, y = 0.0f, s = 0.0f;
     if (!vx::rt::read_from(line.view(), format.trimmed(), x, y, s).ok()) Data_Line_Error_Exit();

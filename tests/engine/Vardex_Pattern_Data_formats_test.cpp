@@ -341,6 +341,27 @@ TEST(Read_ISIS, ConsecutivePatternsReadTheBanksInTurn) {
   expect_points(2, e, static_cast<size_t>(RD::Pattern(1).NPTS), RD::Pattern(2).NPTS, "bank 2");
 }
 
+// Two patterns naming one X Y sigma file read its blocks in turn, each from its own heading.
+TEST(Read_XY_Sigma, ConsecutivePatternsReadTheBlocksInTurn) {
+  Job job("two_blocks", 7000, 2);
+  job.data(1, "blocks",
+           "XYDATA first block\nTEMP 300\nINTER 1 1 0\n!\n!\n!\n10.0 100 10\n10.1 110 11\n10.2 120 12\n"
+           "XYDATA second block\nTEMP 10\nINTER 1 2 0\n!\n!\n!\n20.0 5 1\n20.2 6 2\n",
+           10);
+  job.name(2, "blocks", ".dat", 10);
+  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  EXPECT_TRUE(PD::Keep_Open);
+  ASSERT_FALSE(job.read(2).has_value()) << lines_of(job.screen());
+  EXPECT_FALSE(PD::Keep_Open);
+  ASSERT_EQ(RD::Pattern(1).NPTS, 3);
+  ASSERT_EQ(RD::Pattern(2).NPTS, 2);
+  EXPECT_FLOAT_EQ(D::TXV(3, 1), 10.2f);
+  EXPECT_FLOAT_EQ(D::Y(3, 1), 120.0f);
+  EXPECT_FLOAT_EQ(D::TXV(1, 2), 20.0f);
+  EXPECT_FLOAT_EQ(D::Y(1, 2), 10.0f);  // the second heading's intensity multiplier
+  EXPECT_FLOAT_EQ(D::VAR(2, 2), 16.0f);
+}
+
 // The binning of one file's banks is never carried to the next file.
 TEST(Read_ISIS, RalfIsDecidedForEachFile) {
   Job job("ralf_per_file", 7000, 2);
