@@ -16,30 +16,15 @@
 #include "demos/windows_demo.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "kit_test_support.hpp"
 #include "rt/text.hpp"
 
 namespace K = vx::kit;
 namespace T = vx::kit::test;
 using namespace kit_demo;
+using namespace kit_test;
 
 namespace {
-
-struct Got {
-  int kind = 0;
-  K::Win_Message m;
-};
-
-Got next() {
-  T::settle();
-  Got g;
-  K::WMessagePeek(g.kind, g.m);
-  return g;
-}
-
-void drain() {
-  for (Got g = next(); g.kind != 0; g = next()) {
-  }
-}
 
 class KitDialogs : public ::testing::Test {
  protected:

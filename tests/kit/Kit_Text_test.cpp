@@ -2,7 +2,6 @@
 // to line, the modal editor.
 #include <gtest/gtest.h>
 
-#include <QColor>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -16,24 +15,15 @@
 #include "demos/windows_demo.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "kit_test_support.hpp"
 
 namespace K = vx::kit;
 namespace T = vx::kit::test;
 namespace fs = std::filesystem;
 using namespace kit_demo;
+using namespace kit_test;
 
 namespace {
-
-int dark_pixels(const QImage& img, QRect r) {
-  int n = 0;
-  r = r.intersected(img.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) {
-      if (QColor(img.pixel(x, y)).lightness() < 100) ++n;
-    }
-  }
-  return n;
-}
 
 class KitText : public ::testing::Test {
  protected:

@@ -10,30 +10,14 @@
 #include "demos/windows_demo.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "kit_test_support.hpp"
 
 namespace K = vx::kit;
 namespace T = vx::kit::test;
 using namespace kit_demo;
+using namespace kit_test;
 
 namespace {
-
-struct Got {
-  int kind = 0;
-  K::Win_Message m;
-};
-
-Got next() {
-  T::settle();
-  Got g;
-  K::WMessagePeek(g.kind, g.m);
-  return g;
-}
-
-// Empties the queue of what opening the window sent (expose, resize).
-void drain() {
-  for (Got g = next(); g.kind != 0; g = next()) {
-  }
-}
 
 QToolButton* button_of(int command) {
   auto* w = T::window_widget(0);
@@ -46,17 +30,6 @@ QToolButton* button_of(int command) {
     }
   }
   return nullptr;
-}
-
-int dark_pixels(const QImage& img, QRect r) {
-  int n = 0;
-  r = r.intersected(img.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y) {
-    for (int x = r.left(); x <= r.right(); ++x) {
-      if (QColor(img.pixel(x, y)).lightness() < 100) ++n;
-    }
-  }
-  return n;
 }
 
 class KitWindows : public ::testing::Test {
