@@ -24,6 +24,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 #include "kit/kit_internal.hpp"
 #include "rt/io.hpp"
@@ -130,6 +131,8 @@ bool parse_real(const QString& text, double& v) {
   v = x;
   return true;
 }
+
+bool fits_single(double v) { return std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()); }
 
 bool parse_int(const QString& text, int& v) {
   const std::string s = text.trimmed().toStdString();
@@ -621,7 +624,7 @@ void WDialogPutReal(int id, double value, std::string_view format) { put_real(id
 void WDialogGetReal(int id, float& value) {
   double v = 0.0;
   if (!get_real(id, v)) return;
-  if (std::fabs(v) > 3.4028234663852886e38) {
+  if (!fits_single(v)) {
     fail(ErrBadValue, "Field " + std::to_string(id) + " holds a number too large for single precision");
     return;
   }
@@ -956,7 +959,7 @@ void WGridGetCellReal(int id, int column, int row, float& value) {
   if (!grid_cell_field(id, column, row, g)) return;
   QTableWidgetItem* it = g->item(row - 1, column - 1);
   double v = 0.0;
-  if (!it || !parse_real(it->text(), v) || std::fabs(v) > 3.4028234663852886e38) {
+  if (!it || !parse_real(it->text(), v) || !fits_single(v)) {
     fail(ErrBadValue, "Grid " + std::to_string(id) + " cell holds no number");
     return;
   }
