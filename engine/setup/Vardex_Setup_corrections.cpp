@@ -2,7 +2,6 @@
 // the sample temperature of an external list.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
+#include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -35,7 +35,6 @@ namespace Vardex_Setup::detail {
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RD = Vardex_Run_Data::Setup_Writes;
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -49,11 +48,6 @@ void variances_not_used(std::string_view warning) {
   out(warning);
   out(" => WARNING: corrected variances are not used!");
   out("");
-}
-
-bool exists(const std::string& name) {
-  std::error_code ec;
-  return fs::is_regular_file(name, ec);
 }
 
 int rows_of(const vx::rt::Mat<float>& a, int n) { return std::clamp(n, 0, std::min(D::MaxPOINT, a.extent(1))); }
@@ -74,8 +68,8 @@ void Correct_Variances(int n, int npts) {
   const RD::Pattern_Record& p = RD::Pattern(n);
   npts = rows_of(D::VAR, npts);
   std::string name = FE::Data_File_Name(n).trimmed() + ".wgt";
-  if (!exists(name)) name = "corr_var.wgt";
-  if (!exists(name)) {
+  if (!vx::rt::file_exists(name)) name = "corr_var.wgt";
+  if (!vx::rt::file_exists(name)) {
     variances_not_used(" => WARNING: File corr_var.wgt, for correcting variances, not found!");
     return;
   }

@@ -31,10 +31,6 @@ constexpr float Sigma_Cap = 0.999999f;
 
 bool profile_matching(int jbt) { return std::abs(jbt) == 2 || std::abs(jbt) == 3; }
 bool rigid_body(int jbt) { return std::abs(jbt) == 4; }
-bool magnetic(const RD::Phase_Record& ph) {
-  const int j = std::abs(ph.Jbt);
-  return j == 1 || j == 5 || ((j == 10 || j == 15) && ph.MagMat != 0);
-}
 
 // Integer part (towards zero) of a parenthesised deviation; a value beyond any field gives its overflow marks.
 int truncated(float x) {
@@ -114,7 +110,7 @@ void Update_Phase_Atoms(int phase, bool listing, bool summary) {
 
   const bool structure = !profile_matching(ph.Jbt);
   const bool rigid = rigid_body(ph.Jbt);
-  const int slots = magnetic(ph) ? RD::atom::Occ : Atom_Slots;
+  const int slots = PU::Magnetic_Phase(ph) ? RD::atom::Occ : Atom_Slots;
   const int first = RD::Atom_Offset(phase);
   const int nat = std::clamp(ph.Nat, 0, std::max(0, D::NATS - first));
 

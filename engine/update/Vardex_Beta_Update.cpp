@@ -29,17 +29,12 @@ namespace A = Vardex_Run_Data::atom;
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
 
-bool magnetic(const RD::Phase_Record& ph) {
-  const int j = std::abs(ph.Jbt);
-  return j == 1 || j == 5 || ((j == 10 || j == 15) && ph.MagMat != 0);
-}
-
 bool has_betas_section(int phase, int first, int nat) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   if (std::abs(ph.Jbt) == 2 || std::abs(ph.Jbt) == 3) return false;
   const int kind = ph.Atom_Line_Level;
   if (kind == 1 || kind == 3 || kind == 4) return true;
-  if (!magnetic(ph)) return false;
+  if (!PU::Magnetic_Phase(ph)) return false;
   for (int i = 1; i <= nat; ++i)
     if (RD::Atoms(first + i).N_t == 3) return true;
   return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "cycle/Vardex_Background_Filter.hpp"
@@ -90,6 +91,11 @@ void Apply_Limited_Shift(float& value, float shift, float multiplier, int p, int
     D::SHF(p) = shift;
     value = w;
   }
+}
+
+bool Magnetic_Phase(const RD::Phase_Record& ph) {
+  const int j = std::abs(ph.Jbt);
+  return j == 1 || j == 5 || ((j == 10 || j == 15) && ph.MagMat != 0);
 }
 
 void Apply_Common_Rule(float& v, int p, float m, float relax, float& shift, float& sigma) {

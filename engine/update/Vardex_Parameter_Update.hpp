@@ -8,6 +8,10 @@
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
 
+namespace Vardex_Run_Data {
+struct Phase_Record;
+}
+
 namespace Vardex_Parameter_Update {
 
 struct Parameter_Update_Access;  // this module's write key, defined where it writes
@@ -48,5 +52,9 @@ void Report_Out_Of_Limits(bool summary, int count, int n);
 // The common rule for one refinable value v with parameter number p and multiplier m under relaxation factor
 // relax: moves v, records VALX/SVALX/DVX once per cycle, and returns the shift and the standard deviation.
 void Apply_Common_Rule(float& v, int p, float m, float relax, float& shift, float& sigma);
+
+// True for a phase whose atom lines carry moments (Jbt 1 or 5, or 10 and 15 with magnetic matrices): the atom
+// and beta updates read their slots in that layout.
+bool Magnetic_Phase(const Vardex_Run_Data::Phase_Record& ph);
 
 }  // namespace Vardex_Parameter_Update
