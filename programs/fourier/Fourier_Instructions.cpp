@@ -17,7 +17,9 @@ namespace CM = ORVL_Console_Messages;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace TT = ORVL_Text_Tools;
 using vx::rt::adjustl;
+using vx::rt::lower;
 using vx::rt::trim;
+using vx::rt::upper;
 
 namespace {
 
@@ -31,22 +33,6 @@ Numbers numbers(std::string_view text) {
   Numbers n;
   TT::GETNUM(text, n.v, n.iv, n.count);
   return n;
-}
-
-std::string lower(std::string_view s) {
-  std::string t(s);
-  for (char& c : t) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return t;
-}
-
-std::string upper(std::string_view s) {
-  std::string t(s);
-  for (char& c : t) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return t;
 }
 
 // The first four characters of a text, blank-padded: how directives and their keywords are matched.
