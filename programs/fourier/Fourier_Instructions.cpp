@@ -6,7 +6,6 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "scattering/ORVL_Chemical_Tables.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Console_Messages.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -177,12 +176,7 @@ bool Reader::atom(const Line& args) {
     CM::Print_Info_Line("You have exceeded the maximum number of atoms, skipping...", r_.out_unit);
     return true;
   }
-  ORVL_Atoms::Atom_Record& a = r_.atoms.Atoms(++r_.atoms.Atom_Count);
-  a.Label = label;
-  ORVL_Chemical_Tables::Symbol_From_Label(label, a.Chemical_Symbol);
-  a.Active = true;
-  a.Position = {n.v(1), n.v(2), n.v(3)};
-  a.Occupancy = n.count == 4 ? n.v(4) : 0.0f;
+  append_fourier_atom(r_, label, n.v, n.count);
   return true;
 }
 
