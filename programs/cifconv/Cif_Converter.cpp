@@ -2,7 +2,6 @@
 #include "Cif_Converter.hpp"
 
 #include <algorithm>
-#include <cctype>
 #include <string>
 
 #include "Finish_Prompt.hpp"
@@ -33,10 +32,7 @@ namespace {
 
 void screen(std::string_view line) { vx::rt::write(6, "(a)", line); }
 
-std::string trimmed(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+using vx::rt::trim;
 
 [[noreturn]] void usage_stop() {
   screen(" => The program should be invoked with the name of a CIF file or a buffer file!");
@@ -99,7 +95,7 @@ void preset_run(int nph, int res) {
 
 // The six displacement values of an anisotropic atom as betas, whatever form the reader left them in.
 CM::Tensor6 betas_of(const ORVL_Atoms::Atom_Record& a, const CM::Cell_Type& cell) {
-  const std::string kind = trimmed(a.Displacement_Kind.view());
+  const std::string kind = trim(a.Displacement_Kind.view());
   if (kind == "beta") return a.Displacement_Tensor;
   if (kind == "u_ij") return CM::Convert_U_To_Beta(a.Displacement_Tensor, cell);
   return CM::Convert_B_To_Beta(a.Displacement_Tensor, cell);
@@ -121,7 +117,7 @@ void copy_phase(int ph, std::string_view name, int offset, const CM::Cell_Type& 
     r.Val(RD::atom::Y) = a.Position(2);
     r.Val(RD::atom::Z) = a.Position(3);
     r.Val(RD::atom::Occ) = a.Occupancy;
-    if (trimmed(a.Thermal_Kind.view()) == "aniso") {
+    if (trim(a.Thermal_Kind.view()) == "aniso") {
       r.N_t = 2;
       r.Val(RD::atom::Biso) = 0.0f;
       const CM::Tensor6 beta = betas_of(a, cell);
@@ -156,15 +152,14 @@ std::vector<std::string> Read_Structure_List(std::string_view list_file, bool& o
 
 std::string Structure_Kind(std::string_view name, std::string& message) {
   message.clear();
-  const std::string n = trimmed(name);
+  const std::string n = trim(name);
   const std::size_t dot = n.rfind('.');
   if (dot == std::string::npos) {
     message = "Impossible to detect the type of atoms data";
     return {};
   }
   std::string ext = n.substr(dot + 1, 3);
-  std::string lower = ext;
-  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string lower = vx::rt::lower(ext);
   if (lower == "qvl" || lower == "cif" || lower == "pcr") return lower;
   if (lower == "ins" || lower == "res") return "shx";
   message = "Unknown kind of atoms data: " + ext;
@@ -183,11 +178,11 @@ int Cifconv_Main() {
     bool ok = false;
     files = Read_Structure_List(input, ok);
     if (!ok) {
-      screen(" => ERROR: The list of structure files " + trimmed(input) + " cannot be opened");
+      screen(" => ERROR: The list of structure files " + trim(input) + " cannot be opened");
       Finish_Prompt::press_enter_to_finish(1);
     }
     for (std::size_t i = 0; i < files.size(); ++i)
-      vx::rt::write(6, "(a,i3,a)", " => Phase #", static_cast<int>(i + 1), "  file: " + trimmed(files[i]));
+      vx::rt::write(6, "(a,i3,a)", " => Phase #", static_cast<int>(i + 1), "  file: " + trim(files[i]));
     vx::rt::write(6, "(a,i3)", " => TOTAL number of phases: ", static_cast<int>(files.size()));
   } else if (const std::size_t at2 = input.find(".cif"); at2 != std::string::npos) {
     files.push_back(input);
@@ -215,7 +210,7 @@ int Cifconv_Main() {
 
   RD::Set_Control_Defaults();
   const int nph = static_cast<int>(files.size());
-  RD::Run.Title = std::string("COMM  Phases extracted from file: ").append(trimmed(input)).substr(0, 150);
+  RD::Run.Title = std::string("COMM  Phases extracted from file: ").append(trim(input)).substr(0, 150);
   FE::Set_Job_Code(stem);
   FE::Set_Data_File(1, stem, ".dat");
   preset_run(nph, res);
@@ -231,7 +226,7 @@ int Cifconv_Main() {
       ORVL_Crystallographic_Symmetry::Space_Group group;
       ORVL_Atoms::Atom_List atoms;
       ORVL_Structure_Files::Init_Format_Error();
-      ORVL_Structure_Files::Read_Structure_File(trimmed(name), cell, group, atoms, kind);
+      ORVL_Structure_Files::Read_Structure_File(trim(name), cell, group, atoms, kind);
       if (ORVL_Structure_Files::Format_Error) {
         message = ORVL_Structure_Files::Format_Error_Message.trimmed();
       } else if (offset + atoms.Atom_Count > D::NATS) {
@@ -239,7 +234,7 @@ int Cifconv_Main() {
         over_capacity = true;
         offset += atoms.Atom_Count;
       } else if (!over_capacity) {
-        copy_phase(i, trimmed(name), offset, cell, group, atoms);
+        copy_phase(i, trim(name), offset, cell, group, atoms);
         offset += atoms.Atom_Count;
       } else {
         offset += atoms.Atom_Count;
@@ -267,7 +262,7 @@ int Cifconv_Main() {
   Vardex_Refinement_Cycles::Set_Current_Chi2(99999.0f);
 
   if (!Vardex_Control_Writer::Write_Control_File()) {
-    screen(" => ERROR: " + trimmed(FE::Error_Message.view()));
+    screen(" => ERROR: " + trim(FE::Error_Message.view()));
     return 1;
   }
   return 0;

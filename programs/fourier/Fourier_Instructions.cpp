@@ -6,7 +6,6 @@
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
-#include "scattering/ORVL_Chemical_Tables.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "utilities/ORVL_Console_Messages.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -17,7 +16,9 @@ namespace CM = ORVL_Console_Messages;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace TT = ORVL_Text_Tools;
 using vx::rt::adjustl;
+using vx::rt::lower;
 using vx::rt::trim;
+using vx::rt::upper;
 
 namespace {
 
@@ -31,22 +32,6 @@ Numbers numbers(std::string_view text) {
   Numbers n;
   TT::GETNUM(text, n.v, n.iv, n.count);
   return n;
-}
-
-std::string lower(std::string_view s) {
-  std::string t(s);
-  for (char& c : t) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return t;
-}
-
-std::string upper(std::string_view s) {
-  std::string t(s);
-  for (char& c : t) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return t;
 }
 
 // The first four characters of a text, blank-padded: how directives and their keywords are matched.
@@ -191,12 +176,7 @@ bool Reader::atom(const Line& args) {
     CM::Print_Info_Line("You have exceeded the maximum number of atoms, skipping...", r_.out_unit);
     return true;
   }
-  ORVL_Atoms::Atom_Record& a = r_.atoms.Atoms(++r_.atoms.Atom_Count);
-  a.Label = label;
-  ORVL_Chemical_Tables::Symbol_From_Label(label, a.Chemical_Symbol);
-  a.Active = true;
-  a.Position = {n.v(1), n.v(2), n.v(3)};
-  a.Occupancy = n.count == 4 ? n.v(4) : 0.0f;
+  append_fourier_atom(r_, label, n.v, n.count);
   return true;
 }
 

@@ -78,12 +78,7 @@ bool read_atom_file(Fourier_Run& run) {
       CM::Print_Info_Line("You have exceeded the maximum number of atoms", run.out_unit);
       continue;
     }
-    ORVL_Atoms::Atom_Record& a = run.atoms.Atoms(++run.atoms.Atom_Count);
-    a.Label = label;
-    ORVL_Chemical_Tables::Symbol_From_Label(label, a.Chemical_Symbol);
-    a.Active = true;
-    a.Position = {n.v(1), n.v(2), n.v(3)};
-    a.Occupancy = n.count == 4 ? n.v(4) : 0.0f;
+    append_fourier_atom(run, label, n.v, n.count);
   }
   close_unit(run.atm_unit);
   return true;
@@ -226,6 +221,15 @@ int grid_power_of_two(int n) {
     if ((1 << m) >= n) return 1 << m;
   }
   return n;
+}
+
+void append_fourier_atom(Fourier_Run& run, const std::string& label, const vx::rt::Vec<float>& values, int count) {
+  ORVL_Atoms::Atom_Record& a = run.atoms.Atoms(++run.atoms.Atom_Count);
+  a.Label = label;
+  ORVL_Chemical_Tables::Symbol_From_Label(label, a.Chemical_Symbol);
+  a.Active = true;
+  a.Position = {values(1), values(2), values(3)};
+  a.Occupancy = count == 4 ? values(4) : 0.0f;
 }
 
 void read_fourier_reflections(Fourier_Run& run) {

@@ -75,6 +75,9 @@ void fourier_file_names(Fourier_Run& run);
 void derive_fourier_names(Fourier_Run& run, bool derive_listing);
 void open_fourier_files(Fourier_Run& run);
 void read_fourier_instructions(Fourier_Run& run);
+// Appends an atom read as "label x y z [occupancy]" from count numbers, the occupancy 0 when not given; the
+// readers check the room first, each with its own message.
+void append_fourier_atom(Fourier_Run& run, const std::string& label, const vx::rt::Vec<float>& values, int count);
 // Step 2: the checks of the instructions, the atom file, the reflection file, the range and the grid.
 void read_fourier_reflections(Fourier_Run& run);
 // Step 3: the synthesis of the map by one transform over the cell.

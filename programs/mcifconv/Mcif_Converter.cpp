@@ -12,6 +12,7 @@
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
+#include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -23,10 +24,7 @@ namespace MS = ORVL_Magnetic_Symmetry;
 
 void screen(std::string_view line) { vx::rt::write(6, "(a)", line); }
 
-std::string trimmed(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+using vx::rt::trim;
 
 [[noreturn]] void finish(int status) { Finish_Prompt::press_enter_to_finish(status); }
 
@@ -39,23 +37,23 @@ struct Run_State {
 // is written from the reset records.
 void convert_mcif_file(const File_Names& names, Run_State& run) {
   MS::Reset_Magnetic_Symmetry_Error();
-  screen(" => Reading Input mCIF file: " + trimmed(names.Mcif));
+  screen(" => Reading Input mCIF file: " + trim(names.Mcif));
   // Reset before every read, so that a failed file never carries the group or atoms of the one before.
   ORVL_Cell_Metrics::Cell_Type cell;
   MS::Magnetic_Space_Group_Type group;
   ORVL_Atoms::Magnetic_Atom_List atoms;
-  MS::Read_Magnetic_CIF(trimmed(names.Mcif), cell, group, atoms);
+  MS::Read_Magnetic_CIF(trim(names.Mcif), cell, group, atoms);
   if (MS::Magnetic_Symmetry_Error) {
-    screen(" => Error found in treating the input mCIF file: " + trimmed(names.Mcif));
-    screen(" => " + trimmed(MS::Magnetic_Symmetry_Error_Text.view()));
-    run.bad_files.push_back(trimmed(names.Mcif));
-    screen(" => Warning! Input mCIF file: " + trimmed(names.Mcif) + " has not been treated properly!");
+    screen(" => Error found in treating the input mCIF file: " + trim(names.Mcif));
+    screen(" => " + trim(MS::Magnetic_Symmetry_Error_Text.view()));
+    run.bad_files.push_back(trim(names.Mcif));
+    screen(" => Warning! Input mCIF file: " + trim(names.Mcif) + " has not been treated properly!");
     screen("    The generated PCR file is not correct!");
     cell = ORVL_Cell_Metrics::Cell_Type{};
     group = MS::Magnetic_Space_Group_Type{};
     atoms = ORVL_Atoms::Magnetic_Atom_List{};
   } else {
-    screen(" => Input mCIF file: " + trimmed(names.Mcif) + " treated correctly!");
+    screen(" => Input mCIF file: " + trim(names.Mcif) + " treated correctly!");
     ORVL_Crystallographic_Symmetry::Write_Magnetic_Group_Info(group, 6, true);
   }
   const int unit = vx::rt::free_unit();
@@ -82,10 +80,10 @@ File_Names Names_Of(std::string_view current) {
     n.Mcif = c;
     n.Stem = c.substr(0, at);
   } else {
-    n.Mcif = trimmed(c) + ".mcif";
+    n.Mcif = trim(c) + ".mcif";
     n.Stem = c;
   }
-  n.Control = trimmed(n.Stem) + ".pcr";
+  n.Control = trim(n.Stem) + ".pcr";
   return n;
 }
 
@@ -109,7 +107,7 @@ int Mcifconv_Main() {
     vx::rt::close(unit);
     for (const std::string& f : files) {
       const File_Names names = Names_Of(f);
-      screen(" => Treating file: " + trimmed(names.Mcif));
+      screen(" => Treating file: " + trim(names.Mcif));
       convert_mcif_file(names, run);
     }
     vx::rt::write(6, "(a,i4)", " => The total number of treated files is: ", static_cast<int>(files.size()));

@@ -23,10 +23,7 @@ namespace MG = orvl_math_general;
 constexpr float Magnetic_Limit = 0.001f;  // a smaller moment is no moment
 constexpr float Mag_Only_Limit = 0.01f;   // every atom at least this: the phase is magnetic only
 
-std::string trimmed(std::string_view s) {
-  const std::size_t e = s.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(s.substr(0, e + 1));
-}
+using vx::rt::trim;
 
 std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, std::min(n, s.size()))); }
 
@@ -101,7 +98,7 @@ void write_pcr_template(std::string_view structure_name, int unit, const ORVL_Ce
                         const MS::Magnetic_Space_Group_Type& group, const ORVL_Atoms::Magnetic_Atom_List& atoms) {
   using vx::rt::write;
   const Instrument_Settings s = Read_Instrument_Settings();
-  const std::string name = trimmed(structure_name);
+  const std::string name = trim(structure_name);
   auto line = [unit](std::string_view text) { write(unit, "(a)", text); };
 
   const int nat = std::max(0, std::min(atoms.Atom_Count, atoms.Atoms.allocated() ? atoms.Atoms.ubound() : 0));
@@ -143,7 +140,7 @@ void write_pcr_template(std::string_view structure_name, int unit, const ORVL_Ce
   line(rule);
   write(unit, "(a,f8.2)", "!  Data for PHASE number: 1  ==> Current R_Bragg for Pattern#  1: ", 999.0f);
   line(rule);
-  line(trimmed(phase_name) + "   VARY mxmymz   " + flag);
+  line(trim(phase_name) + "   VARY mxmymz   " + flag);
   line("!");
   line("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More");
   write(unit, "(3i4,3f4.1,5i4,f15.3,3i4)", nat, 0, 0, 0.0f, 0.0f, 1.0f, 10, 0, 2, 0, 0, 0.0f, 0, 7, 0);
@@ -159,13 +156,13 @@ void write_pcr_template(std::string_view structure_name, int unit, const ORVL_Ce
   else nsym = 0;
   const int n_centrings = std::max(0, group.Centring_Count - 1);
   const int n_anti = std::max(0, group.Anti_Translation_Count);
-  line(trimmed(TT::Remove_Blanks(group.BNS_Symbol_Text.view())) + "  number:" + trimmed(group.BNS_Number_Text.view()) +
+  line(trim(TT::Remove_Blanks(group.BNS_Symbol_Text.view())) + "  number:" + trim(group.BNS_Number_Text.view()) +
        "     <--Magnetic Space group symbol (BNS symbol & number)");
-  line("Transform to standard: " + trimmed(group.Transform_To_Standard.view()));
+  line("Transform to standard: " + trim(group.Transform_To_Standard.view()));
   write(unit, "(a,i4)",
-        "Parent Space Group: " + trimmed(TT::Remove_Blanks(group.Parent_Group_Symbol.view())) + "     IT_number: ",
+        "Parent Space Group: " + trim(TT::Remove_Blanks(group.Parent_Group_Symbol.view())) + "     IT_number: ",
         group.Parent_Group_Number);
-  line("Transform from Parent: " + trimmed(group.Transform_From_Parent.view()));
+  line("Transform from Parent: " + trim(group.Transform_From_Parent.view()));
   line("! Nsym   Cen  N_Clat N_Ant");
   write(unit, "(4i6)", nsym, group.Centre_Code == 2 ? 2 : 0, n_centrings, n_anti);
   line("!");
@@ -182,7 +179,7 @@ void write_pcr_template(std::string_view structure_name, int unit, const ORVL_Ce
   line("! Symmetry operators");
   for (int k = 1; k <= nsym; ++k)
     write(unit, "(i3,a)", k,
-          std::string(" ").append(trimmed(group.Operator_Texts(k).view())).append(",").append(
+          std::string(" ").append(trim(group.Operator_Texts(k).view())).append(",").append(
               reversal_sign(group.Magnetic_Operators(k).Time_Reversal)));
   line("!");
 
@@ -192,8 +189,8 @@ void write_pcr_template(std::string_view structure_name, int unit, const ORVL_Ce
   for (int i = 1; i <= nat; ++i) {
     const ORVL_Atoms::Magnetic_Atom_Record& a = atoms.Atoms(i);
     const bool magnetic = Moment_Length(a, cell) > Magnetic_Limit;
-    const std::string species = a.Scattering_Symbol.blank() ? trimmed(a.Chemical_Symbol.view()) : trimmed(a.Scattering_Symbol.view());
-    std::string type = magnetic ? trimmed(MS::Magnetic_Species_Key(species).view()) : species;
+    const std::string species = a.Scattering_Symbol.blank() ? trim(a.Chemical_Symbol.view()) : trim(a.Scattering_Symbol.view());
+    std::string type = magnetic ? trim(MS::Magnetic_Species_Key(species).view()) : species;
     write(unit, "(a6,1x,a4,3x,i4,1x,i2,1x,5f10.5,2i5,2x,a/22x,5f10.2)", cut(a.Label.view(), 6), cut(type, 4), 1, 0,
           a.Position(1), a.Position(2), a.Position(3), a.B_Iso, a.Occupancy, magnetic ? 1 : 0, 0, "# ", 0.0f, 0.0f,
           0.0f, 0.0f, 0.0f);

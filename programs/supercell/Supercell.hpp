@@ -43,6 +43,10 @@ inline float Kxmin = 0.0f, Kxmax = 1.0f, Kymin = 0.0f, Kymax = 1.0f, Kzmin = 0.0
 inline vx::rt::FVec<int, 3> Ndiv{};
 inline float Rmax = 0.0f;
 
+// A line of the result file; both also shows it on the console first.
+void out(const std::string& s);
+void both(const std::string& s);
+
 // Back to the values of a program start.
 void reset_supercell();
 

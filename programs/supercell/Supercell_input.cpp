@@ -11,11 +11,15 @@
 
 namespace supercell_var {
 
+void out(const std::string& s) { vx::rt::write_line(Result_Unit, s); }
+void both(const std::string& s) {
+  window_module::mess(s);
+  out(s);
+}
+
 namespace {
 
 using window_module::mess;
-
-void out(const std::string& s) { vx::rt::write_line(Result_Unit, s); }
 
 // The next data line, or false at the end of the file.
 bool next(vx::rt::Text<120>& line) {

@@ -17,12 +17,6 @@ namespace {
 
 using window_module::mess;
 
-void out(const std::string& s) { vx::rt::write_line(Result_Unit, s); }
-void both(const std::string& s) {
-  mess(s);
-  out(s);
-}
-
 struct Entry {
   float k[3] = {0, 0, 0};
   float r = 30.0f;

@@ -18,12 +18,6 @@ namespace {
 
 using window_module::mess;
 
-void out(const std::string& s) { vx::rt::write_line(Result_Unit, s); }
-void both(const std::string& s) {
-  mess(s);
-  out(s);
-}
-
 float uniform() {
   if (ORVL_Random_Deviates::Uniform_Source) return ORVL_Random_Deviates::Uniform_Source();
   float u = 0.0f;

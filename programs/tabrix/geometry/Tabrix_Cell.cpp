@@ -65,14 +65,7 @@ vx::rt::M3<float> set_ortho_matrix(float a, float b, float c, float alpha, float
 }
 
 vx::rt::M3<float> set_metric_tensor(float a, float b, float c, float alpha, float beta, float gamma) {
-  vx::rt::M3<float> g{};
-  g(1, 1) = a * a;
-  g(2, 2) = b * b;
-  g(3, 3) = c * c;
-  g(1, 2) = g(2, 1) = a * b * MG::cosd_sp(gamma);
-  g(1, 3) = g(3, 1) = a * c * MG::cosd_sp(beta);
-  g(2, 3) = g(3, 2) = b * c * MG::cosd_sp(alpha);
-  return g;
+  return ORVL_Cell_Metrics::Metric_Tensor_From_Cell(vx::rt::V3<float>{a, b, c}, vx::rt::V3<float>{alpha, beta, gamma});
 }
 
 vx::rt::M3<float> get_matrice_cofactors(const vx::rt::M3<float>& m) {
