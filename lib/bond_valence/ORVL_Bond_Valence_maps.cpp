@@ -226,6 +226,13 @@ void write_grid_lines(int u, int nx, int ny, int nz) {
   vx::rt::write(u, "(a,9i6)", "GRID ", nx, ny, nz, 0, nx - 1, 0, ny - 1, 0, nz - 1);
 }
 
+void write_volume_lines(int u, float delta, float volume, const Cell_Type& cell) {
+  vx::rt::write(u, "(/,a,f10.4,a)", "Value of delta for volumen calculation:", delta, " eV");
+  vx::rt::write(u, "(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", volume, " angstroms^3");
+  vx::rt::write(u, "(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:", 100.0f * volume / cell.Volume,
+                "%");
+}
+
 // Opens the map file on unit (or a free one when the caller holds it); false with the error state set.
 bool open_map(const std::string& name, int preferred, int& u) {
   u = vx::rt::is_open(preferred) ? vx::rt::free_unit() : preferred;
@@ -366,10 +373,10 @@ void Calc_BVEL_Map(const BV_Atom_List& list, const Space_Group& group, const Cel
                       Reference_Line(BVEL_Pair_Ref_Index(i, j)));
         write_radii(u, list, i, j);
       }
-    vx::rt::write(u, "(a,i3,a)", "   Principal Quantum Number (test ion): ", static_cast<int>(std::lround(nt)),
+    vx::rt::write(u, "(a,i3,a)", "   Principal Quantum Number (test ion): ", vx::rt::nint(nt),
                   std::string(" for species: ").append(vx::rt::trim(species)));
     for (int s = 1; s <= list.Num_Species; ++s)
-      vx::rt::write(u, "(a,i3,a)", "   Principal Quantum Number: ", static_cast<int>(std::lround(pqn[static_cast<size_t>(s)])),
+      vx::rt::write(u, "(a,i3,a)", "   Principal Quantum Number: ", vx::rt::nint(pqn[static_cast<size_t>(s)]),
                     std::string(" for species: ").append(list.Species(s).view()));
     if (!missing_pqn.empty() || nt == 0.0f)
       vx::rt::write(u, "(a)", std::string("   Warning: no principal quantum number for ")
@@ -394,10 +401,7 @@ void Calc_BVEL_Map(const BV_Atom_List& list, const Space_Group& group, const Cel
                     a.Free_Values(1));
     }
     if (window) {
-      vx::rt::write(u, "(/,a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " eV");
-      vx::rt::write(u, "(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", volume, " angstroms^3");
-      vx::rt::write(u, "(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:",
-                    100.0f * volume / cell.Volume, "%");
+      write_volume_lines(u, *delta, volume, cell);
       vx::rt::write(u, "(a,f10.4,a,i8)", "Minum Energy (in eV):", emin,
                     "  Number of pixels with Emin < Energy < Emin+Delta: ", npix);
     }
@@ -546,10 +550,7 @@ void Calc_BVS_Map(const BV_Atom_List& list, const Space_Group& group, const Cell
       vx::rt::write(u, "(a,i4,a,3f10.5,a,f8.3)", "#", n, "  Position: (", c.x, c.y, c.z, ")  Valence: ", c.sum);
     }
   } else if (available_volume) {
-    vx::rt::write(u, "(/,a,f10.4,a)", "Value of delta for volumen calculation:", *delta, " eV");
-    vx::rt::write(u, "(a,f10.4,a)", "Available volume for ion mobility in the unit cell:", volume, " angstroms^3");
-    vx::rt::write(u, "(a,f10.4,a)", "Volume  fraction for ion mobility in the unit cell:", 100.0f * volume / cell.Volume,
-                  "%");
+    write_volume_lines(u, *delta, volume, cell);
   }
   write_grid_lines(u, ndimx, ndimy, ndimz);
   vx::rt::write(u, "(a)", "DENSITY_MAP");

@@ -19,11 +19,9 @@ namespace ORVL_Bond_Valence {
 
 using vx::rt::Text;
 using detail::set_error;
+using vx::rt::nint;
 
 namespace {
-
-// Rounding to the nearest integer, halves away from zero.
-int nint(float x) { return static_cast<int>(std::lround(x)); }
 
 // The species key of an atom: upper-cased symbol, sign and charge digit, blank-padded to 4.
 std::string atom_key(const ORVL_Atoms::Atom_Record& atom, int q) {

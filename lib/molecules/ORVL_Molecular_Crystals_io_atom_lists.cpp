@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "molecules/ORVL_Molecular_Crystals.hpp"
+#include "molecules/ORVL_Molecular_Crystals_internal.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 
@@ -13,11 +14,6 @@ using ORVL_Atoms::Atom_Record;
 using ORVL_Cell_Metrics::Cell_Type;
 
 namespace {
-
-void set_error(std::string_view message) {
-  Molecule_Error = true;
-  Molecule_Error_Message = message;
-}
 
 // Runs the one conversion from the molecule's type source to target on the working record. False, with the
 // error state set, when it needs the cell and none is given or when it fails.
@@ -51,12 +47,11 @@ bool convert(Molecule_Record& work, char source, char target, const std::optiona
   }
   if (with_cell == nullptr && without_cell == nullptr && !to_zmatrix) return true;
   if (with_cell != nullptr && !cell) {
-    set_error("You need the Cell_Type on this routine");
+    detail::Set_Error("You need the Cell_Type on this routine");
     return false;
   }
   // A flag left raised by an earlier call does not make this conversion fail; it stands again after a success.
-  const bool earlier = Molecule_Error;
-  const vx::rt::Text<150> earlier_message = Molecule_Error_Message;
+  const detail::Saved_Error earlier;
   reset_err_molecule();
   const Cell_Type* given = cell ? &*cell : nullptr;
   if (with_cell != nullptr)
@@ -68,8 +63,7 @@ bool convert(Molecule_Record& work, char source, char target, const std::optiona
   else
     Spherical_to_Zmatrix(work, nullptr, given);
   if (Molecule_Error) return false;
-  Molecule_Error = earlier;
-  Molecule_Error_Message = earlier_message;
+  earlier.restore();
   return true;
 }
 
@@ -125,8 +119,7 @@ void Molecular_Crystal_To_Atom_List(const Molecular_Crystal_Record& crystal, Ato
   for (int i = 1; i <= n_free; ++i) all.push_back(crystal.Free_Atoms(i));
   // Only molecules placed in the crystal are converted, and only the atoms converted are counted. A flag left
   // raised by an earlier call stops nothing; it stands again when every molecule converts.
-  const bool earlier = Molecule_Error;
-  const vx::rt::Text<150> earlier_message = Molecule_Error_Message;
+  const detail::Saved_Error earlier;
   reset_err_molecule();
   bool failed = false;
   for (int k = 1; k <= n_mol && !failed; ++k) {
@@ -137,10 +130,7 @@ void Molecular_Crystal_To_Atom_List(const Molecular_Crystal_Record& crystal, Ato
     failed = Molecule_Error;
     for (int i = 1; i <= work.Atom_Count; ++i) all.push_back(work.Atoms(i));
   }
-  if (!failed) {
-    Molecule_Error = earlier;
-    Molecule_Error_Message = earlier_message;
-  }
+  if (!failed) earlier.restore();
   const int total = static_cast<int>(all.size());
   if (total <= 0) return;
   ORVL_Atoms::Allocate_Atom_List(total, atoms);

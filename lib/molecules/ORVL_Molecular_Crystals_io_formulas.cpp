@@ -6,6 +6,7 @@
 #include "math/orvl_math_general.hpp"
 #include "geometry/ORVL_Geometry_Calculations.hpp"
 #include "molecules/ORVL_Molecular_Crystals.hpp"
+#include "molecules/ORVL_Molecular_Crystals_internal.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
@@ -120,8 +121,7 @@ void Zmatrix_To_Cartesian_Point(const V3<float>& internal, V3<float>& point, con
   const float ln = std::sqrt(vx::rt::dot_product(n, n));
   if (lab <= 0.0f || ln <= 0.0f) {
     // b on a, or c on the line a-b, fixes no frame: the atom is left on a rather than given NaN coordinates.
-    Molecule_Error = true;
-    Molecule_Error_Message = "Zmatrix_To_Cartesian_Point: the reference atoms are coincident or collinear";
+    detail::Set_Error("Zmatrix_To_Cartesian_Point: the reference atoms are coincident or collinear");
     point = a;
     return;
   }
@@ -148,8 +148,7 @@ void Cartesian_To_Zmatrix_Point(V3<float>& internal, const V3<float>& p1, const 
   internal(1) = lv;
   if (lv <= 0.0f || lw <= 0.0f) {
     // An atom on its reference atom has no bond angle nor torsion.
-    Molecule_Error = true;
-    Molecule_Error_Message = "Cartesian_To_Zmatrix_Point: the atom coincides with its reference atoms";
+    detail::Set_Error("Cartesian_To_Zmatrix_Point: the atom coincides with its reference atoms");
     internal(2) = 0.0f;
     internal(3) = 0.0f;
     return;

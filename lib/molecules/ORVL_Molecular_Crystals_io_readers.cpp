@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "molecules/ORVL_Molecular_Crystals.hpp"
+#include "molecules/ORVL_Molecular_Crystals_internal.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -21,13 +22,8 @@ namespace {
 constexpr int Molecule_Line_Width = 150;
 constexpr int Free_Atom_Line_Width = 80;
 
-void fail(std::string_view message) {
-  Molecule_Error = true;
-  Molecule_Error_Message = message;
-}
-
 void fail_named(std::string_view message, const Molecule_Record& molecule) {
-  fail(std::string(message).append(molecule.Name.trimmed()));
+  detail::Set_Error(std::string(message).append(molecule.Name.trimmed()));
 }
 
 std::string left_adjusted(std::string_view line, int width) {
@@ -152,7 +148,7 @@ bool numbers_line(Line_Source& source, int n, std::string_view count_message, co
                   Store store) {
   std::string line;
   if (!data_line(source, line)) {
-    fail(Info_Message);
+    detail::Set_Error(Info_Message);
     return false;
   }
   Numbers num;
@@ -168,7 +164,7 @@ bool numbers_line(Line_Source& source, int n, std::string_view count_message, co
 bool read_placement(Line_Source& source, Molecule_Record& molecule) {
   std::string line;
   if (!data_line(source, line)) {
-    fail(Info_Message);
+    detail::Set_Error(Info_Message);
     return false;
   }
   constexpr const char* position_message = "Error reading the position and angles of the molecule: ";
@@ -249,7 +245,7 @@ float reduced_torsion(float t) {
 bool read_atom(Line_Source& source, const Reader_Texts& texts, int i, Molecule_Record& molecule) {
   std::string line;
   if (!data_line(source, line)) {
-    fail(Info_Message);
+    detail::Set_Error(Info_Message);
     return false;
   }
   Text<20> label;
@@ -267,7 +263,7 @@ bool read_atom(Line_Source& source, const Reader_Texts& texts, int i, Molecule_R
     const std::string last_word = last_blank == std::string::npos ? rest : rest.substr(last_blank + 1);
     if (TT::Upper_Case_Copy(last_word.substr(0, 4)) == "VARY") {
       if (last_blank == std::string::npos) {
-        fail("Error reading Molecule information (II)! ");
+        detail::Set_Error("Error reading Molecule information (II)! ");
         return false;
       }
       marked = true;
@@ -294,7 +290,7 @@ bool read_atom(Line_Source& source, const Reader_Texts& texts, int i, Molecule_R
     if (i == 2 && a1 == 0 && a2 == 0 && a3 == 0) molecule.Connected_Atoms(1, 2) = 1;
     if (texts.reduce_torsions) molecule.Coordinates(3, i) = reduced_torsion(molecule.Coordinates(3, i));
     if (wrong) {
-      fail(std::string("The Z-matrix connectivity is wrong: ").append(rest));
+      detail::Set_Error(std::string("The Z-matrix connectivity is wrong: ").append(rest));
       return false;
     }
   } else if (wrong) {
@@ -332,7 +328,7 @@ void read_molecule(Line_Source& source, const Reader_Texts& texts, Molecule_Reco
   std::string line;
   for (;;) {
     if (!source.next(line)) {
-      fail(texts.not_found);
+      detail::Set_Error(texts.not_found);
       return;
     }
     if (head_is(line, "MOLE")) break;
@@ -345,19 +341,19 @@ void read_molecule(Line_Source& source, const Reader_Texts& texts, Molecule_Reco
   TT::Split_Words(line, words, nw);
   TT::reset_err_text();
   if (nw != 4) {
-    fail(texts.instruction);
+    detail::Set_Error(texts.instruction);
     return;
   }
   int n = 0;
   if (!read_whole_number(words(2).view(), n) || n < 1) {
-    fail(std::string("Error reading the number of atoms in a molecule: ").append(vx::rt::trim(line)));
+    detail::Set_Error(std::string("Error reading the number of atoms in a molecule: ").append(vx::rt::trim(line)));
     return;
   }
   Init_Molecule(molecule, n);
   molecule.Name = words(3).view();
   const char type = TT::Upper_Case_Copy(words(4).view().substr(0, 1))[0];
   if (type != 'C' && type != 'F' && type != 'S' && type != 'Z') {
-    fail("Coordinates Type for Molecule Unknown! ");
+    detail::Set_Error("Coordinates Type for Molecule Unknown! ");
     return;
   }
   molecule.Coordinates_Type = std::string(1, type);
@@ -396,7 +392,7 @@ void Read_Free_Atoms_From_Unit(int unit, vx::rt::Vec<ORVL_Atoms::Atom_Record>& a
   std::string line;
   for (;;) {
     if (!next(line)) {
-      fail("Atoms Information not found in file! ");
+      detail::Set_Error("Atoms Information not found in file! ");
       return;
     }
     line = left_adjusted(line, Free_Atom_Line_Width);
@@ -406,7 +402,7 @@ void Read_Free_Atoms_From_Unit(int unit, vx::rt::Vec<ORVL_Atoms::Atom_Record>& a
   Numbers num;
   num.read(line);
   if (num.count != 1) {
-    fail("Number of Free atoms not found in file! ");
+    detail::Set_Error("Number of Free atoms not found in file! ");
     return;
   }
   const int n = num.i(1);
@@ -416,14 +412,14 @@ void Read_Free_Atoms_From_Unit(int unit, vx::rt::Vec<ORVL_Atoms::Atom_Record>& a
   }
   if (n > atoms.size()) {
     // More atoms than the caller's records: refused before any record is written.
-    fail(std::string("Number of Free atoms larger than the atom array: ").append(std::to_string(n)));
+    detail::Set_Error(std::string("Number of Free atoms larger than the atom array: ").append(std::to_string(n)));
     return;
   }
   count = n;
 
   for (int i = 1; i <= n; ++i) {
     if (!next(line)) {
-      fail("Free atoms Information was incomplete ");
+      detail::Set_Error("Free atoms Information was incomplete ");
       return;
     }
     Text<6> label;
@@ -458,7 +454,7 @@ void Read_Free_Atoms_From_Unit(int unit, vx::rt::Vec<ORVL_Atoms::Atom_Record>& a
     constexpr const char* codes_message = "Error reading the refinement codes of free atoms ";
     for (;;) {
       if (!next(line)) {
-        fail(codes_message);
+        detail::Set_Error(codes_message);
         return;
       }
       if (left_adjusted(line, Free_Atom_Line_Width)[0] != '!') break;
@@ -466,7 +462,7 @@ void Read_Free_Atoms_From_Unit(int unit, vx::rt::Vec<ORVL_Atoms::Atom_Record>& a
     Numbers codes;
     codes.read(line);
     if (codes.count != 3 && codes.count != 5) {
-      fail(codes_message);
+      detail::Set_Error(codes_message);
       return;
     }
     for (int c = 1; c <= 3; ++c) atom.Position_Multiplier(c) = codes.r(c);

@@ -10,20 +10,15 @@
 #include "rt/units.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "support/listing_support.hpp"
+#include "support/molecule_support.hpp"
 
 namespace {
 
 namespace MC = ORVL_Molecular_Crystals;
 namespace SF = ORVL_Structure_Files;
 
-std::string data(const std::string& name) { return std::string(VX_TEST_DATA_DIR) + "/molecules/" + name; }
-
-SF::Text_Lines lines_of(const std::vector<std::string>& v) {
-  SF::Text_Lines l;
-  l.allocate(static_cast<int>(v.size()));
-  for (int i = 1; i <= l.size(); ++i) l(i) = v[static_cast<size_t>(i - 1)];
-  return l;
-}
+using molecule_support::data;
+using molecule_support::lines_of;
 
 class Qvl_Molecules : public vxtest::UnitListingTest {
  protected:

@@ -9,25 +9,20 @@
 #include "molecules/ORVL_Molecular_Crystals.hpp"
 #include "rt/units.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
+#include "support/molecule_support.hpp"
 
 namespace {
 
 namespace MC = ORVL_Molecular_Crystals;
 namespace SF = ORVL_Structure_Files;
 
-std::string data(const std::string& name) { return std::string(VX_TEST_DATA_DIR) + "/molecules/" + name; }
+using molecule_support::data;
+using molecule_support::lines_of;
 
 vx::rt::Vec<std::string> file_lines(const std::string& path) {
   SF::File_Lines text;
   SF::Load_Text_File(path, text);
   return text.Lines;
-}
-
-vx::rt::Vec<std::string> lines_of(const std::vector<std::string>& v) {
-  vx::rt::Vec<std::string> l;
-  l.allocate(static_cast<int>(v.size()));
-  for (int i = 1; i <= l.size(); ++i) l(i) = v[static_cast<size_t>(i - 1)];
-  return l;
 }
 
 class Unit_Reading : public ::testing::Test {

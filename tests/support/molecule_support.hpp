@@ -6,10 +6,22 @@
 #include <vector>
 
 #include "molecules/ORVL_Molecular_Crystals.hpp"
+#include "rt/array.hpp"
 
 namespace molecule_support {
 
 namespace MC = ORVL_Molecular_Crystals;
+
+// The path of a fixture under tests/data/molecules/.
+inline std::string data(const std::string& name) { return std::string(VX_TEST_DATA_DIR) + "/molecules/" + name; }
+
+// Lines held in memory, numbered from 1 as the readers take a text.
+inline vx::rt::Vec<std::string> lines_of(const std::vector<std::string>& v) {
+  vx::rt::Vec<std::string> l;
+  l.allocate(static_cast<int>(v.size()));
+  for (int i = 1; i <= l.size(); ++i) l(i) = v[static_cast<size_t>(i - 1)];
+  return l;
+}
 
 struct Atom_Row {
   std::string label;
