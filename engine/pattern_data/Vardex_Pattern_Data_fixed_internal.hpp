@@ -1,8 +1,6 @@
 // Line and fixed-column reads shared by the counter-instrument layouts of the observed-data reader.
 #pragma once
 
-#include <climits>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -26,16 +24,6 @@ inline vx::rt::Text<132> Required_Line() {
 // The line behind its prefix on the listing.
 inline void Echo_Line(std::string_view prefix, std::string_view line) {
   vx::rt::write_line(Vardex_Constants::Listing_Unit, std::string(prefix).append(vx::rt::trim(line)));
-}
-
-// Number of points of a range, the integer part of (thmax - thmin)/step + add; values that no int holds are kept
-// out of the conversion so that the points check, not the arithmetic, decides what happens.
-inline int Points_Of_Range(float thmin, float step, float thmax, float add) {
-  const float r = (thmax - thmin) / step + add;
-  if (std::isnan(r)) Read_Error_Exit();
-  if (r >= 2147483520.0f) return INT_MAX;
-  if (r <= -2147483520.0f) return INT_MIN;
-  return static_cast<int>(r);
 }
 
 // A file that ends before its declared count keeps the points read, with one line giving both counts; fewer than
