@@ -9,8 +9,10 @@
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
 #include "rt/io.hpp"
+#include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data_input.hpp"
 
 namespace Vardex_Pattern_Data::detail {
 
@@ -26,14 +28,14 @@ inline void Echo_Line(std::string_view prefix, std::string_view line) {
   vx::rt::write_line(Vardex_Constants::Listing_Unit, std::string(prefix).append(vx::rt::trim(line)));
 }
 
-// A file that ends before its declared count keeps the points read, with one line giving both counts; fewer than
-// two points are no pattern.
-inline int Points_Read(int read, int declared) {
-  if (read < declared)
-    vx::rt::write(Vardex_Constants::Listing_Unit, "(a,i8,a,i8,a)", " => Warning: the file holds", read, " of its",
-                  declared, " points");
-  Minimum_Points_Check(read);
-  return read;
+// The range line thmin, step, thmax of the layouts that give one, kept on the pattern; a file without it is not of
+// the layout.
+inline void Read_Range(Vardex_Run_Data::Input_Writes::Pattern_Record& p) {
+  float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+  if (!vx::rt::read_list(Data_Unit, thmin, step, thmax).ok()) Read_Error_Exit();
+  p.Thmin = thmin;
+  p.Step = step;
+  p.Thmax = thmax;
 }
 
 enum class Cells_End { Complete, End_Of_File, Bad_Cell };
