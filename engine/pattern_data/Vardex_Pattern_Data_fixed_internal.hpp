@@ -1,4 +1,4 @@
-// Line and fixed-column reads shared by the counter-instrument layouts of the observed-data reader.
+// Line and fixed-column reads shared by the layouts of the observed-data reader.
 #pragma once
 
 #include <string>
