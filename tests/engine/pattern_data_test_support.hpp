@@ -131,10 +131,4 @@ inline Expected expected_of(const std::string& fixture) {
   return e;
 }
 
-inline std::string lines_of(const std::vector<std::string>& v) {
-  std::string s;
-  for (const std::string& l : v) s += l + "\n";
-  return s;
-}
-
 }  // namespace engine_test
