@@ -570,17 +570,7 @@ TEST(Read_Variable_Time, MinusElevenRunsUpToTheProfileFile) {
     engine_test::set_up_job_text(text, "nacl_n0", "pattern_data/formats/vartime_ins11.dat");
     ASSERT_EQ(RD::Pattern(1).Ins, -11);
     EXPECT_EQ(RD::Pattern(1).NPTS, 600);
-    std::optional<int> code;
-    std::vector<std::string> screen;
-    {
-      engine_test::Screen_Capture cap;
-      try {
-        Vardex_Final_Results::Check_Output_Flags();
-      } catch (const vx::rt::Stop_Request& s) {
-        code = s.code();
-      }
-      screen = cap.lines();
-    }
+    const auto [code, screen] = engine_test::output_flags_check();
     engine_test::close_job();
     EXPECT_EQ(code.has_value(), c.refused) << c.prf;
     if (c.refused) {

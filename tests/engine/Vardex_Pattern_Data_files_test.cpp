@@ -705,17 +705,7 @@ TEST(Read_Profile_Points_File, NamedByTheControlFile) {
     write_file("three_groups.spr", engine_test::read_text(formats_dir() + "three_groups.spr"));
     engine_test::set_up_job_text(text, "nacl_n0");
     EXPECT_EQ(RD::Pattern(1).Points_File.trimmed(), c.refused ? "nacl_n0" : "three_groups") << c.ipr;
-    std::optional<int> code;
-    std::vector<std::string> screen;
-    {
-      engine_test::Screen_Capture cap;
-      try {
-        Vardex_Final_Results::Check_Output_Flags();
-      } catch (const vx::rt::Stop_Request& s) {
-        code = s.code();
-      }
-      screen = cap.lines();
-    }
+    const auto [code, screen] = engine_test::output_flags_check();
     engine_test::close_job();
     EXPECT_EQ(code.has_value(), c.refused) << c.ipr;
     if (c.refused) {
