@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -131,6 +132,14 @@ void Points_Check(int npts) {
 
 void Minimum_Points_Check(int npts) {
   if (npts < 2) Read_Error_Exit();
+}
+
+int Points_Of_Range(float thmin, float step, float thmax, float add) {
+  const float r = (thmax - thmin) / step + add;
+  if (std::isnan(r)) Read_Error_Exit();
+  if (r >= 2147483520.0f) return INT_MAX;
+  if (r <= -2147483520.0f) return INT_MIN;
+  return static_cast<int>(r);
 }
 
 void Write_DATT_Record(int n) {

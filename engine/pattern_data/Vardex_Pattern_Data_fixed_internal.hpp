@@ -1,8 +1,6 @@
-// Line and fixed-column reads shared by the counter-instrument layouts of the observed-data reader.
+// Line and fixed-column reads shared by the layouts of the observed-data reader.
 #pragma once
 
-#include <climits>
-#include <cmath>
 #include <string>
 #include <string_view>
 
@@ -11,8 +9,10 @@
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
 #include "patterns/ORVL_Diffraction_Patterns_internal.hpp"
 #include "rt/io.hpp"
+#include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data_input.hpp"
 
 namespace Vardex_Pattern_Data::detail {
 
@@ -28,24 +28,14 @@ inline void Echo_Line(std::string_view prefix, std::string_view line) {
   vx::rt::write_line(Vardex_Constants::Listing_Unit, std::string(prefix).append(vx::rt::trim(line)));
 }
 
-// Number of points of a range, the integer part of (thmax - thmin)/step + add; values that no int holds are kept
-// out of the conversion so that the points check, not the arithmetic, decides what happens.
-inline int Points_Of_Range(float thmin, float step, float thmax, float add) {
-  const float r = (thmax - thmin) / step + add;
-  if (std::isnan(r)) Read_Error_Exit();
-  if (r >= 2147483520.0f) return INT_MAX;
-  if (r <= -2147483520.0f) return INT_MIN;
-  return static_cast<int>(r);
-}
-
-// A file that ends before its declared count keeps the points read, with one line giving both counts; fewer than
-// two points are no pattern.
-inline int Points_Read(int read, int declared) {
-  if (read < declared)
-    vx::rt::write(Vardex_Constants::Listing_Unit, "(a,i8,a,i8,a)", " => Warning: the file holds", read, " of its",
-                  declared, " points");
-  Minimum_Points_Check(read);
-  return read;
+// The range line thmin, step, thmax of the layouts that give one, kept on the pattern; a file without it is not of
+// the layout.
+inline void Read_Range(Vardex_Run_Data::Input_Writes::Pattern_Record& p) {
+  float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
+  if (!vx::rt::read_list(Data_Unit, thmin, step, thmax).ok()) Read_Error_Exit();
+  p.Thmin = thmin;
+  p.Step = step;
+  p.Thmax = thmax;
 }
 
 enum class Cells_End { Complete, End_Of_File, Bad_Cell };

@@ -1,5 +1,3 @@
-#include <climits>
-#include <cmath>
 #include <string>
 #include <vector>
 
@@ -30,16 +28,6 @@ namespace {
 constexpr int Max_Unreadable_Lines = 7;
 
 enum class Header { Range, Bank };
-
-// Number of points of a range header, from the real count; values that no int holds are kept out of the
-// conversion so that the points check, not the arithmetic, decides what happens.
-int points_of_range(float thmin, float step, float thmax) {
-  const float r = (thmax - thmin) / step + 1.5f;
-  if (std::isnan(r)) Read_Error_Exit();
-  if (r >= 2147483520.0f) return INT_MAX;
-  if (r <= -2147483520.0f) return INT_MIN;
-  return static_cast<int>(r);
-}
 
 Header find_header(int n, vx::rt::Text<132>& line) {
   RD::Pattern_Record& p = RD::Pattern(n);
@@ -83,7 +71,7 @@ void Read_Free_Format(int n) {
   vx::rt::Text<132> line;
   if (find_header(n, line) == Header::Range) {
     Tsamp_Search(line.view(), n);
-    p.NPTS = points_of_range(p.Thmin, p.Step, p.Thmax);
+    p.NPTS = Points_Of_Range(p.Thmin, p.Step, p.Thmax, 1.5f);
   } else {
     read_bank_header(n, line);
   }

@@ -22,6 +22,9 @@ void Points_Check(int npts);
 void Minimum_Points_Check(int npts);
 // The DATT record of pattern n on the .rpa file, when the run asks for it.
 void Write_DATT_Record(int n);
+// Number of points of a range, the integer part of (thmax - thmin)/step + add; values that no int holds are kept
+// out of the conversion so that the points check, not the arithmetic, decides what happens.
+int Points_Of_Range(float thmin, float step, float thmax, float add);
 // Looks for "TSAMP" in the heading line; when present, reads the temperature that follows (0 when unreadable).
 void Tsamp_Search(std::string_view line, int n);
 

@@ -89,12 +89,8 @@ int nearest(float v) {
 
 void Read_K3M(int n) {
   RD::Pattern_Record& p = RD::Pattern(n);
-  float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!vx::rt::read_list(Data_Unit, thmin, step, thmax).ok()) Read_Error_Exit();
-  p.Thmin = thmin;
-  p.Step = step;
-  p.Thmax = thmax;
-  const int npts = Points_Of_Range(thmin, step, thmax, 1.5f);
+  Read_Range(p);
+  const int npts = Points_Of_Range(p.Thmin, p.Step, p.Thmax, 1.5f);
   Points_Check(npts);
   Minimum_Points_Check(npts);
   for (int first = 1; first <= npts; first += 10) store_pairs(n, read_pairs_line(6), first, npts);
@@ -204,7 +200,7 @@ void Read_P8T(int n) {
   V.Bank = bank;
 
   // A count not a multiple of ten whose remainder is below five leaves its last points unread.
-  p.NPTS = Points_Read(std::min(10 * lines, npts), npts);
+  p.NPTS = Short_File_Points(std::min(10 * lines, npts), npts);
   p.Thmax = p.Thmin + static_cast<float>(p.NPTS - 1) * p.Step;
   counter_points(n, 1.0f);
 }

@@ -1,6 +1,4 @@
 #include <algorithm>
-#include <climits>
-#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -65,11 +63,7 @@ void list_real(std::string_view label, std::string_view fmt, float v) {
 // Points of a range and step, as the heading declares them; steps that give no count are not of the format.
 int declared_points(float thmin, float step, float thmax, float add) {
   if (!(step > 0.0f)) Read_Error_Exit();
-  const float r = (thmax - thmin) / step + add;
-  if (std::isnan(r)) Read_Error_Exit();
-  if (r >= 2147483520.0f) return INT_MAX;
-  if (r <= -2147483520.0f) return INT_MIN;
-  return static_cast<int>(r);
+  return Points_Of_Range(thmin, step, thmax, add);
 }
 
 void variances_of_counts(int n, int npts) {

@@ -51,11 +51,7 @@ float fixed(const std::string& record, int c1, int c2, int d = 0) {
 
 int points_of_range(float first, float step, float last) {
   if (!(step > 0.0f)) refused("The scan step is not above 0");
-  const float r = (last - first) / step + 1.5f;
-  if (std::isnan(r)) Read_Error_Exit();
-  if (r >= 2147483520.0f) return INT_MAX;
-  if (r <= -2147483520.0f) return INT_MIN;
-  return static_cast<int>(r);
+  return Points_Of_Range(first, step, last, 1.5f);
 }
 
 }  // namespace

@@ -32,14 +32,6 @@ std::vector<float> free_values(int n) {
   return v;
 }
 
-void read_range(RD::Pattern_Record& p) {
-  float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!vx::rt::read_list(Data_Unit, thmin, step, thmax).ok()) Read_Error_Exit();
-  p.Thmin = thmin;
-  p.Step = step;
-  p.Thmax = thmax;
-}
-
 }  // namespace
 
 void Read_Two_Axis(int n) {
@@ -59,7 +51,7 @@ void Read_Two_Axis(int n) {
   if (!vx::rt::read_list_from(line.view(), npts, tsamp, treg, sigma, mon1, mon2).ok()) Read_Error_Exit();
   p.Tsamp = tsamp;
   vx::rt::write(Listing_Unit, "(a,i5,a,2f8.2)", "   -> NPTS: ", npts, " Temperature (Sample & Regul): ", tsamp, treg);
-  read_range(p);
+  Read_Range(p);
   vx::rt::write(Listing_Unit, "(a,3f12.5,2f12.1)", "   -> THMIN,STEP,THMAX,MONITs: ", p.Thmin, p.Step, p.Thmax, mon1,
                 mon2);
   // Both checks come before any point is stored; a pattern without points has no variance factor.
@@ -121,7 +113,7 @@ void Read_N7(int n) {
     D::VAR(k, n) = s;
     return true;
   });
-  p.NPTS = Points_Read(r.got, npts);
+  p.NPTS = Short_File_Points(r.got, npts);
   p.Step_Constant = 0;
   p.Thmin = D::TXV(1, n);
   p.Step = D::TXV(2, n) - D::TXV(1, n);
@@ -146,7 +138,7 @@ void Read_DMC(int n) {
   Echo_Line("   -> ", first.view());
   Echo_Line("   -> ", second.view());
   vx::rt::write_line(Listing_Unit, "");
-  read_range(p);
+  Read_Range(p);
   const int npts = Points_Of_Range(p.Thmin, p.Step, p.Thmax, 1.005f);
   Points_Check(npts);
   if (npts < 20) Read_Error_Exit();
@@ -169,7 +161,7 @@ void Read_DMC(int n) {
     s = Read_Cells(npts, 10, 8, false, cell_into(sd));
     if (s.end == Cells_End::Bad_Cell) Read_Error_Exit();
   }
-  p.NPTS = Points_Read(s.got, npts);
+  p.NPTS = Short_File_Points(s.got, npts);
   float sum = 0.0f;
   for (int i = 1; i <= p.NPTS; ++i) {
     const size_t k = static_cast<size_t>(i - 1);

@@ -31,13 +31,9 @@ void Read_Variable_Time(int n) {
   Echo_Line("   -> ", first.view());
   for (int k = 2; k <= 4; ++k) Echo_Line("   -> ", Required_Line().view());
 
-  float thmin = 0.0f, step = 0.0f, thmax = 0.0f;
-  if (!vx::rt::read_list(Data_Unit, thmin, step, thmax).ok()) Read_Error_Exit();
-  p.Thmin = thmin;
-  p.Step = step;
-  p.Thmax = thmax;
-  const int npts = Points_Of_Range(thmin, step, thmax, 1.5f);
-  vx::rt::write(Listing_Unit, "(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", thmin, step, thmax, npts);
+  Read_Range(p);
+  const int npts = Points_Of_Range(p.Thmin, p.Step, p.Thmax, 1.5f);
+  vx::rt::write(Listing_Unit, "(a,3f10.4,i8)", "   -> THMIN,STEP,THMAX, NPTS: ", p.Thmin, p.Step, p.Thmax, npts);
   // Both checks come before any point is stored; without points there is no mean time.
   Points_Check(npts);
   Minimum_Points_Check(npts);

@@ -7,6 +7,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general_splines.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
+#include "pattern_data/Vardex_Pattern_Data_fixed_internal.hpp"
 #include "pattern_data/Vardex_Pattern_Data_internal.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
@@ -31,17 +32,6 @@ namespace TT = ORVL_Text_Tools;
 namespace {
 
 using Vardex_Constants::Listing_Unit;
-
-// A heading or comment line the layout requires; a file that ends before it is not of this format.
-vx::rt::Text<132> required_line() {
-  std::string record;
-  if (!vx::rt::read_line(Data_Unit, record).ok()) Read_Error_Exit();
-  return vx::rt::Text<132>(record);
-}
-
-void echo(std::string_view prefix, const vx::rt::Text<132>& line) {
-  vx::rt::write_line(Listing_Unit, std::string(prefix).append(line.trimmed()));
-}
 
 struct Heading {
   float fac_x = 1.0f;
@@ -79,7 +69,7 @@ void read_temp_line(int n, const vx::rt::Text<132>& line) {
 // The lines after the heading up to the first one that starts with two numbers, which is read again as data.
 void skip_to_first_data_line() {
   for (;;) {
-    vx::rt::Text<132> line = required_line();
+    vx::rt::Text<132> line = Required_Line();
     line = vx::rt::adjustl(line.view());
     float a = 0.0f, b = 0.0f;
     if (vx::rt::read_list_from(line.view(), a, b).ok()) break;
@@ -92,8 +82,8 @@ Heading read_heading(int n) {
   vx::rt::write_line(Listing_Unit, " => Heading of input data file X,Y,sigma");
   vx::rt::write_line(Listing_Unit, "");
   for (int k = 1; k <= 5; ++k) {
-    vx::rt::Text<132> line = required_line();
-    echo(" -> ", line);
+    vx::rt::Text<132> line = Required_Line();
+    Echo_Line(" -> ", line.view());
     ++V.Line_Counter;
     if (line.sub(1, 5) == "INTER") {
       read_inter_line(h);
@@ -108,11 +98,11 @@ Heading read_heading(int n) {
 void read_comments(int n, const vx::rt::Text<132>& first) {
   vx::rt::write_line(Listing_Unit, " -> No recognizable heading in input data file X,Y,sigma");
   vx::rt::write_line(Listing_Unit, "    First 6 lines are considered as COMMENTS (except for TSAMP keyword)");
-  echo(" -> COMMENT: ", first);
+  Echo_Line(" -> COMMENT: ", first.view());
   for (int k = 2; k <= 6; ++k) {
-    vx::rt::Text<132> line = required_line();
+    vx::rt::Text<132> line = Required_Line();
     Tsamp_Search(line.view(), n);
-    echo(" -> COMMENT: ", line);
+    Echo_Line(" -> COMMENT: ", line.view());
   }
 }
 
@@ -155,7 +145,7 @@ void interpolate(int n, int k, float h) {
 
 void Read_XY_Sigma(int n) {
   RD::Pattern_Record& p = RD::Pattern(n);
-  vx::rt::Text<132> first = required_line();
+  vx::rt::Text<132> first = Required_Line();
   V.Line_Counter = 1;
   p.Step_Constant = 0;
 

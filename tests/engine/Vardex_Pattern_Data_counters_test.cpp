@@ -37,7 +37,8 @@ using engine_test::write_file;
 using engine_test::Expected;
 using engine_test::expected_of;
 using engine_test::formats_dir;
-using engine_test::lines_of;
+using engine_test::has_line;
+using engine_test::join_lines;
 using engine_test::Read_Error;
 
 namespace {
@@ -59,10 +60,6 @@ class Job : public engine_test::Pattern_Job {
     vx::rt::open(unit, file, o);
   }
 };
-
-bool has_line(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
 
 struct Fixture {
   const char* file;
@@ -129,7 +126,7 @@ TEST(Counter_Formats, FixturesGiveTheGeneratorsValues) {
     job.name(1, formats_dir() + stem_of(f.file), ".dat", f.ins);
     job.open_rpa();
     RD::Pattern(1).Tsamp = -7.0f;
-    ASSERT_FALSE(job.read(1).has_value()) << f.file << "\n" << lines_of(job.screen());
+    ASSERT_FALSE(job.read(1).has_value()) << f.file << "\n" << join_lines(job.screen());
     expect_pattern(1, e, 0, f.file);
     EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit)) << f.file;
     // One DATT record a pattern, but none for variable counting time; P8T sets write theirs before the set number is
@@ -153,7 +150,7 @@ TEST(Read_Two_Axis, ListingAndTheDATTRecord) {
   job.name(1, formats_dir() + "twoaxis_ins5", ".dat", 5);
   job.open_rpa();
   RD::Pattern(1).Numor = 12;
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   const std::vector<std::string> listing = {
       "",
       " => Reading Intensity data  =>>",
@@ -194,7 +191,7 @@ TEST(Read_Two_Axis, VariancesWithAndWithoutDeviations) {
   for (const Case& c : cases) {
     Job job("ins5_cases");
     job.data(1, "pat", head + c.params + "\n10 0.5\n10.5\n0 7\n" + c.deviations, 5);
-    ASSERT_FALSE(job.read(1).has_value()) << c.what << "\n" << lines_of(job.screen());
+    ASSERT_FALSE(job.read(1).has_value()) << c.what << "\n" << join_lines(job.screen());
     const RD::Pattern_Record& p = RD::Pattern(1);
     EXPECT_EQ(p.NPTS, 2) << c.what;
     EXPECT_FLOAT_EQ(p.Thmax, 10.5f) << c.what;
@@ -211,7 +208,7 @@ TEST(Read_N7, DeviationsAreHalvedAndStepsMayVary) {
   Job job("ins7");
   job.data(1, "pat",
            "    3 12.5 title\n  10.00    100.0   2.0  10.10    200.0   4.0  10.30    300.0   0.0\n", 7);
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   const RD::Pattern_Record& p = RD::Pattern(1);
   EXPECT_EQ(p.NPTS, 3);
   EXPECT_EQ(p.Step_Constant, 0);
@@ -247,7 +244,7 @@ TEST(Read_DMC, RangeGivesThePointsWithItsOwnRounding) {
       EXPECT_EQ(job.screen(), std::vector<std::string>{Read_Error}) << c.range;
       continue;
     }
-    ASSERT_FALSE(code.has_value()) << c.range << "\n" << lines_of(job.screen());
+    ASSERT_FALSE(code.has_value()) << c.range << "\n" << join_lines(job.screen());
     EXPECT_EQ(RD::Pattern(1).NPTS, c.npts) << c.range;
     EXPECT_FLOAT_EQ(RD::Pattern(1).Tsamp, 0.0f);  // letters after TSAMP
     EXPECT_FLOAT_EQ(RD::Pattern(1).Cnorm, 1.0f);
@@ -281,13 +278,13 @@ TEST(Read_Two_Axis_Layouts, ShortFilesKeepThePointsRead) {
   for (const Case& c : cases) {
     Job job("short");
     job.data(1, "pat", c.content, c.ins);
-    ASSERT_FALSE(job.read(1).has_value()) << c.what << "\n" << lines_of(job.screen());
+    ASSERT_FALSE(job.read(1).has_value()) << c.what << "\n" << join_lines(job.screen());
     const RD::Pattern_Record& p = RD::Pattern(1);
     EXPECT_EQ(p.NPTS, c.npts) << c.what;
     EXPECT_FLOAT_EQ(p.Thmax, D::TXV(c.npts, 1)) << c.what;
     const std::string warning = vx::rt::sformat("(a,i8,a,i8,a)", " => Warning: the file holds", c.npts, " of its",
                                                 c.ins == 8 ? 30 : 4, " points");
-    EXPECT_TRUE(has_line(job.listing(), warning)) << c.what << "\n" << lines_of(job.listing());
+    EXPECT_TRUE(has_line(job.listing(), warning)) << c.what << "\n" << join_lines(job.listing());
   }
 }
 
@@ -328,7 +325,7 @@ TEST(Read_Two_Axis_Layouts, BadFilesStopWithTheirMessage) {
     const std::vector<std::string> s = job.screen();
     ASSERT_GE(s.size(), c.screen.size()) << c.what;
     EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<std::ptrdiff_t>(c.screen.size()), s.end()), c.screen)
-        << c.what << "\n" << lines_of(s);
+        << c.what << "\n" << join_lines(s);
   }
 }
 
@@ -358,7 +355,7 @@ TEST(Read_K3M, CountsAndCounterNumbersOfThePerPointStep) {
       Job job("k3m_step");
       const std::string head = ins == 1 ? "10 0.1 20\n" : "title\n" + std::string(16, ' ') + "   0.100\n  10.000\n";
       job.data(1, "pat", head + (ins == 6 ? "       1       0\n" : "") + data + (ins == 6 ? " 1 -1000\n" : ""), ins);
-      ASSERT_FALSE(job.read(1).has_value()) << c.what << " Ins " << ins << "\n" << lines_of(job.screen());
+      ASSERT_FALSE(job.read(1).has_value()) << c.what << " Ins " << ins << "\n" << join_lines(job.screen());
       EXPECT_EQ(RD::Pattern(1).NPTS, ins == 1 ? 101 : 100) << c.what << " Ins " << ins;
       EXPECT_FLOAT_EQ(RD::Pattern(1).Thmax, 20.0f - (ins == 1 ? 0.0f : 0.1f)) << c.what << " Ins " << ins;
       EXPECT_FLOAT_EQ(D::Y(1, 1), c.y) << c.what << " Ins " << ins;
@@ -383,7 +380,7 @@ TEST(Read_K3M_Sum, ListingAndMonitors) {
              "summed TSAMP 4.2 K\n" + std::string(16, ' ') + "   0.050\n  10.000\n" + c.monitors + "\n" + data + data +
                  data + " 1 -1000\n",
              6);
-    ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+    ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
     EXPECT_EQ(RD::Pattern(1).NPTS, 20);
     EXPECT_FLOAT_EQ(RD::Pattern(1).Cnorm, c.cnorm);
     EXPECT_FLOAT_EQ(D::VAR(1, 1), 100.0f * c.cnorm);
@@ -411,9 +408,9 @@ TEST(Read_P8T, ConsecutivePatternsReadTheSetsInTurn) {
   job.name(2, formats_dir() + "p8t_ins3", ".dat", 3);
   job.open_rpa();
   Job::open_write(8, "job.sum");
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   EXPECT_EQ(PD::Bank, e.integer("bank"));
-  ASSERT_FALSE(job.read(2).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(2).has_value()) << join_lines(job.screen());
   EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit));
   const RD::Pattern_Record& p = RD::Pattern(2);
   EXPECT_EQ(p.NPTS, e.integer("npts2"));
@@ -449,7 +446,7 @@ TEST(Read_P8T, ConsecutivePatternsReadTheSetsInTurn) {
         std::string("1536 NaCl from 10.0 degrees"), std::string(" -> Numor & Tsample:  51234295.0000"),
         std::string(" => Number of data lines:   154"), std::string(" => Number of data lines:   153"),
         std::string(" => Warning: the file holds    1530 of its    1534 points")})
-    EXPECT_TRUE(has_line(l, line)) << line << "\n" << lines_of(l);
+    EXPECT_TRUE(has_line(l, line)) << line << "\n" << join_lines(l);
 }
 
 TEST(Read_Multidetector, BadFilesStopWithTheirMessage) {
@@ -493,7 +490,7 @@ TEST(Read_Multidetector, BadFilesStopWithTheirMessage) {
     const std::vector<std::string> s = job.screen();
     ASSERT_GE(s.size(), c.screen.size()) << c.what;
     EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<std::ptrdiff_t>(c.screen.size()), s.end()), c.screen)
-        << c.what << "\n" << lines_of(s);
+        << c.what << "\n" << join_lines(s);
   }
 }
 
@@ -505,7 +502,7 @@ TEST(Read_Variable_Time, CountsAreNormalisedToTheMeanTime) {
   for (int ins : {11, -11}) {
     Job job("vartime");
     job.name(1, formats_dir() + "vartime_ins11", ".dat", ins);
-    ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+    ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
     expect_pattern(1, e, 0, "Ins " + std::to_string(ins));
     const std::vector<std::string> l = job.listing();
     EXPECT_EQ(std::vector<std::string>(l.begin() + 3, l.begin() + 10),
@@ -521,7 +518,7 @@ TEST(Read_Variable_Time, CountsAreNormalisedToTheMeanTime) {
                       "     2       100     2       100     2       100     2       100     2       100\n";
   job.data(1, "pat", "TSAMP ?\n2\n3\n4\n1 1 10\n" + pairs, 11);
   RD::Pattern(1).Tsamp = -1.0f;
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   EXPECT_FLOAT_EQ(RD::Pattern(1).Tsamp, 0.0f);
   EXPECT_FLOAT_EQ(D::Y(5, 1), 150.0f);
   EXPECT_FLOAT_EQ(D::Y(6, 1), 75.0f);
@@ -573,17 +570,7 @@ TEST(Read_Variable_Time, MinusElevenRunsUpToTheProfileFile) {
     engine_test::set_up_job_text(text, "nacl_n0", "pattern_data/formats/vartime_ins11.dat");
     ASSERT_EQ(RD::Pattern(1).Ins, -11);
     EXPECT_EQ(RD::Pattern(1).NPTS, 600);
-    std::optional<int> code;
-    std::vector<std::string> screen;
-    {
-      engine_test::Screen_Capture cap;
-      try {
-        Vardex_Final_Results::Check_Output_Flags();
-      } catch (const vx::rt::Stop_Request& s) {
-        code = s.code();
-      }
-      screen = cap.lines();
-    }
+    const auto [code, screen] = engine_test::output_flags_check();
     engine_test::close_job();
     EXPECT_EQ(code.has_value(), c.refused) << c.prf;
     if (c.refused) {
@@ -601,7 +588,7 @@ TEST(Read_P8T_400, ListingSummaryAndDATTRecord) {
   job.open_rpa();
   Job::open_write(8, "job.sum");
   PD::Reset_Pattern_Data_Variables();
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   const RD::Pattern_Record& p = RD::Pattern(1);
   EXPECT_FLOAT_EQ(D::TXV(400, 1), 89.8f);
   EXPECT_FLOAT_EQ(p.Thmax, 89.8f);
@@ -629,7 +616,7 @@ TEST(Read_P8T_400, BadFilesStopWithTheirMessage) {
   auto with = [&](size_t k, const std::string& line) {
     std::vector<std::string> v = lines;
     v[k] = line;
-    return lines_of(v);
+    return join_lines(v);
   };
   struct Case {
     const char* what;
@@ -638,11 +625,11 @@ TEST(Read_P8T_400, BadFilesStopWithTheirMessage) {
     int max_point = 7000;
   };
   const Case cases[] = {
-      {"44 lines", lines_of(std::vector<std::string>(lines.begin(), lines.end() - 1)), {Read_Error}},
+      {"44 lines", join_lines(std::vector<std::string>(lines.begin(), lines.end() - 1)), {Read_Error}},
       {"no run number", with(2, "3"), {Read_Error}},
       {"unreadable theta0", with(5, "  five"), {Read_Error}},
       {"unreadable count", with(20, "    100   abc"), {Read_Error}},
-      {"fewer points than the cells", lines_of(lines),
+      {"fewer points than the cells", join_lines(lines),
        {" => Program can handle  399 points,   400 points were input", " =>  Too many points"}, 399},
   };
   for (const Case& c : cases) {
@@ -663,7 +650,7 @@ TEST(Counter_Formats, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
     std::vector<float> y_full, var_full, x_full;
     {
       Job job("sweep_full");
-      write_file("cut.dat", lines_of(lines));
+      write_file("cut.dat", join_lines(lines));
       job.name(1, "cut", ".dat", f.ins);
       ASSERT_FALSE(job.read(1).has_value()) << f.file;
       for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) {
@@ -680,7 +667,7 @@ TEST(Counter_Formats, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
         if (inside && (k == 0 || lines[k - 1].size() < 2)) continue;
         std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(k));
         if (inside) cut.back() = cut.back().substr(0, cut.back().size() / 2);
-        write_file("cut.dat", lines_of(cut));
+        write_file("cut.dat", join_lines(cut));
         vx::rt::close(PD::Data_Unit);
         PD::Reset_Pattern_Data_Variables();
         FE::Init_Engine_Error();

@@ -39,7 +39,7 @@ using engine_test::write_file;
 using engine_test::Expected;
 using engine_test::expected_of;
 using engine_test::formats_dir;
-using engine_test::lines_of;
+using engine_test::join_lines;
 using engine_test::Read_Error;
 
 namespace {
@@ -79,7 +79,7 @@ TEST(Read_Profile_Data, VendorAndScanFixturesGiveTheGeneratorsValues) {
     o.status = "replace";
     o.action = "write";
     vx::rt::open(2, "job.rpa", o);
-    ASSERT_FALSE(job.read(1).has_value()) << f.file << "\n" << lines_of(job.screen());
+    ASSERT_FALSE(job.read(1).has_value()) << f.file << "\n" << join_lines(job.screen());
     const RD::Pattern_Record& p = RD::Pattern(1);
     ASSERT_EQ(p.NPTS, e.integer("npts")) << f.file;
     EXPECT_FLOAT_EQ(p.Thmin, e.real("thmin")) << f.file;
@@ -160,7 +160,7 @@ TEST(Read_Udf_Data, PointsOfTheRangeAndTheListing) {
   }
   Job job("udf");
   ASSERT_FALSE(read_text(job, "pat.udf", "SampleIdent,NaCl ,/\nLabdaAlpha1,  1.54060,/\n" + udf, 13).has_value())
-      << lines_of(job.screen());
+      << join_lines(job.screen());
   EXPECT_EQ(RD::Pattern(1).NPTS, 2334);
   EXPECT_FLOAT_EQ(D::Y(2334, 1), static_cast<float>(100 + 2333 % 7));
   EXPECT_FLOAT_EQ(D::TXV(2334, 1), 10.0f + 2333.0f * 0.03f);
@@ -207,9 +207,9 @@ TEST(Read_Xrdml_Data, KeptOpenTheFileIsReadAgainFromItsStart) {
   Job job("xrdml_twice", 7000, 2);
   job.name(1, formats_dir() + "two_scans", ".xrdml", 13);
   job.name(2, formats_dir() + "two_scans", ".xrdml", 13);
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   EXPECT_TRUE(PD::Keep_Open);
-  ASSERT_FALSE(job.read(2).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(2).has_value()) << join_lines(job.screen());
   EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit));
   for (int n : {1, 2}) {
     ASSERT_EQ(RD::Pattern(n).NPTS, e.integer("npts"));
@@ -228,7 +228,7 @@ TEST(Read_Xrdml_Data, RangeAndBadFiles) {
     ASSERT_FALSE(read_text(job, "pat.xrdml",
                            pos + "<startPosition>5</startPosition>\n<endPosition>85</endPosition>\n" + scan(counts), 13)
                      .has_value())
-        << lines_of(job.screen());
+        << join_lines(job.screen());
     EXPECT_EQ(RD::Pattern(1).NPTS, 4001);
     EXPECT_FLOAT_EQ(RD::Pattern(1).Step, 0.02f);
     EXPECT_FLOAT_EQ(D::VAR(1, 1), 1.0f);  // a count of 0
@@ -309,7 +309,7 @@ TEST(Read_Jcp_Data, RecordsAndTheirCount) {
                                record(10.1f, {6, 7, 0, 99, 99}) + "## END=\n",
                            13)
                      .has_value())
-        << lines_of(job.screen());
+        << join_lines(job.screen());
     EXPECT_EQ(RD::Pattern(1).NPTS, 8);
     EXPECT_FLOAT_EQ(RD::Pattern(1).Thmax, -1.0f);  // "LASTX=" without its blank is not the last angle
     const float x[] = {10.0f, 10.02f, 10.04f, 10.06f, 10.08f, 10.1f, 10.12f, 10.14f};
@@ -363,7 +363,7 @@ TEST(Read_Uxd_Data, KeywordsAndSeparators) {
   };
   for (const Case& c : cases) {
     Job job("uxd");
-    ASSERT_FALSE(read_text(job, "pat.uxd", c.content, 9).has_value()) << c.what << "\n" << lines_of(job.screen());
+    ASSERT_FALSE(read_text(job, "pat.uxd", c.content, 9).has_value()) << c.what << "\n" << join_lines(job.screen());
     const RD::Pattern_Record& p = RD::Pattern(1);
     ASSERT_EQ(p.NPTS, static_cast<int>(c.y.size())) << c.what;
     EXPECT_FLOAT_EQ(p.Thmin, c.thmin) << c.what;
@@ -412,7 +412,7 @@ TEST(Read_Synchrotron, DatedBlocks) {
     const bool aug86 = date == "AUG86";
     const std::string lines = aug86 ? aug(1000, 1) + aug(0, 1) : data(1000, 1) + data(0, 1);
     ASSERT_FALSE(read_text(job, "pat.dat", date + "title\n" + line2 + block + lines, -4).has_value())
-        << date << lines_of(job.screen());
+        << date << join_lines(job.screen());
     // 1000 counts in a counting time of 1: the rate corrected for the dead time.
     EXPECT_NEAR(D::Y(1, 1), 1002.468f, 1e-3f) << date;
     EXPECT_FLOAT_EQ(D::Y(2, 1), 1.0f) << date;  // an intensity below 0.01
@@ -454,7 +454,7 @@ TEST(Read_Synchrotron, CountAndDeviationPairs) {
     const std::string content = "! comment\n  ! another\n10 0.5 11.5\n" +
                                 tens({5, 0, 0, 7, 0, 0, 0, 0, 0, 0}, "(f8.0)") +
                                 tens({2, 0, 3, 4, 0, 0, 0, 0, 0, 0}, "(f8.1)");
-    ASSERT_FALSE(read_text(job, "pat.dat", content, 4).has_value()) << lines_of(job.screen());
+    ASSERT_FALSE(read_text(job, "pat.dat", content, 4).has_value()) << join_lines(job.screen());
     EXPECT_EQ(RD::Pattern(1).NPTS, 4);
     const float y[] = {5, 5, 5, 7}, var[] = {4, 1, 9, 16};
     for (int i = 1; i <= 4; ++i) {
@@ -494,7 +494,7 @@ TEST(Read_Profile_Data, TruncatedVendorFilesStopCleanlyOrKeepTheFirstPoints) {
     std::vector<float> x_full, y_full, var_full;
     {
       Job job("sweep_full");
-      ASSERT_FALSE(read_text(job, cut_name, lines_of(lines), f.ins).has_value()) << file;
+      ASSERT_FALSE(read_text(job, cut_name, join_lines(lines), f.ins).has_value()) << file;
       for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) {
         x_full.push_back(D::TXV(i, 1));
         y_full.push_back(D::Y(i, 1));
@@ -518,7 +518,7 @@ TEST(Read_Profile_Data, TruncatedVendorFilesStopCleanlyOrKeepTheFirstPoints) {
           o.action = "write";
           vx::rt::open(7, "job.out", o);
         }
-        const std::optional<int> code = read_text(job, cut_name, lines_of(cut), f.ins);
+        const std::optional<int> code = read_text(job, cut_name, join_lines(cut), f.ins);
         const std::string what = file + " cut after " + std::to_string(k) + (inside ? " lines and half" : " lines");
         if (code.has_value()) {
           EXPECT_EQ(*code, 1) << what;
@@ -604,7 +604,7 @@ TEST(Read_Profile_Data, TimeOfFlightRangeOfTheResolutionFile) {
     RD::Pattern(1).Job = -1;
     entry.Tof_Min = c.lo;
     entry.Tof_Max = c.hi;
-    ASSERT_FALSE(read_text(job, c.file, c.content, c.ins).has_value()) << c.what << lines_of(job.screen());
+    ASSERT_FALSE(read_text(job, c.file, c.content, c.ins).has_value()) << c.what << join_lines(job.screen());
     EXPECT_EQ(RD::Pattern(1).NPTS, c.npts) << c.what;
     EXPECT_FLOAT_EQ(D::TXV(1, 1), c.first) << c.what;
     EXPECT_FLOAT_EQ(D::TXV(c.npts, 1), c.last) << c.what;
@@ -705,17 +705,7 @@ TEST(Read_Profile_Points_File, NamedByTheControlFile) {
     write_file("three_groups.spr", engine_test::read_text(formats_dir() + "three_groups.spr"));
     engine_test::set_up_job_text(text, "nacl_n0");
     EXPECT_EQ(RD::Pattern(1).Points_File.trimmed(), c.refused ? "nacl_n0" : "three_groups") << c.ipr;
-    std::optional<int> code;
-    std::vector<std::string> screen;
-    {
-      engine_test::Screen_Capture cap;
-      try {
-        Vardex_Final_Results::Check_Output_Flags();
-      } catch (const vx::rt::Stop_Request& s) {
-        code = s.code();
-      }
-      screen = cap.lines();
-    }
+    const auto [code, screen] = engine_test::output_flags_check();
     engine_test::close_job();
     EXPECT_EQ(code.has_value(), c.refused) << c.ipr;
     if (c.refused) {

@@ -38,7 +38,8 @@ using engine_test::write_file;
 using engine_test::Expected;
 using engine_test::expected_of;
 using engine_test::formats_dir;
-using engine_test::lines_of;
+using engine_test::has_line;
+using engine_test::join_lines;
 using engine_test::Read_Error;
 
 namespace {
@@ -62,7 +63,7 @@ TEST(Read_XY_Sigma, FixturesGiveTheGeneratorsValues) {
     std::string stem = std::string(fixture).substr(0, std::string(fixture).size() - 4);
     job.name(1, formats_dir() + stem, ".dat", 10);
     RD::Pattern(1).Tsamp = -7.0f;
-    ASSERT_FALSE(job.read(1).has_value()) << fixture << "\n" << lines_of(job.screen());
+    ASSERT_FALSE(job.read(1).has_value()) << fixture << "\n" << join_lines(job.screen());
     const RD::Pattern_Record& p = RD::Pattern(1);
     EXPECT_EQ(p.NPTS, e.integer("npts")) << fixture;
     EXPECT_FLOAT_EQ(p.Thmin, e.real("thmin")) << fixture;
@@ -115,7 +116,7 @@ TEST(Read_XY_Sigma, InterpolationOntoTheConstantStep) {
   o.status = "replace";
   o.action = "write";
   vx::rt::open(2, "job.rpa", o);
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   const RD::Pattern_Record& p = RD::Pattern(1);
   EXPECT_EQ(p.NPTS, e.integer("npts"));
   EXPECT_FLOAT_EQ(p.Thmin, e.real("thmin"));
@@ -178,7 +179,7 @@ TEST(Read_XY_Sigma, HeadingMultipliersAndModes) {
   for (const Case& c : cases) {
     Job job("modes");
     job.data(1, "pat", "XYDATA\ntitle\n" + c.inter + "\n\n\n\nnot data\n" + data, 10);
-    ASSERT_FALSE(job.read(1).has_value()) << c.what << "\n" << lines_of(job.screen());
+    ASSERT_FALSE(job.read(1).has_value()) << c.what << "\n" << join_lines(job.screen());
     const RD::Pattern_Record& p = RD::Pattern(1);
     EXPECT_EQ(p.NPTS, c.npts) << c.what;
     EXPECT_EQ(p.Step_Constant, c.step_constant) << c.what;
@@ -282,17 +283,13 @@ void expect_points(int n, const Expected& e, size_t first, int npts, const std::
   }
 }
 
-bool has_line(const std::vector<std::string>& lines, const std::string& line) {
-  return std::find(lines.begin(), lines.end(), line) != lines.end();
-}
-
 }  // namespace
 
 TEST(Read_ISIS, RalfBankWithItsHeaderValues) {
   const Expected e = expected_of("isis_ralf.dat");
   Job job("ralf");
   job.name(1, formats_dir() + "isis_ralf", ".dat", -14);
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   const RD::Pattern_Record& p = RD::Pattern(1);
   EXPECT_EQ(p.NPTS, e.integer("npts"));
   EXPECT_FLOAT_EQ(p.Thmin, e.real("thmin"));
@@ -327,9 +324,9 @@ TEST(Read_ISIS, ConsecutivePatternsReadTheBanksInTurn) {
   job.name(2, formats_dir() + "isis_two_banks", ".dat", 14);
   RD::Pattern(2).Tsamp = -3.0f;
   RD::Pattern(2).Numor = 77;
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   EXPECT_TRUE(PD::Keep_Open);
-  ASSERT_FALSE(job.read(2).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(2).has_value()) << join_lines(job.screen());
   EXPECT_FALSE(PD::Keep_Open);
   EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit));
   EXPECT_EQ(RD::Pattern(1).NPTS, e.integer("npts"));
@@ -349,9 +346,9 @@ TEST(Read_XY_Sigma, ConsecutivePatternsReadTheBlocksInTurn) {
            "XYDATA second block\nTEMP 10\nINTER 1 2 0\n!\n!\n!\n20.0 5 1\n20.2 6 2\n",
            10);
   job.name(2, "blocks", ".dat", 10);
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   EXPECT_TRUE(PD::Keep_Open);
-  ASSERT_FALSE(job.read(2).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(2).has_value()) << join_lines(job.screen());
   EXPECT_FALSE(PD::Keep_Open);
   ASSERT_EQ(RD::Pattern(1).NPTS, 3);
   ASSERT_EQ(RD::Pattern(2).NPTS, 2);
@@ -368,7 +365,7 @@ TEST(Read_ISIS, RalfIsDecidedForEachFile) {
   job.name(1, formats_dir() + "isis_ralf", ".dat", 14);
   job.data(2, "plain", "title\nfac_y 1\nBANK 1\n1000 10 2\n1010 20 4\n1020 30 5\n", 14);
   ASSERT_FALSE(job.read(1).has_value());
-  ASSERT_FALSE(job.read(2).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(2).has_value()) << join_lines(job.screen());
   EXPECT_EQ(RD::Pattern(2).NPTS, 3);
   EXPECT_FLOAT_EQ(D::Y(2, 2), 20.0f);
   EXPECT_FLOAT_EQ(D::VAR(2, 2), 16.0f);
@@ -402,7 +399,7 @@ TEST(Read_ISIS, HeaderAndBankCases) {
     job.data(1, "pat", c.content, 14);
     RD::Pattern(1).Numor = -1;
     RD::Pattern(1).Tsamp = -1.0f;
-    ASSERT_FALSE(job.read(1).has_value()) << c.what << "\n" << lines_of(job.screen());
+    ASSERT_FALSE(job.read(1).has_value()) << c.what << "\n" << join_lines(job.screen());
     EXPECT_EQ(RD::Pattern(1).NPTS, c.npts) << c.what;
     EXPECT_FLOAT_EQ(D::Y(1, 1), c.y1) << c.what;
     EXPECT_FLOAT_EQ(D::VAR(1, 1), c.var1) << c.what;
@@ -446,7 +443,7 @@ TEST(Read_Gsas_Data, BanksGiveTheGeneratorsValues) {
     Job job("gsas");
     job.name(1, formats_dir() + c.stem, ".gsa", 12);
     RD::Pattern(1).Job = c.job;
-    ASSERT_FALSE(job.read(1).has_value()) << c.stem << "\n" << lines_of(job.screen());
+    ASSERT_FALSE(job.read(1).has_value()) << c.stem << "\n" << join_lines(job.screen());
     const RD::Pattern_Record& p = RD::Pattern(1);
     EXPECT_EQ(p.NPTS, e.integer("npts")) << c.stem;
     EXPECT_FLOAT_EQ(p.Thmin, e.real("thmin")) << c.stem;
@@ -493,8 +490,8 @@ TEST(Read_Gsas_Data, ConsecutivePatternsReadTheBanksInTurn) {
   Job job("gsas_two", 7000, 2);
   job.name(1, formats_dir() + "gsas_two_banks", ".gsa", 12);
   job.name(2, formats_dir() + "gsas_two_banks", ".gsa", 12);
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
-  ASSERT_FALSE(job.read(2).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
+  ASSERT_FALSE(job.read(2).has_value()) << join_lines(job.screen());
   EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit));
   ASSERT_EQ(RD::Pattern(1).NPTS, e.integer("npts"));
   ASSERT_EQ(RD::Pattern(2).NPTS, e.integer("npts2"));
@@ -516,10 +513,10 @@ TEST(Read_Gsas_Data, ABlankExtensionReopensTheFile) {
   engine_test::write_file("two.dat", engine_test::read_text(formats_dir() + "gsas_two_banks.gsa"));
   job.name(1, "two", "", 12);
   job.name(2, "two", "", 12);
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   EXPECT_EQ(FE::Data_File_Ext(1).trimmed(), ".dat");
   EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit));
-  ASSERT_FALSE(job.read(2).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(2).has_value()) << join_lines(job.screen());
   ASSERT_EQ(RD::Pattern(2).NPTS, RD::Pattern(1).NPTS);
   for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) ASSERT_EQ(D::Y(i, 2), D::Y(i, 1)) << i;
 }
@@ -533,7 +530,7 @@ TEST(Read_Gsas_Data, CentidegreesOfAConstantStep) {
     bank += "\n";
   }
   job.data(1, "cent", bank, 12);
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   const RD::Pattern_Record& p = RD::Pattern(1);
   EXPECT_EQ(p.NPTS, 2000);
   EXPECT_FLOAT_EQ(p.Thmin, 10.0f);
@@ -548,7 +545,7 @@ TEST(Read_Gsas_Data, LayoutsAndShortBanks) {
   job.data(1, "tof", "BANK 1 12 2 CONST 1000 5 0 0\n     10.     20.      30      40      50      60      70      80"
                      "      90     100\n     110       0\n", 12);
   RD::Pattern(1).Job = -1;
-  ASSERT_FALSE(job.read(1).has_value()) << lines_of(job.screen());
+  ASSERT_FALSE(job.read(1).has_value()) << join_lines(job.screen());
   const RD::Pattern_Record& p = RD::Pattern(1);
   EXPECT_FLOAT_EQ(p.Thmin, 1000.0f);
   EXPECT_FLOAT_EQ(p.Step, 5.0f);
@@ -561,12 +558,12 @@ TEST(Read_Gsas_Data, LayoutsAndShortBanks) {
   Job short_job("gsas_short");
   // A record is read blank-padded, so the one record of this bank gives five points of the eight declared.
   short_job.data(1, "short", "BANK 1 8 2 CONST 1000 5 0 0 ESD\n  400.00   20.00  100.00   10.00\n", 12);
-  ASSERT_FALSE(short_job.read(1).has_value()) << lines_of(short_job.screen());
+  ASSERT_FALSE(short_job.read(1).has_value()) << join_lines(short_job.screen());
   EXPECT_EQ(RD::Pattern(1).NPTS, 5);
   EXPECT_FLOAT_EQ(D::VAR(1, 1), 400.0f);
   EXPECT_FLOAT_EQ(RD::Pattern(1).Cnorm, 2.0f / 5.0f);
   const std::vector<std::string> l = short_job.listing();
-  EXPECT_TRUE(has_line(l, " => Warning: the bank holds       5 of its       8 points")) << lines_of(l);
+  EXPECT_TRUE(has_line(l, " => Warning: the bank holds       5 of its       8 points")) << join_lines(l);
 }
 
 TEST(Read_Gsas_Data, BadFilesStopWithTheirMessage) {
@@ -619,7 +616,7 @@ TEST(Read_Profile_Data, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
     std::vector<float> y_full, var_full, x_full;
     {
       Job job("sweep_full");
-      write_file("cut.dat", lines_of(lines));
+      write_file("cut.dat", join_lines(lines));
       job.name(1, "cut", ".dat", c.ins);
       RD::Pattern(1).Job = c.job;
       ASSERT_FALSE(job.read(1).has_value()) << c.file;
@@ -639,7 +636,7 @@ TEST(Read_Profile_Data, TruncatedFixturesStopCleanlyOrKeepTheFirstPoints) {
         if (inside && (k == 0 || lines[k - 1].size() < 2)) continue;
         std::vector<std::string> cut(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(k));
         if (inside) cut.back() = cut.back().substr(0, cut.back().size() / 2);
-        write_file("cut.dat", lines_of(cut));
+        write_file("cut.dat", join_lines(cut));
         vx::rt::close(PD::Data_Unit);
         PD::Reset_Pattern_Data_Variables();
         FE::Init_Engine_Error();

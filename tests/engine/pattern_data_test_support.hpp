@@ -6,12 +6,14 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine_test_support.hpp"
+#include "final/Vardex_Final_Results.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "rt/io.hpp"
@@ -87,6 +89,18 @@ class Pattern_Job {
 // The reader's exit line for a data file it cannot read.
 inline const std::string Read_Error = " =>  Error on Intensity file, check your instr parameter!";
 
+// The output-flags check of the job set up: its stop code when it refused the job, and the screen lines it wrote.
+inline std::pair<std::optional<int>, std::vector<std::string>> output_flags_check() {
+  std::optional<int> code;
+  Screen_Capture cap;
+  try {
+    Vardex_Final_Results::Check_Output_Flags();
+  } catch (const vx::rt::Stop_Request& s) {
+    code = s.code();
+  }
+  return {code, cap.lines()};
+}
+
 // The folder of the data-format fixtures and of the values their generator wrote beside them.
 inline std::string formats_dir() { return std::string(VX_TEST_DATA_DIR) + "/engine/pattern_data/formats/"; }
 
@@ -129,12 +143,6 @@ inline Expected expected_of(const std::string& fixture) {
     }
   }
   return e;
-}
-
-inline std::string lines_of(const std::vector<std::string>& v) {
-  std::string s;
-  for (const std::string& l : v) s += l + "\n";
-  return s;
 }
 
 }  // namespace engine_test

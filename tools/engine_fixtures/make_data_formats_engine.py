@@ -2,7 +2,8 @@
 
 Each function writes one file from the layout the engine's reader is given and, beside it, <name>.expect with
 the values the reader's rules give: one "key value" line per pattern value, then "points N" and N lines of
-x y variance (single precision written with nine digits). Files go to tests/data/engine/pattern_data/formats.
+x y variance (single precision written with nine digits; a fourth number, when given, is the counter number).
+Files go to tests/data/engine/pattern_data/formats.
 Called from make_data_formats.py; Python standard library only.
 """
 import math
@@ -42,8 +43,8 @@ def write(name, lines, values, points):
         for k, v in values:
             f.write('%s %s\n' % (k, v))
         f.write('points %d\n' % len(points))
-        for x, y, v in points:
-            f.write('%.9g %.9g %.9g\n' % (x, y, v))
+        for p in points:
+            f.write(' '.join('%.9g' % v for v in p) + '\n')
 
 
 def xy_points(pts, sigma):
