@@ -42,8 +42,8 @@ def write(name, lines, values, points):
         for k, v in values:
             f.write('%s %s\n' % (k, v))
         f.write('points %d\n' % len(points))
-        for x, y, v in points:
-            f.write('%.9g %.9g %.9g\n' % (x, y, v))
+        for p in points:
+            f.write(' '.join('%.9g' % v for v in p) + '\n')
 
 
 def xy_points(pts, sigma):

@@ -8,22 +8,8 @@ nine digits), where a fourth number, when present, is the point's counter number
 tests/data/engine/pattern_data/formats. Called from make_data_formats.py; Python standard library only.
 """
 import math
-import os
 
-from make_data_formats_engine import OUT, BANNER, f32, nacl_points
-
-
-def write(name, lines, values, points):
-    os.makedirs(OUT, exist_ok=True)
-    with open(os.path.join(OUT, name), 'w', newline='\n') as f:
-        f.write('\n'.join(lines) + '\n')
-    with open(os.path.join(OUT, name + '.expect'), 'w', newline='\n') as f:
-        f.write('# %s\n' % BANNER)
-        for k, v in values:
-            f.write('%s %s\n' % (k, v))
-        f.write('points %d\n' % len(points))
-        for p in points:
-            f.write(' '.join('%.9g' % v for v in p) + '\n')
+from make_data_formats_engine import BANNER, f32, nacl_points, write
 
 
 def grid(thmin, step, n):
