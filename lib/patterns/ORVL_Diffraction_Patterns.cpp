@@ -202,6 +202,24 @@ bool Fixed_Int(std::string_view line, int c1, int c2, int& value) {
   return true;
 }
 
+bool Open_Data_File(const std::string& name, std::string_view open_error, int& unit) {
+  std::error_code ec;
+  if (!std::filesystem::exists(std::filesystem::path(name), ec)) {
+    Set_Pattern_Error(std::string(" The file ").append(name).append(" doesn't exist"));
+    return false;
+  }
+  unit = -1;
+  ORVL_Text_Tools::Get_Free_Unit(unit);
+  vx::rt::OpenOptions opts;
+  opts.status = "old";
+  opts.action = "read";
+  if (unit < 0 || !vx::rt::open(unit, name, opts).ok()) {
+    Set_Pattern_Error(std::string(open_error).append(name));
+    return false;
+  }
+  return true;
+}
+
 bool Write_Pattern_Lines(std::string_view file_name, const std::vector<std::string>& lines) {
   const std::string name = vx::rt::trim(file_name);
   int unit = -1;

@@ -1,10 +1,8 @@
 // Backgrounds of a pattern: estimated from its own points, read from background files, interpolated between points or a polynomial.
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
 #include "math/orvl_math_general.hpp"
@@ -112,16 +110,8 @@ void Estimate_Background(Diffraction_Pattern& pat, int cycles, int n, std::optio
 void Read_Background_File(std::string_view bck_file, std::string_view mode, Diffraction_Pattern& pat) {
   reset_err_pattern();
   const std::string name = vx::rt::trim(bck_file);
-  std::error_code ec;
-  if (!std::filesystem::exists(name, ec)) return detail::Set_Pattern_Error(std::string(" The file ").append(name).append(" doesn't exist"));
-  int unit = 0;
-  ORVL_Text_Tools::Get_Free_Unit(unit);
-  vx::rt::OpenOptions options;
-  options.status = "old";
-  options.action = "read";
-  options.position = "rewind";
-  if (unit < 0 || !vx::rt::open(unit, name, options).ok())
-    return detail::Set_Pattern_Error(std::string(" Error opening the file: ").append(name));
+  int unit = -1;
+  if (!detail::Open_Data_File(name, " Error opening the file: ", unit)) return;
   detail::Line_Source src;
   (void)src.Load_Unit(unit);  // a record that cannot be read ends the file there
   const bool closed = vx::rt::close(unit).ok();

@@ -181,6 +181,10 @@ float Written_Intensity(const Diffraction_Pattern& pat, const Excluded* excluded
 // on failure, with what was written removed.
 bool Write_Pattern_Lines(std::string_view file_name, const std::vector<std::string>& lines);
 
+// Opens the named data file (name already trimmed) for reading on a free unit. A missing file and a file that
+// will not open set the module's error state (the latter as open_error followed by the name) and give false.
+bool Open_Data_File(const std::string& name, std::string_view open_error, int& unit);
+
 }  // namespace ORVL_Diffraction_Patterns::detail
 
 namespace ORVL_Diffraction_Patterns::detail {

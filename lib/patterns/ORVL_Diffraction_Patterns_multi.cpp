@@ -1,6 +1,5 @@
 // Multi-bank pattern files: the ISIS time-of-flight profile files.
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,20 +131,8 @@ void Read_Multi_Patterns(std::string_view file_name, Vec<Diffraction_Pattern>& p
                          std::optional<std::string_view> mode) {
   reset_err_pattern();
   const std::string name = vx::rt::trim(file_name);
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::path(name), ec)) {
-    Set_Pattern_Error(std::string(" The file ").append(name).append(" doesn't exist"));
-    return;
-  }
   int unit = -1;
-  ORVL_Text_Tools::Get_Free_Unit(unit);
-  vx::rt::OpenOptions opts;
-  opts.status = "old";
-  opts.action = "read";
-  if (unit < 0 || !vx::rt::open(unit, name, opts).ok()) {
-    Set_Pattern_Error(std::string(" Error opening the file ").append(name));
-    return;
-  }
+  if (!detail::Open_Data_File(name, " Error opening the file ", unit)) return;
   for (Diffraction_Pattern& p : patterns) detail::Set_File_Place(p, name);
   if (mode) {
     const std::string word = ORVL_Text_Tools::Upper_Case_Copy(*mode);

@@ -1,6 +1,5 @@
 // Reading a pattern file: the reader chosen by the format word and the texts that follow from the format.
 #include <cmath>
-#include <filesystem>
 #include <string>
 
 #include "patterns/ORVL_Diffraction_Patterns.hpp"
@@ -37,20 +36,8 @@ void Read_Pattern(std::string_view data_file, Diffraction_Pattern& pat, std::opt
                   std::optional<TextRef> header_text, std::optional<bool> want_std_dev) {
   reset_err_pattern();
   const std::string name = vx::rt::trim(data_file);
-  std::error_code ec;
-  if (!std::filesystem::exists(std::filesystem::path(name), ec)) {
-    detail::Set_Pattern_Error(std::string(" The file ").append(name).append(" doesn't exist"));
-    return;
-  }
   int unit = -1;
-  ORVL_Text_Tools::Get_Free_Unit(unit);
-  vx::rt::OpenOptions opts;
-  opts.status = "old";
-  opts.action = "read";
-  if (unit < 0 || !vx::rt::open(unit, name, opts).ok()) {
-    detail::Set_Pattern_Error(std::string(" Error opening the file: ").append(name));
-    return;
-  }
+  if (!detail::Open_Data_File(name, " Error opening the file: ", unit)) return;
 
   detail::Set_File_Place(pat, name);
 

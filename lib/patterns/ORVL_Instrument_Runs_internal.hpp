@@ -24,6 +24,19 @@ bool load_run_file(std::string_view path, Run_Lines& lines, int& n);
 // Whether the seven block counts equal the pattern (R, A, S, F, I, J, V).
 bool counts_match(const int (&pattern)[7]);
 
+// The values of the last I and F blocks read, by position: a position past the block's values reads as 0.
+inline int I(int k) { return k >= 1 && k <= Block_Integers.size() ? Block_Integers(k) : 0; }
+inline float F(int k) { return k >= 1 && k <= Block_Reals.size() ? Block_Reals(k) : 0.0f; }
+// Whether the last I (F) block read gave any value.
+inline bool integers_read() { return Block_Integer_Count > 0 && Block_Integers.size() > 0; }
+inline bool reals_read() { return Block_Real_Count > 0 && Block_Reals.size() > 0; }
+
+// The run number of the R block.
+int read_numor(const Run_Lines& lines);
+// The instrument (in capitals with upper) and the heading of a powder run from its first A block; both are left
+// as they are when the block holds no line.
+void instrument_and_header(const Run_Lines& lines, Powder_Numor& num, bool upper);
+
 // Run number in six digits with leading zeros.
 std::string numor_text(int numor);
 

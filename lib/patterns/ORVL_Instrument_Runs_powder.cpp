@@ -8,18 +8,38 @@
 
 namespace ORVL_Instrument_Runs {
 
+using detail::F;
 using detail::fail;
+using detail::I;
+using detail::instrument_and_header;
+using detail::integers_read;
+using detail::read_numor;
+using detail::reals_read;
+
+namespace detail {
+
+int read_numor(const Run_Lines& lines) {
+  int numor = 0;
+  int third = 0;
+  Read_R_Block(lines, Block_First(1, 1), Block_Last(1, 1), numor, third);
+  return numor;
+}
+
+void instrument_and_header(const Run_Lines& lines, Powder_Numor& num, bool upper) {
+  Text<80> text;
+  int n = 0;
+  Read_A_Block(lines, Block_First(2, 1), Block_Last(2, 1), n, text);
+  if (n < 1) return;
+  num.instrument = upper ? vx::rt::upper(text.sub(1, 4)) : text.sub(1, 4);
+  num.header = text.sub(5, 14) + "   " + text.sub(15, 32);
+}
+
+}  // namespace detail
 
 namespace {
 
 // Sizes past this are a damaged header, not a run: no instrument writes frames that large.
 constexpr std::int64_t Max_Run_Values = 100000000;
-
-// Values of the last blocks read by position; positions past the block's values read as 0.
-int I(int k) { return k >= 1 && k <= Block_Integers.size() ? Block_Integers(k) : 0; }
-float F(int k) { return k >= 1 && k <= Block_Reals.size() ? Block_Reals(k) : 0.0f; }
-bool integers_read() { return Block_Integer_Count > 0 && Block_Integers.size() > 0; }
-bool reals_read() { return Block_Real_Count > 0 && Block_Reals.size() > 0; }
 
 void read_block(const Run_Lines& lines, int kind, int l) {
   const int first = Block_First(kind, l);
@@ -31,22 +51,11 @@ void read_block(const Run_Lines& lines, int kind, int l) {
   }
 }
 
-int read_numor(const Run_Lines& lines) {
-  int numor = 0;
-  int third = 0;
-  Read_R_Block(lines, Block_First(1, 1), Block_Last(1, 1), numor, third);
-  return numor;
-}
-
 // The first A block gives the instrument and the heading, the second the title.
 void read_names(const Run_Lines& lines, Powder_Numor& num) {
+  instrument_and_header(lines, num, false);
   Text<80> text;
   int n = 0;
-  Read_A_Block(lines, Block_First(2, 1), Block_Last(2, 1), n, text);
-  if (n >= 1) {
-    num.instrument = text.sub(1, 4);
-    num.header = text.sub(5, 14) + "   " + text.sub(15, 32);
-  }
   Read_A_Block(lines, Block_First(2, 2), Block_Last(2, 2), n, text);
   if (n >= 1) num.title = text.view();
 }
@@ -117,17 +126,13 @@ void Read_Numor_K3M(std::string_view path, Powder_Numor& num) {
   }
   Locate_Blocks(lines, lines.size());
   num.numor = read_numor(lines);
-  Text<80> text;
-  int n = 0;
-  Read_A_Block(lines, Block_First(2, 1), Block_Last(2, 1), n, text);
-  if (n >= 1) {
-    num.instrument = text.sub(1, 4);
-    num.header = text.sub(5, 14) + "   " + text.sub(15, 32);
-  }
+  instrument_and_header(lines, num, false);
   if (vx::rt::index(vx::rt::upper(num.instrument.view()), "K3M") == 0) {
     fail("This numor does not correspond with K3M Format");
     return;
   }
+  Text<80> text;
+  int n = 0;
   Read_A_Block(lines, Block_First(2, 2), Block_Last(2, 2), n, text);
   if (n >= 1) num.title = text.view();
   read_block(lines, 5, 1);

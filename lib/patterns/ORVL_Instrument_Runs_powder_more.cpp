@@ -8,16 +8,18 @@
 
 namespace ORVL_Instrument_Runs {
 
+using detail::F;
 using detail::fail;
+using detail::I;
+using detail::instrument_and_header;
+using detail::integers_read;
+using detail::read_numor;
+using detail::reals_read;
 
 namespace {
 
 constexpr int Max_Run_Values = 100000000;
 
-int I(int k) { return k >= 1 && k <= Block_Integers.size() ? Block_Integers(k) : 0; }
-float F(int k) { return k >= 1 && k <= Block_Reals.size() ? Block_Reals(k) : 0.0f; }
-bool integers_read() { return Block_Integer_Count > 0 && Block_Integers.size() > 0; }
-bool reals_read() { return Block_Real_Count > 0 && Block_Reals.size() > 0; }
 void read_f(const Run_Lines& lines, int l) { Read_F_Block(lines, Block_First(4, l), Block_Last(4, l)); }
 void read_i(const Run_Lines& lines, int l) { Read_I_Block(lines, Block_First(5, l), Block_Last(5, l)); }
 
@@ -40,21 +42,6 @@ bool names_instrument(const Run_Lines& lines, std::string_view name) {
   int n = 0;
   Read_A_Block(lines, Block_First(2, 1), Block_Last(2, 1), n, text);
   return vx::rt::index(vx::rt::upper(text.sub(1, 4)), name) > 0;
-}
-
-void instrument_and_header(const Run_Lines& lines, Powder_Numor& num, bool upper) {
-  Text<80> text;
-  int n = 0;
-  Read_A_Block(lines, Block_First(2, 1), Block_Last(2, 1), n, text);
-  if (n < 1) return;
-  num.instrument = upper ? vx::rt::upper(text.sub(1, 4)) : text.sub(1, 4);
-  num.header = text.sub(5, 14) + "   " + text.sub(15, 32);
-}
-
-int read_numor(const Run_Lines& lines) {
-  int numor = 0, third = 0;
-  Read_R_Block(lines, Block_First(1, 1), Block_Last(1, 1), numor, third);
-  return numor;
 }
 
 }  // namespace

@@ -8,14 +8,13 @@
 
 namespace ORVL_Instrument_Runs {
 
+using detail::F;
 using detail::fail;
+using detail::I;
 
 namespace {
 
 constexpr std::int64_t Max_Run_Values = 100000000;
-
-int I(int k) { return k >= 1 && k <= Block_Integers.size() ? Block_Integers(k) : 0; }
-float F(int k) { return k >= 1 && k <= Block_Reals.size() ? Block_Reals(k) : 0.0f; }
 
 // A frame number as an I5 field, left-adjusted and without blanks.
 std::string frame_text(int k) {

@@ -20,6 +20,12 @@ def f32(x):
     return struct.unpack('<f', struct.pack('<f', x))[0]
 
 
+def grid(thmin, step, n):
+    """Abscissae thmin + (i - 1) step, i = 1..n, as the reader forms them in single precision."""
+    t, s = f32(thmin), f32(step)
+    return [f32(t + f32((i - 1) * s)) for i in range(1, n + 1)]
+
+
 def nacl_points(first, last):
     """The noise-free NaCl counts between first and last degrees (both included), with their abscissae."""
     with open(NACL) as f:

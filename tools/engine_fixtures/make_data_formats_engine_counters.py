@@ -9,13 +9,7 @@ tests/data/engine/pattern_data/formats. Called from make_data_formats.py; Python
 """
 import math
 
-from make_data_formats_engine import BANNER, f32, nacl_points, write
-
-
-def grid(thmin, step, n):
-    """Thmin + (i - 1) Step in single precision, as the reader forms the abscissae."""
-    t, s = f32(thmin), f32(step)
-    return [f32(t + f32((i - 1) * s)) for i in range(1, n + 1)]
+from make_data_formats_engine import BANNER, f32, grid, nacl_points, write
 
 
 def points_of_range(thmin, step, thmax, add):

@@ -8,13 +8,7 @@ Called from make_data_formats.py; Python standard library only.
 import math
 import os
 
-from make_data_formats_engine import BANNER, OUT, f32, nacl_points, write
-
-
-def grid(thmin, step, n):
-    """Abscissae thmin + (i - 1) step as the reader forms them in single precision."""
-    t, s = f32(thmin), f32(step)
-    return [f32(t + f32(f32(float(i)) * s)) for i in range(n)]
+from make_data_formats_engine import BANNER, OUT, f32, grid, nacl_points, write
 
 
 def var_of_counts(y):
