@@ -6,7 +6,10 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Executor.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -186,6 +189,7 @@ void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vect
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
   line = std::string(typed.substr(0, std::min<std::size_t>(256, typed.size())));
+  Tabrix_Line_Parser::typed_line = line;
   if (vx::rt::len_trim(line) == 0 || line.front() == '!' || line.front() == '#') return Line_Action::Skip;
   const std::size_t bang = line.find('!');
   if (bang != std::string::npos) line.resize(bang);
@@ -245,7 +249,11 @@ void take_keyword_line(const std::string& line) {
       // taken, with what the calculations cannot do yet refused there
     } else if (e.identifier == KV::Identifier::None) {
       unknown(keyword);
+    } else if (Tabrix_Request_Keywords::take_request_keyword(e.name, Tabrix_Line_Parser::cut_line(line), keyboard_mode) ||
+               Tabrix_Executor::answers_without_arguments(keyword)) {
+      Tabrix_Executor::run_keyword_interactive(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
+      // The arguments of this keyword are not read by this build.
       Tabrix_Shell::not_available(std::string("the keyword ").append(e.name));
     }
     return;
@@ -258,6 +266,7 @@ void take_keyword_line(const std::string& line) {
   using K = KV::Outside_Kind;
   if (o->kind == K::Expert_On || o->kind == K::Expert_Off) {
     expert_mode = o->kind == K::Expert_On;
+    Tabrix_Executor::run_keyword_interactive(keyword);  // EXPERT_ON and EXPERT_OFF say nothing
     return;
   }
   if (o->expert_only && !expert_mode) {
@@ -277,6 +286,15 @@ void take_keyword_line(const std::string& line) {
   }
   if (o->kind == K::Write_Cell) {
     run_write_cell(line);
+    return;
+  }
+  if (o->kind == K::Import_File || o->kind == K::Preset_Shells) {
+    Tabrix_Request_Keywords::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), keyboard_mode);
+    Tabrix_Executor::run_keyword_interactive(keyword);
+    return;
+  }
+  if (o->kind == K::Help_Expert) {
+    Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }
   Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));

@@ -40,7 +40,7 @@ TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {
       "expert\nwc\n&svz\nuser\nEND 1\ngen_sat\nexit now\n8\n0\n";
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
   tabrix_test::Run r = Tabrix({}, keyboard);
-  EXPECT_EQ(r.status, 1);  // &SVZ was refused
+  EXPECT_EQ(r.status, 0);  // &SVZ looks for its import file, which is not there
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "typed_session.log"));
   EXPECT_EQ(r.screen, r.log);
   vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
