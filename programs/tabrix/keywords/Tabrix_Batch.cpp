@@ -6,6 +6,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
@@ -99,8 +100,11 @@ bool output_switch(const std::string& name, const std::string& line) {
       if (w == "RUN") svz_options.RUN = true;
     }
   } else if (name == "ACTA_OFF") {
-    keyword_requests.erase("ACTA");
-    Tabrix_Interactive::CIF_output = false;
+    Tabrix_CIF_Output::close_CIF_request();
+    return true;
+  } else if (name == "ACTA") {
+    // The file opens while the line is read, so the blocks of the steps find it.
+    Tabrix_CIF_Output::open_CIF_result_file();
     return true;
   } else if (recorded.find(name) == recorded.end()) {
     return false;

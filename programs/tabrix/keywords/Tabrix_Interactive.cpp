@@ -5,6 +5,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Executor.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
@@ -243,6 +244,8 @@ void take_keyword_line(const std::string& line) {
       }
     } else if (e.name == "WRITE_CELL") {
       run_write_cell(line);
+    } else if (e.name == "ACTA") {
+      Tabrix_CIF_Output::open_CIF_result_file();
     } else if (e.name == "RESET") {
       reset_session();
     } else if (run_crystal_data(e.name, line)) {
@@ -291,6 +294,10 @@ void take_keyword_line(const std::string& line) {
   if (o->kind == K::Import_File || o->kind == K::Preset_Shells) {
     Tabrix_Request_Keywords::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), keyboard_mode);
     Tabrix_Executor::run_keyword_interactive(keyword);
+    return;
+  }
+  if (o->kind == K::Acta_Off) {
+    Tabrix_CIF_Output::close_CIF_request();
     return;
   }
   if (o->kind == K::Help_Expert) {

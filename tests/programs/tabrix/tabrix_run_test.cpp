@@ -291,7 +291,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
       {"supercell 2 2 2\nxx\n", "the supercell of SUPERCELL", ""},
       {"symm -x,y,-z\nxx\n", "the symmetry operator listing of SYMM", ""},
-      {"acta\nxx\n", "the keyword ACTA", ""},
+      {"acta\nxx\n", "", "Results in CIF format are stored in TABRIX.CIF file."},
   };
   for (const Case& c : cases) {
     tabrix_test::Run r = Tabrix({}, c.keyboard);
@@ -467,7 +467,7 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
       {"sf_hkl 1 1 1\n", 1, 0, {"the structure factor of SF_HKL"}},
       {"cell 5\nend\nexit\nreset\ncell 6\n", 0, 1, {}},  // read to its end; the last cell is the one listed
       {"nonsense 1 2\ncell 5\n", 0, 1, {}},                 // an unknown keyword is ignored without a message
-      {"acta\ncell 5\n", 1, 1, {"the keyword ACTA"}},
+      {"acta\ncell 5\n", 0, 1, {}},  // the cell goes to tabrix.cif too
       {"write_cell cart\n", 1, 0, {"the cell-metrics file of WRITE_CELL CART"}},
       {"create_ins\ncreate_svz poly\ncif_off\n", 0, 0, {}},  // they write only from a structure file
   };
