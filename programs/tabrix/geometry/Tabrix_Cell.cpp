@@ -31,6 +31,8 @@ void reset_cell() {
   cartesian_frame = "";
   cell_known = cell_esd_known = false;
   on_screen = true;
+  UB_matrix = {};
+  UB_matrix_known = false;
 }
 
 void set_cell(const std::array<float, 6>& parameters) {
@@ -157,6 +159,8 @@ void volume_calculation(std::string_view mode) {
     Tabrix_CIF_Output::write_CIF_file("UNIT_CELL_INFO");
     Tabrix_CIF_Output::write_CIF_file(cell_esd_known ? "CELL_PARAM_ESD" : "CELL_PARAM");
   }
+  // After the listing, which shows the cell as it was before the UB matrix replaced it.
+  if (UB_matrix_known && out) write_UB_matrix();
 }
 
 namespace {

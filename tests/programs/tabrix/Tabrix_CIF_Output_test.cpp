@@ -136,3 +136,34 @@ TEST_F(TabrixCIF, TheCellListingWithStandardDeviations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabrixCIF, TheUBMatrixGivesTheCellAfterTheListing) {
+  Tabrix_Cell::set_cell({4.f, 4.f, 4.f, 90.f, 90.f, 90.f});
+  Tabrix_Cell::UB_matrix = {};
+  for (int i = 1; i <= 3; ++i) Tabrix_Cell::UB_matrix(i, i) = 0.2f;
+  Tabrix_Cell::UB_matrix_known = true;
+  const Lines out = Capture(6, [] { Tabrix_Cell::volume_calculation("out"); });
+  const auto at = [&out](const std::string& l) {
+    return std::find(out.begin(), out.end(), l) - out.begin();
+  };
+  const auto listed = at("                   .     a =      4.00000 A");
+  const auto ub = at("    UB_matrix 11 12 13:     0.20000    0.00000    0.00000");
+  const auto deduced = at("   => Direct     cell dimensions:      5.00000     5.00000     5.00000      90.0000  90.0000  90.0000");
+  EXPECT_LT(listed, ub);
+  EXPECT_LT(ub, deduced);
+  EXPECT_LT(deduced, static_cast<long>(out.size()));
+  EXPECT_EQ(at("   => Parameters deduced from the UB matrix"), deduced - 1);
+  EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.a, 5.f);
+  EXPECT_TRUE(Tabrix_Cell::cell_known);
+
+  // A matrix that implies no cell leaves the cell as it was.
+  Tabrix_Cell::UB_matrix = {};
+  Capture(6, [] { Tabrix_Cell::write_UB_matrix(); });
+  EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.a, 5.f);
+  Tabrix_Cell::reset_cell();
+  EXPECT_FALSE(Tabrix_Cell::UB_matrix_known);
+}
+
+}  // namespace
