@@ -145,6 +145,12 @@ TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
     EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0) << word;
     EXPECT_EQ(count_containing(r.log, ". arg.  1: " + word), 1) << word;
   }
+  // The archive assembly says its options in the argument echo.
+  tabrix_test::Run r = Tabrix({"CREATE_ARCHIVE", "ambi", "INCLUDE_HKL"});
+  const Lines echo = {"    . Create_archive options  : ", "          - include hkl file   : Y",
+                      "          - include squeeze    : Y"};
+  const auto at = std::search(r.log.begin(), r.log.end(), echo.begin(), echo.end());
+  EXPECT_NE(at, r.log.end());
 }
 
 TEST_F(TabrixRunTest, TheCommandLineDebugWordsOpenTheTrace) {
