@@ -183,11 +183,18 @@ void identify_batch_line(const std::string& line, int unit) {
   Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
 }
 
-void read_qvl_input_file(int unit) {
+bool read_qvl_input_file(int unit) {
   Tabrix_Debug::trace_routine("READ_QVL_INPUT_FILE");
   std::string record;
-  // A read error ends the file as its end does.
-  while (vx::rt::read_line(unit, record).code == 0) {
+  for (;;) {
+    const vx::rt::IoStatus st = vx::rt::read_line(unit, record);
+    if (st.error()) {
+      // The lines after a bad record are not guessed at; the run says why it stopped reading.
+      vx::rt::close(unit);
+      write_read_error_lines();
+      return false;
+    }
+    if (!st.ok()) break;
     std::string line = record.substr(0, std::min<std::size_t>(256, record.size()));
     Tabrix_Line_Parser::typed_line = line;
     line = vx::rt::upper(vx::rt::adjustl(line));
@@ -199,6 +206,14 @@ void read_qvl_input_file(int unit) {
     identify_batch_line(line, unit);
   }
   vx::rt::close(unit);
+  return true;
+}
+
+void write_read_error_lines() {
+  Tabrix_Shell::write_info("");
+  Tabrix_Shell::write_info("Error reading file");
+  Tabrix_Shell::write_info("");
+  Tabrix_Shell::path_refused = true;  // the run read less than its file held
 }
 
 void read_input_file_keywords() {

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "keywords/Tabrix_Batch.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
@@ -324,8 +325,10 @@ void interactive_mode(std::string_view source, int file_unit) {
         if (vx::rt::len_trim(typed) != 0) break;
       }
     } else {
-      // A read error ends the file as its end does: no line is taken twice and none is guessed.
-      if (vx::rt::read_line(file_unit, typed).code != 0) {
+      // A read error ends the file with its message: no line is taken twice and none is guessed.
+      const vx::rt::IoStatus st = vx::rt::read_line(file_unit, typed);
+      if (!st.ok()) {
+        if (st.error()) Tabrix_Batch::write_read_error_lines();
         session_file_unit = 0;
         return;
       }

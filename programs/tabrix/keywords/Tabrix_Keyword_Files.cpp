@@ -83,8 +83,8 @@ bool read_keywords_from_file(std::string_view file_name) {
     vx::rt::close(unit);
     return false;
   }
-  Tabrix_Batch::read_qvl_input_file(unit);
-  Tabrix_Batch::read_input_file_keywords();
+  // After a read error the end-of-input check is skipped.
+  if (Tabrix_Batch::read_qvl_input_file(unit)) Tabrix_Batch::read_input_file_keywords();
   return true;
 }
 
