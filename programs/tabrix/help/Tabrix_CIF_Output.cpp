@@ -108,6 +108,89 @@ void close_CIF_result_file() {
   CIF_channel = 0;
 }
 
+bool is_archive_CIF_name(std::string_view name) {
+  const std::string n = vx::rt::trim(name);
+  if (n == "archive.cif") return true;
+  const std::size_t colon = n.find(':');
+  if (colon == std::string::npos) return false;
+  const std::size_t slash = n.rfind('\\');
+  const std::string part = slash != std::string::npos ? n.substr(slash + 1) : n.substr(colon + 1);
+  return part == "archive.cif";
+}
+
+std::string verif_CIF_character(std::string_view text) {
+  struct Letter {
+    unsigned char code;
+    char mark, base;
+  };
+  static constexpr Letter table[14] = {{0xE0, '`', 'a'}, {0xE2, '^', 'a'},  {0xE9, '\'', 'e'}, {0xE8, '`', 'e'},
+                                       {0xEA, '^', 'e'}, {0xEB, '"', 'e'},  {0xEE, '^', 'i'},  {0xEF, '"', 'i'},
+                                       {0xF4, '^', 'o'}, {0xF9, '`', 'u'},  {0xFB, '^', 'u'},  {0xFC, '"', 'u'},
+                                       {0xE7, ',', 'c'}, {0xF1, '~', 'n'}};
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    unsigned char code = c;
+    std::size_t used = 1;
+    // The UTF-8 form of a letter of the Latin-1 supplement: 0xC3 and the code less 0x40.
+    if (c == 0xC3 && i + 1 < text.size()) {
+      code = static_cast<unsigned char>(static_cast<unsigned char>(text[i + 1]) + 0x40);
+      used = 2;
+    }
+    const Letter* found = nullptr;
+    for (const Letter& l : table) {
+      if (l.code == code) found = &l;
+    }
+    if (found != nullptr) {
+      out.push_back('\\');
+      out.push_back(found->mark);
+      out.push_back(found->base);
+      i += used - 1;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  if (out.size() > 256) out.resize(256);
+  return out;
+}
+
+void check_CIF_input_file(std::string_view name) {
+  Tabrix_Debug::trace_routine(std::string("check_CIF_input_file (").append(vx::rt::trim(name)).append(")"));
+  using Tabrix_Shell::write_info;
+  if (is_archive_CIF_name(name)) Tabrix_Batch::keyword_requests.emplace("ACTA");
+  if (!ACTA_on()) return;
+  Tabrix_Shell::switches.create_CIF_PYMOL = false;
+  const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
+  const char* reference = d.APEX ? "REF_APEX" : d.X2S ? "REF_X2S" : d.D8V_CU ? "REF_D8V_CU" : d.D8V_MO ? "REF_D8V_MO"
+                          : d.KCCD ? "REF_KCCD" : nullptr;
+  if (reference != nullptr) Tabrix_Batch::keyword_requests.emplace(reference);
+  const auto stop = [](std::string_view file) {
+    write_info("");
+    write_info(std::string(" Error opening ").append(file).append(" file. Program will be stopped."));
+    write_info("");
+    Tabrix_Shell::end_program(1);
+  };
+  const char* archive = Tabrix_Shell::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
+  int unit = vx::rt::free_unit();
+  // Made when it is missing; an existing archive keeps what it holds.
+  if (unit < 0 || vx::rt::open(unit, archive, {.status = "unknown", .action = "readwrite", .position = "append"}).error()) {
+    stop("archive_tabrix.cif");
+  }
+  vx::rt::close(unit);
+  close_CIF_result_file();
+  unit = vx::rt::free_unit();
+  if (unit < 0 || vx::rt::open(unit, "tabrix.cif", {.status = "replace", .action = "write"}).error()) stop("tabrix.cif");
+  CIF_channel = unit;
+  Tabrix_Interactive::CIF_output = true;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  for (std::string* t : {&s.USER_name, &s.USER_first_name, &s.USER_address, &s.USER_email, &s.USER_web}) {
+    *t = verif_CIF_character(*t);
+  }
+  Tabrix_Banner::set_CIF_header_lines();
+  for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
+  Tabrix_Shell::not_available("the author block of the archive CIF");
+}
+
 void write_CIF_section_title(std::string_view title) {
   const std::string t = vx::rt::trim(title);
   const int n = static_cast<int>(t.size());

@@ -25,6 +25,16 @@ void close_CIF_request();
 // Closes tabrix.cif at the end of the run or at RESET.
 void close_CIF_result_file();
 
+// The archive check of a CIF input: a name that is "archive.cif", or whose part after its last "\" (after its
+// first ":" when it has no "\") is, with a ":" in it, is an archive CIF and asks for the CIF output. With the
+// output asked for: no PyMOL CIF, the diffractometer reference of the settings' device, the archive file made
+// (kept when it exists), tabrix.cif begun afresh with the CIF banner. A file that cannot be opened stops the run.
+bool is_archive_CIF_name(std::string_view name);
+void check_CIF_input_file(std::string_view name);
+// The accented letters of a user text in their CIF form (\'e for e acute ...), at most 256 characters; the
+// letters are taken in ISO 8859-1 or in UTF-8.
+std::string verif_CIF_character(std::string_view text);
+
 // The five lines of a boxed, centred title.
 void write_CIF_section_title(std::string_view title);
 // Parameter n (1 to 6: a, b, c, alpha, beta, gamma; 7: the volume) as one CIF line, value(esd) when it has one.

@@ -167,3 +167,21 @@ TEST_F(TabrixCIF, TheUBMatrixGivesTheCellAfterTheListing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TabrixArchiveCheck, ArchiveNamesAndCifCharacters) {
+  const std::vector<std::pair<std::string, bool>> names = {
+      {"archive.cif", true},         {"c:archive.cif", true},  {"c:\\data\\archive.cif", true},
+      {"dir\\archive.cif", false}, {"ARCHIVE.CIF", false},   {"my_archive.cif", false},
+      {"c:\\archive.cif.bak", false},
+  };
+  for (const auto& [name, archive] : names) EXPECT_EQ(CO::is_archive_CIF_name(name), archive) << name;
+
+  EXPECT_EQ(CO::verif_CIF_character("H\xc3\xa9l\xc3\xa8ne No\xc3\xabl"), "H\\'el\\`ene No\\\"el");
+  EXPECT_EQ(CO::verif_CIF_character("Fran\xe7ois Ca\xf1on"), "Fran\\,cois Ca\\~non");  // ISO 8859-1
+  EXPECT_EQ(CO::verif_CIF_character(""), "");
+  EXPECT_EQ(CO::verif_CIF_character(std::string(255, 'x') + "\xe9").size(), 256u);
+}
+
+}  // namespace

@@ -141,6 +141,25 @@ TEST_F(TabrixExecutor, ActaSendsTheCellAndTheCrystalToTabrixCif) {
   EXPECT_EQ(count_containing(r.log, "Results in CIF format are stored in TABRIX.CIF file."), 1);
 }
 
+TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesBeforeItsReadingIsRefused) {
+  const fs::path work = dir_ / "work";
+  { std::ofstream(work / "archive.cif") << "data_x\n"; }
+  { std::ofstream(work / "archive_tabrix.cif") << "kept\n"; }
+  tabrix_test::Run r = run_tabrix(VX_PROGRAM_PATH, work, {}, "x\n2\narchive.cif\n0\n", dir_ / "program");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(vxtest::ReadLines((work / "archive_tabrix.cif").string()), (Lines{"kept"}));
+  const Lines cif = vxtest::ReadLines((work / "tabrix.cif").string());
+  ASSERT_FALSE(cif.empty());
+  EXPECT_EQ(cif[0], std::string(59, '#'));
+  EXPECT_EQ(count_containing(r.log, Refused + "the author block of the archive CIF"), 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "structure-file inputs"), 1);
+  // Any other CIF asks for nothing.
+  fs::remove(work / "tabrix.cif");
+  { std::ofstream(work / "job.cif") << "data_x\n"; }
+  r = run_tabrix(VX_PROGRAM_PATH, work, {}, "x\n2\njob.cif\n0\n", dir_ / "program");
+  EXPECT_FALSE(fs::exists(work / "tabrix.cif"));
+}
+
 TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace) {
   {
     std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman\ncell 5\nmendel fe\n";
