@@ -3,7 +3,9 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "reflections/ORVL_SXtal_Geometry.hpp"
+#include "math/ORVL_Vector_Geometry.hpp"
+#include "math/orvl_math_general.hpp"
+#include "rt/array.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -11,6 +13,26 @@
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Cell {
+
+namespace {
+
+void cell_from_metric(const vx::rt::M3<float>& g, vx::rt::FVec<float, 6>& c) {
+  c(1) = std::sqrt(g(1, 1));
+  c(2) = std::sqrt(g(2, 2));
+  c(3) = std::sqrt(g(3, 3));
+  c(4) = orvl_math_general::acosd(g(2, 3) / (c(2) * c(3)));
+  c(5) = orvl_math_general::acosd(g(3, 1) / (c(3) * c(1)));
+  c(6) = orvl_math_general::acosd(g(1, 2) / (c(1) * c(2)));
+}
+
+// The reciprocal metric is UB^T UB; the direct one its inverse.
+void cells_of_UB(vx::rt::FVec<float, 6>& direct, vx::rt::FVec<float, 6>& reciprocal) {
+  const vx::rt::M3<float> gr = vx::rt::matmul(vx::rt::transpose(UB_matrix), UB_matrix);
+  cell_from_metric(gr, reciprocal);
+  cell_from_metric(ORVL_Vector_Geometry::Inverse_R3(gr), direct);
+}
+
+}  // namespace
 
 void write_UB_matrix() {
   using Tabrix_Shell::write_info;
@@ -20,10 +42,10 @@ void write_UB_matrix() {
     write_info(std::string(rows[i - 1]).append(
         vx::rt::sformat("(3(1x,f10.5))", UB_matrix(i, 1), UB_matrix(i, 2), UB_matrix(i, 3))));
   }
-  // The report's first five lines are made in memory, with the layout of the library's report, so that no
+  // The first five lines of the UB report are made in memory, with its layout and its arithmetic, so that no
   // scratch file is left in the working folder.
   vx::rt::FVec<float, 6> direct{}, reciprocal{};
-  ORVL_SXtal_Geometry::Write_UB_Matrix_Params(UB_matrix, std::nullopt, &direct, &reciprocal);
+  cells_of_UB(direct, reciprocal);
   const std::string direct_line =
       vx::rt::sformat("(a,3f12.5,a,3f9.4)", " => Direct     cell dimensions: ", direct(1), direct(2), direct(3), "    ",
                       direct(4), direct(5), direct(6));
