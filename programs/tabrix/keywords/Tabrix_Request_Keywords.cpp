@@ -377,14 +377,14 @@ void set_keyword(const Parsed_Line& p) {
 
 void report_keyword(const Parsed_Line& p) {
   Report_Request& r = requests.report_request;
-  const auto form = [&r](std::string_view w) {
+  const auto form = [](Report_Request& q, std::string_view w) {
     if (begins(w, "LONG") || begins(w, "EXT")) return true;
     if (begins(w, "TXT")) {
-      r.text_form = true;
+      q.text_form = true;
       return true;
     }
     if (begins(w, "LATEX")) {
-      r.latex_form = true;
+      q.latex_form = true;
       return true;
     }
     return false;
@@ -393,15 +393,15 @@ void report_keyword(const Parsed_Line& p) {
   if (p.argument_count == 0) {
     r.archive_name = "archive.cif";
   } else if (p.argument_count == 1) {
-    if (form(p.word(1))) {
+    if (form(r, p.word(1))) {
       r.long_form = true;
       r.archive_name = "archive.cif";
     }
   } else if (p.argument_count == 2) {
-    if (form(p.word(1))) {
+    if (form(r, p.word(1))) {
       r.long_form = true;
       r.archive_name = p.word(2);
-    } else if (form(p.word(2))) {
+    } else if (form(r, p.word(2))) {
       r.long_form = true;
       r.archive_name = p.word(1);
     }

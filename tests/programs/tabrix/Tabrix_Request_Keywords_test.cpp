@@ -188,7 +188,7 @@ TEST_F(TabrixRequests, HelpAndKeySelections) {
   take("MAN", "MAN XYZ*");
   EXPECT_EQ(t.requested_count, 0);
 
-  const auto selected = [&t] {
+  const auto selected = [&] {
     std::vector<std::string> s;
     for (std::size_t k = 0; k < t.keys_selected.size(); ++k) {
       if (t.keys_selected[k]) s.push_back(t.name[k].trimmed());
