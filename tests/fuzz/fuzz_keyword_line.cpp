@@ -20,8 +20,7 @@ namespace KV = Tabrix_Keyword_Vocabulary;
 
 // Each line of the input, a line per line feed, goes through the comment cut, the end words, the shortcuts and the
 // keyword; a crystal-data keyword then takes its arguments (SFAC takes the next line as its UNIT values) and a
-// request keyword stores its own. Nothing
-// is calculated and nothing is read from the keyboard.
+// request keyword stores its own. Nothing is calculated and nothing is read from the keyboard.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
     vx::rt::open(6, "/dev/null", {.status = "old", .action = "write"});
