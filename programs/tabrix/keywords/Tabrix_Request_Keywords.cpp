@@ -308,16 +308,12 @@ void preset_shells(std::string_view keyword) {
   const std::string_view k = keyword.front() == '&' ? keyword.substr(1) : keyword;
   Shell_List& l = requests.shell_list;
   l.count = 1;
-  l.entry[0] = Shell_Entry{};
-  if (k == "SD7") {
-    l.entry[0].kind = "d";
-    l.entry[0].minimum = 0.77f;
-    l.entry[0].maximum = 7.0f;
-  } else {
-    l.entry[0].kind = "theta";
-    l.entry[0].minimum = 0.25f;
-    l.entry[0].maximum = 25.0f;
-  }
+  const bool d = k == "SD7";
+  Shell_Entry e;
+  e.kind = std::string(d ? "d" : "theta");
+  e.minimum = d ? 0.77f : 0.25f;
+  e.maximum = d ? 7.0f : 25.0f;
+  l.entry[0] = std::move(e);
   l.range_given = true;
   request("SHELL");
 }
