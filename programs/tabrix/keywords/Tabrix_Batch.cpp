@@ -9,6 +9,7 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
@@ -174,6 +175,12 @@ void identify_batch_line(const std::string& line, int unit) {
     write_cell_request(line);
     return;
   }
+  if (o->kind == K::Dist_Multiple || o->kind == K::Dist_Plus) {
+    const char* name = o->kind == K::Dist_Multiple ? "DIST_X" : "DIST_PLUS";
+    Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false);
+    // the distance step reads it
+    return;
+  }
   if (o->kind == K::Import_File || o->kind == K::Preset_Shells) {
     Tabrix_Request_Keywords::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), false);
     return;
@@ -248,8 +255,17 @@ void run_keywords() {
   if (!d.sf_hkl_list.empty() && requested("SF_HKL")) Tabrix_Shell::not_available("the structure factor of SF_HKL");
   if (atoms) refuse_step("ATOM_LIST", "the atom list");
   if (atoms) refuse_step("WRITE_ADP", "the atom list");
+  if (atoms) refuse_step("INSIDE", "the atoms moved into the unit cell");
   if (d.space_group_defined) Tabrix_Shell::not_available("the space-group information of SG");
   if (d.symm_op_defined) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
+  {
+    namespace GR = Tabrix_Geometry_Requests;
+    if (GR::request_count("DIST") > 0 && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the distances (DIST)");
+    if (GR::request_count("ANG") > 0 && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the angles (ANG)");
+    if (GR::request_count("BARY") > 0) Tabrix_Shell::not_available("the centroid (BARY)");
+    if (GR::request_count("DIR_ANG") > 0) Tabrix_Shell::not_available("the angle of direct vectors (DIR_ANG)");
+    if (GR::request_count("REC_ANG") > 0) Tabrix_Shell::not_available("the angle of reciprocal vectors (REC_ANG)");
+  }
   refuse_step("FILE", "the reading and analyses of the reflection file");
   for (const char* name : {"TRICLINIC", "MONOCLINIC", "RHOMB_HEX", "HEX_RHOMB", "PERMUT", "TWIN_HEXA", "TWIN_PSEUDO_HEXA"}) {
     refuse_step(name, "the cell transformations");

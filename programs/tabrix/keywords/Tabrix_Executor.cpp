@@ -8,6 +8,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
@@ -233,7 +234,7 @@ int request_count(std::string_view request) {
   if (request == "SHELL") return r.shell_list.count;
   if (request == "SORT") return r.sort_list.count;
   if (request == "MENDEL") return r.mendel_count;
-  return 0;
+  return Tabrix_Geometry_Requests::request_count(request);
 }
 
 void framed(std::string_view text) {
@@ -260,7 +261,7 @@ bool condition(const Group& g) {
     case When::Count_And_Own: return count && own;
     case When::Count_Cell_Group: return count && cell && group;
     case When::Own_Cell_Group: return own && cell && group;
-    case When::Own_Dist_Cell: return own && cell;
+    case When::Own_Dist_Cell: return own && Tabrix_Geometry_Requests::request_count("DIST") != 0 && cell;
     case When::Atoms_And_Group: return atoms && group;
     case When::Space_Group: return group;
     case When::Size: return d.size_defined;

@@ -292,6 +292,12 @@ void take_keyword_line(const std::string& line) {
     run_write_cell(line);
     return;
   }
+  if (o->kind == K::Dist_Multiple || o->kind == K::Dist_Plus) {
+    const char* name = o->kind == K::Dist_Multiple ? "DIST_X" : "DIST_PLUS";
+    Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), keyboard_mode);
+    Tabrix_Executor::run_keyword_interactive(keyword);
+    return;
+  }
   if (o->kind == K::Import_File || o->kind == K::Preset_Shells) {
     Tabrix_Request_Keywords::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), keyboard_mode);
     Tabrix_Executor::run_keyword_interactive(keyword);

@@ -121,7 +121,7 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
       {"report", "REPORT", "the structural report (REPORT)"},
       {"create_qvl", "CREATE_QVL", "the keyword file from a structure file (CREATE_QVL)"},
       {"&help_expert", "&HELP_EXPERT", "the list of the expert keywords (&HELP_EXPERT)"},
-      {"dist c1 c2", "DIST C1 C2", "the keyword DIST"},  // its arguments are not read by this build
+      {"conn c1", "CONN C1", "the keyword CONN"},  // its arguments are not read by this build
       {"syst dir", "SYST DIR", "the keyword SYST"},
   };
   std::string typed;
@@ -162,7 +162,7 @@ TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesBeforeItsReadingIsRefused
 
 TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace) {
   {
-    std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman\ncell 5\nmendel fe\n";
+    std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman\ncell 5\nmendel fe\ndist c1 c2\n";
   }
   tabrix_test::Run r = run_tabrix(VX_PROGRAM_PATH, dir_ / "work", {}, "x\n2\nb.txt\n\n0\n", dir_ / "program");
   EXPECT_EQ(r.status, 1);
@@ -173,7 +173,8 @@ TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace
     if (l.find(". unit cell volume :") != std::string::npos) order.push_back("cell");
     if (l.find("Press <Enter> to continue") != std::string::npos) order.push_back("pause");
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"the keyword help (MAN)", "keys", "cell", "the atomic features (MENDEL)",
+  EXPECT_EQ(order, (std::vector<std::string>{"the keyword help (MAN)", "keys", "cell", "the distances (DIST)",
+                                             "the atomic features (MENDEL)",
                                              "the element data (DATA_NEUTRONS)", "pause"}));
 }
 
