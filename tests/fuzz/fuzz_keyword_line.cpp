@@ -9,6 +9,8 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -17,8 +19,8 @@ namespace CD = Tabrix_Crystal_Data;
 namespace KV = Tabrix_Keyword_Vocabulary;
 
 // Each line of the input, a line per line feed, goes through the comment cut, the end words, the shortcuts and the
-// keyword; a crystal-data keyword then takes its arguments (SFAC takes the next line as its UNIT values). Nothing
-// is calculated and nothing is read from the keyboard.
+// keyword; a crystal-data keyword then takes its arguments (SFAC takes the next line as its UNIT values) and a
+// request keyword stores its own. Nothing is calculated and nothing is read from the keyboard.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const bool quiet = [] {
     vx::rt::open(6, "/dev/null", {.status = "old", .action = "write"});
@@ -69,6 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name == "QVEC") CD::qvec_keyword(line, words);
     if (name == "SUPERCELL") CD::supercell_keyword(words);
     if (name == "SYMM") CD::symm_keyword(line);
+    // The request keywords store their arguments; PAUSE and the listings wait for nothing here.
+    Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), (i & 1) != 0);
   }
   return 0;
 }

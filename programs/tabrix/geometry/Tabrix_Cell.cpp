@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "help/Tabrix_CIF_Output.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -20,6 +21,8 @@ void line(std::string_view label, float value, std::string_view fmt, std::string
   write_info(std::string(label).append(vx::rt::sformat(fmt, value)).append(unit));
 }
 
+void write_listing();
+
 }  // namespace
 
 void reset_cell() {
@@ -28,6 +31,8 @@ void reset_cell() {
   cartesian_frame = "";
   cell_known = cell_esd_known = false;
   on_screen = true;
+  UB_matrix = {};
+  UB_matrix_known = false;
 }
 
 void set_cell(const std::array<float, 6>& parameters) {
@@ -148,17 +153,57 @@ void volume_calculation(std::string_view mode) {
     cell_known = false;
     return;
   }
-  if (!(on_screen && out)) return;
+  if (on_screen && out) write_listing();
+  // Written whatever the mode, so that a silent call still fills tabrix.cif.
+  if (Tabrix_CIF_Output::ACTA_on()) {
+    Tabrix_CIF_Output::write_CIF_file("UNIT_CELL_INFO");
+    Tabrix_CIF_Output::write_CIF_file(cell_esd_known ? "CELL_PARAM_ESD" : "CELL_PARAM");
+  }
+  // After the listing, which shows the cell as it was before the UB matrix replaced it.
+  if (UB_matrix_known && out) write_UB_matrix();
+}
+
+namespace {
+
+void write_listing() {
+  const Current_Cell& k = current_cell;
   write_info("            >>> Direct cell parameters:  ", 41);
-  // The listing with standard deviations comes with the readers that find them; CELL gives none.
-  line("                 .     a = ", k.a, "(f12.5)", " A");
-  line("                 .     b = ", k.b, "(f12.5)", " A");
-  line("                 .     c = ", k.c, "(f12.5)", " A");
-  line("                 .  alfa = ", k.alpha, "(f12.5)", " deg.");
-  line("                 .  beta = ", k.beta, "(f12.5)", " deg.");
-  line("                 . gamma = ", k.gamma, "(f12.5)", " deg.");
-  write_info("");
-  line("                 . unit cell volume : ", k.volume, "(f15.2)", " A3");
+  if (cell_esd_known) {
+    // value(esd) in units of the last decimal; a parameter without one keeps the plain unit.
+    struct Row {
+      std::string_view label, with_esd, without;
+      float value;
+    };
+    const Row rows[7] = {
+        {"                 .     a = ", " A", " A", k.a},         {"                 .     b = ", " A", " A", k.b},
+        {"                 .     c = ", " A", " A", k.c},         {"                 .  alfa = ", " deg.", " deg", k.alpha},
+        {"                 .  beta = ", " deg", " deg", k.beta},  {"                 . gamma = ", " deg", " deg", k.gamma},
+        {"      . unit cell volume = ", " A3", " A3", k.volume},
+    };
+    for (int i = 1; i <= 7; ++i) {
+      const Row& r = rows[i - 1];
+      if (i == 7) write_info("");
+      std::string esd = "?";
+      Tabrix_CIF_Output::get_cell_parameter_esd_string(i, esd);
+      const int d = Tabrix_CIF_Output::cell_parameter_decimals(i);
+      std::string text = std::string(r.label).append(vx::rt::sformat(std::string("(f10.").append(std::to_string(d)).append(")"), r.value));
+      if (esd.front() == '?') {
+        text.append(r.without);
+      } else {
+        text.append("(").append(esd).append(")").append(r.with_esd);
+      }
+      write_info(text.substr(0, 64));
+    }
+  } else {
+    line("                 .     a = ", k.a, "(f12.5)", " A");
+    line("                 .     b = ", k.b, "(f12.5)", " A");
+    line("                 .     c = ", k.c, "(f12.5)", " A");
+    line("                 .  alfa = ", k.alpha, "(f12.5)", " deg.");
+    line("                 .  beta = ", k.beta, "(f12.5)", " deg.");
+    line("                 . gamma = ", k.gamma, "(f12.5)", " deg.");
+    write_info("");
+    line("                 . unit cell volume : ", k.volume, "(f15.2)", " A3");
+  }
   write_info("");
   write_info("            >>> Reciprocal cell parameters:  ", 45);
   line("                 .     a* = ", k.a_star, "(f10.5)", " (A-1)");
@@ -171,5 +216,7 @@ void volume_calculation(std::string_view mode) {
   line("                 . reciprocal volume = ", k.rec_volume, "(f10.5)", " A-3");
   write_info("");
 }
+
+}  // namespace
 
 }  // namespace Tabrix_Cell

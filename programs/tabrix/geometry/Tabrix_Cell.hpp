@@ -41,6 +41,13 @@ float matrice_determinant(const vx::rt::M3<float>& m);
 // N = M^-1, or N unchanged and singular 1 when |det M| < 1e-8.
 void inverse_matrice(const vx::rt::M3<float>& m, vx::rt::M3<float>& n, int& singular);
 
+// The orientation matrix, element (i, j) in row i, and whether one was given.
+inline vx::rt::M3<float> UB_matrix{};
+inline bool UB_matrix_known = false;
+// The UB matrix, the cell it implies, and that cell as the current one (derived values wait for the next
+// volume_calculation). A UB matrix that implies no cell leaves the cell as it was.
+void write_UB_matrix();
+
 // Every derived quantity from the six parameters; with mode "out" the listing. A cell that gives no volume (the
 // angles admit no cell, or a determinant that is not a finite number or below 1e-8) is " => Bad cell parameters!"
 // and clears cell_known.

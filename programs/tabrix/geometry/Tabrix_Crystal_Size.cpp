@@ -4,12 +4,22 @@
 #include <cmath>
 #include <string>
 
+#include "help/Tabrix_CIF_Output.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Crystal_Size {
+
+namespace {
+
+// Written whatever the mode, so that a silent call still fills tabrix.cif.
+void write_crystal_CIF_block() {
+  if (Tabrix_CIF_Output::ACTA_on()) Tabrix_CIF_Output::write_CIF_file("CRYSTAL_INFORMATION");
+}
+
+}  // namespace
 
 void get_crystal_size_min_max() {
   Tabrix_Debug::trace_routine("get_crystal_size_min_max");
@@ -38,7 +48,10 @@ void crystal_volume_calculation(std::string_view mode) {
   }
   s.crystal_volume = s.dimensions[0] * s.dimensions[1] * s.dimensions[2];
   s.crystal_radius = std::cbrt(3.f * s.crystal_volume / 12.566371f);
-  if (!out) return;
+  if (!out) {
+    write_crystal_CIF_block();
+    return;
+  }
   write_info("");
   write_info(std::string(10, ' ').append("  > Crystal size (mm)   : ").append(
       vx::rt::sformat("(3(1x,f6.3))", s.dimensions[0], s.dimensions[1], s.dimensions[2])));
@@ -46,6 +59,7 @@ void crystal_volume_calculation(std::string_view mode) {
   write_info(std::string("      . Crystal volume (mm3)             : ").append(vx::rt::sformat("(f8.5)", s.crystal_volume)));
   write_info(std::string("      . Crystal equiv. radius <Req> (mm) : ").append(vx::rt::sformat("(f8.5)", s.crystal_radius)));
   write_info("");
+  write_crystal_CIF_block();
 }
 
 }  // namespace Tabrix_Crystal_Size

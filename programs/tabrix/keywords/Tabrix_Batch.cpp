@@ -6,11 +6,15 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
+#include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -97,8 +101,11 @@ bool output_switch(const std::string& name, const std::string& line) {
       if (w == "RUN") svz_options.RUN = true;
     }
   } else if (name == "ACTA_OFF") {
-    keyword_requests.erase("ACTA");
-    Tabrix_Interactive::CIF_output = false;
+    Tabrix_CIF_Output::close_CIF_request();
+    return true;
+  } else if (name == "ACTA") {
+    // The file opens while the line is read, so the blocks of the steps find it.
+    Tabrix_CIF_Output::open_CIF_result_file();
     return true;
   } else if (recorded.find(name) == recorded.end()) {
     return false;
@@ -107,11 +114,25 @@ bool output_switch(const std::string& name, const std::string& line) {
   return true;
 }
 
+// The end of a batch run: Enter goes on; a typed command runs first and the pause is offered again.
+void batch_pause() {
+  for (;;) {
+    Tabrix_Shell::write_info("");
+    Tabrix_Shell::write_info(" Press <Enter> to continue, or type a command: ");
+    std::string typed;
+    if (vx::rt::read_line(5, typed).code != 0) return;
+    const std::string command = vx::rt::trim(vx::rt::adjustl(typed.substr(0, std::min<std::size_t>(256, typed.size()))));
+    if (command.empty()) return;
+    if (vx::rt::run_dos_command(command) < 0) Tabrix_Shell::not_available(std::string("the command ").append(command));
+  }
+}
+
 }  // namespace
 
 void reset_requests() {
   keyword_requests.clear();
   svz_options = Svz_Options{};
+  Tabrix_Request_Keywords::reset_request_data();
 }
 
 void identify_batch_line(const std::string& line, int unit) {
@@ -126,6 +147,8 @@ void identify_batch_line(const std::string& line, int unit) {
     if (take_crystal_data(name, line, unit)) return;
     if (name == "WRITE_CELL") {
       write_cell_request(line);
+    } else if (Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false)) {
+      // stored for the steps
     } else if (output_switch(name, line)) {
       // recorded
     } else if (e.identifier == KV::Identifier::None || name == "END" || name == "EXIT" || name == "RESET") {
@@ -152,17 +175,35 @@ void identify_batch_line(const std::string& line, int unit) {
     write_cell_request(line);
     return;
   }
+  if (o->kind == K::Dist_Multiple || o->kind == K::Dist_Plus) {
+    const char* name = o->kind == K::Dist_Multiple ? "DIST_X" : "DIST_PLUS";
+    Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false);
+    // the distance step reads it
+    return;
+  }
+  if (o->kind == K::Import_File || o->kind == K::Preset_Shells) {
+    Tabrix_Request_Keywords::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), false);
+    return;
+  }
   if (o->kind == K::Acta_Off && output_switch("ACTA_OFF", line)) return;
   if (o->kind == K::Create_Pcr && output_switch("CREATE_PCR", line)) return;
   Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
 }
 
-void read_qvl_input_file(int unit) {
+bool read_qvl_input_file(int unit) {
   Tabrix_Debug::trace_routine("READ_QVL_INPUT_FILE");
   std::string record;
-  // A read error ends the file as its end does.
-  while (vx::rt::read_line(unit, record).code == 0) {
+  for (;;) {
+    const vx::rt::IoStatus st = vx::rt::read_line(unit, record);
+    if (st.error()) {
+      // The lines after a bad record are not guessed at; the run says why it stopped reading.
+      vx::rt::close(unit);
+      write_read_error_lines();
+      return false;
+    }
+    if (!st.ok()) break;
     std::string line = record.substr(0, std::min<std::size_t>(256, record.size()));
+    Tabrix_Line_Parser::typed_line = line;
     line = vx::rt::upper(vx::rt::adjustl(line));
     if (vx::rt::len_trim(line) == 0 || line.front() == '!' || line.front() == '#') continue;
     const std::size_t bang = line.find('!');
@@ -172,6 +213,14 @@ void read_qvl_input_file(int unit) {
     identify_batch_line(line, unit);
   }
   vx::rt::close(unit);
+  return true;
+}
+
+void write_read_error_lines() {
+  Tabrix_Shell::write_info("");
+  Tabrix_Shell::write_info("Error reading file");
+  Tabrix_Shell::write_info("");
+  Tabrix_Shell::path_refused = true;  // the run read less than its file held
 }
 
 void read_input_file_keywords() {
@@ -182,7 +231,16 @@ void read_input_file_keywords() {
 void run_keywords() {
   Tabrix_Debug::trace_routine("run_keywords");
   const CD::Crystal_Data& d = CD::crystal_data;
+  const bool atoms = !d.atoms.empty();
+  const auto refuse_step = [](std::string_view request, std::string_view what) {
+    if (requested(request)) Tabrix_Shell::not_available(std::string(what).append(" (").append(request).append(")"));
+  };
   // The reports of what is not built are said in the place their step has in the order.
+  refuse_step("SETTING", "the settings report");
+  refuse_step("MAN", "the keyword help");
+  refuse_step("HEADER", "the about text");
+  if (requested("LIST_KEYS")) keys_on_line();
+  refuse_step("MAN_HTML", "the HTML user's guide");
   if (Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("WRITE_CELL") && Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");
@@ -192,10 +250,31 @@ void run_keywords() {
       break;
     }
   }
+  refuse_step("LIST_SG", "the list of the space groups");
   if (!d.hkl_list.empty() && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the d-spacing of HKL");
   if (!d.sf_hkl_list.empty() && requested("SF_HKL")) Tabrix_Shell::not_available("the structure factor of SF_HKL");
+  if (atoms) refuse_step("ATOM_LIST", "the atom list");
+  if (atoms) refuse_step("WRITE_ADP", "the atom list");
+  if (atoms) refuse_step("INSIDE", "the atoms moved into the unit cell");
   if (d.space_group_defined) Tabrix_Shell::not_available("the space-group information of SG");
   if (d.symm_op_defined) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
+  {
+    namespace GR = Tabrix_Geometry_Requests;
+    if (GR::request_count("DIST") > 0 && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the distances (DIST)");
+    if (GR::request_count("ANG") > 0 && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the angles (ANG)");
+    if (GR::request_count("BARY") > 0) Tabrix_Shell::not_available("the centroid (BARY)");
+    if (GR::request_count("DIR_ANG") > 0) Tabrix_Shell::not_available("the angle of direct vectors (DIR_ANG)");
+    if (GR::request_count("REC_ANG") > 0) Tabrix_Shell::not_available("the angle of reciprocal vectors (REC_ANG)");
+  }
+  refuse_step("FILE", "the reading and analyses of the reflection file");
+  for (const char* name : {"TRICLINIC", "MONOCLINIC", "RHOMB_HEX", "HEX_RHOMB", "PERMUT", "TWIN_HEXA", "TWIN_PSEUDO_HEXA"}) {
+    refuse_step(name, "the cell transformations");
+  }
+  if (Tabrix_Request_Keywords::requests.mendel_count > 0) refuse_step("MENDEL", "the atomic features");
+  for (const char* name : {"DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS", "DATA_ATOMIC_WEIGHT"}) {
+    refuse_step(name, "the element data");
+  }
+  if (requested("PAUSE")) batch_pause();
 }
 
 void keys_on_line() {

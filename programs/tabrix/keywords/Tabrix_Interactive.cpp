@@ -4,9 +4,14 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "keywords/Tabrix_Batch.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Executor.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -186,6 +191,7 @@ void debug_keyword(Tabrix_Keyword_Vocabulary::Outside_Kind kind, const std::vect
 
 Line_Action filter_line(std::string_view typed, std::string& line) {
   line = std::string(typed.substr(0, std::min<std::size_t>(256, typed.size())));
+  Tabrix_Line_Parser::typed_line = line;
   if (vx::rt::len_trim(line) == 0 || line.front() == '!' || line.front() == '#') return Line_Action::Skip;
   const std::size_t bang = line.find('!');
   if (bang != std::string::npos) line.resize(bang);
@@ -239,13 +245,19 @@ void take_keyword_line(const std::string& line) {
       }
     } else if (e.name == "WRITE_CELL") {
       run_write_cell(line);
+    } else if (e.name == "ACTA") {
+      Tabrix_CIF_Output::open_CIF_result_file();
     } else if (e.name == "RESET") {
       reset_session();
     } else if (run_crystal_data(e.name, line)) {
       // taken, with what the calculations cannot do yet refused there
     } else if (e.identifier == KV::Identifier::None) {
       unknown(keyword);
+    } else if (Tabrix_Request_Keywords::take_request_keyword(e.name, Tabrix_Line_Parser::cut_line(line), keyboard_mode) ||
+               Tabrix_Executor::answers_without_arguments(keyword)) {
+      Tabrix_Executor::run_keyword_interactive(keyword);
     } else if (e.name != "EXIT") {  // END, EXIT and QUIT with arguments do nothing here
+      // The arguments of this keyword are not read by this build.
       Tabrix_Shell::not_available(std::string("the keyword ").append(e.name));
     }
     return;
@@ -258,6 +270,7 @@ void take_keyword_line(const std::string& line) {
   using K = KV::Outside_Kind;
   if (o->kind == K::Expert_On || o->kind == K::Expert_Off) {
     expert_mode = o->kind == K::Expert_On;
+    Tabrix_Executor::run_keyword_interactive(keyword);  // EXPERT_ON and EXPERT_OFF say nothing
     return;
   }
   if (o->expert_only && !expert_mode) {
@@ -277,6 +290,25 @@ void take_keyword_line(const std::string& line) {
   }
   if (o->kind == K::Write_Cell) {
     run_write_cell(line);
+    return;
+  }
+  if (o->kind == K::Dist_Multiple || o->kind == K::Dist_Plus) {
+    const char* name = o->kind == K::Dist_Multiple ? "DIST_X" : "DIST_PLUS";
+    Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), keyboard_mode);
+    Tabrix_Executor::run_keyword_interactive(keyword);
+    return;
+  }
+  if (o->kind == K::Import_File || o->kind == K::Preset_Shells) {
+    Tabrix_Request_Keywords::take_request_keyword(vx::rt::trim(keyword), Tabrix_Line_Parser::cut_line(line), keyboard_mode);
+    Tabrix_Executor::run_keyword_interactive(keyword);
+    return;
+  }
+  if (o->kind == K::Acta_Off) {
+    Tabrix_CIF_Output::close_CIF_request();
+    return;
+  }
+  if (o->kind == K::Help_Expert) {
+    Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }
   Tabrix_Shell::not_available(std::string("the keyword ").append(keyword));
@@ -299,8 +331,10 @@ void interactive_mode(std::string_view source, int file_unit) {
         if (vx::rt::len_trim(typed) != 0) break;
       }
     } else {
-      // A read error ends the file as its end does: no line is taken twice and none is guessed.
-      if (vx::rt::read_line(file_unit, typed).code != 0) {
+      // A read error ends the file with its message: no line is taken twice and none is guessed.
+      const vx::rt::IoStatus st = vx::rt::read_line(file_unit, typed);
+      if (!st.ok()) {
+        if (st.error()) Tabrix_Batch::write_read_error_lines();
         session_file_unit = 0;
         return;
       }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "rt/text.hpp"
@@ -66,6 +67,8 @@ bool read_keywords_from_file(std::string_view file_name) {
   write_info(std::string("  Input TABRIX file: ").append(vx::rt::lower(name)));
   write_info("");
   const Input_Kind kind = input_kind(name);
+  // The archive check comes before the CIF is read, as the archive files belong to the run whatever it reads.
+  if (kind == Input_Kind::Cif) Tabrix_CIF_Output::check_CIF_input_file(vx::rt::lower(name));
   if (kind == Input_Kind::Ins_Res || kind == Input_Kind::Pcr || kind == Input_Kind::Cif) {
     Tabrix_Shell::not_available(std::string("structure-file inputs (").append(name).append(")"));
     return false;
@@ -83,8 +86,8 @@ bool read_keywords_from_file(std::string_view file_name) {
     vx::rt::close(unit);
     return false;
   }
-  Tabrix_Batch::read_qvl_input_file(unit);
-  Tabrix_Batch::read_input_file_keywords();
+  // After a read error the end-of-input check is skipped.
+  if (Tabrix_Batch::read_qvl_input_file(unit)) Tabrix_Batch::read_input_file_keywords();
   return true;
 }
 

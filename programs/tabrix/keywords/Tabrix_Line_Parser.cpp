@@ -37,4 +37,20 @@ Parsed_Line cut_line(std::string_view given) {
   return p;
 }
 
+std::string typed_spelling(std::string_view upper_word) {
+  const std::string word = vx::rt::trim(upper_word);
+  const std::string_view typed = typed_line;
+  std::size_t at = 0;
+  while (at < typed.size()) {
+    while (at < typed.size() && (typed[at] == ' ' || typed[at] == ',')) ++at;
+    std::size_t e = at;
+    while (e < typed.size() && typed[e] != ' ' && typed[e] != ',') ++e;
+    std::string token(typed.substr(at, e - at));
+    token.erase(std::remove(token.begin(), token.end(), '\''), token.end());
+    if (!token.empty() && vx::rt::upper(token) == word) return token;
+    at = e;
+  }
+  return word;
+}
+
 }  // namespace Tabrix_Line_Parser

@@ -23,4 +23,10 @@ struct Parsed_Line {
 // The line is left-adjusted and upper-cased by the callers; it is taken up to 256 characters.
 Parsed_Line cut_line(std::string_view line);
 
+// The line as it was typed or read, before the upper case, kept by the readers of lines so that file names keep
+// their spelling on a case-sensitive system.
+inline std::string typed_line;
+// The word of typed_line that the upper-cased word stands for; the word itself when none does.
+std::string typed_spelling(std::string_view upper_word);
+
 }  // namespace Tabrix_Line_Parser

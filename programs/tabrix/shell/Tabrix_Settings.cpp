@@ -645,11 +645,16 @@ void read_user_matrices(Settings_File& file) {
                      }
                    }
                    s.user_matrix_read[slot] = true;
+                   // MATR #35 to #39 select the user matrices.
+                   Tabrix_Reference_Tables::transformation_list[34 + slot].transformation_matrix = s.user_matrices[slot];
                    // The count is the highest slot that holds a matrix, so that no request reaches an empty one.
                    s.user_matrix_count = std::max(s.user_matrix_count, n);
                  }
                  // The slot named by the key takes the comment, whether or not its numbers were read.
-                 if (has_comment) s.user_matrix_texts[static_cast<std::size_t>(n - 1)] = comment;
+                 if (has_comment) {
+                   s.user_matrix_texts[static_cast<std::size_t>(n - 1)] = comment;
+                   Tabrix_Reference_Tables::user_matrix_texts[static_cast<std::size_t>(n - 1)] = comment;
+                 }
                  return Line_Result::Go_On;
                });
 }

@@ -304,6 +304,11 @@ void write_argument_echo() {
   if (!switches.p4p_file_name.empty()) write_info(std::string("       P4P file name : ").append(switches.p4p_file_name));
   if (!switches.import_HKL_file_name.empty()) write_info(std::string("       HKL file name : ").append(switches.import_HKL_file_name));
   if (!switches.import_ABS_file_name.empty()) write_info(std::string("       ABS file name : ").append(switches.import_ABS_file_name));
+  if (switches.CREATE_ARCHIVE) {
+    write_info("  . Create_archive options  : ", 30);
+    write_info(std::string("        - include hkl file   : ").append(switches.include_HKL_file ? "Y" : "N"));
+    write_info(std::string("        - include squeeze    : ").append(switches.include_SQUEEZE ? "Y" : "N"));
+  }
 }
 
 namespace {
@@ -412,6 +417,7 @@ int tabrix_main() {
   if (switches.debug_mode) write_command_line_trace();
   Tabrix_Settings::read_setting_file();
   const Main_Word word = decide_main_word();
+  take_main_word_decisions(word);
   open_log();
   // Said once the log is open, so that the refusal stays in it.
   write_argument_echo();

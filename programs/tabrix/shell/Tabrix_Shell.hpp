@@ -31,6 +31,9 @@ struct Command_Line_Switches {
   bool RAW = false, HKL_given = false, P4P = false, TWINABS_file = false;
   std::string absorption_program = "SADABS";
   bool skip_start_menu = true;
+  // What the main word decided for the one-shot operations.
+  bool NEWS = false, CLA = false, ARCHIVE_CIF = false, CREATE_ARCHIVE = false, SOLVE_TO_INS = false, ANIS = false;
+  std::vector<std::string> archive_CIF_list;  // the CIF files CREATE_ARCHIVE assembles, at most 10
 };
 
 // What the main word asks for.
@@ -71,6 +74,9 @@ void reset_shell();
 // Takes the words (at most 10) and the option words; false (after the two lines) when there are too many.
 bool take_command_line(const std::vector<std::string>& words);
 Main_Word decide_main_word();
+// What the main word sets besides its kind: the help names, the file names without their quotes, the report's
+// form and archive, the archive list and its output switches, the anisotropic choice.
+void take_main_word_decisions(Main_Word word);
 void open_log();
 void write_argument_echo();
 void start_menu();

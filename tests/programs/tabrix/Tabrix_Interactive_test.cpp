@@ -57,6 +57,11 @@ TEST_F(TabrixInteractiveLines, JunkLinesAreAnsweredAndNeverCrash) {
       std::string("CELL\0\0 5", 9), std::string(1000, '('), "'unclosed", "\"", "CELL " + std::string(600, '9'),
       "CELL 1e40 1 1", "CELL 5 6 7 1e30 90 90", "=", ",,,", "/", "HKL" + std::string(400, ' ') + "1 2 3",
       "SG \xff\xfe", "CELL -5 -6 -7 -90 -90 -90",
+      // the request keywords
+      "FILE " + std::string(300, 'X'), "FILE X.HKL FMT=" + std::string(200, '('), "SHELL D 1E40 NAN",
+      "SORT D OUT_X OUT_99999999999", "MAN " + std::string(200, '*'), "KEYS *", "LIST_SG LAUE_99 LAUE_",
+      "MENDEL" + [] { std::string w; for (int i = 0; i < 130; ++i) w += " FE"; return w; }(), "OBV_REV 99999999999",
+      "SET BROWSER " + std::string(250, 'B'), "HKL_DIFF A", "DATA_NEUTRONS PLOT_ALL GD_157 GD_157",
   };
   for (const std::string& typed : junk) {
     Lines out = Capture(6, [&] {

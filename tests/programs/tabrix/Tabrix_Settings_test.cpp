@@ -16,6 +16,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
 #include "support/listing_support.hpp"
 
 namespace fs = std::filesystem;
@@ -277,6 +278,18 @@ TEST_F(TabrixSettingsTest, UserMatricesGoToTheSlotTheirKeyNames) {
   EXPECT_EQ(s.user_matrix_texts[2], "too few numbers");
   EXPECT_FALSE(s.user_matrix_read[2]);
   EXPECT_FALSE(s.user_matrix_read[3]);
+  // MATR #35 to #39 reach them: the matrices read, their comments; a slot without numbers keeps the identity.
+  namespace RT = Tabrix_Reference_Tables;
+  EXPECT_EQ(RT::transformation_list[34].transformation_matrix, s.user_matrices[0]);
+  EXPECT_FLOAT_EQ(RT::transformation_list[35].transformation_matrix[1][1], -1.f);
+  EXPECT_FLOAT_EQ(RT::transformation_list[36].transformation_matrix[2][2], 1.f);
+  EXPECT_EQ(RT::transformation_list[34].transformation_text, "#35: user matrix #1");
+  EXPECT_EQ(RT::user_matrix_texts[0], "swap a and b");
+  EXPECT_EQ(RT::user_matrix_texts[1], "#u 2: user matrix #2");
+  // The defaults put the built-in entries back.
+  TS::set_global_defaults();
+  EXPECT_FLOAT_EQ(RT::transformation_list[34].transformation_matrix[0][1], 0.f);
+  EXPECT_EQ(RT::user_matrix_texts[0], "#u 1: user matrix #1");
 }
 
 TEST_F(TabrixSettingsTest, ShortcutsStopAtTenAndSurviveTheDefaults) {

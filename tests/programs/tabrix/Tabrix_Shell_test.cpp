@@ -7,6 +7,10 @@
 #include <vector>
 
 #include "help/Tabrix_Banner.hpp"
+#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
+#include "shell/Tabrix_Settings.hpp"
 #include "rt/stop.hpp"
 #include "support/listing_support.hpp"
 
@@ -163,6 +167,77 @@ TEST_F(TabrixShellTest, TheMainWordIsDecidedInTheTableOrder) {
       EXPECT_EQ(TS::decide_main_word(), c.kind) << c.word;
     });
   }
+}
+
+TEST_F(TabrixShellTest, TheMainWordDecisions) {
+  namespace RK = Tabrix_Request_Keywords;
+  namespace KV = Tabrix_Keyword_Vocabulary;
+  const auto decide = [this](const std::vector<std::string>& words) {
+    TS::reset_shell();
+    Tabrix_Settings::set_global_defaults();
+    Screen([&] {
+      ASSERT_TRUE(TS::take_command_line(words));
+      TS::take_main_word_decisions(TS::decide_main_word());
+    });
+  };
+  decide({"help", "cell", "sg"});
+  EXPECT_EQ(Tabrix_Batch::keyword_requests.count("MAN"), 1u);
+  ASSERT_EQ(KV::keyword_table.requested_count, 2);
+  EXPECT_EQ(KV::keyword_table.requested_names[1].trimmed(), "SG");
+  decide({"MAN"});
+  EXPECT_EQ(KV::keyword_table.requested_count, 151);
+
+  decide({"\"my data\".p4p"});
+  EXPECT_EQ(TS::switches.p4p_file_name, "my data");
+  decide({"x.raw"});
+  EXPECT_EQ(TS::switches.import_RAW_file_name, "x.raw");
+
+  struct Report {
+    std::vector<std::string> words;
+    bool long_form, text_form, latex_form, html_form;
+    std::string archive;
+  };
+  const std::vector<Report> reports = {
+      {{"report"}, false, false, false, true, "archive.cif"},
+      {{"report_long", "job.cif"}, true, false, false, true, "job.cif"},
+      {{"report_tex"}, true, true, false, false, "archive.cif"},
+      {{"REPORT_TXT", "a.cif,b"}, true, true, false, false, "a.cif"},
+      {{"report_latex"}, true, false, true, false, "archive.cif"},
+  };
+  for (const Report& r : reports) {
+    decide(r.words);
+    const RK::Report_Request& q = RK::requests.report_request;
+    EXPECT_EQ(q.long_form, r.long_form) << r.words[0];
+    EXPECT_EQ(q.text_form, r.text_form) << r.words[0];
+    EXPECT_EQ(q.latex_form, r.latex_form) << r.words[0];
+    EXPECT_EQ(q.html_form, r.html_form) << r.words[0];
+    EXPECT_EQ(q.archive_name, r.archive) << r.words[0];
+  }
+
+  struct Archive {
+    std::vector<std::string> words;
+    std::vector<std::string> list;
+  };
+  const std::vector<Archive> archives = {
+      {{"CREATE_ARCHIVE", "ambi", "Struct"}, {"ambi.cif", "Struct.cif"}},
+      {{"CREATE_ARCHIVE", "ambi.res"}, {"ambi.cif", "import.cif"}},
+      {{"create_archive"}, {"job.cif", "import.cif"}},
+      {{"CREATE_ARCHIVE", "a.b.c", "NO_OUT"}, {"a.cif", "import.cif"}},  // NO_OUT is taken out of the line
+  };
+  for (const Archive& a : archives) {
+    decide(a.words);
+    EXPECT_EQ(TS::switches.archive_CIF_list, a.list) << a.words.size();
+  }
+  decide({"CREATE_ARCHIVE", "ambi"});
+  EXPECT_FALSE(TS::switches.results_output);
+  EXPECT_TRUE(Tabrix_Settings::settings.archive_output);
+  decide({"CREATE_ARCHIVE", "ambi", "NO_OUT"});
+  EXPECT_FALSE(Tabrix_Settings::settings.archive_output);
+
+  decide({"solve_to_ins", "anis"});
+  EXPECT_TRUE(TS::switches.SOLVE_TO_INS && TS::switches.ANIS);
+  decide({"create_ins", "iso"});
+  EXPECT_FALSE(TS::switches.ANIS);
 }
 
 TEST_F(TabrixShellTest, AnInputFileKeepsItsSpellingAndAMissingOneIsReported) {

@@ -40,7 +40,7 @@ TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {
       "expert\nwc\n&svz\nuser\nEND 1\ngen_sat\nexit now\n8\n0\n";
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
   tabrix_test::Run r = Tabrix({}, keyboard);
-  EXPECT_EQ(r.status, 1);  // &SVZ was refused
+  EXPECT_EQ(r.status, 0);  // &SVZ looks for its import file, which is not there
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "typed_session.log"));
   EXPECT_EQ(r.screen, r.log);
   vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
@@ -145,6 +145,12 @@ TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
     EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0) << word;
     EXPECT_EQ(count_containing(r.log, ". arg.  1: " + word), 1) << word;
   }
+  // The archive assembly says its options in the argument echo.
+  tabrix_test::Run r = Tabrix({"CREATE_ARCHIVE", "ambi", "INCLUDE_HKL"});
+  const Lines echo = {"    . Create_archive options  : ", "          - include hkl file   : Y",
+                      "          - include squeeze    : Y"};
+  const auto at = std::search(r.log.begin(), r.log.end(), echo.begin(), echo.end());
+  EXPECT_NE(at, r.log.end());
 }
 
 TEST_F(TabrixRunTest, TheCommandLineDebugWordsOpenTheTrace) {
@@ -291,7 +297,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
       {"supercell 2 2 2\nxx\n", "the supercell of SUPERCELL", ""},
       {"symm -x,y,-z\nxx\n", "the symmetry operator listing of SYMM", ""},
-      {"acta\nxx\n", "the keyword ACTA", ""},
+      {"acta\nxx\n", "", "Results in CIF format are stored in TABRIX.CIF file."},
   };
   for (const Case& c : cases) {
     tabrix_test::Run r = Tabrix({}, c.keyboard);
@@ -467,7 +473,7 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
       {"sf_hkl 1 1 1\n", 1, 0, {"the structure factor of SF_HKL"}},
       {"cell 5\nend\nexit\nreset\ncell 6\n", 0, 1, {}},  // read to its end; the last cell is the one listed
       {"nonsense 1 2\ncell 5\n", 0, 1, {}},                 // an unknown keyword is ignored without a message
-      {"acta\ncell 5\n", 1, 1, {"the keyword ACTA"}},
+      {"acta\ncell 5\n", 0, 1, {}},  // the cell goes to tabrix.cif too
       {"write_cell cart\n", 1, 0, {"the cell-metrics file of WRITE_CELL CART"}},
       {"create_ins\ncreate_svz poly\ncif_off\n", 0, 0, {}},  // they write only from a structure file
   };

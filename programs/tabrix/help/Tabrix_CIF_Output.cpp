@@ -1,0 +1,274 @@
+#include "help/Tabrix_CIF_Output.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "help/Tabrix_Banner.hpp"
+#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Interactive.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_CIF_Output {
+
+namespace {
+
+void line(std::string_view text) {
+  if (CIF_channel <= 0) return;
+  if (vx::rt::write_line(CIF_channel, vx::rt::trim(text)).error()) {
+    Tabrix_Shell::write_info(" => tabrix.cif does not take the CIF lines any more.");
+    Tabrix_Shell::path_refused = true;
+    vx::rt::close(CIF_channel);
+    CIF_channel = 0;
+  }
+}
+
+// The item name with blanks up to column width; the value starts in the next column.
+std::string item(std::string_view name, std::size_t width) {
+  std::string s(name);
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string fixed(float value, int w, int d) {
+  return vx::rt::sformat(std::string("(f").append(std::to_string(w)).append(".").append(std::to_string(d)).append(")"),
+                         value);
+}
+
+float parameter(int n) {
+  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const float v[7] = {k.a, k.b, k.c, k.alpha, k.beta, k.gamma, k.volume};
+  return v[n - 1];
+}
+
+float parameter_esd(int n) {
+  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const float v[7] = {k.sig_a, k.sig_b, k.sig_c, k.sig_alpha, k.sig_beta, k.sig_gamma, k.volume_esd};
+  return v[n - 1];
+}
+
+constexpr std::string_view cell_item_names[7] = {"_cell_length_a",   "_cell_length_b",  "_cell_length_c",
+                                                  "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma",
+                                                  "_cell_volume"};
+
+void crystal_information() {
+  write_CIF_section_title("CRYSTAL INFORMATION");
+  line(item("_exptl_crystal_description", 39).append(vx::rt::trim(crystal_description)));
+  line(item("_exptl_crystal_colour", 39).append(vx::rt::trim(crystal_colour)));
+  if (Tabrix_Crystal_Data::crystal_data.size_defined) {
+    const Tabrix_Crystal_Size::Crystal_Size& s = Tabrix_Crystal_Size::crystal_size;
+    line(item("_exptl_crystal_size_max", 39).append(fixed(s.size_max, 6, 3)));
+    line(item("_exptl_crystal_size_mid", 39).append(fixed(s.size_mid, 6, 3)));
+    line(item("_exptl_crystal_size_min", 39).append(fixed(s.size_min, 6, 3)));
+  } else {
+    line("_exptl_crystal_size_max                ?");
+    line("_exptl_crystal_size_mid                ?");
+    line("_exptl_crystal_size_min                ?");
+  }
+  if (!create_archive_run) line("");
+}
+
+}  // namespace
+
+bool ACTA_on() { return Tabrix_Batch::keyword_requests.count("ACTA") != 0; }
+
+void open_CIF_result_file() {
+  if (CIF_channel <= 0) {
+    const int unit = vx::rt::free_unit();
+    if (unit < 0 || vx::rt::open(unit, "tabrix.cif", {.status = "replace", .action = "write"}).error()) {
+      Tabrix_Shell::write_info(" => tabrix.cif cannot be created: the results are not written in CIF form.");
+      Tabrix_Shell::path_refused = true;
+      return;
+    }
+    CIF_channel = unit;
+  }
+  Tabrix_Batch::keyword_requests.emplace("ACTA");
+  Tabrix_Interactive::CIF_output = true;
+  Tabrix_Banner::set_CIF_header_lines();
+  for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
+  line("");
+  line("data_tabrix");
+  line("");
+}
+
+void close_CIF_request() {
+  Tabrix_Batch::keyword_requests.erase("ACTA");
+  Tabrix_Interactive::CIF_output = false;
+}
+
+void close_CIF_result_file() {
+  if (CIF_channel > 0) vx::rt::close(CIF_channel);
+  CIF_channel = 0;
+}
+
+bool is_archive_CIF_name(std::string_view name) {
+  const std::string n = vx::rt::trim(name);
+  if (n == "archive.cif") return true;
+  const std::size_t colon = n.find(':');
+  if (colon == std::string::npos) return false;
+  const std::size_t slash = n.rfind('\\');
+  const std::string part = slash != std::string::npos ? n.substr(slash + 1) : n.substr(colon + 1);
+  return part == "archive.cif";
+}
+
+std::string verif_CIF_character(std::string_view text) {
+  struct Letter {
+    unsigned char code;
+    char mark, base;
+  };
+  static constexpr Letter table[14] = {{0xE0, '`', 'a'}, {0xE2, '^', 'a'},  {0xE9, '\'', 'e'}, {0xE8, '`', 'e'},
+                                       {0xEA, '^', 'e'}, {0xEB, '"', 'e'},  {0xEE, '^', 'i'},  {0xEF, '"', 'i'},
+                                       {0xF4, '^', 'o'}, {0xF9, '`', 'u'},  {0xFB, '^', 'u'},  {0xFC, '"', 'u'},
+                                       {0xE7, ',', 'c'}, {0xF1, '~', 'n'}};
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    unsigned char code = c;
+    std::size_t used = 1;
+    // The UTF-8 form of a letter of the Latin-1 supplement: 0xC3 and the code less 0x40.
+    if (c == 0xC3 && i + 1 < text.size()) {
+      code = static_cast<unsigned char>(static_cast<unsigned char>(text[i + 1]) + 0x40);
+      used = 2;
+    }
+    const Letter* found = nullptr;
+    for (const Letter& l : table) {
+      if (l.code == code) found = &l;
+    }
+    if (found != nullptr) {
+      out.push_back('\\');
+      out.push_back(found->mark);
+      out.push_back(found->base);
+      i += used - 1;
+    } else {
+      out.push_back(text[i]);
+    }
+  }
+  if (out.size() > 256) out.resize(256);
+  return out;
+}
+
+void check_CIF_input_file(std::string_view name) {
+  Tabrix_Debug::trace_routine(std::string("check_CIF_input_file (").append(vx::rt::trim(name)).append(")"));
+  using Tabrix_Shell::write_info;
+  if (is_archive_CIF_name(name)) Tabrix_Batch::keyword_requests.emplace("ACTA");
+  if (!ACTA_on()) return;
+  Tabrix_Shell::switches.create_CIF_PYMOL = false;
+  const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
+  const char* reference = d.APEX ? "REF_APEX" : d.X2S ? "REF_X2S" : d.D8V_CU ? "REF_D8V_CU" : d.D8V_MO ? "REF_D8V_MO"
+                          : d.KCCD ? "REF_KCCD" : nullptr;
+  if (reference != nullptr) Tabrix_Batch::keyword_requests.emplace(reference);
+  const auto stop = [](std::string_view file) {
+    write_info("");
+    write_info(std::string(" Error opening ").append(file).append(" file. Program will be stopped."));
+    write_info("");
+    Tabrix_Shell::end_program(1);
+  };
+  const char* archive = Tabrix_Shell::switches.include_HKL_file ? "archive_tabrix_hkl.cif" : "archive_tabrix.cif";
+  int unit = vx::rt::free_unit();
+  // Made when it is missing; an existing archive keeps what it holds.
+  if (unit < 0 || vx::rt::open(unit, archive, {.status = "unknown", .action = "readwrite", .position = "append"}).error()) {
+    stop("archive_tabrix.cif");
+  }
+  vx::rt::close(unit);
+  close_CIF_result_file();
+  unit = vx::rt::free_unit();
+  if (unit < 0 || vx::rt::open(unit, "tabrix.cif", {.status = "replace", .action = "write"}).error()) stop("tabrix.cif");
+  CIF_channel = unit;
+  Tabrix_Interactive::CIF_output = true;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  for (std::string* t : {&s.USER_name, &s.USER_first_name, &s.USER_address, &s.USER_email, &s.USER_web}) {
+    *t = verif_CIF_character(*t);
+  }
+  Tabrix_Banner::set_CIF_header_lines();
+  for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
+  Tabrix_Shell::not_available("the author block of the archive CIF");
+}
+
+void write_CIF_section_title(std::string_view title) {
+  const std::string t = vx::rt::trim(title);
+  const int n = static_cast<int>(t.size());
+  const int c = std::max(0, (78 - n) / 2);
+  const std::string middle = std::string(static_cast<std::size_t>(c), ' ').append(t);
+  const int m = static_cast<int>(middle.size());
+  const std::string separator = std::string("#").append(76, '-').append("#");
+  line("");
+  line(separator);
+  line(std::string("# ").append(middle).append(static_cast<std::size_t>(std::max(0, 75 - m)), ' ').append("#"));
+  line(separator);
+  // A line of one blank, which the line writer would make empty.
+  if (CIF_channel > 0 && vx::rt::write_line(CIF_channel, " ").error()) line("");
+}
+
+int cell_parameter_decimals(int n) { return n <= 6 ? 4 : 3; }
+
+void get_cell_parameter_esd_string(int n, std::string& esd_text) {
+  const float s = parameter_esd(n);
+  const int d = cell_parameter_decimals(n);
+  // A standard deviation that is no positive number is none.
+  if (!(s > 0.f) || !std::isfinite(s)) return;
+  // Single precision, as the values are kept: 0.00005 at 4 decimals counts 1.
+  const float scaled = s * std::pow(10.f, static_cast<float>(d)) + 0.5f;
+  if (scaled >= 2.1e9f) return;
+  const long r = static_cast<long>(scaled);
+  if (r == 0) return;
+  if (s < 1.f) {
+    esd_text = std::to_string(r);
+  } else if (s < 10.f) {
+    esd_text = vx::rt::adjustl(fixed(s, d + 2, d));
+  } else if (s < 100.f) {
+    esd_text = vx::rt::adjustl(fixed(s, d + 3, d));
+  }
+  esd_text = vx::rt::trim(vx::rt::adjustl(esd_text));
+}
+
+void write_CIF_cell_parameter(int n) {
+  if (n < 1 || n > 7) return;
+  Tabrix_Debug::trace_routine("write_CIF_cell_parameter");
+  std::string esd = "?";
+  get_cell_parameter_esd_string(n, esd);
+  const int d = cell_parameter_decimals(n);
+  std::string text = item(cell_item_names[n - 1], 36).append(fixed(parameter(n), 10, d));
+  if (esd.front() != '?') text.append("(").append(esd).append(")");
+  line(text);
+}
+
+void write_CIF_file(std::string_view block) {
+  if (CIF_channel <= 0) return;
+  const std::string name = vx::rt::trim(block);
+  Tabrix_Debug::trace_routine(std::string("write_CIF_file (").append(name).append(")"));
+  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  const std::string temperature = vx::rt::trim(Tabrix_Settings::device.cell_measurement_temperature);
+  if (name == "UNIT_CELL_INFO") {
+    write_CIF_section_title("UNIT CELL INFORMATION");
+  } else if (name == "CELL_PARAM") {
+    line("");
+    const float v[6] = {k.a, k.b, k.c, k.alpha, k.beta, k.gamma};
+    for (int i = 0; i < 6; ++i) line(item(cell_item_names[i], 36).append(fixed(v[i], 10, 5)));
+    line(item("_cell_volume", 36).append(fixed(k.volume, 14, 5)));
+    line(item("_cell_measurement_temperature", 40).append(temperature));
+  } else if (name == "CELL_PARAM_ESD") {
+    for (int n = 1; n <= 7; ++n) {
+      const std::string& text = n <= 6 ? CIF_cell_texts[static_cast<std::size_t>(n - 1)] : CIF_volume_text;
+      if (vx::rt::trim(text).empty() || text.front() == '?') {
+        write_CIF_cell_parameter(n);
+      } else {
+        line(item(cell_item_names[n - 1], 39).append(vx::rt::trim(text)));
+      }
+    }
+    line(item("_cell_formula_units_Z", 38).append(vx::rt::trim(CIF_Z_text)));
+    line(item("_cell_measurement_temperature", 38).append(temperature));
+  } else if (name == "CRYSTAL_INFORMATION") {
+    crystal_information();
+  } else {
+    line("");
+  }
+}
+
+}  // namespace Tabrix_CIF_Output

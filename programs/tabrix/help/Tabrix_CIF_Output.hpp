@@ -1,0 +1,50 @@
+// The calculator's CIF result file tabrix.cif: opened by ACTA, then the cell and crystal blocks the calculations
+// append to it, with the section titles and the value(esd) texts of the cell.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+namespace Tabrix_CIF_Output {
+
+inline int CIF_channel = 0;  // tabrix.cif once ACTA has opened it, 0 before
+// Texts read from an archive CIF; "?" while unset, and the block then writes the computed value.
+inline std::array<std::string, 6> CIF_cell_texts{"?", "?", "?", "?", "?", "?"};
+inline std::string CIF_volume_text = "?", CIF_Z_text = "?";
+inline std::string crystal_description = "?", crystal_colour = "?";
+inline bool create_archive_run = false;
+
+// Whether results go to tabrix.cif too (the ACTA request).
+bool ACTA_on();
+// ACTA, CIF, CREATE_CIF: the request, then tabrix.cif (replaced at the first ACTA of a run, kept open after it)
+// with the CIF banner and "data_tabrix". A file that cannot be made is said in one line and the request dropped.
+void open_CIF_result_file();
+// ACTA_OFF, CIF_OFF: the request is dropped; the file stays open for a later ACTA.
+void close_CIF_request();
+// Closes tabrix.cif at the end of the run or at RESET.
+void close_CIF_result_file();
+
+// The archive check of a CIF input: a name that is "archive.cif", or whose part after its last "\" (after its
+// first ":" when it has no "\") is, with a ":" in it, is an archive CIF and asks for the CIF output. With the
+// output asked for: no PyMOL CIF, the diffractometer reference of the settings' device, the archive file made
+// (kept when it exists), tabrix.cif begun afresh with the CIF banner. A file that cannot be opened stops the run.
+bool is_archive_CIF_name(std::string_view name);
+void check_CIF_input_file(std::string_view name);
+// The accented letters of a user text in their CIF form (\'e for e acute ...), at most 256 characters; the
+// letters are taken in ISO 8859-1 or in UTF-8.
+std::string verif_CIF_character(std::string_view text);
+
+// The five lines of a boxed, centred title.
+void write_CIF_section_title(std::string_view title);
+// Parameter n (1 to 6: a, b, c, alpha, beta, gamma; 7: the volume) as one CIF line, value(esd) when it has one.
+void write_CIF_cell_parameter(int n);
+// The decimals of parameter n and, when it has a printable standard deviation, its text in units of the last
+// decimal (the text is left as given otherwise, so a "?" stays).
+int cell_parameter_decimals(int n);
+void get_cell_parameter_esd_string(int n, std::string& esd_text);
+// Appends a block: UNIT_CELL_INFO, CELL_PARAM, CELL_PARAM_ESD, CRYSTAL_INFORMATION; any other name writes one
+// empty line. Nothing is written while tabrix.cif is not open.
+void write_CIF_file(std::string_view block);
+
+}  // namespace Tabrix_CIF_Output

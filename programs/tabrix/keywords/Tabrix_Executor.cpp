@@ -1,0 +1,366 @@
+#include "keywords/Tabrix_Executor.hpp"
+
+#include <algorithm>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "geometry/Tabrix_Cell.hpp"
+#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Interactive.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Shell.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
+
+namespace Tabrix_Executor {
+
+namespace {
+
+using Tabrix_Shell::write_info;
+namespace RK = Tabrix_Request_Keywords;
+
+// What must hold for a group to act.
+enum class When {
+  Always, Atoms, Qvec_And_Group, Supercell_And_Atoms, Formula, Own, Expert, Count, Count_And_Cell, Count_And_Own,
+  Count_Cell_Group, Own_Cell_Group, Own_Dist_Cell, Atoms_And_Group, Space_Group, Size, Wave, Z, Pattern, Command
+};
+// What a group does: one of the operations built here, or a refusal naming the operation.
+enum class Act {
+  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference
+};
+
+struct Group {
+  std::vector<std::string_view> forms;
+  When when;
+  Act act;
+  std::string_view operation;  // for a refusal: what would run
+  std::string_view request;    // the request (canonical name) of "own flag" and of the counted lists
+};
+
+const std::vector<Group>& groups() {
+  static const std::vector<Group> table = {
+      {{"EXPERT_MODE", "EXPERT"}, When::Always, Act::Expert_On, "", ""},
+      {{"USER_MODE", "USER"}, When::Always, Act::User_On, "", ""},
+      {{"APPLY_OP", "APPLY_SYMMETRY_OPERATOR", "APPLY_SYM_OP", "APPLY_SYMOP"}, When::Atoms, Act::Refuse,
+       "the symmetry operator applied to the atoms", ""},
+      {{"STAR_K"}, When::Qvec_And_Group, Act::Refuse, "the star of the propagation vector", ""},
+      {{"SUPERCELL"}, When::Supercell_And_Atoms, Act::Refuse, "the atoms of the supercell", ""},
+      {{"CREATE_ACE"}, When::Always, Act::Refuse, "the CaRIne file from a CIF", ""},
+      {{"CREATE_CEL"}, When::Always, Act::Refuse, "the PowderCell file from a CIF", ""},
+      {{"CREATE_QVL"}, When::Always, Act::Refuse, "the keyword file from a structure file", ""},
+      {{"CREATE_SVZ"}, When::Always, Act::Refuse, "the viewer file from a structure file", ""},
+      {{"CREATE_INS"}, When::Always, Act::Refuse, "the SHELX input file from a structure file", ""},
+      {{"CREATE_PCR"}, When::Always, Act::Refuse, "the FullProf input file from a structure file", ""},
+      {{"CREATE_SOLVE", "CREATE_TO_SOLVE", "CREATE_FILES_TO_SOLVE", "SOLVE"}, When::Always, Act::Create_Solve,
+       "the input files of the structure solution", ""},
+      {{"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"}, When::Always, Act::Refuse,
+       "the STRUCTURE TIDY input file", ""},
+      {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Refuse, "the Niggli cell", "NIGGLI"},
+      {{"EDIT"}, When::Own, Act::Refuse, "the editor", "EDIT"},
+      {{"INSIDE"}, When::Atoms, Act::Refuse, "the atoms moved into the unit cell", ""},
+      {{"HEADER", "HEAD"}, When::Always, Act::Refuse, "the about text", ""},
+      {{"HELP", "MAN"}, When::Always, Act::Refuse, "the keyword help", ""},
+      {{"HELP_EXPERT", "MAN_EXPERT"}, When::Expert, Act::Refuse, "the list of the expert keywords", ""},
+      {{"&HELP_EXPERT", "&MAN_EXPERT"}, When::Always, Act::Refuse, "the list of the expert keywords", ""},
+      {{"KEY", "KEYS", "LST_KEYS", "LIST_KEYS", "LST_KEYWORDS", "LIST_KEYWORDS"}, When::Always, Act::Keys, "", ""},
+      {{"LST_ATOMS", "LIST_ATOMS", "ATOM_LST", "ATOM_LIST", "LIST_ATOM_LIST", "WRITE_ATOMS", "WRITE_ATMS",
+        "WRITE_ADP", "WRITE_UIJ"},
+       When::Always, Act::Atom_List, "the atom list", ""},
+      {{"LST_LAUE", "LIST_LAUE", "LST_LAUE_CLASS", "LIST_LAUE_CLASS"}, When::Always, Act::Laue, "", ""},
+      {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
+        "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},
+       When::Always, Act::Refuse, "the list of the transformation matrices", ""},
+      {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, When::Always, Act::Refuse, "the list of the space groups",
+       ""},
+      {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
+       When::Own, Act::Refuse, "the symmetry operators", "WRITE_SYM_OP"},
+      {{"MAN_HTML", "HTML_MAN", "HTML"}, When::Always, Act::Refuse, "the HTML user's guide", ""},
+      {{"MATMUL"}, When::Always, Act::Refuse, "the matrix product", ""},
+      {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Refuse,
+       "the cell transformation", "MATR"},
+      {{"UB_MAT", "UB_MATRIX"}, When::Own, Act::Refuse, "the UB matrix", "UB_MATRIX"},
+      {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, When::Own, Act::Refuse, "the diagonal matrix", "DIAG_MAT"},
+      {{"NEWS"}, When::Always, Act::Refuse, "the news", ""},
+      {{"P4P", "READ_P4P"}, When::Own, Act::Refuse, "the import of a P4P file", "P4P"},
+      {{"REPORT", "CREATE_REPORT"}, When::Always, Act::Refuse, "the structural report", ""},
+      {{"SETTING", "SETTINGS"}, When::Always, Act::Refuse, "the settings report", ""},
+      {{"MU", "CALC_MU", "MU_CALC", "ABSORPTION", "ABSORPTION_CALC", "CALC_ABSORPTION"}, When::Own, Act::Refuse,
+       "the absorption", "ABSORPTION"},
+      {{"SITE_INFO", "LIST_SITE_INFO", "GEN_EQUIV_ATOMS"}, When::Atoms_And_Group, Act::Site_Info,
+       "the site information", ""},
+      {{"TRANSLATION", "TRANS", "TRANSLATE", "MOVE"}, When::Atoms, Act::Refuse, "the translation of the atoms", ""},
+      {{"THERM", "THERMAL", "ADP", "THERM_SHELX", "THERMAL_SHELX", "ADP_SHELX", "THERM_SHELXL", "THERMAL_SHELXL",
+        "ADP_SHELXL"},
+       When::Own, Act::Refuse, "the thermal parameters", "THERM"},
+      {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, When::Own, Act::Refuse, "the reflection list", "GEN_HKL"},
+      {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},
+       When::Pattern, Act::Refuse, "the powder pattern", "GEN_HKL"},
+      {{"ANG", "ANGLE"}, When::Count_And_Cell, Act::Refuse, "the angles", "ANG"},
+      {{"DIST", "DISTANCE", "ATOMIC_DISTANCE"}, When::Count_And_Cell, Act::Refuse, "the distances", "DIST"},
+      {{"DIFF", "DIFFERENCE", "DIFF_CALC", "DIFFERENCE_CALCULATION"}, When::Count_And_Own, Act::Refuse,
+       "the difference vectors", "DIFF"},
+      {{"DIST_", "DIST_X", "DIST_MULT"}, When::Own_Dist_Cell, Act::Refuse, "the distances", "DIST_X"},
+      {{"DIST_PLUS", "DIST_+"}, When::Own_Dist_Cell, Act::Refuse, "the distances", "DIST_PLUS"},
+      {{"DIST_DHA", "DHA", "POS_H", "CALC_POS_H"}, When::Own_Dist_Cell, Act::Refuse, "the distances", "DIST_DHA"},
+      {{"CONN", "CONNECT", "CONNECTIVITY"}, When::Own_Cell_Group, Act::Refuse, "the connectivity", "CONN"},
+      {{"BARY", "CENTROID"}, When::Count_And_Own, Act::Refuse, "the centroid", "BARY"},
+      {{"DIR_ANG", "DIRANG", "DIRECT_ANGLE"}, When::Count_And_Own, Act::Refuse, "the angle of direct vectors",
+       "DIR_ANG"},
+      {{"REC_ANG", "RECANG", "RECIPROCAL_ANGLE"}, When::Count_And_Own, Act::Refuse,
+       "the angle of reciprocal vectors", "REC_ANG"},
+      {{"PLANE", "PLAN"}, When::Count_And_Own, Act::Refuse, "the plane", "PLANE"},
+      {{"STL", "STL_HKL", "SINTHETA/WAVE", "SINTHETA/LAMBDA"}, When::Count, Act::Refuse, "the conversions", "STL"},
+      {{"D_HKL", "DHKL"}, When::Count, Act::Refuse, "the conversions", "D_HKL"},
+      {{"D_STAR", "D_STAR_HKL", "DSTAR", "DSTARHKL", "DSTAR_HKL"}, When::Count, Act::Refuse, "the conversions",
+       "D_STAR"},
+      {{"Q_HKL", "QHKL"}, When::Count, Act::Refuse, "the conversions", "Q_HKL"},
+      {{"THETA", "TH", "TH_HKL", "THETAHKL", "THETA_HKL"}, When::Count, Act::Refuse, "the conversions", "THETA"},
+      {{"2THETA", "2TH", "2TH_HKL", "2THETA_HKL", "TWO_THETA", "TWO_THETA_HKL"}, When::Count, Act::Refuse,
+       "the conversions", "TWO_THETA"},
+      {{"FILE", "FIC", "&FIC", "FSD", "&FSD", "SVZ", "&SVZ", "FIT", "&FIT", "READ_HKL"}, When::Own, Act::Refuse,
+       "the reading of the reflection file", "FILE"},
+      {{"FCF_FILE", "FILE_FCF", "READ_FCF"}, When::Own, Act::Refuse, "the reading of the FCF file", "FCF_FILE"},
+      {{"HKL_DIFF", "DIFF_HKL"}, When::Own, Act::Refuse, "the difference of two reflection files", "HKL_DIFF"},
+      {{"SEARCH_EXTI", "FIND_EXTI"}, When::Always, Act::Refuse, "the search of the extinctions", ""},
+      {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "ABSENTA", "S_G",
+        "&S_G", "GSG", "&GSG", "SSG", "&SSG"},
+       When::Own, Act::Refuse, "the space-group search", "SEARCH_SPGR"},
+      {{"SEARCH_MONO", "SEARCH_MONOCLINIC", "SEARCH_MONO_ANGLE", "SEARCH_MONOCLINIC_ANGLE", "GET_MONO",
+        "GET_MONOCLINIC", "GET_MONO_ANGLE", "GET_MONOCLINIC_ANGLE"},
+       When::Always, Act::Refuse, "the search of the monoclinic angle", ""},
+      {{"SEARCH_TETRA", "SEARCH_TETRAGONAL", "GET_TETRA", "GET_TETRAGONAL"}, When::Always, Act::Refuse,
+       "the search of the tetragonal axis", ""},
+      {{"FIND_HKL", "SEARCH_HKL"}, When::Own, Act::Refuse, "the reflection search", "FIND_HKL"},
+      {{"EQUIV", "EQUIV_HKL"}, When::Always, Act::Refuse, "the equivalent reflections", ""},
+      {{"FIND_HKL_LIST", "FIND_HKL_LST", "EXTRACT_HKL_LIST", "EXTRACT_HKL_LST"}, When::Count, Act::Refuse,
+       "the reflection list search", "FIND_HKL_LIST"},
+      {{"LIST_EXTI", "LIST_EXTI_RULE", "LST_EXTI", "LST_EXTI_RULE"}, When::Always, Act::Rules, "", ""},
+      {{"HKL_POS", "POS_HKL", "HKL_POSITIVE", "POSITIVE_HKL"}, When::Own, Act::Refuse, "the reflection search",
+       "HKL_POS"},
+      {{"HKL_NEG", "NEG_HKL", "HKL_NEGATIVE", "NEGATIVE_HKL"}, When::Own, Act::Refuse, "the reflection search",
+       "HKL_NEG"},
+      {{"ABSENT_HKL", "HKL_ABSENT"}, When::Own, Act::Refuse, "the reflection search", "ABSENT_HKL"},
+      {{"RINT", "R_INT"}, When::Always, Act::Refuse, "the internal R factor", ""},
+      {{"MERGE"}, When::Always, Act::Refuse, "the merging of the reflections", ""},
+      {{"FRIEDEL", "FRIEDEL_PAIRS"}, When::Always, Act::Refuse, "the Friedel pairs", ""},
+      {{"SHELL", "SD7", "&SD7", "ST25", "&ST25"}, When::Count, Act::Refuse, "the reflections by shells", "SHELL"},
+      {{"SORT"}, When::Count, Act::Refuse, "the sorted reflections", "SORT"},
+      {{"OBV_REV", "OBVERSE_REVERSE", "TWIN_OBVERSE_REVERSE", "TWIN_OBV_REV", "TWINNING_OBVERSE_REVERSE",
+        "TWINNING_OBV_REV"},
+       When::Always, Act::Refuse, "the obverse/reverse twin analysis", ""},
+      {{"TRICLINIC", "TRICL"}, When::Always, Act::Refuse, "the triclinic transformations", ""},
+      {{"MONOCLINIC", "MONOC", "MONOCL"}, When::Always, Act::Refuse, "the monoclinic transformations", ""},
+      {{"HEXA_TWIN", "HEXA_TWINNING", "HEXAGONAL_TWIN", "HEXAGONAL_TWINNING", "TWIN_HEXA", "TWIN_HEXAGONAL",
+        "TWINNING_HEXA", "TWINNING_HEXAGONAL"},
+       When::Always, Act::Refuse, "the hexagonal twinning", ""},
+      {{"TWIN_PSEUDO_HEXA"}, When::Always, Act::Refuse, "the pseudo-hexagonal twinning", ""},
+      {{"PAUSE"}, When::Always, Act::Pause, "", ""},
+      {{"PERMUT", "PERMUTATION", "PERMUT_ABC", "PERMUTATION_ABC"}, When::Always, Act::Refuse,
+       "the permutations of the axes", ""},
+      {{"RHOMB_HEX", "RHOMB_HEXA", "RHOMB_TO_HEX", "RHOMB_TO_HEXA"}, When::Always, Act::Refuse,
+       "the rhombohedral to hexagonal transformation", ""},
+      {{"HEX_RHOMB", "HEXA_RHOMB", "HEX_TO_RHOMB", "HEXA_TO_RHOMB"}, When::Always, Act::Refuse,
+       "the hexagonal to rhombohedral transformation", ""},
+      {{"SYST", "CMD", "COMMAND", "DOS", "DOS_COMMAND", "DIR"}, When::Command, Act::Refuse, "the system command", "SYST"},
+      {{"MENDEL"}, When::Count, Act::Refuse, "the atomic features", "MENDEL"},
+      {{"SHAN", "SHANNON"}, When::Always, Act::Refuse, "the Shannon radii", ""},
+      {{"MAG", "MAGNETIC", "MAGNETISM"}, When::Always, Act::Refuse, "the magnetic ion features", ""},
+      {{"DATA_NEUTRONS", "NEUTRONS_DATA", "DATA_NEUTRON", "NEUTRON_DATA"}, When::Always, Act::Refuse,
+       "the neutron data", ""},
+      {{"DATA_XRAYS", "XRAYS_DATA", "DATA_XRAY", "XRAY_DATA"}, When::Always, Act::Refuse, "the X-ray data", ""},
+      {{"DATA_DENSITY", "DENSITY_DATA", "DATA_ATOMIC_DENSITY", "ATOMIC_DENSITY"}, When::Always, Act::Refuse,
+       "the atomic densities", ""},
+      {{"DATA_WEIGHT", "WEIGHT_DATA", "DATA_ATOMIC_WEIGHT", "ATOMIC_WEIGHT"}, When::Always, Act::Refuse,
+       "the atomic weights", ""},
+      {{"DATA_RADIUS", "RADIUS_DATA", "DATA_ATOMIC_RADIUS", "ATOMIC_RADIUS"}, When::Always, Act::Refuse,
+       "the atomic radii", ""},
+      {{"WEB", "INTERNET"}, When::Own, Act::Refuse, "the web browser", "WEB"},
+      {{"UPDATE", "DOWNLOAD"}, When::Own, Act::Refuse, "the download page", "UPDATE"},
+      {{"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM", "OUTPUT_CHEMICAL_FORMULA",
+        "OUTPUT_MOLECULE"},
+       When::Always, Act::Refuse, "the molecular features", ""},
+      {{"WRITE_QVEC", "OUTPUT_QVEC"}, When::Own, Act::Refuse, "the modulation vector", "WRITE_QVEC"},
+      {{"WRITE_SUPERCELL", "OUTPUT_SUPERCELL"}, When::Own, Act::Refuse, "the supercell", "WRITE_SUPERCELL"},
+      {{"WRITE_SG", "WRITE_SPACE_GROUP"}, When::Space_Group, Act::Refuse, "the current space group", ""},
+      {{"WRITE_WAVE", "OUTPUT_WAVE"}, When::Wave, Act::Refuse, "the wavelength features", ""},
+      {{"WRITE_Z", "WRITE_ZUNIT"}, When::Z, Act::Refuse, "the Z features", ""},
+      {{"WRITE_DEVICE", "OUTPUT_DEVICE", "DEVICE", "WRITE_DIFFRACTO", "OUTPUT_DIFFRACTO", "DIFFRACTO",
+        "WRITE_DIFFRACTOMETER", "OUTPUT_DIFFRACTOMETER", "DIFFRACTOMETER"},
+       When::Always, Act::Refuse, "the diffractometer features", ""},
+      {{"WRITE_BEAM", "WRITE_INCIDENT_BEAM", "OUTPUT_BEAM", "OUTPUT_INCIDENT_BEAM"}, When::Always, Act::Refuse,
+       "the beam features", ""},
+      {{"REF_KCCD", "KCCD", "REF_APEX", "REF_APEXII", "WRITE_APEX", "WRITE_APEXII", "APEX", "APEXII", "REF_D8V_CU",
+        "REF_D8V_MO", "REF_EVAL", "REF_EVALCCD", "WRITE_EVAL", "WRITE_EVALCCD", "EVAL", "EVALCCD", "REF_DENZO",
+        "WRITE_DENZO", "DENZO", "REF_SADABS", "REF_SAD", "SADABS", "REF_ABS_CRYSALIS", "REF_X2S", "REF_SMART_X2S",
+        "REF_SUPERNOVA", "REF_XCALIBUR"},
+       When::Always, Act::Refuse, "the data-collection section of the CIF", ""},
+      {{"READ_NREPORT", "READ_NREPORT_HTML", "READ_HTMLREPORT"}, When::Own, Act::Refuse, "the reading of a report",
+       "READ_NREPORT"},
+      {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"}, When::Own, Act::Refuse, "the reading of a CEL file",
+       "READ_CEL"},
+      {{"READ_CIF", "READ_CIF_FILE", "CIF_FILE"}, When::Own, Act::Refuse, "the reading of a CIF", "READ_CIF"},
+      {{"READ_FACES", "FACES"}, When::Own, Act::Refuse, "the reading of the crystal faces", "READ_FACES"},
+      {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, When::Own, Act::Refuse, "the reading of an INS file", "READ_INS"},
+      {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"}, When::Own, Act::Refuse, "the reading of a PCR file", "READ_PCR"},
+      {{"READ_TIDY_OUT"}, When::Own, Act::Refuse, "the reading of a TIDY output file", "READ_TIDY_OUT"},
+      {{"SIR", "SIR97"}, When::Own, Act::Refuse, "the SIR input file", "SIR"},
+      {{"VER", "VERSION"}, When::Own, Act::Refuse, "the version information", "VERSION"},
+      {{"XRAYS_WAVELENGTH", "X_WAVE"}, When::Own, Act::Refuse, "the X-ray wavelengths", "X_WAVE"},
+  };
+  return table;
+}
+
+const Group* group_of(std::string_view keyword) {
+  for (const Group& g : groups()) {
+    if (std::find(g.forms.begin(), g.forms.end(), keyword) != g.forms.end()) return &g;
+  }
+  return nullptr;
+}
+
+bool requested(std::string_view name) {
+  return Tabrix_Batch::keyword_requests.find(name) != Tabrix_Batch::keyword_requests.end();
+}
+
+// The number of entries a request holds, for the lists whose arguments this build reads.
+int request_count(std::string_view request) {
+  const RK::Request_Data& r = RK::requests;
+  if (request == "SHELL") return r.shell_list.count;
+  if (request == "SORT") return r.sort_list.count;
+  if (request == "MENDEL") return r.mendel_count;
+  return Tabrix_Geometry_Requests::request_count(request);
+}
+
+void framed(std::string_view text) {
+  write_info("");
+  write_info(text);
+  write_info("");
+}
+
+bool condition(const Group& g) {
+  const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  const bool cell = Tabrix_Cell::cell_known, group = d.space_group_defined, atoms = !d.atoms.empty();
+  const bool own = !g.request.empty() && requested(g.request);
+  const bool count = request_count(g.request) != 0;
+  switch (g.when) {
+    case When::Always: return true;
+    case When::Atoms: return atoms;
+    case When::Qvec_And_Group: return d.QVEC_defined && group;
+    case When::Supercell_And_Atoms: return d.SUPERCELL_defined && atoms;
+    case When::Formula: return d.SFAC_defined || d.CONT_defined || d.CHEM_defined;
+    case When::Own: return own;
+    case When::Expert: return Tabrix_Interactive::expert_mode;
+    case When::Count: return count;
+    case When::Count_And_Cell: return count && cell;
+    case When::Count_And_Own: return count && own;
+    case When::Count_Cell_Group: return count && cell && group;
+    case When::Own_Cell_Group: return own && cell && group;
+    case When::Own_Dist_Cell: return own && Tabrix_Geometry_Requests::request_count("DIST") != 0 && cell;
+    case When::Atoms_And_Group: return atoms && group;
+    case When::Space_Group: return group;
+    case When::Size: return d.size_defined;
+    case When::Wave: return d.wavelength_defined;
+    case When::Z: return d.Z_defined;
+    case When::Pattern: return requested("GEN_HKL");
+    case When::Command: return false;  // the command text is not stored by this build
+  }
+  return false;
+}
+
+void refuse(const Group& g, std::string_view keyword) {
+  Tabrix_Shell::not_available(std::string(g.operation).append(" (").append(keyword).append(")"));
+}
+
+}  // namespace
+
+bool answers_without_arguments(std::string_view keyword) {
+  const Group* g = group_of(vx::rt::trim(keyword));
+  if (g == nullptr) return false;
+  return g->request.empty() || RK::is_request_keyword(g->request);
+}
+
+void write_Laue_classes() {
+  Tabrix_Reference_Tables::set_Laue_class_table();
+  write_info("          Crystal system           Laue class");
+  write_info("");
+  for (int n = 1; n <= 14; ++n) {
+    write_info(std::string("   [").append(vx::rt::sformat("(i2)", n)).append("]   ")
+                   .append(vx::rt::trim(Tabrix_Reference_Tables::Laue_class_table[static_cast<std::size_t>(n - 1)])));
+  }
+}
+
+void list_exti_rule() {
+  Tabrix_Reference_Tables::set_HKL_rules_table();
+  for (int n = 1; n <= 33; ++n) {
+    const std::string& text = Tabrix_Reference_Tables::HKL_rules_table[static_cast<std::size_t>(n - 1)];
+    const std::string number = n < 10 ? std::string("  #").append(vx::rt::sformat("(i1)", n))
+                                      : std::string(" #").append(vx::rt::sformat("(i2)", n));
+    write_info(vx::rt::trim(std::string(number).append(text)));
+  }
+}
+
+void pause_for_enter() {
+  write_info(" Press <Enter> key to continue.");
+  std::string ignored;
+  // The end of the input is not a reason to wait: the next read of the session meets it too.
+  vx::rt::read_line(5, ignored);
+}
+
+void run_keyword_interactive(std::string_view typed) {
+  const std::string keyword = vx::rt::trim(typed);
+  if (Tabrix_Shell::switches.debug_level_2) {
+    Tabrix_Debug::trace_routine(std::string("run_keyword_interactive (").append(keyword).append(")"));
+  }
+  const Group* g = group_of(keyword);
+  if (g == nullptr) return;
+  switch (g->act) {
+    case Act::Expert_On: framed(" > Expert mode activated."); return;
+    case Act::User_On: framed(" > User mode ON."); return;
+    case Act::Create_Solve: {
+      const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+      if (!(d.SFAC_defined || d.CONT_defined || d.CHEM_defined)) {
+        framed("  !! Chemical formula is missing !!");
+        return;
+      }
+      refuse(*g, keyword);
+      return;
+    }
+    case Act::Atom_List:
+      if (Tabrix_Crystal_Data::crystal_data.atoms.empty()) {
+        framed(" > No input atoms !");
+        return;
+      }
+      refuse(*g, keyword);
+      return;
+    case Act::Site_Info: {
+      const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+      if (!d.space_group_defined) {
+        framed("  ! No input space group !");
+        return;
+      }
+      if (d.atoms.empty()) {
+        framed("  ! No input atoms !");
+        return;
+      }
+      refuse(*g, keyword);
+      return;
+    }
+    default: break;
+  }
+  if (!condition(*g)) return;
+  switch (g->act) {
+    case Act::Keys: Tabrix_Batch::keys_on_line(); return;
+    case Act::Laue: write_Laue_classes(); return;
+    case Act::Rules: list_exti_rule(); return;
+    case Act::Pause: pause_for_enter(); return;
+    default: refuse(*g, keyword); return;
+  }
+}
+
+}  // namespace Tabrix_Executor

@@ -1,0 +1,252 @@
+#include "keywords/Tabrix_Geometry_Requests.hpp"
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "geometry/Tabrix_Cell.hpp"
+#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Small_Parsers.hpp"
+#include "rt/text.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Geometry_Requests {
+
+namespace {
+
+using Tabrix_Crystal_Data::write_argument_warning;
+using Tabrix_Line_Parser::Parsed_Line;
+using Tabrix_Shell::write_info;
+
+void request(std::string_view name) { Tabrix_Batch::keyword_requests.emplace(name); }
+void drop(std::string_view name) {
+  const auto it = Tabrix_Batch::keyword_requests.find(name);
+  if (it != Tabrix_Batch::keyword_requests.end()) Tabrix_Batch::keyword_requests.erase(it);
+}
+
+void framed(std::string_view text) {
+  write_info("");
+  write_info(text);
+  write_info("");
+}
+
+// An atom label: one free-format item (a comma or a slash ends it), its first 8 characters.
+std::string label(std::string_view word) {
+  const std::size_t end = word.find_first_of(",/");
+  return vx::rt::trim(vx::rt::adjustl(word.substr(0, end))).substr(0, 8);
+}
+
+bool read_real(std::string_view text, float& value) {
+  const std::string t = vx::rt::trim(text);
+  if (t.empty()) return false;
+  std::size_t used = 0;
+  try {
+    const float v = std::stof(t, &used);
+    if (used != t.size()) return false;
+    value = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool cell_for(std::string_view what) {
+  if (Tabrix_Cell::cell_known) return true;
+  framed(std::string("  CELL keyword is mandatory for ").append(what));
+  return false;
+}
+
+// The next entry of a list: the first again when it restarts, never past its capacity.
+template <typename List>
+bool next_entry(List& list, bool restart, std::size_t capacity, std::string_view keyword) {
+  if (restart) list.clear();
+  if (list.size() < capacity) return true;
+  framed(std::string("  ! Too many ").append(keyword).append(" requests (max. = ").append(std::to_string(capacity))
+             .append(") !"));
+  return false;
+}
+
+void diff_keyword(const Parsed_Line& p, bool file_session) {
+  if (p.argument_count < 2) {
+    write_argument_warning("2", "DIFF");
+    drop("DIFF");
+    return;
+  }
+  Geometry_Requests& g = geometry_requests;
+  if (!next_entry(g.diff, file_session, Max_Pairs, "DIFF")) return;
+  g.diff.push_back({label(p.word(1)), label(p.word(2))});
+  request("DIFF");
+}
+
+void dist_keyword(const Parsed_Line& p, bool file_session) {
+  if (p.argument_count < 2) {
+    write_argument_warning("2", "DIST");
+    return;
+  }
+  if (!cell_for("interatomic distance calculations")) return;
+  Geometry_Requests& g = geometry_requests;
+  if (!next_entry(g.dist, file_session, Max_Pairs, "DIST")) return;
+  g.dist.push_back({label(p.word(1)), label(p.word(2))});
+}
+
+void dist_variant_keyword(std::string_view name, const Parsed_Line& p) {
+  const bool plus = name == "DIST_PLUS";
+  drop(name);
+  if (p.argument_count < 3) {
+    write_argument_warning("3", plus ? "DIST_+" : "DIST_X");
+    return;
+  }
+  if (!cell_for("interatomic distance calculations")) return;
+  Geometry_Requests& g = geometry_requests;
+  float& value = plus ? g.DIST_PLUS_length : g.DIST_X_factor;
+  std::string a, b;
+  const bool read = Tabrix_Small_Parsers::read_two_labels_and_value(p.argument_word, value, a, b);
+  if (plus && !read) {
+    framed(" ! Wrong arguments for DIST_plus keyword !");
+    return;
+  }
+  g.dist = {{label(a), label(b)}};
+  request(name);
+}
+
+void dha_keyword(const Parsed_Line& p) {
+  drop("DIST_DHA");
+  if (p.argument_count < 2) {
+    write_argument_warning("2", "DHA");
+    return;
+  }
+  if (!cell_for("interatomic distance calculations")) return;
+  Geometry_Requests& g = geometry_requests;
+  if (p.argument_count >= 3) {
+    float d = 0.f;
+    if (!read_real(p.word(3), d)) {
+      Tabrix_Shell::write_read_error(p.argument_text);
+      return;  // a value that does not read changes nothing
+    }
+    g.DHA_d_H = d;
+  }
+  g.dist = {{label(p.word(1)), label(p.word(2))}};
+  request("DIST_DHA");
+}
+
+void ang_keyword(const Parsed_Line& p) {
+  if (p.argument_count < 3) {
+    write_argument_warning("3", "ANG");
+    return;
+  }
+  if (!cell_for("interatomic angle calculation")) return;
+  Geometry_Requests& g = geometry_requests;
+  g.ang.clear();
+  if (p.argument_count == 3) {
+    g.ang.push_back({label(p.word(1)), label(p.word(2)), label(p.word(3)), "ZZZ"});
+  } else if (p.argument_count == 4) {
+    g.ang.push_back({label(p.word(1)), label(p.word(2)), label(p.word(3)), label(p.word(4))});
+  } else {
+    framed("    ... uncorrect list of atoms ...");
+  }
+}
+
+void vector_angle_keyword(std::string_view name, const Parsed_Line& p, bool keyboard) {
+  if (p.argument_count < 6) write_argument_warning("6", name);
+  std::array<float, 6> v{};
+  for (int i = 1; i <= 6; ++i) {
+    if (!read_real(p.word(i), v[static_cast<std::size_t>(i - 1)])) {
+      v[static_cast<std::size_t>(i - 1)] = 0.f;
+      write_argument_warning("uncorrect", name);
+      break;  // the values read so far are kept, the others are 0
+    }
+  }
+  auto& list = name == "DIR_ANG" ? geometry_requests.dir_ang : geometry_requests.rec_ang;
+  if (!next_entry(list, keyboard, Max_Vector_Angles, name)) return;
+  list.push_back(v);
+  request(name);
+}
+
+void plane_keyword(const Parsed_Line& p, bool keyboard) {
+  if (p.argument_count != 3) {
+    write_argument_warning("3", "PLANE");
+    return;
+  }
+  Geometry_Requests& g = geometry_requests;
+  if (!next_entry(g.plane, keyboard, Max_Pairs, "PLANE")) return;
+  g.plane.push_back({label(p.word(1)), label(p.word(2)), label(p.word(3))});
+  request("PLANE");
+}
+
+void bary_keyword(const Parsed_Line& p) {
+  drop("BARY");
+  std::vector<std::string> labels;
+  const std::vector<Tabrix_Crystal_Data::Atom>& atoms = Tabrix_Crystal_Data::crystal_data.atoms;
+  if (p.argument_count == 1 && p.word(1) == "ALL") {
+    if (atoms.empty()) {
+      write_info("! No input atoms !");
+      return;
+    }
+    for (const Tabrix_Crystal_Data::Atom& a : atoms) labels.push_back(a.label);
+  } else if (p.argument_count < 2) {
+    write_argument_warning("at least 2", "BARY");
+    return;
+  } else if (p.argument_count >= 3 && !p.word(2).empty() && p.word(2).front() == '>') {
+    std::vector<std::string> range = {p.word(1), p.word(2), p.word(3)};
+    if (!Tabrix_Small_Parsers::expand_label_range(range)) return;
+    labels = range;
+    for (int i = 4; i <= static_cast<int>(p.argument_word.size()); ++i) labels.push_back(p.word(i));
+  } else {
+    labels = p.argument_word;
+  }
+  Geometry_Requests& g = geometry_requests;
+  if (!next_entry(g.bary, false, Max_Bary, "BARY")) return;
+  if (labels.size() > static_cast<std::size_t>(Max_Pairs)) labels.resize(static_cast<std::size_t>(Max_Pairs));
+  for (std::string& l : labels) l = label(l);
+  g.bary.push_back(labels);
+  request("BARY");
+}
+
+}  // namespace
+
+void reset_geometry_requests() { geometry_requests = Geometry_Requests{}; }
+
+bool is_geometry_keyword(std::string_view name) {
+  static const std::set<std::string_view> names = {"INSIDE", "DIFF", "DIST", "DIST_X", "DIST_PLUS", "DIST_DHA",
+                                                   "ANG", "DIR_ANG", "REC_ANG", "PLANE", "BARY"};
+  return names.count(name) != 0;
+}
+
+bool take_geometry_keyword(std::string_view name, const Parsed_Line& p, bool keyboard, bool file_session) {
+  if (!is_geometry_keyword(name)) return false;
+  if (name == "INSIDE") {
+    request("INSIDE");
+  } else if (name == "DIFF") {
+    diff_keyword(p, file_session);
+  } else if (name == "DIST") {
+    dist_keyword(p, file_session);
+  } else if (name == "DIST_X" || name == "DIST_PLUS") {
+    dist_variant_keyword(name, p);
+  } else if (name == "DIST_DHA") {
+    dha_keyword(p);
+  } else if (name == "ANG") {
+    ang_keyword(p);
+  } else if (name == "DIR_ANG" || name == "REC_ANG") {
+    vector_angle_keyword(name, p, keyboard);
+  } else if (name == "PLANE") {
+    plane_keyword(p, keyboard);
+  } else {
+    bary_keyword(p);
+  }
+  return true;
+}
+
+int request_count(std::string_view name) {
+  const Geometry_Requests& g = geometry_requests;
+  if (name == "DIST" || name == "DIST_X" || name == "DIST_PLUS" || name == "DIST_DHA") return static_cast<int>(g.dist.size());
+  if (name == "DIFF") return static_cast<int>(g.diff.size());
+  if (name == "ANG") return static_cast<int>(g.ang.size());
+  if (name == "PLANE") return static_cast<int>(g.plane.size());
+  if (name == "BARY") return static_cast<int>(g.bary.size());
+  if (name == "DIR_ANG") return static_cast<int>(g.dir_ang.size());
+  if (name == "REC_ANG") return static_cast<int>(g.rec_ang.size());
+  return 0;
+}
+
+}  // namespace Tabrix_Geometry_Requests

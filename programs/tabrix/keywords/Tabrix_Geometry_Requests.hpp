@@ -1,0 +1,37 @@
+// The calculator's geometry requests: what DIFF, DIST and its variants, ANG, DIR_ANG, REC_ANG, PLANE, BARY and
+// INSIDE store from their arguments for the geometry calculations.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keywords/Tabrix_Line_Parser.hpp"
+
+namespace Tabrix_Geometry_Requests {
+
+inline constexpr int Max_Pairs = 500, Max_Bary = 100, Max_Vector_Angles = 50;
+
+struct Geometry_Requests {
+  std::vector<std::array<std::string, 2>> diff, dist;   // the two labels of each request, at most 500
+  float DIST_X_factor = 0.f, DIST_PLUS_length = 0.f, DHA_d_H = 0.9f;
+  std::vector<std::array<std::string, 4>> ang;          // 0 or 1; the fourth label is "ZZZ" for three atoms
+  std::vector<std::array<std::string, 3>> plane;        // at most 500
+  std::vector<std::vector<std::string>> bary;           // at most 100 requests of at most 500 labels
+  std::vector<std::array<float, 6>> dir_ang, rec_ang;   // u then v, at most 50 each
+};
+inline Geometry_Requests geometry_requests;
+
+// The start values, again at RESET.
+void reset_geometry_requests();
+
+bool is_geometry_keyword(std::string_view name);
+// DIFF and DIST restart at entry 1 in a keyword file named on the command line (file_session), PLANE, DIR_ANG and
+// REC_ANG at the keyboard (keyboard). False for a keyword that is not read here.
+bool take_geometry_keyword(std::string_view name, const Tabrix_Line_Parser::Parsed_Line& line, bool keyboard,
+                           bool file_session);
+// The number of requests a list holds, by its keyword (DIST, DIFF, ANG, PLANE, BARY, DIR_ANG, REC_ANG).
+int request_count(std::string_view name);
+
+}  // namespace Tabrix_Geometry_Requests

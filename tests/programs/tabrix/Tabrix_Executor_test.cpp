@@ -1,0 +1,181 @@
+// What a keyword runs at once at the prompt: the mode confirmations, the listings built here, the messages of the
+// unmet conditions, silence for the others, and one refusal line for each operation this build does not carry.
+#include "keywords/Tabrix_Executor.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tabrix_run_support.hpp"
+
+namespace fs = std::filesystem;
+using tabrix_test::count_containing;
+using tabrix_test::run_tabrix;
+using vxtest::Lines;
+
+namespace {
+
+const std::string Refused = " => Not available in this build: ";
+
+class TabrixExecutor : public vxtest::UnitListingTest {
+ protected:
+  TabrixExecutor() : UnitListingTest("tabrix_executor_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    fs::create_directories(dir_ / "program");
+    fs::create_directories(dir_ / "work");
+  }
+  // The answers to the typed lines, between the echo of the first line and the next prompt after the last.
+  tabrix_test::Run Session(const std::string& lines) {
+    return run_tabrix(VX_PROGRAM_PATH, dir_ / "work", {}, lines + "xx\n", dir_ / "program");
+  }
+  // The lines written for one typed line: what follows its echo up to the next prompt.
+  static Lines answer(const Lines& log, const std::string& echo) {
+    Lines out;
+    bool in = false;
+    for (const std::string& l : log) {
+      if (l.find(">> Input command: ") != std::string::npos) {
+        if (in) break;
+        in = l.find(">> Input command: " + echo) != std::string::npos &&
+             l.size() == l.find(">> Input command: ") + 18 + echo.size();
+        continue;
+      }
+      if (in && l.find("> Enter keyword:") != std::string::npos) break;
+      if (in) out.push_back(l);
+    }
+    // The empty lines around an answer are the session's and the frame's.
+    while (!out.empty() && out.front() == "   ") out.erase(out.begin());
+    while (!out.empty() && out.back() == "   ") out.pop_back();
+    return out;
+  }
+};
+
+TEST_F(TabrixExecutor, TheLaueAndRuleListings) {
+  tabrix_test::Run r = Session("lst_laue\nlist_exti\n");
+  EXPECT_EQ(r.status, 0);
+  const Lines laue = answer(r.log, "LST_LAUE");
+  ASSERT_EQ(laue.size(), 16u);
+  EXPECT_EQ(laue[0], "            Crystal system           Laue class");
+  EXPECT_EQ(laue[1], "   ");
+  EXPECT_EQ(laue[2].substr(0, 11), "     [ 1]  ");
+  EXPECT_EQ(laue[2].substr(laue[2].size() - 2), "-1");
+  EXPECT_EQ(laue[15].substr(0, 11), "     [14]  ");
+  EXPECT_EQ(laue[15].substr(laue[15].size() - 3), "m3m");
+  const Lines rules = answer(r.log, "LIST_EXTI");
+  ASSERT_EQ(rules.size(), 33u);
+  EXPECT_EQ(rules[0].substr(0, 6), "    #1");
+  EXPECT_EQ(rules[9].substr(0, 6), "   #10");
+  EXPECT_EQ(rules[32].substr(0, 6), "   #33");
+  for (const std::string& l : rules) EXPECT_NE(l.back(), ' ');
+}
+
+TEST_F(TabrixExecutor, ModeSwitchesAndConditionsWithMessages) {
+  struct Case {
+    std::string typed, echo;
+    Lines answer;
+  };
+  const std::vector<Case> cases = {
+      {"expert_mode", "EXPERT_MODE", {"   > Expert mode activated."}},
+      {"user", "USER", {"   > User mode ON."}},
+      {"expert_on", "EXPERT_ON", {}},
+      {"create_solve", "CREATE_SOLVE", {"    !! Chemical formula is missing !!"}},
+      {"list_atoms", "LIST_ATOMS", {"   > No input atoms !"}},
+      {"site_info", "SITE_INFO", {"    ! No input space group !"}},
+      {"write_sg", "WRITE_SG", {}},     // no space group: nothing
+      {"write_wave", "WRITE_WAVE", {}}, // no wavelength: nothing
+      {"keys wave cell", "KEYS WAVE CELL", {"     > TABRIX keywords list:", "   ", "       . CELL", "       . WAVE"}},
+      {"keys cells", "KEYS CELLS", {"    ... unknown argument for keyword KEYS ..."}},
+      {"file", "FILE", {"    Warning: Argument(s) is(are) mandatory for FILE keyword ..."}},
+      {"pause", "PAUSE", {"   Press <Enter> key to continue."}},
+  };
+  std::string typed;
+  for (const Case& c : cases) typed += c.typed + (c.typed == "pause" ? "\nanything\n" : "\n");
+  tabrix_test::Run r = Session(typed);
+  EXPECT_EQ(r.status, 0);
+  for (const Case& c : cases) EXPECT_EQ(answer(r.log, c.echo), c.answer) << c.typed;
+  EXPECT_EQ(count_containing(r.log, "ANYTHING"), 0);  // the line after PAUSE is no keyword
+
+  // Site information with a space group and no atoms names the atoms.
+  r = Session("sg p 21/c\nsite_info\n");
+  EXPECT_EQ(answer(r.log, "SITE_INFO"), (Lines{"    ! No input atoms !"}));
+}
+
+TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
+  { std::ofstream(dir_ / "work" / "data.hkl") << ""; }
+  struct Case {
+    std::string typed, echo, refused;
+  };
+  const std::vector<Case> cases = {
+      {"header", "HEADER", "the about text (HEADER)"},
+      {"man cell", "MAN CELL", "the keyword help (MAN)"},
+      {"news", "NEWS", "the news (NEWS)"},
+      {"settings", "SETTINGS", "the settings report (SETTINGS)"},
+      {"lst_sg cubic", "LST_SG CUBIC", "the list of the space groups (LST_SG)"},
+      {"file data", "FILE DATA", "the reading of the reflection file (FILE)"},
+      {"rint", "RINT", "the internal R factor (RINT)"},
+      {"shell d 1 5", "SHELL D 1 5", "the reflections by shells (SHELL)"},
+      {"mendel fe", "MENDEL FE", "the atomic features (MENDEL)"},
+      {"data_xrays plot", "DATA_XRAYS PLOT", "the X-ray data (DATA_XRAYS)"},
+      {"permut", "PERMUT", "the permutations of the axes (PERMUT)"},
+      {"report", "REPORT", "the structural report (REPORT)"},
+      {"create_qvl", "CREATE_QVL", "the keyword file from a structure file (CREATE_QVL)"},
+      {"&help_expert", "&HELP_EXPERT", "the list of the expert keywords (&HELP_EXPERT)"},
+      {"conn c1", "CONN C1", "the keyword CONN"},  // its arguments are not read by this build
+      {"syst dir", "SYST DIR", "the keyword SYST"},
+  };
+  std::string typed;
+  for (const Case& c : cases) typed += c.typed + "\n";
+  tabrix_test::Run r = Session(typed);
+  EXPECT_EQ(r.status, 1);
+  for (const Case& c : cases) EXPECT_EQ(answer(r.log, c.echo), (Lines{"  " + Refused + c.refused})) << c.typed;
+}
+
+TEST_F(TabrixExecutor, ActaSendsTheCellAndTheCrystalToTabrixCif) {
+  tabrix_test::Run r = Session("acta\ncell 5 6 7 90 95 90\ncif_off\nsize 0.3 0.1 0.2\nacta\nsize 0.3 0.1 0.2\n");
+  EXPECT_EQ(r.status, 0);
+  const Lines cif = vxtest::ReadLines((dir_ / "work" / "tabrix.cif").string());
+  EXPECT_EQ(count_containing(cif, "data_tabrix"), 2);  // each ACTA writes the header again
+  EXPECT_EQ(count_containing(cif, "_cell_angle_beta                      95.00000"), 1);
+  EXPECT_EQ(count_containing(cif, "_exptl_crystal_size_max                 0.300"), 1);  // the size after CIF_OFF is not
+  EXPECT_EQ(count_containing(r.log, "Results in CIF format are stored in TABRIX.CIF file."), 1);
+}
+
+TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesBeforeItsReadingIsRefused) {
+  const fs::path work = dir_ / "work";
+  { std::ofstream(work / "archive.cif") << "data_x\n"; }
+  { std::ofstream(work / "archive_tabrix.cif") << "kept\n"; }
+  tabrix_test::Run r = run_tabrix(VX_PROGRAM_PATH, work, {}, "x\n2\narchive.cif\n0\n", dir_ / "program");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(vxtest::ReadLines((work / "archive_tabrix.cif").string()), (Lines{"kept"}));
+  const Lines cif = vxtest::ReadLines((work / "tabrix.cif").string());
+  ASSERT_FALSE(cif.empty());
+  EXPECT_EQ(cif[0], std::string(59, '#'));
+  EXPECT_EQ(count_containing(r.log, Refused + "the author block of the archive CIF"), 1);
+  EXPECT_EQ(count_containing(r.log, Refused + "structure-file inputs"), 1);
+  // Any other CIF asks for nothing.
+  fs::remove(work / "tabrix.cif");
+  { std::ofstream(work / "job.cif") << "data_x\n"; }
+  r = run_tabrix(VX_PROGRAM_PATH, work, {}, "x\n2\njob.cif\n0\n", dir_ / "program");
+  EXPECT_FALSE(fs::exists(work / "tabrix.cif"));
+}
+
+TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace) {
+  {
+    std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman\ncell 5\nmendel fe\ndist c1 c2\n";
+  }
+  tabrix_test::Run r = run_tabrix(VX_PROGRAM_PATH, dir_ / "work", {}, "x\n2\nb.txt\n\n0\n", dir_ / "program");
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> order;
+  for (const std::string& l : r.log) {
+    if (l.find(Refused) != std::string::npos) order.push_back(l.substr(l.find(Refused) + Refused.size()));
+    if (l.find("TABRIX keywords list") != std::string::npos) order.push_back("keys");
+    if (l.find(". unit cell volume :") != std::string::npos) order.push_back("cell");
+    if (l.find("Press <Enter> to continue") != std::string::npos) order.push_back("pause");
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{"the keyword help (MAN)", "keys", "cell", "the distances (DIST)",
+                                             "the atomic features (MENDEL)",
+                                             "the element data (DATA_NEUTRONS)", "pause"}));
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// What the geometry keywords store: distance, difference, angle, plane and centroid requests, the vector angles,
+// with the warnings of missing arguments and of a missing cell.
+#include "keywords/Tabrix_Geometry_Requests.hpp"
+
+#include "geometry/Tabrix_Cell.hpp"
+#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
+#include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Shell.hpp"
+#include "support/listing_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace GR = Tabrix_Geometry_Requests;
+using vxtest::Lines;
+
+namespace {
+
+class TabrixGeometryRequests : public vxtest::UnitListingTest {
+ protected:
+  TabrixGeometryRequests() : UnitListingTest("tabrix_geometry_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    Tabrix_Settings::set_global_defaults();
+  }
+  void TearDown() override {
+    Tabrix_Shell::reset_shell();
+    UnitListingTest::TearDown();
+  }
+  Lines take(const std::string& name, const std::string& line, bool keyboard = false, bool file_session = false) {
+    return Capture(6, [&] { GR::take_geometry_keyword(name, Tabrix_Line_Parser::cut_line(line), keyboard, file_session); });
+  }
+  static bool requested(const std::string& name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+  static bool has(const Lines& out, const std::string& line) {
+    return std::find(out.begin(), out.end(), line) != out.end();
+  }
+};
+
+TEST_F(TabrixGeometryRequests, DistancesNeedTwoLabelsAndACell) {
+  const GR::Geometry_Requests& g = GR::geometry_requests;
+  EXPECT_TRUE(has(take("DIST", "DIST C1"), "    Warning: 2 arguments are mandatory for DIST keyword ..."));
+  EXPECT_TRUE(has(take("DIST", "DIST C1 C2"), "    CELL keyword is mandatory for interatomic distance calculations"));
+  EXPECT_TRUE(g.dist.empty());
+  Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
+  // In a batch three lines give three requests; a keyword file named on the command line keeps the last one.
+  for (const char* l : {"DIST C1 C2", "DIST C1 O1_$1", "DIST N1,X O2"}) take("DIST", l);
+  ASSERT_EQ(g.dist.size(), 3u);
+  EXPECT_EQ(g.dist[1][1], "O1_$1");
+  EXPECT_EQ(g.dist[2][0], "N1");
+  take("DIST", "DIST C3 C4", false, true);
+  EXPECT_EQ(g.dist.size(), 1u);
+
+  // DIST_X in either order leaves only its own pair; a factor of 0 keeps the earlier one.
+  take("DIST_X", "DIST_X C1 C2 1.2");
+  EXPECT_FLOAT_EQ(g.DIST_X_factor, 1.2f);
+  take("DIST_X", "DIST_X 1.5 C5 C6");
+  ASSERT_EQ(g.dist.size(), 1u);
+  EXPECT_EQ(g.dist[0][0], "C5");
+  EXPECT_FLOAT_EQ(g.DIST_X_factor, 1.5f);
+  take("DIST_X", "DIST_X C1 C2 0");
+  EXPECT_FLOAT_EQ(g.DIST_X_factor, 1.5f);
+  EXPECT_TRUE(requested("DIST_X"));
+  EXPECT_TRUE(has(take("DIST_PLUS", "DIST_PLUS C1 C2 X3"), "   ! Wrong arguments for DIST_plus keyword !"));
+  EXPECT_FALSE(requested("DIST_PLUS"));
+  EXPECT_TRUE(has(take("DIST_PLUS", "DIST_+ C1 C2"), "    Warning: 3 arguments are mandatory for DIST_+ keyword ..."));
+
+  take("DIST_DHA", "DHA N1 O2");
+  EXPECT_FLOAT_EQ(g.DHA_d_H, 0.9f);
+  take("DIST_DHA", "DHA N1 O2 0.92");
+  EXPECT_FLOAT_EQ(g.DHA_d_H, 0.92f);
+  EXPECT_TRUE(requested("DIST_DHA"));
+}
+
+TEST_F(TabrixGeometryRequests, AnglesPlanesCentroidsAndVectors) {
+  const GR::Geometry_Requests& g = GR::geometry_requests;
+  Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
+  EXPECT_TRUE(has(take("ANG", "ANG C1 C2"), "    Warning: 3 arguments are mandatory for ANG keyword ..."));
+  EXPECT_TRUE(has(take("ANG", "ANG C1 C2 C3 C4 C5"), "      ... uncorrect list of atoms ..."));
+  EXPECT_TRUE(g.ang.empty());
+  take("ANG", "ANG C1 C2 C3");
+  ASSERT_EQ(g.ang.size(), 1u);
+  EXPECT_EQ(g.ang[0][3], "ZZZ");
+
+  take("PLANE", "PLANE A B C");
+  take("PLANE", "PLANE D E F");
+  EXPECT_EQ(g.plane.size(), 2u);
+  take("PLANE", "PLANE G H I", true);  // at the keyboard it restarts
+  EXPECT_EQ(g.plane.size(), 1u);
+
+  take("BARY", "BARY C1 > C4 O1");
+  ASSERT_EQ(g.bary.size(), 1u);
+  EXPECT_EQ(g.bary[0], (std::vector<std::string>{"C1", "C2", "C3", "C4", "O1"}));
+  EXPECT_TRUE(has(take("BARY", "BARY C5 > C2"), "  ! Wrong atomic labels !"));
+  EXPECT_TRUE(has(take("BARY", "BARY ALL"), "  ! No input atoms !"));
+  EXPECT_TRUE(has(take("BARY", "BARY C1"), "    Warning: at least 2 arguments are mandatory for BARY keyword ..."));
+  Tabrix_Crystal_Data::crystal_data.atoms.resize(12);
+  for (std::size_t i = 0; i < 12; ++i) Tabrix_Crystal_Data::crystal_data.atoms[i].label = "A" + std::to_string(i + 1);
+  take("BARY", "BARY ALL");
+  ASSERT_EQ(g.bary.size(), 2u);
+  EXPECT_EQ(g.bary[1].size(), 12u);
+
+  Lines out = take("DIR_ANG", "DIR_ANG 1 0 0 0 1 X");
+  EXPECT_TRUE(has(out, "    Warning: uncorrect arguments are mandatory for DIR_ANG keyword ..."));
+  ASSERT_EQ(g.dir_ang.size(), 1u);
+  EXPECT_FLOAT_EQ(g.dir_ang[0][4], 1.f);
+  EXPECT_FLOAT_EQ(g.dir_ang[0][5], 0.f);
+
+  // No list grows past its capacity.
+  for (int i = 0; i < GR::Max_Bary + 5; ++i) take("BARY", "BARY C1 C2");
+  EXPECT_EQ(g.bary.size(), static_cast<std::size_t>(GR::Max_Bary));
+  Tabrix_Settings::set_global_defaults();
+  EXPECT_TRUE(GR::geometry_requests.bary.empty());
+  EXPECT_FLOAT_EQ(GR::geometry_requests.DHA_d_H, 0.9f);
+}
+
+}  // namespace
