@@ -111,10 +111,12 @@ struct Pearson_Vii_Constants {
 inline constexpr int INPR = 25;  // shapes
 inline constexpr int NPR = 150;  // points of a shape
 struct Numerical_Profile_Type {
+  bool Read = false;  // the tables of this job were read
   int NB = 0, NP = 0;
   vx::rt::FVec<float, INPR> T{};
   vx::rt::FVec<float, NPR> t{};
   vx::rt::FMat<float, NPR, INPR> Q{};
+  vx::rt::FMat<float, NPR, INPR> Q2{};  // the second value of each point and shape, kept as read
 };
 
 struct Peak_Shapes_Access;  // this module's write key, defined where it writes
@@ -168,6 +170,15 @@ void Set_Dpos_Dtth(float dpos_dtth);
 
 // The numerical-profile tables that the set-up fills from the profile-points file.
 Numerical_Profile_Type& Numerical_Profile_For_Set_Up();
+
+// Reads the numerical-profile file of the job (code.shp, else global.shp) into the tables, once per job: a title
+// line, then free-format the counts of offsets and shapes, the shapes' reference abscissas, and per offset its
+// value and, per shape, the tabulated profile and a second value (records may span lines). A missing file stops
+// with the opener's message; more than NPR offsets or INPR shapes, abscissas out of order, or a short or unreadable
+// file stop the run with a line naming the file (and the line of the fault).
+void Read_Numerical_Profile_File();
+// Forgets the tables read, so that the next job reads its own file.
+void Forget_Numerical_Profile();
 
 // Fills the Pearson VII constants of (Profile_Current.Phase_Index, n) from m = Shape_Ph there, through the ratio
 // tables and the recurrence Gamma(u + 1)/Gamma(u + 1/2) = Gamma(u)/Gamma(u - 1/2) u/(u - 1/2). Below m = 0.6 it
