@@ -1,4 +1,5 @@
 #include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Peak_Shapes_internal.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,10 +13,6 @@
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
 
-struct Vardex_Peak_Shapes::Peak_Shapes_Access {
-  static constexpr Peak_Shapes_Variables& Values = Peak_Shapes_Store::Values;
-  static constexpr Peak_Shapes_Tables& Tables = Peak_Shapes_Store::Tables;
-};
 namespace {
 auto& V = Vardex_Peak_Shapes::Peak_Shapes_Access::Values;
 auto& T = Vardex_Peak_Shapes::Peak_Shapes_Access::Tables;
@@ -262,7 +259,6 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
 }  // namespace
 
 float Profile_Value(int n, int npr, float x, float position) {
-  (void)position;  // only the tabulated profile reads it
   Profile_Current_Type& pc = V.Profile_Current;
   pc.Dlog = 0.0f;
   const int ph = pc.Phase_Index;
@@ -294,7 +290,16 @@ float Profile_Value(int n, int npr, float x, float position) {
       if (v > 0.0f) pc.Dlog = Pseudo_Voigt_Slope(eta, x) / v;
       return v / h;
     }
-    case 7: {
+    case 4:
+      return detail::Triple_Pseudo_Voigt(eta, h, x);
+    case 6:
+      return detail::Pearson_Vii_Value(ph, n, eta, h, x);
+    case 8:
+      return detail::Numerical_Profile_Value(h, position);
+    case 11:
+      return detail::Split_Pseudo_Voigt(eta, in_table(ph, n) ? T.Shape_Right_Ph(ph, n) : 0.0f, h, x);
+    case 7:
+    case 12: {
       float value = 0.0f;
       if (pc.Axial_Slot > 0 && (pc.Asym_Active & 1) != 0) {
         AD::Axial_Divergence_Profile_Deriv(eta, h, pc.Sl, pc.Dl, pc.X_Point, pc.Position, pc.dP_dPos, pc.dP_dFwhm,
@@ -306,13 +311,8 @@ float Profile_Value(int n, int npr, float x, float position) {
                                          pc.dP_dEta, pc.dP_dSl, pc.dP_dDl, value, pc.Asym_Active, pc.Axial_Option);
       return value;
     }
-    case 4:
-    case 6:
-    case 8:
     case 9:
     case 10:
-    case 11:
-    case 12:
     case 13:
       FE::Stop_Not_Available("peak-shape function " + std::to_string(npr));
     default:

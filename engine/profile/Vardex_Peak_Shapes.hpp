@@ -100,6 +100,25 @@ struct Stored_Row_Type {
   float H = 0.0f, Eta = 0.0f, dH_dHG = 0.0f, dH_dHL = 0.0f, dEta_dHG = 0.0f, dEta_dHL = 0.0f;
 };
 
+// The Pearson VII constants of one exponent m, F = sqrt(2^(1/m) - 1): C = 2 F Gamma(m) / (sqrt(pi) Gamma(m - 1/2)) is
+// Norm; Dlnc is d ln C / dm.
+struct Pearson_Vii_Constants {
+  float F = 0.0f, G = 0.0f, Dx = 0.0f, Mslope = 0.0f, Dlnc = 0.0f, Slope = 0.0f, Norm = 0.0f;
+};
+
+// The numerical profile (profile 8): NB shapes at the reference abscissas T(1..NB), each tabulated at the NP reduced
+// abscissas t(1..NP) = Delta/H as Q(1..NP, b), normalised in units of t.
+inline constexpr int INPR = 25;  // shapes
+inline constexpr int NPR = 150;  // points of a shape
+struct Numerical_Profile_Type {
+  bool Read = false;  // the tables of this job were read
+  int NB = 0, NP = 0;
+  vx::rt::FVec<float, INPR> T{};
+  vx::rt::FVec<float, NPR> t{};
+  vx::rt::FMat<float, NPR, INPR> Q{};
+  vx::rt::FMat<float, NPR, INPR> Q2{};  // the second value of each point and shape, kept as read
+};
+
 struct Peak_Shapes_Access;  // this module's write key, defined where it writes
 
 struct Peak_Shapes_Variables {
@@ -116,6 +135,8 @@ struct Peak_Shapes_Tables {
   vx::rt::FMat<int, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Npr_Ph{};
   vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Shape_Ph{};
   vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Shape_Right_Ph{};
+  vx::rt::FMat<Pearson_Vii_Constants, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Pvii{};
+  Numerical_Profile_Type Numerical_Profile;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -132,6 +153,9 @@ inline constexpr const vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimen
 inline constexpr const vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& Shape_Right_Ph =
     Peak_Shapes_Store::Tables_View.Shape_Right_Ph;
 inline constexpr const std::vector<Stored_Row_Type>& Stored_Rows = Peak_Shapes_Store::View.Stored_Rows;
+inline constexpr const vx::rt::FMat<Pearson_Vii_Constants, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT>& Pvii =
+    Peak_Shapes_Store::Tables_View.Pvii;
+inline constexpr const Numerical_Profile_Type& Numerical_Profile = Peak_Shapes_Store::Tables_View.Numerical_Profile;
 
 // Restores the variables above to their defaults.
 void Reset_Peak_Shapes_Variables();
@@ -140,8 +164,35 @@ void Reset_Peak_Shapes_Variables();
 // shape value (eta or m) and profile number per phase and pattern, and the position shift per degree of 2theta.
 Profile_Current_Type& Profile_Current_For_Call();
 void Set_Shape(int ph, int n, float shape);
+void Set_Shape_Right(int ph, int n, float shape);
 void Set_Profile_Number(int ph, int n, int npr);
 void Set_Dpos_Dtth(float dpos_dtth);
+
+// The numerical-profile tables that the set-up fills from the profile-points file.
+Numerical_Profile_Type& Numerical_Profile_For_Set_Up();
+
+// Reads the numerical-profile file of the job (code.shp, else global.shp) into the tables, once per job: a title
+// line, then free-format the counts of offsets and shapes, the shapes' reference abscissas, and per offset its
+// value and, per shape, the tabulated profile and a second value (records may span lines). A missing file stops
+// with the opener's message; more than NPR offsets or INPR shapes, abscissas out of order, or a short or unreadable
+// file stop the run with a line naming the file (and the line of the fault).
+void Read_Numerical_Profile_File();
+// Forgets the tables read, so that the next job reads its own file.
+void Forget_Numerical_Profile();
+
+// Fills the Pearson VII constants of (Profile_Current.Phase_Index, n) from m = Shape_Ph there, through the ratio
+// tables and the recurrence Gamma(u + 1)/Gamma(u + 1/2) = Gamma(u)/Gamma(u - 1/2) u/(u - 1/2). Below m = 0.6 it
+// writes its line on the listing and stops the run.
+void Pearson_Vii(int n);
+
+// One derivative of the three-component pseudo-Voigt (profile 4) of the current reflection, multiplied by its H:
+// mode 1 in eta, 2 in Trip_W1, 3 in Trip_W2, 4 in the offset. Any other mode leaves derivative as it is.
+void Triple_Pv_Derivatives(int n, int mode, float& derivative);
+
+// The TCH steps one at a time: mode 0 gives H, q = HL/H and (given) eta; mode 1, from H, dH/dHG and dH/dHL (both
+// given); mode 2, from q, d eta/dq (given). Any other mode does nothing.
+void Tch_By_Mode(int mode, float HG, float HL, float& H, float& q, float* eta = nullptr, float* dH_dHG = nullptr,
+                 float* dH_dHL = nullptr, float* deta_dq = nullptr);
 
 // The work records of overlap slot s that the point routine fills (s >= 0), made when the slot is first used.
 Q_Terms_Type& Q_Terms_Of_Slot(int s);

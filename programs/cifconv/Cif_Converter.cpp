@@ -46,6 +46,8 @@ void preset_phase(int ph) {
   for (int n = 1; n <= D::NPATT; ++n) RD::Phase_Pattern(ph, n).Irf = 0;
   RD::Phase_Pattern(ph, 1).Npr = 7;
   RD::Phase_Pattern(ph, 1).Contributes = 1;
+  // No preferred-orientation direction reads as the c* axis: given so, the phase line reads back as written.
+  RD::Phase_Pattern(ph, 1).Pref(3, 1) = 1.0f;
 }
 
 void preset_run(int nph, int res) {
@@ -72,7 +74,10 @@ void preset_run(int nph, int res) {
     p.Nor = 1;
     p.Iwg = 0;
     p.Res = res;
-    p.Ls1 = p.Ls2 = p.Ls3 = 0;
+    p.Ls1 = p.Ls3 = 0;
+    // The engine's reader turns Ls2 0 of the pattern it plots into 4, and its rewrite of the file keeps the 4:
+    // written so, the file reads back as it stands and the engine's first rewrite changes nothing of it.
+    p.Ls2 = n == 1 ? 4 : 0;
     p.Prf = 3;
     p.Ins = 10;
     p.Hkl = 0;
@@ -89,6 +94,10 @@ void preset_run(int nph, int res) {
   p.Thmin = 4.0f;
   p.Step = 0.02f;
   p.Thmax = 120.0f;
+  // With Ls2 4 the file carries the plot line: the whole range of the pattern, as the reader presets it.
+  p.Plot_Min = p.Thmin;
+  p.Plot_Max = p.Thmax;
+  RD::Run.Pattern_To_Plot = 1;
   p.Glb(RD::glb::Back(1)) = 100.0f;
   for (int ph = 1; ph <= D::NPHT; ++ph) preset_phase(ph);
 }
@@ -202,17 +211,13 @@ int Cifconv_Main() {
       Finish_Prompt::press_enter_to_finish(1);
     }
   }
-  if (res != 0) {
-    // The engine reads no resolution file yet, so a control file that names one would not read back.
-    screen(" => Not available in this build: the instrumental resolution file (Res " + std::to_string(res) + ")");
-    return 1;
-  }
-
   RD::Set_Control_Defaults();
+  FE::Init_Engine_Error();
   const int nph = static_cast<int>(files.size());
   RD::Run.Title = std::string("COMM  Phases extracted from file: ").append(trim(input)).substr(0, 150);
   FE::Set_Job_Code(stem);
   FE::Set_Data_File(1, stem, ".dat");
+  FE::Set_Resolution_File_Name(1, resolution_file);
   preset_run(nph, res);
 
   int offset = 0;

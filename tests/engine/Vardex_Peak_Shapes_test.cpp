@@ -148,11 +148,11 @@ TEST(Pseudo_Voigt_Blocks, ValuesAndDerivatives) {
   EXPECT_NEAR(dbl(PK::Pseudo_Voigt_Peak(0.4f, 0.25f)), 0.5, 1.0e-6);
 }
 
-// Profile numbers outside this build stop as not available; numbers outside the family stop as illegal.
+// The time-of-flight profiles stop as not available; numbers outside the family stop as illegal.
 TEST(Profile_Value, GatesAndIllegalNumbers) {
   engine_test::Scratch_Folder folder("peak_shapes");
   Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current.Fwhm = 0.3f;
-  for (int npr : {4, 6, 8, 9, 10, 11, 12, 13}) {
+  for (int npr : {9, 10, 13}) {
     const auto [line, status] = stop_of([npr] { PK::Profile_Value(1, npr, 0.2f, 30.0f); });
     const std::string what = "peak-shape function " + std::to_string(npr);
     EXPECT_EQ(line, " => Not available in this build: " + what) << npr;

@@ -25,6 +25,10 @@ STRUCTURES = [
       ("O1", "O", -0.0110, 0.25, -0.0700, None), ("O2", "O", 0.3090, 0.0390, 0.2240, None)]),
     ("Mn3Ge_magnetic", 1501, "P 6_3/m' m' c'", "P 63/m m c", 194, (5.352, 5.352, 4.312, 90, 90, 120),
      [("Mn", "Mn", 0.8388, 0.6776, 0.25, (2.7, 0.0, 0.0)), ("Ge", "Ge", 0.3333, 0.6667, 0.25, None)]),
+    # The magnetic cell of NiO (cubic a0 = 4.177): a = a0(-1/2,1,-1/2), b = a0(-1/2,0,1/2), c = a0(1,0,1), the
+    # propagation vector (1/2,1/2,1/2) making c/2 an anti-translation; moments along a, in the (111) planes.
+    ("NiO_magnetic", 97, "C_c 2/c", "F m -3 m", 225, (5.1157, 2.9535, 5.9072, 90, 125.264, 90),
+     [("Ni", "Ni2+", 0.0, 0.0, 0.0, (1.9, 0.0, 0.0)), ("O", "O", 0.0, 0.5, 0.25, None)]),
 ]
 
 

@@ -7,20 +7,31 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iomanip>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "cells/ORVL_Atoms.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "controlfile/Vardex_Control_Writer.hpp"
+#include "engine/cycle_test_support.hpp"
+#include "engine/engine_main_support.hpp"
+#include "engine/reader_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/test_access.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structfiles/ORVL_Structure_Files.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "support/listing_support.hpp"
 
 namespace RD = Vardex_Run_Data;
 namespace fs = std::filesystem;
+namespace CM = ORVL_Cell_Metrics;
 
 namespace {
 
@@ -72,9 +83,8 @@ class CifConverter : public vxtest::UnitListingTest {
   CifConverter() : UnitListingTest("cifconv_test_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
-    // The engine of this build reads no Ins 10 data, so its reader cannot read these files back; the layout is
-    // what is checked here.
-    Vardex_Test_Access::values<Vardex_Control_Writer::Control_Writer_Store>().Read_Back_Check = false;
+    // The writer reads every file back through the engine's reader before it keeps it, as in the program.
+    Vardex_Control_Writer::Reset_Control_Writer_Variables();
     std::ofstream(dir_ / "empty_input").close();
   }
   void TearDown() override {
@@ -111,12 +121,19 @@ class CifConverter : public vxtest::UnitListingTest {
   }
 };
 
+std::string joined(const vxtest::Lines& lines) {
+  std::string s;
+  for (const std::string& l : lines) s.append(l).append("\n");
+  return s;
+}
+
 bool has_line(const vxtest::Lines& lines, const std::string& line) {
   return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
 
-// The phase slot ph of the run data equals the reference structure.
-void expect_phase(int ph, const Reference& ref, const std::string& what) {
+// The phase slot ph of the run data equals the reference structure; the betas within beta_tolerance (the control
+// file keeps five decimals of them).
+void expect_phase(int ph, const Reference& ref, const std::string& what, double beta_tolerance = 1e-6) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, 1);
   ASSERT_EQ(phase.Nat, static_cast<int>(ref.atoms.size())) << what;
@@ -142,7 +159,7 @@ void expect_phase(int ph, const Reference& ref, const std::string& what) {
       EXPECT_EQ(a.N_t, 2) << at;
       EXPECT_EQ(a.Val(RD::atom::Biso), 0.0f) << at;
       for (int k = 1; k <= 6; ++k)
-        EXPECT_NEAR(a.Val(RD::atom::Beta_First - 1 + k), e.beta[static_cast<std::size_t>(k - 1)], 1e-6)
+        EXPECT_NEAR(a.Val(RD::atom::Beta_First - 1 + k), e.beta[static_cast<std::size_t>(k - 1)], beta_tolerance)
             << at << " beta " << k;
     }
   }
@@ -152,7 +169,7 @@ TEST_F(CifConverter, SixteenAtomCellGivesTheGoldenControlFile) {
   const std::string cif = copy("cucl_p1.cif");
   const Outcome o = run({cif});
   EXPECT_EQ(o.status, 0);
-  EXPECT_TRUE(o.screen.empty()) << o.screen.front();
+  EXPECT_TRUE(o.screen.empty()) << joined(o.screen);
   vxtest::Lines got = vxtest::ReadLines(path("cucl_p1.pcr"));
   // The title and the file line name the folder of the test: the golden file has the stem alone.
   const std::string stem = path("cucl_p1");
@@ -163,33 +180,56 @@ TEST_F(CifConverter, SixteenAtomCellGivesTheGoldenControlFile) {
 }
 
 TEST_F(CifConverter, CommandLinesOfTheResolutionFunction) {
+  // A resolution file of widths alone, which the read-back of the control file opens.
+  fs::copy_file(Data + "inst_widths.irf", dir_ / "inst.irf");
   struct Case {
     std::vector<std::string> extra;
     int status;
+    int res;           // -1: no run data to check
     std::string line;  // expected on the screen; empty: nothing
     bool written;
   };
   const Case cases[] = {
-      {{"0"}, 0, "", true},
-      {{"x"}, 1, " => Bad number for the IRF file !", false},
-      {{"10", "inst.irf"}, 1, " => Not available in this build: the instrumental resolution file (Res 10)", false},
+      {{"0"}, 0, 0, "", true},
+      {{"x"}, 1, -1, " => Bad number for the IRF file !", false},
+      {{"10", path("inst.irf")}, 0, 10, "", true},
+      // The reader refuses a file that names a missing instrument: the values go to the .new file.
+      {{"10", path("absent.irf")}, 1, 10, " => ERROR: " + path("cucl_p1.pcr") + " left unchanged; the values of the "
+                                              "run are in " + path("cucl_p1.new"), false},
   };
   for (const Case& c : cases) {
     const std::string cif = copy("cucl_p1.cif");
     fs::remove(path("cucl_p1.pcr"));
+    fs::remove(path("cucl_p1.new"));
     std::vector<std::string> args{cif};
     args.insert(args.end(), c.extra.begin(), c.extra.end());
     const Outcome o = run(args);
-    const std::string what = "argument " + c.extra.front();
+    const std::string what = "arguments " + c.extra.back();
     EXPECT_EQ(o.status, c.status) << what;
     EXPECT_EQ(fs::exists(path("cucl_p1.pcr")), c.written) << what;
     if (c.line.empty()) {
-      EXPECT_TRUE(o.screen.empty()) << what;
-      EXPECT_EQ(RD::Pattern(1).Res, 0);
-      EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(RD::slot::U), 0.004133f);
-      EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(RD::slot::X), 0.018961f);
+      EXPECT_TRUE(o.screen.empty()) << what << ": " << joined(o.screen);
     } else {
-      EXPECT_TRUE(has_line(o.screen, c.line)) << what;
+      EXPECT_TRUE(has_line(o.screen, c.line)) << what << ": " << joined(o.screen);
+    }
+    if (c.res >= 0) {
+      EXPECT_EQ(RD::Pattern(1).Res, c.res) << what;
+      const bool defaults = c.res == 0;
+      EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(RD::slot::U), defaults ? 0.004133f : 0.0f) << what;
+      EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(RD::slot::V), defaults ? -0.007618f : 0.0f) << what;
+      EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(RD::slot::W), defaults ? 0.006255f : 0.0f) << what;
+      EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(RD::slot::X), defaults ? 0.018961f : 0.0f) << what;
+    }
+    if (c.written) {
+      const vxtest::Lines file = vxtest::ReadLines(path("cucl_p1.pcr"));
+      const bool named = has_line(file, "!  Resolution file for Pattern#   1");
+      EXPECT_EQ(named, c.res != 0) << what;
+      if (named) {
+        EXPECT_TRUE(has_line(file, path("inst.irf"))) << what;
+      }
+    }
+    if (c.status == 1 && c.res == 10) {
+      EXPECT_TRUE(fs::exists(path("cucl_p1.new"))) << what;
     }
     if (c.line.find("Bad number") != std::string::npos) {
       EXPECT_TRUE(has_line(o.screen, " => Press <enter> to finish ")) << what;
@@ -215,25 +255,31 @@ TEST_F(CifConverter, ListOfSixStructuresAndAMissingFile) {
   for (const std::string& n : names) lines.push_back(copy(n + ".cif"));
   lines.push_back(path("missing.cif"));
   const Outcome o = run({list("set.buf", lines)});
-  EXPECT_EQ(o.status, 0);
+  // The engine refuses a phase without a group: the seven phases go to the .new file, which the screen names.
+  EXPECT_EQ(o.status, 1);
   ASSERT_GE(o.screen.size(), 9u);
   EXPECT_EQ(o.screen[0], " => Phase #  1  file: " + lines[0]);
   EXPECT_EQ(o.screen[6], " => Phase #  7  file: " + lines[6]);
   EXPECT_EQ(o.screen[7], " => TOTAL number of phases:   7");
   EXPECT_EQ(o.screen[8], " => ERROR: The file " + lines[6] + " contains nothing");
-  EXPECT_EQ(o.screen.size(), 9u);
+  EXPECT_EQ(o.screen.back(), " => ERROR: " + path("set.pcr") + " left unchanged; the values of the run are in " +
+                                 path("set.new"));
   EXPECT_EQ(RD::Run.Nph, 7);
   EXPECT_EQ(RD::Run.Title.trimmed(), "COMM  Phases extracted from file: " + path("set.buf"));
   for (std::size_t i = 0; i < names.size(); ++i) expect_phase(static_cast<int>(i + 1), load_reference(names[i]), names[i]);
   EXPECT_EQ(RD::Phase(7).Nat, 0);
   EXPECT_EQ(RD::Phase_Pattern(7, 1).Contributes, 1);
-  const vxtest::Lines file = vxtest::ReadLines(path("set.pcr"));
+  EXPECT_FALSE(fs::exists(path("set.pcr")));
+  const vxtest::Lines file = vxtest::ReadLines(path("set.new"));
   ASSERT_GE(file.size(), 3u);
+  EXPECT_EQ(std::count_if(file.begin(), file.end(),
+                          [](const std::string& l) { return l.rfind("!  Data for PHASE number:", 0) == 0; }),
+            7);
   EXPECT_EQ(file[2], "! Files => DAT-file: " + path("set.dat") + ",  PCR-file: " + path("set"));
 }
 
-// Every fixture as a single file: the phase equals the independent values, or the reader's refusal is told and
-// the phase stays empty; never a wrong phase.
+// Every fixture as a single file: the phase equals the independent values, or the reader's refusal is told, the
+// phase stays empty and the file, which the engine cannot read, goes to the .new file; never a wrong phase.
 TEST_F(CifConverter, EveryWriterStyleGivesTheStructureOrAnError) {
   const std::vector<std::string> names{"nacl", "anglesite", "li2o", "corundum", "quartz", "monoclinic", "cucl_p1"};
   int converted = 0;
@@ -242,17 +288,142 @@ TEST_F(CifConverter, EveryWriterStyleGivesTheStructureOrAnError) {
       const std::string cif = copy(n + style + ".cif");
       const Outcome o = run({cif});
       const std::string what = n + style;
-      EXPECT_EQ(o.status, 0) << what;
       if (o.screen.empty()) {
+        EXPECT_EQ(o.status, 0) << what;
         expect_phase(1, load_reference(n), what);
         ++converted;
       } else {
-        ASSERT_EQ(o.screen.size(), 1u) << what;
+        EXPECT_EQ(o.status, 1) << what;
+        ASSERT_GE(o.screen.size(), 2u) << what << ": " << joined(o.screen);
         EXPECT_EQ(o.screen[0].rfind(" => ERROR: ", 0), 0u) << what << ": " << o.screen[0];
+        EXPECT_EQ(o.screen.back(), " => ERROR: " + path(what + ".pcr") + " left unchanged; the values of the run are in " +
+                                       path(what + ".new"));
         EXPECT_EQ(RD::Phase(1).Nat, 0) << what;
       }
     }
   EXPECT_GE(converted, static_cast<int>(names.size()));  // the classic items at least are read
+}
+
+// Rotation and translation (reduced to the cell) of every operator of a group, centrings applied.
+std::vector<std::string> operator_set(const ORVL_Crystallographic_Symmetry::Space_Group& g) {
+  std::vector<std::string> ops;
+  for (int i = 1; i <= g.Multiplicity; ++i) {
+    const auto& op = g.Operators(i);
+    std::ostringstream s;
+    for (int r = 1; r <= 3; ++r)
+      for (int c = 1; c <= 3; ++c) s << op.Rotation(r, c) << ' ';
+    for (int k = 1; k <= 3; ++k) {
+      double t = op.Translation(k) - std::floor(op.Translation(k));
+      if (t > 1.0 - 1e-4) t = 0.0;
+      s << std::lround(t * 24) << ' ';
+    }
+    ops.push_back(s.str());
+  }
+  std::sort(ops.begin(), ops.end());
+  return ops;
+}
+
+// The engine's reader, in this process, takes every control file back as the structure it came from: phase,
+// cell, group with the CIF's operators, atoms and their codes.
+TEST_F(CifConverter, ControlFilesReadBackThroughTheEngineAsTheirStructures) {
+  const std::vector<std::string> names{"nacl", "anglesite", "li2o", "corundum", "quartz", "monoclinic", "cucl_p1"};
+  for (const std::string& n : names) {
+    const std::string cif = copy(n + ".cif");
+    ASSERT_EQ(run({cif}).status, 0) << n;
+    CM::Cell_Type cell;
+    ORVL_Crystallographic_Symmetry::Space_Group group;
+    ORVL_Atoms::Atom_List atoms;
+    ORVL_Structure_Files::Init_Format_Error();
+    ORVL_Structure_Files::Read_Structure_File(cif, cell, group, atoms, "cif");
+    ASSERT_FALSE(ORVL_Structure_Files::Format_Error) << n;
+    ORVL_Atoms::Release_Atom_List(atoms);
+
+    ASSERT_EQ(engine_test::read_job_control_file(path(n), (dir_ / "reader_screen.txt").string()), 0)
+        << n << ": " << vxtest::ReadLines((dir_ / "reader_screen.txt").string()).back();
+    EXPECT_EQ(RD::Run.Nph, 1) << n;
+    EXPECT_EQ(RD::Phase(1).Name.trimmed(), cif) << n;
+    expect_phase(1, load_reference(n), n + " read back", 5.01e-6);
+    const auto& read = RD::Phase(1).SpG;
+    EXPECT_EQ(read.Multiplicity, group.Multiplicity) << n;
+    EXPECT_EQ(operator_set(read), operator_set(group)) << n;
+    for (int i = 1; i <= RD::Phase(1).Nat; ++i) {
+      const RD::Control_Atom_Record& a = RD::Atoms(RD::Atom_Offset(1) + i);
+      for (int k = 1; k <= RD::atom::Beta_First + 5; ++k) EXPECT_EQ(a.Code(k), 0.0f) << n << " atom " << i << " " << k;
+    }
+  }
+}
+
+// The values line under the comment line that starts with heading, edited in place.
+std::string& values_under(vxtest::Lines& lines, const std::string& heading, int skip = 1) {
+  for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+    if (lines[i].rfind(heading, 0) == 0) return lines[i + static_cast<std::size_t>(skip)];
+  ADD_FAILURE() << "no line " << heading;
+  return lines.front();
+}
+
+void save(const std::string& file, const vxtest::Lines& lines) {
+  std::ofstream out(file);
+  for (const std::string& l : lines) out << l << '\n';
+}
+
+// The NaCl and anglesite control files as cifconv writes them run as they are: the engine calculates the
+// pattern of the CIF's structure (a calculation job of the same file), and a refinement of the scale and the cell
+// started away from the CIF's cell comes back to it.
+TEST_F(CifConverter, ControlFilesRefineSyntheticDataToTheCifCells) {
+  for (const std::string n : {"nacl", "anglesite"}) {
+    const Reference ref = load_reference(n);
+    ASSERT_EQ(run({copy(n + ".cif")}).status, 0) << n;
+    const std::string stem = path(n);
+    const vxtest::Lines written = vxtest::ReadLines(stem + ".pcr");
+
+    // A flat pattern for the calculation job, in the X Y sigma layout of Ins 10.
+    {
+      std::ofstream dat(stem + ".dat");
+      for (int k = 1; k <= 6; ++k) dat << "! flat pattern for the calculation\n";
+      for (int i = 0; i <= 5800; ++i) dat << 4.0 + 0.02 * i << " 100 10\n";
+    }
+    vxtest::Lines calc = written;
+    values_under(calc, "!Job Npr").replace(0, 4, "   2");  // X-ray pattern calculation
+    save(stem + ".pcr", calc);
+    {
+      engine_test::Scratch_Folder here(n + "_calc");
+      ASSERT_EQ(engine_test::read_and_set_up_job(stem), 0) << n;
+      ASSERT_EQ(engine_test::run_cycles().status, -1) << n;
+      engine_test::close_job();
+      std::ofstream dat(stem + ".dat");
+      for (int k = 1; k <= 6; ++k) dat << "! " << n << " calculated by the engine from the cifconv file\n";
+      for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) {
+        const double y = Vardex_Dimensions::YC(i, 1) + Vardex_Profile_Calculation::Background_Value(i, 1);
+        dat << std::setprecision(9) << Vardex_Dimensions::TXV(i, 1) << ' ' << y << ' ' << std::sqrt(y) << '\n';
+      }
+    }
+
+    // The same file, the cell 0.3 % off, the scale and the cell lengths refined (the constraints of the group are
+    // the engine's, Aut 1).
+    vxtest::Lines refine = written;
+    values_under(refine, "!NCY").replace(0, 3, " 20");
+    std::string& cell = values_under(refine, "!     a ");
+    std::string& cell_codes = values_under(refine, "!     a ", 2);
+    for (int k = 0; k < 3; ++k) {
+      std::ostringstream v;
+      v << std::fixed << std::setprecision(6) << std::setw(11) << ref.cell[static_cast<std::size_t>(k)] * 1.003f;
+      cell.replace(static_cast<std::size_t>(k) * 11, 11, v.str());
+      cell_codes.replace(static_cast<std::size_t>(k) * 11, 11, "    1.00000");
+    }
+    values_under(refine, "!  Scale", 2).replace(0, 12, "     1.00000");
+    save(stem + ".pcr", refine);
+    {
+      engine_test::Scratch_Folder here(n + "_refine");
+      const engine_test::Main_Result r = engine_test::run_main_program({stem});
+      ASSERT_EQ(r.code, 0) << n << ": " << (r.console.empty() ? std::string() : r.console.back());
+    }
+    ASSERT_EQ(engine_test::read_job_control_file(stem, (dir_ / "reader_screen.txt").string()), 0) << n;
+    for (int k = 1; k <= 6; ++k)
+      EXPECT_NEAR(RD::Phase_Pattern(1, 1).Cell(k), ref.cell[static_cast<std::size_t>(k - 1)], 2e-4) << n << " cell " << k;
+    // The scale comes back within 1 %: the calculation job and the refinement do not form the intensities alike
+    // to the last digit (noted for the engine), which the cells do not feel.
+    EXPECT_NEAR(RD::Phase_Pattern(1, 1).Val(RD::slot::Scale), 0.001f, 1e-5f) << n;
+  }
 }
 
 TEST_F(CifConverter, ListLinesBeyondSixteenBlankLinesAndUnknownKinds) {
@@ -260,7 +431,8 @@ TEST_F(CifConverter, ListLinesBeyondSixteenBlankLinesAndUnknownKinds) {
   std::vector<std::string> lines{nacl, "", path("cell.xyz"), copy("quartz.cif")};
   while (lines.size() < 20) lines.push_back(nacl);
   const Outcome o = run({list("many.buf", lines)});
-  EXPECT_EQ(o.status, 0);
+  EXPECT_EQ(o.status, 1);  // phases 2 and 3 have no group: the file goes to many.new
+  EXPECT_TRUE(fs::exists(path("many.new")));
   EXPECT_EQ(RD::Run.Nph, 16);
   EXPECT_TRUE(has_line(o.screen, " => TOTAL number of phases:  16"));
   EXPECT_TRUE(has_line(o.screen, " => ERROR: Impossible to detect the type of atoms data"));

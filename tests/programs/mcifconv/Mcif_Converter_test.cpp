@@ -86,10 +86,11 @@ TEST_F(McifConverter, TemplatesOfAPrimedGroupAndOfAnAntiCentredOne) {
   }
 }
 
-// Magnetic CIFs whose operators come from an independent magnetic database.
+// Magnetic CIFs whose operators come from an independent magnetic database; NiO's C_c2/c has both a lattice
+// centring and two anti-centrings.
 TEST_F(McifConverter, TemplatesOfDatabaseGroups) {
   const std::string data = std::string(VX_TEST_DATA_DIR) + "/programs/mcifconv/";
-  for (const std::string name : {"LaMnO3_magnetic", "Mn3Ge_magnetic"}) {
+  for (const std::string name : {"LaMnO3_magnetic", "Mn3Ge_magnetic", "NiO_magnetic"}) {
     fs::copy_file(data + name + ".mcif", dir_ / (name + ".mcif"));
     const Outcome o = run({name + ".mcif"});
     EXPECT_EQ(o.status, 0) << name;
