@@ -546,10 +546,27 @@ void Intensity_Correction(int pattern, float position, float& correction) {
   }
 }
 
+void Tof_Lorentz_Factor(int pattern, float d, float position, float& factor) {
+  // Global 9 of a time-of-flight pattern is 2 sin theta of its bank: the factor is sin theta d^4.
+  const float d2 = d * d;
+  const float l = 0.5f * RD::Pattern(pattern).Glb(9) * d2 * d2;
+  float corr = 1.0f;
+  Intensity_Correction(pattern, position, corr);
+  factor = l * corr;
+}
+
 void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float position,
                                  float& factor, int component) {
-  (void)d;
   const RD::Pattern_Record& p = RD::Pattern(pattern);
+  if (p.Uni == 1) {
+    Tof_Lorentz_Factor(pattern, d, position, factor);
+    return;
+  }
+  // Energy dispersion: d^2, with no correction table or polynomial.
+  if (p.Uni == 2) {
+    factor = d * d;
+    return;
+  }
   if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (Lorentz factor other than 2theta)");
   const float s = sin_theta, c = cos_theta, s2 = s * s;
   const float mu = component == 2 ? p.muR2(1) : p.muR(1);

@@ -706,8 +706,27 @@ TEST(Lorentz_Polarization_Factor, GeometriesAgainstTheirFormulas) {
   }
 }
 
+// Time of flight: sin theta of the bank (half of global 9) times d^4, times the correction table; energy: d^2 alone,
+// even with a table.
+TEST(Lorentz_Polarization_Factor, TimeOfFlightAndEnergyFactors) {
+  fresh_job();
+  RD::Pattern(1).Uni = 1;
+  RD::Pattern(1).Glb(9) = 1.414214f;
+  float f = 0.0f;
+  VR::Tof_Lorentz_Factor(1, 2.0f, 9000.0f, f);
+  EXPECT_NEAR(f, 11.3137f, 1e-4f);
+  VR::Lorentz_Polarization_Factor(1, 1, 2.0f, 0.3f, 0.9f, 9000.0f, f, 1);
+  EXPECT_NEAR(f, 11.3137f, 1e-4f);
+  three_point_correction_table(RD::Pattern(1));
+  VR::Lorentz_Polarization_Factor(1, 1, 2.0f, 0.3f, 0.9f, 30.0f, f, 1);
+  EXPECT_NEAR(f, 11.3137f * 1.5f, 2e-4f);  // the table at 30: halfway from 1 to 2
+  RD::Pattern(1).Uni = 2;
+  VR::Lorentz_Polarization_Factor(1, 1, 1.5f, 0.3f, 0.9f, 30.0f, f, 1);
+  EXPECT_FLOAT_EQ(f, 2.25f);
+}
+
 TEST(Lorentz_Polarization_Factor, OtherUnitsAreGated) {
-  for (int uni : {1, 2, 3, 4}) {
+  for (int uni : {3, 4}) {
     fresh_job();
     RD::Pattern(1).Uni = uni;
     float f = 0.0f;
