@@ -78,4 +78,9 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
                               const V3<float>& h, const M3<float>& metric, float sin2_theta, float& value,
                               int deriv_flag);
 
+// The factor of a time-of-flight reflection, A P B E (absorption at the wavelength of the reflection, texture,
+// overall temperature, extinction), stored, applied and differentiated as Preferred_Orientation_Cw does.
+void Preferred_Orientation_Tof(int pattern, int reflection, int phase, float q2, float s2, const V3<float>& h,
+                               const M3<float>& metric, float& value, int deriv_flag);
+
 }  // namespace Vardex_Reflections
