@@ -318,7 +318,7 @@ float Profile_Value(int n, int npr, float x, float position) {
     case 13: {
       float value = 0.0f;
       Vardex_Tof_Profiles::Tof_B2b_Voigt(pc.Delta, pc.Tof_D, pc.Tof_Alpha, pc.Tof_Beta, pc.Tof_Fwhm, pc.Tof_Eta,
-                                         pc.Tof_Kappa, RD::Pattern(n).Glb(9), value);
+                                         pc.Tof_Kappa, RD::Pattern(n).Glb(RD::glb::Lambda), value);
       return value;
     }
     case 4:

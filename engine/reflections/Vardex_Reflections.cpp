@@ -548,9 +548,9 @@ void Intensity_Correction(int pattern, float position, float& correction) {
 }
 
 void Tof_Lorentz_Factor(int pattern, float d, float position, float& factor) {
-  // Global 9 of a time-of-flight pattern is 2 sin theta of its bank: the factor is sin theta d^4.
+  // The wavelength slot of a time-of-flight pattern holds 2 sin theta of its bank: the factor is sin theta d^4.
   const float d2 = d * d;
-  const float l = 0.5f * RD::Pattern(pattern).Glb(9) * d2 * d2;
+  const float l = 0.5f * RD::Pattern(pattern).Glb(RD::glb::Lambda) * d2 * d2;
   float corr = 1.0f;
   Intensity_Correction(pattern, position, corr);
   factor = l * corr;

@@ -111,7 +111,7 @@ void Preferred_Orientation_Tof(int pattern, int reflection, int phase, float q2,
   const auto& code = pp.Code;
   const bool refs_held = D::REFS.allocated() && reflection >= 1 && reflection <= D::REFS.extent(1) &&
                          pattern >= 1 && pattern <= D::REFS.extent(3);
-  const float two_sin = p.Glb(9);
+  const float two_sin = p.Glb(RD::glb::Lambda);  // 2 sin theta of the bank
   const float lambda = refs_held ? D::REFS(reflection, 4, pattern) * two_sin : 0.0f;
 
   const detail::Texture_Result t =
