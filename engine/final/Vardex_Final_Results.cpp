@@ -115,7 +115,10 @@ void Check_Output_Flags() {
     if (p.Prf != 0 && p.Prf != 1 && std::abs(p.Prf) != 3)
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
     if (p.Ins == -11 && p.Prf != 0) FE::Stop_Not_Available("Ins -11 (profiles on the raw counting scale)");
-    if (std::abs(p.Job) >= 2 && run.Dum != 0) FE::Stop_Not_Available("Dum not 0 in a pattern calculation (.sim file)");
+    // Only a pattern calculation is randomised into a .sim file: an electron pattern holds observed data, and
+    // there Dum keeps its refinement meaning.
+    const bool calculation = std::abs(p.Job) == 2 || std::abs(p.Job) == 3;
+    if (calculation && run.Dum != 0) FE::Stop_Not_Available("Dum not 0 in a pattern calculation (.sim file)");
   }
   if (run.Rpa == 2) FE::Stop_Not_Available("Rpa 2 (.sav reflection lines)");
   if (run.Rpa < -1 || run.Rpa == -1) FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF and sequential-results files)");

@@ -9,6 +9,7 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
+#include "profile/Vardex_Tof_Profiles.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
@@ -311,10 +312,20 @@ float Profile_Value(int n, int npr, float x, float position) {
                                          pc.dP_dEta, pc.dP_dSl, pc.dP_dDl, value, pc.Asym_Active, pc.Axial_Option);
       return value;
     }
+    // Time of flight: the callers set the Tof_ fields of the reflection; the kernel takes the distance in
+    // microseconds, not x.
     case 9:
-    case 10:
-    case 13:
-      FE::Stop_Not_Available("peak-shape function " + std::to_string(npr));
+    case 10: {
+      float value = 0.0f;
+      Vardex_Tof_Profiles::Tof_B2b_Gauss(pc.Delta, pc.Tof_Alpha, pc.Tof_Beta, pc.Tof_Fwhm, pc.Tof_Eta, value);
+      return value;
+    }
+    case 13: {
+      float value = 0.0f;
+      Vardex_Tof_Profiles::Tof_B2b_Voigt(pc.Delta, pc.Tof_D, pc.Tof_Alpha, pc.Tof_Beta, pc.Tof_Fwhm, pc.Tof_Eta,
+                                         pc.Tof_Kappa, RD::Pattern(n).Glb(RD::glb::Lambda), value);
+      return value;
+    }
     default:
       FE::Fatal_Stop(" Illegal profile function request", 1);
       return 0.0f;

@@ -17,6 +17,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
+#include "reflections/Vardex_Reflections_internal.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -546,10 +547,27 @@ void Intensity_Correction(int pattern, float position, float& correction) {
   }
 }
 
+void Tof_Lorentz_Factor(int pattern, float d, float position, float& factor) {
+  // The wavelength slot of a time-of-flight pattern holds 2 sin theta of its bank: the factor is sin theta d^4.
+  const float d2 = d * d;
+  const float l = 0.5f * RD::Pattern(pattern).Glb(RD::glb::Lambda) * d2 * d2;
+  float corr = 1.0f;
+  Intensity_Correction(pattern, position, corr);
+  factor = l * corr;
+}
+
 void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float position,
                                  float& factor, int component) {
-  (void)d;
   const RD::Pattern_Record& p = RD::Pattern(pattern);
+  if (p.Uni == 1) {
+    Tof_Lorentz_Factor(pattern, d, position, factor);
+    return;
+  }
+  // Energy dispersion: d^2, with no correction table or polynomial.
+  if (p.Uni == 2) {
+    factor = d * d;
+    return;
+  }
   if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (Lorentz factor other than 2theta)");
   const float s = sin_theta, c = cos_theta, s2 = s * s;
   const float mu = component == 2 ? p.muR2(1) : p.muR(1);
@@ -657,12 +675,12 @@ Texture_Direction direction(const RD::Phase_Pattern_Record& pp, int i) {
 
 // Operators of the symmetry average: the reduced set, with its inversion images for a centrosymmetric group
 // (only the reduced set when the group was built from the operators written in the control file).
-int average_count(const RD::Phase_Record& ph) {
+int average_count(const RD::Phase_Record& ph, bool tof) {
   const CS::Space_Group& g = ph.SpG;
   const int red = g.Reduced_Operator_Count;
   int n = red * g.Centrosymmetry_Code;
   if (n == 0) n = 2 * red;
-  if (ph.User_Operators != 0) n = red;
+  if (ph.User_Operators != 0 && !tof) n = red;
   const int held = g.Operators.allocated() ? g.Operators.size() : 0;
   // A group with no operators averages over the reflection itself.
   return std::max(1, std::min(n, held));
@@ -687,8 +705,8 @@ float cos2_angle(const V3<float>& u, const Texture_Direction& dir, const M3<floa
 // (nothing refined) davg stays 0: its sums are apart from the term's, which is the same either way.
 void md_average(const RD::Phase_Record& ph, const V3<float>& h, float q2, const M3<float>& g,
                 const Texture_Direction& dir, float r, int steps, float sq, float& avg, float& davg,
-                bool slope = true) {
-  const int nops = average_count(ph);
+                bool slope, bool tof) {
+  const int nops = average_count(ph, tof);
   avg = 0.0f;
   davg = 0.0f;
   for (int k = 1; k <= nops; ++k) {
@@ -714,66 +732,117 @@ void md_average(const RD::Phase_Record& ph, const V3<float>& h, float q2, const 
 
 }  // namespace
 
-void Preferred_Orientation_Cw(int pattern, int component, int reflection, int phase, float q2, float s2,
-                              const V3<float>& h, const M3<float>& metric, float sin2_theta, float& value,
-                              int deriv_flag) {
+namespace detail {
+
+Texture_Result Texture_Factor(int pattern, int phase, float q2, const V3<float>& h, const M3<float>& metric,
+                              float sin2_theta, bool slope, bool tof) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const auto& v = pp.Val;
   const auto& num = pp.Num;
-  const auto& code = pp.Code;
   const int nor = p.Nor;
-  const float pref1 = v(RD::slot::Pref1), pref2 = v(RD::slot::Pref2), bov = v(RD::slot::Bov);
-
-  // Texture factor P.
-  float P = 1.0f;
-  float alpha2 = 0.0f, expo = 1.0f;  // Nor 0
-  float md = 1.0f, dmd = 0.0f;       // Nor 1
-  int naxes = 0;
-  const bool texture = std::fabs(pref1) >= 1.0e-7f || num(RD::slot::Pref1) != 0 || std::fabs(pref2) >= 1.0e-7f ||
-                       num(RD::slot::Pref2) != 0 || nor > 1;
-  if (texture) {
-    switch (nor) {
-      case 0: {
-        const float kk = cos2_angle(h, direction(pp, 1), metric, q2);
-        if (std::fabs(kk) >= 1.0e-8f) {
-          const float alpha = std::atan(std::sqrt(std::fabs((1.0f - kk) / kk)));
-          alpha2 = alpha * alpha;
-        } else {
-          alpha2 = 2.4674013f;
-        }
-        expo = std::exp(pref1 * alpha2);
-        P = pref2 + (1.0f - pref2) * expo;
-        break;
+  const float pref1 = v(RD::slot::Pref1), pref2 = v(RD::slot::Pref2);
+  Texture_Result t;
+  t.nor = nor;
+  t.pref2 = pref2;
+  t.texture = std::fabs(pref1) >= 1.0e-7f || num(RD::slot::Pref1) != 0 || std::fabs(pref2) >= 1.0e-7f ||
+              num(RD::slot::Pref2) != 0 || nor > 1;
+  if (!t.texture) return t;
+  switch (nor) {
+    case 0: {
+      const float kk = cos2_angle(h, direction(pp, 1), metric, q2);
+      if (std::fabs(kk) >= 1.0e-8f) {
+        const float alpha = std::atan(std::sqrt(std::fabs((1.0f - kk) / kk)));
+        t.alpha2 = alpha * alpha;
+      } else {
+        t.alpha2 = 2.4674013f;
       }
-      case 1:
-        md_average(ph, h, q2, metric, direction(pp, 1), pref1, 0, 0.0f, md, dmd,
-                   RD::Run.N_Refined != 0 && deriv_flag != 0);
-        P = pref2 + (1.0f - pref2) * md;
-        break;
-      case 2:
-      case 3: {
-        naxes = std::clamp(pp.naxes, 1, RD::N_PRO);
-        const int steps = nor == 3 ? std::max(pp.N_Int_steps, 1) : 0;
-        const float sq = sin2_theta * sin2_theta;
-        float rest = 1.0f;
-        for (int i = 1; i <= naxes; ++i) {
-          const size_t k = static_cast<size_t>(i - 1);
-          Axis_R[k] = v(RD::slot::PO_MDol(i));
-          Axis_F[k] = i < naxes ? v(RD::slot::PO_Frac(i)) : rest;
-          if (i < naxes) rest -= Axis_F[k];
-          md_average(ph, h, q2, metric, direction(pp, i), Axis_R[k], steps, sq, Axis_P[k], Axis_dP[k]);
-        }
-        P = 0.0f;
-        for (int i = 1; i <= naxes; ++i) P += Axis_F[static_cast<size_t>(i - 1)] * Axis_P[static_cast<size_t>(i - 1)];
-        break;
-      }
-      default:
-        FE::Fatal_Stop(" Illegal value of NORI  ", 1);
-        return;
+      t.expo = std::exp(pref1 * t.alpha2);
+      t.P = pref2 + (1.0f - pref2) * t.expo;
+      break;
     }
+    case 1:
+      md_average(ph, h, q2, metric, direction(pp, 1), pref1, 0, 0.0f, t.md, t.dmd, slope, tof);
+      t.P = pref2 + (1.0f - pref2) * t.md;
+      break;
+    case 2:
+    case 3: {
+      // The Wright average over rotation steps belongs to constant-wavelength data.
+      if (nor == 3 && tof) {
+        FE::Fatal_Stop(" Illegal value of NORI for TOF ", 1);
+        return t;
+      }
+      t.naxes = std::clamp(pp.naxes, 1, RD::N_PRO);
+      const int steps = nor == 3 ? std::max(pp.N_Int_steps, 1) : 0;
+      const float sq = sin2_theta * sin2_theta;
+      float rest = 1.0f;
+      for (int i = 1; i <= t.naxes; ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        Axis_R[k] = v(RD::slot::PO_MDol(i));
+        Axis_F[k] = i < t.naxes ? v(RD::slot::PO_Frac(i)) : rest;
+        if (i < t.naxes) rest -= Axis_F[k];
+        md_average(ph, h, q2, metric, direction(pp, i), Axis_R[k], steps, sq, Axis_P[k], Axis_dP[k], true, tof);
+      }
+      t.P = 0.0f;
+      for (int i = 1; i <= t.naxes; ++i) t.P += Axis_F[static_cast<size_t>(i - 1)] * Axis_P[static_cast<size_t>(i - 1)];
+      break;
+    }
+    default:
+      FE::Fatal_Stop(" Illegal value of NORI  ", 1);
+      return t;
   }
+  return t;
+}
+
+void Add_Texture_Derivatives(int pattern, int phase, const Texture_Result& t, float without_p) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const auto& num = pp.Num;
+  const auto& code = pp.Code;
+  switch (t.nor) {
+    case 0:
+      if (t.texture) {
+        add_derivative(num(RD::slot::Pref1), code(RD::slot::Pref1), t.alpha2 * (1.0f - t.pref2) * t.expo * without_p);
+        add_derivative(num(RD::slot::Pref2), code(RD::slot::Pref2), (1.0f - t.expo) * without_p);
+      }
+      break;
+    case 1:
+      if (t.texture) {
+        add_derivative(num(RD::slot::Pref1), code(RD::slot::Pref1), (1.0f - t.pref2) * t.dmd * without_p);
+        add_derivative(num(RD::slot::Pref2), code(RD::slot::Pref2), (1.0f - t.md) * without_p);
+      }
+      break;
+    case 2:
+    case 3:
+      for (int i = 1; i <= t.naxes; ++i) {
+        const size_t k = static_cast<size_t>(i - 1);
+        add_derivative(num(RD::slot::PO_MDol(i)), code(RD::slot::PO_MDol(i)), Axis_F[k] * Axis_dP[k] * without_p);
+        add_derivative(num(RD::slot::PO_Frac(i)), code(RD::slot::PO_Frac(i)),
+                       (Axis_P[k] - Axis_P[static_cast<size_t>(t.naxes - 1)]) * without_p);
+      }
+      break;
+    default:
+      FE::Fatal_Stop(" P.Orient. Model not available ", 1);
+      return;
+  }
+}
+
+void Add_Derivative(int num, float code, float d) { add_derivative(num, code, d); }
+
+}  // namespace detail
+
+void Preferred_Orientation_Cw(int pattern, int component, int reflection, int phase, float q2, float s2,
+                              const V3<float>& h, const M3<float>& metric, float sin2_theta, float& value,
+                              int deriv_flag) {
+  const RD::Pattern_Record& p = RD::Pattern(pattern);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const auto& num = pp.Num;
+  const auto& code = pp.Code;
+  const float bov = pp.Val(RD::slot::Bov);
+
+  const detail::Texture_Result t =
+      detail::Texture_Factor(pattern, phase, q2, h, metric, sin2_theta, RD::Run.N_Refined != 0 && deriv_flag != 0, false);
+  const float P = t.P;
 
   const float B = std::exp(-2.0f * bov * s2);
   // Microabsorption of X-ray reflection geometries that carry its line.
@@ -803,32 +872,7 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
   // The wavelength ratio weighs only the second component.
   if (component == 2) add_derivative(p.Glb_Num(RD::glb::Ratio), p.Glb_Code(RD::glb::Ratio), value_in * P * B * SR);
   add_derivative(num(RD::slot::Bov), code(RD::slot::Bov), -2.0f * s2 * value);
-  switch (nor) {
-    case 0:
-      if (texture) {
-        add_derivative(num(RD::slot::Pref1), code(RD::slot::Pref1), alpha2 * (1.0f - pref2) * expo * without_p);
-        add_derivative(num(RD::slot::Pref2), code(RD::slot::Pref2), (1.0f - expo) * without_p);
-      }
-      break;
-    case 1:
-      if (texture) {
-        add_derivative(num(RD::slot::Pref1), code(RD::slot::Pref1), (1.0f - pref2) * dmd * without_p);
-        add_derivative(num(RD::slot::Pref2), code(RD::slot::Pref2), (1.0f - md) * without_p);
-      }
-      break;
-    case 2:
-    case 3:
-      for (int i = 1; i <= naxes; ++i) {
-        const size_t k = static_cast<size_t>(i - 1);
-        add_derivative(num(RD::slot::PO_MDol(i)), code(RD::slot::PO_MDol(i)), Axis_F[k] * Axis_dP[k] * without_p);
-        add_derivative(num(RD::slot::PO_Frac(i)), code(RD::slot::PO_Frac(i)),
-                       (Axis_P[k] - Axis_P[static_cast<size_t>(naxes - 1)]) * without_p);
-      }
-      break;
-    default:
-      FE::Fatal_Stop(" P.Orient. Model not available ", 1);
-      return;
-  }
+  detail::Add_Texture_Derivatives(pattern, phase, t, without_p);
   if (micro) {
     add_derivative(p.Glb_Num(RD::glb::P0), p.Glb_Code(RD::glb::P0), -without_sr);
     add_derivative(p.Glb_Num(RD::glb::Cp), p.Glb_Code(RD::glb::Cp), -u * (1.0f - u) * without_sr);

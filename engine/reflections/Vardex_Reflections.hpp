@@ -67,6 +67,8 @@ void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_thet
 
 // The pattern's intensity correction at the abscissa: table, polynomial, or 1 when it has neither.
 void Intensity_Correction(int pattern, float position, float& correction);
+// The time-of-flight branch of Lorentz_Polarization_Factor: sin theta of the bank times d^4, times the correction.
+void Tof_Lorentz_Factor(int pattern, float d, float position, float& factor);
 
 // Texture, overall temperature, microabsorption and wavelength-weight factor of one reflection of a 2theta
 // pattern: stored in CORR(reflection, pattern), multiplied into value and, when deriv_flag is non-zero,
@@ -75,5 +77,10 @@ void Intensity_Correction(int pattern, float position, float& correction);
 void Preferred_Orientation_Cw(int pattern, int component, int reflection, int phase, float q2, float s2,
                               const V3<float>& h, const M3<float>& metric, float sin2_theta, float& value,
                               int deriv_flag);
+
+// The factor of a time-of-flight reflection, A P B E (absorption at the wavelength of the reflection, texture,
+// overall temperature, extinction), stored, applied and differentiated as Preferred_Orientation_Cw does.
+void Preferred_Orientation_Tof(int pattern, int reflection, int phase, float q2, float s2, const V3<float>& h,
+                               const M3<float>& metric, float& value, int deriv_flag);
 
 }  // namespace Vardex_Reflections

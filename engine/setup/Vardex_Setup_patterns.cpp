@@ -403,7 +403,6 @@ void Pattern_Conditions(int pattern) {
   p.Xray_Pattern_Flag = (p.Job == 0 || p.Job == 2) ? 1 : 0;
   if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
   if (p.Job < 0) FE::Stop_Not_Available("Job " + std::to_string(p.Job) + " (time-of-flight data)");
-  if (p.Job == 4) FE::Stop_Not_Available("Job 4 (electron diffraction)");
   if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (scattering variables other than 2theta)");
   if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
   Report_Job_Kind(pattern);

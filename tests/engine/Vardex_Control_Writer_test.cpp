@@ -338,6 +338,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       {"nacl_n_single.pcr", "COMM NaCl neutron, classic layout"},   // stays in the classic layout
       {"pbso4_pnma.pcr", ""},
       {"pbso4_pnma.pcr", "COMM PbSO4 classic layout"},
+      {"nacl_e0.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_e.dat"},  // electrons: Job 4, Jtyp 4
       // a command block, and the VARY and FIX lines of the pattern
       {"nacl_n.pcr", "", "NaCl", "COMMANDS\nNN_GRID 4 4 4\nEND COMMANDS\n", nullptr, nullptr, "NN_GRID 4 4 4"},
       {"nacl_n.pcr", "", " 1.540000 1.540000  0.00000   80.000  8.0000  0.0000  0.0000   0.00    0.0000  0.0000",

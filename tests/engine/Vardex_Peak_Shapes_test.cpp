@@ -12,6 +12,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
+#include "profile/Vardex_Tof_Profiles.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
@@ -148,21 +149,44 @@ TEST(Pseudo_Voigt_Blocks, ValuesAndDerivatives) {
   EXPECT_NEAR(dbl(PK::Pseudo_Voigt_Peak(0.4f, 0.25f)), 0.5, 1.0e-6);
 }
 
-// The time-of-flight profiles stop as not available; numbers outside the family stop as illegal.
-TEST(Profile_Value, GatesAndIllegalNumbers) {
+// Numbers outside the family stop as illegal.
+TEST(Profile_Value, IllegalNumbers) {
   engine_test::Scratch_Folder folder("peak_shapes");
   Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current.Fwhm = 0.3f;
-  for (int npr : {9, 10, 13}) {
-    const auto [line, status] = stop_of([npr] { PK::Profile_Value(1, npr, 0.2f, 30.0f); });
-    const std::string what = "peak-shape function " + std::to_string(npr);
-    EXPECT_EQ(line, " => Not available in this build: " + what) << npr;
-    EXPECT_EQ(status, 1) << npr;
-  }
   for (int npr : {14, -1, 99}) {
     const auto [line, status] = stop_of([npr] { PK::Profile_Value(1, npr, 0.2f, 30.0f); });
     EXPECT_EQ(line, " =>  Illegal profile function request") << npr;
     EXPECT_EQ(status, 1) << npr;
   }
+}
+
+// The time-of-flight profiles are the kernels at the reflection's own alpha, beta, FWHM, eta, kappa and d (profile 13
+// with the bank's 2 sin theta, global 9 of the pattern), at the distance Delta, whatever x says.
+TEST(Profile_Value, TimeOfFlightProfilesAreTheirKernels) {
+  namespace TP = Vardex_Tof_Profiles;
+  const float bank = RD::Pattern(1).Glb(9);
+  RD::Pattern(1).Glb(9) = 1.2f;
+  PK::Profile_Current_Type& pc = Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current;
+  pc.Delta = 6.0f;
+  pc.Tof_Alpha = 0.4f;
+  pc.Tof_Beta = 0.05f;
+  pc.Tof_Fwhm = 9.0f;
+  pc.Tof_Eta = 0.3f;
+  pc.Tof_Kappa = 25.0f;
+  pc.Tof_D = 1.8f;
+  for (int flag : {0, -1}) {
+    Vardex_Test_Access::values<TP::Tof_Profiles_Store>().Tof_Lorentz_Flag = flag;
+    float gauss = 0.0f, moderator = 0.0f;
+    TP::Tof_B2b_Gauss(6.0f, 0.4f, 0.05f, 9.0f, 0.3f, gauss);
+    TP::Tof_B2b_Voigt(6.0f, 1.8f, 0.4f, 0.05f, 9.0f, 0.3f, 25.0f, 1.2f, moderator);
+    EXPECT_EQ(PK::Profile_Value(1, 9, 123.0f, 30.0f), gauss) << flag;
+    EXPECT_EQ(PK::Profile_Value(1, 10, 0.0f, 30.0f), gauss) << flag;
+    EXPECT_EQ(PK::Profile_Value(1, 13, 0.0f, 30.0f), moderator) << flag;
+    EXPECT_GT(moderator, 0.0f);
+  }
+  TP::Reset_Tof_Profiles_Variables();
+  Vardex_Test_Access::values<PK::Peak_Shapes_Store>().Profile_Current = PK::Profile_Current_Type{};
+  RD::Pattern(1).Glb(9) = bank;
 }
 
 // A zero width gives a finite value (the tiny width of the negative case), never a division by zero.

@@ -18,6 +18,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
+#include "pattern_data/Vardex_Intensity_Corrections.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
@@ -706,8 +707,27 @@ TEST(Lorentz_Polarization_Factor, GeometriesAgainstTheirFormulas) {
   }
 }
 
+// Time of flight: sin theta of the bank (half of global 9) times d^4, times the correction table; energy: d^2 alone,
+// even with a table.
+TEST(Lorentz_Polarization_Factor, TimeOfFlightAndEnergyFactors) {
+  fresh_job();
+  RD::Pattern(1).Uni = 1;
+  RD::Pattern(1).Glb(9) = 1.414214f;
+  float f = 0.0f;
+  VR::Tof_Lorentz_Factor(1, 2.0f, 9000.0f, f);
+  EXPECT_NEAR(f, 11.3137f, 1e-4f);
+  VR::Lorentz_Polarization_Factor(1, 1, 2.0f, 0.3f, 0.9f, 9000.0f, f, 1);
+  EXPECT_NEAR(f, 11.3137f, 1e-4f);
+  three_point_correction_table(RD::Pattern(1));
+  VR::Lorentz_Polarization_Factor(1, 1, 2.0f, 0.3f, 0.9f, 30.0f, f, 1);
+  EXPECT_NEAR(f, 11.3137f * 1.5f, 2e-4f);  // the table at 30: halfway from 1 to 2
+  RD::Pattern(1).Uni = 2;
+  VR::Lorentz_Polarization_Factor(1, 1, 1.5f, 0.3f, 0.9f, 30.0f, f, 1);
+  EXPECT_FLOAT_EQ(f, 2.25f);
+}
+
 TEST(Lorentz_Polarization_Factor, OtherUnitsAreGated) {
-  for (int uni : {1, 2, 3, 4}) {
+  for (int uni : {3, 4}) {
     fresh_job();
     RD::Pattern(1).Uni = uni;
     float f = 0.0f;
@@ -992,3 +1012,117 @@ TEST(Preferred_Orientation_Cw, SetUpCallsAndStops) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------------------------------------- time of flight
+
+namespace {
+
+// A reflection of d 1.9 recorded by a bank at 2theta 90 (lambda = d 2 sin theta), |F|^2 400, cell volume 180.
+struct Tof_Case {
+  int iabscor = 0;
+  float abs1 = 0.0f, abs2 = 0.0f, ext = 0.0f;
+};
+
+float po_tof(const Tof_Case& c, float value = 10.0f, int deriv = 0) {
+  RD::Pattern(1).Uni = 1;
+  RD::Pattern(1).Iabscor = c.iabscor;
+  RD::Pattern(1).Glb(9) = 1.4142136f;
+  auto& pp = RD::Phase_Pattern(1, 1);
+  pp.Val(41) = c.abs1;
+  pp.Val(42) = c.abs2;
+  pp.Val(17) = c.ext;
+  D::REFS(1, 4, 1) = 1.9f;
+  D::FF(1, 1) = 400.0f;
+  RD::Phase_Cell_Volume(1, 1) = 180.0f;
+  const V3<float> h{1.0f, 1.0f, 1.0f};
+  const float q2 = 1.0f / (1.9f * 1.9f);
+  float v = value;
+  VR::Preferred_Orientation_Tof(1, 1, 1, q2, q2 / 4.0f, h, cubic_metric(5.635f), v, deriv);
+  return v;
+}
+
+}  // namespace
+
+TEST(Preferred_Orientation_Tof, AbsorptionAndExtinctionAgainstTheirFormulas) {
+  const double lambda = 1.9 * 1.4142136;
+  namespace IC = Vardex_Intensity_Corrections;
+  IC::Cylinder_Absorption_Coefficients(0.70710678f);
+  auto c = [](int i) { return static_cast<double>(IC::Cylinder_Absorption_Set(i)); };
+  // Extinction: x = ExtTOF |F|^2 (lambda / V)^2, Laue and Bragg limits mixed by sin^2 theta_b = 1/2.
+  auto ext = [&](double e) {
+    const double x = e * 400.0 * std::pow(lambda / 180.0, 2);
+    const double el = x < 1.0 ? 1.0 - x / 2.0 + x * x / 4.0 - 5.0 * x * x * x / 48.0
+                              : std::sqrt(2.0 / (Pi * x)) * (1.0 - 1.0 / (8.0 * x) - 3.0 / (128.0 * x * x) -
+                                                             15.0 / (1024.0 * x * x * x));
+    return 0.5 * el + 0.5 / std::sqrt(1.0 + x);
+  };
+  struct Case {
+    const char* name;
+    Tof_Case tc;
+    double want;
+  };
+  const double t1 = 0.2 * lambda + 0.05, t4 = 0.3 * lambda, t4b = 1.5 * lambda;
+  const Case cases[] = {
+      {"no absorption, no extinction", {}, 1.0},
+      {"slab, t above 0.001", {1, 0.2f, 0.05f}, (1.0 - std::exp(-2.0 * t1)) / (2.0 * t1)},
+      {"slab, t below 0.001", {1, 0.0f, 0.0005f}, 1.0 - 0.0005 * (1.0 - 2.0 * 0.0005 / 3.0)},
+      {"cylinder, two terms", {2, 0.3f}, std::exp(-(c(1) + c(2) * t4) * t4)},
+      {"exponential", {3, 0.3f}, std::exp(-0.3 * lambda)},
+      {"cylinder, series below muR 3", {4, 0.3f}, std::exp(-t4 * (c(3) + t4 * (c(4) + t4 * (c(5) + c(6) * t4))))},
+      {"cylinder, tail from muR 3", {4, 1.5f}, c(10) + (c(7) - c(10)) / std::pow(1.0 + c(8) * (t4b - 3.0), c(9))},
+      {"extinction below x = 1", {0, 0.0f, 0.0f, 2.0f}, ext(2.0)},
+      {"extinction above x = 1", {0, 0.0f, 0.0f, 60.0f}, ext(60.0)},
+  };
+  for (const Case& k : cases) {
+    texture_job(0);
+    const float v = po_tof(k.tc);
+    EXPECT_NEAR(v, 10.0 * k.want, 2e-5 * 10.0 * k.want) << k.name;
+    EXPECT_NEAR(D::CORR(1, 1), k.want, 2e-5 * k.want) << k.name;
+  }
+}
+
+TEST(Preferred_Orientation_Tof, DerivativesMatchFiniteDifferences) {
+  struct Case {
+    const char* name;
+    Tof_Case tc;
+    int slot;
+    float Tof_Case::*param;
+  };
+  const Case cases[] = {
+      {"TOF_Abs1, slab", {1, 0.2f, 0.05f}, 41, &Tof_Case::abs1},
+      {"TOF_Abs2, slab", {1, 0.2f, 0.05f}, 42, &Tof_Case::abs2},
+      {"TOF_Abs1, cylinder two terms", {2, 0.3f}, 41, &Tof_Case::abs1},
+      {"TOF_Abs1, exponential", {3, 0.3f}, 41, &Tof_Case::abs1},
+      {"TOF_Abs1, cylinder series", {4, 0.3f}, 41, &Tof_Case::abs1},
+      {"TOF_Abs1, cylinder tail", {4, 1.5f}, 41, &Tof_Case::abs1},
+      {"ExtTOF below x = 1", {0, 0.0f, 0.0f, 2.0f}, 17, &Tof_Case::ext},
+      {"ExtTOF above x = 1", {0, 0.0f, 0.0f, 60.0f}, 17, &Tof_Case::ext},
+  };
+  Vardex_Intensity_Corrections::Cylinder_Absorption_Coefficients(0.70710678f);
+  for (const Case& k : cases) {
+    texture_job(0);
+    RD::Run.Codes_Decoded = RD::L_True;
+    Tof_Case up = k.tc, down = k.tc;
+    const float step = 1e-3f * std::max(std::fabs(k.tc.*k.param), 1.0f);
+    up.*k.param += step;
+    down.*k.param -= step;
+    const double numeric = (static_cast<double>(po_tof(up)) - static_cast<double>(po_tof(down))) /
+                           static_cast<double>((up.*k.param) - (down.*k.param));
+    RD::Phase_Pattern(1, 1).Num(k.slot) = 1;
+    RD::Phase_Pattern(1, 1).Code(k.slot) = 1.0f;
+    RD::Run.N_Refined = 2;
+    D::DERIV(1) = 0.0f;
+    D::DERIV(2) = 1.0f;
+    po_tof(k.tc, 10.0f, 1);
+    EXPECT_FLOAT_EQ(D::DERIV(2), D::CORR(1, 1)) << k.name;
+    EXPECT_NEAR(D::DERIV(1), numeric, 2e-3 * std::max(1e-3, std::fabs(numeric))) << k.name;
+    RD::Phase_Pattern(1, 1).Num(k.slot) = 0;
+  }
+}
+
+TEST(Preferred_Orientation_Tof, WrightModelIsRefused) {
+  texture_job(3);
+  const auto [line, status] = stop_of([] { po_tof(Tof_Case{}); });
+  EXPECT_EQ(line, " =>  Illegal value of NORI for TOF");
+  EXPECT_EQ(status, 1);
+}

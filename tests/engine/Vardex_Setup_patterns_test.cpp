@@ -688,7 +688,6 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
       {"numerical profile", [](RD::Pattern_Record& p) { p.Npr = 8; }, "Npr 8 (numerical profile file)"},
       {"time of flight", [](RD::Pattern_Record& p) { p.Job = -1; }, "Job -1 (time-of-flight data)"},
       {"time-of-flight calculation", [](RD::Pattern_Record& p) { p.Job = -3; }, "Job -3 (time-of-flight data)"},
-      {"electrons", [](RD::Pattern_Record& p) { p.Job = 4; }, "Job 4 (electron diffraction)"},
       {"energy abscissa", [](RD::Pattern_Record& p) { p.Uni = 2; },
        "Uni 2 (scattering variables other than 2theta)"},
       {"integrated intensities", [](RD::Pattern_Record& p) { p.Int = 1; }, "Int not 0 (integrated intensities)"},

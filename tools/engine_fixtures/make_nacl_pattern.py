@@ -26,7 +26,12 @@ independently of the engine:
   - with the option "irf" the peaks carry an instrumental share as well: HG^2 = (U + Ui) tan^2(theta) +
     (V + Vi) tan(theta) + (W + Wi) and HL = (X + Xi) tan(theta) + (Y + Yi) / cos(theta); the instrument is written
     beside the pattern twice, as the keyword resolution file OUTPUT with "_res1.irf" (Ui..Yi) and as the table
-    OUTPUT with "_res4.irf" (the instrument's HG and HL sampled every 0.5 degrees over the range and beyond).
+    OUTPUT with "_res4.irf" (the instrument's HG and HL sampled every 0.5 degrees over the range and beyond);
+  - with the option "electron" the atoms scatter electrons: f(s) = 0.023934 (Z - fx(s)) / s^2 (the Mott-Bethe
+    relation, in A), fx(s) = sum a_i exp(-b_i s^2) + c from the X-ray coefficients of the project's form-factor
+    table (keys "na" and "cl", the species the control file names), with the Debye-Waller factor as above, the
+    scale ELECTRON_SCALE and the linear background; wavelength, range and widths stay those of the neutron pattern,
+    so that the two patterns differ in their scattering factors alone.
 
 Two cut rules are the engine's own, so that the engine can reproduce the file exactly:
   - a reflection enters only when sin(theta)/lambda lies between s_min = max(sin(Thmin/2)/lambda, 0.001)
@@ -40,7 +45,8 @@ Usage: make_nacl_pattern.py exact OUTPUT [BACKGROUND]   the noise-free pattern (
        make_nacl_pattern.py noisy OUTPUT                the same with Poisson noise from a fixed seed
 BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat), "file" (nacl_n_file.dat and .bac),
 "chebychev", "cosine", "debye" or "profiles" (nacl_n_chebychev.dat, nacl_n_cosine.dat, nacl_n_debye.dat,
-nacl_n_profiles.dat with nacl_bp1.bac and nacl_bp2.bac);
+nacl_n_profiles.dat with nacl_bp1.bac and nacl_bp2.bac); "electron" (nacl_e.dat) the linear background with electron
+scattering factors;
 the linear background when absent; "irf" (nacl_n_irf.dat and its two resolution files) the linear background with
 the instrumental widths.
 """
@@ -73,12 +79,19 @@ T_MIN, STEP, T_MAX = 10.0, 0.05, 145.0
 
 # Coherent scattering lengths (1e-12 cm) of the project's element table.
 B_COH = {"Na": 0.363, "Cl": 0.9577}
+# X-ray form-factor coefficients (a1..a4, b1..b4, c) and atomic numbers of the project's form-factor table, for the
+# option "electron", and the scale of that pattern.
+XRAY_FF = {"Na": (11, (4.7626, 3.1736, 1.2674, 1.1128), (3.285, 8.8422, 0.3136, 129.424), 0.676),
+           "Cl": (17, (11.4604, 7.1964, 6.2556, 1.6455), (0.0104, 1.1662, 18.5194, 47.7784), -9.5574)}
+ELECTRON_SCALE = 0.15
+ELECTRONS = False  # set by the option "electron"
 CENTRING = [(0.0, 0.0, 0.0), (0.0, 0.5, 0.5), (0.5, 0.0, 0.5), (0.5, 0.5, 0.0)]
 SITES = [("Na", (0.0, 0.0, 0.0)), ("Cl", (0.5, 0.5, 0.5))]
 ATOMS = [(el, tuple((x + t) % 1.0 for x, t in zip(pos, tr))) for el, pos in SITES for tr in CENTRING]
 
 SEED = 20261219
 TITLE = "NaCl, neutron 1.54 A, simulated by tools/engine_fixtures/make_nacl_pattern.py"
+ELECTRON_TITLE = "NaCl, electrons (Mott-Bethe factors) at 1.54 A, simulated by tools/engine_fixtures/make_nacl_pattern.py"
 
 
 def tch(hg, hl):
@@ -113,10 +126,17 @@ def widths(theta, instrument=None):
     return tch(hg, hl)
 
 
+def mott_bethe(el, s):
+    """Electron scattering factor (A) from the X-ray form factor of the element."""
+    z, a, b, c = XRAY_FF[el]
+    fx = sum(ai * math.exp(-bi * s * s) for ai, bi in zip(a, b)) + c
+    return 0.023934 * (z - fx) / (s * s)
+
+
 def structure_factor_squared(h, k, l, s):
     re = im = 0.0
     for el, (x, y, z) in ATOMS:
-        f = B_COH[el] * math.exp(-BISO[el] * s * s)
+        f = (mott_bethe(el, s) if ELECTRONS else B_COH[el]) * math.exp(-BISO[el] * s * s)
         phase = 2.0 * math.pi * (h * x + k * y + l * z)
         re += f * math.cos(phase)
         im += f * math.sin(phase)
@@ -156,7 +176,7 @@ def reflections():
         if position < x_min or position > x_max:
             continue
         lp = 1.0 / (2.0 * sin_t * sin_t * math.cos(theta))
-        intensity = SCALE * mult * lp * structure_factor_squared(h, k, l, s)
+        intensity = (ELECTRON_SCALE if ELECTRONS else SCALE) * mult * lp * structure_factor_squared(h, k, l, s)
         fwhm, eta = widths(theta)
         peaks.append((position, intensity, fwhm, eta))
     return peaks
@@ -247,17 +267,18 @@ def write_resolution_files(stem):
 
 
 def main():
-    global INSTRUMENT
+    global INSTRUMENT, ELECTRONS
     kind = sys.argv[3] if len(sys.argv) == 4 else "linear"
     if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("exact", "noisy") or kind not in ("linear", "poly12",
                                                                                           "points", "file", "irf", "chebychev",
                                                                                           "cosine", "debye",
-                                                                                          "profiles"):
+                                                                                          "profiles", "electron"):
         sys.exit(__doc__)
     if kind != "linear" and sys.argv[1] == "noisy":
         sys.exit(__doc__)
     INSTRUMENT = kind == "irf"
-    values = pattern(kind)
+    ELECTRONS = kind == "electron"
+    values = pattern("linear" if ELECTRONS else kind)
     if sys.argv[1] == "noisy":
         rng = random.Random(SEED)
         texts = [f"{poisson(rng, y):12d}" for y in values]
@@ -265,6 +286,7 @@ def main():
     else:
         texts = [f"{y:12.4f}" for y in values]
         title = TITLE if kind == "linear" else (f"{TITLE} (instrumental widths)" if kind == "irf"
+                                                else ELECTRON_TITLE if ELECTRONS
                                                 else f"{TITLE} ({kind} background)")
     with open(sys.argv[2], "w") as out:
         out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")

@@ -1,0 +1,344 @@
+#include "profile/Vardex_Tof_Profiles.hpp"
+
+#include <cmath>
+
+struct Vardex_Tof_Profiles::Tof_Profiles_Access {
+  static constexpr Tof_Profiles_Variables& Values = Tof_Profiles_Store::Values;
+};
+namespace {
+auto& V = Vardex_Tof_Profiles::Tof_Profiles_Access::Values;
+}
+
+namespace Vardex_Tof_Profiles {
+
+void Reset_Tof_Profiles_Variables() { V = Tof_Profiles_Variables{}; }
+void Set_Tof_Lorentz_Flag(int flag) { V.Tof_Lorentz_Flag = flag; }
+
+namespace {
+
+using cd = std::complex<double>;
+
+constexpr double Pi = 3.141592653589793;
+constexpr double Two_Over_Pi = 2.0 / Pi;
+constexpr double Sqrt_Pi = 1.7724538509055159;
+constexpr double Sigma2_Per_Fwhm2 = 0.18033688011112042;  // 1 / (8 ln 2)
+constexpr double Fwhm_Over_4ln2 = 0.36067376022224085;     // d sigma^2 / d FWHM per unit FWHM
+constexpr double Euler_Gamma = 0.5772156649015328;
+
+bool lorentz_on() { return (V.Tof_Lorentz_Flag & 1) != 0; }
+
+// exp(a) erfc_value without overflow where a is large and erfc tiny: the exponential goes in pieces of about 333.
+double exp_times(double a, double erfc_value) {
+  if (erfc_value == 0.0 || std::isnan(a)) return 0.0;
+  if (a < 500.0) return erfc_value * std::exp(a);
+  // Beyond any exponent the product could carry the pieces only multiply towards infinity.
+  if (!(a < 1.0e7)) return erfc_value * std::exp(a);
+  const long n = std::lround(0.003 * a);
+  const double piece = std::exp(a / static_cast<double>(n));
+  double t = erfc_value;
+  for (long i = 0; i < n && t != 0.0 && std::isfinite(t); ++i) t *= piece;
+  return t;
+}
+
+// The two exponential-erfc terms of one rate and their derivative term: T = exp(A) erfc(y), and
+// D = erfc'(y) exp(A), which is -2/sqrt(pi) exp(-delta^2 / (2 sigma^2)) whatever the rate (A - y^2 does not
+// depend on it), so it is formed without the pieces.
+struct Rate_Term {
+  double T = 0.0, D = 0.0, y = 0.0;
+};
+
+// Decaying edge of rate r at delta: A = (r/2)(r sigma^2 - 2 delta), y = (r sigma^2 - delta) / s.
+Rate_Term decaying(double r, double delta, double sigma2, double s, bool asymptotic) {
+  Rate_Term t;
+  const double a = 0.5 * r * (r * sigma2 - 2.0 * delta);
+  t.y = (r * sigma2 - delta) / s;
+  if (asymptotic && t.y >= 27.0) {
+    const double p = 2.0 * t.y * t.y;
+    t.T = std::exp(a - t.y * t.y) / (Sqrt_Pi * t.y) * (1.0 - 1.0 / p + 3.0 / (p * p) - 15.0 / (p * p * p));
+  } else {
+    t.T = exp_times(a, Erfc_Approx_Dp(t.y));
+  }
+  t.D = -1.128379167096 * std::exp(-delta * delta / (2.0 * sigma2));
+  return t;
+}
+
+// Im[exp(z)E1(z)] of z = r w and the complex value itself.
+cd g_of(double r, cd w) { return Exp_E1_Complex(r * w); }
+
+}  // namespace
+
+float Erfc_Approx(float x) {
+  const float z = std::fabs(x);
+  const float t = 1.0f / (1.0f + 0.5f * z);
+  const float r =
+      t * std::exp(-z * z - 1.26551223f +
+                   t * (1.00002368f +
+                        t * (0.37409196f +
+                             t * (0.09678418f +
+                                  t * (-0.18628806f +
+                                       t * (0.27886807f +
+                                            t * (-1.13520398f + t * (1.48851587f + t * (-0.82215223f + t * 0.17087277f)))))))));
+  return x < 0.0f ? 2.0f - r : r;
+}
+
+float Erfc_Derivative(float x) { return -1.1283792f * std::exp(-x * x); }
+
+double Erfc_Approx_Dp(double x) {
+  const double z = std::fabs(x);
+  const double t = 1.0 / (1.0 + 0.5 * z);
+  const double r =
+      t * std::exp(-z * z - 1.26551223 +
+                   t * (1.00002368 +
+                        t * (0.37409196 +
+                             t * (0.09678418 +
+                                  t * (-0.18628806 +
+                                       t * (0.27886807 +
+                                            t * (-1.13520398 + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277)))))))));
+  return x < 0.0 ? 2.0 - r : r;
+}
+
+double Erfc_Derivative_Dp(double x) { return -1.128379167096 * std::exp(-x * x); }
+
+cd Exp_E1_Complex(cd z) {
+  const double x = z.real();
+  const long double a0 = std::hypot(static_cast<long double>(z.real()), static_cast<long double>(z.imag()));
+  if (a0 == 0.0L) return cd(1.0e300, 0.0);
+  cd e1;
+  if (a0 <= 10.0L || (x <= 0.0 && a0 < 20.0L)) {
+    cd sum(1.0, 0.0), term(1.0, 0.0);
+    for (int k = 1; k <= 150; ++k) {
+      const double kk = static_cast<double>(k), k1 = kk + 1.0;
+      term = -term * kk * z / (k1 * k1);
+      sum += term;
+      if (std::abs(term) <= std::abs(sum) * 1.0e-15) break;
+    }
+    return std::exp(z) * (-Euler_Gamma - std::log(z) + z * sum);
+  }
+  cd t(0.0, 0.0);
+  for (int k = 120; k >= 1; --k) {
+    const double kk = static_cast<double>(k);
+    t = kk / (1.0 + kk / (z + t));
+  }
+  e1 = 1.0 / (z + t);
+  if (x <= 0.0 && std::fabs(z.imag()) <= 1.0e-9) e1 -= std::exp(z) * cd(0.0, Pi);
+  return e1;
+}
+
+void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, float& value, Tof_Shape_Derivs* derivs) {
+  const double dl = delta, a = alpha, b = beta, h = fwhm;
+  const double sigma2 = h * h * Sigma2_Per_Fwhm2;
+  const double s = std::sqrt(2.0 * sigma2);
+  const double n = a * b / (2.0 * (a + b));
+  const Rate_Term t1 = [&] {
+    // The rising edge is the decaying one of rate -alpha seen from the other side: A1 = (alpha/2)(alpha sigma^2 +
+    // 2 delta), y1 = (alpha sigma^2 + delta) / s.
+    Rate_Term t;
+    t.y = (a * sigma2 + dl) / s;
+    t.T = exp_times(0.5 * a * (a * sigma2 + 2.0 * dl), Erfc_Approx_Dp(t.y));
+    t.D = -1.128379167096 * std::exp(-dl * dl / (2.0 * sigma2));
+    return t;
+  }();
+  const Rate_Term t2 = decaying(b, dl, sigma2, s, false);
+  const double g = n * (t1.T + t2.T);
+
+  double dg_da = 0.0, dg_db = 0.0, dg_dd = 0.0, dg_ds2 = 0.0;
+  if (derivs != nullptr && g > 1.0e-30) {
+    dg_dd = n * (a * t1.T - b * t2.T + (t1.D - t2.D) / s);
+    dg_da = g * 2.0 * n / (a * a) + n * s * (t1.y * t1.T + 0.5 * t1.D);
+    dg_db = g * 2.0 * n / (b * b) + n * s * (t2.y * t2.T + 0.5 * t2.D);
+    dg_ds2 = 0.5 * n * (a * a * t1.T + b * b * t2.T + (t1.D * (a * sigma2 - dl) + t2.D * (b * sigma2 + dl)) * 2.0 / (s * s * s));
+  }
+  double dg_dh = dg_ds2 * h * Fwhm_Over_4ln2;
+
+  if (!lorentz_on()) {
+    value = static_cast<float>(g);
+    if (derivs != nullptr) {
+      Tof_Shape_Derivs& r = *derivs;
+      r(1) = static_cast<float>(dg_da);
+      r(2) = static_cast<float>(dg_db);
+      r(3) = static_cast<float>(dg_dd);
+      r(5) = static_cast<float>(dg_dh);
+      r(4) = static_cast<float>(dg_dh / (h * Fwhm_Over_4ln2));
+      r(6) = 0.0f;
+    }
+    return;
+  }
+
+  // Lorentzian part: p = alpha w+, q = beta w- with w+ = delta + i H/2, w- = -delta + i H/2. The 1/z terms of the
+  // derivatives of exp(z)E1(z) cancel between the two edges and are left out.
+  const double e = eta;
+  const cd wp(dl, 0.5 * h), wm(-dl, 0.5 * h);
+  const cd gp = g_of(a, wp), gq = g_of(b, wm);
+  const double l = -Two_Over_Pi * n * (gp.imag() + gq.imag());
+  value = static_cast<float>(e * l + (1.0 - e) * g);
+  if (derivs == nullptr) return;
+  const double dl_dd = -Two_Over_Pi * n * (a * gp - b * gq).imag();
+  const double dl_da = l * 2.0 * n / (a * a) - Two_Over_Pi * n * (gp * wp).imag();
+  const double dl_db = l * 2.0 * n / (b * b) - Two_Over_Pi * n * (gq * wm).imag();
+  const double dl_dh = -Two_Over_Pi * n * (gp * cd(0.0, 0.5 * a) + gq * cd(0.0, 0.5 * b)).imag();
+  Tof_Shape_Derivs& r = *derivs;
+  r(1) = static_cast<float>(e * dl_da + (1.0 - e) * dg_da);
+  r(2) = static_cast<float>(e * dl_db + (1.0 - e) * dg_db);
+  r(3) = static_cast<float>(e * dl_dd + (1.0 - e) * dg_dd);
+  const double dh = e * dl_dh + (1.0 - e) * dg_dh;
+  r(5) = static_cast<float>(dh);
+  r(4) = static_cast<float>(dh / (h * Fwhm_Over_4ln2));
+  r(6) = static_cast<float>(l - g);
+}
+
+namespace {
+
+struct Voigt_Result {
+  double value = 0.0;
+  double d[7] = {0, 0, 0, 0, 0, 0, 0};
+};
+
+// The moderator function at one beta; the caller takes the removable singularities at beta = 0.95, 1 or 1.05 alpha.
+Voigt_Result moderator(double dl, double lambda, double a, double b, double h, double e, double kappa, bool lorentz,
+                       bool want) {
+  constexpr double k = 0.05;
+  const double sigma2 = h * h * Sigma2_Per_Fwhm2;
+  const double s = std::sqrt(2.0 * sigma2);
+  const double x = 81.799 / (kappa * lambda * lambda);
+  const double R = kappa > 0.0 ? std::exp(-x) : 0.0;
+  const double r[4] = {0.95 * a, 1.05 * a, a, b};
+  const double m1 = r[0] - b, m2 = r[1] - b, m3 = a - b;
+  const double c4_per_r = 2.0 * a * a * b * k * k / (m1 * m3 * m2);
+  const double c[4] = {1.0 - R * r[0] / m1, 1.0 - R * r[1] / m2, -2.0 * (1.0 - R * a / m3), R * c4_per_r};
+  // d c / d alpha, d c / d beta, d c / d R
+  const double dca[4] = {0.95 * R * b / (m1 * m1), 1.05 * R * b / (m2 * m2), -2.0 * R * b / (m3 * m3),
+                         c[3] * (2.0 / a - 0.95 / m1 - 1.0 / m3 - 1.05 / m2)};
+  const double dcb[4] = {-R * r[0] / (m1 * m1), -R * r[1] / (m2 * m2), 2.0 * R * a / (m3 * m3),
+                         c[3] * (1.0 / b + 1.0 / m1 + 1.0 / m3 + 1.0 / m2)};
+  const double dcr[4] = {-r[0] / m1, -r[1] / m2, 2.0 * a / m3, c4_per_r};
+  const double dr_da[4] = {0.95, 1.05, 1.0, 0.0};
+  const double dr_dk = kappa > 0.0 ? R * 81.799 / (kappa * kappa * lambda * lambda) : 0.0;
+  const double norm = 0.25 * a * 0.9975 / 0.05 / 0.05;
+
+  Rate_Term t[4];
+  double g = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    t[i] = decaying(r[i], dl, sigma2, s, true);
+    g += c[i] * t[i].T;
+  }
+  Voigt_Result out;
+  double dg_da = 0.0, dg_db = 0.0, dg_dd = 0.0, dg_ds2 = 0.0, dg_dk = 0.0;
+  if (want && std::fabs(g) > 1.0e-35) {
+    for (int i = 0; i < 4; ++i) {
+      const double dt_dr = t[i].y * s * t[i].T + 0.5 * s * t[i].D;
+      const double dt_dd = -r[i] * t[i].T - t[i].D / s;
+      const double dt_ds2 = 0.5 * r[i] * r[i] * t[i].T + t[i].D * (r[i] * sigma2 + dl) / (s * s * s);
+      dg_da += c[i] * dt_dr * dr_da[i] + dca[i] * t[i].T;
+      dg_db += dcb[i] * t[i].T;
+      dg_dd += c[i] * dt_dd;
+      dg_ds2 += c[i] * dt_ds2;
+      dg_dk += dcr[i] * dr_dk * t[i].T;
+    }
+    dg_db += c[3] * (t[3].y * s * t[3].T + 0.5 * s * t[3].D);
+  }
+  const double dg_dh = dg_ds2 * h * Fwhm_Over_4ln2;
+  if (!lorentz) {
+    out.value = norm * g;
+    if (want) {
+      out.d[0] = out.value / a + norm * dg_da;
+      out.d[1] = norm * dg_db;
+      out.d[2] = norm * dg_dd;
+      out.d[4] = norm * dg_dh;
+      out.d[6] = norm * dg_dk;
+    }
+    return out;
+  }
+  // The Lorentzian part: z_r = r w with w = -delta + i H/2, the same w for every rate.
+  const cd w(-dl, 0.5 * h);
+  double lf = 0.0, dlf_da = 0.0, dlf_db = 0.0, dlf_dd = 0.0, dlf_dh = 0.0, dlf_dk = 0.0, csum = 0.0;
+  for (int i = 0; i < 4; ++i) {
+    const cd gi = g_of(r[i], w);
+    const double im = -Two_Over_Pi * gi.imag();
+    lf += c[i] * im;
+    csum += c[i];
+    const double dlf_dr = -Two_Over_Pi * c[i] * (gi * w).imag();
+    dlf_da += dlf_dr * dr_da[i] + dca[i] * im;
+    dlf_db += dcb[i] * im;
+    if (i == 3) dlf_db += dlf_dr;
+    dlf_dd += -Two_Over_Pi * c[i] * (-r[i] * gi).imag();
+    dlf_dh += -Two_Over_Pi * c[i] * (gi * cd(0.0, 0.5 * r[i])).imag();
+    dlf_dk += dcr[i] * dr_dk * im;
+  }
+  // The 1/z part of the derivative of exp(z)E1(z): r / z_r = 1 / w for every rate.
+  dlf_dd += -Two_Over_Pi * (1.0 / w).imag() * csum;
+  dlf_dh += -Two_Over_Pi * (-cd(0.0, 0.5) / w).imag() * csum;
+  out.value = norm * (e * lf + (1.0 - e) * g);
+  if (want) {
+    out.d[0] = out.value / a + norm * (e * dlf_da + (1.0 - e) * dg_da);
+    out.d[1] = norm * (e * dlf_db + (1.0 - e) * dg_db);
+    out.d[2] = norm * (e * dlf_dd + (1.0 - e) * dg_dd);
+    out.d[4] = norm * (e * dlf_dh + (1.0 - e) * dg_dh);
+    out.d[5] = norm * (lf - g);
+    out.d[6] = norm * (e * dlf_dk + (1.0 - e) * dg_dk);
+  }
+  return out;
+}
+
+}  // namespace
+
+void Tof_B2b_Voigt(float delta, float d, float alpha, float beta, float fwhm, float eta, float kappa, float two_sin,
+                   float& value, Tof_Shape_Derivs* derivs) {
+  const float lambda_f = d * two_sin;
+  const double lambda = lambda_f, a = alpha, b = beta, h = fwhm, dl = delta, e = eta, kp = kappa;
+  const bool lorentz = lorentz_on();
+  const bool want = derivs != nullptr;
+  // Where beta meets one of the rates 0.95, 1 or 1.05 alpha a coefficient divides by zero while the sum stays finite:
+  // there the function is taken as the mean of its values at beta (1 +- 1e-4), continuous to 1e-8 in value and
+  // derivatives.
+  constexpr double band = 1.0e-4;
+  bool near = false;
+  for (double rr : {0.95 * a, 1.05 * a, a})
+    if (std::fabs(rr - b) <= band * std::fabs(b)) near = true;
+  Voigt_Result res;
+  if (near) {
+    const Voigt_Result lo = moderator(dl, lambda, a, b * (1.0 - 2.0 * band), h, e, kp, lorentz, want);
+    const Voigt_Result hi = moderator(dl, lambda, a, b * (1.0 + 2.0 * band), h, e, kp, lorentz, want);
+    res.value = 0.5 * (lo.value + hi.value);
+    for (int i = 0; i < 7; ++i) res.d[i] = 0.5 * (lo.d[i] + hi.d[i]);
+  } else {
+    res = moderator(dl, lambda, a, b, h, e, kp, lorentz, want);
+  }
+  value = static_cast<float>(res.value);
+  if (!want) return;
+  Tof_Shape_Derivs& r = *derivs;
+  r(1) = static_cast<float>(res.d[0]);
+  r(2) = static_cast<float>(res.d[1]);
+  r(3) = static_cast<float>(res.d[2]);
+  r(5) = static_cast<float>(res.d[4]);
+  r(4) = static_cast<float>(res.d[4] / (h * Fwhm_Over_4ln2));
+  r(6) = static_cast<float>(res.d[5]);
+  r(7) = static_cast<float>(res.d[6]);
+}
+
+void Tof_B2b_Gauss_Sigma(float delta, float alpha, float beta, float sigma2_in, float& value, Tof_Shape_Derivs* derivs) {
+  const double dl = delta, a = alpha, b = beta, sigma2 = sigma2_in;
+  const double s = std::sqrt(2.0 * sigma2);
+  const double n = a * b / (2.0 * (a + b));
+  Rate_Term t1;
+  t1.y = (a * sigma2 + dl) / s;
+  t1.T = exp_times(0.5 * a * (a * sigma2 + 2.0 * dl), Erfc_Approx_Dp(t1.y));
+  t1.D = -1.128379167096 * std::exp(-dl * dl / (2.0 * sigma2));
+  const Rate_Term t2 = decaying(b, dl, sigma2, s, false);
+  const double g = n * (t1.T + t2.T);
+  value = static_cast<float>(g);
+  if (derivs == nullptr) return;
+  Tof_Shape_Derivs& r = *derivs;
+  if (!(g > 1.0e-30)) {
+    for (int i = 1; i <= 4; ++i) r(i) = 0.0f;
+    return;
+  }
+  r(3) = static_cast<float>(n * (a * t1.T - b * t2.T + (t1.D - t2.D) / s));
+  r(1) = static_cast<float>(g * 2.0 * n / (a * a) + n * s * (t1.y * t1.T + 0.5 * t1.D));
+  r(2) = static_cast<float>(g * 2.0 * n / (b * b) + n * s * (t2.y * t2.T + 0.5 * t2.D));
+  const double ds2 =
+      0.5 * n * (a * a * t1.T + b * b * t2.T + (t1.D * (a * sigma2 - dl) + t2.D * (b * sigma2 + dl)) * 2.0 / (s * s * s));
+  r(4) = static_cast<float>(ds2);
+  r(5) = static_cast<float>(2.0 * ds2 * std::sqrt(sigma2 * Sigma2_Per_Fwhm2));
+}
+
+}  // namespace Vardex_Tof_Profiles

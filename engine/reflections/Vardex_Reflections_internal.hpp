@@ -1,0 +1,31 @@
+// The texture factor that the preferred-orientation routines of the reflection lists share.
+#pragma once
+
+#include "rt/array.hpp"
+
+namespace Vardex_Reflections::detail {
+
+using vx::rt::M3;
+using vx::rt::V3;
+
+// P of a reflection and what its derivatives need; the multi-axial work tables stay with the module until the next
+// call.
+struct Texture_Result {
+  float P = 1.0f;
+  float alpha2 = 0.0f, expo = 1.0f;  // Nor 0
+  float md = 1.0f, dmd = 0.0f;       // Nor 1
+  float pref2 = 0.0f;
+  int naxes = 0;  // Nor 2 and 3
+  int nor = 0;
+  bool texture = false;
+};
+
+// tof: the time-of-flight rules (the full symmetry average; Nor 3 refused).
+Texture_Result Texture_Factor(int pattern, int phase, float q2, const V3<float>& h, const M3<float>& metric,
+                              float sin2_theta, bool slope, bool tof);
+// Adds the derivatives of the texture parameters, without_p being the corrected value without P.
+void Add_Texture_Derivatives(int pattern, int phase, const Texture_Result& t, float without_p);
+// Adds d at parameter num, with the multiplier of its code, when num is a refined parameter.
+void Add_Derivative(int num, float code, float d);
+
+}  // namespace Vardex_Reflections::detail
