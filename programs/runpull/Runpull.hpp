@@ -150,4 +150,26 @@ void reset_h6r_tables();
 // T4, F62, M84: the reciprocal-space grid of all runs read (the instrument's UB and detector set first).
 void write_sxtal_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c);
 
+// An hkl grid: its origin (the given minimum), steps and divisions, and per cell the summed then averaged
+// counts and the number of pixels, h index fastest.
+struct Hkl_Grid {
+  vx::rt::FVec<float, 3> hmin{};
+  vx::rt::FVec<float, 3> step{};
+  vx::rt::FVec<int, 3> n{};
+  vx::rt::Arr3<float> sum;
+  vx::rt::Arr3<float> count;
+};
+// The console dialogue for the part of the runs' hkl range to grid, then the grid file Z_hkl_<first>_<last>.bin.
+void ask_hkl_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c);
+// The hkl range the corners of the detector cover over the runs, starting from the first run's own range.
+void hkl_range(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c, vx::rt::FVec<float, 3>& hmin,
+               vx::rt::FVec<float, 3>& hmax);
+// Every pixel of every frame onto the grid (allocated here), then the averages.
+void map_hkl_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c, Hkl_Grid& g);
+// Inner cells below 0.001 take the mean of their six neighbours.
+void fill_hkl_grid(Hkl_Grid& g);
+bool write_hkl_grid_file(const std::string& name, const Hkl_Grid& g, const vx::rt::FVec<float, 6>& reciprocal);
+// Whether two real arrays of these divisions pass the half gigabyte.
+bool hkl_grid_too_large(int n1, int n2, int n3);
+
 }  // namespace Runpull
