@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "Runpull.hpp"
 #include "reflections/ORVL_SXtal_Geometry.hpp"
@@ -26,12 +27,76 @@ vx::rt::FVec<float, 3> Given_Min{}, Given_Max{};
 
 void screen(const std::string& s) { vx::rt::write_line(6, s); }
 
-// A component index of a pixel: the nearest grid point, 0 for what lies outside the grid.
-int grid_index(float component, float step, int n) {
-  const float at = component / step;
-  if (!(std::fabs(at) < 2.0e9f)) return 0;
-  const int i = vx::rt::nint(at);
-  return i >= 1 && i <= n ? i : 0;
+// The angles of a frame as the pixel conversion takes them: the header's, with the scanned ones from the frame.
+struct Frame_Angles {
+  float phi, chi, omega, gamma_d;
+};
+Frame_Angles frame_angles(const IR::SXtal_Numor& run, int f) {
+  Frame_Angles a{run.angles(1), run.angles(2), run.angles(3), run.angles(4)};
+  const vx::rt::Mat<float>& fv = run.frame_values;
+  const int rows = fv.allocated() && f >= 1 && f <= fv.cols() ? fv.rows() : 0;
+  const std::string scan = run.scan_type.trimmed();
+  if (scan == "omega" && rows >= 4) {
+    a.omega = fv(4, f);
+  } else if (scan == "phi" && rows >= 4) {
+    a.phi = fv(4, f);
+  } else if (scan == "q-scan" && rows >= 7) {
+    a.gamma_d = fv(4, f);
+    a.omega = fv(5, f);
+    a.chi = fv(6, f);
+    a.phi = fv(7, f);
+  }
+  return a;
+}
+
+// The laboratory vector of every pixel (vertical index fastest) for the arm at gamma_d, zero where the detector
+// gives none.
+void laboratory_vectors(int nh, int nv, float gamma_d, std::vector<SG::V3f>& z1) {
+  const SG::Detector_Settings_Record& d = SG::Detector_Settings;
+  const bool usable = d.det_distance > 0.0f && d.pitch_h > 0.0f && d.pitch_v > 0.0f && d.det_shape >= 1 &&
+                      d.det_shape <= 3;
+  size_t p = 0;
+  for (int z = 1; z <= nh; ++z)
+    for (int x = 1; x <= nv; ++x) {
+      SG::V3f v{};
+      if (usable) {
+        float gamma = 0.0f, nu = 0.0f, xd = 0.0f, zd = 0.0f, px = static_cast<float>(z), pz = static_cast<float>(x);
+        bool err = false;
+        SG::Convert_Pixel_Angles(0, gamma_d, gamma, nu, xd, zd, px, pz, err);
+        SG::Z1_From_Gamma_Nu(IR::Current_Orient.wave, gamma, nu, v);
+      }
+      z1[p++] = v;
+    }
+}
+
+// UB^-1 Phi^T Chi^T Omega^T of a frame, over the grid's steps, and the grid's origin in steps (columns in a).
+struct Frame_Map {
+  float a[9];
+  float o[3];
+};
+Frame_Map frame_map(const Frame_Angles& f, const Hkl_Grid& g) {
+  const SG::M3f ot = vx::rt::transpose(SG::Phi_Matrix(f.omega));
+  const SG::M3f ct = vx::rt::transpose(SG::Chi_Matrix(f.chi));
+  const SG::M3f pt = vx::rt::transpose(SG::Phi_Matrix(f.phi));
+  const SG::M3f& inv = IR::Current_Orient.ub_inv;
+  // The product in double, so that the one matrix is as close to the four turns as a float matrix can be.
+  double m[3][3] = {}, t[3][3] = {}, u[3][3] = {};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      for (int k = 1; k <= 3; ++k) t[i - 1][j - 1] += static_cast<double>(ct(i, k)) * static_cast<double>(ot(k, j));
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      for (int k = 1; k <= 3; ++k) u[i - 1][j - 1] += static_cast<double>(pt(i, k)) * t[k - 1][j - 1];
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      for (int k = 1; k <= 3; ++k) m[i - 1][j - 1] += static_cast<double>(inv(i, k)) * u[k - 1][j - 1];
+  Frame_Map r{};
+  for (int i = 0; i < 3; ++i) {
+    const double step = static_cast<double>(g.step(i + 1));
+    for (int j = 0; j < 3; ++j) r.a[j * 3 + i] = static_cast<float>(m[i][j] / step);
+    r.o[i] = static_cast<float>(static_cast<double>(g.hmin(i + 1)) / step);
+  }
+  return r;
 }
 
 enum class Answer { Given, Bad, End };
@@ -80,27 +145,35 @@ void map_hkl_grid(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, Hkl_Grid& g) 
   g.sum.allocate(g.n(1), g.n(2), g.n(3), 0.0f);
   g.count.allocate(g.n(1), g.n(2), g.n(3), 0.0f);
   const int nh = SG::Detector_Settings.pixels_h, nv = SG::Detector_Settings.pixels_v;
-  const SG::M3f& inv = IR::Current_Orient.ub_inv;
+  const int detector_pixels = std::max(0, nh) * std::max(0, nv);
+  std::vector<SG::V3f> z1(static_cast<size_t>(detector_pixels));
+  float z1_gamma = std::numeric_limits<float>::quiet_NaN();
+  const float n1 = static_cast<float>(g.n(1)), n2 = static_cast<float>(g.n(2)), n3 = static_cast<float>(g.n(3));
   for (int r = 1; r <= std::min(c, list.size()); ++r) {
     const IR::SXtal_Numor& run = list(list.lbound() + r - 1);
     // A frame holds what the reader gave: never more pixels or frames than its counts array.
     const int frames = std::min(run.nb_frames, run.counts.cols());
-    const int pixels = run.counts.rows();
+    const int pixels = std::min(run.counts.rows(), detector_pixels);
     for (int f = 1; f <= frames; ++f) {
-      int pixel = 0;
-      for (int z = 1; z <= nh; ++z)
-        for (int x = 1; x <= nv; ++x) {
-          if (++pixel > pixels) break;
-          SG::V3f z4{};
-          SG::Z4_From_Numor_Pixel(x, z, f, run, z4);
-          const SG::V3f h = vx::rt::matmul(inv, z4);
-          const int i = grid_index(h(1) - g.hmin(1), g.step(1), g.n(1));
-          const int j = grid_index(h(2) - g.hmin(2), g.step(2), g.n(2));
-          const int k = grid_index(h(3) - g.hmin(3), g.step(3), g.n(3));
-          if (i == 0 || j == 0 || k == 0) continue;
-          g.count(i, j, k) += 1.0f;
-          g.sum(i, j, k) += run.counts(pixel, f);
-        }
+      const Frame_Angles a = frame_angles(run, f);
+      if (!(a.gamma_d == z1_gamma)) {
+        laboratory_vectors(nh, nv, a.gamma_d, z1);
+        z1_gamma = a.gamma_d;
+      }
+      // One matrix per frame takes a pixel's laboratory vector to hkl, less the grid's origin over the step.
+      const Frame_Map m = frame_map(a, g);
+      const float* counts = &run.counts(1, f);
+      for (int p = 0; p < pixels; ++p) {
+        const SG::V3f& v = z1[static_cast<size_t>(p)];
+        const float u1 = m.a[0] * v(1) + m.a[3] * v(2) + m.a[6] * v(3) - m.o[0];
+        const float u2 = m.a[1] * v(1) + m.a[4] * v(2) + m.a[7] * v(3) - m.o[1];
+        const float u3 = m.a[2] * v(1) + m.a[5] * v(2) + m.a[8] * v(3) - m.o[2];
+        // Rounded half away from zero; what rounds outside 1..n falls in no cell.
+        if (!(u1 >= 0.5f && u1 < n1 + 0.5f && u2 >= 0.5f && u2 < n2 + 0.5f && u3 >= 0.5f && u3 < n3 + 0.5f)) continue;
+        const int i = vx::rt::nint(u1), j = vx::rt::nint(u2), k = vx::rt::nint(u3);
+        g.count(i, j, k) += 1.0f;
+        g.sum(i, j, k) += counts[p];
+      }
     }
   }
   for (int k = 1; k <= g.n(3); ++k)

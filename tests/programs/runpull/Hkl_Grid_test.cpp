@@ -181,3 +181,52 @@ TEST(RunpullHklGrid, DialogueRefusalsAndTheGridFile) {
   EXPECT_FALSE(fs::exists(eof.dir / "Z_hkl_000012_000015.bin"));
   Runpull::reset_runpull();
 }
+
+TEST(RunpullHklGrid, FrameMatricesAgreeWithThePixelConversion) {
+  // Every pixel of a phi scan and of a q-scan through the library's own conversion, cell by cell.
+  for (const std::string scan : {"phi", "q-scan"}) {
+    IR::Vec<IR::SXtal_Numor> list = Runs(1, 12);
+    IR::SXtal_Numor& run = list(1);
+    run.scan_type = scan;
+    run.frame_values.allocate(7, 3, 0.0f);
+    for (int f = 1; f <= 3; ++f) {
+      const float d = static_cast<float>(f - 1);
+      run.frame_values(4, f) = scan == "phi" ? 10.0f + 0.7f * d : 40.0f + 0.3f * d;
+      run.frame_values(5, f) = 30.0f - 0.4f * d;
+      run.frame_values(6, f) = 20.0f + 0.2f * d;
+      run.frame_values(7, f) = 10.0f;
+    }
+    for (int p = 1; p <= 1024; ++p)
+      for (int f = 1; f <= 3; ++f) run.counts(p, f) = static_cast<float>(p % 37 + f);
+    Runpull::Hkl_Grid g;
+    g.hmin = {0.5f, -0.2f, 0.1f};
+    g.n = {37, 29, 31};
+    g.step = {0.3f / 37.0f, 0.2f / 29.0f, 0.25f / 31.0f};
+    Runpull::map_hkl_grid(list, 1, g);
+    vx::rt::Arr3<float> count;
+    count.allocate(37, 29, 31, 0.0f);
+    int placed = 0;
+    for (int f = 1; f <= 3; ++f)
+      for (int z = 1; z <= 32; ++z)
+        for (int x = 1; x <= 32; ++x) {
+          SG::V3f z4{};
+          SG::Z4_From_Numor_Pixel(x, z, f, run, z4);
+          const SG::V3f h = vx::rt::matmul(IR::Current_Orient.ub_inv, z4);
+          int idx[3];
+          bool in = true;
+          for (int c = 0; c < 3; ++c) {
+            idx[c] = static_cast<int>(std::lround((h(c + 1) - g.hmin(c + 1)) / g.step(c + 1)));
+            in = in && idx[c] >= 1 && idx[c] <= g.n(c + 1);
+          }
+          if (!in) continue;
+          count(idx[0], idx[1], idx[2]) += 1.0f;
+          ++placed;
+        }
+    ASSERT_GT(placed, 1000) << scan;
+    int differ = 0;
+    for (int k = 1; k <= 31; ++k)
+      for (int j = 1; j <= 29; ++j)
+        for (int i = 1; i <= 37; ++i) differ += count(i, j, k) != g.count(i, j, k) ? 1 : 0;
+    EXPECT_EQ(differ, 0) << scan;
+  }
+}
