@@ -1,5 +1,10 @@
 // T4, F62, M84: every pixel of every frame of the runs mapped into reciprocal space and averaged on an hkl grid.
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
+
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -99,6 +104,20 @@ Frame_Map frame_map(const Frame_Angles& f, const Hkl_Grid& g) {
   return r;
 }
 
+// Neighbouring pixels fall a whole hkl plane apart: on large pages the scattered sums miss the address cache far
+// less. The blocks come fresh from the system, so asking before the first write is enough; a refusal costs nothing.
+void prefer_large_pages(float* data, size_t n) {
+#ifdef __linux__
+  constexpr std::uintptr_t Large = 2u << 20;
+  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + Large - 1) & ~(Large - 1);
+  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data + n)) & ~(Large - 1);
+  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#else
+  (void)data;
+  (void)n;
+#endif
+}
+
 enum class Answer { Given, Bad, End };
 
 Answer ask_reals(const std::string& prompt, vx::rt::FVec<float, 3>& v) {
@@ -144,11 +163,18 @@ void hkl_range(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, vx::rt::FVec<flo
 void map_hkl_grid(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, Hkl_Grid& g) {
   g.sum.allocate(g.n(1), g.n(2), g.n(3), 0.0f);
   g.count.allocate(g.n(1), g.n(2), g.n(3), 0.0f);
+  prefer_large_pages(g.sum.data(), g.sum.size());
+  prefer_large_pages(g.count.data(), g.count.size());
   const int nh = SG::Detector_Settings.pixels_h, nv = SG::Detector_Settings.pixels_v;
   const int detector_pixels = std::max(0, nh) * std::max(0, nv);
   std::vector<SG::V3f> z1(static_cast<size_t>(detector_pixels));
   float z1_gamma = std::numeric_limits<float>::quiet_NaN();
   const float n1 = static_cast<float>(g.n(1)), n2 = static_cast<float>(g.n(2)), n3 = static_cast<float>(g.n(3));
+  // The cells in memory order, h fastest, as the arrays hold them.
+  const size_t stride2 = static_cast<size_t>(std::max(0, g.n(1)));
+  const size_t stride3 = stride2 * static_cast<size_t>(std::max(0, g.n(2)));
+  float* const sum_data = g.sum.data();
+  float* const count_data = g.count.data();
   for (int r = 1; r <= std::min(c, list.size()); ++r) {
     const IR::SXtal_Numor& run = list(list.lbound() + r - 1);
     // A frame holds what the reader gave: never more pixels or frames than its counts array.
@@ -168,11 +194,14 @@ void map_hkl_grid(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, Hkl_Grid& g) 
         const float u1 = m.a[0] * v(1) + m.a[3] * v(2) + m.a[6] * v(3) - m.o[0];
         const float u2 = m.a[1] * v(1) + m.a[4] * v(2) + m.a[7] * v(3) - m.o[1];
         const float u3 = m.a[2] * v(1) + m.a[5] * v(2) + m.a[8] * v(3) - m.o[2];
-        // Rounded half away from zero; what rounds outside 1..n falls in no cell.
+        // Rounded half away from zero; what rounds outside 1..n falls in no cell. For these positive values
+        // u + 0.5 truncated is that rounding (the sum is exact or rounds to the integer it reaches).
         if (!(u1 >= 0.5f && u1 < n1 + 0.5f && u2 >= 0.5f && u2 < n2 + 0.5f && u3 >= 0.5f && u3 < n3 + 0.5f)) continue;
-        const int i = vx::rt::nint(u1), j = vx::rt::nint(u2), k = vx::rt::nint(u3);
-        g.count(i, j, k) += 1.0f;
-        g.sum(i, j, k) += counts[p];
+        const int i = static_cast<int>(u1 + 0.5f), j = static_cast<int>(u2 + 0.5f), k = static_cast<int>(u3 + 0.5f);
+        const size_t cell = static_cast<size_t>(i - 1) + stride2 * static_cast<size_t>(j - 1) +
+                            stride3 * static_cast<size_t>(k - 1);
+        count_data[cell] += 1.0f;
+        sum_data[cell] += counts[p];
       }
     }
   }

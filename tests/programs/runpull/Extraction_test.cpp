@@ -210,3 +210,22 @@ TEST(RunpullExtraction, FailuresEndWithErrorsAndStatusOne) {
     fs::remove(f.work / "lit_000077.xys");
   }
 }
+
+TEST(RunpullExtraction, SingleCrystalRunsGoToTheHklGrid) {
+  const Case_Folder f("t4");
+  fs::copy_file(std::string(VX_TEST_DATA_DIR) + "/patterns/runs/t4_omega.dat", f.data / "000046");
+  // The run's own UB is singular: reported, no grid, and the end says so.
+  auto out = f.Run("-ins T4 -num 46 -dir " + f.data.string());
+  EXPECT_EQ(out.status, 1);
+  EXPECT_TRUE(Has(out.screen, " => Now we have to construct I(qh,qk,ql)\n")) << out.screen;
+  EXPECT_TRUE(Has(out.screen, " => Message Error: Singular UB or Setting Matrix")) << out.screen;
+  // The UB of a -mat file; the dialogue ends with the input, before any grid is asked for.
+  Write(f.work / "ub.raf", "1 0 0\n0 1 0\n0 0 1\n1.0\n");
+  out = f.Run("-ins T4 -num 46 -dir " + f.data.string() + " -mat ub.raf");
+  EXPECT_EQ(out.status, 1);
+  EXPECT_TRUE(Has(out.screen, " => Cell parameters:     1.0000    1.0000    1.0000   90.00   90.00   90.00\n"))
+      << out.screen;
+  EXPECT_TRUE(Has(out.screen, " => Enter (h,k,l)min: ")) << out.screen;
+  EXPECT_TRUE(Has(out.screen, " => Program Runpull finished with errors")) << out.screen;
+  EXPECT_TRUE(Names(f.work, ".bin").empty());
+}
