@@ -212,7 +212,7 @@ void write_h6r_calibration_cells(const IR::Detector_Calibration& cal) {
   write_binary_file("calib_h6r.bin", [&](int u) { return vx::rt::write_binary(u, 128, 128, cells); });
 }
 
-// The powder groups of the runs read: one pattern file each. False when the instrument has no pattern to give.
+// The powder groups of the runs read: one pattern file each; an instrument without a pattern ends the line.
 void write_powder_groups(const IR::Vec<IR::Powder_Numor>& list, int c, const Run_Groups& groups) {
   const Extractor_Settings& S = Settings;
   const std::string inst = upper_instrument();

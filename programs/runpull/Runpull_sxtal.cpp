@@ -27,7 +27,7 @@ namespace {
 namespace IR = ORVL_Instrument_Runs;
 namespace SG = ORVL_SXtal_Geometry;
 
-// The hkl limits the user gave last, offered again by nothing but kept for the next command line.
+// The hkl limits the user gave last: they stay from one command line to the next.
 vx::rt::FVec<float, 3> Given_Min{}, Given_Max{};
 
 void screen(const std::string& s) { vx::rt::write_line(6, s); }

@@ -26,7 +26,7 @@ using vxtest::program::Write;
 
 const std::string Data = std::string(VX_TEST_DATA_DIR) + "/programs/runpull/";
 
-// The instrument issue's P8T run with its own number and sample temperature.
+// The P8T run of the instrument-run fixtures, with its own number and sample temperature.
 std::string P8T_Run(int numor, double tsample = 11.0) {
   std::string t = Read(std::string(VX_TEST_DATA_DIR) + "/patterns/runs/p8t_layout_c.dat");
   t = std::regex_replace(t, std::regex("  123456       0       0"), vx::rt::sformat("(i8,a)", numor, "       0       0"));
