@@ -180,6 +180,12 @@ TEST(RunpullExtraction, InformationFile) {
   EXPECT_EQ(Read(f.work / "info_data_P8T.inf"), Read(Data + "info_data_P8T.inf"));
   EXPECT_TRUE(Has(out.screen, " => The information about read Numors are in file: info_data_P8T.inf"));
   EXPECT_TRUE(Names(f.work, ".xys").empty());
+  // A valid year and cycle go into the heading, six digits each.
+  EXPECT_EQ(f.Run("-ins P8T -num 100 102 -dir " + f.data.string() + " -inf -yc 2014 3").status, 0);
+  const std::vector<std::string> lines = vxtest::program::Lines(Read(f.work / "info_data_P8T.inf"));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "  INFORMATION ABOUT NUMORS 000100 TO 000102 OF CYCLE000003 AND YEAR 002014 FROM P8T");
+  EXPECT_EQ(lines[1], "  " + std::string(67, '='));
 }
 
 TEST(RunpullExtraction, FailuresEndWithErrorsAndStatusOne) {
