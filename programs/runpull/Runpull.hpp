@@ -2,11 +2,16 @@
 #pragma once
 
 #include <functional>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "patterns/ORVL_Diffraction_Patterns.hpp"
+#include "patterns/ORVL_Instrument_Runs.hpp"
 #include "rt/array.hpp"
+#include "rt/iostat.hpp"
 #include "rt/text.hpp"
 
 namespace Runpull {
@@ -112,5 +117,59 @@ std::string output_file_name(const Extractor_Settings& s, int g, int first_run, 
 bool unpack_numor(std::string_view compressed_path, std::string_view run_name, std::vector<std::string>& created);
 // Removes the files an unpacking created, and no other.
 void remove_unpacked(const std::vector<std::string>& created);
+
+// ---- The extraction driver ----
+
+// The CPU-time origin of the closing line, then runpull.log opened with its banner and the line as given.
+void set_runpull_start_time();
+void start_runpull_log(const std::string& line);
+// One command line: parsed, its runs read and listed or grouped and written. Bad lines, -inf and the fatal ends
+// finish the program; true otherwise (the next line may follow).
+bool extract_command_line(const std::string& raw);
+// The closing lines and the finish prompt: status 1 when a group or a run failed.
+[[noreturn]] void finish_runpull();
+// A failure the closing lines must tell: the message on the console and in the log.
+void report_runpull_failure(std::string_view message);
+// A binary file written whole or not at all (the failure reported, the part removed).
+bool write_binary_file(const std::string& name, const std::function<vx::rt::IoStatus(int)>& items);
+void reset_runpull_driver();
+// Every file of the driver closed, then the finish prompt with the status given.
+[[noreturn]] void end_runpull(int status);
+
+// H6R: the selected runs as one pattern over the central cells of every tube; the image of the bank goes to h6r.bin.
+// A refused input sets the instrument-run module's error and leaves the pattern empty.
+void integrate_vertical_cells(const vx::rt::Vec<ORVL_Instrument_Runs::Powder_Numor>& list, int n,
+                              std::span<const bool> selected, ORVL_Diffraction_Patterns::Diffraction_Pattern& pat,
+                              std::optional<float> normalisation = std::nullopt,
+                              std::optional<float> percentage = std::nullopt,
+                              const ORVL_Instrument_Runs::Detector_Calibration* calibration = nullptr,
+                              const vx::rt::FVec<bool, Max_Detectors>* excluded = nullptr);
+// Back to the tables of a program start: every efficiency 1 and every cell active.
+void reset_h6r_tables();
+
+// T4, F62, M84: the reciprocal-space grid of all runs read (the instrument's UB and detector set first).
+void write_sxtal_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c);
+
+// An hkl grid: its origin (the given minimum), steps and divisions, and per cell the summed then averaged
+// counts and the number of pixels, h index fastest.
+struct Hkl_Grid {
+  vx::rt::FVec<float, 3> hmin{};
+  vx::rt::FVec<float, 3> step{};
+  vx::rt::FVec<int, 3> n{};
+  vx::rt::Arr3<float> sum;
+  vx::rt::Arr3<float> count;
+};
+// The console dialogue for the part of the runs' hkl range to grid, then the grid file Z_hkl_<first>_<last>.bin.
+void ask_hkl_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c);
+// The hkl range the corners of the detector cover over the runs, starting from the first run's own range.
+void hkl_range(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c, vx::rt::FVec<float, 3>& hmin,
+               vx::rt::FVec<float, 3>& hmax);
+// Every pixel of every frame onto the grid (allocated here), then the averages.
+void map_hkl_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c, Hkl_Grid& g);
+// Inner cells below 0.001 take the mean of their six neighbours.
+void fill_hkl_grid(Hkl_Grid& g);
+bool write_hkl_grid_file(const std::string& name, const Hkl_Grid& g, const vx::rt::FVec<float, 6>& reciprocal);
+// Whether two real arrays of these divisions pass the half gigabyte.
+bool hkl_grid_too_large(int n1, int n2, int n3);
 
 }  // namespace Runpull

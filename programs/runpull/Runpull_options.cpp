@@ -320,6 +320,8 @@ void reset_line_settings() {
 void reset_runpull() {
   Settings = Extractor_Settings();
   set_unpack_command();
+  reset_runpull_driver();
+  reset_h6r_tables();
 }
 
 void set_unpack_command() { Unpack_Command = "7z e -y"; }

@@ -35,18 +35,6 @@ std::string command_line() {
   return fit_line(line);
 }
 
-// One complete command line: parsed, then handed to the extraction, which this build does not hold yet.
-bool process_command(const std::string& raw) {
-  const std::string line = vx::rt::trim(vx::rt::adjustl(raw));
-  if (parse_runpull_arguments(line, static_cast<int>(line.size())) != 0) {
-    write_runpull_help();
-    screen(" => The input cmdline was: " + line);
-    Finish_Prompt::press_enter_to_finish(1);
-  }
-  screen(" => Not available in this build: the extraction of runs from the command line: " + line);
-  Finish_Prompt::press_enter_to_finish(1);
-}
-
 }  // namespace
 
 Instructions_End read_instruction_lines(int unit, std::string_view file_name,
@@ -98,15 +86,14 @@ int runpull_main() {
     write_runpull_help();
     Finish_Prompt::press_enter_to_finish(0);
   }
+  set_runpull_start_time();
   const size_t gt = line.find('>');
   if (gt != std::string::npos) line.resize(gt);
 
   if (line.find("-fil") == std::string::npos) {
-    screen("");
-    screen(" => PROGRAM  Runpull running ... ");
-    screen("");
-    process_command(line);
-    return 0;
+    start_runpull_log(line);
+    extract_command_line(line);
+    finish_runpull();
   }
 
   if (vx::rt::command_argument_count() < 2) {
@@ -126,12 +113,11 @@ int runpull_main() {
     screen(" Problems when try to open the file with instructions to run the program!");
     Finish_Prompt::press_enter_to_finish(1);
   }
-  screen("");
-  screen(" => PROGRAM  Runpull running ... ");
-  screen("");
-  const Instructions_End end = read_instruction_lines(unit, file, process_command);
+  start_runpull_log(line);
+  const Instructions_End end = read_instruction_lines(unit, file, extract_command_line);
   vx::rt::close(unit);
-  Finish_Prompt::press_enter_to_finish(end == Instructions_End::No_More_Lines ? 0 : 1);
+  if (end != Instructions_End::No_More_Lines) end_runpull(1);
+  finish_runpull();
 }
 
 }  // namespace Runpull
