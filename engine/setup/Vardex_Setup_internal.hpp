@@ -124,6 +124,8 @@ void Report_Conditions_Header(int pattern);
 void Report_Correction_File(int pattern);
 // Title on .out and the counts of phases, excluded regions and scattering factors of the pattern.
 void Report_Title_And_Counts(int pattern);
+// The phase's soft constraints on distances, angles and moments, with the operations that place their atoms.
+void Report_Soft_Constraints(int phase);
 // Global linear restraints, one text line per restraint.
 void Report_Linear_Restraints();
 // Heading of the input/output options.
