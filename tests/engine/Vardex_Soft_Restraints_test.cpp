@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -16,6 +19,8 @@
 #include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
+#include "support/listing_support.hpp"
 #include "test_access.hpp"
 
 namespace D = Vardex_Dimensions::Test_Writes;
@@ -337,4 +342,82 @@ TEST_F(SoftRestraintsTest, MomentRestraintsByComponentsAndBySize) {
   for (int p = 5; p <= 12; ++p) EXPECT_EQ(D::VX(p), 0.0f) << p;
   EXPECT_EQ(D::RJAC(4, 5), 0.0f);
   EXPECT_NEAR(SR::Moment_Summary(1).Rms, 1.8f, 1e-5f);
+}
+
+// The conditions report of the constraints: each distance and angle with the operations on its atoms (negative
+// cubic operators numbered 25-48, hexagonal ones 1-24 with their negatives from 13), moments without operators;
+// the summary file takes the constraint lines alone.
+TEST_F(SoftRestraintsTest, ConstraintReportListsTheOperations) {
+  RD::Phase(1).Dis = 2;
+  RD::Phase(1).Ang = 1;
+  RD::Phase(1).Mom = 1;
+  RD::Distance_Restraint& d1 = RD::Restraints(1).Dist(1);
+  d1.Label1 = "S";
+  d1.Label2 = "O1";
+  d1.Op = -2;
+  d1.Tr(1) = -1.0f;
+  d1.Dist = 1.474f;
+  d1.Sigma = 0.005f;
+  RD::Distance_Restraint& d2 = RD::Restraints(1).Dist(2);
+  d2 = d1;
+  d2.Op = 26;
+  RD::Angle_Restraint& a = RD::Restraints(1).Angle(1);
+  a.Label1 = "O1";
+  a.Label2 = "S";
+  a.Label3 = "O2";
+  a.Op1 = -26;
+  a.Op2 = 1;
+  a.Tr(5) = 0.5f;
+  a.Angle = 109.5f;
+  a.Sigma = 0.5f;
+  RD::Restraints(1).Moment(1).Label = "Fe1";
+  RD::Restraints(1).Moment(1).Moment = 4.5f;
+  RD::Restraints(1).Moment(1).Sigma = 0.1f;
+  const auto dir = std::filesystem::temp_directory_path() / ("vx_soft_report_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  vxtest::Lines sum;
+  const vxtest::Lines out = vxtest::CaptureUnit(dir, 7, [&] {
+    sum = vxtest::CaptureUnit(dir, 8, [&] { Vardex_Setup::detail::Report_Soft_Constraints(1); });
+  });
+  std::filesystem::remove_all(dir);
+  const std::string distance = "    Distance between S and O1 is   1.47400 with standard error:   0.00500";
+  const std::string head = " -> The following operation will be applied to the second atom:";
+  const std::string columns = "    ITnum  Rotation part       Associated Translation";
+  const vxtest::Lines expected_out = {
+      "",
+      " => Constraints on distances for phase  1",
+      "",
+      distance,
+      head,
+      columns,
+      "     (26)     ( x, y,-z) + { -1.0000  0.0000  0.0000}",
+      distance,
+      head,
+      columns,
+      "     ( 2) (  -y, x-y, z) + { -1.0000  0.0000  0.0000}",
+      "",
+      " => Constraints on angles for phase  1",
+      "",
+      "    Angle between atoms O1, S and O2 is 109.50000 with standard error:   0.50000",
+      " -> The following operation will be applied to the second and third atoms:",
+      columns,
+      "     (14) (   y,-x+y,-z) + {  0.0000  0.0000  0.0000}",
+      "     ( 1)     ( x, y, z) + {  0.0000  0.5000  0.0000}",
+      "",
+      " => Constraints on magnetic moments for phase  1",
+      "",
+      "    Moment of Fe1 is    4.500 with standard error:  0.10000",
+      ""};
+  vxtest::ExpectSameLines(out, expected_out, ".out");
+  const vxtest::Lines expected_sum = {" => Constraints on distances for phase  1",
+                                      distance,
+                                      distance,
+                                      "    (See output file *.OUT for symmetry details)",
+                                      " => Constraints on angles for phase  1",
+                                      "    Angle between atoms O1, S and O2 is 109.50000 with standard error:   0.50000",
+                                      "    (See output file *.OUT for symmetry details)",
+                                      " => Constraints on magnetic moments for phase  1",
+                                      "    Moment of Fe1 is    4.500 with standard error:  0.10000",
+                                      ""};
+  vxtest::ExpectSameLines(sum, expected_sum, ".sum");
 }
