@@ -21,6 +21,8 @@
 #include "engine/run_data_test_access.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "support/listing_support.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
+#include "update/Vardex_Restraint_Reports.hpp"
 #include "test_access.hpp"
 
 namespace D = Vardex_Dimensions::Test_Writes;
@@ -420,4 +422,38 @@ TEST_F(SoftRestraintsTest, ConstraintReportListsTheOperations) {
                                       "    Moment of Fe1 is    4.500 with standard error:  0.10000",
                                       ""};
   vxtest::ExpectSameLines(sum, expected_sum, ".sum");
+}
+
+// The moment-restraint block of the cycle report: n, the mean weighted square, SM = Chi2 M n with SM/S2, and the
+// RMS, from a hand-set moment of 1.2 against 3.0(1) with Chi2 2 (w = 200, r = 1.8: M = 648, SM = 1296).
+TEST_F(SoftRestraintsTest, MomentReportBlock) {
+  RD::Phase(1).Nat = 1;
+  RD::Phase(1).Mom = 1;
+  RD::Phase(1).Jbt = -1;
+  RD::Restraints(1).Moment(1).Label = "Fe1";
+  RD::Restraints(1).Moment(1).Moment = 3.0f;
+  RD::Restraints(1).Moment(1).Sigma = 0.1f;
+  RD::Atoms(1).Atom = "Fe1";
+  RD::Atoms(1).N_t = 1;
+  RD::Atoms(1).Val(6) = 1.2f;
+  SR::Add_Soft_Restraints(2.0f, 0);
+  namespace RC = Vardex_Refinement_Cycles;
+  Vardex_Test_Access::values<RC::Cycle_Store>().Chi2_Current = 2.0f;
+  Vardex_Test_Access::values<RC::Cycle_Store>().Weighted_Chi2_Sum = 400.0f;
+  const auto dir = std::filesystem::temp_directory_path() / ("vx_soft_mag_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  vxtest::Lines sum;
+  const vxtest::Lines out = vxtest::CaptureUnit(dir, 7, [&] {
+    sum = vxtest::CaptureUnit(dir, 8, [&] { Vardex_Restraint_Reports::Write_Moment_Restraint_Report(1, true, false); });
+  });
+  std::filesystem::remove_all(dir);
+  RC::Reset_Cycle_Variables();
+  const vxtest::Lines expected = {"",
+                                  " => Restraints(mag):",
+                                  "         Sum{W(Mobs-Mcal)**2}/ 1 =    648.         SM/S2 =     3.24000",
+                                  "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =   0.130E+04",
+                                  "    S2=     Sum{w(yobs-ycal)**2} =    400.    ",
+                                  "   Rms=Sqrt{Sum[Mobs-Mcal]**2/ 1}=    1.8000"};
+  vxtest::ExpectSameLines(out, expected, ".out");
+  EXPECT_TRUE(sum.empty());
 }
