@@ -235,6 +235,9 @@ void moments(int ph, int offset, const Frame& f, double chi2, int refined) {
     for (int k = 1; k <= count; ++k) {
       const RD::Moment_Restraint& m = rs.Moment(k);
       if (m.Label.view() != at.Atom.view()) continue;
+      // The reader keeps a moment's sigma as given: a sigma of 0 would be an infinite weight, so the restraint
+      // is not applied.
+      if (!(m.Sigma > 0.0f)) continue;
       const double w = sigma_weight(chi2, m.Sigma);
       Gradient gr;
       double r = 0.0;
