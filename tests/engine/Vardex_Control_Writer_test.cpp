@@ -985,8 +985,9 @@ TEST_F(Control_Writer, ScatteringFactorEntries) {
   }
 }
 
-// The limits block: the limits of each limited parameter, its step and boundary condition in annealing runs
-// (a step given negative written as minus the larger of it and 0.001), and the cell limits the control file gave.
+// The limits block: the limits of each limited parameter, its step and boundary condition as the line gave them
+// in every run (a step given negative written as minus the larger of it and 0.001), and the cell limits the
+// control file gave.
 TEST_F(Control_Writer, LimitsLines) {
   // Run data no control file of this build gives: the searches (Cry 3) are refused by the reader of this build.
   Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
@@ -997,7 +998,8 @@ TEST_F(Control_Writer, LimitsLines) {
     std::string line;
   };
   const Case cases[] = {
-      {0, 0.2f, 0.0f, "   3      0.1000      0.9000      0.0000   0  Biso_Na             "},
+      {0, 0.2f, 0.0f, "   3      0.1000      0.9000      0.2000   1  Biso_Na             "},
+      {0, 0.02f, 1.0f, "   3      0.1000      0.9000     -0.0200   1  Biso_Na             "},
       {3, 0.2f, 0.0f, "   3      0.1000      0.9000      0.2000   1  Biso_Na             "},
       {3, 0.0005f, 1.0f, "   3      0.1000      0.9000     -0.0010   1  Biso_Na             "},
       {3, 0.02f, 1.0f, "   3      0.1000      0.9000     -0.0200   1  Biso_Na             "},

@@ -102,7 +102,9 @@ TEST(Parameter_Limits_Read, LinesKeepTheirStepsAndParametersTheirLastLimits) {
 TEST(Parameter_Limits_Run, CellLengthStopsAtItsLimitAndTheFileKeepsTheGivenLimits) {
   Scratch_Folder folder("limits_run");
   const std::string limit = "  11      5.6300      5.6400      0.0000   0  Cell_A\n";
-  engine_test::write_file("nacl_n.pcr", limited_job(1, limit));
+  // A limit that holds nothing back, with the step and condition of a search, which the file keeps.
+  const std::string biso = "   4      0.1000      3.0000     -0.5000   1  Biso_Na\n";
+  engine_test::write_file("nacl_n.pcr", limited_job(2, limit + biso));
   std::filesystem::copy_file(Data_Dir + "nacl_n.dat", "nacl_n.dat");
   const Main_Result r = run_main_program({"nacl_n"});
   ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
@@ -121,15 +123,16 @@ TEST(Parameter_Limits_Run, CellLengthStopsAtItsLimitAndTheFileKeepsTheGivenLimit
 
   const std::vector<std::string> pcr = file_lines("nacl_n.pcr");
   EXPECT_NEAR(cell_a_of(pcr), 5.64f, 2e-5f);
-  const std::vector<std::string> block = after(pcr, "! Limits for selected parameters :", 1);
-  ASSERT_EQ(block.size(), 1u);
+  const std::vector<std::string> block = after(pcr, "! Limits for selected parameters :", 2);
+  ASSERT_EQ(block.size(), 2u);
   EXPECT_EQ(block[0].substr(0, 48), limit.substr(0, 48));
+  EXPECT_EQ(block[1].substr(0, 48), biso.substr(0, 48));
 
-  // The rewritten file reads back to the same limit and runs again to the same end.
+  // The rewritten file reads back to the same limits, steps and conditions and runs again to the same end.
   const Main_Result again = run_main_program({"nacl_n"});
   EXPECT_EQ(again.code, 0);
   const std::vector<std::string> second = file_lines("nacl_n.pcr");
-  EXPECT_EQ(after(second, "! Limits for selected parameters :", 1), block);
+  EXPECT_EQ(after(second, "! Limits for selected parameters :", 2), block);
   EXPECT_NEAR(cell_a_of(second), 5.64f, 2e-5f);
 }
 

@@ -344,6 +344,13 @@ TEST_F(SoftRestraintsTest, MomentRestraintsByComponentsAndBySize) {
   for (int p = 5; p <= 12; ++p) EXPECT_EQ(D::VX(p), 0.0f) << p;
   EXPECT_EQ(D::RJAC(4, 5), 0.0f);
   EXPECT_NEAR(SR::Moment_Summary(1).Rms, 1.8f, 1e-5f);
+
+  // A sigma of 0 (kept as read) would weigh infinitely: the restraint is not applied.
+  RD::Restraints(1).Moment(1).Sigma = 0.0f;
+  clear_equations();
+  SR::Add_Soft_Restraints(2.0f, 12);
+  EXPECT_EQ(SR::Moment_Summary(1).N, 0);
+  EXPECT_EQ(D::VX(4), 0.0f);
 }
 
 // The conditions report of the constraints: each distance and angle with the operations on its atoms (negative
