@@ -35,6 +35,10 @@ void Reset_Control_Writer_Variables() {
 
 void Set_R_Bragg(int ph, int n, float r_bragg) { T.R_Bragg(ph, n) = r_bragg; }
 
+void Save_Cell_Limits(int ph, const vx::rt::FMat<float, 2, 6>& limits) {
+  if (ph >= 1 && ph <= Vardex_Dimensions::NPHT) T.Saved_Cell_Limits(ph) = limits;
+}
+
 using namespace detail;
 
 namespace {
@@ -96,6 +100,13 @@ std::string_view without_calculated_value(std::string_view line) {
   return at == std::string_view::npos ? line : line.substr(0, at);
 }
 
+// A limit line ends with the parameter's name, of which the reader keeps 8 characters (the set-up names the
+// parameters again): the read-back compares the numbers and those 8 characters.
+std::string_view limit_line_kept(std::string_view line) {
+  constexpr std::size_t numbers = 46, kept_name = 8;
+  return line.substr(0, std::min(line.size(), numbers + kept_name));
+}
+
 // Reads the file back through the control-file reader in a copy of the process, so that the run keeps its own
 // data, and writes the run data it gives once more: the file holds the run data when that gives the same lines.
 // Returns false with the reason when the reader refuses the file or the lines differ.
@@ -131,9 +142,14 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
         again.pcr = RD::Run.Pcr;
         compose(again);
         const std::size_t n = std::max(lines.size(), again.out.lines.size());
+        int limit_lines = 0;
         for (std::size_t i = 0; i < n; ++i) {
           const std::string written = i < lines.size() ? lines[i] : std::string("(no line)");
           const std::string reread = i < again.out.lines.size() ? again.out.lines[i] : std::string("(no line)");
+          const bool limit = limit_lines > 0;
+          if (limit) --limit_lines;
+          if (written.rfind("! Limits for selected parameters", 0) == 0) limit_lines = std::max(RD::Run.Nre, 0);
+          if (limit && limit_line_kept(written) == limit_line_kept(reread)) continue;
           if (without_calculated_value(written) == without_calculated_value(reread)) continue;
           message = "line " + std::to_string(i + 1) + " reads back as other values:\n '" + written + "'\n '" +
                     reread + "'";

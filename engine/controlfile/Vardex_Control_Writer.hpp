@@ -44,6 +44,10 @@ void Reset_Control_Writer_Variables();
 // The R_Bragg that the banner of phase ph shows for pattern n, as the end of the run hands it over.
 void Set_R_Bragg(int ph, int n, float r_bragg);
 
+// Keeps the limits of a, b, c, alpha, beta, gamma of phase ph as the control file gave them (row 1 lower, row 2
+// upper), for the file written at the end.
+void Save_Cell_Limits(int ph, const vx::rt::FMat<float, 2, 6>& limits);
+
 // Writes the control file when Pcr is not 0: the job's control file itself when Pcr is 1, the ".new"
 // file otherwise. The file is composed beside its target under a temporary name, checked and only then
 // renamed over the target, so a failure leaves the target as it was. The check: the file is complete, it is

@@ -29,10 +29,13 @@ void write_limits(Writer_State& w) {
     const vx::rt::Text<20> name = element(D::NAMPAR, p, vx::rt::Text<20>());
     float step = 0.0f;
     int bound = 0;
-    if (search) {
-      step = element(D::DVX, t);
-      if (element(D::VX, t) > 0.01f) step = -std::max(step, 0.001f);
-      bound = element(D::JPOUT, t);
+    // The steps and conditions of the lines are kept in every run, so that a search started from this file
+    // takes the ones it was given.
+    if (run.Limit_Lines.allocated() && t <= run.Limit_Lines.ubound()) {
+      const RD::Limit_Line& l = run.Limit_Lines(t);
+      step = l.Step;
+      if (l.Step_Negative > 0.01f) step = -std::max(step, 0.001f);
+      bound = l.BoundCond;
     }
     w.out.put("(I4,3F12.4,I4,2X,A)", p, element(lower, p), element(upper, p), step, bound, name);
   }

@@ -234,6 +234,35 @@ void write_atoms(Writer_State& w, int ph) {
   write_transformation(w, phase);
 }
 
+// The phase's distance, angle and moment restraints, as the reader takes them back.
+void write_soft_constraints(Writer_State& w, int ph) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  const RD::Phase_Restraints& rs = RD::Restraints(ph);
+  if (phase.Dis != 0) {
+    w.out.line("! Soft distance constraints:");
+    for (int k = 1; k <= std::min(phase.Dis, D::NCONST); ++k) {
+      const RD::Distance_Restraint& d = rs.Dist(k);
+      w.out.put("(2(A,1X),I3,5(1X,F10.5))", d.Label1.view(), d.Label2.view(), d.Op, d.Tr(1), d.Tr(2), d.Tr(3), d.Dist,
+                d.Sigma);
+    }
+  }
+  if (phase.Ang != 0) {
+    w.out.line("! Soft angle constraints:");
+    for (int k = 1; k <= std::min(phase.Ang, D::NCONST); ++k) {
+      const RD::Angle_Restraint& a = rs.Angle(k);
+      w.out.put("(3(A,1X),I3,I4,2(1X,3F7.4),F7.2,F5.2)", a.Label1.view(), a.Label2.view(), a.Label3.view(), a.Op1,
+                a.Op2, a.Tr(1), a.Tr(2), a.Tr(3), a.Tr(4), a.Tr(5), a.Tr(6), a.Angle, a.Sigma);
+    }
+  }
+  if (phase.Mom != 0) {
+    w.out.line("! Soft moment constraints:");
+    for (int k = 1; k <= std::min(phase.Mom, D::NCONST); ++k) {
+      const RD::Moment_Restraint& m = rs.Moment(k);
+      w.out.put("(A,F8.3,F8.5)", m.Label.view(), m.Moment, m.Sigma);
+    }
+  }
+}
+
 }  // namespace
 
 void Write_Phase(Writer_State& w, int ph) {
@@ -260,8 +289,9 @@ void Write_Phase(Writer_State& w, int ph) {
   write_atoms(w, ph);
   for (int n = 1; n <= n_patterns(); ++n)
     if (RD::Phase_Pattern(ph, n).Contributes != 0) Write_Phase_Pattern_Section(w, ph, n);
-  // Propagation vectors, chiral fractions and soft constraints close a phase only when it has them; the
-  // reader refuses such phases.
+  // Propagation vectors and chiral fractions close a phase only when it has them; the reader refuses such
+  // phases. The soft constraints come last.
+  write_soft_constraints(w, ph);
 }
 
 }  // namespace Vardex_Control_Writer::detail

@@ -9,6 +9,8 @@ namespace Vardex_Dimensions {
 struct Setup_Arrays_Access {
   static constexpr auto& NAMPAR = Array_Store::Arrays.NAMPAR;
   static constexpr auto& VALX = Array_Store::Arrays.VALX;
+  static constexpr auto& VLIM1 = Array_Store::Arrays.VLIM1;
+  static constexpr auto& VLIM2 = Array_Store::Arrays.VLIM2;
   static constexpr auto& DERIV = Array_Store::Arrays.DERIV;
   static constexpr auto& SPEC_REF = Array_Store::Arrays.SPEC_REF;
   static constexpr auto& IREFS = Array_Store::Arrays.IREFS;
@@ -45,6 +47,8 @@ namespace Setup_Writes {
 using namespace Vardex_Dimensions;
 inline constexpr auto& NAMPAR = Setup_Arrays_Access::NAMPAR;
 inline constexpr auto& VALX = Setup_Arrays_Access::VALX;
+inline constexpr auto& VLIM1 = Setup_Arrays_Access::VLIM1;
+inline constexpr auto& VLIM2 = Setup_Arrays_Access::VLIM2;
 inline constexpr auto& DERIV = Setup_Arrays_Access::DERIV;
 inline constexpr auto& SPEC_REF = Setup_Arrays_Access::SPEC_REF;
 inline constexpr auto& IREFS = Setup_Arrays_Access::IREFS;

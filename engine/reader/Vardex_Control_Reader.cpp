@@ -42,7 +42,6 @@ constexpr int D_Scat_Rows = 59;
 // Values of the flag lines that select paths this build does not carry.
 void gate_run_flags() {
   if (RD::Run.Cry != 0) gate("Cry not 0 (single-crystal, integrated-intensity and annealing runs)");
-  if (RD::Run.Nre != 0) gate("Nre not 0 (parameter limits)");
 }
 
 void gate_pattern_flags(int j) {

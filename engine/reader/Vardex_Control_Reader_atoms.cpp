@@ -177,6 +177,16 @@ bool restraint_count_fits(int count, std::string_view kind, int ph) {
 
 bool same_label(const vx::rt::Text<6>& a, const vx::rt::Text<6>& b) { return a.view() == b.view(); }
 
+// The operators of restraints are numbered in the table of standard rotations (1-24 cubic, 25-36 hexagonal),
+// negative for the rotation times -1: any other number names no operator.
+bool restraint_operator_fits(int op, const char* kind, int k, int ph) {
+  if (op != 0 && op >= -36 && op <= 36) return true;
+  set_error(100, {std::string(" ") + kind + " restraint" + vx::rt::sformat("(i4)", k) + " of phase" +
+                  vx::rt::sformat("(i3)", ph) + ": operator number" + vx::rt::sformat("(i6)", op) +
+                  " outside 1 to 36 (or -1 to -36)"});
+  return false;
+}
+
 }  // namespace
 
 void Read_Restraint_Lines(int ph) {
@@ -194,6 +204,7 @@ void Read_Restraint_Lines(int ph) {
   for (int k = 1; k <= phase.Dis; ++k) {
     RD::Distance_Restraint& d = rs.Dist(k);
     if (!read_data_line("66ifffff", d.Label1, d.Label2, d.Op, d.Tr(1), d.Tr(2), d.Tr(3), d.Dist, d.Sigma)) return;
+    if (!restraint_operator_fits(d.Op, "Distance", k, ph)) return;
     if (d.Sigma < 1.0e-8f) d.Sigma = 1.0e-5f;
   }
   if (phase.Dis > 0) {
@@ -216,6 +227,7 @@ void Read_Restraint_Lines(int ph) {
     if (!read_data_line("444iiffffffff", l1, l2, l3, a.Op1, a.Op2, a.Tr(1), a.Tr(2), a.Tr(3), a.Tr(4), a.Tr(5),
                         a.Tr(6), a.Angle, a.Sigma))
       return;
+    if (!restraint_operator_fits(a.Op1, "Angle", k, ph) || !restraint_operator_fits(a.Op2, "Angle", k, ph)) return;
     a.Label1 = l1.view();
     a.Label2 = l2.view();
     a.Label3 = l3.view();

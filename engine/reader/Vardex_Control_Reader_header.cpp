@@ -426,7 +426,6 @@ void gate_phase(int ph, const Command_Requests& asked) {
   if (phase.Nvk != 0) gate("Nvk " + i0(phase.Nvk) + " (propagation vectors)");
   if (phase.Str != 0) gate("Str " + i0(phase.Str) + " (strain and size models)");
   if (phase.Furth != 0) gate("Furth " + i0(phase.Furth) + " (further phase parameters)");
-  if (phase.Dis != 0 || phase.Ang != 0) gate("Dis or Ang not 0 (distance and angle restraints)");
   for (int p = 1; p <= RD::Run.NPATT && p <= D::NPATT; ++p) {
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
     if (pp.Contributes == 0) continue;

@@ -1,4 +1,6 @@
 // Control-file reader: the loop over the phases and the lines that close the data part of the file.
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -65,6 +67,48 @@ void read_linear_restraints() {
   }
 }
 
+// The limit lines: the box of a parameter is kept by its number, the search step and boundary condition by the
+// line. A parameter number or a line count the parameter tables cannot hold is refused.
+void read_parameter_limits() {
+  RD::Run_Record& run = RD::Run;
+  if (run.Nre == 0) return;
+  const int size = D::ILI.allocated() ? D::ILI.ubound() : 0;
+  if (run.Nre > size) {
+    set_error(100, {" Too many parameter limits:" + vx::rt::sformat("(i6)", run.Nre) + ", maximum:" +
+                    vx::rt::sformat("(i6)", size)});
+    return;
+  }
+  const int clear = std::min(run.N_Refined, size);
+  for (int p = 1; p <= clear; ++p) {
+    D::NUMPAR(p) = 0;
+    D::VLIM1(p) = 0.0f;
+    D::VLIM2(p) = 0.0f;
+  }
+  if (run.Nre < 0) return;
+  run.Limit_Lines.allocate(run.Nre);
+  for (int i = 1; i <= run.Nre; ++i) {
+    int p = 0;
+    float low = 0.0f, high = 0.0f, step = 0.0f;
+    int bound = 0;
+    vx::rt::Text<8> name;
+    if (!read_data_line("ifffi8", p, low, high, step, bound, name)) return;
+    if (p < 1 || p > size) {
+      set_error(100, {" Limit line" + vx::rt::sformat("(i4)", i) + ": parameter number" + vx::rt::sformat("(i6)", p) +
+                      " outside 1 to" + vx::rt::sformat("(i6)", size)});
+      return;
+    }
+    D::ILI(i) = p;
+    D::NUMPAR(p) = 1;
+    D::VLIM1(p) = low;
+    D::VLIM2(p) = high;
+    D::NAMPAR(p) = name.view();
+    RD::Limit_Line& l = run.Limit_Lines(i);
+    l.Step = std::fabs(step);
+    l.Step_Negative = step < 0.0f ? 1.0f : 0.0f;
+    l.BoundCond = bound;
+  }
+}
+
 }  // namespace
 
 void Read_Phases() {
@@ -101,8 +145,10 @@ void Read_Phases() {
     Read_Restraint_Lines(ph);
     if (failed()) return;
   }
-  // Nre and Cry are 0 here (the head stops on any other value), so no limit or calculation-mode lines come
-  // before the linear restraints.
+  read_parameter_limits();
+  if (failed()) return;
+  // Cry is 0 here (the head stops on any other value), so no calculation-mode lines come before the linear
+  // restraints.
   read_linear_restraints();
 }
 

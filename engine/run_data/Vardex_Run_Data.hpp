@@ -57,6 +57,14 @@ struct Linear_Restraint {
   FVec<int, 10> Param{};
 };
 
+// One limit line of the control file, kept by its line number: what the searches step by and how they treat
+// the box, apart from the tables the cycle reuses by parameter number.
+struct Limit_Line {
+  float Step = 0.0f;           // stored as its absolute value
+  float Step_Negative = 0.0f;  // 1.0 when the step was given negative
+  int BoundCond = 0;
+};
+
 // A set of magnetic domains, shared by the phases that name it.
 struct Magnetic_Domain_Set {
   int N_Domains = 0;
@@ -105,6 +113,7 @@ struct Run_Record {
   FMat<float, 3, 3> UB{};
   int UB_Given = 0;
   FVec<Linear_Restraint, D::N_LINC> Linear_Restraints{};
+  vx::rt::Vec<Limit_Line> Limit_Lines;  // 1 .. Nre
   int N_Species = 0;  // CONTENT species
   FVec<int, 16> Species_Count{};
   FVec<int, 16> Species_Z{};

@@ -63,6 +63,10 @@ void Phase_Setup(int phase);
 // The tail after the phases: second parameter numbering, fixed-structure phases, limits, names, the end
 // of the preliminary calculations and the final checks; returns false when the set-up ends early.
 bool Setup_Tail();
+// Limits of cell lengths and angles of the refined patterns turned into limits of the reciprocal-metric
+// coefficients (the given ones kept for the control file); true when a cell parameter is limited. A pair of
+// limits that gives no cell leaves its limits and sets impossible.
+bool Convert_Cell_Limits(bool* impossible = nullptr);
 // The mode that suits pattern p by its phases (0..18).
 int Choose_Calculation_Mode(int p);
 // Calculation mode of every pattern from the kinds of its phases, with its report; the tail's last step.
@@ -120,6 +124,8 @@ void Report_Conditions_Header(int pattern);
 void Report_Correction_File(int pattern);
 // Title on .out and the counts of phases, excluded regions and scattering factors of the pattern.
 void Report_Title_And_Counts(int pattern);
+// The phase's soft constraints on distances, angles and moments, with the operations that place their atoms.
+void Report_Soft_Constraints(int phase);
 // Global linear restraints, one text line per restraint.
 void Report_Linear_Restraints();
 // Heading of the input/output options.

@@ -46,33 +46,36 @@ int at(const vx::rt::Vec<int>& v, int i) { return in(v, i) ? v(i) : 0; }
 
 void listing(std::string_view line) { vx::rt::write_line(Listing_Unit, line); }
 
-// Limits given to refined parameters: the report, then the conversion of cell limits. Only limits on
-// parameters other than cell constants are taken; a limited cell constant would change the limits of the
-// reciprocal metric, which this build does not do.
+// Limits given to refined parameters: the report, then the limits of cell constants turned into limits of the
+// reciprocal-metric coefficients, each listed where it applies.
 void Parameter_Limits() {
   const RD::Run_Record& run = RD::Run;
   if (run.Nre <= 0) return;
   listing("");
   listing(" => The following parameter limits have been read:");
   listing("");
-  for (int i = 1; i <= run.Nre; ++i) {
+  const int nre = std::min(run.Nre, in(D::ILI, 1) ? D::ILI.ubound() : 0);
+  for (int i = 1; i <= nre; ++i) {
     const int n = at(D::ILI, i);
+    const bool line = in(run.Limit_Lines, i);
     vx::rt::write(Listing_Unit, "(a,i4,a,2f10.4,a,f10.4,i5)", "  -> Parameter no.: ", n, " Limits: ",
-                  at(D::VLIM1, n), at(D::VLIM2, n), " Step for SA & BoundaryCond: ", at(D::DVX, i),
-                  at(D::JPOUT, i));
+                  at(D::VLIM1, n), at(D::VLIM2, n), " Step for SA & BoundaryCond: ",
+                  line ? run.Limit_Lines(i).Step : 0.0f, line ? run.Limit_Lines(i).BoundCond : 0);
   }
-  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
-    if (run.Refine_Pattern(p) != 1) continue;
+  bool impossible = false;
+  if (!Convert_Cell_Limits(&impossible)) return;
+  if (impossible) FE::Fatal_Stop(" The limits of the cell parameters give no cell ", 1);
+  for (int p = 1; p <= RD::Pattern_Count(); ++p)
     for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
-      for (int i = 1; i <= run.Nre; ++i) {
+      for (int i = 1; i <= nre; ++i) {
         const int n = at(D::ILI, i);
-        for (int s = RD::slot::Cell_First; s <= RD::slot::Cell_Last; ++s) {
-          if (n > 0 && pp.Num(s) == n) FE::Stop_Not_Available("limits on cell parameters");
-        }
+        for (int s = RD::slot::Cell_First; s <= RD::slot::Cell_Last; ++s)
+          if (n > 0 && pp.Num(s) == n)
+            vx::rt::write(Listing_Unit, "(a,i4,a,2f12.5)", "  -> Modified internal limit for cell parameter no.: ", n,
+                          " Limits: ", at(D::VLIM1, n), at(D::VLIM2, n));
       }
     }
-  }
 }
 
 // Start values of the cell constants: the parameter table holds the reciprocal metric, the refined

@@ -184,8 +184,9 @@ void Write_New_Parameters(int cycle, int state) {
     if (RD::is_true(RD::Phase(k).Excluded)) continue;
     Vardex_Atom_Update::Update_Phase_Atoms(k, Listing_Flag, Summary_Flag);
     Vardex_Beta_Update::Update_Phase_Betas(k, Listing_Flag, Summary_Flag);
-    // Displacement waves, rigid-body internal coordinates, form factors, the phase's
-    // distance and angle restraint reports and the magnetic section are treated here in the builds that carry them.
+    // Displacement waves, rigid-body internal coordinates, form factors and the magnetic section are treated
+    // here in the builds that carry them.
+    Vardex_Restraint_Reports::Write_Restraint_Report(k, Listing_Flag, Summary_Flag);
     for (int p = 1; p <= npatt; ++p)
       if (RD::Pattern_In_Use(p) && RD::Phase_Pattern(k, p).Contributes != 0)
         Vardex_Phase_Shifts::Apply_Shifts(p, k, V.Out_Of_Limit_Count, Listing_Flag, Summary_Flag, V.Stored_Flags);

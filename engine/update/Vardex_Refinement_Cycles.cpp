@@ -14,6 +14,7 @@
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "cycle/Vardex_Linear_Restraints.hpp"
+#include "cycle/Vardex_Soft_Restraints.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -43,6 +44,7 @@ namespace VO = Vardex_Reflection_Order;
 namespace PS = Vardex_Pattern_Statistics;
 namespace NE = Vardex_Normal_Equations;
 namespace LR = Vardex_Linear_Restraints;
+namespace SR = Vardex_Soft_Restraints;
 namespace PU = Vardex_Parameter_Update;
 using Vardex_Constants::Listing_Unit;
 
@@ -314,7 +316,7 @@ void Refine_Cycles(int& interrupted, int count) {
       interrupted = 1;
       return;
     }
-    // Soft restraints are refused by the reader in this build.
+    if (RD::is_true(run.Restraints_Present)) SR::Add_Soft_Restraints(chi2, n);
     if (run.Mat == 3) NE::List_Normal_Matrix(true, c, n);
     if (run.NLI > 0) LR::Add_Linear_Restraints(chi2, n);
     if (run.Mat == 2 || run.Mat == 3) NE::List_Normal_Matrix(false, c, n);

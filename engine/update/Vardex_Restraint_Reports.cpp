@@ -5,6 +5,7 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "cycle/Vardex_Linear_Restraints.hpp"
+#include "cycle/Vardex_Soft_Restraints.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
@@ -23,6 +24,7 @@ constexpr const char* Chi2_Text = " => Global user-weigthed Chi2 (Bragg contrib.
 namespace D = Vardex_Dimensions;
 namespace RD = Vardex_Run_Data;
 namespace LR = Vardex_Linear_Restraints;
+namespace SR = Vardex_Soft_Restraints;
 
 // The value of parameter q before this cycle's shift; 0 for a number the arrays do not hold.
 float value_before_shift(int q) {
@@ -52,6 +54,86 @@ void write_linear_summary(int unit, int nli, float chi2, float lr, float s2) {
                 "    LR= Chi2*Sum{W(Vobs-Vcal)**2} =", lr, "    S2=      Sum{w(yobs-ycal)**2} =", s2);
 }
 }  // namespace
+
+namespace {
+
+// The texts of one kind of soft restraint's summary block.
+struct Summary_Texts {
+  const char* title;
+  const char* mean;
+  const char* sm;
+  const char* s2;
+  const char* rms;
+  const char* count_edit;  // I3 for distances and angles, I2 for moments
+};
+
+void write_soft_summary(int unit, const Summary_Texts& t, const SR::Restraint_Summary& s) {
+  const float chi2 = Vardex_Refinement_Cycles::Chi2_Current;
+  const float s2 = Vardex_Refinement_Cycles::Weighted_Chi2_Sum;
+  const float sm = s.SM * chi2 * static_cast<float>(s.N);
+  const float ratio = s2 != 0.0f ? sm / s2 : 0.0f;
+  const std::string n = t.count_edit;
+  vx::rt::write(unit, "(/,a,/,a," + n + ",a,g12.3,4x,a,f12.5,/,a,g12.3,/,a,g12.3)", t.title, t.mean, s.N, " =", s.SM,
+                " SM/S2 =", ratio, t.sm, sm, t.s2, s2);
+  vx::rt::write(unit, "(a," + n + ",a,f10.4)", t.rms, s.N, "}=", s.Rms);
+}
+
+constexpr Summary_Texts Distance_Texts{" => Restraints(dist):", "         Sum{W(Dobs-Dcal)**2}/",
+                                       "    SM= Chi2*Sum{W(Dobs-Dcal)**2} =", "    S2=      Sum{w(yobs-ycal)**2} =",
+                                       "   Rms=Sqrt{Sum[Dobs-Dcal]**2/", "i3"};
+constexpr Summary_Texts Angle_Texts{" => Restraints(Angles):", "         Sum{W(Angobs-Angcal)**2}/",
+                                    "    SM= Chi2*Sum{W(Angobs-Angcal)**2} =",
+                                    "    S2=      Sum{w(yobs-ycal)**2}     =", "   Rms=Sqrt{Sum[Angobs-Angcal]**2/", "i3"};
+constexpr Summary_Texts Moment_Texts{" => Restraints(mag):", "         Sum{W(Mobs-Mcal)**2}/",
+                                     "    SM=Chi2*Sum{W(Mobs-Mcal)**2} =", "    S2=     Sum{w(yobs-ycal)**2} =",
+                                     "   Rms=Sqrt{Sum[Mobs-Mcal]**2/", "i2"};
+
+void write_distances(int unit, int ph) {
+  const RD::Phase_Restraints& rs = RD::Restraints(ph);
+  vx::rt::write(unit, "(/,a,/)", " => Distance  restraints:      Dobs     Dcalc  diff/sigma");
+  const int count = std::min(RD::Phase(ph).Dis, D::NCONST);
+  for (int j = 1; j <= count; ++j) {
+    const RD::Distance_Restraint& d = rs.Dist(j);
+    const float calc = SR::Distance_Value(j, ph);
+    vx::rt::write(unit, "(a,a6,a,a6,a,2f10.5,f12.5)", "    (", d.Label1.view(), " - ", d.Label2.view(), "):       ",
+                  d.Dist, calc, (d.Dist - calc) / d.Sigma);
+  }
+  write_soft_summary(unit, Distance_Texts, SR::Distance_Summary(ph));
+}
+
+void write_angles(int unit, int ph) {
+  const RD::Phase_Restraints& rs = RD::Restraints(ph);
+  vx::rt::write(unit, "(/,a,/)", " => Angle restraints:       Ang_obs  Ang_calc  diff/sigma    ");
+  const int count = std::min(RD::Phase(ph).Ang, D::NCONST);
+  for (int j = 1; j <= count; ++j) {
+    const RD::Angle_Restraint& a = rs.Angle(j);
+    const float calc = SR::Angle_Value(j, ph);
+    vx::rt::write(unit, "(3(a,a6),a,2f10.2,f12.5)", "    (", a.Label1.view(), " - ", a.Label2.view(), " - ",
+                  a.Label3.view(), "):", a.Angle, calc, (a.Angle - calc) / a.Sigma);
+  }
+  write_soft_summary(unit, Angle_Texts, SR::Angle_Summary(ph));
+}
+
+}  // namespace
+
+void Write_Restraint_Report(int ph, bool listing, bool summary) {
+  if (ph < 1 || ph > D::NPHT) return;
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  if (phase.Dis > 0) {
+    if (listing) write_distances(Listing_Unit, ph);
+    if (summary) write_distances(Summary_Unit, ph);
+  }
+  if (phase.Ang > 0) {
+    if (listing) write_angles(Listing_Unit, ph);
+    if (summary) write_angles(Summary_Unit, ph);
+  }
+}
+
+void Write_Moment_Restraint_Report(int ph, bool listing, bool summary) {
+  if (ph < 1 || ph > D::NPHT || RD::Phase(ph).Mom <= 0) return;
+  if (listing) write_soft_summary(Listing_Unit, Moment_Texts, SR::Moment_Summary(ph));
+  if (summary) write_soft_summary(Summary_Unit, Moment_Texts, SR::Moment_Summary(ph));
+}
 
 void Write_Linear_Restraint_Report(bool listing, bool summary) {
   const RD::Run_Record& run = RD::Run;

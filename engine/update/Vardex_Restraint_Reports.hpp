@@ -3,6 +3,13 @@
 
 namespace Vardex_Restraint_Reports {
 
+// The distance and angle restraints of phase ph: rows of target, calculated value and difference over sigma,
+// then the summary, on the listing and the summary as the flags ask; nothing for a kind the phase has not.
+void Write_Restraint_Report(int ph, bool listing, bool summary);
+
+// The moment restraints of phase ph: their summary block (" => Restraints(mag):"), as the flags ask.
+void Write_Moment_Restraint_Report(int ph, bool listing, bool summary);
+
 // The general linear restraints of the cycle: their rows and equation lines on the listing, and their summary
 // on the listing and the summary as the flags ask; nothing without restraints.
 void Write_Linear_Restraint_Report(bool listing, bool summary);

@@ -542,10 +542,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
        "Furth 2 (further phase parameters)"},
       {"Nvk -1", true, single("   1   0   0 0 0 0   0   0   0   0   0  0.0  -1   0   0"),
        "Nvk 1 (propagation vectors)"},
-      {"Dis 1", true, single("   1   1   0 0 0 0   0   0   0   0   0  0.0   0   0   0"),
-       "Dis or Ang not 0 (distance and angle restraints)"},
-      {"Ang 1", true, single("   1   0   1 0 0 0   0   0   0   0   0  0.0   0   0   0"),
-       "Dis or Ang not 0 (distance and angle restraints)"},
       {"Npr 4", true, single("   1   0   0 0 0 0   0   0   0   0   0  0.0   0   4   0"),
        "Npr 4 (peak shape of a phase)"},
       {"Npr 9", false, multi_pattern("   0   9   0   0   0"), "Npr 9 (peak shape of a phase)"},
@@ -572,7 +568,8 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
   }
 }
 
-// Values stored on the way to a stop: the command results, the sign mark, the restraint flag,
+// Values stored on the way to a stop: the command results, the sign mark, the restraint flag (of a header that
+// goes through),
 // the phase-type switches.
 TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   Scratch_Folder folder("hdr_stored");
@@ -597,8 +594,9 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   EXPECT_EQ(RD::Phase(1).Nvk_Sign.trimmed(), "Y");
 
   preset(true);
+  // Angle restraints are read: the header goes through and marks the run.
   r = read_header(with_commands("", "   1   0   2 0 0 0   0   0   0   0   0  0.0   0   0   0"));
-  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.stop, -1);
   EXPECT_EQ(RD::Run.Restraints_Present, RD::L_True);
 
   // Runs of integrated intensities turn the phase's reflections into intensities.

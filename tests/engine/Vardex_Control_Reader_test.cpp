@@ -412,8 +412,6 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
   const Case cases[] = {
       {"Cry 1", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   0   1   0   0\n"),
        "Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
-      {"Nre 2", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   2   0   0   0\n"),
-       "Nre not 0 (parameter limits)"},
       {"Uni 1", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "1")),
        "Uni not 0 (scattering variables other than 2theta)"},
       {"Npr 4", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "4")), "Npr 4 (peak shape)"},

@@ -655,7 +655,7 @@ TEST_F(Control_Writer, AFailedWriteLeavesTheTargetUntouched) {
 }
 
 // Before it replaces the control file the file written is read back through the control-file reader, in a copy
-// of the process: a file the reader refuses (run data of a path the reader stops at, here limits) or one whose
+// of the process: a file the reader refuses (a limit on parameter 0, which no run has) or one whose
 // run data give other lines (an Eps of 0.004 written as 0.00, which the reader takes as 0.01) leaves the control
 // file as it was and goes to .new, and the screen says why. The run keeps its own data.
 TEST_F(Control_Writer, AFileThatDoesNotReadBackGoesToTheNewFile) {
@@ -666,7 +666,8 @@ TEST_F(Control_Writer, AFileThatDoesNotReadBackGoesToTheNewFile) {
   };
   const Case cases[] = {
       {"refused", [] { RD::Run.Nre = 1; },
-       {" => Control file job.pcr not replaced: the file written does not read back: the reader stopped the run"}},
+       {" => Control file job.pcr not replaced: the file written does not read back: the reader refuses it:",
+        " =>  Limit line   1: parameter number     0 outside 1 to   500"}},
       {"read as other values", [] { RD::Run.Eps = 0.004f; },
        {" => Control file job.pcr not replaced: the file written does not read back: line 21 reads back as other "
         "values:",
@@ -985,19 +986,21 @@ TEST_F(Control_Writer, ScatteringFactorEntries) {
   }
 }
 
-// The limits block: the limits of each limited parameter, its step and boundary condition in annealing runs
-// (a step given negative written as minus the larger of it and 0.001), and the cell limits the control file gave.
+// The limits block: the limits of each limited parameter, its step and boundary condition as the line gave them
+// in every run (a step given negative written as minus the larger of it and 0.001), and the cell limits the
+// control file gave.
 TEST_F(Control_Writer, LimitsLines) {
-  // Run data no control file of this build gives: limits (Nre not 0) and the searches are refused by the reader of this build.
+  // Run data no control file of this build gives: the searches (Cry 3) are refused by the reader of this build.
   Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   struct Case {
     int cry;
     float dvx;
-    float vx;
+    float negative;  // the step-sign flag of the line
     std::string line;
   };
   const Case cases[] = {
-      {0, 0.2f, 0.0f, "   3      0.1000      0.9000      0.0000   0  Biso_Na             "},
+      {0, 0.2f, 0.0f, "   3      0.1000      0.9000      0.2000   1  Biso_Na             "},
+      {0, 0.02f, 1.0f, "   3      0.1000      0.9000     -0.0200   1  Biso_Na             "},
       {3, 0.2f, 0.0f, "   3      0.1000      0.9000      0.2000   1  Biso_Na             "},
       {3, 0.0005f, 1.0f, "   3      0.1000      0.9000     -0.0010   1  Biso_Na             "},
       {3, 0.02f, 1.0f, "   3      0.1000      0.9000     -0.0200   1  Biso_Na             "},
@@ -1013,9 +1016,11 @@ TEST_F(Control_Writer, LimitsLines) {
     D::VLIM1(3) = 0.1f;
     D::VLIM2(3) = 0.9f;
     D::NAMPAR(3) = "Biso_Na";
-    D::DVX(1) = k.dvx;
-    D::VX(1) = k.vx;
-    D::JPOUT(1) = 1;
+    RD::Run.Limit_Lines.allocate(2);
+    RD::Run.Limit_Lines(1) = {k.dvx, k.negative, 1};
+    // The cycle's tables by parameter number take no part.
+    D::DVX(1) = 5.0f;
+    D::JPOUT(1) = 7;
     // Parameter 7 is the cell length a: its limits are the ones the control file gave.
     RD::Phase_Pattern(1, 1).Num(6) = 7;
     Vardex_Test_Access::tables<CW::Control_Writer_Store>().Saved_Cell_Limits(1)(1, 1) = 5.5f;

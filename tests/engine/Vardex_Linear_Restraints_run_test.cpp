@@ -124,3 +124,55 @@ TEST(Linear_Restraints_Run, BrokenRestraintSetsStopTheReadWithTheirLine) {
     EXPECT_TRUE(found) << c.name;
   }
 }
+
+// Cl and Br sharing the anion site, their occupancies refined under the linear restraint 48 o(Cl) + 48 o(Br) = 1
+// (the site of multiplicity 4 of 192 general positions): the data fix their scattering, the restraint their
+// sum, which ends at 1 within 1e-4.
+TEST(Linear_Restraints_Run, SharedSiteOccupanciesSumToOne) {
+  Scratch_Folder folder("shared_site_run");
+  std::string text;
+  for (std::string l : file_lines(Data_Dir + "nacl_n.pcr")) {
+    if (l == "   0   1   0   0   0   0") l = "   0   1   1   0   0   0";
+    if (l == "   11    !Number of refined parameters") l = "   13    !Number of refined parameters";
+    if (l.rfind("   2   0   0   0   0   0   0       0.0000", 0) == 0) l.replace(0, 4, "   3");
+    if (l.rfind("!  2Th1/TOF1", 0) == 0)
+      text += "!  Set of  1 linear restraints:\n"
+              "Occ_site   2    1.000000    0.000010\n"
+              " 48.0000 12 48.0000 13\n";
+    if (l.rfind("Cl     CL", 0) == 0) {
+      text += "Cl     CL     0.50000  0.50000  0.50000  1.00000  0.0156250   0   0   0    0\n"
+              "                 0.00     0.00     0.00    51.00   121.00\n"
+              "Br     BR     0.50000  0.50000  0.50000  1.00000  0.0052083   0   0   0    0\n"
+              "                 0.00     0.00     0.00    51.00   131.00\n";
+      continue;
+    }
+    if (l == "                 0.00     0.00     0.00    51.00      0.00") continue;
+    text += l + "\n";
+  }
+  engine_test::write_file("nacl_n.pcr", text);
+  std::filesystem::copy_file(Data_Dir + "nacl_n.dat", "nacl_n.dat");
+  const Main_Result r = run_main_program({"nacl_n"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  auto occupancy = [](const std::vector<std::string>& lines, const std::string& label) {
+    for (const std::string& l : lines) {
+      if (l.rfind(label + " ", 0) != 0) continue;
+      std::istringstream in(l);
+      std::string name, type;
+      double x, y, z, b, o;
+      in >> name >> type >> x >> y >> z >> b >> o;
+      return o;
+    }
+    ADD_FAILURE() << "no atom " << label;
+    return std::nan("");
+  };
+  const std::vector<std::string> pcr = file_lines("nacl_n.pcr");
+  const double cl = occupancy(pcr, "Cl"), br = occupancy(pcr, "Br");
+  // The file keeps five decimals of each occupancy; the restraint report gives the sum as calculated.
+  EXPECT_NEAR(48.0 * (cl + br), 1.0, 48.0 * 1e-5);
+  double calculated = NAN;
+  for (const std::string& l : file_lines("nacl_n.out"))
+    if (l.rfind("    Indentifier: Occ_site", 0) == 0) calculated = std::stod(l.substr(41, 10));
+  EXPECT_NEAR(calculated, 1.0, 1e-4);
+  // The data are of NaCl: chlorine takes the site.
+  EXPECT_GT(48.0 * cl, 0.9);
+}

@@ -2,6 +2,7 @@
 // the normal-matrix, zero-count and capacity checks, the calculation modes, and the paths this build refuses.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
 #include "codes/Vardex_Refinement_Codes.hpp"
+#include "controlfile/Vardex_Control_Writer.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
@@ -289,10 +291,12 @@ TEST(Setup_Tail, LimitsOfParametersOtherThanTheCellAreListed) {
   D::VLIM2(1) = 0.1f;
   D::VLIM1(7) = 0.0f;
   D::VLIM2(7) = 1.5f;
-  D::DVX(1) = 0.01f;
-  D::DVX(2) = 0.2f;
-  D::JPOUT(1) = 0;
-  D::JPOUT(2) = 1;
+  RD::Run.Limit_Lines.allocate(2);
+  RD::Run.Limit_Lines(1) = {0.01f, 0.0f, 0};
+  RD::Run.Limit_Lines(2) = {0.2f, 1.0f, 1};
+  // The tables the cycle reuses by parameter number are not the steps and conditions of the lines.
+  D::DVX(1) = 7.0f;
+  D::JPOUT(2) = 9;
   job.tail();
   ASSERT_EQ(job.stop, -1);
   const std::vector<std::string> block = {
@@ -303,6 +307,78 @@ TEST(Setup_Tail, LimitsOfParametersOtherThanTheCellAreListed) {
       "  -> Parameter no.:    7 Limits:     0.0000    1.5000 Step for SA & BoundaryCond:     0.2000    1"};
   ASSERT_GE(job.listing.size(), block.size());
   EXPECT_EQ(std::vector<std::string>(job.listing.begin(), job.listing.begin() + 5), block);
+}
+
+// Cell limits become limits of the metric coefficients that the cycles refine: a cubic a in [5.0, 5.2] gives
+// [1/5.2^2, 1/5.0^2]; limits on alpha and gamma of a triclinic cell give the two values of 2G*23 and 2G*12 of
+// the limiting cells in order, evaluated here from the inverse of the direct metric.
+TEST(Convert_Cell_Limits, LengthAndAngleLimitsBecomeMetricLimits) {
+  namespace CW = Vardex_Control_Writer;
+  {
+    Job job;
+    job.number();
+    RD::Run.Nre = 1;
+    D::ILI(1) = 11;
+    D::VLIM1(11) = 5.0f;
+    D::VLIM2(11) = 5.2f;
+    EXPECT_TRUE(SU::Convert_Cell_Limits());
+    EXPECT_NEAR(D::VLIM1(11), 0.0369822f, 2e-7f);
+    EXPECT_NEAR(D::VLIM2(11), 0.04f, 2e-7f);
+    EXPECT_FLOAT_EQ(CW::Saved_Cell_Limits(1)(1, 1), 5.0f);
+    EXPECT_FLOAT_EQ(CW::Saved_Cell_Limits(1)(2, 1), 5.2f);
+    EXPECT_FLOAT_EQ(CW::Saved_Cell_Limits(1)(1, 4), 90.0f);
+  }
+  {
+    Job job;
+    job.number();
+    RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+    const double cell[6] = {5.1, 6.2, 7.3, 81.0, 97.0, 104.0};
+    for (int k = 1; k <= 6; ++k) pp.Cell(k) = static_cast<float>(cell[k - 1]);
+    pp.Num(9) = 20;
+    pp.Num(11) = 21;
+    RD::Run.Nre = 2;
+    D::ILI(1) = 20;
+    D::ILI(2) = 21;
+    D::VLIM1(20) = 80.0f;
+    D::VLIM2(20) = 85.0f;
+    D::VLIM1(21) = 100.0f;
+    D::VLIM2(21) = 110.0f;
+    EXPECT_TRUE(SU::Convert_Cell_Limits());
+    // G* of a, b, c, alpha, beta, gamma, as (2G*23, 2G*12).
+    auto metric = [](double a, double b, double c, double al, double be, double ga) {
+      const double r = M_PI / 180.0;
+      const double ca = std::cos(al * r), cb = std::cos(be * r), cg = std::cos(ga * r);
+      const double g[3][3] = {{a * a, a * b * cg, a * c * cb}, {a * b * cg, b * b, b * c * ca}, {a * c * cb, b * c * ca, c * c}};
+      const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) - g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) +
+                         g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+      const double i23 = -(g[0][0] * g[1][2] - g[0][2] * g[1][0]) / det;
+      const double i12 = -(g[0][1] * g[2][2] - g[0][2] * g[2][1]) / det;
+      return std::pair<double, double>{2.0 * i23, 2.0 * i12};
+    };
+    const auto low = metric(cell[0], cell[1], cell[2], 80.0, cell[4], 100.0);
+    const auto high = metric(cell[0], cell[1], cell[2], 85.0, cell[4], 110.0);
+    EXPECT_NEAR(D::VLIM1(20), std::min(low.first, high.first), 2e-6);
+    EXPECT_NEAR(D::VLIM2(20), std::max(low.first, high.first), 2e-6);
+    EXPECT_NEAR(D::VLIM1(21), std::min(low.second, high.second), 2e-6);
+    EXPECT_NEAR(D::VLIM2(21), std::max(low.second, high.second), 2e-6);
+    EXPECT_LT(D::VLIM1(20), D::VLIM2(20));
+    EXPECT_LT(D::VLIM1(21), D::VLIM2(21));
+    EXPECT_FLOAT_EQ(CW::Saved_Cell_Limits(1)(1, 4), 80.0f);
+    EXPECT_FLOAT_EQ(CW::Saved_Cell_Limits(1)(2, 6), 110.0f);
+    EXPECT_FLOAT_EQ(CW::Saved_Cell_Limits(1)(2, 2), 6.2f);
+  }
+  {
+    // No limited cell parameter: nothing changes.
+    Job job;
+    job.number();
+    RD::Run.Nre = 1;
+    D::ILI(1) = 4;
+    D::VLIM1(4) = 0.5f;
+    D::VLIM2(4) = 1.5f;
+    EXPECT_FALSE(SU::Convert_Cell_Limits());
+    EXPECT_FLOAT_EQ(D::VLIM1(4), 0.5f);
+    EXPECT_FLOAT_EQ(D::VLIM2(4), 1.5f);
+  }
 }
 
 // Phases read in hexagonal axes take the start values of a and c only; other cell parameters keep theirs.
@@ -356,12 +432,6 @@ TEST(Setup_Tail, PathsNotBuiltAreGated) {
        " => Not available in this build: Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
       {"Uni 10 in an unused slot", [] { RD::Pattern(12).Uni = 10; },
        " => Not available in this build: Laue integrated intensities (wavelength histogram)"},
-      {"limit on a",
-       [] {
-         RD::Run.Nre = 1;
-         D::ILI(1) = 11;
-       },
-       " => Not available in this build: limits on cell parameters"},
       {"Irf 4", [] { RD::Phase_Pattern(1, 1).Irf = 4; },
        " => Not available in this build: the starting scale of integrated-intensity phases (Irf 4)"},
   };
