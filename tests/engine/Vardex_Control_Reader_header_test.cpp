@@ -532,10 +532,12 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const std::vector<Case> cases = {
-      {"Jbt -1", true, single("   1   0   0 0 0 0  -1   0   0   0   0  0.0   0   0   0"), "Jbt -1 (phase type)"},
+      {"Jbt 5", true, single("   1   0   0 0 0 0   5   0   0   0   0  0.0   0   0   0"), "Jbt 5 (phase type)"},
       {"Jbt 3", true, single("   1   0   0 0 0 0   3   0   0   0   0  0.0   0   0   0"), "Jbt 3 (phase type)"},
-      {"Isy 1", true, single("   1   0   0 0 0 0   0   0   1   0   0  0.0   0   0   0"),
-       "Isy 1 (symmetry given by operators)"},
+      {"Isy -2", true, single("   1   0   0 0 0 0   1   0  -2   0   0  0.0   0   0   0"),
+       "Isy -2 (basis functions of irreducible representations)"},
+      {"Jbt 10 Isy 2", true, single("   1   0   0 0 0 0  10   0   2   0   0  0.0   0   0   0"),
+       "magnetic groups given as text (Jbt 10, Isy 2)"},
       {"Str 1", true, single("   1   0   0 0 0 0   0   0   0   1   0  0.0   0   0   0"),
        "Str 1 (strain and size models)"},
       {"Furth 2", true, single("   1   0   0 0 0 0   0   0   0   0   2  0.0   0   0   0"),
