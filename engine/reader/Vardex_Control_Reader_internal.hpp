@@ -188,6 +188,11 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol);
 // centre of a centric one): the magnetic matrices of the operators; false with the error state set.
 bool Read_Time_Reversal_Line(int ph);
 
+// The atom lines of a magnetic phase (Jbt 1, -1: four lines an atom) and of a crystal-and-magnetic phase (Jbt 10,
+// -10: the moment and beta lines an atom's N_t asks for) into rows r0+1 .. r0+n; false with the error state set.
+bool Read_Magnetic_Atom_Lines(int ph, int r0, int n);
+bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n);
+
 // Stops the run at a path this build does not carry: " => Not available in this build: " + what.
 [[noreturn]] inline void gate(std::string_view what) { Vardex_Front_End::Stop_Not_Available(what); }
 

@@ -273,3 +273,93 @@ TEST(Read_Symmetry_Operator_Block, TimeReversalLineOfACombinedPhase) {
 }
 
 }  // namespace
+
+namespace {
+
+engine_test::Reader_Outcome read_atoms(const std::string& content) {
+  return engine_test::run_on_fragment(content, [] { CR::Read_Phase_Atoms(1); });
+}
+
+void magnetic_phase(int jbt, int nat, int magmat) {
+  preset();
+  RD::Phase(1).Jbt = jbt;
+  RD::Phase(1).Nat = nat;
+  RD::Phase(1).MagMat = magmat;
+  for (int a = 1; a <= nat; ++a) RD::Atoms(a) = RD::Control_Atom_Record{};
+}
+
+// The magnetic layout: four lines an atom, MagPh last on the second value line, N_t 1, Vek 0 without vectors.
+TEST(Read_Phase_Atoms, MagneticLayout) {
+  Scratch_Folder folder("mag_atoms");
+  magnetic_phase(1, 1, 1);
+  auto r = read_atoms(
+      "Mn1  MMN2   1  2  0.10000 0.20000 0.30000 0.40000 0.50000 15.0 2.0 3.0  # spin\n"
+      "  11.0 21.0 31.0 0.0 0.0 41.0 51.0 61.0\n"
+      "  0.1 0.2 0.3 0.01 0.02 0.03 45.0\n"
+      "  71.0 81.0 91.0 0.0 0.0 0.0 101.0\n"
+      "!next\n");
+  ASSERT_EQ(r.error, 0) << (r.errors.empty() ? "" : r.errors[0]);
+  EXPECT_EQ(r.lines, 4);
+  const RD::Control_Atom_Record& a = RD::Atoms(1);
+  EXPECT_EQ(a.Atom.trimmed(), "Mn1");
+  EXPECT_EQ(a.Typ.trimmed(), "MMN2");
+  EXPECT_EQ(a.N_t, 1);
+  EXPECT_EQ(a.Mag, 1);
+  EXPECT_EQ(a.Vek, 0);
+  EXPECT_EQ(a.Comment.trimmed(), "# spin");
+  const float values[] = {0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 15.0f, 2.0f, 3.0f, 0.1f, 0.2f, 0.3f, 45.0f, 0.01f, 0.02f, 0.03f};
+  for (int k = 1; k <= 15; ++k) EXPECT_EQ(a.Val(k), values[k - 1]) << k;
+  EXPECT_EQ(a.Code(RD::atom::Rz), 61.0f);
+  EXPECT_EQ(a.Code(RD::atom::Ix), 71.0f);
+  EXPECT_EQ(a.Code(RD::atom::MagPh), 101.0f);
+  EXPECT_EQ(r.screen, (Lines{" =>  Warning!!, Some magnetic moment component of atom Mn1    exceeds 14 muB!"}));
+}
+
+// The crystal-and-magnetic layout: the moment line for N_t 1 and 3, the betas for 2 and 3.
+TEST(Read_Phase_Atoms, CrystalAndMagneticLayout) {
+  Scratch_Folder folder("mag_nuc_atoms");
+  magnetic_phase(10, 3, 1);
+  auto r = read_atoms(
+      "Mn   MMN2   1  0  0.00000 0.00000 0.00000 0.30000 0.12500   1   0\n"
+      "   0.0 0.0 0.0 0.0 0.0\n"
+      "   0.0 0.0 3.0 0.0 0.0 0.0 0.0\n"
+      "   0.0 0.0 11.0 0.0 0.0 0.0 0.0\n"
+      "F    F      0  0  0.30500 0.30500 0.00000 0.40000 0.25000   2   0\n"
+      "   21.0 21.0 0.0 0.0 0.0\n"
+      "   0.001 0.001 0.002 0.0 0.0 0.0\n"
+      "   0.0 0.0 0.0 0.0 0.0 0.0\n"
+      "Fe   MFE3   1  0  0.50000 0.50000 0.50000 0.30000 0.12500   3   0\n"
+      "   0.0 0.0 0.0 0.0 0.0\n"
+      "   1.0 2.0 3.0 0.0 0.0 0.0 0.0\n"
+      "   0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+      "   0.001 0.001 0.002 0.0 0.0 0.0\n"
+      "   0.0 0.0 0.0 0.0 0.0 0.0\n");
+  ASSERT_EQ(r.error, 0) << (r.errors.empty() ? "" : r.errors[0]);
+  EXPECT_EQ(r.lines, 14);
+  EXPECT_EQ(RD::Atoms(1).Val(RD::atom::Rz), 3.0f);
+  EXPECT_EQ(RD::Atoms(1).Code(RD::atom::Rz), 11.0f);
+  EXPECT_EQ(RD::Atoms(2).N_t, 2);
+  EXPECT_EQ(RD::Atoms(2).Code(RD::atom::X), 21.0f);
+  EXPECT_EQ(RD::Atoms(2).Val(RD::atom::Beta33), 0.002f);
+  EXPECT_EQ(RD::Atoms(3).Val(RD::atom::Ry), 2.0f);
+  EXPECT_EQ(RD::Atoms(3).Val(RD::atom::Beta11), 0.001f);
+  EXPECT_TRUE(r.screen.empty());
+}
+
+TEST(Read_Phase_Atoms, MomentIndicesOutsideThePhaseAreRefused) {
+  Scratch_Folder folder("mag_atom_bad");
+  magnetic_phase(1, 1, 1);
+  auto r = read_atoms("Mn1  MMN2   2  0  0.0 0.0 0.0 0.4 0.5 1.0 2.0 3.0\n");
+  EXPECT_EQ(r.error, 100);
+  EXPECT_EQ(r.errors, Lines{" Magnetic matrix set (Mag) of atom Mn1 out of range 0 to 1 in phase: 1"});
+  magnetic_phase(10, 1, 1);
+  r = read_atoms("Mn   MMN2  -1  0  0.0 0.0 0.0 0.3 0.125 1 0\n");
+  EXPECT_EQ(r.error, 100);
+  // An atom without a moment keeps no index.
+  magnetic_phase(10, 1, 1);
+  r = read_atoms("F    F      5  3  0.3 0.3 0.0 0.4 0.25 0 0\n 0 0 0 0 0\n");
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(RD::Atoms(1).Vek, 0);
+}
+
+}  // namespace
