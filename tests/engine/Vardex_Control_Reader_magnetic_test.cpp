@@ -355,11 +355,95 @@ TEST(Read_Phase_Atoms, MomentIndicesOutsideThePhaseAreRefused) {
   magnetic_phase(10, 1, 1);
   r = read_atoms("Mn   MMN2  -1  0  0.0 0.0 0.0 0.3 0.125 1 0\n");
   EXPECT_EQ(r.error, 100);
+  // Form-factor lines of crystal-and-magnetic atoms are not read by this build.
+  magnetic_phase(10, 1, 1);
+  r = read_atoms("Mn   MPOL   1  0  0.0 0.0 0.0 0.3 0.125 4 0\n");
+  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.screen, Lines{" => Not available in this build: atoms with N_t 4 in crystal-and-magnetic phases "
+                            "(form-factor lines)"});
   // An atom without a moment keeps no index.
   magnetic_phase(10, 1, 1);
   r = read_atoms("F    F      5  3  0.3 0.3 0.0 0.4 0.25 0 0\n 0 0 0 0 0\n");
   EXPECT_EQ(r.error, 0);
   EXPECT_EQ(RD::Atoms(1).Vek, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// What the writer gives for the atoms reads back to the same rows.
+TEST(Write_Magnetic_Atoms, AtomLinesReadBackToTheSameRows) {
+  Scratch_Folder folder("mag_atoms_back");
+  struct Case {
+    int jbt;
+    std::string header;  // the first atom comment line the writer gives
+    size_t comments;     // its comment lines
+    std::string atoms;
+  };
+  const Case cases[] = {
+      {1, "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz", 2,
+       "Mn1  MMN2   1  0  0.10000 0.20000 0.30000 0.40000 0.50000 1.5 2.0 -3.25  # spin\n"
+       "  11.0 21.0 31.0 0.0 0.0 41.0 51.0 61.0\n"
+       "  0.1 0.2 0.3 0.01 0.02 0.03 0.45\n"
+       "  71.0 81.0 91.0 0.0 0.0 0.0 101.0\n"},
+      {10, "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes",
+       3,
+       "Mn   MMN2   1  0  0.00000 0.00000 0.00000 0.30000 0.12500   1   0\n"
+       "   0.0 0.0 0.0 0.0 0.0\n"
+       "   0.0 0.0 4.6 0.0 0.0 0.0 0.0\n"
+       "   0.0 0.0 11.0 0.0 0.0 0.0 0.0\n"
+       "F    F      0  0  0.30500 0.30500 0.00000 0.40000 0.25000   0   0\n"
+       "   21.0 21.0 0.0 0.0 0.0\n"
+       "Fe   MFE3   1  0  0.50000 0.50000 0.50000 0.30000 0.12500   3   0\n"
+       "   0.0 0.0 0.0 0.0 0.0\n"
+       "   1.0 2.0 3.0 0.0 0.0 0.0 0.0\n"
+       "   0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+       "   0.001 0.001 0.002 0.0 0.0 0.0\n"
+       "   0.0 0.0 0.0 0.0 0.0 0.0\n"},
+  };
+  for (const Case& c : cases) {
+    const int nat = c.jbt == 1 ? 1 : 3;
+    magnetic_phase(c.jbt, nat, 1);
+    auto r = read_atoms(c.atoms);
+    ASSERT_EQ(r.error, 0) << c.jbt;
+    std::vector<RD::Control_Atom_Record> first;
+    for (int a = 1; a <= nat; ++a) first.push_back(RD::Atoms(a));
+    CW::detail::Writer_State w;
+    CW::detail::Write_Phase(w, 1);
+    std::string back;
+    bool in = false;
+    size_t skip = 0;
+    for (const std::string& l : w.out.lines) {
+      if (l == c.header) {
+        in = true;
+        skip = c.comments;
+      }
+      if (!in) continue;
+      if (skip > 0) {
+        --skip;
+        continue;
+      }
+      if (l.rfind("!", 0) == 0) break;
+      back += l + "\n";
+    }
+    ASSERT_TRUE(in) << c.jbt;
+    magnetic_phase(c.jbt, nat, 1);
+    r = read_atoms(back);
+    ASSERT_EQ(r.error, 0) << c.jbt << "\n" << back;
+    for (int a = 1; a <= nat; ++a) {
+      const RD::Control_Atom_Record& now = RD::Atoms(a);
+      const RD::Control_Atom_Record& was = first[static_cast<size_t>(a - 1)];
+      EXPECT_EQ(now.Atom.view(), was.Atom.view()) << c.jbt << " " << a;
+      EXPECT_EQ(now.N_t, was.N_t) << c.jbt << " " << a;
+      EXPECT_EQ(now.Mag, was.Mag) << c.jbt << " " << a;
+      EXPECT_EQ(now.Comment.view(), was.Comment.view()) << c.jbt << " " << a;
+      for (int k = 1; k <= RD::atom::Beta_Last; ++k) {
+        EXPECT_NEAR(now.Val(k), was.Val(k), 1e-5) << c.jbt << " " << a << " slot " << k;
+        EXPECT_EQ(now.Code(k), was.Code(k)) << c.jbt << " " << a << " slot " << k;
+      }
+    }
+  }
 }
 
 }  // namespace
