@@ -322,8 +322,23 @@ void Write_Phase(Writer_State& w, int ph) {
   write_atoms(w, ph);
   for (int n = 1; n <= n_patterns(); ++n)
     if (RD::Phase_Pattern(ph, n).Contributes != 0) Write_Phase_Pattern_Section(w, ph, n);
-  // Propagation vectors, chiral fractions and soft constraints close a phase only when it has them; the
-  // reader refuses such phases.
+  // Propagation vectors and chiral fractions close a phase that has them (the -k partners added when reading are
+  // not written: the header's negative Nvk brings them back).
+  if (phase.Nvk != 0) {
+    w.out.put("(A)", "! Propagation vectors: ");
+    const int k_written = std::min(phase.Nvk_Sign.view() == "Y" ? phase.Nvk / 2 : phase.Nvk, D::N_EQ);
+    for (int k = 1; k <= k_written; ++k) {
+      const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(k);
+      w.out.put("(3F12.7,10X,A,I2)", kv.K(1), kv.K(2), kv.K(3), "Propagation Vector ", k);
+      w.out.put("(3F12.6)", kv.Code(1), kv.Code(2), kv.Code(3));
+    }
+  }
+  if (phase.Chiral_Flag != 0)
+    for (int n = 1; n <= n_patterns(); ++n) {
+      w.out.line("! Chiral fraction + code");
+      w.out.put("(2F14.5)", RD::Phase_Pattern(ph, n).Val(RD::slot::Chiral_Fraction),
+                RD::Phase_Pattern(ph, n).Code(RD::slot::Chiral_Fraction));
+    }
 }
 
 }  // namespace Vardex_Control_Writer::detail

@@ -423,7 +423,6 @@ void gate_phase(int ph, const Command_Requests& asked) {
   const int jbt = std::abs(phase.Jbt);
   if (phase.Jbt != 0 && jbt != 2 && jbt != 1 && jbt != 10) gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   if (phase.More != 0) gate("More " + i0(phase.More) + " (second header line of a phase)");
-  if (phase.Nvk != 0) gate("Nvk " + i0(phase.Nvk) + " (propagation vectors)");
   if (phase.Str != 0) gate("Str " + i0(phase.Str) + " (strain and size models)");
   if (phase.Furth != 0) gate("Furth " + i0(phase.Furth) + " (further phase parameters)");
   if (phase.Dis != 0 || phase.Ang != 0) gate("Dis or Ang not 0 (distance and angle restraints)");

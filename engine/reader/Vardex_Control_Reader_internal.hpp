@@ -193,6 +193,10 @@ bool Read_Time_Reversal_Line(int ph);
 bool Read_Magnetic_Atom_Lines(int ph, int r0, int n);
 bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n);
 
+// The propagation vectors of the phase after its last pattern, with their codes, and the chiral fractions of a
+// magnetic phase with a vector not equivalent to its opposite; false with the error state set.
+bool Read_Propagation_Vectors(int ph);
+
 // Stops the run at a path this build does not carry: " => Not available in this build: " + what.
 [[noreturn]] inline void gate(std::string_view what) { Vardex_Front_End::Stop_Not_Available(what); }
 

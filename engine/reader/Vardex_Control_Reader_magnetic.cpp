@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "math/ORVL_Vector_Geometry.hpp"
+#include "reflections/ORVL_Propagation_Vectors.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reader/Vardex_Control_Reader_internal.hpp"
 #include "rt/io.hpp"
@@ -328,6 +329,55 @@ bool Read_Time_Reversal_Line(int ph) {
       phase.MagM(1, phase.Nsym + k).Rot = -phase.MagM(1, k).Rot;
       phase.MagM(1, phase.Nsym + k).Ph = 0.0f;
     }
+  return true;
+}
+
+bool Read_Propagation_Vectors(int ph) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  const int n = phase.Nvk;
+  // The vector table holds 384 vectors, the -k partners of a negative Nvk included.
+  if (n > D::N_EQ || (phase.Nvk_Sign == "Y" && 2 * n > D::N_EQ)) {
+    set_error(100, {" Too many propagation vectors (at most 384 with the -k added) in phase: " + i0(ph)});
+    return false;
+  }
+  RD::Phase_Restraints& rs = RD::Restraints(ph);
+  for (int k = 1; k <= n; ++k) {
+    RD::Propagation_Vector& kv = rs.Kvec(k);
+    if (!read_data_line("fff", kv.K(1), kv.K(2), kv.K(3))) return false;
+    if (!read_data_line("fff", kv.Code(1), kv.Code(2), kv.Code(3))) return false;
+  }
+  if (std::abs(phase.Jbt) != 1) return true;
+  phase.Chiral_Flag = 0;
+  for (int k = 1; k <= n && phase.Chiral_Flag == 0; ++k) {
+    const RD::Propagation_Vector& kv = rs.Kvec(k);
+    if (!ORVL_Propagation_Vectors::Is_K_Equivalent_To_Minus_K(V3<float>{kv.K(1), kv.K(2), kv.K(3)},
+                                                              phase.SpG.Lattice_Letter.view()))
+      phase.Chiral_Flag = -1;
+  }
+  if (phase.Chiral_Flag == -1) {
+    if (n == 1 && !(phase.Nvk_Sign == "Y")) {
+      set_error(-2, {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"});
+      return false;
+    }
+    std::string record;
+    if (!read_raw(record)) {
+      phase.Chiral_Flag = 0;
+    } else if (record.find("Chiral") != std::string::npos) {
+      TT::Advance_Line_Counter(1);
+      echo(record);
+      for (int pat = 1; pat <= RD::Run.NPATT && pat <= D::NPATT; ++pat) {
+        RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
+        if (!read_data_line("ff", pp.Val(RD::slot::Chiral_Fraction), pp.Code(RD::slot::Chiral_Fraction)))
+          return false;
+      }
+    } else {
+      phase.Chiral_Flag = 0;
+      push_back_line();
+    }
+  }
+  // A magnetic phase with propagation vectors has satellites only.
+  for (int pat = 1; pat <= RD::Run.NPATT && pat <= D::NPATT; ++pat)
+    if (RD::Phase_Pattern(ph, pat).Irf == 0) RD::Phase_Pattern(ph, pat).Irf = -1;
   return true;
 }
 

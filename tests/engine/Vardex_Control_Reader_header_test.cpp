@@ -542,8 +542,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
        "Str 1 (strain and size models)"},
       {"Furth 2", true, single("   1   0   0 0 0 0   0   0   0   0   2  0.0   0   0   0"),
        "Furth 2 (further phase parameters)"},
-      {"Nvk -1", true, single("   1   0   0 0 0 0   0   0   0   0   0  0.0  -1   0   0"),
-       "Nvk 1 (propagation vectors)"},
       {"Dis 1", true, single("   1   1   0 0 0 0   0   0   0   0   0  0.0   0   0   0"),
        "Dis or Ang not 0 (distance and angle restraints)"},
       {"Ang 1", true, single("   1   0   1 0 0 0   0   0   0   0   0  0.0   0   0   0"),
@@ -594,7 +592,7 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
 
   preset(true);
   r = read_header(with_commands("", "   1   0   0 0 0 0   0   0   0   0   0  0.0  -2   0   0"));
-  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.stop, -1);
   EXPECT_EQ(RD::Phase(1).Nvk, 2);
   EXPECT_EQ(RD::Phase(1).Nvk_Sign.trimmed(), "Y");
 

@@ -447,3 +447,25 @@ TEST(Write_Magnetic_Atoms, AtomLinesReadBackToTheSameRows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The vectors as the header gave them (the -k added when reading left out) and the chiral fraction of each pattern.
+TEST(Write_Magnetic_Atoms, PropagationVectorsAndChiralFractions) {
+  magnetic_phase(1, 0, 1);
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph.Nvk = 2;  // k and -k of a negative Nvk
+  ph.Nvk_Sign = "Y";
+  ph.Chiral_Flag = -1;
+  RD::Restraints(1).Kvec(1).K = {0.3f, 0.0f, 0.25f};
+  RD::Restraints(1).Kvec(1).Code = {31.0f, 0.0f, 0.0f};
+  RD::Restraints(1).Kvec(2).K = {-0.3f, 0.0f, -0.25f};
+  RD::Phase_Pattern(1, 1).Val(RD::slot::Chiral_Fraction) = 0.25f;
+  RD::Phase_Pattern(1, 1).Code(RD::slot::Chiral_Fraction) = 41.0f;
+  EXPECT_EQ(written_block("! Propagation vectors: ", 5),
+            (Lines{"! Propagation vectors: ",
+                   "   0.3000000   0.0000000   0.2500000          Propagation Vector  1",
+                   "   31.000000    0.000000    0.000000", "! Chiral fraction + code", "       0.25000      41.00000"}));
+}
+
+}  // namespace
