@@ -249,12 +249,15 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
           repeated = s < 1.0e-4f;
         }
       }
-    if (!repeated || phase.Isy == 2) {
+    const bool added = !repeated || phase.Isy == 2;
+    if (added) {
       ++count;
       phase.Op(count).Rot = index;
       for (int i = 1; i <= 3; ++i) phase.Op(count).Tr(i) = tr(i);
     }
-    for (int m = 1; m <= magmat; ++m) {
+    // The kernels take the matrices of an operator at its place in the table: a repeated operator left out
+    // takes its matrices with it.
+    for (int m = 1; m <= magmat && added; ++m) {
       int mindex = 0;
       CS::Check_Standard_Rotations(mm[static_cast<size_t>(m - 1)], 1, 36, mindex);
       if (CS::Symmetry_Error) {
@@ -267,8 +270,8 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
                         " is not a standard rotation, phase " + i2(ph)});
         return false;
       }
-      phase.MagM(m, j).Rot = mindex;
-      phase.MagM(m, j).Ph = mph[static_cast<size_t>(m - 1)];
+      phase.MagM(m, count).Rot = mindex;
+      phase.MagM(m, count).Ph = mph[static_cast<size_t>(m - 1)];
     }
   }
 

@@ -469,3 +469,27 @@ TEST(Write_Magnetic_Atoms, PropagationVectorsAndChiralFractions) {
 }
 
 }  // namespace
+
+namespace {
+
+// In a centred lattice an operator that repeats another up to a centring translation is left out of the table,
+// and its magnetic matrix with it: every later operator keeps its own.
+TEST(Read_Symmetry_Operator_Block, ARepeatedOperatorTakesItsMatricesWithIt) {
+  Scratch_Folder folder("mag_repeat");
+  const std::string block =
+      "!Nsym Cen Laue MagMat\n   3   1   3   1\n"
+      "  1  0  0  0.0    0  1  0  0.0    0  0  1  0.0\n"
+      "  1  0  0  0  1  0  0  0  1   0.00\n"
+      "  1  0  0  0.5    0  1  0  0.5    0  0  1  0.5\n"
+      " -1  0  0  0 -1  0  0  0 -1   0.00\n"
+      " -1  0  0  0.0    0 -1  0  0.0    0  0  1  0.0\n"
+      " -1  0  0  0 -1  0  0  0  1   0.00\n";
+  auto r = read_phase(phase_text(1, 1, "I 2", block));
+  ASSERT_EQ(r.error, 0) << (r.errors.empty() ? "" : r.errors[0]);
+  EXPECT_EQ(RD::Phase(1).Nsym, 2);
+  EXPECT_EQ(RD::Phase(1).Multiplicity, 4);
+  EXPECT_EQ(RD::Phase(1).Op(2).Rot, rotation_number("-x,-y,z"));
+  EXPECT_EQ(RD::Phase(1).MagM(1, 2).Rot, rotation_number("-x,-y,z"));
+}
+
+}  // namespace
