@@ -14,6 +14,7 @@
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "reflections/ORVL_Propagation_Vectors.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -236,14 +237,38 @@ void atom_sums(const Context& c, const float x[3], const float beta[6], float ma
   a = Atom_Sums{};
   const size_t iq = static_cast<size_t>(q - 1);
   const float f = c.icent == 1 ? 1.0f : static_cast<float>(c.icent);
-  for (const Operator_Terms& t : Ops) {
+  // Without betas the anisotropic factor is exp(-0) = 1 exactly.
+  bool aniso = false;
+  for (int i = 0; i < 6; ++i) aniso |= beta[i] != 0.0f;
+  // The phases of every operator first, their cosines and sines in one pass of the vector kernel (the C
+  // library's values bit for bit).
+  static std::vector<float> phis, coss, sins;
+  const size_t nops = Ops.size();
+  if (phis.size() < nops) {
+    phis.resize(nops);
+    coss.resize(nops);
+    sins.resize(nops);
+  }
+  for (size_t g = 0; g < nops; ++g) {
+    const Operator_Terms& t = Ops[g];
+    const float* u = t.U;
+    phis[g] = t.Has_Rotation ? Two_Pi_F * (u[0] * x[0] + u[1] * x[1] + u[2] * x[2] + t.Tau +
+                                           c.hsign * (magph + t.Psi[iq]))
+                             : 0.0f;
+  }
+  Vardex_Nuclear_Structure_Factor::detail::Cos_Sin(static_cast<int>(nops), phis.data(), coss.data(), sins.data(),
+                                                   true);
+  for (size_t g = 0; g < nops; ++g) {
+    const Operator_Terms& t = Ops[g];
     if (!t.Has_Rotation || !t.Has_MR[iq]) continue;
     const float* u = t.U;
-    const float Q = beta[0] * u[0] * u[0] + beta[1] * u[1] * u[1] + beta[2] * u[2] * u[2] +
-                    2.0f * beta[3] * u[0] * u[1] + 2.0f * beta[4] * u[0] * u[2] + 2.0f * beta[5] * u[1] * u[2];
-    const float phi = Two_Pi_F * (u[0] * x[0] + u[1] * x[1] + u[2] * x[2] + t.Tau + c.hsign * (magph + t.Psi[iq]));
-    const float tq = std::exp(-Q);
-    const float cg = tq * std::cos(phi), sg = tq * std::sin(phi);
+    float tq = 1.0f;
+    if (aniso) {
+      const float Q = beta[0] * u[0] * u[0] + beta[1] * u[1] * u[1] + beta[2] * u[2] * u[2] +
+                      2.0f * beta[3] * u[0] * u[1] + 2.0f * beta[4] * u[0] * u[2] + 2.0f * beta[5] * u[1] * u[2];
+      tq = std::exp(-Q);
+    }
+    const float cg = tq * coss[g], sg = tq * sins[g];
     const Mat3& m = t.MR[iq];
     const float dirs[4] = {Two_Pi_F * u[0], Two_Pi_F * u[1], Two_Pi_F * u[2], Two_Pi_F * c.hsign};
     for (int i = 0; i < 3; ++i)
