@@ -330,7 +330,9 @@ void Write_Phase(Writer_State& w, int ph) {
     for (int k = 1; k <= k_written; ++k) {
       const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(k);
       w.out.put("(3F12.7,10X,A,I2)", kv.K(1), kv.K(2), kv.K(3), "Propagation Vector ", k);
-      w.out.put("(3F12.6)", kv.Code(1), kv.Code(2), kv.Code(3));
+      std::vector<float> codes;
+      for (int c = 1; c <= 3; ++c) codes.push_back(kv.Code(c));
+      w.out.put("(3F12.6)", codes);
     }
   }
   if (phase.Chiral_Flag != 0)

@@ -347,7 +347,9 @@ bool Read_Propagation_Vectors(int ph) {
   for (int k = 1; k <= n; ++k) {
     RD::Propagation_Vector& kv = rs.Kvec(k);
     if (!read_data_line("fff", kv.K(1), kv.K(2), kv.K(3))) return false;
-    if (!read_data_line("fff", kv.Code(1), kv.Code(2), kv.Code(3))) return false;
+    std::array<float, 3> codes{};
+    if (!read_data_line("fff", codes[0], codes[1], codes[2])) return false;
+    for (int c = 1; c <= 3; ++c) kv.Code(c) = codes[static_cast<size_t>(c - 1)];
   }
   if (std::abs(phase.Jbt) != 1) return true;
   phase.Chiral_Flag = 0;
