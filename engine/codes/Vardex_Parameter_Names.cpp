@@ -292,6 +292,18 @@ int real_parameter_number(float number, float code) {
 
 }  // namespace
 
+Text<20> Kvector_Parameter_Name(int phase, int vector, int component) {
+  static const char* const Words[3] = {"Kx_", "Ky_", "Kz_"};
+  Text<20> name;
+  if (component < 1 || component > 3) {
+    name = "PVK_unknown";
+    return name;
+  }
+  const std::string format = std::string("(a,i") + (vector <= 9 ? "1" : "2") + ",a,i" + (phase <= 9 ? "1" : "2") + ")";
+  (void)vx::rt::write_to(name, format, std::string(Words[component - 1]), vector, std::string("_ph"), phase);
+  return name;
+}
+
 void Two_Number_Label_Format(int n, int pattern, TextRef format) {
   const char* w = n >= 100 ? "3" : n >= 10 ? "2" : "1";
   const char* p = pattern >= 10 ? "2" : "1";
@@ -383,8 +395,7 @@ void Parameter_Names(int NPAR) {
     for (int k = 1; k <= nvk; ++k) {
       const RD::Propagation_Vector& kv = RD::Restraints(p).Kvec(k);
       for (int c = 1; c <= 3; ++c)
-        if (unnamed(parameter_number(kv.Num(c), kv.Code(c))))
-          Vardex_Front_End::Stop_Not_Available("names of refined propagation-vector components");
+        if (const int n = parameter_number(kv.Num(c), kv.Code(c)); unnamed(n)) name(n, Kvector_Parameter_Name(p, k, c));
     }
 
     if (ph.Domain_Set >= 1 && ph.Domain_Set <= RD::N_DOMAIN_SETS) {

@@ -22,6 +22,10 @@ Text<20> Phase_Parameter_Name(int phase, int position, int pattern);
 // Name of global position 1..300 of a pattern.
 Text<20> Pattern_Parameter_Name(int position, int pattern);
 
+// Name of component c of propagation vector k of the phase: Kx_1_ph1, Kz_12_ph3 (a vector of 100 or more gives
+// "**" for its number).
+Text<20> Kvector_Parameter_Name(int phase, int vector, int component);
+
 // Edit descriptors of a Laue name holding an index n and a pattern number: "(a,iN,a,iP)".
 void Two_Number_Label_Format(int n, int pattern, TextRef format);
 

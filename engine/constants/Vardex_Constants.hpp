@@ -16,6 +16,8 @@ inline constexpr double Pi_15 = 3.14159265358979;
 
 inline constexpr double Deg_Per_Rad = 180.0 / Pi;
 inline constexpr float Deg_Per_Rad_F = static_cast<float>(Deg_Per_Rad);
+inline constexpr double Rad_Per_Deg = Pi / 180.0;
+inline constexpr float Rad_Per_Deg_F = static_cast<float>(Rad_Per_Deg);
 // Degrees per radian to seven figures (57.29578): as a float it is Deg_Per_Rad_F, as a double it is not; the
 // axial-divergence kernel's double form keeps it.
 inline constexpr double Deg_Per_Rad_7 = 57.29578;
@@ -28,6 +30,7 @@ inline constexpr float Two_Deg_Per_Rad_F = static_cast<float>(2.0 * Deg_Per_Rad)
 inline constexpr float Two_Deg_Per_Rad_8_F = 114.59155f;
 
 static_assert(Pi_F == 3.14159265f && Two_Pi_F == 6.28318531f && Deg_Per_Rad_F == 57.29578f);
+static_assert(Rad_Per_Deg_F == 0.017453292f);
 static_assert(static_cast<float>(Deg_Per_Rad_7) == Deg_Per_Rad_F && Two_Deg_Per_Rad_F == 114.59156f);
 static_assert(Pi_15 != Pi && Deg_Per_Rad_6_F != Deg_Per_Rad_F && Two_Deg_Per_Rad_8_F != Two_Deg_Per_Rad_F);
 

@@ -80,6 +80,10 @@ void Write_Refinement_Control(Writer_State& w);
 void Write_Instrument_Blocks(Writer_State& w);
 // One phase: banner, header lines, symmetry, atoms, then its sections for the patterns.
 void Write_Phase(Writer_State& w, int phase);
+// The atoms of a magnetic phase (Jbt 1, -1 and the other magnetic layouts), four lines an atom, and of a
+// crystal-and-magnetic phase (Jbt 10, -10, -6), the lines each atom's N_t asks for; rows row0+1 .. row0+Nat.
+void Write_Magnetic_Atoms(Writer_State& w, int phase, int row0);
+void Write_Magnetic_Atom_Lines(Writer_State& w, int phase, int row0);
 // The phase-by-pattern section of a phase.
 void Write_Phase_Pattern_Section(Writer_State& w, int phase, int pattern);
 // Limits, search or calculation parameters, linear restraints and the plot line.

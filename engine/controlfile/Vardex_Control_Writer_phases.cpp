@@ -6,11 +6,14 @@
 
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Vardex_Control_Writer::detail {
 
 namespace {
+
+namespace CS = ORVL_Crystallographic_Symmetry;
 
 void write_separator(Writer_State& w) { w.out.line("!" + std::string(79, '-')); }
 
@@ -99,14 +102,61 @@ void write_header_lines(Writer_State& w, int ph) {
   }
 }
 
-void write_space_group(Writer_State& w, int ph) {
+// The signed standard rotation n as its nine elements row by row (zeros for a number outside the table).
+std::vector<int> rotation_elements(int n) {
+  std::vector<int> e(9, 0);
+  const int a = std::abs(n);
+  if (a < 1 || a > 36) return e;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      e[static_cast<size_t>(3 * (i - 1) + j - 1)] = (n < 0 ? -1 : 1) * CS::Standard_Rotations(a, i, j);
+  return e;
+}
+
+void write_time_reversal(Writer_State& w, const RD::Phase_Record& phase) {
+  w.out.line("! Time Reversal Operations on Crystal Space Group");
+  const int n = std::clamp(phase.Cen == 1 ? phase.Nsym : phase.Nsym + 1, 0, D::N_EQ);
+  std::vector<int> v;
+  for (int k = 1; k <= n; ++k) v.push_back(phase.Time_Reversal(k));
+  w.out.put("(25I3)", v);
+}
+
+// The operators given in the file: the count line, then the operators with their magnetic matrices (Isy 1) or
+// the block's lines as read.
+void write_operator_block(Writer_State& w, const RD::Phase_Record& phase) {
+  const int jbt = std::abs(phase.Jbt);
+  w.out.line("!Nsym Cen Laue MagMat");
+  w.out.put("(4I4)", phase.Nsym, phase.Cen, phase.Laue, phase.MagMat);
+  if (phase.Isy != 1) {
+    w.out.line("!");
+    const int n = phase.Symmetry_Lines.allocated() ? std::min(phase.N_Mag_Lines, phase.Symmetry_Lines.ubound()) : 0;
+    for (int i = 1; i <= n; ++i) w.out.line(trim(phase.Symmetry_Lines(i).view()));
+    w.out.line("!");
+    return;
+  }
+  if (phase.Nsym == 0) return;
+  w.out.put("(A,A)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
+  const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10;
+  const int nmat = magnetic ? std::clamp(phase.MagMat, 0, D::NMAGM) : 0;
+  if (nmat != 0) w.out.line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+  for (int s = 1; s <= std::min(phase.Nsym, D::N_EQ); ++s) {
+    const std::vector<int> r = rotation_elements(phase.Op(s).Rot);
+    const RD::Operator_Record& op = phase.Op(s);
+    w.out.put("(3(3I4,F12.6))", r[0], r[1], r[2], op.Tr(1), r[3], r[4], r[5], op.Tr(2), r[6], r[7], r[8], op.Tr(3));
+    for (int k = 1; k <= nmat; ++k) {
+      const std::vector<int> m = rotation_elements(phase.MagM(k, s).Rot);
+      w.out.put("(9I4,F12.6)", m, phase.MagM(k, s).Ph);
+    }
+  }
+}
+
+void write_symbol_line(Writer_State& w, int ph) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   const int jbt = std::abs(phase.Jbt);
-  // Stored symmetry lines and the operator, magnetic-matrix and time-reversal blocks belong to magnetic and
-  // user-given symmetry (Isy not 0), which the reader refuses; a phase gets its symbol line.
+  // The magnetic group given as text (Jbt 10 with Isy 2), which keeps its lines, is refused by the reader.
   if (phase.Magnetic_Symbol != 0) {
     w.out.put("(A20,A)", phase.SpaceGroup_Symbol, " Magnetic symmetry below");
-  } else if (phase.Hall_Flag == 0) {
+  } else if (phase.Hall_Flag != 1) {
     w.out.line("!");
     if (jbt == 1 || jbt == 5)
       w.out.put("(A20,'     <--Space group symbol for hkl generation')", phase.SpaceGroup_Symbol);
@@ -115,6 +165,17 @@ void write_space_group(Writer_State& w, int ph) {
   } else {
     w.out.put("(A,A20)", "HALL ", phase.SpaceGroup_Symbol);
   }
+}
+
+void write_space_group(Writer_State& w, int ph) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  const int jbt = std::abs(phase.Jbt);
+  write_symbol_line(w, ph);
+  if (phase.Isy == 0) {
+    if (phase.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15)) write_time_reversal(w, phase);
+    return;
+  }
+  write_operator_block(w, phase);
 }
 
 void write_harmonic_set(Writer_State& w) {
@@ -228,9 +289,10 @@ void write_atoms(Writer_State& w, int ph) {
   const int row0 = RD::Atom_Offset(ph);
   if (row0 >= D::NATS) return;
   const int jbt = phase.Jbt;
-  // Rigid-body, multipolar, mode and magnetic atom layouts (Jbt other than 0 and +-2) are not built: the
-  // reader refuses those phases.
+  // Rigid-body, mode, modulated and multipolar layouts are not built: the reader refuses those phases.
   if (jbt == 0 || jbt == 2 || jbt == -2 || jbt == 6) write_nuclear_atoms(w, ph, row0);
+  if (jbt == 1 || jbt == -1) Write_Magnetic_Atoms(w, ph, row0);
+  if (jbt == 10 || jbt == -10) Write_Magnetic_Atom_Lines(w, ph, row0);
   write_transformation(w, phase);
 }
 
@@ -289,8 +351,25 @@ void Write_Phase(Writer_State& w, int ph) {
   write_atoms(w, ph);
   for (int n = 1; n <= n_patterns(); ++n)
     if (RD::Phase_Pattern(ph, n).Contributes != 0) Write_Phase_Pattern_Section(w, ph, n);
-  // Propagation vectors and chiral fractions close a phase only when it has them; the reader refuses such
-  // phases. The soft constraints come last.
+  // Propagation vectors and chiral fractions close a phase that has them (the -k partners added when reading are
+  // not written: the header's negative Nvk brings them back). The soft constraints come last.
+  if (phase.Nvk != 0) {
+    w.out.put("(A)", "! Propagation vectors: ");
+    const int k_written = std::min(phase.Nvk_Sign.view() == "Y" ? phase.Nvk / 2 : phase.Nvk, D::N_EQ);
+    for (int k = 1; k <= k_written; ++k) {
+      const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(k);
+      w.out.put("(3F12.7,10X,A,I2)", kv.K(1), kv.K(2), kv.K(3), "Propagation Vector ", k);
+      std::vector<float> codes;
+      for (int c = 1; c <= 3; ++c) codes.push_back(kv.Code(c));
+      w.out.put("(3F12.6)", codes);
+    }
+  }
+  if (phase.Chiral_Flag != 0)
+    for (int n = 1; n <= n_patterns(); ++n) {
+      w.out.line("! Chiral fraction + code");
+      w.out.put("(2F14.5)", RD::Phase_Pattern(ph, n).Val(RD::slot::Chiral_Fraction),
+                RD::Phase_Pattern(ph, n).Code(RD::slot::Chiral_Fraction));
+    }
   write_soft_constraints(w, ph);
 }
 

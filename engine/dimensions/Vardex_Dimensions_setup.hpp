@@ -32,6 +32,7 @@ struct Setup_Arrays_Access {
   static constexpr auto& DL_I = Array_Store::Arrays.DL_I;
   static constexpr auto& ASFA = Array_Store::Arrays.ASFA;
   static constexpr auto& BSFA = Array_Store::Arrays.BSFA;
+  static constexpr auto& Mhv = Array_Store::Arrays.Mhv;
   static constexpr auto& FOBS = Array_Store::Arrays.FOBS;
   static constexpr auto& SIGM = Array_Store::Arrays.SIGM;
   static constexpr auto& CORR = Array_Store::Arrays.CORR;
@@ -70,6 +71,7 @@ inline constexpr auto& SL_I = Setup_Arrays_Access::SL_I;
 inline constexpr auto& DL_I = Setup_Arrays_Access::DL_I;
 inline constexpr auto& ASFA = Setup_Arrays_Access::ASFA;
 inline constexpr auto& BSFA = Setup_Arrays_Access::BSFA;
+inline constexpr auto& Mhv = Setup_Arrays_Access::Mhv;
 inline constexpr auto& FOBS = Setup_Arrays_Access::FOBS;
 inline constexpr auto& SIGM = Setup_Arrays_Access::SIGM;
 inline constexpr auto& CORR = Setup_Arrays_Access::CORR;

@@ -147,6 +147,10 @@ void Read_Phase_Atoms(int ph) {
   const int jbt = phase.Jbt;
   if (jbt == 0 || jbt == 2 || jbt == -2) {
     if (!read_plain_atoms(ph, r0, n)) return;
+  } else if (jbt == 1 || jbt == -1) {
+    if (!Read_Magnetic_Atom_Lines(ph, r0, n)) return;
+  } else if (jbt == 10 || jbt == -10) {
+    if (!Read_Nuclear_Magnetic_Atoms(ph, r0, n)) return;
   } else {
     gate("Jbt " + i0(jbt) + " (phase type)");
   }

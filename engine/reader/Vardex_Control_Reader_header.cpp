@@ -420,10 +420,9 @@ bool read_bond_valence_lines(int ph) {
 void gate_phase(int ph, const Command_Requests& asked) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   // Profile matching with a fixed scale (Jbt 2, -2) runs; the variable scale of Jbt 3 needs reflection files.
-  if (phase.Jbt != 0 && phase.Jbt != 2 && phase.Jbt != -2) gate("Jbt " + i0(phase.Jbt) + " (phase type)");
-  if (phase.Isy != 0) gate("Isy " + i0(phase.Isy) + " (symmetry given by operators)");
+  const int jbt = std::abs(phase.Jbt);
+  if (phase.Jbt != 0 && jbt != 2 && jbt != 1 && jbt != 10) gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   if (phase.More != 0) gate("More " + i0(phase.More) + " (second header line of a phase)");
-  if (phase.Nvk != 0) gate("Nvk " + i0(phase.Nvk) + " (propagation vectors)");
   if (phase.Str != 0) gate("Str " + i0(phase.Str) + " (strain and size models)");
   if (phase.Furth != 0) gate("Furth " + i0(phase.Furth) + " (further phase parameters)");
   for (int p = 1; p <= RD::Run.NPATT && p <= D::NPATT; ++p) {
@@ -468,8 +467,22 @@ bool read_space_group(int ph) {
     if (RD::Run.Dum == 0) RD::Run.Dum = 1;
   }
   phase.Magnetic_Symbol = 0;
+  const int jbt = std::abs(phase.Jbt);
+  if (jbt == 10 || jbt == 15 || RD::is_true(phase.Magnetic_Group))
+    if (vx::rt::fit(line, 30).substr(20).find("Mag") != std::string::npos) phase.Magnetic_Symbol = 1;
 
   CS::Reset_Symmetry_Error();
+  if (phase.Isy != 0) {
+    // The magnetic group given as text lines belongs to a reading path this build does not carry.
+    if (RD::is_true(phase.Magnetic_Group)) gate("magnetic groups given as text (Jbt " + i0(phase.Jbt) + ", Isy 2)");
+    phase.Hall_Flag = 2;
+    phase.SpaceGroup_Symbol = symbol;
+    phase.Multiplicity = 1;
+    phase.Multiplicity_R = 1.0f;
+    phase.User_Operators = 0;
+    Read_Symmetry_Operator_Block(ph, phase.SpaceGroup_Symbol.view(), D::NMAGM);
+    return !failed();
+  }
   if (begins_with(TT::Upper_Case_Copy(symbol), "HALL")) {
     phase.Hall_Flag = 1;
     symbol = vx::rt::trim(vx::rt::adjustl(vx::rt::fit(symbol, 20).substr(4)));
@@ -528,8 +541,10 @@ void Read_Phase_Header(int phase_number, int& Nat) {
 void Read_Symmetry_Operator_Block(int phase_number, std::string_view symbol, int /*nmagm*/) {
   const int ph = phase_number;
   RD::Phase_Record& phase = RD::Phase(ph);
-  // Operators written in the file carry magnetic and representation paths not built yet.
-  if (phase.Isy != 0) gate("Isy " + i0(phase.Isy) + " (symmetry given by operators)");
+  if (phase.Isy != 0) {
+    Read_User_Operator_Block(ph, symbol);
+    return;
+  }
   const CS::Space_Group& g = phase.SpG;
 
   phase.Laue = CS::Laue_Class_Number(g.Laue_Class.view());
@@ -588,6 +603,8 @@ void Read_Symmetry_Operator_Block(int phase_number, std::string_view symbol, int
   }
   for (int e = kept + 1; e <= count; ++e) phase.Op(e) = RD::Operator_Record{};
   phase.Nsym = kept;
+  const int jbt = std::abs(phase.Jbt);
+  if ((jbt == 10 || jbt == 15) && phase.Magnetic_Symbol == 1) Read_Time_Reversal_Line(ph);
 }
 
 }  // namespace Vardex_Control_Reader

@@ -180,6 +180,23 @@ inline std::string i3(int n) { return vx::rt::sformat("(i3)", n); }
 inline std::string i4(int n) { return vx::rt::sformat("(i4)", n); }
 inline std::string i0(int n) { return vx::rt::trim(vx::rt::sformat("(i0)", n)); }
 
+// The operators given in the control file (Isy not 0): the counts line, each operator with its magnetic matrices,
+// and the phase's space group built from them with the symbol's lattice; false with the error state set.
+bool Read_User_Operator_Block(int ph, std::string_view symbol);
+
+// The time reversal of each operator of a combined phase given by its symbol with "Mag" (and of the inversion
+// centre of a centric one): the magnetic matrices of the operators; false with the error state set.
+bool Read_Time_Reversal_Line(int ph);
+
+// The atom lines of a magnetic phase (Jbt 1, -1: four lines an atom) and of a crystal-and-magnetic phase (Jbt 10,
+// -10: the moment and beta lines an atom's N_t asks for) into rows r0+1 .. r0+n; false with the error state set.
+bool Read_Magnetic_Atom_Lines(int ph, int r0, int n);
+bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n);
+
+// The propagation vectors of the phase after its last pattern, with their codes, and the chiral fractions of a
+// magnetic phase with a vector not equivalent to its opposite; false with the error state set.
+bool Read_Propagation_Vectors(int ph);
+
 // Stops the run at a path this build does not carry: " => Not available in this build: " + what.
 [[noreturn]] inline void gate(std::string_view what) { Vardex_Front_End::Stop_Not_Available(what); }
 

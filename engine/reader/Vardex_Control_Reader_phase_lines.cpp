@@ -261,8 +261,7 @@ void Read_Phase_Pattern_Lines(int phase) {
     if (RD::Phase_Pattern(phase, pat).Contributes == 0) continue;
     if (!read_pattern_group(phase, pat)) return;
   }
-  const RD::Phase_Record& ph = RD::Phase(phase);
-  if (ph.Nvk != 0) gate("Nvk " + i0(ph.Nvk) + " (propagation vectors)");
+  if (RD::Phase(phase).Nvk != 0) Read_Propagation_Vectors(phase);
 }
 
 }  // namespace Vardex_Control_Reader

@@ -50,6 +50,7 @@ inline constexpr int Asy3 = 36;
 inline constexpr int Asy4 = 37;
 inline constexpr int Shift1 = 38;
 inline constexpr int Shift2 = 39;
+inline constexpr int Chiral_Fraction = 39;  // magnetic phases with a chiral partner (no shifts there)
 inline constexpr int Shift3 = 40;
 inline constexpr int S_L = 41;  // Shp1 when Npr is 4 or above 7
 inline constexpr int D_L = 42;  // Shp2

@@ -54,6 +54,9 @@ void gate_phase(int phase) {
   if (ph.Jbt != 0 && std::abs(ph.Jbt) != 2)
     FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures and profile matching)");
   if (ph.Isy == 2 || ph.Isy == -2) FE::Stop_Not_Available("Isy " + std::to_string(ph.Isy) + " (magnetic symmetry of a phase)");
+  // The structure factors sum the operator table, which holds generators as read: their closure is not laid out.
+  if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0)
+    FE::Stop_Not_Available("symmetry operators given as generators (GEN) in the structure factors");
   if (std::abs(ph.Jdi) == 2) FE::Stop_Not_Available("Jdi " + std::to_string(ph.Jdi) + " (multiple-cell matrix)");
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in the phase set-up");
   if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");

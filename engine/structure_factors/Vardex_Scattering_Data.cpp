@@ -192,13 +192,17 @@ void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser,
   }
 }
 
-void neutron_species(int pattern, int first_atom, int natoms, int nuser, int& m) {
+void neutron_species(int pattern, int phase, int first_atom, int natoms, int nuser, int& m) {
   vx::rt::write(Listing_Unit, "(a,/)", " => Scattering lengths:");
+  const int jbt = RD::Phase(phase).Jbt;
+  const bool combined = std::abs(jbt) == 10 || std::abs(jbt) == 15 || jbt == -6;
   for (int j = 1; j <= natoms; ++j) {
     const int a = first_atom + j;
     RD::Control_Atom_Record& atom = RD::Atoms(a);
     if (m < nuser) m = nuser;
-    const Text<4> key = vx::rt::adjustl(atom.Typ.view());
+    Text<4> key = vx::rt::adjustl(atom.Typ.view());
+    // A moment-carrying atom of a combined phase names its magnetic form factor (MMN2): its element scatters.
+    if (combined && (atom.N_t == 1 || atom.N_t == 3)) key = moment_key(key);
     if (int k = slot_named(key, m, pattern); k > 0) {
       V.Atom_Species(a, pattern) = k;
       continue;
@@ -219,6 +223,54 @@ void neutron_species(int pattern, int first_atom, int natoms, int nuser, int& m)
   }
 }
 
+// Row of the <j0> table with the key, 0 when none.
+int j0_row(const Text<4>& key) {
+  if (!CT::Magnetic_J0_Table.allocated()) CT::Load_Magnetic_FF_Table();
+  for (int r = 1; r <= CT::Magnetic_J0_Table.ubound(); ++r)
+    if (same4(key, CT::Magnetic_J0_Table(r).Key)) return r;
+  return 0;
+}
+
+// The magnetic form factors of the phase's atoms: the <j0> coefficients of the species text as written. Only
+// the atoms that carry a moment take one in a combined phase; the others (the fluorine of MnF2) scatter only
+// through their nuclei.
+void magnetic_species(int pattern, int phase, int first_atom, int natoms, int nuser, int& m) {
+  vx::rt::write(Listing_Unit, "(/,a,/)", " => Magnetic form-factor coeff. (A,a,B,b,C,c,D)");
+  const int jbt = RD::Phase(phase).Jbt;
+  const bool combined = std::abs(jbt) == 10 || std::abs(jbt) == 15 || jbt == -6;
+  for (int j = 1; j <= natoms; ++j) {
+    const int a = first_atom + j;
+    const RD::Control_Atom_Record& atom = RD::Atoms(a);
+    if (m < nuser) m = nuser;
+    V.Atom_Mag_Species(a, pattern) = 0;
+    if (combined && atom.N_t != 1 && atom.N_t != 3) continue;
+    const Text<4>& key = atom.Typ;
+    if (int k = slot_named(key, m, pattern); k > 0) {
+      V.Atom_Mag_Species(a, pattern) = k;
+      continue;
+    }
+    if (int row = j0_row(key); row > 0) {
+      const int k = new_slot(m, pattern);
+      V.Species_Mag_Table_Index(k) = row;
+      V.Atom_Mag_Species(a, pattern) = k;
+      std::array<float, 7> w{};
+      for (int i = 1; i <= 7; ++i) {
+        Writable_Slot(k, pattern).Table(i) = CT::Magnetic_J0_Table(row).Coefficients(i);
+        w[static_cast<size_t>(i - 1)] = Species_Coef(i, k, pattern);
+      }
+      Writable_Slot(k, pattern).Symbol = CT::Magnetic_J0_Table(row).Key;
+      vx::rt::write(Listing_Unit, "(1x,a,1x,7f9.4)", Species_Name(k, pattern).view(), w);
+      continue;
+    }
+    // Magnetic form factors refined from the atom's own parameters belong to kernels this build does not carry.
+    if (keyword_number(atom.Typ) >= 9)
+      FE::Stop_Not_Available("magnetic form-factor objects (species " + atom.Typ.trimmed() + " of atom " +
+                             atom.Atom.trimmed() + ")");
+    fail_line(" => Scattering coefficients NOT FOUND for * " + atom.Typ.str() + " *",
+              " Some scattering coefficients NOT FOUND");
+  }
+}
+
 }  // namespace
 
 void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int anode, int radiation) {
@@ -226,7 +278,10 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
   radiation = std::abs(radiation);
   const bool neutron = (radiation & ~2) == 1;
   const int jbt = RD::Phase(phase).Jbt;
-  if (neutron && magnetic_kind(jbt))
+  // Magnetic-only phases of amplitudes and angles (Jbt 5) and the symmetry-mode (Jbt -6) and modulated (Jbt 15)
+  // phases belong to kernels this build does not carry.
+  const int ajbt = std::abs(jbt);
+  if (neutron && magnetic_kind(jbt) && ajbt != 1 && ajbt != 10)
     FE::Stop_Not_Available("magnetic form factors (Jbt " + std::to_string(jbt) + ")");
   if (nuser > RD::N_SCAT) too_many_species();
   if (nuser < 0) nuser = 0;
@@ -238,10 +293,12 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
   if (first_atom + natoms > D::NATS) natoms = D::NATS - first_atom;
 
   vx::rt::write(Listing_Unit, "(a,/)", " => Scattering coefficients from internal table");
-  if (neutron)
-    neutron_species(pattern, first_atom, natoms, nuser, m);
-  else
+  if (neutron) {
+    if (ajbt != 1) neutron_species(pattern, phase, first_atom, natoms, nuser, m);
+    if (magnetic_kind(jbt)) magnetic_species(pattern, phase, first_atom, natoms, nuser, m);
+  } else {
     xray_species(pattern, phase, first_atom, natoms, nuser, anode, m, radiation == 4);
+  }
   V.Species_Count(pattern) = m;
 }
 

@@ -17,6 +17,7 @@
 #include "cycle/Vardex_Soft_Restraints.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "rt/io.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
@@ -46,6 +47,7 @@ namespace NE = Vardex_Normal_Equations;
 namespace LR = Vardex_Linear_Restraints;
 namespace SR = Vardex_Soft_Restraints;
 namespace PU = Vardex_Parameter_Update;
+namespace MK = Vardex_Magnetic_Structure_Factor;
 using Vardex_Constants::Listing_Unit;
 
 
@@ -243,6 +245,8 @@ void Refine_Cycles(int& interrupted, int count) {
 
   for (int c = 1; run.NCY >= 1; ++c) {
     V.Cycle_Counter = c;
+    // The moments of the magnetic phases follow the shifts of the last cycle.
+    MK::Clear_Moments_Ready();
     FE::Write_Line("   ");
     FE::Write_Message(" ===================>>> CYCLE:", c, 0.0f, 1);
     FE::Write_Line("   ");

@@ -176,13 +176,10 @@ TEST(Read_Phase_Atoms, GatedPaths) {
   };
   const std::string FF = " => Not available in this build: atoms with N_t 4 or 5 (form-factor lines)";
   const std::vector<Case> cases = {
-      {1, 0, " => Not available in this build: Jbt 1 (phase type)"},
-      {-1, 0, " => Not available in this build: Jbt -1 (phase type)"},
       {4, 0, " => Not available in this build: Jbt 4 (phase type)"},
       {5, 0, " => Not available in this build: Jbt 5 (phase type)"},
       {6, 0, " => Not available in this build: Jbt 6 (phase type)"},
       {-6, 0, " => Not available in this build: Jbt -6 (phase type)"},
-      {10, 0, " => Not available in this build: Jbt 10 (phase type)"},
       {-15, 0, " => Not available in this build: Jbt -15 (phase type)"},
       {0, 4, FF}, {0, 5, FF}, {0, -4, FF}, {0, -5, FF}, {2, 5, FF},
   };

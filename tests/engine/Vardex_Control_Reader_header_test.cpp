@@ -532,16 +532,16 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const std::vector<Case> cases = {
-      {"Jbt -1", true, single("   1   0   0 0 0 0  -1   0   0   0   0  0.0   0   0   0"), "Jbt -1 (phase type)"},
+      {"Jbt 5", true, single("   1   0   0 0 0 0   5   0   0   0   0  0.0   0   0   0"), "Jbt 5 (phase type)"},
       {"Jbt 3", true, single("   1   0   0 0 0 0   3   0   0   0   0  0.0   0   0   0"), "Jbt 3 (phase type)"},
-      {"Isy 1", true, single("   1   0   0 0 0 0   0   0   1   0   0  0.0   0   0   0"),
-       "Isy 1 (symmetry given by operators)"},
+      {"Isy -2", true, single("   1   0   0 0 0 0   1   0  -2   0   0  0.0   0   0   0"),
+       "Isy -2 (basis functions of irreducible representations)"},
+      {"Jbt 10 Isy 2", true, single("   1   0   0 0 0 0  10   0   2   0   0  0.0   0   0   0"),
+       "magnetic groups given as text (Jbt 10, Isy 2)"},
       {"Str 1", true, single("   1   0   0 0 0 0   0   0   0   1   0  0.0   0   0   0"),
        "Str 1 (strain and size models)"},
       {"Furth 2", true, single("   1   0   0 0 0 0   0   0   0   0   2  0.0   0   0   0"),
        "Furth 2 (further phase parameters)"},
-      {"Nvk -1", true, single("   1   0   0 0 0 0   0   0   0   0   0  0.0  -1   0   0"),
-       "Nvk 1 (propagation vectors)"},
       {"Npr 4", true, single("   1   0   0 0 0 0   0   0   0   0   0  0.0   0   4   0"),
        "Npr 4 (peak shape of a phase)"},
       {"Npr 9", false, multi_pattern("   0   9   0   0   0"), "Npr 9 (peak shape of a phase)"},
@@ -589,7 +589,7 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
 
   preset(true);
   r = read_header(with_commands("", "   1   0   0 0 0 0   0   0   0   0   0  0.0  -2   0   0"));
-  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.stop, -1);
   EXPECT_EQ(RD::Phase(1).Nvk, 2);
   EXPECT_EQ(RD::Phase(1).Nvk_Sign.trimmed(), "Y");
 

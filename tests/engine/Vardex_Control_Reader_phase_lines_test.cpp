@@ -511,12 +511,6 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
       {[] { RD::Phase(1).Furth = 2; }, NaCl, "Furth 2 (TLS and mode-amplitude parameters)"},
       {[] { RD::Phase_Pattern(1, 1).Nsp_Ref = 1; }, NaCl, "Nsp_Ref 1 (special reflections)"},
       {[] { RD::Phase_Pattern(1, 1).Nsp_Ref = -2; }, NaCl, "Nsp_Ref -2 (special reflections)"},
-      {[] { RD::Phase(1).Nvk = 1; }, NaCl, "Nvk 1 (propagation vectors)"},
-      {[] {
-         RD::Phase(1).Nvk = -1;
-         RD::Phase_Pattern(1, 1).Contributes = 0;
-       },
-       "", "Nvk -1 (propagation vectors)"},
   };
   for (const Case& c : cases) {
     preset();
@@ -525,4 +519,64 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
     EXPECT_EQ(r.stop, 1) << c.what;
     EXPECT_EQ(r.screen, std::vector<std::string>{" => Not available in this build: " + c.what}) << c.what;
   }
+}
+
+// Propagation vectors after the last pattern: each with its codes; a magnetic phase with a vector not equivalent
+// to -k reads its chiral fractions when they are there and takes satellites only (Irf -1).
+TEST(Read_Phase_Pattern_Lines, PropagationVectors) {
+  Scratch_Folder folder("plines_kvec");
+  const std::string vectors = "   0.5000000   0.0000000   0.0000000          Propagation Vector  1\n"
+                              "    0.000000    0.000000    0.000000\n"
+                              "   0.3000000   0.0000000   0.2500000          Propagation Vector  2\n"
+                              "   31.000000    0.000000    0.000000\n";
+  struct Case {
+    const char* name;
+    int jbt, nvk;
+    const char* sign;
+    std::string tail;
+    int error, chiral, irf;
+  };
+  const Case cases[] = {
+      {"nuclear", 0, 2, "N", "", 0, 0, 0},
+      {"magnetic, chiral line", 1, 2, "N", "! Chiral fraction + code\n   0.25000   41.00000\n", 0, -1, -1},
+      {"magnetic, no chiral line", 1, 2, "N", "", 0, 0, -1},
+      {"magnetic, one vector k = (1/2 0 0)", 1, 1, "N", "", 0, 0, -1},
+  };
+  for (const Case& c : cases) {
+    preset();
+    RD::Phase(1).Jbt = c.jbt;
+    RD::Phase(1).Nvk = c.nvk;
+    RD::Phase(1).Nvk_Sign = c.sign;
+    RD::Phase(1).SpG.Lattice_Letter = "P";
+    const std::string v = c.nvk == 1 ? vectors.substr(0, vectors.find("Vector  1\n") + 10 + 37) : vectors;
+    Outcome r = read_lines(NaCl + v + c.tail);
+    EXPECT_EQ(r.error, c.error) << c.name << " " << (r.errors.empty() ? "" : r.errors[0]);
+    EXPECT_EQ(r.next, Next) << c.name;
+    EXPECT_EQ(RD::Phase(1).Chiral_Flag, c.chiral) << c.name;
+    EXPECT_EQ(RD::Phase_Pattern(1, 1).Irf, c.irf) << c.name;
+    EXPECT_EQ(RD::Restraints(1).Kvec(1).K(1), 0.5f) << c.name;
+    if (c.nvk == 2) {
+      EXPECT_EQ(RD::Restraints(1).Kvec(2).K(3), 0.25f) << c.name;
+      EXPECT_EQ(RD::Restraints(1).Kvec(2).Code(1), 31.0f) << c.name;
+    }
+    if (c.chiral != 0) {
+      EXPECT_EQ(val(RD::slot::Chiral_Fraction), 0.25f) << c.name;
+      EXPECT_EQ(code(RD::slot::Chiral_Fraction), 41.0f) << c.name;
+    }
+  }
+  // One vector not equivalent to -k given with a positive Nvk.
+  preset();
+  RD::Phase(1).Jbt = 1;
+  RD::Phase(1).Nvk = 1;
+  RD::Phase(1).Nvk_Sign = "N";
+  Outcome r = read_lines(NaCl + "  0.3 0.0 0.0\n 0.0 0.0 0.0\n");
+  EXPECT_EQ(r.error, -2);
+  EXPECT_EQ(r.errors, std::vector<std::string>{"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"});
+  // More vectors than the table holds once the -k are added.
+  preset();
+  RD::Phase(1).Nvk = 193;
+  RD::Phase(1).Nvk_Sign = "Y";
+  r = read_lines(NaCl);
+  EXPECT_EQ(r.error, 100);
+  EXPECT_EQ(r.errors, std::vector<std::string>{" Too many propagation vectors (at most 384 with the -k added) in phase: 1"});
 }

@@ -428,17 +428,29 @@ TEST_F(Names, CountsBeyondTheTablesStayInside) {
   EXPECT_EQ(nampar(1), "preset");
 }
 
+TEST_F(Names, PropagationVectorComponents) {
+  const struct {
+    int phase, vector, component;
+    const char* name;
+  } rows[] = {{1, 1, 1, "Kx_1_ph1"}, {2, 1, 2, "Ky_1_ph2"}, {3, 12, 3, "Kz_12_ph3"}, {10, 10, 3, "Kz_10_ph10"},
+              {1, 100, 1, "Kx_**_ph1"}, {1, 1, 4, "PVK_unknown"}};
+  for (const auto& r : rows)
+    EXPECT_EQ(PN::Kvector_Parameter_Name(r.phase, r.vector, r.component).trimmed(), r.name) << r.name;
+  // In the pass, after the phase's atoms.
+  RD::Phase(1).Nvk = 2;
+  RD::Restraints(1).Kvec(1) = RD::Propagation_Vector{};
+  RD::Restraints(1).Kvec(2) = RD::Propagation_Vector{};
+  RD::Restraints(1).Kvec(2).Num(3) = 1;
+  PN::Parameter_Names(1);
+  EXPECT_EQ(nampar(1), "Kz_2_ph1");
+}
+
 TEST_F(Names, GatesOfVectorAndDomainNames) {
   struct Row {
     const char* what;
     void (*fill)();
   };
   const Row rows[] = {
-      {"names of refined propagation-vector components",
-       [] {
-         RD::Phase(1).Nvk = 1;
-         RD::Restraints(1).Kvec(1).Num(2) = 1;
-       }},
       {"names of refined magnetic-domain populations",
        [] {
          RD::Phase(1).Domain_Set = 2;

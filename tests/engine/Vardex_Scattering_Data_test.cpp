@@ -52,6 +52,7 @@ class Species : public ::testing::Test {
     CT::Load_Magnetic_FF_Table();
     Vardex_Test_Access::values<SD::Scattering_Data_Store>().Species_Count.fill(0);
     Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species.fill(0);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Mag_Species.fill(0);
   }
   void TearDown() override {
     CT::Release_Element_Table();
@@ -411,11 +412,10 @@ TEST_F(Species, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const Case cases[] = {
-      {Neutron, 1, "FE", "magnetic form factors (Jbt 1)"},
-      {Neutron, -1, "FE", "magnetic form factors (Jbt -1)"},
       {3, 5, "FE", "magnetic form factors (Jbt 5)"},
-      {Neutron, 10, "FE", "magnetic form factors (Jbt 10)"},
       {Neutron, -15, "FE", "magnetic form factors (Jbt -15)"},
+      {Neutron, 1, "MPOL", "magnetic form-factor objects (species MPOL of atom Ob1)"},
+      {Neutron, -1, "DIPO", "magnetic form-factor objects (species DIPO of atom Ob1)"},
       {Neutron, -6, "FE", "magnetic form factors (Jbt -6)"},
       {Xray, 0, "SPHS", "form-factor objects (species SPHS of atom Ob1)"},
       {Xray, 0, "ANOM", "form-factor objects (species ANOM of atom Ob1)"},
@@ -442,6 +442,45 @@ TEST_F(Species, MomentAtomsOfACombinedPhaseUseTheirChemicalSpeciesForXrays) {
   EXPECT_EQ(SD::Atom_Species(1, 1), 1);
   EXPECT_EQ(SD::Atom_Species(2, 1), 2);
   EXPECT_EQ(SD::Atom_Species(3, 1), 1);
+}
+
+// A magnetic-only phase takes the <j0> coefficients of its species texts and no scattering length; a combined
+// phase gives its moment atoms the element's length and the magnetic slot, the other atoms their length alone.
+TEST_F(Species, MagneticPhasesTakeTheirFormFactorsFromTheJ0Table) {
+  phase(1, {{"Mn1", "MMN2"}, {"Mn2", "MMN2"}}, 1);
+  Outcome o = species(1, 0, Neutron);
+  EXPECT_EQ(o.stop_code, -1);
+  EXPECT_EQ(o.listing, (Lines{" => Scattering coefficients from internal table", "",
+                              "", " => Magnetic form-factor coeff. (A,a,B,b,C,c,D)", "",
+                              " MMN2    0.4220  17.6840   0.5948   6.0050   0.0043  -0.6090  -0.0219"}));
+  EXPECT_EQ(SD::Species_Count(1), 1);
+  EXPECT_EQ(SD::Atom_Mag_Species(1, 1), 1);
+  EXPECT_EQ(SD::Atom_Mag_Species(2, 1), 1);
+  EXPECT_EQ(SD::Atom_Species(1, 1), 0);
+  EXPECT_EQ(SD::Species_Coef(2, 1, 1), 17.684f);
+  EXPECT_EQ(SD::Species_Fp(1, 1), 0.0f);
+  EXPECT_EQ(CT::Magnetic_J0_Table(SD::Species_Mag_Table_Index(1)).Key.view(), "MMN2");
+
+  RD::Set_Control_Defaults();
+  phase(1, {{"Mn", "MMN2", 1}, {"F", "F", 0}}, 10);
+  o = species(1, 0, Neutron);
+  EXPECT_EQ(o.stop_code, -1);
+  EXPECT_EQ(name(1), "MN  ");
+  EXPECT_EQ(name(2), "F   ");
+  EXPECT_EQ(name(3), "MMN2");
+  EXPECT_EQ(SD::Atom_Species(1, 1), 1);
+  EXPECT_EQ(SD::Atom_Species(2, 1), 2);
+  EXPECT_EQ(SD::Atom_Mag_Species(1, 1), 3);
+  EXPECT_EQ(SD::Atom_Mag_Species(2, 1), 0);
+  EXPECT_EQ(SD::Species_Fp(3, 1), 0.0f);
+}
+
+TEST_F(Species, AnUnknownMagneticSpeciesStopsWithItsName) {
+  phase(1, {{"Q1", "MQQ9"}}, 1);
+  Outcome o = species(1, 0, Neutron);
+  EXPECT_EQ(o.stop_code, 1);
+  EXPECT_EQ(o.listing.back(), " => Scattering coefficients NOT FOUND for * MQQ9 *");
+  EXPECT_EQ(o.screen.front(), " => Scattering coefficients NOT FOUND for * MQQ9 *");
 }
 
 }  // namespace

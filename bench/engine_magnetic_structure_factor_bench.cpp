@@ -1,0 +1,150 @@
+// Speed of the magnetic structure factor (Strf_Magnetic) on a phase of 16 operators with their magnetic matrices
+// and 20 magnetic atoms, over 2000 reflections, with and without the derivatives of every moment, position,
+// displacement, occupancy and magnetic-phase parameter; the fast variant with the form factors laid out.
+// The time is given per reflection and per operator-atom term. (cctbx has no magnetic summation of its own to
+// set beside it: only our figures print.)
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "engine/dimensions_test_access.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "engine/test_access.hpp"
+#include "rt/array.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
+namespace SD = Vardex_Scattering_Data;
+namespace MK = Vardex_Magnetic_Structure_Factor;
+using vx::rt::V3;
+
+constexpr int N_Refl = 2000, N_Atoms = 20, N_Ops = 16;
+
+struct Sequence {
+  std::uint64_t s;
+  float next() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<float>(static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0));
+  }
+};
+
+struct Reflections {
+  std::vector<V3<float>> h;
+  std::vector<float> s2;
+};
+
+// A tetragonal phase whose 16 operators are the standard rotations 1-16 with translations, each with its own
+// rotation as magnetic matrix; 20 atoms with moments, MMN2-like form factor; reflections of a sphere.
+Reflections set_up(bool refined) {
+  D::Deallocate_Arrays();
+  // The fast variant reads its form factors from VAR, one row per atom and reflection.
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = N_Refl * N_Atoms + 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = N_Refl + 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 12 * N_Atoms + 10;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
+  D::Allocate_Arrays();
+  RD::Set_Control_Defaults();
+  MK::Reset_Magnetic_Structure_Factor_Variables();
+  RD::Run.Codes_Decoded = RD::L_True;
+  RD::Run.Cry = 0;
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph = RD::Phase_Record{};
+  ph.Jbt = 1;
+  ph.Nat = N_Atoms;
+  ph.Nsym = N_Ops;
+  ph.Cen = 1;
+  ph.MagMat = 1;
+  ph.Multiplicity = 1;
+  ph.Multiplicity_R = 1.0f;
+  ph.Nvk_Sign = "N";
+  Sequence q{12345};
+  for (int g = 1; g <= N_Ops; ++g) {
+    ph.Op(g).Rot = g;
+    ph.Op(g).Tr = {0.5f * static_cast<float>(g % 2), 0.0f, 0.5f * static_cast<float>((g / 2) % 2)};
+    ph.MagM(1, g).Rot = g % 3 == 0 ? -g : g;
+  }
+  const float cell[6] = {6.0f, 6.0f, 9.0f, 90.0f, 90.0f, 90.0f};
+  for (int i = 1; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell(i) = cell[i - 1];
+  RD::Scattering_Entry& s = RD::Pattern(1).Scat(1);
+  s = RD::Scattering_Entry{};
+  const float j0[7] = {0.422f, 17.684f, 0.5948f, 6.005f, 0.0043f, -0.609f, -0.0219f};
+  for (int i = 1; i <= 7; ++i) s.Table(i) = j0[i - 1];
+  int np = 0;
+  for (int a = 1; a <= N_Atoms; ++a) {
+    RD::Control_Atom_Record& at = RD::Atoms(a);
+    at = RD::Control_Atom_Record{};
+    at.N_t = 1;
+    at.Mag = 1;
+    for (int k = 1; k <= 3; ++k) at.Val(k) = q.next();
+    at.Val(RD::atom::Biso) = 0.5f;
+    at.Val(RD::atom::Occ) = 1.0f;
+    for (int k = RD::atom::Moment_First; k <= RD::atom::Moment_Last; ++k) at.Val(k) = 4.0f * q.next() - 2.0f;
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Mag_Species(a, 1) = 1;
+    if (refined)
+      for (int k = 1; k <= RD::atom::MagPh; ++k) {
+        at.Num(k) = ++np;
+        at.Code(k) = 1.0f;
+      }
+  }
+  RD::Run.N_Refined = np;
+  Reflections r;
+  for (int i = 0; r.h.size() < static_cast<size_t>(N_Refl); ++i) {
+    const V3<float> h{static_cast<float>(static_cast<int>(14.0f * q.next()) - 7),
+                      static_cast<float>(static_cast<int>(14.0f * q.next()) - 7),
+                      static_cast<float>(static_cast<int>(20.0f * q.next()) - 10)};
+    const float s2 = (h(1) * h(1) / 36.0f + h(2) * h(2) / 36.0f + h(3) * h(3) / 81.0f) / 4.0f;
+    if (s2 <= 0.0f) continue;
+    r.h.push_back(h);
+    r.s2.push_back(s2);
+  }
+  for (int a = 1; a <= N_Atoms; ++a)
+    for (int i = 0; i < N_Refl; ++i) D::VAR(N_Atoms * i + a, 2) = 1.0f;
+  return r;
+}
+
+void report(benchmark::State& state) {
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * N_Refl);
+  state.counters["ns_per_term"] = benchmark::Counter(
+      static_cast<double>(state.iterations()) * N_Refl * N_Ops * N_Atoms,
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_Strf_Magnetic(benchmark::State& state) {
+  const bool derivatives = state.range(0) != 0;
+  const Reflections r = set_up(derivatives);
+  for (auto _ : state) {
+    for (int i = 0; i < N_Refl; ++i) {
+      if (derivatives) D::DERIV.fill_zero();
+      float f2 = 0.0f;
+      MK::Strf_Magnetic(1, i + 1, 1, N_Ops, N_Atoms, 0, 1, r.h[static_cast<size_t>(i)], r.s2[static_cast<size_t>(i)],
+                        f2);
+      benchmark::DoNotOptimize(f2);
+    }
+  }
+  report(state);
+}
+
+void BM_Strf_Magnetic_Fast(benchmark::State& state) {
+  const Reflections r = set_up(false);
+  for (auto _ : state) {
+    for (int i = 0; i < N_Refl; ++i) {
+      float f2 = 0.0f;
+      MK::Strf_Magnetic_Fast(1, N_Refl, i + 1, 1, N_Ops, N_Atoms, 0, 1, r.h[static_cast<size_t>(i)],
+                             r.s2[static_cast<size_t>(i)], f2);
+      benchmark::DoNotOptimize(f2);
+    }
+  }
+  report(state);
+}
+
+}  // namespace
+
+BENCHMARK(BM_Strf_Magnetic)->ArgName("derivatives")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Strf_Magnetic_Fast)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,389 @@
+// Control-file reader: operators given in the file (matrices, operator texts with their magnetic matrices, time
+// inversion) and the time reversal of the operators of a combined phase given by its symbol.
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "math/ORVL_Vector_Geometry.hpp"
+#include "reflections/ORVL_Propagation_Vectors.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "reader/Vardex_Control_Reader_internal.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Vardex_Control_Reader::detail {
+
+namespace {
+
+namespace CS = ORVL_Crystallographic_Symmetry;
+using vx::rt::M3;
+using vx::rt::Text;
+using vx::rt::V3;
+
+constexpr int Max_Operators = D::N_EQ;
+constexpr int Max_Block_Lines = 7680;
+constexpr int Max_Time_Reversal = 25;
+
+bool magnetic_type(int jbt) {
+  const int a = std::abs(jbt);
+  return a == 1 || a == 5 || a == 10 || a == 15;
+}
+
+M3<int> scaled(const M3<int>& r, int f) {
+  M3<int> m{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) m(i, j) = f * r(i, j);
+  return m;
+}
+
+// The stored lines of the block, which the control-file writer copies back.
+bool store_line(RD::Phase_Record& phase, std::string_view text, int ph) {
+  if (!phase.Symmetry_Lines.allocated()) phase.Symmetry_Lines.allocate(Max_Block_Lines);
+  if (phase.N_Mag_Lines >= Max_Block_Lines) {
+    set_error(100, {" Too many lines in the symmetry block of phase " + i2(ph)});
+    return false;
+  }
+  phase.Symmetry_Lines(++phase.N_Mag_Lines) = text;
+  return true;
+}
+
+// A real after the last comma of a matrix text ("msym u,v,w,0.25"), 0 when there is none.
+float text_phase(std::string_view text) {
+  const int n = vx::rt::index(text, ",", true);
+  if (n == 0) return 0.0f;
+  float value = 0.0f;
+  const std::string rest = vx::rt::trim(vx::rt::adjustl(text.substr(static_cast<size_t>(n))));
+  if (rest.empty()) return 0.0f;
+  if (!vx::rt::read_list_from(rest, value).ok() || !std::isfinite(value)) return 0.0f;
+  return value;
+}
+
+// The integer of a text, false when it holds none.
+bool integer_of(std::string_view text, int& value) {
+  const std::string t = vx::rt::trim(vx::rt::adjustl(text));
+  if (t.empty()) return false;
+  size_t k = 0;
+  if (t[0] == '+' || t[0] == '-') k = 1;
+  if (k >= t.size()) return false;
+  for (size_t i = k; i < t.size(); ++i)
+    if (t[i] < '0' || t[i] > '9') return false;
+  if (t.size() - k > 9) return false;
+  value = std::stoi(t);
+  return true;
+}
+
+// One operator with time inversion: "SHUB x,y,z,-1", "SHUB x,y,z -1", "SHUB x,y,z u,v,w" or "SHUB x,y,z mx,my,mz".
+bool read_time_inversion_operator(const std::string& stored, int ph, bool& integer_form, M3<int>& rot, V3<float>& tr,
+                                  M3<int>& mag) {
+  std::string line = stored;
+  if (size_t bang = line.find('!'); bang != std::string::npos && bang > 0) line.erase(bang);
+  vx::rt::FVec<Text<40>, 8> words{};
+  int count = 0;
+  TT::Split_Words(line, words, count);
+  if (count < 2 || count > 4) {
+    set_error(100, {" Error in Shubnikov operator: " + vx::rt::trim(line) + ", for phase: " + i2(ph)});
+    return false;
+  }
+  const std::string w2 = words(2).trimmed();
+  int t = 0;
+  if (count == 2) {
+    const int comma = vx::rt::index(w2, ",", true);
+    if (comma == 0 || !integer_of(std::string_view(w2).substr(static_cast<size_t>(comma)), t)) {
+      set_error(100, {" Error Reading the time inversion part of the operator: " + w2 + "  for phase: " + i2(ph)});
+      return false;
+    }
+    CS::Read_Operator_Text(std::string_view(w2).substr(0, static_cast<size_t>(comma - 1)), 1, rot, tr);
+    mag = scaled(rot, t * ORVL_Vector_Geometry::Determinant_I3(rot));
+    return true;
+  }
+  CS::Read_Operator_Text(w2, 1, rot, tr);
+  const std::string w3 = words(3).trimmed();
+  const std::string lw3 = TT::Lower_Case_Copy(w3);
+  if (!integer_form && lw3.find('u') != std::string::npos) {
+    int rev = 0;
+    CS::Read_Magnetic_Operator_Text(w3 + ",0.0", mag, rev);
+    return true;
+  }
+  if (!integer_form && lw3.find("mx") != std::string::npos) {
+    std::string m = lw3;
+    for (char& c : m) {
+      if (c == 'm') c = ' ';
+      else if (c == 'x') c = 'u';
+      else if (c == 'y') c = 'v';
+      else if (c == 'z') c = 'w';
+    }
+    int rev = 0;
+    CS::Read_Magnetic_Operator_Text(TT::Remove_Blanks(m) + ",0.0", mag, rev);
+    return true;
+  }
+  // From the first integer word on, every operator of the phase gives its time inversion as an integer.
+  integer_form = true;
+  if (!integer_of(w3, t)) {
+    set_error(100, {" Error Reading the time inversion part of the operator: " + w3 + "  for phase: " + i2(ph)});
+    return false;
+  }
+  mag = scaled(rot, t * ORVL_Vector_Geometry::Determinant_I3(rot));
+  return true;
+}
+
+}  // namespace
+
+bool Read_User_Operator_Block(int ph, std::string_view symbol) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  const bool magnetic = magnetic_type(phase.Jbt);
+  if (std::abs(phase.Jbt) == 15) gate("Jbt " + i0(phase.Jbt) + " (atomic-shift matrices of modulated phases)");
+  if (phase.Isy == -2) gate("Isy -2 (basis functions of irreducible representations)");
+
+  int nsym = 0, cen = 0, laue = 0, magmat = 0;
+  if (!read_data_line("iiii", nsym, cen, laue, magmat)) return false;
+  if (cen <= 0) cen = 1;
+  if (phase.Isy == 2) magmat = 1;
+  if (!magnetic) magmat = 0;
+  phase.DepMat = 0;
+  if (magmat > D::NMAGM) {
+    set_error(100, {" Too many magnetic rotation matrices in phase " + i2(ph)});
+    return false;
+  }
+  // The operator tables hold 384 operators: a longer block cannot be taken.
+  if (nsym > Max_Operators) {
+    set_error(100, {" Too many symmetry operators (at most 384) in phase " + i2(ph)});
+    return false;
+  }
+  phase.Nsym = nsym;
+  phase.Cen = cen;
+  phase.Laue = laue;
+  phase.MagMat = magmat;
+  CS::Lattice_Centring_Vectors(symbol);
+  int n = CS::Current_Centring_Count;
+  if (magmat == 0) {
+    phase.Multiplicity_R = static_cast<float>(n * cen);
+    phase.Multiplicity = n * cen * n * cen;
+    n = 1;
+  } else {
+    phase.Multiplicity_R = static_cast<float>(n);
+    phase.Multiplicity = n * n;
+  }
+  const bool hexagonal = laue >= 8 && laue <= 12;
+  CS::Current_Hexagonal_Axes = hexagonal;
+  const int first = hexagonal ? 25 : 1;
+  const int last = hexagonal ? 36 : 24;
+  phase.N_Mag_Lines = 0;
+
+  std::vector<std::string> texts(static_cast<size_t>(std::max(nsym, 0)), std::string(80, ' '));
+  bool generators = false, integer_form = false;
+  int count = 0;
+  auto reduced = [](float x) { return x >= 1.0f ? x - 1.0f : x; };
+  for (int j = 1; j <= nsym; ++j) {
+    M3<int> rot{};
+    V3<float> tr{};
+    std::array<M3<int>, D::NMAGM> mm{};
+    std::array<float, D::NMAGM> mph{};
+    if (phase.Isy == 1) {
+      int s[9] = {};
+      float t[3] = {};
+      if (!read_data_line("iiifiiifiiif", s[0], s[1], s[2], t[0], s[3], s[4], s[5], t[1], s[6], s[7], s[8], t[2]))
+        return false;
+      for (int i = 1; i <= 3; ++i) {
+        for (int k = 1; k <= 3; ++k) rot(i, k) = s[3 * (i - 1) + k - 1];
+        tr(i) = t[i - 1];
+      }
+      CS::Operator_Text(rot, tr, texts[static_cast<size_t>(j - 1)]);
+      for (int m = 1; m <= magmat; ++m) {
+        int e[9] = {};
+        float p = 0.0f;
+        if (!read_data_line("iiiiiiiiif", e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], p)) return false;
+        for (int i = 1; i <= 3; ++i)
+          for (int k = 1; k <= 3; ++k) mm[static_cast<size_t>(m - 1)](i, k) = e[3 * (i - 1) + k - 1];
+        mph[static_cast<size_t>(m - 1)] = p;
+      }
+    } else {
+      int counted = 0;
+      std::string text;
+      const auto truncated = [&] {
+        TT::Advance_Line_Counter(counted);
+        set_error(100, {" Error reading the symmetry operators of phase " + i2(ph) + ": the block ends early"});
+        return false;
+      };
+      if (!read_raw_skipping_comments(text, counted)) return truncated();
+      if (!store_line(phase, text, ph)) return false;
+      if (j == 1 && (text.rfind("GEN", 0) == 0 || text.rfind("gen", 0) == 0)) generators = true;
+      if (phase.Isy == 2) {
+        if (!read_time_inversion_operator(text, ph, integer_form, rot, tr, mm[0])) {
+          TT::Advance_Line_Counter(counted);
+          return false;
+        }
+        CS::Operator_Text(rot, tr, texts[static_cast<size_t>(j - 1)]);
+      } else {
+        const std::string op = text.size() > 5 ? text.substr(5) : std::string();
+        CS::Read_Operator_Text(vx::rt::fit(text, 256), 6, rot, tr);
+        texts[static_cast<size_t>(j - 1)] = op;
+        for (int m = 1; m <= magmat; ++m) {
+          if (!read_raw_skipping_comments(text, counted)) return truncated();
+          int rev = 0;
+          CS::Read_Magnetic_Operator_Text(text, mm[static_cast<size_t>(m - 1)], rev);
+          mph[static_cast<size_t>(m - 1)] = text_phase(text);
+        }
+      }
+      TT::Advance_Line_Counter(counted);
+    }
+    CS::Reset_Symmetry_Error();
+
+    int index = 0;
+    CS::Check_Standard_Rotations(rot, first, last, index);
+    CS::Reset_Symmetry_Error();
+    bool repeated = false;
+    if (j > 1 && n > 1 && count > 0)
+      for (int e = count; e >= 1 && !repeated; --e) {
+        const RD::Operator_Record& entry = phase.Op(e);
+        if (entry.Rot != index) continue;
+        for (int c = 2; c <= n && !repeated; ++c) {
+          float s = 0.0f;
+          for (int i = 1; i <= 3; ++i)
+            s += std::fabs(reduced(entry.Tr(i) + CS::Current_Centring_Vectors(i, c)) - tr(i));
+          repeated = s < 1.0e-4f;
+        }
+      }
+    const bool added = !repeated || phase.Isy == 2;
+    if (added) {
+      ++count;
+      phase.Op(count).Rot = index;
+      for (int i = 1; i <= 3; ++i) phase.Op(count).Tr(i) = tr(i);
+    }
+    // The kernels take the matrices of an operator at its place in the table: a repeated operator left out
+    // takes its matrices with it.
+    for (int m = 1; m <= magmat && added; ++m) {
+      int mindex = 0;
+      CS::Check_Standard_Rotations(mm[static_cast<size_t>(m - 1)], 1, 36, mindex);
+      if (CS::Symmetry_Error) {
+        FE::Write_Line(CS::Symmetry_Error_Message.trimmed());
+        CS::Reset_Symmetry_Error();
+      }
+      // A magnetic matrix outside the standard rotations cannot be applied to the moments.
+      if (mindex == 0) {
+        set_error(100, {" Magnetic matrix " + i0(m) + " of operator " + i0(j) +
+                        " is not a standard rotation, phase " + i2(ph)});
+        return false;
+      }
+      phase.MagM(m, count).Rot = mindex;
+      phase.MagM(m, count).Ph = mph[static_cast<size_t>(m - 1)];
+    }
+  }
+
+  CS::Reset_Symmetry_Error();
+  CS::Set_SpaceGroup(symbol, phase.SpG, &texts, nsym, generators ? "GEN" : "FIX");
+  if (CS::Symmetry_Error) {
+    set_error(100, {CS::Symmetry_Error_Message.trimmed()});
+    return false;
+  }
+  phase.User_Operators = generators ? 0 : 1;
+  phase.Nsym = count;
+  return true;
+}
+
+bool Read_Time_Reversal_Line(int ph) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  phase.MagMat = 1;
+  const int n = phase.Cen == 1 ? phase.Nsym : phase.Nsym + 1;
+  if (n > Max_Time_Reversal) {
+    set_error(100, {" Too many time reversal symbols (at most 25) for phase " + i2(ph)});
+    return false;
+  }
+  std::array<int, Max_Time_Reversal> tr{};
+  if (!read_data_line(std::string(Max_Time_Reversal, 'i'), tr)) return false;
+  for (int k = 0; k < n; ++k)
+    if (tr[static_cast<size_t>(k)] == 0) {
+      set_error(100, {" Error Reading time reversal symbols! ...please provide +1 or -1 for the first " + i2(n) +
+                      " symmetry operators"});
+      return false;
+    }
+  for (int k = 1; k <= n; ++k) phase.Time_Reversal(k) = tr[static_cast<size_t>(k - 1)];
+  for (int k = 1; k <= phase.Nsym; ++k) {
+    const int index = phase.Op(k).Rot;
+    int r[3][3] = {};
+    const int a = std::abs(index);
+    if (a >= 1 && a <= 36)
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) r[i - 1][j - 1] = (index < 0 ? -1 : 1) * CS::Standard_Rotations(a, i, j);
+    M3<int> m{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) m(i, j) = r[i - 1][j - 1];
+    int mindex = tr[static_cast<size_t>(k - 1)] * index;
+    if (ORVL_Vector_Geometry::Determinant_I3(m) < 0) mindex = -mindex;
+    phase.MagM(1, k).Rot = mindex;
+    phase.MagM(1, k).Ph = 0.0f;
+  }
+  // An inversion centre with time reversal: the kernels sum the inversion-related operators explicitly, so they
+  // follow the reduced set in the operator table, (-R, 2c - t) with c the centre, with their reversed matrices.
+  if (tr[static_cast<size_t>(n - 1)] == -1 && phase.Cen != 1)
+    for (int k = 1; k <= phase.Nsym && phase.Nsym + k <= D::N_EQ; ++k) {
+      RD::Operator_Record& inv = phase.Op(phase.Nsym + k);
+      inv.Rot = -phase.Op(k).Rot;
+      for (int i = 1; i <= 3; ++i) {
+        float t = 2.0f * phase.SpG.Inversion_Centre(i) - phase.Op(k).Tr(i);
+        t -= std::floor(t);
+        inv.Tr(i) = t;
+      }
+      phase.MagM(1, phase.Nsym + k).Rot = -phase.MagM(1, k).Rot;
+      phase.MagM(1, phase.Nsym + k).Ph = 0.0f;
+    }
+  return true;
+}
+
+bool Read_Propagation_Vectors(int ph) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  const int n = phase.Nvk;
+  // The vector table holds 384 vectors, the -k partners of a negative Nvk included.
+  if (n > D::N_EQ || (phase.Nvk_Sign == "Y" && 2 * n > D::N_EQ)) {
+    set_error(100, {" Too many propagation vectors (at most 384 with the -k added) in phase: " + i0(ph)});
+    return false;
+  }
+  RD::Phase_Restraints& rs = RD::Restraints(ph);
+  for (int k = 1; k <= n; ++k) {
+    RD::Propagation_Vector& kv = rs.Kvec(k);
+    if (!read_data_line("fff", kv.K(1), kv.K(2), kv.K(3))) return false;
+    std::array<float, 3> codes{};
+    if (!read_data_line("fff", codes[0], codes[1], codes[2])) return false;
+    for (int c = 1; c <= 3; ++c) kv.Code(c) = codes[static_cast<size_t>(c - 1)];
+  }
+  if (std::abs(phase.Jbt) != 1) return true;
+  phase.Chiral_Flag = 0;
+  for (int k = 1; k <= n && phase.Chiral_Flag == 0; ++k) {
+    const RD::Propagation_Vector& kv = rs.Kvec(k);
+    if (!ORVL_Propagation_Vectors::Is_K_Equivalent_To_Minus_K(V3<float>{kv.K(1), kv.K(2), kv.K(3)},
+                                                              phase.SpG.Lattice_Letter.view()))
+      phase.Chiral_Flag = -1;
+  }
+  if (phase.Chiral_Flag == -1) {
+    if (n == 1 && !(phase.Nvk_Sign == "Y")) {
+      set_error(-2, {"  K is not equivalent to -K and you have provided only a single vector: put Nvk=-1!"});
+      return false;
+    }
+    std::string record;
+    if (!read_raw(record)) {
+      phase.Chiral_Flag = 0;
+    } else if (record.find("Chiral") != std::string::npos) {
+      TT::Advance_Line_Counter(1);
+      echo(record);
+      for (int pat = 1; pat <= RD::Run.NPATT && pat <= D::NPATT; ++pat) {
+        RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
+        if (!read_data_line("ff", pp.Val(RD::slot::Chiral_Fraction), pp.Code(RD::slot::Chiral_Fraction)))
+          return false;
+      }
+    } else {
+      phase.Chiral_Flag = 0;
+      push_back_line();
+    }
+  }
+  // A magnetic phase with propagation vectors has satellites only.
+  for (int pat = 1; pat <= RD::Run.NPATT && pat <= D::NPATT; ++pat)
+    if (RD::Phase_Pattern(ph, pat).Irf == 0) RD::Phase_Pattern(ph, pat).Irf = -1;
+  return true;
+}
+
+}  // namespace Vardex_Control_Reader::detail

@@ -1,0 +1,89 @@
+// A nuclear phase whose symmetry is listed in the control file as operator texts runs the NaCl job as its
+// symbol does, and its rewritten control file keeps the operator block.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace {
+
+using engine_test::Data_Dir;
+using engine_test::file_lines;
+using engine_test::Main_Result;
+using engine_test::run_main_program;
+using engine_test::Scratch_Folder;
+
+void copy_fixture(const std::string& from, const std::string& to) {
+  std::filesystem::copy_file(Data_Dir + from, to, std::filesystem::copy_options::overwrite_existing);
+}
+
+// The numbers of the rewritten control file's lines from the first refined line on (the scale line and
+// below), with the lines of the symmetry block left out.
+std::vector<double> numbers_after_atoms(const std::string& file) {
+  std::vector<double> out;
+  bool on = false;
+  for (const std::string& l : file_lines(file)) {
+    if (l.rfind("!Atom", 0) == 0) on = true;
+    if (!on || l.rfind("!", 0) == 0) continue;
+    std::istringstream s(l);
+    std::string w;
+    while (s >> w) {
+      char* end = nullptr;
+      const double v = std::strtod(w.c_str(), &end);
+      if (end != w.c_str() && *end == '\0') out.push_back(v);
+    }
+  }
+  return out;
+}
+
+TEST(Control_Files, OperatorTextsRefineAsTheSymbolDoes) {
+  Scratch_Folder folder("nacl_ops");
+  copy_fixture("nacl_n.pcr", "nacl_n.pcr");
+  copy_fixture("nacl_n_ops.pcr", "nacl_n_ops.pcr");
+  copy_fixture("nacl_n.dat", "nacl_n.dat");
+  ASSERT_EQ(run_main_program({"nacl_n"}).code, 0);
+  const Main_Result r = run_main_program({"nacl_n_ops"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? "" : r.console.back());
+  ASSERT_FALSE(std::filesystem::exists("nacl_n_ops.new"));
+  // The block as read, the operators one line each.
+  const std::vector<std::string> lines = file_lines("nacl_n_ops.pcr");
+  size_t at = 0;
+  while (at < lines.size() && lines[at] != "!Nsym Cen Laue MagMat") ++at;
+  ASSERT_LT(at + 28, lines.size());
+  EXPECT_EQ(lines[at + 1], "  24   2  14   0");
+  EXPECT_EQ(lines[at + 2], "!");
+  EXPECT_EQ(lines[at + 3], "SYMM x,y,z");
+  EXPECT_EQ(lines[at + 26], "SYMM -z,-y,-x");
+  EXPECT_EQ(lines[at + 27], "!");
+  // The refined values agree with the symbol's run.
+  const std::vector<double> a = numbers_after_atoms("nacl_n.pcr"), b = numbers_after_atoms("nacl_n_ops.pcr");
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(b[i], a[i], 1e-4 * std::max(1.0, std::fabs(a[i]))) << i;
+  // The rewritten file runs again.
+  EXPECT_EQ(run_main_program({"nacl_n_ops"}).code, 0);
+}
+
+// Generators are read, but the structure factors take the operator table as it stands: the run is refused.
+TEST(Control_Files, GeneratorsAreRefusedAtTheSetUp) {
+  Scratch_Folder folder("nacl_gen");
+  copy_fixture("nacl_n.dat", "nacl_n.dat");
+  std::string text;
+  for (const std::string& l : file_lines(Data_Dir + "nacl_n_ops.pcr"))
+    text += (l.rfind("SYMM", 0) == 0 ? "GEN " + l.substr(4) : l) + "\n";
+  engine_test::write_file("nacl_gen.pcr", text);
+  const Main_Result r = run_main_program({"nacl_gen"});
+  EXPECT_EQ(r.code, 1);
+  ASSERT_FALSE(r.console.empty());
+  EXPECT_EQ(r.console.back(),
+            " => Not available in this build: symmetry operators given as generators (GEN) in the structure factors");
+}
+
+}  // namespace
