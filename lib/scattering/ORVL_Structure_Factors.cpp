@@ -55,6 +55,7 @@ float xray_factor(const CT::Xray_FF_Record& e, float s2) {
 struct Species_Map {
   std::vector<int> entry;     // per atom, 0-based atom index
   std::vector<int> distinct;  // table entries
+  std::vector<int> first;     // the first atom (1-based) of each distinct entry
   int missing = 0;            // first atom (1-based) without an entry
 };
 
@@ -75,9 +76,27 @@ Species_Map identify_species(const Atom_List& atoms) {
     }
     bool known = false;
     for (int d : m.distinct) known = known || d == e;
-    if (!known) m.distinct.push_back(e);
+    if (!known) {
+      m.distinct.push_back(e);
+      m.first.push_back(j);
+    }
   }
   return m;
+}
+
+// The printout rows of the distinct entries found, each with its first atom's symbol and anomalous terms.
+std::vector<detail::Coefficient_Row> coefficient_rows(const Atom_List& atoms, const Species_Map& m) {
+  std::vector<detail::Coefficient_Row> rows;
+  for (size_t k = 0; k < m.distinct.size(); ++k) {
+    const int j = m.first[k];
+    detail::Coefficient_Row r;
+    r.Symbol = atoms.Atoms(j).Chemical_Symbol.view();
+    r.Entry = CT::Xray_FF_Table(m.distinct[k]);
+    if (j <= AFP.size()) r.Fp = AFP(j);
+    if (j <= AFPP.size()) r.Fpp = AFPP(j);
+    rows.push_back(r);
+  }
+  return rows;
 }
 
 void species_missing(const Atom_List& atoms, int j) {
@@ -148,11 +167,16 @@ int Summed_Operator_Count(const Space_Group& Group) {
 // ---------------------------------------------------------------------------------------------
 // Builders
 
-void Set_Xray_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, std::optional<float> Lambda) {
+void Set_Xray_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, std::optional<float> Lambda,
+                  std::optional<int> Unit) {
   Reset_SF_Error();
   CT::Load_Xray_FF_Table();
   const Species_Map m = identify_species(Atoms);
-  if (Lambda) anomalous_terms(Atoms, *Lambda);
+  if (Unit) detail::Write_Xray_Heading(*Unit);
+  if (Lambda)
+    anomalous_terms(Atoms, *Lambda);
+  else if (Unit)
+    detail::Write_Missing_Lambda(*Unit);
   if (m.missing != 0) {
     species_missing(Atoms, m.missing);
   } else {
@@ -160,13 +184,15 @@ void Set_Xray_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, st
       AF0(j, i) = xray_factor(e, s2) + AFP(j);
     });
   }
+  if (Unit) detail::Write_Xray_Coefficients(*Unit, coefficient_rows(Atoms, m));
   CT::Release_Xray_FF_Table();
 }
 
-void Set_Electron_AF0(const Reflection_List& Reflections, const Atom_List& Atoms) {
+void Set_Electron_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, std::optional<int> Unit) {
   Reset_SF_Error();
   CT::Load_Xray_FF_Table();
   const Species_Map m = identify_species(Atoms);
+  if (Unit) detail::Write_Electron_Heading(*Unit);
   if (m.missing != 0) {
     species_missing(Atoms, m.missing);
   } else {
@@ -188,13 +214,16 @@ void Set_Electron_AF0(const Reflection_List& Reflections, const Atom_List& Atoms
       }
     });
   }
+  if (Unit) detail::Write_Electron_Coefficients(*Unit, coefficient_rows(Atoms, m));
   CT::Release_Xray_FF_Table();
 }
 
-void Set_Fermi_Lengths(const Atom_List& Atoms) {
+void Set_Fermi_Lengths(const Atom_List& Atoms, std::optional<int> Unit) {
   Reset_SF_Error();
   CT::Load_Element_Table();
   const int na = std::min(atom_count(Atoms), AFP.size());
+  std::vector<Text<4>> symbols;
+  std::vector<float> lengths;
   for (int j = 1; j <= na; ++j) {
     const Text<4> symbol(vx::rt::upper(Atoms.Atoms(j).Chemical_Symbol.view()));
     const float b = CT::Scattering_Length_Of(symbol.view());
@@ -203,11 +232,17 @@ void Set_Fermi_Lengths(const Atom_List& Atoms) {
       return;
     }
     AFP(j) = b;
+    if (std::find(symbols.begin(), symbols.end(), symbol) == symbols.end()) {
+      symbols.push_back(symbol);
+      lengths.push_back(b);
+    }
   }
+  if (Unit) detail::Write_Fermi_Lengths(*Unit, symbols, lengths);
   CT::Release_Element_Table();
 }
 
-void Set_Xray_Coefficient_Tables(const Atom_List& Atoms, std::optional<float> Lambda, bool Electron) {
+void Set_Xray_Coefficient_Tables(const Atom_List& Atoms, std::optional<float> Lambda, bool Electron,
+                                 std::optional<int> Unit) {
   Reset_SF_Error();
   CT::Load_Xray_FF_Table();
   const int na = atom_count(Atoms);
@@ -244,7 +279,19 @@ void Set_Xray_Coefficient_Tables(const Atom_List& Atoms, std::optional<float> La
     Xray_C(k) = e.C;
     Atomic_Z(k) = static_cast<float>(e.Z);
   }
-  if (!Electron && Lambda) anomalous_terms(Atoms, *Lambda);
+  if (Unit && Electron) {
+    detail::Write_Electron_Heading(*Unit);
+    detail::Write_Electron_Coefficients(*Unit, coefficient_rows(Atoms, m));
+  } else if (Unit) {
+    detail::Write_Xray_Heading(*Unit);
+    if (Lambda)
+      anomalous_terms(Atoms, *Lambda);
+    else
+      detail::Write_Missing_Lambda(*Unit);
+    detail::Write_Xray_Coefficients(*Unit, coefficient_rows(Atoms, m));
+  } else if (!Electron && Lambda) {
+    anomalous_terms(Atoms, *Lambda);
+  }
   CT::Release_Xray_FF_Table();
 }
 
@@ -252,7 +299,8 @@ void Set_Xray_Coefficient_Tables(const Atom_List& Atoms, std::optional<float> La
 // Tables
 
 void Set_Fixed_SF_Tables(const Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
-                         std::optional<std::string_view> Mode, std::optional<float> Lambda) {
+                         std::optional<std::string_view> Mode, std::optional<float> Lambda,
+                         std::optional<int> Unit) {
   SF_Mode = radiation_word(Mode);
   Set_HR_HTR_Tables(Reflections, Group);
   const int code = Group.Centrosymmetry_Code;
@@ -262,22 +310,22 @@ void Set_Fixed_SF_Tables(const Reflection_List& Reflections, const Atom_List& At
     for (int k = 0, n = static_cast<int>(table.size()); k < n; ++k) p[k] *= f;
   };
   if (SF_Mode == "XRA") {
-    Set_Xray_AF0(Reflections, Atoms, Lambda);
+    Set_Xray_AF0(Reflections, Atoms, Lambda, Unit);
     if (code == 2) scale(AF0, 2.0f), scale(AFPP, 2.0f);
     if (Group.Centring_Count > 1) scale(AF0, nlat), scale(AFPP, nlat);
   } else if (SF_Mode == "ELE") {
-    Set_Electron_AF0(Reflections, Atoms);
+    Set_Electron_AF0(Reflections, Atoms, Unit);
     if (code == 2) scale(AF0, 2.0f), AFPP.fill_zero();
     if (Group.Centring_Count > 1) scale(AF0, nlat), AFPP.fill_zero();
   } else if (SF_Mode == "NUC" || SF_Mode == "NEU") {
-    Set_Fermi_Lengths(Atoms);
+    Set_Fermi_Lengths(Atoms, Unit);
     if (code == 2) scale(AFP, 2.0f);
     if (Group.Centring_Count > 1) scale(AFP, nlat);
   }
 }
 
 void Init_SF_Tables(const Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
-                    std::optional<std::string_view> Mode, std::optional<float> Lambda) {
+                    std::optional<std::string_view> Mode, std::optional<float> Lambda, std::optional<int> Unit) {
   Reset_SF_Error();
   SF_Initialized = false;
   SF_Tables_Made_For = SF_Tables_Record{};
@@ -293,19 +341,21 @@ void Init_SF_Tables(const Reflection_List& Reflections, const Atom_List& Atoms, 
   if (!allocate_or_fail([&] { TH.deallocate(), TH.allocate(na, nr, 0.0f); }, "Error on memory for TH")) return;
   if (!allocate_or_fail([&] { Ajh.deallocate(), Ajh.allocate(na, nr, 0.0f); }, "Error in Memory for Aj(h)")) return;
   if (!allocate_or_fail([&] { Bjh.deallocate(), Bjh.allocate(na, nr, 0.0f); }, "Error in Memory for Bj(h)")) return;
-  Set_Fixed_SF_Tables(Reflections, Atoms, Group, Mode, Lambda);
+  Set_Fixed_SF_Tables(Reflections, Atoms, Group, Mode, Lambda, Unit);
   if (SF_Error) return;
   SF_Initialized = true;
   SF_Tables_Made_For = SF_Tables_Record{1, SF_Mode, na, nr, nops, 0};
 }
 
 void Init_SF_Tables_TH(const Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
-                       std::optional<std::string_view> Mode, std::optional<float> Lambda) {
-  Init_SF_Tables(Reflections, Atoms, Group, Mode, Lambda);
+                       std::optional<std::string_view> Mode, std::optional<float> Lambda,
+                       std::optional<int> Unit) {
+  Init_SF_Tables(Reflections, Atoms, Group, Mode, Lambda, Unit);
   if (!SF_Error) Set_TH_Table(Reflections, Atoms);
 }
 
-void Init_SF_Single(const Atom_List& Atoms, std::optional<std::string_view> Mode, std::optional<float> Lambda) {
+void Init_SF_Single(const Atom_List& Atoms, std::optional<std::string_view> Mode, std::optional<float> Lambda,
+                    std::optional<int> Unit) {
   SF_Single_Mode = radiation_word(Mode);
   Reset_SF_Error();
   SF_Initialized = false;
@@ -314,11 +364,11 @@ void Init_SF_Single(const Atom_List& Atoms, std::optional<std::string_view> Mode
   if (!allocate_or_fail([&] { AFP.deallocate(), AFP.allocate(na, 0.0f); }, "Error on memory for AFP")) return;
   if (!allocate_or_fail([&] { AFPP.deallocate(), AFPP.allocate(na, 0.0f); }, "Error on memory for AFPP")) return;
   if (SF_Single_Mode == "XRA") {
-    Set_Xray_Coefficient_Tables(Atoms, Lambda);
+    Set_Xray_Coefficient_Tables(Atoms, Lambda, false, Unit);
   } else if (SF_Single_Mode == "ELE") {
-    Set_Xray_Coefficient_Tables(Atoms, std::nullopt, true);
+    Set_Xray_Coefficient_Tables(Atoms, std::nullopt, true, Unit);
   } else if (SF_Single_Mode == "NUC") {
-    Set_Fermi_Lengths(Atoms);
+    Set_Fermi_Lengths(Atoms, Unit);
   }
   if (SF_Error) return;
   SF_Initialized = true;
