@@ -129,17 +129,29 @@ bool is_ion(const Text<4>& key) {
   return false;
 }
 
-// body(entry, s2, i, j) for every reflection i and atom j that the lists and AF0 all hold, with the atom's entry
-// of the X-ray table.
+// body(entry, f, s2, i, j) for every reflection i and atom j that the lists and AF0 all hold, with the atom's
+// entry of the X-ray table and its form factor f at s2. Atoms of one entry share its factor: it is evaluated
+// once per entry and reflection.
 template <class Body>
 void for_each_atom_factor(const Reflection_List& Reflections, const Atom_List& Atoms, const Species_Map& m,
                           Body&& body) {
   const int nr = std::min(reflection_count(Reflections), AF0.cols());
   const int na = std::min(atom_count(Atoms), std::min(AF0.rows(), AFP.size()));
+  std::vector<size_t> slot(static_cast<size_t>(na));
+  for (int j = 1; j <= na; ++j) {
+    const int e = m.entry[static_cast<size_t>(j - 1)];
+    slot[static_cast<size_t>(j - 1)] =
+        static_cast<size_t>(std::find(m.distinct.begin(), m.distinct.end(), e) - m.distinct.begin());
+  }
+  std::vector<float> f(m.distinct.size());
   for (int i = 1; i <= nr; ++i) {
     const float s = Reflections.Ref(i).S;
     const float s2 = s * s;
-    for (int j = 1; j <= na; ++j) body(CT::Xray_FF_Table(m.entry[static_cast<size_t>(j - 1)]), s2, i, j);
+    for (size_t d = 0; d < f.size(); ++d) f[d] = xray_factor(CT::Xray_FF_Table(m.distinct[d]), s2);
+    for (int j = 1; j <= na; ++j) {
+      const size_t d = slot[static_cast<size_t>(j - 1)];
+      body(CT::Xray_FF_Table(m.distinct[d]), f[d], s2, i, j);
+    }
   }
 }
 
@@ -180,8 +192,8 @@ void Set_Xray_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, st
   if (m.missing != 0) {
     species_missing(Atoms, m.missing);
   } else {
-    for_each_atom_factor(Reflections, Atoms, m, [](const CT::Xray_FF_Record& e, float s2, int i, int j) {
-      AF0(j, i) = xray_factor(e, s2) + AFP(j);
+    for_each_atom_factor(Reflections, Atoms, m, [](const CT::Xray_FF_Record&, float f, float, int i, int j) {
+      AF0(j, i) = f + AFP(j);
     });
   }
   if (Unit) detail::Write_Xray_Coefficients(*Unit, coefficient_rows(Atoms, m));
@@ -196,9 +208,9 @@ void Set_Electron_AF0(const Reflection_List& Reflections, const Atom_List& Atoms
   if (m.missing != 0) {
     species_missing(Atoms, m.missing);
   } else {
-    for_each_atom_factor(Reflections, Atoms, m, [](const CT::Xray_FF_Record& e, float s2, int i, int j) {
+    for_each_atom_factor(Reflections, Atoms, m, [](const CT::Xray_FF_Record& e, float f, float s2, int i, int j) {
       if (s2 > 0.0f) {
-        AF0(j, i) = Mott_Bethe_Factor * (static_cast<float>(e.Z) - xray_factor(e, s2) - AFP(j)) / s2;
+        AF0(j, i) = Mott_Bethe_Factor * (static_cast<float>(e.Z) - f - AFP(j)) / s2;
       } else if (!is_ion(e.Key)) {
         // The forward limit of (Z - f(s))/s^2 for a neutral atom, whose f(0) is Z.
         float ab = 0.0f;
