@@ -77,9 +77,11 @@ inline float mark(float f, int marked) {
   return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) | (0x7fc00000u & mask));
 }
 
+// The marked lanes' list, one per thread, so that callers on several threads never share it.
+thread_local std::vector<int> Marked;
+
 // The lanes i < n where v[i] is marked, listed without a branch per lane (a lane is marked at random, which a
 // branch would mispredict). Where marks are rare (Sparse), a run of eight unmarked lanes is passed over at once.
-std::vector<int> Marked;
 template <bool Sparse>
 inline std::span<const int> marked_lanes(int n, const float* v) {
   if (Marked.size() < static_cast<size_t>(n)) Marked.resize(static_cast<size_t>(n));
