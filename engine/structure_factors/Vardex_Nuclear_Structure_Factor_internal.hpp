@@ -2,17 +2,13 @@
 // its terms at once, and the sums over the operators.
 #pragma once
 
+#include "math/ORVL_Vector_Functions.hpp"
+
 namespace Vardex_Nuclear_Structure_Factor::detail {
 
-// c[i] = cos x[i] and, when with_sines, s[i] = sin x[i] for i < n: the C library's cosf and sinf bit for bit.
-// Evaluated in double (reduction by pi/2 in two parts, the polynomials of the standard double kernels) and
-// rounded once; values near a midpoint between floats, and arguments beyond +-1e5 or not finite, are the
-// library's own. Without with_sines, s is not written.
-void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines);
-
-// y[i] = exp x[i] for i < n: the C library's expf bit for bit, evaluated the same way (arguments beyond +-87
-// or not finite, and values near a midpoint, by the library).
-void Exp(int n, const float* x, float* y);
+// The C library's cosf, sinf and expf of whole arrays, bit for bit.
+using ORVL_Vector_Functions::Cos_Sin;
+using ORVL_Vector_Functions::Exp;
 
 // phi[j] = 2 pi (hr[0] x1[j] + hr[1] x2[j] + hr[2] x3[j] + ht[0] + ht[1] + ht[2]) for j < n, added in that order:
 // the phase of atom j under an operator (h R and h t given).

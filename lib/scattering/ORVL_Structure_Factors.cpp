@@ -55,6 +55,7 @@ float xray_factor(const CT::Xray_FF_Record& e, float s2) {
 struct Species_Map {
   std::vector<int> entry;     // per atom, 0-based atom index
   std::vector<int> distinct;  // table entries
+  std::vector<int> first;     // the first atom (1-based) of each distinct entry
   int missing = 0;            // first atom (1-based) without an entry
 };
 
@@ -75,9 +76,27 @@ Species_Map identify_species(const Atom_List& atoms) {
     }
     bool known = false;
     for (int d : m.distinct) known = known || d == e;
-    if (!known) m.distinct.push_back(e);
+    if (!known) {
+      m.distinct.push_back(e);
+      m.first.push_back(j);
+    }
   }
   return m;
+}
+
+// The printout rows of the distinct entries found, each with its first atom's symbol and anomalous terms.
+std::vector<detail::Coefficient_Row> coefficient_rows(const Atom_List& atoms, const Species_Map& m) {
+  std::vector<detail::Coefficient_Row> rows;
+  for (size_t k = 0; k < m.distinct.size(); ++k) {
+    const int j = m.first[k];
+    detail::Coefficient_Row r;
+    r.Symbol = atoms.Atoms(j).Chemical_Symbol.view();
+    r.Entry = CT::Xray_FF_Table(m.distinct[k]);
+    if (j <= AFP.size()) r.Fp = AFP(j);
+    if (j <= AFPP.size()) r.Fpp = AFPP(j);
+    rows.push_back(r);
+  }
+  return rows;
 }
 
 void species_missing(const Atom_List& atoms, int j) {
@@ -110,17 +129,29 @@ bool is_ion(const Text<4>& key) {
   return false;
 }
 
-// body(entry, s2, i, j) for every reflection i and atom j that the lists and AF0 all hold, with the atom's entry
-// of the X-ray table.
+// body(entry, f, s2, i, j) for every reflection i and atom j that the lists and AF0 all hold, with the atom's
+// entry of the X-ray table and its form factor f at s2. Atoms of one entry share its factor: it is evaluated
+// once per entry and reflection.
 template <class Body>
 void for_each_atom_factor(const Reflection_List& Reflections, const Atom_List& Atoms, const Species_Map& m,
                           Body&& body) {
   const int nr = std::min(reflection_count(Reflections), AF0.cols());
   const int na = std::min(atom_count(Atoms), std::min(AF0.rows(), AFP.size()));
+  std::vector<size_t> slot(static_cast<size_t>(na));
+  for (int j = 1; j <= na; ++j) {
+    const int e = m.entry[static_cast<size_t>(j - 1)];
+    slot[static_cast<size_t>(j - 1)] =
+        static_cast<size_t>(std::find(m.distinct.begin(), m.distinct.end(), e) - m.distinct.begin());
+  }
+  std::vector<float> f(m.distinct.size());
   for (int i = 1; i <= nr; ++i) {
     const float s = Reflections.Ref(i).S;
     const float s2 = s * s;
-    for (int j = 1; j <= na; ++j) body(CT::Xray_FF_Table(m.entry[static_cast<size_t>(j - 1)]), s2, i, j);
+    for (size_t d = 0; d < f.size(); ++d) f[d] = xray_factor(CT::Xray_FF_Table(m.distinct[d]), s2);
+    for (int j = 1; j <= na; ++j) {
+      const size_t d = slot[static_cast<size_t>(j - 1)];
+      body(CT::Xray_FF_Table(m.distinct[d]), f[d], s2, i, j);
+    }
   }
 }
 
@@ -148,31 +179,38 @@ int Summed_Operator_Count(const Space_Group& Group) {
 // ---------------------------------------------------------------------------------------------
 // Builders
 
-void Set_Xray_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, std::optional<float> Lambda) {
+void Set_Xray_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, std::optional<float> Lambda,
+                  std::optional<int> Unit) {
   Reset_SF_Error();
   CT::Load_Xray_FF_Table();
   const Species_Map m = identify_species(Atoms);
-  if (Lambda) anomalous_terms(Atoms, *Lambda);
+  if (Unit) detail::Write_Xray_Heading(*Unit);
+  if (Lambda)
+    anomalous_terms(Atoms, *Lambda);
+  else if (Unit)
+    detail::Write_Missing_Lambda(*Unit);
   if (m.missing != 0) {
     species_missing(Atoms, m.missing);
   } else {
-    for_each_atom_factor(Reflections, Atoms, m, [](const CT::Xray_FF_Record& e, float s2, int i, int j) {
-      AF0(j, i) = xray_factor(e, s2) + AFP(j);
+    for_each_atom_factor(Reflections, Atoms, m, [](const CT::Xray_FF_Record&, float f, float, int i, int j) {
+      AF0(j, i) = f + AFP(j);
     });
   }
+  if (Unit) detail::Write_Xray_Coefficients(*Unit, coefficient_rows(Atoms, m));
   CT::Release_Xray_FF_Table();
 }
 
-void Set_Electron_AF0(const Reflection_List& Reflections, const Atom_List& Atoms) {
+void Set_Electron_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, std::optional<int> Unit) {
   Reset_SF_Error();
   CT::Load_Xray_FF_Table();
   const Species_Map m = identify_species(Atoms);
+  if (Unit) detail::Write_Electron_Heading(*Unit);
   if (m.missing != 0) {
     species_missing(Atoms, m.missing);
   } else {
-    for_each_atom_factor(Reflections, Atoms, m, [](const CT::Xray_FF_Record& e, float s2, int i, int j) {
+    for_each_atom_factor(Reflections, Atoms, m, [](const CT::Xray_FF_Record& e, float f, float s2, int i, int j) {
       if (s2 > 0.0f) {
-        AF0(j, i) = Mott_Bethe_Factor * (static_cast<float>(e.Z) - xray_factor(e, s2) - AFP(j)) / s2;
+        AF0(j, i) = Mott_Bethe_Factor * (static_cast<float>(e.Z) - f - AFP(j)) / s2;
       } else if (!is_ion(e.Key)) {
         // The forward limit of (Z - f(s))/s^2 for a neutral atom, whose f(0) is Z.
         float ab = 0.0f;
@@ -188,13 +226,16 @@ void Set_Electron_AF0(const Reflection_List& Reflections, const Atom_List& Atoms
       }
     });
   }
+  if (Unit) detail::Write_Electron_Coefficients(*Unit, coefficient_rows(Atoms, m));
   CT::Release_Xray_FF_Table();
 }
 
-void Set_Fermi_Lengths(const Atom_List& Atoms) {
+void Set_Fermi_Lengths(const Atom_List& Atoms, std::optional<int> Unit) {
   Reset_SF_Error();
   CT::Load_Element_Table();
   const int na = std::min(atom_count(Atoms), AFP.size());
+  std::vector<Text<4>> symbols;
+  std::vector<float> lengths;
   for (int j = 1; j <= na; ++j) {
     const Text<4> symbol(vx::rt::upper(Atoms.Atoms(j).Chemical_Symbol.view()));
     const float b = CT::Scattering_Length_Of(symbol.view());
@@ -203,11 +244,17 @@ void Set_Fermi_Lengths(const Atom_List& Atoms) {
       return;
     }
     AFP(j) = b;
+    if (std::find(symbols.begin(), symbols.end(), symbol) == symbols.end()) {
+      symbols.push_back(symbol);
+      lengths.push_back(b);
+    }
   }
+  if (Unit) detail::Write_Fermi_Lengths(*Unit, symbols, lengths);
   CT::Release_Element_Table();
 }
 
-void Set_Xray_Coefficient_Tables(const Atom_List& Atoms, std::optional<float> Lambda, bool Electron) {
+void Set_Xray_Coefficient_Tables(const Atom_List& Atoms, std::optional<float> Lambda, bool Electron,
+                                 std::optional<int> Unit) {
   Reset_SF_Error();
   CT::Load_Xray_FF_Table();
   const int na = atom_count(Atoms);
@@ -244,7 +291,19 @@ void Set_Xray_Coefficient_Tables(const Atom_List& Atoms, std::optional<float> La
     Xray_C(k) = e.C;
     Atomic_Z(k) = static_cast<float>(e.Z);
   }
-  if (!Electron && Lambda) anomalous_terms(Atoms, *Lambda);
+  if (Unit && Electron) {
+    detail::Write_Electron_Heading(*Unit);
+    detail::Write_Electron_Coefficients(*Unit, coefficient_rows(Atoms, m));
+  } else if (Unit) {
+    detail::Write_Xray_Heading(*Unit);
+    if (Lambda)
+      anomalous_terms(Atoms, *Lambda);
+    else
+      detail::Write_Missing_Lambda(*Unit);
+    detail::Write_Xray_Coefficients(*Unit, coefficient_rows(Atoms, m));
+  } else if (!Electron && Lambda) {
+    anomalous_terms(Atoms, *Lambda);
+  }
   CT::Release_Xray_FF_Table();
 }
 
@@ -252,7 +311,8 @@ void Set_Xray_Coefficient_Tables(const Atom_List& Atoms, std::optional<float> La
 // Tables
 
 void Set_Fixed_SF_Tables(const Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
-                         std::optional<std::string_view> Mode, std::optional<float> Lambda) {
+                         std::optional<std::string_view> Mode, std::optional<float> Lambda,
+                         std::optional<int> Unit) {
   SF_Mode = radiation_word(Mode);
   Set_HR_HTR_Tables(Reflections, Group);
   const int code = Group.Centrosymmetry_Code;
@@ -262,22 +322,22 @@ void Set_Fixed_SF_Tables(const Reflection_List& Reflections, const Atom_List& At
     for (int k = 0, n = static_cast<int>(table.size()); k < n; ++k) p[k] *= f;
   };
   if (SF_Mode == "XRA") {
-    Set_Xray_AF0(Reflections, Atoms, Lambda);
+    Set_Xray_AF0(Reflections, Atoms, Lambda, Unit);
     if (code == 2) scale(AF0, 2.0f), scale(AFPP, 2.0f);
     if (Group.Centring_Count > 1) scale(AF0, nlat), scale(AFPP, nlat);
   } else if (SF_Mode == "ELE") {
-    Set_Electron_AF0(Reflections, Atoms);
+    Set_Electron_AF0(Reflections, Atoms, Unit);
     if (code == 2) scale(AF0, 2.0f), AFPP.fill_zero();
     if (Group.Centring_Count > 1) scale(AF0, nlat), AFPP.fill_zero();
   } else if (SF_Mode == "NUC" || SF_Mode == "NEU") {
-    Set_Fermi_Lengths(Atoms);
+    Set_Fermi_Lengths(Atoms, Unit);
     if (code == 2) scale(AFP, 2.0f);
     if (Group.Centring_Count > 1) scale(AFP, nlat);
   }
 }
 
 void Init_SF_Tables(const Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
-                    std::optional<std::string_view> Mode, std::optional<float> Lambda) {
+                    std::optional<std::string_view> Mode, std::optional<float> Lambda, std::optional<int> Unit) {
   Reset_SF_Error();
   SF_Initialized = false;
   SF_Tables_Made_For = SF_Tables_Record{};
@@ -293,19 +353,21 @@ void Init_SF_Tables(const Reflection_List& Reflections, const Atom_List& Atoms, 
   if (!allocate_or_fail([&] { TH.deallocate(), TH.allocate(na, nr, 0.0f); }, "Error on memory for TH")) return;
   if (!allocate_or_fail([&] { Ajh.deallocate(), Ajh.allocate(na, nr, 0.0f); }, "Error in Memory for Aj(h)")) return;
   if (!allocate_or_fail([&] { Bjh.deallocate(), Bjh.allocate(na, nr, 0.0f); }, "Error in Memory for Bj(h)")) return;
-  Set_Fixed_SF_Tables(Reflections, Atoms, Group, Mode, Lambda);
+  Set_Fixed_SF_Tables(Reflections, Atoms, Group, Mode, Lambda, Unit);
   if (SF_Error) return;
   SF_Initialized = true;
   SF_Tables_Made_For = SF_Tables_Record{1, SF_Mode, na, nr, nops, 0};
 }
 
 void Init_SF_Tables_TH(const Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
-                       std::optional<std::string_view> Mode, std::optional<float> Lambda) {
-  Init_SF_Tables(Reflections, Atoms, Group, Mode, Lambda);
+                       std::optional<std::string_view> Mode, std::optional<float> Lambda,
+                       std::optional<int> Unit) {
+  Init_SF_Tables(Reflections, Atoms, Group, Mode, Lambda, Unit);
   if (!SF_Error) Set_TH_Table(Reflections, Atoms);
 }
 
-void Init_SF_Single(const Atom_List& Atoms, std::optional<std::string_view> Mode, std::optional<float> Lambda) {
+void Init_SF_Single(const Atom_List& Atoms, std::optional<std::string_view> Mode, std::optional<float> Lambda,
+                    std::optional<int> Unit) {
   SF_Single_Mode = radiation_word(Mode);
   Reset_SF_Error();
   SF_Initialized = false;
@@ -314,11 +376,11 @@ void Init_SF_Single(const Atom_List& Atoms, std::optional<std::string_view> Mode
   if (!allocate_or_fail([&] { AFP.deallocate(), AFP.allocate(na, 0.0f); }, "Error on memory for AFP")) return;
   if (!allocate_or_fail([&] { AFPP.deallocate(), AFPP.allocate(na, 0.0f); }, "Error on memory for AFPP")) return;
   if (SF_Single_Mode == "XRA") {
-    Set_Xray_Coefficient_Tables(Atoms, Lambda);
+    Set_Xray_Coefficient_Tables(Atoms, Lambda, false, Unit);
   } else if (SF_Single_Mode == "ELE") {
-    Set_Xray_Coefficient_Tables(Atoms, std::nullopt, true);
+    Set_Xray_Coefficient_Tables(Atoms, std::nullopt, true, Unit);
   } else if (SF_Single_Mode == "NUC") {
-    Set_Fermi_Lengths(Atoms);
+    Set_Fermi_Lengths(Atoms, Unit);
   }
   if (SF_Error) return;
   SF_Initialized = true;

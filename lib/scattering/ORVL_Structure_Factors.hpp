@@ -4,6 +4,7 @@
 #include <complex>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "cells/ORVL_Atoms.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
@@ -11,6 +12,10 @@
 #include "rt/text.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace ORVL_Structure_Files {
+struct File_Lines;
+}
 
 namespace ORVL_Structure_Factors {
 
@@ -72,15 +77,18 @@ inline void Reset_SF_Error() {
 // ---------------------------------------------------------------------------------------------
 // Tables and their initialisation
 
+// A Unit asks for the printouts of the scattering tables on that unit; without it nothing is written.
 void Init_SF_Tables(const Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
-                    std::optional<std::string_view> Mode = std::nullopt, std::optional<float> Lambda = std::nullopt);
+                    std::optional<std::string_view> Mode = std::nullopt, std::optional<float> Lambda = std::nullopt,
+                    std::optional<int> Unit = std::nullopt);
 void Init_SF_Tables_TH(const Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
-                       std::optional<std::string_view> Mode = std::nullopt, std::optional<float> Lambda = std::nullopt);
+                       std::optional<std::string_view> Mode = std::nullopt, std::optional<float> Lambda = std::nullopt,
+                       std::optional<int> Unit = std::nullopt);
 void Set_Fixed_SF_Tables(const Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
                          std::optional<std::string_view> Mode = std::nullopt,
-                         std::optional<float> Lambda = std::nullopt);
+                         std::optional<float> Lambda = std::nullopt, std::optional<int> Unit = std::nullopt);
 void Init_SF_Single(const Atom_List& Atoms, std::optional<std::string_view> Mode = std::nullopt,
-                    std::optional<float> Lambda = std::nullopt);
+                    std::optional<float> Lambda = std::nullopt, std::optional<int> Unit = std::nullopt);
 
 // The operators the symmetry sums visit: the reduced ones, and their inversion-related half as well when
 // the inversion centre is off the origin (centrosymmetry code 0), within the group's operator array.
@@ -89,11 +97,13 @@ int Summed_Operator_Count(const Space_Group& Group);
 // ---------------------------------------------------------------------------------------------
 // Scattering factors by radiation
 
-void Set_Xray_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, std::optional<float> Lambda = std::nullopt);
-void Set_Electron_AF0(const Reflection_List& Reflections, const Atom_List& Atoms);
-void Set_Fermi_Lengths(const Atom_List& Atoms);
+void Set_Xray_AF0(const Reflection_List& Reflections, const Atom_List& Atoms, std::optional<float> Lambda = std::nullopt,
+                  std::optional<int> Unit = std::nullopt);
+void Set_Electron_AF0(const Reflection_List& Reflections, const Atom_List& Atoms,
+                      std::optional<int> Unit = std::nullopt);
+void Set_Fermi_Lengths(const Atom_List& Atoms, std::optional<int> Unit = std::nullopt);
 void Set_Xray_Coefficient_Tables(const Atom_List& Atoms, std::optional<float> Lambda = std::nullopt,
-                                 bool Electron = false);
+                                 bool Electron = false, std::optional<int> Unit = std::nullopt);
 // Column (1 Cr, 2 Fe, 3 Cu, 4 Mo, 5 Ag) of the dispersion table nearest to the wavelength; ties to the earlier.
 int Dispersion_Column(float Lambda);
 
@@ -148,11 +158,43 @@ void Allocate_Species_Scattering(int N, Species_Scattering& Record);
 // The species of Atoms (one per chemical symbol): Fermi lengths, f' and f'' at the tube line nearest to Lambda,
 // the X-ray coefficients, then the user's Additions where they give a value. Each atom's chemical symbol is
 // put in normal form, its atomic number set and its first index slot given its species number.
+// With a Unit the record is printed there when it is complete.
 void Set_Species_Scattering(Atom_List& Atoms, Species_Scattering& Record, bool& Ok, vx::rt::TextRef Message,
-                            std::optional<float> Lambda = std::nullopt,
+                            std::optional<float> Lambda = std::nullopt, std::optional<int> Unit = std::nullopt,
                             const Species_Scattering* Additions = nullptr);
 
+// The user's scattering values of the keyword lines "B_symbol br bi", "DELT_symbol f' f''" and
+// "XCOEFF_symbol a1..a4 b1..b4 c" (keyword in any case at the very start of the line), one entry per line in
+// line order, at most Max_Additional_Species of them. Ok false with the Message on a line whose numbers cannot
+// be read or beyond the limit; Additions is then empty.
+inline constexpr int Max_Additional_Species = 20;
+void Read_Additional_Scattering_Factors(const ORVL_Structure_Files::File_Lines& Lines, Species_Scattering& Additions,
+                                        bool& Ok, vx::rt::TextRef Message);
+
+// Neutron (Fermi lengths), X-ray (with f' and f'') and electron (Z - f0, without the Mott-Bethe factor) structure
+// factors of one reflection H (any real indices) at S2 = (sin(theta)/lambda)^2, from the species record whose
+// entries the atoms' first index slots number. Atoms whose species number is outside the record are left out.
+void Species_Structure_Factors(const V3<float>& H, float S2, const Atom_List& Atoms, const Space_Group& Group,
+                               const Species_Scattering& Species, std::complex<float>& F_Neutron,
+                               std::complex<float>& F_Xray, std::complex<float>& F_Electron);
+
 namespace detail {
+// Rows of the coefficient printouts: the chemical symbol of an entry's first atom, the entry, and that atom's
+// f' and f''.
+struct Coefficient_Row {
+  Text<2> Symbol;
+  ORVL_Chemical_Tables::Xray_FF_Record Entry;
+  float Fp = 0.0f;
+  float Fpp = 0.0f;
+};
+void Write_Xray_Heading(int Unit);
+void Write_Missing_Lambda(int Unit);
+void Write_Xray_Coefficients(int Unit, const std::vector<Coefficient_Row>& Rows);
+void Write_Electron_Heading(int Unit);
+void Write_Electron_Coefficients(int Unit, const std::vector<Coefficient_Row>& Rows);
+void Write_Fermi_Lengths(int Unit, const std::vector<Text<4>>& Symbols, const std::vector<float>& Lengths);
+void Write_Species_Scattering(int Unit, const Species_Scattering& Record, std::optional<float> Lambda);
+
 void Modify_SF_Tables(Reflection_List& Reflections, const Atom_List& Atoms, const Space_Group& Group,
                       const int* atom_numbers, int n, std::optional<std::string_view> Kind,
                       std::optional<std::string_view> Mode);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "math/ORVL_Vector_Functions.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "scattering/ORVL_Structure_Factors.hpp"
@@ -67,6 +68,48 @@ void symmetry_sums(const ORVL_Atoms::Atom_Record& a, const Reflection_Operators&
   }
 }
 
+// The atoms of a list sum laid out for the vector functions: coordinates, and the anisotropic ones by number.
+struct Atom_Columns {
+  std::vector<float> x1, x2, x3, t, phi, c, s;
+  std::vector<int> aniso;  // 0-based atom indexes
+  void load(const Atom_List& atoms, int na) {
+    const size_t n = static_cast<size_t>(na);
+    x1.resize(n), x2.resize(n), x3.resize(n), t.assign(n, 1.0f), phi.resize(n), c.resize(n), s.resize(n);
+    aniso.clear();
+    for (int j = 1; j <= na; ++j) {
+      const auto& a = atoms.Atoms(j);
+      const size_t q = static_cast<size_t>(j - 1);
+      x1[q] = a.Position(1), x2[q] = a.Position(2), x3[q] = a.Position(3);
+      if (is_aniso(a)) aniso.push_back(j - 1);
+    }
+  }
+};
+
+// Ajh and Bjh of reflection i for every atom: the terms of symmetry_sums (each atom's sums in operator order),
+// with the operators outside and the atoms inside, so that the cosines and sines of one operator come in one
+// vector call. The values are those of symmetry_sums bit for bit: the same float operations in the same order,
+// and cosines and sines that are the C library's; an isotropic atom's factor 1 leaves its terms as they are.
+void symmetry_sums_of_reflection(const Atom_List& atoms, Atom_Columns& w, const Reflection_Operators& ops,
+                                 bool centric, float* sa, float* sb) {
+  const int na = static_cast<int>(w.x1.size());
+  for (int j = 0; j < na; ++j) sa[j] = 0.0f, sb[j] = 0.0f;
+  const size_t nops = ops.t.size();
+  for (size_t k = 0; k < nops; ++k) {
+    const float* h = &ops.h[3 * k];
+    const float h1 = h[0], h2 = h[1], h3 = h[2], tk = ops.t[k];
+    for (int j = 0; j < na; ++j) {
+      const float arg = h1 * w.x1[static_cast<size_t>(j)] + h2 * w.x2[static_cast<size_t>(j)] +
+                        h3 * w.x3[static_cast<size_t>(j)] + tk;
+      w.phi[static_cast<size_t>(j)] = static_cast<float>(Two_Pi * static_cast<double>(arg));
+    }
+    ORVL_Vector_Functions::Cos_Sin(na, w.phi.data(), w.c.data(), w.s.data(), !centric);
+    for (const int j : w.aniso) w.t[static_cast<size_t>(j)] = aniso_factor(atoms.Atoms(j + 1), V3<float>{h1, h2, h3});
+    for (int j = 0; j < na; ++j) sa[j] += w.t[static_cast<size_t>(j)] * w.c[static_cast<size_t>(j)];
+    if (!centric)
+      for (int j = 0; j < na; ++j) sb[j] += w.t[static_cast<size_t>(j)] * w.s[static_cast<size_t>(j)];
+  }
+}
+
 float phase_of(float b, float a) {
   float p = orvl_math_general::atan2d_sp(b, a);
   if (p < 0.0f) p += 360.0f;
@@ -78,10 +121,20 @@ float phase_of(float b, float a) {
 void Set_TH_Table(const Reflection_List& Reflections, const Atom_List& Atoms) {
   const int nr = std::min({count_of(Reflections.NRef), Reflections.Ref.size(), TH.cols()});
   const int na = std::min({count_of(Atoms.Atom_Count), Atoms.Atoms.size(), TH.rows()});
-  for (int i = 1; i <= nr; ++i) {
+  std::vector<float> b(static_cast<size_t>(na)), occ(static_cast<size_t>(na)), arg(static_cast<size_t>(na)),
+      e(static_cast<size_t>(na));
+  for (int j = 1; j <= na; ++j) {
+    b[static_cast<size_t>(j - 1)] = Atoms.Atoms(j).B_Iso;
+    occ[static_cast<size_t>(j - 1)] = Atoms.Atoms(j).Occupancy;
+  }
+  // exp(-s^2 B) occupancy, the exponentials of a reflection in one vector call (the C library's values).
+  for (int i = 1; i <= nr && na > 0; ++i) {
     const float s = Reflections.Ref(i).S;
     const float s2 = s * s;
-    for (int j = 1; j <= na; ++j) TH(j, i) = std::exp(-s2 * Atoms.Atoms(j).B_Iso) * Atoms.Atoms(j).Occupancy;
+    for (size_t j = 0; j < b.size(); ++j) arg[j] = -s2 * b[j];
+    ORVL_Vector_Functions::Exp(na, arg.data(), e.data());
+    float* th = &TH(1, i);
+    for (size_t j = 0; j < b.size(); ++j) th[j] = e[j] * occ[j];
   }
 }
 
@@ -100,18 +153,21 @@ void Set_HR_HTR_Tables(const Reflection_List& Reflections, const Space_Group& Gr
 }
 
 void Set_Ajh_Bjh_Tables(int N, const Atom_List& Atoms, const Space_Group& Group) {
-  Ajh.fill_zero();
-  Bjh.fill_zero();
   const int nr = std::min({count_of(N), Ajh.cols(), Bjh.cols(), HR.cols(), HTR.cols()});
   const int na = std::min({count_of(Atoms.Atom_Count), Atoms.Atoms.size(), Ajh.rows(), Bjh.rows()});
+  // Tables that the sums fill whole need no clearing first.
+  if (nr != Ajh.cols() || nr != Bjh.cols() || na != Ajh.rows() || na != Bjh.rows()) {
+    Ajh.fill_zero();
+    Bjh.fill_zero();
+  }
   const int nops = operators_in_tables(Group);
   const bool centric = Group.Centrosymmetry_Code == 2;
   Reflection_Operators ops;
+  Atom_Columns w;
+  w.load(Atoms, na);
   for (int i = 1; i <= nr && na > 0; ++i) {
     ops.load(i, nops);
-    float* a = &Ajh(1, i);
-    float* b = &Bjh(1, i);
-    for (int j = 1; j <= na; ++j) symmetry_sums(Atoms.Atoms(j), ops, centric, a[j - 1], b[j - 1]);
+    symmetry_sums_of_reflection(Atoms, w, ops, centric, &Ajh(1, i), &Bjh(1, i));
   }
 }
 

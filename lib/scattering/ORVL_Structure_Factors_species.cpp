@@ -13,6 +13,8 @@ namespace CT = ORVL_Chemical_Tables;
 
 namespace {
 
+void add_user_values(Species_Scattering& Record, const Species_Scattering& u);
+
 void reset(Species_Scattering& r) {
   r.Num_Species = 0;
   r.Symbol.deallocate();
@@ -38,7 +40,8 @@ void Allocate_Species_Scattering(int N, Species_Scattering& Record) {
 }
 
 void Set_Species_Scattering(Atom_List& Atoms, Species_Scattering& Record, bool& Ok, vx::rt::TextRef Message,
-                            std::optional<float> Lambda, const Species_Scattering* Additions) {
+                            std::optional<float> Lambda, std::optional<int> Unit,
+                            const Species_Scattering* Additions) {
   reset(Record);
   CT::Load_Element_Table();
   Ok = true;
@@ -109,8 +112,14 @@ void Set_Species_Scattering(Atom_List& Atoms, Species_Scattering& Record, bool& 
         break;
       }
   }
-  if (!Additions || Additions->Num_Species <= 0) return;
-  const Species_Scattering& u = *Additions;
+  if (Additions && Additions->Num_Species > 0) add_user_values(Record, *Additions);
+  if (Unit) detail::Write_Species_Scattering(*Unit, Record, Lambda);
+}
+
+namespace {
+
+void add_user_values(Species_Scattering& Record, const Species_Scattering& u) {
+  const int n = Record.Num_Species;
   const int nu = std::min({u.Num_Species, u.Symbol.size(), u.Br.size(), u.Bi.size(), u.Dfp.size(), u.Dfpp.size(),
                            u.Xray_Coef.size()});
   auto take = [](float& to, float from) {
@@ -131,5 +140,7 @@ void Set_Species_Scattering(Atom_List& Atoms, Species_Scattering& Record, bool& 
       }
     }
 }
+
+}  // namespace
 
 }  // namespace ORVL_Structure_Factors

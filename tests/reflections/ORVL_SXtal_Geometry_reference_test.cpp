@@ -1,7 +1,8 @@
-// Orientation matrices against the independent numpy table: B of every cell, UB from two reflections, and the
-// metric that UB keeps.
+// Orientation matrices against the independent numpy table: B of every cell, UB from two reflections, the
+// metric that UB keeps, the bisecting, normal-beam and white-beam angles, the axis matrices and the frames.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -27,6 +28,19 @@ struct Case {
     double angles[4];
   };
   std::vector<Bisecting> bisecting;
+  struct Normal_Beam {
+    V3f h;
+    double gamma, omega, nu;
+  };
+  std::vector<Normal_Beam> normal_beam;
+  struct White_Beam {
+    V3f h, z1;
+    double lambda, gamma, nu;
+  };
+  std::vector<White_Beam> white_beam;
+  float rot_omega = 0, rot_chi = 0, rot_phi = 0;
+  std::vector<std::vector<double>> rotations;  // Omega, Chi, Phi, X-axis, 9 by rows
+  std::vector<std::pair<V3f, V3f>> frames;     // h and z1 = Omega Chi Phi UB h
   std::string text;
 };
 
@@ -48,6 +62,24 @@ std::vector<Case> reference() {
       w >> r.h(1) >> r.h(2) >> r.h(3);
       for (double& v : r.angles) w >> v;
       out.back().bisecting.push_back(r);
+    } else if (key == "NB") {
+      Case::Normal_Beam r;
+      w >> r.h(1) >> r.h(2) >> r.h(3) >> r.gamma >> r.omega >> r.nu;
+      out.back().normal_beam.push_back(r);
+    } else if (key == "LAUE") {
+      Case::White_Beam r;
+      w >> r.h(1) >> r.h(2) >> r.h(3) >> r.z1(1) >> r.z1(2) >> r.z1(3) >> r.lambda >> r.gamma >> r.nu;
+      out.back().white_beam.push_back(r);
+    } else if (key == "ROT") {
+      w >> out.back().rot_omega >> out.back().rot_chi >> out.back().rot_phi;
+    } else if (key == "R") {
+      std::vector<double> m(9);
+      for (double& v : m) w >> v;
+      out.back().rotations.push_back(m);
+    } else if (key == "Z1") {
+      V3f h, z1;
+      w >> h(1) >> h(2) >> h(3) >> z1(1) >> z1(2) >> z1(3);
+      out.back().frames.emplace_back(h, z1);
     } else if (key == "B" || key == "M") {
       auto& m = key == "B" ? out.back().b : out.back().ub;
       for (auto& row : m)
@@ -105,6 +137,87 @@ TEST(SXtal_Geometry_Reference, BisectingAnglesOfTheTableUBs) {
     }
   }
   EXPECT_GE(n, 80);
+}
+
+M3f ub_of(const Case& c) {
+  M3f ub{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) ub(i, j) = static_cast<float>(c.ub[i - 1][j - 1]);
+  return ub;
+}
+
+std::string hkl(const V3f& h) {
+  return " h " + std::to_string(static_cast<int>(h(1))) + " " + std::to_string(static_cast<int>(h(2))) + " " +
+         std::to_string(static_cast<int>(h(3)));
+}
+
+TEST(SXtal_Geometry_Reference, NormalBeamAnglesOfTheTableUBs) {
+  int n = 0;
+  for (const Case& c : reference()) {
+    const M3f ub = ub_of(c);
+    for (const Case::Normal_Beam& r : c.normal_beam) {
+      const V3f z4 = vx::rt::matmul(ub, r.h);
+      float gamma = 0, omega = 0, nu = 0;
+      int ierr = -9;
+      SG::Normal_Beam_Angles_From_Z4(c.lambda, z4, 0.0f, 0.0f, gamma, omega, nu, ierr);
+      ASSERT_EQ(ierr, 0) << c.text << hkl(r.h);
+      EXPECT_NEAR(gamma, r.gamma, 2e-3) << c.text << hkl(r.h);
+      EXPECT_NEAR(omega, r.omega, 2e-3) << c.text << hkl(r.h);
+      EXPECT_NEAR(nu, r.nu, 2e-3) << c.text << hkl(r.h);
+      // The same setting from the indices, on the detector's positive side.
+      int side = 1;
+      vx::rt::FVec<float, 4> angles{};
+      SG::Normal_Beam_Angles_From_Hkl(c.lambda, ub, r.h, side, angles, ierr);
+      ASSERT_EQ(ierr, 0) << c.text << hkl(r.h);
+      EXPECT_NEAR(angles(1), r.gamma, 2e-3) << c.text << hkl(r.h);
+      // Close to the beam its omega comes from sqrt(1 - cos^2 gamma) and loses digits in single precision.
+      const double omega_tol = 2e-3 * std::max(1.0, 5.0 / r.gamma);
+      EXPECT_NEAR(SG::Angle_Mod_180(angles(2) - static_cast<float>(r.omega)), 0.0f, omega_tol) << c.text << hkl(r.h);
+      EXPECT_NEAR(angles(3), r.nu, 2e-3) << c.text << hkl(r.h);
+      ++n;
+    }
+  }
+  EXPECT_GE(n, 100);
+}
+
+TEST(SXtal_Geometry_Reference, WhiteBeamAnglesOfTheTableUBs) {
+  int n = 0;
+  for (const Case& c : reference())
+    for (const Case::White_Beam& r : c.white_beam) {
+      float lambda = 0, gamma = 0, nu = 0;
+      int ierr = 0;
+      SG::Laue_Angles_From_Z1(r.z1, lambda, gamma, nu, ierr);
+      ASSERT_EQ(ierr, 0) << c.text << hkl(r.h);
+      EXPECT_NEAR(lambda, r.lambda, 1e-5 * r.lambda) << c.text << hkl(r.h);
+      EXPECT_NEAR(gamma, r.gamma, 2e-3) << c.text << hkl(r.h);
+      EXPECT_NEAR(nu, r.nu, 2e-3) << c.text << hkl(r.h);
+      ++n;
+    }
+  EXPECT_GE(n, 30);
+}
+
+TEST(SXtal_Geometry_Reference, AxisMatricesAndFramesOfTheTable) {
+  for (const Case& c : reference()) {
+    ASSERT_EQ(c.rotations.size(), 4u) << c.text;
+    const M3f got[4] = {SG::Phi_Matrix(c.rot_omega), SG::Chi_Matrix(c.rot_chi), SG::Phi_Matrix(c.rot_phi),
+                        SG::X_Axis_Matrix(c.rot_omega)};
+    for (int m = 0; m < 4; ++m)
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j)
+          EXPECT_NEAR(got[m](i, j), c.rotations[static_cast<size_t>(m)][static_cast<size_t>(3 * (i - 1) + j - 1)],
+                      1e-6)
+              << c.text << " matrix " << m << " " << i << j;
+    const M3f ub = ub_of(c);
+    for (const auto& [h, z1_ref] : c.frames) {
+      V3f z1{}, back{};
+      SG::Z1_From_Z4(vx::rt::matmul(ub, h), c.rot_omega, c.rot_chi, c.rot_phi, z1);
+      SG::Z4_From_Z1(z1, c.rot_omega, c.rot_chi, c.rot_phi, back);
+      for (int i = 1; i <= 3; ++i) {
+        EXPECT_NEAR(z1(i), z1_ref(i), 2e-6) << c.text << hkl(h);
+        EXPECT_NEAR(back(i), vx::rt::matmul(ub, h)(i), 2e-6) << c.text << hkl(h);
+      }
+    }
+  }
 }
 
 }  // namespace

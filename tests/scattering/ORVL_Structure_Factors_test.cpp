@@ -458,4 +458,55 @@ TEST(Structure_Factor_In_List, AgreesWithTheListSums) {
   EXPECT_EQ(intensity, 0.0f);
 }
 
+TEST(Species_Structure_Factors, EveryStructureOfTheCctbxTable) {
+  for (const auto& s : reference_table()) {
+    auto atoms = s.atoms;
+    SF::Species_Scattering species;
+    bool ok = false;
+    std::string msg(150, ' ');
+    SF::Set_Species_Scattering(atoms, species, ok, msg, lambda_of(s));
+    ASSERT_TRUE(ok) << s.name << ": " << msg;
+    double fmax = 0.0;
+    for (const auto& r : s.rows) fmax = std::max(fmax, std::hypot(r.a, r.b));
+    for (const Ref_Row& r : s.rows) {
+      const float s2 = r.s * r.s;
+      if (s.radiation == "ELE" && s2 == 0.0f) continue;
+      std::complex<float> fn, fx, fe;
+      const V3<float> h{static_cast<float>(r.h(1)), static_cast<float>(r.h(2)), static_cast<float>(r.h(3))};
+      SF::Species_Structure_Factors(h, s2, atoms, s.group, species, fn, fx, fe);
+      ASSERT_FALSE(SF::SF_Error) << SF::SF_Error_Message.trimmed();
+      // The electron value carries no Mott-Bethe factor.
+      const std::complex<float> f = s.radiation == "NUC"   ? fn
+                                    : s.radiation == "XRA" ? fx
+                                                           : fe * (SF::Mott_Bethe_Factor / s2);
+      const double tol = 1e-4 * std::max(std::hypot(r.a, r.b), 0.01 * fmax);
+      EXPECT_NEAR(f.real(), r.a, tol) << s.name << " " << s.radiation << refltest::v3s(r.h);
+      EXPECT_NEAR(f.imag(), r.b, tol) << s.name << " " << s.radiation << refltest::v3s(r.h);
+    }
+  }
+}
+
+TEST(Species_Structure_Factors, CentricRealPartsAndMissingSpecies) {
+  const auto& s = structure("NaCl", "XRA");
+  auto atoms = s.atoms;
+  SF::Species_Scattering species;
+  bool ok = false;
+  std::string msg(150, ' ');
+  SF::Set_Species_Scattering(atoms, species, ok, msg, std::nullopt);
+  ASSERT_TRUE(ok);
+  ASSERT_EQ(s.group.Centrosymmetry_Code, 2);
+  std::complex<float> fn, fx, fe;
+  // No imaginary Fermi length nor f'': every factor of a centric group at the origin is real.
+  SF::Species_Structure_Factors(V3<float>{1.0f, 1.0f, 1.0f}, 0.0316f, atoms, s.group, species, fn, fx, fe);
+  EXPECT_EQ(fn.imag(), 0.0f);
+  EXPECT_EQ(fx.imag(), 0.0f);
+  EXPECT_EQ(fe.imag(), 0.0f);
+  EXPECT_NEAR(fn.real(), -2.3788f, 1e-3f);
+  // An atom outside the record's species is left out and said so.
+  atoms.Atoms(2).Index_Slots(1) = 7;
+  SF::Species_Structure_Factors(V3<float>{2.0f, 0.0f, 0.0f}, 0.04f, atoms, s.group, species, fn, fx, fe);
+  EXPECT_TRUE(SF::SF_Error);
+  EXPECT_NE(SF::SF_Error_Message.trimmed().find("atom 2"), std::string::npos);
+}
+
 }  // namespace

@@ -1,0 +1,185 @@
+// Cosines, sines and exponentials of whole arrays of floats.
+//
+// A structure factor takes a cosine and a sine per atom and operator and an exponential per atom; one call of
+// the C library per value cannot use the vector units. The main loops have no calls and no branches, so the
+// compiler vectorises them; they are compiled for AVX2 as well and chosen at run time, and without contraction
+// both forms do the same double operations. Each value is evaluated in double, far closer to the exact value
+// than a float's half unit, and rounded once: that is the float the C library returns too, except where the
+// exact value lies so near the middle between two floats that the library's own error could round it the other
+// way. Those lanes (about one in seven cosines or sines, one in a hundred exponentials) take the library's
+// value, so the results are the library's bit for bit (the tests compare them over a sweep of arguments; every
+// float argument was compared once, with the AVX2 form and the plain one).
+#include "math/ORVL_Vector_Functions.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VX_VECTOR_SIMD __attribute__((target_clones("avx2", "default")))
+#else
+#define VX_VECTOR_SIMD
+#endif
+
+namespace ORVL_Vector_Functions {
+
+namespace {
+
+// Adding 1.5 * 2^52 rounds a double of magnitude below 2^51 to an integer, which the low bits then hold.
+constexpr double Round_Shift = 6755399441055744.0;
+
+// pi/2 in two parts: the first has 33 bits, so its product with a quotient below 2^20 is exact.
+constexpr double Two_Over_Pi = 6.36619772367581382433e-01;
+constexpr double Pio2_Hi = 1.57079632673412561417e+00;
+constexpr double Pio2_Lo = 6.07710050650619224932e-11;
+// sin r = r + r^3 (S1 + r^2 S2 + ...), cos r = 1 - r^2/2 + r^4 (C1 + r^2 C2 + ...) on |r| <= pi/4: the
+// coefficients of the standard double kernels, whose next terms (below 1e-11 of the value) are left out.
+constexpr double S1 = -1.66666666666666324348e-01, S2 = 8.33333333332248946124e-03,
+                 S3 = -1.98412698298579493134e-04, S4 = 2.75573137070700676789e-06,
+                 S5 = -2.50507602534068634195e-08;
+constexpr double C1 = 4.16666666666666019037e-02, C2 = -1.38888888888741095749e-03,
+                 C3 = 2.48015872894767294178e-05, C4 = -2.75573143513906633035e-07,
+                 C5 = 2.08757232129817482790e-09;
+constexpr float Trig_Limit = 1.0e5f;
+
+// ln 2 in two parts (the first with 32 bits), and exp r = sum of r^k / k! to k = 9 on |r| <= ln 2 / 2 (the
+// next term is below 1e-11 of the value). Within the limit every value is a normal float.
+constexpr double Inv_Ln2 = 1.44269504088896338700e+00;
+constexpr double Ln2_Hi = 6.93147180369123816490e-01;
+constexpr double Ln2_Lo = 1.90821492927058770002e-10;
+constexpr float Exp_Limit = 87.0f;
+
+// The C library's cosf, sinf and expf are within 0.561 and 0.502 units of the last place of the exact value:
+// they round as the exact value does unless it lies within 0.061 and 0.002 units of the middle between two
+// floats. Values within the wider margins below are left to the library; a margin is counted in the bits that
+// a double has below a float's last place (2^29 to the unit).
+constexpr std::uint64_t Trig_Band = 37580964;  // 0.07 units
+constexpr std::uint64_t Exp_Band = 2684355;    // 0.005 units
+constexpr int Short_Run = 8;
+
+// 1 when v lies within band of a midpoint between two floats, or outside the normal floats (zero, subnormal,
+// too large, infinite or not a number). A double's 29 bits below a float's last place hold its distance from
+// the float grid: the midpoint is 2^28.
+inline int near_midpoint(double v, std::uint64_t band) {
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(v);
+  const std::uint64_t e = (bits >> 52) & 0x7ffu;
+  const std::uint64_t low = bits & 0x1fffffffu;
+  const int near = static_cast<int>(low - (0x10000000u - band) < 2 * band);
+  const int outside = static_cast<int>(e - (1023u - 126u) > 126u + 127u);
+  return near | outside;
+}
+
+// f, or a quiet NaN when marked is 1.
+inline float mark(float f, int marked) {
+  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(marked);
+  return std::bit_cast<float>(std::bit_cast<std::uint32_t>(f) | (0x7fc00000u & mask));
+}
+
+// The marked lanes' list, one per thread, so that callers on several threads never share it.
+thread_local std::vector<int> Marked;
+
+// The lanes i < n where v[i] is marked, listed without a branch per lane (a lane is marked at random, which a
+// branch would mispredict). Where marks are rare (Sparse), a run of eight unmarked lanes is passed over at once.
+template <bool Sparse>
+inline std::span<const int> marked_lanes(int n, const float* v) {
+  if (Marked.size() < static_cast<size_t>(n)) Marked.resize(static_cast<size_t>(n));
+  int* const out = Marked.data();
+  size_t m = 0;
+  int i = 0;
+  if constexpr (Sparse)
+    for (; i + 8 <= n; i += 8) {
+      bool any = false;
+      for (int l = 0; l < 8; ++l) any |= std::isnan(v[i + l]);
+      if (!any) continue;
+      for (int l = 0; l < 8; ++l) {
+        out[m] = i + l;
+        m += static_cast<size_t>(std::isnan(v[i + l]));
+      }
+    }
+  for (; i < n; ++i) {
+    out[m] = i;
+    m += static_cast<size_t>(std::isnan(v[i]));
+  }
+  return {out, m};
+}
+
+// The values of Cos_Sin before the marked lanes are replaced; without Sines, s is left as it is.
+template <bool Sines>
+inline void cos_sin_values(int n, const float* x, float* c, float* s) {
+  for (int i = 0; i < n; ++i) {
+    // x = k pi/2 + r; the quadrant k mod 4 picks the kernel and the sign.
+    const double xd = static_cast<double>(x[i]);
+    const double shifted = xd * Two_Over_Pi + Round_Shift;
+    const std::int64_t k = std::bit_cast<std::int64_t>(shifted);
+    const double kd = shifted - Round_Shift;
+    const double r = (xd - kd * Pio2_Hi) - kd * Pio2_Lo;
+    const double r2 = r * r;
+    const double sin_r = r + r * r2 * (S1 + r2 * (S2 + r2 * (S3 + r2 * (S4 + r2 * S5))));
+    const double cos_r = (1.0 - 0.5 * r2) + r2 * r2 * (C1 + r2 * (C2 + r2 * (C3 + r2 * (C4 + r2 * C5))));
+    // Odd quadrants swap the kernels; cos changes sign in quadrants 1 and 2, sin in 2 and 3. Done on the bits,
+    // so that the loop has no branch.
+    const std::uint64_t q = static_cast<std::uint64_t>(k);
+    const std::uint64_t swap = 0 - (q & 1);
+    const std::uint64_t sb = std::bit_cast<std::uint64_t>(sin_r), cb = std::bit_cast<std::uint64_t>(cos_r);
+    const std::uint64_t cv = (sb & swap) | (cb & ~swap);
+    const double cd = std::bit_cast<double>(cv ^ (((q + 1) & 2) << 62));
+    // Where the value lies near the middle between two floats the C library's rounding may differ: such
+    // lanes, and arguments out of range, are marked and take the library's values.
+    const int wild = static_cast<int>(!(std::fabs(x[i]) <= Trig_Limit));
+    c[i] = mark(static_cast<float>(cd), near_midpoint(cd, Trig_Band) | wild);
+    if constexpr (Sines) {
+      const std::uint64_t sv = (cb & swap) | (sb & ~swap);
+      const double sd = std::bit_cast<double>(sv ^ ((q & 2) << 62));
+      s[i] = mark(static_cast<float>(sd), near_midpoint(sd, Trig_Band) | wild);
+    }
+  }
+}
+
+}  // namespace
+
+VX_VECTOR_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines) {
+  if (with_sines)
+    cos_sin_values<true>(n, x, c, s);
+  else
+    cos_sin_values<false>(n, x, c, s);
+  for (const int i : marked_lanes<false>(n, c)) c[i] = std::cos(x[i]);
+  if (!with_sines) return;
+  for (const int i : marked_lanes<false>(n, s)) s[i] = std::sin(x[i]);
+}
+
+VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
+  // A few values (the atoms of a small structure) cost less through the library than through the vector pass.
+  if (n < Short_Run) {
+    for (int i = 0; i < n; ++i) y[i] = std::exp(x[i]);
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    // x = k ln 2 + r, exp x = 2^k exp r.
+    const double xd = static_cast<double>(x[i]);
+    const double shifted = xd * Inv_Ln2 + Round_Shift;
+    const std::int64_t k = std::bit_cast<std::int64_t>(shifted);
+    const double kd = shifted - Round_Shift;
+    const double r = (xd - kd * Ln2_Hi) - kd * Ln2_Lo;
+    double p = 1.0 / 362880.0;
+    p = 1.0 / 40320.0 + r * p;
+    p = 1.0 / 5040.0 + r * p;
+    p = 1.0 / 720.0 + r * p;
+    p = 1.0 / 120.0 + r * p;
+    p = 1.0 / 24.0 + r * p;
+    p = 1.0 / 6.0 + r * p;
+    p = 0.5 + r * p;
+    p = 1.0 + r * p;
+    p = 1.0 + r * p;
+    // Within the limit 2^k is a normal double: its exponent field is k + 1023.
+    const double scale = std::bit_cast<double>((static_cast<std::uint64_t>(k) + 1023u) << 52);
+    const double yd = p * scale;
+    const float yf = static_cast<float>(yd);
+    const int near = near_midpoint(yd, Exp_Band) | static_cast<int>(!(std::fabs(x[i]) <= Exp_Limit));
+    y[i] = mark(yf, near);
+  }
+  for (const int i : marked_lanes<true>(n, y)) y[i] = std::exp(x[i]);
+}
+
+}  // namespace ORVL_Vector_Functions

@@ -1,0 +1,16 @@
+// Cosines, sines and exponentials of whole arrays of floats, the C library's cosf, sinf and expf bit for bit.
+#pragma once
+
+namespace ORVL_Vector_Functions {
+
+// c[i] = cos x[i] and, when with_sines, s[i] = sin x[i] for i < n: the C library's cosf and sinf bit for bit.
+// Evaluated in double (reduction by pi/2 in two parts, the polynomials of the standard double kernels) and
+// rounded once; values near a midpoint between floats, and arguments beyond +-1e5 or not finite, are the
+// library's own. Without with_sines, s is not written.
+void Cos_Sin(int n, const float* x, float* c, float* s, bool with_sines);
+
+// y[i] = exp x[i] for i < n: the C library's expf bit for bit, evaluated the same way (arguments beyond +-87
+// or not finite, and values near a midpoint, by the library).
+void Exp(int n, const float* x, float* y);
+
+}  // namespace ORVL_Vector_Functions
