@@ -222,6 +222,10 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& px, double& py);
 
 inline constexpr int PgLinePlot = 6;    // IPgNewPlot kinds: each set a line through its points
 inline constexpr int PgMarkerPlot = 7;  // each point a marker
+inline constexpr int PgLineMarkerPlot = 10;  // a line through the points with a marker on each
+inline constexpr int PgHistogram = 11;  // bars of each point's value (IPgHistogram)
+inline constexpr int PgPolarPlot = 12;  // markers at (angle in degrees, radius) pairs (IPgPolarUnits)
+inline constexpr int PgPieChart = 13;   // one set whose points are the segments (IPgPieChart)
 // Starts a plot of sets data sets of points values each; the sets' styles go back to black lines.
 void IPgNewPlot(int kind, int sets, int points);
 // A set's style: the fill, marker and line codes are kept as given; colour draws lines and marker edges, fill_colour
@@ -232,16 +236,66 @@ void IPgStyle(int set, int fill, int marker, int line, int colour, int fill_colo
 void IPgMarker(int set, int marker);
 void IPgLineType(int set, int type);  // 0 and 1 solid, 2 dotted, 3 dashed, 4 dot-dash
 // The x-y pairs of every set: set s uses elements (s-1) x points to s x points - 1.
+// A polar plot takes x as the angle in degrees (anticlockwise from the right) and y as the radius.
 void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y);
+// Vertical error bars of every set at x from low to high, in the set's colour; the lists as IPgXYPairs has them.
+void IPgErrorBars(const std::vector<double>& x, const std::vector<double>& low, const std::vector<double>& high);
+// Bars of every set's points from the x axis (0, or the units' edge nearer to it) to each value: point i of
+// points stands in the i-th of as many equal slots across the x units, the sets side by side in it. A set's fill
+// code is a fill style (0 outline, 2 hatched, 3 cross-hatched, 4 solid in its fill colour); the outline is in its
+// colour.
+void IPgHistogram(const std::vector<double>& y);
+// The polar plot's radius at the edge of its circle, which stands in the middle of the presentation area as large as
+// the area's smaller side allows. A radius of 0 or less is refused (ErrBadRange) and 1 used.
+void IPgPolarUnits(double radius);
+// The radial axis from rmin along the angle amin (degrees) to the edge, and the circle of the edge.
+void IPgPolarAxes(double rmin, double amin);
+// Scales: "T" ticks, "N" numbers; the radial one at nice radii along its axis, the angular one every 30 degrees.
+void IPgPolarRadialScale(std::string_view options);
+void IPgPolarAngularScale(std::string_view options);
+inline constexpr int PolarGridCircles = 1;  // IPgPolarGrid elements: circles at the radial scale's steps
+inline constexpr int PolarGridSpokes = 2;   // spokes every 30 degrees
+void IPgPolarGrid(int element);
+// A pie of the values (none negative, their sum above 0), segment k a fraction value k / sum, the first starting at
+// start degrees and going on anticlockwise; an "E" at place k of explode pulls segment k out by a tenth of the radius.
+// Segment k is filled in the fill colour of set k when the plot's sets give the segments different colours, else in
+// the kit's k-th segment colour; the outlines are black.
+void IPgPieChart(const std::vector<double>& values, double start = 90.0, std::string_view explode = "");
 void IPgBorder();
 void IPgXAxisPos(double y);  // the height of the x axis, in presentation units (the bottom at the start)
-// Axis scales at nice numbers; options: "T" ticks, "N" numbers below (left of) them.
+// Axis scales at nice numbers (or the tick values given); options: "T" ticks standing inwards, "N" numbers below
+// (left of) them, in either order.
 void IPgXScale(std::string_view options);
 void IPgYScale(std::string_view options);
+// Axis settings kept until the next IPgNewPlot: tick length (times the standard, a hundredth and a half of the other
+// axis's span), minor intervals between numbered ticks (below 2: none), the numbers' angle in degrees and their
+// distance from the axis in character heights (below 0: the standard), tick values (empty: nice numbers).
+void IPgXTickLength(double factor);
+void IPgYTickLength(double factor);
+void IPgXMinorTicks(int intervals);
+void IPgYMinorTicks(int intervals);
+void IPgXNumberAngle(double degrees);
+void IPgYNumberAngle(double degrees);
+void IPgXNumberDistance(double heights);
+void IPgYNumberDistance(double heights);
+void IPgXTickPositions(const std::vector<double>& values);
+void IPgYTickPositions(const std::vector<double>& values);
 // Titles: "L", "C" (the default) or "R" place them along the axis; "9" stands a y title upright (read upwards).
+// A y title also takes the two-letter codes "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9": top, centre or
+// bottom of the axis, then "V" or "9" upright read upwards, "R" upright read downwards.
 void IPgXLabel(std::string_view text, std::string_view options = "C");
 void IPgYLabel(std::string_view text, std::string_view options = "C9");
 void IPgTitle(std::string_view text, std::string_view options = "C");
+
+// Keys: the area (fractions of the graphics area, 0.85, 0.5, 0.95, 0.85 at the start), a title above the entries
+// ("L", "C" or "R" in the area), and one entry per set from the top down: the set's sample (its line, marker or
+// filled box as the plot's kind draws it) and its text; option "R" puts the texts' right ends at the area's right
+// edge. A pie's key ("P") writes each segment's text outside the pie at the middle of its segment.
+void IPgKeyArea(double x1, double y1, double x2, double y2);
+void IPgKeyTitle(std::string_view text, std::string_view options = "L");
+void IPgKey(const std::vector<std::string>& texts, std::string_view options = "");
+// One entry: the sample of set at x, y (graphics units) and the text after it.
+void IPgKeyEntry(int set, double x, double y, std::string_view text);
 
 // Contours of a regular grid that spans the presentation units: z[i + nx j] at x = x1 + i (x2 - x1) / (nx - 1),
 // y likewise. Line contours and filled bands use the levels given last, in rising order.

@@ -574,6 +574,15 @@ double char_height_x_units() {
   return pixels / x_scale(*t.image);
 }
 
+bool units_per_pixel(double& ux, double& uy) {
+  const Gr_State& g = G();
+  Target t = target();
+  if (!t.image) return false;
+  ux = (g.units[2] - g.units[0]) / ((g.area[2] - g.area[0]) * (t.image->width() - 1));
+  uy = (g.units[3] - g.units[1]) / ((g.area[3] - g.area[1]) * (t.image->height() - 1));
+  return true;
+}
+
 Pen save_pen() {
   const Gr_State& g = G();
   return {g.colour, g.line_type, g.line_width, g.fill, g.density, g.direction, g.justify};

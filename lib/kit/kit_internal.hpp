@@ -144,6 +144,52 @@ struct Pen {
 };
 Pen save_pen();
 void restore_pen(const Pen& p);
+// The presentation plot in force, shared by the plot kinds' sources.
+struct Set_Style {
+  int fill = 0, marker_code = 0, line = 0;
+  int colour = 0, fill_colour = 0;
+  int marker = 13;
+  int line_type = 1;
+};
+struct Axis_Options {
+  double tick_length = 1.0;    // times the standard length
+  int minor = 0;               // minor intervals between two numbered ticks (below 2: none)
+  double number_angle = 0.0;   // degrees
+  double number_distance = -1.0;  // character heights from the axis (below 0: the standard)
+  std::vector<double> ticks;   // given tick values (empty: nice numbers)
+};
+struct Pg_State {
+  double area[4] = {0.0, 0.0, 1.0, 1.0};
+  double units[4] = {0.0, 0.0, 1.0, 1.0};
+  int kind = PgLinePlot, sets = 0, points = 0;
+  std::vector<Set_Style> styles;
+  double x_axis = 0.0;
+  bool x_axis_set = false;
+  Axis_Options axes[2];        // x, y
+  double polar_radius = 1.0;
+  double polar_rmin = 0.0, polar_amin = 0.0;
+  double key_area[4] = {0.85, 0.5, 0.95, 0.85};  // fractions of the graphics area
+  std::vector<double> pie_values;   // the pie drawn last, for its key
+  double pie_start = 90.0;
+  std::string pie_explode;
+};
+Pg_State& P();
+// Presentation units to graphics units; a segment clipped to the units and drawn.
+void to_gr(double px, double py, double& gx, double& gy);
+void pg_line(double x1, double y1, double x2, double y2);
+bool inside(double x, double y);
+void marker_at(const Set_Style& s, double px, double py);
+void marker_at_gr(const Set_Style& s, double gx, double gy);
+double nice_step(double span);
+std::string number(double v, double step);
+// Graphics units per pixel of the selected target, across and up; false without a target.
+bool units_per_pixel(double& ux, double& uy);
+int line_type_of(int set_line_type);
+bool clip(double& x1, double& y1, double& x2, double& y2);
+// A polar plot's (angle in degrees, radius) in graphics units.
+void polar_to_gr(double degrees, double radius, double& gx, double& gy);
+// The colour of pie segment k (1-based) of n.
+int segment_colour(int k, int n);
 Dialog* current_dialog();
 Field* field(int id, std::initializer_list<Field_Kind> kinds = {});
 bool input_held();  // a modal or semi-modeless dialog holds the windows' input back
