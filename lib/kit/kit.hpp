@@ -312,6 +312,18 @@ void IPgConGrad2(const std::vector<double>& z, int nx, int ny);
 // that bounds it above.
 void IPgContourKey();
 
+// Gridding scattered points onto a regular grid that spans the presentation units (the layout the contours take):
+// each node takes the value at the node of a plane fitted, by weights falling with distance, to the points within the
+// window (dx, dy) about it, so points on a plane grid back to it exactly; a node with fewer than three points about
+// it that span a plane takes their weighted mean, and one with none the empty value. The window starts at two grid
+// steps each way (0 or less: that again), the empty value at 0.
+void IPgGridWindow(double dx, double dy);
+void IPgGridEmpty(double value);
+// The first n points of x, y, z onto grid (resized to nx x ny). Lists shorter than n, a grid below 2 x 2 or a point
+// that is not a number are refused (ErrBadRange), the grid untouched.
+void IPgGridScattered(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z, int n,
+                      std::vector<double>& grid, int nx, int ny);
+
 // ---- hardcopy ------------------------------------------------------------------------------------------------
 // Between IGrHardcopy(name) and IGrHardcopy("S") every drawing goes to the hardcopy, a picture of the size of the
 // target selected at its start; at "S" the figures drawn are written by the device chosen. A name ending in .pdf

@@ -130,6 +130,7 @@ Kit_State& S();
 Kit_Window* window(int handle);
 void reset_graphics();
 void reset_presentation();
+void reset_gridding();
 // A set's colours of the current plot (the last set's for a number past them); false when the plot has no sets.
 bool set_colours(int set, int& colour, int& fill_colour);
 // What the presentation graphics need of the drawing state: the units, the character height in y units, a text

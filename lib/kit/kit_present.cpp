@@ -460,7 +460,10 @@ void IPgTitle(std::string_view text, std::string_view options) {
 }
 
 namespace detail {
-void reset_presentation() { P() = Pg_State{}; }
+void reset_presentation() {
+  P() = Pg_State{};
+  reset_gridding();
+}
 
 int line_type_of(int set_line_type) {
   return set_line_type == 2 ? LineDotted : set_line_type == 3 ? LineDashed : set_line_type == 4 ? LineDotDash
