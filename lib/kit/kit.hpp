@@ -312,6 +312,38 @@ void IPgConGrad2(const std::vector<double>& z, int nx, int ny);
 // that bounds it above.
 void IPgContourKey();
 
+// 3-D plots: a box of the x and y presentation units and the z units, seen from the view rotation (degrees about the
+// vertical axis; a negative value has 360 added, one of 360 or more in size counts as 0) and elevation (degrees
+// above the floor, kept within 0 to 45), drawn without perspective and scaled so that the box fills the
+// presentation area. A point (x, y, z) goes to box coordinates X, Y in -L/2 .. L/2 and Z in 0 .. L (L the axis's
+// length fraction), then to u = X cos r - Y sin r across and v = Z cos e + (X sin r + Y cos r) sin e upwards.
+inline constexpr int PgLines3D = 14;    // IPgNewPlot kinds: sets of x-y-z lines, each hiding what lies behind it
+inline constexpr int PgSurface3D = 15;  // a surface of a grid over the x and y units, hidden parts removed
+void IPgUnitsZ(double z1, double z2);   // a bad range: ErrBadRange, the units unchanged
+void IPgView3D(double rotation, double elevation);
+// The length of axis 1 (x), 2 (y) or 3 (z) of the box as a fraction (kept within 0.05 to 1; all 1 at the start).
+void IPgAxisLength3D(int axis, double fraction);
+// The colours of the two back walls (the one across x, the one across y) and of the floor; -1 leaves one unfilled.
+void IPgWalls3D(int x_wall, int y_wall, int floor);
+// The back walls and the floor, filled as set and outlined in the current colour.
+void IPgBox3D();
+// Scales along the front edges of the floor (axes 1 and 2) and the left back edge (axis 3): "T" ticks, "N" numbers.
+void IPgScale3D(int axis, std::string_view options);
+// An axis title beyond its scale's numbers, at the middle of the axis; "V" or "9" stands a z title upright.
+void IPgLabel3D(int axis, std::string_view text, std::string_view options = "C");
+// The projection of a point to graphics units.
+void IPgUnits3DToGrUnits(double x, double y, double z, double& gx, double& gy);
+// Every set's line through its x-y-z points (set s at (s-1) x points to s x points - 1), the far sets first, each
+// hanging a curtain of the background colour down to the floor that hides what lies behind it.
+void IPgXYZ3D(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z);
+// The surface of z[i + nx j] at x = x1 + i (x2 - x1) / (nx - 1), y likewise, z clamped into the z units: cells
+// drawn from the back to the front, its upper side in set 1's fill colour, its under side in set 2's (set 1's
+// without a second set), its grid lines in set 1's colour.
+void IPgSurf3Data(const std::vector<double>& z, int nx, int ny);
+// The surface in bands between the contour levels given last (without them: as many equal bands of the z units as
+// the plot has sets), band k in set k's fill colour, with the lines at the levels in their sets' colours.
+void IPgSurf3DataCont(const std::vector<double>& z, int nx, int ny);
+
 // Gridding scattered points onto a regular grid that spans the presentation units (the layout the contours take):
 // each node takes the value at the node of a plane fitted, by weights falling with distance, to the points within the
 // window (dx, dy) about it, so points on a plane grid back to it exactly; a node with fewer than three points about

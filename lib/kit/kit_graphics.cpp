@@ -574,6 +574,8 @@ double char_height_x_units() {
   return pixels / x_scale(*t.image);
 }
 
+int background_colour() { return G().background; }
+
 bool units_per_pixel(double& ux, double& uy) {
   const Gr_State& g = G();
   Target t = target();

@@ -173,6 +173,11 @@ struct Pg_State {
   std::vector<double> pie_values;   // the pie drawn last, for its key
   double pie_start = 90.0;
   std::string pie_explode;
+  // 3-D
+  double zunits[2] = {0.0, 1.0};
+  double rotation = 0.0, elevation = 20.0;  // degrees
+  double lengths[3] = {1.0, 1.0, 1.0};       // the box's axes, as fractions
+  int walls[3] = {-1, -1, -1};               // the x wall, the y wall, the floor (-1: not filled)
 };
 Pg_State& P();
 // Presentation units to graphics units; a segment clipped to the units and drawn.
@@ -191,6 +196,8 @@ bool clip(double& x1, double& y1, double& x2, double& y2);
 void polar_to_gr(double degrees, double radius, double& gx, double& gy);
 // The colour of pie segment k (1-based) of n.
 int segment_colour(int k, int n);
+const std::vector<double>& contour_levels();  // the levels given last
+int background_colour();  // what IGrAreaClear fills with
 Dialog* current_dialog();
 Field* field(int id, std::initializer_list<Field_Kind> kinds = {});
 bool input_held();  // a modal or semi-modeless dialog holds the windows' input back

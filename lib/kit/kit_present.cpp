@@ -254,7 +254,8 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& px, double& py) {
 
 void IPgNewPlot(int kind, int sets, int points) {
   if (kind != PgLinePlot && kind != PgMarkerPlot && kind != PgContourPlot && kind != PgLineMarkerPlot &&
-      kind != PgHistogram && kind != PgPolarPlot && kind != PgPieChart) {
+      kind != PgHistogram && kind != PgPolarPlot && kind != PgPieChart && kind != PgLines3D &&
+      kind != PgSurface3D) {
     fail(ErrUnknownName, "No presentation plot of kind " + std::to_string(kind));
     return;
   }
