@@ -9,6 +9,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <set>
+#include <string>
 
 #include "demos/surface_demo.hpp"
 #include "kit/kit.hpp"
@@ -144,6 +146,34 @@ TEST_F(KitSurfaces, TheBoxFillsItsBackWallsAndTheViewIsKeptInRange) {
   p.pixel(-0.2, -0.2, 0.0, x, y);
   EXPECT_EQ(rgb_at(img, x, y), 0xFF0000) << "the floor";
   EXPECT_EQ(rgb_at(img, 0.95 * (W - 1), 0.5 * (H - 1)), White) << "beyond the box";
+
+  // Scales: numbers at nice steps, the z numbers left of the box's leftmost back corner at their heights, the
+  // x numbers below the front edge.
+  K::IPgUnits(0.0, 0.0, 40.0, 1.0);
+  K::IPgUnitsZ(0.0, 500.0);
+  K::WGrTextFont(K::FontSans, 0, 0.01, 0.03);
+  K::IPgScale3D(3, "NT");
+  K::IPgScale3D(1, "N");
+  K::IPgLabel3D(3, "Counts", "CV");
+  std::set<std::string> zs, xs;
+  double lx, ly;
+  p.pixel(-0.5, 0.5, 0.0, lx, ly);  // at 30 degrees the back corner farthest left
+  for (const auto& r : T::primitives(K::TargetBitmap, bmp)) {
+    if (r.kind != "text") continue;
+    if (r.justify == 'R' && r.points[0] < lx) {
+      zs.insert(r.text);
+      double zx, zy;
+      p.pixel(-0.5, 0.5, std::stod(r.text) / 500.0, zx, zy);
+      EXPECT_NEAR(r.points[1], zy + 0.4 * r.text_height, 0.6) << r.text;
+    } else if (r.text == "Counts") {
+      EXPECT_EQ(r.angle, 90.0);
+      EXPECT_LT(r.points[0], lx);
+    } else {
+      xs.insert(r.text);
+    }
+  }
+  EXPECT_EQ(zs, (std::set<std::string>{"0", "100", "200", "300", "400", "500"}));
+  EXPECT_EQ(xs, (std::set<std::string>{"0", "10", "20", "30", "40"}));
 
   // Rotations reduce into 0..360 and the elevation into 0..45.
   double a, b, c, d;
