@@ -376,9 +376,11 @@ void IGrHardcopy(std::string_view name);
 // handle receives the bitmap's number (1, 2, ...), a white picture of width x height pixels.
 void WBitmapCreate(int& handle, int width, int height);
 void WBitmapDestroy(int handle);
-// Copies a bitmap onto the selected target with its top left corner at the target's; stretch 1 scales it to the
-// target's size.
-void WBitmapPut(int handle, int place = 0, int stretch = 0);
+// Copies a bitmap onto the selected target with its top left corner at the target's (place 0) or centred on it
+// (place 1); stretch 1 scales it to the target's size. Hardcopies keep the picture put.
+inline constexpr int BitmapTopLeft = 0;
+inline constexpr int BitmapCentred = 1;
+void WBitmapPut(int handle, int place = BitmapTopLeft, int stretch = 0);
 // A new bitmap holding a copy of the selected target's picture.
 void WBitmapGet(int& handle, int option = 0);
 // Saves the selected target's picture; the kind follows the extension: .bmp, .png or .pcx.

@@ -214,6 +214,8 @@ void render(QPainter& p, const Primitive_Record& r) {
   } else if (r.kind == "clear") {
     p.fillRect(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized().adjusted(0, 0, 1, 1),
                colour_of(r.colour));
+  } else if (r.kind == "bitmap" && !r.image.isNull()) {
+    p.drawImage(QRectF(v[0], v[1], v[2], v[3]), r.image);
   } else if (r.kind == "text") {
     const QFont f = font_of(r);
     p.setFont(f);
@@ -651,24 +653,26 @@ void WBitmapDestroy(int handle) {
 void WBitmapPut(int handle, int place, int stretch) {
   Bitmap* b = bitmap(handle);
   if (!b) return;
+  if (place != BitmapTopLeft && place != BitmapCentred) {
+    fail(ErrUnknownName, "No bitmap place " + std::to_string(place));
+    return;
+  }
   Target t = target();
   if (!t.image) return;
   if (t.image == &b->image) return;
-  {
-    QPainter p(t.image);
-    if (stretch != 0) {
-      p.drawImage(t.image->rect(), b->image);
-    } else {
-      p.drawImage(0, 0, b->image);
-    }
-  }
-  Primitive_Record r;
-  r.kind = "bitmap";
   const double w = stretch != 0 ? t.image->width() : b->image.width();
   const double h = stretch != 0 ? t.image->height() : b->image.height();
-  r.points = {0.0, 0.0, w, h};
+  const double x = stretch == 0 && place == BitmapCentred ? std::floor((t.image->width() - w) / 2.0) : 0.0;
+  const double y = stretch == 0 && place == BitmapCentred ? std::floor((t.image->height() - h) / 2.0) : 0.0;
+  Primitive_Record r;
+  r.kind = "bitmap";
+  r.points = {x, y, w, h};
   r.text = std::to_string(handle);
-  (void)place;
+  r.image = b->image;  // shared until the bitmap changes
+  {
+    QPainter p(t.image);
+    render(p, r);
+  }
   t.record->push_back(r);
   if (t.canvas) t.canvas->update();
 }
@@ -738,7 +742,8 @@ void IGrHardcopySelect(int destination, int device) {
     fail(ErrNotAvailable, "Windows metafiles are written on Windows only: use SVG");
     return;
   }
-  if (device != HardcopySvg && device != HardcopyBitmap) {
+  if (device != HardcopySvg && device != HardcopyBitmap && device != HardcopyPostScript && device != HardcopyDxf &&
+      device != HardcopyCgm) {
     fail(ErrNotAvailable, "No writer for hardcopy device " + std::to_string(device));
     return;
   }
@@ -766,6 +771,11 @@ void IGrHardcopy(std::string_view name) {
       svg.setViewBox(QRect(QPoint(0, 0), img.size()));
       replay(svg, g.paper.record, img.size(), false);
       if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+    } else if (g.device == HardcopyPostScript || g.device == HardcopyDxf || g.device == HardcopyCgm) {
+      const bool ok = g.device == HardcopyPostScript ? write_postscript(g.hardcopy_name, g.paper.record, img.width(), img.height())
+                      : g.device == HardcopyDxf      ? write_dxf(g.hardcopy_name, g.paper.record, img.width(), img.height())
+                                                     : write_cgm(g.hardcopy_name, g.paper.record, img.width(), img.height());
+      if (!ok) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
     } else {
       save_by_extension(img, file, g.hardcopy_name);
     }
@@ -779,7 +789,11 @@ void IGrHardcopy(std::string_view name) {
   if (!name.empty()) {
     g.hardcopy_name = std::string(name);
   } else if (g.hardcopy_name.empty()) {
-    g.hardcopy_name = g.device == HardcopySvg ? "vardex.svg" : "vardex.png";
+    g.hardcopy_name = g.device == HardcopySvg          ? "vardex.svg"
+                      : g.device == HardcopyPostScript ? "vardex.ps"
+                      : g.device == HardcopyDxf        ? "vardex.dxf"
+                      : g.device == HardcopyCgm        ? "vardex.cgm"
+                                                       : "vardex.png";
   }
   // The paper takes the size of the target in use, so that a hardcopy matches the picture on the screen.
   QSize size(1200, 800);

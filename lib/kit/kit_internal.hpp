@@ -198,6 +198,10 @@ void polar_to_gr(double degrees, double radius, double& gx, double& gy);
 int segment_colour(int k, int n);
 const std::vector<double>& contour_levels();  // the levels given last
 int background_colour();  // what IGrAreaClear fills with
+// The hardcopy writers of our own; false when the file could not be written.
+bool write_postscript(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
+bool write_dxf(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
+bool write_cgm(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
 Dialog* current_dialog();
 Field* field(int id, std::initializer_list<Field_Kind> kinds = {});
 bool input_held();  // a modal or semi-modeless dialog holds the windows' input back

@@ -55,6 +55,7 @@ struct Primitive_Record {
   double text_height = 0.0, text_width = 0.0;  // pixels
   char justify = 'L';
   double angle = 0.0;  // degrees, anticlockwise
+  QImage image;        // "bitmap": the picture put, at points x, y, width, height
 };
 
 // The file dialog's filter "desc|pat;pat|..." as the Qt filters it becomes.
