@@ -365,12 +365,20 @@ inline constexpr int HardcopySvg = 3;
 inline constexpr int HardcopyBitmap = 6;      // BMP, PCX or PNG by the name's extension
 inline constexpr int HardcopyDxf = 8;
 inline constexpr int HardcopyCgm = 9;
-inline constexpr int HardcopyPrinter = 10;
+inline constexpr int HardcopyPrinter = 10;    // the system's default printer
 inline constexpr int HardcopyMetafile = 11;   // Windows only: refused here
 // destination 1: a file. A device this kit cannot write is refused (ErrNotAvailable) and the device kept.
 void IGrHardcopySelect(int destination, int device);
 // A blank name uses the last one given (at the start "vardex" with the device's extension).
 void IGrHardcopy(std::string_view name);
+
+// The hardcopy options (option 1): for a file device a save dialog proposing file, whose choice becomes the name a
+// blank IGrHardcopy uses and comes back in file (blank when cancelled); for the printer the print dialog. Confirmed,
+// WInfoDialog(ExitButtonCommon) gives 1, else 0.
+void WHardcopyOptions(int option, vx::rt::TextRef file);
+// The print dialog for text, then a text file printed in a fixed-pitch font. No printer set up: ErrNotAvailable.
+void WHardcopyOptionsText();
+void IGrHardcopyTextFile(std::string_view file);
 
 // ---- bitmaps -------------------------------------------------------------------------------------------------
 // handle receives the bitmap's number (1, 2, ...), a white picture of width x height pixels.

@@ -324,6 +324,13 @@ bool save_pcx(const QImage& source, const QString& file) {
 void reset_graphics() {
   Gr_State& g = G();
   g = Gr_State{};
+  reset_printing();
+}
+
+void render_record(QPainter& p, const Primitive_Record& r) { render(p, r); }
+int hardcopy_device() { return G().device; }
+void set_hardcopy_name(const std::string& name) {
+  if (!name.empty()) G().hardcopy_name = name;
 }
 
 }  // namespace detail
@@ -743,8 +750,12 @@ void IGrHardcopySelect(int destination, int device) {
     return;
   }
   if (device != HardcopySvg && device != HardcopyBitmap && device != HardcopyPostScript && device != HardcopyDxf &&
-      device != HardcopyCgm) {
+      device != HardcopyCgm && device != HardcopyPrinter) {
     fail(ErrNotAvailable, "No writer for hardcopy device " + std::to_string(device));
+    return;
+  }
+  if (device == HardcopyPrinter && !printer_available()) {
+    fail(ErrNotAvailable, "No printer is set up on this system");
     return;
   }
   G().device = device;
@@ -757,7 +768,9 @@ void IGrHardcopy(std::string_view name) {
     g.hardcopy = false;
     const QString file = QString::fromStdString(g.hardcopy_name);
     const QImage& img = g.paper.image;
-    if (file.toLower().endsWith(".pdf")) {
+    if (g.device == HardcopyPrinter) {
+      print_record(g.paper.record, img);
+    } else if (file.toLower().endsWith(".pdf")) {
       QPdfWriter pdf(file);
       pdf.setResolution(96);
       pdf.setPageSize(QPageSize(QSizeF(img.width(), img.height()), QPageSize::Point));

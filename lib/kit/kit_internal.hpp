@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QImage>
+#include <QPainter>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -202,6 +203,13 @@ int background_colour();  // what IGrAreaClear fills with
 bool write_postscript(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
 bool write_dxf(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
 bool write_cgm(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
+// The printer's side of the hardcopy: the paper's figures printed; the current device and the name chosen.
+bool print_record(const std::vector<test::Primitive_Record>& record, const QImage& paper);
+void render_record(QPainter& p, const test::Primitive_Record& r);
+int hardcopy_device();
+void set_hardcopy_name(const std::string& name);
+void reset_printing();
+bool printer_available();
 Dialog* current_dialog();
 Field* field(int id, std::initializer_list<Field_Kind> kinds = {});
 bool input_held();  // a modal or semi-modeless dialog holds the windows' input back

@@ -98,6 +98,8 @@ int paint_count(int handle);
 QImage grab(QWidget* w);
 // What was drawn on a target since it was last cleared, and its picture.
 const std::vector<Primitive_Record>& primitives(int kind, int id);
+// The printer's pages go to this PDF file instead of a printer (blank: the system's default printer again).
+void printer_file(std::string_view pdf);
 QImage picture(int kind, int id);
 
 }  // namespace vx::kit::test

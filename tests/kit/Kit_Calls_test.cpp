@@ -226,9 +226,15 @@ void every_call() {
   K::IGrHardcopySelect(1, K::HardcopySvg);
   K::IGrHardcopy("plot.svg");
   K::IGrHardcopy("S");
+  K::IGrHardcopySelect(1, K::HardcopyPostScript);
+  K::WHardcopyOptions(1, text);
+  K::IGrHardcopySelect(1, K::HardcopyPrinter);
+  K::WHardcopyOptionsText();
+  K::IGrHardcopyTextFile("fourier.out");
 
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(bitmap, 0, 0);
+  K::WBitmapPut(bitmap, K::BitmapCentred, 0);
   K::WBitmapGet(bitmap, 0);
   K::IGrSaveImage("plot.png");
   K::WBitmapDestroy(bitmap);

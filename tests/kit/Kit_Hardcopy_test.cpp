@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinterInfo>
 #include <QProcess>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -19,6 +20,7 @@
 #include "demos/graphics_demo.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "rt/text.hpp"
 
 namespace K = vx::kit;
 namespace T = vx::kit::test;
@@ -268,6 +270,78 @@ TEST_F(KitHardcopy, BitmapsPutIntoAHardcopyAreWrittenWithIt) {
   EXPECT_NE(centred.pixel(W / 2 - 7, H / 2), centred.pixel(W / 2, H / 2));
   K::WBitmapPut(small, 7, 0);
   EXPECT_EQ(K::WInfoError(), K::ErrUnknownName);
+}
+
+// The text poppler reads from a PDF file.
+QString pdf_text(const QString& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(KitHardcopy, ThePrinterPrintsThePictureAndTextFiles) {
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    K::IGrHardcopySelect(1, K::HardcopyPrinter);
+    EXPECT_EQ(K::WInfoError(), K::ErrNotAvailable) << "no printer set up";
+  }
+  T::printer_file(file("printed.pdf").toStdString());
+  hardcopy(K::HardcopyPrinter, "");
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const QString picture = pdf_text(file("printed.pdf"));
+  for (const char* t : {"Left", "Centre", "Right"}) EXPECT_TRUE(picture.contains(t)) << t;
+
+  // A text file through the print dialog for text: its lines are on the page.
+  {
+    QFile listing(file("nacl.out"));
+    ASSERT_TRUE(listing.open(QIODevice::WriteOnly));
+    listing.write(" => Cycle:    1   Chi2: 12.345\n => Cycle:    2   Chi2:  3.210\n => Normal end\n");
+  }
+  QFile::remove(file("printed.pdf"));
+  T::answer_box(1);
+  K::WHardcopyOptionsText();
+  ASSERT_EQ(K::WInfoDialog(K::ExitButtonCommon), 1);
+  K::IGrHardcopyTextFile(file("nacl.out").toStdString());
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  // The reader lays words out again, so lines are compared with their runs of blanks made one.
+  QStringList printed;
+  for (const QString& l : pdf_text(file("printed.pdf")).split('\n')) printed << l.simplified();
+  for (const char* line : {"=> Cycle: 1 Chi2: 12.345", "=> Cycle: 2 Chi2: 3.210", "=> Normal end"}) {
+    EXPECT_TRUE(printed.contains(line)) << line;
+  }
+  EXPECT_LT(printed.indexOf("=> Cycle: 1 Chi2: 12.345"), printed.indexOf("=> Normal end")) << "in their order";
+  T::answer_box(0);
+  K::WHardcopyOptionsText();
+  EXPECT_EQ(K::WInfoDialog(K::ExitButtonCommon), 0) << "cancelled";
+  K::IGrHardcopyTextFile(file("missing.out").toStdString());
+  EXPECT_EQ(K::WInfoError(), K::ErrFileIo);
+}
+
+TEST_F(KitHardcopy, TheOptionsChooseTheFileABlankNameWrites) {
+  vx::rt::Text<250> name;
+  name = "filename.ps";
+  K::IGrHardcopySelect(1, K::HardcopyPostScript);
+  T::Answer a;
+  a.kind = T::Answer_Kind::File;
+  a.code = 1;
+  a.paths = {file("chosen.ps").toStdString()};
+  T::answer(a);
+  K::WHardcopyOptions(1, name);
+  EXPECT_EQ(K::WInfoDialog(K::ExitButtonCommon), 1);
+  EXPECT_EQ(name.trimmed(), file("chosen.ps").toStdString());
+  EXPECT_TRUE(T::last_file_dialog().save);
+  K::IGrHardcopy("");
+  kit_demo::draw_primitives_demo();
+  K::IGrHardcopy("S");
+  QFile ps(file("chosen.ps"));
+  ASSERT_TRUE(ps.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(ps.read(4) == "%!PS");
+
+  name = "filename.ps";
+  T::answer_box(0);  // not a file answer: the dialog is cancelled
+  K::WHardcopyOptions(1, name);
+  EXPECT_EQ(K::WInfoDialog(K::ExitButtonCommon), 0);
+  EXPECT_EQ(name.trimmed(), "") << "cancelled: no name";
 }
 
 }  // namespace
