@@ -159,6 +159,7 @@ void WCursorShape(int shape);
 // units are the user's coordinates of that area's corners. Both start as 0, 0, 1, 1 and hold across targets.
 inline constexpr int TargetWindow = 1;  // IGrSelect kinds
 inline constexpr int TargetBitmap = 2;
+inline constexpr int TargetField = 3;   // an image field of the current dialog, by its number
 void IGrSelect(int kind, int id = 0);
 void IGrArea(double x1, double y1, double x2, double y2);
 // A range whose first bound is not below the second is refused (ErrBadRange) and 0 to 1 is used.

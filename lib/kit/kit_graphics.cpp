@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPolygonF>
@@ -45,6 +47,8 @@ struct Gr_State {
   std::map<int, Bitmap> bitmaps;
   int next_bitmap = 1;
   std::map<int, std::vector<Primitive_Record>> window_records;
+  int dialog = 0;                              // TargetField: the dialog of the field
+  std::map<std::pair<int, int>, Bitmap> fields;  // (dialog, field): the pictures drawn in dialog fields
   // the hardcopy
   int device = HardcopyBitmap;
   std::string hardcopy_name;
@@ -61,6 +65,11 @@ struct Target {
   QImage* image = nullptr;
   std::vector<Primitive_Record>* record = nullptr;
   Canvas* canvas = nullptr;
+  QLabel* field = nullptr;  // a dialog's image field, shown again after each figure
+  void shown() const {
+    if (canvas) canvas->update();
+    if (field) field->setPixmap(QPixmap::fromImage(*image));
+  }
 };
 
 // The selected target, or nothing with the error set.
@@ -80,6 +89,21 @@ Target target() {
     }
     t.image = &it->second.image;
     t.record = &it->second.record;
+    return t;
+  }
+  if (g.kind == TargetField) {
+    QLabel* label = field_label(g.dialog, g.id);
+    if (!label) return t;
+    Bitmap& b = g.fields[{g.dialog, g.id}];
+    // The picture takes the field's size when first drawn into; a field not laid out yet gets a small one.
+    if (b.image.isNull()) {
+      const QSize size = label->width() > 1 && label->height() > 1 ? label->size() : QSize(200, 150);
+      b.image = QImage(size, QImage::Format_RGB32);
+      b.image.fill(Qt::white);
+    }
+    t.image = &b.image;
+    t.record = &b.record;
+    t.field = label;
     return t;
   }
   auto it = S().windows.find(g.id);
@@ -260,7 +284,7 @@ void draw(Primitive_Record r) {
     render(p, r);
   }
   t.record->push_back(std::move(r));
-  if (t.canvas) t.canvas->update();
+  t.shown();
 }
 
 Bitmap* bitmap(int handle) {
@@ -329,6 +353,11 @@ void reset_graphics() {
 
 void render_record(QPainter& p, const Primitive_Record& r) { render(p, r); }
 int hardcopy_device() { return G().device; }
+
+void forget_field_pictures(int dialog) {
+  auto& f = G().fields;
+  for (auto it = f.begin(); it != f.end();) it = it->first.first == dialog ? f.erase(it) : std::next(it);
+}
 void set_hardcopy_name(const std::string& name) {
   if (!name.empty()) G().hardcopy_name = name;
 }
@@ -343,6 +372,10 @@ void IGrSelect(int kind, int id) {
     if (!window(id)) return;
   } else if (kind == TargetBitmap) {
     if (!bitmap(id)) return;
+  } else if (kind == TargetField) {
+    const int dialog = S().current_dialog;
+    if (!field_label(dialog, id)) return;
+    G().dialog = dialog;
   } else {
     fail(ErrUnknownName, "No drawing target of kind " + std::to_string(kind));
     return;
@@ -395,7 +428,7 @@ void IGrAreaClear() {
   r.colour = g.background;
   r.fill = FillSolid;
   t.record->push_back(r);
-  if (t.canvas) t.canvas->update();
+  t.shown();
 }
 
 void IGrColourN(int rgb) { G().colour = rgb & 0xFFFFFF; }
@@ -681,7 +714,7 @@ void WBitmapPut(int handle, int place, int stretch) {
     render(p, r);
   }
   t.record->push_back(r);
-  if (t.canvas) t.canvas->update();
+  t.shown();
 }
 
 void WBitmapGet(int& handle, int option) {

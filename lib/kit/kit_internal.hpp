@@ -6,6 +6,7 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QMainWindow>
 #include <QPlainTextEdit>
@@ -211,6 +212,9 @@ void set_hardcopy_name(const std::string& name);
 void reset_printing();
 bool printer_available();
 Dialog* current_dialog();
+// The label behind an image field of a loaded dialog, nullptr (the error set) when there is none.
+QLabel* field_label(int dialog, int id);
+void forget_field_pictures(int dialog);  // its pictures, when a dialog is unloaded
 Field* field(int id, std::initializer_list<Field_Kind> kinds = {});
 bool input_held();  // a modal or semi-modeless dialog holds the windows' input back
 // Runs the dialog: shows it, answers it from the test seam's script, or (no seam) leaves it to the user.

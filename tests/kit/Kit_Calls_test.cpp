@@ -125,6 +125,7 @@ void every_call() {
   // graphics in user units and bitmaps
   int bitmap = 0;
   K::WBitmapCreate(bitmap, 800, 600);
+  K::IGrSelect(K::TargetField, 1010);
   K::IGrSelect(K::TargetBitmap, bitmap);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
