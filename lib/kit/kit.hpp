@@ -395,6 +395,20 @@ void WBitmapGet(int& handle, int option = 0);
 // Saves the selected target's picture; the kind follows the extension: .bmp, .png or .pcx.
 void IGrSaveImage(std::string_view file);
 
+// ---- OpenGL --------------------------------------------------------------------------------------------------
+// OpenGL 1.1 with GLU through a compatibility context, drawn into a frame of the target's size: a window's drawing
+// area (TargetWindow), a bitmap (TargetBitmap) or an image field of the current dialog (TargetField); kind 0
+// releases the binding. The program then makes its gl and glu calls; WglSwapBuffers shows the frame drawn so far
+// (the target's picture changes only then, so a window keeps its last frame across repaints). Display lists serve
+// every target. A bitmap that is the target is saved by IGrSaveImage with its frame. No OpenGL on the display:
+// ErrNotAvailable.
+void WglSelect(int kind, int id = 0);
+void WglSwapBuffers();
+// 3-D outline text: glyphs of family 101, 102 or 103 one unit high, their faces at z = 0 and extruded depth units
+// towards -z (0: flat), drawn by WglTextString from the current origin along x.
+void WglTextFont(int family = FontSerif, double depth = 0.1);
+void WglTextString(std::string_view text);
+
 // ---- dialogs -------------------------------------------------------------------------------------------------
 enum class Field_Kind {
   Label, Text, Integer, Real, CheckBox, Radio, Menu, IntSpinner, RealSpinner, Trackbar, ProgressBar, Tab,

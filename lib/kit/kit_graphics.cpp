@@ -346,9 +346,51 @@ bool save_pcx(const QImage& source, const QString& file) {
 }  // namespace
 
 void reset_graphics() {
+  reset_gl();
   Gr_State& g = G();
   g = Gr_State{};
   reset_printing();
+}
+
+QSize target_size(int kind, int dialog, int id) {
+  Gr_State& g = G();
+  const int kept_kind = g.kind, kept_id = g.id, kept_dialog = g.dialog;
+  const bool kept_hardcopy = g.hardcopy;
+  g.kind = kind;
+  g.id = id;
+  g.dialog = dialog;
+  g.hardcopy = false;
+  Target t = target();
+  g.kind = kept_kind;
+  g.id = kept_id;
+  g.dialog = kept_dialog;
+  g.hardcopy = kept_hardcopy;
+  return t.image ? t.image->size() : QSize();
+}
+
+void put_frame(int kind, int dialog, int id, const QImage& frame) {
+  Gr_State& g = G();
+  const int kept_kind = g.kind, kept_id = g.id, kept_dialog = g.dialog;
+  const bool kept_hardcopy = g.hardcopy;
+  g.kind = kind;
+  g.id = id;
+  g.dialog = dialog;
+  g.hardcopy = false;
+  Target t = target();
+  g.kind = kept_kind;
+  g.id = kept_id;
+  g.dialog = kept_dialog;
+  g.hardcopy = kept_hardcopy;
+  if (!t.image) return;
+  // The frame replaces the picture: what was drawn before it is gone from the record too.
+  *t.image = frame.size() == t.image->size() ? frame : frame.scaled(t.image->size());
+  t.record->clear();
+  Primitive_Record r;
+  r.kind = "bitmap";
+  r.points = {0.0, 0.0, static_cast<double>(t.image->width()), static_cast<double>(t.image->height())};
+  r.image = *t.image;
+  t.record->push_back(r);
+  t.shown();
 }
 
 void render_record(QPainter& p, const Primitive_Record& r) { render(p, r); }
@@ -733,6 +775,12 @@ bool save_by_extension(const QImage& img, const QString& name, std::string_view 
 }
 
 void IGrSaveImage(std::string_view file) {
+  // A bitmap that is the OpenGL target is saved with the frame drawn into it so far.
+  if (const int gl = gl_bitmap_target(); gl != 0 && !G().hardcopy) {
+    WglSwapBuffers();
+    if (Bitmap* b = bitmap(gl)) save_by_extension(b->image, QString::fromUtf8(file.data(), static_cast<int>(file.size())), file);
+    return;
+  }
   Target t = target();
   if (!t.image) return;
   save_by_extension(*t.image, QString::fromUtf8(file.data(), static_cast<int>(file.size())), file);

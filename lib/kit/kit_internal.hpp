@@ -211,6 +211,12 @@ int hardcopy_device();
 void set_hardcopy_name(const std::string& name);
 void reset_printing();
 bool printer_available();
+// OpenGL's side: the size of a target (empty, the error set, when it is not there), a frame put into its picture,
+// the bitmap that is the OpenGL target (0: none).
+QSize target_size(int kind, int dialog, int id);
+void put_frame(int kind, int dialog, int id, const QImage& frame);
+int gl_bitmap_target();
+void reset_gl();
 Dialog* current_dialog();
 // The label behind an image field of a loaded dialog, nullptr (the error set) when there is none.
 QLabel* field_label(int dialog, int id);

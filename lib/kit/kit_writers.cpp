@@ -322,7 +322,13 @@ std::string cgm_string(const std::string& s) {
 }  // namespace
 
 bool write_cgm(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h) {
-  auto pt = [h](double x, double y) { return "(" + fmt(x) + "," + fmt(h - 1 - y) + ")"; };
+  auto pt = [h](double x, double y) {
+    std::string s = "(";
+    s += fmt(x);
+    s += ",";
+    s += fmt(h - 1 - y);
+    return s + ")";
+  };
   std::string o = "BEGMF \"Vardex Viduv\";\nMFVERSION 1;\nMFELEMLIST \"DRAWINGPLUS\";\nVDCTYPE REAL;\n"
                   "BEGPIC \"Picture 1\";\nSCALEMODE ABSTRACT;\nCOLRMODE DIRECT;\nLINEWIDTHMODE ABS;\n"
                   "EDGEWIDTHMODE ABS;\nVDCEXT (0,0) (" + std::to_string(w - 1) + "," + std::to_string(h - 1) +
@@ -351,13 +357,16 @@ bool write_cgm(const std::string& name, const std::vector<test::Primitive_Record
         o += "RECT " + pt(v[0], v[1]) + " " + pt(v[2], v[3]) + ";\n";
       } else {
         o += "POLYGON";
-        for (size_t i = 0; i + 1 < v.size(); i += 2) o += " " + pt(v[i], v[i + 1]);
+        for (size_t i = 0; i + 1 < v.size(); i += 2) {
+          o += ' ';
+          o += pt(v[i], v[i + 1]);
+        }
         o += ";\n";
       }
     } else if (r.kind == "text" && v.size() >= 2 && !r.text.empty()) {
       const double a = r.angle * 3.14159265358979323846 / 180.0;
       const double ux = -std::sin(a), uy = std::cos(a), bx = std::cos(a), by = std::sin(a);
-      o += "TEXTCOLR " + colour + ";\nCHARHEIGHT " + fmt(r.text_height * 0.72) + ";\nCHARORI " + "(" + fmt(ux) + "," +
+      o += "TEXTCOLR " + colour + ";\nCHARHEIGHT " + fmt(r.text_height * 0.72) + ";\nCHARORI (" + fmt(ux) + "," +
            fmt(uy) + ") (" + fmt(bx) + "," + fmt(by) + ");\nTEXTALIGN " +
            (r.justify == 'C' ? "CTR" : r.justify == 'R' ? "RIGHT" : "LEFT") + " BASE 0.0 0.0;\nTEXT " +
            pt(v[0] - 0.22 * r.text_height * std::sin(a), v[1] - 0.22 * r.text_height * std::cos(a)) + " FINAL " +

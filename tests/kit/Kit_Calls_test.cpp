@@ -240,6 +240,14 @@ void every_call() {
   K::IGrSaveImage("plot.png");
   K::WBitmapDestroy(bitmap);
 
+  // OpenGL
+  K::WglSelect(K::TargetField, 1001);
+  K::WglSelect(K::TargetBitmap, bitmap);
+  K::WglTextFont(K::FontSerif, 0.1);
+  K::WglTextString("a*");
+  K::WglSwapBuffers();
+  K::WglSelect(0);
+
   // processes and the operating system
   i = K::IOsCommand("ctlpad", {"nacl.pcr"}, K::ProcBlocked, 0.0);
   i = K::WInfoOpSystem(1) + K::WInfoOpSystem(2);
