@@ -220,6 +220,10 @@ void render(QPainter& p, const Primitive_Record& r) {
   QPainterPath shape;
   if (r.kind == "line") {
     p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+  } else if (r.kind == "polyline") {
+    std::vector<QPointF> pts(v.size() / 2);
+    for (size_t i = 0; i < pts.size(); ++i) pts[i] = QPointF(v[2 * i], v[2 * i + 1]);
+    p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
   } else if (r.kind == "rectangle") {
     if (r.fill == FillSolid) p.setPen(Qt::NoPen);
     const QRectF box = QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized();
@@ -560,6 +564,24 @@ void IGrLineTo(double x, double y) {
   G().pen_y = p.y();
   draw(std::move(r));
 }
+
+namespace detail {
+void polyline(const std::vector<double>& xy) {
+  if (xy.size() < 4) return;
+  Target t = target();
+  if (!t.image) return;
+  Primitive_Record r = start("polyline");
+  r.points.resize(xy.size());
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+    const QPointF p = to_pixels(*t.image, xy[i], xy[i + 1]);
+    r.points[i] = p.x();
+    r.points[i + 1] = p.y();
+  }
+  G().pen_x = r.points[r.points.size() - 2];
+  G().pen_y = r.points.back();
+  draw(std::move(r));
+}
+}  // namespace detail
 
 void IGrJoin(double x1, double y1, double x2, double y2) {
   IGrMoveTo(x1, y1);

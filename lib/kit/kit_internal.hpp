@@ -141,6 +141,8 @@ void graphics_units(double u[4]);
 double char_height_units();
 double char_height_x_units();  // the same height measured in x units on the selected target's pixels
 void text_angled(double x, double y, std::string_view text, double degrees);
+// A line through the points (x, y pairs in graphics units), one figure of the record.
+void polyline(const std::vector<double>& xy);
 struct Pen {
   int colour, line_type, line_width, fill, density, direction;
   char justify;

@@ -329,7 +329,31 @@ void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y) {
     if (p.kind != PgMarkerPlot) {
       IGrColourN(st.colour);
       IGrLineType(line_type_of(st.line_type));
-      for (size_t i = first + 1; i < first + n; ++i) pg_line(x[i - 1], y[i - 1], x[i], y[i]);
+      // Runs of points inside the units make one polyline each; a segment clipped at an edge ends or starts one.
+      std::vector<double> run;
+      auto flush = [&] {
+        polyline(run);
+        run.clear();
+      };
+      for (size_t i = first + 1; i < first + n; ++i) {
+        double x1 = x[i - 1], y1 = y[i - 1], x2 = x[i], y2 = y[i];
+        if (!clip(x1, y1, x2, y2)) {
+          flush();
+          continue;
+        }
+        double a, b, c, d;
+        to_gr(x1, y1, a, b);
+        to_gr(x2, y2, c, d);
+        if (x1 != x[i - 1] || y1 != y[i - 1]) flush();
+        if (run.empty()) {
+          run.push_back(a);
+          run.push_back(b);
+        }
+        run.push_back(c);
+        run.push_back(d);
+        if (x2 != x[i] || y2 != y[i]) flush();
+      }
+      flush();
     }
     if (p.kind == PgMarkerPlot || p.kind == PgLineMarkerPlot) {
       for (size_t i = first; i < first + n; ++i) {

@@ -40,8 +40,8 @@ struct Command_Record {
   int flags = 0;
 };
 
-// A primitive as the drawing calls recorded it on a target: its kind ("line", "rectangle", "ellipse", "polygon",
-// "text", "bitmap", "clear"), its points in the target's pixels, and how it was drawn.
+// A primitive as the drawing calls recorded it on a target: its kind ("line", "polyline", "rectangle", "ellipse",
+// "polygon", "text", "bitmap", "clear"), its points in the target's pixels, and how it was drawn.
 struct Primitive_Record {
   std::string kind;
   std::vector<double> points;  // x, y pairs in pixels from the top left

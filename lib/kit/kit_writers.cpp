@@ -151,6 +151,17 @@ bool write_postscript(const std::string& name, const std::vector<test::Primitive
     if (r.kind == "line" && v.size() >= 4) {
       o += "newpath " + fmt(v[0] + half) + " " + fmt(v[1] + half) + " moveto " + fmt(v[2] + half) + " " +
            fmt(v[3] + half) + " lineto stroke\n";
+    } else if (r.kind == "polyline" && v.size() >= 4) {
+      o += "newpath";
+      for (size_t i = 0; i + 1 < v.size(); i += 2) {
+        o += ' ';
+        o += fmt(v[i] + half);
+        o += ' ';
+        o += fmt(v[i + 1] + half);
+        o += i == 0 ? " moveto" : " lineto";
+        if (i % 16 == 14) o += '\n';
+      }
+      o += " stroke\n";
     } else if (r.kind == "clear" && v.size() >= 4) {
       Primitive_Record box = r;
       box.kind = "rectangle";
@@ -272,7 +283,13 @@ bool write_dxf(const std::string& name, const std::vector<test::Primitive_Record
                   fmt(w) + "\n20\n" + fmt(h) + "\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
   for (const Primitive_Record& r : record) {
     const auto& v = r.points;
-    if (r.kind == "line" && v.size() >= 4) {
+    if (r.kind == "polyline" && v.size() >= 4) {
+      o += "0\nPOLYLINE\n" + dxf_common(r) + "66\n1\n70\n0\n";
+      for (size_t i = 0; i + 1 < v.size(); i += 2) {
+        o += "0\nVERTEX\n8\n0\n10\n" + fmt(v[i]) + "\n20\n" + y_up(v[i + 1]) + "\n30\n0.0\n";
+      }
+      o += "0\nSEQEND\n8\n0\n";
+    } else if (r.kind == "line" && v.size() >= 4) {
       o += "0\nLINE\n" + dxf_common(r) + "10\n" + fmt(v[0]) + "\n20\n" + y_up(v[1]) + "\n30\n0.0\n11\n" + fmt(v[2]) +
            "\n21\n" + y_up(v[3]) + "\n31\n0.0\n";
     } else if (((r.kind == "rectangle" || r.kind == "ellipse") && v.size() >= 4) ||
@@ -336,10 +353,15 @@ bool write_cgm(const std::string& name, const std::vector<test::Primitive_Record
   for (const Primitive_Record& r : record) {
     const auto& v = r.points;
     const std::string colour = cgm_colour(r.colour);
-    if (r.kind == "line" && v.size() >= 4) {
+    if ((r.kind == "line" || r.kind == "polyline") && v.size() >= 4) {
       const int type = r.line_type == LineDotted ? 3 : r.line_type == LineDashed ? 2 : r.line_type == LineDotDash ? 4 : 1;
       o += "LINECOLR " + colour + ";\nLINEWIDTH " + std::to_string(std::max(1, r.width)) + ";\nLINETYPE " +
-           std::to_string(type) + ";\nLINE " + pt(v[0], v[1]) + " " + pt(v[2], v[3]) + ";\n";
+           std::to_string(type) + ";\nLINE";
+      for (size_t i = 0; i + 1 < v.size(); i += 2) {
+        o += ' ';
+        o += pt(v[i], v[i + 1]);
+      }
+      o += ";\n";
     } else if (((r.kind == "rectangle" || r.kind == "ellipse" || r.kind == "clear") && v.size() >= 4) ||
                (r.kind == "polygon" && v.size() >= 6)) {
       const bool solid = r.fill == FillSolid || r.kind == "clear";
