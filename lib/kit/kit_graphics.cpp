@@ -572,10 +572,12 @@ void polyline(const std::vector<double>& xy) {
   if (!t.image) return;
   Primitive_Record r = start("polyline");
   r.points.resize(xy.size());
+  // The mapping to pixels is affine: its offset and scale once, then a multiply and an add a point.
+  const QPointF o = to_pixels(*t.image, 0.0, 0.0), e = to_pixels(*t.image, 1.0, 1.0);
+  const double kx = e.x() - o.x(), ky = e.y() - o.y();
   for (size_t i = 0; i + 1 < xy.size(); i += 2) {
-    const QPointF p = to_pixels(*t.image, xy[i], xy[i + 1]);
-    r.points[i] = p.x();
-    r.points[i + 1] = p.y();
+    r.points[i] = o.x() + kx * xy[i];
+    r.points[i + 1] = o.y() + ky * xy[i + 1];
   }
   G().pen_x = r.points[r.points.size() - 2];
   G().pen_y = r.points.back();

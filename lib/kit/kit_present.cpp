@@ -331,19 +331,24 @@ void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y) {
       IGrLineType(line_type_of(st.line_type));
       // Runs of points inside the units make one polyline each; a segment clipped at an edge ends or starts one.
       std::vector<double> run;
+      run.reserve(2 * n);
       auto flush = [&] {
         polyline(run);
         run.clear();
       };
+      // Presentation to graphics units as one scale and offset per axis, worked out once for the set.
+      double ox, oy, sx_, sy_;
+      to_gr(0.0, 0.0, ox, oy);
+      to_gr(1.0, 1.0, sx_, sy_);
+      sx_ -= ox;
+      sy_ -= oy;
       for (size_t i = first + 1; i < first + n; ++i) {
         double x1 = x[i - 1], y1 = y[i - 1], x2 = x[i], y2 = y[i];
-        if (!clip(x1, y1, x2, y2)) {
+        if (!(inside(x1, y1) && inside(x2, y2)) && !clip(x1, y1, x2, y2)) {
           flush();
           continue;
         }
-        double a, b, c, d;
-        to_gr(x1, y1, a, b);
-        to_gr(x2, y2, c, d);
+        const double a = ox + sx_ * x1, b = oy + sy_ * y1, c = ox + sx_ * x2, d = oy + sy_ * y2;
         if (x1 != x[i - 1] || y1 != y[i - 1]) flush();
         if (run.empty()) {
           run.push_back(a);
