@@ -575,9 +575,11 @@ void polyline(const std::vector<double>& xy) {
   // The mapping to pixels is affine: its offset and scale once, then a multiply and an add a point.
   const QPointF o = to_pixels(*t.image, 0.0, 0.0), e = to_pixels(*t.image, 1.0, 1.0);
   const double kx = e.x() - o.x(), ky = e.y() - o.y();
+  // Rounded to a millionth of a pixel, so that the arithmetic's last bits do not move a line by a pixel.
+  auto snap = [](double v) { return std::round(v * 1e6) / 1e6; };
   for (size_t i = 0; i + 1 < xy.size(); i += 2) {
-    r.points[i] = o.x() + kx * xy[i];
-    r.points[i + 1] = o.y() + ky * xy[i + 1];
+    r.points[i] = snap(o.x() + kx * xy[i]);
+    r.points[i + 1] = snap(o.y() + ky * xy[i + 1]);
   }
   G().pen_x = r.points[r.points.size() - 2];
   G().pen_y = r.points.back();
