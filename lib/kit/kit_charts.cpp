@@ -402,11 +402,12 @@ void IPgKey(const std::vector<std::string>& texts, std::string_view options) {
   }
   double x1, y1, x2, y2;
   key_box(x1, y1, x2, y2);
+  (void)y1;
   const double row = 1.6 * char_height_units();
   const bool right = options.find('R') != std::string_view::npos;
   for (int k = 1; k <= entries; ++k) {
+    // Entries past the area's foot go on below it rather than being left out.
     const double y = y2 - (k - 0.5) * row;
-    if (y < y1) break;
     sample(pie ? 1 : k, k, x1, y);
     IGrColourN(kept.colour);
     IGrCharJustify(right ? "R" : "L");
