@@ -159,6 +159,7 @@ void WCursorShape(int shape);
 // units are the user's coordinates of that area's corners. Both start as 0, 0, 1, 1 and hold across targets.
 inline constexpr int TargetWindow = 1;  // IGrSelect kinds
 inline constexpr int TargetBitmap = 2;
+inline constexpr int TargetField = 3;   // an image field of the current dialog, by its number
 void IGrSelect(int kind, int id = 0);
 void IGrArea(double x1, double y1, double x2, double y2);
 // A range whose first bound is not below the second is refused (ErrBadRange) and 0 to 1 is used.
@@ -222,6 +223,10 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& px, double& py);
 
 inline constexpr int PgLinePlot = 6;    // IPgNewPlot kinds: each set a line through its points
 inline constexpr int PgMarkerPlot = 7;  // each point a marker
+inline constexpr int PgLineMarkerPlot = 10;  // a line through the points with a marker on each
+inline constexpr int PgHistogram = 11;  // bars of each point's value (IPgHistogram)
+inline constexpr int PgPolarPlot = 12;  // markers at (angle in degrees, radius) pairs (IPgPolarUnits)
+inline constexpr int PgPieChart = 13;   // one set whose points are the segments (IPgPieChart)
 // Starts a plot of sets data sets of points values each; the sets' styles go back to black lines.
 void IPgNewPlot(int kind, int sets, int points);
 // A set's style: the fill, marker and line codes are kept as given; colour draws lines and marker edges, fill_colour
@@ -232,16 +237,66 @@ void IPgStyle(int set, int fill, int marker, int line, int colour, int fill_colo
 void IPgMarker(int set, int marker);
 void IPgLineType(int set, int type);  // 0 and 1 solid, 2 dotted, 3 dashed, 4 dot-dash
 // The x-y pairs of every set: set s uses elements (s-1) x points to s x points - 1.
+// A polar plot takes x as the angle in degrees (anticlockwise from the right) and y as the radius.
 void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y);
+// Vertical error bars of every set at x from low to high, in the set's colour; the lists as IPgXYPairs has them.
+void IPgErrorBars(const std::vector<double>& x, const std::vector<double>& low, const std::vector<double>& high);
+// Bars of every set's points from the x axis (0, or the units' edge nearer to it) to each value: point i of
+// points stands in the i-th of as many equal slots across the x units, the sets side by side in it. A set's fill
+// code is a fill style (0 outline, 2 hatched, 3 cross-hatched, 4 solid in its fill colour); the outline is in its
+// colour.
+void IPgHistogram(const std::vector<double>& y);
+// The polar plot's radius at the edge of its circle, which stands in the middle of the presentation area as large as
+// the area's smaller side allows. A radius of 0 or less is refused (ErrBadRange) and 1 used.
+void IPgPolarUnits(double radius);
+// The radial axis from rmin along the angle amin (degrees) to the edge, and the circle of the edge.
+void IPgPolarAxes(double rmin, double amin);
+// Scales: "T" ticks, "N" numbers; the radial one at nice radii along its axis, the angular one every 30 degrees.
+void IPgPolarRadialScale(std::string_view options);
+void IPgPolarAngularScale(std::string_view options);
+inline constexpr int PolarGridCircles = 1;  // IPgPolarGrid elements: circles at the radial scale's steps
+inline constexpr int PolarGridSpokes = 2;   // spokes every 30 degrees
+void IPgPolarGrid(int element);
+// A pie of the values (none negative, their sum above 0), segment k a fraction value k / sum, the first starting at
+// start degrees and going on anticlockwise; an "E" at place k of explode pulls segment k out by a tenth of the radius.
+// Segment k is filled in the fill colour of set k when the plot's sets give the segments different colours, else in
+// the kit's k-th segment colour; the outlines are black.
+void IPgPieChart(const std::vector<double>& values, double start = 90.0, std::string_view explode = "");
 void IPgBorder();
 void IPgXAxisPos(double y);  // the height of the x axis, in presentation units (the bottom at the start)
-// Axis scales at nice numbers; options: "T" ticks, "N" numbers below (left of) them.
+// Axis scales at nice numbers (or the tick values given); options: "T" ticks standing inwards, "N" numbers below
+// (left of) them, in either order.
 void IPgXScale(std::string_view options);
 void IPgYScale(std::string_view options);
+// Axis settings kept until the next IPgNewPlot: tick length (times the standard, a hundredth and a half of the other
+// axis's span), minor intervals between numbered ticks (below 2: none), the numbers' angle in degrees and their
+// distance from the axis in character heights (below 0: the standard), tick values (empty: nice numbers).
+void IPgXTickLength(double factor);
+void IPgYTickLength(double factor);
+void IPgXMinorTicks(int intervals);
+void IPgYMinorTicks(int intervals);
+void IPgXNumberAngle(double degrees);
+void IPgYNumberAngle(double degrees);
+void IPgXNumberDistance(double heights);
+void IPgYNumberDistance(double heights);
+void IPgXTickPositions(const std::vector<double>& values);
+void IPgYTickPositions(const std::vector<double>& values);
 // Titles: "L", "C" (the default) or "R" place them along the axis; "9" stands a y title upright (read upwards).
+// A y title also takes the two-letter codes "TV", "TR", "T9", "CV", "CR", "C9", "BV", "BR", "B9": top, centre or
+// bottom of the axis, then "V" or "9" upright read upwards, "R" upright read downwards.
 void IPgXLabel(std::string_view text, std::string_view options = "C");
 void IPgYLabel(std::string_view text, std::string_view options = "C9");
 void IPgTitle(std::string_view text, std::string_view options = "C");
+
+// Keys: the area (fractions of the graphics area, 0.85, 0.5, 0.95, 0.85 at the start), a title above the entries
+// ("L", "C" or "R" in the area), and one entry per set from the top down: the set's sample (its line, marker or
+// filled box as the plot's kind draws it) and its text; option "R" puts the texts' right ends at the area's right
+// edge. A pie's key ("P") writes each segment's text outside the pie at the middle of its segment.
+void IPgKeyArea(double x1, double y1, double x2, double y2);
+void IPgKeyTitle(std::string_view text, std::string_view options = "L");
+void IPgKey(const std::vector<std::string>& texts, std::string_view options = "");
+// One entry: the sample of set at x, y (graphics units) and the text after it.
+void IPgKeyEntry(int set, double x, double y, std::string_view text);
 
 // Contours of a regular grid that spans the presentation units: z[i + nx j] at x = x1 + i (x2 - x1) / (nx - 1),
 // y likewise. Line contours and filled bands use the levels given last, in rising order.
@@ -258,6 +313,50 @@ void IPgConGrad2(const std::vector<double>& z, int nx, int ny);
 // that bounds it above.
 void IPgContourKey();
 
+// 3-D plots: a box of the x and y presentation units and the z units, seen from the view rotation (degrees about the
+// vertical axis; a negative value has 360 added, one of 360 or more in size counts as 0) and elevation (degrees
+// above the floor, kept within 0 to 45), drawn without perspective and scaled so that the box fills the
+// presentation area. A point (x, y, z) goes to box coordinates X, Y in -L/2 .. L/2 and Z in 0 .. L (L the axis's
+// length fraction), then to u = X cos r - Y sin r across and v = Z cos e + (X sin r + Y cos r) sin e upwards.
+inline constexpr int PgLines3D = 14;    // IPgNewPlot kinds: sets of x-y-z lines, each hiding what lies behind it
+inline constexpr int PgSurface3D = 15;  // a surface of a grid over the x and y units, hidden parts removed
+void IPgUnitsZ(double z1, double z2);   // a bad range: ErrBadRange, the units unchanged
+void IPgView3D(double rotation, double elevation);
+// The length of axis 1 (x), 2 (y) or 3 (z) of the box as a fraction (kept within 0.05 to 1; all 1 at the start).
+void IPgAxisLength3D(int axis, double fraction);
+// The colours of the two back walls (the one across x, the one across y) and of the floor; -1 leaves one unfilled.
+void IPgWalls3D(int x_wall, int y_wall, int floor);
+// The back walls and the floor, filled as set and outlined in the current colour.
+void IPgBox3D();
+// Scales along the front edges of the floor (axes 1 and 2) and the left back edge (axis 3): "T" ticks, "N" numbers.
+void IPgScale3D(int axis, std::string_view options);
+// An axis title beyond its scale's numbers, at the middle of the axis; "V" or "9" stands a z title upright.
+void IPgLabel3D(int axis, std::string_view text, std::string_view options = "C");
+// The projection of a point to graphics units.
+void IPgUnits3DToGrUnits(double x, double y, double z, double& gx, double& gy);
+// Every set's line through its x-y-z points (set s at (s-1) x points to s x points - 1), the far sets first, each
+// hanging a curtain of the background colour down to the floor that hides what lies behind it.
+void IPgXYZ3D(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z);
+// The surface of z[i + nx j] at x = x1 + i (x2 - x1) / (nx - 1), y likewise, z clamped into the z units: cells
+// drawn from the back to the front, its upper side in set 1's fill colour, its under side in set 2's (set 1's
+// without a second set), its grid lines in set 1's colour.
+void IPgSurf3Data(const std::vector<double>& z, int nx, int ny);
+// The surface in bands between the contour levels given last (without them: as many equal bands of the z units as
+// the plot has sets), band k in set k's fill colour, with the lines at the levels in their sets' colours.
+void IPgSurf3DataCont(const std::vector<double>& z, int nx, int ny);
+
+// Gridding scattered points onto a regular grid that spans the presentation units (the layout the contours take):
+// each node takes the value at the node of a plane fitted, by weights falling with distance, to the points within the
+// window (dx, dy) about it, so points on a plane grid back to it exactly; a node with fewer than three points about
+// it that span a plane takes their weighted mean, and one with none the empty value. The window starts at two grid
+// steps each way (0 or less: that again), the empty value at 0.
+void IPgGridWindow(double dx, double dy);
+void IPgGridEmpty(double value);
+// The first n points of x, y, z onto grid (resized to nx x ny). Lists shorter than n, a grid below 2 x 2 or a point
+// that is not a number are refused (ErrBadRange), the grid untouched.
+void IPgGridScattered(const std::vector<double>& x, const std::vector<double>& y, const std::vector<double>& z, int n,
+                      std::vector<double>& grid, int nx, int ny);
+
 // ---- hardcopy ------------------------------------------------------------------------------------------------
 // Between IGrHardcopy(name) and IGrHardcopy("S") every drawing goes to the hardcopy, a picture of the size of the
 // target selected at its start; at "S" the figures drawn are written by the device chosen. A name ending in .pdf
@@ -267,24 +366,48 @@ inline constexpr int HardcopySvg = 3;
 inline constexpr int HardcopyBitmap = 6;      // BMP, PCX or PNG by the name's extension
 inline constexpr int HardcopyDxf = 8;
 inline constexpr int HardcopyCgm = 9;
-inline constexpr int HardcopyPrinter = 10;
+inline constexpr int HardcopyPrinter = 10;    // the system's default printer
 inline constexpr int HardcopyMetafile = 11;   // Windows only: refused here
 // destination 1: a file. A device this kit cannot write is refused (ErrNotAvailable) and the device kept.
 void IGrHardcopySelect(int destination, int device);
 // A blank name uses the last one given (at the start "vardex" with the device's extension).
 void IGrHardcopy(std::string_view name);
 
+// The hardcopy options (option 1): for a file device a save dialog proposing file, whose choice becomes the name a
+// blank IGrHardcopy uses and comes back in file (blank when cancelled); for the printer the print dialog. Confirmed,
+// WInfoDialog(ExitButtonCommon) gives 1, else 0.
+void WHardcopyOptions(int option, vx::rt::TextRef file);
+// The print dialog for text, then a text file printed in a fixed-pitch font. No printer set up: ErrNotAvailable.
+void WHardcopyOptionsText();
+void IGrHardcopyTextFile(std::string_view file);
+
 // ---- bitmaps -------------------------------------------------------------------------------------------------
 // handle receives the bitmap's number (1, 2, ...), a white picture of width x height pixels.
 void WBitmapCreate(int& handle, int width, int height);
 void WBitmapDestroy(int handle);
-// Copies a bitmap onto the selected target with its top left corner at the target's; stretch 1 scales it to the
-// target's size.
-void WBitmapPut(int handle, int place = 0, int stretch = 0);
+// Copies a bitmap onto the selected target with its top left corner at the target's (place 0) or centred on it
+// (place 1); stretch 1 scales it to the target's size. Hardcopies keep the picture put.
+inline constexpr int BitmapTopLeft = 0;
+inline constexpr int BitmapCentred = 1;
+void WBitmapPut(int handle, int place = BitmapTopLeft, int stretch = 0);
 // A new bitmap holding a copy of the selected target's picture.
 void WBitmapGet(int& handle, int option = 0);
 // Saves the selected target's picture; the kind follows the extension: .bmp, .png or .pcx.
 void IGrSaveImage(std::string_view file);
+
+// ---- OpenGL --------------------------------------------------------------------------------------------------
+// OpenGL 1.1 with GLU through a compatibility context, drawn into a frame of the target's size: a window's drawing
+// area (TargetWindow), a bitmap (TargetBitmap) or an image field of the current dialog (TargetField); kind 0
+// releases the binding. The program then makes its gl and glu calls; WglSwapBuffers shows the frame drawn so far
+// (the target's picture changes only then, so a window keeps its last frame across repaints). Display lists serve
+// every target. A bitmap that is the target is saved by IGrSaveImage with its frame. No OpenGL on the display:
+// ErrNotAvailable.
+void WglSelect(int kind, int id = 0);
+void WglSwapBuffers();
+// 3-D outline text: glyphs of family 101, 102 or 103 one unit high, their faces at z = 0 and extruded depth units
+// towards -z (0: flat), drawn by WglTextString from the current origin along x.
+void WglTextFont(int family = FontSerif, double depth = 0.1);
+void WglTextString(std::string_view text);
 
 // ---- dialogs -------------------------------------------------------------------------------------------------
 enum class Field_Kind {

@@ -88,6 +88,8 @@ int mix(int a, int b, double t) {
 }
 
 }  // namespace
+
+const std::vector<double>& contour_levels() { return levels(); }
 }  // namespace detail
 
 using namespace detail;

@@ -339,6 +339,20 @@ Field* field(int id, std::initializer_list<Field_Kind> kinds) {
   return &it->second;
 }
 
+QLabel* field_label(int dialog, int id) {
+  auto d = S().dialogs.find(dialog);
+  if (d == S().dialogs.end()) {
+    fail(ErrNoDialog, "No dialog " + std::to_string(dialog) + " to draw in");
+    return nullptr;
+  }
+  auto it = d->second->fields.find(id);
+  if (it == d->second->fields.end() || it->second.spec.kind != Field_Kind::Image) {
+    fail(ErrNoDialog, "No image field " + std::to_string(id) + " in dialog " + std::to_string(dialog) + " to draw in");
+    return nullptr;
+  }
+  return static_cast<QLabel*>(it->second.widget);
+}
+
 void close_all_dialogs() {
   Kit_State& s = S();
   for (auto& [id, d] : s.dialogs) {
@@ -484,6 +498,7 @@ void WDialogUnload(int id) {
   it->second->widget->hide();
   it->second->widget->deleteLater();
   s.dialogs.erase(it);
+  forget_field_pictures(which);
   std::erase_if(s.queue, [which](const auto& e) { return e.second.dialog && e.second.win == which; });
   if (s.current_dialog == which) s.current_dialog = 0;
 }

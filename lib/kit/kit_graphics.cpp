@@ -3,7 +3,9 @@
 #include <QFile>
 #include <QFont>
 #include <QFontMetricsF>
+#include <QLabel>
 #include <QPainter>
+#include <QPixmap>
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPolygonF>
@@ -45,6 +47,8 @@ struct Gr_State {
   std::map<int, Bitmap> bitmaps;
   int next_bitmap = 1;
   std::map<int, std::vector<Primitive_Record>> window_records;
+  int dialog = 0;                              // TargetField: the dialog of the field
+  std::map<std::pair<int, int>, Bitmap> fields;  // (dialog, field): the pictures drawn in dialog fields
   // the hardcopy
   int device = HardcopyBitmap;
   std::string hardcopy_name;
@@ -61,6 +65,11 @@ struct Target {
   QImage* image = nullptr;
   std::vector<Primitive_Record>* record = nullptr;
   Canvas* canvas = nullptr;
+  QLabel* field = nullptr;  // a dialog's image field, shown again after each figure
+  void shown() const {
+    if (canvas) canvas->update();
+    if (field) field->setPixmap(QPixmap::fromImage(*image));
+  }
 };
 
 // The selected target, or nothing with the error set.
@@ -80,6 +89,21 @@ Target target() {
     }
     t.image = &it->second.image;
     t.record = &it->second.record;
+    return t;
+  }
+  if (g.kind == TargetField) {
+    QLabel* label = field_label(g.dialog, g.id);
+    if (!label) return t;
+    Bitmap& b = g.fields[{g.dialog, g.id}];
+    // The picture takes the field's size when first drawn into; a field not laid out yet gets a small one.
+    if (b.image.isNull()) {
+      const QSize size = label->width() > 1 && label->height() > 1 ? label->size() : QSize(200, 150);
+      b.image = QImage(size, QImage::Format_RGB32);
+      b.image.fill(Qt::white);
+    }
+    t.image = &b.image;
+    t.record = &b.record;
+    t.field = label;
     return t;
   }
   auto it = S().windows.find(g.id);
@@ -196,6 +220,10 @@ void render(QPainter& p, const Primitive_Record& r) {
   QPainterPath shape;
   if (r.kind == "line") {
     p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+  } else if (r.kind == "polyline") {
+    std::vector<QPointF> pts(v.size() / 2);
+    for (size_t i = 0; i < pts.size(); ++i) pts[i] = QPointF(v[2 * i], v[2 * i + 1]);
+    p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
   } else if (r.kind == "rectangle") {
     if (r.fill == FillSolid) p.setPen(Qt::NoPen);
     const QRectF box = QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized();
@@ -214,6 +242,8 @@ void render(QPainter& p, const Primitive_Record& r) {
   } else if (r.kind == "clear") {
     p.fillRect(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized().adjusted(0, 0, 1, 1),
                colour_of(r.colour));
+  } else if (r.kind == "bitmap" && !r.image.isNull()) {
+    p.drawImage(QRectF(v[0], v[1], v[2], v[3]), r.image);
   } else if (r.kind == "text") {
     const QFont f = font_of(r);
     p.setFont(f);
@@ -258,7 +288,7 @@ void draw(Primitive_Record r) {
     render(p, r);
   }
   t.record->push_back(std::move(r));
-  if (t.canvas) t.canvas->update();
+  t.shown();
 }
 
 Bitmap* bitmap(int handle) {
@@ -320,8 +350,62 @@ bool save_pcx(const QImage& source, const QString& file) {
 }  // namespace
 
 void reset_graphics() {
+  reset_gl();
   Gr_State& g = G();
   g = Gr_State{};
+  reset_printing();
+}
+
+QSize target_size(int kind, int dialog, int id) {
+  Gr_State& g = G();
+  const int kept_kind = g.kind, kept_id = g.id, kept_dialog = g.dialog;
+  const bool kept_hardcopy = g.hardcopy;
+  g.kind = kind;
+  g.id = id;
+  g.dialog = dialog;
+  g.hardcopy = false;
+  Target t = target();
+  g.kind = kept_kind;
+  g.id = kept_id;
+  g.dialog = kept_dialog;
+  g.hardcopy = kept_hardcopy;
+  return t.image ? t.image->size() : QSize();
+}
+
+void put_frame(int kind, int dialog, int id, const QImage& frame) {
+  Gr_State& g = G();
+  const int kept_kind = g.kind, kept_id = g.id, kept_dialog = g.dialog;
+  const bool kept_hardcopy = g.hardcopy;
+  g.kind = kind;
+  g.id = id;
+  g.dialog = dialog;
+  g.hardcopy = false;
+  Target t = target();
+  g.kind = kept_kind;
+  g.id = kept_id;
+  g.dialog = kept_dialog;
+  g.hardcopy = kept_hardcopy;
+  if (!t.image) return;
+  // The frame replaces the picture: what was drawn before it is gone from the record too.
+  *t.image = frame.size() == t.image->size() ? frame : frame.scaled(t.image->size());
+  t.record->clear();
+  Primitive_Record r;
+  r.kind = "bitmap";
+  r.points = {0.0, 0.0, static_cast<double>(t.image->width()), static_cast<double>(t.image->height())};
+  r.image = *t.image;
+  t.record->push_back(r);
+  t.shown();
+}
+
+void render_record(QPainter& p, const Primitive_Record& r) { render(p, r); }
+int hardcopy_device() { return G().device; }
+
+void forget_field_pictures(int dialog) {
+  auto& f = G().fields;
+  for (auto it = f.begin(); it != f.end();) it = it->first.first == dialog ? f.erase(it) : std::next(it);
+}
+void set_hardcopy_name(const std::string& name) {
+  if (!name.empty()) G().hardcopy_name = name;
 }
 
 }  // namespace detail
@@ -334,6 +418,10 @@ void IGrSelect(int kind, int id) {
     if (!window(id)) return;
   } else if (kind == TargetBitmap) {
     if (!bitmap(id)) return;
+  } else if (kind == TargetField) {
+    const int dialog = S().current_dialog;
+    if (!field_label(dialog, id)) return;
+    G().dialog = dialog;
   } else {
     fail(ErrUnknownName, "No drawing target of kind " + std::to_string(kind));
     return;
@@ -386,7 +474,7 @@ void IGrAreaClear() {
   r.colour = g.background;
   r.fill = FillSolid;
   t.record->push_back(r);
-  if (t.canvas) t.canvas->update();
+  t.shown();
 }
 
 void IGrColourN(int rgb) { G().colour = rgb & 0xFFFFFF; }
@@ -476,6 +564,28 @@ void IGrLineTo(double x, double y) {
   G().pen_y = p.y();
   draw(std::move(r));
 }
+
+namespace detail {
+void polyline(const std::vector<double>& xy) {
+  if (xy.size() < 4) return;
+  Target t = target();
+  if (!t.image) return;
+  Primitive_Record r = start("polyline");
+  r.points.resize(xy.size());
+  // The mapping to pixels is affine: its offset and scale once, then a multiply and an add a point.
+  const QPointF o = to_pixels(*t.image, 0.0, 0.0), e = to_pixels(*t.image, 1.0, 1.0);
+  const double kx = e.x() - o.x(), ky = e.y() - o.y();
+  // Rounded to a millionth of a pixel, so that the arithmetic's last bits do not move a line by a pixel.
+  auto snap = [](double v) { return std::round(v * 1e6) / 1e6; };
+  for (size_t i = 0; i + 1 < xy.size(); i += 2) {
+    r.points[i] = snap(o.x() + kx * xy[i]);
+    r.points[i + 1] = snap(o.y() + ky * xy[i + 1]);
+  }
+  G().pen_x = r.points[r.points.size() - 2];
+  G().pen_y = r.points.back();
+  draw(std::move(r));
+}
+}  // namespace detail
 
 void IGrJoin(double x1, double y1, double x2, double y2) {
   IGrMoveTo(x1, y1);
@@ -574,6 +684,17 @@ double char_height_x_units() {
   return pixels / x_scale(*t.image);
 }
 
+int background_colour() { return G().background; }
+
+bool units_per_pixel(double& ux, double& uy) {
+  const Gr_State& g = G();
+  Target t = target();
+  if (!t.image) return false;
+  ux = (g.units[2] - g.units[0]) / ((g.area[2] - g.area[0]) * (t.image->width() - 1));
+  uy = (g.units[3] - g.units[1]) / ((g.area[3] - g.area[1]) * (t.image->height() - 1));
+  return true;
+}
+
 Pen save_pen() {
   const Gr_State& g = G();
   return {g.colour, g.line_type, g.line_width, g.fill, g.density, g.direction, g.justify};
@@ -640,26 +761,28 @@ void WBitmapDestroy(int handle) {
 void WBitmapPut(int handle, int place, int stretch) {
   Bitmap* b = bitmap(handle);
   if (!b) return;
+  if (place != BitmapTopLeft && place != BitmapCentred) {
+    fail(ErrUnknownName, "No bitmap place " + std::to_string(place));
+    return;
+  }
   Target t = target();
   if (!t.image) return;
   if (t.image == &b->image) return;
-  {
-    QPainter p(t.image);
-    if (stretch != 0) {
-      p.drawImage(t.image->rect(), b->image);
-    } else {
-      p.drawImage(0, 0, b->image);
-    }
-  }
-  Primitive_Record r;
-  r.kind = "bitmap";
   const double w = stretch != 0 ? t.image->width() : b->image.width();
   const double h = stretch != 0 ? t.image->height() : b->image.height();
-  r.points = {0.0, 0.0, w, h};
+  const double x = stretch == 0 && place == BitmapCentred ? std::floor((t.image->width() - w) / 2.0) : 0.0;
+  const double y = stretch == 0 && place == BitmapCentred ? std::floor((t.image->height() - h) / 2.0) : 0.0;
+  Primitive_Record r;
+  r.kind = "bitmap";
+  r.points = {x, y, w, h};
   r.text = std::to_string(handle);
-  (void)place;
+  r.image = b->image;  // shared until the bitmap changes
+  {
+    QPainter p(t.image);
+    render(p, r);
+  }
   t.record->push_back(r);
-  if (t.canvas) t.canvas->update();
+  t.shown();
 }
 
 void WBitmapGet(int& handle, int option) {
@@ -678,6 +801,12 @@ bool save_by_extension(const QImage& img, const QString& name, std::string_view 
 }
 
 void IGrSaveImage(std::string_view file) {
+  // A bitmap that is the OpenGL target is saved with the frame drawn into it so far.
+  if (const int gl = gl_bitmap_target(); gl != 0 && !G().hardcopy) {
+    WglSwapBuffers();
+    if (Bitmap* b = bitmap(gl)) save_by_extension(b->image, QString::fromUtf8(file.data(), static_cast<int>(file.size())), file);
+    return;
+  }
   Target t = target();
   if (!t.image) return;
   save_by_extension(*t.image, QString::fromUtf8(file.data(), static_cast<int>(file.size())), file);
@@ -727,8 +856,13 @@ void IGrHardcopySelect(int destination, int device) {
     fail(ErrNotAvailable, "Windows metafiles are written on Windows only: use SVG");
     return;
   }
-  if (device != HardcopySvg && device != HardcopyBitmap) {
+  if (device != HardcopySvg && device != HardcopyBitmap && device != HardcopyPostScript && device != HardcopyDxf &&
+      device != HardcopyCgm && device != HardcopyPrinter) {
     fail(ErrNotAvailable, "No writer for hardcopy device " + std::to_string(device));
+    return;
+  }
+  if (device == HardcopyPrinter && !printer_available()) {
+    fail(ErrNotAvailable, "No printer is set up on this system");
     return;
   }
   G().device = device;
@@ -741,7 +875,9 @@ void IGrHardcopy(std::string_view name) {
     g.hardcopy = false;
     const QString file = QString::fromStdString(g.hardcopy_name);
     const QImage& img = g.paper.image;
-    if (file.toLower().endsWith(".pdf")) {
+    if (g.device == HardcopyPrinter) {
+      print_record(g.paper.record, img);
+    } else if (file.toLower().endsWith(".pdf")) {
       QPdfWriter pdf(file);
       pdf.setResolution(96);
       pdf.setPageSize(QPageSize(QSizeF(img.width(), img.height()), QPageSize::Point));
@@ -755,6 +891,11 @@ void IGrHardcopy(std::string_view name) {
       svg.setViewBox(QRect(QPoint(0, 0), img.size()));
       replay(svg, g.paper.record, img.size(), false);
       if (!QFile::exists(file)) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
+    } else if (g.device == HardcopyPostScript || g.device == HardcopyDxf || g.device == HardcopyCgm) {
+      const bool ok = g.device == HardcopyPostScript ? write_postscript(g.hardcopy_name, g.paper.record, img.width(), img.height())
+                      : g.device == HardcopyDxf      ? write_dxf(g.hardcopy_name, g.paper.record, img.width(), img.height())
+                                                     : write_cgm(g.hardcopy_name, g.paper.record, img.width(), img.height());
+      if (!ok) fail(ErrFileIo, "The hardcopy could not be written to " + g.hardcopy_name);
     } else {
       save_by_extension(img, file, g.hardcopy_name);
     }
@@ -768,7 +909,11 @@ void IGrHardcopy(std::string_view name) {
   if (!name.empty()) {
     g.hardcopy_name = std::string(name);
   } else if (g.hardcopy_name.empty()) {
-    g.hardcopy_name = g.device == HardcopySvg ? "vardex.svg" : "vardex.png";
+    g.hardcopy_name = g.device == HardcopySvg          ? "vardex.svg"
+                      : g.device == HardcopyPostScript ? "vardex.ps"
+                      : g.device == HardcopyDxf        ? "vardex.dxf"
+                      : g.device == HardcopyCgm        ? "vardex.cgm"
+                                                       : "vardex.png";
   }
   // The paper takes the size of the target in use, so that a hardcopy matches the picture on the screen.
   QSize size(1200, 800);

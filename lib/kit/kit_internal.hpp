@@ -6,6 +6,8 @@
 #include <QButtonGroup>
 #include <QDialog>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QMainWindow>
 #include <QPlainTextEdit>
 #include <QStatusBar>
@@ -130,6 +132,7 @@ Kit_State& S();
 Kit_Window* window(int handle);
 void reset_graphics();
 void reset_presentation();
+void reset_gridding();
 // A set's colours of the current plot (the last set's for a number past them); false when the plot has no sets.
 bool set_colours(int set, int& colour, int& fill_colour);
 // What the presentation graphics need of the drawing state: the units, the character height in y units, a text
@@ -138,13 +141,88 @@ void graphics_units(double u[4]);
 double char_height_units();
 double char_height_x_units();  // the same height measured in x units on the selected target's pixels
 void text_angled(double x, double y, std::string_view text, double degrees);
+// A line through the points (x, y pairs in graphics units), one figure of the record.
+void polyline(const std::vector<double>& xy);
 struct Pen {
   int colour, line_type, line_width, fill, density, direction;
   char justify;
 };
 Pen save_pen();
 void restore_pen(const Pen& p);
+// The presentation plot in force, shared by the plot kinds' sources.
+struct Set_Style {
+  int fill = 0, marker_code = 0, line = 0;
+  int colour = 0, fill_colour = 0;
+  int marker = 13;
+  int line_type = 1;
+};
+struct Axis_Options {
+  double tick_length = 1.0;    // times the standard length
+  int minor = 0;               // minor intervals between two numbered ticks (below 2: none)
+  double number_angle = 0.0;   // degrees
+  double number_distance = -1.0;  // character heights from the axis (below 0: the standard)
+  std::vector<double> ticks;   // given tick values (empty: nice numbers)
+};
+struct Pg_State {
+  double area[4] = {0.0, 0.0, 1.0, 1.0};
+  double units[4] = {0.0, 0.0, 1.0, 1.0};
+  int kind = PgLinePlot, sets = 0, points = 0;
+  std::vector<Set_Style> styles;
+  double x_axis = 0.0;
+  bool x_axis_set = false;
+  Axis_Options axes[2];        // x, y
+  double polar_radius = 1.0;
+  double polar_rmin = 0.0, polar_amin = 0.0;
+  double key_area[4] = {0.85, 0.5, 0.95, 0.85};  // fractions of the graphics area
+  std::vector<double> pie_values;   // the pie drawn last, for its key
+  double pie_start = 90.0;
+  std::string pie_explode;
+  // 3-D
+  double zunits[2] = {0.0, 1.0};
+  double rotation = 0.0, elevation = 20.0;  // degrees
+  double lengths[3] = {1.0, 1.0, 1.0};       // the box's axes, as fractions
+  int walls[3] = {-1, -1, -1};               // the x wall, the y wall, the floor (-1: not filled)
+};
+Pg_State& P();
+// Presentation units to graphics units; a segment clipped to the units and drawn.
+void to_gr(double px, double py, double& gx, double& gy);
+void pg_line(double x1, double y1, double x2, double y2);
+bool inside(double x, double y);
+void marker_at(const Set_Style& s, double px, double py);
+void marker_at_gr(const Set_Style& s, double gx, double gy);
+double nice_step(double span);
+std::string number(double v, double step);
+// Graphics units per pixel of the selected target, across and up; false without a target.
+bool units_per_pixel(double& ux, double& uy);
+int line_type_of(int set_line_type);
+bool clip(double& x1, double& y1, double& x2, double& y2);
+// A polar plot's (angle in degrees, radius) in graphics units.
+void polar_to_gr(double degrees, double radius, double& gx, double& gy);
+// The colour of pie segment k (1-based) of n.
+int segment_colour(int k, int n);
+const std::vector<double>& contour_levels();  // the levels given last
+int background_colour();  // what IGrAreaClear fills with
+// The hardcopy writers of our own; false when the file could not be written.
+bool write_postscript(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
+bool write_dxf(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
+bool write_cgm(const std::string& name, const std::vector<test::Primitive_Record>& record, int w, int h);
+// The printer's side of the hardcopy: the paper's figures printed; the current device and the name chosen.
+bool print_record(const std::vector<test::Primitive_Record>& record, const QImage& paper);
+void render_record(QPainter& p, const test::Primitive_Record& r);
+int hardcopy_device();
+void set_hardcopy_name(const std::string& name);
+void reset_printing();
+bool printer_available();
+// OpenGL's side: the size of a target (empty, the error set, when it is not there), a frame put into its picture,
+// the bitmap that is the OpenGL target (0: none).
+QSize target_size(int kind, int dialog, int id);
+void put_frame(int kind, int dialog, int id, const QImage& frame);
+int gl_bitmap_target();
+void reset_gl();
 Dialog* current_dialog();
+// The label behind an image field of a loaded dialog, nullptr (the error set) when there is none.
+QLabel* field_label(int dialog, int id);
+void forget_field_pictures(int dialog);  // its pictures, when a dialog is unloaded
 Field* field(int id, std::initializer_list<Field_Kind> kinds = {});
 bool input_held();  // a modal or semi-modeless dialog holds the windows' input back
 // Runs the dialog: shows it, answers it from the test seam's script, or (no seam) leaves it to the user.

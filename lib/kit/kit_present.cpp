@@ -10,23 +10,6 @@
 
 namespace vx::kit {
 namespace detail {
-namespace {
-
-struct Set_Style {
-  int fill = 0, marker_code = 0, line = 0;
-  int colour = 0, fill_colour = 0;
-  int marker = 13;
-  int line_type = 1;
-};
-
-struct Pg_State {
-  double area[4] = {0.0, 0.0, 1.0, 1.0};
-  double units[4] = {0.0, 0.0, 1.0, 1.0};
-  int kind = PgLinePlot, sets = 0, points = 0;
-  std::vector<Set_Style> styles;
-  double x_axis = 0.0;
-  bool x_axis_set = false;
-};
 
 Pg_State& P() {
   static Pg_State p;
@@ -87,6 +70,10 @@ bool inside(double x, double y) {
 void marker_at(const Set_Style& s, double px, double py) {
   double gx, gy;
   to_gr(px, py, gx, gy);
+  marker_at_gr(s, gx, gy);
+}
+
+void marker_at_gr(const Set_Style& s, double gx, double gy) {
   double u[4];
   graphics_units(u);
   // Half a character high, the same size across in graphics units of x.
@@ -133,44 +120,76 @@ std::string number(double v, double step) {
   return buf;
 }
 
+namespace {
 void scale(bool x_axis, std::string_view options) {
   const Pg_State& p = P();
+  const Axis_Options& o = p.axes[x_axis ? 0 : 1];
   const bool ticks = options.find('T') != std::string_view::npos;
   const bool numbers = options.find('N') != std::string_view::npos;
   const double lo = x_axis ? p.units[0] : p.units[1], hi = x_axis ? p.units[2] : p.units[3];
   if (!(hi > lo)) return;
   const double step = nice_step(hi - lo);
+  std::vector<double> values = o.ticks;
+  if (values.empty()) {
+    for (long k = static_cast<long>(std::ceil(lo / step - 1e-9)); k * step <= hi + step * 1e-9; ++k) {
+      values.push_back(static_cast<double>(k) * step);
+    }
+  }
+  // Numbers of given ticks carry as many decimals as the values need (up to six).
+  double spacing = step;
+  if (!o.ticks.empty()) {
+    spacing = 1.0;
+    for (int decimals = 0; decimals < 6; ++decimals, spacing /= 10.0) {
+      bool whole = true;
+      for (double v : o.ticks) {
+        const double scaled = std::abs(v) / spacing;
+        whole = whole && std::abs(scaled - std::round(scaled)) < 1e-6 * std::max(1.0, scaled);
+      }
+      if (whole) break;
+    }
+  }
   const double base = x_axis ? (p.x_axis_set ? p.x_axis : p.units[1]) : p.units[0];
   const Pen kept = save_pen();
-  // Ticks stand inwards, a hundredth of the other axis's span long.
-  const double len = 0.015 * (x_axis ? p.units[3] - p.units[1] : p.units[2] - p.units[0]);
-  double u[4];
-  graphics_units(u);
+  // Ticks stand inwards, a hundredth and a half of the other axis's span long.
+  const double len = 0.015 * o.tick_length * (x_axis ? p.units[3] - p.units[1] : p.units[2] - p.units[0]);
   const double ch = char_height_units();
+  const double ch_x = char_height_x_units();
   if (x_axis) {
     pg_line(lo, base, hi, base);
   } else {
     pg_line(base, lo, base, hi);
   }
-  for (long k = static_cast<long>(std::ceil(lo / step - 1e-9)); k * step <= hi + step * 1e-9; ++k) {
-    const double v = static_cast<double>(k) * step;
+  auto tick = [&](double v, double length) {
+    if (x_axis) {
+      pg_line(v, base, v, base + length);
+    } else {
+      pg_line(base, v, base + length, v);
+    }
+  };
+  for (size_t k = 0; k < values.size(); ++k) {
+    const double v = values[k];
+    if (v < lo - spacing * 1e-9 || v > hi + spacing * 1e-9) continue;
     if (ticks) {
-      if (x_axis) {
-        pg_line(v, base, v, base + len);
-      } else {
-        pg_line(base, v, base + len, v);
+      tick(v, len);
+      if (o.minor >= 2 && k + 1 < values.size()) {
+        for (int m = 1; m < o.minor; ++m) tick(v + (values[k + 1] - v) * m / o.minor, 0.5 * len);
       }
     }
     if (numbers) {
       double gx, gy;
+      const std::string text = number(v, spacing);
+      // Turned numbers hang from their end nearer the axis.
+      const bool turned = std::abs(o.number_angle) > 1e-9;
       if (x_axis) {
+        const double d = o.number_distance >= 0.0 ? o.number_distance + 1.0 : 1.3;
         to_gr(v, base, gx, gy);
-        IGrCharJustify("C");
-        text_angled(gx, gy - 1.3 * ch, number(v, step), 0.0);
+        IGrCharJustify(turned ? "R" : "C");
+        text_angled(gx, gy - d * ch, text, o.number_angle);
       } else {
+        const double d = o.number_distance >= 0.0 ? o.number_distance : 0.5;
         to_gr(base, v, gx, gy);
         IGrCharJustify("R");
-        text_angled(gx - 0.5 * char_height_x_units(), gy - 0.4 * ch, number(v, step), 0.0);
+        text_angled(gx - d * ch_x, gy - 0.4 * ch, text, o.number_angle);
       }
     }
   }
@@ -234,7 +253,9 @@ void IPgUnitsFromGrUnits(double gx, double gy, double& px, double& py) {
 }
 
 void IPgNewPlot(int kind, int sets, int points) {
-  if (kind != PgLinePlot && kind != PgMarkerPlot && kind != PgContourPlot) {
+  if (kind != PgLinePlot && kind != PgMarkerPlot && kind != PgContourPlot && kind != PgLineMarkerPlot &&
+      kind != PgHistogram && kind != PgPolarPlot && kind != PgPieChart && kind != PgLines3D &&
+      kind != PgSurface3D) {
     fail(ErrUnknownName, "No presentation plot of kind " + std::to_string(kind));
     return;
   }
@@ -247,6 +268,12 @@ void IPgNewPlot(int kind, int sets, int points) {
   p.sets = sets;
   p.points = points;
   p.styles.assign(static_cast<size_t>(sets), Set_Style{});
+  p.axes[0] = Axis_Options{};
+  p.axes[1] = Axis_Options{};
+  p.polar_radius = 1.0;
+  p.polar_rmin = 0.0;
+  p.polar_amin = 0.0;
+  p.pie_values.clear();
 }
 
 namespace {
@@ -285,19 +312,87 @@ void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y) {
     return;
   }
   const Pen kept = save_pen();
+  const size_t n = static_cast<size_t>(p.points);
   for (int s = 0; s < p.sets; ++s) {
     const Set_Style& st = p.styles[static_cast<size_t>(s)];
-    const size_t first = static_cast<size_t>(s) * static_cast<size_t>(p.points);
-    if (p.kind == PgMarkerPlot) {
-      for (size_t i = first; i < first + static_cast<size_t>(p.points); ++i) {
+    const size_t first = static_cast<size_t>(s) * n;
+    if (p.kind == PgPolarPlot) {
+      for (size_t i = first; i < first + n; ++i) {
+        double gx, gy;
+        if (std::isfinite(x[i]) && std::isfinite(y[i]) && y[i] >= 0.0 && y[i] <= p.polar_radius) {
+          polar_to_gr(x[i], y[i], gx, gy);
+          marker_at_gr(st, gx, gy);
+        }
+      }
+      continue;
+    }
+    if (p.kind != PgMarkerPlot) {
+      IGrColourN(st.colour);
+      IGrLineType(line_type_of(st.line_type));
+      // Runs of points inside the units make one polyline each; a segment clipped at an edge ends or starts one.
+      std::vector<double> run;
+      run.reserve(2 * n);
+      auto flush = [&] {
+        polyline(run);
+        run.clear();
+      };
+      // Presentation to graphics units as one scale and offset per axis, worked out once for the set.
+      double ox, oy, sx_, sy_;
+      to_gr(0.0, 0.0, ox, oy);
+      to_gr(1.0, 1.0, sx_, sy_);
+      sx_ -= ox;
+      sy_ -= oy;
+      for (size_t i = first + 1; i < first + n; ++i) {
+        double x1 = x[i - 1], y1 = y[i - 1], x2 = x[i], y2 = y[i];
+        if (!(inside(x1, y1) && inside(x2, y2)) && !clip(x1, y1, x2, y2)) {
+          flush();
+          continue;
+        }
+        const double a = ox + sx_ * x1, b = oy + sy_ * y1, c = ox + sx_ * x2, d = oy + sy_ * y2;
+        if (x1 != x[i - 1] || y1 != y[i - 1]) flush();
+        if (run.empty()) {
+          run.push_back(a);
+          run.push_back(b);
+        }
+        run.push_back(c);
+        run.push_back(d);
+        if (x2 != x[i] || y2 != y[i]) flush();
+      }
+      flush();
+    }
+    if (p.kind == PgMarkerPlot || p.kind == PgLineMarkerPlot) {
+      for (size_t i = first; i < first + n; ++i) {
         if (inside(x[i], y[i])) marker_at(st, x[i], y[i]);
       }
-    } else {
-      IGrColourN(st.colour);
-      IGrLineType(st.line_type == 2 ? LineDotted : st.line_type == 3 ? LineDashed
-                  : st.line_type == 4 ? LineDotDash : LineSolid);
-      for (size_t i = first + 1; i < first + static_cast<size_t>(p.points); ++i) {
-        pg_line(x[i - 1], y[i - 1], x[i], y[i]);
+    }
+  }
+  restore_pen(kept);
+}
+
+void IPgErrorBars(const std::vector<double>& x, const std::vector<double>& low, const std::vector<double>& high) {
+  const Pg_State& p = P();
+  const size_t need = static_cast<size_t>(p.sets) * static_cast<size_t>(p.points);
+  if (p.sets < 1 || x.size() < need || low.size() < need || high.size() < need) {
+    fail(ErrBadRange, "The error-bar lists hold fewer values than the plot's sets and points");
+    return;
+  }
+  const Pen kept = save_pen();
+  IGrLineType(LineSolid);
+  double ux = 0.0, uy = 0.0;
+  units_per_pixel(ux, uy);
+  for (int s = 0; s < p.sets; ++s) {
+    IGrColourN(p.styles[static_cast<size_t>(s)].colour);
+    for (size_t i = static_cast<size_t>(s) * static_cast<size_t>(p.points);
+         i < static_cast<size_t>(s + 1) * static_cast<size_t>(p.points); ++i) {
+      double y1 = low[i], y2 = high[i], x1 = x[i], x2 = x[i];
+      if (!clip(x1, y1, x2, y2)) continue;
+      pg_line(x1, y1, x2, y2);
+      // Short caps, three pixels each way, where the bar's end lies inside the plot.
+      for (double end : {low[i], high[i]}) {
+        if (!inside(x[i], end)) continue;
+        double gx, gy;
+        to_gr(x[i], end, gx, gy);
+        IGrJoin(gx - 3.0 * ux, gy, gx + 3.0 * ux, gy);
       }
     }
   }
@@ -334,18 +429,53 @@ void IPgXLabel(std::string_view text, std::string_view options) {
 
 void IPgYLabel(std::string_view text, std::string_view options) {
   const Pg_State& p = P();
-  const char c = placement(options);
-  const bool upright = options.find('9') != std::string_view::npos;
+  char c = placement(options);
+  double angle = options.find('9') != std::string_view::npos ? 90.0 : 0.0;
+  // The two-letter codes: top, centre or bottom, then upright reading up ("V", "9") or down ("R").
+  if (options.size() == 2 && (options[0] == 'T' || options[0] == 'C' || options[0] == 'B')) {
+    c = options[0] == 'T' ? 'R' : options[0] == 'B' ? 'L' : 'C';
+    angle = options[1] == 'R' ? -90.0 : (options[1] == 'V' || options[1] == '9') ? 90.0 : 0.0;
+  }
+  const bool upright = angle != 0.0;
   const double y = c == 'L' ? p.units[1] : c == 'R' ? p.units[3] : (p.units[1] + p.units[3]) / 2.0;
   double gx, gy;
   to_gr(p.units[0], y, gx, gy);
   const double ch_x = char_height_x_units();
   const Pen kept = save_pen();
-  IGrCharJustify(std::string(1, upright ? c : 'R'));
-  // Upright, the text's foot faces the axis; across, it ends left of the numbers.
-  text_angled(gx - (upright ? 4.5 : 5.0) * ch_x, gy, text, upright ? 90.0 : 0.0);
+  // Read downwards, the text's start is at the top: its placement letter turns round.
+  const char along = angle < 0.0 ? (c == 'L' ? 'R' : c == 'R' ? 'L' : 'C') : c;
+  IGrCharJustify(std::string(1, upright ? along : 'R'));
+  // Upright, the text's foot faces the axis (read upwards) or its head does (read downwards); across, it ends left
+  // of the numbers.
+  text_angled(gx - (upright ? (angle > 0.0 ? 4.5 : 5.5) : 5.0) * ch_x, gy, text, angle);
   restore_pen(kept);
 }
+
+void IPgXTickLength(double factor) { P().axes[0].tick_length = std::isfinite(factor) ? factor : 1.0; }
+void IPgYTickLength(double factor) { P().axes[1].tick_length = std::isfinite(factor) ? factor : 1.0; }
+void IPgXMinorTicks(int intervals) { P().axes[0].minor = intervals; }
+void IPgYMinorTicks(int intervals) { P().axes[1].minor = intervals; }
+void IPgXNumberAngle(double degrees) { P().axes[0].number_angle = std::isfinite(degrees) ? degrees : 0.0; }
+void IPgYNumberAngle(double degrees) { P().axes[1].number_angle = std::isfinite(degrees) ? degrees : 0.0; }
+void IPgXNumberDistance(double heights) { P().axes[0].number_distance = std::isfinite(heights) ? heights : -1.0; }
+void IPgYNumberDistance(double heights) { P().axes[1].number_distance = std::isfinite(heights) ? heights : -1.0; }
+
+namespace {
+void tick_positions(int axis, const std::vector<double>& values) {
+  for (double v : values) {
+    if (!std::isfinite(v)) {
+      fail(ErrBadRange, "A tick value is not a number");
+      return;
+    }
+  }
+  std::vector<double> sorted = values;
+  std::sort(sorted.begin(), sorted.end());
+  P().axes[axis].ticks = sorted;
+}
+}  // namespace
+
+void IPgXTickPositions(const std::vector<double>& values) { tick_positions(0, values); }
+void IPgYTickPositions(const std::vector<double>& values) { tick_positions(1, values); }
 
 void IPgTitle(std::string_view text, std::string_view options) {
   const Pg_State& p = P();
@@ -360,7 +490,15 @@ void IPgTitle(std::string_view text, std::string_view options) {
 }
 
 namespace detail {
-void reset_presentation() { P() = Pg_State{}; }
+void reset_presentation() {
+  P() = Pg_State{};
+  reset_gridding();
+}
+
+int line_type_of(int set_line_type) {
+  return set_line_type == 2 ? LineDotted : set_line_type == 3 ? LineDashed : set_line_type == 4 ? LineDotDash
+                                                                                                : LineSolid;
+}
 
 bool set_colours(int set, int& colour, int& fill_colour) {
   const Pg_State& p = P();

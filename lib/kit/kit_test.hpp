@@ -40,8 +40,8 @@ struct Command_Record {
   int flags = 0;
 };
 
-// A primitive as the drawing calls recorded it on a target: its kind ("line", "rectangle", "ellipse", "polygon",
-// "text", "bitmap", "clear"), its points in the target's pixels, and how it was drawn.
+// A primitive as the drawing calls recorded it on a target: its kind ("line", "polyline", "rectangle", "ellipse",
+// "polygon", "text", "bitmap", "clear"), its points in the target's pixels, and how it was drawn.
 struct Primitive_Record {
   std::string kind;
   std::vector<double> points;  // x, y pairs in pixels from the top left
@@ -55,6 +55,7 @@ struct Primitive_Record {
   double text_height = 0.0, text_width = 0.0;  // pixels
   char justify = 'L';
   double angle = 0.0;  // degrees, anticlockwise
+  QImage image;        // "bitmap": the picture put, at points x, y, width, height
 };
 
 // The file dialog's filter "desc|pat;pat|..." as the Qt filters it becomes.
@@ -97,6 +98,8 @@ int paint_count(int handle);
 QImage grab(QWidget* w);
 // What was drawn on a target since it was last cleared, and its picture.
 const std::vector<Primitive_Record>& primitives(int kind, int id);
+// The printer's pages go to this PDF file instead of a printer (blank: the system's default printer again).
+void printer_file(std::string_view pdf);
 QImage picture(int kind, int id);
 
 }  // namespace vx::kit::test

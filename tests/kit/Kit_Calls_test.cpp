@@ -125,6 +125,7 @@ void every_call() {
   // graphics in user units and bitmaps
   int bitmap = 0;
   K::WBitmapCreate(bitmap, 800, 600);
+  K::IGrSelect(K::TargetField, 1010);
   K::IGrSelect(K::TargetBitmap, bitmap);
   K::IGrArea(0.0, 0.0, 1.0, 1.0);
   K::IGrUnits(0.0, 0.0, 1.0, 1.0);
@@ -168,6 +169,52 @@ void every_call() {
   K::IPgXLabel("2Theta", "R");
   K::IPgYLabel("Intensity (arb. units)", "9");
   K::IPgTitle("Cycle:  1", "R");
+  K::IPgNewPlot(K::PgLineMarkerPlot, 1, 2);
+  K::IPgErrorBars({20.0, 30.0}, {0.5, 1.5}, {1.5, 2.5});
+  K::IPgXTickLength(1.0);
+  K::IPgYTickLength(1.0);
+  K::IPgXMinorTicks(-1);
+  K::IPgYMinorTicks(-1);
+  K::IPgXNumberAngle(0.0);
+  K::IPgYNumberAngle(0.0);
+  K::IPgXNumberDistance(0.38);
+  K::IPgYNumberDistance(1.5);
+  K::IPgXTickPositions({});
+  K::IPgYTickPositions({0.0, 2500.0, 5000.0});
+  K::IPgYLabel("Intensity", "CV");
+  K::IPgNewPlot(K::PgHistogram, 1, 2);
+  K::IPgHistogram({1.0, 2.0});
+  K::IPgKeyArea(0.85, 0.5, 0.95, 0.85);
+  K::IPgKeyTitle("Levels", "L");
+  K::IPgKey({"Observed"}, "");
+  K::IPgKeyEntry(1, 0.87, 0.8, "Observed");
+  K::IPgNewPlot(K::PgPolarPlot, 1, 2);
+  K::IPgPolarUnits(10.0);
+  K::IPgPolarAxes(0.0, 0.0);
+  K::IPgPolarRadialScale("NT");
+  K::IPgPolarAngularScale("NT");
+  K::IPgPolarGrid(K::PolarGridCircles);
+  K::IPgPolarGrid(K::PolarGridSpokes);
+  K::IPgNewPlot(K::PgPieChart, 1, 2);
+  K::IPgPieChart({30.0, 70.0}, 90.0, "          ");
+  K::IPgKey({"a", "b"}, "P");
+  K::IPgNewPlot(K::PgSurface3D, 7, 0);
+  K::IPgUnitsZ(0.0, 100.0);
+  K::IPgView3D(30.0, 22.5);
+  K::IPgAxisLength3D(1, 0.6);
+  K::IPgWalls3D(16777215, 16777215, 12632256);
+  K::IPgBox3D();
+  K::IPgScale3D(2, "NT");
+  K::IPgLabel3D(3, "Intensity (arb. units)", "CV");
+  K::IPgUnits3DToGrUnits(0.0, 0.0, 0.0, gx, gy);
+  K::IPgSurf3Data({0.0, 1.0, 1.0, 2.0}, 2, 2);
+  K::IPgSurf3DataCont({0.0, 1.0, 1.0, 2.0}, 2, 2);
+  K::IPgNewPlot(K::PgLines3D, 1, 2);
+  K::IPgXYZ3D({0.0, 0.0}, {10.0, 20.0}, {5.0, 6.0});
+  std::vector<double> gridded;
+  K::IPgGridWindow(0.2, 0.2);
+  K::IPgGridEmpty(-100000.0);
+  K::IPgGridScattered({0.0, 1.0, 0.0}, {0.0, 0.0, 1.0}, {1.0, 2.0, 3.0}, 3, gridded, 50, 50);
   const std::vector<double> grid = {0.0, 1.0, 1.0, 2.0};
   K::IPgNewPlot(K::PgContourPlot, 4, 0);
   K::IPgContourLevels({0.5, 1.0, 1.5});
@@ -180,12 +227,26 @@ void every_call() {
   K::IGrHardcopySelect(1, K::HardcopySvg);
   K::IGrHardcopy("plot.svg");
   K::IGrHardcopy("S");
+  K::IGrHardcopySelect(1, K::HardcopyPostScript);
+  K::WHardcopyOptions(1, text);
+  K::IGrHardcopySelect(1, K::HardcopyPrinter);
+  K::WHardcopyOptionsText();
+  K::IGrHardcopyTextFile("fourier.out");
 
   K::IGrSelect(K::TargetWindow, 0);
   K::WBitmapPut(bitmap, 0, 0);
+  K::WBitmapPut(bitmap, K::BitmapCentred, 0);
   K::WBitmapGet(bitmap, 0);
   K::IGrSaveImage("plot.png");
   K::WBitmapDestroy(bitmap);
+
+  // OpenGL
+  K::WglSelect(K::TargetField, 1001);
+  K::WglSelect(K::TargetBitmap, bitmap);
+  K::WglTextFont(K::FontSerif, 0.1);
+  K::WglTextString("a*");
+  K::WglSwapBuffers();
+  K::WglSelect(0);
 
   // processes and the operating system
   i = K::IOsCommand("ctlpad", {"nacl.pcr"}, K::ProcBlocked, 0.0);

@@ -315,4 +315,28 @@ TEST_F(KitDialogs, ImageFieldShowsTheFile) {
   std::filesystem::remove(file);
 }
 
+TEST_F(KitDialogs, GraphicsDrawIntoAnImageField) {
+  K::WDialogShow(-1, -1, 0, K::DialogModeless);
+  T::settle();
+  K::IGrSelect(K::TargetField, FImage);
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrAreaClear();
+  K::IGrFillPattern(K::FillSolid);
+  K::IGrColourN(255);
+  K::IGrRectangle(0.0, 0.0, 0.5, 1.0);
+  T::settle();
+  const QImage shown = T::grab(T::field_widget(AllFields, FImage));
+  ASSERT_GT(shown.width(), 10);
+  EXPECT_EQ(QColor(shown.pixel(shown.width() / 4, shown.height() / 2)).red(), 255);
+  EXPECT_EQ(QColor(shown.pixel(shown.width() / 4, shown.height() / 2)).green(), 0);
+  EXPECT_EQ(QColor(shown.pixel(3 * shown.width() / 4, shown.height() / 2)).green(), 255) << "white beyond";
+
+  K::IGrSelect(K::TargetField, FTree);
+  EXPECT_EQ(K::WInfoError(), K::ErrNoDialog) << "only an image field takes graphics";
+  K::WDialogUnload(AllFields);
+  K::IGrRectangle(0.0, 0.0, 1.0, 1.0);
+  EXPECT_EQ(K::WInfoError(), K::ErrNoDialog) << "the field's dialog is gone";
+}
+
 }  // namespace

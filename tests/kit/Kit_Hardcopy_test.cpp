@@ -6,14 +6,21 @@
 #include <QFile>
 #include <QImage>
 #include <QPainter>
+#include <QPrinterInfo>
+#include <QProcess>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "demos/graphics_demo.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
+#include "rt/text.hpp"
 
 namespace K = vx::kit;
 namespace T = vx::kit::test;
@@ -58,6 +65,34 @@ double differing(const QImage& a, const QImage& b, int tol) {
   return double(n) / (a.width() * a.height());
 }
 
+// Edges, hatch lines and text may fall a pixel aside or be smoothed: pictures are compared over blocks of 4 x 4.
+QImage blocks(const QImage& i) {
+  return i.scaled(W / 4, H / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+}
+
+// A program's picture of a file, read back as an image of the paper's size. Renderers fill every pixel a figure
+// touches, so pictures are rendered four times finer and brought down to the paper's pixels.
+QImage rendered(const QString& program, const QStringList& args, const QString& png) {
+  QProcess p;
+  p.start(program, args);
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return QImage(png).scaled(W, H, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
+}
+QImage ghostscript(const QString& ps, const QString& png) {
+  return rendered("gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=png16m", "-r288", "-dGraphicsAlphaBits=4",
+                         "-dTextAlphaBits=4", "-sOutputFile=" + png, ps}, png);
+}
+
+// The items of a DXF file as (group code, value) pairs.
+std::vector<std::pair<int, std::string>> dxf_pairs(const QString& file) {
+  QFile f(file);
+  std::vector<std::pair<int, std::string>> out;
+  if (!f.open(QIODevice::ReadOnly)) return out;
+  const QStringList lines = QString::fromUtf8(f.readAll()).split('\n');
+  for (int i = 0; i + 1 < lines.size(); i += 2) out.push_back({lines[i].trimmed().toInt(), lines[i + 1].trimmed().toStdString()});
+  return out;
+}
+
 TEST_F(KitHardcopy, TheBitmapDeviceWritesThePictureAsDrawn) {
   hardcopy(K::HardcopyBitmap, file("plot.png"));
   ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
@@ -76,10 +111,6 @@ TEST_F(KitHardcopy, TheSvgRenderedBackMatchesThePicture) {
     QPainter p(&back);
     svg.render(&p);
   }
-  // Edges, hatch lines and text may fall a pixel aside or be smoothed: compared over blocks of 4 x 4 pixels.
-  auto blocks = [](const QImage& i) {
-    return i.scaled(W / 4, H / 4, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(QImage::Format_RGB32);
-  };
   EXPECT_LT(differing(blocks(back), blocks(direct), 48), 0.02);
   EXPECT_EQ(QColor(back.pixel(80, 120)).red(), 255) << "inside the red rectangle";
   int hatch = 0;
@@ -101,13 +132,216 @@ TEST_F(KitHardcopy, PdfIsWrittenAndUnwritableDevicesAreRefused) {
 
   K::IGrHardcopySelect(1, K::HardcopyMetafile);
   EXPECT_EQ(K::WInfoError(), K::ErrNotAvailable);
-  K::IGrHardcopySelect(1, K::HardcopyPostScript);
-  EXPECT_EQ(K::WInfoError(), K::ErrNotAvailable);
   K::IGrHardcopy(file("bad.gif").toStdString());
   kit_demo::draw_primitives_demo();
   K::IGrHardcopy("S");
   EXPECT_EQ(K::WInfoError(), K::ErrUnknownName) << "the bitmap device knows no .gif";
   EXPECT_FALSE(QFile::exists(file("bad.gif")));
+}
+
+TEST_F(KitHardcopy, PostScriptAndPdfRenderedBackMatchThePicture) {
+  hardcopy(K::HardcopyPostScript, file("plot.ps"));
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const QImage ps = ghostscript(file("plot.ps"), file("ps.png"));
+  ASSERT_EQ(ps.size(), direct.size()) << "ghostscript renders the page";
+  EXPECT_LT(differing(blocks(ps), blocks(direct), 48), 0.03);
+  EXPECT_EQ(QColor(ps.pixel(80, 120)).red(), 255) << "inside the red rectangle";
+  EXPECT_EQ(QColor(ps.pixel(300, 100)).blue(), 255) << "inside the blue circle";
+
+  hardcopy(K::HardcopyBitmap, file("plot.pdf"));
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const QImage pdf = rendered("pdftoppm", {"-png", "-r", "288", "-singlefile", file("plot.pdf"), file("pdf")},
+                              file("pdf.png"));
+  ASSERT_EQ(pdf.size(), direct.size()) << "poppler renders the page";
+  EXPECT_LT(differing(blocks(pdf), blocks(direct), 48), 0.03);
+}
+
+TEST_F(KitHardcopy, DxfAndCgmReadBackGiveTheFiguresAndTheirPlaces) {
+  const auto& drawn = T::primitives(K::TargetBitmap, bmp);
+  std::vector<std::vector<double>> lines;
+  std::vector<std::string> texts;
+  for (const auto& r : drawn) {
+    if (r.kind == "line") lines.push_back({r.points[0], H - 1 - r.points[1], r.points[2], H - 1 - r.points[3]});
+    if (r.kind == "text") texts.push_back(r.text);
+  }
+  ASSERT_FALSE(lines.empty());
+
+  hardcopy(K::HardcopyDxf, file("plot.dxf"));
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const auto pairs = dxf_pairs(file("plot.dxf"));
+  std::vector<std::vector<double>> dxf_lines;
+  std::vector<std::string> dxf_texts;
+  std::map<std::string, int> entities;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (pairs[i].first != 0) continue;
+    entities[pairs[i].second]++;
+    std::map<int, std::string> item;
+    for (size_t k = i + 1; k < pairs.size() && pairs[k].first != 0; ++k) item[pairs[k].first] = pairs[k].second;
+    if (pairs[i].second == "LINE") {
+      dxf_lines.push_back({std::stod(item[10]), std::stod(item[20]), std::stod(item[11]), std::stod(item[21])});
+    } else if (pairs[i].second == "TEXT") {
+      dxf_texts.push_back(item[1]);
+    }
+  }
+  ASSERT_EQ(dxf_lines.size(), lines.size());
+  for (size_t k = 0; k < lines.size(); ++k) {
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(dxf_lines[k][c], lines[k][c], 0.01);
+  }
+  EXPECT_EQ(dxf_texts, texts);
+  EXPECT_EQ(entities["POLYLINE"], 5) << "two rectangles, a circle, an ellipse and a triangle";
+  EXPECT_GT(entities["SOLID"], 0) << "the solid figures are filled";
+  EXPECT_EQ(entities["EOF"], 1);
+
+  hardcopy(K::HardcopyCgm, file("plot.cgm"));
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  QFile cgm(file("plot.cgm"));
+  ASSERT_TRUE(cgm.open(QIODevice::ReadOnly));
+  const QStringList elements = QString::fromUtf8(cgm.readAll()).split(';');
+  std::vector<std::vector<double>> cgm_lines;
+  std::vector<std::string> cgm_texts;
+  std::map<std::string, int> kinds;
+  for (const QString& e : elements) {
+    const QString t = e.trimmed();
+    const QString word = t.section(' ', 0, 0);
+    kinds[word.toStdString()]++;
+    if (word == "LINE") {
+      std::vector<double> v;
+      for (const QString& n : t.mid(5).remove('(').remove(')').replace(',', ' ').split(' ', Qt::SkipEmptyParts)) {
+        v.push_back(n.toDouble());
+      }
+      cgm_lines.push_back(v);
+    } else if (word == "TEXT") {
+      cgm_texts.push_back(t.section('"', 1, 1).toStdString());
+    }
+  }
+  ASSERT_EQ(cgm_lines.size(), lines.size());
+  for (size_t k = 0; k < lines.size(); ++k) {
+    ASSERT_EQ(cgm_lines[k].size(), 4u);
+    for (int c = 0; c < 4; ++c) EXPECT_NEAR(cgm_lines[k][c], lines[k][c], 0.01);
+  }
+  EXPECT_EQ(cgm_texts, texts);
+  EXPECT_EQ(kinds["RECT"], 3) << "the clearing and two rectangles";
+  EXPECT_EQ(kinds["ELLIPSE"], 2) << "the circle and the ellipse";
+  EXPECT_EQ(kinds["POLYGON"], 1);
+  EXPECT_EQ(kinds["BEGMF"], 1);
+  EXPECT_EQ(kinds["ENDMF"], 1);
+}
+
+TEST_F(KitHardcopy, BitmapsPutIntoAHardcopyAreWrittenWithIt) {
+  int pic = 0;
+  K::WBitmapGet(pic);  // the demo's picture
+  K::IGrHardcopySelect(1, K::HardcopySvg);
+  K::IGrHardcopy(file("put.svg").toStdString());
+  K::WBitmapPut(pic, K::BitmapTopLeft, 0);
+  K::IGrHardcopy("S");
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  QSvgRenderer svg(file("put.svg"));
+  ASSERT_TRUE(svg.isValid());
+  QImage back(W, H, QImage::Format_RGB32);
+  back.fill(Qt::white);
+  {
+    QPainter p(&back);
+    svg.render(&p);
+  }
+  EXPECT_LT(differing(back, direct, 8), 0.001);
+
+  K::IGrHardcopySelect(1, K::HardcopyPostScript);
+  K::IGrHardcopy(file("put.ps").toStdString());
+  K::WBitmapPut(pic, K::BitmapTopLeft, 0);
+  K::IGrHardcopy("S");
+  const QImage ps = ghostscript(file("put.ps"), file("put.png"));
+  ASSERT_EQ(ps.size(), direct.size());
+  EXPECT_LT(differing(ps, direct, 8), 0.001);
+
+  // Centred, a small bitmap stands in the middle of the target.
+  int small = 0;
+  K::WBitmapCreate(small, 11, 11);
+  K::IGrSelect(K::TargetBitmap, small);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrAreaClear();
+  K::IGrFillPattern(K::FillSolid);
+  K::IGrColourN(255);
+  K::IGrRectangle(0.0, 0.0, 1.0, 1.0);
+  K::IGrSelect(K::TargetBitmap, bmp);
+  K::WBitmapPut(small, K::BitmapCentred, 0);
+  const QImage centred = T::picture(K::TargetBitmap, bmp);
+  EXPECT_EQ(QColor(centred.pixel(W / 2, H / 2)).red(), 255);
+  EXPECT_EQ(QColor(centred.pixel(W / 2 - 5, H / 2 - 5)).red(), 255);
+  EXPECT_NE(centred.pixel(W / 2 - 7, H / 2), centred.pixel(W / 2, H / 2));
+  K::WBitmapPut(small, 7, 0);
+  EXPECT_EQ(K::WInfoError(), K::ErrUnknownName);
+}
+
+// The text poppler reads from a PDF file.
+QString pdf_text(const QString& pdf) {
+  QProcess p;
+  p.start("pdftotext", {"-layout", pdf, "-"});
+  if (!p.waitForFinished(60000) || p.exitCode() != 0) return {};
+  return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+TEST_F(KitHardcopy, ThePrinterPrintsThePictureAndTextFiles) {
+  if (QPrinterInfo::defaultPrinter().isNull()) {
+    K::IGrHardcopySelect(1, K::HardcopyPrinter);
+    EXPECT_EQ(K::WInfoError(), K::ErrNotAvailable) << "no printer set up";
+  }
+  T::printer_file(file("printed.pdf").toStdString());
+  hardcopy(K::HardcopyPrinter, "");
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  const QString picture = pdf_text(file("printed.pdf"));
+  for (const char* t : {"Left", "Centre", "Right"}) EXPECT_TRUE(picture.contains(t)) << t;
+
+  // A text file through the print dialog for text: its lines are on the page.
+  {
+    QFile listing(file("nacl.out"));
+    ASSERT_TRUE(listing.open(QIODevice::WriteOnly));
+    listing.write(" => Cycle:    1   Chi2: 12.345\n => Cycle:    2   Chi2:  3.210\n => Normal end\n");
+  }
+  QFile::remove(file("printed.pdf"));
+  T::answer_box(1);
+  K::WHardcopyOptionsText();
+  ASSERT_EQ(K::WInfoDialog(K::ExitButtonCommon), 1);
+  K::IGrHardcopyTextFile(file("nacl.out").toStdString());
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+  // The reader lays words out again, so lines are compared with their runs of blanks made one.
+  QStringList printed;
+  for (const QString& l : pdf_text(file("printed.pdf")).split('\n')) printed << l.simplified();
+  for (const char* line : {"=> Cycle: 1 Chi2: 12.345", "=> Cycle: 2 Chi2: 3.210", "=> Normal end"}) {
+    EXPECT_TRUE(printed.contains(line)) << line;
+  }
+  EXPECT_LT(printed.indexOf("=> Cycle: 1 Chi2: 12.345"), printed.indexOf("=> Normal end")) << "in their order";
+  T::answer_box(0);
+  K::WHardcopyOptionsText();
+  EXPECT_EQ(K::WInfoDialog(K::ExitButtonCommon), 0) << "cancelled";
+  K::IGrHardcopyTextFile(file("missing.out").toStdString());
+  EXPECT_EQ(K::WInfoError(), K::ErrFileIo);
+}
+
+TEST_F(KitHardcopy, TheOptionsChooseTheFileABlankNameWrites) {
+  vx::rt::Text<250> name;
+  name = "filename.ps";
+  K::IGrHardcopySelect(1, K::HardcopyPostScript);
+  T::Answer a;
+  a.kind = T::Answer_Kind::File;
+  a.code = 1;
+  a.paths = {file("chosen.ps").toStdString()};
+  T::answer(a);
+  K::WHardcopyOptions(1, name);
+  EXPECT_EQ(K::WInfoDialog(K::ExitButtonCommon), 1);
+  EXPECT_EQ(name.trimmed(), file("chosen.ps").toStdString());
+  EXPECT_TRUE(T::last_file_dialog().save);
+  K::IGrHardcopy("");
+  kit_demo::draw_primitives_demo();
+  K::IGrHardcopy("S");
+  QFile ps(file("chosen.ps"));
+  ASSERT_TRUE(ps.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(ps.read(4) == "%!PS");
+
+  name = "filename.ps";
+  T::answer_box(0);  // not a file answer: the dialog is cancelled
+  K::WHardcopyOptions(1, name);
+  EXPECT_EQ(K::WInfoDialog(K::ExitButtonCommon), 0);
+  EXPECT_EQ(name.trimmed(), "") << "cancelled: no name";
 }
 
 }  // namespace
