@@ -177,6 +177,7 @@ TEST(Strf_Magnetic, RefinedMagneticPhaseFolds) {
 // the vectors an atom takes.
 TEST(Strf_Magnetic, PropagationVectorRules) {
   const V3<float> h{0.0f, 0.0f, 1.0f};
+  fresh_job();  // s2 from the fixture's cell, whatever test ran before
   const float s2 = s2_of(h);
   // Amplitude of a moment of phase 1/4 at the origin, vector list k, -k (doubled from Nvk -1).
   const struct {
