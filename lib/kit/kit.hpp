@@ -300,7 +300,7 @@ void IPgKeyEntry(int set, double x, double y, std::string_view text);
 
 // Contours of a regular grid that spans the presentation units: z[i + nx j] at x = x1 + i (x2 - x1) / (nx - 1),
 // y likewise. Line contours and filled bands use the levels given last, in rising order.
-inline constexpr int PgContourPlot = 9;  // IPgNewPlot kind: one set per level (lines) or per band (fills)
+inline constexpr int PgContourPlot = 8;  // IPgNewPlot kind: one set per level (lines) or per band (fills)
 void IPgContourLevels(const std::vector<double>& levels);
 // Lines at the levels, level k in the colour of set k.
 void IPgContourLines(const std::vector<double>& z, int nx, int ny);
