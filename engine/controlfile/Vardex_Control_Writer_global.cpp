@@ -6,11 +6,14 @@
 
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "rt/listio.hpp"
 
 namespace Vardex_Control_Writer::detail {
 
 namespace {
+
+namespace RZ = Vardex_Resolution_File;
 
 // |Job| with its X-ray/neutron bit of value 2 cleared is 1 for neutrons.
 bool neutron_pattern(int job) { return (std::abs(job) & ~2) == 1; }
@@ -275,6 +278,43 @@ std::string background_description(int nba) {
   }
 }
 
+// The instrument line of a time-of-flight or energy bank. The bank is written back as its angle, taken from the
+// reader's record so that the run's 2 sin(theta) is left alone, and the line keeps the bank's (zero) code and
+// More, so that the lines announced by More are read again.
+void write_bank_lines(Writer_State& w, int h) {
+  const RD::Pattern_Record& p = RD::Pattern(h);
+  const RZ::Resolution_Entry& e = RZ::Resolution_Of(h);
+  using namespace RD::glb;
+  const bool tof = p.Uni == 1;
+  if (tof && p.Res == 5) {
+    w.out.line("!    Zero_i+SHF    Dtt1_i+SHF    Dtt2_i+SHF    TwoThetaBank (Only shifts are refined)");
+    w.out.put("(A,4F14.5)", "!", e.Zero_i + p.Glb(Zero), e.Dtt1_i + p.Glb(Dtt1), e.Dtt2_i + p.Glb(Dtt2),
+              e.TwoThetaBank);
+  } else if (tof && p.Res == 6) {
+    w.out.line("! Zero_i+SHF      Dtt1_i+SHF     TwoThetaBank (Only shifts are refined)");
+    w.out.put("(A,3F14.5)", "!", e.Zero_i + p.Glb(Zero), e.Dtt1_i + p.Glb(Dtt1), e.TwoThetaBank);
+  } else if (!tof && p.Res != 0) {
+    w.out.line("!    Zero_i+SHF    StE1_i+SHF    StE2_i+SHF    TwoThetaBank (Only shifts are refined)");
+    w.out.put("(A,4F14.5)", "!", e.Zero_i + p.Glb(Zero), e.Dtt1_i + p.Glb(Dtt1), e.Dtt2_i + p.Glb(Dtt2),
+              e.TwoThetaBank);
+  }
+  if (tof)
+    w.out.put("(A,A,I2)", "!    Zero    Code      Dtt1    Code", "      Dtt2    Code   2ThetaBank  -> Patt#", h);
+  else
+    w.out.put("(A,A,I2)", "!    Zero    Code      StE1    Code", "      StE2    Code    2ThetaBank  -> Patt#", h);
+  w.out.put(tof ? "(3(F10.3,f8.2),f10.3,f8.2,i4)" : "(3(F10.5,f8.2),f10.3,f8.2,i4)", p.Glb(Zero), p.Glb_Code(Zero),
+            p.Glb(Dtt1), p.Glb_Code(Dtt1), p.Glb(Dtt2), p.Glb_Code(Dtt2), p.TwoThetaBank, 0.0f, p.More);
+  if (!tof || p.Npr != 10) return;
+  if (p.Res == 6) {
+    w.out.line("! Zerot_i+SHF    Dtt1t_i+SHF    Dtt2t_i+SHF   xcross_i+SHF   wcross_i+SHF");
+    w.out.put("(A,5F14.5)", "!", e.Zerot_i + p.Glb(Zerot), e.Dtt1t_i + p.Glb(Dtt1t), e.Dtt2t_i + p.Glb(Dtt2t),
+              e.xcross_i + p.Glb(X_Cross), e.wcross_i + p.Glb(Width));
+  }
+  w.out.line("!   Zerot/Code    Dtt1t/Code    Dtt2t/Code    x-cross/Code   Width/Code");
+  w.out.put("(5F14.4,/,5F14.2)", p.Glb(Zerot), p.Glb(Dtt1t), p.Glb(Dtt2t), p.Glb(X_Cross), p.Glb(Width),
+            p.Glb_Code(Zerot), p.Glb_Code(Dtt1t), p.Glb_Code(Dtt2t), p.Glb_Code(X_Cross), p.Glb_Code(Width));
+}
+
 }  // namespace
 
 void Write_Instrument_Blocks(Writer_State& w) {
@@ -289,8 +329,7 @@ void Write_Instrument_Blocks(Writer_State& w) {
                 p.Glb_Code(RD::glb::SyCos), p.Glb(RD::glb::SySin), p.Glb_Code(RD::glb::SySin), p.Glb(RD::glb::Lambda),
                 p.Glb_Code(RD::glb::Lambda), p.More);
     }
-    // The time-of-flight and energy instrument lines (Uni 1 and 2) are not built: the reader refuses those
-    // patterns.
+    if (p.Uni == 1 || p.Uni == 2) write_bank_lines(w, h);
 
     if (p.More == 1 || p.More == 3) {
       w.out.line("!");

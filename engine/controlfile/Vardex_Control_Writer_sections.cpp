@@ -5,10 +5,13 @@
 #include <vector>
 
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 
 namespace Vardex_Control_Writer::detail {
 
 namespace {
+
+namespace RZ = Vardex_Resolution_File;
 
 // Values of the slots followed by their codes, for a format whose slash puts the codes on the next line.
 std::vector<float> values_then_codes(const RD::Phase_Pattern_Record& pp, std::initializer_list<int> slots) {
@@ -63,7 +66,29 @@ void write_profile_head(Writer_State& w, int ph, int n) {
                 values_then_codes(pp, {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0, RD::slot::Xr}));
     }
   }
-  // The time-of-flight sigma and gamma lines (Uni 1) are not built: the reader refuses those patterns.
+  if (pat.Uni != 1) return;
+  const RZ::Resolution_Entry& e = RZ::Resolution_Of(n);
+  using namespace RD::slot;
+  w.out.put("(A,A)", "!     Sig-2      Sig-1      Sig-0        Xt  ", "       Yt         Z1      Z0      Size-Model");
+  if (pat.Res != 0) {
+    if (e.SigGam_Table)
+      w.out.line("!  Instrumental Sigma interpolated from list in IRF file (Only sample contribution is refined)");
+    else
+      w.out.put("(A,F10.3,2F11.3,A)", "!", e.Sig2_i + pp.Val(U), e.Sig1_i + pp.Val(V), e.Sig0_i + pp.Val(W),
+                " <- Instr. par. + shifts. Only shifts are refined");
+  }
+  w.out.put("(7F11.3,I4,/,7F11.2)", pp.Val(U), pp.Val(V), pp.Val(W), pp.Val(X), pp.Val(Y), pp.Val(GauSiz), lorsiz,
+            phase.Size_Model, pp.Code(U), pp.Code(V), pp.Code(W), pp.Code(X), pp.Code(Y), pp.Code(GauSiz),
+            lorsiz_code);
+  w.out.put("(A,A)", "!    Gam-2     Gam-1     Gam-0     LStr", "       LSiz  ");
+  if (pat.Res != 0) {
+    if (e.SigGam_Table)
+      w.out.line("!  Instrumental Gamma interpolated from list in IRF file (Only sample contribution is refined)");
+    else
+      w.out.put("(A,F9.3,2F10.3,A)", "!", e.Gamma2_i + pp.Val(Ur), e.Gamma1_i + pp.Val(Vr), e.Gamma0_i + pp.Val(Wr),
+                " <- Instr. par. + shifts. Only shifts are refined");
+  }
+  w.out.put("(5F10.3,/,5F10.2)", values_then_codes(pp, {Ur, Vr, Wr, Etar0, Xr}));
 }
 
 void write_cell_lines(Writer_State& w, int ph, int n) {
@@ -76,6 +101,30 @@ void write_cell_lines(Writer_State& w, int ph, int n) {
     codes.push_back(pp.Code(RD::slot::Cell(k)));
   }
   w.out.put("(6F11.6,3X,A,/,6F11.5)", cell, trim(phase.Cell_Info.view()), codes);
+}
+
+// The decay coefficients of a time-of-flight phase, and the thermal ones of the crossover profile.
+void write_decay_lines(Writer_State& w, int ph, int n) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const RZ::Resolution_Entry& e = RZ::Resolution_Of(n);
+  using namespace RD::slot;
+  w.out.line(pp.Npr != 13 ? "!      Pref1      Pref2        alph0       beta0       alph1       beta1"
+                          : "!      Pref1      Pref2        alph0       beta0       alph1       Kappa");
+  if (pat.Res != 0) {
+    if (e.AlfBet_Table)
+      w.out.line("!  Instrumental alpha & beta interpolated from list in IRF file (Only shifts can be refined)");
+    else
+      w.out.put("(A,4F12.6,A)", "!  Instr. par. + shifts:", e.Alpha0_i + pp.Val(Asy1), e.Beta0_i + pp.Val(Asy2),
+                e.Alpha1_i + pp.Val(Asy3), e.Beta1_i + pp.Val(Asy4), " <- Only shifts are refined");
+  }
+  w.out.put("(6F12.6,/,6F12.2)", values_then_codes(pp, {Pref1, Pref2, Asy1, Asy2, Asy3, Asy4}));
+  if (pp.Npr != 10) return;
+  w.out.line("!     alph0t      beta0t      alph1t      beta1t");
+  if (pat.Res != 0)
+    w.out.put("(A,4F12.6,A)", "!  Instr. par. + shifts:", e.Alpha0t_i + pp.Val(Alph0t), e.Beta0t_i + pp.Val(Beta0t),
+              e.Alpha1t_i + pp.Val(Alph1t), e.Beta1t_i + pp.Val(Beta1t), " <- Only shifts are refined");
+  w.out.put("(4F12.6,/,4F12.2)", values_then_codes(pp, {Alph0t, Beta0t, Alph1t, Beta1t}));
 }
 
 void write_profile_cell_block(Writer_State& w, int ph, int n) {
@@ -94,7 +143,7 @@ void write_profile_cell_block(Writer_State& w, int ph, int n) {
                                        RD::slot::Asy4, RD::slot::S_L, RD::slot::D_L}));
     }
   }
-  // The time-of-flight alpha and beta lines (Uni 1) are not built: the reader refuses those patterns.
+  if (pat.Uni == 1) write_decay_lines(w, ph, n);
 
   if (pp.Ph_Shift != 0) {
     w.out.line("!      Zero_ph      SyCos_ph      SySin_ph ");

@@ -8,6 +8,7 @@
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "math/orvl_math_general.hpp"
 #include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "pattern_data/Vardex_Pattern_Data.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
@@ -46,8 +47,10 @@ void gate_run_flags() {
 
 void gate_pattern_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
-  if (p.Uni != 0) gate("Uni not 0 (scattering variables other than 2theta)");
-  if (p.Npr < 0 || p.Npr == 4 || p.Npr == 6 || p.Npr > 7) gate("Npr " + i0(p.Npr) + " (peak shape)");
+  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
+  // A time-of-flight bank takes its own kernels in place of the profiles it cannot use (turned to 9 later).
+  const bool tof_shape = p.Uni == 1 && (p.Npr == 9 || p.Npr == 10 || p.Npr == 13);
+  if (!tof_shape && (p.Npr < 0 || p.Npr == 4 || p.Npr == 6 || p.Npr > 7)) gate("Npr " + i0(p.Npr) + " (peak shape)");
   if (p.Int != 0) gate("Int not 0 (integrated intensities)");
 }
 
@@ -110,6 +113,19 @@ bool read_pattern_lines() {
   // wavelength lines (2theta patterns: other scattering variables and single-crystal runs are gated)
   for (int k = 1; k <= run.NPATT; ++k) {
     RD::Pattern_Record& p = RD::Pattern(k);
+    if (p.Uni == 1 || p.Uni == 2) {
+      // A time-of-flight or energy bank has no wavelength: its line gives the background window and absorption kind.
+      if (!read_data_line("ffi", p.Bkpos, p.Wdt, p.Iabscor)) return false;
+      Read_Vary_Fix_Lines(k);
+      if (TT::Input_Error_Code != 0) return false;
+      p.Lambda1 = p.Lambda2 = 1.0f;
+      p.Weights(1) = p.Weights(2) = 1.0f;
+      if (p.Uni == 1) {
+        if (std::abs(p.Job) == 3 || p.Prf == 1) p.Prf = 3;
+        if (p.Npr != 7 && p.Npr != 9 && p.Npr != 10 && p.Npr != 13) p.Npr = 9;
+      }
+      continue;
+    }
     float ratio = 0.0f, lambda1 = 0.0f, lambda2 = 0.0f, cthm = 0.0f, rpolarz = 0.0f;
     if (!read_data_line("ffffffffff", lambda1, lambda2, ratio, p.Bkpos, p.Wdt, cthm, p.muR(1), p.AsyLim, rpolarz,
                         p.muR2(1)))
@@ -330,6 +346,45 @@ bool read_background_profiles(RD::Pattern_Record& p, int k) {
   return read_data_line("9999999999", f(1), f(2), f(3), f(4), f(5), f(6), f(7), f(8), f(9), f(10));
 }
 
+// The bank of a time-of-flight or energy pattern: totals with the resolution file's terms, the bank angle kept as
+// 2 sin(theta) from here on (the only conversion of the run), and the thermal calibration lines of Npr 10.
+bool read_tof_instrument(RD::Pattern_Record& p, int k) {
+  const RZ::Resolution_Entry* irf = p.Res != 0 ? &RZ::Resolution_Of(k) : nullptr;
+  p.Dtt1 = p.Glb(RD::glb::Dtt1) + (irf ? irf->Dtt1_i : 0.0f);
+  p.Dtt2 = p.Glb(RD::glb::Dtt2) + (irf ? irf->Dtt2_i : 0.0f);
+  if (p.Res == 1 || p.Res == 5 || p.Res == 6) p.Glb(RD::glb::Lambda) = irf->TwoThetaBank;
+  const float e = p.Glb(RD::glb::Lambda);
+  if (!std::isfinite(e) || e < -2.0f) {
+    set_error(100, {" => The bank angle of pattern# " + i3(k) + " is neither an angle nor a 2sin(theta) value"});
+    return false;
+  }
+  if (e > 2.0f) {
+    p.TwoThetaBank = e;
+    p.Glb(RD::glb::Lambda) = 2.0f * orvl_math_general::sind_sp(0.5f * e);
+  } else {
+    p.TwoThetaBank = 2.0f * orvl_math_general::asind_sp(0.5f * e);
+  }
+  p.Glb_Code(RD::glb::Lambda) = 0.0f;
+  if (p.Uni == 2 && p.Res == 0 && p.Dtt1 <= 1.0e-6f && p.Glb(RD::glb::Lambda) >= 0.001f) {
+    p.Dtt1 = 12.398419f / p.Glb(RD::glb::Lambda);
+    p.Glb(RD::glb::Dtt1) = p.Dtt1;
+  }
+  if (p.Npr != 10) return true;
+  auto& v = p.Glb;
+  auto& c = p.Glb_Code;
+  using namespace RD::glb;
+  if (!read_data_line("fffff", v(Zerot), v(Dtt1t), v(Dtt2t), v(X_Cross), v(Width))) return false;
+  if (!read_data_line("fffff", c(Zerot), c(Dtt1t), c(Dtt2t), c(X_Cross), c(Width))) return false;
+  apply_keyword(p, "Zt", Zerot, Zerot);
+  apply_keyword(p, "dtt1t", Dtt1t, Dtt1t);
+  apply_keyword(p, "dtt2t", Dtt2t, Dtt2t);
+  apply_keyword(p, "xcross", X_Cross, X_Cross);
+  apply_keyword(p, "width", Width, Width);
+  p.Dtt1t = v(Dtt1t) + (irf ? irf->Dtt1t_i : 0.0f);
+  p.Dtt2t = v(Dtt2t) + (irf ? irf->Dtt2t_i : 0.0f);
+  return true;
+}
+
 bool read_pattern_block(int k) {
   RD::Pattern_Record& p = RD::Pattern(k);
   if (!read_data_line("ffffffffi", p.Glb(RD::glb::Zero), p.Glb_Code(RD::glb::Zero), p.Glb(RD::glb::SyCos),
@@ -341,6 +396,7 @@ bool read_pattern_block(int k) {
   apply_keyword(p, "dtt1", RD::glb::Dtt1, RD::glb::Dtt1);
   apply_keyword(p, "sysin", RD::glb::SySin, RD::glb::SySin);
   apply_keyword(p, "dtt2", RD::glb::Dtt2, RD::glb::Dtt2);
+  if ((p.Uni == 1 || p.Uni == 2) && !read_tof_instrument(p, k)) return false;
 
   if (p.More == 1 || p.More == 3) {
     if (!read_data_line("ffffff", p.Glb(RD::glb::P0), p.Glb_Code(RD::glb::P0), p.Glb(RD::glb::Cp),

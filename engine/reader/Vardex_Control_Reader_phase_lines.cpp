@@ -200,26 +200,39 @@ bool read_pattern_group(int ph, int pat) {
 
   if (std::abs(pp.Irf) == 4 || RD::Run.Cry == 4)
     gate("the single-crystal layout of the phase lines (Irf 4 or Cry 4)");
-  if (p.Uni != 0) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
+  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
+  const bool tof = p.Uni == 1;
+  auto& v = pp.Val;
+  auto& c = pp.Code;
 
   // scale
   if (!read_scale_lines(ph, pat)) return false;
   // further scale factors
   if (pp.Num_ScaleFact >= 7) gate("Num_ScaleFact " + i0(pp.Num_ScaleFact) + " (further scale factors)");
-  if (std::abs(phase.Jbt) == 2 && p.Uni == 1) pp.Val(RD::slot::Shape1) = pp.Code(RD::slot::Shape1) = 0.0f;
+  if (std::abs(phase.Jbt) == 2 && tof) v(RD::slot::Shape1) = c(RD::slot::Shape1) = 0.0f;
   // widths
   if (!read_width_lines(ph, pat)) return false;
   // second widths
-  if (pp.Npr == 11 || p.Uni == 1) gate("Npr " + i0(pp.Npr) + " (second width line)");
+  if (pp.Npr == 11) gate("Npr " + i0(pp.Npr) + " (second width line)");
+  if (tof) {
+    // Gam-2, Gam-1, Gam-0, LStr, LSiz: the Lorentzian widths of the bank
+    using namespace RD::slot;
+    if (!read_data_line("fffff", v(Ur), v(Vr), v(Wr), v(Etar0), v(Xr))) return false;
+    if (!read_data_line("fffff", c(Ur), c(Vr), c(Wr), c(Etar0), c(Xr))) return false;
+  }
   // cell
   if (!read_cell_lines(ph, pat)) return false;
   // orientation and asymmetry
   if (!read_orientation_lines(ph, pat)) return false;
-  // Time-of-flight shape line, only with Uni 1 (gated above).
+  // thermal decay coefficients of the crossover profile; up to two further numbers on the line are not kept
+  if (tof && pp.Npr == 10) {
+    using namespace RD::slot;
+    float unused[4] = {};
+    if (!read_data_line("ffffff", v(Alph0t), v(Beta0t), v(Alph1t), v(Beta1t), unused[0], unused[1])) return false;
+    if (!read_data_line("ffffff", c(Alph0t), c(Beta0t), c(Alph1t), c(Beta1t), unused[2], unused[3])) return false;
+  }
   // phase shift
   if (pp.Ph_Shift != 0) {
-    auto& v = pp.Val;
-    auto& c = pp.Code;
     if (!read_data_line("fff", v(RD::slot::Zero_Ph), v(RD::slot::SyCos_Ph), v(RD::slot::SySin_Ph))) return false;
     if (!read_data_line("fff", c(RD::slot::Zero_Ph), c(RD::slot::SyCos_Ph), c(RD::slot::SySin_Ph))) return false;
   }
@@ -227,13 +240,16 @@ bool read_pattern_group(int ph, int pat) {
   if (!read_preferred_orientation(ph, pat)) return false;
   // second-wavelength widths
   if (p.Negative_Ratio == 1) {
-    auto& v = pp.Val;
-    auto& c = pp.Code;
     if (!read_data_line("fff", v(RD::slot::U2), v(RD::slot::V2), v(RD::slot::W2))) return false;
     if (!read_data_line("fff", c(RD::slot::U2), c(RD::slot::V2), c(RD::slot::W2))) return false;
   }
   // additional shape
-  if (pp.Npr == 4 || pp.Npr > 7) gate("Npr " + i0(pp.Npr) + " (additional shape line)");
+  const bool tof_shape = tof && (pp.Npr == 9 || pp.Npr == 10 || pp.Npr == 13);
+  if (tof_shape) {
+    if (!read_data_line("ffff", v(RD::slot::S_L), c(RD::slot::S_L), v(RD::slot::D_L), c(RD::slot::D_L))) return false;
+  } else if (pp.Npr == 4 || pp.Npr > 7) {
+    gate("Npr " + i0(pp.Npr) + " (additional shape line)");
+  }
   // shift lines
   if (phase.Sol != 0) gate("Sol " + i0(phase.Sol) + " (anisotropic peak shifts)");
   // size, strain and Lorentzian strain lines

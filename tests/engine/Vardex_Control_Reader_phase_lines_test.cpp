@@ -479,6 +479,47 @@ TEST(Read_Phase_Pattern_Lines, ShippedControlFiles) {
 }
 
 // Paths this build does not carry stop the run at once, naming what was asked.
+// A time-of-flight bank: the Lorentzian width line after the Gaussian one, decay coefficients in the asymmetry
+// slots, the thermal line of the crossover profile and the shape pair closing the group.
+TEST(Read_Phase_Pattern_Lines, TimeOfFlightGroup) {
+  Scratch_Folder folder("plines_tof");
+  const std::string gam = "  0.0100 0.0200 0.0300 0.0400 0.0500\n  121 131 0 0 141\n";
+  const std::string shape = "  0.70 151.0 0.25 0.0\n";
+  const std::string thermal = "  0.001 0.002 0.003 0.004 9.0 9.0\n  161 171 0 0 0 0\n";
+  for (int npr : {9, 10, 13}) {
+    preset();
+    RD::Pattern(1).Uni = 1;
+    RD::Phase_Pattern(1, 1).Npr = npr;
+    const std::string lines = Scale + Widths + gam + Cell + Orient6 + (npr == 10 ? thermal : "") + shape;
+    Outcome r = read_lines(lines);
+    ASSERT_EQ(r.stop, -1) << npr;
+    ASSERT_EQ(r.error, 0) << npr;
+    EXPECT_EQ(r.next, Next) << npr;
+    EXPECT_FLOAT_EQ(val(5), 0.12f);  // Sig-0
+    EXPECT_FLOAT_EQ(val(46), 0.01f);
+    EXPECT_FLOAT_EQ(val(50), 0.05f);
+    EXPECT_FLOAT_EQ(code(46), 121.0f);
+    EXPECT_FLOAT_EQ(code(50), 141.0f);
+    EXPECT_FLOAT_EQ(val(14), 0.01f);  // alph0
+    EXPECT_FLOAT_EQ(val(37), 0.04f);  // beta1 or Kappa
+    EXPECT_FLOAT_EQ(val(41), 0.70f);
+    EXPECT_FLOAT_EQ(code(41), 151.0f);
+    EXPECT_FLOAT_EQ(val(42), 0.25f);
+    EXPECT_FLOAT_EQ(val(60), npr == 10 ? 0.001f : 0.0f);
+    EXPECT_FLOAT_EQ(val(63), npr == 10 ? 0.004f : 0.0f);
+    EXPECT_FLOAT_EQ(code(61), npr == 10 ? 171.0f : 0.0f);
+  }
+  // Profile 7 on a bank: the eight-item orientation line, its asymmetry and shape terms cleared
+  preset();
+  RD::Pattern(1).Uni = 1;
+  Outcome r = read_lines(Scale + Widths + gam + Cell +
+                         "  0.5 0.1 0.01 0.02 0.03 0.04 0.3 0.2\n  31 41 51 61 71 81 91 101\n");
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(r.next, Next);
+  EXPECT_FLOAT_EQ(val(12), 0.5f);
+  for (int k : {14, 35, 36, 37, 41, 42}) EXPECT_EQ(val(k) + code(k), 0.0f) << k;
+}
+
 TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
   Scratch_Folder folder("plines_gates");
   struct Case {
@@ -493,7 +534,7 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
       {[] { RD::Phase_Pattern(1, 1).Irf = -4; }, NaCl,
        "the single-crystal layout of the phase lines (Irf 4 or Cry 4)"},
       {[] { RD::Run.Cry = 4; }, NaCl, "the single-crystal layout of the phase lines (Irf 4 or Cry 4)"},
-      {[] { RD::Pattern(1).Uni = 1; }, NaCl, "Uni 1 (scattering variables other than 2theta)"},
+      {[] { RD::Pattern(1).Uni = 3; }, NaCl, "Uni 3 (scattering variables other than 2theta)"},
       {[] { RD::Phase_Pattern(1, 1).Num_ScaleFact = 7; }, NaCl, "Num_ScaleFact 7 (further scale factors)"},
       {[] { RD::Phase_Pattern(1, 1).Npr = 11; }, NaCl, "Npr 11 (second width line)"},
       {[] { RD::Phase_Pattern(1, 1).Npr = 4; }, Scale + Widths + Cell + Orient6, "Npr 4 (additional shape line)"},

@@ -412,8 +412,8 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
   const Case cases[] = {
       {"Cry 1", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   0   1   0   0\n"),
        "Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
-      {"Uni 1", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "1")),
-       "Uni not 0 (scattering variables other than 2theta)"},
+      {"Uni 3", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "3")),
+       "Uni 3 (scattering variables other than 2theta)"},
       {"Npr 4", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "4")), "Npr 4 (peak shape)"},
       {"Npr 8", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "8")), "Npr 8 (peak shape)"},
       {"Int 1", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(13, "1")),

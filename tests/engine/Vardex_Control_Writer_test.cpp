@@ -339,6 +339,14 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       {"pbso4_pnma.pcr", ""},
       {"pbso4_pnma.pcr", "COMM PbSO4 classic layout"},
       {"nacl_e0.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_e.dat"},  // electrons: Job 4, Jtyp 4
+      // a time-of-flight bank, and the same with its microabsorption line announced by More
+      {"nacl_tof0.pcr", "", nullptr, nullptr, nullptr, nullptr,
+       "     5.000   11.00  7000.000    0.00    -2.000   21.00    90.000    0.00   0", "nacl_tof.dat"},
+      {"nacl_tof0.pcr", "", "  5.00000  11.00 7000.000   0.00 -2.00000  21.00  90.0000   0.00   0",
+       "  0.1 0 0.2 0 0.3 0\n", "90.0000   0.00   0", "90.0000   0.00   1",
+       "  0.1000    0.00  0.2000    0.00  0.3000    0.00", "nacl_tof.dat"},
+      {"nacl_tof10.pcr", "", nullptr, nullptr, nullptr, nullptr,
+       "    0.100000    0.020000    0.300000    0.004000", "nacl_tof.dat"},
       // a command block, and the VARY and FIX lines of the pattern
       {"nacl_n.pcr", "", "NaCl", "COMMANDS\nNN_GRID 4 4 4\nEND COMMANDS\n", nullptr, nullptr, "NN_GRID 4 4 4"},
       {"nacl_n.pcr", "", " 1.540000 1.540000  0.00000   80.000  8.0000  0.0000  0.0000   0.00    0.0000  0.0000",
