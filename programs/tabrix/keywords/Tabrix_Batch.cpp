@@ -9,11 +9,13 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -175,6 +177,14 @@ void identify_batch_line(const std::string& line, int unit) {
     write_cell_request(line);
     return;
   }
+  if (o->kind == K::Powder_Pattern) {
+    Tabrix_Generation_Requests::pdp_keyword();  // the reflection-list step reads it
+    return;
+  }
+  if (o->kind == K::Dir) {
+    Tabrix_Value_Requests::dir_keyword(Tabrix_Line_Parser::cut_line(line));
+    return;
+  }
   if (o->kind == K::Dist_Multiple || o->kind == K::Dist_Plus) {
     const char* name = o->kind == K::Dist_Multiple ? "DIST_X" : "DIST_PLUS";
     Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false);
@@ -265,8 +275,10 @@ void run_keywords() {
     if (GR::request_count("BARY") > 0) Tabrix_Shell::not_available("the centroid (BARY)");
     if (GR::request_count("DIR_ANG") > 0) Tabrix_Shell::not_available("the angle of direct vectors (DIR_ANG)");
     if (GR::request_count("REC_ANG") > 0) Tabrix_Shell::not_available("the angle of reciprocal vectors (REC_ANG)");
+    if (Tabrix_Cell::cell_known && d.space_group_defined) refuse_step("CONN", "the connectivity");
   }
   refuse_step("FILE", "the reading and analyses of the reflection file");
+  refuse_step("GEN_HKL", "the reflection list");
   for (const char* name : {"TRICLINIC", "MONOCLINIC", "RHOMB_HEX", "HEX_RHOMB", "PERMUT", "TWIN_HEXA", "TWIN_PSEUDO_HEXA"}) {
     refuse_step(name, "the cell transformations");
   }
@@ -274,6 +286,16 @@ void run_keywords() {
   for (const char* name : {"DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS", "DATA_ATOMIC_WEIGHT"}) {
     refuse_step(name, "the element data");
   }
+  if (d.space_group_defined) {
+    for (const char* name : {"SG_INFO", "SG_EXTI", "SG_SUB"}) refuse_step(name, "the space-group report");
+  }
+  refuse_step("WRITE_SYM_OP", "the symmetry operators");
+  refuse_step("THERM", "the thermal parameters");
+  refuse_step("TRANSMISSION", "the transmission");
+  if (Tabrix_Cell::cell_known) {
+    for (const char* name : {"STL", "D_HKL", "D_STAR", "Q_HKL", "THETA", "TWO_THETA"}) refuse_step(name, "the conversions");
+  }
+  if (requested("SYST")) Tabrix_Value_Requests::run_system_request();
   if (requested("PAUSE")) batch_pause();
 }
 

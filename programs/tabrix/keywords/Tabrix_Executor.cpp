@@ -12,6 +12,7 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -33,7 +34,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference
+  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System
 };
 
 struct Group {
@@ -168,7 +169,11 @@ const std::vector<Group>& groups() {
        "the rhombohedral to hexagonal transformation", ""},
       {{"HEX_RHOMB", "HEXA_RHOMB", "HEX_TO_RHOMB", "HEXA_TO_RHOMB"}, When::Always, Act::Refuse,
        "the hexagonal to rhombohedral transformation", ""},
-      {{"SYST", "CMD", "COMMAND", "DOS", "DOS_COMMAND", "DIR"}, When::Command, Act::Refuse, "the system command", "SYST"},
+      {{"SYST", "CMD", "COMMAND", "DOS", "DOS_COMMAND", "DIR"}, When::Command, Act::System, "", "SYST"},
+      {{"SG_ALL", "SP_ALL", "SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO", "SG_EXTI", "SP_EXTI",
+        "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS", "SG_SUB", "SG_SUBGROUP"},
+       When::Space_Group, Act::Refuse, "the space-group report", ""},
+      {{"TRANSMISSION"}, When::Own, Act::Refuse, "the transmission", "TRANSMISSION"},
       {{"MENDEL"}, When::Count, Act::Refuse, "the atomic features", "MENDEL"},
       {{"SHAN", "SHANNON"}, When::Always, Act::Refuse, "the Shannon radii", ""},
       {{"MAG", "MAGNETIC", "MAGNETISM"}, When::Always, Act::Refuse, "the magnetic ion features", ""},
@@ -234,6 +239,7 @@ int request_count(std::string_view request) {
   if (request == "SHELL") return r.shell_list.count;
   if (request == "SORT") return r.sort_list.count;
   if (request == "MENDEL") return r.mendel_count;
+  if (const int n = Tabrix_Value_Requests::value_count(request); n >= 0) return n;
   return Tabrix_Geometry_Requests::request_count(request);
 }
 
@@ -268,7 +274,7 @@ bool condition(const Group& g) {
     case When::Wave: return d.wavelength_defined;
     case When::Z: return d.Z_defined;
     case When::Pattern: return requested("GEN_HKL");
-    case When::Command: return false;  // the command text is not stored by this build
+    case When::Command: return own;
   }
   return false;
 }
@@ -359,6 +365,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Laue: write_Laue_classes(); return;
     case Act::Rules: list_exti_rule(); return;
     case Act::Pause: pause_for_enter(); return;
+    case Act::System: Tabrix_Value_Requests::run_system_request(); return;
     default: refuse(*g, keyword); return;
   }
 }

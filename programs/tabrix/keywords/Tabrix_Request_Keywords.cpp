@@ -7,7 +7,9 @@
 
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/text.hpp"
@@ -579,6 +581,8 @@ bool name_matches(std::string_view name, std::string_view pattern_word) {
 void reset_request_data() {
   requests = Request_Data{};
   Tabrix_Geometry_Requests::reset_geometry_requests();
+  Tabrix_Generation_Requests::reset_generation_requests();
+  Tabrix_Value_Requests::reset_value_requests();
 }
 
 bool is_request_keyword(std::string_view name) {
@@ -588,13 +592,16 @@ bool is_request_keyword(std::string_view name) {
       "TRICLINIC", "TWIN_HEXA", "TWIN_PSEUDO_HEXA", "RHOMB_HEX", "HEX_RHOMB", "MONOCLINIC", "OBV_REV", "SHANNON",
       "MAG", "MENDEL", "DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS",
       "DATA_ATOMIC_WEIGHT", "FIC", "SVZ", "FSD", "FIT", "&FIC", "&SVZ", "&FSD", "&FIT", "SD7", "ST25", "&SD7", "&ST25"};
-  return names.count(name) != 0 || Tabrix_Geometry_Requests::is_geometry_keyword(name);
+  return names.count(name) != 0 || Tabrix_Geometry_Requests::is_geometry_keyword(name) ||
+         Tabrix_Generation_Requests::is_generation_keyword(name) || Tabrix_Value_Requests::is_value_keyword(name);
 }
 
 bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyboard) {
   if (Tabrix_Geometry_Requests::take_geometry_keyword(name, p, keyboard, Tabrix_Keyword_Files::file_from_command_line)) {
     return true;
   }
+  if (Tabrix_Generation_Requests::take_generation_keyword(name, p)) return true;
+  if (Tabrix_Value_Requests::take_value_keyword(name, p)) return true;
   if (!is_request_keyword(name)) return false;
   Request_Data& r = requests;
   if (name == "ATOM_LIST") {

@@ -121,14 +121,25 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
       {"report", "REPORT", "the structural report (REPORT)"},
       {"create_qvl", "CREATE_QVL", "the keyword file from a structure file (CREATE_QVL)"},
       {"&help_expert", "&HELP_EXPERT", "the list of the expert keywords (&HELP_EXPERT)"},
-      {"conn c1", "CONN C1", "the keyword CONN"},  // its arguments are not read by this build
-      {"syst dir", "SYST DIR", "the keyword SYST"},
   };
   std::string typed;
   for (const Case& c : cases) typed += c.typed + "\n";
   tabrix_test::Run r = Session(typed);
   EXPECT_EQ(r.status, 1);
   for (const Case& c : cases) EXPECT_EQ(answer(r.log, c.echo), (Lines{"  " + Refused + c.refused})) << c.typed;
+}
+
+TEST_F(TabrixExecutor, ConnectivityAndReflectionListRequestsReachTheirRefusal) {
+  tabrix_test::Run r = Session(
+      "conn c1\ncell 5 5 5 90 90 90\nsg p 1\natom c1 c 0 0 0\nconn c1 2.5\ngen_hkl 2theta_min=0 2theta_max=90\n"
+      "&pdp\n");
+  EXPECT_EQ(answer(r.log, "CONN C1"), (Lines{"   CELL keyword is mandatory for connectivity calculations"}));
+  EXPECT_EQ(answer(r.log, "CONN C1 2.5"), (Lines{"  " + Refused + "the connectivity (CONN)"}));
+  const Lines gen = answer(r.log, "GEN_HKL 2THETA_MIN=0 2THETA_MAX=90");
+  ASSERT_FALSE(gen.empty());
+  EXPECT_EQ(gen.front(), "    > GEN_HKL");
+  EXPECT_EQ(gen.back(), "  " + Refused + "the reflection list (GEN_HKL)");
+  EXPECT_EQ(answer(r.log, "&PDP"), (Lines{"  " + Refused + "the powder pattern (&PDP)"}));
 }
 
 TEST_F(TabrixExecutor, ActaSendsTheCellAndTheCrystalToTabrixCif) {
