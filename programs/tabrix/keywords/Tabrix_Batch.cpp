@@ -15,6 +15,7 @@
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -179,6 +180,10 @@ void identify_batch_line(const std::string& line, int unit) {
   }
   if (o->kind == K::Powder_Pattern) {
     Tabrix_Generation_Requests::pdp_keyword();  // the reflection-list step reads it
+    return;
+  }
+  if (o->kind == K::Space_Group_Search) {
+    Tabrix_Search_Requests::get_space_group_keyword();
     return;
   }
   if (o->kind == K::Dir) {

@@ -12,6 +12,7 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -131,7 +132,7 @@ const std::vector<Group>& groups() {
       {{"HKL_DIFF", "DIFF_HKL"}, When::Own, Act::Refuse, "the difference of two reflection files", "HKL_DIFF"},
       {{"SEARCH_EXTI", "FIND_EXTI"}, When::Always, Act::Refuse, "the search of the extinctions", ""},
       {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "ABSENTA", "S_G",
-        "&S_G", "GSG", "&GSG", "SSG", "&SSG"},
+        "&S_G", "GSG", "&GSG", "SSG", "&SSG", "SGG", "&SGG"},
        When::Own, Act::Refuse, "the space-group search", "SEARCH_SPGR"},
       {{"SEARCH_MONO", "SEARCH_MONOCLINIC", "SEARCH_MONO_ANGLE", "SEARCH_MONOCLINIC_ANGLE", "GET_MONO",
         "GET_MONOCLINIC", "GET_MONO_ANGLE", "GET_MONOCLINIC_ANGLE"},
@@ -239,6 +240,7 @@ int request_count(std::string_view request) {
   if (request == "SHELL") return r.shell_list.count;
   if (request == "SORT") return r.sort_list.count;
   if (request == "MENDEL") return r.mendel_count;
+  if (request == "FIND_HKL_LIST") return requested(request) && Tabrix_Search_Requests::search_requests.rule.rule != 0;
   if (const int n = Tabrix_Value_Requests::value_count(request); n >= 0) return n;
   return Tabrix_Geometry_Requests::request_count(request);
 }

@@ -10,6 +10,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Executor.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
@@ -296,6 +297,11 @@ void take_keyword_line(const std::string& line) {
   }
   if (o->kind == K::Powder_Pattern) {
     Tabrix_Generation_Requests::pdp_keyword();
+    Tabrix_Executor::run_keyword_interactive(keyword);
+    return;
+  }
+  if (o->kind == K::Space_Group_Search) {
+    Tabrix_Search_Requests::get_space_group_keyword();
     Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }
