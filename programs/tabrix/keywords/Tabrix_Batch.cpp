@@ -256,6 +256,7 @@ void run_keywords() {
   refuse_step("HEADER", "the about text");
   if (requested("LIST_KEYS")) keys_on_line();
   refuse_step("MAN_HTML", "the HTML user's guide");
+  if (requested("UB_MATRIX") && Tabrix_Cell::UB_matrix_known) Tabrix_Cell::write_UB_matrix();
   if (Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("WRITE_CELL") && Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");

@@ -35,7 +35,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System
+  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB
 };
 
 struct Group {
@@ -87,7 +87,7 @@ const std::vector<Group>& groups() {
       {{"MATMUL"}, When::Always, Act::Refuse, "the matrix product", ""},
       {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Refuse,
        "the cell transformation", "MATR"},
-      {{"UB_MAT", "UB_MATRIX"}, When::Own, Act::Refuse, "the UB matrix", "UB_MATRIX"},
+      {{"UB_MAT", "UB_MATRIX"}, When::Own, Act::UB, "", "UB_MATRIX"},
       {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, When::Own, Act::Refuse, "the diagonal matrix", "DIAG_MAT"},
       {{"NEWS"}, When::Always, Act::Refuse, "the news", ""},
       {{"P4P", "READ_P4P"}, When::Own, Act::Refuse, "the import of a P4P file", "P4P"},
@@ -368,6 +368,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Rules: list_exti_rule(); return;
     case Act::Pause: pause_for_enter(); return;
     case Act::System: Tabrix_Value_Requests::run_system_request(); return;
+    case Act::UB: Tabrix_Cell::write_UB_matrix(); return;
     default: refuse(*g, keyword); return;
   }
 }
