@@ -301,6 +301,19 @@ void run_keywords() {
   if (Tabrix_Cell::cell_known) {
     for (const char* name : {"STL", "D_HKL", "D_STAR", "Q_HKL", "THETA", "TWO_THETA"}) refuse_step(name, "the conversions");
   }
+  for (const char* name : {"READ_CEL", "READ_CIF", "READ_FACES", "READ_INS", "READ_PCR", "READ_TIDY_OUT", "READ_NREPORT"}) {
+    refuse_step(name, "the reading of the file");
+  }
+  for (const char* name : {"WRITE_QVEC", "WRITE_SUPERCELL", "WRITE_SG", "WRITE_WAVE", "WRITE_ZUNIT", "WRITE_DEVICE",
+                           "WRITE_BEAM", "NIGGLI", "X_WAVE"}) {
+    refuse_step(name, "the listing");
+  }
+  for (const char* name : {"REF_KCCD", "REF_APEX", "REF_D8V_CU", "REF_D8V_MO", "REF_X2S", "REF_EVAL", "REF_DENZO",
+                           "REF_SADABS"}) {
+    refuse_step(name, "the data-collection section of the CIF");
+  }
+  refuse_step("WEB", "the web browser");
+  refuse_step("UPDATE", "the download page");
   if (requested("SYST")) Tabrix_Value_Requests::run_system_request();
   if (requested("PAUSE")) batch_pause();
 }

@@ -191,7 +191,7 @@ const std::vector<Group>& groups() {
       {{"UPDATE", "DOWNLOAD"}, When::Own, Act::Refuse, "the download page", "UPDATE"},
       {{"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM", "OUTPUT_CHEMICAL_FORMULA",
         "OUTPUT_MOLECULE"},
-       When::Always, Act::Refuse, "the molecular features", ""},
+       When::Formula, Act::Refuse, "the molecular features", ""},
       {{"WRITE_QVEC", "OUTPUT_QVEC"}, When::Own, Act::Refuse, "the modulation vector", "WRITE_QVEC"},
       {{"WRITE_SUPERCELL", "OUTPUT_SUPERCELL"}, When::Own, Act::Refuse, "the supercell", "WRITE_SUPERCELL"},
       {{"WRITE_SG", "WRITE_SPACE_GROUP"}, When::Space_Group, Act::Refuse, "the current space group", ""},

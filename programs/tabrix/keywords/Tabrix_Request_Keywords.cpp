@@ -10,6 +10,7 @@
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
@@ -603,6 +604,7 @@ void reset_request_data() {
   Tabrix_Value_Requests::reset_value_requests();
   Tabrix_Search_Requests::reset_search_requests();
   Tabrix_Matrix_Requests::reset_matrix_requests();
+  Tabrix_Output_Requests::reset_output_requests();
 }
 
 bool is_request_keyword(std::string_view name) {
@@ -614,7 +616,8 @@ bool is_request_keyword(std::string_view name) {
       "DATA_ATOMIC_WEIGHT", "FIC", "SVZ", "FSD", "FIT", "&FIC", "&SVZ", "&FSD", "&FIT", "SD7", "ST25", "&SD7", "&ST25"};
   return names.count(name) != 0 || Tabrix_Geometry_Requests::is_geometry_keyword(name) ||
          Tabrix_Generation_Requests::is_generation_keyword(name) || Tabrix_Value_Requests::is_value_keyword(name) ||
-         Tabrix_Search_Requests::is_search_keyword(name) || Tabrix_Matrix_Requests::is_matrix_keyword(name);
+         Tabrix_Search_Requests::is_search_keyword(name) || Tabrix_Matrix_Requests::is_matrix_keyword(name) ||
+         Tabrix_Output_Requests::is_output_keyword(name);
 }
 
 bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyboard) {
@@ -625,6 +628,7 @@ bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyb
   if (Tabrix_Value_Requests::take_value_keyword(name, p)) return true;
   if (Tabrix_Search_Requests::take_search_keyword(name, p)) return true;
   if (Tabrix_Matrix_Requests::take_matrix_keyword(name, p)) return true;
+  if (Tabrix_Output_Requests::take_output_keyword(name, p)) return true;
   if (!is_request_keyword(name)) return false;
   Request_Data& r = requests;
   if (name == "ATOM_LIST") {

@@ -82,8 +82,8 @@ TEST_F(TabrixExecutor, ModeSwitchesAndConditionsWithMessages) {
       {"create_solve", "CREATE_SOLVE", {"    !! Chemical formula is missing !!"}},
       {"list_atoms", "LIST_ATOMS", {"   > No input atoms !"}},
       {"site_info", "SITE_INFO", {"    ! No input space group !"}},
-      {"write_sg", "WRITE_SG", {}},     // no space group: nothing
-      {"write_wave", "WRITE_WAVE", {}}, // no wavelength: nothing
+      {"write_sg", "WRITE_SG", {"    SPGR keyword is mandatory for WRITE_SG keyword"}},
+      {"write_wave", "WRITE_WAVE", {"    Wave has to be known for WRITE_WAVE keyword"}},
       {"keys wave cell", "KEYS WAVE CELL", {"     > TABRIX keywords list:", "   ", "       . CELL", "       . WAVE"}},
       {"keys cells", "KEYS CELLS", {"    ... unknown argument for keyword KEYS ..."}},
       {"file", "FILE", {"    Warning: Argument(s) is(are) mandatory for FILE keyword ..."}},
