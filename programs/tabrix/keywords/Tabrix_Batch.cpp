@@ -22,6 +22,7 @@
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Batch {
@@ -186,6 +187,10 @@ void identify_batch_line(const std::string& line, int unit) {
     Tabrix_Search_Requests::get_space_group_keyword();
     return;
   }
+  if (o->kind == K::Sir || o->kind == K::Version) {
+    Tabrix_Batch::keyword_requests.emplace(o->kind == K::Sir ? "SIR" : "VERSION");
+    return;
+  }
   if (o->kind == K::Dir) {
     Tabrix_Value_Requests::dir_keyword(Tabrix_Line_Parser::cut_line(line));
     return;
@@ -251,7 +256,7 @@ void run_keywords() {
     if (requested(request)) Tabrix_Shell::not_available(std::string(what).append(" (").append(request).append(")"));
   };
   // The reports of what is not built are said in the place their step has in the order.
-  refuse_step("SETTING", "the settings report");
+  if (requested("SETTING")) Tabrix_Settings_Report::output_setting();
   refuse_step("MAN", "the keyword help");
   refuse_step("HEADER", "the about text");
   if (requested("LIST_KEYS")) keys_on_line();
@@ -313,6 +318,8 @@ void run_keywords() {
     refuse_step(name, "the data-collection section of the CIF");
   }
   refuse_step("WEB", "the web browser");
+  refuse_step("SIR", "the SIR input file");
+  refuse_step("VERSION", "the version information");
   refuse_step("UPDATE", "the download page");
   if (requested("SYST")) Tabrix_Value_Requests::run_system_request();
   if (requested("PAUSE")) batch_pause();

@@ -18,6 +18,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -35,7 +36,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB
+  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings
 };
 
 struct Group {
@@ -92,7 +93,7 @@ const std::vector<Group>& groups() {
       {{"NEWS"}, When::Always, Act::Refuse, "the news", ""},
       {{"P4P", "READ_P4P"}, When::Own, Act::Refuse, "the import of a P4P file", "P4P"},
       {{"REPORT", "CREATE_REPORT"}, When::Always, Act::Refuse, "the structural report", ""},
-      {{"SETTING", "SETTINGS"}, When::Always, Act::Refuse, "the settings report", ""},
+      {{"SETTING", "SETTINGS"}, When::Always, Act::Settings, "", ""},
       {{"MU", "CALC_MU", "MU_CALC", "ABSORPTION", "ABSORPTION_CALC", "CALC_ABSORPTION"}, When::Own, Act::Refuse,
        "the absorption", "ABSORPTION"},
       {{"SITE_INFO", "LIST_SITE_INFO", "GEN_EQUIV_ATOMS"}, When::Atoms_And_Group, Act::Site_Info,
@@ -369,6 +370,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Pause: pause_for_enter(); return;
     case Act::System: Tabrix_Value_Requests::run_system_request(); return;
     case Act::UB: Tabrix_Cell::write_UB_matrix(); return;
+    case Act::Settings: Tabrix_Settings_Report::output_setting(); return;
     default: refuse(*g, keyword); return;
   }
 }

@@ -305,6 +305,11 @@ void take_keyword_line(const std::string& line) {
     Tabrix_Executor::run_keyword_interactive(keyword);
     return;
   }
+  if (o->kind == K::Sir || o->kind == K::Version) {
+    Tabrix_Batch::keyword_requests.emplace(o->kind == K::Sir ? "SIR" : "VERSION");
+    Tabrix_Executor::run_keyword_interactive(keyword);
+    return;
+  }
   if (o->kind == K::Dir) {
     Tabrix_Value_Requests::dir_keyword(Tabrix_Line_Parser::cut_line(line));
     Tabrix_Executor::run_keyword_interactive("DIR");

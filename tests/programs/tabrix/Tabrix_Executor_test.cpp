@@ -110,7 +110,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
       {"header", "HEADER", "the about text (HEADER)"},
       {"man cell", "MAN CELL", "the keyword help (MAN)"},
       {"news", "NEWS", "the news (NEWS)"},
-      {"settings", "SETTINGS", "the settings report (SETTINGS)"},
       {"lst_sg cubic", "LST_SG CUBIC", "the list of the space groups (LST_SG)"},
       {"file data", "FILE DATA", "the reading of the reflection file (FILE)"},
       {"rint", "RINT", "the internal R factor (RINT)"},
