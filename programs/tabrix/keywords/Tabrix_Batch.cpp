@@ -14,6 +14,7 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -22,6 +23,7 @@
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
@@ -317,10 +319,11 @@ void run_keywords() {
                            "REF_SADABS"}) {
     refuse_step(name, "the data-collection section of the CIF");
   }
-  refuse_step("WEB", "the web browser");
+  if (requested("WEB")) Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address);
   refuse_step("SIR", "the SIR input file");
   refuse_step("VERSION", "the version information");
-  refuse_step("UPDATE", "the download page");
+  if (requested("UPDATE")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address);
+  if (requested("EDIT")) Tabrix_Outside_Programs::launch_editor();
   if (requested("SYST")) Tabrix_Value_Requests::run_system_request();
   if (requested("PAUSE")) batch_pause();
 }

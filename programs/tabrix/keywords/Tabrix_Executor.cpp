@@ -11,6 +11,7 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -18,6 +19,8 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Outside_Programs.hpp"
+#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
@@ -36,7 +39,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings
+  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit
 };
 
 struct Group {
@@ -66,7 +69,7 @@ const std::vector<Group>& groups() {
       {{"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"}, When::Always, Act::Refuse,
        "the STRUCTURE TIDY input file", ""},
       {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Refuse, "the Niggli cell", "NIGGLI"},
-      {{"EDIT"}, When::Own, Act::Refuse, "the editor", "EDIT"},
+      {{"EDIT"}, When::Own, Act::Edit, "", "EDIT"},
       {{"INSIDE"}, When::Atoms, Act::Refuse, "the atoms moved into the unit cell", ""},
       {{"HEADER", "HEAD"}, When::Always, Act::Refuse, "the about text", ""},
       {{"HELP", "MAN"}, When::Always, Act::Refuse, "the keyword help", ""},
@@ -188,8 +191,8 @@ const std::vector<Group>& groups() {
        "the atomic weights", ""},
       {{"DATA_RADIUS", "RADIUS_DATA", "DATA_ATOMIC_RADIUS", "ATOMIC_RADIUS"}, When::Always, Act::Refuse,
        "the atomic radii", ""},
-      {{"WEB", "INTERNET"}, When::Own, Act::Refuse, "the web browser", "WEB"},
-      {{"UPDATE", "DOWNLOAD"}, When::Own, Act::Refuse, "the download page", "UPDATE"},
+      {{"WEB", "INTERNET"}, When::Own, Act::Web, "", "WEB"},
+      {{"UPDATE", "DOWNLOAD"}, When::Own, Act::Update, "", "UPDATE"},
       {{"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM", "OUTPUT_CHEMICAL_FORMULA",
         "OUTPUT_MOLECULE"},
        When::Formula, Act::Refuse, "the molecular features", ""},
@@ -371,6 +374,9 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::System: Tabrix_Value_Requests::run_system_request(); return;
     case Act::UB: Tabrix_Cell::write_UB_matrix(); return;
     case Act::Settings: Tabrix_Settings_Report::output_setting(); return;
+    case Act::Web: Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address); return;
+    case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
+    case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
     default: refuse(*g, keyword); return;
   }
 }
