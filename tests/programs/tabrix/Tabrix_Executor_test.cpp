@@ -145,7 +145,7 @@ TEST_F(TabrixExecutor, ActaSendsTheCellAndTheCrystalToTabrixCif) {
   tabrix_test::Run r = Session("acta\ncell 5 6 7 90 95 90\ncif_off\nsize 0.3 0.1 0.2\nacta\nsize 0.3 0.1 0.2\n");
   EXPECT_EQ(r.status, 0);
   const Lines cif = vxtest::ReadLines((dir_ / "work" / "tabrix.cif").string());
-  EXPECT_EQ(count_containing(cif, "data_tabrix"), 2);  // each ACTA writes the header again
+  EXPECT_EQ(count_containing(cif, "data_tabrix"), 1);  // a later ACTA goes on in the same file, without a header
   EXPECT_EQ(count_containing(cif, "_cell_angle_beta                      95.00000"), 1);
   EXPECT_EQ(count_containing(cif, "_exptl_crystal_size_max                 0.300"), 1);  // the size after CIF_OFF is not
   EXPECT_EQ(count_containing(r.log, "Results in CIF format are stored in TABRIX.CIF file."), 1);
