@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -26,9 +27,12 @@ class TabrixOutputRequests : public vxtest::UnitListingTest {
   TabrixOutputRequests() : UnitListingTest("tabrix_output_") {}
   void SetUp() override {
     UnitListingTest::SetUp();
+    old_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);  // the files the readers look for are made here
     Tabrix_Settings::set_global_defaults();
   }
   void TearDown() override {
+    std::filesystem::current_path(old_);
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
@@ -38,6 +42,7 @@ class TabrixOutputRequests : public vxtest::UnitListingTest {
     return Capture(6, [&] { Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false); });
   }
   static bool requested(const std::string& name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+  std::filesystem::path old_;
   static bool has(const Lines& out, const std::string& line) {
     return std::find(out.begin(), out.end(), line) != out.end();
   }
