@@ -80,15 +80,20 @@ void crystal_information() {
 bool ACTA_on() { return Tabrix_Batch::keyword_requests.count("ACTA") != 0; }
 
 void open_CIF_result_file() {
-  if (CIF_channel <= 0) {
-    const int unit = vx::rt::free_unit();
-    if (unit < 0 || vx::rt::open(unit, "tabrix.cif", {.status = "replace", .action = "write"}).error()) {
-      Tabrix_Shell::write_info(" => tabrix.cif cannot be created: the results are not written in CIF form.");
-      Tabrix_Shell::path_refused = true;
-      return;
-    }
-    CIF_channel = unit;
+  // tabrix.cif is written once per run: an ACTA while it is open only lets the blocks go on (after CIF_OFF), and
+  // adds no second header.
+  if (CIF_channel > 0) {
+    Tabrix_Batch::keyword_requests.emplace("ACTA");
+    Tabrix_Interactive::CIF_output = true;
+    return;
   }
+  const int unit = vx::rt::free_unit();
+  if (unit < 0 || vx::rt::open(unit, "tabrix.cif", {.status = "replace", .action = "write"}).error()) {
+    Tabrix_Shell::write_info(" => tabrix.cif cannot be created: the results are not written in CIF form.");
+    Tabrix_Shell::path_refused = true;
+    return;
+  }
+  CIF_channel = unit;
   Tabrix_Batch::keyword_requests.emplace("ACTA");
   Tabrix_Interactive::CIF_output = true;
   Tabrix_Banner::set_CIF_header_lines();

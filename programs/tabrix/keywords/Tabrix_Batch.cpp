@@ -9,16 +9,22 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Outside_Programs.hpp"
+#include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Batch {
@@ -175,6 +181,22 @@ void identify_batch_line(const std::string& line, int unit) {
     write_cell_request(line);
     return;
   }
+  if (o->kind == K::Powder_Pattern) {
+    Tabrix_Generation_Requests::pdp_keyword();  // the reflection-list step reads it
+    return;
+  }
+  if (o->kind == K::Space_Group_Search) {
+    Tabrix_Search_Requests::get_space_group_keyword();
+    return;
+  }
+  if (o->kind == K::Sir || o->kind == K::Version) {
+    Tabrix_Batch::keyword_requests.emplace(o->kind == K::Sir ? "SIR" : "VERSION");
+    return;
+  }
+  if (o->kind == K::Dir) {
+    Tabrix_Value_Requests::dir_keyword(Tabrix_Line_Parser::cut_line(line));
+    return;
+  }
   if (o->kind == K::Dist_Multiple || o->kind == K::Dist_Plus) {
     const char* name = o->kind == K::Dist_Multiple ? "DIST_X" : "DIST_PLUS";
     Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false);
@@ -236,11 +258,12 @@ void run_keywords() {
     if (requested(request)) Tabrix_Shell::not_available(std::string(what).append(" (").append(request).append(")"));
   };
   // The reports of what is not built are said in the place their step has in the order.
-  refuse_step("SETTING", "the settings report");
+  if (requested("SETTING")) Tabrix_Settings_Report::output_setting();
   refuse_step("MAN", "the keyword help");
   refuse_step("HEADER", "the about text");
   if (requested("LIST_KEYS")) keys_on_line();
   refuse_step("MAN_HTML", "the HTML user's guide");
+  if (requested("UB_MATRIX") && Tabrix_Cell::UB_matrix_known) Tabrix_Cell::write_UB_matrix();
   if (Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("WRITE_CELL") && Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");
@@ -265,8 +288,10 @@ void run_keywords() {
     if (GR::request_count("BARY") > 0) Tabrix_Shell::not_available("the centroid (BARY)");
     if (GR::request_count("DIR_ANG") > 0) Tabrix_Shell::not_available("the angle of direct vectors (DIR_ANG)");
     if (GR::request_count("REC_ANG") > 0) Tabrix_Shell::not_available("the angle of reciprocal vectors (REC_ANG)");
+    if (Tabrix_Cell::cell_known && d.space_group_defined) refuse_step("CONN", "the connectivity");
   }
   refuse_step("FILE", "the reading and analyses of the reflection file");
+  refuse_step("GEN_HKL", "the reflection list");
   for (const char* name : {"TRICLINIC", "MONOCLINIC", "RHOMB_HEX", "HEX_RHOMB", "PERMUT", "TWIN_HEXA", "TWIN_PSEUDO_HEXA"}) {
     refuse_step(name, "the cell transformations");
   }
@@ -274,6 +299,32 @@ void run_keywords() {
   for (const char* name : {"DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS", "DATA_ATOMIC_WEIGHT"}) {
     refuse_step(name, "the element data");
   }
+  if (d.space_group_defined) {
+    for (const char* name : {"SG_INFO", "SG_EXTI", "SG_SUB"}) refuse_step(name, "the space-group report");
+  }
+  refuse_step("WRITE_SYM_OP", "the symmetry operators");
+  refuse_step("THERM", "the thermal parameters");
+  refuse_step("TRANSMISSION", "the transmission");
+  if (Tabrix_Cell::cell_known) {
+    for (const char* name : {"STL", "D_HKL", "D_STAR", "Q_HKL", "THETA", "TWO_THETA"}) refuse_step(name, "the conversions");
+  }
+  for (const char* name : {"READ_CEL", "READ_CIF", "READ_FACES", "READ_INS", "READ_PCR", "READ_TIDY_OUT", "READ_NREPORT"}) {
+    refuse_step(name, "the reading of the file");
+  }
+  for (const char* name : {"WRITE_QVEC", "WRITE_SUPERCELL", "WRITE_SG", "WRITE_WAVE", "WRITE_ZUNIT", "WRITE_DEVICE",
+                           "WRITE_BEAM", "NIGGLI", "X_WAVE"}) {
+    refuse_step(name, "the listing");
+  }
+  for (const char* name : {"REF_KCCD", "REF_APEX", "REF_D8V_CU", "REF_D8V_MO", "REF_X2S", "REF_EVAL", "REF_DENZO",
+                           "REF_SADABS"}) {
+    refuse_step(name, "the data-collection section of the CIF");
+  }
+  if (requested("WEB")) Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address);
+  refuse_step("SIR", "the SIR input file");
+  refuse_step("VERSION", "the version information");
+  if (requested("UPDATE")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address);
+  if (requested("EDIT")) Tabrix_Outside_Programs::launch_editor();
+  if (requested("SYST")) Tabrix_Value_Requests::run_system_request();
   if (requested("PAUSE")) batch_pause();
 }
 

@@ -11,11 +11,17 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Outside_Programs.hpp"
+#include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -33,7 +39,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference
+  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit
 };
 
 struct Group {
@@ -63,7 +69,7 @@ const std::vector<Group>& groups() {
       {{"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"}, When::Always, Act::Refuse,
        "the STRUCTURE TIDY input file", ""},
       {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Refuse, "the Niggli cell", "NIGGLI"},
-      {{"EDIT"}, When::Own, Act::Refuse, "the editor", "EDIT"},
+      {{"EDIT"}, When::Own, Act::Edit, "", "EDIT"},
       {{"INSIDE"}, When::Atoms, Act::Refuse, "the atoms moved into the unit cell", ""},
       {{"HEADER", "HEAD"}, When::Always, Act::Refuse, "the about text", ""},
       {{"HELP", "MAN"}, When::Always, Act::Refuse, "the keyword help", ""},
@@ -85,12 +91,12 @@ const std::vector<Group>& groups() {
       {{"MATMUL"}, When::Always, Act::Refuse, "the matrix product", ""},
       {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Refuse,
        "the cell transformation", "MATR"},
-      {{"UB_MAT", "UB_MATRIX"}, When::Own, Act::Refuse, "the UB matrix", "UB_MATRIX"},
+      {{"UB_MAT", "UB_MATRIX"}, When::Own, Act::UB, "", "UB_MATRIX"},
       {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, When::Own, Act::Refuse, "the diagonal matrix", "DIAG_MAT"},
       {{"NEWS"}, When::Always, Act::Refuse, "the news", ""},
       {{"P4P", "READ_P4P"}, When::Own, Act::Refuse, "the import of a P4P file", "P4P"},
       {{"REPORT", "CREATE_REPORT"}, When::Always, Act::Refuse, "the structural report", ""},
-      {{"SETTING", "SETTINGS"}, When::Always, Act::Refuse, "the settings report", ""},
+      {{"SETTING", "SETTINGS"}, When::Always, Act::Settings, "", ""},
       {{"MU", "CALC_MU", "MU_CALC", "ABSORPTION", "ABSORPTION_CALC", "CALC_ABSORPTION"}, When::Own, Act::Refuse,
        "the absorption", "ABSORPTION"},
       {{"SITE_INFO", "LIST_SITE_INFO", "GEN_EQUIV_ATOMS"}, When::Atoms_And_Group, Act::Site_Info,
@@ -130,7 +136,7 @@ const std::vector<Group>& groups() {
       {{"HKL_DIFF", "DIFF_HKL"}, When::Own, Act::Refuse, "the difference of two reflection files", "HKL_DIFF"},
       {{"SEARCH_EXTI", "FIND_EXTI"}, When::Always, Act::Refuse, "the search of the extinctions", ""},
       {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "ABSENTA", "S_G",
-        "&S_G", "GSG", "&GSG", "SSG", "&SSG"},
+        "&S_G", "GSG", "&GSG", "SSG", "&SSG", "SGG", "&SGG"},
        When::Own, Act::Refuse, "the space-group search", "SEARCH_SPGR"},
       {{"SEARCH_MONO", "SEARCH_MONOCLINIC", "SEARCH_MONO_ANGLE", "SEARCH_MONOCLINIC_ANGLE", "GET_MONO",
         "GET_MONOCLINIC", "GET_MONO_ANGLE", "GET_MONOCLINIC_ANGLE"},
@@ -168,7 +174,11 @@ const std::vector<Group>& groups() {
        "the rhombohedral to hexagonal transformation", ""},
       {{"HEX_RHOMB", "HEXA_RHOMB", "HEX_TO_RHOMB", "HEXA_TO_RHOMB"}, When::Always, Act::Refuse,
        "the hexagonal to rhombohedral transformation", ""},
-      {{"SYST", "CMD", "COMMAND", "DOS", "DOS_COMMAND", "DIR"}, When::Command, Act::Refuse, "the system command", "SYST"},
+      {{"SYST", "CMD", "COMMAND", "DOS", "DOS_COMMAND", "DIR"}, When::Command, Act::System, "", "SYST"},
+      {{"SG_ALL", "SP_ALL", "SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO", "SG_EXTI", "SP_EXTI",
+        "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS", "SG_SUB", "SG_SUBGROUP"},
+       When::Space_Group, Act::Refuse, "the space-group report", ""},
+      {{"TRANSMISSION"}, When::Own, Act::Refuse, "the transmission", "TRANSMISSION"},
       {{"MENDEL"}, When::Count, Act::Refuse, "the atomic features", "MENDEL"},
       {{"SHAN", "SHANNON"}, When::Always, Act::Refuse, "the Shannon radii", ""},
       {{"MAG", "MAGNETIC", "MAGNETISM"}, When::Always, Act::Refuse, "the magnetic ion features", ""},
@@ -181,11 +191,11 @@ const std::vector<Group>& groups() {
        "the atomic weights", ""},
       {{"DATA_RADIUS", "RADIUS_DATA", "DATA_ATOMIC_RADIUS", "ATOMIC_RADIUS"}, When::Always, Act::Refuse,
        "the atomic radii", ""},
-      {{"WEB", "INTERNET"}, When::Own, Act::Refuse, "the web browser", "WEB"},
-      {{"UPDATE", "DOWNLOAD"}, When::Own, Act::Refuse, "the download page", "UPDATE"},
+      {{"WEB", "INTERNET"}, When::Own, Act::Web, "", "WEB"},
+      {{"UPDATE", "DOWNLOAD"}, When::Own, Act::Update, "", "UPDATE"},
       {{"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM", "OUTPUT_CHEMICAL_FORMULA",
         "OUTPUT_MOLECULE"},
-       When::Always, Act::Refuse, "the molecular features", ""},
+       When::Formula, Act::Refuse, "the molecular features", ""},
       {{"WRITE_QVEC", "OUTPUT_QVEC"}, When::Own, Act::Refuse, "the modulation vector", "WRITE_QVEC"},
       {{"WRITE_SUPERCELL", "OUTPUT_SUPERCELL"}, When::Own, Act::Refuse, "the supercell", "WRITE_SUPERCELL"},
       {{"WRITE_SG", "WRITE_SPACE_GROUP"}, When::Space_Group, Act::Refuse, "the current space group", ""},
@@ -234,6 +244,8 @@ int request_count(std::string_view request) {
   if (request == "SHELL") return r.shell_list.count;
   if (request == "SORT") return r.sort_list.count;
   if (request == "MENDEL") return r.mendel_count;
+  if (request == "FIND_HKL_LIST") return requested(request) && Tabrix_Search_Requests::search_requests.rule.rule != 0;
+  if (const int n = Tabrix_Value_Requests::value_count(request); n >= 0) return n;
   return Tabrix_Geometry_Requests::request_count(request);
 }
 
@@ -268,7 +280,7 @@ bool condition(const Group& g) {
     case When::Wave: return d.wavelength_defined;
     case When::Z: return d.Z_defined;
     case When::Pattern: return requested("GEN_HKL");
-    case When::Command: return false;  // the command text is not stored by this build
+    case When::Command: return own;
   }
   return false;
 }
@@ -359,6 +371,12 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Laue: write_Laue_classes(); return;
     case Act::Rules: list_exti_rule(); return;
     case Act::Pause: pause_for_enter(); return;
+    case Act::System: Tabrix_Value_Requests::run_system_request(); return;
+    case Act::UB: Tabrix_Cell::write_UB_matrix(); return;
+    case Act::Settings: Tabrix_Settings_Report::output_setting(); return;
+    case Act::Web: Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address); return;
+    case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
+    case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
     default: refuse(*g, keyword); return;
   }
 }

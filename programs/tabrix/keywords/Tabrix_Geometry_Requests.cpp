@@ -9,6 +9,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "rt/text.hpp"
+#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Geometry_Requests {
@@ -102,8 +103,9 @@ void dist_variant_keyword(std::string_view name, const Parsed_Line& p) {
   float& value = plus ? g.DIST_PLUS_length : g.DIST_X_factor;
   std::string a, b;
   const bool read = Tabrix_Small_Parsers::read_two_labels_and_value(p.argument_word, value, a, b);
-  if (plus && !read) {
-    framed(" ! Wrong arguments for DIST_plus keyword !");
+  if (!read) {
+    // A DIST_X that does not read records nothing, as DIST_PLUS.
+    framed(plus ? " ! Wrong arguments for DIST_plus keyword !" : " ! Wrong arguments for DIST_X keyword !");
     return;
   }
   g.dist = {{label(a), label(b)}};
@@ -128,6 +130,109 @@ void dha_keyword(const Parsed_Line& p) {
   }
   g.dist = {{label(p.word(1)), label(p.word(2))}};
   request("DIST_DHA");
+}
+
+bool begins(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
+
+// A word naming the atom to leave out; it is not a centre nor a distance.
+bool exclusion_word(std::string_view word) { return word.size() > 3 && begins(word, "NO_"); }
+
+bool conn_data_known() {
+  const char* missing = !Tabrix_Cell::cell_known                                    ? "CELL"
+                        : !Tabrix_Crystal_Data::crystal_data.space_group_defined    ? "SPGR"
+                        : Tabrix_Crystal_Data::crystal_data.atoms.empty()           ? "ATOM"
+                                                                                    : nullptr;
+  if (missing == nullptr) return true;
+  framed(std::string(" ").append(missing).append(" keyword is mandatory for connectivity calculations"));
+  return false;
+}
+
+// MIN= and MAX= words: each is read (a bad or out-of-range value gives the default), the last one is removed.
+void take_distance_word(std::vector<std::string>& words, std::string_view prefix, std::size_t shortest, float& value,
+                        float fallback, bool minimum) {
+  std::size_t last = words.size();
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    if (words[i].size() < shortest || !begins(words[i], prefix)) continue;
+    float v = 0.f;
+    const bool read = read_real(std::string_view(words[i]).substr(prefix.size()), v);
+    value = !read || (minimum ? v < 0.05f : v > 25.f) ? fallback : v;
+    last = i;
+  }
+  if (last < words.size()) words.erase(words.begin() + static_cast<std::ptrdiff_t>(last));
+}
+
+void conn_keyword(const Parsed_Line& p) {
+  Geometry_Requests& g = geometry_requests;
+  Conn_Request& c = g.conn;
+  // The options start afresh on every CONN; the labels keep their last values.
+  const auto clear_options = [&c] {
+    Conn_Request fresh;
+    fresh.atom = c.atom;
+    fresh.species = c.species;
+    fresh.excluded = c.excluded;
+    c = fresh;
+  };
+  clear_options();
+  g.CIF_bond_count = 0;
+  drop("CONN");
+  if (!conn_data_known()) return;
+  Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  std::vector<std::string> words = p.argument_word;
+  const auto option = [&](std::string_view word, bool& flag) {
+    if (!words.empty() && Tabrix_Small_Parsers::take_option_word(word, words)) flag = true;
+  };
+  option("BVS", c.BVS);
+  option("SHAPE", c.shape);
+  option("VOL", c.volume);
+  option("ANG", c.angles);
+  option("CONDENSED", c.condensed);
+  if (!c.condensed) option("SHORT", c.condensed);
+  bool self = false;
+  option("SELF", self);
+  if (!self) option("AUTO", self);
+  if (self) {
+    clear_options();
+    c.self = true;
+  }
+  if (!words.empty()) {
+    take_distance_word(words, "MIN=", 4, s.CONNECTIVITY_dmin, s.CONNECTIVITY_dmin_default, true);
+  }
+  if (!words.empty()) {
+    take_distance_word(words, "MAX=", 5, s.CONNECTIVITY_dmax, s.CONNECTIVITY_dmax_default, false);
+  }
+  // The NO_ words stay among the words but are skipped as centre and as distance, so "NO_H1 C1" centres on C1.
+  std::vector<std::string> rest;
+  for (const std::string& w : words) {
+    if (exclusion_word(w)) {
+      c.exclude = true;
+      c.excluded = label(std::string_view(w).substr(3));
+    } else {
+      rest.push_back(w);
+    }
+  }
+  if (rest.empty()) {
+    c.all = true;
+  } else {
+    const std::string& centre = rest.front();
+    if (centre == "ALL") {
+      c.all = true;
+    } else if (centre.size() > 4 && begins(centre, "ALL_")) {
+      c.all_species = true;
+      c.species = label(std::string_view(centre).substr(4));
+    } else {
+      c.atom = label(centre);
+    }
+    if (rest.size() >= 2) {
+      float v = 0.f;
+      const bool read = read_real(rest.back(), v);
+      s.CONNECTIVITY_dmax = !read || v < 0.1f || v > 25.f ? s.CONNECTIVITY_dmax_default : v;
+    }
+  }
+  if (s.CONNECTIVITY_dmin > s.CONNECTIVITY_dmax) {
+    s.CONNECTIVITY_dmin = s.CONNECTIVITY_dmin_default;
+    s.CONNECTIVITY_dmax = s.CONNECTIVITY_dmax_default;
+  }
+  request("CONN");
 }
 
 void ang_keyword(const Parsed_Line& p) {
@@ -209,7 +314,7 @@ void reset_geometry_requests() { geometry_requests = Geometry_Requests{}; }
 
 bool is_geometry_keyword(std::string_view name) {
   static const std::set<std::string_view> names = {"INSIDE", "DIFF", "DIST", "DIST_X", "DIST_PLUS", "DIST_DHA",
-                                                   "ANG", "DIR_ANG", "REC_ANG", "PLANE", "BARY"};
+                                                   "CONN", "ANG", "DIR_ANG", "REC_ANG", "PLANE", "BARY"};
   return names.count(name) != 0;
 }
 
@@ -225,6 +330,8 @@ bool take_geometry_keyword(std::string_view name, const Parsed_Line& p, bool key
     dist_variant_keyword(name, p);
   } else if (name == "DIST_DHA") {
     dha_keyword(p);
+  } else if (name == "CONN") {
+    conn_keyword(p);
   } else if (name == "ANG") {
     ang_keyword(p);
   } else if (name == "DIR_ANG" || name == "REC_ANG") {

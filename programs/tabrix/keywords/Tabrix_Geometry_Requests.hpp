@@ -1,5 +1,5 @@
-// The calculator's geometry requests: what DIFF, DIST and its variants, ANG, DIR_ANG, REC_ANG, PLANE, BARY and
-// INSIDE store from their arguments for the geometry calculations.
+// The calculator's geometry requests: what DIFF, DIST and its variants, CONN, ANG, DIR_ANG, REC_ANG, PLANE, BARY
+// and INSIDE store from their arguments for the geometry calculations.
 #pragma once
 
 #include <array>
@@ -13,6 +13,14 @@ namespace Tabrix_Geometry_Requests {
 
 inline constexpr int Max_Pairs = 500, Max_Bary = 100, Max_Vector_Angles = 50;
 
+// What CONN asks of the connectivity: a centre (one atom, every atom, or every atom of one species), the options,
+// and an atom left out. The distance range is the settings' current CONNECTIVITY_dmin and CONNECTIVITY_dmax.
+struct Conn_Request {
+  std::string atom = "?", species = "?", excluded = "?";
+  bool all = false, all_species = false, self = false, angles = false, condensed = false, exclude = false,
+       BVS = false, shape = false, volume = false;
+};
+
 struct Geometry_Requests {
   std::vector<std::array<std::string, 2>> diff, dist;   // the two labels of each request, at most 500
   float DIST_X_factor = 0.f, DIST_PLUS_length = 0.f, DHA_d_H = 0.9f;
@@ -20,6 +28,8 @@ struct Geometry_Requests {
   std::vector<std::array<std::string, 3>> plane;        // at most 500
   std::vector<std::vector<std::string>> bary;           // at most 100 requests of at most 500 labels
   std::vector<std::array<float, 6>> dir_ang, rec_ang;   // u then v, at most 50 each
+  Conn_Request conn;
+  int CIF_bond_count = 0;                               // bonds the last connectivity run gave the CIF
 };
 inline Geometry_Requests geometry_requests;
 

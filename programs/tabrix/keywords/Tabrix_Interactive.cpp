@@ -9,6 +9,9 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Executor.hpp"
+#include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
@@ -290,6 +293,26 @@ void take_keyword_line(const std::string& line) {
   }
   if (o->kind == K::Write_Cell) {
     run_write_cell(line);
+    return;
+  }
+  if (o->kind == K::Powder_Pattern) {
+    Tabrix_Generation_Requests::pdp_keyword();
+    Tabrix_Executor::run_keyword_interactive(keyword);
+    return;
+  }
+  if (o->kind == K::Space_Group_Search) {
+    Tabrix_Search_Requests::get_space_group_keyword();
+    Tabrix_Executor::run_keyword_interactive(keyword);
+    return;
+  }
+  if (o->kind == K::Sir || o->kind == K::Version) {
+    Tabrix_Batch::keyword_requests.emplace(o->kind == K::Sir ? "SIR" : "VERSION");
+    Tabrix_Executor::run_keyword_interactive(keyword);
+    return;
+  }
+  if (o->kind == K::Dir) {
+    Tabrix_Value_Requests::dir_keyword(Tabrix_Line_Parser::cut_line(line));
+    Tabrix_Executor::run_keyword_interactive("DIR");
     return;
   }
   if (o->kind == K::Dist_Multiple || o->kind == K::Dist_Plus) {

@@ -7,7 +7,12 @@
 
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/text.hpp"
@@ -64,6 +69,24 @@ bool read_real(std::string_view text, float& value) {
   } catch (...) {
     return false;
   }
+}
+
+// OUT_n: every n-th reflection is listed. A step below 1 is refused (the listing divides by it), a word that does
+// not read is a read error; either way the step stays as it was.
+void read_output_step(const std::string& word, Output_Step& step) {
+  int n = 0;
+  if (!read_int(std::string_view(word).substr(4), n)) {
+    Tabrix_Shell::write_read_error(word);
+    return;
+  }
+  if (n < 1) {
+    Tabrix_Shell::write_info("");
+    Tabrix_Shell::write_info(std::string("  ! Wrong step for ").append(vx::rt::trim(word)).append(": at least 1 is needed !"));
+    Tabrix_Shell::write_info("");
+    return;
+  }
+  step.given = true;
+  step.n = n;
 }
 
 // The file of a name as the system spells it; blank, after the missing-file lines, when there is none.
@@ -162,8 +185,7 @@ void file_keyword(const Parsed_Line& p) {
     } else if (begins(w, "NEG")) {
       r.hkl_file.keep_negative = false;
     } else if (begins(w, "OUT_")) {
-      r.hkl_output_step.given = true;
-      if (!read_int(w.substr(4), r.hkl_output_step.n)) Tabrix_Shell::write_read_error(w);
+      read_output_step(w, r.hkl_output_step);
     } else if (begins(w, "STAT")) {
       s.hkl_statistics = true;
     } else if (begins(w, "NO_STAT")) {
@@ -219,8 +241,7 @@ void fcf_file_keyword(const Parsed_Line& p) {
       r.fcf_file.plot = true;
       if (w == "PLOT_STL") r.fcf_file.plot_stl = true;
     } else if (begins(w, "OUT_")) {
-      r.hkl_output_step.given = true;
-      if (!read_int(w.substr(4), r.hkl_output_step.n)) Tabrix_Shell::write_read_error(w);
+      read_output_step(w, r.hkl_output_step);
     }
   }
 }
@@ -579,6 +600,11 @@ bool name_matches(std::string_view name, std::string_view pattern_word) {
 void reset_request_data() {
   requests = Request_Data{};
   Tabrix_Geometry_Requests::reset_geometry_requests();
+  Tabrix_Generation_Requests::reset_generation_requests();
+  Tabrix_Value_Requests::reset_value_requests();
+  Tabrix_Search_Requests::reset_search_requests();
+  Tabrix_Matrix_Requests::reset_matrix_requests();
+  Tabrix_Output_Requests::reset_output_requests();
 }
 
 bool is_request_keyword(std::string_view name) {
@@ -588,13 +614,21 @@ bool is_request_keyword(std::string_view name) {
       "TRICLINIC", "TWIN_HEXA", "TWIN_PSEUDO_HEXA", "RHOMB_HEX", "HEX_RHOMB", "MONOCLINIC", "OBV_REV", "SHANNON",
       "MAG", "MENDEL", "DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS",
       "DATA_ATOMIC_WEIGHT", "FIC", "SVZ", "FSD", "FIT", "&FIC", "&SVZ", "&FSD", "&FIT", "SD7", "ST25", "&SD7", "&ST25"};
-  return names.count(name) != 0 || Tabrix_Geometry_Requests::is_geometry_keyword(name);
+  return names.count(name) != 0 || Tabrix_Geometry_Requests::is_geometry_keyword(name) ||
+         Tabrix_Generation_Requests::is_generation_keyword(name) || Tabrix_Value_Requests::is_value_keyword(name) ||
+         Tabrix_Search_Requests::is_search_keyword(name) || Tabrix_Matrix_Requests::is_matrix_keyword(name) ||
+         Tabrix_Output_Requests::is_output_keyword(name);
 }
 
 bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyboard) {
   if (Tabrix_Geometry_Requests::take_geometry_keyword(name, p, keyboard, Tabrix_Keyword_Files::file_from_command_line)) {
     return true;
   }
+  if (Tabrix_Generation_Requests::take_generation_keyword(name, p)) return true;
+  if (Tabrix_Value_Requests::take_value_keyword(name, p)) return true;
+  if (Tabrix_Search_Requests::take_search_keyword(name, p)) return true;
+  if (Tabrix_Matrix_Requests::take_matrix_keyword(name, p)) return true;
+  if (Tabrix_Output_Requests::take_output_keyword(name, p)) return true;
   if (!is_request_keyword(name)) return false;
   Request_Data& r = requests;
   if (name == "ATOM_LIST") {

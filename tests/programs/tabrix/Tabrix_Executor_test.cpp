@@ -82,8 +82,8 @@ TEST_F(TabrixExecutor, ModeSwitchesAndConditionsWithMessages) {
       {"create_solve", "CREATE_SOLVE", {"    !! Chemical formula is missing !!"}},
       {"list_atoms", "LIST_ATOMS", {"   > No input atoms !"}},
       {"site_info", "SITE_INFO", {"    ! No input space group !"}},
-      {"write_sg", "WRITE_SG", {}},     // no space group: nothing
-      {"write_wave", "WRITE_WAVE", {}}, // no wavelength: nothing
+      {"write_sg", "WRITE_SG", {"    SPGR keyword is mandatory for WRITE_SG keyword"}},
+      {"write_wave", "WRITE_WAVE", {"    Wave has to be known for WRITE_WAVE keyword"}},
       {"keys wave cell", "KEYS WAVE CELL", {"     > TABRIX keywords list:", "   ", "       . CELL", "       . WAVE"}},
       {"keys cells", "KEYS CELLS", {"    ... unknown argument for keyword KEYS ..."}},
       {"file", "FILE", {"    Warning: Argument(s) is(are) mandatory for FILE keyword ..."}},
@@ -110,7 +110,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
       {"header", "HEADER", "the about text (HEADER)"},
       {"man cell", "MAN CELL", "the keyword help (MAN)"},
       {"news", "NEWS", "the news (NEWS)"},
-      {"settings", "SETTINGS", "the settings report (SETTINGS)"},
       {"lst_sg cubic", "LST_SG CUBIC", "the list of the space groups (LST_SG)"},
       {"file data", "FILE DATA", "the reading of the reflection file (FILE)"},
       {"rint", "RINT", "the internal R factor (RINT)"},
@@ -121,8 +120,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
       {"report", "REPORT", "the structural report (REPORT)"},
       {"create_qvl", "CREATE_QVL", "the keyword file from a structure file (CREATE_QVL)"},
       {"&help_expert", "&HELP_EXPERT", "the list of the expert keywords (&HELP_EXPERT)"},
-      {"conn c1", "CONN C1", "the keyword CONN"},  // its arguments are not read by this build
-      {"syst dir", "SYST DIR", "the keyword SYST"},
   };
   std::string typed;
   for (const Case& c : cases) typed += c.typed + "\n";
@@ -131,11 +128,24 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
   for (const Case& c : cases) EXPECT_EQ(answer(r.log, c.echo), (Lines{"  " + Refused + c.refused})) << c.typed;
 }
 
+TEST_F(TabrixExecutor, ConnectivityAndReflectionListRequestsReachTheirRefusal) {
+  tabrix_test::Run r = Session(
+      "conn c1\ncell 5 5 5 90 90 90\nsg p 1\natom c1 c 0 0 0\nconn c1 2.5\ngen_hkl 2theta_min=0 2theta_max=90\n"
+      "&pdp\n");
+  EXPECT_EQ(answer(r.log, "CONN C1"), (Lines{"   CELL keyword is mandatory for connectivity calculations"}));
+  EXPECT_EQ(answer(r.log, "CONN C1 2.5"), (Lines{"  " + Refused + "the connectivity (CONN)"}));
+  const Lines gen = answer(r.log, "GEN_HKL 2THETA_MIN=0 2THETA_MAX=90");
+  ASSERT_FALSE(gen.empty());
+  EXPECT_EQ(gen.front(), "    > GEN_HKL");
+  EXPECT_EQ(gen.back(), "  " + Refused + "the reflection list (GEN_HKL)");
+  EXPECT_EQ(answer(r.log, "&PDP"), (Lines{"  " + Refused + "the powder pattern (&PDP)"}));
+}
+
 TEST_F(TabrixExecutor, ActaSendsTheCellAndTheCrystalToTabrixCif) {
   tabrix_test::Run r = Session("acta\ncell 5 6 7 90 95 90\ncif_off\nsize 0.3 0.1 0.2\nacta\nsize 0.3 0.1 0.2\n");
   EXPECT_EQ(r.status, 0);
   const Lines cif = vxtest::ReadLines((dir_ / "work" / "tabrix.cif").string());
-  EXPECT_EQ(count_containing(cif, "data_tabrix"), 2);  // each ACTA writes the header again
+  EXPECT_EQ(count_containing(cif, "data_tabrix"), 1);  // a later ACTA goes on in the same file, without a header
   EXPECT_EQ(count_containing(cif, "_cell_angle_beta                      95.00000"), 1);
   EXPECT_EQ(count_containing(cif, "_exptl_crystal_size_max                 0.300"), 1);  // the size after CIF_OFF is not
   EXPECT_EQ(count_containing(r.log, "Results in CIF format are stored in TABRIX.CIF file."), 1);

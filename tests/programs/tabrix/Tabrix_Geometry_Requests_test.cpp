@@ -117,4 +117,80 @@ TEST_F(TabrixGeometryRequests, AnglesPlanesCentroidsAndVectors) {
   EXPECT_FLOAT_EQ(GR::geometry_requests.DHA_d_H, 0.9f);
 }
 
+TEST_F(TabrixGeometryRequests, DistanceVariantThatDoesNotReadRecordsNothing) {
+  const GR::Geometry_Requests& g = GR::geometry_requests;
+  Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
+  take("DIST", "DIST C1 C2");
+  EXPECT_TRUE(has(take("DIST_X", "DIST_X C1 C2 C3"), "   ! Wrong arguments for DIST_X keyword !"));
+  EXPECT_FALSE(requested("DIST_X"));
+  ASSERT_EQ(g.dist.size(), 1u);
+  EXPECT_EQ(g.dist[0][1], "C2");
+}
+
+TEST_F(TabrixGeometryRequests, ConnectivityNeedsCellGroupAndAtoms) {
+  Tabrix_Crystal_Data::Crystal_Data& cd = Tabrix_Crystal_Data::crystal_data;
+  EXPECT_TRUE(has(take("CONN", "CONN C1"), "   CELL keyword is mandatory for connectivity calculations"));
+  Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
+  EXPECT_TRUE(has(take("CONN", "CONN C1"), "   SPGR keyword is mandatory for connectivity calculations"));
+  cd.space_group_defined = true;
+  EXPECT_TRUE(has(take("CONN", "CONN C1"), "   ATOM keyword is mandatory for connectivity calculations"));
+  EXPECT_FALSE(requested("CONN"));
+}
+
+TEST_F(TabrixGeometryRequests, ConnectivityCentreOptionsAndDistances) {
+  Tabrix_Cell::set_cell({5.f, 5.f, 5.f, 90.f, 90.f, 90.f});
+  Tabrix_Crystal_Data::crystal_data.space_group_defined = true;
+  Tabrix_Crystal_Data::crystal_data.atoms.resize(2);
+  const GR::Conn_Request& c = GR::geometry_requests.conn;
+  const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  struct Case {
+    const char* line;
+    bool all, all_species, self, angles, condensed, exclude, BVS, shape, volume;
+    const char* atom;
+    const char* species;
+    const char* excluded;
+    float dmin, dmax;
+  };
+  const Case cases[] = {
+      {"CONN", true, false, false, false, false, false, false, false, false, "?", "?", "?", 0.5f, 3.f},
+      {"CONN C1 MIN=1.0 MAX=2.5", false, false, false, false, false, false, false, false, false, "C1", "?", "?", 1.f,
+       2.5f},
+      // The current distances stay from line to line until changed.
+      {"CONN C1 MAX=30", false, false, false, false, false, false, false, false, false, "C1", "?", "?", 1.f, 3.f},
+      {"CONN C1 2.8", false, false, false, false, false, false, false, false, false, "C1", "?", "?", 1.f, 2.8f},
+      {"CONN C1 MIN=0.01 40", false, false, false, false, false, false, false, false, false, "C1", "?", "?", 0.5f, 3.f},
+      {"CONN ALL_FE BVS SHAPE_C", false, true, false, false, false, false, true, true, false, "C1", "FE", "?", 0.5f,
+       3.f},
+      {"CONN ALL ANG SHORT VOL", true, false, false, true, true, false, false, false, true, "C1", "FE", "?", 0.5f, 3.f},
+      // SELF clears the options given with it; with no word left every atom is the centre.
+      {"CONN BVS SELF", true, false, true, false, false, false, false, false, false, "C1", "FE", "?", 0.5f, 3.f},
+      // The atom left out is not the centre: NO_H1 C1 centres on C1 without H1.
+      {"CONN NO_H1 C1", false, false, false, false, false, true, false, false, false, "C1", "FE", "H1", 0.5f, 3.f},
+      {"CONN O2 MAX=2.2 NO_H3", false, false, false, false, false, true, false, false, false, "O2", "FE", "H3", 0.5f,
+       2.2f},
+      {"CONN O2 MIN=2.8 MAX=2.0", false, false, false, false, false, false, false, false, false, "O2", "FE", "H3",
+       0.5f, 3.f},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.line);
+    take("CONN", k.line);
+    EXPECT_TRUE(requested("CONN"));
+    EXPECT_EQ(c.all, k.all);
+    EXPECT_EQ(c.all_species, k.all_species);
+    EXPECT_EQ(c.self, k.self);
+    EXPECT_EQ(c.angles, k.angles);
+    EXPECT_EQ(c.condensed, k.condensed);
+    EXPECT_EQ(c.exclude, k.exclude);
+    EXPECT_EQ(c.BVS, k.BVS);
+    EXPECT_EQ(c.shape, k.shape);
+    EXPECT_EQ(c.volume, k.volume);
+    EXPECT_EQ(c.atom, k.atom);
+    EXPECT_EQ(c.species, k.species);
+    EXPECT_EQ(c.excluded, k.excluded);
+    EXPECT_FLOAT_EQ(s.CONNECTIVITY_dmin, k.dmin);
+    EXPECT_FLOAT_EQ(s.CONNECTIVITY_dmax, k.dmax);
+  }
+  EXPECT_EQ(s.cartesian_frame_type, "C");
+}
+
 }  // namespace

@@ -67,6 +67,11 @@ TEST_F(TabrixRequests, ReflectionFileNamesKindsAndOptions) {
   EXPECT_TRUE(r.hkl_output_step.given);
   EXPECT_EQ(r.hkl_output_step.n, 10);
   EXPECT_TRUE(requested("FILE"));
+  // A step of 0 or below would divide by zero in the listing: refused, no step.
+  for (const char* line : {"FILE data OUT_0", "FILE data OUT_-3"}) {
+    EXPECT_EQ(tabrix_count(take("FILE", line), "! Wrong step for OUT_"), 1) << line;
+    EXPECT_FALSE(r.hkl_output_step.given) << line;
+  }
 
   take("FILE", "FILE data.hkl FMT=(3i4,2f15.2)");
   EXPECT_EQ(s.hkl_format, "(3I4,2F15.2)");

@@ -1,0 +1,30 @@
+// What the reflection-generation keywords store: GEN_HKL with its scattering variable, range and options, and the
+// powder-pattern shortcut PDP, which asks for the pattern over the X-ray profile's 2theta range.
+#pragma once
+
+#include <string_view>
+
+#include "keywords/Tabrix_Line_Parser.hpp"
+
+namespace Tabrix_Generation_Requests {
+
+struct Hkl_Generation {
+  // One switch per scattering variable; set by GEN_HKL and PDP, cleared only at RESET.
+  bool two_theta = false, theta = false, stl = false, d = false, q = false;
+  float minimum = 0.f, maximum = 0.f;
+  bool out = false, pattern = false, pm2k = false;
+  float particle_size = 0.f;  // Angstroms
+  bool size_given = false;
+};
+inline Hkl_Generation hkl_generation;
+
+// The start values, again at RESET.
+void reset_generation_requests();
+
+bool is_generation_keyword(std::string_view name);
+// False for a keyword that is not read here.
+bool take_generation_keyword(std::string_view name, const Tabrix_Line_Parser::Parsed_Line& line);
+// PDP and its spellings: no argument is read.
+void pdp_keyword();
+
+}  // namespace Tabrix_Generation_Requests

@@ -1,0 +1,57 @@
+// What the reflection-search keywords store for the analyses of the reflection file: the extinction and
+// space-group searches, the monoclinic-angle and tetragonal-axis searches, single reflections, the absent,
+// negative and positive reflections, the reflections of an extinction rule, Rint, Friedel pairs and MERGE.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "keywords/Tabrix_Line_Parser.hpp"
+
+namespace Tabrix_Search_Requests {
+
+// i_sig and threshold are the settings' SEARCH_I_sig and SEARCH_threshold.
+struct Search_Parameters {
+  float exti_threshold = 0.03f;
+  bool all_reflections = false;
+  float mono_delta_max = 0.f, mono_ratio_rint = 0.f;
+  float tetra_delta_parameters = 0.f, tetra_delta_angles = 0.f, tetra_ratio_rint = 0.f;
+};
+struct Space_Group_Search {
+  std::string crystal_system;  // TRIC, MONO, ORTHO, TETRA, TRIG, HEXA or CUB; blank until a line names one
+  bool get = false, all_groups = false, test_centred = false, only_centred = false;
+};
+struct Hkl_Query {
+  std::array<std::string, 3> index_texts;
+  int h = 0, k = 0, l = 0;
+  bool letter_mode = false, equiv = false, friedel = false;
+};
+struct Hkl_Selection {
+  bool all = false, out = false, write = false;
+};
+struct Extinction_Rule_Request {
+  int rule = 0;  // -33..-1 and 1..33; a negative rule asks for the reflections that break rule abs(rule)
+  bool out = false, write = false, suppress = false;
+};
+
+struct Search_Requests {
+  Search_Parameters parameters;
+  Space_Group_Search space_group;
+  Hkl_Query query;
+  std::array<Hkl_Selection, 3> selection;  // ABSENT_HKL, HKL_NEG, HKL_POS
+  Extinction_Rule_Request rule;
+  // The files the searches write; named here, made by the search when it runs.
+  std::string hkl_output_file_name, hkl_suppress_file_name;
+};
+inline Search_Requests search_requests;
+
+void reset_search_requests();
+
+bool is_search_keyword(std::string_view name);
+// False for a keyword that is not read here.
+bool take_search_keyword(std::string_view name, const Tabrix_Line_Parser::Parsed_Line& line);
+// GSG, SSG, SGG and their "&" forms: the most probable group becomes the current one; no argument is read.
+void get_space_group_keyword();
+
+}  // namespace Tabrix_Search_Requests

@@ -1,0 +1,166 @@
+#include "shell/Tabrix_Outside_Programs.hpp"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "keywords/Tabrix_Request_Keywords.hpp"
+#include "rt/system.hpp"
+#include "rt/text.hpp"
+#include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Outside_Programs {
+
+namespace {
+
+using Tabrix_Shell::write_info;
+
+void framed(std::string_view text) {
+  write_info("");
+  write_info(text);
+  write_info("");
+}
+
+void start(std::string_view what, std::string_view setting, std::vector<std::string> extra) {
+  std::vector<std::string> words = program_words(setting);
+  if (words.empty()) {
+    framed(std::string("  No ").append(what).append(" defined in the TABRIX.ini setting file ."));
+    return;
+  }
+  // The settings reader upper-cases the names: on a case-sensitive system the lower-case spelling is tried too.
+  std::string program = words.front();
+  if (!vx::rt::file_exists(program) && vx::rt::file_exists(vx::rt::lower(program))) program = vx::rt::lower(program);
+  std::vector<std::string> args(words.begin() + 1, words.end());
+  for (std::string& e : extra) args.push_back(std::move(e));
+  vx::rt::Start_Options options;
+  options.wait = true;
+  const int status = vx::rt::start_program(program, args, options);
+  std::string said = std::string("  > ").append(what).append(": ").append(program);
+  for (std::size_t i = words.size() - 1; i < args.size(); ++i) said.append(" ").append(args[i]);
+  if (status < 0) {
+    said.append(" could not be started");
+  } else if (status != 0) {
+    said.append(" (ended with status ").append(std::to_string(status)).append(")");
+  }
+  write_info(said);
+}
+
+}  // namespace
+
+std::vector<std::string> program_words(std::string_view setting) {
+  std::vector<std::string> words;
+  const std::string s = vx::rt::trim(vx::rt::adjustl(setting));
+  std::size_t i = 0;
+  while (i < s.size()) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    if (i >= s.size()) break;
+    std::string w;
+    if (s[i] == '"' || s[i] == '\'') {
+      const char q = s[i++];
+      const std::size_t end = s.find(q, i);
+      w = s.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      i = end == std::string::npos ? s.size() : end + 1;
+    } else {
+      const std::size_t end = s.find(' ', i);
+      w = s.substr(i, end == std::string::npos ? std::string::npos : end - i);
+      i = end == std::string::npos ? s.size() : end;
+    }
+    if (!w.empty()) words.push_back(w);
+  }
+  return words;
+}
+
+void launch_browser(std::string_view text) {
+  start("browser", Tabrix_Settings::settings.browser.name, {vx::rt::trim(vx::rt::adjustl(text))});
+}
+
+void launch_editor() {
+  const Tabrix_Settings::External_Application& e = Tabrix_Settings::settings.editor;
+  if (!e.defined) {
+    framed("  No editor defined in the TABRIX.ini setting file .");
+    return;
+  }
+  start("editor", e.name, {vx::rt::trim(Tabrix_Request_Keywords::requests.edit_file)});
+}
+
+void laucnh_pdflatex(std::string_view ltx_file) {
+  start("pdflatex", Tabrix_Settings::settings.pdflatex.name, {vx::rt::trim(vx::rt::adjustl(ltx_file))});
+}
+
+void launch_WORD(std::string_view file_name) {
+  const std::string& setting = Tabrix_Settings::settings.word.name;
+  if (vx::rt::trim(setting).empty()) return;
+  const std::string name = vx::rt::trim(vx::rt::adjustl(file_name));
+  if (name.empty()) {
+    start("word processor", setting, {});
+    return;
+  }
+  start("word processor", setting, {get_current_folder().append("/").append(name)});
+}
+
+std::string get_current_folder() {
+  const std::string folder = vx::rt::current_folder();
+  if (folder.empty()) return "?";
+  if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) return folder.substr(0, folder.size() - 1);
+  return folder;
+}
+
+std::string get_sample_ID_from_folder(std::string_view folder) {
+  const std::size_t cut = folder.find_last_of("/\\");
+  if (cut == std::string_view::npos) return "job";
+  const std::string_view last = folder.substr(cut + 1);
+  const std::size_t underscore = last.find('_');
+  if (underscore == std::string_view::npos) return "job";
+  return std::string(last.substr(0, underscore));
+}
+
+void get_folder_names(std::string_view path, std::string& first, std::string& second) {
+  // assign: GCC 12 at -O3 misreads the assignment of a short literal here
+  first.assign(1, '?');
+  second.assign(1, '?');
+  std::vector<std::string> parts;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t cut = path.find_first_of("/\\", start);
+    parts.emplace_back(path.substr(start, cut == std::string_view::npos ? std::string_view::npos : cut - start));
+    if (cut == std::string_view::npos) break;
+    start = cut + 1;
+  }
+  const std::size_t n = parts.size();
+  if (n >= 5) {
+    first = parts[n - 3];
+    second = parts[n - 4];
+  } else if (n == 4) {
+    first = parts[1];
+  }
+}
+
+void read_WinGX_ini(std::string& name, std::string& folder) {
+  name.assign(1, '?');
+  folder.assign(1, '?');
+  std::string dir = vx::rt::trim(vx::rt::get_environment_variable("WINGXDIR"));
+  if (dir.empty()) {
+    framed("  !! WinGX not installed !!");
+    return;
+  }
+  if (dir.back() == '\\' || dir.back() == '/') dir.pop_back();
+  const std::string file = dir + "/wingx.ini";
+  std::ifstream in(file);
+  if (!in) {
+    framed(std::string("Error opening the ").append(file).append(" WinGX setting file !!"));
+    return;
+  }
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const std::string l = vx::rt::trim(vx::rt::adjustl(line));
+    if (l.find("StructureDirectory=") != std::string::npos) folder = l.substr(l.find('=') + 1);
+    if (l.find("StructureName=") != std::string::npos) {
+      name = l.substr(l.find('=') + 1).substr(0, 32);
+      break;
+    }
+  }
+}
+
+}  // namespace Tabrix_Outside_Programs

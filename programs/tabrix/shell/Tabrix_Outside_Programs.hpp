@@ -1,0 +1,30 @@
+// The programs the calculator hands work to (browser, editor, word processor, pdflatex), the working folder
+// and the names taken from it, and the current structure of the WinGX suite.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tabrix_Outside_Programs {
+
+// A program setting cut into the program (enclosing quotes removed) and the words after it, its own arguments.
+std::vector<std::string> program_words(std::string_view setting);
+
+// Each starts its program with the text as one argument of its own, never through a shell, and says in one
+// line what it started and how it ended; a program that is not set gives the line that says so.
+void launch_browser(std::string_view text);
+void launch_editor();  // the file of EDIT
+void laucnh_pdflatex(std::string_view ltx_file);
+void launch_WORD(std::string_view file_name);
+
+// The working folder, "?" when it cannot be found.
+std::string get_current_folder();
+// The part of the last folder name before its first "_", "job" when there is none.
+std::string get_sample_ID_from_folder(std::string_view folder);
+// The third and fourth names from the end of a path of at least five parts; "?" otherwise.
+void get_folder_names(std::string_view path, std::string& first, std::string& second);
+// StructureName and StructureDirectory of WinGX's wingx.ini in $WINGXDIR; "?" when not found.
+void read_WinGX_ini(std::string& name, std::string& folder);
+
+}  // namespace Tabrix_Outside_Programs
