@@ -11,6 +11,7 @@
 
 #include <cmath>
 
+#include "demos/gl_demo.hpp"
 #include "demos/windows_demo.hpp"
 #include "kit/kit.hpp"
 #include "kit/kit_test.hpp"
@@ -22,29 +23,6 @@ namespace T = vx::kit::test;
 namespace {
 
 constexpr int W = 200, H = 160;
-
-// The scene: a white sphere of radius 0.6 lit by light 0 from the front, on a dark blue background.
-void sphere_scene() {
-  glClearColor(0.0f, 0.0f, 0.3f, 1.0f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  glEnable(GL_DEPTH_TEST);
-  glMatrixMode(GL_PROJECTION);
-  glLoadIdentity();
-  glOrtho(-1.25, 1.25, -1.0, 1.0, -10.0, 10.0);
-  glMatrixMode(GL_MODELVIEW);
-  glLoadIdentity();
-  glEnable(GL_LIGHTING);
-  glEnable(GL_LIGHT0);
-  const GLfloat position[] = {0.0f, 0.0f, 5.0f, 0.0f};
-  glLightfv(GL_LIGHT0, GL_POSITION, position);
-  const GLfloat white[] = {1.0f, 1.0f, 1.0f, 1.0f};
-  glMaterialfv(GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, white);
-  GLUquadric* q = gluNewQuadric();
-  gluQuadricNormals(q, GLU_SMOOTH);
-  gluSphere(q, 0.6, 32, 16);
-  gluDeleteQuadric(q);
-  glDisable(GL_LIGHTING);
-}
 
 class KitGl : public ::testing::Test {
  protected:
@@ -65,7 +43,7 @@ TEST_F(KitGl, ALitSphereInAWindowAndTheSameSceneInABitmap) {
   T::settle();
   K::WglSelect(K::TargetWindow, child);
   ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
-  sphere_scene();
+  kit_demo::sphere_scene();
   K::WglSwapBuffers();
   T::settle();
   const QImage frame = T::picture(K::TargetWindow, child);
@@ -82,7 +60,7 @@ TEST_F(KitGl, ALitSphereInAWindowAndTheSameSceneInABitmap) {
   int same = 0;
   K::WBitmapCreate(same, frame.width(), frame.height());
   K::WglSelect(K::TargetBitmap, same);
-  sphere_scene();
+  kit_demo::sphere_scene();
   QTemporaryDir dir;
   const QString png = dir.filePath("scene.png");
   K::IGrSaveImage(png.toStdString());
