@@ -17,6 +17,7 @@
 #include "final/Vardex_Reflection_Listing.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "final/Vardex_Result_Files.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/intrinsics.hpp"
 #include "rt/io.hpp"
@@ -109,8 +110,10 @@ void Check_Output_Flags() {
     if (p.Ipr == -1 && run.Cry == 0) FE::Stop_Not_Available("Ipr -1 (profile-points file)");
     if (p.Ipr == 1) FE::Stop_Not_Available("Ipr 1 (point-by-point profile listing)");
     if (p.Ipr >= 2) FE::Stop_Not_Available("Ipr " + std::to_string(p.Ipr) + " (phase contribution files)");
-    if (p.Fou != 0) FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
-    if (p.Hkl != 0 && p.Hkl != 10) FE::Stop_Not_Available("Hkl " + std::to_string(p.Hkl) + " (reflection files)");
+    // The other Fourier layouts go with the inputs of the Fourier programs.
+    if (p.Fou != 0 && std::abs(p.Fou) != 1)
+      FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
+    // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
     if (p.Ana != 0) FE::Stop_Not_Available("Ana " + std::to_string(p.Ana) + " (refinement analysis)");
     if (p.Prf != 0 && p.Prf != 1 && std::abs(p.Prf) != 3)
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
@@ -120,7 +123,6 @@ void Check_Output_Flags() {
     const bool calculation = std::abs(p.Job) == 2 || std::abs(p.Job) == 3;
     if (calculation && run.Dum != 0) FE::Stop_Not_Available("Dum not 0 in a pattern calculation (.sim file)");
   }
-  if (run.Rpa == 2) FE::Stop_Not_Available("Rpa 2 (.sav reflection lines)");
   if (run.Rpa < -1 || run.Rpa == -1) FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF and sequential-results files)");
 }
 
@@ -166,11 +168,19 @@ void Write_Final_Results(int nph) {
       if (!inactive(p)) ref_base += RD::Phase_Pattern(p, n).N_Refl;
     BF::Phase_Values wf{}, swf{};
     BF::Weight_Fractions(n, wf, swf);
+    Vardex_Result_Files::Pattern_Files files(n);
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
-      Vardex_Reflection_Listing::List_Phase_Reflections(n, p);
+      files.Begin_Phase(p);
+      Vardex_Reflection_Listing::Phase_Listing listing(n, p);
+      BF::Phase_Intensities(n, p, [&](const BF::Reflection_Values& r) {
+        files.Reflection(r);
+        listing.Reflection(r);
+      });
+      files.End_Phase();
     }
+    if (!files.Finish()) FE::Set_Output_Lost();
     if (run.Cry == 0 && pat.Int == 0) BF::Write_Bragg_Table(n, wf, swf);
     if (run.Cry != 0) break;
     if (pat.Prf != 0 && pat.Int == 0) Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
