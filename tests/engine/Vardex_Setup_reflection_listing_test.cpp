@@ -74,4 +74,42 @@ TEST(Setup_Reflection_Listing, BothLayoutsOfTheNaClJob) {
   }
 }
 
+// Anglesite with both copper lines lists hundreds of reflections of codes 1 and 2: the column head comes back
+// before numbers 1, 61, 121 ..., each followed by an empty line, and every number is listed once in order.
+TEST(Setup_Reflection_Listing, HeadEverySixtyReflections) {
+  engine_test::Scratch_Folder folder("setup_reflection_listing_60");
+  std::string text = engine_test::read_text(engine_test::Data_Dir + "anglesite_x.pcr");
+  text = job_with(text, "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
+                  "   0   0   1   0   1   1   0   0   0   1   0   0   0   0   0   0   0");
+  engine_test::write_file("anglesite_x.pcr", text);
+  engine_test::write_file("anglesite_x.dat", engine_test::read_text(engine_test::Data_Dir + "anglesite_x.dat"));
+  engine_test::run_main_program({"anglesite_x"});
+  const std::string head =
+      "1No.  Code    H   K   L   Mult      Hw    2theta/TOF       L-factor       HWL       HWG     ETA ";
+  const std::vector<std::string> out = file_lines("anglesite_x.out");
+  int expected = 1, heads = 0;
+  bool both_codes = false;
+  for (size_t i = 0; i < out.size(); ++i) {
+    if (out[i] == head) {
+      ++heads;
+      ASSERT_LT(i + 2, out.size());
+      EXPECT_EQ(out[i + 1], "");
+      EXPECT_EQ(std::stoi(out[i + 2].substr(0, 5)), expected) << "head " << heads;
+      EXPECT_EQ((expected - 1) % 60, 0);
+      continue;
+    }
+    if (heads == 0 || out[i].empty()) continue;
+    // The list ends at the first line that is not a reflection line of the next number.
+    const bool numbered = out[i].size() > 9 && out[i][4] >= '0' && out[i][4] <= '9' &&
+                          out[i].find_first_not_of(" 0123456789.-") == std::string::npos;
+    if (!numbered || std::stoi(out[i].substr(0, 5)) != expected) break;
+    both_codes = both_codes || out[i].substr(5, 4) == "   2";
+    ++expected;
+  }
+  const int listed = expected - 1;
+  EXPECT_GT(listed, 120);
+  EXPECT_EQ(heads, (listed + 59) / 60);
+  EXPECT_TRUE(both_codes);
+}
+
 }  // namespace
