@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -47,8 +48,12 @@ Main_Result run_job(const std::string& text) {
   return run_main_program({"nacl_n"});
 }
 
+// With VX_GOLDEN_OUT set, the file is also copied there under the golden's name (to renew the golden files after
+// a change that is meant; each renewal is read through by hand before it is committed).
 void expect_golden(const std::string& file, const std::string& golden) {
   ASSERT_TRUE(fs::exists(file)) << file;
+  if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
+    fs::copy_file(file, std::string(dir) + "/" + golden, fs::copy_options::overwrite_existing);
   EXPECT_EQ(engine_test::read_text(file), engine_test::read_text(Golden + golden)) << golden;
   EXPECT_FALSE(fs::exists(file + ".tmp"));
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,8 @@ TEST(Setup_Reflection_Listing, BothLayoutsOfTheNaClJob) {
     ASSERT_GE(block.size(), 3u);
     EXPECT_EQ(block[1], "");
     EXPECT_EQ(block[2].substr(0, 9), "    1   1");
+    if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
+      engine_test::write_file(std::string(dir) + "/" + c.golden, engine_test::join_lines(block));
     EXPECT_EQ(engine_test::join_lines(block),
               engine_test::read_text(engine_test::Data_Dir + "result_files/" + c.golden));
   }
