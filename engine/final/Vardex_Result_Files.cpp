@@ -1,5 +1,6 @@
 #include "final/Vardex_Result_Files.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -7,6 +8,9 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "rt/intrinsics.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -231,6 +235,57 @@ bool Pattern_Files::Finish() {
   bool ok = fou_.Commit();
   ok = hkl_.Commit() && ok;
   return sav_.Commit() && ok;
+}
+
+bool Write_Point_File(int n) {
+  namespace PC = Vardex_Profile_Calculation;
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const int ppl = pat.Ppl;
+  if (ppl < 2 || ppl > 4) return true;
+  const std::string target = Pattern_File_Name(n, ".bac");
+  // The run read its background from the job's own file first: that file is kept before it is replaced.
+  if (RD::is_true(pat.Background_File_Flag) && vx::rt::file_exists(target)) {
+    if (!vx::rt::copy_file(target, target + ".bak")) {
+      FE::Write_Line(" => Error copying " + target + " to " + target + ".bak: " + target + " not replaced");
+      return false;
+    }
+    FE::Write_Line(" => The background file read, " + target + ", is kept as " + target + ".bak");
+  }
+  Staged_File f(target, false);
+  const float z = pat.Glb(RD::glb::Zero) + Vardex_Resolution_File::Resolution_Of(n).Zero_i;
+  const std::string code = text_of(vx::rt::trim(FE::Job_Code.view()), 512);
+  const std::string data = text_of(FE::Data_File_Name(n).trimmed(), 512);
+  const int npts = std::clamp(pat.NPTS, 0, D::MaxPOINT);
+  auto value = [&](int i) {
+    const float b = PC::Background_Value(i, n);
+    return ppl == 2 ? b : D::Y(i, n) - b - D::YC(i, n);
+  };
+  if (ppl == 4) {
+    f.Line("XYDATA");
+    f.Line("Zero-corrected difference pattern + background of:" + code);
+    f.Line(vx::rt::sformat("(A,F14.6)", "INTER   1.0  1.0  0", pat.Step));
+    f.Line(vx::rt::sformat("(A,F12.4)", "TEMP  ", pat.Tsamp));
+    f.Line("2Theta/TOF/E(KeV)     Intensity         Sigma");
+    f.Line("---------------------------------------------");
+    for (int i = 1; i <= npts; ++i)
+      f.Line(vx::rt::sformat("(F17.4,2F14.2)", D::TXV(i, n) - z, D::Y(i, n) - D::YC(i, n),
+                             std::sqrt(std::max(D::VAR(i, n), 0.0f))));
+  } else if (pat.Step_Constant == 1) {
+    f.Line(vx::rt::sformat("(3F16.6,A,A)", pat.Thmin - z, pat.Step, pat.Thmax - z,
+                           ppl == 2 ? "  Background of: " : "  Difference of: ", ppl == 2 ? data : code));
+    std::vector<int> row;
+    for (int i = 1; i <= npts; ++i) {
+      row.push_back(vx::rt::nint(value(i)));
+      if (row.size() == 10 || i == npts) {
+        f.Line(vx::rt::sformat("(10I8)", row));
+        row.clear();
+      }
+    }
+  } else {
+    f.Line(ppl == 2 ? "!  Background of: " + data : "!  Difference pattern for : " + code);
+    for (int i = 1; i <= npts; ++i) f.Line(vx::rt::sformat("(2F14.4)", D::TXV(i, n) - z, value(i)));
+  }
+  return f.Commit();
 }
 
 }  // namespace Vardex_Result_Files

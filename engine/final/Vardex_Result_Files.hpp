@@ -53,6 +53,10 @@ class Pattern_Files {
   Staged_File hkl_, fou_, sav_;
 };
 
+// The .bac file of pattern n for its Ppl 2 (background), 3 (difference) or 4 (XY difference plus background), while
+// YC holds the Bragg intensity alone. A background file this run read is first kept as .bac.bak.
+bool Write_Point_File(int n);
+
 // The file name of the job's code with the pattern suffix of the multi-pattern layout and the extension.
 std::string Pattern_File_Name(int n, const std::string& extension);
 

@@ -156,4 +156,45 @@ TEST(Result_Files, AFileThatCannotBePutInPlaceFailsTheRun) {
   EXPECT_FALSE(fs::exists("nacl_n.hkl.tmp"));
 }
 
+// Ppl 3 and 4 on the job's .bac file: the difference in the constant-step layout, and the XY file of the
+// difference plus background with its six head lines.
+TEST(Result_Files, DifferenceFiles) {
+  for (int ppl : {3, 4}) {
+    SCOPED_TRACE(ppl);
+    engine_test::Scratch_Folder folder("result_files_ppl");
+    EXPECT_EQ(run_job(job_with("nacl_n.pcr", Flags, "   0" + vx::rt::sformat("(I4)", ppl) +
+                                                         "   1   0   0   0   1   0   0   0   0")).code, 0);
+    expect_golden("nacl_n.bac", ppl == 3 ? "nacl_n_ppl3.bac" : "nacl_n_ppl4.bac");
+    const std::vector<std::string> bac = file_lines("nacl_n.bac");
+    ASSERT_GE(bac.size(), 7u);
+    if (ppl == 3) {
+      EXPECT_EQ(bac[0].substr(48, 24), "  Difference of: nacl_n ");
+      EXPECT_EQ(bac[0].size(), 48u + 17u + 512u);
+      EXPECT_EQ(bac.size(), 1u + (2701u + 9u) / 10u);
+    } else {
+      EXPECT_EQ(bac[0], "XYDATA");
+      EXPECT_EQ(bac[1].substr(0, 57), "Zero-corrected difference pattern + background of:nacl_n ");
+      EXPECT_EQ(bac[2], "INTER   1.0  1.0  0      0.050000");
+      EXPECT_EQ(bac[3], "TEMP        0.0000");
+      EXPECT_EQ(bac[4], "2Theta/TOF/E(KeV)     Intensity         Sigma");
+      EXPECT_EQ(bac.size(), 6u + 2701u);
+      EXPECT_EQ(bac[6].size(), 45u);
+    }
+  }
+}
+
+// The run that read its background from the job's .bac file keeps that file as .bac.bak before replacing it.
+TEST(Result_Files, TheBackgroundFileReadIsKept) {
+  engine_test::Scratch_Folder folder("result_files_bak");
+  engine_test::write_file("nacl_n_file.pcr", job_with("nacl_n_file.pcr", Flags, "   0   3   1   0   0   0   1   0   0   0   0"));
+  engine_test::write_file("nacl_n_file.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n_file.dat"));
+  const std::string read = engine_test::read_text(engine_test::Data_Dir + "nacl_n_file.bac");
+  engine_test::write_file("nacl_n_file.bac", read);
+  const Main_Result r = run_main_program({"nacl_n_file"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(has_line(r.console, " => The background file read, nacl_n_file.bac, is kept as nacl_n_file.bac.bak"));
+  EXPECT_EQ(engine_test::read_text("nacl_n_file.bac.bak"), read);
+  EXPECT_NE(file_lines("nacl_n_file.bac").front().find("  Difference of: nacl_n_file"), std::string::npos);
+}
+
 }  // namespace
