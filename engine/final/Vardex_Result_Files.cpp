@@ -47,9 +47,15 @@ Staged_File::Staged_File(std::string target, bool append) : target_(std::move(ta
   vx::rt::OpenOptions o;
   o.status = "old";
   o.action = "read";
-  if (unit < 0 || !vx::rt::open(unit, target_, o).ok()) return;
+  if (unit < 0 || !vx::rt::open(unit, target_, o).ok()) {
+    // Its lines cannot be carried over, so it is not replaced.
+    unreadable_ = true;
+    return;
+  }
   std::string record;
-  while (vx::rt::read_line(unit, record).ok()) lines_.push_back(record);
+  vx::rt::IoStatus st;
+  while ((st = vx::rt::read_line(unit, record)).ok()) lines_.push_back(record);
+  if (!st.end_of_file()) unreadable_ = true;
   vx::rt::close(unit);
 }
 
@@ -60,6 +66,10 @@ void Staged_File::Line(std::string text) {
 bool Staged_File::Commit() {
   if (!active_) return true;
   active_ = false;
+  if (unreadable_) {
+    FE::Write_Line(" => Error reading file: " + target_ + " (not replaced, the lines of this run not added)");
+    return false;
+  }
   const std::string temp = target_ + ".tmp";
   // A temporary file left by an interrupted run is not reused.
   vx::rt::remove_file(temp);

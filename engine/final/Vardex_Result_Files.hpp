@@ -25,6 +25,7 @@ class Staged_File {
   std::string target_;
   std::vector<std::string> lines_;
   bool active_ = false;
+  bool unreadable_ = false;  // an existing target whose lines could not be read to be carried over
 };
 
 // The Fourier amplitudes of a reflection: Fc', Fo' and sigma'.

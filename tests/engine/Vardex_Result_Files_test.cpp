@@ -145,6 +145,19 @@ TEST(Result_Files, SavLinesOfProfileMatchingAddUpOverRuns) {
   EXPECT_EQ(std::vector<std::string>(twice.begin(), twice.begin() + static_cast<long>(once.size())), once);
 }
 
+// A .sav file whose lines cannot be read back is not replaced: the run says so and fails.
+TEST(Result_Files, AnUnreadableSavFileIsNotReplaced) {
+  engine_test::Scratch_Folder folder("result_files_sav_unreadable");
+  fs::create_directory("nacl_n.sav");
+  const Main_Result r = run_job(job_with("nacl_n_match.pcr", Run_Flags, "   0   0   0   2   0   0"));
+  EXPECT_EQ(r.code, 1);
+  const bool said = has_line(r.console, " => Error reading file: nacl_n.sav (not replaced, the lines of this run not added)") ||
+                    has_line(r.console, " => Error writing file: nacl_n.sav.tmp (nacl_n.sav not written)");
+  EXPECT_TRUE(said);
+  EXPECT_TRUE(fs::is_directory("nacl_n.sav"));
+  EXPECT_FALSE(fs::exists("nacl_n.sav.tmp"));
+}
+
 // A file that cannot take the name (a folder stands there) is reported, the run fails and nothing is left over.
 TEST(Result_Files, AFileThatCannotBePutInPlaceFailsTheRun) {
   engine_test::Scratch_Folder folder("result_files_blocked");
