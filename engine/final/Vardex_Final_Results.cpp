@@ -17,6 +17,7 @@
 #include "final/Vardex_Reflection_Listing.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "final/Vardex_Result_Files.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/intrinsics.hpp"
 #include "rt/io.hpp"
@@ -36,7 +37,6 @@ namespace FE = Vardex_Front_End;
 namespace BF = Vardex_Bragg_Factors;
 namespace PC = Vardex_Profile_Calculation;
 namespace RC = Vardex_Refinement_Cycles;
-using Vardex_Constants::Bac_Unit;
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::PCR_Unit;
 
@@ -50,28 +50,6 @@ bool refinement_only() {
     if (RD::Pattern_In_Use(n) && std::abs(job) >= 2 && job != 4) return false;
   }
   return true;
-}
-
-// The final background of pattern n on the job's .bac file, where a later run (a background file, or the
-// Fourier filter starting again) reads it back. YC must still hold the Bragg intensity alone.
-void write_background_file(int n) {
-  const RD::Pattern_Record& pat = RD::Pattern(n);
-  FE::Init_Engine_Error();
-  FE::Open_Job_Files(-12, n, 0);
-  if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
-  const float z = pat.Glb(RD::glb::Zero) + Vardex_Resolution_File::Resolution_Of(n).Zero_i;
-  const std::string name = vx::rt::fit(FE::Data_File_Name(n).trimmed(), 512);
-  const int npts = std::clamp(pat.NPTS, 0, D::MaxPOINT);
-  if (pat.Step_Constant == 1) {
-    vx::rt::write(Bac_Unit, "(3F16.6,A,A)", pat.Thmin - z, pat.Step, pat.Thmax - z, "  Background of: ", name);
-    std::vector<int> heights(static_cast<std::size_t>(npts));
-    for (int i = 1; i <= npts; ++i) heights[static_cast<std::size_t>(i - 1)] = vx::rt::nint(PC::Background_Value(i, n));
-    if (npts > 0) vx::rt::write(Bac_Unit, "(10I8)", heights);
-  } else {
-    vx::rt::write(Bac_Unit, "(A,A)", "!  Background of: ", name);
-    for (int i = 1; i <= npts; ++i) vx::rt::write(Bac_Unit, "(2F14.4)", D::TXV(i, n) - z, PC::Background_Value(i, n));
-  }
-  FE::Close_Output(Bac_Unit);
 }
 
 // The control file, as .new when the refinement made the fit clearly worse.
@@ -104,13 +82,14 @@ void Check_Output_Flags() {
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& p = RD::Pattern(n);
-    if (p.Ppl == 3 || p.Ppl == 4) FE::Stop_Not_Available("Ppl " + std::to_string(p.Ppl) + " (difference files)");
     if (p.Anm != 0) FE::Stop_Not_Available("Anm " + std::to_string(p.Anm) + " (anomalous-difference patterns)");
     if (p.Ipr == -1 && run.Cry == 0) FE::Stop_Not_Available("Ipr -1 (profile-points file)");
     if (p.Ipr == 1) FE::Stop_Not_Available("Ipr 1 (point-by-point profile listing)");
     if (p.Ipr >= 2) FE::Stop_Not_Available("Ipr " + std::to_string(p.Ipr) + " (phase contribution files)");
-    if (p.Fou != 0) FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
-    if (p.Hkl != 0 && p.Hkl != 10) FE::Stop_Not_Available("Hkl " + std::to_string(p.Hkl) + " (reflection files)");
+    // The other Fourier layouts go with the inputs of the Fourier programs.
+    if (p.Fou != 0 && std::abs(p.Fou) != 1)
+      FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
+    // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
     if (p.Ana != 0) FE::Stop_Not_Available("Ana " + std::to_string(p.Ana) + " (refinement analysis)");
     if (p.Prf != 0 && p.Prf != 1 && std::abs(p.Prf) != 3)
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
@@ -120,7 +99,6 @@ void Check_Output_Flags() {
     const bool calculation = std::abs(p.Job) == 2 || std::abs(p.Job) == 3;
     if (calculation && run.Dum != 0) FE::Stop_Not_Available("Dum not 0 in a pattern calculation (.sim file)");
   }
-  if (run.Rpa == 2) FE::Stop_Not_Available("Rpa 2 (.sav reflection lines)");
   if (run.Rpa < -1 || run.Rpa == -1) FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF and sequential-results files)");
 }
 
@@ -148,7 +126,8 @@ void Write_Final_Results(int nph) {
     ymax(n) = 0.0f;
     ymin(n) = 1.0e20f;
     const bool calculation = std::abs(pat.Job) >= 2 && pat.Job != 4;
-    if (pat.Ppl == 2) write_background_file(n);
+    // A later run reads the .bac file back (a background file, or the Fourier filter starting again).
+    if (!Vardex_Result_Files::Write_Point_File(n)) FE::Set_Output_Lost();
     for (int i = 1; i <= pat.NPTS; ++i) {
       const float b = PC::Background_Value(i, n);
       const float t = b + D::YC(i, n);
@@ -166,11 +145,19 @@ void Write_Final_Results(int nph) {
       if (!inactive(p)) ref_base += RD::Phase_Pattern(p, n).N_Refl;
     BF::Phase_Values wf{}, swf{};
     BF::Weight_Fractions(n, wf, swf);
+    Vardex_Result_Files::Pattern_Files files(n);
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
-      Vardex_Reflection_Listing::List_Phase_Reflections(n, p);
+      files.Begin_Phase(p);
+      Vardex_Reflection_Listing::Phase_Listing listing(n, p);
+      BF::Phase_Intensities(n, p, [&](const BF::Reflection_Values& r) {
+        files.Reflection(r);
+        listing.Reflection(r);
+      });
+      files.End_Phase();
     }
+    if (!files.Finish()) FE::Set_Output_Lost();
     if (run.Cry == 0 && pat.Int == 0) BF::Write_Bragg_Table(n, wf, swf);
     if (run.Cry != 0) break;
     if (pat.Prf != 0 && pat.Int == 0) Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));

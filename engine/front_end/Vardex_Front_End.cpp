@@ -69,6 +69,8 @@ void Close_Output(int unit) {
   Write_Line(" => " + st.message);
 }
 
+void Set_Output_Lost() { V.Output_Lost = true; }
+
 void Fatal_Stop(std::string_view text, int stop_flag) {
   Write_Line(text);
   if (stop_flag == 0) return;

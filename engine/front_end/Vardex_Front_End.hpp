@@ -74,6 +74,8 @@ void Reset_Run_End_State();
 // Closes an output unit; when its file lost output (a full disk, a device error) one screen line names it
 // (" => Error writing file 'x.out' (unit 7): No space left on device") and Output_Lost is set.
 void Close_Output(int unit);
+// A result file that could not be written (its writer said why): the run then ends as failed.
+void Set_Output_Lost();
 // Writes the text as Write_Line does; a non-zero stop flag then ends the program, with exit status 0 only for
 // the normal end "END" of a run that gave nothing up and lost no output, and 1 for every other stop, all open
 // files flushed and closed. A screen (or log) that failed is told on the next stream that takes it.

@@ -59,6 +59,8 @@ void Global_Options_And_Controls();
 // The phase loop body for phase n: header, symmetry report, atom table, occupancy and content, the profile
 // parameters and cell constraints per pattern, the reflections and chemical species per pattern.
 void Phase_Setup(int phase);
+// The phase's reflections of the pattern in the listing, when the pattern's Ls1 is 1.
+void List_Setup_Reflections(int phase, int pattern);
 
 // The tail after the phases: second parameter numbering, fixed-structure phases, limits, names, the end
 // of the preliminary calculations and the final checks; returns false when the set-up ends early.

@@ -263,6 +263,7 @@ void pattern_preparation(int phase) {
     const bool model_start = std::abs(RD::Phase(phase).Jbt) == 2 && RD::Phase(phase).Nat > 0;
     if (model_start) chemical_species(phase, p);
     reflection_source(phase, p);
+    List_Setup_Reflections(phase, p);
     effective_and_plot_range(p);
     if (!model_start) chemical_species(phase, p);
     fold_multiplicities(phase, p);

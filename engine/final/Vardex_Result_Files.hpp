@@ -1,0 +1,64 @@
+// The reflection files of the end of a run: .hkl, .fou and the .sav reflection lines, each composed in memory and
+// put under its final name only when complete.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "final/Vardex_Bragg_Factors.hpp"
+
+namespace Vardex_Result_Files {
+
+// A file written beside its target under a temporary name and renamed over it when complete. With append, the
+// target's present lines come first (a file that collects the lines of several runs).
+class Staged_File {
+ public:
+  Staged_File() = default;
+  Staged_File(std::string target, bool append);
+  bool Active() const { return active_; }
+  const std::string& Target() const { return target_; }
+  void Line(std::string text);
+  // Writes and renames; a failure is reported with one " => " line, leaves the target as it was and returns false.
+  bool Commit();
+
+ private:
+  std::string target_;
+  std::vector<std::string> lines_;
+  bool active_ = false;
+  bool unreadable_ = false;  // an existing target whose lines could not be read to be carried over
+};
+
+// The Fourier amplitudes of a reflection: Fc', Fo' and sigma'.
+struct Fourier_Values {
+  float Fc = 0.0f, Fo = 0.0f, Sigma = 0.0f;
+};
+Fourier_Values Fourier_Amplitudes(const Vardex_Bragg_Factors::Reflection_Values& r, int n, int jbt);
+
+// One line of the .fou file for the Fou value (empty when that value writes no reflection lines).
+std::string Fourier_Line(int fou, const Vardex_Bragg_Factors::Reflection_Values& r, int n, int jbt);
+
+// The reflection files of pattern n: .hkl (Hkl neither 0 nor 10), .fou (Fou not 0) and the .sav lines (Rpa 2).
+class Pattern_Files {
+ public:
+  explicit Pattern_Files(int n);
+  void Begin_Phase(int p);
+  // The lines of one reflection, in the order .fou, .hkl, .sav.
+  void Reflection(const Vardex_Bragg_Factors::Reflection_Values& r);
+  void End_Phase();
+  // Puts every file under its final name; false when one could not be written.
+  bool Finish();
+
+ private:
+  int n_;
+  int p_ = 0;
+  Staged_File hkl_, fou_, sav_;
+};
+
+// The .bac file of pattern n for its Ppl 2 (background), 3 (difference) or 4 (XY difference plus background), while
+// YC holds the Bragg intensity alone. A background file this run read is first kept as .bac.bak.
+bool Write_Point_File(int n);
+
+// The file name of the job's code with the pattern suffix of the multi-pattern layout and the extension.
+std::string Pattern_File_Name(int n, const std::string& extension);
+
+}  // namespace Vardex_Result_Files

@@ -1,0 +1,213 @@
+// The reflection files of the end of a NaCl run: .hkl for every layout, the powder .fou and the .sav lines,
+// against golden files under tests/data/engine/result_files/ (checked by hand once against the line formats),
+// and the file that cannot be put under its name.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cycle_test_support.hpp"
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "rt/io.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine_test::file_lines;
+using engine_test::has_line;
+using engine_test::Main_Result;
+using engine_test::run_main_program;
+
+const std::string Golden = engine_test::Data_Dir + "result_files/";
+
+// The job of the file with one control line replaced (the head line names it, the next line is the one replaced).
+std::string job_with(const std::string& file, const std::string& head, const std::string& values) {
+  std::string text = engine_test::read_text(engine_test::Data_Dir + file);
+  const size_t at = text.find(head + "\n");
+  EXPECT_NE(at, std::string::npos) << head;
+  if (at == std::string::npos) return text;
+  const size_t line = at + head.size() + 1;
+  text.replace(line, text.find('\n', line) - line, values);
+  return text;
+}
+
+const std::string Flags = "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana";
+const std::string Run_Flags = "!Mat Pcr NLI Rpa Sym Sho";
+
+std::string flags(int hkl, int fou) {
+  return "   0   0   1   0   0   0   1   0" + vx::rt::sformat("(2I4)", hkl, fou) + "   0";
+}
+
+Main_Result run_job(const std::string& text) {
+  engine_test::write_file("nacl_n.pcr", text);
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  return run_main_program({"nacl_n"});
+}
+
+// With VX_GOLDEN_OUT set, the file is also copied there under the golden's name (to renew the golden files after
+// a change that is meant; each renewal is read through by hand before it is committed).
+void expect_golden(const std::string& file, const std::string& golden) {
+  ASSERT_TRUE(fs::exists(file)) << file;
+  if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
+    fs::copy_file(file, std::string(dir) + "/" + golden, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(engine_test::read_text(file), engine_test::read_text(Golden + golden)) << golden;
+  EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
+// Every layout of the .hkl file of the refinement, each with its own column head.
+TEST(Result_Files, HklLayoutsOfTheRefinement) {
+  struct Case {
+    int hkl;
+    const char* golden;
+    const char* column_head;
+  };
+  const Case cases[] = {
+      {1, "nacl_n_hkl1.hkl", " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic"},
+      {2, "nacl_n_hkl2.hkl", "   h   k   l    Mult  sinT/lamb    2T       Fwhm         F2      sf2"},
+      {-2, "nacl_n_hkl-2.hkl", ">  h   k   l          Fwhm         F2 "},
+      {3, "nacl_n_hkl3.hkl", "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code"},
+      {-3, "nacl_n_hkl3.hkl", "   h   k   l    Mult    Freal       Fimag        2T            Intensity  Code"},
+      {4, "nacl_n_hkl4.hkl", "(3i4,2f12.4,i4,3f8.4)"},
+      {5, "nacl_n_hkl5.hkl",
+       "   h   k   l  Mult     S.Factor        2T             D(A)        Q(A-1)         F^2    ATZ:       233.7673"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hkl);
+    engine_test::Scratch_Folder folder("result_files_hkl");
+    const Main_Result r = run_job(job_with("nacl_n.pcr", Flags, flags(c.hkl, 0)));
+    EXPECT_EQ(r.code, 0);
+    expect_golden("nacl_n.hkl", c.golden);
+    const std::vector<std::string> lines = file_lines("nacl_n.hkl");
+    EXPECT_TRUE(has_line(lines, c.column_head));
+    // Only Hkl -2 goes without the phase head.
+    EXPECT_EQ(lines.front().rfind(">Phase no.:   1 NaCl", 0) == 0, c.hkl != -2);
+    EXPECT_EQ(lines.back() == "        ", c.hkl == 1);
+  }
+}
+
+// Hkl 4: the second line carries the wavelength, and every reflection line reads back with the format of the head.
+TEST(Result_Files, Hkl4ReadsBackWithItsOwnFormat) {
+  engine_test::Scratch_Folder folder("result_files_hkl4");
+  ASSERT_EQ(run_job(job_with("nacl_n.pcr", Flags, flags(4, 0))).code, 0);
+  const std::vector<std::string> lines = file_lines("nacl_n.hkl");
+  ASSERT_GE(lines.size(), 6u);
+  EXPECT_EQ(lines[2], "(3i4,2f12.4,i4,3f8.4)");
+  EXPECT_EQ(lines[3], "  1.5400   0   0");
+  for (size_t i = 4; i < lines.size(); ++i) {
+    const std::string& l = lines[i];
+    ASSERT_EQ(l.size(), 40u) << l;
+    EXPECT_EQ(l.substr(36), "   1");
+    EXPECT_GT(std::stof(l.substr(12, 12)), 0.0f) << l;
+  }
+}
+
+// A pattern calculation lists its main reflections with intensity and structure factor, no observed values.
+TEST(Result_Files, Hkl1OfAPatternCalculation) {
+  engine_test::Scratch_Folder folder("result_files_calc");
+  engine_test::write_file("nacl_n_calc.pcr", job_with("nacl_n_calc.pcr", Flags, flags(1, 0)));
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  const Main_Result r = run_main_program({"nacl_n_calc"});
+  EXPECT_EQ(r.code, 0);
+  expect_golden("nacl_n_calc.hkl", "nacl_n_calc_hkl1.hkl");
+  EXPECT_TRUE(has_line(file_lines("nacl_n_calc.hkl"),
+                       "   h   k   l Mult    Intensity    S.Factor      2T         D(A)    Q(A-1 )"));
+}
+
+// Fou 1 and -1: the phase head, then one line per main reflection.
+TEST(Result_Files, PowderFourierFiles) {
+  for (int fou : {1, -1}) {
+    SCOPED_TRACE(fou);
+    engine_test::Scratch_Folder folder("result_files_fou");
+    EXPECT_EQ(run_job(job_with("nacl_n.pcr", Flags, flags(0, fou))).code, 0);
+    expect_golden("nacl_n.fou", fou == 1 ? "nacl_n_fou1.fou" : "nacl_n_fou-1.fou");
+    EXPECT_EQ(file_lines("nacl_n.fou").front(), " Phase no.:   1 NaCl                          ");
+    EXPECT_FALSE(fs::exists("nacl_n.hkl"));
+  }
+}
+
+// Rpa 2 with a profile-matching phase: a block per run on the job's .sav, the later run's after the earlier's.
+TEST(Result_Files, SavLinesOfProfileMatchingAddUpOverRuns) {
+  engine_test::Scratch_Folder folder("result_files_sav");
+  const std::string text = job_with("nacl_n_match.pcr", Run_Flags, "   0   0   0   2   0   0");
+  ASSERT_EQ(run_job(text).code, 0);
+  expect_golden("nacl_n.sav", "nacl_n_match.sav");
+  const std::vector<std::string> once = file_lines("nacl_n.sav");
+  ASSERT_GE(once.size(), 3u);
+  EXPECT_EQ(once[1], "       1       0    0.00");
+  EXPECT_EQ(once.back(), "-100");
+  ASSERT_EQ(run_job(text).code, 0);
+  const std::vector<std::string> twice = file_lines("nacl_n.sav");
+  ASSERT_EQ(twice.size(), 2 * once.size());
+  EXPECT_EQ(std::vector<std::string>(twice.begin(), twice.begin() + static_cast<long>(once.size())), once);
+}
+
+// A .sav file whose lines cannot be read back is not replaced: the run says so and fails.
+TEST(Result_Files, AnUnreadableSavFileIsNotReplaced) {
+  engine_test::Scratch_Folder folder("result_files_sav_unreadable");
+  fs::create_directory("nacl_n.sav");
+  const Main_Result r = run_job(job_with("nacl_n_match.pcr", Run_Flags, "   0   0   0   2   0   0"));
+  EXPECT_EQ(r.code, 1);
+  const bool said = has_line(r.console, " => Error reading file: nacl_n.sav (not replaced, the lines of this run not added)") ||
+                    has_line(r.console, " => Error writing file: nacl_n.sav.tmp (nacl_n.sav not written)");
+  EXPECT_TRUE(said);
+  EXPECT_TRUE(fs::is_directory("nacl_n.sav"));
+  EXPECT_FALSE(fs::exists("nacl_n.sav.tmp"));
+}
+
+// A file that cannot take the name (a folder stands there) is reported, the run fails and nothing is left over.
+TEST(Result_Files, AFileThatCannotBePutInPlaceFailsTheRun) {
+  engine_test::Scratch_Folder folder("result_files_blocked");
+  fs::create_directory("nacl_n.hkl");
+  const Main_Result r = run_job(job_with("nacl_n.pcr", Flags, flags(2, 0)));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(has_line(r.console, " => Error writing file: nacl_n.hkl.tmp (nacl_n.hkl not written)"));
+  EXPECT_TRUE(fs::is_directory("nacl_n.hkl"));
+  EXPECT_FALSE(fs::exists("nacl_n.hkl.tmp"));
+}
+
+// Ppl 3 and 4 on the job's .bac file: the difference in the constant-step layout, and the XY file of the
+// difference plus background with its six head lines.
+TEST(Result_Files, DifferenceFiles) {
+  for (int ppl : {3, 4}) {
+    SCOPED_TRACE(ppl);
+    engine_test::Scratch_Folder folder("result_files_ppl");
+    EXPECT_EQ(run_job(job_with("nacl_n.pcr", Flags, "   0" + vx::rt::sformat("(I4)", ppl) +
+                                                         "   1   0   0   0   1   0   0   0   0")).code, 0);
+    expect_golden("nacl_n.bac", ppl == 3 ? "nacl_n_ppl3.bac" : "nacl_n_ppl4.bac");
+    const std::vector<std::string> bac = file_lines("nacl_n.bac");
+    ASSERT_GE(bac.size(), 7u);
+    if (ppl == 3) {
+      EXPECT_EQ(bac[0].substr(48, 24), "  Difference of: nacl_n ");
+      EXPECT_EQ(bac[0].size(), 48u + 17u + 512u);
+      EXPECT_EQ(bac.size(), 1u + (2701u + 9u) / 10u);
+    } else {
+      EXPECT_EQ(bac[0], "XYDATA");
+      EXPECT_EQ(bac[1].substr(0, 57), "Zero-corrected difference pattern + background of:nacl_n ");
+      EXPECT_EQ(bac[2], "INTER   1.0  1.0  0      0.050000");
+      EXPECT_EQ(bac[3], "TEMP        0.0000");
+      EXPECT_EQ(bac[4], "2Theta/TOF/E(KeV)     Intensity         Sigma");
+      EXPECT_EQ(bac.size(), 6u + 2701u);
+      EXPECT_EQ(bac[6].size(), 45u);
+    }
+  }
+}
+
+// The run that read its background from the job's .bac file keeps that file as .bac.bak before replacing it.
+TEST(Result_Files, TheBackgroundFileReadIsKept) {
+  engine_test::Scratch_Folder folder("result_files_bak");
+  engine_test::write_file("nacl_n_file.pcr", job_with("nacl_n_file.pcr", Flags, "   0   3   1   0   0   0   1   0   0   0   0"));
+  engine_test::write_file("nacl_n_file.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n_file.dat"));
+  const std::string read = engine_test::read_text(engine_test::Data_Dir + "nacl_n_file.bac");
+  engine_test::write_file("nacl_n_file.bac", read);
+  const Main_Result r = run_main_program({"nacl_n_file"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(has_line(r.console, " => The background file read, nacl_n_file.bac, is kept as nacl_n_file.bac.bak"));
+  EXPECT_EQ(engine_test::read_text("nacl_n_file.bac.bak"), read);
+  EXPECT_NE(file_lines("nacl_n_file.bac").front().find("  Difference of: nacl_n_file"), std::string::npos);
+}
+
+}  // namespace
