@@ -164,8 +164,9 @@ void ask_hkl_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, in
 // The hkl range the corners of the detector cover over the runs, starting from the first run's own range.
 void hkl_range(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c, vx::rt::FVec<float, 3>& hmin,
                vx::rt::FVec<float, 3>& hmax);
-// Every pixel of every frame onto the grid (allocated here), then the averages.
-void map_hkl_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c, Hkl_Grid& g);
+// Every pixel of every frame onto the grid (allocated here), then the averages. False, the grid left as it was,
+// for a grid of more than 2^31 - 1 cells (the dialogue allows 1.25e8).
+bool map_hkl_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c, Hkl_Grid& g);
 // Inner cells below 0.001 take the mean of their six neighbours.
 void fill_hkl_grid(Hkl_Grid& g);
 bool write_hkl_grid_file(const std::string& name, const Hkl_Grid& g, const vx::rt::FVec<float, 6>& reciprocal);

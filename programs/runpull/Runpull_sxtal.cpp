@@ -1,11 +1,8 @@
 // T4, F62, M84: every pixel of every frame of the runs mapped into reciprocal space and averaged on an hkl grid.
-#ifdef __linux__
-#include <sys/mman.h>
-#endif
-
 #include <algorithm>
 #include <cstdint>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -54,9 +51,12 @@ Frame_Angles frame_angles(const IR::SXtal_Numor& run, int f) {
   return a;
 }
 
-// The laboratory vector of every pixel (vertical index fastest) for the arm at gamma_d, zero where the detector
-// gives none.
-void laboratory_vectors(int nh, int nv, float gamma_d, std::vector<SG::V3f>& z1) {
+// The laboratory vectors of every pixel (vertical index fastest) for the arm at gamma_d, one array per component,
+// zero where the detector gives none.
+struct Pixel_Vectors {
+  std::vector<float> x, y, z;
+};
+void laboratory_vectors(int nh, int nv, float gamma_d, Pixel_Vectors& z1) {
   const SG::Detector_Settings_Record& d = SG::Detector_Settings;
   const bool usable = d.det_distance > 0.0f && d.pitch_h > 0.0f && d.pitch_v > 0.0f && d.det_shape >= 1 &&
                       d.det_shape <= 3;
@@ -70,7 +70,10 @@ void laboratory_vectors(int nh, int nv, float gamma_d, std::vector<SG::V3f>& z1)
         SG::Convert_Pixel_Angles(0, gamma_d, gamma, nu, xd, zd, px, pz, err);
         SG::Z1_From_Gamma_Nu(IR::Current_Orient.wave, gamma, nu, v);
       }
-      z1[p++] = v;
+      z1.x[p] = v(1);
+      z1.y[p] = v(2);
+      z1.z[p] = v(3);
+      ++p;
     }
 }
 
@@ -104,19 +107,144 @@ Frame_Map frame_map(const Frame_Angles& f, const Hkl_Grid& g) {
   return r;
 }
 
-// Neighbouring pixels fall a whole hkl plane apart: on large pages the scattered sums miss the address cache far
-// less. The blocks come fresh from the system, so asking before the first write is enough; a refusal costs nothing.
-void prefer_large_pages(float* data, size_t n) {
-#ifdef __linux__
-  constexpr std::uintptr_t Large = 2u << 20;
-  const std::uintptr_t first = (reinterpret_cast<std::uintptr_t>(data) + Large - 1) & ~(Large - 1);
-  const std::uintptr_t end = (reinterpret_cast<std::uintptr_t>(data + n)) & ~(Large - 1);
-  if (end > first) ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+#define VX_GRID_SIMD __attribute__((target_clones("avx2", "default")))
 #else
-  (void)data;
-  (void)n;
+#define VX_GRID_SIMD
 #endif
+
+// The cell (memory order, from 0) of each of n pixels of a frame, -1 for those outside the grid, eight pixels at a
+// time. Without contraction the wider vector units give the same roundings as the plain ones, and as one pixel at
+// a time would.
+struct Grid_Shape {
+  float n1, n2, n3;
+  int32_t stride2, stride3;
+};
+using F8 = float __attribute__((vector_size(32)));
+using I8 = int32_t __attribute__((vector_size(32)));
+
+VX_GRID_SIMD void frame_cells(const Frame_Map& m, const Grid_Shape& s, const float* x, const float* y,
+                              const float* z, int n, int32_t* cell) {
+  const F8 zero{};
+  const F8 a0 = zero + m.a[0], a1 = zero + m.a[1], a2 = zero + m.a[2], a3 = zero + m.a[3], a4 = zero + m.a[4],
+           a5 = zero + m.a[5], a6 = zero + m.a[6], a7 = zero + m.a[7], a8 = zero + m.a[8];
+  const F8 o0 = zero + m.o[0], o1 = zero + m.o[1], o2 = zero + m.o[2];
+  const F8 half = zero + 0.5f, h1 = zero + (s.n1 + 0.5f), h2 = zero + (s.n2 + 0.5f), h3 = zero + (s.n3 + 0.5f);
+  const I8 none = I8{} - 1, stride2 = I8{} + s.stride2, stride3 = I8{} + s.stride3;
+  // The last pixels go through a padded copy.
+  float tx[8] = {}, ty[8] = {}, tz[8] = {};
+  int32_t tc[8];
+  for (int p = 0; p < n; p += 8) {
+    const int left = std::min(8, n - p);
+    const float* px = x + p;
+    const float* py = y + p;
+    const float* pz = z + p;
+    int32_t* pc = left == 8 ? cell + p : tc;
+    if (left < 8) {
+      std::copy(px, px + left, tx);
+      std::copy(py, py + left, ty);
+      std::copy(pz, pz + left, tz);
+      px = tx;
+      py = ty;
+      pz = tz;
+    }
+    F8 vx, vy, vz;
+    std::memcpy(&vx, px, sizeof vx);
+    std::memcpy(&vy, py, sizeof vy);
+    std::memcpy(&vz, pz, sizeof vz);
+    const F8 u1 = a0 * vx + a3 * vy + a6 * vz - o0;
+    const F8 u2 = a1 * vx + a4 * vy + a7 * vz - o1;
+    const F8 u3 = a2 * vx + a5 * vy + a8 * vz - o2;
+    // Rounded half away from zero; what rounds outside 1..n falls in no cell. For these positive values u + 0.5
+    // truncated is that rounding (the sum is exact or rounds to the integer it reaches). Values outside are
+    // replaced before the conversion, which they could overflow.
+    const I8 in = (u1 >= half) & (u1 < h1) & (u2 >= half) & (u2 < h2) & (u3 >= half) & (u3 < h3);
+    const I8 i = __builtin_convertvector((in ? u1 : half) + half, I8);
+    const I8 j = __builtin_convertvector((in ? u2 : half) + half, I8);
+    const I8 k = __builtin_convertvector((in ? u3 : half) + half, I8);
+    const I8 c = (i - 1) + stride2 * (j - 1) + stride3 * (k - 1);
+    const I8 r = in ? c : none;
+    std::memcpy(pc, &r, sizeof r);
+    if (left < 8) std::copy(tc, tc + left, cell + p);
+  }
 }
+
+// The grid in slabs small enough to stay in the second-level cache (sum and count of 32768 cells, 256 KB). The
+// pixels of a run of frames are first dealt out to their slabs, each slab's in their own order, then summed slab
+// after slab: every cell still takes its pixels in frame then pixel order, as one pass over the pixels would, and
+// the sums are the same bit for bit; but neighbouring pixels fall a whole hkl plane apart, and summed in that
+// order nearly every pixel would miss the caches.
+constexpr int Slab_Shift = 15;
+constexpr int32_t Slab_Mask = (1 << Slab_Shift) - 1;
+// The pixels dealt out before the slabs are summed (1 MB of pairs, or one frame if larger), in blocks of 512 pairs
+// per slab: small enough for the pairs to be read back from the caches. The cells a frame reaches are reached again
+// by the next frames, so the grid's part in use stays in the caches as well.
+constexpr size_t Batch_Pixels = size_t{1} << 17;
+constexpr size_t Block_Pairs = 512;
+// The cells computed at a time, then dealt out while still in the first-level cache.
+constexpr int Cell_Block = 2048;
+
+struct Grid_Pair {
+  uint32_t cell;  // within its slab
+  float value;
+};
+
+class Slab_Batches {
+ public:
+  // batch_pixels no fewer than a frame's pixels: a batch then never needs more blocks than the pool holds (all of
+  // a slab's blocks are full but its last).
+  Slab_Batches(size_t slabs, size_t batch_pixels)
+      : blocks_(slabs), next_(slabs, nullptr), end_(slabs, nullptr),
+        pool_((batch_pixels / Block_Pairs + slabs + 1) * Block_Pairs), capacity_(batch_pixels) {}
+
+  // Whether n more pixels fit before the slabs must be summed.
+  bool room_for(size_t n) const { return dealt_ + n <= capacity_; }
+
+  void deal(const int32_t* cell, const float* value, int n) {
+    for (int p = 0; p < n; ++p) {
+      const int32_t c = cell[p];
+      if (c < 0) continue;
+      const size_t s = static_cast<size_t>(c) >> Slab_Shift;
+      if (next_[s] == end_[s]) new_block(s);
+      *next_[s]++ = Grid_Pair{static_cast<uint32_t>(c & Slab_Mask), value[p]};
+    }
+    dealt_ += static_cast<size_t>(n);
+  }
+
+  // Every slab's pixels onto the grid, in the order they were dealt, then an empty batch.
+  void sum_into(float* sum, float* count) {
+    for (size_t s = 0; s < blocks_.size(); ++s) {
+      float* const sum_slab = sum + (s << Slab_Shift);
+      float* const count_slab = count + (s << Slab_Shift);
+      for (size_t b = 0; b < blocks_[s].size(); ++b) {
+        const Grid_Pair* first = pool_.data() + blocks_[s][b] * Block_Pairs;
+        const Grid_Pair* last = b + 1 < blocks_[s].size() ? first + Block_Pairs : next_[s];
+        for (const Grid_Pair* q = first; q != last; ++q) {
+          count_slab[q->cell] += 1.0f;
+          sum_slab[q->cell] += q->value;
+        }
+      }
+      blocks_[s].clear();
+      next_[s] = end_[s] = nullptr;
+    }
+    used_ = 0;
+    dealt_ = 0;
+  }
+
+ private:
+  void new_block(size_t s) {
+    blocks_[s].push_back(used_);
+    next_[s] = pool_.data() + used_ * Block_Pairs;
+    end_[s] = next_[s] + Block_Pairs;
+    ++used_;
+  }
+
+  std::vector<std::vector<size_t>> blocks_;
+  std::vector<Grid_Pair*> next_, end_;
+  std::vector<Grid_Pair> pool_;
+  size_t capacity_;
+  size_t used_ = 0, dealt_ = 0;
+};
 
 enum class Answer { Given, Bad, End };
 
@@ -160,21 +288,23 @@ void hkl_range(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, vx::rt::FVec<flo
   }
 }
 
-void map_hkl_grid(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, Hkl_Grid& g) {
+bool map_hkl_grid(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, Hkl_Grid& g) {
+  const int64_t cells = static_cast<int64_t>(std::max(0, g.n(1))) * std::max(0, g.n(2)) * std::max(0, g.n(3));
+  if (cells > std::numeric_limits<int32_t>::max()) return false;
   g.sum.allocate(g.n(1), g.n(2), g.n(3), 0.0f);
   g.count.allocate(g.n(1), g.n(2), g.n(3), 0.0f);
-  prefer_large_pages(g.sum.data(), g.sum.size());
-  prefer_large_pages(g.count.data(), g.count.size());
   const int nh = SG::Detector_Settings.pixels_h, nv = SG::Detector_Settings.pixels_v;
   const int detector_pixels = std::max(0, nh) * std::max(0, nv);
-  std::vector<SG::V3f> z1(static_cast<size_t>(detector_pixels));
+  Pixel_Vectors z1{std::vector<float>(static_cast<size_t>(detector_pixels)),
+                   std::vector<float>(static_cast<size_t>(detector_pixels)),
+                   std::vector<float>(static_cast<size_t>(detector_pixels))};
   float z1_gamma = std::numeric_limits<float>::quiet_NaN();
-  const float n1 = static_cast<float>(g.n(1)), n2 = static_cast<float>(g.n(2)), n3 = static_cast<float>(g.n(3));
   // The cells in memory order, h fastest, as the arrays hold them.
-  const size_t stride2 = static_cast<size_t>(std::max(0, g.n(1)));
-  const size_t stride3 = stride2 * static_cast<size_t>(std::max(0, g.n(2)));
-  float* const sum_data = g.sum.data();
-  float* const count_data = g.count.data();
+  const Grid_Shape shape{static_cast<float>(g.n(1)), static_cast<float>(g.n(2)), static_cast<float>(g.n(3)),
+                         std::max(0, g.n(1)), std::max(0, g.n(1)) * std::max(0, g.n(2))};
+  const size_t slabs = (static_cast<size_t>(cells) + Slab_Mask) >> Slab_Shift;
+  Slab_Batches batches(slabs, std::max(Batch_Pixels, static_cast<size_t>(detector_pixels)));
+  std::vector<int32_t> cell(Cell_Block);
   for (int r = 1; r <= std::min(c, list.size()); ++r) {
     const IR::SXtal_Numor& run = list(list.lbound() + r - 1);
     // A frame holds what the reader gave: never more pixels or frames than its counts array.
@@ -188,27 +318,21 @@ void map_hkl_grid(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, Hkl_Grid& g) 
       }
       // One matrix per frame takes a pixel's laboratory vector to hkl, less the grid's origin over the step.
       const Frame_Map m = frame_map(a, g);
+      if (!batches.room_for(static_cast<size_t>(pixels))) batches.sum_into(g.sum.data(), g.count.data());
       const float* counts = &run.counts(1, f);
-      for (int p = 0; p < pixels; ++p) {
-        const SG::V3f& v = z1[static_cast<size_t>(p)];
-        const float u1 = m.a[0] * v(1) + m.a[3] * v(2) + m.a[6] * v(3) - m.o[0];
-        const float u2 = m.a[1] * v(1) + m.a[4] * v(2) + m.a[7] * v(3) - m.o[1];
-        const float u3 = m.a[2] * v(1) + m.a[5] * v(2) + m.a[8] * v(3) - m.o[2];
-        // Rounded half away from zero; what rounds outside 1..n falls in no cell. For these positive values
-        // u + 0.5 truncated is that rounding (the sum is exact or rounds to the integer it reaches).
-        if (!(u1 >= 0.5f && u1 < n1 + 0.5f && u2 >= 0.5f && u2 < n2 + 0.5f && u3 >= 0.5f && u3 < n3 + 0.5f)) continue;
-        const int i = static_cast<int>(u1 + 0.5f), j = static_cast<int>(u2 + 0.5f), k = static_cast<int>(u3 + 0.5f);
-        const size_t cell = static_cast<size_t>(i - 1) + stride2 * static_cast<size_t>(j - 1) +
-                            stride3 * static_cast<size_t>(k - 1);
-        count_data[cell] += 1.0f;
-        sum_data[cell] += counts[p];
+      for (int p = 0; p < pixels; p += Cell_Block) {
+        const int n = std::min(Cell_Block, pixels - p);
+        frame_cells(m, shape, z1.x.data() + p, z1.y.data() + p, z1.z.data() + p, n, cell.data());
+        batches.deal(cell.data(), counts + p, n);
       }
     }
   }
+  batches.sum_into(g.sum.data(), g.count.data());
   for (int k = 1; k <= g.n(3); ++k)
     for (int j = 1; j <= g.n(2); ++j)
       for (int i = 1; i <= g.n(1); ++i)
         if (g.count(i, j, k) != 0.0f) g.sum(i, j, k) = g.sum(i, j, k) / g.count(i, j, k);
+  return true;
 }
 
 void fill_hkl_grid(Hkl_Grid& g) {
@@ -291,7 +415,10 @@ void ask_hkl_grid(const vx::rt::Vec<IR::SXtal_Numor>& list, int c) {
   vx::rt::write_list(6, "        h-steps(r.l.u.) : ", g.step(1), g.step(2), g.step(3));
   vx::rt::write_list(6, "      h-steps(1/angstr) : ", g.step(1) * reciprocal(1), g.step(2) * reciprocal(2),
                      g.step(3) * reciprocal(3));
-  map_hkl_grid(list, c, g);
+  if (!map_hkl_grid(list, c, g)) {
+    report_runpull_failure("Not available in this build: hkl grids of more than 2147483647 cells");
+    return;
+  }
   fill_hkl_grid(g);
   const std::string name = vx::rt::sformat("(a,i6.6,a,i6.6,a)", "Z_hkl_", list(list.lbound()).numor, "_",
                                            list(list.lbound() + c - 1).numor, ".bin");

@@ -115,6 +115,13 @@ TEST(RunpullHklGrid, PixelsLandAtTheIndependentHkl) {
 }
 
 TEST(RunpullHklGrid, FillingAndTheHalfGigabyte) {
+  {
+    // Beyond 2^31 - 1 cells the grid is refused before anything is allocated.
+    Runpull::Hkl_Grid huge;
+    huge.n = {2048, 1024, 1024};
+    EXPECT_FALSE(Runpull::map_hkl_grid(IR::Vec<IR::SXtal_Numor>{}, 0, huge));
+    EXPECT_FALSE(huge.sum.allocated());
+  }
   EXPECT_FALSE(Runpull::hkl_grid_too_large(1000, 500, 250));
   EXPECT_TRUE(Runpull::hkl_grid_too_large(1000, 500, 251));
   Runpull::Hkl_Grid g;
@@ -196,15 +203,17 @@ TEST(RunpullHklGrid, FrameMatricesAgreeWithThePixelConversion) {
       run.frame_values(6, f) = 20.0f + 0.2f * d;
       run.frame_values(7, f) = 10.0f;
     }
+    // Counts whose float sums depend on their order: the grid must add them in frame then pixel order.
     for (int p = 1; p <= 1024; ++p)
-      for (int f = 1; f <= 3; ++f) run.counts(p, f) = static_cast<float>(p % 37 + f);
+      for (int f = 1; f <= 3; ++f) run.counts(p, f) = 0.1f * static_cast<float>(p % 37 + f) + 1000.0f * static_cast<float>(p % 5);
     Runpull::Hkl_Grid g;
     g.hmin = {0.5f, -0.2f, 0.1f};
     g.n = {37, 29, 31};
     g.step = {0.3f / 37.0f, 0.2f / 29.0f, 0.25f / 31.0f};
     Runpull::map_hkl_grid(list, 1, g);
-    vx::rt::Arr3<float> count;
+    vx::rt::Arr3<float> count, sum;
     count.allocate(37, 29, 31, 0.0f);
+    sum.allocate(37, 29, 31, 0.0f);
     int placed = 0;
     for (int f = 1; f <= 3; ++f)
       for (int z = 1; z <= 32; ++z)
@@ -220,13 +229,17 @@ TEST(RunpullHklGrid, FrameMatricesAgreeWithThePixelConversion) {
           }
           if (!in) continue;
           count(idx[0], idx[1], idx[2]) += 1.0f;
+          sum(idx[0], idx[1], idx[2]) += run.counts((z - 1) * 32 + x, f);
           ++placed;
         }
     ASSERT_GT(placed, 1000) << scan;
     int differ = 0;
     for (int k = 1; k <= 31; ++k)
       for (int j = 1; j <= 29; ++j)
-        for (int i = 1; i <= 37; ++i) differ += count(i, j, k) != g.count(i, j, k) ? 1 : 0;
+        for (int i = 1; i <= 37; ++i) {
+          const float mean = count(i, j, k) != 0.0f ? sum(i, j, k) / count(i, j, k) : 0.0f;
+          differ += count(i, j, k) != g.count(i, j, k) || std::memcmp(&mean, &g.sum(i, j, k), sizeof mean) != 0 ? 1 : 0;
+        }
     EXPECT_EQ(differ, 0) << scan;
   }
 }
