@@ -48,7 +48,7 @@ void gate_run_flags() {
 void gate_pattern_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
   if (p.Uni != 0) gate("Uni not 0 (scattering variables other than 2theta)");
-  if (p.Npr < 0 || p.Npr == 4 || p.Npr == 6 || p.Npr > 7) gate("Npr " + i0(p.Npr) + " (peak shape)");
+  if (p.Npr < 0 || (p.Npr > 8 && p.Npr != 11 && p.Npr != 12)) gate("Npr " + i0(p.Npr) + " (peak shape)");
   if (p.Int != 0) gate("Int not 0 (integrated intensities)");
 }
 
