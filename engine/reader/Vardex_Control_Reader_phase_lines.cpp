@@ -209,8 +209,18 @@ bool read_pattern_group(int ph, int pat) {
   if (std::abs(phase.Jbt) == 2 && p.Uni == 1) pp.Val(RD::slot::Shape1) = pp.Code(RD::slot::Shape1) = 0.0f;
   // widths
   if (!read_width_lines(ph, pat)) return false;
-  // second widths
-  if (pp.Npr == 11 || p.Uni == 1) gate("Npr " + i0(pp.Npr) + " (second width line)");
+  // second widths: the right side of the split pseudo-Voigt
+  if (p.Uni == 1) gate("Npr " + i0(pp.Npr) + " (second width line)");
+  if (pp.Npr == 11) {
+    auto& v = pp.Val;
+    auto& c = pp.Code;
+    if (!read_data_line("fffff", v(RD::slot::Ur), v(RD::slot::Vr), v(RD::slot::Wr), v(RD::slot::Etar0),
+                        v(RD::slot::Xr)))
+      return false;
+    if (!read_data_line("fffff", c(RD::slot::Ur), c(RD::slot::Vr), c(RD::slot::Wr), c(RD::slot::Etar0),
+                        c(RD::slot::Xr)))
+      return false;
+  }
   // cell
   if (!read_cell_lines(ph, pat)) return false;
   // orientation and asymmetry
@@ -233,7 +243,12 @@ bool read_pattern_group(int ph, int pat) {
     if (!read_data_line("fff", c(RD::slot::U2), c(RD::slot::V2), c(RD::slot::W2))) return false;
   }
   // additional shape
-  if (pp.Npr == 4 || pp.Npr > 7) gate("Npr " + i0(pp.Npr) + " (additional shape line)");
+  if (pp.Npr == 4 || pp.Npr > 7) {
+    auto& v = pp.Val;
+    auto& c = pp.Code;
+    if (!read_data_line("ffff", v(RD::slot::S_L), c(RD::slot::S_L), v(RD::slot::D_L), c(RD::slot::D_L)))
+      return false;
+  }
   // shift lines
   if (phase.Sol != 0) gate("Sol " + i0(phase.Sol) + " (anisotropic peak shifts)");
   // size, strain and Lorentzian strain lines
