@@ -399,6 +399,12 @@ bool frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::Profile_C
   const float tth = D::REFS(k, 2, n);
   if (npr == 5) PK::Set_Shape(ph, n, val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw);
   if (npr == 7) PK::Set_Shape(ph, n, D::GAM(k, n));
+  if (npr == 6) {
+    // The exponent falls with the angle; its constants follow it reflection by reflection.
+    PK::Set_Shape(ph, n, val(RD::slot::Shape1) + 100.0f * val(RD::slot::X) / tth +
+                             10000.0f * val(RD::slot::Y) / (tth * tth));
+    PK::Pearson_Vii(n);
+  }
   pc.Fwhm = Hw;
   pc.Asym_Active = tth <= pat.AsyLim ? RD::L_True : RD::L_False;
   const Angle_Terms& at = angle_terms(slot_of(k), tth, RD::is_true(V.Disp_Form_Flag(n)));
@@ -450,7 +456,7 @@ void forget_reflection(int k, int n) {
 
 // The phase types and profiles whose routines this build carries.
 bool jbt_available(int jbt) { return jbt == 0 || jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3; }
-bool npr_available(int npr) { return npr == 0 || npr == 1 || npr == 2 || npr == 3 || npr == 5 || npr == 7; }
+bool npr_available(int npr) { return npr == 0 || npr == 1 || npr == 2 || npr == 3 || npr == 5 || npr == 6 || npr == 7; }
 
 void width_message(std::string_view what, float two_theta, int phase, std::string_view fix) {
   vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, two_theta, " for phase no. ", phase, fix);
@@ -884,7 +890,11 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     }
   } else {
     if (npr == 5) slot(RD::slot::X, N * two_theta);
-    if (npr == 5) slot(RD::slot::Shape1, N);
+    if (npr == 6) {
+      slot(RD::slot::X, 100.0f * N / two_theta);
+      slot(RD::slot::Y, 10000.0f * N / (two_theta * two_theta));
+    }
+    if (npr == 5 || npr == 6) slot(RD::slot::Shape1, N);
     slot(RD::slot::Lor_Strain, N * D::REFS(k, 1, n));
   }
   if (asym) {
@@ -971,6 +981,15 @@ void Calc_Yi_Cw(int i, int n, float x) {
       leta = PK::Pseudo_Voigt_Deta(x2) / (hsafe * omega);
       lh += leta * val(RD::slot::Lor_Strain);
     }
+    // The Pearson VII exponent follows 2theta alone: its log-slope in m, and dm/d(2theta) for the cell.
+    float lm = 0.0f, dm_dtth = 0.0f;
+    if (npr == 6) {
+      const PK::Pearson_Vii_Constants& pv = PK::Pvii(ph, n);
+      const float sv = 1.0f + pv.Slope * x2;
+      lm = pv.Dx * x2 / sv + pv.Dlnc - std::log(sv);
+      const float tth = D::REFS(k, 2, n);
+      dm_dtth = -100.0f * val(RD::slot::X) / (tth * tth) - 20000.0f * val(RD::slot::Y) / (tth * tth * tth);
+    }
     const float gw = lh / (2.0f * hsafe);
     const float fpos = lpos;
     static std::vector<float> f;
@@ -988,6 +1007,13 @@ void Calc_Yi_Cw(int i, int n, float x) {
       slot(RD::slot::Shape1, leta);
       slot(RD::slot::X, leta);
       slot(RD::slot::Lor_Strain, leta);
+    }
+    if (npr == 6) {
+      slot(RD::slot::Shape1, lm);
+      slot(RD::slot::X, lm);
+      slot(RD::slot::Y, lm);
+      // The exponent has no term in H: the place of the pseudo-Voigt's H term moves nothing here.
+      slot(RD::slot::Lor_Strain, 0.0f);
     }
     for (int j : {RD::glb::Zero, RD::glb::SyCos, RD::glb::SySin, RD::glb::Lambda}) put(pat.Glb_Num(j), fpos);
     for (int j : {RD::slot::Zero_Ph, RD::slot::SyCos_Ph, RD::slot::SySin_Ph, RD::slot::Shift1, RD::slot::Shift2,
@@ -1021,7 +1047,8 @@ void Calc_Yi_Cw(int i, int n, float x) {
       const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
       const float N = D::FF(k, n) * D::CORR(k, n);
       const float dq =
-          c * (N * (lpos * qt.Pos + lh * qt.HG + leta * val(RD::slot::X) * qt.Tth - (Af > 0.0f ? a_q / Af : 0.0f)) +
+          c * (N * (lpos * qt.Pos + lh * qt.HG + (leta * val(RD::slot::X) + lm * dm_dtth) * qt.Tth -
+                    (Af > 0.0f ? a_q / Af : 0.0f)) +
                qt.Intensity);
       auto qadd = [&](int num) {
         if (num >= 1 && num <= npar) D::DERIV(num) += D::DERSTO(s, num) * dq;

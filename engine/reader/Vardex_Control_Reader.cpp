@@ -50,7 +50,8 @@ void gate_pattern_flags(int j) {
   if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
   // A time-of-flight bank takes its own kernels in place of the profiles it cannot use (turned to 9 later).
   const bool tof_shape = p.Uni == 1 && (p.Npr == 9 || p.Npr == 10 || p.Npr == 13);
-  if (!tof_shape && (p.Npr < 0 || p.Npr == 4 || p.Npr == 6 || p.Npr > 7)) gate("Npr " + i0(p.Npr) + " (peak shape)");
+  if (!tof_shape && (p.Npr < 0 || (p.Npr > 8 && p.Npr != 11 && p.Npr != 12)))
+    gate("Npr " + i0(p.Npr) + " (peak shape)");
   if (p.Int != 0) gate("Int not 0 (integrated intensities)");
 }
 

@@ -430,7 +430,8 @@ void gate_phase(int ph, const Command_Requests& asked) {
     if (pp.Contributes == 0) continue;
     const int npr = pp.Npr;
     const bool tof_shape = RD::Pattern(p).Uni == 1 && (npr == 9 || npr == 10 || npr == 13);
-    if (!tof_shape && (npr < 0 || npr == 4 || npr == 6 || npr > 7)) gate("Npr " + i0(npr) + " (peak shape of a phase)");
+    if (!tof_shape && (npr < 0 || (npr > 8 && npr != 11 && npr != 12)))
+      gate("Npr " + i0(npr) + " (peak shape of a phase)");
     if (std::abs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
     if (pp.Nsp_Ref != 0) gate("Nsp_Ref " + i0(pp.Nsp_Ref) + " (special reflections)");
   }

@@ -212,10 +212,9 @@ bool read_pattern_group(int ph, int pat) {
   if (std::abs(phase.Jbt) == 2 && tof) v(RD::slot::Shape1) = c(RD::slot::Shape1) = 0.0f;
   // widths
   if (!read_width_lines(ph, pat)) return false;
-  // second widths
-  if (pp.Npr == 11) gate("Npr " + i0(pp.Npr) + " (second width line)");
-  if (tof) {
-    // Gam-2, Gam-1, Gam-0, LStr, LSiz: the Lorentzian widths of the bank
+  // second widths: the Lorentzian widths of a bank (Gam-2, Gam-1, Gam-0, LStr, LSiz), or the right side of the
+  // split pseudo-Voigt
+  if (tof || pp.Npr == 11) {
     using namespace RD::slot;
     if (!read_data_line("fffff", v(Ur), v(Vr), v(Wr), v(Etar0), v(Xr))) return false;
     if (!read_data_line("fffff", c(Ur), c(Vr), c(Wr), c(Etar0), c(Xr))) return false;
@@ -244,11 +243,9 @@ bool read_pattern_group(int ph, int pat) {
     if (!read_data_line("fff", c(RD::slot::U2), c(RD::slot::V2), c(RD::slot::W2))) return false;
   }
   // additional shape
-  const bool tof_shape = tof && (pp.Npr == 9 || pp.Npr == 10 || pp.Npr == 13);
-  if (tof_shape) {
+  // (the Shp1/Shp2 line of a bank's profiles 9, 10 and 13 takes the same slots)
+  if (pp.Npr == 4 || pp.Npr > 7) {
     if (!read_data_line("ffff", v(RD::slot::S_L), c(RD::slot::S_L), v(RD::slot::D_L), c(RD::slot::D_L))) return false;
-  } else if (pp.Npr == 4 || pp.Npr > 7) {
-    gate("Npr " + i0(pp.Npr) + " (additional shape line)");
   }
   // shift lines
   if (phase.Sol != 0) gate("Sol " + i0(phase.Sol) + " (anisotropic peak shifts)");

@@ -478,6 +478,42 @@ TEST(Read_Phase_Pattern_Lines, ShippedControlFiles) {
   }
 }
 
+// The split pseudo-Voigt's right-side width line follows the widths; the additional shape line of the tripled,
+// numerical, split and axial profiles closes the group, values and codes in pairs.
+TEST(Read_Phase_Pattern_Lines, RightWidthsAndAdditionalShapeLine) {
+  Scratch_Folder folder("plines_shape_lines");
+  const std::string right = "0.18 -0.22 0.13 0.4 0.002\n141 151 161 171 181\n";
+  struct Case {
+    int npr;
+    std::string lines;
+    bool right;
+  };
+  const std::vector<Case> cases = {
+      {11, Scale + Widths + right + Cell + Orient6 + "0.001 191 0.002 201\n", true},
+      {4, Scale + Widths + Cell + Orient6 + "0.001 191 0.002 201\n", false},
+      {8, Scale + Widths + Cell + Orient6 + "0.001 191 0.002 201\n", false},
+      {12, Scale + Widths + Cell + Orient6 + "0.001 191 0.002 201\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.npr);
+    preset();
+    RD::Phase_Pattern(1, 1).Npr = c.npr;
+    Outcome r = read_lines(c.lines);
+    ASSERT_EQ(r.stop, -1);
+    EXPECT_EQ(r.error, 0);
+    EXPECT_EQ(r.next, Next);
+    EXPECT_EQ(val(41), 0.001f);
+    EXPECT_EQ(code(41), 191.0f);
+    EXPECT_EQ(val(42), 0.002f);
+    EXPECT_EQ(code(42), 201.0f);
+    const float right_values[] = {0.18f, -0.22f, 0.13f, 0.4f, 0.002f};
+    for (int k = 46; k <= 50; ++k) {
+      EXPECT_EQ(val(k), c.right ? right_values[k - 46] : 0.0f) << k;
+      EXPECT_EQ(code(k), c.right ? static_cast<float>(141 + 10 * (k - 46)) : 0.0f) << k;
+    }
+  }
+}
+
 // Paths this build does not carry stop the run at once, naming what was asked.
 // A time-of-flight bank: the Lorentzian width line after the Gaussian one, decay coefficients in the asymmetry
 // slots, the thermal line of the crossover profile and the shape pair closing the group.
@@ -536,9 +572,6 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
       {[] { RD::Run.Cry = 4; }, NaCl, "the single-crystal layout of the phase lines (Irf 4 or Cry 4)"},
       {[] { RD::Pattern(1).Uni = 3; }, NaCl, "Uni 3 (scattering variables other than 2theta)"},
       {[] { RD::Phase_Pattern(1, 1).Num_ScaleFact = 7; }, NaCl, "Num_ScaleFact 7 (further scale factors)"},
-      {[] { RD::Phase_Pattern(1, 1).Npr = 11; }, NaCl, "Npr 11 (second width line)"},
-      {[] { RD::Phase_Pattern(1, 1).Npr = 4; }, Scale + Widths + Cell + Orient6, "Npr 4 (additional shape line)"},
-      {[] { RD::Phase_Pattern(1, 1).Npr = 8; }, Scale + Widths + Cell + Orient6, "Npr 8 (additional shape line)"},
       {[] {
          RD::Phase(1).Jbt = 3;
          RD::Phase_Pattern_Hkl_File(1, 1) = "phase.hkl";

@@ -414,8 +414,8 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
        "Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
       {"Uni 3", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "3")),
        "Uni 3 (scattering variables other than 2theta)"},
-      {"Npr 4", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "4")), "Npr 4 (peak shape)"},
-      {"Npr 8", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "8")), "Npr 8 (peak shape)"},
+      {"Npr 9", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "9")), "Npr 9 (peak shape)"},
+      {"Npr 13", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "13")), "Npr 13 (peak shape)"},
       {"Int 1", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(13, "1")),
        "Int not 0 (integrated intensities)"},
   };

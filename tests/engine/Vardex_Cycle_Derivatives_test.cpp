@@ -350,6 +350,15 @@ const Kind Kinds[] = {
     {"derivatives/pbso4_pv.pcr", "derivatives/pbso4_xray.dat", "a (metric)", 4, 0.001f, 0.0f, 40, 1e-3},
     {"derivatives/pbso4_pv.pcr", "derivatives/pbso4_xray.dat", "c (metric)", 5, 0.001f, 0.0f, 40, 1e-3},
     {"derivatives/pbso4_pv.pcr", "derivatives/pbso4_xray.dat", "Zero", 6, 0.0f, 0.015f, 12, 1e-3},
+    // Pearson VII: the exponent's two terms, a width, the cell (through the exponent's angle term too), the zero.
+    // The norm interpolates its gamma-ratio table linearly between rows 0.02 apart while its derivative takes the
+    // slope table: the two differ by up to a few 1e-3 of the derivative in the exponent (m of 1 to 1.5 here), and
+    // by a few 1e-2 where the reflections' terms in X nearly cancel (about 1e-4 of the largest derivative).
+    {"nacl_n_pearson7.pcr", "nacl_n_pearson7.dat", "Pearson VII Shape1", 12, 0.05f, 0.0f, 8, 1e-2},
+    {"nacl_n_pearson7.pcr", "nacl_n_pearson7.dat", "Pearson VII X", 10, 0.05f, 0.0f, 8, 5e-2},
+    {"nacl_n_pearson7.pcr", "nacl_n_pearson7.dat", "Pearson VII U", 7, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_n_pearson7.pcr", "nacl_n_pearson7.dat", "Pearson VII a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    {"nacl_n_pearson7.pcr", "nacl_n_pearson7.dat", "Pearson VII Zero", 1, 0.0f, 0.04f, 12, 1e-3},
 };
 
 class Derivatives : public ::testing::Test {

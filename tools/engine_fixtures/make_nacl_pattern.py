@@ -39,7 +39,10 @@ Two cut rules are the engine's own, so that the engine can reproduce the file ex
     min(Thmax + w, 179), where the margin w = 2 Wdt H(theta_h) uses the TCH width at theta_h = Thmax/4
     (the engine takes half of the Bragg angle of Thmax there);
   - a peak contributes to a point only while (delta / H)^2 <= Wdt^2 (H the TCH width of the peak);
-  - the margin w takes the sample's widths alone, also for the option "irf".
+  - the margin w takes the sample's widths alone, also for the option "irf";
+  - with the option "pearson7" (nacl_n_pearson7.dat) the peaks are Pearson VII functions of unit area,
+    C / H (1 + 4 (2^(1/m) - 1) (delta / H)^2)^(-m), C = 2 Gamma(m) sqrt(2^(1/m) - 1) / (sqrt(pi) Gamma(m - 1/2)),
+    of FWHM H = HG alone and exponent m = M0 + 100 MX / 2theta_h (2theta_h in degrees, without the zero).
 
 Usage: make_nacl_pattern.py exact OUTPUT [BACKGROUND]   the noise-free pattern (nacl_n.dat)
        make_nacl_pattern.py noisy OUTPUT                the same with Poisson noise from a fixed seed
@@ -48,7 +51,7 @@ BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat), "file" (
 nacl_n_profiles.dat with nacl_bp1.bac and nacl_bp2.bac); "electron" (nacl_e.dat) the linear background with electron
 scattering factors;
 the linear background when absent; "irf" (nacl_n_irf.dat and its two resolution files) the linear background with
-the instrumental widths.
+the instrumental widths; "pearson7" (nacl_n_pearson7.dat) the linear background with Pearson VII peaks.
 """
 import math
 import os
@@ -69,6 +72,8 @@ POINTS = [(10.0, 112.0), (35.0, 104.0), (60.0, 98.0), (90.0, 101.0), (120.0, 95.
 BISO = {"Na": 1.60, "Cl": 1.10}
 SCALE = 2.5
 U, V, W, X, Y = 0.10, -0.15, 0.10, 0.0, 0.03
+# The exponent of the option "pearson7".
+M0, MX = 0.95, 0.15
 # The instrument of the option "irf".
 UI, VI, WI, XI, YI = 0.02, -0.03, 0.03, 0.01, 0.02
 
@@ -104,6 +109,7 @@ def tch(hg, hl):
 
 
 INSTRUMENT = False  # set by the option "irf"
+PEARSON = False  # set by the option "pearson7"
 
 
 def instrument_widths(theta):
@@ -123,6 +129,8 @@ def widths(theta, instrument=None):
         hg2 += UI * t * t + VI * t + WI
         hl += XI * t + YI / math.cos(theta)
     hg = math.sqrt(hg2) if hg2 > 0.0 else 0.0
+    if PEARSON:
+        return hg, M0 + 100.0 * MX / math.degrees(2.0 * theta)
     return tch(hg, hl)
 
 
@@ -189,6 +197,12 @@ def pseudo_voigt(dx, fwhm, eta):
     return eta * lorentz + (1.0 - eta) * gauss
 
 
+def pearson_vii(dx, fwhm, m):
+    f2 = 2.0 ** (1.0 / m) - 1.0
+    c = 2.0 * math.exp(math.lgamma(m) - math.lgamma(m - 0.5)) * math.sqrt(f2) / math.sqrt(math.pi)
+    return c / fwhm * (1.0 + 4.0 * f2 * (dx / fwhm) ** 2) ** (-m)
+
+
 def background_file(x):
     return 100.0 + 20.0 * math.cos(x / 15.0)
 
@@ -231,7 +245,7 @@ def pattern(kind):
         for pos, intensity, fwhm, eta in peaks:
             dx = x - pos
             if (dx / fwhm) ** 2 <= WDT * WDT:
-                y += intensity * pseudo_voigt(dx, fwhm, eta)
+                y += intensity * (pearson_vii(dx, fwhm, eta) if PEARSON else pseudo_voigt(dx, fwhm, eta))
         values.append(y)
     return values
 
@@ -267,18 +281,19 @@ def write_resolution_files(stem):
 
 
 def main():
-    global INSTRUMENT, ELECTRONS
+    global INSTRUMENT, ELECTRONS, PEARSON
     kind = sys.argv[3] if len(sys.argv) == 4 else "linear"
     if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("exact", "noisy") or kind not in ("linear", "poly12",
                                                                                           "points", "file", "irf", "chebychev",
                                                                                           "cosine", "debye",
-                                                                                          "profiles", "electron"):
+                                                                                          "profiles", "electron", "pearson7"):
         sys.exit(__doc__)
     if kind != "linear" and sys.argv[1] == "noisy":
         sys.exit(__doc__)
     INSTRUMENT = kind == "irf"
     ELECTRONS = kind == "electron"
-    values = pattern("linear" if ELECTRONS else kind)
+    PEARSON = kind == "pearson7"
+    values = pattern("linear" if ELECTRONS or PEARSON else kind)
     if sys.argv[1] == "noisy":
         rng = random.Random(SEED)
         texts = [f"{poisson(rng, y):12d}" for y in values]
@@ -287,6 +302,7 @@ def main():
         texts = [f"{y:12.4f}" for y in values]
         title = TITLE if kind == "linear" else (f"{TITLE} (instrumental widths)" if kind == "irf"
                                                 else ELECTRON_TITLE if ELECTRONS
+                                                else f"{TITLE} (Pearson VII peaks)" if PEARSON
                                                 else f"{TITLE} ({kind} background)")
     with open(sys.argv[2], "w") as out:
         out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")
