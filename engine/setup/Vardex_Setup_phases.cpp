@@ -350,8 +350,9 @@ void Phase_Setup(int phase) {
   const bool atoms = has_atom_part(ph);
   if (atoms) {
     MG::set_epsg(0.001f);
+    // A phase given by its magnetic-group operators (Isy 2) lists its atoms in the crystal table.
     const int jbt = std::abs(ph.Jbt);
-    if (jbt == 10) {
+    if (jbt == 10 && ph.Isy != 2) {
       Report_Combined_Atom_Table(phase);
     } else if ((jbt == 1 || jbt == 5) && ph.Isy != 2) {
       Report_Magnetic_Atom_Table(phase);

@@ -84,15 +84,16 @@ void Report_Magnetic_Atom_Table(int phase) {
   for (int i = 1; i <= ph.Nat; ++i) {
     const RD::Control_Atom_Record& a = RD::Atoms(f + i);
     RD::Atom_Setup(f + i).Mult = CS::Position_Multiplicity(position(a), ph.SpG);
+    using namespace RD::atom;
     vx::rt::write(Listing_Unit, "(1x,a,1x,a,3x,i4,2x,i2,1x,8f10.5)", a.Atom.view(), a.Typ.view(), a.Mag, a.Vek,
-                  a.Val(1), a.Val(2), a.Val(3), a.Val(4), a.Val(5), a.Val(6), a.Val(7), a.Val(8));
-    vx::rt::write(Listing_Unit, "(17x,a,8f10.2)", "Codes: ", a.Code(1), a.Code(2), a.Code(3), a.Code(4), a.Code(5),
-                  a.Code(6), a.Code(7), a.Code(8));
+                  a.Val(X), a.Val(Y), a.Val(Z), a.Val(Biso), a.Val(Occ), a.Val(Rx), a.Val(Ry), a.Val(Rz));
+    vx::rt::write(Listing_Unit, "(17x,a,8f10.2)", "Codes: ", a.Code(X), a.Code(Y), a.Code(Z), a.Code(Biso),
+                  a.Code(Occ), a.Code(Rx), a.Code(Ry), a.Code(Rz));
     // The imaginary components first, then the phase of the moment.
     for (const bool codes : {false, true}) {
       const auto& v = codes ? a.Code : a.Val;
-      vx::rt::write(Listing_Unit, "(17x,a,7f10.5)", codes ? std::string("Codes: ") : label, v(9), v(10), v(11),
-                    v(13), v(14), v(15), v(12));
+      vx::rt::write(Listing_Unit, "(17x,a,7f10.5)", codes ? std::string("Codes: ") : label, v(Ix), v(Iy), v(Iz),
+                    v(Beta11), v(Beta22), v(Beta33), v(MagPh));
     }
   }
 }
@@ -107,9 +108,11 @@ void Report_Combined_Atom_Table(int phase) {
     set_multiplicity(ph, row);
     if (RD::Run.Sym == 1) Report_Site_Information(phase, row);
     const RD::Control_Atom_Record& a = RD::Atoms(row);
+    using namespace RD::atom;
     vx::rt::write(Listing_Unit, "(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,2i5)", a.Atom.view(), a.Typ.view(), a.Mag, a.Vek,
-                  a.Val(1), a.Val(2), a.Val(3), a.Val(4), a.Val(5), a.N_t, a.Spc, RD::Atom_Setup(row).Mult);
-    vx::rt::write(Listing_Unit, "(17x,a,5f10.2)", "Codes: ", a.Code(1), a.Code(2), a.Code(3), a.Code(4), a.Code(5));
+                  a.Val(X), a.Val(Y), a.Val(Z), a.Val(Biso), a.Val(Occ), a.N_t, a.Spc, RD::Atom_Setup(row).Mult);
+    vx::rt::write(Listing_Unit, "(17x,a,5f10.2)", "Codes: ", a.Code(X), a.Code(Y), a.Code(Z), a.Code(Biso),
+                  a.Code(Occ));
     const int icod = a.N_t;
     if (icod == 1 || icod == 3) {
       seven("(16x,a,7f10.5)", "Mag Par ", a, RD::atom::Moment_First, false);
