@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numeric>
+#include <utility>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -70,7 +71,6 @@ void gate_generation(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  const int jbt = std::abs(ph.Jbt);
   if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (reflection generation other than 2theta)");
   if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
   if (pp.Irf == -1) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
@@ -78,8 +78,6 @@ void gate_generation(int pattern, int phase) {
   if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ")");
   if (RD::is_true(ph.Magnetic_Group))
     FE::Stop_Not_Available("reflection generation from a magnetic (Shubnikov) group");
-  if (ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15))
-    FE::Stop_Not_Available("reflection generation of magnetic phases (lattice conditions only)");
   if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
     FE::Stop_Not_Available("strain, size and shift models in reflection generation");
 }
@@ -177,6 +175,22 @@ double Reflections_At_Least(const ORVL_Cell_Metrics::Cell_Type& cell, const CS::
 
 // ------------------------------------------------------------------------------------------------ generation
 
+std::string Lattice_Laue_Symbol(std::string_view symbol, std::string_view laue) {
+  // The classes of the symmetry tables in their own names, the trigonal ones with their axes.
+  static constexpr std::pair<const char*, const char*> spaced[] = {
+      {"-1", " -1"},         {"2/m", " 2/m"},       {"mmm", " m m m"},    {"4/m", " 4/m"},
+      {"4/mmm", " 4/m m m"}, {"-3", " -3"},         {"-3 R", " -3"},      {"-3m", " -3 m"},
+      {"-3m R", " -3 m"},    {"-3m1", " -3 m 1"},   {"-31m", " -3 1 m"},  {"6/m", " 6/m"},
+      {"6/mmm", " 6/m m m"}, {"m-3", " m -3"},      {"m3", " m -3"},      {"m-3m", " m -3 m"},
+      {"m3m", " m -3 m"}};
+  const std::string l = vx::rt::trim(laue);
+  std::string text = " -1";
+  for (const auto& [k, t] : spaced)
+    if (l == k) text = t;
+  const size_t first = symbol.find_first_not_of(' ');
+  return (first == std::string_view::npos ? std::string("P") : std::string(1, symbol[first])) + text;
+}
+
 void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta) {
   const float g2 = HG * HG, l2 = HL * HL;
   const float b = g2 * g2 * HG + 2.69269f * g2 * g2 * HL + 2.42843f * g2 * HG * l2 + 4.47163f * g2 * l2 * HL +
@@ -238,7 +252,12 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
 
   // Symmetry used for generation.
   CS::Space_Group group;
-  if (ph.Isy != 0) {
+  const bool lattice_only = ph.Isy == 0 && ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15);
+  if (lattice_only) {
+    // Magnetic reflections may stand where the crystal group's glides and screws remove nuclear ones: only the
+    // centring of the lattice may remove a reflection, so the list comes from the lattice and the Laue class.
+    CS::Set_SpaceGroup(Lattice_Laue_Symbol(ph.SpaceGroup_Symbol.view(), ph.SpG.Laue_Class.view()), group);
+  } else if (ph.Isy != 0) {
     if (jbt == 1 || jbt == 5 || jbt == 10) {
       static const char* const triclinic[] = {"P 1", "A 1", "B 1", "C 1", "I 1", "F 1", "R 1"};
       for (const char* sym : triclinic)
@@ -254,6 +273,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   }
   listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
           " will be used to generate HKL for pattern# ", P);
+  if (lattice_only) listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
 
   // A list that surely overflows the arrays is refused before its indices are searched (a cell read from the
   // wrong line may ask for millions). The bound counts only reflections whose position, with every shift at its

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "rt/array.hpp"
@@ -43,6 +45,10 @@ double Reflections_At_Least(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL
 
 // Thompson-Cox-Hastings FWHM H and mixing eta from the Gaussian and Lorentzian FWHMs.
 void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta);
+
+// The symbol of the group that keeps only the lattice centring of a magnetic phase: the lattice letter of the
+// phase's symbol followed by its Laue class in spaced form (" -1" for a class not in the table).
+std::string Lattice_Laue_Symbol(std::string_view symbol, std::string_view laue);
 
 // Appends the phase's reflections for the pattern to the pattern's list (after the blocks of the phases
 // before it), records their count and orders the block by position. max_reflections is MaxREFLX.

@@ -105,6 +105,14 @@ void Report_Site_Information(int phase, int row);
 void Report_Atom_Table_Heading();
 // The lines of one atom (row across phases) of the initial atom table.
 void Report_Atom_Table_Row(int row);
+// The second-line label of the moment rows of a magnetic phase's atom table.
+std::string Moment_Line_Label(int phase);
+// Initial-parameter table of a magnetic phase (moments per atom): the heading of its kind and per atom the
+// position, moment and code lines; sets the atoms' multiplicities.
+void Report_Magnetic_Atom_Table(int phase);
+// Initial-parameter table of a crystal-and-magnetic phase: per atom its position line and, by its kind, the
+// moment, beta and form-factor lines; sets multiplicities and chemical occupancies.
+void Report_Combined_Atom_Table(int phase);
 // Occupancy convention and the partial-occupation or m/M line, from the mean chemical occupancy.
 void Report_Occupancy_Convention(int phase, float mean, float first_site);
 // ATZ lines, chemical content, site occupations and density of the phase.

@@ -351,12 +351,20 @@ void Phase_Setup(int phase) {
   const bool atoms = has_atom_part(ph);
   if (atoms) {
     MG::set_epsg(0.001f);
-    atom_table_values(phase);
-    Report_Atom_Table_Heading();
-    const int f = RD::Atom_Offset(phase);
-    for (int i = 1; i <= ph.Nat; ++i) {
-      if (RD::Run.Sym == 1) Report_Site_Information(phase, f + i);
-      Report_Atom_Table_Row(f + i);
+    // A phase given by its magnetic-group operators (Isy 2) lists its atoms in the crystal table.
+    const int jbt = std::abs(ph.Jbt);
+    if (jbt == 10 && ph.Isy != 2) {
+      Report_Combined_Atom_Table(phase);
+    } else if ((jbt == 1 || jbt == 5) && ph.Isy != 2) {
+      Report_Magnetic_Atom_Table(phase);
+    } else {
+      atom_table_values(phase);
+      Report_Atom_Table_Heading();
+      const int f = RD::Atom_Offset(phase);
+      for (int i = 1; i <= ph.Nat; ++i) {
+        if (RD::Run.Sym == 1) Report_Site_Information(phase, f + i);
+        Report_Atom_Table_Row(f + i);
+      }
     }
     // Occupancies, ATZ and content of the cell, for crystal structures.
     if (ph.Jbt == 0) occupancy_and_content(phase);

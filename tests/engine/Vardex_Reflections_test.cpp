@@ -407,6 +407,75 @@ TEST(Generate_Reflections, TriclinicSymbolOfASymmetryGivenPhase) {
   }
 }
 
+// A crystal-and-magnetic phase given by its symbol: the n glide and the 4_2 screw of rutile MnF2 remove 100 and
+// 001 from the nuclear list, but the antiparallel moments at 0,0,0 and 1/2,1/2,1/2 give magnetic intensity at
+// 100: only the lattice may remove reflections.
+TEST(Generate_Reflections, MagneticPhaseKeepsOnlyLatticeConditions) {
+  struct Case {
+    int jbt, magnetic_symbol;
+    bool has_100;
+  };
+  for (const Case& c : {Case{10, 1, true}, Case{-10, 1, true}, Case{10, 0, false}, Case{0, 1, false}}) {
+    nacl_job();
+    RD::Pattern(1).Lambda1 = RD::Pattern(1).Lambda2 = 2.40f;
+    set_phase(1, "P 42/m n m", 4.8734f, 4.8734f, 3.3103f);
+    RD::Phase(1).Jbt = c.jbt;
+    RD::Phase(1).Magnetic_Symbol = c.magnetic_symbol;
+    Listing_File listing;
+    VR::Generate_Reflections(1, D::MaxREFLX, 1);
+    const auto out = listing.lines();
+    ASSERT_GE(out.size(), 3u);
+    EXPECT_EQ(out[1], " => Laue symmetry 4/mmm will be used to generate HKL for pattern#   1") << c.jbt;
+    const bool lattice_only = out[2] == " => Only Lattice reflection conditions are considered (magnetic phase)";
+    EXPECT_EQ(lattice_only, c.has_100) << c.jbt;
+    bool h00 = false, l00 = false, l001 = false;
+    int m100 = 0;
+    for (int i = 1; i <= RD::Phase_Pattern(1, 1).N_Refl; ++i) {
+      const Entry e = decode(i);
+      const int sum = std::abs(e.h) + std::abs(e.k) + std::abs(e.l);
+      if (sum == 1 && e.l == 0) {
+        h00 = true;
+        m100 = e.mult;
+      }
+      if (sum == 1 && e.l != 0) l001 = true;
+      if (sum == 2 && e.h == 0 && e.k == 0) l00 = true;
+    }
+    EXPECT_EQ(h00, c.has_100) << c.jbt;
+    EXPECT_EQ(l001, c.has_100) << c.jbt;
+    EXPECT_TRUE(l00) << c.jbt;
+    if (c.has_100) {
+      EXPECT_EQ(m100, 4);
+    }
+    // The phase's own group is not touched: the structure factors still use its operators.
+    EXPECT_EQ(RD::Phase(1).SpG.Laue_Class.trimmed(), "4/mmm");
+    EXPECT_EQ(RD::Phase(1).SpaceGroup_Symbol.trimmed(), "P 42/m n m");
+  }
+}
+
+// Every Laue class of the symmetry tables gives a group of that class holding only the lattice's centring.
+TEST(Lattice_Laue_Symbol, EveryClassGivesItsOwnLatticeGroup) {
+  struct Case {
+    const char* symbol;
+    const char* laue;
+    const char* expected;
+  };
+  const Case cases[] = {{"P 1", "-1", "P -1"},           {"C 2/c", "2/m", "C 2/m"},     {"F d d d", "mmm", "F m m m"},
+                        {"I 41/a", "4/m", "I 4/m"},      {"P 42/m n m", "4/mmm", "P 4/m m m"},
+                        {"R -3", "-3 R", "R -3"},        {"R -3 c", "-3m R", "R -3 m"}, {"P -3", "-3", "P -3"},
+                        {"P -3 c 1", "-3m1", "P -3 m 1"}, {"P -3 1 c", "-31m", "P -3 1 m"}, {"P 63/m", "6/m", "P 6/m"},
+                        {"P 63/m m c", "6/mmm", "P 6/m m m"}, {"P a -3", "m-3", "P m -3"}, {"I a -3 d", "m-3m", "I m -3 m"},
+                        {"P a 3", "m3", "P m -3"},       {"F d 3 m", "m3m", "F m -3 m"}, {"P 1", "unknown", "P -1"}};
+  for (const Case& c : cases) {
+    const std::string text = VR::Lattice_Laue_Symbol(c.symbol, c.laue);
+    EXPECT_EQ(text, c.expected) << c.laue;
+    CS::Space_Group g, phase_group;
+    CS::Set_SpaceGroup(text, g);
+    CS::Set_SpaceGroup(c.symbol, phase_group);
+    EXPECT_EQ(g.Laue_Class.trimmed(), phase_group.Laue_Class.trimmed()) << text;
+    EXPECT_EQ(g.Centring_Count, phase_group.Centring_Count) << text;
+  }
+}
+
 TEST(Generate_Reflections, NoWavelengthGivesAnEmptyBlock) {
   nacl_job();
   RD::Pattern(1).Lambda1 = 0.0f;
@@ -430,8 +499,6 @@ TEST(Generate_Reflections, GatedPaths) {
       {"special", [] { RD::Phase_Pattern(1, 1).Nsp_Ref = 2; }, "special reflections (Nsp_Ref 2)"},
       {"Shubnikov", [] { RD::Phase(1).Magnetic_Group = RD::L_True; },
        "reflection generation from a magnetic (Shubnikov) group"},
-      {"magnetic", [] { RD::Phase(1).Jbt = 10; RD::Phase(1).Magnetic_Symbol = 1; },
-       "reflection generation of magnetic phases (lattice conditions only)"},
       {"strain", [] { RD::Phase(1).Str = 1; }, "strain, size and shift models in reflection generation"},
       {"size", [] { RD::Phase(1).Size_Model = 1; }, "strain, size and shift models in reflection generation"},
       {"shift", [] { RD::Phase(1).ModS = 1; }, "strain, size and shift models in reflection generation"},

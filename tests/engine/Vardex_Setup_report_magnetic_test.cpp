@@ -1,0 +1,150 @@
+// The initial-parameter tables of magnetic phases: the heading of each kind, the moment rows in their slot order
+// with the second-line label, and the crystal-and-magnetic table of rutile MnF2 with its multiplicities.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "test_access.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace SU = Vardex_Setup::detail;
+using Lines = std::vector<std::string>;
+
+Lines listing_of(const std::function<void()>& call) {
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  o.action = "write";
+  vx::rt::open(7, "unit7.txt", o);
+  call();
+  vx::rt::close(7);
+  return engine_test::file_lines("unit7.txt");
+}
+
+class MagneticAtomTables : public ::testing::Test {
+ protected:
+  MagneticAtomTables() : folder_("magnetic_tables") {}
+  void SetUp() override {
+    RD::Set_Control_Defaults();
+    RD::Run.Nph = 1;
+    RD::Phase(1) = RD::Phase_Record{};
+    ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P 42/m n m", RD::Phase(1).SpG);
+  }
+  engine_test::Scratch_Folder folder_;
+};
+
+TEST_F(MagneticAtomTables, HeadingsAndLabelsOfEachKind) {
+  struct Case {
+    int jbt, isy, hel;
+    std::string first, second, label;
+  };
+  const std::string initial = " => Initial parameters ==>";
+  const Case cases[] = {
+      {1, 1, 0, " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Mxr       Myr       Mzr",
+       "                             Mxi       Myi       Mzi       b11       b22      b33    Magnetic Phase", " Imm-> "},
+      {-1, 0, 0, " Atom    Ntyp   R-Mag          x         y         z         B      occ.      Momr     Phir     Thetr",
+       "                             Moi       Phi       Thi       b11       b22      b33    Magnetic Phase", " Imm-> "},
+      {-1, 0, 2, " Atom    Ntyp   R-Mag          x         y         z         B      occ.       Mr        Mi        Chi",
+       "                            Phi       Theta    unused       b11       b22      b33    Mag-Phase", "       "},
+      {1, -2, 0, " Atom    Ntyp   R-Mag          x         y         z         B      occ.       C1        C2        C3 ",
+       "                              C4        C5        C6        C7        C8       C9     MagPhase", "       "},
+      {5, 0, 2, " Atom   Ntyp   R-Mag          x         y         z         B      occ.       Mom     Theta     Phase  ",
+       "                            THETA       PHI       P11       P13       P14       P15       P12", "P9-15->"},
+  };
+  for (const Case& c : cases) {
+    RD::Phase(1).Jbt = c.jbt;
+    RD::Phase(1).Isy = c.isy;
+    RD::Phase(1).Hel = c.hel;
+    const Lines out = listing_of([] { SU::Report_Magnetic_Atom_Table(1); });
+    ASSERT_EQ(out.size(), 4u) << c.jbt;
+    EXPECT_EQ(out[0], "");
+    EXPECT_EQ(out[1], c.isy == -2 ? " => Initial parameters (Ci-> Coefficients of basis vectors) ==>" : initial);
+    EXPECT_EQ(out[2], c.first) << c.jbt << " " << c.isy << " " << c.hel;
+    EXPECT_EQ(out[3], c.second) << c.jbt << " " << c.isy << " " << c.hel;
+    EXPECT_EQ(SU::Moment_Line_Label(1), c.label);
+  }
+}
+
+// The second line lists the imaginary components (slots 9-11), the betas (13-15) and last the phase (12).
+TEST_F(MagneticAtomTables, MomentRowsInTheirSlotOrder) {
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph.Jbt = 1;
+  ph.Isy = 1;
+  ph.Nat = 1;
+  RD::Control_Atom_Record& a = RD::Atoms(1);
+  a = RD::Control_Atom_Record{};
+  a.Atom = "Mn1";
+  a.Typ = "MMN2";
+  a.Mag = 1;
+  a.Vek = 1;
+  for (int s = 1; s <= 15; ++s) {
+    a.Val(s) = static_cast<float>(s) / 100.0f;
+    a.Code(s) = static_cast<float>(10 * s + 1);
+  }
+  const Lines out = listing_of([] { SU::Report_Magnetic_Atom_Table(1); });
+  ASSERT_EQ(out.size(), 8u);
+  EXPECT_EQ(out[4], " Mn1    MMN2      1   1    0.01000   0.02000   0.03000   0.04000   0.05000   0.06000   0.07000"
+                    "   0.08000");
+  EXPECT_EQ(out[5], "                 Codes:      11.00     21.00     31.00     41.00     51.00     61.00     71.00"
+                    "     81.00");
+  EXPECT_EQ(out[6], "                  Imm->    0.09000   0.10000   0.11000   0.13000   0.14000   0.15000   0.12000");
+  EXPECT_EQ(out[7], "                 Codes:   91.00000 101.00000 111.00000 131.00000 141.00000 151.00000 121.00000");
+  EXPECT_EQ(RD::Atom_Setup(1).Mult, 16);  // a general position of P 42/m n m
+}
+
+// Rutile MnF2 as one crystal-and-magnetic phase: Mn with its moment along c, F without one.
+TEST_F(MagneticAtomTables, CombinedTableOfMnF2) {
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph.Jbt = 10;
+  ph.Nat = 2;
+  RD::Control_Atom_Record& mn = RD::Atoms(1);
+  mn = RD::Control_Atom_Record{};
+  mn.Atom = "Mn";
+  mn.Typ = "MN2+";
+  mn.Mag = 1;
+  mn.N_t = 1;
+  mn.Spc = 1;
+  mn.Val(4) = 0.3f;
+  mn.Val(5) = 0.125f;
+  mn.Val(8) = 4.6f;
+  mn.Code(8) = 21.0f;
+  RD::Control_Atom_Record& f = RD::Atoms(2);
+  f = RD::Control_Atom_Record{};
+  f.Atom = "F";
+  f.Typ = "F";
+  f.Spc = 2;
+  f.Val(1) = f.Val(2) = 0.305f;
+  f.Code(1) = f.Code(2) = 11.0f;
+  f.Val(4) = 0.4f;
+  f.Val(5) = 0.25f;
+  const Lines out = listing_of([] { SU::Report_Combined_Atom_Table(1); });
+  const Lines expected{
+      "",
+      " => Initial parameters ==>",
+      " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod  Spc  Mult",
+      " Mn     MN2+      1   0    0.00000   0.00000   0.00000   0.30000   0.12500       1    1    2",
+      "                 Codes:       0.00      0.00      0.00      0.00      0.00",
+      "                Mag Par    0.00000   0.00000   4.60000   0.00000   0.00000   0.00000   0.00000",
+      "                 Codes:       0.00      0.00     21.00      0.00      0.00      0.00      0.00",
+      " F      F         0   0    0.30500   0.30500   0.00000   0.40000   0.25000       0    2    4",
+      "                 Codes:      11.00     11.00      0.00      0.00      0.00",
+  };
+  EXPECT_EQ(out, expected);
+  EXPECT_EQ(RD::Atom_Setup(1).Mult, 2);
+  EXPECT_EQ(RD::Atom_Setup(2).Mult, 4);
+  EXPECT_FLOAT_EQ(RD::Atom_Setup(1).Chem_Occ, 1.0f);
+  EXPECT_FLOAT_EQ(RD::Atom_Setup(2).Chem_Occ, 1.0f);
+  EXPECT_GT(RD::Atom_Setup(2).Covalent_Radius, 0.0f);
+}
+
+}  // namespace
