@@ -125,6 +125,24 @@ Target target() {
   return t;
 }
 
+// The target of a window, bitmap or field named by the caller rather than the selected one: the selection is
+// left as it was, so a frame put from outside the drawing calls does not move where they draw.
+Target target_of(int kind, int dialog, int id) {
+  Gr_State& g = G();
+  const int kept_kind = g.kind, kept_id = g.id, kept_dialog = g.dialog;
+  const bool kept_hardcopy = g.hardcopy;
+  g.kind = kind;
+  g.id = id;
+  g.dialog = dialog;
+  g.hardcopy = false;
+  Target t = target();
+  g.kind = kept_kind;
+  g.id = kept_id;
+  g.dialog = kept_dialog;
+  g.hardcopy = kept_hardcopy;
+  return t;
+}
+
 // User units to the target's pixels (0 at the left and top, the last pixel at 1 as the mouse messages have it).
 QPointF to_pixels(const QImage& img, double x, double y) {
   const Gr_State& g = G();
@@ -357,34 +375,12 @@ void reset_graphics() {
 }
 
 QSize target_size(int kind, int dialog, int id) {
-  Gr_State& g = G();
-  const int kept_kind = g.kind, kept_id = g.id, kept_dialog = g.dialog;
-  const bool kept_hardcopy = g.hardcopy;
-  g.kind = kind;
-  g.id = id;
-  g.dialog = dialog;
-  g.hardcopy = false;
-  Target t = target();
-  g.kind = kept_kind;
-  g.id = kept_id;
-  g.dialog = kept_dialog;
-  g.hardcopy = kept_hardcopy;
+  Target t = target_of(kind, dialog, id);
   return t.image ? t.image->size() : QSize();
 }
 
 void put_frame(int kind, int dialog, int id, const QImage& frame) {
-  Gr_State& g = G();
-  const int kept_kind = g.kind, kept_id = g.id, kept_dialog = g.dialog;
-  const bool kept_hardcopy = g.hardcopy;
-  g.kind = kind;
-  g.id = id;
-  g.dialog = dialog;
-  g.hardcopy = false;
-  Target t = target();
-  g.kind = kept_kind;
-  g.id = kept_id;
-  g.dialog = kept_dialog;
-  g.hardcopy = kept_hardcopy;
+  Target t = target_of(kind, dialog, id);
   if (!t.image) return;
   // The frame replaces the picture: what was drawn before it is gone from the record too.
   *t.image = frame.size() == t.image->size() ? frame : frame.scaled(t.image->size());

@@ -5,6 +5,7 @@
 
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -15,8 +16,7 @@ namespace {
 
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Shell::write_info;
-
-bool begins(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
+using Tabrix_Request_Helpers::begins;
 
 // A free-format number: the item ends at a blank, a comma or a slash, and must read whole.
 bool read_item(std::string_view text, float& value) {

@@ -7,6 +7,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Settings.hpp"
@@ -19,37 +20,16 @@ namespace {
 using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Shell::write_info;
-
-void request(std::string_view name) { Tabrix_Batch::keyword_requests.emplace(name); }
-void drop(std::string_view name) {
-  const auto it = Tabrix_Batch::keyword_requests.find(name);
-  if (it != Tabrix_Batch::keyword_requests.end()) Tabrix_Batch::keyword_requests.erase(it);
-}
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+using Tabrix_Request_Helpers::begins;
+using Tabrix_Request_Helpers::drop;
+using Tabrix_Request_Helpers::framed;
+using Tabrix_Request_Helpers::read_real;
+using Tabrix_Request_Helpers::request;
 
 // An atom label: one free-format item (a comma or a slash ends it), its first 8 characters.
 std::string label(std::string_view word) {
   const std::size_t end = word.find_first_of(",/");
   return vx::rt::trim(vx::rt::adjustl(word.substr(0, end))).substr(0, 8);
-}
-
-bool read_real(std::string_view text, float& value) {
-  const std::string t = vx::rt::trim(text);
-  if (t.empty()) return false;
-  std::size_t used = 0;
-  try {
-    const float v = std::stof(t, &used);
-    if (used != t.size()) return false;
-    value = v;
-    return true;
-  } catch (...) {
-    return false;
-  }
 }
 
 bool cell_for(std::string_view what) {
@@ -131,8 +111,6 @@ void dha_keyword(const Parsed_Line& p) {
   g.dist = {{label(p.word(1)), label(p.word(2))}};
   request("DIST_DHA");
 }
-
-bool begins(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
 
 // A word naming the atom to leave out; it is not a centre nor a distance.
 bool exclusion_word(std::string_view word) { return word.size() > 3 && begins(word, "NO_"); }

@@ -9,6 +9,7 @@
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -23,40 +24,21 @@ using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Reference_Tables::Matrix3;
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::begins;
+using Tabrix_Request_Helpers::drop;
+using Tabrix_Request_Helpers::framed;
+using Tabrix_Request_Helpers::read_real;
+using Tabrix_Request_Helpers::request;
 
-void request(std::string_view name) { Tabrix_Batch::keyword_requests.emplace(name); }
-void drop(std::string_view name) {
-  const auto it = Tabrix_Batch::keyword_requests.find(name);
-  if (it != Tabrix_Batch::keyword_requests.end()) Tabrix_Batch::keyword_requests.erase(it);
-}
-bool begins(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
-
-bool read_real(std::string_view text, float& value) {
-  const std::string t = vx::rt::trim(text);
-  if (t.empty()) return false;
-  std::size_t used = 0;
-  try {
-    const float v = std::stof(t, &used);
-    if (used != t.size()) return false;
-    value = v;
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-bool read_int(std::string_view text, int& value) {
+// A matrix number: signs and digits only, read as a real and kept within +-1e9, as the matrix keywords have
+// always read their numbers (the plain integer read takes the whole int range).
+bool read_matrix_number(std::string_view text, int& value) {
   float v = 0.f;
   const std::string t = vx::rt::trim(text);
   if (t.empty() || t.find_first_not_of("+-0123456789") != std::string::npos || !read_real(t, v)) return false;
   if (v < -1e9f || v > 1e9f) return false;
   value = static_cast<int>(v);
   return true;
-}
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
 }
 
 // Nine coefficients row by row, through the fraction reader when the text holds a "/"; false after the
@@ -124,7 +106,7 @@ void matrix_keyword(const Parsed_Line& p) {
     } else if (begins(w, "-I")) {
       number = 2;
     } else if (begins(w, "#")) {
-      if (!read_int(std::string_view(w).substr(1), number)) {
+      if (!read_matrix_number(std::string_view(w).substr(1), number)) {
         framed(" ... Incorrect way to input the matric. Please enter \"MAN MAT\" keyword for more details.");
         return;
       }
@@ -187,7 +169,7 @@ void user_mat_keyword(const Parsed_Line& p) {
   if (p.argument_count != 0) {
     const std::string w = p.word(1);
     if (begins(w, "#")) {
-      if (!read_int(std::string_view(w).substr(1), number)) {
+      if (!read_matrix_number(std::string_view(w).substr(1), number)) {
         Tabrix_Shell::write_read_error(w);
         return;
       }
@@ -202,7 +184,7 @@ void user_mat_keyword(const Parsed_Line& p) {
         framed(" ... Matrix not defined in the setting file !");
         return;
       }
-    } else if (!read_int(w, number)) {
+    } else if (!read_matrix_number(w, number)) {
       r.transformation.number = 1;
       return;
     }

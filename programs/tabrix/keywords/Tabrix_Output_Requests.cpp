@@ -6,6 +6,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_File_Names.hpp"
@@ -19,34 +20,11 @@ namespace {
 using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Shell::write_info;
-
-void request(std::string_view name) { Tabrix_Batch::keyword_requests.emplace(name); }
-void drop(std::string_view name) {
-  const auto it = Tabrix_Batch::keyword_requests.find(name);
-  if (it != Tabrix_Batch::keyword_requests.end()) Tabrix_Batch::keyword_requests.erase(it);
-}
-bool begins(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
-
-// The file a name stands for, looked up with its typed spelling; blank after the missing-file lines.
-std::string existing_file(const std::string& upper_name) {
-  std::string name = upper_name;
-  for (std::size_t cut = upper_name.size(); cut > 0; --cut) {
-    const std::string typed = Tabrix_Line_Parser::typed_spelling(upper_name.substr(0, cut));
-    if (typed != vx::rt::trim(upper_name.substr(0, cut))) {
-      name = typed + upper_name.substr(cut);
-      break;
-    }
-  }
-  const std::string found = Tabrix_File_Names::resolve_file_name(name);
-  if (found.empty()) Tabrix_Shell::test_file_exist(name, "out");
-  return found;
-}
+using Tabrix_Request_Helpers::begins;
+using Tabrix_Request_Helpers::drop;
+using Tabrix_Request_Helpers::existing_file;
+using Tabrix_Request_Helpers::framed;
+using Tabrix_Request_Helpers::request;
 
 void web_keyword(const Parsed_Line& p) {
   if (p.argument_count == 0) {

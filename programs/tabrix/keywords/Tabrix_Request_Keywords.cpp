@@ -11,6 +11,7 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
@@ -27,48 +28,17 @@ namespace {
 namespace KV = Tabrix_Keyword_Vocabulary;
 using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
-
-bool begins(std::string_view w, std::string_view head) { return w.substr(0, head.size()) == head; }
-
-void request(std::string_view name) { Tabrix_Batch::keyword_requests.emplace(name); }
-void drop(std::string_view name) {
-  const auto it = Tabrix_Batch::keyword_requests.find(name);
-  if (it != Tabrix_Batch::keyword_requests.end()) Tabrix_Batch::keyword_requests.erase(it);
-}
+using Tabrix_Request_Helpers::begins;
+using Tabrix_Request_Helpers::drop;
+using Tabrix_Request_Helpers::existing_file;
+using Tabrix_Request_Helpers::read_int;
+using Tabrix_Request_Helpers::read_real;
+using Tabrix_Request_Helpers::request;
 
 // A word read as one free-format text item: a comma or a slash ends it.
 std::string text_item(std::string_view word) {
   const std::size_t end = word.find_first_of(",/");
   return vx::rt::trim(word.substr(0, end));
-}
-
-// A plain integer read: the whole text must be one.
-bool read_int(std::string_view text, int& value) {
-  const std::string t = vx::rt::trim(text);
-  if (t.empty()) return false;
-  std::size_t used = 0;
-  try {
-    const long v = std::stol(t, &used);
-    if (used != t.size() || v < -2147483647L || v > 2147483647L) return false;
-    value = static_cast<int>(v);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool read_real(std::string_view text, float& value) {
-  const std::string t = vx::rt::trim(text);
-  if (t.empty()) return false;
-  std::size_t used = 0;
-  try {
-    const float v = std::stof(t, &used);
-    if (used != t.size()) return false;
-    value = v;
-    return true;
-  } catch (...) {
-    return false;
-  }
 }
 
 // OUT_n: every n-th reflection is listed. A step below 1 is refused (the listing divides by it), a word that does
@@ -87,22 +57,6 @@ void read_output_step(const std::string& word, Output_Step& step) {
   }
   step.given = true;
   step.n = n;
-}
-
-// The file of a name as the system spells it; blank, after the missing-file lines, when there is none.
-std::string existing_file(const std::string& upper_name) {
-  // The name is looked up with its typed spelling; an appended extension follows it.
-  std::string name = upper_name;
-  for (std::size_t cut = upper_name.size(); cut > 0; --cut) {
-    const std::string typed = Tabrix_Line_Parser::typed_spelling(upper_name.substr(0, cut));
-    if (typed != vx::rt::trim(upper_name.substr(0, cut))) {
-      name = typed + upper_name.substr(cut);
-      break;
-    }
-  }
-  const std::string found = Tabrix_File_Names::resolve_file_name(name);
-  if (found.empty()) Tabrix_Shell::test_file_exist(name, "out");
-  return found;
 }
 
 // ---------------------------------------------------------------- files, reflection lists and settings

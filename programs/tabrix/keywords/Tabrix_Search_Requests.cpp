@@ -7,6 +7,7 @@
 
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Small_Parsers.hpp"
 #include "rt/text.hpp"
@@ -21,40 +22,12 @@ namespace {
 using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::begins;
+using Tabrix_Request_Helpers::drop;
+using Tabrix_Request_Helpers::read_int;
+using Tabrix_Request_Helpers::read_real;
+using Tabrix_Request_Helpers::request;
 
-void request(std::string_view name) { Tabrix_Batch::keyword_requests.emplace(name); }
-void drop(std::string_view name) {
-  const auto it = Tabrix_Batch::keyword_requests.find(name);
-  if (it != Tabrix_Batch::keyword_requests.end()) Tabrix_Batch::keyword_requests.erase(it);
-}
-bool begins(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
-
-bool read_real(std::string_view text, float& value) {
-  const std::string t = vx::rt::trim(text);
-  if (t.empty()) return false;
-  std::size_t used = 0;
-  try {
-    const float v = std::stof(t, &used);
-    if (used != t.size()) return false;
-    value = v;
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-bool read_int(std::string_view text, int& value) {
-  const std::string t = vx::rt::trim(text);
-  if (t.empty()) return false;
-  std::size_t used = 0;
-  try {
-    const long v = std::stol(t, &used);
-    if (used != t.size() || v < -2147483647L || v > 2147483647L) return false;
-    value = static_cast<int>(v);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
 // A tolerant read: a word that is not a number leaves the value as it was.
 void tolerant(std::string_view word, float& value) { read_real(word, value); }
 

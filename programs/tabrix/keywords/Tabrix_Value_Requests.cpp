@@ -7,6 +7,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -19,27 +20,10 @@ namespace {
 using Tabrix_Crystal_Data::write_argument_warning;
 using Tabrix_Line_Parser::Parsed_Line;
 using Tabrix_Shell::write_info;
-
-void request(std::string_view name) { Tabrix_Batch::keyword_requests.emplace(name); }
-void drop(std::string_view name) {
-  const auto it = Tabrix_Batch::keyword_requests.find(name);
-  if (it != Tabrix_Batch::keyword_requests.end()) Tabrix_Batch::keyword_requests.erase(it);
-}
-bool begins(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
-
-bool read_real(std::string_view text, float& value) {
-  const std::string t = vx::rt::trim(text);
-  if (t.empty()) return false;
-  std::size_t used = 0;
-  try {
-    const float v = std::stof(t, &used);
-    if (used != t.size()) return false;
-    value = v;
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
+using Tabrix_Request_Helpers::begins;
+using Tabrix_Request_Helpers::drop;
+using Tabrix_Request_Helpers::read_real;
+using Tabrix_Request_Helpers::request;
 
 // Words first to last as reals; false after the read-error line when one does not read (nothing is stored then).
 bool read_reals(const Parsed_Line& p, int first, std::vector<float>& out) {

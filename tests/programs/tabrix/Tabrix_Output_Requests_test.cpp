@@ -8,7 +8,7 @@
 #include "rt/text.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
-#include "support/listing_support.hpp"
+#include "tabrix_request_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,9 +22,10 @@ using vxtest::Lines;
 
 namespace {
 
-class TabrixOutputRequests : public vxtest::UnitListingTest {
+class TabrixOutputRequests : public vxtest::RequestKeywordTest {
  protected:
-  TabrixOutputRequests() : UnitListingTest("tabrix_output_") {}
+  TabrixOutputRequests() : RequestKeywordTest("tabrix_output_") {}
+  // The settings are made inside the test folder, so the fixture's own set-up order is not used.
   void SetUp() override {
     UnitListingTest::SetUp();
     old_ = std::filesystem::current_path();
@@ -33,19 +34,10 @@ class TabrixOutputRequests : public vxtest::UnitListingTest {
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
-    Tabrix_Shell::reset_shell();
-    UnitListingTest::TearDown();
+    RequestKeywordTest::TearDown();
   }
-  Lines take(const std::string& name, const std::string& typed) {
-    Tabrix_Line_Parser::typed_line = typed;
-    const std::string line = vx::rt::upper(typed);
-    return Capture(6, [&] { Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false); });
-  }
-  static bool requested(const std::string& name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+  Lines take(const std::string& name, const std::string& typed) { return take_typed(name, typed); }
   std::filesystem::path old_;
-  static bool has(const Lines& out, const std::string& line) {
-    return std::find(out.begin(), out.end(), line) != out.end();
-  }
 };
 
 TEST_F(TabrixOutputRequests, WebAddressesAndConditions) {

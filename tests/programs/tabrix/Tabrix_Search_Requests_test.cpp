@@ -8,7 +8,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
-#include "support/listing_support.hpp"
+#include "tabrix_request_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,24 +20,10 @@ using vxtest::Lines;
 
 namespace {
 
-class TabrixSearchRequests : public vxtest::UnitListingTest {
+class TabrixSearchRequests : public vxtest::RequestKeywordTest {
  protected:
-  TabrixSearchRequests() : UnitListingTest("tabrix_search_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
-  }
-  void TearDown() override {
-    Tabrix_Shell::reset_shell();
-    UnitListingTest::TearDown();
-  }
-  Lines take(const std::string& name, const std::string& line) {
-    return Capture(6, [&] { Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false); });
-  }
-  static bool requested(const std::string& name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
-  static bool has(const Lines& out, const std::string& line) {
-    return std::find(out.begin(), out.end(), line) != out.end();
-  }
+  TabrixSearchRequests() : RequestKeywordTest("tabrix_search_") {}
+  Lines take(const std::string& name, const std::string& line) { return take_upper(name, line); }
 };
 
 TEST_F(TabrixSearchRequests, ExtinctionAndSpaceGroupSearches) {

@@ -10,7 +10,7 @@
 #include "rt/text.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
-#include "support/listing_support.hpp"
+#include "tabrix_request_support.hpp"
 
 #include <gtest/gtest.h>
 
@@ -26,27 +26,10 @@ using vxtest::Lines;
 
 namespace {
 
-class TabrixValueRequests : public vxtest::UnitListingTest {
+class TabrixValueRequests : public vxtest::RequestKeywordTest {
  protected:
-  TabrixValueRequests() : UnitListingTest("tabrix_values_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
-  }
-  void TearDown() override {
-    Tabrix_Shell::reset_shell();
-    UnitListingTest::TearDown();
-  }
-  // The line as typed; the keyword's canonical name is given.
-  Lines take(const std::string& name, const std::string& typed) {
-    Tabrix_Line_Parser::typed_line = typed;
-    const std::string line = vx::rt::upper(typed);
-    return Capture(6, [&] { Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false); });
-  }
-  static bool requested(const std::string& name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
-  static bool has(const Lines& out, const std::string& line) {
-    return std::find(out.begin(), out.end(), line) != out.end();
-  }
+  TabrixValueRequests() : RequestKeywordTest("tabrix_values_") {}
+  Lines take(const std::string& name, const std::string& typed) { return take_typed(name, typed); }
 };
 
 TEST_F(TabrixValueRequests, ValueListsAreReplacedWholeAndNeverHalfRead) {

@@ -1,0 +1,68 @@
+#include "keywords/Tabrix_Request_Helpers.hpp"
+
+#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
+#include "rt/text.hpp"
+#include "shell/Tabrix_File_Names.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Request_Helpers {
+
+void request(std::string_view name) { Tabrix_Batch::keyword_requests.emplace(name); }
+
+void drop(std::string_view name) {
+  const auto it = Tabrix_Batch::keyword_requests.find(name);
+  if (it != Tabrix_Batch::keyword_requests.end()) Tabrix_Batch::keyword_requests.erase(it);
+}
+
+bool begins(std::string_view word, std::string_view prefix) { return word.substr(0, prefix.size()) == prefix; }
+
+bool read_real(std::string_view text, float& value) {
+  const std::string t = vx::rt::trim(text);
+  if (t.empty()) return false;
+  std::size_t used = 0;
+  try {
+    const float v = std::stof(t, &used);
+    if (used != t.size()) return false;
+    value = v;
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool read_int(std::string_view text, int& value) {
+  const std::string t = vx::rt::trim(text);
+  if (t.empty()) return false;
+  std::size_t used = 0;
+  try {
+    const long v = std::stol(t, &used);
+    if (used != t.size() || v < -2147483647L || v > 2147483647L) return false;
+    value = static_cast<int>(v);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+void framed(std::string_view text) {
+  Tabrix_Shell::write_info("");
+  Tabrix_Shell::write_info(text);
+  Tabrix_Shell::write_info("");
+}
+
+std::string existing_file(const std::string& upper_name) {
+  std::string name = upper_name;
+  for (std::size_t cut = upper_name.size(); cut > 0; --cut) {
+    const std::string typed = Tabrix_Line_Parser::typed_spelling(upper_name.substr(0, cut));
+    if (typed != vx::rt::trim(upper_name.substr(0, cut))) {
+      name = typed + upper_name.substr(cut);
+      break;
+    }
+  }
+  const std::string found = Tabrix_File_Names::resolve_file_name(name);
+  if (found.empty()) Tabrix_Shell::test_file_exist(name, "out");
+  return found;
+}
+
+}  // namespace Tabrix_Request_Helpers

@@ -1,0 +1,44 @@
+// The fixture of the request-keyword tests: fresh settings for each test, a keyword line handed to the request
+// reader with its screen lines given back, and the checks on the request set.
+#pragma once
+
+#include <algorithm>
+#include <string>
+
+#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Line_Parser.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
+#include "rt/text.hpp"
+#include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Shell.hpp"
+#include "support/listing_support.hpp"
+
+namespace vxtest {
+
+class RequestKeywordTest : public UnitListingTest {
+ protected:
+  explicit RequestKeywordTest(const std::string& prefix) : UnitListingTest(prefix) {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    Tabrix_Settings::set_global_defaults();
+  }
+  void TearDown() override {
+    Tabrix_Shell::reset_shell();
+    UnitListingTest::TearDown();
+  }
+  // A line already in upper case, as the reader gets it when nothing was typed.
+  Lines take_upper(const std::string& name, const std::string& line) {
+    return Capture(6, [&] { Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false); });
+  }
+  // The line as typed (the keywords that keep a spelling read it back); the keyword's canonical name is given.
+  Lines take_typed(const std::string& name, const std::string& typed) {
+    Tabrix_Line_Parser::typed_line = typed;
+    return take_upper(name, vx::rt::upper(typed));
+  }
+  static bool requested(const std::string& name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
+  static bool has(const Lines& out, const std::string& line) {
+    return std::find(out.begin(), out.end(), line) != out.end();
+  }
+};
+
+}  // namespace vxtest
