@@ -28,8 +28,13 @@ Usage: make_tof_pattern.py exact OUTPUT   the noise-free pattern (nacl_tof.dat)
        make_tof_pattern.py noisy OUTPUT   the same with Poisson noise from a fixed seed (nacl_tof_noisy.dat)
 """
 import math
+import os
 import random
 import sys
+
+# The same counting noise as the constant-wavelength patterns.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from make_nacl_pattern import poisson  # noqa: E402
 
 # True values.
 A = 5.6402
@@ -157,20 +162,6 @@ def pattern():
                 y += intensity * b2b_gauss(t - pos, alpha, beta, sigma2)
         values.append(y)
     return values
-
-
-def poisson(rng, mean):
-    """Exact Poisson draw: a sum of Knuth draws of means at most 20."""
-    total = 0
-    while mean > 0.0:
-        part = min(mean, 20.0)
-        mean -= part
-        limit, k, p = math.exp(-part), 0, rng.random()
-        while p > limit:
-            k += 1
-            p *= rng.random()
-        total += k
-    return total
 
 
 def main():
