@@ -13,6 +13,7 @@
 
 using engine_test::Data_Dir;
 using engine_test::file_lines;
+using engine_test::lines_after;
 using engine_test::Main_Result;
 using engine_test::run_main_program;
 using engine_test::Scratch_Folder;
@@ -50,12 +51,6 @@ float biso_of(const std::vector<std::string>& lines, const std::string& label) {
   return NAN;
 }
 
-std::vector<std::string> after(const std::vector<std::string>& lines, const std::string& head, size_t n) {
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == head) return std::vector<std::string>(lines.begin() + static_cast<long>(i) + 1,
-                                                          lines.begin() + static_cast<long>(std::min(lines.size(), i + 1 + n)));
-  return {};
-}
 
 }  // namespace
 
@@ -70,7 +65,7 @@ TEST(Linear_Restraints_Run, TwoDisplacementsAreHeldEqualAndTheRestraintIsWritten
 
   const std::vector<std::string> pcr = file_lines("nacl_n.pcr");
   EXPECT_NEAR(biso_of(pcr, "Na"), biso_of(pcr, "Cl"), 2e-3);
-  const std::vector<std::string> block = after(pcr, "!  Set of  1 linear restraints:", 3);
+  const std::vector<std::string> block = lines_after(pcr, "!  Set of  1 linear restraints:", 3);
   ASSERT_EQ(block.size(), 3u);
   EXPECT_EQ(block[1].rfind("Beq_NaCl  2        0.000000        0.000100          -> Current calculated value: ", 0), 0u)
       << block[1];
@@ -84,7 +79,7 @@ TEST(Linear_Restraints_Run, TwoDisplacementsAreHeldEqualAndTheRestraintIsWritten
   // The rewritten file is read and run again, and keeps its restraint.
   const Main_Result again = run_main_program({"nacl_n"});
   EXPECT_EQ(again.code, 0);
-  const std::vector<std::string> second = after(file_lines("nacl_n.pcr"), "!  Set of  1 linear restraints:", 3);
+  const std::vector<std::string> second = lines_after(file_lines("nacl_n.pcr"), "!  Set of  1 linear restraints:", 3);
   ASSERT_EQ(second.size(), 3u);
   EXPECT_EQ(second[2], block[2]);
   EXPECT_NEAR(biso_of(file_lines("nacl_n.pcr"), "Na"), biso_of(file_lines("nacl_n.pcr"), "Cl"), 2e-3);

@@ -17,6 +17,7 @@
 
 using engine_test::Data_Dir;
 using engine_test::file_lines;
+using engine_test::lines_after;
 using engine_test::Main_Result;
 using engine_test::run_main_program;
 using engine_test::Scratch_Folder;
@@ -54,13 +55,6 @@ size_t count_of(const std::vector<std::string>& lines, const std::string& line) 
   return n;
 }
 
-std::vector<std::string> after(const std::vector<std::string>& lines, const std::string& head, size_t n) {
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == head)
-      return std::vector<std::string>(lines.begin() + static_cast<long>(i) + 1,
-                                      lines.begin() + static_cast<long>(std::min(lines.size(), i + 1 + n)));
-  return {};
-}
 
 }  // namespace
 
@@ -112,7 +106,7 @@ TEST(Parameter_Limits_Run, CellLengthStopsAtItsLimitAndTheFileKeepsTheGivenLimit
   EXPECT_EQ(r.console.back(), " => END");
 
   const std::vector<std::string> out = file_lines("nacl_n.out");
-  const std::vector<std::string> read = after(out, " => The following parameter limits have been read:", 3);
+  const std::vector<std::string> read = lines_after(out, " => The following parameter limits have been read:", 3);
   ASSERT_EQ(read.size(), 3u);
   EXPECT_EQ(read[1], "  -> Parameter no.:   11 Limits:     5.6300    5.6400 Step for SA & BoundaryCond:     0.0000    0");
   // Cubic: a, b and c carry parameter 11, each listed.
@@ -123,7 +117,7 @@ TEST(Parameter_Limits_Run, CellLengthStopsAtItsLimitAndTheFileKeepsTheGivenLimit
 
   const std::vector<std::string> pcr = file_lines("nacl_n.pcr");
   EXPECT_NEAR(cell_a_of(pcr), 5.64f, 2e-5f);
-  const std::vector<std::string> block = after(pcr, "! Limits for selected parameters :", 2);
+  const std::vector<std::string> block = lines_after(pcr, "! Limits for selected parameters :", 2);
   ASSERT_EQ(block.size(), 2u);
   EXPECT_EQ(block[0].substr(0, 48), limit.substr(0, 48));
   EXPECT_EQ(block[1].substr(0, 48), biso.substr(0, 48));
@@ -132,7 +126,7 @@ TEST(Parameter_Limits_Run, CellLengthStopsAtItsLimitAndTheFileKeepsTheGivenLimit
   const Main_Result again = run_main_program({"nacl_n"});
   EXPECT_EQ(again.code, 0);
   const std::vector<std::string> second = file_lines("nacl_n.pcr");
-  EXPECT_EQ(after(second, "! Limits for selected parameters :", 2), block);
+  EXPECT_EQ(lines_after(second, "! Limits for selected parameters :", 2), block);
   EXPECT_NEAR(cell_a_of(second), 5.64f, 2e-5f);
 }
 

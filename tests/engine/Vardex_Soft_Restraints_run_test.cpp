@@ -15,6 +15,7 @@
 
 using engine_test::Data_Dir;
 using engine_test::file_lines;
+using engine_test::lines_after;
 using engine_test::Main_Result;
 using engine_test::run_main_program;
 using engine_test::Scratch_Folder;
@@ -85,13 +86,6 @@ std::vector<double> differences(const std::vector<std::string>& lines, const std
   return d;
 }
 
-std::vector<std::string> block_after(const std::vector<std::string>& lines, const std::string& head, size_t n) {
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == head)
-      return std::vector<std::string>(lines.begin() + static_cast<long>(i) + 1,
-                                      lines.begin() + static_cast<long>(std::min(lines.size(), i + 1 + n)));
-  return {};
-}
 
 }  // namespace
 
@@ -116,19 +110,19 @@ TEST(Soft_Restraints_Run, DistanceRestraintsOnTheSulphateGroup) {
   const std::vector<double> d = differences(pulled.sum, "    (S      - O");
   ASSERT_EQ(d.size(), 4u);
   for (double x : d) EXPECT_LT(std::fabs(x), 2.0) << x;
-  const std::vector<std::string> summary = block_after(pulled.sum, " => Restraints(dist):", 4);
+  const std::vector<std::string> summary = lines_after(pulled.sum, " => Restraints(dist):", 4);
   ASSERT_EQ(summary.size(), 4u);
   EXPECT_EQ(summary[0].rfind("         Sum{W(Dobs-Dcal)**2}/  4 =", 0), 0u) << summary[0];
   EXPECT_EQ(summary[3].rfind("   Rms=Sqrt{Sum[Dobs-Dcal]**2/  4}=", 0), 0u) << summary[3];
 
   // The rewritten file carries the restraints as read, and runs again to the same distances.
-  const std::vector<std::string> lines = block_after(pulled.pcr, "! Soft distance constraints:", 4);
+  const std::vector<std::string> lines = lines_after(pulled.pcr, "! Soft distance constraints:", 4);
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], "S      O1       1   -1.00000    0.00000    0.00000    1.47400    0.00500");
   EXPECT_EQ(lines[3], "S      O3      -3    0.00000    0.50000    0.00000    1.47400    0.00500");
   const Main_Result again = run_main_program({"anglesite"});
   EXPECT_EQ(again.code, 0);
-  EXPECT_EQ(block_after(file_lines("anglesite.pcr"), "! Soft distance constraints:", 4), lines);
+  EXPECT_EQ(lines_after(file_lines("anglesite.pcr"), "! Soft distance constraints:", 4), lines);
 }
 
 // An O-S-O angle pulled 2 degrees off the data with sigma 0.05 degree: the step per degree lands on the target
@@ -141,10 +135,10 @@ TEST(Soft_Restraints_Run, AngleRestraintReachesItsTarget) {
   ASSERT_GE(d.size(), 3u);
   EXPECT_GT(std::fabs(d[0]), 20.0);  // the start, about 2.25 degrees off
   for (size_t i = 1; i < d.size(); ++i) EXPECT_LT(std::fabs(d[i]), 1.5) << "cycle " << i + 1;
-  const std::vector<std::string> lines = block_after(r.pcr, "! Soft angle constraints:", 1);
+  const std::vector<std::string> lines = lines_after(r.pcr, "! Soft angle constraints:", 1);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "O1     S      O2       1   1  1.0000 0.0000 0.0000  1.0000 0.0000 0.0000 110.00 0.05");
-  EXPECT_EQ(block_after(r.sum, " => Restraints(Angles):", 1).size(), 1u);
+  EXPECT_EQ(lines_after(r.sum, " => Restraints(Angles):", 1).size(), 1u);
 }
 
 TEST(Soft_Restraints_Run, BrokenRestraintLinesStopTheRead) {

@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -33,6 +34,16 @@ inline std::string join_lines(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\n";
   return s;
+}
+
+// The n lines that follow the first line equal to head (fewer at the end of the list; none without head).
+inline std::vector<std::string> lines_after(const std::vector<std::string>& lines, const std::string& head,
+                                            size_t n) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == head)
+      return std::vector<std::string>(lines.begin() + static_cast<long>(i) + 1,
+                                      lines.begin() + static_cast<long>(std::min(lines.size(), i + 1 + n)));
+  return {};
 }
 
 // The file's lines, each ended by a newline whatever the file's own last line had.
