@@ -43,6 +43,14 @@ using engine_test::Read_Error;
 
 namespace {
 
+// The last lines on the screen are the expected ones.
+void expect_screen_ends_with(const std::vector<std::string>& s, const std::vector<std::string>& last,
+                             const std::string& what) {
+  ASSERT_GE(s.size(), last.size()) << what;
+  EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<std::ptrdiff_t>(last.size()), s.end()), last)
+      << what << "\n" << join_lines(s);
+}
+
 class Job : public engine_test::Pattern_Job {
  public:
   explicit Job(const std::string& name, int max_point = 7000, int npatt = 1) : Pattern_Job(name, max_point, npatt) {
@@ -322,10 +330,7 @@ TEST(Read_Two_Axis_Layouts, BadFilesStopWithTheirMessage) {
     const std::optional<int> code = job.read(1);
     ASSERT_TRUE(code.has_value()) << c.what;
     EXPECT_EQ(*code, 1) << c.what;
-    const std::vector<std::string> s = job.screen();
-    ASSERT_GE(s.size(), c.screen.size()) << c.what;
-    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<std::ptrdiff_t>(c.screen.size()), s.end()), c.screen)
-        << c.what << "\n" << join_lines(s);
+    expect_screen_ends_with(job.screen(), c.screen, c.what);
   }
 }
 
@@ -487,10 +492,7 @@ TEST(Read_Multidetector, BadFilesStopWithTheirMessage) {
     const std::optional<int> code = job.read(1);
     ASSERT_TRUE(code.has_value()) << c.what;
     EXPECT_EQ(*code, 1) << c.what;
-    const std::vector<std::string> s = job.screen();
-    ASSERT_GE(s.size(), c.screen.size()) << c.what;
-    EXPECT_EQ(std::vector<std::string>(s.end() - static_cast<std::ptrdiff_t>(c.screen.size()), s.end()), c.screen)
-        << c.what << "\n" << join_lines(s);
+    expect_screen_ends_with(job.screen(), c.screen, c.what);
   }
 }
 

@@ -542,37 +542,12 @@ TEST(Read_Profile_Data, TruncatedVendorFilesStopCleanlyOrKeepTheFirstPoints) {
   }
 }
 
-namespace {
-
-// The NaCl job of the free-format pattern with its data in another layout (the control file names the data
-// file and its format code): refined from the true cell, it gives back the values the pattern was made with.
-void expect_nacl_converges(const std::string& folder, int ins, const std::string& job, const std::string& fixture) {
-  engine_test::Scratch_Folder f{folder};
-  write_file(job + ".pcr", engine_test::read_text(formats_dir() + job + ".pcr"));
-  write_file(fixture, engine_test::read_text(formats_dir() + fixture));
-  ASSERT_EQ(engine_test::read_and_set_up_job(job), 0);
-  ASSERT_EQ(RD::Pattern(1).Ins, ins);
-  ASSERT_EQ(RD::Pattern(1).NPTS, 2701);
-  const engine_test::Cycle_Run r = engine_test::run_cycles();
-  engine_test::close_job();
-  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
-  EXPECT_GE(engine_test::convergence_cycle(r.lines), 1);
-  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
-  EXPECT_NEAR(static_cast<double>(RD::Pattern(1).Glb(1)), 0.02, 2e-4);
-  EXPECT_NEAR(static_cast<double>(RD::Atoms(1).Val(4)), 1.6, 1e-3);
-  EXPECT_NEAR(static_cast<double>(RD::Atoms(2).Val(4)), 1.1, 1e-3);
-  EXPECT_NEAR(static_cast<double>(RD::Phase_Pattern(1, 1).Val(1)), 2.5, 2.5e-4);
-  EXPECT_LT(Vardex_Pattern_Statistics::Pattern_Statistics(1).Rwp, 0.01f);
-}
-
-}  // namespace
-
 TEST(Read_Profile_Data, NaClAsGsasEsdConverges) {
-  expect_nacl_converges("gsas_convergence", 12, "nacl_n_gsas", "nacl_n_gsas.gsa");
+  engine_test::expect_nacl_converges("gsas_convergence", 12, "nacl_n_gsas", "nacl_n_gsas.gsa");
 }
 
 TEST(Read_Profile_Data, NaClAsXrdmlConverges) {
-  expect_nacl_converges("xrdml_convergence", 13, "nacl_n_xrdml", "nacl_n_xrdml.xrdml");
+  engine_test::expect_nacl_converges("xrdml_convergence", 13, "nacl_n_xrdml", "nacl_n_xrdml.xrdml");
 }
 
 // The time-of-flight range of the resolution file keeps the points inside it, only for a time-of-flight pattern.

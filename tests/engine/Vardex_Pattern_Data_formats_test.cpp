@@ -250,23 +250,7 @@ TEST(Read_XY_Sigma, RejectedLinesTakeTheDataLineExit) {
 // The whole NaCl pattern as X Y sigma refines from the true cell to the values it was made with, as the free-format
 // file does.
 TEST(Read_XY_Sigma, NaClAsXYSigmaConverges) {
-  engine_test::Scratch_Folder folder{"xy_convergence"};
-  const std::string formats = engine_test::Data_Dir + "pattern_data/formats/";
-  engine_test::write_file("nacl_n_xy.pcr", engine_test::read_text(formats + "nacl_n_xy.pcr"));
-  engine_test::write_file("nacl_n_xy.dat", engine_test::read_text(formats + "nacl_n_xy.dat"));
-  ASSERT_EQ(engine_test::read_and_set_up_job("nacl_n_xy"), 0);
-  ASSERT_EQ(RD::Pattern(1).Ins, 10);
-  ASSERT_EQ(RD::Pattern(1).NPTS, 2701);
-  const engine_test::Cycle_Run r = engine_test::run_cycles();
-  engine_test::close_job();
-  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
-  EXPECT_GE(engine_test::convergence_cycle(r.lines), 1);
-  EXPECT_NEAR(static_cast<double>(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
-  EXPECT_NEAR(static_cast<double>(RD::Pattern(1).Glb(1)), 0.02, 2e-4);
-  EXPECT_NEAR(static_cast<double>(RD::Atoms(1).Val(4)), 1.6, 1e-3);
-  EXPECT_NEAR(static_cast<double>(RD::Atoms(2).Val(4)), 1.1, 1e-3);
-  EXPECT_NEAR(static_cast<double>(RD::Phase_Pattern(1, 1).Val(1)), 2.5, 2.5e-4);
-  EXPECT_LT(Vardex_Pattern_Statistics::Pattern_Statistics(1).Rwp, 0.01f);
+  engine_test::expect_nacl_converges("xy_convergence", 10, "nacl_n_xy", "nacl_n_xy.dat");
 }
 
 namespace {

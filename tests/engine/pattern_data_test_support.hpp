@@ -1,6 +1,8 @@
 // A job of the engine's pattern reader in a folder of its own, for the tests of the data-file readers.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <map>
 #include <optional>
@@ -9,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
@@ -143,6 +147,28 @@ inline Expected expected_of(const std::string& fixture) {
     }
   }
   return e;
+}
+
+// The NaCl job of the free-format pattern with its data in another layout (the control file names the data
+// file and its format code): refined from the true cell, it gives back the values the pattern was made with.
+inline void expect_nacl_converges(const std::string& folder, int ins, const std::string& job,
+                                  const std::string& fixture) {
+  Scratch_Folder f{folder};
+  write_file(job + ".pcr", read_text(formats_dir() + job + ".pcr"));
+  write_file(fixture, read_text(formats_dir() + fixture));
+  ASSERT_EQ(read_and_set_up_job(job), 0);
+  ASSERT_EQ(Vardex_Run_Data::Pattern(1).Ins, ins);
+  ASSERT_EQ(Vardex_Run_Data::Pattern(1).NPTS, 2701);
+  const Cycle_Run r = run_cycles();
+  close_job();
+  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+  EXPECT_GE(convergence_cycle(r.lines), 1);
+  EXPECT_NEAR(static_cast<double>(Vardex_Run_Data::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+  EXPECT_NEAR(static_cast<double>(Vardex_Run_Data::Pattern(1).Glb(1)), 0.02, 2e-4);
+  EXPECT_NEAR(static_cast<double>(Vardex_Run_Data::Atoms(1).Val(4)), 1.6, 1e-3);
+  EXPECT_NEAR(static_cast<double>(Vardex_Run_Data::Atoms(2).Val(4)), 1.1, 1e-3);
+  EXPECT_NEAR(static_cast<double>(Vardex_Run_Data::Phase_Pattern(1, 1).Val(1)), 2.5, 2.5e-4);
+  EXPECT_LT(Vardex_Pattern_Statistics::Pattern_Statistics(1).Rwp, 0.01f);
 }
 
 }  // namespace engine_test
