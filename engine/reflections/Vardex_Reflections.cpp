@@ -849,6 +849,17 @@ void Add_Texture_Derivatives(int pattern, int phase, const Texture_Result& t, fl
 
 void Add_Derivative(int num, float code, float d) { add_derivative(num, code, d); }
 
+bool Apply_Correction_Factor(int pattern, int reflection, float factor, float& value, int deriv_flag) {
+  if (D::CORR.allocated() && reflection >= 1 && reflection <= D::CORR.extent(1) && pattern <= D::CORR.extent(2))
+    D::CORR(reflection, pattern) = factor;
+  value = value * factor;
+  const int npar = RD::Run.N_Refined;
+  if (npar == 0 || deriv_flag == 0) return false;
+  const int nd = D::DERIV.allocated() ? std::min(npar, D::DERIV.ubound()) : 0;
+  for (int i = 1; i <= nd; ++i) D::DERIV(i) *= factor;
+  return true;
+}
+
 }  // namespace detail
 
 void Preferred_Orientation_Cw(int pattern, int component, int reflection, int phase, float q2, float s2,
@@ -876,15 +887,8 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
   }
   const float W = p.Weights(component == 2 ? 2 : 1);
   const float factor = P * B * SR * W;
-  if (D::CORR.allocated() && reflection >= 1 && reflection <= D::CORR.extent(1) && pattern <= D::CORR.extent(2))
-    D::CORR(reflection, pattern) = factor;
   const float value_in = value;
-  value = value * factor;
-
-  const int npar = RD::Run.N_Refined;
-  if (npar == 0 || deriv_flag == 0) return;
-  const int nd = D::DERIV.allocated() ? std::min(npar, D::DERIV.ubound()) : 0;
-  for (int i = 1; i <= nd; ++i) D::DERIV(i) *= factor;
+  if (!detail::Apply_Correction_Factor(pattern, reflection, factor, value, deriv_flag)) return;
 
   // The corrected value without one of its factors, so that no factor is ever divided out.
   const float without_p = value_in * B * SR * W;

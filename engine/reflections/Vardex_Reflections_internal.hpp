@@ -27,5 +27,9 @@ Texture_Result Texture_Factor(int pattern, int phase, float q2, const V3<float>&
 void Add_Texture_Derivatives(int pattern, int phase, const Texture_Result& t, float without_p);
 // Adds d at parameter num, with the multiplier of its code, when num is a refined parameter.
 void Add_Derivative(int num, float code, float d);
+// Keeps the reflection's correction factor, multiplies value by it and, when derivatives are asked for, the
+// derivatives gathered so far. Returns whether the caller goes on to add the derivatives of the factor's own
+// parameters.
+bool Apply_Correction_Factor(int pattern, int reflection, float factor, float& value, int deriv_flag);
 
 }  // namespace Vardex_Reflections::detail

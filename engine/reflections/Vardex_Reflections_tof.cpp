@@ -123,15 +123,8 @@ void Preferred_Orientation_Tof(int pattern, int reflection, int phase, float q2,
                                          two_sin * two_sin / 4.0f);
   const float B = std::exp(-2.0f * v(RD::slot::Bov) * s2);
   const float factor = a.A * t.P * B * e.A;
-  if (D::CORR.allocated() && reflection >= 1 && reflection <= D::CORR.extent(1) && pattern <= D::CORR.extent(2))
-    D::CORR(reflection, pattern) = factor;
   const float value_in = value;
-  value = value * factor;
-
-  const int npar = RD::Run.N_Refined;
-  if (npar == 0 || deriv_flag == 0) return;
-  const int nd = D::DERIV.allocated() ? std::min(npar, D::DERIV.ubound()) : 0;
-  for (int i = 1; i <= nd; ++i) D::DERIV(i) *= factor;
+  if (!detail::Apply_Correction_Factor(pattern, reflection, factor, value, deriv_flag)) return;
   detail::Add_Derivative(num(RD::slot::Bov), code(RD::slot::Bov), -2.0f * s2 * value);
   detail::Add_Texture_Derivatives(pattern, phase, t, value_in * a.A * B * e.A);
   detail::Add_Derivative(num(Tof_Abs1), code(Tof_Abs1), a.D1 * value);
