@@ -25,6 +25,7 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
@@ -455,7 +456,33 @@ void forget_reflection(int k, int n) {
 }
 
 // The phase types and profiles whose routines this build carries.
-bool jbt_available(int jbt) { return jbt == 0 || jbt == 2 || jbt == -2 || jbt == 3 || jbt == -3; }
+bool jbt_available(int jbt) {
+  const int a = std::abs(jbt);
+  return a == 0 || a == 1 || a == 2 || a == 3 || a == 10;
+}
+
+// F^2 of a reflection of a magnetic (Jbt +-1) or crystal-and-magnetic (Jbt +-10) phase given by its symbol or by
+// operators: a satellite is magnetic alone; a fundamental reflection of a combined phase takes the nuclear part
+// and, with magnetic matrices and no propagation vectors, the magnetic part, which BK keeps beside it.
+void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>& hr, float s2, float& f2) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  float fm = 0.0f;
+  if (std::abs(phase.Jbt) == 1 || iv != 0) {
+    Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);
+    f2 = fm;
+    return;
+  }
+  float fn = 0.0f;
+  Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fn);
+  f2 = fn;
+  if (phase.MagMat < 1 || phase.Nvk != 0) return;
+  Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);
+  f2 = fn + fm;
+  const int row = D::MaxPOINT - D::MaxREFLX + k;
+  if (D::BK.allocated() && row >= D::BK.lbound(1) && row <= D::BK.ubound(1) && n >= D::BK.lbound(2) &&
+      n <= D::BK.ubound(2))
+    D::BK(row, n) = fm;
+}
 bool npr_available(int npr) { return npr == 0 || npr == 1 || npr == 2 || npr == 3 || npr == 5 || npr == 6 || npr == 7; }
 
 void width_message(std::string_view what, float two_theta, int phase, std::string_view fix) {
@@ -797,6 +824,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   float f2 = D::FF(k, n);
   if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
+  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 10) {
+    magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
   }
   D::FF(k, n) = f2;
 

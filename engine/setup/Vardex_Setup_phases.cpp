@@ -51,8 +51,9 @@ void gate_phase(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   if (RD::Run.Cry != 0)
     FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
-  if (ph.Jbt != 0 && std::abs(ph.Jbt) != 2)
-    FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures and profile matching)");
+  const int jbt = std::abs(ph.Jbt);
+  if (jbt != 0 && jbt != 2 && jbt != 1 && jbt != 10)
+    FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures, profile matching and magnetic phases)");
   if (ph.Isy == 2 || ph.Isy == -2) FE::Stop_Not_Available("Isy " + std::to_string(ph.Isy) + " (magnetic symmetry of a phase)");
   // The structure factors sum the operator table, which holds generators as read: their closure is not laid out.
   if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0)

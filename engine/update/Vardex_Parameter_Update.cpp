@@ -16,6 +16,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Atom_Update.hpp"
 #include "update/Vardex_Beta_Update.hpp"
+#include "update/Vardex_Magnetic_Parameters.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 #include "update/Vardex_Restraint_Reports.hpp"
@@ -184,9 +185,11 @@ void Write_New_Parameters(int cycle, int state) {
     if (RD::is_true(RD::Phase(k).Excluded)) continue;
     Vardex_Atom_Update::Update_Phase_Atoms(k, Listing_Flag, Summary_Flag);
     Vardex_Beta_Update::Update_Phase_Betas(k, Listing_Flag, Summary_Flag);
-    // Displacement waves, rigid-body internal coordinates, form factors and the magnetic section are treated
-    // here in the builds that carry them.
+    // Displacement waves, rigid-body internal coordinates and form factors are treated here in the builds that
+    // carry them.
     Vardex_Restraint_Reports::Write_Restraint_Report(k, Listing_Flag, Summary_Flag);
+    if (Magnetic_Phase(RD::Phase(k)))
+      Vardex_Magnetic_Parameters::Write_Magnetic_Parameters(k, Listing_Flag, Summary_Flag);
     for (int p = 1; p <= npatt; ++p)
       if (RD::Pattern_In_Use(p) && RD::Phase_Pattern(k, p).Contributes != 0)
         Vardex_Phase_Shifts::Apply_Shifts(p, k, V.Out_Of_Limit_Count, Listing_Flag, Summary_Flag, V.Stored_Flags);

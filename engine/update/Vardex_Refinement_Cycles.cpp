@@ -136,11 +136,14 @@ void gate_refinement_paths(int count) {
   int row = 0;
   for (int k = 1; k <= RD::Phase_Count(); ++k) {
     const int nat = RD::Phase(k).Nat;
+    // The moments and the magnetic phase of the magnetic atoms of a magnetic phase have their own update.
+    const bool magnetic = PU::Magnetic_Phase(RD::Phase(k));
     for (int i = 1; i <= nat && row + i <= D::NATS; ++i)
       for (int s = 6; s <= D::NAT_P; ++s) {
         const RD::Control_Atom_Record& a = RD::Atoms(row + i);
         const bool beta = s >= RD::atom::Beta_First && s <= RD::atom::Beta_Last;
         if (a.Num(s) <= 0 || (beta && std::abs(a.N_t) == 2)) continue;
+        if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= RD::atom::MagPh) continue;
         FE::Stop_Not_Available(beta ? "the refinement of anisotropic displacement parameters of atoms without N_t 2"
                                     : "the refinement of moments, form factors and further atom parameters");
       }

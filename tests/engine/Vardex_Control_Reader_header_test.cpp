@@ -520,7 +520,7 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
   auto single = [](const std::string& line) { return with_commands("", line); };
   auto cmd = [](const std::string& line) { return with_commands("COMMANDS\n" + line + "\nEND\n"); };
   const std::string multi_more =
-      "Phase\n   1   0   0   0   0   0   0   0.0   0   1\n 0 0 0 0 0 0 0\n 1\n   0   7   0   0   0\n0 0 1 1 0 0 0\n"
+      "Phase\n   1   0   0   0   0   0   0   0.0   0   1\n 1 0 0 0 0 0 0\n 1\n   0   7   0   0   0\n0 0 1 1 0 0 0\n"
       "P 1\n";
   auto multi_pattern = [](const std::string& line) {
     return "Phase\n   1   0   0   0   0   0   0   0.0   0   0\n 1\n" + line + "\n0 0 1 1 0 0 0\nP 1\n";
@@ -549,7 +549,7 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Irf -4", true, single("   1   0   0 0 0 0   0  -4   0   0   0  0.0   0   0   0"),
        "Irf -4 (integrated intensities of a phase)"},
       {"Nsp_Ref 2", false, multi_pattern("   0   7   0   2   0"), "Nsp_Ref 2 (special reflections)"},
-      {"More 1", false, multi_more, "More 1 (second header line of a phase)"},
+      {"More 1 with Jvi", false, multi_more, "More 1 with Jvi 1 (second header line of a phase)"},
       {"MAG_ONLY in the name", true, with_commands("", Single_Line, "Fe2O3 mag_only"),
        "MAG_ONLY (magnetic-only phase)"},
       {"MAG_ONLY", true, cmd("MAG_ONLY"), "MAG_ONLY (magnetic-only phase)"},
@@ -724,7 +724,7 @@ TEST(Read_Phase_Header, BondValenceLinesAreReadBeforeTheStop) {
   Outcome r = read_header(content);
   EXPECT_EQ(r.stop, 1);
   EXPECT_EQ(r.screen,
-            std::vector<std::string>{" => Not available in this build: More 1 (second header line of a phase)"});
+            std::vector<std::string>{" => Not available in this build: More 1 with Jdi 4 (second header line of a phase)"});
   const RD::Phase_Record& ph = RD::Phase(1);
   EXPECT_EQ(ph.Jdi, 4);
   EXPECT_EQ(ph.Max_dst, 3.2f);

@@ -1,0 +1,288 @@
+#include "update/Vardex_Magnetic_Parameters.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_update.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "math/orvl_math_general.hpp"
+#include "rt/array.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_update.hpp"
+#include "update/Vardex_Parameter_Update.hpp"
+#include "update/Vardex_Restraint_Reports.hpp"
+
+namespace Vardex_Magnetic_Parameters {
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Update_Writes;
+namespace D = Vardex_Dimensions::Update_Writes;
+namespace PU = Vardex_Parameter_Update;
+namespace MG = orvl_math_general;
+namespace A = Vardex_Run_Data::atom;
+
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Rad_Per_Deg_F;
+using Vardex_Constants::Rpa_Unit;
+using Vardex_Constants::Summary_Unit;
+using vx::rt::M3;
+using vx::rt::V3;
+
+constexpr int Last_Slot = A::MagPh;
+
+// Integer part (towards zero) of a parenthesised deviation; a value beyond any field gives its overflow marks.
+int truncated(float x) {
+  if (!(std::fabs(x) < 1.0e9f)) return x < 0.0f ? -999999999 : 999999999;
+  return static_cast<int>(x);
+}
+
+float fmod360(float x) { return std::fmod(x, 360.0f); }
+
+bool magnetic_atom(const RD::Control_Atom_Record& a) { return a.N_t != 0 && a.N_t != 2; }
+
+struct Cell_Frame {
+  float len[3] = {1.0f, 1.0f, 1.0f};
+  float ca = 0.0f, cb = 0.0f, cg = 0.0f;
+  M3<float> B{};  // orthonormal to crystal
+};
+
+Cell_Frame frame_of(const RD::Phase_Record& ph) {
+  Cell_Frame f;
+  for (int i = 1; i <= 3; ++i) f.len[i - 1] = ph.Cell.Lengths(i);
+  f.ca = MG::cosd(ph.Cell.Angles(1));
+  f.cb = MG::cosd(ph.Cell.Angles(2));
+  f.cg = MG::cosd(ph.Cell.Angles(3));
+  f.B = ph.Cell.Orth_Cr_cel;
+  return f;
+}
+
+// The cosines of the first refined pattern that the phase contributes to, for the imaginary-part constraints.
+bool constraint_cosines(int phase, float& ca, float& cb, float& cg) {
+  for (int p = 1; p <= std::min(RD::Run.NPATT, Vardex_Dimensions::NPATT); ++p) {
+    if (RD::Run.Refine_Pattern(p) == 0 || RD::Phase_Pattern(phase, p).Contributes == 0) continue;
+    const auto& c = RD::Phase_Pattern(phase, p).Cell;
+    ca = MG::cosd(c(4));
+    cb = MG::cosd(c(5));
+    cg = MG::cosd(c(6));
+    return true;
+  }
+  return false;
+}
+
+// Covariance of two slots of an atom: m_k m_l RJAC(p_k, p_l), 0 for a slot not refined.
+float covariance(const RD::Control_Atom_Record& a, int k, int l) {
+  const int pk = a.Num(k), pl = a.Num(l);
+  if (pk <= 0 || pl <= 0 || pk > D::RJAC.extent(1) || pl > D::RJAC.extent(2)) return 0.0f;
+  return Vardex_Code_Multiplier::multiplier(a.Code(k)) * Vardex_Code_Multiplier::multiplier(a.Code(l)) *
+         D::RJAC(pk, pl);
+}
+
+// The metric product of unit axis vectors G u.
+V3<float> metric(const Cell_Frame& f, const V3<float>& u) {
+  return {u(1) + u(2) * f.cg + u(3) * f.cb, u(1) * f.cg + u(2) + u(3) * f.ca, u(1) * f.cb + u(2) * f.ca + u(3)};
+}
+
+float length(const Cell_Frame& f, const V3<float>& u) {
+  const V3<float> g = metric(f, u);
+  return std::sqrt(std::fabs(u(1) * g(1) + u(2) * g(2) + u(3) * g(3)));
+}
+
+// |u| and the deviation of the length from the covariance of the three slots from `first`.
+float length_deviation(const Cell_Frame& f, const RD::Control_Atom_Record& a, int first, const V3<float>& u,
+                       bool* negative) {
+  const V3<float> g = metric(f, u);
+  float var = 0.0f;
+  for (int k = 0; k < 3; ++k)
+    for (int l = 0; l < 3; ++l) var += g(k + 1) * g(l + 1) * covariance(a, first + k, first + l);
+  if (negative) *negative = var < 0.0f;
+  return std::sqrt(std::fabs(var));
+}
+
+void write_headers(const RD::Phase_Record& ph, bool spherical, bool listing, bool summary) {
+  if (spherical) {
+    if (listing) {
+      vx::rt::write(Listing_Unit, "(/,/,a,/,/,a)", " => Magnetic moment parameters, shifts, and standard deviations",
+                    " Atom         Mom     dMo     sMo      Ph      dPh     sPh     Tet      dTe     sTe   MPhas dMPhas sMPhas ");
+    }
+    if (summary) {
+      vx::rt::write(Summary_Unit, "(/,a,/,/,a,/,a,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
+                    "  Name        Mom     sMo     Phi     sPhi     Tet     sTet     MPhas   sMPhas",
+                    "          Mx      sMx      My      sMy      Mz      sMz");
+    }
+    return;
+  }
+  (void)ph;
+  if (listing)
+    vx::rt::write(Listing_Unit, "(2(/,/,a))", " => Magnetic moment parameters, shifts, and standard deviations",
+                  " Atom        Mx     dMx    sMx     My     dMy    sMy     Mz     dMz    sMz      M         sM   MPhas dMPhas sMPhas");
+  if (summary)
+    vx::rt::write(Summary_Unit, "(/,a,/,/,a,/)", " ==> MAGNETIC MOMENT PARAMETERS:",
+                  "  Name     Mx   sMx    My    sMy    Mz    sMz       M    sM     MPhas   sMPhas");
+}
+
+// The range rules of a refined slot, after its shift.
+void range_rules(const RD::Phase_Record& ph, bool spherical, RD::Control_Atom_Record& a, int k) {
+  auto& v = a.Val;
+  if (spherical && (k == A::Rphi || k == A::Rtheta || k == A::Iphi || k == A::Itheta)) v(k) = fmod360(v(k));
+  if (ph.Jbt < 0 && std::fabs(v(A::Rm)) < 0.001f) v(A::Rm) = 0.001f;
+  if (k == A::MagPh) v(k) = v(k) - std::trunc(v(k));
+}
+
+void component_rows(const Cell_Frame& f, const RD::Control_Atom_Record& a, const float* shift, const float* sigma,
+                    bool listing, bool summary) {
+  const V3<float> R{a.Val(A::Rx), a.Val(A::Ry), a.Val(A::Rz)};
+  const float r = length(f, R);
+  bool negative = false;
+  const float dev = length_deviation(f, a, A::Rx, R, &negative);
+  if (negative) Vardex_Front_End::Write_Line(" Something is going wrong in magnetic moment!");
+  float sm = r > 0.0f ? dev / r : 0.0f;
+  if (std::fabs(sm) > 0.9f) sm = 0.9999f;
+  const auto s = [&](int k) { return sigma[k]; };
+  const auto d = [&](int k) { return shift[k]; };
+  const auto v = [&](int k) { return a.Val(k); };
+  if (summary) {
+    vx::rt::write(Summary_Unit, "(1x,a,1x,3(f7.3,a,i3,a,1x),2x,2(f7.4,a,i4,a,3x))", a.Atom, v(A::Rx), "(",
+                  truncated(1000.0f * s(A::Rx)), ")", v(A::Ry), "(", truncated(1000.0f * s(A::Ry)), ")", v(A::Rz),
+                  "(", truncated(1000.0f * s(A::Rz)), ")", r, "(", truncated(10000.0f * sm), ")", v(A::MagPh), "(",
+                  truncated(10000.0f * s(A::MagPh)), ")");
+    if (RD::Run.Rpa > 0) {
+      vx::rt::write(Rpa_Unit, "(a,a,5f10.5)", "MOMR ", a.Atom, v(A::Rx), v(A::Ry), v(A::Rz), r, v(A::MagPh));
+      vx::rt::write(Rpa_Unit, "(a,5f10.5)", "SIGM     ", s(A::Rx), s(A::Ry), s(A::Rz), sm, s(A::MagPh));
+    }
+  }
+  if (listing)
+    vx::rt::write(Listing_Unit, "(1x,a,2x,3(3f7.3,1x),2(f8.4,1x),3f7.4)", a.Atom, v(A::Rx), d(A::Rx), s(A::Rx),
+                  v(A::Ry), d(A::Ry), s(A::Ry), v(A::Rz), d(A::Rz), s(A::Rz), r, sm, v(A::MagPh), d(A::MagPh),
+                  s(A::MagPh));
+  const V3<float> I{a.Val(A::Ix), a.Val(A::Iy), a.Val(A::Iz)};
+  if (a.Val(A::Ix) == 0.0f && a.Val(A::Iy) == 0.0f && a.Val(A::Iz) == 0.0f && a.Num(A::Ix) == 0 &&
+      a.Num(A::Iy) == 0 && a.Num(A::Iz) == 0)
+    return;
+  float im = length(f, I);
+  float si = im >= 1.0e-12f ? length_deviation(f, a, A::Ix, I, nullptr) / im : 0.0f;
+  if (im < 1.0e-12f) im = 0.0f;
+  if (summary) {
+    vx::rt::write(Summary_Unit, "(6x,3(f7.3,a,i3,a,1x),2x,f7.4,a,i4,a,a)", v(A::Ix), "(", truncated(1000.0f * s(A::Ix)),
+                  ")", v(A::Iy), "(", truncated(1000.0f * s(A::Iy)), ")", v(A::Iz), "(", truncated(1000.0f * s(A::Iz)),
+                  ")", im, "(", truncated(10000.0f * si), ")", "-> Imag. components");
+    if (RD::Run.Rpa > 0) {
+      vx::rt::write(Rpa_Unit, "(a,a,4f10.5)", "MOMI ", a.Atom, v(A::Ix), v(A::Iy), v(A::Iz), im);
+      vx::rt::write(Rpa_Unit, "(a,4f10.5)", "SIGM     ", s(A::Ix), s(A::Iy), s(A::Iz), si);
+    }
+  }
+  if (listing)
+    vx::rt::write(Listing_Unit, "(9x,3(3f7.3,1x),2(f8.4,1x),3f7.4,a)", v(A::Ix), d(A::Ix), s(A::Ix), v(A::Iy), d(A::Iy),
+                  s(A::Iy), v(A::Iz), d(A::Iz), s(A::Iz), im, si, v(A::MagPh), d(A::MagPh), s(A::MagPh),
+                  "-> Imaginary components");
+}
+
+// Components along the axes of the spherical moment (modulus, Phi, Theta) of slots first.., with deviations.
+void spherical_components(const Cell_Frame& f, const RD::Control_Atom_Record& a, int first, V3<float>& m,
+                          V3<float>& s) {
+  const float M = a.Val(first), phi = a.Val(first + 1) * Rad_Per_Deg_F, theta = a.Val(first + 2) * Rad_Per_Deg_F;
+  const float st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
+  const V3<float> C{M * st * cp, M * st * sp, M * ct};
+  const V3<float> dphi{-Rad_Per_Deg_F * M * st * sp, Rad_Per_Deg_F * M * st * cp, 0.0f};
+  const V3<float> dtheta{Rad_Per_Deg_F * M * ct * cp, Rad_Per_Deg_F * M * ct * sp, -Rad_Per_Deg_F * M * st};
+  const auto axes = [&](const V3<float>& c, int i) {
+    return f.len[i - 1] * (f.B(i, 1) * c(1) + f.B(i, 2) * c(2) + f.B(i, 3) * c(3));
+  };
+  for (int i = 1; i <= 3; ++i) {
+    m(i) = axes(C, i);
+    const float J[3] = {std::fabs(M) < 1.0e-12f ? 0.0f : m(i) / M, axes(dphi, i), axes(dtheta, i)};
+    float var = 0.0f;
+    for (int k = 0; k < 3; ++k)
+      for (int l = 0; l < 3; ++l) var += J[k] * J[l] * covariance(a, first + k, first + l);
+    s(i) = std::sqrt(std::fabs(var));
+  }
+}
+
+void spherical_rows(const Cell_Frame& f, const RD::Control_Atom_Record& a, const float* shift, const float* sigma,
+                    bool listing, bool summary) {
+  const auto s = [&](int k) { return sigma[k]; };
+  const auto d = [&](int k) { return shift[k]; };
+  const auto v = [&](int k) { return a.Val(k); };
+  if (listing)
+    vx::rt::write(Listing_Unit, "(1x,a,2x,3(3f8.3,1x),3f7.4)", a.Atom, v(A::Rm), d(A::Rm), s(A::Rm), v(A::Rphi),
+                  d(A::Rphi), s(A::Rphi), v(A::Rtheta), d(A::Rtheta), s(A::Rtheta), v(A::MagPh), d(A::MagPh),
+                  s(A::MagPh));
+  if (summary) {
+    vx::rt::write(Summary_Unit, "(1x,a,1x,3(f8.3,a,f6.3,a,1x),2x,f7.4,a,i4,a)", a.Atom, v(A::Rm), "(", s(A::Rm), ")",
+                  v(A::Rphi), "(", s(A::Rphi), ")", v(A::Rtheta), "(", s(A::Rtheta), ")", v(A::MagPh), "(",
+                  truncated(10000.0f * s(A::MagPh)), ")");
+    if (RD::Run.Rpa > 0) {
+      vx::rt::write(Rpa_Unit, "(a,a,4f10.5)", "SPHR ", a.Atom, v(A::Rm), v(A::Rphi), v(A::Rtheta), v(A::MagPh));
+      vx::rt::write(Rpa_Unit, "(a,4f10.5)", "SIGM     ", s(A::Rm), s(A::Rphi), s(A::Rtheta), s(A::MagPh));
+    }
+    V3<float> m{}, sm{};
+    spherical_components(f, a, A::Rm, m, sm);
+    vx::rt::write(Summary_Unit, "(1x,a,1x,3(f8.3,a,f6.3,a,1x))", "    ", m(1), "(", sm(1), ")", m(2), "(", sm(2), ")",
+                  m(3), "(", sm(3), ")");
+  }
+}
+
+}  // namespace
+
+void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
+  if (phase < 1 || phase > Vardex_Dimensions::NPHT) return;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const bool spherical = ph.Jbt < 0 && ph.Jbt != -6;
+  const Cell_Frame f = frame_of(ph);
+  write_headers(ph, spherical, listing, summary);
+  const int first = RD::Atom_Offset(phase);
+  const int nat = std::clamp(ph.Nat, 0, std::max(0, Vardex_Dimensions::NATS - first));
+  float ca = 0.0f, cb = 0.0f, cg = 0.0f;
+  const bool have_cosines = constraint_cosines(phase, ca, cb, cg);
+  for (int i = 1; i <= nat; ++i) {
+    RD::Control_Atom_Record& a = RD::Atoms(first + i);
+    if (!magnetic_atom(a)) continue;
+    float shift[Last_Slot + 1] = {}, sigma[Last_Slot + 1] = {};
+    for (int k = A::Moment_First; k <= Last_Slot; ++k) {
+      const int p = a.Num(k);
+      if (p == 0) continue;
+      const bool was_stored = p >= 1 && p <= PU::Stored_Flags.ubound() && PU::Stored_Flags(p) != 0;
+      PU::Apply_Common_Rule(a.Val(k), p, Vardex_Code_Multiplier::multiplier(a.Code(k)), RD::Run.R_at, shift[k],
+                            sigma[k]);
+      const float before = a.Val(k);
+      range_rules(ph, spherical, a, k);
+      // The recorded value is the one the range rules leave.
+      if (a.Val(k) != before && !was_stored && p >= 1 && p <= PU::Stored_Flags.ubound() && PU::Stored_Flags(p) != 0 &&
+          p <= D::VALX.ubound())
+        D::VALX(p) = a.Val(k);
+    }
+    if (ph.Hel == 1 && have_cosines && std::abs(ph.Isy) != 2) {
+      auto& v = a.Val;
+      if (ph.Jbt == 1 && a.Num(A::Rz) != 0) {
+        const float den = v(A::Rz) + v(A::Rx) * cb + v(A::Ry) * ca;
+        const float iz = -(v(A::Rx) * v(A::Ix) + v(A::Ry) * v(A::Iy) + (v(A::Rx) * v(A::Iy) + v(A::Ry) * v(A::Ix)) * cg +
+                           v(A::Rz) * (v(A::Ix) * cb + v(A::Iy) * ca)) /
+                         den;
+        // A real part perpendicular to nothing in that metric leaves Iz as it was.
+        if (std::fabs(den) >= 1.0e-6f && std::isfinite(iz)) v(A::Iz) = iz;
+      } else if (ph.Jbt == -1 && a.Num(A::Rphi) != 0) {
+        if (std::fabs(v(A::Rtheta) - v(A::Itheta)) > 90.0f) {
+          v(A::Itheta) = v(A::Rtheta) + 90.0f;
+          v(A::Iphi) = v(A::Rphi);
+        } else {
+          const float arg = std::clamp(-(1.0f / MG::tand(v(A::Rtheta))) * (1.0f / MG::tand(v(A::Itheta))), -1.0f, 1.0f);
+          if (std::isfinite(arg)) v(A::Iphi) = v(A::Rphi) + MG::acosd(arg);
+        }
+      }
+    }
+    if (spherical)
+      spherical_rows(f, a, shift, sigma, listing, summary);
+    else
+      component_rows(f, a, shift, sigma, listing, summary);
+  }
+  Vardex_Restraint_Reports::Write_Moment_Restraint_Report(phase, listing, summary);
+}
+
+}  // namespace Vardex_Magnetic_Parameters
