@@ -1,0 +1,131 @@
+#!/usr/bin/python3
+"""Writes a simulated constant-wavelength neutron powder pattern of antiferromagnetic rutile MnF2.
+
+The pattern is the input of the magnetic refinement tests, with known true values: a refinement started elsewhere
+must come back to them. It is computed here in double precision (numpy), independently of the engine:
+
+  - the conventional cell of P 42/m n m, a = 4.8734, c = 3.3103 A, written out in P1: Mn at 0 0 0 and 1/2 1/2 1/2,
+    F at x x 0, -x -x 0, 1/2+x 1/2-x 1/2, 1/2-x 1/2+x 1/2 with x = 0.305;
+  - nuclear F(h) = sum_j b_j exp(2 pi i h.r_j) exp(-B_j s^2) with the coherent scattering lengths of the project's
+    element table (Mn -0.373, F 0.5654, in 1e-12 cm), s = sin(theta)/lambda;
+  - magnetic F_M(h) = p sum_j f_j(s) m_j exp(2 pi i h.r_j) exp(-B_j s^2), p = gamma r_e / 2 from CODATA 2018
+    (gamma = 1.91304276, r_e = 2.8179403262e-13 cm), f_j the <j0> form factor of Mn2+ from the project's magnetic
+    form-factor table (key MMN2: A a B b C c D = 0.422 17.684 0.5948 6.005 0.0043 -0.609 -0.0219, of s^2), m_j the
+    moment in Bohr magnetons: 4.60 along c at 0 0 0 and -4.60 along c at 1/2 1/2 1/2;
+  - M_perp = F_M - (F_M.e) e with e the unit scattering vector; the intensity of a reflection is
+    Scale x LP x (|F|^2 + |M_perp|^2), LP = 1 / (2 sin^2(theta) cos(theta));
+  - every (h k l) of the sphere enters on its own (P1, no multiplicity), so that reflections of equal d and
+    different orientation to the moment enter one by one;
+  - the profile, the background and the cut rules of make_nacl_pattern.py (its widths U V W X Y, its linear
+    background b0 + b1 t, t = 2theta / 80 - 1, the margin of Wdt widths and the range rules of the engine),
+    with the wavelength 2.40 A and the range below.
+
+Usage: make_mnf2_pattern.py exact OUTPUT   the noise-free pattern (tests/data/engine/mnf2_m.dat)
+       make_mnf2_pattern.py noisy OUTPUT   the same with Poisson noise from a fixed seed (mnf2_m_noisy.dat)
+"""
+import math
+import os
+import random
+import sys
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import make_nacl_pattern as nacl  # noqa: E402  (the profile and cut rules)
+
+A, C = 4.8734, 3.3103
+XF = 0.305
+LAMBDA = 2.40
+T_MIN, STEP, T_MAX = 10.0, 0.05, 150.0
+SCALE = 5.0
+MOMENT = 4.60
+BISO = {"Mn": 0.30, "F": 0.40}
+B_COH = {"Mn": -0.373, "F": 0.5654}
+J0_MN2 = (0.422, 17.684, 0.5948, 6.005, 0.0043, -0.609, -0.0219)
+GAMMA_N = 1.91304276
+R_E = 2.8179403262  # 1e-13 cm
+P_MAG = GAMMA_N * R_E / 2.0 / 10.0  # 1e-12 cm per Bohr magneton
+ATOMS = [("Mn", (0.0, 0.0, 0.0), MOMENT), ("Mn", (0.5, 0.5, 0.5), -MOMENT),
+         ("F", (XF, XF, 0.0), 0.0), ("F", (-XF, -XF, 0.0), 0.0),
+         ("F", (0.5 + XF, 0.5 - XF, 0.5), 0.0), ("F", (0.5 - XF, 0.5 + XF, 0.5), 0.0)]
+SEED = 20261227
+TITLE = "MnF2, neutron 2.40 A, simulated by tools/engine_fixtures/make_mnf2_pattern.py"
+
+
+def j0(s2):
+    a, alpha, b, beta, c, gamma, d = J0_MN2
+    return a * math.exp(-alpha * s2) + b * math.exp(-beta * s2) + c * math.exp(-gamma * s2) + d
+
+
+def intensity_factor(h):
+    """|F|^2 + |M_perp|^2 of the reflection h (numpy vector of indices)."""
+    q = np.array([h[0] / A, h[1] / A, h[2] / C])  # Cartesian scattering vector of the orthogonal cell, 1/d
+    s2 = float(q @ q) / 4.0
+    e = q / math.sqrt(float(q @ q))
+    fn = 0.0 + 0.0j
+    fm = np.zeros(3, dtype=complex)
+    for el, r, m in ATOMS:
+        t = math.exp(-BISO[el] * s2) * np.exp(2j * math.pi * float(np.dot(h, r)))
+        fn += B_COH[el] * t
+        if m != 0.0:
+            fm += P_MAG * j0(s2) * t * np.array([0.0, 0.0, m])
+    perp = fm - np.dot(fm, e) * e
+    return abs(fn) ** 2 + float(np.real(np.vdot(perp, perp)))
+
+
+def reflections():
+    s_min, s_max, x_min, x_max = nacl.limits()
+    nh, nl = int(2.0 * A * s_max) + 1, int(2.0 * C * s_max) + 1
+    peaks = []
+    for h in range(-nh, nh + 1):
+        for k in range(-nh, nh + 1):
+            for l in range(-nl, nl + 1):
+                if (h, k, l) == (0, 0, 0):
+                    continue
+                s = 0.5 * math.sqrt((h * h + k * k) / (A * A) + l * l / (C * C))
+                if s < s_min or s > s_max:
+                    continue
+                sin_t = s * LAMBDA
+                if sin_t >= 1.0:
+                    continue
+                theta = math.asin(sin_t)
+                position = math.degrees(2.0 * theta) + nacl.ZERO
+                if position < x_min or position > x_max:
+                    continue
+                lp = 1.0 / (2.0 * sin_t * sin_t * math.cos(theta))
+                value = SCALE * lp * intensity_factor(np.array([h, k, l], dtype=float))
+                fwhm, eta = nacl.widths(theta)
+                peaks.append((position, value, fwhm, eta))
+    return peaks
+
+
+def main():
+    if len(sys.argv) != 3 or sys.argv[1] not in ("exact", "noisy"):
+        sys.exit(__doc__)
+    nacl.LAMBDA, nacl.T_MIN, nacl.STEP, nacl.T_MAX, nacl.ZERO = LAMBDA, T_MIN, STEP, T_MAX, 0.0
+    peaks = reflections()
+    npts = int(round((T_MAX - T_MIN) / STEP)) + 1
+    values = []
+    for i in range(npts):
+        x = T_MIN + i * STEP
+        y = nacl.background(x, "linear")
+        for pos, value, fwhm, eta in peaks:
+            dx = x - pos
+            if (dx / fwhm) ** 2 <= nacl.WDT * nacl.WDT:
+                y += value * nacl.pseudo_voigt(dx, fwhm, eta)
+        values.append(y)
+    if sys.argv[1] == "noisy":
+        rng = random.Random(SEED)
+        texts = [f"{nacl.poisson(rng, y):12d}" for y in values]
+        title = TITLE + f" (Poisson noise, seed {SEED})"
+    else:
+        texts = [f"{y:12.4f}" for y in values]
+        title = TITLE
+    with open(sys.argv[2], "w") as out:
+        out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")
+        for i in range(0, len(texts), 10):
+            out.write("".join(texts[i:i + 10]) + "\n")
+
+
+if __name__ == "__main__":
+    main()
