@@ -1,0 +1,181 @@
+// Rutile MnF2 as one crystal-and-magnetic phase (P 42/m n m with "Mag" and its time-reversal line) refined
+// against the generator's neutron patterns: the moment comes back from a start of 3 Bohr magnetons, the
+// rewritten control file runs again, counting noise gives a sound Chi2 and sigma, and a moment restraint holds
+// the moment at its target.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cycle_test_support.hpp"
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+
+namespace {
+
+using engine_test::Data_Dir;
+using engine_test::file_lines;
+using engine_test::Main_Result;
+using engine_test::run_main_program;
+using engine_test::Scratch_Folder;
+
+constexpr double True_Moment = 4.60;
+constexpr double True_Scale = 5.0;
+
+struct Moment_Row {
+  double mz = 0.0, m = 0.0, sm = 0.0;
+  bool found = false;
+};
+
+struct Job_Run {
+  Main_Result result;
+  std::vector<std::string> out, sum, pcr;
+  Moment_Row moment;  // the last moment row of Mn in the summary
+  double rwp = -1.0, chi2 = -1.0;
+};
+
+// Runs the job `code` on the control text and the data file, both copied under the job's name.
+Job_Run run_job(const std::string& code, const std::string& control, const std::string& data) {
+  engine_test::write_file(code + ".pcr", control);
+  std::filesystem::copy_file(Data_Dir + data, data, std::filesystem::copy_options::overwrite_existing);
+  Job_Run r;
+  r.result = run_main_program({code});
+  r.out = file_lines(code + ".out");
+  r.sum = file_lines(code + ".sum");
+  r.pcr = file_lines(code + ".pcr");
+  const std::regex row(R"(^ Mn\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+([0-9.]+)\(\s*(\d+)\))");
+  const std::regex fit(R"(Rwp:\s*([0-9.E+-]+)\s+Rexp:\s*[0-9.]+\s+Chi2:\s*([0-9.E+-]+))");
+  for (const std::string& l : r.sum) {
+    std::smatch m;
+    if (std::regex_search(l, m, row)) r.moment = {std::stod(m[3]), std::stod(m[4]), std::stod(m[5]) * 1e-4, true};
+    if (std::regex_search(l, m, fit)) {
+      r.rwp = std::stod(m[1]);
+      r.chi2 = std::stod(m[2]);
+    }
+  }
+  return r;
+}
+
+std::string fixture_text(const std::string& data) {
+  std::string text;
+  for (const std::string& l : file_lines(Data_Dir + "mnf2_m.pcr")) text += (l == "mnf2_m.dat" ? data : l) + "\n";
+  return text;
+}
+
+// The numbers of the first line after the line that starts with `head`.
+std::vector<double> numbers_after(const std::vector<std::string>& lines, const std::string& head) {
+  std::vector<double> v;
+  for (size_t i = 0; i + 1 < lines.size(); ++i) {
+    if (lines[i].rfind(head, 0) != 0) continue;
+    std::istringstream s(lines[i + 1]);
+    double x = 0.0;
+    while (s >> x) v.push_back(x);
+    break;
+  }
+  return v;
+}
+
+// The value line of the Mn moments in a rewritten control file.
+std::vector<double> moment_line(const std::vector<std::string>& pcr) {
+  for (const std::string& l : pcr)
+    if (l.find("<-MagPar") != std::string::npos) {
+      std::istringstream s(l);
+      std::vector<double> v;
+      double x = 0.0;
+      while (s >> x) v.push_back(x);
+      return v;
+    }
+  return {};
+}
+
+TEST(Magnetic_Refinement_Run, MnF2MomentComesBackFromTheNoiseFreePattern) {
+  Scratch_Folder folder("mnf2_exact");
+  const Job_Run r = run_job("mnf2_m", fixture_text("mnf2_m.dat"), "mnf2_m.dat");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? "" : r.result.console.back());
+  EXPECT_GE(engine_test::convergence_cycle(r.result.console), 1);
+  ASSERT_TRUE(r.moment.found);
+  EXPECT_NEAR(r.moment.mz, True_Moment, 0.002);
+  EXPECT_NEAR(r.moment.m, True_Moment, 0.002);
+  // Rwp in percent: the model is the generator's.
+  EXPECT_GE(r.rwp, 0.0);
+  EXPECT_LT(r.rwp, 0.05);
+  // The moment, the scale and the untouched nuclear model in the rewritten file.
+  const std::vector<double> m = moment_line(r.pcr);
+  ASSERT_EQ(m.size(), 7u);
+  EXPECT_NEAR(m[2], True_Moment, 0.002);
+  for (int k : {0, 1, 3, 4, 5, 6}) EXPECT_EQ(m[static_cast<size_t>(k)], 0.0) << k;
+  const std::vector<double> scale = numbers_after(r.pcr, "!  Scale");
+  ASSERT_FALSE(scale.empty());
+  EXPECT_NEAR(scale[0], True_Scale, 5e-3);
+  bool fluorine = false;
+  for (const std::string& l : r.pcr)
+    if (l.rfind("F      F", 0) == 0) {
+      fluorine = true;
+      EXPECT_NE(l.find("0.30500   0.30500   0.00000"), std::string::npos) << l;
+    }
+  EXPECT_TRUE(fluorine);
+  // Each cycle lists the moment table.
+  size_t tables = 0;
+  for (const std::string& l : r.out)
+    if (l == " => Magnetic moment parameters, shifts, and standard deviations") ++tables;
+  EXPECT_GE(tables, 2u);
+  // The rewritten file reads back and refines again at once.
+  const Main_Result again = run_main_program({"mnf2_m"});
+  ASSERT_EQ(again.code, 0);
+  const int cycle = engine_test::convergence_cycle(again.console);
+  EXPECT_GE(cycle, 1);
+  EXPECT_LE(cycle, 2);
+  EXPECT_NEAR(moment_line(file_lines("mnf2_m.pcr"))[2], True_Moment, 0.002);
+}
+
+// With counting noise the fit is as good as the counts allow and the true moment lies within 3 sigma.
+TEST(Magnetic_Refinement_Run, MnF2WithCountingNoise) {
+  Scratch_Folder folder("mnf2_noisy");
+  const Job_Run r = run_job("mnf2_n", fixture_text("mnf2_m_noisy.dat"), "mnf2_m_noisy.dat");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? "" : r.result.console.back());
+  ASSERT_TRUE(r.moment.found);
+  EXPECT_GT(r.chi2, 0.9);
+  EXPECT_LT(r.chi2, 1.1);
+  EXPECT_GT(r.moment.sm, 0.0);
+  EXPECT_LT(std::fabs(r.moment.m - True_Moment), 3.0 * r.moment.sm) << r.moment.m << " +- " << r.moment.sm;
+}
+
+// A moment restraint (Mom 1 on the second header line) on Mn: the noisy data alone give 4.60; the restraint
+// pulls |M| to its target 4.50 within its sigma, and every cycle lists the restraint block.
+TEST(Magnetic_Refinement_Run, MomentRestraintHoldsItsTarget) {
+  Scratch_Folder folder("mnf2_restrained");
+  std::string text;
+  for (const std::string& l : file_lines(Data_Dir + "mnf2_m.pcr")) {
+    if (l == "mnf2_m.dat") {
+      text += "mnf2_m_noisy.dat\n";
+    } else if (l == "   2   0   0  10   0   0   0       0.0000   0   0") {
+      text += "   2   0   0  10   0   0   0       0.0000   0   1\n";
+      text += "!Jvi Jdi Hel Sol Mom Ter MagDom\n   0   0   0   0   1   0   0\n";
+    } else if (l.rfind("!  2Th1/TOF1", 0) == 0) {
+      text += "! Soft moment constraints:\nMn      4.50000   0.00200\n" + l + "\n";
+    } else {
+      text += l + "\n";
+    }
+  }
+  const Job_Run r = run_job("mnf2_r", text, "mnf2_m_noisy.dat");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? "" : r.result.console.back());
+  ASSERT_TRUE(r.moment.found);
+  EXPECT_LT(std::fabs(r.moment.m - 4.50), 0.002) << r.moment.m;
+  size_t blocks = 0;
+  for (const std::string& l : r.out)
+    if (l == " => Restraints(mag):") ++blocks;
+  EXPECT_GE(blocks, 2u);
+  EXPECT_EQ(engine_test::lines_after(r.sum, " => Restraints(mag):", 1).size(), 1u);
+  // The restraint is written back and read again.
+  bool kept = false;
+  for (const std::string& l : r.pcr)
+    if (l == "Mn       4.500 0.00200") kept = true;
+  EXPECT_TRUE(kept);
+  EXPECT_EQ(run_main_program({"mnf2_r"}).code, 0);
+}
+
+}  // namespace
