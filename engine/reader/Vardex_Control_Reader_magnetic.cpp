@@ -225,6 +225,8 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
         texts[static_cast<size_t>(j - 1)] = op;
         for (int m = 1; m <= magmat; ++m) {
           if (!read_raw_skipping_comments(text, counted)) return truncated();
+          // The magnetic lines are kept with their operator, so that the rewritten block reads back the same.
+          if (!store_line(phase, text, ph)) return false;
           int rev = 0;
           CS::Read_Magnetic_Operator_Text(text, mm[static_cast<size_t>(m - 1)], rev);
           mph[static_cast<size_t>(m - 1)] = text_phase(text);

@@ -159,13 +159,14 @@ TEST(Read_Symmetry_Operator_Block, OperatorTextsWithMagneticLines) {
     EXPECT_EQ(ph.User_Operators != 0, c.user_list) << c.word;
     EXPECT_EQ(ph.MagM(1, 1).Rot, 1) << c.word;
     EXPECT_EQ(ph.MagM(1, 2).Ph, 0.5f) << c.word;
-    // The block's lines are kept for the writer, the comment among the matrix lines is not.
-    EXPECT_EQ(ph.N_Mag_Lines, 2) << c.word;
+    // The block's lines are kept for the writer, the magnetic ones with them; the comment among them is not.
+    EXPECT_EQ(ph.N_Mag_Lines, 4) << c.word;
     EXPECT_EQ(r.lines, 11) << c.word;
   }
   EXPECT_EQ(RD::Phase(1).MagM(1, 2).Rot, -rotation_number("x,y,-z"));
-  const Lines block = written_block("!Nsym Cen Laue MagMat", 6);
-  EXPECT_EQ(block, (Lines{"!Nsym Cen Laue MagMat", "   2   1   3   1", "!", "Gen  x,y,z", "Gen  -x,-y,z", "!"}));
+  const Lines block = written_block("!Nsym Cen Laue MagMat", 8);
+  EXPECT_EQ(block, (Lines{"!Nsym Cen Laue MagMat", "   2   1   3   1", "!", "Gen  x,y,z", "MSYM u,v,w,0.0", "Gen  -x,-y,z",
+                          "msym -u,-v,w,0.5", "!"}));
 }
 
 // Time inversion: the magnetic matrix of each word form.

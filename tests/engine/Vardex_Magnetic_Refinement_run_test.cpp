@@ -132,6 +132,48 @@ TEST(Magnetic_Refinement_Run, MnF2MomentComesBackFromTheNoiseFreePattern) {
   EXPECT_NEAR(moment_line(file_lines("mnf2_m.pcr"))[2], True_Moment, 0.002);
 }
 
+// The same pattern from two phases, MnF2's nuclear structure by its symbol and its Mn moments as a magnetic
+// phase of the sixteen operators given as SYMM/MSYM texts (time reversal in the magnetic matrices), their scales
+// tied by one code: the same fit and the same moment as the one combined phase, and a rewritten file that keeps
+// the magnetic lines of the block and runs again.
+TEST(Magnetic_Refinement_Run, NuclearPlusMagneticPhaseByOperatorTexts) {
+  Scratch_Folder folder("mnf2_ops");
+  const Job_Run one = run_job("mnf2_m", fixture_text("mnf2_m.dat"), "mnf2_m.dat");
+  ASSERT_EQ(one.result.code, 0);
+  std::string text;
+  for (const std::string& l : file_lines(Data_Dir + "mnf2_m_ops.pcr")) text += l + "\n";
+  const Job_Run two = run_job("mnf2_m_ops", text, "mnf2_m.dat");
+  ASSERT_EQ(two.result.code, 0) << (two.result.console.empty() ? "" : two.result.console.back());
+  ASSERT_FALSE(std::filesystem::exists("mnf2_m_ops.new"));
+  ASSERT_TRUE(two.moment.found);
+  EXPECT_NEAR(two.moment.mz, one.moment.mz, 1e-4);
+  EXPECT_NEAR(two.rwp, one.rwp, 1e-5);
+  const std::vector<double> m1 = moment_line(one.pcr), s1 = numbers_after(one.pcr, "!  Scale");
+  const std::vector<double> s2 = numbers_after(two.pcr, "!  Scale");
+  ASSERT_FALSE(m1.empty());
+  ASSERT_FALSE(s1.empty());
+  ASSERT_FALSE(s2.empty());
+  EXPECT_NEAR(s2[0], s1[0], 1e-5 * s1[0]);
+  // The magnetic atom line of the rewritten magnetic phase carries the refined moment.
+  bool moment = false;
+  for (size_t i = 0; i < two.pcr.size(); ++i)
+    if (two.pcr[i].rfind("Mn     MMN2", 0) == 0) {
+      std::istringstream w(two.pcr[i].substr(11));
+      std::vector<double> v;
+      double x = 0.0;
+      while (w >> x) v.push_back(x);
+      ASSERT_EQ(v.size(), 10u) << two.pcr[i];
+      EXPECT_NEAR(v[9], m1[2], 6e-4);  // the magnetic layout writes three decimals
+      moment = true;
+    }
+  EXPECT_TRUE(moment);
+  size_t msym = 0;
+  for (const std::string& l : two.pcr)
+    if (l.rfind("MSYM ", 0) == 0) ++msym;
+  EXPECT_EQ(msym, 16u);
+  EXPECT_EQ(run_main_program({"mnf2_m_ops"}).code, 0);
+}
+
 // With counting noise the fit is as good as the counts allow and the true moment lies within 3 sigma.
 TEST(Magnetic_Refinement_Run, MnF2WithCountingNoise) {
   Scratch_Folder folder("mnf2_noisy");
