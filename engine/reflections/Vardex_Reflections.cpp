@@ -72,8 +72,11 @@ void gate_generation(int pattern, int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (reflection generation other than 2theta)");
-  if (ph.Nvk != 0) FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
-  if (pp.Irf == -1) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
+  // Satellites are built for the magnetic phases; the modulated ones have kernels of their own.
+  const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10;
+  if (ph.Nvk != 0 && !magnetic)
+    FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
+  if (pp.Irf == -1 && !(magnetic && ph.Nvk != 0)) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in reflection generation");
   if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ")");
   if (RD::is_true(ph.Magnetic_Group))
@@ -324,16 +327,29 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   const M3<float> metric = Metric_Matrix(K, P);
   const auto& uvw = RD::Pattern_UVWXY(P);
 
-  for (int ir = 1; ir <= count; ++ir) {
-    const RU::Reflection_Entry& e = gen(ir);
-    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
-    // Each index has 8 bits in the reflection code: anything outside -128..127 would spill into its neighbour.
-    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
-    const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+  // A phase with propagation vectors lists its satellites h + k and -h + k beside the main reflections (Irf -1:
+  // instead of them), each scattering vector once, after the propagation vectors by themselves.
+  const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
+  std::vector<V3<float>> placed;
+  const auto already_placed = [&](const V3<float>& x) {
+    constexpr float tolerance = 1.0e-4f;
+    for (const V3<float>& u : placed) {
+      bool same = true, opposite = true;
+      for (int c = 1; c <= 3; ++c) {
+        same = same && std::fabs(x(c) - u(c)) < tolerance;
+        opposite = opposite && std::fabs(x(c) + u(c)) < tolerance;
+      }
+      if (same || opposite) return true;
+    }
+    return false;
+  };
+  // The entries of one scattering vector x: (hh, kk, ll) and mult those of the main reflection of its record,
+  // ivk its propagation-vector number (0 for the main reflection); alone: a propagation vector by itself.
+  const auto place = [&](const V3<float>& x, int hh, int kk, int ll, int mult, int ivk, bool alone) {
+    if (nvk != 0 && !alone && already_placed(x)) return;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
-    if (s > s_max || s < s_min) continue;
+    if (!alone && (s > s_max || s < s_min)) return;
     if (n > capacity - 2) too_many_reflections(max_reflections, true);
-
     for (int wc = 1; wc <= ncomp; ++wc) {
       const float lw = wc == 1 ? lambda1 : lambda2;
       const float S = s * s * lw * lw;
@@ -347,12 +363,16 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       const float xw =
           zero_tot + pat.Glb(RD::glb::SyCos) * (transmission ? cos2t : cos_t) + pat.Glb(RD::glb::SySin) * sin2t + r;
       const float rho = kfac * S * cos_t;
-      if (xw > xmax || xw < xmin) continue;
+      // With propagation vectors every component inside the s window is kept, wherever it falls.
+      if (nvk == 0 && (xw > xmax || xw < xmin)) continue;
       ++n;
+      if (nvk != 0) placed.push_back(x);
 
-      D::IREFS(n, P) = reflection_code(K, wc, hh, kk, ll);
-      D::MLT(n, P) = e.Mult;
-      D::IHKL(n, P) = 0;
+      // A propagation vector by itself carries the code of (0 0 0) with the phase unsigned, and stands for
+      // k and -k unless the list holds -k as a vector of its own.
+      D::IREFS(n, P) = alone ? reflection_code(K <= 8 ? K : K - 8, wc, 0, 0, 0) : reflection_code(K, wc, hh, kk, ll);
+      D::MLT(n, P) = alone ? (ph.Nvk_Sign.view() == "Y" ? 1 : 2) : mult;
+      D::IHKL(n, P) = ivk;
 
       float lp = 0.0f;
       Lorentz_Polarization_Factor(K, P, S, sin_t, cos_t, r, lp, wc);
@@ -420,6 +440,29 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
                       (static_cast<float>(D::MLT(n, P)) * lp * v(RD::slot::Scale) * D::CORR(n, P));
       }
     }
+  };
+  const auto vector = [&](int j) {
+    const RD::Propagation_Vector& kv = RD::Restraints(K).Kvec(j);
+    return V3<float>{kv.K(1), kv.K(2), kv.K(3)};
+  };
+  for (int j = 1; j <= nvk; ++j) {
+    const V3<float> k = vector(j);
+    if (std::fabs(k(1)) + std::fabs(k(2)) + std::fabs(k(3)) < 1.0e-5f) continue;
+    place(k, 0, 0, 0, 0, j, true);
+  }
+  for (int ir = 1; ir <= count; ++ir) {
+    const RU::Reflection_Entry& e = gen(ir);
+    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
+    // Each index has 8 bits in the reflection code: anything outside -128..127 would spill into its neighbour.
+    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
+    const V3<float> h{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    if (nvk == 0 || pp.Irf != -1) place(h, hh, kk, ll, e.Mult, 0, false);
+    for (int sign : {1, -1})
+      for (int j = 1; j <= nvk; ++j) {
+        const V3<float> k = vector(j);
+        const V3<float> x{sign * h(1) + k(1), sign * h(2) + k(2), sign * h(3) + k(3)};
+        place(x, sign * hh, sign * kk, sign * ll, e.Mult, j, false);
+      }
   }
 
   RD::Phase_Pattern(K, P).N_Refl = n;
