@@ -221,3 +221,34 @@ TEST(Magnetic_Refinement_Run, MomentRestraintHoldsItsTarget) {
 }
 
 }  // namespace
+
+namespace {
+
+// One Fe3+ moment of a primitive tetragonal cell with k = (0 0 1/2), the pattern made from the doubled cell:
+// the magnetic phase lists only satellites (its Irf 0 becomes -1) and the vector by itself, and refines its
+// moment in the a-b plane back from 2 to 3 Bohr magnetons beside the nuclear phase; its rewritten file keeps the
+// vector and runs again.
+TEST(Magnetic_Refinement_Run, SatellitesOfAPropagationVector) {
+  Scratch_Folder folder("satellites");
+  std::string text;
+  for (const std::string& l : file_lines(Data_Dir + "satellite_m.pcr")) text += l + "\n";
+  const Job_Run r = run_job("satellite_m", text, "satellite_m.dat");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? "" : r.result.console.back());
+  EXPECT_GE(r.rwp, 0.0);
+  EXPECT_LT(r.rwp, 0.05);
+  const std::regex row(R"(^ Fe\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+(-?[0-9.]+)\(\s*\d+\)\s+([0-9.]+)\()");
+  double mx = 0.0, m = 0.0;
+  for (const std::string& l : r.sum) {
+    std::smatch s;
+    if (std::regex_search(l, s, row)) {
+      mx = std::stod(s[1]);
+      m = std::stod(s[4]);
+    }
+  }
+  EXPECT_NEAR(mx, 3.0, 0.002);
+  EXPECT_NEAR(m, 3.0, 0.002);
+  EXPECT_TRUE(engine_test::has_line(r.pcr, "! Propagation vectors: "));
+  EXPECT_EQ(run_main_program({"satellite_m"}).code, 0);
+}
+
+}  // namespace
