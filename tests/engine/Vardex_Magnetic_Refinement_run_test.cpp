@@ -251,4 +251,29 @@ TEST(Magnetic_Refinement_Run, SatellitesOfAPropagationVector) {
   EXPECT_EQ(run_main_program({"satellite_m"}).code, 0);
 }
 
+// The same pattern with the vector refined from kz = 0.49 (Nvk -1: k and -k listed, one parameter): kz comes to
+// 0.5000 and the rewritten file gives it back with its code.
+TEST(Magnetic_Refinement_Run, PropagationVectorRefinesToItsValue) {
+  Scratch_Folder folder("satellites_k");
+  std::string text;
+  for (std::string l : file_lines(Data_Dir + "satellite_m.pcr")) {
+    if (l == "   1   0   0   1   3   0   0       0.0000   1   0") l = "   1   0   0   1   3   0   0       0.0000  -1   0";
+    if (l == "   0.0000000   0.0000000   0.5000000          Propagation Vector  1")
+      l = "   0.0000000   0.0000000   0.4900000          Propagation Vector  1";
+    if (l == "    0.000000    0.000000    0.000000") l = "    0.000000    0.000000   51.000000";
+    if (l == "    4    !Number of refined parameters") l = "    5    !Number of refined parameters";
+    text += l + "\n";
+  }
+  const Job_Run r = run_job("satellite_k", text, "satellite_m.dat");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? "" : r.result.console.back());
+  const std::vector<double> k = numbers_after(r.pcr, "! Propagation vectors: ");
+  ASSERT_GE(k.size(), 3u);
+  EXPECT_NEAR(k[0], 0.0, 1e-6);
+  EXPECT_NEAR(k[2], 0.5, 1e-4);
+  bool code = false;
+  for (size_t i = 0; i + 1 < r.pcr.size(); ++i)
+    if (r.pcr[i].find("Propagation Vector  1") != std::string::npos) code = r.pcr[i + 1] == "    0.000000    0.000000   51.000000";
+  EXPECT_TRUE(code);
+}
+
 }  // namespace
