@@ -174,6 +174,38 @@ TEST(Magnetic_Refinement_Run, NuclearPlusMagneticPhaseByOperatorTexts) {
   EXPECT_EQ(run_main_program({"mnf2_m_ops"}).code, 0);
 }
 
+// The magnetic phase with its moment in spherical form (Jbt -1: modulus, Phi, Theta) refines the modulus to the
+// same 4.60 and lists the moment's components along the axes beside it.
+TEST(Magnetic_Refinement_Run, SphericalMomentOfTheMagneticPhase) {
+  Scratch_Folder folder("mnf2_spherical");
+  std::string text;
+  for (std::string l : file_lines(Data_Dir + "mnf2_m_ops.pcr")) {
+    if (l == "   1   0   0   1   3   0   0       0.0000   0   0") l = "   1   0   0  -1   3   0   0       0.0000   0   0";
+    if (l == "Mn     MMN2   1  0  0.00000 0.00000 0.00000 0.30000 0.12500 0.00000 0.00000 3.00000")
+      l = "Mn     MMN2   1  0  0.00000 0.00000 0.00000 0.30000 0.12500 3.00000 0.00000 0.00000";
+    if (l == "    0.00     0.00     0.00     0.00     0.00     0.00     0.00    31.00")
+      l = "    0.00     0.00     0.00     0.00     0.00    31.00     0.00     0.00";
+    text += l + "\n";
+  }
+  const Job_Run r = run_job("mnf2_s", text, "mnf2_m.dat");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? "" : r.result.console.back());
+  const std::vector<std::string> rows = engine_test::lines_after(r.sum, "          Mx      sMx      My      sMy      Mz      sMz", 3);
+  ASSERT_EQ(rows.size(), 3u);
+  std::istringstream mom(rows[1].substr(7)), axes(rows[2]);
+  double modulus = 0.0, mx = 1.0, my = 1.0, mz = 0.0;
+  char c = 0;
+  mom >> modulus;
+  axes >> mx >> c;
+  axes.ignore(8, ')');
+  axes >> my;
+  axes.ignore(8, ')');
+  axes >> mz;
+  EXPECT_NEAR(modulus, True_Moment, 0.002) << rows[1];
+  EXPECT_NEAR(mz, True_Moment, 0.002) << rows[2];
+  EXPECT_NEAR(mx, 0.0, 1e-3) << rows[2];
+  EXPECT_NEAR(my, 0.0, 1e-3) << rows[2];
+}
+
 // With counting noise the fit is as good as the counts allow and the true moment lies within 3 sigma.
 TEST(Magnetic_Refinement_Run, MnF2WithCountingNoise) {
   Scratch_Folder folder("mnf2_noisy");
