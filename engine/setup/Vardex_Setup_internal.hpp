@@ -123,6 +123,10 @@ void Report_Profile_Record(int phase, int pattern);
 // Size and strain model lines and the cell constraints of the Laue class.
 void Report_Size_Strain_And_Constraints(int phase, int pattern);
 
+// The propagation vectors of the phase: their count, each vector with its codes, and the -k repeating a vector
+// equivalent to its opposite marked as not used.
+void Report_Propagation_Vectors(int phase);
+
 // Conditions report of the run and of each pattern, each block written where the set-up computes its values.
 // Title of the run without a leading "COMM" marker and without trailing blanks.
 std::string Title_Text();

@@ -373,6 +373,7 @@ void Phase_Setup(int phase) {
   MG::set_epsg_default();
   // Profile values and cell volumes per pattern, then the reflections and species per pattern.
   profile_values(phase);
+  Report_Propagation_Vectors(phase);
   Report_Soft_Constraints(phase);
   pattern_preparation(phase);
 }

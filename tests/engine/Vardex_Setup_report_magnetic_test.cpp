@@ -147,4 +147,41 @@ TEST_F(MagneticAtomTables, CombinedTableOfMnF2) {
   EXPECT_GT(RD::Atom_Setup(2).Covalent_Radius, 0.0f);
 }
 
+// The vector report: a list augmented with -k marks a -k that repeats its vector (k = (1/2 0 0) in a primitive
+// lattice) and keeps both of (0.3 0 0); a list given as it is counts its vectors only.
+TEST_F(MagneticAtomTables, PropagationVectorReport) {
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph.Jbt = 1;
+  struct Case {
+    float kx;
+    const char* sign;
+    int nvk;
+    Lines expected;
+  };
+  const std::string augmented = " => The list of [K] vectors has been augmented with [-K]";
+  const std::string count2 =
+      " => Number of propagation vectors [K]+[-K] =   2 -> The effective number may be lower if some Ks are equivalent to -K";
+  const Case cases[] = {
+      {0.5f, "Y", 2,
+       {"", augmented, "", "", count2, " => Vector [K]:   1  0.5000  0.0000  0.0000", "          Code:   1   31.00    0.00    0.00",
+        " => Vector [K]:   2 -0.5000 -0.0000 -0.0000 -> Not used (eq. to a previous k-vector)",
+        "          Code:   2  -31.00   -0.00   -0.00"}},
+      {0.3f, "Y", 2,
+       {"", augmented, "", "", count2, " => Vector [K]:   1  0.3000  0.0000  0.0000", "          Code:   1   31.00    0.00    0.00",
+        " => Vector [K]:   2 -0.3000 -0.0000 -0.0000", "          Code:   2  -31.00   -0.00   -0.00"}},
+      {0.5f, "N", 1,
+       {"", " => Number of propagation vectors [K] =   1", " => Vector [K]:   1  0.5000  0.0000  0.0000",
+        "          Code:   1   31.00    0.00    0.00"}},
+  };
+  for (const Case& c : cases) {
+    ph.Nvk = c.nvk;
+    ph.Nvk_Sign = c.sign;
+    RD::Restraints(1).Kvec(1).K = {c.kx, 0.0f, 0.0f};
+    RD::Restraints(1).Kvec(1).Code = {31.0f, 0.0f, 0.0f};
+    RD::Restraints(1).Kvec(2).K = {-c.kx, -0.0f, -0.0f};
+    RD::Restraints(1).Kvec(2).Code = {-31.0f, -0.0f, -0.0f};
+    EXPECT_EQ(listing_of([] { SU::Report_Propagation_Vectors(1); }), c.expected) << c.kx << " " << c.sign;
+  }
+}
+
 }  // namespace

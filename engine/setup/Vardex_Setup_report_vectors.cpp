@@ -1,0 +1,50 @@
+// Run set-up: the propagation vectors of a magnetic phase as the cycles will use them.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "reflections/ORVL_Propagation_Vectors.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
+
+namespace Vardex_Setup::detail {
+
+namespace RD = Vardex_Run_Data;
+
+using Vardex_Constants::Listing_Unit;
+
+void Report_Propagation_Vectors(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
+  if (nvk == 0) return;
+  const RD::Phase_Restraints& rs = RD::Restraints(phase);
+  const bool augmented = ph.Nvk_Sign.view() == "Y";
+  std::vector<bool> used(static_cast<size_t>(nvk) + 1, true);
+  // An opposite vector added to the list repeats its vector when k is equivalent to -k.
+  if (augmented)
+    for (int k = nvk / 2 + 1; k <= nvk; ++k) {
+      const RD::Propagation_Vector& kv = rs.Kvec(k);
+      if (ORVL_Propagation_Vectors::Is_K_Equivalent_To_Minus_K(vx::rt::V3<float>{kv.K(1), kv.K(2), kv.K(3)},
+                                                               ph.SpG.Lattice_Letter.view()))
+        used[static_cast<size_t>(k)] = false;
+    }
+  if (augmented) {
+    vx::rt::write(Listing_Unit, "(/,a,/)", " => The list of [K] vectors has been augmented with [-K]");
+    vx::rt::write(Listing_Unit, "(/,a,i3,a)", " => Number of propagation vectors [K]+[-K] = ", nvk,
+                  " -> The effective number may be lower if some Ks are equivalent to -K");
+  } else {
+    vx::rt::write(Listing_Unit, "(/,a,i3)", " => Number of propagation vectors [K] = ", nvk);
+  }
+  for (int k = 1; k <= nvk; ++k) {
+    const RD::Propagation_Vector& kv = rs.Kvec(k);
+    vx::rt::write(Listing_Unit, "(a,i3,3f8.4,a)", " => Vector [K]: ", k, kv.K(1), kv.K(2), kv.K(3),
+                  used[static_cast<size_t>(k)] ? "" : " -> Not used (eq. to a previous k-vector)");
+    vx::rt::write(Listing_Unit, "(a,i3,3f8.2)", "          Code: ", k, kv.Code(1), kv.Code(2), kv.Code(3));
+  }
+}
+
+}  // namespace Vardex_Setup::detail
