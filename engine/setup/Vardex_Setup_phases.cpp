@@ -347,7 +347,7 @@ void Phase_Setup(int phase) {
   // Header, symmetry and atom table.
   Report_Phase_Header(phase);
   Write_Phase_Symmetry(phase, Listing_Unit);
-  CS::Write_Space_Group_Info(ph.SpG, Listing_Unit);
+  if (!Report_Magnetic_Phase_Group(phase)) CS::Write_Space_Group_Info(ph.SpG, Listing_Unit);
   if (RD::Run.Sym == 1) Report_Symmetry_File_Block(phase);
   const bool atoms = has_atom_part(ph);
   if (atoms) {

@@ -396,6 +396,7 @@ void Report_Phase_Header(int phase) {
       line(Listing_Unit, " => Crystal Structure Refinement");
       vx::rt::write(Summary_Unit, "(a,i2)", " => Crystal Structure Refinement for phase:", phase);
     }
+    Report_Magnetic_Model_Lines(phase);
     if (pat.Int != 0) continue;
     const int ajbt = std::abs(ph.Jbt);
     if (ajbt == 2 || ajbt == 3) {
@@ -420,8 +421,9 @@ void Report_Phase_Header(int phase) {
     vx::rt::write(Listing_Unit, "(a,3f8.4)", " => Preferred orientation vector: ", pp.Pref(1, 1), pp.Pref(2, 1), pp.Pref(3, 1));
   }
   vx::rt::write(Listing_Unit, "(/,a,i2)", " =>-------> Data for PHASE:", phase);
-  vx::rt::write(Listing_Unit, "(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ",
-                ph.Dis, " => Number of angle     constraints: ", ph.Ang);
+  if (!Report_Magnetic_Counts(phase))
+    vx::rt::write(Listing_Unit, "(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat, " => Number of distance  constraints: ",
+                  ph.Dis, " => Number of angle     constraints: ", ph.Ang);
 }
 
 void Report_Symmetry_File_Block(int phase) {

@@ -1,5 +1,7 @@
-// Run set-up: the propagation vectors of a magnetic phase as the cycles will use them.
+// Run set-up: the model lines, counts and group listing of magnetic phases, and their propagation vectors as the
+// cycles will use them.
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Setup::detail {
 
@@ -45,6 +48,50 @@ void Report_Propagation_Vectors(int phase) {
                   used[static_cast<size_t>(k)] ? "" : " -> Not used (eq. to a previous k-vector)");
     vx::rt::write(Listing_Unit, "(a,i3,3f8.2)", "          Code: ", k, kv.Code(1), kv.Code(2), kv.Code(3));
   }
+}
+
+}  // namespace Vardex_Setup::detail
+
+namespace Vardex_Setup::detail {
+
+void Report_Magnetic_Model_Lines(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const char* text = nullptr;
+  switch (ph.Jbt) {
+    case 1: text = " => Magnetic Structure Refinement"; break;
+    case -1: text = " => Magnetic Structure Refinement (Spherical)"; break;
+    case 10: text = " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement"; break;
+    case -10: text = " => Crystal+Magnetic(Spherical) Structure or Magnetic Form-Factor Refinement"; break;
+    default: break;
+  }
+  if (text) {
+    vx::rt::write_line(Listing_Unit, text);
+    vx::rt::write(Vardex_Constants::Summary_Unit, "(a,a,i2)", text, " for phase:", phase);
+  }
+  if (ph.Hel == 1 && (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10)) {
+    vx::rt::write_line(Listing_Unit, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
+    vx::rt::write_line(Listing_Unit, "    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )");
+    vx::rt::write_line(Vardex_Constants::Summary_Unit, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
+  }
+}
+
+bool Report_Magnetic_Counts(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (std::abs(ph.Jbt) != 1 && std::abs(ph.Jbt) != 5) return false;
+  vx::rt::write(Listing_Unit, "(a,i4,/,a,i4,/,a,i4)", " => Number of atoms: ", ph.Nat,
+                " => Number   of   distance    constraints: ", ph.Dis, " => Number of magnetic moment constraints: ",
+                ph.Mom);
+  return true;
+}
+
+bool Report_Magnetic_Phase_Group(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (std::abs(ph.Jbt) != 1) return false;
+  vx::rt::write(Listing_Unit, "(/,a,/,a,/,a,/)", "  --------------------------------------------------------------",
+                "  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE",
+                "  --------------------------------------------------------------");
+  ORVL_Crystallographic_Symmetry::Write_Space_Group_Info(ph.SpG, Listing_Unit, true);
+  return true;
 }
 
 }  // namespace Vardex_Setup::detail

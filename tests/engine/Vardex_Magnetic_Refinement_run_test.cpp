@@ -118,6 +118,8 @@ TEST(Magnetic_Refinement_Run, MnF2MomentComesBackFromTheNoiseFreePattern) {
       EXPECT_NE(l.find("0.30500   0.30500   0.00000"), std::string::npos) << l;
     }
   EXPECT_TRUE(fluorine);
+  EXPECT_TRUE(engine_test::has_line(r.out, " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement"));
+  EXPECT_TRUE(engine_test::has_line(r.sum, " => Crystal+Magnetic Structure or Magnetic Form-Factor Refinement for phase: 1"));
   // Each cycle lists the moment table.
   size_t tables = 0;
   for (const std::string& l : r.out)
@@ -167,6 +169,10 @@ TEST(Magnetic_Refinement_Run, NuclearPlusMagneticPhaseByOperatorTexts) {
       moment = true;
     }
   EXPECT_TRUE(moment);
+  // The magnetic phase's model line, counts and generated group.
+  EXPECT_TRUE(engine_test::has_line(two.out, " => Magnetic Structure Refinement"));
+  EXPECT_TRUE(engine_test::has_line(two.out, " => Number of magnetic moment constraints:    0"));
+  EXPECT_TRUE(engine_test::has_line(two.out, "  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE"));
   size_t msym = 0;
   for (const std::string& l : two.pcr)
     if (l.rfind("MSYM ", 0) == 0) ++msym;
