@@ -299,7 +299,10 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     }
 
     // Stored values.
-    if (store_bsfa && LSC != 0.0f) VR::Keep_Observed_Intensity(h, n, r.Iobs / LSC);
+    // The observed squared structure factor of the phase's reflection file is compared with the calculated one:
+    // both leave out the share of the profile outside the reflection's window.
+    if (store_bsfa && LSC != 0.0f)
+      VR::Keep_Observed_Intensity(h, n, r.Iobs / (LSC * (refinement ? std::max(S1, 1.0e-8f) : 1.0f)));
     if (!profile_matching && Is_Listed(pat.Ioc, r.Code)) VR::Keep_Observed_Value(h, n, r.F2 / r.A);
     if (profile_matching && r.Code == 1) {
       const int k = ++pm_count;

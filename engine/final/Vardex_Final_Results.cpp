@@ -11,6 +11,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
+#include "final/Vardex_Magnetic_Files.hpp"
 #include "final/Vardex_Memory_Report.hpp"
 #include "final/Vardex_Parameter_Report.hpp"
 #include "final/Vardex_Profile_File.hpp"
@@ -156,6 +157,8 @@ void Write_Final_Results(int nph) {
         listing.Reflection(r);
       });
       files.End_Phase();
+      if (Vardex_Magnetic_Files::Writes_Magnetic_Files(n, p))
+        Vardex_Magnetic_Files::Write_Mstf_File(n, ref_base, p);
     }
     if (!files.Finish()) FE::Set_Output_Lost();
     if (run.Cry == 0 && pat.Int == 0) BF::Write_Bragg_Table(n, wf, swf);

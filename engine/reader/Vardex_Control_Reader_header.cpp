@@ -451,7 +451,6 @@ void gate_phase(int ph, const Command_Requests& asked) {
   if (asked.mag_only) gate("MAG_ONLY (magnetic-only phase)");
   if (asked.mag_merge) gate("MAG_MERGE (command of a phase)");
   if (asked.eff_moment) gate("EFF_MOMENT (command of a phase)");
-  if (asked.save_mag_strf) gate("SAVE_MAG_STRF (command of a phase)");
   if (asked.layer != 0) gate(std::string("LAYER_") + "ABC"[asked.layer - 1] + " (layered structures)");
   if (asked.magdom) gate("MAGDOM (magnetic domains)");
 }

@@ -555,7 +555,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"MAG_ONLY", true, cmd("MAG_ONLY"), "MAG_ONLY (magnetic-only phase)"},
       {"MAG_MERGE", true, cmd("mag_merge"), "MAG_MERGE (command of a phase)"},
       {"EFF_MOMENT", true, cmd("EFF_MOMENT"), "EFF_MOMENT (command of a phase)"},
-      {"SAVE_MAG_STRF", true, cmd("SAVE_MAG_STRF"), "SAVE_MAG_STRF (command of a phase)"},
       {"LAYER_B", true, cmd("LAYER_B 3"), "LAYER_B (layered structures)"},
       {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains)"},
   };

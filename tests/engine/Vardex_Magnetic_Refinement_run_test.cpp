@@ -180,6 +180,56 @@ TEST(Magnetic_Refinement_Run, NuclearPlusMagneticPhaseByOperatorTexts) {
   EXPECT_EQ(run_main_program({"mnf2_m_ops"}).code, 0);
 }
 
+// SAVE_MAG_STRF on the magnetic phase given by operators: its .mstf file gives each reflection's magnetic
+// structure factor and interaction vector in 205 columns, (1 0 0) carrying the moment along c and (0 0 1) an
+// interaction vector of zero; its reflection file merges the observed and calculated F2 with RF2 0.00 on the
+// noise-free pattern.
+TEST(Magnetic_Refinement_Run, MagneticStructureFactorAndReflectionFiles) {
+  Scratch_Folder folder("mnf2_files");
+  std::string text;
+  for (const std::string& l : file_lines(Data_Dir + "mnf2_m_ops.pcr")) {
+    text += l + "\n";
+    if (l == "MnF2 magnetic") text += "COMMANDS\nSAVE_MAG_STRF\nEND\n";
+  }
+  const Job_Run r = run_job("mnf2_f", text, "mnf2_m.dat");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? "" : r.result.console.back());
+  EXPECT_FALSE(std::filesystem::exists("mnf2_f_ph1.mstf"));
+  const std::vector<std::string> mstf = file_lines("mnf2_f_ph2.mstf");
+  ASSERT_GT(mstf.size(), 6u);
+  EXPECT_EQ(mstf[0], "   Magnetic structure factor and Magnetic Interaction vector from Vardex  ");
+  EXPECT_EQ(mstf[3].size(), 191u);
+  EXPECT_EQ(mstf[4].size(), 205u);
+  bool a_star = false, c_star = false;
+  for (size_t i = 5; i < mstf.size(); ++i) {
+    EXPECT_EQ(mstf[i].size(), 205u) << i;
+    std::istringstream w(mstf[i]);
+    std::vector<double> v;
+    double x = 0.0;
+    while (w >> x) v.push_back(x);
+    ASSERT_EQ(v.size(), 20u) << mstf[i];
+    if (v[0] == 1 && v[1] == 0 && v[2] == 0) {
+      a_star = true;
+      EXPECT_GT(std::fabs(v[15]), 1.0) << mstf[i];  // MpRz
+    }
+    if (v[0] == 0 && v[1] == 0 && v[2] == 1) {
+      c_star = true;
+      EXPECT_GT(std::fabs(v[9]), 1.0) << mstf[i];  // MRz
+      for (size_t k = 13; k < 19; ++k) EXPECT_LT(std::fabs(v[k]), 1e-4) << mstf[i];
+    }
+  }
+  EXPECT_TRUE(a_star);
+  EXPECT_TRUE(c_star);
+  // From the converged file the observed and calculated F2 agree to the file's figures.
+  ASSERT_EQ(run_main_program({"mnf2_f"}).code, 0);
+  const std::vector<std::string> hkl = file_lines("mnf2_f2.hkl");
+  ASSERT_GT(hkl.size(), 4u);
+  EXPECT_EQ(hkl[0], "! Phase No:   2 MnF2 magnetic");
+  EXPECT_NE(hkl[1].find(" RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} =   0.00"), std::string::npos) << hkl[1];
+  EXPECT_EQ(hkl[2], "   h   k   l  Mult       F2(obs)      F2(calc)     d-spacing");
+  EXPECT_EQ(hkl[3].substr(0, 17), "   1   0   0    4");
+  EXPECT_EQ(std::stoi(hkl[1].substr(0, 8)), static_cast<int>(hkl.size()) - 3);
+}
+
 // The magnetic phase with its moment in spherical form (Jbt -1: modulus, Phi, Theta) refines the modulus to the
 // same 4.60 and lists the moment's components along the axes beside it.
 TEST(Magnetic_Refinement_Run, SphericalMomentOfTheMagneticPhase) {
