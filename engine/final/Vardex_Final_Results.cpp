@@ -94,10 +94,6 @@ void Check_Output_Flags() {
     if (p.Prf != 0 && p.Prf != 1 && std::abs(p.Prf) != 3)
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
     if (p.Ins == -11 && p.Prf != 0) FE::Stop_Not_Available("Ins -11 (profiles on the raw counting scale)");
-    // Only a pattern calculation is randomised into a .sim file: an electron pattern holds observed data, and
-    // there Dum keeps its refinement meaning.
-    const bool calculation = std::abs(p.Job) == 2 || std::abs(p.Job) == 3;
-    if (calculation && run.Dum != 0) FE::Stop_Not_Available("Dum not 0 in a pattern calculation (.sim file)");
   }
   if (run.Rpa < -1 || run.Rpa == -1) FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF and sequential-results files)");
 }
@@ -159,6 +155,10 @@ void Write_Final_Results(int nph) {
     }
     if (!files.Finish()) FE::Set_Output_Lost();
     if (run.Cry == 0 && pat.Int == 0) BF::Write_Bragg_Table(n, wf, swf);
+    // Only a pattern calculation is randomised into a .sim file: an electron pattern holds observed data, and
+    // there Dum keeps its refinement meaning.
+    const bool calculation = std::abs(pat.Job) == 2 || std::abs(pat.Job) == 3;
+    if (calculation && run.Dum != 0 && !Vardex_Result_Files::Write_Simulated_Pattern(n)) FE::Set_Output_Lost();
     if (run.Cry != 0) break;
     if (pat.Prf != 0 && pat.Int == 0) Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
   }
