@@ -15,6 +15,7 @@
 #include "final/Vardex_Parameter_Report.hpp"
 #include "final/Vardex_Profile_File.hpp"
 #include "final/Vardex_Reflection_Listing.hpp"
+#include "final/Vardex_Refinement_Analysis.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Result_Files.hpp"
@@ -90,7 +91,6 @@ void Check_Output_Flags() {
     if (p.Fou != 0 && std::abs(p.Fou) != 1)
       FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
     // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
-    if (p.Ana != 0) FE::Stop_Not_Available("Ana " + std::to_string(p.Ana) + " (refinement analysis)");
     if (p.Prf != 0 && p.Prf != 1 && std::abs(p.Prf) != 3)
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
     if (p.Ins == -11 && p.Prf != 0) FE::Stop_Not_Available("Ins -11 (profiles on the raw counting scale)");
@@ -162,6 +162,13 @@ void Write_Final_Results(int nph) {
     if (run.Cry != 0) break;
     if (pat.Prf != 0 && pat.Int == 0) Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
   }
+
+  if (run.Cry == 0 && run.N_Refined != 0)
+    for (int n = 1; n <= RD::Pattern_Count(); ++n) {
+      const RD::Pattern_Record& pat = RD::Pattern(n);
+      if (RD::Pattern_In_Use(n) && pat.Int == 0 && std::abs(pat.Job) < 2 && pat.Ana != 0)
+        Vardex_Refinement_Analysis::Write_Refinement_Analysis(n);
+    }
 
   Vardex_Parameter_Report::Write_Symbolic_Names(Listing_Unit);
 
