@@ -14,6 +14,7 @@
 #include "final/Vardex_Memory_Report.hpp"
 #include "final/Vardex_Parameter_Report.hpp"
 #include "final/Vardex_Profile_File.hpp"
+#include "final/Vardex_Profile_Listing.hpp"
 #include "final/Vardex_Reflection_Listing.hpp"
 #include "final/Vardex_Refinement_Analysis.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
@@ -85,7 +86,6 @@ void Check_Output_Flags() {
     const RD::Pattern_Record& p = RD::Pattern(n);
     if (p.Anm != 0) FE::Stop_Not_Available("Anm " + std::to_string(p.Anm) + " (anomalous-difference patterns)");
     if (p.Ipr == -1 && run.Cry == 0) FE::Stop_Not_Available("Ipr -1 (profile-points file)");
-    if (p.Ipr == 1) FE::Stop_Not_Available("Ipr 1 (point-by-point profile listing)");
     if (p.Ipr >= 2) FE::Stop_Not_Available("Ipr " + std::to_string(p.Ipr) + " (phase contribution files)");
     // The other Fourier layouts go with the inputs of the Fourier programs.
     if (p.Fou != 0 && std::abs(p.Fou) != 1)
@@ -161,6 +161,7 @@ void Write_Final_Results(int nph) {
     if (calculation && run.Dum != 0 && !Vardex_Result_Files::Write_Simulated_Pattern(n)) FE::Set_Output_Lost();
     if (run.Cry != 0) break;
     if (pat.Prf != 0 && pat.Int == 0) Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
+    if (pat.Ipr == 1) Vardex_Profile_Listing::Write_Profile_Listing(n);
   }
 
   if (run.Cry == 0 && run.N_Refined != 0)
