@@ -91,7 +91,7 @@ void Check_Output_Flags() {
     if (p.Fou != 0 && std::abs(p.Fou) != 1)
       FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
     // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
-    if (p.Prf != 0 && p.Prf != 1 && std::abs(p.Prf) != 3)
+    if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3)
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
     if (p.Ins == -11 && p.Prf != 0) FE::Stop_Not_Available("Ins -11 (profiles on the raw counting scale)");
   }
