@@ -68,6 +68,10 @@ bool Write_Simulated_Pattern(int n);
 // run read the phase's reflections from another file than its own, then p, the pattern suffix and ".hkl".
 std::string Phase_Reflection_File_Name(int n, int p);
 
+// Prf 4, 5 and 6: the plot-file pair .pl1 (the profile) and .pl2 (the tick marks) of pattern n, nref being the
+// length of its reflection list, ymin the smallest background and ymax the largest intensity.
+bool Write_Pl_Files(int n, int nref, float ymin, float ymax);
+
 // The file name of the job's code with the pattern suffix of the multi-pattern layout and the extension.
 std::string Pattern_File_Name(int n, const std::string& extension);
 
