@@ -91,7 +91,7 @@ void Check_Output_Flags() {
     if (p.Fou != 0 && std::abs(p.Fou) != 1)
       FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
     // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
-    if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 6))
+    if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 7))
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
     if (p.Ins == -11 && p.Prf != 0) FE::Stop_Not_Available("Ins -11 (profiles on the raw counting scale)");
   }
@@ -162,6 +162,8 @@ void Write_Final_Results(int nph) {
     if (run.Cry != 0) break;
     if (pat.Prf >= 4 && pat.Prf <= 6 && pat.Int == 0) {
       if (!Vardex_Result_Files::Write_Pl_Files(n, ref_base, ymin(n), ymax(n))) FE::Set_Output_Lost();
+    } else if (pat.Prf == 7 && pat.Int == 0) {
+      if (!Vardex_Result_Files::Write_Grace_File(n, ref_base, ymax(n))) FE::Set_Output_Lost();
     } else if (pat.Prf != 0 && pat.Int == 0) {
       Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
     }

@@ -236,7 +236,6 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int prf = pat.Prf;
   if (prf == 0) return;
-  if (prf == 7) FE::Stop_Not_Available("the Grace project file (Prf 7)");
   FE::Init_Engine_Error();
   FE::Open_Job_Files(11, n, 0);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);

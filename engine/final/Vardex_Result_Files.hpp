@@ -72,6 +72,10 @@ std::string Phase_Reflection_File_Name(int n, int p);
 // length of its reflection list, ymin the smallest background and ymax the largest intensity.
 bool Write_Pl_Files(int n, int nref, float ymin, float ymax);
 
+// Prf 7: the Grace project file of pattern n (observed, calculated, difference and Bragg marks), nref being the
+// length of its reflection list and a its largest intensity.
+bool Write_Grace_File(int n, int nref, float a);
+
 // The file name of the job's code with the pattern suffix of the multi-pattern layout and the extension.
 std::string Pattern_File_Name(int n, const std::string& extension);
 
