@@ -95,7 +95,8 @@ void Check_Output_Flags() {
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
     if (p.Ins == -11 && p.Prf != 0) FE::Stop_Not_Available("Ins -11 (profiles on the raw counting scale)");
   }
-  if (run.Rpa < -1 || run.Rpa == -1) FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF and sequential-results files)");
+  if (run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5)
+    FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF files)");
 }
 
 void Write_Final_Results(int nph) {
@@ -133,13 +134,14 @@ void Write_Final_Results(int nph) {
     PC::Add_Background_To_Calculated_Profile(n, calculation);
   }
 
+  // The weight fractions of the last pattern go to the sequential-results file.
+  BF::Phase_Values wf{}, swf{};
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(n);
     int ref_base = 0;
     for (int p = 1; p <= RD::Phase_Count(); ++p)
       if (!inactive(p)) ref_base += RD::Phase_Pattern(p, n).N_Refl;
-    BF::Phase_Values wf{}, swf{};
     BF::Weight_Fractions(n, wf, swf);
     Vardex_Result_Files::Pattern_Files files(n);
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
@@ -181,6 +183,8 @@ void Write_Final_Results(int nph) {
 
   // The stored background is the one the fit used.
   for (int n = 1; n <= RD::Pattern_Count(); ++n) PC::Keep_Fitted_Background(n);
+
+  if (run.Rpa <= -2 && !Vardex_Result_Files::Write_Sequential_Results(wf, swf)) FE::Set_Output_Lost();
 
   if (run.Rpa >= 1) vx::rt::write(BF::Rpa_Unit, "(a)", std::string(80, '-'));
   FE::Close_Output(BF::Rpa_Unit);

@@ -76,6 +76,10 @@ bool Write_Pl_Files(int n, int nref, float ymin, float ymax);
 // length of its reflection list and a its largest intensity.
 bool Write_Grace_File(int n, int nref, float a);
 
+// Rpa -2 and below: the job's record in the sequential-results file .seq, with the weight fractions of the last
+// pattern. Rpa -3 and -5 start the file anew, but in a sequential run only with its first data file.
+bool Write_Sequential_Results(const Vardex_Bragg_Factors::Phase_Values& wf, const Vardex_Bragg_Factors::Phase_Values& swf);
+
 // The file name of the job's code with the pattern suffix of the multi-pattern layout and the extension.
 std::string Pattern_File_Name(int n, const std::string& extension);
 
