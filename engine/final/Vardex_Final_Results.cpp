@@ -15,7 +15,9 @@
 #include "final/Vardex_Memory_Report.hpp"
 #include "final/Vardex_Parameter_Report.hpp"
 #include "final/Vardex_Profile_File.hpp"
+#include "final/Vardex_Profile_Listing.hpp"
 #include "final/Vardex_Reflection_Listing.hpp"
+#include "final/Vardex_Refinement_Analysis.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Result_Files.hpp"
@@ -85,22 +87,17 @@ void Check_Output_Flags() {
     const RD::Pattern_Record& p = RD::Pattern(n);
     if (p.Anm != 0) FE::Stop_Not_Available("Anm " + std::to_string(p.Anm) + " (anomalous-difference patterns)");
     if (p.Ipr == -1 && run.Cry == 0) FE::Stop_Not_Available("Ipr -1 (profile-points file)");
-    if (p.Ipr == 1) FE::Stop_Not_Available("Ipr 1 (point-by-point profile listing)");
     if (p.Ipr >= 2) FE::Stop_Not_Available("Ipr " + std::to_string(p.Ipr) + " (phase contribution files)");
     // The other Fourier layouts go with the inputs of the Fourier programs.
     if (p.Fou != 0 && std::abs(p.Fou) != 1)
       FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
     // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
-    if (p.Ana != 0) FE::Stop_Not_Available("Ana " + std::to_string(p.Ana) + " (refinement analysis)");
-    if (p.Prf != 0 && p.Prf != 1 && std::abs(p.Prf) != 3)
+    if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 7))
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
     if (p.Ins == -11 && p.Prf != 0) FE::Stop_Not_Available("Ins -11 (profiles on the raw counting scale)");
-    // Only a pattern calculation is randomised into a .sim file: an electron pattern holds observed data, and
-    // there Dum keeps its refinement meaning.
-    const bool calculation = std::abs(p.Job) == 2 || std::abs(p.Job) == 3;
-    if (calculation && run.Dum != 0) FE::Stop_Not_Available("Dum not 0 in a pattern calculation (.sim file)");
   }
-  if (run.Rpa < -1 || run.Rpa == -1) FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF and sequential-results files)");
+  if (run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5)
+    FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF files)");
 }
 
 void Write_Final_Results(int nph) {
@@ -138,13 +135,14 @@ void Write_Final_Results(int nph) {
     PC::Add_Background_To_Calculated_Profile(n, calculation);
   }
 
+  // The weight fractions of the last pattern go to the sequential-results file.
+  BF::Phase_Values wf{}, swf{};
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(n);
     int ref_base = 0;
     for (int p = 1; p <= RD::Phase_Count(); ++p)
       if (!inactive(p)) ref_base += RD::Phase_Pattern(p, n).N_Refl;
-    BF::Phase_Values wf{}, swf{};
     BF::Weight_Fractions(n, wf, swf);
     Vardex_Result_Files::Pattern_Files files(n);
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
@@ -162,14 +160,34 @@ void Write_Final_Results(int nph) {
     }
     if (!files.Finish()) FE::Set_Output_Lost();
     if (run.Cry == 0 && pat.Int == 0) BF::Write_Bragg_Table(n, wf, swf);
+    // Only a pattern calculation is randomised into a .sim file: an electron pattern holds observed data, and
+    // there Dum keeps its refinement meaning.
+    const bool calculation = std::abs(pat.Job) == 2 || std::abs(pat.Job) == 3;
+    if (calculation && run.Dum != 0 && !Vardex_Result_Files::Write_Simulated_Pattern(n)) FE::Set_Output_Lost();
     if (run.Cry != 0) break;
-    if (pat.Prf != 0 && pat.Int == 0) Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
+    if (pat.Prf >= 4 && pat.Prf <= 6 && pat.Int == 0) {
+      if (!Vardex_Result_Files::Write_Pl_Files(n, ref_base, ymin(n), ymax(n))) FE::Set_Output_Lost();
+    } else if (pat.Prf == 7 && pat.Int == 0) {
+      if (!Vardex_Result_Files::Write_Grace_File(n, ref_base, ymax(n))) FE::Set_Output_Lost();
+    } else if (pat.Prf != 0 && pat.Int == 0) {
+      Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
+    }
+    if (pat.Ipr == 1) Vardex_Profile_Listing::Write_Profile_Listing(n);
   }
+
+  if (run.Cry == 0 && run.N_Refined != 0)
+    for (int n = 1; n <= RD::Pattern_Count(); ++n) {
+      const RD::Pattern_Record& pat = RD::Pattern(n);
+      if (RD::Pattern_In_Use(n) && pat.Int == 0 && std::abs(pat.Job) < 2 && pat.Ana != 0)
+        Vardex_Refinement_Analysis::Write_Refinement_Analysis(n);
+    }
 
   Vardex_Parameter_Report::Write_Symbolic_Names(Listing_Unit);
 
   // The stored background is the one the fit used.
   for (int n = 1; n <= RD::Pattern_Count(); ++n) PC::Keep_Fitted_Background(n);
+
+  if (run.Rpa <= -2 && !Vardex_Result_Files::Write_Sequential_Results(wf, swf)) FE::Set_Output_Lost();
 
   if (run.Rpa >= 1) vx::rt::write(BF::Rpa_Unit, "(a)", std::string(80, '-'));
   FE::Close_Output(BF::Rpa_Unit);

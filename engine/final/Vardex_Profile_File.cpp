@@ -236,9 +236,6 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int prf = pat.Prf;
   if (prf == 0) return;
-  if (prf == 2) FE::Stop_Not_Available("the IGOR text profile file (Prf 2)");
-  if (prf >= 4 && prf <= 6) FE::Stop_Not_Available("the plot-file pair .pl1/.pl2 (Prf " + std::to_string(prf) + ")");
-  if (prf == 7) FE::Stop_Not_Available("the Grace project file (Prf 7)");
   FE::Init_Engine_Error();
   FE::Open_Job_Files(11, n, 0);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
@@ -246,6 +243,8 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax) {
   for (int p = 1; p <= RD::Phase_Count(); ++p) total_nvk += RD::Phase(p).Nvk;
   if (prf == 1)
     Write_Prf_Blocked(n, total_nvk, nref, pat.Glb(RD::glb::Zero), ymax);
+  else if (prf == 2)
+    Write_Igor_Text(n, nref);
   else if (prf == 3 || prf == -3)
     Write_Prf_Tabbed(n, nref, total_nvk, ymin, ymax);
   FE::Close_Output(Prf_Unit);

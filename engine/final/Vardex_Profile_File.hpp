@@ -16,5 +16,7 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax);
 // The layouts themselves, written to the open profile unit.
 void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax);
 void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax);
+// Prf 2: the profile, tick marks and excluded regions as an IGOR Pro text file with the commands of its graph.
+void Write_Igor_Text(int n, int nref);
 
 }  // namespace Vardex_Profile_File

@@ -131,10 +131,20 @@ std::string Fourier_Line(int fou, const Reflection_Values& r, int n, int jbt) {
   }
 }
 
+namespace {
+std::string pattern_suffix(int n) {
+  if (!FE::Suffix_Mode) return "";
+  return n <= 0 ? std::string("_") : "_" + std::to_string(n);
+}
+}  // namespace
+
 std::string Pattern_File_Name(int n, const std::string& extension) {
-  std::string sfx;
-  if (FE::Suffix_Mode) sfx = n <= 0 ? std::string("_") : "_" + std::to_string(n);
-  return vx::rt::trim(FE::Job_Code.view()) + sfx + extension;
+  return vx::rt::trim(FE::Job_Code.view()) + pattern_suffix(n) + extension;
+}
+
+std::string Phase_Reflection_File_Name(int n, int p) {
+  const std::string base = FE::Reflection_Fallback == 1 ? std::string("hkl_out") : vx::rt::trim(FE::Job_Code.view());
+  return base + std::to_string(p) + pattern_suffix(n) + ".hkl";
 }
 
 Pattern_Files::Pattern_Files(int n) : n_(n) {
@@ -155,6 +165,21 @@ void Pattern_Files::Begin_Phase(int p) {
   const RD::Pattern_Record& pat = RD::Pattern(n_);
   const RD::Phase_Record& ph = RD::Phase(p);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n_);
+  if (std::abs(ph.Jbt) == 2) {
+    matching_ = Staged_File(Phase_Reflection_File_Name(n_, p), false);
+    matching_.Line(vx::rt::sformat("(2(A,I3),1X,A20,A,F9.6,A,6F10.4)", " Pattern#", n_, " Phase No: ", p,
+                                   text_of(ph.Name.view(), 20), " Lambda: ", pat.Lambda1, " CELL: ", pp.Cell(1),
+                                   pp.Cell(2), pp.Cell(3), pp.Cell(4), pp.Cell(5), pp.Cell(6)));
+    matching_.Line(vx::rt::sformat("(2I8,F8.2,3A)", pp.N_Refl, pat.Numor, pat.Tsamp, "  SPGr: ",
+                                   ph.SpaceGroup_Symbol.trimmed(), "  <-- The number of effective reflections may be lower"));
+    if (ph.Nvk != 0) {
+      matching_.Line(vx::rt::sformat("(A,I3)", " Number of propagation vectors:", ph.Nvk));
+      for (int j = 1; j <= std::min(ph.Nvk, D::N_EQ); ++j) {
+        const auto& k = RD::Restraints(p).Kvec(j).K;
+        matching_.Line(vx::rt::sformat("(I3,2X,3F10.5)", j, k(1), k(2), k(3)));
+      }
+    }
+  }
   if (fou_.Active() && pat.Fou != 7)
     fou_.Line(vx::rt::sformat("(A,I3,1X,A30)", " Phase no.: ", p, text_of(ph.Name.view(), 30)));
   if (!hkl_.Active()) return;
@@ -231,6 +256,13 @@ void Pattern_Files::Reflection(const Reflection_Values& r) {
       default: break;
     }
   }
+  if (matching_.Active() && r.Code == 1) {
+    const float q = std::max(r.Q_Pm, 0.001f), sq = std::max(r.Sigma_Q_Pm, 0.002f);
+    if (RD::Phase(p_).Nvk != 0)
+      matching_.Line(vx::rt::sformat("(4I4,I5,2F15.3,2(1X,F12.4))", r.h, r.k, r.l, r.Ivk, r.Mult, q, sq, r.Y, r.H));
+    else
+      matching_.Line(vx::rt::sformat("(3I4,I5,2F15.3,2(1X,F12.4))", r.h, r.k, r.l, r.Mult, q, sq, r.Y, r.H));
+  }
   if (sav_.Active() && profile_matching(jbt) && r.Code == 1 && r.Y >= pat.Plot_Min && r.Y <= pat.Plot_Max)
     sav_.Line(vx::rt::sformat("(4I4,F14.3,F12.4,F12.6)", r.h, r.k, r.l, r.Mult, std::max(r.Iobs, 0.001f), r.Y,
                               r.D_Spacing));
@@ -238,11 +270,12 @@ void Pattern_Files::Reflection(const Reflection_Values& r) {
 
 void Pattern_Files::End_Phase() {
   if (hkl_.Active() && RD::Pattern(n_).Hkl == 1) hkl_.Line("        ");
+  if (!matching_.Commit()) lost_ = true;
 }
 
 bool Pattern_Files::Finish() {
   if (sav_.Active()) sav_.Line(vx::rt::sformat("(I4)", -100));
-  bool ok = fou_.Commit();
+  bool ok = fou_.Commit() && !lost_;
   ok = hkl_.Commit() && ok;
   return sav_.Commit() && ok;
 }

@@ -37,7 +37,8 @@ Fourier_Values Fourier_Amplitudes(const Vardex_Bragg_Factors::Reflection_Values&
 // One line of the .fou file for the Fou value (empty when that value writes no reflection lines).
 std::string Fourier_Line(int fou, const Vardex_Bragg_Factors::Reflection_Values& r, int n, int jbt);
 
-// The reflection files of pattern n: .hkl (Hkl neither 0 nor 10), .fou (Fou not 0) and the .sav lines (Rpa 2).
+// The reflection files of pattern n: .hkl (Hkl neither 0 nor 10), .fou (Fou not 0), the .sav lines (Rpa 2) and
+// the reflection file of each profile-matching phase (|Jbt| 2), which a later run of the phase reads back.
 class Pattern_Files {
  public:
   explicit Pattern_Files(int n);
@@ -51,12 +52,33 @@ class Pattern_Files {
  private:
   int n_;
   int p_ = 0;
-  Staged_File hkl_, fou_, sav_;
+  bool lost_ = false;  // a phase's profile-matching file could not be written
+  Staged_File hkl_, fou_, sav_, matching_;
 };
 
 // The .bac file of pattern n for its Ppl 2 (background), 3 (difference) or 4 (XY difference plus background), while
 // YC holds the Bragg intensity alone. A background file this run read is first kept as .bac.bak.
 bool Write_Point_File(int n);
+
+// The .sim file of a calculation pattern n: the total calculated profile with counting noise, which the observed
+// profile keeps for the later files of the pattern.
+bool Write_Simulated_Pattern(int n);
+
+// The name of the profile-matching reflection file of phase p in pattern n: the job's code, or "hkl_out" when the
+// run read the phase's reflections from another file than its own, then p, the pattern suffix and ".hkl".
+std::string Phase_Reflection_File_Name(int n, int p);
+
+// Prf 4, 5 and 6: the plot-file pair .pl1 (the profile) and .pl2 (the tick marks) of pattern n, nref being the
+// length of its reflection list, ymin the smallest background and ymax the largest intensity.
+bool Write_Pl_Files(int n, int nref, float ymin, float ymax);
+
+// Prf 7: the Grace project file of pattern n (observed, calculated, difference and Bragg marks), nref being the
+// length of its reflection list and a its largest intensity.
+bool Write_Grace_File(int n, int nref, float a);
+
+// Rpa -2 and below: the job's record in the sequential-results file .seq, with the weight fractions of the last
+// pattern. Rpa -3 and -5 start the file anew, but in a sequential run only with its first data file.
+bool Write_Sequential_Results(const Vardex_Bragg_Factors::Phase_Values& wf, const Vardex_Bragg_Factors::Phase_Values& swf);
 
 // The file name of the job's code with the pattern suffix of the multi-pattern layout and the extension.
 std::string Pattern_File_Name(int n, const std::string& extension);

@@ -1,6 +1,8 @@
 // Constant-wavelength profile calculation: the per-reflection set-up and the calculated intensity of one point; owner of Profile_Calculation_Store.
 #pragma once
 
+#include <vector>
+
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/owned_state.hpp"
@@ -87,6 +89,10 @@ void Add_Background_To_Calculated_Profile(int n, bool calculation);
 
 // At the end of the run: the stored background of pattern n becomes the one the fit used.
 void Keep_Fitted_Background(int n);
+
+// At the end of a calculation job: the observed profile of pattern n becomes the simulated counts drawn from it
+// (one value per point, at most NPTS), for every file of the pattern written after them.
+void Keep_Simulated_Counts(int n, const std::vector<float>& counts);
 
 // Sets the reflection-ordering hook of the point listing to Background_Value.
 void Install_Background_Hook();

@@ -94,6 +94,49 @@ TEST_F(Listing, BannerHeadsAndLinesOfBothLayouts) {
   vxtest::ExpectSameLines(got, vxtest::Fixture("engine/final", "reflection_listing_layouts.txt"));
 }
 
+// Every layout of the table: the TCH family, the split pseudo-Voigt and the others, each with propagation vectors,
+// for a magnetic phase (Jbt 10: the vector number in the code column, the magnetic intensity beside the nuclear
+// one) and plain, on 2theta and on time of flight. Compared by hand with the formats once: the split pseudo-Voigt
+// shows Hw = (left + right)/2, the left width being the FWHM and the right one the Lorentzian width, and
+// ETAR = Etar0 + Xr 2theta; time of flight shows HwG = sqrt(8 ln2 variance) and the exponentials' alpha and beta;
+// H1..H3 add the vector (0.5, 0, 0.25) to h, k, l.
+TEST_F(Listing, EveryLayoutOfTheTable) {
+  struct Case {
+    int npr, nvk, jbt, uni;
+  };
+  const Case cases[] = {{7, 1, 0, 0},  {7, 1, 0, 1},  {7, 0, 10, 0}, {7, 0, 10, 1}, {9, 0, 0, 1},
+                        {7, 0, 0, 0},  {11, 1, 0, 0}, {11, 0, 10, 0}, {11, 0, 0, 0}, {5, 1, 0, 0},
+                        {5, 0, -10, 0}, {5, 0, 0, 0}, {6, 0, 0, 0},  {12, 0, 0, 0}};
+  D::REFS.allocate(4, 6, 1, 0.0f);
+  D::REFS(2, 5, 1) = 0.041234f;
+  D::REFS(2, 6, 1) = 0.023456f;
+  RD::Pattern(1).Ioc = 1;
+  RD::Restraints(1).Kvec(1).K = {0.5f, 0.0f, 0.25f};
+  RD::Phase_Pattern(1, 1).Val(17) = 0.5f;     // Shape1
+  RD::Phase_Pattern(1, 1).Val(15) = 0.01f;    // X
+  RD::Phase_Pattern(1, 1).Val(16) = 0.02f;    // Y
+  RD::Phase_Pattern(1, 1).Val(49) = 0.4f;     // Etar0
+  RD::Phase_Pattern(1, 1).Val(50) = 0.002f;   // Xr
+  BF::Reflection_Values r = reflection(2, 1);
+  r.Ivk = 1;
+  r.Imag = 234.56f;
+  const vxtest::Lines got = Capture(7, [&] {
+    for (const Case& c : cases) {
+      RD::Phase_Pattern(1, 1).Npr = c.npr;
+      RD::Phase(1).Nvk = c.nvk;
+      RD::Phase(1).Jbt = c.jbt;
+      RD::Pattern(1).Uni = c.uni;
+      RL::Phase_Listing l(1, 1);
+      l.Reflection(r);
+    }
+  });
+  D::REFS.deallocate();
+  vxtest::ExpectSameLines(got, vxtest::Fixture("engine/final", "reflection_listing_all_layouts.txt"));
+  // Each head and its line are as wide as the table gives them.
+  ASSERT_EQ(got.size(), 4u * std::size(cases));
+  for (size_t i = 0; i < got.size(); i += 4) EXPECT_EQ(got[i + 3].substr(0, 11), "      1   1") << got[i + 1];
+}
+
 TEST_F(Listing, IocChoosesTheCodesAndNumbersTheListedOnes) {
   RD::Phase_Pattern(1, 1).Npr = 7;
   struct Case {

@@ -145,6 +145,33 @@ TEST(Result_Files, SavLinesOfProfileMatchingAddUpOverRuns) {
   EXPECT_EQ(std::vector<std::string>(twice.begin(), twice.begin() + static_cast<long>(once.size())), once);
 }
 
+// A profile-matching phase writes its own reflection file, named with the phase number: the head with the
+// wavelength and cell, then one line per main reflection with the intensity and its deviation.
+TEST(Result_Files, ProfileMatchingReflectionFile) {
+  engine_test::Scratch_Folder folder("result_files_matching");
+  ASSERT_EQ(run_job(job_with("nacl_n_match.pcr", Flags, flags(0, 0))).code, 0);
+  expect_golden("nacl_n1.hkl", "nacl_n_match1.hkl");
+  const std::vector<std::string> lines = file_lines("nacl_n1.hkl");
+  ASSERT_GE(lines.size(), 4u);
+  const std::string head = " Pattern#  1 Phase No:   1 NaCl                 Lambda:  1.540000 CELL: ";
+  EXPECT_EQ(lines[0].substr(0, head.size()), head);
+  EXPECT_EQ(lines[0].size(), head.size() + 60u);
+  EXPECT_EQ(lines[1].substr(24), "  SPGr: F m -3 m  <-- The number of effective reflections may be lower");
+  const int count = std::stoi(lines[1].substr(0, 8));
+  EXPECT_GE(count, static_cast<int>(lines.size()) - 2);
+  for (size_t i = 2; i < lines.size(); ++i) {
+    int h = 0, k = 0, l = 0, m = 0;
+    float q = 0.0f, sq = 0.0f, y = 0.0f, fwhm = 0.0f;
+    ASSERT_TRUE(vx::rt::read_from(lines[i], "(3I4,I5,2F15.3,2(1X,F12.4))", h, k, l, m, q, sq, y, fwhm).ok()) << lines[i];
+    EXPECT_GT(m, 0) << lines[i];
+    EXPECT_GE(q, 0.001f) << lines[i];
+    EXPECT_GE(sq, 0.002f) << lines[i];
+    EXPECT_GT(fwhm, 0.0f) << lines[i];
+  }
+  // The pattern's own reflection file is another one, and only written when Hkl asks for it.
+  EXPECT_FALSE(fs::exists("nacl_n.hkl"));
+}
+
 // A .sav file whose lines cannot be read back is not replaced: the run says so and fails.
 TEST(Result_Files, AnUnreadableSavFileIsNotReplaced) {
   engine_test::Scratch_Folder folder("result_files_sav_unreadable");
@@ -167,6 +194,13 @@ TEST(Result_Files, AFileThatCannotBePutInPlaceFailsTheRun) {
   EXPECT_TRUE(has_line(r.console, " => Error writing file: nacl_n.hkl.tmp (nacl_n.hkl not written)"));
   EXPECT_TRUE(fs::is_directory("nacl_n.hkl"));
   EXPECT_FALSE(fs::exists("nacl_n.hkl.tmp"));
+
+  // So does the reflection file of a profile-matching phase.
+  fs::create_directory("nacl_n1.hkl");
+  const Main_Result m = run_job(job_with("nacl_n_match.pcr", Flags, flags(0, 0)));
+  EXPECT_EQ(m.code, 1);
+  EXPECT_TRUE(has_line(m.console, " => Error writing file: nacl_n1.hkl.tmp (nacl_n1.hkl not written)"));
+  EXPECT_FALSE(fs::exists("nacl_n1.hkl.tmp"));
 }
 
 // Ppl 3 and 4 on the job's .bac file: the difference in the constant-step layout, and the XY file of the

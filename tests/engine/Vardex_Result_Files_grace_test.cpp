@@ -1,0 +1,55 @@
+// Prf 7: the Grace project file of the NaCl refinement against a golden file (the clock fixed; checked by hand
+// once against the project layout), its literal lines, the marks of each phase and the name in a multi-pattern job.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cycle_test_support.hpp"
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "rt/io.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine_test::file_lines;
+using engine_test::has_line;
+
+std::string job() {
+  std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
+  const std::string head = "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+  const size_t at = text.find(head);
+  EXPECT_NE(at, std::string::npos);
+  const size_t line = at + head.size();
+  text.replace(line, text.find('\n', line) - line, "   0   0   1   0   0   0   7   0   0   0   0");
+  return text;
+}
+
+TEST(Grace_File, ProjectOfTheRefinement) {
+  engine_test::Scratch_Folder folder("grace_file");
+  engine_test::write_file("nacl_n.pcr", job());
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
+  ASSERT_TRUE(fs::exists("nacl_n.agr"));
+  EXPECT_FALSE(fs::exists("nacl_n.prf"));
+  if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
+    fs::copy_file("nacl_n.agr", std::string(dir) + "/nacl_n_prf7.agr", fs::copy_options::overwrite_existing);
+  EXPECT_EQ(engine_test::read_text("nacl_n.agr"), engine_test::read_text(engine_test::Data_Dir + "result_files/nacl_n_prf7.agr"));
+  const std::vector<std::string> l = file_lines("nacl_n.agr");
+  ASSERT_GT(l.size(), 3u * 2701u);
+  EXPECT_EQ(l[0], "# Grace project file");
+  EXPECT_EQ(l[2], "@version 50110");
+  for (const char* s : {"@timestamp def  \"    Date: 05/03/2024  Time: 14:03:07.250\" ",
+                        "@    title \" NaCl neutron, one wavelength, multi-pattern layout \" ",
+                        "@    xaxis  label \"2Theta (degrees)\"", "@    xaxis  tick major      10",
+                        "@    world xmin       10.00000", "@    s3 symbol char 124", "@target G0.S3"})
+    EXPECT_TRUE(has_line(l, s)) << s;
+  // One phase: every mark on row 0, the last line of the file a mark.
+  EXPECT_EQ(l.back().substr(12), "         0");
+  EXPECT_EQ(l.back().size(), 22u);
+}
+
+}  // namespace

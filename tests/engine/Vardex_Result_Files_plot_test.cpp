@@ -1,0 +1,78 @@
+// Prf 4, 5 and 6: the plot-file pair of the NaCl refinement in each variant against golden files (checked by hand
+// once against the formats), and no files for the list variant when the pattern has no intensity range.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cycle_test_support.hpp"
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "final/Vardex_Result_Files.hpp"
+#include "rt/io.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine_test::file_lines;
+
+std::string job(int prf) {
+  std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
+  const std::string head = "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n";
+  const size_t at = text.find(head);
+  EXPECT_NE(at, std::string::npos);
+  const size_t line = at + head.size();
+  text.replace(line, text.find('\n', line) - line, "   0   0   1   0   0   0" + vx::rt::sformat("(I4)", prf) + "   0   0   0   0");
+  return text;
+}
+
+void expect_golden(const std::string& file, const std::string& golden) {
+  ASSERT_TRUE(fs::exists(file)) << file;
+  if (const char* dir = std::getenv("VX_GOLDEN_OUT"))
+    fs::copy_file(file, std::string(dir) + "/" + golden, fs::copy_options::overwrite_existing);
+  EXPECT_EQ(engine_test::read_text(file), engine_test::read_text(engine_test::Data_Dir + "result_files/" + golden)) << golden;
+  EXPECT_FALSE(fs::exists(file + ".tmp"));
+}
+
+TEST(Plot_Files, EveryVariantOfTheRefinement) {
+  for (int prf : {4, 5, 6}) {
+    SCOPED_TRACE(prf);
+    engine_test::Scratch_Folder folder("plot_files");
+    engine_test::write_file("nacl_n.pcr", job(prf));
+    engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+    ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
+    const std::string v = std::to_string(prf);
+    expect_golden("nacl_n.pl1", "nacl_n_prf" + v + ".pl1");
+    expect_golden("nacl_n.pl2", "nacl_n_prf" + v + ".pl2");
+    // No profile file beside the pair.
+    EXPECT_FALSE(fs::exists("nacl_n.prf"));
+    const std::vector<std::string> pl1 = file_lines("nacl_n.pl1"), pl2 = file_lines("nacl_n.pl2");
+    EXPECT_EQ(pl1.size(), 2701u);
+    ASSERT_EQ(pl2.size(), 19u);
+    if (prf == 4) {
+      // Phase 1 of the first wavelength is drawn at level 9.
+      EXPECT_NE(pl2[0].find(" 9 "), std::string::npos) << pl2[0];
+    } else {
+      EXPECT_EQ(pl2[0].substr(22), " (  1  1  1)   0");
+      EXPECT_EQ(pl2[0].size(), 38u);
+      EXPECT_EQ(pl1[0].size(), prf == 5 ? 14u + 4u * 9u : 70u);
+    }
+  }
+}
+
+// With no range between the smallest background and the largest intensity the list variant writes nothing.
+TEST(Plot_Files, ListVariantWithoutARangeWritesNothing) {
+  engine_test::Scratch_Folder folder("plot_files_flat");
+  engine_test::set_up_job_text(job(4), "nacl_n");
+  ASSERT_EQ(engine_test::run_cycles().status, -1);
+  EXPECT_TRUE(Vardex_Result_Files::Write_Pl_Files(1, 19, 100.0f, 100.0f));
+  EXPECT_FALSE(fs::exists("nacl_n.pl1"));
+  EXPECT_FALSE(fs::exists("nacl_n.pl2"));
+  EXPECT_TRUE(Vardex_Result_Files::Write_Pl_Files(1, 19, 90.0f, 100.0f));
+  EXPECT_TRUE(fs::exists("nacl_n.pl1"));
+  engine_test::close_job();
+}
+
+}  // namespace
