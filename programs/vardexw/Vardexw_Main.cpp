@@ -423,10 +423,12 @@ int vardexw_main() {
 
   int itype = 0;
   K::Win_Message msg;
-  do {
+  for (;;) {
     K::WMessage(itype, msg);
-  } while (Handle_Message(itype, msg));
-  return 0;
+    const bool goes_on = Handle_Message(itype, msg);
+    if (Message_Observer) Message_Observer(itype, msg);
+    if (!goes_on) return 0;
+  }
 }
 
 }  // namespace Vardexw_Main

@@ -36,6 +36,8 @@ struct Main_State {
 inline Main_State State{};
 // Called at the end of the program before its windows close (tests read the windows there); empty by default.
 inline std::function<void()> Exit_Observer{};
+// Called after each message of the loop has been handled (tests look at the state there); empty by default.
+inline std::function<void(int itype, const vx::kit::Win_Message& msg)> Message_Observer{};
 
 // The program: start-up, the command-line job, the message loop; returns the exit status.
 int vardexw_main();
