@@ -9,6 +9,7 @@
 
 #include "driver/Vardex_Engine.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/stop.hpp"
@@ -104,8 +105,9 @@ bool pcr_suffix(std::string_view three) {
   return three == "pcr" || three == "PCR" || three == "Pcr" || three == "PCr";
 }
 
-// The control file named on the command line; false when it cannot be opened (its box shown, no job).
-bool command_line_job() {
+}  // namespace
+
+bool Command_Line_Job() {
   std::string arg = Selection_Argument(1);
   std::string path = arg;
   if (path.empty() || path.front() != State.Path_Separator) path = vx::rt::trim(State.Working_Folder) + path;
@@ -152,6 +154,8 @@ bool command_line_job() {
   set_mode(0);
   return true;
 }
+
+namespace {
 
 void zoom_press(const K::Win_Message& msg) {
   if (msg.value1 == K::LeftButton) {
@@ -370,7 +374,7 @@ int vardexw_main() {
     FE::Set_OS_Tag(K::WInfoOpSystem(2) == K::OsLinux ? "LIN" : "MAC");
   }
   State.Path_Separator = K::IOsSeparator();
-  std::string folder;
+  std::string folder(512, ' ');
   K::IOsVariable(State.OS_Code == "WIND" ? "VARDEX" : "HOME", folder);
   State.Viduv_Folder = vx::rt::trim(folder);
   with_separator(State.Viduv_Folder);
@@ -382,17 +386,8 @@ int vardexw_main() {
   if (!vx::rt::trim(State.Working_Folder).empty() && K::IOsDirExists(vx::rt::trim(State.Working_Folder)))
     K::IOsDirChange(vx::rt::trim(State.Working_Folder));
 
-  // The errors the library reports reach the user in a box, as the window's other errors do.
-  ORVL_Console_Messages::Error_Sink = [](std::string_view message, std::optional<int>, std::optional<std::string_view> routine,
-                                         std::optional<bool> fatal) {
-    std::string text = routine ? " => Error in Subroutine: " + vx::rt::trim(*routine) + "\n" : std::string();
-    text += " => Message Error: " + vx::rt::trim(message);
-    W::Show_Error_Box(text);
-    if (fatal.value_or(false)) {
-      vx::rt::flush_all();
-      vx::rt::stop(1);
-    }
-  };
+  // The errors the library reports reach the user in the window programs' error box.
+  ORVL_Console_Messages::Error_Sink = ORVL_GUI_Messages::Show_Error_Message;
 
   register_menu();
   const float share = Window_Size_Share(State.Window_Share);
@@ -415,7 +410,7 @@ int vardexw_main() {
       State.Sequential_Command = vx::rt::trim(vx::rt::adjustl(command));
       set_mode(1);
       refuse_sequential(true);
-    } else if (command_line_job()) {
+    } else if (Command_Line_Job()) {
       set_job_chosen(true);
       Run_Current_Job();
     }

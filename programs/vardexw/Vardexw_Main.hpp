@@ -43,6 +43,9 @@ inline std::function<void(int itype, const vx::kit::Win_Message& msg)> Message_O
 int vardexw_main();
 // One message of the loop; false when it ends the program (Exit, the close request).
 bool Handle_Message(int itype, const vx::kit::Win_Message& msg);
+// The job of the command line's control file (argument 1) and data file (argument 2): its code, the current folder,
+// the scan for a multi-pattern file and the data file; false when the control file cannot be opened (its box shown).
+bool Command_Line_Job();
 // The current job: its banner and system line, then the engine's job with the window's marker.
 void Run_Current_Job();
 // folder = the path up to and including its last separator (blank when none); file = the rest, trailing blanks cut.

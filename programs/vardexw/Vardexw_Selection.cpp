@@ -121,7 +121,7 @@ bool Settle_Data_File() {
     return false;
   }
   // The control file's folder stays current: a data file elsewhere keeps its path, relative where it can be.
-  std::string here;
+  std::string here(512, ' ');
   K::IOsDirName(here);
   here = vx::rt::trim(here);
   if (!here.empty() && here.back() != Vardexw_Main::State.Path_Separator) here += Vardexw_Main::State.Path_Separator;

@@ -26,6 +26,7 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "utilities/ORVL_Console_Messages.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "Vardexw_Main.hpp"
 #include "Vardexw_Plot.hpp"
@@ -177,6 +178,7 @@ inline Window_Run run_window(const std::vector<std::string>& args, const std::ve
     if (r.pane.empty()) r.pane = pane_lines();
   }
   Vardexw_Main::Exit_Observer = nullptr;
+  ORVL_Console_Messages::Error_Sink = nullptr;
   for (int unit : {1, 7, 8, 33, 34}) vx::rt::close(unit);
   FE::Set_Screen_Unit(6);
   Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = nullptr;
