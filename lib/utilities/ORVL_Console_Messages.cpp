@@ -43,6 +43,10 @@ void Print_Console_Text(std::string_view text) { vx::rt::write_line(kStdout, vx:
 
 void Print_Error_Report(std::string_view message, std::optional<int> unit, std::optional<std::string_view> routine,
                         std::optional<bool> fatal) {
+  if (Error_Sink) {
+    Error_Sink(message, unit, routine, fatal);
+    return;
+  }
   const int u = unit.value_or(kStdout);
   if (routine) vx::rt::write_line(u, " => Error in Subroutine: " + vx::rt::trim(*routine));
   vx::rt::write_line(u, " => Message Error: " + vx::rt::trim(message));

@@ -1,6 +1,7 @@
 // Console messages of the console programs: information lines, error reports and the wait for Enter.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -12,7 +13,12 @@ void Print_Info_Line(std::string_view text, std::optional<int> unit = std::nullo
 void Print_Console_Message(std::string_view text);
 void Wait_For_Enter(std::optional<std::string_view> prompt = std::nullopt);
 void Print_Console_Text(std::string_view text);
-// The error report; with fatal true it waits for Enter and ends the program with a failure status.
+// Where the error reports go instead of the console: a window program sets it at start (its boxes). Empty: the
+// console.
+using Error_Report_Sink = std::function<void(std::string_view message, std::optional<int> unit,
+                                             std::optional<std::string_view> routine, std::optional<bool> fatal)>;
+inline Error_Report_Sink Error_Sink{};
+// The error report (through Error_Sink when one is set); with fatal true it waits for Enter and ends the program with a failure status.
 void Print_Error_Report(std::string_view message, std::optional<int> unit = std::nullopt,
                         std::optional<std::string_view> routine = std::nullopt, std::optional<bool> fatal = std::nullopt);
 

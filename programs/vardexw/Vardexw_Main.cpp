@@ -1,0 +1,429 @@
+// The window program runs each job inside the handler of the message that asked for it; the engine reaches the
+// window only through its front-end routines.
+#include "Vardexw_Main.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "driver/Vardex_Engine.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "kit/ORVL_GUI_Messages.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data_input.hpp"
+#include "utilities/ORVL_Console_Messages.hpp"
+#include "Vardexw_Plot.hpp"
+#include "Vardexw_Selection.hpp"
+#include "Vardexw_Window.hpp"
+
+namespace Vardexw_Main {
+
+namespace FE = Vardex_Front_End;
+namespace K = vx::kit;
+namespace P = Vardexw_Plot;
+namespace W = Vardexw_Window;
+
+namespace {
+
+constexpr int Folder_Unit = 33;
+constexpr int Dim_Unit = 89;
+constexpr int Scan_Unit = 73;
+
+void set_mode(int mode) {
+  State.Sequential_Mode = mode;
+  K::WMenuSetState(Cmd_Sequential, K::ItemChecked, mode == 1 ? 1 : 0);
+  K::WMenuSetState(Cmd_Normal, K::ItemChecked, mode == 1 ? 0 : 1);
+}
+
+void set_job_chosen(bool chosen) {
+  State.Job_Chosen = chosen;
+  // Run waits for a job: before one is chosen it would only stop on a blank control-file name.
+  K::WMenuSetState(Cmd_Run, K::ItemEnabled, chosen ? 1 : 0);
+}
+
+void write_folder_memory() {
+  if (!State.Folder_File_Open) return;
+  vx::rt::rewind(Folder_Unit);
+  vx::rt::write(Folder_Unit, "(a)", vx::rt::trim(State.Working_Folder));
+  vx::rt::write(Folder_Unit, "(a)", FE::Job_Code.trimmed());
+  vx::rt::flush(Folder_Unit);
+}
+
+void with_separator(std::string& folder) {
+  if (!folder.empty() && folder.back() != State.Path_Separator) folder += State.Path_Separator;
+}
+
+void register_menu() {
+  K::Menu_Resource m;
+  K::Menu_Item mode{0, "Mode", {}, false, ""};
+  mode.items.push_back({Cmd_Sequential, "Sequential", {}, true, ""});
+  mode.items.push_back({Cmd_Normal, "Normal", {}, true, ""});
+  m.items = {{Cmd_Load, "Load", {}, false, ""},
+             {Cmd_Edit_Pcr, "Edit PCR", {}, false, ""},
+             mode,
+             {Cmd_Run, "Run", {}, false, ""},
+             {Cmd_Exit, "Exit", {}, false, ""}};
+  K::WMenuRegister(Main_Menu, m);
+}
+
+// The sequential series needs the engine's sequential support, which this build does not carry yet.
+void refuse_sequential(bool ends_program) {
+  if (ends_program) FE::Stop_Not_Available("the sequential mode");
+  FE::Write_Line(" => Not available in this build: the sequential mode");
+}
+
+void open_folder_memory(int n) {
+  vx::rt::OpenOptions o;
+  o.action = "readwrite";
+  if (n == 0) {
+    State.Working_Folder.clear();
+    if (vx::rt::file_exists(State.Folder_File)) {
+      o.status = "old";
+      State.Folder_File_Open = vx::rt::open(Folder_Unit, State.Folder_File, o).ok();
+      std::string line;
+      if (State.Folder_File_Open && vx::rt::read_line(Folder_Unit, line).ok()) {
+        State.Working_Folder = vx::rt::trim(vx::rt::adjustl(line));
+        with_separator(State.Working_Folder);
+      }
+      return;
+    }
+  } else {
+    State.Working_Folder = vx::rt::current_folder();
+    with_separator(State.Working_Folder);
+  }
+  o.status = "replace";
+  State.Folder_File_Open = vx::rt::open(Folder_Unit, State.Folder_File, o).ok();
+}
+
+bool pcr_suffix(std::string_view three) {
+  return three == "pcr" || three == "PCR" || three == "Pcr" || three == "PCr";
+}
+
+}  // namespace
+
+bool Command_Line_Job() {
+  std::string arg = Selection_Argument(1);
+  std::string path = arg;
+  if (path.empty() || path.front() != State.Path_Separator) path = vx::rt::trim(State.Working_Folder) + path;
+  std::string code, folder;
+  Split_Path(path, code, folder);
+  State.Working_Folder = folder;
+  if (!folder.empty()) K::IOsDirChange(folder);
+  const int dot = vx::rt::index(code, ".", true);
+  if (dot > 0 && pcr_suffix(code.substr(static_cast<size_t>(dot), 3))) code = code.substr(0, static_cast<size_t>(dot - 1));
+  FE::Set_Job_Code(code);
+  Vardex_Run_Data::Input_Writes::Run.Multi_Pattern_Sequential = false;
+  const std::string pcr = code + ".pcr";
+  vx::rt::OpenOptions o;
+  o.status = "old";
+  o.action = "read";
+  if (!vx::rt::open(Scan_Unit, pcr, o).ok()) {
+    W::Show_Error_Box("! Error opening the " + pcr + " file !");
+    return false;
+  }
+  bool multi = false;
+  std::string line;
+  for (int i = 1; i <= 10 && !multi; ++i) {
+    if (!vx::rt::read_line(Scan_Unit, line).ok()) break;
+    if (line.find("NPATT") != std::string::npos) {
+      multi = true;
+    } else if (line.find("!Job") != std::string::npos) {
+      std::string next;
+      if (!vx::rt::read_line(Scan_Unit, next).ok()) break;
+      ++i;
+      int job = 0;
+      if (vx::rt::read_list_from(next, job).ok() && (std::abs(job) == 2 || std::abs(job) == 3)) {
+        FE::Set_Data_File_Name(1, code);
+        multi = true;
+      }
+    }
+  }
+  vx::rt::close(Scan_Unit);
+  Vardex_Run_Data::Input_Writes::Run.Multi_Pattern_Sequential = multi;
+  if (!multi) {
+    const bool given = vx::rt::command_argument_count() >= 2 && Vardexw_Selection::Take_Data_Argument(Selection_Argument(2));
+    // Unlike Load, a cancelled data-file dialog still runs the job, without a data-file name.
+    if (!given) Vardexw_Selection::Settle_Data_File();
+  }
+  set_mode(0);
+  return true;
+}
+
+namespace {
+
+void zoom_press(const K::Win_Message& msg) {
+  if (msg.value1 == K::LeftButton) {
+    K::IGrSelect(K::TargetWindow, W::Plot_Window);
+    K::WMessageEnable(K::MouseMove, 1);
+    K::WMessageEnable(K::MouseButUp, 1);
+    K::IGrColour("Red");
+    State.Dragging = true;
+    State.Press_X = State.Last_X = msg.gx;
+    State.Press_Y = State.Last_Y = msg.gy;
+    K::IGrPlotMode(K::DrawExclusiveOr);
+    K::IGrFillPattern(K::FillOutline);
+    K::IGrRectangle(State.Press_X, State.Press_Y, State.Last_X, State.Last_Y);
+  } else if (msg.value1 == K::RightButton) {
+    P::Compute_Plot_Limits();
+    P::Set_Plot_Units();
+    P::Draw_Progress_Plot();
+  }
+}
+
+void zoom_move(const K::Win_Message& msg) {
+  K::IGrSelect(K::TargetWindow, W::Plot_Window);
+  K::IGrFillPattern(K::FillOutline);
+  K::IGrRectangle(State.Press_X, State.Press_Y, State.Last_X, State.Last_Y);
+  K::IGrRectangle(State.Press_X, State.Press_Y, msg.gx, msg.gy);
+  State.Last_X = msg.gx;
+  State.Last_Y = msg.gy;
+}
+
+void zoom_release(const K::Win_Message& msg) {
+  K::IGrSelect(K::TargetWindow, W::Plot_Window);
+  K::WMessageEnable(K::MouseMove, 0);
+  K::WMessageEnable(K::MouseButUp, 0);
+  State.Dragging = false;
+  K::IGrFillPattern(K::FillOutline);
+  K::IGrRectangle(State.Press_X, State.Press_Y, State.Last_X, State.Last_Y);
+  K::IGrPlotMode(K::DrawNormal);
+  K::IGrRectangle(State.Press_X, State.Press_Y, msg.gx, msg.gy);
+  State.Last_X = msg.gx;
+  State.Last_Y = msg.gy;
+  const float dx = msg.gx - State.Press_X, dy = msg.gy - State.Press_Y;
+  if (std::fabs(dx) <= 0.001f && std::fabs(dy) <= 0.001f) return;
+  if (P::Plot_Limits_Degenerate()) return;
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  K::IPgUnitsFromGrUnits(State.Press_X, State.Press_Y, x1, y1);
+  K::IPgUnitsFromGrUnits(msg.gx, msg.gy, x2, y2);
+  P::Plot_Xmin = static_cast<float>(std::min(x1, x2));
+  P::Plot_Xmax = static_cast<float>(std::max(x1, x2));
+  P::Plot_Ymin = static_cast<float>(std::min(y1, y2));
+  P::Plot_Ymax = static_cast<float>(std::max(y1, y2));
+  P::Plot_Margin = 0.08f * (P::Plot_Ymax - P::Plot_Ymin);
+  P::Set_Plot_Units();
+  P::Draw_Progress_Plot();
+}
+
+void end_program_files() {
+  if (State.Folder_File_Open) {
+    write_folder_memory();
+    vx::rt::close(Folder_Unit);
+    State.Folder_File_Open = false;
+  }
+  if (Exit_Observer) Exit_Observer();
+  K::WindowClose();
+}
+
+}  // namespace
+
+std::string Selection_Argument(int n) {
+  return vx::rt::trim(vx::rt::adjustl(Vardexw_Selection::Unquoted(vx::rt::get_command_argument(n))));
+}
+
+void Split_Path(std::string_view path, std::string& file, std::string& folder) {
+  const std::string sep(1, State.Path_Separator);
+  const int p = vx::rt::index(path, sep, true);
+  folder = std::string(path.substr(0, static_cast<size_t>(p)));
+  file = vx::rt::trim(path.substr(static_cast<size_t>(p)));
+}
+
+float Read_Window_Share(std::string_view dim_file) {
+  float share = 0.7f;
+  const std::string name(dim_file);
+  if (!vx::rt::file_exists(name)) return share;
+  vx::rt::OpenOptions o;
+  o.status = "old";
+  o.action = "read";
+  if (!vx::rt::open(Dim_Unit, name, o).ok()) return share;
+  std::string line;
+  while (vx::rt::read_line(Dim_Unit, line).ok()) {
+    if (line.find("shorten") == std::string::npos) continue;
+    const size_t eq = line.find('=');
+    if (eq != std::string::npos) {
+      float value = 0.7f;
+      share = vx::rt::read_list_from(line.substr(eq + 1), value).ok() && std::isfinite(value) ? value : 0.7f;
+    }
+    break;
+  }
+  vx::rt::close(Dim_Unit);
+  return share;
+}
+
+float Window_Size_Share(float share) { return std::clamp(share, 0.2f, 1.0f); }
+
+void Run_Current_Job() {
+  K::IGrSelect(K::TargetWindow, W::Plot_Window);
+  K::IGrAreaClear();
+  if (State.Sequential_Mode == 1) {
+    if (State.Sequential_Command.find("multi_pattern") != std::string::npos)
+      Vardex_Run_Data::Input_Writes::Run.Multi_Pattern_Sequential = true;
+    refuse_sequential(false);
+    return;
+  }
+  const std::string frame = "  " + std::string(58, '*');
+  std::string title = "  ** PROGRAM Vardex.2k (Version 5.90 - Dec2016)";
+  title.resize(57, ' ');
+  title += " **";
+  FE::Write_Line(" ");
+  FE::Write_Line(frame);
+  FE::Write_Line(title);
+  FE::Write_Line(frame);
+  FE::Write_Line("                  M U L T I -- P A T T E R N                ");
+  FE::Write_Line("       Rietveld, Profile Matching & Integrated Intensity");
+  FE::Write_Line("           Refinement of X-ray and/or Neutron Data");
+  if (State.OS_Code == "WIND") FE::Write_Line("              (Multi_Pattern: Windows-version)");
+  else if (FE::OS_Tag.trimmed() == "LIN") FE::Write_Line("              (Multi_Pattern:  Linux-version)");
+  else FE::Write_Line("              (Multi_Pattern:  MAC OS-version)");
+  FE::Write_Line(" ");
+  Vardex_Run_Data::Input_Writes::Run.Sequential_Flag = 0;
+  Vardex_Run_Data::Input_Writes::Run.File_Counter = 0;
+  FE::Reset_Run_End_State();
+  FE::Init_Engine_Error();
+  Vardex_Engine::Run_Job(0, 1);
+  P::Plot_Refresh = true;
+}
+
+bool Handle_Message(int itype, const K::Win_Message& msg) {
+  const bool plot_ready = W::Plot_Window > 0 && State.Job_Chosen;
+  const bool in_plot = !msg.dialog && msg.win == W::Plot_Window;
+  switch (itype) {
+    case K::CommandRequested:
+      switch (msg.value1) {
+        case Cmd_Load:
+          if (State.Sequential_Mode == 0) {
+            if (!Vardexw_Selection::Select_Job_Files()) {
+              set_job_chosen(true);
+              Run_Current_Job();
+            }
+          } else {
+            State.Sequential_Command.clear();
+            refuse_sequential(false);
+          }
+          break;
+        case Cmd_Edit_Pcr:
+          if (State.Job_Chosen) {
+            // A missing editor is told by the kit's own box.
+            if (K::IOsCommand("ctlpad", {FE::Job_Code.trimmed() + ".pcr"}) < 0)
+              W::Show_Error_Box(std::string(K::Err_Kit_Mess.trimmed()));
+            K::init_err_kit();
+          }
+          break;
+        case Cmd_Sequential: set_mode(1); break;
+        case Cmd_Normal: set_mode(0); break;
+        case Cmd_Run:
+          if (!State.Job_Chosen) break;
+          write_folder_memory();
+          Run_Current_Job();
+          break;
+        case Cmd_Exit: end_program_files(); return false;
+        default: break;
+      }
+      break;
+    case K::MouseButDown:
+      if (plot_ready && in_plot) zoom_press(msg);
+      break;
+    case K::MouseButUp:
+      if (plot_ready && in_plot && msg.value1 == K::LeftButton && State.Dragging) zoom_release(msg);
+      break;
+    case K::MouseMove:
+      if (State.Dragging && State.Job_Chosen && in_plot) zoom_move(msg);
+      break;
+    case K::Expose:
+      if (plot_ready && in_plot && P::Plot_Bitmap > 0) {
+        K::IGrSelect(K::TargetWindow, W::Plot_Window);
+        K::WBitmapPut(P::Plot_Bitmap, K::BitmapTopLeft);
+      }
+      break;
+    case K::Resize:
+      if (plot_ready && in_plot && P::Plot_Started) {
+        P::Set_Plot_Units();
+        P::Draw_Progress_Plot();
+      }
+      break;
+    case K::CloseRequest:
+      if (msg.dialog || msg.win == 0) {
+        end_program_files();
+        return false;
+      }
+      break;
+    default: break;
+  }
+  return true;
+}
+
+int vardexw_main() {
+  State = Main_State{};
+  FE::Set_Screen_Unit(6);
+  for (int i = 1; i <= FE::NPATT_FILES; ++i) FE::Set_Data_File(i, "", "");
+  if (!K::WInitialise()) {
+    vx::rt::write_line(0, " => The window program needs a display: " + K::Err_Kit_Mess.trimmed());
+    return 1;
+  }
+  if (K::WInfoOpSystem(1) == K::OsWindows) {
+    State.OS_Code = "WIND";
+    FE::Set_OS_Tag("WIN");
+  } else {
+    State.OS_Code = "UNIX";
+    FE::Set_OS_Tag(K::WInfoOpSystem(2) == K::OsLinux ? "LIN" : "MAC");
+  }
+  State.Path_Separator = K::IOsSeparator();
+  std::string folder(512, ' ');
+  K::IOsVariable(State.OS_Code == "WIND" ? "VARDEX" : "HOME", folder);
+  State.Viduv_Folder = vx::rt::trim(folder);
+  with_separator(State.Viduv_Folder);
+  State.Folder_File = State.Viduv_Folder + (State.OS_Code == "WIND" ? "vardex.dir" : ".vardex_dir");
+  State.Dim_File = State.Viduv_Folder + "vardex.dim";
+  State.Window_Share = Read_Window_Share(State.Dim_File);
+  const int n = vx::rt::command_argument_count();
+  open_folder_memory(n);
+  if (!vx::rt::trim(State.Working_Folder).empty() && K::IOsDirExists(vx::rt::trim(State.Working_Folder)))
+    K::IOsDirChange(vx::rt::trim(State.Working_Folder));
+
+  // The errors the library reports reach the user in the window programs' error box.
+  ORVL_Console_Messages::Error_Sink = ORVL_GUI_Messages::Show_Error_Message;
+
+  register_menu();
+  const float share = Window_Size_Share(State.Window_Share);
+  const int width = static_cast<int>(std::lround(K::WInfoScreen(1) * static_cast<double>(share)));
+  const int height = static_cast<int>(std::lround(K::WInfoScreen(2) * static_cast<double>(share)));
+  K::WindowOpen("Vardex Program", std::max(width, 2), std::max(height, 2), Main_Menu);
+  K::WindowSplit(W::Text_Window, 0, 1);
+  K::WindowSelect(W::Text_Window);
+  K::WEditFile("");
+  K::WindowOpenChild(W::Plot_Window, "Vardex Plot", std::max(width / 2, 200), std::max(height / 2, 150));
+  set_mode(0);
+  set_job_chosen(false);
+  FE::Set_Data_File(1, "", "");
+
+  if (n > 0) {
+    const std::string first = vx::rt::lower(vx::rt::fit(vx::rt::get_command_argument(1), 3));
+    if (first == "cyc" || first == "seq") {
+      std::string command;
+      for (int i = 2; i <= n; ++i) command += (i > 2 ? " " : "") + vx::rt::get_command_argument(i);
+      State.Sequential_Command = vx::rt::trim(vx::rt::adjustl(command));
+      set_mode(1);
+      refuse_sequential(true);
+    } else if (Command_Line_Job()) {
+      set_job_chosen(true);
+      Run_Current_Job();
+    }
+  }
+
+  int itype = 0;
+  K::Win_Message msg;
+  for (;;) {
+    K::WMessage(itype, msg);
+    const bool goes_on = Handle_Message(itype, msg);
+    if (Message_Observer) Message_Observer(itype, msg);
+    if (!goes_on) return 0;
+  }
+}
+
+}  // namespace Vardexw_Main

@@ -1,0 +1,60 @@
+// The window program's main: folders and folder memory, the main window and its menu, the message loop, the job runner.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "kit/kit.hpp"
+
+namespace Vardexw_Main {
+
+// Menu and commands of the main window.
+inline constexpr int Main_Menu = 30001;
+inline constexpr int Cmd_Load = 40001;
+inline constexpr int Cmd_Run = 40003;
+inline constexpr int Cmd_Exit = 40004;
+inline constexpr int Cmd_Sequential = 40005;
+inline constexpr int Cmd_Normal = 40006;
+inline constexpr int Cmd_Edit_Pcr = 40007;
+
+struct Main_State {
+  std::string OS_Code = "UNIX";
+  char Path_Separator = '/';
+  std::string Viduv_Folder;
+  std::string Folder_File;
+  std::string Dim_File;
+  float Window_Share = 0.7f;
+  std::string Working_Folder;
+  std::string Sequential_Command;
+  int Sequential_Mode = 0;
+  bool Job_Chosen = false;
+  bool Folder_File_Open = false;
+  bool Dragging = false;
+  float Press_X = 0.0f, Press_Y = 0.0f, Last_X = 0.0f, Last_Y = 0.0f;
+};
+inline Main_State State{};
+// Called at the end of the program before its windows close (tests read the windows there); empty by default.
+inline std::function<void()> Exit_Observer{};
+// Called after each message of the loop has been handled (tests look at the state there); empty by default.
+inline std::function<void(int itype, const vx::kit::Win_Message& msg)> Message_Observer{};
+
+// The program: start-up, the command-line job, the message loop; returns the exit status.
+int vardexw_main();
+// One message of the loop; false when it ends the program (Exit, the close request).
+bool Handle_Message(int itype, const vx::kit::Win_Message& msg);
+// The job of the command line's control file (argument 1) and data file (argument 2): its code, the current folder,
+// the scan for a multi-pattern file and the data file; false when the control file cannot be opened (its box shown).
+bool Command_Line_Job();
+// The current job: its banner and system line, then the engine's job with the window's marker.
+void Run_Current_Job();
+// folder = the path up to and including its last separator (blank when none); file = the rest, trailing blanks cut.
+void Split_Path(std::string_view path, std::string& file, std::string& folder);
+// The key shorten of the dimension file: 0.7 when the file, the key or its value is missing or unreadable.
+float Read_Window_Share(std::string_view dim_file);
+// The window's size share as used: kept within 0.2 to 1.
+float Window_Size_Share(float share);
+// Command-line argument n without its quotes, left-adjusted and without trailing blanks.
+std::string Selection_Argument(int n);
+
+}  // namespace Vardexw_Main

@@ -1,0 +1,313 @@
+// The progress plot is drawn through the kit's graphics and presentation calls only, into a fresh bitmap each time.
+#include "Vardexw_Plot.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "constants/Vardex_Constants.hpp"
+#include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "kit/kit.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
+#include "Vardexw_Window.hpp"
+
+namespace Vardexw_Plot {
+
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace PS = Vardex_Pattern_Statistics;
+namespace RC = Vardex_Refinement_Cycles;
+namespace RD = Vardex_Run_Data;
+namespace VR = Vardex_Reflections;
+namespace K = vx::kit;
+
+namespace {
+
+constexpr float Huge = 3.4028235e38f;
+constexpr int Red = 255;
+constexpr int Black = 0;
+constexpr int Blue = 16711680;
+constexpr int Green = 32768;
+constexpr int White = 16777215;
+
+int plotted_pattern() {
+  const int p = RD::Run.Pattern_To_Plot;
+  return p >= 1 && p <= RD::Pattern_Count() ? p : 1;
+}
+
+// The points of the pattern that the run arrays hold.
+int point_count(int p) {
+  const int n = RD::Pattern(p).NPTS;
+  for (const auto* a : {&D::TXV, &D::Y, &D::YC})
+    if (!a->allocated() || p > a->ubound(2)) return 0;
+  return std::clamp(n, 0, std::min({D::TXV.ubound(1), D::Y.ubound(1), D::YC.ubound(1)}));
+}
+
+bool integrated_display(const RD::Pattern_Record& pat) { return RD::Run.Cry > 0 || pat.Int != 0; }
+
+int locate(int p, int n, float x) {
+  if (n < 1) return 0;
+  if (x <= D::TXV(1, p)) return 1;
+  if (x >= D::TXV(n, p)) return n;
+  int lo = 0, hi = n + 1;
+  while (hi - lo > 1) {
+    const int mid = (lo + hi) / 2;
+    if (x > D::TXV(mid, p)) lo = mid;
+    else hi = mid;
+  }
+  return lo;
+}
+
+bool excluded(const RD::Pattern_Record& pat, float x) {
+  const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
+  for (int k = 1; k <= nex; ++k)
+    if (x >= pat.Excl_Low(k) && x <= pat.Excl_High(k)) return true;
+  return false;
+}
+
+void to_graphics(double px, double py, double& gx, double& gy) { K::IPgUnitsToGrUnits(px, py, gx, gy); }
+
+void plot_set(int kind, int n, int p, const std::vector<double>& x, const std::vector<double>& y, int colour,
+              bool markers) {
+  K::IPgNewPlot(kind, 1, n);
+  K::WGrTextFont(K::FontSans, 0, 0.01, 0.01);
+  if (markers) {
+    K::IPgStyle(1, 0, 3, 0, colour, colour);
+    K::IPgMarker(1, 14);
+  } else {
+    K::IPgStyle(1, 0, 0, 0, colour, colour);
+    K::IPgLineType(1, 1);
+  }
+  (void)p;
+  K::IPgXYPairs(x, y);
+}
+
+// The tick's shift from the reflection's listed position, by the pattern's unit.
+float tick_shift(const RD::Pattern_Record& pat, int ph, int p, float x, float d) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
+  namespace slot = RD::slot;
+  switch (pat.Uni) {
+    case 0: {
+      const float tt = x / Vardex_Constants::Deg_Per_Rad_6_F;
+      const float c = (pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2) ? std::cos(tt)
+                                                                                       : std::cos(0.5f * tt);
+      return (pat.Glb(RD::glb::SySin) + pp.Val(slot::Shift3)) * std::sin(tt) + pp.Val(slot::Shift1) +
+             (pat.Glb(RD::glb::SyCos) + pp.Val(slot::Shift2)) * c;
+    }
+    case 1:
+      if (pp.Npr == 10) return -pat.Glb(RD::glb::Zero);
+      return pat.Glb(RD::glb::Dtt2) * d * d;
+    case 2: return d != 0.0f ? pat.Glb(RD::glb::Dtt2) / (d * d) : 0.0f;
+    default: return 0.0f;
+  }
+}
+
+std::string title_line(const RD::Pattern_Record& pat, int p) {
+  const std::string file = FE::Data_File_Name(p).trimmed() + FE::Data_File_Ext(p).trimmed();
+  std::string t;
+  if (RD::Run.Cry == 3) {
+    t = vx::rt::sformat("(a,i10,11x,a)", "Function evaluations: ", RC::Cycle_Counter, file);
+  } else if (pat.Tsamp > 1.0e-6f) {
+    t = vx::rt::sformat("(a,f8.2,a,i3,a,g10.3,a)", "Temperature: ", pat.Tsamp, "    Cycle:", RC::Cycle_Counter,
+                        "     Chi2:", PS::Pattern_Statistics(p).Chi2, file);
+  } else {
+    t = vx::rt::sformat("(a,i3,a,g10.3,a)", "Cycle:", RC::Cycle_Counter, "     Chi2:",
+                        PS::Pattern_Statistics(p).Chi2, file);
+  }
+  if (t.size() > 120) t.resize(120);
+  return vx::rt::trim(t);
+}
+
+}  // namespace
+
+bool Plot_Limits_Degenerate() {
+  return !(Plot_Xmax > Plot_Xmin) || !(Plot_Ymax + Plot_Margin > Plot_Ymin - 3.0f * Plot_Margin) ||
+         !std::isfinite(Plot_Xmax - Plot_Xmin) || !std::isfinite(Plot_Ymax - Plot_Ymin) || !(Plot_Ymax > Plot_Ymin);
+}
+
+void Reset_Plot_State() {
+  Plot_Xmin = 0.0f;
+  Plot_Xmax = 1.0f;
+  Plot_Ymin = 0.0f;
+  Plot_Ymax = 1.0f;
+  Plot_Margin = 0.08f;
+  Plot_Started = false;
+  Plot_Refresh = false;
+  Plot_Bitmap = 0;
+  Plot_Title.clear();
+}
+
+void Compute_Plot_Limits() {
+  const int p = plotted_pattern();
+  const RD::Pattern_Record& pat = RD::Pattern(p);
+  const int n = point_count(p);
+  if (integrated_display(pat)) {
+    if (n > 0) {
+      float lo = Huge, hi = -Huge, ym = -1.0e10f;
+      for (int i = 1; i <= n; ++i) {
+        lo = std::min(lo, D::TXV(i, p));
+        hi = std::max(hi, D::TXV(i, p));
+        ym = std::max(ym, D::Y(i, p));
+      }
+      Plot_Xmin = lo - 0.02f;
+      Plot_Xmax = hi + 0.02f;
+      Plot_Ymin = 0.0f;
+      Plot_Ymax = ym;
+    } else {
+      Plot_Xmin = Huge;
+      Plot_Xmax = -Huge;
+      Plot_Ymin = 0.0f;
+      Plot_Ymax = -1.0e10f;
+    }
+  } else {
+    const int i1 = locate(p, n, pat.Plot_Min);
+    const int i2 = locate(p, n, pat.Plot_Max);
+    float t = Huge, o = Huge, h = -Huge;
+    if (i2 >= i1 && i1 >= 1) {
+      for (int i = i1; i <= i2; ++i) {
+        t = std::min(t, D::TXV(i, p));
+        o = std::min(o, D::Y(i, p));
+        h = std::max(h, D::TXV(i, p));
+      }
+    }
+    Plot_Ymin = std::max(0.0f, std::min(1.0e10f, o));
+    float low = std::min(1.0e10f, t), high = std::max(-1.0e10f, h);
+    const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
+    for (int k = 1; k <= nex; ++k) {
+      const float lk = pat.Excl_Low(k), hk = pat.Excl_High(k);
+      if (low >= lk && hk > low) low = hk;
+      if (lk <= high && high <= hk) high = lk;
+    }
+    Plot_Xmax = std::min(high, pat.Plot_Max);
+    Plot_Xmin = std::max(low, pat.Plot_Min);
+    Plot_Ymax = -1.0e10f;
+    if (i2 >= i1 && i1 >= 1)
+      for (int i = i1; i <= i2; ++i)
+        if (nex == 0 || !excluded(pat, D::TXV(i, p))) Plot_Ymax = std::max(Plot_Ymax, D::Y(i, p));
+  }
+  Plot_Margin = (Plot_Ymax - Plot_Ymin) * 0.08f;
+}
+
+void Set_Plot_Units() {
+  K::IGrSelect(K::TargetWindow, Vardexw_Window::Plot_Window);
+  K::IGrArea(0.0, 0.0, 1.0, 1.0);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrAreaClear();
+  K::IPgArea(0.15, 0.15, 0.85, 0.85);
+  // An empty or all-excluded pattern has no frame: its units are left as they were.
+  if (Plot_Limits_Degenerate()) return;
+  K::IPgUnits(Plot_Xmin, Plot_Ymin - 3.0f * Plot_Margin, Plot_Xmax, Plot_Ymax + Plot_Margin);
+}
+
+void Draw_Progress_Plot() {
+  if (Vardexw_Window::Plot_Window <= 0 || Plot_Limits_Degenerate()) return;
+  const int p = plotted_pattern();
+  const RD::Pattern_Record& pat = RD::Pattern(p);
+  const int n = point_count(p);
+  const int win = Vardexw_Window::Plot_Window;
+  K::IGrSelect(K::TargetWindow, win);
+  if (Plot_Bitmap > 0) K::WBitmapDestroy(Plot_Bitmap);
+  K::WBitmapCreate(Plot_Bitmap, std::max(1, K::WInfoWindow(win, 1)), std::max(1, K::WInfoWindow(win, 2)));
+  K::IGrSelect(K::TargetBitmap, Plot_Bitmap);
+  K::IGrAreaClear();
+  K::WGrTextFont(K::FontSans, 0, 0.004, 0.005);
+
+  const float base = Plot_Ymin - 2.0f * Plot_Margin;
+  std::vector<double> x(static_cast<size_t>(n)), yo(x.size()), yc(x.size()), dif(x.size());
+  for (int i = 1; i <= n; ++i) {
+    const size_t j = static_cast<size_t>(i - 1);
+    x[j] = D::TXV(i, p);
+    yo[j] = D::Y(i, p);
+    yc[j] = D::YC(i, p);
+    dif[j] = D::Y(i, p) - D::YC(i, p) + base;
+  }
+  plot_set(K::PgMarkerPlot, n, p, x, yo, Red, true);
+  const bool marker_display = pat.Ipr >= 0 && integrated_display(pat);
+  if (marker_display) {
+    plot_set(K::PgMarkerPlot, n, p, x, yc, Black, true);
+    plot_set(K::PgMarkerPlot, n, p, x, dif, Blue, true);
+    double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
+    to_graphics(Plot_Xmin, base, gx1, gy1);
+    to_graphics(Plot_Xmax, base, gx2, gy2);
+    K::IGrColourN(Blue);
+    K::IGrMoveTo(gx1, gy1);
+    K::IGrLineTo(gx2, gy2);
+  } else {
+    plot_set(K::PgLinePlot, n, p, x, yc, Black, false);
+    plot_set(K::PgLinePlot, n, p, x, dif, Blue, false);
+    if (!(pat.Ipr < 0 && RD::Run.Cry != 0)) {
+      // Reflection ticks, a band per phase just below the observed data.
+      K::IGrColourN(Green);
+      const float s = Plot_Margin / static_cast<float>(std::max(RD::Run.Nph + 1, 4));
+      int count = 0;
+      for (int ph = 1; ph <= std::min(D::NPHT, 16); ++ph) count += RD::Phase_Pattern(ph, p).N_Refl;
+      // Never past the lists the run holds, whatever the counts say.
+      if (D::IREFS.allocated() && D::REFS.allocated() && p <= D::IREFS.ubound(2) && p <= D::REFS.ubound(3) &&
+          D::REFS.ubound(2) >= 4)
+        count = std::min({count, D::IREFS.ubound(1), D::REFS.ubound(1)});
+      else
+        count = 0;
+      for (int r = 1; r <= count; ++r) {
+        const int ph = VR::Decode_Reflection_Code(D::IREFS(r, p)).phase;
+        const float top = Plot_Ymin - static_cast<float>(ph) * s;
+        const float bottom = top - 2.0f * s;
+        const float xr = D::REFS(r, 2, p);
+        if (!(Plot_Xmin < xr && xr < Plot_Xmax)) continue;
+        const float shift = ph >= 1 && ph <= D::NPHT ? tick_shift(pat, ph, p, xr, D::REFS(r, 4, p)) : 0.0f;
+        const float xt = xr + pat.Glb(RD::glb::Zero) + shift;
+        double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
+        to_graphics(xt, top, gx1, gy1);
+        to_graphics(xt, bottom, gx2, gy2);
+        K::IGrMoveTo(gx1, gy1);
+        K::IGrLineTo(gx2, gy2);
+      }
+      // Excluded regions blanked.
+      K::IGrColourN(White);
+      K::IGrFillPattern(K::FillSolid);
+      const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
+      for (int k = 1; k <= nex; ++k) {
+        const float lk = pat.Excl_Low(k), hk = pat.Excl_High(k);
+        if (Plot_Xmin < std::min(Plot_Xmax, hk) && std::max(Plot_Xmin, lk) < Plot_Xmax) {
+          double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
+          to_graphics(std::max(Plot_Xmin, lk), Plot_Ymin - 3.0f * Plot_Margin, gx1, gy1);
+          to_graphics(std::min(Plot_Xmax, hk), Plot_Ymax + Plot_Margin, gx2, gy2);
+          K::IGrRectangle(gx1, gy1, gx2, gy2);
+        }
+      }
+      K::IGrFillPattern(K::FillOutline);
+    }
+  }
+  // Frame, axes and titles.
+  K::IGrColourN(Black);
+  K::IPgBorder();
+  K::WGrTextFont(K::FontSans, 0, 0.013333, 0.04);
+  K::IPgXAxisPos(Plot_Ymin - 3.0f * Plot_Margin);
+  K::IPgXScale("TN");
+  K::IPgYScale("TN");
+  if (integrated_display(pat) && pat.Ipr >= 0) {
+    K::IPgXLabel("sin(Theta)/Lambda", "R");
+    K::IPgYLabel("Intensity (arb. units)", "9");
+  } else if (pat.Uni == 0) {
+    K::IPgXLabel("2Theta", "R");
+    K::IPgYLabel("Intensity (arb. units)", "9");
+  } else if (pat.Uni == 1) {
+    K::IPgXLabel("TOF (usec)", "R");
+    K::IPgYLabel("Intensity (arb. units)", "9");
+  } else if (pat.Uni == 2) {
+    K::IPgXLabel("Energy (KeV)", "R");
+    K::IPgYLabel(" ", "9");
+  }
+  Plot_Title = title_line(pat, p);
+  K::IPgTitle(Plot_Title, "R");
+  K::IGrSelect(K::TargetWindow, win);
+  K::WBitmapPut(Plot_Bitmap, K::BitmapTopLeft);
+}
+
+}  // namespace Vardexw_Plot

@@ -1,0 +1,33 @@
+// The per-cycle progress plot of the window program: limits, units and the drawing of the plotted pattern.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace Vardexw_Plot {
+
+// Limits in the plotted pattern's units, the margin below and above the data, and the bitmap drawn last.
+inline float Plot_Xmin = 0.0f, Plot_Xmax = 1.0f;
+inline float Plot_Ymin = 0.0f, Plot_Ymax = 1.0f;
+inline float Plot_Margin = 0.08f;
+inline bool Plot_Started = false;
+inline bool Plot_Refresh = false;
+inline int Plot_Bitmap = 0;
+// The title line of the last drawing, as it was written above the plot.
+inline std::string Plot_Title{};
+// Called after every progress hook (tests capture the bitmap there); empty by default.
+inline std::function<void()> Progress_Observer{};
+
+// The frame of the plotted pattern: its range without the excluded regions, the observed intensities in it.
+void Compute_Plot_Limits();
+// The plot window's graphics units and the presentation units of the limits.
+void Set_Plot_Units();
+// The observed, calculated and difference curves, the reflection ticks, the excluded regions, the axes and the
+// title, drawn into a new bitmap of the window's size and copied to the window.
+void Draw_Progress_Plot();
+// Limits that leave nothing to draw: an empty or all-excluded pattern.
+bool Plot_Limits_Degenerate();
+// Back to the state of the program's start (the tests' runs one after the other).
+void Reset_Plot_State();
+
+}  // namespace Vardexw_Plot

@@ -1,0 +1,21 @@
+// The Load command: the control file chosen in a file dialog, its scan and the data file beside it or chosen.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Vardexw_Selection {
+
+// Load in the normal mode: true when the user cancelled one of the two dialogs (no job to run).
+bool Select_Job_Files();
+// The data file of pattern 1 beside the job's control file (the usual extensions in turn), else chosen in the data
+// file dialog; false when that dialog was cancelled (the name and extension are then blank).
+bool Settle_Data_File();
+// The data file named on the command line: name and extension, when name + extension or name + ".int" exists.
+bool Take_Data_Argument(std::string_view argument);
+// A name without its double quotes: the text between the first and the last one, when it holds any.
+std::string Unquoted(std::string_view text);
+// The path of a chosen file relative to the folder when it lies below it, else the whole path.
+std::string Relative_To(std::string_view path, std::string_view folder);
+
+}  // namespace Vardexw_Selection

@@ -1,0 +1,143 @@
+// Whole runs of the window program: the stop-request file during a job, the mouse zoom, the command line's job and
+// data file, Load through scripted dialogs, and the folder memory.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "vardexw/vardexw_test_support.hpp"
+
+namespace {
+
+using namespace vardexw_test;
+namespace M = Vardexw_Main;
+namespace P = Vardexw_Plot;
+
+K::Win_Message mouse(int button, float gx, float gy, int win = 2) {
+  K::Win_Message m;
+  m.win = win;
+  m.value1 = button;
+  m.gx = gx;
+  m.gy = gy;
+  return m;
+}
+
+bool pane_has(const Window_Run& w, const std::string& text) {
+  for (const std::string& l : w.pane)
+    if (l.find(text) != std::string::npos) return true;
+  return false;
+}
+
+TEST(Vardexw_Stop_File, FinishEndsTheCyclesStopAsksAndGoesOnOthersDoNothing) {
+  struct Case {
+    const char* what;
+    int ls2;
+    std::string line;
+    bool forced;
+  };
+  const std::vector<Case> cases = {
+      {"finish", -4, "  VARDEX FINISH REQUIRED  ", true},
+      {"lower case", -4, "vardex finish required", false},
+      {"not polled", 0, "VARDEX FINISH REQUIRED", false},
+      {"not polled, plotted", 4, "VARDEX FINISH REQUIRED", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scratch s(std::string("stop_") + std::to_string(&c - cases.data()));
+    s.set_output_flag("nacl_n.pcr", 5, c.ls2);
+    write_text(s.vardex("vardex.tmp"), c.line + "\n");
+    const Window_Run w = run_window({"nacl_n"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+    EXPECT_EQ(w.code, 0);
+    EXPECT_EQ(pane_has(w, " Termination forced by user at cycle       1"), c.forced);
+    EXPECT_TRUE(pane_has(w, "END   Date:"));
+    EXPECT_TRUE(fs::exists(s.job("nacl_n.out")));
+    EXPECT_TRUE(fs::exists(s.vardex("vardex.tmp")));
+  }
+}
+
+// The boxes shown so far, at each cycle's progress hook: the poll of every earlier cycle has shown one.
+TEST(Vardexw_Stop_File, StopShowsTheInterruptBoxAtEachPolledCycle) {
+  Scratch s("stop_box");
+  s.set_output_flag("nacl_n.pcr", 5, -4);
+  write_text(s.vardex("vardex.tmp"), "VARDEX STOP REQUIRED\n");
+  std::vector<int> boxes;
+  P::Progress_Observer = [&boxes] { boxes.push_back(K::test::unanswered()); };
+  const Window_Run w = run_window({"nacl_n"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  P::Progress_Observer = nullptr;
+  EXPECT_EQ(w.code, 0);
+  int cycles = 0;
+  for (const std::string& l : w.pane)
+    if (l.find("Writing results for cycle") != std::string::npos) ++cycles;
+  EXPECT_GE(cycles, 2);
+  ASSERT_EQ(boxes.size(), static_cast<size_t>(cycles));
+  for (size_t k = 0; k < boxes.size(); ++k) EXPECT_EQ(boxes[k], static_cast<int>(k)) << "cycle " << k + 1;
+  EXPECT_FALSE(pane_has(w, "Termination forced"));
+}
+
+TEST(Vardexw_Zoom, DragZoomsRightPressRestoresSmallDragAndEarlyMouseDoNothing) {
+  Scratch s("zoom");
+  s.set_output_flag("nacl_n.pcr", 5, 4);
+  struct Limits {
+    float x1, x2, y1, y2, m;
+  };
+  auto now = [] { return Limits{P::Plot_Xmin, P::Plot_Xmax, P::Plot_Ymin, P::Plot_Ymax, P::Plot_Margin}; };
+  std::vector<Limits> seen;
+  Limits full{};
+  P::Progress_Observer = [&] { full = now(); };
+  // Moves and releases reach the loop only while a press has switched them on: each message of the script goes in
+  // once the one before it has been handled.
+  std::vector<std::pair<int, K::Win_Message>> script = {{K::MouseMove, mouse(K::LeftButton, 0.45f, 0.6f)},
+                                                        {K::MouseButUp, mouse(K::LeftButton, 0.6f, 0.9f)},
+                                                        {K::MouseButDown, mouse(K::RightButton, 0.5f, 0.5f)},
+                                                        {K::MouseButDown, mouse(K::LeftButton, 0.5f, 0.5f)},
+                                                        {K::MouseButUp, mouse(K::LeftButton, 0.5005f, 0.5009f)},
+                                                        {K::CommandRequested, command(M::Cmd_Exit)}};
+  size_t next = 0;
+  M::Message_Observer = [&](int itype, const K::Win_Message&) {
+    if (itype != K::MouseButUp && itype != K::MouseButDown && itype != K::MouseMove) return;
+    seen.push_back(now());
+    if (next < script.size()) {
+      K::test::inject(script[next].first, script[next].second);
+      ++next;
+    }
+  };
+  const Window_Run w = run_window({"nacl_n"}, {{K::MouseButDown, mouse(K::LeftButton, 0.3f, 0.4f)}});
+  P::Progress_Observer = nullptr;
+  M::Message_Observer = nullptr;
+  ASSERT_EQ(w.code, 0);
+  ASSERT_EQ(seen.size(), 6u);
+  // The presentation area spans 0.15 to 0.85 of the window in both directions.
+  auto px = [&](double g) { return full.x1 + (g - 0.15) / 0.7 * (full.x2 - full.x1); };
+  auto py = [&](double g) {
+    const double lo = full.y1 - 3.0 * full.m, hi = full.y2 + full.m;
+    return lo + (g - 0.15) / 0.7 * (hi - lo);
+  };
+  const Limits& z = seen[2];
+  const double tol = 1e-3 * (full.x2 - full.x1);
+  EXPECT_NEAR(z.x1, px(0.3), tol);
+  EXPECT_NEAR(z.x2, px(0.6), tol);
+  EXPECT_NEAR(z.y1, py(0.4), 1e-3 * (full.y2 - full.y1));
+  EXPECT_NEAR(z.y2, py(0.9), 1e-3 * (full.y2 - full.y1));
+  EXPECT_FLOAT_EQ(z.m, 0.08f * (z.y2 - z.y1));
+  const Limits& r = seen[3];
+  EXPECT_EQ(r.x1, full.x1);
+  EXPECT_EQ(r.x2, full.x2);
+  EXPECT_EQ(r.y2, full.y2);
+  const Limits& small = seen[5];
+  EXPECT_EQ(small.x1, full.x1);
+  EXPECT_EQ(small.y2, full.y2);
+}
+
+TEST(Vardexw_Zoom, MouseBeforeTheFirstJobIsIgnored) {
+  Scratch s("zoom_early");
+  const Window_Run w = run_window({}, {{K::MouseButDown, mouse(K::LeftButton, 0.3f, 0.4f)},
+                                      {K::MouseButUp, mouse(K::LeftButton, 0.6f, 0.9f)},
+                                      {K::MouseButDown, mouse(K::RightButton, 0.3f, 0.4f)},
+                                      {K::CommandRequested, command(M::Cmd_Exit)}});
+  EXPECT_EQ(w.code, 0);
+  EXPECT_EQ(P::Plot_Xmin, 0.0f);
+  EXPECT_EQ(P::Plot_Xmax, 1.0f);
+  EXPECT_FALSE(P::Plot_Started);
+  EXPECT_TRUE(w.pane.empty());
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// Helpers of the window program's tests: a scratch copy of the examples, the program run in this process under the
+// kit's seam, the console engine run beside it, and masks for the clock's traces.
+#pragma once
+
+#include <unistd.h>
+
+#include <QPlainTextEdit>
+#include <QString>
+#include <QWidget>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/engine_main_support.hpp"
+#include "engine/test_access.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "kit/kit.hpp"
+#include "kit/kit_test.hpp"
+#include "rt/io.hpp"
+#include "rt/stop.hpp"
+#include "rt/system.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "utilities/ORVL_Console_Messages.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "Vardexw_Main.hpp"
+#include "Vardexw_Plot.hpp"
+#include "Vardexw_Window.hpp"
+
+namespace vardexw_test {
+
+namespace fs = std::filesystem;
+namespace FE = Vardex_Front_End;
+namespace K = vx::kit;
+
+inline std::vector<std::string> lines_of(const std::string& path) {
+  std::vector<std::string> out;
+  std::ifstream in(path, std::ios::binary);
+  std::string l;
+  while (std::getline(in, l)) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+inline void write_text(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+}
+
+inline std::string rtrim(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+// The clock's traces in a line (dates, times, CPU times) as '#'.
+inline std::string masked(const std::string& line) {
+  static const std::regex clock_line("Date|Time|time|CPU|minutes|finished");
+  if (!std::regex_search(line, clock_line)) return line;
+  std::string s = line;
+  for (char& c : s)
+    if (c >= '0' && c <= '9') c = '#';
+  return s;
+}
+
+// A folder of the test's own under the temporary folder with HOME and VARDEX in it, the examples copied into job/.
+class Scratch {
+ public:
+  explicit Scratch(const std::string& name) {
+    old_ = vx::rt::current_folder();
+    root_ = vx::rt::temp_folder() + "/vx_vardexw_" + name + "_" + std::to_string(::getpid());
+    fs::remove_all(root_);
+    for (const char* d : {"/home", "/vardex", "/job", "/console"}) fs::create_directories(root_ + d);
+    for (const auto& e : fs::directory_iterator(VX_EXAMPLES_DIR)) {
+      fs::copy_file(e.path(), root_ + "/job/" + e.path().filename().string());
+      fs::copy_file(e.path(), root_ + "/console/" + e.path().filename().string());
+    }
+    old_home_ = getenv_or("HOME");
+    old_vardex_ = getenv_or("VARDEX");
+    ::setenv("HOME", (root_ + "/home").c_str(), 1);
+    ::setenv("VARDEX", (root_ + "/vardex").c_str(), 1);
+    vx::rt::set_current_folder(root_ + "/job");
+  }
+  ~Scratch() {
+    vx::rt::set_current_folder(old_);
+    ::setenv("HOME", old_home_.c_str(), 1);
+    if (old_vardex_.empty()) ::unsetenv("VARDEX");
+    else ::setenv("VARDEX", old_vardex_.c_str(), 1);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+  }
+  std::string job(const std::string& f = "") const { return root_ + "/job/" + f; }
+  std::string console(const std::string& f = "") const { return root_ + "/console/" + f; }
+  std::string home(const std::string& f = "") const { return root_ + "/home/" + f; }
+  std::string vardex(const std::string& f = "") const { return root_ + "/vardex/" + f; }
+  // Sets a field of the control file's output-flag line (after its "!Ipr" comment) in both copies.
+  void set_output_flag(const std::string& file, int field, int value) const {
+    for (const std::string& path : {job(file), console(file)}) {
+      std::vector<std::string> l = lines_of(path);
+      std::string out;
+      for (size_t i = 0; i < l.size(); ++i) {
+        std::string line = l[i];
+        if (i > 0 && l[i - 1].rfind("!Ipr", 0) == 0) {
+          std::istringstream in(line);
+          std::vector<int> v;
+          for (int x; in >> x;) v.push_back(x);
+          v[static_cast<size_t>(field - 1)] = value;
+          line.clear();
+          for (int x : v) line += vx::rt::sformat("(i4)", x);
+        }
+        out += line + "\n";
+      }
+      write_text(path, out);
+    }
+  }
+
+ private:
+  static std::string getenv_or(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+  }
+  std::string old_, root_, old_home_, old_vardex_;
+};
+
+// The console engine's run of a job in the scratch folder's console copy: its screen lines and exit status.
+inline std::pair<int, std::vector<std::string>> run_console(const Scratch& s, const std::string& code) {
+  const std::string cmd = "cd '" + s.console() + "' && '" + VX_VARDEXC_PATH + "' " + code + " </dev/null >screen.txt 2>&1";
+  const int st = std::system(cmd.c_str());
+  return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, lines_of(s.console("screen.txt"))};
+}
+
+struct Window_Run {
+  int code = -1;
+  std::vector<std::string> pane;  // the text pane's lines when the program ended
+};
+
+inline std::vector<std::string> pane_lines() {
+  QWidget* w = K::test::window_widget(Vardexw_Window::Text_Window);
+  auto* e = w ? (qobject_cast<QPlainTextEdit*>(w) ? qobject_cast<QPlainTextEdit*>(w) : w->findChild<QPlainTextEdit*>())
+              : nullptr;
+  std::vector<std::string> out;
+  if (!e) return out;
+  std::istringstream in(e->toPlainText().toStdString());
+  for (std::string l; std::getline(in, l);) {
+    if (!l.empty() && l.back() == '\r') l.pop_back();
+    out.push_back(l);
+  }
+  return out;
+}
+
+// Runs the window program in this process with the arguments; the messages given are queued before it starts
+// (an Exit ends it after the command-line job). A fixed clock stands in for the system's.
+inline Window_Run run_window(const std::vector<std::string>& args, const std::vector<std::pair<int, K::Win_Message>>& queued) {
+  K::test::reset();
+  for (const auto& [kind, m] : queued) K::test::inject(kind, m);
+  std::vector<std::string> argv = {"vardexw"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  vx::rt::set_command_arguments(argv);
+  Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
+  Vardex_Run_Data::Test_Writes::Run.Multi_Pattern_Sequential = false;
+  FE::Init_Engine_Error();
+  Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = engine_test::fixed_instant;
+  Vardexw_Plot::Reset_Plot_State();
+  Vardexw_Window::Text_Window = 0;
+  Vardexw_Window::Plot_Window = 0;
+  Window_Run r;
+  Vardexw_Main::Exit_Observer = [&r] { r.pane = pane_lines(); };
+  try {
+    r.code = Vardexw_Main::vardexw_main();
+  } catch (const vx::rt::Stop_Request& s) {
+    r.code = s.code();
+    if (r.pane.empty()) r.pane = pane_lines();
+  }
+  Vardexw_Main::Exit_Observer = nullptr;
+  ORVL_Console_Messages::Error_Sink = nullptr;
+  for (int unit : {1, 7, 8, 33, 34}) vx::rt::close(unit);
+  FE::Set_Screen_Unit(6);
+  Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = nullptr;
+  Vardexw_Window::Text_Window = 0;
+  Vardexw_Window::Plot_Window = 0;
+  K::test::reset();
+  return r;
+}
+
+inline K::Win_Message command(int number) {
+  K::Win_Message m;
+  m.value1 = number;
+  return m;
+}
+
+// Lines from the first that holds key (empty when none).
+inline std::vector<std::string> from_line(const std::vector<std::string>& lines, const std::string& key) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].find(key) != std::string::npos) return {lines.begin() + static_cast<long>(i), lines.end()};
+  return {};
+}
+
+}  // namespace vardexw_test
