@@ -165,8 +165,9 @@ void ask_hkl_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, in
 void hkl_range(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c, vx::rt::FVec<float, 3>& hmin,
                vx::rt::FVec<float, 3>& hmax);
 // Every pixel of every frame onto the grid (allocated here), then the averages. False, the grid left as it was,
-// for a grid of more than 2^31 - 1 cells (the dialogue allows 1.25e8).
-bool map_hkl_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c, Hkl_Grid& g);
+// for a grid of more than 2^31 - 1 cells (the dialogue allows 1.25e8). The work is shared among `threads` threads
+// (0: as many as the machine has, 8 at most); the grid is the same bit for bit whatever their number.
+bool map_hkl_grid(const vx::rt::Vec<ORVL_Instrument_Runs::SXtal_Numor>& list, int c, Hkl_Grid& g, int threads = 0);
 // Inner cells below 0.001 take the mean of their six neighbours.
 void fill_hkl_grid(Hkl_Grid& g);
 bool write_hkl_grid_file(const std::string& name, const Hkl_Grid& g, const vx::rt::FVec<float, 6>& reciprocal);

@@ -1,10 +1,17 @@
 // T4, F62, M84: every pixel of every frame of the runs mapped into reciprocal space and averaged on an hkl grid.
 #include <algorithm>
+#include <atomic>
+#include <barrier>
 #include <cstdint>
 #include <cmath>
 #include <cstring>
+#include <latch>
 #include <limits>
+#include <memory>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "Runpull.hpp"
@@ -51,31 +58,36 @@ Frame_Angles frame_angles(const IR::SXtal_Numor& run, int f) {
   return a;
 }
 
-// The laboratory vectors of every pixel (vertical index fastest) for the arm at gamma_d, one array per component,
-// zero where the detector gives none.
+// The laboratory vectors of the pixels first..last-1 (vertical index fastest) for the arm at gamma_d, one array
+// per component, zero where the detector gives none.
 struct Pixel_Vectors {
   std::vector<float> x, y, z;
 };
-void laboratory_vectors(int nh, int nv, float gamma_d, Pixel_Vectors& z1) {
+void laboratory_vectors(int nh, int nv, float gamma_d, Pixel_Vectors& z1, size_t first, size_t last) {
   const SG::Detector_Settings_Record& d = SG::Detector_Settings;
   const bool usable = d.det_distance > 0.0f && d.pitch_h > 0.0f && d.pitch_v > 0.0f && d.det_shape >= 1 &&
                       d.det_shape <= 3;
-  size_t p = 0;
-  for (int z = 1; z <= nh; ++z)
-    for (int x = 1; x <= nv; ++x) {
-      SG::V3f v{};
-      if (usable) {
-        float gamma = 0.0f, nu = 0.0f, xd = 0.0f, zd = 0.0f, px = static_cast<float>(z), pz = static_cast<float>(x);
-        bool err = false;
-        SG::Convert_Pixel_Angles(0, gamma_d, gamma, nu, xd, zd, px, pz, err);
-        SG::Z1_From_Gamma_Nu(IR::Current_Orient.wave, gamma, nu, v);
-      }
-      z1.x[p] = v(1);
-      z1.y[p] = v(2);
-      z1.z[p] = v(3);
-      ++p;
+  for (size_t p = first; p < last && nv > 0 && nh > 0; ++p) {
+    SG::V3f v{};
+    if (usable) {
+      float gamma = 0.0f, nu = 0.0f, xd = 0.0f, zd = 0.0f;
+      float px = static_cast<float>(p / static_cast<size_t>(nv) + 1), pz = static_cast<float>(p % static_cast<size_t>(nv) + 1);
+      bool err = false;
+      SG::Convert_Pixel_Angles(0, gamma_d, gamma, nu, xd, zd, px, pz, err);
+      SG::Z1_From_Gamma_Nu(IR::Current_Orient.wave, gamma, nu, v);
     }
+    z1.x[p] = v(1);
+    z1.y[p] = v(2);
+    z1.z[p] = v(3);
+  }
 }
+
+// A frame of a run and the pixels it holds.
+struct Frame_Job {
+  const IR::SXtal_Numor* run;
+  int f;
+  int pixels;
+};
 
 // UB^-1 Phi^T Chi^T Omega^T of a frame, over the grid's steps, and the grid's origin in steps (columns in a).
 struct Frame_Map {
@@ -176,11 +188,13 @@ VX_GRID_SIMD void frame_cells(const Frame_Map& m, const Grid_Shape& s, const flo
 // order nearly every pixel would miss the caches.
 constexpr int Slab_Shift = 15;
 constexpr int32_t Slab_Mask = (1 << Slab_Shift) - 1;
-// The pixels dealt out before the slabs are summed (1 MB of pairs, or one frame if larger), in blocks of 512 pairs
-// per slab: small enough for the pairs to be read back from the caches. The cells a frame reaches are reached again
-// by the next frames, so the grid's part in use stays in the caches as well.
-constexpr size_t Batch_Pixels = size_t{1} << 17;
+// The pixels a worker deals out in a round before the slabs are summed (4 MB of pairs, or one frame if larger), in
+// blocks of 512 pairs per slab. The larger the round, the more pixels a slab takes for each time its cells are
+// brought into the caches; the smaller, the more of the pairs are read back from the caches.
+constexpr size_t Batch_Pixels = size_t{1} << 19;
 constexpr size_t Block_Pairs = 512;
+// How far ahead the summing fetches the cells of the pairs.
+constexpr long Prefetch_Pairs = 32;
 // The cells computed at a time, then dealt out while still in the first-level cache.
 constexpr int Cell_Block = 2048;
 
@@ -189,16 +203,15 @@ struct Grid_Pair {
   float value;
 };
 
+// A worker's pixels of one round, slab by slab: each slab's pairs in a chain of blocks from one pool, so that
+// dealing out never allocates (a worker thread has no one to report a failure to).
 class Slab_Batches {
  public:
-  // batch_pixels no fewer than a frame's pixels: a batch then never needs more blocks than the pool holds (all of
-  // a slab's blocks are full but its last).
+  // batch_pixels no fewer than the pixels a worker deals out in a round: the pool then always has a block free
+  // (all of a slab's blocks are full but its last).
   Slab_Batches(size_t slabs, size_t batch_pixels)
-      : blocks_(slabs), next_(slabs, nullptr), end_(slabs, nullptr),
-        pool_((batch_pixels / Block_Pairs + slabs + 1) * Block_Pairs), capacity_(batch_pixels) {}
-
-  // Whether n more pixels fit before the slabs must be summed.
-  bool room_for(size_t n) const { return dealt_ + n <= capacity_; }
+      : head_(slabs, No_Block), tail_(slabs, No_Block), next_(slabs, nullptr), end_(slabs, nullptr),
+        link_(batch_pixels / Block_Pairs + slabs + 1, No_Block), pool_(new Grid_Pair[link_.size() * Block_Pairs]) {}
 
   void deal(const int32_t* cell, const float* value, int n) {
     for (int p = 0; p < n; ++p) {
@@ -208,42 +221,72 @@ class Slab_Batches {
       if (next_[s] == end_[s]) new_block(s);
       *next_[s]++ = Grid_Pair{static_cast<uint32_t>(c & Slab_Mask), value[p]};
     }
-    dealt_ += static_cast<size_t>(n);
   }
 
-  // Every slab's pixels onto the grid, in the order they were dealt, then an empty batch.
-  void sum_into(float* sum, float* count) {
-    for (size_t s = 0; s < blocks_.size(); ++s) {
-      float* const sum_slab = sum + (s << Slab_Shift);
-      float* const count_slab = count + (s << Slab_Shift);
-      for (size_t b = 0; b < blocks_[s].size(); ++b) {
-        const Grid_Pair* first = pool_.data() + blocks_[s][b] * Block_Pairs;
-        const Grid_Pair* last = b + 1 < blocks_[s].size() ? first + Block_Pairs : next_[s];
-        for (const Grid_Pair* q = first; q != last; ++q) {
-          count_slab[q->cell] += 1.0f;
-          sum_slab[q->cell] += q->value;
+  // The pixels dealt to slab s onto the grid, in the order they were dealt; the slab's blocks are then free.
+  void sum_slab(size_t s, float* sum, float* count) {
+    float* const sum_slab = sum + (s << Slab_Shift);
+    float* const count_slab = count + (s << Slab_Shift);
+    // Neighbouring pixels often share a cell: its sum then stays in a register while they last, the same additions
+    // in the same order without a trip through memory each. The count of pixels goes up by whole numbers, as
+    // adding 1 to a real would (which stops at 2^24).
+    uint32_t cell = 0;
+    float total = sum_slab[0];
+    uint32_t pixels = 0;
+    const auto put = [&] {
+      sum_slab[cell] = total;
+      count_slab[cell] = static_cast<float>(std::min<uint32_t>(static_cast<uint32_t>(count_slab[cell]) + pixels,
+                                                               uint32_t{1} << 24));
+    };
+    for (size_t b = head_[s]; b != No_Block; b = link_[b]) {
+      const Grid_Pair* first = pool_.get() + b * Block_Pairs;
+      const Grid_Pair* last = b == tail_[s] ? next_[s] : first + Block_Pairs;
+      for (const Grid_Pair* q = first; q != last; ++q) {
+        // The cells a little ahead are fetched while these are summed: a round's first visit to a cell misses the
+        // caches, and waiting for each in turn would dominate.
+        if (last - q > Prefetch_Pairs) {
+          __builtin_prefetch(sum_slab + q[Prefetch_Pairs].cell, 1);
+          __builtin_prefetch(count_slab + q[Prefetch_Pairs].cell, 1);
         }
+        if (q->cell != cell) {
+          put();
+          cell = q->cell;
+          total = sum_slab[cell];
+          pixels = 0;
+        }
+        total += q->value;
+        ++pixels;
       }
-      blocks_[s].clear();
-      next_[s] = end_[s] = nullptr;
     }
-    used_ = 0;
-    dealt_ = 0;
+    put();
+    head_[s] = tail_[s] = No_Block;
+    next_[s] = end_[s] = nullptr;
   }
+
+  // An empty pool, once every slab has been summed.
+  void reset() { used_ = 0; }
 
  private:
+  static constexpr size_t No_Block = std::numeric_limits<size_t>::max();
+
   void new_block(size_t s) {
-    blocks_[s].push_back(used_);
-    next_[s] = pool_.data() + used_ * Block_Pairs;
+    link_[used_] = No_Block;
+    if (tail_[s] == No_Block)
+      head_[s] = used_;
+    else
+      link_[tail_[s]] = used_;
+    tail_[s] = used_;
+    next_[s] = pool_.get() + used_ * Block_Pairs;
     end_[s] = next_[s] + Block_Pairs;
     ++used_;
   }
 
-  std::vector<std::vector<size_t>> blocks_;
+  std::vector<size_t> head_, tail_;
   std::vector<Grid_Pair*> next_, end_;
-  std::vector<Grid_Pair> pool_;
-  size_t capacity_;
-  size_t used_ = 0, dealt_ = 0;
+  std::vector<size_t> link_;
+  // Left uncleared: only what is dealt is read back, and each worker's pages are first touched by that worker.
+  std::unique_ptr<Grid_Pair[]> pool_;
+  size_t used_ = 0;
 };
 
 enum class Answer { Given, Bad, End };
@@ -288,50 +331,132 @@ void hkl_range(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, vx::rt::FVec<flo
   }
 }
 
-bool map_hkl_grid(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, Hkl_Grid& g) {
+bool map_hkl_grid(const vx::rt::Vec<IR::SXtal_Numor>& list, int c, Hkl_Grid& g, int threads) {
   const int64_t cells = static_cast<int64_t>(std::max(0, g.n(1))) * std::max(0, g.n(2)) * std::max(0, g.n(3));
   if (cells > std::numeric_limits<int32_t>::max()) return false;
   g.sum.allocate(g.n(1), g.n(2), g.n(3), 0.0f);
   g.count.allocate(g.n(1), g.n(2), g.n(3), 0.0f);
   const int nh = SG::Detector_Settings.pixels_h, nv = SG::Detector_Settings.pixels_v;
   const int detector_pixels = std::max(0, nh) * std::max(0, nv);
-  Pixel_Vectors z1{std::vector<float>(static_cast<size_t>(detector_pixels)),
-                   std::vector<float>(static_cast<size_t>(detector_pixels)),
-                   std::vector<float>(static_cast<size_t>(detector_pixels))};
-  float z1_gamma = std::numeric_limits<float>::quiet_NaN();
+  // Every frame of the runs in order, with the pixels it holds: never more pixels or frames than the reader gave.
+  std::vector<Frame_Job> jobs;
+  for (int r = 1; r <= std::min(c, list.size()); ++r) {
+    const IR::SXtal_Numor& run = list(list.lbound() + r - 1);
+    const int frames = std::min(run.nb_frames, run.counts.cols());
+    const int pixels = std::min(run.counts.rows(), detector_pixels);
+    for (int f = 1; f <= frames; ++f) jobs.push_back(Frame_Job{&run, f, pixels});
+  }
   // The cells in memory order, h fastest, as the arrays hold them.
   const Grid_Shape shape{static_cast<float>(g.n(1)), static_cast<float>(g.n(2)), static_cast<float>(g.n(3)),
                          std::max(0, g.n(1)), std::max(0, g.n(1)) * std::max(0, g.n(2))};
   const size_t slabs = (static_cast<size_t>(cells) + Slab_Mask) >> Slab_Shift;
-  Slab_Batches batches(slabs, std::max(Batch_Pixels, static_cast<size_t>(detector_pixels)));
-  std::vector<int32_t> cell(Cell_Block);
-  for (int r = 1; r <= std::min(c, list.size()); ++r) {
-    const IR::SXtal_Numor& run = list(list.lbound() + r - 1);
-    // A frame holds what the reader gave: never more pixels or frames than its counts array.
-    const int frames = std::min(run.nb_frames, run.counts.cols());
-    const int pixels = std::min(run.counts.rows(), detector_pixels);
-    for (int f = 1; f <= frames; ++f) {
-      const Frame_Angles a = frame_angles(run, f);
-      if (!(a.gamma_d == z1_gamma)) {
-        laboratory_vectors(nh, nv, a.gamma_d, z1);
-        z1_gamma = a.gamma_d;
+  const size_t frames_per_deal = std::max<size_t>(1, Batch_Pixels / std::max<size_t>(1, detector_pixels));
+  if (threads < 1) threads = static_cast<int>(std::min(8u, std::max(1u, std::thread::hardware_concurrency())));
+  const size_t wanted = std::clamp<size_t>(jobs.size(), 1, static_cast<size_t>(threads));
+
+  // Each round, every worker deals out the pixels of its own consecutive frames (the rounds' frames in order, the
+  // workers' shares in order), then the slabs are shared out and each slab takes the workers' pixels worker after
+  // worker. A cell so takes its pixels in frame then pixel order, whatever the number of workers.
+  struct Worker {
+    Slab_Batches batches;
+    Pixel_Vectors own;  // for frames whose arm is elsewhere
+    float own_gamma = std::numeric_limits<float>::quiet_NaN();
+    std::vector<int32_t> cell = std::vector<int32_t>(Cell_Block);
+  };
+  // Everything a worker uses is allocated before the workers start: they never allocate.
+  const auto pixel_vectors = [&] {
+    return Pixel_Vectors{std::vector<float>(static_cast<size_t>(detector_pixels)),
+                         std::vector<float>(static_cast<size_t>(detector_pixels)),
+                         std::vector<float>(static_cast<size_t>(detector_pixels))};
+  };
+  const float common_gamma = jobs.empty() ? 0.0f : frame_angles(*jobs.front().run, jobs.front().f).gamma_d;
+  const bool arm_moves = std::any_of(jobs.begin(), jobs.end(), [&](const Frame_Job& j) {
+    return !(frame_angles(*j.run, j.f).gamma_d == common_gamma);
+  });
+  Pixel_Vectors common = pixel_vectors();
+  std::vector<Worker> state;
+  state.reserve(wanted);
+  for (size_t w = 0; w < wanted; ++w)
+    state.push_back(Worker{Slab_Batches(slabs, frames_per_deal * static_cast<size_t>(detector_pixels)),
+                           arm_moves ? pixel_vectors() : Pixel_Vectors{}});
+  size_t workers = 0, per_round = 0, rounds = 0;
+  std::atomic<size_t> next_slab{0}, next_mean{0};
+  std::optional<std::barrier<>> sync;
+  float* const sum = g.sum.data();
+  float* const count = g.count.data();
+
+  auto work = [&](size_t w) {
+    Worker& me = state[w];
+    // The first frame's arm angle serves most runs (omega and phi scans): its vectors are computed once, in shares.
+    const size_t share = (common.x.size() + workers - 1) / workers;
+    laboratory_vectors(nh, nv, common_gamma, common, std::min(w * share, common.x.size()),
+                       std::min((w + 1) * share, common.x.size()));
+    sync->arrive_and_wait();
+    for (size_t round = 0; round < rounds; ++round) {
+      const size_t first = round * per_round, n = std::min(per_round, jobs.size() - first);
+      for (size_t j = first + w * n / workers; j < first + (w + 1) * n / workers; ++j) {
+        const Frame_Job& job = jobs[j];
+        const Frame_Angles a = frame_angles(*job.run, job.f);
+        const Pixel_Vectors* z1 = &common;
+        if (!(a.gamma_d == common_gamma)) {
+          if (!(a.gamma_d == me.own_gamma)) {
+            laboratory_vectors(nh, nv, a.gamma_d, me.own, 0, me.own.x.size());
+            me.own_gamma = a.gamma_d;
+          }
+          z1 = &me.own;
+        }
+        // One matrix per frame takes a pixel's laboratory vector to hkl, less the grid's origin over the step.
+        const Frame_Map m = frame_map(a, g);
+        const float* counts = &job.run->counts(1, job.f);
+        for (int p = 0; p < job.pixels; p += Cell_Block) {
+          const int k = std::min(Cell_Block, job.pixels - p);
+          frame_cells(m, shape, z1->x.data() + p, z1->y.data() + p, z1->z.data() + p, k, me.cell.data());
+          me.batches.deal(me.cell.data(), counts + p, k);
+        }
       }
-      // One matrix per frame takes a pixel's laboratory vector to hkl, less the grid's origin over the step.
-      const Frame_Map m = frame_map(a, g);
-      if (!batches.room_for(static_cast<size_t>(pixels))) batches.sum_into(g.sum.data(), g.count.data());
-      const float* counts = &run.counts(1, f);
-      for (int p = 0; p < pixels; p += Cell_Block) {
-        const int n = std::min(Cell_Block, pixels - p);
-        frame_cells(m, shape, z1.x.data() + p, z1.y.data() + p, z1.z.data() + p, n, cell.data());
-        batches.deal(cell.data(), counts + p, n);
-      }
+      sync->arrive_and_wait();
+      for (size_t s = next_slab++; s < slabs; s = next_slab++)
+        for (size_t v = 0; v < workers; ++v) state[v].batches.sum_slab(s, sum, count);
+      sync->arrive_and_wait();
+      me.batches.reset();
+      // Read again only after the next round's first wait, which every worker passes after this.
+      if (w == 0) next_slab = 0;
     }
+    // The averages, slab by slab.
+    for (size_t s = next_mean++; s < slabs; s = next_mean++) {
+      const size_t end = std::min(static_cast<size_t>(cells), (s + 1) << Slab_Shift);
+      for (size_t i = s << Slab_Shift; i < end; ++i)
+        if (count[i] != 0.0f) sum[i] = sum[i] / count[i];
+    }
+  };
+  // The helpers wait until the number of workers is known: with fewer threads than asked for (the system refused
+  // one) the frames are shared among those that started; should anything fail before the start, none works.
+  std::latch go(1);
+  std::vector<std::thread> helpers;
+  const auto start = [&](size_t n) {
+    workers = n;
+    go.count_down();
+  };
+  try {
+    try {
+      for (size_t w = 1; w < wanted; ++w)
+        helpers.emplace_back([&, w] {
+          go.wait();
+          if (w < workers) work(w);
+        });
+    } catch (const std::system_error&) {
+    }
+    per_round = (helpers.size() + 1) * frames_per_deal;
+    rounds = (jobs.size() + per_round - 1) / per_round;
+    sync.emplace(static_cast<std::ptrdiff_t>(helpers.size() + 1));
+  } catch (...) {
+    start(0);
+    for (std::thread& t : helpers) t.join();
+    throw;
   }
-  batches.sum_into(g.sum.data(), g.count.data());
-  for (int k = 1; k <= g.n(3); ++k)
-    for (int j = 1; j <= g.n(2); ++j)
-      for (int i = 1; i <= g.n(1); ++i)
-        if (g.count(i, j, k) != 0.0f) g.sum(i, j, k) = g.sum(i, j, k) / g.count(i, j, k);
+  start(helpers.size() + 1);
+  work(0);
+  for (std::thread& t : helpers) t.join();
   return true;
 }
 

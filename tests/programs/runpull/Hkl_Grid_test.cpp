@@ -243,3 +243,71 @@ TEST(RunpullHklGrid, FrameMatricesAgreeWithThePixelConversion) {
     EXPECT_EQ(differ, 0) << scan;
   }
 }
+
+TEST(RunpullHklGrid, TheSameGridWhateverTheNumberOfThreads) {
+  // Enough frames for several rounds of dealing out on every number of threads, over two runs: an omega scan, then
+  // a q-scan whose arm moves each frame. Every grid must be that of one thread, byte for byte; and that one the
+  // sum of the pixels in order, but for the few pixels so close to a cell's edge that the library's conversion,
+  // turn by turn, puts them on the other side.
+  constexpr int Frames = 900;
+  IR::Vec<IR::SXtal_Numor> list = Runs(2, 12);
+  for (int r = 1; r <= 2; ++r) {
+    IR::SXtal_Numor& run = list(r);
+    run.scan_type = r == 1 ? "omega" : "q-scan";
+    run.nb_frames = Frames;
+    run.counts.allocate(32 * 32, Frames, 0.0f);
+    run.frame_values.allocate(7, Frames, 0.0f);
+    for (int f = 1; f <= Frames; ++f) {
+      const float d = static_cast<float>(f - 1) / static_cast<float>(Frames);
+      run.frame_values(4, f) = r == 1 ? 28.0f + 4.0f * d : 38.0f + 3.0f * d;
+      run.frame_values(5, f) = 31.0f - 2.0f * d;
+      run.frame_values(6, f) = 20.0f;
+      run.frame_values(7, f) = 10.0f;
+      for (int p = 1; p <= 1024; ++p)
+        run.counts(p, f) = 0.1f * static_cast<float>((p + 7 * f) % 37) + 1000.0f * static_cast<float>((p + f) % 5);
+    }
+  }
+  Runpull::Hkl_Grid g;
+  vx::rt::FVec<float, 3> hi{};
+  Runpull::hkl_range(list, 2, g.hmin, hi);
+  g.n = {40, 30, 20};
+  for (int i = 1; i <= 3; ++i) g.step(i) = (hi(i) - g.hmin(i)) / static_cast<float>(g.n(i));
+  constexpr size_t Cells = 40 * 30 * 20;
+  vx::rt::Arr3<float> count, sum;
+  count.allocate(40, 30, 20, 0.0f);
+  sum.allocate(40, 30, 20, 0.0f);
+  long placed = 0;
+  for (int r = 1; r <= 2; ++r)
+    for (int f = 1; f <= Frames; ++f)
+      for (int z = 1; z <= 32; ++z)
+        for (int x = 1; x <= 32; ++x) {
+          SG::V3f z4{};
+          SG::Z4_From_Numor_Pixel(x, z, f, list(r), z4);
+          const SG::V3f h = vx::rt::matmul(IR::Current_Orient.ub_inv, z4);
+          int idx[3];
+          bool in = true;
+          for (int c = 0; c < 3; ++c) {
+            idx[c] = static_cast<int>(std::lround((h(c + 1) - g.hmin(c + 1)) / g.step(c + 1)));
+            in = in && idx[c] >= 1 && idx[c] <= g.n(c + 1);
+          }
+          if (!in) continue;
+          count(idx[0], idx[1], idx[2]) += 1.0f;
+          sum(idx[0], idx[1], idx[2]) += list(r).counts((z - 1) * 32 + x, f);
+          ++placed;
+        }
+  ASSERT_GT(placed, 1000000);
+  for (size_t i = 0; i < Cells; ++i)
+    if (count.data()[i] != 0.0f) sum.data()[i] = sum.data()[i] / count.data()[i];
+  Runpull::Hkl_Grid one = g;
+  ASSERT_TRUE(Runpull::map_hkl_grid(list, 2, one, 1));
+  size_t same = 0;
+  for (size_t i = 0; i < Cells; ++i)
+    same += one.count.data()[i] == count.data()[i] && std::memcmp(&one.sum.data()[i], &sum.data()[i], 4) == 0 ? 1 : 0;
+  EXPECT_GT(same, Cells * 99 / 100);
+  for (const int threads : {2, 3, 8}) {
+    Runpull::Hkl_Grid t = g;
+    ASSERT_TRUE(Runpull::map_hkl_grid(list, 2, t, threads));
+    EXPECT_EQ(std::memcmp(t.count.data(), one.count.data(), sizeof(float) * Cells), 0) << threads;
+    EXPECT_EQ(std::memcmp(t.sum.data(), one.sum.data(), sizeof(float) * Cells), 0) << threads;
+  }
+}
