@@ -1181,7 +1181,9 @@ void Calc_Yi_Cw(int i, int n, float x) {
       const float trip = npr == 4 ? (loff * val(RD::slot::S_L) * Deg_Per_Rad_F + lw2 * val(RD::slot::D_L)) * dtn : 0.0f;
       const float dq =
           c * (N * (lpos * qt.Pos + lh * qt.HG + lhr * qt.HL +
-                    (leta * val(RD::slot::X) + letar * val(RD::slot::Xr) + lm * dm_dtth) * qt.Tth + trip -
+                    ((npr == 4 ? 0.0f : leta * val(RD::slot::X)) + letar * val(RD::slot::Xr) + lm * dm_dtth) *
+                        qt.Tth +
+                    trip -
                     (Af > 0.0f ? a_q / Af : 0.0f)) +
                qt.Intensity);
       auto qadd = [&](int num) {
