@@ -383,7 +383,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       {"nacl_n_split.pcr", "", nullptr, nullptr, nullptr, nullptr, "   0.180000  -0.220000   0.130000   0.400000   0.002000",
        "nacl_n_split.dat"},
       {"nacl_n_triple.pcr", "", nullptr, nullptr, nullptr, nullptr,
-       "   0.00200  141.00   0.00200    0.00            Shape: Shp1 CShp1 & Shp2 CShp2", "nacl_n_triple.dat"},
+       "   0.00280  141.00   0.00200    0.00            Shape: Shp1 CShp1 & Shp2 CShp2", "nacl_n_triple.dat"},
       // the numerical profile, with its table beside the job
       {"nacl_n_numerical.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
   };

@@ -112,7 +112,8 @@ TEST_F(Convergence_Profiles, SplitPseudoVoigtReachesTheTrueValues) {
 }
 
 // Three-component pseudo-Voigt peaks (option triple): the side weights X and Y and the offset S_L refined, D_L held
-// at its true value.
+// at its true value. The weights and the offset trade with the widths: from start values far off, the first cycle
+// overshoots, so these start near the truth.
 TEST_F(Convergence_Profiles, ThreeComponentPseudoVoigtReachesTheTrueValues) {
   refine_job("nacl_n_triple.pcr", "nacl_n_triple", "nacl_n_triple.dat", 14);
   std::vector<True_Value> truth = common_truth(1e-4);
@@ -124,8 +125,7 @@ TEST_F(Convergence_Profiles, ThreeComponentPseudoVoigtReachesTheTrueValues) {
   };
   truth.insert(truth.end(), parts.begin(), parts.end());
   for (const True_Value& t : truth) EXPECT_NEAR(static_cast<double>(t.refined()), t.value, t.tolerance) << t.name;
-  // The fit stops near 7e-2 percent (the other shapes reach 1e-2).
-  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.1f);
+  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
 }
 
 // The numerical profile tabulating a pseudo-Voigt of eta 0.5 (tools/engine_fixtures/make_numerical_profile.py)
