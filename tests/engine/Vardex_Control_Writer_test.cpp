@@ -384,6 +384,8 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
        "nacl_n_split.dat"},
       {"nacl_n_triple.pcr", "", nullptr, nullptr, nullptr, nullptr,
        "   0.00280  141.00   0.00200    0.00            Shape: Shp1 CShp1 & Shp2 CShp2", "nacl_n_triple.dat"},
+      // the phase's reflections read from a file
+      {"nacl_n.pcr", "", nullptr, nullptr, "   0   7   0   0   0", "   1   7   0   0   0", "   1   7    1      0      0"},
       // the numerical profile, with its table beside the job
       {"nacl_n_numerical.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
   };

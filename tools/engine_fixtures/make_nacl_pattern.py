@@ -52,7 +52,11 @@ Two cut rules are the engine's own, so that the engine can reproduce the file ex
     TRIPLE_ETA: weights w1 = TRIPLE_W1 at delta + d, 1 - w1 - w2 at delta and w2 = TRIPLE_W2 + TRIPLE_DL tan(theta) at
     delta - d, d = TRIPLE_SL x 57.29578 tan(theta) degrees; the cut uses the centre's delta.
 
+With "hkl" it writes instead the reflection file of the phase (title, header, then h k l multiplicity per line,
+one line per reflection of F m -3 m up to 2theta = 179 degrees), the list that the engine generates itself.
+
 Usage: make_nacl_pattern.py exact OUTPUT [BACKGROUND]   the noise-free pattern (nacl_n.dat)
+       make_nacl_pattern.py hkl OUTPUT                  the reflection file (nacl_n.hkl)
        make_nacl_pattern.py noisy OUTPUT                the same with Poisson noise from a fixed seed
 BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat), "file" (nacl_n_file.dat and .bac),
 "chebychev", "cosine", "debye" or "profiles" (nacl_n_chebychev.dat, nacl_n_cosine.dat, nacl_n_debye.dat,
@@ -338,8 +342,31 @@ def write_resolution_files(stem):
             out.write(f"{x:8.2f}{hg:12.7f}{hl:12.7f}\n")
 
 
+def write_reflection_file(path):
+    n = int(2.0 * A / LAMBDA) + 1
+    groups = {}
+    for h in range(-n, n + 1):
+        for k in range(-n, n + 1):
+            for l in range(-n, n + 1):
+                if (h, k, l) == (0, 0, 0) or not (h % 2 == k % 2 == l % 2):
+                    continue
+                s = math.sqrt(h * h + k * k + l * l) / (2.0 * A)
+                if s * LAMBDA >= math.sin(math.radians(89.5)):
+                    continue
+                key = tuple(sorted((abs(h), abs(k), abs(l)), reverse=True))
+                groups[key] = groups.get(key, 0) + 1
+    with open(path, "w") as out:
+        out.write("NaCl reflections, written by tools/engine_fixtures/make_nacl_pattern.py\n")
+        out.write("   h   k   l mult\n")
+        for (h, k, l), mult in sorted(groups.items(), key=lambda e: (e[0][0] ** 2 + e[0][1] ** 2 + e[0][2] ** 2, e[0])):
+            out.write(f"{h:4d}{k:4d}{l:4d}{mult:5d}\n")
+
+
 def main():
     global INSTRUMENT, ELECTRONS, PEARSON, SHAPE
+    if len(sys.argv) == 3 and sys.argv[1] == "hkl":
+        write_reflection_file(sys.argv[2])
+        return
     kind = sys.argv[3] if len(sys.argv) == 4 else "linear"
     if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("exact", "noisy") or kind not in ("linear", "poly12",
                                                                                           "points", "file", "irf", "chebychev",
