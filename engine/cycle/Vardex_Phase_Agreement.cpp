@@ -1,7 +1,6 @@
 #include "cycle/Vardex_Phase_Agreement.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -10,6 +9,7 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Pearson_Vii_Tables.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -43,40 +43,6 @@ using Vardex_Constants::Sqrt_Pi_F;
 using Vardex_Constants::Ln2_F;
 using Vardex_Constants::Four_Ln2_F;
 constexpr float Ln4 = 1.3862944f;
-constexpr int Table_Size = 52;
-
-// ------------------------------------------------------------------------------------ Gamma-ratio tables
-
-double digamma(double x) {
-  double r = 0.0;
-  while (x < 6.0) {
-    r -= 1.0 / x;
-    x += 1.0;
-  }
-  const double f = 1.0 / (x * x);
-  return r + std::log(x) - 0.5 / x -
-         f * (1.0 / 12.0 - f * (1.0 / 120.0 - f * (1.0 / 252.0 - f * (1.0 / 240.0 - f / 132.0))));
-}
-
-float six_decimals(double v) { return static_cast<float>(std::round(v * 1.0e6) / 1.0e6); }
-
-// G(m) = Gamma(m) / Gamma(m - 1/2) and dG/dm on m = 0.60, 0.62, ..., 1.62, each rounded to six decimals.
-struct Ratio_Tables {
-  std::array<float, Table_Size> G{}, dG{};
-  Ratio_Tables() {
-    for (int j = 0; j < Table_Size; ++j) {
-      const double m = 0.6 + 0.02 * j;
-      const double g = std::exp(std::lgamma(m) - std::lgamma(m - 0.5));
-      G[static_cast<size_t>(j)] = six_decimals(g);
-      dG[static_cast<size_t>(j)] = six_decimals(g * (digamma(m) - digamma(m - 0.5)));
-    }
-  }
-};
-
-const Ratio_Tables& tables() {
-  static const Ratio_Tables t;
-  return t;
-}
 
 // ------------------------------------------------------------------------------------ partition helpers
 
@@ -239,15 +205,16 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
 }  // namespace
 
 void Gamma_Ratio(float m, float& G, float& dG) {
-  const Ratio_Tables& tb = tables();
+  // The profile's own tables, so that the report's shape is the refined one.
+  namespace PT = Vardex_Pearson_Vii_Tables;
   const int k = static_cast<int>(m - 0.6f);
   const float mr = m - static_cast<float>(k);
-  const int a = std::clamp(static_cast<int>((mr - 0.6f) / 0.02f + 1.0001f), 1, Table_Size - 1);
+  const int a = std::clamp(static_cast<int>((mr - 0.6f) / 0.02f + 1.0001f), 1, PT::Rows - 1);
   const float ma = 0.6f + 0.02f * static_cast<float>(a - 1);
   const float w = (mr - ma) / 0.02f;
   const size_t i = static_cast<size_t>(a - 1);
-  G = tb.G[i] + w * (tb.G[i + 1] - tb.G[i]);
-  dG = tb.dG[i] + w * (tb.dG[i + 1] - tb.dG[i]);
+  G = PT::Ratio[i] + w * (PT::Ratio[i + 1] - PT::Ratio[i]);
+  dG = PT::Ratio_Slope[i] + w * (PT::Ratio_Slope[i + 1] - PT::Ratio_Slope[i]);
   float x = mr;
   for (int j = 1; j <= k; ++j) {
     const float xm = x - 0.5f;

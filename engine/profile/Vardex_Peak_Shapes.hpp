@@ -198,6 +198,12 @@ void Tch_By_Mode(int mode, float HG, float HL, float& H, float& q, float* eta = 
 Q_Terms_Type& Q_Terms_Of_Slot(int s);
 Stored_Row_Type& Stored_Row_Of_Slot(int s);
 
+// Adds the derivatives of one axial-divergence pseudo-Voigt reflection's (profile 12) contribution c at the
+// current point to DERIV, from its stored row DERSTO(s, .) and the profile's derivatives left in Profile_Current;
+// Omega is the profile value, Fa, Fb the asymmetry functions, a their sum and A = 1 - a the factor (floored).
+void Distribute_Derivatives_Axial(int n, int k, int s, int icod, float c, float Omega, float Fa, float Fb, float a,
+                                  float A);
+
 // Adds the derivatives of one TCH reflection's contribution c at the current point to DERIV, from its stored
 // row DERSTO(s, .); Omega is the profile value, A the asymmetry factor, icod the first individual-correction
 // place (0 for none); bit 0 of size_flag keeps the size places out of the Lorentzian chain.

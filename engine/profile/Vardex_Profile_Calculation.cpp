@@ -384,6 +384,9 @@ struct Reflection_Frame {
   const RD::Phase_Pattern_Record* pp = nullptr;
   int npr = 0;
   float pos = 0.0f, hsafe = 0.0f;
+  float hright = 0.0f;  // the right-hand width of the split profile
+  // The width that scales the offset of a point: the split profile takes its right-hand width right of the peak.
+  float side_width(float delta) const { return npr == 11 && delta > 0.0f ? hright : hsafe; }
 };
 
 // False when the reflection's phase takes no part in the pattern.
@@ -398,8 +401,21 @@ bool frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::Profile_C
   const int npr = PK::Npr_Ph(ph, n);
   const float Hw = D::REFS(k, 1, n);
   const float tth = D::REFS(k, 2, n);
-  if (npr == 5) PK::Set_Shape(ph, n, val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw);
+  if (npr == 5 || npr == 11 || npr == 12)
+    PK::Set_Shape(ph, n, val(RD::slot::Shape1) + val(RD::slot::X) * tth + val(RD::slot::Lor_Strain) * Hw);
   if (npr == 7) PK::Set_Shape(ph, n, D::GAM(k, n));
+  if (npr == 11) {
+    PK::Set_Shape_Right(ph, n, val(RD::slot::Etar0) + val(RD::slot::Xr) * tth);
+    pc.Fwhm_Right = D::HALFL(k, n) > 0.0f ? D::HALFL(k, n) : Tiny_Width;
+  }
+  if (npr == 4) {
+    // The side components follow tan(theta): their weight through D_L, their offset through S_L.
+    const float tn = D::TANN(slot_of(k));
+    PK::Set_Shape(ph, n, val(RD::slot::Shape1));
+    pc.Trip_W1 = val(RD::slot::X);
+    pc.Trip_W2 = val(RD::slot::Y) + val(RD::slot::D_L) * tn;
+    pc.Trip_Offset = val(RD::slot::S_L) * Deg_Per_Rad_F * tn;
+  }
   if (npr == 6) {
     // The exponent falls with the angle; its constants follow it reflection by reflection.
     PK::Set_Shape(ph, n, val(RD::slot::Shape1) + 100.0f * val(RD::slot::X) / tth +
@@ -416,11 +432,11 @@ bool frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::Profile_C
   PK::Set_Dpos_Dtth(1.0f + (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * at.Dc_Disp +
                    (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * at.Cos / Deg_Per_Rad_6_F);
   pc.Position = pos;
-  if (npr == 7) {
+  if (npr == 7 || npr == 12) {
     pc.Sl = D::SL_I(k, n) + val(RD::slot::S_L);
     pc.Dl = D::DL_I(k, n) + val(RD::slot::D_L);
   }
-  f = {ph, &pp, npr, pos, Hw > 0.0f ? Hw : Tiny_Width};
+  f = {ph, &pp, npr, pos, Hw > 0.0f ? Hw : Tiny_Width, npr == 11 ? pc.Fwhm_Right : 0.0f};
   return true;
 }
 
@@ -483,7 +499,7 @@ void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>
       n <= D::BK.ubound(2))
     D::BK(row, n) = fm;
 }
-bool npr_available(int npr) { return npr == 0 || npr == 1 || npr == 2 || npr == 3 || npr == 5 || npr == 6 || npr == 7; }
+bool npr_available(int npr) { return (npr >= 0 && npr <= 8) || npr == 11 || npr == 12; }
 
 void width_message(std::string_view what, float two_theta, int phase, std::string_view fix) {
   vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, two_theta, " for phase no. ", phase, fix);
@@ -669,7 +685,8 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
       pc.X_Point = x;
       const float delta = x - pos;
       pc.Delta = delta;
-      const float x2 = delta * delta / (hsafe * hsafe);
+      const float hx = f.side_width(delta);
+      const float x2 = delta * delta / (hx * hx);
       if (x2 > pat.Wdt * pat.Wdt) continue;
       float Fa = 0.0f, Fb = 0.0f, Af = 1.0f;
       if (asym) {
@@ -791,7 +808,13 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   D::REFS(k, 4, n) = d;
   const bool asym = two_theta <= pat.AsyLim;
 
-  const float hg2 = W + D::GGI(k, n) + D_HG2 + GauSiz / cos2 + Bl * Bl + (V + Ueff * tn) * tn;
+  // The split profile's S_L widens the left half of the peaks up to 90 degrees, D_L the right half beyond.
+  const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? cos2t : cost;
+  const bool split_low =
+      npr == 11 && two_theta + pat.Glb(RD::glb::SyCos) * c_disp + pat.Glb(RD::glb::SySin) * sin2t <= 90.0f;
+  const bool split_high = npr == 11 && !split_low;
+  const float hg2 = W + D::GGI(k, n) + D_HG2 + GauSiz / cos2 + Bl * Bl + (V + Ueff * tn) * tn +
+                    (split_low ? val(RD::slot::S_L) / (tn * tn) : 0.0f);
   if (hg2 > 0.0f) {
     D::HALFG(k, n) = std::sqrt(hg2);
   } else {
@@ -820,6 +843,15 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   } else {
     D::REFS(k, 1, n) = D::HALFG(k, n);
   }
+  // The right half differs from the left by its own U, V, W only: the instrument, the sample's broadening and the
+  // reflection's own corrections widen both halves alike.
+  float hr2 = 0.0f;
+  if (npr == 11) {
+    hr2 = val(RD::slot::Wr) + D::GGI(k, n) + D_HG2 + GauSiz / cos2 + Bl * Bl +
+          (val(RD::slot::Vr) + (val(RD::slot::Ur) + Del_U + S) * tn) * tn +
+          (split_high ? val(RD::slot::D_L) / (tn * tn) : 0.0f);
+    D::HALFL(k, n) = hr2 > 0.0f ? std::sqrt(hr2) : Tiny_Width;
+  }
 
   float f2 = D::FF(k, n);
   if (phase.Jbt == 0) {
@@ -842,6 +874,16 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
       qt.HG = (GauSiz * (lambda * lambda / 4.0f) / (cos2 * cos2) + (V + 2.0f * Ueff * tn) * dtn) /
               (2.0f * D::HALFG(k, n));
     if (npr == 7 && D::HALFL(k, n) > Tiny_Width) qt.HL = Yeff * (tn / cost) * dth + Xeff * dtn;
+    if (npr == 11) {
+      // HL holds the right-hand width here.
+      const float tn3 = tn * tn * tn;
+      if (hg2 > 0.0f && split_low) qt.HG -= val(RD::slot::S_L) * dtn / (tn3 * D::HALFG(k, n));
+      if (hr2 > 0.0f)
+        qt.HL = (GauSiz * (lambda * lambda / 4.0f) / (cos2 * cos2) +
+                 (val(RD::slot::Vr) + 2.0f * (val(RD::slot::Ur) + Del_U + S) * tn) * dtn -
+                 (split_high ? 2.0f * val(RD::slot::D_L) * dtn / tn3 : 0.0f)) /
+                (2.0f * D::HALFL(k, n));
+    }
     qt.Inv_Tan = tn != 0.0f ? -dtn / (tn * tn) : 0.0f;
     const float t2 = D::TANN2(s);
     qt.Inv_Tan2 = t2 != 0.0f ? -(1.0f + t2 * t2) / (t2 * t2) * 2.0f * dth : 0.0f;
@@ -857,7 +899,6 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     if (phase.Jbt != 0) qt.Intensity = 0.0f;
   }
 
-  const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? cos2t : cost;
   // The entry of a refined parameter is its multiplier times the derivative with respect to the value.
   auto add = [&](int num, float code, float v) {
     if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(code) * v;
@@ -918,12 +959,32 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
       slot(RD::slot::D_L, N);
     }
   } else {
-    if (npr == 5) slot(RD::slot::X, N * two_theta);
+    if (npr == 5 || npr == 11 || npr == 12) slot(RD::slot::X, N * two_theta);
     if (npr == 6) {
       slot(RD::slot::X, 100.0f * N / two_theta);
       slot(RD::slot::Y, 10000.0f * N / (two_theta * two_theta));
     }
-    if (npr == 5 || npr == 6) slot(RD::slot::Shape1, N);
+    if (npr == 4) {
+      slot(RD::slot::X, N);
+      slot(RD::slot::Y, N);
+      slot(RD::slot::S_L, N);
+      slot(RD::slot::D_L, N);
+    }
+    if (npr == 11) {
+      slot(RD::slot::Ur, N * tn * tn);
+      slot(RD::slot::Vr, N * tn);
+      slot(RD::slot::Wr, N);
+      slot(RD::slot::Etar0, N);
+      // The right-hand eta moves with 2theta as the left one does.
+      slot(RD::slot::Xr, N * two_theta);
+      if (split_low) slot(RD::slot::S_L, N / (tn * tn));
+      if (split_high) slot(RD::slot::D_L, N / (tn * tn));
+    }
+    if (npr == 12 && asym) {
+      slot(RD::slot::S_L, N);
+      slot(RD::slot::D_L, N);
+    }
+    if (npr == 4 || npr == 5 || npr == 6 || npr == 11 || npr == 12) slot(RD::slot::Shape1, N);
     slot(RD::slot::Lor_Strain, N * D::REFS(k, 1, n));
   }
   if (asym) {
@@ -959,7 +1020,8 @@ void Calc_Yi_Cw(int i, int n, float x) {
     const float pos = frame.pos, hsafe = frame.hsafe;
     const float delta = x - pos;
     pc.Delta = delta;
-    const float x2 = delta * delta / (hsafe * hsafe);
+    const float hx = frame.side_width(delta);
+    const float x2 = delta * delta / (hx * hx);
     if (x2 > pat.Wdt * pat.Wdt) continue;
     const int s = slot_of(k);
     float Fa = 0.0f, Fb = 0.0f, Af = 1.0f, a = 0.0f, ez = 0.0f;
@@ -985,6 +1047,10 @@ void Calc_Yi_Cw(int i, int n, float x) {
         PK::Distribute_Derivatives_Tch(n, k, s, icod, c, omega, Fa, Fb, Af, size_flag);
       continue;
     }
+    if (npr == 12) {
+      PK::Distribute_Derivatives_Axial(n, k, s, icod, c, omega, Fa, Fb, a, Af);
+      continue;
+    }
     // General family: chain factors by the kind of each parameter, later kinds overriding earlier ones.
     // Logarithmic derivatives of omega x A with respect to the position and to H (A through z = Delta/H).
     const float dlog = pc.Dlog;
@@ -1002,8 +1068,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
               (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) * qt.Inv_Tan2;
       }
     }
-    const float lpos = 2.0f * delta * dlog / h2 + (asym_moves ? da_dz / (hsafe * Af) : 0.0f);
-    float lh = (2.0f * dlog * x2 - 1.0f) / hsafe + (asym_moves ? da_dz * (delta / hsafe) / (hsafe * Af) : 0.0f);
+    // The asymmetry goes with z = Delta/H of the (left) width.
+    const float asym_pos = asym_moves ? da_dz / (hsafe * Af) : 0.0f;
+    const float asym_h = asym_moves ? da_dz * (delta / hsafe) / (hsafe * Af) : 0.0f;
+    float lpos = 2.0f * delta * dlog / h2 + asym_pos;
+    float lh = (2.0f * dlog * x2 - 1.0f) / hsafe + asym_h;
     // The pseudo-Voigt's mixing follows 2theta and H.
     float leta = 0.0f;
     if (npr == 5 && omega > 0.0f) {
@@ -1019,7 +1088,54 @@ void Calc_Yi_Cw(int i, int n, float x) {
       const float tth = D::REFS(k, 2, n);
       dm_dtth = -100.0f * val(RD::slot::X) / (tth * tth) - 20000.0f * val(RD::slot::Y) / (tth * tth * tth);
     }
+    // The split profile: each half has its own width and eta, and both enter the norm, so that a point of one
+    // half moves with the other half's width and eta too.
+    float lhr = 0.0f, letar = 0.0f;
+    if (npr == 11) {
+      const bool right = delta > 0.0f;
+      const float hr = frame.hright, eta_l = PK::Shape_Ph(ph, n), eta_r = PK::Shape_Right_Ph(ph, n);
+      const float cl = 0.25f * (1.0126586f * eta_l + 2.128934f), cr = 0.25f * (1.0126586f * eta_r + 2.128934f);
+      const float norm = cl * hsafe + cr * hr;
+      const float J = omega * norm;
+      const float own_eta = (std::fabs(J) > 1.0e-6f ? PK::Pseudo_Voigt_Peak_Deta(x2) / J : 0.0f) -
+                            0.2531646f * (right ? hr : hsafe) / norm;
+      lpos = 2.0f * delta * dlog / (hx * hx) + asym_pos;
+      lh = (right ? -cl / norm : 2.0f * dlog * x2 / hsafe - cl / norm) + asym_h;
+      lhr = right ? 2.0f * dlog * x2 / hr - cr / norm : -cr / norm;
+      leta = right ? -0.2531646f * hsafe / norm : own_eta;
+      letar = right ? own_eta : -0.2531646f * hr / norm;
+      lh += leta * val(RD::slot::Lor_Strain);
+    }
+    // The three-component profile: each component sits at its own offset, so the slopes in the position and the
+    // width are summed over the components rather than taken from the centre's.
+    float lw1 = 0.0f, lw2 = 0.0f, loff = 0.0f, tn_trip = 0.0f;
+    if (npr == 4) {
+      const float eta = PK::Shape_Ph(ph, n), off = pc.Trip_Offset, w1 = pc.Trip_W1, w2 = pc.Trip_W2;
+      const float w[3] = {w1, 1.0f - w1 - w2, w2}, at[3] = {delta + off, delta, delta - off};
+      float v = 0.0f, pd = 0.0f, px = 0.0f, de = 0.0f, pvs[3], sl[3];
+      for (int j = 0; j < 3; ++j) {
+        const float xj = at[j] * at[j] / h2;
+        pvs[j] = PK::Pseudo_Voigt_Value(eta, xj);
+        sl[j] = PK::Pseudo_Voigt_Slope(eta, xj);
+        v += w[j] * pvs[j];
+        pd += w[j] * sl[j] * at[j];
+        px += w[j] * sl[j] * xj;
+        de += w[j] * PK::Pseudo_Voigt_Deta(xj);
+      }
+      tn_trip = D::TANN(s);
+      if (v > 0.0f) {
+        lpos = 2.0f * pd / (v * h2) + asym_pos;
+        lh = (2.0f * px / v - 1.0f) / hsafe + asym_h;
+        leta = de / v;
+        lw1 = (pvs[0] - pvs[1]) / v;
+        lw2 = (pvs[2] - pvs[1]) / v;
+        loff = 2.0f * (-w1 * at[0] * sl[0] + w2 * at[2] * sl[2]) / (h2 * v);
+      }
+    }
     const float gw = lh / (2.0f * hsafe);
+    const float gwr = npr == 11 ? lhr / (2.0f * frame.hright) : 0.0f;
+    // What widens both halves of the split profile alike takes both halves' factors.
+    const float gboth = gw + gwr;
     const float fpos = lpos;
     static std::vector<float> f;
     f.assign(static_cast<size_t>(npar) + 1, 1.0f);
@@ -1029,10 +1145,12 @@ void Calc_Yi_Cw(int i, int n, float x) {
     auto slot = [&](int place, float v) {
       if (place >= 1 && place <= D::MPAR) put(pp.Num(place), v);
     };
-    for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz, RD::slot::U2, RD::slot::V2, RD::slot::W2})
-      slot(j, gw);
-    for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) slot(j, gw);
-    if (npr == 5) {
+    for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::U2, RD::slot::V2, RD::slot::W2}) slot(j, gw);
+    slot(RD::slot::GauSiz, gboth);
+    for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) slot(j, gboth);
+    // Only the pseudo-Voigts' eta has a term in H: elsewhere that place moves nothing.
+    slot(RD::slot::Lor_Strain, 0.0f);
+    if (npr == 5 || npr == 11) {
       slot(RD::slot::Shape1, leta);
       slot(RD::slot::X, leta);
       slot(RD::slot::Lor_Strain, leta);
@@ -1041,8 +1159,20 @@ void Calc_Yi_Cw(int i, int n, float x) {
       slot(RD::slot::Shape1, lm);
       slot(RD::slot::X, lm);
       slot(RD::slot::Y, lm);
-      // The exponent has no term in H: the place of the pseudo-Voigt's H term moves nothing here.
-      slot(RD::slot::Lor_Strain, 0.0f);
+    }
+    if (npr == 11) {
+      for (int j : {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr}) slot(j, gwr);
+      slot(RD::slot::Etar0, letar);
+      slot(RD::slot::Xr, letar);
+      slot(RD::slot::S_L, gw);
+      slot(RD::slot::D_L, gwr);
+    }
+    if (npr == 4) {
+      slot(RD::slot::Shape1, leta);
+      slot(RD::slot::X, lw1);
+      slot(RD::slot::Y, lw2);
+      slot(RD::slot::S_L, loff * Deg_Per_Rad_F * tn_trip);
+      slot(RD::slot::D_L, lw2 * tn_trip);
     }
     for (int j : {RD::glb::Zero, RD::glb::SyCos, RD::glb::SySin, RD::glb::Lambda}) put(pat.Glb_Num(j), fpos);
     for (int j : {RD::slot::Zero_Ph, RD::slot::SyCos_Ph, RD::slot::SySin_Ph, RD::slot::Shift1, RD::slot::Shift2,
@@ -1053,10 +1183,10 @@ void Calc_Yi_Cw(int i, int n, float x) {
     // The reflection's own corrections act on the Gaussian width and on the position; these profiles have
     // no Lorentzian width for the other two to act on.
     if (icod >= 1 && icod + 4 <= D::MPAR) {
-      slot(icod, gw);
+      slot(icod, gboth);
       slot(icod + 1, 0.0f);
       slot(icod + 2, fpos);
-      slot(icod + 3, gw);
+      slot(icod + 3, gboth);
       slot(icod + 4, 0.0f);
     }
     // The cell's entries take the whole derivative in q below.
@@ -1075,8 +1205,14 @@ void Calc_Yi_Cw(int i, int n, float x) {
     if (have_q) {
       const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
       const float N = D::FF(k, n) * D::CORR(k, n);
+      // The three-component profile's side weight and offset follow tan(theta).
+      const float dtn = (1.0f + tn_trip * tn_trip) * qt.Tth / (2.0f * Deg_Per_Rad_F);
+      const float trip = npr == 4 ? (loff * val(RD::slot::S_L) * Deg_Per_Rad_F + lw2 * val(RD::slot::D_L)) * dtn : 0.0f;
       const float dq =
-          c * (N * (lpos * qt.Pos + lh * qt.HG + (leta * val(RD::slot::X) + lm * dm_dtth) * qt.Tth -
+          c * (N * (lpos * qt.Pos + lh * qt.HG + lhr * qt.HL +
+                    ((npr == 4 ? 0.0f : leta * val(RD::slot::X)) + letar * val(RD::slot::Xr) + lm * dm_dtth) *
+                        qt.Tth +
+                    trip -
                     (Af > 0.0f ? a_q / Af : 0.0f)) +
                qt.Intensity);
       auto qadd = [&](int num) {

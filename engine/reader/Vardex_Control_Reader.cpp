@@ -16,6 +16,7 @@
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
+#include "profile/Vardex_Peak_Shapes.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -562,6 +563,7 @@ void Read_Control_File(std::optional<int> plot_request) {
   // Every job reads its instrument afresh: nothing of an earlier job's resolution files stays in force.
   RZ::Reset_Resolution_Variables();
   Vardex_Background_Profiles::Reset_Background_Profiles();
+  Vardex_Peak_Shapes::Forget_Numerical_Profile();
   // Written only where they differ: the records of unused phases and patterns keep their pages unwritten.
   for (int ph = 1; ph <= D::NPHT; ++ph) {
     const auto& kept = Vardex_Run_Data::Phase(ph).Kept_Cell;

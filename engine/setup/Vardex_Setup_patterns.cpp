@@ -22,6 +22,7 @@
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "profile/Vardex_Peak_Shapes.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
@@ -393,7 +394,10 @@ void Pattern_Conditions(int pattern) {
   // conditions.
   if (pattern == 1) Report_Data_Files();
 
-  if (p.Npr == 8) FE::Stop_Not_Available("Npr 8 (numerical profile file)");
+  // The user's tabulated shapes are read once per job, by the first pattern that takes them.
+  bool numerical = p.Npr == 8;
+  for (int ph = 1; ph <= RD::Run.Nph; ++ph) numerical = numerical || RD::Phase_Pattern(ph, pattern).Npr == 8;
+  if (numerical) Vardex_Peak_Shapes::Read_Numerical_Profile_File();
   if (p.Cor != 0) read_correction_file(pattern);
 
   const int nba = RD::Signed_Nba(p);

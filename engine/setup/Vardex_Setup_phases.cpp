@@ -12,6 +12,7 @@
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "reflections/Vardex_Reflection_File.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -212,7 +213,15 @@ void reflection_source(int phase, int pattern) {
     FE::Write_Message("                      Phase number: ", phase, 0.0f, 1);
     Vardex_Reflections::Generate_Reflections(pattern, D::MaxREFLX, phase);
   } else if (irf == 1 || std::abs(irf) == 2 || std::abs(irf) == 3) {
-    FE::Stop_Not_Available("reflection files (Irf " + std::to_string(irf) + ")");
+    if (!refined) return;
+    if (irf == 1) {
+      FE::Write_Message(" => Reading reflections for pattern: ", pattern, 0.0f, 1);
+      FE::Write_Message("                       Phase number: ", phase, 0.0f, 1);
+    } else {
+      FE::Write_Message("Reading reflections for pattern: ", pattern, 0.0f, 1);
+      FE::Write_Message("                   Phase number: ", phase, 0.0f, 1);
+    }
+    Vardex_Reflections::Read_Reflection_File(pattern, D::MaxREFLX, phase);
   } else {
     FE::Fatal_Stop(" Illegal IRF value ", 1);
   }

@@ -380,9 +380,14 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       // Pearson VII peaks: the exponent's three terms in Shape1, X and Y
       {"nacl_n_pearson7.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n_pearson7.dat"},
       // the split pseudo-Voigt's right-side widths and the additional shape line of it and of the tripled one
-      {"nacl_n_split.pcr", "", nullptr, nullptr, nullptr, nullptr, "   0.180000  -0.220000   0.130000   0.400000   0.002000"},
+      {"nacl_n_split.pcr", "", nullptr, nullptr, nullptr, nullptr, "   0.180000  -0.220000   0.130000   0.400000   0.002000",
+       "nacl_n_split.dat"},
       {"nacl_n_triple.pcr", "", nullptr, nullptr, nullptr, nullptr,
-       "   0.00100    0.00   0.00200    0.00            Shape: Shp1 CShp1 & Shp2 CShp2"},
+       "   0.00280  141.00   0.00200    0.00            Shape: Shp1 CShp1 & Shp2 CShp2", "nacl_n_triple.dat"},
+      // the phase's reflections read from a file
+      {"nacl_n.pcr", "", nullptr, nullptr, "   0   7   0   0   0", "   1   7   0   0   0", "   1   7    1      0      0"},
+      // the numerical profile, with its table beside the job
+      {"nacl_n_numerical.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
   };
   for (const Round_Trip_Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + " " + k.title);

@@ -51,6 +51,8 @@ bool set_up_job(const std::string& pcr, const std::string& dat) {
     engine_test::write_file(bac.substr(bac.find_last_of('/') + 1), read_text(Data_Dir + bac));
   // So do the additional background profiles of the NaCl job that has them.
   for (const char* profile : {"nacl_bp1.bac", "nacl_bp2.bac"}) engine_test::write_file(profile, read_text(Data_Dir + profile));
+  // The numerical profile's table, for the job that takes it.
+  engine_test::write_file("global.shp", read_text(Data_Dir + "profile/pv_eta05.shp"));
   const int err = engine_test::read_and_set_up_job(code);
   EXPECT_EQ(err, 0) << engine_test::read_text("reader.txt");
   return err == 0;
@@ -253,8 +255,11 @@ std::vector<bool> window_edges() {
     const float c = RD::is_true(PC::Disp_Form_Flag(1)) ? std::cos(th) : std::cos(th / 2.0f);
     const float pos = tth + pat.Glb(1) + v(95) + (pat.Glb(2) + v(96)) * c + (pat.Glb(3) + v(97)) * std::sin(th);
     if (!(H > 0.0f)) continue;
+    // The split profile's right half ends at its own width.
+    const float HR = RD::Phase_Pattern(ph, 1).Npr == 11 ? D::HALFL(k, 1) : H;
     for (int i = 1; i <= npts; ++i) {
-      const float z = std::fabs(D::TXV(i, 1) - pos) / H;
+      const float d = D::TXV(i, 1) - pos;
+      const float z = std::fabs(d) / (d > 0.0f ? HR : H);
       if (std::fabs(z - RD::Pattern(1).Wdt) < 0.5f) edge[static_cast<size_t>(i)] = true;
     }
   }
@@ -359,6 +364,49 @@ const Kind Kinds[] = {
     {"nacl_n_pearson7.pcr", "nacl_n_pearson7.dat", "Pearson VII U", 7, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_n_pearson7.pcr", "nacl_n_pearson7.dat", "Pearson VII a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
     {"nacl_n_pearson7.pcr", "nacl_n_pearson7.dat", "Pearson VII Zero", 1, 0.0f, 0.04f, 12, 1e-3},
+    // The split pseudo-Voigt: each half's width and eta, and the other half's through the norm; S_L widens the
+    // left halves below 90 degrees, D_L the right halves above (its derivatives are small: the rounding of the pattern
+    // shows at 2e-3 of them). The curvature jumps at the top, where the halves
+    // meet: a difference across it, in the position-like kinds, is a little off there.
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split Shape1", 12, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split X", 10, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split U", 7, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split Ur", 13, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split Wr", 15, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split Etar0", 16, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split Xr", 17, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split S_L", 18, 0.5f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split D_L", 19, 0.5f, 0.0f, 8, 3e-3},
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split a (metric)", 11, 0.001f, 0.0f, 40, 1e-2},
+    {"derivatives/nacl_split.pcr", "nacl_n_split.dat", "split Zero", 1, 0.0f, 0.04f, 12, 1e-2},
+    // The three-component pseudo-Voigt: eta, the side weights, the offset through S_L, the weight through D_L (their
+    // small values take large relative steps, so that the pattern's rounding stays small against the change; it
+    // still shows at 2e-3 of the small derivatives of D_L).
+    {"derivatives/nacl_triple.pcr", "nacl_n_triple.dat", "triple Shape1", 12, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_triple.pcr", "nacl_n_triple.dat", "triple X (w1)", 10, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_triple.pcr", "nacl_n_triple.dat", "triple Y (w2)", 13, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_triple.pcr", "nacl_n_triple.dat", "triple S_L (offset)", 14, 0.5f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_triple.pcr", "nacl_n_triple.dat", "triple D_L", 15, 2.0f, 0.0f, 8, 3e-3},
+    {"derivatives/nacl_triple.pcr", "nacl_n_triple.dat", "triple U", 7, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_triple.pcr", "nacl_n_triple.dat", "triple a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_triple.pcr", "nacl_n_triple.dat", "triple Zero", 1, 0.0f, 0.04f, 12, 1e-3},
+    // The axial-divergence pseudo-Voigt, with the asymmetry up to 60 degrees (near 90 the axial profile turns
+    // symmetric and its S_L and D_L derivatives vanish): its quadrature takes more points as the weight range widens
+    // (as for the TCH job with axial asymmetry).
+    {"derivatives/nacl_axial.pcr", "nacl_n.dat", "axial Shape1", 11, 0.05f, 0.0f, 8, 1e-2},
+    {"derivatives/nacl_axial.pcr", "nacl_n.dat", "axial X", 12, 0.05f, 0.0f, 8, 1e-2},
+    {"derivatives/nacl_axial.pcr", "nacl_n.dat", "axial U", 7, 0.05f, 0.0f, 8, 1e-2},
+    {"derivatives/nacl_axial.pcr", "nacl_n.dat", "axial S_L", 13, 0.05f, 0.0f, 12, 3e-2},
+    {"derivatives/nacl_axial.pcr", "nacl_n.dat", "axial D_L", 14, 0.05f, 0.0f, 12, 3e-2},
+    {"derivatives/nacl_axial.pcr", "nacl_n.dat", "axial a (metric)", 10, 0.001f, 0.0f, 40, 1e-2},
+    {"derivatives/nacl_axial.pcr", "nacl_n.dat", "axial Zero", 1, 0.0f, 0.04f, 12, 1e-2},
+    // The numerical profile (the table of tests/data/engine/profile/pv_eta05.shp) is straight between offsets 0.08
+    // FWHM apart: its slope jumps at each offset, and a difference over several of them averages the jumps by up
+    // to a fifth of the slope near the top of a peak.
+    {"nacl_n_numerical.pcr", "nacl_n.dat", "numerical U", 7, 0.05f, 0.0f, 8, 0.3},
+    {"nacl_n_numerical.pcr", "nacl_n.dat", "numerical W", 9, 0.05f, 0.0f, 8, 0.3},
+    {"nacl_n_numerical.pcr", "nacl_n.dat", "numerical a (metric)", 10, 0.001f, 0.0f, 40, 0.3},
+    {"nacl_n_numerical.pcr", "nacl_n.dat", "numerical Zero", 1, 0.0f, 0.04f, 12, 0.3},
 };
 
 class Derivatives : public ::testing::Test {

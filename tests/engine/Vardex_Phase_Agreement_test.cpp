@@ -54,8 +54,9 @@ TEST(GammaRatio, TablesInterpolationAndRecurrence) {
     float G = 0.0f, dG = 0.0f;
     PA::Gamma_Ratio(r.m, G, dG);
     EXPECT_NEAR(G, r.G, r.tol) << "m = " << r.m;
+    // At 1.6 the recurrence multiplies the slope entry of 0.6 by 6: its last figures give 6e-4 there.
     if (r.dG >= 0.0) {
-      EXPECT_NEAR(dG, r.dG, 3e-4 * r.dG) << "m = " << r.m;
+      EXPECT_NEAR(dG, r.dG, (r.m > 1.5f ? 1e-3 : 3e-4) * r.dG) << "m = " << r.m;
     }
   }
   // The raised derivative against a central difference of the exact ratio.

@@ -305,9 +305,10 @@ TEST_F(NaCl, PathsOutsideTheBuildStop) {
     const char* what;
     int jbt, npr, more;
   };
-  const Case cases[] = {{"magnetic phase", 1, 7, 0},       {"rigid body", 4, 7, 0},
-                        {"triple pseudo-Voigt", 0, 4, 0},  {"split pseudo-Voigt", 0, 11, 0},
-                        {"numerical profile", 0, 8, 0},    {"axial-divergence pseudo-Voigt", 0, 12, 0}};
+  const Case cases[] = {{"magnetic phase", 1, 7, 0},
+                        {"rigid body", 4, 7, 0},
+                        {"time-of-flight profile in a 2theta pattern", 0, 9, 0},
+                        {"time-of-flight moderator profile in a 2theta pattern", 0, 13, 0}};
   RD::Phase_Record& ph = RD::Phase(1);
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   RD::Pattern_Record& pat = RD::Pattern(1);

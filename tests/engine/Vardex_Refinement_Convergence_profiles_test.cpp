@@ -3,18 +3,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 
 namespace {
 
+namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PS = Vardex_Pattern_Statistics;
 using engine_test::Cycle_Run;
@@ -61,6 +65,104 @@ TEST_F(Convergence_Profiles, PearsonViiReachesTheTrueValues) {
   for (const True_Value& t : truth) EXPECT_NEAR(static_cast<double>(t.refined()), t.value, t.tolerance) << t.name;
   // The same interpolation leaves a few 1e-4 of the pattern unfitted (the pseudo-Voigt job reaches 1e-2 or less).
   EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.05f);
+}
+
+// The job of a control file, refined from its start values; the run must end normally after converging.
+void refine_job(const char* pcr, const char* code, const char* dat, int refined) {
+  engine_test::set_up_job(pcr, code, dat);
+  ASSERT_EQ(RD::Run.N_Refined, refined);
+  const Cycle_Run r = run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+  EXPECT_EQ(r.interrupted, 0);
+  EXPECT_GE(convergence_cycle(r.lines), 1);
+  EXPECT_EQ(r.lines.back(), " => Normal end, final calculations and writing...");
+}
+
+// The values every NaCl shape job refines, from the same generator.
+std::vector<True_Value> common_truth(double scale_tolerance) {
+  return {
+      {"Zero", 0.02, 2e-4, [] { return RD::Pattern(1).Glb(1); }},
+      {"B(Na)", 1.6, 1e-3, [] { return RD::Atoms(1).Val(4); }},
+      {"B(Cl)", 1.1, 1e-3, [] { return RD::Atoms(2).Val(4); }},
+      {"Scale", 2.5, 2.5 * scale_tolerance, [] { return RD::Phase_Pattern(1, 1).Val(1); }},
+      {"U", 0.10, 1e-4, [] { return RD::Phase_Pattern(1, 1).Val(3); }},
+      {"V", -0.15, 1.5e-4, [] { return RD::Phase_Pattern(1, 1).Val(4); }},
+      {"W", 0.10, 1e-4, [] { return RD::Phase_Pattern(1, 1).Val(5); }},
+      {"a", 5.6402, 2e-5, [] { return RD::Phase(1).Cell.Lengths(1); }},
+  };
+}
+
+// Split pseudo-Voigt peaks (option split): each half its own widths and eta, both halves refined.
+TEST_F(Convergence_Profiles, SplitPseudoVoigtReachesTheTrueValues) {
+  refine_job("nacl_n_split.pcr", "nacl_n_split", "nacl_n_split.dat", 17);
+  std::vector<True_Value> truth = common_truth(1e-4);
+  const std::vector<True_Value> halves = {
+      {"Eta0", 0.30, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(17); }},
+      {"X", 0.002, 1e-5, [] { return RD::Phase_Pattern(1, 1).Val(15); }},
+      {"Ur", 0.16, 1e-4, [] { return RD::Phase_Pattern(1, 1).Val(46); }},
+      {"Vr", -0.20, 1.5e-4, [] { return RD::Phase_Pattern(1, 1).Val(47); }},
+      {"Wr", 0.12, 1e-4, [] { return RD::Phase_Pattern(1, 1).Val(48); }},
+      {"Etar0", 0.45, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(49); }},
+      {"Xr", 0.001, 1e-5, [] { return RD::Phase_Pattern(1, 1).Val(50); }},
+  };
+  truth.insert(truth.end(), halves.begin(), halves.end());
+  for (const True_Value& t : truth) EXPECT_NEAR(static_cast<double>(t.refined()), t.value, t.tolerance) << t.name;
+  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
+}
+
+// Three-component pseudo-Voigt peaks (option triple): the side weights X and Y and the offset S_L refined, D_L held
+// at its true value. The weights and the offset trade with the widths: from start values far off, the first cycle
+// overshoots, so these start near the truth.
+TEST_F(Convergence_Profiles, ThreeComponentPseudoVoigtReachesTheTrueValues) {
+  refine_job("nacl_n_triple.pcr", "nacl_n_triple", "nacl_n_triple.dat", 14);
+  std::vector<True_Value> truth = common_truth(1e-4);
+  const std::vector<True_Value> parts = {
+      {"eta", 0.40, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(17); }},
+      {"w1 (X)", 0.15, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(15); }},
+      {"w2 (Y)", 0.08, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(16); }},
+      {"S_L", 0.003, 1e-5, [] { return RD::Phase_Pattern(1, 1).Val(41); }},
+  };
+  truth.insert(truth.end(), parts.begin(), parts.end());
+  for (const True_Value& t : truth) EXPECT_NEAR(static_cast<double>(t.refined()), t.value, t.tolerance) << t.name;
+  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
+}
+
+// The numerical profile tabulating a pseudo-Voigt of eta 0.5 (tools/engine_fixtures/make_numerical_profile.py)
+// refines the pattern as the pseudo-Voigt itself does: both jobs start alike and fit the same TCH data, so any
+// difference is the table's.
+TEST_F(Convergence_Profiles, NumericalProfileRefinesAsThePseudoVoigtItTabulates) {
+  struct Refined {
+    std::vector<float> values;
+    std::vector<float> yc;
+  };
+  auto run = [](const char* pcr, const char* code) {
+    refine_job(pcr, code, "nacl_n.dat", 10);
+    Refined r;
+    r.values = {RD::Pattern(1).Glb(1), RD::Pattern(1).Glb(14), RD::Pattern(1).Glb(15), RD::Atoms(1).Val(4),
+                RD::Atoms(2).Val(4),
+                RD::Phase_Pattern(1, 1).Val(1), RD::Phase_Pattern(1, 1).Val(3), RD::Phase_Pattern(1, 1).Val(4),
+                RD::Phase_Pattern(1, 1).Val(5), RD::Phase(1).Cell.Lengths(1)};
+    for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) r.yc.push_back(D::YC(i, 1));
+    return r;
+  };
+  const Refined pv = run("nacl_n_pv05.pcr", "nacl_n_pv05");
+  engine_test::write_file("global.shp", engine_test::read_text(engine_test::Data_Dir + "profile/pv_eta05.shp"));
+  const Refined table = run("nacl_n_numerical.pcr", "nacl_n_numerical");
+  ASSERT_EQ(pv.yc.size(), table.yc.size());
+  const char* names[] = {"Zero", "b0", "b1", "B(Na)", "B(Cl)", "Scale", "U", "V", "W", "a"};
+  // A tenth of the standard deviations these jobs report. Both cut their peaks at 6 FWHM, where the table ends.
+  const double tenth_sigma[] = {1.2e-4, 0.058, 0.117, 4.6e-3, 2.3e-3, 2.1e-3, 3.3e-4, 5.8e-4, 2.2e-4, 7e-6};
+  for (size_t j = 0; j < pv.values.size(); ++j)
+    EXPECT_NEAR(table.values[j], pv.values[j], tenth_sigma[j]) << names[j];
+  // The table's straight lines between offsets 0.08 FWHM apart miss the pseudo-Voigt by up to a few 1e-3 of its
+  // top.
+  float top = 0.0f, worst = 0.0f;
+  for (size_t i = 0; i < pv.yc.size(); ++i) {
+    top = std::max(top, std::fabs(pv.yc[i]));
+    worst = std::max(worst, std::fabs(table.yc[i] - pv.yc[i]));
+  }
+  EXPECT_LT(worst, 5e-3f * top);
 }
 
 }  // namespace

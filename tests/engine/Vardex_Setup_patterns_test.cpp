@@ -674,6 +674,18 @@ TEST(Setup_Patterns, MissingCorrectionFileStopsTheRun) {
   EXPECT_EQ(s[0].rfind(" => Error opening file: ", 0), 0u) << s[0];
 }
 
+// The numerical profile's table is read with the pattern's conditions: without its file the set-up stops there,
+// with the opener's message.
+TEST(Setup_Patterns, NumericalProfileStopsWithoutItsFile) {
+  Job job("setup_numerical_profile");
+  calculated_pattern(10.0f, 1.0f, 20.0f).Npr = 8;
+  EXPECT_EQ(job.run([] { SU::Pattern_Conditions(1); }), 1);
+  const std::vector<std::string> s = job.screen();
+  ASSERT_EQ(s.size(), 1u);
+  EXPECT_EQ(s[0].rfind(" => Error opening file: ", 0), 0u) << s[0];
+  EXPECT_NE(s[0].find("global.shp"), std::string::npos) << s[0];
+}
+
 // ------------------------------------------------------------------------------------------------ gates
 
 TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
@@ -685,7 +697,6 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
   const Case cases[] = {
       {"single-crystal run", [](RD::Pattern_Record&) { RD::Run.Cry = 1; },
        "Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
-      {"numerical profile", [](RD::Pattern_Record& p) { p.Npr = 8; }, "Npr 8 (numerical profile file)"},
       {"time of flight", [](RD::Pattern_Record& p) { p.Job = -1; }, "Job -1 (time-of-flight data)"},
       {"time-of-flight calculation", [](RD::Pattern_Record& p) { p.Job = -3; }, "Job -3 (time-of-flight data)"},
       {"energy abscissa", [](RD::Pattern_Record& p) { p.Uni = 2; },

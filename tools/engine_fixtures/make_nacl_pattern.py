@@ -42,16 +42,30 @@ Two cut rules are the engine's own, so that the engine can reproduce the file ex
   - the margin w takes the sample's widths alone, also for the option "irf";
   - with the option "pearson7" (nacl_n_pearson7.dat) the peaks are Pearson VII functions of unit area,
     C / H (1 + 4 (2^(1/m) - 1) (delta / H)^2)^(-m), C = 2 Gamma(m) sqrt(2^(1/m) - 1) / (sqrt(pi) Gamma(m - 1/2)),
-    of FWHM H = HG alone and exponent m = M0 + 100 MX / 2theta_h (2theta_h in degrees, without the zero).
+    of FWHM H = HG alone and exponent m = M0 + 100 MX / 2theta_h (2theta_h in degrees, without the zero);
+  - with the option "split" (nacl_n_split.dat) the peaks are split pseudo-Voigts: left of the peak the FWHM HG and
+    eta = ETA0 + EX 2theta_h, right of it the FWHM HR, HR^2 = Ur tan^2(theta) + Vr tan(theta) + Wr, and
+    eta_R = ETAR0 + EXR 2theta_h; each half is the half of a unit-height pseudo-Voigt, and the whole is divided by
+    its exact area (H (pi eta / 2 + (1 - eta) sqrt(pi / ln 2) / 2) + the same of the right half) / 2;
+    the cut uses the FWHM of the half the point lies in;
+  - with the option "triple" (nacl_n_triple.dat) the peaks are three pseudo-Voigts of unit area, FWHM HG and mixing
+    TRIPLE_ETA: weights w1 = TRIPLE_W1 at delta + d, 1 - w1 - w2 at delta and w2 = TRIPLE_W2 + TRIPLE_DL tan(theta) at
+    delta - d, d = TRIPLE_SL x 57.29578 tan(theta) degrees; the cut uses the centre's delta.
+
+With "hkl" it writes instead the reflection file of the phase (title, header, then h k l multiplicity per line,
+one line per reflection of F m -3 m up to 2theta = 179 degrees), the list that the engine generates itself.
 
 Usage: make_nacl_pattern.py exact OUTPUT [BACKGROUND]   the noise-free pattern (nacl_n.dat)
+       make_nacl_pattern.py hkl OUTPUT                  the reflection file (nacl_n.hkl)
        make_nacl_pattern.py noisy OUTPUT                the same with Poisson noise from a fixed seed
 BACKGROUND: "poly12" (nacl_n_poly12.dat), "points" (nacl_n_points.dat), "file" (nacl_n_file.dat and .bac),
 "chebychev", "cosine", "debye" or "profiles" (nacl_n_chebychev.dat, nacl_n_cosine.dat, nacl_n_debye.dat,
 nacl_n_profiles.dat with nacl_bp1.bac and nacl_bp2.bac); "electron" (nacl_e.dat) the linear background with electron
 scattering factors;
 the linear background when absent; "irf" (nacl_n_irf.dat and its two resolution files) the linear background with
-the instrumental widths; "pearson7" (nacl_n_pearson7.dat) the linear background with Pearson VII peaks.
+the instrumental widths; "pearson7" (nacl_n_pearson7.dat) the linear background with Pearson VII peaks; "split"
+and "triple" (nacl_n_split.dat, nacl_n_triple.dat) the linear background with split and three-component
+pseudo-Voigt peaks.
 """
 import math
 import os
@@ -74,6 +88,11 @@ SCALE = 2.5
 U, V, W, X, Y = 0.10, -0.15, 0.10, 0.0, 0.03
 # The exponent of the option "pearson7".
 M0, MX = 0.95, 0.15
+# The two halves of the option "split".
+ETA0, EX = 0.30, 0.002
+UR, VR, WR, ETAR0, EXR = 0.16, -0.20, 0.12, 0.45, 0.001
+# The three components of the option "triple".
+TRIPLE_ETA, TRIPLE_W1, TRIPLE_W2, TRIPLE_SL, TRIPLE_DL = 0.40, 0.15, 0.08, 0.003, 0.002
 # The instrument of the option "irf".
 UI, VI, WI, XI, YI = 0.02, -0.03, 0.03, 0.01, 0.02
 
@@ -110,6 +129,7 @@ def tch(hg, hl):
 
 INSTRUMENT = False  # set by the option "irf"
 PEARSON = False  # set by the option "pearson7"
+SHAPE = ""  # "split" or "triple", set by those options
 
 
 def instrument_widths(theta):
@@ -131,6 +151,8 @@ def widths(theta, instrument=None):
     hg = math.sqrt(hg2) if hg2 > 0.0 else 0.0
     if PEARSON:
         return hg, M0 + 100.0 * MX / math.degrees(2.0 * theta)
+    if SHAPE:
+        return hg, 0.0
     return tch(hg, hl)
 
 
@@ -235,6 +257,36 @@ def background(x, kind):
     return B0 + B1 * t
 
 
+def unit_height_pseudo_voigt(dx, fwhm, eta):
+    x2 = (dx / fwhm) ** 2
+    return eta / (1.0 + 4.0 * x2) + (1.0 - eta) * math.exp(-4.0 * math.log(2.0) * x2)
+
+
+def split_peak(dx, theta, two_theta):
+    """The split pseudo-Voigt of unit area at offset dx, or None beyond the cut of its half."""
+    t = math.tan(theta)
+    hl, _ = widths(theta)
+    hr = math.sqrt(UR * t * t + VR * t + WR)
+    eta_l, eta_r = ETA0 + EX * two_theta, ETAR0 + EXR * two_theta
+    h, eta = (hl, eta_l) if dx <= 0.0 else (hr, eta_r)
+    if (dx / h) ** 2 > WDT * WDT:
+        return None
+
+    def half_area(w, e):
+        return w * (math.pi * e / 2.0 + (1.0 - e) * math.sqrt(math.pi / math.log(2.0)) / 2.0) / 2.0
+
+    return unit_height_pseudo_voigt(dx, h, eta) / (half_area(hl, eta_l) + half_area(hr, eta_r))
+
+
+def triple_peak(dx, theta):
+    t = math.tan(theta)
+    h, _ = widths(theta)
+    d = TRIPLE_SL * 57.29578 * t
+    w1, w2 = TRIPLE_W1, TRIPLE_W2 + TRIPLE_DL * t
+    return (w1 * pseudo_voigt(dx + d, h, TRIPLE_ETA) + (1.0 - w1 - w2) * pseudo_voigt(dx, h, TRIPLE_ETA)
+            + w2 * pseudo_voigt(dx - d, h, TRIPLE_ETA))
+
+
 def pattern(kind):
     peaks = reflections()
     npts = int(round((T_MAX - T_MIN) / STEP)) + 1
@@ -244,6 +296,16 @@ def pattern(kind):
         y = background(x, kind)
         for pos, intensity, fwhm, eta in peaks:
             dx = x - pos
+            if SHAPE in ("split", "triple"):
+                two_theta = pos - ZERO
+                theta = math.radians(two_theta / 2.0)
+                if SHAPE == "split":
+                    v = split_peak(dx, theta, two_theta)
+                    if v is not None:
+                        y += intensity * v
+                elif (dx / fwhm) ** 2 <= WDT * WDT:
+                    y += intensity * triple_peak(dx, theta)
+                continue
             if (dx / fwhm) ** 2 <= WDT * WDT:
                 y += intensity * (pearson_vii(dx, fwhm, eta) if PEARSON else pseudo_voigt(dx, fwhm, eta))
         values.append(y)
@@ -280,20 +342,45 @@ def write_resolution_files(stem):
             out.write(f"{x:8.2f}{hg:12.7f}{hl:12.7f}\n")
 
 
+def write_reflection_file(path):
+    n = int(2.0 * A / LAMBDA) + 1
+    groups = {}
+    for h in range(-n, n + 1):
+        for k in range(-n, n + 1):
+            for l in range(-n, n + 1):
+                if (h, k, l) == (0, 0, 0) or not (h % 2 == k % 2 == l % 2):
+                    continue
+                s = math.sqrt(h * h + k * k + l * l) / (2.0 * A)
+                if s * LAMBDA >= math.sin(math.radians(89.5)):
+                    continue
+                key = tuple(sorted((abs(h), abs(k), abs(l)), reverse=True))
+                groups[key] = groups.get(key, 0) + 1
+    with open(path, "w") as out:
+        out.write("NaCl reflections, written by tools/engine_fixtures/make_nacl_pattern.py\n")
+        out.write("   h   k   l mult\n")
+        for (h, k, l), mult in sorted(groups.items(), key=lambda e: (e[0][0] ** 2 + e[0][1] ** 2 + e[0][2] ** 2, e[0])):
+            out.write(f"{h:4d}{k:4d}{l:4d}{mult:5d}\n")
+
+
 def main():
-    global INSTRUMENT, ELECTRONS, PEARSON
+    global INSTRUMENT, ELECTRONS, PEARSON, SHAPE
+    if len(sys.argv) == 3 and sys.argv[1] == "hkl":
+        write_reflection_file(sys.argv[2])
+        return
     kind = sys.argv[3] if len(sys.argv) == 4 else "linear"
     if len(sys.argv) not in (3, 4) or sys.argv[1] not in ("exact", "noisy") or kind not in ("linear", "poly12",
                                                                                           "points", "file", "irf", "chebychev",
                                                                                           "cosine", "debye",
-                                                                                          "profiles", "electron", "pearson7"):
+                                                                                          "profiles", "electron", "pearson7",
+                                                                                          "split", "triple"):
         sys.exit(__doc__)
     if kind != "linear" and sys.argv[1] == "noisy":
         sys.exit(__doc__)
     INSTRUMENT = kind == "irf"
     ELECTRONS = kind == "electron"
     PEARSON = kind == "pearson7"
-    values = pattern("linear" if ELECTRONS or PEARSON else kind)
+    SHAPE = kind if kind in ("split", "triple") else ""
+    values = pattern("linear" if ELECTRONS or PEARSON or SHAPE else kind)
     if sys.argv[1] == "noisy":
         rng = random.Random(SEED)
         texts = [f"{poisson(rng, y):12d}" for y in values]
@@ -303,6 +390,9 @@ def main():
         title = TITLE if kind == "linear" else (f"{TITLE} (instrumental widths)" if kind == "irf"
                                                 else ELECTRON_TITLE if ELECTRONS
                                                 else f"{TITLE} (Pearson VII peaks)" if PEARSON
+                                                else f"{TITLE} (split pseudo-Voigt peaks)" if SHAPE == "split"
+                                                else f"{TITLE} (three-component pseudo-Voigt peaks)" if SHAPE
+                                                == "triple"
                                                 else f"{TITLE} ({kind} background)")
     with open(sys.argv[2], "w") as out:
         out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")

@@ -1,0 +1,291 @@
+// A phase's reflection list read from a file of Miller indices (Irf 1, 2 and 3).
+#include "reflections/Vardex_Reflection_File.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "math/orvl_math_general.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
+#include "reflections/Vardex_Instrumental_Widths.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
+
+namespace Vardex_Reflections {
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Setup_Writes;
+namespace D = Vardex_Dimensions::Setup_Writes;
+namespace FE = Vardex_Front_End;
+namespace RU = ORVL_Reflection_Utilities;
+namespace IW = Vardex_Instrumental_Widths;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Pi_F;
+
+constexpr int Hkl_Unit = 15;
+
+template <typename... Items>
+void listing(std::string_view fmt, const Items&... items) {
+  vx::rt::write(Listing_Unit, fmt, items...);
+}
+
+int reflection_code(int phase, int component, int h, int k, int l) {
+  const int f = phase <= 8 ? phase : phase - 8;
+  const int s = phase <= 8 ? 1 : -1;
+  return s * (f * (1 << 27) + component * (1 << 24) + (h + 128) * (1 << 16) + (k + 128) * (1 << 8) + (l + 128));
+}
+
+std::vector<std::string> words_of(const std::string& line) {
+  std::vector<std::string> words;
+  std::string w;
+  for (char c : line + ' ') {
+    if (c == ' ' || c == '\t' || c == ',' || c == '\r') {
+      if (!w.empty()) words.push_back(w);
+      w.clear();
+    } else {
+      w += c;
+    }
+  }
+  return words;
+}
+
+// The paths of reflection files this build does not carry stop before the file is opened.
+void gate_file(int pattern, int phase) {
+  const RD::Pattern_Record& p = RD::Pattern(pattern);
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const int jbt = std::abs(ph.Jbt);
+  if (p.Uni != 0) FE::Stop_Not_Available("reflection files of patterns other than 2theta (Uni " + std::to_string(p.Uni) + ")");
+  if (ph.Nvk != 0) FE::Stop_Not_Available("reflection files with propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
+  if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) with a reflection file");
+  if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ")");
+  if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
+    FE::Stop_Not_Available("strain, size and shift models with a reflection file");
+  if (jbt != 0 && jbt != 2) FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
+  if (std::abs(pp.Irf) == 1 && ph.Sol == 1) FE::Stop_Not_Available("phases read from a reflection file (Irf 1, Sol 1)");
+  if (std::abs(pp.Irf) == 3 && jbt == 0)
+    FE::Stop_Not_Available("partial structure factors read from a reflection file (Irf 3)");
+}
+
+}  // namespace
+
+void Read_Reflection_File(int pattern, int max_reflections, int phase) {
+  gate_file(pattern, phase);
+  const int P = pattern, K = phase;
+  RD::Pattern_Record& pat = RD::Pattern(P);
+  RD::Phase_Record& ph = RD::Phase(K);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(K, P);
+  const auto& v = pp.Val;
+  const int irf = std::abs(pp.Irf);
+  const int jbt = std::abs(ph.Jbt);
+  const int capacity = std::min(max_reflections, D::IREFS.allocated() ? D::IREFS.extent(1) : 0);
+
+  // Set-up: the phase's entries follow the blocks of the phases before it.
+  int n = 0;
+  for (int k = 1; k < K; ++k) n += RD::Phase_Pattern(k, P).N_Refl;
+  const int first = n;
+  const int npts = pat.NPTS;
+  float step = pat.Step;
+  if (npts >= 2 && D::TXV.allocated()) step = (D::TXV(npts, P) - D::TXV(1, P)) / static_cast<float>(npts - 1);
+  const float zero_tot = pat.Glb(RD::glb::Zero);
+  const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
+  const auto& uvw = RD::Pattern_UVWXY(P);
+
+  // The 2theta window: the widest peak at Thmax, at most 10 degrees, beyond it.
+  const float thm = pat.Thmax * Pi_F / 360.0f;
+  const float tm = std::tan(thm);
+  const float fwhm2 = std::fabs(tm * (uvw.U(1) * tm + uvw.V(1)) + uvw.W(1));
+  const float margin = jbt == 2 ? 0.0f : std::min(std::sqrt(fwhm2) * pat.Wdt, 10.0f);
+  const float th_top = std::min(thm + margin * Pi_F / 360.0f, 1.56207f);
+  float s_max = lambda1 > 0.0f ? std::sin(th_top) / lambda1 : 0.0f;
+  float xmax = th_top * 360.0f / Pi_F;
+  const float xmin = pat.Thmin;
+  const float dlim = pp.DLIM;
+  if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
+  if (lambda2 > 0.0f && lambda1 > lambda2) s_max = s_max * lambda1 / lambda2;
+  const float kfac = lambda1 > 0.0f ? 0.8772982f * ph.Cell.Volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
+  if (dlim > 0.001f) {
+    listing("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dlim, " Angtroms");
+    const float arg = lambda1 * 0.5f / dlim;
+    if (arg < 1.0f) xmax = std::min(xmax, 2.0f * orvl_math_general::asind_sp(arg));
+    listing("(a,f14.6,a)", "                                2Theta(max) = ", xmax, " degrees ");
+  }
+  listing("(/,a,a,a)", " => Given Laue symmetry ", ph.SpG.Laue_Class.sub(1, 5), " Indices are read from file");
+
+  // Opening: the FILE_HKL name, else the job's own hkl file.
+  const std::string named = vx::rt::trim(RD::Phase_Pattern_Hkl_File(K, P).view());
+  std::string name = named;
+  if (!named.empty()) {
+    vx::rt::OpenOptions in;
+    in.status = "old";
+    in.action = "read";
+    in.position = "rewind";
+    if (!vx::rt::open(Hkl_Unit, named, in).ok()) FE::Fatal_Stop(" => Error opening the file " + named, 1);
+    FE::Write_Line(" => Reflections file name: " + named);
+  } else {
+    FE::Open_Job_Files(6, P, K);
+    if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
+    name = vx::rt::unit_file(Hkl_Unit);
+  }
+  int line_no = 0;
+  auto fail = [&](const std::string& why) {
+    vx::rt::close(Hkl_Unit);
+    FE::Fatal_Stop(" => Error in the reflection file " + name + ", line " + std::to_string(line_no) + ": " + why, 1);
+  };
+  std::string line;
+  auto next_line = [&]() {
+    if (!vx::rt::read_line(Hkl_Unit, line).ok()) return false;
+    ++line_no;
+    return true;
+  };
+  // Title, then the header (a comment header gives way to the next line), which may state the phase's ATZ.
+  if (!next_line()) fail("the file has no title line");
+  if (!next_line()) fail("the file has no header line");
+  if (!line.empty() && line[0] == '!' && !next_line()) fail("the file has no header line");
+  const size_t atz = line.find("ATZ:");
+  if (atz != std::string::npos) {
+    float value = 0.0f;
+    if (vx::rt::read_list_from(line.substr(atz + 4), value).ok()) ph.ATZ = value;
+  }
+
+  const bool transmission = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
+  const int ncomp = (std::fabs(lambda2) >= 0.001f && std::fabs(lambda2 - lambda1) >= 1.0e-6f) ? 2 : 1;
+  const M3<float> metric = Metric_Matrix(K, P);
+  const size_t items = irf == 1 ? 4 : irf == 2 ? 5 : 6;
+  int outside = 0;
+  while (next_line()) {
+    const std::vector<std::string> w = words_of(line);
+    if (w.empty()) continue;
+    // A line short of its items, or with an item that is no number, is an error of the file, not a reflection.
+    if (w.size() < items) fail("expected " + std::to_string(items) + " items, found " + std::to_string(w.size()));
+    int hh = 0, kk = 0, ll = 0, mult = 0;
+    float F = 0.0f, A = 0.0f, B = 0.0f;
+    bool ok = vx::rt::read_list_from(w[0], hh).ok() && vx::rt::read_list_from(w[1], kk).ok() &&
+              vx::rt::read_list_from(w[2], ll).ok() && vx::rt::read_list_from(w[3], mult).ok();
+    if (ok && irf == 2) ok = vx::rt::read_list_from(w[4], F).ok() && std::isfinite(F);
+    if (ok && irf == 3)
+      ok = vx::rt::read_list_from(w[4], A).ok() && vx::rt::read_list_from(w[5], B).ok() && std::isfinite(A) &&
+           std::isfinite(B);
+    if (!ok) fail("unreadable reflection");
+    // Each index has 8 bits in the reflection code.
+    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) {
+      ++outside;
+      continue;
+    }
+    const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
+    if (s > s_max) continue;
+    if (n > capacity - 2) {
+      vx::rt::close(Hkl_Unit);
+      listing("(a,i4,a)", " ", max_reflections, "  Too many reflections");
+      FE::Write_Message(" Too many reflections", max_reflections, 0.0f, 1);
+      FE::Write_Message(" For pattern number: ", P, 0.0f, 1);
+      FE::Fatal_Stop(" Too many reflections ", 1);
+    }
+    for (int wc = 1; wc <= ncomp; ++wc) {
+      const float lw = wc == 1 ? lambda1 : lambda2;
+      const float S = s * s * lw * lw;
+      if (S < 1.0e-10f || S >= 1.0f) continue;
+      const float sin_t = std::sqrt(S), cos_t = std::sqrt(1.0f - S), tan_t = sin_t / cos_t;
+      const float r = 2.0f * std::atan(tan_t) * 180.0f / Pi_F;  // no shift model (gated above)
+      const float cos2t = 1.0f - 2.0f * S, sin2t = 2.0f * sin_t * cos_t;
+      const float xw =
+          zero_tot + pat.Glb(RD::glb::SyCos) * (transmission ? cos2t : cos_t) + pat.Glb(RD::glb::SySin) * sin2t + r;
+      if (xw > xmax || xw < xmin) continue;
+      ++n;
+      D::IREFS(n, P) = reflection_code(K, wc, hh, kk, ll);
+      D::MLT(n, P) = mult;
+      D::IHKL(n, P) = 0;
+      float lp = 0.0f;
+      Lorentz_Polarization_Factor(K, P, S, sin_t, cos_t, r, lp, wc);
+      D::GGI(n, P) = 0.0f;
+      D::CCI(n, P) = 0.0f;
+      D::ALFI(n, P) = 0.0f;
+      D::BETI(n, P) = 0.0f;
+      if (pat.Res != 0) IW::Resolution_At_Reflection(P, wc, n, r, tan_t * tan_t, tan_t, cos_t);
+
+      // Widths (no strain, size or layer term: gated above).
+      const float gausiz = v(RD::slot::GauSiz);
+      const float cos2 = cos_t * cos_t, tan2 = tan_t * tan_t;
+      if (pp.Npr == 7) {
+        const float hg2 = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + uvw.U(wc) * tan2 + D::GGI(n, P);
+        const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+        D::HALFG(n, P) = hg;
+        const float hl = uvw.Y / cos_t + uvw.X * tan_t + D::CCI(n, P);
+        D::HALFL(n, P) = hl;
+        float hfull = 0.0f, eta = 0.0f;
+        Tch_Fwhm_Eta(hg, hl, hfull, eta);
+        D::GAM(n, P) = eta;
+        D::REFS(n, 1, P) = hfull;
+      } else {
+        float hsq = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + uvw.U(wc) * tan2;
+        if (pp.Npr == 11) {
+          if (xw <= 90.0f) hsq += v(RD::slot::S_L) / tan2;
+          float hr2 = v(RD::slot::Vr) * tan_t + v(RD::slot::Wr) + v(RD::slot::Ur) * tan2;
+          if (xw > 90.0f) hr2 += v(RD::slot::D_L) / tan2;
+          D::HALFL(n, P) = hr2 >= 0.0f ? std::sqrt(hr2) : 0.0f;
+        }
+        D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
+      }
+      D::REFS(n, 2, P) = r;
+      D::REFS(n, 3, P) = lp;
+      D::REFS(n, 4, P) = S;
+
+      const float weight = wc == 1 ? 1.0f : std::fabs(pat.Weights(2));
+      if (jbt != 2) {
+        if (irf == 2) D::REFS(n, 3, P) = F * lp;
+        continue;
+      }
+      // A profile-matching phase: its starting intensities.
+      float corr_value = 0.0f;
+      Preferred_Orientation_Cw(P, wc, n, K, 4.0f * s * s, s * s, x, metric, S, corr_value, 0);
+      if (ph.Jbt == -2 && irf == 2) D::FF(n, P) = F * F;
+      if (irf == 3) {
+        D::ASFA(n, P) = A;
+        D::BSFA(n, P) = B;
+      }
+      const float m = static_cast<float>(std::max(mult, 1));
+      if (irf == 2 && ph.Jbt == 2) {
+        D::FF(n, P) = F * weight / (m * lp * v(RD::slot::Scale) * D::CORR(n, P));
+      } else if (irf != 2) {
+        // From the observed counts at the peak, as generation does (a layout with A and B as well).
+        float net = 0.0f;
+        if (npts >= 1 && D::Y.allocated() && D::BK.allocated()) {
+          int i = 1;
+          if (pat.Step_Constant != 0) {
+            i = RD::Rounded_Point_Index(xw, pat.Thmin, pat.Step, npts);
+          } else if (D::TXV.allocated()) {
+            vx::rt::Vec<float> abscissae(npts);
+            for (int j = 1; j <= npts; ++j) abscissae(j) = D::TXV(j, P);
+            i = orvl_math_general::locate_r(abscissae, npts, xw);
+          }
+          i = std::clamp(i, 1, npts);
+          net = std::fabs(D::Y(i, P) - D::BK(i, P));
+        }
+        const float rho = kfac * S * cos_t;
+        D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) * weight /
+                      (m * lp * v(RD::slot::Scale));
+      }
+    }
+  }
+  vx::rt::close(Hkl_Unit);
+  if (outside > 0)
+    listing("(a,i6,a)", " => Warning: ", outside, " reflections of the file with indices outside -128..127 were skipped");
+  pp.N_Refl = n - first;
+  listing("(/,a,i5,a,i3,a,i3)", " => The Number of Reflections read for phase ", K, " and pattern# ", P, " is: ",
+          pp.N_Refl);
+  Sort_Reflections(P, max_reflections, K);
+}
+
+}  // namespace Vardex_Reflections
