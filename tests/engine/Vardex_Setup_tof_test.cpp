@@ -69,14 +69,11 @@ bool has_console_line(const engine_test::Main_Result& r, const std::string& l) {
 
 }  // namespace
 
-// The bank's conditions, calibration, range, profile record and code words as the listing gives them; the run
-// goes on past the set-up and reflection generation and stops at the peak windows, not built yet.
+// The bank's conditions, calibration, range, profile record and code words as the listing gives them.
 TEST(Treat_Control_Content, TimeOfFlightReport) {
   Scratch_Folder folder("setup_tof_report");
   const engine_test::Main_Result r = run_job(read_text(Data_Dir + "nacl_tof0.pcr"));
-  EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(has_console_line(
-      r, " => Not available in this build: the peak windows of time-of-flight and energy-dispersive patterns (Uni 1)"));
+  EXPECT_EQ(r.code, 0);
   const std::vector<std::string> out = file_lines("job.out");
   for (const char* l : {
            " => Neutron Time-Of-Flight data",
@@ -177,7 +174,7 @@ TEST(Treat_Control_Content, EnergyDispersiveSetUp) {
   const engine_test::Main_Result r = run_job(energy_job(7));
   EXPECT_EQ(r.code, 1);
   EXPECT_TRUE(has_console_line(
-      r, " => Not available in this build: the peak windows of time-of-flight and energy-dispersive patterns (Uni 2)"));
+      r, " => Not available in this build: the peak windows of energy-dispersive patterns (Uni 2)"));
   const std::vector<std::string> out = file_lines("job.out");
   for (const char* l : {" => Energy Dispersive X-ray data", " => Abcisa variable is Energy in Kev",
                         " =>    s=1/d to Energy(Kev) coefficient dtt1 and code:     61.992     0.000",
