@@ -37,7 +37,7 @@ std::vector<double> generator_counts() {
 }  // namespace
 
 // Started at the generator's values the bank converges where it started: Rwp below 0.01 %, every refined value
-// within the tolerances of the generator's.
+// within a few parts in 1e5 of the generator's (a to 2e-5, Zero to 0.02, B to 1e-3, the others to 1e-4 relative).
 TEST(Tof_Refinement, NaclBankConvergesAtTheGeneratorValues) {
   Scratch_Folder folder("tof_refinement");
   engine_test::set_up_job("nacl_tof0.pcr", "nacl_tof", "nacl_tof.dat");
