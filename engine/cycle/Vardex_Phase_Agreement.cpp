@@ -8,8 +8,10 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Pearson_Vii_Tables.hpp"
+#include "profile/Vardex_Tof_Profiles.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -73,6 +75,25 @@ bool excluded(const RD::Pattern_Record& pat, float x, float lower, float upper) 
 
 
 // The partition sums of one phase in one pattern; profile-matching phases take their new intensities.
+// The position of reflection h of bank n, as the point routine forms it.
+float Tof_Position(const RD::Pattern_Record& pat, int n, int h) {
+  const float d = D::REFS(h, 4, n);
+  const float zero = pat.Glb(RD::glb::Zero) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
+  return zero + D::REFS(h, 2, n) + pat.Dtt2 * d * d;
+}
+
+// The bank's peak shape of reflection h for the profile values.
+template <typename Values>
+void Set_Tof_Shape(const RD::Pattern_Record& pat, int n, int h, const Values& val, PK::Profile_Current_Type& pc) {
+  pc.Tof_Alpha = D::REFS(h, 5, n);
+  pc.Tof_Beta = D::REFS(h, 6, n);
+  pc.Tof_Fwhm = D::REFS(h, 1, n);
+  pc.Tof_Eta = D::GAM(h, n);
+  pc.Tof_D = D::REFS(h, 4, n);
+  pc.Tof_Kappa = val(RD::slot::Asy4) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Beta1_i : 0.0f);
+  Vardex_Tof_Profiles::Set_Tof_Lorentz_Flag(D::HALFL(h, n) > 0.001f ? -1 : 0);
+}
+
 void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const RD::Phase_Record& ph = RD::Phase(f);
@@ -90,6 +111,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   pc.Axial_Option = 0;
   pc.Phase_Index = f;
   const bool transmission = RD::is_true(PC::Disp_Form_Flag(n));
+  const bool tof = pat.Uni == 1;
 
   float S_o = 0.0f, S_d = 0.0f, S_F = 0.0f, S_dF = 0.0f;
   for (int h = 1; h <= nref; ++h) {
@@ -101,12 +123,13 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     const float Ic = scale * D::FF(h, n) * D::CORR(h, n) * t;
     const bool asym = pat.Uni == 0 && x_h <= pat.AsyLim;
 
-    // Shifted position and the two half ranges (time of flight and energy are refused by the cycles).
+    // Shifted position and the two half ranges (energy is refused by the cycles).
     const float th_r = x_h / Deg_Per_Rad_6_F;
     const float c = transmission ? std::cos(th_r) : std::cos(th_r / 2.0f);
-    const float x_s = x_h + pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph) +
-                      (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c +
-                      (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * std::sin(th_r);
+    const float x_s = tof ? Tof_Position(pat, n, h)
+                          : x_h + pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph) +
+                                (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c +
+                                (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * std::sin(th_r);
     float lower = Wdt * H, upper = Wdt * H;
     if (npr == 11) upper = Wdt * D::HALFL(h, n);
     if (pat.Uni == 1 && npr != 7 && D::REFS(h, 5, n) > 0.0f && D::REFS(h, 6, n) > 0.0f) {
@@ -114,8 +137,10 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       upper = Wdt * (H + Ln4 / D::REFS(h, 6, n));
     }
     if (excluded(pat, x_s, lower, upper)) continue;
-    const int i1 = std::clamp(point_of(pat, n, npts, x_h - lower), 1, std::max(npts, 1));
-    const int i2 = std::clamp(point_of(pat, n, npts, x_h + upper), 1, std::max(npts, 1));
+    const float centre = tof ? x_s : x_h;
+    const int i1 = std::clamp(point_of(pat, n, npts, centre - lower), 1, std::max(npts, 1));
+    const int i2 = std::clamp(point_of(pat, n, npts, centre + upper), 1, std::max(npts, 1));
+    if (tof) Set_Tof_Shape(pat, n, h, val, pc);
 
     // Shape of the reflection, as the profile calculation forms it.
     pc.Position = x_s;
@@ -145,7 +170,8 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       const float W = (npr == 11 && d > 0.0f) ? D::HALFL(h, n) : H;
       if (!(W > 0.0f)) continue;
       const float r = d * d / (W * W);
-      if (r > Wdt * Wdt) continue;
+      // The decay tails of a bank reach past the Gaussian window: its points are those of its own window.
+      if (!tof && r > Wdt * Wdt) continue;
       pc.X_Point = D::TXV(i, n);
       pc.Delta = d;
       pc.Fwhm = W;

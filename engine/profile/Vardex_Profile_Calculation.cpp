@@ -1,5 +1,6 @@
 // Constant-wavelength reflection set-up and point routine.
 #include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Profile_Calculation_internal.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -328,6 +329,10 @@ void flush_pending() {
 }
 
 }  // namespace
+
+int detail::Refined_Count() { return refined_count(); }
+void detail::Clear_Deriv() { clear_deriv(); }
+int detail::Slot_Of(int k) { return slot_of(k); }
 
 void Accumulate_Normal_Equations(const float* d, int nv, float w, float r) {
   if (nv <= 0) return;
@@ -1231,6 +1236,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
     }
   }
 
+  detail::Finish_Point(i, n, x, yc, observed, npar);
+}
+
+void detail::Finish_Point(int i, int n, float x, float yc, bool observed, int npar) {
+  const RD::Pattern_Record& pat = RD::Pattern(n);
   // The entry of a refined global parameter of the background.
   auto gadd = [&](int j, float v) {
     if (j < 1 || j > D::NGL) return;

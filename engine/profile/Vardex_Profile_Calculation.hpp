@@ -64,6 +64,11 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag);
 // its derivatives in DERIV and, in a refinement, the point's share of the normal equations.
 void Calc_Yi_Cw(int i, int n, float x);
 
+// The time-of-flight pair (profiles 9 and 13): reflection k of bank n prepared for the points of this cycle, and
+// the calculated intensity at point i of abscissa t with its derivatives and share of the normal equations.
+void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag);
+void Calc_Yi_Tof(int i, int n, float t);
+
 // The calculated pattern YC(., n) of a pass that needs no derivatives (a calculation, nothing of the background
 // refined), reflection by reflection: sets up every reflection the points reach (as Reflections_Cw in the point
 // loop) and adds its profile over its own run of points, each point's sum the same as Calc_Yi_Cw gives it.

@@ -14,6 +14,7 @@
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
 struct Vardex_Reflection_Order::Reflection_Order_Access {
@@ -153,6 +154,25 @@ void list_points(int n, int npts, const std::vector<int>& first, const std::vect
   std::abort();  // Fatal_Stop with a stop flag never returns
 }
 
+// The window of a reflection of a time-of-flight or energy bank: the decay tails widen it on each side (a profile
+// without decay constants keeps its Gaussian window), and the position takes the calibration's zero and
+// second-order term.
+void bank_window(const RD::Pattern_Record& p, int k, int n, int npr, float& low, float& high, float& x) {
+  const float d = D::REFS(k, 4, n);
+  const float zero = p.Glb(RD::glb::Zero) + (p.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
+  if (p.Uni == 1) {
+    const float alpha = D::REFS(k, 5, n), beta = D::REFS(k, 6, n);
+    if (npr != 7 && alpha > 0.0f && beta > 0.0f) {
+      constexpr float Two_Ln2_F = 1.3862944f;
+      low = p.Wdt * (D::REFS(k, 1, n) + Two_Ln2_F / alpha);
+      high = p.Wdt * (D::REFS(k, 1, n) + Two_Ln2_F / beta);
+    }
+    x += zero + p.Dtt2 * d * d;
+  } else if (d > 0.0f) {
+    x += zero + p.Dtt2 / (d * d);
+  }
+}
+
 void ensure_kr(int n) {
   const int cols = std::max(D::N_PATT, n);
   if (!D::KR.allocated() || D::KR.extent(1) < D::MaxPOINT || D::KR.extent(2) < cols)
@@ -164,9 +184,7 @@ void ensure_kr(int n) {
 void Order_Reflections_Per_Point(int n, int npts) {
   FE::Write_Message(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
   const RD::Pattern_Record& p = RD::Pattern(n);
-  if (p.Uni == 1 || p.Uni == 2)
-    FE::Stop_Not_Available("the peak windows of time-of-flight and energy-dispersive patterns (Uni " +
-                           std::to_string(p.Uni) + ")");
+  if (p.Uni == 2) FE::Stop_Not_Available("the peak windows of energy-dispersive patterns (Uni 2)");
   ensure_kr(n);
 
   // 1. The pattern's list, ordered by position when several phases share it.
@@ -200,10 +218,11 @@ void Order_Reflections_Per_Point(int n, int npts) {
     const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
     const int npr = valid_phase(ph) ? RD::Phase_Pattern(ph, n).Npr : 0;
     const float wdt = p.Wdt;
-    const float low = wdt * D::REFS(k, 1, n);
-    const float high = npr == 11 ? wdt * D::HALFL(k, n) : low;
+    float low = wdt * D::REFS(k, 1, n);
+    float high = npr == 11 ? wdt * D::HALFL(k, n) : low;
     const float pos = D::REFS(k, 2, n);
     float x = pos;
+    if (p.Uni == 1 || p.Uni == 2) bank_window(p, k, n, npr, low, high, x);
     if (p.Uni == 0) {
       float zero = p.Glb(RD::glb::Zero), sycos = p.Glb(RD::glb::SyCos), sysin = p.Glb(RD::glb::SySin);
       if (valid_phase(ph)) {

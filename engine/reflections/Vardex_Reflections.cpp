@@ -71,9 +71,12 @@ void gate_generation(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (reflection generation other than 2theta)");
+  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
+    FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (reflection generation other than 2theta)");
   // Satellites are built for the magnetic phases; the modulated ones have kernels of their own.
   const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10;
+  if (ph.Nvk != 0 && p.Uni != 0)
+    FE::Stop_Not_Available("propagation vectors on time-of-flight or energy patterns");
   if (ph.Nvk != 0 && !magnetic)
     FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
   if (pp.Irf == -1 && !(magnetic && ph.Nvk != 0)) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
@@ -110,6 +113,12 @@ int reflection_code(int phase, int component, int h, int k, int l) {
 int reflection_rows() { return D::IREFS.allocated() ? D::IREFS.extent(1) : 0; }
 
 }  // namespace
+
+namespace detail {
+int Reflection_Code(int phase, int component, int h, int k, int l) { return reflection_code(phase, component, h, k, l); }
+void Too_Many_Reflections(int max_reflections, bool with_listing) { too_many_reflections(max_reflections, with_listing); }
+int Reflection_Rows() { return reflection_rows(); }
+}  // namespace detail
 
 // Every step of the bound rounds towards fewer reflections:
 //  - the reciprocal points |H| = 2s of the lattice left by the centring (index c, and it holds every m-th point
@@ -206,6 +215,7 @@ void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta) {
 
 void Generate_Reflections(int pattern, int max_reflections, int phase) {
   gate_generation(pattern, phase);
+  if (RD::Pattern(pattern).Uni != 0) return detail::Generate_Bank_Reflections(pattern, max_reflections, phase);
   const int P = pattern, K = phase;
   RD::Pattern_Record& pat = RD::Pattern(P);
   RD::Phase_Record& ph = RD::Phase(K);

@@ -32,4 +32,10 @@ void Add_Derivative(int num, float code, float d);
 // parameters.
 bool Apply_Correction_Factor(int pattern, int reflection, float factor, float& value, int deriv_flag);
 
+// The reflection code of an entry, the stop of a full list and the rows the lists hold, shared by the generators.
+int Reflection_Code(int phase, int component, int h, int k, int l);
+[[noreturn]] void Too_Many_Reflections(int max_reflections, bool with_listing);
+int Reflection_Rows();
+// Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
+void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 }  // namespace Vardex_Reflections::detail

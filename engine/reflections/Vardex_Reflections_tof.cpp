@@ -1,14 +1,26 @@
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 
+#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "math/orvl_math_general.hpp"
 #include "pattern_data/Vardex_Intensity_Corrections.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
+#include "reflections/ORVL_Reflection_Utilities.hpp"
+#include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Reflections_internal.hpp"
+#include "rt/io.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace Vardex_Reflections {
 
@@ -130,6 +142,274 @@ void Preferred_Orientation_Tof(int pattern, int reflection, int phase, float q2,
   detail::Add_Derivative(num(Tof_Abs1), code(Tof_Abs1), a.D1 * value);
   detail::Add_Derivative(num(Tof_Abs2), code(Tof_Abs2), a.D2 * value);
   detail::Add_Derivative(num(Ext_Tof), code(Ext_Tof), e.D1 * value);
+}
+
+// ------------------------------------------------------------------------------------------------ generation
+
+namespace {
+
+namespace FE = Vardex_Front_End;
+namespace RU = ORVL_Reflection_Utilities;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace RZ = Vardex_Resolution_File;
+namespace IW = Vardex_Instrumental_Widths;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Pi_F;
+
+constexpr float Eight_Ln2_F = 5.5451775f;
+
+template <typename... Items>
+void listing(std::string_view fmt, const Items&... items) {
+  vx::rt::write(Listing_Unit, fmt, items...);
+}
+
+// The window of a bank in d and in its abscissa, and the factor of the starting intensities.
+struct Bank_Window {
+  float s_min = 0.0f, s_max = 0.0f, dmin = 0.0f, dmax = 0.0f, xmin = 0.0f, xmax = 0.0f, kfac = 0.0f;
+};
+
+float finite_or_zero(float x) { return std::isfinite(x) ? x : 0.0f; }
+
+Bank_Window bank_window(const RD::Pattern_Record& pat, float dlim, float volume, float step) {
+  Bank_Window b;
+  const float dtt1 = pat.Dtt1;
+  // Without a positive calibration no d-spacing falls inside the range: nothing is generated.
+  if (!(dtt1 > 0.0f) || !std::isfinite(dtt1)) return b;
+  const int nex = std::clamp(pat.Nex, 0, pat.Excl_Low.size());
+  if (pat.Uni == 1) {
+    float t0 = pat.Thmin;
+    if (nex >= 1 && pat.Excl_Low(1) <= pat.Thmin && pat.Thmin < pat.Excl_High(1)) t0 = pat.Excl_High(1);
+    const float dtt_max = pat.Npr == 10 ? pat.Dtt1t : dtt1;
+    b.dmax = dtt_max > 0.0f ? pat.Thmax / dtt_max : 0.0f;
+    const float x = t0 / dtt1;
+    b.dmin = x < 0.5f ? x - 0.05f : x < 0.6f ? x - 0.08f : x < 0.7f ? x - 0.1f : x - 0.15f;
+    b.dmin = std::max(b.dmin, 0.1f);
+    if (dlim > 0.001f) b.dmin = std::max(b.dmin, dlim);
+    b.s_min = b.dmax > 0.0f ? 0.5f / b.dmax : 0.0f;
+    b.s_max = 0.5f / b.dmin;
+    b.xmin = dtt1 * b.dmin;
+    b.xmax = pat.Thmax;
+  } else {
+    float e1 = pat.Thmax;
+    if (nex >= 1 && pat.Excl_Low(nex) < pat.Thmax && pat.Thmax < pat.Excl_High(nex)) e1 = pat.Excl_Low(nex);
+    b.dmax = pat.Thmin > 0.0f ? dtt1 / pat.Thmin : 0.0f;
+    b.dmin = e1 > 0.0f ? dtt1 / e1 : 0.0f;
+    b.s_min = b.dmax > 0.0f ? 0.5f / b.dmax : 0.0f;
+    b.s_max = b.dmin > 0.0f ? 0.5f / b.dmin : 0.0f;
+    if (dlim > 0.001f) {
+      b.s_max = std::min(b.s_max, 0.5f / dlim);
+      b.dmin = b.s_max > 0.0f ? 0.5f / b.s_max : 0.0f;
+    }
+    b.xmin = pat.Thmin;
+    b.xmax = pat.Thmax;
+  }
+  b.kfac = 4.0f * Pi_F * volume * step / dtt1;
+  b.s_min = finite_or_zero(b.s_min);
+  b.s_max = finite_or_zero(b.s_max);
+  return b;
+}
+
+}  // namespace
+
+void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int phase) {
+  const int P = pattern, K = phase;
+  const RD::Pattern_Record& pat = RD::Pattern(P);
+  const RD::Phase_Record& ph = RD::Phase(K);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(K, P);
+  const auto& v = pp.Val;
+  const int jbt = std::abs(ph.Jbt);
+  const bool tof = pat.Uni == 1;
+  const int capacity = std::min(max_reflections, Reflection_Rows());
+  // The crossover of the thermal and epithermal parts needs the erfc of the profiles, which lie above the lists.
+  if (tof && pat.Npr == 10) FE::Stop_Not_Available("the crossover profile (Npr 10) in reflection generation");
+
+  int n = 0;
+  for (int k = 1; k < K; ++k) n += RD::Phase_Pattern(k, P).N_Refl;
+
+  const int npts = pat.NPTS;
+  float step = pat.Step;
+  if (npts >= 2 && D::TXV.allocated()) step = (D::TXV(npts, P) - D::TXV(1, P)) / static_cast<float>(npts - 1);
+  const float volume = ph.Cell.Volume;
+  const RZ::Resolution_Entry none{};
+  const RZ::Resolution_Entry& irf = pat.Res != 0 ? RZ::Resolution_Of(P) : none;
+  const float zero_tot = pat.Glb(RD::glb::Zero) + irf.Zero_i;
+  const float dtt1 = pat.Dtt1, dtt2 = pat.Dtt2;
+
+  // The bank's width and decay coefficients: the phase's values and the instrument's.
+  const bool decay_irf = pp.Npr >= 8;
+  const float sig2 = v(RD::slot::U) + irf.Sig2_i + v(RD::slot::GauSiz);
+  const float sig1 = v(RD::slot::V) + irf.Sig1_i, sig0 = v(RD::slot::W) + irf.Sig0_i;
+  const float gam2 = v(RD::slot::Ur) + irf.Gamma2_i;
+  const float gam1 = v(RD::slot::Vr) + irf.Gamma1_i + v(RD::slot::Etar0);
+  const float gam0 = v(RD::slot::Wr) + irf.Gamma0_i;
+  const float alph0 = v(RD::slot::Asy1) + (decay_irf ? irf.Alpha0_i : 0.0f);
+  const float beta0 = v(RD::slot::Asy2) + (decay_irf ? irf.Beta0_i : 0.0f);
+  const float alph1 = v(RD::slot::Asy3) + (decay_irf ? irf.Alpha1_i : 0.0f);
+  const float beta1 = v(RD::slot::Asy4) + (decay_irf ? irf.Beta1_i : 0.0f);
+
+  const float dlim = pp.DLIM;
+  const Bank_Window b = bank_window(pat, dlim, volume, step);
+  float xmin = b.xmin, xmax = b.xmax;
+
+  CS::Space_Group group;
+  if (ph.Isy != 0) CS::Set_SpaceGroup(ph.SpaceGroup_Symbol.view(), group);
+  else group = ph.SpG;
+  listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(), " will be used to generate HKL for pattern# ", P);
+
+  // A list that surely overflows the arrays is refused before its indices are searched: every reflection of the
+  // d window enters, whatever the calibration's small terms do to its position.
+  const double s_lo = static_cast<double>(b.s_min) * 1.05, s_hi = static_cast<double>(b.s_max) * 0.95;
+  if (tof && s_hi > s_lo && s_lo > 0.0 && n + Reflections_At_Least(ph.Cell, group, s_lo, s_hi) >= capacity)
+    Too_Many_Reflections(max_reflections, true);
+
+  // A time-of-flight bank generates from the longest d-spacings on: its window is tested on the positions.
+  const float s_gen = tof ? 0.0f : b.s_min;
+  vx::rt::Vec<RU::Reflection_Entry> gen(std::max(capacity, 1));
+  int count = 0;
+  if (b.s_max > 0.0f) RU::Unique_Reflection_Set(ph.Cell, group, true, s_gen, b.s_max, count, gen);
+  count = std::min(count, gen.size());
+
+  listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 2.0f * b.s_min, " A-1 and S(1/d)max:",
+          2.0f * b.s_max, " A-1");
+  listing("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", b.dmax, " A   and      dmin:", b.dmin,
+          " A");
+  listing("(a,i6)", " => The number of reflections generated is: ", count);
+  listing("(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", xmax);
+  if (ph.Isy != 0 && pp.Irf == 0) {
+    listing("(a)", " => A new file with relevant HKLs for the present model will be written");
+    listing("(a)", "    because isym/=0");
+  }
+  if (dlim > 0.001f) {
+    listing("(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms");
+    if (tof) {
+      xmin = std::max(xmin, dtt1 * dlim);
+      listing("(a,f14.6,a)", "                                         T.O.F.(min) = ", xmin, " micro-seconds ");
+    } else {
+      xmax = std::min(xmax, dtt1 / dlim);
+      listing("(a,f14.6,a)", "                                         Energy(max) = ", xmax, " KeV ");
+    }
+  }
+
+  const M3<float> metric = Metric_Matrix(K, P);
+  const auto& uvw = RD::Pattern_UVWXY(P);
+  const float xi = v(RD::slot::Lor_Strain), gausiz = v(RD::slot::GauSiz);
+  const float eps = 0.0f, beta = 0.0f;  // no strain or size model (refused before generation)
+
+  for (int ir = 1; ir <= count; ++ir) {
+    const RU::Reflection_Entry& e = gen(ir);
+    const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
+    if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
+    const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
+    if (s > b.s_max || s < s_gen || !(s > 1.0e-6f)) continue;
+    if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
+
+    const float d = 1.0f / (2.0f * s);
+    // The shift of the phase's position is 0: shift models are refused before generation.
+    float r = 0.0f, xw = 0.0f, rho = 0.0f;
+    if (tof) {
+      r = dtt1 * d;
+      xw = zero_tot + dtt2 * d * d + r;
+      rho = b.kfac / (d * d * d * d);
+    } else {
+      r = dtt1 / d;
+      xw = zero_tot + dtt2 / (d * d) + r;
+      rho = b.kfac / (d * d);
+    }
+    if (!(xw <= xmax && xw >= xmin)) continue;
+    ++n;
+
+    D::IREFS(n, P) = Reflection_Code(K, 1, hh, kk, ll);
+    D::MLT(n, P) = e.Mult;
+    D::IHKL(n, P) = 0;
+    float lp = 0.0f;
+    Lorentz_Polarization_Factor(K, P, d, 0.0f, 0.0f, r, lp, 1);
+    D::GGI(n, P) = 0.0f;
+    D::CCI(n, P) = 0.0f;
+    D::ALFI(n, P) = 0.0f;
+    D::BETI(n, P) = 0.0f;
+    const float E = dtt1 / d;
+    if (pat.Res != 0) {
+      if (tof) IW::Resolution_Lookup(P, n, d);
+      else IW::Resolution_At_Reflection(P, 1, n, r, E * E, E, 1.0f);
+    }
+
+    if (tof) {
+      const float sig_sq = sig0 + d * d * (sig1 + (1.0f - xi) * (1.0f - xi) * eps + d * d * sig2) + D::GGI(n, P);
+      const float gamma = (gam2 + beta) * d * d + (gam1 + xi * std::sqrt(eps)) * d + gam0 + D::CCI(n, P);
+      D::HALFG(n, P) = sig_sq;
+      D::HALFL(n, P) = gamma;
+      float hfull = 0.0f, eta = 0.0f;
+      // A variance below 0 has no Gaussian width: the profile stage repairs it, the list keeps no NaN.
+      Tch_Fwhm_Eta(std::sqrt(Eight_Ln2_F * std::max(sig_sq, 0.0f)), gamma, hfull, eta);
+      D::GAM(n, P) = eta;
+      D::REFS(n, 1, P) = hfull;
+      float a = 0.0f, bb = 0.0f;
+      if (pp.Npr == 7) {
+        a = bb = 0.0f;
+      } else if (pat.Npr == 9) {
+        a = alph0 + alph1 / d + D::ALFI(n, P);
+        bb = beta0 + beta1 / (d * d * d * d) + D::BETI(n, P);
+      } else if (pat.Npr == 13) {
+        const float da = alph0 + alph1 * d * pat.Glb(RD::glb::Lambda);
+        // A decay constant of 0 gives no exponential: the profile takes its Gaussian window.
+        a = (da != 0.0f ? 1.0f / da : 0.0f) + D::ALFI(n, P);
+        bb = (beta0 != 0.0f ? 1.0f / beta0 : 0.0f) + D::BETI(n, P);
+      }
+      D::REFS(n, 5, P) = a;
+      D::REFS(n, 6, P) = bb;
+    } else if (pp.Npr == 7) {
+      const float hg2 = gausiz + uvw.W(1) + E * (uvw.V(1) + E * (uvw.U(1) + (1.0f - xi) * (1.0f - xi) * eps)) +
+                        D::GGI(n, P);
+      const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+      D::HALFG(n, P) = hg;
+      const float hl = beta + uvw.Y + E * (uvw.X + xi * std::sqrt(eps)) + D::CCI(n, P);
+      D::HALFL(n, P) = hl;
+      float hfull = 0.0f, eta = 0.0f;
+      Tch_Fwhm_Eta(hg, hl, hfull, eta);
+      D::GAM(n, P) = eta;
+      D::REFS(n, 1, P) = hfull;
+    } else {
+      const float hsq = beta + gausiz + uvw.W(1) + E * ((eps + uvw.U(1)) * E + uvw.V(1));
+      D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
+    }
+    D::REFS(n, 2, P) = r;
+    D::REFS(n, 3, P) = lp;
+    D::REFS(n, 4, P) = d;
+
+    if (jbt == 2 && ph.Nat > 0) {
+      float f2 = 0.0f;
+      Vardex_Nuclear_Structure_Factor::Strf_Nuclear(P, n, K, ph.Nsym, ph.Nat, RD::Atom_Offset(K), ph.Cen, x, s * s, f2);
+      D::FF(n, P) = f2;
+    } else if (jbt == 2) {
+      float corr_value = 0.0f;
+      if (tof) Preferred_Orientation_Tof(P, n, K, 4.0f * s * s, s * s, x, metric, corr_value, 0);
+      else FE::Stop_Not_Available("the starting intensities of energy-dispersive phases without atoms");
+      float net = 0.0f;
+      if (npts >= 1 && D::Y.allocated() && D::BK.allocated()) {
+        int i = 1;
+        if (pat.Step_Constant != 0) {
+          i = RD::Rounded_Point_Index(xw, pat.Thmin, pat.Step, npts);
+        } else if (D::TXV.allocated()) {
+          vx::rt::Vec<float> abscissae(npts);
+          for (int j = 1; j <= npts; ++j) abscissae(j) = D::TXV(j, P);
+          i = orvl_math_general::locate_r(abscissae, npts, xw);
+        }
+        // Entries of a bank can lie below its first point: the index stays on the points read.
+        i = std::clamp(i, 1, npts);
+        net = std::fabs(D::Y(i, P) - D::BK(i, P));
+      }
+      D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) /
+                    (static_cast<float>(D::MLT(n, P)) * lp * v(RD::slot::Scale) * D::CORR(n, P));
+    }
+  }
+
+  RD::Phase_Pattern(K, P).N_Refl = n;
+  if (dlim > 0.001f) listing("(a,i8)", " => The effective number of generated reflections is: ", n);
+  int before = 0;
+  for (int k = 1; k < K; ++k) before += RD::Phase_Pattern(k, P).N_Refl;
+  RD::Phase_Pattern(K, P).N_Refl = n - before;
+  Sort_Reflections(P, max_reflections, K);
 }
 
 }  // namespace Vardex_Reflections

@@ -183,4 +183,19 @@ void Report_Background_Coefficients(int pattern);
 // Displacement and transparency (or Debye-Scherrer displacement) parameters with their codes.
 void Report_Displacement(int pattern);
 
+// Time-of-flight and energy-dispersive patterns (their own source).
+// Uni 2: the energy-dispersive line after the job kind.
+void Report_Energy_Line(int pattern);
+// Uni 1 and 2: the calibration constants in place of the displacement lines.
+void Report_Bank_Calibration(int pattern);
+// Uni 1 and 2: the range and number of points after the observed data.
+void Report_Bank_Range(int pattern);
+// Stops the run for a phase type or profile that has no kernel on the pattern's abscissa.
+void Refuse_Bank_Without_Kernel(int phase, int pattern);
+// Uni 1 with a cylinder absorption model: the model's coefficients at the bank's angle.
+void Tof_Absorption_Setup(int phase, int pattern);
+// Uni 1: the phase's profile record and code words of the bank.
+void Report_Tof_Profile_Record(int phase, int pattern);
+void Write_Tof_Codewords(int phase, int pattern);
+
 }  // namespace Vardex_Setup::detail

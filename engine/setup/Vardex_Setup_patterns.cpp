@@ -406,10 +406,11 @@ void Pattern_Conditions(int pattern) {
 
   p.Xray_Pattern_Flag = (p.Job == 0 || p.Job == 2) ? 1 : 0;
   if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
-  if (p.Job < 0) FE::Stop_Not_Available("Job " + std::to_string(p.Job) + " (time-of-flight data)");
-  if (p.Uni != 0) FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (scattering variables other than 2theta)");
+  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
+    FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (scattering variables other than 2theta)");
   if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
   Report_Job_Kind(pattern);
+  Report_Energy_Line(pattern);
   Report_Correction_File(pattern);
   Report_Geometry_And_Abscissa(pattern);
   Report_Title_And_Counts(pattern);
@@ -432,12 +433,14 @@ void Pattern_Parameters_And_Data(int pattern) {
   }
   Report_Microabsorption_And_Window(pattern);
   Report_Background_Coefficients(pattern);
-  // Time-of-flight and energy calibrations take the place of these lines; those abscissae are refused above.
-  Report_Displacement(pattern);
+  // Time-of-flight and energy calibrations take the place of the displacement lines.
+  if (p.Uni == 1 || p.Uni == 2) Report_Bank_Calibration(pattern);
+  else Report_Displacement(pattern);
 
   const int job = std::abs(p.Job);
   if (job <= 1 || job == 4) {
     read_observed_pattern(pattern);
+    Report_Bank_Range(pattern);
     points_check(p.NPTS);
   } else {
     build_calculated_abscissae(pattern);

@@ -71,8 +71,9 @@ void gate_phase(int phase) {
     if (!RD::Phase_In_Pattern(phase, p)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
-    if (pat.Uni != 0)
-      FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (time of flight, energy, Laue)");
+    if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2)
+      FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q, 1/d and Laue abscissae)");
+    Refuse_Bank_Without_Kernel(phase, p);
     if (pat.Int != 0) FE::Stop_Not_Available("integrated-intensity patterns (Int " + std::to_string(pat.Int) + ")");
     if (std::abs(pp.Irf) == 4) FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " (integrated intensities of a phase)");
   }
@@ -172,6 +173,7 @@ void profile_values(int phase) {
     if (!RD::Phase_In_Pattern(phase, p)) continue;
     Report_Profile_Header(phase, p);
     cell_volume(phase, p);
+    Tof_Absorption_Setup(phase, p);
     guard_starting_values(phase, p);
     Report_Profile_Record(phase, p);
     guard_negative_x_y(phase, p);

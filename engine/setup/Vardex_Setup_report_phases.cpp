@@ -601,7 +601,8 @@ void Report_Profile_Record(int phase, int pattern) {
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
   const auto& v = pp.Val;
   const auto& c = pp.Cell;
-  vx::rt::write(
+  if (pat.Uni == 1) Report_Tof_Profile_Record(phase, pattern);
+  else vx::rt::write(
       Listing_Unit,
       "(/,a,g14.6,/,a,f8.4,/,a,f12.5,/,a,3f12.5,/,a,2f12.4,/,a,6f9.4,/,a,2f8.4,/,a,4f12.5,/,a,3f12.5,/,"
       "a,2f12.5)",
@@ -659,7 +660,8 @@ void Write_Codewords(int phase, int pattern) {
     FE::Stop_Not_Available("code words of integrated-intensity phases");
   }
   vx::rt::write(Listing_Unit, "(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
-  if (pat.Uni == 1) FE::Stop_Not_Available("code words of time-of-flight patterns");
+  // A bank's phase has none of the extras below (second wavelength, split or tripled profiles).
+  if (pat.Uni == 1) return Write_Tof_Codewords(phase, pattern);
   const float s1 = ph.Str != 0 ? 0.0f : k(RD::slot::Str1), s2 = ph.Str != 0 ? 0.0f : k(RD::slot::Str2),
               s3 = ph.Str != 0 ? 0.0f : k(RD::slot::Str3);
   vx::rt::write(

@@ -64,7 +64,7 @@ TEST(Read_Control_File, TimeOfFlightJob) {
   EXPECT_EQ(p.Glb_Code(RD::glb::Zero), 11.0f);
   EXPECT_EQ(p.Glb_Code(RD::glb::Dtt2), 21.0f);
   EXPECT_EQ(p.Glb(RD::glb::Back(2)), -5.0f);
-  EXPECT_EQ(RD::Run.N_Refined, 14);
+  EXPECT_EQ(RD::Run.N_Refined, 13);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   EXPECT_EQ(pp.Npr, 9);
   EXPECT_EQ(pp.Val(RD::slot::U), 1.5f);  // Sig-2
@@ -144,16 +144,18 @@ TEST(Read_Control_File, BankAngleWithoutArcSineIsRefused) {
             1001);
 }
 
-// The job read whole goes on to the set-up, which does not carry time-of-flight data yet: the run stops there in
-// one line and leaves its control file as it was.
-TEST(Read_Control_File, TimeOfFlightJobStopsAtTheSetUp) {
+// The job read whole runs to its end and rewrites its control file, which reads back to the same run data.
+TEST(Read_Control_File, TimeOfFlightJobRunsToItsEnd) {
   Scratch_Folder folder("reader_tof_run");
   const std::string job = read_text(Data_Dir + "nacl_tof0.pcr");
   write_file("nacl_tof.dat", read_text(Data_Dir + "nacl_tof.dat"));
   write_file("tof.pcr", job);
   const engine_test::Main_Result r = engine_test::run_main_program({"tof"});
-  EXPECT_EQ(r.code, 1);
-  EXPECT_NE(std::find(r.console.begin(), r.console.end(), " => Not available in this build: Job -1 (time-of-flight data)"),
+  EXPECT_EQ(r.code, 0);
+  EXPECT_NE(std::find(r.console.begin(), r.console.end(), " => Normal end, final calculations and writing..."),
             r.console.end());
-  EXPECT_EQ(read_text("tof.pcr"), job);
+  ASSERT_EQ(read_job(read_text("tof.pcr")), 0);
+  EXPECT_EQ(RD::Run.N_Refined, 13);
+  EXPECT_EQ(RD::Pattern(1).Uni, 1);
+  EXPECT_NEAR(RD::Pattern(1).TwoThetaBank, 90.0f, 1e-3f);
 }

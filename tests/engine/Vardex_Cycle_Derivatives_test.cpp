@@ -82,6 +82,7 @@ std::vector<std::vector<double>> derivative_rows(std::vector<bool>& skipped) {
   Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Bkg_Interval(1) = 0;
   Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Bkg_Last_Point(1) = 0;
   int next = 1, hg = 0, hl = 0;
+  const bool tof = RD::Pattern(1).Uni == 1;
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, 1);
     D::YC(i, 1) = 0.0f;
@@ -92,10 +93,10 @@ std::vector<std::vector<double>> derivative_rows(std::vector<bool>& skipped) {
     if (first == 0 || last == 0) {
       if (!RD::is_true(PC::Bkg_Refined(1))) continue;
     } else {
-      for (int k = next; k <= last; ++k) PC::Reflections_Cw(k, 1, hg, hl);
+      for (int k = next; k <= last; ++k) tof ? PC::Reflections_Tof(k, 1, hg, hl) : PC::Reflections_Cw(k, 1, hg, hl);
       next = std::max(next, last + 1);
     }
-    PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
+    tof ? PC::Calc_Yi_Tof(i, 1, D::TXV(i, 1)) : PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
     skipped[static_cast<size_t>(i)] = false;
     for (int p = 1; p <= npar; ++p) rows[static_cast<size_t>(i)][static_cast<size_t>(p)] = dbl(D::DERIV(p));
   }
@@ -245,6 +246,8 @@ Outcome check_parameter(int p, float rel_step, float abs_step, int M, const std:
 std::vector<bool> window_edges() {
   const int npts = RD::Pattern(1).NPTS;
   std::vector<bool> edge(static_cast<size_t>(npts) + 1, false);
+  // A bank's windows are those of the ordering, which the steps leave in place: no point crosses an edge.
+  if (RD::Pattern(1).Uni == 1) return edge;
   int nref = 0;
   for (int ph = 1; ph <= RD::Run.Nph; ++ph) nref += RD::Phase_Pattern(ph, 1).N_Refl;
   const RD::Pattern_Record& pat = RD::Pattern(1);
@@ -407,6 +410,30 @@ const Kind Kinds[] = {
     {"nacl_n_numerical.pcr", "nacl_n.dat", "numerical W", 9, 0.05f, 0.0f, 8, 0.3},
     {"nacl_n_numerical.pcr", "nacl_n.dat", "numerical a (metric)", 10, 0.001f, 0.0f, 40, 0.3},
     {"nacl_n_numerical.pcr", "nacl_n.dat", "numerical Zero", 1, 0.0f, 0.04f, 12, 0.3},
+    // The time-of-flight bank, profile 9, every refined kind of the NaCl job.
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF Zero", 1, 0.0f, 0.5f, 12, 1e-3},
+    // Dtt2 moves the front peaks (d near 0.5) by a few 1e-3 microseconds per step, near the resolution of a
+    // single-precision position of 4000 microseconds.
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF Dtt2", 2, 0.0f, 1.0f, 12, 2e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF background b0", 3, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF background b1", 4, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF B of Na", 5, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF B of Cl", 6, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF Scale", 7, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF Sig-2", 8, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF Sig-1", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF beta0", 11, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF alpha1", 12, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_tof0.pcr", "nacl_tof.dat", "TOF beta1", 13, 0.05f, 0.0f, 8, 1e-3},
+    // The Ikeda-Carpenter moderator (profile 13): its decay constants, Kappa, and the kinds its shape moves.
+    {"derivatives/nacl_tof13.pcr", "nacl_tof.dat", "TOF13 Zero", 1, 0.0f, 0.5f, 12, 1e-3},
+    {"derivatives/nacl_tof13.pcr", "nacl_tof.dat", "TOF13 Scale", 7, 0.1f, 0.1f, 8, 1e-3},
+    {"derivatives/nacl_tof13.pcr", "nacl_tof.dat", "TOF13 Sig-1", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof13.pcr", "nacl_tof.dat", "TOF13 a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_tof13.pcr", "nacl_tof.dat", "TOF13 beta0", 11, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof13.pcr", "nacl_tof.dat", "TOF13 alpha1", 12, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof13.pcr", "nacl_tof.dat", "TOF13 Kappa", 13, 0.05f, 0.0f, 8, 1e-3},
 };
 
 class Derivatives : public ::testing::Test {

@@ -397,13 +397,13 @@ TEST(Order_Reflections_Per_Point, StopsAndGates) {
          RD::Phase_Pattern(1, 1).Num(13) = 4;
        },
        -1, {}, {}},
-      {"time-of-flight pattern",
+      {"energy-dispersive pattern",
        [&] {
          five();
-         RD::Pattern(1).Uni = 1;
+         RD::Pattern(1).Uni = 2;
        },
        1,
-       {" => Not available in this build: the peak windows of time-of-flight and energy-dispersive patterns (Uni 1)"},
+       {" => Not available in this build: the peak windows of energy-dispersive patterns (Uni 2)"},
        {}},
       {"point listing without a background routine",
        [&] {

@@ -492,7 +492,7 @@ TEST(Generate_Reflections, GatedPaths) {
     std::string line;
   };
   const std::vector<Gate> gates{
-      {"Uni", [] { RD::Pattern(1).Uni = 1; }, "Uni 1 (reflection generation other than 2theta)"},
+      {"Uni", [] { RD::Pattern(1).Uni = 3; }, "Uni 3 (reflection generation other than 2theta)"},
       {"Nvk", [] { RD::Phase(1).Nvk = 1; }, "propagation vectors in reflection generation (Nvk 1)"},
       {"Irf", [] { RD::Phase_Pattern(1, 1).Irf = -1; }, "Irf -1 (satellite reflections only)"},
       {"layer", [] { RD::Phase(1).Layer_Axis = 3; }, "layered phases (LAYER_A/B/C) in reflection generation"},

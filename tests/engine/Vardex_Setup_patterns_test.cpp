@@ -697,10 +697,7 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
   const Case cases[] = {
       {"single-crystal run", [](RD::Pattern_Record&) { RD::Run.Cry = 1; },
        "Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
-      {"time of flight", [](RD::Pattern_Record& p) { p.Job = -1; }, "Job -1 (time-of-flight data)"},
-      {"time-of-flight calculation", [](RD::Pattern_Record& p) { p.Job = -3; }, "Job -3 (time-of-flight data)"},
-      {"energy abscissa", [](RD::Pattern_Record& p) { p.Uni = 2; },
-       "Uni 2 (scattering variables other than 2theta)"},
+      {"Q abscissa", [](RD::Pattern_Record& p) { p.Uni = 3; }, "Uni 3 (scattering variables other than 2theta)"},
       {"integrated intensities", [](RD::Pattern_Record& p) { p.Int = 1; }, "Int not 0 (integrated intensities)"},
       {"background profiles over a file", [](RD::Pattern_Record& p) { p.More = 2, p.Nba = 1, p.Nba_Sign = 1; },
        "background profiles with a background file or Fourier filtering (More 2, Nba 1)"},

@@ -666,7 +666,7 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Phase(1).ModS = -3; }, na + "hkl-dependent shift models (ModS -3)"},
       {[] { RD::Atoms(2).Typ = "MPOL"; }, na + "multipolar and orbital form factors (MPOL)"},
       {[] { RD::Atoms(1).Typ = "DIPO"; }, na + "multipolar and orbital form factors (DIPO)"},
-      {[] { RD::Pattern(1).Uni = 1; }, na + "Uni 1 in the phase set-up (time of flight, energy, Laue)"},
+      {[] { RD::Pattern(1).Uni = 10; }, na + "Uni 10 in the phase set-up (Q, 1/d and Laue abscissae)"},
       {[] { RD::Pattern(1).Int = 1; }, na + "integrated-intensity patterns (Int 1)"},
       {[&] { pp().Irf = 4; }, na + "Irf 4 (integrated intensities of a phase)"},
       {[&] { pp().Irf = -4; }, na + "Irf -4 (integrated intensities of a phase)"},

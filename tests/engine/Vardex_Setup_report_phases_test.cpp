@@ -692,7 +692,7 @@ TEST_F(SetupReportBlocks, CodeWordsOfThePhaseInThePattern) {
   }
 }
 
-// The code-word forms of integrated intensities and time of flight are not built: they stop the run.
+// The code-word forms of integrated intensities are not built: they stop the run.
 TEST_F(SetupReportBlocks, CodeWordFormsNotBuiltStopTheRun) {
   RD::Phase(1) = RD::Phase_Record{};
   struct Case {
@@ -700,8 +700,7 @@ TEST_F(SetupReportBlocks, CodeWordFormsNotBuiltStopTheRun) {
     std::string what;
   };
   const std::vector<Case> cases = {{4, 0, 0, "code words of integrated-intensity phases"},
-                                   {0, 4, 0, "code words of integrated-intensity phases"},
-                                   {0, 0, 1, "code words of time-of-flight patterns"}};
+                                   {0, 4, 0, "code words of integrated-intensity phases"}};
   for (const Case& c : cases) {
     RD::Phase_Pattern(1, 1) = RD::Phase_Pattern_Record{};
     RD::Phase_Pattern(1, 1).Contributes = 1;

@@ -1,0 +1,314 @@
+// Time-of-flight profile calculation: the per-reflection set-up of a bank's reflection and the calculated
+// intensity of one point (back-to-back exponentials with a Gaussian or pseudo-Voigt, and the moderator function).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_calculation.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
+#include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "profile/Vardex_Tof_Profiles.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+
+namespace Vardex_Profile_Calculation {
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions::Calculation_Writes;
+namespace FE = Vardex_Front_End;
+namespace PK = Vardex_Peak_Shapes;
+namespace TP = Vardex_Tof_Profiles;
+namespace RZ = Vardex_Resolution_File;
+using Vardex_Code_Multiplier::multiplier;
+using Vardex_Constants::Listing_Unit;
+
+constexpr float Tiny_Width = 1.0e-10f;
+constexpr float Fwhm_Per_Sigma = 2.35482f;  // sqrt(8 ln 2)
+constexpr float Half_Fwhm_Per_Sigma = 1.17741f;
+constexpr float Lorentz_Threshold = 0.001f;
+
+const RZ::Resolution_Entry& instrument(const RD::Pattern_Record& pat, int n) {
+  static const RZ::Resolution_Entry none{};
+  return pat.Res != 0 ? RZ::Resolution_Of(n) : none;
+}
+
+// The zero of a bank: its own and the instrument's.
+float bank_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Zero) + instrument(pat, n).Zero_i; }
+
+bool bank_profile(int npr) { return npr == 9 || npr == 13; }
+
+// The bank's calibration as the cycles refine it: the refined values and the instrument's.
+float bank_dtt1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt1) + instrument(pat, n).Dtt1_i; }
+float bank_dtt2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + instrument(pat, n).Dtt2_i; }
+
+// How the reflection of a slot follows q = 1/d^2: its position, variance, Lorentzian width, decay constants and
+// corrected intensity, for the cell parameters, which the points weigh with the peak's own slopes.
+struct Q_Slopes {
+  float T = 0.0f, Sig2 = 0.0f, Gamma = 0.0f, Alpha = 0.0f, Beta = 0.0f, N = 0.0f;
+};
+std::vector<Q_Slopes> q_slopes;
+Q_Slopes& slopes_of(int s) {
+  if (static_cast<int>(q_slopes.size()) <= s) q_slopes.resize(static_cast<size_t>(s) + 1);
+  return q_slopes[static_cast<size_t>(s)];
+}
+
+// The phase of reflection k when it takes part in pattern n, else 0.
+int phase_of(int k, int n) {
+  const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
+  if (ph < 1 || ph > D::NPHT || ph > RD::Run.Nph || RD::Phase_Pattern(ph, n).Contributes == 0) return 0;
+  return ph;
+}
+
+// What the point routine weighs each stored entry of a reflection with, by the kind of the parameter.
+enum Kind : unsigned char { Plain, Gauss, Lorentz, Alpha, Beta, Kappa, Position, Strain_Free, Cell };
+
+void forget(int k, int n) {
+  D::FF(k, n) = 0.0f;
+  const int npar = detail::Refined_Count();
+  const int s = detail::Slot_Of(k);
+  for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = 0.0f;
+}
+
+void width_message(std::string_view what, float value, int phase, float tof, std::string_view fix) {
+  vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a,f14.4,a)", what, value, " for phase no. ", phase, " at TOF:", tof, fix);
+}
+
+}  // namespace
+
+void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
+  detail::Clear_Deriv();
+  const int ph = phase_of(k, n);
+  if (ph == 0) return forget(k, n);
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const int npr = pp.Npr;
+  if (phase.Jbt != 0 && std::abs(phase.Jbt) != 2) FE::Stop_Not_Available("structure factors of this phase type");
+  if (!bank_profile(npr))
+    FE::Stop_Not_Available("the time-of-flight profile Npr " + std::to_string(npr) + " in the cycles");
+  const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
+  if (D::IHKL(k, n) != 0) FE::Stop_Not_Available("propagation vectors in the time-of-flight cycles");
+  const auto& val = pp.Val;
+  const RZ::Resolution_Entry& irf = instrument(pat, n);
+  const int s = detail::Slot_Of(k);
+
+  const vx::rt::V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  const float H = hr(1), K = hr(2), L = hr(3);
+  const float A = val(RD::slot::Metric_A), B = val(RD::slot::Metric_B), C = val(RD::slot::Metric_C);
+  const float Dm = val(RD::slot::Metric_D), E = val(RD::slot::Metric_E), F = val(RD::slot::Metric_F);
+  const float q = A * H * H + B * K * K + C * L * L + Dm * K * L + E * H * L + F * H * K;
+  if (!(q > 0.0f)) return forget(k, n);
+  const float d = 1.0f / std::sqrt(q);
+  const float two_sin = pat.Glb(RD::glb::Lambda);
+  const float lambda = two_sin * d;
+  const float dtt1 = bank_dtt1(pat, n), dtt2 = bank_dtt2(pat, n);
+
+  // The bank's coefficients: the phase's values and the instrument's (the decay constants for profiles above 7).
+  const float sig2 = val(RD::slot::U) + irf.Sig2_i, sig1 = val(RD::slot::V) + irf.Sig1_i;
+  const float sig0 = val(RD::slot::W) + irf.Sig0_i, z1 = val(RD::slot::GauSiz);
+  const float gam2 = val(RD::slot::Ur) + irf.Gamma2_i, gam1 = val(RD::slot::Vr) + irf.Gamma1_i;
+  const float gam0 = val(RD::slot::Wr) + irf.Gamma0_i, lstr = val(RD::slot::Etar0);
+  const float alph0 = val(RD::slot::Asy1) + irf.Alpha0_i, beta0 = val(RD::slot::Asy2) + irf.Beta0_i;
+  const float alph1 = val(RD::slot::Asy3) + irf.Alpha1_i, beta1 = val(RD::slot::Asy4) + irf.Beta1_i;
+
+  // Position without the zero and the second-order term, which the points add; no shift model on a bank (the
+  // reflection generation refuses them).
+  const float pos = D::SL_I(k, n) + dtt1 * d;
+  D::REFS(k, 2, n) = pos;
+  float alpha = 0.0f, beta = 0.0f, ua = 0.0f;
+  if (npr == 9) {
+    alpha = alph0 + alph1 / d + D::ALFI(k, n);
+    beta = beta0 + beta1 / (d * d * d * d) + D::BETI(k, n);
+  } else {
+    ua = alph0 + alph1 * lambda;
+    alpha = (ua != 0.0f ? 1.0f / ua : 0.0f) + D::ALFI(k, n);
+    beta = (beta0 != 0.0f ? 1.0f / beta0 : 0.0f) + D::BETI(k, n);
+  }
+  D::REFS(k, 4, n) = d;
+  D::REFS(k, 5, n) = alpha;
+  D::REFS(k, 6, n) = beta;
+
+  const float d2 = d * d;
+  const float sig_sq = sig0 + D::GGI(k, n) + d2 * (sig1 + (sig2 + z1) * d2);
+  if (sig_sq > 0.0f) {
+    D::HALFG(k, n) = sig_sq;
+  } else {
+    // A variance of 0 is given the same tiny value as a negative one, but it is not reported.
+    D::HALFG(k, n) = Tiny_Width;
+    if (sig_sq < 0.0f) {
+      hg_flag = -1;
+      width_message(" => Square of Gaussian-FWHM <0 :", sig_sq, ph, pos, " Fixing to HG=1.0e-10");
+    }
+  }
+  const float gamma = gam0 + D::CCI(k, n) + d * (gam1 + lstr) + d2 * gam2;
+  if (gamma > 0.0f) {
+    D::HALFL(k, n) = gamma;
+  } else {
+    D::HALFL(k, n) = Tiny_Width;
+    if (gamma < 0.0f) {
+      hl_flag = -1;
+      width_message(" => Lorentzian-FWHM <0 :", gamma, ph, pos, " Fixing to HL=1.0e-10");
+    }
+  }
+  const float hg = Fwhm_Per_Sigma * std::sqrt(D::HALFG(k, n));
+  float hw = hg, eta = 0.0f;
+  if (D::HALFL(k, n) > Lorentz_Threshold) Vardex_Reflections::Tch_Fwhm_Eta(hg, D::HALFL(k, n), hw, eta);
+  D::REFS(k, 1, n) = hw;
+  D::GAM(k, n) = eta;
+
+  const float s2 = q / 4.0f;
+  float f2 = D::FF(k, n);
+  if (phase.Jbt == 0)
+    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr,
+                                                  s2, f2);
+  D::FF(k, n) = f2;
+  const int npar = detail::Refined_Count();
+  float N = f2;
+  const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);
+  Vardex_Reflections::Preferred_Orientation_Tof(n, k, ph, q, s2, hr, gmat, N, npar > 0 ? 1 : 0);
+  if (npar == 0) return;
+
+  auto add = [&](int num, float code, float v) {
+    if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(code) * v;
+  };
+  auto slot = [&](int place, float v) { add(pp.Num(place), pp.Code(place), v); };
+  auto global = [&](int j, float v) { add(pat.Glb_Num(j), pat.Glb_Code(j), v); };
+
+  if (val(RD::slot::Scale) != 0.0f) slot(RD::slot::Scale, N / val(RD::slot::Scale));
+  // Position entries: minus N times the derivative of the position.
+  global(RD::glb::Zero, -N);
+  global(RD::glb::Dtt1, -N * d);
+  global(RD::glb::Dtt2, -N * d2);
+  // The cell entries hold dq/d(value): the points weigh them with the slopes of the whole peak in q.
+  slot(RD::slot::Metric_A, H * H);
+  slot(RD::slot::Metric_B, K * K);
+  slot(RD::slot::Metric_C, L * L);
+  slot(RD::slot::Metric_D, K * L);
+  slot(RD::slot::Metric_E, H * L);
+  slot(RD::slot::Metric_F, H * K);
+  {
+    Q_Slopes& qs = slopes_of(s);
+    const float dd_dq = -0.5f * d2 * d;
+    qs.T = (dtt1 + 2.0f * dtt2 * d) * dd_dq;
+    qs.Sig2 = sig_sq > 0.0f ? (2.0f * d * sig1 + 4.0f * d2 * d * (sig2 + z1)) * dd_dq : 0.0f;
+    qs.Gamma = gamma > 0.0f ? (gam1 + lstr + 2.0f * d * gam2) * dd_dq : 0.0f;
+    if (npr == 9) {
+      qs.Alpha = -alph1 / d2 * dd_dq;
+      qs.Beta = -4.0f * beta1 / (d2 * d2 * d) * dd_dq;
+    } else {
+      qs.Alpha = ua != 0.0f ? -alph1 * two_sin / (ua * ua) * dd_dq : 0.0f;
+      qs.Beta = 0.0f;
+    }
+    // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
+    qs.N = phase.Jbt == 0 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n) : 0.0f;
+    qs.N -= 0.5f * val(RD::slot::Bov) * N;
+  }
+  slot(RD::slot::U, N * d2 * d2);
+  slot(RD::slot::V, N * d2);
+  slot(RD::slot::W, N);
+  slot(RD::slot::GauSiz, N * d2 * d2);
+  slot(RD::slot::Lor_Strain, N * d);
+  slot(RD::slot::Ur, N * d2);
+  slot(RD::slot::Vr, N * d);
+  slot(RD::slot::Wr, N);
+  slot(RD::slot::Etar0, N * d);
+  if (npr == 9) {
+    slot(RD::slot::Asy1, N);
+    slot(RD::slot::Asy3, N / d);
+    slot(RD::slot::Asy2, N);
+    slot(RD::slot::Asy4, N / (d2 * d2));
+  } else {
+    const float ia = ua != 0.0f ? 1.0f / ua : 0.0f, ib = beta0 != 0.0f ? 1.0f / beta0 : 0.0f;
+    slot(RD::slot::Asy1, -N * ia * ia);
+    slot(RD::slot::Asy3, -N * ia * ia * lambda);
+    slot(RD::slot::Asy2, -N * ib * ib);
+    slot(RD::slot::Asy4, N);  // Kappa
+  }
+  for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
+}
+
+void Calc_Yi_Tof(int i, int n, float t) {
+  const int npar = detail::Refined_Count();
+  detail::Clear_Deriv();
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const bool observed = std::abs(pat.Job) <= 1;
+  const bool derivs = observed && npar > 0;
+  const float zero = bank_zero(pat, n), dtt2 = bank_dtt2(pat, n);
+  const float two_sin = pat.Glb(RD::glb::Lambda);
+  float sum = 0.0f;
+  const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
+  std::vector<float> w(derivs ? static_cast<size_t>(npar) + 1 : 0);
+  for (int k = first; first > 0 && k <= last; ++k) {
+    const int ph = phase_of(k, n);
+    if (ph == 0) continue;
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+    const int npr = pp.Npr;
+    if (!bank_profile(npr)) continue;
+    const float hw = D::REFS(k, 1, n), eta = D::GAM(k, n), d = D::REFS(k, 4, n);
+    const float alpha = D::REFS(k, 5, n), beta = D::REFS(k, 6, n);
+    const bool lorentz = D::HALFL(k, n) > Lorentz_Threshold;
+    TP::Set_Tof_Lorentz_Flag(lorentz ? -1 : 0);
+    const float T = zero + D::REFS(k, 2, n) + dtt2 * d * d;
+    float omega = 0.0f;
+    TP::Tof_Shape_Derivs der{};
+    if (npr == 9) {
+      TP::Tof_B2b_Gauss(t - T, alpha, beta, hw, eta, omega, &der);
+    } else {
+      const RZ::Resolution_Entry& irf = instrument(pat, n);
+      const float kappa = pp.Val(RD::slot::Asy4) + irf.Beta1_i;
+      TP::Tof_B2b_Voigt(t - T, d, alpha, beta, hw, eta, kappa, two_sin, omega, &der);
+    }
+    const float U = pp.Val(RD::slot::Scale) * D::REFS(k, 3, n) * omega;
+    sum += D::FF(k, n) * D::CORR(k, n) * U;
+    if (!derivs) continue;
+
+    float f = 0.0f, e = 0.0f, a = 0.0f, b = 0.0f, p = 0.0f, c = 0.0f;
+    if (omega > 1.0e-10f) {
+      float dh_dhg = 1.0f, dh_dhl = 0.0f, deta_dhg = 0.0f, deta_dhl = 0.0f;
+      const float sigma = std::sqrt(D::HALFG(k, n));
+      if (lorentz) PK::Tch_Derivatives(Fwhm_Per_Sigma * sigma, D::HALFL(k, n), hw, dh_dhg, dh_dhl, deta_dhg, deta_dhl);
+      // The record: d/d alpha, d/d beta, d/d delta, d/d sigma^2, d/d FWHM, d/d eta, d/d kappa.
+      f = (der(5) * dh_dhg + der(6) * deta_dhg) * Half_Fwhm_Per_Sigma / sigma / omega;
+      e = (der(6) * deta_dhl + der(5) * dh_dhl) / omega;
+      a = der(1) / omega;
+      b = der(2) / omega;
+      p = der(3) / omega;
+      if (npr == 13) c = der(7) / omega;
+    }
+    // Without a strain model the Lorentzian strain fraction has no width to share out.
+    const int s = detail::Slot_Of(k);
+    const Q_Slopes& qs = slopes_of(s);
+    const float N = D::FF(k, n) * D::CORR(k, n);
+    const float wq = N * (-p * qs.T + f * qs.Sig2 + e * qs.Gamma + a * qs.Alpha + b * qs.Beta) + qs.N;
+    const float wk[] = {1.0f, f, e, a, b, c, p, 0.0f, wq};
+    std::fill(w.begin(), w.end(), 1.0f);
+    auto mark = [&](int num, Kind kind) {
+      if (num >= 1 && num <= npar) w[static_cast<size_t>(num)] = wk[kind];
+    };
+    for (int j : {RD::glb::Zero, RD::glb::Dtt1, RD::glb::Dtt2}) mark(pat.Glb_Num(j), Position);
+    for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) mark(pp.Num(j), Cell);
+    for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz}) mark(pp.Num(j), Gauss);
+    for (int j : {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0}) mark(pp.Num(j), Lorentz);
+    mark(pp.Num(RD::slot::Lor_Strain), Strain_Free);
+    for (int j : {RD::slot::Asy1, RD::slot::Asy3}) mark(pp.Num(j), Alpha);
+    mark(pp.Num(RD::slot::Asy2), Beta);
+    mark(pp.Num(RD::slot::Asy4), npr == 13 ? Kappa : Beta);
+    for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
+  }
+  detail::Finish_Point(i, n, t, sum, observed, npar);
+}
+
+}  // namespace Vardex_Profile_Calculation

@@ -1,0 +1,94 @@
+// The NaCl time-of-flight bank end to end: the refinement at the generator's values stays there, and its
+// calculation twin reproduces the generator's pattern point by point.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "engine_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace PC = Vardex_Profile_Calculation;
+using engine_test::Data_Dir;
+using engine_test::dbl;
+using engine_test::read_text;
+using engine_test::Scratch_Folder;
+
+// The counts of the generator's file, after its header line.
+std::vector<double> generator_counts() {
+  std::istringstream in(read_text(Data_Dir + "nacl_tof.dat"));
+  std::string header;
+  std::getline(in, header);
+  std::vector<double> y;
+  for (double v; in >> v;) y.push_back(v);
+  return y;
+}
+
+}  // namespace
+
+// Started at the generator's values the bank converges where it started: Rwp below 0.01 %, every refined value
+// within a few parts in 1e5 of the generator's (a to 2e-5, Zero to 0.02, B to 1e-3, the others to 1e-4 relative).
+TEST(Tof_Refinement, NaclBankConvergesAtTheGeneratorValues) {
+  Scratch_Folder folder("tof_refinement");
+  engine_test::set_up_job("nacl_tof0.pcr", "nacl_tof", "nacl_tof.dat");
+  const engine_test::Cycle_Run r = engine_test::run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1);
+  const int cycle = engine_test::convergence_cycle(r.lines);
+  EXPECT_GE(cycle, 1);
+  EXPECT_LE(cycle, 15);
+  bool rwp_small = false;
+  for (const std::string& l : r.lines)
+    if (l.rfind(" => Rp:", 0) == 0) rwp_small = std::stod(l.substr(l.find("Rwp:") + 4)) < 0.01;
+  EXPECT_TRUE(rwp_small);
+
+  const RD::Pattern_Record& p = RD::Pattern(1);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+  EXPECT_NEAR(dbl(p.Glb(RD::glb::Zero)), 5.0, 0.02);
+  EXPECT_NEAR(dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20, 1e-3);
+  EXPECT_NEAR(dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90, 1e-3);
+  const std::pair<double, double> relative[] = {
+      {dbl(pp.Val(RD::slot::Scale)), 0.8},   {dbl(pp.Val(RD::slot::Asy3)), 0.6},
+      {dbl(pp.Val(RD::slot::Asy2)), 0.03},   {dbl(pp.Val(RD::slot::Asy4)), 0.005},
+      {dbl(pp.Val(RD::slot::V)), 25.0},      {dbl(pp.Val(RD::slot::U)), 1.5},
+      {dbl(p.Glb(RD::glb::Back(1))), 50.0},  {dbl(p.Glb(RD::glb::Back(2))), -5.0}};
+  for (const auto& [got, want] : relative) EXPECT_NEAR(got, want, 1e-4 * std::fabs(want)) << want;
+  // Dtt2 moves the back peaks by 1e-3 d^2 microseconds per 1e-3, about the resolution of a single-precision
+  // position there: it is held to that.
+  EXPECT_NEAR(dbl(p.Glb(RD::glb::Dtt2)), -2.0, 1e-3);
+}
+
+// The calculation twin (Job -3) at the generator's values gives the generator's counts at every point.
+TEST(Tof_Refinement, CalculationTwinReproducesTheGenerator) {
+  Scratch_Folder folder("tof_calculation");
+  std::string job = read_text(Data_Dir + "nacl_tof0.pcr");
+  const std::string flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n";
+  job.replace(job.find(flags), flags.size(), "  -3   9   0   0   0   0   0   0   0   0   1   0   0   0\n");
+  engine_test::set_up_job_text(job, "nacl_tof", "nacl_tof.dat");
+  const engine_test::Cycle_Run r = engine_test::run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1);
+  const std::vector<double> y = generator_counts();
+  ASSERT_EQ(RD::Pattern(1).NPTS, static_cast<int>(y.size()));
+  double worst = 0.0;
+  int at = 0;
+  for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) {
+    const double calc = dbl(D::YC(i, 1)) + dbl(PC::Background_Value(i, 1));
+    const double rel = std::fabs(calc - y[static_cast<size_t>(i - 1)]) / std::fabs(y[static_cast<size_t>(i - 1)]);
+    if (rel > worst) worst = rel, at = i;
+  }
+  // A single-precision position near 2e4 microseconds is resolved to a few 1e-3 microseconds, and the steep flanks
+  // of the back peaks change by a few per cent per microsecond: 1e-4 is what the positions allow there.
+  EXPECT_LT(worst, 1e-4) << "at point " << at;
+}
