@@ -235,7 +235,8 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax) {
   if (n < 1 || n > D::NPATT) return;
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int prf = pat.Prf;
-  if (prf == 0) return;
+  // The plot-file pair and the Grace project are files of their own, written by the end of the run.
+  if (prf == 0 || (prf >= 4 && prf <= 7)) return;
   FE::Init_Engine_Error();
   FE::Open_Job_Files(11, n, 0);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
