@@ -73,7 +73,7 @@ void Write_Igor_Text(int n, int nref) {
   put("END");
   const float zero = pat.Glb(RD::glb::Zero);
   for (int k = 1; k <= nph; ++k) {
-    put("WAVES     Phase" + number(k) + ", tik" + number(k));
+    put(std::string("WAVES     Phase").append(number(k)).append(", tik").append(number(k)));
     put("BEGIN");
     for (int J = 1; J <= nref; ++J)
       if (Vardex_Reflections::Decode_Reflection_Code(D::IREFS(J, n)).phase == k)
@@ -82,7 +82,7 @@ void Write_Igor_Text(int n, int nref) {
   }
   const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
   for (int r = 1; r <= nex; ++r) {
-    put("WAVES Excrg" + number(r) + ", excl" + number(r));
+    put(std::string("WAVES Excrg").append(number(r)).append(", excl").append(number(r)));
     put("BEGIN");
     put(vx::rt::sformat("(F12.2,1X,I10)", std::max(pat.Thmin, pat.Excl_Low(r)), base));
     put(vx::rt::sformat("(F12.2,1X,I10)", std::min(pat.Thmax, pat.Excl_High(r)), base));
@@ -109,11 +109,11 @@ void Write_Igor_Text(int n, int nref) {
     put("X Modify rgb(excl" + e + ")=(6421,62320,64794)");
   }
   for (int k = 1; k <= nph; ++k) {
-    put("X Append tik" + number(k) + " vs Phase" + number(k));
-    put("X Modify mode(tik" + number(k) + ")=1");
+    put(std::string("X Append tik").append(number(k)).append(" vs Phase").append(number(k)));
+    put(std::string("X Modify mode(tik").append(number(k)).append(")=1"));
   }
   for (int k = 2; k <= nph; ++k)
-    put("X Modify offset(tik" + number(k) + ")={0," + vx::rt::sformat("(I6)", -(k - 1) * (A + B)) + "}");
+    put(std::string("X Modify offset(tik").append(number(k)).append(")={0,").append(vx::rt::sformat("(I6)", -(k - 1) * (A + B))).append("}"));
   const std::string code = vx::rt::trim(FE::Job_Code.view());
   if (observed) {
     put("X TextBox /F=2/S=3/A=RT " + DQ + "Files: " + code + "\\rDate of fit: \\Z09 " + date + "/ " + time + "\\Z12\\r" +
