@@ -25,7 +25,7 @@ void put(const std::string& s) { vx::rt::write_line(Prf_Unit, s); }
 std::string number(int k) { return std::to_string(k); }
 }  // namespace
 
-void Write_Igor_Text(int n, int nref) {
+void Write_Igor_Text(int n, int nref, const Profile_Columns* cols) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int nph = std::clamp(RD::Phase_Count(), 0, D::NPHT);
   const int npts = std::clamp(pat.NPTS, 0, std::min({D::TXV.extent(1), D::Y.extent(1), D::YC.extent(1)}));
@@ -33,15 +33,17 @@ void Write_Igor_Text(int n, int nref) {
   const bool observed = std::abs(pat.Job) < 2;
   const bool tof = pat.Job < 0;
   const std::string DQ = "\"";
+  auto Y = [&](int i) { return cols ? cols->Y[static_cast<size_t>(i - 1)] : D::Y(i, n); };
+  auto YC = [&](int i) { return cols ? cols->YC[static_cast<size_t>(i - 1)] : D::YC(i, n); };
 
   float imax = 0.0f, dmax = -99999.0f;
   for (int i = 1; i <= npts; ++i) {
     const float x = D::TXV(i, n);
     if (x < pat.Thmin || x > pat.Thmax) continue;
-    imax = std::max(imax, D::YC(i, n));
+    imax = std::max(imax, YC(i));
     if (observed) {
-      imax = std::max(imax, D::Y(i, n));
-      dmax = std::max(dmax, D::Y(i, n) - D::YC(i, n));
+      imax = std::max(imax, Y(i));
+      dmax = std::max(dmax, Y(i) - YC(i));
     }
   }
   const int A = static_cast<int>(imax / 30.0f), B = A / 4;
@@ -64,11 +66,11 @@ void Write_Igor_Text(int n, int nref) {
     put(tof ? "WAVES     TOF,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Iobs,   Icalc,  Diff");
     put("BEGIN");
     for (int i = 1; i <= npts; ++i)
-      put(vx::rt::sformat("(F12.3,3F12.2)", D::TXV(i, n), D::Y(i, n), D::YC(i, n), D::Y(i, n) - D::YC(i, n)));
+      put(vx::rt::sformat("(F12.3,3F12.2)", D::TXV(i, n), Y(i), YC(i), Y(i) - YC(i)));
   } else {
     put(tof ? "WAVES     TOF,       Icalc" : "WAVES     TwoTheta,       Icalc");
     put("BEGIN");
-    for (int i = 1; i <= npts; ++i) put(vx::rt::sformat("(F12.3,F12.2)", D::TXV(i, n), D::YC(i, n)));
+    for (int i = 1; i <= npts; ++i) put(vx::rt::sformat("(F12.3,F12.2)", D::TXV(i, n), YC(i)));
   }
   put("END");
   const float zero = pat.Glb(RD::glb::Zero);
