@@ -94,7 +94,9 @@ void Check_Output_Flags() {
     // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
     if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 7))
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
-    if (p.Ins == -11 && p.Prf != 0) FE::Stop_Not_Available("Ins -11 (profiles on the raw counting scale)");
+    // The plot-file pair and the Grace project are written on the normalised scale only.
+    if (p.Ins == -11 && p.Prf >= 4 && p.Prf <= 7)
+      FE::Stop_Not_Available("Ins -11 with Prf " + std::to_string(p.Prf) + " (raw counts in the plot files)");
   }
   if (run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5)
     FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF files)");

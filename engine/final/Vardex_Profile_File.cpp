@@ -90,7 +90,7 @@ bool in_excluded_region(const RD::Pattern_Record& pat, float x) {
 
 }  // namespace
 
-void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax) {
+void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax, const Profile_Columns* cols) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int nph = RD::Phase_Count();
   const int npts = points_of(n);
@@ -112,8 +112,8 @@ void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax) {
     vx::rt::write(Prf_Unit, "(16I5)", counts(n, 1, 8));
     vx::rt::write(Prf_Unit, "(16I5)", counts(n, 9, nph));
   }
-  vx::rt::write(Prf_Unit, fmt, column(D::Y, n, npts));
-  vx::rt::write(Prf_Unit, fmt, column(D::YC, n, npts));
+  vx::rt::write(Prf_Unit, fmt, cols ? cols->Y : column(D::Y, n, npts));
+  vx::rt::write(Prf_Unit, fmt, cols ? cols->YC : column(D::YC, n, npts));
   std::vector<int> codes, ivk;
   std::vector<float> positions;
   for (int J = 1; J <= nref; ++J) {
@@ -132,7 +132,7 @@ void Write_Prf_Blocked(int n, int total_nvk, int nref, float zero, float ymax) {
   }
 }
 
-void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
+void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax, const Profile_Columns* cols) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int nph = RD::Phase_Count();
   const int npts = points_of(n);
@@ -183,9 +183,11 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
   auto point = [&](int i) {
     Point pt;
     pt.x = D::TXV(i, n);
-    pt.yobs = g * D::Y(i, n);
-    pt.ycal = g * D::YC(i, n);
-    pt.diff = in_excluded_region(pat, pt.x) ? 0.0f : g * (D::Y(i, n) - D::YC(i, n));
+    const float yo = cols ? cols->Y[static_cast<size_t>(i - 1)] : D::Y(i, n);
+    const float yc = cols ? cols->YC[static_cast<size_t>(i - 1)] : D::YC(i, n);
+    pt.yobs = g * yo;
+    pt.ycal = g * yc;
+    pt.diff = in_excluded_region(pat, pt.x) ? 0.0f : g * (yo - yc);
     pt.diff -= x / 4.0f;
     pt.back = g * Vardex_Profile_Calculation::Background_Value(i, n) - g * ymin / 4.0f;
     return pt;
@@ -231,22 +233,78 @@ void Write_Prf_Tabbed(int n, int nref, int total_nvk, float ymin, float ymax) {
   }
 }
 
+bool Raw_Count_Columns(int n, Profile_Columns& cols) {
+  const int npts = points_of(n);
+  const std::string file = FE::Data_File_Name(n).trimmed() + ".dat";
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions o;
+  o.status = "old";
+  o.action = "read";
+  if (unit < 0 || npts < 1 || !vx::rt::open(unit, file, o).ok()) return false;
+  std::string line;
+  bool ok = true;
+  for (int k = 0; k < 4 && ok; ++k) ok = vx::rt::read_line(unit, line).ok();
+  float first = 0.0f, step = 0.0f, last = 0.0f;
+  ok = ok && vx::rt::read_line(unit, line).ok() && vx::rt::read_list_from(line, first, step, last).ok() && step != 0.0f;
+  std::vector<float> times, counts;
+  if (ok) {
+    const float span = (last - first) / step + 1.5f;
+    const int m = std::isfinite(span) ? static_cast<int>(std::clamp(span, 0.0f, static_cast<float>(npts))) : 0;
+    // Pairs of (F6.0,F10.0), five a line, up to the end of the data or the first item that does not read.
+    bool more = true;
+    while (more && static_cast<int>(times.size()) < m && vx::rt::read_line(unit, line).ok()) {
+      for (int c = 0; c < 5 && static_cast<int>(times.size()) < m; ++c) {
+        const std::string cell = line.size() > static_cast<size_t>(16 * c) ? line.substr(static_cast<size_t>(16 * c), 16) : "";
+        float t = 0.0f, y = 0.0f;
+        if (vx::rt::trim(cell).empty() || !vx::rt::read_from(cell, "(F6.0,F10.0)", t, y).ok()) {
+          more = false;
+          break;
+        }
+        times.push_back(t);
+        counts.push_back(y);
+      }
+    }
+  }
+  vx::rt::close(unit);
+  double total = 0.0;
+  for (float t : times) total += static_cast<double>(t);
+  if (!ok || times.empty() || !(total > 0.0)) return false;
+  const float mean = static_cast<float>(total / static_cast<double>(times.size()));
+  cols.Y = column(D::Y, n, npts);
+  cols.YC = column(D::YC, n, npts);
+  for (size_t i = 0; i < times.size(); ++i) {
+    cols.Y[i] = counts[i];
+    cols.YC[i] *= times[i] / mean;
+  }
+  return true;
+}
+
 void Write_Profile_File(int n, int nref, float ymin, float ymax) {
   if (n < 1 || n > D::NPATT) return;
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int prf = pat.Prf;
-  if (prf == 0) return;
+  // The plot-file pair and the Grace project are files of their own, written by the end of the run.
+  if (prf == 0 || (prf >= 4 && prf <= 7)) return;
   FE::Init_Engine_Error();
   FE::Open_Job_Files(11, n, 0);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
   int total_nvk = 0;
   for (int p = 1; p <= RD::Phase_Count(); ++p) total_nvk += RD::Phase(p).Nvk;
+  Profile_Columns raw;
+  const Profile_Columns* cols = nullptr;
+  if (pat.Ins == -11) {
+    if (Raw_Count_Columns(n, raw))
+      cols = &raw;
+    else
+      FE::Write_Line(" => The raw counts of " + FE::Data_File_Name(n).trimmed() +
+                     ".dat could not be read: the profile is written on the normalised scale");
+  }
   if (prf == 1)
-    Write_Prf_Blocked(n, total_nvk, nref, pat.Glb(RD::glb::Zero), ymax);
+    Write_Prf_Blocked(n, total_nvk, nref, pat.Glb(RD::glb::Zero), ymax, cols);
   else if (prf == 2)
-    Write_Igor_Text(n, nref);
+    Write_Igor_Text(n, nref, cols);
   else if (prf == 3 || prf == -3)
-    Write_Prf_Tabbed(n, nref, total_nvk, ymin, ymax);
+    Write_Prf_Tabbed(n, nref, total_nvk, ymin, ymax, cols);
   FE::Close_Output(Prf_Unit);
 }
 

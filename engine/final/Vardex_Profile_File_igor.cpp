@@ -25,7 +25,7 @@ void put(const std::string& s) { vx::rt::write_line(Prf_Unit, s); }
 std::string number(int k) { return std::to_string(k); }
 }  // namespace
 
-void Write_Igor_Text(int n, int nref) {
+void Write_Igor_Text(int n, int nref, const Profile_Columns* cols) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int nph = std::clamp(RD::Phase_Count(), 0, D::NPHT);
   const int npts = std::clamp(pat.NPTS, 0, std::min({D::TXV.extent(1), D::Y.extent(1), D::YC.extent(1)}));
@@ -33,15 +33,17 @@ void Write_Igor_Text(int n, int nref) {
   const bool observed = std::abs(pat.Job) < 2;
   const bool tof = pat.Job < 0;
   const std::string DQ = "\"";
+  auto Y = [&](int i) { return cols ? cols->Y[static_cast<size_t>(i - 1)] : D::Y(i, n); };
+  auto YC = [&](int i) { return cols ? cols->YC[static_cast<size_t>(i - 1)] : D::YC(i, n); };
 
   float imax = 0.0f, dmax = -99999.0f;
   for (int i = 1; i <= npts; ++i) {
     const float x = D::TXV(i, n);
     if (x < pat.Thmin || x > pat.Thmax) continue;
-    imax = std::max(imax, D::YC(i, n));
+    imax = std::max(imax, YC(i));
     if (observed) {
-      imax = std::max(imax, D::Y(i, n));
-      dmax = std::max(dmax, D::Y(i, n) - D::YC(i, n));
+      imax = std::max(imax, Y(i));
+      dmax = std::max(dmax, Y(i) - YC(i));
     }
   }
   const int A = static_cast<int>(imax / 30.0f), B = A / 4;
@@ -64,16 +66,16 @@ void Write_Igor_Text(int n, int nref) {
     put(tof ? "WAVES     TOF,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Iobs,   Icalc,  Diff");
     put("BEGIN");
     for (int i = 1; i <= npts; ++i)
-      put(vx::rt::sformat("(F12.3,3F12.2)", D::TXV(i, n), D::Y(i, n), D::YC(i, n), D::Y(i, n) - D::YC(i, n)));
+      put(vx::rt::sformat("(F12.3,3F12.2)", D::TXV(i, n), Y(i), YC(i), Y(i) - YC(i)));
   } else {
     put(tof ? "WAVES     TOF,       Icalc" : "WAVES     TwoTheta,       Icalc");
     put("BEGIN");
-    for (int i = 1; i <= npts; ++i) put(vx::rt::sformat("(F12.3,F12.2)", D::TXV(i, n), D::YC(i, n)));
+    for (int i = 1; i <= npts; ++i) put(vx::rt::sformat("(F12.3,F12.2)", D::TXV(i, n), YC(i)));
   }
   put("END");
   const float zero = pat.Glb(RD::glb::Zero);
   for (int k = 1; k <= nph; ++k) {
-    put("WAVES     Phase" + number(k) + ", tik" + number(k));
+    put(std::string("WAVES     Phase").append(number(k)).append(", tik").append(number(k)));
     put("BEGIN");
     for (int J = 1; J <= nref; ++J)
       if (Vardex_Reflections::Decode_Reflection_Code(D::IREFS(J, n)).phase == k)
@@ -82,7 +84,7 @@ void Write_Igor_Text(int n, int nref) {
   }
   const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
   for (int r = 1; r <= nex; ++r) {
-    put("WAVES Excrg" + number(r) + ", excl" + number(r));
+    put(std::string("WAVES Excrg").append(number(r)).append(", excl").append(number(r)));
     put("BEGIN");
     put(vx::rt::sformat("(F12.2,1X,I10)", std::max(pat.Thmin, pat.Excl_Low(r)), base));
     put(vx::rt::sformat("(F12.2,1X,I10)", std::min(pat.Thmax, pat.Excl_High(r)), base));
@@ -109,11 +111,11 @@ void Write_Igor_Text(int n, int nref) {
     put("X Modify rgb(excl" + e + ")=(6421,62320,64794)");
   }
   for (int k = 1; k <= nph; ++k) {
-    put("X Append tik" + number(k) + " vs Phase" + number(k));
-    put("X Modify mode(tik" + number(k) + ")=1");
+    put(std::string("X Append tik").append(number(k)).append(" vs Phase").append(number(k)));
+    put(std::string("X Modify mode(tik").append(number(k)).append(")=1"));
   }
   for (int k = 2; k <= nph; ++k)
-    put("X Modify offset(tik" + number(k) + ")={0," + vx::rt::sformat("(I6)", -(k - 1) * (A + B)) + "}");
+    put(std::string("X Modify offset(tik").append(number(k)).append(")={0,").append(vx::rt::sformat("(I6)", -(k - 1) * (A + B))).append("}"));
   const std::string code = vx::rt::trim(FE::Job_Code.view());
   if (observed) {
     put("X TextBox /F=2/S=3/A=RT " + DQ + "Files: " + code + "\\rDate of fit: \\Z09 " + date + "/ " + time + "\\Z12\\r" +

@@ -25,7 +25,7 @@ void Write_Profile_Listing(int n) {
   const char* h = pat.Uni == 1   ? "T.O.F.   YOBS    YCALC VARIANCE "
                   : pat.Uni == 2 ? "Energy   YOBS    YCALC VARIANCE "
                                  : "2THETA   YOBS    YCALC VARIANCE ";
-  const std::string head = "1 " + std::string(h) + h + h + h;
+  const std::string head = std::string("1 ").append(h).append(h).append(h).append(h);
   const char* group = pat.Uni == 1 || pat.Uni == 2 ? "(1X,F7.0,3F8.0)" : "(1X,F7.3,3F8.0)";
   auto groups = [&](int start, int line, int count) {
     std::string text;

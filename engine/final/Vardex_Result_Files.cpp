@@ -134,7 +134,7 @@ std::string Fourier_Line(int fou, const Reflection_Values& r, int n, int jbt) {
 namespace {
 std::string pattern_suffix(int n) {
   if (!FE::Suffix_Mode) return "";
-  return n <= 0 ? std::string("_") : "_" + std::to_string(n);
+  return n <= 0 ? std::string("_") : std::string("_").append(std::to_string(n));
 }
 }  // namespace
 

@@ -561,13 +561,13 @@ bool Write_Grace_File(int n, int nref, float a) {
   const int e = spacing(a - dmin, e0);
 
   const std::string name = vx::rt::trim(FE::Job_Code.view()) +
-                           (RD::Pattern_Count() < 2 ? std::string() : "_" + std::to_string(n)) + ".agr";
+                           (RD::Pattern_Count() < 2 ? std::string() : std::string("_").append(std::to_string(n))) + ".agr";
   Staged_File g(name, false);
   auto lines = [&](const auto& block) {
     for (const char* l : block) g.Line(l);
   };
   lines(Head);
-  g.Line("@timestamp def  \"" + vx::rt::trim(FE::Date_Text.view()) + "\" ");
+  g.Line(std::string("@timestamp def  \"").append(vx::rt::trim(FE::Date_Text.view())).append("\" "));
   lines(Region_0);
   lines(Region_1);
   lines(Region_2);
@@ -581,7 +581,7 @@ bool Write_Grace_File(int n, int nref, float a) {
   lines(Graph_View);
   std::string title(RD::Run.Title.view());
   if (title.rfind("COMM", 0) == 0) title = title.substr(4);
-  g.Line("@    title \" " + vx::rt::trim(title) + " \" ");
+  g.Line(std::string("@    title \" ").append(vx::rt::trim(title)).append(" \" "));
   lines(Graph_Title);
   for (const char* l : X_Axis) {
     if (l == Label_Line)
@@ -600,7 +600,7 @@ bool Write_Grace_File(int n, int nref, float a) {
   lines(Set_2);
   lines(Set_3);
   for (int s = 0; s <= 2; ++s) {
-    g.Line("@target G0.S" + std::to_string(s));
+    g.Line(std::string("@target G0.S").append(std::to_string(s)));
     g.Line("@type xy");
     for (int i = 1; i <= npts; ++i) {
       const float x = D::TXV(i, n);

@@ -46,7 +46,7 @@ bool Write_Pl_Files(int n, int nref, float ymin, float ymax) {
   const int npts = std::clamp(pat.NPTS, 0, std::min({D::TXV.extent(1), D::Y.extent(1), D::YC.extent(1)}));
   nref = std::clamp(nref, 0, std::min(D::IREFS.extent(1), D::REFS.extent(1)));
   const int nex = std::clamp(pat.Nex, 0, D::IEXCL);
-  const std::string base = vx::rt::trim(FE::Job_Code.view()) + (RD::Pattern_Count() == 1 ? "" : "_" + std::to_string(n));
+  const std::string base = vx::rt::trim(FE::Job_Code.view()) + (RD::Pattern_Count() == 1 ? std::string() : std::string("_").append(std::to_string(n)));
   Staged_File pl1(base + ".pl1", false), pl2(base + ".pl2", false);
 
   // The observed and calculated profile, zero inside the excluded regions for the list variant; the run's own

@@ -32,7 +32,7 @@ bool Write_Sequential_Results(const BF::Phase_Values& wf, const BF::Phase_Values
   Staged_File f(vx::rt::trim(FE::Job_Code.view()) + ".seq", !fresh);
   const int npatt = RD::Pattern_Count(), nph = std::clamp(RD::Phase_Count(), 0, D::NPHT);
   const int npar = std::clamp(run.N_Refined, 0, std::min({D::VALX.ubound(), D::SVALX.ubound(), D::NAMPAR.ubound()}));
-  f.Line("NEW_REFINEMENT       " + FE::Data_File_Name(1).trimmed());
+  f.Line(std::string("NEW_REFINEMENT       ").append(FE::Data_File_Name(1).trimmed()));
   f.Line(vx::rt::sformat("(A,I5)", "NUMPAR ", run.N_Refined));
   f.Line(vx::rt::sformat("(A,I5)", "N_PATT ", npatt));
   f.Line(vx::rt::sformat("(A,I5)", "NPHASE ", nph));

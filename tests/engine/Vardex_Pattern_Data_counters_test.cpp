@@ -556,13 +556,14 @@ TEST(Read_Variable_Time, BadFilesStopWithTheirMessage) {
   }
 }
 
-// A job of Ins -11 reads its pattern; only its profile file, which needs the raw counting scale, is still refused.
-TEST(Read_Variable_Time, MinusElevenRunsUpToTheProfileFile) {
+// A job of Ins -11 reads its pattern and writes its profile file on the raw scale; only the plot files that would
+// need that scale are still refused.
+TEST(Read_Variable_Time, MinusElevenRunsUpToThePlotFiles) {
   struct Case {
     const char* prf;
     bool refused;
   };
-  for (const Case& c : {Case{"   1", true}, Case{"   0", false}}) {
+  for (const Case& c : {Case{"   4", true}, Case{"   1", false}, Case{"   0", false}}) {
     engine_test::Scratch_Folder folder{"vartime_job"};
     std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n0.pcr");
     const std::string flags = "   0   0   1   0   0   0   1   0   0   0   0\n";
@@ -577,7 +578,7 @@ TEST(Read_Variable_Time, MinusElevenRunsUpToTheProfileFile) {
     EXPECT_EQ(code.has_value(), c.refused) << c.prf;
     if (c.refused) {
       EXPECT_EQ(screen, std::vector<std::string>{
-                            " => Not available in this build: Ins -11 (profiles on the raw counting scale)"});
+                            " => Not available in this build: Ins -11 with Prf 4 (raw counts in the plot files)"});
     }
   }
 }

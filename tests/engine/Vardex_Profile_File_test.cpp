@@ -199,14 +199,16 @@ TEST_F(Tiny, ReflectionOfPhaseTenHasItsTickAndShifts) {
   EXPECT_EQ(got.back(), "     13.7700|        |        |        |        |     -27|( -1  0  2)|  0  1");
 }
 
-TEST_F(Tiny, PathsOfOtherLayoutsAreGated) {
-  for (int prf : {2, 4, 5, 6, 7}) {
+TEST_F(Tiny, OtherLayoutsHaveFilesOfTheirOwn) {
+  // The plot-file pair and the Grace project are no .prf layouts: no profile file for them.
+  for (int prf : {4, 5, 6, 7}) {
     SCOPED_TRACE(prf);
     RD::Pattern(1).Prf = prf;
-    const auto [line, status] = engine_test::stop_of([] { PF::Write_Profile_File(1, 3, 10.0f, 50.0f); });
-    EXPECT_EQ(status, 1);
-    EXPECT_EQ(line.rfind(" => Not available in this build: ", 0), 0u) << line;
+    PF::Write_Profile_File(1, 3, 10.0f, 50.0f);
+    EXPECT_FALSE(vx::rt::file_exists("tiny.prf"));
   }
+  // The IGOR text goes to the profile file.
+  EXPECT_EQ(write(2).front(), "IGOR");
   // Another value leaves an empty file; 0 writes none.
   EXPECT_TRUE(write(8).empty());
   EXPECT_TRUE(vx::rt::file_exists("tiny.prf"));

@@ -5,11 +5,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cycle_test_support.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "final/Vardex_Result_Files.hpp"
 #include "rt/io.hpp"
 
 namespace {
@@ -50,6 +54,29 @@ TEST(Grace_File, ProjectOfTheRefinement) {
   // One phase: every mark on row 0, the last line of the file a mark.
   EXPECT_EQ(l.back().substr(12), "         0");
   EXPECT_EQ(l.back().size(), 22u);
+}
+
+// Called on the finished calculation: a = 999.9 writes four intensity decimals and 1000 three; a title of
+// "COMM" and words loses the four letters and keeps the blank after them.
+TEST(Grace_File, IntensityDecimalsAndTheCommTitle) {
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  engine_test::Scratch_Folder folder("grace_file_direct");
+  engine_test::set_up_job("nacl_n_calc.pcr", "nacl_n_calc");
+  ASSERT_EQ(engine_test::run_cycles().status, -1);
+  RD::Run.Title = "COMM Cubic phase";
+  for (const auto& [a, decimals] : {std::pair<float, int>{999.9f, 4}, {1000.0f, 3}}) {
+    SCOPED_TRACE(a);
+    ASSERT_TRUE(Vardex_Result_Files::Write_Grace_File(1, 19, a));
+    const std::vector<std::string> l = file_lines("nacl_n_calc.agr");
+    EXPECT_TRUE(has_line(l, "@    title \"  Cubic phase \" "));
+    size_t at = 0;
+    while (at < l.size() && l[at] != "@target G0.S0") ++at;
+    ASSERT_LT(at + 2, l.size());
+    const std::string& point = l[at + 2];
+    ASSERT_EQ(point.size(), 24u) << point;
+    EXPECT_EQ(point.size() - point.find('.', 12) - 1, static_cast<size_t>(decimals)) << point;
+  }
+  engine_test::close_job();
 }
 
 }  // namespace

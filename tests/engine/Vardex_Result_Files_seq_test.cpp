@@ -4,12 +4,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cycle_test_support.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "final/Vardex_Bragg_Factors.hpp"
+#include "final/Vardex_Result_Files.hpp"
 #include "rt/io.hpp"
 
 namespace {
@@ -59,6 +64,35 @@ TEST(Sequential_Results, StartedByMinusThreeAddedToByMinusTwo) {
   // -3 starts the file again.
   ASSERT_EQ(run(-3), 0);
   EXPECT_EQ(file_lines("nacl_n.seq"), once);
+}
+
+// A value lost in its deviation: 0.001 with a deviation of 0.01 is written as 0 with the deviation 0.001.
+TEST(Sequential_Results, AValueWithinItsDeviationIsWrittenAsZero) {
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  namespace D = Vardex_Dimensions::Test_Writes;
+  engine_test::Scratch_Folder folder("seq_file_direct");
+  engine_test::set_up_job("nacl_n.pcr", "nacl_n");
+  ASSERT_EQ(engine_test::run_cycles().status, -1);
+  RD::Run.Rpa = -3;
+  D::VALX(1) = 0.001f;
+  D::SVALX(1) = 0.01f;
+  D::VALX(2) = 100.0f;
+  D::SVALX(2) = 0.5f;
+  ASSERT_TRUE(Vardex_Result_Files::Write_Sequential_Results(Vardex_Bragg_Factors::Phase_Values{}, Vardex_Bragg_Factors::Phase_Values{}));
+  const std::vector<std::string> l = file_lines("nacl_n.seq");
+  ASSERT_EQ(l.size(), 6u + 3u + 11u);
+  auto values = [](const std::string& line) {
+    std::istringstream in(line.substr(26));
+    double v = -1.0, s = -1.0;
+    in >> v >> s;
+    return std::pair<double, double>{v, s};
+  };
+  EXPECT_EQ(l[9].substr(0, 6), "     1");
+  EXPECT_EQ(values(l[9]).first, 0.0) << l[9];
+  EXPECT_NEAR(values(l[9]).second, 0.001, 1.0e-9) << l[9];
+  EXPECT_NEAR(values(l[10]).first, 100.0, 1.0e-4) << l[10];
+  EXPECT_NEAR(values(l[10]).second, 0.5, 1.0e-7) << l[10];
+  engine_test::close_job();
 }
 
 }  // namespace
