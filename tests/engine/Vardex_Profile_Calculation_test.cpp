@@ -305,7 +305,7 @@ TEST_F(NaCl, PathsOutsideTheBuildStop) {
     const char* what;
     int jbt, npr, more;
   };
-  const Case cases[] = {{"magnetic phase", 1, 7, 0},       {"rigid body", 4, 7, 0},
+  const Case cases[] = {{"user-defined magnetic phase", 5, 7, 0}, {"rigid body", 4, 7, 0},
                         {"triple pseudo-Voigt", 0, 4, 0},  {"split pseudo-Voigt", 0, 11, 0},
                         {"numerical profile", 0, 8, 0},    {"axial-divergence pseudo-Voigt", 0, 12, 0}};
   RD::Phase_Record& ph = RD::Phase(1);
