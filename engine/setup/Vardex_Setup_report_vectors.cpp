@@ -46,7 +46,7 @@ void Report_Propagation_Vectors(int phase) {
     const RD::Propagation_Vector& kv = rs.Kvec(k);
     vx::rt::write(Listing_Unit, "(a,i3,3f8.4,a)", " => Vector [K]: ", k, kv.K(1), kv.K(2), kv.K(3),
                   used[static_cast<size_t>(k)] ? "" : " -> Not used (eq. to a previous k-vector)");
-    vx::rt::write(Listing_Unit, "(a,i3,3f8.2)", "          Code: ", k, kv.Code(1), kv.Code(2), kv.Code(3));
+    vx::rt::write(Listing_Unit, "(a,i3,3f8.2)", "          Code: ", k, kv.Code);
   }
 }
 

@@ -265,8 +265,12 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
         const float iz = -(v(A::Rx) * v(A::Ix) + v(A::Ry) * v(A::Iy) + (v(A::Rx) * v(A::Iy) + v(A::Ry) * v(A::Ix)) * cg +
                            v(A::Rz) * (v(A::Ix) * cb + v(A::Iy) * ca)) /
                          den;
-        // A real part perpendicular to nothing in that metric leaves Iz as it was.
-        if (std::fabs(den) >= 1.0e-6f && std::isfinite(iz)) v(A::Iz) = iz;
+        // A real part with no component along the constrained direction leaves Iz as it was.
+        if (std::fabs(den) >= 1.0e-6f && std::isfinite(iz))
+          v(A::Iz) = iz;
+        else
+          Vardex_Front_End::Write_Line(" => Warning: Iz of atom " + a.Atom.trimmed() +
+                                       " kept, the real moment gives no perpendicular solution");
       } else if (ph.Jbt == -1 && a.Num(A::Rphi) != 0) {
         if (std::fabs(v(A::Rtheta) - v(A::Itheta)) > 90.0f) {
           v(A::Itheta) = v(A::Rtheta) + 90.0f;

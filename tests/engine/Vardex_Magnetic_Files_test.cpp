@@ -1,0 +1,80 @@
+// The reflection file of a phase given by operators: equal-position reflections merge when their F2 differ by
+// less than 0.1 per cent (0.05 % merges, 0.2 % does not), a reflection beyond Thmax is marked and left out of RF2.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "engine_test_support.hpp"
+#include "final/Vardex_Magnetic_Files.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "test_access.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
+namespace FE = Vardex_Front_End;
+
+int packed(int phase, int h, int k, int l) {
+  return (phase << 27) + (1 << 24) + ((h + 128) << 16) + ((k + 128) << 8) + (l + 128);
+}
+
+TEST(Write_Mstf_File, MergesEqualPositionsAndMarksExcludedReflections) {
+  engine_test::Scratch_Folder folder("magnetic_files");
+  RD::Set_Control_Defaults();
+  FE::Set_Job_Code("mag");
+  Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
+  RD::Run.Nph = 1;
+  RD::Run.NPATT = 1;
+  RD::Phase(1).Jbt = 1;
+  RD::Phase(1).Isy = 1;
+  RD::Phase(1).Name = "Magnetic phase";
+  RD::Pattern(1).Thmin = 10.0f;
+  RD::Pattern(1).Thmax = 100.0f;
+  struct Entry {
+    int h, k, l;
+    float tth, f2calc, f2obs;
+  };
+  const std::vector<Entry> entries = {{1, 0, 0, 20.0f, 10.0f, 10.0f},    {0, 1, 0, 20.0f, 10.005f, 10.005f},
+                                      {2, 0, 0, 40.0f, 5.0f, 5.0f},      {0, 2, 0, 40.0f, 5.01f, 5.01f},
+                                      {3, 0, 0, 120.0f, 2.0f, 1.0f}};
+  const int n = static_cast<int>(entries.size());
+  D::IREFS.allocate(n, 1, 0);
+  D::IHKL.allocate(n, 1, 0);
+  D::MLT.allocate(n, 1, 0);
+  D::FF.allocate(n, 1, 0.0f);
+  D::BSFA.allocate(n, 1, 0.0f);
+  D::REFS.allocate(n, 6, 1, 0.0f);
+  for (int j = 1; j <= n; ++j) {
+    const Entry& e = entries[static_cast<size_t>(j - 1)];
+    D::IREFS(j, 1) = packed(1, e.h, e.k, e.l);
+    D::MLT(j, 1) = 2;
+    D::FF(j, 1) = e.f2calc;
+    D::BSFA(j, 1) = e.f2obs;
+    D::REFS(j, 2, 1) = e.tth;
+    D::REFS(j, 4, 1) = 2.5f;
+  }
+  Vardex_Magnetic_Files::Write_Mstf_File(1, n, 1);
+  const std::vector<std::string> lines = engine_test::file_lines("mag1.hkl");
+  const std::vector<std::string> expected = {
+      "! Phase No:   1 Magnetic phase",
+      "       4       0    0.00 RF2 = Sum{|F2obs-F2cal|}/Sum{F2obs} =   0.00",
+      "   h   k   l  Mult       F2(obs)      F2(calc)     d-spacing",
+      "   1   0   0    4        20.005        20.005     2.50000                    ",
+      "   0   2   0    2         5.010         5.010     2.50000                    ",
+      "   2   0   0    2         5.000         5.000     2.50000                    ",
+      "   3   0   0    2         1.000         2.000     2.50000   Excluded from RF2",
+  };
+  EXPECT_EQ(lines, expected);
+  for (auto* a : {&D::IREFS, &D::IHKL, &D::MLT}) a->deallocate();
+  for (auto* a : {&D::FF, &D::BSFA}) a->deallocate();
+  D::REFS.deallocate();
+}
+
+}  // namespace
