@@ -1,8 +1,10 @@
 // Rigid-body phases: the groups, TLS tensors and molecule groups built from the atom lines, their listing and the TL report; owner of Rigid_Body_Store.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/owned_state.hpp"
@@ -58,6 +60,26 @@ struct Molecule_Group_Entry {
   int Atom_Count = 0;  // the first atom included
 };
 
+// The engine's own molecule record: one per molecule group, the group's atoms as a Z-matrix between calls.
+struct Engine_Molecule {
+  vx::rt::Text<80> Name;
+  int N_Atoms = 0;
+  bool Crystal_Information = false;
+  bool Connectivity_Set = false;
+  vx::rt::Text<1> Coordinates_Type;  // C Cartesian, F fractional, S spherical, Z Z-matrix
+  vx::rt::Text<3> Displacement_Model;
+  vx::rt::V3<float> Centre{};       // fractional origin of the molecule's frame
+  vx::rt::V3<float> Orientation{};  // phi, theta, chi (degrees)
+  vx::rt::FVec<float, 6> T_Tensor{}, L_Tensor{};
+  vx::rt::M3<float> S_Tensor{};
+  vx::rt::M3<float> Orientation_Matrix{};  // molecule frame to the cell's Cartesian frame
+  vx::rt::Vec<vx::rt::Text<6>> Labels;
+  vx::rt::Vec<vx::rt::Text<4>> Species;
+  vx::rt::Mat<float> Coordinates;  // 3 x N_Atoms
+  vx::rt::Vec<float> Biso, Occ;
+  vx::rt::Mat<int> Conn;  // 3 x N_Atoms: N1, N2, N3
+};
+
 struct Rigid_Body_Access;  // this module's write key, defined where it writes
 
 struct Rigid_Body_Variables {
@@ -72,6 +94,10 @@ struct Rigid_Body_Variables {
   int Setup_Cycle = 0;       // the cycle whose set-ups have been done
   int Current_Cycle = 0;     // the cycle the listing pass reports for
   bool U_Converted = false;  // free-atom U values were turned into betas in this job
+  vx::rt::FVec<Engine_Molecule, Max_Groups> Molecules{};  // by position in Molecule_Groups
+  vx::rt::V3<float> Molecule_Centre{};  // the geometrical centre of the last molecule report
+  bool Engine_Molecule_Error_Flag = false;
+  vx::rt::Text<132> Engine_Molecule_Error_Text;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -89,6 +115,10 @@ inline constexpr const int& Ort_Unit = Rigid_Body_Store::View.Ort_Unit;
 inline constexpr const int& Setup_Cycle = Rigid_Body_Store::View.Setup_Cycle;
 inline constexpr const int& Current_Cycle = Rigid_Body_Store::View.Current_Cycle;
 inline constexpr const bool& U_Converted = Rigid_Body_Store::View.U_Converted;
+inline constexpr const vx::rt::FVec<Engine_Molecule, Max_Groups>& Molecules = Rigid_Body_Store::View.Molecules;
+inline constexpr const vx::rt::V3<float>& Molecule_Centre = Rigid_Body_Store::View.Molecule_Centre;
+inline constexpr const bool& Engine_Molecule_Error_Flag = Rigid_Body_Store::View.Engine_Molecule_Error_Flag;
+inline constexpr const vx::rt::Text<132>& Engine_Molecule_Error_Text = Rigid_Body_Store::View.Engine_Molecule_Error_Text;
 
 // Restores every variable above to its default (a new program run).
 void Reset_Rigid_Body_Variables();
@@ -128,5 +158,25 @@ void Rigid_Atom_Jacobian_Typed(int group, int atom, vx::rt::FMat<float, 3, 6>& j
 // plane of a, b, c (degrees; the engine's Z-matrix sign).
 void Zmatrix_Point(const vx::rt::V3<float>& dat, vx::rt::V3<float>& p, const vx::rt::V3<float>& a,
                    const vx::rt::V3<float>& b, const vx::rt::V3<float>& c);
+
+// ---- the engine's molecule record ----
+
+// Releases the per-atom arrays and, for n > 0, sizes them for n atoms (blank texts, zero numbers); the other
+// fields keep their values.
+void Allocate_Engine_Molecule(Engine_Molecule& molecule, int n);
+// Empties the record, then sizes it for n atoms as Allocate_Engine_Molecule does.
+void Init_Engine_Molecule(Engine_Molecule& molecule, int n);
+// Z-matrix values (distance, bond angle, torsion in degrees; the engine's torsion sign) to Cartesian coordinates
+// in the molecule's frame: atom 1 at the origin, atom 2 on +x, atom 3 in the xy plane with positive y. An atom
+// from the fourth on with a reference 0, or one that does not name an earlier atom, keeps its three values.
+void Engine_Zmatrix_to_Cartesian(Engine_Molecule& molecule);
+// Cartesian coordinates in the molecule's frame to fractional ones: Centre + Orth_Cr_cel (E r).
+void Engine_Cartesian_to_Fractional(Engine_Molecule& molecule, const ORVL_Cell_Metrics::Cell_Type& cell);
+// The report of a molecule on the unit (6 when none is given); it keeps the geometrical centre.
+void Write_Engine_Molecule(const Engine_Molecule& molecule, std::optional<int> unit = std::nullopt);
+// The positions of the atoms of every molecule group of the phase from its Z-matrix and the group's origin and
+// angles, written back into the atom table. A reference that does not name an earlier atom of the group stops
+// the run.
+void Set_Molecule_Group_Atoms(int phase);
 
 }  // namespace Vardex_Rigid_Body
