@@ -159,6 +159,22 @@ void Rigid_Atom_Jacobian_Typed(int group, int atom, vx::rt::FMat<float, 3, 6>& j
 void Zmatrix_Point(const vx::rt::V3<float>& dat, vx::rt::V3<float>& p, const vx::rt::V3<float>& a,
                    const vx::rt::V3<float>& b, const vx::rt::V3<float>& c);
 
+// ---- the structure factor ----
+
+// The structure factor of reflection refl of the rigid-body phase in the pattern, the arguments of the nuclear
+// kernel: the first call of a phase in a cycle sets its groups up; f2 receives k^2 |F|^2 (the Friedel average,
+// or |F(h)|^2 for separate Friedel observations); ASFA, BSFA and FHASEN as the nuclear kernel keeps them;
+// during a refinement the derivatives of f2 by every refined atom, group and TLS parameter go to DERIV. The
+// first call of the program run writes the .ort file.
+void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
+                     const vx::rt::V3<float>& h, float s2, float& f2);
+// d P / d (theta, phi, chi, r, t, p) of P = r Rz(phi) Ry(theta) Rz(chi) (sin t cos p, sin t sin p, cos t).
+void Rigid_Atom_Jacobian(float theta, float phi, float chi, float r, float t, float p, vx::rt::FMat<float, 3, 6>& j);
+// -dE/dp of E = 2 pi^2 s^T U s (s = M^T h', U the TLS tensor at r) for the 21 TLS parameters, the diagonal of S
+// bound by S22 = -(S11 + S33).
+void Tls_Exponent_Derivatives(const vx::rt::V3<float>& hr, const vx::rt::M3<float>& m, const vx::rt::V3<float>& r,
+                              vx::rt::FVec<float, 21>& d);
+
 // ---- the engine's molecule record ----
 
 // Releases the per-atom arrays and, for n > 0, sizes them for n atoms (blank texts, zero numbers); the other
