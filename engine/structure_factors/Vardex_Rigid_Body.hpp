@@ -168,6 +168,10 @@ void Zmatrix_Point(const vx::rt::V3<float>& dat, vx::rt::V3<float>& p, const vx:
 // first call of the program run writes the .ort file.
 void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
                      const vx::rt::V3<float>& h, float s2, float& f2);
+// The same intensity without derivatives, TLS displacement, objects or .ort file, for the annealing cost and the
+// single-crystal simulation; its first call of a phase in a cycle runs the fast set-up.
+void Strf_Rigid_Body_Fast(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
+                          const vx::rt::V3<float>& h, float s2, float& f2);
 // d P / d (theta, phi, chi, r, t, p) of P = r Rz(phi) Ry(theta) Rz(chi) (sin t cos p, sin t sin p, cos t).
 void Rigid_Atom_Jacobian(float theta, float phi, float chi, float r, float t, float p, vx::rt::FMat<float, 3, 6>& j);
 // -dE/dp of E = 2 pi^2 s^T U s (s = M^T h', U the TLS tensor at r) for the 21 TLS parameters, the diagonal of S

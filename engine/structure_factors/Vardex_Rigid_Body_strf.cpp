@@ -485,4 +485,67 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   }
 }
 
+void Strf_Rigid_Body_Fast(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
+                          const V3<float>& h, float s2, float& f2) {
+  f2 = 0.0f;
+  if (phase < 1 || phase > Vardex_Dimensions::NPHT || nat < 0 || offset < 0 || offset + nat > Vardex_Dimensions::NATS)
+    return;
+  if (Phase(phase).Setup_Done != 1) {
+    Set_Rigid_Body_Groups_Fast(phase, nat, offset);
+    if (Phase(phase).N_Molecule_Groups != 0) Set_Molecule_Group_Atoms(phase);
+  }
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const bool sines = cen == 1;
+  const int n_ops = std::clamp(nsym, 0, Vardex_Dimensions::N_EQ);
+  float t1 = 0.0f, t2 = 0.0f, t6 = 0.0f, t8 = 0.0f;
+  for (int i = 1; i <= nat; ++i) {
+    const int row = offset + i;
+    const RD::Control_Atom_Record& at = RD::Atoms(row);
+    // Objects and dummy atoms (species below 1) scatter as f = 1, f'' = 0: the trial models need no objects.
+    float f = 1.0f, fpp = 0.0f;
+    species_factor(pattern, phase, SD::Atom_Species(row, pattern), s2, f, fpp);
+    const float tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
+    const float fa = f * at.Val(RD::atom::Occ) * tiso, fb = fpp * at.Val(RD::atom::Occ) * tiso;
+    const bool free_atom = Atom(row).Label_Number == 0;
+    float c = 0.0f, sn = 0.0f;
+    for (int o = 1; o <= n_ops; ++o) {
+      float r[3][3];
+      if (!rotation_of(ph.Op(o).Rot, r)) continue;
+      float hr[3];
+      for (int k = 0; k < 3; ++k) hr[k] = h(1) * r[0][k] + h(2) * r[1][k] + h(3) * r[2][k];
+      float e = 0.0f;
+      if (free_atom) {
+        using namespace RD::atom;
+        e = at.Val(Beta11) * hr[0] * hr[0] + at.Val(Beta22) * hr[1] * hr[1] + at.Val(Beta33) * hr[2] * hr[2] +
+            2.0f * (at.Val(Beta12) * hr[0] * hr[1] + at.Val(Beta13) * hr[0] * hr[2] + at.Val(Beta23) * hr[1] * hr[2]);
+      }
+      const float tt = std::exp(-e);
+      const float arg = Two_Pi_F * (hr[0] * at.Val(RD::atom::X) + hr[1] * at.Val(RD::atom::Y) +
+                                    hr[2] * at.Val(RD::atom::Z) + h(1) * ph.Op(o).Tr(1) + h(2) * ph.Op(o).Tr(2) +
+                                    h(3) * ph.Op(o).Tr(3));
+      c += tt * std::cos(arg);
+      if (sines) sn += tt * std::sin(arg);
+    }
+    t1 += fa * c;
+    t2 += fb * c;
+    t8 += fa * sn;
+    t6 += fb * sn;
+  }
+  const float km = ph.Multiplicity_R;
+  const float k2 = static_cast<float>(ph.Multiplicity);
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    // The stored imaginary part joins the same total as in the kernel with derivatives (and the nuclear one), so
+    // that the annealing cost and the refinement see the same intensities.
+    t1 += km != 0.0f ? D::ASFA(refl, pattern) / km : 0.0f;
+    t2 += km != 0.0f ? D::BSFA(refl, pattern) / km : 0.0f;
+  } else if (D::ASFA.allocated()) {
+    D::ASFA(refl, pattern) = km * (t1 - t6);
+    D::BSFA(refl, pattern) = km * (t2 + t8);
+  }
+  const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(RD::Run.ipow) < 2;
+  const float a = t1 - t6, b = t2 + t8;
+  f2 = k2 * (friedel_apart ? a * a + b * b : t1 * t1 + t6 * t6 + t2 * t2 + t8 * t8);
+}
+
 }  // namespace Vardex_Rigid_Body

@@ -212,6 +212,15 @@ TEST_F(Rigid_Body_Strf, SulfateGroupGivesTheExplicitPhase) {
     const float fn = nuclear(hv(h), s2, 5, 10);
     EXPECT_NEAR(fr, fn, 1.0e-5f * std::max(fn, 1.0f)) << h[0] << " " << h[1] << " " << h[2];
   }
+  // The lean kernel of the annealing, on its own set-up, gives the same intensities.
+  RB::Start_Cycle(RB::Setup_Cycle + 1);
+  for (const auto& h : Reflections) {
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    float fast = 0.0f;
+    RB::Strf_Rigid_Body_Fast(1, 1, 1, RD::Phase(1).Nsym, 5, 0, RD::Phase(1).Cen, hv(h), s2, fast);
+    const float fn = nuclear(hv(h), s2, 5, 10);
+    EXPECT_NEAR(fast, fn, 1.0e-5f * std::max(fn, 1.0f)) << "fast " << h[0] << " " << h[1] << " " << h[2];
+  }
   // The group put the oxygens where the explicit phase has them.
   for (int j = 2; j <= 5; ++j)
     for (int k = 0; k < 3; ++k)
@@ -400,6 +409,19 @@ TEST_F(Rigid_Body_Strf, MonoclinicTlsGroupGivesItsExplicitAnisotropicAtoms) {
     const float fr = rigid(hv(h), s2, 4);
     const float fn = nuclear(hv(h), s2, 4, 10);
     EXPECT_NEAR(fr, fn, 1.0e-5f * std::max(fn, 1.0f)) << h[0] << " " << h[1] << " " << h[2];
+  }
+  // The lean kernel leaves the TLS motion out: its atoms scatter with Tiso alone.
+  {
+    const std::array<int, 3> h{1, 2, 2};
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    float fast = 0.0f;
+    RB::Strf_Rigid_Body_Fast(1, 1, 1, RD::Phase(1).Nsym, 4, 0, RD::Phase(1).Cen, hv(h), s2, fast);
+    for (int j = 11; j <= 14; ++j)
+      for (int k = RD::atom::Beta_First; k <= RD::atom::Beta_Last; ++k) RD::Atoms(j).Val(k) = 0.0f;
+    const float fn = nuclear(hv(h), s2, 4, 10);
+    EXPECT_NEAR(fast, fn, 1.0e-5f * std::max(fn, 1.0f));
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
   }
   // The 21 TLS derivatives against central differences of the slots.
   for (int k = 0; k < 21; ++k) {
