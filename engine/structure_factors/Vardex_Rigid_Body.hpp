@@ -199,4 +199,15 @@ void Write_Engine_Molecule(const Engine_Molecule& molecule, std::optional<int> u
 // the run.
 void Set_Molecule_Group_Atoms(int phase);
 
+// The reference atoms of every atom from the interatomic distances: bonds dmin <= d <= dmax (0.6 and 3.0 A when
+// absent), never between two atoms labelled H; a zero reference raises the molecule error state.
+void Connectivity(Engine_Molecule& molecule, std::optional<float> dmin = std::nullopt,
+                  std::optional<float> dmax = std::nullopt);
+// Cartesian coordinates to Z-matrix values (the connectivity found first when it is not set), with the molecule's
+// centre and orientation moved to the new frame (atom 1 at its origin, atom 2 on +x, atom 3 in the xy plane), so
+// that the rebuilt molecule stands where it stood. On failure the molecule error state is raised and the
+// coordinates are left as they were.
+void Cartesian_to_Zmatrix(Engine_Molecule& molecule, const ORVL_Cell_Metrics::Cell_Type& cell,
+                          std::optional<float> dmin = std::nullopt, std::optional<float> dmax = std::nullopt);
+
 }  // namespace Vardex_Rigid_Body

@@ -241,4 +241,66 @@ TEST_F(Rigid_Body_Molecule, ForwardReferenceStopsTheRun) {
   EXPECT_EQ(r.first, " =>  Z-matrix reference atoms must be earlier atoms of their group");
 }
 
+RB::Engine_Molecule cartesian(const std::vector<std::array<float, 3>>& xyz, const std::vector<std::string>& labels) {
+  RB::Engine_Molecule m;
+  RB::Init_Engine_Molecule(m, static_cast<int>(xyz.size()));
+  m.Coordinates_Type = "C";
+  m.Orientation_Matrix = vx::rt::M3<float>{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  for (size_t j = 0; j < xyz.size(); ++j) {
+    const int a = static_cast<int>(j) + 1;
+    for (int k = 1; k <= 3; ++k) m.Coordinates(k, a) = xyz[j][static_cast<size_t>(k - 1)];
+    m.Labels(a) = labels[j];
+    m.Species(a) = "C";
+  }
+  return m;
+}
+
+TEST_F(Rigid_Body_Molecule, ConnectivityOfAChainAndOfHydrogens) {
+  RB::Engine_Molecule chain = cartesian({{0, 0, 0}, {1.9f, 0, 0}, {3.6f, 0.9f, 0}, {5.4f, 0.6f, 0.5f}},
+                                        {"C1", "C2", "C3", "C4"});
+  RB::Connectivity(chain);
+  const int expected[4][3] = {{0, 0, 0}, {1, 0, 0}, {2, 1, 0}, {3, 2, 1}};
+  for (int j = 1; j <= 4; ++j)
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(chain.Conn(k, j), expected[j - 1][k - 1]) << j << k;
+  EXPECT_FALSE(RB::Engine_Molecule_Error_Flag);
+  // 0.59 A is no bond with the default limits, 0.6 is; two atoms labelled H are never bonded.
+  RB::Engine_Molecule close = cartesian({{0, 0, 0}, {0.59f, 0, 0}, {0, 0.6f, 0}}, {"C1", "C2", "C3"});
+  RB::Connectivity(close);
+  EXPECT_EQ(close.Conn(1, 3), 1);
+  EXPECT_EQ(close.Conn(2, 3), 2);  // no other candidate: the rule's last choice
+  RB::Engine_Molecule hh = cartesian({{0, 0, 0}, {0.74f, 0, 0}, {0.2f, 1.0f, 0}}, {"H", " H", "O"});
+  RB::Connectivity(hh);
+  EXPECT_EQ(hh.Conn(1, 2), 1);  // the fallback, not a bond
+}
+
+TEST_F(Rigid_Body_Molecule, CartesianToZmatrixStandsWhereItStood) {
+  ORVL_Cell_Metrics::Cell_Type cell;
+  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{6.2f, 7.1f, 8.4f}, V3<float>{90, 104, 90}, cell, "A");
+  RB::Engine_Molecule m = cartesian({{0.3f, -0.2f, 0.1f}, {1.8f, 0.1f, 0.0f}, {2.3f, 1.5f, 0.2f}, {3.8f, 1.6f, 0.7f},
+                                     {4.4f, 2.9f, 0.4f}},
+                                    {"C1", "C2", "C3", "C4", "C5"});
+  m.Centre = V3<float>{0.25f, 0.4f, 0.1f};
+  m.Orientation_Matrix = vx::rt::M3<float>{0.8f, 0.6f, 0.0f, -0.6f, 0.8f, 0.0f, 0.0f, 0.0f, 1.0f};
+  RB::Engine_Molecule before = m;
+  RB::Engine_Cartesian_to_Fractional(before, cell);
+  RB::Cartesian_to_Zmatrix(m, cell);
+  ASSERT_FALSE(RB::Engine_Molecule_Error_Flag) << RB::Engine_Molecule_Error_Text.trimmed();
+  EXPECT_EQ(std::string(m.Coordinates_Type.view()), "Z");
+  RB::Engine_Zmatrix_to_Cartesian(m);
+  RB::Engine_Cartesian_to_Fractional(m, cell);
+  for (int j = 1; j <= 5; ++j) expect_point(m, j, V3<float>{before.Coordinates(1, j), before.Coordinates(2, j),
+                                                            before.Coordinates(3, j)},
+                                            2.0e-5f);
+  // A zero reference of a further atom names it and leaves the coordinates.
+  RB::Engine_Molecule z = cartesian({{0, 0, 0}, {1.5f, 0, 0}, {2.0f, 1.4f, 0}, {3.5f, 1.5f, 0.3f}},
+                                    {"C1", "C2", "C3", "C4"});
+  z.Connectivity_Set = true;
+  z.Conn(1, 3) = 1;
+  z.Conn(1, 4) = 3;
+  RB::Cartesian_to_Zmatrix(z, cell);
+  EXPECT_TRUE(RB::Engine_Molecule_Error_Flag);
+  EXPECT_EQ(RB::Engine_Molecule_Error_Text.trimmed(), "Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: C4");
+  EXPECT_FLOAT_EQ(z.Coordinates(1, 4), 3.5f);
+}
+
 }  // namespace
