@@ -96,7 +96,8 @@ std::string i2(int n) { return vx::rt::sformat("(i2)", n); }
 // The group option and its two decimals: the integer part by truncation with the sign (a value written as
 // 2.53 is stored a little below or above it) and the decimals rounded.
 void decode_option(float p6, int& option, int& digits) {
-  const float a = std::fabs(p6);
+  // A value far outside every option reads as an unknown one.
+  const float a = std::isfinite(p6) ? std::min(std::fabs(p6), 1000.0f) : 1000.0f;
   const int n = static_cast<int>(std::trunc(a + 1.0e-4f));
   digits = static_cast<int>(std::lround((a - static_cast<float>(n)) * 100.0f));
   if (digits < 0) digits = 0;
@@ -145,7 +146,9 @@ void build_rotations(Rigid_Group_Record& gr, bool fast) {
 void set_satellite(Rigid_Group_Record& gr, int g, RD::Control_Atom_Record& first, int n_atoms, int atom_offset,
                    int g_start) {
   gr.Ref_Group = gr.IPG;
-  const float p16 = std::fabs(first.Val(RD::atom::Rigid_Sat));
+  const float raw = first.Val(RD::atom::Rigid_Sat);
+  // Beyond the atom table no reference is valid.
+  const float p16 = std::isfinite(raw) ? std::min(std::fabs(raw), 1.0e6f) : 1.0e6f;
   const int r1 = static_cast<int>(std::trunc(p16 + 1.0e-4f));
   const int r2 = static_cast<int>(std::lround((p16 - static_cast<float>(r1)) * 100.0f));
   gr.Ref_Atom1 = r1;

@@ -12,6 +12,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "engine/engine_test_support.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -452,6 +453,100 @@ TEST_F(Rigid_Body_Strf, MonoclinicTlsGroupGivesItsExplicitAnisotropicAtoms) {
     EXPECT_NEAR(static_cast<double>(analytic[static_cast<size_t>(k)]), numeric, 2.0e-3 * std::max(std::fabs(numeric), 1.0))
         << "TLS slot " << k + 1;
   }
+}
+
+// Least squares on the intensities of the explicit phase: the sulfate group started 0.3 A and 10 degrees away
+// comes back to the true origin and angles.
+TEST_F(Rigid_Body_Strf, SulfateGroupRefinesBackToTheTrueStructure) {
+  set_cell(8.482f, 5.398f, 6.959f, 90.0f);
+  set_group("P n m a");
+  const double th0 = 50 * Deg, ph0 = 20 * Deg, ch0 = -35 * Deg;
+  for (size_t j = 0; j < Anglesite.size(); ++j) put_free(11 + static_cast<int>(j), Anglesite[j]);
+  std::vector<std::array<int, 3>> hkl;
+  std::vector<float> obs, s2s;
+  for (int h = 0; h <= 5; ++h)
+    for (int k = 0; k <= 4; ++k)
+      for (int l = 0; l <= 5; ++l) {
+        if (h + k + l == 0) continue;
+        const std::array<int, 3> r{h, k, l};
+        const float s2 = s2_of(RD::Phase(1).Cell, r);
+        hkl.push_back(r);
+        s2s.push_back(s2);
+        obs.push_back(nuclear(hv(r), s2, 5, 10));
+      }
+  put_free(1, Anglesite[0]);
+  // The frame of the true structure, then the start 0.3 A off along (1, 1, 1)/sqrt 3 and 10 degrees off.
+  put_sulfate_group(RD::Phase_Setup_Values(1).Cr_Orth, th0, ph0, ch0);
+  const float d = static_cast<float>(0.3 / std::sqrt(3.0));
+  const V3<float> shift{d / 8.482f, d / 5.398f, d / 6.959f};
+  for (int k = 0; k < 3; ++k) RD::Atoms(2).Val(RD::atom::Rigid_X0 + k) += shift(k + 1);
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) += static_cast<float>(10 * Deg);
+  RD::Atoms(2).Val(RD::atom::Rigid_Phi) -= static_cast<float>(10 * Deg);
+  RD::Atoms(2).Val(RD::atom::Rigid_Chi) += static_cast<float>(10 * Deg);
+  const int cols[6] = {RD::atom::Rigid_X0, RD::atom::Rigid_X0 + 1, RD::atom::Rigid_X0 + 2, RD::atom::Rigid_Theta,
+                       RD::atom::Rigid_Phi, RD::atom::Rigid_Chi};
+  for (int p = 0; p < 6; ++p) {
+    RD::Atoms(2).Num(cols[p]) = p + 1;
+    RD::Atoms(2).Code(cols[p]) = 1.0f;
+  }
+  RD::Run.N_Refined = 6;
+  for (int cycle = 1; cycle <= 40; ++cycle) {
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    double n[6][7] = {};
+    for (size_t r = 0; r < hkl.size(); ++r) {
+      D::DERIV.fill_zero();
+      const float f = rigid(hv(hkl[r]), s2s[r], 5);
+      const double res = static_cast<double>(obs[r]) - static_cast<double>(f);
+      const double w = 1.0 / std::max(static_cast<double>(obs[r]), 100.0);
+      double g[6];
+      for (int p = 0; p < 6; ++p) g[p] = static_cast<double>(D::DERIV(p + 1));
+      for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 6; ++b) n[a][b] += w * g[a] * g[b];
+        n[a][6] += w * g[a] * res;
+      }
+    }
+    // Gauss-Jordan with partial pivoting on the 6 x 6 normal equations.
+    for (int c = 0; c < 6; ++c) {
+      int piv = c;
+      for (int r = c + 1; r < 6; ++r)
+        if (std::fabs(n[r][c]) > std::fabs(n[piv][c])) piv = r;
+      for (int k = 0; k < 7; ++k) std::swap(n[c][k], n[piv][k]);
+      ASSERT_GT(std::fabs(n[c][c]), 0.0) << "cycle " << cycle;
+      for (int r = 0; r < 6; ++r) {
+        if (r == c) continue;
+        const double m = n[r][c] / n[c][c];
+        for (int k = c; k < 7; ++k) n[r][k] -= m * n[c][k];
+      }
+    }
+    for (int p = 0; p < 6; ++p) RD::Atoms(2).Val(cols[p]) += static_cast<float>(n[p][6] / n[p][p]);
+  }
+  const V3<float> xs{0.0633f, 0.25f, 0.6842f};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(RD::Atoms(2).Val(RD::atom::Rigid_X0 + k), xs(k + 1), 1.0e-4f) << k;
+  EXPECT_NEAR(RD::Atoms(2).Val(RD::atom::Rigid_Theta), th0, 0.01 * Deg);
+  EXPECT_NEAR(RD::Atoms(2).Val(RD::atom::Rigid_Phi), ph0, 0.01 * Deg);
+  EXPECT_NEAR(RD::Atoms(2).Val(RD::atom::Rigid_Chi), ch0, 0.01 * Deg);
+}
+
+// The first call of the run writes the phase's atoms as used to <job><phase>.ort and closes it; later calls and
+// later phases write nothing more.
+TEST_F(Rigid_Body_Strf, OrtFileOfTheFirstPhaseOnly) {
+  engine_test::Scratch_Folder folder("rigid_ort");
+  set_cell(8.482f, 5.398f, 6.959f, 90.0f);
+  set_group("P n m a");
+  Vardex_Front_End::Set_Job_Code("abc");
+  Vardex_Test_Access::values<RB::Rigid_Body_Store>().Ort_Written = false;
+  put_free(1, Anglesite[0]);
+  RD::Atoms(1).Val(RD::atom::Beta11) = 0.0025f;
+  put_sulfate_group(RD::Phase_Setup_Values(1).Cr_Orth, 0.0, 0.0, 0.0);
+  rigid(V3<float>{1, 1, 1}, 0.05f, 5);
+  EXPECT_TRUE(RB::Ort_Written);
+  const std::vector<std::string> lines = engine_test::file_lines("abc1.ort");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "ATOM      PB 1 0.18790 0.25000 0.16670");
+  EXPECT_EQ(lines[1], "BETA      PB 1  0.00250 0.00000 0.00000 0.00000 0.00000 0.00000");
+  rigid(V3<float>{1, 1, 1}, 0.05f, 5);
+  EXPECT_EQ(engine_test::file_lines("abc1.ort").size(), 2u);
+  Vardex_Front_End::Set_Job_Code("");
 }
 
 }  // namespace
