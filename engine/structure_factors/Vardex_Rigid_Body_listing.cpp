@@ -102,7 +102,7 @@ void free_atom(int i, const M3<float>& b) {
   RD::Control_Atom_Record& a = RD::Atoms(i);
   using namespace RD::atom;
   if (a.Val(Rigid_P6) < 0.0f)
-    Both(" " + std::string(a.Atom.view()) +
+    Both(std::string(" ") + std::string(a.Atom.view()) +
          vx::rt::sformat("(3f6.3,a,f6.3)", a.Val(X), a.Val(Y), a.Val(Z), "  Biso:", a.Val(Biso)));
   float sum = 0.0f;
   for (int k = Beta_First; k <= Beta_Last; ++k) sum += std::fabs(a.Val(k));
@@ -118,7 +118,7 @@ void free_atom(int i, const M3<float>& b) {
   detail::Values().U_Converted = true;
   if (a.Val(Rigid_Phi) < 0.0f) {
     Both("==> Converting Uij factors into Betaij factors");
-    Both(" Betaij: " + vx::rt::sformat("(6f10.5)", a.Val(Beta11), a.Val(Beta22), a.Val(Beta33), a.Val(Beta12),
+    Both(std::string(" Betaij: ") + vx::rt::sformat("(6f10.5)", a.Val(Beta11), a.Val(Beta22), a.Val(Beta33), a.Val(Beta12),
                                        a.Val(Beta13), a.Val(Beta23)));
   }
   a.Val(Rigid_Theta) = 0.0f;
@@ -133,7 +133,7 @@ void group_atom_line(int i) {
 }
 
 std::string zero_line(int i, int j) {
-  return " **** The distance (" + std::string(RD::Atoms(i).Atom.view()) + ")-(" + std::string(RD::Atoms(j).Atom.view()) +
+  return std::string(" **** The distance (") + std::string(RD::Atoms(i).Atom.view()) + ")-(" + std::string(RD::Atoms(j).Atom.view()) +
          ") is zero ****";
 }
 
@@ -190,7 +190,7 @@ void tls_report(int g, const Rigid_Group_Record& gr, const M3<float>& b) {
                 t(1), t(4), t(5), gr.L(1) * lf, gr.L(4) * lf, gr.L(5) * lf, s(1) * sf, s(4) * sf, s(5) * sf, t(2),
                 t(6), gr.L(2) * lf, gr.L(6) * lf, s(7) * sf, s(2) * sf, s(6) * sf, t(3), gr.L(3) * lf, s(8) * sf,
                 s(9) * sf, s(3) * sf);
-  FE::Write_Line(" ==> TLS option: coord. of centre of mass:" + vx::rt::sformat("(3f7.3)", c(1), c(2), c(3)));
+  FE::Write_Line(std::string(" ==> TLS option: coord. of centre of mass:") + vx::rt::sformat("(3f7.3)", c(1), c(2), c(3)));
   FE::Write_Line(vx::rt::sformat("(1X,2X,'|',3(f6.4,1X),'|',1X,2X,'|', 3(f6.2,1X),'|',1X,2X,'|',3(f6.4,1X),'|')",
                                  t(1), t(4), t(5), gr.L(1) * lf, gr.L(4) * lf, gr.L(5) * lf, s(1) * sf, s(4) * sf,
                                  s(5) * sf));
@@ -227,9 +227,9 @@ void detail::Listing_Pass(int phase, int n_atoms, int atom_offset, int first_gro
   const M3<float>& b = frames.Orth_Cr;
   if (listed) {
     FE::Write_Line(" ");
-    FE::Write_Line("==========> Phase " + i2(phase));
+    FE::Write_Line(std::string("==========> Phase ") + i2(phase));
     vx::rt::write(Listing_Unit, "(a)", "");
-    vx::rt::write(Listing_Unit, "(a)", " ==========> Phase " + i2(phase));
+    vx::rt::write(Listing_Unit, "(a)", std::string(" ==========> Phase ") + i2(phase));
   }
   for (int g = first_group + 1; g <= Phase(phase).Group_End; ++g) {
     const Rigid_Group_Record& gr = Group(g);
@@ -257,16 +257,16 @@ void detail::Listing_Pass(int phase, int n_atoms, int atom_offset, int first_gro
         if (an == 1 || an == 3 || an == 5) {
           FE::Write_Line(" ");
           vx::rt::write(Listing_Unit, "(a)", "");
-          Both(" ==> Standard option : rigid-body group " + sym + " Nr " + i2(g));
+          Both(std::string(" ==> Standard option : rigid-body group ") + sym + " Nr " + i2(g));
           if (an == 3) Both(" ==> Generating spherical coordinates");
         } else if (an == 2) {
           const int r2 = gr.Ref_Atom2 == 0 ? gr.Ref_Atom1 : gr.Ref_Atom2;
-          Both(" ==> Satellite group " + sym + " Nr " + i2(g) + "  -> reference atoms : (" +
+          Both(std::string(" ==> Satellite group ") + sym + " Nr " + i2(g) + "  -> reference atoms : (" +
                std::string(RD::Atoms(gr.Ref_Atom1).Atom.view()) + "," + std::string(RD::Atoms(r2).Atom.view()) +
                ") of group Nr " + i2(gr.Ref_Group));
         }
         if (an != 4)
-          Both(" " + sym + " :" +
+          Both(std::string(" ") + sym + " :" +
                vx::rt::sformat("(3f6.3,a,f6.3,a,f6.3,a,f6.3)", gr.Origin(1), gr.Origin(2), gr.Origin(3),
                                "    Theta :", gr.Theta, "  Phi :", gr.Phi, "  Chi :", gr.Chi));
         if (an == 5) tls_report(g, gr, b);

@@ -155,7 +155,7 @@ void Write_Engine_Molecule(const Engine_Molecule& m, std::optional<int> unit) {
   auto line = [&](const std::string& s) { vx::rt::write(u, "(a)", s); };
   line("");
   line("");
-  line(" =>  MOLECULE of name :  " + name);
+  line(std::string(" =>  MOLECULE of name :  ") + name);
   const char* what = type == 'C'   ? "CARTESIAN COORDINATES"
                      : type == 'F' ? "FRACTIONAL COORDINATES"
                      : type == 'S' ? "SPHERICAL COORDINATES"
@@ -202,10 +202,10 @@ void Write_Engine_Molecule(const Engine_Molecule& m, std::optional<int> unit) {
   if (type == 'C' || type == 'F') {
     line("");
     line("");
-    vx::rt::write(u, "(a,3f10.5)", "  => Geometrical centre of molecule ( " + name + " ):", sum(1), sum(2), sum(3));
+    vx::rt::write(u, "(a,3f10.5)", std::string("  => Geometrical centre of molecule ( ") + name + " ):", sum(1), sum(2), sum(3));
   }
   line("");
-  line("  => Euler Matrix of molecule ( " + name + " ):");
+  line(std::string("  => Euler Matrix of molecule ( ") + name + " ):");
   for (int i = 1; i <= 3; ++i)
     vx::rt::write(u, "(t29,3f10.5)", m.Orientation_Matrix(i, 1), m.Orientation_Matrix(i, 2), m.Orientation_Matrix(i, 3));
 }
@@ -227,7 +227,7 @@ void Set_Molecule_Group_Atoms(int phase) {
     if (!rec.Labels.allocated() || rec.N_Atoms != n) Allocate_Engine_Molecule(rec, n);
     Split_Atom_Label(RD::Atoms(h).Atom.view(), 6, v.Atom(h).Symbol, v.Atom(h).Label_Number);
     const RD::Control_Atom_Record& first = RD::Atoms(h);
-    rec.Name = "RGB_" + std::string(v.Atom(h).Symbol.view());
+    rec.Name = std::string("RGB_") + std::string(v.Atom(h).Symbol.view());
     rec.Coordinates_Type = "Z";
     rec.Displacement_Model = "ISO";
     rec.Crystal_Information = true;
@@ -259,7 +259,7 @@ void Set_Molecule_Group_Atoms(int phase) {
       for (int k = 1; k <= used; ++k) {
         const int r = rec.Conn(k, j);
         if (r < 0 || r >= j) {
-          FE::Write_Line(" => Z-matrix atom " + a.Atom.trimmed() + " of molecule group " + rec.Name.trimmed() +
+          FE::Write_Line(std::string(" => Z-matrix atom ") + a.Atom.trimmed() + " of molecule group " + rec.Name.trimmed() +
                          ": reference atom" + vx::rt::sformat("(i4)", r) + " is not an earlier atom of the group");
           FE::Fatal_Stop(" Z-matrix reference atoms must be earlier atoms of their group", 1);
           vx::rt::stop(1);

@@ -171,7 +171,7 @@ void set_satellite(Rigid_Group_Record& gr, int g, RD::Control_Atom_Record& first
     }
   }
   if (!valid) {
-    FE::Write_Line(" => The satellite group No" + i2(g) + " has not a reference group");
+    FE::Write_Line(std::string(" => The satellite group No") + i2(g) + " has not a reference group");
     FE::Write_Line("   or the reference group is not correct");
     stop(" Satellite group without ref. group");
   }
@@ -194,7 +194,7 @@ void run_setup(int pattern, int phase, int n_atoms, int atom_offset, bool fast) 
   v.Phase(phase).Setup_Done = 1;
   int k = TLS_First_Slot;
   if (n_atoms > Max_Phase_Atoms || atom_offset < 0 || atom_offset + n_atoms > D::NATS)
-    stop(" Number of atoms greater than the maximum:" + vx::rt::sformat("(i3)", Max_Phase_Atoms));
+    stop(std::string(" Number of atoms greater than the maximum:") + vx::rt::sformat("(i3)", Max_Phase_Atoms));
   if (!fast) open_ort(phase);
   const int g_start = groups_before(phase);
   int g = g_start;
@@ -219,7 +219,7 @@ void run_setup(int pattern, int phase, int n_atoms, int atom_offset, bool fast) 
     }
     if (ra.Label_Number == 1) {
       ++g;
-      if (g > Max_Groups) stop("  Number of groups greater than maximum: " + vx::rt::sformat("(i3)", Max_Groups));
+      if (g > Max_Groups) stop(std::string("  Number of groups greater than maximum: ") + vx::rt::sformat("(i3)", Max_Groups));
       Rigid_Group_Record& gr = v.Group(g);
       gr.Symbol = ra.Symbol;
       first_row = i;
@@ -249,7 +249,7 @@ void run_setup(int pattern, int phase, int n_atoms, int atom_offset, bool fast) 
           gr.S = {};
           gr.Is_TLS = 1;
           if (k > D::MPAR - TLS_Slot_Count) {
-            FE::Write_Line("==> Dimension of MPAR = " + std::to_string(D::MPAR) + " too low ! Dimension required : " +
+            FE::Write_Line(std::string("==> Dimension of MPAR = ") + std::to_string(D::MPAR) + " too low ! Dimension required : " +
                            std::to_string(k + TLS_Slot_Count));
             stop("Dimension out of range with TLS option");
           }
@@ -264,7 +264,7 @@ void run_setup(int pattern, int phase, int n_atoms, int atom_offset, bool fast) 
           k += TLS_Slot_Count;
         }
       } else if (an == 4) {
-        if (v.N_Molecule_List >= Max_Groups) stop("  Number of groups greater than maximum: " +
+        if (v.N_Molecule_List >= Max_Groups) stop(std::string("  Number of groups greater than maximum: ") +
                                                   vx::rt::sformat("(i3)", Max_Groups));
         ++v.N_Molecule_List;
         v.Molecule_Groups(v.N_Molecule_List) = Molecule_Group_Entry{i, 0};
@@ -278,7 +278,7 @@ void run_setup(int pattern, int phase, int n_atoms, int atom_offset, bool fast) 
         ORVL_Geometry_Calculations::Frame_Euler_Angles(x, p2, p3, o, phi, theta, chi, std::nullopt, &frame3);
         // Coincident or collinear points fix no frame: the group's atoms would be placed by a stale one.
         if (ORVL_Geometry_Calculations::Err_Geom_Calc) {
-          FE::Write_Line(" => Group No" + i2(g) + ": its three points fix no frame");
+          FE::Write_Line(std::string(" => Group No") + i2(g) + ": its three points fix no frame");
           stop(" The three points of an option-3 group must not lie on one line");
         }
         at.Val(RD::atom::Rigid_Theta) = theta;
@@ -288,7 +288,7 @@ void run_setup(int pattern, int phase, int n_atoms, int atom_offset, bool fast) 
       } else if (an == 2) {
         set_satellite(gr, g, at, n_atoms, atom_offset, g_start);
       } else {
-        FE::Write_Line(" => Group No" + i2(g) + (an == 3 ? " option 3 needs the full set-up" : " unknown option"));
+        FE::Write_Line(std::string(" => Group No") + i2(g) + (an == 3 ? " option 3 needs the full set-up" : " unknown option"));
         stop(" abs(P6) must be equal to: 1, 2, 3, 4 OR 5");
       }
       if (an == 2) {
@@ -310,7 +310,7 @@ void run_setup(int pattern, int phase, int n_atoms, int atom_offset, bool fast) 
 
     // Every numbered atom belongs to the group started last in its phase.
     if (g == g_start) {
-      FE::Write_Line(" => The atom " + at.Atom.trimmed() + " comes before the first atom of its group");
+      FE::Write_Line(std::string(" => The atom ") + at.Atom.trimmed() + " comes before the first atom of its group");
       stop("  Atoms in a group must follow their first atom");
     }
     Rigid_Group_Record& gr = v.Group(g);
@@ -365,7 +365,7 @@ void run_setup(int pattern, int phase, int n_atoms, int atom_offset, bool fast) 
     if (hr.IPG == 1 && std::abs(hr.Option) != 2) {
       float m = 0.0f;
       if (!find_mass(at.Typ(1), at.Typ(2), m)) {
-        FE::Write_Line(" => Undefined atom : " + std::string(at.Typ.view()) + " in centre of mass calculations");
+        FE::Write_Line(std::string(" => Undefined atom : ") + std::string(at.Typ.view()) + " in centre of mass calculations");
         stop(" Problem with IPG=1 option");
       }
       // A satellite atom's offset is measured from its reference atom, which sits at Cart(Ref_Atom1) in the
@@ -389,15 +389,15 @@ void write_banner() {
   std::string c = credit;
   c.resize(72, ' ');
   FE::Write_Line(" ");
-  FE::Write_Line("        " + title);
+  FE::Write_Line(std::string("        ") + title);
   FE::Write_Line(" ");
-  FE::Write_Line("    " + c);
-  FE::Write_Line("    " + rule);
+  FE::Write_Line(std::string("    ") + c);
+  FE::Write_Line(std::string("    ") + rule);
   vx::rt::write(Listing_Unit, "(a)", "");
-  vx::rt::write(Listing_Unit, "(a)", "        " + title);
+  vx::rt::write(Listing_Unit, "(a)", std::string("        ") + title);
   vx::rt::write(Listing_Unit, "(a)", "");
-  vx::rt::write(Listing_Unit, "(a)", "    " + c);
-  vx::rt::write(Listing_Unit, "(a)", "    " + rule);
+  vx::rt::write(Listing_Unit, "(a)", std::string("    ") + c);
+  vx::rt::write(Listing_Unit, "(a)", std::string("    ") + rule);
   vx::rt::write(Listing_Unit, "(a)", "");
 }
 

@@ -174,7 +174,7 @@ void Cartesian_to_Zmatrix(Engine_Molecule& m, const ORVL_Cell_Metrics::Cell_Type
   for (int k = 4; k <= n; ++k) {
     const int a = m.Conn(1, k), b = m.Conn(2, k), c = m.Conn(3, k);
     if (a < 1 || b < 1 || c < 1 || a > n || b > n || c > n) {
-      fail("Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: " + std::string(m.Labels(k).view()));
+      fail(std::string("Error in Cartesian_to_Zmatrix: the connectivity is wrong for atom: ") + std::string(m.Labels(k).view()));
       return;
     }
     const V3<float> p = point(m, k), pa = point(m, a), pb = point(m, b), pc = point(m, c);
