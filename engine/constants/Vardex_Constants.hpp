@@ -28,6 +28,8 @@ inline constexpr float Deg_Per_Rad_6_F = 57.2958f;
 // figures (114.59155f, a different float) with which the profile's layer broadening and wavelength derivative work.
 inline constexpr float Two_Deg_Per_Rad_F = static_cast<float>(2.0 * Deg_Per_Rad);
 inline constexpr float Two_Deg_Per_Rad_8_F = 114.59155f;
+// Square degrees per square radian to eight figures (3282.8064f), with which the libration tensors are listed.
+inline constexpr float Deg2_Per_Rad2_8_F = 3282.8064f;
 
 static_assert(Pi_F == 3.14159265f && Two_Pi_F == 6.28318531f && Deg_Per_Rad_F == 57.29578f);
 static_assert(Rad_Per_Deg_F == 0.017453292f);
@@ -67,5 +69,6 @@ inline constexpr int Prf_Unit = 17;         // the profile file .prf
 inline constexpr int Correction_Unit = 25;  // the intensity-correction file .cor
 inline constexpr int Log_Unit = 34;         // the log file that takes the screen lines
 inline constexpr int Background_Profile_Unit = 99;  // an additional background profile .bac
+inline constexpr int Ort_Unit_Base = 139;           // code<phase>.ort of a rigid-body phase: unit 139 + phase
 
 }  // namespace Vardex_Constants

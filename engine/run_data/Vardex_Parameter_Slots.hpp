@@ -151,6 +151,15 @@ inline constexpr int Moment_Last = 11;
 inline constexpr int MagPh = 12;
 inline constexpr int Rigid_Theta = 7;  // orientation of a rigid group at its first atom
 inline constexpr int Rigid_Phi = 8;
+// The other columns of a rigid-body atom: the option, the internal coordinates, the group origin, chi and the
+// satellite's reference atoms.
+inline constexpr int Rigid_P6 = 6;
+inline constexpr int Rigid_R = 9;
+inline constexpr int Rigid_The = 10;
+inline constexpr int Rigid_Phi11 = 11;
+inline constexpr int Rigid_X0 = 12;
+inline constexpr int Rigid_Chi = 15;
+inline constexpr int Rigid_Sat = 16;
 inline constexpr int Beta11 = 13;
 inline constexpr int Beta22 = 14;
 inline constexpr int Beta33 = 15;

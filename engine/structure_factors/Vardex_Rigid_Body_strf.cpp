@@ -1,0 +1,551 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "math/ORVL_Vector_Geometry.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
+#include "structure_factors/Vardex_Rigid_Body_internal.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace D = Vardex_Dimensions::Setup_Writes;
+namespace FE = Vardex_Front_End;
+namespace RD = Vardex_Run_Data;
+namespace SD = Vardex_Scattering_Data;
+namespace CS = ORVL_Crystallographic_Symmetry;
+
+namespace Vardex_Rigid_Body {
+
+using Vardex_Code_Multiplier::multiplier;
+using vx::rt::M3;
+using vx::rt::V3;
+
+namespace {
+
+constexpr float Two_Pi_F = Vardex_Constants::Two_Pi_F;
+constexpr float Two_Pi2_F = 2.0f * Vardex_Constants::Pi_F * Vardex_Constants::Pi_F;
+
+// U = T + A L A^T + A S + S^T A^T with A = [[0, z, -y], [-z, 0, x], [y, -x, 0]], as (U11 U22 U33 U12 U13 U23).
+void tls_u(const vx::rt::FVec<float, 6>& t, const vx::rt::FVec<float, 6>& l, const vx::rt::FVec<float, 9>& s,
+           const V3<float>& r, float u[6]) {
+  const float x = r(1), y = r(2), z = r(3);
+  const M3<float> a{0.0f, -z, y, z, 0.0f, -x, -y, x, 0.0f};  // columns
+  const M3<float> lm{l(1), l(4), l(5), l(4), l(2), l(6), l(5), l(6), l(3)};
+  // S rows (S11 S12 S13), (S21 S22 S23), (S31 S32 S33); stored S11 S22 S33 S12 S13 S23 S21 S31 S32.
+  const M3<float> sm{s(1), s(7), s(8), s(4), s(2), s(9), s(5), s(6), s(3)};
+  const M3<float> al = detail::Times(a, lm);
+  M3<float> m{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      float v = 0.0f;
+      for (int k = 1; k <= 3; ++k) v += al(i, k) * a(j, k) + a(i, k) * sm(k, j) + sm(k, i) * a(j, k);
+      m(i, j) = v;
+    }
+  u[0] = t(1) + m(1, 1);
+  u[1] = t(2) + m(2, 2);
+  u[2] = t(3) + m(3, 3);
+  u[3] = t(4) + m(1, 2);
+  u[4] = t(5) + m(1, 3);
+  u[5] = t(6) + m(2, 3);
+}
+
+// Q = M U M^T (M the orthonormal-to-crystal matrix): h'^T Q h' = s^T U s with s = M^T h'.
+void to_crystal(const M3<float>& mm, const float u[6], float q[6]) {
+  const M3<float> um{u[0], u[3], u[4], u[3], u[1], u[5], u[4], u[5], u[2]};
+  M3<float> mt{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) mt(i, j) = mm(j, i);
+  const M3<float> w = detail::Times(detail::Times(mm, um), mt);
+  q[0] = w(1, 1);
+  q[1] = w(2, 2);
+  q[2] = w(3, 3);
+  q[3] = w(1, 2);
+  q[4] = w(1, 3);
+  q[5] = w(2, 3);
+}
+
+bool rotation_of(int n, float r[3][3]) {
+  const int idx = std::abs(n);
+  if (idx < 1 || idx > 36) return false;
+  const float s = n < 0 ? -1.0f : 1.0f;
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) r[i - 1][j - 1] = s * static_cast<float>(CS::Standard_Rotations(idx, i, j));
+  return true;
+}
+
+void species_factor(int pattern, int phase, int k, float s2, float& f, float& fpp) {
+  if (k <= 0 || k > Vardex_Dimensions::N_SPE) {
+    f = 1.0f;
+    fpp = 0.0f;
+    return;
+  }
+  const int nsc = RD::Pattern(pattern).Nsc;
+  if (nsc < 0 && k <= -nsc && SD::Species_Node_Count(k, pattern) > 0) {
+    float fi = 1.0f;
+    SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, fi);
+    f = fi + SD::Species_Fp(k, pattern);
+    fpp = SD::Species_Fpp(k, pattern);
+    return;
+  }
+  float fx = 0.0f;
+  for (int i = 0; i < 4; ++i)
+    fx += SD::Species_Coef(2 * i + 1, k, pattern) * std::exp(-SD::Species_Coef(2 * i + 2, k, pattern) * s2);
+  fx += SD::Species_Coef(9, k, pattern);
+  f = fx + SD::Species_Fp(k, pattern);
+  if (std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4) f = 0.023934f * (SD::Species_Coef(11, k, pattern) - f) / s2;
+  fpp = SD::Species_Fpp(k, pattern);
+}
+
+int refined_number(const RD::Control_Atom_Record& at, int k) {
+  const int n = at.Num(k);
+  if (n <= 0 || n > RD::Run.N_Refined || !D::DERIV.allocated() || n > D::DERIV.ubound() || n < D::DERIV.lbound())
+    return 0;
+  return n;
+}
+
+// Per atom, the sums over the operators of T cos(phi) and T sin(phi), with the factors h'_j (positions), the
+// products h'_i h'_j (betas) and the TLS derivatives D_k.
+struct Atom_Sums {
+  float Fa = 0.0f, Fb = 0.0f, F = 0.0f, Fpp = 0.0f, Tiso = 0.0f;
+  float C = 0.0f, S = 0.0f;
+  float Ch[3] = {}, Sh[3] = {};
+  float Cu[6] = {}, Su[6] = {};
+  float Ct[21] = {}, St[21] = {};
+  bool Tls = false;
+  int Tls_Group = 0;
+  V3<float> R{};  // TLS position (A)
+};
+
+std::vector<Atom_Sums> Work;
+
+// The group whose TLS tensors an atom of group g takes: g itself, or the reference group of a satellite.
+int tls_group_of(int g) {
+  if (g < 1 || g > Max_Groups) return 0;
+  const Rigid_Group_Record& gr = Group(g);
+  if (std::abs(gr.Option) == 5) return g;
+  if (std::abs(gr.Option) == 2 && gr.Ref_Group >= 1 && gr.Ref_Group <= Max_Groups &&
+      std::abs(Group(gr.Ref_Group).Option) == 5)
+    return gr.Ref_Group;
+  return 0;
+}
+
+}  // namespace
+
+void Tls_Exponent_Derivatives(const V3<float>& hr, const M3<float>& m, const V3<float>& r, vx::rt::FVec<float, 21>& d) {
+  // s = M^T h' with the upper triangle of M: the Cartesian reciprocal vector.
+  const float s1 = m(1, 1) * hr(1);
+  const float s2 = m(1, 2) * hr(1) + m(2, 2) * hr(2);
+  const float s3 = m(1, 3) * hr(1) + m(2, 3) * hr(2) + m(3, 3) * hr(3);
+  const float w[6] = {s1 * s1, s2 * s2, s3 * s3, 2.0f * s1 * s2, 2.0f * s1 * s3, 2.0f * s2 * s3};
+  float raw[21];
+  for (int k = 1; k <= 21; ++k) {
+    vx::rt::FVec<float, 6> t{}, l{};
+    vx::rt::FVec<float, 9> s{};
+    if (k <= 6)
+      t(k) = 1.0f;
+    else if (k <= 12)
+      l(k - 6) = 1.0f;
+    else
+      s(k - 12) = 1.0f;
+    float u[6];
+    tls_u(t, l, s, r, u);
+    float e = 0.0f;
+    for (int c = 0; c < 6; ++c) e += w[c] * u[c];
+    raw[k - 1] = -Two_Pi2_F * e;
+  }
+  for (int k = 1; k <= 21; ++k) d(k) = raw[k - 1];
+  // S22 = -(S11 + S33): the derivatives by S11 and S33 carry that dependence; the S22 entry is minus their sum.
+  d(13) = raw[12] - raw[13];
+  d(15) = raw[14] - raw[13];
+  d(14) = -(d(13) + d(15));
+}
+
+void Rigid_Atom_Jacobian(float theta, float phi, float chi, float r, float t, float p, vx::rt::FMat<float, 3, 6>& j) {
+  const float st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
+  const float sa = std::sin(t), ca = std::cos(t), w = chi + p, sw = std::sin(w), cw = std::cos(w);
+  // P = r (ca cp st + cw ct cp sa - sa sw sp, ca st sp + cw ct sa sp + cp sa sw, ca ct - cw sa st)
+  j(1, 1) = r * (ca * cp * ct - cw * st * cp * sa);
+  j(2, 1) = r * (ca * ct * sp - cw * st * sa * sp);
+  j(3, 1) = r * (-ca * st - cw * sa * ct);
+  j(1, 2) = r * (-ca * sp * st - cw * ct * sp * sa - sa * sw * cp);
+  j(2, 2) = r * (ca * st * cp + cw * ct * sa * cp - sp * sa * sw);
+  j(3, 2) = 0.0f;
+  j(1, 3) = r * (-sw * ct * cp * sa - sa * cw * sp);
+  j(2, 3) = r * (-sw * ct * sa * sp + cp * sa * cw);
+  j(3, 3) = r * (sw * sa * st);
+  j(1, 4) = ca * cp * st + cw * ct * cp * sa - sa * sw * sp;
+  j(2, 4) = ca * st * sp + cw * ct * sa * sp + cp * sa * sw;
+  j(3, 4) = ca * ct - cw * sa * st;
+  j(1, 5) = r * (-sa * cp * st + cw * ct * cp * ca - ca * sw * sp);
+  j(2, 5) = r * (-sa * st * sp + cw * ct * ca * sp + cp * ca * sw);
+  j(3, 5) = r * (-sa * ct - cw * ca * st);
+  for (int i = 1; i <= 3; ++i) j(i, 6) = j(i, 3);
+}
+
+void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
+                     float s2, float& f2) {
+  auto& v = detail::Values();
+  f2 = 0.0f;
+  if (phase < 1 || phase > Vardex_Dimensions::NPHT || nat < 0 || offset < 0 || offset + nat > Vardex_Dimensions::NATS)
+    return;
+  if (Phase(phase).Setup_Done != 1) {
+    Set_Rigid_Body_Groups(pattern, phase, nat, offset);
+    if (Phase(phase).N_Molecule_Groups != 0) Set_Molecule_Group_Atoms(phase);
+  }
+  const RD::Run_Record& run = RD::Run;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const M3<float>& mm = RD::Phase_Setup_Values(phase).Orth_Cr;
+  const bool sines = cen == 1;
+  const int n_ops = std::clamp(nsym, 0, Vardex_Dimensions::N_EQ);
+  const bool ort = !Ort_Written && Ort_Unit != 0;
+
+  Work.assign(static_cast<size_t>(nat), Atom_Sums{});
+  int g = 0;
+  for (int p = 1; p < phase; ++p) g = std::max(g, Phase(p).Group_End);
+  for (int i = 1; i <= nat; ++i) {
+    const int row = offset + i;
+    const RD::Control_Atom_Record& at = RD::Atoms(row);
+    const Rigid_Atom_Record& ra = Atom(row);
+    if (ra.Label_Number == 1) ++g;
+    Atom_Sums& w = Work[static_cast<size_t>(i - 1)];
+    const int sp = SD::Atom_Species(row, pattern);
+    if (sp < 0) FE::Stop_Not_Available("form-factor objects in the rigid-body structure factor");
+    species_factor(pattern, phase, sp, s2, w.F, w.Fpp);
+    w.Tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
+    w.Fa = w.F * at.Val(RD::atom::Occ) * w.Tiso;
+    w.Fb = w.Fpp * at.Val(RD::atom::Occ) * w.Tiso;
+    float q[6] = {};
+    const bool free_atom = ra.Label_Number == 0;
+    if (free_atom) {
+      for (int k = 0; k < 6; ++k) q[k] = at.Val(RD::atom::Beta_First + k);
+    } else if (g >= 1 && g <= Max_Groups) {
+      const int tg = tls_group_of(g);
+      if (tg != 0) {
+        const Rigid_Group_Record& G = Group(tg);
+        V3<float> r = ra.Cart;
+        if (std::abs(Group(g).Option) == 2)
+          for (int k = 1; k <= 3; ++k) r(k) += Atom(Group(g).Ref_Atom1).Cart(k);
+        for (int k = 1; k <= 3; ++k) r(k) -= G.Centre_Of_Mass(k);
+        float u[6];
+        tls_u(G.T, G.L, G.S, r, u);
+        to_crystal(mm, u, q);
+        for (int k = 0; k < 6; ++k) q[k] *= Two_Pi2_F;
+        w.Tls = true;
+        w.Tls_Group = tg;
+        w.R = r;
+      }
+    }
+    const V3<float> x{at.Val(RD::atom::X), at.Val(RD::atom::Y), at.Val(RD::atom::Z)};
+    if (ort && (free_atom || w.Tls)) {
+      const std::string t2(at.Typ.view().substr(0, 2));
+      vx::rt::write(Ort_Unit, "(a,a,i2,3f8.5)", "ATOM      ", t2, i, x(1), x(2), x(3));
+      vx::rt::write(Ort_Unit, "(a,a,i2,1x,6f8.5)", "BETA      ", t2, i, q[0], q[1], q[2], q[3], q[4], q[5]);
+    }
+    const bool aniso = free_atom || w.Tls;
+    for (int o = 1; o <= n_ops; ++o) {
+      float r[3][3];
+      if (!rotation_of(ph.Op(o).Rot, r)) continue;
+      float hr[3];
+      for (int k = 0; k < 3; ++k) hr[k] = h(1) * r[0][k] + h(2) * r[1][k] + h(3) * r[2][k];
+      const float u6[6] = {hr[0] * hr[0], hr[1] * hr[1], hr[2] * hr[2], hr[0] * hr[1], hr[0] * hr[2], hr[1] * hr[2]};
+      float e = 0.0f;
+      if (aniso) e = q[0] * u6[0] + q[1] * u6[1] + q[2] * u6[2] + 2.0f * (q[3] * u6[3] + q[4] * u6[4] + q[5] * u6[5]);
+      const float tt = std::exp(-e);
+      const float arg = Two_Pi_F * (hr[0] * x(1) + hr[1] * x(2) + hr[2] * x(3) + h(1) * ph.Op(o).Tr(1) +
+                                    h(2) * ph.Op(o).Tr(2) + h(3) * ph.Op(o).Tr(3));
+      // The sine terms move the cosine sums with the positions even where the sine sums are left out.
+      const float c = tt * std::cos(arg), s_all = tt * std::sin(arg), s = sines ? s_all : 0.0f;
+      w.C += c;
+      w.S += s;
+      for (int k = 0; k < 3; ++k) {
+        w.Ch[k] += c * hr[k];
+        w.Sh[k] += s_all * hr[k];
+      }
+      for (int k = 0; k < 6; ++k) {
+        w.Cu[k] += c * u6[k];
+        w.Su[k] += s * u6[k];
+      }
+      if (w.Tls) {
+        vx::rt::FVec<float, 21> dd{};
+        Tls_Exponent_Derivatives(V3<float>{hr[0], hr[1], hr[2]}, mm, w.R, dd);
+        for (int k = 0; k < 21; ++k) {
+          w.Ct[k] += dd(k + 1) * c;
+          w.St[k] += dd(k + 1) * s;
+        }
+      }
+    }
+  }
+  if (ort) {
+    FE::Close_Output(Ort_Unit);
+    v.Ort_Unit = 0;
+    v.Ort_Written = true;
+  }
+
+  float t1 = 0.0f, t2 = 0.0f, t6 = 0.0f, t8 = 0.0f;
+  for (const Atom_Sums& w : Work) {
+    t1 += w.Fa * w.C;
+    t2 += w.Fb * w.C;
+    t6 += w.Fb * w.S;
+    t8 += w.Fa * w.S;
+  }
+  float A = t1 - t6, B = t2 + t8;
+  const float km = ph.Multiplicity_R;
+  const float k2 = static_cast<float>(ph.Multiplicity);
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    const float ap = km != 0.0f ? D::ASFA(refl, pattern) / km : 0.0f;
+    const float bp = km != 0.0f ? D::BSFA(refl, pattern) / km : 0.0f;
+    A += ap;
+    t1 += ap;
+    B += bp;
+    t2 += bp;
+  } else if (D::ASFA.allocated()) {
+    D::ASFA(refl, pattern) = km * A;
+    D::BSFA(refl, pattern) = km * B;
+  }
+  const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(run.ipow) < 2;
+  const float I = friedel_apart ? A * A + B * B : t1 * t1 + t6 * t6 + t2 * t2 + t8 * t8;
+  f2 = k2 * I;
+  if ((RD::Pattern(pattern).Fou != 0 || run.Rpa == -5 || run.Rpa == -4 || run.Rpa == -1) && D::FHASEN.allocated()) {
+    const float ab = A * A + B * B;
+    float sphi = ab >= 1.0e-5f ? B / std::sqrt(ab) : 0.0f;
+    sphi = std::clamp(sphi, -1.0f, 1.0f);
+    float psi = ab >= 1.0e-6f ? std::asin(sphi) : 0.0f;
+    if (A < 0.0f) psi = Vardex_Constants::Pi_F - psi;
+    if (psi < 0.0f) psi += 2.0f * Vardex_Constants::Pi_F;
+    D::FHASEN(refl, pattern) = psi;
+  }
+
+  if (run.N_Refined == 0 || std::abs(run.Cry) >= 2 || (ph.Fixed_Structure & 1) != 0 || !D::DERIV.allocated()) return;
+
+  // dI from the changes of the four totals one parameter makes.
+  auto d_intensity = [&](float d1, float d2, float d6, float d8) {
+    return friedel_apart ? 2.0f * (A * (d1 - d6) + B * (d2 + d8)) : 2.0f * (t1 * d1 + t2 * d2 + t6 * d6 + t8 * d8);
+  };
+  auto add = [&](const RD::Control_Atom_Record& at, int col, float value) {
+    const int n = refined_number(at, col);
+    if (n > 0) D::DERIV(n) += multiplier(at.Code(col)) * value;
+  };
+  // First pass: each atom's own parameters and the gradient of I by its Cartesian offset.
+  std::vector<V3<float>> grad(static_cast<size_t>(nat)), grad_frac(static_cast<size_t>(nat));
+  for (int i = 1; i <= nat; ++i) {
+    const int row = offset + i;
+    const RD::Control_Atom_Record& at = RD::Atoms(row);
+    const Atom_Sums& w = Work[static_cast<size_t>(i - 1)];
+    V3<float> dx{};
+    for (int k = 0; k < 3; ++k) {
+      const float dc = -Two_Pi_F * w.Sh[k], ds = sines ? Two_Pi_F * w.Ch[k] : 0.0f;
+      dx(k + 1) = d_intensity(w.Fa * dc, w.Fb * dc, w.Fb * ds, w.Fa * ds);
+    }
+    const bool free_atom = Atom(row).Label_Number == 0;
+    if (free_atom)
+      for (int k = 0; k < 3; ++k) add(at, RD::atom::X + k, k2 * dx(k + 1));
+    add(at, RD::atom::Biso, k2 * -s2 * d_intensity(w.Fa * w.C, w.Fb * w.C, w.Fb * w.S, w.Fa * w.S));
+    const float fo = w.F * w.Tiso, fbo = w.Fpp * w.Tiso;
+    add(at, RD::atom::Occ, k2 * d_intensity(fo * w.C, fbo * w.C, fbo * w.S, fo * w.S));
+    if (free_atom && at.N_t > 1)
+      for (int k = 0; k < 6; ++k) {
+        const float wt = k >= 3 ? 2.0f : 1.0f;
+        const float dc = -wt * w.Cu[k], ds = -wt * w.Su[k];
+        add(at, RD::atom::Beta_First + k, k2 * d_intensity(w.Fa * dc, w.Fb * dc, w.Fb * ds, w.Fa * ds));
+      }
+    // d I / d Cart = M^T (d I / d x): the atom stands at M Cart + origin.
+    V3<float> gc{};
+    for (int a = 1; a <= 3; ++a) gc(a) = k2 * (mm(1, a) * dx(1) + mm(2, a) * dx(2) + mm(3, a) * dx(3));
+    grad[static_cast<size_t>(i - 1)] = gc;
+    for (int a = 1; a <= 3; ++a) grad_frac[static_cast<size_t>(i - 1)](a) = k2 * dx(a);
+    if (w.Tls) {
+      // The 21 tensor parameters of the atom's TLS group, in that group's slots.
+      int s0 = TLS_First_Slot;
+      int g0 = 0;
+      for (int p = 1; p < phase; ++p) g0 = std::max(g0, Phase(p).Group_End);
+      for (int q = g0 + 1; q < w.Tls_Group; ++q)
+        if (Group(q).Is_TLS == 1) s0 += TLS_Slot_Count;
+      for (int k = 0; k < 21; ++k) {
+        const float val = k2 * d_intensity(w.Fa * w.Ct[k], w.Fb * w.Ct[k], w.Fb * w.St[k], w.Fa * w.St[k]);
+        const int slot = s0 + k;
+        const int n = pp.Num(slot);
+        if (n > 0 && n <= run.N_Refined && n <= D::DERIV.ubound()) D::DERIV(n) += multiplier(pp.Code(slot)) * val;
+      }
+    }
+  }
+
+  // Second pass: the group parameters from every atom's gradient, satellites included.
+  g = 0;
+  for (int p = 1; p < phase; ++p) g = std::max(g, Phase(p).Group_End);
+  const int g_first = g + 1;
+  int first_row = 0;
+  auto dot = [](const V3<float>& a, const V3<float>& b) { return a(1) * b(1) + a(2) * b(2) + a(3) * b(3); };
+  auto local = [](const Rigid_Atom_Record& ra) {
+    V3<float> q{};
+    ORVL_Vector_Geometry::Spherical_To_Cartesian_Point(ra.Sph_R, ra.Sph_Theta, ra.Sph_Phi, q);
+    return q;
+  };
+  // The first atom of each group, for the columns of its origin and angles.
+  std::vector<int> first_of(static_cast<size_t>(Max_Groups + 1), 0);
+  {
+    int gg = g;
+    for (int i = 1; i <= nat; ++i)
+      if (Atom(offset + i).Label_Number == 1 && ++gg <= Max_Groups) first_of[static_cast<size_t>(gg)] = offset + i;
+  }
+  for (int i = 1; i <= nat; ++i) {
+    const int row = offset + i;
+    const Rigid_Atom_Record& ra = Atom(row);
+    if (ra.Label_Number == 0) continue;
+    if (ra.Label_Number == 1) {
+      ++g;
+      first_row = row;
+    }
+    if (g < g_first || g > Max_Groups || first_row == 0) continue;
+    const Rigid_Group_Record& gr = Group(g);
+    const RD::Control_Atom_Record& at = RD::Atoms(row);
+    const RD::Control_Atom_Record& head = RD::Atoms(first_row);
+    const V3<float>& gc = grad[static_cast<size_t>(i - 1)];
+    const int an = std::abs(gr.Option);
+    if (Work[static_cast<size_t>(i - 1)].Tls) {
+      for (int c : {RD::atom::Rigid_Theta, RD::atom::Rigid_Phi, RD::atom::Rigid_Chi})
+        if (refined_number(head, c) > 0)
+          FE::Stop_Not_Available("refinement of the angles of a TLS group or of its satellites");
+      for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c)
+        if (refined_number(at, c) > 0) FE::Stop_Not_Available("refinement of the internal coordinates of TLS groups");
+    }
+    if (an == 4)
+      for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c)
+        if (refined_number(at, c) > 0) FE::Stop_Not_Available("refinement of the Z-matrix values of molecule groups");
+    // The origin: the group's own, or the root of a satellite chain, whose origin moves the reference atom.
+    int root = g;
+    for (int guard = 0; guard < Max_Groups && std::abs(Group(root).Option) == 2; ++guard) root = Group(root).Ref_Group;
+    if (root >= 1 && root <= Max_Groups && first_of[static_cast<size_t>(root)] != 0) {
+      // A shift of the fractional origin moves every atom of the group (and of its satellites) by itself.
+      const RD::Control_Atom_Record& rh = RD::Atoms(first_of[static_cast<size_t>(root)]);
+      const V3<float>& gf = grad_frac[static_cast<size_t>(i - 1)];
+      for (int k = 1; k <= 3; ++k) add(rh, RD::atom::Rigid_X0 + k - 1, gf(k));
+    }
+    const V3<float> q = local(ra);
+    if (an == 2) {
+      // The satellite's own chi and internal coordinates.
+      add(head, RD::atom::Rigid_Chi, dot(gc, detail::Times(gr.dM_dChi, q)));
+      vx::rt::FMat<float, 3, 6> jt{};
+      Rigid_Atom_Jacobian_Typed(g, row, jt);
+      for (int k = 1; k <= 3; ++k)
+        add(at, RD::atom::Rigid_R + k - 1, gc(1) * jt(1, 3 + k) + gc(2) * jt(2, 3 + k) + gc(3) * jt(3, 3 + k));
+      // The reference group's angles turn the reference atom and, with one reference atom, the satellite.
+      const int G = gr.Ref_Group;
+      if (G < 1 || G > Max_Groups || first_of[static_cast<size_t>(G)] == 0) continue;
+      const RD::Control_Atom_Record& gh = RD::Atoms(first_of[static_cast<size_t>(G)]);
+      const Rigid_Group_Record& Gr = Group(G);
+      const V3<float> qref = local(Atom(gr.Ref_Atom1));
+      const RD::Control_Atom_Record& ref = RD::Atoms(gr.Ref_Atom1);
+      if (gr.Ref_Atom2 != 0) {
+        for (int c : {RD::atom::Rigid_Theta, RD::atom::Rigid_Phi, RD::atom::Rigid_Chi})
+          if (refined_number(gh, c) > 0)
+            FE::Stop_Not_Available("refinement of the angles of a group with a satellite on two reference atoms");
+        for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c)
+          if (refined_number(ref, c) > 0 || refined_number(RD::Atoms(gr.Ref_Atom2), c) > 0)
+            FE::Stop_Not_Available("refinement of the internal coordinates of the reference atoms of a satellite");
+        continue;
+      }
+      // The satellite moves with its reference atom, and so with that atom's internal coordinates.
+      {
+        vx::rt::FMat<float, 3, 6> jr{};
+        Rigid_Atom_Jacobian_Typed(G, gr.Ref_Atom1, jr);
+        for (int k = 1; k <= 3; ++k)
+          add(ref, RD::atom::Rigid_R + k - 1, gc(1) * jr(1, 3 + k) + gc(2) * jr(2, 3 + k) + gc(3) * jr(3, 3 + k));
+      }
+      // v = Rot_M(G) q_ref + R_sat q: theta and phi turn both terms as one body; chi(G) turns q_ref alone.
+      V3<float> vv = Atom(gr.Ref_Atom1).Cart;
+      for (int k = 1; k <= 3; ++k) vv(k) += ra.Cart(k);
+      M3<float> mt{};
+      for (int a = 1; a <= 3; ++a)
+        for (int b = 1; b <= 3; ++b) mt(a, b) = Gr.Rot_M(b, a);
+      const V3<float> u = detail::Times(mt, vv);
+      add(gh, RD::atom::Rigid_Theta, dot(gc, detail::Times(Gr.dM_dTheta, u)));
+      add(gh, RD::atom::Rigid_Phi, dot(gc, detail::Times(Gr.dM_dPhi, u)));
+      add(gh, RD::atom::Rigid_Chi, dot(gc, detail::Times(Gr.dM_dChi, qref)));
+      continue;
+    }
+    add(head, RD::atom::Rigid_Theta, dot(gc, detail::Times(gr.dM_dTheta, q)));
+    add(head, RD::atom::Rigid_Phi, dot(gc, detail::Times(gr.dM_dPhi, q)));
+    add(head, RD::atom::Rigid_Chi, dot(gc, detail::Times(gr.dM_dChi, q)));
+    if (an != 4) {
+      vx::rt::FMat<float, 3, 6> jt{};
+      Rigid_Atom_Jacobian_Typed(g, row, jt);
+      for (int k = 1; k <= 3; ++k)
+        add(at, RD::atom::Rigid_R + k - 1, gc(1) * jt(1, 3 + k) + gc(2) * jt(2, 3 + k) + gc(3) * jt(3, 3 + k));
+    }
+  }
+}
+
+void Strf_Rigid_Body_Fast(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
+                          const V3<float>& h, float s2, float& f2) {
+  f2 = 0.0f;
+  if (phase < 1 || phase > Vardex_Dimensions::NPHT || nat < 0 || offset < 0 || offset + nat > Vardex_Dimensions::NATS)
+    return;
+  if (Phase(phase).Setup_Done != 1) {
+    Set_Rigid_Body_Groups_Fast(phase, nat, offset);
+    if (Phase(phase).N_Molecule_Groups != 0) Set_Molecule_Group_Atoms(phase);
+  }
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const bool sines = cen == 1;
+  const int n_ops = std::clamp(nsym, 0, Vardex_Dimensions::N_EQ);
+  float t1 = 0.0f, t2 = 0.0f, t6 = 0.0f, t8 = 0.0f;
+  for (int i = 1; i <= nat; ++i) {
+    const int row = offset + i;
+    const RD::Control_Atom_Record& at = RD::Atoms(row);
+    // Objects and dummy atoms (species below 1) scatter as f = 1, f'' = 0: the trial models need no objects.
+    float f = 1.0f, fpp = 0.0f;
+    species_factor(pattern, phase, SD::Atom_Species(row, pattern), s2, f, fpp);
+    const float tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
+    const float fa = f * at.Val(RD::atom::Occ) * tiso, fb = fpp * at.Val(RD::atom::Occ) * tiso;
+    const bool free_atom = Atom(row).Label_Number == 0;
+    float c = 0.0f, sn = 0.0f;
+    for (int o = 1; o <= n_ops; ++o) {
+      float r[3][3];
+      if (!rotation_of(ph.Op(o).Rot, r)) continue;
+      float hr[3];
+      for (int k = 0; k < 3; ++k) hr[k] = h(1) * r[0][k] + h(2) * r[1][k] + h(3) * r[2][k];
+      float e = 0.0f;
+      if (free_atom) {
+        using namespace RD::atom;
+        e = at.Val(Beta11) * hr[0] * hr[0] + at.Val(Beta22) * hr[1] * hr[1] + at.Val(Beta33) * hr[2] * hr[2] +
+            2.0f * (at.Val(Beta12) * hr[0] * hr[1] + at.Val(Beta13) * hr[0] * hr[2] + at.Val(Beta23) * hr[1] * hr[2]);
+      }
+      const float tt = std::exp(-e);
+      const float arg = Two_Pi_F * (hr[0] * at.Val(RD::atom::X) + hr[1] * at.Val(RD::atom::Y) +
+                                    hr[2] * at.Val(RD::atom::Z) + h(1) * ph.Op(o).Tr(1) + h(2) * ph.Op(o).Tr(2) +
+                                    h(3) * ph.Op(o).Tr(3));
+      c += tt * std::cos(arg);
+      if (sines) sn += tt * std::sin(arg);
+    }
+    t1 += fa * c;
+    t2 += fb * c;
+    t8 += fa * sn;
+    t6 += fb * sn;
+  }
+  const float km = ph.Multiplicity_R;
+  const float k2 = static_cast<float>(ph.Multiplicity);
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    // The stored imaginary part joins the same total as in the kernel with derivatives (and the nuclear one), so
+    // that the annealing cost and the refinement see the same intensities.
+    t1 += km != 0.0f ? D::ASFA(refl, pattern) / km : 0.0f;
+    t2 += km != 0.0f ? D::BSFA(refl, pattern) / km : 0.0f;
+  } else if (D::ASFA.allocated()) {
+    D::ASFA(refl, pattern) = km * (t1 - t6);
+    D::BSFA(refl, pattern) = km * (t2 + t8);
+  }
+  const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(RD::Run.ipow) < 2;
+  const float a = t1 - t6, b = t2 + t8;
+  f2 = k2 * (friedel_apart ? a * a + b * b : t1 * t1 + t6 * t6 + t2 * t2 + t8 * t8);
+}
+
+}  // namespace Vardex_Rigid_Body

@@ -1,0 +1,552 @@
+// The rigid-body structure factor against the nuclear kernel on the same atoms written out (anglesite PbSO4 with
+// its sulfate as one group; a monoclinic TLS group against explicit anisotropic atoms), and its derivatives
+// against central differences of the group parameters, in an oblique cell with anomalous scattering.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "engine/engine_test_support.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "support/listing_support.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "test_access.hpp"
+
+namespace {
+
+namespace RB = Vardex_Rigid_Body;
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
+namespace SD = Vardex_Scattering_Data;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace NS = Vardex_Nuclear_Structure_Factor;
+using vx::rt::M3;
+using vx::rt::V3;
+
+constexpr double Pi = 3.14159265358979323846;
+constexpr double Deg = Pi / 180.0;
+
+struct Free_Atom {
+  const char* label;
+  int species;
+  double x[3];
+  double biso, occ;
+};
+
+// Anglesite, P n m a (a 8.482, b 5.398, c 6.959).
+const std::vector<Free_Atom> Anglesite{{"Pb", 1, {0.1879, 0.25, 0.1667}, 1.2, 0.5},
+                                       {"S", 2, {0.0633, 0.25, 0.6842}, 0.6, 0.5},
+                                       {"O1", 3, {0.9082, 0.25, 0.5952}, 1.5, 0.5},
+                                       {"O2", 3, {0.1935, 0.25, 0.5435}, 1.5, 0.5},
+                                       {"O3", 3, {0.0810, 0.0272, 0.8086}, 1.3, 1.0}};
+
+class Rigid_Body_Strf : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    D::Deallocate_Arrays();
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 40;
+    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
+    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
+    D::Allocate_Arrays();
+    RD::Set_Control_Defaults();
+    RB::Reset_Rigid_Body_Variables();
+    Vardex_Test_Access::values<RB::Rigid_Body_Store>().Banner_Done = true;
+    Vardex_Test_Access::values<RB::Rigid_Body_Store>().Ort_Written = true;
+    RD::Run.Codes_Decoded = RD::L_True;
+    RD::Phase_Pattern(1, 1).Irf = 0;
+    RD::Phase_Pattern(1, 1).Jtyp = 0;
+    RD::Pattern(1).Nsc = 0;
+    // Pb with dispersion, S, O: form factors of four Gaussians and a constant.
+    const double coefs[3][9] = {{31.06, 0.69, 13.06, 2.36, 18.44, 8.62, 5.97, 47.26, 13.41},
+                                {6.905, 1.468, 5.203, 22.22, 1.438, 0.254, 1.586, 56.17, 0.867},
+                                {3.049, 13.28, 2.287, 5.701, 1.546, 0.324, 0.867, 32.91, 0.251}};
+    const double fpp[3] = {8.5, 0.56, 0.03};
+    for (int k = 1; k <= 3; ++k) {
+      SD::Species_Slot& s = RD::Pattern(1).Scat(k);
+      for (int i = 1; i <= 9; ++i) s.Table(i) = static_cast<float>(coefs[k - 1][i - 1]);
+      s.Value1 = k == 1 ? -4.1f : 0.3f;
+      s.Value2 = static_cast<float>(fpp[k - 1]);
+    }
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Species_Count(1) = 3;
+    dir_ = std::filesystem::temp_directory_path() / ("vx_rigid_strf_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir_);
+  }
+  void TearDown() override {
+    RB::Reset_Rigid_Body_Variables();
+    RD::Set_Control_Defaults();
+    D::Deallocate_Arrays();
+    std::filesystem::remove_all(dir_);
+  }
+
+  void set_cell(float a, float b, float c, float beta) {
+    ORVL_Cell_Metrics::Cell_Type cell;
+    ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{a, b, c}, V3<float>{90.0f, beta, 90.0f}, cell, "A");
+    RD::Phase(1).Cell = cell;
+    RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
+  }
+  void set_group(const std::string& symbol) {
+    RD::Phase_Record& ph = RD::Phase(1);
+    CS::Set_SpaceGroup(symbol, ph.SpG);
+    ASSERT_FALSE(CS::Symmetry_Error) << symbol;
+    ph.Nsym = ph.SpG.Reduced_Operator_Count;
+    Vardex_Control_Reader::Read_Symmetry_Operator_Block(1, symbol, D::NMAGM);
+  }
+  void put_free(int row, const Free_Atom& a) {
+    RD::Control_Atom_Record& at = RD::Atoms(row);
+    at = RD::Control_Atom_Record{};
+    at.Atom = a.label;
+    at.Typ = a.species == 1 ? "PB" : a.species == 2 ? "S" : "O";
+    for (int k = 0; k < 3; ++k) at.Val(RD::atom::X + k) = static_cast<float>(a.x[k]);
+    at.Val(RD::atom::Biso) = static_cast<float>(a.biso);
+    at.Val(RD::atom::Occ) = static_cast<float>(a.occ);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(row, 1) = a.species;
+  }
+  float rigid(const V3<float>& h, float s2, int nat) {
+    float f2 = 0.0f;
+    const RD::Phase_Record& ph = RD::Phase(1);
+    vxtest::CaptureUnit(dir_, 7, [&] {
+      engine_test::Screen_Capture screen;
+      RB::Strf_Rigid_Body(1, 1, 1, ph.Nsym, nat, 0, ph.Cen, h, s2, f2);
+    });
+    return f2;
+  }
+  float nuclear(const V3<float>& h, float s2, int nat, int offset) {
+    float f2 = 0.0f;
+    const RD::Phase_Record& ph = RD::Phase(1);
+    NS::Strf_Nuclear(1, 1, 1, ph.Nsym, nat, offset, ph.Cen, h, s2, f2);
+    return f2;
+  }
+  std::filesystem::path dir_;
+};
+
+// Internal spherical coordinates of a fractional point in the frame of a group at origin x0 with angles
+// theta, phi, chi: the set-up rebuilds x from them.
+V3<float> internal_of(const M3<float>& o, const V3<float>& x, const V3<float>& x0, double th, double ph, double ch) {
+  const double ct = std::cos(th), st = std::sin(th), cp = std::cos(ph), sp = std::sin(ph), cc = std::cos(ch),
+               sc = std::sin(ch);
+  // M = Rz(ph) Ry(th) Rz(ch), rows.
+  const double rz1[3][3] = {{cp, -sp, 0}, {sp, cp, 0}, {0, 0, 1}};
+  const double ry[3][3] = {{ct, 0, st}, {0, 1, 0}, {-st, 0, ct}};
+  const double rz2[3][3] = {{cc, -sc, 0}, {sc, cc, 0}, {0, 0, 1}};
+  double t[3][3] = {}, m[3][3] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) t[i][j] += rz1[i][k] * ry[k][j];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j)
+      for (int k = 0; k < 3; ++k) m[i][j] += t[i][k] * rz2[k][j];
+  double c[3] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) c[i] += static_cast<double>(o(i + 1, k + 1)) * static_cast<double>(x(k + 1) - x0(k + 1));
+  double l[3] = {};
+  for (int i = 0; i < 3; ++i)
+    for (int k = 0; k < 3; ++k) l[i] += m[k][i] * c[k];
+  const double r = std::sqrt(l[0] * l[0] + l[1] * l[1] + l[2] * l[2]);
+  return V3<float>{static_cast<float>(r), static_cast<float>(std::acos(l[2] / r)),
+                   static_cast<float>(std::atan2(l[1], l[0]))};
+}
+
+// The sulfate of anglesite as one standard group: S first (the origin), O1, O2, O3 by spherical coordinates.
+void put_sulfate_group(const M3<float>& o, double th, double ph, double ch, V3<float> origin_shift = {}) {
+  const V3<float> xs{0.0633f, 0.25f, 0.6842f};
+  for (int j = 1; j <= 4; ++j) {
+    const Free_Atom& a = Anglesite[static_cast<size_t>(j)];
+    RD::Control_Atom_Record& at = RD::Atoms(1 + j);
+    at = RD::Control_Atom_Record{};
+    at.Atom = j == 1 ? "S1" : "S" + std::to_string(j);
+    at.Typ = j == 1 ? "S" : "O";
+    at.Val(RD::atom::Biso) = static_cast<float>(a.biso);
+    at.Val(RD::atom::Occ) = static_cast<float>(a.occ);
+    const V3<float> x{static_cast<float>(a.x[0]), static_cast<float>(a.x[1]), static_cast<float>(a.x[2])};
+    const V3<float> q = j == 1 ? V3<float>{} : internal_of(o, x, xs, th, ph, ch);
+    for (int k = 0; k < 3; ++k) at.Val(RD::atom::Rigid_R + k) = q(k + 1);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(1 + j, 1) = a.species;
+    if (j == 1) {
+      at.Val(RD::atom::Rigid_P6) = 1.0f;
+      at.Val(RD::atom::Rigid_Theta) = static_cast<float>(th);
+      at.Val(RD::atom::Rigid_Phi) = static_cast<float>(ph);
+      at.Val(RD::atom::Rigid_Chi) = static_cast<float>(ch);
+      for (int k = 0; k < 3; ++k) at.Val(RD::atom::Rigid_X0 + k) = xs(k + 1) + origin_shift(k + 1);
+    }
+  }
+}
+
+const std::vector<std::array<int, 3>> Reflections{{1, 0, 1}, {0, 1, 1}, {2, 1, 0}, {1, 1, 1}, {0, 2, 0},
+                                                  {2, 0, 2}, {1, 2, 1}, {3, 1, 2}, {4, 0, 1}, {2, 3, 3}};
+
+float s2_of(const ORVL_Cell_Metrics::Cell_Type& cell, const std::array<int, 3>& h) {
+  double q = 0.0;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) q += h[static_cast<size_t>(i)] * static_cast<double>(cell.GR(i + 1, j + 1)) * h[static_cast<size_t>(j)];
+  return static_cast<float>(q / 4.0);
+}
+
+V3<float> hv(const std::array<int, 3>& h) {
+  return V3<float>{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
+}
+
+TEST_F(Rigid_Body_Strf, SulfateGroupGivesTheExplicitPhase) {
+  set_cell(8.482f, 5.398f, 6.959f, 90.0f);
+  set_group("P n m a");
+  // Rows 1-5 the rigid-body phase (Pb free, the sulfate a group), rows 11-15 the same atoms written out.
+  put_free(1, Anglesite[0]);
+  put_sulfate_group(RD::Phase_Setup_Values(1).Cr_Orth, 50 * Deg, 20 * Deg, -35 * Deg);
+  for (size_t j = 0; j < Anglesite.size(); ++j) put_free(11 + static_cast<int>(j), Anglesite[j]);
+  for (const auto& h : Reflections) {
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    const float fr = rigid(hv(h), s2, 5);
+    const float fn = nuclear(hv(h), s2, 5, 10);
+    EXPECT_NEAR(fr, fn, 1.0e-5f * std::max(fn, 1.0f)) << h[0] << " " << h[1] << " " << h[2];
+  }
+  // The lean kernel of the annealing, on its own set-up, gives the same intensities.
+  RB::Start_Cycle(RB::Setup_Cycle + 1);
+  for (const auto& h : Reflections) {
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    float fast = 0.0f;
+    RB::Strf_Rigid_Body_Fast(1, 1, 1, RD::Phase(1).Nsym, 5, 0, RD::Phase(1).Cen, hv(h), s2, fast);
+    const float fn = nuclear(hv(h), s2, 5, 10);
+    EXPECT_NEAR(fast, fn, 1.0e-5f * std::max(fn, 1.0f)) << "fast " << h[0] << " " << h[1] << " " << h[2];
+  }
+  // The group put the oxygens where the explicit phase has them.
+  for (int j = 2; j <= 5; ++j)
+    for (int k = 0; k < 3; ++k)
+      EXPECT_NEAR(RD::Atoms(j).Val(RD::atom::X + k), RD::Atoms(10 + j).Val(RD::atom::X + k), 2.0e-6f) << j << k;
+}
+
+// The intensity of the rigid-body phase as a function of one atom-table value, the set-up rebuilt each time.
+float intensity_at(Rigid_Body_Strf& t, int row, int col, float value, const std::array<int, 3>& h, float s2, int nat) {
+  const float old = RD::Atoms(row).Val(col);
+  RD::Atoms(row).Val(col) = value;
+  RB::Start_Cycle(RB::Setup_Cycle + 1);
+  const int refined = RD::Run.N_Refined;
+  RD::Run.N_Refined = 0;
+  (void)t;
+  float f2 = 0.0f;
+  vxtest::CaptureUnit(std::filesystem::temp_directory_path(), 7, [&] {
+    engine_test::Screen_Capture screen;
+    RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, nat, 0, RD::Phase(1).Cen, hv(h), s2, f2);
+  });
+  RD::Run.N_Refined = refined;
+  RD::Atoms(row).Val(col) = old;
+  return f2;
+}
+
+TEST_F(Rigid_Body_Strf, GroupDerivativesEqualCentralDifferencesInAnObliqueCell) {
+  set_cell(7.1f, 5.9f, 8.3f, 104.0f);
+  set_group("P 21/c");
+  // A free Pb atom; a standard group (spherical, Cartesian and cylindrical atoms); a satellite on its third atom.
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  RD::Atoms(1).N_t = 2;
+  RD::Atoms(1).Val(RD::atom::Beta11) = 0.004f;
+  RD::Atoms(1).Val(RD::atom::Beta13) = 0.001f;
+  struct Row {
+    const char* label;
+    int species;
+    float p6;
+    float q[3];
+    int kind;
+    float p16 = 0.0f;
+  };
+  const std::vector<Row> rows{{"S1", 2, 1.0f, {0, 0, 0}, 0},
+                              {"S2", 3, 0.0f, {1.5f, 1.1f, 0.4f}, 0},
+                              {"S3", 3, 0.0f, {0.9f, -0.7f, 1.2f}, 1},
+                              {"S4", 3, 0.0f, {1.4f, 2.2f, -0.6f}, 2},
+                              {"O1", 3, 2.01f, {0, 0, 0}, 0, 4.0f},
+                              {"O2", 2, 0.0f, {1.3f, 0.8f, 2.0f}, 0}};
+  for (size_t j = 0; j < rows.size(); ++j) {
+    const int row = 2 + static_cast<int>(j);
+    RD::Control_Atom_Record& at = RD::Atoms(row);
+    at = RD::Control_Atom_Record{};
+    at.Atom = rows[j].label;
+    at.Typ = rows[j].species == 2 ? "S" : "O";
+    at.Val(RD::atom::Biso) = 0.8f;
+    at.Val(RD::atom::Occ) = 1.0f;
+    at.Val(RD::atom::Rigid_P6) = rows[j].p6;
+    for (int k = 0; k < 3; ++k) at.Val(RD::atom::Rigid_R + k) = rows[j].q[k];
+    at.Mag = rows[j].kind;
+    at.Val(RD::atom::Rigid_Sat) = rows[j].p16;
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(row, 1) = rows[j].species;
+  }
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Chi) = 0.9f;
+  RD::Atoms(2).Val(RD::atom::Rigid_X0) = 0.31f;
+  RD::Atoms(2).Val(RD::atom::Rigid_X0 + 1) = 0.42f;
+  RD::Atoms(2).Val(RD::atom::Rigid_X0 + 2) = 0.27f;
+  RD::Atoms(6).Val(RD::atom::Rigid_Chi) = 0.5f;
+  // Every parameter refined, one number each.
+  struct Param {
+    int row, col;
+    const char* what;
+  };
+  const std::vector<Param> params{
+      {1, RD::atom::X, "free x"},          {1, RD::atom::Beta13, "free beta13"},
+      {1, RD::atom::Biso, "free Biso"},    {3, RD::atom::Occ, "group Occ"},
+      {2, RD::atom::Rigid_X0, "origin x"}, {2, RD::atom::Rigid_X0 + 2, "origin z"},
+      {2, RD::atom::Rigid_Theta, "theta"}, {2, RD::atom::Rigid_Phi, "phi"},
+      {2, RD::atom::Rigid_Chi, "chi"},     {3, RD::atom::Rigid_R, "spherical r"},
+      {3, RD::atom::Rigid_The, "spherical theta"}, {3, RD::atom::Rigid_Phi11, "spherical phi"},
+      {4, RD::atom::Rigid_R, "Cartesian x"},       {4, RD::atom::Rigid_Phi11, "Cartesian z"},
+      {5, RD::atom::Rigid_R, "cylindrical rho"},   {5, RD::atom::Rigid_The, "cylindrical phi"},
+      {6, RD::atom::Rigid_Chi, "satellite chi"},   {7, RD::atom::Rigid_The, "satellite atom theta"}};
+  for (size_t p = 0; p < params.size(); ++p) {
+    RD::Atoms(params[p].row).Num(params[p].col) = static_cast<int>(p) + 1;
+    RD::Atoms(params[p].row).Code(params[p].col) = 1.0f;
+  }
+  RD::Run.N_Refined = static_cast<int>(params.size());
+  const int nat = 7;
+  for (const auto& h : Reflections) {
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    D::DERIV.fill_zero();
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    const float f0 = rigid(hv(h), s2, nat);
+    std::vector<float> analytic;
+    for (size_t p = 0; p < params.size(); ++p) analytic.push_back(D::DERIV(static_cast<int>(p) + 1));
+    // Weak reflections are small differences of large sums: their central differences are rounding noise.
+    if (f0 < 1000.0f) continue;
+    for (size_t p = 0; p < params.size(); ++p) {
+      const Param& q = params[p];
+      const float v = RD::Atoms(q.row).Val(q.col);
+      const float step = q.col == RD::atom::Rigid_X0 || q.col == RD::atom::Rigid_X0 + 2 || q.col == RD::atom::X
+                             ? 1.0e-3f
+                         : q.col == RD::atom::Beta13 ? 2.0e-4f
+                                                     : 5.0e-3f;
+      const double fp = intensity_at(*this, q.row, q.col, v + step, h, s2, nat);
+      const double fm = intensity_at(*this, q.row, q.col, v - step, h, s2, nat);
+      const double numeric = (fp - fm) / (2.0 * static_cast<double>(step));
+      // The single-precision rounding of f2 over the step bounds what the difference can tell.
+      const double noise = 4.0 * 1.2e-7 * static_cast<double>(f0) / static_cast<double>(step);
+      EXPECT_NEAR(static_cast<double>(analytic[p]), numeric, 1.0e-3 * std::max(std::fabs(numeric), 1.0) + noise)
+          << q.what << " at " << h[0] << " " << h[1] << " " << h[2] << " (f2 " << f0 << ")";
+    }
+  }
+}
+
+// U of a TLS group at r written out term by term, the form cctbx's and mmtbx's tls tools give.
+void tls_u_terms(const float t[6], const float l[6], const float s[9], const double r[3], double u[6]) {
+  const double x = r[0], y = r[1], z = r[2];
+  const double T11 = t[0], T22 = t[1], T33 = t[2], T12 = t[3], T13 = t[4], T23 = t[5];
+  const double L11 = l[0], L22 = l[1], L33 = l[2], L12 = l[3], L13 = l[4], L23 = l[5];
+  const double S11 = s[0], S22 = s[1], S33 = s[2], S12 = s[3], S13 = s[4], S23 = s[5], S21 = s[6], S31 = s[7],
+               S32 = s[8];
+  u[0] = T11 + L22 * z * z + L33 * y * y - 2 * L23 * y * z + 2 * S21 * z - 2 * S31 * y;
+  u[1] = T22 + L11 * z * z + L33 * x * x - 2 * L13 * x * z + 2 * S32 * x - 2 * S12 * z;
+  u[2] = T33 + L11 * y * y + L22 * x * x - 2 * L12 * x * y + 2 * S13 * y - 2 * S23 * x;
+  u[3] = T12 - L33 * x * y - L12 * z * z + L13 * y * z + L23 * x * z + (S22 - S11) * z + S31 * x - S32 * y;
+  u[4] = T13 - L22 * x * z + L12 * y * z - L13 * y * y + L23 * x * y + (S11 - S33) * y + S23 * z - S21 * x;
+  u[5] = T23 - L11 * y * z - L23 * x * x + L12 * x * z + L13 * x * y + (S33 - S22) * x + S12 * y - S13 * z;
+}
+
+TEST_F(Rigid_Body_Strf, MonoclinicTlsGroupGivesItsExplicitAnisotropicAtoms) {
+  set_cell(5.0f, 6.0f, 7.0f, 110.0f);
+  set_group("P 21/c");
+  const float T[6] = {0.012f, 0.009f, 0.015f, 0.002f, -0.001f, 0.0015f};
+  const float L[6] = {0.0009f, 0.0012f, 0.0007f, 0.0002f, 0.0001f, -0.0003f};
+  const float S[9] = {0.0004f, 0.0f, -0.0001f, 0.0002f, -0.0003f, 0.0001f, 0.00015f, -0.0002f, 0.0003f};
+  for (int k = 0; k < 6; ++k) RD::Phase_Pattern(1, 1).Val(RB::TLS_First_Slot + k) = T[k];
+  for (int k = 0; k < 6; ++k) RD::Phase_Pattern(1, 1).Val(RB::TLS_First_Slot + 6 + k) = L[k];
+  RD::Phase_Pattern(1, 1).Val(RB::TLS_First_Slot + 12) = S[0];
+  RD::Phase_Pattern(1, 1).Val(RB::TLS_First_Slot + 14) = S[2];
+  for (int k = 3; k < 9; ++k) RD::Phase_Pattern(1, 1).Val(RB::TLS_First_Slot + 12 + k) = S[k];
+  const float qs[4][3] = {{0, 0, 0}, {1.5f, 1.1f, 0.4f}, {1.4f, 2.0f, -2.1f}, {1.45f, 0.5f, 2.6f}};
+  for (int j = 1; j <= 4; ++j) {
+    RD::Control_Atom_Record& at = RD::Atoms(j);
+    at = RD::Control_Atom_Record{};
+    at.Atom = "S" + std::to_string(j);
+    at.Typ = j == 1 ? "S" : "O";
+    at.Val(RD::atom::Biso) = 0.3f;
+    at.Val(RD::atom::Occ) = 1.0f;
+    for (int k = 0; k < 3; ++k) at.Val(RD::atom::Rigid_R + k) = qs[j - 1][k];
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(j, 1) = j == 1 ? 2 : 3;
+  }
+  RD::Atoms(1).Val(RD::atom::Rigid_P6) = 5.01f;  // TLS about the centre of mass
+  RD::Atoms(1).Val(RD::atom::Rigid_Theta) = 0.6f;
+  RD::Atoms(1).Val(RD::atom::Rigid_Phi) = 1.1f;
+  RD::Atoms(1).Val(RD::atom::Rigid_Chi) = -0.3f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.2f + 0.1f * static_cast<float>(k);
+  rigid(V3<float>{1, 0, 0}, 0.01f, 4);
+  ASSERT_EQ(RB::Group(1).Is_TLS, 1);
+  // The same atoms written out: beta = 2 pi^2 B U B^T, U at the atom's offset from the centre of mass.
+  const M3<float>& b = RD::Phase_Setup_Values(1).Orth_Cr;
+  const float s_full[9] = {S[0], -(S[0] + S[2]), S[2], S[3], S[4], S[5], S[6], S[7], S[8]};
+  for (int j = 1; j <= 4; ++j) {
+    RD::Control_Atom_Record& at = RD::Atoms(10 + j);
+    at = RD::Control_Atom_Record{};
+    for (int k = 0; k < 5; ++k) at.Val(RD::atom::X + k) = RD::Atoms(j).Val(RD::atom::X + k);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(10 + j, 1) = j == 1 ? 2 : 3;
+    double r[3];
+    for (int k = 0; k < 3; ++k)
+      r[k] = static_cast<double>(RB::Atom(j).Cart(k + 1)) - static_cast<double>(RB::Group(1).Centre_Of_Mass(k + 1));
+    double u[6];
+    tls_u_terms(T, L, s_full, r, u);
+    const double um[3][3] = {{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}};
+    double w[3][3] = {};
+    for (int i = 0; i < 3; ++i)
+      for (int jj = 0; jj < 3; ++jj)
+        for (int k = 0; k < 3; ++k)
+          for (int m = 0; m < 3; ++m)
+            w[i][jj] += static_cast<double>(b(i + 1, k + 1)) * um[k][m] * static_cast<double>(b(jj + 1, m + 1));
+    const double f = 2.0 * Pi * Pi;
+    const double beta[6] = {f * w[0][0], f * w[1][1], f * w[2][2], f * w[0][1], f * w[0][2], f * w[1][2]};
+    for (int k = 0; k < 6; ++k) at.Val(RD::atom::Beta_First + k) = static_cast<float>(beta[k]);
+  }
+  for (const auto& h : Reflections) {
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    const float fr = rigid(hv(h), s2, 4);
+    const float fn = nuclear(hv(h), s2, 4, 10);
+    EXPECT_NEAR(fr, fn, 1.0e-5f * std::max(fn, 1.0f)) << h[0] << " " << h[1] << " " << h[2];
+  }
+  // The lean kernel leaves the TLS motion out: its atoms scatter with Tiso alone.
+  {
+    const std::array<int, 3> h{1, 2, 2};
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    float fast = 0.0f;
+    RB::Strf_Rigid_Body_Fast(1, 1, 1, RD::Phase(1).Nsym, 4, 0, RD::Phase(1).Cen, hv(h), s2, fast);
+    for (int j = 11; j <= 14; ++j)
+      for (int k = RD::atom::Beta_First; k <= RD::atom::Beta_Last; ++k) RD::Atoms(j).Val(k) = 0.0f;
+    const float fn = nuclear(hv(h), s2, 4, 10);
+    EXPECT_NEAR(fast, fn, 1.0e-5f * std::max(fn, 1.0f));
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+  }
+  // The 21 TLS derivatives against central differences of the slots.
+  for (int k = 0; k < 21; ++k) {
+    RD::Phase_Pattern(1, 1).Num(RB::TLS_First_Slot + k) = k + 1;
+    RD::Phase_Pattern(1, 1).Code(RB::TLS_First_Slot + k) = 1.0f;
+  }
+  RD::Run.N_Refined = 21;
+  const std::array<int, 3> h{2, 1, 3};
+  const float s2 = s2_of(RD::Phase(1).Cell, h);
+  D::DERIV.fill_zero();
+  RB::Start_Cycle(RB::Setup_Cycle + 1);
+  rigid(hv(h), s2, 4);
+  std::vector<float> analytic;
+  for (int k = 1; k <= 21; ++k) analytic.push_back(D::DERIV(k));
+  RD::Run.N_Refined = 0;
+  for (int k = 0; k < 21; ++k) {
+    if (k == 13) continue;  // S22 follows S11 and S33
+    float& slot = RD::Phase_Pattern(1, 1).Val(RB::TLS_First_Slot + k);
+    const float v = slot, step = 2.0e-4f;
+    slot = v + step;
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    const double fp = rigid(hv(h), s2, 4);
+    slot = v - step;
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    const double fm = rigid(hv(h), s2, 4);
+    slot = v;
+    const double numeric = (fp - fm) / (2.0 * static_cast<double>(step));
+    EXPECT_NEAR(static_cast<double>(analytic[static_cast<size_t>(k)]), numeric, 2.0e-3 * std::max(std::fabs(numeric), 1.0))
+        << "TLS slot " << k + 1;
+  }
+}
+
+// Least squares on the intensities of the explicit phase: the sulfate group started 0.3 A and 10 degrees away
+// comes back to the true origin and angles.
+TEST_F(Rigid_Body_Strf, SulfateGroupRefinesBackToTheTrueStructure) {
+  set_cell(8.482f, 5.398f, 6.959f, 90.0f);
+  set_group("P n m a");
+  const double th0 = 50 * Deg, ph0 = 20 * Deg, ch0 = -35 * Deg;
+  for (size_t j = 0; j < Anglesite.size(); ++j) put_free(11 + static_cast<int>(j), Anglesite[j]);
+  std::vector<std::array<int, 3>> hkl;
+  std::vector<float> obs, s2s;
+  for (int h = 0; h <= 5; ++h)
+    for (int k = 0; k <= 4; ++k)
+      for (int l = 0; l <= 5; ++l) {
+        if (h + k + l == 0) continue;
+        const std::array<int, 3> r{h, k, l};
+        const float s2 = s2_of(RD::Phase(1).Cell, r);
+        hkl.push_back(r);
+        s2s.push_back(s2);
+        obs.push_back(nuclear(hv(r), s2, 5, 10));
+      }
+  put_free(1, Anglesite[0]);
+  // The frame of the true structure, then the start 0.3 A off along (1, 1, 1)/sqrt 3 and 10 degrees off.
+  put_sulfate_group(RD::Phase_Setup_Values(1).Cr_Orth, th0, ph0, ch0);
+  const float d = static_cast<float>(0.3 / std::sqrt(3.0));
+  const V3<float> shift{d / 8.482f, d / 5.398f, d / 6.959f};
+  for (int k = 0; k < 3; ++k) RD::Atoms(2).Val(RD::atom::Rigid_X0 + k) += shift(k + 1);
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) += static_cast<float>(10 * Deg);
+  RD::Atoms(2).Val(RD::atom::Rigid_Phi) -= static_cast<float>(10 * Deg);
+  RD::Atoms(2).Val(RD::atom::Rigid_Chi) += static_cast<float>(10 * Deg);
+  const int cols[6] = {RD::atom::Rigid_X0, RD::atom::Rigid_X0 + 1, RD::atom::Rigid_X0 + 2, RD::atom::Rigid_Theta,
+                       RD::atom::Rigid_Phi, RD::atom::Rigid_Chi};
+  for (int p = 0; p < 6; ++p) {
+    RD::Atoms(2).Num(cols[p]) = p + 1;
+    RD::Atoms(2).Code(cols[p]) = 1.0f;
+  }
+  RD::Run.N_Refined = 6;
+  for (int cycle = 1; cycle <= 40; ++cycle) {
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    double n[6][7] = {};
+    for (size_t r = 0; r < hkl.size(); ++r) {
+      D::DERIV.fill_zero();
+      const float f = rigid(hv(hkl[r]), s2s[r], 5);
+      const double res = static_cast<double>(obs[r]) - static_cast<double>(f);
+      const double w = 1.0 / std::max(static_cast<double>(obs[r]), 100.0);
+      double g[6];
+      for (int p = 0; p < 6; ++p) g[p] = static_cast<double>(D::DERIV(p + 1));
+      for (int a = 0; a < 6; ++a) {
+        for (int b = 0; b < 6; ++b) n[a][b] += w * g[a] * g[b];
+        n[a][6] += w * g[a] * res;
+      }
+    }
+    // Gauss-Jordan with partial pivoting on the 6 x 6 normal equations.
+    for (int c = 0; c < 6; ++c) {
+      int piv = c;
+      for (int r = c + 1; r < 6; ++r)
+        if (std::fabs(n[r][c]) > std::fabs(n[piv][c])) piv = r;
+      for (int k = 0; k < 7; ++k) std::swap(n[c][k], n[piv][k]);
+      ASSERT_GT(std::fabs(n[c][c]), 0.0) << "cycle " << cycle;
+      for (int r = 0; r < 6; ++r) {
+        if (r == c) continue;
+        const double m = n[r][c] / n[c][c];
+        for (int k = c; k < 7; ++k) n[r][k] -= m * n[c][k];
+      }
+    }
+    for (int p = 0; p < 6; ++p) RD::Atoms(2).Val(cols[p]) += static_cast<float>(n[p][6] / n[p][p]);
+  }
+  const V3<float> xs{0.0633f, 0.25f, 0.6842f};
+  for (int k = 0; k < 3; ++k) EXPECT_NEAR(RD::Atoms(2).Val(RD::atom::Rigid_X0 + k), xs(k + 1), 1.0e-4f) << k;
+  EXPECT_NEAR(RD::Atoms(2).Val(RD::atom::Rigid_Theta), th0, 0.01 * Deg);
+  EXPECT_NEAR(RD::Atoms(2).Val(RD::atom::Rigid_Phi), ph0, 0.01 * Deg);
+  EXPECT_NEAR(RD::Atoms(2).Val(RD::atom::Rigid_Chi), ch0, 0.01 * Deg);
+}
+
+// The first call of the run writes the phase's atoms as used to <job><phase>.ort and closes it; later calls and
+// later phases write nothing more.
+TEST_F(Rigid_Body_Strf, OrtFileOfTheFirstPhaseOnly) {
+  engine_test::Scratch_Folder folder("rigid_ort");
+  set_cell(8.482f, 5.398f, 6.959f, 90.0f);
+  set_group("P n m a");
+  Vardex_Front_End::Set_Job_Code("abc");
+  Vardex_Test_Access::values<RB::Rigid_Body_Store>().Ort_Written = false;
+  put_free(1, Anglesite[0]);
+  RD::Atoms(1).Val(RD::atom::Beta11) = 0.0025f;
+  put_sulfate_group(RD::Phase_Setup_Values(1).Cr_Orth, 0.0, 0.0, 0.0);
+  rigid(V3<float>{1, 1, 1}, 0.05f, 5);
+  EXPECT_TRUE(RB::Ort_Written);
+  const std::vector<std::string> lines = engine_test::file_lines("abc1.ort");
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], "ATOM      PB 1 0.18790 0.25000 0.16670");
+  EXPECT_EQ(lines[1], "BETA      PB 1  0.00250 0.00000 0.00000 0.00000 0.00000 0.00000");
+  rigid(V3<float>{1, 1, 1}, 0.05f, 5);
+  EXPECT_EQ(engine_test::file_lines("abc1.ort").size(), 2u);
+  Vardex_Front_End::Set_Job_Code("");
+}
+
+}  // namespace
