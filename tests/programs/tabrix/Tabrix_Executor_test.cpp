@@ -108,7 +108,7 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
   };
   const std::vector<Case> cases = {
       {"header", "HEADER", "the about text (HEADER)"},
-      {"man cell", "MAN CELL", "the keyword help (MAN)"},
+      {"man cell", "MAN CELL", "the help text of CELL"},
       {"news", "NEWS", "the news (NEWS)"},
       {"lst_sg cubic", "LST_SG CUBIC", "the list of the space groups (LST_SG)"},
       {"file data", "FILE DATA", "the reading of the reflection file (FILE)"},
@@ -119,7 +119,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
       {"permut", "PERMUT", "the permutations of the axes (PERMUT)"},
       {"report", "REPORT", "the structural report (REPORT)"},
       {"create_qvl", "CREATE_QVL", "the keyword file from a structure file (CREATE_QVL)"},
-      {"&help_expert", "&HELP_EXPERT", "the list of the expert keywords (&HELP_EXPERT)"},
   };
   std::string typed;
   for (const Case& c : cases) typed += c.typed + "\n";
@@ -172,7 +171,7 @@ TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesBeforeItsReadingIsRefused
 
 TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace) {
   {
-    std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman\ncell 5\nmendel fe\ndist c1 c2\n";
+    std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman cell\ncell 5\nmendel fe\ndist c1 c2\n";
   }
   tabrix_test::Run r = run_tabrix(VX_PROGRAM_PATH, dir_ / "work", {}, "x\n2\nb.txt\n\n0\n", dir_ / "program");
   EXPECT_EQ(r.status, 1);
@@ -183,7 +182,7 @@ TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace
     if (l.find(". unit cell volume :") != std::string::npos) order.push_back("cell");
     if (l.find("Press <Enter> to continue") != std::string::npos) order.push_back("pause");
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"the keyword help (MAN)", "keys", "cell", "the distances (DIST)",
+  EXPECT_EQ(order, (std::vector<std::string>{"the help text of CELL", "keys", "cell", "the distances (DIST)",
                                              "the atomic features (MENDEL)",
                                              "the element data (DATA_NEUTRONS)", "pause"}));
 }
