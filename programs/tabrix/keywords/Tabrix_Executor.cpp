@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
@@ -40,7 +41,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, Expert_List, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit
+  Refuse, Expert_On, User_On, Help, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit
 };
 
 struct Group {
@@ -222,7 +223,7 @@ const std::vector<Group>& groups() {
       {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"}, When::Own, Act::Refuse, "the reading of a PCR file", "READ_PCR"},
       {{"READ_TIDY_OUT"}, When::Own, Act::Refuse, "the reading of a TIDY output file", "READ_TIDY_OUT"},
       {{"SIR", "SIR97"}, When::Own, Act::Refuse, "the SIR input file", "SIR"},
-      {{"VER", "VERSION"}, When::Own, Act::Refuse, "the version information", "VERSION"},
+      {{"VER", "VERSION"}, When::Own, Act::Version, "", "VERSION"},
       {{"XRAYS_WAVELENGTH", "X_WAVE"}, When::Own, Act::Refuse, "the X-ray wavelengths", "X_WAVE"},
   };
   return table;
@@ -337,6 +338,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::User_On: framed(" > User mode ON."); return;
     case Act::Help: Tabrix_Keyword_Help::write_keywords_help(); return;
     case Act::Expert_List: Tabrix_Keyword_Help::write_expert_keywords(); return;
+    case Act::Version: Tabrix_Command_Line_Help::write_version_info(); return;
     case Act::Create_Solve: {
       const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
       if (!(d.SFAC_defined || d.CONT_defined || d.CHEM_defined)) {

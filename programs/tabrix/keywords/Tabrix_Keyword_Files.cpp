@@ -3,6 +3,7 @@
 #include <string>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "help/Tabrix_Command_Line_Help.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "rt/text.hpp"
@@ -31,10 +32,7 @@ std::string ask_file_name() {
       Tabrix_Shell::not_available("the user's guide (HELP/MAN)");
       return {};
     }
-    if (word.substr(0, 3) == "KEY") {
-      Tabrix_Shell::not_available("the keyword list (KEYS)");
-      Tabrix_Shell::end_program(1);
-    }
+    if (word.substr(0, 3) == "KEY") Tabrix_Command_Line_Help::write_keys_file();
     if (word.substr(0, 4) == "QUIT" || word.substr(0, 4) == "EXIT") Tabrix_Shell::end_program(0);
     if (typed.empty()) return {};
     if (typed.find('.') == std::string::npos) typed += ".qvl";

@@ -101,6 +101,19 @@ TEST_F(TabrixExecutor, ModeSwitchesAndConditionsWithMessages) {
   EXPECT_EQ(answer(r.log, "SITE_INFO"), (Lines{"    ! No input atoms !"}));
 }
 
+TEST_F(TabrixExecutor, TheVersionLinesAndTheExpertList) {
+  tabrix_test::Run r = Session("version\n&help_expert\nhelp_expert\n");
+  EXPECT_EQ(r.status, 0);
+  const Lines version = answer(r.log, "VERSION");
+  ASSERT_EQ(version.size(), 5u);  // between its empty lines, and no option line
+  EXPECT_EQ(version[0], "     > TABRIX version        : May 2016");
+  EXPECT_EQ(version[2].substr(0, 31), "     > Compilation date      : ");
+  EXPECT_EQ(version[4], "     > ORVL version          : 5.0 (VX)");
+  EXPECT_EQ(answer(r.log, "&HELP_EXPERT").size(), 21u);  // the 23 lines less their first and last, empty
+  // In user mode the plain spelling is no keyword.
+  EXPECT_EQ(answer(r.log, "HELP_EXPERT"), (Lines{"   > Unknown HELP_EXPERT keyword !"}));
+}
+
 TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
   { std::ofstream(dir_ / "work" / "data.hkl") << ""; }
   struct Case {

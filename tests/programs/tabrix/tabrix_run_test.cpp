@@ -115,8 +115,7 @@ TEST_F(TabrixRunTest, SizeListsTheCrystalVolumeAndItsRadius) {
 
 TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"3", "the user's guide"}, {"4", "the keyword list"}, {"5", "the command-line help"},
-      {"6", "the news"}, {"7", "the web site"},
+      {"3", "the user's guide"}, {"6", "the news"}, {"7", "the web site"},
   };
   for (const auto& [choice, what] : cases) {
     tabrix_test::Run r = Tabrix({}, "x\n" + choice + "\n01\nXX\n");
@@ -127,11 +126,39 @@ TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn)
   }
 }
 
+// KEYS and CLA write their file, begun with the banner, and stop; menu choices 4 and 5 write the same list into it
+// and go on in tabrix.log.
+TEST_F(TabrixRunTest, TheKeysAndArgumentFiles) {
+  const auto file = [this](const std::string& name) { return vxtest::ReadLines((work_ / name).string()); };
+  tabrix_test::Run r = Tabrix({"KEYS"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(file("tabrix_keys.txt"), vxtest::Fixture("tabrix/help", "tabrix_keys.txt"));
+  EXPECT_EQ(count_containing(r.screen, "     . ZUNIT"), 1);
+  r = Tabrix({"cla"});
+  EXPECT_EQ(r.status, 0);
+  const Lines cla = file("tabrix_cla.txt");
+  vxtest::ExpectSameLines(cla, vxtest::Fixture("tabrix/help", "tabrix_cla.txt"));
+  // The argument help between its frame: 73 text lines and an empty line after each of the 15 entries.
+  const auto first = std::find(cla.begin(), cla.end(), "       -----------------------------------------");
+  ASSERT_NE(first, cla.end());
+  const Lines help(first + 2, cla.end() - 3);
+  EXPECT_EQ(std::count(help.begin(), help.end(), "   "), 15);
+  EXPECT_EQ(help.size(), 73u + 15u);
+
+  r = Tabrix({}, "x\n5\n4\nXX\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, "   TABRIX commands line arguments stored in TABRIX_cla.txt file."), 1);
+  EXPECT_EQ(count_containing(r.log, "   TABRIX keys stored in TABRIX_keys.txt file."), 1);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 3);
+  EXPECT_EQ(count_containing(r.log, "     . ZUNIT"), 0);  // the list is in the file only
+  EXPECT_EQ(count_containing(file("tabrix_keys.txt"), "     . ZUNIT"), 1);
+  EXPECT_EQ(count_containing(file("tabrix_cla.txt"), "   > NO_OUT :"), 1);
+}
+
 TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
       {"HELP", "the user's guide (HELP/MAN)"}, {"man", "the user's guide (HELP/MAN)"},
-      {"HTML", "the HTML user's guide"}, {"NEWS", "the news (NEWS)"}, {"KEYS", "the keyword list (KEYS)"},
-      {"CLA", "the command-line help (CLA)"}, {"P4P", "the import of a P4P file"},
+      {"HTML", "the HTML user's guide"}, {"NEWS", "the news (NEWS)"}, {"P4P", "the import of a P4P file"},
       {"x.P4P", "the import of a P4P file"}, {"x.raw", "the conversion of a RAW file"},
       {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
       {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
@@ -431,7 +458,7 @@ TEST_F(TabrixRunTest, AMissingInputFileIsAskedForAgain) {
       {"EXIT\n", 0, ""},
       {"help cell\n", 1, "the user's guide (HELP/MAN)"},
       {"manganese.qvl\n", 1, "the user's guide (HELP/MAN)"},
-      {"keys\n", 1, "the keyword list (KEYS)"},
+      {"keys\n", 0, ""},  // the keyword list, then the end of the run
       {"", 1, ""},  // the end of the keyboard here stops the run
   };
   for (const Case& c : cases) {
