@@ -5,6 +5,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "rt/io.hpp"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,43 @@ void dump_matrices(Lines& out) {
   }
 }
 
+std::string numbers(const std::vector<float>& v) {
+  std::string s;
+  for (float x : v) s += vx::rt::sformat("(f9.4)", x);
+  return s;
+}
+
+// The value records: the lists that hold values, the displacement kind and values, the switches and the command.
+void dump_values(Lines& out) {
+  const Tabrix_Value_Requests::Value_Requests& v = Tabrix_Value_Requests::value_requests;
+  const char* lists[6] = {"STL", "D_HKL", "D_STAR", "Q_HKL", "THETA", "TWO_THETA"};
+  for (std::size_t i = 0; i < v.values.size(); ++i) {
+    if (!v.values[i].empty()) out.push_back(std::string("  = ") + lists[i] + ":" + numbers(v.values[i]));
+  }
+  const Tabrix_Value_Requests::ADP_Kind& k = v.ADP_kind;
+  if (!v.ADP_values.empty() || k.U_iso || k.B_iso || k.U_ij || k.B_ij || k.beta_ij) {
+    out.push_back(std::string("  = ADP:") + (k.U_iso ? " U_iso" : "") + (k.B_iso ? " B_iso" : "") +
+                  (k.U_ij ? " U_ij" : "") + (k.B_ij ? " B_ij" : "") + (k.beta_ij ? " beta_ij" : "") +
+                  (k.anisotropic ? " aniso" : "") + (k.SHELX_convention ? " SHELX" : "") + numbers(v.ADP_values));
+  }
+  if (!v.transmission_values.empty()) out.push_back("  = transmission:" + numbers(v.transmission_values));
+  if (v.SG_INFO_full) out.push_back("  = SG_INFO full");
+  if (v.SHELX_form || v.one_line_form) {
+    out.push_back(std::string("  = symmetry operators:") + (v.SHELX_form ? " SHELX" : "") +
+                  (v.one_line_form ? " one line" : ""));
+  }
+  if (!v.site_info_labels.empty() || v.site_all_atoms || v.site_PCR || v.site_PCR_MAG) {
+    std::string s = "  = sites:";
+    for (const std::string& l : v.site_info_labels) s += " " + l;
+    out.push_back(s + (v.site_all_atoms ? " (all)" : "") + (v.site_PCR ? " (PCR)" : "") +
+                  (v.site_PCR_MAG ? " (PCR MAG)" : ""));
+  }
+  if (v.shift_2theta != std::array<float, 3>{}) {
+    out.push_back("  = 2theta shift:" + numbers({v.shift_2theta[0], v.shift_2theta[1], v.shift_2theta[2]}));
+  }
+  if (!v.system_command.empty()) out.push_back("  = command: [" + v.system_command + "]");
+}
+
 class TabrixArgumentFiles : public vxtest::RequestKeywordTest {
  protected:
   TabrixArgumentFiles() : RequestKeywordTest("tabrix_args_") {}
@@ -54,6 +92,11 @@ TEST_F(TabrixArgumentFiles, Matrices) {
     Tabrix_Cell::UB_matrix_known = false;
   }, dump_matrices);
   vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_matrix.out"));
+}
+
+TEST_F(TabrixArgumentFiles, Values) {
+  const Lines out = run("args_values.qvl", [] { Tabrix_Value_Requests::reset_value_requests(); }, dump_values);
+  vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_values.out"));
 }
 
 }  // namespace
