@@ -5,6 +5,8 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "rt/io.hpp"
 
@@ -77,6 +79,48 @@ void dump_values(Lines& out) {
   if (!v.system_command.empty()) out.push_back("  = command: [" + v.system_command + "]");
 }
 
+// The search records: the parameters, the space-group search, the query, the three selections, the rule and the
+// file names.
+void dump_searches(Lines& out) {
+  const Tabrix_Search_Requests::Search_Requests& s = Tabrix_Search_Requests::search_requests;
+  const auto& p = s.parameters;
+  out.push_back("  = parameters:" + numbers({p.exti_threshold, p.mono_delta_max, p.mono_ratio_rint,
+                                             p.tetra_delta_parameters, p.tetra_delta_angles, p.tetra_ratio_rint}) +
+                (p.all_reflections ? " all" : ""));
+  const auto& g = s.space_group;
+  if (!vx::rt::trim(g.crystal_system).empty() || g.get || g.all_groups || g.test_centred || g.only_centred) {
+    out.push_back("  = group search: [" + vx::rt::trim(g.crystal_system) + "]" + (g.get ? " get" : "") +
+                  (g.all_groups ? " all" : "") + (g.test_centred ? " centred" : "") +
+                  (g.only_centred ? " only centred" : ""));
+  }
+  const auto& q = s.query;
+  if (q.h != 0 || q.k != 0 || q.l != 0 || q.letter_mode || q.equiv || q.friedel) {
+    out.push_back("  = hkl: [" + q.index_texts[0] + " " + q.index_texts[1] + " " + q.index_texts[2] + "] " +
+                  std::to_string(q.h) + " " + std::to_string(q.k) + " " + std::to_string(q.l) +
+                  (q.letter_mode ? " letters" : "") + (q.equiv ? " equiv" : "") + (q.friedel ? " friedel" : ""));
+  }
+  const char* kinds[3] = {"ABSENT_HKL", "HKL_NEG", "HKL_POS"};
+  for (std::size_t i = 0; i < 3; ++i) {
+    const auto& k = s.selection[i];
+    if (k.all || k.out || k.write) {
+      out.push_back(std::string("  = ") + kinds[i] + ":" + (k.all ? " all" : "") + (k.out ? " out" : "") +
+                    (k.write ? " write" : ""));
+    }
+  }
+  if (s.rule.rule != 0) {
+    out.push_back("  = rule " + std::to_string(s.rule.rule) + (s.rule.out ? " out" : "") +
+                  (s.rule.write ? " write" : "") + (s.rule.suppress ? " suppress" : ""));
+  }
+  if (!s.hkl_output_file_name.empty()) out.push_back("  = output file: " + s.hkl_output_file_name);
+  if (!s.hkl_suppress_file_name.empty()) out.push_back("  = suppress file: " + s.hkl_suppress_file_name);
+  const auto& h = Tabrix_Generation_Requests::hkl_generation;
+  if (h.two_theta || h.theta || h.stl || h.d || h.q) {
+    out.push_back(std::string("  = generation:") + (h.two_theta ? " 2theta" : "") + (h.theta ? " theta" : "") +
+                  (h.stl ? " stl" : "") + (h.d ? " d" : "") + (h.q ? " Q" : "") + numbers({h.minimum, h.maximum}) +
+                  (h.out ? " out" : "") + (h.pattern ? " pattern" : ""));
+  }
+}
+
 class TabrixArgumentFiles : public vxtest::RequestKeywordTest {
  protected:
   TabrixArgumentFiles() : RequestKeywordTest("tabrix_args_") {}
@@ -97,6 +141,14 @@ TEST_F(TabrixArgumentFiles, Matrices) {
 TEST_F(TabrixArgumentFiles, Values) {
   const Lines out = run("args_values.qvl", [] { Tabrix_Value_Requests::reset_value_requests(); }, dump_values);
   vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_values.out"));
+}
+
+TEST_F(TabrixArgumentFiles, Searches) {
+  const Lines out = run("args_search.qvl", [] {
+    Tabrix_Search_Requests::reset_search_requests();
+    Tabrix_Generation_Requests::reset_generation_requests();
+  }, dump_searches);
+  vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_search.out"));
 }
 
 }  // namespace
