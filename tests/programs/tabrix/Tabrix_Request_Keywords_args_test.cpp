@@ -5,6 +5,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -121,6 +122,22 @@ void dump_searches(Lines& out) {
   }
 }
 
+// The output records: the address to open and the names of the files to read.
+void dump_outputs(Lines& out) {
+  const Tabrix_Output_Requests::Output_Requests& o = Tabrix_Output_Requests::output_requests;
+  if (!o.web_address.empty()) out.push_back("  = address: [" + o.web_address + "]");
+  const std::pair<const char*, const std::string*> names[] = {
+      {"CEL", &o.CEL_input_name},     {"CIF", &o.CIF_input_name}, {"FACES", &o.FACES_input_name},
+      {"INS", &o.INS_input_name},     {"PCR", &o.PCR_input_name}, {"TIDY", &o.TIDY_out_input_name},
+      {"PyMOL", &o.PYMOL_CIF_name}};
+  for (const auto& [kind, name] : names) {
+    if (!name->empty()) out.push_back(std::string("  = ") + kind + " file: " + *name);
+  }
+  if (o.NREPORT_browse || o.Q_peaks) {
+    out.push_back(std::string("  =") + (o.NREPORT_browse ? " browse" : "") + (o.Q_peaks ? " Q peaks" : ""));
+  }
+}
+
 class TabrixArgumentFiles : public vxtest::RequestKeywordTest {
  protected:
   TabrixArgumentFiles() : RequestKeywordTest("tabrix_args_") {}
@@ -149,6 +166,11 @@ TEST_F(TabrixArgumentFiles, Searches) {
     Tabrix_Generation_Requests::reset_generation_requests();
   }, dump_searches);
   vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_search.out"));
+}
+
+TEST_F(TabrixArgumentFiles, OutputsAndReaders) {
+  const Lines out = run("args_output.qvl", [] { Tabrix_Output_Requests::reset_output_requests(); }, dump_outputs);
+  vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_output.out"));
 }
 
 }  // namespace
