@@ -6,7 +6,9 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "rt/io.hpp"
@@ -138,6 +140,33 @@ void dump_outputs(Lines& out) {
   }
 }
 
+// The geometry records: the lists with their labels, the factors and the connectivity request.
+void dump_geometry(Lines& out) {
+  const Tabrix_Geometry_Requests::Geometry_Requests& g = Tabrix_Geometry_Requests::geometry_requests;
+  const auto labels = [](const auto& list) {
+    std::string s;
+    for (const auto& entry : list) {
+      s += " [";
+      for (const auto& l : entry) s += " " + l;
+      s += " ]";
+    }
+    return s;
+  };
+  if (!g.dist.empty()) out.push_back("  = dist:" + labels(g.dist));
+  if (!g.diff.empty()) out.push_back("  = diff:" + labels(g.diff));
+  if (!g.ang.empty()) out.push_back("  = ang:" + labels(g.ang));
+  if (!g.plane.empty()) out.push_back("  = plane:" + labels(g.plane));
+  if (!g.bary.empty()) out.push_back("  = bary:" + labels(g.bary));
+  for (const auto& v : g.dir_ang) out.push_back("  = dir_ang:" + numbers({v.begin(), v.end()}));
+  for (const auto& v : g.rec_ang) out.push_back("  = rec_ang:" + numbers({v.begin(), v.end()}));
+  out.push_back("  = factors:" + numbers({g.DIST_X_factor, g.DIST_PLUS_length, g.DHA_d_H}));
+  const auto& c = g.conn;
+  out.push_back("  = conn: " + c.atom + " " + c.species + " no " + c.excluded + (c.all ? " all" : "") +
+                (c.all_species ? " all_species" : "") + (c.exclude ? " exclude" : "") +
+                vx::rt::sformat("(2f7.3)", Tabrix_Settings::settings.CONNECTIVITY_dmin,
+                                Tabrix_Settings::settings.CONNECTIVITY_dmax));
+}
+
 class TabrixArgumentFiles : public vxtest::RequestKeywordTest {
  protected:
   TabrixArgumentFiles() : RequestKeywordTest("tabrix_args_") {}
@@ -171,6 +200,29 @@ TEST_F(TabrixArgumentFiles, Searches) {
 TEST_F(TabrixArgumentFiles, OutputsAndReaders) {
   const Lines out = run("args_output.qvl", [] { Tabrix_Output_Requests::reset_output_requests(); }, dump_outputs);
   vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_output.out"));
+}
+
+TEST_F(TabrixArgumentFiles, Geometry) {
+  Tabrix_Cell::set_cell({5.f, 6.f, 7.f, 90.f, 90.f, 90.f});
+  Tabrix_Cell::cell_known = true;
+  Tabrix_Crystal_Data::crystal_data.cell_defined = true;
+  Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = "P 21/c";
+  Tabrix_Crystal_Data::crystal_data.space_group_defined = true;
+  Tabrix_Crystal_Data::crystal_data.atoms.clear();
+  for (const char* a : {"C1", "C2", "C3", "C4", "C5", "O1", "H1"}) {
+    Tabrix_Crystal_Data::Atom atom;
+    atom.label = a;
+    atom.type = std::string(1, a[0]);
+    Tabrix_Crystal_Data::crystal_data.atoms.push_back(atom);
+  }
+  const Lines out = run("args_geometry.qvl", [] {
+    Tabrix_Geometry_Requests::reset_geometry_requests();
+    Tabrix_Settings::settings.CONNECTIVITY_dmin = Tabrix_Settings::settings.CONNECTIVITY_dmin_default;
+    Tabrix_Settings::settings.CONNECTIVITY_dmax = Tabrix_Settings::settings.CONNECTIVITY_dmax_default;
+  }, dump_geometry);
+  Tabrix_Crystal_Data::reset_crystal_data();
+  Tabrix_Cell::reset_cell();
+  vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_geometry.out"));
 }
 
 }  // namespace

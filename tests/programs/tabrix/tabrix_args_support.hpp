@@ -32,13 +32,22 @@ inline vxtest::Lines run_argument_file(const std::string& dir, const std::string
     const std::string line = vx::rt::upper(typed);
     Tabrix_Line_Parser::typed_line = typed;
     bool readable = true;
-    const int number = KV::keyword_number(KV::line_keyword(line, nullptr, &readable));
+    const std::string keyword = KV::line_keyword(line, nullptr, &readable);
+    const int number = KV::keyword_number(keyword);
     out.push_back("> " + typed);
-    if (!readable || number == 0) {
+    // DIST_X and DIST_PLUS are words outside the keyword table that the request reader takes under these names.
+    const KV::Outside_Word* outside = KV::outside_word(keyword);
+    std::string name;
+    if (readable && number != 0) {
+      name = KV::keyword_entries()[static_cast<std::size_t>(number - 1)].name;
+    } else if (readable && outside != nullptr && outside->kind == KV::Outside_Kind::Dist_Multiple) {
+      name = "DIST_X";
+    } else if (readable && outside != nullptr && outside->kind == KV::Outside_Kind::Dist_Plus) {
+      name = "DIST_PLUS";
+    } else {
       out.push_back("  = no keyword");
       continue;
     }
-    const std::string name(KV::keyword_entries()[static_cast<std::size_t>(number - 1)].name);
     const vxtest::Lines screen = vxtest::CaptureUnit(dir, 6, [&] {
       Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), false);
     });
