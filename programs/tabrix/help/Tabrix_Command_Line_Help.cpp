@@ -4,7 +4,10 @@
 #include <vector>
 
 #include "help/Tabrix_Banner.hpp"
+#include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "shell/Tabrix_Debug.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -125,6 +128,50 @@ void write_version_info() {
   if (!s.compiler_option.empty() && s.compiler_option.front() != '?') item("Option", s.compiler_option);
   item("ORVL version", "5.0 (VX)");
   write_info("");
+}
+
+namespace {
+
+bool all_keywords_requested() {
+  return Tabrix_Keyword_Vocabulary::keyword_table.requested_count == Tabrix_Keyword_Vocabulary::Keyword_Count;
+}
+
+}  // namespace
+
+void write_help() {
+  Tabrix_Debug::trace_routine("write_help");
+  const bool all = all_keywords_requested();
+  if (all) Tabrix_Keyword_Help::write_about();
+  Tabrix_Keyword_Help::write_keywords_help();
+  if (all) {
+    write_info(" >>> List of TABRIX commands line arguments :");
+    write_info("     ----------------------------------------");
+    write_info("");
+    write_CLA_help();
+    write_info("");
+    write_info("");
+    write_info("   TABRIX manual stored in TABRIX_manual.txt file. ");
+    write_info("");
+  }
+  Tabrix_Shell::end_program(0);
+}
+
+void manual_file(bool from_menu) {
+  Tabrix_Shell::attach_log("tabrix_manual.txt", false);
+  Tabrix_Banner::write_manual_header();
+  if (!from_menu) write_help();
+  if (all_keywords_requested()) Tabrix_Keyword_Help::write_about();
+  Tabrix_Keyword_Help::write_keywords_help();
+  write_info("");
+  write_info(" >>> List of TABRIX commands line arguments :");
+  write_info("     -----------------------------------------");
+  write_info("");
+  write_CLA_help();
+  Tabrix_Shell::attach_log("tabrix.log", true);
+  write_info("");
+  write_info("   TABRIX manual stored in TABRIX_manual.txt file. ");
+  write_info("");
+  Tabrix_Banner::write_manual_header();
 }
 
 void write_keys_file() {

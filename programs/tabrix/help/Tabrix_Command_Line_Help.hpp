@@ -23,6 +23,9 @@ void set_CLA_help_lines();
 void write_CLA_help();
 // The version lines of VERSION.
 void write_version_info();
+// HELP and MAN of the command line: the about text and the argument list when every keyword is asked for, the
+// help of the keywords, then the end of the run.
+[[noreturn]] void write_help();
 // KEY and KEYS: the keyword list and its closing lines on the log stream as it is, then the end of the run.
 [[noreturn]] void write_keys_file();
 
@@ -33,5 +36,7 @@ void write_version_info();
 void keys_file(bool from_menu);
 // CLA and choice 5: tabrix_cla.txt.
 void CLA_file(bool from_menu);
+// HELP, MAN and choice 3: tabrix_manual.txt.
+void manual_file(bool from_menu);
 
 }  // namespace Tabrix_Command_Line_Help

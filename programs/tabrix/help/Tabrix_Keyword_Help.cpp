@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "help/Tabrix_Banner.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -290,6 +291,11 @@ void write_keywords_help() {
       Tabrix_Shell::not_available(std::string("the help text of ").append(name));
     }
   }
+}
+
+void write_about() {
+  Tabrix_Banner::set_about_lines();
+  for (const auto& l : Tabrix_Banner::about_lines) write_info(l.trimmed());
 }
 
 void write_expert_keywords() {

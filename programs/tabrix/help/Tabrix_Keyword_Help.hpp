@@ -35,6 +35,8 @@ int help_synonym_count();
 bool help_topic_written(int topic);
 // MAN and HELP: the help of the requested keywords of the keyword table, in order.
 void write_keywords_help();
+// HEADER, and the head of the full manual: the 60 lines of what the program does.
+void write_about();
 // HELP_EXPERT: the expert keywords and the expert options of tabrix.ini.
 void write_expert_keywords();
 

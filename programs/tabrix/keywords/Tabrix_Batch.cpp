@@ -261,7 +261,7 @@ void run_keywords() {
   // The reports of what is not built are said in the place their step has in the order.
   if (requested("SETTING")) Tabrix_Settings_Report::output_setting();
   if (requested("MAN")) Tabrix_Keyword_Help::write_keywords_help();
-  refuse_step("HEADER", "the about text");
+  if (requested("HEADER")) Tabrix_Keyword_Help::write_about();
   if (requested("LIST_KEYS")) keys_on_line();
   refuse_step("MAN_HTML", "the HTML user's guide");
   if (requested("UB_MATRIX") && Tabrix_Cell::UB_matrix_known) Tabrix_Cell::write_UB_matrix();

@@ -41,7 +41,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit
 };
 
 struct Group {
@@ -73,7 +73,7 @@ const std::vector<Group>& groups() {
       {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Refuse, "the Niggli cell", "NIGGLI"},
       {{"EDIT"}, When::Own, Act::Edit, "", "EDIT"},
       {{"INSIDE"}, When::Atoms, Act::Refuse, "the atoms moved into the unit cell", ""},
-      {{"HEADER", "HEAD"}, When::Always, Act::Refuse, "the about text", ""},
+      {{"HEADER", "HEAD"}, When::Always, Act::About, "", ""},
       {{"HELP", "MAN"}, When::Always, Act::Help, "", ""},
       {{"HELP_EXPERT", "MAN_EXPERT"}, When::Expert, Act::Expert_List, "", ""},
       {{"&HELP_EXPERT", "&MAN_EXPERT"}, When::Always, Act::Expert_List, "", ""},
@@ -337,6 +337,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Expert_On: framed(" > Expert mode activated."); return;
     case Act::User_On: framed(" > User mode ON."); return;
     case Act::Help: Tabrix_Keyword_Help::write_keywords_help(); return;
+    case Act::About: Tabrix_Keyword_Help::write_about(); return;
     case Act::Expert_List: Tabrix_Keyword_Help::write_expert_keywords(); return;
     case Act::Version: Tabrix_Command_Line_Help::write_version_info(); return;
     case Act::Create_Solve: {

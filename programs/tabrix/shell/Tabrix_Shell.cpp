@@ -382,7 +382,7 @@ void start_menu() {
       Tabrix_Interactive::keyboard_mode = false;
       if (Tabrix_Keyword_Files::read_keywords_from_file("")) Tabrix_Batch::run_keywords();
     } else if (choice == "3") {
-      not_available("the user's guide");
+      Tabrix_Command_Line_Help::manual_file(true);
     } else if (choice == "4") {
       Tabrix_Command_Line_Help::keys_file(true);
     } else if (choice == "5") {
@@ -442,6 +442,8 @@ int tabrix_main() {
       Tabrix_Command_Line_Help::CLA_file(false);
       end_program(0);
     case Main_Word::Help:
+      Tabrix_Command_Line_Help::manual_file(false);
+      end_program(0);
     case Main_Word::Html:
     case Main_Word::News:
       not_available(one_shot_name(word));

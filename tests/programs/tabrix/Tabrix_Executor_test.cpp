@@ -102,7 +102,7 @@ TEST_F(TabrixExecutor, ModeSwitchesAndConditionsWithMessages) {
 }
 
 TEST_F(TabrixExecutor, TheVersionLinesAndTheExpertList) {
-  tabrix_test::Run r = Session("version\n&help_expert\nhelp_expert\n");
+  tabrix_test::Run r = Session("version\n&help_expert\nhelp_expert\nhead\n");
   EXPECT_EQ(r.status, 0);
   const Lines version = answer(r.log, "VERSION");
   ASSERT_EQ(version.size(), 5u);  // between its empty lines, and no option line
@@ -112,6 +112,11 @@ TEST_F(TabrixExecutor, TheVersionLinesAndTheExpertList) {
   EXPECT_EQ(answer(r.log, "&HELP_EXPERT").size(), 21u);  // the 23 lines less their first and last, empty
   // In user mode the plain spelling is no keyword.
   EXPECT_EQ(answer(r.log, "HELP_EXPERT"), (Lines{"   > Unknown HELP_EXPERT keyword !"}));
+  // HEADER: the 60 lines of what the program does (less the blank ones at its two ends).
+  const Lines about = answer(r.log, "HEAD");
+  ASSERT_FALSE(about.empty());
+  EXPECT_EQ(about.front(), "     Tabrix is a program for basic crystallographic computations and for");
+  EXPECT_EQ(about.back(), "        d:> tabrix MAN CELL");
 }
 
 TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
@@ -120,7 +125,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
     std::string typed, echo, refused;
   };
   const std::vector<Case> cases = {
-      {"header", "HEADER", "the about text (HEADER)"},
       {"man cell", "MAN CELL", "the help text of CELL"},
       {"news", "NEWS", "the news (NEWS)"},
       {"lst_sg cubic", "LST_SG CUBIC", "the list of the space groups (LST_SG)"},

@@ -115,7 +115,7 @@ TEST_F(TabrixRunTest, SizeListsTheCrystalVolumeAndItsRadius) {
 
 TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"3", "the user's guide"}, {"6", "the news"}, {"7", "the web site"},
+      {"6", "the news"}, {"7", "the web site"},
   };
   for (const auto& [choice, what] : cases) {
     tabrix_test::Run r = Tabrix({}, "x\n" + choice + "\n01\nXX\n");
@@ -124,6 +124,37 @@ TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn)
     EXPECT_EQ(count_containing(r.log, Refused + what), 1) << choice;
     EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 3) << choice;
   }
+}
+
+// HELP and MAN write the manual, begun with the banner: with every keyword asked for, the about text, the help
+// and the argument list; with names, their help alone. Menu choice 3 writes it too and goes on in tabrix.log.
+TEST_F(TabrixRunTest, TheManualFile) {
+  const auto file = [this](const std::string& name) { return vxtest::ReadLines((work_ / name).string()); };
+  tabrix_test::Run r = Tabrix({"MAN", "ang", "mu"});
+  EXPECT_EQ(r.status, 0);
+  Lines manual = file("tabrix_manual.txt");
+  EXPECT_EQ(count_containing(manual, "  > ANG:"), 1);
+  EXPECT_EQ(count_containing(manual, "  > ABSORPTION:"), 1);
+  EXPECT_EQ(count_containing(manual, "Facilities implemented in Tabrix:"), 0);
+  EXPECT_EQ(count_containing(manual, "TABRIX manual stored"), 0);
+  EXPECT_EQ(count_containing(manual, "*****************************************************************"), 2);
+
+  r = Tabrix({"help"});
+  EXPECT_EQ(r.status, 1);  // the help texts this build lacks are refused, one line each
+  manual = file("tabrix_manual.txt");
+  EXPECT_EQ(count_containing(manual, "    Facilities implemented in Tabrix:"), 1);
+  EXPECT_EQ(count_containing(manual, ">>> LIST OF TABRIX KEYWORDS:"), 1);
+  EXPECT_EQ(count_containing(manual, "  > ABSENT_HKL:"), 1);
+  EXPECT_EQ(count_containing(manual, Refused + "the help text of "), 147);
+  EXPECT_EQ(count_containing(manual, "unknown"), 0);
+  EXPECT_EQ(count_containing(manual, "   > NO_OUT :"), 1);
+  EXPECT_EQ(manual[manual.size() - 2], "     TABRIX manual stored in TABRIX_manual.txt file.");
+
+  r = Tabrix({}, "x\n3\nXX\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, "   TABRIX manual stored in TABRIX_manual.txt file."), 1);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 2);
+  EXPECT_EQ(count_containing(file("tabrix_manual.txt"), "   > NO_OUT :"), 1);
 }
 
 // KEYS and CLA write their file, begun with the banner, and stop; menu choices 4 and 5 write the same list into it
@@ -157,7 +188,6 @@ TEST_F(TabrixRunTest, TheKeysAndArgumentFiles) {
 
 TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"HELP", "the user's guide (HELP/MAN)"}, {"man", "the user's guide (HELP/MAN)"},
       {"HTML", "the HTML user's guide"}, {"NEWS", "the news (NEWS)"}, {"P4P", "the import of a P4P file"},
       {"x.P4P", "the import of a P4P file"}, {"x.raw", "the conversion of a RAW file"},
       {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
@@ -456,8 +486,9 @@ TEST_F(TabrixRunTest, AMissingInputFileIsAskedForAgain) {
   const std::vector<Case> cases = {
       {"quit\n", 0, ""},
       {"EXIT\n", 0, ""},
-      {"help cell\n", 1, "the user's guide (HELP/MAN)"},
-      {"manganese.qvl\n", 1, "the user's guide (HELP/MAN)"},
+      {"help cell\n", 1, "the help text of CELL"},
+      {"help ang\n", 0, ""},       // the help, and the prompt is done: nothing is read
+      {"manganese.qvl\n", 0, ""},  // MAN and the words after its fourth character: ANESE.QVL is no keyword
       {"keys\n", 0, ""},  // the keyword list, then the end of the run
       {"", 1, ""},  // the end of the keyboard here stops the run
   };
