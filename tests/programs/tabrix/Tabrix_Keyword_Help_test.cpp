@@ -68,6 +68,20 @@ TEST_F(TabrixKeywordHelp, TheTableHoldsItsEntriesAndNothingBeyond) {
   EXPECT_EQ(KH::HELP_keyword_lines.count(2), 10);
   EXPECT_EQ(KH::HELP_keyword_lines.count(4), 24);
   EXPECT_EQ(KH::HELP_keyword_lines.count(34), 0);
+  // Every entry this build holds has its topic's size; the others are empty (and refused when asked for).
+  const int sizes[KH::Help_Topic_Count] = {17, 10, 9, 24, 11, 20, 16, 17, 18, 22, 16, 51, 11, 14, 14, 14, 22, 14, 14, 18, 13, 11, 12, 12, 11, 11, 11, 28, 15, 13, 21, 14, 56, 0, 10, 16, 9, 19, 39, 22, 61, 11, 44, 8, 10, 13, 17, 15, 17, 10, 8, 16, 10, 11, 34, 12, 16, 11, 9, 38, 23, 11, 12, 9, 10, 17, 13, 9, 13, 11, 12, 13, 11, 11, 15, 12, 12, 11, 12, 13, 10, 10, 9, 9, 9, 10, 9, 9, 9, 9, 9, 9, 12, 10, 21, 22, 28, 25, 10, 8, 21, 14, 14, 11, 11, 14, 10, 16, 34, 13, 20, 12, 30, 12, 12, 14, 24, 9, 24, 24, 11, 9, 14, 9, 13, 13, 13, 11, 13, 21, 10, 24, 18, 11, 11, 10, 11, 10, 10, 9, 9, 9, 18, 9, 9, 10, 9};
+  int written = 0;
+  for (int t = 1; t <= KH::Help_Topic_Count; ++t) {
+    if (!KH::help_topic_written(t)) {
+      EXPECT_EQ(KH::HELP_keyword_lines.count(t), 0) << t;
+      continue;
+    }
+    ++written;
+    EXPECT_EQ(KH::HELP_keyword_lines.count(t), sizes[t - 1]) << t;
+    const std::string title = KH::HELP_keyword_lines.line(t, 2).trimmed();
+    EXPECT_TRUE(title.rfind("  > ", 0) == 0 || title.rfind(" > ", 0) == 0) << title;
+  }
+  EXPECT_EQ(written, 14);
   for (int t = 148; t <= 151; ++t) EXPECT_EQ(KH::HELP_keyword_lines.count(t), 0);
   for (int t = 1; t <= KH::Help_Entry_Count; ++t) {
     const int n = KH::HELP_keyword_lines.count(t);
