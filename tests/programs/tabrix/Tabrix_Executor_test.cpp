@@ -125,7 +125,7 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
     std::string typed, echo, refused;
   };
   const std::vector<Case> cases = {
-      {"man cell", "MAN CELL", "the help text of CELL"},
+      {"man conn", "MAN CONN", "the help text of CONN"},
       {"news", "NEWS", "the news (NEWS)"},
       {"lst_sg cubic", "LST_SG CUBIC", "the list of the space groups (LST_SG)"},
       {"file data", "FILE DATA", "the reading of the reflection file (FILE)"},
@@ -188,7 +188,7 @@ TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesBeforeItsReadingIsRefused
 
 TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace) {
   {
-    std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman cell\ncell 5\nmendel fe\ndist c1 c2\n";
+    std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman conn\ncell 5\nmendel fe\ndist c1 c2\n";
   }
   tabrix_test::Run r = run_tabrix(VX_PROGRAM_PATH, dir_ / "work", {}, "x\n2\nb.txt\n\n0\n", dir_ / "program");
   EXPECT_EQ(r.status, 1);
@@ -199,7 +199,7 @@ TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace
     if (l.find(". unit cell volume :") != std::string::npos) order.push_back("cell");
     if (l.find("Press <Enter> to continue") != std::string::npos) order.push_back("pause");
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"the help text of CELL", "keys", "cell", "the distances (DIST)",
+  EXPECT_EQ(order, (std::vector<std::string>{"the help text of CONN", "keys", "cell", "the distances (DIST)",
                                              "the atomic features (MENDEL)",
                                              "the element data (DATA_NEUTRONS)", "pause"}));
 }

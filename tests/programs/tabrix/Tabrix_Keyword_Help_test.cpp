@@ -81,7 +81,7 @@ TEST_F(TabrixKeywordHelp, TheTableHoldsItsEntriesAndNothingBeyond) {
     const std::string title = KH::HELP_keyword_lines.line(t, 2).trimmed();
     EXPECT_TRUE(title.rfind("  > ", 0) == 0 || title.rfind(" > ", 0) == 0) << title;
   }
-  EXPECT_EQ(written, 29);
+  EXPECT_EQ(written, 32);
   for (int t = 148; t <= 151; ++t) EXPECT_EQ(KH::HELP_keyword_lines.count(t), 0);
   for (int t = 1; t <= KH::Help_Entry_Count; ++t) {
     const int n = KH::HELP_keyword_lines.count(t);
@@ -113,8 +113,8 @@ TEST_F(TabrixKeywordHelp, ManWritesTheRequestedTopicsInOrder) {
   EXPECT_EQ(out[28], "  > ABSORPTION:");
   EXPECT_EQ(out[38], " ... unknown  keyword ...");  // a blank name
   // A topic this build has no text for is refused in one line.
-  out = help({"CELL"});
-  EXPECT_EQ(out, (Lines{" => Not available in this build: the help text of CELL"}));
+  out = help({"CONN"});
+  EXPECT_EQ(out, (Lines{" => Not available in this build: the help text of CONN"}));
   EXPECT_TRUE(Tabrix_Shell::path_refused);
 
   // All the keywords bring the heading; one fewer does not.

@@ -145,7 +145,7 @@ TEST_F(TabrixRunTest, TheManualFile) {
   EXPECT_EQ(count_containing(manual, "    Facilities implemented in Tabrix:"), 1);
   EXPECT_EQ(count_containing(manual, ">>> LIST OF TABRIX KEYWORDS:"), 1);
   EXPECT_EQ(count_containing(manual, "  > ABSENT_HKL:"), 1);
-  EXPECT_EQ(count_containing(manual, Refused + "the help text of "), 121);
+  EXPECT_EQ(count_containing(manual, Refused + "the help text of "), 118);
   EXPECT_EQ(count_containing(manual, "unknown"), 0);
   EXPECT_EQ(count_containing(manual, "   > NO_OUT :"), 1);
   EXPECT_EQ(manual[manual.size() - 2], "     TABRIX manual stored in TABRIX_manual.txt file.");
@@ -486,7 +486,7 @@ TEST_F(TabrixRunTest, AMissingInputFileIsAskedForAgain) {
   const std::vector<Case> cases = {
       {"quit\n", 0, ""},
       {"EXIT\n", 0, ""},
-      {"help cell\n", 1, "the help text of CELL"},
+      {"help conn\n", 1, "the help text of CONN"},
       {"help ang\n", 0, ""},       // the help, and the prompt is done: nothing is read
       {"manganese.qvl\n", 0, ""},  // MAN and the words after its fourth character: ANESE.QVL is no keyword
       {"keys\n", 0, ""},  // the keyword list, then the end of the run
