@@ -1006,6 +1006,18 @@ const std::vector<std::pair<int, std::vector<std::string_view>>>& entries() {
         "    . identical keywords:  LIST_LAUE, LST_LAUE, LST_LAUE_CLASS,",
         "                           LIST_LAUE_CLASS",
         ""}},
+      {54,
+       {"",
+        "  > LIST_MAT:",
+        "",
+        "    . type:                OUPUT keyword",
+        "    . arguments:           no argument",
+        "    . meaning:             writes the list of the 39 transformation matrices",
+        "                           of the program, by number (cf MATR keyword)",
+        "    . related keywords:    MATR, USER_MAT",
+        "    . identical keywords:  LIST_MATR, LST_MATR, LST_MAT, LST_MATRIX, LIST_MAT,",
+        "                           LIST_MATRIX, LIST_TRANSFORMATION_MATRIX",
+        ""}},
   };
   return table;
 }
