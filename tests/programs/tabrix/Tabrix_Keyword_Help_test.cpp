@@ -81,7 +81,7 @@ TEST_F(TabrixKeywordHelp, TheTableHoldsItsEntriesAndNothingBeyond) {
     const std::string title = KH::HELP_keyword_lines.line(t, 2).trimmed();
     EXPECT_TRUE(title.rfind("  > ", 0) == 0 || title.rfind(" > ", 0) == 0) << title;
   }
-  EXPECT_EQ(written, 81);
+  EXPECT_EQ(written, 84);
   for (int t = 148; t <= 151; ++t) EXPECT_EQ(KH::HELP_keyword_lines.count(t), 0);
   for (int t = 1; t <= KH::Help_Entry_Count; ++t) {
     const int n = KH::HELP_keyword_lines.count(t);

@@ -145,7 +145,7 @@ TEST_F(TabrixRunTest, TheManualFile) {
   EXPECT_EQ(count_containing(manual, "    Facilities implemented in Tabrix:"), 1);
   EXPECT_EQ(count_containing(manual, ">>> LIST OF TABRIX KEYWORDS:"), 1);
   EXPECT_EQ(count_containing(manual, "  > ABSENT_HKL:"), 1);
-  EXPECT_EQ(count_containing(manual, Refused + "the help text of "), 65);
+  EXPECT_EQ(count_containing(manual, Refused + "the help text of "), 62);
   EXPECT_EQ(count_containing(manual, "unknown"), 0);
   EXPECT_EQ(count_containing(manual, "   > NO_OUT :"), 1);
   EXPECT_EQ(manual[manual.size() - 2], "     TABRIX manual stored in TABRIX_manual.txt file.");
