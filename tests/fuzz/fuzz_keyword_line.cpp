@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "help/Tabrix_CIF_Output.hpp"
+#include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
@@ -40,6 +42,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     start = end + 1;
   }
   for (std::size_t i = 0; i < lines.size(); ++i) {
+    // A settings text on its way into a CIF, and a name asked for by MAN.
+    Tabrix_CIF_Output::verif_CIF_character(lines[i]);
+    Tabrix_Keyword_Help::help_topic(lines[i]);
     std::string line;
     if (Tabrix_Interactive::filter_line(lines[i], line) != Tabrix_Interactive::Line_Action::Keyword) continue;
     Tabrix_Interactive::apply_shortcuts(line);

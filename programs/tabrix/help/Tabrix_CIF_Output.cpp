@@ -6,6 +6,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_Banner.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
@@ -20,14 +21,19 @@ namespace Tabrix_CIF_Output {
 
 namespace {
 
-void line(std::string_view text) {
-  if (CIF_channel <= 0) return;
-  if (vx::rt::write_line(CIF_channel, vx::rt::trim(text)).error()) {
-    Tabrix_Shell::write_info(" => tabrix.cif does not take the CIF lines any more.");
-    Tabrix_Shell::path_refused = true;
-    vx::rt::close(CIF_channel);
-    CIF_channel = 0;
-  }
+void line(std::string_view text) { write_CIF_line(text); }
+
+// tabrix.cif on the channel: made anew at the first opening of a run, appended to after it; true when it is begun
+// here (the caller then writes its header).
+bool open_tabrix_cif(bool& begun) {
+  const int unit = vx::rt::free_unit();
+  begun = !CIF_result_file_begun;
+  const vx::rt::OpenOptions options = begun ? vx::rt::OpenOptions{.status = "replace", .action = "write"}
+                                            : vx::rt::OpenOptions{.status = "unknown", .action = "write", .position = "append"};
+  if (unit < 0 || vx::rt::open(unit, "tabrix.cif", options).error()) return false;
+  CIF_channel = unit;
+  CIF_result_file_begun = true;
+  return true;
 }
 
 // The item name with blanks up to column width; the value starts in the next column.
@@ -87,15 +93,15 @@ void open_CIF_result_file() {
     Tabrix_Interactive::CIF_output = true;
     return;
   }
-  const int unit = vx::rt::free_unit();
-  if (unit < 0 || vx::rt::open(unit, "tabrix.cif", {.status = "replace", .action = "write"}).error()) {
+  bool begun = false;
+  if (!open_tabrix_cif(begun)) {
     Tabrix_Shell::write_info(" => tabrix.cif cannot be created: the results are not written in CIF form.");
     Tabrix_Shell::path_refused = true;
     return;
   }
-  CIF_channel = unit;
   Tabrix_Batch::keyword_requests.emplace("ACTA");
   Tabrix_Interactive::CIF_output = true;
+  if (!begun) return;
   Tabrix_Banner::set_CIF_header_lines();
   for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
   line("");
@@ -111,6 +117,39 @@ void close_CIF_request() {
 void close_CIF_result_file() {
   if (CIF_channel > 0) vx::rt::close(CIF_channel);
   CIF_channel = 0;
+}
+
+void return_CIF_channel() {
+  close_CIF_result_file();
+  if (!ACTA_on()) return;
+  bool begun = false;
+  if (!open_tabrix_cif(begun)) {
+    Tabrix_Shell::write_info(" => tabrix.cif cannot be reopened: the results are not written in CIF form.");
+    Tabrix_Shell::path_refused = true;
+    return;
+  }
+  if (begun) {
+    Tabrix_Banner::set_CIF_header_lines();
+    for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
+    line("");
+    line("data_tabrix");
+    line("");
+  }
+}
+
+void write_CIF_line(std::string_view text, bool keep_trailing_blanks) {
+  if (CIF_channel <= 0) return;
+  const std::string t = keep_trailing_blanks ? std::string(text) : vx::rt::trim(text);
+  if (vx::rt::write_line(CIF_channel, t).error()) {
+    Tabrix_Shell::write_info(" => The CIF file does not take the CIF lines any more.");
+    Tabrix_Shell::path_refused = true;
+    vx::rt::close(CIF_channel);
+    CIF_channel = 0;
+  }
+}
+
+void write_text_line_to_unit(int unit, std::string_view text) {
+  if (unit > 0) vx::rt::write_line(unit, vx::rt::trim(text));
 }
 
 bool is_archive_CIF_name(std::string_view name) {
@@ -138,7 +177,7 @@ std::string verif_CIF_character(std::string_view text) {
     unsigned char code = c;
     std::size_t used = 1;
     // The UTF-8 form of a letter of the Latin-1 supplement: 0xC3 and the code less 0x40.
-    if (c == 0xC3 && i + 1 < text.size()) {
+    if (c == 0xC3 && i + 1 < text.size() && (static_cast<unsigned char>(text[i + 1]) & 0xC0) == 0x80) {
       code = static_cast<unsigned char>(static_cast<unsigned char>(text[i + 1]) + 0x40);
       used = 2;
     }
@@ -183,9 +222,8 @@ void check_CIF_input_file(std::string_view name) {
   }
   vx::rt::close(unit);
   close_CIF_result_file();
-  unit = vx::rt::free_unit();
-  if (unit < 0 || vx::rt::open(unit, "tabrix.cif", {.status = "replace", .action = "write"}).error()) stop("tabrix.cif");
-  CIF_channel = unit;
+  bool begun = false;
+  if (!open_tabrix_cif(begun)) stop("tabrix.cif");
   Tabrix_Interactive::CIF_output = true;
   Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
   for (std::string* t : {&s.USER_name, &s.USER_first_name, &s.USER_address, &s.USER_email, &s.USER_web}) {
@@ -207,8 +245,7 @@ void write_CIF_section_title(std::string_view title) {
   line(separator);
   line(std::string("# ").append(middle).append(static_cast<std::size_t>(std::max(0, 75 - m)), ' ').append("#"));
   line(separator);
-  // A line of one blank, which the line writer would make empty.
-  if (CIF_channel > 0 && vx::rt::write_line(CIF_channel, " ").error()) line("");
+  write_CIF_line(" ", true);
 }
 
 int cell_parameter_decimals(int n) { return n <= 6 ? 4 : 3; }
@@ -245,8 +282,9 @@ void write_CIF_cell_parameter(int n) {
 }
 
 void write_CIF_file(std::string_view block) {
-  if (CIF_channel <= 0) return;
   const std::string name = vx::rt::trim(block);
+  // P4P opens the channel on a file of its own; every other block needs a file open there.
+  if (CIF_channel <= 0 && name != "P4P") return;
   Tabrix_Debug::trace_routine(std::string("write_CIF_file (").append(name).append(")"));
   const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
   const std::string temperature = vx::rt::trim(Tabrix_Settings::device.cell_measurement_temperature);
@@ -271,7 +309,7 @@ void write_CIF_file(std::string_view block) {
     line(item("_cell_measurement_temperature", 38).append(temperature));
   } else if (name == "CRYSTAL_INFORMATION") {
     crystal_information();
-  } else {
+  } else if (!Tabrix_CIF_Blocks::write_block(name)) {
     line("");
   }
 }

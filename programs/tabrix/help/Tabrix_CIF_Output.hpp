@@ -9,6 +9,8 @@
 namespace Tabrix_CIF_Output {
 
 inline int CIF_channel = 0;  // tabrix.cif once ACTA has opened it, 0 before
+// tabrix.cif has been begun in this run: opening it again appends, so that nothing written is lost.
+inline bool CIF_result_file_begun = false;
 // Texts read from an archive CIF; "?" while unset, and the block then writes the computed value.
 inline std::array<std::string, 6> CIF_cell_texts{"?", "?", "?", "?", "?", "?"};
 inline std::string CIF_volume_text = "?", CIF_Z_text = "?";
@@ -17,13 +19,17 @@ inline bool create_archive_run = false;
 
 // Whether results go to tabrix.cif too (the ACTA request).
 bool ACTA_on();
-// ACTA, CIF, CREATE_CIF: the request, then tabrix.cif (replaced at the first ACTA of a run, kept open after it)
-// with the CIF banner and "data_tabrix". A file that cannot be made is said in one line and the request dropped.
+// ACTA, CIF, CREATE_CIF: the request, then tabrix.cif (replaced at the first ACTA of a run, with the CIF banner and
+// "data_tabrix"; reopened for appending after that, kept open while it can be). A file that cannot be made is said
+// in one line and the request dropped.
 void open_CIF_result_file();
 // ACTA_OFF, CIF_OFF: the request is dropped; the file stays open for a later ACTA.
 void close_CIF_request();
 // Closes tabrix.cif at the end of the run or at RESET.
 void close_CIF_result_file();
+// A writer that took the channel for a file of its own gives it back: that file is closed and, while ACTA is on,
+// tabrix.cif is reopened for appending.
+void return_CIF_channel();
 
 // The archive check of a CIF input: a name that is "archive.cif", or whose part after its last "\" (after its
 // first ":" when it has no "\") is, with a ":" in it, is an archive CIF and asks for the CIF output. With the
@@ -43,8 +49,12 @@ void write_CIF_cell_parameter(int n);
 // decimal (the text is left as given otherwise, so a "?" stays).
 int cell_parameter_decimals(int n);
 void get_cell_parameter_esd_string(int n, std::string& esd_text);
-// Appends a block: UNIT_CELL_INFO, CELL_PARAM, CELL_PARAM_ESD, CRYSTAL_INFORMATION; any other name writes one
-// empty line. Nothing is written while tabrix.cif is not open.
+// Appends the block of that name (trailing blanks ignored, capitals as written); a name that is no block writes
+// one empty line. Nothing is written while the channel holds no file.
 void write_CIF_file(std::string_view block);
+// One line on the channel, its trailing blanks dropped unless they are to be kept.
+void write_CIF_line(std::string_view text, bool keep_trailing_blanks = false);
+// One line on any open unit, without its trailing blanks.
+void write_text_line_to_unit(int unit, std::string_view text);
 
 }  // namespace Tabrix_CIF_Output

@@ -7,6 +7,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
@@ -259,8 +260,8 @@ void run_keywords() {
   };
   // The reports of what is not built are said in the place their step has in the order.
   if (requested("SETTING")) Tabrix_Settings_Report::output_setting();
-  refuse_step("MAN", "the keyword help");
-  refuse_step("HEADER", "the about text");
+  if (requested("MAN")) Tabrix_Keyword_Help::write_keywords_help();
+  if (requested("HEADER")) Tabrix_Keyword_Help::write_about();
   if (requested("LIST_KEYS")) keys_on_line();
   refuse_step("MAN_HTML", "the HTML user's guide");
   if (requested("UB_MATRIX") && Tabrix_Cell::UB_matrix_known) Tabrix_Cell::write_UB_matrix();

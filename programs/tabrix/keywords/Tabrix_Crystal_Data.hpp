@@ -22,6 +22,8 @@ struct Atom {
   std::string label, type;  // 8 and 4 characters
   std::array<float, 3> coord{};
   float Biso = 0.f, occupancy = 1.f, occ_factor = 1.f;
+  bool aniso = false;
+  std::array<float, 6> Uaniso{};  // U11, U22, U33, U12, U13, U23
 };
 
 struct Symmetry_Operator {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "help/Tabrix_Command_Line_Help.hpp"
+#include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
@@ -39,7 +41,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit
 };
 
 struct Group {
@@ -71,10 +73,10 @@ const std::vector<Group>& groups() {
       {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Refuse, "the Niggli cell", "NIGGLI"},
       {{"EDIT"}, When::Own, Act::Edit, "", "EDIT"},
       {{"INSIDE"}, When::Atoms, Act::Refuse, "the atoms moved into the unit cell", ""},
-      {{"HEADER", "HEAD"}, When::Always, Act::Refuse, "the about text", ""},
-      {{"HELP", "MAN"}, When::Always, Act::Refuse, "the keyword help", ""},
-      {{"HELP_EXPERT", "MAN_EXPERT"}, When::Expert, Act::Refuse, "the list of the expert keywords", ""},
-      {{"&HELP_EXPERT", "&MAN_EXPERT"}, When::Always, Act::Refuse, "the list of the expert keywords", ""},
+      {{"HEADER", "HEAD"}, When::Always, Act::About, "", ""},
+      {{"HELP", "MAN"}, When::Always, Act::Help, "", ""},
+      {{"HELP_EXPERT", "MAN_EXPERT"}, When::Expert, Act::Expert_List, "", ""},
+      {{"&HELP_EXPERT", "&MAN_EXPERT"}, When::Always, Act::Expert_List, "", ""},
       {{"KEY", "KEYS", "LST_KEYS", "LIST_KEYS", "LST_KEYWORDS", "LIST_KEYWORDS"}, When::Always, Act::Keys, "", ""},
       {{"LST_ATOMS", "LIST_ATOMS", "ATOM_LST", "ATOM_LIST", "LIST_ATOM_LIST", "WRITE_ATOMS", "WRITE_ATMS",
         "WRITE_ADP", "WRITE_UIJ"},
@@ -221,7 +223,7 @@ const std::vector<Group>& groups() {
       {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"}, When::Own, Act::Refuse, "the reading of a PCR file", "READ_PCR"},
       {{"READ_TIDY_OUT"}, When::Own, Act::Refuse, "the reading of a TIDY output file", "READ_TIDY_OUT"},
       {{"SIR", "SIR97"}, When::Own, Act::Refuse, "the SIR input file", "SIR"},
-      {{"VER", "VERSION"}, When::Own, Act::Refuse, "the version information", "VERSION"},
+      {{"VER", "VERSION"}, When::Own, Act::Version, "", "VERSION"},
       {{"XRAYS_WAVELENGTH", "X_WAVE"}, When::Own, Act::Refuse, "the X-ray wavelengths", "X_WAVE"},
   };
   return table;
@@ -334,6 +336,10 @@ void run_keyword_interactive(std::string_view typed) {
   switch (g->act) {
     case Act::Expert_On: framed(" > Expert mode activated."); return;
     case Act::User_On: framed(" > User mode ON."); return;
+    case Act::Help: Tabrix_Keyword_Help::write_keywords_help(); return;
+    case Act::About: Tabrix_Keyword_Help::write_about(); return;
+    case Act::Expert_List: Tabrix_Keyword_Help::write_expert_keywords(); return;
+    case Act::Version: Tabrix_Command_Line_Help::write_version_info(); return;
     case Act::Create_Solve: {
       const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
       if (!(d.SFAC_defined || d.CONT_defined || d.CHEM_defined)) {

@@ -231,13 +231,16 @@ void ang_keyword(const Parsed_Line& p) {
 }
 
 void vector_angle_keyword(std::string_view name, const Parsed_Line& p, bool keyboard) {
-  if (p.argument_count < 6) write_argument_warning("6", name);
+  // A vector cut short or unreadable is not recorded: an angle with a zero vector would mean nothing.
+  if (p.argument_count < 6) {
+    write_argument_warning("6", name);
+    return;
+  }
   std::array<float, 6> v{};
   for (int i = 1; i <= 6; ++i) {
     if (!read_real(p.word(i), v[static_cast<std::size_t>(i - 1)])) {
-      v[static_cast<std::size_t>(i - 1)] = 0.f;
       write_argument_warning("uncorrect", name);
-      break;  // the values read so far are kept, the others are 0
+      return;
     }
   }
   auto& list = name == "DIR_ANG" ? geometry_requests.dir_ang : geometry_requests.rec_ang;

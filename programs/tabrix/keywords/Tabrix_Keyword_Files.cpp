@@ -1,10 +1,15 @@
 #include "keywords/Tabrix_Keyword_Files.hpp"
 
+#include <algorithm>
+#include <sstream>
 #include <string>
 
 #include "help/Tabrix_CIF_Output.hpp"
+#include "help/Tabrix_Command_Line_Help.hpp"
+#include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -28,13 +33,21 @@ std::string ask_file_name() {
     typed = vx::rt::trim(vx::rt::adjustl(typed));
     const std::string word = vx::rt::upper(typed);
     if (word.substr(0, 4) == "HELP" || word.substr(0, 3) == "MAN") {
-      Tabrix_Shell::not_available("the user's guide (HELP/MAN)");
+      // The words after the first four characters name the keywords; none keeps the names asked for before.
+      const std::string rest = word.size() > 4 ? word.substr(4) : std::string();
+      const int n = std::min(Tabrix_Shell::count_words(rest), Tabrix_Keyword_Vocabulary::Keyword_Count);
+      Tabrix_Keyword_Vocabulary::Keyword_Table& t = Tabrix_Keyword_Vocabulary::keyword_table;
+      if (n > 0) {
+        std::istringstream words(rest);
+        std::string w;
+        for (int i = 0; i < n && words >> w; ++i) t.requested_names[static_cast<std::size_t>(i)] = w.substr(0, 19);
+        t.requested_count = n;
+      }
+      if (t.requested_count == Tabrix_Keyword_Vocabulary::Keyword_Count) Tabrix_Keyword_Help::write_about();
+      Tabrix_Keyword_Help::write_keywords_help();
       return {};
     }
-    if (word.substr(0, 3) == "KEY") {
-      Tabrix_Shell::not_available("the keyword list (KEYS)");
-      Tabrix_Shell::end_program(1);
-    }
+    if (word.substr(0, 3) == "KEY") Tabrix_Command_Line_Help::write_keys_file();
     if (word.substr(0, 4) == "QUIT" || word.substr(0, 4) == "EXIT") Tabrix_Shell::end_program(0);
     if (typed.empty()) return {};
     if (typed.find('.') == std::string::npos) typed += ".qvl";

@@ -97,13 +97,14 @@ void therm_keyword(std::string_view name, const Parsed_Line& p) {
   Value_Requests& r = value_requests;
   r.ADP_kind = ADP_Kind{};
   drop("THERM");
+  // The kind is kept only with its values, so that a line refused records nothing.
+  ADP_Kind k;
   // The SHELXL spellings reach here as THERM_SHELX.
-  r.ADP_kind.SHELX_convention = name == "THERM_SHELX";
+  k.SHELX_convention = name == "THERM_SHELX";
   if (p.argument_count < 2) {
     write_argument_warning("at least 2", "THERM");
     return;
   }
-  ADP_Kind& k = r.ADP_kind;
   const std::string w = p.word(1);
   if (begins(w, "BISO") || begins(w, "B_ISO")) {
     k.B_iso = true;
@@ -130,6 +131,7 @@ void therm_keyword(std::string_view name, const Parsed_Line& p) {
   }
   std::vector<float> v;
   if (!read_reals(p, 2, v)) return;
+  r.ADP_kind = k;
   r.ADP_values = v;
   request("THERM");
 }

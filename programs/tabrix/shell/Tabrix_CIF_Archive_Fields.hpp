@@ -26,11 +26,11 @@ struct CIF_Archive_Fields {
   std::string goodness_of_fit = "?", restrained_S = "?", shift_su_max = "?", shift_su_mean = "?";
   std::string diff_density_max = "?", diff_density_min = "?", diff_density_rms = "?";
   float measured_wavelength = 0.f;  // A
-  std::array<std::string, 96> operator_store = filled("?");
+  std::array<std::string, 192> operator_store = filled("?");  // room for the 192 operators of a centred cubic group
   std::string chemical_formula_moiety = "?";
 
-  static std::array<std::string, 96> filled(const std::string& text) {
-    std::array<std::string, 96> a;
+  static std::array<std::string, 192> filled(const std::string& text) {
+    std::array<std::string, 192> a;
     a.fill(text);
     return a;
   }

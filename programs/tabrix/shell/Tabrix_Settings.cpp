@@ -6,6 +6,7 @@
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "help/Tabrix_CIF_Blocks.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
@@ -762,6 +763,7 @@ void set_global_defaults() {
   Tabrix_Interactive::CIF_output = false;
   Tabrix_Batch::reset_requests();
   Tabrix_CIF_Archive_Fields::CIF_archive_fields = Tabrix_CIF_Archive_Fields::CIF_Archive_Fields{};
+  Tabrix_CIF_Blocks::reset_CIF_block_values();
 }
 
 void get_X_radiation(std::string_view code) {

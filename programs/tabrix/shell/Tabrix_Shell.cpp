@@ -3,6 +3,7 @@
 #include <string>
 
 #include "help/Tabrix_Banner.hpp"
+#include "help/Tabrix_Command_Line_Help.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
@@ -291,6 +292,18 @@ void open_log() {
   log_unit = unit;
 }
 
+void attach_log(std::string_view file, bool append) {
+  if (log_unit > 0) vx::rt::close(log_unit);
+  log_unit = 0;
+  const int unit = vx::rt::free_unit();
+  vx::rt::OpenOptions o;
+  o.status = append ? "unknown" : "replace";
+  o.action = "write";
+  if (append) o.position = "append";
+  if (unit < 0 || vx::rt::open(unit, std::string(file), o).error()) write_log_open_error();
+  log_unit = unit;
+}
+
 void write_argument_echo() {
   const Command_Line_Record& c = command;
   if (c.command_argument_count == 0) return;
@@ -369,11 +382,11 @@ void start_menu() {
       Tabrix_Interactive::keyboard_mode = false;
       if (Tabrix_Keyword_Files::read_keywords_from_file("")) Tabrix_Batch::run_keywords();
     } else if (choice == "3") {
-      not_available("the user's guide");
+      Tabrix_Command_Line_Help::manual_file(true);
     } else if (choice == "4") {
-      not_available("the keyword list");
+      Tabrix_Command_Line_Help::keys_file(true);
     } else if (choice == "5") {
-      not_available("the command-line help");
+      Tabrix_Command_Line_Help::CLA_file(true);
     } else if (choice == "6") {
       not_available("the news");
     } else if (choice == "7") {
@@ -422,10 +435,16 @@ int tabrix_main() {
   // Said once the log is open, so that the refusal stays in it.
   write_argument_echo();
   switch (word) {
-    case Main_Word::Help:
     case Main_Word::Keys:
-    case Main_Word::Html:
+      Tabrix_Command_Line_Help::keys_file(false);
+      end_program(0);
     case Main_Word::Cla:
+      Tabrix_Command_Line_Help::CLA_file(false);
+      end_program(0);
+    case Main_Word::Help:
+      Tabrix_Command_Line_Help::manual_file(false);
+      end_program(0);
+    case Main_Word::Html:
     case Main_Word::News:
       not_available(one_shot_name(word));
       end_program(1);

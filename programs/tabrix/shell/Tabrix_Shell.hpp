@@ -78,6 +78,8 @@ Main_Word decide_main_word();
 // form and archive, the archive list and its output switches, the anisotropic choice.
 void take_main_word_decisions(Main_Word word);
 void open_log();
+// The log stream on another file: replaced, or appended to; a file that cannot be opened is said as for tabrix.log.
+void attach_log(std::string_view file, bool append);
 void write_argument_echo();
 void start_menu();
 

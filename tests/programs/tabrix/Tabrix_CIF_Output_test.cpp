@@ -40,6 +40,7 @@ class TabrixCIF : public vxtest::UnitListingTest {
   }
   // What the calls appended to tabrix.cif after its header.
   Lines blocks(const std::function<void()>& call) {
+    CO::CIF_result_file_begun = false;  // each call a file of its own
     Capture(6, [] { CO::open_CIF_result_file(); });
     Capture(6, call);
     CO::close_CIF_result_file();

@@ -101,14 +101,31 @@ TEST_F(TabrixExecutor, ModeSwitchesAndConditionsWithMessages) {
   EXPECT_EQ(answer(r.log, "SITE_INFO"), (Lines{"    ! No input atoms !"}));
 }
 
+TEST_F(TabrixExecutor, TheVersionLinesAndTheExpertList) {
+  tabrix_test::Run r = Session("version\n&help_expert\nhelp_expert\nhead\n");
+  EXPECT_EQ(r.status, 0);
+  const Lines version = answer(r.log, "VERSION");
+  ASSERT_EQ(version.size(), 5u);  // between its empty lines, and no option line
+  EXPECT_EQ(version[0], "     > TABRIX version        : May 2016");
+  EXPECT_EQ(version[2].substr(0, 31), "     > Compilation date      : ");
+  EXPECT_EQ(version[4], "     > ORVL version          : 5.0 (VX)");
+  EXPECT_EQ(answer(r.log, "&HELP_EXPERT").size(), 21u);  // the 23 lines less their first and last, empty
+  // In user mode the plain spelling is no keyword.
+  EXPECT_EQ(answer(r.log, "HELP_EXPERT"), (Lines{"   > Unknown HELP_EXPERT keyword !"}));
+  // HEADER: the 60 lines of what the program does (less the blank ones at its two ends).
+  const Lines about = answer(r.log, "HEAD");
+  ASSERT_FALSE(about.empty());
+  EXPECT_EQ(about.front(), "     Tabrix is a program for basic crystallographic computations and for");
+  EXPECT_EQ(about.back(), "        d:> tabrix MAN CELL");
+}
+
 TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
   { std::ofstream(dir_ / "work" / "data.hkl") << ""; }
   struct Case {
     std::string typed, echo, refused;
   };
   const std::vector<Case> cases = {
-      {"header", "HEADER", "the about text (HEADER)"},
-      {"man cell", "MAN CELL", "the keyword help (MAN)"},
+      {"man conn", "MAN CONN", "the help text of CONN"},
       {"news", "NEWS", "the news (NEWS)"},
       {"lst_sg cubic", "LST_SG CUBIC", "the list of the space groups (LST_SG)"},
       {"file data", "FILE DATA", "the reading of the reflection file (FILE)"},
@@ -119,7 +136,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
       {"permut", "PERMUT", "the permutations of the axes (PERMUT)"},
       {"report", "REPORT", "the structural report (REPORT)"},
       {"create_qvl", "CREATE_QVL", "the keyword file from a structure file (CREATE_QVL)"},
-      {"&help_expert", "&HELP_EXPERT", "the list of the expert keywords (&HELP_EXPERT)"},
   };
   std::string typed;
   for (const Case& c : cases) typed += c.typed + "\n";
@@ -172,7 +188,7 @@ TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesBeforeItsReadingIsRefused
 
 TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace) {
   {
-    std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman\ncell 5\nmendel fe\ndist c1 c2\n";
+    std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman conn\ncell 5\nmendel fe\ndist c1 c2\n";
   }
   tabrix_test::Run r = run_tabrix(VX_PROGRAM_PATH, dir_ / "work", {}, "x\n2\nb.txt\n\n0\n", dir_ / "program");
   EXPECT_EQ(r.status, 1);
@@ -183,7 +199,7 @@ TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace
     if (l.find(". unit cell volume :") != std::string::npos) order.push_back("cell");
     if (l.find("Press <Enter> to continue") != std::string::npos) order.push_back("pause");
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"the keyword help (MAN)", "keys", "cell", "the distances (DIST)",
+  EXPECT_EQ(order, (std::vector<std::string>{"the help text of CONN", "keys", "cell", "the distances (DIST)",
                                              "the atomic features (MENDEL)",
                                              "the element data (DATA_NEUTRONS)", "pause"}));
 }

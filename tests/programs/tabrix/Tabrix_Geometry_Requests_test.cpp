@@ -103,11 +103,17 @@ TEST_F(TabrixGeometryRequests, AnglesPlanesCentroidsAndVectors) {
   ASSERT_EQ(g.bary.size(), 2u);
   EXPECT_EQ(g.bary[1].size(), 12u);
 
+  // A vector cut short or unreadable records nothing: a zero vector would give an angle that means nothing.
   Lines out = take("DIR_ANG", "DIR_ANG 1 0 0 0 1 X");
   EXPECT_TRUE(has(out, "    Warning: uncorrect arguments are mandatory for DIR_ANG keyword ..."));
+  out = take("REC_ANG", "REC_ANG 1 0 0");
+  EXPECT_TRUE(has(out, "    Warning: 6 arguments are mandatory for REC_ANG keyword ..."));
+  EXPECT_TRUE(g.dir_ang.empty());
+  EXPECT_TRUE(g.rec_ang.empty());
+  EXPECT_FALSE(requested("DIR_ANG") || requested("REC_ANG"));
+  take("DIR_ANG", "DIR_ANG 1 0 0 0 1 0");
   ASSERT_EQ(g.dir_ang.size(), 1u);
   EXPECT_FLOAT_EQ(g.dir_ang[0][4], 1.f);
-  EXPECT_FLOAT_EQ(g.dir_ang[0][5], 0.f);
 
   // No list grows past its capacity.
   for (int i = 0; i < GR::Max_Bary + 5; ++i) take("BARY", "BARY C1 C2");

@@ -115,7 +115,6 @@ TEST_F(TabrixRunTest, SizeListsTheCrystalVolumeAndItsRadius) {
 
 TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"3", "the user's guide"}, {"4", "the keyword list"}, {"5", "the command-line help"},
       {"6", "the news"}, {"7", "the web site"},
   };
   for (const auto& [choice, what] : cases) {
@@ -127,11 +126,69 @@ TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn)
   }
 }
 
+// HELP and MAN write the manual, begun with the banner: with every keyword asked for, the about text, the help
+// and the argument list; with names, their help alone. Menu choice 3 writes it too and goes on in tabrix.log.
+TEST_F(TabrixRunTest, TheManualFile) {
+  const auto file = [this](const std::string& name) { return vxtest::ReadLines((work_ / name).string()); };
+  tabrix_test::Run r = Tabrix({"MAN", "ang", "mu"});
+  EXPECT_EQ(r.status, 0);
+  Lines manual = file("tabrix_manual.txt");
+  EXPECT_EQ(count_containing(manual, "  > ANG:"), 1);
+  EXPECT_EQ(count_containing(manual, "  > ABSORPTION:"), 1);
+  EXPECT_EQ(count_containing(manual, "Facilities implemented in Tabrix:"), 0);
+  EXPECT_EQ(count_containing(manual, "TABRIX manual stored"), 0);
+  EXPECT_EQ(count_containing(manual, "*****************************************************************"), 2);
+
+  r = Tabrix({"help"});
+  EXPECT_EQ(r.status, 1);  // the help texts this build lacks are refused, one line each
+  manual = file("tabrix_manual.txt");
+  EXPECT_EQ(count_containing(manual, "    Facilities implemented in Tabrix:"), 1);
+  EXPECT_EQ(count_containing(manual, ">>> LIST OF TABRIX KEYWORDS:"), 1);
+  EXPECT_EQ(count_containing(manual, "  > ABSENT_HKL:"), 1);
+  EXPECT_EQ(count_containing(manual, Refused + "the help text of "), 62);
+  EXPECT_EQ(count_containing(manual, "unknown"), 0);
+  EXPECT_EQ(count_containing(manual, "   > NO_OUT :"), 1);
+  EXPECT_EQ(manual[manual.size() - 2], "     TABRIX manual stored in TABRIX_manual.txt file.");
+
+  r = Tabrix({}, "x\n3\nXX\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, "   TABRIX manual stored in TABRIX_manual.txt file."), 1);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 2);
+  EXPECT_EQ(count_containing(file("tabrix_manual.txt"), "   > NO_OUT :"), 1);
+}
+
+// KEYS and CLA write their file, begun with the banner, and stop; menu choices 4 and 5 write the same list into it
+// and go on in tabrix.log.
+TEST_F(TabrixRunTest, TheKeysAndArgumentFiles) {
+  const auto file = [this](const std::string& name) { return vxtest::ReadLines((work_ / name).string()); };
+  tabrix_test::Run r = Tabrix({"KEYS"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(file("tabrix_keys.txt"), vxtest::Fixture("tabrix/help", "tabrix_keys.txt"));
+  EXPECT_EQ(count_containing(r.screen, "     . ZUNIT"), 1);
+  r = Tabrix({"cla"});
+  EXPECT_EQ(r.status, 0);
+  const Lines cla = file("tabrix_cla.txt");
+  vxtest::ExpectSameLines(cla, vxtest::Fixture("tabrix/help", "tabrix_cla.txt"));
+  // The argument help between its frame: 73 text lines and an empty line after each of the 15 entries.
+  const auto first = std::find(cla.begin(), cla.end(), "       -----------------------------------------");
+  ASSERT_NE(first, cla.end());
+  const Lines help(first + 2, cla.end() - 3);
+  EXPECT_EQ(std::count(help.begin(), help.end(), "   "), 15);
+  EXPECT_EQ(help.size(), 73u + 15u);
+
+  r = Tabrix({}, "x\n5\n4\nXX\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, "   TABRIX commands line arguments stored in TABRIX_cla.txt file."), 1);
+  EXPECT_EQ(count_containing(r.log, "   TABRIX keys stored in TABRIX_keys.txt file."), 1);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 3);
+  EXPECT_EQ(count_containing(r.log, "     . ZUNIT"), 0);  // the list is in the file only
+  EXPECT_EQ(count_containing(file("tabrix_keys.txt"), "     . ZUNIT"), 1);
+  EXPECT_EQ(count_containing(file("tabrix_cla.txt"), "   > NO_OUT :"), 1);
+}
+
 TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"HELP", "the user's guide (HELP/MAN)"}, {"man", "the user's guide (HELP/MAN)"},
-      {"HTML", "the HTML user's guide"}, {"NEWS", "the news (NEWS)"}, {"KEYS", "the keyword list (KEYS)"},
-      {"CLA", "the command-line help (CLA)"}, {"P4P", "the import of a P4P file"},
+      {"HTML", "the HTML user's guide"}, {"NEWS", "the news (NEWS)"}, {"P4P", "the import of a P4P file"},
       {"x.P4P", "the import of a P4P file"}, {"x.raw", "the conversion of a RAW file"},
       {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
       {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
@@ -429,9 +486,10 @@ TEST_F(TabrixRunTest, AMissingInputFileIsAskedForAgain) {
   const std::vector<Case> cases = {
       {"quit\n", 0, ""},
       {"EXIT\n", 0, ""},
-      {"help cell\n", 1, "the user's guide (HELP/MAN)"},
-      {"manganese.qvl\n", 1, "the user's guide (HELP/MAN)"},
-      {"keys\n", 1, "the keyword list (KEYS)"},
+      {"help conn\n", 1, "the help text of CONN"},
+      {"help ang\n", 0, ""},       // the help, and the prompt is done: nothing is read
+      {"manganese.qvl\n", 0, ""},  // MAN and the words after its fourth character: ANESE.QVL is no keyword
+      {"keys\n", 0, ""},  // the keyword list, then the end of the run
       {"", 1, ""},  // the end of the keyboard here stops the run
   };
   for (const Case& c : cases) {
