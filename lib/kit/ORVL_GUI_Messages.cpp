@@ -31,7 +31,7 @@ void Show_Info_Message(std::string_view message, std::optional<int> unit) {
   box(K::OkOnly, K::InformationIcon, message, "Information Message");
   if (!unit) return;
   vx::rt::write_line(*unit, " ");
-  vx::rt::write_line(*unit, " " + vx::rt::trim(message));
+  vx::rt::write_line(*unit, std::string(" ").append(vx::rt::trim(message)));
   vx::rt::write_line(*unit, " ");
 }
 
@@ -39,7 +39,7 @@ void Show_Warning_Message(std::string_view message, std::optional<int> unit) {
   box(K::OkOnly, K::ExclamationIcon, message, "Warning Message");
   if (!unit) return;
   vx::rt::write_line(*unit, "****");
-  vx::rt::write_line(*unit, "**** WARNING: " + vx::rt::trim(message));
+  vx::rt::write_line(*unit, std::string("**** WARNING: ").append(vx::rt::trim(message)));
   vx::rt::write_line(*unit, "****");
 }
 
@@ -48,10 +48,10 @@ void Show_Error_Message(std::string_view message, std::optional<int> unit, std::
   box(K::OkOnly, K::ExclamationIcon, message, "Error Message");
   if (!unit) return;
   vx::rt::write_line(*unit, "****");
-  vx::rt::write_line(*unit, "**** ERROR: " + vx::rt::trim(message));
+  vx::rt::write_line(*unit, std::string("**** ERROR: ").append(vx::rt::trim(message)));
   vx::rt::write_line(*unit, "****");
   vx::rt::write_line(*unit, " ");
-  if (routine) vx::rt::write_line(*unit, "**** Subroutine: " + vx::rt::trim(*routine));
+  if (routine) vx::rt::write_line(*unit, std::string("**** Subroutine: ").append(vx::rt::trim(*routine)));
   if (!fatal.value_or(false)) return;
   vx::rt::write_line(*unit, "");
   vx::rt::write_line(*unit, "**** The Program Will Stop Here.");

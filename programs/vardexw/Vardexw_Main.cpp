@@ -267,7 +267,7 @@ void Run_Current_Job() {
     refuse_sequential(false);
     return;
   }
-  const std::string frame = "  " + std::string(58, '*');
+  const std::string frame = std::string("  ").append(58, '*');
   std::string title = "  ** PROGRAM Vardex.2k (Version 5.90 - Dec2016)";
   title.resize(57, ' ');
   title += " **";
@@ -363,7 +363,7 @@ int vardexw_main() {
   FE::Set_Screen_Unit(6);
   for (int i = 1; i <= FE::NPATT_FILES; ++i) FE::Set_Data_File(i, "", "");
   if (!K::WInitialise()) {
-    vx::rt::write_line(0, " => The window program needs a display: " + K::Err_Kit_Mess.trimmed());
+    vx::rt::write_line(0, std::string(" => The window program needs a display: ").append(K::Err_Kit_Mess.trimmed()));
     return 1;
   }
   if (K::WInfoOpSystem(1) == K::OsWindows) {
@@ -406,7 +406,10 @@ int vardexw_main() {
     const std::string first = vx::rt::lower(vx::rt::fit(vx::rt::get_command_argument(1), 3));
     if (first == "cyc" || first == "seq") {
       std::string command;
-      for (int i = 2; i <= n; ++i) command += (i > 2 ? " " : "") + vx::rt::get_command_argument(i);
+      for (int i = 2; i <= n; ++i) {
+        if (i > 2) command += ' ';
+        command += vx::rt::get_command_argument(i);
+      }
       State.Sequential_Command = vx::rt::trim(vx::rt::adjustl(command));
       set_mode(1);
       refuse_sequential(true);

@@ -94,4 +94,18 @@ TEST_F(ConsoleMessages, FatalReportEndsWithAFailureStatus) {
   EXPECT_EQ(output(), "\n => Press <enter> to finish \n");
   vx::rt::remove_file(log);
 }
+TEST_F(ConsoleMessages, ASinkTakesTheErrorReportsInsteadOfTheConsole) {
+  std::string got;
+  Error_Sink = [&got](std::string_view message, std::optional<int> unit, std::optional<std::string_view> routine,
+                      std::optional<bool> fatal) {
+    got = std::string(message) + "|" + std::to_string(unit.value_or(-1)) + "|" +
+          std::string(routine.value_or("-")) + "|" + (fatal.value_or(false) ? "fatal" : "-");
+  };
+  Print_Error_Report("bad cell", 6, "Read_Cell", true);  // the sink decides: no stop here
+  Error_Sink = nullptr;
+  EXPECT_EQ(got, "bad cell|6|Read_Cell|fatal");
+  Print_Error_Report("again");
+  EXPECT_EQ(output(), " => Message Error: again\n");
+}
+
 }  // namespace

@@ -164,7 +164,9 @@ TEST_F(Pane, StopRequestFileFirstLine) {
     FE::Poll_Stop_Request(cycle);
     EXPECT_EQ(cycle, c.cycle_after) << c.what;
     EXPECT_EQ(K::test::unanswered(), c.boxes) << c.what;
-    if (c.boxes > 0) EXPECT_EQ(K::test::last_box().text, "VARDEX INTERRUPTED");
+    if (c.boxes > 0) {
+      EXPECT_EQ(K::test::last_box().text, "VARDEX INTERRUPTED");
+    }
     // The request stays where it was: the file is never removed.
     EXPECT_EQ(fs::exists(dir + "/vardex.tmp"), c.content != "-") << c.what;
   }

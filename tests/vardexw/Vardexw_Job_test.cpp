@@ -77,9 +77,12 @@ TEST(Vardexw_Zoom, DragZoomsRightPressRestoresSmallDragAndEarlyMouseDoNothing) {
   Scratch s("zoom");
   s.set_output_flag("nacl_n.pcr", 5, 4);
   struct Limits {
-    float x1, x2, y1, y2, m;
+    double x1, x2, y1, y2, m;
   };
-  auto now = [] { return Limits{P::Plot_Xmin, P::Plot_Xmax, P::Plot_Ymin, P::Plot_Ymax, P::Plot_Margin}; };
+  auto now = [] {
+    return Limits{double(P::Plot_Xmin), double(P::Plot_Xmax), double(P::Plot_Ymin), double(P::Plot_Ymax),
+                  double(P::Plot_Margin)};
+  };
   std::vector<Limits> seen;
   Limits full{};
   P::Progress_Observer = [&] { full = now(); };
@@ -117,7 +120,7 @@ TEST(Vardexw_Zoom, DragZoomsRightPressRestoresSmallDragAndEarlyMouseDoNothing) {
   EXPECT_NEAR(z.x2, px(0.6), tol);
   EXPECT_NEAR(z.y1, py(0.4), 1e-3 * (full.y2 - full.y1));
   EXPECT_NEAR(z.y2, py(0.9), 1e-3 * (full.y2 - full.y1));
-  EXPECT_FLOAT_EQ(z.m, 0.08f * (z.y2 - z.y1));
+  EXPECT_FLOAT_EQ(float(z.m), 0.08f * (float(z.y2) - float(z.y1)));
   const Limits& r = seen[3];
   EXPECT_EQ(r.x1, full.x1);
   EXPECT_EQ(r.x2, full.x2);
@@ -138,6 +141,115 @@ TEST(Vardexw_Zoom, MouseBeforeTheFirstJobIsIgnored) {
   EXPECT_EQ(P::Plot_Xmax, 1.0f);
   EXPECT_FALSE(P::Plot_Started);
   EXPECT_TRUE(w.pane.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndSequentialIsRefused) {
+  Scratch s("menu");
+  std::vector<int> run_state;
+  M::Message_Observer = [&run_state](int itype, const K::Win_Message& m) {
+    if (itype == K::CommandRequested && m.value1 != M::Cmd_Exit) run_state.push_back(K::WMenuGetState(M::Cmd_Run, K::ItemEnabled));
+  };
+  K::test::reset();
+  const Window_Run w = run_window({}, {{K::CommandRequested, command(M::Cmd_Run)},
+                                      {K::CommandRequested, command(M::Cmd_Edit_Pcr)},
+                                      {K::CommandRequested, command(M::Cmd_Sequential)},
+                                      {K::CommandRequested, command(M::Cmd_Load)},
+                                      {K::CommandRequested, command(M::Cmd_Exit)}});
+  M::Message_Observer = nullptr;
+  EXPECT_EQ(w.code, 0);
+  EXPECT_EQ(run_state, (std::vector<int>{0, 0, 0, 0}));
+  // Run and Edit PCR did nothing before a job; Load in the sequential mode is refused in one line.
+  EXPECT_EQ(w.pane, (std::vector<std::string>{" => Not available in this build: the sequential mode"}));
+
+  // After the command line's job: Run is enabled and Edit PCR starts ctlpad on the control file, without waiting.
+  std::vector<K::test::Command_Record> started;
+  std::string missing_editor;
+  M::Message_Observer = [&](int itype, const K::Win_Message& m) {
+    if (itype == K::CommandRequested && m.value1 == M::Cmd_Normal) {
+      run_state.push_back(K::WMenuGetState(M::Cmd_Run, K::ItemEnabled));
+      K::test::record_commands(true, false);
+    }
+    if (itype == K::CommandRequested && m.value1 == M::Cmd_Edit_Pcr) {
+      if (started.empty()) {
+        started = K::test::commands();
+        K::test::record_commands(false);
+      } else {
+        missing_editor = K::test::last_box().text;
+      }
+    }
+  };
+  // The second Edit PCR really starts the editor, which this machine does not have: the start failure's box.
+  const Window_Run job = run_window({"nacl_n"}, {{K::CommandRequested, command(M::Cmd_Normal)},
+                                                 {K::CommandRequested, command(M::Cmd_Edit_Pcr)},
+                                                 {K::CommandRequested, command(M::Cmd_Edit_Pcr)},
+                                                 {K::CommandRequested, command(M::Cmd_Exit)}});
+  M::Message_Observer = nullptr;
+  EXPECT_EQ(job.code, 0);
+  EXPECT_EQ(run_state.back(), 1);
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_EQ(started[0].program, "ctlpad");
+  EXPECT_EQ(started[0].args, (std::vector<std::string>{"nacl_n.pcr"}));
+  EXPECT_EQ(started[0].flags & K::ProcBlocked, 0);
+  if (!vx::rt::file_exists("/usr/bin/ctlpad")) {
+    EXPECT_EQ(missing_editor, "Cannot start the program ctlpad");
+  }
+}
+
+TEST(Vardexw_Command_Line, SequentialSeriesIsRefusedInOneLine) {
+  Scratch s("seq");
+  const Window_Run w = run_window({"seq", "job", "run", "1", "3", "y", "n", "n", "n", "n"}, {});
+  EXPECT_EQ(w.code, 1);
+  EXPECT_EQ(w.pane, (std::vector<std::string>{" => Not available in this build: the sequential mode"}));
+  EXPECT_EQ(M::State.Sequential_Command, "job run 1 3 y n n n n");
+}
+
+TEST(Vardexw_Command_Line, AControlFileThatCannotBeOpenedStartsNoJob) {
+  Scratch s("missing");
+  std::string box;
+  M::Message_Observer = [&box](int, const K::Win_Message&) {
+    if (box.empty()) box = K::test::last_box().text;
+  };
+  const Window_Run w = run_window({"absent"}, {{K::CommandRequested, command(M::Cmd_Normal)},
+                                               {K::CommandRequested, command(M::Cmd_Run)},
+                                               {K::CommandRequested, command(M::Cmd_Exit)}});
+  M::Message_Observer = nullptr;
+  EXPECT_EQ(w.code, 0);
+  EXPECT_EQ(box, "! Error opening the absent.pcr file !");
+  EXPECT_TRUE(w.pane.empty());
+}
+
+TEST(Vardexw_Command_Line, AFatalErrorOfTheJobEndsWithItsBoxAndStatusOne) {
+  Scratch s("fatal");
+  fs::remove(s.job("nacl_n.dat"));
+  const Window_Run w = run_window({"nacl_n"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  EXPECT_EQ(w.code, 1);
+  EXPECT_TRUE(pane_has(w, "START Date:"));
+  EXPECT_FALSE(pane_has(w, "END   Date:"));
+}
+
+TEST(Vardexw_Plot_Limits, DegenerateLimitsDrawNothing) {
+  K::test::reset();
+  K::WindowOpen("Vardex Program", 300, 200);
+  K::WindowOpenChild(Vardexw_Window::Plot_Window, "Vardex Plot", 200, 150);
+  struct Case {
+    float x1, x2, y1, y2;
+  };
+  for (const Case& c : std::vector<Case>{{3.4e38f, -3.4e38f, 0.0f, -1e10f}, {10.0f, 10.0f, 0.0f, 5.0f}, {10.0f, 20.0f, 5.0f, 5.0f}}) {
+    P::Reset_Plot_State();
+    P::Plot_Xmin = c.x1, P::Plot_Xmax = c.x2, P::Plot_Ymin = c.y1, P::Plot_Ymax = c.y2;
+    P::Plot_Margin = 0.08f * (c.y2 - c.y1);
+    EXPECT_TRUE(P::Plot_Limits_Degenerate());
+    P::Set_Plot_Units();
+    P::Draw_Progress_Plot();
+    EXPECT_EQ(P::Plot_Bitmap, 0);
+  }
+  P::Reset_Plot_State();
+  Vardexw_Window::Plot_Window = 0;
+  K::test::reset();
 }
 
 }  // namespace

@@ -59,7 +59,9 @@ TEST_F(Start, CommandLineJobCode) {
     EXPECT_EQ(M::Command_Line_Job(), c.opened) << c.arg;
     EXPECT_EQ(FE::Job_Code.trimmed(), c.code) << c.arg;
     EXPECT_EQ(vx::rt::current_folder(), s.job().substr(0, s.job().size() - 1)) << c.arg;
-    if (!c.opened) EXPECT_EQ(K::test::last_box().text, "! Error opening the job.pCr.pcr file !");
+    if (!c.opened) {
+      EXPECT_EQ(K::test::last_box().text, "! Error opening the job.pCr.pcr file !");
+    }
   }
 }
 

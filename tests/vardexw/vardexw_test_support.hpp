@@ -32,6 +32,11 @@
 #include "Vardexw_Plot.hpp"
 #include "Vardexw_Window.hpp"
 
+// The console engine built beside the tests (the header check compiles this header without the tests' definitions).
+#ifndef VX_VARDEXC_PATH
+#define VX_VARDEXC_PATH "vardexc"
+#endif
+
 namespace vardexw_test {
 
 namespace fs = std::filesystem;
@@ -77,7 +82,7 @@ class Scratch {
     root_ = vx::rt::temp_folder() + "/vx_vardexw_" + name + "_" + std::to_string(::getpid());
     fs::remove_all(root_);
     for (const char* d : {"/home", "/vardex", "/job", "/console"}) fs::create_directories(root_ + d);
-    for (const auto& e : fs::directory_iterator(VX_EXAMPLES_DIR)) {
+    for (const auto& e : fs::directory_iterator(std::string(VX_SHARE_DIR) + "/../examples")) {
       fs::copy_file(e.path(), root_ + "/job/" + e.path().filename().string());
       fs::copy_file(e.path(), root_ + "/console/" + e.path().filename().string());
     }
@@ -165,6 +170,7 @@ inline Window_Run run_window(const std::vector<std::string>& args, const std::ve
   Vardex_Run_Data::Test_Writes::Run.Sequential_Flag = 0;
   Vardex_Run_Data::Test_Writes::Run.Multi_Pattern_Sequential = false;
   FE::Init_Engine_Error();
+  FE::Set_Job_Code("");  // as a fresh process has it
   Vardex_Test_Access::values<FE::Front_End_Store>().Clock_Source = engine_test::fixed_instant;
   Vardexw_Plot::Reset_Plot_State();
   Vardexw_Window::Text_Window = 0;
