@@ -4,10 +4,10 @@
 // and as the cycle's pass of a calculation makes them, reflection by reflection), the point pass
 // of a refinement (derivatives and normal matrix), the accumulation of the normal matrix alone, the solution,
 // the whole cycle (also of the job's variant with a resolution file and a 24-term Chebychev background,
-// bench/data/pbso4_bench_irf.pcr), and a whole refinement of the NaCl job (bench/data/nacl_n.pcr) from its start values to
-// convergence. A reference loop of points x P(P+1)/2 fused multiply-adds gives the practical vector peak
-// the accumulation is compared with. Each job is read and set up once (the NaCl job before every refinement), in
-// a scratch folder of its own.
+// bench/data/pbso4_bench_irf.pcr, and of the job with 500 soft restraints), and a whole refinement of the NaCl
+// job (bench/data/nacl_n.pcr) from its start values to convergence. A reference loop of points x P(P+1)/2 fused
+// multiply-adds gives the practical vector peak the accumulation is compared with. Each job is read and set up
+// once (the NaCl job before every refinement), in a scratch folder of its own.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -25,6 +25,7 @@
 #include "cycle/Vardex_Cycle_Background.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "cycle/Vardex_Soft_Restraints.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/dimensions_test_access.hpp"
 #include "engine_bench_support.hpp"
@@ -53,6 +54,7 @@ namespace VO = Vardex_Reflection_Order;
 namespace PS = Vardex_Pattern_Statistics;
 namespace NE = Vardex_Normal_Equations;
 namespace RC = Vardex_Refinement_Cycles;
+namespace SR = Vardex_Soft_Restraints;
 using Clock = std::chrono::steady_clock;
 
 using vx_bench::Screen_File_Unit;
@@ -62,6 +64,48 @@ const char* const Instrument_Job = "pbso4_bench_irf";
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
+// The refinement job with 500 soft restraints on its phase: 400 distances between the five atoms under the
+// eight operators of P n m a and translations of -1 to 1 along a and b (one cell up along c, so that no atom is
+// restrained to itself), and 100 O-S-O angles; their sigmas (1 angstrom, 5 degrees) keep them from moving the
+// model, as only their cost per cycle is measured.
+const char* const Restrained_Job = "pbso4_bench_restr";
+
+void write_restrained_job() {
+  const char* const labels[5] = {"Pb", "S", "O1", "O2", "O3"};
+  const int ops[8] = {1, 2, 3, 4, -1, -2, -3, -4};
+  std::string distances, angles;
+  char line[160];
+  for (int k = 0; k < 400; ++k) {
+    std::snprintf(line, sizeof line, "%-7s%-7s%3d%11.5f%11.5f%11.5f%11.5f%11.5f\n", labels[k % 5],
+                  labels[(k / 5) % 5], ops[(k / 25) % 8], static_cast<double>((k % 3) - 1),
+                  static_cast<double>(((k / 3) % 3) - 1), 1.0, 3.0, 1.0);
+    distances += line;
+  }
+  for (int k = 0; k < 100; ++k) {
+    std::snprintf(line, sizeof line, "%-7s%-7s%-7s%3d%4d %6.4f %6.4f %6.4f %6.4f %6.4f %6.4f %6.2f %4.2f\n",
+                  labels[2 + k % 3], labels[1], labels[2 + (k + 1) % 3], ops[k % 8], ops[(k / 8) % 8],
+                  static_cast<double>(k % 2), 0.0, 0.0, 0.0, static_cast<double>((k / 2) % 2), 0.0, 109.5, 5.0);
+    angles += line;
+  }
+  std::FILE* in = std::fopen("pbso4_bench.pcr", "r");
+  std::FILE* out = std::fopen("pbso4_bench_restr.pcr", "w");
+  if (in == nullptr || out == nullptr) {
+    if (in != nullptr) std::fclose(in);
+    if (out != nullptr) std::fclose(out);
+    return;
+  }
+  char buffer[1024];
+  const std::string header = "   5   0   0 0.0 0.0 1.0";
+  while (std::fgets(buffer, sizeof buffer, in) != nullptr) {
+    std::string l(buffer);
+    if (l.rfind(header, 0) == 0) l = "   5 400 100" + l.substr(12);
+    std::fputs(l.c_str(), out);
+  }
+  std::fputs(("! Soft distance constraints:\n" + distances + "! Soft angle constraints:\n" + angles).c_str(), out);
+  std::fclose(in);
+  std::fclose(out);
+}
+
 // The scratch folder of the run, made on first use, with the jobs' files.
 void enter_scratch_folder() {
   static bool done = false;
@@ -69,6 +113,7 @@ void enter_scratch_folder() {
   vx_bench::copy_bench_files({"pbso4_bench.pcr", "pbso4_bench_calc.pcr", "pbso4_bench_irf.pcr", "pbso4_bench.irf",
                               "pbso4_bench.dat", "nacl_n.pcr", "nacl_n.dat"},
                              vx_bench::scratch_folder("engine_cycle_bench"));
+  write_restrained_job();
   done = true;
 }
 
@@ -458,6 +503,37 @@ void BM_Whole_Cycle(benchmark::State& state) {
   state.counters["target_ms"] = 20.0;
 }
 BENCHMARK(BM_Whole_Cycle)->Unit(benchmark::kMillisecond);
+
+// ---- (g'') the same cycle with 500 soft restraints added to the normal equations, against the plain cycle ----
+
+// The cycle of the restrained job as the refinement cycles make it: the point pass, then the restraints, then the
+// solution. restrained_ms against plain_ms shows what the restraints cost.
+void BM_Whole_Cycle_Restraints(benchmark::State& state) {
+  if (!load_job(Restrained_Job, state)) return;
+  const int n = refined();
+  auto cycle = [n] {
+    clear_normal_equations(n);
+    VO::Order_Reflections_Per_Point(1, points());
+    PS::Start_Point_Counts(1);
+    Vardex_Cycle_Background::Evaluate_Background(1);
+    int hg = 0, hl = 0;
+    RC::Point_Loop(1, true, hg, hl);
+    const float chi2 = cycle_chi2(n);
+    SR::Add_Soft_Restraints(chi2, n);
+    return NE::Solve_Cycle(n, chi2);
+  };
+  if (!timed_cycles(state, cycle)) return;
+  const double restrained = fastest(cycle, 5);
+  const double restraints = fastest([n] { SR::Add_Soft_Restraints(1.0f, n); });
+  state.counters["restraints"] = RD::Phase(1).Dis + RD::Phase(1).Ang;
+  if (!load_job(Refine_Job, state)) return;
+  const double plain = fastest([n] { return whole_cycle(n); }, 5);
+  state.counters["restrained_ms"] = restrained * 1e3;
+  state.counters["plain_ms"] = plain * 1e3;
+  state.counters["restraints_ms"] = restraints * 1e3;
+  state.counters["ratio"] = restrained / plain;
+}
+BENCHMARK(BM_Whole_Cycle_Restraints)->Unit(benchmark::kMillisecond);
 
 // ---- (g') the instrument variant: a resolution file and a 24-term Chebychev background ----
 

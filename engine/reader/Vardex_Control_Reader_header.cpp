@@ -487,8 +487,10 @@ bool read_space_group(int ph) {
 
   CS::Reset_Symmetry_Error();
   if (phase.Isy != 0) {
-    // The magnetic group given as text lines belongs to a reading path this build does not carry.
-    if (RD::is_true(phase.Magnetic_Group)) gate("magnetic groups given as text (Jbt " + i0(phase.Jbt) + ", Isy 2)");
+    if (RD::is_true(phase.Magnetic_Group)) {
+      phase.SpaceGroup_Symbol = symbol;
+      return Read_Magnetic_Group_Text(ph, record);
+    }
     phase.Hall_Flag = 2;
     phase.SpaceGroup_Symbol = symbol;
     phase.Multiplicity = 1;

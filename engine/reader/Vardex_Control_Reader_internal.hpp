@@ -184,6 +184,10 @@ inline std::string i0(int n) { return vx::rt::trim(vx::rt::sformat("(i0)", n)); 
 // and the phase's space group built from them with the symbol's lattice; false with the error state set.
 bool Read_User_Operator_Block(int ph, std::string_view symbol);
 
+// The magnetic group given as text after the space-group line (kept as line 1), up to the atom comment line,
+// the phase's Cen and multiplicity factors from it and its space group; false with the error state set.
+bool Read_Magnetic_Group_Text(int ph, const std::string& symbol_line);
+
 // The time reversal of each operator of a combined phase given by its symbol with "Mag" (and of the inversion
 // centre of a centric one): the magnetic matrices of the operators; false with the error state set.
 bool Read_Time_Reversal_Line(int ph);

@@ -8,6 +8,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "magnetic/ORVL_Magnetic_Symmetry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/array.hpp"
 #include "rt/text.hpp"
@@ -294,6 +295,7 @@ struct Phase_Record {
   Logical Excluded = L_False;  // phase-excluded flag
   FVec<int, 3> Kept_Cell{};    // cell-kept marks: element 1 is the phase's mark
   ORVL_Crystallographic_Symmetry::Space_Group SpG;  // the phase's space group
+  ORVL_Magnetic_Symmetry::Magnetic_Space_Group_Type MGp;  // the magnetic group given as text (Jbt 10, Isy 2)
   ORVL_Cell_Metrics::Cell_Type Cell;                // cell of the first pattern group read
   FMat<float, 3, 3> Transf_M{1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f};  // cell transformation
   FVec<float, 3> Transf_T{};                                                       // and its origin shift

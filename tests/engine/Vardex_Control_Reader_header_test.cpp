@@ -536,8 +536,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Jbt 3", true, single("   1   0   0 0 0 0   3   0   0   0   0  0.0   0   0   0"), "Jbt 3 (phase type)"},
       {"Isy -2", true, single("   1   0   0 0 0 0   1   0  -2   0   0  0.0   0   0   0"),
        "Isy -2 (basis functions of irreducible representations)"},
-      {"Jbt 10 Isy 2", true, single("   1   0   0 0 0 0  10   0   2   0   0  0.0   0   0   0"),
-       "magnetic groups given as text (Jbt 10, Isy 2)"},
       {"Str 1", true, single("   1   0   0 0 0 0   0   0   0   1   0  0.0   0   0   0"),
        "Str 1 (strain and size models)"},
       {"Furth 2", true, single("   1   0   0 0 0 0   0   0   0   0   2  0.0   0   0   0"),

@@ -139,6 +139,16 @@ TEST(Soft_Restraints_Run, AngleRestraintReachesItsTarget) {
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "O1     S      O2       1   1  1.0000 0.0000 0.0000  1.0000 0.0000 0.0000 110.00 0.05");
   EXPECT_EQ(lines_after(r.sum, " => Restraints(Angles):", 1).size(), 1u);
+
+  // A stiffer restraint, 0.75 degree off the data with sigma 0.01 degree: the data's pull is then small beside
+  // it, and the angle settles within 0.1 sigma of its target from the second cycle on.
+  const std::string stiff = "O1     S      O2       1   1 1.0000 0.0000 0.0000 1.0000 0.0000 0.0000 111.50 0.01\n";
+  const Job_Run s = run_job(job(0, "", 1, stiff));
+  ASSERT_EQ(s.result.code, 0);
+  const std::vector<double> e = differences(file_lines("anglesite.out"), "    (O1     - S      - O2    ):");
+  ASSERT_GE(e.size(), 2u);
+  EXPECT_GT(std::fabs(e[0]), 50.0);  // the start, about 0.75 degree off
+  for (size_t i = 1; i < e.size(); ++i) EXPECT_LT(std::fabs(e[i]), 0.1) << "cycle " << i + 1;
 }
 
 TEST(Soft_Restraints_Run, BrokenRestraintLinesStopTheRead) {
