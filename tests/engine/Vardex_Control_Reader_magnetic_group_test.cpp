@@ -178,7 +178,9 @@ TEST(Read_Magnetic_Group_Text, McifconvTemplatesRebuildTheirCifGroups) {
     EXPECT_FLOAT_EQ(RD::Atoms(r0 + c.moment_row).Val(RD::atom::Ry), c.my);
     EXPECT_FLOAT_EQ(RD::Atoms(r0 + c.moment_row).Val(RD::atom::Rz), c.mz);
     for (int a = 1; a <= ph.Nat; ++a) {
-      if (a != c.moment_row) EXPECT_EQ(RD::Atoms(r0 + a).N_t, 0) << a;
+      if (a != c.moment_row) {
+        EXPECT_EQ(RD::Atoms(r0 + a).N_t, 0) << a;
+      }
     }
 
     // The run itself is refused in one line until the engine sets such phases up, the template left as it was.
