@@ -14,6 +14,7 @@
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Reflections.hpp"
+#include "reflections/Vardex_Reflections_internal.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -260,19 +261,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         D::FF(n, P) = F * weight / (m * lp * v(RD::slot::Scale) * D::CORR(n, P));
       } else if (irf != 2) {
         // From the observed counts at the peak, as generation does (a layout with A and B as well).
-        float net = 0.0f;
-        if (npts >= 1 && D::Y.allocated() && D::BK.allocated()) {
-          int i = 1;
-          if (pat.Step_Constant != 0) {
-            i = RD::Rounded_Point_Index(xw, pat.Thmin, pat.Step, npts);
-          } else if (D::TXV.allocated()) {
-            vx::rt::Vec<float> abscissae(npts);
-            for (int j = 1; j <= npts; ++j) abscissae(j) = D::TXV(j, P);
-            i = orvl_math_general::locate_r(abscissae, npts, xw);
-          }
-          i = std::clamp(i, 1, npts);
-          net = std::fabs(D::Y(i, P) - D::BK(i, P));
-        }
+        const float net = detail::Net_Count_At(P, xw, npts);
         const float rho = kfac * S * cos_t;
         D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) * weight /
                       (m * lp * v(RD::slot::Scale));

@@ -118,6 +118,23 @@ namespace detail {
 int Reflection_Code(int phase, int component, int h, int k, int l) { return reflection_code(phase, component, h, k, l); }
 void Too_Many_Reflections(int max_reflections, bool with_listing) { too_many_reflections(max_reflections, with_listing); }
 int Reflection_Rows() { return reflection_rows(); }
+
+float Net_Count_At(int pattern, float x, int npts) {
+  if (npts < 1 || !D::Y.allocated() || !D::BK.allocated()) return 0.0f;
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  int i = 1;
+  if (pat.Step_Constant != 0) {
+    i = RD::Rounded_Point_Index(x, pat.Thmin, pat.Step, npts);
+  } else if (D::TXV.allocated()) {
+    vx::rt::Vec<float> abscissae(npts);
+    for (int j = 1; j <= npts; ++j) abscissae(j) = D::TXV(j, pattern);
+    i = orvl_math_general::locate_r(abscissae, npts, x);
+  }
+  // A position at the window's edge, or an entry of a bank below its first point, may round just outside the
+  // points read: the index stays on them.
+  i = std::clamp(i, 1, npts);
+  return std::fabs(D::Y(i, pattern) - D::BK(i, pattern));
+}
 }  // namespace detail
 
 // Every step of the bound rounds towards fewer reflections:
@@ -432,20 +449,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
         // Starting intensity of a profile-matching phase without atoms, from the observed counts at the peak.
         float corr_value = 0.0f;
         Preferred_Orientation_Cw(P, wc, n, K, 4.0f * s * s, s * s, x, metric, S, corr_value, 0);
-        float net = 0.0f;
-        if (npts >= 1 && D::Y.allocated() && D::BK.allocated()) {
-          int i = 1;
-          if (pat.Step_Constant != 0) {
-            i = RD::Rounded_Point_Index(xw, pat.Thmin, pat.Step, npts);
-          } else if (D::TXV.allocated()) {
-            vx::rt::Vec<float> abscissae(npts);
-            for (int j = 1; j <= npts; ++j) abscissae(j) = D::TXV(j, P);
-            i = orvl_math_general::locate_r(abscissae, npts, xw);
-          }
-          // A position at the window's edge may round just outside the points read.
-          i = std::clamp(i, 1, npts);
-          net = std::fabs(D::Y(i, P) - D::BK(i, P));
-        }
+        const float net = detail::Net_Count_At(P, xw, npts);
         D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) /
                       (static_cast<float>(D::MLT(n, P)) * lp * v(RD::slot::Scale) * D::CORR(n, P));
       }

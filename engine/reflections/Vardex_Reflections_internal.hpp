@@ -36,6 +36,9 @@ bool Apply_Correction_Factor(int pattern, int reflection, float factor, float& v
 int Reflection_Code(int phase, int component, int h, int k, int l);
 [[noreturn]] void Too_Many_Reflections(int max_reflections, bool with_listing);
 int Reflection_Rows();
+// |observed - background| at the point of the pattern's npts points nearest abscissa x (0 without counts), from
+// which profile-matching phases take their starting intensities.
+float Net_Count_At(int pattern, float x, int npts);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 }  // namespace Vardex_Reflections::detail

@@ -385,20 +385,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       float corr_value = 0.0f;
       if (tof) Preferred_Orientation_Tof(P, n, K, 4.0f * s * s, s * s, x, metric, corr_value, 0);
       else FE::Stop_Not_Available("the starting intensities of energy-dispersive phases without atoms");
-      float net = 0.0f;
-      if (npts >= 1 && D::Y.allocated() && D::BK.allocated()) {
-        int i = 1;
-        if (pat.Step_Constant != 0) {
-          i = RD::Rounded_Point_Index(xw, pat.Thmin, pat.Step, npts);
-        } else if (D::TXV.allocated()) {
-          vx::rt::Vec<float> abscissae(npts);
-          for (int j = 1; j <= npts; ++j) abscissae(j) = D::TXV(j, P);
-          i = orvl_math_general::locate_r(abscissae, npts, xw);
-        }
-        // Entries of a bank can lie below its first point: the index stays on the points read.
-        i = std::clamp(i, 1, npts);
-        net = std::fabs(D::Y(i, P) - D::BK(i, P));
-      }
+      const float net = detail::Net_Count_At(P, xw, npts);
       D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) /
                     (static_cast<float>(D::MLT(n, P)) * lp * v(RD::slot::Scale) * D::CORR(n, P));
     }
