@@ -140,18 +140,18 @@ TEST_F(TabrixRunTest, TheManualFile) {
   EXPECT_EQ(count_containing(manual, "*****************************************************************"), 2);
 
   r = Tabrix({"help"});
-  EXPECT_EQ(r.status, 1);  // the help texts this build lacks are refused, one line each
+  EXPECT_EQ(r.status, 0);
   manual = file("tabrix_manual.txt");
   EXPECT_EQ(count_containing(manual, "    Facilities implemented in Tabrix:"), 1);
   EXPECT_EQ(count_containing(manual, ">>> LIST OF TABRIX KEYWORDS:"), 1);
   EXPECT_EQ(count_containing(manual, "  > ABSENT_HKL:"), 1);
-  EXPECT_EQ(count_containing(manual, Refused + "the help text of "), 62);
+  EXPECT_EQ(count_containing(manual, Refused), 0);
   EXPECT_EQ(count_containing(manual, "unknown"), 0);
   EXPECT_EQ(count_containing(manual, "   > NO_OUT :"), 1);
   EXPECT_EQ(manual[manual.size() - 2], "     TABRIX manual stored in TABRIX_manual.txt file.");
 
   r = Tabrix({}, "x\n3\nXX\n");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_containing(r.log, "   TABRIX manual stored in TABRIX_manual.txt file."), 1);
   EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 2);
   EXPECT_EQ(count_containing(file("tabrix_manual.txt"), "   > NO_OUT :"), 1);
@@ -486,7 +486,7 @@ TEST_F(TabrixRunTest, AMissingInputFileIsAskedForAgain) {
   const std::vector<Case> cases = {
       {"quit\n", 0, ""},
       {"EXIT\n", 0, ""},
-      {"help conn\n", 1, "the help text of CONN"},
+      {"help conn\n", 0, ""},
       {"help ang\n", 0, ""},       // the help, and the prompt is done: nothing is read
       {"manganese.qvl\n", 0, ""},  // MAN and the words after its fourth character: ANESE.QVL is no keyword
       {"keys\n", 0, ""},  // the keyword list, then the end of the run
