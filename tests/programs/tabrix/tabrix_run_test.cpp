@@ -146,6 +146,12 @@ TEST_F(TabrixRunTest, TheManualFile) {
   EXPECT_EQ(count_containing(manual, ">>> LIST OF TABRIX KEYWORDS:"), 1);
   EXPECT_EQ(count_containing(manual, "  > ABSENT_HKL:"), 1);
   EXPECT_EQ(count_containing(manual, Refused), 0);
+  // Every keyword of the table once: the list keywords named twice in it twice, CREATE_PCR (no keyword) never.
+  EXPECT_EQ(count_containing(manual, "  > LIST_SG:"), 2);
+  EXPECT_EQ(count_containing(manual, "  > LIST_MAT:"), 2);
+  EXPECT_EQ(count_containing(manual, "> CREATE_PCR"), 0);
+  EXPECT_EQ(count_containing(manual, "  > DIST_DHA:"), 1);  // DHA's own topic writes nothing
+  vxtest::ExpectSameLines(manual, vxtest::Fixture("tabrix/help", "tabrix_manual.txt"));
   EXPECT_EQ(count_containing(manual, "unknown"), 0);
   EXPECT_EQ(count_containing(manual, "   > NO_OUT :"), 1);
   EXPECT_EQ(manual[manual.size() - 2], "     TABRIX manual stored in TABRIX_manual.txt file.");
