@@ -115,7 +115,7 @@ TEST_F(TabrixRunTest, SizeListsTheCrystalVolumeAndItsRadius) {
 
 TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"6", "the news"}, {"7", "the web site"},
+      {"7", "the web site"},
   };
   for (const auto& [choice, what] : cases) {
     tabrix_test::Run r = Tabrix({}, "x\n" + choice + "\n01\nXX\n");
@@ -192,9 +192,30 @@ TEST_F(TabrixRunTest, TheKeysAndArgumentFiles) {
   EXPECT_EQ(count_containing(file("tabrix_cla.txt"), "   > NO_OUT :"), 1);
 }
 
+// NEWS writes every year into its file, begun with the banner, and stops; menu choice 6 writes them on the screen
+// and into the same file, and goes on in tabrix.log.
+TEST_F(TabrixRunTest, TheNewsFile) {
+  const auto file = [this](const std::string& name) { return vxtest::ReadLines((work_ / name).string()); };
+  tabrix_test::Run r = Tabrix({"news"});
+  EXPECT_EQ(r.status, 0);
+  const Lines news = file("tabrix_news.txt");
+  vxtest::ExpectSameLines(news, vxtest::Fixture("tabrix/help", "tabrix_news.txt"));
+  EXPECT_EQ(count_containing(r.screen, "   . Nov. 09:"), 0);  // the text mode writes the file alone
+  EXPECT_EQ(news[news.size() - 2], "  TABRIX news are stored in the TABRIX_news.txt file.");
+
+  r = Tabrix({}, "x\n6\nXX\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.screen, "   . Nov. 09:"), 1);
+  EXPECT_EQ(count_containing(r.log, "   TABRIX news in TABRIX_news.txt file."), 1);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 2);
+  const Lines menu = file("tabrix_news.txt");
+  EXPECT_EQ(count_containing(menu, "   . Nov. 09:"), 1);
+  EXPECT_EQ(count_containing(menu, "TABRIX news in TABRIX_news.txt file."), 0);
+}
+
 TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"HTML", "the HTML user's guide"}, {"NEWS", "the news (NEWS)"}, {"P4P", "the import of a P4P file"},
+      {"HTML", "the HTML user's guide"}, {"P4P", "the import of a P4P file"},
       {"x.P4P", "the import of a P4P file"}, {"x.raw", "the conversion of a RAW file"},
       {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
       {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
