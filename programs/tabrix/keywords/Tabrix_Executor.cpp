@@ -8,6 +8,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
+#include "help/Tabrix_News.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
@@ -41,7 +42,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News
 };
 
 struct Group {
@@ -95,7 +96,7 @@ const std::vector<Group>& groups() {
        "the cell transformation", "MATR"},
       {{"UB_MAT", "UB_MATRIX"}, When::Own, Act::UB, "", "UB_MATRIX"},
       {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, When::Own, Act::Refuse, "the diagonal matrix", "DIAG_MAT"},
-      {{"NEWS"}, When::Always, Act::Refuse, "the news", ""},
+      {{"NEWS"}, When::Always, Act::News, "", ""},
       {{"P4P", "READ_P4P"}, When::Own, Act::Refuse, "the import of a P4P file", "P4P"},
       {{"REPORT", "CREATE_REPORT"}, When::Always, Act::Refuse, "the structural report", ""},
       {{"SETTING", "SETTINGS"}, When::Always, Act::Settings, "", ""},
@@ -340,6 +341,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::About: Tabrix_Keyword_Help::write_about(); return;
     case Act::Expert_List: Tabrix_Keyword_Help::write_expert_keywords(); return;
     case Act::Version: Tabrix_Command_Line_Help::write_version_info(); return;
+    case Act::News: Tabrix_News::write_tabrix_news("screen", Tabrix_Request_Keywords::requests.news_choice); return;
     case Act::Create_Solve: {
       const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
       if (!(d.SFAC_defined || d.CONT_defined || d.CHEM_defined)) {

@@ -4,9 +4,11 @@
 
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
+#include "help/Tabrix_News.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
@@ -388,7 +390,14 @@ void start_menu() {
     } else if (choice == "5") {
       Tabrix_Command_Line_Help::CLA_file(true);
     } else if (choice == "6") {
-      not_available("the news");
+      attach_log("tabrix_news.txt", false);
+      Tabrix_Banner::write_manual_header();
+      write_info("");
+      Tabrix_News::write_tabrix_news("screen", Tabrix_Request_Keywords::requests.news_choice);
+      attach_log("tabrix.log", true);
+      write_info("");
+      write_info("   TABRIX news in TABRIX_news.txt file. ");
+      write_info("");
     } else if (choice == "7") {
       not_available("the web site");
     }
@@ -444,8 +453,15 @@ int tabrix_main() {
     case Main_Word::Help:
       Tabrix_Command_Line_Help::manual_file(false);
       end_program(0);
-    case Main_Word::Html:
     case Main_Word::News:
+      attach_log("tabrix_news.txt", false);
+      Tabrix_Banner::write_manual_header();
+      Tabrix_News::write_tabrix_news("text", Tabrix_Request_Keywords::requests.news_choice);
+      write_info("");
+      write_info("TABRIX news are stored in the TABRIX_news.txt file.");
+      write_info("");
+      end_program(0);
+    case Main_Word::Html:
       not_available(one_shot_name(word));
       end_program(1);
     default: break;

@@ -125,8 +125,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
     std::string typed, echo, refused;
   };
   const std::vector<Case> cases = {
-      {"man conn", "MAN CONN", "the help text of CONN"},
-      {"news", "NEWS", "the news (NEWS)"},
       {"lst_sg cubic", "LST_SG CUBIC", "the list of the space groups (LST_SG)"},
       {"file data", "FILE DATA", "the reading of the reflection file (FILE)"},
       {"rint", "RINT", "the internal R factor (RINT)"},
@@ -196,10 +194,11 @@ TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace
   for (const std::string& l : r.log) {
     if (l.find(Refused) != std::string::npos) order.push_back(l.substr(l.find(Refused) + Refused.size()));
     if (l.find("TABRIX keywords list") != std::string::npos) order.push_back("keys");
+    if (l.find("  > CONN:") != std::string::npos) order.push_back("help");
     if (l.find(". unit cell volume :") != std::string::npos) order.push_back("cell");
     if (l.find("Press <Enter> to continue") != std::string::npos) order.push_back("pause");
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"the help text of CONN", "keys", "cell", "the distances (DIST)",
+  EXPECT_EQ(order, (std::vector<std::string>{"help", "keys", "cell", "the distances (DIST)",
                                              "the atomic features (MENDEL)",
                                              "the element data (DATA_NEUTRONS)", "pause"}));
 }

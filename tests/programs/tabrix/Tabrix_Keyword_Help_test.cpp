@@ -81,7 +81,7 @@ TEST_F(TabrixKeywordHelp, TheTableHoldsItsEntriesAndNothingBeyond) {
     const std::string title = KH::HELP_keyword_lines.line(t, 2).trimmed();
     EXPECT_TRUE(title.rfind("  > ", 0) == 0 || title.rfind(" > ", 0) == 0) << title;
   }
-  EXPECT_EQ(written, 84);
+  EXPECT_EQ(written, 146);  // all but DIST_DHA, whose help is the last section of DIST
   for (int t = 148; t <= 151; ++t) EXPECT_EQ(KH::HELP_keyword_lines.count(t), 0);
   for (int t = 1; t <= KH::Help_Entry_Count; ++t) {
     const int n = KH::HELP_keyword_lines.count(t);
@@ -102,6 +102,30 @@ TEST_F(TabrixKeywordHelp, TheTableHoldsItsEntriesAndNothingBeyond) {
   EXPECT_EQ(ang[4], "      . arguments:           3 character strings");  // its stored trailing blank is dropped
   EXPECT_EQ(ang[9], "    or");
   EXPECT_TRUE(shown([] { KH::write_keyword_help_lines(34); }).empty());
+
+  // DIST holds its four sections in order; DATA_XRAYS ends with its references, its names and a blank.
+  const Lines dist = shown([] { KH::write_keyword_help_lines(33); });
+  ASSERT_EQ(dist.size(), 56u);
+  EXPECT_EQ(dist[1], "  > DIST:");
+  EXPECT_EQ(dist[21], "  > DIST_MULT:");
+  EXPECT_EQ(dist[29], "    . example:             DIST_X C8 C10 1.2");
+  EXPECT_EQ(dist[32], "  > DIST_PLUS:");
+  EXPECT_EQ(dist[43], "  > DIST_DHA:");
+  EXPECT_EQ(dist[55], "");
+  const Lines xrays = shown([] { KH::write_keyword_help_lines(29); });
+  ASSERT_EQ(xrays.size(), 15u);
+  EXPECT_EQ(xrays[12].rfind("     . see:", 0), 0u);
+  EXPECT_EQ(xrays[13].rfind("     . identical keywords: DATA_XRAYS", 0), 0u);
+  EXPECT_EQ(xrays[14], "");
+  // Entries that end with their last field line, and entries that end with a blank.
+  for (int t : {22, 81, 82, 83, 84, 86, 87, 88, 89, 90, 91, 92, 131}) {
+    EXPECT_NE(KH::HELP_keyword_lines.line(t, KH::HELP_keyword_lines.count(t)).trimmed(), "") << t;
+  }
+  for (int t : {12, 39, 41, 43, 55, 60, 101, 109, 113, 117, 130, 132}) {
+    const int n = KH::HELP_keyword_lines.count(t);
+    EXPECT_EQ(KH::HELP_keyword_lines.line(t, n).trimmed(), "") << t;
+    EXPECT_NE(KH::HELP_keyword_lines.line(t, n - 1).trimmed(), "") << t;  // one closing blank, no padding
+  }
 }
 
 TEST_F(TabrixKeywordHelp, ManWritesTheRequestedTopicsInOrder) {
@@ -112,10 +136,25 @@ TEST_F(TabrixKeywordHelp, ManWritesTheRequestedTopicsInOrder) {
   EXPECT_EQ(out[25], " ... unknown CEL keyword ...");
   EXPECT_EQ(out[28], "  > ABSORPTION:");
   EXPECT_EQ(out[38], " ... unknown  keyword ...");  // a blank name
-  // A topic this build has no text for is refused in one line.
-  out = help({"CONN"});
-  EXPECT_EQ(out, (Lines{" => Not available in this build: the help text of CONN"}));
-  EXPECT_TRUE(Tabrix_Shell::path_refused);
+  out = help({"CONN", "DHA"});  // DIST_DHA's own topic writes nothing
+  ASSERT_EQ(out.size(), 51u);
+  EXPECT_EQ(out[1], "  > CONN:");
+  EXPECT_FALSE(Tabrix_Shell::path_refused);
+
+  // MAN *HKL asks for the twelve names of the keyword table that hold HKL, in the table's order.
+  std::vector<std::string> hkl;
+  for (const auto& name : KV::keyword_table.name) {
+    if (name.trimmed().find("HKL") != std::string::npos) hkl.push_back(name.trimmed());
+  }
+  ASSERT_EQ(hkl.size(), 12u);
+  out = help(hkl);
+  Lines titles;
+  for (const std::string& l : out) {
+    if (l.rfind("  > ", 0) == 0) titles.push_back(l);
+  }
+  EXPECT_EQ(titles, (Lines{"  > ABSENT_HKL:", "  > D_HKL:", "  > EQUIV:", "  > FIND_HKL:", "  > FIND_HKL_LIST:",
+                           "  > GEN_HKL:", "  > HKL:", "  > HKL_DIFF:", "  > HKL_NEG:", "  > HKL_POS:", "  > QHKL:",
+                           "  > SF_HKL:"}));
 
   // All the keywords bring the heading; one fewer does not.
   KV::set_keyword_table();

@@ -115,7 +115,7 @@ TEST_F(TabrixRunTest, SizeListsTheCrystalVolumeAndItsRadius) {
 
 TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"6", "the news"}, {"7", "the web site"},
+      {"7", "the web site"},
   };
   for (const auto& [choice, what] : cases) {
     tabrix_test::Run r = Tabrix({}, "x\n" + choice + "\n01\nXX\n");
@@ -140,18 +140,24 @@ TEST_F(TabrixRunTest, TheManualFile) {
   EXPECT_EQ(count_containing(manual, "*****************************************************************"), 2);
 
   r = Tabrix({"help"});
-  EXPECT_EQ(r.status, 1);  // the help texts this build lacks are refused, one line each
+  EXPECT_EQ(r.status, 0);
   manual = file("tabrix_manual.txt");
   EXPECT_EQ(count_containing(manual, "    Facilities implemented in Tabrix:"), 1);
   EXPECT_EQ(count_containing(manual, ">>> LIST OF TABRIX KEYWORDS:"), 1);
   EXPECT_EQ(count_containing(manual, "  > ABSENT_HKL:"), 1);
-  EXPECT_EQ(count_containing(manual, Refused + "the help text of "), 62);
+  EXPECT_EQ(count_containing(manual, Refused), 0);
+  // Every keyword of the table once: the list keywords named twice in it twice, CREATE_PCR (no keyword) never.
+  EXPECT_EQ(count_containing(manual, "  > LIST_SG:"), 2);
+  EXPECT_EQ(count_containing(manual, "  > LIST_MAT:"), 2);
+  EXPECT_EQ(count_containing(manual, "> CREATE_PCR"), 0);
+  EXPECT_EQ(count_containing(manual, "  > DIST_DHA:"), 1);  // DHA's own topic writes nothing
+  vxtest::ExpectSameLines(manual, vxtest::Fixture("tabrix/help", "tabrix_manual.txt"));
   EXPECT_EQ(count_containing(manual, "unknown"), 0);
   EXPECT_EQ(count_containing(manual, "   > NO_OUT :"), 1);
   EXPECT_EQ(manual[manual.size() - 2], "     TABRIX manual stored in TABRIX_manual.txt file.");
 
   r = Tabrix({}, "x\n3\nXX\n");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_containing(r.log, "   TABRIX manual stored in TABRIX_manual.txt file."), 1);
   EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 2);
   EXPECT_EQ(count_containing(file("tabrix_manual.txt"), "   > NO_OUT :"), 1);
@@ -186,9 +192,30 @@ TEST_F(TabrixRunTest, TheKeysAndArgumentFiles) {
   EXPECT_EQ(count_containing(file("tabrix_cla.txt"), "   > NO_OUT :"), 1);
 }
 
+// NEWS writes every year into its file, begun with the banner, and stops; menu choice 6 writes them on the screen
+// and into the same file, and goes on in tabrix.log.
+TEST_F(TabrixRunTest, TheNewsFile) {
+  const auto file = [this](const std::string& name) { return vxtest::ReadLines((work_ / name).string()); };
+  tabrix_test::Run r = Tabrix({"news"});
+  EXPECT_EQ(r.status, 0);
+  const Lines news = file("tabrix_news.txt");
+  vxtest::ExpectSameLines(news, vxtest::Fixture("tabrix/help", "tabrix_news.txt"));
+  EXPECT_EQ(count_containing(r.screen, "   . Nov. 09:"), 0);  // the text mode writes the file alone
+  EXPECT_EQ(news[news.size() - 2], "  TABRIX news are stored in the TABRIX_news.txt file.");
+
+  r = Tabrix({}, "x\n6\nXX\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.screen, "   . Nov. 09:"), 1);
+  EXPECT_EQ(count_containing(r.log, "   TABRIX news in TABRIX_news.txt file."), 1);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 2);
+  const Lines menu = file("tabrix_news.txt");
+  EXPECT_EQ(count_containing(menu, "   . Nov. 09:"), 1);
+  EXPECT_EQ(count_containing(menu, "TABRIX news in TABRIX_news.txt file."), 0);
+}
+
 TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"HTML", "the HTML user's guide"}, {"NEWS", "the news (NEWS)"}, {"P4P", "the import of a P4P file"},
+      {"HTML", "the HTML user's guide"}, {"P4P", "the import of a P4P file"},
       {"x.P4P", "the import of a P4P file"}, {"x.raw", "the conversion of a RAW file"},
       {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
       {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
@@ -486,7 +513,7 @@ TEST_F(TabrixRunTest, AMissingInputFileIsAskedForAgain) {
   const std::vector<Case> cases = {
       {"quit\n", 0, ""},
       {"EXIT\n", 0, ""},
-      {"help conn\n", 1, "the help text of CONN"},
+      {"help conn\n", 0, ""},
       {"help ang\n", 0, ""},       // the help, and the prompt is done: nothing is read
       {"manganese.qvl\n", 0, ""},  // MAN and the words after its fourth character: ANESE.QVL is no keyword
       {"keys\n", 0, ""},  // the keyword list, then the end of the run
