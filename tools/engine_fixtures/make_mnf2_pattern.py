@@ -103,17 +103,7 @@ def main():
     if len(sys.argv) != 3 or sys.argv[1] not in ("exact", "noisy"):
         sys.exit(__doc__)
     nacl.LAMBDA, nacl.T_MIN, nacl.STEP, nacl.T_MAX, nacl.ZERO = LAMBDA, T_MIN, STEP, T_MAX, 0.0
-    peaks = reflections()
-    npts = int(round((T_MAX - T_MIN) / STEP)) + 1
-    values = []
-    for i in range(npts):
-        x = T_MIN + i * STEP
-        y = nacl.background(x, "linear")
-        for pos, value, fwhm, eta in peaks:
-            dx = x - pos
-            if (dx / fwhm) ** 2 <= nacl.WDT * nacl.WDT:
-                y += value * nacl.pseudo_voigt(dx, fwhm, eta)
-        values.append(y)
+    values = nacl.summed_peaks(reflections())
     if sys.argv[1] == "noisy":
         rng = random.Random(SEED)
         texts = [f"{nacl.poisson(rng, y):12d}" for y in values]
@@ -121,10 +111,7 @@ def main():
     else:
         texts = [f"{y:12.4f}" for y in values]
         title = TITLE
-    with open(sys.argv[2], "w") as out:
-        out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")
-        for i in range(0, len(texts), 10):
-            out.write("".join(texts[i:i + 10]) + "\n")
+    nacl.write_free_format(sys.argv[2], title, texts)
 
 
 if __name__ == "__main__":

@@ -312,6 +312,30 @@ def pattern(kind):
     return values
 
 
+def summed_peaks(peaks, background_kind="linear"):
+    """Counts at every point of T_MIN..T_MAX by STEP: the background and each peak (position, value, fwhm, eta),
+    a pseudo-Voigt within the cut of WDT widths."""
+    npts = int(round((T_MAX - T_MIN) / STEP)) + 1
+    values = []
+    for i in range(npts):
+        x = T_MIN + i * STEP
+        y = background(x, background_kind)
+        for pos, value, fwhm, eta in peaks:
+            dx = x - pos
+            if (dx / fwhm) ** 2 <= WDT * WDT:
+                y += value * pseudo_voigt(dx, fwhm, eta)
+        values.append(y)
+    return values
+
+
+def write_free_format(path, title, texts):
+    """The free-format data file: the range line with its title, then ten counts a line."""
+    with open(path, "w") as out:
+        out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")
+        for i in range(0, len(texts), 10):
+            out.write("".join(texts[i:i + 10]) + "\n")
+
+
 def poisson(rng, mean):
     """Exact Poisson draw: a sum of Knuth draws of means at most 20 (sums of Poisson counts are Poisson)."""
     total = 0

@@ -106,21 +106,8 @@ def main():
                 value = SCALE * lp * intensity_factor(np.array([h, k, l], dtype=float))
                 fwhm, eta = nacl.widths(theta)
                 peaks.append((position, value, fwhm, eta))
-    npts = int(round((T_MAX - T_MIN) / STEP)) + 1
-    values = []
-    for i in range(npts):
-        x = T_MIN + i * STEP
-        y = nacl.background(x, "linear")
-        for pos, value, fwhm, eta in peaks:
-            dx = x - pos
-            if (dx / fwhm) ** 2 <= nacl.WDT * nacl.WDT:
-                y += value * nacl.pseudo_voigt(dx, fwhm, eta)
-        values.append(y)
-    texts = [f"{y:12.4f}" for y in values]
-    with open(sys.argv[1], "w") as out:
-        out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {TITLE}\n")
-        for i in range(0, len(texts), 10):
-            out.write("".join(texts[i:i + 10]) + "\n")
+    values = nacl.summed_peaks(peaks)
+    nacl.write_free_format(sys.argv[1], TITLE, [f"{y:12.4f}" for y in values])
 
 
 if __name__ == "__main__":
