@@ -93,11 +93,18 @@ std::vector<True_Value> common_truth(double scale_tolerance) {
   };
 }
 
+// The common values and the shape's own ones at their true values, and the pattern fitted below 0.01 % Rwp.
+void expect_true_values(const std::vector<True_Value>& own) {
+  std::vector<True_Value> truth = common_truth(1e-4);
+  truth.insert(truth.end(), own.begin(), own.end());
+  for (const True_Value& t : truth) EXPECT_NEAR(static_cast<double>(t.refined()), t.value, t.tolerance) << t.name;
+  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
+}
+
 // Split pseudo-Voigt peaks (option split): each half its own widths and eta, both halves refined.
 TEST_F(Convergence_Profiles, SplitPseudoVoigtReachesTheTrueValues) {
   refine_job("nacl_n_split.pcr", "nacl_n_split", "nacl_n_split.dat", 17);
-  std::vector<True_Value> truth = common_truth(1e-4);
-  const std::vector<True_Value> halves = {
+  expect_true_values({
       {"Eta0", 0.30, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(17); }},
       {"X", 0.002, 1e-5, [] { return RD::Phase_Pattern(1, 1).Val(15); }},
       {"Ur", 0.16, 1e-4, [] { return RD::Phase_Pattern(1, 1).Val(46); }},
@@ -105,10 +112,7 @@ TEST_F(Convergence_Profiles, SplitPseudoVoigtReachesTheTrueValues) {
       {"Wr", 0.12, 1e-4, [] { return RD::Phase_Pattern(1, 1).Val(48); }},
       {"Etar0", 0.45, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(49); }},
       {"Xr", 0.001, 1e-5, [] { return RD::Phase_Pattern(1, 1).Val(50); }},
-  };
-  truth.insert(truth.end(), halves.begin(), halves.end());
-  for (const True_Value& t : truth) EXPECT_NEAR(static_cast<double>(t.refined()), t.value, t.tolerance) << t.name;
-  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
+  });
 }
 
 // Three-component pseudo-Voigt peaks (option triple): the side weights X and Y and the offset S_L refined, D_L held
@@ -116,16 +120,12 @@ TEST_F(Convergence_Profiles, SplitPseudoVoigtReachesTheTrueValues) {
 // overshoots, so these start near the truth.
 TEST_F(Convergence_Profiles, ThreeComponentPseudoVoigtReachesTheTrueValues) {
   refine_job("nacl_n_triple.pcr", "nacl_n_triple", "nacl_n_triple.dat", 14);
-  std::vector<True_Value> truth = common_truth(1e-4);
-  const std::vector<True_Value> parts = {
+  expect_true_values({
       {"eta", 0.40, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(17); }},
       {"w1 (X)", 0.15, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(15); }},
       {"w2 (Y)", 0.08, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(16); }},
       {"S_L", 0.003, 1e-5, [] { return RD::Phase_Pattern(1, 1).Val(41); }},
-  };
-  truth.insert(truth.end(), parts.begin(), parts.end());
-  for (const True_Value& t : truth) EXPECT_NEAR(static_cast<double>(t.refined()), t.value, t.tolerance) << t.name;
-  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
+  });
 }
 
 // The numerical profile tabulating a pseudo-Voigt of eta 0.5 (tools/engine_fixtures/make_numerical_profile.py)
