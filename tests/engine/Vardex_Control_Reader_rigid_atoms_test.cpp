@@ -189,3 +189,12 @@ TEST(Read_Rigid_Body_Atoms, MemberBeforeFirstAtom) {
   EXPECT_EQ(r.errors[0], " => The atom S2 of phase 1 comes before the first atom of its group");
   EXPECT_EQ(r.errors[1], " Atoms in a group must follow their first atom");
 }
+
+// A free atom whose P6 asks for form-factor lines is refused as in the plain atom block.
+TEST(Read_Rigid_Body_Atoms, FreeAtomFormFactorsGated) {
+  Scratch_Folder folder("rigid_ff");
+  preset(1);
+  const auto r = read_atoms(row("Pb", {0.1, 0.25, 0.2, 0.5, 0.5, -4.5, 0, 0}) + "  0 0 0 0 0 0\n");
+  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.screen, std::vector<std::string>{" => Not available in this build: atoms with N_t 4 or 5 (form-factor lines)"});
+}
