@@ -12,6 +12,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "setup/Vardex_Setup.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -232,6 +233,7 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   vx::rt::write(Summary_Unit, "(a,a)", " => PCR file code: ", FE::Job_Code.trimmed());
 
   Write_Line(" => Reading control file *.PCR ...");
+  Vardex_Rigid_Body::Reset_Rigid_Body_Job();
   Vardex_Control_Reader::Read_Control_File();
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
   if (ORVL_Text_Tools::Input_Error_Code != 0) {

@@ -28,6 +28,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
 
@@ -863,6 +864,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 10) {
     magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
+  } else if (phase.Jbt == 4) {
+    Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   }
   D::FF(k, n) = f2;
 

@@ -75,4 +75,9 @@ void Read_Symmetry_Operator_Block(int phase, std::string_view symbol, int nmagm)
 // extension keeps its dot. Returns false when the text has no such dot.
 bool Split_File_Name(std::string_view text, vx::rt::Text<512>& name, vx::rt::Text<6>& extension);
 
+// Roles of atom labels in rigid-body phases: a label without any digit 1 to 9 names a free atom; one whose
+// number after a one- or two-character element part is 1 opens a group.
+bool Label_Has_No_Digit(std::string_view label);
+bool Label_Index_Is_One(std::string_view label);
+
 }  // namespace Vardex_Control_Reader

@@ -151,6 +151,8 @@ void Read_Phase_Atoms(int ph) {
     if (!Read_Magnetic_Atom_Lines(ph, r0, n)) return;
   } else if (jbt == 10 || jbt == -10) {
     if (!Read_Nuclear_Magnetic_Atoms(ph, r0, n)) return;
+  } else if (jbt == 4 || jbt == -4) {
+    if (!Read_Rigid_Body_Atoms(ph, r0, n)) return;
   } else {
     gate("Jbt " + i0(jbt) + " (phase type)");
   }

@@ -16,6 +16,7 @@
 #include "cycle/Vardex_Linear_Restraints.hpp"
 #include "cycle/Vardex_Soft_Restraints.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "rt/io.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -211,6 +212,8 @@ void give_up_not_finite(int c, const std::string& what, int& interrupted) {
 void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
   for (int j = 1; j <= count && j <= D::VX.size(); ++j) D::VX(j) = 0.0f;
   V.Cycle_Counter = RD::Run.NCY;
+  // The final pass sees the shifts of the last cycle: the rigid groups are placed anew.
+  Vardex_Rigid_Body::Start_Cycle(cycle + 1);
   if (RD::Run.Cry == 0) V.Chi2_Current = global_chi2(npatt, count, cycle, 123, warned);
   PU::Write_New_Parameters(cycle, 123);
 }
@@ -250,8 +253,9 @@ void Refine_Cycles(int& interrupted, int count) {
 
   for (int c = 1; run.NCY >= 1; ++c) {
     V.Cycle_Counter = c;
-    // The moments of the magnetic phases follow the shifts of the last cycle.
+    // The moments of the magnetic phases and the rigid groups' atoms follow the shifts of the last cycle.
     MK::Clear_Moments_Ready();
+    Vardex_Rigid_Body::Start_Cycle(c);
     FE::Write_Line("   ");
     FE::Write_Message(" ===================>>> CYCLE:", c, 0.0f, 1);
     FE::Write_Line("   ");

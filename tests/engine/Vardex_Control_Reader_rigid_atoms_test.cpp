@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine_test_support.hpp"
+#include "reader_test_support.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace CR = Vardex_Control_Reader;
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace TT = ORVL_Text_Tools;
+using engine_test::Scratch_Folder;
+
+namespace {
+
+const std::string Next = "NEXT LINE";
+
+void preset(int nat, int jbt = 4) {
+  RD::Set_Control_Defaults();
+  RD::Run.Nph = 1;
+  RD::Phase(1).Nat = nat;
+  RD::Phase(1).Jbt = jbt;
+  TT::Input_Error_Code = 0;
+  TT::Input_Error_Lines.count = 0;
+}
+
+engine_test::Reader_Outcome read_atoms(const std::string& content) {
+  return engine_test::run_on_fragment(content + Next + "\n", [] { CR::Read_Phase_Atoms(1); });
+}
+
+std::string row(const std::string& label, const std::vector<double>& v, int spc = 0, const std::string& tail = "") {
+  std::string s = label + std::string(7 - label.size(), ' ') + "PB  ";
+  char buf[32];
+  for (const double x : v) {
+    std::snprintf(buf, sizeof buf, "%10.5f", x);
+    s += buf;
+  }
+  std::snprintf(buf, sizeof buf, "%4d", spc);
+  return s + buf + tail + "\n";
+}
+
+std::string group_line(const std::vector<double>& v, int deg, int kind) {
+  std::string s;
+  char buf[32];
+  for (const double x : v) {
+    std::snprintf(buf, sizeof buf, "%10.5f", x);
+    s += buf;
+  }
+  std::snprintf(buf, sizeof buf, "%4d%4d", deg, kind);
+  return s + buf + "\n";
+}
+
+const std::string Codes8 = "  11.00 21.00 31.00 41.00 51.00 61.00 71.00 81.00\n";
+const std::string Codes7 = "  91.00 101.00 111.00 121.00 131.00 141.00 151.00\n";
+const std::string Betas = "  0.00100   0.00200   0.00300   0.00040   0.00050   0.00060\n";
+const std::string BetaCodes = "    0.00 0.00 0.00 0.00 0.00 0.00\n";
+
+}  // namespace
+
+TEST(Rigid_Body_Labels, Roles) {
+  struct Case {
+    const char* label;
+    bool no_digit, first;
+  };
+  const std::vector<Case> cases = {
+      {"O1", false, true}, {"O", true, false},     {"O0", true, false},     {"", true, false},
+      {"C1", false, true}, {"Fe1", false, true},   {"C01", false, true},    {"C12", false, false},
+      {"Fe10", false, false}, {"H1A", false, false}, {"1A", false, false}, {"X0", true, false},
+      {"Ow", true, false},  {"C2", false, false},  {"S1    ", false, true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CR::Label_Has_No_Digit(c.label), c.no_digit) << c.label;
+    EXPECT_EQ(CR::Label_Index_Is_One(c.label), c.first) << c.label;
+  }
+}
+
+// A free atom, a group's first atom and a member read their own lines; N_t of a free atom is the
+// nearest integer to P6 and asks for the beta lines only when it is 2.
+TEST(Read_Rigid_Body_Atoms, LinesOfEachRole) {
+  Scratch_Folder folder("rigid_roles");
+  struct Case {
+    double p6;
+    int nt;
+    std::string betas;
+  };
+  for (const Case& c : std::vector<Case>{{2.5, 3, ""}, {1.6, 2, Betas + BetaCodes}, {-0.4, 0, ""}}) {
+    preset(3);
+    const std::string content = row("Pb", {0.1, 0.25, 0.2, 0.5, 0.5, c.p6, 0, 0}, 0, "  # free") +
+                                "  11.00 21.00 31.00 41.00 51.00 61.00\n" + c.betas +
+                                row("S1", {0.18, 0.25, 0.68, 0.4, 0.5, 1.0, 10.0, 20.0}) + Codes8 +
+                                group_line({0, 0, 0, 0.18, 0.25, 0.68, 30.0, 0}, 1, 0) + Codes7 +
+                                row("S2", {0, 0, 0, 0.6, 0.5, 0, 0, 0}) + "  1.0 2.0 3.0 4.0 5.0 6.0 7.0 8.0\n" +
+                                "  1.47 109.47 60.0 9 9 9 9 9\n" + "  161.0 171.0 181.0\n";
+    const auto r = read_atoms(content);
+    EXPECT_EQ(r.stop, -1) << c.p6;
+    EXPECT_EQ(r.error, 0) << c.p6;
+    EXPECT_EQ(r.next, Next) << c.p6;
+    const auto& pb = RD::Atoms(1);
+    EXPECT_EQ(pb.N_t, c.nt) << c.p6;
+    EXPECT_EQ(pb.Comment.trimmed(), "# free");
+    EXPECT_FLOAT_EQ(pb.Code(5), 51.0f);
+    EXPECT_FLOAT_EQ(pb.Code(6), 0.0f);
+    EXPECT_FLOAT_EQ(pb.Val(RD::atom::Beta11), c.nt == 2 ? 0.001f : 0.0f);
+    const auto& s1 = RD::Atoms(2);
+    EXPECT_EQ(s1.N_t, 0);
+    EXPECT_FLOAT_EQ(s1.Val(8), 20.0f);
+    EXPECT_FLOAT_EQ(s1.Code(8), 81.0f);
+    EXPECT_FLOAT_EQ(s1.Val(12), 0.18f);
+    EXPECT_FLOAT_EQ(s1.Val(15), 30.0f);
+    EXPECT_FLOAT_EQ(s1.Code(15), 151.0f);
+    EXPECT_EQ(s1.Vek, 1);
+    EXPECT_EQ(s1.Mag, 0);
+    const auto& s2 = RD::Atoms(3);
+    EXPECT_EQ(s2.Vek, 1);
+    EXPECT_EQ(s2.Mag, 0);
+    EXPECT_FLOAT_EQ(s2.Code(5), 5.0f);  // five codes of eight
+    EXPECT_FLOAT_EQ(s2.Code(6), 0.0f);
+    EXPECT_FLOAT_EQ(s2.Val(9), 1.47f);
+    EXPECT_FLOAT_EQ(s2.Val(11), 60.0f);
+    EXPECT_FLOAT_EQ(s2.Val(12), 0.0f);
+    EXPECT_FLOAT_EQ(s2.Code(11), 181.0f);
+    EXPECT_FLOAT_EQ(s2.Code(12), 0.0f);
+  }
+}
+
+// Group coordinates given in one system are stored in the group's target system; radians under a
+// negative DEG become degrees; DEG and KIND are final after the block.
+TEST(Read_Rigid_Body_Atoms, ConversionsAndDegrees) {
+  Scratch_Folder folder("rigid_conv");
+  struct Case {
+    int deg, kind;
+    std::vector<double> first, member;     // slots 9-11 as written
+    std::vector<float> first_9_11, member_9_11;
+    int kind_after;
+    float theta_after;
+  };
+  const double r90 = 1.5707963267948966, r30 = 0.5235987755982988;
+  const std::vector<Case> cases = {
+      {1, -1, {2, 90, 0}, {1, 90, 90}, {2, 0, 0}, {0, 1, 0}, 1, 10.0f},
+      {1, -10, {0, 0, 3}, {0, 2, 0}, {3, 0, 0}, {2, 90, 90}, 0, 10.0f},
+      {1, -21, {2, 90, 1}, {1, 0, 0}, {0, 2, 1}, {1, 0, 0}, 1, 10.0f},
+      {1, -12, {0, 2, 1}, {1, 0, 0}, {2, 90, 1}, {1, 0, 0}, 2, 10.0f},
+      {1, -2, {2, 90, 90}, {2, 0, 0}, {2, 90, 0}, {0, 0, 2}, 2, 10.0f},
+      {1, -20, {2, 90, 0}, {0, 0, 3}, {2, 90, 90}, {3, 0, 0}, 0, 10.0f},
+      {-1, 0, {1.0, r90, r30}, {1.5, r30, r90}, {1, 90, 30}, {1.5, 30, 90}, 0, 572.9578f},
+      {-1, 2, {1.0, r90, 0.5}, {1.5, r30, 0.7}, {1, 90, 0.5f}, {1.5, 30, 0.7f}, 2, 572.9578f},
+      {0, 0, {1.0, r90, r30}, {1.5, r30, r90}, {1, float(r90), float(r30)}, {1.5, float(r30), float(r90)}, 0, 10.0f},
+  };
+  for (const Case& c : cases) {
+    preset(2);
+    const std::string content = row("S1", {0.18, 0.25, 0.68, 0.4, 0.5, 1.0, 10.0, 20.0}) + Codes8 +
+                                group_line({c.first[0], c.first[1], c.first[2], 0.1, 0.2, 0.3, 5.0, 0}, c.deg,
+                                           c.kind) +
+                                Codes7 + row("S2", {0, 0, 0, 0.6, 0.5, 0, 0, 0}) + "  0 0 0 0 0\n" +
+                                group_line({c.member[0], c.member[1], c.member[2]}, 0, 0).substr(0, 30) + "\n" +
+                                "  0 0 0\n";
+    const auto r = read_atoms(content);
+    ASSERT_EQ(r.error, 0) << c.kind;
+    const auto& s1 = RD::Atoms(1);
+    const auto& s2 = RD::Atoms(2);
+    // Radians are written with five decimals: 1e-5 rad is 6e-4 degrees.
+    const double tol = c.deg < 0 ? 1e-3 : 2e-5;
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(s1.Val(9 + k), c.first_9_11[static_cast<size_t>(k)], tol) << c.kind << " " << c.deg << " " << k;
+      EXPECT_NEAR(s2.Val(9 + k), c.member_9_11[static_cast<size_t>(k)], tol) << c.kind << " " << c.deg << " " << k;
+    }
+    EXPECT_EQ(s1.Mag, c.kind_after);
+    EXPECT_EQ(s2.Mag, c.kind_after);
+    EXPECT_EQ(s1.Vek, std::abs(c.deg));
+    EXPECT_EQ(s2.Vek, std::abs(c.deg));
+    EXPECT_NEAR(s1.Val(7), c.theta_after, 1e-3) << c.kind;
+    EXPECT_NEAR(s1.Val(15), c.theta_after / 2, 1e-3) << c.kind;
+  }
+}
+
+// A member before any first atom has no group: the block stops with an input error.
+TEST(Read_Rigid_Body_Atoms, MemberBeforeFirstAtom) {
+  Scratch_Folder folder("rigid_orphan");
+  preset(1);
+  const auto r = read_atoms(row("S2", {0, 0, 0, 0.6, 0.5, 0, 0, 0}) + "  0 0 0 0 0\n" + "  1 0 0\n" + "  0 0 0\n");
+  EXPECT_EQ(r.stop, -1);
+  EXPECT_EQ(r.error, 100);
+  ASSERT_EQ(r.errors.size(), 2u);
+  EXPECT_EQ(r.errors[0], " => The atom S2 of phase 1 comes before the first atom of its group");
+  EXPECT_EQ(r.errors[1], " Atoms in a group must follow their first atom");
+}
+
+// A free atom whose P6 asks for form-factor lines is refused as in the plain atom block.
+TEST(Read_Rigid_Body_Atoms, FreeAtomFormFactorsGated) {
+  Scratch_Folder folder("rigid_ff");
+  preset(1);
+  const auto r = read_atoms(row("Pb", {0.1, 0.25, 0.2, 0.5, 0.5, -4.5, 0, 0}) + "  0 0 0 0 0 0\n");
+  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.screen, std::vector<std::string>{" => Not available in this build: atoms with N_t 4 or 5 (form-factor lines)"});
+}
