@@ -170,7 +170,6 @@ struct Pattern_Record {
   float Plot_Min = 0.0f, Plot_Max = 0.0f;
   float Fourier_Window = 0.0f;
   float TwoThetaBank = 0.0f, Dtt1 = 0.0f, Dtt2 = 0.0f, Dtt1t = 0.0f, Dtt2t = 0.0f;
-  FVec<float, 22> Resolution_Values{};  // two-theta, dtt1, dtt2, zero, dtt1t, dtt2t, 16 further
   int N_Back_Profiles = 0;
   FVec<Text<9>, N_BACK_FILES> Back_File_Codes{};
   FVec<float, D::NGL> Glb{};       // global parameter values

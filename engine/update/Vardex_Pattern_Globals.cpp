@@ -9,6 +9,7 @@
 #include "cycle/Vardex_Reliability_Factors.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -35,16 +36,11 @@ namespace {
 namespace RD = Vardex_Run_Data::Update_Writes;
 namespace PU = Vardex_Parameter_Update;
 namespace FE = Vardex_Front_End;
+namespace RZ = Vardex_Resolution_File;
 
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Summary_Unit;
 using Vardex_Constants::Rpa_Unit;
-
-// Where the resolution file's constants sit among the pattern's resolution values.
-constexpr int Res_Dtt1 = 2;
-constexpr int Res_Dtt2 = 3;
-constexpr int Res_Dtt1t = 5;
-constexpr int Res_Dtt2t = 6;
 
 bool has_microabsorption(const RD::Pattern_Record& g) { return g.More == 1 || g.More == 3; }
 
@@ -218,14 +214,18 @@ void Update_Pattern_Globals(int p) {
   if (g.Uni == 10) return;
   Copy_Wavelengths(p);
   Check_Microabsorption(p);
-  // The profile calculation works with the resolution file's constants plus their refined shifts.
+  // The bank's totals are the instrument's constants plus the refined shifts, as the reader formed them: a bank
+  // with a resolution file keeps the file's terms from cycle to cycle.
+  static const RZ::Resolution_Entry no_file{};
+  const RZ::Resolution_Entry& irf =
+      g.Res != 0 && p <= RZ::Max_Resolution_Patterns ? RZ::Resolution_Of(p) : no_file;
   if (g.Uni == 1 || g.Uni == 2) {
-    g.Dtt1 = g.Resolution_Values(Res_Dtt1) + g.Glb(RD::glb::Dtt1);
-    g.Dtt2 = g.Resolution_Values(Res_Dtt2) + g.Glb(RD::glb::Dtt2);
+    g.Dtt1 = irf.Dtt1_i + g.Glb(RD::glb::Dtt1);
+    g.Dtt2 = irf.Dtt2_i + g.Glb(RD::glb::Dtt2);
   }
   if (g.Uni == 1 && g.Npr == 10) {
-    g.Dtt1t = g.Resolution_Values(Res_Dtt1t) + g.Glb(RD::glb::Dtt1t);
-    g.Dtt2t = g.Resolution_Values(Res_Dtt2t) + g.Glb(RD::glb::Dtt2t);
+    g.Dtt1t = irf.Dtt1t_i + g.Glb(RD::glb::Dtt1t);
+    g.Dtt2t = irf.Dtt2t_i + g.Glb(RD::glb::Dtt2t);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "test_access.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
@@ -23,6 +24,7 @@ namespace D = Vardex_Dimensions::Test_Writes;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace PG = Vardex_Pattern_Globals;
 namespace PU = Vardex_Parameter_Update;
+namespace RZ = Vardex_Resolution_File;
 
 namespace {
 
@@ -234,24 +236,36 @@ TEST(Pattern_Globals, UpdateOfLaueAndTimeOfFlightPatterns) {
   EXPECT_EQ(g.Glb(10), 1.2f);
   EXPECT_EQ(g.Glb_Code(10), 1.0f);
 
-  // Time of flight: the working constants are the resolution file's plus the refined shifts.
+  // Time of flight: the working constants are the resolution file's plus the refined shifts, in every cycle
+  // (a second update must not drop the file's terms), and the shifts alone without a file.
   g.Uni = 1;
   g.Npr = 10;
   g.More = 0;
-  g.Resolution_Values(2) = 7000.0f;
-  g.Resolution_Values(3) = -2.0f;
-  g.Resolution_Values(5) = 300.0f;
-  g.Resolution_Values(6) = 4.0f;
+  g.Res = 5;
+  auto& irf = Vardex_Test_Access::tables<RZ::Resolution_Store>().Entry(1);
+  irf.Dtt1_i = 7000.0f;
+  irf.Dtt2_i = -2.0f;
+  irf.Dtt1t_i = 300.0f;
+  irf.Dtt2t_i = 4.0f;
   slot(2, 2.5f);
   slot(3, 0.5f);
   slot(5, -10.0f);
   slot(6, 1.0f);
-  PG::Update_Pattern_Globals(1);
-  EXPECT_EQ(g.Dtt1, 7002.5f);
-  EXPECT_EQ(g.Dtt2, -1.5f);
-  EXPECT_EQ(g.Dtt1t, 290.0f);
-  EXPECT_EQ(g.Dtt2t, 5.0f);
+  for (int cycle = 1; cycle <= 2; ++cycle) {
+    PG::Update_Pattern_Globals(1);
+    EXPECT_EQ(g.Dtt1, 7002.5f) << "cycle " << cycle;
+    EXPECT_EQ(g.Dtt2, -1.5f) << "cycle " << cycle;
+    EXPECT_EQ(g.Dtt1t, 290.0f) << "cycle " << cycle;
+    EXPECT_EQ(g.Dtt2t, 5.0f) << "cycle " << cycle;
+  }
   EXPECT_EQ(g.Lambda1, 1.5406f) << "the copy is made whatever the unit";
+  g.Res = 0;
+  PG::Update_Pattern_Globals(1);
+  EXPECT_EQ(g.Dtt1, 2.5f);
+  EXPECT_EQ(g.Dtt2, 0.5f);
+  EXPECT_EQ(g.Dtt1t, -10.0f);
+  EXPECT_EQ(g.Dtt2t, 1.0f);
+  RZ::Reset_Resolution_Variables();
 }
 
 namespace {

@@ -1,14 +1,16 @@
-// The NaCl time-of-flight bank end to end: the refinement at the generator's values stays there, and its
-// calculation twin reproduces the generator's pattern point by point.
+// The NaCl time-of-flight bank end to end: the refinement at the generator's values stays there, one from a
+// perturbed start reaches them, and the calculation twin reproduces the generator's pattern point by point.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -34,6 +36,31 @@ std::vector<double> generator_counts() {
   return y;
 }
 
+// The refined values against the generator's: a to 2e-5, Zero to 0.02, B to 1e-3, the others to 1e-4 relative.
+// occ48 is 48 times the occupancy the run holds: a rewritten file carries 0.02083 for 1/48, and the scale takes
+// up the difference, so it is compared as scale x occ48^2, the product the pattern determines.
+void expect_generator_values(double occ48) {
+  const RD::Pattern_Record& p = RD::Pattern(1);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+  EXPECT_NEAR(dbl(p.Glb(RD::glb::Zero)), 5.0, 0.02);
+  EXPECT_NEAR(dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20, 1e-3);
+  EXPECT_NEAR(dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90, 1e-3);
+  const std::pair<double, double> relative[] = {
+      {dbl(pp.Val(RD::slot::Scale)) * occ48 * occ48, 0.8},
+      {dbl(pp.Val(RD::slot::Asy3)), 0.6},
+      {dbl(pp.Val(RD::slot::Asy2)), 0.03},
+      {dbl(pp.Val(RD::slot::Asy4)), 0.005},
+      {dbl(pp.Val(RD::slot::V)), 25.0},
+      {dbl(pp.Val(RD::slot::U)), 1.5},
+      {dbl(p.Glb(RD::glb::Back(1))), 50.0},
+      {dbl(p.Glb(RD::glb::Back(2))), -5.0}};
+  for (const auto& [got, want] : relative) EXPECT_NEAR(got, want, 1e-4 * std::fabs(want)) << want;
+  // Dtt2 moves the back peaks by 1e-3 d^2 microseconds per 1e-3, about the resolution of a single-precision
+  // position there: it is held to that.
+  EXPECT_NEAR(dbl(p.Glb(RD::glb::Dtt2)), -2.0, 1e-3);
+}
+
 }  // namespace
 
 // Started at the generator's values the bank converges where it started: Rwp below 0.01 %, every refined value
@@ -52,21 +79,7 @@ TEST(Tof_Refinement, NaclBankConvergesAtTheGeneratorValues) {
     if (l.rfind(" => Rp:", 0) == 0) rwp_small = std::stod(l.substr(l.find("Rwp:") + 4)) < 0.01;
   EXPECT_TRUE(rwp_small);
 
-  const RD::Pattern_Record& p = RD::Pattern(1);
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
-  EXPECT_NEAR(dbl(p.Glb(RD::glb::Zero)), 5.0, 0.02);
-  EXPECT_NEAR(dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20, 1e-3);
-  EXPECT_NEAR(dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90, 1e-3);
-  const std::pair<double, double> relative[] = {
-      {dbl(pp.Val(RD::slot::Scale)), 0.8},   {dbl(pp.Val(RD::slot::Asy3)), 0.6},
-      {dbl(pp.Val(RD::slot::Asy2)), 0.03},   {dbl(pp.Val(RD::slot::Asy4)), 0.005},
-      {dbl(pp.Val(RD::slot::V)), 25.0},      {dbl(pp.Val(RD::slot::U)), 1.5},
-      {dbl(p.Glb(RD::glb::Back(1))), 50.0},  {dbl(p.Glb(RD::glb::Back(2))), -5.0}};
-  for (const auto& [got, want] : relative) EXPECT_NEAR(got, want, 1e-4 * std::fabs(want)) << want;
-  // Dtt2 moves the back peaks by 1e-3 d^2 microseconds per 1e-3, about the resolution of a single-precision
-  // position there: it is held to that.
-  EXPECT_NEAR(dbl(p.Glb(RD::glb::Dtt2)), -2.0, 1e-3);
+  expect_generator_values(1.0);
 }
 
 // The calculation twin (Job -3) at the generator's values gives the generator's counts at every point.
@@ -91,4 +104,35 @@ TEST(Tof_Refinement, CalculationTwinReproducesTheGenerator) {
   // A single-precision position near 2e4 microseconds is resolved to a few 1e-3 microseconds, and the steep flanks
   // of the back peaks change by a few per cent per microsecond: 1e-4 is what the positions allow there.
   EXPECT_LT(worst, 1e-4) << "at point " << at;
+}
+
+// From a cell of 5.635 and the other values 5-20 % off, with alph1 held at its wrong start (the rise of the
+// peaks, a few microseconds under widths of 3 to 17, is barely determined: refined from the first cycle on it runs
+// away and takes the cell with it), the bank converges to the cell within 2e-4. Freed in the rewritten file, alph1
+// converges in the second run, and a run from that file again reaches the generator's values.
+TEST(Tof_Refinement, PerturbedBankConvergesFromTheRewrittenFile) {
+  Scratch_Folder folder("tof_perturbed");
+  engine_test::write_file("nacl_tof.pcr", read_text(Data_Dir + "nacl_tof.pcr"));
+  engine_test::write_file("nacl_tof.dat", read_text(Data_Dir + "nacl_tof.dat"));
+  auto run = [](const char* what) {
+    const engine_test::Main_Result r = engine_test::run_main_program({"nacl_tof"});
+    EXPECT_EQ(r.code, 0) << what;
+    const int c = engine_test::convergence_cycle(r.console);
+    EXPECT_GE(c, 1) << what;
+    EXPECT_LE(c, 15) << what;
+  };
+  run("held alph1");
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-4);
+  EXPECT_NEAR(dbl(RD::Phase_Pattern(1, 1).Val(RD::slot::Asy3)), 0.66, 1e-6);
+
+  std::string job = read_text("nacl_tof.pcr");
+  const std::string held = "      111.00        0.00      121.00", count = "      12    !Number";
+  ASSERT_NE(job.find(held), std::string::npos);
+  ASSERT_NE(job.find(count), std::string::npos);
+  job.replace(job.find(held), held.size(), "      111.00      131.00      121.00");
+  job.replace(job.find(count), count.size(), "      13    !Number");
+  engine_test::write_file("nacl_tof.pcr", job);
+  run("alph1 freed");
+  run("again from the rewritten file");
+  expect_generator_values(48.0 * dbl(RD::Atoms(1).Val(RD::atom::Occ)));
 }
