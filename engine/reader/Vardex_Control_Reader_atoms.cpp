@@ -16,21 +16,12 @@ namespace Vardex_Control_Reader {
 
 using namespace detail;
 
-namespace {
-
-// Atoms of the phases before ph: the rows of ph follow them in the shared table. Summed wide so
-// that absurd counts are refused by the range check instead of wrapping round.
-long long row_offset(int ph) {
-  long long r0 = 0;
-  for (int p = 1; p < ph && p <= D::NPHT; ++p) r0 += RD::Phase(p).Nat;
-  return r0;
-}
+namespace detail {
 
 void warn(std::string_view prefix, const RD::Control_Atom_Record& atom, std::string_view suffix) {
   FE::Write_Line(std::string(prefix) + std::string(atom.Atom.view()) + std::string(suffix));
 }
 
-// Input checks of a plain atom line: out-of-range values are kept, only reported.
 void check_atom_values(const RD::Phase_Record& phase, const RD::Control_Atom_Record& atom) {
   if (phase.Layer_Axis == 0) {
     for (int i = RD::atom::X; i <= RD::atom::Z; ++i)
@@ -40,6 +31,20 @@ void check_atom_values(const RD::Phase_Record& phase, const RD::Control_Atom_Rec
     warn(" Warning!!, Isotropic temperature factor of atom ", atom, " is strongly negative !");
   if (atom.Val(RD::atom::Occ) < 0.0f) warn(" Warning!!, Occupation factor of atom ", atom, " is negative !");
 }
+
+}  // namespace detail
+
+namespace {
+
+
+// Atoms of the phases before ph: the rows of ph follow them in the shared table. Summed wide so
+// that absurd counts are refused by the range check instead of wrapping round.
+long long row_offset(int ph) {
+  long long r0 = 0;
+  for (int p = 1; p < ph && p <= D::NPHT; ++p) r0 += RD::Phase(p).Nat;
+  return r0;
+}
+
 
 void check_betas(const RD::Control_Atom_Record& atom) {
   for (int i = RD::atom::Beta_First; i <= RD::atom::Beta_Last; ++i)

@@ -199,6 +199,11 @@ bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n);
 // The atom lines of a rigid-body phase (Jbt 4, -4): free atoms, group first atoms and members, their group
 // coordinates converted to the group's stored system; false with the error state set.
 bool Read_Rigid_Body_Atoms(int ph, int r0, int n);
+// Input checks of an atom line: out-of-range coordinates, B and occupation are kept, only reported on the screen
+// as "Warning!!" lines naming the atom.
+void check_atom_values(const RD::Phase_Record& phase, const RD::Control_Atom_Record& atom);
+// One screen line: prefix, the atom's label, suffix.
+void warn(std::string_view prefix, const RD::Control_Atom_Record& atom, std::string_view suffix);
 
 // The propagation vectors of the phase after its last pattern, with their codes, and the chiral fractions of a
 // magnetic phase with a vector not equivalent to its opposite; false with the error state set.

@@ -11,10 +11,6 @@ namespace Vardex_Control_Reader::detail {
 
 namespace {
 
-void warn(std::string_view prefix, const RD::Control_Atom_Record& atom, std::string_view suffix) {
-  FE::Write_Line(std::string(prefix) + std::string(atom.Atom.view()) + std::string(suffix));
-}
-
 // The values of an atom line that the readers only report; the texts keep their spellings.
 void check_position(const RD::Phase_Record& phase, const RD::Control_Atom_Record& atom, bool always,
                     std::string_view word) {

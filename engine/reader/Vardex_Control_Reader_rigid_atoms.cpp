@@ -51,19 +51,6 @@ int nearest_kind(float x) {
   return static_cast<int>(std::lround(x));
 }
 
-void warn(std::string_view prefix, const RD::Control_Atom_Record& atom, std::string_view suffix) {
-  FE::Write_Line(std::string(prefix) + std::string(atom.Atom.view()) + std::string(suffix));
-}
-
-void check_atom_values(const RD::Phase_Record& phase, const RD::Control_Atom_Record& atom) {
-  if (phase.Layer_Axis == 0) {
-    for (int i = RD::atom::X; i <= RD::atom::Z; ++i)
-      if (std::fabs(atom.Val(i)) > 1.2f) warn(" Warning!!, Fractional coordidate of atom ", atom, " exceeds 1.2!");
-  }
-  if (atom.Val(RD::atom::Biso) < -1.0f)
-    warn(" Warning!!, Isotropic temperature factor of atom ", atom, " is strongly negative !");
-  if (atom.Val(RD::atom::Occ) < 0.0f) warn(" Warning!!, Occupation factor of atom ", atom, " is negative !");
-}
 
 bool read_betas(RD::Control_Atom_Record& a) {
   auto& v = a.Val;
