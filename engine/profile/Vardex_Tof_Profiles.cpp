@@ -67,35 +67,32 @@ cd g_of(double r, cd w) { return Exp_E1_Complex(r * w); }
 
 }  // namespace
 
-float Erfc_Approx(float x) {
-  const float z = std::fabs(x);
-  const float t = 1.0f / (1.0f + 0.5f * z);
-  const float r =
-      t * std::exp(-z * z - 1.26551223f +
-                   t * (1.00002368f +
-                        t * (0.37409196f +
-                             t * (0.09678418f +
-                                  t * (-0.18628806f +
-                                       t * (0.27886807f +
-                                            t * (-1.13520398f + t * (1.48851587f + t * (-0.82215223f + t * 0.17087277f)))))))));
-  return x < 0.0f ? 2.0f - r : r;
+namespace {
+
+// The rational approximation of erfc (fractional error below 1.2e-7), the same steps in either precision.
+template <typename T>
+T erfc_approx(T x) {
+  const auto c = [](double v) { return static_cast<T>(v); };
+  const T z = std::fabs(x);
+  const T t = T(1) / (T(1) + c(0.5) * z);
+  const T r =
+      t * std::exp(-z * z - c(1.26551223) +
+                   t * (c(1.00002368) +
+                        t * (c(0.37409196) +
+                             t * (c(0.09678418) +
+                                  t * (c(-0.18628806) +
+                                       t * (c(0.27886807) +
+                                            t * (c(-1.13520398) + t * (c(1.48851587) + t * (c(-0.82215223) + t * c(0.17087277))))))))));
+  return x < T(0) ? T(2) - r : r;
 }
+
+}  // namespace
+
+float Erfc_Approx(float x) { return erfc_approx(x); }
 
 float Erfc_Derivative(float x) { return -1.1283792f * std::exp(-x * x); }
 
-double Erfc_Approx_Dp(double x) {
-  const double z = std::fabs(x);
-  const double t = 1.0 / (1.0 + 0.5 * z);
-  const double r =
-      t * std::exp(-z * z - 1.26551223 +
-                   t * (1.00002368 +
-                        t * (0.37409196 +
-                             t * (0.09678418 +
-                                  t * (-0.18628806 +
-                                       t * (0.27886807 +
-                                            t * (-1.13520398 + t * (1.48851587 + t * (-0.82215223 + t * 0.17087277)))))))));
-  return x < 0.0 ? 2.0 - r : r;
-}
+double Erfc_Approx_Dp(double x) { return erfc_approx(x); }
 
 double Erfc_Derivative_Dp(double x) { return -1.128379167096 * std::exp(-x * x); }
 
