@@ -119,6 +119,20 @@ int Reflection_Code(int phase, int component, int h, int k, int l) { return refl
 void Too_Many_Reflections(int max_reflections, bool with_listing) { too_many_reflections(max_reflections, with_listing); }
 int Reflection_Rows() { return reflection_rows(); }
 
+void List_Generated_Range(int pattern, int phase, float s_min, float s_max, float dmax, float dmin, std::size_t count,
+                          float xmax) {
+  listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 2.0f * s_min, " A-1 and S(1/d)max:",
+          2.0f * s_max, " A-1");
+  listing("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", dmax, " A   and      dmin:", dmin,
+          " A");
+  listing("(a,i6)", " => The number of reflections generated is: ", count);
+  listing("(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", xmax);
+  if (RD::Phase(phase).Isy != 0 && RD::Phase_Pattern(phase, pattern).Irf == 0) {
+    listing("(a)", " => A new file with relevant HKLs for the present model will be written");
+    listing("(a)", "    because isym/=0");
+  }
+}
+
 float Net_Count_At(int pattern, float x, int npts) {
   if (npts < 1 || !D::Y.allocated() || !D::BK.allocated()) return 0.0f;
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
@@ -330,16 +344,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   if (s_max > 0.0f) RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
   count = std::min(count, gen.size());
 
-  listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 2.0f * s_min, " A-1 and S(1/d)max:",
-          2.0f * s_max, " A-1");
-  listing("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", dmax, " A   and      dmin:", dmin,
-          " A");
-  listing("(a,i6)", " => The number of reflections generated is: ", count);
-  listing("(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", xmax);
-  if (ph.Isy != 0 && pp.Irf == 0) {
-    listing("(a)", " => A new file with relevant HKLs for the present model will be written");
-    listing("(a)", "    because isym/=0");
-  }
+  detail::List_Generated_Range(P, K, s_min, s_max, dmax, dmin, count, xmax);
   if (dlim > 0.001f) {
     listing("(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms");
     // A limit below half the wavelength leaves every angle reachable: no narrower window.

@@ -1,6 +1,8 @@
 // The texture factor that the preferred-orientation routines of the reflection lists share.
 #pragma once
 
+#include <cstddef>
+
 #include "rt/array.hpp"
 
 namespace Vardex_Reflections::detail {
@@ -39,6 +41,10 @@ int Reflection_Rows();
 // |observed - background| at the point of the pattern's npts points nearest abscissa x (0 without counts), from
 // which profile-matching phases take their starting intensities.
 float Net_Count_At(int pattern, float x, int npts);
+// The listing lines after a phase's generation: the range in s and d, the count, the largest abscissa and, for a
+// phase given by operators without a reflection file, the note of the new reflection file.
+void List_Generated_Range(int pattern, int phase, float s_min, float s_max, float dmax, float dmin, std::size_t count,
+                          float xmax);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 }  // namespace Vardex_Reflections::detail

@@ -269,16 +269,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   if (b.s_max > 0.0f) RU::Unique_Reflection_Set(ph.Cell, group, true, s_gen, b.s_max, count, gen);
   count = std::min(count, gen.size());
 
-  listing("(a,f8.4,a,f8.4,a)", " => Reflections generated between S(1/d)min:", 2.0f * b.s_min, " A-1 and S(1/d)max:",
-          2.0f * b.s_max, " A-1");
-  listing("(a,f8.4,a,f8.4,a)", " =>                                    dmax:", b.dmax, " A   and      dmin:", b.dmin,
-          " A");
-  listing("(a,i6)", " => The number of reflections generated is: ", count);
-  listing("(a,f14.4)", " => The max. scatt. variable (gen.ref.) is: ", xmax);
-  if (ph.Isy != 0 && pp.Irf == 0) {
-    listing("(a)", " => A new file with relevant HKLs for the present model will be written");
-    listing("(a)", "    because isym/=0");
-  }
+  detail::List_Generated_Range(P, K, b.s_min, b.s_max, b.dmax, b.dmin, count, xmax);
   if (dlim > 0.001f) {
     listing("(a,f14.6,a)", " => Generation of reflections limited by user to d > dmin: ", dlim, " Angstroms");
     if (tof) {
