@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <map>
+#include <memory>
 
 #include "kit/kit_internal.hpp"
 
@@ -229,8 +230,59 @@ void hatch(QPainter& p, const QPainterPath& shape, const Primitive_Record& r) {
   p.restore();
 }
 
+// A small circle drawn into a picture goes pixel by pixel: a plot of thousands of markers would spend most of its
+// time in the painter's flattening of curves. The figure is every pixel whose centre lies within half a pixel of
+// the circle or inside it, the rim in the pen's colour and the inside in the brush's: the painter's own to within a
+// pixel at the rim. Other devices, transforms, clips and dashed or wide pens take the painter's road.
+bool put_small_circle(QPainter& p, const Primitive_Record& r) {
+  const auto& v = r.points;
+  if (r.kind != "ellipse" || v[2] != v[3] || !(v[2] >= 0.0 && v[2] <= 32.0) || r.width > 1 ||
+      r.line_type != LineSolid || (r.fill != FillSolid && r.fill != FillOutline)) {
+    return false;
+  }
+  if (p.device() == nullptr || p.device()->devType() != QInternal::Image || !p.transform().isIdentity() ||
+      p.hasClipping() || p.testRenderHint(QPainter::Antialiasing) ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    return false;
+  }
+  auto* img = static_cast<QImage*>(p.device());
+  const QImage::Format f = img->format();
+  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) {
+    return false;
+  }
+  const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
+  const bool filled = r.fill == FillSolid;
+  const double cx = v[0], cy = v[1], outer = v[2] + 0.5, inner = v[2] - 0.5;
+  const int y0 = std::max(0, static_cast<int>(std::ceil(cy - outer)));
+  const int y1 = std::min(img->height() - 1, static_cast<int>(std::floor(cy + outer)));
+  for (int y = y0; y <= y1; ++y) {
+    const double dy = y - cy;
+    const double w = std::sqrt(std::max(0.0, outer * outer - dy * dy));
+    const int xa = std::max(0, static_cast<int>(std::ceil(cx - w)));
+    const int xb = std::min(img->width() - 1, static_cast<int>(std::floor(cx + w)));
+    if (xa > xb) continue;
+    auto* row = reinterpret_cast<QRgb*>(img->scanLine(y));
+    if (filled) {
+      std::fill(row + xa, row + xb + 1, pen);
+      continue;
+    }
+    // An outline leaves the pixels that lie more than half a pixel inside the circle.
+    int ia = xb + 1, ib = xb;
+    if (inner > 0.0 && inner * inner > dy * dy) {
+      const double wi = std::sqrt(inner * inner - dy * dy);
+      ia = static_cast<int>(std::floor(cx - wi)) + 1;
+      ib = static_cast<int>(std::ceil(cx + wi)) - 1;
+    }
+    for (int x = xa; x <= xb; ++x) {
+      if (x < ia || x > ib) row[x] = pen;
+    }
+  }
+  return true;
+}
+
 // Every figure is drawn from its record, so what the seam keeps is what the picture shows.
 void render(QPainter& p, const Primitive_Record& r) {
+  if (put_small_circle(p, r)) return;
   const auto& v = r.points;
   const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
   p.setPen(pen_of(r));
@@ -247,16 +299,18 @@ void render(QPainter& p, const Primitive_Record& r) {
     const QRectF box = QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized();
     // A solid rectangle covers its corner pixels; an outline runs through them.
     p.drawRect(r.fill == FillSolid ? box.adjusted(0, 0, 1, 1) : box);
-    shape.addRect(box);
+    if (hatched) shape.addRect(box);
   } else if (r.kind == "ellipse") {
     p.drawEllipse(QPointF(v[0], v[1]), v[2], v[3]);
-    shape.addEllipse(QPointF(v[0], v[1]), v[2], v[3]);
+    if (hatched) shape.addEllipse(QPointF(v[0], v[1]), v[2], v[3]);
   } else if (r.kind == "polygon") {
     QPolygonF poly;
     for (size_t i = 0; i + 1 < v.size(); i += 2) poly << QPointF(v[i], v[i + 1]);
     p.drawPolygon(poly);
-    shape.addPolygon(poly);
-    shape.closeSubpath();
+    if (hatched) {
+      shape.addPolygon(poly);
+      shape.closeSubpath();
+    }
   } else if (r.kind == "clear") {
     p.fillRect(QRectF(QPointF(v[0], v[1]), QPointF(v[2], v[3])).normalized().adjusted(0, 0, 1, 1),
                colour_of(r.colour));
@@ -281,9 +335,48 @@ void render(QPainter& p, const Primitive_Record& r) {
   if (hatched && !shape.isEmpty()) hatch(p, shape, r);
 }
 
+// The painter of a figure batch, open on the image it last drew into.
+struct Batch_State {
+  int depth = 0;
+  QImage* image = nullptr;
+  std::unique_ptr<QPainter> painter;
+  Target drawn;  // shown when the batch ends
+  bool unshown = false;
+};
+
+Batch_State& B() {
+  static Batch_State b;
+  return b;
+}
+
+void end_batch_painter() {
+  Batch_State& b = B();
+  b.painter.reset();
+  b.image = nullptr;
+  if (b.unshown) b.drawn.shown();
+  b.unshown = false;
+}
+
 void draw(Primitive_Record r) {
   Target t = target();
   if (!t.image) return;
+  Batch_State& b = B();
+  if (b.depth > 0 && r.mode != DrawExclusiveOr) {
+    if (b.image != t.image) {
+      end_batch_painter();
+      b.painter = std::make_unique<QPainter>(t.image);
+      b.painter->setRenderHint(QPainter::TextAntialiasing, true);
+      b.image = t.image;
+    }
+    // Each figure sets its own pen, brush and font, so sharing the painter draws the same pixels.
+    render(*b.painter, r);
+    t.record->push_back(std::move(r));
+    b.drawn = t;
+    b.unshown = true;
+    return;
+  }
+  // The exclusive-or figure reads the picture: what the batch drew must be in it first.
+  end_batch_painter();
   if (r.mode == DrawExclusiveOr) {
     // The figure is drawn as a mask, and the colour is flipped in under it: drawn twice, it is gone again.
     QImage mask(t.image->size(), QImage::Format_ARGB32);
@@ -367,7 +460,20 @@ bool save_pcx(const QImage& source, const QString& file) {
 
 }  // namespace
 
+Figure_Batch::Figure_Batch(size_t figures) {
+  ++B().depth;
+  if (figures == 0) return;
+  const Target t = target();
+  if (t.record) t.record->reserve(t.record->size() + figures);
+}
+
+Figure_Batch::~Figure_Batch() {
+  if (--B().depth == 0) end_batch_painter();
+}
+
 void reset_graphics() {
+  // The pictures go: a batch's painter may not outlive its image.
+  end_batch_painter();
   reset_gl();
   Gr_State& g = G();
   g = Gr_State{};

@@ -143,6 +143,16 @@ double char_height_x_units();  // the same height measured in x units on the sel
 void text_angled(double x, double y, std::string_view text, double degrees);
 // A line through the points (x, y pairs in graphics units), one figure of the record.
 void polyline(const std::vector<double>& xy);
+// While one lives, the figures drawn in normal mode share one painter on their target, and the target is shown
+// once when the last one ends: a plot of thousands of markers would otherwise open a painter for each.
+class Figure_Batch {
+ public:
+  // figures: how many the batch is about to draw into the selected target (room is made for them at once)
+  explicit Figure_Batch(size_t figures = 0);
+  ~Figure_Batch();
+  Figure_Batch(const Figure_Batch&) = delete;
+  Figure_Batch& operator=(const Figure_Batch&) = delete;
+};
 struct Pen {
   int colour, line_type, line_width, fill, density, direction;
   char justify;

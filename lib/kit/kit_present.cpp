@@ -312,6 +312,8 @@ void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y) {
     return;
   }
   const Pen kept = save_pen();
+  // Room for a marker at each point.
+  const Figure_Batch batch(p.kind == PgMarkerPlot || p.kind == PgLineMarkerPlot || p.kind == PgPolarPlot ? need : 0);
   const size_t n = static_cast<size_t>(p.points);
   for (int s = 0; s < p.sets; ++s) {
     const Set_Style& st = p.styles[static_cast<size_t>(s)];
@@ -377,6 +379,7 @@ void IPgErrorBars(const std::vector<double>& x, const std::vector<double>& low, 
     return;
   }
   const Pen kept = save_pen();
+  const Figure_Batch batch;
   IGrLineType(LineSolid);
   double ux = 0.0, uy = 0.0;
   units_per_pixel(ux, uy);
