@@ -38,6 +38,13 @@ vx::rt::Date_Time now() { return Clock_Source ? Clock_Source() : vx::rt::date_an
 long long Timer_Start_Count = 0;
 long long Timer_Rate = 1;
 
+void ticks(long long& count, long long& rate) {
+  if (Tick_Source)
+    Tick_Source(count, rate);
+  else
+    vx::rt::system_clock(count, rate);
+}
+
 }  // namespace
 
 void Set_Screen_Unit(int unit) { V.Screen_Unit = unit; }
@@ -94,12 +101,12 @@ void Set_Random_Seed(const FVec<int, 8>& seed) {
 
 void Cpu_Timer(int mode) {
   if (mode == 1) {
-    vx::rt::system_clock(Timer_Start_Count, Timer_Rate);
+    ticks(Timer_Start_Count, Timer_Rate);
     return;
   }
   if (mode != 2) return;
   long long count = 0, rate = 1;
-  vx::rt::system_clock(count, rate);
+  ticks(count, rate);
   if (rate <= 0) rate = 1;
   float seconds = static_cast<float>(static_cast<double>(count - Timer_Start_Count) / static_cast<double>(rate));
   float minutes = seconds / 60.0f;

@@ -44,6 +44,7 @@ struct Front_End_Variables {
   FVec<int, 8> Date_Time_Values{};
   Text<70> Date_Text{};
   std::function<vx::rt::Date_Time()> Clock_Source{};
+  std::function<void(long long& count, long long& rate)> Tick_Source{};
 };
 
 // Written only by this module's files and by the tests' key.
@@ -128,6 +129,9 @@ inline constexpr const FVec<int, 8>& Date_Time_Values = Front_End_Store::View.Da
 inline constexpr const Text<70>& Date_Text = Front_End_Store::View.Date_Text;
 // Source of the local date and time; empty means the system clock (tests set a fixed instant).
 inline constexpr const std::function<vx::rt::Date_Time()>& Clock_Source = Front_End_Store::View.Clock_Source;
+// Source of the job timer's tick count and ticks per second; empty means the system clock (tests set the counts).
+inline constexpr const std::function<void(long long& count, long long& rate)>& Tick_Source =
+    Front_End_Store::View.Tick_Source;
 
 // date as yyyymmdd, time as hhmmss.sss; rebuilds Date_Text and Date_Time_Values.
 void Date_Time_Text(Text<10>& date, Text<10>& time);

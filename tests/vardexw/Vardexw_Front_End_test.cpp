@@ -2,8 +2,6 @@
 // log unit.
 #include <gtest/gtest.h>
 
-#include <regex>
-
 #include "vardexw/vardexw_test_support.hpp"
 
 namespace {
@@ -76,32 +74,48 @@ TEST_F(Pane, ConsoleQuestionsAreAnsweredBlankAtOnce) {
   EXPECT_TRUE(answer.blank());
 }
 
-TEST_F(Pane, CpuTimeOnThePaneAndInTheListingAndSummary) {
+// A job of 75 seconds, on the pane and then on the log unit of a series, and in the listing and summary each time.
+TEST_F(Pane, CpuTimeOnThePaneOrLogAndInTheListingAndSummary) {
   const std::string dir = vx::rt::temp_folder() + "/vx_vardexw_timer_" + std::to_string(::getpid());
   fs::create_directories(dir);
-  vx::rt::OpenOptions o;
-  o.status = "replace";
-  o.action = "write";
-  vx::rt::open(7, dir + "/x.out", o);
-  vx::rt::open(8, dir + "/x.sum", o);
-  FE::Cpu_Timer(1);
-  FE::Cpu_Timer(2);
-  vx::rt::close(7);
-  vx::rt::close(8);
-  const auto pane = pane_lines();
-  ASSERT_EQ(pane.size(), 4u);
-  EXPECT_EQ(pane[0], "");
-  EXPECT_EQ(pane[1], "");
-  EXPECT_TRUE(std::regex_match(pane[2], std::regex(" =>               CPU Time: {1,5}[0-9]+\\.[0-9]{3} seconds"))) << pane[2];
-  EXPECT_TRUE(std::regex_match(pane[3], std::regex(" => {24} {0,5}[0-9]+\\.[0-9]{3} minutes"))) << pane[3];
-  for (const char* f : {"/x.out", "/x.sum"}) {
-    const auto l = lines_of(dir + f);
-    ASSERT_EQ(l.size(), 4u) << f;
-    EXPECT_EQ(l[0], "");
-    EXPECT_EQ(l[1], " ");
-    EXPECT_EQ(l[2], pane[2].substr(4));
-    EXPECT_EQ(l[3], pane[3].substr(4));
+  long long next = 5000;
+  Vardex_Test_Access::values<FE::Front_End_Store>().Tick_Source = [&next](long long& count, long long& rate) {
+    count = next;
+    rate = 1000;
+    next += 75000;
+  };
+  const std::vector<std::string> screen = {"", "", " =>               CPU Time:    75.000 seconds",
+                                           " =>                             1.250 minutes"};
+  for (int unit : {6, 34}) {
+    vx::rt::OpenOptions o;
+    o.status = "replace";
+    o.action = "write";
+    vx::rt::open(7, dir + "/x.out", o);
+    vx::rt::open(8, dir + "/x.sum", o);
+    if (unit == 34) {
+      ASSERT_TRUE(vx::rt::open(34, dir + "/x.log", o).ok());
+      FE::Set_Screen_Unit(34);
+    }
+    next = 5000;
+    FE::Cpu_Timer(1);
+    FE::Cpu_Timer(3);
+    FE::Cpu_Timer(2);
+    vx::rt::close(7);
+    vx::rt::close(8);
+    if (unit == 34) {
+      vx::rt::close(34);
+      FE::Set_Screen_Unit(6);
+      EXPECT_EQ(lines_of(dir + "/x.log"), (std::vector<std::string>{"  ", "  ", screen[2], screen[3]}));
+      EXPECT_EQ(pane_lines(), screen) << "the pane keeps only the first job's lines";
+    } else {
+      EXPECT_EQ(pane_lines(), screen);
+    }
+    for (const char* f : {"/x.out", "/x.sum"}) {
+      EXPECT_EQ(lines_of(dir + f), (std::vector<std::string>{"", " ", screen[2].substr(4), screen[3].substr(4)}))
+          << f << " with screen unit " << unit;
+    }
   }
+  Vardex_Test_Access::values<FE::Front_End_Store>().Tick_Source = nullptr;
   fs::remove_all(dir);
 }
 
