@@ -2575,6 +2575,13 @@ int help_topic(std::string_view name) {
   return it == m.end() ? 0 : it->second;
 }
 
+std::string first_help_name(int topic) {
+  for (const Topic_Names& t : help_synonyms()) {
+    if (t.topic == topic && !t.names.empty()) return std::string(t.names.front());
+  }
+  return {};
+}
+
 int help_synonym_count() { return static_cast<int>(topic_of_name().size()); }
 
 bool help_topic_written(int topic) {

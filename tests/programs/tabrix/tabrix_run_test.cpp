@@ -30,6 +30,16 @@ class TabrixRunTest : public vxtest::UnitListingTest {
   tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
     return run_tabrix(VX_PROGRAM_PATH, work_, args, keyboard, settings_);
   }
+  // A browser in the settings that writes its arguments, one a line, into the file given.
+  void write_stub_browser(const fs::path& args) {
+    const fs::path stub = settings_ / "browser.sh";
+    {
+      std::ofstream b(stub);
+      b << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << args.string() << "\"\n";
+    }
+    fs::permissions(stub, fs::perms::owner_all);
+    std::ofstream(settings_ / "tabrix.ini") << "[EXTERNAL APPLICATIONS]\n    browser = " << stub.string() << "\n\n";
+  }
   fs::path settings_, work_;
 };
 
@@ -113,17 +123,52 @@ TEST_F(TabrixRunTest, SizeListsTheCrystalVolumeAndItsRadius) {
   EXPECT_EQ(count_containing(r.log, "Crystal dimensions"), 2);  // the bad value lists nothing
 }
 
-TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"7", "the web site"},
-  };
-  for (const auto& [choice, what] : cases) {
-    tabrix_test::Run r = Tabrix({}, "x\n" + choice + "\n01\nXX\n");
-    EXPECT_EQ(r.status, 1) << choice;
-    EXPECT_EQ(count_containing(r.log, Refused), 1) << choice;
-    EXPECT_EQ(count_containing(r.log, Refused + what), 1) << choice;
-    EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 3) << choice;
-  }
+// Menu choice 7 opens the program's web page in the browser of the settings, the address one argument of its own,
+// and the menu comes back.
+TEST_F(TabrixRunTest, MenuChoiceSevenOpensTheWebSite) {
+  const fs::path args = settings_ / "args.txt";
+  write_stub_browser(args);
+  tabrix_test::Run r = Tabrix({}, "x\n7\nXX\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(vxtest::ReadLines(args.string()), (Lines{"https://vardex-viduv.org/tabrix"}));
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 2);
+}
+
+// HTML writes the guide, says so and stops; HTML_BROWSE opens it in the browser of the settings; MAN_HTML does the
+// same from a keyword file and the run goes on.
+TEST_F(TabrixRunTest, TheHTMLGuide) {
+  const fs::path page = work_ / "tabrix.html";
+  tabrix_test::Run r = Tabrix({"HTML"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(vxtest::ReadLines(page.string()), vxtest::Fixture("tabrix/help", "tabrix.html"));
+  EXPECT_EQ(count_containing(r.log, "   The Tabrix user's guide (tabrix.html) in HTML format has been created."), 1);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0);
+
+  const fs::path args = settings_ / "args.txt";
+  write_stub_browser(args);
+  fs::remove(page);
+  r = Tabrix({"HTML_BROWSE"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_EQ(vxtest::ReadLines(args.string()), (Lines{"tabrix.html"}));
+
+  fs::remove(page);
+  fs::remove(args);
+  { std::ofstream(work_ / "guide.qvl") << "MAN_HTML\nCELL 5 6 7 90 90 90\n"; }
+  r = Tabrix({"guide.qvl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_FALSE(fs::exists(args));  // no BROWSE word
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+  EXPECT_EQ(count_containing(r.log, "in HTML format has been created."), 1);
+  EXPECT_EQ(count_containing(r.log, "unit cell volume :          210.00 A3"), 1);  // the run went on with the cell
+
+  fs::remove(page);
+  r = Tabrix({}, "html_man browse\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_EQ(vxtest::ReadLines(args.string()), (Lines{"tabrix.html"}));
 }
 
 // HELP and MAN write the manual, begun with the banner: with every keyword asked for, the about text, the help
@@ -215,7 +260,7 @@ TEST_F(TabrixRunTest, TheNewsFile) {
 
 TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"HTML", "the HTML user's guide"}, {"P4P", "the import of a P4P file"},
+      {"P4P", "the import of a P4P file"},
       {"x.P4P", "the import of a P4P file"}, {"x.raw", "the conversion of a RAW file"},
       {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
       {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
