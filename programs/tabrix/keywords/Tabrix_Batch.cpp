@@ -41,6 +41,7 @@ bool requested(std::string_view name) { return keyword_requests.find(name) != ke
 void take_cell(const std::vector<std::string>& words) {
   if (!CD::cell_keyword(words)) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
+  Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
 }
 
 // The crystal data are taken while the line is identified; what the steps do with them comes later. False for

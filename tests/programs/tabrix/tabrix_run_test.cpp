@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "structfiles/ORVL_Structure_Files.hpp"
 #include "tabrix_run_support.hpp"
 
 namespace fs = std::filesystem;
@@ -169,6 +170,29 @@ TEST_F(TabrixRunTest, TheHTMLGuide) {
   EXPECT_EQ(r.status, 0);
   EXPECT_TRUE(fs::exists(page));
   EXPECT_EQ(vxtest::ReadLines(args.string()), (Lines{"tabrix.html"}));
+}
+
+// ACTA, then a cell with its esds, a group and atoms: tabrix.cif holds the cell with the esds as typed (the group
+// and the atoms wait for their computations) and reads back through the suite's CIF reader.
+TEST_F(TabrixRunTest, AnActaRunWritesTheCellWithItsEsds) {
+  { std::ofstream(work_ / "acta.qvl") << "ACTA\nCELL 7.1234(12) 8.5 9.25 90 101.5(2) 90\nSG P 21/c\nATOM O1 O 0.1 0.2 0.3\n"; }
+  tabrix_test::Run r = Tabrix({"acta.qvl"});
+  EXPECT_EQ(r.status, 1);  // the space-group information is not built
+  EXPECT_EQ(count_containing(r.log, Refused + "the space-group information of SG"), 1);
+  const Lines text = vxtest::ReadLines((work_ / "tabrix.cif").string());
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(std::count(text.begin(), text.end(), "data_tabrix"), 1);
+  EXPECT_EQ(count_containing(text, "_cell_length_a                          7.1234(12)"), 1);
+  ORVL_Structure_Files::Text_Lines lines(static_cast<int>(text.size()));
+  for (std::size_t i = 0; i < text.size(); ++i) lines(static_cast<int>(i) + 1) = text[i];
+  vx::rt::FVec<float, 6> cell{}, sig{};
+  int first = 1;
+  ORVL_Structure_Files::Read_CIF_Cell(lines, first, lines.size(), cell, &sig);
+  const float expected[6] = {7.1234f, 8.5f, 9.25f, 90.f, 101.5f, 90.f}, esd[6] = {0.0012f, 0.f, 0.f, 0.f, 0.2f, 0.f};
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_NEAR(cell(i), expected[i - 1], 1e-4f) << i;
+    EXPECT_NEAR(sig(i), esd[i - 1], 1e-5f) << i;
+  }
 }
 
 // HELP and MAN write the manual, begun with the banner: with every keyword asked for, the about text, the help
