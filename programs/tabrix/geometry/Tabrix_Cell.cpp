@@ -46,6 +46,17 @@ void set_cell(const std::array<float, 6>& parameters) {
   cell_known = true;
 }
 
+void set_cell_esd(const std::array<float, 6>& esd, bool known) {
+  Current_Cell& k = current_cell;
+  k.sig_a = known ? esd[0] : 0.f;
+  k.sig_b = known ? esd[1] : 0.f;
+  k.sig_c = known ? esd[2] : 0.f;
+  k.sig_alpha = known ? esd[3] : 0.f;
+  k.sig_beta = known ? esd[4] : 0.f;
+  k.sig_gamma = known ? esd[5] : 0.f;
+  cell_esd_known = known;
+}
+
 void update_crystal_cell() {
   const Current_Cell& k = current_cell;
   ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{k.a, k.b, k.c}, vx::rt::V3<float>{k.alpha, k.beta, k.gamma},

@@ -30,6 +30,8 @@ inline vx::rt::Text<1> cartesian_frame;
 
 void reset_cell();
 // a, b, c, alpha, beta, gamma become the current cell, which is then known.
+// The standard deviations of a, b, c, alpha, beta, gamma as a keyword gave them; known false leaves them unknown.
+void set_cell_esd(const std::array<float, 6>& esd, bool known);
 void set_cell(const std::array<float, 6>& parameters);
 void update_crystal_cell();
 

@@ -527,8 +527,8 @@ const std::vector<std::pair<int, std::vector<std::string_view>>>& entries() {
         "                           . 4 reals: a, b, c and beta (monoclinic cell)",
         "                           with 7 reals, the first one is the wavelength (order",
         "                           of a SHELX CELL line).",
-        "                           A value such as 5.4309(2) gives 5.4309 and marks the",
-        "                           cell as given with esds.",
+        "                           A value such as 5.4309(2) gives 5.4309 with the esd",
+        "                           0.0002, written with the cell in tabrix.cif.",
         "                           A file name (.P4P, .CIF, .INS ...) reads the cell from it",
         "    . examples:            CELL 5.4309",
         "                           CELL 5.1 6.2 7.3 90. 101.5 90.",
@@ -2573,6 +2573,13 @@ int help_topic(std::string_view name) {
   const auto& m = topic_of_name();
   const auto it = m.find(vx::rt::trim(name));
   return it == m.end() ? 0 : it->second;
+}
+
+std::string first_help_name(int topic) {
+  for (const Topic_Names& t : help_synonyms()) {
+    if (t.topic == topic && !t.names.empty()) return std::string(t.names.front());
+  }
+  return {};
 }
 
 int help_synonym_count() { return static_cast<int>(topic_of_name().size()); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "rt/text.hpp"
@@ -29,6 +30,8 @@ void fill_keyword_help();
 void write_keyword_help_lines(int topic);
 // The topic of a help name (exact, whole name, trailing blanks not counted), 0 when it is no help name.
 int help_topic(std::string_view name);
+// The first of the names that lead to a topic; empty for a number that is no topic.
+std::string first_help_name(int topic);
 // The number of names that lead to a topic.
 int help_synonym_count();
 // True when this build holds the entry of the topic (DIST_DHA, topic 34, is a section of DIST and has none).

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "help/Tabrix_HTML_Guide.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -854,7 +855,7 @@ void write_news_line(std::string_view mode, std::string_view line) {
   } else if (m == "text") {
     if (Tabrix_Shell::log_unit > 0) (void)vx::rt::write_line(Tabrix_Shell::log_unit, text);
   } else if (m == "html") {
-    if (html_unit > 0) (void)vx::rt::write_line(html_unit, text);
+    if (html_unit > 0) (void)vx::rt::write_line(html_unit, Tabrix_HTML_Guide::escaped(text));
   }
 }
 

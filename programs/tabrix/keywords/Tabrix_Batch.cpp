@@ -7,6 +7,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
@@ -40,6 +41,7 @@ bool requested(std::string_view name) { return keyword_requests.find(name) != ke
 void take_cell(const std::vector<std::string>& words) {
   if (!CD::cell_keyword(words)) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
+  Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
 }
 
 // The crystal data are taken while the line is identified; what the steps do with them comes later. False for
@@ -263,7 +265,7 @@ void run_keywords() {
   if (requested("MAN")) Tabrix_Keyword_Help::write_keywords_help();
   if (requested("HEADER")) Tabrix_Keyword_Help::write_about();
   if (requested("LIST_KEYS")) keys_on_line();
-  refuse_step("MAN_HTML", "the HTML user's guide");
+  if (requested("MAN_HTML")) (void)Tabrix_HTML_Guide::create_TABRIX_HTML();
   if (requested("UB_MATRIX") && Tabrix_Cell::UB_matrix_known) Tabrix_Cell::write_UB_matrix();
   if (Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("WRITE_CELL") && Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");

@@ -102,18 +102,25 @@ bool cell_keyword(const std::vector<std::string>& given) {
     case 4: w = {given[0], given[1], given[2], right, given[3], right}; break;
     default: break;
   }
-  std::array<float, 7> v{};
+  std::array<float, 7> v{}, sigma{};
   const std::size_t first = n == 7 ? 1 : 0;
   const std::size_t count = n == 7 ? 7 : 6;
   bool esd = false;
   for (std::size_t i = 0; i < count; ++i) {
     std::string word = w[i];
     const std::size_t open = word.find('('), close = word.find(')');
+    bool readable = true;
     if (open != std::string::npos && close != std::string::npos) {
+      // The digits in parentheses count in the last decimal place of the value: 10.23456(12) is 0.00012.
+      const std::string digits = word.substr(open + 1, close > open ? close - open - 1 : 0);
       word.resize(open);
+      const std::size_t point = word.find('.');
+      const int decimals = point == std::string::npos ? 0 : static_cast<int>(word.size() - point - 1);
+      readable = !digits.empty() && digits.find_first_not_of("0123456789") == std::string::npos && digits.size() < 9;
+      if (readable) sigma[i] = static_cast<float>(std::stod(digits) * std::pow(10.0, -decimals));
       esd = true;
     }
-    if (!read_real(word, v[i])) {
+    if (!readable || !read_real(word, v[i])) {
       Tabrix_Shell::write_read_error("CELL");
       return false;  // the cell read before stays as it was
     }
@@ -125,6 +132,9 @@ bool cell_keyword(const std::vector<std::string>& given) {
     write_info(std::string("  > WAVELENGTH (A):").append(vx::rt::sformat("(f10.5)", d.wavelength)));
   }
   for (std::size_t i = 0; i < 6; ++i) d.cell_parameters[i] = v[first + i];
+  if (esd) {
+    for (std::size_t i = 0; i < 6; ++i) d.cell_parameters_esd[i] = sigma[first + i];
+  }
   d.cell_esd_defined = esd;
   write_info("");
   std::string values = "  > CELL PARAMETERS: ", esds(21, ' ');

@@ -7,6 +7,7 @@
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
+#include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
 #include "help/Tabrix_News.hpp"
 #include "keywords/Tabrix_Batch.hpp"
@@ -42,7 +43,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide
 };
 
 struct Group {
@@ -90,7 +91,7 @@ const std::vector<Group>& groups() {
        ""},
       {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
        When::Own, Act::Refuse, "the symmetry operators", "WRITE_SYM_OP"},
-      {{"MAN_HTML", "HTML_MAN", "HTML"}, When::Always, Act::Refuse, "the HTML user's guide", ""},
+      {{"MAN_HTML", "HTML_MAN", "HTML"}, When::Always, Act::Html_Guide, "", ""},
       {{"MATMUL"}, When::Always, Act::Refuse, "the matrix product", ""},
       {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Refuse,
        "the cell transformation", "MATR"},
@@ -342,6 +343,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Expert_List: Tabrix_Keyword_Help::write_expert_keywords(); return;
     case Act::Version: Tabrix_Command_Line_Help::write_version_info(); return;
     case Act::News: Tabrix_News::write_tabrix_news("screen", Tabrix_Request_Keywords::requests.news_choice); return;
+    case Act::Html_Guide: (void)Tabrix_HTML_Guide::create_TABRIX_HTML(); return;
     case Act::Create_Solve: {
       const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
       if (!(d.SFAC_defined || d.CONT_defined || d.CHEM_defined)) {

@@ -65,6 +65,7 @@ void run_cell(const std::string& line) {
   namespace CD = Tabrix_Crystal_Data;
   if (!CD::cell_keyword(CD::argument_words(line))) return;
   Tabrix_Cell::set_cell(CD::crystal_data.cell_parameters);
+  Tabrix_Cell::set_cell_esd(CD::crystal_data.cell_parameters_esd, CD::crystal_data.cell_esd_defined);
   Tabrix_Cell::volume_calculation("out");
 }
 

@@ -205,13 +205,13 @@ void hkl_diff_keyword(const Parsed_Line& p) {
     write_argument_warning("0", "HKL_DIFF");
     return;
   }
-  Request_Data& r = requests;
-  for (int i = 0; i < 2; ++i) r.hkl_diff_files[static_cast<std::size_t>(i)] = p.word(i + 1);
-  for (std::string& name : r.hkl_diff_files) {
-    const std::string found = existing_file(name);
-    if (found.empty()) return;
-    name = found;
+  // Both files are kept only when both exist, so that a refused line leaves no half pair behind.
+  std::array<std::string, 2> files;
+  for (std::size_t i = 0; i < 2; ++i) {
+    files[i] = existing_file(p.word(static_cast<int>(i) + 1));
+    if (files[i].empty()) return;
   }
+  requests.hkl_diff_files = files;
   request("HKL_DIFF");
 }
 
@@ -308,16 +308,20 @@ void sort_keyword(const Parsed_Line& p, bool keyboard) {
     return;
   }
   const int n = keyboard ? 1 : l.count + 1;
-  for (Sort_Entry& old : l.entry) old.plot = old.out = false;
   Sort_Entry e;
   for (int i = 2; i <= p.argument_count; ++i) {
     const std::string w = p.word(i);
     if (begins(w, "PLOT")) e.plot = true;
     if (begins(w, "OUT")) {
       e.out = true;
-      if (w.size() > 3 && w[3] == '_' && !read_int(w.substr(4), e.out_step)) Tabrix_Shell::write_read_error(w);
+      // A step that does not read leaves the line unrecorded rather than listing with a step it was not given.
+      if (w.size() > 3 && w[3] == '_' && !read_int(w.substr(4), e.out_step)) {
+        Tabrix_Shell::write_read_error(w);
+        return;
+      }
     }
   }
+  for (Sort_Entry& old : l.entry) old.plot = old.out = false;
   e.kind = shell_kind(p.word(1));
   if (e.kind.empty()) {
     write_argument_warning("unknown", "SORT");
@@ -622,12 +626,16 @@ bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyb
     request("MONOCLINIC");
     r.MONOCLINIC_output = !(p.word(1).size() == 6 && vx::rt::upper(p.word(1)) == "NO_OUT");
   } else if (name == "OBV_REV") {
-    request("OBV_REV");
     if (p.argument_count != 0) {
       int n = 1;
-      if (!read_int(p.word(1), n)) Tabrix_Shell::write_read_error(p.word(1));
+      // A choice that does not read records nothing, as a refused line does.
+      if (!read_int(p.word(1), n)) {
+        Tabrix_Shell::write_read_error(p.word(1));
+        return true;
+      }
       r.obv_rev_choice = n == 2 ? 2 : 1;
     }
+    request("OBV_REV");
   } else if (name == "SHANNON") {
     r.Shannon_element = p.argument_count == 0 ? std::string() : text_item(p.word(1)).substr(0, 4);
   } else if (name == "MAG") {

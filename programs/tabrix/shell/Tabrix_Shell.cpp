@@ -4,6 +4,7 @@
 
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
+#include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_News.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
@@ -11,6 +12,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
+#include "shell/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
@@ -399,7 +401,7 @@ void start_menu() {
       write_info("   TABRIX news in TABRIX_news.txt file. ");
       write_info("");
     } else if (choice == "7") {
-      not_available("the web site");
+      Tabrix_Outside_Programs::launch_browser(program_web_address);
     }
   }
 }
@@ -462,8 +464,8 @@ int tabrix_main() {
       write_info("");
       end_program(0);
     case Main_Word::Html:
-      not_available(one_shot_name(word));
-      end_program(1);
+      Tabrix_Banner::write_manual_header();
+      Tabrix_HTML_Guide::write_tabrix_HTML();
     default: break;
   }
   Tabrix_Banner::write_manual_header();

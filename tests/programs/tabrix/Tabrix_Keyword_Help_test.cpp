@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -140,6 +142,10 @@ TEST_F(TabrixKeywordHelp, ManWritesTheRequestedTopicsInOrder) {
   ASSERT_EQ(out.size(), 51u);
   EXPECT_EQ(out[1], "  > CONN:");
   EXPECT_FALSE(Tabrix_Shell::path_refused);
+
+  // 128 names, as many as a line holds: each is answered, none is lost.
+  out = help(std::vector<std::string>(128, "XYZ_NOT_A_KEYWORD_1"));
+  EXPECT_EQ(std::count(out.begin(), out.end(), " ... unknown XYZ_NOT_A_KEYWORD_1 keyword ..."), 128);
 
   // MAN *HKL asks for the twelve names of the keyword table that hold HKL, in the table's order.
   std::vector<std::string> hkl;

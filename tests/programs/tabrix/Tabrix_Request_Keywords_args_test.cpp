@@ -11,13 +11,20 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/io.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using vxtest::Lines;
 
@@ -167,6 +174,120 @@ void dump_geometry(Lines& out) {
                                 Tabrix_Settings::settings.CONNECTIVITY_dmax));
 }
 
+std::string flags(std::initializer_list<std::pair<const char*, bool>> list) {
+  std::string s;
+  for (const auto& [name, on] : list) {
+    if (on) s += std::string(" ") + name;
+  }
+  return s;
+}
+
+template <std::size_t N>
+std::string bits(const std::array<bool, N>& a) {
+  std::string s;
+  for (const bool b : a) s += b ? '1' : '0';
+  return s;
+}
+
+// The reflection-file records: the file, its kind and options, the settings FILE changes, the FCF file, the two
+// files of HKL_DIFF, the P4P name, the shell and sorting lists, the outside programs of SET and the report.
+void dump_files(Lines& out) {
+  namespace RK = Tabrix_Request_Keywords;
+  const RK::Request_Data& r = RK::requests;
+  const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  const char* kinds[7] = {"HKL", "CIF", "RAW", "M91", "M95", "INT", "COL"};
+  std::string kind;
+  for (std::size_t k = 0; k < 7; ++k) kind += r.hkl_file.kind[k] ? std::string(" ") + kinds[k] : "";
+  const bool file_changed = !r.hkl_file.name.empty() || r.hkl_output_step.given ||
+                            s.hkl_format != Tabrix_Settings::settings.SHELX_hkl_format || !s.hkl_statistics;
+  if (file_changed) out.push_back("  = file: [" + r.hkl_file.name + "]" + kind +
+                flags({{"plot", r.hkl_file.plot}, {"no_negative", !r.hkl_file.keep_negative},
+                       {"free", r.hkl_file.free_format}}) +
+                (r.hkl_output_step.given ? " step " + std::to_string(r.hkl_output_step.n) : "") + " format " +
+                s.hkl_format + (s.hkl_statistics ? " stat" : ""));
+  if (!r.fcf_file.name.empty()) {
+    out.push_back("  = fcf: [" + r.fcf_file.name + "]" +
+                  flags({{"plot", r.fcf_file.plot}, {"plot_stl", r.fcf_file.plot_stl}}));
+  }
+  if (!r.hkl_diff_files[0].empty()) out.push_back("  = diff: [" + r.hkl_diff_files[0] + "] [" + r.hkl_diff_files[1] + "]");
+  if (!Tabrix_Shell::switches.p4p_file_name.empty()) out.push_back("  = p4p: [" + Tabrix_Shell::switches.p4p_file_name + "]");
+  for (int i = 0; i < r.shell_list.count; ++i) {
+    const auto& e = r.shell_list.entry[static_cast<std::size_t>(i)];
+    out.push_back("  = shell " + std::to_string(i + 1) + ": " + e.kind + numbers({e.minimum, e.maximum}) +
+                  flags({{"plot", e.plot}}));
+  }
+  if (r.shell_list.range_given || r.shell_list.out) {
+    out.push_back("  = shells:" + flags({{"range", r.shell_list.range_given}, {"out", r.shell_list.out}}));
+  }
+  for (int i = 0; i < r.sort_list.count; ++i) {
+    const auto& e = r.sort_list.entry[static_cast<std::size_t>(i)];
+    out.push_back("  = sort " + std::to_string(i + 1) + ": " + e.kind + flags({{"plot", e.plot}, {"out", e.out}}) +
+                  " step " + std::to_string(e.out_step));
+  }
+  for (const auto& [name, app] : {std::pair<const char*, const Tabrix_Settings::External_Application*>{"browser", &s.browser},
+                                  {"editor", &s.editor}, {"pdflatex", &s.pdflatex}}) {
+    if (!app->name.empty()) out.push_back(std::string("  = ") + name + ": [" + app->name + "]");
+  }
+  const RK::Report_Request& q = r.report_request;
+  if (q.archive_name != "archive.cif" || q.long_form || q.text_form || q.latex_form) {
+    out.push_back("  = report: [" + q.archive_name + "]" +
+                  flags({{"long", q.long_form}, {"txt", q.text_form}, {"latex", q.latex_form}}));
+  }
+}
+
+// The help and list records: the keywords MAN and KEYS ask for, the guide's browse switch, the news year, the
+// space-group filters, and what the transformation and data-table keywords keep.
+void dump_lists(Lines& out) {
+  namespace RK = Tabrix_Request_Keywords;
+  namespace KV = Tabrix_Keyword_Vocabulary;
+  const RK::Request_Data& r = RK::requests;
+  const KV::Keyword_Table& t = KV::keyword_table;
+  if (t.requested_count != KV::Keyword_Count) {
+    std::string names;
+    for (int i = 0; i < t.requested_count; ++i) names += " " + t.requested_names[static_cast<std::size_t>(i)].trimmed();
+    out.push_back("  = man " + std::to_string(t.requested_count) + ":" + names);
+  }
+  const auto selected = std::count(t.keys_selected.begin(), t.keys_selected.end(), true);
+  if (selected != KV::Keyword_Count) {
+    std::string names;
+    for (std::size_t k = 0; k < t.name.size(); ++k) names += t.keys_selected[k] ? " " + t.name[k].trimmed() : "";
+    out.push_back("  = keys " + std::to_string(selected) + ":" + names);
+  }
+  if (r.MAN_HTML_browse) out.push_back("  = browse");
+  if (r.news_choice != "all") out.push_back("  = news: [" + r.news_choice + "]");
+  const RK::Space_Group_Filters& f = r.space_group_filters;
+  const RK::Space_Group_Filters start;
+  if (f.crystal_systems != start.crystal_systems || f.lattices != start.lattices ||
+      f.Laue_classes != start.Laue_classes || f.centric || f.acentric || f.enantiomorphic || f.chiral || f.polar ||
+      f.multiplicity) {
+    out.push_back("  = groups: systems " + bits(f.crystal_systems) + " lattices " + bits(f.lattices) + " Laue " +
+                  bits(f.Laue_classes) +
+                  flags({{"centric", f.centric}, {"acentric", f.acentric}, {"enantio", f.enantiomorphic},
+                         {"chiral", f.chiral}, {"polar", f.polar}, {"mult", f.multiplicity}}));
+  }
+  if (!r.MONOCLINIC_output) out.push_back("  = monoclinic: no output");
+  if (r.obv_rev_choice != 1) out.push_back("  = obverse/reverse " + std::to_string(r.obv_rev_choice));
+  if (!r.Shannon_element.empty()) out.push_back("  = Shannon: [" + r.Shannon_element + "]");
+  if (!r.magnetic_ion.empty()) out.push_back("  = magnetic ion: [" + r.magnetic_ion + "]");
+  if (r.mendel_count != 0 || r.mendel_plot) {
+    std::string e;
+    for (int i = 0; i < r.mendel_count; ++i) e += " [" + r.mendel_elements[static_cast<std::size_t>(i)] + "]";
+    out.push_back("  = mendel " + std::to_string(r.mendel_count) + ":" + e + flags({{"plot", r.mendel_plot}}));
+  }
+  const RK::Neutron_Data_Options& n = r.neutron_data_options;
+  if (n.plot || n.plot_all || n.resonant_nuclide) {
+    out.push_back("  = neutrons:" + flags({{"plot", n.plot}, {"plot_all", n.plot_all}}) +
+                  (n.resonant_nuclide ? " nuclide " + std::to_string(r.current_resonant_nuclide.number) + " " +
+                                            r.current_resonant_nuclide.label + " " +
+                                            std::to_string(r.current_resonant_nuclide.energies)
+                                      : std::string()));
+  }
+  const char* tables[4] = {"DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS", "DATA_ATOMIC_WEIGHT"};
+  for (std::size_t k = 0; k < 4; ++k) {
+    if (r.data_plot[k]) out.push_back(std::string("  = plot ") + tables[k]);
+  }
+}
+
 class TabrixArgumentFiles : public vxtest::RequestKeywordTest {
  protected:
   TabrixArgumentFiles() : RequestKeywordTest("tabrix_args_") {}
@@ -175,6 +296,37 @@ class TabrixArgumentFiles : public vxtest::RequestKeywordTest {
                                           reset, dump);
   }
 };
+
+TEST_F(TabrixArgumentFiles, ReflectionFilesShellsSettingsAndReports) {
+  const fs::path home = fs::current_path();
+  fs::current_path(dir_);
+  for (const char* name : {"data.hkl", "x.hkl", "obs.fcf", "a.hkl", "b.hkl"}) std::ofstream(dir_ / name) << "\n";
+  // Every line starts from the start values but for the shell and sorting lists, which grow from line to line as in
+  // a keyword file until the next FILE.
+  Tabrix_Request_Keywords::reset_request_data();
+  const Lines out = run("args_files.qvl", [] {
+    namespace RK = Tabrix_Request_Keywords;
+    const RK::Shell_List shells = RK::requests.shell_list;
+    const RK::Sort_List sorts = RK::requests.sort_list;
+    RK::reset_request_data();
+    Tabrix_Settings::set_global_defaults();
+    Tabrix_Shell::switches.p4p_file_name.clear();
+    RK::requests.shell_list = shells;
+    RK::requests.sort_list = sorts;
+  }, dump_files);
+  fs::current_path(home);
+  Tabrix_Request_Keywords::reset_request_data();
+  vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_files.out"));
+}
+
+TEST_F(TabrixArgumentFiles, HelpListsTransformationsAndDataTables) {
+  const Lines out = run("args_lists.qvl", [] {
+    Tabrix_Request_Keywords::reset_request_data();
+    Tabrix_Keyword_Vocabulary::set_keyword_table();
+  }, dump_lists);
+  Tabrix_Keyword_Vocabulary::set_keyword_table();
+  vxtest::ExpectSameLines(out, vxtest::Fixture("tabrix/keywords", "args_lists.out"));
+}
 
 TEST_F(TabrixArgumentFiles, Matrices) {
   const Lines out = run("args_matrix.qvl", [] {

@@ -35,7 +35,8 @@ inline vxtest::Lines run_argument_file(const std::string& dir, const std::string
     const std::string keyword = KV::line_keyword(line, nullptr, &readable);
     const int number = KV::keyword_number(keyword);
     out.push_back("> " + typed);
-    // DIST_X and DIST_PLUS are words outside the keyword table that the request reader takes under these names.
+    // DIST_X, DIST_PLUS and the preset shells are words outside the keyword table that the request reader takes
+    // under these names.
     const KV::Outside_Word* outside = KV::outside_word(keyword);
     std::string name;
     if (readable && number != 0) {
@@ -44,6 +45,8 @@ inline vxtest::Lines run_argument_file(const std::string& dir, const std::string
       name = "DIST_X";
     } else if (readable && outside != nullptr && outside->kind == KV::Outside_Kind::Dist_Plus) {
       name = "DIST_PLUS";
+    } else if (readable && outside != nullptr && outside->kind == KV::Outside_Kind::Preset_Shells) {
+      name = keyword;  // SD7, ST25 and their "&" forms
     } else {
       out.push_back("  = no keyword");
       continue;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "structfiles/ORVL_Structure_Files.hpp"
 #include "tabrix_run_support.hpp"
 
 namespace fs = std::filesystem;
@@ -29,6 +30,16 @@ class TabrixRunTest : public vxtest::UnitListingTest {
   }
   tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
     return run_tabrix(VX_PROGRAM_PATH, work_, args, keyboard, settings_);
+  }
+  // A browser in the settings that writes its arguments, one a line, into the file given.
+  void write_stub_browser(const fs::path& args) {
+    const fs::path stub = settings_ / "browser.sh";
+    {
+      std::ofstream b(stub);
+      b << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" << args.string() << "\"\n";
+    }
+    fs::permissions(stub, fs::perms::owner_all);
+    std::ofstream(settings_ / "tabrix.ini") << "[EXTERNAL APPLICATIONS]\n    browser = " << stub.string() << "\n\n";
   }
   fs::path settings_, work_;
 };
@@ -113,16 +124,74 @@ TEST_F(TabrixRunTest, SizeListsTheCrystalVolumeAndItsRadius) {
   EXPECT_EQ(count_containing(r.log, "Crystal dimensions"), 2);  // the bad value lists nothing
 }
 
-TEST_F(TabrixRunTest, EveryMenuChoiceNotBuiltIsRefusedInOneLineAndTheMenuGoesOn) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"7", "the web site"},
-  };
-  for (const auto& [choice, what] : cases) {
-    tabrix_test::Run r = Tabrix({}, "x\n" + choice + "\n01\nXX\n");
-    EXPECT_EQ(r.status, 1) << choice;
-    EXPECT_EQ(count_containing(r.log, Refused), 1) << choice;
-    EXPECT_EQ(count_containing(r.log, Refused + what), 1) << choice;
-    EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 3) << choice;
+// Menu choice 7 opens the program's web page in the browser of the settings, the address one argument of its own,
+// and the menu comes back.
+TEST_F(TabrixRunTest, MenuChoiceSevenOpensTheWebSite) {
+  const fs::path args = settings_ / "args.txt";
+  write_stub_browser(args);
+  tabrix_test::Run r = Tabrix({}, "x\n7\nXX\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(vxtest::ReadLines(args.string()), (Lines{"https://vardex-viduv.org/tabrix"}));
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 2);
+}
+
+// HTML writes the guide, says so and stops; HTML_BROWSE opens it in the browser of the settings; MAN_HTML does the
+// same from a keyword file and the run goes on.
+TEST_F(TabrixRunTest, TheHTMLGuide) {
+  const fs::path page = work_ / "tabrix.html";
+  tabrix_test::Run r = Tabrix({"HTML"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(vxtest::ReadLines(page.string()), vxtest::Fixture("tabrix/help", "tabrix.html"));
+  EXPECT_EQ(count_containing(r.log, "   The Tabrix user's guide (tabrix.html) in HTML format has been created."), 1);
+  EXPECT_EQ(count_containing(r.log, "TABRIX main menu"), 0);
+
+  const fs::path args = settings_ / "args.txt";
+  write_stub_browser(args);
+  fs::remove(page);
+  r = Tabrix({"HTML_BROWSE"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_EQ(vxtest::ReadLines(args.string()), (Lines{"tabrix.html"}));
+
+  fs::remove(page);
+  fs::remove(args);
+  { std::ofstream(work_ / "guide.qvl") << "MAN_HTML\nCELL 5 6 7 90 90 90\n"; }
+  r = Tabrix({"guide.qvl"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_FALSE(fs::exists(args));  // no BROWSE word
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+  EXPECT_EQ(count_containing(r.log, "in HTML format has been created."), 1);
+  EXPECT_EQ(count_containing(r.log, "unit cell volume :          210.00 A3"), 1);  // the run went on with the cell
+
+  fs::remove(page);
+  r = Tabrix({}, "html_man browse\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_TRUE(fs::exists(page));
+  EXPECT_EQ(vxtest::ReadLines(args.string()), (Lines{"tabrix.html"}));
+}
+
+// ACTA, then a cell with its esds, a group and atoms: tabrix.cif holds the cell with the esds as typed (the group
+// and the atoms wait for their computations) and reads back through the suite's CIF reader.
+TEST_F(TabrixRunTest, AnActaRunWritesTheCellWithItsEsds) {
+  { std::ofstream(work_ / "acta.qvl") << "ACTA\nCELL 7.1234(12) 8.5 9.25 90 101.5(2) 90\nSG P 21/c\nATOM O1 O 0.1 0.2 0.3\n"; }
+  tabrix_test::Run r = Tabrix({"acta.qvl"});
+  EXPECT_EQ(r.status, 1);  // the space-group information is not built
+  EXPECT_EQ(count_containing(r.log, Refused + "the space-group information of SG"), 1);
+  const Lines text = vxtest::ReadLines((work_ / "tabrix.cif").string());
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(std::count(text.begin(), text.end(), "data_tabrix"), 1);
+  EXPECT_EQ(count_containing(text, "_cell_length_a                          7.1234(12)"), 1);
+  ORVL_Structure_Files::Text_Lines lines(static_cast<int>(text.size()));
+  for (std::size_t i = 0; i < text.size(); ++i) lines(static_cast<int>(i) + 1) = text[i];
+  vx::rt::FVec<float, 6> cell{}, sig{};
+  int first = 1;
+  ORVL_Structure_Files::Read_CIF_Cell(lines, first, lines.size(), cell, &sig);
+  const float expected[6] = {7.1234f, 8.5f, 9.25f, 90.f, 101.5f, 90.f}, esd[6] = {0.0012f, 0.f, 0.f, 0.f, 0.2f, 0.f};
+  for (int i = 1; i <= 6; ++i) {
+    EXPECT_NEAR(cell(i), expected[i - 1], 1e-4f) << i;
+    EXPECT_NEAR(sig(i), esd[i - 1], 1e-5f) << i;
   }
 }
 
@@ -215,7 +284,7 @@ TEST_F(TabrixRunTest, TheNewsFile) {
 
 TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"HTML", "the HTML user's guide"}, {"P4P", "the import of a P4P file"},
+      {"P4P", "the import of a P4P file"},
       {"x.P4P", "the import of a P4P file"}, {"x.raw", "the conversion of a RAW file"},
       {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
       {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
