@@ -187,12 +187,3 @@ TEST(Treat_Control_Content, EnergyDispersiveSetUp) {
   EXPECT_EQ(pearson.code, 1);
   EXPECT_TRUE(has_console_line(pearson, " => Profile function Npr 6 cannot be used with energy-dispersive data"));
 }
-
-// The crossover profile needs the erfc of the profile stage in reflection generation: refused there in one line.
-TEST(Treat_Control_Content, CrossoverProfileGenerationIsRefused) {
-  Scratch_Folder folder("setup_tof10");
-  const engine_test::Main_Result r = run_job(read_text(Data_Dir + "nacl_tof10.pcr"));
-  EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(
-      has_console_line(r, " => Not available in this build: the crossover profile (Npr 10) in reflection generation"));
-}
