@@ -81,6 +81,8 @@ TEST(Treat_Control_Content, TimeOfFlightReport) {
            " => D-spacing to T.O.F. coefficient dtt1 and code:   7000.000     0.000",
            " => D-spacing to T.O.F. coefficient dtt2 and code:     -2.000    21.000",
            " => T.O.F. 2theta average detector angle      :     90.000",
+           // The origin of the background in microseconds, wider than the field of an angle.
+           " => Origin of polynomial at 2theta/TOF/E(KeV): 14000.000 ",
            " ==> T.O.F. range, and number of points:",
            "    TOFmin:    4000.000000  TOFmax:   24000.000000",
            "    No. of points:   5001",
