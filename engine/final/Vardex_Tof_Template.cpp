@@ -56,9 +56,10 @@ void Template::Begin_Bank(int n) {
   lines_.push_back("!             Zero        Dtt1              Dtt2");
   lines_.push_back(vx::rt::sformat("(a,3f14.5)", "ZD2TOF", pat.Glb(RD::glb::Zero), pat.Dtt1, pat.Dtt2));
   lines_.push_back("!     TOF-TWOTH of the bank");
-  lines_.push_back(vx::rt::sformat("(a,f12.3)", "TWOTH", pat.TwoThetaBank));  // the angle as read, not the run's 2 sin(theta)
-  lines_.push_back(vx::rt::sformat(
-      "(a,i2)", "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern #", n));
+  // The angle as read, not the run's 2 sin(theta).
+  lines_.push_back(vx::rt::sformat("(a,f12.3)", "TWOTH", pat.TwoThetaBank));
+  lines_.push_back(vx::rt::sformat("(a,a,i2)", "!  d-spacing       Sigma^2         Gamma         Alpha          Beta",
+                                   "        Shift    for pattern #", n));
   lines_.push_back("LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
 }
 
@@ -81,8 +82,8 @@ void Template::Reflection(int n, int p, const Vardex_Bragg_Factors::Reflection_V
 
 void Template::End_Bank() {
   if (bank_ == 0) return;
-  lines_.push_back(
-      vx::rt::sformat("(a,i6,a)", "NPOINTS", rows_, "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET"));
+  lines_.push_back(vx::rt::sformat("(a,i6,a)", "NPOINTS", rows_,
+                                   "   <- Remove this line and put NPOINTS in the item LIST_SIG_GAM_ALF_BET"));
   lines_.push_back("END");
   bank_ = 0;
 }

@@ -76,7 +76,8 @@ TEST(Tof_Template, BankWithoutResolutionFileWritesItsTemplate) {
   EXPECT_NEAR(dtt2, -2.0, 1e-3);
   EXPECT_EQ(t[9], "!     TOF-TWOTH of the bank");
   EXPECT_EQ(t[10], "TWOTH      90.000");
-  EXPECT_EQ(t[11], "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern # 1");
+  EXPECT_EQ(t[11],
+            "!  d-spacing       Sigma^2         Gamma         Alpha          Beta        Shift    for pattern # 1");
   EXPECT_EQ(t[12], "LIST_SIG_GAM_ALF_BET_SHIFT    NPOINTS <- Put here the number of points by editing NPOINTS below");
   // One row per listed reflection more than 0.001 A beyond the last: the equal d of a family gives one row.
   const size_t rows = t.size() - 15;
