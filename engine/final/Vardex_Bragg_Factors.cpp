@@ -7,8 +7,10 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Tof_Profiles.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -146,6 +148,9 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
   int pm_count = 0;
   PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.Axial_Option = 0;
+  const bool tof = pat.Uni == 1;
+  const float tof_zero =
+      pat.Glb(RD::glb::Zero) + (tof && pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
 
   for (int h = 1; h <= nref; ++h) {
     const VR::Reflection_Code rc = VR::Decode_Reflection_Code(D::IREFS(h, n));
@@ -171,17 +176,27 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
       if (row >= 1 && D::BK.allocated() && row <= D::BK.ubound(1)) r.F2_Mag = D::BK(row, n);
     }
 
-    // Position with the instrumental shifts; time of flight and energy are stopped by the set-up.
+    // Position with the instrumental shifts: a bank adds its zero and second-order term, except for the
+    // crossover profile, which keeps its whole position; energy is stopped by the set-up.
     const float tt = r.Y / Deg_Per_Rad_6_F;
     const float c = RD::is_true(pat.Shift_Model) ? std::cos(tt) : std::cos(tt / 2.0f);
-    r.T = pat.Glb(RD::glb::Zero) + r.Y + std::sin(tt) * (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) +
-          val(RD::slot::Zero_Ph) + c * (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph));
-    const bool asym = r.Y <= pat.AsyLim;
+    if (tof) {
+      r.T = npr == 10 ? r.Y : tof_zero + r.Y + r.D_Spacing * r.D_Spacing * pat.Dtt2;
+    } else {
+      r.T = pat.Glb(RD::glb::Zero) + r.Y + std::sin(tt) * (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) +
+            val(RD::slot::Zero_Ph) + c * (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph));
+    }
+    const bool asym = !tof && r.Y <= pat.AsyLim;
     // Beyond the end of the pattern.
     if (r.T > pat.Thmax) continue;
-    // Window.
-    const float Lw = Wdt * r.H;
-    const float Rw = npr == 11 ? Wdt * D::HALFL(h, n) : Wdt * r.H;
+    // Window: a bank's decay tails widen it on each side, as in the cycles' windows.
+    float Lw = Wdt * r.H;
+    float Rw = npr == 11 ? Wdt * D::HALFL(h, n) : Wdt * r.H;
+    const float alpha = D::REFS(h, 5, n), beta = D::REFS(h, 6, n);
+    if (tof && npr != 7 && alpha > 0.0f && beta > 0.0f) {
+      Lw = Wdt * (r.H + 1.3862944f / alpha);
+      Rw = Wdt * (r.H + 1.3862944f / beta);
+    }
     // Excluded regions.
     bool excluded = false;
     for (int e = 1; e <= nex && !excluded; ++e)
@@ -208,8 +223,20 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     if (npr == 5) PK::Set_Shape(p, n, val(RD::slot::Shape1) + val(RD::slot::X) * r.Y + val(RD::slot::Lor_Strain) * r.H);
     if (npr == 7) {
       PK::Set_Shape(p, n, D::GAM(h, n));
-      pc.Sl = D::SL_I(h, n) + val(RD::slot::S_L);
-      pc.Dl = D::DL_I(h, n) + val(RD::slot::D_L);
+      // A bank has no axial divergence.
+      pc.Sl = tof ? 0.0f : D::SL_I(h, n) + val(RD::slot::S_L);
+      pc.Dl = tof ? 0.0f : D::DL_I(h, n) + val(RD::slot::D_L);
+    }
+    if (tof) {
+      pc.Tof_Alpha = alpha;
+      pc.Tof_Beta = beta;
+      pc.Tof_Fwhm = r.H;
+      pc.Tof_Eta = D::GAM(h, n);
+      pc.Tof_D = r.D_Spacing;
+      pc.Tof_Kappa = npr == 13 ? val(RD::slot::Asy4) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Beta1_i
+                                                                      : 0.0f)
+                               : 0.0f;
+      Vardex_Tof_Profiles::Set_Tof_Lorentz_Flag(D::HALFL(h, n) > 0.001f ? -1 : 0);
     }
     const float tan_t = std::tan(tt / 2.0f), tan_2t = std::tan(tt);
     float S1 = 0.0f, S2 = 0.0f, Vs = 0.0f;

@@ -21,6 +21,7 @@
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Result_Files.hpp"
+#include "final/Vardex_Tof_Template.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/intrinsics.hpp"
 #include "rt/io.hpp"
@@ -139,6 +140,7 @@ void Write_Final_Results(int nph) {
 
   // The weight fractions of the last pattern go to the sequential-results file.
   BF::Phase_Values wf{}, swf{};
+  Vardex_Tof_Template::Template tof_template;
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(n);
@@ -147,6 +149,7 @@ void Write_Final_Results(int nph) {
       if (!inactive(p)) ref_base += RD::Phase_Pattern(p, n).N_Refl;
     BF::Weight_Fractions(n, wf, swf);
     Vardex_Result_Files::Pattern_Files files(n);
+    tof_template.Begin_Bank(n);
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
@@ -155,11 +158,13 @@ void Write_Final_Results(int nph) {
       BF::Phase_Intensities(n, p, [&](const BF::Reflection_Values& r) {
         files.Reflection(r);
         listing.Reflection(r);
+        tof_template.Reflection(n, p, r);
       });
       files.End_Phase();
       if (Vardex_Magnetic_Files::Writes_Magnetic_Files(n, p))
         Vardex_Magnetic_Files::Write_Mstf_File(n, ref_base, p);
     }
+    tof_template.End_Bank();
     if (!files.Finish()) FE::Set_Output_Lost();
     if (run.Cry == 0 && pat.Int == 0) BF::Write_Bragg_Table(n, wf, swf);
     // Only a pattern calculation is randomised into a .sim file: an electron pattern holds observed data, and
@@ -183,6 +188,8 @@ void Write_Final_Results(int nph) {
       if (RD::Pattern_In_Use(n) && pat.Int == 0 && std::abs(pat.Job) < 2 && pat.Ana != 0)
         Vardex_Refinement_Analysis::Write_Refinement_Analysis(n);
     }
+
+  if (!tof_template.Write()) FE::Set_Output_Lost();
 
   Vardex_Parameter_Report::Write_Symbolic_Names(Listing_Unit);
 

@@ -48,21 +48,87 @@ const RZ::Resolution_Entry& instrument(const RD::Pattern_Record& pat, int n) {
 // The zero of a bank: its own and the instrument's.
 float bank_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Zero) + instrument(pat, n).Zero_i; }
 
-bool bank_profile(int npr) { return npr == 9 || npr == 13; }
+bool bank_profile(int npr) { return npr == 7 || npr == 9 || npr == 10 || npr == 13; }
 
 // The bank's calibration as the cycles refine it: the refined values and the instrument's.
 float bank_dtt1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt1) + instrument(pat, n).Dtt1_i; }
 float bank_dtt2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + instrument(pat, n).Dtt2_i; }
 
 // How the reflection of a slot follows q = 1/d^2: its position, variance, Lorentzian width, decay constants and
-// corrected intensity, for the cell parameters, which the points weigh with the peak's own slopes.
+// corrected intensity, for the cell parameters, which the points weigh with the peak's own slopes. The crossover
+// of profile 10 moves the position and both decay constants together: their slopes in the epithermal fraction.
 struct Q_Slopes {
   float T = 0.0f, Sig2 = 0.0f, Gamma = 0.0f, Alpha = 0.0f, Beta = 0.0f, N = 0.0f;
+  float Cross_T = 0.0f, Cross_Alpha = 0.0f, Cross_Beta = 0.0f;
 };
 std::vector<Q_Slopes> q_slopes;
 Q_Slopes& slopes_of(int s) {
   if (static_cast<int>(q_slopes.size()) <= s) q_slopes.resize(static_cast<size_t>(s) + 1);
   return q_slopes[static_cast<size_t>(s)];
+}
+
+// The crossover profile: epithermal and thermal positions and decay constants weighed by the epithermal fraction
+// n_cr = erfc(Width (x-cross - 1/d)) / 2, with their slopes in d and in n_cr.
+struct Crossover_Terms {
+  float Ncr = 0.0f, Dn_Du = 0.0f, Width = 0.0f, X_Cross = 0.0f;
+  float Te = 0.0f, Tt = 0.0f, T = 0.0f, dT_dd = 0.0f;
+  float Alpha = 0.0f, Beta = 0.0f, dAlpha_dd = 0.0f, dBeta_dd = 0.0f, dAlpha_dn = 0.0f, dBeta_dn = 0.0f;
+};
+
+// One decay constant 1 / (thermal (1 - n_cr) + epithermal n_cr) with its slopes; a sum of 0 gives no exponential.
+void crossover_decay(float thermal, float dthermal_dd, float epithermal, float depithermal_dd, float ncr,
+                     float dn_dd, float& value, float& dv_dd, float& dv_dn) {
+  const float sum = thermal * (1.0f - ncr) + epithermal * ncr;
+  value = dv_dd = dv_dn = 0.0f;
+  if (sum == 0.0f) return;
+  value = 1.0f / sum;
+  const float v2 = value * value;
+  dv_dn = -v2 * (epithermal - thermal);
+  dv_dd = -v2 * (dthermal_dd * (1.0f - ncr) + depithermal_dd * ncr) + dv_dn * dn_dd;
+}
+
+using Phase_Values = decltype(RD::Phase_Pattern_Record::Val);
+
+Crossover_Terms crossover_terms(const RD::Pattern_Record& pat, const Phase_Values& val, const RZ::Resolution_Entry& irf,
+                                int n, float d) {
+  Crossover_Terms c;
+  const float zerot = pat.Glb(RD::glb::Zerot) + irf.Zerot_i;
+  const float dtt1t = pat.Glb(RD::glb::Dtt1t) + irf.Dtt1t_i, dtt2t = pat.Glb(RD::glb::Dtt2t) + irf.Dtt2t_i;
+  const float dtt1 = bank_dtt1(pat, n);
+  c.X_Cross = pat.Glb(RD::glb::X_Cross) + irf.xcross_i;
+  c.Width = pat.Glb(RD::glb::Width) + irf.wcross_i;
+  const float u = c.Width * (c.X_Cross - 1.0f / d);
+  c.Ncr = 0.5f * TP::Erfc_Approx(u);
+  c.Dn_Du = 0.5f * TP::Erfc_Derivative(u);
+  const float dn_dd = c.Dn_Du * c.Width / (d * d);
+  c.Te = bank_zero(pat, n) + dtt1 * d;
+  c.Tt = zerot + dtt1t * d - dtt2t / d;
+  c.T = c.Ncr * c.Te + (1.0f - c.Ncr) * c.Tt;
+  c.dT_dd = c.Ncr * dtt1 + (1.0f - c.Ncr) * (dtt1t + dtt2t / (d * d)) + (c.Te - c.Tt) * dn_dd;
+  const float alph0 = val(RD::slot::Asy1) + irf.Alpha0_i, alph1 = val(RD::slot::Asy3) + irf.Alpha1_i;
+  const float beta0 = val(RD::slot::Asy2) + irf.Beta0_i, beta1 = val(RD::slot::Asy4) + irf.Beta1_i;
+  const float alph0t = val(RD::slot::Alph0t) + irf.Alpha0t_i, alph1t = val(RD::slot::Alph1t) + irf.Alpha1t_i;
+  const float beta0t = val(RD::slot::Beta0t) + irf.Beta0t_i, beta1t = val(RD::slot::Beta1t) + irf.Beta1t_i;
+  const float id2 = 1.0f / (d * d);
+  crossover_decay(alph0t - alph1t / d, alph1t * id2, alph0 + alph1 * d, alph1, c.Ncr, dn_dd, c.Alpha, c.dAlpha_dd,
+                  c.dAlpha_dn);
+  crossover_decay(beta0t - beta1t / d, beta1t * id2, beta0 + beta1 * d, beta1, c.Ncr, dn_dd, c.Beta, c.dBeta_dd,
+                  c.dBeta_dn);
+  return c;
+}
+
+// Profile 7 on a bank: the pseudo-Voigt of FWHM H at delta, with its slopes in delta, H and eta in the places of
+// the back-to-back record.
+void bank_pseudo_voigt(float delta, float fwhm, float eta, float& value, TP::Tof_Shape_Derivs& der) {
+  der = TP::Tof_Shape_Derivs{};
+  value = 0.0f;
+  if (!(fwhm > 0.0f)) return;
+  const float x = delta * delta / (fwhm * fwhm);
+  const float pv = PK::Pseudo_Voigt_Value(eta, x), slope = PK::Pseudo_Voigt_Slope(eta, x);
+  value = pv / fwhm;
+  der(3) = -2.0f * slope * delta / (fwhm * fwhm * fwhm);
+  der(5) = (2.0f * slope * x - pv) / (fwhm * fwhm);
+  der(6) = PK::Pseudo_Voigt_Deta(x) / fwhm;
 }
 
 // The phase of reflection k when it takes part in pattern n, else 0.
@@ -73,7 +139,7 @@ int phase_of(int k, int n) {
 }
 
 // What the point routine weighs each stored entry of a reflection with, by the kind of the parameter.
-enum Kind : unsigned char { Plain, Gauss, Lorentz, Alpha, Beta, Kappa, Position, Strain_Free, Cell };
+enum Kind : unsigned char { Plain, Gauss, Lorentz, Alpha, Beta, Kappa, Position, Strain_Free, Cell, Crossover };
 
 void forget(int k, int n) {
   D::FF(k, n) = 0.0f;
@@ -125,18 +191,24 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   const float alph1 = val(RD::slot::Asy3) + irf.Alpha1_i, beta1 = val(RD::slot::Asy4) + irf.Beta1_i;
 
   // Position without the zero and the second-order term, which the points add; no shift model on a bank (the
-  // reflection generation refuses them).
-  const float pos = D::SL_I(k, n) + dtt1 * d;
-  D::REFS(k, 2, n) = pos;
+  // reflection generation refuses them). The crossover profile stores its whole position.
+  float pos = D::SL_I(k, n) + dtt1 * d;
   float alpha = 0.0f, beta = 0.0f, ua = 0.0f;
-  if (npr == 9) {
+  Crossover_Terms cx{};
+  if (npr == 10) {
+    cx = crossover_terms(pat, val, irf, n, d);
+    pos = D::SL_I(k, n) + cx.T;
+    alpha = cx.Alpha;
+    beta = cx.Beta;
+  } else if (npr == 9) {
     alpha = alph0 + alph1 / d + D::ALFI(k, n);
     beta = beta0 + beta1 / (d * d * d * d) + D::BETI(k, n);
-  } else {
+  } else if (npr == 13) {
     ua = alph0 + alph1 * lambda;
     alpha = (ua != 0.0f ? 1.0f / ua : 0.0f) + D::ALFI(k, n);
     beta = (beta0 != 0.0f ? 1.0f / beta0 : 0.0f) + D::BETI(k, n);
   }
+  D::REFS(k, 2, n) = pos;
   D::REFS(k, 4, n) = d;
   D::REFS(k, 5, n) = alpha;
   D::REFS(k, 6, n) = beta;
@@ -189,9 +261,22 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
 
   if (val(RD::slot::Scale) != 0.0f) slot(RD::slot::Scale, N / val(RD::slot::Scale));
   // Position entries: minus N times the derivative of the position.
-  global(RD::glb::Zero, -N);
-  global(RD::glb::Dtt1, -N * d);
-  global(RD::glb::Dtt2, -N * d2);
+  if (npr == 10) {
+    const float nt = 1.0f - cx.Ncr;
+    global(RD::glb::Zero, -N * cx.Ncr);
+    global(RD::glb::Dtt1, -N * cx.Ncr * d);
+    global(RD::glb::Zerot, -N * nt);
+    global(RD::glb::Dtt1t, -N * nt * d);
+    global(RD::glb::Dtt2t, N * nt / d);
+    // The crossover entries hold N times the slope of the epithermal fraction; the points weigh them with the
+    // slopes of the position and of both decay constants in it.
+    global(RD::glb::X_Cross, N * cx.Dn_Du * cx.Width);
+    global(RD::glb::Width, N * cx.Dn_Du * (cx.X_Cross - 1.0f / d));
+  } else {
+    global(RD::glb::Zero, -N);
+    global(RD::glb::Dtt1, -N * d);
+    global(RD::glb::Dtt2, -N * d2);
+  }
   // The cell entries hold dq/d(value): the points weigh them with the slopes of the whole peak in q.
   slot(RD::slot::Metric_A, H * H);
   slot(RD::slot::Metric_B, K * K);
@@ -203,9 +288,17 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
     Q_Slopes& qs = slopes_of(s);
     const float dd_dq = -0.5f * d2 * d;
     qs.T = (dtt1 + 2.0f * dtt2 * d) * dd_dq;
+    qs.Cross_T = qs.Cross_Alpha = qs.Cross_Beta = 0.0f;
     qs.Sig2 = sig_sq > 0.0f ? (2.0f * d * sig1 + 4.0f * d2 * d * (sig2 + z1)) * dd_dq : 0.0f;
     qs.Gamma = gamma > 0.0f ? (gam1 + lstr + 2.0f * d * gam2) * dd_dq : 0.0f;
-    if (npr == 9) {
+    if (npr == 10) {
+      qs.T = cx.dT_dd * dd_dq;
+      qs.Alpha = cx.dAlpha_dd * dd_dq;
+      qs.Beta = cx.dBeta_dd * dd_dq;
+      qs.Cross_T = cx.Te - cx.Tt;
+      qs.Cross_Alpha = cx.dAlpha_dn;
+      qs.Cross_Beta = cx.dBeta_dn;
+    } else if (npr == 9) {
       qs.Alpha = -alph1 / d2 * dd_dq;
       qs.Beta = -4.0f * beta1 / (d2 * d2 * d) * dd_dq;
     } else {
@@ -225,12 +318,22 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   slot(RD::slot::Vr, N * d);
   slot(RD::slot::Wr, N);
   slot(RD::slot::Etar0, N * d);
-  if (npr == 9) {
+  if (npr == 10) {
+    const float a2 = alpha * alpha, b2 = beta * beta, ne = cx.Ncr, nt = 1.0f - cx.Ncr;
+    slot(RD::slot::Asy1, -N * a2 * ne);
+    slot(RD::slot::Asy3, -N * a2 * ne * d);
+    slot(RD::slot::Asy2, -N * b2 * ne);
+    slot(RD::slot::Asy4, -N * b2 * ne * d);
+    slot(RD::slot::Alph0t, -N * a2 * nt);
+    slot(RD::slot::Alph1t, N * a2 * nt / d);
+    slot(RD::slot::Beta0t, -N * b2 * nt);
+    slot(RD::slot::Beta1t, N * b2 * nt / d);
+  } else if (npr == 9) {
     slot(RD::slot::Asy1, N);
     slot(RD::slot::Asy3, N / d);
     slot(RD::slot::Asy2, N);
     slot(RD::slot::Asy4, N / (d2 * d2));
-  } else {
+  } else if (npr == 13) {
     const float ia = ua != 0.0f ? 1.0f / ua : 0.0f, ib = beta0 != 0.0f ? 1.0f / beta0 : 0.0f;
     slot(RD::slot::Asy1, -N * ia * ia);
     slot(RD::slot::Asy3, -N * ia * ia * lambda);
@@ -261,10 +364,12 @@ void Calc_Yi_Tof(int i, int n, float t) {
     const float alpha = D::REFS(k, 5, n), beta = D::REFS(k, 6, n);
     const bool lorentz = D::HALFL(k, n) > Lorentz_Threshold;
     TP::Set_Tof_Lorentz_Flag(lorentz ? -1 : 0);
-    const float T = zero + D::REFS(k, 2, n) + dtt2 * d * d;
+    const float T = npr == 10 ? D::REFS(k, 2, n) : zero + D::REFS(k, 2, n) + dtt2 * d * d;
     float omega = 0.0f;
     TP::Tof_Shape_Derivs der{};
-    if (npr == 9) {
+    if (npr == 7) {
+      bank_pseudo_voigt(t - T, hw, eta, omega, der);
+    } else if (npr == 9 || npr == 10) {
       TP::Tof_B2b_Gauss(t - T, alpha, beta, hw, eta, omega, &der);
     } else {
       const RZ::Resolution_Entry& irf = instrument(pat, n);
@@ -293,12 +398,19 @@ void Calc_Yi_Tof(int i, int n, float t) {
     const Q_Slopes& qs = slopes_of(s);
     const float N = D::FF(k, n) * D::CORR(k, n);
     const float wq = N * (-p * qs.T + f * qs.Sig2 + e * qs.Gamma + a * qs.Alpha + b * qs.Beta) + qs.N;
-    const float wk[] = {1.0f, f, e, a, b, c, p, 0.0f, wq};
+    const float wx = -p * qs.Cross_T + a * qs.Cross_Alpha + b * qs.Cross_Beta;
+    const float wk[] = {1.0f, f, e, a, b, c, p, 0.0f, wq, wx};
     std::fill(w.begin(), w.end(), 1.0f);
     auto mark = [&](int num, Kind kind) {
       if (num >= 1 && num <= npar) w[static_cast<size_t>(num)] = wk[kind];
     };
     for (int j : {RD::glb::Zero, RD::glb::Dtt1, RD::glb::Dtt2}) mark(pat.Glb_Num(j), Position);
+    if (npr == 10) {
+      for (int j : {RD::glb::Zerot, RD::glb::Dtt1t, RD::glb::Dtt2t}) mark(pat.Glb_Num(j), Position);
+      for (int j : {RD::glb::X_Cross, RD::glb::Width}) mark(pat.Glb_Num(j), Crossover);
+      for (int j : {RD::slot::Alph0t, RD::slot::Alph1t}) mark(pp.Num(j), Alpha);
+      for (int j : {RD::slot::Beta0t, RD::slot::Beta1t}) mark(pp.Num(j), Beta);
+    }
     for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) mark(pp.Num(j), Cell);
     for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz}) mark(pp.Num(j), Gauss);
     for (int j : {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0}) mark(pp.Num(j), Lorentz);

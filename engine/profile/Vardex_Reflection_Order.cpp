@@ -167,7 +167,8 @@ void bank_window(const RD::Pattern_Record& p, int k, int n, int npr, float& low,
       low = p.Wdt * (D::REFS(k, 1, n) + Two_Ln2_F / alpha);
       high = p.Wdt * (D::REFS(k, 1, n) + Two_Ln2_F / beta);
     }
-    x += zero + p.Dtt2 * d * d;
+    // The crossover profile keeps its whole position.
+    if (npr != 10) x += zero + p.Dtt2 * d * d;
   } else if (d > 0.0f) {
     x += zero + p.Dtt2 / (d * d);
   }

@@ -209,6 +209,51 @@ Bank_Window bank_window(const RD::Pattern_Record& pat, float dlim, float volume,
   return b;
 }
 
+// The crossover of the epithermal and thermal calibrations (profile 10) at one d: the epithermal fraction
+// n = erfc(Width (x-cross - 1/d)) / 2 weighs the positions and the inverse decay constants of both branches. The
+// profile stage repeats it with its own erfc each cycle; here it only places the reflection in the range and in the
+// windows, where the last digit of the erfc does not count.
+struct Crossover_Point {
+  float t = 0.0f, alpha = 0.0f, beta = 0.0f;
+};
+struct Crossover {
+  float zero = 0.0f, dtt1 = 0.0f, zerot = 0.0f, dtt1t = 0.0f, dtt2t = 0.0f, xcross = 0.0f, width = 0.0f;
+  float alph0 = 0.0f, alph1 = 0.0f, beta0 = 0.0f, beta1 = 0.0f, alph0t = 0.0f, alph1t = 0.0f, beta0t = 0.0f,
+        beta1t = 0.0f;
+  Crossover_Point at(float d) const {
+    Crossover_Point c;
+    const float n = 0.5f * std::erfc(width * (xcross - 1.0f / d));
+    c.t = n * (zero + dtt1 * d) + (1.0f - n) * (zerot + dtt1t * d - dtt2t / d);
+    const float ia = (alph0t - alph1t / d) * (1.0f - n) + (alph0 + alph1 * d) * n;
+    const float ib = (beta0t - beta1t / d) * (1.0f - n) + (beta0 + beta1 * d) * n;
+    // A sum of 0 gives no exponential: the profile takes its Gaussian window.
+    c.alpha = ia != 0.0f ? 1.0f / ia : 0.0f;
+    c.beta = ib != 0.0f ? 1.0f / ib : 0.0f;
+    return c;
+  }
+};
+
+template <typename Values>
+Crossover crossover_of(const RD::Pattern_Record& pat, const Values& v, const RZ::Resolution_Entry& irf) {
+  Crossover c;
+  c.zero = pat.Glb(RD::glb::Zero) + irf.Zero_i;
+  c.dtt1 = pat.Dtt1;
+  c.zerot = pat.Glb(RD::glb::Zerot) + irf.Zerot_i;
+  c.dtt1t = pat.Dtt1t;
+  c.dtt2t = pat.Dtt2t;
+  c.xcross = pat.Glb(RD::glb::X_Cross) + irf.xcross_i;
+  c.width = pat.Glb(RD::glb::Width) + irf.wcross_i;
+  c.alph0 = v(RD::slot::Asy1) + irf.Alpha0_i;
+  c.alph1 = v(RD::slot::Asy3) + irf.Alpha1_i;
+  c.beta0 = v(RD::slot::Asy2) + irf.Beta0_i;
+  c.beta1 = v(RD::slot::Asy4) + irf.Beta1_i;
+  c.alph0t = v(RD::slot::Alph0t) + irf.Alpha0t_i;
+  c.alph1t = v(RD::slot::Alph1t) + irf.Alpha1t_i;
+  c.beta0t = v(RD::slot::Beta0t) + irf.Beta0t_i;
+  c.beta1t = v(RD::slot::Beta1t) + irf.Beta1t_i;
+  return c;
+}
+
 }  // namespace
 
 void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int phase) {
@@ -220,8 +265,6 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   const int jbt = std::abs(ph.Jbt);
   const bool tof = pat.Uni == 1;
   const int capacity = std::min(max_reflections, Reflection_Rows());
-  // The crossover of the thermal and epithermal parts needs the erfc of the profiles, which lie above the lists.
-  if (tof && pat.Npr == 10) FE::Stop_Not_Available("the crossover profile (Npr 10) in reflection generation");
 
   int n = 0;
   for (int k = 1; k < K; ++k) n += RD::Phase_Pattern(k, P).N_Refl;
@@ -246,6 +289,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   const float beta0 = v(RD::slot::Asy2) + (decay_irf ? irf.Beta0_i : 0.0f);
   const float alph1 = v(RD::slot::Asy3) + (decay_irf ? irf.Alpha1_i : 0.0f);
   const float beta1 = v(RD::slot::Asy4) + (decay_irf ? irf.Beta1_i : 0.0f);
+  const bool crossover = tof && pp.Npr == 10;
+  const Crossover cross = crossover ? crossover_of(pat, v, irf) : Crossover{};
 
   const float dlim = pp.DLIM;
   const Bank_Window b = bank_window(pat, dlim, volume, step);
@@ -298,7 +343,14 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     const float d = 1.0f / (2.0f * s);
     // The shift of the phase's position is 0: shift models are refused before generation.
     float r = 0.0f, xw = 0.0f, rho = 0.0f;
-    if (tof) {
+    Crossover_Point cp{};
+    if (crossover) {
+      // The whole position: the profile stage keeps it so, and the windows take it as it is.
+      cp = cross.at(d);
+      r = cp.t;
+      xw = r;
+      rho = b.kfac / (d * d * d * d);
+    } else if (tof) {
       r = dtt1 * d;
       xw = zero_tot + dtt2 * d * d + r;
       rho = b.kfac / (d * d * d * d);
@@ -338,6 +390,9 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       float a = 0.0f, bb = 0.0f;
       if (pp.Npr == 7) {
         a = bb = 0.0f;
+      } else if (crossover) {
+        a = cp.alpha;
+        bb = cp.beta;
       } else if (pat.Npr == 9) {
         a = alph0 + alph1 / d + D::ALFI(n, P);
         bb = beta0 + beta1 / (d * d * d * d) + D::BETI(n, P);

@@ -49,8 +49,9 @@ void six_and_codes(const RD::Pattern_Record& p, int k0, std::string_view values_
 }
 
 void polynomial_listing(const RD::Pattern_Record& p) {
-  vx::rt::write(Listing_Unit, "(a,/,a,f8.3,a)", " => Background parameters and codes ==>",
-                " => Origin of polynomial at 2theta/TOF/E(KeV): ", p.Bkpos, " ");
+  // A time-of-flight origin (microseconds) needs more than the eight places of an angle: the field widens for it.
+  vx::rt::write(Listing_Unit, "(a,/,a,a,a)", " => Background parameters and codes ==>",
+                " => Origin of polynomial at 2theta/TOF/E(KeV): ", vx::rt::sformat_fitted("(f8.3)", p.Bkpos), " ");
   six_and_codes(p, 1, "(6g12.5)");
 }
 

@@ -434,6 +434,30 @@ const Kind Kinds[] = {
     {"derivatives/nacl_tof13.pcr", "nacl_tof.dat", "TOF13 beta0", 11, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_tof13.pcr", "nacl_tof.dat", "TOF13 alpha1", 12, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_tof13.pcr", "nacl_tof.dat", "TOF13 Kappa", 13, 0.05f, 0.0f, 8, 1e-3},
+    // The pseudo-Voigt on a bank (profile 7), with a Lorentzian width.
+    {"derivatives/nacl_tof7.pcr", "nacl_tof.dat", "TOF7 Zero", 1, 0.0f, 0.5f, 12, 1e-3},
+    {"derivatives/nacl_tof7.pcr", "nacl_tof.dat", "TOF7 Dtt2", 2, 0.0f, 1.0f, 12, 2e-3},
+    {"derivatives/nacl_tof7.pcr", "nacl_tof.dat", "TOF7 Scale", 7, 0.1f, 0.1f, 8, 1e-3},
+    {"derivatives/nacl_tof7.pcr", "nacl_tof.dat", "TOF7 Sig-2", 8, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof7.pcr", "nacl_tof.dat", "TOF7 Sig-1", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof7.pcr", "nacl_tof.dat", "TOF7 a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_tof7.pcr", "nacl_tof.dat", "TOF7 Gam-1", 11, 0.05f, 0.0f, 8, 1e-3},
+    // The epithermal-thermal crossover (profile 10): both calibrations, the crossover itself, which moves the
+    // position and both decay constants, and the thermal decay coefficients. A calibration of one branch moves the
+    // peaks where the other branch holds them by its small fraction of the step only: those steps are larger, so
+    // that the moves stay above the resolution of a single-precision position, and what is left of that
+    // resolution (a few 1e-3 microseconds near 2e4) holds Zero, Zerot and Width to 3e-3.
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 Zero", 1, 0.0f, 4.0f, 24, 3e-3},
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 Zerot", 2, 0.0f, 8.0f, 24, 3e-3},
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 x-cross", 3, 0.08f, 0.0f, 24, 1e-3},
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 Width", 4, 0.15f, 0.0f, 24, 3e-3},
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 Scale", 9, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 Sig-1", 11, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 a (metric)", 12, 0.001f, 0.0f, 40, 1e-3},
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 beta0", 13, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 beta1", 14, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 alph0t", 15, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 beta0t", 16, 0.05f, 0.0f, 8, 1e-3},
 };
 
 class Derivatives : public ::testing::Test {

@@ -112,8 +112,13 @@ TEST_F(Cycles, GatesAndTheEmptyRun) {
   };
   const std::string na = " => Not available in this build: ";
   const std::vector<Case> cases = {
-      // The job's profile 7 has no time-of-flight routine in the cycles yet.
-      {"time of flight", [] { RD::Pattern(1).Uni = 1; }, na + "the time-of-flight profile Npr 7 in the cycles"},
+      // Profile 5 has no time-of-flight routine in the cycles.
+      {"time of flight",
+       [] {
+         RD::Pattern(1).Uni = 1;
+         RD::Phase_Pattern(1, 1).Npr = 5;
+       },
+       na + "the time-of-flight profile Npr 5 in the cycles"},
       {"energy", [] { RD::Pattern(1).Uni = 2; }, na + "the peak windows of energy-dispersive patterns (Uni 2)"},
       {"integrated set", [] { RD::Pattern(1).Int = 1; }, na + "the integrated-intensity sets in the cycles"},
       {"no cycle", [] { RD::Run.NCY = 0; }, " => Normal end, final calculations and writing..."},

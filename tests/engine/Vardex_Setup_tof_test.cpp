@@ -81,6 +81,8 @@ TEST(Treat_Control_Content, TimeOfFlightReport) {
            " => D-spacing to T.O.F. coefficient dtt1 and code:   7000.000     0.000",
            " => D-spacing to T.O.F. coefficient dtt2 and code:     -2.000    21.000",
            " => T.O.F. 2theta average detector angle      :     90.000",
+           // The origin of the background in microseconds, wider than the field of an angle.
+           " => Origin of polynomial at 2theta/TOF/E(KeV): 14000.000 ",
            " ==> T.O.F. range, and number of points:",
            "    TOFmin:    4000.000000  TOFmax:   24000.000000",
            "    No. of points:   5001",
@@ -186,13 +188,4 @@ TEST(Treat_Control_Content, EnergyDispersiveSetUp) {
   const engine_test::Main_Result pearson = run_job(energy_job(6));
   EXPECT_EQ(pearson.code, 1);
   EXPECT_TRUE(has_console_line(pearson, " => Profile function Npr 6 cannot be used with energy-dispersive data"));
-}
-
-// The crossover profile needs the erfc of the profile stage in reflection generation: refused there in one line.
-TEST(Treat_Control_Content, CrossoverProfileGenerationIsRefused) {
-  Scratch_Folder folder("setup_tof10");
-  const engine_test::Main_Result r = run_job(read_text(Data_Dir + "nacl_tof10.pcr"));
-  EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(
-      has_console_line(r, " => Not available in this build: the crossover profile (Npr 10) in reflection generation"));
 }

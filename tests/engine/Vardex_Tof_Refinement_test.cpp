@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_main_support.hpp"
@@ -21,14 +22,15 @@ namespace {
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
 namespace PC = Vardex_Profile_Calculation;
+namespace PS = Vardex_Pattern_Statistics;
 using engine_test::Data_Dir;
 using engine_test::dbl;
 using engine_test::read_text;
 using engine_test::Scratch_Folder;
 
 // The counts of the generator's file, after its header line.
-std::vector<double> generator_counts() {
-  std::istringstream in(read_text(Data_Dir + "nacl_tof.dat"));
+std::vector<double> generator_counts(const std::string& file = "nacl_tof.dat") {
+  std::istringstream in(read_text(Data_Dir + file));
   std::string header;
   std::getline(in, header);
   std::vector<double> y;
@@ -61,6 +63,28 @@ void expect_generator_values(double occ48) {
   EXPECT_NEAR(dbl(p.Glb(RD::glb::Dtt2)), -2.0, 1e-3);
 }
 
+// A control file with its Job line replaced.
+std::string with_job_line(const std::string& line, const std::string& pcr = "nacl_tof0.pcr") {
+  std::string job = read_text(Data_Dir + pcr);
+  const size_t at = job.find("\n  -1 ");
+  job.replace(at + 1, job.find('\n', at + 1) - at, line);
+  return job;
+}
+
+// The largest relative deviation of the calculated pattern and background from the generator's file.
+void expect_generator_pattern(const std::string& file, double tolerance) {
+  const std::vector<double> y = generator_counts(file);
+  ASSERT_EQ(RD::Pattern(1).NPTS, static_cast<int>(y.size()));
+  double worst = 0.0;
+  int at = 0;
+  for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) {
+    const double calc = dbl(D::YC(i, 1)) + dbl(PC::Background_Value(i, 1));
+    const double rel = std::fabs(calc - y[static_cast<size_t>(i - 1)]) / std::fabs(y[static_cast<size_t>(i - 1)]);
+    if (rel > worst) worst = rel, at = i;
+  }
+  EXPECT_LT(worst, tolerance) << "at point " << at;
+}
+
 }  // namespace
 
 // Started at the generator's values the bank converges where it started: Rwp below 0.01 %, every refined value
@@ -85,25 +109,106 @@ TEST(Tof_Refinement, NaclBankConvergesAtTheGeneratorValues) {
 // The calculation twin (Job -3) at the generator's values gives the generator's counts at every point.
 TEST(Tof_Refinement, CalculationTwinReproducesTheGenerator) {
   Scratch_Folder folder("tof_calculation");
-  std::string job = read_text(Data_Dir + "nacl_tof0.pcr");
-  const std::string flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n";
-  job.replace(job.find(flags), flags.size(), "  -3   9   0   0   0   0   0   0   0   0   1   0   0   0\n");
+  const std::string job = with_job_line("  -3   9   0   0   0   0   0   0   0   0   1   0   0   0\n");
   engine_test::set_up_job_text(job, "nacl_tof", "nacl_tof.dat");
   const engine_test::Cycle_Run r = engine_test::run_cycles();
   engine_test::close_job();
   EXPECT_EQ(r.status, -1);
-  const std::vector<double> y = generator_counts();
-  ASSERT_EQ(RD::Pattern(1).NPTS, static_cast<int>(y.size()));
-  double worst = 0.0;
-  int at = 0;
-  for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) {
-    const double calc = dbl(D::YC(i, 1)) + dbl(PC::Background_Value(i, 1));
-    const double rel = std::fabs(calc - y[static_cast<size_t>(i - 1)]) / std::fabs(y[static_cast<size_t>(i - 1)]);
-    if (rel > worst) worst = rel, at = i;
-  }
   // A single-precision position near 2e4 microseconds is resolved to a few 1e-3 microseconds, and the steep flanks
   // of the back peaks change by a few per cent per microsecond: 1e-4 is what the positions allow there.
-  EXPECT_LT(worst, 1e-4) << "at point " << at;
+  expect_generator_pattern("nacl_tof.dat", 1e-4);
+}
+
+// The epithermal-thermal crossover (profile 10): the calculation twin gives the generator's counts, and the
+// refinement from the generator's values stays there, the crossover and both calibrations included. The decay
+// constants trade with the crossover and the thermal zero (both move the back of the peaks where the branches
+// meet): the rounding of the single-precision pattern moves them by up to a few parts in 1e3.
+TEST(Tof_Refinement, CrossoverBankReproducesAndKeepsTheGeneratorValues) {
+  {
+    Scratch_Folder folder("tof_cross_calculation");
+    const std::string job =
+        with_job_line("  -3  10   0   0   0   0   0   0   0   0   1   0   0   0\n", "nacl_tof_cross0.pcr");
+    engine_test::set_up_job_text(job, "nacl_tof_cross", "nacl_tof_cross.dat");
+    const engine_test::Cycle_Run r = engine_test::run_cycles();
+    engine_test::close_job();
+    EXPECT_EQ(r.status, -1);
+    // The crossover's position is a sum of two branches, each rounded near 2e4 microseconds.
+    expect_generator_pattern("nacl_tof_cross.dat", 2e-4);
+  }
+  Scratch_Folder folder("tof_cross_refinement");
+  engine_test::set_up_job("nacl_tof_cross0.pcr", "nacl_tof_cross", "nacl_tof_cross.dat");
+  const engine_test::Cycle_Run r = engine_test::run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+  const int cycle = engine_test::convergence_cycle(r.lines);
+  EXPECT_GE(cycle, 1);
+  EXPECT_LE(cycle, 15);
+  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.01f);
+  const RD::Pattern_Record& p = RD::Pattern(1);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402, 2e-5);
+  EXPECT_NEAR(dbl(p.Glb(RD::glb::Zero)), 5.0, 0.02);
+  EXPECT_NEAR(dbl(p.Glb(RD::glb::Zerot)), -20.0, 0.1);
+  EXPECT_NEAR(dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20, 1e-3);
+  EXPECT_NEAR(dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90, 1e-3);
+  const struct {
+    const char* name;
+    double got, want, relative;
+  } cases[] = {{"Scale", dbl(pp.Val(RD::slot::Scale)), 0.8, 1e-4},
+               {"Sig-2", dbl(pp.Val(RD::slot::U)), 1.5, 1e-4},
+               {"Sig-1", dbl(pp.Val(RD::slot::V)), 25.0, 1e-4},
+               {"b0", dbl(p.Glb(RD::glb::Back(1))), 50.0, 1e-4},
+               {"b1", dbl(p.Glb(RD::glb::Back(2))), -5.0, 1e-4},
+               {"x-cross", dbl(p.Glb(RD::glb::X_Cross)), 0.9, 1e-3},
+               {"Width", dbl(p.Glb(RD::glb::Width)), 2.0, 1e-3},
+               {"beta0", dbl(pp.Val(RD::slot::Asy2)), 5.0, 1e-2},
+               {"beta1", dbl(pp.Val(RD::slot::Asy4)), 10.0, 1e-2},
+               {"alph0t", dbl(pp.Val(RD::slot::Alph0t)), 3.0, 1e-2},
+               {"beta0t", dbl(pp.Val(RD::slot::Beta0t)), 30.0, 1e-2}};
+  for (const auto& c : cases) EXPECT_NEAR(c.got, c.want, c.relative * std::fabs(c.want)) << c.name;
+}
+
+// Counting noise on the bank, counted a thousand times longer than the noise-free one (scale and background a
+// thousand times larger): a chi-square near 1 and every refined value within three standard deviations of the
+// generator's. The weights come from the calculated counts (Iwg 1): the observed counts as weights would pull the
+// scale and the background down by about one count a point.
+TEST(Tof_Refinement, NoisyBankIsStatisticallySound) {
+  Scratch_Folder folder("tof_noisy");
+  engine_test::set_up_job("nacl_tof_noisy.pcr", "nacl_tof_noisy", "nacl_tof_noisy.dat");
+  ASSERT_EQ(RD::Pattern(1).Iwg, 1);
+  const engine_test::Cycle_Run r = engine_test::run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+  EXPECT_GE(engine_test::convergence_cycle(r.lines), 1);
+  const double chi2 = dbl(PS::Pattern_Statistics(1).Chi2);
+  EXPECT_GT(chi2, 0.9);
+  EXPECT_LT(chi2, 1.1);
+  const RD::Pattern_Record& p = RD::Pattern(1);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  // Parameter numbers in the order of the control file's codes.
+  const struct {
+    const char* name;
+    int parameter;
+    double refined, value;
+  } cases[] = {{"Zero", 1, dbl(p.Glb(RD::glb::Zero)), 5.0},
+               {"Dtt2", 2, dbl(p.Glb(RD::glb::Dtt2)), -2.0},
+               {"b0", 3, dbl(p.Glb(RD::glb::Back(1))), 50000.0},
+               {"b1", 4, dbl(p.Glb(RD::glb::Back(2))), -5000.0},
+               {"B(Na)", 5, dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20},
+               {"B(Cl)", 6, dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90},
+               {"Scale", 7, dbl(pp.Val(RD::slot::Scale)), 800.0},
+               {"Sig-2", 8, dbl(pp.Val(RD::slot::U)), 1.5},
+               {"Sig-1", 9, dbl(pp.Val(RD::slot::V)), 25.0},
+               {"a", 10, dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402},
+               {"beta0", 11, dbl(pp.Val(RD::slot::Asy2)), 0.03},
+               {"alph1", 12, dbl(pp.Val(RD::slot::Asy3)), 0.6},
+               {"beta1", 13, dbl(pp.Val(RD::slot::Asy4)), 0.005}};
+  for (const auto& c : cases) {
+    const double sigma = dbl(D::SVALX(c.parameter));
+    EXPECT_GT(sigma, 0.0) << c.name;
+    EXPECT_LE(std::fabs(c.refined - c.value), 3.0 * sigma)
+        << c.name << ": " << c.refined << " against " << c.value << " (sigma " << sigma << ")";
+  }
 }
 
 // From a cell of 5.635 and the other values 5-20 % off, with alph1 held at its wrong start (the rise of the

@@ -24,8 +24,16 @@ The engine's cut rules are copied so that the engine can reproduce the file exac
     every point sums all reflections from the lowest to the highest index that marks it (the engine's point range),
     and the first point whose lowest index is 2 or more takes its range from reflection 1.
 
-Usage: make_tof_pattern.py exact OUTPUT   the noise-free pattern (nacl_tof.dat)
-       make_tof_pattern.py noisy OUTPUT   the same with Poisson noise from a fixed seed (nacl_tof_noisy.dat)
+The crossover variant (profile 10) places each peak at n Te + (1 - n) Tt, with the epithermal fraction
+n = erfc(Width (x-cross - 1/d)) / 2, Te = Zero + Dtt1 d and Tt = Zerot + Dtt1t d - Dtt2t / d, and takes
+alpha = 1 / ((alph0t - alph1t / d)(1 - n) + (alph0 + alph1 d) n), beta the same with the beta coefficients; its
+windows and range test use that whole position.
+
+Usage: make_tof_pattern.py exact OUTPUT      the noise-free pattern (nacl_tof.dat)
+       make_tof_pattern.py noisy OUTPUT      the same counted COUNT_FACTOR times longer (scale and background
+                                             multiplied by it), with Poisson noise from a fixed seed
+                                             (nacl_tof_noisy.dat, refined by nacl_tof_noisy.pcr)
+       make_tof_pattern.py crossover OUTPUT  the noise-free crossover pattern (nacl_tof_cross.dat)
 """
 import math
 import os
@@ -47,6 +55,11 @@ SIG0, SIG1, SIG2 = 0.0, 25.0, 1.5
 B0, B1 = 50.0, -5.0
 BKPOS = 14000.0
 
+# The crossover variant (tests/data/engine/nacl_tof_cross0.pcr).
+CROSS = {"zerot": -20.0, "dtt1t": 6950.0, "dtt2t": -1.0, "xcross": 0.9, "width": 2.0,
+         "alph0": 0.0, "alph1": 1.6, "beta0": 5.0, "beta1": 10.0,
+         "alph0t": 3.0, "alph1t": 1.0, "beta0t": 30.0, "beta1t": 10.0}
+
 # Bank, range and window, as in the control file.
 TWO_THETA_BANK = 90.0
 T_MIN, STEP, T_MAX = 4000.0, 4.0, 24000.0
@@ -58,6 +71,9 @@ SITES = [("Na", (0.0, 0.0, 0.0)), ("Cl", (0.5, 0.5, 0.5))]
 ATOMS = [(el, tuple((x + t) % 1.0 for x, t in zip(pos, tr))) for el, pos in SITES for tr in CENTRING]
 
 SEED = 20261227
+# The noise-free bank holds some 4000 counts above its background: counted that long, its noise leaves the cell,
+# the widths and the decay constants barely determined. The noisy twin counts a thousand times longer.
+COUNT_FACTOR = 1000.0
 TITLE = "NaCl, neutron time of flight, bank 90 deg, simulated by tools/engine_fixtures/make_tof_pattern.py"
 
 
@@ -100,7 +116,18 @@ def b2b_gauss(delta, alpha, beta, sigma2):
     return n * (t1 + t2)
 
 
-def reflections():
+def crossover(d):
+    """Position, alpha and beta of the crossover profile at d."""
+    c = CROSS
+    n = 0.5 * math.erfc(c["width"] * (c["xcross"] - 1.0 / d))
+    te = ZERO + DTT1 * d
+    tt = c["zerot"] + c["dtt1t"] * d - c["dtt2t"] / d
+    alpha = 1.0 / ((c["alph0t"] - c["alph1t"] / d) * (1.0 - n) + (c["alph0"] + c["alph1"] * d) * n)
+    beta = 1.0 / ((c["beta0t"] - c["beta1t"] / d) * (1.0 - n) + (c["beta0"] + c["beta1"] * d) * n)
+    return n * te + (1.0 - n) * tt, alpha, beta
+
+
+def reflections(cross=False):
     dmin = d_min()
     x_min, x_max = DTT1 * dmin, T_MAX
     n = int(A / dmin) + 1
@@ -119,12 +146,15 @@ def reflections():
     peaks = []
     for (h, k, l), mult in groups.items():
         d = A / math.sqrt(h * h + k * k + l * l)
-        position = ZERO + DTT1 * d + DTT2 * d * d
+        if cross:
+            position, alpha, beta = crossover(d)
+        else:
+            position = ZERO + DTT1 * d + DTT2 * d * d
+            alpha = ALPH0 + ALPH1 / d
+            beta = BETA0 + BETA1 / d ** 4
         if position < x_min or position > x_max:
             continue
         intensity = SCALE * mult * structure_factor_squared(h, k, l, d) * sin_bank * d ** 4
-        alpha = ALPH0 + ALPH1 / d
-        beta = BETA0 + BETA1 / d ** 4
         sigma2 = SIG0 + SIG1 * d * d + SIG2 * d ** 4
         peaks.append((position, intensity, alpha, beta, sigma2))
     # The engine keeps the list in increasing time of flight; equal positions in the generator's order.
@@ -132,8 +162,8 @@ def reflections():
     return peaks
 
 
-def pattern():
-    peaks = reflections()
+def pattern(cross=False):
+    peaks = reflections(cross)
     npts = int(round((T_MAX - T_MIN) / STEP)) + 1
     first = [0] * (npts + 1)
     last = [0] * (npts + 1)
@@ -165,16 +195,18 @@ def pattern():
 
 
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("exact", "noisy"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("exact", "noisy", "crossover"):
         sys.exit(__doc__)
-    values = pattern()
+    values = pattern(sys.argv[1] == "crossover")
     if sys.argv[1] == "noisy":
         rng = random.Random(SEED)
-        texts = [f"{poisson(rng, y):12d}" for y in values]
-        title = TITLE + f" (Poisson noise, seed {SEED})"
+        texts = [f"{poisson(rng, COUNT_FACTOR * y):12d}" for y in values]
+        title = TITLE + f" (counted {COUNT_FACTOR:g} times longer, Poisson noise, seed {SEED})"
     else:
         texts = [f"{y:12.4f}" for y in values]
         title = TITLE
+        if sys.argv[1] == "crossover":
+            title = TITLE.replace("bank 90 deg", "bank 90 deg, epithermal-thermal crossover (profile 10)")
     with open(sys.argv[2], "w") as out:
         out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")
         for i in range(0, len(texts), 10):
