@@ -86,8 +86,6 @@ void Check_Output_Flags() {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& p = RD::Pattern(n);
     if (p.Anm != 0) FE::Stop_Not_Available("Anm " + std::to_string(p.Anm) + " (anomalous-difference patterns)");
-    if (p.Ipr == -1 && run.Cry == 0) FE::Stop_Not_Available("Ipr -1 (profile-points file)");
-    if (p.Ipr >= 2) FE::Stop_Not_Available("Ipr " + std::to_string(p.Ipr) + " (phase contribution files)");
     // The other Fourier layouts go with the inputs of the Fourier programs.
     if (p.Fou != 0 && std::abs(p.Fou) != 1)
       FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
@@ -128,6 +126,7 @@ void Write_Final_Results(int nph) {
     const bool calculation = std::abs(pat.Job) >= 2 && pat.Job != 4;
     // A later run reads the .bac file back (a background file, or the Fourier filter starting again).
     if (!Vardex_Result_Files::Write_Point_File(n)) FE::Set_Output_Lost();
+    if (pat.Ipr == -1 && run.Cry == 0 && !Vardex_Result_Files::Write_Profile_Points_File(n)) FE::Set_Output_Lost();
     for (int i = 1; i <= pat.NPTS; ++i) {
       const float b = PC::Background_Value(i, n);
       const float t = b + D::YC(i, n);
@@ -185,6 +184,16 @@ void Write_Final_Results(int nph) {
     }
 
   Vardex_Parameter_Report::Write_Symbolic_Names(Listing_Unit);
+
+  // Each phase's part of the profile, on top of the background the fit used from Ipr 3 on.
+  for (int n = 1; n <= RD::Pattern_Count(); ++n) {
+    if (!RD::Pattern_In_Use(n) || RD::Pattern(n).Ipr < 2) continue;
+    for (int p = 1; p <= RD::Phase_Count(); ++p) {
+      if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
+      const bool magnetic = std::abs(RD::Phase(p).Jbt) == 10 && RD::Phase(p).Isy == 2;
+      if (!Vardex_Result_Files::Write_Phase_Contribution_File(n, p, magnetic)) FE::Set_Output_Lost();
+    }
+  }
 
   // The stored background is the one the fit used.
   for (int n = 1; n <= RD::Pattern_Count(); ++n) PC::Keep_Fitted_Background(n);

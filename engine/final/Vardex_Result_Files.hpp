@@ -80,6 +80,24 @@ bool Write_Grace_File(int n, int nref, float a);
 // pattern. Rpa -3 and -5 start the file anew, but in a sequential run only with its first data file.
 bool Write_Sequential_Results(const Vardex_Bragg_Factors::Phase_Values& wf, const Vardex_Bragg_Factors::Phase_Values& swf);
 
+// The file name of the job's code with the phase number p, the pattern suffix and the extension.
+std::string Phase_File_Name(int n, int p, const std::string& extension);
+
+// Ipr 2 and above: the part of phase p in the calculated profile of pattern n, point by point (index 0 unused);
+// magnetic when the phase's squared structure factors are the magnetic ones its group gives (|Jbt| 10, Isy 2).
+std::vector<float> Phase_Contribution(int n, int p, bool magnetic);
+// Its .sub file: the contribution alone (Ipr 2) or on top of the background (Ipr 3 and above).
+bool Write_Phase_Contribution_File(int n, int p, bool magnetic);
+
+// Ipr -1 (profile matching): the profile-points file of pattern n, which a later run reads back as its groups of
+// overlapping reflections: the points nearest to the reflections of the profile-matching phases, each with the
+// contributions of the last such phase's reflections. Called while YC holds the Bragg intensity alone.
+bool Write_Profile_Points_File(int n);
+// The contribution of reflection j to point i of pattern n (intensity factor, corrections, profile), without the
+// scale and the structure factor: a constant-wavelength pattern and a time-of-flight bank.
+float Reflection_Contribution_Cw(int i, int j, int n);
+float Reflection_Contribution_Tof(int i, int j, int n);
+
 // The file name of the job's code with the pattern suffix of the multi-pattern layout and the extension.
 std::string Pattern_File_Name(int n, const std::string& extension);
 
