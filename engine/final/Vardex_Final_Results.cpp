@@ -92,9 +92,6 @@ void Check_Output_Flags() {
     // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
     if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 7))
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
-    // The plot-file pair and the Grace project are written on the normalised scale only.
-    if (p.Ins == -11 && p.Prf >= 4 && p.Prf <= 7)
-      FE::Stop_Not_Available("Ins -11 with Prf " + std::to_string(p.Prf) + " (raw counts in the plot files)");
   }
   if (run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5)
     FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF files)");
@@ -166,10 +163,22 @@ void Write_Final_Results(int nph) {
     const bool calculation = std::abs(pat.Job) == 2 || std::abs(pat.Job) == 3;
     if (calculation && run.Dum != 0 && !Vardex_Result_Files::Write_Simulated_Pattern(n)) FE::Set_Output_Lost();
     if (run.Cry != 0) break;
-    if (pat.Prf >= 4 && pat.Prf <= 6 && pat.Int == 0) {
-      if (!Vardex_Result_Files::Write_Pl_Files(n, ref_base, ymin(n), ymax(n))) FE::Set_Output_Lost();
-    } else if (pat.Prf == 7 && pat.Int == 0) {
-      if (!Vardex_Result_Files::Write_Grace_File(n, ref_base, ymax(n))) FE::Set_Output_Lost();
+    if (pat.Prf >= 4 && pat.Prf <= 7 && pat.Int == 0) {
+      // Ins -11: the plot on the raw counting scale, its range taken on that scale too.
+      Vardex_Profile_File::Profile_Columns raw;
+      const Vardex_Profile_File::Profile_Columns* cols = Vardex_Profile_File::Raw_Scale_Columns(n, raw);
+      float lo = ymin(n), hi = ymax(n);
+      if (cols != nullptr) {
+        lo = 1.0e20f;
+        hi = 0.0f;
+        for (size_t i = 0; i < cols->Y.size(); ++i) {
+          lo = std::min(lo, PC::Background_Value(static_cast<int>(i) + 1, n) * cols->Scale[i]);
+          hi = std::max({hi, cols->YC[i], cols->Y[i]});
+        }
+      }
+      const bool ok = pat.Prf == 7 ? Vardex_Result_Files::Write_Grace_File(n, ref_base, hi, cols)
+                                   : Vardex_Result_Files::Write_Pl_Files(n, ref_base, lo, hi, cols);
+      if (!ok) FE::Set_Output_Lost();
     } else if (pat.Prf != 0 && pat.Int == 0) {
       Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
     }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "final/Vardex_Bragg_Factors.hpp"
+#include "final/Vardex_Profile_File.hpp"
 
 namespace Vardex_Result_Files {
 
@@ -69,12 +70,14 @@ bool Write_Simulated_Pattern(int n);
 std::string Phase_Reflection_File_Name(int n, int p);
 
 // Prf 4, 5 and 6: the plot-file pair .pl1 (the profile) and .pl2 (the tick marks) of pattern n, nref being the
-// length of its reflection list, ymin the smallest background and ymax the largest intensity.
-bool Write_Pl_Files(int n, int nref, float ymin, float ymax);
+// length of its reflection list, ymin the smallest background and ymax the largest intensity; cols, when given, the
+// observed and calculated columns on the raw scale (Ins -11), the background brought to it too.
+bool Write_Pl_Files(int n, int nref, float ymin, float ymax,
+                    const Vardex_Profile_File::Profile_Columns* cols = nullptr);
 
 // Prf 7: the Grace project file of pattern n (observed, calculated, difference and Bragg marks), nref being the
 // length of its reflection list and a its largest intensity.
-bool Write_Grace_File(int n, int nref, float a);
+bool Write_Grace_File(int n, int nref, float a, const Vardex_Profile_File::Profile_Columns* cols = nullptr);
 
 // Rpa -2 and below: the job's record in the sequential-results file .seq, with the weight fractions of the last
 // pattern. Rpa -3 and -5 start the file anew, but in a sequential run only with its first data file.
