@@ -101,6 +101,10 @@ bool Write_Profile_Points_File(int n);
 float Reflection_Contribution_Cw(int i, int j, int n);
 float Reflection_Contribution_Tof(int i, int j, int n);
 
+// The sequential mode's calculated pattern of pattern n beside its data file (<data>.calc) over the plot range, ymax
+// being the pattern's largest intensity, which chooses the decimals; YC holds the total calculated intensity.
+bool Write_Calc_File(int n, float ymax);
+
 // The file name of the job's code with the pattern suffix of the multi-pattern layout and the extension.
 std::string Pattern_File_Name(int n, const std::string& extension);
 
