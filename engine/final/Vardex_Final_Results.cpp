@@ -10,6 +10,7 @@
 #include "cycle/Vardex_Phase_Agreement.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "final/Vardex_Anomalous_Files.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
 #include "final/Vardex_Magnetic_Files.hpp"
 #include "final/Vardex_Memory_Report.hpp"
@@ -85,7 +86,8 @@ void Check_Output_Flags() {
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& p = RD::Pattern(n);
-    if (p.Anm != 0) FE::Stop_Not_Available("Anm " + std::to_string(p.Anm) + " (anomalous-difference patterns)");
+    if (p.Anm != 0 && std::abs(p.Anm) != 1)
+      FE::Stop_Not_Available("Anm " + std::to_string(p.Anm) + " (simulated anomalous-difference patterns)");
     // The other Fourier layouts go with the inputs of the Fourier programs.
     if (p.Fou != 0 && std::abs(p.Fou) != 1)
       FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
@@ -112,6 +114,17 @@ void Write_Final_Results(int nph) {
   // The model files for other programs come with their own programs.
 
   if (run.N_Refined >= 2 && run.Mat != 0) Vardex_Parameter_Report::Write_Matrix_And_Correlations(Listing_Unit);
+
+  // The anomalous differences first, while YC holds the Bragg intensity alone: every resonant pattern against the
+  // last non-resonant one.
+  int reference = 0;
+  for (int n = 1; n <= RD::Pattern_Count(); ++n)
+    if (RD::Pattern_In_Use(n) && RD::Pattern(n).Anm == -1) reference = n;
+  for (int n = 1; n <= RD::Pattern_Count() && reference != 0; ++n) {
+    if (!RD::Pattern_In_Use(n) || RD::Pattern(n).Anm != 1) continue;
+    if (!Vardex_Anomalous_Files::Write_Anomalous_Pgf(n, reference)) FE::Set_Output_Lost();
+    FE::Write_Line(" Calculating Anomalous_Difference_Patterns ");
+  }
 
   // From here on YC holds the total calculated intensity, background included.
   vx::rt::FVec<float, D::NPATT> ymin{}, ymax{};
