@@ -31,4 +31,15 @@ std::string Anomalous_File_Name(int n, int m);
 // The file of pattern n against m from the run data, while YC holds the Bragg intensity alone.
 bool Write_Anomalous_Pgf(int n, int m);
 
+// For each reflection of pattern n the matching one of pattern m (the same packed code), 0 when there is none
+// (index 0 unused).
+std::vector<int> Matching_Reflections(int n, int m);
+// The calculated Bragg profile of pattern n with the squared structure factors of pattern m (index 0 unused).
+std::vector<float> Nonresonant_Profile(int n, int m);
+
+// Anm 2: the non-resonant counterpart of pattern n simulated from the reference m, with counting noise, and the
+// observed and calculated anomalous differences in <code>_<n><m>.prf and the four curves in <code>_<n><m>.pgf;
+// while YC holds the Bragg intensity alone. The noise (N) is kept for the tests in noise when given.
+bool Write_Simulated_Anomalous(int n, int m, std::vector<float>* noise = nullptr);
+
 }  // namespace Vardex_Anomalous_Files

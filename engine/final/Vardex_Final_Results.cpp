@@ -86,8 +86,6 @@ void Check_Output_Flags() {
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& p = RD::Pattern(n);
-    if (p.Anm != 0 && std::abs(p.Anm) != 1)
-      FE::Stop_Not_Available("Anm " + std::to_string(p.Anm) + " (simulated anomalous-difference patterns)");
     // The other Fourier layouts go with the inputs of the Fourier programs.
     if (p.Fou != 0 && std::abs(p.Fou) != 1)
       FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
@@ -121,9 +119,14 @@ void Write_Final_Results(int nph) {
   for (int n = 1; n <= RD::Pattern_Count(); ++n)
     if (RD::Pattern_In_Use(n) && RD::Pattern(n).Anm == -1) reference = n;
   for (int n = 1; n <= RD::Pattern_Count() && reference != 0; ++n) {
-    if (!RD::Pattern_In_Use(n) || RD::Pattern(n).Anm != 1) continue;
-    if (!Vardex_Anomalous_Files::Write_Anomalous_Pgf(n, reference)) FE::Set_Output_Lost();
-    FE::Write_Line(" Calculating Anomalous_Difference_Patterns ");
+    if (!RD::Pattern_In_Use(n)) continue;
+    if (RD::Pattern(n).Anm == 1) {
+      if (!Vardex_Anomalous_Files::Write_Anomalous_Pgf(n, reference)) FE::Set_Output_Lost();
+      FE::Write_Line(" Calculating Anomalous_Difference_Patterns ");
+    } else if (RD::Pattern(n).Anm == 2) {
+      if (!Vardex_Anomalous_Files::Write_Simulated_Anomalous(n, reference)) FE::Set_Output_Lost();
+      FE::Write_Line(" Calculating Anomalous_Simulated_Difference_Patterns ");
+    }
   }
 
   // From here on YC holds the total calculated intensity, background included.

@@ -2,6 +2,7 @@
 // put under its final name only when complete.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ std::string Phase_File_Name(int n, int p, const std::string& extension);
 // Ipr 2 and above: the part of phase p in the calculated profile of pattern n, point by point (index 0 unused);
 // magnetic when the phase's squared structure factors are the magnetic ones its group gives (|Jbt| 10, Isy 2).
 std::vector<float> Phase_Contribution(int n, int p, bool magnetic);
+// The same with the squared structure factor of each reflection k of the pattern given by f2.
+std::vector<float> Phase_Contribution_With(int n, int p, const std::function<float(int)>& f2);
 // Its .sub file: the contribution alone (Ipr 2) or on top of the background (Ipr 3 and above).
 bool Write_Phase_Contribution_File(int n, int p, bool magnetic);
 

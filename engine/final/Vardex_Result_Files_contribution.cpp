@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,10 @@ float tof_share(int k, int n, int p, float t, bool window = true) {
 }  // namespace
 
 std::vector<float> Phase_Contribution(int n, int p, bool magnetic) {
+  return Phase_Contribution_With(n, p, [&](int k) { return used_f2(k, n, magnetic); });
+}
+
+std::vector<float> Phase_Contribution_With(int n, int p, const std::function<float(int)>& f2) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int npts = std::clamp(pat.NPTS, 0, std::min({D::TXV.extent(1), D::KR.extent(1), D::MaxPOINT}));
   const int nref = std::min(D::IREFS.extent(1), D::REFS.extent(1));
@@ -170,7 +175,7 @@ std::vector<float> Phase_Contribution(int n, int p, bool magnetic) {
       if (Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase != p) continue;
       const float share = pat.Uni == 1 ? tof_share(k, n, p, x) : cw_share(k, n, p, x);
       if (share == 0.0f) continue;
-      sum += share * D::REFS(k, 3, n) * scale * used_f2(k, n, magnetic) * D::CORR(k, n);
+      sum += share * D::REFS(k, 3, n) * scale * f2(k) * D::CORR(k, n);
     }
     c[static_cast<size_t>(i)] = sum;
   }

@@ -1,6 +1,6 @@
 // The anomalous-difference file of a resonant pattern against the non-resonant reference: the grid of two patterns
 // of 2000 and 2100 points, the scaling to the reference's calculated sum, the layout of the .pgf file (literal
-// lines of its head and blocks), its name, and the values of Anm that stay refused.
+// lines of its head and blocks), its name; the simulated differences of Anm 2.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Anomalous_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -20,6 +21,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace AF = Vardex_Anomalous_Files;
+namespace D = Vardex_Dimensions;
 using engine_test::file_lines;
 
 TEST(Interpolate_On_Grid, LinearBetweenTheDataPoints) {
@@ -102,8 +104,8 @@ TEST(Anomalous_File, NamesAndRefusedValues) {
   EXPECT_FALSE(fs::exists("abc_21.pgf.tmp"));
 }
 
-// Anm 1 and -1 write their files at the end; the simulated patterns of Anm 2 are refused before the cycles.
-TEST(Anomalous_File, Anm2IsRefused) {
+// Anm 1, -1 and 2 pass the output checks.
+TEST(Anomalous_File, EveryAnmValueRuns) {
   for (const char* anm : {"   2", "   1", "  -1"}) {
     engine_test::Scratch_Folder folder("anomalous_gate");
     std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
@@ -111,15 +113,54 @@ TEST(Anomalous_File, Anm2IsRefused) {
     const size_t line = text.find(head) + head.size();
     text.replace(line + 48, 4, anm);
     engine_test::set_up_job_text(text, "nacl_n");
+    EXPECT_EQ(Vardex_Run_Data::Pattern(1).Anm, std::stoi(anm));
     const auto [code, screen] = engine_test::output_flags_check();
     engine_test::close_job();
-    const bool refused = std::string(anm) == "   2";
-    EXPECT_EQ(code.has_value(), refused) << anm;
-    if (refused) {
-      EXPECT_EQ(screen, std::vector<std::string>{
-                            " => Not available in this build: Anm 2 (simulated anomalous-difference patterns)"});
-    }
+    EXPECT_FALSE(code.has_value()) << anm;
   }
+}
+
+// Anm 2 against a reference with the same reflections (the pattern itself): every reflection matches itself, the
+// non-resonant profile is the calculated one, so the calculated difference vanishes; the profile and plot files
+// carry their heads and four blocks numbered 1, 1, 1, 2; two runs draw the same Q and difference but other noise.
+TEST(Simulated_Anomalous, AgainstItselfTheCalculatedDifferenceVanishes) {
+  engine_test::Scratch_Folder folder("anomalous_simulated");
+  engine_test::set_up_job("nacl_n.pcr", "nacl_n");
+  ASSERT_EQ(engine_test::run_cycles().status, -1);
+  const std::vector<int> M = AF::Matching_Reflections(1, 1);
+  for (size_t j = 1; j < M.size(); ++j) ASSERT_EQ(M[j], static_cast<int>(j));
+  const std::vector<float> Q = AF::Nonresonant_Profile(1, 1);
+  const int npts = Vardex_Run_Data::Pattern(1).NPTS;
+  ASSERT_EQ(Q.size(), static_cast<size_t>(npts) + 1);
+  for (int i = 1; i <= npts; ++i) ASSERT_NEAR(Q[static_cast<size_t>(i)], D::YC(i, 1), 1.0e-3f * D::YC(i, 1) + 1.0e-3f) << i;
+
+  std::vector<float> n1, n2;
+  ASSERT_TRUE(AF::Write_Simulated_Anomalous(1, 1, &n1));
+  const std::vector<std::string> prf1 = file_lines("nacl_n_11.prf"), pgf1 = file_lines("nacl_n_11.pgf");
+  ASSERT_TRUE(AF::Write_Simulated_Anomalous(1, 1, &n2));
+  const std::vector<std::string> prf2 = file_lines("nacl_n_11.prf"), pgf2 = file_lines("nacl_n_11.pgf");
+  EXPECT_NE(n1, n2);
+  ASSERT_GE(prf1.size(), 5u);
+  EXPECT_EQ(prf1[0], "Anomalous-Difference patterns for : NaCl neutron, one wavelength, multi-pattern layout");
+  EXPECT_EQ(prf1[1].substr(0, 13), "3111   1.0000");
+  EXPECT_EQ(prf1[2], vx::rt::sformat("(2F8.3,F8.5,2I8)", 145.0f, 10.0f, 0.05f, 8, 0));
+  // After the head and the reflection counts come the observed differences (noise), then the calculated ones.
+  const size_t rows = static_cast<size_t>((npts + 7) / 8), calc = 5 + rows;
+  for (size_t r = calc; r < calc + rows; ++r) ASSERT_EQ(prf1[r].find_first_not_of(" 0.-"), std::string::npos) << prf1[r];
+  for (size_t r = calc; r < calc + rows; ++r) EXPECT_EQ(prf1[r], prf2[r]);
+  // The plot file: four blocks, numbered 1, 1, 1 and 2; the non-resonant curve repeats from run to run.
+  std::vector<std::string> numbers;
+  for (const std::string& l : pgf1)
+    if (l.rfind("# >>>>>>>> PATTERN #: ", 0) == 0) numbers.push_back(l.substr(22));
+  EXPECT_EQ(numbers, (std::vector<std::string>{"     1", "     1", "     1", "     2"}));
+  EXPECT_EQ(pgf1[7], "# Y LEGEND TEXT   : Dif-Intensity (a.u.)");
+  EXPECT_EQ(pgf1[6], "# X LEGEND TEXT   : 2Theta (degrees)");
+  EXPECT_EQ(pgf1[24], "# NUMBER OF PATTERNS:            4          ");
+  EXPECT_EQ(pgf1.back(), "# END OF FILE ");
+  ASSERT_EQ(pgf1.size(), 25u + 4u * (11u + static_cast<size_t>(npts)) + 1u);
+  const size_t third = 25 + 2 * (11 + static_cast<size_t>(npts)) + 11;
+  for (size_t l = third; l < third + static_cast<size_t>(npts); ++l) ASSERT_EQ(pgf1[l], pgf2[l]);
+  engine_test::close_job();
 }
 
 }  // namespace
