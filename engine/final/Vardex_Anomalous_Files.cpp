@@ -287,7 +287,8 @@ bool Write_Simulated_Anomalous(int n, int m, std::vector<float>* noise) {
   prf.Line("Anomalous-Difference patterns for : " + vx::rt::trim(title.rfind("COMM", 0) == 0 ? title.substr(4) : title));
   prf.Line(vx::rt::sformat("(A,F9.4)", "3111   1.0000", pat.Glb(RD::glb::Zero)));
   prf.Line(vx::rt::sformat("(2F8.3,F8.5,2I8)", pat.Thmax, pat.Thmin, pat.Step, 8, pat.Uni));
-  prf.Line(vx::rt::sformat("(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(1), pat.Glb(2), pat.Glb(3)));
+  prf.Line(vx::rt::sformat("(I3,I7,5F10.5)", nph, npts, pat.Lambda1, pat.Lambda2, pat.Glb(RD::glb::Zero),
+                         pat.Glb(RD::glb::SyCos), pat.Glb(RD::glb::SySin)));
   for (int first = 1; first <= std::max(nph, 1); first += 8) {
     std::vector<int> v;
     const int last = std::min(nph, first + 7);
