@@ -173,7 +173,8 @@ std::vector<float> Phase_Contribution_With(int n, int p, const std::function<flo
     float sum = 0.0f;
     for (int k = first; k <= last; ++k) {
       if (Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase != p) continue;
-      const float share = pat.Uni == 1 ? tof_share(k, n, p, x) : cw_share(k, n, p, x);
+      // A bank's point takes every reflection of its range, as the cycles' point routine of a bank does.
+      const float share = pat.Uni == 1 ? tof_share(k, n, p, x, false) : cw_share(k, n, p, x);
       if (share == 0.0f) continue;
       sum += share * D::REFS(k, 3, n) * scale * f2(k) * D::CORR(k, n);
     }

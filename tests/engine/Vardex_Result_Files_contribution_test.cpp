@@ -161,4 +161,26 @@ TEST(Phase_Contribution, FilesOfTheRun) {
   }
 }
 
+// A time-of-flight bank (the NaCl calculation with the back-to-back profile): the phase's part is the calculated
+// profile of the pass at every point.
+TEST(Phase_Contribution, TimeOfFlightBank) {
+  engine_test::Scratch_Folder folder("contribution_tof");
+  std::string job = engine_test::read_text(engine_test::Data_Dir + "nacl_tof0.pcr");
+  const std::string flags = "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0\n";
+  ASSERT_NE(job.find(flags), std::string::npos);
+  job.replace(job.find(flags), flags.size(), "  -3   9   0   0   0   0   0   0   0   0   1   0   0   0\n");
+  engine_test::set_up_job_text(job, "nacl_tof", "nacl_tof.dat");
+  ASSERT_EQ(engine_test::run_cycles().status, -1);
+  const std::vector<float> c = Vardex_Result_Files::Phase_Contribution(1, 1, false);
+  const int npts = Vardex_Run_Data::Pattern(1).NPTS;
+  ASSERT_EQ(c.size(), static_cast<size_t>(npts) + 1);
+  float top = 0.0f;
+  for (int i = 1; i <= npts; ++i) {
+    ASSERT_NEAR(c[static_cast<size_t>(i)], D::YC(i, 1), 1.0e-4f * std::fabs(D::YC(i, 1)) + 1.0e-3f) << "point " << i;
+    top = std::max(top, c[static_cast<size_t>(i)]);
+  }
+  EXPECT_GT(top, 10.0f);
+  engine_test::close_job();
+}
+
 }  // namespace
