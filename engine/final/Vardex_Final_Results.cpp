@@ -10,6 +10,7 @@
 #include "cycle/Vardex_Phase_Agreement.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "final/Vardex_Anomalous_Files.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
 #include "final/Vardex_Magnetic_Files.hpp"
 #include "final/Vardex_Memory_Report.hpp"
@@ -86,18 +87,12 @@ void Check_Output_Flags() {
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& p = RD::Pattern(n);
-    if (p.Anm != 0) FE::Stop_Not_Available("Anm " + std::to_string(p.Anm) + " (anomalous-difference patterns)");
-    if (p.Ipr == -1 && run.Cry == 0) FE::Stop_Not_Available("Ipr -1 (profile-points file)");
-    if (p.Ipr >= 2) FE::Stop_Not_Available("Ipr " + std::to_string(p.Ipr) + " (phase contribution files)");
     // The other Fourier layouts go with the inputs of the Fourier programs.
     if (p.Fou != 0 && std::abs(p.Fou) != 1)
       FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
     // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
     if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 7))
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
-    // The plot-file pair and the Grace project are written on the normalised scale only.
-    if (p.Ins == -11 && p.Prf >= 4 && p.Prf <= 7)
-      FE::Stop_Not_Available("Ins -11 with Prf " + std::to_string(p.Prf) + " (raw counts in the plot files)");
   }
   if (run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5)
     FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF files)");
@@ -119,6 +114,22 @@ void Write_Final_Results(int nph) {
 
   if (run.N_Refined >= 2 && run.Mat != 0) Vardex_Parameter_Report::Write_Matrix_And_Correlations(Listing_Unit);
 
+  // The anomalous differences first, while YC holds the Bragg intensity alone: every resonant pattern against the
+  // last non-resonant one.
+  int reference = 0;
+  for (int n = 1; n <= RD::Pattern_Count(); ++n)
+    if (RD::Pattern_In_Use(n) && RD::Pattern(n).Anm == -1) reference = n;
+  for (int n = 1; n <= RD::Pattern_Count() && reference != 0; ++n) {
+    if (!RD::Pattern_In_Use(n)) continue;
+    if (RD::Pattern(n).Anm == 1) {
+      if (!Vardex_Anomalous_Files::Write_Anomalous_Pgf(n, reference)) FE::Set_Output_Lost();
+      FE::Write_Line(" Calculating Anomalous_Difference_Patterns ");
+    } else if (RD::Pattern(n).Anm == 2) {
+      if (!Vardex_Anomalous_Files::Write_Simulated_Anomalous(n, reference)) FE::Set_Output_Lost();
+      FE::Write_Line(" Calculating Anomalous_Simulated_Difference_Patterns ");
+    }
+  }
+
   // From here on YC holds the total calculated intensity, background included.
   vx::rt::FVec<float, D::NPATT> ymin{}, ymax{};
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
@@ -129,6 +140,7 @@ void Write_Final_Results(int nph) {
     const bool calculation = std::abs(pat.Job) >= 2 && pat.Job != 4;
     // A later run reads the .bac file back (a background file, or the Fourier filter starting again).
     if (!Vardex_Result_Files::Write_Point_File(n)) FE::Set_Output_Lost();
+    if (pat.Ipr == -1 && run.Cry == 0 && !Vardex_Result_Files::Write_Profile_Points_File(n)) FE::Set_Output_Lost();
     for (int i = 1; i <= pat.NPTS; ++i) {
       const float b = PC::Background_Value(i, n);
       const float t = b + D::YC(i, n);
@@ -172,10 +184,22 @@ void Write_Final_Results(int nph) {
     const bool calculation = std::abs(pat.Job) == 2 || std::abs(pat.Job) == 3;
     if (calculation && run.Dum != 0 && !Vardex_Result_Files::Write_Simulated_Pattern(n)) FE::Set_Output_Lost();
     if (run.Cry != 0) break;
-    if (pat.Prf >= 4 && pat.Prf <= 6 && pat.Int == 0) {
-      if (!Vardex_Result_Files::Write_Pl_Files(n, ref_base, ymin(n), ymax(n))) FE::Set_Output_Lost();
-    } else if (pat.Prf == 7 && pat.Int == 0) {
-      if (!Vardex_Result_Files::Write_Grace_File(n, ref_base, ymax(n))) FE::Set_Output_Lost();
+    if (pat.Prf >= 4 && pat.Prf <= 7 && pat.Int == 0) {
+      // Ins -11: the plot on the raw counting scale, its range taken on that scale too.
+      Vardex_Profile_File::Profile_Columns raw;
+      const Vardex_Profile_File::Profile_Columns* cols = Vardex_Profile_File::Raw_Scale_Columns(n, raw);
+      float lo = ymin(n), hi = ymax(n);
+      if (cols != nullptr) {
+        lo = 1.0e20f;
+        hi = 0.0f;
+        for (size_t i = 0; i < cols->Y.size(); ++i) {
+          lo = std::min(lo, PC::Background_Value(static_cast<int>(i) + 1, n) * cols->Scale[i]);
+          hi = std::max({hi, cols->YC[i], cols->Y[i]});
+        }
+      }
+      const bool ok = pat.Prf == 7 ? Vardex_Result_Files::Write_Grace_File(n, ref_base, hi, cols)
+                                   : Vardex_Result_Files::Write_Pl_Files(n, ref_base, lo, hi, cols);
+      if (!ok) FE::Set_Output_Lost();
     } else if (pat.Prf != 0 && pat.Int == 0) {
       Vardex_Profile_File::Write_Profile_File(n, ref_base, ymin(n), ymax(n));
     }
@@ -192,6 +216,16 @@ void Write_Final_Results(int nph) {
   if (!tof_template.Write()) FE::Set_Output_Lost();
 
   Vardex_Parameter_Report::Write_Symbolic_Names(Listing_Unit);
+
+  // Each phase's part of the profile, on top of the background the fit used from Ipr 3 on.
+  for (int n = 1; n <= RD::Pattern_Count(); ++n) {
+    if (!RD::Pattern_In_Use(n) || RD::Pattern(n).Ipr < 2) continue;
+    for (int p = 1; p <= RD::Phase_Count(); ++p) {
+      if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
+      const bool magnetic = std::abs(RD::Phase(p).Jbt) == 10 && RD::Phase(p).Isy == 2;
+      if (!Vardex_Result_Files::Write_Phase_Contribution_File(n, p, magnetic)) FE::Set_Output_Lost();
+    }
+  }
 
   // The stored background is the one the fit used.
   for (int n = 1; n <= RD::Pattern_Count(); ++n) PC::Keep_Fitted_Background(n);

@@ -272,11 +272,21 @@ bool Raw_Count_Columns(int n, Profile_Columns& cols) {
   const float mean = static_cast<float>(total / static_cast<double>(times.size()));
   cols.Y = column(D::Y, n, npts);
   cols.YC = column(D::YC, n, npts);
+  cols.Scale.assign(cols.Y.size(), 1.0f);
   for (size_t i = 0; i < times.size(); ++i) {
     cols.Y[i] = counts[i];
-    cols.YC[i] *= times[i] / mean;
+    cols.Scale[i] = times[i] / mean;
+    cols.YC[i] *= cols.Scale[i];
   }
   return true;
+}
+
+const Profile_Columns* Raw_Scale_Columns(int n, Profile_Columns& raw) {
+  if (RD::Pattern(n).Ins != -11) return nullptr;
+  if (Raw_Count_Columns(n, raw)) return &raw;
+  FE::Write_Line(" => The raw counts of " + FE::Data_File_Name(n).trimmed() +
+                 ".dat could not be read: the profile is written on the normalised scale");
+  return nullptr;
 }
 
 void Write_Profile_File(int n, int nref, float ymin, float ymax) {
@@ -291,14 +301,7 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax) {
   int total_nvk = 0;
   for (int p = 1; p <= RD::Phase_Count(); ++p) total_nvk += RD::Phase(p).Nvk;
   Profile_Columns raw;
-  const Profile_Columns* cols = nullptr;
-  if (pat.Ins == -11) {
-    if (Raw_Count_Columns(n, raw))
-      cols = &raw;
-    else
-      FE::Write_Line(" => The raw counts of " + FE::Data_File_Name(n).trimmed() +
-                     ".dat could not be read: the profile is written on the normalised scale");
-  }
+  const Profile_Columns* cols = Raw_Scale_Columns(n, raw);
   if (prf == 1)
     Write_Prf_Blocked(n, total_nvk, nref, pat.Glb(RD::glb::Zero), ymax, cols);
   else if (prf == 2)

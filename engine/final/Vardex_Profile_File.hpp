@@ -19,6 +19,7 @@ void Write_Profile_File(int n, int nref, float ymin, float ymax);
 // and the calculated profile on their scale for Ins -11.
 struct Profile_Columns {
   std::vector<float> Y, YC;
+  std::vector<float> Scale;  // the factor that brought each calculated point to the raw scale (1 past the values read)
 };
 
 // The layouts themselves, written to the open profile unit.
@@ -30,5 +31,8 @@ void Write_Igor_Text(int n, int nref, const Profile_Columns* cols = nullptr);
 // Ins -11: the data file read again for its counting times and raw counts; the calculated profile is brought to
 // the raw scale (times over their mean). False, with the columns untouched, when the file cannot be read.
 bool Raw_Count_Columns(int n, Profile_Columns& cols);
+// The same for a layout of pattern n: the columns in raw, or nullptr when Ins is not -11 or, after one warning line,
+// when the file cannot be read again (the layout is then written on the normalised scale).
+const Profile_Columns* Raw_Scale_Columns(int n, Profile_Columns& raw);
 
 }  // namespace Vardex_Profile_File

@@ -142,6 +142,10 @@ std::string Pattern_File_Name(int n, const std::string& extension) {
   return vx::rt::trim(FE::Job_Code.view()) + pattern_suffix(n) + extension;
 }
 
+std::string Phase_File_Name(int n, int p, const std::string& extension) {
+  return vx::rt::trim(FE::Job_Code.view()) + std::to_string(p) + pattern_suffix(n) + extension;
+}
+
 std::string Phase_Reflection_File_Name(int n, int p) {
   const std::string base = FE::Reflection_Fallback == 1 ? std::string("hkl_out") : vx::rt::trim(FE::Job_Code.view());
   return base + std::to_string(p) + pattern_suffix(n) + ".hkl";

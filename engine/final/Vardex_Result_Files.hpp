@@ -2,10 +2,12 @@
 // put under its final name only when complete.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "final/Vardex_Bragg_Factors.hpp"
+#include "final/Vardex_Profile_File.hpp"
 
 namespace Vardex_Result_Files {
 
@@ -69,16 +71,42 @@ bool Write_Simulated_Pattern(int n);
 std::string Phase_Reflection_File_Name(int n, int p);
 
 // Prf 4, 5 and 6: the plot-file pair .pl1 (the profile) and .pl2 (the tick marks) of pattern n, nref being the
-// length of its reflection list, ymin the smallest background and ymax the largest intensity.
-bool Write_Pl_Files(int n, int nref, float ymin, float ymax);
+// length of its reflection list, ymin the smallest background and ymax the largest intensity; cols, when given, the
+// observed and calculated columns on the raw scale (Ins -11), the background brought to it too.
+bool Write_Pl_Files(int n, int nref, float ymin, float ymax,
+                    const Vardex_Profile_File::Profile_Columns* cols = nullptr);
 
 // Prf 7: the Grace project file of pattern n (observed, calculated, difference and Bragg marks), nref being the
 // length of its reflection list and a its largest intensity.
-bool Write_Grace_File(int n, int nref, float a);
+bool Write_Grace_File(int n, int nref, float a, const Vardex_Profile_File::Profile_Columns* cols = nullptr);
 
 // Rpa -2 and below: the job's record in the sequential-results file .seq, with the weight fractions of the last
 // pattern. Rpa -3 and -5 start the file anew, but in a sequential run only with its first data file.
 bool Write_Sequential_Results(const Vardex_Bragg_Factors::Phase_Values& wf, const Vardex_Bragg_Factors::Phase_Values& swf);
+
+// The file name of the job's code with the phase number p, the pattern suffix and the extension.
+std::string Phase_File_Name(int n, int p, const std::string& extension);
+
+// Ipr 2 and above: the part of phase p in the calculated profile of pattern n, point by point (index 0 unused);
+// magnetic when the phase's squared structure factors are the magnetic ones its group gives (|Jbt| 10, Isy 2).
+std::vector<float> Phase_Contribution(int n, int p, bool magnetic);
+// The same with the squared structure factor of each reflection k of the pattern given by f2.
+std::vector<float> Phase_Contribution_With(int n, int p, const std::function<float(int)>& f2);
+// Its .sub file: the contribution alone (Ipr 2) or on top of the background (Ipr 3 and above).
+bool Write_Phase_Contribution_File(int n, int p, bool magnetic);
+
+// Ipr -1 (profile matching): the profile-points file of pattern n, which a later run reads back as its groups of
+// overlapping reflections: the points nearest to the reflections of the profile-matching phases, each with the
+// contributions of the last such phase's reflections. Called while YC holds the Bragg intensity alone.
+bool Write_Profile_Points_File(int n);
+// The contribution of reflection j to point i of pattern n (intensity factor, corrections, profile), without the
+// scale and the structure factor: a constant-wavelength pattern and a time-of-flight bank.
+float Reflection_Contribution_Cw(int i, int j, int n);
+float Reflection_Contribution_Tof(int i, int j, int n);
+
+// The sequential mode's calculated pattern of pattern n beside its data file (<data>.calc) over the plot range, ymax
+// being the pattern's largest intensity, which chooses the decimals; YC holds the total calculated intensity.
+bool Write_Calc_File(int n, float ymax);
 
 // The file name of the job's code with the pattern suffix of the multi-pattern layout and the extension.
 std::string Pattern_File_Name(int n, const std::string& extension);

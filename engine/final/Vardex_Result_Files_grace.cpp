@@ -530,7 +530,7 @@ int spacing(float range, int start) {
 }
 }  // namespace
 
-bool Write_Grace_File(int n, int nref, float a) {
+bool Write_Grace_File(int n, int nref, float a, const Vardex_Profile_File::Profile_Columns* cols) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int npts = std::clamp(pat.NPTS, 0, std::min({D::TXV.extent(1), D::Y.extent(1), D::YC.extent(1)}));
   nref = std::clamp(nref, 0, std::min(D::IREFS.extent(1), D::REFS.extent(1)));
@@ -543,12 +543,20 @@ bool Write_Grace_File(int n, int nref, float a) {
       if (pat.Excl_Low(r) <= x && x <= pat.Excl_High(r)) return true;
     return false;
   };
+  auto observed = [&](int i) {
+    const size_t r = static_cast<size_t>(i - 1);
+    return cols != nullptr && r < cols->Y.size() ? cols->Y[r] : D::Y(i, n);
+  };
+  auto calculated = [&](int i) {
+    const size_t r = static_cast<size_t>(i - 1);
+    return cols != nullptr && r < cols->YC.size() ? cols->YC[r] : D::YC(i, n);
+  };
   const int h = static_cast<int>(std::clamp(std::trunc(a * 0.0625f), -2.0e9f, 2.0e9f));
   std::vector<float> diff(static_cast<size_t>(npts) + 1, 0.0f);
   float dmin = FLT_MAX;
   for (int i = 1; i <= npts; ++i) {
     const float x = D::TXV(i, n);
-    const float d = excluded(x) ? 0.0f : D::Y(i, n) - D::YC(i, n);
+    const float d = excluded(x) ? 0.0f : observed(i) - calculated(i);
     diff[static_cast<size_t>(i)] = d - a * 0.25f;
     dmin = std::min(dmin, diff[static_cast<size_t>(i)]);
   }
@@ -605,7 +613,7 @@ bool Write_Grace_File(int n, int nref, float a) {
     for (int i = 1; i <= npts; ++i) {
       const float x = D::TXV(i, n);
       if (excluded(x)) continue;
-      const float y = s == 0 ? D::Y(i, n) : s == 1 ? D::YC(i, n) : diff[static_cast<size_t>(i)];
+      const float y = s == 0 ? observed(i) : s == 1 ? calculated(i) : diff[static_cast<size_t>(i)];
       g.Line(vx::rt::sformat(point_format, x, y));
     }
   }

@@ -38,7 +38,7 @@ int limit_point(const RD::Pattern_Record& pat, const vx::rt::Vec<float>& x, int 
 }
 }  // namespace
 
-bool Write_Pl_Files(int n, int nref, float ymin, float ymax) {
+bool Write_Pl_Files(int n, int nref, float ymin, float ymax, const Vardex_Profile_File::Profile_Columns* cols) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int prf = pat.Prf;
   if (prf < 4 || prf > 6) return true;
@@ -51,10 +51,13 @@ bool Write_Pl_Files(int n, int nref, float ymin, float ymax) {
 
   // The observed and calculated profile, zero inside the excluded regions for the list variant; the run's own
   // profile is left as it is for the files written after these.
-  std::vector<float> y(static_cast<size_t>(npts) + 1), yc(y.size());
+  std::vector<float> y(static_cast<size_t>(npts) + 1), yc(y.size()), scale(y.size(), 1.0f);
   for (int i = 1; i <= npts; ++i) {
-    y[static_cast<size_t>(i)] = D::Y(i, n);
-    yc[static_cast<size_t>(i)] = D::YC(i, n);
+    const size_t r = static_cast<size_t>(i - 1);
+    const bool raw = cols != nullptr && r < cols->Y.size() && r < cols->YC.size() && r < cols->Scale.size();
+    y[static_cast<size_t>(i)] = raw ? cols->Y[r] : D::Y(i, n);
+    yc[static_cast<size_t>(i)] = raw ? cols->YC[r] : D::YC(i, n);
+    if (raw) scale[static_cast<size_t>(i)] = cols->Scale[r];
   }
   auto excluded_point = [&](float x) {
     for (int r = 1; r <= nex; ++r)
@@ -101,7 +104,7 @@ bool Write_Pl_Files(int n, int nref, float ymin, float ymax) {
     const int G = trunc_int(ymax / 16.0f);
     for (int i = 1; i <= npts; ++i) {
       const float xi = D::TXV(i, n), yo = y[static_cast<size_t>(i)], ycal = yc[static_cast<size_t>(i)];
-      const float bk = Vardex_Profile_Calculation::Background_Value(i, n);
+      const float bk = Vardex_Profile_Calculation::Background_Value(i, n) * scale[static_cast<size_t>(i)];
       const bool out = excluded_point(xi);
       if (prf == 5) {
         const int diff = out ? 0 : trunc_int(yo - ycal);

@@ -556,30 +556,21 @@ TEST(Read_Variable_Time, BadFilesStopWithTheirMessage) {
   }
 }
 
-// A job of Ins -11 reads its pattern and writes its profile file on the raw scale; only the plot files that would
-// need that scale are still refused.
-TEST(Read_Variable_Time, MinusElevenRunsUpToThePlotFiles) {
-  struct Case {
-    const char* prf;
-    bool refused;
-  };
-  for (const Case& c : {Case{"   4", true}, Case{"   1", false}, Case{"   0", false}}) {
+// A job of Ins -11 reads its pattern and runs to its end with every profile layout, the plot files included.
+TEST(Read_Variable_Time, MinusElevenRunsWithEveryLayout) {
+  for (const char* prf : {"   4", "   7", "   1", "   0"}) {
     engine_test::Scratch_Folder folder{"vartime_job"};
     std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n0.pcr");
     const std::string flags = "   0   0   1   0   0   0   1   0   0   0   0\n";
     const size_t at = text.find(flags);
     ASSERT_NE(at, std::string::npos);
-    text.replace(at + 24, 8, std::string(c.prf) + " -11");
+    text.replace(at + 24, 8, std::string(prf) + " -11");
     engine_test::set_up_job_text(text, "nacl_n0", "pattern_data/formats/vartime_ins11.dat");
     ASSERT_EQ(RD::Pattern(1).Ins, -11);
     EXPECT_EQ(RD::Pattern(1).NPTS, 600);
     const auto [code, screen] = engine_test::output_flags_check();
     engine_test::close_job();
-    EXPECT_EQ(code.has_value(), c.refused) << c.prf;
-    if (c.refused) {
-      EXPECT_EQ(screen, std::vector<std::string>{
-                            " => Not available in this build: Ins -11 with Prf 4 (raw counts in the plot files)"});
-    }
+    EXPECT_FALSE(code.has_value()) << prf;
   }
 }
 

@@ -663,12 +663,12 @@ TEST(Read_Profile_Points_File, ThreeGroups) {
 }
 
 // A job with Ipr -2 names its profile-points file and runs, the file read as the annealing run will read it;
-// with Ipr -1 and Cry 0 the run would write that file at its end, which is refused before the cycles.
+// with Ipr -1 the file is the job's own, which the run writes at its end.
 TEST(Read_Profile_Points_File, NamedByTheControlFile) {
   struct Case {
     const char* ipr;
     const char* name_line;
-    bool refused;
+    bool own;
   };
   for (const Case& c : {Case{"  -2", "!  File name of the *.spr file\nthree_groups\n", false}, Case{"  -1", "", true}}) {
     engine_test::Scratch_Folder folder{"spr_job"};
@@ -679,14 +679,11 @@ TEST(Read_Profile_Points_File, NamedByTheControlFile) {
     text.replace(at, flags.size(), c.ipr + flags.substr(4) + c.name_line);
     write_file("three_groups.spr", engine_test::read_text(formats_dir() + "three_groups.spr"));
     engine_test::set_up_job_text(text, "nacl_n0");
-    EXPECT_EQ(RD::Pattern(1).Points_File.trimmed(), c.refused ? "nacl_n0" : "three_groups") << c.ipr;
+    EXPECT_EQ(RD::Pattern(1).Points_File.trimmed(), c.own ? "nacl_n0" : "three_groups") << c.ipr;
     const auto [code, screen] = engine_test::output_flags_check();
     engine_test::close_job();
-    EXPECT_EQ(code.has_value(), c.refused) << c.ipr;
-    if (c.refused) {
-      EXPECT_EQ(screen, std::vector<std::string>{" => Not available in this build: Ipr -1 (profile-points file)"});
-      continue;
-    }
+    EXPECT_FALSE(code.has_value()) << c.ipr;
+    if (c.own) continue;
     int num_ref = 0;
     PP::Read_Profile_Points_File(1, RD::Pattern(1).Points_File.trimmed(), num_ref);
     EXPECT_EQ(ORVL_Text_Tools::Input_Error_Code, 0);

@@ -12,6 +12,9 @@
 #include "engine_test_support.hpp"
 #include "final/Vardex_Result_Files.hpp"
 #include "rt/io.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 
 namespace {
 
@@ -72,6 +75,34 @@ TEST(Plot_Files, ListVariantWithoutARangeWritesNothing) {
   EXPECT_FALSE(fs::exists("nacl_n.pl2"));
   EXPECT_TRUE(Vardex_Result_Files::Write_Pl_Files(1, 19, 90.0f, 100.0f));
   EXPECT_TRUE(fs::exists("nacl_n.pl1"));
+  engine_test::close_job();
+}
+
+// The files of a pattern of a multi-pattern job carry its number in full: pattern 12 writes _12, not _1 or _*.
+TEST(Plot_Files, MultiPatternNamesCarryTheFullNumber) {
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  engine_test::Scratch_Folder folder("plot_files_names");
+  engine_test::set_up_job_text(job(5), "nacl_n");
+  ASSERT_EQ(engine_test::run_cycles().status, -1);
+  RD::Run.NPATT = 12;
+  Vardex_Test_Access::values<Vardex_Front_End::Front_End_Store>().Suffix_Mode = true;
+  RD::Pattern(12).Prf = 5;
+  RD::Pattern(12).NPTS = 0;
+  const bool pl = Vardex_Result_Files::Write_Pl_Files(12, 0, 0.0f, 100.0f);
+  RD::Pattern(12).Prf = 7;
+  const bool agr = Vardex_Result_Files::Write_Grace_File(12, 0, 100.0f);
+  EXPECT_EQ(Vardex_Result_Files::Pattern_File_Name(12, ".hkl"), "nacl_n_12.hkl");
+  EXPECT_EQ(Vardex_Result_Files::Phase_File_Name(12, 3, ".sub"), "nacl_n3_12.sub");
+  EXPECT_EQ(Vardex_Result_Files::Phase_File_Name(9, 11, ".sub"), "nacl_n11_9.sub");
+  EXPECT_EQ(Vardex_Result_Files::Phase_Reflection_File_Name(12, 1), "nacl_n1_12.hkl");
+  RD::Run.NPATT = 1;
+  Vardex_Test_Access::values<Vardex_Front_End::Front_End_Store>().Suffix_Mode = false;
+  EXPECT_TRUE(pl);
+  EXPECT_TRUE(agr);
+  EXPECT_TRUE(fs::exists("nacl_n_12.pl1"));
+  EXPECT_TRUE(fs::exists("nacl_n_12.pl2"));
+  EXPECT_TRUE(fs::exists("nacl_n_12.agr"));
+  EXPECT_FALSE(fs::exists("nacl_n_1.pl1"));
   engine_test::close_job();
 }
 

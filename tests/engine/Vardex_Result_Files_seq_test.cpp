@@ -95,4 +95,32 @@ TEST(Sequential_Results, AValueWithinItsDeviationIsWrittenAsZero) {
   engine_test::close_job();
 }
 
+// 25 temperature and run-number pairs fill a PARVAL record; the pairs of the 26th pattern on go to a line of their
+// own, without the record's name.
+TEST(Sequential_Results, ParvalRecordContinuedPast25Patterns) {
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  engine_test::Scratch_Folder folder("seq_file_parval");
+  engine_test::set_up_job("nacl_n.pcr", "nacl_n");
+  ASSERT_EQ(engine_test::run_cycles().status, -1);
+  RD::Run.Rpa = -3;
+  RD::Run.NPATT = 27;
+  for (int n = 1; n <= 27; ++n) {
+    RD::Pattern(n).Tsamp = 10.0f * static_cast<float>(n);
+    RD::Pattern(n).Numor = 1000 + n;
+  }
+  const bool ok = Vardex_Result_Files::Write_Sequential_Results(Vardex_Bragg_Factors::Phase_Values{},
+                                                                Vardex_Bragg_Factors::Phase_Values{});
+  RD::Run.NPATT = 1;
+  ASSERT_TRUE(ok);
+  const std::vector<std::string> l = file_lines("nacl_n.seq");
+  ASSERT_EQ(l.size(), 7u + 3u + 11u);
+  EXPECT_EQ(l[2], "N_PATT    27");
+  std::string first = "PARVAL     0  ";
+  for (int n = 1; n <= 25; ++n) first += vx::rt::sformat("(F10.4,I9)", 10.0f * static_cast<float>(n), 1000 + n);
+  EXPECT_EQ(l[4], first);
+  EXPECT_EQ(l[5], "  260.0000     1026  270.0000     1027");
+  EXPECT_EQ(l[6].substr(0, 13), "GLOBAL_CHI_2 ");
+  engine_test::close_job();
+}
+
 }  // namespace
