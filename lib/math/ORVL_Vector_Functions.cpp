@@ -6,7 +6,7 @@
 // both forms do the same double operations. Each value is evaluated in double, far closer to the exact value
 // than a float's half unit, and rounded once: that is the float the C library returns too, except where the
 // exact value lies so near the middle between two floats that the library's own error could round it the other
-// way. Those lanes (about one in seven cosines or sines, one in a hundred exponentials) take the library's
+// way. Those lanes (about one in fourteen cosines or sines, one in a hundred exponentials) take the library's
 // value, so the results are the library's bit for bit (the tests compare them over a sweep of arguments; every
 // float argument was compared once, with the AVX2 form and the plain one).
 #include "math/ORVL_Vector_Functions.hpp"
@@ -56,6 +56,11 @@ constexpr float Exp_Limit = 87.0f;
 // floats. Values within the wider margins below are left to the library; a margin is counted in the bits that
 // a double has below a float's last place (2^29 to the unit).
 constexpr std::uint64_t Trig_Band = 37580964;  // 0.07 units
+// The library's error is almost all in its sine polynomial: where a value comes from its cosine polynomial
+// (cos r or sin of an odd quadrant), the library rounds as the exact value does unless that lies within 0.0009
+// units of a midpoint (every float argument within the limit compared, with the library's forms with and
+// without fused multiply-adds: tools/vector_functions/trig_band_check.cpp), so a narrower margin serves there.
+constexpr std::uint64_t Cos_Kernel_Band = 1073742;  // 0.002 units
 constexpr std::uint64_t Exp_Band = 2684355;    // 0.005 units
 constexpr int Short_Run = 8;
 
@@ -128,11 +133,14 @@ inline void cos_sin_values(int n, const float* x, float* c, float* s) {
     // Where the value lies near the middle between two floats the C library's rounding may differ: such
     // lanes, and arguments out of range, are marked and take the library's values.
     const int wild = static_cast<int>(!(std::fabs(x[i]) <= Trig_Limit));
-    c[i] = mark(static_cast<float>(cd), near_midpoint(cd, Trig_Band) | wild);
+    // The margin of each value by the library's polynomial that makes it: the sine's in odd quadrants for cos.
+    const std::uint64_t c_band = (Trig_Band & swap) | (Cos_Kernel_Band & ~swap);
+    c[i] = mark(static_cast<float>(cd), near_midpoint(cd, c_band) | wild);
     if constexpr (Sines) {
       const std::uint64_t sv = (cb & swap) | (sb & ~swap);
       const double sd = std::bit_cast<double>(sv ^ ((q & 2) << 62));
-      s[i] = mark(static_cast<float>(sd), near_midpoint(sd, Trig_Band) | wild);
+      const std::uint64_t s_band = (Cos_Kernel_Band & swap) | (Trig_Band & ~swap);
+      s[i] = mark(static_cast<float>(sd), near_midpoint(sd, s_band) | wild);
     }
   }
 }
