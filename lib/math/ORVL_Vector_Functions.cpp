@@ -152,9 +152,9 @@ VX_VECTOR_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with
     cos_sin_values<true>(n, x, c, s);
   else
     cos_sin_values<false>(n, x, c, s);
-  for (const int i : marked_lanes<false>(n, c)) c[i] = std::cos(x[i]);
+  for (const int i : marked_lanes<true>(n, c)) c[i] = std::cos(x[i]);
   if (!with_sines) return;
-  for (const int i : marked_lanes<false>(n, s)) s[i] = std::sin(x[i]);
+  for (const int i : marked_lanes<true>(n, s)) s[i] = std::sin(x[i]);
 }
 
 VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
