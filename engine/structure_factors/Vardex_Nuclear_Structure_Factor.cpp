@@ -477,20 +477,26 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
              keep ? &W : nullptr);
   const float Ai = Object_Sum, Bi = Object_Sum;
   float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
-  for (size_t j = 0; j < na; ++j) {
-    const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j];
-    a += P * Ar;
-    q += P * Ai;
-    e += Q * Ar;
-    d += Q * Ai;
-  }
+  // Each sum is a chain of additions in the atoms' order; the eight chains run side by side in one loop.
   if (sines)
     for (size_t j = 0; j < na; ++j) {
-      const float P = W.P[j], Q = W.Q[j], Br = W.Br[j];
+      const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j], Br = W.Br[j];
+      a += P * Ar;
+      q += P * Ai;
+      e += Q * Ar;
+      d += Q * Ai;
       p += P * Br;
       b += P * Bi;
       c += Q * Br;
       g += Q * Bi;
+    }
+  else
+    for (size_t j = 0; j < na; ++j) {
+      const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j];
+      a += P * Ar;
+      q += P * Ai;
+      e += Q * Ar;
+      d += Q * Ai;
     }
 
   float A = a - b - c - d;
