@@ -237,13 +237,19 @@ struct Operator_Terms {
   float Hr[3] = {}, U[6] = {}, Ht[3] = {};
 };
 
-void fill_operator_terms(Operator_Terms& t, const RD::Phase_Record& ph, int o, const V3<float>& h) {
-  const int n = ph.Op(o).Rot;
-  t.Has_Rotation = n >= -36 && n <= 36 && float_rotations().Has[n + 36];
+// Without products (with_u false) U is left as it is and taken as finite: the caller knows that it is.
+void fill_operator_terms(Operator_Terms& t, const Float_Rotations& rotations, const RD::Phase_Record& ph, int o,
+                         const V3<float>& h, bool with_u) {
+  const RD::Operator_Record& op = ph.Op(o);
+  const int n = op.Rot;
+  t.Has_Rotation = n >= -36 && n <= 36 && rotations.Has[n + 36];
   if (!t.Has_Rotation) return;
-  const float(&r)[3][3] = float_rotations().R[n + 36];
+  const float(&r)[3][3] = rotations.R[n + 36];
   float* hr = t.Hr;
   for (int i = 0; i < 3; ++i) hr[i] = h(1) * r[0][i] + h(2) * r[1][i] + h(3) * r[2][i];
+  for (int i = 0; i < 3; ++i) t.Ht[i] = h(i + 1) * op.Tr(i + 1);
+  t.U_Finite = true;
+  if (!with_u) return;
   t.U[0] = hr[0] * hr[0];
   t.U[1] = hr[1] * hr[1];
   t.U[2] = hr[2] * hr[2];
@@ -251,8 +257,6 @@ void fill_operator_terms(Operator_Terms& t, const RD::Phase_Record& ph, int o, c
   t.U[4] = hr[0] * hr[2];
   t.U[5] = hr[1] * hr[2];
   t.U_Finite = std::isfinite(t.U[0]) && std::isfinite(t.U[1]) && std::isfinite(t.U[2]);
-  const RD::Operator_Record& op = ph.Op(o);
-  for (int i = 0; i < 3; ++i) t.Ht[i] = h(i + 1) * op.Tr(i + 1);
 }
 
 // Parameter number of atom slot k when it receives a derivative, else 0.
@@ -270,8 +274,9 @@ struct Factor {
 // The work of one call, kept between calls only to avoid allocating at every reflection. The terms of atom j
 // and the s-th operator that has a rotation are at s * nat + j.
 struct Call_Work {
-  std::vector<Operator_Terms> Ops;  // the operators with a rotation, in order
+  std::vector<Operator_Terms> Ops;  // the operators with a rotation, in order (the first n_ops)
   std::vector<int> Op_Number;
+  std::vector<float> Hr, Ht;  // their h R and h t, three by three
   // The phase arguments 2 pi (h R x + h t) with their cosines and sines; the arguments of the anisotropic
   // factors with their exponentials.
   std::vector<float> Phi, Cos_Phi, Sin_Phi, Tn_Arg, Tn;
@@ -319,6 +324,9 @@ void grow(std::vector<float>& v, size_t n) {
   if (v.size() < n) v.resize(n);
 }
 
+// n rounded up to whole groups of eight values.
+size_t padded(size_t n) { return (n + 7) / 8 * 8; }
+
 }  // namespace
 
 void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
@@ -343,16 +351,30 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const size_t na = static_cast<size_t>(nat);
 
   // The operators any atom takes; those without a rotation add nothing.
-  W.Ops.clear();
-  W.Op_Number.clear();
-  for (int o = 1; o <= t.Op_Last; ++o) {
-    Operator_Terms ot;
-    fill_operator_terms(ot, ph, o, h);
-    if (!ot.Has_Rotation) continue;
-    W.Ops.push_back(ot);
-    W.Op_Number.push_back(o);
+  const size_t op_last = static_cast<size_t>(t.Op_Last);
+  if (W.Ops.size() < op_last) {
+    W.Ops.resize(op_last);
+    W.Op_Number.resize(op_last);
+    W.Hr.resize(3 * op_last);
+    W.Ht.resize(3 * op_last);
   }
-  const size_t n_ops = W.Ops.size();
+  // The rotations' entries are 0 and +-1, so |h R| <= |h1| + |h2| + |h3|: with every |h_i| <= 1e18 the products
+  // of h R (at most 9e36) are finite, and only the anisotropic factors and the derivatives of the betas read them.
+  const bool h_moderate = std::fabs(h(1)) <= 1.0e18f && std::fabs(h(2)) <= 1.0e18f && std::fabs(h(3)) <= 1.0e18f;
+  const bool with_u = !h_moderate || t.Any_Aniso || deriv;
+  const Float_Rotations& rotations = float_rotations();
+  size_t n_ops = 0;
+  for (int o = 1; o <= t.Op_Last; ++o) {
+    Operator_Terms& ot = W.Ops[n_ops];
+    fill_operator_terms(ot, rotations, ph, o, h, with_u);
+    if (!ot.Has_Rotation) continue;
+    W.Op_Number[n_ops] = o;
+    for (size_t i = 0; i < 3; ++i) {
+      W.Hr[3 * n_ops + i] = ot.Hr[i];
+      W.Ht[3 * n_ops + i] = ot.Ht[i];
+    }
+    ++n_ops;
+  }
   const size_t n_terms = n_ops * na;
 
   // The exponentials of the form factors of the species (all atoms of a call share s2) and of the isotropic
@@ -364,6 +386,9 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const size_t tiso_at = W.Exp_Arg.size();
   W.Exp_Arg.resize(tiso_at + na);
   for (size_t j = 0; j < na; ++j) W.Exp_Arg[tiso_at + j] = -t.Biso[j] * s2;
+  // The vector pass leaves a few values over to a slow plain loop unless it takes whole groups of eight: the
+  // padding (exp 0) is not read.
+  W.Exp_Arg.resize(padded(W.Exp_Arg.size()), 0.0f);
   grow(W.Exp_Val, W.Exp_Arg.size());
   detail::Exp(static_cast<int>(W.Exp_Arg.size()), W.Exp_Arg.data(), W.Exp_Val.data());
   const float* const tiso = W.Exp_Val.data() + tiso_at;
@@ -393,15 +418,15 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // The arguments of every cosine and sine of the sums, an operator at a time over the atoms, then their
   // values all at once; the anisotropic factors likewise, where there are any (a finite h R with zero betas
   // gives exp(-0) = 1, so a table without betas takes none).
-  for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, n_terms);
+  const size_t n_padded = padded(n_terms);
+  for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, n_padded);
+  std::fill(W.Phi.data() + n_terms, W.Phi.data() + n_padded, 0.0f);
   const int n = nat;
   bool anisotropic = t.Any_Aniso;
-  for (size_t s = 0; s < n_ops; ++s) {
-    anisotropic |= !W.Ops[s].U_Finite;
-    detail::Phase_Arguments(n, W.Ops[s].Hr, W.Ops[s].Ht, t.X1.data(), t.X2.data(), t.X3.data(),
-                            W.Phi.data() + s * na);
-  }
-  detail::Cos_Sin(static_cast<int>(n_terms), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(), sines || deriv);
+  for (size_t s = 0; s < n_ops; ++s) anisotropic |= !W.Ops[s].U_Finite;
+  detail::Phase_Arguments_Of_Operators(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(), t.X1.data(),
+                                       t.X2.data(), t.X3.data(), W.Phi.data());
+  detail::Cos_Sin(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(), sines || deriv);
   if (anisotropic) {
     grow(W.Tn_Arg, n_terms);
     grow(W.Tn, n_terms);
@@ -425,15 +450,18 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     }
   const int* const first = t.All_Ops ? nullptr : t.First.data();
   const int* const last = t.Last.data();
-  for (size_t s = 0; s < n_ops; ++s) {
+  const int m_ops = static_cast<int>(n_ops);
+  detail::Add_Operator_Terms(m_ops, n, W.Op_Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
+                             W.Cos_Phi.data(), W.Ar.data());
+  if (sines)
+    detail::Add_Operator_Terms(m_ops, n, W.Op_Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
+                               W.Sin_Phi.data(), W.Br.data());
+  for (size_t s = 0; deriv && s < n_ops; ++s) {
     const Operator_Terms& ot = W.Ops[s];
     const int o = W.Op_Number[s];
     const float* const cs = W.Cos_Phi.data() + s * na;
     const float* const sn = W.Sin_Phi.data() + s * na;
     const float* const tn = anisotropic ? W.Tn.data() + s * na : nullptr;
-    detail::Add_Terms(n, o, first, last, tn, cs, 1.0f, W.Ar.data());
-    if (sines) detail::Add_Terms(n, o, first, last, tn, sn, 1.0f, W.Br.data());
-    if (!deriv) continue;
     // Positions take the sine in A and the cosine in B, times h R; betas the other way round, times its products.
     const float row_factor[9] = {ot.Hr[0], ot.Hr[1], ot.Hr[2], ot.U[0], ot.U[1], ot.U[2], ot.U[3], ot.U[4], ot.U[5]};
     for (int r = 0; r < n_rows; ++r) {
@@ -449,20 +477,26 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
              keep ? &W : nullptr);
   const float Ai = Object_Sum, Bi = Object_Sum;
   float a = 0.0f, q = 0.0f, e = 0.0f, d = 0.0f, p = 0.0f, b = 0.0f, c = 0.0f, g = 0.0f;
-  for (size_t j = 0; j < na; ++j) {
-    const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j];
-    a += P * Ar;
-    q += P * Ai;
-    e += Q * Ar;
-    d += Q * Ai;
-  }
+  // Each sum is a chain of additions in the atoms' order; the eight chains run side by side in one loop.
   if (sines)
     for (size_t j = 0; j < na; ++j) {
-      const float P = W.P[j], Q = W.Q[j], Br = W.Br[j];
+      const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j], Br = W.Br[j];
+      a += P * Ar;
+      q += P * Ai;
+      e += Q * Ar;
+      d += Q * Ai;
       p += P * Br;
       b += P * Bi;
       c += Q * Br;
       g += Q * Bi;
+    }
+  else
+    for (size_t j = 0; j < na; ++j) {
+      const float P = W.P[j], Q = W.Q[j], Ar = W.Ar[j];
+      a += P * Ar;
+      q += P * Ai;
+      e += Q * Ar;
+      d += Q * Ai;
     }
 
   float A = a - b - c - d;

@@ -15,6 +15,11 @@ using ORVL_Vector_Functions::Exp;
 void Phase_Arguments(int n, const float hr[3], const float ht[3], const float* x1, const float* x2, const float* x3,
                      float* phi);
 
+// Phase_Arguments of n_ops operators at once: operator s takes hr[3s..3s+2] and ht[3s..3s+2] and writes
+// phi[s n..s n + n - 1].
+void Phase_Arguments_Of_Operators(int n_ops, int n, const float* hr, const float* ht, const float* x1,
+                                  const float* x2, const float* x3, float* phi);
+
 // arg[j] = -(b11 u0 + b22 u1 + b33 u2 + 2 b12 u3 + 2 b13 u4 + 2 b23 u5) for j < n, b the six arrays of betas in
 // that order and u the products of h R: the argument of atom j's anisotropic factor under an operator.
 void Anisotropic_Arguments(int n, const float u[6], const float* const beta[6], float* arg);
@@ -24,5 +29,10 @@ void Anisotropic_Arguments(int n, const float u[6], const float* const beta[6], 
 // sum that started at +0 as it is.
 void Add_Terms(int n, int o, const int* first, const int* last, const float* t, const float* v, float factor,
                float* sum);
+
+// Add_Terms with factor 1 for n_ops operators in their order, the same additions: the s-th is operator o[s] and
+// takes t (when given) and v from s n on.
+void Add_Operator_Terms(int n_ops, int n, const int* o, const int* first, const int* last, const float* t,
+                        const float* v, float* sum);
 
 }  // namespace Vardex_Nuclear_Structure_Factor::detail

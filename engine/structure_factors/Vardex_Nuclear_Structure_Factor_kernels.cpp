@@ -2,6 +2,8 @@
 // its terms (its cosines, sines and exponentials are the library's vector functions).
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 
+#include <cstddef>
+
 #include "constants/Vardex_Constants.hpp"
 
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
@@ -20,10 +22,44 @@ using Vardex_Constants::Two_Pi_F;
 
 // The loops over the atoms below take one operator at a time: each value takes the operations of its formula in
 // their order, whatever the vector width.
-VX_STRF_SIMD void Phase_Arguments(int n, const float hr[3], const float ht[3], const float* __restrict x1,
-                                  const float* __restrict x2, const float* __restrict x3, float* __restrict phi) {
+namespace {
+
+[[gnu::always_inline]] inline void phase_arguments(int n, const float hr[3], const float ht[3],
+                                                   const float* __restrict x1, const float* __restrict x2,
+                                                   const float* __restrict x3, float* __restrict phi) {
   const float h1 = hr[0], h2 = hr[1], h3 = hr[2], t1 = ht[0], t2 = ht[1], t3 = ht[2];
   for (int j = 0; j < n; ++j) phi[j] = Two_Pi_F * (h1 * x1[j] + h2 * x2[j] + h3 * x3[j] + t1 + t2 + t3);
+}
+
+[[gnu::always_inline]] inline void add_terms(int n, int o, const int* __restrict first, const int* __restrict last,
+                                             const float* __restrict t, const float* __restrict v, float factor,
+                                             float* __restrict sum) {
+  if (!first) {
+    if (t)
+      for (int j = 0; j < n; ++j) sum[j] += (t[j] * v[j]) * factor;
+    else
+      for (int j = 0; j < n; ++j) sum[j] += v[j] * factor;
+    return;
+  }
+  for (int j = 0; j < n; ++j) {
+    const float term = (t ? t[j] * v[j] : v[j]) * factor;
+    sum[j] += first[j] <= o && o <= last[j] ? term : 0.0f;
+  }
+}
+
+}  // namespace
+
+VX_STRF_SIMD void Phase_Arguments(int n, const float hr[3], const float ht[3], const float* __restrict x1,
+                                  const float* __restrict x2, const float* __restrict x3, float* __restrict phi) {
+  phase_arguments(n, hr, ht, x1, x2, x3, phi);
+}
+
+// A small structure has few atoms per operator: one call for all its operators saves a call per operator.
+VX_STRF_SIMD void Phase_Arguments_Of_Operators(int n_ops, int n, const float* hr, const float* ht,
+                                               const float* __restrict x1, const float* __restrict x2,
+                                               const float* __restrict x3, float* __restrict phi) {
+  for (int s = 0; s < n_ops; ++s)
+    phase_arguments(n, hr + 3 * s, ht + 3 * s, x1, x2, x3, phi + static_cast<std::size_t>(s) * static_cast<std::size_t>(n));
 }
 
 VX_STRF_SIMD void Anisotropic_Arguments(int n, const float u[6], const float* const beta[6], float* __restrict arg) {
@@ -40,16 +76,16 @@ VX_STRF_SIMD void Anisotropic_Arguments(int n, const float u[6], const float* co
 
 VX_STRF_SIMD void Add_Terms(int n, int o, const int* __restrict first, const int* __restrict last,
                             const float* __restrict t, const float* __restrict v, float factor, float* __restrict sum) {
-  if (!first) {
-    if (t)
-      for (int j = 0; j < n; ++j) sum[j] += (t[j] * v[j]) * factor;
-    else
-      for (int j = 0; j < n; ++j) sum[j] += v[j] * factor;
-    return;
-  }
-  for (int j = 0; j < n; ++j) {
-    const float term = (t ? t[j] * v[j] : v[j]) * factor;
-    sum[j] += first[j] <= o && o <= last[j] ? term : 0.0f;
+  add_terms(n, o, first, last, t, v, factor, sum);
+}
+
+VX_STRF_SIMD void Add_Operator_Terms(int n_ops, int n, const int* o, const int* __restrict first,
+                                     const int* __restrict last, const float* __restrict t, const float* __restrict v,
+                                     float* __restrict sum) {
+  const std::size_t step = static_cast<std::size_t>(n);
+  for (int s = 0; s < n_ops; ++s) {
+    const std::size_t at = static_cast<std::size_t>(s) * step;
+    add_terms(n, o[s], first, last, t ? t + at : nullptr, v + at, 1.0f, sum);
   }
 }
 

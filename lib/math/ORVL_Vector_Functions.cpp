@@ -6,7 +6,7 @@
 // both forms do the same double operations. Each value is evaluated in double, far closer to the exact value
 // than a float's half unit, and rounded once: that is the float the C library returns too, except where the
 // exact value lies so near the middle between two floats that the library's own error could round it the other
-// way. Those lanes (about one in seven cosines or sines, one in a hundred exponentials) take the library's
+// way. Those lanes (about one in fourteen cosines or sines, one in a hundred exponentials) take the library's
 // value, so the results are the library's bit for bit (the tests compare them over a sweep of arguments; every
 // float argument was compared once, with the AVX2 form and the plain one).
 #include "math/ORVL_Vector_Functions.hpp"
@@ -56,6 +56,11 @@ constexpr float Exp_Limit = 87.0f;
 // floats. Values within the wider margins below are left to the library; a margin is counted in the bits that
 // a double has below a float's last place (2^29 to the unit).
 constexpr std::uint64_t Trig_Band = 37580964;  // 0.07 units
+// The library's error is almost all in its sine polynomial: where a value comes from its cosine polynomial
+// (cos r or sin of an odd quadrant), the library rounds as the exact value does unless that lies within 0.0009
+// units of a midpoint (every float argument within the limit compared, with the library's forms with and
+// without fused multiply-adds: tools/vector_functions/trig_band_check.cpp), so a narrower margin serves there.
+constexpr std::uint64_t Cos_Kernel_Band = 1073742;  // 0.002 units
 constexpr std::uint64_t Exp_Band = 2684355;    // 0.005 units
 constexpr int Short_Run = 8;
 
@@ -128,11 +133,14 @@ inline void cos_sin_values(int n, const float* x, float* c, float* s) {
     // Where the value lies near the middle between two floats the C library's rounding may differ: such
     // lanes, and arguments out of range, are marked and take the library's values.
     const int wild = static_cast<int>(!(std::fabs(x[i]) <= Trig_Limit));
-    c[i] = mark(static_cast<float>(cd), near_midpoint(cd, Trig_Band) | wild);
+    // The margin of each value by the library's polynomial that makes it: the sine's in odd quadrants for cos.
+    const std::uint64_t c_band = (Trig_Band & swap) | (Cos_Kernel_Band & ~swap);
+    c[i] = mark(static_cast<float>(cd), near_midpoint(cd, c_band) | wild);
     if constexpr (Sines) {
       const std::uint64_t sv = (cb & swap) | (sb & ~swap);
       const double sd = std::bit_cast<double>(sv ^ ((q & 2) << 62));
-      s[i] = mark(static_cast<float>(sd), near_midpoint(sd, Trig_Band) | wild);
+      const std::uint64_t s_band = (Cos_Kernel_Band & swap) | (Trig_Band & ~swap);
+      s[i] = mark(static_cast<float>(sd), near_midpoint(sd, s_band) | wild);
     }
   }
 }
@@ -144,9 +152,9 @@ VX_VECTOR_SIMD void Cos_Sin(int n, const float* x, float* c, float* s, bool with
     cos_sin_values<true>(n, x, c, s);
   else
     cos_sin_values<false>(n, x, c, s);
-  for (const int i : marked_lanes<false>(n, c)) c[i] = std::cos(x[i]);
+  for (const int i : marked_lanes<true>(n, c)) c[i] = std::cos(x[i]);
   if (!with_sines) return;
-  for (const int i : marked_lanes<false>(n, s)) s[i] = std::sin(x[i]);
+  for (const int i : marked_lanes<true>(n, s)) s[i] = std::sin(x[i]);
 }
 
 VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
@@ -155,6 +163,7 @@ VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
     for (int i = 0; i < n; ++i) y[i] = std::exp(x[i]);
     return;
   }
+  int marks = 0;
   for (int i = 0; i < n; ++i) {
     // x = k ln 2 + r, exp x = 2^k exp r.
     const double xd = static_cast<double>(x[i]);
@@ -162,23 +171,23 @@ VX_VECTOR_SIMD void Exp(int n, const float* x, float* y) {
     const std::int64_t k = std::bit_cast<std::int64_t>(shifted);
     const double kd = shifted - Round_Shift;
     const double r = (xd - kd * Ln2_Hi) - kd * Ln2_Lo;
-    double p = 1.0 / 362880.0;
-    p = 1.0 / 40320.0 + r * p;
-    p = 1.0 / 5040.0 + r * p;
-    p = 1.0 / 720.0 + r * p;
-    p = 1.0 / 120.0 + r * p;
-    p = 1.0 / 24.0 + r * p;
-    p = 1.0 / 6.0 + r * p;
-    p = 0.5 + r * p;
-    p = 1.0 + r * p;
-    p = 1.0 + r * p;
+    // The polynomial in pairs of terms and powers of r^2 (Estrin's scheme) rather than nested: a short run's
+    // values then wait on six operations instead of eighteen; either is within a few units of a double's last
+    // place of the sum.
+    const double r2 = r * r, r4 = r2 * r2;
+    const double p01 = 1.0 + r, p23 = 0.5 + r * (1.0 / 6.0), p45 = 1.0 / 24.0 + r * (1.0 / 120.0),
+                 p67 = 1.0 / 720.0 + r * (1.0 / 5040.0), p89 = 1.0 / 40320.0 + r * (1.0 / 362880.0);
+    const double p = (p01 + r2 * p23) + r4 * ((p45 + r2 * p67) + r4 * p89);
     // Within the limit 2^k is a normal double: its exponent field is k + 1023.
     const double scale = std::bit_cast<double>((static_cast<std::uint64_t>(k) + 1023u) << 52);
     const double yd = p * scale;
     const float yf = static_cast<float>(yd);
     const int near = near_midpoint(yd, Exp_Band) | static_cast<int>(!(std::fabs(x[i]) <= Exp_Limit));
+    marks += near;
     y[i] = mark(yf, near);
   }
+  // Most short runs have no marked lane at all.
+  if (marks == 0) return;
   for (const int i : marked_lanes<true>(n, y)) y[i] = std::exp(x[i]);
 }
 
