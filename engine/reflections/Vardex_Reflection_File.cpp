@@ -68,12 +68,14 @@ void gate_file(int pattern, int phase) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const int jbt = std::abs(ph.Jbt);
   if (p.Uni != 0) FE::Stop_Not_Available("reflection files of patterns other than 2theta (Uni " + std::to_string(p.Uni) + ")");
-  if (ph.Nvk != 0) FE::Stop_Not_Available("reflection files with propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) with a reflection file");
   if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ")");
   if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
     FE::Stop_Not_Available("strain, size and shift models with a reflection file");
-  if (jbt != 0 && jbt != 2) FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
+  if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10)
+    FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
+  if (std::abs(pp.Irf) == 3 && (jbt == 1 || jbt == 10))
+    FE::Stop_Not_Available("partial structure factors of a magnetic phase read from a reflection file (Irf 3)");
   if (std::abs(pp.Irf) == 1 && ph.Sol == 1) FE::Stop_Not_Available("phases read from a reflection file (Irf 1, Sol 1)");
   if (std::abs(pp.Irf) == 3 && jbt == 0)
     FE::Stop_Not_Available("partial structure factors read from a reflection file (Irf 3)");
@@ -90,6 +92,10 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   const auto& v = pp.Val;
   const int irf = std::abs(pp.Irf);
   const int jbt = std::abs(ph.Jbt);
+  const bool matching = jbt == 2 || jbt == 3;
+  // A variable-scale phase takes its fixed intensities from the file's F; a layout without F gives it none.
+  const bool no_f = jbt == 3 && irf != 2;
+  if (no_f) listing("(a,i2)", " => No F in the reflection file: every F^2 starts at 1 for phase", K);
   const int capacity = std::min(max_reflections, D::IREFS.allocated() ? D::IREFS.extent(1) : 0);
 
   // Set-up: the phase's entries follow the blocks of the phases before it.
@@ -154,6 +160,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   if (!next_line()) fail("the file has no title line");
   if (!next_line()) fail("the file has no header line");
   if (!line.empty() && line[0] == '!' && !next_line()) fail("the file has no header line");
+  const std::string header = line;
   const size_t atz = line.find("ATZ:");
   if (atz != std::string::npos) {
     float value = 0.0f;
@@ -163,28 +170,58 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   const bool transmission = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
   const int ncomp = (std::fabs(lambda2) >= 0.001f && std::fabs(lambda2 - lambda1) >= 1.0e-6f) ? 2 : 1;
   const M3<float> metric = Metric_Matrix(K, P);
-  const size_t items = irf == 1 ? 4 : irf == 2 ? 5 : 6;
+  // The propagation vectors the file was written for: their count (columns 32-34), then one line each.
+  const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
+  const bool magnetic = jbt == 1 || jbt == 10;
+  if (nvk != 0) {
+    if (!next_line()) fail("the file has no line with the number of propagation vectors");
+    int count = 0;
+    if (line.size() > 31 && !vx::rt::read_from(vx::rt::fit(line.substr(31), 3), "(i3)", count).ok())
+      fail("unreadable number of propagation vectors");
+    if (count != nvk) {
+      vx::rt::close(Hkl_Unit);
+      FE::Write_Line(" => Header: " + header);
+      FE::Fatal_Stop(" Wrong number of k-vectors!! ", 1);
+    }
+    if (irf == 1 && magnetic && !next_line()) fail("the file ends before its propagation vectors");
+    for (int j = 1; j <= nvk; ++j) {
+      if (!next_line()) fail("the file ends before its propagation vectors");
+      int number = 0;
+      float k1 = 0.0f, k2 = 0.0f, k3 = 0.0f;
+      if (!vx::rt::read_list_from(line, number, k1, k2, k3).ok()) fail("unreadable propagation vector");
+      const auto& kv = RD::Restraints(K).Kvec(j).K;
+      if (std::fabs(k1 - kv(1)) >= 1.0e-4f || std::fabs(k2 - kv(2)) >= 1.0e-4f || std::fabs(k3 - kv(3)) >= 1.0e-4f)
+        FE::Write_Message(" Warning! difference between read and supplied K-vectors:", number, 0.0f, 1);
+    }
+  }
+  if (irf == 1 && magnetic && !next_line()) fail("the file has no column header");
+  const size_t at = nvk != 0 ? 1 : 0;  // the items after ivk
+  const size_t items = (irf == 1 ? 4 : irf == 2 ? 5 : 6) + at;
   int outside = 0;
   while (next_line()) {
     const std::vector<std::string> w = words_of(line);
     if (w.empty()) continue;
     // A line short of its items, or with an item that is no number, is an error of the file, not a reflection.
     if (w.size() < items) fail("expected " + std::to_string(items) + " items, found " + std::to_string(w.size()));
-    int hh = 0, kk = 0, ll = 0, mult = 0;
+    int hh = 0, kk = 0, ll = 0, ivk = 0, mult = 0;
     float F = 0.0f, A = 0.0f, B = 0.0f;
     bool ok = vx::rt::read_list_from(w[0], hh).ok() && vx::rt::read_list_from(w[1], kk).ok() &&
-              vx::rt::read_list_from(w[2], ll).ok() && vx::rt::read_list_from(w[3], mult).ok();
-    if (ok && irf == 2) ok = vx::rt::read_list_from(w[4], F).ok() && std::isfinite(F);
+              vx::rt::read_list_from(w[2], ll).ok() && vx::rt::read_list_from(w[3 + at], mult).ok();
+    if (ok && at != 0) ok = vx::rt::read_list_from(w[3], ivk).ok();
+    if (ok && irf == 2) ok = vx::rt::read_list_from(w[4 + at], F).ok() && std::isfinite(F);
     if (ok && irf == 3)
-      ok = vx::rt::read_list_from(w[4], A).ok() && vx::rt::read_list_from(w[5], B).ok() && std::isfinite(A) &&
-           std::isfinite(B);
+      ok = vx::rt::read_list_from(w[4 + at], A).ok() && vx::rt::read_list_from(w[5 + at], B).ok() &&
+           std::isfinite(A) && std::isfinite(B);
     if (!ok) fail("unreadable reflection");
+    if (ivk < 0 || ivk > nvk) fail("propagation vector " + std::to_string(ivk) + " of " + std::to_string(nvk));
     // Each index has 8 bits in the reflection code.
     if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) {
       ++outside;
       continue;
     }
-    const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    if (ivk != 0)
+      for (int c = 1; c <= 3; ++c) x(c) += RD::Restraints(K).Kvec(ivk).K(c);
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
     if (s > s_max) continue;
     if (n > capacity - 2) {
@@ -207,7 +244,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       ++n;
       D::IREFS(n, P) = reflection_code(K, wc, hh, kk, ll);
       D::MLT(n, P) = mult;
-      D::IHKL(n, P) = 0;
+      D::IHKL(n, P) = ivk;
       float lp = 0.0f;
       Lorentz_Polarization_Factor(K, P, S, sin_t, cos_t, r, lp, wc);
       D::GGI(n, P) = 0.0f;
@@ -244,20 +281,26 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       D::REFS(n, 4, P) = S;
 
       const float weight = wc == 1 ? 1.0f : std::fabs(pat.Weights(2));
-      if (jbt != 2) {
+      if (!matching) {
         if (irf == 2) D::REFS(n, 3, P) = F * lp;
         continue;
       }
       // A profile-matching phase: its starting intensities.
       float corr_value = 0.0f;
       Preferred_Orientation_Cw(P, wc, n, K, 4.0f * s * s, s * s, x, metric, S, corr_value, 0);
-      if (ph.Jbt == -2 && irf == 2) D::FF(n, P) = F * F;
+      if (ph.Jbt == -3 || (ph.Jbt == -2 && irf == 2)) D::FF(n, P) = F * F;
       if (irf == 3) {
         D::ASFA(n, P) = A;
         D::BSFA(n, P) = B;
       }
       const float m = static_cast<float>(std::max(mult, 1));
-      if (irf == 2 && ph.Jbt == 2) {
+      if (no_f) {
+        D::FF(n, P) = 1.0f;
+      } else if (ph.Jbt == 3) {
+        D::FF(n, P) = F * weight / (m * lp * D::CORR(n, P));
+      } else if (ph.Jbt == -3) {
+        // F^2 as read.
+      } else if (irf == 2 && ph.Jbt == 2) {
         D::FF(n, P) = F * weight / (m * lp * v(RD::slot::Scale) * D::CORR(n, P));
       } else if (irf != 2) {
         // From the observed counts at the peak, as generation does (a layout with A and B as well).
