@@ -388,6 +388,8 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       {"nacl_n.pcr", "", nullptr, nullptr, "   0   7   0   0   0", "   1   7   0   0   0", "   1   7    1      0      0"},
       // fixed relative intensities from the FILE_HKL file, whose cell replaces the control file's
       {"nacl_n_jbt3.pcr", "", nullptr, nullptr, nullptr, nullptr, "FILE_HKL 1 nacl_jbt3.hkl", "nacl_jbt3.hkl"},
+      // the axial-divergence pseudo-Voigt with its additional shape line
+      {"nacl_n_axial.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
       // the numerical profile, with its table beside the job
       {"nacl_n_numerical.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
   };
