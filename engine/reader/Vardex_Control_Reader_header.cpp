@@ -419,9 +419,8 @@ bool read_bond_valence_lines(int ph) {
 // The values of the header that select paths this build does not carry.
 void gate_phase(int ph, const Command_Requests& asked) {
   const RD::Phase_Record& phase = RD::Phase(ph);
-  // Profile matching with a fixed scale (Jbt 2, -2) runs; the variable scale of Jbt 3 needs reflection files.
   const int jbt = std::abs(phase.Jbt);
-  if (phase.Jbt != 0 && jbt != 2 && jbt != 1 && jbt != 10) gate("Jbt " + i0(phase.Jbt) + " (phase type)");
+  if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 10) gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   // Of the second header line this build carries the moment restraints (Mom) and, for magnetic phases, the
   // imaginary part held perpendicular to the real one (Hel 1).
   if (phase.More != 0) {

@@ -10,6 +10,8 @@
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reader/Vardex_Control_Reader_internal.hpp"
 #include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -77,6 +79,31 @@ bool read_width_lines(int ph, int pat) {
                         c(RD::slot::GauSiz), c(RD::slot::LorSiz));
 }
 
+// A reflection file made for another cell states its own on its second line ("CELL:" and six values): the
+// fixed intensities of a variable-scale phase belong to that cell, so a control-file cell far from it gives way.
+template <typename Cell>
+void cell_from_reflection_file(const std::string& name, Cell& cell) {
+  if (name.empty()) return;
+  constexpr int Hkl_Unit = 15;
+  vx::rt::OpenOptions in;
+  in.status = "old";
+  in.action = "read";
+  in.position = "rewind";
+  if (!vx::rt::open(Hkl_Unit, name, in).ok())
+    FE::Fatal_Stop(" => Error opening the file " + name + " when checking cell parameters", 1);
+  std::string title, line;
+  const bool two = vx::rt::read_line(Hkl_Unit, title).ok() && vx::rt::read_line(Hkl_Unit, line).ok();
+  vx::rt::close(Hkl_Unit);
+  const size_t at = two ? line.find("CELL:") : std::string::npos;
+  if (at == std::string::npos) return;
+  float c[6] = {};
+  if (!vx::rt::read_list_from(line.substr(at + 5), c[0], c[1], c[2], c[3], c[4], c[5]).ok()) return;
+  float diff = 0.0f;
+  for (int j = 1; j <= 6; ++j) diff += std::fabs(c[j - 1] - cell(j));
+  if (diff > 4.0f)
+    for (int j = 1; j <= 6; ++j) cell(j) = c[j - 1];
+}
+
 // The cell line (with the cell information text of pattern 1) and its code line.
 bool read_cell_lines(int ph, int pat) {
   RD::Phase_Record& phase = RD::Phase(ph);
@@ -90,8 +117,7 @@ bool read_cell_lines(int ph, int pat) {
     const int hash = vx::rt::index(line.view(), "#");
     if (hash > 0) phase.Cell_Info = line.sub(hash, line.size());
   }
-  if (std::abs(phase.Jbt) == 3 && vx::rt::len_trim(RD::Phase_Pattern_Hkl_File(ph, pat).view()) > 0)
-    gate("the cell check against the FILE_HKL reflection file (Jbt 3)");
+  if (std::abs(phase.Jbt) == 3) cell_from_reflection_file(RD::Phase_Pattern_Hkl_File(ph, pat).trimmed(), cell);
   return read_data_line("ffffff", c(RD::slot::Cell_A), c(RD::slot::Cell_B), c(RD::slot::Cell_C),
                         c(RD::slot::Cell_Alpha), c(RD::slot::Cell_Beta), c(RD::slot::Cell_Gamma));
 }

@@ -11,6 +11,7 @@
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
 #include "reflections/Vardex_Reflections.hpp"
@@ -31,6 +32,7 @@ namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
 namespace IW = Vardex_Instrumental_Widths;
+namespace RZ = Vardex_Resolution_File;
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Pi_F;
 
@@ -61,19 +63,65 @@ std::vector<std::string> words_of(const std::string& line) {
   return words;
 }
 
+// The widths and decay coefficients of a time-of-flight entry at d: the phase's values and the instrument's.
+void Bank_Widths(int P, int K, int n, float d, const RZ::Resolution_Entry& res) {
+  constexpr float Eight_Ln2_F = 5.5451775f;
+  const RD::Pattern_Record& pat = RD::Pattern(P);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(K, P);
+  const auto& v = pp.Val;
+  const bool decay_irf = pp.Npr >= 8;
+  const float sig2 = v(RD::slot::U) + res.Sig2_i + v(RD::slot::GauSiz);
+  const float sig1 = v(RD::slot::V) + res.Sig1_i, sig0 = v(RD::slot::W) + res.Sig0_i;
+  const float gam2 = v(RD::slot::Ur) + res.Gamma2_i;
+  const float gam1 = v(RD::slot::Vr) + res.Gamma1_i + v(RD::slot::Etar0);
+  const float gam0 = v(RD::slot::Wr) + res.Gamma0_i;
+  const float alph0 = v(RD::slot::Asy1) + (decay_irf ? res.Alpha0_i : 0.0f);
+  const float beta0 = v(RD::slot::Asy2) + (decay_irf ? res.Beta0_i : 0.0f);
+  const float alph1 = v(RD::slot::Asy3) + (decay_irf ? res.Alpha1_i : 0.0f);
+  const float beta1 = v(RD::slot::Asy4) + (decay_irf ? res.Beta1_i : 0.0f);
+  const float sig_sq = sig0 + d * d * (sig1 + d * d * sig2) + D::GGI(n, P);
+  const float gamma = gam2 * d * d + gam1 * d + gam0 + D::CCI(n, P);
+  D::HALFG(n, P) = sig_sq;
+  D::HALFL(n, P) = gamma;
+  float hfull = 0.0f, eta = 0.0f;
+  // A variance below 0 has no Gaussian width: the profile stage repairs it, the list keeps no NaN.
+  Tch_Fwhm_Eta(std::sqrt(Eight_Ln2_F * std::max(sig_sq, 0.0f)), gamma, hfull, eta);
+  D::GAM(n, P) = eta;
+  D::REFS(n, 1, P) = hfull;
+  float a = 0.0f, b = 0.0f;
+  if (pp.Npr == 7) {
+    a = b = 0.0f;
+  } else if (pat.Npr == 9) {
+    a = alph0 + alph1 / d + D::ALFI(n, P);
+    b = beta0 + beta1 / (d * d * d * d) + D::BETI(n, P);
+  } else if (pat.Npr == 13) {
+    const float da = alph0 + alph1 * d * pat.Glb(RD::glb::Lambda);
+    a = (da != 0.0f ? 1.0f / da : 0.0f) + D::ALFI(n, P);
+    b = (beta0 != 0.0f ? 1.0f / beta0 : 0.0f) + D::BETI(n, P);
+  }
+  D::REFS(n, 5, P) = a;
+  D::REFS(n, 6, P) = b;
+}
+
 // The paths of reflection files this build does not carry stop before the file is opened.
 void gate_file(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const int jbt = std::abs(ph.Jbt);
-  if (p.Uni != 0) FE::Stop_Not_Available("reflection files of patterns other than 2theta (Uni " + std::to_string(p.Uni) + ")");
-  if (ph.Nvk != 0) FE::Stop_Not_Available("reflection files with propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
+  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
+    FE::Stop_Not_Available("reflection files of patterns in Q or 1/d (Uni " + std::to_string(p.Uni) + ")");
+  if (p.Uni == 1 && p.Npr == 10) FE::Stop_Not_Available("the crossover profile (Npr 10) in reflection files");
+  if (p.Uni == 2 && (jbt == 2 || jbt == 3))
+    FE::Stop_Not_Available("profile matching of energy-dispersive patterns with a reflection file");
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) with a reflection file");
   if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ")");
   if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
     FE::Stop_Not_Available("strain, size and shift models with a reflection file");
-  if (jbt != 0 && jbt != 2) FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
+  if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10)
+    FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
+  if (std::abs(pp.Irf) == 3 && (jbt == 1 || jbt == 10))
+    FE::Stop_Not_Available("partial structure factors of a magnetic phase read from a reflection file (Irf 3)");
   if (std::abs(pp.Irf) == 1 && ph.Sol == 1) FE::Stop_Not_Available("phases read from a reflection file (Irf 1, Sol 1)");
   if (std::abs(pp.Irf) == 3 && jbt == 0)
     FE::Stop_Not_Available("partial structure factors read from a reflection file (Irf 3)");
@@ -90,6 +138,10 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   const auto& v = pp.Val;
   const int irf = std::abs(pp.Irf);
   const int jbt = std::abs(ph.Jbt);
+  const bool matching = jbt == 2 || jbt == 3;
+  // A variable-scale phase takes its fixed intensities from the file's F; a layout without F gives it none.
+  const bool no_f = jbt == 3 && irf != 2;
+  if (no_f) listing("(a,i2)", " => No F in the reflection file: every F^2 starts at 1 for phase", K);
   const int capacity = std::min(max_reflections, D::IREFS.allocated() ? D::IREFS.extent(1) : 0);
 
   // Set-up: the phase's entries follow the blocks of the phases before it.
@@ -99,28 +151,55 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   const int npts = pat.NPTS;
   float step = pat.Step;
   if (npts >= 2 && D::TXV.allocated()) step = (D::TXV(npts, P) - D::TXV(1, P)) / static_cast<float>(npts - 1);
-  const float zero_tot = pat.Glb(RD::glb::Zero);
+  const int uni = pat.Uni;
+  const RZ::Resolution_Entry none{};
+  const RZ::Resolution_Entry& res = pat.Res != 0 ? RZ::Resolution_Of(P) : none;
+  // The 2theta positions take the pattern's zero as generation does; the banks add the instrument's.
+  const float zero_tot = pat.Glb(RD::glb::Zero) + (uni == 0 ? 0.0f : res.Zero_i);
   const float lambda1 = pat.Lambda1, lambda2 = pat.Lambda2;
+  const float dtt1 = pat.Dtt1, dtt2 = pat.Dtt2;
   const auto& uvw = RD::Pattern_UVWXY(P);
-
-  // The 2theta window: the widest peak at Thmax, at most 10 degrees, beyond it.
-  const float thm = pat.Thmax * Pi_F / 360.0f;
-  const float tm = std::tan(thm);
-  const float fwhm2 = std::fabs(tm * (uvw.U(1) * tm + uvw.V(1)) + uvw.W(1));
-  const float margin = jbt == 2 ? 0.0f : std::min(std::sqrt(fwhm2) * pat.Wdt, 10.0f);
-  const float th_top = std::min(thm + margin * Pi_F / 360.0f, 1.56207f);
-  float s_max = lambda1 > 0.0f ? std::sin(th_top) / lambda1 : 0.0f;
-  float xmax = th_top * 360.0f / Pi_F;
-  const float xmin = pat.Thmin;
   const float dlim = pp.DLIM;
-  if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
-  if (lambda2 > 0.0f && lambda1 > lambda2) s_max = s_max * lambda1 / lambda2;
-  const float kfac = lambda1 > 0.0f ? 0.8772982f * ph.Cell.Volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
+
+  float s_max = 0.0f, xmin = pat.Thmin, xmax = pat.Thmax, kfac = 0.0f;
+  if (uni == 0) {
+    // The 2theta window: the widest peak at Thmax, at most 10 degrees, beyond it.
+    const float thm = pat.Thmax * Pi_F / 360.0f;
+    const float tm = std::tan(thm);
+    const float fwhm2 = std::fabs(tm * (uvw.U(1) * tm + uvw.V(1)) + uvw.W(1));
+    const float margin = jbt == 2 ? 0.0f : std::min(std::sqrt(fwhm2) * pat.Wdt, 10.0f);
+    const float th_top = std::min(thm + margin * Pi_F / 360.0f, 1.56207f);
+    s_max = lambda1 > 0.0f ? std::sin(th_top) / lambda1 : 0.0f;
+    xmax = th_top * 360.0f / Pi_F;
+    if (dlim > 0.001f) s_max = std::min(s_max, 0.5f / dlim);
+    if (lambda2 > 0.0f && lambda1 > lambda2) s_max = s_max * lambda1 / lambda2;
+    kfac = lambda1 > 0.0f ? 0.8772982f * ph.Cell.Volume * step / (lambda1 * lambda1 * lambda1) : 0.0f;
+  } else if (dtt1 > 0.0f) {
+    if (uni == 1) {
+      const float x = pat.Thmin / dtt1;
+      float d_min = x < 0.5f ? x - 0.05f : x < 0.6f ? x - 0.08f : x < 0.7f ? x - 0.1f : x - 0.15f;
+      d_min = std::max(0.1f, d_min);
+      if (dlim > 0.001f) d_min = std::max(d_min, dlim);
+      s_max = 0.5f / d_min;
+      xmin = dtt1 * d_min;
+    } else {
+      s_max = 0.5f * pat.Thmax / dtt1;
+    }
+    kfac = 4.0f * Pi_F * ph.Cell.Volume * step / dtt1;
+  }
   if (dlim > 0.001f) {
     listing("(a,f14.6,a)", " => Reading of reflections limited by user to d > ", dlim, " Angtroms");
-    const float arg = lambda1 * 0.5f / dlim;
-    if (arg < 1.0f) xmax = std::min(xmax, 2.0f * orvl_math_general::asind_sp(arg));
-    listing("(a,f14.6,a)", "                                2Theta(max) = ", xmax, " degrees ");
+    if (uni == 0) {
+      const float arg = lambda1 * 0.5f / dlim;
+      if (arg < 1.0f) xmax = std::min(xmax, 2.0f * orvl_math_general::asind_sp(arg));
+      listing("(a,f14.6,a)", "                                2Theta(max) = ", xmax, " degrees ");
+    } else if (uni == 1) {
+      xmin = std::max(xmin, dlim * dtt1);
+      listing("(a,f14.6,a)", "                                T.O.F.(min) = ", xmin, " micro-seconds ");
+    } else {
+      xmax = std::min(xmax, dtt1 / dlim);
+      listing("(a,f14.6,a)", "                                Energy(max) = ", xmax, " KeV ");
+    }
   }
   listing("(/,a,a,a)", " => Given Laue symmetry ", ph.SpG.Laue_Class.sub(1, 5), " Indices are read from file");
 
@@ -154,6 +233,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   if (!next_line()) fail("the file has no title line");
   if (!next_line()) fail("the file has no header line");
   if (!line.empty() && line[0] == '!' && !next_line()) fail("the file has no header line");
+  const std::string header = line;
   const size_t atz = line.find("ATZ:");
   if (atz != std::string::npos) {
     float value = 0.0f;
@@ -161,30 +241,61 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   }
 
   const bool transmission = pat.Job == 1 || pat.Job == 3 || pat.Ilo == 3 || pat.Ilo == -2;
-  const int ncomp = (std::fabs(lambda2) >= 0.001f && std::fabs(lambda2 - lambda1) >= 1.0e-6f) ? 2 : 1;
+  // A bank has one component: its abscissa is no wavelength.
+  const int ncomp = uni == 0 && std::fabs(lambda2) >= 0.001f && std::fabs(lambda2 - lambda1) >= 1.0e-6f ? 2 : 1;
   const M3<float> metric = Metric_Matrix(K, P);
-  const size_t items = irf == 1 ? 4 : irf == 2 ? 5 : 6;
+  // The propagation vectors the file was written for: their count (columns 32-34), then one line each.
+  const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
+  const bool magnetic = jbt == 1 || jbt == 10;
+  if (nvk != 0) {
+    if (!next_line()) fail("the file has no line with the number of propagation vectors");
+    int count = 0;
+    if (line.size() > 31 && !vx::rt::read_from(vx::rt::fit(line.substr(31), 3), "(i3)", count).ok())
+      fail("unreadable number of propagation vectors");
+    if (count != nvk) {
+      vx::rt::close(Hkl_Unit);
+      FE::Write_Line(" => Header: " + header);
+      FE::Fatal_Stop(" Wrong number of k-vectors!! ", 1);
+    }
+    if (irf == 1 && magnetic && !next_line()) fail("the file ends before its propagation vectors");
+    for (int j = 1; j <= nvk; ++j) {
+      if (!next_line()) fail("the file ends before its propagation vectors");
+      int number = 0;
+      float k1 = 0.0f, k2 = 0.0f, k3 = 0.0f;
+      if (!vx::rt::read_list_from(line, number, k1, k2, k3).ok()) fail("unreadable propagation vector");
+      const auto& kv = RD::Restraints(K).Kvec(j).K;
+      if (std::fabs(k1 - kv(1)) >= 1.0e-4f || std::fabs(k2 - kv(2)) >= 1.0e-4f || std::fabs(k3 - kv(3)) >= 1.0e-4f)
+        FE::Write_Message(" Warning! difference between read and supplied K-vectors:", number, 0.0f, 1);
+    }
+  }
+  if (irf == 1 && magnetic && !next_line()) fail("the file has no column header");
+  const size_t at = nvk != 0 ? 1 : 0;  // the items after ivk
+  const size_t items = (irf == 1 ? 4 : irf == 2 ? 5 : 6) + at;
   int outside = 0;
   while (next_line()) {
     const std::vector<std::string> w = words_of(line);
     if (w.empty()) continue;
     // A line short of its items, or with an item that is no number, is an error of the file, not a reflection.
     if (w.size() < items) fail("expected " + std::to_string(items) + " items, found " + std::to_string(w.size()));
-    int hh = 0, kk = 0, ll = 0, mult = 0;
+    int hh = 0, kk = 0, ll = 0, ivk = 0, mult = 0;
     float F = 0.0f, A = 0.0f, B = 0.0f;
     bool ok = vx::rt::read_list_from(w[0], hh).ok() && vx::rt::read_list_from(w[1], kk).ok() &&
-              vx::rt::read_list_from(w[2], ll).ok() && vx::rt::read_list_from(w[3], mult).ok();
-    if (ok && irf == 2) ok = vx::rt::read_list_from(w[4], F).ok() && std::isfinite(F);
+              vx::rt::read_list_from(w[2], ll).ok() && vx::rt::read_list_from(w[3 + at], mult).ok();
+    if (ok && at != 0) ok = vx::rt::read_list_from(w[3], ivk).ok();
+    if (ok && irf == 2) ok = vx::rt::read_list_from(w[4 + at], F).ok() && std::isfinite(F);
     if (ok && irf == 3)
-      ok = vx::rt::read_list_from(w[4], A).ok() && vx::rt::read_list_from(w[5], B).ok() && std::isfinite(A) &&
-           std::isfinite(B);
+      ok = vx::rt::read_list_from(w[4 + at], A).ok() && vx::rt::read_list_from(w[5 + at], B).ok() &&
+           std::isfinite(A) && std::isfinite(B);
     if (!ok) fail("unreadable reflection");
+    if (ivk < 0 || ivk > nvk) fail("propagation vector " + std::to_string(ivk) + " of " + std::to_string(nvk));
     // Each index has 8 bits in the reflection code.
     if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) {
       ++outside;
       continue;
     }
-    const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    if (ivk != 0)
+      for (int c = 1; c <= 3; ++c) x(c) += RD::Restraints(K).Kvec(ivk).K(c);
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
     if (s > s_max) continue;
     if (n > capacity - 2) {
@@ -196,73 +307,113 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     }
     for (int wc = 1; wc <= ncomp; ++wc) {
       const float lw = wc == 1 ? lambda1 : lambda2;
-      const float S = s * s * lw * lw;
-      if (S < 1.0e-10f || S >= 1.0f) continue;
-      const float sin_t = std::sqrt(S), cos_t = std::sqrt(1.0f - S), tan_t = sin_t / cos_t;
-      const float r = 2.0f * std::atan(tan_t) * 180.0f / Pi_F;  // no shift model (gated above)
-      const float cos2t = 1.0f - 2.0f * S, sin2t = 2.0f * sin_t * cos_t;
-      const float xw =
-          zero_tot + pat.Glb(RD::glb::SyCos) * (transmission ? cos2t : cos_t) + pat.Glb(RD::glb::SySin) * sin2t + r;
+      // Position: 2theta from sin^2 theta of the component, a bank's abscissa from d.
+      float S = 0.0f, sin_t = 0.0f, cos_t = 1.0f, tan_t = 0.0f, r = 0.0f, xw = 0.0f, d = 0.0f;
+      if (uni == 0) {
+        S = s * s * lw * lw;
+        if (S < 1.0e-10f || S >= 1.0f) continue;
+        sin_t = std::sqrt(S), cos_t = std::sqrt(1.0f - S), tan_t = sin_t / cos_t;
+        r = 2.0f * std::atan(tan_t) * 180.0f / Pi_F;  // no shift model (gated above)
+        const float cos2t = 1.0f - 2.0f * S, sin2t = 2.0f * sin_t * cos_t;
+        xw = zero_tot + pat.Glb(RD::glb::SyCos) * (transmission ? cos2t : cos_t) + pat.Glb(RD::glb::SySin) * sin2t + r;
+      } else {
+        if (!(s > 1.0e-6f)) continue;
+        d = 1.0f / (2.0f * s);
+        r = uni == 1 ? dtt1 * d : dtt1 / d;
+        xw = zero_tot + (uni == 1 ? dtt2 * d * d : dtt2 / (d * d)) + r;
+      }
       if (xw > xmax || xw < xmin) continue;
       ++n;
       D::IREFS(n, P) = reflection_code(K, wc, hh, kk, ll);
       D::MLT(n, P) = mult;
-      D::IHKL(n, P) = 0;
+      D::IHKL(n, P) = ivk;
       float lp = 0.0f;
-      Lorentz_Polarization_Factor(K, P, S, sin_t, cos_t, r, lp, wc);
+      Lorentz_Polarization_Factor(K, P, uni == 0 ? S : d, sin_t, cos_t, r, lp, wc);
       D::GGI(n, P) = 0.0f;
       D::CCI(n, P) = 0.0f;
       D::ALFI(n, P) = 0.0f;
       D::BETI(n, P) = 0.0f;
-      if (pat.Res != 0) IW::Resolution_At_Reflection(P, wc, n, r, tan_t * tan_t, tan_t, cos_t);
+      if (pat.Res != 0) {
+        if (uni == 0) IW::Resolution_At_Reflection(P, wc, n, r, tan_t * tan_t, tan_t, cos_t);
+        else if (uni == 1) IW::Resolution_Lookup(P, n, d);
+        else IW::Resolution_At_Reflection(P, 1, n, r, r * r, r, 1.0f);
+      }
 
       // Widths (no strain, size or layer term: gated above).
       const float gausiz = v(RD::slot::GauSiz);
-      const float cos2 = cos_t * cos_t, tan2 = tan_t * tan_t;
-      if (pp.Npr == 7) {
-        const float hg2 = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + uvw.U(wc) * tan2 + D::GGI(n, P);
-        const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
-        D::HALFG(n, P) = hg;
-        const float hl = uvw.Y / cos_t + uvw.X * tan_t + D::CCI(n, P);
-        D::HALFL(n, P) = hl;
-        float hfull = 0.0f, eta = 0.0f;
-        Tch_Fwhm_Eta(hg, hl, hfull, eta);
-        D::GAM(n, P) = eta;
-        D::REFS(n, 1, P) = hfull;
-      } else {
-        float hsq = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + uvw.U(wc) * tan2;
-        if (pp.Npr == 11) {
-          if (xw <= 90.0f) hsq += v(RD::slot::S_L) / tan2;
-          float hr2 = v(RD::slot::Vr) * tan_t + v(RD::slot::Wr) + v(RD::slot::Ur) * tan2;
-          if (xw > 90.0f) hr2 += v(RD::slot::D_L) / tan2;
-          D::HALFL(n, P) = hr2 >= 0.0f ? std::sqrt(hr2) : 0.0f;
+      if (uni == 1) {
+        Bank_Widths(P, K, n, d, res);
+      } else if (uni == 2) {
+        const float E = r;
+        if (pp.Npr == 7) {
+          const float hg2 = gausiz + uvw.W(1) + E * (uvw.V(1) + E * uvw.U(1)) + D::GGI(n, P);
+          const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+          D::HALFG(n, P) = hg;
+          const float hl = uvw.Y + E * uvw.X + D::CCI(n, P);
+          D::HALFL(n, P) = hl;
+          float hfull = 0.0f, eta = 0.0f;
+          Tch_Fwhm_Eta(hg, hl, hfull, eta);
+          D::GAM(n, P) = eta;
+          D::REFS(n, 1, P) = hfull;
+        } else {
+          const float hsq = gausiz + uvw.W(1) + E * (uvw.U(1) * E + uvw.V(1));
+          D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
         }
-        D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
+      } else {
+        const float cos2 = cos_t * cos_t, tan2 = tan_t * tan_t;
+        if (pp.Npr == 7) {
+          const float hg2 = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + uvw.U(wc) * tan2 + D::GGI(n, P);
+          const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+          D::HALFG(n, P) = hg;
+          const float hl = uvw.Y / cos_t + uvw.X * tan_t + D::CCI(n, P);
+          D::HALFL(n, P) = hl;
+          float hfull = 0.0f, eta = 0.0f;
+          Tch_Fwhm_Eta(hg, hl, hfull, eta);
+          D::GAM(n, P) = eta;
+          D::REFS(n, 1, P) = hfull;
+        } else {
+          // The instrument widens every profile, both halves of the split one too, as the cycles' widths do.
+          float hsq = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + uvw.U(wc) * tan2 + D::GGI(n, P);
+          if (pp.Npr == 11) {
+            if (xw <= 90.0f) hsq += v(RD::slot::S_L) / tan2;
+            float hr2 = gausiz / cos2 + v(RD::slot::Vr) * tan_t + v(RD::slot::Wr) + v(RD::slot::Ur) * tan2 + D::GGI(n, P);
+            if (xw > 90.0f) hr2 += v(RD::slot::D_L) / tan2;
+            D::HALFL(n, P) = hr2 >= 0.0f ? std::sqrt(hr2) : 0.0f;
+          }
+          D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
+        }
       }
       D::REFS(n, 2, P) = r;
       D::REFS(n, 3, P) = lp;
-      D::REFS(n, 4, P) = S;
+      D::REFS(n, 4, P) = uni == 0 ? S : d;
 
       const float weight = wc == 1 ? 1.0f : std::fabs(pat.Weights(2));
-      if (jbt != 2) {
+      if (!matching) {
         if (irf == 2) D::REFS(n, 3, P) = F * lp;
         continue;
       }
       // A profile-matching phase: its starting intensities.
       float corr_value = 0.0f;
-      Preferred_Orientation_Cw(P, wc, n, K, 4.0f * s * s, s * s, x, metric, S, corr_value, 0);
-      if (ph.Jbt == -2 && irf == 2) D::FF(n, P) = F * F;
+      if (uni == 0) Preferred_Orientation_Cw(P, wc, n, K, 4.0f * s * s, s * s, x, metric, S, corr_value, 0);
+      else Preferred_Orientation_Tof(P, n, K, 4.0f * s * s, s * s, x, metric, corr_value, 0);
+      if (ph.Jbt == -3 || (ph.Jbt == -2 && irf == 2)) D::FF(n, P) = F * F;
       if (irf == 3) {
         D::ASFA(n, P) = A;
         D::BSFA(n, P) = B;
       }
       const float m = static_cast<float>(std::max(mult, 1));
-      if (irf == 2 && ph.Jbt == 2) {
+      if (no_f) {
+        D::FF(n, P) = 1.0f;
+      } else if (ph.Jbt == 3) {
+        D::FF(n, P) = F * weight / (m * lp * D::CORR(n, P));
+      } else if (ph.Jbt == -3) {
+        // F^2 as read.
+      } else if (irf == 2 && ph.Jbt == 2) {
         D::FF(n, P) = F * weight / (m * lp * v(RD::slot::Scale) * D::CORR(n, P));
       } else if (irf != 2) {
         // From the observed counts at the peak, as generation does (a layout with A and B as well).
         const float net = detail::Net_Count_At(P, xw, npts);
-        const float rho = kfac * S * cos_t;
+        const float rho = uni == 0 ? kfac * S * cos_t : uni == 1 ? kfac / (d * d * d * d) : kfac / (d * d);
         D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) * weight /
                       (m * lp * v(RD::slot::Scale));
       }

@@ -431,10 +431,12 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
         D::GAM(n, P) = eta;
         D::REFS(n, 1, P) = hfull;
       } else {
-        float hsq = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + (eps + uvw.U(wc)) * tan2;
+        // The instrument widens every profile, both halves of the split one too, as the cycles' widths do.
+        float hsq = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + (eps + uvw.U(wc)) * tan2 + D::GGI(n, P);
         if (pp.Npr == 11) {
           if (xw <= 90.0f) hsq += v(RD::slot::S_L) / tan2;
-          float hr2 = gausiz / cos2 + v(RD::slot::Vr) * tan_t + v(RD::slot::Wr) + (v(RD::slot::Ur) + eps) * tan2;
+          float hr2 = gausiz / cos2 + v(RD::slot::Vr) * tan_t + v(RD::slot::Wr) + (v(RD::slot::Ur) + eps) * tan2 +
+                      D::GGI(n, P);
           if (xw > 90.0f) hr2 += v(RD::slot::D_L) / tan2;
           D::HALFL(n, P) = hr2 >= 0.0f ? std::sqrt(hr2) : 0.0f;
         }

@@ -533,7 +533,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
   };
   const std::vector<Case> cases = {
       {"Jbt 5", true, single("   1   0   0 0 0 0   5   0   0   0   0  0.0   0   0   0"), "Jbt 5 (phase type)"},
-      {"Jbt 3", true, single("   1   0   0 0 0 0   3   0   0   0   0  0.0   0   0   0"), "Jbt 3 (phase type)"},
       {"Jbt 4", true, single("   1   0   0 0 0 0   4   0   0   0   0  0.0   0   0   0"), "Jbt 4 (phase type)"},
       {"Isy -2", true, single("   1   0   0 0 0 0   1   0  -2   0   0  0.0   0   0   0"),
        "Isy -2 (basis functions of irreducible representations)"},
@@ -634,7 +633,7 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   preset(true);
   r = read_header(with_commands("COMMANDS\nFILE_HKL 2  my folder/refl.hkl\n  file_hkl 3 one.hkl\nEND\n",
                                 "   0   0   0 0.0 0.0 0.0  -3   0   0   0   0  0.0   0   0   0"));
-  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.stop, -1);
   EXPECT_EQ(RD::Phase_Pattern_Hkl_File(1, 2).trimmed(), "folder/refl.hkl");
   EXPECT_EQ(RD::Phase_Pattern_Hkl_File(1, 1).trimmed(), "one.hkl");
 }

@@ -556,6 +556,39 @@ TEST(Read_Phase_Pattern_Lines, TimeOfFlightGroup) {
   for (int k : {14, 35, 36, 37, 41, 42}) EXPECT_EQ(val(k) + code(k), 0.0f) << k;
 }
 
+// A variable-scale phase takes the cell of its reflection file when the control file's cell is far from it
+// (the six values differ by more than 4 in all); a nearby or unreadable cell leaves the control file's.
+TEST(Read_Phase_Pattern_Lines, VariableScalePhaseTakesTheCellOfItsReflectionFile) {
+  Scratch_Folder folder("plines_hkl_cell");
+  struct Case {
+    std::string second_line;
+    float a;
+  };
+  const std::vector<Case> cases = {
+      {"   h   k   l mult  F   CELL: 4.0 4.0 4.0 90.0 90.0 90.0", 4.0f},
+      {"CELL:5.0 5.0 5.0 90 90 90", 5.635f},
+      {"CELL: 4.0 4.0 x 90 90 90", 5.635f},
+      {"   h   k   l mult  F", 5.635f},
+  };
+  for (const Case& c : cases) {
+    engine_test::write_file("phase.hkl", "title\n" + c.second_line + "\n   1   1   1    8   10.0\n");
+    preset();
+    RD::Phase(1).Jbt = 3;
+    RD::Phase_Pattern_Hkl_File(1, 1) = "phase.hkl";
+    Outcome r = read_lines(NaCl);
+    ASSERT_EQ(r.stop, -1) << c.second_line;
+    EXPECT_EQ(r.error, 0) << c.second_line;
+    EXPECT_NEAR(val(6), 1.0f / (c.a * c.a), 1.0e-6f) << c.second_line;
+  }
+  preset();
+  RD::Phase(1).Jbt = -3;
+  RD::Phase_Pattern_Hkl_File(1, 1) = "none.hkl";
+  Outcome r = read_lines(NaCl);
+  EXPECT_EQ(r.stop, 1);
+  ASSERT_FALSE(r.screen.empty());
+  EXPECT_EQ(r.screen.back(), " => Error opening the file none.hkl when checking cell parameters");
+}
+
 TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
   Scratch_Folder folder("plines_gates");
   struct Case {
@@ -572,11 +605,6 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
       {[] { RD::Run.Cry = 4; }, NaCl, "the single-crystal layout of the phase lines (Irf 4 or Cry 4)"},
       {[] { RD::Pattern(1).Uni = 3; }, NaCl, "Uni 3 (scattering variables other than 2theta)"},
       {[] { RD::Phase_Pattern(1, 1).Num_ScaleFact = 7; }, NaCl, "Num_ScaleFact 7 (further scale factors)"},
-      {[] {
-         RD::Phase(1).Jbt = 3;
-         RD::Phase_Pattern_Hkl_File(1, 1) = "phase.hkl";
-       },
-       NaCl, "the cell check against the FILE_HKL reflection file (Jbt 3)"},
       {[] { RD::Phase(1).Sol = 1; }, NaCl, "Sol 1 (anisotropic peak shifts)"},
       {[] { RD::Phase(1).Sol = 2; }, NaCl, "Sol 2 (anisotropic peak shifts)"},
       {[] { RD::Phase(1).Str = 1; }, NaCl, "Str 1 (size and strain descriptions)"},

@@ -386,6 +386,10 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
        "   0.00280  141.00   0.00200    0.00            Shape: Shp1 CShp1 & Shp2 CShp2", "nacl_n_triple.dat"},
       // the phase's reflections read from a file
       {"nacl_n.pcr", "", nullptr, nullptr, "   0   7   0   0   0", "   1   7   0   0   0", "   1   7    1      0      0"},
+      // fixed relative intensities from the FILE_HKL file, whose cell replaces the control file's
+      {"nacl_n_jbt3.pcr", "", nullptr, nullptr, nullptr, nullptr, "FILE_HKL 1 nacl_jbt3.hkl", "nacl_jbt3.hkl"},
+      // the axial-divergence pseudo-Voigt with its additional shape line
+      {"nacl_n_axial.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
       // the numerical profile, with its table beside the job
       {"nacl_n_numerical.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
   };
@@ -411,7 +415,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
     auto changed = take_snapshot();
     changed->atoms(1).Val(4) += 0.01f;
     changed->phase_pattern(1, 1).Code(1) += 10.0f;
-    EXPECT_EQ(compare(*written, *changed).size(), 2u);
+    EXPECT_EQ(compare(*written, *changed).size(), RD::Phase(1).Nat > 0 ? 2u : 1u);  // no atom without atoms
 
     ASSERT_TRUE(write_control_file());
     EXPECT_EQ(read_text("job.pcr"), first);

@@ -95,32 +95,21 @@ TEST(PearsonVII, ExponentBelowTheTableStopsTheProgram) {
 
 // ------------------------------------------------------------------ the control file of a profile-matching job
 
-// The profile-matching control file with another phase type: fixed-scale profile matching of either sign is read
-// (no atom lines follow), the variable scale, which needs a reflection file, still stops the reader.
+// The profile-matching control file with another phase type: profile matching of either sign, with a fixed or a
+// variable scale, is read (no atom lines follow).
 TEST(ProfileMatchingControlFile, PhaseTypesTheReaderTakes) {
   engine_test::Scratch_Folder folder("match_reader");
   const std::string text = engine_test::read_text(engine_test::Data_Dir + "nacl_n_match.pcr");
   const std::string header = "   0   0   0   2   0   0   0       0.0000   0   0";
   const size_t at = text.find(header);
   ASSERT_NE(at, std::string::npos);
-  struct Row {
-    const char* jbt;
-    int result;  // reader error code, 1000 + stop code when it stopped
-  };
-  for (const Row& r : std::vector<Row>{{"   2", 0}, {"  -2", 0}, {"   3", 1001}, {"  -3", 1001}}) {
+  for (const char* jbt : {"   2", "  -2", "   3", "  -3"}) {
     std::string t = text;
-    t.replace(at + 12, 4, r.jbt);
+    t.replace(at + 12, 4, jbt);
     engine_test::write_job_files(t, "match");
-    EXPECT_EQ(engine_test::read_job_control_file("match", "reader.txt"), r.result) << "Jbt" << r.jbt;
-    if (r.result == 0) {
-      EXPECT_EQ(RD::Phase(1).Nat, 0) << "Jbt" << r.jbt;
-      EXPECT_EQ(RD::Phase_Pattern(1, 1).Val(1), 2.0f) << "Jbt" << r.jbt;
-    } else {
-      const std::vector<std::string> screen = engine_test::file_lines("reader.txt");
-      ASSERT_FALSE(screen.empty());
-      EXPECT_EQ(screen.back(), " => Not available in this build: Jbt " + std::to_string(std::stoi(r.jbt)) + " (phase type)")
-          << "Jbt" << r.jbt;
-    }
+    EXPECT_EQ(engine_test::read_job_control_file("match", "reader.txt"), 0) << "Jbt" << jbt;
+    EXPECT_EQ(RD::Phase(1).Nat, 0) << "Jbt" << jbt;
+    EXPECT_EQ(RD::Phase_Pattern(1, 1).Val(1), 2.0f) << "Jbt" << jbt;
   }
 }
 

@@ -165,4 +165,23 @@ TEST_F(Convergence_Profiles, NumericalProfileRefinesAsThePseudoVoigtItTabulates)
   EXPECT_LT(worst, 5e-3f * top);
 }
 
+// The axial-divergence pseudo-Voigt (profile 12) with no asymmetry below its limit is the pseudo-Voigt of its eta:
+// the whole refinement through its point routine and derivatives gives the values and the pattern of the
+// profile-5 job on the same data.
+TEST_F(Convergence_Profiles, AxialProfileWithoutAsymmetryRefinesAsThePseudoVoigt) {
+  auto run = [](const char* pcr, const char* code) {
+    refine_job(pcr, code, "nacl_n.dat", 10);
+    std::vector<float> r = {RD::Pattern(1).Glb(1),          RD::Pattern(1).Glb(14),         RD::Pattern(1).Glb(15),
+                            RD::Atoms(1).Val(4),            RD::Atoms(2).Val(4),            RD::Phase_Pattern(1, 1).Val(1),
+                            RD::Phase_Pattern(1, 1).Val(3), RD::Phase_Pattern(1, 1).Val(4), RD::Phase_Pattern(1, 1).Val(5),
+                            RD::Phase(1).Cell.Lengths(1)};
+    for (int i = 1; i <= RD::Pattern(1).NPTS; i += 7) r.push_back(D::YC(i, 1));
+    return r;
+  };
+  const std::vector<float> pv = run("nacl_n_pv05.pcr", "nacl_n_pv05");
+  const std::vector<float> axial = run("nacl_n_axial.pcr", "nacl_n_axial");
+  ASSERT_EQ(pv.size(), axial.size());
+  for (size_t j = 0; j < pv.size(); ++j) EXPECT_NEAR(axial[j], pv[j], 1e-5f * std::max(1.0f, std::fabs(pv[j]))) << j;
+}
+
 }  // namespace

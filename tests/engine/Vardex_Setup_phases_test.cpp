@@ -657,7 +657,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Run.Cry = 2; }, na + "Cry 2 in the phase set-up (global searches, single crystal)"},
       {[] { RD::Run.Cry = 4; }, na + "Cry 4 in the phase set-up (global searches, single crystal)"},
       {[] { RD::Phase(1).Jbt = 5; }, na + "Jbt 5 (phases other than crystal structures, profile matching and magnetic phases)"},
-      {[] { RD::Phase(1).Jbt = 3; }, na + "Jbt 3 (phases other than crystal structures, profile matching and magnetic phases)"},
       {[] { RD::Phase(1).Isy = 2; }, na + "Isy 2 (magnetic symmetry of a phase)"},
       {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (magnetic symmetry of a phase)"},
       {[] { RD::Phase(1).Jdi = -2; }, na + "Jdi -2 (multiple-cell matrix)"},
