@@ -291,6 +291,12 @@ struct Phase_Record {
   FVec<int, 12> Ci{};
   FVec<int, 3> Nvk_Flags{};  // magnetic- and modulation-vector flags
   FVec<float, 4> Shift_Axis{}, Platelet{}, Strain_Axis{};
+  // Index conditions of the listed-condition size models (Size-Model -2 to -9): the sign pattern of each and its
+  // n1..n5, with the count of conditions whose n1, n2 and n3 are all 0; and those of the shift models (ModS -2 to -10).
+  FMat<int, 3, 9> Size_Cond_Signs{};
+  FMat<float, 5, 9> Size_Cond{};
+  int Size_Cond_Zero = 0;
+  FMat<int, 5, 10> Shift_Cond{};
   Logical Excluded = L_False;  // phase-excluded flag
   FVec<int, 3> Kept_Cell{};    // cell-kept marks: element 1 is the phase's mark
   ORVL_Crystallographic_Symmetry::Space_Group SpG;  // the phase's space group
