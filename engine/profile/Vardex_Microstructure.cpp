@@ -386,6 +386,14 @@ bool size_condition(int model, float H, float K, float L, int k, int n) {
 
 }  // namespace
 
+int Shift_Derivative_Slot(int mods, int i) {
+  if (i < 1 || i > N_Term_Derivatives) return 0;
+  if (mods == 1 || mods == -1 || mods == 2) return i == 1 ? RD::slot::Shift1 : 0;
+  if ((mods >= 101 && mods <= 114) || mods == -102 || (mods >= -10 && mods <= -2))
+    return RD::slot::Shift_Model_First - 1 + i;
+  return 0;
+}
+
 void STRAIN(int n, int k, float H, float K, float L, int phase, float& S, float q, const Metric_Coefficients& metric,
             Term_Derivatives* derivatives) {
   if (k > D::MaxREFLX) FE::Fatal_Stop("  Too many reflections passed to STRAIN!", 1);
@@ -545,7 +553,8 @@ void Reflection_Shift(int n, int k, int wl, float H, float K, float L, int phase
   } else if (mods >= -10 && mods <= -2) {
     const float CH = shift_constant(n, t, q);
     const Places g = places(phase, n, RD::slot::Shift_Model_First);
-    for (int i = 1; i <= -mods; ++i) {
+    const int count = std::min(-mods - ph.Shift_Cond_Zero, 10);
+    for (int i = 1; i <= count; ++i) {
       const int m = static_cast<int>(std::lround(ph.Shift_Cond(1, i) * H + ph.Shift_Cond(2, i) * K +
                                                  ph.Shift_Cond(3, i) * L));
       const int n4 = ph.Shift_Cond(4, i), n5 = ph.Shift_Cond(5, i);

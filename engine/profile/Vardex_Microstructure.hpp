@@ -61,6 +61,10 @@ void Size_Broadening(int n, int k, int wl, float H, float K, float L, int phase,
 void Reflection_Shift(int n, int k, int wl, float H, float K, float L, int phase, float t, float& Sh, float q,
                       const Metric_Coefficients& metric, Term_Derivatives* derivatives = nullptr);
 
+// The phase slot that shift derivative i of shift model `mods` belongs to: Shift1 for the axial and FHASEN models
+// (1, -1, 2), the model's own places for the others; 0 for an entry of no parameter.
+int Shift_Derivative_Slot(int mods, int i);
+
 // The harmonic functions of set `set` (a Strain-Model of Str 4: -2, 1 to 14) at the unit direction (x, y, z) of the
 // phase's reciprocal Cartesian frame; returns their count, 0 for a set without functions.
 int Harmonic_Functions(int set, float x, float y, float z, Harmonic_Values& Y);

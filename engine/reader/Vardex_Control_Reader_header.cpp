@@ -444,7 +444,6 @@ void gate_phase(int ph, const Command_Requests& asked) {
     if (!tof_shape && (npr < 0 || (npr > 8 && npr != 11 && npr != 12)))
       gate("Npr " + i0(npr) + " (peak shape of a phase)");
     if (std::abs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
-    if (pp.Nsp_Ref != 0) gate("Nsp_Ref " + i0(pp.Nsp_Ref) + " (special reflections)");
   }
   if (asked.mag_only) gate("MAG_ONLY (magnetic-only phase)");
   if (asked.mag_merge) gate("MAG_MERGE (command of a phase)");

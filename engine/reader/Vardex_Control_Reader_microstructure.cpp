@@ -210,3 +210,37 @@ bool Check_Microstructure_Selectors(int ph) {
 }
 
 }  // namespace Vardex_Control_Reader::detail
+
+namespace Vardex_Control_Reader {
+
+using namespace detail;
+
+void Read_Special_Reflections(int phase, int pattern) {
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const int n = pp.Nsp_Ref;
+  if (n <= 0) return;
+  // The five corrections of each reflection follow the phase's fixed slots, behind those of the earlier phases.
+  int earlier = 0;
+  for (int p = 1; p < phase; ++p) earlier += std::max(0, RD::Phase_Pattern(p, pattern).Nsp_Ref);
+  const int s0 = RD::Phase(phase).Last_Fixed_Slot + 5 * earlier;
+  if (s0 + 5 * static_cast<long long>(n) > D::MPAR || n > pp.Special_Reflections.cols()) {
+    set_error(100, {" Too many special reflections: Nsp_Ref = " + i0(n) + " for phase " + i0(phase) + " and pattern " +
+                    i0(pattern) + " takes slots beyond " + i0(D::MPAR)});
+    return;
+  }
+  for (int r = 1; r <= n; ++r) {
+    int h = 0, k = 0, l = 0, iv = 0;
+    const int s = s0 + 5 * (r - 1);
+    auto& v = pp.Val;
+    auto& c = pp.Code;
+    if (!read_data_line("iiiiffffffffff", h, k, l, iv, v(s + 1), c(s + 1), v(s + 2), c(s + 2), v(s + 3), c(s + 3),
+                        v(s + 4), c(s + 4), v(s + 5), c(s + 5)))
+      return;
+    pp.Special_Reflections(1, r) = h;
+    pp.Special_Reflections(2, r) = k;
+    pp.Special_Reflections(3, r) = l;
+    pp.Special_Reflections(4, r) = iv;
+  }
+}
+
+}  // namespace Vardex_Control_Reader

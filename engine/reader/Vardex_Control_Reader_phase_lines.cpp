@@ -261,11 +261,6 @@ bool read_pattern_group(int ph, int pat) {
 
 }  // namespace
 
-void Read_Special_Reflections(int phase, int pattern) {
-  const int n = RD::Phase_Pattern(phase, pattern).Nsp_Ref;
-  if (n != 0) gate("Nsp_Ref " + i0(n) + " (special reflections)");
-}
-
 void Read_Phase_Pattern_Lines(int phase) {
   for (int pat = 1; pat <= RD::Run.NPATT; ++pat) {
     if (RD::Phase_Pattern(phase, pat).Contributes == 0) continue;

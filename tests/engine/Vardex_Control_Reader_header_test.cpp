@@ -547,7 +547,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Irf 4", false, multi_pattern("   4   7   0   0   0"), "Irf 4 (integrated intensities of a phase)"},
       {"Irf -4", true, single("   1   0   0 0 0 0   0  -4   0   0   0  0.0   0   0   0"),
        "Irf -4 (integrated intensities of a phase)"},
-      {"Nsp_Ref 2", false, multi_pattern("   0   7   0   2   0"), "Nsp_Ref 2 (special reflections)"},
       {"More 1 with Jvi", false, multi_more, "Jvi 1 (model exports of a phase)"},
       {"MAG_ONLY in the name", true, with_commands("", Single_Line, "Fe2O3 mag_only"),
        "MAG_ONLY (magnetic-only phase)"},

@@ -210,3 +210,50 @@ TEST(Read_Microstructure_Lines, SelectorsThatNameNoModelAreRefused) {
   Outcome r = read_group(0, 0, "  0.01 0.02\n");
   EXPECT_NE(r.error, 0);
 }
+
+// Special reflections: their indices into the table, their five corrections into the slots behind the phase's
+// fixed ones and those of the earlier phases; a count that would go past the last slot is refused.
+TEST(Read_Special_Reflections, CorrectionsGoBehindTheEarlierPhases) {
+  Scratch_Folder folder("micro_special");
+  const std::string lines =
+      "  1 1 0 0  0.01 981 0.02 991 0.03 1001 0.04 1011 0.05 1021\n"
+      "  2 0 0 0  0.11 1031 0.12 1041 0.13 1051 0.14 1061 0.15 1071\n";
+  for (int earlier : {0, 3}) {
+    SCOPED_TRACE(earlier);
+    preset(0, 0);
+    RD::Phase_Pattern(1, 1).Nsp_Ref = 2;
+    Outcome r = engine_test::run_on_fragment(lines + Next + "\n", [earlier] {
+      RD::Phase_Pattern(2, 1) = RD::Phase_Pattern_Record{};
+      RD::Phase(2).Last_Fixed_Slot = RD::Phase(1).Last_Fixed_Slot;
+      RD::Phase_Pattern(1, 1).Nsp_Ref = earlier;
+      RD::Phase_Pattern(2, 1).Nsp_Ref = 2;
+      CR::Read_Special_Reflections(2, 1);
+    });
+    ASSERT_EQ(r.error, 0);
+    EXPECT_EQ(r.next, Next);
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(2, 1);
+    const int s0 = slot::Last_Fixed + 5 * earlier;
+    EXPECT_EQ(pp.Val(s0 + 1), 0.01f);
+    EXPECT_EQ(pp.Code(s0 + 5), 1021.0f);
+    EXPECT_EQ(pp.Val(s0 + 10), 0.15f);
+    EXPECT_EQ(pp.Special_Reflections(1, 2), 2);
+    EXPECT_EQ(pp.Special_Reflections(2, 1), 1);
+  }
+  // 97 + 5 x 341 = 1802 slots.
+  preset(0, 0);
+  Outcome r = engine_test::run_on_fragment(lines + Next + "\n", [] {
+    RD::Phase_Pattern(1, 1).Nsp_Ref = 341;
+    CR::Read_Special_Reflections(1, 1);
+  });
+  EXPECT_EQ(r.error, 100);
+  EXPECT_EQ(r.errors, std::vector<std::string>{
+                          " Too many special reflections: Nsp_Ref = 341 for phase 1 and pattern 1 takes slots beyond 1800"});
+  // A negative count reads no line.
+  preset(0, 0);
+  r = engine_test::run_on_fragment(Next + "\n", [] {
+    RD::Phase_Pattern(1, 1).Nsp_Ref = -3;
+    CR::Read_Special_Reflections(1, 1);
+  });
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.next, Next);
+}

@@ -577,8 +577,6 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
        NaCl, "the cell check against the FILE_HKL reflection file (Jbt 3)"},
       {[] { RD::Phase(1).Str = -1; }, NaCl, "Str -1 (generalised size with the S_hkl strain)"},
       {[] { RD::Phase(1).Furth = 2; }, NaCl, "Furth 2 (TLS and mode-amplitude parameters)"},
-      {[] { RD::Phase_Pattern(1, 1).Nsp_Ref = 1; }, NaCl, "Nsp_Ref 1 (special reflections)"},
-      {[] { RD::Phase_Pattern(1, 1).Nsp_Ref = -2; }, NaCl, "Nsp_Ref -2 (special reflections)"},
   };
   for (const Case& c : cases) {
     preset();

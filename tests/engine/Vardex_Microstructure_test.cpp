@@ -461,9 +461,7 @@ int slot_of_entry(const Model_Case& c, int i) {
   switch (c.term) {
     case Term::Strain: return RD::slot::Strain_First - 1 + i;
     case Term::Size: return RD::slot::Size_First - 1 + i;
-    case Term::Shift:
-      if (c.ModS == 1 || c.ModS == -1 || c.ModS == 2) return i <= 3 ? RD::slot::Shift1 - 1 + i : 0;
-      return RD::slot::Shift_Model_First - 1 + i;
+    case Term::Shift: return MS::Shift_Derivative_Slot(c.ModS, i);
   }
   return 0;
 }
@@ -569,6 +567,20 @@ TEST_F(Microstructure_Models, ValuesAndDerivativesOfEveryModel) {
         p = p0;
         const double numeric = (double(up) - double(dn)) / (2.0 * double(e));
         EXPECT_NEAR(analytic(i), numeric, 2e-3 * double(scale) + 1e-3 * std::fabs(double(v)) + 1e-9) << "entry " << i;
+      }
+      // A shift slot that no entry belongs to does not move the peak.
+      if (c.term == Term::Shift) {
+        std::vector<int> taken;
+        for (int i = 1; i <= MS::N_Term_Derivatives; ++i) taken.push_back(slot_of_entry(c, i));
+        for (int sl = RD::slot::Shift1; sl <= RD::slot::Shift_Model_Last; ++sl) {
+          if (sl > RD::slot::Shift3 && sl < RD::slot::Shift_Model_First) continue;
+          if (std::find(taken.begin(), taken.end(), sl) != taken.end()) continue;
+          float& p = RD::Phase_Pattern(Phase, Pat).Val(sl);
+          const float p0 = p;
+          p = p0 + 0.5f;
+          EXPECT_EQ(engine_value(c, h, k, nullptr), v) << "slot " << sl;
+          p = p0;
+        }
       }
     }
     // Every model gives a term to some reflection of the set.
