@@ -126,25 +126,36 @@ bool read_size_lines(int ph, int pat) {
   const int m = std::abs(model);
   if (m >= 15 && model != 30) {
     if (!read_slot_pair(pp, slot::Size_First, 6)) return false;
-    if (m == 15 || m == 16 || m == 21) return read_slot_pair(pp, slot::Size_First + 6, 3);
+    // The second line holds the model's remaining coefficients, as many as the rewritten file gives.
+    if (m == 15) return read_slot_pair(pp, slot::Size_First + 6, 3);
+    if (m == 16) return read_slot_pair(pp, slot::Size_First + 6, 1);
+    if (m == 21) return read_slot_pair(pp, slot::Size_First + 6, 2);
   }
   return true;
 }
 
-// The S_hkl lines of the quartic form (Str 1) and the harmonic lines (Str 4) by Strain-Model.
+// The S_hkl lines of the quartic form (Str 1) and the harmonic lines (Str 4) by Strain-Model: each line holds as
+// many values as the model has parameters on it, as the rewritten file writes them.
 bool read_strain_model_lines(RD::Phase_Pattern_Record& pp, int str, int model) {
   const int f = slot::Strain_First;
   if (str == 4) {
     switch (model) {
-      case 1:
+      case 1: return read_slot_groups(pp, f, {5, 1});
       case 2:
-      case -2: return read_slot_groups(pp, f, {5, model == 1 ? 5 : 4});
+      case -2: return read_slot_groups(pp, f, {5, 4});
       case 3: return read_slot_groups(pp, f, {6});
-      case 13:
-      case 14: return read_slot_groups(pp, f, {5});
-      default:
-        if (model >= 4 && model <= 12) return read_slot_groups(pp, f, {4, 4});
-        return true;
+      case 4: return read_slot_groups(pp, f, {4, 4});
+      case 5:
+      case 11: return read_slot_groups(pp, f, {4, 2});
+      case 6:
+      case 8:
+      case 12: return read_slot_groups(pp, f, {4, 1});
+      case 7:
+      case 9:
+      case 10: return read_slot_groups(pp, f, {4, 3});
+      case 13: return read_slot_groups(pp, f, {5});
+      case 14: return read_slot_groups(pp, f, {4});
+      default: return true;
     }
   }
   switch (model) {
@@ -153,7 +164,7 @@ bool read_strain_model_lines(RD::Phase_Pattern_Record& pp, int str, int model) {
     case -2: return read_slot_groups(pp, f, {5, 4});
     case 3: return read_slot_groups(pp, f, {6});
     case 13:
-    case 14: return read_slot_groups(pp, f, {5});
+    case 14: return read_slot_groups(pp, f, {2});
     default:
       if (model >= 4 && model <= 7) return read_slot_groups(pp, f, {4});
       if (model >= 8 && model <= 12) return read_slot_groups(pp, f, {3});
@@ -193,7 +204,7 @@ bool Read_Microstructure_Lines(int ph, int pat) {
     if (!read_slot_groups(pp, slot::Strain_First + 3, {6, 6})) return false;
   }
   // Lorentzian strain
-  if (sm != 0 && pp.Npr >= 7 &&
+  if (Lorentzian_Strain_Line(str, sm, pp.Npr) &&
       !read_data_line("ff", pp.Val(slot::Lor_Strain), pp.Code(slot::Lor_Strain)))
     return false;
   return true;

@@ -132,8 +132,11 @@ TEST(Read_Microstructure_Lines, EachModelReadsItsLinesIntoItsSlots) {
          EXPECT_EQ(RD::Phase(1).Shift_Cond(4, 1), 4);
          EXPECT_EQ(RD::Phase(1).Shift_Cond(5, 3), 1);
        }},
-      {"Size-Model 16", 0, 0, 0, 16, pair(6, 1) + pair(3, 7),
-       [] { expect_run(slot::Size_First, 9, 1); }},
+      {"Size-Model 16", 0, 0, 0, 16, pair(6, 1) + pair(1, 7),
+       [] {
+         expect_run(slot::Size_First, 7, 1);
+         EXPECT_EQ(val(slot::Size_First + 7), 0.0f);
+       }},
       {"Size-Model -2", 0, 0, 0, -2, " 0 0 0 1 0 0 2 0 0.4 511\n 1 2 3 0 0 0 1 1 0.5 521\n",
        [] {
          EXPECT_EQ(val(slot::Size_First + 1), 0.5f);
@@ -150,26 +153,30 @@ TEST(Read_Microstructure_Lines, EachModelReadsItsLinesIntoItsSlots) {
          expect_run(slot::Strain_First, 15, 1);
          EXPECT_EQ(val(slot::Lor_Strain), 0.3f);
        }},
-      {"Str 4, Strain-Model 1", 0, 4, 1, 0, pair(5, 1) + pair(5, 6) + " 0.3 331\n",
-       [] { expect_run(slot::Strain_First, 10, 1); }},
-      {"Str 4, Strain-Model 5", 0, 4, 5, 0, pair(4, 1) + pair(4, 5) + " 0.3 331\n",
-       [] { expect_run(slot::Strain_First, 8, 1); }},
-      {"Str 1, Strain-Model 0", 0, 1, 0, 0, pair(6, 1) + pair(6, 7),
+      {"Str 4, Strain-Model 1", 0, 4, 1, 0, pair(5, 1) + pair(1, 6) + " 0.3 331\n",
+       [] { expect_run(slot::Strain_First, 6, 1); }},
+      // An older file's trailing zeros after the model's values are not taken.
+      {"Str 4, Strain-Model 5", 0, 4, 5, 0, pair(4, 1) + " 5.0 6.0 0.0 0.0\n 50.0 60.0 0.0 0.0\n 0.3 331\n",
+       [] { expect_run(slot::Strain_First, 6, 1); }},
+      {"Str 1, Strain-Model 13", 0, 1, 13, 0, pair(2, 1) + " 0.3 331\n",
+       [] { expect_run(slot::Strain_First, 2, 1); }},
+      // The general and cell-spread forms have the Lorentzian strain line too.
+      {"Str 1, Strain-Model 0", 0, 1, 0, 0, pair(6, 1) + pair(6, 7) + " 0.3 331\n",
        [] { expect_run(slot::Strain_First + 3, 12, 1); }},
       {"Str 0, Strain-Model 7", 0, 0, 7, 0, " 0 0 1\n 0.3 331\n",
        [] { EXPECT_EQ(RD::Phase(1).Strain_Axis(3), 1.0f); }},
       {"Str 0, Strain-Model 9", 0, 0, 9, 0, pair(5, 4) + " 0.3 331\n",
        [] { expect_run(slot::Strain_First + 3, 5, 4); }},
       {"Str 2", 0, 2, 0, 0, pair(6, 1), [] { expect_run(slot::Size_First, 6, 1); }},
-      {"Str 3", 0, 3, 0, 0, pair(6, 1) + pair(6, 7) + pair(6, 13),
+      {"Str 3", 0, 3, 0, 0, pair(6, 1) + pair(6, 7) + pair(6, 13) + " 0.3 331\n",
        [] {
          expect_run(slot::Size_First, 6, 1);
          expect_run(slot::Strain_First + 3, 12, 7);
        }},
-      {"Str 4, Strain-Model 14 with Size-Model 21", 0, 4, 14, 21, pair(6, 1) + pair(3, 7) + pair(5, 11) + " 0.3 331\n",
+      {"Str 4, Strain-Model 14 with Size-Model 21", 0, 4, 14, 21, pair(6, 1) + pair(2, 7) + pair(4, 11) + " 0.3 331\n",
        [] {
-         expect_run(slot::Size_First, 9, 1);
-         expect_run(slot::Strain_First, 5, 11);
+         expect_run(slot::Size_First, 8, 1);
+         expect_run(slot::Strain_First, 4, 11);
        }},
   };
   for (const Case& c : cases) {
