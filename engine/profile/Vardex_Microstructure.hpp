@@ -14,6 +14,9 @@ using vx::rt::FVec;
 inline constexpr int N_Term_Derivatives = 21;
 using Term_Derivatives = FVec<float, N_Term_Derivatives>;
 
+// The spherical-harmonic functions of one direction, in the order of the model's places.
+using Harmonic_Values = FVec<float, 15>;
+
 struct Microstructure_Access;  // this module's write key, defined where it writes
 
 struct Microstructure_Variables {
@@ -21,6 +24,9 @@ struct Microstructure_Variables {
   Term_Derivatives Strain_Derivatives{};
   Term_Derivatives Size_Derivatives{};
   Term_Derivatives Shift_Derivatives{};
+  // The harmonic functions of the last reflection a harmonic strain or size model was computed for, for the reports.
+  Harmonic_Values Harmonics{};
+  int N_Harmonics = 0;
 };
 
 // Written only by this module's files and by the tests' key.
@@ -29,6 +35,8 @@ using Microstructure_Store = vx::rt::Owned_State<Microstructure_Variables, Micro
 inline constexpr const Term_Derivatives& Strain_Derivatives = Microstructure_Store::View.Strain_Derivatives;
 inline constexpr const Term_Derivatives& Size_Derivatives = Microstructure_Store::View.Size_Derivatives;
 inline constexpr const Term_Derivatives& Shift_Derivatives = Microstructure_Store::View.Shift_Derivatives;
+inline constexpr const Harmonic_Values& Harmonics = Microstructure_Store::View.Harmonics;
+inline constexpr const int& N_Harmonics = Microstructure_Store::View.N_Harmonics;
 
 // Restores the variables above to their defaults.
 void Reset_Microstructure_Variables();
@@ -52,5 +60,16 @@ void Size_Broadening(int n, int k, int wl, float H, float K, float L, int phase,
 // hkl-dependent shift Sh of reflection k (wavelength component wl) of pattern n; t is the position factor.
 void Reflection_Shift(int n, int k, int wl, float H, float K, float L, int phase, float t, float& Sh, float q,
                       const Metric_Coefficients& metric, Term_Derivatives* derivatives = nullptr);
+
+// The phase slot that shift derivative i of shift model `mods` belongs to: Shift1 for the axial and FHASEN models
+// (1, -1, 2), the model's own places for the others; 0 for an entry of no parameter.
+int Shift_Derivative_Slot(int mods, int i);
+
+// The harmonic functions of set `set` (a Strain-Model of Str 4: -2, 1 to 14) at the unit direction (x, y, z) of the
+// phase's reciprocal Cartesian frame; returns their count, 0 for a set without functions.
+int Harmonic_Functions(int set, float x, float y, float z, Harmonic_Values& Y);
+
+// The harmonic set of a harmonic Size-Model (15 to 22), 0 for any other model.
+int Size_Harmonic_Set(int size_model);
 
 }  // namespace Vardex_Microstructure

@@ -937,10 +937,13 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     const float comp[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
     for (int j = 1; j <= 3; ++j) add(kv.Num(j), kv.Code(j), comp[j - 1]);
   }
-  if (phase.ModS != 0) {
-    for (int j = 1; j <= 3; ++j) slot(RD::slot::Shift1 - 1 + j, N * MS::Shift_Derivatives(j));
-    for (int j = 1; j <= 21; ++j) slot(RD::slot::Shift_Model_First - 1 + j, N * MS::Shift_Derivatives(j));
-  }
+  // Each shift derivative goes to the one slot its model takes it from: the shift line's Shift1..Shift3 move no
+  // peak of a Laue-class or listed-condition model, nor the model places an axial one.
+  if (phase.ModS != 0)
+    for (int j = 1; j <= MS::N_Term_Derivatives; ++j) {
+      const int place = MS::Shift_Derivative_Slot(phase.ModS, j);
+      if (place != 0) slot(place, N * MS::Shift_Derivatives(j));
+    }
   slot(second_set ? RD::slot::U2 : RD::slot::U, N * tn * tn);
   slot(second_set ? RD::slot::V2 : RD::slot::V, N * tn);
   slot(second_set ? RD::slot::W2 : RD::slot::W, N);

@@ -64,6 +64,11 @@ void Read_Phases();
 void Read_Phase_Header(int phase, int& Nat);
 void Read_Phase_Atoms(int phase);
 void Read_Phase_Pattern_Lines(int phase);
+// Whether a phase's lines in a pattern hold the Lorentzian strain coefficient: for a strain model, or the general
+// and cell-spread strain forms (Str 1, 3), with a profile of 7 or above; the writer lays the file out by the same rule.
+inline bool Lorentzian_Strain_Line(int str, int strain_model, int npr) {
+  return (strain_model != 0 || str == 1 || str == 3) && npr >= 7;
+}
 // The special-reflection lines of a phase for one pattern, the last lines of its group.
 void Read_Special_Reflections(int phase, int pattern);
 void Read_Restraint_Lines(int phase);

@@ -421,21 +421,19 @@ void gate_phase(int ph, const Command_Requests& asked) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   const int jbt = std::abs(phase.Jbt);
   if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 10) gate("Jbt " + i0(phase.Jbt) + " (phase type)");
-  // Of the second header line this build carries the moment restraints (Mom) and, for magnetic phases, the
-  // imaginary part held perpendicular to the real one (Hel 1).
-  if (phase.More != 0) {
-    const bool magnetic = jbt == 1 || jbt == 10;
-    const auto second_line = [&](std::string_view what, int value) {
-      gate("More " + i0(phase.More) + " with " + std::string(what) + " " + i0(value) + " (second header line of a phase)");
-    };
-    if (phase.Jvi != 0) second_line("Jvi", phase.Jvi);
-    if (phase.Jdi != 0) second_line("Jdi", phase.Jdi);
-    if (phase.Hel != 0 && !(magnetic && phase.Hel == 1)) second_line("Hel", phase.Hel);
-    if (phase.Sol != 0) second_line("Sol", phase.Sol);
-    if (phase.Ter != 0) second_line("Ter", phase.Ter);
-    if (phase.N_Domains != 0) second_line("MagDom", phase.N_Domains);
-  }
-  if (phase.Str != 0) gate("Str " + i0(phase.Str) + " (strain and size models)");
+  // Each value of the second header line is gated by itself. Built: the moment restraints (Mom), for magnetic
+  // phases the imaginary part held perpendicular to the real one (Hel 1), the peak shifts of Sol 1 and the
+  // terminal flag (Ter), which is only carried back to the rewritten file.
+  const bool magnetic = jbt == 1 || jbt == 10;
+  if (phase.Jvi == 1 || phase.Jvi == 2) gate("Jvi " + i0(phase.Jvi) + " (model exports of a phase)");
+  if (std::abs(phase.Jvi) == 5) gate("Jvi " + i0(phase.Jvi) + " (size and strain direction files)");
+  if (std::abs(phase.Jvi) == 11 || std::abs(phase.Jvi) == 12)
+    gate("Jvi " + i0(phase.Jvi) + " (single-crystal output of a phase)");
+  if (phase.Jvi != 0) gate("Jvi " + i0(phase.Jvi) + " (output of a phase)");
+  if (phase.Jdi != 0) gate("Jdi " + i0(phase.Jdi) + " (distance and angle exports of a phase)");
+  if (phase.Hel != 0 && !(magnetic && phase.Hel == 1)) gate("Hel " + i0(phase.Hel) + " (helical magnetic phases)");
+  if (phase.N_Domains != 0) gate("MagDom " + i0(phase.N_Domains) + " (domains of a phase)");
+  if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");
   if (phase.Furth != 0) gate("Furth " + i0(phase.Furth) + " (further phase parameters)");
   for (int p = 1; p <= RD::Run.NPATT && p <= D::NPATT; ++p) {
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
@@ -445,7 +443,6 @@ void gate_phase(int ph, const Command_Requests& asked) {
     if (!tof_shape && (npr < 0 || (npr > 8 && npr != 11 && npr != 12)))
       gate("Npr " + i0(npr) + " (peak shape of a phase)");
     if (std::abs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
-    if (pp.Nsp_Ref != 0) gate("Nsp_Ref " + i0(pp.Nsp_Ref) + " (special reflections)");
   }
   if (asked.mag_only) gate("MAG_ONLY (magnetic-only phase)");
   if (asked.mag_merge) gate("MAG_MERGE (command of a phase)");

@@ -209,6 +209,12 @@ void warn(std::string_view prefix, const RD::Control_Atom_Record& atom, std::str
 // magnetic phase with a vector not equivalent to its opposite; false with the error state set.
 bool Read_Propagation_Vectors(int ph);
 
+// The shift lines (Sol 1), the size, strain and Lorentzian strain lines of a phase in one pattern's group; false
+// with the error state set.
+bool Read_Microstructure_Lines(int ph, int pat);
+// A Strain-Model that names no Laue class is refused; false with the error state set.
+bool Check_Microstructure_Selectors(int ph);
+
 // Stops the run at a path this build does not carry: " => Not available in this build: " + what.
 [[noreturn]] inline void gate(std::string_view what) { Vardex_Front_End::Stop_Not_Available(what); }
 

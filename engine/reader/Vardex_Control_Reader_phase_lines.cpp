@@ -273,12 +273,9 @@ bool read_pattern_group(int ph, int pat) {
   if (pp.Npr == 4 || pp.Npr > 7) {
     if (!read_data_line("ffff", v(RD::slot::S_L), c(RD::slot::S_L), v(RD::slot::D_L), c(RD::slot::D_L))) return false;
   }
-  // shift lines
-  if (phase.Sol != 0) gate("Sol " + i0(phase.Sol) + " (anisotropic peak shifts)");
-  // size, strain and Lorentzian strain lines
-  if (phase.Str != 0) gate("Str " + i0(phase.Str) + " (size and strain descriptions)");
-  if (phase.Size_Model != 0) gate("Size-Model " + i0(phase.Size_Model) + " (size models)");
-  if (phase.Strain_Model != 0) gate("Strain-Model " + i0(phase.Strain_Model) + " (strain models)");
+  // shift, size, strain and Lorentzian strain lines
+  if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");
+  if (!Check_Microstructure_Selectors(ph) || !Read_Microstructure_Lines(ph, pat)) return false;
   // TLS lines (and the mode amplitudes that share the count)
   if (phase.Furth != 0) gate("Furth " + i0(phase.Furth) + " (TLS and mode-amplitude parameters)");
   // derived cell and axis values
@@ -289,11 +286,6 @@ bool read_pattern_group(int ph, int pat) {
 }
 
 }  // namespace
-
-void Read_Special_Reflections(int phase, int pattern) {
-  const int n = RD::Phase_Pattern(phase, pattern).Nsp_Ref;
-  if (n != 0) gate("Nsp_Ref " + i0(n) + " (special reflections)");
-}
 
 void Read_Phase_Pattern_Lines(int phase) {
   for (int pat = 1; pat <= RD::Run.NPATT; ++pat) {

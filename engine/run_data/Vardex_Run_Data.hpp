@@ -291,6 +291,13 @@ struct Phase_Record {
   FVec<int, 12> Ci{};
   FVec<int, 3> Nvk_Flags{};  // magnetic- and modulation-vector flags
   FVec<float, 4> Shift_Axis{}, Platelet{}, Strain_Axis{};
+  // Index conditions of the listed-condition size models (Size-Model -2 to -9): the sign pattern of each and its
+  // n1..n5, with the count of conditions whose n1, n2 and n3 are all 0; and those of the shift models (ModS -2 to -10).
+  FMat<int, 3, 9> Size_Cond_Signs{};
+  FMat<float, 5, 9> Size_Cond{};
+  int Size_Cond_Zero = 0;
+  FMat<int, 5, 10> Shift_Cond{};
+  int Shift_Cond_Zero = 0;  // shift conditions whose n1, n2 and n3 are all 0, counted by the set-up
   Logical Excluded = L_False;  // phase-excluded flag
   FVec<int, 3> Kept_Cell{};    // cell-kept marks: element 1 is the phase's mark
   ORVL_Crystallographic_Symmetry::Space_Group SpG;  // the phase's space group
@@ -366,6 +373,9 @@ struct Phase_Pattern_Record {
   FVec<float, D::MPAR> Code{};  // codes
   FVec<int, D::MPAR> Num{};     // parameter numbers
   int Contributes = 0, Irf = 0, Npr = 0, Nsp_Ref = 0, Ph_Shift = 0, Num_ScaleFact = 0;
+  // h, k, l and the propagation-vector number of each special reflection: as many as fit their five slots each
+  // behind the fixed ones.
+  FMat<int, 4, (D::MPAR - slot::Last_Fixed) / 5> Special_Reflections{};
   int Jtyp = 0;
   float Brind = 0.0f, Rmua = 0.0f, Rmub = 0.0f, Rmuc = 0.0f, DLIM = 0.0f;
   int N_Refl = 0;  // entries of the phase in the pattern's reflection list; phases follow in phase order

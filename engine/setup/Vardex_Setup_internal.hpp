@@ -122,6 +122,13 @@ void Report_Profile_Header(int phase, int pattern);
 void Report_Profile_Record(int phase, int pattern);
 // Size and strain model lines and the cell constraints of the Laue class.
 void Report_Size_Strain_And_Constraints(int phase, int pattern);
+// The texts of the size, strain and shift models by their numbers, and the phase's model block of the report.
+void Write_Size_Model(int model);
+void Write_Strain_Model(int model);
+void Write_Shift_Model(int model);
+void Report_Microstructure_Models(int phase, int pattern);
+// The code words of the strain, size and Lorentzian strain parameters, after the profile code words.
+void Write_Microstructure_Codewords(int phase, int pattern);
 
 // The propagation vectors of the phase: their count, each vector with its codes, and the -k repeating a vector
 // equivalent to its opposite marked as not used.

@@ -633,16 +633,8 @@ void Report_Profile_Record(int phase, int pattern) {
 }
 
 void Report_Size_Strain_And_Constraints(int phase, int pattern) {
-  (void)pattern;
+  Report_Microstructure_Models(phase, pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (ph.Str <= 1 && ph.Size_Model != 0) {
-    vx::rt::write(Listing_Unit, "(a,i2,a)", " => The ", ph.Size_Model, "th model for size is used");
-    line(Listing_Unit, "");
-  }
-  if (ph.Str == 0 && ph.Strain_Model != 0) {
-    vx::rt::write(Listing_Unit, "(a,i2,a)", " => The ", ph.Strain_Model, "th model for strain is used");
-    line(Listing_Unit, "");
-  }
   line(Listing_Unit, "");
   vx::rt::write(Listing_Unit, "(a,a5)", " => Cell constraints according to Laue symmetry: ", ph.SpG.Laue_Class.view());
 }
@@ -687,8 +679,8 @@ void Write_Codewords(int phase, int pattern) {
   }
   if (pp.Npr == 4)
     vx::rt::write(Listing_Unit, "(a,2f8.3)", " => Further shape parameters :", k(RD::slot::S_L), k(RD::slot::D_L));
-  // The strain, size, TLS and mode blocks list slots of models that the reflection generation and the phase
-  // gate refuse in this build; a run that asks for them stops there.
+  Write_Microstructure_Codewords(phase, pattern);
+  // The TLS and mode blocks list slots of models that the phase gate refuses in this build.
 }
 
 }  // namespace Vardex_Setup::detail

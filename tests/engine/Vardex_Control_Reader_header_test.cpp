@@ -536,8 +536,8 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Jbt 4", true, single("   1   0   0 0 0 0   4   0   0   0   0  0.0   0   0   0"), "Jbt 4 (phase type)"},
       {"Isy -2", true, single("   1   0   0 0 0 0   1   0  -2   0   0  0.0   0   0   0"),
        "Isy -2 (basis functions of irreducible representations)"},
-      {"Str 1", true, single("   1   0   0 0 0 0   0   0   0   1   0  0.0   0   0   0"),
-       "Str 1 (strain and size models)"},
+      {"Str -1", true, single("   1   0   0 0 0 0   0   0   0  -1   0  0.0   0   0   0"),
+       "Str -1 (generalised size with the S_hkl strain)"},
       {"Furth 2", true, single("   1   0   0 0 0 0   0   0   0   0   2  0.0   0   0   0"),
        "Furth 2 (further phase parameters)"},
       {"Npr 10", true, single("   1   0   0 0 0 0   0   0   0   0   0  0.0   0  10   0"),
@@ -546,8 +546,7 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Irf 4", false, multi_pattern("   4   7   0   0   0"), "Irf 4 (integrated intensities of a phase)"},
       {"Irf -4", true, single("   1   0   0 0 0 0   0  -4   0   0   0  0.0   0   0   0"),
        "Irf -4 (integrated intensities of a phase)"},
-      {"Nsp_Ref 2", false, multi_pattern("   0   7   0   2   0"), "Nsp_Ref 2 (special reflections)"},
-      {"More 1 with Jvi", false, multi_more, "More 1 with Jvi 1 (second header line of a phase)"},
+      {"More 1 with Jvi", false, multi_more, "Jvi 1 (model exports of a phase)"},
       {"MAG_ONLY in the name", true, with_commands("", Single_Line, "Fe2O3 mag_only"),
        "MAG_ONLY (magnetic-only phase)"},
       {"MAG_ONLY", true, cmd("MAG_ONLY"), "MAG_ONLY (magnetic-only phase)"},
@@ -721,7 +720,7 @@ TEST(Read_Phase_Header, BondValenceLinesAreReadBeforeTheStop) {
   Outcome r = read_header(content);
   EXPECT_EQ(r.stop, 1);
   EXPECT_EQ(r.screen,
-            std::vector<std::string>{" => Not available in this build: More 1 with Jdi 4 (second header line of a phase)"});
+            std::vector<std::string>{" => Not available in this build: Jdi 4 (distance and angle exports of a phase)"});
   const RD::Phase_Record& ph = RD::Phase(1);
   EXPECT_EQ(ph.Jdi, 4);
   EXPECT_EQ(ph.Max_dst, 3.2f);

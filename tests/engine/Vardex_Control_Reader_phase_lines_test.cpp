@@ -596,8 +596,6 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
     std::string lines;
     std::string what;
   };
-  const std::string strained = "2.0 0 0 0 0 0 3\n61 0 0 0 0 0\n";
-  const std::string sized = "0.15 -0.2 0.12 0 0.05 0 0 15\n71 81 91 0 101 0 0\n";
   const std::vector<Case> cases = {
       {[] { RD::Phase_Pattern(1, 1).Irf = 4; }, NaCl, "the single-crystal layout of the phase lines (Irf 4 or Cry 4)"},
       {[] { RD::Phase_Pattern(1, 1).Irf = -4; }, NaCl,
@@ -605,14 +603,8 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
       {[] { RD::Run.Cry = 4; }, NaCl, "the single-crystal layout of the phase lines (Irf 4 or Cry 4)"},
       {[] { RD::Pattern(1).Uni = 3; }, NaCl, "Uni 3 (scattering variables other than 2theta)"},
       {[] { RD::Phase_Pattern(1, 1).Num_ScaleFact = 7; }, NaCl, "Num_ScaleFact 7 (further scale factors)"},
-      {[] { RD::Phase(1).Sol = 1; }, NaCl, "Sol 1 (anisotropic peak shifts)"},
-      {[] { RD::Phase(1).Sol = 2; }, NaCl, "Sol 2 (anisotropic peak shifts)"},
-      {[] { RD::Phase(1).Str = 1; }, NaCl, "Str 1 (size and strain descriptions)"},
-      {[] {}, Scale + sized + Cell + Orient8, "Size-Model 15 (size models)"},
-      {[] {}, strained + Widths + Cell + Orient8, "Strain-Model 3 (strain models)"},
+      {[] { RD::Phase(1).Str = -1; }, NaCl, "Str -1 (generalised size with the S_hkl strain)"},
       {[] { RD::Phase(1).Furth = 2; }, NaCl, "Furth 2 (TLS and mode-amplitude parameters)"},
-      {[] { RD::Phase_Pattern(1, 1).Nsp_Ref = 1; }, NaCl, "Nsp_Ref 1 (special reflections)"},
-      {[] { RD::Phase_Pattern(1, 1).Nsp_Ref = -2; }, NaCl, "Nsp_Ref -2 (special reflections)"},
   };
   for (const Case& c : cases) {
     preset();

@@ -679,16 +679,24 @@ TEST_F(SetupReportBlocks, CodeWordsOfThePhaseInThePattern) {
     Written w = capture([] { SU::Write_Codewords(1, 1); });
     const std::string strain =
         str == 0 ? " => Strain parameters        :  181.000 191.000 201.000" : " => Strain parameters        :    0.000   0.000   0.000";
-    vxtest::ExpectSameLines(w.out,
-                            {"", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1", "",
-                             " => Overall scale factor:   11.000", " => ETA (p-Voigt) OR M (Pearson VII):  171.000",
-                             " => Overall temperature factor:   21.000", " => Halfwidth U,V,W:   31.000  41.000  51.000",
-                             " => X and Y parameters:  151.000 161.000",
-                             " => Direct cell parameters:   61.000  71.000  81.000  91.000 101.000 111.000",
-                             " => Preferred orientation parameters:  121.000 131.000",
-                             " => Asymmetry parameters     :  141.000 351.000 361.000 371.000", strain,
-                             " => Size   parameters        :  341.000 511.000"},
-                            "Str " + std::to_string(str));
+    Lines expected = {"", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1", "",
+                      " => Overall scale factor:   11.000", " => ETA (p-Voigt) OR M (Pearson VII):  171.000",
+                      " => Overall temperature factor:   21.000", " => Halfwidth U,V,W:   31.000  41.000  51.000",
+                      " => X and Y parameters:  151.000 161.000",
+                      " => Direct cell parameters:   61.000  71.000  81.000  91.000 101.000 111.000",
+                      " => Preferred orientation parameters:  121.000 131.000",
+                      " => Asymmetry parameters     :  141.000 351.000 361.000 371.000", strain,
+                      " => Size   parameters        :  341.000 511.000"};
+    // The general strain form (Str 1, Strain-Model 0) lists its ten parameters in two groups with their codes.
+    if (str == 1) {
+      const std::string zeros = "   0.00000       0.00000       0.00000       0.00000       0.00000    ";
+      for (const std::string& l :
+           {std::string(), std::string(), std::string(" => Generalized Strain parameters and codes"), std::string(),
+            std::string(), zeros, std::string("    181.000000    191.000000    201.000000    211.000000    221.000000"),
+            zeros, std::string("    231.000000    241.000000    251.000000    261.000000    271.000000")})
+        expected.push_back(l);
+    }
+    vxtest::ExpectSameLines(w.out, expected, "Str " + std::to_string(str));
   }
 }
 
