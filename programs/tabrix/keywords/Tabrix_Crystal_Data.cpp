@@ -76,7 +76,6 @@ std::vector<std::string> argument_words(std::string_view line) {
 
 bool cell_keyword(const std::vector<std::string>& given) {
   Crystal_Data& d = crystal_data;
-  d.cell_esd_defined = false;
   const std::size_t n = given.size();
   if (n != 0) {
     const std::string& w1 = given[0];
@@ -123,6 +122,17 @@ bool cell_keyword(const std::vector<std::string>& given) {
     if (!readable || !read_real(word, v[i])) {
       Tabrix_Shell::write_read_error("CELL");
       return false;  // the cell read before stays as it was
+    }
+  }
+  // An edge of 0 or below, or an angle of 0 or 180 deg or beyond, makes no cell: the later calculations would
+  // divide by its volume. The cell given before stays.
+  for (std::size_t i = 0; i < 6; ++i) {
+    const float x = v[first + i];
+    if (i < 3 ? !(x > 0.f) : !(x > 0.f && x < 180.f)) {
+      write_info("");
+      write_info("  ! Wrong CELL parameters: the edges must be above 0 and the angles between 0 and 180 deg !");
+      write_info("");
+      return false;
     }
   }
   if (n == 7) {

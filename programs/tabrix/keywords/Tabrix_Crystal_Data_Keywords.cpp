@@ -2,6 +2,8 @@
 // by hand, modulation vector, supercell and symmetry operators. Each takes its values whole or changes nothing.
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
@@ -348,19 +350,25 @@ bool symm_keyword(std::string_view line) {
     }
     op.as_text = false;
   } else {
-    std::string t;
+    // The operator is taken only whole: three components, none empty. A missing or an extra one would leave a
+    // component that no symmetry calculation can read.
+    std::vector<std::string> parts(1);
     for (char c : text) {
-      if (c != ' ') t.push_back(c == ',' ? ' ' : c);
+      if (c == ',') {
+        parts.emplace_back();
+      } else if (c != ' ') {
+        parts.back().push_back(c);
+      }
     }
-    t = vx::rt::trim(t);
-    const std::size_t first = t.find(' '), last = t.rfind(' ');
-    auto part = [](const std::string& s) { return s.substr(0, std::min<std::size_t>(12, s.size())); };
-    if (first == std::string::npos) {
-      op.text = {part(t), "", ""};
-    } else {
-      op.text = {part(t.substr(0, first)), part(vx::rt::trim(vx::rt::adjustl(t.substr(first + 1, last > first ? last - first - 1 : 0)))),
-                 part(t.substr(last + 1))};
+    bool whole = parts.size() == 3;
+    for (const std::string& p : parts) whole = whole && !p.empty();
+    if (!whole) {
+      write_info("");
+      write_info("  ! Wrong SYMM operator: three components (x,y,z form) are needed !");
+      write_info("");
+      return false;
     }
+    for (std::size_t i = 0; i < 3; ++i) op.text[i] = parts[i].substr(0, std::min<std::size_t>(12, parts[i].size()));
     op.as_text = true;
   }
   d.symmetry_operators.push_back(op);

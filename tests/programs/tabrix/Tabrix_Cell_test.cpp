@@ -214,7 +214,9 @@ TEST_F(TabrixCellTest, CellArgumentCounts) {
 
 TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
   CD::reset_crystal_data();
-  Capture(6, [] { CD::cell_keyword({"5", "6", "7"}); });
+  Capture(6, [] { CD::cell_keyword({"5(1)", "6", "7"}); });
+  const CD::Crystal_Data before = CD::crystal_data;
+  const std::string no_cell = "  ! Wrong CELL parameters: the edges must be above 0 and the angles between 0 and 180 deg !";
   struct Case {
     std::vector<std::string> words;
     std::string line;
@@ -226,6 +228,13 @@ TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
       {{"5", "6", "nan"}, "   >> Error reading file at line: CELL !"},
       {{"job.p4p"}, "   => Not available in this build: CELL from a .P4P file"},
       {{"job.rmat"}, "   => Not available in this build: CELL from a .RMAT file"},
+      {{"0", "6", "7"}, no_cell},
+      {{"-5", "6", "7", "90", "90", "90"}, no_cell},
+      {{"5", "6", "7", "0", "90", "90"}, no_cell},
+      {{"5", "6", "7", "90", "180", "90"}, no_cell},
+      {{"5", "6", "7", "90", "90", "-30"}, no_cell},
+      {{"5", "6", "7", "90", "90", "200"}, no_cell},
+      {{"0.71073", "5", "6", "-7", "90", "90", "90"}, no_cell},  // nor is the wavelength of the line taken
   };
   for (const Case& c : cases) {
     Lines out = Capture(6, [&] { EXPECT_FALSE(CD::cell_keyword(c.words)); });
@@ -233,11 +242,17 @@ TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
     const std::string text = c.line.substr(c.line.find_first_not_of(' '));
     EXPECT_EQ(std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }), 1)
         << c.line;
-    EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[2], 7.f);
+    EXPECT_EQ(CD::crystal_data.cell_parameters, before.cell_parameters) << c.line;
+    EXPECT_EQ(CD::crystal_data.cell_parameters_esd, before.cell_parameters_esd) << c.line;
+    EXPECT_TRUE(CD::crystal_data.cell_esd_defined) << c.line;
+    EXPECT_FALSE(CD::crystal_data.wavelength_defined) << c.line;
   }
-  // A point that is no file extension is a number.
+  // A point that is no file extension is a number; an angle just short of 180 deg still makes a cell.
   Capture(6, [] { EXPECT_TRUE(CD::cell_keyword({"5.5"})); });
   EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[2], 5.5f);
+  EXPECT_FALSE(CD::crystal_data.cell_esd_defined);
+  Capture(6, [] { EXPECT_TRUE(CD::cell_keyword({"5", "6", "7", "90", "179.5", "90"})); });
+  EXPECT_FLOAT_EQ(CD::crystal_data.cell_parameters[4], 179.5f);
 }
 
 TEST_F(TabrixCellTest, TitleSizeAndZ) {

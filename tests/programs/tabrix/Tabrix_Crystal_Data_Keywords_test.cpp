@@ -309,6 +309,15 @@ TEST_F(TabrixCrystalDataTest, VectorSupercellAndSymmetry) {
   EXPECT_FLOAT_EQ(ops[1].rotation[2][2], -1.f);
   screen = Screen([] { EXPECT_FALSE(CD::symm_keyword("SYMM 1 0 0")); });
   EXPECT_EQ(screen, (Lines{" ", "   >> Error reading file at line: SYMM !", " "}));
+  // An operator is kept only with its three components, none of them empty.
+  for (const char* line : {"SYMM X, Y", "SYMM X", "SYMM X,,Z", "SYMM ,Y,X", "SYMM X,Y,Z,", "SYMM X,Y,Z,X"}) {
+    screen = Screen([&] { EXPECT_FALSE(CD::symm_keyword(line)) << line; });
+    EXPECT_EQ(screen, (Lines{"   ", "    ! Wrong SYMM operator: three components (x,y,z form) are needed !", "   "})) << line;
+    EXPECT_EQ(ops.size(), 2u) << line;
+  }
+  ASSERT_TRUE(CD::symm_keyword("SYMM y , X+1/2 ,-z"));
+  ASSERT_EQ(ops.size(), 3u);
+  EXPECT_EQ(ops[2].text, (std::array<std::string, 3>{"y", "x+1/2", "-z"}));
   CD::crystal_data.symmetry_operators.resize(CD::Max_Symmetry_Operators);
   screen = Screen([] { CD::symm_keyword("SYMM X,Y,Z"); });
   EXPECT_EQ(screen, Lines{"   => SYMM: at most 200 operators are kept: the line is skipped."});
