@@ -197,8 +197,9 @@ void Write_Phase_Pattern_Section(Writer_State& w, int ph, int n) {
   write_profile_head(w, ph, n);
   write_profile_cell_block(w, ph, n);
   write_common_lines(w, ph, n);
-  // Anisotropic shifts, size and strain models, TLS parameters and special reflections follow only for
-  // phases with Sol, Str, a size or strain model, Furth or Nsp_Ref set, which the reader refuses.
+  // Anisotropic shifts, size and strain models and special reflections follow only for phases with Sol, Str,
+  // a size or strain model or Nsp_Ref set, which the reader refuses.
+  Write_Tls_Lines(w, ph, n);
 }
 
 }  // namespace Vardex_Control_Writer::detail

@@ -421,7 +421,9 @@ void gate_phase(int ph, const Command_Requests& asked) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   // Profile matching with a fixed scale (Jbt 2, -2) runs; the variable scale of Jbt 3 needs reflection files.
   const int jbt = std::abs(phase.Jbt);
-  if (phase.Jbt != 0 && jbt != 2 && jbt != 1 && jbt != 10) gate("Jbt " + i0(phase.Jbt) + " (phase type)");
+  // Rigid-body phases run with the nuclear kernel's form (Jbt 4); Jbt -4 has no kernel of its own.
+  if (phase.Jbt != 0 && jbt != 2 && jbt != 1 && jbt != 10 && phase.Jbt != 4)
+    gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   // Of the second header line this build carries the moment restraints (Mom) and, for magnetic phases, the
   // imaginary part held perpendicular to the real one (Hel 1).
   if (phase.More != 0) {
@@ -437,7 +439,8 @@ void gate_phase(int ph, const Command_Requests& asked) {
     if (phase.N_Domains != 0) second_line("MagDom", phase.N_Domains);
   }
   if (phase.Str != 0) gate("Str " + i0(phase.Str) + " (strain and size models)");
-  if (phase.Furth != 0) gate("Furth " + i0(phase.Furth) + " (further phase parameters)");
+  // Of the further parameters this build carries the TLS lines of rigid-body phases.
+  if (phase.Furth != 0 && phase.Jbt != 4) gate("Furth " + i0(phase.Furth) + " (further phase parameters)");
   for (int p = 1; p <= RD::Run.NPATT && p <= D::NPATT; ++p) {
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
     if (pp.Contributes == 0) continue;

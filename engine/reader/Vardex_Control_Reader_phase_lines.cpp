@@ -254,7 +254,10 @@ bool read_pattern_group(int ph, int pat) {
   if (phase.Size_Model != 0) gate("Size-Model " + i0(phase.Size_Model) + " (size models)");
   if (phase.Strain_Model != 0) gate("Strain-Model " + i0(phase.Strain_Model) + " (strain models)");
   // TLS lines (and the mode amplitudes that share the count)
-  if (phase.Furth != 0) gate("Furth " + i0(phase.Furth) + " (TLS and mode-amplitude parameters)");
+  if (phase.Furth != 0) {
+    if (std::abs(phase.Jbt) != 4) gate("Furth " + i0(phase.Furth) + " (TLS and mode-amplitude parameters)");
+    if (!Read_Tls_Lines(ph, pat)) return false;
+  }
   // derived cell and axis values
   if (!derive_cell_values(ph, pat)) return false;
   // special reflections
