@@ -122,3 +122,45 @@ TEST(Rigid_Body_Run, GroupRefinedBackFromAStart) {
   EXPECT_NEAR(h.theta, g.theta, 0.002);
   EXPECT_NEAR(h.x0, g.x0, 2.0e-5);
 }
+
+// The sulfate as a TLS group (option 5): its 21 TLS lines are read after the phase's profile lines, T11
+// refines and is listed in the cycles, and the rewritten file carries the TLS lines and reads back.
+TEST(Rigid_Body_Run, TlsLinesReadRefinedListedAndRewritten) {
+  Scratch_Folder folder("rigid_run_tls");
+  static const char* const Names[21] = {"T11", "T22", "T33", "T12", "T13", "T23", "L11", "L22", "L33", "L12", "L13",
+                                        "L23", "S11", "S22", "S33", "S12", "S13", "S23", "S21", "S31", "S32"};
+  std::string text;
+  for (std::string l : file_lines(Data_Dir + "anglesite_rb.pcr")) {
+    if (l.rfind("   0  0.20", 0) == 0) l = "   2" + l.substr(4);
+    if (l.rfind("   5   0   0 0.0 0.0 1.0   4   0   0   0   0", 0) == 0) l.replace(41, 4, "  21");
+    if (l.rfind("S1     S", 0) == 0) l.replace(l.find(" 1.00000 "), 9, " 5.00000 ");
+    if (l.rfind("    0    !Number", 0) == 0) l = "    1" + l.substr(5);
+    text += l + "\n";
+  }
+  text += "! TLS parameters: \n";
+  for (int k = 0; k < 21; ++k) {
+    const double v = k < 3 ? 0.008 : (k >= 6 && k < 9 ? 0.0004 : 0.0);
+    char line[64];
+    std::snprintf(line, sizeof line, "%-14s%14.6f%14.6f\n", Names[k], v, k == 0 ? 11.0 : 0.0);
+    text += line;
+  }
+  engine_test::write_file("anglesite.pcr", text);
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Main_Result r = run_main_program({"anglesite"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  const std::vector<std::string> out = file_lines("anglesite.out");
+  const std::vector<std::string> listed = lines_after(out, " => TLS parameters ==>", 3);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0], "     Name            Value         Shift         Sigma");
+  EXPECT_EQ(listed[1].substr(0, 18), "    T11           ");
+  EXPECT_NE(numbers(listed[1], 1)[1], 0.0) << listed[1];  // T11 moved
+  EXPECT_EQ(listed[2].substr(0, 32), "    T22                 0.008000");
+  const std::vector<std::string> pcr = file_lines("anglesite.pcr");
+  const std::vector<std::string> tls = lines_after(pcr, "! TLS parameters: ", 21);
+  ASSERT_EQ(tls.size(), 21u);
+  EXPECT_EQ(tls[1], "T22                 0.008000      0.000000");
+  EXPECT_EQ(tls[20].substr(0, 14), "S32           ");
+  EXPECT_EQ(tls[0].substr(28), "     11.000000");
+}
