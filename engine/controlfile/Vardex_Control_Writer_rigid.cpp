@@ -37,6 +37,13 @@ std::vector<float> file_values(const RD::Control_Atom_Record& a, bool first) {
   return v;
 }
 
+// The code words of slots first to last.
+std::vector<float> codes(const RD::Control_Atom_Record& a, int first, int last) {
+  std::vector<float> c;
+  for (int k = first; k <= last; ++k) c.push_back(a.Code(k));
+  return c;
+}
+
 bool known_kind(const RD::Control_Atom_Record& a) { return a.Vek >= 1 && a.Mag >= 0 && a.Mag <= 3; }
 
 // Formats of the internal coordinates (three values) by the group's KIND: angles with three decimals.
@@ -52,26 +59,27 @@ void first_atom(Writer_State& w, const RD::Control_Atom_Record& a, const float* 
   const std::string comment = trim(a.Comment.view());
   w.out.put(deg ? "(a,1x,a,2x,6f9.5,2f9.3,i3,2x,a)" : "(a,1x,a,2x,8f9.5,i3,2x,a)", a.Atom, a.Typ, v[1], v[2], v[3], v[4],
             v[5], v[6], v[7], v[8], a.Spc, comment);
-  w.out.put("(13x,8f9.2)", a.Code(1), a.Code(2), a.Code(3), a.Code(4), a.Code(5), a.Code(6), a.Code(7), a.Code(8));
+  w.out.put("(13x,8f9.2)", codes(a, RD::atom::X, RD::atom::Rigid_Phi));
   const std::string tail = deg ? ",3f9.5,2f9.3,2i6)" : ",5f9.5,2i6)";
   w.out.put("(4x," + std::string(internal_format(a)) + tail, v[9], v[10], v[11], v[12] * f[0], v[13] * f[1],
             v[14] * f[2], v[15] * f[3], v[16] * f[4], a.Vek, a.Mag);
-  w.out.put("(4x,7f9.2)", a.Code(9), a.Code(10), a.Code(11), a.Code(12), a.Code(13), a.Code(14), a.Code(15));
+  w.out.put("(4x,7f9.2)", codes(a, RD::atom::Rigid_R, RD::atom::Rigid_Chi));
 }
 
 void member_atom(Writer_State& w, const RD::Control_Atom_Record& a) {
   const std::vector<float> v = file_values(a, false);
   w.out.put("(a,1x,a,2x,5f9.5,8x,3i4,7x,i3,2x,a)", a.Atom, a.Typ, v[1], v[2], v[3], v[4], v[5], nearest(v[6]),
             nearest(v[7]), nearest(v[8]), a.Spc, trim(a.Comment.view()));
-  w.out.put("(13x,5f9.2)", a.Code(1), a.Code(2), a.Code(3), a.Code(4), a.Code(5));
+  w.out.put("(13x,5f9.2)", codes(a, RD::atom::X, RD::atom::Occ));
   w.out.put("(4x," + std::string(internal_format(a)) + ")", v[9], v[10], v[11]);
-  w.out.put("(4x,3f9.2)", a.Code(9), a.Code(10), a.Code(11));
+  w.out.put("(4x,3f9.2)", codes(a, RD::atom::Rigid_R, RD::atom::Rigid_Phi11));
 }
 
 void free_atom(Writer_State& w, const RD::Control_Atom_Record& a, const float* f) {
-  w.out.put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a)", a.Atom, a.Typ, a.Val(1) * f[0], a.Val(2) * f[1], a.Val(3) * f[2],
-            a.Val(4) * f[3], a.Val(5) * f[4], a.N_t, 0, 0, a.Spc, trim(a.Comment.view()));
-  w.out.put("(13x,5f9.2)", a.Code(1), a.Code(2), a.Code(3), a.Code(4), a.Code(5));
+  std::vector<float> p;
+  for (int k = RD::atom::X; k <= RD::atom::Occ; ++k) p.push_back(a.Val(k) * f[k - RD::atom::X]);
+  w.out.put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a)", a.Atom, a.Typ, p, a.N_t, 0, 0, a.Spc, trim(a.Comment.view()));
+  w.out.put("(13x,5f9.2)", codes(a, RD::atom::X, RD::atom::Occ));
   // Form-factor lines (N_t 4, 5) are refused by the reader and never reach the writer.
   if (a.N_t == 2) {
     using namespace RD::atom;

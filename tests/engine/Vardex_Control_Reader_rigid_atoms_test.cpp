@@ -7,6 +7,7 @@
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
+#include "reader/Vardex_Control_Reader_internal.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
@@ -197,4 +198,57 @@ TEST(Read_Rigid_Body_Atoms, FreeAtomFormFactorsGated) {
   const auto r = read_atoms(row("Pb", {0.1, 0.25, 0.2, 0.5, 0.5, -4.5, 0, 0}) + "  0 0 0 0 0 0\n");
   EXPECT_EQ(r.stop, 1);
   EXPECT_EQ(r.screen, std::vector<std::string>{" => Not available in this build: atoms with N_t 4 or 5 (form-factor lines)"});
+}
+
+// The TLS lines of a pattern's group: a name, a value into slot 97 + n and its code; the phase's last fixed slot
+// moves behind them. A count that would run past the phase table is refused before any line is read, and the
+// rigid-body angles given in degrees turn into radians by the group's KIND.
+TEST(Read_Tls_Lines, NamesValuesCodesAndTheTableEnd) {
+  Scratch_Folder folder("rigid_tls");
+  preset(0);
+  RD::Phase(1).Furth = 2;
+  auto r = engine_test::run_on_fragment("T11    0.01000  11.00\nLongName9   -0.00200   0.00\n" + Next + "\n",
+                                        [] { CR::detail::Read_Tls_Lines(1, 1); });
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.next, Next);
+  EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(98), 0.01f);
+  EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Code(98), 11.0f);
+  EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(99), -0.002f);
+  EXPECT_EQ(RD::Phase(1).Slot_Names(2).trimmed(), "LongName9");
+  EXPECT_EQ(RD::Phase(1).Last_Fixed_Slot, 99);
+
+  preset(0);
+  RD::Phase(1).Furth = 1704;
+  r = engine_test::run_on_fragment(Next + "\n", [] { CR::detail::Read_Tls_Lines(1, 1); });
+  EXPECT_EQ(r.error, 100);
+  EXPECT_EQ(r.next, Next);
+  ASSERT_EQ(r.errors.size(), 2u);
+  EXPECT_EQ(r.errors[1], " Dimension out of range with TLS option");
+}
+
+TEST(Rigid_Body_Angles_To_Radians, ByRoleDegAndKind) {
+  struct Case {
+    const char* label;
+    int deg, kind;
+    bool group_angles, the10, phi11;
+  };
+  const std::vector<Case> cases = {{"S1", 1, 0, true, true, true},  {"S2", 1, 0, false, true, true},
+                                   {"S2", 1, 2, false, true, false}, {"S2", 1, 1, false, false, false},
+                                   {"S1", 0, 0, false, false, false}, {"S1", 1, 7, true, false, false}};
+  for (const Case& c : cases) {
+    preset(1);
+    RD::Control_Atom_Record& a = RD::Atoms(1);
+    a.Atom = c.label;
+    a.Vek = c.deg;
+    a.Mag = c.kind;
+    for (int s = 7; s <= 15; ++s) a.Val(s) = 90.0f;
+    CR::Rigid_Body_Angles_To_Radians(1);
+    const float half_pi = 1.5707964f, right = 90.0f;
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_Theta), c.group_angles ? half_pi : right) << c.label << c.kind;
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_Chi), c.group_angles ? half_pi : right) << c.label << c.kind;
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_The), c.the10 ? half_pi : right) << c.label << c.kind;
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_Phi11), c.phi11 ? half_pi : right) << c.label << c.kind;
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_R), right);
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_X0), right);
+  }
 }
