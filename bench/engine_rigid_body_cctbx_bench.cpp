@@ -1,4 +1,4 @@
-// Speed of the rigid-body structure factor with its derivatives (Strf_Rigid_Body) on four TLS groups of twelve
+// Speed of the rigid-body structure factor, alone and with its derivatives (Strf_Rigid_Body), on four TLS groups of twelve
 // atoms in P 21/c (a 12.3, b 9.8, c 15.6, beta 104), 2000 reflections, every TLS parameter and group origin
 // refined, against cctbx's direct summation (cctbx::xray::structure_factors::direct) over the same 48 atoms
 // written as explicit anisotropic atoms: the positions the groups place, u* = B U B^T from each group's T, L,
@@ -31,6 +31,7 @@
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 #ifdef VX_HAVE_CCTBX
 #include <cctbx/sgtbx/space_group_type.h>
@@ -242,6 +243,8 @@ struct Peer {
                                  cctbx::fractional<>(a.Val(RD::atom::X), a.Val(RD::atom::Y), a.Val(RD::atom::Z)),
                                  scitbx::sym_mat3<double>(w[0][0], w[1][1], w[2][2], w[0][1], w[0][2], w[1][2]), 1.0,
                                  a.Typ.trimmed(), SD::Species_Fp(k, 1), SD::Species_Fpp(k, 1));
+      // The site's multiplicity and weight (every atom is in a general position).
+      s.apply_symmetry(cell, group, 0.0);
       scatterers.push_back(s);
     }
     registry.process(scatterers.const_ref());
@@ -263,12 +266,15 @@ struct Peer {
 };
 #endif
 
-void BM_Rigid_Body_Tls(benchmark::State& state) {
+// derivatives: every TLS parameter and group origin refined (96 parameters); else the value alone, the form
+// the cctbx peer computes.
+void BM_Rigid_Body_Tls(benchmark::State& state, bool derivatives) {
   Job job;
   if (!load(job)) {
     state.SkipWithError(job.error.c_str());
     return;
   }
+  if (!derivatives) RD::Run.N_Refined = 0;
   std::function<void()> ours_call = [&] { ours(job); };
   for (auto _ : state) ours_call();
   state.counters["reflections"] = N_Refl;
@@ -282,12 +288,11 @@ void BM_Rigid_Body_Tls(benchmark::State& state) {
   double scale = 0.0, worst = 0.0;
   for (size_t i = 0; i < f.size(); ++i) {
     scale = std::max(scale, std::abs(g[i]));
-    // |F| is compared: the two sums may place the origin of the phases apart by a lattice translation.
-    worst = std::max(worst, std::fabs(std::abs(std::complex<double>(f[i])) - std::abs(g[i])));
+    worst = std::max(worst, std::abs(std::complex<double>(f[i]) - g[i]));
   }
   state.counters["max_diff_rel"] = worst / scale;
   if (worst > 1e-4 * scale) {
-    state.SkipWithError(("our |F| and cctbx's differ by " + std::to_string(worst / scale) + " of the largest").c_str());
+    state.SkipWithError(("our F and cctbx's differ by " + std::to_string(worst / scale) + " of the largest").c_str());
     return;
   }
   std::function<void()> peer_call = [&] { benchmark::DoNotOptimize(peer.f_calc().begin()); };
@@ -296,6 +301,7 @@ void BM_Rigid_Body_Tls(benchmark::State& state) {
   vx_bench::time_alone(state, ours_call, 0.05);
 #endif
 }
-BENCHMARK(BM_Rigid_Body_Tls)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rigid_Body_Tls, value, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Rigid_Body_Tls, with_derivatives, true)->Unit(benchmark::kMillisecond);
 
 }  // namespace
