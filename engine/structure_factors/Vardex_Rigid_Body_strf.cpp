@@ -138,6 +138,49 @@ int tls_group_of(int g) {
   return 0;
 }
 
+// The first slot of the TLS block of group tg in its phase: the TLS groups before it take 21 slots each.
+int tls_first_slot(int phase, int tg) {
+  int s0 = TLS_First_Slot;
+  int g0 = 0;
+  for (int p = 1; p < phase; ++p) g0 = std::max(g0, Phase(p).Group_End);
+  for (int q = g0 + 1; q < tg; ++q)
+    if (Group(q).Is_TLS == 1) s0 += TLS_Slot_Count;
+  return s0;
+}
+
+// U at r of each of the 21 unit tensors (T11 .. S32), as Tls_Exponent_Derivatives forms them: it depends on the
+// atom alone, so it is formed once per atom and call, not once per operator.
+void tls_unit_responses(const V3<float>& r, float a[21][6]) {
+  for (int k = 1; k <= 21; ++k) {
+    vx::rt::FVec<float, 6> t{}, l{};
+    vx::rt::FVec<float, 9> s{};
+    if (k <= 6)
+      t(k) = 1.0f;
+    else if (k <= 12)
+      l(k - 6) = 1.0f;
+    else
+      s(k - 12) = 1.0f;
+    tls_u(t, l, s, r, a[k - 1]);
+  }
+}
+
+// Tls_Exponent_Derivatives from the unit responses of the atom.
+void tls_derivatives(const float hr[3], const M3<float>& m, const float a[21][6], float d[21]) {
+  const float s1 = m(1, 1) * hr[0];
+  const float s2 = m(1, 2) * hr[0] + m(2, 2) * hr[1];
+  const float s3 = m(1, 3) * hr[0] + m(2, 3) * hr[1] + m(3, 3) * hr[2];
+  const float w[6] = {s1 * s1, s2 * s2, s3 * s3, 2.0f * s1 * s2, 2.0f * s1 * s3, 2.0f * s2 * s3};
+  for (int k = 0; k < 21; ++k) {
+    float e = 0.0f;
+    for (int c = 0; c < 6; ++c) e += w[c] * a[k][c];
+    d[k] = -Two_Pi2_F * e;
+  }
+  const float r12 = d[12], r13 = d[13], r14 = d[14];
+  d[12] = r12 - r13;
+  d[14] = r14 - r13;
+  d[13] = -(d[12] + d[14]);
+}
+
 }  // namespace
 
 void Tls_Exponent_Derivatives(const V3<float>& hr, const M3<float>& m, const V3<float>& r, vx::rt::FVec<float, 21>& d) {
@@ -252,6 +295,14 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       vx::rt::write(Ort_Unit, "(a,a,i2,1x,6f8.5)", "BETA      ", t2, i, q[0], q[1], q[2], q[3], q[4], q[5]);
     }
     const bool aniso = free_atom || w.Tls;
+    // The TLS derivatives are summed only when some parameter of the atom's TLS block is refined.
+    bool tls_refined = false;
+    float units[21][6] = {};
+    if (w.Tls && run.N_Refined > 0 && std::abs(run.Cry) < 2 && (ph.Fixed_Structure & 1) == 0) {
+      const int s0 = tls_first_slot(phase, w.Tls_Group);
+      for (int k = 0; k < TLS_Slot_Count && s0 + k <= Vardex_Dimensions::MPAR; ++k) tls_refined |= pp.Num(s0 + k) > 0;
+      if (tls_refined) tls_unit_responses(w.R, units);
+    }
     for (int o = 1; o <= n_ops; ++o) {
       float r[3][3];
       if (!rotation_of(ph.Op(o).Rot, r)) continue;
@@ -275,12 +326,12 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         w.Cu[k] += c * u6[k];
         w.Su[k] += s * u6[k];
       }
-      if (w.Tls) {
-        vx::rt::FVec<float, 21> dd{};
-        Tls_Exponent_Derivatives(V3<float>{hr[0], hr[1], hr[2]}, mm, w.R, dd);
+      if (tls_refined) {
+        float dd[21];
+        tls_derivatives(hr, mm, units, dd);
         for (int k = 0; k < 21; ++k) {
-          w.Ct[k] += dd(k + 1) * c;
-          w.St[k] += dd(k + 1) * s;
+          w.Ct[k] += dd[k] * c;
+          w.St[k] += dd[k] * s;
         }
       }
     }
@@ -365,12 +416,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     for (int a = 1; a <= 3; ++a) grad_frac[static_cast<size_t>(i - 1)](a) = k2 * dx(a);
     if (w.Tls) {
       // The 21 tensor parameters of the atom's TLS group, in that group's slots.
-      int s0 = TLS_First_Slot;
-      int g0 = 0;
-      for (int p = 1; p < phase; ++p) g0 = std::max(g0, Phase(p).Group_End);
-      for (int q = g0 + 1; q < w.Tls_Group; ++q)
-        if (Group(q).Is_TLS == 1) s0 += TLS_Slot_Count;
-      for (int k = 0; k < 21; ++k) {
+      const int s0 = tls_first_slot(phase, w.Tls_Group);
+      for (int k = 0; k < 21 && s0 + k <= Vardex_Dimensions::MPAR; ++k) {
         const float val = k2 * d_intensity(w.Fa * w.Ct[k], w.Fb * w.Ct[k], w.Fb * w.St[k], w.Fa * w.St[k]);
         const int slot = s0 + k;
         const int n = pp.Num(slot);
