@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -584,6 +585,27 @@ void write_explicit_tls_atoms(int n, const float T[6], const float L[6], const f
   }
 }
 
+// The seven-atom TLS group of the monoclinic cases (rows 1-7; Pb, S and O alternate), about its centre of mass.
+void put_seven_atom_tls_group() {
+  const float qs[7][3] = {{0, 0, 0},          {1.5f, 1.1f, 0.4f},  {1.4f, 2.0f, -2.1f}, {1.45f, 0.5f, 2.6f},
+                          {2.6f, 1.9f, 1.2f}, {2.2f, 0.7f, -1.3f}, {1.9f, 2.8f, 0.9f}};
+  for (int j = 1; j <= 7; ++j) {
+    RD::Control_Atom_Record& at = RD::Atoms(j);
+    at = RD::Control_Atom_Record{};
+    at.Atom = "S" + std::to_string(j);
+    at.Typ = j == 1 ? "PB" : j % 2 == 0 ? "S" : "O";
+    at.Val(RD::atom::Biso) = 0.3f;
+    at.Val(RD::atom::Occ) = 1.0f;
+    for (int k = 0; k < 3; ++k) at.Val(RD::atom::Rigid_R + k) = qs[j - 1][k];
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(j, 1) = j == 1 ? 1 : j % 2 == 0 ? 2 : 3;
+  }
+  RD::Atoms(1).Val(RD::atom::Rigid_P6) = 5.01f;
+  RD::Atoms(1).Val(RD::atom::Rigid_Theta) = 0.6f;
+  RD::Atoms(1).Val(RD::atom::Rigid_Phi) = 1.1f;
+  RD::Atoms(1).Val(RD::atom::Rigid_Chi) = -0.3f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.2f + 0.1f * static_cast<float>(k);
+}
+
 }  // namespace
 
 // A monoclinic TLS group of seven atoms refined by least squares against the intensities of its explicit
@@ -599,24 +621,8 @@ TEST_F(Rigid_Body_Strf, MonoclinicTlsRefinesBackToItsTensors) {
   for (int k = 0; k < 9; ++k) truth[12 + k] = S[k];
   auto& pp = RD::Phase_Pattern(1, 1);
   for (int k = 0; k < 21; ++k) pp.Val(RB::TLS_First_Slot + k) = truth[k];
-  const float qs[7][3] = {{0, 0, 0},          {1.5f, 1.1f, 0.4f},  {1.4f, 2.0f, -2.1f}, {1.45f, 0.5f, 2.6f},
-                          {2.6f, 1.9f, 1.2f}, {2.2f, 0.7f, -1.3f}, {1.9f, 2.8f, 0.9f}};
   const int n = 7;
-  for (int j = 1; j <= n; ++j) {
-    RD::Control_Atom_Record& at = RD::Atoms(j);
-    at = RD::Control_Atom_Record{};
-    at.Atom = "S" + std::to_string(j);
-    at.Typ = j == 1 ? "PB" : j % 2 == 0 ? "S" : "O";
-    at.Val(RD::atom::Biso) = 0.3f;
-    at.Val(RD::atom::Occ) = 1.0f;
-    for (int k = 0; k < 3; ++k) at.Val(RD::atom::Rigid_R + k) = qs[j - 1][k];
-    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(j, 1) = j == 1 ? 1 : j % 2 == 0 ? 2 : 3;
-  }
-  RD::Atoms(1).Val(RD::atom::Rigid_P6) = 5.01f;
-  RD::Atoms(1).Val(RD::atom::Rigid_Theta) = 0.6f;
-  RD::Atoms(1).Val(RD::atom::Rigid_Phi) = 1.1f;
-  RD::Atoms(1).Val(RD::atom::Rigid_Chi) = -0.3f;
-  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.2f + 0.1f * static_cast<float>(k);
+  put_seven_atom_tls_group();
   rigid(V3<float>{1, 0, 0}, 0.01f, n);
   ASSERT_EQ(RB::Group(1).Is_TLS, 1);
   write_explicit_tls_atoms(n, T, L, S);
@@ -679,5 +685,49 @@ TEST_F(Rigid_Body_Strf, MonoclinicTlsRefinesBackToItsTensors) {
   for (int k = 0; k < 21; ++k) {
     if (k == 13) continue;
     EXPECT_NEAR(pp.Val(RB::TLS_First_Slot + k), truth[k], 0.01f * std::fabs(truth[k]) + 2.0e-6f) << "TLS parameter " << k + 1;
+  }
+}
+
+// The same group against the independent references of tools/engine_fixtures/make_rigid_tls_reference.py: the
+// positions (cctbx's fractionalisation) and the betas of each atom (U from mmtbx's TLS tools, betas from
+// cctbx.adptbx), written as explicit anisotropic atoms, give the group's F^2 within 1e-5.
+TEST_F(Rigid_Body_Strf, MonoclinicTlsGroupMatchesMmtbx) {
+  set_cell(5.0f, 6.0f, 7.0f, 110.0f);
+  set_group("P 21/c");
+  const float truth[21] = {0.012f,  0.009f,  0.015f,   0.002f,   -0.001f, 0.0015f, 0.0009f,
+                           0.0012f, 0.0007f, 0.0002f,  0.0001f,  -0.0003f, 0.0004f, -0.0003f,
+                           -0.0001f, 0.0002f, -0.0003f, 0.0001f, 0.00015f, -0.0002f, 0.0003f};
+  for (int k = 0; k < 21; ++k) RD::Phase_Pattern(1, 1).Val(RB::TLS_First_Slot + k) = truth[k];
+  put_seven_atom_tls_group();
+  rigid(V3<float>{1, 0, 0}, 0.01f, 7);
+  ASSERT_EQ(RB::Group(1).Is_TLS, 1);
+  const std::vector<std::string> lines = engine_test::file_lines(engine_test::Data_Dir + "rigid_tls_mmtbx.txt");
+  int j = 0;
+  for (const std::string& l : lines) {
+    if (l.empty() || l[0] == '#') continue;
+    ++j;
+    std::istringstream in(l);
+    std::string label;
+    double v[9];
+    in >> label;
+    for (double& x : v) in >> x;
+    ASSERT_TRUE(in) << l;
+    RD::Control_Atom_Record& at = RD::Atoms(10 + j);
+    at = RD::Control_Atom_Record{};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(RD::Atoms(j).Val(RD::atom::X + k), v[k], 2.0e-6) << label << " " << k;
+      at.Val(RD::atom::X + k) = static_cast<float>(v[k]);
+    }
+    at.Val(RD::atom::Biso) = 0.3f;
+    at.Val(RD::atom::Occ) = 1.0f;
+    for (int k = 0; k < 6; ++k) at.Val(RD::atom::Beta_First + k) = static_cast<float>(v[3 + k]);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(10 + j, 1) = SD::Atom_Species(j, 1);
+  }
+  ASSERT_EQ(j, 7);
+  for (const auto& h : Reflections) {
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    const float fr = rigid(hv(h), s2, 7);
+    const float fn = nuclear(hv(h), s2, 7, 10);
+    EXPECT_NEAR(fr, fn, 1.0e-5f * std::max(fn, 1.0f)) << h[0] << " " << h[1] << " " << h[2];
   }
 }
