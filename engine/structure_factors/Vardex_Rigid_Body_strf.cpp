@@ -127,6 +127,37 @@ struct Atom_Sums {
 
 std::vector<Atom_Sums> Work;
 
+// Per atom row, what a TLS atom's exponent takes from its place and its group's tensors: the betas q and the
+// unit responses of the 21 tensor parameters. They change only with the set-up, so they are kept while the
+// inputs they came from stay the same.
+struct Tls_Atom_Cache {
+  bool Valid = false, Units_Valid = false;
+  float Key[3 + 21 + 9] = {};  // r, T, L, S, Orth_Cr
+  float Q[6] = {};
+  float Units[21][6] = {};
+};
+std::vector<Tls_Atom_Cache> Tls_Cache;
+
+// True when the cache entry was made from these inputs; else it takes them as its new key and is invalid.
+bool same_inputs(Tls_Atom_Cache& c, const V3<float>& r, const Rigid_Group_Record& g, const M3<float>& mm) {
+  float key[3 + 21 + 9];
+  int n = 0;
+  for (int k = 1; k <= 3; ++k) key[n++] = r(k);
+  for (int k = 1; k <= 6; ++k) key[n++] = g.T(k);
+  for (int k = 1; k <= 6; ++k) key[n++] = g.L(k);
+  for (int k = 1; k <= 9; ++k) key[n++] = g.S(k);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) key[n++] = mm(i, j);
+  bool same = c.Valid;
+  for (int k = 0; k < n && same; ++k) same = key[k] == c.Key[k];
+  if (!same) {
+    for (int k = 0; k < n; ++k) c.Key[k] = key[k];
+    c.Valid = false;
+    c.Units_Valid = false;
+  }
+  return same;
+}
+
 // The group whose TLS tensors an atom of group g takes: g itself, or the reference group of a satellite.
 int tls_group_of(int g) {
   if (g < 1 || g > Max_Groups) return 0;
@@ -165,7 +196,7 @@ void tls_unit_responses(const V3<float>& r, float a[21][6]) {
 }
 
 // Tls_Exponent_Derivatives from the unit responses of the atom.
-void tls_derivatives(const float hr[3], const M3<float>& m, const float a[21][6], float d[21]) {
+void tls_derivatives(const float hr[3], const M3<float>& m, const float (*a)[6], float d[21]) {
   const float s1 = m(1, 1) * hr[0];
   const float s2 = m(1, 2) * hr[0] + m(2, 2) * hr[1];
   const float s3 = m(1, 3) * hr[0] + m(2, 3) * hr[1] + m(3, 3) * hr[2];
@@ -253,6 +284,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   const bool ort = !Ort_Written && Ort_Unit != 0;
 
   Work.assign(static_cast<size_t>(nat), Atom_Sums{});
+  if (Tls_Cache.size() < static_cast<size_t>(Vardex_Dimensions::NATS)) Tls_Cache.resize(static_cast<size_t>(Vardex_Dimensions::NATS));
   int g = 0;
   for (int p = 1; p < phase; ++p) g = std::max(g, Phase(p).Group_End);
   for (int i = 1; i <= nat; ++i) {
@@ -279,10 +311,15 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         if (std::abs(Group(g).Option) == 2)
           for (int k = 1; k <= 3; ++k) r(k) += Atom(Group(g).Ref_Atom1).Cart(k);
         for (int k = 1; k <= 3; ++k) r(k) -= G.Centre_Of_Mass(k);
-        float u[6];
-        tls_u(G.T, G.L, G.S, r, u);
-        to_crystal(mm, u, q);
-        for (int k = 0; k < 6; ++k) q[k] *= Two_Pi2_F;
+        Tls_Atom_Cache& cache = Tls_Cache[static_cast<size_t>(row - 1)];
+        if (!same_inputs(cache, r, G, mm)) {
+          float u[6];
+          tls_u(G.T, G.L, G.S, r, u);
+          to_crystal(mm, u, cache.Q);
+          for (int k = 0; k < 6; ++k) cache.Q[k] *= Two_Pi2_F;
+          cache.Valid = true;
+        }
+        for (int k = 0; k < 6; ++k) q[k] = cache.Q[k];
         w.Tls = true;
         w.Tls_Group = tg;
         w.R = r;
@@ -297,11 +334,18 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     const bool aniso = free_atom || w.Tls;
     // The TLS derivatives are summed only when some parameter of the atom's TLS block is refined.
     bool tls_refined = false;
-    float units[21][6] = {};
+    const float(*units)[6] = nullptr;
     if (w.Tls && run.N_Refined > 0 && std::abs(run.Cry) < 2 && (ph.Fixed_Structure & 1) == 0) {
       const int s0 = tls_first_slot(phase, w.Tls_Group);
       for (int k = 0; k < TLS_Slot_Count && s0 + k <= Vardex_Dimensions::MPAR; ++k) tls_refined |= pp.Num(s0 + k) > 0;
-      if (tls_refined) tls_unit_responses(w.R, units);
+      if (tls_refined) {
+        Tls_Atom_Cache& cache = Tls_Cache[static_cast<size_t>(row - 1)];
+        if (!cache.Units_Valid) {
+          tls_unit_responses(w.R, cache.Units);
+          cache.Units_Valid = true;
+        }
+        units = cache.Units;
+      }
     }
     for (int o = 1; o <= n_ops; ++o) {
       float r[3][3];
