@@ -138,6 +138,9 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
           }
           return 2;
         }
+        // The run holds the group angles of rigid-body phases in radians, as the set-up turned them.
+        for (int k = 1; k <= RD::Run.Nph; ++k)
+          if (std::abs(RD::Phase(k).Jbt) == 4) Vardex_Control_Reader::Rigid_Body_Angles_To_Radians(k);
         Writer_State again;
         again.pcr = RD::Run.Pcr;
         compose(again);

@@ -198,8 +198,8 @@ void Write_Phase_Pattern_Section(Writer_State& w, int ph, int n) {
   write_profile_cell_block(w, ph, n);
   write_common_lines(w, ph, n);
   Write_Microstructure_Lines(w, ph, n);
-  // TLS parameters and special reflections follow only for phases with Furth or Nsp_Ref set, which the reader
-  // and the reflection generation refuse.
+  Write_Tls_Lines(w, ph, n);
+  // Special reflections follow only for phases with Nsp_Ref set, which the reflection generation refuses.
 }
 
 }  // namespace Vardex_Control_Writer::detail

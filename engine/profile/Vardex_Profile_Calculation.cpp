@@ -480,7 +480,7 @@ void forget_reflection(int k, int n) {
 // The phase types and profiles whose routines this build carries.
 bool jbt_available(int jbt) {
   const int a = std::abs(jbt);
-  return a == 0 || a == 1 || a == 2 || a == 3 || a == 10;
+  return a == 0 || a == 1 || a == 2 || a == 3 || a == 10 || jbt == 4;
 }
 
 // F^2 of a reflection of a magnetic (Jbt +-1) or crystal-and-magnetic (Jbt +-10) phase given by its symbol or by

@@ -84,5 +84,10 @@ bool Split_File_Name(std::string_view text, vx::rt::Text<512>& name, vx::rt::Tex
 // number after a one- or two-character element part is 1 opens a group.
 bool Label_Has_No_Digit(std::string_view label);
 bool Label_Index_Is_One(std::string_view label);
+// The group angles of a rigid-body phase read in degrees (DEG 1 or more) turned into the radians the groups are
+// built from: theta, phi and chi of a group's first atom, and the internal angles its KIND holds (0 and 3 the
+// second and third coordinates, 2 the second). The set-up makes it once per job; the read-back of a rewritten
+// file makes it to compare the same run data.
+void Rigid_Body_Angles_To_Radians(int phase);
 
 }  // namespace Vardex_Control_Reader

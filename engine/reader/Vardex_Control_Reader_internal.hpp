@@ -199,6 +199,9 @@ bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n);
 // The atom lines of a rigid-body phase (Jbt 4, -4): free atoms, group first atoms and members, their group
 // coordinates converted to the group's stored system; false with the error state set.
 bool Read_Rigid_Body_Atoms(int ph, int r0, int n);
+// The Furth TLS lines of a rigid-body phase in the group of pattern pat: name, value into slot 97 + n and code;
+// the phase's last fixed slot becomes 97 + Furth. False with the error state set.
+bool Read_Tls_Lines(int ph, int pat);
 // Input checks of an atom line: out-of-range coordinates, B and occupation are kept, only reported on the screen
 // as "Warning!!" lines naming the atom.
 void check_atom_values(const RD::Phase_Record& phase, const RD::Control_Atom_Record& atom);

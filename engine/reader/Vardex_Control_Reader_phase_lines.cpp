@@ -277,7 +277,10 @@ bool read_pattern_group(int ph, int pat) {
   if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");
   if (!Check_Microstructure_Selectors(ph) || !Read_Microstructure_Lines(ph, pat)) return false;
   // TLS lines (and the mode amplitudes that share the count)
-  if (phase.Furth != 0) gate("Furth " + i0(phase.Furth) + " (TLS and mode-amplitude parameters)");
+  if (phase.Furth != 0) {
+    if (std::abs(phase.Jbt) != 4) gate("Furth " + i0(phase.Furth) + " (TLS and mode-amplitude parameters)");
+    if (!Read_Tls_Lines(ph, pat)) return false;
+  }
   // derived cell and axis values
   if (!derive_cell_values(ph, pat)) return false;
   // special reflections

@@ -1,4 +1,5 @@
 // Control-file reader: the atom lines of rigid-body phases and the label tests that give an atom its role.
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -144,6 +145,26 @@ bool Label_Index_Is_One(std::string_view label) {
   return read_free_integer(label.substr(from, l - from), value) && value == 1;
 }
 
+void Rigid_Body_Angles_To_Radians(int phase) {
+  if (phase < 1 || phase > RD::Phase_Count()) return;
+  const int f = RD::Atom_Offset(phase);
+  const int n = std::min(RD::Phase(phase).Nat, D::NATS - f);
+  const auto rad = [](RD::Control_Atom_Record& a, int slot) {
+    a.Val(slot) = static_cast<float>(static_cast<double>(a.Val(slot)) * 0.017453292519943295);
+  };
+  for (int i = 1; i <= n; ++i) {
+    RD::Control_Atom_Record& a = RD::Atoms(f + i);
+    if (a.Vek <= 0) continue;
+    if (Label_Index_Is_One(a.Atom.view())) {
+      rad(a, RD::atom::Rigid_Theta);
+      rad(a, RD::atom::Rigid_Phi);
+      rad(a, RD::atom::Rigid_Chi);
+    }
+    if (a.Mag == 0 || a.Mag == 3 || a.Mag == 2) rad(a, RD::atom::Rigid_The);
+    if (a.Mag == 0 || a.Mag == 3) rad(a, RD::atom::Rigid_Phi11);
+  }
+}
+
 namespace detail {
 
 bool Read_Rigid_Body_Atoms(int ph, int r0, int n) {
@@ -209,6 +230,27 @@ bool Read_Rigid_Body_Atoms(int ph, int r0, int n) {
     else if (a.Mag == -12 || a.Mag == -2)
       a.Mag = 2;
   }
+  return true;
+}
+
+bool Read_Tls_Lines(int ph, int pat) {
+  RD::Phase_Record& phase = RD::Phase(ph);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
+  const int n = phase.Furth;
+  // The slots after the fixed ones hold the phase table to its end: a count past it would write beyond.
+  if (n < 0 || n > Vardex_Dimensions::MPAR - RD::slot::Last_Fixed) {
+    set_error(100, {" => Furth of phase " + i0(ph) + ": " + i0(n) + " TLS parameters",
+                    " Dimension out of range with TLS option"});
+    return false;
+  }
+  if (!phase.Slot_Names.allocated() || phase.Slot_Names.ubound() != n) phase.Slot_Names.allocate(n);
+  for (int k = 1; k <= n; ++k) {
+    vx::rt::Text<9> name;
+    const int s = RD::slot::Last_Fixed + k;
+    if (!read_data_line("9ff", name, pp.Val(s), pp.Code(s))) return false;
+    phase.Slot_Names(k) = name.view();
+  }
+  phase.Last_Fixed_Slot = RD::slot::Last_Fixed + n;
   return true;
 }
 

@@ -397,6 +397,7 @@ void Report_Phase_Header(int phase) {
       vx::rt::write(Summary_Unit, "(a,i2)", " => Crystal Structure Refinement for phase:", phase);
     }
     Report_Magnetic_Model_Lines(phase);
+    Report_Rigid_Body_Model_Lines(phase);
     if (pat.Int != 0) continue;
     const int ajbt = std::abs(ph.Jbt);
     if (ajbt == 2 || ajbt == 3) {

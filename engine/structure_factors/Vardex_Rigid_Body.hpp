@@ -16,7 +16,9 @@ namespace Vardex_Rigid_Body {
 
 inline constexpr int Max_Groups = 90;        // groups of the whole run
 inline constexpr int Max_Phase_Atoms = 830;  // atoms of one rigid-body phase
-inline constexpr int TLS_First_Slot = 97;    // phase-parameter slot of a phase's first TLS group
+// Phase-parameter slot of a phase's first TLS group: the first of the phase's further parameters, where the
+// control file's TLS lines put them (slot 97 is the phase shift's sine term).
+inline constexpr int TLS_First_Slot = 98;
 inline constexpr int TLS_Slot_Count = 21;    // T (6), L (6), S (9)
 
 // One group. Angles in radians; matrices column by column.

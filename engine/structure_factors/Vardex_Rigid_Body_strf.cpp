@@ -127,6 +127,37 @@ struct Atom_Sums {
 
 std::vector<Atom_Sums> Work;
 
+// Per atom row, what a TLS atom's exponent takes from its place and its group's tensors: the betas q and the
+// unit responses of the 21 tensor parameters. They change only with the set-up, so they are kept while the
+// inputs they came from stay the same.
+struct Tls_Atom_Cache {
+  bool Valid = false, Units_Valid = false;
+  float Key[3 + 21 + 9] = {};  // r, T, L, S, Orth_Cr
+  float Q[6] = {};
+  float Units[21][6] = {};
+};
+std::vector<Tls_Atom_Cache> Tls_Cache;
+
+// True when the cache entry was made from these inputs; else it takes them as its new key and is invalid.
+bool same_inputs(Tls_Atom_Cache& c, const V3<float>& r, const Rigid_Group_Record& g, const M3<float>& mm) {
+  float key[3 + 21 + 9];
+  int n = 0;
+  for (int k = 1; k <= 3; ++k) key[n++] = r(k);
+  for (int k = 1; k <= 6; ++k) key[n++] = g.T(k);
+  for (int k = 1; k <= 6; ++k) key[n++] = g.L(k);
+  for (int k = 1; k <= 9; ++k) key[n++] = g.S(k);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) key[n++] = mm(i, j);
+  bool same = c.Valid;
+  for (int k = 0; k < n && same; ++k) same = key[k] == c.Key[k];
+  if (!same) {
+    for (int k = 0; k < n; ++k) c.Key[k] = key[k];
+    c.Valid = false;
+    c.Units_Valid = false;
+  }
+  return same;
+}
+
 // The group whose TLS tensors an atom of group g takes: g itself, or the reference group of a satellite.
 int tls_group_of(int g) {
   if (g < 1 || g > Max_Groups) return 0;
@@ -136,6 +167,49 @@ int tls_group_of(int g) {
       std::abs(Group(gr.Ref_Group).Option) == 5)
     return gr.Ref_Group;
   return 0;
+}
+
+// The first slot of the TLS block of group tg in its phase: the TLS groups before it take 21 slots each.
+int tls_first_slot(int phase, int tg) {
+  int s0 = TLS_First_Slot;
+  int g0 = 0;
+  for (int p = 1; p < phase; ++p) g0 = std::max(g0, Phase(p).Group_End);
+  for (int q = g0 + 1; q < tg; ++q)
+    if (Group(q).Is_TLS == 1) s0 += TLS_Slot_Count;
+  return s0;
+}
+
+// U at r of each of the 21 unit tensors (T11 .. S32), as Tls_Exponent_Derivatives forms them: it depends on the
+// atom alone, so it is formed once per atom and call, not once per operator.
+void tls_unit_responses(const V3<float>& r, float a[21][6]) {
+  for (int k = 1; k <= 21; ++k) {
+    vx::rt::FVec<float, 6> t{}, l{};
+    vx::rt::FVec<float, 9> s{};
+    if (k <= 6)
+      t(k) = 1.0f;
+    else if (k <= 12)
+      l(k - 6) = 1.0f;
+    else
+      s(k - 12) = 1.0f;
+    tls_u(t, l, s, r, a[k - 1]);
+  }
+}
+
+// Tls_Exponent_Derivatives from the unit responses of the atom.
+void tls_derivatives(const float hr[3], const M3<float>& m, const float (*a)[6], float d[21]) {
+  const float s1 = m(1, 1) * hr[0];
+  const float s2 = m(1, 2) * hr[0] + m(2, 2) * hr[1];
+  const float s3 = m(1, 3) * hr[0] + m(2, 3) * hr[1] + m(3, 3) * hr[2];
+  const float w[6] = {s1 * s1, s2 * s2, s3 * s3, 2.0f * s1 * s2, 2.0f * s1 * s3, 2.0f * s2 * s3};
+  for (int k = 0; k < 21; ++k) {
+    float e = 0.0f;
+    for (int c = 0; c < 6; ++c) e += w[c] * a[k][c];
+    d[k] = -Two_Pi2_F * e;
+  }
+  const float r12 = d[12], r13 = d[13], r14 = d[14];
+  d[12] = r12 - r13;
+  d[14] = r14 - r13;
+  d[13] = -(d[12] + d[14]);
 }
 
 }  // namespace
@@ -210,6 +284,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   const bool ort = !Ort_Written && Ort_Unit != 0;
 
   Work.assign(static_cast<size_t>(nat), Atom_Sums{});
+  if (Tls_Cache.size() < static_cast<size_t>(Vardex_Dimensions::NATS)) Tls_Cache.resize(static_cast<size_t>(Vardex_Dimensions::NATS));
   int g = 0;
   for (int p = 1; p < phase; ++p) g = std::max(g, Phase(p).Group_End);
   for (int i = 1; i <= nat; ++i) {
@@ -236,10 +311,15 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         if (std::abs(Group(g).Option) == 2)
           for (int k = 1; k <= 3; ++k) r(k) += Atom(Group(g).Ref_Atom1).Cart(k);
         for (int k = 1; k <= 3; ++k) r(k) -= G.Centre_Of_Mass(k);
-        float u[6];
-        tls_u(G.T, G.L, G.S, r, u);
-        to_crystal(mm, u, q);
-        for (int k = 0; k < 6; ++k) q[k] *= Two_Pi2_F;
+        Tls_Atom_Cache& cache = Tls_Cache[static_cast<size_t>(row - 1)];
+        if (!same_inputs(cache, r, G, mm)) {
+          float u[6];
+          tls_u(G.T, G.L, G.S, r, u);
+          to_crystal(mm, u, cache.Q);
+          for (int k = 0; k < 6; ++k) cache.Q[k] *= Two_Pi2_F;
+          cache.Valid = true;
+        }
+        for (int k = 0; k < 6; ++k) q[k] = cache.Q[k];
         w.Tls = true;
         w.Tls_Group = tg;
         w.R = r;
@@ -252,6 +332,21 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       vx::rt::write(Ort_Unit, "(a,a,i2,1x,6f8.5)", "BETA      ", t2, i, q[0], q[1], q[2], q[3], q[4], q[5]);
     }
     const bool aniso = free_atom || w.Tls;
+    // The TLS derivatives are summed only when some parameter of the atom's TLS block is refined.
+    bool tls_refined = false;
+    const float(*units)[6] = nullptr;
+    if (w.Tls && run.N_Refined > 0 && std::abs(run.Cry) < 2 && (ph.Fixed_Structure & 1) == 0) {
+      const int s0 = tls_first_slot(phase, w.Tls_Group);
+      for (int k = 0; k < TLS_Slot_Count && s0 + k <= Vardex_Dimensions::MPAR; ++k) tls_refined |= pp.Num(s0 + k) > 0;
+      if (tls_refined) {
+        Tls_Atom_Cache& cache = Tls_Cache[static_cast<size_t>(row - 1)];
+        if (!cache.Units_Valid) {
+          tls_unit_responses(w.R, cache.Units);
+          cache.Units_Valid = true;
+        }
+        units = cache.Units;
+      }
+    }
     for (int o = 1; o <= n_ops; ++o) {
       float r[3][3];
       if (!rotation_of(ph.Op(o).Rot, r)) continue;
@@ -275,12 +370,12 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         w.Cu[k] += c * u6[k];
         w.Su[k] += s * u6[k];
       }
-      if (w.Tls) {
-        vx::rt::FVec<float, 21> dd{};
-        Tls_Exponent_Derivatives(V3<float>{hr[0], hr[1], hr[2]}, mm, w.R, dd);
+      if (tls_refined) {
+        float dd[21];
+        tls_derivatives(hr, mm, units, dd);
         for (int k = 0; k < 21; ++k) {
-          w.Ct[k] += dd(k + 1) * c;
-          w.St[k] += dd(k + 1) * s;
+          w.Ct[k] += dd[k] * c;
+          w.St[k] += dd[k] * s;
         }
       }
     }
@@ -365,12 +460,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     for (int a = 1; a <= 3; ++a) grad_frac[static_cast<size_t>(i - 1)](a) = k2 * dx(a);
     if (w.Tls) {
       // The 21 tensor parameters of the atom's TLS group, in that group's slots.
-      int s0 = TLS_First_Slot;
-      int g0 = 0;
-      for (int p = 1; p < phase; ++p) g0 = std::max(g0, Phase(p).Group_End);
-      for (int q = g0 + 1; q < w.Tls_Group; ++q)
-        if (Group(q).Is_TLS == 1) s0 += TLS_Slot_Count;
-      for (int k = 0; k < 21; ++k) {
+      const int s0 = tls_first_slot(phase, w.Tls_Group);
+      for (int k = 0; k < 21 && s0 + k <= Vardex_Dimensions::MPAR; ++k) {
         const float val = k2 * d_intensity(w.Fa * w.Ct[k], w.Fb * w.Ct[k], w.Fb * w.St[k], w.Fa * w.St[k]);
         const int slot = s0 + k;
         const int n = pp.Num(slot);

@@ -48,8 +48,8 @@ void Update_Phase_Betas(int phase, bool listing, bool summary) {
   const int first = RD::Atom_Offset(phase);
   const int nat = std::clamp(ph.Nat, 0, std::max(0, D::NATS - first));
   if (!has_betas_section(phase, first, nat)) return;
-  // Rigid-body phases take slots 9 to 15 here; the reader refuses them in this build.
-  if (std::abs(ph.Jbt) == 4) Vardex_Front_End::Stop_Not_Available("the rigid-body internal coordinates in the cycles");
+  // Rigid-body phases take slots 9 to 15 here.
+  if (std::abs(ph.Jbt) == 4) return Update_Rigid_Body_Coordinates(phase, first, nat, listing, summary);
 
   if (listing) {
     vx::rt::write_line(Listing_Unit, "");

@@ -309,7 +309,8 @@ void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing,
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
 
   update_slots(pp, pat, out_of_limit_count, stored_flags);
-  // Pattern 1 carries the phase's further parameters: their bounds and listing (TLS, mode amplitudes) go here.
+  // Pattern 1 carries the phase's further parameters.
+  List_Further_Parameters(pattern, phase, listing, summary);
   Vardex_Phase_Listing::Write_Phase_Header(pattern, phase, listing, summary);
   range_checks(phase, pp, pat);
   update_vectors(phase, out_of_limit_count, stored_flags);

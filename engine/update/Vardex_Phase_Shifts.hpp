@@ -52,6 +52,10 @@ float Snap_Cell_Angle(float angle);
 // Clears the volume variances a previous job's cycles left, before the first cycle.
 void Init_Cell_Records();
 
+// The listing of the TLS parameters of a rigid-body phase (slots 98 to 97 + Furth of pattern 1) with the shifts
+// and deviations of the update just made; nothing for another pattern or phase.
+void List_Further_Parameters(int pattern, int phase, bool listing, bool summary);
+
 // The update of phase `phase` in pattern `pattern` for this cycle.
 void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing, bool summary,
                   vx::rt::Vec<int>& stored_flags);

@@ -19,6 +19,7 @@
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "rt/io.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
@@ -141,9 +142,14 @@ void gate_refinement_paths(int count) {
     const int nat = RD::Phase(k).Nat;
     // The moments and the magnetic phase of the magnetic atoms of a magnetic phase have their own update.
     const bool magnetic = PU::Magnetic_Phase(RD::Phase(k));
+    const bool rigid = std::abs(RD::Phase(k).Jbt) == 4;
     for (int i = 1; i <= nat && row + i <= D::NATS; ++i)
       for (int s = 6; s <= D::NAT_P; ++s) {
         const RD::Control_Atom_Record& a = RD::Atoms(row + i);
+        // The angles, internal coordinates, origin and chi of a group atom refine through the rigid-body kernel.
+        if (rigid && s >= RD::atom::Rigid_Theta && s <= RD::atom::Rigid_Chi &&
+            !Vardex_Control_Reader::Label_Has_No_Digit(a.Atom.view()))
+          continue;
         const bool beta = s >= RD::atom::Beta_First && s <= RD::atom::Beta_Last;
         if (a.Num(s) <= 0 || (beta && std::abs(a.N_t) == 2)) continue;
         if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= RD::atom::MagPh) continue;

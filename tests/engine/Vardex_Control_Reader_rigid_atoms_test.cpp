@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
+#include "controlfile/Vardex_Control_Writer_internal.hpp"
+#include "reader/Vardex_Control_Reader_internal.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace CR = Vardex_Control_Reader;
+namespace CW = Vardex_Control_Writer;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace TT = ORVL_Text_Tools;
 using engine_test::Scratch_Folder;
@@ -197,4 +201,116 @@ TEST(Read_Rigid_Body_Atoms, FreeAtomFormFactorsGated) {
   const auto r = read_atoms(row("Pb", {0.1, 0.25, 0.2, 0.5, 0.5, -4.5, 0, 0}) + "  0 0 0 0 0 0\n");
   EXPECT_EQ(r.stop, 1);
   EXPECT_EQ(r.screen, std::vector<std::string>{" => Not available in this build: atoms with N_t 4 or 5 (form-factor lines)"});
+}
+
+// The TLS lines of a pattern's group: a name, a value into slot 97 + n and its code; the phase's last fixed slot
+// moves behind them. A count that would run past the phase table is refused before any line is read, and the
+// rigid-body angles given in degrees turn into radians by the group's KIND.
+TEST(Read_Tls_Lines, NamesValuesCodesAndTheTableEnd) {
+  Scratch_Folder folder("rigid_tls");
+  preset(0);
+  RD::Phase(1).Furth = 2;
+  auto r = engine_test::run_on_fragment("T11    0.01000  11.00\nLongName9   -0.00200   0.00\n" + Next + "\n",
+                                        [] { CR::detail::Read_Tls_Lines(1, 1); });
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.next, Next);
+  EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(98), 0.01f);
+  EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Code(98), 11.0f);
+  EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(99), -0.002f);
+  EXPECT_EQ(RD::Phase(1).Slot_Names(2).trimmed(), "LongName9");
+  EXPECT_EQ(RD::Phase(1).Last_Fixed_Slot, 99);
+
+  preset(0);
+  RD::Phase(1).Furth = 1704;
+  r = engine_test::run_on_fragment(Next + "\n", [] { CR::detail::Read_Tls_Lines(1, 1); });
+  EXPECT_EQ(r.error, 100);
+  EXPECT_EQ(r.next, Next);
+  ASSERT_EQ(r.errors.size(), 2u);
+  EXPECT_EQ(r.errors[1], " Dimension out of range with TLS option");
+}
+
+TEST(Rigid_Body_Angles_To_Radians, ByRoleDegAndKind) {
+  struct Case {
+    const char* label;
+    int deg, kind;
+    bool group_angles, the10, phi11;
+  };
+  const std::vector<Case> cases = {{"S1", 1, 0, true, true, true},  {"S2", 1, 0, false, true, true},
+                                   {"S2", 1, 2, false, true, false}, {"S2", 1, 1, false, false, false},
+                                   {"S1", 0, 0, false, false, false}, {"S1", 1, 7, true, false, false}};
+  for (const Case& c : cases) {
+    preset(1);
+    RD::Control_Atom_Record& a = RD::Atoms(1);
+    a.Atom = c.label;
+    a.Vek = c.deg;
+    a.Mag = c.kind;
+    for (int s = 7; s <= 15; ++s) a.Val(s) = 90.0f;
+    CR::Rigid_Body_Angles_To_Radians(1);
+    const float half_pi = 1.5707964f, right = 90.0f;
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_Theta), c.group_angles ? half_pi : right) << c.label << c.kind;
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_Chi), c.group_angles ? half_pi : right) << c.label << c.kind;
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_The), c.the10 ? half_pi : right) << c.label << c.kind;
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_Phi11), c.phi11 ? half_pi : right) << c.label << c.kind;
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_R), right);
+    EXPECT_FLOAT_EQ(a.Val(RD::atom::Rigid_X0), right);
+  }
+}
+
+// The writer's rigid-body layouts: a group's angles held in radians go to the file in degrees while the run
+// keeps its radians; members carry their three connectivity integers; a KIND outside 0 to 3 keeps all five
+// decimals and its internal coordinates as held, its group angles still in degrees.
+TEST(Write_Rigid_Body_Atoms, LayoutsAndDegrees) {
+  const float half_pi = 1.5707964f;
+  for (const int kind : {1, 7}) {
+    preset(3);
+    RD::Control_Atom_Record& s1 = RD::Atoms(1);
+    s1.Atom = "S1";
+    s1.Typ = "S";
+    s1.Vek = 1;
+    s1.Mag = kind;
+    s1.Val(RD::atom::Rigid_P6) = 1.0f;
+    s1.Val(RD::atom::Rigid_Theta) = half_pi;
+    s1.Val(RD::atom::Rigid_Chi) = -half_pi;
+    s1.Val(RD::atom::Rigid_The) = 0.5f;
+    RD::Control_Atom_Record& s2 = RD::Atoms(2);
+    s2.Atom = "S2";
+    s2.Typ = "O";
+    s2.Vek = 1;
+    s2.Mag = kind;
+    s2.Val(RD::atom::Rigid_P6) = 2.0f;
+    s2.Val(RD::atom::Rigid_Theta) = 1.0f;
+    s2.Val(RD::atom::Rigid_R) = 1.5f;
+    s2.Val(RD::atom::Rigid_The) = half_pi;
+    RD::Control_Atom_Record& o = RD::Atoms(3);
+    o.Atom = "O";
+    o.Typ = "O";
+    o.N_t = 2;
+    o.Val(RD::atom::Beta11) = 0.001f;
+    CW::detail::Writer_State w;
+    CW::detail::Write_Rigid_Body_Atoms(w, 1, 0);
+    const std::vector<std::string>& l = w.out.lines;
+    ASSERT_EQ(l.size(), 2u + 4u + 4u + 4u) << kind;
+    EXPECT_EQ(l[1], "!    r/xc/rho the/yc/phi phi/zc/z   X0       Y0       Z0      CHI    P16:SAT   DEG  KIND");
+    const auto words = [](const std::string& line) {
+      std::vector<std::string> v;
+      std::istringstream in(line);
+      for (std::string x; in >> x;) v.push_back(x);
+      return v;
+    };
+    const std::vector<std::string> a = words(l[2]), c = words(l[4]), m = words(l[6]);
+    ASSERT_EQ(a.size(), 11u) << l[2];
+    ASSERT_EQ(c.size(), 10u) << l[4];
+    ASSERT_EQ(m.size(), 11u) << l[6];
+    EXPECT_EQ(a[8], kind == 1 ? "90.000" : "90.00000") << l[2];
+    EXPECT_EQ(c[6], kind == 1 ? "-90.000" : "-90.00000") << l[4];
+    EXPECT_EQ(c[1], "0.50000") << l[4];
+    EXPECT_EQ(c[9], std::to_string(kind));
+    EXPECT_EQ(std::vector<std::string>(m.begin() + 7, m.end()), (std::vector<std::string>{"2", "1", "0", "0"}));
+    EXPECT_EQ(l[8], "      1.50000  1.57080  0.00000");
+    EXPECT_EQ(l[10].substr(0, 13), "O      O     ");
+    EXPECT_EQ(l[12], "      0.00100  0.00000  0.00000  0.00000  0.00000  0.00000");
+    // The run keeps its radians.
+    EXPECT_FLOAT_EQ(s1.Val(RD::atom::Rigid_Theta), half_pi);
+    EXPECT_FLOAT_EQ(s2.Val(RD::atom::Rigid_The), half_pi);
+  }
 }

@@ -3,9 +3,12 @@
 // against central differences of the group parameters, in an oblique cell with anomalous scattering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -550,3 +553,181 @@ TEST_F(Rigid_Body_Strf, OrtFileOfTheFirstPhaseOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+// The explicit anisotropic atoms of a TLS group (rows 11 ..): its atoms' positions and beta = 2 pi^2 B U B^T,
+// U written out term by term at each atom's offset from the group's centre of mass.
+void write_explicit_tls_atoms(int n, const float T[6], const float L[6], const float S[9]) {
+  const M3<float>& b = RD::Phase_Setup_Values(1).Orth_Cr;
+  const float s_full[9] = {S[0], -(S[0] + S[2]), S[2], S[3], S[4], S[5], S[6], S[7], S[8]};
+  for (int j = 1; j <= n; ++j) {
+    RD::Control_Atom_Record& at = RD::Atoms(10 + j);
+    at = RD::Control_Atom_Record{};
+    for (int k = 0; k < 5; ++k) at.Val(RD::atom::X + k) = RD::Atoms(j).Val(RD::atom::X + k);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(10 + j, 1) =
+        SD::Atom_Species(j, 1);
+    double r[3];
+    for (int k = 0; k < 3; ++k)
+      r[k] = static_cast<double>(RB::Atom(j).Cart(k + 1)) - static_cast<double>(RB::Group(1).Centre_Of_Mass(k + 1));
+    double u[6];
+    tls_u_terms(T, L, s_full, r, u);
+    const double um[3][3] = {{u[0], u[3], u[4]}, {u[3], u[1], u[5]}, {u[4], u[5], u[2]}};
+    double w[3][3] = {};
+    for (int i = 0; i < 3; ++i)
+      for (int jj = 0; jj < 3; ++jj)
+        for (int k = 0; k < 3; ++k)
+          for (int m = 0; m < 3; ++m)
+            w[i][jj] += static_cast<double>(b(i + 1, k + 1)) * um[k][m] * static_cast<double>(b(jj + 1, m + 1));
+    const double f = 2.0 * Pi * Pi;
+    const double beta[6] = {f * w[0][0], f * w[1][1], f * w[2][2], f * w[0][1], f * w[0][2], f * w[1][2]};
+    for (int k = 0; k < 6; ++k) at.Val(RD::atom::Beta_First + k) = static_cast<float>(beta[k]);
+  }
+}
+
+// The seven-atom TLS group of the monoclinic cases (rows 1-7; Pb, S and O alternate), about its centre of mass.
+void put_seven_atom_tls_group() {
+  const float qs[7][3] = {{0, 0, 0},          {1.5f, 1.1f, 0.4f},  {1.4f, 2.0f, -2.1f}, {1.45f, 0.5f, 2.6f},
+                          {2.6f, 1.9f, 1.2f}, {2.2f, 0.7f, -1.3f}, {1.9f, 2.8f, 0.9f}};
+  for (int j = 1; j <= 7; ++j) {
+    RD::Control_Atom_Record& at = RD::Atoms(j);
+    at = RD::Control_Atom_Record{};
+    at.Atom = "S" + std::to_string(j);
+    at.Typ = j == 1 ? "PB" : j % 2 == 0 ? "S" : "O";
+    at.Val(RD::atom::Biso) = 0.3f;
+    at.Val(RD::atom::Occ) = 1.0f;
+    for (int k = 0; k < 3; ++k) at.Val(RD::atom::Rigid_R + k) = qs[j - 1][k];
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(j, 1) = j == 1 ? 1 : j % 2 == 0 ? 2 : 3;
+  }
+  RD::Atoms(1).Val(RD::atom::Rigid_P6) = 5.01f;
+  RD::Atoms(1).Val(RD::atom::Rigid_Theta) = 0.6f;
+  RD::Atoms(1).Val(RD::atom::Rigid_Phi) = 1.1f;
+  RD::Atoms(1).Val(RD::atom::Rigid_Chi) = -0.3f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.2f + 0.1f * static_cast<float>(k);
+}
+
+}  // namespace
+
+// A monoclinic TLS group of seven atoms refined by least squares against the intensities of its explicit
+// anisotropic atoms: T, L and S started 30 % away return to the values the intensities were made from.
+TEST_F(Rigid_Body_Strf, MonoclinicTlsRefinesBackToItsTensors) {
+  set_cell(5.0f, 6.0f, 7.0f, 110.0f);
+  set_group("P 21/c");
+  const float T[6] = {0.012f, 0.009f, 0.015f, 0.002f, -0.001f, 0.0015f};
+  const float L[6] = {0.0009f, 0.0012f, 0.0007f, 0.0002f, 0.0001f, -0.0003f};
+  const float S[9] = {0.0004f, 0.0f, -0.0001f, 0.0002f, -0.0003f, 0.0001f, 0.00015f, -0.0002f, 0.0003f};
+  float truth[21];
+  for (int k = 0; k < 6; ++k) truth[k] = T[k], truth[6 + k] = L[k];
+  for (int k = 0; k < 9; ++k) truth[12 + k] = S[k];
+  auto& pp = RD::Phase_Pattern(1, 1);
+  for (int k = 0; k < 21; ++k) pp.Val(RB::TLS_First_Slot + k) = truth[k];
+  const int n = 7;
+  put_seven_atom_tls_group();
+  rigid(V3<float>{1, 0, 0}, 0.01f, n);
+  ASSERT_EQ(RB::Group(1).Is_TLS, 1);
+  write_explicit_tls_atoms(n, T, L, S);
+  std::vector<std::array<int, 3>> hkl;
+  std::vector<float> obs, s2s;
+  for (int h = -5; h <= 5; ++h)
+    for (int k = 0; k <= 5; ++k)
+      for (int l = -6; l <= 6; ++l) {
+        if (h == 0 && k == 0 && l == 0) continue;
+        const std::array<int, 3> r{h, k, l};
+        const float s2 = s2_of(RD::Phase(1).Cell, r);
+        if (s2 > 0.6f) continue;
+        hkl.push_back(r);
+        s2s.push_back(s2);
+        obs.push_back(nuclear(hv(r), s2, n, 10));
+      }
+  // The 20 independent parameters (S22 follows S11 and S33), started 30 % away.
+  std::vector<int> cols;
+  for (int k = 0; k < 21; ++k)
+    if (k != 13) cols.push_back(k);
+  const int np = static_cast<int>(cols.size());
+  for (int p = 0; p < np; ++p) {
+    const int s = RB::TLS_First_Slot + cols[static_cast<size_t>(p)];
+    pp.Val(s) = truth[cols[static_cast<size_t>(p)]] * 1.3f;
+    pp.Num(s) = p + 1;
+    pp.Code(s) = 1.0f;
+  }
+  RD::Run.N_Refined = np;
+  for (int cycle = 1; cycle <= 15; ++cycle) {
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    std::vector<std::vector<double>> a(static_cast<size_t>(np), std::vector<double>(static_cast<size_t>(np + 1), 0.0));
+    for (size_t r = 0; r < hkl.size(); ++r) {
+      D::DERIV.fill_zero();
+      const float f = rigid(hv(hkl[r]), s2s[r], n);
+      const double res = static_cast<double>(obs[r]) - static_cast<double>(f);
+      const double w = 1.0 / std::max(static_cast<double>(obs[r]), 1.0);
+      for (int i = 0; i < np; ++i) {
+        const double gi = static_cast<double>(D::DERIV(i + 1));
+        for (int j = 0; j < np; ++j) a[static_cast<size_t>(i)][static_cast<size_t>(j)] += w * gi * static_cast<double>(D::DERIV(j + 1));
+        a[static_cast<size_t>(i)][static_cast<size_t>(np)] += w * gi * res;
+      }
+    }
+    for (int c = 0; c < np; ++c) {
+      int piv = c;
+      for (int r = c + 1; r < np; ++r)
+        if (std::fabs(a[static_cast<size_t>(r)][static_cast<size_t>(c)]) > std::fabs(a[static_cast<size_t>(piv)][static_cast<size_t>(c)])) piv = r;
+      std::swap(a[static_cast<size_t>(c)], a[static_cast<size_t>(piv)]);
+      ASSERT_GT(std::fabs(a[static_cast<size_t>(c)][static_cast<size_t>(c)]), 0.0) << "cycle " << cycle;
+      for (int r = 0; r < np; ++r) {
+        if (r == c) continue;
+        const double m = a[static_cast<size_t>(r)][static_cast<size_t>(c)] / a[static_cast<size_t>(c)][static_cast<size_t>(c)];
+        for (int k = c; k <= np; ++k) a[static_cast<size_t>(r)][static_cast<size_t>(k)] -= m * a[static_cast<size_t>(c)][static_cast<size_t>(k)];
+      }
+    }
+    for (int p = 0; p < np; ++p)
+      pp.Val(RB::TLS_First_Slot + cols[static_cast<size_t>(p)]) +=
+          static_cast<float>(a[static_cast<size_t>(p)][static_cast<size_t>(np)] / a[static_cast<size_t>(p)][static_cast<size_t>(p)]);
+  }
+  RD::Run.N_Refined = 0;
+  for (int k = 0; k < 21; ++k) {
+    if (k == 13) continue;
+    EXPECT_NEAR(pp.Val(RB::TLS_First_Slot + k), truth[k], 0.01f * std::fabs(truth[k]) + 2.0e-6f) << "TLS parameter " << k + 1;
+  }
+}
+
+// The same group against the independent references of tools/engine_fixtures/make_rigid_tls_reference.py: the
+// positions (cctbx's fractionalisation) and the betas of each atom (U from mmtbx's TLS tools, betas from
+// cctbx.adptbx), written as explicit anisotropic atoms, give the group's F^2 within 1e-5.
+TEST_F(Rigid_Body_Strf, MonoclinicTlsGroupMatchesMmtbx) {
+  set_cell(5.0f, 6.0f, 7.0f, 110.0f);
+  set_group("P 21/c");
+  const float truth[21] = {0.012f,  0.009f,  0.015f,   0.002f,   -0.001f, 0.0015f, 0.0009f,
+                           0.0012f, 0.0007f, 0.0002f,  0.0001f,  -0.0003f, 0.0004f, -0.0003f,
+                           -0.0001f, 0.0002f, -0.0003f, 0.0001f, 0.00015f, -0.0002f, 0.0003f};
+  for (int k = 0; k < 21; ++k) RD::Phase_Pattern(1, 1).Val(RB::TLS_First_Slot + k) = truth[k];
+  put_seven_atom_tls_group();
+  rigid(V3<float>{1, 0, 0}, 0.01f, 7);
+  ASSERT_EQ(RB::Group(1).Is_TLS, 1);
+  const std::vector<std::string> lines = engine_test::file_lines(engine_test::Data_Dir + "rigid_tls_mmtbx.txt");
+  int j = 0;
+  for (const std::string& l : lines) {
+    if (l.empty() || l[0] == '#') continue;
+    ++j;
+    std::istringstream in(l);
+    std::string label;
+    double v[9];
+    in >> label;
+    for (double& x : v) in >> x;
+    ASSERT_TRUE(in) << l;
+    RD::Control_Atom_Record& at = RD::Atoms(10 + j);
+    at = RD::Control_Atom_Record{};
+    for (int k = 0; k < 3; ++k) {
+      EXPECT_NEAR(RD::Atoms(j).Val(RD::atom::X + k), v[k], 2.0e-6) << label << " " << k;
+      at.Val(RD::atom::X + k) = static_cast<float>(v[k]);
+    }
+    at.Val(RD::atom::Biso) = 0.3f;
+    at.Val(RD::atom::Occ) = 1.0f;
+    for (int k = 0; k < 6; ++k) at.Val(RD::atom::Beta_First + k) = static_cast<float>(v[3 + k]);
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(10 + j, 1) = SD::Atom_Species(j, 1);
+  }
+  ASSERT_EQ(j, 7);
+  for (const auto& h : Reflections) {
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    const float fr = rigid(hv(h), s2, 7);
+    const float fn = nuclear(hv(h), s2, 7, 10);
+    EXPECT_NEAR(fr, fn, 1.0e-5f * std::max(fn, 1.0f)) << h[0] << " " << h[1] << " " << h[2];
+  }
+}

@@ -355,16 +355,16 @@ TEST_F(Rigid_Body, TlsGroupsTakeTwentyOneSlotsEach) {
   const RB::Rigid_Group_Record& g1 = RB::Group(1);
   const RB::Rigid_Group_Record& g2 = RB::Group(2);
   EXPECT_EQ(g1.Is_TLS, 1);
-  EXPECT_FLOAT_EQ(g1.T(1), 0.097f);
-  EXPECT_FLOAT_EQ(g1.L(6), 0.001f * 108);
-  EXPECT_FLOAT_EQ(g1.S(9), 0.001f * 117);
-  EXPECT_FLOAT_EQ(g2.T(1), 0.118f);
+  EXPECT_FLOAT_EQ(g1.T(1), 0.098f);
+  EXPECT_FLOAT_EQ(g1.L(6), 0.001f * 109);
+  EXPECT_FLOAT_EQ(g1.S(9), 0.001f * 118);
+  EXPECT_FLOAT_EQ(g2.T(1), 0.119f);
   for (int g = 1; g <= 2; ++g) {
     const int k = RB::TLS_First_Slot + 21 * (g - 1);
     EXPECT_FLOAT_EQ(RB::Group(g).S(2), -(RB::Group(g).S(1) + RB::Group(g).S(3)));
     EXPECT_FLOAT_EQ(val(k + 13), RB::Group(g).S(2));
   }
-  // The 81st TLS group (first slot 1777) fits; the 82nd does not.
+  // The 81st TLS group (first slot 1778) fits; the 82nd (1799) does not.
   std::vector<Atom_Line> atoms(81, Atom_Line{.label = "C1", .p6 = 5.0f});
   setup(atoms);
   EXPECT_EQ(RB::Phase(1).Group_End, 81);

@@ -1,0 +1,166 @@
+// Anglesite with the sulfate as one standard rigid group, run from control files: the set-up report, the
+// calculated pattern of the true group, the group refined back from a start 0.3 A and 10 degrees away, and the
+// rewritten file read back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+
+using engine_test::Data_Dir;
+using engine_test::file_lines;
+using engine_test::lines_after;
+using engine_test::Main_Result;
+using engine_test::run_main_program;
+using engine_test::Scratch_Folder;
+
+namespace {
+
+struct Job_Run {
+  Main_Result result;
+  std::vector<std::string> out, sum, pcr;
+};
+
+Job_Run run_job(const std::string& pcr) {
+  std::filesystem::copy_file(Data_Dir + pcr, "anglesite.pcr", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  Job_Run r;
+  r.result = run_main_program({"anglesite"});
+  r.out = file_lines("anglesite.out");
+  r.sum = file_lines("anglesite.sum");
+  r.pcr = file_lines("anglesite.pcr");
+  return r;
+}
+
+
+// The numbers of a line, blank-separated, after its first `skip` words.
+std::vector<double> numbers(const std::string& line, int skip) {
+  std::istringstream in(line);
+  std::string w;
+  std::vector<double> v;
+  for (int i = 0; in >> w; ++i)
+    if (i >= skip) v.push_back(std::stod(w));
+  return v;
+}
+
+// The group's values as the rewritten file holds them: theta, phi (degrees), origin, chi (degrees).
+struct Group_Values {
+  double theta = 0, phi = 0, x0 = 0, y0 = 0, z0 = 0, chi = 0;
+};
+
+Group_Values group_of(const std::vector<std::string>& pcr) {
+  Group_Values g;
+  for (size_t i = 0; i + 2 < pcr.size(); ++i) {
+    if (pcr[i].rfind("S1 ", 0) != 0) continue;
+    const std::vector<double> a = numbers(pcr[i], 2), b = numbers(pcr[i + 2], 0);
+    if (a.size() < 8 || b.size() < 7) break;
+    g = {a[6], a[7], b[3], b[4], b[5], b[6]};
+  }
+  return g;
+}
+
+}  // namespace
+
+// The true group calculates the pattern of the explicit atoms; its set-up lists the group in degrees while the
+// cycles hold radians, and the rewritten file keeps the angles in degrees.
+TEST(Rigid_Body_Run, TrueGroupGivesTheExplicitPattern) {
+  Scratch_Folder folder("rigid_run_true");
+  const Job_Run r = run_job("anglesite_rb.pcr");
+  ASSERT_EQ(r.result.code, 0);
+  EXPECT_EQ(lines_after(r.out, " => Structural model: Rigid-Body refinement", 3),
+            (std::vector<std::string>{"", "", " ==>  Rigid Body constraints for phase  1"}));
+  const std::vector<std::string> table = lines_after(
+      r.out, " Atom    Ntyp                  P1        P2        P3        P4        P5        P6        P7        P8     Spc   Mult ", 14);
+  ASSERT_EQ(table.size(), 14u);
+  EXPECT_EQ(table[6], " S1     S                  0.06330   0.25000   0.68420   0.60000   0.50000   1.00000    50.000    20.000    0    4");
+  EXPECT_EQ(table[8], "                  P9-->    0.00000     0.000     0.000   0.06330   0.25000   0.68420   -35.000     0.000");
+  EXPECT_EQ(table[12], "                  P9-->    1.45582   157.637   160.542   0.00000   0.00000   0.00000     0.000     0.000");
+  bool summary = false;
+  for (const std::string& l : r.sum) summary |= l.rfind(" => Rigid-Body refinement for phase: 1", 0) == 0;
+  EXPECT_TRUE(summary);
+  // The pattern was calculated from the explicit atoms of the same structure (written with four decimals).
+  double rp = -1;
+  for (const std::string& l : r.sum)
+    if (l.rfind(" => Bragg R-factor:", 0) == 0) rp = std::stod(l.substr(19, 11));
+  EXPECT_GE(rp, 0.0);
+  EXPECT_LT(rp, 1.0e-3);
+  const Group_Values g = group_of(r.pcr);
+  EXPECT_DOUBLE_EQ(g.theta, 50.0);
+  EXPECT_DOUBLE_EQ(g.chi, -35.0);
+}
+
+// Started 0.3 A and 10 degrees away, the origin and the three angles refine back to the generator's values;
+// the rewritten file reads back and runs again to the same lines.
+TEST(Rigid_Body_Run, GroupRefinedBackFromAStart) {
+  Scratch_Folder folder("rigid_run_start");
+  const Job_Run r = run_job("anglesite_rb_start.pcr");
+  ASSERT_EQ(r.result.code, 0);
+  const Group_Values g = group_of(r.pcr);
+  EXPECT_NEAR(g.x0, 0.0633, 1.0e-4);
+  EXPECT_DOUBLE_EQ(g.y0, 0.25);
+  EXPECT_NEAR(g.z0, 0.6842, 1.0e-4);
+  EXPECT_NEAR(g.theta, 50.0, 0.01);
+  EXPECT_NEAR(g.phi, 20.0, 0.01);
+  EXPECT_NEAR(g.chi, -35.0, 0.01);
+  // The cycle listings show the group in degrees, with its deviations.
+  const std::vector<std::string> rows = lines_after(r.sum, " =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):", 8);
+  ASSERT_EQ(rows.size(), 8u);
+  EXPECT_EQ(rows[6].substr(0, 14), " S1       0.00");
+  const std::vector<std::string> tls = lines_after(
+      r.out, " Atom        r9       dr9       sr9     the10      dt10      st10     phi11      dP11      sP11", 1);
+  EXPECT_EQ(tls.size(), 1u);
+  const std::vector<std::string> first = r.pcr;
+  const Main_Result again = run_main_program({"anglesite"});
+  EXPECT_EQ(again.code, 0);
+  const Group_Values h = group_of(file_lines("anglesite.pcr"));
+  EXPECT_NEAR(h.theta, g.theta, 0.002);
+  EXPECT_NEAR(h.x0, g.x0, 2.0e-5);
+}
+
+// The sulfate as a TLS group (option 5): its 21 TLS lines are read after the phase's profile lines, T11
+// refines and is listed in the cycles, and the rewritten file carries the TLS lines and reads back.
+TEST(Rigid_Body_Run, TlsLinesReadRefinedListedAndRewritten) {
+  Scratch_Folder folder("rigid_run_tls");
+  static const char* const Names[21] = {"T11", "T22", "T33", "T12", "T13", "T23", "L11", "L22", "L33", "L12", "L13",
+                                        "L23", "S11", "S22", "S33", "S12", "S13", "S23", "S21", "S31", "S32"};
+  std::string text;
+  for (std::string l : file_lines(Data_Dir + "anglesite_rb.pcr")) {
+    if (l.rfind("   0  0.20", 0) == 0) l = "   2" + l.substr(4);
+    if (l.rfind("   5   0   0 0.0 0.0 1.0   4   0   0   0   0", 0) == 0) l.replace(41, 4, "  21");
+    if (l.rfind("S1     S", 0) == 0) l.replace(l.find(" 1.00000 "), 9, " 5.00000 ");
+    if (l.rfind("    0    !Number", 0) == 0) l = "    1" + l.substr(5);
+    text += l + "\n";
+  }
+  text += "! TLS parameters: \n";
+  for (int k = 0; k < 21; ++k) {
+    const double v = k < 3 ? 0.008 : (k >= 6 && k < 9 ? 0.0004 : 0.0);
+    char line[64];
+    std::snprintf(line, sizeof line, "%-14s%14.6f%14.6f\n", Names[k], v, k == 0 ? 11.0 : 0.0);
+    text += line;
+  }
+  engine_test::write_file("anglesite.pcr", text);
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Main_Result r = run_main_program({"anglesite"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  const std::vector<std::string> out = file_lines("anglesite.out");
+  const std::vector<std::string> listed = lines_after(out, " => TLS parameters ==>", 3);
+  ASSERT_EQ(listed.size(), 3u);
+  EXPECT_EQ(listed[0], "     Name            Value         Shift         Sigma");
+  EXPECT_EQ(listed[1].substr(0, 18), "    T11           ");
+  EXPECT_NE(numbers(listed[1], 1)[1], 0.0) << listed[1];  // T11 moved
+  EXPECT_EQ(listed[2].substr(0, 32), "    T22                 0.008000");
+  const std::vector<std::string> pcr = file_lines("anglesite.pcr");
+  const std::vector<std::string> tls = lines_after(pcr, "! TLS parameters: ", 21);
+  ASSERT_EQ(tls.size(), 21u);
+  EXPECT_EQ(tls[1], "T22                 0.008000      0.000000");
+  EXPECT_EQ(tls[20].substr(0, 14), "S32           ");
+  EXPECT_EQ(tls[0].substr(28), "     11.000000");
+}
