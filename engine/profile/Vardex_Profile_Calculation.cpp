@@ -27,6 +27,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 
@@ -489,6 +490,21 @@ bool jbt_available(int jbt) {
 void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>& hr, float s2, float& f2) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   float fm = 0.0f;
+  const int row = D::MaxPOINT - D::MaxREFLX + k;
+  const auto keep_magnetic = [&] {
+    if (D::BK.allocated() && row >= D::BK.lbound(1) && row <= D::BK.ubound(1) && n >= D::BK.lbound(2) &&
+        n <= D::BK.ubound(2))
+      D::BK(row, n) = fm;
+  };
+  if (RD::is_true(phase.Magnetic_Group)) {
+    // A phase given by its magnetic group: both parts from the group's whole operator list.
+    float fn = 0.0f;
+    Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(n, k, ph, phase.Nat, offset, phase.Cen, hr, s2,
+                                                                    fn, fm);
+    f2 = fn + fm;
+    keep_magnetic();
+    return;
+  }
   if (std::abs(phase.Jbt) == 1 || iv != 0) {
     Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);
     f2 = fm;
@@ -500,10 +516,7 @@ void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>
   if (phase.MagMat < 1 || phase.Nvk != 0) return;
   Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);
   f2 = fn + fm;
-  const int row = D::MaxPOINT - D::MaxREFLX + k;
-  if (D::BK.allocated() && row >= D::BK.lbound(1) && row <= D::BK.ubound(1) && n >= D::BK.lbound(2) &&
-      n <= D::BK.ubound(2))
-    D::BK(row, n) = fm;
+  keep_magnetic();
 }
 bool npr_available(int npr) { return (npr >= 0 && npr <= 8) || npr == 11 || npr == 12; }
 
@@ -752,7 +765,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const int s = slot_of(k);
 
   V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
-  const int iv = D::IHKL(k, n);
+  // A phase given by its magnetic group keeps in IHKL which parts a reflection has, not a propagation vector.
+  const int iv = RD::is_true(phase.Magnetic_Group) ? 0 : D::IHKL(k, n);
   if (iv != 0) {
     if (iv < 1 || iv > D::N_EQ) FE::Stop_Not_Available("this propagation-vector number");
     for (int j = 1; j <= 3; ++j) hr(j) += RD::Restraints(ph).Kvec(iv).K(j);

@@ -497,8 +497,13 @@ TEST(Generate_Reflections, GatedPaths) {
       {"Irf", [] { RD::Phase_Pattern(1, 1).Irf = -1; }, "Irf -1 (satellite reflections only)"},
       {"layer", [] { RD::Phase(1).Layer_Axis = 3; }, "layered phases (LAYER_A/B/C) in reflection generation"},
       {"special", [] { RD::Phase_Pattern(1, 1).Nsp_Ref = 2; }, "special reflections (Nsp_Ref 2)"},
-      {"Shubnikov", [] { RD::Phase(1).Magnetic_Group = RD::L_True; },
-       "reflection generation from a magnetic (Shubnikov) group"},
+      {"Shubnikov",
+       [] {
+         RD::Phase(1).Magnetic_Group = RD::L_True;
+         RD::Phase(1).Jbt = 10;
+         RD::Phase(1).Nvk = 1;
+       },
+       "propagation vectors of a phase given by a magnetic (Shubnikov) group"},
       {"strain", [] { RD::Phase(1).Str = 1; }, "strain, size and shift models in reflection generation"},
       {"size", [] { RD::Phase(1).Size_Model = 1; }, "strain, size and shift models in reflection generation"},
       {"shift", [] { RD::Phase(1).ModS = 1; }, "strain, size and shift models in reflection generation"},
