@@ -510,8 +510,10 @@ void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>
     f2 = fm;
     return;
   }
+  // MAG_ONLY: the phase gives no nuclear contribution.
   float fn = 0.0f;
-  Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fn);
+  if (!RD::is_true(phase.MAG_ONLY))
+    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fn);
   f2 = fn;
   if (phase.MagMat < 1 || phase.Nvk != 0) return;
   Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);

@@ -448,9 +448,6 @@ void gate_phase(int ph, const Command_Requests& asked) {
     if (std::abs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
     if (pp.Nsp_Ref != 0) gate("Nsp_Ref " + i0(pp.Nsp_Ref) + " (special reflections)");
   }
-  if (asked.mag_only) gate("MAG_ONLY (magnetic-only phase)");
-  if (asked.mag_merge) gate("MAG_MERGE (command of a phase)");
-  if (asked.eff_moment) gate("EFF_MOMENT (command of a phase)");
   if (asked.layer != 0) gate(std::string("LAYER_") + "ABC"[asked.layer - 1] + " (layered structures)");
   if (asked.magdom) gate("MAGDOM (magnetic domains)");
 }

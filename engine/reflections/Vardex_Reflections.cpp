@@ -258,7 +258,10 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // Set-up: the phase's entries follow the blocks of the phases before it.
   int n = 0;
   for (int k = 1; k < K; ++k) n += RD::Phase_Pattern(k, P).N_Refl;
-  const float m_moment = 1.0f;
+  // Effective moments of a doubled vector list (Nvk given negative with EFF_MOMENT): every satellite carries the
+  // whole list's weight, and only a vector's opposite counts as the same scattering vector.
+  const bool effective = RD::is_true(ph.EFF_MOMENT) && ph.Nvk_Sign.view() == "Y";
+  const float m_moment = effective ? static_cast<float>(ph.Nvk) : 1.0f;
 
   const int npts = pat.NPTS;
   float step = pat.Step;
@@ -377,9 +380,9 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
   std::vector<V3<float>> placed;
   const auto already_placed = [&](const V3<float>& x) {
-    constexpr float tolerance = 1.0e-4f;
+    const float tolerance = effective ? 1.0e-5f : 1.0e-4f;
     for (const V3<float>& u : placed) {
-      bool same = true, opposite = true;
+      bool same = !effective, opposite = true;
       for (int c = 1; c <= 3; ++c) {
         same = same && std::fabs(x(c) - u(c)) < tolerance;
         opposite = opposite && std::fabs(x(c) + u(c)) < tolerance;

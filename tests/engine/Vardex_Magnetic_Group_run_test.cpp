@@ -31,9 +31,26 @@ struct Job_Run {
   double mz = -1.0, rwp = -1.0;
 };
 
-std::string fixture(const std::string& name, int ncy = -1) {
+std::string fixture(const std::string& name, int ncy = -1, bool mag_only = false) {
   std::string text;
   for (const std::string& l : file_lines(Data_Dir + name)) {
+    if (mag_only && l == "MnF2") {
+      text += "MnF2 MAG_ONLY\n";
+      continue;
+    }
+    if (mag_only && l == "    5    !Number of refined parameters") {
+      text += "    4    !Number of refined parameters\n";
+      continue;
+    }
+    if (mag_only && l == "    21.00      51.00       0.00       0.00       0.00       0.00") {
+      text += "    21.00      41.00       0.00       0.00       0.00       0.00\n";
+      continue;
+    }
+    // Without nuclear scattering the fluorine position has nothing to refine on.
+    if (mag_only && l == "                41.00     41.00      0.00      0.00      0.00") {
+      text += "                 0.00      0.00      0.00      0.00      0.00\n";
+      continue;
+    }
     // NCY 0: the calculated pattern of the starting model alone.
     if (ncy >= 0 && l.rfind("  20  0.05", 0) == 0) {
       text += "   " + std::to_string(ncy) + "  0.05  1.00  1.00  1.00  1.00\n";
@@ -95,6 +112,38 @@ TEST(Magnetic_Group_Run, MagneticGroupTextGivesThePatternOfTheSymbolForm) {
   for (size_t i = 0; i < symbol.size(); ++i) EXPECT_NEAR(group[i], symbol[i], 1e-5 * top) << i;
   EXPECT_TRUE(engine_test::has_line(
       g.out, " => Full List of symmetry operators for the Shubnikov group P4_2'/mnm' will be used to generate HKL for pattern#   1"));
+}
+
+// MAG_ONLY: the phase gives no nuclear contribution, in both forms alike; the magnetic peaks stay.
+TEST(Magnetic_Group_Run, MagOnlyLeavesTheMagneticPatternAlone) {
+  Scratch_Folder folder("mnf2_mag_only");
+  ASSERT_EQ(run_job("mnf2_m", fixture("mnf2_m.pcr", 0)).result.code, 0);
+  const std::vector<double> full = calculated_profile("mnf2_m");
+  ASSERT_EQ(run_job("mnf2_m", fixture("mnf2_m.pcr", 0, true)).result.code, 0);
+  const std::vector<double> symbol = calculated_profile("mnf2_m");
+  const Job_Run g = run_job("mnf2_g", fixture("mnf2_m_group.pcr", 0, true));
+  ASSERT_EQ(g.result.code, 0) << last_line(g.result);
+  const std::vector<double> group = calculated_profile("mnf2_g");
+  ASSERT_GT(full.size(), 1000u);
+  ASSERT_EQ(symbol.size(), full.size());
+  ASSERT_EQ(group.size(), full.size());
+  double top = 0.0, full_sum = 0.0, sum = 0.0, lowest = full[0];
+  for (size_t i = 0; i < full.size(); ++i) {
+    top = std::max(top, full[i]);
+    full_sum += full[i];
+    sum += symbol[i];
+    lowest = std::min(lowest, full[i]);
+  }
+  for (size_t i = 0; i < full.size(); ++i) EXPECT_NEAR(group[i], symbol[i], 1e-5 * top) << i;
+  EXPECT_LT(sum, full_sum);
+  // Above the background somewhere (the magnetic (1 0 0) peak), below the full pattern where nuclei scatter.
+  double rise = 0.0, loss = 0.0;
+  for (size_t i = 0; i < full.size(); ++i) {
+    rise = std::max(rise, symbol[i] - lowest);
+    loss = std::max(loss, full[i] - symbol[i]);
+  }
+  EXPECT_GT(rise, 1.0);
+  EXPECT_GT(loss, 1.0);
 }
 
 TEST(Magnetic_Group_Run, MagneticGroupTextRefinesTheMomentAndRunsAgain) {
