@@ -4,6 +4,7 @@
 // symbol and time-reversal line, and their rewritten files run again.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <regex>
@@ -163,6 +164,45 @@ TEST(Magnetic_Group_Run, MagneticGroupTextRefinesTheMomentAndRunsAgain) {
   const int cycle = engine_test::convergence_cycle(again.console);
   EXPECT_GE(cycle, 1);
   EXPECT_LE(cycle, 2);
+}
+
+// The magnetization per cell: the antiparallel moments of P4_2'/mnm' cancel; a group of the identity alone gives
+// the occupancy (0.125) times the moment of its one atom.
+TEST(Magnetic_Group_Run, MagnetizationPerCell) {
+  Scratch_Folder folder("mnf2_magnetization");
+  const auto vector_line = [](const std::vector<std::string>& sum) {
+    std::vector<double> v;
+    for (const std::string& l : sum)
+      if (l.rfind(" => Vector Magnetization per unit cell:", 0) == 0) {
+        std::string t = l.substr(39);
+        for (char& c : t)
+          if (c == '(' || c == ')') c = ' ';
+        std::istringstream s(t);
+        double x = 0.0;
+        v.clear();
+        while (s >> x) v.push_back(x);
+      }
+    return v;
+  };
+  ASSERT_EQ(run_job("mnf2_g", fixture("mnf2_m_group.pcr")).result.code, 0);
+  const std::vector<std::string> sum = file_lines("mnf2_g.sum");
+  std::vector<double> v = vector_line(sum);
+  ASSERT_EQ(v.size(), 6u);
+  for (size_t i = 0; i < 6; i += 2) EXPECT_NEAR(v[i], 0.0, 1e-3) << i;
+  EXPECT_TRUE(engine_test::has_line(
+      sum, "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)"));
+  EXPECT_NE(sum.end(), std::find_if(sum.begin(), sum.end(), [](const std::string& l) {
+              return l.rfind(" => Module of Magnetization per unit cell:   0.000(", 0) == 0;
+            }));
+
+  std::string identity;
+  for (const std::string& l : file_lines(Data_Dir + "mnf2_m_group.pcr"))
+    identity += (l == "     8     2     0     0" ? std::string("     1     1     0     0") : l) + "\n";
+  const Job_Run one = run_job("mnf2_i", identity);
+  ASSERT_EQ(one.result.code, 0) << last_line(one.result);
+  v = vector_line(file_lines("mnf2_i.sum"));
+  ASSERT_EQ(v.size(), 6u);
+  EXPECT_NEAR(v[4], 0.125 * one.mz, 1e-3 + 1e-4 * std::fabs(one.mz));
 }
 
 TEST(Magnetic_Group_Run, TimeInversionOperatorsGiveTheMomentOfTheSymbolForm) {
