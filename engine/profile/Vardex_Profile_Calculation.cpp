@@ -3,6 +3,7 @@
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -478,6 +479,34 @@ void forget_reflection(int k, int n) {
   }
 }
 
+// Per reflection slot: the multiplier times dF^2/dk_j of a satellite at its own position, for each refined
+// component j of its propagation vector (the position's share goes through q).
+std::vector<std::array<float, 3>> K_F2_Terms;
+
+// dF^2/dH_j of satellite k at H = hr, by a central difference of the magnetic kernel's value (s2 from the metric
+// of the point): the phases, the form factor and the direction of the interaction vector all move with k.
+std::array<float, 3> satellite_f2_slopes(int n, int k, int ph, int offset, const V3<float>& hr,
+                                         const MS::Metric_Coefficients& metric) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  std::array<float, 3> d{};
+  constexpr float step = 1.0e-3f;
+  Vardex_Magnetic_Structure_Factor::Call_Options o;
+  o.Value_Only = true;
+  for (int j = 1; j <= 3; ++j) {
+    float f[2] = {};
+    for (int side = 0; side < 2; ++side) {
+      V3<float> x = hr;
+      x(j) += side == 0 ? step : -step;
+      const float q = metric(1) * x(1) * x(1) + metric(2) * x(2) * x(2) + metric(3) * x(3) * x(3) +
+                      metric(4) * x(2) * x(3) + metric(5) * x(1) * x(3) + metric(6) * x(1) * x(2);
+      Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, x, q / 4.0f,
+                                                      f[side], o);
+    }
+    d[static_cast<size_t>(j - 1)] = (f[0] - f[1]) / (2.0f * step);
+  }
+  return d;
+}
+
 // The phase types and profiles whose routines this build carries.
 bool jbt_available(int jbt) {
   const int a = std::abs(jbt);
@@ -879,6 +908,18 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 10) {
+    // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
+    // before the value, which leaves its own magnetic structure-factor vector behind.
+    if (K_F2_Terms.size() <= static_cast<size_t>(s)) K_F2_Terms.resize(static_cast<size_t>(s) + 1);
+    K_F2_Terms[static_cast<size_t>(s)] = {};
+    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0) {
+      const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+      if (kv.Num(1) != 0 || kv.Num(2) != 0 || kv.Num(3) != 0) {
+        const std::array<float, 3> d = satellite_f2_slopes(n, k, ph, offset, hr, metric);
+        for (int j = 1; j <= 3; ++j)
+          K_F2_Terms[static_cast<size_t>(s)][static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
+      }
+    }
     magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
   } else if (phase.Jbt == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
@@ -1226,6 +1267,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
       slot(RD::slot::Asy4, fb);
     }
     for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
+    if (iv >= 1 && iv <= D::N_EQ && static_cast<size_t>(s) < K_F2_Terms.size())
+      for (int j = 1; j <= 3; ++j) {
+        const int num = RD::Restraints(ph).Kvec(iv).Num(j);
+        if (num >= 1 && num <= npar) D::DERIV(num) += c * K_F2_Terms[static_cast<size_t>(s)][static_cast<size_t>(j - 1)];
+      }
     if (have_q) {
       const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
       const float N = D::FF(k, n) * D::CORR(k, n);
