@@ -914,7 +914,9 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     K_F2_Terms[static_cast<size_t>(s)] = {};
     if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0) {
       const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
-      if (kv.Num(1) != 0 || kv.Num(2) != 0 || kv.Num(3) != 0) {
+      bool refined = false;
+      for (int j = 1; j <= 3; ++j) refined = refined || kv.Num(j) != 0;
+      if (refined) {
         const std::array<float, 3> d = satellite_f2_slopes(n, k, ph, offset, hr, metric);
         for (int j = 1; j <= 3; ++j)
           K_F2_Terms[static_cast<size_t>(s)][static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
