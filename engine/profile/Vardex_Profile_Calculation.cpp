@@ -23,6 +23,7 @@
 #include "profile/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
+#include "profile/Vardex_Satellite_Slopes.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -479,10 +480,6 @@ void forget_reflection(int k, int n) {
   }
 }
 
-// Per reflection slot: the multiplier times dF^2/dk_j of a satellite at its own position, for each refined
-// component j of its propagation vector (the position's share goes through q).
-std::vector<std::array<float, 3>> K_F2_Terms;
-
 // dF^2/dH_j of satellite k at H = hr, by a central difference of the magnetic kernel's value (s2 from the metric
 // of the point): the phases, the form factor and the direction of the interaction vector all move with k.
 std::array<float, 3> satellite_f2_slopes(int n, int k, int ph, int offset, const V3<float>& hr,
@@ -910,8 +907,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 10) {
     // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
     // before the value, which leaves its own magnetic structure-factor vector behind.
-    if (K_F2_Terms.size() <= static_cast<size_t>(s)) K_F2_Terms.resize(static_cast<size_t>(s) + 1);
-    K_F2_Terms[static_cast<size_t>(s)] = {};
+    std::array<float, 3> slopes{};
     if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0) {
       const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
       bool refined = false;
@@ -919,9 +915,10 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
       if (refined) {
         const std::array<float, 3> d = satellite_f2_slopes(n, k, ph, offset, hr, metric);
         for (int j = 1; j <= 3; ++j)
-          K_F2_Terms[static_cast<size_t>(s)][static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
+          slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
       }
     }
+    Vardex_Satellite_Slopes::Keep(s, slopes);
     magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
   } else if (phase.Jbt == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
@@ -1269,11 +1266,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
       slot(RD::slot::Asy4, fb);
     }
     for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
-    if (iv >= 1 && iv <= D::N_EQ && static_cast<size_t>(s) < K_F2_Terms.size())
-      for (int j = 1; j <= 3; ++j) {
-        const int num = RD::Restraints(ph).Kvec(iv).Num(j);
-        if (num >= 1 && num <= npar) D::DERIV(num) += c * K_F2_Terms[static_cast<size_t>(s)][static_cast<size_t>(j - 1)];
-      }
+    Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, iv, c, npar);
     if (have_q) {
       const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
       const float N = D::FF(k, n) * D::CORR(k, n);

@@ -447,9 +447,8 @@ const Kind Kinds[] = {
     {"mnf2_m_group.pcr", "mnf2_m.dat", "MnF2 Scale (magnetic group)", 1, 0.1f, 0.0f, 8, 1e-3},
     {"mnf2_m_tinv.pcr", "mnf2_m.dat", "MnF2 Rz of Mn (time inversion)", 3, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 1e-3},
-    // The vector moves the satellites and their F2 (phases, form factor, direction of the interaction vector); at a
-    // few high-angle points the difference still departs from the derivative by up to 2e-3 of the row's largest.
-    {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite kz", 5, 0.001f, 0.0f, 40, 1e-2},
+    // The vector moves the satellites and their F2 (phases, form factor, direction of the interaction vector).
+    {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite kz", 5, 0.001f, 0.0f, 40, 1e-3},
 };
 
 class Derivatives : public ::testing::Test {
