@@ -153,8 +153,11 @@ void write_operator_block(Writer_State& w, const RD::Phase_Record& phase) {
 void write_symbol_line(Writer_State& w, int ph) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   const int jbt = std::abs(phase.Jbt);
-  // The magnetic group given as text (Jbt 10 with Isy 2), which keeps its lines, is refused by the reader.
-  if (phase.Magnetic_Symbol != 0) {
+  if (RD::is_true(phase.Magnetic_Group)) {
+    // The magnetic group given as text: its lines as read, the space-group line first.
+    const int n = phase.Symmetry_Lines.allocated() ? std::min(phase.N_Mag_Lines, phase.Symmetry_Lines.ubound()) : 0;
+    for (int i = 1; i <= n; ++i) w.out.put("(A)", phase.Symmetry_Lines(i));
+  } else if (phase.Magnetic_Symbol != 0) {
     w.out.put("(A20,A)", phase.SpaceGroup_Symbol, " Magnetic symmetry below");
   } else if (phase.Hall_Flag != 1) {
     w.out.line("!");
@@ -171,6 +174,7 @@ void write_space_group(Writer_State& w, int ph) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   const int jbt = std::abs(phase.Jbt);
   write_symbol_line(w, ph);
+  if (RD::is_true(phase.Magnetic_Group)) return;
   if (phase.Isy == 0) {
     if (phase.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15)) write_time_reversal(w, phase);
     return;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -213,6 +214,35 @@ bool Writes_Magnetic_Files(int n, int phase) {
 void Write_Mstf_File(int n, int nref, int phase) {
   if (n == 1 && RD::is_true(RD::Phase(phase).SAVE_MAG_STRF)) write_mstf(nref, phase);
   write_reflection_file(n, nref, phase);
+}
+
+void Write_Moment_Fourier_Components(int n, int phase, int offset) {
+  if (n < 1 || n > D::NPATT || phase < 1 || phase > D::NPHT) return;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, n);
+  ORVL_Cell_Metrics::Cell_Type cell;
+  ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{pp.Cell(1), pp.Cell(2), pp.Cell(3)},
+                                      vx::rt::V3<float>{pp.Cell(4), pp.Cell(5), pp.Cell(6)}, cell);
+  const vx::rt::M3<float>& T = cell.Orth_Cr_cel;
+  // The components the magnetic kernels use: along the unit vectors of the axes, a (T r)_1, b (T r)_2, c (T r)_3.
+  const auto axes = [&](float m, float phi_deg, float theta_deg) {
+    const float phi = phi_deg * Vardex_Constants::Rad_Per_Deg_F, theta = theta_deg * Vardex_Constants::Rad_Per_Deg_F;
+    const float r[3] = {m * std::cos(phi) * std::sin(theta), m * std::sin(phi) * std::sin(theta), m * std::cos(theta)};
+    vx::rt::V3<float> u{};
+    for (int i = 1; i <= 3; ++i) u(i) = pp.Cell(i) * (T(i, 1) * r[0] + T(i, 2) * r[1] + T(i, 3) * r[2]);
+    return u;
+  };
+  vx::rt::write(Listing_Unit, "(/,a,/,/,a,/)", " => Crystallographic components of Fourier Coefficients of Magnetic Moments",
+                "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)");
+  offset = std::clamp(offset, 0, D::NATS);
+  const int nat = std::clamp(ph.Nat, 0, D::NATS - offset);
+  namespace A = RD::atom;
+  for (int j = 1; j <= nat; ++j) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + j);
+    const vx::rt::V3<float> re = axes(at.Val(A::Rm), at.Val(A::Rphi), at.Val(A::Rtheta));
+    const vx::rt::V3<float> im = axes(at.Val(A::Im), at.Val(A::Iphi), at.Val(A::Itheta));
+    vx::rt::write(Listing_Unit, "(5x,a6,7f10.4)", at.Atom, re(1), re(2), re(3), im(1), im(2), im(3), at.Val(A::MagPh));
+  }
 }
 
 }  // namespace Vardex_Magnetic_Files

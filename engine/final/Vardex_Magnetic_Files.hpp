@@ -1,4 +1,4 @@
-// The end-of-run files of a phase given by operators: the magnetic structure-factor file (.mstf) and the reflection file of merged observed and calculated squared structure factors with RF2.
+// The end-of-run files of a phase given by operators: the magnetic structure-factor file (.mstf) and the reflection file of merged observed and calculated squared structure factors with RF2; and the report of the moments' Fourier components.
 #pragma once
 
 namespace Vardex_Magnetic_Files {
@@ -11,5 +11,10 @@ bool Writes_Magnetic_Files(int n, int phase);
 // reflection file with its RF2; the observed squared structure factors are those the report left in BSFA.
 // A file that cannot be written is named on the screen and the listing; the run ends with status 1.
 void Write_Mstf_File(int n, int nref, int phase);
+
+// Lists on the job's listing the components along the cell axes (the cell of the phase in pattern n) of the real
+// and imaginary parts of every atom's moment, given in spherical form (modulus, Phi, Theta), with its magnetic
+// phase; atoms offset+1.. of the phase.
+void Write_Moment_Fourier_Components(int n, int phase, int offset);
 
 }  // namespace Vardex_Magnetic_Files

@@ -6,6 +6,7 @@
 
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Satellite_Slopes.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
@@ -96,6 +97,7 @@ void Distribute_Derivatives_Axial(int n, int k, int s, int icod, float c, float 
     slot(RD::slot::Asy4, fb);
   }
   for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
+  Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, iv, c, npar);
 
   if (!have_q) return;
   // The cell moves the position, the width, eta through 2theta, the asymmetry's 1/tan terms and N.

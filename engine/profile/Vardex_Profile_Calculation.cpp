@@ -3,6 +3,7 @@
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -22,11 +23,13 @@
 #include "profile/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
+#include "profile/Vardex_Satellite_Slopes.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 
@@ -477,6 +480,30 @@ void forget_reflection(int k, int n) {
   }
 }
 
+// dF^2/dH_j of satellite k at H = hr, by a central difference of the magnetic kernel's value (s2 from the metric
+// of the point): the phases, the form factor and the direction of the interaction vector all move with k.
+std::array<float, 3> satellite_f2_slopes(int n, int k, int ph, int offset, const V3<float>& hr,
+                                         const MS::Metric_Coefficients& metric) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  std::array<float, 3> d{};
+  constexpr float step = 1.0e-3f;
+  Vardex_Magnetic_Structure_Factor::Call_Options o;
+  o.Value_Only = true;
+  for (int j = 1; j <= 3; ++j) {
+    float f[2] = {};
+    for (int side = 0; side < 2; ++side) {
+      V3<float> x = hr;
+      x(j) += side == 0 ? step : -step;
+      const float q = metric(1) * x(1) * x(1) + metric(2) * x(2) * x(2) + metric(3) * x(3) * x(3) +
+                      metric(4) * x(2) * x(3) + metric(5) * x(1) * x(3) + metric(6) * x(1) * x(2);
+      Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, x, q / 4.0f,
+                                                      f[side], o);
+    }
+    d[static_cast<size_t>(j - 1)] = (f[0] - f[1]) / (2.0f * step);
+  }
+  return d;
+}
+
 // The phase types and profiles whose routines this build carries.
 bool jbt_available(int jbt) {
   const int a = std::abs(jbt);
@@ -489,21 +516,35 @@ bool jbt_available(int jbt) {
 void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>& hr, float s2, float& f2) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   float fm = 0.0f;
+  const int row = D::MaxPOINT - D::MaxREFLX + k;
+  const auto keep_magnetic = [&] {
+    if (D::BK.allocated() && row >= D::BK.lbound(1) && row <= D::BK.ubound(1) && n >= D::BK.lbound(2) &&
+        n <= D::BK.ubound(2))
+      D::BK(row, n) = fm;
+  };
+  if (RD::is_true(phase.Magnetic_Group)) {
+    // A phase given by its magnetic group: both parts from the group's whole operator list.
+    float fn = 0.0f;
+    Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(n, k, ph, phase.Nat, offset, phase.Cen, hr, s2,
+                                                                    fn, fm);
+    f2 = fn + fm;
+    keep_magnetic();
+    return;
+  }
   if (std::abs(phase.Jbt) == 1 || iv != 0) {
     Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);
     f2 = fm;
     return;
   }
+  // MAG_ONLY: the phase gives no nuclear contribution.
   float fn = 0.0f;
-  Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fn);
+  if (!RD::is_true(phase.MAG_ONLY))
+    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fn);
   f2 = fn;
   if (phase.MagMat < 1 || phase.Nvk != 0) return;
   Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);
   f2 = fn + fm;
-  const int row = D::MaxPOINT - D::MaxREFLX + k;
-  if (D::BK.allocated() && row >= D::BK.lbound(1) && row <= D::BK.ubound(1) && n >= D::BK.lbound(2) &&
-      n <= D::BK.ubound(2))
-    D::BK(row, n) = fm;
+  keep_magnetic();
 }
 bool npr_available(int npr) { return (npr >= 0 && npr <= 8) || npr == 11 || npr == 12; }
 
@@ -752,7 +793,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const int s = slot_of(k);
 
   V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
-  const int iv = D::IHKL(k, n);
+  // A phase given by its magnetic group keeps in IHKL which parts a reflection has, not a propagation vector.
+  const int iv = RD::is_true(phase.Magnetic_Group) ? 0 : D::IHKL(k, n);
   if (iv != 0) {
     if (iv < 1 || iv > D::N_EQ) FE::Stop_Not_Available("this propagation-vector number");
     for (int j = 1; j <= 3; ++j) hr(j) += RD::Restraints(ph).Kvec(iv).K(j);
@@ -863,6 +905,20 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 10) {
+    // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
+    // before the value, which leaves its own magnetic structure-factor vector behind.
+    std::array<float, 3> slopes{};
+    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0) {
+      const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+      bool refined = false;
+      for (int j = 1; j <= 3; ++j) refined = refined || kv.Num(j) != 0;
+      if (refined) {
+        const std::array<float, 3> d = satellite_f2_slopes(n, k, ph, offset, hr, metric);
+        for (int j = 1; j <= 3; ++j)
+          slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
+      }
+    }
+    Vardex_Satellite_Slopes::Keep(s, slopes);
     magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
   } else if (phase.Jbt == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
@@ -1213,6 +1269,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
       slot(RD::slot::Asy4, fb);
     }
     for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
+    Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, iv, c, npar);
     if (have_q) {
       const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
       const float N = D::FF(k, n) * D::CORR(k, n);

@@ -82,8 +82,8 @@ void gate_generation(int pattern, int phase) {
   if (pp.Irf == -1 && !(magnetic && ph.Nvk != 0)) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in reflection generation");
   if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ")");
-  if (RD::is_true(ph.Magnetic_Group))
-    FE::Stop_Not_Available("reflection generation from a magnetic (Shubnikov) group");
+  if (RD::is_true(ph.Magnetic_Group) && ph.Nvk != 0)
+    FE::Stop_Not_Available("propagation vectors of a phase given by a magnetic (Shubnikov) group");
   if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
     FE::Stop_Not_Available("strain, size and shift models in reflection generation");
 }
@@ -258,7 +258,10 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // Set-up: the phase's entries follow the blocks of the phases before it.
   int n = 0;
   for (int k = 1; k < K; ++k) n += RD::Phase_Pattern(k, P).N_Refl;
-  const float m_moment = 1.0f;
+  // Effective moments of a doubled vector list (Nvk given negative with EFF_MOMENT): every satellite carries the
+  // whole list's weight, and only a vector's opposite counts as the same scattering vector.
+  const bool effective = RD::is_true(ph.EFF_MOMENT) && ph.Nvk_Sign.view() == "Y";
+  const float m_moment = effective ? static_cast<float>(ph.Nvk) : 1.0f;
 
   const int npts = pat.NPTS;
   float step = pat.Step;
@@ -297,7 +300,10 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // Symmetry used for generation.
   CS::Space_Group group;
   const bool lattice_only = ph.Isy == 0 && ph.Magnetic_Symbol != 0 && (jbt == 10 || jbt == 15);
-  if (lattice_only) {
+  const bool shubnikov = RD::is_true(ph.Magnetic_Group);
+  if (shubnikov) {
+    group = ph.SpG;
+  } else if (lattice_only) {
     // Magnetic reflections may stand where the crystal group's glides and screws remove nuclear ones: only the
     // centring of the lattice may remove a reflection, so the list comes from the lattice and the Laue class.
     CS::Set_SpaceGroup(Lattice_Laue_Symbol(ph.SpaceGroup_Symbol.view(), ph.SpG.Laue_Class.view()), group);
@@ -315,14 +321,18 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   } else {
     group = ph.SpG;
   }
-  listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
-          " will be used to generate HKL for pattern# ", P);
+  if (shubnikov)
+    listing("(/,a,a,a,i3)", " => Full List of symmetry operators for the Shubnikov group ",
+            vx::rt::trim(ph.MGp.BNS_Symbol_Text.view()), " will be used to generate HKL for pattern# ", P);
+  else
+    listing("(/,a,a,a,i3)", " => Laue symmetry ", group.Laue_Class.view(),
+            " will be used to generate HKL for pattern# ", P);
   if (lattice_only) listing("(a)", " => Only Lattice reflection conditions are considered (magnetic phase)");
 
   // A list that surely overflows the arrays is refused before its indices are searched (a cell read from the
   // wrong line may ask for millions). The bound counts only reflections whose position, with every shift at its
   // largest, stays inside the window that the entries below must meet.
-  if (s_max > 0.0f && lambda1 > 0.0f) {
+  if (s_max > 0.0f && lambda1 > 0.0f && !shubnikov) {
     const double shift = std::fabs(dbl(zero_tot)) + std::fabs(dbl(pat.Glb(RD::glb::SyCos))) +
                          std::fabs(dbl(pat.Glb(RD::glb::SySin))) + 0.01;
     double top = std::min(dbl(xmax), 179.0);
@@ -341,8 +351,14 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // The generated list.
   vx::rt::Vec<RU::Reflection_Entry> gen(std::max(capacity, 1));
   int count = 0;
-  if (s_max > 0.0f) RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
-  count = std::min(count, gen.size());
+  if (s_max > 0.0f) {
+    // The magnetic group's list says of each reflection which parts it has (0 nuclear, 1 magnetic, 2 both).
+    if (shubnikov)
+      RU::Magnetic_Reflection_Set(ph.Cell, ph.MGp, s_max, count, gen);
+    else
+      RU::Unique_Reflection_Set(ph.Cell, group, true, s_min, s_max, count, gen);
+  }
+  count = std::min(count, gen.allocated() ? gen.size() : 0);
 
   detail::List_Generated_Range(P, K, s_min, s_max, dmax, dmin, count, xmax);
   if (dlim > 0.001f) {
@@ -364,9 +380,9 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
   std::vector<V3<float>> placed;
   const auto already_placed = [&](const V3<float>& x) {
-    constexpr float tolerance = 1.0e-4f;
+    const float tolerance = effective ? 1.0e-5f : 1.0e-4f;
     for (const V3<float>& u : placed) {
-      bool same = true, opposite = true;
+      bool same = !effective, opposite = true;
       for (int c = 1; c <= 3; ++c) {
         same = same && std::fabs(x(c) - u(c)) < tolerance;
         opposite = opposite && std::fabs(x(c) + u(c)) < tolerance;
@@ -477,7 +493,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
     // Each index has 8 bits in the reflection code: anything outside -128..127 would spill into its neighbour.
     if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
     const V3<float> h{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
-    if (nvk == 0 || pp.Irf != -1) place(h, hh, kk, ll, e.Mult, 0, false);
+    if (nvk == 0 || pp.Irf != -1) place(h, hh, kk, ll, e.Mult, shubnikov ? e.Reflection_Kind : 0, false);
     for (int sign : {1, -1})
       for (int j = 1; j <= nvk; ++j) {
         const V3<float> k = vector(j);

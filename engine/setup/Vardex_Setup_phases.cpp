@@ -55,7 +55,7 @@ void gate_phase(int phase) {
   const int jbt = std::abs(ph.Jbt);
   if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 10 && ph.Jbt != 4)
     FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures, profile matching and magnetic phases)");
-  if (ph.Isy == 2 || ph.Isy == -2) FE::Stop_Not_Available("Isy " + std::to_string(ph.Isy) + " (magnetic symmetry of a phase)");
+  if (ph.Isy == -2) FE::Stop_Not_Available("Isy -2 (magnetic basis functions of a phase)");
   // The structure factors sum the operator table, which holds generators as read: their closure is not laid out.
   if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0)
     FE::Stop_Not_Available("symmetry operators given as generators (GEN) in the structure factors");
@@ -76,6 +76,26 @@ void gate_phase(int phase) {
     Refuse_Bank_Without_Kernel(phase, p);
     if (pat.Int != 0) FE::Stop_Not_Available("integrated-intensity patterns (Int " + std::to_string(pat.Int) + ")");
     if (std::abs(pp.Irf) == 4) FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " (integrated intensities of a phase)");
+    // The parts of each reflection of a magnetic group come from its own generation.
+    if (RD::is_true(ph.Magnetic_Group) && pp.Irf != 0)
+      FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " for a phase given by a magnetic (Shubnikov) group");
+  }
+}
+
+// The kernel of a phase given by its magnetic group has no scattering factor for form-factor objects or for
+// spin-component species: such atoms are refused once their species are known.
+void gate_group_species(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (!RD::is_true(ph.Magnetic_Group)) return;
+  const int f = RD::Atom_Offset(phase);
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
+    if (!RD::Phase_In_Pattern(phase, p)) continue;
+    for (int i = 1; i <= ph.Nat; ++i) {
+      const int row = f + i;
+      if (Vardex_Scattering_Data::Atom_Species(row, p) <= 0 || Vardex_Scattering_Data::Atom_Mag_Species(row, p) < 0)
+        FE::Stop_Not_Available("form-factor objects in a phase given by a magnetic (Shubnikov) group (atom " +
+                               RD::Atoms(row).Atom.trimmed() + ")");
+    }
   }
 }
 
@@ -389,6 +409,7 @@ void Phase_Setup(int phase) {
   Report_Propagation_Vectors(phase);
   Report_Soft_Constraints(phase);
   pattern_preparation(phase);
+  gate_group_species(phase);
 }
 
 }  // namespace Vardex_Setup::detail

@@ -281,6 +281,15 @@ void operator_line(int unit, int w, const RD::Operator_Record& op, bool hexagona
                 op.Tr(1), op.Tr(2), op.Tr(3), "}");
 }
 
+// The inversion centre's time-reversal symbol follows the operators' symbols.
+void centrosymmetry_line(int unit, const RD::Phase_Record& ph, bool magnetic) {
+  if (magnetic && ph.Cen != 1 && ph.Nsym + 1 <= D::N_EQ) {
+    const int tr = ph.Time_Reversal(std::max(ph.Nsym + 1, 1));
+    if (tr == -1) line(unit, " => The magnetic structure is non-centrosymmetric");
+    if (tr == 1) line(unit, " => The magnetic structure is centrosymmetric");
+  }
+}
+
 }  // namespace
 
 void Write_Phase_Symmetry(int phase, int unit) {
@@ -314,7 +323,6 @@ void Write_Phase_Symmetry(int phase, int unit) {
     hexagonal = ph.SpG.Hexagonal_Axes;
     CS::Current_Hexagonal_Axes = hexagonal;
   } else if (ph.Isy == 2) {
-    // Shubnikov groups are refused by the phase gate before this report; the lines are kept for them.
     line(unit, "");
     line(unit, " => Symmetry operators read from file as a Shubnikov group");
     line(unit, "");
@@ -323,6 +331,12 @@ void Write_Phase_Symmetry(int phase, int unit) {
       line(unit, "      " + vx::rt::trim(ph.Symmetry_Lines(i).view()));
     line(unit, "      ");
     hexagonal = CS::Current_Hexagonal_Axes;
+    if (std::abs(ph.Jbt) == 10) {
+      // A magnetic group given as text is described by the group itself, not by an operator table.
+      CS::Write_Magnetic_Group_Info(ph.MGp, unit);
+      centrosymmetry_line(unit, ph, magnetic);
+      return;
+    }
   } else {
     line(unit, "");
     line(unit, " => Symmetry operators read from file");
@@ -359,12 +373,7 @@ void Write_Phase_Symmetry(int phase, int unit) {
       }
     }
   }
-  // The inversion centre's time-reversal symbol follows the operators' symbols.
-  if (magnetic && ph.Cen != 1 && ph.Nsym + 1 <= D::N_EQ) {
-    const int tr = ph.Time_Reversal(std::max(ph.Nsym + 1, 1));
-    if (tr == -1) line(unit, " => The magnetic structure is non-centrosymmetric");
-    if (tr == 1) line(unit, " => The magnetic structure is centrosymmetric");
-  }
+  centrosymmetry_line(unit, ph, magnetic);
 }
 
 // ---------------------------------------------------------------- phase header and atom table

@@ -86,6 +86,10 @@ bool Report_Magnetic_Counts(int phase) {
 
 bool Report_Magnetic_Phase_Group(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
+  if (RD::is_true(ph.Magnetic_Group)) {
+    ORVL_Crystallographic_Symmetry::Write_Magnetic_Group_Info(ph.MGp, Listing_Unit, true);
+    return true;
+  }
   if (std::abs(ph.Jbt) != 1) return false;
   vx::rt::write(Listing_Unit, "(/,a,/,a,/,a,/)", "  --------------------------------------------------------------",
                 "  GENERATED SPACE GROUP WITH OPERATORS GIVEN IN A MAGNETIC PHASE",

@@ -324,7 +324,7 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
   const RD::Run_Record& run = RD::Run;
   offset = std::clamp(offset, 0, Vardex_Dimensions::NATS);
   nat = std::clamp(nat, 0, Vardex_Dimensions::NATS - offset);
-  const bool deriv = !fast && run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(ph.Fixed_Structure) &&
+  const bool deriv = !fast && !o.Value_Only && run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(ph.Fixed_Structure) &&
                      D::DERIV.allocated();
   if (V.Moments_Ready(phase) == 0) prepare_moments(pattern, phase, nat, offset);
   const Context c = context(pattern, refl, phase, nsym, cen, h, o);

@@ -60,12 +60,13 @@ struct Magnetic_Domain {
   char Mode = 'N';
 };
 
-// The optional tail of a call: the chiral partner, a domain, and the propagation-vector number of the
-// reflection (negative: read from IHKL).
+// The optional tail of a call: the chiral partner, a domain, the propagation-vector number of the
+// reflection (negative: read from IHKL), and a call for the value alone (no derivatives, even in a refinement).
 struct Call_Options {
   bool Chirality = false;
   const Magnetic_Domain* Domain = nullptr;
   int Ivk = -1;
+  bool Value_Only = false;
 };
 
 // Magnetic intensity |M_perp|^2 times the phase's intensity factor of reflection refl of the phase in the

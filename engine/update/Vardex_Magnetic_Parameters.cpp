@@ -38,6 +38,10 @@ using vx::rt::V3;
 
 constexpr int Last_Slot = A::MagPh;
 
+// Moment_List of each phase (index 0 unused).
+std::vector<std::vector<Moment_Entry>> Lists(Vardex_Dimensions::NPHT + 1);
+
+
 // Integer part (towards zero) of a parenthesised deviation; a value beyond any field gives its overflow marks.
 int truncated(float x) {
   if (!(std::fabs(x) < 1.0e9f)) return x < 0.0f ? -999999999 : 999999999;
@@ -137,8 +141,10 @@ void range_rules(const RD::Phase_Record& ph, bool spherical, RD::Control_Atom_Re
 }
 
 void component_rows(const Cell_Frame& f, const RD::Control_Atom_Record& a, const float* shift, const float* sigma,
-                    bool listing, bool summary) {
+                    bool listing, bool summary, Moment_Entry& entry) {
   const V3<float> R{a.Val(A::Rx), a.Val(A::Ry), a.Val(A::Rz)};
+  entry.M = R;
+  entry.S = V3<float>{sigma[A::Rx], sigma[A::Ry], sigma[A::Rz]};
   const float r = length(f, R);
   bool negative = false;
   const float dev = length_deviation(f, a, A::Rx, R, &negative);
@@ -206,7 +212,7 @@ void spherical_components(const Cell_Frame& f, const RD::Control_Atom_Record& a,
 }
 
 void spherical_rows(const Cell_Frame& f, const RD::Control_Atom_Record& a, const float* shift, const float* sigma,
-                    bool listing, bool summary) {
+                    bool listing, bool summary, Moment_Entry& entry) {
   const auto s = [&](int k) { return sigma[k]; };
   const auto d = [&](int k) { return shift[k]; };
   const auto v = [&](int k) { return a.Val(k); };
@@ -224,12 +230,56 @@ void spherical_rows(const Cell_Frame& f, const RD::Control_Atom_Record& a, const
     }
     V3<float> m{}, sm{};
     spherical_components(f, a, A::Rm, m, sm);
+    entry.M = m;
+    entry.S = sm;
     vx::rt::write(Summary_Unit, "(1x,a,1x,3(f8.3,a,f6.3,a,1x))", "    ", m(1), "(", sm(1), ")", m(2), "(", sm(2), ")",
                   m(3), "(", sm(3), ")");
   }
 }
 
+// The magnetization per unit cell of the listed moments under the operators of the phase's magnetic group; a
+// group without operators has none.
+void magnetization(const RD::Phase_Record& ph, const Cell_Frame& f, const std::vector<Moment_Entry>& list,
+                   const std::vector<float>& occ) {
+  const auto& g = ph.MGp;
+  int n = g.Multiplicity;
+  n = std::min(n, g.Magnetic_Operators.allocated() ? g.Magnetic_Operators.ubound() : 0);
+  if (n <= 0 || occ.empty()) return;
+  V3<float> mt{}, vt{};
+  for (size_t j = 0; j < occ.size() && j < list.size(); ++j)
+    for (int k = 1; k <= n; ++k) {
+      const M3<int>& R = g.Magnetic_Operators(k).Moment_Rotation;
+      for (int i = 1; i <= 3; ++i) {
+        float rm = 0.0f, rs = 0.0f;
+        for (int l = 1; l <= 3; ++l) {
+          rm += static_cast<float>(R(i, l)) * list[j].M(l);
+          rs += static_cast<float>(R(i, l)) * list[j].S(l);
+        }
+        mt(i) += occ[j] * rm;
+        vt(i) += (occ[j] * rs) * (occ[j] * rs);
+      }
+    }
+  V3<float> st{};
+  for (int i = 1; i <= 3; ++i) {
+    mt(i) /= static_cast<float>(n);
+    st(i) = std::sqrt(std::fabs(vt(i))) / static_cast<float>(n);
+  }
+  const float module = length(f, mt), smodule = length(f, st);
+  for (const int unit : {Listing_Unit, Summary_Unit}) {
+    vx::rt::write(unit, "(/,a)", "                                            Ma  (sMa)        Mb  (sMb)        Mc  (sMc)");
+    vx::rt::write(unit, "(a,3(f8.3,a,f6.3,a,1x))", " => Vector Magnetization per unit cell:", mt(1), "(", st(1), ")",
+                  mt(2), "(", st(2), ")", mt(3), "(", st(3), ")");
+    vx::rt::write(unit, "(a,f8.3,a,f6.3,a)", " => Module of Magnetization per unit cell:", module, "(", smodule, ")");
+  }
+}
+
 }  // namespace
+
+const std::vector<Moment_Entry>& Moment_List(int phase) {
+  static const std::vector<Moment_Entry> none;
+  if (phase < 1 || phase > Vardex_Dimensions::NPHT) return none;
+  return Lists[static_cast<size_t>(phase)];
+}
 
 void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
   if (phase < 1 || phase > Vardex_Dimensions::NPHT) return;
@@ -241,9 +291,14 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
   const int nat = std::clamp(ph.Nat, 0, std::max(0, Vardex_Dimensions::NATS - first));
   float ca = 0.0f, cb = 0.0f, cg = 0.0f;
   const bool have_cosines = constraint_cosines(phase, ca, cb, cg);
+  std::vector<Moment_Entry>& list = Lists[static_cast<size_t>(phase)];
+  if (list.size() < static_cast<size_t>(nat)) list.resize(static_cast<size_t>(nat));
+  std::vector<float> occ;
   for (int i = 1; i <= nat; ++i) {
     RD::Control_Atom_Record& a = RD::Atoms(first + i);
     if (!magnetic_atom(a)) continue;
+    Moment_Entry& entry = list[occ.size()];
+    occ.push_back(a.Val(A::Occ));
     float shift[Last_Slot + 1] = {}, sigma[Last_Slot + 1] = {};
     for (int k = A::Moment_First; k <= Last_Slot; ++k) {
       const int p = a.Num(k);
@@ -282,11 +337,12 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
       }
     }
     if (spherical)
-      spherical_rows(f, a, shift, sigma, listing, summary);
+      spherical_rows(f, a, shift, sigma, listing, summary, entry);
     else
-      component_rows(f, a, shift, sigma, listing, summary);
+      component_rows(f, a, shift, sigma, listing, summary, entry);
   }
   Vardex_Restraint_Reports::Write_Moment_Restraint_Report(phase, listing, summary);
+  if (summary) magnetization(ph, f, list, occ);
 }
 
 }  // namespace Vardex_Magnetic_Parameters

@@ -547,11 +547,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Irf -4", true, single("   1   0   0 0 0 0   0  -4   0   0   0  0.0   0   0   0"),
        "Irf -4 (integrated intensities of a phase)"},
       {"More 1 with Jvi", false, multi_more, "Jvi 1 (model exports of a phase)"},
-      {"MAG_ONLY in the name", true, with_commands("", Single_Line, "Fe2O3 mag_only"),
-       "MAG_ONLY (magnetic-only phase)"},
-      {"MAG_ONLY", true, cmd("MAG_ONLY"), "MAG_ONLY (magnetic-only phase)"},
-      {"MAG_MERGE", true, cmd("mag_merge"), "MAG_MERGE (command of a phase)"},
-      {"EFF_MOMENT", true, cmd("EFF_MOMENT"), "EFF_MOMENT (command of a phase)"},
       {"LAYER_B", true, cmd("LAYER_B 3"), "LAYER_B (layered structures)"},
       {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains)"},
   };
@@ -577,11 +572,16 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   EXPECT_EQ(RD::Phase(1).Layer_Axis, 2);
   EXPECT_EQ(RD::Phase(1).Layer_Order, 3);
 
+  // The magnetic commands are taken: the header goes through.
   preset(true);
   r = read_header(with_commands("COMMANDS\nmag_merge EFF_MOMENT\nEND\n"));
-  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.stop, -1);
   EXPECT_EQ(RD::Phase(1).MAG_MERGE, RD::L_True);
   EXPECT_EQ(RD::Phase(1).EFF_MOMENT, RD::L_False);
+  preset(true);
+  r = read_header(with_commands("", Single_Line, "Fe2O3 mag_only"));
+  EXPECT_EQ(r.stop, -1);
+  EXPECT_EQ(RD::Phase(1).MAG_ONLY, RD::L_True);
 
   preset(true);
   r = read_header(with_commands("", "   1   0   0 0 0 0   0   0   0   0   0  0.0  -2   0   0"));

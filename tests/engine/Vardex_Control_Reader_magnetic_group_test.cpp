@@ -183,7 +183,8 @@ TEST(Read_Magnetic_Group_Text, McifconvTemplatesRebuildTheirCifGroups) {
       }
     }
 
-    // The run itself is refused in one line until the engine sets such phases up, the template left as it was.
+    // The phase is set up; the run stops in one line at the phase-contribution files the template asks for (Ipr 3),
+    // the template left as it was.
     const std::vector<std::string> before = engine_test::file_lines(c.name + ".pcr");
     const engine_test::Main_Result run = engine_test::run_main_program({c.name});
     EXPECT_EQ(engine_test::file_lines(c.name + ".pcr"), before);

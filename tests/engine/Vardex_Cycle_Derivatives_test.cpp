@@ -20,6 +20,7 @@
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "reader_test_support.hpp"
 #include "rt/units.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "test_access.hpp"
@@ -60,6 +61,8 @@ bool set_up_job(const std::string& pcr, const std::string& dat) {
 
 // The calculated pattern plus background of the cycle's point loop at the current values.
 std::vector<double> pattern() {
+  // The magnetic kernels prepare their moments once per cycle: each changed value is a new cycle's.
+  Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
   // A refined wavelength reaches the reflections through the pattern's wavelengths, as the update copies it.
   Vardex_Pattern_Globals::Copy_Wavelengths(1);
   Vardex_Cycle_Background::Evaluate_Background(1);
@@ -75,6 +78,7 @@ std::vector<double> pattern() {
 // does not pass to the point routine (no reflection and no refined background) are marked in skipped: they
 // are not fitted, so they have no derivative to compare.
 std::vector<std::vector<double>> derivative_rows(std::vector<bool>& skipped) {
+  Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
   Vardex_Cycle_Background::Evaluate_Background(1);
   const int npts = RD::Pattern(1).NPTS, npar = RD::Run.N_Refined;
   std::vector<std::vector<double>> rows(static_cast<size_t>(npts) + 1, std::vector<double>(npar + 1, 0.0));
@@ -458,6 +462,17 @@ const Kind Kinds[] = {
     {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 beta1", 14, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 alph0t", 15, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 beta0t", 16, 0.05f, 0.0f, 8, 1e-3},
+    // Magnetic phases: the moment of MnF2 given by its symbol with "Mag", by its magnetic group and by
+    // time-inversion operators beside the nuclear phase; the fluorine position and the scale of the group form;
+    // the moment and the propagation vector (k started at 0.49 with -k beside it) of the satellite job.
+    {"mnf2_m.pcr", "mnf2_m.dat", "MnF2 Rz of Mn (symbol)", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"mnf2_m_group.pcr", "mnf2_m.dat", "MnF2 Rz of Mn (magnetic group)", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"mnf2_m_group.pcr", "mnf2_m.dat", "MnF2 F x (magnetic group)", 4, 0.01f, 0.0f, 8, 1e-3},
+    {"mnf2_m_group.pcr", "mnf2_m.dat", "MnF2 Scale (magnetic group)", 1, 0.1f, 0.0f, 8, 1e-3},
+    {"mnf2_m_tinv.pcr", "mnf2_m.dat", "MnF2 Rz of Mn (time inversion)", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 1e-3},
+    // The vector moves the satellites and their F2 (phases, form factor, direction of the interaction vector).
+    {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite kz", 5, 0.001f, 0.0f, 40, 1e-3},
 };
 
 class Derivatives : public ::testing::Test {

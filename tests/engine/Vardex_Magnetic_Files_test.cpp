@@ -11,7 +11,10 @@
 #include "engine/run_data_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Magnetic_Files.hpp"
+#include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "test_access.hpp"
 
@@ -75,6 +78,42 @@ TEST(Write_Mstf_File, MergesEqualPositionsAndMarksExcludedReflections) {
   for (auto* a : {&D::IREFS, &D::IHKL, &D::MLT}) a->deallocate();
   for (auto* a : {&D::FF, &D::BSFA}) a->deallocate();
   D::REFS.deallocate();
+}
+
+// The moments' Fourier components of a hexagonal phase (a = b = 4, gamma 120; the Cartesian y axis along b): a
+// moment along y lies along b, one along x has the components (2/sqrt 3, 1/sqrt 3) of unit length along a and b;
+// every atom is listed, whatever its kind.
+TEST(Write_Moment_Fourier_Components, SphericalMomentsInAxisComponents) {
+  engine_test::Scratch_Folder folder("moment_report");
+  RD::Set_Control_Defaults();
+  RD::Phase(1).Nat = 2;
+  const float cell[6] = {4.0f, 4.0f, 6.0f, 90.0f, 90.0f, 120.0f};
+  for (int i = 1; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell(i) = cell[i - 1];
+  for (int a = 1; a <= 2; ++a) RD::Atoms(a) = RD::Control_Atom_Record{};
+  RD::Atoms(1).Atom = "Fe1";
+  RD::Atoms(1).Val(RD::atom::Rm) = 2.0f;
+  RD::Atoms(1).Val(RD::atom::Rtheta) = 90.0f;
+  RD::Atoms(1).Val(RD::atom::Im) = 1.0f;
+  RD::Atoms(1).Val(RD::atom::Iphi) = 90.0f;
+  RD::Atoms(1).Val(RD::atom::Itheta) = 90.0f;
+  RD::Atoms(1).Val(RD::atom::MagPh) = 0.25f;
+  RD::Atoms(2).Atom = "O1";
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  o.action = "write";
+  vx::rt::open(Vardex_Constants::Listing_Unit, "report.out", o);
+  Vardex_Magnetic_Files::Write_Moment_Fourier_Components(1, 1, 0);
+  vx::rt::close(Vardex_Constants::Listing_Unit);
+  const std::vector<std::string> expected = {
+      "",
+      " => Crystallographic components of Fourier Coefficients of Magnetic Moments",
+      "",
+      "    Atom        Rx        Ry        Rz        Ix        Iy        Iz    Phase(mod 2pi)",
+      "",
+      "     Fe1       2.3094    1.1547   -0.0000   -0.0000    1.0000   -0.0000    0.2500",
+      "     O1        0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000",
+  };
+  EXPECT_EQ(engine_test::file_lines("report.out"), expected);
 }
 
 }  // namespace

@@ -452,6 +452,35 @@ TEST(Generate_Reflections, MagneticPhaseKeepsOnlyLatticeConditions) {
   }
 }
 
+// EFF_MOMENT on a doubled vector list (Nvk -1): every entry carries the list's weight, 2, in its intensity
+// factor, at the positions of the list without it.
+TEST(Generate_Reflections, EffectiveMomentsOfADoubledVectorList) {
+  std::vector<std::pair<float, float>> lists[2];
+  for (const bool effective : {false, true}) {
+    nacl_job();
+    RD::Pattern(1).Lambda1 = RD::Pattern(1).Lambda2 = 2.40f;
+    set_phase(1, "P 4/m m m", 4.0f, 4.0f, 6.0f);
+    RD::Phase_Record& ph = RD::Phase(1);
+    ph.Jbt = 1;
+    ph.Nvk = 2;
+    ph.Nvk_Sign = "Y";
+    ph.EFF_MOMENT = effective ? RD::L_True : RD::L_False;
+    RD::Restraints(1).Kvec(1).K = {0.0f, 0.0f, 0.3f};
+    RD::Restraints(1).Kvec(2).K = {0.0f, 0.0f, -0.3f};
+    Listing_File listing;
+    VR::Generate_Reflections(1, D::MaxREFLX, 1);
+    for (int i = 1; i <= RD::Phase_Pattern(1, 1).N_Refl; ++i)
+      lists[effective ? 1 : 0].emplace_back(D::REFS(i, 2, 1), D::REFS(i, 3, 1));
+  }
+  ASSERT_GT(lists[0].size(), 10u);
+  for (const auto& [position, factor] : lists[0]) {
+    bool found = false;
+    for (const auto& [p, f] : lists[1])
+      if (std::fabs(p - position) < 1e-4f && std::fabs(f - 2.0f * factor) <= 1e-5f * f) found = true;
+    EXPECT_TRUE(found) << position;
+  }
+}
+
 // Every Laue class of the symmetry tables gives a group of that class holding only the lattice's centring.
 TEST(Lattice_Laue_Symbol, EveryClassGivesItsOwnLatticeGroup) {
   struct Case {
@@ -497,8 +526,13 @@ TEST(Generate_Reflections, GatedPaths) {
       {"Irf", [] { RD::Phase_Pattern(1, 1).Irf = -1; }, "Irf -1 (satellite reflections only)"},
       {"layer", [] { RD::Phase(1).Layer_Axis = 3; }, "layered phases (LAYER_A/B/C) in reflection generation"},
       {"special", [] { RD::Phase_Pattern(1, 1).Nsp_Ref = 2; }, "special reflections (Nsp_Ref 2)"},
-      {"Shubnikov", [] { RD::Phase(1).Magnetic_Group = RD::L_True; },
-       "reflection generation from a magnetic (Shubnikov) group"},
+      {"Shubnikov",
+       [] {
+         RD::Phase(1).Magnetic_Group = RD::L_True;
+         RD::Phase(1).Jbt = 10;
+         RD::Phase(1).Nvk = 1;
+       },
+       "propagation vectors of a phase given by a magnetic (Shubnikov) group"},
       {"strain", [] { RD::Phase(1).Str = 1; }, "strain, size and shift models in reflection generation"},
       {"size", [] { RD::Phase(1).Size_Model = 1; }, "strain, size and shift models in reflection generation"},
       {"shift", [] { RD::Phase(1).ModS = 1; }, "strain, size and shift models in reflection generation"},

@@ -657,8 +657,12 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Run.Cry = 2; }, na + "Cry 2 in the phase set-up (global searches, single crystal)"},
       {[] { RD::Run.Cry = 4; }, na + "Cry 4 in the phase set-up (global searches, single crystal)"},
       {[] { RD::Phase(1).Jbt = 5; }, na + "Jbt 5 (phases other than crystal structures, profile matching and magnetic phases)"},
-      {[] { RD::Phase(1).Isy = 2; }, na + "Isy 2 (magnetic symmetry of a phase)"},
-      {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (magnetic symmetry of a phase)"},
+      {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (magnetic basis functions of a phase)"},
+      {[] {
+         RD::Phase(1).Magnetic_Group = RD::L_True;
+         RD::Phase_Pattern(1, 1).Irf = 2;
+       },
+       na + "Irf 2 for a phase given by a magnetic (Shubnikov) group"},
       {[] { RD::Phase(1).Jdi = -2; }, na + "Jdi -2 (multiple-cell matrix)"},
       {[] { RD::Phase(1).Layer_Axis = 3; }, na + "layered phases (LAYER_A/B/C) in the phase set-up"},
       {[] { RD::Phase(1).Nvk = 1; }, na + "propagation vectors (Nvk 1)"},

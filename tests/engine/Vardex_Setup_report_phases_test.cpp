@@ -485,6 +485,48 @@ TEST_F(SetupReportBlocks, SymmetryOperatorsReadFromFileInBothStyles) {
   }
 }
 
+// A magnetic phase of operators (Jbt 1, Isy 1) with two magnetic matrices per operator: each operator line is
+// followed by its two matrices and their phases, and a centric phase whose centre carries time reversal ends
+// with the non-centrosymmetric line.
+TEST_F(SetupReportBlocks, MagneticMatricesFollowTheirOperators) {
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph = RD::Phase_Record{};
+  ph.Jbt = 1;
+  ph.Isy = 1;
+  ph.Nsym = 2;
+  ph.MagMat = 2;
+  ph.Laue = 3;
+  ph.Cen = 2;
+  ph.Op(1).Rot = 1;
+  ph.Op(2).Rot = 2;
+  ph.Op(2).Tr = {0.5f, 0.0f, 0.0f};
+  ph.MagM(1, 1).Rot = 1;
+  ph.MagM(2, 1).Rot = -1;
+  ph.MagM(2, 1).Ph = 0.25f;
+  ph.MagM(1, 2).Rot = 2;
+  ph.MagM(2, 2).Rot = -2;
+  ph.Time_Reversal(3) = -1;
+  Written w = capture([] { SU::Write_Phase_Symmetry(1, 7); });
+  const auto form = [](int entry) { return vx::rt::fit(CS::Cubic_Moment_Texts(entry).view(), 13); };
+  Lines expected = {"",
+                    " => Symmetry operators read from file",
+                    "",
+                    "  => NUMSPG:  3 NMAGR:  2",
+                    "",
+                    " -> The multiplicity of the general position is:   2",
+                    " -> The structure is treated as centrosymmetric    ",
+                    "",
+                    "  No.  IT   Symmetry symbol    Rotation part     Associated Translation",
+                    "   1: ( 1)   1            -->     ( x, y, z) + {  0.0000  0.0000  0.0000}",
+                    "      ( 1): " + form(1) + " MPhas:       0.0000",
+                    "      ( 2): " + form(25) + " MPhas:       0.2500",
+                    "   2: ( 2)   2 ( 0, 0, z) -->     (-x,-y, z) + {  0.5000  0.0000  0.0000}",
+                    "      ( 1): " + form(2) + " MPhas:       0.0000",
+                    "      ( 2): " + form(26) + " MPhas:       0.0000",
+                    " => The magnetic structure is non-centrosymmetric"};
+  vxtest::ExpectSameLines(w.out, expected, "Jbt 1, Isy 1");
+}
+
 // A hexagonal group from its symbol: the header lines and the operators in the hexagonal style.
 TEST_F(SetupReportBlocks, SpaceGroupInHexagonalAxes) {
   RD::Phase_Record& ph = RD::Phase(1);
