@@ -183,17 +183,14 @@ TEST(Read_Magnetic_Group_Text, McifconvTemplatesRebuildTheirCifGroups) {
       }
     }
 
-    // The phase is set up; the run stops in one line at the phase-contribution files the template asks for (Ipr 3),
-    // the template left as it was.
-    const std::vector<std::string> before = engine_test::file_lines(c.name + ".pcr");
+    // The template's calculation runs to its end, and the control file it rewrites (Pcr 1) reads back to the same
+    // group.
     const engine_test::Main_Result run = engine_test::run_main_program({c.name});
-    EXPECT_EQ(engine_test::file_lines(c.name + ".pcr"), before);
-    EXPECT_EQ(run.code, 1);
-    ASSERT_FALSE(run.console.empty());
-    bool refused = false;
-    for (const std::string& l : run.console)
-      if (l.find(" => Not available in this build: ") != std::string::npos) refused = true;
-    EXPECT_TRUE(refused) << run.console.back();
+    EXPECT_EQ(run.code, 0);
+    for (const std::string& l : run.console) EXPECT_EQ(l.find(" => Not available in this build: "), std::string::npos) << l;
+    ASSERT_EQ(engine_test::read_job_control_file(c.name), 0);
+    EXPECT_EQ(clean(RD::Phase(1).MGp.BNS_Symbol_Text.view()), c.bns);
+    EXPECT_EQ(RD::Phase(1).MGp.Multiplicity, c.multiplicity);
   }
 }
 
