@@ -7,7 +7,9 @@
 // bench/data/pbso4_bench_irf.pcr, and of the job with 500 soft restraints), and a whole refinement of the NaCl
 // job (bench/data/nacl_n.pcr) from its start values to convergence. A reference loop of points x P(P+1)/2 fused
 // multiply-adds gives the practical vector peak the accumulation is compared with. Each job is read and set up
-// once (the NaCl job before every refinement), in a scratch folder of its own.
+// once (the NaCl job before every refinement), in a scratch folder of its own. The time-of-flight job
+// (bench/data/pbso4_tof_bench*.pcr: anglesite on a 90 degree bank, 8000 points, some 2000 reflection entries,
+// back-to-back exponentials with a Gaussian, and with the Lorentzian part) is timed by the same stages.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -111,7 +113,8 @@ void enter_scratch_folder() {
   static bool done = false;
   if (done) return;
   vx_bench::copy_bench_files({"pbso4_bench.pcr", "pbso4_bench_calc.pcr", "pbso4_bench_irf.pcr", "pbso4_bench.irf",
-                              "pbso4_bench.dat", "nacl_n.pcr", "nacl_n.dat"},
+                              "pbso4_bench.dat", "nacl_n.pcr", "nacl_n.dat", "pbso4_tof_bench.pcr",
+                              "pbso4_tof_bench_lor.pcr", "pbso4_tof_bench.dat"},
                              vx_bench::scratch_folder("engine_cycle_bench"));
   write_restrained_job();
   done = true;
@@ -120,10 +123,13 @@ void enter_scratch_folder() {
 int entries() { return RD::Phase_Pattern(1, 1).N_Refl; }
 int points() { return RD::Pattern(1).NPTS; }
 
+bool tof_pattern() { return RD::Pattern(1).Uni == 1; }
+
 // Every reflection of the pattern prepared for the points (their slots of the overlap ring do not wrap here).
 void all_reflections() {
   int hg = 0, hl = 0;
-  for (int k = 1; k <= entries(); ++k) PC::Reflections_Cw(k, 1, hg, hl);
+  const bool tof = tof_pattern();
+  for (int k = 1; k <= entries(); ++k) tof ? PC::Reflections_Tof(k, 1, hg, hl) : PC::Reflections_Cw(k, 1, hg, hl);
 }
 
 // Reads and sets up the job (unless it is the one in place), with the flags the cycle sets before its pass,
@@ -142,11 +148,12 @@ bool read_and_set_up(const std::string& code, const std::string& data, benchmark
 
 bool load_job(const std::string& code, benchmark::State& state) {
   if (loaded_job == code) return true;
-  if (!read_and_set_up(code, "pbso4_bench", state)) return false;
+  const bool tof = code.rfind("pbso4_tof_bench", 0) == 0;
+  if (!read_and_set_up(code, tof ? "pbso4_tof_bench" : "pbso4_bench", state)) return false;
   try {
     // The flags of a polynomial or Chebychev background with the displacement term in cos theta (Job 0 and 2,
-    // Ilo 0).
-    PC::Set_Pattern_Kind_Flags(1, false, true, false, false);
+    // Ilo 0); the time-of-flight job takes the cycle's own flags of its pattern.
+    tof ? RC::Set_Pattern_Flags(1) : PC::Set_Pattern_Kind_Flags(1, false, true, false, false);
     PC::Install_Background_Hook();
     VO::Order_Reflections_Per_Point(1, points());
     Vardex_Cycle_Background::Evaluate_Background(1);
@@ -163,9 +170,20 @@ bool load_job(const std::string& code, benchmark::State& state) {
   return true;
 }
 
+int refined() { return std::min({RD::Run.N_Refined, D::VX.ubound(), D::RJAC.ubound(1), D::RJAC.ubound(2)}); }
+
+void clear_normal_equations(int n) {
+  PC::Flush_Normal_Equations();
+  for (int j = 1; j <= n; ++j) {
+    D::VX(j) = 0.0f;
+    for (int i = 1; i <= n; ++i) D::RJAC(i, j) = 0.0f;
+  }
+}
+
 // The point pass of the cycle's point loop on reflections prepared beforehand: the same calls per point.
 void point_pass() {
   const int npts = points();
+  const bool tof = tof_pattern();
   PS::Start_Point_Counts(1);
   PC::Start_Point_Loop(1);
   for (int i = 1; i <= npts; ++i) D::YC(i, 1) = 0.0f;
@@ -176,20 +194,42 @@ void point_pass() {
     PS::Count_Point(1, first, last);
     PC::Set_Point_Reflections(1, first, last);
     if (first != 0 && last != 0) PS::Count_Bragg_Point(1);
-    PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
+    tof ? PC::Calc_Yi_Tof(i, 1, D::TXV(i, 1)) : PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
   }
   PC::Flush_Normal_Equations();
 }
 
-int refined() { return std::min({RD::Run.N_Refined, D::VX.ubound(), D::RJAC.ubound(1), D::RJAC.ubound(2)}); }
+// The profile values one point pass evaluates: every reflection of every point's range.
+long peak_values() {
+  long count = 0;
+  for (int i = 1; i <= points(); ++i) {
+    const VO::KR_Code code = D::KR(i, 1);
+    if (code == D::MaxREFLX) continue;
+    const int first = VO::First_Refl(code, D::MaxREFLX), last = VO::Last_Refl(code, D::MaxREFLX);
+    if (first != 0 && last != 0) count += last - first + 1;
+  }
+  return count;
+}
 
-void clear_normal_equations(int n) {
-  PC::Flush_Normal_Equations();
+// Whether the point pass just made and the cycle's own point loop give the same pattern and normal equations,
+// bit for bit (n refined parameters; 0 for a calculation).
+bool same_as_point_loop(int n) {
+  const vx::rt::Mat<float> yc = D::YC, a = D::RJAC;
+  const vx::rt::Vec<float> b = D::VX;
+  clear_normal_equations(n);
+  int hg = 0, hl = 0;
+  RC::Point_Loop(1, true, hg, hl);
+  bool same = true;
+  for (int i = 1; i <= points(); ++i)
+    same = same && std::bit_cast<unsigned>(yc(i, 1)) == std::bit_cast<unsigned>(D::YC(i, 1));
   for (int j = 1; j <= n; ++j) {
-    D::VX(j) = 0.0f;
-    for (int i = 1; i <= n; ++i) D::RJAC(i, j) = 0.0f;
+    same = same && std::bit_cast<unsigned>(b(j)) == std::bit_cast<unsigned>(D::VX(j));
+    for (int i = 1; i <= n; ++i)
+      same = same && std::bit_cast<unsigned>(a(i, j)) == std::bit_cast<unsigned>(D::RJAC(i, j));
   }
+  return same;
 }
+
 
 // Global Chi2 of one pattern as the cycle forms it for the solution.
 float cycle_chi2(int n) {
@@ -557,6 +597,94 @@ void BM_Whole_Cycle_Instrument(benchmark::State& state) {
   state.counters["background_share"] = back / prof;
 }
 BENCHMARK(BM_Whole_Cycle_Instrument)->Unit(benchmark::kMillisecond);
+
+// ---- (i) the time-of-flight job: profile 9 on a bank, Gaussian (lorentz:0) and with the Lorentzian part
+// (lorentz:1, Gam-1 3) ----
+
+const char* tof_job(const benchmark::State& state) {
+  return state.range(0) != 0 ? "pbso4_tof_bench_lor" : "pbso4_tof_bench";
+}
+
+// Every Reflections_Tof of the pattern, with the derivative rows (Job -1) and without them (Job -3).
+void BM_Tof_Reflections(benchmark::State& state) {
+  if (!load_job(tof_job(state), state)) return;
+  for (auto _ : state) all_reflections();
+  const double with = fastest(all_reflections);
+  RD::Pattern(1).Job = -3;
+  const double calc = fastest(all_reflections);
+  RD::Pattern(1).Job = -1;
+  all_reflections();
+  state.counters["entries"] = entries();
+  state.counters["stage_ms"] = with * 1e3;
+  state.counters["calc_only_ms"] = calc * 1e3;
+}
+BENCHMARK(BM_Tof_Reflections)->ArgName("lorentz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The point pass as a calculation (Job -3): its time per evaluated profile value against the constant-wavelength
+// calculation job's (pbso4_bench_calc with its asymmetry), and whether it is the cycle's own loop bit for bit.
+void BM_Tof_Profile_Values(benchmark::State& state) {
+  if (!load_job(tof_job(state), state)) return;
+  RD::Pattern(1).Job = -3;
+  all_reflections();
+  for (auto _ : state) point_pass();
+  const double tof = fastest(point_pass);
+  const double tof_values = static_cast<double>(peak_values());
+  point_pass();
+  const bool same = same_as_point_loop(0);
+  RD::Pattern(1).Job = -1;
+  all_reflections();
+  state.counters["points"] = points();
+  state.counters["entries"] = entries();
+  state.counters["peak_values"] = tof_values;
+  state.counters["stage_ms"] = tof * 1e3;
+  state.counters["ns_per_peak_value"] = tof * 1e9 / tof_values;
+  state.counters["same_as_point_loop"] = same ? 1 : 0;
+  if (!load_job(Calc_Job, state)) return;
+  all_reflections();
+  const double cw_per = fastest(point_pass) * 1e9 / static_cast<double>(peak_values());
+  state.counters["cw_ns_per_peak_value"] = cw_per;
+  state.counters["ratio_to_cw"] = tof * 1e9 / tof_values / cw_per;
+}
+BENCHMARK(BM_Tof_Profile_Values)->ArgName("lorentz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The point pass of the refinement (derivatives and normal matrix), against the same pass as a calculation.
+void BM_Tof_Points_With_Derivatives(benchmark::State& state) {
+  if (!load_job(tof_job(state), state)) return;
+  all_reflections();
+  const int n = refined();
+  auto pass = [n] {
+    clear_normal_equations(n);
+    point_pass();
+  };
+  for (auto _ : state) pass();
+  const double with = fastest(pass);
+  RD::Pattern(1).Job = -3;
+  const double calc = fastest(point_pass);
+  RD::Pattern(1).Job = -1;
+  pass();
+  state.counters["same_as_point_loop"] = same_as_point_loop(n) ? 1 : 0;
+  state.counters["refined"] = n;
+  state.counters["stage_ms"] = with * 1e3;
+  state.counters["calc_only_ms"] = calc * 1e3;
+  state.counters["derivs_and_matrix_ms"] = (with - calc) * 1e3;
+}
+BENCHMARK(BM_Tof_Points_With_Derivatives)->ArgName("lorentz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The whole cycle: reflection order, background, point loop (reflections included), statistics and solution.
+void BM_Tof_Whole_Cycle(benchmark::State& state) {
+  if (!load_job(tof_job(state), state)) return;
+  const int n = refined();
+  auto cycle = [n] { return whole_cycle(n); };
+  if (!timed_cycles(state, cycle)) return;
+  const double whole = fastest(cycle, 5);
+  const double order = fastest([] { VO::Order_Reflections_Per_Point(1, points()); });
+  state.counters["refined"] = n;
+  state.counters["stage_ms"] = whole * 1e3;
+  state.counters["reflection_order_ms"] = order * 1e3;
+  // The cycles moved the job's values: the next benchmark that needs it reads it afresh.
+  loaded_job.clear();
+}
+BENCHMARK(BM_Tof_Whole_Cycle)->ArgName("lorentz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // ---- (h) a whole refinement: the NaCl job from its start values to convergence ----
 

@@ -185,7 +185,6 @@ void ensure_kr(int n) {
 void Order_Reflections_Per_Point(int n, int npts) {
   FE::Write_Message(" Ordering reflections contributing to each point for pattern:", n, 0.0f, 1);
   const RD::Pattern_Record& p = RD::Pattern(n);
-  if (p.Uni == 2) FE::Stop_Not_Available("the peak windows of energy-dispersive patterns (Uni 2)");
   ensure_kr(n);
 
   // 1. The pattern's list, ordered by position when several phases share it.

@@ -895,6 +895,44 @@ Texture_Result Texture_Factor(int pattern, int phase, float q2, const V3<float>&
   return t;
 }
 
+Texture_Result Texture_Factor_Energy(int pattern, int phase, float q2, const V3<float>& h, const M3<float>& metric) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const auto& v = pp.Val;
+  const auto& num = pp.Num;
+  const int nor = RD::Pattern(pattern).Nor;
+  const float pref1 = v(RD::slot::Pref1), pref2 = v(RD::slot::Pref2);
+  Texture_Result t;
+  t.nor = nor;
+  t.pref2 = pref2;
+  t.texture = std::fabs(pref1) >= 1.0e-7f || num(RD::slot::Pref1) != 0 || std::fabs(pref2) >= 1.0e-7f ||
+              num(RD::slot::Pref2) != 0;
+  if (!t.texture) return t;
+  if (nor == 2) {
+    FE::Fatal_Stop(" P.Orient. Model not available ", 1);
+    return t;
+  }
+  if (nor != 0 && nor != 1) {
+    FE::Fatal_Stop(" Illegal value of NORI  ", 1);
+    return t;
+  }
+  const float kk = cos2_angle(h, direction(pp, 1), metric, q2);
+  if (nor == 0) {
+    float alpha2 = 2.4674013f;
+    if (std::fabs(kk) >= 1.0e-7f) {
+      const float alpha = std::atan(std::sqrt(std::fabs((1.0f - kk) / kk)));
+      alpha2 = alpha * alpha;
+    }
+    t.alpha2 = alpha2;
+    t.expo = std::exp(pref1 * alpha2);
+    t.P = pref2 + (1.0f - pref2) * t.expo;
+  } else {
+    t.md = md_term(pref1, kk);
+    t.dmd = md_deriv(pref1, kk);
+    t.P = pref2 + (1.0f - pref2) * t.md;
+  }
+  return t;
+}
+
 void Add_Texture_Derivatives(int pattern, int phase, const Texture_Result& t, float without_p) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const auto& num = pp.Num;

@@ -89,4 +89,9 @@ void Preferred_Orientation_Cw(int pattern, int component, int reflection, int ph
 void Preferred_Orientation_Tof(int pattern, int reflection, int phase, float q2, float s2, const V3<float>& h,
                                const M3<float>& metric, float& value, int deriv_flag);
 
+// The factor of an energy-dispersive reflection, P B (texture about direction 1 from the reflection's own indices,
+// overall temperature), stored, applied and differentiated as Preferred_Orientation_Cw does; Nor 0 and 1 only.
+void Preferred_Orientation(int pattern, int reflection, int phase, float q2, float s2, const V3<float>& h,
+                           const M3<float>& metric, float& value, int deriv_flag);
+
 }  // namespace Vardex_Reflections

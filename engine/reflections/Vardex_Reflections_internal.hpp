@@ -25,6 +25,8 @@ struct Texture_Result {
 // tof: the time-of-flight rules (the full symmetry average; Nor 3 refused).
 Texture_Result Texture_Factor(int pattern, int phase, float q2, const V3<float>& h, const M3<float>& metric,
                               float sin2_theta, bool slope, bool tof);
+// The texture of an energy-dispersive reflection: no symmetry average, Nor 2 and beyond refused.
+Texture_Result Texture_Factor_Energy(int pattern, int phase, float q2, const V3<float>& h, const M3<float>& metric);
 // Adds the derivatives of the texture parameters, without_p being the corrected value without P.
 void Add_Texture_Derivatives(int pattern, int phase, const Texture_Result& t, float without_p);
 // Adds d at parameter num, with the multiplier of its code, when num is a refined parameter.

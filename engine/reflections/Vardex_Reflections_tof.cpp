@@ -144,6 +144,23 @@ void Preferred_Orientation_Tof(int pattern, int reflection, int phase, float q2,
   detail::Add_Derivative(num(Ext_Tof), code(Ext_Tof), e.D1 * value);
 }
 
+void Preferred_Orientation(int pattern, int reflection, int phase, float q2, float s2, const V3<float>& h,
+                           const M3<float>& metric, float& value, int deriv_flag) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const detail::Texture_Result t = detail::Texture_Factor_Energy(pattern, phase, q2, h, metric);
+  const float B = std::exp(-2.0f * pp.Val(RD::slot::Bov) * s2);
+  const float value_in = value;
+  if (!detail::Apply_Correction_Factor(pattern, reflection, t.P * B, value, deriv_flag)) return;
+  // The models without derivatives stop here even where no texture made the factor 1.
+  const int nor = RD::Pattern(pattern).Nor;
+  if (nor != 0 && nor != 1) {
+    Vardex_Front_End::Fatal_Stop(" P.Orient. Model not available ", 1);
+    return;
+  }
+  detail::Add_Derivative(pp.Num(RD::slot::Bov), pp.Code(RD::slot::Bov), -2.0f * s2 * value);
+  detail::Add_Texture_Derivatives(pattern, phase, t, value_in * B);
+}
+
 // ------------------------------------------------------------------------------------------------ generation
 
 namespace {

@@ -119,7 +119,7 @@ TEST_F(Cycles, GatesAndTheEmptyRun) {
          RD::Phase_Pattern(1, 1).Npr = 5;
        },
        na + "the time-of-flight profile Npr 5 in the cycles"},
-      {"energy", [] { RD::Pattern(1).Uni = 2; }, na + "the peak windows of energy-dispersive patterns (Uni 2)"},
+      {"energy", [] { RD::Pattern(1).Uni = 2; }, na + "the energy-dispersive profiles"},
       {"integrated set", [] { RD::Pattern(1).Int = 1; }, na + "the integrated-intensity sets in the cycles"},
       {"no cycle", [] { RD::Run.NCY = 0; }, " => Normal end, final calculations and writing..."},
   };

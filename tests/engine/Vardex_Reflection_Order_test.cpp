@@ -1,5 +1,5 @@
 // Reflections contributing to each point: the packed ranges of hand-built reflection lists against a brute-force
-// scan over the points, the listings, the four stops and the path this build refuses.
+// scan over the points, the energy windows, the listings, the four stops and the path this build refuses.
 #include "dimensions_test_access.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 
@@ -301,6 +301,30 @@ TEST(Order_Reflections_Per_Point, WindowsOutsideMarkNoPoint) {
   }
 }
 
+TEST(Order_Reflections_Per_Point, EnergyWindowsTakeZeroAndTheInverseSquareTerm) {
+  // 15 keV on at 0.01; Zero 0.05 and StE2 0.2 move the entry at d 2 by 0.1 and the one at d 1 by 0.25.
+  Scratch_Folder folder("energy");
+  Screen_Capture cap;
+  fresh_job(400, 100, 50, 1);
+  Pat p;
+  p.thmin = 15.0;
+  p.step = 0.01;
+  p.zero = 0.05;
+  load(1, p, {{1, 1, 15.503f, 0.02f}, {1, 1, 16.003f, 0.02f}});
+  RD::Pattern(1).Uni = 2;
+  RD::Pattern(1).Dtt2 = 0.2f;
+  D::REFS(1, 4, 1) = 2.0f;
+  D::REFS(2, 4, 1) = 1.0f;
+  VO::Order_Reflections_Per_Point(1, 200);
+  // Windows [15.523, 15.683] (points 53 to 69) and [16.173, 16.333] (points 118 to 134).
+  for (int i = 1; i <= 200; ++i) {
+    // The first point whose range would start at entry 2 starts it at entry 1 (the order keeps that for one point).
+    const std::int64_t want =
+        i >= 53 && i <= 69 ? 1 + 100 * 1 : i == 118 ? 1 + 100 * 2 : i > 118 && i <= 134 ? 2 + 100 * 2 : 0;
+    EXPECT_EQ(VO::KR(i, 1), want) << "point " << i;
+  }
+}
+
 TEST(Order_Reflections_Per_Point, PackedRangeBeyondThirtyTwoBits) {
   Scratch_Folder folder("wide");
   Screen_Capture cap;
@@ -397,14 +421,6 @@ TEST(Order_Reflections_Per_Point, StopsAndGates) {
          RD::Phase_Pattern(1, 1).Num(13) = 4;
        },
        -1, {}, {}},
-      {"energy-dispersive pattern",
-       [&] {
-         five();
-         RD::Pattern(1).Uni = 2;
-       },
-       1,
-       {" => Not available in this build: the peak windows of energy-dispersive patterns (Uni 2)"},
-       {}},
       {"point listing without a background routine",
        [&] {
          five();

@@ -1227,3 +1227,99 @@ TEST(Preferred_Orientation_Tof, WrightModelIsRefused) {
   EXPECT_EQ(line, " =>  Illegal value of NORI for TOF");
   EXPECT_EQ(status, 1);
 }
+
+// ---------------------------------------------------------------------------------------------- energy dispersion
+
+namespace {
+
+// Reflection (1,2,3) of the cubic cell with direction 1 along c: K = 9/14 from its own indices alone.
+float po_edx(int deriv = 0) {
+  RD::Pattern(1).Uni = 2;
+  const float a = 5.635f, q2 = 14.0f / (a * a);
+  float v = 10.0f;
+  VR::Preferred_Orientation(1, 1, 1, q2, q2 / 4.0f, V3<float>{1.0f, 2.0f, 3.0f}, cubic_metric(a), v, deriv);
+  return v;
+}
+
+void edx_texture(int nor, float pref1, float pref2, float bov) {
+  texture_job(nor);
+  auto& val = RD::Phase_Pattern(1, 1).Val;
+  val(12) = pref1;
+  val(13) = pref2;
+  val(2) = bov;
+}
+
+}  // namespace
+
+TEST(Preferred_Orientation, EnergyFactorsAndDerivatives) {
+  const double k = 9.0 / 14.0, s2 = 14.0 / (5.635 * 5.635) / 4.0;
+  const double alpha = std::atan(std::sqrt((1.0 - k) / k));
+  struct Case {
+    const char* name;
+    int nor;
+    float pref1, pref2, bov;
+    double want;
+  };
+  // March-Dollase without the symmetry average (the average over m-3m would mix K 1/14, 4/14 and 9/14).
+  const Case cases[] = {
+      {"no texture", 1, 0.0f, 0.0f, 0.5f, std::exp(-s2)},
+      {"exponential", 0, 0.3f, 0.2f, 0.5f, (0.2 + 0.8 * std::exp(0.3 * alpha * alpha)) * std::exp(-s2)},
+      {"March-Dollase", 1, 0.8f, 0.1f, 0.0f, 0.1 + 0.9 * md(0.8, k)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edx_texture(c.nor, c.pref1, c.pref2, c.bov);
+    EXPECT_NEAR(po_edx(), 10.0 * c.want, 2e-5 * 10.0 * c.want);
+    EXPECT_NEAR(D::CORR(1, 1), c.want, 2e-5 * c.want);
+    if (c.pref1 == 0.0f) continue;
+    for (const int slot : {12, 13, 2}) {
+      SCOPED_TRACE("slot " + std::to_string(slot));
+      auto& val = RD::Phase_Pattern(1, 1).Val;
+      const float x = val(slot), step = 1e-3f;
+      val(slot) = x + step;
+      const double up = po_edx();
+      val(slot) = x - step;
+      const double down = po_edx();
+      val(slot) = x;
+      const double numeric = (up - down) / static_cast<double>((x + step) - (x - step));
+      RD::Run.Codes_Decoded = RD::L_True;
+      RD::Phase_Pattern(1, 1).Num(slot) = 1;
+      RD::Phase_Pattern(1, 1).Code(slot) = 1.0f;
+      RD::Run.N_Refined = 2;
+      D::DERIV(1) = 0.0f;
+      D::DERIV(2) = 1.0f;
+      po_edx(1);
+      EXPECT_FLOAT_EQ(D::DERIV(2), D::CORR(1, 1));
+      EXPECT_NEAR(D::DERIV(1), numeric, 2e-3 * std::max(1e-3, std::fabs(numeric)));
+      RD::Phase_Pattern(1, 1).Num(slot) = 0;
+      RD::Run.N_Refined = 0;
+    }
+  }
+}
+
+// The multi-axial models have no energy form: with texture they stop the value, without it the derivatives.
+TEST(Preferred_Orientation, EnergyModelsBeyondMarchDollaseStop) {
+  struct Case {
+    const char* name;
+    int nor;
+    float pref1;
+    int deriv;
+    const char* line;
+  };
+  const Case cases[] = {
+      {"Nor 2 with texture", 2, 0.8f, 0, " =>  P.Orient. Model not available"},
+      {"Nor 3 with texture", 3, 0.8f, 0, " =>  Illegal value of NORI"},
+      {"Nor 2 without texture, derivatives", 2, 0.0f, 1, " =>  P.Orient. Model not available"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    edx_texture(c.nor, c.pref1, 0.0f, 0.0f);
+    RD::Run.N_Refined = c.deriv != 0 ? 2 : 0;
+    const auto [line, status] = stop_of([&] { po_edx(c.deriv); });
+    EXPECT_EQ(line, c.line);
+    EXPECT_EQ(status, 1);
+    RD::Run.N_Refined = 0;
+  }
+  edx_texture(2, 0.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(po_edx(), 10.0f) << "no texture and no derivatives: the factor is 1";
+}

@@ -34,6 +34,12 @@ Usage: make_tof_pattern.py exact OUTPUT      the noise-free pattern (nacl_tof.da
                                              multiplied by it), with Poisson noise from a fixed seed
                                              (nacl_tof_noisy.dat, refined by nacl_tof_noisy.pcr)
        make_tof_pattern.py crossover OUTPUT  the noise-free crossover pattern (nacl_tof_cross.dat)
+       make_tof_pattern.py bench FOLDER      the time-of-flight job of the engine's cycle benchmark: anglesite
+                                             (PbSO4, P n m a) on the same bank, 8000 points from 3700 us,
+                                             pbso4_tof_bench.dat and its control files pbso4_tof_bench.pcr
+                                             (profile 9, Gaussian) and pbso4_tof_bench_lor.pcr (the same job
+                                             with the Lorentzian part, Gam-1 3; the pattern stays the
+                                             Gaussian one, as only the cost of a cycle is measured)
 """
 import math
 import os
@@ -194,9 +200,181 @@ def pattern(cross=False):
     return values
 
 
+# ---- The benchmark job: anglesite on the same bank, some 2000 reflections over 8000 points ----
+
+BENCH_T_MIN, BENCH_NPTS = 3700.0, 8000
+BENCH_T_MAX = BENCH_T_MIN + STEP * (BENCH_NPTS - 1)
+BENCH_BKPOS = 20000.0
+BENCH_SCALE = 1.0
+BENCH_GAM1 = 3.0
+BENCH_CELL = (8.48, 5.40, 6.96)
+B_COH.update({"Pb": 0.9405, "S": 0.2847, "O": 0.5803})
+# Site, coordinates, B and occupancy (the site's multiplicity over the general one's, 8).
+BENCH_ATOMS = [("Pb", "PB", (0.1879, 0.25, 0.1670), 1.20, 0.5),
+               ("S", "S", (0.0633, 0.25, 0.6842), 0.60, 0.5),
+               ("O1", "O", (0.9079, 0.25, 0.5953), 1.10, 0.5),
+               ("O2", "O", (0.1934, 0.25, 0.5427), 1.30, 0.5),
+               ("O3", "O", (0.0811, 0.0272, 0.8086), 1.20, 1.0)]
+# The general positions of P n m a (International Tables, No. 62), as (rotation rows, translation).
+PNMA = [((1, 1, 1), (0.0, 0.0, 0.0)), ((-1, -1, 1), (0.5, 0.0, 0.5)), ((-1, 1, -1), (0.0, 0.5, 0.0)),
+        ((1, -1, -1), (0.5, 0.5, 0.5)), ((-1, -1, -1), (0.0, 0.0, 0.0)), ((1, 1, -1), (0.5, 0.0, 0.5)),
+        ((1, -1, 1), (0.0, 0.5, 0.0)), ((-1, 1, 1), (0.5, 0.5, 0.5))]
+
+
+def bench_d_min():
+    x = BENCH_T_MIN / DTT1
+    return max(x - 0.05 if x < 0.5 else x - 0.08 if x < 0.6 else x - 0.1 if x < 0.7 else x - 0.15, 0.1)
+
+
+def bench_f_squared(h, k, l, d):
+    re = im = 0.0
+    for _, el, xyz, biso, occ in BENCH_ATOMS:
+        f = occ * B_COH[el.capitalize()] * math.exp(-biso / (4.0 * d * d))
+        for signs, t in PNMA:
+            phase = 2.0 * math.pi * sum(hh * (s * x + tt) for hh, s, x, tt in zip((h, k, l), signs, xyz, t))
+            re += f * math.cos(phase)
+            im += f * math.sin(phase)
+    return re * re + im * im
+
+
+def bench_reflections():
+    a, b, c = BENCH_CELL
+    dmin = bench_d_min()
+    sin_bank = math.sin(math.radians(TWO_THETA_BANK / 2.0))
+    peaks = []
+    for h in range(0, int(a / dmin) + 1):
+        for k in range(0, int(b / dmin) + 1):
+            for l in range(0, int(c / dmin) + 1):
+                if (h, k, l) == (0, 0, 0):
+                    continue
+                d = 1.0 / math.sqrt((h / a) ** 2 + (k / b) ** 2 + (l / c) ** 2)
+                if d < dmin:
+                    continue
+                position = ZERO + DTT1 * d + DTT2 * d * d
+                if position < DTT1 * dmin or position > BENCH_T_MAX:
+                    continue
+                f2 = bench_f_squared(h, k, l, d)
+                if f2 < 1e-10:  # systematically absent
+                    continue
+                mult = 2 ** sum(1 for i in (h, k, l) if i != 0)
+                intensity = BENCH_SCALE * mult * f2 * sin_bank * d ** 4
+                peaks.append((position, intensity, ALPH0 + ALPH1 / d, BETA0 + BETA1 / d ** 4,
+                              SIG0 + SIG1 * d * d + SIG2 * d ** 4))
+    peaks.sort(key=lambda p: p[0])
+    return peaks
+
+
+def bench_pattern():
+    peaks = bench_reflections()
+    values = []
+    for i in range(BENCH_NPTS):
+        t = BENCH_T_MIN + i * STEP
+        y = B0 + B1 * (t / BENCH_BKPOS - 1.0)
+        for pos, intensity, alpha, beta, sigma2 in peaks:
+            h = 2.35482 * math.sqrt(sigma2)
+            if pos - WDT * (h + 1.3862944 / alpha) <= t <= pos + WDT * (h + 1.3862944 / beta):
+                y += intensity * b2b_gauss(t - pos, alpha, beta, sigma2)
+        values.append(y)
+    return peaks, values
+
+
+def bench_control(gam1):
+    atoms = []
+    code = 141
+    for label, el, (x, y, z), biso, occ in BENCH_ATOMS:
+        free_y = y not in (0.25, 0.75)
+        codes = [code, code + 10 if free_y else 0, code + (20 if free_y else 10), code + (30 if free_y else 20)]
+        code += 40 if free_y else 30
+        atoms.append(f"{label:<7s}{el:<7s}{x:8.5f} {y:8.5f} {z:8.5f} {biso:8.5f} {occ:10.7f}   0   0   0    0\n"
+                     + "              " + "".join(f"{c_:9.2f}" for c_ in codes) + "     0.00\n")
+    refined = (code - 11) // 10
+    title = "PbSO4 anglesite, neutron time of flight, bank 90 deg" + (", with the Lorentzian part" if gam1 else "")
+    return f"""{title}
+! Generated by tools/engine_fixtures/make_tof_pattern.py bench: do not edit by hand.
+NPATT      1  1
+W_PAT  1.000
+!Nph Dum Ias Nre Cry Opt Aut
+   1   0   1   0   0   0   0
+!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int
+  -1   9   0   0   0   0   0   0   0   0   1   0   0   0
+!File names of data(patterns) files
+pbso4_tof_bench.dat
+!Mat Pcr NLI Rpa Sym Sho
+   0   1   0   0   0   0
+!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana
+   0   0   1   0   0   0   1   0   0   0   0
+!  Bkpos        Wdt    Iabscor for Pattern#  1
+   {BENCH_BKPOS:9.3f}    {WDT:4.2f}     0
+!NCY  Eps  R_at  R_an  R_pr  R_gl
+  15  0.10  1.00  1.00  1.00  1.00
+!    TOF-min      <Step>       TOF-max  -> Patt#: 1
+   {BENCH_T_MIN:9.4f}     {STEP:8.6f}  {BENCH_T_MAX:10.4f}
+!
+   {refined:2d}    !Number of refined parameters
+!  Zero    Code    Dtt1    Code    Dtt2    Code 2ThetaBank Code MORE ->Patt# 1
+  {ZERO:7.5f}  11.00 {DTT1:8.3f}   0.00 {DTT2:8.5f}  21.00  {TWO_THETA_BANK:7.4f}   0.00   0
+!   Background coefficients/codes  for Pattern#  1
+    {B0:6.3f}     {B1:6.3f}      0.000      0.000      0.000      0.000
+    31.00      41.00       0.00       0.00       0.00       0.00
+!-------------------------------------------------------------------------------
+!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00
+!-------------------------------------------------------------------------------
+PbSO4 anglesite
+!
+!Nat Dis Ang Jbt Isy Str Furth       ATZ    Nvk More
+   5   0   0   0   0   0   0       0.0000   0   0
+!
+!Contributions (0/1) of this phase to the  1 patterns
+ 1
+!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern#  1
+   0   9   0   0   0
+!     Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc     for Pattern#  1
+   0.000  0.000  1.000  1.0000  0.0000  0.0000  0.0000
+P n m a                  <--Space group symbol
+!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes
+{"".join(atoms)}!-------> Profile Parameters for Pattern #  1
+!  Scale        Extinc      Bov      Str1      Str2      Str3   Strain-Model
+   {BENCH_SCALE:6.4f}       0.0000   0.00000   0.00000   0.00000   0.00000       0
+     51.000      0.000     0.000     0.000     0.000     0.000
+!     Sig-2     Sig-1      Sig-0      Xt         Yt         Z1         Zo   Size-Model
+   {SIG2:8.6f}  {SIG1:9.6f}   {SIG0:8.6f}   0.000000   0.000000   0.000000   0.000000    0
+     61.000     71.000      0.000      0.000      0.000      0.000      0.000
+!    Gam-2     Gam-1      Gam-0      LStr      LSiz
+   0.000000   {gam1:8.6f}   0.000000   0.000000   0.000000
+      0.000      0.000      0.000      0.000      0.000
+!     a          b         c        alpha      beta       gamma      #Cell Info
+   {BENCH_CELL[0]:8.6f}   {BENCH_CELL[1]:8.6f}   {BENCH_CELL[2]:8.6f}  90.000000  90.000000  90.000000
+     81.000     91.000    101.000      0.000      0.000      0.000
+!  Pref1    Pref2     alph0    beta0    alph1    beta1
+  0.00000  0.00000  {ALPH0:7.5f}  {BETA0:7.5f}  {ALPH1:7.5f}  {BETA1:7.5f}
+     0.00     0.00     0.00   111.00   121.00   131.00
+!  Shp1   CShp1    Shp2   CShp2
+  0.00000  0.00  0.00000  0.00
+!  2Th1/TOF1    2Th2/TOF2  Pattern to plot
+   {BENCH_T_MIN:8.3f}   {BENCH_T_MAX:9.3f}       1
+"""
+
+
+def write_bench(folder):
+    peaks, values = bench_pattern()
+    title = ("PbSO4 anglesite, neutron time of flight, bank 90 deg, simulated by "
+             "tools/engine_fixtures/make_tof_pattern.py bench")
+    with open(os.path.join(folder, "pbso4_tof_bench.dat"), "w") as out:
+        out.write(f"{BENCH_T_MIN:.3f} {STEP:.3f} {BENCH_T_MAX:.3f}  {title}\n")
+        for i in range(0, len(values), 10):
+            out.write("".join(f"{y:12.4f}" for y in values[i:i + 10]) + "\n")
+    for name, gam1 in (("pbso4_tof_bench.pcr", 0.0), ("pbso4_tof_bench_lor.pcr", BENCH_GAM1)):
+        with open(os.path.join(folder, name), "w") as out:
+            out.write(bench_control(gam1))
+    print(f"{len(peaks)} reflections, {len(values)} points")
+
+
 def main():
-    if len(sys.argv) != 3 or sys.argv[1] not in ("exact", "noisy", "crossover"):
+    if len(sys.argv) != 3 or sys.argv[1] not in ("exact", "noisy", "crossover", "bench"):
         sys.exit(__doc__)
+    if sys.argv[1] == "bench":
+        write_bench(sys.argv[2])
+        return
     values = pattern(sys.argv[1] == "crossover")
     if sys.argv[1] == "noisy":
         rng = random.Random(SEED)
