@@ -3,6 +3,7 @@
 // lines of its head and blocks), its name; the simulated differences of Anm 2.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "cycle_test_support.hpp"
+#include "engine_main_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Anomalous_Files.hpp"
@@ -102,6 +104,27 @@ TEST(Anomalous_File, NamesAndRefusedValues) {
   fs::create_directory("abc_21.pgf");
   EXPECT_FALSE(AF::Write_Anomalous_File("abc_21.pgf", "t", pattern(10, 10.0f, 1.0f, 20.0f, "a"), pattern(10, 10.0f, 1.0f, 20.0f, "b")));
   EXPECT_FALSE(fs::exists("abc_21.pgf.tmp"));
+}
+
+// A job of three patterns, non-resonant, resonant and non-resonant again: the resonant one is set against the last
+// non-resonant pattern alone, so the run writes _23 and no _21, and the file names the last pattern's data.
+TEST(Anomalous_File, TheLastNonResonantPatternIsTheReference) {
+  engine_test::Scratch_Folder folder("anomalous_reference");
+  engine_test::write_file("anm_two_references.pcr", engine_test::read_text(engine_test::Data_Dir + "anm_two_references.pcr"));
+  for (const char* data : {"anm_first.dat", "anm_resonant.dat", "anm_last.dat"})
+    engine_test::write_file(data, engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"anm_two_references"});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(std::count(r.console.begin(), r.console.end(), " =>  Calculating Anomalous_Difference_Patterns"), 1);
+  EXPECT_FALSE(fs::exists("anm_two_references_21.pgf"));
+  EXPECT_FALSE(fs::exists("anm_two_references_12.pgf"));
+  EXPECT_FALSE(fs::exists("anm_two_references_13.pgf"));
+  const std::vector<std::string> pgf = file_lines("anm_two_references_23.pgf");
+  std::vector<std::string> names;
+  for (const std::string& l : pgf)
+    if (l.rfind("#        FILE NAME  : ", 0) == 0) names.push_back(l.substr(22));
+  EXPECT_EQ(names, (std::vector<std::string>{" Observed: anm_resonant minus anm_last", " Calculated: anm_resonant minus anm_last",
+                                             " Difference: anm_resonant minus anm_last"}));
 }
 
 // Anm 1, -1 and 2 pass the output checks.

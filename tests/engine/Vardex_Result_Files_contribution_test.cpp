@@ -180,6 +180,25 @@ TEST(Phase_Contribution, TimeOfFlightBank) {
     top = std::max(top, c[static_cast<size_t>(i)]);
   }
   EXPECT_GT(top, 10.0f);
+  // Its .sub file carries the same part, point by point, in the layout of the bank's step.
+  RD::Pattern(1).Ipr = 2;
+  ASSERT_TRUE(Vardex_Result_Files::Write_Phase_Contribution_File(1, 1, false));
+  const std::vector<std::string> sub = file_lines(Vardex_Result_Files::Phase_File_Name(1, 1, ".sub"));
+  ASSERT_FALSE(sub.empty());
+  std::vector<float> written;
+  if (Vardex_Run_Data::Pattern(1).Step_Constant == 1) {
+    for (int v : values_of(sub)) written.push_back(static_cast<float>(v));
+  } else {
+    EXPECT_EQ(sub[0].substr(0, 12), "! Phase No: ");
+    for (size_t l = 1; l < sub.size(); ++l) {
+      ASSERT_EQ(sub[l].size(), 28u) << sub[l];
+      EXPECT_NEAR(std::stof(sub[l].substr(0, 14)), D::TXV(static_cast<int>(l), 1) - Vardex_Run_Data::Pattern(1).Glb(Vardex_Run_Data::glb::Zero), 1.0e-3f) << l;
+      written.push_back(std::stof(sub[l].substr(14, 14)));
+    }
+  }
+  ASSERT_EQ(written.size(), static_cast<size_t>(npts));
+  for (int i = 1; i <= npts; ++i)
+    ASSERT_NEAR(written[static_cast<size_t>(i - 1)], D::YC(i, 1), 0.5f + 1.0e-4f * std::fabs(D::YC(i, 1))) << "point " << i;
   engine_test::close_job();
 }
 

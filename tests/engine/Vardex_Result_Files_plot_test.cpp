@@ -4,6 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +64,52 @@ TEST(Plot_Files, EveryVariantOfTheRefinement) {
       EXPECT_EQ(pl2[0].substr(22), " (  1  1  1)   0");
       EXPECT_EQ(pl2[0].size(), 38u);
       EXPECT_EQ(pl1[0].size(), prf == 5 ? 14u + 4u * 9u : 70u);
+    }
+  }
+}
+
+// NaCl with KCl beside it (its parameters fixed): each phase's marks stand at their own level, phase 1 at 9 and
+// phase 2 at 8 in the list variant, phase 2 a sixteenth of the range below phase 1 in the column variant.
+TEST(Plot_Files, EachPhaseAtItsOwnLevel) {
+  std::string two = job(4);
+  const size_t nph = two.find("!Nph Dum Ias Nre Cry Opt Aut\n") + 29;
+  two.replace(nph, 4, "   2");
+  const size_t first = two.find("!-------------------------------------------------------------------------------\n!  Data for PHASE");
+  const size_t end = two.find("!  2Th1/TOF1");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(end, std::string::npos);
+  std::string kcl = std::regex_replace(two.substr(first, end - first), std::regex("\\b[1-9][0-9]*1\\.000?\\b"), "0.00");
+  kcl.replace(kcl.find("\nNaCl\n"), 6, "\nKCl\n");
+  kcl.replace(kcl.find("   5.635000   5.635000   5.635000"), 33, "   6.290000   6.290000   6.290000");
+  kcl.replace(kcl.find("Na     NA "), 10, "K      K  ");
+  two.insert(end, kcl);
+  for (int prf : {4, 6}) {
+    SCOPED_TRACE(prf);
+    engine_test::Scratch_Folder folder("plot_files_phases");
+    std::string text = two;
+    const std::string flags = "   0   0   1   0   0   0   4   0   0   0   0";
+    text.replace(text.find(flags), flags.size(), "   0   0   1   0   0   0" + vx::rt::sformat("(I4)", prf) + "   0   0   0   0");
+    engine_test::write_file("nacl_n.pcr", text);
+    engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+    ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
+    std::set<int> levels;
+    for (const std::string& l : file_lines("nacl_n.pl2")) {
+      if (prf == 4) {
+        std::istringstream in(l);
+        float x = 0.0f;
+        int level = 0;
+        in >> x >> level;
+        levels.insert(level);
+      } else {
+        levels.insert(std::stoi(l.substr(14, 8)));
+      }
+    }
+    if (prf == 4) {
+      EXPECT_EQ(levels, (std::set<int>{8, 9}));
+    } else {
+      ASSERT_EQ(levels.size(), 2u);
+      EXPECT_EQ(*levels.rbegin(), 0);
+      EXPECT_LT(*levels.begin(), 0);
     }
   }
 }

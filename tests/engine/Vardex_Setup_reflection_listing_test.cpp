@@ -11,6 +11,9 @@
 #include "cycle_test_support.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "rt/io.hpp"
+#include "setup/Vardex_Setup_internal.hpp"
 
 namespace {
 
@@ -113,6 +116,31 @@ TEST(Setup_Reflection_Listing, HeadEverySixtyReflections) {
   EXPECT_GT(listed, 120);
   EXPECT_EQ(heads, (listed + 59) / 60);
   EXPECT_TRUE(both_codes);
+}
+
+}  // namespace
+
+namespace {
+
+// A phase with no reflection in the pattern lists nothing, not even a column head; the phase before it lists its own.
+TEST(Setup_Reflection_Listing, NothingForAPhaseWithoutReflections) {
+  engine_test::Scratch_Folder folder("setup_listing_empty");
+  engine_test::set_up_job("nacl_n.pcr", "nacl_n");
+  engine_test::close_job();
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  RD::Pattern(1).Ls1 = 1;
+  RD::Phase_Pattern(2, 1).N_Refl = 0;
+  vx::rt::OpenOptions out;
+  out.status = "replace";
+  out.action = "write";
+  vx::rt::open(7, "empty.out", out);
+  Vardex_Setup::detail::List_Setup_Reflections(2, 1);
+  vx::rt::close(7);
+  vx::rt::open(7, "first.out", out);
+  Vardex_Setup::detail::List_Setup_Reflections(1, 1);
+  vx::rt::close(7);
+  EXPECT_TRUE(file_lines("empty.out").empty());
+  EXPECT_EQ(file_lines("first.out").size(), 2u + 19u);
 }
 
 }  // namespace
