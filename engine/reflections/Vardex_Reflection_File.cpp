@@ -63,46 +63,6 @@ std::vector<std::string> words_of(const std::string& line) {
   return words;
 }
 
-// The widths and decay coefficients of a time-of-flight entry at d: the phase's values and the instrument's.
-void Bank_Widths(int P, int K, int n, float d, const RZ::Resolution_Entry& res) {
-  constexpr float Eight_Ln2_F = 5.5451775f;
-  const RD::Pattern_Record& pat = RD::Pattern(P);
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(K, P);
-  const auto& v = pp.Val;
-  const bool decay_irf = pp.Npr >= 8;
-  const float sig2 = v(RD::slot::U) + res.Sig2_i + v(RD::slot::GauSiz);
-  const float sig1 = v(RD::slot::V) + res.Sig1_i, sig0 = v(RD::slot::W) + res.Sig0_i;
-  const float gam2 = v(RD::slot::Ur) + res.Gamma2_i;
-  const float gam1 = v(RD::slot::Vr) + res.Gamma1_i + v(RD::slot::Etar0);
-  const float gam0 = v(RD::slot::Wr) + res.Gamma0_i;
-  const float alph0 = v(RD::slot::Asy1) + (decay_irf ? res.Alpha0_i : 0.0f);
-  const float beta0 = v(RD::slot::Asy2) + (decay_irf ? res.Beta0_i : 0.0f);
-  const float alph1 = v(RD::slot::Asy3) + (decay_irf ? res.Alpha1_i : 0.0f);
-  const float beta1 = v(RD::slot::Asy4) + (decay_irf ? res.Beta1_i : 0.0f);
-  const float sig_sq = sig0 + d * d * (sig1 + d * d * sig2) + D::GGI(n, P);
-  const float gamma = gam2 * d * d + gam1 * d + gam0 + D::CCI(n, P);
-  D::HALFG(n, P) = sig_sq;
-  D::HALFL(n, P) = gamma;
-  float hfull = 0.0f, eta = 0.0f;
-  // A variance below 0 has no Gaussian width: the profile stage repairs it, the list keeps no NaN.
-  Tch_Fwhm_Eta(std::sqrt(Eight_Ln2_F * std::max(sig_sq, 0.0f)), gamma, hfull, eta);
-  D::GAM(n, P) = eta;
-  D::REFS(n, 1, P) = hfull;
-  float a = 0.0f, b = 0.0f;
-  if (pp.Npr == 7) {
-    a = b = 0.0f;
-  } else if (pat.Npr == 9) {
-    a = alph0 + alph1 / d + D::ALFI(n, P);
-    b = beta0 + beta1 / (d * d * d * d) + D::BETI(n, P);
-  } else if (pat.Npr == 13) {
-    const float da = alph0 + alph1 * d * pat.Glb(RD::glb::Lambda);
-    a = (da != 0.0f ? 1.0f / da : 0.0f) + D::ALFI(n, P);
-    b = (beta0 != 0.0f ? 1.0f / beta0 : 0.0f) + D::BETI(n, P);
-  }
-  D::REFS(n, 5, P) = a;
-  D::REFS(n, 6, P) = b;
-}
-
 // The paths of reflection files this build does not carry stop before the file is opened.
 void gate_file(int pattern, int phase) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
@@ -342,7 +302,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       // Widths (no strain, size or layer term: gated above).
       const float gausiz = v(RD::slot::GauSiz);
       if (uni == 1) {
-        Bank_Widths(P, K, n, d, res);
+        detail::Bank_Widths(P, K, n, d, res, 0.0f, 0.0f, nullptr);
       } else if (uni == 2) {
         const float E = r;
         if (pp.Npr == 7) {

@@ -5,6 +5,10 @@
 
 #include "rt/array.hpp"
 
+namespace Vardex_Resolution_File {
+struct Resolution_Entry;
+}
+
 namespace Vardex_Reflections::detail {
 
 using vx::rt::M3;
@@ -49,4 +53,13 @@ void List_Generated_Range(int pattern, int phase, float s_min, float s_max, floa
                           float xmax);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
+// The decay constants of an entry of the epithermal-thermal crossover (profile 10), which replace the bank's.
+struct Crossover_Decay {
+  float alpha = 0.0f, beta = 0.0f;
+};
+// The widths and decay coefficients of the time-of-flight entry n of phase K at d: the phase's values, the
+// instrument's (its decay terms with Npr 8 and above), the entry's own instrumental terms and the strain eps and
+// size beta of the phase's models (0 without them).
+void Bank_Widths(int pattern, int phase, int n, float d, const Vardex_Resolution_File::Resolution_Entry& irf, float eps,
+                 float beta, const Crossover_Decay* crossover);
 }  // namespace Vardex_Reflections::detail

@@ -273,6 +273,51 @@ Crossover crossover_of(const RD::Pattern_Record& pat, const Values& v, const RZ:
 
 }  // namespace
 
+// One routine for generated entries and those of a reflection file, so that both start from the same widths.
+void detail::Bank_Widths(int P, int K, int n, float d, const RZ::Resolution_Entry& irf, float eps, float beta,
+                         const detail::Crossover_Decay* crossover) {
+  const RD::Pattern_Record& pat = RD::Pattern(P);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(K, P);
+  const auto& v = pp.Val;
+  const bool decay_irf = pp.Npr >= 8;
+  const float xi = v(RD::slot::Lor_Strain);
+  const float sig2 = v(RD::slot::U) + irf.Sig2_i + v(RD::slot::GauSiz);
+  const float sig1 = v(RD::slot::V) + irf.Sig1_i, sig0 = v(RD::slot::W) + irf.Sig0_i;
+  const float gam2 = v(RD::slot::Ur) + irf.Gamma2_i;
+  const float gam1 = v(RD::slot::Vr) + irf.Gamma1_i + v(RD::slot::Etar0);
+  const float gam0 = v(RD::slot::Wr) + irf.Gamma0_i;
+  const float alph0 = v(RD::slot::Asy1) + (decay_irf ? irf.Alpha0_i : 0.0f);
+  const float beta0 = v(RD::slot::Asy2) + (decay_irf ? irf.Beta0_i : 0.0f);
+  const float alph1 = v(RD::slot::Asy3) + (decay_irf ? irf.Alpha1_i : 0.0f);
+  const float beta1 = v(RD::slot::Asy4) + (decay_irf ? irf.Beta1_i : 0.0f);
+  const float sig_sq = sig0 + d * d * (sig1 + (1.0f - xi) * (1.0f - xi) * eps + d * d * sig2) + D::GGI(n, P);
+  const float gamma = (gam2 + beta) * d * d + (gam1 + xi * std::sqrt(eps)) * d + gam0 + D::CCI(n, P);
+  D::HALFG(n, P) = sig_sq;
+  D::HALFL(n, P) = gamma;
+  float hfull = 0.0f, eta = 0.0f;
+  // A variance below 0 has no Gaussian width: the profile stage repairs it, the list keeps no NaN.
+  Tch_Fwhm_Eta(std::sqrt(Eight_Ln2_F * std::max(sig_sq, 0.0f)), gamma, hfull, eta);
+  D::GAM(n, P) = eta;
+  D::REFS(n, 1, P) = hfull;
+  float a = 0.0f, b = 0.0f;
+  if (pp.Npr == 7) {
+    a = b = 0.0f;
+  } else if (crossover) {
+    a = crossover->alpha;
+    b = crossover->beta;
+  } else if (pat.Npr == 9) {
+    a = alph0 + alph1 / d + D::ALFI(n, P);
+    b = beta0 + beta1 / (d * d * d * d) + D::BETI(n, P);
+  } else if (pat.Npr == 13) {
+    const float da = alph0 + alph1 * d * pat.Glb(RD::glb::Lambda);
+    // A decay constant of 0 gives no exponential: the profile takes its Gaussian window.
+    a = (da != 0.0f ? 1.0f / da : 0.0f) + D::ALFI(n, P);
+    b = (beta0 != 0.0f ? 1.0f / beta0 : 0.0f) + D::BETI(n, P);
+  }
+  D::REFS(n, 5, P) = a;
+  D::REFS(n, 6, P) = b;
+}
+
 void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int phase) {
   const int P = pattern, K = phase;
   const RD::Pattern_Record& pat = RD::Pattern(P);
@@ -295,17 +340,6 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   const float zero_tot = pat.Glb(RD::glb::Zero) + irf.Zero_i;
   const float dtt1 = pat.Dtt1, dtt2 = pat.Dtt2;
 
-  // The bank's width and decay coefficients: the phase's values and the instrument's.
-  const bool decay_irf = pp.Npr >= 8;
-  const float sig2 = v(RD::slot::U) + irf.Sig2_i + v(RD::slot::GauSiz);
-  const float sig1 = v(RD::slot::V) + irf.Sig1_i, sig0 = v(RD::slot::W) + irf.Sig0_i;
-  const float gam2 = v(RD::slot::Ur) + irf.Gamma2_i;
-  const float gam1 = v(RD::slot::Vr) + irf.Gamma1_i + v(RD::slot::Etar0);
-  const float gam0 = v(RD::slot::Wr) + irf.Gamma0_i;
-  const float alph0 = v(RD::slot::Asy1) + (decay_irf ? irf.Alpha0_i : 0.0f);
-  const float beta0 = v(RD::slot::Asy2) + (decay_irf ? irf.Beta0_i : 0.0f);
-  const float alph1 = v(RD::slot::Asy3) + (decay_irf ? irf.Alpha1_i : 0.0f);
-  const float beta1 = v(RD::slot::Asy4) + (decay_irf ? irf.Beta1_i : 0.0f);
   const bool crossover = tof && pp.Npr == 10;
   const Crossover cross = crossover ? crossover_of(pat, v, irf) : Crossover{};
 
@@ -395,32 +429,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     }
 
     if (tof) {
-      const float sig_sq = sig0 + d * d * (sig1 + (1.0f - xi) * (1.0f - xi) * eps + d * d * sig2) + D::GGI(n, P);
-      const float gamma = (gam2 + beta) * d * d + (gam1 + xi * std::sqrt(eps)) * d + gam0 + D::CCI(n, P);
-      D::HALFG(n, P) = sig_sq;
-      D::HALFL(n, P) = gamma;
-      float hfull = 0.0f, eta = 0.0f;
-      // A variance below 0 has no Gaussian width: the profile stage repairs it, the list keeps no NaN.
-      Tch_Fwhm_Eta(std::sqrt(Eight_Ln2_F * std::max(sig_sq, 0.0f)), gamma, hfull, eta);
-      D::GAM(n, P) = eta;
-      D::REFS(n, 1, P) = hfull;
-      float a = 0.0f, bb = 0.0f;
-      if (pp.Npr == 7) {
-        a = bb = 0.0f;
-      } else if (crossover) {
-        a = cp.alpha;
-        bb = cp.beta;
-      } else if (pat.Npr == 9) {
-        a = alph0 + alph1 / d + D::ALFI(n, P);
-        bb = beta0 + beta1 / (d * d * d * d) + D::BETI(n, P);
-      } else if (pat.Npr == 13) {
-        const float da = alph0 + alph1 * d * pat.Glb(RD::glb::Lambda);
-        // A decay constant of 0 gives no exponential: the profile takes its Gaussian window.
-        a = (da != 0.0f ? 1.0f / da : 0.0f) + D::ALFI(n, P);
-        bb = (beta0 != 0.0f ? 1.0f / beta0 : 0.0f) + D::BETI(n, P);
-      }
-      D::REFS(n, 5, P) = a;
-      D::REFS(n, 6, P) = bb;
+      const detail::Crossover_Decay decay{cp.alpha, cp.beta};
+      detail::Bank_Widths(P, K, n, d, irf, eps, beta, crossover ? &decay : nullptr);
     } else if (pp.Npr == 7) {
       const float hg2 = gausiz + uvw.W(1) + E * (uvw.V(1) + E * (uvw.U(1) + (1.0f - xi) * (1.0f - xi) * eps)) +
                         D::GGI(n, P);
