@@ -76,6 +76,19 @@ Corrected correct(const Pattern_Points& p) {
   }
   return r;
 }
+// The opening lines of a plot file, dated now, with its title.
+void write_pgf_head(Vardex_Result_Files::Staged_File& g, const std::string& title) {
+  vx::rt::Text<10> date, time;
+  FE::Date_Time_Text(date, time);
+  const auto& t = FE::Date_Time_Values;
+  g.Line("");
+  g.Line("# .PGF (Plotvane Graphics file) created by Vardex:");
+  g.Line(vx::rt::sformat("(a,i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2)", "# ", t(3), "-", t(2), "-", t(1), "  at ", t(5),
+                         ":", t(6), ":", t(7)));
+  g.Line("#");
+  g.Line("# X SPACE:           1  0");
+  g.Line("# MAIN LEGEND TEXT:  " + vx::rt::trim(title));
+}
 }  // namespace
 
 void Interpolate_On_Grid(int N, const std::vector<float>& x, std::vector<float>& y, float g0, float dg, int c) {
@@ -126,16 +139,7 @@ bool Write_Anomalous_File(const std::string& name, const std::string& title, con
   ymin += e;
 
   Vardex_Result_Files::Staged_File g(name, false);
-  vx::rt::Text<10> date, time;
-  FE::Date_Time_Text(date, time);
-  const auto& t = FE::Date_Time_Values;
-  g.Line("");
-  g.Line("# .PGF (Plotvane Graphics file) created by Vardex:");
-  g.Line(vx::rt::sformat("(a,i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2)", "# ", t(3), "-", t(2), "-", t(1), "  at ", t(5),
-                         ":", t(6), ":", t(7)));
-  g.Line("#");
-  g.Line("# X SPACE:           1  0");
-  g.Line("# MAIN LEGEND TEXT:  " + vx::rt::trim(title));
+  write_pgf_head(g, title);
   for (const char* l : Head) g.Line(l);
   g.Line(vx::rt::sformat("(A,4F14.6,2I4)", "# XMIN XMAX: ", g0, gend, g0, gend, 1, 1));
   g.Line(vx::rt::sformat("(A,4F14.6,2I4)", "# YMIN YMAX: ", ymin, ymax, ymin, ymax, 1, 1));
@@ -340,16 +344,7 @@ bool Write_Simulated_Anomalous(int n, int m, std::vector<float>* noise) {
   }
 
   Vardex_Result_Files::Staged_File g(pair_name(n, m, ".pgf"), false);
-  vx::rt::Text<10> date, time;
-  FE::Date_Time_Text(date, time);
-  const auto& t = FE::Date_Time_Values;
-  g.Line("");
-  g.Line("# .PGF (Plotvane Graphics file) created by Vardex:");
-  g.Line(vx::rt::sformat("(a,i2.2,a,i2.2,a,i4.4,a,i2.2,a,i2.2,a,i2.2)", "# ", t(3), "-", t(2), "-", t(1), "  at ", t(5),
-                         ":", t(6), ":", t(7)));
-  g.Line("#");
-  g.Line("# X SPACE:           1  0");
-  g.Line("# MAIN LEGEND TEXT:  " + vx::rt::trim(title));
+  write_pgf_head(g, title);
   g.Line("# X LEGEND TEXT   : 2Theta (degrees)");
   g.Line(Head[1]);
   g.Line(vx::rt::sformat("(A,4F14.6,2I4)", "# XMIN XMAX: ", pat.Thmin, pat.Thmax, pat.Thmin, pat.Thmax, 1, 1));
