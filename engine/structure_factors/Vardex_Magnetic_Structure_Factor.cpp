@@ -303,19 +303,6 @@ void contribution(const Context& c, const Mat3& C, const Mat3& S, const V3<float
   }
 }
 
-float magnetic_factor(int pattern, int k, float s2) {
-  // No magnetic species (or a slot beyond the table): the factor stays 1.
-  float f = 1.0f;
-  if (k < 1 || k > Vardex_Dimensions::N_SPE) return f;
-  const int nsc = RD::Pattern(pattern).Nsc;
-  if (nsc < 0 && k <= -nsc) {
-    if (SD::Species_Node_Count(k, pattern) > 0) SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, f);
-    return f;
-  }
-  const auto c = [&](int i) { return SD::Species_Coef(i, k, pattern); };
-  return c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) + c(5) * std::exp(-c(6) * s2) + c(7);
-}
-
 void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
           float s2, float& f2, const Call_Options& o, bool fast) {
   f2 = 0.0f;
@@ -369,7 +356,7 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
                           2 >= D::VAR.lbound(2) && 2 <= D::VAR.ubound(2);
       if (inside) f = D::VAR(iv, 2);
     } else {
-      f = magnetic_factor(pattern, SD::Atom_Mag_Species(row, pattern), s2);
+      f = SD::Magnetic_Form_Factor(pattern, SD::Atom_Mag_Species(row, pattern), s2);
     }
     const double tb = static_cast<double>(std::exp(-s2 * at.Val(RD::atom::Biso)));
     t.w_occ = static_cast<float>(tb * static_cast<double>(r0) * static_cast<double>(f));

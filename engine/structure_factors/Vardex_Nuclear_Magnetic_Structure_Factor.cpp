@@ -83,19 +83,6 @@ void nuclear_factor(int pattern, int k, float s2, float& f, float& fpp) {
   fpp = SD::Species_Fpp(k, pattern);
 }
 
-// <j0> of magnetic species k; 1 where the atom has none (never interpolated from an empty table).
-float magnetic_factor(int pattern, int k, float s2) {
-  float f = 1.0f;
-  if (k < 1 || k > Vardex_Dimensions::N_SPE) return f;
-  const int nsc = RD::Pattern(pattern).Nsc;
-  if (nsc < 0 && k <= -nsc) {
-    if (SD::Species_Node_Count(k, pattern) > 0) SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, f);
-    return f;
-  }
-  const auto c = [&](int i) { return SD::Species_Coef(i, k, pattern); };
-  return c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) + c(5) * std::exp(-c(6) * s2) + c(7);
-}
-
 std::vector<Operator_Terms> Ops;  // the work of one call, kept only to avoid allocating at every reflection
 
 }  // namespace
@@ -193,7 +180,7 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
       t.wpp = t.wpp_occ * occ;
     }
     if (t.mag) {
-      const float j0 = magnetic_factor(pattern, SD::Atom_Mag_Species(row, pattern), s2);
+      const float j0 = SD::Magnetic_Form_Factor(pattern, SD::Atom_Mag_Species(row, pattern), s2);
       t.p_occ = static_cast<float>(R0 * static_cast<double>(tiso) * static_cast<double>(j0));
       t.p = static_cast<float>(static_cast<double>(occ) * R0 * static_cast<double>(tiso) * static_cast<double>(j0));
       Vec3 R{};

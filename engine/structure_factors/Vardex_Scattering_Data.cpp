@@ -1,6 +1,7 @@
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -338,6 +339,19 @@ void Scattering_Factor_Interp(int pattern, float x, int slot, float& f) {
       return;
     }
   }
+}
+
+float Magnetic_Form_Factor(int pattern, int k, float s2) {
+  float f = 1.0f;
+  if (k < 1 || k > Vardex_Dimensions::N_SPE) return f;
+  const int nsc = RD::Pattern(pattern).Nsc;
+  if (nsc < 0 && k <= -nsc) {
+    // Never interpolated from an empty table.
+    if (Species_Node_Count(k, pattern) > 0) Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, f);
+    return f;
+  }
+  const auto c = [&](int i) { return Species_Coef(i, k, pattern); };
+  return c(1) * std::exp(-c(2) * s2) + c(3) * std::exp(-c(4) * s2) + c(5) * std::exp(-c(6) * s2) + c(7);
 }
 
 }  // namespace Vardex_Scattering_Data

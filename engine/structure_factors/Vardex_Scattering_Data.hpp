@@ -80,4 +80,8 @@ void Report_Missing_Coefficients(int slot, int pattern);
 // nodes. f keeps its value when the slot has no table or x falls in no interval.
 void Scattering_Factor_Interp(int pattern, float x, int slot, float& f);
 
+// <j0> of magnetic species k at s2 = (sin theta / lambda)^2: the tabulated factor when the pattern's Nsc names the
+// species' table, else the four-term expansion; 1 for no species (or a slot beyond the species table).
+float Magnetic_Form_Factor(int pattern, int k, float s2);
+
 }  // namespace Vardex_Scattering_Data
