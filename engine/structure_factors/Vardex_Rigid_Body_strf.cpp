@@ -215,32 +215,13 @@ void tls_derivatives(const float hr[3], const M3<float>& m, const float (*a)[6],
 }  // namespace
 
 void Tls_Exponent_Derivatives(const V3<float>& hr, const M3<float>& m, const V3<float>& r, vx::rt::FVec<float, 21>& d) {
-  // s = M^T h' with the upper triangle of M: the Cartesian reciprocal vector.
-  const float s1 = m(1, 1) * hr(1);
-  const float s2 = m(1, 2) * hr(1) + m(2, 2) * hr(2);
-  const float s3 = m(1, 3) * hr(1) + m(2, 3) * hr(2) + m(3, 3) * hr(3);
-  const float w[6] = {s1 * s1, s2 * s2, s3 * s3, 2.0f * s1 * s2, 2.0f * s1 * s3, 2.0f * s2 * s3};
-  float raw[21];
-  for (int k = 1; k <= 21; ++k) {
-    vx::rt::FVec<float, 6> t{}, l{};
-    vx::rt::FVec<float, 9> s{};
-    if (k <= 6)
-      t(k) = 1.0f;
-    else if (k <= 12)
-      l(k - 6) = 1.0f;
-    else
-      s(k - 12) = 1.0f;
-    float u[6];
-    tls_u(t, l, s, r, u);
-    float e = 0.0f;
-    for (int c = 0; c < 6; ++c) e += w[c] * u[c];
-    raw[k - 1] = -Two_Pi2_F * e;
-  }
-  for (int k = 1; k <= 21; ++k) d(k) = raw[k - 1];
   // S22 = -(S11 + S33): the derivatives by S11 and S33 carry that dependence; the S22 entry is minus their sum.
-  d(13) = raw[12] - raw[13];
-  d(15) = raw[14] - raw[13];
-  d(14) = -(d(13) + d(15));
+  float a[21][6];
+  tls_unit_responses(r, a);
+  const float h[3] = {hr(1), hr(2), hr(3)};
+  float e[21];
+  tls_derivatives(h, m, a, e);
+  for (int k = 1; k <= 21; ++k) d(k) = e[k - 1];
 }
 
 void Rigid_Atom_Jacobian(float theta, float phi, float chi, float r, float t, float p, vx::rt::FMat<float, 3, 6>& j) {
