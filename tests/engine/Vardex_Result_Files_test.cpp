@@ -177,7 +177,7 @@ TEST(Result_Files, ProfileMatchingReflectionFile) {
 }
 
 // The anglesite job (X-rays, two wavelengths, 618 reflections of P n m a) with Ipr 2, Prf 1 and Hkl 1: its profile
-// file, its reflection file and its phase's contribution file.
+// file, its reflection file and its phase's contribution file; then with Prf 7 its Grace project.
 TEST(Result_Files, FilesOfTheAnglesiteJob) {
   engine_test::Scratch_Folder folder("result_files_anglesite");
   engine_test::write_file("anglesite_x.pcr", job_with("anglesite_x.pcr",
@@ -203,6 +203,19 @@ TEST(Result_Files, FilesOfTheAnglesiteJob) {
   ASSERT_FALSE(sub.empty());
   EXPECT_EQ(sub[0].substr(30), "   ! Phase No:   1 PbSO4 anglesite               ");
   EXPECT_EQ(sub.size(), 1u + (6001u + 9u) / 10u);
+
+  // Prf 7: the Grace project in place of the profile file.
+  fs::remove("anglesite_x.prf");
+  engine_test::write_file("anglesite_x.pcr", job_with("anglesite_x.pcr",
+                                                      "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
+                                                      "   0   0   1   0   1   0   0   0   0   7   0   0   0   0   0   0   0"));
+  ASSERT_EQ(run_main_program({"anglesite_x"}).code, 0);
+  EXPECT_FALSE(fs::exists("anglesite_x.prf"));
+  expect_golden("anglesite_x.agr", "anglesite_x_prf7.agr");
+  const std::vector<std::string> agr = file_lines("anglesite_x.agr");
+  ASSERT_GE(agr.size(), 2u);
+  EXPECT_EQ(agr[0], "# Grace project file");
+  EXPECT_TRUE(has_line(agr, "@version 50110"));
 }
 
 // A .sav file whose lines cannot be read back is not replaced: the run says so and fails.
