@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -15,6 +16,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Anomalous_Files.hpp"
+#include "math/ORVL_Random_Deviates.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data_test_support.hpp"
 #include "rt/io.hpp"
@@ -183,6 +185,43 @@ TEST(Simulated_Anomalous, AgainstItselfTheCalculatedDifferenceVanishes) {
   ASSERT_EQ(pgf1.size(), 25u + 4u * (11u + static_cast<size_t>(npts)) + 1u);
   const size_t third = 25 + 2 * (11 + static_cast<size_t>(npts)) + 11;
   for (size_t l = third; l < third + static_cast<size_t>(npts); ++l) ASSERT_EQ(pgf1[l], pgf2[l]);
+  engine_test::close_job();
+}
+
+// The noise of Anm 2 comes through the deviates' uniform source: a fixed stream gives the same noise run after
+// run, another stream other noise, and the files differ only in the noisy records.
+TEST(Simulated_Anomalous, TheSameSeedGivesTheSameNoise) {
+  struct Stream_Guard {
+    ~Stream_Guard() { ORVL_Random_Deviates::Uniform_Source = nullptr; }
+  } guard;
+  auto seed = [](std::uint32_t s) {
+    ORVL_Random_Deviates::Uniform_Source = [state = std::uint64_t{s}]() mutable {
+      state = state * 6364136223846793005ull + 1442695040888963407ull;
+      return (static_cast<float>(state >> 40) + 0.5f) / 16777216.0f;
+    };
+  };
+  engine_test::Scratch_Folder folder("anomalous_seeded");
+  engine_test::set_up_job("nacl_n.pcr", "nacl_n");
+  ASSERT_EQ(engine_test::run_cycles().status, -1);
+  std::vector<float> a, b, c;
+  seed(1);
+  ASSERT_TRUE(AF::Write_Simulated_Anomalous(1, 1, &a));
+  // The plot file's third line is the time it was written.
+  auto undated = [](std::vector<std::string> lines) {
+    if (lines.size() > 2) lines.erase(lines.begin() + 2);
+    return lines;
+  };
+  const std::vector<std::string> prf_a = file_lines("nacl_n_11.prf"), pgf_a = undated(file_lines("nacl_n_11.pgf"));
+  seed(1);
+  ASSERT_TRUE(AF::Write_Simulated_Anomalous(1, 1, &b));
+  EXPECT_EQ(a, b);
+  EXPECT_TRUE(file_lines("nacl_n_11.prf") == prf_a);
+  EXPECT_TRUE(undated(file_lines("nacl_n_11.pgf")) == pgf_a);
+  seed(2);
+  ASSERT_TRUE(AF::Write_Simulated_Anomalous(1, 1, &c));
+  ASSERT_EQ(c.size(), a.size());
+  EXPECT_NE(c, a);
+  EXPECT_FALSE(file_lines("nacl_n_11.prf") == prf_a);
   engine_test::close_job();
 }
 

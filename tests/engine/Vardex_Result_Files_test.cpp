@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cycle_test_support.hpp"
@@ -25,14 +26,17 @@ using engine_test::run_main_program;
 const std::string Golden = engine_test::Data_Dir + "result_files/";
 
 // The job of the file with one control line replaced (the head line names it, the next line is the one replaced).
-std::string job_with(const std::string& file, const std::string& head, const std::string& values) {
-  std::string text = engine_test::read_text(engine_test::Data_Dir + file);
+std::string text_with(std::string text, const std::string& head, const std::string& values) {
   const size_t at = text.find(head + "\n");
   EXPECT_NE(at, std::string::npos) << head;
   if (at == std::string::npos) return text;
   const size_t line = at + head.size() + 1;
   text.replace(line, text.find('\n', line) - line, values);
   return text;
+}
+
+std::string job_with(const std::string& file, const std::string& head, const std::string& values) {
+  return text_with(engine_test::read_text(engine_test::Data_Dir + file), head, values);
 }
 
 const std::string Flags = "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana";
@@ -172,6 +176,48 @@ TEST(Result_Files, ProfileMatchingReflectionFile) {
   EXPECT_FALSE(fs::exists("nacl_n.hkl"));
 }
 
+// The anglesite job (X-rays, two wavelengths, 618 reflections of P n m a) with Ipr 2, Prf 1 and Hkl 1: its profile
+// file, its reflection file and its phase's contribution file; then with Prf 7 its Grace project.
+TEST(Result_Files, FilesOfTheAnglesiteJob) {
+  engine_test::Scratch_Folder folder("result_files_anglesite");
+  engine_test::write_file("anglesite_x.pcr", job_with("anglesite_x.pcr",
+                                                      "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
+                                                      "   2   0   1   0   1   0   0   0   0   1   0   0   0   1   0   0   0"));
+  engine_test::write_file("anglesite_x.dat", engine_test::read_text(engine_test::Data_Dir + "anglesite_x.dat"));
+  ASSERT_EQ(run_main_program({"anglesite_x"}).code, 0);
+  expect_golden("anglesite_x.prf", "anglesite_x_prf1.prf");
+  expect_golden("anglesite_x.hkl", "anglesite_x_hkl1.hkl");
+  expect_golden("anglesite_x1.sub", "anglesite_x_ipr2.sub");
+  const std::vector<std::string> prf = file_lines("anglesite_x.prf");
+  ASSERT_GE(prf.size(), 4u);
+  EXPECT_EQ(prf[0].substr(0, 56), "PbSO4 anglesite, X-rays Cu Ka1/Ka2, P n m a    CELL:    ");
+  EXPECT_EQ(prf[2], " 130.000  10.000 0.02000       8       0");
+  // Both wavelengths and the zero on the line of the pattern.
+  EXPECT_EQ(prf[3].substr(0, 30), "  1   6001   1.54056   1.54439");
+  const std::vector<std::string> hkl = file_lines("anglesite_x.hkl");
+  ASSERT_GE(hkl.size(), 4u);
+  EXPECT_EQ(hkl[0].substr(0, 50), ">Phase no.:   1 PbSO4 anglesite    618 reflections");
+  EXPECT_EQ(hkl[2], " Code h   k   l  Mult     D(A)      2T         HW          Iobs       Icalc     io-ic");
+  EXPECT_EQ(hkl.back(), "        ");
+  const std::vector<std::string> sub = file_lines("anglesite_x1.sub");
+  ASSERT_FALSE(sub.empty());
+  EXPECT_EQ(sub[0].substr(30), "   ! Phase No:   1 PbSO4 anglesite               ");
+  EXPECT_EQ(sub.size(), 1u + (6001u + 9u) / 10u);
+
+  // Prf 7: the Grace project in place of the profile file.
+  fs::remove("anglesite_x.prf");
+  engine_test::write_file("anglesite_x.pcr", job_with("anglesite_x.pcr",
+                                                      "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana",
+                                                      "   0   0   1   0   1   0   0   0   0   7   0   0   0   0   0   0   0"));
+  ASSERT_EQ(run_main_program({"anglesite_x"}).code, 0);
+  EXPECT_FALSE(fs::exists("anglesite_x.prf"));
+  expect_golden("anglesite_x.agr", "anglesite_x_prf7.agr");
+  const std::vector<std::string> agr = file_lines("anglesite_x.agr");
+  ASSERT_GE(agr.size(), 2u);
+  EXPECT_EQ(agr[0], "# Grace project file");
+  EXPECT_TRUE(has_line(agr, "@version 50110"));
+}
+
 // A .sav file whose lines cannot be read back is not replaced: the run says so and fails.
 TEST(Result_Files, AnUnreadableSavFileIsNotReplaced) {
   engine_test::Scratch_Folder folder("result_files_sav_unreadable");
@@ -203,18 +249,25 @@ TEST(Result_Files, AFileThatCannotBePutInPlaceFailsTheRun) {
   EXPECT_FALSE(fs::exists("nacl_n1.hkl.tmp"));
 }
 
-// Ppl 3 and 4 on the job's .bac file: the difference in the constant-step layout, and the XY file of the
-// difference plus background with its six head lines.
+// Ppl 2, 3 and 4 on the job's .bac file: the background and the difference in the constant-step layout, and the
+// XY file of the difference plus background with its six head lines.
 TEST(Result_Files, DifferenceFiles) {
-  for (int ppl : {3, 4}) {
+  for (int ppl : {2, 3, 4}) {
     SCOPED_TRACE(ppl);
     engine_test::Scratch_Folder folder("result_files_ppl");
     EXPECT_EQ(run_job(job_with("nacl_n.pcr", Flags, "   0" + vx::rt::sformat("(I4)", ppl) +
                                                          "   1   0   0   0   1   0   0   0   0")).code, 0);
-    expect_golden("nacl_n.bac", ppl == 3 ? "nacl_n_ppl3.bac" : "nacl_n_ppl4.bac");
+    expect_golden("nacl_n.bac", "nacl_n_ppl" + std::to_string(ppl) + ".bac");
     const std::vector<std::string> bac = file_lines("nacl_n.bac");
     ASSERT_GE(bac.size(), 7u);
-    if (ppl == 3) {
+    if (ppl == 2) {
+      // The range is corrected by the refined zero; the data file is named without its extension.
+      EXPECT_EQ(bac[0].substr(0, 32), "        9.979998        0.050000");
+      EXPECT_EQ(bac[0].substr(32, 40), "      144.979996  Background of: nacl_n ");
+      EXPECT_EQ(bac[0].size(), 48u + 17u + 512u);
+      EXPECT_EQ(bac.size(), 1u + (2701u + 9u) / 10u);
+      EXPECT_EQ(bac[1].size(), 80u);
+    } else if (ppl == 3) {
       EXPECT_EQ(bac[0].substr(48, 24), "  Difference of: nacl_n ");
       EXPECT_EQ(bac[0].size(), 48u + 17u + 512u);
       EXPECT_EQ(bac.size(), 1u + (2701u + 9u) / 10u);
@@ -228,6 +281,36 @@ TEST(Result_Files, DifferenceFiles) {
       EXPECT_EQ(bac[6].size(), 45u);
     }
   }
+}
+
+// A background of exactly 100.5 counts at every point is written as 101: halves go away from zero.
+TEST(Result_Files, BackgroundHalvesRoundAwayFromZero) {
+  engine_test::Scratch_Folder folder("result_files_ppl2_half");
+  std::string text = job_with("nacl_n.pcr", Flags, "   0   2   1   0   0   0   1   0   0   0   0");
+  text = text_with(text, "!   Background coefficients/codes  for Pattern#  1",
+                  "   100.50      0.000      0.000      0.000      0.000      0.000");
+  text = text_with(text, "   100.50      0.000      0.000      0.000      0.000      0.000",
+                  "     0.00       0.00       0.00       0.00       0.00       0.00");
+  // The two background codes freed, the codes after them move down.
+  const std::pair<std::string, std::string> codes[] = {
+      {"   11    !Number", "    9    !Number"},
+      {"    41.00      0.00\n", "    21.00      0.00\n"},
+      {"    51.00      0.00\n", "    31.00      0.00\n"},
+      {"     61.000      0.000", "     41.000      0.000"},
+      {"     71.000     81.000     91.000      0.000    101.000", "     51.000     61.000     71.000      0.000     81.000"},
+      {"    111.000      0.000", "     91.000      0.000"},
+  };
+  for (const auto& [from, to] : codes) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  }
+  ASSERT_EQ(run_job(text).code, 0);
+  const std::vector<std::string> bac = file_lines("nacl_n.bac");
+  ASSERT_EQ(bac.size(), 1u + (2701u + 9u) / 10u);
+  for (size_t i = 1; i + 1 < bac.size(); ++i)
+    ASSERT_EQ(bac[i], "     101     101     101     101     101     101     101     101     101     101") << i;
+  EXPECT_EQ(bac.back(), "     101");
 }
 
 // The run that read its background from the job's .bac file keeps that file as .bac.bak before replacing it.
