@@ -473,6 +473,10 @@ const Kind Kinds[] = {
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 1e-3},
     // The vector moves the satellites and their F2 (phases, form factor, direction of the interaction vector).
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite kz", 5, 0.001f, 0.0f, 40, 1e-3},
+    // Two moments of one satellite phase at (0 0 0) and (1/2 1/2 0): the phase of the second one sets their
+    // interference, which a single atom (or atoms of equal phase) would leave out.
+    {"derivatives/satellite_magph.pcr", "satellite_m.dat", "satellite MagPh of Fe2", 1, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/satellite_magph.pcr", "satellite_m.dat", "satellite Rx of Fe2", 2, 0.05f, 0.0f, 8, 1e-3},
 };
 
 class Derivatives : public ::testing::Test {
