@@ -1,12 +1,17 @@
 // Speed of the magnetic structure factor (Strf_Magnetic) on a phase of 16 operators with their magnetic matrices
 // and 20 magnetic atoms, over 2000 reflections, with and without the derivatives of every moment, position,
 // displacement, occupancy and magnetic-phase parameter; the fast variant with the form factors laid out.
-// The time is given per reflection and per operator-atom term. (cctbx has no magnetic summation of its own to
-// set beside it: only our figures print.)
+// The time is given per reflection and per operator-atom term. cctbx has no magnetic summation of its own: the
+// value row is set beside its direct summation of the same 20 atoms under the 16 operators of P 4/m m m over the
+// same reflections, per operator-atom term (ratio = ours / peer).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
+
+#include "paired_timing.hpp"
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/dimensions_test_access.hpp"
@@ -16,6 +21,14 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
+
+#ifdef VX_HAVE_CCTBX
+#include <cctbx/sgtbx/space_group_type.h>
+#include <cctbx/uctbx.h>
+#include <cctbx/xray/scatterer.h>
+#include <cctbx/xray/scattering_type_registry.h>
+#include <cctbx/xray/structure_factors_direct.h>
+#endif
 
 namespace {
 
@@ -116,19 +129,62 @@ void report(benchmark::State& state) {
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+void all_reflections(const Reflections& r, bool derivatives) {
+  for (int i = 0; i < N_Refl; ++i) {
+    if (derivatives) D::DERIV.fill_zero();
+    float f2 = 0.0f;
+    MK::Strf_Magnetic(1, i + 1, 1, N_Ops, N_Atoms, 0, 1, r.h[static_cast<size_t>(i)], r.s2[static_cast<size_t>(i)], f2);
+    benchmark::DoNotOptimize(f2);
+  }
+}
+
+#ifdef VX_HAVE_CCTBX
+// The peer's work of the same size: the 20 atoms at the same positions with B 0.5 as manganese under the 16
+// operators of P 4/m m m (no centring, so the direct summation takes every operator), the same reflections.
+struct Peer {
+  cctbx::uctbx::unit_cell cell{scitbx::af::double6(6.0, 6.0, 9.0, 90.0, 90.0, 90.0)};
+  cctbx::sgtbx::space_group group{cctbx::sgtbx::space_group_type("P 4/m m m").group()};
+  scitbx::af::shared<cctbx::miller::index<>> indices;
+  scitbx::af::shared<cctbx::xray::scatterer<>> scatterers;
+  cctbx::xray::scattering_type_registry registry;
+
+  explicit Peer(const Reflections& r) {
+    for (const V3<float>& h : r.h)
+      indices.push_back(cctbx::miller::index<>(static_cast<int>(h(1)), static_cast<int>(h(2)), static_cast<int>(h(3))));
+    for (int a = 1; a <= N_Atoms; ++a) {
+      const auto& v = RD::Atoms(a).Val;
+      cctbx::xray::scatterer<> s("Mn" + std::to_string(a), cctbx::fractional<>(v(1), v(2), v(3)),
+                                 0.5 / (8.0 * 3.14159265358979323846 * 3.14159265358979323846), 1.0, "Mn", 0.0, 0.0);
+      s.apply_symmetry(cell, group, 0.0);
+      scatterers.push_back(s);
+    }
+    registry.process(scatterers.const_ref());
+    registry.assign_from_table("IT1992");
+  }
+  scitbx::af::shared<std::complex<double>> f_calc() const {
+    return cctbx::xray::structure_factors::direct<>(cell, group, indices.const_ref(), scatterers.const_ref(),
+                                                      registry)
+        .f_calc();
+  }
+};
+#endif
+
 void BM_Strf_Magnetic(benchmark::State& state) {
   const bool derivatives = state.range(0) != 0;
   const Reflections r = set_up(derivatives);
-  for (auto _ : state) {
-    for (int i = 0; i < N_Refl; ++i) {
-      if (derivatives) D::DERIV.fill_zero();
-      float f2 = 0.0f;
-      MK::Strf_Magnetic(1, i + 1, 1, N_Ops, N_Atoms, 0, 1, r.h[static_cast<size_t>(i)], r.s2[static_cast<size_t>(i)],
-                        f2);
-      benchmark::DoNotOptimize(f2);
-    }
-  }
+  for (auto _ : state) all_reflections(r, derivatives);
   report(state);
+  if (derivatives) return;
+#ifdef VX_HAVE_CCTBX
+  const Peer peer(r);
+  if (static_cast<int>(peer.group.order_z()) != N_Ops) {
+    state.SkipWithError("the peer's group has not 16 operators");
+    return;
+  }
+  std::function<void()> ours_call = [&] { all_reflections(r, false); };
+  std::function<void()> peer_call = [&] { benchmark::DoNotOptimize(peer.f_calc().begin()); };
+  vx_bench::time_against_peer(state, ours_call, peer_call, 0.05);
+#endif
 }
 
 void BM_Strf_Magnetic_Fast(benchmark::State& state) {
