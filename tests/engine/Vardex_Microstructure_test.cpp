@@ -95,7 +95,7 @@ double s(int i) { return place(RD::slot::Strain_First - 1 + i); }
 double z(int i) { return place(RD::slot::Size_First - 1 + i); }
 double g(int i) { return place(RD::slot::Shift_Model_First - 1 + i); }
 
-// ---------------------------------------------------------------- the Part's tables, written out
+// ---------------------------------------------------------------- the model tables, written out by hand
 std::vector<double> quartic(int model, double H, double K, double L) {
   const double T = H * H + H * K + K * K;
   switch (model) {
@@ -588,7 +588,7 @@ TEST_F(Microstructure_Models, ValuesAndDerivativesOfEveryModel) {
   }
 }
 
-// The values the Part prints: the cubic quartic strain of (2 0 0), the isotropic size constant, the (0 0 l) size
+// The published values: the cubic quartic strain of (2 0 0), the isotropic size constant, the (0 0 l) size
 // model and the cubic harmonics along the axes, face and body diagonals.
 TEST_F(Microstructure_Models, PrintedValues) {
   const Cell cubic{4, 4, 4, 90, 90, 90};
