@@ -43,12 +43,6 @@ void listing(std::string_view fmt, const Items&... items) {
   vx::rt::write(Listing_Unit, fmt, items...);
 }
 
-int reflection_code(int phase, int component, int h, int k, int l) {
-  const int f = phase <= 8 ? phase : phase - 8;
-  const int s = phase <= 8 ? 1 : -1;
-  return s * (f * (1 << 27) + component * (1 << 24) + (h + 128) * (1 << 16) + (k + 128) * (1 << 8) + (l + 128));
-}
-
 std::vector<std::string> words_of(const std::string& line) {
   std::vector<std::string> words;
   std::string w;
@@ -284,7 +278,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       }
       if (xw > xmax || xw < xmin) continue;
       ++n;
-      D::IREFS(n, P) = reflection_code(K, wc, hh, kk, ll);
+      D::IREFS(n, P) = detail::Reflection_Code(K, wc, hh, kk, ll);
       D::MLT(n, P) = mult;
       D::IHKL(n, P) = ivk;
       float lp = 0.0f;
