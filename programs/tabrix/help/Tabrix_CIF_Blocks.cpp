@@ -21,6 +21,8 @@ namespace Tabrix_CIF_Blocks {
 
 namespace {
 
+using Tabrix_CIF_Output::CIF_fixed;
+using Tabrix_CIF_Output::CIF_item;
 using Tabrix_CIF_Output::write_CIF_line;
 using Tabrix_CIF_Output::write_CIF_section_title;
 
@@ -30,16 +32,6 @@ std::string trim(std::string_view s) { return vx::rt::trim(s); }
 
 bool is_set(std::string_view text) { return !text.empty() && text.front() != '?'; }
 
-std::string item(std::string_view name, std::size_t width) {
-  std::string s(name);
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
-std::string fixed(float value, int w, int d) {
-  return vx::rt::sformat(std::string("(f").append(std::to_string(w)).append(".").append(std::to_string(d)).append(")"),
-                         value);
-}
 
 std::string integer(int value, int w) {
   return vx::rt::sformat(std::string("(i").append(std::to_string(w)).append(")"), value);
@@ -86,12 +78,12 @@ void space_group() {
   const int m = g.Number != 0 ? g.Multiplicity : 0;
   line("");
   if (g.Number != 0) {
-    line(item("_space_group_crystal_system", 41).append(vx::rt::lower(trim(g.Crystal_System.str()))));
+    line(CIF_item("_space_group_crystal_system", 41).append(vx::rt::lower(trim(g.Crystal_System.str()))));
     line(std::string("_space_group_name_H-M_alt                '").append(trim(g.HM_Symbol.str())).append("'"));
     line(std::string("_space_group_name_Hall                   '")
              .append(trim(vx::rt::adjustl(g.Hall_Symbol.str())))
              .append("'"));
-    line(item("_space_group_IT_number", 41).append(integer(g.Number, 3)));
+    line(CIF_item("_space_group_IT_number", 41).append(integer(g.Number, 3)));
   } else {
     line("_space_group_crystal_system              '?'");
     line("_space_group_name_H-M_alt                '?'");
@@ -119,10 +111,10 @@ void space_group() {
 void space_group_pymol() {
   const auto& g = current_group();
   if (g.Number != 0) {
-    line(item("_symmetry_cell_setting", 41).append(vx::rt::lower(trim(g.Crystal_System.str()))));
+    line(CIF_item("_symmetry_cell_setting", 41).append(vx::rt::lower(trim(g.Crystal_System.str()))));
     line(std::string("_symmetry_space_group_name_H-M          '").append(trim(g.HM_Symbol.str())).append("'"));
     line(std::string("_symmetry_space_group_name_Hall         '").append(trim(g.Hall_Symbol.str())).append("'"));
-    line(item("_symmetry_Int_Tables_number", 41).append(integer(g.Number, 3)));
+    line(CIF_item("_symmetry_Int_Tables_number", 41).append(integer(g.Number, 3)));
   } else {
     line("_symmetry_cell_setting                   '?'");
     line("_symmetry_space_group_name_H-M           '?'");
@@ -174,7 +166,7 @@ void chemical_2() {
   if (!is_set(d.molecule_formula)) {
     line("_chemical_formula_weight                ?");
   } else {
-    line(item("_chemical_formula_weight", 40).append(fixed(CIF_block_values.formula_weight, 8, 2)));
+    line(CIF_item("_chemical_formula_weight", 40).append(CIF_fixed(CIF_block_values.formula_weight, 8, 2)));
   }
   write_CIF_line(" ", true);
 }
@@ -182,10 +174,10 @@ void chemical_2() {
 void crystal_density() {
   const CIF_Block_Values& v = CIF_block_values;
   const auto whole = [](const std::string& t) { return vx::rt::fit(t, 32); };
-  line(item("_exptl_crystal_density_meas", 38).append(whole(v.density_meas_text)));
-  line(item("_exptl_crystal_density_diffrn", 38).append(whole(v.density_diffrn_text)));
-  line(item("_exptl_crystal_density_method", 38).append(whole(v.density_method_text)));
-  line(item("_exptl_crystal_F_000", 38).append(whole(v.F000_text)));
+  line(CIF_item("_exptl_crystal_density_meas", 38).append(whole(v.density_meas_text)));
+  line(CIF_item("_exptl_crystal_density_diffrn", 38).append(whole(v.density_diffrn_text)));
+  line(CIF_item("_exptl_crystal_density_method", 38).append(whole(v.density_method_text)));
+  line(CIF_item("_exptl_crystal_F_000", 38).append(whole(v.F000_text)));
   line("_exptl_special_details");
   line(";");
   write_CIF_line(" ?", true);
@@ -210,9 +202,9 @@ void atoms_header_loop() {
 void atom_rows() {
   for (const auto& a : Tabrix_Crystal_Data::crystal_data.atoms) {
     std::string row = label(a.label).append(" ").append(type4(a.type)).append(" ");
-    for (float x : a.coord) row.append(fixed(x, 9, 5));
-    row.append(fixed(U_iso(a), 9, 5)).append(a.aniso ? " Uani " : " Uiso ");
-    line(row.append(fixed(a.occupancy, 8, 5)));
+    for (float x : a.coord) row.append(CIF_fixed(x, 9, 5));
+    row.append(CIF_fixed(U_iso(a), 9, 5)).append(a.aniso ? " Uani " : " Uiso ");
+    line(row.append(CIF_fixed(a.occupancy, 8, 5)));
   }
 }
 
@@ -230,7 +222,7 @@ void atoms_aniso() {
   for (const auto& a : Tabrix_Crystal_Data::crystal_data.atoms) {
     const auto& u = a.Uaniso;  // U11, U22, U33, U12, U13, U23
     std::string row = label(a.label);
-    for (int i : {0, 1, 2, 5, 4, 3}) row.append(fixed(u[static_cast<std::size_t>(i)], 10, 5));
+    for (int i : {0, 1, 2, 5, 4, 3}) row.append(CIF_fixed(u[static_cast<std::size_t>(i)], 10, 5));
     line(row);
   }
 }
@@ -243,7 +235,7 @@ void atoms_pymol() {
   }
   for (const auto& a : Tabrix_Crystal_Data::crystal_data.atoms) {
     std::string row = label(a.label).append(" ").append(type4(a.type)).append(" ");
-    for (float x : a.coord) row.append(fixed(x, 9, 5));
+    for (float x : a.coord) row.append(CIF_fixed(x, 9, 5));
     line(row);
   }
 }
@@ -282,9 +274,9 @@ void absorption() {
   const CIF_Block_Values& v = CIF_block_values;
   write_CIF_section_title("ABSORPTION CORRECTION");
   if (is_set(v.absorption_mu_text)) {
-    line(item("_exptl_absorpt_coefficient_mu", 54).append(trim(v.absorption_mu_text)));
+    line(CIF_item("_exptl_absorpt_coefficient_mu", 54).append(trim(v.absorption_mu_text)));
   } else if (v.absorption_mu > 0.f) {
-    line(item("_exptl_absorpt_coefficient_mu", 54).append(fixed(0.1f * v.absorption_mu, 7, 3)));
+    line(CIF_item("_exptl_absorpt_coefficient_mu", 54).append(CIF_fixed(0.1f * v.absorption_mu, 7, 3)));
   } else {
     line("_exptl_absorpt_coefficient_mu                        ?");
   }
@@ -301,13 +293,13 @@ void tmin() {
     t = v.transmission_max > 0.f && v.sadabs_ratio > 0.f ? v.transmission_max * v.sadabs_ratio
                                                           : 0.985f * v.transmission_min;
   }
-  line(item("_exptl_absorpt_correction_T_min", 54).append(fixed(t, 7, 3)));
+  line(CIF_item("_exptl_absorpt_correction_T_min", 54).append(CIF_fixed(t, 7, 3)));
 }
 
 void tmax() {
   const CIF_Block_Values& v = CIF_block_values;
   if (v.transmission_max > 0.f) {
-    line(item("_exptl_absorpt_correction_T_max", 54).append(fixed(v.transmission_max, 7, 3)));
+    line(CIF_item("_exptl_absorpt_correction_T_max", 54).append(CIF_fixed(v.transmission_max, 7, 3)));
   } else {
     line("_exptl_absorpt_correction_T_max                      ?");
   }
@@ -343,7 +335,7 @@ void squeeze() {
 std::string device(int field) { return trim(Tabrix_Settings::device.texts[field]); }
 
 void device_items(std::size_t width, std::initializer_list<std::pair<const char*, int>> items) {
-  for (const auto& [name, field] : items) line(item(name, width).append(device(field)));
+  for (const auto& [name, field] : items) line(CIF_item(name, width).append(device(field)));
 }
 
 using F = Tabrix_Settings::CIF_Field;
@@ -415,14 +407,14 @@ void xcalibur() {
                                     {"_diffrn_measurement_method", F::MEASUREMENT_method},
                                     {"_diffrn_detector", F::MEASUREMENT_detector},
                                     {"_diffrn_detector_area_resol_mean", F::DIFFRACTION_detector_area}}) {
-    write_CIF_line(item(name, 35), true);
+    write_CIF_line(CIF_item(name, 35), true);
     line(device(field));
   }
   write_CIF_section_title("COMPUTER PROGRAMS USED");
   for (const auto& [name, field] : {std::pair<const char*, int>{"_computing_data_collection", F::COMPUTING_data_collection},
                                     {"_computing_cell_refinement", F::COMPUTING_cell_refinement},
                                     {"_computing_data_reduction", F::COMPUTING_data_reduction}}) {
-    write_CIF_line(item(name, 32), true);
+    write_CIF_line(CIF_item(name, 32), true);
     line(std::string(10, ' ').append(device(field)));
   }
 }
@@ -444,15 +436,15 @@ void data_limits() {
   const int n = stored_reflections();
   const auto& a = Tabrix_Data_Stores::HKL_arrays;
   line("");
-  line(item("_diffrn_reflns_number", 40).append(integer(n, 6)));
+  line(CIF_item("_diffrn_reflns_number", 40).append(integer(n, 6)));
   const char* names[6] = {"_diffrn_reflns_limit_h_min", "_diffrn_reflns_limit_h_max", "_diffrn_reflns_limit_k_min",
                           "_diffrn_reflns_limit_k_max", "_diffrn_reflns_limit_l_min", "_diffrn_reflns_limit_l_max"};
   const vx::rt::Vec<int>* index[3] = {&a.h, &a.k, &a.l};
   // An empty store has no limits: "?" rather than the integer extremes.
   for (int j = 0; j < 3; ++j) {
     if (n < 1) {
-      line(item(names[2 * j], 40).append("     ?"));
-      line(item(names[2 * j + 1], 40).append("     ?"));
+      line(CIF_item(names[2 * j], 40).append("     ?"));
+      line(CIF_item(names[2 * j + 1], 40).append("     ?"));
       continue;
     }
     int lo = (*index[j])(1), hi = lo;
@@ -460,13 +452,13 @@ void data_limits() {
       lo = std::min(lo, (*index[j])(i));
       hi = std::max(hi, (*index[j])(i));
     }
-    line(item(names[2 * j], 40).append(integer(lo, 6)));
-    line(item(names[2 * j + 1], 40).append(integer(hi, 6)));
+    line(CIF_item(names[2 * j], 40).append(integer(lo, 6)));
+    line(CIF_item(names[2 * j + 1], 40).append(integer(hi, 6)));
   }
   if (Tabrix_Cell::cell_known && Tabrix_Crystal_Data::crystal_data.wavelength_defined) {
     if (n < 1 || a.Theta_hkl.size() < n) {
-      line(item("_diffrn_reflns_theta_min", 40).append("     ?"));
-      line(item("_diffrn_reflns_theta_max", 40).append("     ?"));
+      line(CIF_item("_diffrn_reflns_theta_min", 40).append("     ?"));
+      line(CIF_item("_diffrn_reflns_theta_max", 40).append("     ?"));
       return;
     }
     float lo = a.Theta_hkl(1), hi = lo;
@@ -474,8 +466,8 @@ void data_limits() {
       lo = std::min(lo, a.Theta_hkl(i));
       hi = std::max(hi, a.Theta_hkl(i));
     }
-    line(item("_diffrn_reflns_theta_min", 40).append(fixed(lo, 6, 2)));
-    line(item("_diffrn_reflns_theta_max", 40).append(fixed(hi, 6, 2)));
+    line(CIF_item("_diffrn_reflns_theta_min", 40).append(CIF_fixed(lo, 6, 2)));
+    line(CIF_item("_diffrn_reflns_theta_max", 40).append(CIF_fixed(hi, 6, 2)));
   }
 }
 
@@ -491,8 +483,8 @@ void hkl_data() {
     line(integer(a.h(i), 4)
              .append(integer(a.k(i), 5))
              .append(integer(a.l(i), 5))
-             .append(fixed(a.F2(i), 9, 2))
-             .append(fixed(a.sig_F2(i), 9, 2))
+             .append(CIF_fixed(a.F2(i), 9, 2))
+             .append(CIF_fixed(a.sig_F2(i), 9, 2))
              .append(integer(a.code(i), 5)));
   }
 }
@@ -521,7 +513,7 @@ void matrix_saint() {
   for (int j = 1; j <= 3; ++j) {
     for (int i = 1; i <= 3; ++i) {
       const std::string name = std::string("_diffrn_orient_matrix_UB_").append(std::to_string(i)).append(std::to_string(j));
-      line(item(name, 29).append(fixed(Tabrix_Cell::UB_matrix(i, j), 10, 7)));
+      line(CIF_item(name, 29).append(CIF_fixed(Tabrix_Cell::UB_matrix(i, j), 10, 7)));
     }
   }
   line("");
@@ -536,15 +528,15 @@ bool write_block(std::string_view name) {
   const Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
   const std::string n = trim(name);
   if (n == "CIF_THMIN,THMAX") {
-    line(item("_cell_measurement_reflns_used", 39).append(integer(dev.cell_measurement_reflns_used, 6)));
-    line(item("_cell_measurement_theta_min", 39).append(fixed(dev.cell_measurement_theta_min, 6, 2)));
-    line(item("_cell_measurement_theta_max", 39).append(fixed(dev.cell_measurement_theta_max, 6, 2)));
+    line(CIF_item("_cell_measurement_reflns_used", 39).append(integer(dev.cell_measurement_reflns_used, 6)));
+    line(CIF_item("_cell_measurement_theta_min", 39).append(CIF_fixed(dev.cell_measurement_theta_min, 6, 2)));
+    line(CIF_item("_cell_measurement_theta_max", 39).append(CIF_fixed(dev.cell_measurement_theta_max, 6, 2)));
   } else if (n == "CELL_WAVE") {
-    line(item("_cell_measurement_wavelength", 40).append(fixed(dev.cell_measurement_wavelength, 10, 5)));
+    line(CIF_item("_cell_measurement_wavelength", 40).append(CIF_fixed(dev.cell_measurement_wavelength, 10, 5)));
   } else if (n == "WAVE") {
-    line(item("_diffrn_radiation_wavelength", 40).append(fixed(d.wavelength, 10, 5)));
+    line(CIF_item("_diffrn_radiation_wavelength", 40).append(CIF_fixed(d.wavelength, 10, 5)));
   } else if (n == "ZUNIT") {
-    line(item("_cell_formula_units_Z", 41).append(fixed(d.Z_unit, 4, 1)));
+    line(CIF_item("_cell_formula_units_Z", 41).append(CIF_fixed(d.Z_unit, 4, 1)));
   } else if (n == "SPACE_GROUP") {
     space_group();
   } else if (n == "SPACE_GROUP_PYMOL") {
@@ -558,7 +550,7 @@ bool write_block(std::string_view name) {
   } else if (n == "CRYSTAL_DENSITY") {
     crystal_density();
   } else if (n == "F000") {
-    line(item("_exptl_crystal_F_000", 46).append(fixed(CIF_block_values.F000_value, 8, 1)));
+    line(CIF_item("_exptl_crystal_F_000", 46).append(CIF_fixed(CIF_block_values.F000_value, 8, 1)));
   } else if (n == "ATOMS_HEADER") {
     write_CIF_section_title("ATOMIC TYPES, COORDINATES AND THERMAL PARAMETERS");
   } else if (n == "ATOMS_HEADER_LOOP") {

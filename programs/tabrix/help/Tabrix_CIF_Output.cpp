@@ -36,17 +36,6 @@ bool open_tabrix_cif(bool& begun) {
   return true;
 }
 
-// The item name with blanks up to column width; the value starts in the next column.
-std::string item(std::string_view name, std::size_t width) {
-  std::string s(name);
-  if (s.size() < width) s.append(width - s.size(), ' ');
-  return s;
-}
-
-std::string fixed(float value, int w, int d) {
-  return vx::rt::sformat(std::string("(f").append(std::to_string(w)).append(".").append(std::to_string(d)).append(")"),
-                         value);
-}
 
 float parameter(int n) {
   const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
@@ -66,13 +55,13 @@ constexpr std::string_view cell_item_names[7] = {"_cell_length_a",   "_cell_leng
 
 void crystal_information() {
   write_CIF_section_title("CRYSTAL INFORMATION");
-  line(item("_exptl_crystal_description", 39).append(vx::rt::trim(crystal_description)));
-  line(item("_exptl_crystal_colour", 39).append(vx::rt::trim(crystal_colour)));
+  line(CIF_item("_exptl_crystal_description", 39).append(vx::rt::trim(crystal_description)));
+  line(CIF_item("_exptl_crystal_colour", 39).append(vx::rt::trim(crystal_colour)));
   if (Tabrix_Crystal_Data::crystal_data.size_defined) {
     const Tabrix_Crystal_Size::Crystal_Size& s = Tabrix_Crystal_Size::crystal_size;
-    line(item("_exptl_crystal_size_max", 39).append(fixed(s.size_max, 6, 3)));
-    line(item("_exptl_crystal_size_mid", 39).append(fixed(s.size_mid, 6, 3)));
-    line(item("_exptl_crystal_size_min", 39).append(fixed(s.size_min, 6, 3)));
+    line(CIF_item("_exptl_crystal_size_max", 39).append(CIF_fixed(s.size_max, 6, 3)));
+    line(CIF_item("_exptl_crystal_size_mid", 39).append(CIF_fixed(s.size_mid, 6, 3)));
+    line(CIF_item("_exptl_crystal_size_min", 39).append(CIF_fixed(s.size_min, 6, 3)));
   } else {
     line("_exptl_crystal_size_max                ?");
     line("_exptl_crystal_size_mid                ?");
@@ -263,9 +252,9 @@ void get_cell_parameter_esd_string(int n, std::string& esd_text) {
   if (s < 1.f) {
     esd_text = std::to_string(r);
   } else if (s < 10.f) {
-    esd_text = vx::rt::adjustl(fixed(s, d + 2, d));
+    esd_text = vx::rt::adjustl(CIF_fixed(s, d + 2, d));
   } else if (s < 100.f) {
-    esd_text = vx::rt::adjustl(fixed(s, d + 3, d));
+    esd_text = vx::rt::adjustl(CIF_fixed(s, d + 3, d));
   }
   esd_text = vx::rt::trim(vx::rt::adjustl(esd_text));
 }
@@ -276,7 +265,7 @@ void write_CIF_cell_parameter(int n) {
   std::string esd = "?";
   get_cell_parameter_esd_string(n, esd);
   const int d = cell_parameter_decimals(n);
-  std::string text = item(cell_item_names[n - 1], 36).append(fixed(parameter(n), 10, d));
+  std::string text = CIF_item(cell_item_names[n - 1], 36).append(CIF_fixed(parameter(n), 10, d));
   if (esd.front() != '?') text.append("(").append(esd).append(")");
   line(text);
 }
@@ -293,25 +282,36 @@ void write_CIF_file(std::string_view block) {
   } else if (name == "CELL_PARAM") {
     line("");
     const float v[6] = {k.a, k.b, k.c, k.alpha, k.beta, k.gamma};
-    for (int i = 0; i < 6; ++i) line(item(cell_item_names[i], 36).append(fixed(v[i], 10, 5)));
-    line(item("_cell_volume", 36).append(fixed(k.volume, 14, 5)));
-    line(item("_cell_measurement_temperature", 40).append(temperature));
+    for (int i = 0; i < 6; ++i) line(CIF_item(cell_item_names[i], 36).append(CIF_fixed(v[i], 10, 5)));
+    line(CIF_item("_cell_volume", 36).append(CIF_fixed(k.volume, 14, 5)));
+    line(CIF_item("_cell_measurement_temperature", 40).append(temperature));
   } else if (name == "CELL_PARAM_ESD") {
     for (int n = 1; n <= 7; ++n) {
       const std::string& text = n <= 6 ? CIF_cell_texts[static_cast<std::size_t>(n - 1)] : CIF_volume_text;
       if (vx::rt::trim(text).empty() || text.front() == '?') {
         write_CIF_cell_parameter(n);
       } else {
-        line(item(cell_item_names[n - 1], 39).append(vx::rt::trim(text)));
+        line(CIF_item(cell_item_names[n - 1], 39).append(vx::rt::trim(text)));
       }
     }
-    line(item("_cell_formula_units_Z", 38).append(vx::rt::trim(CIF_Z_text)));
-    line(item("_cell_measurement_temperature", 38).append(temperature));
+    line(CIF_item("_cell_formula_units_Z", 38).append(vx::rt::trim(CIF_Z_text)));
+    line(CIF_item("_cell_measurement_temperature", 38).append(temperature));
   } else if (name == "CRYSTAL_INFORMATION") {
     crystal_information();
   } else if (!Tabrix_CIF_Blocks::write_block(name)) {
     line("");
   }
+}
+
+std::string CIF_item(std::string_view name, std::size_t width) {
+  std::string s(name);
+  if (s.size() < width) s.append(width - s.size(), ' ');
+  return s;
+}
+
+std::string CIF_fixed(float value, int w, int d) {
+  return vx::rt::sformat(std::string("(f").append(std::to_string(w)).append(".").append(std::to_string(d)).append(")"),
+                         value);
 }
 
 }  // namespace Tabrix_CIF_Output

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -56,5 +57,9 @@ void write_CIF_file(std::string_view block);
 void write_CIF_line(std::string_view text, bool keep_trailing_blanks = false);
 // One line on any open unit, without its trailing blanks.
 void write_text_line_to_unit(int unit, std::string_view text);
+// The item name with blanks up to column width; the value starts in the next column.
+std::string CIF_item(std::string_view name, std::size_t width);
+// The value in Fortran's Fw.d.
+std::string CIF_fixed(float value, int w, int d);
 
 }  // namespace Tabrix_CIF_Output
