@@ -285,16 +285,7 @@ void BM_Rigid_Body_Tls(benchmark::State& state, bool derivatives) {
   ours(job, &f);
   Peer peer(job);
   const scitbx::af::shared<std::complex<double>> g = peer.f_calc();
-  double scale = 0.0, worst = 0.0;
-  for (size_t i = 0; i < f.size(); ++i) {
-    scale = std::max(scale, std::abs(g[i]));
-    worst = std::max(worst, std::abs(std::complex<double>(f[i]) - g[i]));
-  }
-  state.counters["max_diff_rel"] = worst / scale;
-  if (worst > 1e-4 * scale) {
-    state.SkipWithError(("our F and cctbx's differ by " + std::to_string(worst / scale) + " of the largest").c_str());
-    return;
-  }
+  if (!vx_bench::agrees_with_peer(state, f.size(), 1e-4, [&](size_t i) { return std::pair{f[i], g[i]}; })) return;
   std::function<void()> peer_call = [&] { benchmark::DoNotOptimize(peer.f_calc().begin()); };
   vx_bench::time_against_peer(state, ours_call, peer_call, 0.05);
 #else

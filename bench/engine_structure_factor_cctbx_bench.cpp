@@ -296,17 +296,8 @@ void BM_Structure_Factors(benchmark::State& state, Structure (*make)()) {
   std::vector<std::complex<float>> f;
   ours(job, &f);
   const scitbx::af::shared<std::complex<double>> g = peer.f_calc();
-  double scale = 0.0, worst = 0.0;
-  for (size_t i = 0; i < f.size(); ++i) {
-    scale = std::max(scale, std::abs(g[i]));
-    worst = std::max(worst, std::abs(std::complex<double>(f[i]) - g[i]));
-  }
   // Single precision against double: a few units of the float's last place of the largest F.
-  state.counters["max_diff_rel"] = worst / scale;
-  if (worst > 1e-5 * scale) {
-    state.SkipWithError(("our F and cctbx's differ by " + std::to_string(worst / scale) + " of the largest").c_str());
-    return;
-  }
+  if (!vx_bench::agrees_with_peer(state, f.size(), 1e-5, [&](size_t i) { return std::pair{f[i], g[i]}; })) return;
   std::function<void()> peer_call = [&] { benchmark::DoNotOptimize(peer.f_calc().begin()); };
   vx_bench::time_against_peer(state, ours_call, peer_call, 0.02);
 #else

@@ -5,6 +5,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <complex>
+#include <cstddef>
+#include <string>
+#include <utility>
 
 namespace vx_bench {
 
@@ -41,6 +46,25 @@ void time_against_peer(benchmark::State& state, Ours&& ours, Peer&& peer, double
   state.counters["ours_ms"] = best_ours * 1e3;
   state.counters["peer_ms"] = best_peer * 1e3;
   state.counters["ratio"] = best_ours / best_peer;
+}
+
+// Whether our n values agree with the peer's before they are timed side by side: the largest difference as a
+// fraction of the peer's largest modulus is set as the counter max_diff_rel, and beyond the tolerance the benchmark
+// is skipped with that figure. pair(i) gives our value and the peer's of entry i (0-based).
+template <typename Pair>
+bool agrees_with_peer(benchmark::State& state, std::size_t n, double tolerance, Pair&& pair) {
+  double scale = 0.0, worst = 0.0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const auto [ours, peer] = pair(i);
+    scale = std::max(scale, std::abs(std::complex<double>(peer)));
+    worst = std::max(worst, std::abs(std::complex<double>(ours) - std::complex<double>(peer)));
+  }
+  state.counters["max_diff_rel"] = worst / scale;
+  if (worst > tolerance * scale) {
+    state.SkipWithError(("our F and cctbx's differ by " + std::to_string(worst / scale) + " of the largest").c_str());
+    return false;
+  }
+  return true;
 }
 
 // Our figure alone (ours_ms), where the peer is missing.

@@ -145,17 +145,11 @@ void time_list(benchmark::State& state, const std::function<void()>& ours_call) 
   Peer peer(job);
   ours_call();
   const scitbx::af::shared<std::complex<double>> g = peer.f_calc();
-  double scale = 0.0, worst = 0.0;
-  for (int i = 1; i <= job.reflections.NRef; ++i) {
-    const std::complex<double> f(job.reflections.Ref(i).A, job.reflections.Ref(i).B);
-    scale = std::max(scale, std::abs(g[static_cast<size_t>(i - 1)]));
-    worst = std::max(worst, std::abs(f - g[static_cast<size_t>(i - 1)]));
-  }
-  state.counters["max_diff_rel"] = worst / scale;
-  if (worst > 1e-4 * scale) {
-    state.SkipWithError(("our F and cctbx's differ by " + std::to_string(worst / scale) + " of the largest").c_str());
-    return;
-  }
+  const auto pair = [&](size_t i) {
+    const auto& r = job.reflections.Ref(static_cast<int>(i) + 1);
+    return std::pair{std::complex<double>(r.A, r.B), g[i]};
+  };
+  if (!vx_bench::agrees_with_peer(state, static_cast<size_t>(job.reflections.NRef), 1e-4, pair)) return;
   std::function<void()> peer_call = [&] { benchmark::DoNotOptimize(peer.f_calc().begin()); };
   vx_bench::time_against_peer(state, ours_call, peer_call, 0.5);
 #else
