@@ -11,6 +11,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
+#include "engine/engine_test_support.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
@@ -48,12 +49,7 @@ auto& species_store() { return Vardex_Test_Access::values<SD::Scattering_Data_St
 // One pattern, one Jbt 1 phase of one operator and one matrix set, one magnetic atom at the origin with the
 // moment (1, 0, 0) along a and a form factor of 1 from its coefficients (D = 1).
 void fresh_job(int jbt = 1) {
-  D::Deallocate_Arrays();
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 40;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
+  engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
   MK::Reset_Magnetic_Structure_Factor_Variables();
   RD::Phase(1) = RD::Phase_Record{};

@@ -11,6 +11,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
+#include "engine/engine_test_support.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
@@ -47,12 +48,7 @@ void set_operator(int k, const M3<int>& r, const V3<float>& t, int tr) {
 // One pattern, one Jbt 10 phase given by a group of the identity alone, one atom at the origin scattering
 // with b = 0.5 and carrying the moment (0, 0, 1) along c with <j0> = 1; both parts of the reflection formed.
 void fresh_job(int jbt = 10, int nops = 1) {
-  D::Deallocate_Arrays();
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 40;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
+  engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
   RD::Phase(1) = RD::Phase_Record{};
   for (int a = 1; a <= 4; ++a) {

@@ -124,12 +124,7 @@ const Case& reference_case(const std::string& name) {
 
 // A fresh one-pattern, one-phase job with small run-sized arrays.
 void fresh_job() {
-  D::Deallocate_Arrays();
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 40;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
+  engine_test::allocate_kernel_arrays();
   RD::Set_Control_Defaults();
   RD::Phase(1) = RD::Phase_Record{};
   for (int a = 1; a <= 20; ++a) {

@@ -60,12 +60,7 @@ const std::vector<Free_Atom> Anglesite{{"Pb", 1, {0.1879, 0.25, 0.1667}, 1.2, 0.
 class Rigid_Body_Strf : public ::testing::Test {
  protected:
   void SetUp() override {
-    D::Deallocate_Arrays();
-    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-    Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 40;
-    Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
-    Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-    D::Allocate_Arrays();
+    engine_test::allocate_kernel_arrays();
     RD::Set_Control_Defaults();
     RB::Reset_Rigid_Body_Variables();
     Vardex_Test_Access::values<RB::Rigid_Body_Store>().Banner_Done = true;

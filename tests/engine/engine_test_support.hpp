@@ -137,6 +137,17 @@ inline void allocate_small_arrays(int max_param, int npatt = 1) {
   D::Allocate_Arrays();
 }
 
+// The run-sized arrays a structure-factor kernel's test starts from: one pattern of 100 points, 40 reflections and
+// 200 parameters.
+inline void allocate_kernel_arrays() {
+  D::Deallocate_Arrays();
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 40;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
+  D::Allocate_Arrays();
+}
+
 // Gives the run-sized arrays back and the dimensions their standard values.
 inline void restore_standard_arrays() {
   D::Deallocate_Arrays();
