@@ -62,7 +62,7 @@ using Vardex_Constants::Deg_Per_Rad_F;
 using Vardex_Constants::Two_Deg_Per_Rad_F;
 using Vardex_Constants::Two_Deg_Per_Rad_8_F;
 using Vardex_Constants::Pi_F;
-constexpr float Tiny_Width = 1.0e-10f;
+using detail::Tiny_Width;
 
 using Vardex_Code_Multiplier::multiplier;
 
@@ -353,14 +353,12 @@ void Flush_Normal_Equations() { flush_pending(); }
 
 namespace {
 
-// The trigonometric terms of a reflection's angle that the position of every point needs, kept per slot.
-struct Angle_Terms {
-  bool Filled = false, Disp = false;
-  float Tth = 0.0f, C_Disp = 0.0f, Dc_Disp = 0.0f, Sin = 0.0f, Cos = 0.0f;
-};
+using detail::Angle_Terms;
 std::vector<Angle_Terms> angle_cache;
 
-const Angle_Terms& angle_terms(int s, float tth, bool disp) {
+}  // namespace
+
+const detail::Angle_Terms& detail::angle_terms(int s, float tth, bool disp) {
   if (static_cast<int>(angle_cache.size()) <= s) angle_cache.resize(static_cast<size_t>(s) + 1);
   Angle_Terms& t = angle_cache[static_cast<size_t>(s)];
   if (t.Filled && std::bit_cast<std::uint32_t>(t.Tth) == std::bit_cast<std::uint32_t>(tth) && t.Disp == disp) return t;
@@ -375,31 +373,8 @@ const Angle_Terms& angle_terms(int s, float tth, bool disp) {
   return t;
 }
 
-// The factor 1 - a of the asymmetry of the two functions Fa, Fb at ring slot s, kept above zero; a, for the
-// derivatives.
-template <typename Values>
-float asymmetry_factor(const Values& val, int s, float Fa, float Fb, float& a) {
-  a = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / D::TANN(s) +
-      (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) / D::TANN2(s);
-  const float Af = 1.0f - a;
-  return Af <= 0.0f ? 1.0e-4f : Af;
-}
-
-// What the point routine and the reflection-by-reflection pass both take of reflection k before its points: its
-// phase, profile and peak position, the width it divides by, and the profile of the call set as the point routine
-// sets it.
-struct Reflection_Frame {
-  int ph = 0;
-  const RD::Phase_Pattern_Record* pp = nullptr;
-  int npr = 0;
-  float pos = 0.0f, hsafe = 0.0f;
-  float hright = 0.0f;  // the right-hand width of the split profile
-  // The width that scales the offset of a point: the split profile takes its right-hand width right of the peak.
-  float side_width(float delta) const { return npr == 11 && delta > 0.0f ? hright : hsafe; }
-};
-
-// False when the reflection's phase takes no part in the pattern.
-bool frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::Profile_Current_Type& pc, Reflection_Frame& f) {
+bool detail::frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::Profile_Current_Type& pc,
+                              Reflection_Frame& f) {
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
   const int ph = dc.phase;
   if (ph < 1 || ph > D::NPHT) return false;
@@ -449,8 +424,7 @@ bool frame_reflection(int k, int n, const RD::Pattern_Record& pat, PK::Profile_C
   return true;
 }
 
-// The slot's stored row in contiguous form, for the points: the non-zero entries of DERSTO(s, .) in order.
-void store_row(int k, int n, int s, int npar) {
+void detail::store_row(int k, int n, int s, int npar) {
   if (s < 0) return;
   PK::Stored_Row_Type& row = PK::Stored_Row_Of_Slot(s);
   row.Valid = true;
@@ -469,8 +443,7 @@ void store_row(int k, int n, int s, int npar) {
   row.Count = static_cast<int>(row.Num.size());
 }
 
-// A reflection left out of this cycle must not carry last cycle's intensity or derivatives into the points.
-void forget_reflection(int k, int n) {
+void detail::forget_reflection(int k, int n) {
   D::FF(k, n) = 0.0f;
   const int npar = refined_count();
   if (npar > 0) {
@@ -480,10 +453,12 @@ void forget_reflection(int k, int n) {
   }
 }
 
-// dF^2/dH_j of satellite k at H = hr, by a central difference of the magnetic kernel's value (s2 from the metric
-// of the point): the phases, the form factor and the direction of the interaction vector all move with k.
-std::array<float, 3> satellite_f2_slopes(int n, int k, int ph, int offset, const V3<float>& hr,
-                                         const MS::Metric_Coefficients& metric) {
+void detail::width_message(std::string_view what, float two_theta, int phase, std::string_view fix) {
+  vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, two_theta, " for phase no. ", phase, fix);
+}
+
+std::array<float, 3> detail::satellite_f2_slopes(int n, int k, int ph, int offset, const V3<float>& hr,
+                                                 const MS::Metric_Coefficients& metric) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   std::array<float, 3> d{};
   constexpr float step = 1.0e-3f;
@@ -504,16 +479,13 @@ std::array<float, 3> satellite_f2_slopes(int n, int k, int ph, int offset, const
   return d;
 }
 
-// The phase types and profiles whose routines this build carries.
-bool jbt_available(int jbt) {
+bool detail::jbt_available(int jbt) {
   const int a = std::abs(jbt);
   return a == 0 || a == 1 || a == 2 || a == 3 || a == 10 || jbt == 4;
 }
 
-// F^2 of a reflection of a magnetic (Jbt +-1) or crystal-and-magnetic (Jbt +-10) phase given by its symbol or by
-// operators: a satellite is magnetic alone; a fundamental reflection of a combined phase takes the nuclear part
-// and, with magnetic matrices and no propagation vectors, the magnetic part, which BK keeps beside it.
-void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>& hr, float s2, float& f2) {
+void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>& hr, float s2,
+                               float& f2) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   float fm = 0.0f;
   const int row = D::MaxPOINT - D::MaxREFLX + k;
@@ -546,11 +518,20 @@ void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>
   f2 = fn + fm;
   keep_magnetic();
 }
-bool npr_available(int npr) { return (npr >= 0 && npr <= 8) || npr == 11 || npr == 12; }
+namespace {
 
-void width_message(std::string_view what, float two_theta, int phase, std::string_view fix) {
-  vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, two_theta, " for phase no. ", phase, fix);
-}
+using detail::angle_terms;
+using detail::jbt_available;
+using detail::magnetic_phase_f2;
+using detail::satellite_f2_slopes;
+using detail::asymmetry_factor;
+using detail::forget_reflection;
+using detail::frame_reflection;
+using detail::Reflection_Frame;
+using detail::store_row;
+using detail::width_message;
+
+bool npr_available(int npr) { return (npr >= 0 && npr <= 8) || npr == 11 || npr == 12; }
 
 // ---- A calculation's pass, reflection by reflection ----
 //

@@ -1,7 +1,19 @@
 // Profile calculation, shared by its sources: the point's closing step and the work helpers of the point routines.
 #pragma once
 
+#include <array>
+#include <string_view>
+
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "profile/Vardex_Microstructure.hpp"
+#include "profile/Vardex_Peak_Shapes.hpp"
+#include "rt/array.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
 namespace Vardex_Profile_Calculation::detail {
+
+// The width given to a width that came out zero or negative.
+inline constexpr float Tiny_Width = 1.0e-10f;
 
 // Number of refined parameters that the run-sized arrays can hold.
 int Refined_Count();
@@ -12,5 +24,63 @@ int Slot_Of(int k);
 // After the reflections of point i (abscissa x) of pattern n: the background derivatives, YC(i, n) = yc and, for
 // observed data, the point's weight and its share of the normal equations.
 void Finish_Point(int i, int n, float x, float yc, bool observed, int npar);
+
+// The trigonometric terms of a reflection's angle that the position of every point needs, kept per slot.
+struct Angle_Terms {
+  bool Filled = false, Disp = false;
+  float Tth = 0.0f, C_Disp = 0.0f, Dc_Disp = 0.0f, Sin = 0.0f, Cos = 0.0f;
+};
+// The terms of slot s for the angle tth (degrees), the displacement with cos 2theta when disp.
+const Angle_Terms& angle_terms(int s, float tth, bool disp);
+
+// The factor 1 - a of the asymmetry of the two functions Fa, Fb at ring slot s, kept above zero; a, for the
+// derivatives.
+template <typename Values>
+float asymmetry_factor(const Values& val, int s, float Fa, float Fb, float& a) {
+  namespace RD = Vardex_Run_Data;
+  a = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) / Vardex_Dimensions::TANN(s) +
+      (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) / Vardex_Dimensions::TANN2(s);
+  const float Af = 1.0f - a;
+  return Af <= 0.0f ? 1.0e-4f : Af;
+}
+
+// What the point routine and the reflection-by-reflection pass both take of reflection k before its points: its
+// phase, profile and peak position, the width it divides by, and the profile of the call set as the point routine
+// sets it.
+struct Reflection_Frame {
+  int ph = 0;
+  const Vardex_Run_Data::Phase_Pattern_Record* pp = nullptr;
+  int npr = 0;
+  float pos = 0.0f, hsafe = 0.0f;
+  float hright = 0.0f;  // the right-hand width of the split profile
+  // The width that scales the offset of a point: the split profile takes its right-hand width right of the peak.
+  float side_width(float delta) const { return npr == 11 && delta > 0.0f ? hright : hsafe; }
+};
+
+// False when the reflection's phase takes no part in the pattern.
+bool frame_reflection(int k, int n, const Vardex_Run_Data::Pattern_Record& pat,
+                      Vardex_Peak_Shapes::Profile_Current_Type& pc, Reflection_Frame& f);
+
+// The slot's stored row in contiguous form, for the points: the non-zero entries of DERSTO(s, .) in order.
+void store_row(int k, int n, int s, int npar);
+
+// A reflection left out of this cycle must not carry last cycle's intensity or derivatives into the points.
+void forget_reflection(int k, int n);
+
+// The listing line of a width fixed at 2theta for a phase.
+void width_message(std::string_view what, float two_theta, int phase, std::string_view fix);
+
+// dF^2/dH_j of satellite k at H = hr, by a central difference of the magnetic kernel's value (s2 from the metric
+// of the point): the phases, the form factor and the direction of the interaction vector all move with k.
+std::array<float, 3> satellite_f2_slopes(int n, int k, int ph, int offset, const vx::rt::V3<float>& hr,
+                                         const Vardex_Microstructure::Metric_Coefficients& metric);
+
+// The phase types whose structure factors this build carries.
+bool jbt_available(int jbt);
+
+// F^2 of a reflection of a magnetic (Jbt +-1) or crystal-and-magnetic (Jbt +-10) phase given by its symbol or by
+// operators: a satellite is magnetic alone; a fundamental reflection of a combined phase takes the nuclear part
+// and, with magnetic matrices and no propagation vectors, the magnetic part, which BK keeps beside it.
+void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const vx::rt::V3<float>& hr, float s2, float& f2);
 
 }  // namespace Vardex_Profile_Calculation::detail
