@@ -71,8 +71,10 @@ bool Setup_Tail();
 bool Convert_Cell_Limits(bool* impossible = nullptr);
 // The mode that suits pattern p by its phases (0..18).
 int Choose_Calculation_Mode(int p);
+// That mode when its routine pair covers every phase of the pattern, else the general mode 0.
+int Covered_Calculation_Mode(int p);
 // Calculation mode of every pattern from the kinds of its phases, with its report; the tail's last step.
-// With Opt, each pattern takes its mode when that mode has routines of its own, else the general mode 0.
+// With Opt, each pattern takes its covered mode when that mode's routines are the faster, else the general mode 0.
 void Select_Calculation_Modes();
 
 // Description texts of the run conditions, per pattern, in the order the pattern's conditions write them.

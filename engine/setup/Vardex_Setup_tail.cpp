@@ -290,6 +290,28 @@ int Choose_Calculation_Mode(int p) {
   return (all_pv ? 10 : 0) + base;
 }
 
+int Covered_Calculation_Mode(int p) {
+  const int mode = Choose_Calculation_Mode(p);
+  if (mode == 0) return 0;
+  // The pairs are written for 2theta patterns: their phases' kinds alone do not exclude the other abscissae.
+  const RD::Pattern_Record& pat = RD::Pattern(p);
+  if (pat.Uni != 0) return 0;
+  const bool set2 = mode == 1 || mode == 5;
+  // The pair of modes 1 and 5 evaluates analytic scattering factors only.
+  if (set2 && pat.Nsc < 0) return 0;
+  for (int k = 1; k <= RD::Phase_Count(); ++k) {
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(k, p);
+    if (pp.Contributes == 0) continue;
+    const RD::Phase_Record& ph = RD::Phase(k);
+    // Neither pair has the layer term.
+    if (ph.Layer_Axis != 0) return 0;
+    if (set2 && (ph.ModS != 0 || ph.Nvk != 0 || pp.Nsp_Ref != 0)) return 0;
+    // The pseudo-Voigt pair has no kernel for symmetry-mode phases nor for a magnetic group's combined one.
+    if (!set2 && (std::abs(ph.Jbt) == 6 || (std::abs(ph.Jbt) == 10 && ph.Isy == 2))) return 0;
+  }
+  return mode;
+}
+
 void Select_Calculation_Modes() {
   listing("");
   RD::Calc_Mode.fill(0);
@@ -298,7 +320,7 @@ void Select_Calculation_Modes() {
     return;
   }
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
-    const int mode = Choose_Calculation_Mode(p);
+    const int mode = Covered_Calculation_Mode(p);
     RD::Calc_Mode(p) = Mode_Has_Own_Routines(mode) ? mode : 0;
   }
   listing(" => Optimizations for routine tasks applied:");

@@ -513,6 +513,51 @@ TEST(Select_Calculation_Modes, ModeFromThePhasesOfThePatternRunsAsGeneral) {
   }
 }
 
+// What a mode's pair does not cover sends the pattern back to the general mode: the shift models, propagation
+// vectors, special reflections and tabulated factors that the pair of modes 1 and 5 leaves out, the layer term
+// that neither pair has, the combined kernel of a magnetic group, and abscissae other than 2theta.
+TEST(Select_Calculation_Modes, WhatThePairDoesNotCoverIsGeneral) {
+  struct Case {
+    const char* name;
+    int npr, jbt, isy, mods, nvk, nsp_ref, layer, nsc, uni;
+    int mode;
+  };
+  const Case cases[] = {
+      {"x-ray Npr 5", 5, 0, 0, 0, 0, 0, 0, 0, 0, 5},
+      {"shift model", 5, 0, 0, 1, 0, 0, 0, 0, 0, 0},
+      {"propagation vector", 5, 0, 0, 0, 1, 0, 0, 0, 0, 0},
+      {"special reflections", 5, 0, 0, 0, 0, 2, 0, 0, 0, 0},
+      {"tabulated factors", 5, 0, 0, 0, 0, 0, 0, -1, 0, 0},
+      {"user coefficients", 5, 0, 0, 0, 0, 0, 0, 1, 0, 5},
+      {"layered phase", 5, 0, 0, 0, 0, 0, 3, 0, 0, 0},
+      {"energy abscissa", 5, 0, 0, 0, 0, 0, 0, 0, 2, 0},
+      {"x-ray Npr 7", 7, 0, 0, 0, 0, 0, 0, 0, 0, 15},
+      {"Npr 7, shift model kept", 7, 0, 0, 1, 0, 2, 0, -1, 0, 15},
+      {"Npr 7, layered phase", 7, 0, 0, 0, 0, 0, 1, 0, 0, 0},
+      {"Npr 7, combined phase", 7, 10, 0, 0, 0, 0, 0, 0, 0, 10},
+      {"Npr 7, combined phase of a magnetic group", 7, 10, 2, 0, 0, 0, 0, 0, 0, 0},
+      {"Npr 7, symmetry modes", 7, 6, 0, 0, 0, 0, 0, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    RD::Set_Control_Defaults();
+    RD::Run.Opt = RD::L_True;
+    RD::Run.NPATT = 1;
+    RD::Run.Nph = 1;
+    RD::Pattern(1).Uni = c.uni;
+    RD::Pattern(1).Nsc = c.nsc;
+    RD::Phase(1).Jbt = c.jbt;
+    RD::Phase(1).Isy = c.isy;
+    RD::Phase(1).ModS = c.mods;
+    RD::Phase(1).Nvk = c.nvk;
+    RD::Phase(1).Layer_Axis = c.layer;
+    RD::Phase_Pattern(1, 1).Jtyp = 0;
+    RD::Phase_Pattern(1, 1).Npr = c.npr;
+    RD::Phase_Pattern(1, 1).Nsp_Ref = c.nsp_ref;
+    RD::Phase_Pattern(1, 1).Contributes = 1;
+    EXPECT_EQ(SU::Covered_Calculation_Mode(1), c.mode) << c.name;
+  }
+}
+
 TEST(Select_Calculation_Modes, WithoutOptEveryPatternIsGeneral) {
   engine_test::Scratch_Folder folder("modes_off");
   RD::Set_Control_Defaults();
