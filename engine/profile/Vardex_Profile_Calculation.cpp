@@ -688,7 +688,7 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
   int lo = 0, hi = -1;  // the entries whose range holds reflection k
   for (int k = 1; k <= last_refl; ++k) {
     // The reflections are set up in the order the point loop reaches them, each just before its run.
-    Reflections_Cw(k, n, hg_flag, hl_flag);
+    Reflections_Cw_Mode(k, n, hg_flag, hl_flag);
     while (lo < entries && w.last[static_cast<size_t>(lo)] < k) ++lo;
     while (hi + 1 < entries && w.first[static_cast<size_t>(hi + 1)] <= k) ++hi;
     if (hi < lo) continue;

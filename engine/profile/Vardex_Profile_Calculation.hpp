@@ -64,6 +64,19 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag);
 // its derivatives in DERIV and, in a refinement, the point's share of the normal equations.
 void Calc_Yi_Cw(int i, int n, float x);
 
+// The pair of calculation modes 1 and 5 (crystal structures and profile matching without broadening, shift or
+// magnetic models; profiles 5, 7 and 12), with the general pair's contracts and results; the nuclear kernel of
+// the pair, and the profile value of a point at x2 = (Delta/H)^2 with the shape eta of the current reflection.
+void Reflections_Cw_Set2(int k, int n, int& hg_flag, int& hl_flag);
+void Calc_Yi_Cw_Set2(int i, int n, float x);
+void Strf_Nuclear_Set2(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
+                       const vx::rt::V3<float>& h, float s2, float& f2);
+float Profile_Value_Set2(int n, float eta, int npr, float x2, float position);
+
+// The pair of the pattern's calculation mode: modes 1 and 5 take the pair above, every other mode the general pair.
+void Reflections_Cw_Mode(int k, int n, int& hg_flag, int& hl_flag);
+void Calc_Yi_Cw_Mode(int i, int n, float x);
+
 // The time-of-flight pair (profiles 9 and 13): reflection k of bank n prepared for the points of this cycle, and
 // the calculated intensity at point i of abscissa t with its derivatives and share of the normal equations.
 void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag);

@@ -118,16 +118,17 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
     PC::Set_Point_Reflections(p, first, last);
     const float x = D::TXV(i, p);
     if (first == 0 || last == 0) {
-      if (analytic_background) tof ? PC::Calc_Yi_Tof(i, p, x) : PC::Calc_Yi_Cw(i, p, x);
+      if (analytic_background) tof ? PC::Calc_Yi_Tof(i, p, x) : PC::Calc_Yi_Cw_Mode(i, p, x);
       continue;
     }
     PS::Count_Bragg_Point(p);
     if (last >= next) {
       for (int k = next; k <= last; ++k)
-        tof ? PC::Reflections_Tof(k, p, neg_gauss, neg_lorentz) : PC::Reflections_Cw(k, p, neg_gauss, neg_lorentz);
+        tof ? PC::Reflections_Tof(k, p, neg_gauss, neg_lorentz)
+            : PC::Reflections_Cw_Mode(k, p, neg_gauss, neg_lorentz);
       next = last + 1;
     }
-    tof ? PC::Calc_Yi_Tof(i, p, x) : PC::Calc_Yi_Cw(i, p, x);
+    tof ? PC::Calc_Yi_Tof(i, p, x) : PC::Calc_Yi_Cw_Mode(i, p, x);
   }
   PC::Flush_Normal_Equations();
 }
