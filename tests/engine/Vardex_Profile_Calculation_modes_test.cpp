@@ -1,0 +1,203 @@
+// The routine pairs of the calculation modes against the general pair, point by point: the same calculated
+// pattern and the same derivatives of every refined parameter for the jobs each pair admits, forced on whatever
+// the selection gives.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
+#include "rt/stop.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "test_access.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
+namespace PC = Vardex_Profile_Calculation;
+namespace VO = Vardex_Reflection_Order;
+using engine_test::Data_Dir;
+using engine_test::read_text;
+
+// The text with the first occurrence of what replaced by by (which must be there).
+std::string replaced(std::string text, const std::string& what, const std::string& by) {
+  const size_t at = text.find(what);
+  EXPECT_NE(at, std::string::npos) << what;
+  if (at != std::string::npos) text.replace(at, what.size(), by);
+  return text;
+}
+
+// The number of refined parameters of the NaCl job below.
+int nacl_refined(int npr, bool two_phases) { return (npr == 5 ? 14 : npr == 12 ? 15 : 16) + (two_phases ? 1 : 0); }
+
+// The refinement code of parameter number m.
+std::string code_of(int m) { return std::to_string(m) + "1.00"; }
+
+// The NaCl job with the profile npr, its asymmetry below 60 degrees, the shape, X, Asy1, the axial profiles' S_L
+// and the TCH's D_L refined too, and one more phase (a cell of 5.70, its scale refined) when two_phases.
+std::string nacl_job(int npr, int jtyp, bool two_phases) {
+  std::string t = read_text(Data_Dir + "nacl_n.pcr");
+  t = replaced(t, "   11    !Number of refined parameters",
+               "   " + std::to_string(nacl_refined(npr, two_phases)) + "    !Number of refined parameters");
+  t = replaced(t, "  80.000  8.0000  0.0000  0.0000   0.00 ", "  80.000  8.0000  0.0000  0.0000  60.00 ");
+  t = replaced(t, "   0   7   0   0   0\n", "   0  " + std::to_string(npr) + "   " + std::to_string(jtyp) + "   0   0\n");
+  t = replaced(t, "   2.0000       0.0000   0.00000", "   2.0000       0.3000   0.00000");
+  t = replaced(t, "     61.000      0.000", "     61.000    121.000");
+  t = replaced(t, "0.120000   0.000000   0.050000", "0.120000   0.010000   0.050000");
+  const int x_number = npr == 5 ? 14 : npr == 12 ? 15 : 16;
+  t = replaced(t, "91.000      0.000    101.000", "91.000    " + code_of(x_number) + "0    101.000");
+  t = replaced(t, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00",
+               "  0.00000  0.00000  0.05000  0.00000  0.00000  0.00000  0.02000  0.01000\n     0.00     0.00   131.00");
+  if (npr == 7) t = replaced(t, "     0.00     0.00     0.00\n!  2Th1", "     0.00   141.00   151.00\n!  2Th1");
+  if (npr == 12) t = replaced(t, "     0.00     0.00     0.00\n!  2Th1", "     0.00   141.00     0.00\n!  2Th1");
+  if (two_phases) {
+    const size_t from = t.find("!-------------------------------------------------------------------------------\n!  Data for PHASE");
+    const size_t to = t.find("!  2Th1/TOF1");
+    std::string second = t.substr(from, to - from);
+    // Fixed but for its scale, which no other parameter shares.
+    // Longer codes first: 141.00 holds 41.00.
+    for (const char* code : {"131.00", "141.000", "151.000", "141.00", "151.00", "121.000", "161.000", "101.000", "111.000", "41.00",
+                             "51.00", "71.000", "81.000", "91.000"}) {
+      const std::string z = std::string(std::string(code).size() - 4, ' ') + "0.00";
+      for (size_t at = second.find(code); at != std::string::npos; at = second.find(code)) second.replace(at, z.size(), z);
+    }
+    second = replaced(second, "     61.000", "    " + code_of(nacl_refined(npr, true)) + "0");
+    second = replaced(second, "   5.635000   5.635000   5.635000", "   5.700000   5.700000   5.700000");
+    second = replaced(second, "   2.0000 ", "   1.2000 ");
+    t.insert(to, second);
+    t = replaced(t, "   1   0   1   0   0   0   0\n", "   2   0   1   0   0   0   0\n");
+  }
+  return t;
+}
+
+// The PbSO4 job (X-rays, two wavelengths, 16 parameters with a position and Asy1) on a flat pattern of its range.
+void write_pbso4_job(const std::string& code) {
+  engine_test::write_file(code + ".pcr", read_text(Data_Dir + "pbso4_pnma.pcr"));
+  std::string data = "  10.000   0.020 120.000  flat counts\n";
+  for (int i = 1; i <= 5501; ++i) data += i % 10 == 0 ? "  100.0\n" : "  100.0";
+  engine_test::write_file(code + ".dat", data + "\n");
+}
+
+struct Point_Run {
+  std::vector<float> yc;                  // by point
+  std::vector<std::vector<float>> deriv;  // by point, the refined parameters' entries
+};
+
+// The point loop of a refinement in calculation mode mode: each reflection prepared before its first point.
+Point_Run point_loop(int mode) {
+  RD::Calc_Mode(1) = mode;
+  const int npts = RD::Pattern(1).NPTS, npar = RD::Run.N_Refined;
+  Point_Run r;
+  r.yc.assign(static_cast<size_t>(npts) + 1, 0.0f);
+  r.deriv.assign(static_cast<size_t>(npts) + 1, std::vector<float>(static_cast<size_t>(npar) + 1, 0.0f));
+  int prepared = 0, hg = 0, hl = 0;
+  for (int i = 1; i <= npts; ++i) {
+    D::YC(i, 1) = 0.0f;
+    const VO::KR_Code w = D::KR(i, 1);
+    if (w == D::MaxREFLX) continue;
+    const int first = VO::First_Refl(w, D::MaxREFLX), last = VO::Last_Refl(w, D::MaxREFLX);
+    if (first == 0 || last == 0) continue;
+    PC::Set_Point_Reflections(1, first, last);
+    while (prepared < last) PC::Reflections_Cw_Mode(++prepared, 1, hg, hl);
+    PC::Calc_Yi_Cw_Mode(i, 1, D::TXV(i, 1));
+    r.yc[static_cast<size_t>(i)] = D::YC(i, 1);
+    for (int p = 1; p <= npar; ++p) r.deriv[static_cast<size_t>(i)][static_cast<size_t>(p)] = D::DERIV(p);
+  }
+  PC::Flush_Normal_Equations();
+  RD::Calc_Mode(1) = 0;
+  return r;
+}
+
+// Every point's value within 1e-5 of the general one relative to it (and to a millionth of the peak), every
+// derivative within 1e-4 of the general one relative to the largest the parameter takes over the pattern; and
+// the derivatives of all but the parameters the profile has no use for not zero, so that the comparison covers them.
+void expect_same(const Point_Run& ours, const Point_Run& ref, const std::string& what) {
+  const float peak = *std::max_element(ref.yc.begin(), ref.yc.end());
+  ASSERT_GT(peak, 0.0f) << what;
+  int bad = 0;
+  for (size_t i = 1; i < ref.yc.size() && bad < 5; ++i) {
+    const float tol = 1.0e-5f * std::max(std::fabs(ref.yc[i]), 1.0e-6f * peak);
+    if (std::fabs(ours.yc[i] - ref.yc[i]) > tol) {
+      ++bad;
+      ADD_FAILURE() << what << ": point " << i << " ours " << ours.yc[i] << " general " << ref.yc[i];
+    }
+  }
+  const size_t npar = ref.deriv.empty() ? 0 : ref.deriv[0].size() - 1;
+  size_t moving = 0;
+  for (size_t p = 1; p <= npar; ++p) {
+    float big = 0.0f;
+    for (size_t i = 1; i < ref.deriv.size(); ++i) big = std::max(big, std::fabs(ref.deriv[i][p]));
+    if (big > 0.0f) ++moving;
+    for (size_t i = 1; i < ref.deriv.size() && bad < 5; ++i) {
+      if (std::fabs(ours.deriv[i][p] - ref.deriv[i][p]) <= 1.0e-4f * big) continue;
+      ++bad;
+      ADD_FAILURE() << what << ": parameter " << p << " at point " << i << " ours " << ours.deriv[i][p]
+                    << " general " << ref.deriv[i][p];
+    }
+  }
+  // At most the shape or Y is idle.
+  EXPECT_GE(moving + 1, npar) << what;
+}
+
+class Mode_Pairs : public ::testing::Test {
+ protected:
+  void set_up(const std::string& control, const std::string& code) {
+    folder_ = std::make_unique<engine_test::Scratch_Folder>("modes_" + code);
+    if (control.empty()) {
+      write_pbso4_job(code);
+      ASSERT_EQ(engine_test::read_and_set_up_job(code), 0);
+    } else {
+      engine_test::set_up_job_text(control, code);
+    }
+    // The background refined with the profile: its derivatives are compared too.
+    PC::Set_Pattern_Kind_Flags(1, false, true, false, false);
+    PC::Install_Background_Hook();
+    VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);
+  }
+  void TearDown() override {
+    RD::Calc_Mode(1) = 0;
+    engine_test::close_job();
+    folder_.reset();
+  }
+  std::unique_ptr<engine_test::Scratch_Folder> folder_;
+};
+
+// The pair of modes 1 and 5 on every profile it takes, X-rays and neutrons, with the asymmetry of the two
+// functions and axial divergence; with two phases; and PbSO4 with two wavelengths.
+TEST_F(Mode_Pairs, ModesOneAndFiveGiveTheGeneralPattern) {
+  struct Case {
+    const char* what;
+    int npr, jtyp, mode;
+    bool two_phases;
+  };
+  const Case cases[] = {
+      {"pseudo-Voigt, X-rays", 5, 0, 5, false},
+      {"TCH, neutrons", 7, 1, 1, false},
+      {"axial pseudo-Voigt, X-rays", 12, 0, 5, false},
+      {"TCH, two phases", 7, 0, 5, true},
+      {"pseudo-Voigt, two phases", 5, 1, 1, true},
+  };
+  for (const Case& c : cases) {
+    set_up(nacl_job(c.npr, c.jtyp, c.two_phases), "nacl_mode");
+    ASSERT_EQ(RD::Run.N_Refined, nacl_refined(c.npr, c.two_phases)) << c.what;
+    const Point_Run ref = point_loop(0);
+    const Point_Run ours = point_loop(c.mode);
+    expect_same(ours, ref, c.what);
+    TearDown();
+  }
+  set_up("", "pbso4_set2");
+  ASSERT_EQ(RD::Run.N_Refined, 16);
+  expect_same(point_loop(5), point_loop(0), "PbSO4, mode 5");
+}
+
+}  // namespace
