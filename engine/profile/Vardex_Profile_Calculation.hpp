@@ -73,7 +73,13 @@ void Strf_Nuclear_Set2(int pattern, int refl, int phase, int nsym, int nat, int 
                        const vx::rt::V3<float>& h, float s2, float& f2);
 float Profile_Value_Set2(int n, float eta, int npr, float x2, float position);
 
-// The pair of the pattern's calculation mode: modes 1 and 5 take the pair above, every other mode the general pair.
+// The pair of calculation modes 10 and above (every phase with the TCH pseudo-Voigt and axial divergence, with its
+// broadening, shift, magnetic and rigid-body models), with the general pair's contracts and results.
+void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag);
+void Calc_Yi_Cw_Set3(int i, int n, float x);
+
+// The pair of the pattern's calculation mode: modes 1 and 5 and modes 10 and above take the pairs above, every
+// other mode the general pair.
 void Reflections_Cw_Mode(int k, int n, int& hg_flag, int& hl_flag);
 void Calc_Yi_Cw_Mode(int i, int n, float x);
 
