@@ -200,4 +200,29 @@ TEST_F(Mode_Pairs, ModesOneAndFiveGiveTheGeneralPattern) {
   expect_same(point_loop(5), point_loop(0), "PbSO4, mode 5");
 }
 
+// The pseudo-Voigt pair of modes 10 and above on the TCH jobs: NaCl with axial divergence, alone and with a second
+// phase, and PbSO4 with two wavelengths.
+TEST_F(Mode_Pairs, ModesTenAndAboveGiveTheGeneralPattern) {
+  struct Case {
+    const char* what;
+    int jtyp, mode;
+    bool two_phases;
+  };
+  const Case cases[] = {
+      {"NaCl, X-rays", 0, 15, false},
+      {"NaCl, neutrons", 1, 11, false},
+      {"NaCl, two phases", 0, 10, true},
+  };
+  for (const Case& c : cases) {
+    set_up(nacl_job(7, c.jtyp, c.two_phases), "nacl_pv");
+    const Point_Run ref = point_loop(0);
+    expect_same(point_loop(c.mode), ref, c.what);
+    TearDown();
+  }
+  set_up("", "pbso4_mode");
+  ASSERT_EQ(RD::Run.N_Refined, 16);
+  const Point_Run ref = point_loop(0);
+  expect_same(point_loop(15), ref, "PbSO4, mode 15");
+}
+
 }  // namespace
