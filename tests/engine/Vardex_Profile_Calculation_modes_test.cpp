@@ -151,13 +151,15 @@ void expect_same(const Point_Run& ours, const Point_Run& ref, const std::string&
 
 class Mode_Pairs : public ::testing::Test {
  protected:
-  void set_up(const std::string& control, const std::string& code) {
+  void set_up(const std::string& control, const std::string& code, const std::string& data = "nacl_n.dat") {
     folder_ = std::make_unique<engine_test::Scratch_Folder>("modes_" + code);
     if (control.empty()) {
       write_pbso4_job(code);
       ASSERT_EQ(engine_test::read_and_set_up_job(code), 0);
     } else {
-      engine_test::set_up_job_text(control, code);
+      engine_test::write_job_files(control, code, data);
+      engine_test::write_file(data, read_text(Data_Dir + data));
+      ASSERT_EQ(engine_test::read_and_set_up_job(code), 0);
     }
     // The background refined with the profile: its derivatives are compared too.
     PC::Set_Pattern_Kind_Flags(1, false, true, false, false);
@@ -221,8 +223,29 @@ TEST_F(Mode_Pairs, ModesTenAndAboveGiveTheGeneralPattern) {
   }
   set_up("", "pbso4_mode");
   ASSERT_EQ(RD::Run.N_Refined, 16);
-  const Point_Run ref = point_loop(0);
-  expect_same(point_loop(15), ref, "PbSO4, mode 15");
+  expect_same(point_loop(15), point_loop(0), "PbSO4, mode 15");
+}
+
+// The pair keeps the kernels of magnetic phases, by symmetry operators and with the satellites of a propagation
+// vector, and of rigid bodies.
+TEST_F(Mode_Pairs, ModesTenAndAboveKeepTheMagneticAndRigidBodyKernels) {
+  struct Case {
+    const char* what;
+    const char* job;
+    const char* data;
+  };
+  const Case cases[] = {
+      {"magnetic phase by operators", "mnf2_m_ops.pcr", "mnf2_m.dat"},
+      {"magnetic satellites", "satellite_m.pcr", "satellite_m.dat"},
+      {"rigid body", "anglesite_rb_start.pcr", "anglesite_x.dat"},
+  };
+  for (const Case& c : cases) {
+    set_up(read_text(Data_Dir + c.job), "kernels", c.data);
+    ASSERT_GT(RD::Run.N_Refined, 0) << c.what;
+    const Point_Run ref = point_loop(0);
+    expect_same(point_loop(10), ref, c.what);
+    TearDown();
+  }
 }
 
 }  // namespace
