@@ -248,4 +248,18 @@ TEST_F(Mode_Pairs, ModesTenAndAboveKeepTheMagneticAndRigidBodyKernels) {
   }
 }
 
+// A profile the pair of modes 1 and 5 has no branch for stops the run, whichever routine of the pair meets it.
+TEST_F(Mode_Pairs, AProfileWithoutBranchInModeFiveStops) {
+  set_up(nacl_job(7, 0, false), "nacl_illegal");
+  RD::Phase_Pattern(1, 1).Npr = 0;
+  RD::Calc_Mode(1) = 5;
+  const auto [line, status] = engine_test::stop_of([] {
+    int hg = 0, hl = 0;
+    PC::Reflections_Cw_Mode(1, 1, hg, hl);
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(line, " =>  Illegal profile function request");
+  RD::Phase_Pattern(1, 1).Npr = 7;
+}
+
 }  // namespace
