@@ -248,6 +248,39 @@ TEST_F(Mode_Pairs, ModesTenAndAboveKeepTheMagneticAndRigidBodyKernels) {
   }
 }
 
+// A refinement in each mode (the NaCl job with the TCH profile and with the pseudo-Voigt of eta 0.5, on counts with
+// noise) reaches the general mode's values within a tenth of their standard deviations.
+TEST_F(Mode_Pairs, RefinementsInEachModeConvergeAlike) {
+  struct Case {
+    const char* what;
+    const char* job;
+    std::vector<int> modes;
+  };
+  const Case cases[] = {{"TCH", "nacl_n.pcr", {5, 15}}, {"pseudo-Voigt", "nacl_n_pv05.pcr", {1, 5}}};
+  for (const Case& c : cases) {
+    std::vector<float> value0, sigma0;
+    for (int mode : std::vector<int>{0, c.modes[0], c.modes[1]}) {
+      set_up(read_text(Data_Dir + c.job), "nacl_refine", "nacl_n_noisy.dat");
+      RD::Calc_Mode(1) = mode;
+      ASSERT_EQ(engine_test::run_cycles().status, -1) << c.what << " mode " << mode;
+      const int npar = RD::Run.N_Refined;
+      for (int j = 1; j <= npar; ++j) {
+        if (mode == 0) {
+          EXPECT_GT(D::SVALX(j), 0.0f) << c.what << " parameter " << j;
+          value0.push_back(D::VALX(j));
+          sigma0.push_back(D::SVALX(j));
+          continue;
+        }
+        const size_t u = static_cast<size_t>(j - 1);
+        EXPECT_LE(std::fabs(D::VALX(j) - value0[u]), 0.1f * sigma0[u])
+            << c.what << " mode " << mode << " parameter " << j << ": " << D::VALX(j) << " against " << value0[u]
+            << " (sigma " << sigma0[u] << ")";
+      }
+      TearDown();
+    }
+  }
+}
+
 // A profile the pair of modes 1 and 5 has no branch for stops the run, whichever routine of the pair meets it.
 TEST_F(Mode_Pairs, AProfileWithoutBranchInModeFiveStops) {
   set_up(nacl_job(7, 0, false), "nacl_illegal");
