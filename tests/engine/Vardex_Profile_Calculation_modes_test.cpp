@@ -38,13 +38,14 @@ std::string replaced(std::string text, const std::string& what, const std::strin
 }
 
 // The number of refined parameters of the NaCl job below.
-int nacl_refined(int npr, bool two_phases) { return (npr == 5 ? 14 : npr == 12 ? 15 : 16) + (two_phases ? 1 : 0); }
+int nacl_refined(int npr, bool two_phases) { return (npr == 5 ? 14 : 16) + (two_phases ? 1 : 0); }
 
 // The refinement code of parameter number m.
 std::string code_of(int m) { return std::to_string(m) + "1.00"; }
 
-// The NaCl job with the profile npr, its asymmetry below 60 degrees, the shape, X, Asy1, the axial profiles' S_L
-// and the TCH's D_L refined too, and one more phase (a cell of 5.70, its scale refined) when two_phases.
+// The NaCl job with the profile npr, its asymmetry below 60 degrees, the shape, X, Asy1 and the axial profiles'
+// S_L and D_L refined too (on the asymmetry line for the TCH, on the additional shape line for profile 12), and
+// one more phase (a cell of 5.70, its scale refined) when two_phases.
 std::string nacl_job(int npr, int jtyp, bool two_phases) {
   std::string t = read_text(Data_Dir + "nacl_n.pcr");
   t = replaced(t, "   11    !Number of refined parameters",
@@ -54,12 +55,12 @@ std::string nacl_job(int npr, int jtyp, bool two_phases) {
   t = replaced(t, "   2.0000       0.0000   0.00000", "   2.0000       0.3000   0.00000");
   t = replaced(t, "     61.000      0.000", "     61.000    121.000");
   t = replaced(t, "0.120000   0.000000   0.050000", "0.120000   0.010000   0.050000");
-  const int x_number = npr == 5 ? 14 : npr == 12 ? 15 : 16;
+  const int x_number = npr == 5 ? 14 : 16;
   t = replaced(t, "91.000      0.000    101.000", "91.000    " + code_of(x_number) + "0    101.000");
   t = replaced(t, "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n     0.00     0.00     0.00",
                "  0.00000  0.00000  0.05000  0.00000  0.00000  0.00000  0.02000  0.01000\n     0.00     0.00   131.00");
   if (npr == 7) t = replaced(t, "     0.00     0.00     0.00\n!  2Th1", "     0.00   141.00   151.00\n!  2Th1");
-  if (npr == 12) t = replaced(t, "     0.00     0.00     0.00\n!  2Th1", "     0.00   141.00     0.00\n!  2Th1");
+  if (npr == 12) t = replaced(t, "     0.00\n!  2Th1", "     0.00\n  0.02000   141.00  0.01000   151.00\n!  2Th1");
   if (two_phases) {
     const size_t from = t.find("!-------------------------------------------------------------------------------\n!  Data for PHASE");
     const size_t to = t.find("!  2Th1/TOF1");
