@@ -258,7 +258,8 @@ int Phase_Class(int k, int p) {
   return 0;
 }
 
-// A mode runs, and is reported, only once its own routines reproduce the general ones; until then every
+// A mode runs, and is reported, only where its routine pair is at least 1.5 times faster per cycle than the general
+// pair. Both pairs give the general results but measure no faster (bench/README.md, engine_modes_bench), so every
 // pattern takes the general routines.
 bool Mode_Has_Own_Routines(int mode) { return mode == 0; }
 

@@ -504,7 +504,7 @@ TEST(Select_Calculation_Modes, ModeFromThePhasesOfThePatternRunsAsGeneral) {
     SU::Select_Calculation_Modes();
     vx::rt::close(7);
     EXPECT_EQ(SU::Choose_Calculation_Mode(1), c.mode) << c.name;
-    // No mode has routines of its own in this build: every pattern runs and reports the general one.
+    // No mode's pair is faster than the general one: every pattern runs and reports the general mode.
     EXPECT_EQ(RD::Calc_Mode(1), 0) << c.name;
     EXPECT_EQ(RD::Calc_Mode(2), 0) << c.name;
     const std::vector<std::string> expected = {"", " => Optimizations for routine tasks applied:",
