@@ -249,6 +249,37 @@ TEST_F(Mode_Pairs, ModesTenAndAboveKeepTheMagneticAndRigidBodyKernels) {
   }
 }
 
+// Both pairs take the instrument's widths of a resolution file and the phase's own zero and displacement as the
+// general pair does: NaCl with its resolution file and a refined phase shift, with the TCH and the pseudo-Voigt.
+TEST_F(Mode_Pairs, ResolutionFileAndPhaseShiftAsGeneral) {
+  struct Case {
+    const char* what;
+    int npr;
+    std::vector<int> modes;
+  };
+  const Case cases[] = {{"TCH", 7, {5, 15}}, {"pseudo-Voigt", 5, {5}}};
+  for (const Case& c : cases) {
+    std::string t = read_text(Data_Dir + "nacl_n_irf1.pcr");
+    t = replaced(t, "   12    !Number of refined parameters", "   14    !Number of refined parameters");
+    t = replaced(t, "   0   7   0   0   0\n", "   0   " + std::to_string(c.npr) + "   0   0   1\n");
+    // The phase's zero and cos-displacement follow its asymmetry line.
+    t = replaced(t, "!  2Th1/TOF1", "  0.02000  0.01000  0.00000\n   131.00   141.00     0.00\n!  2Th1/TOF1");
+    folder_ = std::make_unique<engine_test::Scratch_Folder>("modes_irf");
+    engine_test::write_file("nacl_n_irf_res1.irf", read_text(Data_Dir + "nacl_n_irf_res1.irf"));
+    engine_test::write_job_files(t, "nacl_irf");
+    ASSERT_EQ(engine_test::read_and_set_up_job("nacl_irf"), 0) << c.what;
+    ASSERT_EQ(RD::Run.N_Refined, 14) << c.what;
+    ASSERT_GT(D::GGI(1, 1), 0.0f) << c.what;
+    ASSERT_EQ(RD::Phase_Pattern(1, 1).Val(RD::slot::Zero_Ph), 0.02f) << c.what;
+    PC::Set_Pattern_Kind_Flags(1, false, true, false, false);
+    PC::Install_Background_Hook();
+    VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);
+    const Point_Run ref = point_loop(0);
+    for (int mode : c.modes) expect_same(point_loop(mode), ref, std::string(c.what) + ", mode " + std::to_string(mode));
+    TearDown();
+  }
+}
+
 // A refinement in each mode (the NaCl job with the TCH profile and with the pseudo-Voigt of eta 0.5, on counts with
 // noise) reaches the general mode's values within a tenth of their standard deviations.
 TEST_F(Mode_Pairs, RefinementsInEachModeConvergeAlike) {
