@@ -479,6 +479,16 @@ const Kind Kinds[] = {
     {"nacl_edx0.pcr", "nacl_edx.dat", "EDX W", 9, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_edx0.pcr", "nacl_edx.dat", "EDX X", 10, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_edx0.pcr", "nacl_edx.dat", "EDX a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    // Profile 5 on it: eta = Shape1 + X E, the width its Gaussian HG alone; and the Gaussian profile 0.
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 Zero", 1, 0.0f, 0.02f, 12, 1e-3},
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 U", 8, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 W", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 X (eta slope)", 10, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 Shape1", 12, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_gauss.pcr", "nacl_edx.dat", "EDX0 StE2", 2, 0.0f, 0.02f, 12, 1e-3},
+    {"derivatives/nacl_edx_gauss.pcr", "nacl_edx.dat", "EDX0 W", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_gauss.pcr", "nacl_edx.dat", "EDX0 a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
     // Magnetic phases: the moment of MnF2 given by its symbol with "Mag", by its magnetic group and by
     // time-inversion operators beside the nuclear phase; the fluorine position and the scale of the group form;
     // the moment and the propagation vector (k started at 0.49 with -k beside it) of the satellite job.
