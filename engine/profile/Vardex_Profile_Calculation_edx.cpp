@@ -158,7 +158,8 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   float S = 0.0f, Fs = 0.0f, Sh = 0.0f;
   MS::STRAIN(n, k, H, K, L, ph, S, q, metric, MS::Strain_Derivatives_Record());
   MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fs, q, metric, MS::Size_Derivatives_Record());
-  MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, eo, Sh, q, metric, MS::Shift_Derivatives_Record());
+  // The position factor of an energy shift is s = 1/d, as the reflection generation gives it.
+  MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, sq, Sh, q, metric, MS::Shift_Derivatives_Record());
 
   const float U = val(RD::slot::U), V = val(RD::slot::V), W = val(RD::slot::W), GauSiz = val(RD::slot::GauSiz);
   const float X = val(RD::slot::X), Yv = val(RD::slot::Y), LorStr = val(RD::slot::Lor_Strain);
