@@ -6,8 +6,9 @@ computed here in double precision from textbook formulas, independently of the e
 
   - reflections of F m -3 m with a = 5.6402 A (families of m-3m with their multiplicities, Friedel pairs counted);
   - F(hkl) summed over the 8 atoms of the conventional cell with the X-ray form factors of the project's
-    form-factor table, f(s) = sum a_i exp(-b_i s^2) + c (+ f' + i f'' of the table's first anode column, which the
-    engine gives an energy pattern), s = 1/(2d), and exp(-B s^2) per atom;
+    form-factor table, f(s) = sum a_i exp(-b_i s^2) + c plus the fixed f' + i f'' that the engine's dispersion
+    table gives an energy pattern (its listing prints them beside the coefficients), s = 1/(2d), and exp(-B s^2)
+    per atom;
   - positions E = Zero + StE1 / d + StE2 / d^2 (keV);
   - integrated intensity I = Scale x multiplicity x |F|^2 x d^2 (the energy-dispersive Lorentz factor);
   - the peak: the normalised pseudo-Voigt of the Thompson-Cox-Hastings FWHM and mixing of
@@ -55,7 +56,7 @@ TWO_THETA_BANK = 11.4783
 E_MIN, STEP, E_MAX = 15.0, 0.01, 60.0
 WDT = 20.0
 
-# f' and f'' the engine takes for Na and Cl on an energy pattern (the first column of its dispersion table).
+# f' and f'' the engine takes for Na and Cl on an energy pattern (" => X-ray scattering coeff." of its listing).
 DISPERSION = {"Na": (0.0310, 0.0250), "Cl": (0.1320, 0.1590)}
 
 CENTRING = [(0.0, 0.0, 0.0), (0.0, 0.5, 0.5), (0.5, 0.0, 0.5), (0.5, 0.5, 0.0)]
