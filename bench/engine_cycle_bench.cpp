@@ -9,7 +9,9 @@
 // multiply-adds gives the practical vector peak the accumulation is compared with. Each job is read and set up
 // once (the NaCl job before every refinement), in a scratch folder of its own. The time-of-flight job
 // (bench/data/pbso4_tof_bench*.pcr: anglesite on a 90 degree bank, 8000 points, some 2000 reflection entries,
-// back-to-back exponentials with a Gaussian, and with the Lorentzian part) is timed by the same stages.
+// back-to-back exponentials with a Gaussian, and with the Lorentzian part) is timed by the same stages, and so is
+// the energy-dispersive job (bench/data/pbso4_edx_bench.pcr: anglesite from 15 to 60 keV, 9001 points, TCH
+// pseudo-Voigt).
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -114,7 +116,8 @@ void enter_scratch_folder() {
   if (done) return;
   vx_bench::copy_bench_files({"pbso4_bench.pcr", "pbso4_bench_calc.pcr", "pbso4_bench_irf.pcr", "pbso4_bench.irf",
                               "pbso4_bench.dat", "nacl_n.pcr", "nacl_n.dat", "pbso4_tof_bench.pcr",
-                              "pbso4_tof_bench_lor.pcr", "pbso4_tof_bench.dat"},
+                              "pbso4_tof_bench_lor.pcr", "pbso4_tof_bench.dat", "pbso4_edx_bench.pcr",
+                              "pbso4_edx_bench.dat"},
                              vx_bench::scratch_folder("engine_cycle_bench"));
   write_restrained_job();
   done = true;
@@ -123,13 +126,23 @@ void enter_scratch_folder() {
 int entries() { return RD::Phase_Pattern(1, 1).N_Refl; }
 int points() { return RD::Pattern(1).NPTS; }
 
-bool tof_pattern() { return RD::Pattern(1).Uni == 1; }
+// The routine pair of the pattern's abscissa, as the cycle's point loop chooses it.
+using Reflection_Routine = void (*)(int, int, int&, int&);
+using Point_Routine = void (*)(int, int, float);
+Reflection_Routine reflection_routine() {
+  const int uni = RD::Pattern(1).Uni;
+  return uni == 1 ? PC::Reflections_Tof : uni == 2 ? PC::Reflections_Edx : PC::Reflections_Cw;
+}
+Point_Routine point_routine() {
+  const int uni = RD::Pattern(1).Uni;
+  return uni == 1 ? PC::Calc_Yi_Tof : uni == 2 ? PC::Calc_Yi_Edx : PC::Calc_Yi_Cw;
+}
 
 // Every reflection of the pattern prepared for the points (their slots of the overlap ring do not wrap here).
 void all_reflections() {
   int hg = 0, hl = 0;
-  const bool tof = tof_pattern();
-  for (int k = 1; k <= entries(); ++k) tof ? PC::Reflections_Tof(k, 1, hg, hl) : PC::Reflections_Cw(k, 1, hg, hl);
+  const Reflection_Routine reflection = reflection_routine();
+  for (int k = 1; k <= entries(); ++k) reflection(k, 1, hg, hl);
 }
 
 // Reads and sets up the job (unless it is the one in place), with the flags the cycle sets before its pass,
@@ -148,12 +161,13 @@ bool read_and_set_up(const std::string& code, const std::string& data, benchmark
 
 bool load_job(const std::string& code, benchmark::State& state) {
   if (loaded_job == code) return true;
-  const bool tof = code.rfind("pbso4_tof_bench", 0) == 0;
-  if (!read_and_set_up(code, tof ? "pbso4_tof_bench" : "pbso4_bench", state)) return false;
+  const bool tof = code.rfind("pbso4_tof_bench", 0) == 0, energy = code.rfind("pbso4_edx_bench", 0) == 0;
+  if (!read_and_set_up(code, tof ? "pbso4_tof_bench" : energy ? "pbso4_edx_bench" : "pbso4_bench", state))
+    return false;
   try {
     // The flags of a polynomial or Chebychev background with the displacement term in cos theta (Job 0 and 2,
-    // Ilo 0); the time-of-flight job takes the cycle's own flags of its pattern.
-    tof ? RC::Set_Pattern_Flags(1) : PC::Set_Pattern_Kind_Flags(1, false, true, false, false);
+    // Ilo 0); the time-of-flight and energy jobs take the cycle's own flags of their pattern.
+    tof || energy ? RC::Set_Pattern_Flags(1) : PC::Set_Pattern_Kind_Flags(1, false, true, false, false);
     PC::Install_Background_Hook();
     VO::Order_Reflections_Per_Point(1, points());
     Vardex_Cycle_Background::Evaluate_Background(1);
@@ -183,7 +197,7 @@ void clear_normal_equations(int n) {
 // The point pass of the cycle's point loop on reflections prepared beforehand: the same calls per point.
 void point_pass() {
   const int npts = points();
-  const bool tof = tof_pattern();
+  const Point_Routine point = point_routine();
   PS::Start_Point_Counts(1);
   PC::Start_Point_Loop(1);
   for (int i = 1; i <= npts; ++i) D::YC(i, 1) = 0.0f;
@@ -194,7 +208,7 @@ void point_pass() {
     PS::Count_Point(1, first, last);
     PC::Set_Point_Reflections(1, first, last);
     if (first != 0 && last != 0) PS::Count_Bragg_Point(1);
-    tof ? PC::Calc_Yi_Tof(i, 1, D::TXV(i, 1)) : PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
+    point(i, 1, D::TXV(i, 1));
   }
   PC::Flush_Normal_Equations();
 }
@@ -685,6 +699,88 @@ void BM_Tof_Whole_Cycle(benchmark::State& state) {
   loaded_job.clear();
 }
 BENCHMARK(BM_Tof_Whole_Cycle)->ArgName("lorentz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// ---- (i') the energy-dispersive job: profile 7 in keV ----
+
+const char* const Edx_Job = "pbso4_edx_bench";
+
+// Every Reflections_Edx of the pattern, with the derivative rows (Job 0) and without them (Job 2).
+void BM_Edx_Reflections(benchmark::State& state) {
+  if (!load_job(Edx_Job, state)) return;
+  for (auto _ : state) all_reflections();
+  const double with = fastest(all_reflections);
+  RD::Pattern(1).Job = 2;
+  const double calc = fastest(all_reflections);
+  RD::Pattern(1).Job = 0;
+  all_reflections();
+  state.counters["entries"] = entries();
+  state.counters["stage_ms"] = with * 1e3;
+  state.counters["calc_only_ms"] = calc * 1e3;
+}
+BENCHMARK(BM_Edx_Reflections)->Unit(benchmark::kMillisecond);
+
+// The point pass as a calculation (Job 2): its time per evaluated profile value against the constant-wavelength
+// calculation job's, and whether it is the cycle's own loop bit for bit.
+void BM_Edx_Profile_Values(benchmark::State& state) {
+  if (!load_job(Edx_Job, state)) return;
+  RD::Pattern(1).Job = 2;
+  all_reflections();
+  for (auto _ : state) point_pass();
+  const double edx = fastest(point_pass);
+  const double edx_values = static_cast<double>(peak_values());
+  point_pass();
+  const bool same = same_as_point_loop(0);
+  RD::Pattern(1).Job = 0;
+  all_reflections();
+  state.counters["points"] = points();
+  state.counters["entries"] = entries();
+  state.counters["peak_values"] = edx_values;
+  state.counters["stage_ms"] = edx * 1e3;
+  state.counters["ns_per_peak_value"] = edx * 1e9 / edx_values;
+  state.counters["same_as_point_loop"] = same ? 1 : 0;
+  if (!load_job(Calc_Job, state)) return;
+  all_reflections();
+  const double cw_per = fastest(point_pass) * 1e9 / static_cast<double>(peak_values());
+  state.counters["cw_ns_per_peak_value"] = cw_per;
+  state.counters["ratio_to_cw"] = edx * 1e9 / edx_values / cw_per;
+}
+BENCHMARK(BM_Edx_Profile_Values)->Unit(benchmark::kMillisecond);
+
+// The point pass of the refinement (derivatives and normal matrix), against the same pass as a calculation.
+void BM_Edx_Points_With_Derivatives(benchmark::State& state) {
+  if (!load_job(Edx_Job, state)) return;
+  all_reflections();
+  const int n = refined();
+  auto pass = [n] {
+    clear_normal_equations(n);
+    point_pass();
+  };
+  for (auto _ : state) pass();
+  const double with = fastest(pass);
+  RD::Pattern(1).Job = 2;
+  const double calc = fastest(point_pass);
+  RD::Pattern(1).Job = 0;
+  pass();
+  state.counters["same_as_point_loop"] = same_as_point_loop(n) ? 1 : 0;
+  state.counters["refined"] = n;
+  state.counters["stage_ms"] = with * 1e3;
+  state.counters["calc_only_ms"] = calc * 1e3;
+  state.counters["derivs_and_matrix_ms"] = (with - calc) * 1e3;
+}
+BENCHMARK(BM_Edx_Points_With_Derivatives)->Unit(benchmark::kMillisecond);
+
+// The whole cycle: reflection order, background, point loop (reflections included), statistics and solution.
+void BM_Edx_Whole_Cycle(benchmark::State& state) {
+  if (!load_job(Edx_Job, state)) return;
+  const int n = refined();
+  auto cycle = [n] { return whole_cycle(n); };
+  if (!timed_cycles(state, cycle)) return;
+  const double whole = fastest(cycle, 5);
+  state.counters["refined"] = n;
+  state.counters["stage_ms"] = whole * 1e3;
+  loaded_job.clear();
+}
+BENCHMARK(BM_Edx_Whole_Cycle)->Unit(benchmark::kMillisecond);
 
 // ---- (h) a whole refinement: the NaCl job from its start values to convergence ----
 

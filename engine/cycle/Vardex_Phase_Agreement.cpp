@@ -82,6 +82,13 @@ float Tof_Position(const RD::Pattern_Record& pat, int n, int h) {
   return zero + D::REFS(h, 2, n) + pat.Dtt2 * d * d;
 }
 
+// The energy of reflection h of an energy-dispersive pattern: Zero + StE1/d + StE2/d^2.
+float Energy_Position(const RD::Pattern_Record& pat, int n, int h) {
+  const float d = D::REFS(h, 4, n);
+  const float zero = pat.Glb(RD::glb::Zero) + (pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
+  return d > 0.0f ? zero + D::REFS(h, 2, n) + pat.Dtt2 / (d * d) : D::REFS(h, 2, n);
+}
+
 // The bank's peak shape of reflection h for the profile values.
 template <typename Values>
 void Set_Tof_Shape(const RD::Pattern_Record& pat, int n, int h, const Values& val, PK::Profile_Current_Type& pc) {
@@ -111,7 +118,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
   pc.Axial_Option = 0;
   pc.Phase_Index = f;
   const bool transmission = RD::is_true(PC::Disp_Form_Flag(n));
-  const bool tof = pat.Uni == 1;
+  const bool tof = pat.Uni == 1, energy = pat.Uni == 2;
 
   float S_o = 0.0f, S_d = 0.0f, S_F = 0.0f, S_dF = 0.0f;
   for (int h = 1; h <= nref; ++h) {
@@ -123,11 +130,12 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     const float Ic = scale * D::FF(h, n) * D::CORR(h, n) * t;
     const bool asym = pat.Uni == 0 && x_h <= pat.AsyLim;
 
-    // Shifted position and the two half ranges (energy is refused by the cycles).
+    // Shifted position and the two half ranges.
     const float th_r = x_h / Deg_Per_Rad_6_F;
     const float c = transmission ? std::cos(th_r) : std::cos(th_r / 2.0f);
-    const float x_s = tof ? Tof_Position(pat, n, h)
-                          : x_h + pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph) +
+    const float x_s = tof      ? Tof_Position(pat, n, h)
+                      : energy ? Energy_Position(pat, n, h)
+                               : x_h + pat.Glb(RD::glb::Zero) + val(RD::slot::Zero_Ph) +
                                 (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph)) * c +
                                 (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) * std::sin(th_r);
     float lower = Wdt * H, upper = Wdt * H;
@@ -137,7 +145,7 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
       upper = Wdt * (H + Ln4 / D::REFS(h, 6, n));
     }
     if (excluded(pat, x_s, lower, upper)) continue;
-    const float centre = tof ? x_s : x_h;
+    const float centre = tof || energy ? x_s : x_h;
     const int i1 = std::clamp(point_of(pat, n, npts, centre - lower), 1, std::max(npts, 1));
     const int i2 = std::clamp(point_of(pat, n, npts, centre + upper), 1, std::max(npts, 1));
     if (tof) Set_Tof_Shape(pat, n, h, val, pc);
@@ -145,11 +153,13 @@ void phase_in_pattern(int n, int f, float& R_B, float& R_F) {
     // Shape of the reflection, as the profile calculation forms it.
     pc.Position = x_s;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PK::Set_Shape(f, n, val(RD::slot::Shape1) + val(RD::slot::X) * x_h + val(RD::slot::Lor_Strain) * H);
+    // On an energy pattern eta of profile 5 follows the energy alone, and profile 7 has no axial divergence.
+    if (npr == 5)
+      PK::Set_Shape(f, n, val(RD::slot::Shape1) + val(RD::slot::X) * x_h + (energy ? 0.0f : val(RD::slot::Lor_Strain) * H));
     if (npr == 7) {
       PK::Set_Shape(f, n, D::GAM(h, n));
-      pc.Sl = D::SL_I(h, n) + val(RD::slot::S_L);
-      pc.Dl = D::DL_I(h, n) + val(RD::slot::D_L);
+      pc.Sl = energy ? 0.0f : D::SL_I(h, n) + val(RD::slot::S_L);
+      pc.Dl = energy ? 0.0f : D::DL_I(h, n) + val(RD::slot::D_L);
     }
     if (npr == 6) {
       const float m =

@@ -148,9 +148,9 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
   int pm_count = 0;
   PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
   pc.Axial_Option = 0;
-  const bool tof = pat.Uni == 1;
+  const bool tof = pat.Uni == 1, energy = pat.Uni == 2;
   const float tof_zero =
-      pat.Glb(RD::glb::Zero) + (tof && pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
+      pat.Glb(RD::glb::Zero) + ((tof || energy) && pat.Res != 0 ? Vardex_Resolution_File::Resolution_Of(n).Zero_i : 0.0f);
 
   for (int h = 1; h <= nref; ++h) {
     const VR::Reflection_Code rc = VR::Decode_Reflection_Code(D::IREFS(h, n));
@@ -177,16 +177,18 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     }
 
     // Position with the instrumental shifts: a bank adds its zero and second-order term, except for the
-    // crossover profile, which keeps its whole position; energy is stopped by the set-up.
+    // crossover profile, which keeps its whole position; an energy pattern its zero and StE2 / d^2.
     const float tt = r.Y / Deg_Per_Rad_6_F;
     const float c = RD::is_true(pat.Shift_Model) ? std::cos(tt) : std::cos(tt / 2.0f);
     if (tof) {
       r.T = npr == 10 ? r.Y : tof_zero + r.Y + r.D_Spacing * r.D_Spacing * pat.Dtt2;
+    } else if (energy) {
+      r.T = r.D_Spacing > 0.0f ? tof_zero + r.Y + pat.Dtt2 / (r.D_Spacing * r.D_Spacing) : r.Y;
     } else {
       r.T = pat.Glb(RD::glb::Zero) + r.Y + std::sin(tt) * (pat.Glb(RD::glb::SySin) + val(RD::slot::SySin_Ph)) +
             val(RD::slot::Zero_Ph) + c * (pat.Glb(RD::glb::SyCos) + val(RD::slot::SyCos_Ph));
     }
-    const bool asym = !tof && r.Y <= pat.AsyLim;
+    const bool asym = !tof && !energy && r.Y <= pat.AsyLim;
     // Beyond the end of the pattern.
     if (r.T > pat.Thmax) continue;
     // Window: a bank's decay tails widen it on each side, as in the cycles' windows.
@@ -220,12 +222,14 @@ void Phase_Intensities(int n, int p, const std::function<void(const Reflection_V
     pc.Phase_Index = p;
     pc.Position = r.T;
     pc.Asym_Active = asym ? RD::L_True : RD::L_False;
-    if (npr == 5) PK::Set_Shape(p, n, val(RD::slot::Shape1) + val(RD::slot::X) * r.Y + val(RD::slot::Lor_Strain) * r.H);
+    // On an energy pattern eta of profile 5 follows the energy alone.
+    if (npr == 5)
+      PK::Set_Shape(p, n, val(RD::slot::Shape1) + val(RD::slot::X) * r.Y + (energy ? 0.0f : val(RD::slot::Lor_Strain) * r.H));
     if (npr == 7) {
       PK::Set_Shape(p, n, D::GAM(h, n));
       // A bank has no axial divergence.
-      pc.Sl = tof ? 0.0f : D::SL_I(h, n) + val(RD::slot::S_L);
-      pc.Dl = tof ? 0.0f : D::DL_I(h, n) + val(RD::slot::D_L);
+      pc.Sl = tof || energy ? 0.0f : D::SL_I(h, n) + val(RD::slot::S_L);
+      pc.Dl = tof || energy ? 0.0f : D::DL_I(h, n) + val(RD::slot::D_L);
     }
     if (tof) {
       pc.Tof_Alpha = alpha;

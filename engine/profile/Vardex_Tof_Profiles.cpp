@@ -96,27 +96,82 @@ double Erfc_Approx_Dp(double x) { return erfc_approx(x); }
 
 double Erfc_Derivative_Dp(double x) { return -1.128379167096 * std::exp(-x * x); }
 
-cd Exp_E1_Complex(cd z) {
-  const double x = z.real();
-  const long double a0 = std::hypot(static_cast<long double>(z.real()), static_cast<long double>(z.imag()));
-  if (a0 == 0.0L) return cd(1.0e300, 0.0);
-  cd e1;
-  if (a0 <= 10.0L || (x <= 0.0 && a0 < 20.0L)) {
-    cd sum(1.0, 0.0), term(1.0, 0.0);
-    for (int k = 1; k <= 150; ++k) {
-      const double kk = static_cast<double>(k), k1 = kk + 1.0;
-      term = -term * kk * z / (k1 * k1);
-      sum += term;
-      if (std::abs(term) <= std::abs(sum) * 1.0e-15) break;
-    }
-    return std::exp(z) * (-Euler_Gamma - std::log(z) + z * sum);
+namespace {
+
+// The continued fraction t = k / (1 + k / (z + t)), from k = 120 down to 1, and its value 1 / (z + t). Each step
+// is formed as t = k w / (w + k) with w = z + t, the same fraction with one real division.
+struct Fraction {
+  double zr, zi, tr = 0.0, ti = 0.0;
+  void step(double kk) {
+    const double wr = zr + tr, wi = zi + ti;
+    const double vr = wr + kk;
+    const double q = kk / (vr * vr + wi * wi);
+    // w conj(v) with v = w + k: (wr vr + wi^2) + i (wi vr - wr wi)
+    tr = q * (wr * vr + wi * wi);
+    ti = q * (wi * vr - wr * wi);
   }
-  cd t(0.0, 0.0);
+  cd value() const {
+    const double wr = zr + tr, wi = zi + ti, n2 = wr * wr + wi * wi;
+    return cd(wr / n2, -wi / n2);
+  }
+};
+
+bool by_fraction(cd z, long double a0) { return !(a0 <= 10.0L || (z.real() <= 0.0 && a0 < 20.0L)); }
+
+long double modulus(cd z) {
+  return std::hypot(static_cast<long double>(z.real()), static_cast<long double>(z.imag()));
+}
+
+// exp(z)E1(z) of two arguments: when both take the continued fraction, their two chains go step by step together
+// (each the same operations as alone, so the same values), which lets the processor overlap them.
+void exp_e1_pair(cd z1, cd z2, cd& e1, cd& e2) {
+  const long double m1 = modulus(z1), m2 = modulus(z2);
+  if (m1 == 0.0L || m2 == 0.0L || !by_fraction(z1, m1) || !by_fraction(z2, m2) || !(z1.real() > 0.0) ||
+      !(z2.real() > 0.0)) {
+    e1 = Exp_E1_Complex(z1);
+    e2 = Exp_E1_Complex(z2);
+    return;
+  }
+  Fraction f1{z1.real(), z1.imag()}, f2{z2.real(), z2.imag()};
   for (int k = 120; k >= 1; --k) {
     const double kk = static_cast<double>(k);
-    t = kk / (1.0 + kk / (z + t));
+    f1.step(kk);
+    f2.step(kk);
   }
-  e1 = 1.0 / (z + t);
+  e1 = f1.value();
+  e2 = f2.value();
+}
+
+}  // namespace
+
+cd Exp_E1_Complex(cd z) {
+  const double x = z.real();
+  const long double a0 = modulus(z);
+  if (a0 == 0.0L) return cd(1.0e300, 0.0);
+  cd e1;
+  // The steps are written out in real arithmetic: the library's complex division guards against overflow and
+  // infinities that these moderate values never reach, and costs several times the step itself.
+  const double zr = z.real(), zi = z.imag();
+  if (a0 <= 10.0L || (x <= 0.0 && a0 < 20.0L)) {
+    double sr = 1.0, si = 0.0, tr = 1.0, ti = 0.0;
+    for (int k = 1; k <= 150; ++k) {
+      const double kk = static_cast<double>(k), k1 = kk + 1.0;
+      // term = -term k z / (k+1)^2
+      const double f = -kk / (k1 * k1);
+      const double nr = (tr * zr - ti * zi) * f, ni = (tr * zi + ti * zr) * f;
+      tr = nr;
+      ti = ni;
+      sr += tr;
+      si += ti;
+      // |term| <= 1e-15 |sum|, compared squared.
+      if (tr * tr + ti * ti <= (sr * sr + si * si) * 1.0e-30) break;
+    }
+    const cd sum(sr, si);
+    return std::exp(z) * (-Euler_Gamma - std::log(z) + z * sum);
+  }
+  Fraction f{zr, zi};
+  for (int k = 120; k >= 1; --k) f.step(static_cast<double>(k));
+  e1 = f.value();
   if (x <= 0.0 && std::fabs(z.imag()) <= 1.0e-9) e1 -= std::exp(z) * cd(0.0, Pi);
   return e1;
 }
@@ -165,7 +220,8 @@ void Tof_B2b_Gauss(float delta, float alpha, float beta, float fwhm, float eta, 
   // derivatives of exp(z)E1(z) cancel between the two edges and are left out.
   const double e = eta;
   const cd wp(dl, 0.5 * h), wm(-dl, 0.5 * h);
-  const cd gp = g_of(a, wp), gq = g_of(b, wm);
+  cd gp, gq;
+  exp_e1_pair(a * wp, b * wm, gp, gq);
   const double l = -Two_Over_Pi * n * (gp.imag() + gq.imag());
   value = static_cast<float>(e * l + (1.0 - e) * g);
   if (derivs == nullptr) return;

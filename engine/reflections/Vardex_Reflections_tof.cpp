@@ -457,7 +457,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     } else if (jbt == 2) {
       float corr_value = 0.0f;
       if (tof) Preferred_Orientation_Tof(P, n, K, 4.0f * s * s, s * s, x, metric, corr_value, 0);
-      else FE::Stop_Not_Available("the starting intensities of energy-dispersive phases without atoms");
+      else Preferred_Orientation(P, n, K, 4.0f * s * s, s * s, x, metric, corr_value, 0);
       const float net = detail::Net_Count_At(P, xw, npts);
       D::FF(n, P) = std::max(net * D::REFS(n, 1, P) / std::max(1.0f, rho), 0.001f) /
                     (static_cast<float>(D::MLT(n, P)) * lp * v(RD::slot::Scale) * D::CORR(n, P));

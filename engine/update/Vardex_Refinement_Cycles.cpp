@@ -95,8 +95,12 @@ void Set_Pattern_Flags(int p) {
 
 void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorentz) {
   const int npts = RD::Pattern(p).NPTS;
-  const bool tof = RD::Pattern(p).Uni == 1;
-  if (!tof && PC::Calc_Pattern_Cw(p, neg_gauss, neg_lorentz)) {
+  const int uni = RD::Pattern(p).Uni;
+  const bool tof = uni == 1, energy = uni == 2;
+  // The routine pair of the pattern's abscissa.
+  const auto reflection = tof ? PC::Reflections_Tof : energy ? PC::Reflections_Edx : PC::Reflections_Cw_Mode;
+  const auto point = tof ? PC::Calc_Yi_Tof : energy ? PC::Calc_Yi_Edx : PC::Calc_Yi_Cw_Mode;
+  if (uni == 0 && PC::Calc_Pattern_Cw(p, neg_gauss, neg_lorentz)) {
     for (int i = 1; i <= npts; ++i) {
       const VO::KR_Code code = D::KR(i, p);
       if (code == D::MaxREFLX) continue;
@@ -118,17 +122,15 @@ void Point_Loop(int p, bool analytic_background, int& neg_gauss, int& neg_lorent
     PC::Set_Point_Reflections(p, first, last);
     const float x = D::TXV(i, p);
     if (first == 0 || last == 0) {
-      if (analytic_background) tof ? PC::Calc_Yi_Tof(i, p, x) : PC::Calc_Yi_Cw_Mode(i, p, x);
+      if (analytic_background) point(i, p, x);
       continue;
     }
     PS::Count_Bragg_Point(p);
     if (last >= next) {
-      for (int k = next; k <= last; ++k)
-        tof ? PC::Reflections_Tof(k, p, neg_gauss, neg_lorentz)
-            : PC::Reflections_Cw_Mode(k, p, neg_gauss, neg_lorentz);
+      for (int k = next; k <= last; ++k) reflection(k, p, neg_gauss, neg_lorentz);
       next = last + 1;
     }
-    tof ? PC::Calc_Yi_Tof(i, p, x) : PC::Calc_Yi_Cw_Mode(i, p, x);
+    point(i, p, x);
   }
   PC::Flush_Normal_Equations();
 }
@@ -292,9 +294,8 @@ void Refine_Cycles(int& interrupted, int count) {
         FE::Write_Message("Calculation for pattern:", p, 0.0f, 1);
         int neg_gauss = 0, neg_lorentz = 0;
         const int uni = RD::Pattern(p).Uni;
-        if (uni == 2) FE::Stop_Not_Available("the energy-dispersive profiles");
         // Every calculation mode runs through the general pair until a mode's own routines land.
-        if (uni == 0 || uni == 1) Point_Loop(p, RD::is_true(PC::Bkg_Refined(p)), neg_gauss, neg_lorentz);
+        if (uni == 0 || uni == 1 || uni == 2) Point_Loop(p, RD::is_true(PC::Bkg_Refined(p)), neg_gauss, neg_lorentz);
         if (neg_gauss != 0) {
           FE::Write_Message(" W A R N I N G: negative GAUSSIAN FWHM somewhere in pattern:", p, 0.0f, 1);
           FE::Write_Line(" The program continue ... but check FWHM parameters next run!");

@@ -347,6 +347,12 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
        "  0.1000    0.00  0.2000    0.00  0.3000    0.00", "nacl_tof.dat"},
       {"nacl_tof10.pcr", "", nullptr, nullptr, nullptr, nullptr,
        "    0.100000    0.020000    0.300000    0.004000", "nacl_tof.dat"},
+      // an energy-dispersive pattern (Zero, StE1, StE2 in the calibration line), and with More 1
+      {"nacl_edx0.pcr", "", nullptr, nullptr, nullptr, nullptr,
+       "   0.03000   11.00  62.00000    0.00  -0.05000   21.00    11.478    0.00   0", "nacl_edx.dat"},
+      {"nacl_edx0.pcr", "", "   0.03000  11.00  62.0000   0.00 -0.05000  21.00  11.4783   0.00   0",
+       "  0.1 0 0.2 0 0.3 0\n", "11.4783   0.00   0", "11.4783   0.00   1",
+       "  0.1000    0.00  0.2000    0.00  0.3000    0.00", "nacl_edx.dat"},
       // a command block, and the VARY and FIX lines of the pattern
       {"nacl_n.pcr", "", "NaCl", "COMMANDS\nNN_GRID 4 4 4\nEND COMMANDS\n", nullptr, nullptr, "NN_GRID 4 4 4"},
       {"nacl_n.pcr", "", " 1.540000 1.540000  0.00000   80.000  8.0000  0.0000  0.0000   0.00    0.0000  0.0000",

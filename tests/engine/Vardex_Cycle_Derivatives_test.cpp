@@ -86,7 +86,9 @@ std::vector<std::vector<double>> derivative_rows(std::vector<bool>& skipped) {
   Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Bkg_Interval(1) = 0;
   Vardex_Test_Access::values<PC::Profile_Calculation_Store>().Bkg_Last_Point(1) = 0;
   int next = 1, hg = 0, hl = 0;
-  const bool tof = RD::Pattern(1).Uni == 1;
+  const int uni = RD::Pattern(1).Uni;
+  const auto reflection = uni == 1 ? PC::Reflections_Tof : uni == 2 ? PC::Reflections_Edx : PC::Reflections_Cw;
+  const auto point = uni == 1 ? PC::Calc_Yi_Tof : uni == 2 ? PC::Calc_Yi_Edx : PC::Calc_Yi_Cw;
   for (int i = 1; i <= npts; ++i) {
     const VO::KR_Code code = D::KR(i, 1);
     D::YC(i, 1) = 0.0f;
@@ -97,10 +99,10 @@ std::vector<std::vector<double>> derivative_rows(std::vector<bool>& skipped) {
     if (first == 0 || last == 0) {
       if (!RD::is_true(PC::Bkg_Refined(1))) continue;
     } else {
-      for (int k = next; k <= last; ++k) tof ? PC::Reflections_Tof(k, 1, hg, hl) : PC::Reflections_Cw(k, 1, hg, hl);
+      for (int k = next; k <= last; ++k) reflection(k, 1, hg, hl);
       next = std::max(next, last + 1);
     }
-    tof ? PC::Calc_Yi_Tof(i, 1, D::TXV(i, 1)) : PC::Calc_Yi_Cw(i, 1, D::TXV(i, 1));
+    point(i, 1, D::TXV(i, 1));
     skipped[static_cast<size_t>(i)] = false;
     for (int p = 1; p <= npar; ++p) rows[static_cast<size_t>(i)][static_cast<size_t>(p)] = dbl(D::DERIV(p));
   }
@@ -260,7 +262,10 @@ std::vector<bool> window_edges() {
     const auto& v = RD::Phase_Pattern(ph, 1).Val;
     const float H = D::REFS(k, 1, 1), tth = D::REFS(k, 2, 1), th = tth / 57.2958f;
     const float c = RD::is_true(PC::Disp_Form_Flag(1)) ? std::cos(th) : std::cos(th / 2.0f);
-    const float pos = tth + pat.Glb(1) + v(95) + (pat.Glb(2) + v(96)) * c + (pat.Glb(3) + v(97)) * std::sin(th);
+    const float d_k = D::REFS(k, 4, 1);
+    // An energy pattern places its peaks at Zero + StE1/d + StE2/d^2.
+    const float pos = pat.Uni == 2 ? pat.Glb(1) + tth + pat.Glb(3) / (d_k * d_k)
+                                   : tth + pat.Glb(1) + v(95) + (pat.Glb(2) + v(96)) * c + (pat.Glb(3) + v(97)) * std::sin(th);
     if (!(H > 0.0f)) continue;
     // The split profile's right half ends at its own width.
     const float HR = RD::Phase_Pattern(ph, 1).Npr == 11 ? D::HALFL(k, 1) : H;
@@ -462,6 +467,28 @@ const Kind Kinds[] = {
     {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 beta1", 14, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 alph0t", 15, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_tof_cross0.pcr", "nacl_tof_cross.dat", "TOF10 beta0t", 16, 0.05f, 0.0f, 8, 1e-3},
+    // The energy-dispersive pattern, profile 7 (TCH pseudo-Voigt in keV), every refined kind of the NaCl job.
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX Zero", 1, 0.0f, 0.02f, 12, 1e-3},
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX StE2", 2, 0.0f, 0.02f, 12, 1e-3},
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX background b0", 3, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX background b1", 4, 0.1f, 10.0f, 8, 1e-3},
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX B of Na", 5, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX B of Cl", 6, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX Scale", 7, 0.1f, 0.1f, 8, 1e-3},
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX U", 8, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX W", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX X", 10, 0.05f, 0.0f, 8, 1e-3},
+    {"nacl_edx0.pcr", "nacl_edx.dat", "EDX a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    // Profile 5 on it: eta = Shape1 + X E, the width its Gaussian HG alone; and the Gaussian profile 0.
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 Zero", 1, 0.0f, 0.02f, 12, 1e-3},
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 U", 8, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 W", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 X (eta slope)", 10, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 Shape1", 12, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_gauss.pcr", "nacl_edx.dat", "EDX0 StE2", 2, 0.0f, 0.02f, 12, 1e-3},
+    {"derivatives/nacl_edx_gauss.pcr", "nacl_edx.dat", "EDX0 W", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_gauss.pcr", "nacl_edx.dat", "EDX0 a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
     // Magnetic phases: the moment of MnF2 given by its symbol with "Mag", by its magnetic group and by
     // time-inversion operators beside the nuclear phase; the fluorine position and the scale of the group form;
     // the moment and the propagation vector (k started at 0.49 with -k beside it) of the satellite job.

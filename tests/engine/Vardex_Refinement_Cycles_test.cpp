@@ -119,7 +119,13 @@ TEST_F(Cycles, GatesAndTheEmptyRun) {
          RD::Phase_Pattern(1, 1).Npr = 5;
        },
        na + "the time-of-flight profile Npr 5 in the cycles"},
-      {"energy", [] { RD::Pattern(1).Uni = 2; }, na + "the energy-dispersive profiles"},
+      // An energy pattern computes only the profiles it has a kernel for.
+      {"energy",
+       [] {
+         RD::Pattern(1).Uni = 2;
+         RD::Phase_Pattern(1, 1).Npr = 6;
+       },
+       na + "the energy-dispersive profile Npr 6"},
       {"integrated set", [] { RD::Pattern(1).Int = 1; }, na + "the integrated-intensity sets in the cycles"},
       {"no cycle", [] { RD::Run.NCY = 0; }, " => Normal end, final calculations and writing..."},
   };

@@ -169,14 +169,12 @@ TEST(Treat_Control_Content, TimeOfFlightReflections) {
   }
 }
 
-// An energy-dispersive calculation: its line after the job kind, its calibration in place of the displacement,
-// its peak windows, then the profiles, not built yet; profiles and phase types without an energy kernel stop at
-// the set-up.
+// An energy-dispersive calculation: its line after the job kind, its calibration in place of the displacement, and
+// a run to its end; profiles and phase types without an energy kernel stop at the set-up.
 TEST(Treat_Control_Content, EnergyDispersiveSetUp) {
   Scratch_Folder folder("setup_edx");
   const engine_test::Main_Result r = run_job(energy_job(7));
-  EXPECT_EQ(r.code, 1);
-  EXPECT_TRUE(has_console_line(r, " => Not available in this build: the energy-dispersive profiles"));
+  EXPECT_EQ(r.code, 0);
   const std::vector<std::string> out = file_lines("job.out");
   for (const char* l : {" => Energy Dispersive X-ray data", " => Abcisa variable is Energy in Kev",
                         " =>    s=1/d to Energy(Kev) coefficient dtt1 and code:     61.992     0.000",

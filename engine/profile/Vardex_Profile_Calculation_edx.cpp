@@ -1,0 +1,342 @@
+// Energy-dispersive profile calculation: the per-reflection set-up of a reflection placed at E = Zero + StE1/d +
+// StE2/d^2 and the calculated intensity of one point (the constant-wavelength peak shapes in keV).
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_calculation.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
+#include "profile/Vardex_Microstructure.hpp"
+#include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
+
+namespace Vardex_Profile_Calculation {
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions::Calculation_Writes;
+namespace FE = Vardex_Front_End;
+namespace PK = Vardex_Peak_Shapes;
+namespace MS = Vardex_Microstructure;
+namespace RZ = Vardex_Resolution_File;
+using Vardex_Code_Multiplier::multiplier;
+using Vardex_Constants::Listing_Unit;
+
+constexpr float Tiny_Width = 1.0e-10f;
+
+const RZ::Resolution_Entry& instrument(const RD::Pattern_Record& pat, int n) {
+  static const RZ::Resolution_Entry none{};
+  return pat.Res != 0 ? RZ::Resolution_Of(n) : none;
+}
+
+// The calibration as the cycles refine it: the refined values and the instrument's. The zero takes the
+// instrument's zero too, as the peak windows do, so that a peak and its window stay together.
+float energy_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Zero) + instrument(pat, n).Zero_i; }
+float energy_ste1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt1) + instrument(pat, n).Dtt1_i; }
+float energy_ste2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + instrument(pat, n).Dtt2_i; }
+
+bool energy_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7; }
+bool energy_phase_type(int jbt) { return jbt == 0 || jbt == 4 || std::abs(jbt) == 2 || std::abs(jbt) == 3; }
+
+// How the reflection of a slot follows q = 1/d^2 (position, squared Gaussian width, Lorentzian width, eta of
+// profile 5 and the corrected intensity), for the cell entries, which the points weigh with the peak's own
+// slopes; and whether a width was fixed at its tiny value, which then moves with nothing.
+struct Q_Slopes {
+  float P = 0.0f, HG2 = 0.0f, HL = 0.0f, Eta = 0.0f, N = 0.0f;
+  bool HG_Fixed = false, HL_Fixed = false;
+};
+std::vector<Q_Slopes> q_slopes;
+Q_Slopes& slopes_of(int s) {
+  if (static_cast<int>(q_slopes.size()) <= s) q_slopes.resize(static_cast<size_t>(s) + 1);
+  return q_slopes[static_cast<size_t>(s)];
+}
+
+// The phase of reflection k when it takes part in pattern n, else 0.
+int phase_of(int k, int n) {
+  const int ph = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n)).phase;
+  if (ph < 1 || ph > D::NPHT || ph > RD::Run.Nph || RD::Phase_Pattern(ph, n).Contributes == 0) return 0;
+  return ph;
+}
+
+// What the point routine weighs each stored entry of a reflection with, by the kind of the parameter.
+enum Kind : unsigned char { Plain, Position, Gauss, Lorentz, Shape, Cell };
+
+void forget(int k, int n) {
+  D::FF(k, n) = 0.0f;
+  const int npar = detail::Refined_Count();
+  const int s = detail::Slot_Of(k);
+  for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = 0.0f;
+}
+
+void width_message(std::string_view what, float value, int phase, std::string_view fix) {
+  vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, value, " for phase no. ", phase, fix);
+}
+
+// The peak of reflection k at abscissa x: its value and the slopes of its logarithm in the position, the FWHM
+// and eta. Profile 7 is the pseudo-Voigt of the reflection's TCH width and mixing (no axial divergence on an
+// energy pattern); the others are the constant-wavelength shapes.
+struct Peak {
+  float Omega = 0.0f, L_Pos = 0.0f, L_H = 0.0f, L_Eta = 0.0f;
+};
+
+Peak peak_at(int n, int ph, int npr, float delta, float h, float eta) {
+  Peak p;
+  const float x2 = delta * delta / (h * h);
+  if (npr == 7 || npr == 5) {
+    const float pv = PK::Pseudo_Voigt_Value(eta, x2);
+    p.Omega = pv / h;
+    if (pv > 0.0f) {
+      const float dl = PK::Pseudo_Voigt_Slope(eta, x2) / pv;
+      p.L_Pos = 2.0f * dl * delta / (h * h);
+      p.L_H = (2.0f * dl * x2 - 1.0f) / h;
+      p.L_Eta = PK::Pseudo_Voigt_Deta(x2) / pv;
+    }
+    return p;
+  }
+  PK::Profile_Current_Type& pc = PK::Profile_Current_For_Call();
+  pc.Phase_Index = ph;
+  pc.Fwhm = h;
+  pc.Delta = delta;
+  p.Omega = PK::Profile_Value(n, npr, x2, 0.0f);
+  const float dl = pc.Dlog;
+  p.L_Pos = 2.0f * dl * delta / (h * h);
+  p.L_H = (2.0f * dl * x2 - 1.0f) / h;
+  return p;
+}
+
+}  // namespace
+
+void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
+  detail::Clear_Deriv();
+  const int ph = phase_of(k, n);
+  if (ph == 0) return forget(k, n);
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const int npr = pp.Npr;
+  // The set-up refuses these; a run that reaches here with them must not compute with a stale FF or shape.
+  if (!energy_phase_type(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type on energy patterns");
+  if (!energy_profile(npr)) FE::Stop_Not_Available("the energy-dispersive profile Npr " + std::to_string(npr));
+  if (phase.Str != 0 || phase.Strain_Model != 0 || phase.Size_Model != 0 || phase.ModS != 0)
+    FE::Stop_Not_Available("strain, size and shift models on energy-dispersive patterns");
+  const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
+  if (D::IHKL(k, n) != 0) FE::Stop_Not_Available("propagation vectors on energy-dispersive patterns");
+  PK::Set_Profile_Number(ph, n, npr);
+  const auto& val = pp.Val;
+  const int s = detail::Slot_Of(k);
+
+  const vx::rt::V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  const float H = hr(1), K = hr(2), L = hr(3);
+  MS::Metric_Coefficients metric{val(RD::slot::Metric_A), val(RD::slot::Metric_B), val(RD::slot::Metric_C),
+                                 val(RD::slot::Metric_D), val(RD::slot::Metric_E), val(RD::slot::Metric_F)};
+  const float q = metric(1) * H * H + metric(2) * K * K + metric(3) * L * L + metric(4) * K * L +
+                  metric(5) * H * L + metric(6) * H * K;
+  if (!(q > 0.0f)) return forget(k, n);
+  const float sq = std::sqrt(q);  // s = 1/d
+  const float d = 1.0f / sq;
+  const float s2 = q / 4.0f;
+  const float ste1 = energy_ste1(pat, n), ste2 = energy_ste2(pat, n);
+  const float eo = ste1 * sq;
+  D::TANN(s) = eo;
+
+  // The models' zero path: S, Fs and Sh are 0 while the phase has no model (the refusal above).
+  float S = 0.0f, Fs = 0.0f, Sh = 0.0f;
+  MS::STRAIN(n, k, H, K, L, ph, S, q, metric, MS::Strain_Derivatives_Record());
+  MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fs, q, metric, MS::Size_Derivatives_Record());
+  // The position factor of an energy shift is s = 1/d, as the reflection generation gives it.
+  MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, sq, Sh, q, metric, MS::Shift_Derivatives_Record());
+
+  const float U = val(RD::slot::U), V = val(RD::slot::V), W = val(RD::slot::W), GauSiz = val(RD::slot::GauSiz);
+  const float X = val(RD::slot::X), Yv = val(RD::slot::Y), LorStr = val(RD::slot::Lor_Strain);
+  const float rootS = std::sqrt(std::fabs(S));
+  float Ueff = U + S, Xeff = 0.0f, Yeff = 0.0f;
+  if (npr == 7) {
+    D::HSS(s) = rootS;
+    Ueff = U + (1.0f - LorStr) * (1.0f - LorStr) * S;
+    Yeff = Yv + Fs;
+    Xeff = X + LorStr * rootS;
+  }
+  const float pos = eo + Sh;
+  D::REFS(k, 2, n) = pos;
+  D::REFS(k, 4, n) = d;
+
+  const float hg2 = D::GGI(k, n) + W + GauSiz + V * eo + Ueff * eo * eo;
+  const bool hg_fixed = !(hg2 > 0.0f);
+  if (!hg_fixed) {
+    D::HALFG(k, n) = std::sqrt(hg2);
+  } else {
+    // A zero width is given the same tiny width as a negative one, but it is not reported.
+    D::HALFG(k, n) = Tiny_Width;
+    if (hg2 < 0.0f) {
+      hg_flag = -1;
+      width_message(" => Square of FWHM(G) < 0 at 2theta: ", pos, ph, " -> Fixing to HG=1.0e-10");
+    }
+  }
+  bool hl_fixed = true;
+  if (npr == 7) {
+    const float hl = Xeff * eo + D::CCI(k, n) + Yeff;
+    hl_fixed = !(hl > 0.0f);
+    if (!hl_fixed) {
+      D::HALFL(k, n) = hl;
+    } else {
+      D::HALFL(k, n) = Tiny_Width;
+      if (hl < 0.0f) {
+        hl_flag = -1;
+        width_message(" => Lorentzian FWHM < 0 at Energy: ", pos, ph, " -> Fixing to HL=1.0e-10");
+      }
+    }
+    float hw = 0.0f, eta = 0.0f;
+    PK::Tch_Fwhm_Eta(D::HALFG(k, n), D::HALFL(k, n), hw, eta);
+    D::GAM(k, n) = eta;
+    D::REFS(k, 1, n) = hw;
+  } else {
+    D::REFS(k, 1, n) = D::HALFG(k, n);
+  }
+
+  float f2 = D::FF(k, n);
+  if (phase.Jbt == 0)
+    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr,
+                                                  s2, f2);
+  else if (phase.Jbt == 4)
+    Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr, s2, f2);
+  D::FF(k, n) = f2;
+  const int npar = detail::Refined_Count();
+  float N = f2;
+  const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);
+  Vardex_Reflections::Preferred_Orientation(n, k, ph, q, s2, hr, gmat, N, npar > 0 ? 1 : 0);
+  if (npar == 0) return;
+
+  auto add = [&](int num, float code, float v) {
+    if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(code) * v;
+  };
+  auto slot = [&](int place, float v) { add(pp.Num(place), pp.Code(place), v); };
+  auto global = [&](int j, float v) { add(pat.Glb_Num(j), pat.Glb_Code(j), v); };
+
+  if (val(RD::slot::Scale) != 0.0f) slot(RD::slot::Scale, N / val(RD::slot::Scale));
+  // Position entries: N times the derivative of the energy.
+  global(RD::glb::Zero, N);
+  global(RD::glb::Dtt1, N * sq);
+  global(RD::glb::Dtt2, N * q);
+  // The cell entries hold dq/d(value): the points weigh them with the slopes of the whole peak in q.
+  slot(RD::slot::Metric_A, H * H);
+  slot(RD::slot::Metric_B, K * K);
+  slot(RD::slot::Metric_C, L * L);
+  slot(RD::slot::Metric_D, K * L);
+  slot(RD::slot::Metric_E, H * L);
+  slot(RD::slot::Metric_F, H * K);
+  {
+    Q_Slopes& qs = slopes_of(s);
+    const float deo_dq = 0.5f * ste1 / sq;
+    qs.P = deo_dq + ste2;
+    qs.HG_Fixed = hg_fixed;
+    qs.HL_Fixed = hl_fixed;
+    qs.HG2 = hg_fixed ? 0.0f : (V + 2.0f * Ueff * eo) * deo_dq;
+    qs.HL = npr == 7 && !hl_fixed ? Xeff * deo_dq : 0.0f;
+    qs.Eta = npr == 5 ? X * deo_dq : 0.0f;
+    // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
+    qs.N = phase.Jbt == 0 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n) : 0.0f;
+    qs.N -= 0.5f * val(RD::slot::Bov) * N;
+  }
+  // Entries in HG^2 of the Gaussian width.
+  slot(RD::slot::U, N * eo * eo);
+  slot(RD::slot::V, N * eo);
+  slot(RD::slot::W, N);
+  slot(RD::slot::GauSiz, N);
+  if (npr == 7) {
+    // Entries in the Lorentzian width.
+    slot(RD::slot::X, N * eo);
+    slot(RD::slot::Y, N);
+  } else if (npr == 5) {
+    // Entries in eta = Eta0 + X E.
+    slot(RD::slot::Shape1, N);
+    slot(RD::slot::X, N * pos);
+  }
+  for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
+}
+
+void Calc_Yi_Edx(int i, int n, float x) {
+  const int npar = detail::Refined_Count();
+  detail::Clear_Deriv();
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const bool observed = std::abs(pat.Job) <= 1;
+  const bool derivs = observed && npar > 0;
+  const float zero = energy_zero(pat, n), ste2 = energy_ste2(pat, n);
+  float sum = 0.0f;
+  const int first = First_Refl_Of_Point(n), last = Last_Refl_Of_Point(n);
+  std::vector<float> w(derivs ? static_cast<size_t>(npar) + 1 : 0);
+  for (int k = first; first > 0 && k <= last; ++k) {
+    const int ph = phase_of(k, n);
+    if (ph == 0) continue;
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+    const int npr = pp.Npr;
+    if (!energy_profile(npr)) continue;
+    const auto& val = pp.Val;
+    const float d = D::REFS(k, 4, n);
+    if (!(d > 0.0f)) continue;
+    const float P = zero + D::REFS(k, 2, n) + ste2 / (d * d);
+    const float hraw = D::REFS(k, 1, n);
+    const float h = hraw > 0.0f ? hraw : Tiny_Width;
+    const float delta = x - P;
+    if (delta * delta / (h * h) > pat.Wdt * pat.Wdt) continue;
+    float eta = 0.0f;
+    if (npr == 5) {
+      eta = val(RD::slot::Shape1) + val(RD::slot::X) * D::REFS(k, 2, n);
+      PK::Set_Shape(ph, n, eta);
+    } else if (npr == 7) {
+      eta = D::GAM(k, n);
+      PK::Set_Shape(ph, n, eta);
+    }
+    const Peak pk = peak_at(n, ph, npr, delta, h, eta);
+    const float U = val(RD::slot::Scale) * pk.Omega * D::REFS(k, 3, n);
+    sum += D::FF(k, n) * U * D::CORR(k, n);
+    if (!derivs) continue;
+
+    const int s = detail::Slot_Of(k);
+    const Q_Slopes& qs = slopes_of(s);
+    // Slopes of ln Omega in HG^2 and in HL, through the TCH width and mixing for profile 7.
+    float lg = 0.0f, ll = 0.0f;
+    if (npr == 7) {
+      const float hg = D::HALFG(k, n), hl = D::HALFL(k, n);
+      float dh_dhg = 1.0f, dh_dhl = 0.0f, deta_dhg = 0.0f, deta_dhl = 0.0f;
+      PK::Tch_Derivatives(hg, hl, hraw, dh_dhg, dh_dhl, deta_dhg, deta_dhl);
+      if (!qs.HG_Fixed) lg = (pk.L_H * dh_dhg + pk.L_Eta * deta_dhg) / (2.0f * hg);
+      if (!qs.HL_Fixed) ll = pk.L_H * dh_dhl + pk.L_Eta * deta_dhl;
+    } else if (!qs.HG_Fixed) {
+      lg = pk.L_H / (2.0f * h);
+    }
+    const float le = npr == 5 ? pk.L_Eta : 0.0f;
+    const float N = D::FF(k, n) * D::CORR(k, n);
+    const float wq = N * (pk.L_Pos * qs.P + lg * qs.HG2 + ll * qs.HL + le * qs.Eta) + qs.N;
+    const float wk[] = {1.0f, pk.L_Pos, lg, ll, le, wq};
+    std::fill(w.begin(), w.end(), 1.0f);
+    auto mark = [&](int num, Kind kind) {
+      if (num >= 1 && num <= npar) w[static_cast<size_t>(num)] = wk[kind];
+    };
+    for (int j : {RD::glb::Zero, RD::glb::Dtt1, RD::glb::Dtt2}) mark(pat.Glb_Num(j), Position);
+    for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) mark(pp.Num(j), Cell);
+    for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz}) mark(pp.Num(j), Gauss);
+    if (npr == 7)
+      for (int j : {RD::slot::X, RD::slot::Y}) mark(pp.Num(j), Lorentz);
+    if (npr == 5)
+      for (int j : {RD::slot::Shape1, RD::slot::X}) mark(pp.Num(j), Shape);
+    for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
+  }
+  detail::Finish_Point(i, n, x, sum, observed, npar);
+}
+
+}  // namespace Vardex_Profile_Calculation
