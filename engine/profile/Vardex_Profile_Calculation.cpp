@@ -28,6 +28,7 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
@@ -480,11 +481,21 @@ void forget_reflection(int k, int n) {
   }
 }
 
+// The magnetic kernel of a phase: basis functions of irreducible representations (Isy -2), else magnetic matrices.
+void magnetic_kernel(int n, int k, int ph, int offset, const V3<float>& h, float s2, float& f2,
+                     const Vardex_Magnetic_Structure_Factor::Call_Options& o = {}) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  if (phase.Isy == -2)
+    Vardex_Magnetic_Basis_Structure_Factor::Strf_Magnetic_Basis(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, h,
+                                                                s2, f2, o);
+  else
+    Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, h, s2, f2, o);
+}
+
 // dF^2/dH_j of satellite k at H = hr, by a central difference of the magnetic kernel's value (s2 from the metric
 // of the point): the phases, the form factor and the direction of the interaction vector all move with k.
 std::array<float, 3> satellite_f2_slopes(int n, int k, int ph, int offset, const V3<float>& hr,
                                          const MS::Metric_Coefficients& metric) {
-  const RD::Phase_Record& phase = RD::Phase(ph);
   std::array<float, 3> d{};
   constexpr float step = 1.0e-3f;
   Vardex_Magnetic_Structure_Factor::Call_Options o;
@@ -496,8 +507,7 @@ std::array<float, 3> satellite_f2_slopes(int n, int k, int ph, int offset, const
       x(j) += side == 0 ? step : -step;
       const float q = metric(1) * x(1) * x(1) + metric(2) * x(2) * x(2) + metric(3) * x(3) * x(3) +
                       metric(4) * x(2) * x(3) + metric(5) * x(1) * x(3) + metric(6) * x(1) * x(2);
-      Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, x, q / 4.0f,
-                                                      f[side], o);
+      magnetic_kernel(n, k, ph, offset, x, q / 4.0f, f[side], o);
     }
     d[static_cast<size_t>(j - 1)] = (f[0] - f[1]) / (2.0f * step);
   }
@@ -532,7 +542,7 @@ void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>
     return;
   }
   if (std::abs(phase.Jbt) == 1 || iv != 0) {
-    Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);
+    magnetic_kernel(n, k, ph, offset, hr, s2, fm);
     f2 = fm;
     return;
   }
@@ -541,8 +551,10 @@ void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>
   if (!RD::is_true(phase.MAG_ONLY))
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fn);
   f2 = fn;
-  if (phase.MagMat < 1 || phase.Nvk != 0) return;
-  Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);
+  // Basis functions count their representations (negative for complex ones).
+  const int sets = phase.Isy == -2 ? std::abs(phase.MagMat) : phase.MagMat;
+  if (sets < 1 || phase.Nvk != 0) return;
+  magnetic_kernel(n, k, ph, offset, hr, s2, fm);
   f2 = fn + fm;
   keep_magnetic();
 }
