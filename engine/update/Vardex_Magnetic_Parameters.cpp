@@ -37,6 +37,8 @@ using vx::rt::M3;
 using vx::rt::V3;
 
 constexpr int Last_Slot = A::MagPh;
+// Basis-function phases carry C7..C9 after the magnetic phase.
+constexpr int Last_Basis_Slot = A::Beta33;
 
 // Moment_List of each phase (index 0 unused).
 std::vector<std::vector<Moment_Entry>> Lists(Vardex_Dimensions::NPHT + 1);
@@ -111,6 +113,29 @@ float length_deviation(const Cell_Frame& f, const RD::Control_Atom_Record& a, in
 }
 
 void write_headers(const RD::Phase_Record& ph, bool spherical, bool listing, bool summary) {
+  if (ph.Isy == -2 && !spherical) {
+    if (listing)
+      vx::rt::write(Listing_Unit, "(/,5(a,/))", " =>   Coefficients of basis vectors, shifts, and standard deviations:",
+                    " Atom        C1       dC1       sC1       C2       dC2       sC2        C3       dC3       sC3",
+                    "             C4       dC4       sC4       C5       dC5       sC5        C6       dC6       sC6",
+                    "             C7       dC7       sC7       C8       dC8       sC8        C9       dC9       sC9",
+                    "          MPhas     dMPhas   sMPhas");
+    if (summary) {
+      vx::rt::write(Summary_Unit, "(/,/,a,/)", " ==>  COEFFICIENTS OF BASIS VECTORS: ");
+      vx::rt::write(Summary_Unit, "(a)", "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients");
+      std::string line = "      ";
+      for (int j = 1; j <= std::clamp(ph.N_Bas, 0, 12); ++j) {
+        if (j == 10) {
+          vx::rt::write(Summary_Unit, "(a)", line);
+          line.clear();
+        }
+        line += "  C" + vx::rt::sformat("(i1)", j) + ":" + vx::rt::sformat("(i1)", ph.Ci(j)) + "  ";
+      }
+      vx::rt::write(Summary_Unit, "(a)", line);
+      vx::rt::write(Summary_Unit, "(a)", " ");
+    }
+    return;
+  }
   if (spherical) {
     if (listing) {
       vx::rt::write(Listing_Unit, "(/,/,a,/,/,a)", " => Magnetic moment parameters, shifts, and standard deviations",
@@ -138,6 +163,33 @@ void range_rules(const RD::Phase_Record& ph, bool spherical, RD::Control_Atom_Re
   if (spherical && (k == A::Rphi || k == A::Rtheta || k == A::Iphi || k == A::Itheta)) v(k) = fmod360(v(k));
   if (ph.Jbt < 0 && std::fabs(v(A::Rm)) < 0.001f) v(A::Rm) = 0.001f;
   if (k == A::MagPh) v(k) = v(k) - std::trunc(v(k));
+}
+
+// The coefficients C1..C9 of an atom given by basis functions, then its magnetic phase.
+void basis_rows(const RD::Control_Atom_Record& a, const float* shift, const float* sigma, bool listing, bool summary) {
+  const int slots[10] = {A::Rx, A::Ry, A::Rz, A::Ix, A::Iy, A::Iz, A::Beta11, A::Beta22, A::Beta33, A::MagPh};
+  if (listing) {
+    std::vector<float> v;
+    for (int k : slots) {
+      v.push_back(a.Val(k));
+      v.push_back(shift[k]);
+      v.push_back(sigma[k]);
+    }
+    vx::rt::write(Listing_Unit, "(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", a.Atom.view(), v);
+  }
+  if (summary) {
+    const auto dev = [](float s) { return static_cast<int>(std::lround(10000.0f * s)); };
+    std::string line = vx::rt::sformat("(3x,a)", a.Atom.view());
+    for (int j = 1; j <= 9; ++j) {
+      const int k = slots[j - 1];
+      line += vx::rt::sformat("(1x,a,i1,a,f9.4,a,i4,a)", "C", j, "=", a.Val(k), "(", dev(sigma[k]), ")");
+      if (j % 3 == 0) {
+        vx::rt::write(Summary_Unit, "(a)", line);
+        line = std::string(9, ' ');
+      }
+    }
+    vx::rt::write(Summary_Unit, "(10x,a,f9.4,a,i4,a)", "Phase/2pi=", a.Val(A::MagPh), "(", dev(sigma[A::MagPh]), ")");
+  }
 }
 
 void component_rows(const Cell_Frame& f, const RD::Control_Atom_Record& a, const float* shift, const float* sigma,
@@ -285,6 +337,7 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
   if (phase < 1 || phase > Vardex_Dimensions::NPHT) return;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const bool spherical = ph.Jbt < 0 && ph.Jbt != -6;
+  const bool basis = ph.Isy == -2 && !spherical && std::abs(ph.Jbt) == 1;
   const Cell_Frame f = frame_of(ph);
   write_headers(ph, spherical, listing, summary);
   const int first = RD::Atom_Offset(phase);
@@ -299,8 +352,9 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
     if (!magnetic_atom(a)) continue;
     Moment_Entry& entry = list[occ.size()];
     occ.push_back(a.Val(A::Occ));
-    float shift[Last_Slot + 1] = {}, sigma[Last_Slot + 1] = {};
-    for (int k = A::Moment_First; k <= Last_Slot; ++k) {
+    float shift[Last_Basis_Slot + 1] = {}, sigma[Last_Basis_Slot + 1] = {};
+    const int last = basis ? Last_Basis_Slot : Last_Slot;
+    for (int k = A::Moment_First; k <= last; ++k) {
       const int p = a.Num(k);
       if (p == 0) continue;
       const bool was_stored = p >= 1 && p <= PU::Stored_Flags.ubound() && PU::Stored_Flags(p) != 0;
@@ -336,7 +390,9 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
         }
       }
     }
-    if (spherical)
+    if (basis)
+      basis_rows(a, shift, sigma, listing, summary);
+    else if (spherical)
       spherical_rows(f, a, shift, sigma, listing, summary, entry);
     else
       component_rows(f, a, shift, sigma, listing, summary, entry);

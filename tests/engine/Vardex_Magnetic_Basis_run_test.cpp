@@ -113,6 +113,16 @@ TEST(Magnetic_Basis_Run, CoefficientRefinesAndTheRewrittenFileRunsAgain) {
   ASSERT_NE(ind, out.end());
   ASSERT_LT(ind + 1, out.end());
   EXPECT_EQ(*(ind + 1), "      C1:0,");
+  // The summary's coefficient table: the indicators, then C1..C9 and the phase with their deviations.
+  const std::vector<std::string> sum = file_lines("mnf2_b.sum");
+  const auto table = std::find(sum.begin(), sum.end(), " ==>  COEFFICIENTS OF BASIS VECTORS: ");
+  ASSERT_NE(table, sum.end());
+  ASSERT_LT(table + 8, sum.end());
+  EXPECT_EQ(*(table + 2), "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients");
+  EXPECT_EQ(*(table + 3), "        C1:0  ");
+  EXPECT_EQ((table + 5)->substr(0, 20), "   Mn     C1=   4.60");
+  EXPECT_EQ(*(table + 6), "          C4=   0.0000(   0) C5=   0.0000(   0) C6=   0.0000(   0)");
+  EXPECT_EQ(*(table + 8), "          Phase/2pi=   0.0000(   0)");
   const std::vector<std::string> pcr = file_lines("mnf2_b.pcr");
   const std::vector<double> v = atom_numbers(pcr);
   ASSERT_EQ(v.size(), 10u);
