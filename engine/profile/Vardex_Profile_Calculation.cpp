@@ -29,6 +29,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
@@ -481,11 +482,15 @@ void forget_reflection(int k, int n) {
   }
 }
 
-// The magnetic kernel of a phase: basis functions of irreducible representations (Isy -2), else magnetic matrices.
+// The magnetic kernel of a phase: helix amplitudes and angles (Hel 2; never for the fundamental reflections of a
+// combined phase), basis functions of irreducible representations (Isy -2), else magnetic matrices.
 void magnetic_kernel(int n, int k, int ph, int offset, const V3<float>& h, float s2, float& f2,
-                     const Vardex_Magnetic_Structure_Factor::Call_Options& o = {}) {
+                     const Vardex_Magnetic_Structure_Factor::Call_Options& o = {}, bool fundamental = false) {
   const RD::Phase_Record& phase = RD::Phase(ph);
-  if (phase.Isy == -2)
+  if (phase.Hel == 2 && !fundamental)
+    Vardex_Magnetic_Centric_Structure_Factor::Strf_Magnetic_Centric(n, k, ph, phase.Nsym, phase.Nat, offset,
+                                                                    phase.Cen, h, s2, f2, o);
+  else if (phase.Isy == -2)
     Vardex_Magnetic_Basis_Structure_Factor::Strf_Magnetic_Basis(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, h,
                                                                 s2, f2, o);
   else
@@ -554,7 +559,7 @@ void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>
   // Basis functions count their representations (negative for complex ones).
   const int sets = phase.Isy == -2 ? std::abs(phase.MagMat) : phase.MagMat;
   if (sets < 1 || phase.Nvk != 0) return;
-  magnetic_kernel(n, k, ph, offset, hr, s2, fm);
+  magnetic_kernel(n, k, ph, offset, hr, s2, fm, {}, true);
   f2 = fn + fm;
   keep_magnetic();
 }

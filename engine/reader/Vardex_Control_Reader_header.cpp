@@ -433,7 +433,7 @@ void gate_phase(int ph, const Command_Requests& asked) {
     gate("Jvi " + i0(phase.Jvi) + " (single-crystal output of a phase)");
   if (phase.Jvi != 0) gate("Jvi " + i0(phase.Jvi) + " (output of a phase)");
   if (phase.Jdi != 0) gate("Jdi " + i0(phase.Jdi) + " (distance and angle exports of a phase)");
-  if (phase.Hel != 0 && !(magnetic && phase.Hel == 1)) gate("Hel " + i0(phase.Hel) + " (helical magnetic phases)");
+  if (phase.Hel != 0 && !(magnetic && (phase.Hel == 1 || phase.Hel == 2))) gate("Hel " + i0(phase.Hel) + " (helical magnetic phases)");
   if (phase.N_Domains != 0) gate("MagDom " + i0(phase.N_Domains) + " (domains of a phase)");
   if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");
   // Of the further parameters this build carries the TLS lines of rigid-body phases.

@@ -57,7 +57,7 @@ void gate_phase(int phase) {
     FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures, profile matching and magnetic phases)");
   if (ph.Isy == -2 && jbt != 1 && jbt != 10)
     FE::Stop_Not_Available("Isy -2 (basis functions) on a phase of type Jbt " + std::to_string(ph.Jbt));
-  if (ph.Isy == -2 && ph.Hel == 2) FE::Stop_Not_Available("Hel 2 (moment amplitudes and angles) of a phase");
+  if (ph.Isy == -2 && ph.Hel == 2) FE::Stop_Not_Available("Hel 2 on a phase given by basis functions (Isy -2)");
   // The structure factors sum the operator table, which holds generators as read: their closure is not laid out.
   if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0)
     FE::Stop_Not_Available("symmetry operators given as generators (GEN) in the structure factors");

@@ -72,6 +72,15 @@ void Report_Magnetic_Model_Lines(int phase) {
     vx::rt::write_line(Listing_Unit, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
     vx::rt::write_line(Listing_Unit, "    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )");
     vx::rt::write_line(Vardex_Constants::Summary_Unit, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
+  } else if (ph.Hel == 2) {
+    for (const char* l : {" => Multi Helical structure described in real space",
+                          "    Parameters/atom: Mr, Mi, Chi, Phi, Theta, Phase (Chi & Phase should not be refined simultaneously)",
+                          "    Fourier coefficients: Sk=1/2 (Mr u + i Mi v) exp{-2pii Phase}",
+                          "    The angles Chi,Phi,Theta correspond to the orientation of the orthonormal frame (u,v,w)",
+                          "    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix"})
+      vx::rt::write_line(Listing_Unit, l);
+    vx::rt::write_line(Vardex_Constants::Summary_Unit,
+                       " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ");
   }
 }
 

@@ -113,6 +113,17 @@ float length_deviation(const Cell_Frame& f, const RD::Control_Atom_Record& a, in
 }
 
 void write_headers(const RD::Phase_Record& ph, bool spherical, bool listing, bool summary) {
+  if (spherical && ph.Hel == 2) {
+    if (listing)
+      vx::rt::write(Listing_Unit, "(/,/,a,/,a,/,a)", " => Magnetic moment parameters, shifts, and standard deviations",
+                    "  Atom     Mr       dMr       sMr        Mi       dMi       sMi       Chi      dChi      sChi",
+                    "          Phi      dPhi      sPhi      Theta     dThet    sTheta      Phas    dPhas     sPhas");
+    if (summary)
+      vx::rt::write(Summary_Unit, "(/,/,a,/,a,/,a)", " => Magnetic moment parameters and standard deviations",
+                    "   Atom       Mr        Mi       Chi       Phi     Theta      Phas",
+                    "             sMr       sMi      sChi      sPhi    sTheta     sPhas");
+    return;
+  }
   if (ph.Isy == -2 && !spherical) {
     if (listing)
       vx::rt::write(Listing_Unit, "(/,5(a,/))", " =>   Coefficients of basis vectors, shifts, and standard deviations:",
@@ -160,9 +171,39 @@ void write_headers(const RD::Phase_Record& ph, bool spherical, bool listing, boo
 // The range rules of a refined slot, after its shift.
 void range_rules(const RD::Phase_Record& ph, bool spherical, RD::Control_Atom_Record& a, int k) {
   auto& v = a.Val;
+  if (ph.Hel == 2) {
+    // Helix amplitudes stay off zero, its angles within a turn; the phase is left as it is.
+    for (int m : {A::Moment_First, A::Moment_First + 1})
+      if (std::fabs(v(m)) < 1.0e-4f) v(m) = 1.0e-4f;
+    if (k >= A::Moment_First + 2 && k <= A::Moment_First + 4) v(k) = fmod360(v(k));
+    return;
+  }
   if (spherical && (k == A::Rphi || k == A::Rtheta || k == A::Iphi || k == A::Itheta)) v(k) = fmod360(v(k));
   if (ph.Jbt < 0 && std::fabs(v(A::Rm)) < 0.001f) v(A::Rm) = 0.001f;
   if (k == A::MagPh) v(k) = v(k) - std::trunc(v(k));
+}
+
+// The amplitudes and angles of a helix atom (Mr, Mi, Chi, Phi, Theta), then its phase.
+void helix_rows(const RD::Control_Atom_Record& a, const float* shift, const float* sigma, bool listing, bool summary) {
+  const int slots[6] = {A::Moment_First, A::Moment_First + 1, A::Moment_First + 2, A::Moment_First + 3,
+                        A::Moment_First + 4, A::MagPh};
+  if (listing) {
+    std::vector<float> v;
+    for (int k : slots) {
+      v.push_back(a.Val(k));
+      v.push_back(shift[k]);
+      v.push_back(sigma[k]);
+    }
+    vx::rt::write(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6)", a.Atom.view(), v);
+  }
+  if (summary) {
+    std::vector<float> v, s;
+    for (int k : slots) {
+      v.push_back(a.Val(k));
+      s.push_back(sigma[k]);
+    }
+    vx::rt::write(Summary_Unit, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4))", a.Atom.view(), v, s);
+  }
 }
 
 // The coefficients C1..C9 of an atom given by basis functions, then its magnetic phase.
@@ -390,7 +431,9 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
         }
       }
     }
-    if (basis)
+    if (ph.Hel == 2)
+      helix_rows(a, shift, sigma, listing, summary);
+    else if (basis)
       basis_rows(a, shift, sigma, listing, summary);
     else if (spherical)
       spherical_rows(f, a, shift, sigma, listing, summary, entry);
