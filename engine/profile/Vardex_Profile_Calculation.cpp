@@ -31,6 +31,7 @@
 #include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
@@ -522,7 +523,7 @@ std::array<float, 3> satellite_f2_slopes(int n, int k, int ph, int offset, const
 // The phase types and profiles whose routines this build carries.
 bool jbt_available(int jbt) {
   const int a = std::abs(jbt);
-  return a == 0 || a == 1 || a == 2 || a == 3 || a == 10 || jbt == 4;
+  return a == 0 || a == 1 || a == 2 || a == 3 || a == 5 || a == 10 || jbt == 4;
 }
 
 // F^2 of a reflection of a magnetic (Jbt +-1) or crystal-and-magnetic (Jbt +-10) phase given by its symbol or by
@@ -544,6 +545,18 @@ void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>
                                                                     fn, fm);
     f2 = fn + fm;
     keep_magnetic();
+    return;
+  }
+  if (std::abs(phase.Jbt) == 5) {
+    // The user's conical model takes the integer indices of the reflection beside its scattering vector.
+    V3<float> kv{};
+    if (iv >= 1 && iv <= D::N_EQ)
+      for (int j = 1; j <= 3; ++j) kv(j) = RD::Restraints(ph).Kvec(iv).K(j);
+    const V3<int> hkl{static_cast<int>(std::lround(hr(1) - kv(1))), static_cast<int>(std::lround(hr(2) - kv(2))),
+                      static_cast<int>(std::lround(hr(3) - kv(3)))};
+    Vardex_Magnetic_User_Structure_Factor::Strf_Magnetic_User(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hkl,
+                                                              hr, s2, fm, iv);
+    f2 = fm;
     return;
   }
   if (std::abs(phase.Jbt) == 1 || iv != 0) {
@@ -921,11 +934,12 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   float f2 = D::FF(k, n);
   if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
-  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 10) {
+  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10) {
     // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
     // before the value, which leaves its own magnetic structure-factor vector behind.
     std::array<float, 3> slopes{};
-    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0) {
+    // The conical model has no value-only call: its satellites move with a refined vector by position alone.
+    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0 && std::abs(phase.Jbt) != 5) {
       const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
       bool refined = false;
       for (int j = 1; j <= 3; ++j) refined = refined || kv.Num(j) != 0;

@@ -421,7 +421,7 @@ void gate_phase(int ph, const Command_Requests& asked) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   const int jbt = std::abs(phase.Jbt);
   // Rigid-body phases run with the nuclear kernel's form (Jbt 4); Jbt -4 has no kernel of its own.
-  if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 10 && phase.Jbt != 4)
+  if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 5 && jbt != 10 && phase.Jbt != 4)
     gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   // Each value of the second header line is gated by itself. Built: the moment restraints (Mom), for magnetic
   // phases the imaginary part held perpendicular to the real one (Hel 1), the peak shifts of Sol 1 and the

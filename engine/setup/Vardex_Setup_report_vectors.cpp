@@ -68,11 +68,16 @@ void Report_Magnetic_Model_Lines(int phase) {
     vx::rt::write_line(Listing_Unit, text);
     vx::rt::write(Vardex_Constants::Summary_Unit, "(a,a,i2)", text, " for phase:", phase);
   }
+  if (std::abs(ph.Jbt) == 5) {
+    vx::rt::write_line(Listing_Unit, " => Magnetic model provided by user");
+    vx::rt::write(Vardex_Constants::Summary_Unit, "(a,i2)", " => Magnetic model provided by user for phase:", phase);
+    Write_Conical_Notes(phase);
+  }
   if (ph.Hel == 1 && (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10)) {
     vx::rt::write_line(Listing_Unit, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
     vx::rt::write_line(Listing_Unit, "    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )");
     vx::rt::write_line(Vardex_Constants::Summary_Unit, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
-  } else if (ph.Hel == 2) {
+  } else if (ph.Hel == 2 && std::abs(ph.Jbt) != 5) {
     for (const char* l : {" => Multi Helical structure described in real space",
                           "    Parameters/atom: Mr, Mi, Chi, Phi, Theta, Phase (Chi & Phase should not be refined simultaneously)",
                           "    Fourier coefficients: Sk=1/2 (Mr u + i Mi v) exp{-2pii Phase}",
@@ -82,6 +87,22 @@ void Report_Magnetic_Model_Lines(int phase) {
     vx::rt::write_line(Vardex_Constants::Summary_Unit,
                        " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ");
   }
+}
+
+void Write_Conical_Notes(int phase) {
+  vx::rt::write(Listing_Unit, "(a,i3)", " ==> Comments on Magnetic Refinement of phase:", phase);
+  for (const char* l : {"    Magnetic structure factor calculated for a conical", "    structure following the reference:",
+                        " ", "  -> Phys. Rev. 126 (2), 556 (1962)",
+                        " ", "  -> P6 is the magnetic moment of the atom (in Bohr magnetons)",
+                        "  -> P7 is the half-angle cone of the atom (degrees)", "  -> P8 is the magnetic phase of the atom ",
+                        "  -> P9    of the first atom correspond to Phi", "  -> P10   of the first atom correspond to Theta",
+                        "  (Phi,Theta) are the spherical angles(degrees) of the cone axis", " ",
+                        "   It is recommended to generate the reflections using L-1 as ",
+                        "   Space group symbol and use for conical structures the value",
+                        "   IRF=0 (Generates satellites+ fundamentals). For a pure helix",
+                        "   IFR=-1 (only satellites are generated)",
+                        "   L=P,A,B,C,F,I,R is the lattice type -> Primitive or Centered)", "   ", ""})
+    vx::rt::write_line(Listing_Unit, l);
 }
 
 bool Report_Magnetic_Counts(int phase) {

@@ -113,6 +113,21 @@ float length_deviation(const Cell_Frame& f, const RD::Control_Atom_Record& a, in
 }
 
 void write_headers(const RD::Phase_Record& ph, bool spherical, bool listing, bool summary) {
+  if (std::abs(ph.Jbt) == 5) {
+    if (listing)
+      vx::rt::write(Listing_Unit, "(/,5(a,/))", " =>   User-defined Magnetic Parameters :",
+                    " Atom          P6       dP6       sp6        P7       dP7       sp7        P8       dP8       sp8",
+                    "               P9       dP9       sp9       P10      dP10      sP10       P11      dP11      sP11",
+                    "              P12      dP12      sP12       P13      dP13      sP13       P14      dP14      sP14",
+                    "              P15      dP15      sP15");
+    if (summary)
+      vx::rt::write(Summary_Unit, "(/,a,/,/,4(a,/))", " ==>  User-defined Magnetic Parameters",
+                    " Name       P6       P7        P8        P9       P10       P11",
+                    "           sP6      sP7       sP8       sP9      sP10      sP11",
+                    "           P12      P13       P14       P15                    ",
+                    "          sP12     sP13      sP14      sP15     ");
+    return;
+  }
   if (spherical && ph.Hel == 2) {
     if (listing)
       vx::rt::write(Listing_Unit, "(/,/,a,/,a,/,a)", " => Magnetic moment parameters, shifts, and standard deviations",
@@ -171,6 +186,11 @@ void write_headers(const RD::Phase_Record& ph, bool spherical, bool listing, boo
 // The range rules of a refined slot, after its shift.
 void range_rules(const RD::Phase_Record& ph, bool spherical, RD::Control_Atom_Record& a, int k) {
   auto& v = a.Val;
+  if (std::abs(ph.Jbt) == 5 && ph.Jbt > 0) {
+    // The conical model's angles (Phic and the axis) stay within a turn.
+    if (k == A::Moment_First + 1 || k >= A::Moment_First + 3) v(k) = fmod360(v(k));
+    return;
+  }
   if (ph.Hel == 2) {
     // Helix amplitudes stay off zero, its angles within a turn; the phase is left as it is.
     for (int m : {A::Moment_First, A::Moment_First + 1})
@@ -181,6 +201,32 @@ void range_rules(const RD::Phase_Record& ph, bool spherical, RD::Control_Atom_Re
   if (spherical && (k == A::Rphi || k == A::Rtheta || k == A::Iphi || k == A::Itheta)) v(k) = fmod360(v(k));
   if (ph.Jbt < 0 && std::fabs(v(A::Rm)) < 0.001f) v(A::Rm) = 0.001f;
   if (k == A::MagPh) v(k) = v(k) - std::trunc(v(k));
+}
+
+// The user-defined parameters P6..P15 of an atom of the conical model.
+void user_rows(const RD::Control_Atom_Record& a, const float* shift, const float* sigma, bool listing, bool summary) {
+  if (listing) {
+    std::vector<float> v;
+    for (int k = A::Moment_First; k <= Last_Basis_Slot; ++k) {
+      v.push_back(a.Val(k));
+      v.push_back(shift[k]);
+      v.push_back(sigma[k]);
+    }
+    vx::rt::write(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", a.Atom.view(), v);
+  }
+  if (summary) {
+    std::vector<float> v1, s1, v2, s2;
+    for (int k = A::Moment_First; k <= A::Moment_First + 5; ++k) {
+      v1.push_back(a.Val(k));
+      s1.push_back(sigma[k]);
+    }
+    for (int k = A::MagPh; k <= Last_Basis_Slot; ++k) {
+      v2.push_back(a.Val(k));
+      s2.push_back(sigma[k]);
+    }
+    vx::rt::write(Summary_Unit, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4),/,9x,4(1x,f9.4),/,9x,4(1x,f9.4))", a.Atom.view(), v1,
+                  s1, v2, s2);
+  }
 }
 
 // The amplitudes and angles of a helix atom (Mr, Mi, Chi, Phi, Theta), then its phase.
@@ -394,7 +440,8 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
     Moment_Entry& entry = list[occ.size()];
     occ.push_back(a.Val(A::Occ));
     float shift[Last_Basis_Slot + 1] = {}, sigma[Last_Basis_Slot + 1] = {};
-    const int last = basis ? Last_Basis_Slot : Last_Slot;
+    const bool user = std::abs(ph.Jbt) == 5;
+    const int last = basis || user ? Last_Basis_Slot : Last_Slot;
     for (int k = A::Moment_First; k <= last; ++k) {
       const int p = a.Num(k);
       if (p == 0) continue;
@@ -431,7 +478,9 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
         }
       }
     }
-    if (ph.Hel == 2)
+    if (user)
+      user_rows(a, shift, sigma, listing, summary);
+    else if (ph.Hel == 2)
       helix_rows(a, shift, sigma, listing, summary);
     else if (basis)
       basis_rows(a, shift, sigma, listing, summary);

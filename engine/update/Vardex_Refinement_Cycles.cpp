@@ -143,8 +143,10 @@ void gate_refinement_paths(int count) {
     // The moments and the magnetic phase of the magnetic atoms of a magnetic phase have their own update.
     const bool magnetic = PU::Magnetic_Phase(RD::Phase(k));
     const bool rigid = std::abs(RD::Phase(k).Jbt) == 4;
-    // Basis-function phases carry the coefficients C7..C9 after the magnetic phase.
-    const int last_magnetic = magnetic && RD::Phase(k).Isy == -2 ? RD::atom::Beta33 : RD::atom::MagPh;
+    // Basis-function phases carry the coefficients C7..C9 after the magnetic phase, conical ones P13..P15.
+    const int last_magnetic = magnetic && (RD::Phase(k).Isy == -2 || std::abs(RD::Phase(k).Jbt) == 5)
+                                  ? RD::atom::Beta33
+                                  : RD::atom::MagPh;
     for (int i = 1; i <= nat && row + i <= D::NATS; ++i)
       for (int s = 6; s <= D::NAT_P; ++s) {
         const RD::Control_Atom_Record& a = RD::Atoms(row + i);

@@ -532,7 +532,7 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const std::vector<Case> cases = {
-      {"Jbt 5", true, single("   1   0   0 0 0 0   5   0   0   0   0  0.0   0   0   0"), "Jbt 5 (phase type)"},
+      {"Jbt 6", true, single("   1   0   0 0 0 0   6   0   0   0   0  0.0   0   0   0"), "Jbt 6 (phase type)"},
       {"Jbt -4", true, single("   1   0   0 0 0 0  -4   0   0   0   0  0.0   0   0   0"), "Jbt -4 (phase type)"},
       {"Str -1", true, single("   1   0   0 0 0 0   0   0   0  -1   0  0.0   0   0   0"),
        "Str -1 (generalised size with the S_hkl strain)"},

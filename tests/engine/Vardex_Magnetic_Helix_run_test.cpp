@@ -1,7 +1,8 @@
 // An incommensurate helix, k = (0 0 0.3) given with Nvk -1, on one Fe3+ of a primitive tetragonal cell, refined
 // against the generator's pattern made from its Fourier components: described by helix amplitudes and angles
 // (Hel 2) and by the spherical components of a Jbt -1 phase held perpendicular (Hel 1), both bring the amplitudes
-// back from a start 30 % below them and keep the vector; the rewritten files run again.
+// back from a start 30 % below them and keep the vector; a cone of the same atom in the user's conical model (Jbt 5)
+// brings its moment and half-angle back. The rewritten files run again.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +113,35 @@ TEST(Magnetic_Helix_Run, SphericalComponentsHeldPerpendicularRefine) {
   EXPECT_NEAR(rm, True_Amplitude, 1e-3);
   EXPECT_NEAR(vector_z(file_lines("helix_s.pcr")), 0.3, 1e-4);
   EXPECT_EQ(run_main_program({"helix_s"}).code, 0);
+}
+
+TEST(Magnetic_Helix_Run, ConicalModelRefinesMomentAndHalfAngle) {
+  Scratch_Folder folder("cone_jbt5");
+  const std::string code = "cone";
+  engine_test::write_file(code + ".pcr", text_of(file_lines(Data_Dir + "cone_m.pcr")));
+  std::filesystem::copy_file(Data_Dir + "cone_m.dat", "cone_m.dat", std::filesystem::copy_options::overwrite_existing);
+  const auto r = run_main_program({code});
+  ASSERT_EQ(r.code, 0) << last_line(r);
+  ASSERT_FALSE(std::filesystem::exists("cone.new"));
+  // The summary row of P6..P11: Mom, Phic, Phase, the axis angles.
+  const std::vector<std::string> sum = file_lines("cone.sum");
+  const auto head = std::find(sum.begin(), sum.end(), " ==>  User-defined Magnetic Parameters");
+  ASSERT_NE(head, sum.end());
+  ASSERT_LT(head + 7, sum.end());
+  const std::string row = *(head + 7);
+  ASSERT_EQ(row.substr(0, 4), " Fe ") << row;
+  EXPECT_NEAR(std::stod(row.substr(7, 10)), 3.0, 1e-3) << row;
+  EXPECT_NEAR(std::stod(row.substr(17, 10)), 40.0, 1e-2) << row;
+  const std::vector<std::string> out = file_lines("cone.out");
+  const auto model = std::find(out.begin(), out.end(), " => Magnetic model provided by user");
+  ASSERT_NE(model, out.end());
+  ASSERT_LT(model + 1, out.end());
+  EXPECT_EQ(*(model + 1), " ==> Comments on Magnetic Refinement of phase:  2");
+  // The phase is generated from P -1 (one operator, centric): named once per cycle, beside nothing else.
+  const auto count = [&](const std::string& l) { return std::count(out.begin(), out.end(), l); };
+  EXPECT_GE(count(" Warning! ICENT should be equal to 1"), 1);
+  EXPECT_EQ(count(" Warning! ICENT should be equal to 1"), count(" Warning! NSYM should be equal to 0"));
+  EXPECT_EQ(run_main_program({code}).code, 0);
 }
 
 }  // namespace

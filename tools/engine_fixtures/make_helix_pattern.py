@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Writes a simulated neutron powder pattern of an incommensurate helix, propagation vector k = (0 0 0.3).
+"""Writes a simulated neutron powder pattern of an incommensurate helix or cone, propagation vector k = (0 0 0.3).
 
 The pattern is the input of the helix tests of the engine, with known true values. It is computed here in double
 precision (numpy), independently of the engine, from the textbook Fourier components of a helix:
@@ -13,9 +13,12 @@ precision (numpy), independently of the engine, from the textbook Fourier compon
     project's table (key MFE3), M_perp = F_M - (F_M.e) e and the intensity |M_perp|^2 (complex vectors);
     intensity Scale x LP x |F|^2, LP = 1/(2 sin^2(theta) cos(theta)); B = 0.5 A^2, Scale = 5.0;
   - the profile, background and cut rules of make_nacl_pattern.py at 2.40 A from 10 to 150 degrees, the satellites
-    (of main reflections inside it) within the three times wider window of a phase with propagation vectors.
+    (of main reflections inside it) within the three times wider window of a phase with propagation vectors;
+  - "cone": the same atom's moment of 3.0 Bohr magnetons on a cone of half-angle 40 degrees about c: the
+    ferromagnetic part m cos(40) along c adds F_M = p f(s) exp(-B s^2) m cos(40) c/|c| at every main reflection, the
+    rotating part m sin(40) in the ab plane is the helix above with m_r = m_i = m sin(40).
 
-Usage: make_helix_pattern.py OUTPUT   (tests/data/engine/helix_m.dat)
+Usage: make_helix_pattern.py [cone] OUTPUT   (tests/data/engine/helix_m.dat, cone_m.dat)
 """
 import math
 import os
@@ -36,6 +39,8 @@ BISO = 0.5
 B_FE = 0.945
 J0_FE3 = (0.3972, 13.2442, 0.6295, 4.9034, -0.0314, 0.3496, 0.0044)
 P_MAG = 1.91304276 * 2.8179403262 / 2.0 / 10.0
+CONE_MOMENT, CONE_ANGLE = 3.0, 40.0
+FERRO = 0.0  # the moment along c at the main reflections (the cone's)
 TITLE = "Fe3+ helix, k = (0 0 0.3), neutron 2.40 A, simulated by tools/engine_fixtures/make_helix_pattern.py"
 
 
@@ -65,8 +70,26 @@ def magnetic_factor(h, sign):
     return float(np.real(np.vdot(perp, perp)))
 
 
+def ferro_factor(h):
+    q = q_of(h)
+    s2 = float(q @ q) / 4.0
+    e = q / math.sqrt(float(q @ q))
+    fm = P_MAG * j0(s2) * math.exp(-BISO * s2) * np.array([0.0, 0.0, FERRO])
+    perp = fm - np.dot(fm, e) * e
+    return float(perp @ perp)
+
+
 def main():
-    if len(sys.argv) != 2:
+    global M_R, M_I, FERRO, TITLE
+    args = sys.argv[1:]
+    if len(args) == 2 and args[0] == "cone":
+        a = math.radians(CONE_ANGLE)
+        M_R = M_I = CONE_MOMENT * math.sin(a)
+        FERRO = CONE_MOMENT * math.cos(a)
+        TITLE = ("Fe3+ cone, k = (0 0 0.3), neutron 2.40 A, simulated by tools/engine_fixtures/make_helix_pattern.py"
+                 " cone")
+        args = args[1:]
+    if len(args) != 1:
         sys.exit(__doc__)
     nacl.LAMBDA, nacl.T_MIN, nacl.STEP, nacl.T_MAX, nacl.ZERO = LAMBDA, T_MIN, STEP, T_MAX, 0.0
     nuclear = nacl.limits()
@@ -101,7 +124,7 @@ def main():
                 g = np.array([h, k, l], dtype=float)
                 s = s_of(g)
                 if inside(s, nuclear):
-                    p = peak(g, lambda: (B_FE * math.exp(-BISO * s * s)) ** 2)
+                    p = peak(g, lambda: (B_FE * math.exp(-BISO * s * s)) ** 2 + ferro_factor(g))
                     if p and nuclear[2] <= p[0] <= nuclear[3]:
                         peaks.append(p)
                 if not inside(s, magnetic):
@@ -114,7 +137,7 @@ def main():
                     if p:
                         peaks.append(p)
     values = nacl.summed_peaks(peaks)
-    nacl.write_free_format(sys.argv[1], TITLE, [f"{y:12.4f}" for y in values])
+    nacl.write_free_format(args[0], TITLE, [f"{y:12.4f}" for y in values])
 
 
 if __name__ == "__main__":
