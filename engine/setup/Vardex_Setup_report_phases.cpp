@@ -371,7 +371,7 @@ void Write_Phase_Symmetry(int phase, int unit) {
             return part == 0 ? Vardex_Magnetic_Basis_Functions::Basis_Real(i, k, rep0 + r, w)
                              : Vardex_Magnetic_Basis_Functions::Basis_Imag(i, k, rep0 + r, w);
           };
-          text += "(" + vx::rt::sformat("(3f8.4)", c(1), c(2), c(3)) + ") ";
+          text.append("(").append(vx::rt::sformat("(3f8.4)", c(1), c(2), c(3))).append(") ");
         }
         line(unit, text);
       }
@@ -403,7 +403,8 @@ void Write_Phase_Symmetry(int phase, int unit) {
         line(unit, text);
         text.clear();
       }
-      text += "  C" + vx::rt::sformat("(i1)", i) + ":" + vx::rt::sformat("(i1)", ph.Ci(i)) + (hexagonal ? "  " : ",");
+      text.append("  C").append(vx::rt::sformat("(i1)", i)).append(":").append(vx::rt::sformat("(i1)", ph.Ci(i)));
+      text.append(hexagonal ? "  " : ",");
     }
     line(unit, text);
   }

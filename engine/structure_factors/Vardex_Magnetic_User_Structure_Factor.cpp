@@ -177,9 +177,13 @@ bool Magnetic_Supercell_Factors(int phase, V3<int>& m, std::string& message) {
         if (std::fabs(x - std::round(x)) < 0.001) g = t;
       }
       if (g == 0) {
-        message = " => No magnetic supercell for the propagation vector " + std::to_string(n) + " of phase " +
-                  std::to_string(phase) + ": component " + std::to_string(i) +
-                  " is not commensurate within 1000 cells";
+        message = std::string(" => No magnetic supercell for the propagation vector ")
+                      .append(std::to_string(n))
+                      .append(" of phase ")
+                      .append(std::to_string(phase))
+                      .append(": component ")
+                      .append(std::to_string(i))
+                      .append(" is not commensurate within 1000 cells");
         m = {1, 1, 1};
         return false;
       }

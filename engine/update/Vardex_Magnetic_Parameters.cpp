@@ -155,7 +155,8 @@ void write_headers(const RD::Phase_Record& ph, bool spherical, bool listing, boo
           vx::rt::write(Summary_Unit, "(a)", line);
           line.clear();
         }
-        line += "  C" + vx::rt::sformat("(i1)", j) + ":" + vx::rt::sformat("(i1)", ph.Ci(j)) + "  ";
+        line.append("  C").append(vx::rt::sformat("(i1)", j)).append(":").append(vx::rt::sformat("(i1)", ph.Ci(j)));
+        line.append("  ");
       }
       vx::rt::write(Summary_Unit, "(a)", line);
       vx::rt::write(Summary_Unit, "(a)", " ");
