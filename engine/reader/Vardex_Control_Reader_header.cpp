@@ -188,7 +188,11 @@ bool apply_command(int ph, int a, int& domains, const std::string& as_written, C
   }
   if (vx::rt::index(up, "MAGDOM") > 0) {
     asked.magdom = true;
-    if (a <= RD::N_DOMAIN_SETS) {
+    if (a > RD::N_DOMAIN_SETS) {
+      set_error(100, {" Too many magnetic domain sets (at most 3): Phase: " + i3(ph)});
+      return false;
+    }
+    {
       if (++domains > Max_Domains) {
         set_error(100, {" Too many magnetic domains in Phase: " + i3(ph) + " # limited to: " + i3(Max_Domains)});
         return false;
@@ -448,7 +452,8 @@ void gate_phase(int ph, const Command_Requests& asked) {
     if (std::abs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
   }
   if (asked.layer != 0) gate(std::string("LAYER_") + "ABC"[asked.layer - 1] + " (layered structures)");
-  if (asked.magdom) gate("MAGDOM (magnetic domains)");
+  // The domains act in the single-crystal, Laue and annealing callers; a powder run reads, lists and keeps them.
+  if (asked.magdom && !(magnetic || jbt == 5)) gate("MAGDOM (magnetic domains) of a phase without moments");
 }
 
 // The space-group line of the symbol form and the phase's space group.

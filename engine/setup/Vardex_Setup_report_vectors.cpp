@@ -73,6 +73,7 @@ void Report_Magnetic_Model_Lines(int phase) {
     vx::rt::write(Vardex_Constants::Summary_Unit, "(a,i2)", " => Magnetic model provided by user for phase:", phase);
     Write_Conical_Notes(phase);
   }
+  Report_Magnetic_Domains(phase);
   if (ph.Hel == 1 && (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10)) {
     vx::rt::write_line(Listing_Unit, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
     vx::rt::write_line(Listing_Unit, "    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )");
@@ -86,6 +87,29 @@ void Report_Magnetic_Model_Lines(int phase) {
       vx::rt::write_line(Listing_Unit, l);
     vx::rt::write_line(Vardex_Constants::Summary_Unit,
                        " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ");
+  }
+}
+
+void Report_Magnetic_Domains(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (ph.Domain_Set < 1 || ph.Domain_Set > RD::N_DOMAIN_SETS) return;
+  const RD::Magnetic_Domain_Set& set = RD::Run.Domain_Sets(ph.Domain_Set);
+  const int n = std::clamp(set.N_Domains, 0, 24);
+  if (n == 0) return;
+  for (int u : {Listing_Unit, Vardex_Constants::Summary_Unit})
+    vx::rt::write(u, "(a,i2)", " => Magnetic Domains read for phase:", phase);
+  const bool chiral = RD::is_true(set.Phase_Flag);
+  if (chiral) vx::rt::write_line(Listing_Unit, "    Chirality domains are included for this phase");
+  for (int d = 1; d <= n; ++d) {
+    if (chiral)
+      vx::rt::write(Listing_Unit, "(a,i2,2(a,2f12.4))", "      Matrix of Magnetic Domain #:", d, " -> Populations: ",
+                    set.Population(1, d), set.Population(2, d), "  Codes:", set.Code(1, d), set.Code(2, d));
+    else
+      vx::rt::write(Listing_Unit, "(a,i2,2(a,f12.4))", "      Matrix of Magnetic Domain #:", d, " -> Population: ",
+                    set.Population(1, d), "  Code:", set.Code(1, d));
+    for (int i = 1; i <= 3; ++i)
+      vx::rt::write(Listing_Unit, "(a,3i4)", std::string(20, ' '), set.Rotation(d)(i, 1), set.Rotation(d)(i, 2),
+                    set.Rotation(d)(i, 3));
   }
 }
 

@@ -204,6 +204,60 @@ void range_rules(const RD::Phase_Record& ph, bool spherical, RD::Control_Atom_Re
   if (k == A::MagPh) v(k) = v(k) - std::trunc(v(k));
 }
 
+// The populations of the phase's magnetic domains: the shifts of the refined ones, then the last population
+// (of the chiral partners when the set has them) closes the sum to 1, its deviation that of the sum of the others;
+// the listing rows. A set named by several phases is updated by the first.
+void domain_section(int phase, bool listing, bool summary) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int s = ph.Domain_Set;
+  if (s < 1 || s > RD::N_DOMAIN_SETS) return;
+  for (int q = 1; q < phase; ++q)
+    if (RD::Phase(q).Domain_Set == s) return;
+  RD::Magnetic_Domain_Set& set = RD::Run.Domain_Sets(s);
+  const int n = std::clamp(set.N_Domains, 0, 24);
+  if (n < 1) return;
+  const bool chiral = RD::is_true(set.Phase_Flag);
+  float shift[2][25] = {}, sigma[2][25] = {};
+  for (int d = 1; d <= n; ++d)
+    for (int c = 1; c <= 2; ++c) {
+      const float number = set.Param(c, d);
+      const int p = std::fabs(number) < 2.0e9f ? static_cast<int>(number) : 0;
+      if (p == 0) continue;
+      PU::Apply_Common_Rule(set.Population(c, d), p, Vardex_Code_Multiplier::multiplier(set.Code(c, d)), RD::Run.R_pr,
+                            shift[c - 1][d], sigma[c - 1][d]);
+    }
+  const int lc = chiral ? 2 : 1;
+  float sum = 0.0f, var = 0.0f;
+  for (int d = 1; d <= n; ++d)
+    for (int c = 1; c <= lc; ++c) {
+      if (d == n && c == lc) continue;
+      sum += set.Population(c, d);
+      var += sigma[c - 1][d] * sigma[c - 1][d];
+    }
+  set.Population(lc, n) = 1.0f - sum;
+  sigma[lc - 1][n] = std::sqrt(var);
+  if (listing) {
+    vx::rt::write(Listing_Unit, "(/,/,a,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
+    for (int d = 1; d <= n; ++d) {
+      vx::rt::write(Listing_Unit, "(a,i2,a,3f12.5)", "      Domain #", d, " Pop:", set.Population(1, d), shift[0][d],
+                    sigma[0][d]);
+      if (chiral)
+        vx::rt::write(Listing_Unit, "(a,i2,a,3f12.5)", " Chir-Domain #", d, " Pop:", set.Population(2, d), shift[1][d],
+                      sigma[1][d]);
+    }
+    vx::rt::write(Listing_Unit, "(a)", " ");
+  }
+  if (summary) {
+    vx::rt::write(Summary_Unit, "(/,/,a,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
+    for (int d = 1; d <= n; ++d) {
+      vx::rt::write(Summary_Unit, "(a,i2,a,2f12.5)", "      Domain #", d, " Pop:", set.Population(1, d), sigma[0][d]);
+      if (chiral)
+        vx::rt::write(Summary_Unit, "(a,i2,a,2f12.5)", " Chir-Domain #", d, " Pop:", set.Population(2, d), sigma[1][d]);
+    }
+    vx::rt::write(Summary_Unit, "(a)", " ");
+  }
+}
+
 // The user-defined parameters P6..P15 of an atom of the conical model.
 void user_rows(const RD::Control_Atom_Record& a, const float* shift, const float* sigma, bool listing, bool summary) {
   if (listing) {
@@ -427,6 +481,7 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
   const bool spherical = ph.Jbt < 0 && ph.Jbt != -6;
   const bool basis = ph.Isy == -2 && !spherical && std::abs(ph.Jbt) == 1;
   const Cell_Frame f = frame_of(ph);
+  domain_section(phase, listing, summary);
   write_headers(ph, spherical, listing, summary);
   const int first = RD::Atom_Offset(phase);
   const int nat = std::clamp(ph.Nat, 0, std::max(0, Vardex_Dimensions::NATS - first));
