@@ -3,7 +3,9 @@
 // displacement, occupancy and magnetic-phase parameter; the fast variant with the form factors laid out.
 // The time is given per reflection and per operator-atom term. cctbx has no magnetic summation of its own: the
 // value row is set beside its direct summation of the same 20 atoms under the 16 operators of P 4/m m m over the
-// same reflections, per operator-atom term (ratio = ours / peer).
+// same reflections, per operator-atom term (ratio = ours / peer). The kernels of basis functions (three per
+// operator), of helix amplitudes and angles and of the user's conical model (no operators: one term per atom) take
+// the same phase, atoms and reflections.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -19,7 +21,11 @@
 #include "engine/test_access.hpp"
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
+#include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 
 #ifdef VX_HAVE_CCTBX
@@ -36,6 +42,9 @@ namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace MK = Vardex_Magnetic_Structure_Factor;
+namespace MB = Vardex_Magnetic_Basis_Structure_Factor;
+namespace MC = Vardex_Magnetic_Centric_Structure_Factor;
+namespace MU = Vardex_Magnetic_User_Structure_Factor;
 using vx::rt::V3;
 
 constexpr int N_Refl = 2000, N_Atoms = 20, N_Ops = 16;
@@ -119,7 +128,42 @@ Reflections set_up(bool refined) {
   }
   for (int a = 1; a <= N_Atoms; ++a)
     for (int i = 0; i < N_Refl; ++i) D::VAR(N_Atoms * i + a, 2) = 1.0f;
+  // Three real basis functions of one representation at every operator, for the basis-function kernel.
+  ph.N_Bas = 3;
+  for (int g = 1; g <= N_Ops; ++g) {
+    float re[9];
+    for (float& x : re) x = 2.0f * q.next() - 1.0f;
+    Vardex_Magnetic_Basis_Functions::Store_Basis_Functions(1, g, 3, re, nullptr);
+  }
   return r;
+}
+
+// The phase read as another magnetic description: 0 matrices, 1 basis functions, 2 helix amplitudes and angles,
+// 3 the conical model.
+void describe(int kind) {
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph.Isy = kind == 1 ? -2 : 0;
+  ph.Hel = kind == 2 ? 2 : 0;
+  ph.Jbt = kind == 2 ? -1 : kind == 3 ? 5 : 1;
+  MK::Clear_Moments_Ready();
+}
+
+void all_reflections_of(int kind, const Reflections& r, bool derivatives) {
+  for (int i = 0; i < N_Refl; ++i) {
+    if (derivatives) D::DERIV.fill_zero();
+    float f2 = 0.0f;
+    const V3<float>& h = r.h[static_cast<size_t>(i)];
+    const float s2 = r.s2[static_cast<size_t>(i)];
+    if (kind == 1) {
+      MB::Strf_Magnetic_Basis(1, i + 1, 1, N_Ops, N_Atoms, 0, 1, h, s2, f2);
+    } else if (kind == 2) {
+      MC::Strf_Magnetic_Centric(1, i + 1, 1, N_Ops, N_Atoms, 0, 1, h, s2, f2);
+    } else {
+      const V3<int> hkl{static_cast<int>(h(1)), static_cast<int>(h(2)), static_cast<int>(h(3))};
+      MU::Strf_Magnetic_User(1, i + 1, 1, 0, N_Atoms, 0, 1, hkl, h, s2, f2, 0);
+    }
+    benchmark::DoNotOptimize(f2);
+  }
 }
 
 void report(benchmark::State& state) {
@@ -200,7 +244,21 @@ void BM_Strf_Magnetic_Fast(benchmark::State& state) {
   report(state);
 }
 
+// The other descriptions, per operator-atom term as the matrices (the conical model has one term per atom).
+void BM_Magnetic_Description(benchmark::State& state) {
+  const int kind = static_cast<int>(state.range(0));
+  const bool derivatives = state.range(1) != 0;
+  const Reflections r = set_up(derivatives);
+  describe(kind);
+  for (auto _ : state) all_reflections_of(kind, r, derivatives);
+  report(state);
+}
+
 }  // namespace
 
+BENCHMARK(BM_Magnetic_Description)
+    ->ArgNames({"kind", "derivatives"})
+    ->ArgsProduct({{1, 2, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Strf_Magnetic)->ArgName("derivatives")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Strf_Magnetic_Fast)->Unit(benchmark::kMillisecond);

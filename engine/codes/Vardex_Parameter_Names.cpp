@@ -304,6 +304,22 @@ Text<20> Kvector_Parameter_Name(int phase, int vector, int component) {
   return name;
 }
 
+Text<20> Domain_Parameter_Name(int phase, int kind, int domain) {
+  Text<20> name;
+  if (kind != 1 && kind != 2) {
+    name = "PMagD_unknown";
+    return name;
+  }
+  std::string text;
+  for (const std::string& part : {std::string(kind == 1 ? "Pop_MagD_" : "Pop_Chir_MagD_"), std::to_string(domain),
+                                  std::string("_ph"), std::to_string(phase)}) {
+    if (text.size() + part.size() > 20) break;
+    text += part;
+  }
+  name = text;
+  return name;
+}
+
 void Two_Number_Label_Format(int n, int pattern, TextRef format) {
   const char* w = n >= 100 ? "3" : n >= 10 ? "2" : "1";
   const char* p = pattern >= 10 ? "2" : "1";
@@ -403,8 +419,8 @@ void Parameter_Names(int NPAR) {
       const int nd = std::clamp(ds.N_Domains, 0, 24);
       for (int d = 1; d <= nd; ++d)
         for (int kind = 1; kind <= 2; ++kind)
-          if (unnamed(real_parameter_number(ds.Param(kind, d), ds.Code(kind, d))))
-            Vardex_Front_End::Stop_Not_Available("names of refined magnetic-domain populations");
+          if (const int n = real_parameter_number(ds.Param(kind, d), ds.Code(kind, d)); unnamed(n))
+            name(n, Domain_Parameter_Name(p, kind, d));
     }
   }
 

@@ -26,6 +26,11 @@ Text<20> Pattern_Parameter_Name(int position, int pattern);
 // "**" for its number).
 Text<20> Kvector_Parameter_Name(int phase, int vector, int component);
 
+// Name of a refined population of magnetic domain d of the phase, kind 1 the population, 2 that of its chiral
+// partner: Pop_MagD_3_ph1, Pop_Chir_MagD_3_ph1 (PMagD_unknown for another kind); a name that would pass 20
+// characters keeps the parts that fit.
+Text<20> Domain_Parameter_Name(int phase, int kind, int domain);
+
 // Edit descriptors of a Laue name holding an index n and a pattern number: "(a,iN,a,iP)".
 void Two_Number_Label_Format(int n, int pattern, TextRef format);
 

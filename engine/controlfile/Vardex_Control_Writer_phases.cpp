@@ -125,8 +125,17 @@ void write_time_reversal(Writer_State& w, const RD::Phase_Record& phase) {
 // the block's lines as read.
 void write_operator_block(Writer_State& w, const RD::Phase_Record& phase) {
   const int jbt = std::abs(phase.Jbt);
-  w.out.line("!Nsym Cen Laue MagMat");
-  w.out.put("(4I4)", phase.Nsym, phase.Cen, phase.Laue, phase.MagMat);
+  if (phase.Isy == -2) {
+    w.out.line("! Nsym   Cen  Laue Ireps N_Bas");
+    w.out.put("(5I6)", phase.Nsym, phase.Cen, phase.Laue, phase.MagMat, phase.N_Bas);
+    w.out.line("! Real(0)-Imaginary(1) indicator for Ci");
+    std::vector<int> c;
+    for (int i = 1; i <= std::clamp(phase.N_Bas, 0, 12); ++i) c.push_back(phase.Ci(i));
+    w.out.put("(12I3)", c);
+  } else {
+    w.out.line("!Nsym Cen Laue MagMat");
+    w.out.put("(4I4)", phase.Nsym, phase.Cen, phase.Laue, phase.MagMat);
+  }
   if (phase.Isy != 1) {
     w.out.line("!");
     const int n = phase.Symmetry_Lines.allocated() ? std::min(phase.N_Mag_Lines, phase.Symmetry_Lines.ubound()) : 0;
@@ -296,7 +305,7 @@ void write_atoms(Writer_State& w, int ph) {
   // Mode, modulated and multipolar layouts are not built: the reader refuses those phases.
   if (jbt == 0 || jbt == 2 || jbt == -2 || jbt == 6) write_nuclear_atoms(w, ph, row0);
   if (jbt == 4 || jbt == -4) Write_Rigid_Body_Atoms(w, ph, row0);
-  if (jbt == 1 || jbt == -1) Write_Magnetic_Atoms(w, ph, row0);
+  if (jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5) Write_Magnetic_Atoms(w, ph, row0);
   if (jbt == 10 || jbt == -10) Write_Magnetic_Atom_Lines(w, ph, row0);
   write_transformation(w, phase);
 }

@@ -28,7 +28,10 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
@@ -457,9 +460,27 @@ void detail::width_message(std::string_view what, float two_theta, int phase, st
   vx::rt::write(Listing_Unit, "(a,f8.3,a,i4,a)", what, two_theta, " for phase no. ", phase, fix);
 }
 
+namespace {
+
+// The magnetic kernel of a phase: helix amplitudes and angles (Hel 2; never for the fundamental reflections of a
+// combined phase), basis functions of irreducible representations (Isy -2), else magnetic matrices.
+void magnetic_kernel(int n, int k, int ph, int offset, const V3<float>& h, float s2, float& f2,
+                     const Vardex_Magnetic_Structure_Factor::Call_Options& o = {}, bool fundamental = false) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  if (phase.Hel == 2 && !fundamental)
+    Vardex_Magnetic_Centric_Structure_Factor::Strf_Magnetic_Centric(n, k, ph, phase.Nsym, phase.Nat, offset,
+                                                                    phase.Cen, h, s2, f2, o);
+  else if (phase.Isy == -2)
+    Vardex_Magnetic_Basis_Structure_Factor::Strf_Magnetic_Basis(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, h,
+                                                                s2, f2, o);
+  else
+    Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, h, s2, f2, o);
+}
+
+}  // namespace
+
 std::array<float, 3> detail::satellite_f2_slopes(int n, int k, int ph, int offset, const V3<float>& hr,
                                                  const MS::Metric_Coefficients& metric) {
-  const RD::Phase_Record& phase = RD::Phase(ph);
   std::array<float, 3> d{};
   constexpr float step = 1.0e-3f;
   Vardex_Magnetic_Structure_Factor::Call_Options o;
@@ -471,8 +492,7 @@ std::array<float, 3> detail::satellite_f2_slopes(int n, int k, int ph, int offse
       x(j) += side == 0 ? step : -step;
       const float q = metric(1) * x(1) * x(1) + metric(2) * x(2) * x(2) + metric(3) * x(3) * x(3) +
                       metric(4) * x(2) * x(3) + metric(5) * x(1) * x(3) + metric(6) * x(1) * x(2);
-      Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, x, q / 4.0f,
-                                                      f[side], o);
+      magnetic_kernel(n, k, ph, offset, x, q / 4.0f, f[side], o);
     }
     d[static_cast<size_t>(j - 1)] = (f[0] - f[1]) / (2.0f * step);
   }
@@ -481,7 +501,7 @@ std::array<float, 3> detail::satellite_f2_slopes(int n, int k, int ph, int offse
 
 bool detail::jbt_available(int jbt) {
   const int a = std::abs(jbt);
-  return a == 0 || a == 1 || a == 2 || a == 3 || a == 10 || jbt == 4;
+  return a == 0 || a == 1 || a == 2 || a == 3 || a == 5 || a == 10 || jbt == 4;
 }
 
 void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>& hr, float s2,
@@ -503,8 +523,20 @@ void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V
     keep_magnetic();
     return;
   }
+  if (std::abs(phase.Jbt) == 5) {
+    // The user's conical model takes the integer indices of the reflection beside its scattering vector.
+    V3<float> kv{};
+    if (iv >= 1 && iv <= D::N_EQ)
+      for (int j = 1; j <= 3; ++j) kv(j) = RD::Restraints(ph).Kvec(iv).K(j);
+    const V3<int> hkl{static_cast<int>(std::lround(hr(1) - kv(1))), static_cast<int>(std::lround(hr(2) - kv(2))),
+                      static_cast<int>(std::lround(hr(3) - kv(3)))};
+    Vardex_Magnetic_User_Structure_Factor::Strf_Magnetic_User(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hkl,
+                                                              hr, s2, fm, iv);
+    f2 = fm;
+    return;
+  }
   if (std::abs(phase.Jbt) == 1 || iv != 0) {
-    Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);
+    magnetic_kernel(n, k, ph, offset, hr, s2, fm);
     f2 = fm;
     return;
   }
@@ -513,8 +545,10 @@ void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V
   if (!RD::is_true(phase.MAG_ONLY))
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fn);
   f2 = fn;
-  if (phase.MagMat < 1 || phase.Nvk != 0) return;
-  Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, fm);
+  // Basis functions count their representations (negative for complex ones).
+  const int sets = phase.Isy == -2 ? std::abs(phase.MagMat) : phase.MagMat;
+  if (sets < 1 || phase.Nvk != 0) return;
+  magnetic_kernel(n, k, ph, offset, hr, s2, fm, {}, true);
   f2 = fn + fm;
   keep_magnetic();
 }
@@ -885,11 +919,12 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   float f2 = D::FF(k, n);
   if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
-  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 10) {
+  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10) {
     // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
     // before the value, which leaves its own magnetic structure-factor vector behind.
     std::array<float, 3> slopes{};
-    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0) {
+    // The conical model has no value-only call: its satellites move with a refined vector by position alone.
+    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0 && std::abs(phase.Jbt) != 5) {
       const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
       bool refined = false;
       for (int j = 1; j <= 3; ++j) refined = refined || kv.Num(j) != 0;

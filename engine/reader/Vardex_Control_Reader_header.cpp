@@ -188,7 +188,11 @@ bool apply_command(int ph, int a, int& domains, const std::string& as_written, C
   }
   if (vx::rt::index(up, "MAGDOM") > 0) {
     asked.magdom = true;
-    if (a <= RD::N_DOMAIN_SETS) {
+    if (a > RD::N_DOMAIN_SETS) {
+      set_error(100, {" Too many magnetic domain sets (at most 3): Phase: " + i3(ph)});
+      return false;
+    }
+    {
       if (++domains > Max_Domains) {
         set_error(100, {" Too many magnetic domains in Phase: " + i3(ph) + " # limited to: " + i3(Max_Domains)});
         return false;
@@ -421,7 +425,7 @@ void gate_phase(int ph, const Command_Requests& asked) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   const int jbt = std::abs(phase.Jbt);
   // Rigid-body phases run with the nuclear kernel's form (Jbt 4); Jbt -4 has no kernel of its own.
-  if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 10 && phase.Jbt != 4)
+  if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 5 && jbt != 10 && phase.Jbt != 4)
     gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   // Each value of the second header line is gated by itself. Built: the moment restraints (Mom), for magnetic
   // phases the imaginary part held perpendicular to the real one (Hel 1), the peak shifts of Sol 1 and the
@@ -433,7 +437,7 @@ void gate_phase(int ph, const Command_Requests& asked) {
     gate("Jvi " + i0(phase.Jvi) + " (single-crystal output of a phase)");
   if (phase.Jvi != 0) gate("Jvi " + i0(phase.Jvi) + " (output of a phase)");
   if (phase.Jdi != 0) gate("Jdi " + i0(phase.Jdi) + " (distance and angle exports of a phase)");
-  if (phase.Hel != 0 && !(magnetic && phase.Hel == 1)) gate("Hel " + i0(phase.Hel) + " (helical magnetic phases)");
+  if (phase.Hel != 0 && !(magnetic && (phase.Hel == 1 || phase.Hel == 2))) gate("Hel " + i0(phase.Hel) + " (helical magnetic phases)");
   if (phase.N_Domains != 0) gate("MagDom " + i0(phase.N_Domains) + " (domains of a phase)");
   if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");
   // Of the further parameters this build carries the TLS lines of rigid-body phases.
@@ -448,7 +452,8 @@ void gate_phase(int ph, const Command_Requests& asked) {
     if (std::abs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
   }
   if (asked.layer != 0) gate(std::string("LAYER_") + "ABC"[asked.layer - 1] + " (layered structures)");
-  if (asked.magdom) gate("MAGDOM (magnetic domains)");
+  // The domains act in the single-crystal, Laue and annealing callers; a powder run reads, lists and keeps them.
+  if (asked.magdom && !(magnetic || jbt == 5)) gate("MAGDOM (magnetic domains) of a phase without moments");
 }
 
 // The space-group line of the symbol form and the phase's space group.

@@ -12,6 +12,7 @@
 #include "reader/Vardex_Control_Reader_internal.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
+#include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -22,6 +23,7 @@ namespace Vardex_Control_Reader::detail {
 namespace {
 
 namespace CS = ORVL_Crystallographic_Symmetry;
+namespace BF = Vardex_Magnetic_Basis_Functions;
 using vx::rt::M3;
 using vx::rt::Text;
 using vx::rt::V3;
@@ -29,6 +31,7 @@ using vx::rt::V3;
 constexpr int Max_Operators = D::N_EQ;
 constexpr int Max_Block_Lines = 7680;
 constexpr int Max_Time_Reversal = 25;
+constexpr int Max_Coefficients = 9;
 
 bool magnetic_type(int jbt) {
   const int a = std::abs(jbt);
@@ -138,15 +141,45 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
   RD::Phase_Record& phase = RD::Phase(ph);
   const bool magnetic = magnetic_type(phase.Jbt);
   if (std::abs(phase.Jbt) == 15) gate("Jbt " + i0(phase.Jbt) + " (atomic-shift matrices of modulated phases)");
-  if (phase.Isy == -2) gate("Isy -2 (basis functions of irreducible representations)");
+  const bool basis = phase.Isy == -2 && magnetic;
 
-  int nsym = 0, cen = 0, laue = 0, magmat = 0;
-  if (!read_data_line("iiii", nsym, cen, laue, magmat)) return false;
+  int nsym = 0, cen = 0, laue = 0, magmat = 0, nbas = 0;
+  if (basis) {
+    if (!read_data_line("iiiii", nsym, cen, laue, magmat, nbas)) return false;
+    std::array<int, D::NBASIS> indicators{};
+    if (!read_data_line(std::string(D::NBASIS, 'i'), indicators)) return false;
+    // The atoms carry nine coefficients: further basis functions would have none.
+    if (nbas > Max_Coefficients) {
+      set_error(100, {" Too many basis functions (at most 9, one per coefficient C1..C9) in phase " + i2(ph)});
+      return false;
+    }
+    phase.N_Bas = nbas;
+    phase.Ci = {};
+    for (int i = 1; i <= nbas; ++i) {
+      const int c = indicators[static_cast<size_t>(i - 1)];
+      if (c != 0 && c != 1) {
+        set_error(100, {" Error in the Real(0)-Imaginary(1) indicators of the coefficients (0 or 1) of phase " +
+                        i2(ph)});
+        return false;
+      }
+      phase.Ci(i) = c;
+    }
+  }
+  if (!basis && !read_data_line("iiii", nsym, cen, laue, magmat)) return false;
   if (cen <= 0) cen = 1;
   if (phase.Isy == 2) magmat = 1;
+  if (basis) {
+    int total = std::abs(magmat);
+    for (int p = 1; p < ph; ++p) total += std::abs(RD::Phase(p).MagMat);
+    if (total > D::NIREPS) {
+      set_error(100, {" Too many irreducible representations. Phase: " + i3(ph)});
+      return false;
+    }
+    RD::Run.N_Ireps_Total = total;
+  }
   if (!magnetic) magmat = 0;
   phase.DepMat = 0;
-  if (magmat > D::NMAGM) {
+  if (std::abs(magmat) > D::NMAGM) {
     set_error(100, {" Too many magnetic rotation matrices in phase " + i2(ph)});
     return false;
   }
@@ -176,6 +209,7 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
   phase.N_Mag_Lines = 0;
 
   std::vector<std::string> texts(static_cast<size_t>(std::max(nsym, 0)), std::string(80, ' '));
+  std::array<std::vector<float>, D::NMAGM> basis_re{}, basis_im{};
   bool generators = false, integer_form = false;
   int count = 0;
   auto reduced = [](float x) { return x >= 1.0f ? x - 1.0f : x; };
@@ -223,7 +257,24 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
         const std::string op = text.size() > 5 ? text.substr(5) : std::string();
         CS::Read_Operator_Text(vx::rt::fit(text, 256), 6, rot, tr);
         texts[static_cast<size_t>(j - 1)] = op;
-        for (int m = 1; m <= magmat; ++m) {
+        for (int r = 1; basis && r <= std::abs(magmat); ++r)
+          for (int part = 0; part < (magmat < 0 ? 2 : 1); ++part) {
+            if (!read_raw_skipping_comments(text, counted)) return truncated();
+            if (!store_line(phase, text, ph)) return false;
+            std::vector<float>& values = part == 0 ? basis_re[static_cast<size_t>(r - 1)] : basis_im[static_cast<size_t>(r - 1)];
+            values.assign(static_cast<size_t>(3 * nbas), 0.0f);
+            const std::string numbers = text.size() > 4 ? vx::rt::fit(text, 256).substr(4) : std::string();
+            bool finite = true;
+            const vx::rt::IoStatus st = vx::rt::read_list_from(numbers, values);
+            for (float x : values) finite &= std::isfinite(x);
+            if (!st.ok() || !finite) {
+              TT::Advance_Line_Counter(counted);
+              set_error(100, {std::string(part == 0 ? " Error Reading BASR!" : " Error Reading BASI!") +
+                              " ...less Basis Functions than asked. Phase: " + i2(ph)});
+              return false;
+            }
+          }
+        for (int m = 1; !basis && m <= magmat; ++m) {
           if (!read_raw_skipping_comments(text, counted)) return truncated();
           // The magnetic lines are kept with their operator, so that the rewritten block reads back the same.
           if (!store_line(phase, text, ph)) return false;
@@ -256,10 +307,16 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
       ++count;
       phase.Op(count).Rot = index;
       for (int i = 1; i <= 3; ++i) phase.Op(count).Tr(i) = tr(i);
+      // Like the magnetic matrices, the basis functions go with the operator's place in the table.
+      for (int r = 1; basis && r <= std::abs(magmat); ++r) {
+        const size_t ir = static_cast<size_t>(r - 1);
+        BF::Store_Basis_Functions(RD::Run.N_Ireps_Total - std::abs(magmat) + r, count, nbas, basis_re[ir].data(),
+                                  magmat < 0 ? basis_im[ir].data() : nullptr);
+      }
     }
     // The kernels take the matrices of an operator at its place in the table: a repeated operator left out
     // takes its matrices with it.
-    for (int m = 1; m <= magmat && added; ++m) {
+    for (int m = 1; !basis && m <= magmat && added; ++m) {
       int mindex = 0;
       CS::Check_Standard_Rotations(mm[static_cast<size_t>(m - 1)], 1, 36, mindex);
       if (CS::Symmetry_Error) {

@@ -37,9 +37,11 @@ void keep_comment(const Line& line, RD::Control_Atom_Record& a) {
 // index their tables with them.
 bool check_moment_indices(const RD::Phase_Record& phase, RD::Control_Atom_Record& a, int ph) {
   if (phase.Nvk == 0) a.Vek = 0;
-  if (a.Mag < 0 || a.Mag > phase.MagMat) {
+  // Basis functions count their representations, negative when they are complex.
+  const int sets = phase.Isy == -2 ? std::abs(phase.MagMat) : phase.MagMat;
+  if (a.Mag < 0 || a.Mag > sets) {
     set_error(100, {" Magnetic matrix set (Mag) of atom " + a.Atom.trimmed() + " out of range 0 to " +
-                    i0(phase.MagMat) + " in phase: " + i0(ph)});
+                    i0(sets) + " in phase: " + i0(ph)});
     return false;
   }
   if (std::abs(a.Vek) > phase.Nvk) {

@@ -74,7 +74,7 @@ void gate_generation(int pattern, int phase) {
   if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
     FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (reflection generation other than 2theta)");
   // Satellites are built for the magnetic phases; the modulated ones have kernels of their own.
-  const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10;
+  const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5 || std::abs(ph.Jbt) == 10;
   if (ph.Nvk != 0 && p.Uni != 0)
     FE::Stop_Not_Available("propagation vectors on time-of-flight or energy patterns");
   if (ph.Nvk != 0 && !magnetic)

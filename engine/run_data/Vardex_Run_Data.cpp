@@ -1,5 +1,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 
+#include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
+
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -44,6 +46,7 @@ void preset_zero(FVec<T, N>& v) {
 }  // namespace
 
 void Set_Control_Defaults() {
+  Vardex_Magnetic_Basis_Functions::Reset_Basis_Functions();
   reset_keeping(Store::Run, [](Run_Record& o, Run_Record& n) {
     n.Title = o.Title;
     n.NAlgor = o.NAlgor;

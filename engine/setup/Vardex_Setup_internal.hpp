@@ -137,6 +137,10 @@ void Write_Microstructure_Codewords(int phase, int pattern);
 void Report_Propagation_Vectors(int phase);
 // The model line of a magnetic phase in a pattern (and the Fourier-coefficient lines of Hel 1).
 void Report_Magnetic_Model_Lines(int phase);
+// The magnetic domains of the phase as read: their populations, codes and matrices.
+void Report_Magnetic_Domains(int phase);
+// The notes on the parameters of the user's conical model, after its model line.
+void Write_Conical_Notes(int phase);
 // The opening lines of the rigid-body section of a rigid-body phase on .out.
 void Write_Rigid_Body_Banner(int phase);
 // The model line of a rigid-body phase in a pattern with the banner (.out) and its summary line; nothing for

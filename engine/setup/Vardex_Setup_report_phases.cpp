@@ -14,6 +14,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
@@ -352,9 +353,29 @@ void Write_Phase_Symmetry(int phase, int unit) {
     CS::Current_Hexagonal_Axes = hexagonal;
   }
   const int nsym = std::clamp(ph.Nsym, 0, D::N_EQ);
+  const bool with_basis = magnetic && ph.Isy == -2;
+  int rep0 = 0;
+  for (int p = 1; p < phase && with_basis; ++p) rep0 += std::abs(RD::Phase(p).MagMat);
+  const int nbas = std::clamp(ph.N_Bas, 0, D::NBASIS);
   for (int w = 1; w <= nsym; ++w) {
     operator_line(unit, w, ph.Op(w), hexagonal);
-    if (magnetic) {
+    for (int r = 1; with_basis && r <= std::abs(ph.MagMat); ++r)
+      for (int part = 0; part < (ph.MagMat < 0 ? 2 : 1); ++part) {
+        std::string text = part == 0 ? "   Basis Vectors (Real) : " : "   Basis Vectors (Imag) : ";
+        for (int k = 1; k <= nbas; ++k) {
+          if (k == 7) {
+            line(unit, text);
+            text = std::string(26, ' ');
+          }
+          const auto c = [&](int i) {
+            return part == 0 ? Vardex_Magnetic_Basis_Functions::Basis_Real(i, k, rep0 + r, w)
+                             : Vardex_Magnetic_Basis_Functions::Basis_Imag(i, k, rep0 + r, w);
+          };
+          text.append("(").append(vx::rt::sformat("(3f8.4)", c(1), c(2), c(3))).append(") ");
+        }
+        line(unit, text);
+      }
+    if (magnetic && !with_basis) {
       const int nm = std::clamp(ph.MagMat, 0, D::NMAGM);
       for (int i = 1; i <= nm; ++i) {
         const RD::Magnetic_Matrix& m = ph.MagM(i, w);
@@ -372,6 +393,20 @@ void Write_Phase_Symmetry(int phase, int unit) {
         vx::rt::write(unit, "(a,i2,a,a,a,f12.4)", "      (", i, "): ", form, " MPhas: ", m.Ph);
       }
     }
+  }
+  if (with_basis) {
+    line(unit, "");
+    line(unit, " => Real(0)-Imaginary(1) indicators of basis functions coefficients");
+    std::string text = "    ";
+    for (int i = 1; i <= nbas; ++i) {
+      if (i == 10) {
+        line(unit, text);
+        text.clear();
+      }
+      text.append("  C").append(vx::rt::sformat("(i1)", i)).append(":").append(vx::rt::sformat("(i1)", ph.Ci(i)));
+      text.append(hexagonal ? "  " : ",");
+    }
+    line(unit, text);
   }
   centrosymmetry_line(unit, ph, magnetic);
 }

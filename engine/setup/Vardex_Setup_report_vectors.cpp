@@ -68,11 +68,65 @@ void Report_Magnetic_Model_Lines(int phase) {
     vx::rt::write_line(Listing_Unit, text);
     vx::rt::write(Vardex_Constants::Summary_Unit, "(a,a,i2)", text, " for phase:", phase);
   }
+  if (std::abs(ph.Jbt) == 5) {
+    vx::rt::write_line(Listing_Unit, " => Magnetic model provided by user");
+    vx::rt::write(Vardex_Constants::Summary_Unit, "(a,i2)", " => Magnetic model provided by user for phase:", phase);
+    Write_Conical_Notes(phase);
+  }
+  Report_Magnetic_Domains(phase);
   if (ph.Hel == 1 && (std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 10)) {
     vx::rt::write_line(Listing_Unit, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
     vx::rt::write_line(Listing_Unit, "    ( -> M3(imag) or Phi(imag) is calculated to satisfy u.v=0 )");
     vx::rt::write_line(Vardex_Constants::Summary_Unit, " => Fourier coefficients: S=1/2 (m1 u+ i m2 v), with u.v=0");
+  } else if (ph.Hel == 2 && std::abs(ph.Jbt) != 5) {
+    for (const char* l : {" => Multi Helical structure described in real space",
+                          "    Parameters/atom: Mr, Mi, Chi, Phi, Theta, Phase (Chi & Phase should not be refined simultaneously)",
+                          "    Fourier coefficients: Sk=1/2 (Mr u + i Mi v) exp{-2pii Phase}",
+                          "    The angles Chi,Phi,Theta correspond to the orientation of the orthonormal frame (u,v,w)",
+                          "    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix"})
+      vx::rt::write_line(Listing_Unit, l);
+    vx::rt::write_line(Vardex_Constants::Summary_Unit,
+                       " => Multi Helical structure described in real space: Mr, Mi, Chi, Phi, Theta, Phase ");
   }
+}
+
+void Report_Magnetic_Domains(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (ph.Domain_Set < 1 || ph.Domain_Set > RD::N_DOMAIN_SETS) return;
+  const RD::Magnetic_Domain_Set& set = RD::Run.Domain_Sets(ph.Domain_Set);
+  const int n = std::clamp(set.N_Domains, 0, 24);
+  if (n == 0) return;
+  for (int u : {Listing_Unit, Vardex_Constants::Summary_Unit})
+    vx::rt::write(u, "(a,i2)", " => Magnetic Domains read for phase:", phase);
+  const bool chiral = RD::is_true(set.Phase_Flag);
+  if (chiral) vx::rt::write_line(Listing_Unit, "    Chirality domains are included for this phase");
+  for (int d = 1; d <= n; ++d) {
+    if (chiral)
+      vx::rt::write(Listing_Unit, "(a,i2,2(a,2f12.4))", "      Matrix of Magnetic Domain #:", d, " -> Populations: ",
+                    set.Population(1, d), set.Population(2, d), "  Codes:", set.Code(1, d), set.Code(2, d));
+    else
+      vx::rt::write(Listing_Unit, "(a,i2,2(a,f12.4))", "      Matrix of Magnetic Domain #:", d, " -> Population: ",
+                    set.Population(1, d), "  Code:", set.Code(1, d));
+    for (int i = 1; i <= 3; ++i)
+      vx::rt::write(Listing_Unit, "(a,3i4)", std::string(20, ' '), set.Rotation(d)(i, 1), set.Rotation(d)(i, 2),
+                    set.Rotation(d)(i, 3));
+  }
+}
+
+void Write_Conical_Notes(int phase) {
+  vx::rt::write(Listing_Unit, "(a,i3)", " ==> Comments on Magnetic Refinement of phase:", phase);
+  for (const char* l : {"    Magnetic structure factor calculated for a conical", "    structure following the reference:",
+                        " ", "  -> Phys. Rev. 126 (2), 556 (1962)",
+                        " ", "  -> P6 is the magnetic moment of the atom (in Bohr magnetons)",
+                        "  -> P7 is the half-angle cone of the atom (degrees)", "  -> P8 is the magnetic phase of the atom ",
+                        "  -> P9    of the first atom correspond to Phi", "  -> P10   of the first atom correspond to Theta",
+                        "  (Phi,Theta) are the spherical angles(degrees) of the cone axis", " ",
+                        "   It is recommended to generate the reflections using L-1 as ",
+                        "   Space group symbol and use for conical structures the value",
+                        "   IRF=0 (Generates satellites+ fundamentals). For a pure helix",
+                        "   IFR=-1 (only satellites are generated)",
+                        "   L=P,A,B,C,F,I,R is the lattice type -> Primitive or Centered)", "   ", ""})
+    vx::rt::write_line(Listing_Unit, l);
 }
 
 bool Report_Magnetic_Counts(int phase) {

@@ -449,6 +449,13 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
 
 }  // namespace
 
+void Prepare_Moments(int pattern, int phase, int nat, int offset) {
+  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || phase < 1 || phase > Vardex_Dimensions::NPHT) return;
+  offset = std::clamp(offset, 0, Vardex_Dimensions::NATS);
+  nat = std::clamp(nat, 0, Vardex_Dimensions::NATS - offset);
+  prepare_moments(pattern, phase, nat, offset);
+}
+
 void Strf_Magnetic(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
                    float s2, float& f2, const Call_Options& options) {
   strf(pattern, 0, refl, phase, nsym, nat, offset, cen, h, s2, f2, options, false);

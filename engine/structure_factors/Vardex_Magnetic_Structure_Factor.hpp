@@ -51,6 +51,11 @@ void Reset_Magnetic_Structure_Factor_Variables();
 // The cycle's shifts are applied: every phase prepares its moments again at its next call.
 void Clear_Moments_Ready();
 
+// The moments of the phase's nat atoms (rows offset+1..offset+nat) for the cycle, with the cell of the pattern: the
+// moment columns along the axes, the refined magnetic phases folded to their fractional part, the -k equivalence of
+// each propagation vector. Every magnetic kernel calls it at its first call of a cycle for the phase.
+void Prepare_Moments(int pattern, int phase, int nat, int offset);
+
 // A magnetic domain of a call: its matrix, its translation when the domain list gives one, and the mode ('T':
 // the scattering vector is turned, otherwise the magnetic matrices and, with a translation, the positions).
 struct Magnetic_Domain {

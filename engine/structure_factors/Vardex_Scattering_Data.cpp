@@ -279,10 +279,9 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
   radiation = std::abs(radiation);
   const bool neutron = (radiation & ~2) == 1;
   const int jbt = RD::Phase(phase).Jbt;
-  // Magnetic-only phases of amplitudes and angles (Jbt 5) and the symmetry-mode (Jbt -6) and modulated (Jbt 15)
-  // phases belong to kernels this build does not carry.
+  // The symmetry-mode (Jbt -6) and modulated (Jbt 15) phases belong to kernels this build does not carry.
   const int ajbt = std::abs(jbt);
-  if (neutron && magnetic_kind(jbt) && ajbt != 1 && ajbt != 10)
+  if (neutron && magnetic_kind(jbt) && ajbt != 1 && ajbt != 5 && ajbt != 10)
     FE::Stop_Not_Available("magnetic form factors (Jbt " + std::to_string(jbt) + ")");
   if (nuser > RD::N_SCAT) too_many_species();
   if (nuser < 0) nuser = 0;
@@ -295,7 +294,8 @@ void Set_Chemical_Species(int pattern, int phase, int natoms, int nuser, int ano
 
   vx::rt::write(Listing_Unit, "(a,/)", " => Scattering coefficients from internal table");
   if (neutron) {
-    if (ajbt != 1) neutron_species(pattern, phase, first_atom, natoms, nuser, m);
+    // The magnetic-only phases (moments, the conical model) carry magnetic species alone.
+    if (ajbt != 1 && ajbt != 5) neutron_species(pattern, phase, first_atom, natoms, nuser, m);
     if (magnetic_kind(jbt)) magnetic_species(pattern, phase, first_atom, natoms, nuser, m);
   } else {
     xray_species(pattern, phase, first_atom, natoms, nuser, anode, m, radiation == 4);

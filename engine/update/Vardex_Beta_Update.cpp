@@ -35,6 +35,8 @@ bool has_betas_section(int phase, int first, int nat) {
   const int kind = ph.Atom_Line_Level;
   if (kind == 1 || kind == 3 || kind == 4) return true;
   if (!PU::Magnetic_Phase(ph)) return false;
+  // The atoms of a phase given by basis functions carry coefficients where the others carry betas.
+  if (ph.Isy == -2) return false;
   for (int i = 1; i <= nat; ++i)
     if (RD::Atoms(first + i).N_t == 3) return true;
   return false;

@@ -37,6 +37,8 @@ using vx::rt::M3;
 using vx::rt::V3;
 
 constexpr int Last_Slot = A::MagPh;
+// Basis-function phases carry C7..C9 after the magnetic phase.
+constexpr int Last_Basis_Slot = A::Beta33;
 
 // Moment_List of each phase (index 0 unused).
 std::vector<std::vector<Moment_Entry>> Lists(Vardex_Dimensions::NPHT + 1);
@@ -111,6 +113,56 @@ float length_deviation(const Cell_Frame& f, const RD::Control_Atom_Record& a, in
 }
 
 void write_headers(const RD::Phase_Record& ph, bool spherical, bool listing, bool summary) {
+  if (std::abs(ph.Jbt) == 5) {
+    if (listing)
+      vx::rt::write(Listing_Unit, "(/,5(a,/))", " =>   User-defined Magnetic Parameters :",
+                    " Atom          P6       dP6       sp6        P7       dP7       sp7        P8       dP8       sp8",
+                    "               P9       dP9       sp9       P10      dP10      sP10       P11      dP11      sP11",
+                    "              P12      dP12      sP12       P13      dP13      sP13       P14      dP14      sP14",
+                    "              P15      dP15      sP15");
+    if (summary)
+      vx::rt::write(Summary_Unit, "(/,a,/,/,4(a,/))", " ==>  User-defined Magnetic Parameters",
+                    " Name       P6       P7        P8        P9       P10       P11",
+                    "           sP6      sP7       sP8       sP9      sP10      sP11",
+                    "           P12      P13       P14       P15                    ",
+                    "          sP12     sP13      sP14      sP15     ");
+    return;
+  }
+  if (spherical && ph.Hel == 2) {
+    if (listing)
+      vx::rt::write(Listing_Unit, "(/,/,a,/,a,/,a)", " => Magnetic moment parameters, shifts, and standard deviations",
+                    "  Atom     Mr       dMr       sMr        Mi       dMi       sMi       Chi      dChi      sChi",
+                    "          Phi      dPhi      sPhi      Theta     dThet    sTheta      Phas    dPhas     sPhas");
+    if (summary)
+      vx::rt::write(Summary_Unit, "(/,/,a,/,a,/,a)", " => Magnetic moment parameters and standard deviations",
+                    "   Atom       Mr        Mi       Chi       Phi     Theta      Phas",
+                    "             sMr       sMi      sChi      sPhi    sTheta     sPhas");
+    return;
+  }
+  if (ph.Isy == -2 && !spherical) {
+    if (listing)
+      vx::rt::write(Listing_Unit, "(/,5(a,/))", " =>   Coefficients of basis vectors, shifts, and standard deviations:",
+                    " Atom        C1       dC1       sC1       C2       dC2       sC2        C3       dC3       sC3",
+                    "             C4       dC4       sC4       C5       dC5       sC5        C6       dC6       sC6",
+                    "             C7       dC7       sC7       C8       dC8       sC8        C9       dC9       sC9",
+                    "          MPhas     dMPhas   sMPhas");
+    if (summary) {
+      vx::rt::write(Summary_Unit, "(/,/,a,/)", " ==>  COEFFICIENTS OF BASIS VECTORS: ");
+      vx::rt::write(Summary_Unit, "(a)", "  =>  Real(0)-Imaginary(1) indicators of basis functions coefficients");
+      std::string line = "      ";
+      for (int j = 1; j <= std::clamp(ph.N_Bas, 0, 12); ++j) {
+        if (j == 10) {
+          vx::rt::write(Summary_Unit, "(a)", line);
+          line.clear();
+        }
+        line.append("  C").append(vx::rt::sformat("(i1)", j)).append(":").append(vx::rt::sformat("(i1)", ph.Ci(j)));
+        line.append("  ");
+      }
+      vx::rt::write(Summary_Unit, "(a)", line);
+      vx::rt::write(Summary_Unit, "(a)", " ");
+    }
+    return;
+  }
   if (spherical) {
     if (listing) {
       vx::rt::write(Listing_Unit, "(/,/,a,/,/,a)", " => Magnetic moment parameters, shifts, and standard deviations",
@@ -135,9 +187,151 @@ void write_headers(const RD::Phase_Record& ph, bool spherical, bool listing, boo
 // The range rules of a refined slot, after its shift.
 void range_rules(const RD::Phase_Record& ph, bool spherical, RD::Control_Atom_Record& a, int k) {
   auto& v = a.Val;
+  if (std::abs(ph.Jbt) == 5 && ph.Jbt > 0) {
+    // The conical model's angles (Phic and the axis) stay within a turn.
+    if (k == A::Moment_First + 1 || k >= A::Moment_First + 3) v(k) = fmod360(v(k));
+    return;
+  }
+  if (ph.Hel == 2) {
+    // Helix amplitudes stay off zero, its angles within a turn; the phase is left as it is.
+    for (int m : {A::Moment_First, A::Moment_First + 1})
+      if (std::fabs(v(m)) < 1.0e-4f) v(m) = 1.0e-4f;
+    if (k >= A::Moment_First + 2 && k <= A::Moment_First + 4) v(k) = fmod360(v(k));
+    return;
+  }
   if (spherical && (k == A::Rphi || k == A::Rtheta || k == A::Iphi || k == A::Itheta)) v(k) = fmod360(v(k));
   if (ph.Jbt < 0 && std::fabs(v(A::Rm)) < 0.001f) v(A::Rm) = 0.001f;
   if (k == A::MagPh) v(k) = v(k) - std::trunc(v(k));
+}
+
+// The populations of the phase's magnetic domains: the shifts of the refined ones, then the last population
+// (of the chiral partners when the set has them) closes the sum to 1, its deviation that of the sum of the others;
+// the listing rows. A set named by several phases is updated by the first.
+void domain_section(int phase, bool listing, bool summary) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int s = ph.Domain_Set;
+  if (s < 1 || s > RD::N_DOMAIN_SETS) return;
+  for (int q = 1; q < phase; ++q)
+    if (RD::Phase(q).Domain_Set == s) return;
+  RD::Magnetic_Domain_Set& set = RD::Run.Domain_Sets(s);
+  const int n = std::clamp(set.N_Domains, 0, 24);
+  if (n < 1) return;
+  const bool chiral = RD::is_true(set.Phase_Flag);
+  float shift[2][25] = {}, sigma[2][25] = {};
+  for (int d = 1; d <= n; ++d)
+    for (int c = 1; c <= 2; ++c) {
+      const float number = set.Param(c, d);
+      const int p = std::fabs(number) < 2.0e9f ? static_cast<int>(number) : 0;
+      if (p == 0) continue;
+      PU::Apply_Common_Rule(set.Population(c, d), p, Vardex_Code_Multiplier::multiplier(set.Code(c, d)), RD::Run.R_pr,
+                            shift[c - 1][d], sigma[c - 1][d]);
+    }
+  const int lc = chiral ? 2 : 1;
+  float sum = 0.0f, var = 0.0f;
+  for (int d = 1; d <= n; ++d)
+    for (int c = 1; c <= lc; ++c) {
+      if (d == n && c == lc) continue;
+      sum += set.Population(c, d);
+      var += sigma[c - 1][d] * sigma[c - 1][d];
+    }
+  set.Population(lc, n) = 1.0f - sum;
+  sigma[lc - 1][n] = std::sqrt(var);
+  if (listing) {
+    vx::rt::write(Listing_Unit, "(/,/,a,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, shift, sigma): ");
+    for (int d = 1; d <= n; ++d) {
+      vx::rt::write(Listing_Unit, "(a,i2,a,3f12.5)", "      Domain #", d, " Pop:", set.Population(1, d), shift[0][d],
+                    sigma[0][d]);
+      if (chiral)
+        vx::rt::write(Listing_Unit, "(a,i2,a,3f12.5)", " Chir-Domain #", d, " Pop:", set.Population(2, d), shift[1][d],
+                      sigma[1][d]);
+    }
+    vx::rt::write(Listing_Unit, "(a)", " ");
+  }
+  if (summary) {
+    vx::rt::write(Summary_Unit, "(/,/,a,/)", " ==>  MAGNETIC DOMAIN POPULATIONS (value, sigma): ");
+    for (int d = 1; d <= n; ++d) {
+      vx::rt::write(Summary_Unit, "(a,i2,a,2f12.5)", "      Domain #", d, " Pop:", set.Population(1, d), sigma[0][d]);
+      if (chiral)
+        vx::rt::write(Summary_Unit, "(a,i2,a,2f12.5)", " Chir-Domain #", d, " Pop:", set.Population(2, d), sigma[1][d]);
+    }
+    vx::rt::write(Summary_Unit, "(a)", " ");
+  }
+}
+
+// The user-defined parameters P6..P15 of an atom of the conical model.
+void user_rows(const RD::Control_Atom_Record& a, const float* shift, const float* sigma, bool listing, bool summary) {
+  if (listing) {
+    std::vector<float> v;
+    for (int k = A::Moment_First; k <= Last_Basis_Slot; ++k) {
+      v.push_back(a.Val(k));
+      v.push_back(shift[k]);
+      v.push_back(sigma[k]);
+    }
+    vx::rt::write(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", a.Atom.view(), v);
+  }
+  if (summary) {
+    std::vector<float> v1, s1, v2, s2;
+    for (int k = A::Moment_First; k <= A::Moment_First + 5; ++k) {
+      v1.push_back(a.Val(k));
+      s1.push_back(sigma[k]);
+    }
+    for (int k = A::MagPh; k <= Last_Basis_Slot; ++k) {
+      v2.push_back(a.Val(k));
+      s2.push_back(sigma[k]);
+    }
+    vx::rt::write(Summary_Unit, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4),/,9x,4(1x,f9.4),/,9x,4(1x,f9.4))", a.Atom.view(), v1,
+                  s1, v2, s2);
+  }
+}
+
+// The amplitudes and angles of a helix atom (Mr, Mi, Chi, Phi, Theta), then its phase.
+void helix_rows(const RD::Control_Atom_Record& a, const float* shift, const float* sigma, bool listing, bool summary) {
+  const int slots[6] = {A::Moment_First, A::Moment_First + 1, A::Moment_First + 2, A::Moment_First + 3,
+                        A::Moment_First + 4, A::MagPh};
+  if (listing) {
+    std::vector<float> v;
+    for (int k : slots) {
+      v.push_back(a.Val(k));
+      v.push_back(shift[k]);
+      v.push_back(sigma[k]);
+    }
+    vx::rt::write(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6)", a.Atom.view(), v);
+  }
+  if (summary) {
+    std::vector<float> v, s;
+    for (int k : slots) {
+      v.push_back(a.Val(k));
+      s.push_back(sigma[k]);
+    }
+    vx::rt::write(Summary_Unit, "(1x,a,6(1x,f9.4),/,9x,6(1x,f9.4))", a.Atom.view(), v, s);
+  }
+}
+
+// The coefficients C1..C9 of an atom given by basis functions, then its magnetic phase.
+void basis_rows(const RD::Control_Atom_Record& a, const float* shift, const float* sigma, bool listing, bool summary) {
+  const int slots[10] = {A::Rx, A::Ry, A::Rz, A::Ix, A::Iy, A::Iz, A::Beta11, A::Beta22, A::Beta33, A::MagPh};
+  if (listing) {
+    std::vector<float> v;
+    for (int k : slots) {
+      v.push_back(a.Val(k));
+      v.push_back(shift[k]);
+      v.push_back(sigma[k]);
+    }
+    vx::rt::write(Listing_Unit, "(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", a.Atom.view(), v);
+  }
+  if (summary) {
+    const auto dev = [](float s) { return static_cast<int>(std::lround(10000.0f * s)); };
+    std::string line = vx::rt::sformat("(3x,a)", a.Atom.view());
+    for (int j = 1; j <= 9; ++j) {
+      const int k = slots[j - 1];
+      line += vx::rt::sformat("(1x,a,i1,a,f9.4,a,i4,a)", "C", j, "=", a.Val(k), "(", dev(sigma[k]), ")");
+      if (j % 3 == 0) {
+        vx::rt::write(Summary_Unit, "(a)", line);
+        line = std::string(9, ' ');
+      }
+    }
+    vx::rt::write(Summary_Unit, "(10x,a,f9.4,a,i4,a)", "Phase/2pi=", a.Val(A::MagPh), "(", dev(sigma[A::MagPh]), ")");
+  }
 }
 
 void component_rows(const Cell_Frame& f, const RD::Control_Atom_Record& a, const float* shift, const float* sigma,
@@ -285,7 +479,9 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
   if (phase < 1 || phase > Vardex_Dimensions::NPHT) return;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const bool spherical = ph.Jbt < 0 && ph.Jbt != -6;
+  const bool basis = ph.Isy == -2 && !spherical && std::abs(ph.Jbt) == 1;
   const Cell_Frame f = frame_of(ph);
+  domain_section(phase, listing, summary);
   write_headers(ph, spherical, listing, summary);
   const int first = RD::Atom_Offset(phase);
   const int nat = std::clamp(ph.Nat, 0, std::max(0, Vardex_Dimensions::NATS - first));
@@ -299,8 +495,10 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
     if (!magnetic_atom(a)) continue;
     Moment_Entry& entry = list[occ.size()];
     occ.push_back(a.Val(A::Occ));
-    float shift[Last_Slot + 1] = {}, sigma[Last_Slot + 1] = {};
-    for (int k = A::Moment_First; k <= Last_Slot; ++k) {
+    float shift[Last_Basis_Slot + 1] = {}, sigma[Last_Basis_Slot + 1] = {};
+    const bool user = std::abs(ph.Jbt) == 5;
+    const int last = basis || user ? Last_Basis_Slot : Last_Slot;
+    for (int k = A::Moment_First; k <= last; ++k) {
       const int p = a.Num(k);
       if (p == 0) continue;
       const bool was_stored = p >= 1 && p <= PU::Stored_Flags.ubound() && PU::Stored_Flags(p) != 0;
@@ -336,7 +534,13 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
         }
       }
     }
-    if (spherical)
+    if (user)
+      user_rows(a, shift, sigma, listing, summary);
+    else if (ph.Hel == 2)
+      helix_rows(a, shift, sigma, listing, summary);
+    else if (basis)
+      basis_rows(a, shift, sigma, listing, summary);
+    else if (spherical)
       spherical_rows(f, a, shift, sigma, listing, summary, entry);
     else
       component_rows(f, a, shift, sigma, listing, summary, entry);

@@ -146,6 +146,10 @@ void gate_refinement_paths(int count) {
     // The moments and the magnetic phase of the magnetic atoms of a magnetic phase have their own update.
     const bool magnetic = PU::Magnetic_Phase(RD::Phase(k));
     const bool rigid = std::abs(RD::Phase(k).Jbt) == 4;
+    // Basis-function phases carry the coefficients C7..C9 after the magnetic phase, conical ones P13..P15.
+    const int last_magnetic = magnetic && (RD::Phase(k).Isy == -2 || std::abs(RD::Phase(k).Jbt) == 5)
+                                  ? RD::atom::Beta33
+                                  : RD::atom::MagPh;
     for (int i = 1; i <= nat && row + i <= D::NATS; ++i)
       for (int s = 6; s <= D::NAT_P; ++s) {
         const RD::Control_Atom_Record& a = RD::Atoms(row + i);
@@ -155,7 +159,7 @@ void gate_refinement_paths(int count) {
           continue;
         const bool beta = s >= RD::atom::Beta_First && s <= RD::atom::Beta_Last;
         if (a.Num(s) <= 0 || (beta && std::abs(a.N_t) == 2)) continue;
-        if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= RD::atom::MagPh) continue;
+        if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= last_magnetic) continue;
         FE::Stop_Not_Available(beta ? "the refinement of anisotropic displacement parameters of atoms without N_t 2"
                                     : "the refinement of moments, form factors and further atom parameters");
       }

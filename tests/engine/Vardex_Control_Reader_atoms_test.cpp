@@ -176,7 +176,6 @@ TEST(Read_Phase_Atoms, GatedPaths) {
   };
   const std::string FF = " => Not available in this build: atoms with N_t 4 or 5 (form-factor lines)";
   const std::vector<Case> cases = {
-      {5, 0, " => Not available in this build: Jbt 5 (phase type)"},
       {6, 0, " => Not available in this build: Jbt 6 (phase type)"},
       {-6, 0, " => Not available in this build: Jbt -6 (phase type)"},
       {-15, 0, " => Not available in this build: Jbt -15 (phase type)"},

@@ -532,10 +532,8 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const std::vector<Case> cases = {
-      {"Jbt 5", true, single("   1   0   0 0 0 0   5   0   0   0   0  0.0   0   0   0"), "Jbt 5 (phase type)"},
+      {"Jbt 6", true, single("   1   0   0 0 0 0   6   0   0   0   0  0.0   0   0   0"), "Jbt 6 (phase type)"},
       {"Jbt -4", true, single("   1   0   0 0 0 0  -4   0   0   0   0  0.0   0   0   0"), "Jbt -4 (phase type)"},
-      {"Isy -2", true, single("   1   0   0 0 0 0   1   0  -2   0   0  0.0   0   0   0"),
-       "Isy -2 (basis functions of irreducible representations)"},
       {"Str -1", true, single("   1   0   0 0 0 0   0   0   0  -1   0  0.0   0   0   0"),
        "Str -1 (generalised size with the S_hkl strain)"},
       {"Furth 2", true, single("   1   0   0 0 0 0   0   0   0   0   2  0.0   0   0   0"),
@@ -548,7 +546,7 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
        "Irf -4 (integrated intensities of a phase)"},
       {"More 1 with Jvi", false, multi_more, "Jvi 1 (model exports of a phase)"},
       {"LAYER_B", true, cmd("LAYER_B 3"), "LAYER_B (layered structures)"},
-      {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains)"},
+      {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains) of a phase without moments"},
   };
   for (const Case& c : cases) {
     preset(c.single);
@@ -637,7 +635,7 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   EXPECT_EQ(RD::Phase_Pattern_Hkl_File(1, 1).trimmed(), "one.hkl");
 }
 
-// Domain sets are numbered over the phases that use them; a fourth phase's lines make no domains.
+// Domain sets are numbered over the phases that use them; a fourth phase's lines are refused (three sets).
 TEST(Read_Phase_Header, MagneticDomainSetsOfFourPhases) {
   Scratch_Folder folder("hdr_domains");
   preset(true);
@@ -650,8 +648,15 @@ TEST(Read_Phase_Header, MagneticDomainSetsOfFourPhases) {
       "END\n";
   for (int ph = 1; ph <= 4; ++ph) {
     Outcome r = read_header(with_commands(block), ph);
-    EXPECT_EQ(r.stop, 1) << ph;
-    EXPECT_EQ(r.screen, std::vector<std::string>{" => Not available in this build: MAGDOM (magnetic domains)"}) << ph;
+    if (ph <= 3) {
+      EXPECT_EQ(r.stop, 1) << ph;
+      EXPECT_EQ(r.screen, std::vector<std::string>{
+                              " => Not available in this build: MAGDOM (magnetic domains) of a phase without moments"})
+          << ph;
+    } else {
+      EXPECT_EQ(r.error, 100);
+      EXPECT_EQ(r.errors, std::vector<std::string>{" Too many magnetic domain sets (at most 3): Phase:   4"});
+    }
     EXPECT_EQ(RD::Phase(ph).Domain_Set, ph <= 3 ? ph : 0) << ph;
   }
   for (int a = 1; a <= 3; ++a) {

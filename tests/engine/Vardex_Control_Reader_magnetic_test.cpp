@@ -12,6 +12,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
+#include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "test_access.hpp"
@@ -491,6 +492,72 @@ TEST(Read_Symmetry_Operator_Block, ARepeatedOperatorTakesItsMatricesWithIt) {
   EXPECT_EQ(RD::Phase(1).Multiplicity, 4);
   EXPECT_EQ(RD::Phase(1).Op(2).Rot, rotation_number("-x,-y,z"));
   EXPECT_EQ(RD::Phase(1).MagM(1, 2).Rot, rotation_number("-x,-y,z"));
+}
+
+}  // namespace
+
+namespace {
+
+namespace BF = Vardex_Magnetic_Basis_Functions;
+
+const std::string Basis_Head = "! Nsym   Cen  Laue Ireps N_Bas\n";
+
+// Basis functions: a complex representation gives a BASR and a BASI line per operator; the indicators, the counts
+// and the tables are stored, and the writer gives back the count line, the indicators and the block.
+TEST(Read_Symmetry_Operator_Block, BasisFunctionsReadAndWriteBack) {
+  Scratch_Folder folder("mag_basis");
+  const std::string block = Basis_Head + "     2     1     3    -1     2\n" +
+                            "! Real(0)-Imaginary(1) indicator for Ci\n  0  1\n"
+                            "SYMM x,y,z\nBASR  1 0 0  0 1 0\nBASI  0 0 0  0.5 0 0\n"
+                            "SYMM -x,-y,z\n! a comment\nBASR -1 0 0  0 -1 0 7.0\nBASI  0 0 0 -0.5 0 0\n";
+  auto r = read_phase(phase_text(1, -2, "P 2", block));
+  ASSERT_EQ(r.error, 0) << (r.errors.empty() ? "" : r.errors[0]);
+  const RD::Phase_Record& ph = RD::Phase(1);
+  EXPECT_EQ(ph.Nsym, 2);
+  EXPECT_EQ(ph.MagMat, -1);
+  EXPECT_EQ(ph.N_Bas, 2);
+  EXPECT_EQ(ph.Ci(1), 0);
+  EXPECT_EQ(ph.Ci(2), 1);
+  EXPECT_EQ(RD::Run.N_Ireps_Total, 1);
+  EXPECT_EQ(BF::Basis_Real(1, 1, 1, 1), 1.0f);
+  EXPECT_EQ(BF::Basis_Real(2, 2, 1, 1), 1.0f);
+  EXPECT_EQ(BF::Basis_Imag(1, 2, 1, 1), 0.5f);
+  EXPECT_EQ(BF::Basis_Real(1, 1, 1, 2), -1.0f);
+  EXPECT_EQ(BF::Basis_Imag(1, 2, 1, 2), -0.5f);
+  EXPECT_EQ(BF::Basis_Real(3, 2, 1, 2), 0.0f);  // the extra number is not taken
+  EXPECT_EQ(ph.N_Mag_Lines, 6);
+  const Lines written = written_block("! Nsym   Cen  Laue Ireps N_Bas", 11);
+  EXPECT_EQ(written, (Lines{"! Nsym   Cen  Laue Ireps N_Bas", "     2     1     3    -1     2",
+                            "! Real(0)-Imaginary(1) indicator for Ci", "  0  1", "!", "SYMM x,y,z",
+                            "BASR  1 0 0  0 1 0", "BASI  0 0 0  0.5 0 0", "SYMM -x,-y,z",
+                            "BASR -1 0 0  0 -1 0 7.0", "BASI  0 0 0 -0.5 0 0"}));
+}
+
+TEST(Read_Symmetry_Operator_Block, BadBasisBlocksGiveTheirErrorLines) {
+  Scratch_Folder folder("mag_basis_bad");
+  const std::string one = "SYMM x,y,z\nBASR  1 0 0\n";
+  struct Case {
+    const char* name;
+    std::string block;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"indicator 2", Basis_Head + "     1     1     1     1     1\n  2\n" + one,
+       " Error in the Real(0)-Imaginary(1) indicators of the coefficients (0 or 1) of phase  1"},
+      {"ten basis functions", Basis_Head + "     1     1     1     1    10\n  0\n" + one,
+       " Too many basis functions (at most 9, one per coefficient C1..C9) in phase  1"},
+      {"ten representations", Basis_Head + "     1     1     1    10     1\n  0\n" + one,
+       " Too many irreducible representations. Phase:   1"},
+      {"short BASR", Basis_Head + "     1     1     1     1     2\n  0  0\n" + one,
+       " Error Reading BASR! ...less Basis Functions than asked. Phase:  1"},
+      {"BASI not numbers", Basis_Head + "     1     1     1    -1     1\n  0\n" + one + "BASI  a b c\n",
+       " Error Reading BASI! ...less Basis Functions than asked. Phase:  1"},
+  };
+  for (const Case& c : cases) {
+    auto r = read_phase(phase_text(1, -2, "P 1", c.block));
+    EXPECT_EQ(r.error, 100) << c.name;
+    EXPECT_EQ(r.errors, Lines{c.error}) << c.name;
+  }
 }
 
 }  // namespace

@@ -497,6 +497,13 @@ const Kind Kinds[] = {
     {"mnf2_m_group.pcr", "mnf2_m.dat", "MnF2 F x (magnetic group)", 4, 0.01f, 0.0f, 8, 1e-3},
     {"mnf2_m_group.pcr", "mnf2_m.dat", "MnF2 Scale (magnetic group)", 1, 0.1f, 0.0f, 8, 1e-3},
     {"mnf2_m_tinv.pcr", "mnf2_m.dat", "MnF2 Rz of Mn (time inversion)", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"mnf2_m_basis.pcr", "mnf2_m.dat", "MnF2 C1 of Mn (basis functions)", 3, 0.05f, 0.0f, 8, 1e-3},
+    // A helix of amplitudes and angles (Hel 2): Mr and Mi under one code.
+    {"helix_m.pcr", "helix_m.dat", "helix Mr = Mi of Fe (Hel 2)", 3, 0.05f, 0.0f, 8, 1e-3},
+    // The user's conical model (Jbt 5): the moment and the half-angle of the cone (a degree moves the pattern
+    // little: the larger steps keep the differences above the rounding of the counts).
+    {"cone_m.pcr", "cone_m.dat", "cone Mom of Fe (Jbt 5)", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"cone_m.pcr", "cone_m.dat", "cone Phic of Fe (Jbt 5)", 4, 0.1f, 0.0f, 8, 1e-3},
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 1e-3},
     // The vector moves the satellites and their F2 (phases, form factor, direction of the interaction vector).
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite kz", 5, 0.001f, 0.0f, 40, 1e-3},

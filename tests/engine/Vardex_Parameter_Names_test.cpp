@@ -445,33 +445,23 @@ TEST_F(Names, PropagationVectorComponents) {
   EXPECT_EQ(nampar(1), "Kz_2_ph1");
 }
 
-TEST_F(Names, GatesOfVectorAndDomainNames) {
-  struct Row {
-    const char* what;
-    void (*fill)();
-  };
-  const Row rows[] = {
-      {"names of refined magnetic-domain populations",
-       [] {
-         RD::Phase(1).Domain_Set = 2;
-         RD::Run.Domain_Sets(2).N_Domains = 3;
-         RD::Run.Domain_Sets(2).Param(2, 3) = 1.0f;
-       }},
-  };
-  for (const Row& r : rows) {
-    SetUp();
-    Scratch_Folder folder("names_gate");
-    Screen_Capture cap;
-    r.fill();
-    int code = -1;
-    try {
-      PN::Parameter_Names(1);
-    } catch (const vx::rt::Stop_Request& s) {
-      code = s.code();
-    }
-    EXPECT_EQ(code, 1) << r.what;
-    EXPECT_EQ(cap.lines(), std::vector<std::string>{std::string(" => Not available in this build: ") + r.what});
-  }
+TEST_F(Names, MagneticDomainPopulations) {
+  const struct {
+    int phase, kind, domain;
+    const char* name;
+  } rows[] = {{1, 1, 1, "Pop_MagD_1_ph1"},        {2, 2, 3, "Pop_Chir_MagD_3_ph2"},
+              {3, 1, 12, "Pop_MagD_12_ph3"},      {3, 2, 12, "Pop_Chir_MagD_12_ph3"},
+              {10, 2, 10, "Pop_Chir_MagD_10_ph"}, {1, 3, 1, "PMagD_unknown"}};
+  for (const auto& r : rows) EXPECT_EQ(PN::Domain_Parameter_Name(r.phase, r.kind, r.domain).trimmed(), r.name) << r.name;
+  // In the pass, after the phase's atoms and vectors: domain 3's chirality population of the phase's set.
+  RD::Phase(1).Domain_Set = 2;
+  RD::Run.Domain_Sets(2).N_Domains = 3;
+  RD::Run.Domain_Sets(2).Param(2, 3) = 1.0f;
+  PN::Parameter_Names(1);
+  EXPECT_EQ(nampar(1), "Pop_Chir_MagD_3_ph1");
+}
+
+TEST_F(Names, VectorAndDomainNamesNotNeeded) {
   // Vectors and domains whose values are not refined, or whose numbers an atom already named, need no name.
   SetUp();
   RD::Phase(1).Nat = 1;

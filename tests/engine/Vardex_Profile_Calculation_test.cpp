@@ -305,7 +305,7 @@ TEST_F(NaCl, PathsOutsideTheBuildStop) {
     const char* what;
     int jbt, npr, more;
   };
-  const Case cases[] = {{"user-defined magnetic phase", 5, 7, 0},
+  const Case cases[] = {{"symmetry-mode phase", 6, 7, 0},
                         {"rigid body of Jbt -4", -4, 7, 0},
                         {"time-of-flight profile in a 2theta pattern", 0, 9, 0},
                         {"time-of-flight moderator profile in a 2theta pattern", 0, 13, 0}};
