@@ -507,7 +507,7 @@ std::array<float, 3> satellite_f2_slopes(int n, int k, int ph, int offset, const
 // The phase types and profiles whose routines this build carries.
 bool jbt_available(int jbt) {
   const int a = std::abs(jbt);
-  return a == 0 || a == 1 || a == 2 || a == 3 || a == 10 || jbt == 4;
+  return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 10;
 }
 
 // F^2 of a reflection of a magnetic (Jbt +-1) or crystal-and-magnetic (Jbt +-10) phase given by its symbol or by
@@ -920,7 +920,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     }
     Vardex_Satellite_Slopes::Keep(s, slopes);
     magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
-  } else if (phase.Jbt == 4) {
+  } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   }
   D::FF(k, n) = f2;

@@ -533,7 +533,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
   };
   const std::vector<Case> cases = {
       {"Jbt 5", true, single("   1   0   0 0 0 0   5   0   0   0   0  0.0   0   0   0"), "Jbt 5 (phase type)"},
-      {"Jbt -4", true, single("   1   0   0 0 0 0  -4   0   0   0   0  0.0   0   0   0"), "Jbt -4 (phase type)"},
       {"Isy -2", true, single("   1   0   0 0 0 0   1   0  -2   0   0  0.0   0   0   0"),
        "Isy -2 (basis functions of irreducible representations)"},
       {"Str -1", true, single("   1   0   0 0 0 0   0   0   0  -1   0  0.0   0   0   0"),

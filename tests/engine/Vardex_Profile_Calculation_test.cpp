@@ -306,7 +306,7 @@ TEST_F(NaCl, PathsOutsideTheBuildStop) {
     int jbt, npr, more;
   };
   const Case cases[] = {{"user-defined magnetic phase", 5, 7, 0},
-                        {"rigid body of Jbt -4", -4, 7, 0},
+                        {"symmetry-mode phase of Jbt 6", 6, 7, 0},
                         {"time-of-flight profile in a 2theta pattern", 0, 9, 0},
                         {"time-of-flight moderator profile in a 2theta pattern", 0, 13, 0}};
   RD::Phase_Record& ph = RD::Phase(1);

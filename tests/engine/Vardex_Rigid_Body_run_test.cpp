@@ -164,3 +164,44 @@ TEST(Rigid_Body_Run, TlsLinesReadRefinedListedAndRewritten) {
   EXPECT_EQ(tls[20].substr(0, 14), "S32           ");
   EXPECT_EQ(tls[0].substr(28), "     11.000000");
 }
+
+// Jbt -4 reads, sets up, refines, lists and is rewritten as Jbt 4 does: the group comes back to the same values
+// and the rewritten header keeps the sign.
+TEST(Rigid_Body_Run, NegativePhaseTypeRunsAsThePositiveOne) {
+  Scratch_Folder folder("rigid_run_minus4");
+  const std::string header = "   5   0   0 0.0 0.0 1.0   4   0   0   0   0";
+  std::string text;
+  int changed = 0;
+  for (std::string l : file_lines(Data_Dir + "anglesite_rb_start.pcr")) {
+    if (l.rfind(header, 0) == 0) {
+      l.replace(24, 4, "  -4");
+      ++changed;
+    }
+    text += l + "\n";
+  }
+  ASSERT_EQ(changed, 1);
+  engine_test::write_file("anglesite.pcr", text);
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Main_Result r = run_main_program({"anglesite"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  const std::vector<std::string> out = file_lines("anglesite.out");
+  EXPECT_EQ(lines_after(out, " => Structural model: Rigid-Body refinement", 3),
+            (std::vector<std::string>{"", "", " ==>  Rigid Body constraints for phase  1"}));
+  const std::vector<std::string> pcr = file_lines("anglesite.pcr");
+  std::string phase_line;
+  for (size_t i = 0; i + 1 < pcr.size(); ++i)
+    if (pcr[i].rfind("!Nat Dis Ang", 0) == 0) phase_line = pcr[i + 1];
+  ASSERT_GE(numbers(phase_line, 0).size(), 4u) << phase_line;
+  EXPECT_EQ(numbers(phase_line, 0)[3], -4.0) << phase_line;  // Nat Dis Ang Jbt ...
+  const Group_Values g = group_of(pcr);
+  EXPECT_NEAR(g.x0, 0.0633, 1.0e-4);
+  EXPECT_NEAR(g.z0, 0.6842, 1.0e-4);
+  EXPECT_NEAR(g.theta, 50.0, 0.01);
+  EXPECT_NEAR(g.phi, 20.0, 0.01);
+  EXPECT_NEAR(g.chi, -35.0, 0.01);
+  const std::vector<std::string> rows =
+      lines_after(file_lines("anglesite.sum"), " =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):", 8);
+  EXPECT_EQ(rows.size(), 8u);
+}
