@@ -951,7 +951,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     qt.Inv_Tan = tn != 0.0f ? -dtn / (tn * tn) : 0.0f;
     const float t2 = D::TANN2(s);
     qt.Inv_Tan2 = t2 != 0.0f ? -(1.0f + t2 * t2) / (t2 * t2) * 2.0f * dth : 0.0f;
-    qt.Intensity = Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f;  // times the corrections below
+    // The rigid-body kernel keeps no slope in s2: the nuclear one left by another phase's reflection is not this one's.
+    qt.Intensity = std::abs(phase.Jbt) == 4 ? 0.0f : Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f;  // times the corrections below
   }
   float N = f2;
   const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);
