@@ -226,6 +226,38 @@ TEST_F(Rigid_Body_Strf, SulfateGroupGivesTheExplicitPhase) {
       EXPECT_NEAR(RD::Atoms(j).Val(RD::atom::X + k), RD::Atoms(10 + j).Val(RD::atom::X + k), 2.0e-6f) << j << k;
 }
 
+// cctbx's structure factors of the same anglesite model (tools/engine_fixtures/make_anglesite_cctbx_reference.py):
+// the sulfate as one group gives them within single-precision noise: |F| within 2e-6 of the largest |F|, the
+// rounding of float sums of terms up to that size (weak reflections cannot be held to a relative bound).
+TEST_F(Rigid_Body_Strf, SulfateGroupGivesCctbxStructureFactors) {
+  set_cell(8.482f, 5.398f, 6.959f, 90.0f);
+  set_group("P n m a");
+  put_free(1, Anglesite[0]);
+  put_sulfate_group(RD::Phase_Setup_Values(1).Cr_Orth, 50 * Deg, 20 * Deg, -35 * Deg);
+  struct Reference {
+    std::array<int, 3> h;
+    double s2, f2;
+  };
+  std::vector<Reference> refs;
+  double f_max = 0;
+  for (const std::string& line : vxtest::ReadLines(std::string(VX_TEST_DATA_DIR) + "/engine/anglesite_cctbx_f2.txt")) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream w(line);
+    Reference r{};
+    w >> r.h[0] >> r.h[1] >> r.h[2] >> r.s2 >> r.f2;
+    ASSERT_FALSE(w.fail()) << line;
+    refs.push_back(r);
+    f_max = std::max(f_max, std::sqrt(r.f2));
+  }
+  ASSERT_EQ(refs.size(), 179u);
+  for (const Reference& r : refs) {
+    const float s2 = s2_of(RD::Phase(1).Cell, r.h);
+    ASSERT_NEAR(s2, r.s2, 1.0e-6 * r.s2);
+    const double fr = rigid(hv(r.h), s2, 5);
+    EXPECT_NEAR(std::sqrt(fr), std::sqrt(r.f2), 2.0e-6 * f_max) << r.h[0] << " " << r.h[1] << " " << r.h[2];
+  }
+}
+
 // The intensity of the rigid-body phase as a function of one atom-table value, the set-up rebuilt each time.
 float intensity_at(Rigid_Body_Strf& t, int row, int col, float value, const std::array<int, 3>& h, float s2, int nat) {
   const float old = RD::Atoms(row).Val(col);
