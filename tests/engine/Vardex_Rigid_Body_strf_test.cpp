@@ -258,6 +258,69 @@ TEST_F(Rigid_Body_Strf, SulfateGroupGivesCctbxStructureFactors) {
   }
 }
 
+// Hand-computable cases in P 1, cubic a 10, h (1 0 0), point scatterers (f 1, no displacement): a free atom at
+// the origin and a one-atom group, so that F^2 = 2 + 2 cos(2 pi x) with x the group atom's coordinate.
+// - the group atom at x = 1/8: F^2 = 2 + sqrt 2 = 3.414214, dF^2/dXo = -2 pi sqrt 2 = -8.885766;
+// - the group atom 1.5 A from the origin, 30 degrees from a in the ab plane: F^2 = 3.369975 and, turning it about
+//   c by the group's phi or chi, dF^2/d angle = +0.686647 per radian;
+// - a one-atom TLS group with T = 0.01 I A^2 and no L, S: beta11 = 2 pi^2 0.01 / 100 = 0.00197392, so that
+//   |F(1 0 0)| = exp(-0.00197392) and |F(1 1 0)| = exp(-2 x 0.00197392) = 0.996060.
+TEST_F(Rigid_Body_Strf, PointScatterersGiveTheirClosedForms) {
+  set_cell(10.0f, 10.0f, 10.0f, 90.0f);
+  set_group("P 1");
+  RD::Phase(1).Multiplicity = 1;
+  RD::Phase(1).Multiplicity_R = 1.0f;
+  RD::Phase(1).Cen = 1;
+  auto point = [](int row, const char* label, float p6) {
+    RD::Control_Atom_Record& at = RD::Atoms(row);
+    at = RD::Control_Atom_Record{};
+    at.Atom = label;
+    at.Typ = "C";
+    at.Val(RD::atom::Occ) = 1.0f;
+    at.Val(RD::atom::Rigid_P6) = p6;
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(row, 1) = 0;
+  };
+  auto refine = [](int row, int col, int n) {
+    RD::Atoms(row).Num(col) = n;
+    RD::Atoms(row).Code(col) = 1.0f;
+  };
+  const V3<float> h100{1, 0, 0};
+  const float s2 = 0.25f / 100.0f;
+  {
+    point(1, "C", 0.0f);
+    point(2, "C1", 1.0f);
+    RD::Atoms(2).Val(RD::atom::Rigid_X0) = 0.125f;
+    refine(2, RD::atom::Rigid_X0, 1);
+    RD::Run.N_Refined = 1;
+    D::DERIV.fill_zero();
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    EXPECT_NEAR(rigid(h100, s2, 2), 3.414214f, 2.0e-6f);
+    EXPECT_NEAR(D::DERIV(1), -8.885766f, 2.0e-5f);
+  }
+  {
+    point(2, "C1", 1.0f);
+    RD::Atoms(2).Val(RD::atom::Rigid_R) = 1.5f;
+    RD::Atoms(2).Val(RD::atom::Rigid_The) = static_cast<float>(90 * Deg);
+    RD::Atoms(2).Val(RD::atom::Rigid_Phi11) = static_cast<float>(30 * Deg);
+    refine(2, RD::atom::Rigid_Phi, 1);
+    refine(2, RD::atom::Rigid_Chi, 2);
+    RD::Run.N_Refined = 2;
+    D::DERIV.fill_zero();
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    EXPECT_NEAR(rigid(h100, s2, 2), 3.369975f, 2.0e-6f);
+    EXPECT_NEAR(D::DERIV(1), 0.686647f, 2.0e-6f);
+    EXPECT_NEAR(D::DERIV(2), 0.686647f, 2.0e-6f);
+  }
+  {
+    RD::Run.N_Refined = 0;
+    point(1, "C1", 5.0f);
+    for (int k = 0; k < 3; ++k) RD::Phase_Pattern(1, 1).Val(RB::TLS_First_Slot + k) = 0.01f;
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    EXPECT_NEAR(-std::log(std::sqrt(rigid(h100, s2, 1))), 0.00197392f, 2.0e-8f);
+    EXPECT_NEAR(std::sqrt(rigid(V3<float>{1, 1, 0}, 2.0f * s2, 1)), 0.996060f, 1.0e-6f);
+  }
+}
+
 // The intensity of the rigid-body phase as a function of one atom-table value, the set-up rebuilt each time.
 float intensity_at(Rigid_Body_Strf& t, int row, int col, float value, const std::array<int, 3>& h, float s2, int nat) {
   const float old = RD::Atoms(row).Val(col);
