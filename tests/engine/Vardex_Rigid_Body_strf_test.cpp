@@ -586,6 +586,25 @@ TEST_F(Rigid_Body_Strf, ReferenceAtomInsideASatelliteIsRefusedWhenItMoves) {
                   "another satellite");
 }
 
+// The Z-matrix values of a molecule group place its atoms elsewhere (the molecule set-up): refused when refined.
+TEST_F(Rigid_Body_Strf, RefinedZmatrixValueIsRefused) {
+  set_cell(10.0f, 10.0f, 10.0f, 90.0f);
+  set_group("P 1");
+  put_group_rows(1, {{"C1", 2, "C", 4.0f, {0, 0, 0}, 0},
+                     {"C2", 3, "C", 1.0f, {1.5f, 0, 0}, 0},
+                     {"C3", 3, "C", 1.0f, {1.0f, static_cast<float>(90 * Deg), 0}, 0}});
+  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.5f;
+  RD::Atoms(3).Num(RD::atom::Rigid_R) = 1;
+  RD::Atoms(3).Code(RD::atom::Rigid_R) = 1.0f;
+  RD::Run.N_Refined = 1;
+  float f2 = 0.0f;
+  const auto [last, status] = engine_test::stop_of([&] {
+    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, 3, 0, 1, V3<float>{1, 2, 1}, 0.05f, f2); });
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(last, " => Not available in this build: refinement of the Z-matrix values of molecule groups");
+}
+
 // U of a TLS group at r written out term by term, the form cctbx's and mmtbx's tls tools give.
 void tls_u_terms(const float t[6], const float l[6], const float s[9], const double r[3], double u[6]) {
   const double x = r[0], y = r[1], z = r[2];
