@@ -162,6 +162,7 @@ struct Tls_Atom_Cache {
   float Q[6] = {};
   float Units[21][6] = {};
   float Dq[3][6] = {};  // dQ/dr_k: how the betas follow the atom's place in its group
+  float Mass = 0.0f;    // the atom's mass, 0 when the table has no row for it
 };
 std::vector<Tls_Atom_Cache> Tls_Cache;
 
@@ -454,6 +455,14 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     if (n > 0) D::DERIV(n) += multiplier(at.Code(col)) * value;
   };
   // First pass: each atom's own parameters and the gradient of I by its Cartesian offset.
+  // The TLS atoms' gradients by their place serve only the parameters that move atoms within their groups.
+  bool place_refined = false;
+  for (int i = 1; i <= nat && !place_refined; ++i) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + i);
+    for (int c : {RD::atom::X, RD::atom::Y, RD::atom::Z, RD::atom::Rigid_Theta, RD::atom::Rigid_Phi,
+                  RD::atom::Rigid_R, RD::atom::Rigid_The, RD::atom::Rigid_Phi11, RD::atom::Rigid_Chi})
+      place_refined |= refined_number(at, c) > 0;
+  }
   std::vector<V3<float>> grad(static_cast<size_t>(nat)), grad_frac(static_cast<size_t>(nat)),
       tls_grad(static_cast<size_t>(nat));
   for (int i = 1; i <= nat; ++i) {
@@ -492,9 +501,16 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         if (n > 0 && n <= run.N_Refined && n <= D::DERIV.ubound()) D::DERIV(n) += multiplier(pp.Code(slot)) * val;
       }
       // The betas follow the atom's place in its group: d I / d r through Q(r).
+      if (!place_refined) continue;
       Tls_Atom_Cache& cache = Tls_Cache[static_cast<size_t>(row - 1)];
       if (!cache.Dr_Valid) {
         tls_place_derivatives(Group(w.Tls_Group), w.R, mm, cache.Dq);
+        vx::rt::Text<2> symbol;
+        symbol = at.Typ.view().substr(0, 2);
+        int not_found = 0;
+        cache.Mass = 0.0f;
+        Element_Mass(symbol, cache.Mass, not_found);
+        if (not_found != 0) cache.Mass = 0.0f;  // the set-up stops on an atom it cannot weigh
         cache.Dr_Valid = true;
       }
       float gq[6];
@@ -519,7 +535,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   // gradient by c_j is the gradient by the position, plus the atom's own TLS term, less its mass share of the
   // TLS terms of the whole set: every derivative below is a sum of these gradients times dc_j/dp.
   std::vector<V3<float>> eff(grad);
-  {
+  if (place_refined) {
     std::vector<V3<float>> tls_sum(static_cast<size_t>(Max_Groups + 1));
     for (int i = 1; i <= nat; ++i) {
       const Atom_Sums& w = Work[static_cast<size_t>(i - 1)];
@@ -534,13 +550,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       if (!w.Tls) continue;
       const Rigid_Group_Record& hg = Group(w.Tls_Group);
       if (hg.IPG != 1 || !(hg.Mass > 0.0f)) continue;
-      vx::rt::Text<2> symbol;
-      symbol = RD::Atoms(offset + i).Typ.view().substr(0, 2);
-      float m = 0.0f;
-      int not_found = 0;
-      Element_Mass(symbol, m, not_found);
-      if (not_found != 0) continue;  // the set-up stops on an atom it cannot weigh
-      const float share = m / hg.Mass;
+      const float share = Tls_Cache[static_cast<size_t>(offset + i - 1)].Mass / hg.Mass;
       for (int k = 1; k <= 3; ++k) eff[static_cast<size_t>(i - 1)](k) -= share * tls_sum[static_cast<size_t>(w.Tls_Group)](k);
     }
   }
