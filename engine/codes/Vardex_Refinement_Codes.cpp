@@ -181,7 +181,8 @@ bool decode_atoms(int p, int nat, int offset, int& largest, bool excluded, int& 
     for (int k = 1; k <= D::NAT_P; ++k) {
       if (excluded) a.Code(k) = 0.0f;
       if (!decode(a.Code(k), a.Val(k), Num_Ref{&a.Num(k), nullptr}, largest)) return false;
-      if (k >= RD::atom::Ix && k <= RD::atom::Iz && std::fabs(a.Val(k)) >= 1.0e-9f && ph.Jbt != 4)
+      // Those slots of a rigid-body phase, of either sign, hold internal coordinates, not imaginary moments.
+      if (k >= RD::atom::Ix && k <= RD::atom::Iz && std::fabs(a.Val(k)) >= 1.0e-9f && std::abs(ph.Jbt) != 4)
         level = std::max(level, 2);
     }
     if (ph.Hel == 1) moment_constraint(a, ph.Jbt, ca, cb, cg);

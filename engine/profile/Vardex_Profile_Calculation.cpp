@@ -501,7 +501,7 @@ std::array<float, 3> detail::satellite_f2_slopes(int n, int k, int ph, int offse
 
 bool detail::jbt_available(int jbt) {
   const int a = std::abs(jbt);
-  return a == 0 || a == 1 || a == 2 || a == 3 || a == 5 || a == 10 || jbt == 4;
+  return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || a == 10;
 }
 
 void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>& hr, float s2,
@@ -936,7 +936,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     }
     Vardex_Satellite_Slopes::Keep(s, slopes);
     magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
-  } else if (phase.Jbt == 4) {
+  } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   }
   D::FF(k, n) = f2;
@@ -967,7 +967,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     qt.Inv_Tan = tn != 0.0f ? -dtn / (tn * tn) : 0.0f;
     const float t2 = D::TANN2(s);
     qt.Inv_Tan2 = t2 != 0.0f ? -(1.0f + t2 * t2) / (t2 * t2) * 2.0f * dth : 0.0f;
-    qt.Intensity = Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f;  // times the corrections below
+    // The rigid-body kernel keeps no slope in s2: the nuclear one left by another phase's reflection is not this one's.
+    qt.Intensity = std::abs(phase.Jbt) == 4 ? 0.0f : Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f;  // times the corrections below
   }
   float N = f2;
   const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);

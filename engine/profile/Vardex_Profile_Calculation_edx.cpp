@@ -51,7 +51,7 @@ float energy_ste1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb
 float energy_ste2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + instrument(pat, n).Dtt2_i; }
 
 bool energy_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7; }
-bool energy_phase_type(int jbt) { return jbt == 0 || jbt == 4 || std::abs(jbt) == 2 || std::abs(jbt) == 3; }
+bool energy_phase_type(int jbt) { return jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 2 || std::abs(jbt) == 3; }
 
 // How the reflection of a slot follows q = 1/d^2 (position, squared Gaussian width, Lorentzian width, eta of
 // profile 5 and the corrected intensity), for the cell entries, which the points weigh with the peak's own
@@ -212,7 +212,7 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   if (phase.Jbt == 0)
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr,
                                                   s2, f2);
-  else if (phase.Jbt == 4)
+  else if (std::abs(phase.Jbt) == 4)
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr, s2, f2);
   D::FF(k, n) = f2;
   const int npar = detail::Refined_Count();

@@ -170,7 +170,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
     }
     Vardex_Satellite_Slopes::Keep(s, slopes);
     detail::magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
-  } else if (phase.Jbt == 4) {
+  } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   }
   D::FF(k, n) = f2;

@@ -21,6 +21,7 @@
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
 
 namespace Vardex_Profile_Calculation {
 
@@ -162,7 +163,8 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int npr = pp.Npr;
-  if (phase.Jbt != 0 && std::abs(phase.Jbt) != 2) FE::Stop_Not_Available("structure factors of this phase type");
+  const bool rigid = std::abs(phase.Jbt) == 4;
+  if (phase.Jbt != 0 && std::abs(phase.Jbt) != 2 && !rigid) FE::Stop_Not_Available("structure factors of this phase type");
   if (!bank_profile(npr))
     FE::Stop_Not_Available("the time-of-flight profile Npr " + std::to_string(npr) + " in the cycles");
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
@@ -246,6 +248,8 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   if (phase.Jbt == 0)
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr,
                                                   s2, f2);
+  else if (rigid)
+    Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr, s2, f2);
   D::FF(k, n) = f2;
   const int npar = detail::Refined_Count();
   float N = f2;

@@ -58,6 +58,32 @@ void tls_u(const vx::rt::FVec<float, 6>& t, const vx::rt::FVec<float, 6>& l, con
   u[5] = t(6) + m(2, 3);
 }
 
+// The bilinear form of U with separate arguments: A(r1) L A(r2)^T + A(r3) S + S^T A(r3)^T, its upper triangle. U at r
+// is T plus the form at (r, r, r); its derivative along d is the form at (d, r, d) plus the form at (r, d, 0).
+void tls_form(const vx::rt::FVec<float, 6>& l, const vx::rt::FVec<float, 9>& s, const V3<float>& r1,
+              const V3<float>& r2, const V3<float>& r3, float u[6]) {
+  auto a_of = [](const V3<float>& r) {
+    return M3<float>{0.0f, -r(3), r(2), r(3), 0.0f, -r(1), -r(2), r(1), 0.0f};
+  };
+  const M3<float> a1 = a_of(r1), a2 = a_of(r2), a3 = a_of(r3);
+  const M3<float> lm{l(1), l(4), l(5), l(4), l(2), l(6), l(5), l(6), l(3)};
+  const M3<float> sm{s(1), s(7), s(8), s(4), s(2), s(9), s(5), s(6), s(3)};
+  const M3<float> al = detail::Times(a1, lm);
+  M3<float> m{};
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) {
+      float v = 0.0f;
+      for (int k = 1; k <= 3; ++k) v += al(i, k) * a2(j, k) + a3(i, k) * sm(k, j) + sm(k, i) * a3(j, k);
+      m(i, j) = v;
+    }
+  u[0] = m(1, 1);
+  u[1] = m(2, 2);
+  u[2] = m(3, 3);
+  u[3] = m(1, 2);
+  u[4] = m(1, 3);
+  u[5] = m(2, 3);
+}
+
 // Q = M U M^T (M the orthonormal-to-crystal matrix): h'^T Q h' = s^T U s with s = M^T h'.
 void to_crystal(const M3<float>& mm, const float u[6], float q[6]) {
   const M3<float> um{u[0], u[3], u[4], u[3], u[1], u[5], u[4], u[5], u[2]};
@@ -131,10 +157,12 @@ std::vector<Atom_Sums> Work;
 // unit responses of the 21 tensor parameters. They change only with the set-up, so they are kept while the
 // inputs they came from stay the same.
 struct Tls_Atom_Cache {
-  bool Valid = false, Units_Valid = false;
+  bool Valid = false, Units_Valid = false, Dr_Valid = false;
   float Key[3 + 21 + 9] = {};  // r, T, L, S, Orth_Cr
   float Q[6] = {};
   float Units[21][6] = {};
+  float Dq[3][6] = {};  // dQ/dr_k: how the betas follow the atom's place in its group
+  float Mass = 0.0f;    // the atom's mass, 0 when the table has no row for it
 };
 std::vector<Tls_Atom_Cache> Tls_Cache;
 
@@ -154,6 +182,7 @@ bool same_inputs(Tls_Atom_Cache& c, const V3<float>& r, const Rigid_Group_Record
     for (int k = 0; k < n; ++k) c.Key[k] = key[k];
     c.Valid = false;
     c.Units_Valid = false;
+    c.Dr_Valid = false;
   }
   return same;
 }
@@ -210,6 +239,20 @@ void tls_derivatives(const float hr[3], const M3<float>& m, const float (*a)[6],
   d[12] = r12 - r13;
   d[14] = r14 - r13;
   d[13] = -(d[12] + d[14]);
+}
+
+// dQ/dr_k (Q = 2 pi^2 M U M^T) of an atom at r of a group with tensors L and S: T does not depend on r.
+void tls_place_derivatives(const Rigid_Group_Record& g, const V3<float>& r, const M3<float>& mm, float dq[3][6]) {
+  for (int k = 1; k <= 3; ++k) {
+    V3<float> e{};
+    e(k) = 1.0f;
+    float u1[6], u2[6], u[6];
+    tls_form(g.L, g.S, e, r, e, u1);
+    tls_form(g.L, g.S, r, e, V3<float>{}, u2);
+    for (int c = 0; c < 6; ++c) u[c] = u1[c] + u2[c];
+    to_crystal(mm, u, dq[k - 1]);
+    for (int c = 0; c < 6; ++c) dq[k - 1][c] *= Two_Pi2_F;
+  }
 }
 
 }  // namespace
@@ -412,7 +455,16 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     if (n > 0) D::DERIV(n) += multiplier(at.Code(col)) * value;
   };
   // First pass: each atom's own parameters and the gradient of I by its Cartesian offset.
-  std::vector<V3<float>> grad(static_cast<size_t>(nat)), grad_frac(static_cast<size_t>(nat));
+  // The TLS atoms' gradients by their place serve only the parameters that move atoms within their groups.
+  bool place_refined = false;
+  for (int i = 1; i <= nat && !place_refined; ++i) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + i);
+    for (int c : {RD::atom::X, RD::atom::Y, RD::atom::Z, RD::atom::Rigid_Theta, RD::atom::Rigid_Phi,
+                  RD::atom::Rigid_R, RD::atom::Rigid_The, RD::atom::Rigid_Phi11, RD::atom::Rigid_Chi})
+      place_refined |= refined_number(at, c) > 0;
+  }
+  std::vector<V3<float>> grad(static_cast<size_t>(nat)), grad_frac(static_cast<size_t>(nat)),
+      tls_grad(static_cast<size_t>(nat));
   for (int i = 1; i <= nat; ++i) {
     const int row = offset + i;
     const RD::Control_Atom_Record& at = RD::Atoms(row);
@@ -448,6 +500,58 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         const int n = pp.Num(slot);
         if (n > 0 && n <= run.N_Refined && n <= D::DERIV.ubound()) D::DERIV(n) += multiplier(pp.Code(slot)) * val;
       }
+      // The betas follow the atom's place in its group: d I / d r through Q(r).
+      if (!place_refined) continue;
+      Tls_Atom_Cache& cache = Tls_Cache[static_cast<size_t>(row - 1)];
+      if (!cache.Dr_Valid) {
+        tls_place_derivatives(Group(w.Tls_Group), w.R, mm, cache.Dq);
+        vx::rt::Text<2> symbol;
+        symbol = at.Typ.view().substr(0, 2);
+        int not_found = 0;
+        cache.Mass = 0.0f;
+        Element_Mass(symbol, cache.Mass, not_found);
+        if (not_found != 0) cache.Mass = 0.0f;  // the set-up stops on an atom it cannot weigh
+        cache.Dr_Valid = true;
+      }
+      float gq[6];
+      for (int c = 0; c < 6; ++c) {
+        const float wt = c >= 3 ? 2.0f : 1.0f;
+        const float dc = -wt * w.Cu[c], ds = -wt * w.Su[c];
+        gq[c] = k2 * d_intensity(w.Fa * dc, w.Fb * dc, w.Fb * ds, w.Fa * ds);
+      }
+      V3<float> gr{};
+      for (int k = 0; k < 3; ++k) {
+        float v = 0.0f;
+        for (int c = 0; c < 6; ++c) v += gq[c] * cache.Dq[k][c];
+        gr(k + 1) = v;
+      }
+      tls_grad[static_cast<size_t>(i - 1)] = gr;
+    }
+  }
+
+  // The TLS place r = c - centre of mass, with c the atom's offset from its group's origin (a satellite's from
+  // the reference atom's group origin). When the centre of mass is the mass-weighted mean of the c of the group
+  // and its satellites, a move dc_j of atom j moves every r of that set by -m_j dc_j / M. With these the
+  // gradient by c_j is the gradient by the position, plus the atom's own TLS term, less its mass share of the
+  // TLS terms of the whole set: every derivative below is a sum of these gradients times dc_j/dp.
+  std::vector<V3<float>> eff(grad);
+  if (place_refined) {
+    std::vector<V3<float>> tls_sum(static_cast<size_t>(Max_Groups + 1));
+    for (int i = 1; i <= nat; ++i) {
+      const Atom_Sums& w = Work[static_cast<size_t>(i - 1)];
+      if (!w.Tls) continue;
+      for (int k = 1; k <= 3; ++k) {
+        eff[static_cast<size_t>(i - 1)](k) += tls_grad[static_cast<size_t>(i - 1)](k);
+        tls_sum[static_cast<size_t>(w.Tls_Group)](k) += tls_grad[static_cast<size_t>(i - 1)](k);
+      }
+    }
+    for (int i = 1; i <= nat; ++i) {
+      const Atom_Sums& w = Work[static_cast<size_t>(i - 1)];
+      if (!w.Tls) continue;
+      const Rigid_Group_Record& hg = Group(w.Tls_Group);
+      if (hg.IPG != 1 || !(hg.Mass > 0.0f)) continue;
+      const float share = Tls_Cache[static_cast<size_t>(offset + i - 1)].Mass / hg.Mass;
+      for (int k = 1; k <= 3; ++k) eff[static_cast<size_t>(i - 1)](k) -= share * tls_sum[static_cast<size_t>(w.Tls_Group)](k);
     }
   }
 
@@ -462,13 +566,23 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     ORVL_Vector_Geometry::Spherical_To_Cartesian_Point(ra.Sph_R, ra.Sph_Theta, ra.Sph_Phi, q);
     return q;
   };
-  // The first atom of each group, for the columns of its origin and angles.
-  std::vector<int> first_of(static_cast<size_t>(Max_Groups + 1), 0);
+  // The first atom of each group, for the columns of its origin and angles, and the group of each atom (0 free).
+  std::vector<int> first_of(static_cast<size_t>(Max_Groups + 1), 0), group_of(static_cast<size_t>(nat + 1), 0);
   {
     int gg = g;
-    for (int i = 1; i <= nat; ++i)
-      if (Atom(offset + i).Label_Number == 1 && ++gg <= Max_Groups) first_of[static_cast<size_t>(gg)] = offset + i;
+    for (int i = 1; i <= nat; ++i) {
+      const int ln = Atom(offset + i).Label_Number;
+      if (ln == 1 && ++gg <= Max_Groups) first_of[static_cast<size_t>(gg)] = offset + i;
+      group_of[static_cast<size_t>(i)] = ln == 0 || gg > Max_Groups ? 0 : gg;
+    }
   }
+  // A satellite on two reference atoms turns with the line between them: its atoms' gradients summed, and their
+  // projections on the turns of its theta and phi.
+  struct Two_Reference_Sums {
+    V3<float> E{};
+    float A_Theta = 0.0f, A_Phi = 0.0f;
+  };
+  std::vector<Two_Reference_Sums> two_ref(static_cast<size_t>(Max_Groups + 1));
   for (int i = 1; i <= nat; ++i) {
     const int row = offset + i;
     const Rigid_Atom_Record& ra = Atom(row);
@@ -481,15 +595,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     const Rigid_Group_Record& gr = Group(g);
     const RD::Control_Atom_Record& at = RD::Atoms(row);
     const RD::Control_Atom_Record& head = RD::Atoms(first_row);
-    const V3<float>& gc = grad[static_cast<size_t>(i - 1)];
+    const V3<float>& gc = eff[static_cast<size_t>(i - 1)];
     const int an = std::abs(gr.Option);
-    if (Work[static_cast<size_t>(i - 1)].Tls) {
-      for (int c : {RD::atom::Rigid_Theta, RD::atom::Rigid_Phi, RD::atom::Rigid_Chi})
-        if (refined_number(head, c) > 0)
-          FE::Stop_Not_Available("refinement of the angles of a TLS group or of its satellites");
-      for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c)
-        if (refined_number(at, c) > 0) FE::Stop_Not_Available("refinement of the internal coordinates of TLS groups");
-    }
     if (an == 4)
       for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c)
         if (refined_number(at, c) > 0) FE::Stop_Not_Available("refinement of the Z-matrix values of molecule groups");
@@ -497,7 +604,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     int root = g;
     for (int guard = 0; guard < Max_Groups && std::abs(Group(root).Option) == 2; ++guard) root = Group(root).Ref_Group;
     if (root >= 1 && root <= Max_Groups && first_of[static_cast<size_t>(root)] != 0) {
-      // A shift of the fractional origin moves every atom of the group (and of its satellites) by itself.
+      // A shift of the fractional origin moves every atom of the group (and of its satellites) by itself; the
+      // places of TLS atoms in their group stay as they were.
       const RD::Control_Atom_Record& rh = RD::Atoms(first_of[static_cast<size_t>(root)]);
       const V3<float>& gf = grad_frac[static_cast<size_t>(i - 1)];
       for (int k = 1; k <= 3; ++k) add(rh, RD::atom::Rigid_X0 + k - 1, gf(k));
@@ -510,6 +618,13 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       Rigid_Atom_Jacobian_Typed(g, row, jt);
       for (int k = 1; k <= 3; ++k)
         add(at, RD::atom::Rigid_R + k - 1, gc(1) * jt(1, 3 + k) + gc(2) * jt(2, 3 + k) + gc(3) * jt(3, 3 + k));
+      if (gr.Ref_Atom2 != 0) {
+        Two_Reference_Sums& t = two_ref[static_cast<size_t>(g)];
+        for (int k = 1; k <= 3; ++k) t.E(k) += gc(k);
+        t.A_Theta += dot(gc, detail::Times(gr.dM_dTheta, q));
+        t.A_Phi += dot(gc, detail::Times(gr.dM_dPhi, q));
+        continue;
+      }
       // The reference group's angles turn the reference atom and, with one reference atom, the satellite.
       const int G = gr.Ref_Group;
       if (G < 1 || G > Max_Groups || first_of[static_cast<size_t>(G)] == 0) continue;
@@ -517,15 +632,6 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       const Rigid_Group_Record& Gr = Group(G);
       const V3<float> qref = local(Atom(gr.Ref_Atom1));
       const RD::Control_Atom_Record& ref = RD::Atoms(gr.Ref_Atom1);
-      if (gr.Ref_Atom2 != 0) {
-        for (int c : {RD::atom::Rigid_Theta, RD::atom::Rigid_Phi, RD::atom::Rigid_Chi})
-          if (refined_number(gh, c) > 0)
-            FE::Stop_Not_Available("refinement of the angles of a group with a satellite on two reference atoms");
-        for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c)
-          if (refined_number(ref, c) > 0 || refined_number(RD::Atoms(gr.Ref_Atom2), c) > 0)
-            FE::Stop_Not_Available("refinement of the internal coordinates of the reference atoms of a satellite");
-        continue;
-      }
       // The satellite moves with its reference atom, and so with that atom's internal coordinates.
       {
         vx::rt::FMat<float, 3, 6> jr{};
@@ -553,6 +659,66 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       Rigid_Atom_Jacobian_Typed(g, row, jt);
       for (int k = 1; k <= 3; ++k)
         add(at, RD::atom::Rigid_R + k - 1, gc(1) * jt(1, 3 + k) + gc(2) * jt(2, 3 + k) + gc(3) * jt(3, 3 + k));
+    }
+  }
+
+  // The satellites on two reference atoms: their z axis w = O (x1 - x2) (Cartesian) gives their theta and phi, so
+  // every parameter that moves a reference atom by d turns them by +-(dtheta/dw, dphi/dw) d; the first reference
+  // atom carries the satellite along as well (its origin part is counted above with the root's origin).
+  const M3<float>& o = RD::Phase_Setup_Values(phase).Cr_Orth;
+  for (int gs = g_first; gs <= std::min(g, Max_Groups); ++gs) {
+    const Rigid_Group_Record& sg = Group(gs);
+    if (std::abs(sg.Option) != 2 || sg.Ref_Atom2 == 0 || first_of[static_cast<size_t>(gs)] == 0) continue;
+    const Two_Reference_Sums& t = two_ref[static_cast<size_t>(gs)];
+    V3<float> dp{};
+    for (int k = 1; k <= 3; ++k) dp(k) = sg.Ref_Pos1(k) - sg.Ref_Pos2(k);
+    const V3<float> w = detail::Times(o, dp);
+    const float rho2 = w(1) * w(1) + w(2) * w(2), n2 = rho2 + w(3) * w(3), rho = std::sqrt(rho2);
+    V3<float> k_turn{};
+    // On the z axis itself theta and phi have no derivative (phi is fixed at 0 there): no turn is counted.
+    if (rho > 0.0f && n2 > 0.0f)
+      for (int k = 1; k <= 3; ++k) {
+        const float gth = k == 3 ? -rho / n2 : w(3) * w(k) / (n2 * rho);
+        const float gph = k == 1 ? -w(2) / rho2 : k == 2 ? w(1) / rho2 : 0.0f;
+        k_turn(k) = t.A_Theta * gth + t.A_Phi * gph;
+      }
+    for (int which = 1; which <= 2; ++which) {
+      const int ref = which == 1 ? sg.Ref_Atom1 : sg.Ref_Atom2;
+      const float sign = which == 1 ? 1.0f : -1.0f;
+      if (ref <= offset || ref > offset + nat) continue;  // an atom of another phase stays where it is
+      const int rg = group_of[static_cast<size_t>(ref - offset)];
+      auto value = [&](const V3<float>& d, bool carries) {
+        return sign * dot(k_turn, d) + (carries && which == 1 ? dot(t.E, d) : 0.0f);
+      };
+      const RD::Control_Atom_Record& ra = RD::Atoms(ref);
+      if (rg == 0) {
+        for (int k = 1; k <= 3; ++k) add(ra, RD::atom::X + k - 1, value(V3<float>{o(1, k), o(2, k), o(3, k)}, true));
+        continue;
+      }
+      const RD::Control_Atom_Record& rh = RD::Atoms(first_of[static_cast<size_t>(rg)]);
+      if (std::abs(Group(rg).Option) == 2) {
+        bool moved = false;
+        for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c) moved |= refined_number(ra, c) > 0;
+        for (int gg = rg, guard = 0; gg >= 1 && gg <= Max_Groups && first_of[static_cast<size_t>(gg)] != 0 &&
+                                     guard <= Max_Groups;
+             ++guard) {
+          for (int c = RD::atom::Rigid_X0; c <= RD::atom::Rigid_Chi; ++c)
+            moved |= refined_number(RD::Atoms(first_of[static_cast<size_t>(gg)]), c) > 0;
+          if (std::abs(Group(gg).Option) != 2) break;
+          gg = Group(gg).Ref_Group;
+        }
+        if (moved)
+          FE::Stop_Not_Available("refinement of what moves a satellite's reference atom that lies in another satellite");
+        continue;
+      }
+      vx::rt::FMat<float, 3, 6> jr{};
+      Rigid_Atom_Jacobian_Typed(rg, ref, jr);
+      const int angle_col[3] = {RD::atom::Rigid_Theta, RD::atom::Rigid_Phi, RD::atom::Rigid_Chi};
+      for (int c = 1; c <= 3; ++c) add(rh, angle_col[c - 1], value(V3<float>{jr(1, c), jr(2, c), jr(3, c)}, true));
+      if (std::abs(Group(rg).Option) != 4)
+        for (int k = 1; k <= 3; ++k)
+          add(ra, RD::atom::Rigid_R + k - 1, value(V3<float>{jr(1, 3 + k), jr(2, 3 + k), jr(3, 3 + k)}, true));
+      for (int k = 1; k <= 3; ++k) add(rh, RD::atom::Rigid_X0 + k - 1, value(V3<float>{o(1, k), o(2, k), o(3, k)}, false));
     }
   }
 }

@@ -533,7 +533,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
   };
   const std::vector<Case> cases = {
       {"Jbt 6", true, single("   1   0   0 0 0 0   6   0   0   0   0  0.0   0   0   0"), "Jbt 6 (phase type)"},
-      {"Jbt -4", true, single("   1   0   0 0 0 0  -4   0   0   0   0  0.0   0   0   0"), "Jbt -4 (phase type)"},
       {"Str -1", true, single("   1   0   0 0 0 0   0   0   0  -1   0  0.0   0   0   0"),
        "Str -1 (generalised size with the S_hkl strain)"},
       {"Furth 2", true, single("   1   0   0 0 0 0   0   0   0   0   2  0.0   0   0   0"),

@@ -306,7 +306,6 @@ TEST_F(NaCl, PathsOutsideTheBuildStop) {
     int jbt, npr, more;
   };
   const Case cases[] = {{"symmetry-mode phase", 6, 7, 0},
-                        {"rigid body of Jbt -4", -4, 7, 0},
                         {"time-of-flight profile in a 2theta pattern", 0, 9, 0},
                         {"time-of-flight moderator profile in a 2theta pattern", 0, 13, 0}};
   RD::Phase_Record& ph = RD::Phase(1);

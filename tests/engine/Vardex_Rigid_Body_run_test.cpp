@@ -164,3 +164,117 @@ TEST(Rigid_Body_Run, TlsLinesReadRefinedListedAndRewritten) {
   EXPECT_EQ(tls[20].substr(0, 14), "S32           ");
   EXPECT_EQ(tls[0].substr(28), "     11.000000");
 }
+
+// Jbt -4 reads, sets up, refines, lists and is rewritten as Jbt 4 does: the group comes back to the same values
+// and the rewritten header keeps the sign.
+TEST(Rigid_Body_Run, NegativePhaseTypeRunsAsThePositiveOne) {
+  Scratch_Folder folder("rigid_run_minus4");
+  const std::string header = "   5   0   0 0.0 0.0 1.0   4   0   0   0   0";
+  std::string text;
+  int changed = 0;
+  for (std::string l : file_lines(Data_Dir + "anglesite_rb_start.pcr")) {
+    if (l.rfind(header, 0) == 0) {
+      l.replace(24, 4, "  -4");
+      ++changed;
+    }
+    text += l + "\n";
+  }
+  ASSERT_EQ(changed, 1);
+  engine_test::write_file("anglesite.pcr", text);
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Main_Result r = run_main_program({"anglesite"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  const std::vector<std::string> out = file_lines("anglesite.out");
+  EXPECT_EQ(lines_after(out, " => Structural model: Rigid-Body refinement", 3),
+            (std::vector<std::string>{"", "", " ==>  Rigid Body constraints for phase  1"}));
+  const std::vector<std::string> pcr = file_lines("anglesite.pcr");
+  std::string phase_line;
+  for (size_t i = 0; i + 1 < pcr.size(); ++i)
+    if (pcr[i].rfind("!Nat Dis Ang", 0) == 0) phase_line = pcr[i + 1];
+  ASSERT_GE(numbers(phase_line, 0).size(), 4u) << phase_line;
+  EXPECT_EQ(numbers(phase_line, 0)[3], -4.0) << phase_line;  // Nat Dis Ang Jbt ...
+  const Group_Values g = group_of(pcr);
+  EXPECT_NEAR(g.x0, 0.0633, 1.0e-4);
+  EXPECT_NEAR(g.z0, 0.6842, 1.0e-4);
+  EXPECT_NEAR(g.theta, 50.0, 0.01);
+  EXPECT_NEAR(g.phi, 20.0, 0.01);
+  EXPECT_NEAR(g.chi, -35.0, 0.01);
+  const std::vector<std::string> rows =
+      lines_after(file_lines("anglesite.sum"), " =>  Rigid Body parameters (internal coordinates, Xo,Yo,Zo and CHI_RGB):", 8);
+  EXPECT_EQ(rows.size(), 8u);
+}
+
+// A refinement code (11.00, 171.000: a parameter number ending in 1 and a multiplier of 1) in a line, zeroed in
+// place with its width kept.
+std::string without_codes(std::string line) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (line[i] == ' ') {
+      ++i;
+      continue;
+    }
+    const size_t j = std::min(line.find(' ', i), line.size());
+    const std::string w = line.substr(i, j - i);
+    const size_t dot = w.find('.');
+    const bool code = dot != std::string::npos && dot >= 2 && w[dot - 1] == '1' && w[0] != '0' &&
+                      w.find_first_not_of("0123456789.") == std::string::npos &&
+                      w.find_first_not_of('0', dot + 1) == std::string::npos && w.size() - dot - 1 >= 2;
+    if (code) line.replace(i, w.size(), std::string(w.size() - (w.size() - dot - 1) - 2, ' ') + "0." + std::string(w.size() - dot - 1, '0'));
+    i = j;
+  }
+  return line;
+}
+
+// Anglesite on the time-of-flight bank of the pattern generator, the sulfate as the true group: the bank's profile
+// takes the rigid-body kernel and calculates the generator's pattern of the explicit atoms.
+TEST(Rigid_Body_Run, TrueGroupOnATimeOfFlightBank) {
+  Scratch_Folder folder("rigid_run_tof");
+  const std::vector<std::string> group = file_lines(Data_Dir + "anglesite_rb.pcr");
+  std::vector<std::string> block;
+  bool in_block = false;
+  for (const std::string& l : group) {
+    if (l.rfind("!Atom", 0) == 0) in_block = true;
+    if (l.rfind("!-------> Profile", 0) == 0) in_block = false;
+    if (in_block) block.push_back(l);
+  }
+  ASSERT_FALSE(block.empty());
+  const std::string bench = std::string(VX_TEST_DATA_DIR) + "/../../bench/data/";
+  std::string text;
+  bool skipping = false;
+  for (std::string l : file_lines(bench + "pbso4_tof_bench.pcr")) {
+    if (l.rfind("!-------> Profile", 0) == 0) skipping = false;
+    if (skipping) continue;
+    if (l.rfind("!Atom", 0) == 0) {
+      for (const std::string& b : block) text += b + "\n";
+      skipping = true;
+      continue;
+    }
+    if (l.rfind("  15  0.10", 0) == 0) l = "   0" + l.substr(4);
+    if (l.rfind("   29    !Number", 0) == 0) l = "    0" + l.substr(5);
+    if (l.rfind("   5   0   0   0", 0) == 0) l = "   5   0   0   4" + l.substr(16);
+    if (l == "pbso4_tof_bench.dat") l = "anglesite.dat";
+    text += without_codes(l) + "\n";
+  }
+  engine_test::write_file("anglesite.pcr", text);
+  std::filesystem::copy_file(bench + "pbso4_tof_bench.dat", "anglesite.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Main_Result r = run_main_program({"anglesite"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  const std::vector<std::string> sum = file_lines("anglesite.sum");
+  bool rigid = false;
+  double rwp = -1, bragg = -1;
+  for (const std::string& l : sum) {
+    rigid |= l.rfind(" => Rigid-Body refinement for phase: 1", 0) == 0;
+    if (rwp < 0 && l.rfind(" => Rp:", 0) == 0) rwp = std::stod(l.substr(l.find("Rwp:") + 4, 10));
+    if (l.rfind(" => Bragg R-factor:", 0) == 0) bragg = std::stod(l.substr(19, 11));
+  }
+  EXPECT_TRUE(rigid);
+  // The generator's pattern carries three decimals; its explicit atoms give Rwp 2.6e-4 and R_Bragg 3e-4 here, the
+  // group's internal coordinates (five decimals and three in degrees) 3.1e-4 and 1.8e-3 out to d 0.5 A.
+  EXPECT_GE(rwp, 0.0);
+  EXPECT_LT(rwp, 5.0e-4);
+  EXPECT_GE(bragg, 0.0);
+  EXPECT_LT(bragg, 3.0e-3);
+}

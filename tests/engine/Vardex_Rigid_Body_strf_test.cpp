@@ -226,6 +226,101 @@ TEST_F(Rigid_Body_Strf, SulfateGroupGivesTheExplicitPhase) {
       EXPECT_NEAR(RD::Atoms(j).Val(RD::atom::X + k), RD::Atoms(10 + j).Val(RD::atom::X + k), 2.0e-6f) << j << k;
 }
 
+// cctbx's structure factors of the same anglesite model (tools/engine_fixtures/make_anglesite_cctbx_reference.py):
+// the sulfate as one group gives them within single-precision noise: |F| within 2e-6 of the largest |F|, the
+// rounding of float sums of terms up to that size (weak reflections cannot be held to a relative bound).
+TEST_F(Rigid_Body_Strf, SulfateGroupGivesCctbxStructureFactors) {
+  set_cell(8.482f, 5.398f, 6.959f, 90.0f);
+  set_group("P n m a");
+  put_free(1, Anglesite[0]);
+  put_sulfate_group(RD::Phase_Setup_Values(1).Cr_Orth, 50 * Deg, 20 * Deg, -35 * Deg);
+  struct Reference {
+    std::array<int, 3> h;
+    double s2, f2;
+  };
+  std::vector<Reference> refs;
+  double f_max = 0;
+  for (const std::string& line : vxtest::ReadLines(std::string(VX_TEST_DATA_DIR) + "/engine/anglesite_cctbx_f2.txt")) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream w(line);
+    Reference r{};
+    w >> r.h[0] >> r.h[1] >> r.h[2] >> r.s2 >> r.f2;
+    ASSERT_FALSE(w.fail()) << line;
+    refs.push_back(r);
+    f_max = std::max(f_max, std::sqrt(r.f2));
+  }
+  ASSERT_EQ(refs.size(), 179u);
+  for (const Reference& r : refs) {
+    const float s2 = s2_of(RD::Phase(1).Cell, r.h);
+    ASSERT_NEAR(s2, r.s2, 1.0e-6 * r.s2);
+    const double fr = rigid(hv(r.h), s2, 5);
+    EXPECT_NEAR(std::sqrt(fr), std::sqrt(r.f2), 2.0e-6 * f_max) << r.h[0] << " " << r.h[1] << " " << r.h[2];
+  }
+}
+
+// Hand-computable cases in P 1, cubic a 10, h (1 0 0), point scatterers (f 1, no displacement): a free atom at
+// the origin and a one-atom group, so that F^2 = 2 + 2 cos(2 pi x) with x the group atom's coordinate.
+// - the group atom at x = 1/8: F^2 = 2 + sqrt 2 = 3.414214, dF^2/dXo = -2 pi sqrt 2 = -8.885766;
+// - the group atom 1.5 A from the origin, 30 degrees from a in the ab plane: F^2 = 3.369975 and, turning it about
+//   c by the group's phi or chi, dF^2/d angle = +0.686647 per radian;
+// - a one-atom TLS group with T = 0.01 I A^2 and no L, S: beta11 = 2 pi^2 0.01 / 100 = 0.00197392, so that
+//   |F(1 0 0)| = exp(-0.00197392) and |F(1 1 0)| = exp(-2 x 0.00197392) = 0.996060.
+TEST_F(Rigid_Body_Strf, PointScatterersGiveTheirClosedForms) {
+  set_cell(10.0f, 10.0f, 10.0f, 90.0f);
+  set_group("P 1");
+  RD::Phase(1).Multiplicity = 1;
+  RD::Phase(1).Multiplicity_R = 1.0f;
+  RD::Phase(1).Cen = 1;
+  auto point = [](int row, const char* label, float p6) {
+    RD::Control_Atom_Record& at = RD::Atoms(row);
+    at = RD::Control_Atom_Record{};
+    at.Atom = label;
+    at.Typ = "C";
+    at.Val(RD::atom::Occ) = 1.0f;
+    at.Val(RD::atom::Rigid_P6) = p6;
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(row, 1) = 0;
+  };
+  auto refine = [](int row, int col, int n) {
+    RD::Atoms(row).Num(col) = n;
+    RD::Atoms(row).Code(col) = 1.0f;
+  };
+  const V3<float> h100{1, 0, 0};
+  const float s2 = 0.25f / 100.0f;
+  {
+    point(1, "C", 0.0f);
+    point(2, "C1", 1.0f);
+    RD::Atoms(2).Val(RD::atom::Rigid_X0) = 0.125f;
+    refine(2, RD::atom::Rigid_X0, 1);
+    RD::Run.N_Refined = 1;
+    D::DERIV.fill_zero();
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    EXPECT_NEAR(rigid(h100, s2, 2), 3.414214f, 2.0e-6f);
+    EXPECT_NEAR(D::DERIV(1), -8.885766f, 2.0e-5f);
+  }
+  {
+    point(2, "C1", 1.0f);
+    RD::Atoms(2).Val(RD::atom::Rigid_R) = 1.5f;
+    RD::Atoms(2).Val(RD::atom::Rigid_The) = static_cast<float>(90 * Deg);
+    RD::Atoms(2).Val(RD::atom::Rigid_Phi11) = static_cast<float>(30 * Deg);
+    refine(2, RD::atom::Rigid_Phi, 1);
+    refine(2, RD::atom::Rigid_Chi, 2);
+    RD::Run.N_Refined = 2;
+    D::DERIV.fill_zero();
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    EXPECT_NEAR(rigid(h100, s2, 2), 3.369975f, 2.0e-6f);
+    EXPECT_NEAR(D::DERIV(1), 0.686647f, 2.0e-6f);
+    EXPECT_NEAR(D::DERIV(2), 0.686647f, 2.0e-6f);
+  }
+  {
+    RD::Run.N_Refined = 0;
+    point(1, "C1", 5.0f);
+    for (int k = 0; k < 3; ++k) RD::Phase_Pattern(1, 1).Val(RB::TLS_First_Slot + k) = 0.01f;
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    EXPECT_NEAR(-std::log(std::sqrt(rigid(h100, s2, 1))), 0.00197392f, 2.0e-8f);
+    EXPECT_NEAR(std::sqrt(rigid(V3<float>{1, 1, 0}, 2.0f * s2, 1)), 0.996060f, 1.0e-6f);
+  }
+}
+
 // The intensity of the rigid-body phase as a function of one atom-table value, the set-up rebuilt each time.
 float intensity_at(Rigid_Body_Strf& t, int row, int col, float value, const std::array<int, 3>& h, float s2, int nat) {
   const float old = RD::Atoms(row).Val(col);
@@ -333,6 +428,181 @@ TEST_F(Rigid_Body_Strf, GroupDerivativesEqualCentralDifferencesInAnObliqueCell) 
           << q.what << " at " << h[0] << " " << h[1] << " " << h[2] << " (f2 " << f0 << ")";
     }
   }
+}
+
+// One rigid-body atom row: label, species (2 S, 3 O), mass symbol, P6, the three internal values, KIND, P16.
+struct Group_Row {
+  const char* label;
+  int species;
+  const char* typ;
+  float p6;
+  float q[3];
+  int kind;
+  float p16 = 0.0f;
+};
+
+void put_group_rows(int first_row, const std::vector<Group_Row>& rows) {
+  for (size_t j = 0; j < rows.size(); ++j) {
+    const int row = first_row + static_cast<int>(j);
+    RD::Control_Atom_Record& at = RD::Atoms(row);
+    at = RD::Control_Atom_Record{};
+    at.Atom = rows[j].label;
+    at.Typ = rows[j].typ;
+    at.Val(RD::atom::Biso) = 0.8f;
+    at.Val(RD::atom::Occ) = 1.0f;
+    at.Val(RD::atom::Rigid_P6) = rows[j].p6;
+    for (int k = 0; k < 3; ++k) at.Val(RD::atom::Rigid_R + k) = rows[j].q[k];
+    at.Mag = rows[j].kind;
+    at.Val(RD::atom::Rigid_Sat) = rows[j].p16;
+    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(row, 1) = rows[j].species;
+  }
+}
+
+struct Refined_Value {
+  int row, col;
+  const char* what;
+};
+
+// Every value refined with a number of its own; the analytic derivatives of the strong reflections against
+// central differences of the intensity, the set-up rebuilt at each step.
+void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Value>& params, int nat) {
+  for (size_t p = 0; p < params.size(); ++p) {
+    RD::Atoms(params[p].row).Num(params[p].col) = static_cast<int>(p) + 1;
+    RD::Atoms(params[p].row).Code(params[p].col) = 1.0f;
+  }
+  RD::Run.N_Refined = static_cast<int>(params.size());
+  int checked = 0;
+  for (const auto& h : Reflections) {
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    D::DERIV.fill_zero();
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    float f0 = 0.0f;
+    vxtest::CaptureUnit(std::filesystem::temp_directory_path(), 7, [&] {
+      engine_test::Screen_Capture screen;
+      RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, nat, 0, RD::Phase(1).Cen, hv(h), s2, f0);
+    });
+    std::vector<float> analytic;
+    for (size_t p = 0; p < params.size(); ++p) analytic.push_back(D::DERIV(static_cast<int>(p) + 1));
+    if (f0 < 1000.0f) continue;
+    ++checked;
+    for (size_t p = 0; p < params.size(); ++p) {
+      const Refined_Value& q = params[p];
+      const float v = RD::Atoms(q.row).Val(q.col);
+      const bool fractional = q.col == RD::atom::X || q.col == RD::atom::Z ||
+                              (q.col >= RD::atom::Rigid_X0 && q.col <= RD::atom::Rigid_X0 + 2);
+      const float step = fractional ? 1.0e-3f : 5.0e-3f;
+      const double fp = intensity_at(t, q.row, q.col, v + step, h, s2, nat);
+      const double fm = intensity_at(t, q.row, q.col, v - step, h, s2, nat);
+      const double numeric = (fp - fm) / (2.0 * static_cast<double>(step));
+      const double noise = 4.0 * 1.2e-7 * static_cast<double>(f0) / static_cast<double>(step);
+      EXPECT_NEAR(static_cast<double>(analytic[p]), numeric, 1.0e-3 * std::max(std::fabs(numeric), 1.0) + noise)
+          << q.what << " at " << h[0] << " " << h[1] << " " << h[2] << " (f2 " << f0 << ")";
+    }
+  }
+  EXPECT_GE(checked, 3);
+}
+
+// A TLS group about its centre of mass moves the betas of its atoms with its angles and their internal
+// coordinates; its satellites (one on one reference atom, one on two) take its tensors and its centre of mass.
+// A standard group carries a satellite whose second reference atom is the free atom.
+TEST_F(Rigid_Body_Strf, TlsAndTwoReferenceDerivativesEqualCentralDifferences) {
+  set_cell(5.0f, 6.0f, 7.0f, 110.0f);
+  set_group("P 21/c");
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  const float T[6] = {0.012f, 0.009f, 0.015f, 0.002f, -0.001f, 0.0015f};
+  const float L[6] = {0.009f, 0.012f, 0.007f, 0.002f, 0.001f, -0.003f};
+  const float S[9] = {0.004f, 0.0f, -0.001f, 0.002f, -0.003f, 0.001f, 0.0015f, -0.002f, 0.003f};
+  auto& val = RD::Phase_Pattern(1, 1).Val;
+  for (int k = 0; k < 6; ++k) val(RB::TLS_First_Slot + k) = T[k];
+  for (int k = 0; k < 6; ++k) val(RB::TLS_First_Slot + 6 + k) = L[k];
+  for (int k = 0; k < 9; ++k) val(RB::TLS_First_Slot + 12 + k) = S[k];
+  put_group_rows(2, {{"S1", 2, "S", 5.01f, {0, 0, 0}, 0},
+                     {"S2", 3, "O", 0.0f, {1.5f, 1.1f, 0.4f}, 0},
+                     {"S3", 3, "O", 0.0f, {0.9f, -0.7f, 1.2f}, 1},
+                     {"S4", 3, "O", 0.0f, {1.4f, 2.2f, -0.6f}, 2},
+                     {"O1", 3, "O", 2.01f, {0, 0, 0}, 0, 4.0f},
+                     {"O2", 2, "S", 0.0f, {1.3f, 0.8f, 2.0f}, 0},
+                     {"N1", 3, "N", 2.01f, {0, 0, 0}, 0, 3.05f},
+                     {"N2", 3, "N", 0.0f, {1.2f, 0.6f, 1.9f}, 0},
+                     {"C1", 2, "C", 1.0f, {0, 0, 0}, 0},
+                     {"C2", 3, "C", 0.0f, {1.4f, 1.3f, -0.5f}, 0},
+                     {"F1", 3, "F", 2.04f, {0, 0, 0}, 0, 11.01f},
+                     {"F2", 3, "F", 0.0f, {1.1f, 0.9f, 0.7f}, 0}});
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Chi) = 0.9f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(2).Val(RD::atom::Rigid_X0 + k) = 0.31f + 0.05f * static_cast<float>(k);
+  RD::Atoms(6).Val(RD::atom::Rigid_Chi) = 0.5f;
+  RD::Atoms(8).Val(RD::atom::Rigid_Chi) = -0.8f;
+  RD::Atoms(10).Val(RD::atom::Rigid_Theta) = 1.2f;
+  RD::Atoms(10).Val(RD::atom::Rigid_Phi) = 0.3f;
+  RD::Atoms(10).Val(RD::atom::Rigid_Chi) = -0.2f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(10).Val(RD::atom::Rigid_X0 + k) = 0.62f - 0.07f * static_cast<float>(k);
+  RD::Atoms(12).Val(RD::atom::Rigid_Chi) = 1.1f;
+  expect_central_differences(*this,
+                             {{2, RD::atom::Rigid_Theta, "TLS theta"},
+                              {2, RD::atom::Rigid_Phi, "TLS phi"},
+                              {2, RD::atom::Rigid_Chi, "TLS chi"},
+                              {2, RD::atom::Rigid_X0 + 1, "TLS origin y"},
+                              {3, RD::atom::Rigid_R, "TLS spherical r"},
+                              {3, RD::atom::Rigid_Phi11, "TLS spherical phi (first of two references)"},
+                              {4, RD::atom::Rigid_R, "TLS Cartesian x (one reference)"},
+                              {4, RD::atom::Rigid_Phi11, "TLS Cartesian z (one reference)"},
+                              {5, RD::atom::Rigid_The, "TLS cylindrical phi (second of two references)"},
+                              {6, RD::atom::Rigid_Chi, "TLS satellite chi"},
+                              {7, RD::atom::Rigid_The, "TLS satellite atom theta"},
+                              {8, RD::atom::Rigid_Chi, "two-reference satellite chi"},
+                              {9, RD::atom::Rigid_R, "two-reference satellite atom r"},
+                              {10, RD::atom::Rigid_Theta, "group theta (first reference)"},
+                              {10, RD::atom::Rigid_Phi, "group phi (first reference)"},
+                              {10, RD::atom::Rigid_Chi, "group chi (first reference)"},
+                              {10, RD::atom::Rigid_X0, "group origin x (first reference)"},
+                              {11, RD::atom::Rigid_The, "group atom theta (first reference)"},
+                              {1, RD::atom::X, "free x (second reference)"},
+                              {1, RD::atom::Z, "free z (second reference)"}},
+                             13);
+}
+
+// A second reference atom inside another satellite moves with that satellite's chain: refused when refined.
+TEST_F(Rigid_Body_Strf, ReferenceAtomInsideASatelliteIsRefusedWhenItMoves) {
+  set_cell(5.0f, 6.0f, 7.0f, 110.0f);
+  set_group("P 21/c");
+  put_group_rows(1, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
+                     {"S2", 3, "O", 0.0f, {1.5f, 1.1f, 0.4f}, 0},
+                     {"O1", 3, "O", 2.01f, {0, 0, 0}, 0, 2.0f},
+                     {"O2", 3, "O", 0.0f, {1.3f, 0.8f, 2.0f}, 0},
+                     {"N1", 3, "N", 2.01f, {0, 0, 0}, 0, 1.04f},
+                     {"N2", 3, "N", 0.0f, {1.2f, 0.6f, 1.9f}, 0}});
+  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.3f;
+  RD::Atoms(3).Num(RD::atom::Rigid_Chi) = 1;
+  RD::Atoms(3).Code(RD::atom::Rigid_Chi) = 1.0f;
+  RD::Run.N_Refined = 1;
+  float f2 = 0.0f;
+  const auto [last, status] = engine_test::stop_of([&] {
+    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, 6, 0, 1, V3<float>{1, 2, 1}, 0.05f, f2); });
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(last, " => Not available in this build: refinement of what moves a satellite's reference atom that lies in "
+                  "another satellite");
+}
+
+// The Z-matrix values of a molecule group place its atoms elsewhere (the molecule set-up): refused when refined.
+TEST_F(Rigid_Body_Strf, RefinedZmatrixValueIsRefused) {
+  set_cell(10.0f, 10.0f, 10.0f, 90.0f);
+  set_group("P 1");
+  put_group_rows(1, {{"C1", 2, "C", 4.0f, {0, 0, 0}, 0},
+                     {"C2", 3, "C", 1.0f, {1.5f, 0, 0}, 0},
+                     {"C3", 3, "C", 1.0f, {1.0f, static_cast<float>(90 * Deg), 0}, 0}});
+  for (int k = 0; k < 3; ++k) RD::Atoms(1).Val(RD::atom::Rigid_X0 + k) = 0.5f;
+  RD::Atoms(3).Num(RD::atom::Rigid_R) = 1;
+  RD::Atoms(3).Code(RD::atom::Rigid_R) = 1.0f;
+  RD::Run.N_Refined = 1;
+  float f2 = 0.0f;
+  const auto [last, status] = engine_test::stop_of([&] {
+    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, 3, 0, 1, V3<float>{1, 2, 1}, 0.05f, f2); });
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(last, " => Not available in this build: refinement of the Z-matrix values of molecule groups");
 }
 
 // U of a TLS group at r written out term by term, the form cctbx's and mmtbx's tls tools give.
