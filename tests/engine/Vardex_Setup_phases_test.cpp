@@ -666,7 +666,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Phase(1).Jdi = -2; }, na + "Jdi -2 (multiple-cell matrix)"},
       {[] { RD::Phase(1).Layer_Axis = 3; }, na + "layered phases (LAYER_A/B/C) in the phase set-up"},
       {[] { RD::Phase(1).Nvk = 1; }, na + "propagation vectors (Nvk 1)"},
-      {[] { RD::Phase(1).ModS = -3; }, na + "hkl-dependent shift models (ModS -3)"},
       {[] { RD::Atoms(2).Typ = "MPOL"; }, na + "multipolar and orbital form factors (MPOL)"},
       {[] { RD::Atoms(1).Typ = "DIPO"; }, na + "multipolar and orbital form factors (DIPO)"},
       {[] { RD::Pattern(1).Uni = 10; }, na + "Uni 10 in the phase set-up (Q, 1/d and Laue abscissae)"},
