@@ -1,0 +1,94 @@
+// The microstructure models end to end: a rutile X-ray pattern that make_microstructure_pattern.py computed with the
+// quartic strain of 4/mmm and the harmonic size broadening, refined from a control file whose model parameters all
+// start 20 % off, comes back to the generator's values.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace slot = Vardex_Run_Data::slot;
+using engine_test::Data_Dir;
+using engine_test::dbl;
+using engine_test::file_lines;
+using engine_test::Scratch_Folder;
+
+void copy_fixture(const std::string& name) {
+  std::filesystem::copy_file(Data_Dir + name, name, std::filesystem::copy_options::overwrite_existing);
+}
+
+// The generator's true values by name.
+std::map<std::string, double> reference(const std::string& file) {
+  std::map<std::string, double> want;
+  for (const std::string& l : file_lines(Data_Dir + file)) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream f(l);
+    std::string name;
+    double v = 0.0;
+    f >> name >> v;
+    want[name] = v;
+  }
+  return want;
+}
+
+// Rwp (per cent) of the last cycle over all points, from the listing.
+double last_rwp(const std::string& listing) {
+  double rwp = -1.0;
+  bool all_points = false;
+  for (const std::string& l : file_lines(listing)) {
+    if (l.find("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS") != std::string::npos) all_points = true;
+    if (l.find("RELIABILITY FACTORS FOR POINTS WITH BRAGG") != std::string::npos) all_points = false;
+    const std::string head = " => Conventional Rietveld Rp,Rwp,Re and Chi2:";
+    if (all_points && l.rfind(head, 0) == 0) {
+      std::istringstream f(l.substr(head.size()));
+      double rp = 0.0;
+      f >> rp >> rwp;
+    }
+  }
+  return rwp;
+}
+
+TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20PercentOff) {
+  Scratch_Folder folder("ms_rutile_str");
+  copy_fixture("rutile_str.pcr");
+  copy_fixture("rutile_str.dat");
+  const engine_test::Main_Result r = engine_test::run_main_program({"rutile_str"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  const std::map<std::string, double> want = reference("rutile_str_reference.txt");
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  struct Slot {
+    const char* name;
+    int slot;
+  };
+  const Slot model[] = {{"S400", slot::Strain_First},    {"S004", slot::Strain_First + 1},
+                        {"S220", slot::Strain_First + 2}, {"S202", slot::Strain_First + 3},
+                        {"z1", slot::Size_First},         {"z2", slot::Size_First + 1},
+                        {"z3", slot::Size_First + 2},     {"z4", slot::Size_First + 3},
+                        {"z6", slot::Size_First + 5},     {"z7", slot::Size_First + 6},
+                        {"Scale", slot::Scale}};
+  for (const Slot& m : model) {
+    const double w = want.at(m.name);
+    EXPECT_NEAR(dbl(pp.Val(m.slot)), w, 1e-3 * std::fabs(w)) << m.name;
+  }
+  // The sine harmonics of 4/m are held at 0: the functions of the pattern are those of 4/mmm.
+  EXPECT_EQ(pp.Val(slot::Size_First + 4), 0.0f);
+  EXPECT_EQ(pp.Val(slot::Size_First + 7), 0.0f);
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), want.at("a"), 1e-4 * want.at("a"));
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(3)), want.at("c"), 1e-4 * want.at("c"));
+  const double rwp = last_rwp("rutile_str.out");
+  EXPECT_GT(rwp, 0.0);
+  EXPECT_LT(rwp, 0.02);
+}
+
+}  // namespace
