@@ -1,6 +1,6 @@
-// The microstructure models end to end: a rutile X-ray pattern that make_microstructure_pattern.py computed with the
-// quartic strain of 4/mmm and the harmonic size broadening, refined from a control file whose model parameters all
-// start 20 % off, comes back to the generator's values.
+// The microstructure models end to end: rutile X-ray patterns that make_microstructure_pattern.py computed with the
+// quartic strain of 4/mmm and the harmonic size broadening, and with the quartic peak shifts of 4/mmm, refined from
+// control files whose model parameters all start 20 % off, come back to the generator's values.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -59,36 +59,55 @@ double last_rwp(const std::string& listing) {
   return rwp;
 }
 
+struct Slot {
+  const char* name;
+  int slot;
+};
+
+// Runs job `code` and compares the refined values of the named slots with the generator's to 1e-3 relative.
+void expect_refined_back(const std::string& code, const std::vector<Slot>& slots) {
+  copy_fixture(code + ".pcr");
+  copy_fixture(code + ".dat");
+  const engine_test::Main_Result r = engine_test::run_main_program({code});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  const std::map<std::string, double> want = reference(code + "_reference.txt");
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  for (const Slot& m : slots) {
+    const double w = want.at(m.name);
+    EXPECT_NEAR(dbl(pp.Val(m.slot)), w, 1e-3 * std::fabs(w)) << code << " " << m.name;
+  }
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), want.at("a"), 1e-4 * want.at("a")) << code;
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(3)), want.at("c"), 1e-4 * want.at("c")) << code;
+  const double rwp = last_rwp(code + ".out");
+  EXPECT_GT(rwp, 0.0) << code;
+  EXPECT_LT(rwp, 0.02) << code;
+}
+
 TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20PercentOff) {
   Scratch_Folder folder("ms_rutile_str");
-  copy_fixture("rutile_str.pcr");
-  copy_fixture("rutile_str.dat");
-  const engine_test::Main_Result r = engine_test::run_main_program({"rutile_str"});
-  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
-  const std::map<std::string, double> want = reference("rutile_str_reference.txt");
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-  struct Slot {
-    const char* name;
-    int slot;
-  };
-  const Slot model[] = {{"S400", slot::Strain_First},    {"S004", slot::Strain_First + 1},
+  expect_refined_back("rutile_str", {{"S400", slot::Strain_First},    {"S004", slot::Strain_First + 1},
                         {"S220", slot::Strain_First + 2}, {"S202", slot::Strain_First + 3},
                         {"z1", slot::Size_First},         {"z2", slot::Size_First + 1},
                         {"z3", slot::Size_First + 2},     {"z4", slot::Size_First + 3},
                         {"z6", slot::Size_First + 5},     {"z7", slot::Size_First + 6},
-                        {"Scale", slot::Scale}};
-  for (const Slot& m : model) {
-    const double w = want.at(m.name);
-    EXPECT_NEAR(dbl(pp.Val(m.slot)), w, 1e-3 * std::fabs(w)) << m.name;
-  }
+                        {"Scale", slot::Scale}});
   // The sine harmonics of 4/m are held at 0: the functions of the pattern are those of 4/mmm.
-  EXPECT_EQ(pp.Val(slot::Size_First + 4), 0.0f);
-  EXPECT_EQ(pp.Val(slot::Size_First + 7), 0.0f);
-  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), want.at("a"), 1e-4 * want.at("a"));
-  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(3)), want.at("c"), 1e-4 * want.at("c"));
-  const double rwp = last_rwp("rutile_str.out");
-  EXPECT_GT(rwp, 0.0);
-  EXPECT_LT(rwp, 0.02);
+  EXPECT_EQ(RD::Phase_Pattern(1, 1).Val(slot::Size_First + 4), 0.0f);
+  EXPECT_EQ(RD::Phase_Pattern(1, 1).Val(slot::Size_First + 7), 0.0f);
+}
+
+// The quadratic shift terms move the peaks as the cell does: the cell is held at the generator's values there.
+TEST(Microstructure_Refinement, RutileQuarticShiftsComeBackFrom20PercentOff) {
+  Scratch_Folder folder("ms_rutile_shift");
+  const int d = slot::Shift_Model_First;
+  expect_refined_back("rutile_shift", {{"D200", d},
+                                       {"D002", d + 1},
+                                       {"D400", d + 6},
+                                       {"D004", d + 7},
+                                       {"D220", d + 8},
+                                       {"D202", d + 9},
+                                       {"Scale", slot::Scale}});
+  EXPECT_EQ(RD::Phase(1).ModS, 105);
 }
 
 }  // namespace
