@@ -1,8 +1,10 @@
 // The microstructure models end to end: rutile X-ray patterns that make_microstructure_pattern.py computed with the
-// quartic strain of 4/mmm and the harmonic size broadening, and with the quartic peak shifts of 4/mmm, refined from
-// control files whose model parameters all start 20 % off, come back to the generator's values.
+// quartic strain of 4/mmm and the harmonic size broadening, with the quartic peak shifts of 4/mmm, and with two special
+// reflections of their own widths and shifts, refined from control files whose model parameters all start 20 % off,
+// come back to the generator's values.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "engine_main_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -18,6 +21,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
 namespace slot = Vardex_Run_Data::slot;
 using engine_test::Data_Dir;
 using engine_test::dbl;
@@ -108,6 +112,35 @@ TEST(Microstructure_Refinement, RutileQuarticShiftsComeBackFrom20PercentOff) {
                                        {"D202", d + 9},
                                        {"Scale", slot::Scale}});
   EXPECT_EQ(RD::Phase(1).ModS, 105);
+}
+
+// The special reflections' corrections follow the phase's fixed slots; their names count the reflections, and the
+// rewritten control file carries their lines, which the run has read back before it replaced the file.
+TEST(Microstructure_Refinement, RutileSpecialReflectionsComeBackFrom20PercentOff) {
+  Scratch_Folder folder("ms_rutile_special");
+  const int b = slot::Last_Fixed;
+  expect_refined_back("rutile_special", {{"DHG2_1", b + 1},
+                                         {"DHL_1", b + 2},
+                                         {"Shift_1", b + 3},
+                                         {"DHG2_2", b + 6},
+                                         {"DHL_2", b + 7},
+                                         {"Shift_2", b + 8},
+                                         {"Scale", slot::Scale}});
+  std::vector<std::string> names;
+  for (int i = 1; i <= RD::Run.N_Refined; ++i) names.push_back(D::NAMPAR(i).trimmed());
+  for (const char* name : {"DHG2_ref1_ph1_pat1", "DHLo_ref1_ph1_pat1", "Shft_ref1_ph1_pat1", "DHG2_ref2_ph1_pat1",
+                           "DHLo_ref2_ph1_pat1", "Shft_ref2_ph1_pat1"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  const std::vector<std::string> pcr = file_lines("rutile_special.pcr");
+  const auto at = std::find(pcr.begin(), pcr.end(), "! Special reflections: ");
+  ASSERT_NE(at, pcr.end());
+  ASSERT_GE(pcr.end() - at, 4);
+  EXPECT_EQ(*(at + 1),
+            "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    Del_U/sig1"
+            "      Code     Del_Y/gam2     Code");
+  EXPECT_EQ((at + 2)->substr(0, 17), "   1   1   0    0");
+  EXPECT_EQ((at + 3)->substr(0, 17), "   1   0   1    0");
+  EXPECT_EQ((at + 3)->substr(30, 12), "      51.000");  // the code of D-HG^2 after its g13.5 value
 }
 
 }  // namespace
