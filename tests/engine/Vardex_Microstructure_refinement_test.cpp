@@ -15,6 +15,7 @@
 #include "engine_main_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
+#include "rt/io.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
@@ -63,6 +64,23 @@ double last_rwp(const std::string& listing) {
   return rwp;
 }
 
+// The lines of `file` after the last line equal to `title`, at most n of them.
+std::vector<std::string> after_last(const std::string& file, const std::string& title, size_t n) {
+  const std::vector<std::string> lines = file_lines(file);
+  const auto at = std::find(lines.rbegin(), lines.rend(), title);
+  if (at == lines.rend()) return {};
+  const auto from = at.base();
+  return std::vector<std::string>(from, from + static_cast<long>(std::min<size_t>(n, lines.end() - from)));
+}
+
+// The numbers of a listing line.
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream f(line);
+  std::vector<double> v;
+  for (double x; f >> x;) v.push_back(x);
+  return v;
+}
+
 struct Slot {
   const char* name;
   int slot;
@@ -96,8 +114,31 @@ TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20Percent
                         {"z6", slot::Size_First + 5},     {"z7", slot::Size_First + 6},
                         {"Scale", slot::Scale}});
   // The sine harmonics of 4/m are held at 0: the functions of the pattern are those of 4/mmm.
-  EXPECT_EQ(RD::Phase_Pattern(1, 1).Val(slot::Size_First + 4), 0.0f);
-  EXPECT_EQ(RD::Phase_Pattern(1, 1).Val(slot::Size_First + 7), 0.0f);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  EXPECT_EQ(pp.Val(slot::Size_First + 4), 0.0f);
+  EXPECT_EQ(pp.Val(slot::Size_First + 7), 0.0f);
+
+  // The last cycle's listing: value, shift and sigma of the nine size places, the strain class's header and places.
+  const std::vector<std::string> size = after_last("rutile_str.out", " => Spherical Harmonics coeff.(size):", 4);
+  ASSERT_EQ(size.size(), 4u);
+  EXPECT_EQ(size[0], "");
+  for (int r = 0; r < 3; ++r) {
+    const std::vector<double> v = numbers(size[static_cast<size_t>(r + 1)]);
+    ASSERT_EQ(v.size(), 9u) << size[static_cast<size_t>(r + 1)];
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(v[static_cast<size_t>(3 * c)], dbl(pp.Val(slot::Size_First + 3 * r + c)), 1e-6) << r << c;
+  }
+  const std::vector<std::string> strain = after_last("rutile_str.out", " => Generalized S_HKL strain parameters:", 3);
+  ASSERT_EQ(strain.size(), 3u);
+  EXPECT_EQ(strain[1], " =>             S_400                        S_004                        S_220                        "
+                       "S_202");
+  EXPECT_EQ(numbers(strain[2]).size(), 12u);
+  const std::vector<std::string> sum = after_last("rutile_str.sum", " => Generalized S_HKL strain parameters ==>", 4);
+  ASSERT_EQ(sum.size(), 4u);
+  EXPECT_EQ(sum[1], " =>    S_400       S_004       S_220       S_202");
+  EXPECT_EQ(sum[2], vx::rt::sformat("(4f12.6)", pp.Val(slot::Strain_First), pp.Val(slot::Strain_First + 1),
+                                    pp.Val(slot::Strain_First + 2), pp.Val(slot::Strain_First + 3)));
+  EXPECT_FALSE(after_last("rutile_str.out", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter", 1).empty());
 }
 
 // The quadratic shift terms move the peaks as the cell does: the cell is held at the generator's values there.
@@ -112,6 +153,16 @@ TEST(Microstructure_Refinement, RutileQuarticShiftsComeBackFrom20PercentOff) {
                                        {"D202", d + 9},
                                        {"Scale", slot::Scale}});
   EXPECT_EQ(RD::Phase(1).ModS, 105);
+  // The listing of the Laue-class terms: the second-order group, the fourth-order group, two empty lines.
+  const std::vector<std::string> out = after_last("rutile_shift.out", " => Additional Shift Parameters", 7);
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_EQ(out[0], "");
+  EXPECT_EQ(out[1], " =>        D2_200              D2_002");
+  EXPECT_EQ(numbers(out[2]).size(), 6u);
+  EXPECT_EQ(out[3], " =>        D4_400                   D4_004                   D4_220                     D4_202 ");
+  EXPECT_EQ(numbers(out[4]).size(), 12u);
+  EXPECT_EQ(out[5], "");
+  EXPECT_EQ(out[6], "");
 }
 
 // The special reflections' corrections follow the phase's fixed slots; their names count the reflections, and the
@@ -141,6 +192,19 @@ TEST(Microstructure_Refinement, RutileSpecialReflectionsComeBackFrom20PercentOff
   EXPECT_EQ((at + 2)->substr(0, 17), "   1   1   0    0");
   EXPECT_EQ((at + 3)->substr(0, 17), "   1   0   1    0");
   EXPECT_EQ((at + 3)->substr(30, 12), "      51.000");  // the code of D-HG^2 after its g13.5 value
+
+  // The last cycle's listing: values and sigmas of the five corrections of each reflection.
+  const std::vector<std::string> out =
+      after_last("rutile_special.out", " => Parameters of special reflections selected by the user:", 3);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma     Del_U/sig1"
+                    "    Sigma     Del_Y/gam2    Sigma");
+  const std::vector<double> first = numbers(out[1]);
+  ASSERT_EQ(first.size(), 14u);
+  EXPECT_EQ(out[1].substr(0, 17), "   1   1   0    0");
+  EXPECT_NEAR(first[4], dbl(RD::Phase_Pattern(1, 1).Val(b + 1)), 1e-5);
+  EXPECT_NEAR(first[8], dbl(RD::Phase_Pattern(1, 1).Val(b + 3)), 1e-5);
+  EXPECT_EQ(out[2].substr(0, 17), "   1   0   1    0");
 }
 
 }  // namespace
