@@ -103,7 +103,7 @@ TEST(Generated_List_Models, ShiftStrainAndSizeEnterPositionsAndWidths) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   // Quartic strain of 4/mmm, quadratic size, the 4/mmm quartic shift.
   ph.Str = 1;
-  ph.Strain_Model = 4;
+  ph.Strain_Model = 5;
   const double s[4] = {0.8, 1.6, -0.4, 0.5};
   for (int i = 0; i < 4; ++i) pp.Val(slot::Strain_First + i) = static_cast<float>(s[i]);
   ph.Size_Model = 30;

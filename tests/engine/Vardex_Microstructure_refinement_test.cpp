@@ -139,6 +139,12 @@ TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20Percent
   EXPECT_EQ(sum[2], vx::rt::sformat("(4f12.6)", pp.Val(slot::Strain_First), pp.Val(slot::Strain_First + 1),
                                     pp.Val(slot::Strain_First + 2), pp.Val(slot::Strain_First + 3)));
   EXPECT_FALSE(after_last("rutile_str.out", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter", 1).empty());
+
+  // The conditions report names the strain class and the size lattice.
+  EXPECT_EQ(after_last("rutile_str.out", " => Generalized S_HKL Strain parameters and codes for Laue Class 4/mmm", 1),
+            std::vector<std::string>{"        S_400         S_004         S_220         S_202"});
+  EXPECT_EQ(after_last("rutile_str.out", " => Coefficients of Spherical Harmonics for anisotropic size ", 1),
+            std::vector<std::string>{"    broadening for a tetragonal lattice "});
 }
 
 // The quadratic shift terms move the peaks as the cell does: the cell is held at the generator's values there.
