@@ -213,4 +213,69 @@ TEST(Microstructure_Refinement, RutileSpecialReflectionsComeBackFrom20PercentOff
   EXPECT_EQ(out[2].substr(0, 17), "   1   0   1    0");
 }
 
+// The micro-structure file of the strain job with its instrument in a resolution file (Res 1): the Part's head, one
+// line per listed reflection whose apparent size and maximum strain are those of the generator's models, and the
+// averages. With the instrument's widths taken out, the size is 1000 / (the harmonic sum) angstroms and the strain
+// (pi/180) 1.0644670 sqrt(S) 1e4 / 4 (a Lorentzian and a Gaussian sample breadth).
+TEST(Microstructure_Refinement, RutileMicrostructureFileGivesTheGeneratorsSizesAndStrains) {
+  Scratch_Folder folder("ms_rutile_mic");
+  copy_fixture("rutile_str.dat");
+  std::string pcr = engine_test::read_text(Data_Dir + "rutile_str.pcr") + "\n";
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+          "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n");
+  replace("rutile_str.dat\n", "rutile_str.dat\n!  Resolution file for Pattern#   1\nrutile_str.irf\n");
+  replace("   0.004000  -0.002000   0.003000   0.000000", "   0.000000   0.000000   0.000000   0.000000");
+  engine_test::write_file("rutile_str.pcr", pcr);
+  engine_test::write_file("rutile_str.irf", "Instrument of the rutile pattern: its U, V, W, X, Y\n"
+                                            "WAVE 1.54060 1.54060 0.0\nTHRG 15.000 0.020 140.000\n"
+                                            "   0.00400  -0.00200   0.00300   0.00000   0.00000   0.00000\n");
+  const engine_test::Main_Result r = engine_test::run_main_program({"rutile_str"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  const std::vector<std::string> mic = file_lines("rutile_str1.mic");
+  ASSERT_GT(mic.size(), 60u);
+  EXPECT_EQ(mic[0], "!  MICRO-STRUCTURAL ANALYSIS FROM VARDEX (still under development!)");
+  EXPECT_EQ(mic[2], "!  Pattern No:  1 Phase No:   1 TiO2                          ");
+  EXPECT_EQ(mic[20], "!  An apparent size equal to 99999 means no size broadening");
+  size_t head = 0;
+  while (head < mic.size() && !mic[head].empty() && mic[head][0] == '!') ++head;
+  EXPECT_EQ(head, 51u);
+
+  const std::map<std::string, double> want = reference("rutile_str_reference.txt");
+  const double a = want.at("a"), c = want.at("c");
+  int lines = 0;
+  for (size_t i = head; i < mic.size() && !mic[i].empty(); ++i) {
+    const std::vector<double> v = numbers(mic[i]);
+    ASSERT_EQ(v.size(), 20u) << mic[i];
+    const double h = v[11], k = v[12], l = v[13];
+    const double q = (h * h + k * k) / (a * a) + l * l / (c * c);
+    double x = h / a, y = k / a, zc = l / c;
+    const double n = std::sqrt(x * x + y * y + zc * zc);
+    x /= n, y /= n, zc /= n;
+    const double z2 = zc * zc, c4 = x * x * x * x - 6.0 * x * x * y * y + y * y * y * y;
+    const double p2 = (3.0 * z2 - 1.0) / 2.0, p4 = (35.0 * z2 * z2 - 30.0 * z2 + 3.0) / 8.0;
+    const double p6 = (231.0 * z2 * z2 * z2 - 315.0 * z2 * z2 + 105.0 * z2 - 5.0) / 16.0;
+    const double harmonic = want.at("z1") + want.at("z2") * p2 + want.at("z3") * p4 + want.at("z4") * c4 +
+                            want.at("z6") * p6 + want.at("z7") * 0.81675 * c4 * (11.0 * z2 - 1.0);
+    const double H2 = h * h, K2 = k * k, L2 = l * l;
+    const double S = 8.0 * std::log(2.0) * std::pow(180.0 / 3.14159265358979, 2) * 1e-8 / (q * q) *
+                     (want.at("S400") * (H2 * H2 + K2 * K2) + want.at("S004") * L2 * L2 +
+                      want.at("S220") * H2 * K2 + want.at("S202") * (H2 + K2) * L2);
+    const double size = 1000.0 / harmonic, strain = 3.14159265358979 / 180.0 * 1.0644670 * std::sqrt(S) * 1e4 / 4.0;
+    EXPECT_NEAR(v[9], size, 5e-3 * size) << mic[i];
+    EXPECT_NEAR(v[10], strain, 5e-3 * strain) << mic[i];
+    ++lines;
+  }
+  EXPECT_GT(lines, 20);
+  const std::string avg = "  Average apparent size   and standard deviation (anisotropy): ";
+  bool averages = false;
+  for (const std::string& l : mic) averages = averages || l.rfind(avg, 0) == 0;
+  EXPECT_TRUE(averages);
+  EXPECT_EQ(mic.back().rfind("  Average maximum strain and standard deviation (anisotropy): ", 0), 0u) << mic.back();
+}
+
 }  // namespace
