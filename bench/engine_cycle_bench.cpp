@@ -65,6 +65,7 @@ using vx_bench::Screen_File_Unit;
 const char* const Refine_Job = "pbso4_bench";
 const char* const Calc_Job = "pbso4_bench_calc";
 const char* const Instrument_Job = "pbso4_bench_irf";
+const char* const Models_Job = "pbso4_bench_models";
 
 double seconds_since(Clock::time_point t0) { return std::chrono::duration<double>(Clock::now() - t0).count(); }
 
@@ -110,6 +111,48 @@ void write_restrained_job() {
   std::fclose(out);
 }
 
+// The refinement job with microstructure models: the harmonic strain of Laue class mmm (Str 4, Strain-Model 3) and
+// the harmonic size of mmm (Size-Model 18), their twelve coefficients refined besides the job's 33 parameters.
+void write_models_job() {
+  std::FILE* in = std::fopen("pbso4_bench.pcr", "r");
+  std::FILE* out = std::fopen("pbso4_bench_models.pcr", "w");
+  if (in == nullptr || out == nullptr) {
+    if (in != nullptr) std::fclose(in);
+    if (out != nullptr) std::fclose(out);
+    return;
+  }
+  char buffer[1024];
+  bool after_orientation = false;
+  int orientation_lines = 0;
+  while (std::fgets(buffer, sizeof buffer, in) != nullptr) {
+    std::string l(buffer);
+    if (l.rfind("   33    !Number of refined parameters", 0) == 0) l = "   45" + l.substr(5);
+    // Str 4 on the phase line, Strain-Model 3 at the end of the scale line, Size-Model 18 at the end of the U line.
+    if (l.rfind("   5   0   0 0.0 0.0 1.0   0   0   0   0", 0) == 0) l = l.substr(0, 39) + "4" + l.substr(40);
+    if (const size_t i = l.rfind('0'); l.rfind("  0.10500E-02", 0) == 0 && i != std::string::npos)
+      l = l.substr(0, i) + "3" + l.substr(i + 1);
+    if (const size_t j = l.find_last_not_of(" \r\n");
+        l.rfind("   0.020000  -0.015000", 0) == 0 && j != std::string::npos && j >= 1)
+      l = l.substr(0, j - 1) + "18" + l.substr(j + 1);
+    std::fputs(l.c_str(), out);
+    if (l.rfind("!  Pref1", 0) == 0) after_orientation = true;
+    if (after_orientation && l[0] != '!' && ++orientation_lines == 2) {
+      std::fputs("!  Size harmonics of mmm\n"
+                 "   0.300000   0.050000   0.030000   0.020000   0.010000   0.010000\n"
+                 "    341.000    351.000    361.000    371.000    381.000    391.000\n"
+                 "!  Strain harmonics of mmm\n"
+                 "   5.000000   1.000000   0.500000   0.300000   0.200000   0.100000\n"
+                 "    401.000    411.000    421.000    431.000    441.000    451.000\n"
+                 "!  Lorentzian strain\n"
+                 "   0.000000   0.000000\n",
+                 out);
+      after_orientation = false;
+    }
+  }
+  std::fclose(in);
+  std::fclose(out);
+}
+
 // The scratch folder of the run, made on first use, with the jobs' files.
 void enter_scratch_folder() {
   static bool done = false;
@@ -120,6 +163,7 @@ void enter_scratch_folder() {
                               "pbso4_edx_bench.dat"},
                              vx_bench::scratch_folder("engine_cycle_bench"));
   write_restrained_job();
+  write_models_job();
   done = true;
 }
 
@@ -280,6 +324,18 @@ void BM_Reflections(benchmark::State& state) {
   state.counters["per_entry_us"] = per * 1e6 / entries();
 }
 BENCHMARK(BM_Reflections)->ArgName("refine")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The same stage of the refinement job with the harmonic strain and size models (the target: within 2 times the
+// stage without them, BM_Reflections/refine:1).
+void BM_Reflections_Models(benchmark::State& state) {
+  if (!load_job(Models_Job, state)) return;
+  for (auto _ : state) all_reflections();
+  const double per = fastest(all_reflections);
+  state.counters["entries"] = entries();
+  state.counters["stage_ms"] = per * 1e3;
+  state.counters["per_entry_us"] = per * 1e6 / entries();
+}
+BENCHMARK(BM_Reflections_Models)->Unit(benchmark::kMillisecond);
 
 // The reflections reaching each point, ordered once per cycle (only in the first one unless Ias is 1).
 void BM_Reflection_Order(benchmark::State& state) {

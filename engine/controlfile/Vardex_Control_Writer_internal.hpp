@@ -92,6 +92,7 @@ void Write_Tls_Lines(Writer_State& w, int phase, int pattern);
 void Write_Phase_Pattern_Section(Writer_State& w, int phase, int pattern);
 // The peak-shift (Sol 1), size and strain lines of a phase-pattern section, laid out as the reader takes them.
 void Write_Microstructure_Lines(Writer_State& w, int phase, int pattern);
+void Write_Special_Reflection_Lines(Writer_State& w, int phase, int pattern);
 // Limits, search or calculation parameters, linear restraints and the plot line.
 void Write_Closing_Blocks(Writer_State& w);
 

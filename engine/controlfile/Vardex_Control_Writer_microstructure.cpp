@@ -1,4 +1,5 @@
-// Control-file writer: the peak-shift, size and strain lines of a phase-pattern section.
+// Control-file writer: the peak-shift, size and strain lines and the special reflections of a phase-pattern section.
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <string>
@@ -331,6 +332,30 @@ void Write_Microstructure_Lines(Writer_State& w, int ph, int n) {
   // The size lines are the reader's only for Str below 2 or 4.
   if (phase.Str < 2 || phase.Str == 4) write_size_blocks(w, phase, pp);
   write_strain_blocks(w, phase, pp);
+}
+
+void Write_Special_Reflection_Lines(Writer_State& w, int ph, int n) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
+  const int count = std::min(pp.Nsp_Ref, pp.Special_Reflections.cols());
+  if (count <= 0) return;
+  // The five corrections of each reflection sit where the reader put them: after the phase's fixed slots, behind
+  // those of the special reflections of the pattern's earlier phases.
+  int earlier = 0;
+  for (int p = 1; p < ph; ++p) earlier += std::max(0, RD::Phase_Pattern(p, n).Nsp_Ref);
+  const int base = RD::Phase(ph).Last_Fixed_Slot + 5 * earlier;
+  const char* layout = RD::Pattern(n).Uni == 1 ? "(3i4,i5,2f12.3,4(f12.5,f12.3))" : "(3i4,i5,g13.5,f12.3,4(f12.5,f12.3))";
+  w.out.put("(A)", "! Special reflections: ");
+  w.out.put("(A)", "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    "
+                   "Del_U/sig1      Code     Del_Y/gam2     Code");
+  const auto& list = pp.Special_Reflections;
+  for (int j = 1; j <= count; ++j) {
+    const int s = base + 5 * (j - 1);
+    if (s + 5 > D::MPAR) break;
+    const auto& v = pp.Val;
+    const auto& c = pp.Code;
+    w.out.put(layout, list(1, j), list(2, j), list(3, j), list(4, j), v(s + 1), c(s + 1), v(s + 2), c(s + 2), v(s + 3),
+              c(s + 3), v(s + 4), c(s + 4), v(s + 5), c(s + 5));
+  }
 }
 
 }  // namespace Vardex_Control_Writer::detail

@@ -199,7 +199,7 @@ void Write_Phase_Pattern_Section(Writer_State& w, int ph, int n) {
   write_common_lines(w, ph, n);
   Write_Microstructure_Lines(w, ph, n);
   Write_Tls_Lines(w, ph, n);
-  // Special reflections follow only for phases with Nsp_Ref set, which the reflection generation refuses.
+  Write_Special_Reflection_Lines(w, ph, n);
 }
 
 }  // namespace Vardex_Control_Writer::detail

@@ -17,6 +17,7 @@
 #include "final/Vardex_Parameter_Report.hpp"
 #include "final/Vardex_Profile_File.hpp"
 #include "final/Vardex_Profile_Listing.hpp"
+#include "final/Vardex_Microstructure_File.hpp"
 #include "final/Vardex_Reflection_Listing.hpp"
 #include "final/Vardex_Refinement_Analysis.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
@@ -167,11 +168,24 @@ void Write_Final_Results(int nph) {
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
       files.Begin_Phase(p);
       Vardex_Reflection_Listing::Phase_Listing listing(n, p);
+      // The micro-structure file follows the listing: one line for each reflection it lists in the layout with
+      // the Gaussian and Lorentzian widths.
+      const bool mic = Vardex_Microstructure_File::Writes_File(n, p);
+      const int npr = RD::Phase_Pattern(p, n).Npr;
+      const bool mic_lines = mic && (npr == 7 || npr == 9 || npr == 10 || npr == 13);
+      Vardex_Microstructure_File::Sums mic_sums;
+      if (mic) Vardex_Microstructure_File::Open(n, p, mic_sums);
       BF::Phase_Intensities(n, p, [&](const BF::Reflection_Values& r) {
         files.Reflection(r);
+        const int listed = listing.Listed();
         listing.Reflection(r);
         tof_template.Reflection(n, p, r);
+        if (mic_lines && listing.Listed() > listed) {
+          Vardex_Microstructure_File::Write_Line(n, r.Index, r.Icalc, r.Iobs, mic_sums);
+          Vardex_Microstructure_File::Count(mic_sums);
+        }
       });
+      if (mic) Vardex_Microstructure_File::Close(n, p, mic_sums);
       files.End_Phase();
       if (Vardex_Magnetic_Files::Writes_Magnetic_Files(n, p))
         Vardex_Magnetic_Files::Write_Mstf_File(n, ref_base, p);

@@ -20,7 +20,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Background_Profiles.hpp"
-#include "profile/Vardex_Microstructure.hpp"
+#include "reflections/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"

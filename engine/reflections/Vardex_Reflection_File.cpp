@@ -14,6 +14,7 @@
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
+#include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Reflections_internal.hpp"
 #include "rt/io.hpp"
@@ -32,6 +33,7 @@ namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
 namespace IW = Vardex_Instrumental_Widths;
+namespace MS = Vardex_Microstructure;
 namespace RZ = Vardex_Resolution_File;
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Pi_F;
@@ -69,9 +71,12 @@ void gate_file(int pattern, int phase) {
   if (p.Uni == 2 && (jbt == 2 || jbt == 3))
     FE::Stop_Not_Available("profile matching of energy-dispersive patterns with a reflection file");
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) with a reflection file");
-  if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ")");
-  if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
-    FE::Stop_Not_Available("strain, size and shift models with a reflection file");
+  // The banks' cycles do not take the models or the special reflections' corrections yet.
+  if (p.Uni != 0 && pp.Nsp_Ref > 0)
+    FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) +
+                           ") on time-of-flight and energy patterns");
+  if (p.Uni != 0 && MS::Has_Models(phase))
+    FE::Stop_Not_Available("strain, size and shift models on time-of-flight and energy patterns");
   if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10)
     FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
   if (std::abs(pp.Irf) == 3 && (jbt == 1 || jbt == 10))
@@ -263,24 +268,28 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       const float lw = wc == 1 ? lambda1 : lambda2;
       // Position: 2theta from sin^2 theta of the component, a bank's abscissa from d.
       float S = 0.0f, sin_t = 0.0f, cos_t = 1.0f, tan_t = 0.0f, r = 0.0f, xw = 0.0f, d = 0.0f;
+      MS::Entry_Terms terms;
       if (uni == 0) {
         S = s * s * lw * lw;
         if (S < 1.0e-10f || S >= 1.0f) continue;
         sin_t = std::sqrt(S), cos_t = std::sqrt(1.0f - S), tan_t = sin_t / cos_t;
-        r = 2.0f * std::atan(tan_t) * 180.0f / Pi_F;  // no shift model (gated above)
+        terms = MS::Reflection_Entry_Terms(P, n + 1, wc, x(1), x(2), x(3), K, tan_t);
+        r = 2.0f * std::atan(tan_t) * 180.0f / Pi_F + terms.Shift;
         const float cos2t = 1.0f - 2.0f * S, sin2t = 2.0f * sin_t * cos_t;
         xw = zero_tot + pat.Glb(RD::glb::SyCos) * (transmission ? cos2t : cos_t) + pat.Glb(RD::glb::SySin) * sin2t + r;
       } else {
         if (!(s > 1.0e-6f)) continue;
         d = 1.0f / (2.0f * s);
+        terms = MS::Reflection_Entry_Terms(P, n + 1, 1, x(1), x(2), x(3), K, uni == 1 ? d : 1.0f / d);
         r = uni == 1 ? dtt1 * d : dtt1 / d;
-        xw = zero_tot + (uni == 1 ? dtt2 * d * d : dtt2 / (d * d)) + r;
+        xw = zero_tot + (uni == 1 ? dtt2 * d * d : dtt2 / (d * d)) + terms.Shift + r;
       }
       if (xw > xmax || xw < xmin) continue;
       ++n;
       D::IREFS(n, P) = detail::Reflection_Code(K, wc, hh, kk, ll);
       D::MLT(n, P) = mult;
       D::IHKL(n, P) = ivk;
+      if (pp.Nsp_Ref > 0) MS::Mark_Special_Reflection(P, K, n, hh, kk, ll, ivk);
       float lp = 0.0f;
       Lorentz_Polarization_Factor(K, P, uni == 0 ? S : d, sin_t, cos_t, r, lp, wc);
       D::GGI(n, P) = 0.0f;
@@ -293,50 +302,10 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         else IW::Resolution_At_Reflection(P, 1, n, r, r * r, r, 1.0f);
       }
 
-      // Widths (no strain, size or layer term: gated above).
-      const float gausiz = v(RD::slot::GauSiz);
-      if (uni == 1) {
-        detail::Bank_Widths(P, K, n, d, res, 0.0f, 0.0f, nullptr);
-      } else if (uni == 2) {
-        const float E = r;
-        if (pp.Npr == 7) {
-          const float hg2 = gausiz + uvw.W(1) + E * (uvw.V(1) + E * uvw.U(1)) + D::GGI(n, P);
-          const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
-          D::HALFG(n, P) = hg;
-          const float hl = uvw.Y + E * uvw.X + D::CCI(n, P);
-          D::HALFL(n, P) = hl;
-          float hfull = 0.0f, eta = 0.0f;
-          Tch_Fwhm_Eta(hg, hl, hfull, eta);
-          D::GAM(n, P) = eta;
-          D::REFS(n, 1, P) = hfull;
-        } else {
-          const float hsq = gausiz + uvw.W(1) + E * (uvw.U(1) * E + uvw.V(1));
-          D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
-        }
-      } else {
-        const float cos2 = cos_t * cos_t, tan2 = tan_t * tan_t;
-        if (pp.Npr == 7) {
-          const float hg2 = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + uvw.U(wc) * tan2 + D::GGI(n, P);
-          const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
-          D::HALFG(n, P) = hg;
-          const float hl = uvw.Y / cos_t + uvw.X * tan_t + D::CCI(n, P);
-          D::HALFL(n, P) = hl;
-          float hfull = 0.0f, eta = 0.0f;
-          Tch_Fwhm_Eta(hg, hl, hfull, eta);
-          D::GAM(n, P) = eta;
-          D::REFS(n, 1, P) = hfull;
-        } else {
-          // The instrument widens every profile, both halves of the split one too, as the cycles' widths do.
-          float hsq = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + uvw.U(wc) * tan2 + D::GGI(n, P);
-          if (pp.Npr == 11) {
-            if (xw <= 90.0f) hsq += v(RD::slot::S_L) / tan2;
-            float hr2 = gausiz / cos2 + v(RD::slot::Vr) * tan_t + v(RD::slot::Wr) + v(RD::slot::Ur) * tan2 + D::GGI(n, P);
-            if (xw > 90.0f) hr2 += v(RD::slot::D_L) / tan2;
-            D::HALFL(n, P) = hr2 >= 0.0f ? std::sqrt(hr2) : 0.0f;
-          }
-          D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
-        }
-      }
+      // Widths (no layer term: gated above).
+      if (uni == 1) detail::Bank_Widths(P, K, n, d, res, terms.Strain, terms.Size, nullptr);
+      else if (uni == 2) detail::Energy_Widths(P, K, n, r, terms.Strain, terms.Size);
+      else detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size);
       D::REFS(n, 2, P) = r;
       D::REFS(n, 3, P) = lp;
       D::REFS(n, 4, P) = uni == 0 ? S : d;

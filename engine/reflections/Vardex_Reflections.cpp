@@ -18,6 +18,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
+#include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections_internal.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
@@ -36,6 +37,7 @@ namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace IW = Vardex_Instrumental_Widths;
+namespace MS = Vardex_Microstructure;
 
 // The slots hold A..F after reading: A, B, C, then the kl, hl, hk coefficients.
 M3<float> Metric_Matrix(int phase, int pattern) {
@@ -81,11 +83,14 @@ void gate_generation(int pattern, int phase) {
     FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
   if (pp.Irf == -1 && !(magnetic && ph.Nvk != 0)) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in reflection generation");
-  if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ")");
   if (RD::is_true(ph.Magnetic_Group) && ph.Nvk != 0)
     FE::Stop_Not_Available("propagation vectors of a phase given by a magnetic (Shubnikov) group");
-  if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
-    FE::Stop_Not_Available("strain, size and shift models in reflection generation");
+  // The banks' cycles do not take the models or the special reflections' corrections yet.
+  if (p.Uni != 0 && pp.Nsp_Ref > 0)
+    FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) +
+                           ") on time-of-flight and energy patterns");
+  if (p.Uni != 0 && MS::Has_Models(phase))
+    FE::Stop_Not_Available("strain, size and shift models on time-of-flight and energy patterns");
 }
 
 // Listing lines of the reflection generator, written through the format engine on the job's listing.
@@ -244,6 +249,64 @@ void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta) {
   eta = std::max(1.36603f * q - 0.47719f * q * q + 0.11116f * q * q * q, 1.0e-6f);
 }
 
+namespace detail {
+
+void Cw_Widths(int pattern, int phase, int n, int wc, float cos_t, float tan_t, float xw, float eps, float beta) {
+  const int P = pattern;
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, P);
+  const auto& v = pp.Val;
+  const auto& uvw = RD::Pattern_UVWXY(P);
+  const float xi = v(RD::slot::Lor_Strain), gausiz = v(RD::slot::GauSiz);
+  const float cos2 = cos_t * cos_t, tan2 = tan_t * tan_t;
+  if (pp.Npr == 7) {
+    const float hg2 = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) +
+                      ((1.0f - xi) * (1.0f - xi) * eps + uvw.U(wc)) * tan2 + D::GGI(n, P);
+    const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+    D::HALFG(n, P) = hg;
+    const float hl = (beta + uvw.Y) / cos_t + (uvw.X + xi * std::sqrt(std::fabs(eps))) * tan_t + D::CCI(n, P);
+    D::HALFL(n, P) = hl;
+    float hfull = 0.0f, eta = 0.0f;
+    Tch_Fwhm_Eta(hg, hl, hfull, eta);
+    D::GAM(n, P) = eta;
+    D::REFS(n, 1, P) = hfull;
+    return;
+  }
+  // The instrument widens every profile, both halves of the split one too, as the cycles' widths do.
+  float hsq = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + (eps + uvw.U(wc)) * tan2 + D::GGI(n, P);
+  if (pp.Npr == 11) {
+    if (xw <= 90.0f) hsq += v(RD::slot::S_L) / tan2;
+    float hr2 = gausiz / cos2 + v(RD::slot::Vr) * tan_t + v(RD::slot::Wr) + (v(RD::slot::Ur) + eps) * tan2 + D::GGI(n, P);
+    if (xw > 90.0f) hr2 += v(RD::slot::D_L) / tan2;
+    D::HALFL(n, P) = hr2 >= 0.0f ? std::sqrt(hr2) : 0.0f;
+  }
+  D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
+}
+
+void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta) {
+  const int P = pattern;
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, P);
+  const auto& v = pp.Val;
+  const auto& uvw = RD::Pattern_UVWXY(P);
+  const float xi = v(RD::slot::Lor_Strain), gausiz = v(RD::slot::GauSiz);
+  if (pp.Npr == 7) {
+    const float hg2 = gausiz + uvw.W(1) + E * (uvw.V(1) + E * (uvw.U(1) + (1.0f - xi) * (1.0f - xi) * eps)) +
+                      D::GGI(n, P);
+    const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
+    D::HALFG(n, P) = hg;
+    const float hl = beta + uvw.Y + E * (uvw.X + xi * std::sqrt(std::fabs(eps))) + D::CCI(n, P);
+    D::HALFL(n, P) = hl;
+    float hfull = 0.0f, eta = 0.0f;
+    Tch_Fwhm_Eta(hg, hl, hfull, eta);
+    D::GAM(n, P) = eta;
+    D::REFS(n, 1, P) = hfull;
+    return;
+  }
+  const float hsq = beta + gausiz + uvw.W(1) + E * ((eps + uvw.U(1)) * E + uvw.V(1));
+  D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
+}
+
+}  // namespace detail
+
 void Generate_Reflections(int pattern, int max_reflections, int phase) {
   gate_generation(pattern, phase);
   if (RD::Pattern(pattern).Uni != 0) return detail::Generate_Bank_Reflections(pattern, max_reflections, phase);
@@ -373,7 +436,6 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   const int ncomp =
       (std::fabs(lambda2) >= 0.001f && std::fabs(lambda2 - lambda1) >= 1.0e-6f) ? 2 : 1;
   const M3<float> metric = Metric_Matrix(K, P);
-  const auto& uvw = RD::Pattern_UVWXY(P);
 
   // A phase with propagation vectors lists its satellites h + k and -h + k beside the main reflections (Irf -1:
   // instead of them), each scattering vector once, after the propagation vectors by themselves.
@@ -404,8 +466,8 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       if (S < 1.0e-10f || S >= 1.0f) continue;
       const float sin_t = std::sqrt(S), cos_t = std::sqrt(1.0f - S), tan_t = sin_t / cos_t;
       const float tth = 2.0f * std::atan(tan_t) * 180.0f / Pi_F;
-      const float shift = 0.0f;  // the phase has no shift model (gated above)
-      const float r = tth + shift;
+      const MS::Entry_Terms terms = MS::Reflection_Entry_Terms(P, n + 1, wc, x(1), x(2), x(3), K, tan_t);
+      const float r = tth + terms.Shift;
       const float cos2t = 1.0f - 2.0f * S;
       const float sin2t = 2.0f * sin_t * cos_t;
       const float xw =
@@ -421,6 +483,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       D::IREFS(n, P) = alone ? reflection_code(K <= 8 ? K : K - 8, wc, 0, 0, 0) : reflection_code(K, wc, hh, kk, ll);
       D::MLT(n, P) = alone ? (ph.Nvk_Sign.view() == "Y" ? 1 : 2) : mult;
       D::IHKL(n, P) = ivk;
+      if (pp.Nsp_Ref > 0) MS::Mark_Special_Reflection(P, K, n, alone ? 0 : hh, alone ? 0 : kk, alone ? 0 : ll, ivk);
 
       float lp = 0.0f;
       Lorentz_Polarization_Factor(K, P, S, sin_t, cos_t, r, lp, wc);
@@ -431,33 +494,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       // The instrument's share of the widths, per wavelength (2theta patterns: other units are gated above).
       if (pat.Res != 0) IW::Resolution_At_Reflection(P, wc, n, r, tan_t * tan_t, tan_t, cos_t);
 
-      // Width step; the phase has no strain, size or layer term (gated above).
-      const float eps = 0.0f, beta = 0.0f;
-      const float xi = v(RD::slot::Lor_Strain), gausiz = v(RD::slot::GauSiz);
-      const float cos2 = cos_t * cos_t, tan2 = tan_t * tan_t;
-      if (pp.Npr == 7) {
-        const float hg2 = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) +
-                          ((1.0f - xi) * (1.0f - xi) * eps + uvw.U(wc)) * tan2 + D::GGI(n, P);
-        const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
-        D::HALFG(n, P) = hg;
-        const float hl = (beta + uvw.Y) / cos_t + (uvw.X + xi * std::sqrt(eps)) * tan_t + D::CCI(n, P);
-        D::HALFL(n, P) = hl;
-        float hfull = 0.0f, eta = 0.0f;
-        Tch_Fwhm_Eta(hg, hl, hfull, eta);
-        D::GAM(n, P) = eta;
-        D::REFS(n, 1, P) = hfull;
-      } else {
-        // The instrument widens every profile, both halves of the split one too, as the cycles' widths do.
-        float hsq = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) + (eps + uvw.U(wc)) * tan2 + D::GGI(n, P);
-        if (pp.Npr == 11) {
-          if (xw <= 90.0f) hsq += v(RD::slot::S_L) / tan2;
-          float hr2 = gausiz / cos2 + v(RD::slot::Vr) * tan_t + v(RD::slot::Wr) + (v(RD::slot::Ur) + eps) * tan2 +
-                      D::GGI(n, P);
-          if (xw > 90.0f) hr2 += v(RD::slot::D_L) / tan2;
-          D::HALFL(n, P) = hr2 >= 0.0f ? std::sqrt(hr2) : 0.0f;
-        }
-        D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
-      }
+      detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size);
       D::REFS(n, 2, P) = r;
       D::REFS(n, 3, P) = 1.0f * lp * m_moment;
       D::REFS(n, 4, P) = S;

@@ -51,6 +51,12 @@ float Net_Count_At(int pattern, float x, int npts);
 // phase given by operators without a reflection file, the note of the new reflection file.
 void List_Generated_Range(int pattern, int phase, float s_min, float s_max, float dmax, float dmin, std::size_t count,
                           float xmax);
+// The widths of entry n of phase K in a 2theta pattern (wavelength component wc, at the position xw, which
+// chooses the split profile's halves) and in an energy-dispersive one (at the energy E): the phase's values,
+// the instrument's, the entry's own instrumental terms and the strain eps and size beta of the phase's models (0
+// without them); the generations and the reflection files share them.
+void Cw_Widths(int pattern, int phase, int n, int wc, float cos_t, float tan_t, float xw, float eps, float beta);
+void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 // The decay constants of an entry of the epithermal-thermal crossover (profile 10), which replace the bank's.

@@ -12,6 +12,7 @@
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Instrumental_Widths.hpp"
+#include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Reflections_internal.hpp"
 #include "rt/io.hpp"
@@ -26,6 +27,7 @@ namespace Vardex_Reflections {
 
 namespace RD = Vardex_Run_Data::Setup_Writes;
 namespace D = Vardex_Dimensions::Setup_Writes;
+namespace MS = Vardex_Microstructure;
 
 namespace {
 
@@ -378,9 +380,6 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
   }
 
   const M3<float> metric = Metric_Matrix(K, P);
-  const auto& uvw = RD::Pattern_UVWXY(P);
-  const float xi = v(RD::slot::Lor_Strain), gausiz = v(RD::slot::GauSiz);
-  const float eps = 0.0f, beta = 0.0f;  // no strain or size model (refused before generation)
 
   for (int ir = 1; ir <= count; ++ir) {
     const RU::Reflection_Entry& e = gen(ir);
@@ -392,22 +391,23 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
 
     const float d = 1.0f / (2.0f * s);
-    // The shift of the phase's position is 0: shift models are refused before generation.
+    const MS::Entry_Terms terms = MS::Reflection_Entry_Terms(P, n + 1, 1, x(1), x(2), x(3), K, tof ? d : 1.0f / d);
+    const float eps = terms.Strain, beta = terms.Size;
     float r = 0.0f, xw = 0.0f, rho = 0.0f;
     Crossover_Point cp{};
     if (crossover) {
       // The whole position: the profile stage keeps it so, and the windows take it as it is.
       cp = cross.at(d);
       r = cp.t;
-      xw = r;
+      xw = terms.Shift + r;
       rho = b.kfac / (d * d * d * d);
     } else if (tof) {
       r = dtt1 * d;
-      xw = zero_tot + dtt2 * d * d + r;
+      xw = zero_tot + dtt2 * d * d + terms.Shift + r;
       rho = b.kfac / (d * d * d * d);
     } else {
       r = dtt1 / d;
-      xw = zero_tot + dtt2 / (d * d) + r;
+      xw = zero_tot + dtt2 / (d * d) + terms.Shift + r;
       rho = b.kfac / (d * d);
     }
     if (!(xw <= xmax && xw >= xmin)) continue;
@@ -416,6 +416,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     D::IREFS(n, P) = Reflection_Code(K, 1, hh, kk, ll);
     D::MLT(n, P) = e.Mult;
     D::IHKL(n, P) = 0;
+    if (pp.Nsp_Ref > 0) MS::Mark_Special_Reflection(P, K, n, hh, kk, ll, 0);
     float lp = 0.0f;
     Lorentz_Polarization_Factor(K, P, d, 0.0f, 0.0f, r, lp, 1);
     D::GGI(n, P) = 0.0f;
@@ -431,20 +432,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     if (tof) {
       const detail::Crossover_Decay decay{cp.alpha, cp.beta};
       detail::Bank_Widths(P, K, n, d, irf, eps, beta, crossover ? &decay : nullptr);
-    } else if (pp.Npr == 7) {
-      const float hg2 = gausiz + uvw.W(1) + E * (uvw.V(1) + E * (uvw.U(1) + (1.0f - xi) * (1.0f - xi) * eps)) +
-                        D::GGI(n, P);
-      const float hg = hg2 > 0.0f ? std::sqrt(hg2) : 0.0f;
-      D::HALFG(n, P) = hg;
-      const float hl = beta + uvw.Y + E * (uvw.X + xi * std::sqrt(eps)) + D::CCI(n, P);
-      D::HALFL(n, P) = hl;
-      float hfull = 0.0f, eta = 0.0f;
-      Tch_Fwhm_Eta(hg, hl, hfull, eta);
-      D::GAM(n, P) = eta;
-      D::REFS(n, 1, P) = hfull;
     } else {
-      const float hsq = beta + gausiz + uvw.W(1) + E * ((eps + uvw.U(1)) * E + uvw.V(1));
-      D::REFS(n, 1, P) = hsq >= 0.0f ? std::sqrt(hsq) : 0.0f;
+      detail::Energy_Widths(P, K, n, E, eps, beta);
     }
     D::REFS(n, 2, P) = r;
     D::REFS(n, 3, P) = lp;

@@ -129,6 +129,8 @@ void Write_Size_Model(int model);
 void Write_Strain_Model(int model);
 void Write_Shift_Model(int model);
 void Report_Microstructure_Models(int phase, int pattern);
+// Stops the run when a model of the phase that needs an axis was given one of no length.
+void Check_Microstructure_Axes(int phase);
 // The code words of the strain, size and Lorentzian strain parameters, after the profile code words.
 void Write_Microstructure_Codewords(int phase, int pattern);
 

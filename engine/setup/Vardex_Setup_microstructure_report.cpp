@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "constants/Vardex_Constants.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -422,6 +423,26 @@ void Write_Microstructure_Codewords(int phase, int pattern) {
     out(" =>  Lorentzian strain coeff.+ code ");
     vx::rt::write(Listing_Unit, "(2f14.6)", pp.Val(RD::slot::Lor_Strain), pp.Code(RD::slot::Lor_Strain));
   }
+}
+
+void Check_Microstructure_Axes(int phase) {
+  namespace FE = Vardex_Front_End;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  // The needle and platelet, axial shift and microstrain-axis models divide by the length of their axis.
+  struct Axis {
+    bool used;
+    float length2;
+    std::string name;
+  };
+  const Axis axes[] = {
+      {std::abs(ph.Size_Model) == 1, ph.Platelet(4), "platelet or needle axis (Size-Model " + std::to_string(ph.Size_Model)},
+      {std::abs(ph.ModS) == 1, ph.Shift_Axis(4), "shift axis (ModS " + std::to_string(ph.ModS)},
+      {ph.Str == 0 && ph.Strain_Model == 7, ph.Strain_Axis(4), "microstrain axis (Strain-Model 7"}};
+  for (const Axis& a : axes)
+    if (a.used && !(a.length2 > 0.0f)) {
+      FE::Fatal_Stop(" => The " + a.name + ") of phase " + std::to_string(phase) + " has no length", 1);
+      return;
+    }
 }
 
 }  // namespace Vardex_Setup::detail

@@ -64,7 +64,7 @@ void gate_phase(int phase) {
   if (std::abs(ph.Jdi) == 2) FE::Stop_Not_Available("Jdi " + std::to_string(ph.Jdi) + " (multiple-cell matrix)");
   if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in the phase set-up");
   if (ph.Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
-  if (ph.ModS != 0) FE::Stop_Not_Available("hkl-dependent shift models (ModS " + std::to_string(ph.ModS) + ")");
+  detail::Check_Microstructure_Axes(phase);
   const int f = RD::Atom_Offset(phase);
   for (int i = 1; i <= ph.Nat; ++i)
     if (multipolar_keyword(RD::Atoms(f + i).Typ.view()))

@@ -15,6 +15,7 @@
 #include "run_data/Vardex_Run_Data_update.hpp"
 #include "update/Vardex_Cell_From_Metric.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
+#include "update/Vardex_Microstructure_Listing.hpp"
 #include "update/Vardex_Phase_Listing.hpp"
 
 namespace D = Vardex_Dimensions::Update_Writes;
@@ -316,7 +317,8 @@ void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing,
   update_vectors(phase, out_of_limit_count, stored_flags);
   update_cell(pattern, phase, pp);
   Vardex_Phase_Listing::Write_Phase_Listing(pattern, phase, listing, summary);
-  // The listing of preferred orientation, shifts, strain and size goes here (the axes check below follows its shifts).
+  // The listing of preferred orientation goes here (the axes check below follows its shifts).
+  Vardex_Microstructure_Listing::Write_Microstructure_Listing(pattern, phase, listing, summary);
   if (pat.Nor == 2 || pat.Nor == 3) march_dollase_axes(pp);
 }
 

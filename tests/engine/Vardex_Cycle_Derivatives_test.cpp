@@ -412,6 +412,21 @@ const Kind Kinds[] = {
     {"derivatives/nacl_axial.pcr", "nacl_n.dat", "axial D_L", 14, 0.05f, 0.0f, 12, 3e-2},
     {"derivatives/nacl_axial.pcr", "nacl_n.dat", "axial a (metric)", 10, 0.001f, 0.0f, 40, 1e-2},
     {"derivatives/nacl_axial.pcr", "nacl_n.dat", "axial Zero", 1, 0.0f, 0.04f, 12, 1e-2},
+    // The microstructure models of the rutile jobs: the quartic strain (Str 1) and the harmonic size terms (the small
+    // coefficients take large relative steps: the pattern's rounding stays small against the change), the quadratic
+    // peak shift of ModS 105 (a position-like kind; a quartic shift term moves the back peaks some hundred times as
+    // far as the front ones, so that no step is both above the rounding of the front positions and within the
+    // straight part of the back profiles: the model test checks those terms' derivatives), and the corrections of a
+    // special reflection.
+    {"rutile_str.pcr", "rutile_str.dat", "strain S400", 4, 0.05f, 0.0f, 8, 1e-3},
+    {"rutile_str.pcr", "rutile_str.dat", "strain S202", 7, 0.05f, 0.0f, 8, 1e-3},
+    {"rutile_str.pcr", "rutile_str.dat", "harmonic size Y00", 8, 0.05f, 0.0f, 8, 1e-3},
+    {"rutile_str.pcr", "rutile_str.dat", "harmonic size Y20", 9, 0.5f, 0.0f, 8, 1e-3},
+    {"rutile_str.pcr", "rutile_str.dat", "harmonic size Y64+", 13, 0.5f, 0.0f, 8, 1e-3},
+    {"rutile_shift.pcr", "rutile_shift.dat", "shift D200", 2, 0.05f, 0.0f, 12, 3e-3},
+    {"rutile_special.pcr", "rutile_special.dat", "special D-HG^2", 2, 0.05f, 0.0f, 8, 1e-3},
+    {"rutile_special.pcr", "rutile_special.dat", "special D-HL", 3, 0.05f, 0.0f, 8, 1e-3},
+    {"rutile_special.pcr", "rutile_special.dat", "special Shift", 4, 0.05f, 0.0f, 12, 1e-3},
     // The numerical profile (the table of tests/data/engine/profile/pv_eta05.shp) is straight between offsets 0.08
     // FWHM apart: its slope jumps at each offset, and a difference over several of them averages the jumps by up
     // to a fifth of the slope near the top of a peak.

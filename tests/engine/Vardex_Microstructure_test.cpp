@@ -1,7 +1,7 @@
 // Size, strain and shift terms: every model against its formula written out here, every derivative against a
 // central difference of the value, the zero terms of the selectors that name no model, and the reflection-count stop.
 #include "dimensions_test_access.hpp"
-#include "profile/Vardex_Microstructure.hpp"
+#include "reflections/Vardex_Microstructure.hpp"
 
 #include <gtest/gtest.h>
 

@@ -525,7 +525,12 @@ TEST(Generate_Reflections, GatedPaths) {
       {"Nvk", [] { RD::Phase(1).Nvk = 1; }, "propagation vectors in reflection generation (Nvk 1)"},
       {"Irf", [] { RD::Phase_Pattern(1, 1).Irf = -1; }, "Irf -1 (satellite reflections only)"},
       {"layer", [] { RD::Phase(1).Layer_Axis = 3; }, "layered phases (LAYER_A/B/C) in reflection generation"},
-      {"special", [] { RD::Phase_Pattern(1, 1).Nsp_Ref = 2; }, "special reflections (Nsp_Ref 2)"},
+      {"special",
+       [] {
+         RD::Pattern(1).Uni = 1;
+         RD::Phase_Pattern(1, 1).Nsp_Ref = 2;
+       },
+       "special reflections (Nsp_Ref 2) on time-of-flight and energy patterns"},
       {"Shubnikov",
        [] {
          RD::Phase(1).Magnetic_Group = RD::L_True;
@@ -533,9 +538,18 @@ TEST(Generate_Reflections, GatedPaths) {
          RD::Phase(1).Nvk = 1;
        },
        "propagation vectors of a phase given by a magnetic (Shubnikov) group"},
-      {"strain", [] { RD::Phase(1).Str = 1; }, "strain, size and shift models in reflection generation"},
-      {"size", [] { RD::Phase(1).Size_Model = 1; }, "strain, size and shift models in reflection generation"},
-      {"shift", [] { RD::Phase(1).ModS = 1; }, "strain, size and shift models in reflection generation"},
+      {"strain",
+       [] {
+         RD::Pattern(1).Uni = 1;
+         RD::Phase(1).Str = 1;
+       },
+       "strain, size and shift models on time-of-flight and energy patterns"},
+      {"size",
+       [] {
+         RD::Pattern(1).Uni = 2;
+         RD::Phase(1).Size_Model = 1;
+       },
+       "strain, size and shift models on time-of-flight and energy patterns"},
   };
   for (const Gate& g : gates) {
     nacl_job();

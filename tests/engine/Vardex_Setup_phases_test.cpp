@@ -666,7 +666,10 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Phase(1).Jdi = -2; }, na + "Jdi -2 (multiple-cell matrix)"},
       {[] { RD::Phase(1).Layer_Axis = 3; }, na + "layered phases (LAYER_A/B/C) in the phase set-up"},
       {[] { RD::Phase(1).Nvk = 1; }, na + "propagation vectors (Nvk 1)"},
-      {[] { RD::Phase(1).ModS = -3; }, na + "hkl-dependent shift models (ModS -3)"},
+      // The axis models divide by the length of their axis: one of no length is refused.
+      {[] { RD::Phase(1).Size_Model = -1; }, " => The platelet or needle axis (Size-Model -1) of phase 1 has no length"},
+      {[] { RD::Phase(1).ModS = 1; }, " => The shift axis (ModS 1) of phase 1 has no length"},
+      {[] { RD::Phase(1).Strain_Model = 7; }, " => The microstrain axis (Strain-Model 7) of phase 1 has no length"},
       {[] { RD::Atoms(2).Typ = "MPOL"; }, na + "multipolar and orbital form factors (MPOL)"},
       {[] { RD::Atoms(1).Typ = "DIPO"; }, na + "multipolar and orbital form factors (DIPO)"},
       {[] { RD::Pattern(1).Uni = 10; }, na + "Uni 10 in the phase set-up (Q, 1/d and Laue abscissae)"},

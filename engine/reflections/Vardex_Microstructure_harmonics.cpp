@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "profile/Vardex_Microstructure.hpp"
+#include "reflections/Vardex_Microstructure.hpp"
 
 namespace Vardex_Microstructure {
 

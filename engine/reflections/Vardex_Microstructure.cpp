@@ -1,4 +1,4 @@
-#include "profile/Vardex_Microstructure.hpp"
+#include "reflections/Vardex_Microstructure.hpp"
 
 #include <algorithm>
 #include <cmath>

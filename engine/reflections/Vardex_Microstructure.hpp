@@ -72,4 +72,24 @@ int Harmonic_Functions(int set, float x, float y, float z, Harmonic_Values& Y);
 // The harmonic set of a harmonic Size-Model (15 to 22), 0 for any other model.
 int Size_Harmonic_Set(int size_model);
 
+// The model terms of one entry of a reflection list: the shift of its position, in the pattern's unit, and its
+// strain and size terms, as the width formulas of the lists take them; all 0 for a phase without models.
+struct Entry_Terms {
+  float Shift = 0.0f, Strain = 0.0f, Size = 0.0f;
+};
+
+// Whether the phase carries a strain, size or shift model.
+bool Has_Models(int phase);
+
+// The terms of entry `entry` (wavelength component `component`) of pattern `pattern` for the scattering vector
+// (H, K, L) of phase `phase`, with t the shift's position factor: tan theta for 2theta, d for time of flight and
+// 1/d for energy; the metric is the phase's current one in the pattern. Without models no routine is called.
+Entry_Terms Reflection_Entry_Terms(int pattern, int entry, int component, float H, float K, float L, int phase,
+                                   float t);
+
+// Flags entry `entry` of pattern `pattern` as a special reflection of the phase when its main indices (h, k, l)
+// and propagation-vector number ivk are those of one of the phase's special reflections, and gives it the first
+// of that reflection's five parameter slots; returns whether it is one.
+bool Mark_Special_Reflection(int pattern, int phase, int entry, int h, int k, int l, int ivk);
+
 }  // namespace Vardex_Microstructure

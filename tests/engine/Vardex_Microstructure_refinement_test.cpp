@@ -1,0 +1,281 @@
+// The microstructure models end to end: rutile X-ray patterns that make_microstructure_pattern.py computed with the
+// quartic strain of 4/mmm and the harmonic size broadening, with the quartic peak shifts of 4/mmm, and with two special
+// reflections of their own widths and shifts, refined from control files whose model parameters all start 20 % off,
+// come back to the generator's values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_main_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "engine_test_support.hpp"
+#include "rt/io.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace slot = Vardex_Run_Data::slot;
+using engine_test::Data_Dir;
+using engine_test::dbl;
+using engine_test::file_lines;
+using engine_test::Scratch_Folder;
+
+void copy_fixture(const std::string& name) {
+  std::filesystem::copy_file(Data_Dir + name, name, std::filesystem::copy_options::overwrite_existing);
+}
+
+// The generator's true values by name.
+std::map<std::string, double> reference(const std::string& file) {
+  std::map<std::string, double> want;
+  for (const std::string& l : file_lines(Data_Dir + file)) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream f(l);
+    std::string name;
+    double v = 0.0;
+    f >> name >> v;
+    want[name] = v;
+  }
+  return want;
+}
+
+// Rwp (per cent) of the last cycle over all points, from the listing.
+double last_rwp(const std::string& listing) {
+  double rwp = -1.0;
+  bool all_points = false;
+  for (const std::string& l : file_lines(listing)) {
+    if (l.find("RELIABILITY FACTORS WITH ALL NON-EXCLUDED POINTS") != std::string::npos) all_points = true;
+    if (l.find("RELIABILITY FACTORS FOR POINTS WITH BRAGG") != std::string::npos) all_points = false;
+    const std::string head = " => Conventional Rietveld Rp,Rwp,Re and Chi2:";
+    if (all_points && l.rfind(head, 0) == 0) {
+      std::istringstream f(l.substr(head.size()));
+      double rp = 0.0;
+      f >> rp >> rwp;
+    }
+  }
+  return rwp;
+}
+
+// The lines of `file` after the last line equal to `title`, at most n of them.
+std::vector<std::string> after_last(const std::string& file, const std::string& title, size_t n) {
+  const std::vector<std::string> lines = file_lines(file);
+  const auto at = std::find(lines.rbegin(), lines.rend(), title);
+  if (at == lines.rend()) return {};
+  const auto from = at.base();
+  return std::vector<std::string>(from, from + static_cast<long>(std::min<size_t>(n, lines.end() - from)));
+}
+
+// The numbers of a listing line.
+std::vector<double> numbers(const std::string& line) {
+  std::istringstream f(line);
+  std::vector<double> v;
+  for (double x; f >> x;) v.push_back(x);
+  return v;
+}
+
+struct Slot {
+  const char* name;
+  int slot;
+};
+
+// Runs job `code` and compares the refined values of the named slots with the generator's to 1e-3 relative.
+void expect_refined_back(const std::string& code, const std::vector<Slot>& slots) {
+  copy_fixture(code + ".pcr");
+  copy_fixture(code + ".dat");
+  const engine_test::Main_Result r = engine_test::run_main_program({code});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  const std::map<std::string, double> want = reference(code + "_reference.txt");
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  for (const Slot& m : slots) {
+    const double w = want.at(m.name);
+    EXPECT_NEAR(dbl(pp.Val(m.slot)), w, 1e-3 * std::fabs(w)) << code << " " << m.name;
+  }
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(1)), want.at("a"), 1e-4 * want.at("a")) << code;
+  EXPECT_NEAR(dbl(RD::Phase(1).Cell.Lengths(3)), want.at("c"), 1e-4 * want.at("c")) << code;
+  const double rwp = last_rwp(code + ".out");
+  EXPECT_GT(rwp, 0.0) << code;
+  EXPECT_LT(rwp, 0.02) << code;
+}
+
+TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20PercentOff) {
+  Scratch_Folder folder("ms_rutile_str");
+  expect_refined_back("rutile_str", {{"S400", slot::Strain_First},    {"S004", slot::Strain_First + 1},
+                        {"S220", slot::Strain_First + 2}, {"S202", slot::Strain_First + 3},
+                        {"z1", slot::Size_First},         {"z2", slot::Size_First + 1},
+                        {"z3", slot::Size_First + 2},     {"z4", slot::Size_First + 3},
+                        {"z6", slot::Size_First + 5},     {"z7", slot::Size_First + 6},
+                        {"Scale", slot::Scale}});
+  // The sine harmonics of 4/m are held at 0: the functions of the pattern are those of 4/mmm.
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  EXPECT_EQ(pp.Val(slot::Size_First + 4), 0.0f);
+  EXPECT_EQ(pp.Val(slot::Size_First + 7), 0.0f);
+
+  // The last cycle's listing: value, shift and sigma of the nine size places, the strain class's header and places.
+  const std::vector<std::string> size = after_last("rutile_str.out", " => Spherical Harmonics coeff.(size):", 4);
+  ASSERT_EQ(size.size(), 4u);
+  EXPECT_EQ(size[0], "");
+  for (int r = 0; r < 3; ++r) {
+    const std::vector<double> v = numbers(size[static_cast<size_t>(r + 1)]);
+    ASSERT_EQ(v.size(), 9u) << size[static_cast<size_t>(r + 1)];
+    for (int c = 0; c < 3; ++c)
+      EXPECT_NEAR(v[static_cast<size_t>(3 * c)], dbl(pp.Val(slot::Size_First + 3 * r + c)), 1e-6) << r << c;
+  }
+  const std::vector<std::string> strain = after_last("rutile_str.out", " => Generalized S_HKL strain parameters:", 3);
+  ASSERT_EQ(strain.size(), 3u);
+  EXPECT_EQ(strain[1], " =>             S_400                        S_004                        S_220                        "
+                       "S_202");
+  EXPECT_EQ(numbers(strain[2]).size(), 12u);
+  const std::vector<std::string> sum = after_last("rutile_str.sum", " => Generalized S_HKL strain parameters ==>", 4);
+  ASSERT_EQ(sum.size(), 4u);
+  EXPECT_EQ(sum[1], " =>    S_400       S_004       S_220       S_202");
+  EXPECT_EQ(sum[2], vx::rt::sformat("(4f12.6)", pp.Val(slot::Strain_First), pp.Val(slot::Strain_First + 1),
+                                    pp.Val(slot::Strain_First + 2), pp.Val(slot::Strain_First + 3)));
+  EXPECT_FALSE(after_last("rutile_str.out", " =>   Lorentzian-Anisotropic-Strain Mixing Parameter", 1).empty());
+
+  // The conditions report names the strain class and the size lattice.
+  EXPECT_EQ(after_last("rutile_str.out", " => Generalized S_HKL Strain parameters and codes for Laue Class 4/mmm", 1),
+            std::vector<std::string>{"        S_400         S_004         S_220         S_202"});
+  EXPECT_EQ(after_last("rutile_str.out", " => Coefficients of Spherical Harmonics for anisotropic size ", 1),
+            std::vector<std::string>{"    broadening for a tetragonal lattice "});
+}
+
+// The quadratic shift terms move the peaks as the cell does: the cell is held at the generator's values there.
+TEST(Microstructure_Refinement, RutileQuarticShiftsComeBackFrom20PercentOff) {
+  Scratch_Folder folder("ms_rutile_shift");
+  const int d = slot::Shift_Model_First;
+  expect_refined_back("rutile_shift", {{"D200", d},
+                                       {"D002", d + 1},
+                                       {"D400", d + 6},
+                                       {"D004", d + 7},
+                                       {"D220", d + 8},
+                                       {"D202", d + 9},
+                                       {"Scale", slot::Scale}});
+  EXPECT_EQ(RD::Phase(1).ModS, 105);
+  // The listing of the Laue-class terms: the second-order group, the fourth-order group, two empty lines.
+  const std::vector<std::string> out = after_last("rutile_shift.out", " => Additional Shift Parameters", 7);
+  ASSERT_EQ(out.size(), 7u);
+  EXPECT_EQ(out[0], "");
+  EXPECT_EQ(out[1], " =>        D2_200              D2_002");
+  EXPECT_EQ(numbers(out[2]).size(), 6u);
+  EXPECT_EQ(out[3], " =>        D4_400                   D4_004                   D4_220                     D4_202 ");
+  EXPECT_EQ(numbers(out[4]).size(), 12u);
+  EXPECT_EQ(out[5], "");
+  EXPECT_EQ(out[6], "");
+}
+
+// The special reflections' corrections follow the phase's fixed slots; their names count the reflections, and the
+// rewritten control file carries their lines, which the run has read back before it replaced the file.
+TEST(Microstructure_Refinement, RutileSpecialReflectionsComeBackFrom20PercentOff) {
+  Scratch_Folder folder("ms_rutile_special");
+  const int b = slot::Last_Fixed;
+  expect_refined_back("rutile_special", {{"DHG2_1", b + 1},
+                                         {"DHL_1", b + 2},
+                                         {"Shift_1", b + 3},
+                                         {"DHG2_2", b + 6},
+                                         {"DHL_2", b + 7},
+                                         {"Shift_2", b + 8},
+                                         {"Scale", slot::Scale}});
+  std::vector<std::string> names;
+  for (int i = 1; i <= RD::Run.N_Refined; ++i) names.push_back(D::NAMPAR(i).trimmed());
+  for (const char* name : {"DHG2_ref1_ph1_pat1", "DHLo_ref1_ph1_pat1", "Shft_ref1_ph1_pat1", "DHG2_ref2_ph1_pat1",
+                           "DHLo_ref2_ph1_pat1", "Shft_ref2_ph1_pat1"})
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  const std::vector<std::string> pcr = file_lines("rutile_special.pcr");
+  const auto at = std::find(pcr.begin(), pcr.end(), "! Special reflections: ");
+  ASSERT_NE(at, pcr.end());
+  ASSERT_GE(pcr.end() - at, 4);
+  EXPECT_EQ(*(at + 1),
+            "!  h   k   l  nvk       D-HG^2  Cod_D-HG^2      D-HL      Cod_D-HL      Shift    Cod_Shift    Del_U/sig1"
+            "      Code     Del_Y/gam2     Code");
+  EXPECT_EQ((at + 2)->substr(0, 17), "   1   1   0    0");
+  EXPECT_EQ((at + 3)->substr(0, 17), "   1   0   1    0");
+  EXPECT_EQ((at + 3)->substr(30, 12), "      51.000");  // the code of D-HG^2 after its g13.5 value
+
+  // The last cycle's listing: values and sigmas of the five corrections of each reflection.
+  const std::vector<std::string> out =
+      after_last("rutile_special.out", " => Parameters of special reflections selected by the user:", 3);
+  ASSERT_EQ(out.size(), 3u);
+  EXPECT_EQ(out[0], "   h   k   l  nvk      D-HG^2      Sigma       D-HL       Sigma       Shift       Sigma     Del_U/sig1"
+                    "    Sigma     Del_Y/gam2    Sigma");
+  const std::vector<double> first = numbers(out[1]);
+  ASSERT_EQ(first.size(), 14u);
+  EXPECT_EQ(out[1].substr(0, 17), "   1   1   0    0");
+  EXPECT_NEAR(first[4], dbl(RD::Phase_Pattern(1, 1).Val(b + 1)), 1e-5);
+  EXPECT_NEAR(first[8], dbl(RD::Phase_Pattern(1, 1).Val(b + 3)), 1e-5);
+  EXPECT_EQ(out[2].substr(0, 17), "   1   0   1    0");
+}
+
+// The micro-structure file of the strain job with its instrument in a resolution file (Res 1): the Part's head, one
+// line per listed reflection whose apparent size and maximum strain are those of the generator's models, and the
+// averages. With the instrument's widths taken out, the size is 1000 / (the harmonic sum) angstroms and the strain
+// (pi/180) 1.0644670 sqrt(S) 1e4 / 4 (a Lorentzian and a Gaussian sample breadth).
+TEST(Microstructure_Refinement, RutileMicrostructureFileGivesTheGeneratorsSizesAndStrains) {
+  Scratch_Folder folder("ms_rutile_mic");
+  copy_fixture("rutile_str.dat");
+  std::string pcr = engine_test::read_text(Data_Dir + "rutile_str.pcr") + "\n";
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+          "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n");
+  replace("rutile_str.dat\n", "rutile_str.dat\n!  Resolution file for Pattern#   1\nrutile_str.irf\n");
+  replace("   0.004000  -0.002000   0.003000   0.000000", "   0.000000   0.000000   0.000000   0.000000");
+  engine_test::write_file("rutile_str.pcr", pcr);
+  engine_test::write_file("rutile_str.irf", "Instrument of the rutile pattern: its U, V, W, X, Y\n"
+                                            "WAVE 1.54060 1.54060 0.0\nTHRG 15.000 0.020 140.000\n"
+                                            "   0.00400  -0.00200   0.00300   0.00000   0.00000   0.00000\n");
+  const engine_test::Main_Result r = engine_test::run_main_program({"rutile_str"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  const std::vector<std::string> mic = file_lines("rutile_str1.mic");
+  ASSERT_GT(mic.size(), 60u);
+  EXPECT_EQ(mic[0], "!  MICRO-STRUCTURAL ANALYSIS FROM VARDEX (still under development!)");
+  EXPECT_EQ(mic[2], "!  Pattern No:  1 Phase No:   1 TiO2                          ");
+  EXPECT_EQ(mic[20], "!  An apparent size equal to 99999 means no size broadening");
+  size_t head = 0;
+  while (head < mic.size() && !mic[head].empty() && mic[head][0] == '!') ++head;
+  EXPECT_EQ(head, 51u);
+
+  const std::map<std::string, double> want = reference("rutile_str_reference.txt");
+  const double a = want.at("a"), c = want.at("c");
+  int lines = 0;
+  for (size_t i = head; i < mic.size() && !mic[i].empty(); ++i) {
+    const std::vector<double> v = numbers(mic[i]);
+    ASSERT_EQ(v.size(), 20u) << mic[i];
+    const double h = v[11], k = v[12], l = v[13];
+    const double q = (h * h + k * k) / (a * a) + l * l / (c * c);
+    double x = h / a, y = k / a, zc = l / c;
+    const double n = std::sqrt(x * x + y * y + zc * zc);
+    x /= n, y /= n, zc /= n;
+    const double z2 = zc * zc, c4 = x * x * x * x - 6.0 * x * x * y * y + y * y * y * y;
+    const double p2 = (3.0 * z2 - 1.0) / 2.0, p4 = (35.0 * z2 * z2 - 30.0 * z2 + 3.0) / 8.0;
+    const double p6 = (231.0 * z2 * z2 * z2 - 315.0 * z2 * z2 + 105.0 * z2 - 5.0) / 16.0;
+    const double harmonic = want.at("z1") + want.at("z2") * p2 + want.at("z3") * p4 + want.at("z4") * c4 +
+                            want.at("z6") * p6 + want.at("z7") * 0.81675 * c4 * (11.0 * z2 - 1.0);
+    const double H2 = h * h, K2 = k * k, L2 = l * l;
+    const double S = 8.0 * std::log(2.0) * std::pow(180.0 / 3.14159265358979, 2) * 1e-8 / (q * q) *
+                     (want.at("S400") * (H2 * H2 + K2 * K2) + want.at("S004") * L2 * L2 +
+                      want.at("S220") * H2 * K2 + want.at("S202") * (H2 + K2) * L2);
+    const double size = 1000.0 / harmonic, strain = 3.14159265358979 / 180.0 * 1.0644670 * std::sqrt(S) * 1e4 / 4.0;
+    EXPECT_NEAR(v[9], size, 5e-3 * size) << mic[i];
+    EXPECT_NEAR(v[10], strain, 5e-3 * strain) << mic[i];
+    ++lines;
+  }
+  EXPECT_GT(lines, 20);
+  const std::string avg = "  Average apparent size   and standard deviation (anisotropy): ";
+  bool averages = false;
+  for (const std::string& l : mic) averages = averages || l.rfind(avg, 0) == 0;
+  EXPECT_TRUE(averages);
+  EXPECT_EQ(mic.back().rfind("  Average maximum strain and standard deviation (anisotropy): ", 0), 0u) << mic.back();
+}
+
+}  // namespace
