@@ -28,6 +28,7 @@
 #include "shell/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_ADP.hpp"
 
 namespace Tabrix_Batch {
 
@@ -306,7 +307,7 @@ void run_keywords() {
     for (const char* name : {"SG_INFO", "SG_EXTI", "SG_SUB"}) refuse_step(name, "the space-group report");
   }
   refuse_step("WRITE_SYM_OP", "the symmetry operators");
-  refuse_step("THERM", "the thermal parameters");
+  if (requested("THERM")) Tabrix_ADP::run_therm();
   refuse_step("TRANSMISSION", "the transmission");
   if (Tabrix_Cell::cell_known) {
     for (const char* name : {"STL", "D_HKL", "D_STAR", "Q_HKL", "THETA", "TWO_THETA"}) refuse_step(name, "the conversions");

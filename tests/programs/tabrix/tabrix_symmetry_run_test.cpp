@@ -1,0 +1,49 @@
+// Whole runs of the calculator's symmetry and transformation keywords against their golden logs: a keyword file
+// read line by line as if typed, and the same file in the batch order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tabrix_run_support.hpp"
+
+namespace fs = std::filesystem;
+using tabrix_test::run_tabrix;
+
+namespace {
+
+class TabrixSymmetryRunTest : public vxtest::UnitListingTest {
+ protected:
+  TabrixSymmetryRunTest() : UnitListingTest("tabrix_symmetry_run_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    settings_ = dir_ / "program";
+    work_ = dir_ / "work";
+    fs::create_directories(settings_);
+    fs::create_directories(work_);
+    fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  }
+  tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
+    return run_tabrix(VX_PROGRAM_PATH, work_, args, keyboard, settings_);
+  }
+  void Keyword_File(const std::string& name) {
+    fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/symmetry" / (name + ".qvl"), work_ / (name + ".qvl"));
+  }
+  fs::path settings_, work_;
+};
+
+TEST_F(TabrixSymmetryRunTest, DisplacementParametersAndEigenvalues) {
+  // Line by line: each THERM line answers at once, DIAG_MAT lists its matrix and its eigenvalues.
+  Keyword_File("therm");
+  tabrix_test::Run r = Tabrix({"therm"});
+  EXPECT_EQ(r.status, 1);  // MATR is refused in its line
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "therm_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  // In the batch order: THERM runs once at its step with the last line's values; DIAG_MAT only reads its matrix.
+  tabrix_test::Run b = Tabrix({}, "x\n2\ntherm\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "therm_batch.log"));
+  EXPECT_EQ(b.screen, b.log);
+}
+
+}  // namespace
