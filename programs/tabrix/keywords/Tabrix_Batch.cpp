@@ -29,6 +29,7 @@
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
+#include "symmetry/Tabrix_Atom_Lists.hpp"
 
 namespace Tabrix_Batch {
 
@@ -280,8 +281,8 @@ void run_keywords() {
   refuse_step("LIST_SG", "the list of the space groups");
   if (!d.hkl_list.empty() && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the d-spacing of HKL");
   if (!d.sf_hkl_list.empty() && requested("SF_HKL")) Tabrix_Shell::not_available("the structure factor of SF_HKL");
-  if (atoms) refuse_step("ATOM_LIST", "the atom list");
-  if (atoms) refuse_step("WRITE_ADP", "the atom list");
+  if (atoms && requested("ATOM_LIST")) Tabrix_Atom_Lists::write_atoms_list();
+  if (atoms && requested("WRITE_ADP")) Tabrix_Atom_Lists::write_atoms_list();
   if (atoms) refuse_step("INSIDE", "the atoms moved into the unit cell");
   if (d.space_group_defined) Tabrix_Shell::not_available("the space-group information of SG");
   if (d.symm_op_defined) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");

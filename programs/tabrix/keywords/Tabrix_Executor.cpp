@@ -28,6 +28,7 @@
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
+#include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -360,7 +361,11 @@ void run_keyword_interactive(std::string_view typed) {
         framed(" > No input atoms !");
         return;
       }
-      refuse(*g, keyword);
+      if (Tabrix_Request_Keywords::requests.atom_list.cartesian) {
+        Tabrix_Atom_Lists::write_atoms_list_cart();
+      } else {
+        Tabrix_Atom_Lists::write_atoms_list();
+      }
       return;
     case Act::Site_Info: {
       const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;

@@ -47,3 +47,25 @@ TEST_F(TabrixSymmetryRunTest, DisplacementParametersAndEigenvalues) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, AtomListsAndTheShapeFile) {
+  // Line by line: the list in angstrom with the multiplicities of F m -3 m, the displacement table of isotropic atoms
+  // (its header alone), the Cartesian list, and once CONN has asked for SHAPE, tabrix_shape.dat.
+  Keyword_File("atoms");
+  tabrix_test::Run r = Tabrix({"atoms"});
+  EXPECT_EQ(r.status, 1);  // the group report and CONN are refused in their lines
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "atoms_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix_shape.dat").string()),
+                          vxtest::Fixture("tabrix/symmetry", "atoms_shape.dat"));
+  fs::remove(work_ / "tabrix_shape.dat");
+  // In the batch order: the last of ATOM_LIST and WRITE_ADP gives the one list; the Cartesian list is never written.
+  tabrix_test::Run b = Tabrix({}, "x\n2\natoms\n0\n");
+  EXPECT_EQ(b.status, 1);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "atoms_batch.log"));
+  EXPECT_FALSE(fs::exists(work_ / "tabrix_shape.dat"));
+}
+
+}  // namespace
