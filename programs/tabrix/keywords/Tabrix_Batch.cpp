@@ -30,6 +30,7 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
+#include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace Tabrix_Batch {
 
@@ -284,7 +285,7 @@ void run_keywords() {
   if (atoms && requested("ATOM_LIST")) Tabrix_Atom_Lists::write_atoms_list();
   if (atoms && requested("WRITE_ADP")) Tabrix_Atom_Lists::write_atoms_list();
   if (atoms) refuse_step("INSIDE", "the atoms moved into the unit cell");
-  if (d.space_group_defined) Tabrix_Shell::not_available("the space-group information of SG");
+  if (d.space_group_defined) Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
   if (d.symm_op_defined) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
   {
     namespace GR = Tabrix_Geometry_Requests;
@@ -303,9 +304,6 @@ void run_keywords() {
   if (Tabrix_Request_Keywords::requests.mendel_count > 0) refuse_step("MENDEL", "the atomic features");
   for (const char* name : {"DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS", "DATA_ATOMIC_WEIGHT"}) {
     refuse_step(name, "the element data");
-  }
-  if (d.space_group_defined) {
-    for (const char* name : {"SG_INFO", "SG_EXTI", "SG_SUB"}) refuse_step(name, "the space-group report");
   }
   refuse_step("WRITE_SYM_OP", "the symmetry operators");
   if (requested("THERM")) Tabrix_ADP::run_therm();

@@ -29,6 +29,7 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
+#include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -46,7 +47,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info
 };
 
 struct Group {
@@ -184,7 +185,7 @@ const std::vector<Group>& groups() {
       {{"SYST", "CMD", "COMMAND", "DOS", "DOS_COMMAND", "DIR"}, When::Command, Act::System, "", "SYST"},
       {{"SG_ALL", "SP_ALL", "SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO", "SG_EXTI", "SP_EXTI",
         "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS", "SG_SUB", "SG_SUBGROUP"},
-       When::Space_Group, Act::Refuse, "the space-group report", ""},
+       When::Space_Group, Act::SG_Info, "", ""},
       {{"TRANSMISSION"}, When::Own, Act::Refuse, "the transmission", "TRANSMISSION"},
       {{"MENDEL"}, When::Count, Act::Refuse, "the atomic features", "MENDEL"},
       {{"SHAN", "SHANNON"}, When::Always, Act::Refuse, "the Shannon radii", ""},
@@ -395,6 +396,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
     case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
     case Act::Therm: Tabrix_ADP::run_therm(); return;
+    case Act::SG_Info: Tabrix_Space_Group_Report::SPACE_GROUP_INFO(); return;
     case Act::Diag:
       Tabrix_Matrix_Transformations::write_matrice();
       Tabrix_ADP::diag_matrice();

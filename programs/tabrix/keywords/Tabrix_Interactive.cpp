@@ -20,6 +20,7 @@
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Interactive {
@@ -96,7 +97,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   } else if (name == "BEAM") {
     CD::beam_keyword(words);
   } else if (name == "SG") {
-    if (CD::space_group_keyword(line)) Tabrix_Shell::not_available("the space-group information of SG");
+    if (CD::space_group_keyword(line)) Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
   } else if (name == "SFAC" || name == "CONT" || name == "CHEM") {
     bool taken = false;
     if (name == "SFAC") {

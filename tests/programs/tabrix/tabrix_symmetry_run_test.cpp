@@ -69,3 +69,23 @@ TEST_F(TabrixSymmetryRunTest, AtomListsAndTheShapeFile) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, SpaceGroupReports) {
+  // Line by line: each SG line reports its group as the report requests so far ask (SG_INFO stays on until SG_EXTI),
+  // a symbol that names no group, the reduced sets, the MOVE lines, SG_EXTI and SG_ALL; sg.out never stays.
+  Keyword_File("sg");
+  tabrix_test::Run r = Tabrix({"sg"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "sg_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  EXPECT_FALSE(fs::exists(work_ / "sg.out"));
+  // In the batch order: one report of the last group, as SG_ALL asks: its description, its t-subgroups.
+  tabrix_test::Run b = Tabrix({}, "x\n2\nsg\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "sg_batch.log"));
+  EXPECT_FALSE(fs::exists(work_ / "sg.out"));
+}
+
+}  // namespace
