@@ -29,6 +29,7 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
+#include "symmetry/Tabrix_Site_Info.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
@@ -378,7 +379,8 @@ void run_keyword_interactive(std::string_view typed) {
         framed("  ! No input atoms !");
         return;
       }
-      refuse(*g, keyword);
+      const Tabrix_Value_Requests::Value_Requests& r = Tabrix_Value_Requests::value_requests;
+      Tabrix_Site_Info::GET_SITE_INFO(r.site_PCR ? "pcr" : r.site_PCR_MAG ? "pcr_mag" : "");
       return;
     }
     default: break;

@@ -89,3 +89,16 @@ TEST_F(TabrixSymmetryRunTest, SpaceGroupReports) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, SiteReports) {
+  // Line by line: each SITE_INFO line reports its atoms in the group of the moment.
+  Keyword_File("site");
+  tabrix_test::Run r = Tabrix({"site"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "site_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+}
+
+}  // namespace
