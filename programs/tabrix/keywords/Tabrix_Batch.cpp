@@ -30,6 +30,7 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
+#include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace Tabrix_Batch {
@@ -298,6 +299,7 @@ void run_keywords() {
   }
   refuse_step("FILE", "the reading and analyses of the reflection file");
   refuse_step("GEN_HKL", "the reflection list");
+  if (requested("MATR")) Tabrix_Matrix_Transformations::run_matrix_keyword();
   for (const char* name : {"TRICLINIC", "MONOCLINIC", "RHOMB_HEX", "HEX_RHOMB", "PERMUT", "TWIN_HEXA", "TWIN_PSEUDO_HEXA"}) {
     refuse_step(name, "the cell transformations");
   }

@@ -48,7 +48,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix
 };
 
 struct Group {
@@ -98,8 +98,7 @@ const std::vector<Group>& groups() {
        When::Own, Act::Refuse, "the symmetry operators", "WRITE_SYM_OP"},
       {{"MAN_HTML", "HTML_MAN", "HTML"}, When::Always, Act::Html_Guide, "", ""},
       {{"MATMUL"}, When::Always, Act::Refuse, "the matrix product", ""},
-      {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Refuse,
-       "the cell transformation", "MATR"},
+      {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Matrix, "", "MATR"},
       {{"UB_MAT", "UB_MATRIX"}, When::Own, Act::UB, "", "UB_MATRIX"},
       {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, When::Own, Act::Diag, "", "DIAG_MAT"},
       {{"NEWS"}, When::Always, Act::News, "", ""},
@@ -398,6 +397,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
     case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
     case Act::Therm: Tabrix_ADP::run_therm(); return;
+    case Act::Matrix: Tabrix_Matrix_Transformations::run_matrix_keyword(); return;
     case Act::SG_Info: Tabrix_Space_Group_Report::SPACE_GROUP_INFO(); return;
     case Act::Diag:
       Tabrix_Matrix_Transformations::write_matrice();

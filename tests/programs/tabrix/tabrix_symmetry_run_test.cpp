@@ -36,7 +36,7 @@ TEST_F(TabrixSymmetryRunTest, DisplacementParametersAndEigenvalues) {
   // Line by line: each THERM line answers at once, DIAG_MAT lists its matrix and its eigenvalues.
   Keyword_File("therm");
   tabrix_test::Run r = Tabrix({"therm"});
-  EXPECT_EQ(r.status, 1);  // MATR is refused in its line
+  EXPECT_EQ(r.status, 0);
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "therm_file.log"));
   EXPECT_EQ(r.screen, r.log);
   // In the batch order: THERM runs once at its step with the last line's values; DIAG_MAT only reads its matrix.
@@ -99,6 +99,23 @@ TEST_F(TabrixSymmetryRunTest, SiteReports) {
   EXPECT_EQ(r.status, 0);
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "site_file.log"));
   EXPECT_EQ(r.screen, r.log);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, CellTransformations) {
+  // Line by line: each MATR line lists its matrix and the new cell, which replaces the cell unless NO_UPDATE; a
+  // singular matrix leaves the cell as it was. In the batch order: the last matrix, once.
+  Keyword_File("matr");
+  tabrix_test::Run r = Tabrix({"matr"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "matr_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  tabrix_test::Run b = Tabrix({}, "x\n2\nmatr\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "matr_batch.log"));
 }
 
 }  // namespace
