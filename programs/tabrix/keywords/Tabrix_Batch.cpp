@@ -29,6 +29,7 @@
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
+#include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
@@ -285,7 +286,8 @@ void run_keywords() {
   if (!d.sf_hkl_list.empty() && requested("SF_HKL")) Tabrix_Shell::not_available("the structure factor of SF_HKL");
   if (atoms && requested("ATOM_LIST")) Tabrix_Atom_Lists::write_atoms_list();
   if (atoms && requested("WRITE_ADP")) Tabrix_Atom_Lists::write_atoms_list();
-  if (atoms) refuse_step("INSIDE", "the atoms moved into the unit cell");
+  if (atoms && requested("INSIDE")) Tabrix_Atom_Coordinates::inside_unit_cell();
+  if (atoms && requested("TRANSLATION")) Tabrix_Atom_Coordinates::transl_coord();
   if (d.space_group_defined) Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
   if (d.symm_op_defined) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
   {

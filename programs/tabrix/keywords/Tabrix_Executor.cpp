@@ -28,6 +28,7 @@
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
+#include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
@@ -48,7 +49,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation
 };
 
 struct Group {
@@ -79,7 +80,7 @@ const std::vector<Group>& groups() {
        "the STRUCTURE TIDY input file", ""},
       {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Refuse, "the Niggli cell", "NIGGLI"},
       {{"EDIT"}, When::Own, Act::Edit, "", "EDIT"},
-      {{"INSIDE"}, When::Atoms, Act::Refuse, "the atoms moved into the unit cell", ""},
+      {{"INSIDE"}, When::Atoms, Act::Inside, "", ""},
       {{"HEADER", "HEAD"}, When::Always, Act::About, "", ""},
       {{"HELP", "MAN"}, When::Always, Act::Help, "", ""},
       {{"HELP_EXPERT", "MAN_EXPERT"}, When::Expert, Act::Expert_List, "", ""},
@@ -109,7 +110,7 @@ const std::vector<Group>& groups() {
        "the absorption", "ABSORPTION"},
       {{"SITE_INFO", "LIST_SITE_INFO", "GEN_EQUIV_ATOMS"}, When::Atoms_And_Group, Act::Site_Info,
        "the site information", ""},
-      {{"TRANSLATION", "TRANS", "TRANSLATE", "MOVE"}, When::Atoms, Act::Refuse, "the translation of the atoms", ""},
+      {{"TRANSLATION", "TRANS", "TRANSLATE", "MOVE"}, When::Atoms, Act::Translation, "", ""},
       {{"THERM", "THERMAL", "ADP", "THERM_SHELX", "THERMAL_SHELX", "ADP_SHELX", "THERM_SHELXL", "THERMAL_SHELXL",
         "ADP_SHELXL"},
        When::Own, Act::Therm, "", "THERM"},
@@ -397,6 +398,8 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
     case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
     case Act::Therm: Tabrix_ADP::run_therm(); return;
+    case Act::Inside: Tabrix_Atom_Coordinates::inside_unit_cell(); return;
+    case Act::Translation: Tabrix_Atom_Coordinates::transl_coord(); return;
     case Act::Matrix: Tabrix_Matrix_Transformations::run_matrix_keyword(); return;
     case Act::SG_Info: Tabrix_Space_Group_Report::SPACE_GROUP_INFO(); return;
     case Act::Diag:

@@ -13,6 +13,7 @@
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Matrix_Transformations {
@@ -66,13 +67,9 @@ void transf_cell_parameters() {
   debug_name("transf_cell_parameters");
   Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
   const vx::rt::M3<float> m = current_matrix();
-  // A singular matrix makes an axis of no length: there is no new cell, and the current one stays.
-  if (std::fabs(Tabrix_Cell::matrice_determinant(m)) < 1.0e-4f) {
-    write_info("");
-    write_info("  !!! matrix determinant equal to zero !!!");
-    write_info("");
-    return;
-  }
+  // A singular matrix makes an axis of no length: there is no new cell, and the current one stays. The coordinate
+  // step that follows in every matrix keyword says so.
+  if (std::fabs(Tabrix_Cell::matrice_determinant(m)) < 1.0e-4f) return;
   const float ca = std::cos(k.alpha * Pi_7 / 180.f), cb = std::cos(k.beta * Pi_7 / 180.f),
               cg = std::cos(k.gamma * Pi_7 / 180.f);
   const float len[3] = {k.a, k.b, k.c}, sig[3] = {k.sig_a, k.sig_b, k.sig_c};
@@ -143,7 +140,7 @@ bool get_matrice_inverse_transposee() {
   const vx::rt::M3<float> cof = Tabrix_Cell::get_matrice_cofactors(m);
   for (int i = 1; i <= 3; ++i) {
     for (int j = 1; j <= 3; ++j) {
-      transf_matrix_inv(i, j) = cof(j, i) / det;
+      transf_matrix_inv(i, j) = cof(j, i) / det + 0.f;  // a zero cofactor over a negative determinant is +0
     }
   }
   for (int i = 1; i <= 3; ++i) {
@@ -157,7 +154,7 @@ void run_matrix_keyword() {
   if (Tabrix_Cell::cell_known) transf_cell_parameters();
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   if (!d.hkl_list.empty()) Tabrix_Shell::not_available("the indices in the new axes (MATR)");
-  if (!d.atoms.empty()) Tabrix_Shell::not_available("the coordinates in the new axes (MATR)");
+  Tabrix_Atom_Coordinates::transf_coord();
   if (d.space_group_defined && std::fabs(std::fabs(Tabrix_Matrix_Requests::matrix_requests.determinant) - 1.f) < 0.001f) {
     Tabrix_Shell::not_available("the space group in the new axes (MATR)");
   }

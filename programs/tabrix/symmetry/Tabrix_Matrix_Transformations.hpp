@@ -16,7 +16,8 @@ inline vx::rt::M3<float> transf_matrix_inv{}, transf_matrix_inv_t{};
 // The name of the matrix when it is one of the list's, its rows and its determinant, which is kept.
 void write_matrice();
 // The cell in the new axes through the metric; with update_parameters of the settings (and none of TRICLINIC,
-// MONOCLINIC, TWIN_HEXA and TWIN_PSEUDO_HEXA asked for) it becomes the current cell, its deviations kept.
+// MONOCLINIC, TWIN_HEXA and TWIN_PSEUDO_HEXA asked for) it becomes the current cell, its deviations kept. A
+// singular matrix gives no cell and writes nothing.
 void transf_cell_parameters();
 // The determinant, the inverse and its transpose; a determinant below 1e-4 leaves both as they were, with its line.
 // False then.

@@ -102,7 +102,10 @@ TEST_F(TabrixMatrixTransformationsTest, EveryPredefinedMatrixOnThreeCellsAgainst
 TEST_F(TabrixMatrixTransformationsTest, ListingUpdateAndWhatBlocksIt) {
   Cell({5.1f, 6.2f, 7.3f, 90, 101.5f, 90}, {0.01f, 0.02f, 0.03f});
   Matrix(2);
-  const Lines l = Run();
+  const Lines run = Run();
+  ASSERT_GE(run.size(), 16u);
+  EXPECT_EQ(run[17], "            |  -1.0000   0.0000   0.0000|");  // then the coordinate step
+  const Lines l(run.begin(), run.begin() + 15);
   EXPECT_EQ(l, (Lines{"   ", "     #2: a b c  ==> -a -b -c", "   ", "    Transformation matrix for metrics:",
                       "            |  -1.0000   0.0000   0.0000|", "            |   0.0000  -1.0000   0.0000|",
                       "            |   0.0000   0.0000  -1.0000|", "    > Matrix determinant:   -1.000", "   ", "   ",
@@ -132,7 +135,7 @@ TEST_F(TabrixMatrixTransformationsTest, ASingularMatrixAndTheInverse) {
   Cell({10, 10, 10, 90, 90, 90});
   Matrix({{{0, 0, 0}, {0, 1, 0}, {0, 0, 1}}});
   const Lines l = Run();
-  EXPECT_TRUE(std::find(l.begin(), l.end(), "    !!! matrix determinant equal to zero !!!") != l.end());
+  EXPECT_EQ(std::count(l.begin(), l.end(), "    !!! matrix determinant equal to zero !!!"), 1);
   EXPECT_TRUE(std::find(l.begin(), l.end(), "    New cell parameters:") == l.end());
   EXPECT_FLOAT_EQ(TC::current_cell.a, 10.f);
   EXPECT_TRUE(std::isfinite(TC::current_cell.alpha));

@@ -119,3 +119,20 @@ TEST_F(TabrixSymmetryRunTest, CellTransformations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, AtomCoordinates) {
+  // Line by line: each matrix takes the atoms into its axes, a singular one changes nothing; MOVE, TRANSLATION and
+  // INSIDE move them. In the batch order: the last matrix, then INSIDE and the last translation.
+  Keyword_File("coord");
+  tabrix_test::Run r = Tabrix({"coord"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "coord_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  tabrix_test::Run b = Tabrix({}, "x\n2\ncoord\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "coord_batch.log"));
+}
+
+}  // namespace
