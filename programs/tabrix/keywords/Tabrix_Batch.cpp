@@ -301,7 +301,7 @@ void run_keywords() {
   }
   refuse_step("FILE", "the reading and analyses of the reflection file");
   refuse_step("GEN_HKL", "the reflection list");
-  if (requested("MATR")) Tabrix_Matrix_Transformations::run_matrix_keyword();
+  if (requested("MATR")) Tabrix_Matrix_Transformations::run_matrix_keyword(false);
   for (const char* name : {"TRICLINIC", "MONOCLINIC", "RHOMB_HEX", "HEX_RHOMB", "PERMUT", "TWIN_HEXA", "TWIN_PSEUDO_HEXA"}) {
     refuse_step(name, "the cell transformations");
   }

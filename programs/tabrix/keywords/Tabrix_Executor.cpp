@@ -400,7 +400,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Therm: Tabrix_ADP::run_therm(); return;
     case Act::Inside: Tabrix_Atom_Coordinates::inside_unit_cell(); return;
     case Act::Translation: Tabrix_Atom_Coordinates::transl_coord(); return;
-    case Act::Matrix: Tabrix_Matrix_Transformations::run_matrix_keyword(); return;
+    case Act::Matrix: Tabrix_Matrix_Transformations::run_matrix_keyword(true); return;
     case Act::SG_Info: Tabrix_Space_Group_Report::SPACE_GROUP_INFO(); return;
     case Act::Diag:
       Tabrix_Matrix_Transformations::write_matrice();

@@ -14,6 +14,7 @@
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
+#include "symmetry/Tabrix_Index_Transformations.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Matrix_Transformations {
@@ -149,12 +150,16 @@ bool get_matrice_inverse_transposee() {
   return true;
 }
 
-void run_matrix_keyword() {
+void run_matrix_keyword(bool interactive) {
   write_matrice();
   if (Tabrix_Cell::cell_known) transf_cell_parameters();
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
-  if (!d.hkl_list.empty()) Tabrix_Shell::not_available("the indices in the new axes (MATR)");
+  if (!d.hkl_list.empty()) Tabrix_Index_Transformations::transf_hkl();
+  // The reflection file comes before the atoms in a keyword file and after them at the prompt.
+  const bool file = !vx::rt::trim(Tabrix_Index_Transformations::SHELX_file_name).empty();
+  if (file && !interactive) Tabrix_Index_Transformations::transf_HKl_file();
   Tabrix_Atom_Coordinates::transf_coord();
+  if (file && interactive) Tabrix_Index_Transformations::transf_HKl_file();
   if (d.space_group_defined && std::fabs(std::fabs(Tabrix_Matrix_Requests::matrix_requests.determinant) - 1.f) < 0.001f) {
     Tabrix_Shell::not_available("the space group in the new axes (MATR)");
   }

@@ -22,8 +22,9 @@ void transf_cell_parameters();
 // The determinant, the inverse and its transpose; a determinant below 1e-4 leaves both as they were, with its line.
 // False then.
 bool get_matrice_inverse_transposee();
-// MATR and USER_MAT: the listing, the cell in the new axes when a cell is known, and the refusal of the steps that
-// follow while they are not built.
-void run_matrix_keyword();
+// MATR and USER_MAT: the listing, the cell in the new axes when a cell is known, the HKL reflections, the reflection
+// file (before the atoms in a keyword file, after them at the prompt) and the atoms; the group in the new axes is
+// refused while it is not built.
+void run_matrix_keyword(bool interactive);
 
 }  // namespace Tabrix_Matrix_Transformations

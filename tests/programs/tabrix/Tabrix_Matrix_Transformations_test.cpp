@@ -58,7 +58,7 @@ class TabrixMatrixTransformationsTest : public vxtest::UnitListingTest {
     MR::matrix_requests.transformation.number = number;
   }
   static void Matrix(const Tabrix_Reference_Tables::Matrix3& m) { MR::matrix_requests.transformation = {m, 0}; }
-  Lines Run() { return Capture(6, [] { MT::run_matrix_keyword(); }); }
+  Lines Run() { return Capture(6, [] { MT::run_matrix_keyword(true); }); }
 };
 
 std::vector<float> Split(const std::string& s) {
