@@ -15,6 +15,7 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Index_Transformations.hpp"
+#include "symmetry/Tabrix_New_Setting_Group.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Matrix_Transformations {
@@ -160,8 +161,10 @@ void run_matrix_keyword(bool interactive) {
   if (file && !interactive) Tabrix_Index_Transformations::transf_HKl_file();
   Tabrix_Atom_Coordinates::transf_coord();
   if (file && interactive) Tabrix_Index_Transformations::transf_HKl_file();
-  if (d.space_group_defined && std::fabs(std::fabs(Tabrix_Matrix_Requests::matrix_requests.determinant) - 1.f) < 0.001f) {
-    Tabrix_Shell::not_available("the space group in the new axes (MATR)");
+  // The group in the new axes is asked for at the prompt, when the matrix keeps the volume.
+  if (interactive && d.space_group_defined &&
+      std::fabs(std::fabs(Tabrix_Matrix_Requests::matrix_requests.determinant) - 1.f) < 0.001f) {
+    Tabrix_New_Setting_Group::find_new_group();
   }
 }
 

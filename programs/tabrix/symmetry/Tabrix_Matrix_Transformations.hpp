@@ -23,8 +23,8 @@ void transf_cell_parameters();
 // False then.
 bool get_matrice_inverse_transposee();
 // MATR and USER_MAT: the listing, the cell in the new axes when a cell is known, the HKL reflections, the reflection
-// file (before the atoms in a keyword file, after them at the prompt) and the atoms; the group in the new axes is
-// refused while it is not built.
+// file (before the atoms in a keyword file, after them at the prompt) and the atoms; at the prompt, with a matrix that
+// keeps the volume, the group in the new axes.
 void run_matrix_keyword(bool interactive);
 
 }  // namespace Tabrix_Matrix_Transformations
