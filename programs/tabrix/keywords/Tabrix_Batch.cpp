@@ -32,6 +32,7 @@
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
+#include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace Tabrix_Batch {
@@ -289,7 +290,8 @@ void run_keywords() {
   if (atoms && requested("INSIDE")) Tabrix_Atom_Coordinates::inside_unit_cell();
   if (atoms && requested("TRANSLATION")) Tabrix_Atom_Coordinates::transl_coord();
   if (d.space_group_defined) Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
-  if (d.symm_op_defined) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
+  // The operators of SYMM, or those of the group that the report has just made the list.
+  if (!d.symmetry_operators.empty()) Tabrix_Operator_Listing::decode_sym_op();
   {
     namespace GR = Tabrix_Geometry_Requests;
     if (GR::request_count("DIST") > 0 && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the distances (DIST)");
@@ -309,7 +311,10 @@ void run_keywords() {
   for (const char* name : {"DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS", "DATA_ATOMIC_WEIGHT"}) {
     refuse_step(name, "the element data");
   }
-  refuse_step("WRITE_SYM_OP", "the symmetry operators");
+  {
+    const Tabrix_Value_Requests::Value_Requests& v = Tabrix_Value_Requests::value_requests;
+    if (v.SHELX_form || v.one_line_form) refuse_step("WRITE_SYM_OP", "the SHELX and one-line operator writers");
+  }
   if (requested("THERM")) Tabrix_ADP::run_therm();
   refuse_step("TRANSMISSION", "the transmission");
   if (Tabrix_Cell::cell_known) {

@@ -33,6 +33,7 @@
 #include "symmetry/Tabrix_Site_Info.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
+#include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Executor {
@@ -49,7 +50,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op
 };
 
 struct Group {
@@ -64,8 +65,7 @@ const std::vector<Group>& groups() {
   static const std::vector<Group> table = {
       {{"EXPERT_MODE", "EXPERT"}, When::Always, Act::Expert_On, "", ""},
       {{"USER_MODE", "USER"}, When::Always, Act::User_On, "", ""},
-      {{"APPLY_OP", "APPLY_SYMMETRY_OPERATOR", "APPLY_SYM_OP", "APPLY_SYMOP"}, When::Atoms, Act::Refuse,
-       "the symmetry operator applied to the atoms", ""},
+      {{"APPLY_OP", "APPLY_SYMMETRY_OPERATOR", "APPLY_SYM_OP", "APPLY_SYMOP"}, When::Atoms, Act::Apply_Op, "", ""},
       {{"STAR_K"}, When::Qvec_And_Group, Act::Refuse, "the star of the propagation vector", ""},
       {{"SUPERCELL"}, When::Supercell_And_Atoms, Act::Refuse, "the atoms of the supercell", ""},
       {{"CREATE_ACE"}, When::Always, Act::Refuse, "the CaRIne file from a CIF", ""},
@@ -96,7 +96,7 @@ const std::vector<Group>& groups() {
       {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, When::Always, Act::Refuse, "the list of the space groups",
        ""},
       {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
-       When::Own, Act::Refuse, "the symmetry operators", "WRITE_SYM_OP"},
+       When::Own, Act::Write_Sym_Op, "the SHELX and one-line operator writers", "WRITE_SYM_OP"},
       {{"MAN_HTML", "HTML_MAN", "HTML"}, When::Always, Act::Html_Guide, "", ""},
       {{"MATMUL"}, When::Always, Act::Refuse, "the matrix product", ""},
       {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Matrix, "", "MATR"},
@@ -398,6 +398,14 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
     case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
     case Act::Therm: Tabrix_ADP::run_therm(); return;
+    case Act::Apply_Op: Tabrix_Operator_Listing::apply_symm(); return;
+    case Act::Write_Sym_Op:
+      if (Tabrix_Value_Requests::value_requests.SHELX_form || Tabrix_Value_Requests::value_requests.one_line_form) {
+        refuse(*g, keyword);
+      } else {
+        Tabrix_Operator_Listing::write_symm_op_mat();
+      }
+      return;
     case Act::Inside: Tabrix_Atom_Coordinates::inside_unit_cell(); return;
     case Act::Translation: Tabrix_Atom_Coordinates::transl_coord(); return;
     case Act::Matrix: Tabrix_Matrix_Transformations::run_matrix_keyword(true); return;

@@ -20,6 +20,7 @@
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
@@ -129,7 +130,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   } else if (name == "SUPERCELL") {
     if (CD::supercell_keyword(words)) Tabrix_Shell::not_available("the supercell of SUPERCELL");
   } else if (name == "SYMM") {
-    if (CD::symm_keyword(line)) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
+    if (CD::symm_keyword(line)) Tabrix_Operator_Listing::decode_sym_op();
   } else {
     return false;
   }

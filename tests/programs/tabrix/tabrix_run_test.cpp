@@ -458,7 +458,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"cell 5\nsg f m -3 m\nsf_hkl 1 1 1\nxx\n", "the structure factor of SF_HKL", ""},
       {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
       {"supercell 2 2 2\nxx\n", "the supercell of SUPERCELL", ""},
-      {"symm -x,y,-z\nxx\n", "the symmetry operator listing of SYMM", ""},
+      {"symm -x,y,-z\nxx\n", "", ""},
       {"acta\nxx\n", "", "Results in CIF format are stored in TABRIX.CIF file."},
   };
   for (const Case& c : cases) {
@@ -627,7 +627,7 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
   const std::vector<Case> cases = {
       {"sg p 21/c\ncell 5 6 7 90 95 90\n", 0, 1, {}},
       {"symm x,y,z\nsg p 1\nsize 1 1 1\nchem C2H6O\n", 1, 0,
-       {"the molecular features of SFAC, CONT and CHEM", "the symmetry operator listing of SYMM"}},
+       {"the molecular features of SFAC, CONT and CHEM"}},
       {"write_cell\ncell 5\n", 0, 2, {}},
       {"write_cell\n", 0, 0, {}},  // no cell: the step is skipped
       {"hkl 1 0 0\n", 0, 0, {}},   // no cell: no d-spacing asked for

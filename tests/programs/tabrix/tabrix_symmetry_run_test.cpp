@@ -136,3 +136,20 @@ TEST_F(TabrixSymmetryRunTest, AtomCoordinates) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, OperatorsListedAndApplied) {
+  // Line by line: WRITE_SYM_OP lists the operators with their kinds, APPLY_OP applies them to the atom. In the batch
+  // order: the list completed once, listed and applied.
+  Keyword_File("symm");
+  tabrix_test::Run r = Tabrix({"symm"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "symm_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  tabrix_test::Run b = Tabrix({}, "x\n2\nsymm\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "symm_batch.log"));
+}
+
+}  // namespace
