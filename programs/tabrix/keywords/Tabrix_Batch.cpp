@@ -33,6 +33,7 @@
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
+#include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace Tabrix_Batch {
@@ -304,8 +305,16 @@ void run_keywords() {
   refuse_step("FILE", "the reading and analyses of the reflection file");
   refuse_step("GEN_HKL", "the reflection list");
   if (requested("MATR")) Tabrix_Matrix_Transformations::run_matrix_keyword(false);
-  for (const char* name : {"TRICLINIC", "MONOCLINIC", "RHOMB_HEX", "HEX_RHOMB", "PERMUT", "TWIN_HEXA", "TWIN_PSEUDO_HEXA"}) {
-    refuse_step(name, "the cell transformations");
+  {
+    namespace PT = Tabrix_Predefined_Transformations;
+    if (requested("LIST_MATR")) PT::write_list_matrice();
+    if (requested("TRICLINIC")) PT::transf_triclinic();
+    if (requested("MONOCLINIC")) PT::transf_monoclinic();
+    if (requested("RHOMB_HEX")) PT::trasnf_rhomb_to_hex();
+    if (requested("HEX_RHOMB")) PT::transf_hex_to_rhomb();
+    if (requested("PERMUT")) PT::permutation_abc();
+    if (requested("TWIN_HEXA")) PT::twin_hexa();
+    if (requested("TWIN_PSEUDO_HEXA")) PT::twin_pseudo_hexa();
   }
   if (Tabrix_Request_Keywords::requests.mendel_count > 0) refuse_step("MENDEL", "the atomic features");
   for (const char* name : {"DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS", "DATA_ATOMIC_WEIGHT"}) {

@@ -34,6 +34,7 @@
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
+#include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Executor {
@@ -50,7 +51,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb
 };
 
 struct Group {
@@ -92,7 +93,7 @@ const std::vector<Group>& groups() {
       {{"LST_LAUE", "LIST_LAUE", "LST_LAUE_CLASS", "LIST_LAUE_CLASS"}, When::Always, Act::Laue, "", ""},
       {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
         "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},
-       When::Always, Act::Refuse, "the list of the transformation matrices", ""},
+       When::Always, Act::List_Matr, "", ""},
       {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, When::Always, Act::Refuse, "the list of the space groups",
        ""},
       {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
@@ -170,19 +171,16 @@ const std::vector<Group>& groups() {
       {{"OBV_REV", "OBVERSE_REVERSE", "TWIN_OBVERSE_REVERSE", "TWIN_OBV_REV", "TWINNING_OBVERSE_REVERSE",
         "TWINNING_OBV_REV"},
        When::Always, Act::Refuse, "the obverse/reverse twin analysis", ""},
-      {{"TRICLINIC", "TRICL"}, When::Always, Act::Refuse, "the triclinic transformations", ""},
-      {{"MONOCLINIC", "MONOC", "MONOCL"}, When::Always, Act::Refuse, "the monoclinic transformations", ""},
+      {{"TRICLINIC", "TRICL"}, When::Always, Act::Triclinic, "", ""},
+      {{"MONOCLINIC", "MONOC", "MONOCL"}, When::Always, Act::Monoclinic, "", ""},
       {{"HEXA_TWIN", "HEXA_TWINNING", "HEXAGONAL_TWIN", "HEXAGONAL_TWINNING", "TWIN_HEXA", "TWIN_HEXAGONAL",
         "TWINNING_HEXA", "TWINNING_HEXAGONAL"},
-       When::Always, Act::Refuse, "the hexagonal twinning", ""},
-      {{"TWIN_PSEUDO_HEXA"}, When::Always, Act::Refuse, "the pseudo-hexagonal twinning", ""},
+       When::Always, Act::Twin_Hexa, "", ""},
+      {{"TWIN_PSEUDO_HEXA"}, When::Always, Act::Twin_Pseudo_Hexa, "", ""},
       {{"PAUSE"}, When::Always, Act::Pause, "", ""},
-      {{"PERMUT", "PERMUTATION", "PERMUT_ABC", "PERMUTATION_ABC"}, When::Always, Act::Refuse,
-       "the permutations of the axes", ""},
-      {{"RHOMB_HEX", "RHOMB_HEXA", "RHOMB_TO_HEX", "RHOMB_TO_HEXA"}, When::Always, Act::Refuse,
-       "the rhombohedral to hexagonal transformation", ""},
-      {{"HEX_RHOMB", "HEXA_RHOMB", "HEX_TO_RHOMB", "HEXA_TO_RHOMB"}, When::Always, Act::Refuse,
-       "the hexagonal to rhombohedral transformation", ""},
+      {{"PERMUT", "PERMUTATION", "PERMUT_ABC", "PERMUTATION_ABC"}, When::Always, Act::Permut, "", ""},
+      {{"RHOMB_HEX", "RHOMB_HEXA", "RHOMB_TO_HEX", "RHOMB_TO_HEXA"}, When::Always, Act::Rhomb_Hex, "", ""},
+      {{"HEX_RHOMB", "HEXA_RHOMB", "HEX_TO_RHOMB", "HEXA_TO_RHOMB"}, When::Always, Act::Hex_Rhomb, "", ""},
       {{"SYST", "CMD", "COMMAND", "DOS", "DOS_COMMAND", "DIR"}, When::Command, Act::System, "", "SYST"},
       {{"SG_ALL", "SP_ALL", "SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO", "SG_EXTI", "SP_EXTI",
         "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS", "SG_SUB", "SG_SUBGROUP"},
@@ -398,6 +396,14 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
     case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
     case Act::Therm: Tabrix_ADP::run_therm(); return;
+    case Act::List_Matr: Tabrix_Predefined_Transformations::write_list_matrice(); return;
+    case Act::Triclinic: Tabrix_Predefined_Transformations::transf_triclinic(); return;
+    case Act::Monoclinic: Tabrix_Predefined_Transformations::transf_monoclinic(); return;
+    case Act::Twin_Hexa: Tabrix_Predefined_Transformations::twin_hexa(); return;
+    case Act::Twin_Pseudo_Hexa: Tabrix_Predefined_Transformations::twin_pseudo_hexa(); return;
+    case Act::Permut: Tabrix_Predefined_Transformations::permutation_abc(); return;
+    case Act::Rhomb_Hex: Tabrix_Predefined_Transformations::trasnf_rhomb_to_hex(); return;
+    case Act::Hex_Rhomb: Tabrix_Predefined_Transformations::transf_hex_to_rhomb(); return;
     case Act::Apply_Op: Tabrix_Operator_Listing::apply_symm(); return;
     case Act::Write_Sym_Op:
       if (Tabrix_Value_Requests::value_requests.SHELX_form || Tabrix_Value_Requests::value_requests.one_line_form) {

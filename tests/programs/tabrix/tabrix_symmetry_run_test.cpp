@@ -153,3 +153,19 @@ TEST_F(TabrixSymmetryRunTest, OperatorsListedAndApplied) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, PredefinedSets) {
+  // Line by line, and in the batch order (where TRICLINIC and MONOCLINIC asked for anywhere keep the cell).
+  Keyword_File("sets");
+  tabrix_test::Run r = Tabrix({"sets"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "sets_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  tabrix_test::Run b = Tabrix({}, "x\n2\nsets\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "sets_batch.log"));
+}
+
+}  // namespace
