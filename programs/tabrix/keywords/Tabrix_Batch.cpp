@@ -320,10 +320,6 @@ void run_keywords() {
   for (const char* name : {"DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS", "DATA_ATOMIC_WEIGHT"}) {
     refuse_step(name, "the element data");
   }
-  {
-    const Tabrix_Value_Requests::Value_Requests& v = Tabrix_Value_Requests::value_requests;
-    if (v.SHELX_form || v.one_line_form) refuse_step("WRITE_SYM_OP", "the SHELX and one-line operator writers");
-  }
   if (requested("THERM")) Tabrix_ADP::run_therm();
   refuse_step("TRANSMISSION", "the transmission");
   if (Tabrix_Cell::cell_known) {

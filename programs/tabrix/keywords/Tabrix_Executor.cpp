@@ -98,7 +98,7 @@ const std::vector<Group>& groups() {
       {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, When::Always, Act::Refuse, "the list of the space groups",
        ""},
       {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
-       When::Own, Act::Write_Sym_Op, "the SHELX and one-line operator writers", "WRITE_SYM_OP"},
+       When::Own, Act::Write_Sym_Op, "", "WRITE_SYM_OP"},
       {{"MAN_HTML", "HTML_MAN", "HTML"}, When::Always, Act::Html_Guide, "", ""},
       {{"MATMUL"}, When::Always, Act::Refuse, "the matrix product", ""},
       {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Matrix, "", "MATR"},
@@ -408,8 +408,10 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Hex_Rhomb: Tabrix_Predefined_Transformations::transf_hex_to_rhomb(); return;
     case Act::Apply_Op: Tabrix_Operator_Listing::apply_symm(); return;
     case Act::Write_Sym_Op:
-      if (Tabrix_Value_Requests::value_requests.SHELX_form || Tabrix_Value_Requests::value_requests.one_line_form) {
-        refuse(*g, keyword);
+      if (Tabrix_Value_Requests::value_requests.SHELX_form) {
+        Tabrix_Operator_Listing::write_SHELX_symm_card();
+      } else if (Tabrix_Value_Requests::value_requests.one_line_form) {
+        Tabrix_Operator_Listing::write_symm_on_one_line();
       } else {
         Tabrix_Operator_Listing::write_symm_op_mat();
       }

@@ -1,5 +1,6 @@
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
+#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace Tabrix_Operator_Listing {
 
@@ -194,6 +196,48 @@ void apply_symm() {
     }
   }
   write_info("");
+}
+
+int get_SHELX_nlatt(const ORVL_Crystallographic_Symmetry::Space_Group& g) {
+  const std::string letters = "PIRFABC";
+  const char l = vx::rt::upper(g.Lattice_Letter.view())[0];
+  const std::size_t at = letters.find(l);
+  const int size = at == std::string::npos ? 1 : static_cast<int>(at) + 1;
+  return g.Centrosymmetry_Code == 1 ? -size : size;
+}
+
+namespace {
+// The current group, or the library's empty record when no group is known: both writers work without one.
+const ORVL_Crystallographic_Symmetry::Space_Group& writers_group() {
+  static const ORVL_Crystallographic_Symmetry::Space_Group none;
+  return Tabrix_Space_Group::set_current_space_group() ? Tabrix_Space_Group::current_space_group : none;
+}
+}  // namespace
+
+void write_SHELX_symm_card() {
+  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "write_SHELX_symm_card");
+  const ORVL_Crystallographic_Symmetry::Space_Group& g = writers_group();
+  write_info(std::string("   LATT ").append(vx::rt::sformat("(i6)", get_SHELX_nlatt(g))).append("     ! Bravais ")
+                 .append(vx::rt::fit(g.Lattice_Letter.view(), 1)).append(" ")
+                 .append(g.Centrosymmetry_Code == 2 ? "(centric)" : "(acentric)"));
+  for (int i = 2; i <= g.Reduced_Operator_Count && i <= g.Operator_Texts.size(); ++i) {
+    write_info(std::string("   SYMM ").append(vx::rt::trim(g.Operator_Texts(i).view())));
+  }
+}
+
+void write_symm_on_one_line() {
+  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "write_symm_on_one_line\t ");
+  const ORVL_Crystallographic_Symmetry::Space_Group& g = writers_group();
+  write_info("");
+  write_info("   Symmetry operators (for Opcalq [Plinthor]):");
+  write_info("");
+  std::string line;
+  for (int i = 2; i <= g.Reduced_Operator_Count && i <= g.Operator_Texts.size(); ++i) {
+    line.append(vx::rt::trim(g.Operator_Texts(i).view())).append(";");
+  }
+  if (!line.empty()) line.pop_back();
+  // The line is the 512 characters of the message line at most; a longer set is cut, never written past it.
+  write_info(std::string("   ").append(line.substr(0, std::min<std::size_t>(line.size(), 511))));
 }
 
 void decode_sym_op() {

@@ -11,6 +11,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace OL = Tabrix_Operator_Listing;
 namespace CD = Tabrix_Crystal_Data;
@@ -105,6 +106,53 @@ TEST_F(TabrixOperatorListingTest, AnEmptyList) {
   Tabrix_Batch::keyword_requests = {"WRITE_SYM_OP"};
   EXPECT_EQ(Capture(6, [] { OL::write_symm_op_mat(); }),
             (Lines{"   ", "   ", "    >>> SYMMETRY OPERATORS: <<<", "        ------------------", "   "}));
+}
+
+}  // namespace
+
+namespace {
+
+class TabrixOperatorWritersTest : public vxtest::UnitListingTest {
+ protected:
+  TabrixOperatorWritersTest() : UnitListingTest("tabrix_op_writers_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    Tabrix_Shell::reset_shell();
+    CD::reset_crystal_data();
+    Tabrix_Space_Group::forget_current_space_group();
+  }
+  void TearDown() override {
+    Tabrix_Shell::reset_shell();
+    CD::reset_crystal_data();
+    UnitListingTest::TearDown();
+  }
+  Lines Cards(const std::string& group, bool one_line) {
+    CD::crystal_data.current_space_group_symbol = group;
+    CD::crystal_data.space_group_defined = !group.empty();
+    Tabrix_Space_Group::forget_current_space_group();
+    return Capture(6, [&] { one_line ? OL::write_symm_on_one_line() : OL::write_SHELX_symm_card(); });
+  }
+};
+
+TEST_F(TabrixOperatorWritersTest, ShelxCardsAndTheOneLineForm) {
+  struct Case {
+    const char* group;
+    Lines cards;
+  } cases[] = {
+      {"P 1 21/c 1", {"     LATT      1     ! Bravais P (centric)", "     SYMM -x,y+1/2,-z+1/2"}},
+      {"I 41", {"     LATT     -2     ! Bravais I (acentric)", "     SYMM -y,x+1/2,z+1/4",
+                "     SYMM -x+1/2,-y+1/2,z+1/2", "     SYMM y+1/2,-x,z+3/4"}},  // in the group's order
+      {"P -1", {"     LATT      1     ! Bravais P (centric)"}},
+      {"", {"     LATT      1     ! Bravais   (acentric)"}},  // no group
+  };
+  for (const Case& c : cases) EXPECT_EQ(Cards(c.group, false), c.cards) << c.group;
+  const Lines fm3m = Cards("F m -3 m", false);
+  ASSERT_EQ(fm3m.size(), 24u);
+  EXPECT_EQ(fm3m[0], "     LATT      4     ! Bravais F (centric)");
+  EXPECT_EQ(Cards("P 1 21/c 1", true), (Lines{"   ", "     Symmetry operators (for Opcalq [Plinthor]):", "   ",
+                                             "     -x,y+1/2,-z+1/2"}));
+  EXPECT_EQ(Cards("P 2 2 2", true).back(), "     x,-y,-z;-x,y,-z;-x,-y,z");
+  EXPECT_EQ(Cards("P 1", true).back(), "   ");
 }
 
 }  // namespace
