@@ -33,6 +33,7 @@
 #include "symmetry/Tabrix_Site_Info.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "symmetry/Tabrix_Star_K.hpp"
+#include "symmetry/Tabrix_Supercell.hpp"
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
@@ -52,7 +53,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell
 };
 
 struct Group {
@@ -69,7 +70,7 @@ const std::vector<Group>& groups() {
       {{"USER_MODE", "USER"}, When::Always, Act::User_On, "", ""},
       {{"APPLY_OP", "APPLY_SYMMETRY_OPERATOR", "APPLY_SYM_OP", "APPLY_SYMOP"}, When::Atoms, Act::Apply_Op, "", ""},
       {{"STAR_K"}, When::Qvec_And_Group, Act::Star_K, "", ""},
-      {{"SUPERCELL"}, When::Supercell_And_Atoms, Act::Refuse, "the atoms of the supercell", ""},
+      {{"SUPERCELL"}, When::Supercell_And_Atoms, Act::Supercell, "", ""},
       {{"CREATE_ACE"}, When::Always, Act::Refuse, "the CaRIne file from a CIF", ""},
       {{"CREATE_CEL"}, When::Always, Act::Refuse, "the PowderCell file from a CIF", ""},
       {{"CREATE_QVL"}, When::Always, Act::Refuse, "the keyword file from a structure file", ""},
@@ -397,6 +398,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
     case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
     case Act::Therm: Tabrix_ADP::run_therm(); return;
+    case Act::Supercell: Tabrix_Supercell::run_supercell(); return;
     case Act::Star_K: Tabrix_Star_K::star_K(); return;
     case Act::List_Matr: Tabrix_Predefined_Transformations::write_list_matrice(); return;
     case Act::Triclinic: Tabrix_Predefined_Transformations::transf_triclinic(); return;

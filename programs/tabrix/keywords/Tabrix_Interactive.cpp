@@ -22,6 +22,7 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
+#include "symmetry/Tabrix_Supercell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Interactive {
@@ -128,7 +129,10 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   } else if (name == "QVEC") {
     CD::qvec_keyword(line, words);
   } else if (name == "SUPERCELL") {
-    if (CD::supercell_keyword(words)) Tabrix_Shell::not_available("the supercell of SUPERCELL");
+    if (CD::supercell_keyword(words)) {
+      Tabrix_Shell::not_available("the supercell features of SUPERCELL");
+      Tabrix_Supercell::run_supercell();
+    }
   } else if (name == "SYMM") {
     if (CD::symm_keyword(line)) Tabrix_Operator_Listing::decode_sym_op();
   } else {

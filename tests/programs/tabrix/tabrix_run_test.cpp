@@ -457,7 +457,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"cell 5\nsf_hkl 1 0 0\nxx\n", "", "    > Structure factor calculation for :   1.00  0.00  0.00"},
       {"cell 5\nsg f m -3 m\nsf_hkl 1 1 1\nxx\n", "the structure factor of SF_HKL", ""},
       {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
-      {"supercell 2 2 2\nxx\n", "the supercell of SUPERCELL", ""},
+      {"supercell 2 2 2\nxx\n", "the supercell features of SUPERCELL", ""},
       {"symm -x,y,-z\nxx\n", "", ""},
       {"acta\nxx\n", "", "Results in CIF format are stored in TABRIX.CIF file."},
   };
