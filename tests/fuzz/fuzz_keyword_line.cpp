@@ -16,6 +16,7 @@
 #include "rt/units.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_Symmetry_Operators.hpp"
 
 namespace CD = Tabrix_Crystal_Data;
 namespace KV = Tabrix_Keyword_Vocabulary;
@@ -75,7 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (name == "SF_HKL") CD::hkl_keyword(words, true, (i & 1) != 0);
     if (name == "QVEC") CD::qvec_keyword(line, words);
     if (name == "SUPERCELL") CD::supercell_keyword(words);
-    if (name == "SYMM") CD::symm_keyword(line);
+    if (name == "SYMM" && CD::symm_keyword(line)) {
+      // The operator as the symmetry keywords read it: its texts into a matrix and the canonical texts back.
+      CD::Symmetry_Operator& op = CD::crystal_data.symmetry_operators.back();
+      Tabrix_Symmetry_Operators::Components texts = op.text;
+      if (op.as_text) (void)Tabrix_Symmetry_Operators::decode_op_components(texts, op.rotation, op.translation);
+      (void)Tabrix_Symmetry_Operators::get_symm_op_string(op.rotation, op.translation);
+    }
     // The request keywords store their arguments; PAUSE and the listings wait for nothing here.
     Tabrix_Request_Keywords::take_request_keyword(name, Tabrix_Line_Parser::cut_line(line), (i & 1) != 0);
   }

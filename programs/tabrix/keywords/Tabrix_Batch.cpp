@@ -28,6 +28,13 @@
 #include "shell/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_ADP.hpp"
+#include "symmetry/Tabrix_Atom_Coordinates.hpp"
+#include "symmetry/Tabrix_Atom_Lists.hpp"
+#include "symmetry/Tabrix_Matrix_Transformations.hpp"
+#include "symmetry/Tabrix_Operator_Listing.hpp"
+#include "symmetry/Tabrix_Predefined_Transformations.hpp"
+#include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace Tabrix_Batch {
 
@@ -279,11 +286,13 @@ void run_keywords() {
   refuse_step("LIST_SG", "the list of the space groups");
   if (!d.hkl_list.empty() && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the d-spacing of HKL");
   if (!d.sf_hkl_list.empty() && requested("SF_HKL")) Tabrix_Shell::not_available("the structure factor of SF_HKL");
-  if (atoms) refuse_step("ATOM_LIST", "the atom list");
-  if (atoms) refuse_step("WRITE_ADP", "the atom list");
-  if (atoms) refuse_step("INSIDE", "the atoms moved into the unit cell");
-  if (d.space_group_defined) Tabrix_Shell::not_available("the space-group information of SG");
-  if (d.symm_op_defined) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
+  if (atoms && requested("ATOM_LIST")) Tabrix_Atom_Lists::write_atoms_list();
+  if (atoms && requested("WRITE_ADP")) Tabrix_Atom_Lists::write_atoms_list();
+  if (atoms && requested("INSIDE")) Tabrix_Atom_Coordinates::inside_unit_cell();
+  if (atoms && requested("TRANSLATION")) Tabrix_Atom_Coordinates::transl_coord();
+  if (d.space_group_defined) Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
+  // The operators of SYMM, or those of the group that the report has just made the list.
+  if (!d.symmetry_operators.empty()) Tabrix_Operator_Listing::decode_sym_op();
   {
     namespace GR = Tabrix_Geometry_Requests;
     if (GR::request_count("DIST") > 0 && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the distances (DIST)");
@@ -295,18 +304,23 @@ void run_keywords() {
   }
   refuse_step("FILE", "the reading and analyses of the reflection file");
   refuse_step("GEN_HKL", "the reflection list");
-  for (const char* name : {"TRICLINIC", "MONOCLINIC", "RHOMB_HEX", "HEX_RHOMB", "PERMUT", "TWIN_HEXA", "TWIN_PSEUDO_HEXA"}) {
-    refuse_step(name, "the cell transformations");
+  if (requested("MATR")) Tabrix_Matrix_Transformations::run_matrix_keyword(false);
+  {
+    namespace PT = Tabrix_Predefined_Transformations;
+    if (requested("LIST_MATR")) PT::write_list_matrice();
+    if (requested("TRICLINIC")) PT::transf_triclinic();
+    if (requested("MONOCLINIC")) PT::transf_monoclinic();
+    if (requested("RHOMB_HEX")) PT::trasnf_rhomb_to_hex();
+    if (requested("HEX_RHOMB")) PT::transf_hex_to_rhomb();
+    if (requested("PERMUT")) PT::permutation_abc();
+    if (requested("TWIN_HEXA")) PT::twin_hexa();
+    if (requested("TWIN_PSEUDO_HEXA")) PT::twin_pseudo_hexa();
   }
   if (Tabrix_Request_Keywords::requests.mendel_count > 0) refuse_step("MENDEL", "the atomic features");
   for (const char* name : {"DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS", "DATA_ATOMIC_WEIGHT"}) {
     refuse_step(name, "the element data");
   }
-  if (d.space_group_defined) {
-    for (const char* name : {"SG_INFO", "SG_EXTI", "SG_SUB"}) refuse_step(name, "the space-group report");
-  }
-  refuse_step("WRITE_SYM_OP", "the symmetry operators");
-  refuse_step("THERM", "the thermal parameters");
+  if (requested("THERM")) Tabrix_ADP::run_therm();
   refuse_step("TRANSMISSION", "the transmission");
   if (Tabrix_Cell::cell_known) {
     for (const char* name : {"STL", "D_HKL", "D_STAR", "Q_HKL", "THETA", "TWO_THETA"}) refuse_step(name, "the conversions");

@@ -21,7 +21,10 @@ struct Species {
 struct Atom {
   std::string label, type;  // 8 and 4 characters
   std::array<float, 3> coord{};
+  // occupancy is the site occupancy as given, occ_factor the control-file Occ (site multiplicity over the general
+  // one when the atom list has a group to work it out)
   float Biso = 0.f, occupancy = 1.f, occ_factor = 1.f;
+  int multiplicity = 0;  // of the site, once the atom list has a group to work it out
   bool aniso = false;
   std::array<float, 6> Uaniso{};  // U11, U22, U33, U12, U13, U23
 };

@@ -27,6 +27,16 @@
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_ADP.hpp"
+#include "symmetry/Tabrix_Atom_Coordinates.hpp"
+#include "symmetry/Tabrix_Atom_Lists.hpp"
+#include "symmetry/Tabrix_Site_Info.hpp"
+#include "symmetry/Tabrix_Space_Group_Report.hpp"
+#include "symmetry/Tabrix_Star_K.hpp"
+#include "symmetry/Tabrix_Supercell.hpp"
+#include "symmetry/Tabrix_Matrix_Transformations.hpp"
+#include "symmetry/Tabrix_Operator_Listing.hpp"
+#include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Executor {
@@ -43,7 +53,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell
 };
 
 struct Group {
@@ -58,10 +68,9 @@ const std::vector<Group>& groups() {
   static const std::vector<Group> table = {
       {{"EXPERT_MODE", "EXPERT"}, When::Always, Act::Expert_On, "", ""},
       {{"USER_MODE", "USER"}, When::Always, Act::User_On, "", ""},
-      {{"APPLY_OP", "APPLY_SYMMETRY_OPERATOR", "APPLY_SYM_OP", "APPLY_SYMOP"}, When::Atoms, Act::Refuse,
-       "the symmetry operator applied to the atoms", ""},
-      {{"STAR_K"}, When::Qvec_And_Group, Act::Refuse, "the star of the propagation vector", ""},
-      {{"SUPERCELL"}, When::Supercell_And_Atoms, Act::Refuse, "the atoms of the supercell", ""},
+      {{"APPLY_OP", "APPLY_SYMMETRY_OPERATOR", "APPLY_SYM_OP", "APPLY_SYMOP"}, When::Atoms, Act::Apply_Op, "", ""},
+      {{"STAR_K"}, When::Qvec_And_Group, Act::Star_K, "", ""},
+      {{"SUPERCELL"}, When::Supercell_And_Atoms, Act::Supercell, "", ""},
       {{"CREATE_ACE"}, When::Always, Act::Refuse, "the CaRIne file from a CIF", ""},
       {{"CREATE_CEL"}, When::Always, Act::Refuse, "the PowderCell file from a CIF", ""},
       {{"CREATE_QVL"}, When::Always, Act::Refuse, "the keyword file from a structure file", ""},
@@ -74,7 +83,7 @@ const std::vector<Group>& groups() {
        "the STRUCTURE TIDY input file", ""},
       {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Refuse, "the Niggli cell", "NIGGLI"},
       {{"EDIT"}, When::Own, Act::Edit, "", "EDIT"},
-      {{"INSIDE"}, When::Atoms, Act::Refuse, "the atoms moved into the unit cell", ""},
+      {{"INSIDE"}, When::Atoms, Act::Inside, "", ""},
       {{"HEADER", "HEAD"}, When::Always, Act::About, "", ""},
       {{"HELP", "MAN"}, When::Always, Act::Help, "", ""},
       {{"HELP_EXPERT", "MAN_EXPERT"}, When::Expert, Act::Expert_List, "", ""},
@@ -86,17 +95,16 @@ const std::vector<Group>& groups() {
       {{"LST_LAUE", "LIST_LAUE", "LST_LAUE_CLASS", "LIST_LAUE_CLASS"}, When::Always, Act::Laue, "", ""},
       {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
         "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},
-       When::Always, Act::Refuse, "the list of the transformation matrices", ""},
+       When::Always, Act::List_Matr, "", ""},
       {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, When::Always, Act::Refuse, "the list of the space groups",
        ""},
       {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
-       When::Own, Act::Refuse, "the symmetry operators", "WRITE_SYM_OP"},
+       When::Own, Act::Write_Sym_Op, "", "WRITE_SYM_OP"},
       {{"MAN_HTML", "HTML_MAN", "HTML"}, When::Always, Act::Html_Guide, "", ""},
       {{"MATMUL"}, When::Always, Act::Refuse, "the matrix product", ""},
-      {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Refuse,
-       "the cell transformation", "MATR"},
+      {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Matrix, "", "MATR"},
       {{"UB_MAT", "UB_MATRIX"}, When::Own, Act::UB, "", "UB_MATRIX"},
-      {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, When::Own, Act::Refuse, "the diagonal matrix", "DIAG_MAT"},
+      {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, When::Own, Act::Diag, "", "DIAG_MAT"},
       {{"NEWS"}, When::Always, Act::News, "", ""},
       {{"P4P", "READ_P4P"}, When::Own, Act::Refuse, "the import of a P4P file", "P4P"},
       {{"REPORT", "CREATE_REPORT"}, When::Always, Act::Refuse, "the structural report", ""},
@@ -105,10 +113,10 @@ const std::vector<Group>& groups() {
        "the absorption", "ABSORPTION"},
       {{"SITE_INFO", "LIST_SITE_INFO", "GEN_EQUIV_ATOMS"}, When::Atoms_And_Group, Act::Site_Info,
        "the site information", ""},
-      {{"TRANSLATION", "TRANS", "TRANSLATE", "MOVE"}, When::Atoms, Act::Refuse, "the translation of the atoms", ""},
+      {{"TRANSLATION", "TRANS", "TRANSLATE", "MOVE"}, When::Atoms, Act::Translation, "", ""},
       {{"THERM", "THERMAL", "ADP", "THERM_SHELX", "THERMAL_SHELX", "ADP_SHELX", "THERM_SHELXL", "THERMAL_SHELXL",
         "ADP_SHELXL"},
-       When::Own, Act::Refuse, "the thermal parameters", "THERM"},
+       When::Own, Act::Therm, "", "THERM"},
       {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, When::Own, Act::Refuse, "the reflection list", "GEN_HKL"},
       {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},
        When::Pattern, Act::Refuse, "the powder pattern", "GEN_HKL"},
@@ -165,23 +173,20 @@ const std::vector<Group>& groups() {
       {{"OBV_REV", "OBVERSE_REVERSE", "TWIN_OBVERSE_REVERSE", "TWIN_OBV_REV", "TWINNING_OBVERSE_REVERSE",
         "TWINNING_OBV_REV"},
        When::Always, Act::Refuse, "the obverse/reverse twin analysis", ""},
-      {{"TRICLINIC", "TRICL"}, When::Always, Act::Refuse, "the triclinic transformations", ""},
-      {{"MONOCLINIC", "MONOC", "MONOCL"}, When::Always, Act::Refuse, "the monoclinic transformations", ""},
+      {{"TRICLINIC", "TRICL"}, When::Always, Act::Triclinic, "", ""},
+      {{"MONOCLINIC", "MONOC", "MONOCL"}, When::Always, Act::Monoclinic, "", ""},
       {{"HEXA_TWIN", "HEXA_TWINNING", "HEXAGONAL_TWIN", "HEXAGONAL_TWINNING", "TWIN_HEXA", "TWIN_HEXAGONAL",
         "TWINNING_HEXA", "TWINNING_HEXAGONAL"},
-       When::Always, Act::Refuse, "the hexagonal twinning", ""},
-      {{"TWIN_PSEUDO_HEXA"}, When::Always, Act::Refuse, "the pseudo-hexagonal twinning", ""},
+       When::Always, Act::Twin_Hexa, "", ""},
+      {{"TWIN_PSEUDO_HEXA"}, When::Always, Act::Twin_Pseudo_Hexa, "", ""},
       {{"PAUSE"}, When::Always, Act::Pause, "", ""},
-      {{"PERMUT", "PERMUTATION", "PERMUT_ABC", "PERMUTATION_ABC"}, When::Always, Act::Refuse,
-       "the permutations of the axes", ""},
-      {{"RHOMB_HEX", "RHOMB_HEXA", "RHOMB_TO_HEX", "RHOMB_TO_HEXA"}, When::Always, Act::Refuse,
-       "the rhombohedral to hexagonal transformation", ""},
-      {{"HEX_RHOMB", "HEXA_RHOMB", "HEX_TO_RHOMB", "HEXA_TO_RHOMB"}, When::Always, Act::Refuse,
-       "the hexagonal to rhombohedral transformation", ""},
+      {{"PERMUT", "PERMUTATION", "PERMUT_ABC", "PERMUTATION_ABC"}, When::Always, Act::Permut, "", ""},
+      {{"RHOMB_HEX", "RHOMB_HEXA", "RHOMB_TO_HEX", "RHOMB_TO_HEXA"}, When::Always, Act::Rhomb_Hex, "", ""},
+      {{"HEX_RHOMB", "HEXA_RHOMB", "HEX_TO_RHOMB", "HEXA_TO_RHOMB"}, When::Always, Act::Hex_Rhomb, "", ""},
       {{"SYST", "CMD", "COMMAND", "DOS", "DOS_COMMAND", "DIR"}, When::Command, Act::System, "", "SYST"},
       {{"SG_ALL", "SP_ALL", "SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO", "SG_EXTI", "SP_EXTI",
         "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS", "SG_SUB", "SG_SUBGROUP"},
-       When::Space_Group, Act::Refuse, "the space-group report", ""},
+       When::Space_Group, Act::SG_Info, "", ""},
       {{"TRANSMISSION"}, When::Own, Act::Refuse, "the transmission", "TRANSMISSION"},
       {{"MENDEL"}, When::Count, Act::Refuse, "the atomic features", "MENDEL"},
       {{"SHAN", "SHANNON"}, When::Always, Act::Refuse, "the Shannon radii", ""},
@@ -358,7 +363,11 @@ void run_keyword_interactive(std::string_view typed) {
         framed(" > No input atoms !");
         return;
       }
-      refuse(*g, keyword);
+      if (Tabrix_Request_Keywords::requests.atom_list.cartesian) {
+        Tabrix_Atom_Lists::write_atoms_list_cart();
+      } else {
+        Tabrix_Atom_Lists::write_atoms_list();
+      }
       return;
     case Act::Site_Info: {
       const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
@@ -370,7 +379,8 @@ void run_keyword_interactive(std::string_view typed) {
         framed("  ! No input atoms !");
         return;
       }
-      refuse(*g, keyword);
+      const Tabrix_Value_Requests::Value_Requests& r = Tabrix_Value_Requests::value_requests;
+      Tabrix_Site_Info::GET_SITE_INFO(r.site_PCR ? "pcr" : r.site_PCR_MAG ? "pcr_mag" : "");
       return;
     }
     default: break;
@@ -387,6 +397,35 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Web: Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address); return;
     case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
     case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
+    case Act::Therm: Tabrix_ADP::run_therm(); return;
+    case Act::Supercell: Tabrix_Supercell::run_supercell(); return;
+    case Act::Star_K: Tabrix_Star_K::star_K(); return;
+    case Act::List_Matr: Tabrix_Predefined_Transformations::write_list_matrice(); return;
+    case Act::Triclinic: Tabrix_Predefined_Transformations::transf_triclinic(); return;
+    case Act::Monoclinic: Tabrix_Predefined_Transformations::transf_monoclinic(); return;
+    case Act::Twin_Hexa: Tabrix_Predefined_Transformations::twin_hexa(); return;
+    case Act::Twin_Pseudo_Hexa: Tabrix_Predefined_Transformations::twin_pseudo_hexa(); return;
+    case Act::Permut: Tabrix_Predefined_Transformations::permutation_abc(); return;
+    case Act::Rhomb_Hex: Tabrix_Predefined_Transformations::trasnf_rhomb_to_hex(); return;
+    case Act::Hex_Rhomb: Tabrix_Predefined_Transformations::transf_hex_to_rhomb(); return;
+    case Act::Apply_Op: Tabrix_Operator_Listing::apply_symm(); return;
+    case Act::Write_Sym_Op:
+      if (Tabrix_Value_Requests::value_requests.SHELX_form) {
+        Tabrix_Operator_Listing::write_SHELX_symm_card();
+      } else if (Tabrix_Value_Requests::value_requests.one_line_form) {
+        Tabrix_Operator_Listing::write_symm_on_one_line();
+      } else {
+        Tabrix_Operator_Listing::write_symm_op_mat();
+      }
+      return;
+    case Act::Inside: Tabrix_Atom_Coordinates::inside_unit_cell(); return;
+    case Act::Translation: Tabrix_Atom_Coordinates::transl_coord(); return;
+    case Act::Matrix: Tabrix_Matrix_Transformations::run_matrix_keyword(true); return;
+    case Act::SG_Info: Tabrix_Space_Group_Report::SPACE_GROUP_INFO(); return;
+    case Act::Diag:
+      Tabrix_Matrix_Transformations::write_matrice();
+      Tabrix_ADP::diag_matrice();
+      return;
     default: refuse(*g, keyword); return;
   }
 }

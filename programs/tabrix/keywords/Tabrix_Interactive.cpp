@@ -20,6 +20,9 @@
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_Operator_Listing.hpp"
+#include "symmetry/Tabrix_Space_Group_Report.hpp"
+#include "symmetry/Tabrix_Supercell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Interactive {
@@ -96,7 +99,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   } else if (name == "BEAM") {
     CD::beam_keyword(words);
   } else if (name == "SG") {
-    if (CD::space_group_keyword(line)) Tabrix_Shell::not_available("the space-group information of SG");
+    if (CD::space_group_keyword(line)) Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
   } else if (name == "SFAC" || name == "CONT" || name == "CHEM") {
     bool taken = false;
     if (name == "SFAC") {
@@ -126,9 +129,12 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   } else if (name == "QVEC") {
     CD::qvec_keyword(line, words);
   } else if (name == "SUPERCELL") {
-    if (CD::supercell_keyword(words)) Tabrix_Shell::not_available("the supercell of SUPERCELL");
+    if (CD::supercell_keyword(words)) {
+      Tabrix_Shell::not_available("the supercell features of SUPERCELL");
+      Tabrix_Supercell::run_supercell();
+    }
   } else if (name == "SYMM") {
-    if (CD::symm_keyword(line)) Tabrix_Shell::not_available("the symmetry operator listing of SYMM");
+    if (CD::symm_keyword(line)) Tabrix_Operator_Listing::decode_sym_op();
   } else {
     return false;
   }

@@ -243,7 +243,8 @@ void diag_mat_keyword(const Parsed_Line& p) {
   }
   Matrix3 m{};
   if (!nine_numbers(p, m)) return;
-  matrix_requests.transformation.m = m;
+  // Nine numbers are no entry of the list: the listing names none.
+  matrix_requests.transformation = Transformation_Matrix{m, 0};
   accept("DIAG_MAT");
 }
 

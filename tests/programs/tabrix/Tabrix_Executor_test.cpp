@@ -131,7 +131,7 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
       {"shell d 1 5", "SHELL D 1 5", "the reflections by shells (SHELL)"},
       {"mendel fe", "MENDEL FE", "the atomic features (MENDEL)"},
       {"data_xrays plot", "DATA_XRAYS PLOT", "the X-ray data (DATA_XRAYS)"},
-      {"permut", "PERMUT", "the permutations of the axes (PERMUT)"},
+      {"shannon", "SHANNON", "the Shannon radii (SHANNON)"},
       {"report", "REPORT", "the structural report (REPORT)"},
       {"create_qvl", "CREATE_QVL", "the keyword file from a structure file (CREATE_QVL)"},
   };

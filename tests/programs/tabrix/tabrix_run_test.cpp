@@ -82,7 +82,7 @@ TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
       {"xx\n", 0, 0, 1},      {"QQ\n", 0, 0, 1},     {"00\n", 0, 0, 1},
       {"x\n", 0, 1, 0},       // the end of the input at the menu ends the session
       {"Quit\n0\n", 0, 1, 0}, {"stop 2\nX\n", 0, 1, 0}, {"EXITS\nx\n", 0, 1, 0}, {"end\nxX\n", 0, 1, 0},
-      {"ENDS\nx\n", 0, 1, 0}, {"q\n\nXX\n", 0, 1, 1}, {"cell 1\nxx\n", 0, 0, 1}, {"sg p 1\nxx\n", 1, 0, 1},
+      {"ENDS\nx\n", 0, 1, 0}, {"q\n\nXX\n", 0, 1, 1}, {"cell 1\nxx\n", 0, 0, 1}, {"sg p 1\nxx\n", 0, 0, 1},
   };
   for (const Case& c : cases) {
     tabrix_test::Run r = Tabrix({}, c.keyboard);
@@ -172,13 +172,13 @@ TEST_F(TabrixRunTest, TheHTMLGuide) {
   EXPECT_EQ(vxtest::ReadLines(args.string()), (Lines{"tabrix.html"}));
 }
 
-// ACTA, then a cell with its esds, a group and atoms: tabrix.cif holds the cell with the esds as typed (the group
-// and the atoms wait for their computations) and reads back through the suite's CIF reader.
+// ACTA, then a cell with its esds, atoms and a group: the group's report writes the cell with the esds as typed,
+// the group and the atoms into tabrix.cif, which reads back through the suite's CIF reader.
 TEST_F(TabrixRunTest, AnActaRunWritesTheCellWithItsEsds) {
-  { std::ofstream(work_ / "acta.qvl") << "ACTA\nCELL 7.1234(12) 8.5 9.25 90 101.5(2) 90\nSG P 21/c\nATOM O1 O 0.1 0.2 0.3\n"; }
+  { std::ofstream(work_ / "acta.qvl") << "ACTA\nCELL 7.1234(12) 8.5 9.25 90 101.5(2) 90\nATOM O1 O 0.1 0.2 0.3\nSG P 21/c\n"; }
   tabrix_test::Run r = Tabrix({"acta.qvl"});
-  EXPECT_EQ(r.status, 1);  // the space-group information is not built
-  EXPECT_EQ(count_containing(r.log, Refused + "the space-group information of SG"), 1);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
   const Lines text = vxtest::ReadLines((work_ / "tabrix.cif").string());
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(std::count(text.begin(), text.end(), "data_tabrix"), 1);
@@ -193,6 +193,15 @@ TEST_F(TabrixRunTest, AnActaRunWritesTheCellWithItsEsds) {
     EXPECT_NEAR(cell(i), expected[i - 1], 1e-4f) << i;
     EXPECT_NEAR(sig(i), esd[i - 1], 1e-5f) << i;
   }
+  ORVL_Cell_Metrics::Cell_Type c;
+  ORVL_Crystallographic_Symmetry::Space_Group g;
+  ORVL_Atoms::Atom_List atoms;
+  ORVL_Structure_Files::Read_CIF_Structure(lines, lines.size(), c, g, atoms);
+  EXPECT_EQ(g.Number, 14);
+  EXPECT_EQ(g.Multiplicity, 4);
+  ASSERT_EQ(atoms.Atom_Count, 1);
+  EXPECT_EQ(atoms.Atoms(1).Label.trimmed(), "O1");
+  EXPECT_NEAR(atoms.Atoms(1).Position(2), 0.2f, 1e-5f);
 }
 
 // HELP and MAN write the manual, begun with the banner: with every keyword asked for, the about text, the help
@@ -438,7 +447,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
   const std::vector<Case> cases = {
       {"wave 1.54\nxx\n", "the wavelength features of WAVE", ""},
       {"beam neut 1.2\nxx\n", "", "      . beam_type: neutrons"},
-      {"spgr p 21/c\nxx\n", "the space-group information of SG", "    > SPACE GROUP : P 21/C"},
+      {"spgr p 21/c\nxx\n", "", "    > SPACE GROUP : P 21/C"},
       {"sfac c h\n24 30\nxx\n", "the molecular features of SFAC", "    > Enter UNIT values:"},
       {"cont c 24 h 30\nxx\n", "the molecular features of CONT", "    > CONT C 24 H 30"},
       {"chem C24H30N2O4\nxx\n", "the molecular features of CHEM", ""},
@@ -448,8 +457,8 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"cell 5\nsf_hkl 1 0 0\nxx\n", "", "    > Structure factor calculation for :   1.00  0.00  0.00"},
       {"cell 5\nsg f m -3 m\nsf_hkl 1 1 1\nxx\n", "the structure factor of SF_HKL", ""},
       {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
-      {"supercell 2 2 2\nxx\n", "the supercell of SUPERCELL", ""},
-      {"symm -x,y,-z\nxx\n", "the symmetry operator listing of SYMM", ""},
+      {"supercell 2 2 2\nxx\n", "the supercell features of SUPERCELL", ""},
+      {"symm -x,y,-z\nxx\n", "", ""},
       {"acta\nxx\n", "", "Results in CIF format are stored in TABRIX.CIF file."},
   };
   for (const Case& c : cases) {
@@ -616,10 +625,9 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
     std::vector<std::string> refused;  // in the order they must come
   };
   const std::vector<Case> cases = {
-      {"sg p 21/c\ncell 5 6 7 90 95 90\n", 1, 1, {"the space-group information of SG"}},
+      {"sg p 21/c\ncell 5 6 7 90 95 90\n", 0, 1, {}},
       {"symm x,y,z\nsg p 1\nsize 1 1 1\nchem C2H6O\n", 1, 0,
-       {"the molecular features of SFAC, CONT and CHEM",
-        "the space-group information of SG", "the symmetry operator listing of SYMM"}},
+       {"the molecular features of SFAC, CONT and CHEM"}},
       {"write_cell\ncell 5\n", 0, 2, {}},
       {"write_cell\n", 0, 0, {}},  // no cell: the step is skipped
       {"hkl 1 0 0\n", 0, 0, {}},   // no cell: no d-spacing asked for

@@ -1,0 +1,117 @@
+#include "symmetry/Tabrix_Atom_Coordinates.hpp"
+
+#include <cmath>
+#include <string>
+
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_Matrix_Transformations.hpp"
+
+namespace Tabrix_Atom_Coordinates {
+
+namespace {
+
+using Tabrix_Shell::write_info;
+namespace CD = Tabrix_Crystal_Data;
+
+void debug_name(std::string_view name) {
+  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine(name);
+}
+
+std::string atom_line(const CD::Atom& a, const std::array<float, 3>& x, std::string_view fmt) {
+  std::string line = std::string("  ATOM ").append(vx::rt::adjustr(vx::rt::fit(vx::rt::trim(a.label), 6)))
+                         .append(vx::rt::adjustr(vx::rt::fit(vx::rt::trim(a.type), 6)));
+  for (float c : x) line.append(" ").append(vx::rt::sformat(fmt, c));
+  return line;
+}
+
+}  // namespace
+
+void put_coord_in_cell(std::array<float, 3>& x) {
+  // Into [0, 1) whatever the distance: a one-step shift would leave -1.3 or 2.5 outside the cell.
+  for (float& c : x) {
+    c -= std::floor(c);
+    if (c >= 1.f) c = 0.f;  // a value a hair below an integer rounds up to 1 after the shift
+  }
+}
+
+void write_atomic_matrix() {
+  debug_name("write_atomic_matrix");
+  const vx::rt::M3<float>& q = Tabrix_Matrix_Transformations::transf_matrix_inv_t;
+  write_info("");
+  write_info("  Transformation matrix for atomic coordinates:");
+  for (int r = 1; r <= 3; ++r) {
+    std::string line = "          |";
+    for (int c = 1; c <= 3; ++c) line.append(vx::rt::sformat("(f9.4)", q(r, c)));
+    write_info(line.append("|"));
+  }
+  write_info("");
+  const char* names[3] = {" x2 = ", " y2 = ", " z2 = "};
+  for (int r = 1; r <= 3; ++r) {
+    write_info(std::string("     ").append(names[r - 1]).append(vx::rt::sformat("(f9.4)", q(r, 1))).append(" * x1  + ")
+                   .append(vx::rt::sformat("(f9.4)", q(r, 2))).append(" * y1  + ")
+                   .append(vx::rt::sformat("(f9.4)", q(r, 3))).append(" * z1   "));
+  }
+  write_info("");
+}
+
+void transf_coord() {
+  debug_name("transf_coord");
+  if (!Tabrix_Matrix_Transformations::get_matrice_inverse_transposee()) return;
+  write_atomic_matrix();
+  CD::Crystal_Data& d = CD::crystal_data;
+  if (d.atoms.empty()) return;
+  const vx::rt::M3<float>& q = Tabrix_Matrix_Transformations::transf_matrix_inv_t;
+  write_info("  New atomic coordinates: ");
+  write_info("");
+  transformed_coordinates.assign(d.atoms.size(), {});
+  for (std::size_t i = 0; i < d.atoms.size(); ++i) {
+    CD::Atom& a = d.atoms[i];
+    std::array<float, 3> x{};
+    for (int r = 1; r <= 3; ++r) {
+      x[static_cast<std::size_t>(r - 1)] = q(r, 1) * a.coord[0] + q(r, 2) * a.coord[1] + q(r, 3) * a.coord[2];
+    }
+    transformed_coordinates[i] = x;
+    write_info(atom_line(a, x, "(f10.6)"));
+    if (Tabrix_Settings::settings.update_parameters) a.coord = x;
+  }
+  write_info("");
+}
+
+void transl_coord() {
+  debug_name("transl_coord");
+  const Tabrix_Matrix_Requests::Translation_Request& t = Tabrix_Matrix_Requests::matrix_requests.translation;
+  write_info("");
+  std::string head = "  Unit cell translation:";
+  for (float v : t.t) head.append(" ").append(vx::rt::sformat("(f10.6)", v));
+  write_info(head.append("     ").append(vx::rt::sformat("(i3)", t.sign > 0.f ? 1 : -1)));
+  write_info("");
+  write_info("  ... new coordinates :");
+  write_info("");
+  for (CD::Atom& a : CD::crystal_data.atoms) {
+    std::array<float, 3> x{};
+    for (std::size_t r = 0; r < 3; ++r) x[r] = t.sign * a.coord[r] + t.t[r];
+    write_info(atom_line(a, x, "(f10.6)"));
+    if (Tabrix_Settings::settings.update_parameters) a.coord = x;
+  }
+  write_info("");
+}
+
+void inside_unit_cell() {
+  debug_name("inside_unit_cell");
+  write_info("");
+  write_info(" > List of atoms with atomic coordinates inside the unit cell");
+  write_info(std::string(" ").append(61, '-'));
+  write_info("");
+  for (CD::Atom& a : CD::crystal_data.atoms) {
+    put_coord_in_cell(a.coord);
+    write_info(atom_line(a, a.coord, "(f9.6)"));
+  }
+}
+
+}  // namespace Tabrix_Atom_Coordinates

@@ -1,0 +1,18 @@
+// The calculator's current space group as the library builds it from the symbol that SG gave.
+#pragma once
+
+#include <string>
+
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Tabrix_Space_Group {
+
+inline ORVL_Crystallographic_Symmetry::Space_Group current_space_group;
+
+// The group of the current symbol, built again only when the symbol changed since; false when no symbol was given
+// or the library gives no group for it (its message in message).
+bool set_current_space_group(std::string* message = nullptr);
+// The next set_current_space_group builds the group again.
+void forget_current_space_group();
+
+}  // namespace Tabrix_Space_Group

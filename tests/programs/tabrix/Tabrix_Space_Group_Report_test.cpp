@@ -1,0 +1,246 @@
+// The calculator's space-group report: the group tests of the 230 groups against cctbx, the reduced-set tables
+// against cctbx's rotation analysis, the summary, the MOVE lines, the operator list the report leaves, the
+// subgroups, and a symbol that names no group.
+#include "symmetry/Tabrix_Space_Group_Report.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "keywords/Tabrix_Batch.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
+#include "shell/Tabrix_Shell.hpp"
+#include "support/listing_support.hpp"
+#include "symmetry/Tabrix_Space_Group.hpp"
+#include "symmetry/Tabrix_Symmetry_Operators.hpp"
+
+namespace SR = Tabrix_Space_Group_Report;
+namespace CD = Tabrix_Crystal_Data;
+namespace CS = ORVL_Crystallographic_Symmetry;
+using vxtest::Lines;
+
+namespace {
+
+class TabrixSpaceGroupReportTest : public vxtest::UnitListingTest {
+ protected:
+  TabrixSpaceGroupReportTest() : UnitListingTest("tabrix_sg_report_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    Tabrix_Shell::reset_shell();
+    CD::reset_crystal_data();
+    Tabrix_Batch::keyword_requests.clear();
+    Tabrix_Value_Requests::reset_value_requests();
+    Tabrix_Space_Group::forget_current_space_group();
+    here_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(here_);
+    Tabrix_Shell::reset_shell();
+    CD::reset_crystal_data();
+    Tabrix_Batch::keyword_requests.clear();
+    UnitListingTest::TearDown();
+  }
+  Lines Report(const std::string& symbol, std::vector<std::string> requests = {}, bool full = false) {
+    CD::crystal_data.current_space_group_symbol = symbol;
+    CD::crystal_data.space_group_defined = true;
+    Tabrix_Batch::keyword_requests.clear();
+    for (const std::string& r : requests) Tabrix_Batch::keyword_requests.insert(r);
+    Tabrix_Value_Requests::value_requests.SG_INFO_full = full;
+    Lines l = Capture(6, [] { SR::SPACE_GROUP_INFO(); });
+    EXPECT_FALSE(std::filesystem::exists("sg.out")) << symbol;
+    return l;
+  }
+  static bool Has(const Lines& l, const std::string& line) { return std::find(l.begin(), l.end(), line) != l.end(); }
+  std::filesystem::path here_;
+};
+
+// Every group by its number: chiral, enantiomorphic, polar and centric as cctbx says, and its multiplicity.
+TEST_F(TabrixSpaceGroupReportTest, TheGroupTestsOfThe230Groups) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_groups.txt");
+  ASSERT_TRUE(in.good());
+  int rows = 0, chiral = 0, enantiomorphic = 0, polar = 0, centric = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    int n = 0, c = 0, h = 0, e = 0, p = 0, m = 0;
+    s >> n >> c >> h >> e >> p >> m;
+    ++rows;
+    EXPECT_EQ(SR::test_chiral_group(n), h == 1) << line;
+    EXPECT_EQ(SR::test_enantiomorphic_group(n), e == 1) << line;
+    CD::crystal_data.current_space_group_symbol = std::to_string(n);
+    CD::crystal_data.space_group_defined = true;
+    Tabrix_Space_Group::forget_current_space_group();
+    ASSERT_TRUE(Tabrix_Space_Group::set_current_space_group()) << line;
+    const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+    EXPECT_EQ(g.Number, n);
+    EXPECT_EQ(g.Multiplicity, m) << line;
+    EXPECT_EQ(g.Centrosymmetry_Code != 1, c == 1) << line;
+    EXPECT_EQ(SR::test_polar_point_group(g.Point_Group.view()), p == 1) << line << " " << g.Point_Group.view();
+    chiral += SR::test_chiral_group(n);
+    enantiomorphic += SR::test_enantiomorphic_group(n);
+    polar += SR::test_polar_point_group(g.Point_Group.view());
+    centric += g.Centrosymmetry_Code != 1;
+  }
+  EXPECT_EQ(rows, 230);
+  EXPECT_EQ(chiral, 65);
+  EXPECT_EQ(enantiomorphic, 22);
+  EXPECT_EQ(polar, 68);
+  EXPECT_EQ(centric, 92);
+}
+
+// Each of the 48 cubic and 24 hexagonal rotations: its entry's symbol has cctbx's type and sense, its axis or plane
+// is kept by the rotation (the axis of a rotoinversion by its negative), and its rotation text reads back as it.
+TEST_F(TabrixSpaceGroupReportTest, TheReducedSetTablesAgainstCctbx) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_rotations.txt");
+  ASSERT_TRUE(in.good());
+  int rows = 0;
+  std::vector<int> seen;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    ++rows;
+    const bool hex = line[0] == 'H';
+    std::istringstream s(line.substr(4));
+    vx::rt::M3<int> r{};
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) s >> r(i, j);
+    std::string bar;
+    int type = 0, sense = 0;
+    std::array<int, 3> ev{};
+    s >> bar >> type >> sense >> bar >> ev[0] >> ev[1] >> ev[2];
+    int index = 0;
+    std::string symbol, rotation;
+    SR::standard_rotation(r, hex, index, symbol, rotation);
+    ASSERT_NE(index, 0) << line;
+    seen.push_back(index + (hex ? 100 : 0));
+    // The symbol: " 3+ ( x, x, x)", "  m ( x, y, 0)", " -1".
+    ASSERT_GE(symbol.size(), 3u) << line;
+    const std::string kind = vx::rt::trim(vx::rt::adjustl(symbol.substr(0, 3)));
+    const std::size_t sign_at = kind.find_first_of("+-", 1);
+    const int t = kind == "m" ? -2 : std::atoi(kind.substr(0, sign_at).c_str());
+    EXPECT_EQ(t, type) << line << " -> " << symbol;
+    const int our_sense = sign_at == std::string::npos ? 0 : kind[sign_at] == '+' ? 1 : -1;
+    if (symbol.size() > 4) {
+      const std::string element = symbol.substr(5, symbol.size() - 6);  // inside the parentheses
+      std::vector<std::string> parts;
+      std::istringstream e(element);
+      for (std::string p; std::getline(e, p, ',');) parts.push_back(p);
+      ASSERT_EQ(parts.size(), 3u) << symbol;
+      Tabrix_Symmetry_Operators::Rotation rows{};
+      Tabrix_Symmetry_Operators::Translation none{};
+      for (int i = 0; i < 3; ++i) Tabrix_Symmetry_Operators::decode_op_component(parts[i], rows[i], none[i]);
+      const int sign = type < -2 ? -1 : 1;
+      // The sense is about the axis as the symbol gives it: against cctbx's direction it turns over.
+      if (std::abs(type) > 2) {
+        int dot = 0;
+        for (int i = 0; i < 3; ++i) {
+          for (int j = 0; j < 3; ++j) dot += static_cast<int>(rows[i][j]) * ev[static_cast<std::size_t>(i)];
+        }
+        EXPECT_NE(dot, 0) << line;
+        EXPECT_EQ(dot > 0 ? our_sense : -our_sense, sense) << line << " -> " << symbol;
+      }
+      for (int j = 0; j < 3; ++j) {
+        const int p[3] = {static_cast<int>(rows[0][j]), static_cast<int>(rows[1][j]), static_cast<int>(rows[2][j])};
+        for (int i = 0; i < 3; ++i) {
+          const int q = sign * (r(i + 1, 1) * p[0] + r(i + 1, 2) * p[1] + r(i + 1, 3) * p[2]);
+          EXPECT_EQ(q, p[i]) << line << " -> " << symbol << " point " << j;
+        }
+      }
+    }
+    // The rotation text, "( x  ,   y, z)", reads back as the rotation.
+    ASSERT_EQ(rotation.front(), '(');
+    std::vector<std::string> parts;
+    std::istringstream e(rotation.substr(1, rotation.size() - 2));
+    for (std::string p; std::getline(e, p, ',');) parts.push_back(p);
+    ASSERT_EQ(parts.size(), 3u) << rotation;
+    for (int i = 0; i < 3; ++i) {
+      std::array<float, 3> row{};
+      float tr = 0.f;
+      EXPECT_TRUE(Tabrix_Symmetry_Operators::decode_op_component(parts[i], row, tr)) << rotation;
+      for (int j = 0; j < 3; ++j) EXPECT_EQ(row[j], static_cast<float>(r(i + 1, j + 1))) << line << " -> " << rotation;
+    }
+  }
+  EXPECT_EQ(rows, 72);
+  std::sort(seen.begin(), seen.end());
+  EXPECT_TRUE(std::adjacent_find(seen.begin(), seen.end()) == seen.end());  // 72 different entries
+}
+
+TEST_F(TabrixSpaceGroupReportTest, SummaryAndTheChiralPolarAndMoveLines) {
+  const Lines p21 = Report("P 1 21 1");
+  EXPECT_EQ(p21, (Lines{"   ", "            > HM symbol : P 1 21 1", "                   IT # :   4",
+                        "                centric : no", "                 chiral : yes", "   general multiplicity :   2",
+                        "   ", "      Enter SG_INFO [ALL] keyword for more details about selected space group.", "   "}));
+  EXPECT_FALSE(Has(Report("P -1"), "                 chiral : no"));
+  EXPECT_TRUE(Has(Report("P -1"), "                centric : yes (-1 at origin)"));
+  EXPECT_TRUE(Has(Report("P 2"), "                 chiral : yes"));
+  struct Case {
+    const char* symbol;
+    const char* move;
+  } cases[] = {{"P 1 21 1", "   => Inverse structure in SHELXL: MOVE     1.00  1.00  1.00  -1"},
+               {"I 41", "   => Inverse structure in SHELXL: MOVE     1.00  0.50  1.00  -1"},
+               {"F d d 2", "   => Inverse structure in SHELXL: MOVE     0.25  0.25  1.00  -1"},
+               {"F 2 d d", "   => Inverse structure in SHELXL: MOVE     1.00  0.25  0.25  -1"},  // the setting cab
+               {"I -4 2 d", "   => Inverse structure in SHELXL: MOVE     1.00  0.50  0.25  -1"},
+               {"I 21 3", "   => Inverse structure in SHELXL: MOVE     1.00  1.00  1.00  -1"},
+               {"P 41", "   => Inverse structure in SHELXL: MOVE 1 1 1 -1 and invert translation parts of the s.o."}};
+  for (const Case& c : cases) {
+    const Lines l = Report(c.symbol, {"SG_INFO"});
+    EXPECT_TRUE(Has(l, c.move)) << c.symbol;
+  }
+  const Lines info = Report("P 1 21 1", {"SG_INFO"});
+  ASSERT_GE(info.size(), 4u);
+  EXPECT_EQ(Lines(info.end() - 4, info.end()),
+            (Lines{"   => Chiral space group:          yes", "   => Polar space group:           yes",
+                   "   => Enantiomorphic space group:  no",
+                   "   => Inverse structure in SHELXL: MOVE     1.00  1.00  1.00  -1"}));
+  // Centric groups get none of these lines.
+  EXPECT_FALSE(Has(Report("P 21/c", {"SG_INFO"}), "   => Chiral space group:          no"));
+}
+
+TEST_F(TabrixSpaceGroupReportTest, ReducedSetLinesAndTheOperatorList) {
+  const Lines l = Report("P 6/m m m", {"SG_INFO"});
+  EXPECT_TRUE(Has(l, "     9: (20)   m ( x,2x, z) --> (-x+y,   y, z) + {  0.0000  0.0000  0.0000}"));
+  EXPECT_TRUE(Has(l, "     2: ( 6)  6+ ( 0, 0, z) --> ( x-y, x  , z) + {  0.0000  0.0000  0.0000}"));
+  EXPECT_TRUE(Has(Report("P m m 2", {"SG_INFO"}),
+                  "     2: (28)   m ( 0, y, z) -->     (-x, y, z) + {  0.0000  0.0000  0.0000}"));
+  // The group's 24 operators are the operator list, their matrices read from their texts.
+  const auto& ops = CD::crystal_data.symmetry_operators;
+  (void)Report("P 6/m m m");
+  ASSERT_EQ(ops.size(), 24u);
+  const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+  for (int i = 1; i <= 24; ++i) {
+    const auto& op = ops[static_cast<std::size_t>(i - 1)];
+    for (int r = 0; r < 3; ++r) {
+      for (int c = 0; c < 3; ++c) EXPECT_EQ(op.rotation[r][c], static_cast<float>(g.Operators(i).Rotation(r + 1, c + 1)));
+      EXPECT_FLOAT_EQ(op.translation[r], g.Operators(i).Translation(r + 1));
+    }
+  }
+  // F m -3 m: all 192 operators, with their centring translations.
+  (void)Report("F m -3 m");
+  EXPECT_EQ(ops.size(), 192u);
+  EXPECT_FLOAT_EQ(ops.back().translation[0] + ops.back().translation[1] + ops.back().translation[2], 1.f);
+}
+
+TEST_F(TabrixSpaceGroupReportTest, ExtinctionsSubgroupsAndAWrongSymbol) {
+  const Lines cubic = Report("P m -3 m", {"SG_EXTI"});
+  EXPECT_TRUE(Has(cubic, "     > h,k,l permutable."));
+  EXPECT_TRUE(Has(Report("P 21 3", {"SG_EXTI"}), "     > h,k,l cyclically permutable !!"));
+  EXPECT_FALSE(Has(Report("P 4/m m m", {"SG_EXTI"}), "     > h,k,l permutable."));
+  const Lines sub = Report("P 2/m", {"SG_INFO", "SG_EXTI", "SG_SUB"}, true);
+  const auto title = std::find(sub.begin(), sub.end(), "     => LIST of Translationengleische Subgroups:");
+  ASSERT_TRUE(title != sub.end());
+  int subgroups = 0;
+  for (auto it = title + 2; it != sub.end() && it->rfind("     => ", 0) == 0 && it->find("Index") != std::string::npos; ++it) {
+    ++subgroups;
+  }
+  EXPECT_EQ(subgroups, 5);  // P 1, P -1, P 1 2 1, the group itself (index 1) and P 1 m 1
+  const Lines bad = Report("Q 7");
+  EXPECT_EQ(bad, (Lines{"   ", "   >>> Erroneous space group !!!", "   "}));
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// Whole runs of the calculator's symmetry and transformation keywords against their golden logs: a keyword file
+// read line by line as if typed, and the same file in the batch order.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "tabrix_run_support.hpp"
+
+namespace fs = std::filesystem;
+using tabrix_test::run_tabrix;
+
+namespace {
+
+class TabrixSymmetryRunTest : public vxtest::UnitListingTest {
+ protected:
+  TabrixSymmetryRunTest() : UnitListingTest("tabrix_symmetry_run_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    settings_ = dir_ / "program";
+    work_ = dir_ / "work";
+    fs::create_directories(settings_);
+    fs::create_directories(work_);
+    fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
+  }
+  tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
+    return run_tabrix(VX_PROGRAM_PATH, work_, args, keyboard, settings_);
+  }
+  void Keyword_File(const std::string& name) {
+    fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/symmetry" / (name + ".qvl"), work_ / (name + ".qvl"));
+  }
+  fs::path settings_, work_;
+};
+
+TEST_F(TabrixSymmetryRunTest, DisplacementParametersAndEigenvalues) {
+  // Line by line: each THERM line answers at once, DIAG_MAT lists its matrix and its eigenvalues.
+  Keyword_File("therm");
+  tabrix_test::Run r = Tabrix({"therm"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "therm_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  // In the batch order: THERM runs once at its step with the last line's values; DIAG_MAT only reads its matrix.
+  tabrix_test::Run b = Tabrix({}, "x\n2\ntherm\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "therm_batch.log"));
+  EXPECT_EQ(b.screen, b.log);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, AtomListsAndTheShapeFile) {
+  // Line by line: the list in angstrom with the multiplicities of F m -3 m, the displacement table of isotropic atoms
+  // (its header alone), the Cartesian list, and once CONN has asked for SHAPE, tabrix_shape.dat.
+  Keyword_File("atoms");
+  tabrix_test::Run r = Tabrix({"atoms"});
+  EXPECT_EQ(r.status, 1);  // the group report and CONN are refused in their lines
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "atoms_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix_shape.dat").string()),
+                          vxtest::Fixture("tabrix/symmetry", "atoms_shape.dat"));
+  fs::remove(work_ / "tabrix_shape.dat");
+  // In the batch order: the last of ATOM_LIST and WRITE_ADP gives the one list; the Cartesian list is never written.
+  tabrix_test::Run b = Tabrix({}, "x\n2\natoms\n0\n");
+  EXPECT_EQ(b.status, 1);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "atoms_batch.log"));
+  EXPECT_FALSE(fs::exists(work_ / "tabrix_shape.dat"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, SpaceGroupReports) {
+  // Line by line: each SG line reports its group as the report requests so far ask (SG_INFO stays on until SG_EXTI),
+  // a symbol that names no group, the reduced sets, the MOVE lines, SG_EXTI and SG_ALL; sg.out never stays.
+  Keyword_File("sg");
+  tabrix_test::Run r = Tabrix({"sg"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "sg_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  EXPECT_FALSE(fs::exists(work_ / "sg.out"));
+  // In the batch order: one report of the last group, as SG_ALL asks: its description, its t-subgroups.
+  tabrix_test::Run b = Tabrix({}, "x\n2\nsg\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "sg_batch.log"));
+  EXPECT_FALSE(fs::exists(work_ / "sg.out"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, SiteReports) {
+  // Line by line: each SITE_INFO line reports its atoms in the group of the moment.
+  Keyword_File("site");
+  tabrix_test::Run r = Tabrix({"site"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "site_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, CellTransformations) {
+  // Line by line: each MATR line lists its matrix and the new cell, which replaces the cell unless NO_UPDATE; a
+  // singular matrix leaves the cell as it was. In the batch order: the last matrix, once.
+  Keyword_File("matr");
+  tabrix_test::Run r = Tabrix({"matr"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "matr_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  tabrix_test::Run b = Tabrix({}, "x\n2\nmatr\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "matr_batch.log"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, AtomCoordinates) {
+  // Line by line: each matrix takes the atoms into its axes, a singular one changes nothing; MOVE, TRANSLATION and
+  // INSIDE move them. In the batch order: the last matrix, then INSIDE and the last translation.
+  Keyword_File("coord");
+  tabrix_test::Run r = Tabrix({"coord"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "coord_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  tabrix_test::Run b = Tabrix({}, "x\n2\ncoord\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "coord_batch.log"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, OperatorsListedAndApplied) {
+  // Line by line: WRITE_SYM_OP lists the operators with their kinds, APPLY_OP applies them to the atom. In the batch
+  // order: the list completed once, listed and applied.
+  Keyword_File("symm");
+  tabrix_test::Run r = Tabrix({"symm"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "symm_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  tabrix_test::Run b = Tabrix({}, "x\n2\nsymm\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "symm_batch.log"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, PredefinedSets) {
+  // Line by line, and in the batch order (where TRICLINIC and MONOCLINIC asked for anywhere keep the cell).
+  Keyword_File("sets");
+  tabrix_test::Run r = Tabrix({"sets"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "sets_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  tabrix_test::Run b = Tabrix({}, "x\n2\nsets\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "sets_batch.log"));
+}
+
+}  // namespace
