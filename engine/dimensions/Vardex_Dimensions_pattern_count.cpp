@@ -110,6 +110,19 @@ bool remake(int n_new, const Source& source, const char* failure) {
   return true;
 }
 
+template <typename T>
+void copy_slice(Mat<T>& m, int from, int to) {
+  const std::size_t len = static_cast<std::size_t>(m.extent(1));
+  std::copy_n(m.data() + len * static_cast<std::size_t>(from - 1), len, m.data() + len * static_cast<std::size_t>(to - 1));
+}
+template <typename T>
+void copy_slice(vx::rt::Arr3<T>& a, int from, int to) {
+  const std::size_t len = static_cast<std::size_t>(a.extent(1)) * static_cast<std::size_t>(a.extent(2));
+  std::copy_n(a.data() + len * static_cast<std::size_t>(from - 1), len, a.data() + len * static_cast<std::size_t>(to - 1));
+}
+template <typename T>
+void copy_slice(Vec<T>& v, int from, int to) { v(v.lbound() + to - 1) = v(v.lbound() + from - 1); }
+
 std::int64_t slice_bytes() {
   return 121LL * std::max(MaxREFLX, 0) + 24LL * std::max(MaxPOINT, 0);
 }
@@ -143,6 +156,17 @@ bool Shrink_Pattern_Arrays(int k) {
               " => Error Allocating the incremented Pattern Arrays"))
     return false;
   V.Allocated_Bytes -= slice_bytes() + (n > 2 ? 4LL * std::max(MaxPOINT, 0) : 0);
+  return true;
+}
+
+bool Copy_Pattern_Slices(int from, int to) {
+  Run_Arrays none;
+  bool inside = from >= 1 && to >= 1;
+  each_pattern_array(A, none, [&](const auto& a, auto&, bool, bool) {
+    inside = inside && from <= slice_count(a) && to <= slice_count(a);
+  });
+  if (!inside) return false;
+  each_pattern_array(A, none, [&](auto& a, auto&, bool, bool) { copy_slice(a, from, to); });
   return true;
 }
 

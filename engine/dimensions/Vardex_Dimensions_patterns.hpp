@@ -12,5 +12,8 @@ namespace Vardex_Dimensions {
 // memory, and then leaves every array and the byte count as they were.
 bool Grow_Pattern_Arrays();
 bool Shrink_Pattern_Arrays(int k);
+// Slice `from` of every per-pattern run-sized array above copied whole over slice `to`; false, with nothing
+// copied, when either is not a slice of every one of them.
+bool Copy_Pattern_Slices(int from, int to);
 
 }  // namespace Vardex_Dimensions
