@@ -147,7 +147,7 @@ bool Shrink_Pattern_Arrays(int k) {
     return false;
   }
   if (k < 1 || k > n) {
-    Vardex_Front_End::Write_Line(" => Error decreasing the number of Patterns. There is no Pattern " + std::to_string(k) + "!");
+    Vardex_Front_End::Write_Line(std::string(" => Error decreasing the number of Patterns. There is no Pattern ").append(std::to_string(k)).append("!"));
     return false;
   }
   // Slice j takes the old slice j + 1 from k on; Y and VAR, which keep two slices, keep their old slice 2 when

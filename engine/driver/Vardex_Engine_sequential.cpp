@@ -182,7 +182,7 @@ void open_log(const Series& s) {
     vx::rt::stop(1);
   }
   FE::Set_Screen_Unit(Log_Unit);
-  const std::string frame = "   " + std::string(58, '*');
+  const std::string frame = std::string(3, ' ').append(58, '*');
   std::string title = std::string("   ** PROGRAM Vardex.2k (Version ") + Version_Text + ")";
   title.resize(frame.size() - 2, ' ');
   title += "**";
@@ -219,7 +219,7 @@ std::string numbered_name(const std::string& stem, int n, int width) {
     return vx::rt::sformat(fmt.trimmed(), stem, n);
   }
   const int w = std::max(width, digits_of(n));
-  return vx::rt::sformat("(a,i" + std::to_string(w) + "." + std::to_string(width) + ")", stem, n);
+  return vx::rt::sformat(std::string("(a,i").append(std::to_string(w)).append(".").append(std::to_string(width)).append(")"), stem, n);
 }
 
 bool exists(const std::string& name) { return vx::rt::file_exists(name); }
@@ -270,7 +270,7 @@ void copy_results(bool multi) {
 
 void Number_Format(int n, Text<9>& format, int& k) {
   k = (n >= 1 && n <= 99999999) ? digits_of(n) : 9;
-  format = "(a,i" + std::to_string(k) + ")";
+  format = std::string("(a,i").append(std::to_string(k)).append(")");
 }
 
 void Run_Sequential(std::string_view line) {
@@ -320,7 +320,7 @@ void Run_Sequential(std::string_view line) {
     return;
   }
 
-  const std::string dashes = "    " + std::string(76, '-');
+  const std::string dashes = std::string(4, ' ').append(76, '-');
   vx::rt::write_line(6, "");
   vx::rt::write_line(6, dashes);
   vx::rt::write_line(6, std::string("    -- Running Vardex (Version ") + Version_Text + ") in sequential mode ... ");
@@ -338,7 +338,7 @@ void Run_Sequential(std::string_view line) {
     const float chi2 = Vardex_Pattern_Statistics::Pattern_Statistics(1).Chi2;
     if (!multi) {
       vx::rt::write(6, "(t6,a,t60,a,g12.3)",
-                    " ## Vardex processing " + FE::Data_File_Name(1).trimmed() + FE::Data_File_Ext(1).trimmed(), ": Chi2 = ", chi2);
+                    std::string(" ## Vardex processing ").append(FE::Data_File_Name(1).trimmed()).append(FE::Data_File_Ext(1).trimmed()), ": Chi2 = ", chi2);
     } else {
       vx::rt::write(6, "(t6,a,i3,t72,a,g12.3)", " ## Vardex processing sequential multi_pattern file number: ",
                     RD::Run.File_Counter, ": Chi2 = ", chi2);
@@ -352,7 +352,7 @@ void Run_Sequential(std::string_view line) {
   vx::rt::write(6, "(/,/,a)", "    ");
   if (RD::Run.File_Counter == 0) vx::rt::write_line(6, " => No file processed! Check the input code for data files! ");
   vx::rt::write(6, "(a,i5)", " => Number of processed files: ", RD::Run.File_Counter);
-  vx::rt::write_line(6, " => Normal end...Details in " + FE::Job_Code.trimmed() + ".log file");
+  vx::rt::write_line(6, std::string(" => Normal end...Details in ").append(FE::Job_Code.trimmed()).append(".log file"));
   if (Sequential_Options.Final_Prompt) {
     vx::rt::write_line(6, " => Press <Enter> to close this session ....");
     console_reply();

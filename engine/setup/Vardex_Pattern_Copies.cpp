@@ -71,7 +71,7 @@ bool Duplicate_Pattern(int k) {
   const int n = D::N_PATT;
   if (n > D::NPATT - 1)
     return refuse(" => Error copying the Pattern. You already have the maximum number of patterns allowed!");
-  if (k < 1 || k > n) return refuse(" => Error copying the Pattern. There is no Pattern " + std::to_string(k) + "!");
+  if (k < 1 || k > n) return refuse(std::string(" => Error copying the Pattern. There is no Pattern ").append(std::to_string(k)).append("!"));
   // The arrays first: when they cannot grow, nothing has changed.
   if (!D::Grow_Pattern_Arrays()) return false;
   D::Copy_Pattern_Slices(k, n + 1);
@@ -82,7 +82,7 @@ bool Duplicate_Pattern(int k) {
 bool Delete_Pattern(int k) {
   const int n = D::N_PATT;
   if (n > 1 && (k < 1 || k > n))
-    return refuse(" => Error decreasing the number of Patterns. There is no Pattern " + std::to_string(k) + "!");
+    return refuse(std::string(" => Error decreasing the number of Patterns. There is no Pattern ").append(std::to_string(k)).append("!"));
   if (!D::Shrink_Pattern_Arrays(k)) return false;
   for (int j = k; j < n; ++j) copy_pattern(j + 1, j);
   return true;
@@ -92,7 +92,7 @@ bool Duplicate_Phase(int k) {
   const int nph = std::clamp(Vardex_Run_Data::Run.Nph, 0, D::NPHT);
   if (nph > D::NPHT - 1)
     return refuse(" => Error copying the Phase. You already have the maximum number of phases allowed!");
-  if (k < 1 || k > nph) return refuse(" => Error copying the Phase. There is no Phase " + std::to_string(k) + "!");
+  if (k < 1 || k > nph) return refuse(std::string(" => Error copying the Phase. There is no Phase ").append(std::to_string(k)).append("!"));
   const int total = atoms_before(nph + 1), nat = std::max(Vardex_Run_Data::Phase(k).Nat, 0);
   if (total + nat > D::NATS)
     return refuse(" => Error copying the Phase. The maximum number of atoms allowed was superada!");
@@ -105,7 +105,7 @@ bool Duplicate_Phase(int k) {
 bool Delete_Phase(int k) {
   const int nph = std::clamp(Vardex_Run_Data::Run.Nph, 0, D::NPHT);
   if (nph == 0) return refuse(" => Error deleting Phase. None phase is defined at the moment!");
-  if (k < 1 || k > nph) return refuse(" => Error deleting Phase. There is no Phase " + std::to_string(k) + "!");
+  if (k < 1 || k > nph) return refuse(std::string(" => Error deleting Phase. There is no Phase ").append(std::to_string(k)).append("!"));
   const int off = atoms_before(k), gap = std::max(Vardex_Run_Data::Phase(k).Nat, 0);
   for (int j = k; j < nph; ++j) copy_phase(j + 1, j);
   // The atoms of the later phases close the gap; the last gap entries keep their content.

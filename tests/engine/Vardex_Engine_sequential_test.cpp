@@ -208,12 +208,15 @@ TEST(Run_Sequential, ZeroFilledDownwardAndWiderNumbers) {
 TEST(Run_Sequential, OneJobAndTheCounterStart) {
   Scratch_Folder folder("seq_one");
   lay_out({{"yy2.dat", 2}});
+  // A copy that cannot be made is told in the log, and the series goes on.
+  fs::create_symlink("/dev/full", "yy2.prf");
   const Main_Result r = run_series({"seq", "job", "yy", "2,2", "x", "y", "n", "n", "n", "n", "n", "10"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(starting_with(r.console, "      ## Vardex processing ").size(), 1u);
   EXPECT_EQ(starting_with(r.console, " => Number of processed files:"),
             (std::vector<std::string>{" => Number of processed files:    11"}));
-  EXPECT_TRUE(fs::exists("yy2.prf"));
+  EXPECT_EQ(starting_with(file_lines("job.log"), " => Unable to copy"),
+            std::vector<std::string>{" => Unable to copy the file: job.prf to yy2.prf"});
   EXPECT_FALSE(fs::exists("yy2.calc"));
 }
 
