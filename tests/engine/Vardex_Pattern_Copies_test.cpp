@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "controlfile/Vardex_Control_Writer.hpp"
+#include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
@@ -108,6 +110,8 @@ class Pattern_Copies : public ::testing::Test {
     set_pattern_count(1);
     for (int n = 1; n <= FE::NPATT_FILES; ++n) FE::Set_Data_File(n, "", "");
     Vardex_Run_Data::Set_Control_Defaults();
+    Vardex_Resolution_File::Reset_Resolution_Variables();
+    Vardex_Pattern_Statistics::Reset_Pattern_Statistics_Variables();
   }
 };
 
@@ -174,6 +178,8 @@ TEST_F(Pattern_Copies, CopyThenDeleteGivesThePatternBack) {
   mark_patterns(1);
   RD::Pattern(1).VARY_Line = "vary zero";
   RD::Phase_Pattern(1, 1).Ph_Shift = 3;
+  Vardex_Test_Access::tables<Vardex_Resolution_File::Resolution_Store>().Entry(1).Tof_Min = 5.0f;
+  Vardex_Test_Access::values<Vardex_Pattern_Statistics::Pattern_Statistics_Store>().Pattern_Statistics(1).Chi2 = 4.0f;
   RD::Pattern(2).Thmin = 99.0f;
   ASSERT_TRUE(PC::Duplicate_Pattern(1));
   EXPECT_EQ(D::N_PATT, 1);
@@ -183,6 +189,8 @@ TEST_F(Pattern_Copies, CopyThenDeleteGivesThePatternBack) {
   // Every quantity of the pattern moves with it, the command lines and phase shifts included.
   EXPECT_EQ(Vardex_Run_Data::Pattern(2).VARY_Line.trimmed(), "vary zero");
   EXPECT_EQ(Vardex_Run_Data::Phase_Pattern(1, 2).Ph_Shift, 3);
+  EXPECT_EQ(Vardex_Resolution_File::Resolution_Of(2).Tof_Min, 5.0f);
+  EXPECT_EQ(Vardex_Pattern_Statistics::Pattern_Statistics(2).Chi2, 4.0f);
 
   RD::Pattern(2).Thmin = 7.0f;  // the copy is changed, then the original removed
   ASSERT_TRUE(PC::Delete_Pattern(1));
