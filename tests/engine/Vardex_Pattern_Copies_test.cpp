@@ -14,6 +14,7 @@
 #include "cycle/Vardex_Pattern_Statistics.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "cycle_test_support.hpp"
+#include "engine_main_support.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine_test_support.hpp"
@@ -238,4 +239,48 @@ TEST_F(Pattern_Copies, ControlFileOfACopiedPhaseReadsBack) {
   EXPECT_FALSE(std::filesystem::exists("job.new"));
   const std::vector<std::string> lines = engine_test::file_lines("job.pcr");
   EXPECT_EQ(std::count(lines.begin(), lines.end(), "NaCl"), 2);
+}
+
+// A copy of the neutron pattern of NaCl, turned into the electron pattern of the same model (tools/engine_fixtures/
+// make_nacl_pattern.py), gives a joint refinement of the two: the structure and the widths shared, a scale of
+// each pattern; the written two-pattern control file runs to the generator's values.
+TEST_F(Pattern_Copies, ACopiedPatternMakesAJointRefinement) {
+  engine_test::Scratch_Folder folder("joint");
+  engine_test::write_job_files(engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"), "job");
+  engine_test::write_file("nacl_e.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_e.dat"));
+  RD::Run.Codes_Decoded = Vardex_Run_Data::L_False;
+  ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
+  ASSERT_TRUE(PC::Duplicate_Pattern(1));
+  set_pattern_count(2);
+  FE::Set_Data_File(2, "nacl_e", ".dat");
+  RD::Pattern(2).Job = 4;
+  RD::Phase_Pattern(1, 2).Jtyp = 4;
+  RD::Phase_Pattern(1, 2).Val(Vardex_Run_Data::slot::Scale) = 0.12f;
+  RD::Phase_Pattern(1, 2).Code(Vardex_Run_Data::slot::Scale) = 121.0f;
+  RD::Run.N_Refined = 12;
+  // The reader takes the pattern weights normalised to a sum of 1.
+  RD::Run.W_PAT(1) = RD::Run.W_PAT(2) = 0.5f;
+  FE::Init_Engine_Error();
+  ASSERT_TRUE(Vardex_Control_Writer::Write_Control_File()) << FE::Error_Message.trimmed();
+  ASSERT_FALSE(std::filesystem::exists("job.new"));
+  engine_test::restore_standard_arrays();
+
+  const engine_test::Main_Result r = engine_test::run_main_program({"job"});
+  ASSERT_EQ(r.code, 0);
+  EXPECT_TRUE(std::filesystem::exists("job_1.prf"));
+  EXPECT_TRUE(std::filesystem::exists("job_2.prf"));
+  // The rewritten two-pattern file reads back and starts where the run ended.
+  const engine_test::Main_Result again = engine_test::run_main_program({"job"});
+  ASSERT_EQ(again.code, 0);
+  const int cycles = engine_test::convergence_cycle(again.console);
+  EXPECT_GE(cycles, 1);
+  EXPECT_LE(cycles, 2);
+  // The file carries occupancies with five decimals: each scale is compared as scale x (48 occupancy)^2.
+  const float occ48 = 48.0f * Vardex_Run_Data::Atoms(1).Val(5);
+  EXPECT_NEAR(Vardex_Run_Data::Phase_Pattern(1, 1).Val(Vardex_Run_Data::slot::Scale) * occ48 * occ48, 2.5f, 1.0e-3f);
+  EXPECT_NEAR(Vardex_Run_Data::Phase_Pattern(1, 2).Val(Vardex_Run_Data::slot::Scale) * occ48 * occ48, 0.15f, 1.0e-4f);
+  EXPECT_NEAR(Vardex_Run_Data::Atoms(1).Val(4), 1.60f, 1.0e-3f);
+  EXPECT_NEAR(Vardex_Run_Data::Atoms(2).Val(4), 1.10f, 1.0e-3f);
+  const std::string listing = engine_test::read_text("job.out");
+  EXPECT_NE(listing.find("Scale_ph1_pat2"), std::string::npos);
 }
