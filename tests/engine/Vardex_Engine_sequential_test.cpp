@@ -8,14 +8,20 @@
 #include <string>
 #include <vector>
 
+#include "controlfile/Vardex_Control_Writer.hpp"
+#include "cycle_test_support.hpp"
+#include "dimensions_test_access.hpp"
 #include "driver/Vardex_Engine.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "reader_test_support.hpp"
 #include "rt/units.hpp"
+#include "setup/Vardex_Pattern_Copies.hpp"
 
 namespace {
 
 namespace E = Vardex_Engine;
+namespace FE = Vardex_Front_End;
 namespace fs = std::filesystem;
 using engine_test::Data_Dir;
 using engine_test::file_lines;
@@ -281,4 +287,40 @@ TEST(Run_Sequential, MultiPatternNamesMoveOn) {
   EXPECT_EQ(seq[0].name, "s_12");
   EXPECT_EQ(seq[1].name, "s_13");
   EXPECT_NEAR(seq[1].cell, Cells[1], 2.0e-4);
+}
+
+// Two patterns of one NaCl model, the neutron and the electron pattern, in a multi-pattern series: both names
+// move on after each job (n_12 -> n_13, e_12 -> e_13), and the profile of each pattern is kept under its own
+// data file's name.
+TEST(Run_Sequential, TwoPatternSeriesMovesBothNames) {
+  namespace RDW = Vardex_Run_Data::Test_Writes;
+  namespace D = Vardex_Dimensions;
+  Scratch_Folder folder("seq_two");
+  // The two-pattern control file: the job's own pattern copied and turned into the electron pattern.
+  engine_test::write_job_files(engine_test::read_text(Data_Dir + "nacl_n.pcr"), "job");
+  RDW::Run.Codes_Decoded = Vardex_Run_Data::L_False;
+  ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
+  ASSERT_TRUE(Vardex_Pattern_Copies::Duplicate_Pattern(1));
+  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 2;
+  RDW::Run.NPATT = 2;
+  RDW::Run.W_PAT(1) = RDW::Run.W_PAT(2) = 0.5f;
+  RDW::Pattern(2).Job = 4;
+  RDW::Phase_Pattern(1, 2).Jtyp = 4;
+  RDW::Phase_Pattern(1, 2).Val(Vardex_Run_Data::slot::Scale) = 0.15f;
+  RDW::Phase_Pattern(1, 2).Code(Vardex_Run_Data::slot::Scale) = 121.0f;
+  RDW::Run.N_Refined = 12;
+  FE::Set_Data_File(1, "n_12", ".dat");
+  FE::Set_Data_File(2, "e_12", ".dat");
+  for (const char* name : {"n_12.dat", "n_13.dat"}) fs::copy_file(Data_Dir + "nacl_n.dat", name);
+  for (const char* name : {"e_12.dat", "e_13.dat"}) fs::copy_file(Data_Dir + "nacl_e.dat", name);
+  FE::Init_Engine_Error();
+  ASSERT_TRUE(Vardex_Control_Writer::Write_Control_File()) << FE::Error_Message.trimmed();
+  engine_test::restore_standard_arrays();
+
+  const Main_Result r = run_series({"seq", "job", "x", "1", "2", "ynnnn", "n", "multi_pattern"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(starting_with(r.console, "      ## Vardex processing sequential multi_pattern file number:").size(), 2u);
+  EXPECT_EQ(engine_test::lines_after(file_lines("job.pcr"), "!File names of data(patterns) files", 2),
+            (std::vector<std::string>{"n_14.dat", "e_14.dat"}));
+  for (const char* kept : {"n_12.prf", "e_12.prf", "n_13.prf", "e_13.prf"}) EXPECT_TRUE(fs::exists(kept)) << kept;
 }
