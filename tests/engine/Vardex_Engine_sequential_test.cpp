@@ -323,4 +323,6 @@ TEST(Run_Sequential, TwoPatternSeriesMovesBothNames) {
   EXPECT_EQ(engine_test::lines_after(file_lines("job.pcr"), "!File names of data(patterns) files", 2),
             (std::vector<std::string>{"n_14.dat", "e_14.dat"}));
   for (const char* kept : {"n_12.prf", "e_12.prf", "n_13.prf", "e_13.prf"}) EXPECT_TRUE(fs::exists(kept)) << kept;
+  // The pattern suffix of a multi-pattern job holds for the rest of the process: the later cases run alone.
+  Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
 }

@@ -281,6 +281,8 @@ TEST_F(Pattern_Copies, ACopiedPatternMakesAJointRefinement) {
   EXPECT_NEAR(Vardex_Run_Data::Phase_Pattern(1, 2).Val(Vardex_Run_Data::slot::Scale) * occ48 * occ48, 0.15f, 1.0e-4f);
   EXPECT_NEAR(Vardex_Run_Data::Atoms(1).Val(4), 1.60f, 1.0e-3f);
   EXPECT_NEAR(Vardex_Run_Data::Atoms(2).Val(4), 1.10f, 1.0e-3f);
+  // The pattern suffix of a multi-pattern job holds for the rest of the process: the later cases run alone.
+  Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
   const std::string listing = engine_test::read_text("job.out");
   EXPECT_NE(listing.find("Scale_ph1_pat2"), std::string::npos);
 }
