@@ -7,6 +7,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_patterns.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -38,6 +39,7 @@ void copy_pattern(int from, int to) {
   RD::Intensity_Correction_Table(to) = RD::Intensity_Correction_Table(from);
   RD::Calc_Mode(to) = RD::Calc_Mode(from);
   Vardex_Resolution_File::Copy_Resolution(from, to);
+  Vardex_Background_Profiles::Copy_Profiles(from, to);
   Vardex_Pattern_Statistics::Copy_Pattern_Statistics(from, to);
   const vx::rt::Text<512> name = FE::Data_File_Name(from), resolution = FE::Resolution_File_Name(from);
   const vx::rt::Text<6> ext = FE::Data_File_Ext(from);

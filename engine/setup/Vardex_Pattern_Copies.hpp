@@ -9,7 +9,7 @@ namespace Vardex_Pattern_Copies {
 
 // Pattern slot n + 1 (n = N_PATT) becomes a copy of pattern k: its run data, its data-file, resolution-file and
 // integrated-intensity names, its phase-by-pattern records, its set-up values, its resolution-file values, its
-// agreement record and a new slice of every per-pattern run-sized array. Refused for k outside 1 to n, at 80 patterns, or when the arrays cannot grow.
+// additional background profiles, its agreement record and a new slice of every per-pattern run-sized array. Refused for k outside 1 to n, at 80 patterns, or when the arrays cannot grow.
 bool Duplicate_Pattern(int k);
 // Pattern k goes: the run-sized arrays lose its slice, then patterns k + 1 to n move down one place with all
 // the quantities above; slot n keeps its old content. Refused for k outside 1 to n and for n = 1.

@@ -12,6 +12,7 @@
 
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "cycle_test_support.hpp"
 #include "engine_main_support.hpp"
@@ -113,6 +114,7 @@ class Pattern_Copies : public ::testing::Test {
     Vardex_Run_Data::Set_Control_Defaults();
     Vardex_Resolution_File::Reset_Resolution_Variables();
     Vardex_Pattern_Statistics::Reset_Pattern_Statistics_Variables();
+    Vardex_Background_Profiles::Reset_Background_Profiles();
   }
 };
 
@@ -181,6 +183,9 @@ TEST_F(Pattern_Copies, CopyThenDeleteGivesThePatternBack) {
   RD::Phase_Pattern(1, 1).Ph_Shift = 3;
   Vardex_Test_Access::tables<Vardex_Resolution_File::Resolution_Store>().Entry(1).Tof_Min = 5.0f;
   Vardex_Test_Access::values<Vardex_Pattern_Statistics::Pattern_Statistics_Store>().Pattern_Statistics(1).Chi2 = 4.0f;
+  auto& profiles = Vardex_Test_Access::values<Vardex_Background_Profiles::Background_Profiles_Store>().Profiles;
+  profiles.allocate(10, Vardex_Run_Data::N_BACK_FILES, 1, 0.0f);
+  profiles(3, 2, 1) = 9.0f;
   RD::Pattern(2).Thmin = 99.0f;
   ASSERT_TRUE(PC::Duplicate_Pattern(1));
   EXPECT_EQ(D::N_PATT, 1);
@@ -192,6 +197,7 @@ TEST_F(Pattern_Copies, CopyThenDeleteGivesThePatternBack) {
   EXPECT_EQ(Vardex_Run_Data::Phase_Pattern(1, 2).Ph_Shift, 3);
   EXPECT_EQ(Vardex_Resolution_File::Resolution_Of(2).Tof_Min, 5.0f);
   EXPECT_EQ(Vardex_Pattern_Statistics::Pattern_Statistics(2).Chi2, 4.0f);
+  EXPECT_EQ(Vardex_Background_Profiles::Profile_At(3, 2, 2), 9.0f);
 
   RD::Pattern(2).Thmin = 7.0f;  // the copy is changed, then the original removed
   ASSERT_TRUE(PC::Delete_Pattern(1));
