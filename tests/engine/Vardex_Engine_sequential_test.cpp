@@ -216,6 +216,7 @@ TEST(Run_Sequential, OneJobAndTheCounterStart) {
   lay_out({{"yy2.dat", 2}});
   // A copy that cannot be made is told in the log, and the series goes on.
   fs::create_symlink("/dev/full", "yy2.prf");
+  engine_test::write_file("job.seq", "NEW_REFINEMENT       an earlier series\n");
   const Main_Result r = run_series({"seq", "job", "yy", "2,2", "x", "y", "n", "n", "n", "n", "n", "10"});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(starting_with(r.console, "      ## Vardex processing ").size(), 1u);
@@ -224,6 +225,11 @@ TEST(Run_Sequential, OneJobAndTheCounterStart) {
   EXPECT_EQ(starting_with(file_lines("job.log"), " => Unable to copy"),
             std::vector<std::string>{" => Unable to copy the file: job.prf to yy2.prf"});
   EXPECT_FALSE(fs::exists("yy2.calc"));
+  // Rpa -3 starts the .seq file with the first data file, whatever the counter starts from.
+  const std::vector<Seq_Record> seq = seq_records("job.seq");
+  ASSERT_EQ(seq.size(), 1u);
+  EXPECT_EQ(seq[0].name, "yy2");
+  EXPECT_EQ(seq[0].parval.substr(0, 12), "PARVAL    11");
 }
 
 // A data file that stops its job ends the series there: no summary, the log closed, status 1.
