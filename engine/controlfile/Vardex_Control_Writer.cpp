@@ -143,6 +143,7 @@ bool reads_back(const std::string& file, const std::vector<std::string>& lines, 
           if (std::abs(RD::Phase(k).Jbt) == 4) Vardex_Control_Reader::Rigid_Body_Angles_To_Radians(k);
         Writer_State again;
         again.pcr = RD::Run.Pcr;
+        again.advance_sequence = false;
         compose(again);
         const std::size_t n = std::max(lines.size(), again.out.lines.size());
         int limit_lines = 0;
@@ -261,13 +262,10 @@ bool Write_Control_File(int pcr) {
 }
 
 void Sequence_Number_Format(int number, vx::rt::TextRef format, int* digits) {
-  int d = 9;
-  int limit = 10;
-  for (int k = 1; k <= 8; ++k, limit *= 10)
-    if (number >= limit / 10 && number < limit) {
-      d = k;
-      break;
-    }
+  // The real digits, so that the next file of a sequence is never written wider than its own number.
+  int d = 1;
+  for (long long m = number < 0 ? -static_cast<long long>(number) : number; m >= 10; m /= 10) ++d;
+  if (number < 0) ++d;
   format = "(a,i" + std::to_string(d) + ")";
   if (digits) *digits = d;
 }

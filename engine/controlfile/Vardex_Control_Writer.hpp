@@ -60,8 +60,8 @@ bool Write_Control_File();
 // of a run that made the fit clearly worse writes the ".new" file without touching the run's own Pcr.
 bool Write_Control_File(int pcr);
 
-// "(a,i1)" .. "(a,i9)": a text followed by a whole number in as many columns as it has digits (9 for
-// numbers below 1 and above 99999999); digits, when given, receives the count.
+// "(a,i1)" .. "(a,i10)": a text followed by a whole number in as many columns as it has digits (a minus sign
+// counted); digits, when given, receives the count.
 void Sequence_Number_Format(int number, vx::rt::TextRef format, int* digits = nullptr);
 
 // Puts back into lower and upper, the writer's copies of VLIM1 and VLIM2, the limits the control file gave for

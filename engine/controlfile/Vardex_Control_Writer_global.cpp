@@ -1,6 +1,7 @@
 // Control-file writer: job lines, file names, output flags, wavelengths, ranges, background and instrument blocks.
 #include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,9 @@ void advance_sequence_name(vx::rt::Text<512>& name) {
   const std::string tail = t.substr(us + 1);
   // A name without a number after its last "_" is left as it is.
   if (tail.empty() || tail.find_first_not_of("0123456789") != std::string::npos) return;
-  if (!vx::rt::read_list_from(tail, number).ok()) return;
+  if (!vx::rt::read_list_from(tail, number).ok() || number == std::numeric_limits<int>::max()) return;
   ++number;
-  vx::rt::Text<6> fmt;
+  vx::rt::Text<7> fmt;
   Sequence_Number_Format(number, fmt);
   name = vx::rt::sformat(fmt.trimmed(), t.substr(0, us + 1), number);
 }
@@ -84,15 +85,12 @@ void Write_Job_Lines(Writer_State& w) {
       if (RD::Pattern(n).Iwg == 3) write_weighting_line(w, n);
 
     w.out.line("!File names of data(patterns) files");
-    const bool sequence = RD::Run.Sequential_Flag != 0 && RD::Run.Multi_Pattern_Sequential;
+    const bool sequence = w.advance_sequence && RD::Run.Sequential_Flag != 0 && RD::Run.Multi_Pattern_Sequential;
     for (int n = 1; n <= npatt; ++n) {
-      if (sequence) {
-        // The job's name moves on with the file, as the next job of the sequence reads it.
-        vx::rt::Text<512> next = FE::Data_File_Name(n);
-        advance_sequence_name(next);
-        FE::Set_Data_File_Name(n, next);
-      }
-      w.out.put("(a)", trim(FE::Data_File_Name(n).view()) + trim(FE::Data_File_Ext(n).view()));
+      // The next job of a sequence reads the next file; this job's names stay, for its own result files.
+      vx::rt::Text<512> name = FE::Data_File_Name(n);
+      if (sequence) advance_sequence_name(name);
+      w.out.put("(a)", trim(name.view()) + trim(FE::Data_File_Ext(n).view()));
     }
   }
 

@@ -56,6 +56,9 @@ struct Writer_State {
   int npar = 0;          // the count written on the number-of-parameters line
   int harmonic_sets = 0; // harmonic sets of SASH atoms written so far
   int pcr = 1;           // Pcr as written: 2 when the lines go to the ".new" file in place of the job's file
+  // The data-file names of a sequential multi-pattern run move on to the next file; not when the lines are
+  // made again from the file read back, which names the next files already.
+  bool advance_sequence = true;
 };
 
 inline std::string trim(std::string_view s) { return vx::rt::trim(s); }

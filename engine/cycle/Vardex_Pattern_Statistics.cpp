@@ -23,6 +23,11 @@ namespace Vardex_Pattern_Statistics {
 
 void Reset_Pattern_Statistics_Variables() { V = Pattern_Statistics_Variables{}; }
 
+void Copy_Pattern_Statistics(int from, int to) {
+  if (from >= 1 && from <= Vardex_Dimensions::NPATT && to >= 1 && to <= Vardex_Dimensions::NPATT)
+    V.Pattern_Statistics(to) = V.Pattern_Statistics(from);
+}
+
 void Start_Point_Counts(int p) {
   V.Pattern_Statistics(p).Points_Computed = 0;
   V.Pattern_Statistics(p).Points_With_Reflections = 0;

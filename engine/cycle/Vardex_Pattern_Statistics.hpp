@@ -77,6 +77,8 @@ inline constexpr const vx::rt::FVec<Pattern_Statistics_Record, Vardex_Dimensions
 
 // Restores the variables above to their defaults.
 void Reset_Pattern_Statistics_Variables();
+// The record of pattern `from` copied over that of pattern `to` (a pattern copied or moved in the job).
+void Copy_Pattern_Statistics(int from, int to);
 
 // The point counts of the cycle loop (fields 1-4): cleared before pattern p's points, then one call per point
 // computed (with its first and last reflection) and one more for each point with reflections.

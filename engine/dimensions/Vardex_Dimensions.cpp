@@ -1,4 +1,5 @@
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_internal.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -20,10 +21,6 @@
 #include <malloc.h>
 #endif
 
-struct Vardex_Dimensions::Dimensions_Access {
-  static constexpr Dimensions_Variables& Values = Dimensions_Store::Values;
-  static constexpr Run_Arrays& Arrays = Array_Store::Arrays;
-};
 namespace {
 auto& V = Vardex_Dimensions::Dimensions_Access::Values;
 auto& A = Vardex_Dimensions::Dimensions_Access::Arrays;

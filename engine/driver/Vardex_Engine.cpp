@@ -1,4 +1,5 @@
 #include "driver/Vardex_Engine.hpp"
+#include "driver/Vardex_Engine_internal.hpp"
 
 #include <algorithm>
 #include <string>
@@ -19,9 +20,6 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 
-struct Vardex_Engine::Engine_Access {
-  static constexpr Engine_Variables& Values = Engine_Store::Values;
-};
 namespace {
 auto& V = Vardex_Engine::Engine_Access::Values;
 }
@@ -206,11 +204,6 @@ void Write_File_Banner(int unit) {
   vx::rt::write(unit, "(a)", "                 Refinement of X-ray and/or Neutron Data");
   vx::rt::write_line(unit, "");
   vx::rt::write_line(unit, "");
-}
-
-void Run_Sequential(std::string_view line) {
-  (void)line;
-  FE::Stop_Not_Available("the sequential mode");
 }
 
 void Run_Job(int mode, std::optional<int> reader_option) {

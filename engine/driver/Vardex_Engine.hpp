@@ -15,11 +15,25 @@ using vx::rt::Text;
 
 struct Engine_Access;  // this module's write key, defined where it writes
 
+// The options of a sequential series, kept for the whole program run. What the jobs read lives below the
+// driver: the counter of the processed files in the run record (File_Counter), the .calc flag in the end-of-run
+// output (Vardex_Final_Results::Save_Calc) and the temperature file in the set-up.
+struct Sequential_Options_Type {
+  bool Save_Prf = false;             // copy the profile files after each job
+  bool Save_Hkl = false;             // copy the reflection files of each phase
+  bool Save_Microstructure = false;  // copy the microstructure, strain and size files of each phase
+  bool Save_Dis = false;             // copy the distance files of each phase
+  bool Final_Prompt = true;          // wait for Enter after the summary
+  bool Temperature_Option = false;   // "-temp" was given
+  Text<512> Temperature_File{};      // the file each job's set-up reads the sample temperatures from
+};
+
 struct Engine_Variables {
   // The program's command line, as it was given or as the sequential mode left it.
   Text<256> Command_Line{};
   // Set when the command line asks the console to wait for a key at the end.
   bool Wait_At_End = false;
+  Sequential_Options_Type Sequential_Options{};
 };
 
 // Written only by this module's files and by the tests' key.
@@ -27,6 +41,7 @@ using Engine_Store = vx::rt::Owned_State<Engine_Variables, Engine_Access, ::Vard
 
 inline constexpr const Text<256>& Command_Line = Engine_Store::View.Command_Line;
 inline constexpr const bool& Wait_At_End = Engine_Store::View.Wait_At_End;
+inline constexpr const Sequential_Options_Type& Sequential_Options = Engine_Store::View.Sequential_Options;
 
 // The engine's main program; it always ends the program through Fatal_Stop.
 void Engine_Main();
@@ -35,8 +50,14 @@ void Run_Job(int mode, std::optional<int> reader_option = std::nullopt);
 // The close of a job after its calculation: time spent, the end date on the listing and the summary, the end
 // line on the screen, and the listing and the summary closed.
 void Close_Job();
-// The sequential mode over numbered data files.
+// The sequential mode over numbered data files: the text of the command line after "seq " (or "cyc "), or a
+// blank text, when the questions are asked on the console. It runs the whole series and returns after its
+// summary; a malformed text stops the program with status 1 before any file is opened, and a job that stops
+// ends the series and the program there.
 void Run_Sequential(std::string_view line);
+// The format "(a,iK)" that writes a text and n with n in exactly K columns, and K: the digits of n for
+// 1 <= n <= 99,999,999, else 9.
+void Number_Format(int n, Text<9>& format, int& k);
 // The banner on the screen, through Write_Line.
 void Write_Screen_Banner();
 // The banner of the listing and the summary: two empty lines, six banner lines, two empty lines.

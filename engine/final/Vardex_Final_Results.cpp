@@ -33,6 +33,10 @@
 #include "setup/Vardex_Setup.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 
+struct Vardex_Final_Results::Final_Access {
+  static constexpr Final_Variables& Values = Final_Store::Values;
+};
+
 namespace Vardex_Final_Results {
 
 namespace {
@@ -82,6 +86,8 @@ void write_control_file() {
 }
 
 }  // namespace
+
+void Set_Save_Calc(bool save) { Final_Access::Values.Save_Calc = save; }
 
 void Check_Output_Flags() {
   const RD::Run_Record& run = RD::Run;
@@ -198,6 +204,7 @@ void Write_Final_Results(int nph) {
     const bool calculation = std::abs(pat.Job) == 2 || std::abs(pat.Job) == 3;
     if (calculation && run.Dum != 0 && !Vardex_Result_Files::Write_Simulated_Pattern(n)) FE::Set_Output_Lost();
     if (run.Cry != 0) break;
+    if (Save_Calc && run.Sequential_Flag == 1 && !Vardex_Result_Files::Write_Calc_File(n, ymax(n))) FE::Set_Output_Lost();
     if (pat.Prf >= 4 && pat.Prf <= 7 && pat.Int == 0) {
       // Ins -11: the plot on the raw counting scale, its range taken on that scale too.
       Vardex_Profile_File::Profile_Columns raw;

@@ -27,8 +27,9 @@ bool Write_Sequential_Results(const BF::Phase_Values& wf, const BF::Phase_Values
   if (run.Rpa > -2) return true;
   const bool sequential = run.Sequential_Flag == 1;
   // A sequential run refines one control file against many data files: its first file starts the record list
-  // and every later one adds to it.
-  const bool fresh = (run.Rpa == -5 || run.Rpa == -3) && (!sequential || run.File_Counter <= 1);
+  // and every later one adds to it, since the rewritten control file carries Rpa -2 (whatever number the
+  // series' counter starts from).
+  const bool fresh = run.Rpa == -5 || run.Rpa == -3;
   Staged_File f(vx::rt::trim(FE::Job_Code.view()) + ".seq", !fresh);
   const int npatt = RD::Pattern_Count(), nph = std::clamp(RD::Phase_Count(), 0, D::NPHT);
   const int npar = std::clamp(run.N_Refined, 0, std::min({D::VALX.ubound(), D::SVALX.ubound(), D::NAMPAR.ubound()}));

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -45,6 +46,19 @@ void Reset_Background_Profiles() {
   if (V.Profiles.allocated()) V.Profiles.deallocate();
   for (auto& n : V.File_Name)
     if (!n.blank()) n = "";
+}
+
+void Copy_Profiles(int from, int to) {
+  auto& t = V.Profiles;
+  if (!t.allocated() || from < 1 || from > t.extent(3) || to < 1 || to > D::NPATT) return;
+  if (to > t.extent(3)) {
+    vx::rt::Arr3<float> wider(t.extent(1), t.extent(2), to, 0.0f);
+    std::copy_n(t.data(), static_cast<std::size_t>(t.extent(1)) * static_cast<std::size_t>(t.extent(2)) *
+                              static_cast<std::size_t>(t.extent(3)), wider.data());
+    std::swap(t, wider);
+  }
+  const std::size_t slice = static_cast<std::size_t>(t.extent(1)) * static_cast<std::size_t>(t.extent(2));
+  std::copy_n(t.data() + slice * static_cast<std::size_t>(from - 1), slice, t.data() + slice * static_cast<std::size_t>(to - 1));
 }
 
 void Read_Background_Profiles(int p) {

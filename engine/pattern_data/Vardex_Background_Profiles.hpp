@@ -38,6 +38,10 @@ void Reset_Background_Profiles();
 // values of the points as one list. A file that cannot be opened or read stops the run, naming it.
 void Read_Background_Profiles(int p);
 
+// The profiles of pattern `from` copied over those of pattern `to` (a pattern copied or moved in the job), the
+// table growing to hold pattern `to`; nothing when no profile has been read.
+void Copy_Profiles(int from, int to);
+
 // Value at point i of profile k of pattern p; 0 outside what was read.
 float Profile_At(int i, int k, int p);
 

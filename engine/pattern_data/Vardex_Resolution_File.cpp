@@ -440,6 +440,11 @@ void Clear_Resolution(int n) {
   if (n >= 1 && n <= Max_Resolution_Patterns) clear_entry(n);
 }
 
+void Copy_Resolution(int from, int to) {
+  if (from >= 1 && from <= Max_Resolution_Patterns && to >= 1 && to <= Max_Resolution_Patterns)
+    Resolution_Access::Tables.Entry(to) = Resolution_Access::Tables.Entry(from);
+}
+
 void Read_Resolution_File(int n, int echo_unit) {
   if (n > Max_Resolution_Patterns || n < 1) {
     FE::Set_Engine_Error(vx::rt::sformat("(a,i3,a)", "The external instrumental function can be given only for ",

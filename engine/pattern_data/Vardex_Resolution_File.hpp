@@ -70,6 +70,8 @@ inline const Resolution_Entry& Resolution_Of(int n) { return Resolution_Store::T
 void Reset_Resolution_Variables();
 // Empties the entry of pattern n (a pattern without a resolution file).
 void Clear_Resolution(int n);
+// The entry of pattern `from` copied over that of pattern `to` (a pattern copied or moved in the job).
+void Copy_Resolution(int from, int to);
 
 using Vardex_Constants::Resolution_Unit;
 

@@ -758,7 +758,9 @@ void Read_Control_File(std::optional<int> plot_request) {
       }
       FE::Set_Data_File(j, name, ext);
       std::string full = name.trimmed() + ext.trimmed();
-      if (!file_exists(full)) {
+      // The writer's read-back of its own file (no echo) checks the text: the file it names next in a
+      // sequential series need not exist yet.
+      if (Echo_Allowed && !file_exists(full)) {
         TT::Advance_Line_Counter(consumed);
         set_error(100, {" The data file: " + full + " does not exist! -> Pattern#" + i3(j)});
         return;
@@ -839,10 +841,13 @@ void Read_Control_File(std::optional<int> plot_request) {
                              run.NLI, p.Prf, p.Ins, run.Rpa, run.Sym, p.Hkl, p.Fou, run.Sho, p.Ana))
       return;
     if (refuse_most_negative(line, {{7, p.Ls2}, {10, p.Prf}})) return;
+    if (run.Sequential_Flag == 1) run.Pcr = 1;
     if (p.Res != 0 && p.Ioc == 0) p.Ioc = 1;
     if (!read_points_file_name(1)) return;
   } else {
     if (!read_data_line("iiiiii", run.Mat, run.Pcr, run.NLI, run.Rpa, run.Sym, run.Sho)) return;
+    // Each job of a sequential series starts from the result of the one before.
+    if (run.Sequential_Flag == 1) run.Pcr = 1;
     for (int j = 1; j <= run.NPATT; ++j) {
       RD::Pattern_Record& p = RD::Pattern(j);
       Line line;

@@ -911,11 +911,11 @@ TEST_F(Control_Writer, RpaAsWritten) {
 TEST(Sequence_Number_Format, DigitsOfTheNumber) {
   for (auto [n, text, digits] :
        {std::tuple{7, "(a,i1)", 1}, {10, "(a,i2)", 2}, {99, "(a,i2)", 2}, {100, "(a,i3)", 3}, {99999999, "(a,i8)", 8},
-        {100000000, "(a,i9)", 9}, {0, "(a,i9)", 9}, {-5, "(a,i9)", 9}}) {
-    vx::rt::Text<6> f;
+        {100000000, "(a,i9)", 9}, {1000000000, "(a,i10)", 10}, {0, "(a,i1)", 1}, {-5, "(a,i2)", 2}}) {
+    vx::rt::Text<7> f;
     int d = 0;
     CW::Sequence_Number_Format(n, f, &d);
-    EXPECT_EQ(f.view(), text) << n;
+    EXPECT_EQ(f.trimmed(), text) << n;
     EXPECT_EQ(d, digits) << n;
   }
   vx::rt::Text<4> cut;
@@ -923,7 +923,8 @@ TEST(Sequence_Number_Format, DigitsOfTheNumber) {
   EXPECT_EQ(cut.view(), "(a,i");
 }
 
-// In the sequential multi-pattern mode each data file moves on to the next of its numbered sequence.
+// In the sequential multi-pattern mode each data file of the written file moves on to the next of its numbered
+// sequence.
 TEST_F(Control_Writer, SequentialNamesMoveOn) {
   // Run data no control file of this build gives: the next data files of the sequence are not there.
   Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
@@ -944,7 +945,8 @@ TEST_F(Control_Writer, SequentialNamesMoveOn) {
     RD::Run.Multi_Pattern_Sequential = false;
     ASSERT_TRUE(ok);
     EXPECT_EQ(line_after(lines_of("job.pcr"), "!File names of data(patterns) files"), std::string(k.next) + ".dat");
-    EXPECT_EQ(FE::Data_File_Name(1).trimmed(), k.next);
+    // The run data keep this job's name for its own result files.
+    EXPECT_EQ(FE::Data_File_Name(1).trimmed(), k.name);
   }
 }
 

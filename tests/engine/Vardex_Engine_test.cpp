@@ -136,20 +136,20 @@ TEST(Engine_Main, LogFileTakesEveryLaterLine) {
   EXPECT_EQ(file_lines("out1.log"), joined(Screen_Banner, Job_Tail));
 }
 
-TEST(Engine_Main, SequentialWordsAreGated) {
+TEST(Engine_Main, SequentialWordsStartTheSequentialMode) {
   struct Case {
     std::vector<std::string> args;
     bool multi;
   };
-  const std::vector<Case> cases = {{{"SEQ", "job"}, false}, {{"cyc", "job", "multi_pattern"}, true},
-                                   {{"seqx"}, false}};
+  // Lines without the two numbers: the sequential mode refuses them before it opens anything.
+  const std::vector<Case> cases = {{{"SEQ", "job"}, false}, {{"cyc", "job", "multi_pattern"}, true}};
   for (const Case& c : cases) {
     Scratch_Folder folder("seq");
     Main_Result r = run_main_program(c.args);
     EXPECT_EQ(r.code, 1) << c.args[0];
     EXPECT_EQ(Vardex_Run_Data::Run.Sequential_Flag, 1) << c.args[0];
     EXPECT_EQ(Vardex_Run_Data::Run.Multi_Pattern_Sequential, c.multi) << c.args[0];
-    EXPECT_EQ(r.console, (std::vector<std::string>{" => Not available in this build: the sequential mode"}));
+    EXPECT_EQ(r.console, (std::vector<std::string>{"  ==> Error in command line! cmd_line="}));
   }
 }
 
@@ -225,7 +225,7 @@ TEST(Engine_Main, CodeAskedAtThePrompt) {
   const std::vector<Case> cases = {
       {"", joined(Screen_Banner, {prompt + " =>   No input file has been provided!"})},
       {"job.pcr\n", joined(Screen_Banner, {prompt + " => Error opening file: job.pcr.pcr Unit: 1"})},
-      {"seq\n", joined(Screen_Banner, {prompt + " => Not available in this build: the sequential mode"})},
+      {"seq\n", joined(Screen_Banner, {prompt + "  ==> Code of the starting *.pcr file (xx for xx.pcr):  =>   No input file has been provided!"})},
   };
   for (const Case& c : cases) {
     Scratch_Folder folder("prompt");
