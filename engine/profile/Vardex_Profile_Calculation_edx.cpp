@@ -13,7 +13,7 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
-#include "profile/Vardex_Microstructure.hpp"
+#include "reflections/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"

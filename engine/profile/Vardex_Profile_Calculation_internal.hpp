@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "dimensions/Vardex_Dimensions.hpp"
-#include "profile/Vardex_Microstructure.hpp"
+#include "reflections/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
