@@ -16,6 +16,7 @@
 #include "cycle/Vardex_Linear_Restraints.hpp"
 #include "cycle/Vardex_Soft_Restraints.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
+#include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "rt/io.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
@@ -220,6 +221,7 @@ void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
   V.Cycle_Counter = RD::Run.NCY;
   // The final pass sees the shifts of the last cycle: the rigid groups are placed anew.
   Vardex_Rigid_Body::Start_Cycle(cycle + 1);
+  Vardex_Form_Factor::Start_Cycle(cycle + 1);
   if (RD::Run.Cry == 0) V.Chi2_Current = global_chi2(npatt, count, cycle, 123, warned);
   PU::Write_New_Parameters(cycle, 123);
 }
@@ -262,6 +264,7 @@ void Refine_Cycles(int& interrupted, int count) {
     // The moments of the magnetic phases and the rigid groups' atoms follow the shifts of the last cycle.
     MK::Clear_Moments_Ready();
     Vardex_Rigid_Body::Start_Cycle(c);
+    Vardex_Form_Factor::Start_Cycle(c);
     FE::Write_Line("   ");
     FE::Write_Message(" ===================>>> CYCLE:", c, 0.0f, 1);
     FE::Write_Line("   ");
