@@ -154,6 +154,9 @@ void gate_refinement_paths(int count) {
         const bool beta = s >= RD::atom::Beta_First && s <= RD::atom::Beta_Last;
         if (a.Num(s) <= 0 || (beta && std::abs(a.N_t) == 2)) continue;
         if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= RD::atom::MagPh) continue;
+        // The betas and form-factor parameters of a form-factor atom have their own section, and their
+        // derivatives come from the object's factor.
+        if ((a.N_t == 4 || a.N_t == 5) && s >= RD::atom::Beta_First) continue;
         FE::Stop_Not_Available(beta ? "the refinement of anisotropic displacement parameters of atoms without N_t 2"
                                     : "the refinement of moments, form factors and further atom parameters");
       }
