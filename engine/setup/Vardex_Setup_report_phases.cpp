@@ -533,10 +533,12 @@ void Report_Atom_Table_Row(int row) {
                     a.Code(first + 3), a.Code(first + 4), a.Code(first + 5), a.Code(first + 6));
     }
   }
-  if (a.Typ.view() == "SASH" && a.Spc >= 1 && a.Spc <= RD::N_OBJECTS) Report_Harmonic_Object(RD::SASH(a.Spc));
+  if (a.Typ.view() == "SASH" && a.Spc >= 1 && a.Spc <= RD::N_OBJECTS) Report_Harmonic_Object(a.Spc);
 }
 
-void Report_Harmonic_Object(const RD::SASH_Object& s) {
+void Report_Harmonic_Object(int object) {
+  if (object < 1 || object > RD::N_OBJECTS) return;
+  const RD::SASH_Object& s = RD::SASH(object);
   const int k = std::clamp(s.N_Terms, 0, 12);
   vx::rt::write(Listing_Unit, "(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", s.Type.view(),
                 "   Number of coefficients: ", s.N_Terms);

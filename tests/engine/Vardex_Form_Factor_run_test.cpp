@@ -34,7 +34,7 @@ void copy_job() {
   engine_test::write_file("c60_x.dat", engine_test::read_text(engine_test::Data_Dir + "c60_x.dat"));
 }
 
-TEST(Form_Factor_Run, C60ShellRefinesItsRadiusAndCountBack) {
+TEST(Form_Factor_Job, C60ShellRefinesItsRadiusAndCountBack) {
   engine_test::Scratch_Folder folder("form_factor_c60");
   copy_job();
   const Main_Result first = run_main_program({"c60_x"});
@@ -78,7 +78,7 @@ TEST(Form_Factor_Run, C60ShellRefinesItsRadiusAndCountBack) {
   EXPECT_NEAR(RD::Atoms(1).Val(Count), 60.0f, 0.1f);
 }
 
-TEST(Form_Factor_Run, ARunawayShiftKeepsTheValueAndWarns) {
+TEST(Form_Factor_Job, ARunawayShiftKeepsTheValueAndWarns) {
   engine_test::Scratch_Folder folder("form_factor_runaway");
   copy_job();
   std::string text = engine_test::read_text("c60_x.pcr");

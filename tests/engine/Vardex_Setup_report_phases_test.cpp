@@ -630,12 +630,12 @@ TEST_F(SetupReportBlocks, FormFactorAtomsAndTheirHarmonicObjects) {
                            "                   0.0000   -0.6000    0.8000",
                            "  Indices of ylmp (l,m,p):   0  0  1    2  1  0"});
   s.Type = "klj";
-  w = capture([&] { SU::Report_Harmonic_Object(s); });
+  w = capture([&] { SU::Report_Harmonic_Object(2); });
   ASSERT_EQ(w.out.size(), 6u);
   EXPECT_EQ(w.out[0], "  Symmetry Adapted Spherical Harmonics: klj    Number of coefficients:   2");
   EXPECT_EQ(w.out[5], "  Indices of Klj (l,j):   0  0    2  1");
   s.Type = "abc";  // no index line for another kind
-  w = capture([&] { SU::Report_Harmonic_Object(s); });
+  w = capture([&] { SU::Report_Harmonic_Object(2); });
   EXPECT_EQ(w.out.size(), 5u);
 }
 
