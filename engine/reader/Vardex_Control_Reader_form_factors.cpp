@@ -34,7 +34,7 @@ bool Read_Sash_Lines(RD::Control_Atom_Record& a) {
   // The objects are numbered across the phases of the job; one past the list is refused before anything of it
   // is stored.
   if (count >= RD::N_OBJECTS) {
-    set_error(100, {" Too many SASH objects! maximum: " + i0(RD::N_OBJECTS) + " "});
+    set_error(100, {std::string(" Too many SASH objects! maximum: ").append(i0(RD::N_OBJECTS)).append(" ")});
     return false;
   }
   ++count;
@@ -59,7 +59,7 @@ bool Read_Sash_Lines(RD::Control_Atom_Record& a) {
     return false;
   }
   if (n > Max_Terms) {
-    set_error(100, {" Too many terms in a SASH object! maximum: " + i0(Max_Terms) + " "});
+    set_error(100, {std::string(" Too many terms in a SASH object! maximum: ").append(i0(Max_Terms)).append(" ")});
     return false;
   }
   std::array<int, 36> t{};

@@ -245,7 +245,7 @@ void Form_Factor_Option(int pattern, int phase, int k, int atom, float s2, const
   zero(dfi);
   if (atom < 1 || atom > D::NATS) return;
   const RD::Control_Atom_Record& at = RD::Atoms(atom);
-  const std::string key = at.Typ.str();
+  const std::string_view key = at.Typ.view();
   const bool want = dfr && dfi && derivatives_wanted(phase);
   const double Q = Four_Pi * std::sqrt(static_cast<double>(s2));
   auto row = [&](FVec<float, 64>* d, int slot, double value) {

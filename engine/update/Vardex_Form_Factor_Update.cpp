@@ -94,6 +94,9 @@ std::string numbers(const std::vector<float>& v, int first, int last) {
   return s;
 }
 
+// n blanks to start a line with: joined by append, not by +, which GCC 12 at -O3 warns about (-Wrestrict).
+std::string lead(int n) { return std::string(static_cast<size_t>(n), ' '); }
+
 bool magnetic_model(std::string_view typ, bool& multipolar) {
   multipolar = typ == "MULT";
   return multipolar || typ == "DIPO" || typ == "DISP" || typ == "QUAD" || typ == "HXAP";
@@ -135,10 +138,10 @@ void Update_Phase_Form_Factors(int phase, bool listing, bool summary) {
     for (int s = 1; s <= Last_Slot; ++s) value[static_cast<size_t>(s)] = a.Val(s);
     if (summary) {
       const std::string label(a.Atom.view());
-      vx::rt::write_line(Summary_Unit, " " + label + numbers(value, A::Form_First, A::Form_First + 6));
-      vx::rt::write_line(Summary_Unit, std::string(7, ' ') + numbers(sigma, A::Form_First, A::Form_First + 6));
-      vx::rt::write_line(Summary_Unit, std::string(7, ' ') + numbers(value, A::Form_First + 7, Listed_Last));
-      vx::rt::write_line(Summary_Unit, std::string(7, ' ') + numbers(sigma, A::Form_First + 7, Listed_Last));
+      vx::rt::write_line(Summary_Unit, lead(1).append(label).append(numbers(value, A::Form_First, A::Form_First + 6)));
+      vx::rt::write_line(Summary_Unit, lead(7).append(numbers(sigma, A::Form_First, A::Form_First + 6)));
+      vx::rt::write_line(Summary_Unit, lead(7).append(numbers(value, A::Form_First + 7, Listed_Last)));
+      vx::rt::write_line(Summary_Unit, lead(7).append(numbers(sigma, A::Form_First + 7, Listed_Last)));
     }
     bool multipolar = false;
     const bool model = magnetic_model(a.Typ.view(), multipolar);
@@ -163,15 +166,16 @@ void Update_Phase_Form_Factors(int phase, bool listing, bool summary) {
       if (summary)
         for (const auto& [lo, hi] : {std::pair{Model_First, Model_First + 6}, std::pair{Model_First + 7, Model_First + 13},
                                      std::pair{Model_First + 14, Model_Last}}) {
-          vx::rt::write_line(Summary_Unit, std::string(5, ' ') + numbers(value, lo, hi));
-          vx::rt::write_line(Summary_Unit, std::string(5, ' ') + numbers(sigma, lo, hi));
+          vx::rt::write_line(Summary_Unit, lead(5).append(numbers(value, lo, hi)));
+          vx::rt::write_line(Summary_Unit, lead(5).append(numbers(sigma, lo, hi)));
         }
     }
     if (a.N_t == 5) {
       if (listing) triples(" ", a, A::Beta_First, A::Beta_Last, shift, sigma);
       if (summary) {
-        vx::rt::write_line(Summary_Unit, " " + std::string(a.Atom.view()) + numbers(value, A::Beta_First, A::Beta_Last));
-        vx::rt::write_line(Summary_Unit, std::string(5, ' ') + numbers(sigma, A::Beta_First, A::Beta_Last));
+        vx::rt::write_line(Summary_Unit,
+                           lead(1).append(a.Atom.view()).append(numbers(value, A::Beta_First, A::Beta_Last)));
+        vx::rt::write_line(Summary_Unit, lead(5).append(numbers(sigma, A::Beta_First, A::Beta_Last)));
       }
     }
     if (model) {
