@@ -13,6 +13,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "setup/Vardex_Setup.hpp"
+#include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/io.hpp"
@@ -227,6 +228,7 @@ void Run_Job(int mode, std::optional<int> reader_option) {
 
   Write_Line(" => Reading control file *.PCR ...");
   Vardex_Rigid_Body::Reset_Rigid_Body_Job();
+  Vardex_Form_Factor::Reset_Form_Factor_Variables();
   Vardex_Control_Reader::Read_Control_File();
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
   if (ORVL_Text_Tools::Input_Error_Code != 0) {

@@ -77,11 +77,14 @@ bool read_plain_atoms(int ph, int r0, int n) {
     const int hash = vx::rt::index(line.view(), "#");
     if (hash > 0) a.Comment = line.view().substr(static_cast<size_t>(hash - 1));
     check_atom_values(phase, a);
-    if (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5)
-      gate("atoms with N_t 4 or 5 (form-factor lines)");
     if (!read_data_line("fffff", c(RD::atom::X), c(RD::atom::Y), c(RD::atom::Z), c(RD::atom::Biso), c(RD::atom::Occ)))
       return false;
     if (a.N_t == 2 && !read_beta_lines(a)) return false;
+    if (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5) {
+      if (!Read_Form_Factor_Lines(a)) return false;
+      if (a.Typ.view() == "SASH" && !Read_Sash_Lines(a)) return false;
+      if (a.N_t == 5 && !read_beta_lines(a)) return false;
+    }
     // Profile matching refines no atom parameter, whatever the code lines say.
     if (std::abs(phase.Jbt) == 2 || std::abs(phase.Jbt) == 3) c.fill(0.0f);
   }

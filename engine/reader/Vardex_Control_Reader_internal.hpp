@@ -218,6 +218,14 @@ bool Read_Microstructure_Lines(int ph, int pat);
 // A Strain-Model that names no Laue class is refused; false with the error state set.
 bool Check_Microstructure_Selectors(int ph);
 
+// The two pairs of form-factor lines of an atom (N_t 4, 5, -4, -5): values and codes of slots 19-25, then 26-32;
+// false with the error state set.
+bool Read_Form_Factor_Lines(RD::Control_Atom_Record& a);
+// The lines of the harmonic object of a SASH atom: the next object of the job, its type, terms and frame (a frame
+// of zeros is the unit matrix), the atom's Spc its number. A type other than ylmp or klj, more than 12 terms or
+// more than 50 objects: error 100. False with the error state set.
+bool Read_Sash_Lines(RD::Control_Atom_Record& a);
+
 // Stops the run at a path this build does not carry: " => Not available in this build: " + what.
 [[noreturn]] inline void gate(std::string_view what) { Vardex_Front_End::Stop_Not_Available(what); }
 

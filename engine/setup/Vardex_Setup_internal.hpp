@@ -107,6 +107,8 @@ void Report_Site_Information(int phase, int row);
 void Report_Atom_Table_Heading();
 // The lines of one atom (row across phases) of the initial atom table.
 void Report_Atom_Table_Row(int row);
+// Harmonic object k of the job (a SASH atom's Spc): its kind and count, frame and term indices.
+void Report_Harmonic_Object(int k);
 // The second-line label of the moment rows of a magnetic phase's atom table.
 std::string Moment_Line_Label(int phase);
 // Initial-parameter table of a magnetic phase (moments per atom): the heading of its kind and per atom the

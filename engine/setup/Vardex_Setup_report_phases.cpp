@@ -559,14 +559,32 @@ void Report_Atom_Table_Row(int row) {
                   a.Code(RD::atom::Beta33), a.Code(RD::atom::Beta12), a.Code(RD::atom::Beta13),
                   a.Code(RD::atom::Beta23));
   }
-  if (a.N_t == 4) {
-    for (int first : {RD::atom::Moment_First, RD::atom::Beta_First}) {
+  // The form-factor parameters are those the atom's form-factor lines gave.
+  if (std::abs(a.N_t) == 4 || std::abs(a.N_t) == 5) {
+    for (int first : {RD::atom::Form_First, RD::atom::Form_First + 7}) {
       vx::rt::write(Listing_Unit, "(17x,a,7f10.5)", "Formf: ", a.Val(first), a.Val(first + 1), a.Val(first + 2),
                     a.Val(first + 3), a.Val(first + 4), a.Val(first + 5), a.Val(first + 6));
       vx::rt::write(Listing_Unit, "(17x,a,7f10.5)", "Codes: ", a.Code(first), a.Code(first + 1), a.Code(first + 2),
                     a.Code(first + 3), a.Code(first + 4), a.Code(first + 5), a.Code(first + 6));
     }
   }
+  if (a.Typ.view() == "SASH" && a.Spc >= 1 && a.Spc <= RD::N_OBJECTS) Report_Harmonic_Object(a.Spc);
+}
+
+void Report_Harmonic_Object(int object) {
+  if (object < 1 || object > RD::N_OBJECTS) return;
+  const RD::SASH_Object& s = RD::SASH(object);
+  const int k = std::clamp(s.N_Terms, 0, 12);
+  vx::rt::write(Listing_Unit, "(2x,a,a,a,i3)", "Symmetry Adapted Spherical Harmonics: ", s.Type.view(),
+                "   Number of coefficients: ", s.N_Terms);
+  vx::rt::write(Listing_Unit, "(2x,a)", "Transformation matrix to local cartesian axes: ");
+  for (int i = 1; i <= 3; ++i) vx::rt::write(Listing_Unit, "(15x,3f10.4)", s.Matrix(i, 1), s.Matrix(i, 2), s.Matrix(i, 3));
+  std::vector<int> idx;
+  const bool ylmp = s.Type.trimmed() == "ylmp", klj = s.Type.trimmed() == "klj";
+  for (int t = 1; t <= k; ++t)
+    for (int i = 1; i <= (ylmp ? 3 : 2); ++i) idx.push_back(s.Terms(i, t));
+  if (ylmp) vx::rt::write(Listing_Unit, "(2x,a,12(3i3,2x))", "Indices of ylmp (l,m,p): ", idx);
+  if (klj) vx::rt::write(Listing_Unit, "(2x,a,12(2i3,2x))", "Indices of Klj (l,j): ", idx);
 }
 
 // ---------------------------------------------------------------- occupancies, content and density

@@ -15,6 +15,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor_objects.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -344,10 +345,12 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
                      D::DERIV.allocated();
 
   const Atom_Table& t = atom_table(pattern, offset, nat, nsym);
-  // Form factors of scattering objects belong to kernels this build does not carry.
-  if (t.First_Object >= 0)
-    FE::Stop_Not_Available("form-factor objects in the nuclear structure factor (" +
-                           RD::Atoms(offset + t.First_Object + 1).Typ.trimmed() + ")");
+  // Form factors of scattering objects differ from atom to atom and operator to operator: such a phase is summed
+  // term by term.
+  if (t.First_Object >= 0) {
+    V.dF2_dS2 = detail::Strf_Nuclear_Objects(pattern, refl, phase, nsym, nat, offset, cen, h, s2, f2);
+    return;
+  }
   const size_t na = static_cast<size_t>(nat);
 
   // The operators any atom takes; those without a rotation add nothing.

@@ -33,7 +33,8 @@ void Reset_Nuclear_Structure_Factor_Variables();
 // (Irf 3 or -4), which are added instead and kept; FHASEN receives the phase angle when a Fourier file or
 // the run-parameter forms ask for it. During a refinement the derivative of f2 with respect to every
 // refined atom parameter (x, y, z, Biso, Occ and, for N_t > 1, the betas) times its multiplier is added
-// to DERIV. Form-factor objects are not available in this build and stop the run.
+// to DERIV; atoms that stand for form-factor objects take their complex factor per operator, and the rows of
+// their object parameters too.
 void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
                   float s2, float& f2);
 

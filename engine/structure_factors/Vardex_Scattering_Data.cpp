@@ -185,12 +185,45 @@ void xray_species(int pattern, int phase, int first_atom, int natoms, int nuser,
       write_xray_line(Species_Name(k, pattern).view(), k, pattern);
       continue;
     }
-    if (int kw = keyword_number(atom.Typ); kw >= 1 && kw <= 8)
-      FE::Stop_Not_Available("form-factor objects (species " + atom.Typ.trimmed() + " of atom " +
-                             atom.Atom.trimmed() + ")");
+    if (int kw = keyword_number(atom.Typ); kw >= 1 && kw <= 8) {
+      // An object: its chemical species is named by the label's first two characters.
+      ++RD::Phase(phase).Phase_Counter;
+      const Text<4> sym = vx::rt::lower(atom.Atom.sub(1, 2));
+      if (int k = slot_named(sym, m, pattern); k > 0) {
+        V.Atom_Species(a, pattern) = -k;
+        vx::rt::write(Listing_Unit, "(1x,a,1x,a)", atom.Typ.view(), "  Form-factor of an user-supplied object");
+        vx::rt::write(Listing_Unit, "(a)", " => X-ray chemical Species form-factor associated to the object:");
+        write_xray_line(sym.view(), k, pattern);
+        continue;
+      }
+      const int k = new_slot(m, pattern);
+      Writable_Slot(k, pattern).Value1 = 1.0f;
+      const int row = xray_row(sym);
+      if (row > 0) {
+        fill_xray_words(k, pattern, row);
+        Writable_Slot(k, pattern).Symbol = CT::Xray_FF_Table(row).Key;
+        dispersion_terms(CT::Xray_FF_Table(row).Z, anode, Writable_Slot(k, pattern).Value1,
+                         Writable_Slot(k, pattern).Value2);
+      }
+      V.Atom_Species(a, pattern) = -k;
+      vx::rt::write(Listing_Unit, "(1x,a,1x,a)", atom.Typ.view(), "  Form-factor of an user-supplied object");
+      if (row > 0) {
+        vx::rt::write(Listing_Unit, "(a)", " => X-ray chemical Species form-factor associated to the object:");
+        write_xray_line(sym.view(), k, pattern);
+      }
+      continue;
+    }
     fail_line(" => Scattering coefficients NOT FOUND for * " + atom.Typ.str() + " *",
               " Some scattering coefficients NOT FOUND");
   }
+}
+
+// The chemical species of an object of a neutron pattern: the label's first two characters, the second blanked
+// when it is a digit, in upper case.
+Text<4> neutron_object_symbol(const Text<6>& label) {
+  Text<4> sym = label.sub(1, 2);
+  if (sym(2) >= '0' && sym(2) <= '9') sym(2) = ' ';
+  return vx::rt::upper(sym.view());
 }
 
 void neutron_species(int pattern, int phase, int first_atom, int natoms, int nuser, int& m) {
@@ -209,9 +242,33 @@ void neutron_species(int pattern, int phase, int first_atom, int natoms, int nus
       continue;
     }
     // A keyword is an object before it is an element: PARA would otherwise be read as protactinium.
-    if (keyword_number(atom.Typ) > 0)
-      FE::Stop_Not_Available("form-factor objects (species " + atom.Typ.trimmed() + " of atom " +
-                             atom.Atom.trimmed() + ")");
+    if (int kw = keyword_number(atom.Typ); kw > 0) {
+      if (kw >= 9)
+        FE::Stop_Not_Available("magnetic form-factor objects (species " + atom.Typ.trimmed() + " of atom " +
+                               atom.Atom.trimmed() + ")");
+      ++RD::Phase(phase).Phase_Counter;
+      const Text<4> sym = neutron_object_symbol(atom.Atom);
+      const char* what = "  Form-factor of an user-supplied object";
+      if (int k = slot_named(sym, m, pattern); k > 0) {
+        V.Atom_Species(a, pattern) = -k;
+        vx::rt::write(Listing_Unit, "(1x,a,3x,a,1x,a)", atom.Atom.view(), atom.Typ.view(), what);
+        vx::rt::write(Listing_Unit, "(a,a,1x,f9.4)", " => Fermi length of the Chemical Species of the object: ",
+                      sym.view(), Species_Fp(k, pattern));
+        continue;
+      }
+      const int k = new_slot(m, pattern);
+      const int row = element_row(sym.view());
+      if (row > 0) {
+        Writable_Slot(k, pattern).Value1 = CT::Element_Table(row).Scattering_Length;
+        Writable_Slot(k, pattern).Symbol = Text<4>(CT::Element_Table(row).Symbol.view());
+      }
+      V.Atom_Species(a, pattern) = -k;
+      vx::rt::write(Listing_Unit, "(1x,a,3x,a,1x,a)", atom.Atom.view(), atom.Typ.view(), what);
+      if (row > 0)
+        vx::rt::write(Listing_Unit, "(a,a,1x,f9.4)", " => Fermi length of the Chemical Species of the object: ",
+                      sym.view(), Species_Fp(k, pattern));
+      continue;
+    }
     if (int row = element_row(key.view()); row > 0) {
       const int k = new_slot(m, pattern);
       Writable_Slot(k, pattern).Value1 = CT::Element_Table(row).Scattering_Length;

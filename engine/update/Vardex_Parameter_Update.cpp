@@ -16,6 +16,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Atom_Update.hpp"
 #include "update/Vardex_Beta_Update.hpp"
+#include "update/Vardex_Form_Factor_Update.hpp"
 #include "update/Vardex_Magnetic_Parameters.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
@@ -100,6 +101,21 @@ bool Magnetic_Phase(const RD::Phase_Record& ph) {
 }
 
 void Apply_Common_Rule(float& v, int p, float m, float relax, float& shift, float& sigma) {
+  bool refused = false;
+  Apply_Guarded_Rule(v, p, m, relax, -1.0f, shift, sigma, refused);
+}
+
+void Common_Rule_Values(int p, float m, float relax, float& shift, float& sigma) {
+  shift = 0.0f;
+  sigma = 0.0f;
+  if (p == 0 || !solved(p)) return;
+  sigma = std::fabs(m * std::sqrt(std::fabs(D::RJAC(p, p))));
+  shift = m * relax * D::VX(p);
+}
+
+void Apply_Guarded_Rule(float& v, int p, float m, float relax, float limit, float& shift, float& sigma,
+                        bool& refused) {
+  refused = false;
   if (p == 0 || !solved(p)) {
     shift = 0.0f;
     sigma = 0.0f;
@@ -107,6 +123,12 @@ void Apply_Common_Rule(float& v, int p, float m, float relax, float& shift, floa
   }
   sigma = std::fabs(m * std::sqrt(std::fabs(D::RJAC(p, p))));
   shift = m * relax * D::VX(p);
+  // A runaway shift keeps the value, and its deviation is not to be trusted.
+  if (limit >= 0.0f && !(std::fabs(shift) <= limit)) {
+    refused = true;
+    shift = 0.0f;
+    sigma = 0.0f;
+  }
   if (RD::Run.Nre != 0 && p <= RD::Run.N_Refined) {
     Apply_Limited_Shift(v, shift, m, p, V.Out_Of_Limit_Count);
   } else {
@@ -185,8 +207,8 @@ void Write_New_Parameters(int cycle, int state) {
     if (RD::is_true(RD::Phase(k).Excluded)) continue;
     Vardex_Atom_Update::Update_Phase_Atoms(k, Listing_Flag, Summary_Flag);
     Vardex_Beta_Update::Update_Phase_Betas(k, Listing_Flag, Summary_Flag);
-    // Displacement waves, rigid-body internal coordinates and form factors are treated here in the builds that
-    // carry them.
+    Vardex_Form_Factor_Update::Update_Phase_Form_Factors(k, Listing_Flag, Summary_Flag);
+    // Displacement waves are treated here in the builds that carry them.
     Vardex_Restraint_Reports::Write_Restraint_Report(k, Listing_Flag, Summary_Flag);
     if (Magnetic_Phase(RD::Phase(k)))
       Vardex_Magnetic_Parameters::Write_Magnetic_Parameters(k, Listing_Flag, Summary_Flag);

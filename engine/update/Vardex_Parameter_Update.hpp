@@ -52,6 +52,13 @@ void Report_Out_Of_Limits(bool summary, int count, int n);
 // The common rule for one refinable value v with parameter number p and multiplier m under relaxation factor
 // relax: moves v, records VALX/SVALX/DVX once per cycle, and returns the shift and the standard deviation.
 void Apply_Common_Rule(float& v, int p, float m, float relax, float& shift, float& sigma);
+// The shift and deviation that the common rule gives parameter p this cycle, nothing moved (for a value another
+// section moves).
+void Common_Rule_Values(int p, float m, float relax, float& shift, float& sigma);
+// The common rule with a runaway guard: a shift larger than limit in absolute value (or not a number) is refused,
+// v kept, and the shift and deviation recorded as 0 (refused set).
+void Apply_Guarded_Rule(float& v, int p, float m, float relax, float limit, float& shift, float& sigma,
+                        bool& refused);
 
 // True for a phase whose atom lines carry moments (Jbt 1 or 5, or 10 and 15 with magnetic matrices): the atom
 // and beta updates read their slots in that layout.

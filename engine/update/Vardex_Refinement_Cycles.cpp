@@ -16,6 +16,7 @@
 #include "cycle/Vardex_Linear_Restraints.hpp"
 #include "cycle/Vardex_Soft_Restraints.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
+#include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "rt/io.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
@@ -160,6 +161,9 @@ void gate_refinement_paths(int count) {
         const bool beta = s >= RD::atom::Beta_First && s <= RD::atom::Beta_Last;
         if (a.Num(s) <= 0 || (beta && std::abs(a.N_t) == 2)) continue;
         if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= last_magnetic) continue;
+        // The betas and form-factor parameters of a form-factor atom have their own section, and their
+        // derivatives come from the object's factor.
+        if ((a.N_t == 4 || a.N_t == 5) && s >= RD::atom::Beta_First) continue;
         FE::Stop_Not_Available(beta ? "the refinement of anisotropic displacement parameters of atoms without N_t 2"
                                     : "the refinement of moments, form factors and further atom parameters");
       }
@@ -227,6 +231,7 @@ void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
   V.Cycle_Counter = RD::Run.NCY;
   // The final pass sees the shifts of the last cycle: the rigid groups are placed anew.
   Vardex_Rigid_Body::Start_Cycle(cycle + 1);
+  Vardex_Form_Factor::Start_Cycle(cycle + 1);
   if (RD::Run.Cry == 0) V.Chi2_Current = global_chi2(npatt, count, cycle, 123, warned);
   PU::Write_New_Parameters(cycle, 123);
 }
@@ -269,6 +274,7 @@ void Refine_Cycles(int& interrupted, int count) {
     // The moments of the magnetic phases and the rigid groups' atoms follow the shifts of the last cycle.
     MK::Clear_Moments_Ready();
     Vardex_Rigid_Body::Start_Cycle(c);
+    Vardex_Form_Factor::Start_Cycle(c);
     FE::Write_Line("   ");
     FE::Write_Message(" ===================>>> CYCLE:", c, 0.0f, 1);
     FE::Write_Line("   ");

@@ -174,12 +174,10 @@ TEST(Read_Phase_Atoms, GatedPaths) {
     int jbt, nt;
     std::string line;
   };
-  const std::string FF = " => Not available in this build: atoms with N_t 4 or 5 (form-factor lines)";
   const std::vector<Case> cases = {
       {6, 0, " => Not available in this build: Jbt 6 (phase type)"},
       {-6, 0, " => Not available in this build: Jbt -6 (phase type)"},
       {-15, 0, " => Not available in this build: Jbt -15 (phase type)"},
-      {0, 4, FF}, {0, 5, FF}, {0, -4, FF}, {0, -5, FF}, {2, 5, FF},
   };
   for (const Case& c : cases) {
     preset(1, c.jbt);
@@ -187,6 +185,70 @@ TEST(Read_Phase_Atoms, GatedPaths) {
     EXPECT_EQ(r.stop, 1) << c.jbt << " " << c.nt;
     EXPECT_EQ(r.screen, std::vector<std::string>{c.line}) << c.jbt << " " << c.nt;
   }
+}
+
+// Form-factor atoms read two pairs of parameter lines into slots 19-32, N_t 5 its betas after them, and a SASH
+// atom the lines of its harmonic object, numbered across the phases of the job.
+TEST(Read_Phase_Atoms, FormFactorLinesAndHarmonicObjects) {
+  Scratch_Folder folder("atoms_form_factors");
+  const std::string ff = "   3.55000  60.00000   0.10000   0.20000   0.30000   0.40000   0.50000\n"
+                         "     11.00      0.00      0.00      0.00      0.00      0.00     21.00\n"
+                         "   1.00000   2.00000   3.00000   4.00000   5.00000   6.00000   7.00000\n"
+                         "      0.00      0.00      0.00      0.00      0.00      0.00     31.00\n";
+  const auto atom = [](const std::string& label, const std::string& typ, int nt) {
+    return label + "  " + typ + "   0.10000   0.20000   0.30000   0.50000   1.00000   0   0   " + std::to_string(nt) +
+           "   0\n" + Codes;
+  };
+  preset(4);
+  RD::Phase(2).Nat = 1;
+  const std::string sash1 = "ylmp 2 0 0 0 0 0 0 0 0 0\n 0 0 1  2 1 0\n";
+  const std::string sash2 = "KLJ 3 0.3 0.1 0.1 0.1 0.1 0.1 0.1 0.0 0.0\n 0 1  4 1  6 2\n";
+  Outcome r = read_atoms(atom("C", "SPHS", 4) + ff + atom("O1", "SASH", 5) + ff + sash1 + Betas + BetaCodes +
+                         atom("O2", "sash", 4) + ff + atom("O3", "SASH", 4) + ff + sash2);
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(r.next, Next);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(19), 3.55f);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Code(19), 11.0f);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(32), 7.0f);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Code(32), 31.0f);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(18), 0.0006f);
+  EXPECT_EQ(RD::Atoms(2).Spc, 1);
+  EXPECT_EQ(RD::Atoms(3).Spc, 0);  // a lower-case sash is no harmonic object
+  EXPECT_EQ(RD::Atoms(4).Spc, 2);
+  const RD::SASH_Object& s1 = RD::SASH(1);
+  EXPECT_EQ(s1.Type.view(), "ylmp");
+  EXPECT_EQ(s1.N_Terms, 2);
+  EXPECT_EQ(s1.Terms(3, 1), 1);
+  EXPECT_EQ(s1.Terms(1, 2), 2);
+  EXPECT_EQ(s1.Terms(2, 2), 1);
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(s1.Matrix(i, j), i == j ? 1.0f : 0.0f);  // a frame of zeros
+  const RD::SASH_Object& s2 = RD::SASH(2);
+  EXPECT_EQ(s2.Type.view(), "klj ");
+  EXPECT_EQ(s2.Terms(1, 3), 6);
+  EXPECT_EQ(s2.Terms(2, 3), 2);
+  EXPECT_EQ(s2.Terms(3, 3), 0);
+  EXPECT_FLOAT_EQ(s2.Matrix(1, 1), 1.0f);  // the nine sum to 0.9: ones on the diagonal, the rest as read
+  EXPECT_FLOAT_EQ(s2.Matrix(2, 1), 0.1f);
+  EXPECT_FLOAT_EQ(s2.Matrix(3, 3), 1.0f);
+  // The object count goes on in phase 2.
+  r = read_atoms(atom("N1", "SASH", 4) + ff + sash1, 2);
+  EXPECT_EQ(r.error, 0);
+  EXPECT_EQ(RD::Atoms(5).Spc, 3);
+
+  // A type other than ylmp or klj, or more than 12 terms: error 100 and one line.
+  for (const std::string& head : {std::string("ylm 2 1 0 0 0 1 0 0 0 1"), std::string("ylmp 13 1 0 0 0 1 0 0 0 1")}) {
+    preset(1);
+    r = read_atoms(atom("O1", "SASH", 4) + ff + head + "\n 0 0 1\n", 1, false);
+    EXPECT_EQ(r.error, 100) << head;
+    ASSERT_EQ(r.errors.size(), 1u) << head;
+    EXPECT_EQ(r.errors[0], head[3] == 'p' ? " Too many terms in a SASH object! maximum: 12"
+                                          : " Error in the type of SASH! allowed types: ylmp or klj !");
+  }
+  // Lines cut short or with letters are the line reader's errors.
+  preset(1);
+  r = read_atoms(atom("C", "SPHS", 4) + "   3.55000  abc\n", 1, false);
+  EXPECT_NE(r.error, 0);
 }
 
 // The cell transformation is reset at every block and read from three lines when |Jvi| is 2.

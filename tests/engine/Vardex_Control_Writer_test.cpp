@@ -1274,6 +1274,60 @@ TEST_F(Control_Writer, AtomBlockVariants) {
   EXPECT_EQ(line_after(lines, "! Transpose of IT convention"), "   2.0   0.0   0.0   0.5000");
 }
 
+// Three harmonic objects: each SASH atom writes its own set in file order, the N_t 5 atom its betas after its
+// set, and the written file reads back to the same objects and parameters (the writer's own read-back check on).
+TEST_F(Control_Writer, HarmonicObjectsWriteTheirSetsInOrderAndReadBack) {
+  Scratch_Folder folder("writer_harmonics");
+  std::string text = read_text(Data_Dir + "nacl_n.pcr");
+  const std::string nat = "   2   0   0   0   0   0   0       0.0000   0   0";
+  ASSERT_NE(text.find(nat), std::string::npos);
+  text.replace(text.find(nat), nat.size(), "   3   0   0   0   0   0   0       0.0000   0   0");
+  const size_t from = text.find("Na     NA"), to = text.find("!-------> Profile");
+  const std::string ff = "    1.5000    2.0000    0.3000   -0.2000    0.1000    0.0000    0.0000\n"
+                         "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n"
+                         "    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000    0.0000\n"
+                         "      0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+  const std::string codes = "                 0.00     0.00     0.00     0.00      0.00\n";
+  text.replace(from, to - from,
+               "O1     SASH   0.10000  0.20000  0.30000  1.00000   0.50000   0   0   4    0\n" + codes + ff +
+                   "ylmp   2  1.0000  0.0000  0.0000  0.0000  0.8000  0.6000  0.0000 -0.6000  0.8000\n"
+                   "  0  0  1  2  1  0\n"
+                   "O2     SASH   0.40000  0.20000  0.30000  1.00000   0.50000   0   0   5    0\n" + codes + ff +
+                   "klj    3  1.0000  0.0000  0.0000  0.0000  1.0000  0.0000  0.0000  0.0000  1.0000\n"
+                   "  0  1  4  1  6  1\n"
+                   "  0.00100   0.00200   0.00300   0.00040   0.00050   0.00060\n"
+                   "     0.00      0.00      0.00      0.00      0.00      0.00\n"
+                   "O3     SASH   0.70000  0.20000  0.30000  1.00000   0.50000   0   0   4    0\n" + codes + ff +
+                   "ylmp   1  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000  0.0000\n"
+                   "  3  2  0\n");
+  ASSERT_EQ(read_job(text, "job"), 0);
+  ASSERT_TRUE(write_control_file()) << FE::Error_Message.trimmed();
+  const auto lines = lines_of("job.pcr");
+  std::vector<std::string> sets;
+  for (const std::string& l : lines)
+    if (l.rfind("ylmp", 0) == 0 || l.rfind("klj", 0) == 0) sets.push_back(l.substr(0, 7));
+  EXPECT_EQ(sets, (std::vector<std::string>{"ylmp  2", "klj   3", "ylmp  1"}));
+  EXPECT_EQ(line_after(lines, "klj   3"), "    0  1    4  1    6  1");
+  EXPECT_EQ(line_after(lines, "    0  1    4  1    6  1"),
+            "      0.00100  0.00200  0.00300  0.00040  0.00050   0.00060 <- Betas 11,22,33,12,13,21");
+  // The third set was a frame of zeros: it is written as the unit matrix it became.
+  EXPECT_TRUE(has_line_beginning(lines, "ylmp  1  1.0000  0.0000  0.0000  0.0000  1.0000  0.0000  0.0000  0.0000  1.0000"));
+
+  ASSERT_EQ(read_job(vx::rt::trim(read_text("job.pcr")) + "\n", "again"), 0);
+  EXPECT_EQ(RD::Run.N_SASH, 3);
+  for (int a = 1; a <= 3; ++a) {
+    EXPECT_EQ(RD::Atoms(a).Spc, a);
+    EXPECT_FLOAT_EQ(RD::Atoms(a).Val(19), 1.5f);
+    EXPECT_FLOAT_EQ(RD::Atoms(a).Val(22), -0.2f);
+  }
+  EXPECT_EQ(RD::SASH(1).Terms(1, 2), 2);
+  EXPECT_FLOAT_EQ(RD::SASH(1).Matrix(2, 3), -0.6f);
+  EXPECT_EQ(RD::SASH(2).Type.view(), "klj ");
+  EXPECT_EQ(RD::SASH(2).Terms(1, 3), 6);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(18), 0.0006f);
+  EXPECT_EQ(RD::SASH(3).Terms(2, 1), 2);
+}
+
 // The search and calculation blocks by Cry, and the plot line only when Rpa is 2 or the plotted pattern asks
 // for it.
 TEST_F(Control_Writer, ClosingBlocks) {

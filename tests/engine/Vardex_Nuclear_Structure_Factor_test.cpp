@@ -1,7 +1,7 @@
 // Nuclear structure factor: NaCl (neutrons), an acentric group with anomalous scattering and P -1 against
 // cctbx; every derivative against a central difference; multipliers; closed forms of the special paths
 // (one operator, partial structure factors, tabulated and electron factors, phase angle); the vector kernels
-// against the C library; the gate.
+// against the C library; form-factor objects.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -501,11 +501,13 @@ struct Param {
 };
 
 // Every position, Biso, Occ and beta of every atom refined, each with its own number and multiplier 1.
-std::vector<Param> refine_all(int nat) {
+std::vector<Param> refine_all(int nat, const std::vector<int>& extra = {}) {
   std::vector<Param> ps;
   int n = 0;
+  std::vector<int> slots = {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18};
+  slots.insert(slots.end(), extra.begin(), extra.end());
   for (int a = 1; a <= nat; ++a)
-    for (int s : {1, 2, 3, 4, 5, 13, 14, 15, 16, 17, 18}) {
+    for (int s : slots) {
       ps.push_back({a, s});
       RD::Atoms(a).Num(s) = ++n;
       RD::Atoms(a).Code(s) = 1.0f;
@@ -546,8 +548,8 @@ double natural_scale(const Refl& r, const Param& p, double f2) {
   return hmax * hmax * f2;
 }
 
-void check_derivatives(const Case& c, const std::string& what) {
-  const std::vector<Param> ps = refine_all(static_cast<int>(c.atoms.size()));
+void check_derivatives(const Case& c, const std::string& what, const std::vector<int>& extra = {}) {
+  const std::vector<Param> ps = refine_all(static_cast<int>(c.atoms.size()), extra);
   for (const Refl& r : c.refls) {
     for (int n = 1; n <= D::DERIV.ubound(); ++n) D::DERIV(n) = 0.0f;
     const double f2 = strf(r);
@@ -751,27 +753,37 @@ TEST(Strf_Nuclear_Kernels, CosSinAndExpEqualTheCLibrary) {
   NS::detail::Exp(0, nullptr, nullptr);
 }
 
-// ------------------------------------------------------------------------------------------------ gate
+// ------------------------------------------------------------------------------------------------ objects
 
-TEST(Strf_Nuclear, FormFactorObjectsAreGated) {
-  engine_test::Scratch_Folder folder("strf_nuclear_gate");
-  load_case(reference_case("nacl_neutron"));
-  RD::Atoms(2).Typ = "SPHS";
-  Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(2, 1) = -2;
-  std::string line;
-  int status = -1;
-  {
-    engine_test::Screen_Capture screen;
-    try {
-      strf(reference_case("nacl_neutron").refls[0]);
-    } catch (const vx::rt::Stop_Request& s) {
-      status = s.code();
+// Atom a becomes a shell (SPHS) of radius R holding one atom of its own species.
+void as_shell(int a, float radius) {
+  auto& species = Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species;
+  species(a, 1) = -std::abs(species(a, 1));
+  RD::Atoms(a).Typ = "SPHS";
+  RD::Atoms(a).N_t = 4;
+  RD::Atoms(a).Val(19) = radius;
+  RD::Atoms(a).Val(20) = 1.0f;
+}
+
+// A shell of radius 0 holding one atom is that atom, its dispersion term included: the same f2, averaged over
+// the Friedel pair or apart, and the same derivatives; with a radius the shell's own rows are the slopes of f2.
+TEST(Strf_Nuclear, FormFactorObjectsTakeTheirFactorPerOperator) {
+  for (const Case& c : reference()) {
+    for (const int irf : {0, 4}) {
+      load_case(c);
+      RD::Phase_Pattern(1, 1).Irf = irf;
+      std::vector<double> point;
+      for (const Refl& r : c.refls) point.push_back(strf(r));
+      as_shell(1, 0.0f);
+      for (size_t i = 0; i < c.refls.size(); ++i)
+        EXPECT_NEAR(strf(c.refls[i]), point[i], 1e-6 * case_scale(c) * case_scale(c)) << c.name << " " << hkl(c.refls[i]);
+      check_derivatives(c, "shell of radius 0, Irf " + std::to_string(irf));
     }
-    auto l = screen.lines();
-    line = l.empty() ? std::string() : l.back();
   }
-  EXPECT_EQ(line, " => Not available in this build: form-factor objects in the nuclear structure factor (SPHS)");
-  EXPECT_EQ(status, 1);
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  load_case(c);
+  as_shell(2, 1.3f);
+  check_derivatives(c, "shell of radius 1.3", {19, 20});
 }
 
 }  // namespace

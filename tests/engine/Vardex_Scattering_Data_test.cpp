@@ -417,11 +417,7 @@ TEST_F(Species, PathsNotBuiltStopTheRun) {
       {Neutron, 1, "MPOL", "magnetic form-factor objects (species MPOL of atom Ob1)"},
       {Neutron, -1, "DIPO", "magnetic form-factor objects (species DIPO of atom Ob1)"},
       {Neutron, -6, "FE", "magnetic form factors (Jbt -6)"},
-      {Xray, 0, "SPHS", "form-factor objects (species SPHS of atom Ob1)"},
-      {Xray, 0, "ANOM", "form-factor objects (species ANOM of atom Ob1)"},
-      {Neutron, 0, "ELLI", "form-factor objects (species ELLI of atom Ob1)"},
-      {Neutron, 0, "PARA", "form-factor objects (species PARA of atom Ob1)"},  // not protactinium
-      {Neutron, 0, "MPOL", "form-factor objects (species MPOL of atom Ob1)"},
+      {Neutron, 0, "MPOL", "magnetic form-factor objects (species MPOL of atom Ob1)"},
   };
   for (const Case& c : cases) {
     phase(1, {{"Ob1", c.typ}}, c.jbt);
@@ -430,6 +426,44 @@ TEST_F(Species, PathsNotBuiltStopTheRun) {
     EXPECT_EQ(o.screen, Lines{" => Not available in this build: " + c.what}) << c.what;
     EXPECT_EQ(SD::Atom_Species(1, 1), 0) << c.what;
   }
+}
+
+// A form-factor object takes the chemical species its label begins with, as its own negative slot: one it shares
+// with a point atom, a new one from the tables, or (X-rays) an empty one with f' = 1 when the label names none.
+TEST_F(Species, FormFactorObjectsTakeTheSpeciesOfTheirLabels) {
+  phase(1, {{"C", "C"}, {"C", "SPHS"}, {"O1", "ELLI"}, {"Qx", "ANOM"}});
+  Outcome o = species(1, 0, Xray);
+  EXPECT_EQ(o.stop_code, -1);
+  EXPECT_EQ(SD::Atom_Species(1, 1), 1);
+  EXPECT_EQ(SD::Atom_Species(2, 1), -1);
+  EXPECT_EQ(SD::Atom_Species(3, 1), -2);
+  EXPECT_EQ(SD::Atom_Species(4, 1), -3);
+  EXPECT_EQ(name(2), "    ");  // the label's two characters as they are: O1 is no X-ray species
+  EXPECT_EQ(SD::Species_Fp(3, 1), 1.0f);
+  EXPECT_EQ(SD::Species_Coef(9, 3, 1), 0.0f);
+  EXPECT_EQ(SD::Phase_Object_Count(1), 3);
+  ASSERT_EQ(o.listing.size(), 11u);
+  EXPECT_EQ(o.listing[6], " SPHS   Form-factor of an user-supplied object");
+  EXPECT_EQ(o.listing[7], " => X-ray chemical Species form-factor associated to the object:");
+  EXPECT_EQ(o.listing[8], o.listing[5]);  // the point atom's line of the shared slot
+  EXPECT_EQ(o.listing[9], " ELLI   Form-factor of an user-supplied object");
+  EXPECT_EQ(o.listing.back(), " ANOM   Form-factor of an user-supplied object");
+
+  // Neutrons: the label's digit is blanked, the element's length listed.
+  phase(1, {{"Fe1", "PARA"}, {"Zq1", "CYLI"}, {"Fe2", "SPHE"}});
+  o = species(1, 0, Neutron);
+  EXPECT_EQ(o.stop_code, -1);
+  EXPECT_EQ(SD::Atom_Species(1, 1), -1);
+  EXPECT_EQ(SD::Atom_Species(2, 1), -2);
+  EXPECT_EQ(SD::Atom_Species(3, 1), -1);
+  EXPECT_EQ(name(1), "FE  ");
+  EXPECT_EQ(SD::Species_Fp(2, 1), 0.0f);
+  EXPECT_EQ(o.listing, (Lines{" => Scattering coefficients from internal table", "", " => Scattering lengths:", "",
+                              " Fe1      PARA   Form-factor of an user-supplied object",
+                              " => Fermi length of the Chemical Species of the object: FE      0.9450",
+                              " Zq1      CYLI   Form-factor of an user-supplied object",
+                              " Fe2      SPHE   Form-factor of an user-supplied object",
+                              " => Fermi length of the Chemical Species of the object: FE      0.9450"}));
 }
 
 // The moment-carrying atoms of a combined nuclear and magnetic phase name their species by the magnetic key.

@@ -599,6 +599,46 @@ TEST_F(SetupReportBlocks, OccupancyConventionLineByMeanOccupancy) {
   }
 }
 
+// Form-factor atoms list their two lines of form-factor parameters; a SASH atom its harmonic object, whose
+// indices follow its kind.
+TEST_F(SetupReportBlocks, FormFactorAtomsAndTheirHarmonicObjects) {
+  RD::Control_Atom_Record& a = RD::Atoms(1);
+  a.Atom = "C60";
+  a.Typ = "SASH";
+  a.N_t = 4;
+  a.Spc = 2;
+  a.Val(RD::atom::Occ) = 1.0f;
+  for (int i = 0; i < 14; ++i) a.Val(RD::atom::Form_First + i) = 0.5f * static_cast<float>(i + 1);
+  a.Code(RD::atom::Form_First) = 21.0f;
+  RD::SASH_Object& s = RD::SASH(2);
+  s.Type = "ylmp";
+  s.N_Terms = 2;
+  s.Matrix = vx::rt::M3<float>{1, 0, 0, 0, 0.8f, -0.6f, 0, 0.6f, 0.8f};
+  const int terms[2][3] = {{0, 0, 1}, {2, 1, 0}};
+  for (int t = 0; t < 2; ++t)
+    for (int i = 0; i < 3; ++i) s.Terms(i + 1, t + 1) = terms[t][i];
+  Written w = capture([&] { SU::Report_Atom_Table_Row(1); });
+  ASSERT_EQ(w.out.size(), 12u);
+  EXPECT_EQ(w.out[2], "                 Formf:    0.50000   1.00000   1.50000   2.00000   2.50000   3.00000   3.50000");
+  EXPECT_EQ(w.out[3], "                 Codes:   21.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000");
+  EXPECT_EQ(w.out[4].substr(0, 34), "                 Formf:    4.00000");
+  vxtest::ExpectSameLines(Lines(w.out.begin() + 6, w.out.end()),
+                          {"  Symmetry Adapted Spherical Harmonics: ylmp   Number of coefficients:   2",
+                           "  Transformation matrix to local cartesian axes: ",
+                           "                   1.0000    0.0000    0.0000",
+                           "                   0.0000    0.8000    0.6000",
+                           "                   0.0000   -0.6000    0.8000",
+                           "  Indices of ylmp (l,m,p):   0  0  1    2  1  0"});
+  s.Type = "klj";
+  w = capture([&] { SU::Report_Harmonic_Object(2); });
+  ASSERT_EQ(w.out.size(), 6u);
+  EXPECT_EQ(w.out[0], "  Symmetry Adapted Spherical Harmonics: klj    Number of coefficients:   2");
+  EXPECT_EQ(w.out[5], "  Indices of Klj (l,j):   0  0    2  1");
+  s.Type = "abc";  // no index line for another kind
+  w = capture([&] { SU::Report_Harmonic_Object(2); });
+  EXPECT_EQ(w.out.size(), 5u);
+}
+
 // Twenty-three atoms: ten entries a line, so three lines in each table; ATZ kept or replaced.
 TEST_F(SetupReportBlocks, ContentTablesAtzLinesAndDensity) {
   RD::Phase_Record& ph = RD::Phase(1);

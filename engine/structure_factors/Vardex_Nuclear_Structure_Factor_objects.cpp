@@ -1,0 +1,280 @@
+// The nuclear structure factor of a phase that holds form-factor objects: every atom and operator takes its own
+// complex factor, so the sums run term by term, with the exact derivatives of the squared modulus.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "codes/Vardex_Code_Multiplier.hpp"
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Form_Factor.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor_objects.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Vardex_Nuclear_Structure_Factor::detail {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions::Setup_Writes;
+namespace SD = Vardex_Scattering_Data;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace FF = Vardex_Form_Factor;
+
+namespace {
+
+using Vardex_Code_Multiplier::multiplier;
+using Vardex_Constants::Pi_F;
+using Vardex_Constants::Two_Pi_F;
+
+constexpr int N_Slots = 64;
+
+// The eight sums of the squared modulus and their slopes.
+struct Sums {
+  float a = 0, q = 0, e = 0, d = 0, p = 0, b = 0, c = 0, g = 0;
+};
+
+// f and f'' of a plain species (1 and 0 for an object or none).
+void species_factor(int pattern, int phase, int k, float s2, float& f, float& fpp) {
+  f = 1.0f;
+  fpp = 0.0f;
+  if (k <= 0 || k > D::N_SPE) return;
+  const int nsc = RD::Pattern(pattern).Nsc;
+  if (nsc < 0 && k <= -nsc && SD::Species_Node_Count(k, pattern) > 0) {
+    float fi = 1.0f;
+    SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, fi);
+    f = fi + SD::Species_Fp(k, pattern);
+    fpp = SD::Species_Fpp(k, pattern);
+    return;
+  }
+  float fx = 0.0f;
+  for (int i = 0; i < 4; ++i) fx += SD::Species_Coef(2 * i + 1, k, pattern) * std::exp(-SD::Species_Coef(2 * i + 2, k, pattern) * s2);
+  fx += SD::Species_Coef(9, k, pattern);
+  f = fx + SD::Species_Fp(k, pattern);
+  fpp = SD::Species_Fpp(k, pattern);
+  if (std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4) f = 0.023934f * (SD::Species_Coef(11, k, pattern) - f) / s2;
+}
+
+int refined_number(const RD::Control_Atom_Record& at, int k) {
+  const int n = at.Num(k);
+  if (n <= 0 || n > RD::Run.N_Refined || n > D::DERIV.ubound() || n < D::DERIV.lbound()) return 0;
+  return n;
+}
+
+// Per atom: the operator sums Ar, Ai, Br, Bi and, with derivatives, their rows for every slot.
+struct Atom_Sums {
+  float Ar = 0, Ai = 0, Br = 0, Bi = 0, P = 0, Q = 0, Pf = 0, Qf = 0;
+  float RAr[N_Slots + 1] = {}, RAi[N_Slots + 1] = {}, RBr[N_Slots + 1] = {}, RBi[N_Slots + 1] = {};
+};
+
+// The sums of one atom at s2; rows only when rows is set.
+void atom_sums(int pattern, int phase, int nsym, int cen, const V3<float>& h, float s2, int a, bool rows,
+               Atom_Sums& s) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Control_Atom_Record& at = RD::Atoms(a);
+  const int k = SD::Atom_Species(a, pattern);
+  s = Atom_Sums{};
+  float f = 1.0f, fpp = 0.0f;
+  species_factor(pattern, phase, k, s2, f, fpp);
+  const float tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
+  const float occ = at.Val(RD::atom::Occ);
+  s.P = occ * tiso * f;
+  s.Q = occ * tiso * fpp;
+  s.Pf = tiso * f;
+  s.Qf = tiso * fpp;
+  int first = 1, last = nsym;
+  if (at.In != 0 && at.Fin != 0) {
+    first = std::max(at.In, 1);
+    last = std::min(at.Fin, D::N_EQ);
+  }
+  const bool objects_rows = rows && at.N_t > 1;
+  const bool sash = at.Typ.trimmed() == "SASH";
+  FVec<float, 64> dfr{}, dfi{};
+  for (int o = first; o <= last; ++o) {
+    const RD::Operator_Record& op = ph.Op(o);
+    const int idx = std::abs(op.Rot);
+    if (idx < 1 || idx > 36) continue;
+    const float sg = op.Rot < 0 ? -1.0f : 1.0f;
+    V3<float> hr{};
+    for (int i = 1; i <= 3; ++i)
+      hr(i) = sg * (h(1) * static_cast<float>(CS::Standard_Rotations(idx, 1, i)) +
+                    h(2) * static_cast<float>(CS::Standard_Rotations(idx, 2, i)) +
+                    h(3) * static_cast<float>(CS::Standard_Rotations(idx, 3, i)));
+    const float* bt = at.Val.data() + (RD::atom::Beta_First - 1);
+    const float u[6] = {hr(1) * hr(1), hr(2) * hr(2), hr(3) * hr(3), hr(1) * hr(2), hr(1) * hr(3), hr(2) * hr(3)};
+    const float tan = std::exp(-(bt[0] * u[0] + bt[1] * u[1] + bt[2] * u[2] + 2.0f * bt[3] * u[3] +
+                                 2.0f * bt[4] * u[4] + 2.0f * bt[5] * u[5]));
+    float fr = 1.0f, fi = 0.0f;
+    if (k < 0) {
+      if (sash)
+        FF::Object_Form_Factor(pattern, phase, k, a, s2, hr, fr, fi, objects_rows ? &dfr : nullptr,
+                               objects_rows ? &dfi : nullptr);
+      else
+        FF::Form_Factor_Option(pattern, phase, k, a, s2, hr, fr, fi, objects_rows ? &dfr : nullptr,
+                               objects_rows ? &dfi : nullptr);
+    }
+    const float phi = Two_Pi_F * (hr(1) * at.Val(RD::atom::X) + hr(2) * at.Val(RD::atom::Y) +
+                                  hr(3) * at.Val(RD::atom::Z) + h(1) * op.Tr(1) + h(2) * op.Tr(2) + h(3) * op.Tr(3));
+    const float cs = std::cos(phi), sn = cen == 1 ? std::sin(phi) : 0.0f;
+    s.Ar += tan * fr * cs;
+    s.Ai += tan * fi * cs;
+    s.Br += tan * fr * sn;
+    s.Bi += tan * fi * sn;
+    if (!rows) continue;
+    const float snd = std::sin(phi), csd = cen == 1 ? cs : 0.0f;
+    for (int r = 1; r <= 3; ++r) {
+      // d/dx of cos phi is -2 pi h' sin phi, of sin phi 2 pi h' cos phi.
+      s.RAr[r] -= Two_Pi_F * tan * fr * snd * hr(r);
+      s.RAi[r] -= Two_Pi_F * tan * fi * snd * hr(r);
+      s.RBr[r] += Two_Pi_F * tan * fr * csd * hr(r);
+      s.RBi[r] += Two_Pi_F * tan * fi * csd * hr(r);
+    }
+    if (at.N_t <= 1) continue;
+    for (int r = RD::atom::Beta_First; r <= RD::atom::Beta_Last; ++r) {
+      const float w = r >= RD::atom::Beta12 ? 2.0f : 1.0f;
+      const float du = -w * u[r - RD::atom::Beta_First] * tan;
+      s.RAr[r] += du * fr * cs;
+      s.RAi[r] += du * fi * cs;
+      s.RBr[r] += du * fr * sn;
+      s.RBi[r] += du * fi * sn;
+    }
+    if (k >= 0) continue;
+    for (int r = RD::atom::Form_First; r <= N_Slots; ++r) {
+      if (dfr(r) == 0.0f && dfi(r) == 0.0f) continue;
+      s.RAr[r] += tan * dfr(r) * cs;
+      s.RAi[r] += tan * dfi(r) * cs;
+      s.RBr[r] += tan * dfr(r) * sn;
+      s.RBi[r] += tan * dfi(r) * sn;
+    }
+  }
+}
+
+// The squared modulus of the phase sums (the Part's mean of h and -h, or |A + iB|^2 for separate Friedel mates).
+float modulus(const Sums& t, float A, float B, bool friedel_apart) {
+  if (friedel_apart) return A * A + B * B;
+  return t.a * t.a + t.b * t.b + t.c * t.c + t.d * t.d + t.e * t.e + t.g * t.g + t.p * t.p + t.q * t.q +
+         2.0f * (t.b * t.c - t.g * t.p - t.a * t.d + t.q * t.e);
+}
+
+// The slope of the modulus for slopes dt of the eight sums.
+float modulus_slope(const Sums& t, const Sums& dt, float A, float B, bool friedel_apart) {
+  if (friedel_apart) {
+    const float dA = dt.a - dt.b - dt.c - dt.d, dB = dt.e - dt.g + dt.p + dt.q;
+    return 2.0f * (A * dA + B * dB);
+  }
+  return 2.0f * (t.a * dt.a + t.b * dt.b + t.c * dt.c + t.d * dt.d + t.e * dt.e + t.g * dt.g + t.p * dt.p +
+                 t.q * dt.q + dt.b * t.c + t.b * dt.c - dt.g * t.p - t.g * dt.p - dt.a * t.d - t.a * dt.d +
+                 dt.q * t.e + t.q * dt.e);
+}
+
+void add_atom(Sums& t, const Atom_Sums& s) {
+  t.a += s.P * s.Ar;
+  t.q += s.P * s.Ai;
+  t.e += s.Q * s.Ar;
+  t.d += s.Q * s.Ai;
+  t.p += s.P * s.Br;
+  t.b += s.P * s.Bi;
+  t.c += s.Q * s.Br;
+  t.g += s.Q * s.Bi;
+}
+
+std::vector<Atom_Sums> Work;
+
+// f2 / m^2 without derivatives at s2 (the slope in s2 of the cell's derivatives).
+float modulus_at(int pattern, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h, float s2,
+                 float ap, float bp, bool friedel_apart) {
+  Sums t;
+  Atom_Sums s;
+  for (int j = 1; j <= nat; ++j) {
+    atom_sums(pattern, phase, nsym, cen, h, s2, offset + j, false, s);
+    add_atom(t, s);
+  }
+  const float A = t.a - t.b - t.c - t.d + ap, B = t.e - t.g + t.p + t.q + bp;
+  t.a += ap;
+  t.e += bp;
+  return modulus(t, A, B, friedel_apart);
+}
+
+}  // namespace
+
+float Strf_Nuclear_Objects(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
+                           const V3<float>& h, float s2, float& f2) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const RD::Run_Record& run = RD::Run;
+  const bool deriv = run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(ph.Fixed_Structure) &&
+                     D::DERIV.allocated();
+  if (Work.size() < static_cast<size_t>(nat)) Work.resize(static_cast<size_t>(nat));
+  Sums t;
+  for (int j = 1; j <= nat; ++j) {
+    Atom_Sums& s = Work[static_cast<size_t>(j - 1)];
+    atom_sums(pattern, phase, nsym, cen, h, s2, offset + j, deriv, s);
+    add_atom(t, s);
+  }
+  float A = t.a - t.b - t.c - t.d;
+  float B = t.e - t.g + t.p + t.q;
+  const float m = ph.Multiplicity_R;
+  const float m2 = static_cast<float>(ph.Multiplicity);
+  float ap = 0.0f, bp = 0.0f;
+  if (pp.Irf == 3 || pp.Irf == -4) {
+    ap = m != 0.0f ? D::ASFA(refl, pattern) / m : 0.0f;
+    bp = m != 0.0f ? D::BSFA(refl, pattern) / m : 0.0f;
+    A += ap;
+    t.a += ap;
+    B += bp;
+    t.e += bp;
+  } else {
+    D::ASFA(refl, pattern) = A * m;
+    D::BSFA(refl, pattern) = B * m;
+  }
+  const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(run.ipow) < 2;
+  const float S = modulus(t, A, B, friedel_apart);
+  if (RD::Pattern(pattern).Fou != 0 || run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5) {
+    const float sA = A * A + B * B;
+    float sphi = std::fabs(sA) < 1.0e-5f ? 0.0f : B / std::sqrt(sA);
+    sphi = std::clamp(sphi, -1.0f, 1.0f);
+    float phase_angle = std::fabs(sA) >= 1.0e-6f ? std::asin(sphi) : 0.0f;
+    if (A < 0.0f) phase_angle = Pi_F - phase_angle;
+    if (phase_angle < 0.0f) phase_angle += 2.0f * Pi_F;
+    D::FHASEN(refl, pattern) = phase_angle;
+  }
+  f2 = S * m2;
+
+  // The slope in s2 for the cell's derivatives, by a central difference: the objects' factors have no common
+  // closed form in s2.
+  float df2_ds2 = 0.0f;
+  if (run.N_Refined != 0 && s2 > 0.0f) {
+    const float ds = 1.0e-3f * s2;
+    const float up = modulus_at(pattern, phase, nsym, nat, offset, cen, h, s2 + ds, ap, bp, friedel_apart);
+    const float down = modulus_at(pattern, phase, nsym, nat, offset, cen, h, s2 - ds, ap, bp, friedel_apart);
+    df2_ds2 = m2 * (up - down) / (2.0f * ds);
+  }
+  if (!deriv) return df2_ds2;
+
+  for (int j = 1; j <= nat; ++j) {
+    const Atom_Sums& s = Work[static_cast<size_t>(j - 1)];
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + j);
+    auto add = [&](int slot, const Sums& dt) {
+      const int n = refined_number(at, slot);
+      if (n > 0) D::DERIV(n) += multiplier(at.Code(slot)) * m2 * modulus_slope(t, dt, A, B, friedel_apart);
+    };
+    // The slopes of the eight sums when P and Q move by dP, dQ, or the operator sums by their rows.
+    auto by_factors = [&](float dP, float dQ) {
+      return Sums{dP * s.Ar, dP * s.Ai, dQ * s.Ar, dQ * s.Ai, dP * s.Br, dP * s.Bi, dQ * s.Br, dQ * s.Bi};
+    };
+    auto by_rows = [&](int r) {
+      return Sums{s.P * s.RAr[r], s.P * s.RAi[r], s.Q * s.RAr[r], s.Q * s.RAi[r],
+                  s.P * s.RBr[r], s.P * s.RBi[r], s.Q * s.RBr[r], s.Q * s.RBi[r]};
+    };
+    for (int r = RD::atom::X; r <= RD::atom::Z; ++r) add(r, by_rows(r));
+    add(RD::atom::Biso, by_factors(-s2 * s.P, -s2 * s.Q));
+    // The finite form of the occupancy's slope holds at occ = 0 as well.
+    add(RD::atom::Occ, by_factors(s.Pf, s.Qf));
+    if (at.N_t > 1)
+      for (int r = RD::atom::Beta_First; r <= N_Slots; ++r)
+        if (r <= RD::atom::Beta_Last || r >= RD::atom::Form_First) add(r, by_rows(r));
+  }
+  return df2_ds2;
+}
+
+}  // namespace Vardex_Nuclear_Structure_Factor::detail
