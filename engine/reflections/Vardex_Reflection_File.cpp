@@ -74,11 +74,11 @@ void gate_file(int pattern, int phase) {
     FE::Stop_Not_Available("strain, size and shift models with a reflection file");
   if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10)
     FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
-  if (std::abs(pp.Irf) == 3 && (jbt == 1 || jbt == 10))
-    FE::Stop_Not_Available("partial structure factors of a magnetic phase read from a reflection file (Irf 3)");
+  // Partial structure factors join a nuclear part: a purely magnetic phase has none, and the combined kernel of a
+  // phase given by its magnetic operators overwrites them.
+  if (std::abs(pp.Irf) == 3 && (jbt == 1 || (jbt == 10 && ph.Isy == 2)))
+    FE::Stop_Not_Available("partial structure factors (Irf 3) of a magnetic phase without its own nuclear kernel");
   if (std::abs(pp.Irf) == 1 && ph.Sol == 1) FE::Stop_Not_Available("phases read from a reflection file (Irf 1, Sol 1)");
-  if (std::abs(pp.Irf) == 3 && jbt == 0)
-    FE::Stop_Not_Available("partial structure factors read from a reflection file (Irf 3)");
 }
 
 }  // namespace
@@ -344,6 +344,11 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       const float weight = wc == 1 ? 1.0f : std::fabs(pat.Weights(2));
       if (!matching) {
         if (irf == 2) D::REFS(n, 3, P) = F * lp;
+        // The kernels add the partial structure factor to the part they calculate, and keep it.
+        if (irf == 3) {
+          D::ASFA(n, P) = A;
+          D::BSFA(n, P) = B;
+        }
         continue;
       }
       // A profile-matching phase: its starting intensities.
