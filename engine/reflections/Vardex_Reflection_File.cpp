@@ -78,7 +78,6 @@ void gate_file(int pattern, int phase) {
   // phase given by its magnetic operators overwrites them.
   if (std::abs(pp.Irf) == 3 && (jbt == 1 || (jbt == 10 && ph.Isy == 2)))
     FE::Stop_Not_Available("partial structure factors (Irf 3) of a magnetic phase without its own nuclear kernel");
-  if (std::abs(pp.Irf) == 1 && ph.Sol == 1) FE::Stop_Not_Available("phases read from a reflection file (Irf 1, Sol 1)");
 }
 
 }  // namespace
@@ -168,6 +167,8 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     if (!vx::rt::open(Hkl_Unit, named, in).ok()) FE::Fatal_Stop(" => Error opening the file " + named, 1);
     FE::Write_Line(" => Reflections file name: " + named);
   } else {
+    // The opener only raises the flag: one left from an earlier failure must not stop this file.
+    FE::Init_Engine_Error();
     FE::Open_Job_Files(6, P, K);
     if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
     name = vx::rt::unit_file(Hkl_Unit);
@@ -224,7 +225,9 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   }
   if (irf == 1 && magnetic && !next_line()) fail("the file has no column header");
   const size_t at = nvk != 0 ? 1 : 0;  // the items after ivk
-  const size_t items = (irf == 1 ? 4 : irf == 2 ? 5 : 6) + at;
+  // Sol 1 gives each line of the plain layout the reflection's phase angle, kept for the shift model that reads it.
+  const bool with_phase = irf == 1 && ph.Sol == 1;
+  const size_t items = (irf == 1 ? (with_phase ? 5 : 4) : irf == 2 ? 5 : 6) + at;
   int outside = 0;
   while (next_line()) {
     const std::vector<std::string> w = words_of(line);
@@ -232,11 +235,12 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     // A line short of its items, or with an item that is no number, is an error of the file, not a reflection.
     if (w.size() < items) fail("expected " + std::to_string(items) + " items, found " + std::to_string(w.size()));
     int hh = 0, kk = 0, ll = 0, ivk = 0, mult = 0;
-    float F = 0.0f, A = 0.0f, B = 0.0f;
+    float F = 0.0f, A = 0.0f, B = 0.0f, phi = 0.0f;
     bool ok = vx::rt::read_list_from(w[0], hh).ok() && vx::rt::read_list_from(w[1], kk).ok() &&
               vx::rt::read_list_from(w[2], ll).ok() && vx::rt::read_list_from(w[3 + at], mult).ok();
     if (ok && at != 0) ok = vx::rt::read_list_from(w[3], ivk).ok();
     if (ok && irf == 2) ok = vx::rt::read_list_from(w[4 + at], F).ok() && std::isfinite(F);
+    if (ok && with_phase) ok = vx::rt::read_list_from(w[4 + at], phi).ok() && std::isfinite(phi);
     if (ok && irf == 3)
       ok = vx::rt::read_list_from(w[4 + at], A).ok() && vx::rt::read_list_from(w[5 + at], B).ok() &&
            std::isfinite(A) && std::isfinite(B);
@@ -341,6 +345,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       D::REFS(n, 3, P) = lp;
       D::REFS(n, 4, P) = uni == 0 ? S : d;
 
+      if (with_phase) D::FHASEN(n, P) = phi;
       const float weight = wc == 1 ? 1.0f : std::fabs(pat.Weights(2));
       if (!matching) {
         if (irf == 2) D::REFS(n, 3, P) = F * lp;

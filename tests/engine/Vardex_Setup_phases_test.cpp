@@ -673,7 +673,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Pattern(1).Int = 1; }, na + "integrated-intensity patterns (Int 1)"},
       {[&] { pp().Irf = 4; }, na + "Irf 4 (integrated intensities of a phase)"},
       {[&] { pp().Irf = -4; }, na + "Irf -4 (integrated intensities of a phase)"},
-      {[&] { pp().Irf = 1, RD::Phase(1).Sol = 1; }, na + "phases read from a reflection file (Irf 1, Sol 1)"},
       // A reflection file that is not there: the opener's message.
       {[&] { pp().Irf = 2; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = 5; }, " =>  Illegal IRF value"},
