@@ -390,6 +390,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       {"nacl_n_jbt3.pcr", "", nullptr, nullptr, nullptr, nullptr, "FILE_HKL 1 nacl_jbt3.hkl", "nacl_jbt3.hkl"},
       // the axial-divergence pseudo-Voigt with its additional shape line
       {"nacl_n_axial.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
+      {"nacl_n_axial_asym.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n_axial_asym.dat"},
       // the numerical profile, with its table beside the job
       {"nacl_n_numerical.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
   };
