@@ -447,7 +447,6 @@ void gate_phase(int ph, const Command_Requests& asked) {
       gate("Npr " + i0(npr) + " (peak shape of a phase)");
     if (std::abs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
   }
-  if (asked.layer != 0) gate(std::string("LAYER_") + "ABC"[asked.layer - 1] + " (layered structures)");
   if (asked.magdom) gate("MAGDOM (magnetic domains)");
 }
 

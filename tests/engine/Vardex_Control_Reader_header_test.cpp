@@ -579,7 +579,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Irf -4", true, single("   1   0   0 0 0 0   0  -4   0   0   0  0.0   0   0   0"),
        "Irf -4 (integrated intensities of a phase)"},
       {"More 1 with Jvi", false, multi_more, "Jvi 1 (model exports of a phase)"},
-      {"LAYER_B", true, cmd("LAYER_B 3"), "LAYER_B (layered structures)"},
       {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains)"},
   };
   for (const Case& c : cases) {
@@ -598,7 +597,7 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   Scratch_Folder folder("hdr_stored");
   preset(true);
   Outcome r = read_header(with_commands("COMMANDS\nEFF_MOMENT MAG_ONLY\nLAYER_B 3\nEND\n"));
-  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.stop, -1);
   EXPECT_EQ(RD::Phase(1).EFF_MOMENT, RD::L_True);
   EXPECT_EQ(RD::Phase(1).MAG_ONLY, RD::L_True);
   EXPECT_EQ(RD::Phase(1).Layer_Axis, 2);

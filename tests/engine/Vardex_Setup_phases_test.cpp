@@ -664,7 +664,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
        },
        na + "Irf 2 for a phase given by a magnetic (Shubnikov) group"},
       {[] { RD::Phase(1).Jdi = -2; }, na + "Jdi -2 (multiple-cell matrix)"},
-      {[] { RD::Phase(1).Layer_Axis = 3; }, na + "layered phases (LAYER_A/B/C) in the phase set-up"},
       {[] { RD::Phase(1).Nvk = 1; }, na + "propagation vectors (Nvk 1)"},
       {[] { RD::Phase(1).ModS = -3; }, na + "hkl-dependent shift models (ModS -3)"},
       {[] { RD::Atoms(2).Typ = "MPOL"; }, na + "multipolar and orbital form factors (MPOL)"},
