@@ -1224,7 +1224,7 @@ TEST_F(Control_Writer, DomainCommandLines) {
 // The atom block: coordinates scaled along the layer axis, the form-factor block of N_t 4 and 5 with the
 // harmonic sets of SASH atoms numbered over the whole file, and the multiple-cell transformation.
 TEST_F(Control_Writer, AtomBlockVariants) {
-  // Run data no control file of this build gives: layered, form-factor and transformation paths are refused by the reader of this build.
+  // Run data no control file of this build gives: form-factor and transformation paths are refused by the reader of this build.
   Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   Scratch_Folder folder("writer_atoms");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);
