@@ -68,7 +68,10 @@ void gate_file(int pattern, int phase) {
   if (p.Uni == 1 && p.Npr == 10) FE::Stop_Not_Available("the crossover profile (Npr 10) in reflection files");
   if (p.Uni == 2 && (jbt == 2 || jbt == 3))
     FE::Stop_Not_Available("profile matching of energy-dispersive patterns with a reflection file");
-  if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) with a reflection file");
+  if (ph.Layer_Axis != 0 && p.Uni != 0)
+    FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight or energy patterns with a reflection file");
+  if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
+    FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   if (pp.Nsp_Ref > 0) FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) + ")");
   if (ph.Str != 0 || ph.Strain_Model != 0 || ph.Size_Model != 0 || ph.ModS != 0)
     FE::Stop_Not_Available("strain, size and shift models with a reflection file");
@@ -297,8 +300,9 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         else IW::Resolution_At_Reflection(P, 1, n, r, r * r, r, 1.0f);
       }
 
-      // Widths (no strain, size or layer term: gated above).
-      const float gausiz = v(RD::slot::GauSiz);
+      // Widths (no strain or size term: gated above); a layered phase's term joins the size term in 2theta.
+      const float y_lay = uni == 0 ? detail::Layer_Term(K, x(1), x(2), x(3), 0.5f / s) * 360.0f / Pi_F * lw : 0.0f;
+      const float gausiz = v(RD::slot::GauSiz) + y_lay * y_lay;
       if (uni == 1) {
         detail::Bank_Widths(P, K, n, d, res, 0.0f, 0.0f, nullptr);
       } else if (uni == 2) {
@@ -342,7 +346,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         }
       }
       D::REFS(n, 2, P) = r;
-      D::REFS(n, 3, P) = lp;
+      D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
       D::REFS(n, 4, P) = uni == 0 ? S : d;
 
       if (with_phase) D::FHASEN(n, P) = phi;

@@ -171,6 +171,12 @@ void List_Generated_Range(int pattern, int phase, float s_min, float s_max, floa
   }
 }
 
+float Layer_Factor(int phase, float h, float k, float l) { return layer_factor(RD::Phase(phase), V3<float>{h, k, l}); }
+
+float Layer_Term(int phase, float h, float k, float l, float d) {
+  return layer_term(RD::Phase(phase), V3<float>{h, k, l}, d);
+}
+
 float Net_Count_At(int pattern, float x, int npts) {
   if (npts < 1 || !D::Y.allocated() || !D::BK.allocated()) return 0.0f;
   const RD::Pattern_Record& pat = RD::Pattern(pattern);

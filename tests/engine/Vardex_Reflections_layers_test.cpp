@@ -30,11 +30,12 @@ class Layered_Phase : public ::testing::Test {
 
 struct Entry {
   float lp_factor, hg, sin2;
+  int mult;
 };
 using Key = std::tuple<int, int, int>;
 
 // The NaCl job in a tetragonal setting (c unique), with the phase commands given.
-std::map<Key, Entry> entries(const std::string& commands, const std::string& code) {
+std::map<Key, Entry> entries(const std::string& commands, const std::string& code, bool from_file = false) {
   std::string text = read_text(Data_Dir + "nacl_n.pcr");
   const size_t sg = text.find("F m -3 m");
   EXPECT_NE(sg, std::string::npos);
@@ -42,11 +43,16 @@ std::map<Key, Entry> entries(const std::string& commands, const std::string& cod
   const size_t name = text.find("\nNaCl\n");
   EXPECT_NE(name, std::string::npos);
   text.insert(name + 6, commands);
+  if (from_file) {
+    const size_t irf = text.find("\n   0   7   0   0   0\n");
+    EXPECT_NE(irf, std::string::npos);
+    text.replace(irf, 22, "\n   1   7   0   0   0\n");
+  }
   engine_test::set_up_job_text(text, code);
   std::map<Key, Entry> out;
   for (int j = 1; j <= RD::Phase_Pattern(1, 1).N_Refl; ++j) {
     const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(j, 1));
-    out[{dc.h, dc.k, dc.l}] = {D::REFS(j, 3, 1), D::HALFG(j, 1), D::REFS(j, 4, 1)};
+    out[{dc.h, dc.k, dc.l}] = {D::REFS(j, 3, 1), D::HALFG(j, 1), D::REFS(j, 4, 1), D::MLT(j, 1)};
   }
   return out;
 }
@@ -86,6 +92,22 @@ TEST_F(Layered_Phase, StackingRowKeepsTheSupercellOrdersWithTheirMultiplicity) {
   const Cycle_Run r = engine_test::run_cycles();
   engine_test::close_job();
   EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+
+  // Its own list read from a file gives every entry the same factor and width.
+  std::string file = "layered NaCl\n   h   k   l mult\n";
+  for (const auto& [key, e] : layer) {
+    const auto [h, k, l] = key;
+    file += std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l) + " " + std::to_string(e.mult) + "\n";
+  }
+  engine_test::write_file("read1.hkl", file);
+  const std::map<Key, Entry> read = entries("COMMANDS\nLAYER_C 2\nEND\n", "read", true);
+  engine_test::close_job();
+  ASSERT_EQ(read.size(), layer.size());
+  for (const auto& [key, e] : layer) {
+    ASSERT_EQ(read.count(key), 1u);
+    EXPECT_FLOAT_EQ(read.at(key).lp_factor, e.lp_factor);
+    EXPECT_NEAR(read.at(key).hg, e.hg, 1e-6f * e.hg);
+  }
 }
 
 }  // namespace
