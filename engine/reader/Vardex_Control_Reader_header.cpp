@@ -451,9 +451,33 @@ void gate_phase(int ph, const Command_Requests& asked) {
       gate("Npr " + i0(npr) + " (peak shape of a phase)");
     if (std::abs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
   }
-  if (asked.layer != 0) gate(std::string("LAYER_") + "ABC"[asked.layer - 1] + " (layered structures)");
   // The domains act in the single-crystal, Laue and annealing callers; a powder run reads, lists and keeps them.
   if (asked.magdom && !(magnetic || jbt == 5)) gate("MAGDOM (magnetic domains) of a phase without moments");
+}
+
+// The fixed intensities of a variable-scale phase belong to the group its reflection files were made in: a file
+// whose second line names another symbol between ":" and ";" gives the phase that symbol.
+std::string symbol_from_reflection_files(int ph, std::string symbol) {
+  constexpr int Hkl_Unit = 15;
+  for (int p = 1; p <= RD::Run.NPATT && p <= D::NPATT; ++p) {
+    const std::string name = RD::Phase_Pattern_Hkl_File(ph, p).trimmed();
+    if (name.empty()) continue;
+    vx::rt::OpenOptions in;
+    in.status = "old";
+    in.action = "read";
+    in.position = "rewind";
+    if (!vx::rt::open(Hkl_Unit, name, in).ok())
+      FE::Fatal_Stop(" => Error opening the file " + name + " when checking space group", 1);
+    std::string title, line;
+    const bool two = vx::rt::read_line(Hkl_Unit, title).ok() && vx::rt::read_line(Hkl_Unit, line).ok();
+    vx::rt::close(Hkl_Unit);
+    const size_t colon = two ? line.find(':') : std::string::npos;
+    const size_t semicolon = colon == std::string::npos ? colon : line.find(';', colon + 1);
+    if (semicolon == std::string::npos) continue;
+    const std::string named = line.substr(colon + 1, semicolon - colon - 1);
+    if (named.find(symbol) == std::string::npos) symbol = vx::rt::trim(vx::rt::adjustl(named));
+  }
+  return symbol;
 }
 
 // The space-group line of the symbol form and the phase's space group.
@@ -476,6 +500,7 @@ bool read_space_group(int ph) {
   for (char c : symbol)
     if (!(c == ' ' && !single.empty() && single.back() == ' ')) single += c;
   symbol = single;
+  if (std::abs(phase.Jbt) == 3) symbol = symbol_from_reflection_files(ph, symbol);
 
   if (std::abs(phase.Jbt) == 2) {
     RD::Run.Ias = 1;

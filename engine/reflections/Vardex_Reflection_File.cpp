@@ -70,7 +70,10 @@ void gate_file(int pattern, int phase) {
   if (p.Uni == 1 && p.Npr == 10) FE::Stop_Not_Available("the crossover profile (Npr 10) in reflection files");
   if (p.Uni == 2 && (jbt == 2 || jbt == 3))
     FE::Stop_Not_Available("profile matching of energy-dispersive patterns with a reflection file");
-  if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) with a reflection file");
+  if (ph.Layer_Axis != 0 && p.Uni != 0)
+    FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight or energy patterns with a reflection file");
+  if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
+    FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   // The banks' cycles do not take the models or the special reflections' corrections yet.
   if (p.Uni != 0 && pp.Nsp_Ref > 0)
     FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) +
@@ -79,11 +82,10 @@ void gate_file(int pattern, int phase) {
     FE::Stop_Not_Available("strain, size and shift models on time-of-flight and energy patterns");
   if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10)
     FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
-  if (std::abs(pp.Irf) == 3 && (jbt == 1 || jbt == 10))
-    FE::Stop_Not_Available("partial structure factors of a magnetic phase read from a reflection file (Irf 3)");
-  if (std::abs(pp.Irf) == 1 && ph.Sol == 1) FE::Stop_Not_Available("phases read from a reflection file (Irf 1, Sol 1)");
-  if (std::abs(pp.Irf) == 3 && jbt == 0)
-    FE::Stop_Not_Available("partial structure factors read from a reflection file (Irf 3)");
+  // Partial structure factors join a nuclear part: a purely magnetic phase has none, and the combined kernel of a
+  // phase given by its magnetic operators overwrites them.
+  if (std::abs(pp.Irf) == 3 && (jbt == 1 || (jbt == 10 && ph.Isy == 2)))
+    FE::Stop_Not_Available("partial structure factors (Irf 3) of a magnetic phase without its own nuclear kernel");
 }
 
 }  // namespace
@@ -173,6 +175,8 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     if (!vx::rt::open(Hkl_Unit, named, in).ok()) FE::Fatal_Stop(" => Error opening the file " + named, 1);
     FE::Write_Line(" => Reflections file name: " + named);
   } else {
+    // The opener only raises the flag: one left from an earlier failure must not stop this file.
+    FE::Init_Engine_Error();
     FE::Open_Job_Files(6, P, K);
     if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
     name = vx::rt::unit_file(Hkl_Unit);
@@ -229,7 +233,9 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   }
   if (irf == 1 && magnetic && !next_line()) fail("the file has no column header");
   const size_t at = nvk != 0 ? 1 : 0;  // the items after ivk
-  const size_t items = (irf == 1 ? 4 : irf == 2 ? 5 : 6) + at;
+  // Sol 1 gives each line of the plain layout the reflection's phase angle, kept for the shift model that reads it.
+  const bool with_phase = irf == 1 && ph.Sol == 1;
+  const size_t items = (irf == 1 ? (with_phase ? 5 : 4) : irf == 2 ? 5 : 6) + at;
   int outside = 0;
   while (next_line()) {
     const std::vector<std::string> w = words_of(line);
@@ -237,11 +243,12 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
     // A line short of its items, or with an item that is no number, is an error of the file, not a reflection.
     if (w.size() < items) fail("expected " + std::to_string(items) + " items, found " + std::to_string(w.size()));
     int hh = 0, kk = 0, ll = 0, ivk = 0, mult = 0;
-    float F = 0.0f, A = 0.0f, B = 0.0f;
+    float F = 0.0f, A = 0.0f, B = 0.0f, phi = 0.0f;
     bool ok = vx::rt::read_list_from(w[0], hh).ok() && vx::rt::read_list_from(w[1], kk).ok() &&
               vx::rt::read_list_from(w[2], ll).ok() && vx::rt::read_list_from(w[3 + at], mult).ok();
     if (ok && at != 0) ok = vx::rt::read_list_from(w[3], ivk).ok();
     if (ok && irf == 2) ok = vx::rt::read_list_from(w[4 + at], F).ok() && std::isfinite(F);
+    if (ok && with_phase) ok = vx::rt::read_list_from(w[4 + at], phi).ok() && std::isfinite(phi);
     if (ok && irf == 3)
       ok = vx::rt::read_list_from(w[4 + at], A).ok() && vx::rt::read_list_from(w[5 + at], B).ok() &&
            std::isfinite(A) && std::isfinite(B);
@@ -302,17 +309,24 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         else IW::Resolution_At_Reflection(P, 1, n, r, r * r, r, 1.0f);
       }
 
-      // Widths (no layer term: gated above).
+      // Widths; a layered phase's term joins the size term in 2theta (layers are gated off the other units).
+      const float y_lay = uni == 0 ? detail::Layer_Term(K, x(1), x(2), x(3), 0.5f / s) * 360.0f / Pi_F * lw : 0.0f;
       if (uni == 1) detail::Bank_Widths(P, K, n, d, res, terms.Strain, terms.Size, nullptr);
       else if (uni == 2) detail::Energy_Widths(P, K, n, r, terms.Strain, terms.Size);
-      else detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size);
+      else detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size, y_lay * y_lay);
       D::REFS(n, 2, P) = r;
-      D::REFS(n, 3, P) = lp;
+      D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
       D::REFS(n, 4, P) = uni == 0 ? S : d;
 
+      if (with_phase) D::FHASEN(n, P) = phi;
       const float weight = wc == 1 ? 1.0f : std::fabs(pat.Weights(2));
       if (!matching) {
         if (irf == 2) D::REFS(n, 3, P) = F * lp;
+        // The kernels add the partial structure factor to the part they calculate, and keep it.
+        if (irf == 3) {
+          D::ASFA(n, P) = A;
+          D::BSFA(n, P) = B;
+        }
         continue;
       }
       // A profile-matching phase: its starting intensities.

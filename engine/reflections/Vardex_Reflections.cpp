@@ -82,7 +82,11 @@ void gate_generation(int pattern, int phase) {
   if (ph.Nvk != 0 && !magnetic)
     FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
   if (pp.Irf == -1 && !(magnetic && ph.Nvk != 0)) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
-  if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in reflection generation");
+  if (ph.Layer_Axis != 0 && p.Uni != 0)
+    FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight or energy patterns");
+  // The order divides the stacking index: a layer of no order has no reflections to keep.
+  if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
+    FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   if (RD::is_true(ph.Magnetic_Group) && ph.Nvk != 0)
     FE::Stop_Not_Available("propagation vectors of a phase given by a magnetic (Shubnikov) group");
   // The banks' cycles do not take the models or the special reflections' corrections yet.
@@ -91,6 +95,40 @@ void gate_generation(int pattern, int phase) {
                            ") on time-of-flight and energy patterns");
   if (p.Uni != 0 && MS::Has_Models(phase))
     FE::Stop_Not_Available("strain, size and shift models on time-of-flight and energy patterns");
+}
+
+// The indices of x along a layered phase's stacking axis and across it, to the nearest integer.
+struct Layer_Indices {
+  long along = 0, across1 = 0, across2 = 0;
+};
+Layer_Indices layer_indices(const RD::Phase_Record& ph, const V3<float>& x) {
+  const int a = ph.Layer_Axis;
+  const int o1 = a == 1 ? 2 : 1, o2 = a == 3 ? 2 : 3;
+  return {std::lround(x(a)), std::lround(x(o1)), std::lround(x(o2))};
+}
+bool layered(const RD::Phase_Record& ph) { return ph.Layer_Axis >= 1 && ph.Layer_Axis <= 3 && ph.Layer_Order >= 1; }
+
+// A reflection of the stacking row (no index across it) is kept only at the orders of the supercell.
+bool in_layer_row(const RD::Phase_Record& ph, const V3<float>& x) {
+  if (!layered(ph)) return true;
+  const Layer_Indices i = layer_indices(ph, x);
+  return i.across1 != 0 || i.across2 != 0 || i.along % ph.Layer_Order == 0;
+}
+
+// The supercell's orders of the stacking row take the layer's multiplicity; every other reflection 1.
+float layer_factor(const RD::Phase_Record& ph, const V3<float>& x) {
+  if (!layered(ph)) return 1.0f;
+  const Layer_Indices i = layer_indices(ph, x);
+  return i.across1 == 0 && i.across2 == 0 && i.along % ph.Layer_Order == 0 ? static_cast<float>(ph.Layer_Order) : 1.0f;
+}
+
+// The layer broadening (in reciprocal units) of a reflection of spacing d that leaves the stacking row.
+float layer_term(const RD::Phase_Record& ph, const V3<float>& x, float d) {
+  if (!layered(ph)) return 0.0f;
+  const Layer_Indices i = layer_indices(ph, x);
+  if (i.across1 == 0 && i.across2 == 0) return 0.0f;
+  const float r = ph.Cell.Rec_Lengths(ph.Layer_Axis);
+  return x(ph.Layer_Axis) * r * r * d;
 }
 
 // Listing lines of the reflection generator, written through the format engine on the job's listing.
@@ -136,6 +174,12 @@ void List_Generated_Range(int pattern, int phase, float s_min, float s_max, floa
     listing("(a)", " => A new file with relevant HKLs for the present model will be written");
     listing("(a)", "    because isym/=0");
   }
+}
+
+float Layer_Factor(int phase, float h, float k, float l) { return layer_factor(RD::Phase(phase), V3<float>{h, k, l}); }
+
+float Layer_Term(int phase, float h, float k, float l, float d) {
+  return layer_term(RD::Phase(phase), V3<float>{h, k, l}, d);
 }
 
 float Net_Count_At(int pattern, float x, int npts) {
@@ -251,12 +295,13 @@ void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta) {
 
 namespace detail {
 
-void Cw_Widths(int pattern, int phase, int n, int wc, float cos_t, float tan_t, float xw, float eps, float beta) {
+void Cw_Widths(int pattern, int phase, int n, int wc, float cos_t, float tan_t, float xw, float eps, float beta,
+               float layer_size) {
   const int P = pattern;
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, P);
   const auto& v = pp.Val;
   const auto& uvw = RD::Pattern_UVWXY(P);
-  const float xi = v(RD::slot::Lor_Strain), gausiz = v(RD::slot::GauSiz);
+  const float xi = v(RD::slot::Lor_Strain), gausiz = v(RD::slot::GauSiz) + layer_size;
   const float cos2 = cos_t * cos_t, tan2 = tan_t * tan_t;
   if (pp.Npr == 7) {
     const float hg2 = gausiz / cos2 + uvw.V(wc) * tan_t + uvw.W(wc) +
@@ -494,9 +539,11 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
       // The instrument's share of the widths, per wavelength (2theta patterns: other units are gated above).
       if (pat.Res != 0) IW::Resolution_At_Reflection(P, wc, n, r, tan_t * tan_t, tan_t, cos_t);
 
-      detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size);
+      // A layered phase broadens the reflections that leave the stacking direction, as its cycles do.
+      const float y_lay = layer_term(ph, x, 0.5f / s) * 360.0f / Pi_F * lw;
+      detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size, y_lay * y_lay);
       D::REFS(n, 2, P) = r;
-      D::REFS(n, 3, P) = 1.0f * lp * m_moment;
+      D::REFS(n, 3, P) = layer_factor(ph, x) * lp * m_moment;
       D::REFS(n, 4, P) = S;
 
       if (jbt == 2 && ph.Nat > 0) {
@@ -530,6 +577,8 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
     // Each index has 8 bits in the reflection code: anything outside -128..127 would spill into its neighbour.
     if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
     const V3<float> h{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    // A layered phase keeps of the stacking row only the orders of its supercell.
+    if (!in_layer_row(ph, h)) continue;
     if (nvk == 0 || pp.Irf != -1) place(h, hh, kk, ll, e.Mult, shubnikov ? e.Reflection_Kind : 0, false);
     for (int sign : {1, -1})
       for (int j = 1; j <= nvk; ++j) {

@@ -47,6 +47,10 @@ int Reflection_Rows();
 // |observed - background| at the point of the pattern's npts points nearest abscissa x (0 without counts), from
 // which profile-matching phases take their starting intensities.
 float Net_Count_At(int pattern, float x, int npts);
+// A layered phase's factor of the reflection (h, k, l): its multiplicity for the supercell's orders of the stacking
+// row, else 1; and the layer broadening (reciprocal units) of a reflection of spacing d that leaves the row.
+float Layer_Factor(int phase, float h, float k, float l);
+float Layer_Term(int phase, float h, float k, float l, float d);
 // The listing lines after a phase's generation: the range in s and d, the count, the largest abscissa and, for a
 // phase given by operators without a reflection file, the note of the new reflection file.
 void List_Generated_Range(int pattern, int phase, float s_min, float s_max, float dmax, float dmin, std::size_t count,
@@ -55,7 +59,8 @@ void List_Generated_Range(int pattern, int phase, float s_min, float s_max, floa
 // chooses the split profile's halves) and in an energy-dispersive one (at the energy E): the phase's values,
 // the instrument's, the entry's own instrumental terms and the strain eps and size beta of the phase's models (0
 // without them); the generations and the reflection files share them.
-void Cw_Widths(int pattern, int phase, int n, int wc, float cos_t, float tan_t, float xw, float eps, float beta);
+void Cw_Widths(int pattern, int phase, int n, int wc, float cos_t, float tan_t, float xw, float eps, float beta,
+               float layer_size = 0.0f);
 void Energy_Widths(int pattern, int phase, int n, float E, float eps, float beta);
 // Reflection generation of a time-of-flight (Uni 1) or energy-dispersive (Uni 2) pattern.
 void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);

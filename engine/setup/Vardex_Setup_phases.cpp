@@ -62,7 +62,6 @@ void gate_phase(int phase) {
   if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0)
     FE::Stop_Not_Available("symmetry operators given as generators (GEN) in the structure factors");
   if (std::abs(ph.Jdi) == 2) FE::Stop_Not_Available("Jdi " + std::to_string(ph.Jdi) + " (multiple-cell matrix)");
-  if (ph.Layer_Axis != 0) FE::Stop_Not_Available("layered phases (LAYER_A/B/C) in the phase set-up");
   if (ph.Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
   detail::Check_Microstructure_Axes(phase);
   const int f = RD::Atom_Offset(phase);

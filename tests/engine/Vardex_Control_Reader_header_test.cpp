@@ -274,6 +274,38 @@ TEST(Read_Phase_Header, SpaceGroupLineIsCleanedBeforeUse) {
   }
 }
 
+// A variable-scale phase takes the symbol its reflection file names between ":" and ";" on its second line; a
+// file naming the phase's own symbol, or without the ";", leaves it. A file that is not there stops the run.
+TEST(Read_Phase_Header, VariableScalePhaseTakesTheSymbolOfItsReflectionFile) {
+  Scratch_Folder folder("hdr_hkl_symbol");
+  struct Case {
+    std::string second_line, symbol;
+    int nsym;
+  };
+  const std::vector<Case> cases = {
+      {"!  SPGR: P n m a;  CELL: 8.48 5.40 6.96 90 90 90", "P n m a", 4},
+      {"!  SPGR:   F m -3 m  ;  CELL: 5.64 5.64 5.64 90 90 90", "F m -3 m", 24},
+      {"!  SPGR: P n m a   CELL: 8.48 5.40 6.96 90 90 90", "F m -3 m", 24},
+      {"   h   k   l mult  F", "F m -3 m", 24},
+  };
+  const std::string jbt3 = "   2   0   0 0.0 0.0 0.0   3   2   0   0   0  0.0   0   0   0";
+  const std::string block = "COMMANDS\nFILE_HKL 1 phase.hkl\nEND\n";
+  for (const Case& c : cases) {
+    write_file("phase.hkl", "title\n" + c.second_line + "\n   1   1   1    8   10.0\n");
+    preset(true);
+    Outcome r = read_header(with_commands(block, jbt3));
+    ASSERT_EQ(r.stop, -1) << c.second_line;
+    EXPECT_EQ(r.error, 0) << c.second_line;
+    EXPECT_EQ(RD::Phase(1).SpaceGroup_Symbol.trimmed(), c.symbol) << c.second_line;
+    EXPECT_EQ(RD::Phase(1).Nsym, c.nsym) << c.second_line;
+  }
+  preset(true);
+  Outcome r = read_header(with_commands("COMMANDS\nFILE_HKL 1 none.hkl\nEND\n", jbt3));
+  EXPECT_EQ(r.stop, 1);
+  ASSERT_FALSE(r.screen.empty());
+  EXPECT_EQ(r.screen.back(), " => Error opening the file none.hkl when checking space group");
+}
+
 TEST(Read_Phase_Header, AnglesiteInPnma) {
   Scratch_Folder folder("hdr_pnma");
   preset(false);
@@ -544,7 +576,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Irf -4", true, single("   1   0   0 0 0 0   0  -4   0   0   0  0.0   0   0   0"),
        "Irf -4 (integrated intensities of a phase)"},
       {"More 1 with Jvi", false, multi_more, "Jvi 1 (model exports of a phase)"},
-      {"LAYER_B", true, cmd("LAYER_B 3"), "LAYER_B (layered structures)"},
       {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains) of a phase without moments"},
   };
   for (const Case& c : cases) {
@@ -563,7 +594,7 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   Scratch_Folder folder("hdr_stored");
   preset(true);
   Outcome r = read_header(with_commands("COMMANDS\nEFF_MOMENT MAG_ONLY\nLAYER_B 3\nEND\n"));
-  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.stop, -1);
   EXPECT_EQ(RD::Phase(1).EFF_MOMENT, RD::L_True);
   EXPECT_EQ(RD::Phase(1).MAG_ONLY, RD::L_True);
   EXPECT_EQ(RD::Phase(1).Layer_Axis, 2);
@@ -626,6 +657,8 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
     EXPECT_EQ(RD::Phase(1).Magnetic_Group, RD::L_True) << n.name;
   }
 
+  // (the file of pattern 1 is opened for its symbol)
+  write_file("one.hkl", "title\n   h   k   l mult  F\n");
   preset(true);
   r = read_header(with_commands("COMMANDS\nFILE_HKL 2  my folder/refl.hkl\n  file_hkl 3 one.hkl\nEND\n",
                                 "   0   0   0 0.0 0.0 0.0  -3   0   0   0   0  0.0   0   0   0"));

@@ -396,6 +396,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       {"nacl_n_jbt3.pcr", "", nullptr, nullptr, nullptr, nullptr, "FILE_HKL 1 nacl_jbt3.hkl", "nacl_jbt3.hkl"},
       // the axial-divergence pseudo-Voigt with its additional shape line
       {"nacl_n_axial.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
+      {"nacl_n_axial_asym.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n_axial_asym.dat"},
       // the numerical profile, with its table beside the job
       {"nacl_n_numerical.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
   };
@@ -1231,7 +1232,7 @@ TEST_F(Control_Writer, DomainCommandLines) {
 // The atom block: coordinates scaled along the layer axis, the form-factor block of N_t 4 and 5 with the
 // harmonic sets of SASH atoms numbered over the whole file, and the multiple-cell transformation.
 TEST_F(Control_Writer, AtomBlockVariants) {
-  // Run data no control file of this build gives: layered, form-factor and transformation paths are refused by the reader of this build.
+  // Run data no control file of this build gives: form-factor and transformation paths are refused by the reader of this build.
   Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   Scratch_Folder folder("writer_atoms");
   ASSERT_EQ(read_job(read_text(Data_Dir + "nacl_n.pcr"), "job"), 0);

@@ -184,4 +184,20 @@ TEST_F(Convergence_Profiles, AxialProfileWithoutAsymmetryRefinesAsThePseudoVoigt
   for (size_t j = 0; j < pv.size(); ++j) EXPECT_NEAR(axial[j], pv[j], 1e-5f * std::max(1.0f, std::fabs(pv[j]))) << j;
 }
 
+// The axial-divergence pseudo-Voigt with its asymmetry below 80 degrees (option axial: S/L 0.025, H/L 0.015, eta
+// 0.5). The asymmetry trades with the zero and the widths: from the main job's start values the first cycle
+// overshoots, so this job starts near the truth, as the three-component one does. The generator integrates the
+// weight's singularity at the peak away; the engine's Gauss-Legendre rule, sized by the peak's angular range, has
+// a few 1e-3 of error there, which S_L and D_L (closely correlated) take up: 0.0252 and 0.0145 at the minimum.
+TEST_F(Convergence_Profiles, AxialProfileWithAsymmetryReachesTheTrueValues) {
+  refine_job("nacl_n_axial_asym.pcr", "nacl_n_axial_asym", "nacl_n_axial_asym.dat", 13);
+  // The scale takes up a few 1e-4 of that error, and the fit stays above the other shapes' 0.01 % Rwp.
+  std::vector<True_Value> truth = common_truth(5e-4);
+  truth.push_back({"eta", 0.50, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(17); }});
+  truth.push_back({"S_L", 0.025, 5e-4, [] { return RD::Phase_Pattern(1, 1).Val(41); }});
+  truth.push_back({"D_L", 0.015, 1e-3, [] { return RD::Phase_Pattern(1, 1).Val(42); }});
+  for (const True_Value& t : truth) EXPECT_NEAR(static_cast<double>(t.refined()), t.value, t.tolerance) << t.name;
+  EXPECT_LT(PS::Pattern_Statistics(1).Rwp, 0.03f);
+}
+
 }  // namespace

@@ -3,12 +3,18 @@
 // stops the run at its line.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
 #include "engine_test_support.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "setup/Vardex_Setup.hpp"
@@ -16,6 +22,7 @@
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
 using engine_test::Cycle_Run;
 using engine_test::Data_Dir;
 using engine_test::read_text;
@@ -115,7 +122,63 @@ TEST_F(Reflection_File, BadLinesStopOrAreSkipped) {
     engine_test::close_job();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(line.rfind(" => Error opening a (hkl)-file: none1.hkl", 0), 0u) << line;
+    // A stopped run ends the program; the jobs of this process go on without its error.
+    Vardex_Front_End::Init_Engine_Error();
   }
+}
+
+// Sol 1: each line of the plain layout carries the reflection's phase angle, which the entry keeps through the
+// sort; without a shift model the job refines as the generated one. A line without its angle stops.
+TEST_F(Reflection_File, PhaseAnglesAreKeptWithTheirReflections) {
+  const std::string control = read_text(Data_Dir + "nacl_n.pcr");
+  const Refined generated = refine(control, "nacl_gen");
+  std::string text = from_file(control);
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = text.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    text.replace(at, from.size(), to);
+  };
+  replace("   2   0   0   0   0   0   0       0.0000   0   0\n",
+          "   2   0   0   0   0   0   0       0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter MagDom\n   0   0   0   1   0   0   0\n");
+  replace("!  2Th1/TOF1", "!   Shift1    Shift2    Shift3    ModS\n   0.00000   0.00000   0.00000       0\n"
+                          "      0.00      0.00      0.00\n!  2Th1/TOF1");
+  // The file's lines with an angle of 0.01 (h + 10 k + 100 l) each, in reverse order so that the sort moves them.
+  std::vector<std::string> lines = engine_test::file_lines(Data_Dir + "nacl_n.hkl");
+  ASSERT_GT(lines.size(), 3u);
+  std::string file = lines[0] + "\n" + lines[1] + " phase\n";
+  for (size_t j = lines.size(); j-- > 2;) {
+    int h = 0, k = 0, l = 0, m = 0;
+    ASSERT_EQ(std::sscanf(lines[j].c_str(), "%d %d %d %d", &h, &k, &l, &m), 4) << lines[j];
+    file += lines[j] + vx::rt::sformat("(f10.4)", 0.01f * static_cast<float>(h + 10 * k + 100 * l)) + "\n";
+  }
+  engine_test::write_file("phase1.hkl", file);
+  const int set_up = engine_test::stop_of([&] { engine_test::set_up_job_text(text, "phase"); }).second;
+  if (set_up != -1) {
+    const std::vector<std::string> screen = engine_test::file_lines("setup.txt");
+    engine_test::close_job();
+    FAIL() << (screen.empty() ? std::string() : screen.back());
+  }
+  int checked = 0;
+  for (int j = 1; j <= RD::Phase_Pattern(1, 1).N_Refl; ++j) {
+    const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(j, 1));
+    EXPECT_NEAR(D::FHASEN(j, 1), 0.01f * static_cast<float>(dc.h + 10 * dc.k + 100 * dc.l), 1e-5f) << j;
+    ++checked;
+  }
+  EXPECT_GT(checked, 10);
+  engine_test::close_job();
+  const Refined read = refine(text, "phase");
+  EXPECT_EQ(read.reflections, generated.reflections);
+  for (size_t j = 0; j < read.values.size(); ++j)
+    EXPECT_NEAR(read.values[j], generated.values[j], 1e-5f * std::max(1.0f, std::fabs(generated.values[j]))) << j;
+
+  engine_test::write_file("phase1.hkl", read_text(Data_Dir + "nacl_n.hkl"));
+  engine_test::write_job_files(text, "phase");
+  const int status = engine_test::stop_of([&] { engine_test::read_and_set_up_job("phase"); }).second;
+  const std::vector<std::string> screen = engine_test::file_lines("setup.txt");
+  engine_test::close_job();
+  EXPECT_EQ(status, 1);
+  ASSERT_FALSE(screen.empty());
+  EXPECT_EQ(screen.back(), " => Error in the reflection file phase1.hkl, line 3: expected 5 items, found 4");
 }
 
 }  // namespace

@@ -664,7 +664,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
        },
        na + "Irf 2 for a phase given by a magnetic (Shubnikov) group"},
       {[] { RD::Phase(1).Jdi = -2; }, na + "Jdi -2 (multiple-cell matrix)"},
-      {[] { RD::Phase(1).Layer_Axis = 3; }, na + "layered phases (LAYER_A/B/C) in the phase set-up"},
       {[] { RD::Phase(1).Nvk = 1; }, na + "propagation vectors (Nvk 1)"},
       // The axis models divide by the length of their axis: one of no length is refused.
       {[] { RD::Phase(1).Size_Model = -1; }, " => The platelet or needle axis (Size-Model -1) of phase 1 has no length"},
@@ -676,8 +675,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Pattern(1).Int = 1; }, na + "integrated-intensity patterns (Int 1)"},
       {[&] { pp().Irf = 4; }, na + "Irf 4 (integrated intensities of a phase)"},
       {[&] { pp().Irf = -4; }, na + "Irf -4 (integrated intensities of a phase)"},
-      {[&] { pp().Irf = -3; }, na + "partial structure factors read from a reflection file (Irf 3)"},
-      {[&] { pp().Irf = 1, RD::Phase(1).Sol = 1; }, na + "phases read from a reflection file (Irf 1, Sol 1)"},
       // A reflection file that is not there: the opener's message.
       {[&] { pp().Irf = 2; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = 5; }, " =>  Illegal IRF value"},

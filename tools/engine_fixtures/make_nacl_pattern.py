@@ -52,6 +52,15 @@ Two cut rules are the engine's own, so that the engine can reproduce the file ex
     TRIPLE_ETA: weights w1 = TRIPLE_W1 at delta + d, 1 - w1 - w2 at delta and w2 = TRIPLE_W2 + TRIPLE_DL tan(theta) at
     delta - d, d = TRIPLE_SL x 57.29578 tan(theta) degrees; the cut uses the centre's delta.
 
+  - with the option "axial" (nacl_n_axial_asym.dat) the peaks are pseudo-Voigts of FWHM H, H^2 = U tan^2(theta) +
+    V tan(theta) + W, and mixing AX_ETA, convoluted below 2theta_h = AX_LIMIT with the axial-divergence weight of
+    finite source and detector heights (Finger, Cox and Jephcoat, J. Appl. Cryst. 27, 892, 1994) of the ratios
+    S/L = AX_SL and H/L = AX_DL: over the ray angles 2phi from 2phi_min, cos 2phi_min = cos 2theta0
+    sqrt(1 + (S/L + H/L)^2), to the peak 2theta0 (with the zero), the weight is (S/L + H/L - h) / (h cos 2phi)
+    before the inflection, cos 2phi_infl = cos 2theta0 sqrt(1 + (S/L - H/L)^2), and 2 min(S/L, H/L) / (h cos 2phi)
+    after it, h = sqrt(cos^2 2phi / cos^2 2theta0 - 1); the integral is taken in u, 2phi = 2theta0 - u^2, by
+    Gauss-Legendre rules of 200 points on each side of the inflection, and divided by the weight's own integral;
+    the cut is that of the pseudo-Voigt, (delta / H)^2 <= Wdt^2.
 With "hkl" it writes instead the reflection file of the phase (title, header, then h k l multiplicity per line,
 one line per reflection of F m -3 m up to 2theta = 179 degrees), the list that the engine generates itself.
 
@@ -65,7 +74,8 @@ scattering factors;
 the linear background when absent; "irf" (nacl_n_irf.dat and its two resolution files) the linear background with
 the instrumental widths; "pearson7" (nacl_n_pearson7.dat) the linear background with Pearson VII peaks; "split"
 and "triple" (nacl_n_split.dat, nacl_n_triple.dat) the linear background with split and three-component
-pseudo-Voigt peaks.
+pseudo-Voigt peaks; "axial" (nacl_n_axial_asym.dat, run with /usr/bin/python3 for numpy's Gauss-Legendre rules)
+the linear background with axial-divergence pseudo-Voigt peaks.
 """
 import math
 import os
@@ -93,6 +103,8 @@ ETA0, EX = 0.30, 0.002
 UR, VR, WR, ETAR0, EXR = 0.16, -0.20, 0.12, 0.45, 0.001
 # The three components of the option "triple".
 TRIPLE_ETA, TRIPLE_W1, TRIPLE_W2, TRIPLE_SL, TRIPLE_DL = 0.40, 0.15, 0.08, 0.003, 0.002
+# The axial divergence of the option "axial": mixing, S/L, H/L and the angle above which peaks are symmetric.
+AX_ETA, AX_SL, AX_DL, AX_LIMIT = 0.5, 0.025, 0.015, 80.0
 # The instrument of the option "irf".
 UI, VI, WI, XI, YI = 0.02, -0.03, 0.03, 0.01, 0.02
 
@@ -151,6 +163,8 @@ def widths(theta, instrument=None):
     hg = math.sqrt(hg2) if hg2 > 0.0 else 0.0
     if PEARSON:
         return hg, M0 + 100.0 * MX / math.degrees(2.0 * theta)
+    if SHAPE == "axial":
+        return hg, AX_ETA
     if SHAPE:
         return hg, 0.0
     return tch(hg, hl)
@@ -287,15 +301,43 @@ def triple_peak(dx, theta):
             + w2 * pseudo_voigt(dx - d, h, TRIPLE_ETA))
 
 
+def axial_peak(pos, fwhm, eta):
+    """The pseudo-Voigt at pos convoluted with the axial-divergence weight: the ray angles and their weights."""
+    from numpy.polynomial.legendre import leggauss
+    nodes, weights = leggauss(200)
+    s, d = AX_SL, AX_DL
+    c0 = math.cos(math.radians(pos))
+    phi_min = math.degrees(math.acos(c0 * math.sqrt(1.0 + (s + d) ** 2)))
+    phi_infl = math.degrees(math.acos(c0 * math.sqrt(1.0 + (s - d) ** 2)))
+    u_min, u_infl = math.sqrt(pos - phi_min), math.sqrt(pos - phi_infl)
+    rays = []
+    for a, b in ((0.0, u_infl), (u_infl, u_min)):
+        for x, w in zip(nodes, weights):
+            u = 0.5 * (a + b) + 0.5 * (b - a) * float(x)
+            phi = pos - u * u
+            c = math.cos(math.radians(phi))
+            h = math.sqrt(max(c * c / (c0 * c0) - 1.0, 1e-300))
+            weight = (2.0 * min(s, d) if phi > phi_infl else s + d - h) / (h * c)
+            rays.append((phi, float(w) * 0.5 * (b - a) * 2.0 * u * weight))
+    total = sum(w for _, w in rays)
+    return [(phi, w / total) for phi, w in rays]
+
+
 def pattern(kind):
     peaks = reflections()
     npts = int(round((T_MAX - T_MIN) / STEP)) + 1
+    rays = {pos: axial_peak(pos, fwhm, eta) for pos, _, fwhm, eta in peaks
+            if SHAPE == "axial" and pos - ZERO <= AX_LIMIT}
     values = []
     for i in range(npts):
         x = T_MIN + i * STEP
         y = background(x, kind)
         for pos, intensity, fwhm, eta in peaks:
             dx = x - pos
+            if pos in rays:
+                if (dx / fwhm) ** 2 <= WDT * WDT:
+                    y += intensity * sum(w * pseudo_voigt(x - phi, fwhm, eta) for phi, w in rays[pos])
+                continue
             if SHAPE in ("split", "triple"):
                 two_theta = pos - ZERO
                 theta = math.radians(two_theta / 2.0)
@@ -396,14 +438,14 @@ def main():
                                                                                           "points", "file", "irf", "chebychev",
                                                                                           "cosine", "debye",
                                                                                           "profiles", "electron", "pearson7",
-                                                                                          "split", "triple"):
+                                                                                          "split", "triple", "axial"):
         sys.exit(__doc__)
     if kind != "linear" and sys.argv[1] == "noisy":
         sys.exit(__doc__)
     INSTRUMENT = kind == "irf"
     ELECTRONS = kind == "electron"
     PEARSON = kind == "pearson7"
-    SHAPE = kind if kind in ("split", "triple") else ""
+    SHAPE = kind if kind in ("split", "triple", "axial") else ""
     values = pattern("linear" if ELECTRONS or PEARSON or SHAPE else kind)
     if sys.argv[1] == "noisy":
         rng = random.Random(SEED)
@@ -417,6 +459,8 @@ def main():
                                                 else f"{TITLE} (split pseudo-Voigt peaks)" if SHAPE == "split"
                                                 else f"{TITLE} (three-component pseudo-Voigt peaks)" if SHAPE
                                                 == "triple"
+                                                else f"{TITLE} (axial-divergence pseudo-Voigt peaks)" if SHAPE
+                                                == "axial"
                                                 else f"{TITLE} ({kind} background)")
     with open(sys.argv[2], "w") as out:
         out.write(f"{T_MIN:.3f} {STEP:.3f} {T_MAX:.3f}  {title}\n")

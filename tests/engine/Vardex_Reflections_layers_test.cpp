@@ -1,0 +1,113 @@
+// A layered phase (LAYER_C 2): its stacking row keeps the orders of the supercell only, those take the layer's
+// multiplicity, and the reflections that leave the row widen by the layer term.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine_test_support.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "engine/run_data_test_access.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
+using engine_test::Cycle_Run;
+using engine_test::Data_Dir;
+using engine_test::read_text;
+
+class Layered_Phase : public ::testing::Test {
+ protected:
+  engine_test::Scratch_Folder folder{"reflections_layers"};
+};
+
+struct Entry {
+  float lp_factor, hg, sin2;
+  int mult;
+};
+using Key = std::tuple<int, int, int>;
+
+// The NaCl job in a tetragonal setting (c unique), with the phase commands given.
+std::map<Key, Entry> entries(const std::string& commands, const std::string& code, bool from_file = false) {
+  std::string text = read_text(Data_Dir + "nacl_n.pcr");
+  const size_t sg = text.find("F m -3 m");
+  EXPECT_NE(sg, std::string::npos);
+  text.replace(sg, 8, "P 4/m m m");
+  const size_t name = text.find("\nNaCl\n");
+  EXPECT_NE(name, std::string::npos);
+  text.insert(name + 6, commands);
+  if (from_file) {
+    const size_t irf = text.find("\n   0   7   0   0   0\n");
+    EXPECT_NE(irf, std::string::npos);
+    text.replace(irf, 22, "\n   1   7   0   0   0\n");
+  }
+  engine_test::set_up_job_text(text, code);
+  std::map<Key, Entry> out;
+  for (int j = 1; j <= RD::Phase_Pattern(1, 1).N_Refl; ++j) {
+    const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(j, 1));
+    out[{dc.h, dc.k, dc.l}] = {D::REFS(j, 3, 1), D::HALFG(j, 1), D::REFS(j, 4, 1), D::MLT(j, 1)};
+  }
+  return out;
+}
+
+TEST_F(Layered_Phase, StackingRowKeepsTheSupercellOrdersWithTheirMultiplicity) {
+  const std::map<Key, Entry> plain = entries("", "plain");
+  engine_test::close_job();
+  const std::map<Key, Entry> layer = entries("COMMANDS\nLAYER_C 2\nEND\n", "layer");
+  ASSERT_TRUE(plain.count({0, 0, 1}) && plain.count({0, 0, 2}) && plain.count({1, 0, 1}));
+  EXPECT_EQ(layer.count({0, 0, 1}), 0u);
+  EXPECT_EQ(layer.count({0, 0, 3}), 0u);
+  ASSERT_EQ(layer.count({0, 0, 2}), 1u);
+  EXPECT_FLOAT_EQ(layer.at({0, 0, 2}).lp_factor, 2.0f * plain.at({0, 0, 2}).lp_factor);
+  EXPECT_FLOAT_EQ(layer.at({0, 0, 2}).hg, plain.at({0, 0, 2}).hg);
+  // Only the odd orders of the row go.
+  size_t odd = 0;
+  for (const auto& [key, e] : plain) {
+    const auto [h, k, l] = key;
+    if (h == 0 && k == 0 && l % 2 != 0) ++odd;
+  }
+  EXPECT_GE(odd, 3u);
+  EXPECT_EQ(layer.size() + odd, plain.size());
+  // Off the row: the factor 1, and HG^2 grows by (l c*^2 d (360/pi) lambda)^2 / cos^2 theta; hk0 keeps its width.
+  const float a = 5.635f, lambda = 1.54f;
+  for (const Key& k : {Key{1, 0, 1}, Key{2, 1, 3}, Key{1, 1, 0}}) {
+    SCOPED_TRACE(std::get<0>(k) * 100 + std::get<1>(k) * 10 + std::get<2>(k));
+    ASSERT_TRUE(layer.count(k) && plain.count(k));
+    const Entry& e = layer.at(k);
+    EXPECT_FLOAT_EQ(e.lp_factor, plain.at(k).lp_factor);
+    const auto [h, kk, l] = k;
+    const double d = a / std::sqrt(static_cast<double>(h * h + kk * kk + l * l));
+    const double y = l / (a * a) * d * 360.0 / M_PI * lambda;
+    const double expected = plain.at(k).hg * plain.at(k).hg + y * y / (1.0 - e.sin2);
+    EXPECT_NEAR(e.hg * e.hg, expected, 1e-5 * expected);
+  }
+  // The job refines as any other.
+  const Cycle_Run r = engine_test::run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+
+  // Its own list read from a file gives every entry the same factor and width.
+  std::string file = "layered NaCl\n   h   k   l mult\n";
+  for (const auto& [key, e] : layer) {
+    const auto [h, k, l] = key;
+    file += std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l) + " " + std::to_string(e.mult) + "\n";
+  }
+  engine_test::write_file("read1.hkl", file);
+  const std::map<Key, Entry> read = entries("COMMANDS\nLAYER_C 2\nEND\n", "read", true);
+  engine_test::close_job();
+  ASSERT_EQ(read.size(), layer.size());
+  for (const auto& [key, e] : layer) {
+    ASSERT_EQ(read.count(key), 1u);
+    EXPECT_FLOAT_EQ(read.at(key).lp_factor, e.lp_factor);
+    EXPECT_NEAR(read.at(key).hg, e.hg, 1e-6f * e.hg);
+  }
+}
+
+}  // namespace
