@@ -166,10 +166,11 @@ void all_reflections_of(int kind, const Reflections& r, bool derivatives) {
   }
 }
 
-void report(benchmark::State& state) {
+// A description without operators (the conical model) sums one term per atom.
+void report(benchmark::State& state, int operators = N_Ops) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * N_Refl);
   state.counters["ns_per_term"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * N_Refl * N_Ops * N_Atoms,
+      static_cast<double>(state.iterations()) * N_Refl * operators * N_Atoms,
       benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
@@ -251,7 +252,7 @@ void BM_Magnetic_Description(benchmark::State& state) {
   const Reflections r = set_up(derivatives);
   describe(kind);
   for (auto _ : state) all_reflections_of(kind, r, derivatives);
-  report(state);
+  report(state, kind == 3 ? 1 : N_Ops);
 }
 
 }  // namespace

@@ -55,6 +55,7 @@ namespace MS = Vardex_Microstructure;
 namespace FE = Vardex_Front_End;
 namespace VO = Vardex_Reflection_Order;
 namespace BP = Vardex_Background_Profiles;
+namespace RF = Vardex_Reflections;
 using vx::rt::V3;
 
 namespace {
@@ -771,6 +772,35 @@ bool Calc_Pattern_Cw(int n, int& hg_flag, int& hl_flag) {
   return true;
 }
 
+namespace {
+bool satellite_moves(int ph, int iv) {
+  for (int j = 1; j <= 3; ++j)
+    if (RD::Restraints(ph).Kvec(iv).Num(j) != 0) return true;
+  return false;
+}
+
+float satellite_lorentz_factor(int ph, int n, float sin2, float sint, float cost, float position, int component) {
+  float lp = 0.0f;
+  RF::Lorentz_Polarization_Factor(ph, n, sin2, sint, cost, position, lp, component);
+  return lp;
+}
+
+// d ln(LP)/dq of a satellite at 1/d^2 = q, by a central difference in q: the factor's absorption and geometry
+// branches have no closed slope, and a relative step of 1e-3 leaves the difference well inside single precision.
+float satellite_lorentz_log_slope(int ph, int n, float q, float lambda, int component) {
+  const auto lp_at = [&](float qq) {
+    const float sin2 = lambda * lambda * qq / 4.0f;
+    if (!(sin2 > 0.0f) || sin2 >= 1.0f) return 0.0f;
+    const float sint = std::sqrt(sin2), cost = std::sqrt(1.0f - sin2);
+    return satellite_lorentz_factor(ph, n, sin2, sint, cost, 2.0f * std::asin(sint) * Deg_Per_Rad_F, component);
+  };
+  const float dq = 1.0e-3f * q;
+  const float lp = lp_at(q), lp_hi = lp_at(q + dq), lp_lo = lp_at(q - dq);
+  if (!(lp > 0.0f) || !(lp_hi > 0.0f) || !(lp_lo > 0.0f)) return 0.0f;
+  return (lp_hi - lp_lo) / (2.0f * dq * lp);
+}
+}  // namespace
+
 void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   clear_deriv();
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
@@ -869,6 +899,11 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const float two_theta = tt * Deg_Per_Rad_F + Sh + Shift;
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
+  // A satellite whose propagation vector is refined has moved since its intensity factor was taken: Lorentz,
+  // polarisation and absorption follow it to where it now is (with its weight and multiplicity, as at set-up).
+  if (iv != 0 && satellite_moves(ph, iv))
+    D::REFS(k, 3, n) = RF::Satellite_Moment_Weight(ph) * static_cast<float>(D::MLT(k, n)) *
+                       satellite_lorentz_factor(ph, n, sin2, sint, cost, tt * Deg_Per_Rad_F, dc.wavelength);
   const bool asym = two_theta <= pat.AsyLim;
 
   // The split profile's S_L widens the left half of the peaks up to 90 degrees, D_L the right half beyond.
@@ -934,8 +969,18 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
           slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
       }
     }
-    Vardex_Satellite_Slopes::Keep(s, slopes);
     magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
+    // The moved satellite's intensity factor follows it too: F^2 times the slope of ln(LP) along q.
+    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0 && satellite_moves(ph, iv)) {
+      const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+      const float g = f2 * satellite_lorentz_log_slope(ph, n, q, lambda, dc.wavelength);
+      const std::array<float, 3> dq{2.0f * A * H + E * L + F * K, 2.0f * B * K + Dm * L + F * H,
+                                    2.0f * C * L + Dm * K + E * H};
+      for (int j = 1; j <= 3; ++j)
+        if (kv.Num(j) != 0)
+          slopes[static_cast<size_t>(j - 1)] += multiplier(kv.Code(j)) * g * dq[static_cast<size_t>(j - 1)];
+    }
+    Vardex_Satellite_Slopes::Keep(s, slopes);
   } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   }

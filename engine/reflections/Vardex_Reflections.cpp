@@ -369,7 +369,7 @@ void Generate_Reflections(int pattern, int max_reflections, int phase) {
   // Effective moments of a doubled vector list (Nvk given negative with EFF_MOMENT): every satellite carries the
   // whole list's weight, and only a vector's opposite counts as the same scattering vector.
   const bool effective = RD::is_true(ph.EFF_MOMENT) && ph.Nvk_Sign.view() == "Y";
-  const float m_moment = effective ? static_cast<float>(ph.Nvk) : 1.0f;
+  const float m_moment = Satellite_Moment_Weight(K);
 
   const int npts = pat.NPTS;
   float step = pat.Step;
@@ -740,6 +740,12 @@ void Tof_Lorentz_Factor(int pattern, float d, float position, float& factor) {
   float corr = 1.0f;
   Intensity_Correction(pattern, position, corr);
   factor = l * corr;
+}
+
+float Satellite_Moment_Weight(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const bool effective = RD::is_true(ph.EFF_MOMENT) && ph.Nvk_Sign.view() == "Y";
+  return effective ? static_cast<float>(ph.Nvk) : 1.0f;
 }
 
 void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float position,

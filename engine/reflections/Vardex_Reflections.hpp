@@ -71,6 +71,10 @@ void Sort_Reflections(int pattern, int capacity, int phase);
 void Lorentz_Polarization_Factor(int phase, int pattern, float d, float sin_theta, float cos_theta, float position,
                                  float& factor, int component);
 
+// The weight of a phase's satellites in their intensity factor: the vector count for effective moments of a
+// doubled vector list (Nvk given negative with EFF_MOMENT), 1 otherwise.
+float Satellite_Moment_Weight(int phase);
+
 // The pattern's intensity correction at the abscissa: table, polynomial, or 1 when it has neither.
 void Intensity_Correction(int pattern, float position, float& correction);
 // The time-of-flight branch of Lorentz_Polarization_Factor: sin theta of the bank times d^4, times the correction.

@@ -143,4 +143,21 @@ TEST(Magnetic_Basis_Run, CoefficientRefinesAndTheRewrittenFileRunsAgain) {
   EXPECT_NEAR(std::fabs(atom_numbers(file_lines("mnf2_b.pcr"))[7]), True_Moment, 0.002);
 }
 
+// An indicator other than 0 (real) or 1 (imaginary) has no meaning for a coefficient: the reading stops.
+TEST(Magnetic_Basis_Run, IndicatorOtherThanRealOrImaginaryStopsTheReading) {
+  Scratch_Folder folder("mnf2_basis_indicator");
+  std::vector<std::string> lines = file_lines(Data_Dir + "mnf2_m_basis.pcr");
+  const auto at = std::find(lines.begin(), lines.end(), "! Real(0)-Imaginary(1) indicator for Ci");
+  ASSERT_NE(at, lines.end());
+  ASSERT_LT(at + 1, lines.end());
+  *(at + 1) = "  2";
+  std::string text;
+  for (const std::string& l : lines) text += l + "\n";
+  const auto r = run_job("mnf2_i", text);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_TRUE(engine_test::has_line(
+      r.console, " =>  Error in the Real(0)-Imaginary(1) indicators of the coefficients (0 or 1) of phase  2"))
+      << last_line(r);
+}
+
 }  // namespace

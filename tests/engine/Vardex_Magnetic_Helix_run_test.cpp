@@ -85,8 +85,87 @@ TEST(Magnetic_Helix_Run, HelixAmplitudesAndAnglesRefine) {
   EXPECT_EQ(*(at + 3), "    The angles Chi,Phi,Theta correspond to the orientation of the orthonormal frame (u,v,w)");
   EXPECT_EQ(*(at + 4), "    The moment amplitudes Mr and Mi should be equal for a circular enveloppe helix");
   EXPECT_TRUE(engine_test::has_line(out, "  Atom     Mr       dMr       sMr        Mi       dMi       sMi       Chi      dChi      sChi"));
+  // The line after the vectors holds no "Chiral": it is read again as the plot range, and no fraction is written.
+  for (const std::string& l : file_lines("helix.pcr")) EXPECT_EQ(l.find("Chiral"), std::string::npos) << l;
   const auto again = run_main_program({"helix"});
   EXPECT_EQ(again.code, 0) << last_line(again);
+}
+
+// A vector started 0.0005 off moves its satellites across a good part of their width: their intensity factor
+// has to follow them, or the amplitudes make up for the factor of the starting place and end low.
+TEST(Magnetic_Helix_Run, AmplitudesComeBackWhenTheVectorStartsOff) {
+  Scratch_Folder folder("helix_k_off");
+  const auto r = run_job("helix_k", fixture({{"   0.0000000   0.0000000   0.2999500          Propagation Vector  1",
+                                              "   0.0000000   0.0000000   0.2995000          Propagation Vector  1"}}));
+  ASSERT_EQ(r.code, 0) << last_line(r);
+  const std::regex row(R"(^ Fe\s+([0-9.]+)\s+([0-9.]+)\s+(-?[0-9.]+)\s+(-?[0-9.]+)\s+(-?[0-9.]+)\s+(-?[0-9.]+)$)");
+  double mr = -1.0, mi = -1.0;
+  for (const std::string& l : file_lines("helix_k.sum")) {
+    std::smatch m;
+    if (std::regex_search(l, m, row)) {
+      mr = std::stod(m[1]);
+      mi = std::stod(m[2]);
+    }
+  }
+  EXPECT_NEAR(mr, True_Amplitude, 1e-3);
+  EXPECT_NEAR(mi, True_Amplitude, 1e-3);
+  EXPECT_NEAR(vector_z(file_lines("helix_k.pcr")), 0.3, 1e-4);
+}
+
+const std::string Vector_Codes = "    0.000000    0.000000   41.000000";
+
+// The fixture with the given lines put after the codes of the propagation vector.
+std::string with_lines_after_vector(const std::vector<std::string>& extra) {
+  std::vector<std::string> lines = file_lines(Data_Dir + "helix_m.pcr");
+  auto at = std::find(lines.begin(), lines.end(), Vector_Codes);
+  EXPECT_NE(at, lines.end());
+  if (at != lines.end()) lines.insert(at + 1, extra.begin(), extra.end());
+  return text_of(lines);
+}
+
+// k = (0 0 0.3) is not equivalent to -k: the line after the vectors may hold the chiral fraction of each pattern.
+TEST(Magnetic_Helix_Run, ChiralFractionIsReadAndWrittenBack) {
+  Scratch_Folder folder("helix_chiral");
+  const auto r = run_job("helix_c", with_lines_after_vector({"! Chiral fraction + code", "     0.25000       0.00"}));
+  ASSERT_EQ(r.code, 0) << last_line(r);
+  const std::vector<std::string> pcr = file_lines("helix_c.pcr");
+  const auto at = std::find(pcr.begin(), pcr.end(), "! Chiral fraction + code");
+  ASSERT_NE(at, pcr.end());
+  ASSERT_LT(at + 1, pcr.end());
+  EXPECT_EQ(*(at - 1), Vector_Codes);
+  EXPECT_EQ(*(at + 1), "       0.25000       0.00000");
+  EXPECT_EQ(run_main_program({"helix_c"}).code, 0);
+  const std::vector<std::string> again = file_lines("helix_c.pcr");
+  const auto at2 = std::find(again.begin(), again.end(), "! Chiral fraction + code");
+  ASSERT_NE(at2, again.end());
+  ASSERT_LT(at2 + 1, again.end());
+  EXPECT_EQ(*(at2 + 1), "       0.25000       0.00000");
+}
+
+// A "Chiral" line whose fraction line is missing (the file ends) or is not a number stops the reading.
+TEST(Magnetic_Helix_Run, ChiralLineWithoutItsNumberStopsTheReading) {
+  struct Case {
+    const char* name;
+    std::string control;
+    std::string line;
+  };
+  std::string ended;
+  for (const std::string& l : file_lines(Data_Dir + "helix_m.pcr")) {
+    ended += l + "\n";
+    if (l == Vector_Codes) break;
+  }
+  ended += "! Chiral fraction + code\n";
+  const Case cases[] = {
+      {"file ends", ended, " => Non FATAL End of file !,  logical unit:    1"},
+      {"word", with_lines_after_vector({"! Chiral fraction + code", "   fraction"}), " =>  'fraction'"},
+  };
+  for (const Case& c : cases) {
+    Scratch_Folder folder(std::string("helix_chiral_bad_") + (c.name[0] == 'f' ? "eof" : "word"));
+    const auto r = run_job("helix_b", c.control);
+    EXPECT_EQ(r.code, 1) << c.name;
+    EXPECT_TRUE(engine_test::has_line(r.console, " =>  Error reading the PCR file:")) << c.name << ": " << last_line(r);
+    EXPECT_TRUE(engine_test::has_line(r.console, c.line)) << c.name << ": " << last_line(r);
+  }
 }
 
 TEST(Magnetic_Helix_Run, SphericalComponentsHeldPerpendicularRefine) {
@@ -142,6 +221,36 @@ TEST(Magnetic_Helix_Run, ConicalModelRefinesMomentAndHalfAngle) {
   EXPECT_GE(count(" Warning! ICENT should be equal to 1"), 1);
   EXPECT_EQ(count(" Warning! ICENT should be equal to 1"), count(" Warning! NSYM should be equal to 0"));
   EXPECT_EQ(run_main_program({code}).code, 0);
+}
+
+// The fixture's cone axis line is all zeros: Phi 0, Theta 0 is the axis along c, where the generator put the cone.
+// Along c the azimuth means nothing, so Phi 57 with Theta 0 refines to the same cone; Theta 90 does not fit it.
+TEST(Magnetic_Helix_Run, ConeAxisOfZerosIsTheAxisAlongC) {
+  struct Case {
+    const char* angles;
+    bool along_c;
+  };
+  const Case cases[] = {{"   57.00000  0.00000", true}, {"    0.00000 90.00000", false}};
+  for (const Case& c : cases) {
+    Scratch_Folder folder(std::string("cone_axis_") + (c.along_c ? "c" : "a"));
+    std::vector<std::string> lines = file_lines(Data_Dir + "cone_m.pcr");
+    const auto atom = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind("Fe     MFE3", 0) == 0; });
+    ASSERT_NE(atom, lines.end());
+    ASSERT_LT(atom + 2, lines.end());
+    ASSERT_EQ((atom + 2)->substr(0, 20), "    0.00000  0.00000");
+    (atom + 2)->replace(0, 20, c.angles);
+    engine_test::write_file("cone.pcr", text_of(lines));
+    std::filesystem::copy_file(Data_Dir + "cone_m.dat", "cone_m.dat", std::filesystem::copy_options::overwrite_existing);
+    const auto r = run_main_program({"cone"});
+    ASSERT_EQ(r.code, 0) << last_line(r);
+    const std::vector<std::string> sum = file_lines("cone.sum");
+    const auto head = std::find(sum.begin(), sum.end(), " ==>  User-defined Magnetic Parameters");
+    ASSERT_NE(head, sum.end());
+    ASSERT_LT(head + 7, sum.end());
+    const std::string row = *(head + 7);
+    const bool back = std::fabs(std::stod(row.substr(7, 10)) - 3.0) < 1e-3 && std::fabs(std::stod(row.substr(17, 10)) - 40.0) < 1e-2;
+    EXPECT_EQ(back, c.along_c) << c.angles << ": " << row;
+  }
 }
 
 }  // namespace

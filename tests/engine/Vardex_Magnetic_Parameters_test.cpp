@@ -125,6 +125,57 @@ TEST_F(Moments, ComponentsAndSphericalMomentsAlongTheUnitAxes) {
   EXPECT_EQ(MP::Moment_List(1).size(), 3u);
 }
 
+// A refined population whose shift would take it out of [0, 1] goes through the common rule: with limits it stops at
+// the limit once (counted, never tried again in the cycle), without them it takes the whole shift; either way the
+// last population closes the sum to 1.
+TEST_F(Moments, DomainPopulationLeavingTheUnitRangeFollowsTheCommonRule) {
+  struct Case {
+    const char* what;
+    int nre;
+    float p1, p3;
+    int count;
+  };
+  const Case cases[] = {{"limited to [0, 1]", 1, 1.0f, -0.2f, 1}, {"no limits", 0, 1.3f, -0.5f, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto& upd = Vardex_Test_Access::values<PU::Parameter_Update_Store>();
+    upd.Out_Of_Limit_Count = 0;
+    for (int p = 1; p <= Max_Param; ++p) {
+      upd.Stored_Flags(p) = 0;
+      D::IANA(p) = 0;
+      D::NUMPAR(p) = 0;
+    }
+    RD::Run.Nre = c.nre;
+    RD::Run.R_pr = 1.0f;
+    if (c.nre != 0) {
+      D::NUMPAR(3) = 1;
+      D::VLIM1(3) = 0.0f;
+      D::VLIM2(3) = 1.0f;
+    }
+    RD::Run.N_Refined = 3;
+    RD::Phase(1).Domain_Set = 1;
+    RD::Magnetic_Domain_Set& set = RD::Run.Domain_Sets(1);
+    set = RD::Magnetic_Domain_Set{};
+    set.N_Domains = 3;
+    set.Population(1, 1) = 0.6f;
+    set.Population(1, 2) = 0.2f;
+    set.Population(1, 3) = 0.2f;
+    set.Param(1, 1) = 3.0f;
+    set.Code(1, 1) = 1.0f;
+    D::VX(3) = 0.7f;
+    D::RJAC(3, 3) = 0.0004f;
+    MP::Write_Magnetic_Parameters(1, false, false);
+    EXPECT_FLOAT_EQ(set.Population(1, 1), c.p1);
+    EXPECT_NEAR(set.Population(1, 3), c.p3, 1e-6);
+    EXPECT_EQ(upd.Out_Of_Limit_Count, c.count);
+    if (c.count == 1) {
+      EXPECT_EQ(D::JPOUT(1), 3);
+    }
+    EXPECT_NEAR(D::VALX(3), c.p1, 1e-6);
+    EXPECT_NEAR(D::SVALX(3), 0.02, 1e-6);
+  }
+}
+
 TEST_F(Moments, PhasesNeverListedOrOutOfRangeHaveNone) {
   EXPECT_TRUE(MP::Moment_List(0).empty());
   EXPECT_TRUE(MP::Moment_List(D::NPHT + 1).empty());
