@@ -83,10 +83,11 @@ TEST_F(Layered_Phase, StackingRowKeepsTheSupercellOrdersWithTheirMultiplicity) {
     const Entry& e = layer.at(k);
     EXPECT_FLOAT_EQ(e.lp_factor, plain.at(k).lp_factor);
     const auto [h, kk, l] = k;
-    const double d = a / std::sqrt(static_cast<double>(h * h + kk * kk + l * l));
-    const double y = l / (a * a) * d * 360.0 / M_PI * lambda;
-    const double expected = plain.at(k).hg * plain.at(k).hg + y * y / (1.0 - e.sin2);
-    EXPECT_NEAR(e.hg * e.hg, expected, 1e-5 * expected);
+    const double ad = a, hg = plain.at(k).hg;
+    const double d = ad / std::sqrt(static_cast<double>(h * h + kk * kk + l * l));
+    const double y = l / (ad * ad) * d * 360.0 / M_PI * static_cast<double>(lambda);
+    const double expected = hg * hg + y * y / (1.0 - static_cast<double>(e.sin2));
+    EXPECT_NEAR(static_cast<double>(e.hg * e.hg), expected, 1e-5 * expected);
   }
   // The job refines as any other.
   const Cycle_Run r = engine_test::run_cycles();
