@@ -76,4 +76,16 @@ float U_Equivalent(const Tensor6& u, const ORVL_Cell_Metrics::Cell_Type& cell);
 
 std::vector<std::string> Phase_Cif_Lines(const Cif_Structure& s);
 
+// Writes the structure CIF of pattern n for phases 1 to nph of the run; false (one " => " line, no file under the
+// name) when the file could not be written.
+bool Write_Phase_Cif_File(const std::string& file_name, int nph, int n);
+
+// Rpa -1, -4 or -5 with a first phase that is not MAG_ONLY.
+bool Wants_Cif_Files();
+// What the run's CIF files need that this build does not write ("" when nothing).
+std::string Cif_Files_Not_Built();
+// The structure CIFs of the run: one for pattern 1 of a single-crystal job or a one-pattern job, else one per
+// pattern named <code>_<n>.cif; false when one could not be written.
+bool Write_Run_Cif_Files();
+
 }  // namespace Vardex_Cif_Files

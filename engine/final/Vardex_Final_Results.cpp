@@ -12,6 +12,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Anomalous_Files.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
+#include "final/Vardex_Cif_Files.hpp"
 #include "final/Vardex_Magnetic_Files.hpp"
 #include "final/Vardex_Memory_Report.hpp"
 #include "final/Vardex_Parameter_Report.hpp"
@@ -94,8 +95,10 @@ void Check_Output_Flags() {
     if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 7))
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
   }
-  if (run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5)
-    FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF files)");
+  if (Vardex_Cif_Files::Wants_Cif_Files()) {
+    const std::string refused = Vardex_Cif_Files::Cif_Files_Not_Built();
+    if (!refused.empty()) FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (" + refused + ")");
+  }
 }
 
 void Write_Final_Results(int nph) {
@@ -229,6 +232,8 @@ void Write_Final_Results(int nph) {
 
   // The stored background is the one the fit used.
   for (int n = 1; n <= RD::Pattern_Count(); ++n) PC::Keep_Fitted_Background(n);
+
+  if (Vardex_Cif_Files::Wants_Cif_Files() && !Vardex_Cif_Files::Write_Run_Cif_Files()) FE::Set_Output_Lost();
 
   if (run.Rpa <= -2 && !Vardex_Result_Files::Write_Sequential_Results(wf, swf)) FE::Set_Output_Lost();
 
