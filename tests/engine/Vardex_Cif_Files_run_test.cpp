@@ -10,6 +10,7 @@
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Cif_Files.hpp"
+#include "rt/text.hpp"
 #include "support/cif_check_support.hpp"
 
 namespace {

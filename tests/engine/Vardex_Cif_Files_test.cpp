@@ -10,6 +10,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "final/Vardex_Cif_Files.hpp"
+#include "rt/text.hpp"
 #include "support/cif_check_support.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
