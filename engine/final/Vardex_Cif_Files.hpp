@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "final/Vardex_Bragg_Factors.hpp"
+#include "final/Vardex_Powder_Cif.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Cif_Files {
@@ -80,12 +82,20 @@ std::vector<std::string> Phase_Cif_Lines(const Cif_Structure& s);
 // name) when the file could not be written.
 bool Write_Phase_Cif_File(const std::string& file_name, int nph, int n);
 
+// The powder-pattern block of pattern n from the run: its fields and profile points (the calculated profile with
+// its background), without reflections.
+Vardex_Powder_Cif::Powder_Pattern Powder_Block_Of(int n);
+// Adds the reflection to the block of pattern n (a Kalpha2 companion adds nothing).
+void Add_Powder_Reflection(Vardex_Powder_Cif::Powder_Pattern& block, const Vardex_Bragg_Factors::Reflection_Values& r,
+                           int n);
+
 // Rpa -1, -4 or -5 with a first phase that is not MAG_ONLY.
 bool Wants_Cif_Files();
 // What the run's CIF files need that this build does not write ("" when nothing).
 std::string Cif_Files_Not_Built();
-// The structure CIFs of the run: one for pattern 1 of a single-crystal job or a one-pattern job, else one per
-// pattern named <code>_<n>.cif; false when one could not be written.
-bool Write_Run_Cif_Files();
+// The CIFs of the run: the structure CIF for pattern 1 of a single-crystal job or a one-pattern job, else one per
+// pattern named <code>_<n>.cif; the powder-pattern CIF <data code>_prof.cif of each profile pattern (blocks holds
+// them in pattern order; two patterns of one data code share the file). False when one could not be written.
+bool Write_Run_Cif_Files(const std::vector<Vardex_Powder_Cif::Powder_Pattern>& blocks);
 
 }  // namespace Vardex_Cif_Files

@@ -10,6 +10,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Cif_Files.hpp"
 #include "final/Vardex_Result_Files.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
@@ -136,8 +137,6 @@ namespace Vardex_Cif_Files {
 
 namespace {
 
-bool profile_pattern(int n) { return RD::Run.Cry == 0 && RD::Pattern(n).Int == 0; }
-
 bool magnetic_cif_phase(int f) {
   const RD::Phase_Record& ph = RD::Phase(f);
   // A magnetic space group of the phase, or a commensurate magnetic phase, asks for a magnetic CIF.
@@ -154,21 +153,99 @@ bool Wants_Cif_Files() {
 }
 
 std::string Cif_Files_Not_Built() {
-  for (int n = 1; n <= RD::Pattern_Count(); ++n)
-    if (RD::Pattern_In_Use(n) && profile_pattern(n)) return "powder-pattern CIF files";
   for (int f = 1; f <= RD::Phase_Count(); ++f)
     if (magnetic_cif_phase(f)) return "magnetic CIF files";
   return "";
 }
 
-bool Write_Run_Cif_Files() {
+Vardex_Powder_Cif::Powder_Pattern Powder_Block_Of(int n) {
+  const RD::Pattern_Record& pat = RD::Pattern(n);
+  const auto& st = Vardex_Pattern_Statistics::Pattern_Statistics(n);
+  Vardex_Powder_Cif::Powder_Pattern b;
+  b.Number = n;
+  b.Code = vx::rt::trim(Vardex_Front_End::Data_File_Name(n).view());
+  b.Job = pat.Job;
+  b.Uni = pat.Uni;
+  b.Lambda1 = pat.Lambda1;
+  b.Thmin = pat.Thmin;
+  b.Thmax = pat.Thmax;
+  b.Step = pat.Step;
+  b.Zero = pat.Glb(RD::glb::Zero);
+  b.Dtt1 = pat.Dtt1;
+  for (int r = 1; r <= std::clamp(pat.Nex, 0, D::IEXCL); ++r) b.Excluded.emplace_back(pat.Excl_Low(r), pat.Excl_High(r));
+  b.Rp = st.Rp_Conv;
+  b.Rwp = st.Rwp_Conv;
+  b.Rexp = Vardex_Reliability_Factors::Conventional_Rexp(n);
+  b.cRp = st.Rp;
+  b.cRwp = st.Rwp;
+  b.cRexp = st.Rexp;
+  b.Chi2 = st.Chi2;
+  b.EChi2 = st.B_Chi2;
+  const int rows = std::min({D::TXV.ubound(1), D::Y.ubound(1), D::VAR.ubound(1), D::YC.ubound(1)});
+  const int npts = n <= std::min({D::TXV.ubound(2), D::Y.ubound(2), D::VAR.ubound(2), D::YC.ubound(2)})
+                       ? std::clamp(pat.NPTS, 0, rows)
+                       : 0;
+  for (int i = 1; i <= npts; ++i)
+    b.Points.push_back({D::TXV(i, n), D::Y(i, n), D::VAR(i, n), D::YC(i, n), Vardex_Profile_Calculation::Background_Value(i, n)});
+  return b;
+}
+
+void Add_Powder_Reflection(Vardex_Powder_Cif::Powder_Pattern& block, const Vardex_Bragg_Factors::Reflection_Values& r,
+                           int n) {
+  if (r.Code == 2) return;
+  Vardex_Powder_Cif::Reflection x;
+  x.H = r.h;
+  x.K = r.k;
+  x.L = r.l;
+  if (r.Phase >= 1 && r.Phase <= D::NPHT && RD::Phase(r.Phase).Nvk != 0 && r.Ivk >= 1 && r.Ivk <= D::N_EQ) {
+    const auto& k = RD::Restraints(r.Phase).Kvec(r.Ivk).K;
+    x.Has_Vector = true;
+    x.Kx = k(1);
+    x.Ky = k(2);
+    x.Kz = k(3);
+  }
+  x.Multiplicity = r.Mult;
+  x.Phase = r.Phase;
+  x.Position = r.Y;
+  x.D = r.D_Spacing;
+  x.F2_Obs = r.Fobs * r.Fobs;
+  x.F2_Calc = r.Fcalc * r.Fcalc;
+  x.Phase_Radians = D::FHASEN(r.Index, n);
+  block.Reflections.push_back(x);
+}
+
+bool Write_Run_Cif_Files(const std::vector<Vardex_Powder_Cif::Powder_Pattern>& blocks) {
   const RD::Run_Record& run = RD::Run;
   const std::string job = vx::rt::trim(Vardex_Front_End::Job_Code.view());
   const int nph = RD::Phase_Count();
   auto code = [&](int n) { return run.Rpa == -1 ? job : vx::rt::trim(Vardex_Front_End::Data_File_Name(n).view()); };
-  if (run.Cry != 0) return Write_Phase_Cif_File(job + ".cif", nph, 1);
-  if (RD::Pattern_Count() == 1) return Write_Phase_Cif_File(code(1) + ".cif", nph, 1);
+  // The CIF files do not need it: the job goes on without it.
+  Vardex_Front_End::Write_Line(" => Not available in this build: the VESTA file of Rpa " + std::to_string(run.Rpa));
   bool ok = true;
+  // Patterns of one data code share their _prof.cif: its later blocks are named apart.
+  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> contents;
+  for (const auto& b : blocks) {
+    const std::string name = b.Code + "_prof.cif";
+    std::string block = b.Code.empty() ? "profile" : Block_Codes({b.Code})[0];
+    auto at = std::find(names.begin(), names.end(), name);
+    if (at == names.end()) {
+      names.push_back(name);
+      contents.emplace_back();
+      at = names.end() - 1;
+    } else {
+      block = block.substr(0, std::min<size_t>(block.size(), 70)) + "_p" + std::to_string(b.Number);
+    }
+    auto& c = contents[static_cast<size_t>(at - names.begin())];
+    for (std::string& l : Vardex_Powder_Cif::Powder_Cif_Lines(b, block)) c.push_back(std::move(l));
+  }
+  for (size_t i = 0; i < names.size(); ++i) {
+    Vardex_Result_Files::Staged_File out(names[i], false);
+    for (const std::string& l : contents[i]) out.Line(l);
+    if (!out.Commit()) ok = false;
+  }
+  if (run.Cry != 0) return Write_Phase_Cif_File(job + ".cif", nph, 1) && ok;
+  if (RD::Pattern_Count() == 1) return Write_Phase_Cif_File(code(1) + ".cif", nph, 1) && ok;
   for (int n = 1; n <= RD::Pattern_Count(); ++n)
     if (!Write_Phase_Cif_File(code(n) + "_" + std::to_string(n) + ".cif", nph, n)) ok = false;
   return ok;

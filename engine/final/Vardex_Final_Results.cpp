@@ -156,6 +156,8 @@ void Write_Final_Results(int nph) {
   // The weight fractions of the last pattern go to the sequential-results file.
   BF::Phase_Values wf{}, swf{};
   Vardex_Tof_Template::Template tof_template;
+  std::vector<Vardex_Powder_Cif::Powder_Pattern> cif_blocks;
+  const bool cif = Vardex_Cif_Files::Wants_Cif_Files();
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(n);
@@ -165,6 +167,8 @@ void Write_Final_Results(int nph) {
     BF::Weight_Fractions(n, wf, swf);
     Vardex_Result_Files::Pattern_Files files(n);
     tof_template.Begin_Bank(n);
+    const bool profile_cif = cif && run.Cry == 0 && pat.Int == 0;
+    if (profile_cif) cif_blocks.push_back(Vardex_Cif_Files::Powder_Block_Of(n));
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
@@ -174,6 +178,7 @@ void Write_Final_Results(int nph) {
         files.Reflection(r);
         listing.Reflection(r);
         tof_template.Reflection(n, p, r);
+        if (profile_cif) Vardex_Cif_Files::Add_Powder_Reflection(cif_blocks.back(), r, n);
       });
       files.End_Phase();
       if (Vardex_Magnetic_Files::Writes_Magnetic_Files(n, p))
@@ -233,7 +238,7 @@ void Write_Final_Results(int nph) {
   // The stored background is the one the fit used.
   for (int n = 1; n <= RD::Pattern_Count(); ++n) PC::Keep_Fitted_Background(n);
 
-  if (Vardex_Cif_Files::Wants_Cif_Files() && !Vardex_Cif_Files::Write_Run_Cif_Files()) FE::Set_Output_Lost();
+  if (cif && !Vardex_Cif_Files::Write_Run_Cif_Files(cif_blocks)) FE::Set_Output_Lost();
 
   if (run.Rpa <= -2 && !Vardex_Result_Files::Write_Sequential_Results(wf, swf)) FE::Set_Output_Lost();
 

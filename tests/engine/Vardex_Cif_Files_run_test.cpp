@@ -54,15 +54,25 @@ TEST(StructureCifRun, NaClFromTheRunData) {
   EXPECT_LT(rp, 1.0f);  // a fraction
 }
 
-TEST(StructureCifRun, TheRunRefusesThePowderPatternCifItDoesNotWrite) {
+TEST(StructureCifRun, RpaWritesTheStructureAndPowderPatternCifs) {
   for (const char* rpa : {"-1", "-4", "-5"}) {
-    engine_test::Scratch_Folder folder("cif_refused");
+    engine_test::Scratch_Folder folder("cif_files");
     copy_job(std::string("   0   1   0  ") + rpa + "   0   0");
     const engine_test::Main_Result r = engine_test::run_main_program({"nacl_n"});
-    EXPECT_NE(r.code, 0) << rpa;
-    const std::string line = std::string(" => Not available in this build: Rpa ") + rpa + " (powder-pattern CIF files)";
-    EXPECT_NE(std::find(r.console.begin(), r.console.end(), line), r.console.end()) << rpa;
-    EXPECT_FALSE(fs::exists("nacl_n.cif")) << rpa;
+    EXPECT_EQ(r.code, 0) << rpa;
+    const std::string vesta = std::string(" => Not available in this build: the VESTA file of Rpa ") + rpa;
+    EXPECT_EQ(std::count(r.console.begin(), r.console.end(), vesta), 1) << rpa;
+    vxtest::ExpectValidCif("nacl_n.cif");
+    vxtest::ExpectValidCif("nacl_n_prof.cif");
+    const std::vector<std::string> prof = engine_test::file_lines("nacl_n_prof.cif");
+    EXPECT_EQ(std::count(prof.begin(), prof.end(), "data_nacl_n"), 1) << rpa;
+    // Every point of the pattern is a row, and the count says so.
+    EXPECT_EQ(item(prof, "_pd_proc_number_of_points"), "2701") << rpa;
+    const auto rows = std::count_if(prof.begin(), prof.end(), [](const std::string& s) {
+      return s.size() > 20 && s.find("  o  ") != std::string::npos;
+    });
+    EXPECT_GT(rows, 5) << rpa;
+    EXPECT_EQ(std::count(prof.begin(), prof.end(), "_diffrn_radiation_probe                neutrons "), 1) << rpa;
   }
 }
 
