@@ -465,7 +465,7 @@ void atom_section(Lines& out, const Cif_Phase& ph) {
   }
   for (const Cif_Atom& a : ph.Atoms) {
     std::string row = " " + Cif_Value(trimmed(a.Label));
-    for (size_t k = 0; k < 3; ++k) row += " " + row_value(a.X[k], a.SX[k]);
+    for (size_t k = 0; k < 3; ++k) row.append(" ").append(row_value(a.X[k], a.SX[k]));
     std::string adp;
     if (a.N_t == 0 || a.N_t == 1 || a.N_t == 4) {
       row += " " + row_value(static_cast<float>(static_cast<double>(a.Biso) / Eight_Pi_Squared),
@@ -549,7 +549,7 @@ std::vector<std::string> Block_Codes(const std::vector<std::string>& names) {
     };
     std::string u = c;
     for (int k = 2; used.count(lower(u)) != 0; ++k) {
-      const std::string tail = "_" + std::to_string(k);
+      const std::string tail = std::string("_").append(std::to_string(k));
       u = c.substr(0, std::min(c.size(), 75 - tail.size())) + tail;
     }
     used.insert(lower(u));
