@@ -138,10 +138,9 @@ namespace Vardex_Cif_Files {
 namespace {
 
 bool magnetic_cif_phase(int f) {
-  const RD::Phase_Record& ph = RD::Phase(f);
-  // A magnetic space group of the phase, or a commensurate magnetic phase, asks for a magnetic CIF.
-  return (std::abs(ph.Jbt) == 10 || std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5) &&
-         (ph.Isy == 2 || ph.Nvk != 0);
+  // Every magnetic phase gets a magnetic CIF: of its magnetic space group, or in P 1 of its magnetic cell.
+  const int jbt = std::abs(RD::Phase(f).Jbt);
+  return jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
 }
 
 }  // namespace

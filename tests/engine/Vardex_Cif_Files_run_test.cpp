@@ -17,14 +17,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void copy_job(const std::string& rpa_line) {
-  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr");
+void copy_job(const std::string& rpa_line, const std::string& job = "nacl_n") {
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + job + ".pcr");
   const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
   const size_t at = pcr.find(flags);
   ASSERT_NE(at, std::string::npos);
   pcr.replace(at, flags.size(), "!Mat Pcr NLI Rpa Sym Sho\n" + rpa_line + "\n");
-  engine_test::write_file("nacl_n.pcr", pcr);
-  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  engine_test::write_file(job + ".pcr", pcr);
+  engine_test::write_file(job + ".dat", engine_test::read_text(engine_test::Data_Dir + job + ".dat"));
 }
 
 std::string item(const std::vector<std::string>& l, const std::string& tag) {
@@ -74,6 +74,17 @@ TEST(StructureCifRun, RpaWritesTheStructureAndPowderPatternCifs) {
     EXPECT_GT(rows, 5) << rpa;
     EXPECT_EQ(std::count(prof.begin(), prof.end(), "_diffrn_radiation_probe                neutrons "), 1) << rpa;
   }
+}
+
+TEST(StructureCifRun, TheMagneticCifsAreRefusedInOneLine) {
+  engine_test::Scratch_Folder folder("cif_magnetic");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
+                       " => Not available in this build: Rpa -1 (magnetic CIF files)"),
+            1);
+  EXPECT_FALSE(fs::exists("mnf2_m.cif"));
 }
 
 }  // namespace
