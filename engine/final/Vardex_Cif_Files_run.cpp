@@ -10,6 +10,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Cif_Files.hpp"
 #include "final/Vardex_Result_Files.hpp"
+#include "final/Vardex_Vesta_File.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -218,9 +219,7 @@ bool Write_Run_Cif_Files(const std::vector<Vardex_Powder_Cif::Powder_Pattern>& b
   const std::string job = vx::rt::trim(Vardex_Front_End::Job_Code.view());
   const int nph = RD::Phase_Count();
   auto code = [&](int n) { return run.Rpa == -1 ? job : vx::rt::trim(Vardex_Front_End::Data_File_Name(n).view()); };
-  // The CIF files do not need it: the job goes on without it.
-  Vardex_Front_End::Write_Line(" => Not available in this build: the VESTA file of Rpa " + std::to_string(run.Rpa));
-  bool ok = true;
+  bool ok = Vardex_Vesta_File::Write_Vesta_File();
   // Patterns of one data code share their _prof.cif: its later blocks are named apart.
   std::vector<std::string> names;
   std::vector<std::vector<std::string>> contents;

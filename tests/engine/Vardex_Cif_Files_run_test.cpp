@@ -60,8 +60,8 @@ TEST(StructureCifRun, RpaWritesTheStructureAndPowderPatternCifs) {
     copy_job(std::string("   0   1   0  ") + rpa + "   0   0");
     const engine_test::Main_Result r = engine_test::run_main_program({"nacl_n"});
     EXPECT_EQ(r.code, 0) << rpa;
-    const std::string vesta = std::string(" => Not available in this build: the VESTA file of Rpa ") + rpa;
-    EXPECT_EQ(std::count(r.console.begin(), r.console.end(), vesta), 1) << rpa;
+    const std::vector<std::string> vesta = engine_test::file_lines("nacl_n.vesta");
+    EXPECT_NE(std::find(vesta.begin(), vesta.end(), "nacl_n.cif"), vesta.end()) << rpa;  // the file just written
     vxtest::ExpectValidCif("nacl_n.cif");
     vxtest::ExpectValidCif("nacl_n_prof.cif");
     const std::vector<std::string> prof = engine_test::file_lines("nacl_n_prof.cif");
