@@ -12,6 +12,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Anomalous_Files.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
+#include "final/Vardex_Cif_Files.hpp"
 #include "final/Vardex_Magnetic_Files.hpp"
 #include "final/Vardex_Memory_Report.hpp"
 #include "final/Vardex_Parameter_Report.hpp"
@@ -101,8 +102,10 @@ void Check_Output_Flags() {
     if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 7))
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
   }
-  if (run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5)
-    FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (CIF files)");
+  if (Vardex_Cif_Files::Wants_Cif_Files()) {
+    const std::string refused = Vardex_Cif_Files::Cif_Files_Not_Built();
+    if (!refused.empty()) FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (" + refused + ")");
+  }
 }
 
 void Write_Final_Results(int nph) {
@@ -160,6 +163,8 @@ void Write_Final_Results(int nph) {
   // The weight fractions of the last pattern go to the sequential-results file.
   BF::Phase_Values wf{}, swf{};
   Vardex_Tof_Template::Template tof_template;
+  std::vector<Vardex_Powder_Cif::Powder_Pattern> cif_blocks;
+  const bool cif = Vardex_Cif_Files::Wants_Cif_Files();
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(n);
@@ -169,6 +174,8 @@ void Write_Final_Results(int nph) {
     BF::Weight_Fractions(n, wf, swf);
     Vardex_Result_Files::Pattern_Files files(n);
     tof_template.Begin_Bank(n);
+    const bool profile_cif = cif && run.Cry == 0 && pat.Int == 0;
+    if (profile_cif) cif_blocks.push_back(Vardex_Cif_Files::Powder_Block_Of(n));
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
@@ -190,6 +197,7 @@ void Write_Final_Results(int nph) {
           Vardex_Microstructure_File::Write_Line(n, r.Index, r.Icalc, r.Iobs, mic_sums);
           Vardex_Microstructure_File::Count(mic_sums);
         }
+        if (profile_cif) Vardex_Cif_Files::Add_Powder_Reflection(cif_blocks.back(), r, n);
       });
       if (mic) Vardex_Microstructure_File::Close(n, p, mic_sums);
       files.End_Phase();
@@ -250,6 +258,8 @@ void Write_Final_Results(int nph) {
 
   // The stored background is the one the fit used.
   for (int n = 1; n <= RD::Pattern_Count(); ++n) PC::Keep_Fitted_Background(n);
+
+  if (cif && !Vardex_Cif_Files::Write_Run_Cif_Files(cif_blocks)) FE::Set_Output_Lost();
 
   if (run.Rpa <= -2 && !Vardex_Result_Files::Write_Sequential_Results(wf, swf)) FE::Set_Output_Lost();
 

@@ -22,6 +22,13 @@ TEST(NumbersAsText, ValueWithSigma) {
       {1.0f, 0.002f, " 1.000(2)"},
       {5.4310f, 0.00196f, " 5.4310(20)"},
       {12.3456f, -0.0023f, " 12.346(2)"},  // a negative sigma counts by its magnitude
+      // the result files' CIF values
+      {5.431020f, 0.00003f, " 5.43102(3)"},
+      {0.25f, 0.012f, " 0.250(12)"},
+      {-0.1f, 0.0f, "-0.10000"},
+      {0.1234f, 0.0012f, " 0.1234(12)"},
+      {1.0f, 0.25f, " 1.0(3)"},  // halves away from zero
+      {100.0f, 25.0f, " 100(25)"},
   };
   for (auto& c : cases) {
     Text<30> t;

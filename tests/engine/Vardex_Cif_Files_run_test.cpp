@@ -1,0 +1,90 @@
+// The structure CIF of a whole NaCl neutron job, from the run's data after its last cycle, and the refusal of the
+// CIF files this build does not write yet.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "final/Vardex_Cif_Files.hpp"
+#include "rt/text.hpp"
+#include "support/cif_check_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void copy_job(const std::string& rpa_line, const std::string& job = "nacl_n") {
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + job + ".pcr");
+  const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  const size_t at = pcr.find(flags);
+  ASSERT_NE(at, std::string::npos);
+  pcr.replace(at, flags.size(), "!Mat Pcr NLI Rpa Sym Sho\n" + rpa_line + "\n");
+  engine_test::write_file(job + ".pcr", pcr);
+  engine_test::write_file(job + ".dat", engine_test::read_text(engine_test::Data_Dir + job + ".dat"));
+}
+
+std::string item(const std::vector<std::string>& l, const std::string& tag) {
+  for (const std::string& s : l)
+    if (s.rfind(tag + " ", 0) == 0) return vx::rt::trim(vx::rt::adjustl(s.substr(tag.size())));
+  return "<none>";
+}
+
+TEST(StructureCifRun, NaClFromTheRunData) {
+  engine_test::Scratch_Folder folder("cif_run");
+  copy_job("   0   1   0   0   0   0");
+  ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
+  ASSERT_TRUE(Vardex_Cif_Files::Write_Phase_Cif_File("nacl_n.cif", 1, 1));
+  vxtest::ExpectValidCif("nacl_n.cif");
+  const std::vector<std::string> l = engine_test::file_lines("nacl_n.cif");
+  EXPECT_EQ(item(l, "_symmetry_space_group_name_H-M"), "'F m -3 m'");
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("'", 0) == 0; }), 192);
+  EXPECT_EQ(item(l, "_cell_length_b"), item(l, "_cell_length_a"));
+  EXPECT_NE(item(l, "_cell_length_a").find('('), std::string::npos);  // the refined cell carries its deviation
+  EXPECT_EQ(item(l, "_diffrn_radiation_type"), "'Constant Wavelength Neutron Diffraction'");
+  // Both species with their scattering lengths, and every site with its values.
+  EXPECT_EQ(std::count_if(l.begin(), l.end(),
+                          [](const std::string& s) { return s.find("V.F._Sears_Neutron_News_3_26_(1992)") != std::string::npos; }),
+            2);
+  const float rp = std::stof(item(l, "_pd_proc_ls_prof_R_factor"));
+  EXPECT_GT(rp, 0.0f);
+  EXPECT_LT(rp, 1.0f);  // a fraction
+}
+
+TEST(StructureCifRun, RpaWritesTheStructureAndPowderPatternCifs) {
+  for (const char* rpa : {"-1", "-4", "-5"}) {
+    engine_test::Scratch_Folder folder("cif_files");
+    copy_job(std::string("   0   1   0  ") + rpa + "   0   0");
+    const engine_test::Main_Result r = engine_test::run_main_program({"nacl_n"});
+    EXPECT_EQ(r.code, 0) << rpa;
+    const std::vector<std::string> vesta = engine_test::file_lines("nacl_n.vesta");
+    EXPECT_NE(std::find(vesta.begin(), vesta.end(), "nacl_n.cif"), vesta.end()) << rpa;  // the file just written
+    vxtest::ExpectValidCif("nacl_n.cif");
+    vxtest::ExpectValidCif("nacl_n_prof.cif");
+    const std::vector<std::string> prof = engine_test::file_lines("nacl_n_prof.cif");
+    EXPECT_EQ(std::count(prof.begin(), prof.end(), "data_nacl_n"), 1) << rpa;
+    // Every point of the pattern is a row, and the count says so.
+    EXPECT_EQ(item(prof, "_pd_proc_number_of_points"), "2701") << rpa;
+    const auto rows = std::count_if(prof.begin(), prof.end(), [](const std::string& s) {
+      return s.size() > 20 && s.find("  o  ") != std::string::npos;
+    });
+    EXPECT_GT(rows, 5) << rpa;
+    EXPECT_EQ(std::count(prof.begin(), prof.end(), "_diffrn_radiation_probe                neutrons "), 1) << rpa;
+  }
+}
+
+TEST(StructureCifRun, TheMagneticCifsAreRefusedInOneLine) {
+  engine_test::Scratch_Folder folder("cif_magnetic");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
+                       " => Not available in this build: Rpa -1 (magnetic CIF files)"),
+            1);
+  EXPECT_FALSE(fs::exists("mnf2_m.cif"));
+}
+
+}  // namespace
