@@ -675,51 +675,23 @@ const char* tof_job(const benchmark::State& state) {
   return state.range(0) != 0 ? "pbso4_tof_bench_lor" : "pbso4_tof_bench";
 }
 
-// Every Reflections_Tof of the pattern, with the derivative rows (Job -1) and without them (Job -3).
-void BM_Tof_Reflections(benchmark::State& state) {
-  if (!load_job(tof_job(state), state)) return;
+// Every reflection routine of a loaded job's pattern, in the refinement job and as a calculation (Job calc_job,
+// then run_job again).
+void time_reflections(benchmark::State& state, int calc_job, int run_job) {
   for (auto _ : state) all_reflections();
   const double with = fastest(all_reflections);
-  RD::Pattern(1).Job = -3;
+  RD::Pattern(1).Job = calc_job;
   const double calc = fastest(all_reflections);
-  RD::Pattern(1).Job = -1;
+  RD::Pattern(1).Job = run_job;
   all_reflections();
   state.counters["entries"] = entries();
   state.counters["stage_ms"] = with * 1e3;
   state.counters["calc_only_ms"] = calc * 1e3;
 }
-BENCHMARK(BM_Tof_Reflections)->ArgName("lorentz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The point pass as a calculation (Job -3): its time per evaluated profile value against the constant-wavelength
-// calculation job's (pbso4_bench_calc with its asymmetry), and whether it is the cycle's own loop bit for bit.
-void BM_Tof_Profile_Values(benchmark::State& state) {
-  if (!load_job(tof_job(state), state)) return;
-  RD::Pattern(1).Job = -3;
-  all_reflections();
-  for (auto _ : state) point_pass();
-  const double tof = fastest(point_pass);
-  const double tof_values = static_cast<double>(peak_values());
-  point_pass();
-  const bool same = same_as_point_loop(0);
-  RD::Pattern(1).Job = -1;
-  all_reflections();
-  state.counters["points"] = points();
-  state.counters["entries"] = entries();
-  state.counters["peak_values"] = tof_values;
-  state.counters["stage_ms"] = tof * 1e3;
-  state.counters["ns_per_peak_value"] = tof * 1e9 / tof_values;
-  state.counters["same_as_point_loop"] = same ? 1 : 0;
-  if (!load_job(Calc_Job, state)) return;
-  all_reflections();
-  const double cw_per = fastest(point_pass) * 1e9 / static_cast<double>(peak_values());
-  state.counters["cw_ns_per_peak_value"] = cw_per;
-  state.counters["ratio_to_cw"] = tof * 1e9 / tof_values / cw_per;
-}
-BENCHMARK(BM_Tof_Profile_Values)->ArgName("lorentz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
-// The point pass of the refinement (derivatives and normal matrix), against the same pass as a calculation.
-void BM_Tof_Points_With_Derivatives(benchmark::State& state) {
-  if (!load_job(tof_job(state), state)) return;
+// The point pass of a loaded job's refinement (derivatives and normal matrix), against the same pass as a
+// calculation (Job calc_job, then run_job again).
+void time_points_with_derivatives(benchmark::State& state, int calc_job, int run_job) {
   all_reflections();
   const int n = refined();
   auto pass = [n] {
@@ -728,15 +700,58 @@ void BM_Tof_Points_With_Derivatives(benchmark::State& state) {
   };
   for (auto _ : state) pass();
   const double with = fastest(pass);
-  RD::Pattern(1).Job = -3;
+  RD::Pattern(1).Job = calc_job;
   const double calc = fastest(point_pass);
-  RD::Pattern(1).Job = -1;
+  RD::Pattern(1).Job = run_job;
   pass();
   state.counters["same_as_point_loop"] = same_as_point_loop(n) ? 1 : 0;
   state.counters["refined"] = n;
   state.counters["stage_ms"] = with * 1e3;
   state.counters["calc_only_ms"] = calc * 1e3;
   state.counters["derivs_and_matrix_ms"] = (with - calc) * 1e3;
+}
+
+// The point pass of a loaded job as a calculation (Job calc_job, then run_job again): its time per evaluated
+// profile value against the constant-wavelength calculation job's, and whether it is the cycle's own loop bit for bit.
+void time_profile_values(benchmark::State& state, int calc_job, int run_job) {
+  RD::Pattern(1).Job = calc_job;
+  all_reflections();
+  for (auto _ : state) point_pass();
+  const double pass = fastest(point_pass);
+  const double values = static_cast<double>(peak_values());
+  point_pass();
+  const bool same = same_as_point_loop(0);
+  RD::Pattern(1).Job = run_job;
+  all_reflections();
+  state.counters["points"] = points();
+  state.counters["entries"] = entries();
+  state.counters["peak_values"] = values;
+  state.counters["stage_ms"] = pass * 1e3;
+  state.counters["ns_per_peak_value"] = pass * 1e9 / values;
+  state.counters["same_as_point_loop"] = same ? 1 : 0;
+  if (!load_job(Calc_Job, state)) return;
+  all_reflections();
+  const double cw_per = fastest(point_pass) * 1e9 / static_cast<double>(peak_values());
+  state.counters["cw_ns_per_peak_value"] = cw_per;
+  state.counters["ratio_to_cw"] = pass * 1e9 / values / cw_per;
+}
+
+// Every Reflections_Tof of the pattern, with the derivative rows (Job -1) and without them (Job -3).
+void BM_Tof_Reflections(benchmark::State& state) {
+  if (load_job(tof_job(state), state)) time_reflections(state, -3, -1);
+}
+BENCHMARK(BM_Tof_Reflections)->ArgName("lorentz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The point pass as a calculation (Job -3): its time per evaluated profile value against the constant-wavelength
+// calculation job's (pbso4_bench_calc with its asymmetry), and whether it is the cycle's own loop bit for bit.
+void BM_Tof_Profile_Values(benchmark::State& state) {
+  if (load_job(tof_job(state), state)) time_profile_values(state, -3, -1);
+}
+BENCHMARK(BM_Tof_Profile_Values)->ArgName("lorentz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The point pass of the refinement (derivatives and normal matrix), against the same pass as a calculation.
+void BM_Tof_Points_With_Derivatives(benchmark::State& state) {
+  if (load_job(tof_job(state), state)) time_points_with_derivatives(state, -3, -1);
 }
 BENCHMARK(BM_Tof_Points_With_Derivatives)->ArgName("lorentz")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
@@ -762,66 +777,20 @@ const char* const Edx_Job = "pbso4_edx_bench";
 
 // Every Reflections_Edx of the pattern, with the derivative rows (Job 0) and without them (Job 2).
 void BM_Edx_Reflections(benchmark::State& state) {
-  if (!load_job(Edx_Job, state)) return;
-  for (auto _ : state) all_reflections();
-  const double with = fastest(all_reflections);
-  RD::Pattern(1).Job = 2;
-  const double calc = fastest(all_reflections);
-  RD::Pattern(1).Job = 0;
-  all_reflections();
-  state.counters["entries"] = entries();
-  state.counters["stage_ms"] = with * 1e3;
-  state.counters["calc_only_ms"] = calc * 1e3;
+  if (load_job(Edx_Job, state)) time_reflections(state, 2, 0);
 }
 BENCHMARK(BM_Edx_Reflections)->Unit(benchmark::kMillisecond);
 
 // The point pass as a calculation (Job 2): its time per evaluated profile value against the constant-wavelength
 // calculation job's, and whether it is the cycle's own loop bit for bit.
 void BM_Edx_Profile_Values(benchmark::State& state) {
-  if (!load_job(Edx_Job, state)) return;
-  RD::Pattern(1).Job = 2;
-  all_reflections();
-  for (auto _ : state) point_pass();
-  const double edx = fastest(point_pass);
-  const double edx_values = static_cast<double>(peak_values());
-  point_pass();
-  const bool same = same_as_point_loop(0);
-  RD::Pattern(1).Job = 0;
-  all_reflections();
-  state.counters["points"] = points();
-  state.counters["entries"] = entries();
-  state.counters["peak_values"] = edx_values;
-  state.counters["stage_ms"] = edx * 1e3;
-  state.counters["ns_per_peak_value"] = edx * 1e9 / edx_values;
-  state.counters["same_as_point_loop"] = same ? 1 : 0;
-  if (!load_job(Calc_Job, state)) return;
-  all_reflections();
-  const double cw_per = fastest(point_pass) * 1e9 / static_cast<double>(peak_values());
-  state.counters["cw_ns_per_peak_value"] = cw_per;
-  state.counters["ratio_to_cw"] = edx * 1e9 / edx_values / cw_per;
+  if (load_job(Edx_Job, state)) time_profile_values(state, 2, 0);
 }
 BENCHMARK(BM_Edx_Profile_Values)->Unit(benchmark::kMillisecond);
 
 // The point pass of the refinement (derivatives and normal matrix), against the same pass as a calculation.
 void BM_Edx_Points_With_Derivatives(benchmark::State& state) {
-  if (!load_job(Edx_Job, state)) return;
-  all_reflections();
-  const int n = refined();
-  auto pass = [n] {
-    clear_normal_equations(n);
-    point_pass();
-  };
-  for (auto _ : state) pass();
-  const double with = fastest(pass);
-  RD::Pattern(1).Job = 2;
-  const double calc = fastest(point_pass);
-  RD::Pattern(1).Job = 0;
-  pass();
-  state.counters["same_as_point_loop"] = same_as_point_loop(n) ? 1 : 0;
-  state.counters["refined"] = n;
-  state.counters["stage_ms"] = with * 1e3;
-  state.counters["calc_only_ms"] = calc * 1e3;
-  state.counters["derivs_and_matrix_ms"] = (with - calc) * 1e3;
+  if (load_job(Edx_Job, state)) time_points_with_derivatives(state, 2, 0);
 }
 BENCHMARK(BM_Edx_Points_With_Derivatives)->Unit(benchmark::kMillisecond);
 
