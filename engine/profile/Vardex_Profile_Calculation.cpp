@@ -500,6 +500,35 @@ std::array<float, 3> detail::satellite_f2_slopes(int n, int k, int ph, int offse
   return d;
 }
 
+void detail::Entries::add(int num, float code, float v) const {
+  if (num >= 1 && num <= Npar) D::DERIV(num) += multiplier(code) * v;
+}
+
+void detail::Entries::slot(int place, float v) const {
+  if (place >= 1 && place <= D::MPAR) add(Pp.Num(place), Pp.Code(place), v);
+}
+
+void detail::Entries::global(int j, float v) const { add(Pat.Glb_Num(j), Pat.Glb_Code(j), v); }
+
+void detail::Cw_Peak_Entries(const Entries& e, float N, float tn, float c_disp, float sin2t, float H, float K,
+                             float L) {
+  const float scale = e.Pp.Val(RD::slot::Scale);
+  if (scale != 0.0f) e.slot(RD::slot::Scale, N / scale);
+  e.global(RD::glb::Zero, N);
+  e.global(RD::glb::SyCos, N * c_disp);
+  e.global(RD::glb::SySin, N * sin2t);
+  if (e.Pat.Lambda1 != 0.0f) e.global(RD::glb::Lambda, N * Two_Deg_Per_Rad_8_F * tn / e.Pat.Lambda1);
+  e.slot(RD::slot::Zero_Ph, N);
+  e.slot(RD::slot::SyCos_Ph, N * c_disp);
+  e.slot(RD::slot::SySin_Ph, N * sin2t);
+  e.slot(RD::slot::Metric_A, H * H);
+  e.slot(RD::slot::Metric_B, K * K);
+  e.slot(RD::slot::Metric_C, L * L);
+  e.slot(RD::slot::Metric_D, K * L);
+  e.slot(RD::slot::Metric_E, H * L);
+  e.slot(RD::slot::Metric_F, H * K);
+}
+
 bool detail::jbt_available(int jbt) {
   const int a = std::abs(jbt);
   return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || a == 10;
@@ -1025,31 +1054,10 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     if (phase.Jbt != 0) qt.Intensity = 0.0f;
   }
 
-  // The entry of a refined parameter is its multiplier times the derivative with respect to the value.
-  auto add = [&](int num, float code, float v) {
-    if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(code) * v;
-  };
-  auto slot = [&](int place, float v) {
-    if (place >= 1 && place <= D::MPAR) add(pp.Num(place), pp.Code(place), v);
-  };
-  auto global = [&](int j, float v) { add(pat.Glb_Num(j), pat.Glb_Code(j), v); };
-
-  if (val(RD::slot::Scale) != 0.0f) slot(RD::slot::Scale, N / val(RD::slot::Scale));
-  global(RD::glb::Zero, N);
-  global(RD::glb::SyCos, N * c_disp);
-  global(RD::glb::SySin, N * sin2t);
-  if (pat.Lambda1 != 0.0f) global(RD::glb::Lambda, N * Two_Deg_Per_Rad_8_F * tn / pat.Lambda1);
-  slot(RD::slot::Zero_Ph, N);
-  slot(RD::slot::SyCos_Ph, N * c_disp);
-  slot(RD::slot::SySin_Ph, N * sin2t);
-  // The cell and propagation-vector entries hold dq/d(value) times the multiplier: the point multiplies them by
-  // the derivative of its value with respect to q.
-  slot(RD::slot::Metric_A, H * H);
-  slot(RD::slot::Metric_B, K * K);
-  slot(RD::slot::Metric_C, L * L);
-  slot(RD::slot::Metric_D, K * L);
-  slot(RD::slot::Metric_E, H * L);
-  slot(RD::slot::Metric_F, H * K);
+  const detail::Entries e{npar, pp, pat};
+  const auto add = [&e](int num, float code, float v) { e.add(num, code, v); };
+  const auto slot = [&e](int place, float v) { e.slot(place, v); };
+  detail::Cw_Peak_Entries(e, N, tn, c_disp, sin2t, H, K, L);
   if (iv >= 1 && iv <= D::N_EQ) {
     const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
     const float comp[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};

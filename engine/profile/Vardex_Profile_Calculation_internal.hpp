@@ -83,4 +83,21 @@ bool jbt_available(int jbt);
 // and, with magnetic matrices and no propagation vectors, the magnetic part, which BK keeps beside it.
 void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const vx::rt::V3<float>& hr, float s2, float& f2);
 
+// The derivative entries of one reflection into DERIV: a refined parameter's entry is its multiplier times the
+// derivative with respect to the value.
+struct Entries {
+  int Npar = 0;
+  const Vardex_Run_Data::Phase_Pattern_Record& Pp;
+  const Vardex_Run_Data::Pattern_Record& Pat;
+  void add(int num, float code, float v) const;
+  // The entry of the phase-and-pattern slot place.
+  void slot(int place, float v) const;
+  // The entry of the pattern's global slot j.
+  void global(int j, float v) const;
+};
+// The entries of a 2theta reflection of intensity N that its peak shape does not change: the scale, the pattern's
+// zero, displacement and wavelength, the phase's own zero and displacement, and the cell (dq/d(value): the point
+// multiplies them by the derivative of its value with respect to q).
+void Cw_Peak_Entries(const Entries& e, float N, float tn, float c_disp, float sin2t, float H, float K, float L);
+
 }  // namespace Vardex_Profile_Calculation::detail

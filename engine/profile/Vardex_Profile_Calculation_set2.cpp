@@ -162,29 +162,9 @@ void Reflections_Cw_Set2(int k, int n, int& hg_flag, int& hl_flag) {
     if (phase.Jbt != 0) qt.Intensity = 0.0f;
   }
 
-  auto add = [&](int num, float code, float v) {
-    if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(code) * v;
-  };
-  auto slot = [&](int place, float v) {
-    if (place >= 1 && place <= D::MPAR) add(pp.Num(place), pp.Code(place), v);
-  };
-  auto global = [&](int j, float v) { add(pat.Glb_Num(j), pat.Glb_Code(j), v); };
-
-  if (val(RD::slot::Scale) != 0.0f) slot(RD::slot::Scale, N / val(RD::slot::Scale));
-  global(RD::glb::Zero, N);
-  global(RD::glb::SyCos, N * c_disp);
-  global(RD::glb::SySin, N * sin2t);
-  if (pat.Lambda1 != 0.0f) global(RD::glb::Lambda, N * Two_Deg_Per_Rad_8_F * tn / pat.Lambda1);
-  // The phase's own zero and displacement move its peaks as the pattern's do.
-  slot(RD::slot::Zero_Ph, N);
-  slot(RD::slot::SyCos_Ph, N * c_disp);
-  slot(RD::slot::SySin_Ph, N * sin2t);
-  slot(RD::slot::Metric_A, H * H);
-  slot(RD::slot::Metric_B, K * K);
-  slot(RD::slot::Metric_C, L * L);
-  slot(RD::slot::Metric_D, K * L);
-  slot(RD::slot::Metric_E, H * L);
-  slot(RD::slot::Metric_F, H * K);
+  const detail::Entries e{npar, pp, pat};
+  const auto slot = [&e](int place, float v) { e.slot(place, v); };
+  detail::Cw_Peak_Entries(e, N, tn, c_disp, sin2t, H, K, L);
   slot(second_set ? RD::slot::U2 : RD::slot::U, N * tn * tn);
   slot(second_set ? RD::slot::V2 : RD::slot::V, N * tn);
   slot(second_set ? RD::slot::W2 : RD::slot::W, N);

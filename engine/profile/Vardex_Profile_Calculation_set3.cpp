@@ -203,31 +203,10 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
     if (phase.Jbt != 0) qt.Intensity = 0.0f;
   }
 
-  // The entry of a refined parameter is its multiplier times the derivative with respect to the value.
-  auto add = [&](int num, float code, float v) {
-    if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(code) * v;
-  };
-  auto slot = [&](int place, float v) {
-    if (place >= 1 && place <= D::MPAR) add(pp.Num(place), pp.Code(place), v);
-  };
-  auto global = [&](int j, float v) { add(pat.Glb_Num(j), pat.Glb_Code(j), v); };
-
-  if (val(RD::slot::Scale) != 0.0f) slot(RD::slot::Scale, N / val(RD::slot::Scale));
-  global(RD::glb::Zero, N);
-  global(RD::glb::SyCos, N * c_disp);
-  global(RD::glb::SySin, N * sin2t);
-  if (pat.Lambda1 != 0.0f) global(RD::glb::Lambda, N * Two_Deg_Per_Rad_8_F * tn / pat.Lambda1);
-  slot(RD::slot::Zero_Ph, N);
-  slot(RD::slot::SyCos_Ph, N * c_disp);
-  slot(RD::slot::SySin_Ph, N * sin2t);
-  // The cell and propagation-vector entries hold dq/d(value) times the multiplier: the point multiplies them by
-  // the derivative of its value with respect to q.
-  slot(RD::slot::Metric_A, H * H);
-  slot(RD::slot::Metric_B, K * K);
-  slot(RD::slot::Metric_C, L * L);
-  slot(RD::slot::Metric_D, K * L);
-  slot(RD::slot::Metric_E, H * L);
-  slot(RD::slot::Metric_F, H * K);
+  const detail::Entries e{npar, pp, pat};
+  const auto add = [&e](int num, float code, float v) { e.add(num, code, v); };
+  const auto slot = [&e](int place, float v) { e.slot(place, v); };
+  detail::Cw_Peak_Entries(e, N, tn, c_disp, sin2t, H, K, L);
   if (iv >= 1 && iv <= D::N_EQ) {
     const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
     const float comp[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
