@@ -292,3 +292,54 @@ TEST_F(Pattern_Copies, ACopiedPatternMakesAJointRefinement) {
   const std::string listing = engine_test::read_text("job.out");
   EXPECT_NE(listing.find("Scale_ph1_pat2"), std::string::npos);
 }
+
+// Two copies of one pattern, weighted one half each, make the normal equations of the pattern alone: the copy
+// refines to the original's values and its own scale to the original's.
+TEST_F(Pattern_Copies, ADuplicatedPatternRefinesToTheSameValuesAsItsOriginal) {
+  namespace V = Vardex_Run_Data;
+  struct Refined {
+    float scale1, scale2, b1, b2, a, zero, u;
+  };
+  const auto refined = [](float scale2) {
+    const float occ48 = 48.0f * V::Atoms(1).Val(5);
+    return Refined{V::Phase_Pattern(1, 1).Val(V::slot::Scale) * occ48 * occ48, scale2 * occ48 * occ48,
+                   V::Atoms(1).Val(4), V::Atoms(2).Val(4), V::Phase_Pattern(1, 1).Cell(1),
+                   V::Pattern(1).Glb(V::glb::Zero), V::Phase_Pattern(1, 1).Val(V::slot::U)};
+  };
+  Refined alone{};
+  {
+    engine_test::Scratch_Folder folder("alone");
+    engine_test::write_job_files(engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"), "job");
+    ASSERT_EQ(engine_test::run_main_program({"job"}).code, 0);
+    alone = refined(V::Phase_Pattern(1, 1).Val(V::slot::Scale));
+  }
+  // The pattern alone refines away from its start (B 1.0) towards the generator's values.
+  ASSERT_NEAR(alone.b1, 1.60f, 2.0e-2f);
+  ASSERT_NEAR(alone.b2, 1.10f, 2.0e-2f);
+  engine_test::Scratch_Folder folder("twice");
+  engine_test::write_job_files(engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"), "job");
+  // Each pattern reads its own file: the same name twice in one job is not what a user writes.
+  engine_test::write_file("nacl_n2.dat", engine_test::read_text("nacl_n.dat"));
+  RD::Run.Codes_Decoded = V::L_False;
+  ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
+  ASSERT_TRUE(PC::Duplicate_Pattern(1));
+  set_pattern_count(2);
+  FE::Set_Data_File(2, "nacl_n2", ".dat");
+  RD::Phase_Pattern(1, 2).Code(V::slot::Scale) = 121.0f;
+  RD::Run.N_Refined = 12;
+  RD::Run.W_PAT(1) = RD::Run.W_PAT(2) = 0.5f;
+  FE::Init_Engine_Error();
+  ASSERT_TRUE(Vardex_Control_Writer::Write_Control_File()) << FE::Error_Message.trimmed();
+  engine_test::restore_standard_arrays();
+  const engine_test::Main_Result r = engine_test::run_main_program({"job"});
+  Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
+  ASSERT_EQ(r.code, 0);
+  const Refined both = refined(V::Phase_Pattern(1, 2).Val(V::slot::Scale));
+  EXPECT_NEAR(both.scale1, alone.scale1, 1.0e-4f * alone.scale1);
+  EXPECT_NEAR(both.scale2, alone.scale1, 1.0e-4f * alone.scale1);
+  EXPECT_NEAR(both.b1, alone.b1, 1.0e-4f);
+  EXPECT_NEAR(both.b2, alone.b2, 1.0e-4f);
+  EXPECT_NEAR(both.a, alone.a, 1.0e-5f);
+  EXPECT_NEAR(both.zero, alone.zero, 1.0e-5f);
+  EXPECT_NEAR(both.u, alone.u, 1.0e-4f);
+}
