@@ -118,6 +118,29 @@ class Pattern_Copies : public ::testing::Test {
   }
 };
 
+// job.pcr of the NaCl neutron pattern and its copy turned into the electron pattern of the same model, with a
+// scale of its own (code 121), in the current folder.
+void write_joint_job() {
+  engine_test::write_job_files(engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"), "job");
+  engine_test::write_file("nacl_e.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_e.dat"));
+  RD::Run.Codes_Decoded = Vardex_Run_Data::L_False;
+  ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
+  ASSERT_TRUE(PC::Duplicate_Pattern(1));
+  set_pattern_count(2);
+  FE::Set_Data_File(2, "nacl_e", ".dat");
+  RD::Pattern(2).Job = 4;
+  RD::Phase_Pattern(1, 2).Jtyp = 4;
+  RD::Phase_Pattern(1, 2).Val(Vardex_Run_Data::slot::Scale) = 0.12f;
+  RD::Phase_Pattern(1, 2).Code(Vardex_Run_Data::slot::Scale) = 121.0f;
+  RD::Run.N_Refined = 12;
+  // The reader takes the pattern weights normalised to a sum of 1.
+  RD::Run.W_PAT(1) = RD::Run.W_PAT(2) = 0.5f;
+  FE::Init_Engine_Error();
+  ASSERT_TRUE(Vardex_Control_Writer::Write_Control_File()) << FE::Error_Message.trimmed();
+  ASSERT_FALSE(std::filesystem::exists("job.new"));
+  engine_test::restore_standard_arrays();
+}
+
 }  // namespace
 
 TEST_F(Pattern_Copies, RefusalsChangeNothing) {
@@ -252,24 +275,7 @@ TEST_F(Pattern_Copies, ControlFileOfACopiedPhaseReadsBack) {
 // each pattern; the written two-pattern control file runs to the generator's values.
 TEST_F(Pattern_Copies, ACopiedPatternMakesAJointRefinement) {
   engine_test::Scratch_Folder folder("joint");
-  engine_test::write_job_files(engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"), "job");
-  engine_test::write_file("nacl_e.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_e.dat"));
-  RD::Run.Codes_Decoded = Vardex_Run_Data::L_False;
-  ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
-  ASSERT_TRUE(PC::Duplicate_Pattern(1));
-  set_pattern_count(2);
-  FE::Set_Data_File(2, "nacl_e", ".dat");
-  RD::Pattern(2).Job = 4;
-  RD::Phase_Pattern(1, 2).Jtyp = 4;
-  RD::Phase_Pattern(1, 2).Val(Vardex_Run_Data::slot::Scale) = 0.12f;
-  RD::Phase_Pattern(1, 2).Code(Vardex_Run_Data::slot::Scale) = 121.0f;
-  RD::Run.N_Refined = 12;
-  // The reader takes the pattern weights normalised to a sum of 1.
-  RD::Run.W_PAT(1) = RD::Run.W_PAT(2) = 0.5f;
-  FE::Init_Engine_Error();
-  ASSERT_TRUE(Vardex_Control_Writer::Write_Control_File()) << FE::Error_Message.trimmed();
-  ASSERT_FALSE(std::filesystem::exists("job.new"));
-  engine_test::restore_standard_arrays();
+  write_joint_job();
 
   const engine_test::Main_Result r = engine_test::run_main_program({"job"});
   ASSERT_EQ(r.code, 0);
@@ -291,4 +297,82 @@ TEST_F(Pattern_Copies, ACopiedPatternMakesAJointRefinement) {
   Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
   const std::string listing = engine_test::read_text("job.out");
   EXPECT_NE(listing.find("Scale_ph1_pat2"), std::string::npos);
+}
+
+// Two copies of one pattern, weighted one half each, make the normal equations of the pattern alone: the copy
+// refines to the original's values and its own scale to the original's.
+TEST_F(Pattern_Copies, ADuplicatedPatternRefinesToTheSameValuesAsItsOriginal) {
+  namespace V = Vardex_Run_Data;
+  struct Refined {
+    float scale1, scale2, b1, b2, a, zero, u;
+  };
+  const auto refined = [](float scale2) {
+    const float occ48 = 48.0f * V::Atoms(1).Val(5);
+    return Refined{V::Phase_Pattern(1, 1).Val(V::slot::Scale) * occ48 * occ48, scale2 * occ48 * occ48,
+                   V::Atoms(1).Val(4), V::Atoms(2).Val(4), V::Phase_Pattern(1, 1).Cell(1),
+                   V::Pattern(1).Glb(V::glb::Zero), V::Phase_Pattern(1, 1).Val(V::slot::U)};
+  };
+  Refined alone{};
+  {
+    engine_test::Scratch_Folder folder("alone");
+    engine_test::write_job_files(engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"), "job");
+    ASSERT_EQ(engine_test::run_main_program({"job"}).code, 0);
+    alone = refined(V::Phase_Pattern(1, 1).Val(V::slot::Scale));
+  }
+  // The pattern alone refines away from its start (B 1.0) towards the generator's values.
+  ASSERT_NEAR(alone.b1, 1.60f, 2.0e-2f);
+  ASSERT_NEAR(alone.b2, 1.10f, 2.0e-2f);
+  engine_test::Scratch_Folder folder("twice");
+  engine_test::write_job_files(engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"), "job");
+  // Each pattern reads its own file: the same name twice in one job is not what a user writes.
+  engine_test::write_file("nacl_n2.dat", engine_test::read_text("nacl_n.dat"));
+  RD::Run.Codes_Decoded = V::L_False;
+  ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
+  ASSERT_TRUE(PC::Duplicate_Pattern(1));
+  set_pattern_count(2);
+  FE::Set_Data_File(2, "nacl_n2", ".dat");
+  RD::Phase_Pattern(1, 2).Code(V::slot::Scale) = 121.0f;
+  RD::Run.N_Refined = 12;
+  RD::Run.W_PAT(1) = RD::Run.W_PAT(2) = 0.5f;
+  FE::Init_Engine_Error();
+  ASSERT_TRUE(Vardex_Control_Writer::Write_Control_File()) << FE::Error_Message.trimmed();
+  engine_test::restore_standard_arrays();
+  const engine_test::Main_Result r = engine_test::run_main_program({"job"});
+  Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
+  ASSERT_EQ(r.code, 0);
+  const Refined both = refined(V::Phase_Pattern(1, 2).Val(V::slot::Scale));
+  EXPECT_NEAR(both.scale1, alone.scale1, 1.0e-4f * alone.scale1);
+  EXPECT_NEAR(both.scale2, alone.scale1, 1.0e-4f * alone.scale1);
+  EXPECT_NEAR(both.b1, alone.b1, 1.0e-4f);
+  EXPECT_NEAR(both.b2, alone.b2, 1.0e-4f);
+  EXPECT_NEAR(both.a, alone.a, 1.0e-5f);
+  EXPECT_NEAR(both.zero, alone.zero, 1.0e-5f);
+  EXPECT_NEAR(both.u, alone.u, 1.0e-4f);
+}
+
+// Refine flags "1 0": the second pattern is left out of the refinement, its scale stays where the file put it
+// while the first pattern's refines.
+TEST_F(Pattern_Copies, APatternFlaggedZeroIsNotRefined) {
+  namespace V = Vardex_Run_Data;
+  engine_test::Scratch_Folder folder("excluded");
+  write_joint_job();
+  if (HasFatalFailure()) return;
+  std::string pcr = engine_test::read_text("job.pcr");
+  const size_t at = pcr.find("NPATT");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = pcr.find('\n', at);
+  pcr.replace(at, end - at, "NPATT      2  1 0");
+  engine_test::write_file("job.pcr", pcr);
+  const engine_test::Main_Result r = engine_test::run_main_program({"job"});
+  Vardex_Test_Access::values<FE::Front_End_Store>().Suffix_Mode = false;
+  ASSERT_EQ(r.code, 0);
+  EXPECT_EQ(V::Run.Refine_Pattern(2), 0);
+  EXPECT_FLOAT_EQ(V::Phase_Pattern(1, 2).Val(V::slot::Scale), 0.12f);
+  EXPECT_NE(V::Phase_Pattern(1, 1).Val(V::slot::Scale), 2.0f);
+  EXPECT_NEAR(V::Atoms(1).Val(4), 1.60f, 2.0e-2f);
+  // Only the refined pattern gets its agreement factors; the rewritten file keeps the flags.
+  const std::string listing = engine_test::read_text("job.out");
+  EXPECT_NE(listing.find("NON-EXCLUDED POINTS FOR PATTERN:  1"), std::string::npos);
+  EXPECT_EQ(listing.find("NON-EXCLUDED POINTS FOR PATTERN:  2"), std::string::npos);
+  EXPECT_NE(engine_test::read_text("job.pcr").find("NPATT      2       1 0 <- Flags for patterns"), std::string::npos);
 }
