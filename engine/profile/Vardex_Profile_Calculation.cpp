@@ -529,6 +529,34 @@ void detail::Cw_Peak_Entries(const Entries& e, float N, float tn, float c_disp, 
   e.slot(RD::slot::Metric_F, H * K);
 }
 
+void detail::Cw_Width_Entries(const Entries& e, const Width_Entry_Places& at, const std::array<float, 3>& dq_dk,
+                              float N, float tn, float cos2, float cost, float strain_factor) {
+  if (at.Vector >= 1 && at.Vector <= D::N_EQ) {
+    const RD::Propagation_Vector& kv = RD::Restraints(at.Phase).Kvec(at.Vector);
+    for (int j = 1; j <= 3; ++j) e.add(kv.Num(j), kv.Code(j), dq_dk[static_cast<size_t>(j - 1)]);
+  }
+  // Each shift derivative goes to the one slot its model takes it from: the shift line's Shift1..Shift3 move no
+  // peak of a Laue-class or listed-condition model, nor the model places an axial one.
+  const int mods = RD::Phase(at.Phase).ModS;
+  if (mods != 0)
+    for (int j = 1; j <= MS::N_Term_Derivatives; ++j) {
+      const int place = MS::Shift_Derivative_Slot(mods, j);
+      if (place != 0) e.slot(place, N * MS::Shift_Derivatives(j));
+    }
+  e.slot(at.Second_Set ? RD::slot::U2 : RD::slot::U, N * tn * tn);
+  e.slot(at.Second_Set ? RD::slot::V2 : RD::slot::V, N * tn);
+  e.slot(at.Second_Set ? RD::slot::W2 : RD::slot::W, N);
+  e.slot(RD::slot::GauSiz, N / cos2);
+  for (int j = 1; j <= 15; ++j) e.slot(RD::slot::Strain_First - 1 + j, strain_factor * MS::Strain_Derivatives(j));
+  if (at.Icod != 0) {
+    e.slot(at.Icod, N);
+    e.slot(at.Icod + 1, N);
+    e.slot(at.Icod + 2, N);
+    e.slot(at.Icod + 3, N * tn * tn);
+    e.slot(at.Icod + 4, N / cost);
+  }
+}
+
 bool detail::jbt_available(int jbt) {
   const int a = std::abs(jbt);
   return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || a == 10;
@@ -1055,36 +1083,11 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   }
 
   const detail::Entries e{npar, pp, pat};
-  const auto add = [&e](int num, float code, float v) { e.add(num, code, v); };
   const auto slot = [&e](int place, float v) { e.slot(place, v); };
   detail::Cw_Peak_Entries(e, N, tn, c_disp, sin2t, H, K, L);
-  if (iv >= 1 && iv <= D::N_EQ) {
-    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
-    const float comp[3] = {2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L, 2.0f * C * L + E * H + Dm * K};
-    for (int j = 1; j <= 3; ++j) add(kv.Num(j), kv.Code(j), comp[j - 1]);
-  }
-  // Each shift derivative goes to the one slot its model takes it from: the shift line's Shift1..Shift3 move no
-  // peak of a Laue-class or listed-condition model, nor the model places an axial one.
-  if (phase.ModS != 0)
-    for (int j = 1; j <= MS::N_Term_Derivatives; ++j) {
-      const int place = MS::Shift_Derivative_Slot(phase.ModS, j);
-      if (place != 0) slot(place, N * MS::Shift_Derivatives(j));
-    }
-  slot(second_set ? RD::slot::U2 : RD::slot::U, N * tn * tn);
-  slot(second_set ? RD::slot::V2 : RD::slot::V, N * tn);
-  slot(second_set ? RD::slot::W2 : RD::slot::W, N);
-  slot(RD::slot::GauSiz, N / cos2);
-  for (int j = 1; j <= 15; ++j) {
-    const float sd = MS::Strain_Derivatives(j);
-    slot(RD::slot::Strain_First - 1 + j, npr == 7 ? 0.5f * N * tn * sd : N * tn * tn * sd);
-  }
-  if (icod_ok) {
-    slot(icod, N);
-    slot(icod + 1, N);
-    slot(icod + 2, N);
-    slot(icod + 3, N * tn * tn);
-    slot(icod + 4, N / cost);
-  }
+  const std::array<float, 3> dq_dk{2.0f * A * H + F * K + E * L, 2.0f * B * K + F * H + Dm * L,
+                                   2.0f * C * L + E * H + Dm * K};
+  detail::Cw_Width_Entries(e, {ph, iv, icod_ok ? icod : 0, second_set}, dq_dk, N, tn, cos2, cost, npr == 7 ? 0.5f * N * tn : N * tn * tn);
   if (npr == 7) {
     slot(RD::slot::X, N);
     slot(RD::slot::Y, N / cost);

@@ -100,4 +100,16 @@ struct Entries {
 // multiplies them by the derivative of its value with respect to q).
 void Cw_Peak_Entries(const Entries& e, float N, float tn, float c_disp, float sin2t, float H, float K, float L);
 
+// Where a 2theta reflection's width entries go: its phase, its propagation vector (0: none), the first slot of its
+// special-reflection corrections (0: none) and whether it takes the second wavelength's U, V, W.
+struct Width_Entry_Places {
+  int Phase = 0, Vector = 0, Icod = 0;
+  bool Second_Set = false;
+};
+// The entries of a 2theta reflection of intensity N that move its position or widths alike in every peak shape:
+// the propagation vector (dq/dk = dq_dk), the shift model, U, V, W, the Gaussian size, the strain (strain_factor
+// times each strain derivative) and the special-reflection corrections.
+void Cw_Width_Entries(const Entries& e, const Width_Entry_Places& at, const std::array<float, 3>& dq_dk, float N,
+                      float tn, float cos2, float cost, float strain_factor);
+
 }  // namespace Vardex_Profile_Calculation::detail
