@@ -273,6 +273,19 @@ TEST(Vardexw_Command_Line, SequentialCounterStartFollowsTheFlags) {
   EXPECT_EQ(M::State.Sequential_Command, "5");
 }
 
+// A job that stops ends the program with status 1; the lines of the files done before it still reach the pane.
+TEST(Vardexw_Command_Line, AJobThatStopsEndsTheSeriesWithItsLinesOnThePane) {
+  Scratch s("seqstop");
+  lay_out_series(s);
+  write_text(s.job("run2.dat"), "10.000 0.050 100.000  broken\n  12.0  abc\n");
+  const Window_Run w = run_window({"seq", "job", "run", "1", "3", "nnnnn"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  EXPECT_EQ(w.code, 1);
+  EXPECT_EQ(pane_starting(w, " =>       ## Vardex processing run1.dat").size(), 1u);
+  EXPECT_EQ(pane_starting(w, " =>       ## Vardex processing ").size(), 1u);
+  EXPECT_TRUE(pane_starting(w, " => Normal end").empty());
+  EXPECT_FALSE(fs::exists(s.job("run3.prf")));
+}
+
 TEST(Vardexw_Command_Line, MalformedSequentialTextStopsWithStatusOne) {
   Scratch s("seqbad");
   lay_out_series(s);
