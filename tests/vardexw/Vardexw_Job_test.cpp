@@ -273,6 +273,32 @@ TEST(Vardexw_Command_Line, SequentialCounterStartFollowsTheFlags) {
   EXPECT_EQ(M::State.Sequential_Command, "5");
 }
 
+// Zero-filled names are found at their width, and a series may run downward.
+TEST(Vardexw_Command_Line, SequentialNamingAndDirection) {
+  struct Case {
+    const char* first;
+    const char* last;
+    std::vector<std::string> names;  // the data files, file k of the series for each
+    std::vector<std::string> order;  // the files in the order the pane shows them
+  };
+  const std::vector<Case> cases = {{"1", "3", {"run001", "run002", "run003"}, {"run001", "run002", "run003"}},
+                                   {"3", "2", {"run1", "run2", "run3"}, {"run3", "run2"}}};
+  const std::string dir = std::string(VX_TEST_DATA_DIR) + "/engine/sequential/";
+  for (const Case& c : cases) {
+    Scratch s("seqnames");
+    fs::copy_file(dir + "nacl_seq.pcr", s.job("job.pcr"));
+    for (size_t k = 0; k < c.names.size(); ++k)
+      fs::copy_file(dir + "nacl_seq" + std::to_string(k + 1) + ".dat", s.job(c.names[k] + ".dat"));
+    const Window_Run w = run_window({"seq", "job", "run", c.first, c.last, "y", "n", "n", "n", "n"},
+                                    {{K::CommandRequested, command(M::Cmd_Exit)}});
+    EXPECT_EQ(w.code, 0) << c.first;
+    std::vector<std::string> shown;
+    for (const std::string& l : pane_starting(w, " =>       ## Vardex processing ")) shown.push_back(l.substr(31, l.find(".dat") - 31));
+    EXPECT_EQ(shown, c.order) << c.first;
+    for (const std::string& n : c.order) EXPECT_TRUE(fs::exists(s.job(n + ".prf"))) << n;
+  }
+}
+
 // A job that stops ends the program with status 1; the lines of the files done before it still reach the pane.
 TEST(Vardexw_Command_Line, AJobThatStopsEndsTheSeriesWithItsLinesOnThePane) {
   Scratch s("seqstop");
