@@ -2,6 +2,7 @@
 // data file, Load through scripted dialogs, and the folder memory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "vardexw/vardexw_test_support.hpp"
@@ -147,7 +148,7 @@ TEST(Vardexw_Zoom, MouseBeforeTheFirstJobIsIgnored) {
 
 namespace {
 
-TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndSequentialIsRefused) {
+TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndTheSequentialDialogIsRefused) {
   Scratch s("menu");
   std::vector<int> run_state;
   M::Message_Observer = [&run_state](int itype, const K::Win_Message& m) {
@@ -162,8 +163,8 @@ TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndSequentialIsRefused) 
   M::Message_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
   EXPECT_EQ(run_state, (std::vector<int>{0, 0, 0, 0}));
-  // Run and Edit PCR did nothing before a job; Load in the sequential mode is refused in one line.
-  EXPECT_EQ(w.pane, (std::vector<std::string>{" => Not available in this build: the sequential mode"}));
+  // Run and Edit PCR did nothing before a job; Load in the sequential mode (dialog 101) is refused in one line.
+  EXPECT_EQ(w.pane, (std::vector<std::string>{" => Not available in this build: the sequential options dialog"}));
 
   // After the command line's job: Run is enabled and Edit PCR starts ctlpad on the control file, without waiting.
   std::vector<K::test::Command_Record> started;
@@ -199,12 +200,125 @@ TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndSequentialIsRefused) 
   }
 }
 
-TEST(Vardexw_Command_Line, SequentialSeriesIsRefusedInOneLine) {
+// The NaCl series of three generated files (cells 5.6402, 5.6452, 5.6502) as job.pcr and run1..run3.dat.
+void lay_out_series(const Scratch& s) {
+  const std::string dir = std::string(VX_TEST_DATA_DIR) + "/engine/sequential/";
+  fs::copy_file(dir + "nacl_seq.pcr", s.job("job.pcr"));
+  for (int k = 1; k <= 3; ++k)
+    fs::copy_file(dir + "nacl_seq" + std::to_string(k) + ".dat", s.job("run" + std::to_string(k) + ".dat"));
+}
+
+std::vector<std::string> pane_starting(const Window_Run& w, const std::string& head) {
+  std::vector<std::string> out;
+  for (const std::string& l : w.pane)
+    if (l.rfind(head, 0) == 0) out.push_back(l);
+  return out;
+}
+
+TEST(Vardexw_Command_Line, SequentialSeriesRunsEachFileAndShowsItsChi2) {
   Scratch s("seq");
-  const Window_Run w = run_window({"seq", "job", "run", "1", "3", "y", "n", "n", "n", "n"}, {});
+  lay_out_series(s);
+  const std::string start = lines_of(s.job("job.pcr")).at(0);
+  // The log as it stands while the window is still open, after the series.
+  std::vector<std::string> log;
+  bool log_open = true;
+  M::Message_Observer = [&](int, const K::Win_Message&) {
+    log = lines_of(s.job("job.log"));
+    log_open = vx::rt::is_open(34);
+  };
+  const Window_Run w = run_window({"seq", "job", "run", "1", "3", "y", "n", "n", "n", "n"},
+                                  {{K::CommandRequested, command(M::Cmd_Exit)}});
+  M::Message_Observer = nullptr;
+  EXPECT_EQ(w.code, 0);
+  // The result lines (T6,A,T60,A,G12.3) behind the pane's " => " rule.
+  const std::vector<std::string> jobs = pane_starting(w, " =>       ## Vardex processing ");
+  ASSERT_EQ(jobs.size(), 3u);
+  for (int k = 1; k <= 3; ++k) {
+    const std::string& l = jobs[static_cast<size_t>(k - 1)];
+    EXPECT_EQ(rtrim(l.substr(0, 63)), " =>       ## Vardex processing run" + std::to_string(k) + ".dat") << l;
+    ASSERT_EQ(l.size(), 84u) << l;
+    EXPECT_EQ(l.substr(63, 9), ": Chi2 = ") << l;
+    EXPECT_GT(std::stod(l.substr(72)), 0.0) << l;
+  }
+  EXPECT_EQ(pane_starting(w, " => Number of processed files:"), (std::vector<std::string>{" => Number of processed files:     3"}));
+  EXPECT_EQ(pane_starting(w, " => Normal end..."), (std::vector<std::string>{" => Normal end...Details in job.log file"}));
+  // The jobs' own screen lines went to the log, not to the pane.
+  EXPECT_FALSE(pane_has(w, "START Date:"));
+  ASSERT_FALSE(log.empty());
+  EXPECT_FALSE(log_open);
+  EXPECT_EQ(log.back(), std::string(80, '-'));
+  EXPECT_EQ(std::count(log.begin(), log.end(), std::string(80, '-')), 3);
+
+  for (int k = 1; k <= 3; ++k) EXPECT_TRUE(fs::exists(s.job("run" + std::to_string(k) + ".prf"))) << k;
+  for (const char* gone : {"job.out", "job.sum"}) EXPECT_FALSE(fs::exists(s.job(gone))) << gone;
+  // The starting control file is kept as it was; job.pcr now carries the last file's refinement.
+  EXPECT_EQ(lines_of(s.job("job_init_save.pcr")), lines_of(std::string(VX_TEST_DATA_DIR) + "/engine/sequential/nacl_seq.pcr"));
+  EXPECT_EQ(lines_of(s.job("job.pcr")).at(0), start);
+  EXPECT_NE(lines_of(s.job("job.pcr")), lines_of(s.job("job_init_save.pcr")));
+  EXPECT_FALSE(pane_has(w, "Press <Enter>"));
+  EXPECT_EQ(M::State.Sequential_Command, "");
+}
+
+// The window's text has no closing-prompt letter: what follows the five flags is the counter's start.
+TEST(Vardexw_Command_Line, SequentialCounterStartFollowsTheFlags) {
+  Scratch s("seqcount");
+  lay_out_series(s);
+  const Window_Run w = run_window({"seq", "job", "run", "2", "2", "ynnnn", "5"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  EXPECT_EQ(w.code, 0);
+  EXPECT_EQ(pane_starting(w, " =>       ## Vardex processing ").size(), 1u);
+  EXPECT_EQ(pane_starting(w, " => Number of processed files:"), (std::vector<std::string>{" => Number of processed files:     6"}));
+  EXPECT_FALSE(pane_has(w, "Press <Enter>"));
+  EXPECT_TRUE(fs::exists(s.job("run2.prf")));
+  EXPECT_FALSE(fs::exists(s.job("run1.prf")));
+  EXPECT_EQ(M::State.Sequential_Command, "5");
+}
+
+// Zero-filled names are found at their width, and a series may run downward.
+TEST(Vardexw_Command_Line, SequentialNamingAndDirection) {
+  struct Case {
+    const char* first;
+    const char* last;
+    std::vector<std::string> names;  // the data files, file k of the series for each
+    std::vector<std::string> order;  // the files in the order the pane shows them
+  };
+  const std::vector<Case> cases = {{"1", "3", {"run001", "run002", "run003"}, {"run001", "run002", "run003"}},
+                                   {"3", "2", {"run1", "run2", "run3"}, {"run3", "run2"}}};
+  const std::string dir = std::string(VX_TEST_DATA_DIR) + "/engine/sequential/";
+  for (const Case& c : cases) {
+    Scratch s("seqnames");
+    fs::copy_file(dir + "nacl_seq.pcr", s.job("job.pcr"));
+    for (size_t k = 0; k < c.names.size(); ++k)
+      fs::copy_file(dir + "nacl_seq" + std::to_string(k + 1) + ".dat", s.job(c.names[k] + ".dat"));
+    const Window_Run w = run_window({"seq", "job", "run", c.first, c.last, "y", "n", "n", "n", "n"},
+                                    {{K::CommandRequested, command(M::Cmd_Exit)}});
+    EXPECT_EQ(w.code, 0) << c.first;
+    std::vector<std::string> shown;
+    for (const std::string& l : pane_starting(w, " =>       ## Vardex processing ")) shown.push_back(l.substr(31, l.find(".dat") - 31));
+    EXPECT_EQ(shown, c.order) << c.first;
+    for (const std::string& n : c.order) EXPECT_TRUE(fs::exists(s.job(n + ".prf"))) << n;
+  }
+}
+
+// A job that stops ends the program with status 1; the lines of the files done before it still reach the pane.
+TEST(Vardexw_Command_Line, AJobThatStopsEndsTheSeriesWithItsLinesOnThePane) {
+  Scratch s("seqstop");
+  lay_out_series(s);
+  write_text(s.job("run2.dat"), "10.000 0.050 100.000  broken\n  12.0  abc\n");
+  const Window_Run w = run_window({"seq", "job", "run", "1", "3", "nnnnn"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
   EXPECT_EQ(w.code, 1);
-  EXPECT_EQ(w.pane, (std::vector<std::string>{" => Not available in this build: the sequential mode"}));
-  EXPECT_EQ(M::State.Sequential_Command, "job run 1 3 y n n n n");
+  EXPECT_EQ(pane_starting(w, " =>       ## Vardex processing run1.dat").size(), 1u);
+  EXPECT_EQ(pane_starting(w, " =>       ## Vardex processing ").size(), 1u);
+  EXPECT_TRUE(pane_starting(w, " => Normal end").empty());
+  EXPECT_FALSE(fs::exists(s.job("run3.prf")));
+}
+
+TEST(Vardexw_Command_Line, MalformedSequentialTextStopsWithStatusOne) {
+  Scratch s("seqbad");
+  lay_out_series(s);
+  const Window_Run w = run_window({"seq", "job", "run", "one", "three"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  EXPECT_EQ(w.code, 1);
+  EXPECT_FALSE(fs::exists(s.job("job.log")));
+  EXPECT_FALSE(fs::exists(s.job("run1.prf")));
 }
 
 TEST(Vardexw_Command_Line, AControlFileThatCannotBeOpenedStartsNoJob) {
