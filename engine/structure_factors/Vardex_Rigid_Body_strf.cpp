@@ -625,30 +625,46 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         t.A_Phi += dot(gc, detail::Times(gr.dM_dPhi, q));
         continue;
       }
-      // The reference group's angles turn the reference atom and, with one reference atom, the satellite.
-      const int G = gr.Ref_Group;
-      if (G < 1 || G > Max_Groups || first_of[static_cast<size_t>(G)] == 0) continue;
-      const RD::Control_Atom_Record& gh = RD::Atoms(first_of[static_cast<size_t>(G)]);
-      const Rigid_Group_Record& Gr = Group(G);
-      const V3<float> qref = local(Atom(gr.Ref_Atom1));
-      const RD::Control_Atom_Record& ref = RD::Atoms(gr.Ref_Atom1);
-      // The satellite moves with its reference atom, and so with that atom's internal coordinates.
-      {
-        vx::rt::FMat<float, 3, 6> jr{};
-        Rigid_Atom_Jacobian_Typed(G, gr.Ref_Atom1, jr);
-        for (int k = 1; k <= 3; ++k)
-          add(ref, RD::atom::Rigid_R + k - 1, gc(1) * jr(1, 3 + k) + gc(2) * jr(2, 3 + k) + gc(3) * jr(3, 3 + k));
+      // Up the chain of satellites: each group's reference atom moves with its internal coordinates and its group's
+      // chi, and the whole chain turns with the theta and phi of the group at its top.
+      V3<float> vv = ra.Cart;
+      int ref_row = gr.Ref_Atom1;
+      for (int G = gr.Ref_Group, guard = 0; G >= 1 && G <= Max_Groups && first_of[static_cast<size_t>(G)] != 0 &&
+                                            guard <= Max_Groups;
+           ++guard) {
+        const RD::Control_Atom_Record& gh = RD::Atoms(first_of[static_cast<size_t>(G)]);
+        const Rigid_Group_Record& Gr = Group(G);
+        const int gn = std::abs(Gr.Option);
+        if (gn != 4) {
+          vx::rt::FMat<float, 3, 6> jr{};
+          Rigid_Atom_Jacobian_Typed(G, ref_row, jr);
+          for (int k = 1; k <= 3; ++k)
+            add(RD::Atoms(ref_row), RD::atom::Rigid_R + k - 1,
+                gc(1) * jr(1, 3 + k) + gc(2) * jr(2, 3 + k) + gc(3) * jr(3, 3 + k));
+        }
+        add(gh, RD::atom::Rigid_Chi, dot(gc, detail::Times(Gr.dM_dChi, local(Atom(ref_row)))));
+        for (int k = 1; k <= 3; ++k) vv(k) += Atom(ref_row).Cart(k);
+        // v = Rot_M(G) Rot_M(G)^T v: theta and phi turn the chain's offsets from G's reference point as one body.
+        M3<float> mt{};
+        for (int a = 1; a <= 3; ++a)
+          for (int b = 1; b <= 3; ++b) mt(a, b) = Gr.Rot_M(b, a);
+        const V3<float> u = detail::Times(mt, vv);
+        if (gn == 2 && Gr.Ref_Atom2 != 0) {
+          // A satellite on two reference atoms takes its theta and phi from the line between them.
+          Two_Reference_Sums& t = two_ref[static_cast<size_t>(G)];
+          for (int k = 1; k <= 3; ++k) t.E(k) += gc(k);
+          t.A_Theta += dot(gc, detail::Times(Gr.dM_dTheta, u));
+          t.A_Phi += dot(gc, detail::Times(Gr.dM_dPhi, u));
+          break;
+        }
+        if (gn != 2) {
+          add(gh, RD::atom::Rigid_Theta, dot(gc, detail::Times(Gr.dM_dTheta, u)));
+          add(gh, RD::atom::Rigid_Phi, dot(gc, detail::Times(Gr.dM_dPhi, u)));
+          break;
+        }
+        ref_row = Gr.Ref_Atom1;
+        G = Gr.Ref_Group;
       }
-      // v = Rot_M(G) q_ref + R_sat q: theta and phi turn both terms as one body; chi(G) turns q_ref alone.
-      V3<float> vv = Atom(gr.Ref_Atom1).Cart;
-      for (int k = 1; k <= 3; ++k) vv(k) += ra.Cart(k);
-      M3<float> mt{};
-      for (int a = 1; a <= 3; ++a)
-        for (int b = 1; b <= 3; ++b) mt(a, b) = Gr.Rot_M(b, a);
-      const V3<float> u = detail::Times(mt, vv);
-      add(gh, RD::atom::Rigid_Theta, dot(gc, detail::Times(Gr.dM_dTheta, u)));
-      add(gh, RD::atom::Rigid_Phi, dot(gc, detail::Times(Gr.dM_dPhi, u)));
-      add(gh, RD::atom::Rigid_Chi, dot(gc, detail::Times(Gr.dM_dChi, qref)));
       continue;
     }
     add(head, RD::atom::Rigid_Theta, dot(gc, detail::Times(gr.dM_dTheta, q)));

@@ -563,6 +563,45 @@ TEST_F(Rigid_Body_Strf, TlsAndTwoReferenceDerivativesEqualCentralDifferences) {
                              13);
 }
 
+// Satellites of satellites: every group up the chain moves the last one, through its reference atom and, at the
+// top, through the angles of the group that orients the chain (a standard group, or the line of two references).
+TEST_F(Rigid_Body_Strf, SatelliteChainDerivativesEqualCentralDifferences) {
+  set_cell(5.0f, 6.0f, 7.0f, 110.0f);
+  set_group("P 21/c");
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  put_group_rows(2, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
+                     {"S2", 3, "O", 0.0f, {1.5f, 1.1f, 0.4f}, 0},
+                     {"O1", 3, "O", 2.01f, {0, 0, 0}, 0, 3.0f},
+                     {"O2", 2, "S", 0.0f, {1.3f, 0.8f, 2.0f}, 0},
+                     {"N1", 3, "N", 2.02f, {0, 0, 0}, 0, 5.0f},
+                     {"N2", 3, "N", 0.0f, {1.2f, 0.6f, 1.9f}, 0},
+                     {"C1", 2, "C", 2.01f, {0, 0, 0}, 0, 3.01f},
+                     {"C2", 3, "C", 0.0f, {1.4f, 1.3f, -0.5f}, 0},
+                     {"F1", 3, "F", 2.04f, {0, 0, 0}, 0, 9.0f},
+                     {"F2", 3, "F", 0.0f, {1.1f, 0.9f, 0.7f}, 0}});
+  RD::Atoms(2).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(2).Val(RD::atom::Rigid_Chi) = 0.9f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(2).Val(RD::atom::Rigid_X0 + k) = 0.31f + 0.05f * static_cast<float>(k);
+  RD::Atoms(4).Val(RD::atom::Rigid_Chi) = 0.6f;
+  RD::Atoms(6).Val(RD::atom::Rigid_Chi) = -0.8f;
+  RD::Atoms(8).Val(RD::atom::Rigid_Chi) = 0.3f;
+  RD::Atoms(10).Val(RD::atom::Rigid_Chi) = 1.1f;
+  expect_central_differences(*this,
+                             {{2, RD::atom::Rigid_Theta, "top group theta"},
+                              {2, RD::atom::Rigid_Phi, "top group phi"},
+                              {2, RD::atom::Rigid_Chi, "top group chi"},
+                              {2, RD::atom::Rigid_X0 + 2, "top group origin z"},
+                              {3, RD::atom::Rigid_R, "top group's reference atom x"},
+                              {4, RD::atom::Rigid_Chi, "first satellite chi"},
+                              {5, RD::atom::Rigid_Phi11, "first satellite's reference atom z"},
+                              {6, RD::atom::Rigid_Chi, "satellite of a satellite chi"},
+                              {8, RD::atom::Rigid_Chi, "two-reference satellite chi"},
+                              {9, RD::atom::Rigid_R, "two-reference satellite's reference atom x"},
+                              {10, RD::atom::Rigid_Chi, "satellite of a two-reference satellite chi"}},
+                             11);
+}
+
 // A second reference atom inside another satellite moves with that satellite's chain: refused when refined.
 TEST_F(Rigid_Body_Strf, ReferenceAtomInsideASatelliteIsRefusedWhenItMoves) {
   set_cell(5.0f, 6.0f, 7.0f, 110.0f);
