@@ -169,3 +169,34 @@ TEST_F(TabrixSymmetryRunTest, PredefinedSets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, SpaceGroupLists) {
+  // Line by line: every group with its marks (65 chiral, 22 enantiomorphic, 68 polar) and the three legends; the
+  // filters alone and together (a chiral list without its mark, laue_10 with multiplicities, a lattice letter alone
+  // that selects no system, ranges that keep nothing); LST_LAUE; and the group of SPGR still current after a list.
+  Keyword_File("list");
+  tabrix_test::Run r = Tabrix({"list"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "list_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  int lines = 0, chiral = 0, enantiomorphic = 0, polar = 0;
+  for (const std::string& line : r.log) {
+    if (line.rfind("            IT#", 0) != 0) continue;
+    if (++lines > 230) continue;  // the marks of the first, unfiltered list
+    chiral += line[25] == '+';
+    enantiomorphic += line[26] == '*';
+    polar += line[27] == '\xA7';
+  }
+  EXPECT_EQ(chiral, 65);
+  EXPECT_EQ(enantiomorphic, 22);
+  EXPECT_EQ(polar, 68);
+  EXPECT_EQ(lines, 230 + 65 + 17 + 12 + 6 + 13);
+  // In the batch order: one list, with the filters of the last LIST_SG line.
+  tabrix_test::Run b = Tabrix({}, "x\n2\nlist\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "list_batch.log"));
+}
+
+}  // namespace
