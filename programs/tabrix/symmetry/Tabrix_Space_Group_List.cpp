@@ -36,6 +36,14 @@ std::string rtrim(std::string_view text) {
   return std::string(text.substr(0, n));
 }
 
+// The text up to its last non-blank character, between the two brackets.
+std::string enclosed(char open, std::string_view text, char close) {
+  std::string s(1, open);
+  s.append(rtrim(text));
+  s.push_back(close);
+  return s;
+}
+
 // Laue classes 1 to 14 and the class texts each one keeps (class 8 keeps both trigonal -3m classes).
 constexpr std::array<std::array<const char*, 2>, 14> Laue_texts = {{{"-1", ""},
                                                                     {"2/m", ""},
@@ -112,8 +120,8 @@ void write_space_group(int first, int last, int& enantiomorphic_count, int& chir
     line.push_back(enantiomorphic && !f.enantiomorphic ? '*' : ' ');
     line.push_back(polar && !f.polar ? polar_mark : ' ');
     line.append(field(group.HM_Symbol.view(), 10)).append(10, ' ');
-    line.append(field(field("(" + rtrim(group.Laue_Class.view()) + ")", 12), 10)).append(5, ' ');
-    line.append(field(field("[" + rtrim(group.Point_Group.view()) + "]", 12), 8));
+    line.append(field(field(enclosed('(', group.Laue_Class.view(), ')'), 12), 10)).append(5, ' ');
+    line.append(field(field(enclosed('[', group.Point_Group.view(), ']'), 12), 8));
     if (f.multiplicity) line.append("    mult.=").append(vx::rt::sformat("(i3)", group.Multiplicity));
     write_info(rtrim(line));
     ++written;
@@ -155,7 +163,9 @@ void list_space_groups() {
   }
   if (chiral_count > 0 && !f.chiral) write_info("     (+ chiral space group)");
   if (polar_count > 0 && !f.polar) {
-    write_info(std::string("     (") + polar_mark + " polar space group)");
+    std::string legend("     (");
+    legend.push_back(polar_mark);
+    write_info(legend.append(" polar space group)"));
     write_info("");
   }
 }
