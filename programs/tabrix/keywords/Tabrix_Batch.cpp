@@ -34,6 +34,7 @@
 #include "symmetry/Tabrix_Matrix_Transformations.hpp"
 #include "symmetry/Tabrix_Operator_Listing.hpp"
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
+#include "symmetry/Tabrix_Space_Group_List.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 
 namespace Tabrix_Batch {
@@ -283,7 +284,7 @@ void run_keywords() {
       break;
     }
   }
-  refuse_step("LIST_SG", "the list of the space groups");
+  if (requested("LIST_SG")) Tabrix_Space_Group_List::list_space_groups();
   if (!d.hkl_list.empty() && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the d-spacing of HKL");
   if (!d.sf_hkl_list.empty() && requested("SF_HKL")) Tabrix_Shell::not_available("the structure factor of SF_HKL");
   if (atoms && requested("ATOM_LIST")) Tabrix_Atom_Lists::write_atoms_list();

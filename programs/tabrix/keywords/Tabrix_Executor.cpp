@@ -31,6 +31,7 @@
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
+#include "symmetry/Tabrix_Space_Group_List.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "symmetry/Tabrix_Star_K.hpp"
 #include "symmetry/Tabrix_Supercell.hpp"
@@ -53,7 +54,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG
 };
 
 struct Group {
@@ -96,8 +97,7 @@ const std::vector<Group>& groups() {
       {{"LST_MAT", "LST_MATR", "LST_MATRIX", "LIST_MAT", "LIST_MATR", "LIST_MATRIX", "LIST_TRANSFORMATION_MATRIX",
         "MAT_LST", "MAT_LIST", "MATR_LST", "MATR_LIST"},
        When::Always, Act::List_Matr, "", ""},
-      {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, When::Always, Act::Refuse, "the list of the space groups",
-       ""},
+      {{"LST_SG", "LIST_SG", "LSPGR", "LIST_SPACE_GROUPS"}, When::Always, Act::List_SG, "", ""},
       {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
        When::Own, Act::Write_Sym_Op, "", "WRITE_SYM_OP"},
       {{"MAN_HTML", "HTML_MAN", "HTML"}, When::Always, Act::Html_Guide, "", ""},
@@ -401,6 +401,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Supercell: Tabrix_Supercell::run_supercell(); return;
     case Act::Star_K: Tabrix_Star_K::star_K(); return;
     case Act::List_Matr: Tabrix_Predefined_Transformations::write_list_matrice(); return;
+    case Act::List_SG: Tabrix_Space_Group_List::list_space_groups(); return;
     case Act::Triclinic: Tabrix_Predefined_Transformations::transf_triclinic(); return;
     case Act::Monoclinic: Tabrix_Predefined_Transformations::transf_monoclinic(); return;
     case Act::Twin_Hexa: Tabrix_Predefined_Transformations::twin_hexa(); return;

@@ -125,7 +125,7 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
     std::string typed, echo, refused;
   };
   const std::vector<Case> cases = {
-      {"lst_sg cubic", "LST_SG CUBIC", "the list of the space groups (LST_SG)"},
+      {"matmul", "MATMUL", "the matrix product (MATMUL)"},
       {"file data", "FILE DATA", "the reading of the reflection file (FILE)"},
       {"rint", "RINT", "the internal R factor (RINT)"},
       {"shell d 1 5", "SHELL D 1 5", "the reflections by shells (SHELL)"},

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "structfiles/ORVL_Structure_Files.hpp"
 #include "tabrix_run_support.hpp"
 
 namespace fs = std::filesystem;
@@ -166,6 +167,83 @@ TEST_F(TabrixSymmetryRunTest, PredefinedSets) {
   tabrix_test::Run b = Tabrix({}, "x\n2\nsets\n0\n");
   EXPECT_EQ(b.status, 0);
   vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "sets_batch.log"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, SpaceGroupLists) {
+  // Line by line: every group with its marks (65 chiral, 22 enantiomorphic, 68 polar) and the three legends; the
+  // filters alone and together (a chiral list without its mark, laue_10 with multiplicities, a lattice letter alone
+  // that selects no system, ranges that keep nothing); LST_LAUE; and the group of SPGR still current after a list.
+  Keyword_File("list");
+  tabrix_test::Run r = Tabrix({"list"});
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "list_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  int lines = 0, chiral = 0, enantiomorphic = 0, polar = 0;
+  for (const std::string& line : r.log) {
+    if (line.rfind("            IT#", 0) != 0) continue;
+    if (++lines > 230) continue;  // the marks of the first, unfiltered list
+    chiral += line[25] == '+';
+    enantiomorphic += line[26] == '*';
+    polar += line[27] == '\xA7';
+  }
+  EXPECT_EQ(chiral, 65);
+  EXPECT_EQ(enantiomorphic, 22);
+  EXPECT_EQ(polar, 68);
+  EXPECT_EQ(lines, 230 + 65 + 17 + 12 + 6 + 13);
+  // In the batch order: one list, with the filters of the last LIST_SG line.
+  tabrix_test::Run b = Tabrix({}, "x\n2\nlist\n0\n");
+  EXPECT_EQ(b.status, 0);
+  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "list_batch.log"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TabrixSymmetryRunTest, P21cSession) {
+  // A whole P 21/c session, typed at the prompt and read from a keyword file: the group report, the sites of a
+  // general position and of three inversion centres, the star of k, the supercell atoms, operators in text and
+  // numbers, displacements, the monoclinic change of axes with the group in the new axes, a filtered list of the
+  // groups, the Laue classes and the rhombohedral cell on hexagonal axes and back.
+  const std::vector<std::string> session = vxtest::Fixture("tabrix/symmetry", "session_p21c.txt");
+  std::string typed;
+  for (const std::string& line : session) {
+    if (line.rfind('!', 0) != 0) typed += line + "\n";
+  }
+  tabrix_test::Run t = Tabrix({}, typed + "xx\n");
+  EXPECT_EQ(t.status, 1);  // the supercell features are refused in their line
+  vxtest::ExpectSameLines(t.log, vxtest::Fixture("tabrix/symmetry", "session_p21c_typed.log"));
+  EXPECT_EQ(t.screen, t.log);
+  fs::remove(work_ / "tabrix.cif");
+
+  fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/symmetry/session_p21c.txt", work_ / "session_p21c.qvl");
+  tabrix_test::Run r = Tabrix({"session_p21c"});
+  EXPECT_EQ(r.status, 1);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "session_p21c_file.log"));
+  EXPECT_EQ(r.screen, r.log);
+
+  // ACTA: the group and the atoms read back through the suite's CIF reader.
+  const std::vector<std::string> text = vxtest::ReadLines((work_ / "tabrix.cif").string());
+  ASSERT_FALSE(text.empty());
+  ORVL_Structure_Files::Text_Lines lines(static_cast<int>(text.size()));
+  for (std::size_t i = 0; i < text.size(); ++i) lines(static_cast<int>(i) + 1) = text[i];
+  ORVL_Cell_Metrics::Cell_Type c;
+  ORVL_Crystallographic_Symmetry::Space_Group g;
+  ORVL_Atoms::Atom_List atoms;
+  ORVL_Structure_Files::Read_CIF_Structure(lines, lines.size(), c, g, atoms);
+  EXPECT_EQ(g.Number, 14);
+  EXPECT_EQ(g.Multiplicity, 4);
+  ASSERT_EQ(atoms.Atom_Count, 4);
+  const char* labels[4] = {"C1", "O1", "O2", "N1"};
+  const float y[4] = {0.2345f, 0.f, 0.f, 0.5f};
+  for (int i = 1; i <= 4; ++i) {
+    EXPECT_EQ(atoms.Atoms(i).Label.trimmed(), labels[i - 1]);
+    EXPECT_NEAR(atoms.Atoms(i).Position(2), y[i - 1], 1e-5f) << i;
+  }
 }
 
 }  // namespace
