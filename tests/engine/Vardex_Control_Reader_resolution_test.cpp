@@ -24,16 +24,10 @@ using engine_test::Data_Dir;
 using engine_test::read_text;
 using engine_test::Scratch_Folder;
 using engine_test::write_file;
+using engine_test::replaced;
 
 const std::string Flags_Res1 = "   1   7   0   0   0   0   0   0   1   0   0   0   0   0\n";
 const std::string Output_Flags = "   0   0   1   0   0   0   1   0   0   0   0\n";
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 // The NaCl job with Res 1 and its resolution file named irf.irf, written with the given content (none when empty).
 std::string job_with(const std::string& irf) {

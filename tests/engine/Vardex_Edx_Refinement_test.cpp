@@ -30,6 +30,7 @@ using engine_test::dbl;
 using engine_test::file_lines;
 using engine_test::read_text;
 using engine_test::Scratch_Folder;
+using engine_test::replaced;
 
 std::vector<double> generator_counts(const std::string& file) {
   std::istringstream in(read_text(Data_Dir + file));
@@ -38,13 +39,6 @@ std::vector<double> generator_counts(const std::string& file) {
   std::vector<double> y;
   for (double v; in >> v;) y.push_back(v);
   return y;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
 }
 
 const std::string Job_Line = "   0   7   0   0   0   0   0   0   0   0   2   0   0   0\n";

@@ -24,18 +24,12 @@ using engine_test::Cycle_Run;
 using engine_test::Data_Dir;
 using engine_test::read_text;
 using engine_test::run_cycles;
+using engine_test::replaced;
 
 class Reflection_File : public ::testing::Test {
  protected:
   engine_test::Scratch_Folder folder{"reflection_file_partial"};
 };
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
-}
 
 // The control file without the atom whose line starts with `name` and its `lines` continuation lines.
 std::string without_atom(std::string text, const std::string& name, int lines, const std::string& nat_line,

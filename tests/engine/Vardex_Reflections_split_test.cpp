@@ -19,6 +19,7 @@ namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
 using engine_test::Data_Dir;
 using engine_test::read_text;
+using engine_test::replaced;
 
 struct Widths {
   std::vector<float> left, right, instrument;
@@ -34,13 +35,6 @@ Widths generated(const std::string& control, const std::string& code) {
     w.instrument.push_back(D::GGI(j, 1));
   }
   return w;
-}
-
-std::string replaced(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) text.replace(at, from.size(), to);
-  return text;
 }
 
 TEST(Split_Profile_Generation, BothHalvesTakeTheInstrumentWidth) {

@@ -37,13 +37,7 @@ using engine_test::Data_Dir;
 using engine_test::file_lines;
 using engine_test::read_text;
 using engine_test::write_file;
-
-std::string replaced(std::string s, const std::string& from, const std::string& to) {
-  const size_t at = s.find(from);
-  EXPECT_NE(at, std::string::npos) << from;
-  if (at != std::string::npos) s.replace(at, from.size(), to);
-  return s;
-}
+using engine_test::replaced;
 
 // One job in a scratch folder: the control file read, the first numbering of the set-up done, the listing
 // and summary open on their units.

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -48,6 +50,14 @@ inline std::vector<std::string> lines_after(const std::vector<std::string>& line
 
 // The file's lines, each ended by a newline whatever the file's own last line had.
 inline std::string read_text(const std::string& path) { return join_lines(file_lines(path)); }
+
+// The text with the first occurrence of from replaced by to; a from the text lacks fails the test.
+inline std::string replaced(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(at, std::string::npos) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
 
 // Widens a single-precision engine value for the double-precision references of a test.
 inline double dbl(float v) { return static_cast<double>(v); }
