@@ -61,6 +61,10 @@ struct Writer_State {
   bool advance_sequence = true;
 };
 
+// The next harmonic set of the file (type, term count and frame, then the term indices), for the layouts that
+// carry SASH atoms.
+void write_harmonic_set(Writer_State& w);
+
 inline std::string trim(std::string_view s) { return vx::rt::trim(s); }
 
 // Counts of the run cut to the tables, so that no loop of the writer leaves them.

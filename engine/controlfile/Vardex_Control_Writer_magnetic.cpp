@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "controlfile/Vardex_Control_Writer.hpp"
@@ -20,6 +21,30 @@ std::vector<float> values(const RD::Control_Atom_Record& a, std::initializer_lis
 // The values after the moment triple, in the order of the second value line: Ix Iy Iz, three betas, MagPh.
 constexpr std::initializer_list<int> Second_Line = {RD::atom::Ix,     RD::atom::Iy,     RD::atom::Iz,    RD::atom::Beta11,
                                                     RD::atom::Beta22, RD::atom::Beta33, RD::atom::MagPh};
+
+// The form-factor pairs of a crystal-and-magnetic atom, then its harmonic set or its orbital object: the exponents
+// and the frame, as an angle and axis or as the atom-label line it was read from.
+void write_form_factor_lines(Writer_State& w, const RD::Control_Atom_Record& a) {
+  const std::string_view typ = a.Typ.view();
+  const int pairs = typ == "MULT" ? 5 : typ == "HXAP" ? 3 : 2;
+  for (int j = 0; j < pairs; ++j) {
+    const int first = RD::atom::Form_First + 7 * j;
+    const std::initializer_list<int> ks = {first, first + 1, first + 2, first + 3, first + 4, first + 5, first + 6};
+    w.out.put("(2x,7f10.5)", values(a, ks, false));
+    w.out.put("(2x,7f10.2)", values(a, ks, true));
+  }
+  if (typ == "SASH") write_harmonic_set(w);
+  const bool orbital = typ == "MULT" || typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP";
+  if (!orbital || a.Spc < 1 || a.Spc > RD::N_OBJECTS) return;
+  const RD::Orbital_Object& o = RD::Orbitals(a.Spc);
+  std::vector<int> n;
+  for (int k = 1; k <= 6; ++k) n.push_back(o.Ints(k));
+  w.out.put("(6i5)", n);
+  if (o.Frame_Flag == -1)
+    w.out.line(vx::rt::trim(o.Frame_Line.view()));
+  else
+    w.out.put("(4f10.5)", o.Angle, o.Axis(1), o.Axis(2), o.Axis(3));
+}
 
 }  // namespace
 
@@ -91,6 +116,11 @@ void Write_Magnetic_Atom_Lines(Writer_State& w, int ph, int row0) {
       w.out.put("(2x,7f10.2)", values(a, moment, true));
     }
     if (a.N_t == 2 || a.N_t == 3) {
+      w.out.put("(2x,6f10.5,a)", values(a, betas, false), " <-Betas");
+      w.out.put("(6f10.2)", values(a, betas, true));
+    }
+    if (a.N_t == 4 || a.N_t == 5 || a.N_t == -5) write_form_factor_lines(w, a);
+    if (a.N_t == 5) {
       w.out.put("(2x,6f10.5,a)", values(a, betas, false), " <-Betas");
       w.out.put("(6f10.2)", values(a, betas, true));
     }

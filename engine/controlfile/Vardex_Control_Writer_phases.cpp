@@ -191,27 +191,6 @@ void write_space_group(Writer_State& w, int ph) {
   write_operator_block(w, phase);
 }
 
-void write_harmonic_set(Writer_State& w) {
-  const int k = ++w.harmonic_sets;
-  if (k > RD::N_OBJECTS) return;
-  const RD::SASH_Object& s = RD::SASH(k);
-  std::vector<float> m;
-  for (int j = 1; j <= 3; ++j)
-    for (int i = 1; i <= 3; ++i) m.push_back(s.Matrix(i, j));
-  w.out.put("(A,I3,9F8.4)", s.Type, s.N_Terms, m);
-  const int n = std::clamp(s.N_Terms, 0, 12);
-  std::vector<int> terms;
-  if (s.Type.trimmed() == "ylmp") {
-    for (int t = 1; t <= n; ++t)
-      for (int i = 1; i <= 3; ++i) terms.push_back(s.Terms(i, t));
-    w.out.put("(12(1X,3I3))", terms);
-  } else if (s.Type.trimmed() == "klj") {
-    for (int t = 1; t <= n; ++t)
-      for (int i = 1; i <= 2; ++i) terms.push_back(s.Terms(i, t));
-    w.out.put("(11(2X,2I3))", terms);
-  }
-}
-
 std::vector<float> slots(const RD::Control_Atom_Record& a, int first, int last, bool codes) {
   std::vector<float> v;
   for (int i = first; i <= last; ++i) v.push_back(codes ? a.Code(i) : a.Val(i));
@@ -340,6 +319,27 @@ void write_soft_constraints(Writer_State& w, int ph) {
 }
 
 }  // namespace
+
+void write_harmonic_set(Writer_State& w) {
+  const int k = ++w.harmonic_sets;
+  if (k > RD::N_OBJECTS) return;
+  const RD::SASH_Object& s = RD::SASH(k);
+  std::vector<float> m;
+  for (int j = 1; j <= 3; ++j)
+    for (int i = 1; i <= 3; ++i) m.push_back(s.Matrix(i, j));
+  w.out.put("(A,I3,9F8.4)", s.Type, s.N_Terms, m);
+  const int n = std::clamp(s.N_Terms, 0, 12);
+  std::vector<int> terms;
+  if (s.Type.trimmed() == "ylmp") {
+    for (int t = 1; t <= n; ++t)
+      for (int i = 1; i <= 3; ++i) terms.push_back(s.Terms(i, t));
+    w.out.put("(12(1X,3I3))", terms);
+  } else if (s.Type.trimmed() == "klj") {
+    for (int t = 1; t <= n; ++t)
+      for (int i = 1; i <= 2; ++i) terms.push_back(s.Terms(i, t));
+    w.out.put("(11(2X,2I3))", terms);
+  }
+}
 
 void Write_Phase(Writer_State& w, int ph) {
   const RD::Phase_Record& phase = RD::Phase(ph);

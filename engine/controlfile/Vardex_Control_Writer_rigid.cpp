@@ -80,8 +80,20 @@ void free_atom(Writer_State& w, const RD::Control_Atom_Record& a, const float* f
   for (int k = RD::atom::X; k <= RD::atom::Occ; ++k) p.push_back(a.Val(k) * f[k - RD::atom::X]);
   w.out.put("(a,1x,a,2x,5f9.5,20x,4i3,2x,a)", a.Atom, a.Typ, p, a.N_t, 0, 0, a.Spc, trim(a.Comment.view()));
   w.out.put("(13x,5f9.2)", codes(a, RD::atom::X, RD::atom::Occ));
-  // Form-factor lines (N_t 4, 5) are refused by the reader and never reach the writer.
-  if (a.N_t == 2) {
+  const int nt = std::abs(a.N_t);
+  if (nt == 4 || nt == 5) {
+    using namespace RD::atom;
+    for (const int first : {Form_First, Form_First + 7}) {
+      std::vector<float> v, c;
+      for (int k = first; k < first + 7; ++k) {
+        v.push_back(a.Val(k));
+        c.push_back(a.Code(k));
+      }
+      w.out.put("(7F10.4,/,7F10.2)", v, c);
+    }
+    if (a.Typ.view() == "SASH") write_harmonic_set(w);
+  }
+  if (a.N_t == 2 || a.N_t == 5) {
     using namespace RD::atom;
     w.out.put("(4x,6f9.5)", a.Val(Beta11), a.Val(Beta22), a.Val(Beta33), a.Val(Beta12), a.Val(Beta13), a.Val(Beta23));
     w.out.put("(4x,6f9.2)", a.Code(Beta11), a.Code(Beta22), a.Code(Beta33), a.Code(Beta12), a.Code(Beta13),

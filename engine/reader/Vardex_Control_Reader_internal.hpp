@@ -218,9 +218,18 @@ bool Read_Microstructure_Lines(int ph, int pat);
 // A Strain-Model that names no Laue class is refused; false with the error state set.
 bool Check_Microstructure_Selectors(int ph);
 
-// The two pairs of form-factor lines of an atom (N_t 4, 5, -4, -5): values and codes of slots 19-25, then 26-32;
+// The pairs of form-factor lines of an atom (N_t 4, 5, -4, -5; two unless told): values and codes of slots 19-25,
+// then 26-32 and so on;
 // false with the error state set.
-bool Read_Form_Factor_Lines(RD::Control_Atom_Record& a);
+bool Read_Form_Factor_Lines(RD::Control_Atom_Record& a, int pairs = 2);
+// Crystal-and-magnetic atoms: the number of form-factor pairs a Typ carries (MULT 5, HXAP 3, else 2), and whether
+// the Typ names an orbital object.
+int Orbital_Form_Factor_Pairs(std::string_view typ);
+bool Is_Orbital_Keyword(std::string_view typ);
+// The lines of the orbital object of a crystal-and-magnetic atom: the next object of the job (the atom's Spc its
+// number), its six exponents and its frame, an angle and axis (a null axis is the c axis) or the labels of four
+// atoms kept as text. A full list: error 100. False with the error state set.
+bool Read_Orbital_Lines(RD::Control_Atom_Record& a);
 // The lines of the harmonic object of a SASH atom: the next object of the job, its type, terms and frame (a frame
 // of zeros is the unit matrix), the atom's Spc its number. A type other than ylmp or klj, more than 12 terms or
 // more than 50 objects: error 100. False with the error state set.

@@ -99,8 +99,6 @@ bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n) {
       return false;
     keep_comment(line, a);
     check_position(phase, a, true, "coordinate");
-    if (a.N_t == 4 || a.N_t == 5 || a.N_t == -5)
-      gate("atoms with N_t " + i0(a.N_t) + " in crystal-and-magnetic phases (form-factor lines)");
     const bool moment = a.N_t == 1 || a.N_t == 3;
     if (moment) {
       if (!check_moment_indices(phase, a, ph)) return false;
@@ -125,6 +123,20 @@ bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n) {
       if (!read_data_line("fffffff", c(RD::atom::Beta11), c(RD::atom::Beta22), c(RD::atom::Beta33),
                           c(RD::atom::Beta12), c(RD::atom::Beta13), c(RD::atom::Beta23)))
         return false;
+    }
+    if (a.N_t == 4 || a.N_t == 5 || a.N_t == -5) {
+      if (!Read_Form_Factor_Lines(a, Orbital_Form_Factor_Pairs(a.Typ.view()))) return false;
+      if (a.Typ.view() == "SASH" && !Read_Sash_Lines(a)) return false;
+      if (Is_Orbital_Keyword(a.Typ.view()) && !Read_Orbital_Lines(a)) return false;
+      if (a.N_t == 5) {
+        if (!read_data_line("ffffff", v(RD::atom::Beta11), v(RD::atom::Beta22), v(RD::atom::Beta33),
+                            v(RD::atom::Beta12), v(RD::atom::Beta13), v(RD::atom::Beta23)))
+          return false;
+        check_betas(a);
+        if (!read_data_line("ffffff", c(RD::atom::Beta11), c(RD::atom::Beta22), c(RD::atom::Beta33),
+                            c(RD::atom::Beta12), c(RD::atom::Beta13), c(RD::atom::Beta23)))
+          return false;
+      }
     }
   }
   return true;

@@ -186,13 +186,16 @@ bool Read_Rigid_Body_Atoms(int ph, int r0, int n) {
     float unused1 = 0.0f, unused2 = 0.0f, unused3 = 0.0f, unused4 = 0.0f, unused5 = 0.0f;
     if (free_atom) {
       a.N_t = nearest_kind(v(RD::atom::Rigid_P6));
-      if (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5)
-        gate("atoms with N_t 4 or 5 (form-factor lines)");
       if (!read_data_line("ffffff", c(1), c(2), c(3), c(4), c(5), unused1)) return false;
       a.Vek = 0;
       a.Mag = 0;
       check_atom_values(phase, a);
       if (a.N_t == 2 && !read_betas(a)) return false;
+      if (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5) {
+        if (!Read_Form_Factor_Lines(a)) return false;
+        if (a.Typ.view() == "SASH" && !Read_Sash_Lines(a)) return false;
+        if (a.N_t == 5 && !read_betas(a)) return false;
+      }
       continue;
     }
     if (first) {

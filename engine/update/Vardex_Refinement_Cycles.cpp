@@ -163,6 +163,12 @@ void gate_refinement_paths(int count) {
         if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= last_magnetic) continue;
         // The betas and form-factor parameters of a form-factor atom have their own section, and their
         // derivatives come from the object's factor.
+        // Only the nuclear kernel of crystal structures gives their rows; the rigid-body and crystal-and-magnetic
+        // kernels sum point atoms.
+        const bool combined = std::abs(RD::Phase(k).Jbt) == 10 || RD::Phase(k).Jbt == -6;
+        if ((a.N_t == 4 || a.N_t == 5) && s >= RD::atom::Form_First && (rigid || combined))
+          FE::Stop_Not_Available("the refinement of form-factor parameters in rigid-body and crystal-and-magnetic "
+                                 "phases");
         if ((a.N_t == 4 || a.N_t == 5) && s >= RD::atom::Beta_First) continue;
         FE::Stop_Not_Available(beta ? "the refinement of anisotropic displacement parameters of atoms without N_t 2"
                                     : "the refinement of moments, form factors and further atom parameters");

@@ -348,6 +348,87 @@ TEST(Read_Phase_Atoms, CrystalAndMagneticLayout) {
   EXPECT_TRUE(r.screen.empty());
 }
 
+// Form-factor atoms of the crystal-and-magnetic layout: two, three or five pairs by Typ, then the harmonic set or
+// the orbital object, then the betas for N_t 5; N_t -4 reads no extra line.
+const std::string Form_Factor_Atoms =
+    "Cu   SASH   0  0  0.10000 0.00000 0.00000 0.30000 0.50000   4   0\n"
+    "   0.0 0.0 0.0 0.0 0.0\n"
+    "   1.0 2.0 3.0 4.0 5.0 6.0 7.0\n"
+    "   0.0 31.0 0.0 0.0 0.0 0.0 0.0\n"
+    "   8.0 9.0 10.0 11.0 12.0 13.0 14.0\n"
+    "   0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+    "ylmp  2 0 0 0 0 0 0 0 0 0\n"
+    "  0 0 1  2 0 1\n"
+    "Mn   MULT   0  0  0.00000 0.20000 0.00000 0.30000 0.50000  -5   0\n"
+    "   0.0 0.0 0.0 0.0 0.0\n"
+    "   1.5 2.5 3.5 4.5 5.5 6.5 7.5\n   0 0 0 0 0 0 0\n"
+    "   0.1 0.2 0.3 0.4 0.5 0.6 0.7\n   0 0 0 0 0 0 0\n"
+    "   0.1 0.2 0.3 0.4 0.5 0.6 0.7\n   0 0 0 0 0 0 0\n"
+    "   0.1 0.2 0.3 0.4 0.5 0.6 0.7\n   0 0 0 0 0 0 0\n"
+    "   0.1 0.2 0.3 0.4 0.52 0.6 0.7\n   0 0 0 0 41.0 0 0\n"
+    "    2    4    4    4    4    4\n"
+    "  1  3 Mn O1 O2 O3\n"
+    "Co   DIPO   0  0  0.00000 0.00000 0.30000 0.30000 0.50000   5   0\n"
+    "   0.0 0.0 0.0 0.0 0.0\n"
+    "   1.0 0.5 0.0 0.0 0.0 0.0 2.0\n   0 0 0 0 0 0 0\n"
+    "   0.0 0.0 0.0 0.0 0.0 0.0 0.0\n   0 0 0 0 0 0 0\n"
+    "    3    0    0    0    0    0\n"
+    "   30.0 0.0 0.0 0.0\n"
+    "   0.001 0.002 0.003 0.0 0.0 0.0\n"
+    "   51.0 0.0 0.0 0.0 0.0 0.0\n"
+    "O    O      0  0  0.25000 0.25000 0.25000 0.50000 1.00000  -4   0\n"
+    "   0.0 0.0 0.0 0.0 0.0\n";
+
+TEST(Read_Phase_Atoms, FormFactorLinesOfCrystalAndMagneticAtoms) {
+  Scratch_Folder folder("mag_ff_atoms");
+  magnetic_phase(10, 4, 1);
+  auto r = read_atoms(Form_Factor_Atoms + "!next\n");
+  ASSERT_EQ(r.error, 0) << (r.errors.empty() ? "" : r.errors[0]);
+  EXPECT_EQ(r.lines, 8 + 14 + 10 + 2);
+  const RD::Control_Atom_Record& sash = RD::Atoms(1);
+  EXPECT_EQ(sash.Spc, 1);
+  EXPECT_EQ(RD::Run.N_SASH, 1);
+  EXPECT_EQ(RD::SASH(1).N_Terms, 2);
+  EXPECT_EQ(RD::SASH(1).Terms(1, 2), 2);
+  EXPECT_EQ(RD::SASH(1).Matrix(2, 2), 1.0f);
+  EXPECT_EQ(sash.Val(RD::atom::Form_First + 13), 14.0f);
+  EXPECT_EQ(sash.Code(RD::atom::Form_First + 1), 31.0f);
+  const RD::Control_Atom_Record& mult = RD::Atoms(2);
+  EXPECT_EQ(mult.Spc, 1);
+  EXPECT_EQ(mult.Val(RD::atom::Form_First), 1.5f);
+  EXPECT_EQ(mult.Val(RD::atom::Form_First + 32), 0.52f);  // slot 51, on the fifth pair
+  EXPECT_EQ(mult.Code(RD::atom::Form_First + 32), 41.0f);
+  EXPECT_EQ(RD::Orbitals(1).Ints(1), 2);
+  EXPECT_EQ(RD::Orbitals(1).Frame_Flag, -1);
+  EXPECT_EQ(RD::Orbitals(1).Frame_Line.trimmed(), "1  3 Mn O1 O2 O3");
+  const RD::Control_Atom_Record& dipo = RD::Atoms(3);
+  EXPECT_EQ(dipo.Spc, 2);
+  EXPECT_EQ(RD::Run.N_Orbital, 2);
+  EXPECT_EQ(RD::Orbitals(2).Frame_Flag, 0);
+  EXPECT_EQ(RD::Orbitals(2).Angle, 30.0f);
+  EXPECT_EQ(RD::Orbitals(2).Axis(3), 1.0f);  // a null axis is the c axis
+  EXPECT_EQ(dipo.Val(RD::atom::Beta22), 0.002f);
+  EXPECT_EQ(dipo.Code(RD::atom::Beta11), 51.0f);
+  EXPECT_EQ(RD::Atoms(4).N_t, -4);
+  EXPECT_TRUE(r.screen.empty());
+}
+
+// A frame line that is neither an angle and axis nor two integers and four labels ends the block; so does a
+// form-factor line with letters.
+TEST(Read_Phase_Atoms, BadFormFactorLinesOfCrystalAndMagneticAtoms) {
+  Scratch_Folder folder("mag_ff_bad");
+  magnetic_phase(10, 1, 1);
+  auto r = read_atoms(
+      "Co   DIPO   0  0  0.0 0.0 0.3 0.3 0.5   4   0\n 0 0 0 0 0\n"
+      " 1 0 0 0 0 0 2\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n 0 0 0 0 0 0 0\n"
+      "    3    0    0    0    0    0\n"
+      "  x  y  Mn\n");
+  EXPECT_NE(r.error, 0);
+  magnetic_phase(10, 1, 1);
+  r = read_atoms("Cu   SASH   0  0  0.1 0.0 0.0 0.3 0.5   4   0\n 0 0 0 0 0\n 1.0 abc 3.0 4 5 6 7\n");
+  EXPECT_NE(r.error, 0);
+}
+
 TEST(Read_Phase_Atoms, MomentIndicesOutsideThePhaseAreRefused) {
   Scratch_Folder folder("mag_atom_bad");
   magnetic_phase(1, 1, 1);
@@ -357,12 +438,6 @@ TEST(Read_Phase_Atoms, MomentIndicesOutsideThePhaseAreRefused) {
   magnetic_phase(10, 1, 1);
   r = read_atoms("Mn   MMN2  -1  0  0.0 0.0 0.0 0.3 0.125 1 0\n");
   EXPECT_EQ(r.error, 100);
-  // Form-factor lines of crystal-and-magnetic atoms are not read by this build.
-  magnetic_phase(10, 1, 1);
-  r = read_atoms("Mn   MPOL   1  0  0.0 0.0 0.0 0.3 0.125 4 0\n");
-  EXPECT_EQ(r.stop, 1);
-  EXPECT_EQ(r.screen, Lines{" => Not available in this build: atoms with N_t 4 in crystal-and-magnetic phases "
-                            "(form-factor lines)"});
   // An atom without a moment keeps no index.
   magnetic_phase(10, 1, 1);
   r = read_atoms("F    F      5  3  0.3 0.3 0.0 0.4 0.25 0 0\n 0 0 0 0 0\n");
@@ -382,6 +457,7 @@ TEST(Write_Magnetic_Atoms, AtomLinesReadBackToTheSameRows) {
     std::string header;  // the first atom comment line the writer gives
     size_t comments;     // its comment lines
     std::string atoms;
+    int nat = 0;         // 1 for the magnetic layout, 3 for the other unless given
   };
   const Case cases[] = {
       {1, "!Atom   Typ  Mag Vek    X      Y      Z       Biso    Occ      Rx      Ry      Rz", 2,
@@ -403,9 +479,11 @@ TEST(Write_Magnetic_Atoms, AtomLinesReadBackToTheSameRows) {
        "   0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
        "   0.001 0.001 0.002 0.0 0.0 0.0\n"
        "   0.0 0.0 0.0 0.0 0.0 0.0\n"},
+      {10, "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type  Spc/Fftype /Line below:Codes",
+       3, Form_Factor_Atoms, 4},
   };
   for (const Case& c : cases) {
-    const int nat = c.jbt == 1 ? 1 : 3;
+    const int nat = c.nat != 0 ? c.nat : c.jbt == 1 ? 1 : 3;
     magnetic_phase(c.jbt, nat, 1);
     auto r = read_atoms(c.atoms);
     ASSERT_EQ(r.error, 0) << c.jbt;
@@ -440,7 +518,8 @@ TEST(Write_Magnetic_Atoms, AtomLinesReadBackToTheSameRows) {
       EXPECT_EQ(now.N_t, was.N_t) << c.jbt << " " << a;
       EXPECT_EQ(now.Mag, was.Mag) << c.jbt << " " << a;
       EXPECT_EQ(now.Comment.view(), was.Comment.view()) << c.jbt << " " << a;
-      for (int k = 1; k <= RD::atom::Beta_Last; ++k) {
+      EXPECT_EQ(now.Spc, was.Spc) << c.jbt << " " << a;
+      for (int k = 1; k <= 64; ++k) {
         EXPECT_NEAR(now.Val(k), was.Val(k), 1e-5) << c.jbt << " " << a << " slot " << k;
         EXPECT_EQ(now.Code(k), was.Code(k)) << c.jbt << " " << a << " slot " << k;
       }

@@ -194,13 +194,53 @@ TEST(Read_Rigid_Body_Atoms, MemberBeforeFirstAtom) {
   EXPECT_EQ(r.errors[1], " Atoms in a group must follow their first atom");
 }
 
-// A free atom whose P6 asks for form-factor lines is refused as in the plain atom block.
-TEST(Read_Rigid_Body_Atoms, FreeAtomFormFactorsGated) {
+// Free atoms of a rigid-body phase read form-factor lines as plain atoms do (two pairs, the SASH set, the betas of
+// N_t 5), and the writer gives lines that read back to the same rows.
+TEST(Read_Rigid_Body_Atoms, FreeAtomFormFactorLinesReadAndWriteBack) {
   Scratch_Folder folder("rigid_ff");
-  preset(1);
-  const auto r = read_atoms(row("Pb", {0.1, 0.25, 0.2, 0.5, 0.5, -4.5, 0, 0}) + "  0 0 0 0 0 0\n");
-  EXPECT_EQ(r.stop, 1);
-  EXPECT_EQ(r.screen, std::vector<std::string>{" => Not available in this build: atoms with N_t 4 or 5 (form-factor lines)"});
+  preset(3);
+  std::string sash = row("Pb", {0.1, 0.25, 0.2, 0.5, 0.5, 4.0, 0, 0});
+  sash.replace(7, 4, "SASH");
+  const std::string pairs = "  1.0 2.0 3.0 4.0 5.0 6.0 7.0\n  0 31.0 0 0 0 0 0\n  8 9 10 11 12 13 14\n  0 0 0 0 0 0 0\n";
+  const std::string text = sash + "  0 0 0 0 0 0\n" + pairs + "klj   2 0 1 0 1 0 0 0 0 1\n  2 1  4 2\n" +
+                           row("O", {0.3, 0.1, 0.0, 0.7, 1.0, 5.0, 0, 0}) + "  0 0 0 0 0 0\n" + pairs +
+                           "  0.001 0.002 0.003 0 0 0\n  41.0 0 0 0 0 0\n" +
+                           row("Cu", {0.0, 0.0, 0.5, 0.3, 1.0, -4.0, 0, 0}) + "  0 0 0 0 0 0\n" + pairs;
+  auto r = read_atoms(text);
+  ASSERT_EQ(r.error, 0) << (r.errors.empty() ? "" : r.errors[0]);
+  EXPECT_EQ(r.lines, 8 + 8 + 6);
+  EXPECT_EQ(RD::Atoms(1).N_t, 4);
+  EXPECT_EQ(RD::Atoms(1).Spc, 1);
+  EXPECT_EQ(RD::SASH(1).Type.trimmed(), "klj");
+  EXPECT_EQ(RD::SASH(1).Terms(2, 2), 2);
+  EXPECT_EQ(RD::Atoms(1).Code(RD::atom::Form_First + 1), 31.0f);
+  EXPECT_EQ(RD::Atoms(2).N_t, 5);
+  EXPECT_EQ(RD::Atoms(2).Val(RD::atom::Form_First + 13), 14.0f);
+  EXPECT_EQ(RD::Atoms(2).Val(RD::atom::Beta33), 0.003f);
+  EXPECT_EQ(RD::Atoms(2).Code(RD::atom::Beta11), 41.0f);
+  EXPECT_EQ(RD::Atoms(3).N_t, -4);
+  std::vector<RD::Control_Atom_Record> was;
+  for (int a = 1; a <= 3; ++a) was.push_back(RD::Atoms(a));
+  CW::detail::Writer_State w;
+  CW::detail::Write_Rigid_Body_Atoms(w, 1, 0);
+  std::string back;
+  for (const std::string& l : w.out.lines)
+    if (l.rfind("!", 0) != 0) back += l + "\n";
+  preset(3);
+  r = read_atoms(back);
+  ASSERT_EQ(r.error, 0) << back;
+  for (int a = 1; a <= 3; ++a) {
+    const RD::Control_Atom_Record& now = RD::Atoms(a);
+    const RD::Control_Atom_Record& then = was[static_cast<size_t>(a - 1)];
+    EXPECT_EQ(now.N_t, then.N_t) << a;
+    EXPECT_EQ(now.Spc, then.Spc) << a;
+    for (int k = 1; k <= 64; ++k) {
+      EXPECT_NEAR(now.Val(k), then.Val(k), 1e-4) << a << " slot " << k << "\n" << back;
+      EXPECT_EQ(now.Code(k), then.Code(k)) << a << " slot " << k;
+    }
+  }
+  EXPECT_EQ(RD::SASH(1).Type.trimmed(), "klj");
+  EXPECT_EQ(RD::SASH(1).Terms(1, 2), 4);
 }
 
 // The TLS lines of a pattern's group: a name, a value into slot 97 + n and its code; the phase's last fixed slot
