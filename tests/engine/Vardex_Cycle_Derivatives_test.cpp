@@ -515,6 +515,9 @@ const Kind Kinds[] = {
     {"mnf2_m_basis.pcr", "mnf2_m.dat", "MnF2 C1 of Mn (basis functions)", 3, 0.05f, 0.0f, 8, 1e-3},
     // A helix of amplitudes and angles (Hel 2): Mr and Mi under one code.
     {"helix_m.pcr", "helix_m.dat", "helix Mr = Mi of Fe (Hel 2)", 3, 0.05f, 0.0f, 8, 1e-3},
+    // Its vector: k = 0.3 moves the satellites by so little at the smaller steps that the single-precision
+    // positions round the difference of the pattern; the wider step keeps it above that rounding.
+    {"helix_m.pcr", "helix_m.dat", "helix kz (Hel 2)", 4, 0.003f, 0.0f, 40, 1e-3},
     // The user's conical model (Jbt 5): the moment and the half-angle of the cone (a degree moves the pattern
     // little: the larger steps keep the differences above the rounding of the counts).
     {"cone_m.pcr", "cone_m.dat", "cone Mom of Fe (Jbt 5)", 3, 0.05f, 0.0f, 8, 1e-3},
