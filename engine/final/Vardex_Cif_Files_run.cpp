@@ -9,6 +9,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Cif_Files.hpp"
+#include "final/Vardex_Mcif_P1.hpp"
 #include "final/Vardex_Result_Files.hpp"
 #include "final/Vardex_Vesta_File.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -139,9 +140,8 @@ namespace Vardex_Cif_Files {
 namespace {
 
 bool magnetic_cif_phase(int f) {
-  // Every magnetic phase gets a magnetic CIF: of its magnetic space group, or in P 1 of its magnetic cell.
-  const int jbt = std::abs(RD::Phase(f).Jbt);
-  return jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
+  // The magnetic CIF of a magnetic space group, and the P 1 file of basis functions, are not written yet.
+  return Vardex_Mcif_P1::Magnetic_Cif_Not_Built(f);
 }
 
 }  // namespace
@@ -154,7 +154,7 @@ bool Wants_Cif_Files() {
 
 std::string Cif_Files_Not_Built() {
   for (int f = 1; f <= RD::Phase_Count(); ++f)
-    if (magnetic_cif_phase(f)) return "magnetic CIF files";
+    if (magnetic_cif_phase(f)) return "magnetic CIF files of magnetic space groups and basis functions";
   return "";
 }
 
@@ -220,6 +220,8 @@ bool Write_Run_Cif_Files(const std::vector<Vardex_Powder_Cif::Powder_Pattern>& b
   const int nph = RD::Phase_Count();
   auto code = [&](int n) { return run.Rpa == -1 ? job : vx::rt::trim(Vardex_Front_End::Data_File_Name(n).view()); };
   bool ok = Vardex_Vesta_File::Write_Vesta_File();
+  for (int f = 1; f <= nph; ++f)
+    if (Vardex_Mcif_P1::Gets_Mcif_P1(f) && !Vardex_Mcif_P1::Write_Mcif_P1_File(f)) ok = false;
   // Patterns of one data code share their _prof.cif: its later blocks are named apart.
   std::vector<std::string> names;
   std::vector<std::vector<std::string>> contents;

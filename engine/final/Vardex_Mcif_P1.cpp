@@ -137,12 +137,12 @@ std::vector<std::string> Mcif_P1_Lines(const Phase& p) {
       for (size_t i = 0; i < 3; ++i)
         x[i] = op.R[i][0] * a.X[0] + op.R[i][1] * a.X[1] + op.R[i][2] * a.X[2] + op.t[i];
       for (const V3& t : translations) {
-        const double kt = static_cast<double>(k1[0]) * t[0] + static_cast<double>(k1[1]) * t[1] +
-                          static_cast<double>(k1[2]) * t[2];
+        double kt = 0.0;
+        for (size_t i = 0; i < 3; ++i) kt += static_cast<double>(k1[i]) * static_cast<double>(t[i]);
         const double theta = Two_Pi * (static_cast<double>(a.MagPh) + static_cast<double>(mo.Phi) + kt);
         const double c = std::cos(theta), sn = std::sin(theta);
         V3 m{};
-        for (size_t i = 0; i < 3; ++i) m[i] = static_cast<float>(mo.Re[i] * c + mo.Im[i] * sn);
+        for (size_t i = 0; i < 3; ++i) m[i] = static_cast<float>(static_cast<double>(mo.Re[i]) * c + static_cast<double>(mo.Im[i]) * sn);
         auto place = [&](const V3& y, const V3& mm) {
           Entry e;
           for (size_t i = 0; i < 3; ++i) e.X[i] = into_cell((y[i] + t[i]) / static_cast<float>(n[i]));

@@ -76,15 +76,47 @@ TEST(StructureCifRun, RpaWritesTheStructureAndPowderPatternCifs) {
   }
 }
 
-TEST(StructureCifRun, TheMagneticCifsAreRefusedInOneLine) {
+// A commensurate magnetic phase given by operators gets the P 1 file of its magnetic cell beside the structure CIF.
+TEST(StructureCifRun, MagneticPhaseGetsItsP1File) {
   engine_test::Scratch_Folder folder("cif_magnetic");
   copy_job("   0   1   0  -1   0   0", "mnf2_m");
   const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m"});
+  ASSERT_EQ(r.code, 0);
+  vxtest::ExpectValidCif("mnf2_m.cif");
+  vxtest::ExpectValidCif("mnf2_m1.mcif");
+  const auto l = engine_test::file_lines("mnf2_m1.mcif");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "data_mnf2_m1"), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "GM  '0,0,0'"), 1);
+  std::vector<std::string> moments;
+  bool in_moments = false;
+  for (const std::string& s : l) {
+    if (s == "_atom_site_moment_crystalaxis_z") in_moments = true;
+    else if (in_moments && !s.empty()) moments.push_back(s);
+  }
+  // The two Mn of the cell carry opposite moments; the F atoms none.
+  ASSERT_EQ(moments.size(), 6u);
+  EXPECT_EQ(moments[0], "Mn_1           0.00000       0.00000       4.60000");
+  EXPECT_EQ(moments[1].substr(0, 4), "Mn_2");
+  EXPECT_EQ(moments[1].substr(moments[1].size() - 14), "      -4.60000");
+  EXPECT_EQ(moments[5].substr(0, 4), "F_4 ");
+}
+
+// The magnetic CIF of a magnetic space group is not written yet: the job says so in one line and writes nothing.
+TEST(StructureCifRun, MagneticGroupCifIsRefusedInOneLine) {
+  engine_test::Scratch_Folder folder("cif_magnetic_group");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  const std::string pcr = engine_test::read_text(engine_test::Data_Dir + "mnf2_m_group.pcr");
+  const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  engine_test::write_file("mnf2_m_group.pcr", std::string(pcr).replace(pcr.find(flags), flags.size(),
+                                                                       "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0\n"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
-                       " => Not available in this build: Rpa -1 (magnetic CIF files)"),
+                       " => Not available in this build: Rpa -1 (magnetic CIF files of magnetic space groups and "
+                       "basis functions)"),
             1);
-  EXPECT_FALSE(fs::exists("mnf2_m.cif"));
+  EXPECT_FALSE(fs::exists("mnf2_m_group.cif"));
 }
 
 }  // namespace
