@@ -140,7 +140,7 @@ namespace Vardex_Cif_Files {
 namespace {
 
 bool magnetic_cif_phase(int f) {
-  // The magnetic CIF of a magnetic space group, and the P 1 file of basis functions, are not written yet.
+  // The magnetic CIF of a magnetic space group is not written yet.
   return Vardex_Mcif_P1::Magnetic_Cif_Not_Built(f);
 }
 
@@ -154,7 +154,7 @@ bool Wants_Cif_Files() {
 
 std::string Cif_Files_Not_Built() {
   for (int f = 1; f <= RD::Phase_Count(); ++f)
-    if (magnetic_cif_phase(f)) return "magnetic CIF files of magnetic space groups and basis functions";
+    if (magnetic_cif_phase(f)) return "magnetic CIF files of magnetic space groups";
   return "";
 }
 

@@ -55,12 +55,11 @@ std::vector<std::string> Mcif_P1_Lines(const Phase& p);
 
 namespace Vardex_Mcif_P1 {
 
-// True for a phase of the run that gets this file: |Jbt| 1 or 10 with its symmetry given by operators and moment
-// components (not basis functions), at most two propagation vectors, no magnetic space group.
+// True for a phase of the run that gets this file: |Jbt| 1 or 10, at most two propagation vectors, no magnetic
+// space group.
 bool Gets_Mcif_P1(int phase);
 
-// True for a magnetic phase whose magnetic CIF this build cannot write: a magnetic space group, or a P 1 file of a
-// phase described by basis functions.
+// True for a magnetic phase whose magnetic CIF this build cannot write: that of a magnetic space group.
 bool Magnetic_Cif_Not_Built(int phase);
 
 // Writes <job><phase>.mcif of the phase from the run's refined values; false when the file could not be written.

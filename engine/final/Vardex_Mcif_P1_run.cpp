@@ -9,7 +9,9 @@
 #include "final/Vardex_Result_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
+#include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "utilities/ORVL_System_Tools.hpp"
 
@@ -49,15 +51,13 @@ bool Gets_Mcif_P1(int phase) {
   if (phase < 1 || phase > RD::Phase_Count()) return false;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const int jbt = std::abs(ph.Jbt);
-  return (jbt == 1 || jbt == 10) && ph.Nvk <= 2 && !magnetic_group(ph) && ph.Isy != -2;
+  return (jbt == 1 || jbt == 10) && ph.Nvk <= 2 && !magnetic_group(ph);
 }
 
 bool Magnetic_Cif_Not_Built(int phase) {
   if (phase < 1 || phase > RD::Phase_Count()) return false;
   const RD::Phase_Record& ph = RD::Phase(phase);
-  const int jbt = std::abs(ph.Jbt);
-  if (magnetic_group(ph)) return true;
-  return (jbt == 1 || jbt == 10) && ph.Nvk <= 2 && ph.Isy == -2;
+  return magnetic_group(ph);
 }
 
 bool Write_Mcif_P1_File(int phase) {
@@ -78,8 +78,9 @@ bool Write_Mcif_P1_File(int phase) {
     for (int i = 1; i <= 3; ++i) o.t[static_cast<size_t>(i - 1)] = ph.Op(g).Tr(i);
     p.Operators.push_back(o);
   }
+  const bool basis = ph.Isy == -2;
   p.Inverted_Copies = ph.Cen == 2;
-  p.Inversion_Reverses = nsym >= 1 && nsym + 1 <= D::N_EQ && ph.Time_Reversal(1) == 1 && ph.Time_Reversal(nsym + 1) == -1;
+  p.Inversion_Reverses = !basis && nsym >= 1 && nsym + 1 <= D::N_EQ && ph.Time_Reversal(1) == 1 && ph.Time_Reversal(nsym + 1) == -1;
   for (int j = 1; j <= 6; ++j) {
     p.Cell[static_cast<size_t>(j - 1)] = pp.Cell(j);
     const int num = pp.Num(RD::slot::Cell(j));
@@ -125,6 +126,36 @@ bool Write_Mcif_P1_File(int phase) {
         re[static_cast<size_t>(i)] = at.Val(A::Rx + i);
         im[static_cast<size_t>(i)] = at.Val(A::Ix + i);
       }
+    }
+    if (basis) {
+      // The complex moment of each operator from the basis functions of the atom's representation.
+      int rep0 = 0;
+      for (int q = 1; q < phase; ++q) rep0 += std::abs(RD::Phase(q).MagMat);
+      const int rep = rep0 + at.Mag;
+      const int nbas = std::clamp(ph.N_Bas, 0, 9);
+      for (int g = 1; g <= nsym; ++g) {
+        Operator_Moment m;
+        for (int f = 1; f <= nbas; ++f) {
+          const float c = at.Val(Vardex_Magnetic_Basis_Structure_Factor::Coefficient_Column(f));
+          const bool imaginary = f <= 12 && ph.Ci(f) == 1;
+          for (int i = 1; i <= 3; ++i) {
+            const float br = Vardex_Magnetic_Basis_Functions::Basis_Real(i, f, rep, g);
+            const float bi = ph.MagMat < 0 ? Vardex_Magnetic_Basis_Functions::Basis_Imag(i, f, rep, g) : 0.0f;
+            // (c or i c) times (br + i bi)
+            const size_t k = static_cast<size_t>(i - 1);
+            if (imaginary) {
+              m.Re[k] -= c * bi;
+              m.Im[k] += c * br;
+            } else {
+              m.Re[k] += c * br;
+              m.Im[k] += c * bi;
+            }
+          }
+        }
+        a.Moments.push_back(m);
+      }
+      p.Atoms.push_back(std::move(a));
+      continue;
     }
     const int set = std::clamp(at.Mag == 0 ? 1 : at.Mag, 1, D::NMAGM);
     for (int g = 1; g <= nsym; ++g) {

@@ -101,6 +101,23 @@ TEST(StructureCifRun, MagneticPhaseGetsItsP1File) {
   EXPECT_EQ(moments[5].substr(0, 4), "F_4 ");
 }
 
+// The same structure given by basis functions in a phase of its own (phase 2) gives the same moments.
+TEST(StructureCifRun, BasisFunctionPhaseGetsItsP1File) {
+  engine_test::Scratch_Folder folder("cif_magnetic_basis");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  const std::string pcr = engine_test::read_text(engine_test::Data_Dir + "mnf2_m_basis.pcr");
+  const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  engine_test::write_file("mnf2_m_basis.pcr", std::string(pcr).replace(pcr.find(flags), flags.size(),
+                                                                       "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0\n"));
+  ASSERT_EQ(engine_test::run_main_program({"mnf2_m_basis"}).code, 0);
+  EXPECT_FALSE(fs::exists("mnf2_m_basis1.mcif"));
+  vxtest::ExpectValidCif("mnf2_m_basis2.mcif");
+  const auto l = engine_test::file_lines("mnf2_m_basis2.mcif");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Mn_1           0.00000       0.00000       4.60000"), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Mn_2           0.00000       0.00000      -4.60000"), 1);
+}
+
 // The magnetic CIF of a magnetic space group is not written yet: the job says so in one line and writes nothing.
 TEST(StructureCifRun, MagneticGroupCifIsRefusedInOneLine) {
   engine_test::Scratch_Folder folder("cif_magnetic_group");
@@ -113,8 +130,7 @@ TEST(StructureCifRun, MagneticGroupCifIsRefusedInOneLine) {
   const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
-                       " => Not available in this build: Rpa -1 (magnetic CIF files of magnetic space groups and "
-                       "basis functions)"),
+                       " => Not available in this build: Rpa -1 (magnetic CIF files of magnetic space groups)"),
             1);
   EXPECT_FALSE(fs::exists("mnf2_m_group.cif"));
 }
