@@ -118,8 +118,8 @@ TEST(StructureCifRun, BasisFunctionPhaseGetsItsP1File) {
   EXPECT_EQ(std::count(l.begin(), l.end(), "Mn_2           0.00000       0.00000      -4.60000"), 1);
 }
 
-// The magnetic CIF of a magnetic space group is not written yet: the job says so in one line and writes nothing.
-TEST(StructureCifRun, MagneticGroupCifIsRefusedInOneLine) {
+// A phase given by its magnetic space group gets the magnetic CIF of that group, all 16 operators of P4_2'/mnm'.
+TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
   engine_test::Scratch_Folder folder("cif_magnetic_group");
   copy_job("   0   1   0  -1   0   0", "mnf2_m");
   const std::string pcr = engine_test::read_text(engine_test::Data_Dir + "mnf2_m_group.pcr");
@@ -127,12 +127,16 @@ TEST(StructureCifRun, MagneticGroupCifIsRefusedInOneLine) {
   ASSERT_NE(pcr.find(flags), std::string::npos);
   engine_test::write_file("mnf2_m_group.pcr", std::string(pcr).replace(pcr.find(flags), flags.size(),
                                                                        "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0\n"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
-  EXPECT_NE(r.code, 0);
-  EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
-                       " => Not available in this build: Rpa -1 (magnetic CIF files of magnetic space groups)"),
-            1);
-  EXPECT_FALSE(fs::exists("mnf2_m_group.cif"));
+  ASSERT_EQ(engine_test::run_main_program({"mnf2_m_group"}).code, 0);
+  vxtest::ExpectValidCif("mnf2_m_group.cif");
+  vxtest::ExpectValidCif("mnf2_m_group1.mcif");
+  const auto l = engine_test::file_lines("mnf2_m_group1.mcif");
+  for (const char* want : {"data_mnf2_m_group1", "_space_group.magn_number_BNS 136.499",
+                           "_space_group.magn_name_BNS   P4_2'/mnm'", "_parent_space_group_name_H-M  \"P42/mnm\"",
+                           "_cell_length_b     4.87340", "   9  -x,-y,-z,+1", "  16  -y,-x,z,-1",
+                           " Mn Mn  0.00000  0.00000  0.00000  0.00380  1.00000 Uiso", " Mn  0.00000  0.00000  4.60(2)"})
+    EXPECT_EQ(std::count(l.begin(), l.end(), std::string(want)), 1) << want;
+  EXPECT_EQ(std::count(l.begin(), l.end(), "  17  x,y,z,+1"), 0);
 }
 
 }  // namespace
