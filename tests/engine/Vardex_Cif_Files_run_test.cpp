@@ -139,4 +139,26 @@ TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
   EXPECT_EQ(std::count(l.begin(), l.end(), "  17  x,y,z,+1"), 0);
 }
 
+// The same group with spherical moments (Jbt -10) is not written yet: the job says so in one line and writes nothing.
+TEST(StructureCifRun, SphericalGroupMcifIsRefusedInOneLine) {
+  engine_test::Scratch_Folder folder("cif_magnetic_spherical");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "mnf2_m_group.pcr");
+  const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  const std::string phase = "\n   2   0   0  10   2   0   0";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  ASSERT_NE(pcr.find(phase), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0\n");
+  pcr.replace(pcr.find(phase), phase.size(), "\n   2   0   0 -10   2   0   0");
+  engine_test::write_file("mnf2_m_group.pcr", pcr);
+  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
+                       " => Not available in this build: Rpa -1 (magnetic CIF files of magnetic space groups with "
+                       "spherical moments or symmetry modes)"),
+            1);
+  EXPECT_FALSE(fs::exists("mnf2_m_group.cif"));
+  EXPECT_FALSE(fs::exists("mnf2_m_group1.mcif"));
+}
+
 }  // namespace
