@@ -223,6 +223,7 @@ bool Write_Run_Cif_Files(const std::vector<Vardex_Powder_Cif::Powder_Pattern>& b
   bool ok = Vardex_Vesta_File::Write_Vesta_File();
   for (int f = 1; f <= nph; ++f)
     if (Vardex_Mcif_File::Gets_Mcif_File(f)) {
+      if (!Vardex_Vesta_File::Write_Phase_Vesta_File(f)) ok = false;
       if (!Vardex_Mcif_File::Write_Mcif_Group_File(job + std::to_string(f) + ".mcif", f, 1)) ok = false;
     } else if (Vardex_Mcif_P1::Gets_Mcif_P1(f) && !Vardex_Mcif_P1::Write_Mcif_P1_File(f)) {
       ok = false;

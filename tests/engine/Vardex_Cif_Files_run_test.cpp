@@ -137,6 +137,12 @@ TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
                            " Mn Mn  0.00000  0.00000  0.00000  0.00380  1.00000 Uiso", " Mn  0.00000  0.00000  4.60(2)"})
     EXPECT_EQ(std::count(l.begin(), l.end(), std::string(want)), 1) << want;
   EXPECT_EQ(std::count(l.begin(), l.end(), "  17  x,y,z,+1"), 0);
+  // The phase's VESTA file imports that file by the name it was written under.
+  const auto v = engine_test::file_lines("mnf2_m_group1.vesta");
+  const auto at = std::find(v.begin(), v.end(), "IMPORT_STRUCTURE");
+  ASSERT_NE(at, v.end());
+  ASSERT_NE(at + 1, v.end());
+  EXPECT_EQ(*(at + 1), "mnf2_m_group1.mcif");
 }
 
 // The same group with spherical moments (Jbt -10) is not written yet: the job says so in one line and writes nothing.
