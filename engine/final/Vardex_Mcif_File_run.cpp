@@ -5,6 +5,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "final/Vardex_Cif_Files.hpp"
 #include "final/Vardex_Mcif_File.hpp"
 #include "final/Vardex_Result_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -105,7 +106,10 @@ bool Write_Mcif_Group_File(const std::string& file_name, int phase, int n) {
       a.U = {at.Val(A::Biso) / Eight_Pi_Sq, sigma_of(at.Num(A::Biso)) / Eight_Pi_Sq};
     } else if (at.N_t == 2 || at.N_t == 3 || at.N_t == 5) {
       a.Anisotropic = true;
-      a.U = {(u(1) + u(2) + u(3)) / 3.0f, (std::fabs(su(1)) + std::fabs(su(2)) + std::fabs(su(3))) / 3.0f};
+      // The standard Ueq (a trace is wrong in oblique cells); its deviation by the same sum over |sigma Uij|.
+      ORVL_Cell_Metrics::Tensor6 asu{};
+      for (int k = 1; k <= 6; ++k) asu(k) = std::fabs(su(k));
+      a.U = {Vardex_Cif_Files::U_Equivalent(u, cell), std::fabs(Vardex_Cif_Files::U_Equivalent(asu, cell))};
       for (int k = 0; k < 6; ++k) a.Uij[static_cast<size_t>(k)] = {u(k + 1), std::fabs(su(k + 1))};
     } else {
       a.Has_U = false;
