@@ -9,6 +9,8 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Cif_Files.hpp"
+#include "final/Vardex_Mcif_File.hpp"
+#include "final/Vardex_Mcif_P1.hpp"
 #include "final/Vardex_Result_Files.hpp"
 #include "final/Vardex_Vesta_File.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -139,9 +141,8 @@ namespace Vardex_Cif_Files {
 namespace {
 
 bool magnetic_cif_phase(int f) {
-  // Every magnetic phase gets a magnetic CIF: of its magnetic space group, or in P 1 of its magnetic cell.
-  const int jbt = std::abs(RD::Phase(f).Jbt);
-  return jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
+  // The magnetic CIF of a magnetic space group with spherical moments or symmetry modes is not written yet.
+  return Vardex_Mcif_P1::Magnetic_Cif_Not_Built(f);
 }
 
 }  // namespace
@@ -154,7 +155,7 @@ bool Wants_Cif_Files() {
 
 std::string Cif_Files_Not_Built() {
   for (int f = 1; f <= RD::Phase_Count(); ++f)
-    if (magnetic_cif_phase(f)) return "magnetic CIF files";
+    if (magnetic_cif_phase(f)) return "magnetic CIF files of magnetic space groups with spherical moments or symmetry modes";
   return "";
 }
 
@@ -220,6 +221,13 @@ bool Write_Run_Cif_Files(const std::vector<Vardex_Powder_Cif::Powder_Pattern>& b
   const int nph = RD::Phase_Count();
   auto code = [&](int n) { return run.Rpa == -1 ? job : vx::rt::trim(Vardex_Front_End::Data_File_Name(n).view()); };
   bool ok = Vardex_Vesta_File::Write_Vesta_File();
+  for (int f = 1; f <= nph; ++f)
+    if (Vardex_Mcif_File::Gets_Mcif_File(f)) {
+      if (!Vardex_Vesta_File::Write_Phase_Vesta_File(f)) ok = false;
+      if (!Vardex_Mcif_File::Write_Mcif_Group_File(job + std::to_string(f) + ".mcif", f, 1)) ok = false;
+    } else if (Vardex_Mcif_P1::Gets_Mcif_P1(f) && !Vardex_Mcif_P1::Write_Mcif_P1_File(f)) {
+      ok = false;
+    }
   // Patterns of one data code share their _prof.cif: its later blocks are named apart.
   std::vector<std::string> names;
   std::vector<std::vector<std::string>> contents;

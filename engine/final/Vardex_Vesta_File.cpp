@@ -80,7 +80,10 @@ std::vector<std::string> Vesta_Lines(const Vesta_Input& in) {
   return out;
 }
 
-bool Write_Vesta_File() {
+namespace {
+
+// The file of the job (phase 0: the structure CIF and phase 1's texts) or of one phase (its magnetic CIF).
+bool write_vesta(int phase) {
   const RD::Run_Record& run = RD::Run;
   const std::string job = vx::rt::trim(Vardex_Front_End::Job_Code.view());
   const int npatt = RD::Pattern_Count();
@@ -90,20 +93,30 @@ bool Write_Vesta_File() {
       run.Rpa == -1 || run.Cry != 0 ? job : vx::rt::trim(Vardex_Front_End::Data_File_Name(npatt == 1 ? 1 : plot).view());
   Vesta_Input in;
   in.Title = run.Title.trimmed();
-  in.Structure_File = run.Cry != 0 || npatt == 1 ? code + ".cif" : code + "_" + std::to_string(plot) + ".cif";
+  if (phase > 0)
+    in.Structure_File = job + std::to_string(phase) + ".mcif";
+  else
+    in.Structure_File = run.Cry != 0 || npatt == 1 ? code + ".cif" : code + "_" + std::to_string(plot) + ".cif";
   in.Density_File = run.itypd == 2 ? job + "_dens.pgrid"
                     : npatt == 1  ? job + ".pgrid"
                                   : job + "_" + std::to_string(plot) + ".pgrid";
-  if (RD::Phase_Count() >= 1) {
-    const RD::Phase_Record& ph = RD::Phase(1);
+  const int f = phase > 0 ? phase : 1;
+  if (RD::Phase_Count() >= f) {
+    const RD::Phase_Record& ph = RD::Phase(f);
     in.Cell_Text = ph.Cell_Info.view();
-    const int first = RD::Atom_Offset(1);
+    const int first = RD::Atom_Offset(f);
     for (int i = 1; i <= std::clamp(ph.Nat, 0, std::max(0, Vardex_Dimensions::NATS - first)); ++i)
       in.Atom_Texts.emplace_back(RD::Atoms(first + i).Comment.view());
   }
-  Vardex_Result_Files::Staged_File out(job + ".vesta", false);
+  Vardex_Result_Files::Staged_File out(phase > 0 ? job + std::to_string(phase) + ".vesta" : job + ".vesta", false);
   for (const std::string& l : Vesta_Lines(in)) out.Line(l);
   return out.Commit();
 }
+
+}  // namespace
+
+bool Write_Vesta_File() { return write_vesta(0); }
+
+bool Write_Phase_Vesta_File(int phase) { return phase >= 1 && phase <= RD::Phase_Count() && write_vesta(phase); }
 
 }  // namespace Vardex_Vesta_File

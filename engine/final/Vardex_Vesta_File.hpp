@@ -19,4 +19,7 @@ std::vector<std::string> Vesta_Lines(const Vesta_Input& in);
 // line, no file) when it could not be written.
 bool Write_Vesta_File();
 
+// The phase's <code><phase>.vesta, importing the phase's magnetic CIF <code><phase>.mcif, with the phase's texts.
+bool Write_Phase_Vesta_File(int phase);
+
 }  // namespace Vardex_Vesta_File

@@ -76,15 +76,95 @@ TEST(StructureCifRun, RpaWritesTheStructureAndPowderPatternCifs) {
   }
 }
 
-TEST(StructureCifRun, TheMagneticCifsAreRefusedInOneLine) {
+// A commensurate magnetic phase given by operators gets the P 1 file of its magnetic cell beside the structure CIF.
+TEST(StructureCifRun, MagneticPhaseGetsItsP1File) {
   engine_test::Scratch_Folder folder("cif_magnetic");
   copy_job("   0   1   0  -1   0   0", "mnf2_m");
   const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m"});
+  ASSERT_EQ(r.code, 0);
+  vxtest::ExpectValidCif("mnf2_m.cif");
+  vxtest::ExpectValidCif("mnf2_m1.mcif");
+  const auto l = engine_test::file_lines("mnf2_m1.mcif");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "data_mnf2_m1"), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "GM  '0,0,0'"), 1);
+  std::vector<std::string> moments;
+  bool in_moments = false;
+  for (const std::string& s : l) {
+    if (s == "_atom_site_moment_crystalaxis_z") in_moments = true;
+    else if (in_moments && !s.empty()) moments.push_back(s);
+  }
+  // The two Mn of the cell carry opposite moments; the F atoms none.
+  ASSERT_EQ(moments.size(), 6u);
+  EXPECT_EQ(moments[0], "Mn_1           0.00000       0.00000       4.60000");
+  EXPECT_EQ(moments[1].substr(0, 4), "Mn_2");
+  EXPECT_EQ(moments[1].substr(moments[1].size() - 14), "      -4.60000");
+  EXPECT_EQ(moments[5].substr(0, 4), "F_4 ");
+}
+
+// The same structure given by basis functions in a phase of its own (phase 2) gives the same moments.
+TEST(StructureCifRun, BasisFunctionPhaseGetsItsP1File) {
+  engine_test::Scratch_Folder folder("cif_magnetic_basis");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  const std::string pcr = engine_test::read_text(engine_test::Data_Dir + "mnf2_m_basis.pcr");
+  const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  engine_test::write_file("mnf2_m_basis.pcr", std::string(pcr).replace(pcr.find(flags), flags.size(),
+                                                                       "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0\n"));
+  ASSERT_EQ(engine_test::run_main_program({"mnf2_m_basis"}).code, 0);
+  EXPECT_FALSE(fs::exists("mnf2_m_basis1.mcif"));
+  vxtest::ExpectValidCif("mnf2_m_basis2.mcif");
+  const auto l = engine_test::file_lines("mnf2_m_basis2.mcif");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Mn_1           0.00000       0.00000       4.60000"), 1);
+  EXPECT_EQ(std::count(l.begin(), l.end(), "Mn_2           0.00000       0.00000      -4.60000"), 1);
+}
+
+// A phase given by its magnetic space group gets the magnetic CIF of that group, all 16 operators of P4_2'/mnm'.
+TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
+  engine_test::Scratch_Folder folder("cif_magnetic_group");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  const std::string pcr = engine_test::read_text(engine_test::Data_Dir + "mnf2_m_group.pcr");
+  const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  engine_test::write_file("mnf2_m_group.pcr", std::string(pcr).replace(pcr.find(flags), flags.size(),
+                                                                       "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0\n"));
+  ASSERT_EQ(engine_test::run_main_program({"mnf2_m_group"}).code, 0);
+  vxtest::ExpectValidCif("mnf2_m_group.cif");
+  vxtest::ExpectValidCif("mnf2_m_group1.mcif");
+  const auto l = engine_test::file_lines("mnf2_m_group1.mcif");
+  for (const char* want : {"data_mnf2_m_group1", "_space_group.magn_number_BNS 136.499",
+                           "_space_group.magn_name_BNS   P4_2'/mnm'", "_parent_space_group_name_H-M  \"P42/mnm\"",
+                           "_cell_length_b     4.87340", "   9  -x,-y,-z,+1", "  16  -y,-x,z,-1",
+                           " Mn Mn  0.00000  0.00000  0.00000  0.00380  1.00000 Uiso", " Mn  0.00000  0.00000  4.60(2)"})
+    EXPECT_EQ(std::count(l.begin(), l.end(), std::string(want)), 1) << want;
+  EXPECT_EQ(std::count(l.begin(), l.end(), "  17  x,y,z,+1"), 0);
+  // The phase's VESTA file imports that file by the name it was written under.
+  const auto v = engine_test::file_lines("mnf2_m_group1.vesta");
+  const auto at = std::find(v.begin(), v.end(), "IMPORT_STRUCTURE");
+  ASSERT_NE(at, v.end());
+  ASSERT_NE(at + 1, v.end());
+  EXPECT_EQ(*(at + 1), "mnf2_m_group1.mcif");
+}
+
+// The same group with spherical moments (Jbt -10) is not written yet: the job says so in one line and writes nothing.
+TEST(StructureCifRun, SphericalGroupMcifIsRefusedInOneLine) {
+  engine_test::Scratch_Folder folder("cif_magnetic_spherical");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "mnf2_m_group.pcr");
+  const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  const std::string phase = "\n   2   0   0  10   2   0   0";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  ASSERT_NE(pcr.find(phase), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0\n");
+  pcr.replace(pcr.find(phase), phase.size(), "\n   2   0   0 -10   2   0   0");
+  engine_test::write_file("mnf2_m_group.pcr", pcr);
+  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
-                       " => Not available in this build: Rpa -1 (magnetic CIF files)"),
+                       " => Not available in this build: Rpa -1 (magnetic CIF files of magnetic space groups with "
+                       "spherical moments or symmetry modes)"),
             1);
-  EXPECT_FALSE(fs::exists("mnf2_m.cif"));
+  EXPECT_FALSE(fs::exists("mnf2_m_group.cif"));
+  EXPECT_FALSE(fs::exists("mnf2_m_group1.mcif"));
 }
 
 }  // namespace
