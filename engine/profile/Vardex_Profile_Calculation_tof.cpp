@@ -16,6 +16,7 @@
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
+#include "reflections/Vardex_Microstructure.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -33,6 +34,7 @@ namespace FE = Vardex_Front_End;
 namespace PK = Vardex_Peak_Shapes;
 namespace TP = Vardex_Tof_Profiles;
 namespace RZ = Vardex_Resolution_File;
+namespace MS = Vardex_Microstructure;
 using Vardex_Code_Multiplier::multiplier;
 using Vardex_Constants::Listing_Unit;
 
@@ -61,6 +63,8 @@ float bank_dtt2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::
 struct Q_Slopes {
   float T = 0.0f, Sig2 = 0.0f, Gamma = 0.0f, Alpha = 0.0f, Beta = 0.0f, N = 0.0f;
   float Cross_T = 0.0f, Cross_Alpha = 0.0f, Cross_Beta = 0.0f;
+  // The FWHM of the strain, 2.35482 sqrt|S|, which the points need to share it between both widths.
+  float Strain_Fwhm = 0.0f;
 };
 std::vector<Q_Slopes> q_slopes;
 Q_Slopes& slopes_of(int s) {
@@ -140,7 +144,7 @@ int phase_of(int k, int n) {
 }
 
 // What the point routine weighs each stored entry of a reflection with, by the kind of the parameter.
-enum Kind : unsigned char { Plain, Gauss, Lorentz, Alpha, Beta, Kappa, Position, Strain_Free, Cell, Crossover };
+enum Kind : unsigned char { Plain, Gauss, Lorentz, Alpha, Beta, Kappa, Position, Lor_Fraction, Cell, Crossover, Strain };
 
 void forget(int k, int n) {
   D::FF(k, n) = 0.0f;
@@ -192,14 +196,31 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   const float alph0 = val(RD::slot::Asy1) + irf.Alpha0_i, beta0 = val(RD::slot::Asy2) + irf.Beta0_i;
   const float alph1 = val(RD::slot::Asy3) + irf.Alpha1_i, beta1 = val(RD::slot::Asy4) + irf.Beta1_i;
 
-  // Position without the zero and the second-order term, which the points add; no shift model on a bank (the
-  // reflection generation refuses them). The crossover profile stores its whole position.
-  float pos = D::SL_I(k, n) + dtt1 * d;
+  // The individual corrections of a special reflection, from its own five slots.
+  const bool spec = (D::SPEC_REF(k, n) & 1) != 0;
+  const int icod = spec ? D::ICOD(k, n) : 0;
+  const bool icod_ok = icod >= 1 && icod + 4 <= D::MPAR;
+  const float D_HG2 = icod_ok ? val(icod) : 0.0f, D_HL = icod_ok ? val(icod + 1) : 0.0f;
+  const float Shift = icod_ok ? val(icod + 2) : 0.0f;
+  const float Del_U = icod_ok ? val(icod + 3) : 0.0f, Del_Y = icod_ok ? val(icod + 4) : 0.0f;
+
+  // The strain, size and shift models of the phase; without a model all three are 0.
+  const MS::Metric_Coefficients metric{A, B, C, Dm, E, F};
+  float S = 0.0f, Fs = 0.0f, Sh = 0.0f;
+  MS::STRAIN(n, k, H, K, L, ph, S, q, metric, MS::Strain_Derivatives_Record());
+  MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fs, q, metric, MS::Size_Derivatives_Record());
+  MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, d, Sh, q, metric, MS::Shift_Derivatives_Record());
+  const float xi = val(RD::slot::Lor_Strain);
+  const float hs = Fwhm_Per_Sigma * std::sqrt(std::fabs(S));
+
+  // Position without the zero and the second-order term, which the points add. The crossover profile stores its
+  // whole position.
+  float pos = D::SL_I(k, n) + Sh + Shift + dtt1 * d;
   float alpha = 0.0f, beta = 0.0f, ua = 0.0f;
   Crossover_Terms cx{};
   if (npr == 10) {
     cx = crossover_terms(pat, val, irf, n, d);
-    pos = D::SL_I(k, n) + cx.T;
+    pos = D::SL_I(k, n) + Sh + Shift + cx.T;
     alpha = cx.Alpha;
     beta = cx.Beta;
   } else if (npr == 9) {
@@ -216,7 +237,8 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   D::REFS(k, 6, n) = beta;
 
   const float d2 = d * d;
-  const float sig_sq = sig0 + D::GGI(k, n) + d2 * (sig1 + (sig2 + z1) * d2);
+  const float sig_sq =
+      sig0 + D::GGI(k, n) + D_HG2 + d2 * (sig1 + Del_U + (sig2 + z1) * d2 + (1.0f - xi) * (1.0f - xi) * S);
   if (sig_sq > 0.0f) {
     D::HALFG(k, n) = sig_sq;
   } else {
@@ -227,7 +249,7 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
       width_message(" => Square of Gaussian-FWHM <0 :", sig_sq, ph, pos, " Fixing to HG=1.0e-10");
     }
   }
-  const float gamma = gam0 + D::CCI(k, n) + d * (gam1 + lstr) + d2 * gam2;
+  const float gamma = gam0 + D::CCI(k, n) + D_HL + d * (gam1 + lstr + xi * hs) + d2 * (gam2 + Del_Y + Fs);
   if (gamma > 0.0f) {
     D::HALFL(k, n) = gamma;
   } else {
@@ -293,10 +315,37 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
     const float dd_dq = -0.5f * d2 * d;
     qs.T = (dtt1 + 2.0f * dtt2 * d) * dd_dq;
     qs.Cross_T = qs.Cross_Alpha = qs.Cross_Beta = 0.0f;
-    qs.Sig2 = sig_sq > 0.0f ? (2.0f * d * sig1 + 4.0f * d2 * d * (sig2 + z1)) * dd_dq : 0.0f;
-    qs.Gamma = gamma > 0.0f ? (gam1 + lstr + 2.0f * d * gam2) * dd_dq : 0.0f;
+    qs.Strain_Fwhm = hs;
+    // The models' own slopes in q: a central difference along the whole metric scaled, which is the cell's one
+    // direction in a cubic phase and the radial part of it in the others.
+    float dS = 0.0f, dFs = 0.0f, dSh = 0.0f;
+    if (MS::Has_Models(ph)) {
+      constexpr float step = 1.0e-3f;
+      float Sv[2] = {}, Fv[2] = {}, Hv[2] = {};
+      for (int side = 0; side < 2; ++side) {
+        const float scale = side == 0 ? 1.0f + step : 1.0f - step;
+        MS::Metric_Coefficients m = metric;
+        for (int j = 1; j <= 6; ++j) m(j) *= scale;
+        const float qj = q * scale;
+        MS::STRAIN(n, k, H, K, L, ph, Sv[side], qj, m);
+        MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fv[side], qj, m);
+        MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, 1.0f / std::sqrt(qj), Hv[side], qj, m);
+      }
+      const float dq = 2.0f * step * q;
+      dS = (Sv[0] - Sv[1]) / dq;
+      dFs = (Fv[0] - Fv[1]) / dq;
+      dSh = (Hv[0] - Hv[1]) / dq;
+    }
+    const float dhs = S != 0.0f ? 0.5f * hs / S * dS : 0.0f;
+    qs.T += dSh;
+    qs.Sig2 = sig_sq > 0.0f ? (2.0f * d * (sig1 + Del_U + (1.0f - xi) * (1.0f - xi) * S) +
+                               4.0f * d2 * d * (sig2 + z1)) * dd_dq +
+                                  d2 * (1.0f - xi) * (1.0f - xi) * dS
+                            : 0.0f;
+    qs.Gamma = gamma > 0.0f ? (gam1 + lstr + xi * hs + 2.0f * d * (gam2 + Del_Y + Fs)) * dd_dq + d * xi * dhs + d2 * dFs
+                            : 0.0f;
     if (npr == 10) {
-      qs.T = cx.dT_dd * dd_dq;
+      qs.T = cx.dT_dd * dd_dq + dSh;
       qs.Alpha = cx.dAlpha_dd * dd_dq;
       qs.Beta = cx.dBeta_dd * dd_dq;
       qs.Cross_T = cx.Te - cx.Tt;
@@ -322,6 +371,22 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   slot(RD::slot::Vr, N * d);
   slot(RD::slot::Wr, N);
   slot(RD::slot::Etar0, N * d);
+  // Each shift derivative goes to the one slot its model takes it from, with the sign of the position entries.
+  if (phase.ModS != 0)
+    for (int j = 1; j <= MS::N_Term_Derivatives; ++j) {
+      const int place = MS::Shift_Derivative_Slot(phase.ModS, j);
+      if (place != 0) slot(place, -N * MS::Shift_Derivatives(j));
+    }
+  for (int j = 1; j <= 15; ++j) slot(RD::slot::Strain_First - 1 + j, N * d * MS::Strain_Derivatives(j));
+  if (phase.Size_Model != 0 || phase.Str >= 2)
+    for (int j = 1; j <= 9; ++j) slot(RD::slot::Size_First - 1 + j, N * d2 * MS::Size_Derivatives(j));
+  if (icod_ok) {
+    slot(icod, N);
+    slot(icod + 1, N);
+    slot(icod + 2, -N);
+    slot(icod + 3, N * d2);
+    slot(icod + 4, N * d2);
+  }
   if (npr == 10) {
     const float a2 = alpha * alpha, b2 = beta * beta, ne = cx.Ncr, nt = 1.0f - cx.Ncr;
     slot(RD::slot::Asy1, -N * a2 * ne);
@@ -397,13 +462,20 @@ void Calc_Yi_Tof(int i, int n, float t) {
       p = der(3) / omega;
       if (npr == 13) c = der(7) / omega;
     }
-    // Without a strain model the Lorentzian strain fraction has no width to share out.
     const int s = detail::Slot_Of(k);
     const Q_Slopes& qs = slopes_of(s);
+    // The strain width is shared between the Gaussian and the Lorentzian by LorStr; without a strain model there
+    // is no width to share out.
+    const float xi = pp.Val(RD::slot::Lor_Strain), hs = qs.Strain_Fwhm;
+    float r = 0.0f, lq = 0.0f;
+    if (hs >= 1.0e-10f) {
+      r = xi * 2.7725887f * e / hs + f * (1.0f - xi) * (1.0f - xi) * d;
+      lq = hs * e + (xi - 1.0f) * 2.0f * f * (hs / Fwhm_Per_Sigma) * (hs / Fwhm_Per_Sigma) * d;
+    }
     const float N = D::FF(k, n) * D::CORR(k, n);
     const float wq = N * (-p * qs.T + f * qs.Sig2 + e * qs.Gamma + a * qs.Alpha + b * qs.Beta) + qs.N;
     const float wx = -p * qs.Cross_T + a * qs.Cross_Alpha + b * qs.Cross_Beta;
-    const float wk[] = {1.0f, f, e, a, b, c, p, 0.0f, wq, wx};
+    const float wk[] = {1.0f, f, e, a, b, c, p, lq, wq, wx, r};
     std::fill(w.begin(), w.end(), 1.0f);
     auto mark = [&](int num, Kind kind) {
       if (num >= 1 && num <= npar) w[static_cast<size_t>(num)] = wk[kind];
@@ -418,7 +490,20 @@ void Calc_Yi_Tof(int i, int n, float t) {
     for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j) mark(pp.Num(j), Cell);
     for (int j : {RD::slot::U, RD::slot::V, RD::slot::W, RD::slot::GauSiz}) mark(pp.Num(j), Gauss);
     for (int j : {RD::slot::Ur, RD::slot::Vr, RD::slot::Wr, RD::slot::Etar0}) mark(pp.Num(j), Lorentz);
-    mark(pp.Num(RD::slot::Lor_Strain), Strain_Free);
+    mark(pp.Num(RD::slot::Lor_Strain), Lor_Fraction);
+    for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) mark(pp.Num(j), Strain);
+    for (int j = RD::slot::Size_First; j <= RD::slot::Size_First + 8; ++j) mark(pp.Num(j), Lorentz);
+    if (RD::Phase(ph).ModS != 0) {
+      for (int j : {RD::slot::Shift1, RD::slot::Shift2, RD::slot::Shift3}) mark(pp.Num(j), Position);
+      for (int j = RD::slot::Shift_Model_First; j <= RD::slot::Shift_Model_Last; ++j) mark(pp.Num(j), Position);
+    }
+    if ((D::SPEC_REF(k, n) & 1) != 0) {
+      const int icod = D::ICOD(k, n);
+      if (icod >= 1 && icod + 4 <= D::MPAR) {
+        const Kind kinds[] = {Gauss, Lorentz, Position, Gauss, Lorentz};
+        for (int j = 0; j < 5; ++j) mark(pp.Num(icod + j), kinds[j]);
+      }
+    }
     for (int j : {RD::slot::Asy1, RD::slot::Asy3}) mark(pp.Num(j), Alpha);
     mark(pp.Num(RD::slot::Asy2), Beta);
     mark(pp.Num(RD::slot::Asy4), npr == 13 ? Kappa : Beta);

@@ -466,6 +466,15 @@ const Kind Kinds[] = {
     {"derivatives/nacl_tof7.pcr", "nacl_tof.dat", "TOF7 Sig-1", 9, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_tof7.pcr", "nacl_tof.dat", "TOF7 a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
     {"derivatives/nacl_tof7.pcr", "nacl_tof.dat", "TOF7 Gam-1", 11, 0.05f, 0.0f, 8, 1e-3},
+    // A quartic strain on the bank, shared between both widths by LorStr, and the cell that moves its widths.
+    {"derivatives/nacl_tof_strain.pcr", "nacl_tof.dat", "TOF strain S400", 14, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_strain.pcr", "nacl_tof.dat", "TOF strain S220", 15, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_strain.pcr", "nacl_tof.dat", "TOF strain LorStr", 16, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_strain.pcr", "nacl_tof.dat", "TOF strain a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_tof_strain.pcr", "nacl_tof.dat", "TOF strain Sig-1", 9, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special D-HG^2", 17, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special Shift", 18, 0.0f, 0.5f, 12, 1e-3},
+    {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special Del_U", 19, 0.05f, 0.0f, 8, 1e-3},
     // The epithermal-thermal crossover (profile 10): both calibrations, the crossover itself, which moves the
     // position and both decay constants, and the thermal decay coefficients. A calibration of one branch moves the
     // peaks where the other branch holds them by its small fraction of the step only: those steps are larger, so

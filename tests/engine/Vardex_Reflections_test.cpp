@@ -533,10 +533,10 @@ TEST(Generate_Reflections, GatedPaths) {
        "layered phases (LAYER_A/B/C) on time-of-flight or energy patterns"},
       {"special",
        [] {
-         RD::Pattern(1).Uni = 1;
+         RD::Pattern(1).Uni = 2;
          RD::Phase_Pattern(1, 1).Nsp_Ref = 2;
        },
-       "special reflections (Nsp_Ref 2) on time-of-flight and energy patterns"},
+       "special reflections (Nsp_Ref 2) on energy patterns"},
       {"Shubnikov",
        [] {
          RD::Phase(1).Magnetic_Group = RD::L_True;
@@ -546,16 +546,16 @@ TEST(Generate_Reflections, GatedPaths) {
        "propagation vectors of a phase given by a magnetic (Shubnikov) group"},
       {"strain",
        [] {
-         RD::Pattern(1).Uni = 1;
+         RD::Pattern(1).Uni = 2;
          RD::Phase(1).Str = 1;
        },
-       "strain, size and shift models on time-of-flight and energy patterns"},
+       "strain, size and shift models on energy patterns"},
       {"size",
        [] {
          RD::Pattern(1).Uni = 2;
          RD::Phase(1).Size_Model = 1;
        },
-       "strain, size and shift models on time-of-flight and energy patterns"},
+       "strain, size and shift models on energy patterns"},
   };
   for (const Gate& g : gates) {
     nacl_job();
