@@ -557,6 +557,15 @@ void detail::Cw_Width_Entries(const Entries& e, const Width_Entry_Places& at, co
   }
 }
 
+void detail::Crystal_F2(int n, int k, int ph, const V3<float>& hr, float s2, float& f2) {
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  if (phase.Jbt == 0)
+    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr,
+                                                  s2, f2);
+  else if (std::abs(phase.Jbt) == 4)
+    Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr, s2, f2);
+}
+
 bool detail::jbt_available(int jbt) {
   const int a = std::abs(jbt);
   return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || a == 10;

@@ -22,7 +22,6 @@
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
-#include "structure_factors/Vardex_Rigid_Body.hpp"
 
 namespace Vardex_Profile_Calculation {
 
@@ -209,11 +208,7 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   }
 
   float f2 = D::FF(k, n);
-  if (phase.Jbt == 0)
-    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr,
-                                                  s2, f2);
-  else if (std::abs(phase.Jbt) == 4)
-    Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr, s2, f2);
+  detail::Crystal_F2(n, k, ph, hr, s2, f2);
   D::FF(k, n) = f2;
   const int npar = detail::Refined_Count();
   float N = f2;
@@ -221,11 +216,9 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   Vardex_Reflections::Preferred_Orientation(n, k, ph, q, s2, hr, gmat, N, npar > 0 ? 1 : 0);
   if (npar == 0) return;
 
-  auto add = [&](int num, float code, float v) {
-    if (num >= 1 && num <= npar) D::DERIV(num) += multiplier(code) * v;
-  };
-  auto slot = [&](int place, float v) { add(pp.Num(place), pp.Code(place), v); };
-  auto global = [&](int j, float v) { add(pat.Glb_Num(j), pat.Glb_Code(j), v); };
+  const detail::Entries e{npar, pp, pat};
+  const auto slot = [&e](int place, float v) { e.slot(place, v); };
+  const auto global = [&e](int j, float v) { e.global(j, v); };
 
   if (val(RD::slot::Scale) != 0.0f) slot(RD::slot::Scale, N / val(RD::slot::Scale));
   // Position entries: N times the derivative of the energy.

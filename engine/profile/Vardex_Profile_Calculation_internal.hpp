@@ -112,4 +112,8 @@ struct Width_Entry_Places {
 void Cw_Width_Entries(const Entries& e, const Width_Entry_Places& at, const std::array<float, 3>& dq_dk, float N,
                       float tn, float cos2, float cost, float strain_factor);
 
+// F^2 of reflection k of a crystal-structure phase ph (Jbt 0) or rigid-body phase (Jbt +-4) at H = hr; other phase
+// types leave f2 as it is.
+void Crystal_F2(int n, int k, int ph, const vx::rt::V3<float>& hr, float s2, float& f2);
+
 }  // namespace Vardex_Profile_Calculation::detail
