@@ -94,7 +94,7 @@ std::vector<std::string> Mcif_Lines(const Phase& p) {
          "    _atom_site_fract_y", "    _atom_site_fract_z", "    _atom_site_U_iso_or_equiv", "    _atom_site_occupancy",
          "    _atom_site_adp_type"});
     for (const Atom& a : p.Atoms)
-      out.push_back(row_of(" " + quoted(a.Label),
+      out.push_back(row_of(std::string(" ").append(quoted(a.Label)),
                            {quoted(a.Type_Symbol), text(a.X[0]), text(a.X[1]), text(a.X[2]), a.Has_U ? text(a.U) : "?",
                             text(a.Occ), a.Has_U ? (a.Anisotropic ? "Uani" : "Uiso") : "."}));
   }
@@ -105,8 +105,8 @@ std::vector<std::string> Mcif_Lines(const Phase& p) {
          "    _atom_site_aniso_U_23  ", "    _atom_site_aniso_type_symbol"});
     for (const Atom& a : p.Atoms) {
       if (!a.Anisotropic) continue;
-      std::string r = " " + quoted(a.Label);
-      for (const Value& u : a.Uij) r += " " + text(u);
+      std::string r = std::string(" ").append(quoted(a.Label));
+      for (const Value& u : a.Uij) r.append(" ").append(text(u));
       std::string t = quoted(a.Type_Symbol);
       out.push_back(r + "  " + (t.size() < 6 ? std::string(6 - t.size(), ' ') + t : t));
     }
@@ -117,8 +117,8 @@ std::vector<std::string> Mcif_Lines(const Phase& p) {
          "    _atom_site_moment_crystalaxis_y", "    _atom_site_moment_crystalaxis_z"});
     for (const Atom& a : p.Atoms) {
       if (!a.Magnetic) continue;
-      std::string r = " " + quoted(a.Label);
-      for (const Value& m : a.M) r += " " + (a.Has_Moment ? text(m) : std::string("?"));
+      std::string r = std::string(" ").append(quoted(a.Label));
+      for (const Value& m : a.M) r.append(" ").append(a.Has_Moment ? text(m) : std::string("?"));
       out.push_back(r);
     }
   }

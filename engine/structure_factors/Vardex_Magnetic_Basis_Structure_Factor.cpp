@@ -165,14 +165,7 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
     if (at.Mag < 1 || at.Mag > nrep) continue;
     const int rep = rep0 + at.Mag;
     float x[3] = {at.Val(RD::atom::X), at.Val(RD::atom::Y), at.Val(RD::atom::Z)};
-    if (translated) {
-      float y[3];
-      for (int i = 0; i < 3; ++i)
-        y[i] = static_cast<float>(o.Domain->Matrix(i + 1, 1)) * x[0] +
-               static_cast<float>(o.Domain->Matrix(i + 1, 2)) * x[1] +
-               static_cast<float>(o.Domain->Matrix(i + 1, 3)) * x[2] + o.Domain->Translation(i + 1);
-      std::copy(y, y + 3, x);
-    }
+    if (translated) o.Domain->Move(x);
     // The coefficient record carries the Fourier factor once.
     std::array<C, Max_Coefficients> coef{};
     std::array<C, Max_Coefficients> z{};
@@ -287,12 +280,7 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
     float dpos[3];
     for (size_t k = 0; k < 3; ++k) dpos[k] = project(scaled(C(a.f, 0.0f), a.P[k]));
     for (int k = 0; k < 3; ++k) {
-      float value = dpos[k];
-      if (translated) {
-        value = 0.0f;
-        for (int i = 0; i < 3; ++i) value += dpos[i] * static_cast<float>(o.Domain->Matrix(i + 1, k + 1));
-      }
-      add(RD::atom::X + k, value);
+      add(RD::atom::X + k, translated ? o.Domain->Stored_Derivative(dpos, k) : dpos[k]);
     }
     add(RD::atom::Biso, project(scaled(C(-s2 * a.f, 0.0f), a.A)));
     add(RD::atom::Occ, project(scaled(C(a.f_occ, 0.0f), a.A)));

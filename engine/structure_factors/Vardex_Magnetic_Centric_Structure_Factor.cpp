@@ -236,14 +236,7 @@ void Strf_Magnetic_Centric(int pattern, int refl, int phase, int nsym, int nat, 
     if (q < 1 || q > nmat) continue;
     const size_t iq = static_cast<size_t>(q - 1);
     float x[3] = {at.Val(RD::atom::X), at.Val(RD::atom::Y), at.Val(RD::atom::Z)};
-    if (translated) {
-      float y[3];
-      for (int i = 0; i < 3; ++i)
-        y[i] = static_cast<float>(o.Domain->Matrix(i + 1, 1)) * x[0] +
-               static_cast<float>(o.Domain->Matrix(i + 1, 2)) * x[1] +
-               static_cast<float>(o.Domain->Matrix(i + 1, 3)) * x[2] + o.Domain->Translation(i + 1);
-      std::copy(y, y + 3, x);
-    }
+    if (translated) o.Domain->Move(x);
     float beta[6];
     for (int i = 0; i < 6; ++i) beta[i] = at.Val(RD::atom::Beta_First + i);
     const float magph = MK::Moments(row).MagPh;
@@ -314,12 +307,7 @@ void Strf_Magnetic_Centric(int pattern, int refl, int phase, int nsym, int nat, 
     float dpos[3];
     for (size_t r = 0; r < 3; ++r) dpos[r] = project(component(a.dG[r], a.p, m.R, m.I));
     for (int k = 0; k < 3; ++k) {
-      float value = dpos[k];
-      if (translated) {
-        value = 0.0f;
-        for (int i = 0; i < 3; ++i) value += dpos[i] * static_cast<float>(o.Domain->Matrix(i + 1, k + 1));
-      }
-      add(RD::atom::X + k, value);
+      add(RD::atom::X + k, translated ? o.Domain->Stored_Derivative(dpos, k) : dpos[k]);
     }
     const float full = project(component(a.G, a.p, m.R, m.I));
     add(RD::atom::Biso, -s2 * full);

@@ -337,14 +337,7 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
     const int q = at.Mag;
     if (q < 1 || q > nmat) continue;
     float x[3] = {at.Val(RD::atom::X), at.Val(RD::atom::Y), at.Val(RD::atom::Z)};
-    if (translated) {
-      float y[3];
-      for (int i = 0; i < 3; ++i)
-        y[i] = static_cast<float>(o.Domain->Matrix(i + 1, 1)) * x[0] +
-               static_cast<float>(o.Domain->Matrix(i + 1, 2)) * x[1] +
-               static_cast<float>(o.Domain->Matrix(i + 1, 3)) * x[2] + o.Domain->Translation(i + 1);
-      std::copy(y, y + 3, x);
-    }
+    if (translated) o.Domain->Move(x);
     float beta[6];
     for (int i = 0; i < 6; ++i) beta[i] = at.Val(RD::atom::Beta_First + i);
     Term t{row, {}, 0.0f, 0.0f};
@@ -420,12 +413,7 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
       dpos[d] = project(vr, vi);
     }
     for (int k = 0; k < 3; ++k) {
-      float v = dpos[k];
-      if (translated) {
-        v = 0.0f;
-        for (int j = 0; j < 3; ++j) v += dpos[j] * static_cast<float>(o.Domain->Matrix(j + 1, k + 1));
-      }
-      add(RD::atom::X + k, v);
+      add(RD::atom::X + k, translated ? o.Domain->Stored_Derivative(dpos, k) : dpos[k]);
     }
     contribution(c, t.sums.C, t.sums.S, pm.Re, pm.Im, we, vr, vi);
     add(RD::atom::Biso, -s2 * project(vr, vi));
@@ -448,6 +436,20 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
 }
 
 }  // namespace
+
+void Magnetic_Domain::Move(float (&x)[3]) const {
+  float y[3];
+  for (int i = 0; i < 3; ++i)
+    y[i] = static_cast<float>(Matrix(i + 1, 1)) * x[0] + static_cast<float>(Matrix(i + 1, 2)) * x[1] +
+           static_cast<float>(Matrix(i + 1, 3)) * x[2] + Translation(i + 1);
+  std::copy(y, y + 3, x);
+}
+
+float Magnetic_Domain::Stored_Derivative(const float (&d)[3], int k) const {
+  float v = 0.0f;
+  for (int i = 0; i < 3; ++i) v += d[i] * static_cast<float>(Matrix(i + 1, k + 1));
+  return v;
+}
 
 void Prepare_Moments(int pattern, int phase, int nat, int offset) {
   if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || phase < 1 || phase > Vardex_Dimensions::NPHT) return;

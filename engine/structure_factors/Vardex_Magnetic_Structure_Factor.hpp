@@ -63,6 +63,10 @@ struct Magnetic_Domain {
   bool Has_Translation = false;
   V3<float> Translation{};
   char Mode = 'N';
+  // The position x of an atom in this domain, x' = D x + t.
+  void Move(float (&x)[3]) const;
+  // The derivative with respect to the stored coordinate k (0-2) of what has the derivatives d along x'.
+  float Stored_Derivative(const float (&d)[3], int k) const;
 };
 
 // The optional tail of a call: the chiral partner, a domain, the propagation-vector number of the
