@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "keywords/Tabrix_Batch.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -307,6 +309,64 @@ TEST_F(TabrixSpaceGroupReportTest, TheMoveLinesOfThe230GroupsAgainstCctbx) {
   // In I 41, I 41 2 2, I 41 m d, I 41 c d and I -4 2 d the MOVE line and cctbx pick inversion centres half a cell apart
   // along a+b: both keep the group, the normalizer holding that shift.
   EXPECT_EQ(other_normalizer_shift, (std::vector<int>{80, 98, 109, 110, 122}));
+}
+
+// The t-subgroups of every group against the subgroups of its point group built from cctbx's operators: the library
+// gives each of them once and nothing else. The ten groups of m-3m (98 t-subgroups) are left out: there the
+// library fills a record of 200 to the last entry, with unnamed, empty and repeated subgroups among them.
+TEST_F(TabrixSpaceGroupReportTest, TheTranslationengleicheSubgroupsOfThe230GroupsAgainstCctbx) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_t_subgroups.txt");
+  ASSERT_TRUE(in.good());
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    ++rows;
+    const std::size_t bar = line.find('|');
+    ASSERT_NE(bar, std::string::npos) << line;
+    std::istringstream head(line.substr(0, bar));
+    int n = 0, count = 0;
+    head >> n >> count;
+    std::vector<std::string> reference;
+    std::istringstream list(line.substr(bar + 1));
+    for (std::string s; std::getline(list, s, ';');) {
+      std::istringstream w(s);
+      std::string t;
+      w >> t;
+      reference.push_back(t);
+    }
+    ASSERT_EQ(static_cast<int>(reference.size()), count) << n;
+    if (n >= 221) continue;
+    CD::crystal_data.current_space_group_symbol = std::to_string(n);
+    CD::crystal_data.space_group_defined = true;
+    Tabrix_Space_Group::forget_current_space_group();
+    ASSERT_TRUE(Tabrix_Space_Group::set_current_space_group()) << line;
+    const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+    vx::rt::Vec<CS::Space_Group> sub(100);
+    int found = 0;
+    CS::Translationengleiche_Subgroups(g, sub, found);
+    std::vector<std::string> seen;
+    for (int s = 1; s <= found; ++s) {
+      const CS::Space_Group& h = sub(s);
+      std::vector<int> codes;
+      for (int k = 1; k <= h.Multiplicity / std::max(h.Centring_Count, 1); ++k) {
+        const vx::rt::M3<int>& r = h.Operators(k).Rotation;
+        int c = 0;
+        for (int i = 1; i <= 3; ++i)
+          for (int j = 1; j <= 3; ++j) c = 3 * c + r(i, j) + 1;
+        codes.push_back(c);
+      }
+      std::sort(codes.begin(), codes.end());
+      codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+      std::string text;
+      for (int c : codes) text.append(text.empty() ? "" : ",").append(std::to_string(c));
+      EXPECT_TRUE(std::find(reference.begin(), reference.end(), text) != reference.end())
+          << "group " << n << ": " << h.HM_Symbol.view() << " {" << text << "}";
+      EXPECT_TRUE(std::find(seen.begin(), seen.end(), text) == seen.end()) << "group " << n << ": twice " << text;
+      seen.push_back(text);
+    }
+    EXPECT_EQ(found, count) << n;
+  }
+  EXPECT_EQ(rows, 230);
 }
 
 TEST_F(TabrixSpaceGroupReportTest, ReducedSetLinesAndTheOperatorList) {
