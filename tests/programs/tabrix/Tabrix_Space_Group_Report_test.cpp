@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "keywords/Tabrix_Batch.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -200,6 +204,169 @@ TEST_F(TabrixSpaceGroupReportTest, SummaryAndTheChiralPolarAndMoveLines) {
                    "   => Inverse structure in SHELXL: MOVE     1.00  1.00  1.00  -1"}));
   // Centric groups get none of these lines.
   EXPECT_FALSE(Has(Report("P 21/c", {"SG_INFO"}), "   => Chiral space group:          no"));
+}
+
+// The MOVE line of every acentric group that is not enantiomorphic, against cctbx's change of hand: the inversion
+// through half the MOVE shift maps each of cctbx's operators onto one of the group's (so the inverted structure keeps
+// the group and its setting), and it equals cctbx's change-of-hand operator modulo the lattice translations, except
+// where the two differ by another translation of the group's normalizer.
+TEST_F(TabrixSpaceGroupReportTest, TheMoveLinesOfThe230GroupsAgainstCctbx) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_change_of_hand.txt");
+  ASSERT_TRUE(in.good());
+  auto fraction = [](const std::string& f) {
+    const std::size_t slash = f.find('/');
+    return std::stod(f.substr(0, slash)) / std::stod(f.substr(slash + 1));
+  };
+  auto vector3 = [&](std::istringstream& s) {
+    std::array<double, 3> v{};
+    std::string f;
+    for (double& x : v) {
+      s >> f;
+      x = fraction(f);
+    }
+    return v;
+  };
+  auto split = [](const std::string& text, char c) {
+    std::vector<std::string> parts;
+    std::string part;
+    std::istringstream s(text);
+    while (std::getline(s, part, c)) parts.push_back(part);
+    return parts;
+  };
+  struct Op {
+    std::array<int, 9> r;
+    std::array<double, 3> t;
+  };
+  int rows = 0, checked = 0;
+  std::vector<int> other_normalizer_shift;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    ++rows;
+    const std::vector<std::string> fields = split(line, '|');
+    ASSERT_EQ(fields.size(), 4u) << line;
+    std::istringstream head(fields[0]);
+    int n = 0, centric = 0, enantiomorphic = 0;
+    head >> n >> centric >> enantiomorphic;
+    if (centric == 1 || enantiomorphic == 1) continue;  // no MOVE line, or the fixed line of the enantiomorphs
+    std::istringstream hand(fields[1]);
+    const std::array<double, 3> tc = vector3(hand);
+    std::vector<std::array<double, 3>> lattice;
+    for (const std::string& l : split(fields[2], ';')) {
+      std::istringstream s(l);
+      lattice.push_back(vector3(s));
+    }
+    std::vector<Op> ops;
+    for (const std::string& o : split(fields[3], ';')) {
+      std::istringstream s(o);
+      Op op{};
+      for (int& x : op.r) s >> x;
+      op.t = vector3(s);
+      ops.push_back(op);
+    }
+    auto in_lattice = [&](const std::array<double, 3>& v) {
+      for (const auto& l : lattice) {
+        bool whole = true;
+        for (int i = 0; i < 3; ++i) whole = whole && std::abs(v[i] - l[i] - std::round(v[i] - l[i])) < 1e-6;
+        if (whole) return true;
+      }
+      return false;
+    };
+    CD::crystal_data.current_space_group_symbol = std::to_string(n);
+    CD::crystal_data.space_group_defined = true;
+    Tabrix_Space_Group::forget_current_space_group();
+    ASSERT_TRUE(Tabrix_Space_Group::set_current_space_group()) << line;
+    ASSERT_EQ(Tabrix_Space_Group::current_space_group.Centrosymmetry_Code, 1) << n;
+    std::istringstream move(SR::get_MOVE_string());
+    std::string word;
+    std::array<double, 3> d{};
+    double sign = 0;
+    move >> word >> d[0] >> d[1] >> d[2] >> sign;
+    ASSERT_EQ(word, "MOVE") << n;
+    EXPECT_EQ(sign, -1.0) << n;
+    ++checked;
+    // x -> d - x takes (R, t) to (R, d - R d - t), which must be the group's operator of rotation R.
+    for (const Op& op : ops) {
+      std::array<double, 3> u{};
+      for (int i = 0; i < 3; ++i) {
+        u[i] = d[i] - op.t[i];
+        for (int j = 0; j < 3; ++j) u[i] -= op.r[static_cast<std::size_t>(3 * i + j)] * d[j];
+      }
+      bool found = false;
+      for (const Op& other : ops) {
+        if (other.r != op.r) continue;
+        std::array<double, 3> diff{};
+        for (int i = 0; i < 3; ++i) diff[i] = u[i] - other.t[i];
+        found = found || in_lattice(diff);
+      }
+      EXPECT_TRUE(found) << "group " << n << ": " << SR::get_MOVE_string();
+    }
+    std::array<double, 3> shift{};
+    for (int i = 0; i < 3; ++i) shift[i] = d[i] - tc[i];
+    if (!in_lattice(shift)) other_normalizer_shift.push_back(n);
+  }
+  EXPECT_EQ(rows, 230);
+  EXPECT_EQ(checked, 230 - 92 - 22);
+  // In I 41, I 41 2 2, I 41 m d, I 41 c d and I -4 2 d the MOVE line and cctbx pick inversion centres half a cell apart
+  // along a+b: both keep the group, the normalizer holding that shift.
+  EXPECT_EQ(other_normalizer_shift, (std::vector<int>{80, 98, 109, 110, 122}));
+}
+
+// The t-subgroups of every group against the subgroups of its point group built from cctbx's operators: the library
+// gives each of them once and nothing else. The ten groups of m-3m (98 t-subgroups) are left out: there the
+// library fills a record of 200 to the last entry, with unnamed, empty and repeated subgroups among them.
+TEST_F(TabrixSpaceGroupReportTest, TheTranslationengleicheSubgroupsOfThe230GroupsAgainstCctbx) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_t_subgroups.txt");
+  ASSERT_TRUE(in.good());
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    ++rows;
+    const std::size_t bar = line.find('|');
+    ASSERT_NE(bar, std::string::npos) << line;
+    std::istringstream head(line.substr(0, bar));
+    int n = 0, count = 0;
+    head >> n >> count;
+    std::vector<std::string> reference;
+    std::istringstream list(line.substr(bar + 1));
+    for (std::string s; std::getline(list, s, ';');) {
+      std::istringstream w(s);
+      std::string t;
+      w >> t;
+      reference.push_back(t);
+    }
+    ASSERT_EQ(static_cast<int>(reference.size()), count) << n;
+    if (n >= 221) continue;
+    CD::crystal_data.current_space_group_symbol = std::to_string(n);
+    CD::crystal_data.space_group_defined = true;
+    Tabrix_Space_Group::forget_current_space_group();
+    ASSERT_TRUE(Tabrix_Space_Group::set_current_space_group()) << line;
+    const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+    vx::rt::Vec<CS::Space_Group> sub(100);
+    int found = 0;
+    CS::Translationengleiche_Subgroups(g, sub, found);
+    std::vector<std::string> seen;
+    for (int s = 1; s <= found; ++s) {
+      const CS::Space_Group& h = sub(s);
+      std::vector<int> codes;
+      for (int k = 1; k <= h.Multiplicity / std::max(h.Centring_Count, 1); ++k) {
+        const vx::rt::M3<int>& r = h.Operators(k).Rotation;
+        int c = 0;
+        for (int i = 1; i <= 3; ++i)
+          for (int j = 1; j <= 3; ++j) c = 3 * c + r(i, j) + 1;
+        codes.push_back(c);
+      }
+      std::sort(codes.begin(), codes.end());
+      codes.erase(std::unique(codes.begin(), codes.end()), codes.end());
+      std::string text;
+      for (int c : codes) text.append(text.empty() ? "" : ",").append(std::to_string(c));
+      EXPECT_TRUE(std::find(reference.begin(), reference.end(), text) != reference.end())
+          << "group " << n << ": " << h.HM_Symbol.view() << " {" << text << "}";
+      EXPECT_TRUE(std::find(seen.begin(), seen.end(), text) == seen.end()) << "group " << n << ": twice " << text;
+      seen.push_back(text);
+    }
+    EXPECT_EQ(found, count) << n;
+  }
+  EXPECT_EQ(rows, 230);
 }
 
 TEST_F(TabrixSpaceGroupReportTest, ReducedSetLinesAndTheOperatorList) {
