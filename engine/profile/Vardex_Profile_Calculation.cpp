@@ -566,6 +566,17 @@ void detail::Crystal_F2(int n, int k, int ph, const V3<float>& hr, float s2, flo
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr, s2, f2);
 }
 
+void detail::Close_Cw_Entries(const Entries& e, int k, int n, int s, float N, float tn, bool asym) {
+  if (asym) {
+    e.slot(RD::slot::Asy1, -N / tn);
+    e.slot(RD::slot::Asy2, -N / tn);
+    e.slot(RD::slot::Asy3, -N / D::TANN2(s));
+    e.slot(RD::slot::Asy4, -N / D::TANN2(s));
+  }
+  for (int p = 1; p <= e.Npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
+  store_row(k, n, s, e.Npar);
+}
+
 bool detail::jbt_available(int jbt) {
   const int a = std::abs(jbt);
   return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || a == 10;
@@ -1136,14 +1147,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     if (npr == 4 || npr == 5 || npr == 6 || npr == 11 || npr == 12) slot(RD::slot::Shape1, N);
     slot(RD::slot::Lor_Strain, N * D::REFS(k, 1, n));
   }
-  if (asym) {
-    slot(RD::slot::Asy1, -N / tn);
-    slot(RD::slot::Asy2, -N / tn);
-    slot(RD::slot::Asy3, -N / D::TANN2(s));
-    slot(RD::slot::Asy4, -N / D::TANN2(s));
-  }
-  for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
-  store_row(k, n, s, npar);
+  detail::Close_Cw_Entries(e, k, n, s, N, tn, asym);
 }
 
 void Calc_Yi_Cw(int i, int n, float x) {

@@ -36,18 +36,13 @@ namespace RZ = Vardex_Resolution_File;
 using Vardex_Code_Multiplier::multiplier;
 using Vardex_Constants::Listing_Unit;
 
-constexpr float Tiny_Width = 1.0e-10f;
-
-const RZ::Resolution_Entry& instrument(const RD::Pattern_Record& pat, int n) {
-  static const RZ::Resolution_Entry none{};
-  return pat.Res != 0 ? RZ::Resolution_Of(n) : none;
-}
+using detail::Tiny_Width;
 
 // The calibration as the cycles refine it: the refined values and the instrument's. The zero takes the
 // instrument's zero too, as the peak windows do, so that a peak and its window stay together.
-float energy_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Zero) + instrument(pat, n).Zero_i; }
-float energy_ste1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt1) + instrument(pat, n).Dtt1_i; }
-float energy_ste2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + instrument(pat, n).Dtt2_i; }
+float energy_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Zero) + detail::Instrument_Of(pat, n).Zero_i; }
+float energy_ste1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt1) + detail::Instrument_Of(pat, n).Dtt1_i; }
+float energy_ste2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + detail::Instrument_Of(pat, n).Dtt2_i; }
 
 bool energy_profile(int npr) { return (npr >= 0 && npr <= 3) || npr == 5 || npr == 7; }
 bool energy_phase_type(int jbt) { return jbt == 0 || std::abs(jbt) == 4 || std::abs(jbt) == 2 || std::abs(jbt) == 3; }

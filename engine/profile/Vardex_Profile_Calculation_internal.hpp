@@ -6,6 +6,7 @@
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -111,6 +112,13 @@ struct Width_Entry_Places {
 // times each strain derivative) and the special-reflection corrections.
 void Cw_Width_Entries(const Entries& e, const Width_Entry_Places& at, const std::array<float, 3>& dq_dk, float N,
                       float tn, float cos2, float cost, float strain_factor);
+
+// The last entries of 2theta reflection k of pattern n at overlap slot s: the asymmetry parameters when asym, then
+// the reflection's row of derivatives is kept for its points.
+void Close_Cw_Entries(const Entries& e, int k, int n, int s, float N, float tn, bool asym);
+
+// The resolution file's values for pattern n (all zero when the pattern has none).
+const Vardex_Resolution_File::Resolution_Entry& Instrument_Of(const Vardex_Run_Data::Pattern_Record& pat, int n);
 
 // F^2 of reflection k of a crystal-structure phase ph (Jbt 0) or rigid-body phase (Jbt +-4) at H = hr; other phase
 // types leave f2 as it is.

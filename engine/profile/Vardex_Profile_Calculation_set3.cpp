@@ -218,14 +218,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
     slot(RD::slot::S_L, N);
     slot(RD::slot::D_L, N);
   }
-  if (asym) {
-    slot(RD::slot::Asy1, -N / tn);
-    slot(RD::slot::Asy2, -N / tn);
-    slot(RD::slot::Asy3, -N / D::TANN2(s));
-    slot(RD::slot::Asy4, -N / D::TANN2(s));
-  }
-  for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
-  detail::store_row(k, n, s, npar);
+  detail::Close_Cw_Entries(e, k, n, s, N, tn, asym);
 }
 
 void Calc_Yi_Cw_Set3(int i, int n, float x) {

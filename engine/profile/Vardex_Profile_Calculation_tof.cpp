@@ -37,24 +37,19 @@ namespace MS = Vardex_Microstructure;
 using Vardex_Code_Multiplier::multiplier;
 using Vardex_Constants::Listing_Unit;
 
-constexpr float Tiny_Width = 1.0e-10f;
+using detail::Tiny_Width;
 constexpr float Fwhm_Per_Sigma = 2.35482f;  // sqrt(8 ln 2)
 constexpr float Half_Fwhm_Per_Sigma = 1.17741f;
 constexpr float Lorentz_Threshold = 0.001f;
 
-const RZ::Resolution_Entry& instrument(const RD::Pattern_Record& pat, int n) {
-  static const RZ::Resolution_Entry none{};
-  return pat.Res != 0 ? RZ::Resolution_Of(n) : none;
-}
-
 // The zero of a bank: its own and the instrument's.
-float bank_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Zero) + instrument(pat, n).Zero_i; }
+float bank_zero(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Zero) + detail::Instrument_Of(pat, n).Zero_i; }
 
 bool bank_profile(int npr) { return npr == 7 || npr == 9 || npr == 10 || npr == 13; }
 
 // The bank's calibration as the cycles refine it: the refined values and the instrument's.
-float bank_dtt1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt1) + instrument(pat, n).Dtt1_i; }
-float bank_dtt2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + instrument(pat, n).Dtt2_i; }
+float bank_dtt1(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt1) + detail::Instrument_Of(pat, n).Dtt1_i; }
+float bank_dtt2(const RD::Pattern_Record& pat, int n) { return pat.Glb(RD::glb::Dtt2) + detail::Instrument_Of(pat, n).Dtt2_i; }
 
 // How the reflection of a slot follows q = 1/d^2: its position, variance, Lorentzian width, decay constants and
 // corrected intensity, for the cell parameters, which the points weigh with the peak's own slopes. The crossover
@@ -173,7 +168,7 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
   if (D::IHKL(k, n) != 0) FE::Stop_Not_Available("propagation vectors in the time-of-flight cycles");
   const auto& val = pp.Val;
-  const RZ::Resolution_Entry& irf = instrument(pat, n);
+  const RZ::Resolution_Entry& irf = detail::Instrument_Of(pat, n);
   const int s = detail::Slot_Of(k);
 
   const vx::rt::V3<float> hr{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
@@ -434,7 +429,7 @@ void Calc_Yi_Tof(int i, int n, float t) {
     } else if (npr == 9 || npr == 10) {
       TP::Tof_B2b_Gauss(t - T, alpha, beta, hw, eta, omega, &der);
     } else {
-      const RZ::Resolution_Entry& irf = instrument(pat, n);
+      const RZ::Resolution_Entry& irf = detail::Instrument_Of(pat, n);
       const float kappa = pp.Val(RD::slot::Asy4) + irf.Beta1_i;
       TP::Tof_B2b_Voigt(t - T, d, alpha, beta, hw, eta, kappa, two_sin, omega, &der);
     }
@@ -503,6 +498,11 @@ void Calc_Yi_Tof(int i, int n, float t) {
     for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
   }
   detail::Finish_Point(i, n, t, sum, observed, npar);
+}
+
+const RZ::Resolution_Entry& detail::Instrument_Of(const RD::Pattern_Record& pat, int n) {
+  static const RZ::Resolution_Entry none{};
+  return pat.Res != 0 ? RZ::Resolution_Of(n) : none;
 }
 
 }  // namespace Vardex_Profile_Calculation
