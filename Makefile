@@ -27,8 +27,10 @@ install-packages:
 	  fi; \
 	fi
 
+# The test build links its libraries shared and keeps only line tables: hundreds of
+# sanitized test programs each carrying a static copy of the engine fill tens of gigabytes.
 test: deps
-	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON
+	cmake -S . -B $(TEST_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVX_SANITIZE=ON -DVX_SHARED_LIBS=ON -DCMAKE_CXX_FLAGS_DEBUG=-g1
 	cmake --build $(TEST_DIR) -j $(JOBS)
 	cd $(TEST_DIR) && ctest --output-on-failure -j $(JOBS)
 	@echo "== optimised build of the library and the engine, warnings as errors"
