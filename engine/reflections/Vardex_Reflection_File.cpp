@@ -68,10 +68,8 @@ void gate_file(int pattern, int phase) {
   if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
     FE::Stop_Not_Available("reflection files of patterns in Q or 1/d (Uni " + std::to_string(p.Uni) + ")");
   if (p.Uni == 1 && p.Npr == 10) FE::Stop_Not_Available("the crossover profile (Npr 10) in reflection files");
-  if (p.Uni == 2 && (jbt == 2 || jbt == 3))
-    FE::Stop_Not_Available("profile matching of energy-dispersive patterns with a reflection file");
-  if (ph.Layer_Axis != 0 && p.Uni != 0)
-    FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight or energy patterns with a reflection file");
+  if (ph.Layer_Axis != 0 && p.Uni == 1)
+    FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight patterns with a reflection file");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   // The energy cycles do not take the models or the special reflections' corrections yet.
@@ -311,7 +309,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         else IW::Resolution_At_Reflection(P, 1, n, r, r * r, r, 1.0f);
       }
 
-      // Widths; a layered phase's term joins the size term in 2theta (layers are gated off the other units).
+      // Widths; a layered phase's term joins the size term in 2theta (an energy pattern's widths have none).
       const float y_lay = uni == 0 ? detail::Layer_Term(K, x(1), x(2), x(3), 0.5f / s) * 360.0f / Pi_F * lw : 0.0f;
       if (uni == 1) detail::Bank_Widths(P, K, n, d, res, terms.Strain, terms.Size, nullptr);
       else if (uni == 2) detail::Energy_Widths(P, K, n, r, terms.Strain, terms.Size);
@@ -334,7 +332,8 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       // A profile-matching phase: its starting intensities.
       float corr_value = 0.0f;
       if (uni == 0) Preferred_Orientation_Cw(P, wc, n, K, 4.0f * s * s, s * s, x, metric, S, corr_value, 0);
-      else Preferred_Orientation_Tof(P, n, K, 4.0f * s * s, s * s, x, metric, corr_value, 0);
+      else if (uni == 1) Preferred_Orientation_Tof(P, n, K, 4.0f * s * s, s * s, x, metric, corr_value, 0);
+      else Preferred_Orientation(P, n, K, 4.0f * s * s, s * s, x, metric, corr_value, 0);
       if (ph.Jbt == -3 || (ph.Jbt == -2 && irf == 2)) D::FF(n, P) = F * F;
       if (irf == 3) {
         D::ASFA(n, P) = A;

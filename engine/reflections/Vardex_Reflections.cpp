@@ -82,8 +82,8 @@ void gate_generation(int pattern, int phase) {
   if (ph.Nvk != 0 && !magnetic)
     FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
   if (pp.Irf == -1 && !(magnetic && ph.Nvk != 0)) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
-  if (ph.Layer_Axis != 0 && p.Uni != 0)
-    FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight or energy patterns");
+  if (ph.Layer_Axis != 0 && p.Uni == 1)
+    FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight patterns");
   // The order divides the stacking index: a layer of no order has no reflections to keep.
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
@@ -179,6 +179,7 @@ void List_Generated_Range(int pattern, int phase, float s_min, float s_max, floa
 }
 
 float Layer_Factor(int phase, float h, float k, float l) { return layer_factor(RD::Phase(phase), V3<float>{h, k, l}); }
+bool In_Layer_Row(int phase, float h, float k, float l) { return in_layer_row(RD::Phase(phase), V3<float>{h, k, l}); }
 
 float Layer_Term(int phase, float h, float k, float l, float d) {
   return layer_term(RD::Phase(phase), V3<float>{h, k, l}, d);

@@ -386,6 +386,8 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     const int hh = e.H(1), kk = e.H(2), ll = e.H(3);
     if (hh < -128 || hh > 127 || kk < -128 || kk > 127 || ll < -128 || ll > 127) continue;
     const V3<float> x{static_cast<float>(hh), static_cast<float>(kk), static_cast<float>(ll)};
+    // A layered phase keeps of the stacking row only the orders of its supercell.
+    if (!detail::In_Layer_Row(K, x(1), x(2), x(3))) continue;
     const float s = RU::Sin_Theta_Over_Lambda_R(x, ph.Cell);
     if (s > b.s_max || s < s_gen || !(s > 1.0e-6f)) continue;
     if (n > capacity - 2) Too_Many_Reflections(max_reflections, true);
@@ -436,7 +438,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
       detail::Energy_Widths(P, K, n, E, eps, beta);
     }
     D::REFS(n, 2, P) = r;
-    D::REFS(n, 3, P) = lp;
+    D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
     D::REFS(n, 4, P) = d;
 
     if (jbt == 2 && ph.Nat > 0) {

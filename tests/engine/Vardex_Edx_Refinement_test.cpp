@@ -4,6 +4,7 @@
 // starting intensities from the counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <sstream>
 #include <string>
@@ -16,6 +17,7 @@
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
+#include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
@@ -178,22 +180,28 @@ TEST(Edx_Refinement, NoisyPatternIsStatisticallySound) {
   }
 }
 
-// A profile-matching phase without atoms (Jbt 2, Nat 0) takes its starting intensities from the observed counts
-// under each peak, through the energy corrections (no texture: a factor of 1): every F^2 is finite and positive,
-// and the weak 111 (Na and Cl scatter out of phase) starts below the strong 200.
-TEST(Edx_Refinement, PhaseWithoutAtomsStartsFromTheCounts) {
-  Scratch_Folder folder("edx_no_atoms");
+// The NaCl energy job as a profile-matching phase without atoms (Jbt 2, Nat 0): scale and B fixed, the cell,
+// widths, zero and background refined.
+static std::string no_atoms_job() {
   std::string job = read_text(Data_Dir + "nacl_edx0.pcr");
   job = replaced(job, "   2   0   0   0   0   0   0       0.0000   0   0\n",
                  "   0   0   0   2   0   0   0       0.0000   0   0\n");
   const size_t first = job.find("Na     NA"), end = job.find("!-------> Profile");
-  ASSERT_NE(first, std::string::npos);
+  EXPECT_NE(first, std::string::npos);
   job.erase(first, end - first);
   job = replaced(job, "   11    !Number", "    8    !Number");
   job = replaced(job, "    111.000      0.000", "     51.000      0.000");
   job = replaced(job, "     81.000      0.000     91.000    101.000", "     61.000      0.000     71.000     81.000");
   job = replaced(job, "     71.000      0.000     0.000", "      0.000      0.000     0.000");
-  engine_test::set_up_job_text(job, "nacl_edx", "nacl_edx.dat");
+  return job;
+}
+
+// A profile-matching phase without atoms takes its starting intensities from the observed counts under each peak,
+// through the energy corrections (no texture: a factor of 1): every F^2 is finite and positive, and the weak 111
+// (Na and Cl scatter out of phase) starts below the strong 200.
+TEST(Edx_Refinement, PhaseWithoutAtomsStartsFromTheCounts) {
+  Scratch_Folder folder("edx_no_atoms");
+  engine_test::set_up_job_text(no_atoms_job(), "nacl_edx", "nacl_edx.dat");
   const int n = RD::Phase_Pattern(1, 1).N_Refl;
   ASSERT_EQ(n, 11);
   for (int k = 1; k <= n; ++k) {
@@ -205,4 +213,40 @@ TEST(Edx_Refinement, PhaseWithoutAtomsStartsFromTheCounts) {
   EXPECT_NEAR(dbl(D::REFS(2, 4, 1)), 5.6402 / 2.0, 1e-4);
   EXPECT_LT(D::FF(1, 1), 0.2f * D::FF(2, 1));
   engine_test::close_job();
+}
+
+// The same phase with its reflections read from a file (Irf 1) starts from the same intensities, entry by entry,
+// and refines to the generated job's values.
+TEST(Edx_Refinement, ProfileMatchingFromAReflectionFileRefinesAsGenerated) {
+  Scratch_Folder folder("edx_matching_file");
+  struct Run {
+    std::vector<float> ff, values;
+  };
+  const auto run = [](const std::string& job, const std::string& code) {
+    engine_test::set_up_job_text(job, code, "nacl_edx.dat");
+    Run r;
+    for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl; ++k) r.ff.push_back(D::FF(k, 1));
+    const engine_test::Cycle_Run c = engine_test::run_cycles();
+    EXPECT_EQ(c.status, -1) << (c.lines.empty() ? "" : c.lines.back());
+    for (int j = 1; j <= 8; ++j) r.values.push_back(D::VALX(j));
+    engine_test::close_job();
+    return r;
+  };
+  const std::string job = no_atoms_job();
+  engine_test::write_file("nacl_edx.dat", read_text(Data_Dir + "nacl_edx.dat"));
+  const Run generated = run(job, "edx_gen");
+  std::string hkl = "NaCl energy-dispersive reflections\n   h   k   l mult\n";
+  engine_test::set_up_job_text(job, "edx_list", "nacl_edx.dat");
+  for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl; ++k) {
+    const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, 1));
+    hkl += std::to_string(dc.h) + " " + std::to_string(dc.k) + " " + std::to_string(dc.l) + " " +
+           std::to_string(D::MLT(k, 1)) + "\n";
+  }
+  engine_test::close_job();
+  engine_test::write_file("edx_file1.hkl", hkl);
+  const Run read = run(replaced(job, "   0   7   0   0   0\n", "   1   7   0   0   0\n"), "edx_file");
+  ASSERT_EQ(read.ff.size(), generated.ff.size());
+  for (size_t k = 0; k < read.ff.size(); ++k) EXPECT_FLOAT_EQ(read.ff[k], generated.ff[k]) << k;
+  for (size_t j = 0; j < read.values.size(); ++j)
+    EXPECT_NEAR(read.values[j], generated.values[j], 1e-5f * std::max(1.0f, std::fabs(generated.values[j]))) << j;
 }

@@ -1,5 +1,6 @@
 // A layered phase (LAYER_C 2): its stacking row keeps the orders of the supercell only, those take the layer's
-// multiplicity, and the reflections that leave the row widen by the layer term.
+// multiplicity, and in 2theta the reflections that leave the row widen by the layer term; an energy pattern's
+// widths have no such term.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,12 +35,15 @@ struct Entry {
 };
 using Key = std::tuple<int, int, int>;
 
-// The NaCl job in a tetragonal setting (c unique), with the phase commands given.
-std::map<Key, Entry> entries(const std::string& commands, const std::string& code, bool from_file = false) {
-  std::string text = read_text(Data_Dir + "nacl_n.pcr");
+// A NaCl job (the neutron 2theta one unless another is named) in a tetragonal setting (c unique), with the
+// phase commands given.
+std::map<Key, Entry> entries(const std::string& commands, const std::string& code, bool from_file = false,
+                             const std::string& job = "nacl_n.pcr", const std::string& data = "nacl_n.dat",
+                             const std::string& group = "P 4/m m m") {
+  std::string text = read_text(Data_Dir + job);
   const size_t sg = text.find("F m -3 m");
   EXPECT_NE(sg, std::string::npos);
-  text.replace(sg, 8, "P 4/m m m");
+  text.replace(sg, 8, group);
   const size_t name = text.find("\nNaCl\n");
   EXPECT_NE(name, std::string::npos);
   text.insert(name + 6, commands);
@@ -48,13 +52,24 @@ std::map<Key, Entry> entries(const std::string& commands, const std::string& cod
     EXPECT_NE(irf, std::string::npos);
     text.replace(irf, 22, "\n   1   7   0   0   0\n");
   }
-  engine_test::set_up_job_text(text, code);
+  engine_test::write_file(data, read_text(Data_Dir + data));
+  engine_test::set_up_job_text(text, code, data);
   std::map<Key, Entry> out;
   for (int j = 1; j <= RD::Phase_Pattern(1, 1).N_Refl; ++j) {
     const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(j, 1));
     out[{dc.h, dc.k, dc.l}] = {D::REFS(j, 3, 1), D::HALFG(j, 1), D::REFS(j, 4, 1), D::MLT(j, 1)};
   }
   return out;
+}
+
+// Its own reflection list as a file: one "h k l mult" line per entry.
+std::string list_file(const std::map<Key, Entry>& list) {
+  std::string file = "layered NaCl\n   h   k   l mult\n";
+  for (const auto& [key, e] : list) {
+    const auto [h, k, l] = key;
+    file += std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l) + " " + std::to_string(e.mult) + "\n";
+  }
+  return file;
 }
 
 TEST_F(Layered_Phase, StackingRowKeepsTheSupercellOrdersWithTheirMultiplicity) {
@@ -95,12 +110,7 @@ TEST_F(Layered_Phase, StackingRowKeepsTheSupercellOrdersWithTheirMultiplicity) {
   EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
 
   // Its own list read from a file gives every entry the same factor and width.
-  std::string file = "layered NaCl\n   h   k   l mult\n";
-  for (const auto& [key, e] : layer) {
-    const auto [h, k, l] = key;
-    file += std::to_string(h) + " " + std::to_string(k) + " " + std::to_string(l) + " " + std::to_string(e.mult) + "\n";
-  }
-  engine_test::write_file("read1.hkl", file);
+  engine_test::write_file("read1.hkl", list_file(layer));
   const std::map<Key, Entry> read = entries("COMMANDS\nLAYER_C 2\nEND\n", "read", true);
   engine_test::close_job();
   ASSERT_EQ(read.size(), layer.size());
@@ -108,6 +118,41 @@ TEST_F(Layered_Phase, StackingRowKeepsTheSupercellOrdersWithTheirMultiplicity) {
     ASSERT_EQ(read.count(key), 1u);
     EXPECT_FLOAT_EQ(read.at(key).lp_factor, e.lp_factor);
     EXPECT_NEAR(read.at(key).hg, e.hg, 1e-6f * e.hg);
+  }
+}
+
+// On the energy-dispersive NaCl pattern (NaCl in F 4/m m m, LAYER_C 4) the row keeps its orders 4n with the
+// factor 4, generated and read from a file alike, no width changes, and the job refines.
+TEST_F(Layered_Phase, EnergyPatternKeepsTheRowOrdersWithoutALayerWidth) {
+  const auto edx = [](const std::string& commands, const std::string& code, bool from_file) {
+    return entries(commands, code, from_file, "nacl_edx0.pcr", "nacl_edx.dat", "F 4/m m m");
+  };
+  const std::string layer_c4 = "COMMANDS\nLAYER_C 4\nEND\n";
+  const std::map<Key, Entry> plain = edx("", "edx_plain", false);
+  engine_test::close_job();
+  const std::map<Key, Entry> layer = edx(layer_c4, "edx_layer", false);
+  ASSERT_TRUE(plain.count({0, 0, 2}) && plain.count({0, 0, 4}) && plain.count({2, 0, 2}));
+  EXPECT_EQ(layer.count({0, 0, 2}), 0u);
+  ASSERT_EQ(layer.count({0, 0, 4}), 1u);
+  EXPECT_FLOAT_EQ(layer.at({0, 0, 4}).lp_factor, 4.0f * plain.at({0, 0, 4}).lp_factor);
+  EXPECT_FLOAT_EQ(layer.at({2, 0, 2}).lp_factor, plain.at({2, 0, 2}).lp_factor);
+  EXPECT_EQ(layer.size() + 1, plain.size());
+  for (const auto& [key, e] : layer) {
+    ASSERT_EQ(plain.count(key), 1u);
+    EXPECT_EQ(e.hg, plain.at(key).hg);
+  }
+  const Cycle_Run r = engine_test::run_cycles();
+  engine_test::close_job();
+  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
+
+  engine_test::write_file("edx_read1.hkl", list_file(layer));
+  const std::map<Key, Entry> read = edx(layer_c4, "edx_read", true);
+  engine_test::close_job();
+  ASSERT_EQ(read.size(), layer.size());
+  for (const auto& [key, e] : layer) {
+    ASSERT_EQ(read.count(key), 1u);
+    EXPECT_FLOAT_EQ(read.at(key).lp_factor, e.lp_factor);
+    EXPECT_EQ(read.at(key).hg, e.hg);
   }
 }
 

@@ -530,7 +530,7 @@ TEST(Generate_Reflections, GatedPaths) {
          RD::Phase(1).Layer_Order = 2;
          RD::Pattern(1).Uni = 1;
        },
-       "layered phases (LAYER_A/B/C) on time-of-flight or energy patterns"},
+       "layered phases (LAYER_A/B/C) on time-of-flight patterns"},
       {"special",
        [] {
          RD::Pattern(1).Uni = 2;
