@@ -67,7 +67,6 @@ void gate_file(int pattern, int phase) {
   const int jbt = std::abs(ph.Jbt);
   if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
     FE::Stop_Not_Available("reflection files of patterns in Q or 1/d (Uni " + std::to_string(p.Uni) + ")");
-  if (p.Uni == 1 && p.Npr == 10) FE::Stop_Not_Available("the crossover profile (Npr 10) in reflection files");
   if (ph.Layer_Axis != 0 && p.Uni == 1)
     FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight patterns with a reflection file");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
@@ -236,6 +235,8 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
   // Sol 1 gives each line of the plain layout the reflection's phase angle, kept for the shift model that reads it.
   const bool with_phase = irf == 1 && ph.Sol == 1;
   const size_t items = (irf == 1 ? (with_phase ? 5 : 4) : irf == 2 ? 5 : 6) + at;
+  const bool crossover = uni == 1 && pp.Npr == 10;
+  detail::Crossover_Entry cross;
   int outside = 0;
   while (next_line()) {
     const std::vector<std::string> w = words_of(line);
@@ -288,8 +289,15 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         if (!(s > 1.0e-6f)) continue;
         d = 1.0f / (2.0f * s);
         terms = MS::Reflection_Entry_Terms(P, n + 1, 1, x(1), x(2), x(3), K, uni == 1 ? d : 1.0f / d);
-        r = uni == 1 ? dtt1 * d : dtt1 / d;
-        xw = zero_tot + (uni == 1 ? dtt2 * d * d : dtt2 / (d * d)) + terms.Shift + r;
+        if (crossover) {
+          // The crossover's position holds both branches' zeros.
+          cross = detail::Crossover_At(P, K, d);
+          r = cross.t;
+          xw = terms.Shift + r;
+        } else {
+          r = uni == 1 ? dtt1 * d : dtt1 / d;
+          xw = zero_tot + (uni == 1 ? dtt2 * d * d : dtt2 / (d * d)) + terms.Shift + r;
+        }
       }
       if (xw > xmax || xw < xmin) continue;
       ++n;
@@ -311,7 +319,7 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
 
       // Widths; a layered phase's term joins the size term in 2theta (an energy pattern's widths have none).
       const float y_lay = uni == 0 ? detail::Layer_Term(K, x(1), x(2), x(3), 0.5f / s) * 360.0f / Pi_F * lw : 0.0f;
-      if (uni == 1) detail::Bank_Widths(P, K, n, d, res, terms.Strain, terms.Size, nullptr);
+      if (uni == 1) detail::Bank_Widths(P, K, n, d, res, terms.Strain, terms.Size, crossover ? &cross.decay : nullptr);
       else if (uni == 2) detail::Energy_Widths(P, K, n, r, terms.Strain, terms.Size);
       else detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size, y_lay * y_lay);
       D::REFS(n, 2, P) = r;

@@ -70,6 +70,12 @@ void Generate_Bank_Reflections(int pattern, int max_reflections, int phase);
 struct Crossover_Decay {
   float alpha = 0.0f, beta = 0.0f;
 };
+// The crossover entry of phase K at d in pattern P: its whole position (the zeros included) and decay constants.
+struct Crossover_Entry {
+  float t = 0.0f;
+  Crossover_Decay decay;
+};
+Crossover_Entry Crossover_At(int pattern, int phase, float d);
 // The widths and decay coefficients of the time-of-flight entry n of phase K at d: the phase's values, the
 // instrument's (its decay terms with Npr 8 and above), the entry's own instrumental terms and the strain eps and
 // size beta of the phase's models (0 without them).

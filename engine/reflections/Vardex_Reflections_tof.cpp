@@ -275,6 +275,14 @@ Crossover crossover_of(const RD::Pattern_Record& pat, const Values& v, const RZ:
 
 }  // namespace
 
+detail::Crossover_Entry detail::Crossover_At(int pattern, int phase, float d) {
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const RZ::Resolution_Entry none{};
+  const RZ::Resolution_Entry& irf = pat.Res != 0 ? RZ::Resolution_Of(pattern) : none;
+  const Crossover_Point c = crossover_of(pat, RD::Phase_Pattern(phase, pattern).Val, irf).at(d);
+  return {c.t, {c.alpha, c.beta}};
+}
+
 // One routine for generated entries and those of a reflection file, so that both start from the same widths.
 void detail::Bank_Widths(int P, int K, int n, float d, const RZ::Resolution_Entry& irf, float eps, float beta,
                          const detail::Crossover_Decay* crossover) {

@@ -96,6 +96,12 @@ TEST_F(Reflection_File_Bank, OwnReflectionsRefineAsTheGeneratedList) {
   EXPECT_NE(out.find("                                T.O.F.(min) = "), std::string::npos);
 }
 
+// The crossover profile (Npr 10): a file entry takes the position and decay constants of both branches.
+TEST_F(Reflection_File_Bank, CrossoverListRefinesAsGenerated) {
+  own_list_refines_as_generated(read_text(Data_Dir + "nacl_tof_cross0.pcr"), "nacl_tof_cross.dat", "cross",
+                                "   0  10   0   0   0\n", "   1  10   0   0   0\n");
+}
+
 // The stop status of the set-up of a job (-1 when it returns).
 int set_up_status(const std::string& control, const std::string& code, const std::string& data) {
   engine_test::write_job_files(control, code, data);
