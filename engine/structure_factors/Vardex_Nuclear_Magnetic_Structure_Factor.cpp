@@ -1,6 +1,7 @@
 // Nuclear and magnetic structure factors of one reflection of a crystal-and-magnetic phase given by its magnetic
 // group, with their derivatives.
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Phase_Angle.hpp"
 
 #include <algorithm>
 #include <array>
@@ -279,15 +280,7 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
     if (inside) {
       D::ASFA(refl, pattern) = Af;
       D::BSFA(refl, pattern) = Bf;
-      if (RD::Pattern(pattern).Fou != 0 || run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5) {
-        const float s = Af * Af + Bf * Bf;
-        float sphi = std::fabs(s) < 1.0e-5f ? 0.0f : Bf / std::sqrt(s);
-        sphi = std::clamp(sphi, -1.0f, 1.0f);
-        float angle = std::fabs(s) >= 1.0e-6f ? std::asin(sphi) : 0.0f;
-        if (Af < 0.0f) angle = Pi_F - angle;
-        if (angle < 0.0f) angle += 2.0f * Pi_F;
-        D::FHASEN(refl, pattern) = angle;
-      }
+      Vardex_Structure_Factors::Keep_Phase_Angle(refl, pattern, phase, Af, Bf);
     }
     f2n = Ap * Ap + Bp * Bp + App * App + Bpp * Bpp;
     gA_p = 2.0f * Ap;

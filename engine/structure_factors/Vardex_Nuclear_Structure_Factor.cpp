@@ -16,6 +16,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_objects.hpp"
+#include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -334,7 +335,6 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
                   float s2, float& f2) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  const RD::Pattern_Record& pat = RD::Pattern(pattern);
   const RD::Run_Record& run = RD::Run;
 
   offset = std::clamp(offset, 0, D::NATS);
@@ -522,15 +522,7 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   float S = a * a + b * b + c * c + d * d + e * e + g * g + p * p + q * q +
             2.0f * (b * c - g * p - a * d + q * e);
 
-  if (pat.Fou != 0 || run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5) {
-    const float s = A * A + B * B;
-    float sphi = std::fabs(s) < 1.0e-5f ? 0.0f : B / std::sqrt(s);
-    sphi = std::clamp(sphi, -1.0f, 1.0f);
-    float phase_angle = std::fabs(s) >= 1.0e-6f ? std::asin(sphi) : 0.0f;
-    if (A < 0.0f) phase_angle = Pi_F - phase_angle;
-    if (phase_angle < 0.0f) phase_angle += 2.0f * Pi_F;
-    D::FHASEN(refl, pattern) = phase_angle;
-  }
+  Vardex_Structure_Factors::Keep_Phase_Angle(refl, pattern, phase, A, B);
 
   // Separate Friedel observations: the squared modulus of this reflection alone.
   const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(run.ipow) < 2;

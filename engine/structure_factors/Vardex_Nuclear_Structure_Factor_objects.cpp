@@ -10,6 +10,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_objects.hpp"
+#include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -229,15 +230,7 @@ float Strf_Nuclear_Objects(int pattern, int refl, int phase, int nsym, int nat, 
   }
   const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(run.ipow) < 2;
   const float S = modulus(t, A, B, friedel_apart);
-  if (RD::Pattern(pattern).Fou != 0 || run.Rpa == -1 || run.Rpa == -4 || run.Rpa == -5) {
-    const float sA = A * A + B * B;
-    float sphi = std::fabs(sA) < 1.0e-5f ? 0.0f : B / std::sqrt(sA);
-    sphi = std::clamp(sphi, -1.0f, 1.0f);
-    float phase_angle = std::fabs(sA) >= 1.0e-6f ? std::asin(sphi) : 0.0f;
-    if (A < 0.0f) phase_angle = Pi_F - phase_angle;
-    if (phase_angle < 0.0f) phase_angle += 2.0f * Pi_F;
-    D::FHASEN(refl, pattern) = phase_angle;
-  }
+  Vardex_Structure_Factors::Keep_Phase_Angle(refl, pattern, phase, A, B);
   f2 = S * m2;
 
   // The slope in s2 for the cell's derivatives, by a central difference: the objects' factors have no common

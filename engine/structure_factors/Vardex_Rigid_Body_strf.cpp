@@ -14,6 +14,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "structure_factors/Vardex_Rigid_Body_internal.hpp"
+#include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -434,15 +435,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(run.ipow) < 2;
   const float I = friedel_apart ? A * A + B * B : t1 * t1 + t6 * t6 + t2 * t2 + t8 * t8;
   f2 = k2 * I;
-  if ((RD::Pattern(pattern).Fou != 0 || run.Rpa == -5 || run.Rpa == -4 || run.Rpa == -1) && D::FHASEN.allocated()) {
-    const float ab = A * A + B * B;
-    float sphi = ab >= 1.0e-5f ? B / std::sqrt(ab) : 0.0f;
-    sphi = std::clamp(sphi, -1.0f, 1.0f);
-    float psi = ab >= 1.0e-6f ? std::asin(sphi) : 0.0f;
-    if (A < 0.0f) psi = Vardex_Constants::Pi_F - psi;
-    if (psi < 0.0f) psi += 2.0f * Vardex_Constants::Pi_F;
-    D::FHASEN(refl, pattern) = psi;
-  }
+  Vardex_Structure_Factors::Keep_Phase_Angle(refl, pattern, phase, A, B);
 
   if (run.N_Refined == 0 || std::abs(run.Cry) >= 2 || (ph.Fixed_Structure & 1) != 0 || !D::DERIV.allocated()) return;
 

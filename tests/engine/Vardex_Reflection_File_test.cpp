@@ -128,7 +128,8 @@ TEST_F(Reflection_File, BadLinesStopOrAreSkipped) {
 }
 
 // Sol 1: each line of the plain layout carries the reflection's phase angle, which the entry keeps through the
-// sort; without a shift model the job refines as the generated one. A line without its angle stops.
+// sort and through cycles whose kernels store phase angles; without a shift model the job refines as the
+// generated one. A line without its angle stops.
 TEST_F(Reflection_File, PhaseAnglesAreKeptWithTheirReflections) {
   const std::string control = read_text(Data_Dir + "nacl_n.pcr");
   const Refined generated = refine(control, "nacl_gen");
@@ -158,13 +159,22 @@ TEST_F(Reflection_File, PhaseAnglesAreKeptWithTheirReflections) {
     engine_test::close_job();
     FAIL() << (screen.empty() ? std::string() : screen.back());
   }
-  int checked = 0;
-  for (int j = 1; j <= RD::Phase_Pattern(1, 1).N_Refl; ++j) {
-    const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(j, 1));
-    EXPECT_NEAR(D::FHASEN(j, 1), 0.01f * static_cast<float>(dc.h + 10 * dc.k + 100 * dc.l), 1e-5f) << j;
-    ++checked;
-  }
-  EXPECT_GT(checked, 10);
+  const auto expect_read_angles = [](const char* when) {
+    int checked = 0;
+    for (int j = 1; j <= RD::Phase_Pattern(1, 1).N_Refl; ++j) {
+      const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(j, 1));
+      EXPECT_NEAR(D::FHASEN(j, 1), 0.01f * static_cast<float>(dc.h + 10 * dc.k + 100 * dc.l), 1e-5f) << when << j;
+      ++checked;
+    }
+    EXPECT_GT(checked, 10) << when;
+  };
+  expect_read_angles("read: ");
+  // A pattern that writes Fourier files has the kernels store the angles of their structure factors: the read
+  // ones are the model's and stay.
+  RD::Pattern(1).Fou = 1;
+  const Cycle_Run fourier = run_cycles();
+  EXPECT_EQ(fourier.status, -1) << (fourier.lines.empty() ? "" : fourier.lines.back());
+  expect_read_angles("after the cycles with Fou 1: ");
   engine_test::close_job();
   const Refined read = refine(text, "phase");
   EXPECT_EQ(read.reflections, generated.reflections);
