@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "tabrix_run_support.hpp"
@@ -235,6 +238,23 @@ TEST_F(TabrixSymmetryRunTest, P21cSession) {
   ORVL_Crystallographic_Symmetry::Space_Group g;
   ORVL_Atoms::Atom_List atoms;
   ORVL_Structure_Files::Read_CIF_Structure(lines, lines.size(), c, g, atoms);
+  // Each group report writes its group again, which the block holds already; APPLY_OP's atom loop gives the atom
+  // names other values and starts a block of its own: no block gives a data name twice.
+  ORVL_Structure_Files::CIF_Token_List tokens;
+  ORVL_Structure_Files::Read_CIF_Tokens(lines, 1, lines.size(), tokens);
+  ASSERT_FALSE(tokens.Failed) << tokens.Message;
+  std::vector<std::string> blocks;
+  std::set<std::string> names;
+  for (int i = 1; i <= tokens.Count; ++i) {
+    const ORVL_Structure_Files::CIF_Token& k = tokens.Tokens(i);
+    if (k.Kind == ORVL_Structure_Files::CIF_Token_Kind::Block) {
+      blocks.push_back(k.Text);
+      names.clear();
+    } else if (k.Kind == ORVL_Structure_Files::CIF_Token_Kind::Tag) {
+      EXPECT_TRUE(names.insert(k.Text).second) << "data_" << blocks.back() << ": " << k.Text << " (line " << k.Line << ")";
+    }
+  }
+  EXPECT_EQ(blocks, (std::vector<std::string>{"tabrix", "tabrix_2"}));
   EXPECT_EQ(g.Number, 14);
   EXPECT_EQ(g.Multiplicity, 4);
   ASSERT_EQ(atoms.Atom_Count, 4);
