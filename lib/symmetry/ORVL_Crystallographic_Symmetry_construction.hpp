@@ -173,8 +173,9 @@ void Invert_Transformation(const M3<int>& A, const V3<float>& a, M3<int>& B, V3<
 void Change_Setting_Convention(std::string_view From, std::string_view To, Space_Group& Group, Text<35>& Table_Text,
                                Text<35>& Second_Text);
 
-// Subgroups holds the caller's records (its size bounds the count). membership[s-1][k-1] tells
-// whether parent operator k is in subgroup s; it is filled only when the search ran to its end.
+// Subgroups holds the caller's records. When they cannot hold every subgroup, the error state is set and
+// Count is their size: the list is then incomplete. membership[s-1][k-1] tells whether parent operator k
+// is in subgroup s; it is filled only when the search ran to its end.
 void Translationengleiche_Subgroups(const Space_Group& Group, Vec<Space_Group>& Subgroups, int& Count,
                                     std::vector<std::vector<bool>>* membership);
 inline void Translationengleiche_Subgroups(const Space_Group& Group, Vec<Space_Group>& Subgroups, int& Count) {

@@ -286,53 +286,67 @@ void Translationengleiche_Subgroups(const Space_Group& Group, Vec<Space_Group>& 
     Subgroups(s).Asymmetric_Unit(1, 2) = Subgroups(s).Asymmetric_Unit(2, 2) = Subgroups(s).Asymmetric_Unit(3, 2) = 0.0f;
   }
   Count = 0;
+  Reset_Symmetry_Error();
   int S = Subgroups.size();
   int nr = Group.Reduced_Operator_Count;
   bool centric = Group.Centrosymmetry_Code != 1;
   int m = centric ? 2 * nr : nr;
-  if (Group.Multiplicity < m || Group.Operator_Texts.size() < Group.Multiplicity || S < (centric ? 2 : 1)) return;
+  if (Group.Multiplicity < m || Group.Operator_Texts.size() < Group.Multiplicity || m < 1) {
+    detail::set_error(" The group's operators are not built: no subgroups");
+    return;
+  }
   auto text = [&](int k) { return vx::rt::fit(Group.Operator_Texts(k).view(), 30); };
   std::vector<std::string> lattice;
   for (int i = 2; i <= Group.Centring_Count; ++i) lattice.push_back(text((i - 1) * m + 1));
   std::string inversion = centric ? text(nr + 1) : std::string();
-  auto attempt = [&](std::vector<std::string> gens, bool kind1) {
+  // A candidate is built in a record of its own and stored only when it is new, so that the room is spent on
+  // subgroups alone and a full room is known to be too small only when one more subgroup is found.
+  Space_Group trial;
+  auto attempt = [&](std::vector<std::string> gens) {
     for (int pass = 1; pass <= (centric ? 2 : 1); ++pass) {
-      ++Count;
-      if (!kind1 && Count > S) {
-        Count = S;
+      if (pass == 2) gens.push_back(inversion);
+      Set_SpaceGroup(" ", trial, &gens, static_cast<int>(gens.size()), "gen");
+      if (trial.Multiplicity == 0) {
+        // The reduced table of the generator mode holds 24 operators: two operators of m-3m whose products give
+        // the inversion (4 and -3) build the whole group only when the inversion is given apart.
+        if (pass == 1 && centric) continue;
+        std::string list;
+        for (const std::string& t : gens) list.append(list.empty() ? "" : "; ").append(vx::rt::trim(t));
+        detail::set_error(" A subgroup could not be built from the generators: " + list);
         return false;
       }
-      if (Count > S) {  // the lattice candidate's inversion pass on a record of one element
-        Count = S;
-        return false;
-      }
-      Space_Group& g = Subgroups(Count);
-      Set_SpaceGroup(" ", g, &gens, static_cast<int>(gens.size()), "gen");
       bool dup = false;
-      for (int j = 1; j < Count && !dup; ++j) dup = Space_Groups_Equal(g, Subgroups(j));
+      for (int j = 1; j <= Count && !dup; ++j) dup = Space_Groups_Equal(trial, Subgroups(j));
       if (dup) {
-        --Count;
-        return true;
+        if (pass == 1) return true;  // its inversion pass gives a subgroup already found as well
+        continue;
       }
-      Hall_Symbol_From_Operators(g);
-      if (pass == 1 && centric) gens.push_back(inversion);
+      if (Count >= S) {
+        detail::set_error(" More translationengleiche subgroups than the " + std::to_string(S) +
+                          " records given for them");
+        return false;
+      }
+      Subgroups(++Count) = trial;
+      Hall_Symbol_From_Operators(Subgroups(Count));
     }
     return true;
   };
-  bool go = attempt(lattice, true);
+  bool go = attempt(lattice);
   for (int i = 2; i <= m && go; ++i) {
-    std::vector<std::string> g = lattice;
-    g.push_back(text(i));
-    go = attempt(g, false);
+    std::vector<std::string> c = lattice;
+    c.push_back(text(i));
+    go = attempt(c);
   }
   for (int i = 2; i <= m - 1 && go; ++i)
     for (int j = i + 1; j <= m && go; ++j) {
-      std::vector<std::string> g = lattice;
-      g.push_back(text(i));
-      g.push_back(text(j));
-      go = attempt(g, false);
+      std::vector<std::string> c = lattice;
+      c.push_back(text(i));
+      c.push_back(text(j));
+      go = attempt(c);
     }
-  if (!go || !Membership) return;
+  if (!go) return;
+  Reset_Symmetry_Error();  // a dropped candidate's failed build is no failure of the list
+  if (!Membership) return;
   Membership->assign(static_cast<size_t>(Count), std::vector<bool>(static_cast<size_t>(Group.Multiplicity), false));
   for (int s = 1; s <= Count; ++s) {
     const Space_Group& g = Subgroups(s);

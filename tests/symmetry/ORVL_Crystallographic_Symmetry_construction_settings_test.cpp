@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -188,11 +189,41 @@ TEST(TranslationengleicheSubgroups, OfPmmmAndP4mmm) {
   Set_SpaceGroup("C 1 2/m 1", g);
   Translationengleiche_Subgroups(g, subs, count);
   for (int s = 1; s <= count; ++s) EXPECT_EQ(subs(s).Lattice_Letter.trimmed(), "C") << s;
-  // Too small an array: the count is the array's size.
+  EXPECT_FALSE(Symmetry_Error);
+  // Too small an array: the count is the array's size and the error state says the list is incomplete; an array
+  // that holds the subgroups exactly is no error.
   Vec<Space_Group> two(2);
   Set_SpaceGroup("P m m m", g);
   Translationengleiche_Subgroups(g, two, count);
   EXPECT_EQ(count, 2);
+  EXPECT_TRUE(Symmetry_Error);
+  Vec<Space_Group> sixteen(16);
+  Translationengleiche_Subgroups(g, sixteen, count);
+  EXPECT_EQ(count, 16);
+  EXPECT_FALSE(Symmetry_Error) << Symmetry_Error_Message.view();
+  // m-3m: its 98 subgroups, each built (two of its operators may give the inversion only as a product), none twice.
+  for (const char* symbol : {"F m -3 m"}) {
+    Set_SpaceGroup(symbol, g);
+    Vec<Space_Group> all(120);
+    FMat<bool, 192, 120> member{};
+    Translationengleiche_Subgroups(g, all, count, member);
+    EXPECT_FALSE(Symmetry_Error) << symbol << Symmetry_Error_Message.view();
+    EXPECT_EQ(count, 98) << symbol;
+    std::map<int, int> orders;
+    for (int s = 1; s <= count; ++s) {
+      ++orders[all(s).Multiplicity / std::max(all(s).Centring_Count, 1)];
+      EXPECT_TRUE(member(1, s)) << symbol << " subgroup " << s;
+      for (int r = 1; r < s; ++r) EXPECT_FALSE(Space_Groups_Equal(all(s), all(r))) << symbol << s << " " << r;
+    }
+    // The subgroups of the point group m-3m by order (cctbx's, in the t-subgroup sweep of the calculator).
+    EXPECT_EQ(orders, (std::map<int, int>{{1, 1}, {2, 19}, {3, 4}, {4, 31}, {6, 12}, {8, 19}, {12, 5}, {16, 3}, {24, 3}, {48, 1}}))
+        << symbol;
+  }
+  Vec<Space_Group> many(48);
+  Set_SpaceGroup("P m -3 m", g);
+  Translationengleiche_Subgroups(g, many, count);
+  EXPECT_EQ(count, 48);
+  EXPECT_TRUE(Symmetry_Error);
 }
 
 TEST(ChangeSettingConvention, CodesAndRoundTrips) {

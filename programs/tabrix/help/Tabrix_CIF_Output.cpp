@@ -1,7 +1,9 @@
 #include "help/Tabrix_CIF_Output.hpp"
 
 #include <cmath>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
@@ -23,6 +25,71 @@ namespace {
 
 void line(std::string_view text) { write_CIF_line(text); }
 
+// The data names of tabrix.cif's current data block with their values. A report given again in a run writes its
+// names again, and one block may give a name once only: an item or a loop that repeats what the block holds is
+// left out, and one that gives a name another value starts a data block of its own. A loop is held until it ends,
+// so that it can be compared whole and a new block can start before it.
+struct Block_Names {
+  std::map<std::string, std::string> values;  // by name in lower case, as CIF names compare; a loop's whole text
+  int blocks = 1;
+  std::vector<std::string> loop;  // the loop being held, from its "loop_"
+  bool loop_values = false;       // the held loop has reached its values
+  bool in_text_field = false;
+  bool on_tabrix_cif = false;  // the channel holds tabrix.cif, not a file of another writer
+};
+Block_Names block_names;
+
+void put_CIF_line(const std::string& t) {
+  if (CIF_channel <= 0) return;
+  if (vx::rt::write_line(CIF_channel, t).error()) {
+    Tabrix_Shell::write_info(" => The CIF file does not take the CIF lines any more.");
+    Tabrix_Shell::path_refused = true;
+    vx::rt::close(CIF_channel);
+    CIF_channel = 0;
+  }
+}
+
+std::string first_word(const std::string& t) {
+  const std::string left = vx::rt::adjustl(t);
+  return vx::rt::lower(left.substr(0, left.find_first_of(" \t")));
+}
+
+void start_data_block() {
+  Block_Names& b = block_names;
+  b.values.clear();
+  ++b.blocks;
+  put_CIF_line("");
+  put_CIF_line(std::string("data_tabrix_").append(std::to_string(b.blocks)));
+  put_CIF_line("");
+}
+
+void finish_held_loop() {
+  Block_Names& b = block_names;
+  if (b.loop.empty()) return;
+  std::vector<std::string> loop;
+  loop.swap(b.loop);
+  b.loop_values = false;
+  std::vector<std::string> names;
+  std::string whole;
+  bool header = true;
+  for (std::size_t i = 0; i < loop.size(); ++i) {
+    whole.append(vx::rt::trim(loop[i])).append("\n");
+    const std::string w = first_word(loop[i]);
+    header = header && (i == 0 || (w.size() > 1 && w.front() == '_'));
+    if (header && i > 0) names.push_back(w);
+  }
+  bool known = false, same = !names.empty();
+  for (const std::string& n : names) {
+    const auto at = b.values.find(n);
+    known = known || at != b.values.end();
+    same = same && at != b.values.end() && at->second == whole;
+  }
+  if (same) return;
+  if (known) start_data_block();
+  for (const std::string& n : names) b.values[n] = whole;
+  for (const std::string& l : loop) put_CIF_line(l);
+}
+
 // tabrix.cif on the channel: made anew at the first opening of a run, appended to after it; true when it is begun
 // here (the caller then writes its header).
 bool open_tabrix_cif(bool& begun) {
@@ -33,6 +100,8 @@ bool open_tabrix_cif(bool& begun) {
   if (unit < 0 || vx::rt::open(unit, "tabrix.cif", options).error()) return false;
   CIF_channel = unit;
   CIF_result_file_begun = true;
+  if (begun) block_names = Block_Names{};
+  block_names.on_tabrix_cif = true;
   return true;
 }
 
@@ -104,6 +173,7 @@ void close_CIF_request() {
 }
 
 void close_CIF_result_file() {
+  finish_held_loop();
   if (CIF_channel > 0) vx::rt::close(CIF_channel);
   CIF_channel = 0;
 }
@@ -129,12 +199,45 @@ void return_CIF_channel() {
 void write_CIF_line(std::string_view text, bool keep_trailing_blanks) {
   if (CIF_channel <= 0) return;
   const std::string t = keep_trailing_blanks ? std::string(text) : vx::rt::trim(text);
-  if (vx::rt::write_line(CIF_channel, t).error()) {
-    Tabrix_Shell::write_info(" => The CIF file does not take the CIF lines any more.");
-    Tabrix_Shell::path_refused = true;
-    vx::rt::close(CIF_channel);
-    CIF_channel = 0;
+  Block_Names& b = block_names;
+  if (!b.on_tabrix_cif) {
+    put_CIF_line(t);
+    return;
   }
+  const bool field_line = b.in_text_field || (!t.empty() && t.front() == ';');
+  if (!t.empty() && t.front() == ';') b.in_text_field = !b.in_text_field;
+  const std::string word = field_line ? std::string() : first_word(t);
+  const bool name = word.size() > 1 && word.front() == '_';
+  const bool value = field_line || (!word.empty() && !name && word != "loop_" && word.front() != '#' &&
+                                    word.rfind("data_", 0) != 0);
+  if (!b.loop.empty()) {
+    if ((name && !b.loop_values) || value) {
+      b.loop_values = b.loop_values || value;
+      b.loop.push_back(t);
+      return;
+    }
+    finish_held_loop();
+  }
+  if (word == "loop_") {
+    b.loop.push_back(t);
+    return;
+  }
+  if (word.rfind("data_", 0) == 0) {
+    // Another writer's file on the channel (P4P.cif) keeps tabrix.cif's names for its reopening.
+    if (word.rfind("data_tabrix", 0) == 0) {
+      b.values.clear();
+    } else {
+      b.on_tabrix_cif = false;
+    }
+  } else if (name) {
+    // An item whose value is on the lines after it is never left out: its value would stand alone.
+    const std::string rest = vx::rt::trim(vx::rt::adjustl(t).substr(word.size()));
+    const auto at = b.values.find(word);
+    if (at != b.values.end() && at->second == rest && !rest.empty()) return;
+    if (at != b.values.end()) start_data_block();
+    b.values[word] = rest;
+  }
+  put_CIF_line(t);
 }
 
 void write_text_line_to_unit(int unit, std::string_view text) {
@@ -274,6 +377,7 @@ void write_CIF_file(std::string_view block) {
   const std::string name = vx::rt::trim(block);
   // P4P opens the channel on a file of its own; every other block needs a file open there.
   if (CIF_channel <= 0 && name != "P4P") return;
+  if (name == "P4P") finish_held_loop();  // P4P takes the channel for a file of its own
   Tabrix_Debug::trace_routine(std::string("write_CIF_file (").append(name).append(")"));
   const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
   const std::string temperature = vx::rt::trim(Tabrix_Settings::device.cell_measurement_temperature);

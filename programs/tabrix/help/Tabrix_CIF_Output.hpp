@@ -53,7 +53,9 @@ void get_cell_parameter_esd_string(int n, std::string& esd_text);
 // Appends the block of that name (trailing blanks ignored, capitals as written); a name that is no block writes
 // one empty line. Nothing is written while the channel holds no file.
 void write_CIF_file(std::string_view block);
-// One line on the channel, its trailing blanks dropped unless they are to be kept.
+// One line on the channel, its trailing blanks dropped unless they are to be kept. In tabrix.cif a data block gives
+// a name once: an item or loop that repeats what the block holds is left out, and one that gives a name another
+// value begins a new data block ("data_tabrix_2", ...). A loop is written once it ends, or when the file is closed.
 void write_CIF_line(std::string_view text, bool keep_trailing_blanks = false);
 // One line on any open unit, without its trailing blanks.
 void write_text_line_to_unit(int unit, std::string_view text);

@@ -309,13 +309,20 @@ void SPACE_GROUP_INFO() {
     CS::Space_Group copy;
     CS::similar_SG(vx::rt::M3<float>{1.f, 0.f, 0.f, 0.f, 1.f, 0.f, 0.f, 0.f, 1.f}, vx::rt::V3<float>{}, g, copy);
     show_through_sg_out([&](int unit) { CS::Write_Space_Group_Info(copy, unit, true); }, true);
-    vx::rt::Vec<CS::Space_Group> sub(48);
+    // Room for every t-subgroup a space group has: the 98 of the m-3m groups are the most.
+    constexpr int room = 98;
+    vx::rt::Vec<CS::Space_Group> sub(room);
     int count = 0;
     CS::Translationengleiche_Subgroups(copy, sub, count);
     write_info("");
     write_info("   => LIST of Translationengleische Subgroups: ");
     write_info("");
-    for (int s = 1; s <= count && s <= 48; ++s) {
+    if (CS::Symmetry_Error) {
+      // An incomplete list is no list of the subgroups.
+      write_info(std::string("   => No list of the subgroups: ").append(vx::rt::trim(CS::Symmetry_Error_Message.view())));
+      count = 0;
+    }
+    for (int s = 1; s <= count && s <= room; ++s) {
       const CS::Space_Group& h = sub(s);
       std::string line = std::string("   => ").append(vx::rt::fit(h.HM_Symbol.view(), 20))
                              .append(vx::rt::fit(h.Hall_Symbol.view(), 16)).append(" Index: [")

@@ -117,6 +117,21 @@ TEST_F(TabrixCIF, TitlesAndTheCellAndCrystalBlocks) {
   EXPECT_EQ(blocks([] { CO::write_CIF_file("cell_param"); }), (Lines{""}));
 }
 
+TEST_F(TabrixCIF, ADataNameIsGivenOnceInADataBlock) {
+  // A repeated item or loop is left out; another value starts a new block (before its loop); an item whose value
+  // follows on its own lines is never left out; the last loop is written when the file is closed.
+  const Lines out = blocks([] {
+    for (const char* l : {"_a 1", "loop_", "_op", "'x'", "'-x'", "", "_a 1", "_b ?", "loop_", "_op", "'x'",
+                          "'-x'", "# title", "_b ?", "_a 2", "_c", ";", "_a text", ";", "_c", ";", "t", ";",
+                          "loop_", "_op", "'x'", "'y'"}) {
+      CO::write_CIF_line(l);
+    }
+  });
+  EXPECT_EQ(out, (Lines{"_a 1", "loop_", "_op", "'x'", "'-x'", "", "_b ?", "# title", "", "data_tabrix_2", "",
+                        "_a 2", "_c", ";", "_a text", ";", "", "data_tabrix_3", "", "_c", ";", "t", ";", "loop_",
+                        "_op", "'x'", "'y'"}));
+}
+
 TEST_F(TabrixCIF, TheCellListingWithStandardDeviations) {
   Tabrix_Cell::set_cell({10.1234f, 6.f, 7.f, 90.f, 95.f, 90.f});
   Tabrix_Cell::current_cell.sig_a = 0.0005f;

@@ -5,14 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
+#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "symmetry/Tabrix_Atom_Coordinates.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace IT = Tabrix_Index_Transformations;
 namespace CD = Tabrix_Crystal_Data;
@@ -59,6 +65,73 @@ TEST_F(TabrixIndexTransformationsTest, KeywordReflections) {
             (Lines{"    h1 k1 l1 :   1.00  0.00  1.00            h2 k2 l2 :   1.00  0.00 -2.00", "   "}));
   CD::crystal_data.hkl_list.clear();
   EXPECT_EQ(Capture(6, [] { IT::transf_hkl(); }), (Lines{"   "}));
+}
+
+// Every predefined matrix that is not singular: three points through the atom coordinates and five indices through
+// HKL, in the new axes, against cctbx's change-of-basis operator.
+TEST_F(TabrixIndexTransformationsTest, PointsAndIndicesOfEveryPredefinedMatrixAgainstCctbx) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_basis.txt");
+  ASSERT_TRUE(in.good());
+  Tabrix_Reference_Tables::set_transformation_matrices_list();
+  const bool update = Tabrix_Settings::settings.update_parameters;
+  Tabrix_Settings::settings.update_parameters = false;
+  const std::vector<std::array<float, 3>> points = {{0.1234f, 0.2345f, 0.3456f}, {0.5f, 0.f, 0.25f}, {-0.3f, 0.7f, 1.2f}};
+  CD::crystal_data.hkl_list = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 2, 3}, {-2, 1, 4}};
+  for (const std::array<float, 3>& x : points) {
+    CD::Atom a;
+    a.label = "X";
+    a.type = "C";
+    a.coord = x;
+    CD::crystal_data.atoms.push_back(a);
+  }
+  // The triples of a field, separated by ";".
+  auto triples = [](const std::string& field) {
+    std::vector<std::array<float, 3>> out;
+    std::istringstream list(field);
+    for (std::string t; std::getline(list, t, ';');) {
+      std::istringstream v(t);
+      std::array<float, 3> x{};
+      v >> x[0] >> x[1] >> x[2];
+      out.push_back(x);
+    }
+    return out;
+  };
+  int rows = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    ++rows;
+    const std::size_t bar1 = line.find('|'), bar2 = line.find('|', bar1 + 1);
+    ASSERT_NE(bar2, std::string::npos) << line;
+    const int slot = std::stoi(line.substr(0, bar1));
+    const auto want_points = triples(line.substr(bar1 + 1, bar2 - bar1 - 1));
+    const auto want_indices = triples(line.substr(bar2 + 1));
+    ASSERT_EQ(want_points.size(), 3u);
+    ASSERT_EQ(want_indices.size(), 5u);
+    MR::matrix_requests.transformation = {
+        Tabrix_Reference_Tables::transformation_list[static_cast<std::size_t>(slot - 1)].transformation_matrix, slot};
+    (void)Capture(6, [] { Tabrix_Atom_Coordinates::transf_coord(); });
+    ASSERT_EQ(Tabrix_Atom_Coordinates::transformed_coordinates.size(), 3u) << slot;
+    for (std::size_t i = 0; i < 3; ++i)
+      for (std::size_t k = 0; k < 3; ++k)
+        EXPECT_NEAR(Tabrix_Atom_Coordinates::transformed_coordinates[i][k], want_points[i][k], 2e-5f) << slot << " " << i;
+    const Lines l = Capture(6, [] { IT::transf_hkl(); });
+    std::size_t i = 0;
+    for (const std::string& s : l) {
+      const std::size_t at = s.find("h2 k2 l2 :");
+      if (at == std::string::npos) continue;
+      ASSERT_LT(i, want_indices.size()) << slot;
+      std::istringstream v(s.substr(at + 10));
+      for (std::size_t k = 0; k < 3; ++k) {
+        float h = NAN;
+        v >> h;
+        EXPECT_NEAR(h, want_indices[i][k], 0.0051f) << slot << " " << s;
+      }
+      ++i;
+    }
+    EXPECT_EQ(i, want_indices.size()) << slot;
+  }
+  EXPECT_EQ(rows, 34);
+  Tabrix_Settings::settings.update_parameters = update;
 }
 
 TEST_F(TabrixIndexTransformationsTest, AFractionalMatrixSplitsTheFile) {

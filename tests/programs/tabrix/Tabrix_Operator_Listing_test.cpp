@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,6 +109,53 @@ TEST_F(TabrixOperatorListingTest, AnEmptyList) {
   Tabrix_Batch::keyword_requests = {"WRITE_SYM_OP"};
   EXPECT_EQ(Capture(6, [] { OL::write_symm_op_mat(); }),
             (Lines{"   ", "   ", "    >>> SYMMETRY OPERATORS: <<<", "        ------------------", "   "}));
+}
+
+// Every distinct operator of cctbx's 530 Hall settings, typed as SYMM lines and listed by WRITE_SYM_OP: the kind and
+// the determinant of each listed operator against cctbx's analysis of its rotation part (type) and translation
+// part (intrinsic part modulo the lattice; an inversion is one wherever its centre lies).
+TEST_F(TabrixOperatorListingTest, TheKindsOfTheOperatorsOfThe530HallSettingsAgainstCctbx) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_operator_kinds.txt");
+  ASSERT_TRUE(in.good());
+  struct Row {
+    std::string text, kind;
+    int type = 0;
+  };
+  std::vector<Row> rows;
+  for (std::string line; std::getline(in, line);) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> field;
+    std::istringstream split(line);
+    for (std::string f; std::getline(split, f, '|');) field.push_back(f);
+    ASSERT_EQ(field.size(), 6u) << line;
+    Row r;
+    std::istringstream(field[0]) >> r.text;
+    std::istringstream(field[1]) >> r.type;
+    r.kind = field[5].substr(1);
+    rows.push_back(r);
+  }
+  ASSERT_EQ(rows.size(), 1308u);
+  Tabrix_Batch::keyword_requests = {"WRITE_SYM_OP"};
+  std::size_t checked = 0;
+  for (std::size_t first = 0; first < rows.size(); first += CD::Max_Symmetry_Operators) {
+    const std::size_t last = std::min(rows.size(), first + CD::Max_Symmetry_Operators);
+    CD::crystal_data.symmetry_operators.clear();
+    for (std::size_t k = first; k < last; ++k) ASSERT_TRUE(CD::symm_keyword("SYMM " + rows[k].text)) << rows[k].text;
+    const Lines l = Capture(6, [] { OL::decode_sym_op(); });
+    std::size_t k = first;
+    for (std::size_t i = 0; i < l.size(); ++i) {
+      const std::size_t arrow = l[i].find("==> ");
+      if (arrow == std::string::npos) continue;
+      ASSERT_LT(k, last);
+      const Row& r = rows[k++];
+      EXPECT_EQ(l[i].substr(arrow + 4), r.kind) << r.text;
+      ASSERT_LT(i + 1, l.size());
+      EXPECT_EQ(l[i + 1], r.type > 0 ? "       _det =  1.00" : "       _det = -1.00") << r.text;
+      ++checked;
+    }
+    EXPECT_EQ(k, last);
+  }
+  EXPECT_EQ(checked, rows.size());
 }
 
 }  // namespace

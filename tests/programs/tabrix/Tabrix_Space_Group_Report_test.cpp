@@ -312,8 +312,7 @@ TEST_F(TabrixSpaceGroupReportTest, TheMoveLinesOfThe230GroupsAgainstCctbx) {
 }
 
 // The t-subgroups of every group against the subgroups of its point group built from cctbx's operators: the library
-// gives each of them once and nothing else. The ten groups of m-3m (98 t-subgroups) are left out: there the
-// library fills a record of 200 to the last entry, with unnamed, empty and repeated subgroups among them.
+// gives each of them once and nothing else, the 98 of the m-3m groups included.
 TEST_F(TabrixSpaceGroupReportTest, TheTranslationengleicheSubgroupsOfThe230GroupsAgainstCctbx) {
   std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/symmetry/cctbx_t_subgroups.txt");
   ASSERT_TRUE(in.good());
@@ -335,7 +334,6 @@ TEST_F(TabrixSpaceGroupReportTest, TheTranslationengleicheSubgroupsOfThe230Group
       reference.push_back(t);
     }
     ASSERT_EQ(static_cast<int>(reference.size()), count) << n;
-    if (n >= 221) continue;
     CD::crystal_data.current_space_group_symbol = std::to_string(n);
     CD::crystal_data.space_group_defined = true;
     Tabrix_Space_Group::forget_current_space_group();
@@ -344,6 +342,7 @@ TEST_F(TabrixSpaceGroupReportTest, TheTranslationengleicheSubgroupsOfThe230Group
     vx::rt::Vec<CS::Space_Group> sub(100);
     int found = 0;
     CS::Translationengleiche_Subgroups(g, sub, found);
+    EXPECT_FALSE(CS::Symmetry_Error) << n << CS::Symmetry_Error_Message.view();
     std::vector<std::string> seen;
     for (int s = 1; s <= found; ++s) {
       const CS::Space_Group& h = sub(s);
@@ -406,6 +405,11 @@ TEST_F(TabrixSpaceGroupReportTest, ExtinctionsSubgroupsAndAWrongSymbol) {
     ++subgroups;
   }
   EXPECT_EQ(subgroups, 5);  // P 1, P -1, P 1 2 1, the group itself (index 1) and P 1 m 1
+  // P 6/m m m has 54 t-subgroups: all of them are listed, none cut at an earlier room of 48.
+  const Lines hexagonal = Report("P 6/m m m", {"SG_SUB"}, true);
+  EXPECT_EQ(std::count_if(hexagonal.begin(), hexagonal.end(),
+                          [](const std::string& s) { return s.find(" Index: [") != std::string::npos; }),
+            54);
   const Lines bad = Report("Q 7");
   EXPECT_EQ(bad, (Lines{"   ", "   >>> Erroneous space group !!!", "   "}));
 }

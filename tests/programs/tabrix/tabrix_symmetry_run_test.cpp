@@ -2,8 +2,13 @@
 // read line by line as if typed, and the same file in the batch order.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "tabrix_run_support.hpp"
@@ -235,6 +240,23 @@ TEST_F(TabrixSymmetryRunTest, P21cSession) {
   ORVL_Crystallographic_Symmetry::Space_Group g;
   ORVL_Atoms::Atom_List atoms;
   ORVL_Structure_Files::Read_CIF_Structure(lines, lines.size(), c, g, atoms);
+  // Each group report writes its group again, which the block holds already; APPLY_OP's atom loop gives the atom
+  // names other values and starts a block of its own: no block gives a data name twice.
+  ORVL_Structure_Files::CIF_Token_List tokens;
+  ORVL_Structure_Files::Read_CIF_Tokens(lines, 1, lines.size(), tokens);
+  ASSERT_FALSE(tokens.Failed) << tokens.Message;
+  std::vector<std::string> blocks;
+  std::set<std::string> names;
+  for (int i = 1; i <= tokens.Count; ++i) {
+    const ORVL_Structure_Files::CIF_Token& k = tokens.Tokens(i);
+    if (k.Kind == ORVL_Structure_Files::CIF_Token_Kind::Block) {
+      blocks.push_back(k.Text);
+      names.clear();
+    } else if (k.Kind == ORVL_Structure_Files::CIF_Token_Kind::Tag) {
+      EXPECT_TRUE(names.insert(k.Text).second) << "data_" << blocks.back() << ": " << k.Text << " (line " << k.Line << ")";
+    }
+  }
+  EXPECT_EQ(blocks, (std::vector<std::string>{"tabrix", "tabrix_2"}));
   EXPECT_EQ(g.Number, 14);
   EXPECT_EQ(g.Multiplicity, 4);
   ASSERT_EQ(atoms.Atom_Count, 4);
@@ -243,6 +265,123 @@ TEST_F(TabrixSymmetryRunTest, P21cSession) {
   for (int i = 1; i <= 4; ++i) {
     EXPECT_EQ(atoms.Atoms(i).Label.trimmed(), labels[i - 1]);
     EXPECT_NEAR(atoms.Atoms(i).Position(2), y[i - 1], 1e-5f) << i;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The names of the steps whose marks a log shows, in the order they come; a step's later lines add nothing.
+std::vector<std::string> Steps(const std::vector<std::string>& log) {
+  const std::vector<std::pair<std::string, std::string>> marks = {
+      {">> LIST OF SPACE GROUPS:", "LIST_SG"},
+      {"> ATOMS LIST:", "ATOM_LIST"},
+      {"> List of atoms with atomic coordinates inside the unit cell", "INSIDE"},
+      {"Unit cell translation:", "TRANSLATION"},
+      {"> HM symbol :", "group"},  // the summary
+      {"Information on Space Group:", "group"},
+      {">>> SYMMETRY OPERATORS", "WRITE_SYM_OP"},
+      {"Transformation matrix for atomic coordinates:", "MATR"},
+      {"> List of transformation matrices implemented in TABRIX:", "LIST_MATR"},
+      {"--------- Triclinic  transformations -----------", "TRICLINIC"},
+      {"--------- Monoclinic transformations -----------", "MONOCLINIC"},
+      {"Rhomboedral cell  =====> Hexagonal cell", "RHOMB_HEX"},
+      {"Hexagonal cell  =====>  Rhomboedral cell", "HEX_RHOMB"},
+      {"--------- Transformations -----------", "PERMUT"},
+      {"--------- Hexagonal transformations -----------", "TWIN_HEXA"},
+      {"--------- Pseudo-hexagonal twinning in a monoclinic cell -----------", "TWIN_PSEUDO_HEXA"},
+      {">> ANISOTROPIC THERMAL PARAMETERS CONVERSION:", "THERM"},
+      {"> K star:", "STAR_K"},
+      {"> Atoms in SUPERCELL:", "SUPERCELL"},
+      {"> New coordinates:", "APPLY_OP"},
+  };
+  std::vector<std::string> steps;
+  for (const std::string& line : log) {
+    for (const auto& [mark, step] : marks) {
+      if (line.find(mark) != std::string::npos && (steps.empty() || steps.back() != step)) steps.push_back(step);
+    }
+  }
+  return steps;
+}
+
+TEST_F(TabrixSymmetryRunTest, TheBatchStepsInTheirOrderAndUnderTheirConditions) {
+  // The keywords in the reverse of their steps: the batch runs them in its own order, each once, and the atom and
+  // group steps only with atoms and a group.
+  const std::string keywords =
+      "CELL 7.1 8.5 9.2 90 101.5 90\nTHERM U_IJ 0.02 0.03 0.025 0.001 0.004 -0.002\nTWIN_PSEUDO_HEXA\nTWIN_HEXA\n"
+      "PERMUT\nHEX_RHOMB\nRHOMB_HEX\nMONOCLINIC\nTRICLINIC\nLIST_MATR\nMATR #27\nWRITE_SYM_OP\n"
+      "TRANSLATION 0.5 0 0\nINSIDE\nATOM_LIST\nLIST_SG cubic centric\n";
+  struct Case {
+    std::string extra;
+    std::vector<std::string> steps;
+  };
+  const std::vector<std::string> always_after = {"MATR",      "LIST_MATR", "TRICLINIC", "MONOCLINIC", "RHOMB_HEX",
+                                                 "HEX_RHOMB", "PERMUT",    "TWIN_HEXA", "TWIN_PSEUDO_HEXA", "THERM"};
+  auto with = [&](std::vector<std::string> first) {
+    first.insert(first.end(), always_after.begin(), always_after.end());
+    return first;
+  };
+  const std::vector<Case> cases = {
+      {"SPGR P 21/c\nATOM O1 O 0.1 0.2 0.3\n",
+       with({"LIST_SG", "ATOM_LIST", "INSIDE", "TRANSLATION", "group", "WRITE_SYM_OP"})},
+      {"ATOM O1 O 0.1 0.2 0.3\n", with({"LIST_SG", "ATOM_LIST", "INSIDE", "TRANSLATION"})},
+      {"SPGR P 21/c\n", with({"LIST_SG", "group", "WRITE_SYM_OP"})},
+      {"", with({"LIST_SG"})},
+  };
+  for (const Case& c : cases) {
+    { std::ofstream(work_ / "order.qvl") << keywords << c.extra; }
+    fs::remove(work_ / "tabrix.log");
+    tabrix_test::Run b = Tabrix({}, "x\n2\norder\n0\n");
+    EXPECT_EQ(b.status, 0) << c.extra;
+    EXPECT_EQ(Steps(b.log), c.steps) << c.extra;
+  }
+}
+
+TEST_F(TabrixSymmetryRunTest, ThePromptRunsEachKeywordAtOnceUnderItsConditions) {
+  // Typed one by one: each keyword answers in its place when its condition holds, and is silent when it does not.
+  struct Case {
+    std::string typed;
+    std::vector<std::string> bare, full;  // the steps answered without cell, group and atoms, and with them
+  };
+  const std::vector<Case> cases = {
+      {"apply_op", {}, {"APPLY_OP"}},
+      {"inside", {}, {"INSIDE"}},
+      {"translation 0.5 0 0", {}, {"TRANSLATION"}},
+      {"star_k", {}, {"STAR_K"}},
+      {"supercell 2 1 1", {}, {"SUPERCELL"}},
+      {"sg_info", {}, {"group"}},
+      {"write_sym_op", {"WRITE_SYM_OP"}, {"WRITE_SYM_OP"}},
+      {"list_sg cubic centric", {"LIST_SG"}, {"LIST_SG"}},
+      {"list_matr", {"LIST_MATR"}, {"LIST_MATR"}},
+      {"monoclinic", {"MONOCLINIC"}, {"MONOCLINIC"}},
+      {"permut", {"PERMUT"}, {"PERMUT"}},
+  };
+  const std::string full = "cell 7.1 8.5 9.2 90 101.5 90\nspgr p 21/c\natom o1 o 0.1 0.2 0.3\nqvec 0.5 0 0\n";
+  for (const bool with : {false, true}) {
+    std::string typed = with ? full : "";
+    for (const Case& c : cases) typed += "lst_laue\n" + c.typed + "\n";
+    tabrix_test::Run r = Tabrix({}, typed + "xx\n");
+    // The answer of each keyword: the log from its echo to the echo of the Laue list typed after it.
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+      std::string echo = cases[k].typed;
+      for (char& ch : echo) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      echo = ">> Input command: " + echo;
+      std::vector<std::string> answer;
+      bool in = false;
+      for (const std::string& l : r.log) {
+        if (l.find(">> Input command: LST_LAUE") != std::string::npos) {
+          if (in) break;
+          continue;
+        }
+        if (l.find(echo) != std::string::npos && l.size() == l.find(echo) + echo.size()) {
+          in = true;
+          continue;
+        }
+        if (in) answer.push_back(l);
+      }
+      EXPECT_EQ(Steps(answer), with ? cases[k].full : cases[k].bare) << cases[k].typed << (with ? " (full)" : " (bare)");
+    }
   }
 }
 
