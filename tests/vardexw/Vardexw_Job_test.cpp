@@ -265,10 +265,10 @@ TEST(Vardexw_Command_Line, SequentialSeriesRunsEachFileAndShowsItsChi2) {
 TEST(Vardexw_Command_Line, SequentialCounterStartFollowsTheFlags) {
   Scratch s("seqcount");
   lay_out_series(s);
-  const Window_Run w = run_window({"seq", "job", "run", "2", "2", "ynnnn", "5"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  const Window_Run w = run_window({"seq", "job", "run", "2", "3", "ynnnn", "5"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
   EXPECT_EQ(w.code, 0);
-  EXPECT_EQ(pane_starting(w, " =>       ## Vardex processing ").size(), 1u);
-  EXPECT_EQ(pane_starting(w, " =>  Number of processed files:"), (std::vector<std::string>{" =>  Number of processed files:       6"}));
+  EXPECT_EQ(pane_starting(w, " =>       ## Vardex processing ").size(), 2u);
+  EXPECT_EQ(pane_starting(w, " =>  Number of processed files:"), (std::vector<std::string>{" =>  Number of processed files:       7"}));
   EXPECT_FALSE(pane_has(w, "Press <Enter>"));
   EXPECT_TRUE(fs::exists(s.job("run2.prf")));
   EXPECT_FALSE(fs::exists(s.job("run1.prf")));
