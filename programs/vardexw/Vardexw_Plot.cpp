@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -109,6 +110,31 @@ float tick_shift(const RD::Pattern_Record& pat, int ph, int p, float x, float d)
   }
 }
 
+// The observed set does not change during a job: it is drawn once into a bitmap of its own and copied under each
+// cycle's curves. The picture is the one the set would give drawn afresh; a new size, new limits or new observed
+// points draw it again.
+struct Observed_Layer {
+  int bitmap = 0;
+  int width = 0, height = 0, points = 0, pattern = 0;
+  float limits[5] = {0, 0, 0, 0, 0};
+  unsigned long long data = 0;
+};
+Observed_Layer Layer{};
+
+unsigned long long observed_hash(const std::vector<double>& x, const std::vector<double>& y) {
+  unsigned long long h = 1469598103934665603ULL;
+  auto mix = [&h](double v) {
+    unsigned long long b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    h = (h ^ b) * 1099511628211ULL;
+  };
+  for (size_t i = 0; i < x.size(); ++i) {
+    mix(x[i]);
+    mix(y[i]);
+  }
+  return h;
+}
+
 std::string title_line(const RD::Pattern_Record& pat, int p) {
   const std::string file = FE::Data_File_Name(p).trimmed() + FE::Data_File_Ext(p).trimmed();
   std::string t;
@@ -142,6 +168,7 @@ void Reset_Plot_State() {
   Plot_Refresh = false;
   Plot_Bitmap = 0;
   Plot_Title.clear();
+  Layer = Observed_Layer{};
 }
 
 void Compute_Plot_Limits() {
@@ -214,7 +241,8 @@ void Draw_Progress_Plot() {
   const int win = Vardexw_Window::Plot_Window;
   K::IGrSelect(K::TargetWindow, win);
   if (Plot_Bitmap > 0) K::WBitmapDestroy(Plot_Bitmap);
-  K::WBitmapCreate(Plot_Bitmap, std::max(1, K::WInfoWindow(win, 1)), std::max(1, K::WInfoWindow(win, 2)));
+  const int width = std::max(1, K::WInfoWindow(win, 1)), height = std::max(1, K::WInfoWindow(win, 2));
+  K::WBitmapCreate(Plot_Bitmap, width, height);
   K::IGrSelect(K::TargetBitmap, Plot_Bitmap);
   K::IGrAreaClear();
   K::WGrTextFont(K::FontSans, 0, 0.004, 0.005);
@@ -228,7 +256,24 @@ void Draw_Progress_Plot() {
     yc[j] = D::YC(i, p);
     dif[j] = D::Y(i, p) - D::YC(i, p) + base;
   }
-  plot_set(K::PgMarkerPlot, n, p, x, yo, Red, true);
+  const unsigned long long data = observed_hash(x, yo);
+  const float limits[5] = {Plot_Xmin, Plot_Xmax, Plot_Ymin, Plot_Ymax, Plot_Margin};
+  const bool same = Layer.bitmap > 0 && Layer.width == width && Layer.height == height && Layer.points == n &&
+                    Layer.pattern == p && Layer.data == data && std::memcmp(Layer.limits, limits, sizeof limits) == 0;
+  if (same) {
+    K::WBitmapPut(Layer.bitmap, K::BitmapTopLeft);
+    K::WGrTextFont(K::FontSans, 0, 0.01, 0.01);
+  } else {
+    plot_set(K::PgMarkerPlot, n, p, x, yo, Red, true);
+    if (Layer.bitmap > 0) K::WBitmapDestroy(Layer.bitmap);
+    K::WBitmapGet(Layer.bitmap);
+    Layer.width = width;
+    Layer.height = height;
+    Layer.points = n;
+    Layer.pattern = p;
+    Layer.data = data;
+    std::memcpy(Layer.limits, limits, sizeof limits);
+  }
   const bool marker_display = pat.Ipr >= 0 && integrated_display(pat);
   if (marker_display) {
     plot_set(K::PgMarkerPlot, n, p, x, yc, Black, true);

@@ -370,4 +370,29 @@ TEST(Vardexw_Plot_Limits, DegenerateLimitsDrawNothing) {
   K::test::reset();
 }
 
+// The observed set drawn once per job and copied under each cycle's curves gives the picture a fresh drawing gives;
+// new limits draw it again.
+TEST(Vardexw_Plot_Limits, TheKeptObservedSetGivesTheFreshPicture) {
+  Scratch s("layer");
+  int compared = 0, differing = 0;
+  P::Progress_Observer = [&] {
+    if (P::Plot_Bitmap <= 0) return;
+    const QImage kept = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
+    const float x0 = P::Plot_Xmin;
+    P::Plot_Xmin = x0 + 0.5f * (P::Plot_Xmax - x0);
+    P::Draw_Progress_Plot();
+    const QImage zoomed = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
+    P::Plot_Xmin = x0;
+    P::Draw_Progress_Plot();
+    const QImage fresh = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
+    ++compared;
+    if (kept != fresh || zoomed == fresh) ++differing;
+  };
+  const Window_Run w = run_window({"nacl_n"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  P::Progress_Observer = nullptr;
+  EXPECT_EQ(w.code, 0);
+  EXPECT_GE(compared, 2);
+  EXPECT_EQ(differing, 0);
+}
+
 }  // namespace
