@@ -103,6 +103,30 @@ TEST(Vardexw_Sequential_Dialog, BrowseFieldsAndOkRunTheSeries) {
   EXPECT_EQ(pane_starting(w, " =>  Number of processed files:"), (std::vector<std::string>{" =>  Number of processed files:       3"}));
 }
 
+// Fields typed as a user types them, the extension without its dot.
+TEST(Vardexw_Sequential_Dialog, TypedFieldsAndAnExtensionWithoutItsDot) {
+  Scratch s("seqdlg2");
+  lay_out(s, {"run1", "run2"});
+  when_shown(S::Options_Dialog, [] {
+    T::type_into(S::Options_Dialog, S::Field_Control_File, "job");
+    T::type_into(S::Options_Dialog, S::Field_Data_Root, "run");
+    T::type_into(S::Options_Dialog, S::Field_Extension, "dat");
+    K::WDialogSelect(S::Options_Dialog);
+    K::WDialogPutInteger(S::Field_First, 2);
+    K::WDialogPutInteger(S::Field_Last, 2);
+    T::click_button(S::Options_Dialog, K::IDOK);
+  });
+  const Window_Run w = run_window({}, {{K::CommandRequested, command(M::Cmd_Sequential)},
+                                      {K::CommandRequested, command(M::Cmd_Load)},
+                                      {K::CommandRequested, command(M::Cmd_Exit)}});
+  EXPECT_EQ(w.code, 0);
+  const std::vector<std::string> jobs = pane_starting(w, " =>       ## Vardex processing ");
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(rtrim(jobs[0].substr(0, 63)), " =>       ## Vardex processing run2.dat");
+  EXPECT_FALSE(fs::exists(s.job("run2.prf"))) << "no box checked";
+  EXPECT_EQ(w.pane.back(), " => Normal end...Details in job.log file");
+}
+
 // Cancel, and the dialog's close box, start nothing: one line on the pane, no log.
 TEST(Vardexw_Sequential_Dialog, CancelAndCloseBoxRunNothing) {
   for (bool close_box : {false, true}) {
