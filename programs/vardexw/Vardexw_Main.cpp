@@ -20,6 +20,7 @@
 #include "utilities/ORVL_Console_Messages.hpp"
 #include "Vardexw_Plot.hpp"
 #include "Vardexw_Selection.hpp"
+#include "Vardexw_Sequential.hpp"
 #include "Vardexw_Window.hpp"
 
 namespace Vardexw_Main {
@@ -70,95 +71,6 @@ void register_menu() {
              {Cmd_Run, "Run", {}, false, ""},
              {Cmd_Exit, "Exit", {}, false, ""}};
   K::WMenuRegister(Main_Menu, m);
-}
-
-// Dialog 101 is not built: a series is started only from its command text.
-void refuse_sequential_dialog() { FE::Write_Line(" => Not available in this build: the sequential options dialog"); }
-
-constexpr int Screen_Std_Unit = 6;
-constexpr int Console_In_Unit = 5;
-constexpr int Series_Log_Unit = 34;
-
-// The engine's series writes its head, result lines and summary on the standard output, and would wait there for
-// the closing <Enter>. In the window both standard units are pointed at scratch files for the series, and what was
-// written is shown on the pane afterwards, also when a job of the series stops the program.
-class Series_Screen {
- public:
-  Series_Screen() {
-    vx::rt::flush(Screen_Std_Unit);
-    vx::rt::OpenOptions o;
-    o.status = "scratch";
-    captured_ = vx::rt::open(Screen_Std_Unit, "", o).ok();
-    vx::rt::OpenOptions in;
-    in.status = "scratch";
-    no_answers_ = vx::rt::open(Console_In_Unit, "", in).ok();
-  }
-  ~Series_Screen() {
-    if (no_answers_) vx::rt::close(Console_In_Unit);
-    if (!captured_) return;
-    std::vector<std::string> lines;
-    vx::rt::flush(Screen_Std_Unit);
-    if (vx::rt::rewind(Screen_Std_Unit).ok()) {
-      for (std::string l; vx::rt::read_line(Screen_Std_Unit, l).ok();) lines.push_back(l);
-    }
-    vx::rt::close(Screen_Std_Unit);
-    FE::Set_Screen_Unit(Screen_Std_Unit);
-    for (const std::string& l : lines) FE::Write_Line(l);
-  }
-  Series_Screen(const Series_Screen&) = delete;
-  Series_Screen& operator=(const Series_Screen&) = delete;
-
- private:
-  bool captured_ = false;
-  bool no_answers_ = false;
-};
-
-// The series' starting control file is kept as it was before the engine rewrites it for the next data file.
-void save_starting_control_file(const std::string& command) {
-  const std::string text = vx::rt::trim(vx::rt::adjustl(command));
-  const size_t blank = text.find(' ');
-  if (blank == std::string::npos) return;  // the engine's parse refuses such a text
-  const std::string code = text.substr(0, blank);
-  if (vx::rt::file_exists(code + ".pcr") && !vx::rt::copy_file(code + ".pcr", code + "_init_save.pcr"))
-    W::Show_Error_Box("! Unable to copy " + code + ".pcr to " + code + "_init_save.pcr !");
-}
-
-// The series' command text in the engine's form. The engine's command line has a sixth letter, its closing prompt,
-// which the window's text has not: an "n" goes in after the five flags so that a counter start or "-temp" reaches the
-// engine as given. left is what the parse leaves of the text (the job code, the data name, the two number words and
-// the five flag characters are taken; a counter start or "-temp" stays behind, as the parse only reads those).
-std::string engine_command(const std::string& command, std::string& left) {
-  std::string rest = vx::rt::trim(vx::rt::adjustl(command));
-  std::string head;
-  for (int k = 0; k < 4 && !rest.empty(); ++k) {
-    const size_t blank = rest.find(' ');
-    head += rest.substr(0, blank) + ' ';
-    rest = blank == std::string::npos ? std::string() : vx::rt::trim(vx::rt::adjustl(rest.substr(blank)));
-  }
-  for (int k = 0; k < 5 && !rest.empty(); ++k) {
-    head += rest.substr(0, 1) + ' ';
-    rest = vx::rt::trim(vx::rt::adjustl(rest.substr(1)));
-  }
-  left = rest;
-  return head + "n " + rest;
-}
-
-void run_series(const std::string& command) {
-  save_starting_control_file(command);
-  Vardex_Run_Data::Input_Writes::Run.Sequential_Flag = 1;
-  Vardex_Run_Data::Input_Writes::Run.File_Counter = 0;
-  if (command.find("multi_pattern") != std::string::npos) Vardex_Run_Data::Input_Writes::Run.Multi_Pattern_Sequential = true;
-  FE::Reset_Run_End_State();
-  FE::Init_Engine_Error();
-  {
-    Series_Screen screen;
-    Vardex_Engine::Run_Sequential(command);
-  }
-  // The console ends its program after a series, which closes the log; the window goes on, so the log is closed
-  // here and is whole on disk while the window stays open.
-  if (vx::rt::is_open(Series_Log_Unit)) vx::rt::close(Series_Log_Unit);
-  Vardex_Run_Data::Input_Writes::Run.Sequential_Flag = 0;
-  P::Plot_Refresh = true;
 }
 
 void open_folder_memory(int n) {
@@ -345,14 +257,9 @@ void Run_Current_Job() {
   K::IGrSelect(K::TargetWindow, W::Plot_Window);
   K::IGrAreaClear();
   if (State.Sequential_Mode == 1) {
-    if (vx::rt::trim(State.Sequential_Command).empty()) {
-      refuse_sequential_dialog();
-      return;
-    }
-    std::string left;
-    const std::string command = engine_command(State.Sequential_Command, left);
-    State.Sequential_Command = left;
-    run_series(command);
+    if (State.Sequential_Command.find("multi_pattern") != std::string::npos)
+      Vardex_Run_Data::Input_Writes::Run.Multi_Pattern_Sequential = true;
+    Vardexw_Sequential::Run_Sequential(State.Sequential_Command);
     return;
   }
   const std::string frame = std::string("  ").append(58, '*');
@@ -392,7 +299,8 @@ bool Handle_Message(int itype, const K::Win_Message& msg) {
             }
           } else {
             State.Sequential_Command.clear();
-            refuse_sequential_dialog();
+            Vardexw_Sequential::Run_Sequential(State.Sequential_Command);
+            set_job_chosen(true);
           }
           break;
         case Cmd_Edit_Pcr:
@@ -478,6 +386,7 @@ int vardexw_main() {
   ORVL_Console_Messages::Error_Sink = ORVL_GUI_Messages::Show_Error_Message;
 
   register_menu();
+  Vardexw_Sequential::Register_Options_Dialog();
   const float share = Window_Size_Share(State.Window_Share);
   const int width = static_cast<int>(std::lround(K::WInfoScreen(1) * static_cast<double>(share)));
   const int height = static_cast<int>(std::lround(K::WInfoScreen(2) * static_cast<double>(share)));

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,59 @@ void plot_set(int kind, int n, int p, const std::vector<double>& x, const std::v
   K::IPgXYPairs(x, y);
 }
 
+// A line of more points than the bitmap has pixel columns: of the points in a row that fall in one column, the
+// first, the lowest, the highest and the last are kept, in their order. The line through them covers that column's
+// span as the line through all of them does, and joins the next column from the same point. Points outside the
+// abscissa range, or not finite, are kept as they are (the kit clips there). columns: the bitmap's width less one,
+// the kit's scale from graphics units to pixels.
+void thin_to_columns(std::vector<double>& x, std::vector<double>& y, int columns) {
+  const double x0 = Plot_Xmin, x1 = Plot_Xmax, span = x1 - x0;
+  if (columns < 1 || !(span > 0.0) || x.size() <= static_cast<size_t>(columns)) return;
+  std::vector<double> tx, ty;
+  tx.reserve(4 * static_cast<size_t>(columns) + 16);
+  ty.reserve(tx.capacity());
+  size_t first = 0, low = 0, high = 0, last = 0;
+  long column = -1;
+  bool open = false;
+  auto flush = [&] {
+    if (!open) return;
+    size_t keep[4] = {first, low, high, last};
+    std::sort(keep, keep + 4);
+    for (int k = 0; k < 4; ++k) {
+      if (k > 0 && keep[k] == keep[k - 1]) continue;
+      tx.push_back(x[keep[k]]);
+      ty.push_back(y[keep[k]]);
+    }
+    open = false;
+  };
+  for (size_t i = 0; i < x.size(); ++i) {
+    const bool inside = std::isfinite(x[i]) && std::isfinite(y[i]) && x[i] >= x0 && x[i] <= x1;
+    if (!inside) {
+      flush();
+      tx.push_back(x[i]);
+      ty.push_back(y[i]);
+      continue;
+    }
+    // The pixel column as every rounding takes it: whole pixel, below or above its half.
+    const double px = (0.15 + 0.7 * (x[i] - x0) / span) * columns;
+    const double k = std::floor(px);
+    const long c = 3 * static_cast<long>(k) + (px == k ? 0 : px - k < 0.5 ? 1 : 2);
+    if (open && c == column) {
+      if (y[i] < y[low]) low = i;
+      if (y[i] > y[high]) high = i;
+      last = i;
+      continue;
+    }
+    flush();
+    column = c;
+    first = low = high = last = i;
+    open = true;
+  }
+  flush();
+  x.swap(tx);
+  y.swap(ty);
+}
+
 // The tick's shift from the reflection's listed position, by the pattern's unit.
 float tick_shift(const RD::Pattern_Record& pat, int ph, int p, float x, float d) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
@@ -107,6 +161,32 @@ float tick_shift(const RD::Pattern_Record& pat, int ph, int p, float x, float d)
     case 2: return d != 0.0f ? pat.Glb(RD::glb::Dtt2) / (d * d) : 0.0f;
     default: return 0.0f;
   }
+}
+
+// The observed set does not change during a job: it is drawn once into a bitmap of its own and copied under each
+// cycle's curves. The picture is the one the set would give drawn afresh; a new size, new limits or new observed
+// points draw it again.
+struct Observed_Layer {
+  int bitmap = 0;
+  int width = 0, height = 0, points = 0, pattern = 0;
+  int bitmap_width = 0, bitmap_height = 0;  // of the plot's own bitmap
+  float limits[5] = {0, 0, 0, 0, 0};
+  unsigned long long data = 0;
+};
+Observed_Layer Layer{};
+
+unsigned long long observed_hash(const std::vector<double>& x, const std::vector<double>& y) {
+  unsigned long long h = 1469598103934665603ULL;
+  auto mix = [&h](double v) {
+    unsigned long long b = 0;
+    std::memcpy(&b, &v, sizeof b);
+    h = (h ^ b) * 1099511628211ULL;
+  };
+  for (size_t i = 0; i < x.size(); ++i) {
+    mix(x[i]);
+    mix(y[i]);
+  }
+  return h;
 }
 
 std::string title_line(const RD::Pattern_Record& pat, int p) {
@@ -142,6 +222,7 @@ void Reset_Plot_State() {
   Plot_Refresh = false;
   Plot_Bitmap = 0;
   Plot_Title.clear();
+  Layer = Observed_Layer{};
 }
 
 void Compute_Plot_Limits() {
@@ -213,8 +294,17 @@ void Draw_Progress_Plot() {
   const int n = point_count(p);
   const int win = Vardexw_Window::Plot_Window;
   K::IGrSelect(K::TargetWindow, win);
-  if (Plot_Bitmap > 0) K::WBitmapDestroy(Plot_Bitmap);
-  K::WBitmapCreate(Plot_Bitmap, std::max(1, K::WInfoWindow(win, 1)), std::max(1, K::WInfoWindow(win, 2)));
+  const int width = std::max(1, K::WInfoWindow(win, 1)), height = std::max(1, K::WInfoWindow(win, 2));
+  // The window's picture is replaced whole at the end; cleared now, it lets go of the last picture it was given, so
+  // that the bitmap of the same size is drawn again in place rather than copied or made anew (a fresh picture
+  // of the window's size each cycle costs more than the drawing). A new size gets a new bitmap.
+  K::IGrAreaClear();
+  if (Plot_Bitmap <= 0 || Layer.bitmap_width != width || Layer.bitmap_height != height) {
+    if (Plot_Bitmap > 0) K::WBitmapDestroy(Plot_Bitmap);
+    K::WBitmapCreate(Plot_Bitmap, width, height);
+    Layer.bitmap_width = width;
+    Layer.bitmap_height = height;
+  }
   K::IGrSelect(K::TargetBitmap, Plot_Bitmap);
   K::IGrAreaClear();
   K::WGrTextFont(K::FontSans, 0, 0.004, 0.005);
@@ -228,7 +318,24 @@ void Draw_Progress_Plot() {
     yc[j] = D::YC(i, p);
     dif[j] = D::Y(i, p) - D::YC(i, p) + base;
   }
-  plot_set(K::PgMarkerPlot, n, p, x, yo, Red, true);
+  const unsigned long long data = observed_hash(x, yo);
+  const float limits[5] = {Plot_Xmin, Plot_Xmax, Plot_Ymin, Plot_Ymax, Plot_Margin};
+  const bool same = Layer.bitmap > 0 && Layer.width == width && Layer.height == height && Layer.points == n &&
+                    Layer.pattern == p && Layer.data == data && std::memcmp(Layer.limits, limits, sizeof limits) == 0;
+  if (same) {
+    K::WBitmapPut(Layer.bitmap, K::BitmapTopLeft);
+    K::WGrTextFont(K::FontSans, 0, 0.01, 0.01);
+  } else {
+    plot_set(K::PgMarkerPlot, n, p, x, yo, Red, true);
+    if (Layer.bitmap > 0) K::WBitmapDestroy(Layer.bitmap);
+    K::WBitmapGet(Layer.bitmap);
+    Layer.width = width;
+    Layer.height = height;
+    Layer.points = n;
+    Layer.pattern = p;
+    Layer.data = data;
+    std::memcpy(Layer.limits, limits, sizeof limits);
+  }
   const bool marker_display = pat.Ipr >= 0 && integrated_display(pat);
   if (marker_display) {
     plot_set(K::PgMarkerPlot, n, p, x, yc, Black, true);
@@ -240,8 +347,12 @@ void Draw_Progress_Plot() {
     K::IGrMoveTo(gx1, gy1);
     K::IGrLineTo(gx2, gy2);
   } else {
-    plot_set(K::PgLinePlot, n, p, x, yc, Black, false);
-    plot_set(K::PgLinePlot, n, p, x, dif, Blue, false);
+    const int columns = std::max(1, width - 1);
+    std::vector<double> xc = x, xd = x;
+    thin_to_columns(xc, yc, columns);
+    thin_to_columns(xd, dif, columns);
+    plot_set(K::PgLinePlot, static_cast<int>(xc.size()), p, xc, yc, Black, false);
+    plot_set(K::PgLinePlot, static_cast<int>(xd.size()), p, xd, dif, Blue, false);
     if (!(pat.Ipr < 0 && RD::Run.Cry != 0)) {
       // Reflection ticks, a band per phase just below the observed data.
       K::IGrColourN(Green);
@@ -254,6 +365,11 @@ void Draw_Progress_Plot() {
         count = std::min({count, D::IREFS.ubound(1), D::REFS.ubound(1)});
       else
         count = 0;
+      // Reflections of one phase often fall on one pixel column (the two wavelengths of a pattern, the close
+      // reflections at high angles): a tick that would light the pixels of one drawn before is not drawn again.
+      // Two positions count as one column when every rounding to whole pixels takes them alike.
+      const int pixels = std::max(1, width - 1);
+      std::vector<unsigned char> drawn(static_cast<size_t>(17) * static_cast<size_t>(pixels + 1) * 3, 0);
       for (int r = 1; r <= count; ++r) {
         const int ph = VR::Decode_Reflection_Code(D::IREFS(r, p)).phase;
         const float top = Plot_Ymin - static_cast<float>(ph) * s;
@@ -265,6 +381,15 @@ void Draw_Progress_Plot() {
         double gx1 = 0, gy1 = 0, gx2 = 0, gy2 = 0;
         to_graphics(xt, top, gx1, gy1);
         to_graphics(xt, bottom, gx2, gy2);
+        const double px = gx1 * pixels;
+        if (ph >= 0 && ph <= 16 && px >= 0.0 && px <= pixels) {
+          const double k = std::floor(px);
+          const int half = px == k ? 0 : px - k < 0.5 ? 1 : 2;
+          const size_t key = (static_cast<size_t>(ph) * static_cast<size_t>(pixels + 1) + static_cast<size_t>(k)) * 3 +
+                             static_cast<size_t>(half);
+          if (drawn[key]) continue;
+          drawn[key] = 1;
+        }
         K::IGrMoveTo(gx1, gy1);
         K::IGrLineTo(gx2, gy2);
       }

@@ -148,13 +148,14 @@ TEST(Vardexw_Zoom, MouseBeforeTheFirstJobIsIgnored) {
 
 namespace {
 
-TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndTheSequentialDialogIsRefused) {
+TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndLoadShowsTheSeriesDialog) {
   Scratch s("menu");
   std::vector<int> run_state;
   M::Message_Observer = [&run_state](int itype, const K::Win_Message& m) {
     if (itype == K::CommandRequested && m.value1 != M::Cmd_Exit) run_state.push_back(K::WMenuGetState(M::Cmd_Run, K::ItemEnabled));
   };
   K::test::reset();
+  when_shown(101, [] { K::test::click_button(101, K::IDCANCEL); });
   const Window_Run w = run_window({}, {{K::CommandRequested, command(M::Cmd_Run)},
                                       {K::CommandRequested, command(M::Cmd_Edit_Pcr)},
                                       {K::CommandRequested, command(M::Cmd_Sequential)},
@@ -162,9 +163,10 @@ TEST(Vardexw_Menu, RunWaitsForAJobEditPcrStartsTheEditorAndTheSequentialDialogIs
                                       {K::CommandRequested, command(M::Cmd_Exit)}});
   M::Message_Observer = nullptr;
   EXPECT_EQ(w.code, 0);
-  EXPECT_EQ(run_state, (std::vector<int>{0, 0, 0, 0}));
-  // Run and Edit PCR did nothing before a job; Load in the sequential mode (dialog 101) is refused in one line.
-  EXPECT_EQ(w.pane, (std::vector<std::string>{" => Not available in this build: the sequential options dialog"}));
+  // Run and Edit PCR did nothing before a job; Load in the sequential mode shows the series dialog, and once it
+  // has been shown Run is there for the next series.
+  EXPECT_EQ(run_state, (std::vector<int>{0, 0, 0, 1}));
+  EXPECT_EQ(w.pane, (std::vector<std::string>{" =>   Sequential run of Vardex cancelled!"}));
 
   // After the command line's job: Run is enabled and Edit PCR starts ctlpad on the control file, without waiting.
   std::vector<K::test::Command_Record> started;
@@ -240,7 +242,7 @@ TEST(Vardexw_Command_Line, SequentialSeriesRunsEachFileAndShowsItsChi2) {
     EXPECT_EQ(l.substr(63, 9), ": Chi2 = ") << l;
     EXPECT_GT(std::stod(l.substr(72)), 0.0) << l;
   }
-  EXPECT_EQ(pane_starting(w, " => Number of processed files:"), (std::vector<std::string>{" => Number of processed files:     3"}));
+  EXPECT_EQ(pane_starting(w, " =>  Number of processed files:"), (std::vector<std::string>{" =>  Number of processed files:       3"}));
   EXPECT_EQ(pane_starting(w, " => Normal end..."), (std::vector<std::string>{" => Normal end...Details in job.log file"}));
   // The jobs' own screen lines went to the log, not to the pane.
   EXPECT_FALSE(pane_has(w, "START Date:"));
@@ -263,10 +265,10 @@ TEST(Vardexw_Command_Line, SequentialSeriesRunsEachFileAndShowsItsChi2) {
 TEST(Vardexw_Command_Line, SequentialCounterStartFollowsTheFlags) {
   Scratch s("seqcount");
   lay_out_series(s);
-  const Window_Run w = run_window({"seq", "job", "run", "2", "2", "ynnnn", "5"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  const Window_Run w = run_window({"seq", "job", "run", "2", "3", "ynnnn", "5"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
   EXPECT_EQ(w.code, 0);
-  EXPECT_EQ(pane_starting(w, " =>       ## Vardex processing ").size(), 1u);
-  EXPECT_EQ(pane_starting(w, " => Number of processed files:"), (std::vector<std::string>{" => Number of processed files:     6"}));
+  EXPECT_EQ(pane_starting(w, " =>       ## Vardex processing ").size(), 2u);
+  EXPECT_EQ(pane_starting(w, " =>  Number of processed files:"), (std::vector<std::string>{" =>  Number of processed files:       7"}));
   EXPECT_FALSE(pane_has(w, "Press <Enter>"));
   EXPECT_TRUE(fs::exists(s.job("run2.prf")));
   EXPECT_FALSE(fs::exists(s.job("run1.prf")));
@@ -317,6 +319,8 @@ TEST(Vardexw_Command_Line, MalformedSequentialTextStopsWithStatusOne) {
   lay_out_series(s);
   const Window_Run w = run_window({"seq", "job", "run", "one", "three"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
   EXPECT_EQ(w.code, 1);
+  EXPECT_EQ(pane_starting(w, " =>   ==> Error in command line!"),
+            (std::vector<std::string>{" =>   ==> Error in command line! cmd_line=job run one three"}));
   EXPECT_FALSE(fs::exists(s.job("job.log")));
   EXPECT_FALSE(fs::exists(s.job("run1.prf")));
 }
@@ -364,6 +368,31 @@ TEST(Vardexw_Plot_Limits, DegenerateLimitsDrawNothing) {
   P::Reset_Plot_State();
   Vardexw_Window::Plot_Window = 0;
   K::test::reset();
+}
+
+// The observed set drawn once per job and copied under each cycle's curves gives the picture a fresh drawing gives;
+// new limits draw it again.
+TEST(Vardexw_Plot_Limits, TheKeptObservedSetGivesTheFreshPicture) {
+  Scratch s("layer");
+  int compared = 0, differing = 0;
+  P::Progress_Observer = [&] {
+    if (P::Plot_Bitmap <= 0) return;
+    const QImage kept = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
+    const float x0 = P::Plot_Xmin;
+    P::Plot_Xmin = x0 + 0.5f * (P::Plot_Xmax - x0);
+    P::Draw_Progress_Plot();
+    const QImage zoomed = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
+    P::Plot_Xmin = x0;
+    P::Draw_Progress_Plot();
+    const QImage fresh = K::test::picture(K::TargetBitmap, P::Plot_Bitmap);
+    ++compared;
+    if (kept != fresh || zoomed == fresh) ++differing;
+  };
+  const Window_Run w = run_window({"nacl_n"}, {{K::CommandRequested, command(M::Cmd_Exit)}});
+  P::Progress_Observer = nullptr;
+  EXPECT_EQ(w.code, 0);
+  EXPECT_GE(compared, 2);
+  EXPECT_EQ(differing, 0);
 }
 
 }  // namespace

@@ -6,11 +6,13 @@
 
 #include <QPlainTextEdit>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -205,6 +207,16 @@ inline std::vector<std::string> from_line(const std::vector<std::string>& lines,
   for (size_t i = 0; i < lines.size(); ++i)
     if (lines[i].find(key) != std::string::npos) return {lines.begin() + static_cast<long>(i), lines.end()};
   return {};
+}
+
+// Runs act once the dialog shows (the program waits in it meanwhile); gives up after a few seconds.
+inline void when_shown(int dialog, std::function<void()> act, int tries = 5000) {
+  K::WInitialise();
+  QTimer::singleShot(1, [dialog, act, tries]() {
+    QWidget* d = K::test::dialog_widget(dialog);
+    if (d && d->isVisible()) act();
+    else if (tries > 0) when_shown(dialog, act, tries - 1);
+  });
 }
 
 }  // namespace vardexw_test
