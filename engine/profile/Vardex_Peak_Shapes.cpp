@@ -9,6 +9,7 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Axial_Divergence.hpp"
+#include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
 #include "profile/Vardex_Tof_Profiles.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -237,6 +238,7 @@ void distribute_tch(int n, int k, int s, int icod, float c, float Omega, float F
     for (int i = 1; i <= npar; ++i) D::DERIV(i) += D::DERSTO(s, i) * c * fk[kd[i]];
   }
   Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, D::IHKL(k, n), c, npar);
+  Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, c, npar);
 
   if (!have_q) return;
   const int nvk = std::min(std::abs(RD::Phase(ph).Nvk), D::N_EQ);

@@ -6,6 +6,7 @@
 
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
+#include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 
@@ -98,6 +99,7 @@ void Distribute_Derivatives_Axial(int n, int k, int s, int icod, float c, float 
   }
   for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
   Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, iv, c, npar);
+  Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, c, npar);
 
   if (!have_q) return;
   // The cell moves the position, the width, eta through 2theta, the asymmetry's 1/tan terms and N.

@@ -23,6 +23,7 @@
 #include "reflections/Vardex_Microstructure.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
+#include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "rt/io.hpp"
@@ -566,6 +567,13 @@ void detail::Crystal_F2(int n, int k, int ph, const V3<float>& hr, float s2, flo
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr, s2, f2);
 }
 
+std::array<float, 6> detail::Rigid_Cell_Terms(const RD::Phase_Record& phase, float corr) {
+  std::array<float, 6> t{};
+  if (std::abs(phase.Jbt) != 4) return t;
+  for (int j = 1; j <= 6; ++j) t[static_cast<size_t>(j - 1)] = corr * Vardex_Rigid_Body::dF2_dMetric(j);
+  return t;
+}
+
 void detail::Close_Cw_Entries(const Entries& e, int k, int n, int s, float N, float tn, bool asym) {
   if (asym) {
     e.slot(RD::slot::Asy1, -N / tn);
@@ -1089,8 +1097,9 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     qt.Inv_Tan = tn != 0.0f ? -dtn / (tn * tn) : 0.0f;
     const float t2 = D::TANN2(s);
     qt.Inv_Tan2 = t2 != 0.0f ? -(1.0f + t2 * t2) / (t2 * t2) * 2.0f * dth : 0.0f;
-    // The rigid-body kernel keeps no slope in s2: the nuclear one left by another phase's reflection is not this one's.
-    qt.Intensity = std::abs(phase.Jbt) == 4 ? 0.0f : Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f;  // times the corrections below
+    // Each kernel keeps its own slope in s2: the nuclear one left by another phase's reflection is not a rigid body's.
+    qt.Intensity = (std::abs(phase.Jbt) == 4 ? Vardex_Rigid_Body::dF2_dS2 : Vardex_Nuclear_Structure_Factor::dF2_dS2) /
+                   4.0f;  // times the corrections below
   }
   float N = f2;
   const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);
@@ -1099,7 +1108,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   {
     PK::Q_Terms_Type& qt = PK::Q_Terms_Of_Slot(s);
     qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(RD::slot::Bov) * N;
-    if (phase.Jbt != 0) qt.Intensity = 0.0f;
+    if (phase.Jbt != 0 && std::abs(phase.Jbt) != 4) qt.Intensity = 0.0f;
+    Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
 
   const detail::Entries e{npar, pp, pat};
@@ -1356,6 +1366,7 @@ void Calc_Yi_Cw(int i, int n, float x) {
     }
     for (int p = 1; p <= npar; ++p) D::DERIV(p) += D::DERSTO(s, p) * c * f[static_cast<size_t>(p)];
     Vardex_Satellite_Slopes::Add_To_Derivatives(s, ph, iv, c, npar);
+    Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, c, npar);
     if (have_q) {
       const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
       const float N = D::FF(k, n) * D::CORR(k, n);

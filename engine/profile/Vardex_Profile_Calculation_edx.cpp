@@ -14,6 +14,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "reflections/Vardex_Microstructure.hpp"
+#include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
@@ -22,6 +23,7 @@
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
 
 namespace Vardex_Profile_Calculation {
 
@@ -237,8 +239,11 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     qs.HL = npr == 7 && !hl_fixed ? Xeff * deo_dq : 0.0f;
     qs.Eta = npr == 5 ? X * deo_dq : 0.0f;
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
-    qs.N = phase.Jbt == 0 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n) : 0.0f;
+    qs.N = phase.Jbt == 0               ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
+           : std::abs(phase.Jbt) == 4 ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
+                                      : 0.0f;
     qs.N -= 0.5f * val(RD::slot::Bov) * N;
+    Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
   // Entries in HG^2 of the Gaussian width.
   slot(RD::slot::U, N * eo * eo);
@@ -323,6 +328,7 @@ void Calc_Yi_Edx(int i, int n, float x) {
     if (npr == 5)
       for (int j : {RD::slot::Shape1, RD::slot::X}) mark(pp.Num(j), Shape);
     for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
+    Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, U, npar);
   }
   detail::Finish_Point(i, n, x, sum, observed, npar);
 }

@@ -124,4 +124,8 @@ const Vardex_Resolution_File::Resolution_Entry& Instrument_Of(const Vardex_Run_D
 // types leave f2 as it is.
 void Crystal_F2(int n, int k, int ph, const vx::rt::V3<float>& hr, float s2, float& f2);
 
+// What the cell moves in the F^2 of the reflection just calculated besides s2, times its corrections corr: the
+// rigid-body kernel's derivatives by the metric coefficients at fixed s2 for a rigid-body phase, zeros otherwise.
+std::array<float, 6> Rigid_Cell_Terms(const Vardex_Run_Data::Phase_Record& phase, float corr);
+
 }  // namespace Vardex_Profile_Calculation::detail

@@ -12,6 +12,7 @@
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Satellite_Slopes.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -191,7 +192,8 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
     qt.Inv_Tan = tn != 0.0f ? -dtn / (tn * tn) : 0.0f;
     const float t2 = D::TANN2(s);
     qt.Inv_Tan2 = t2 != 0.0f ? -(1.0f + t2 * t2) / (t2 * t2) * 2.0f * dth : 0.0f;
-    qt.Intensity = Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f;  // times the corrections below
+    qt.Intensity = (std::abs(phase.Jbt) == 4 ? Vardex_Rigid_Body::dF2_dS2 : Vardex_Nuclear_Structure_Factor::dF2_dS2) /
+                   4.0f;  // times the corrections below
   }
   float N = f2;
   const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);
@@ -200,7 +202,8 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   {
     PK::Q_Terms_Type& qt = PK::Q_Terms_Of_Slot(s);
     qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(RD::slot::Bov) * N;
-    if (phase.Jbt != 0) qt.Intensity = 0.0f;
+    if (phase.Jbt != 0 && std::abs(phase.Jbt) != 4) qt.Intensity = 0.0f;
+    Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
 
   const detail::Entries e{npar, pp, pat};

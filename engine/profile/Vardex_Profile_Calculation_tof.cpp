@@ -12,6 +12,7 @@
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
+#include "profile/Vardex_Cell_Slopes.hpp"
 #include "profile/Vardex_Peak_Shapes.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
@@ -22,6 +23,7 @@
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
 
 namespace Vardex_Profile_Calculation {
 
@@ -347,8 +349,11 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
       qs.Beta = 0.0f;
     }
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
-    qs.N = phase.Jbt == 0 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n) : 0.0f;
+    qs.N = phase.Jbt == 0 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
+           : rigid        ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
+                          : 0.0f;
     qs.N -= 0.5f * val(RD::slot::Bov) * N;
+    Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
   slot(RD::slot::U, N * d2 * d2);
   slot(RD::slot::V, N * d2);
@@ -496,6 +501,7 @@ void Calc_Yi_Tof(int i, int n, float t) {
     mark(pp.Num(RD::slot::Asy2), Beta);
     mark(pp.Num(RD::slot::Asy4), npr == 13 ? Kappa : Beta);
     for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
+    Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, U, npar);
   }
   detail::Finish_Point(i, n, t, sum, observed, npar);
 }

@@ -100,6 +100,11 @@ struct Rigid_Body_Variables {
   vx::rt::V3<float> Molecule_Centre{};  // the geometrical centre of the last molecule report
   bool Engine_Molecule_Error_Flag = false;
   vx::rt::Text<132> Engine_Molecule_Error_Text;
+  // Of the last reflection of Strf_Rigid_Body while a cell value is refined (0 otherwise): the slope of f2 in s2,
+  // and the derivatives of f2 by the reciprocal-metric coefficients A to F at fixed s2, which the fractional
+  // places of group atoms, the TLS betas and the turn of satellites on two reference atoms take from the cell.
+  float dF2_dS2 = 0.0f;
+  vx::rt::FVec<float, 6> dF2_dMetric{};
 };
 
 // Written only by this module's files and by the tests' key.
@@ -121,6 +126,8 @@ inline constexpr const vx::rt::FVec<Engine_Molecule, Max_Groups>& Molecules = Ri
 inline constexpr const vx::rt::V3<float>& Molecule_Centre = Rigid_Body_Store::View.Molecule_Centre;
 inline constexpr const bool& Engine_Molecule_Error_Flag = Rigid_Body_Store::View.Engine_Molecule_Error_Flag;
 inline constexpr const vx::rt::Text<132>& Engine_Molecule_Error_Text = Rigid_Body_Store::View.Engine_Molecule_Error_Text;
+inline constexpr const float& dF2_dS2 = Rigid_Body_Store::View.dF2_dS2;
+inline constexpr const vx::rt::FVec<float, 6>& dF2_dMetric = Rigid_Body_Store::View.dF2_dMetric;
 
 // Restores every variable above to its default (a new program run).
 void Reset_Rigid_Body_Variables();
@@ -166,8 +173,9 @@ void Zmatrix_Point(const vx::rt::V3<float>& dat, vx::rt::V3<float>& p, const vx:
 // The structure factor of reflection refl of the rigid-body phase in the pattern, the arguments of the nuclear
 // kernel: the first call of a phase in a cycle sets its groups up; f2 receives k^2 |F|^2 (the Friedel average,
 // or |F(h)|^2 for separate Friedel observations); ASFA, BSFA and FHASEN as the nuclear kernel keeps them;
-// during a refinement the derivatives of f2 by every refined atom, group and TLS parameter go to DERIV. The
-// first call of the program run writes the .ort file.
+// during a refinement the derivatives of f2 by every refined atom, group and TLS parameter go to DERIV, and while
+// a cell value is refined what the cell moves in f2 goes to dF2_dS2 and dF2_dMetric. The first call of the program
+// run writes the .ort file.
 void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
                      const vx::rt::V3<float>& h, float s2, float& f2);
 // The same intensity without derivatives, TLS displacement, objects or .ort file, for the annealing cost and the

@@ -109,7 +109,9 @@ bool rotation_of(int n, float r[3][3]) {
   return true;
 }
 
-void species_factor(int pattern, int phase, int k, float s2, float& f, float& fpp) {
+// f and f'' of species k at s2, with df/ds2 (the cell's derivatives take it).
+void species_factor(int pattern, int phase, int k, float s2, float& f, float& fpp, float* df = nullptr) {
+  if (df != nullptr) *df = 0.0f;
   if (k <= 0 || k > Vardex_Dimensions::N_SPE) {
     f = 1.0f;
     fpp = 0.0f;
@@ -121,14 +123,29 @@ void species_factor(int pattern, int phase, int k, float s2, float& f, float& fp
     SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2), k, fi);
     f = fi + SD::Species_Fp(k, pattern);
     fpp = SD::Species_Fpp(k, pattern);
+    if (df != nullptr) {
+      // The table is interpolated: its slope is taken over a small interval of s2, as the nuclear kernel does.
+      const float h = std::max(1.0e-3f * s2, 1.0e-6f);
+      float fp = 0.0f, fm = 0.0f;
+      SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(s2 + h), k, fp);
+      SD::Scattering_Factor_Interp(pattern, 2000.0f * std::sqrt(std::max(s2 - h, 0.0f)), k, fm);
+      *df = (fp - fm) / (s2 + h - std::max(s2 - h, 0.0f));
+    }
     return;
   }
-  float fx = 0.0f;
-  for (int i = 0; i < 4; ++i)
-    fx += SD::Species_Coef(2 * i + 1, k, pattern) * std::exp(-SD::Species_Coef(2 * i + 2, k, pattern) * s2);
+  float fx = 0.0f, dfx = 0.0f;
+  for (int i = 0; i < 4; ++i) {
+    const float e = std::exp(-SD::Species_Coef(2 * i + 2, k, pattern) * s2);
+    fx += SD::Species_Coef(2 * i + 1, k, pattern) * e;
+    dfx -= SD::Species_Coef(2 * i + 1, k, pattern) * SD::Species_Coef(2 * i + 2, k, pattern) * e;
+  }
   fx += SD::Species_Coef(9, k, pattern);
   f = fx + SD::Species_Fp(k, pattern);
-  if (std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4) f = 0.023934f * (SD::Species_Coef(11, k, pattern) - f) / s2;
+  if (std::abs(RD::Phase_Pattern(phase, pattern).Jtyp) == 4) {
+    f = 0.023934f * (SD::Species_Coef(11, k, pattern) - f) / s2;
+    dfx = -0.023934f * dfx / s2 - f / s2;
+  }
+  if (df != nullptr) *df = dfx;
   fpp = SD::Species_Fpp(k, pattern);
 }
 
@@ -142,7 +159,7 @@ int refined_number(const RD::Control_Atom_Record& at, int k) {
 // Per atom, the sums over the operators of T cos(phi) and T sin(phi), with the factors h'_j (positions), the
 // products h'_i h'_j (betas) and the TLS derivatives D_k.
 struct Atom_Sums {
-  float Fa = 0.0f, Fb = 0.0f, F = 0.0f, Fpp = 0.0f, Tiso = 0.0f;
+  float Fa = 0.0f, Fb = 0.0f, F = 0.0f, Fpp = 0.0f, Tiso = 0.0f, Df = 0.0f;  // Df: df/ds2
   float C = 0.0f, S = 0.0f;
   float Ch[3] = {}, Sh[3] = {};
   float Cu[6] = {}, Su[6] = {};
@@ -256,6 +273,28 @@ void tls_place_derivatives(const Rigid_Group_Record& g, const V3<float>& r, cons
   }
 }
 
+// How M = Orth_Cr follows the reciprocal-metric coefficients A to F (1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl +
+// F hk). G* = M M^T with M triangular in the cell's Cartesian frame (upper for x // a, lower for z // c), so
+// X = O dM is triangular too and X + X^T = O dG* O^T fixes it: dM = M X.
+void orth_cr_derivatives(const M3<float>& mm, const M3<float>& o, M3<float> dm[6], M3<float> x[6]) {
+  // The inversion that makes M may leave rounding below (or above) its diagonal: the larger triangle is M's.
+  const bool upper = std::fabs(mm(2, 1)) + std::fabs(mm(3, 1)) + std::fabs(mm(3, 2)) <=
+                     std::fabs(mm(1, 2)) + std::fabs(mm(1, 3)) + std::fabs(mm(2, 3));
+  const int pairs[6][2] = {{1, 1}, {2, 2}, {3, 3}, {2, 3}, {1, 3}, {1, 2}};
+  for (int j = 0; j < 6; ++j) {
+    const int a = pairs[j][0], b = pairs[j][1];
+    M3<float> y{};
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 3; ++k)
+        y(i, k) = a == b ? o(i, a) * o(k, a) : 0.5f * (o(i, a) * o(k, b) + o(i, b) * o(k, a));
+    M3<float> t{};
+    for (int i = 1; i <= 3; ++i)
+      for (int k = 1; k <= 3; ++k) t(i, k) = i == k ? 0.5f * y(i, k) : (upper ? i < k : i > k) ? y(i, k) : 0.0f;
+    x[j] = t;
+    dm[j] = detail::Times(mm, t);
+  }
+}
+
 }  // namespace
 
 void Tls_Exponent_Derivatives(const V3<float>& hr, const M3<float>& m, const V3<float>& r, vx::rt::FVec<float, 21>& d) {
@@ -307,6 +346,13 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   const bool sines = cen == 1;
   const int n_ops = std::clamp(nsym, 0, Vardex_Dimensions::N_EQ);
   const bool ort = !Ort_Written && Ort_Unit != 0;
+  // A refined cell moves f2 through s2 and, at fixed s2, through what the cell's Cartesian frame carries.
+  v.dF2_dS2 = 0.0f;
+  v.dF2_dMetric = vx::rt::FVec<float, 6>{};
+  bool cell = false;
+  if (run.N_Refined > 0 && std::abs(run.Cry) < 2)
+    for (int j = RD::slot::Cell_First; j <= RD::slot::Cell_Last; ++j)
+      cell |= pp.Num(j) > 0 && pp.Num(j) <= run.N_Refined;
 
   Work.assign(static_cast<size_t>(nat), Atom_Sums{});
   if (Tls_Cache.size() < static_cast<size_t>(Vardex_Dimensions::NATS)) Tls_Cache.resize(static_cast<size_t>(Vardex_Dimensions::NATS));
@@ -320,7 +366,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     Atom_Sums& w = Work[static_cast<size_t>(i - 1)];
     const int sp = SD::Atom_Species(row, pattern);
     if (sp < 0) FE::Stop_Not_Available("form-factor objects in the rigid-body structure factor");
-    species_factor(pattern, phase, sp, s2, w.F, w.Fpp);
+    species_factor(pattern, phase, sp, s2, w.F, w.Fpp, cell ? &w.Df : nullptr);
     w.Tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
     w.Fa = w.F * at.Val(RD::atom::Occ) * w.Tiso;
     w.Fb = w.Fpp * at.Val(RD::atom::Occ) * w.Tiso;
@@ -437,13 +483,23 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   f2 = k2 * I;
   Vardex_Structure_Factors::Keep_Phase_Angle(refl, pattern, phase, A, B);
 
-  if (run.N_Refined == 0 || std::abs(run.Cry) >= 2 || (ph.Fixed_Structure & 1) != 0 || !D::DERIV.allocated()) return;
+  // The structure's own derivatives, and those the cell takes (kept in dF2_dS2 and dF2_dMetric), which a fixed
+  // structure still has.
+  const bool structure =
+      !(run.N_Refined == 0 || std::abs(run.Cry) >= 2 || (ph.Fixed_Structure & 1) != 0 || !D::DERIV.allocated());
+  if (!structure && !cell) return;
+  const M3<float>& o = RD::Phase_Setup_Values(phase).Cr_Orth;
+  M3<float> dm[6], xm[6], mm_t{};
+  if (cell) orth_cr_derivatives(mm, o, dm, xm);
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 3; ++c) mm_t(r, c) = mm(c, r);
 
   // dI from the changes of the four totals one parameter makes.
   auto d_intensity = [&](float d1, float d2, float d6, float d8) {
     return friedel_apart ? 2.0f * (A * (d1 - d6) + B * (d2 + d8)) : 2.0f * (t1 * d1 + t2 * d2 + t6 * d6 + t8 * d8);
   };
   auto add = [&](const RD::Control_Atom_Record& at, int col, float value) {
+    if (!structure) return;
     const int n = refined_number(at, col);
     if (n > 0) D::DERIV(n) += multiplier(at.Code(col)) * value;
   };
@@ -456,6 +512,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
                   RD::atom::Rigid_R, RD::atom::Rigid_The, RD::atom::Rigid_Phi11, RD::atom::Rigid_Chi})
       place_refined |= refined_number(at, c) > 0;
   }
+  // A satellite on two reference atoms may turn with the cell, and its TLS atoms' betas with it.
+  const bool places = place_refined || cell;
   std::vector<V3<float>> grad(static_cast<size_t>(nat)), grad_frac(static_cast<size_t>(nat)),
       tls_grad(static_cast<size_t>(nat));
   for (int i = 1; i <= nat; ++i) {
@@ -468,6 +526,11 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       dx(k + 1) = d_intensity(w.Fa * dc, w.Fb * dc, w.Fb * ds, w.Fa * ds);
     }
     const bool free_atom = Atom(row).Label_Number == 0;
+    if (cell) {
+      const float occ = at.Val(RD::atom::Occ), b = at.Val(RD::atom::Biso);
+      const float dfa = occ * w.Tiso * (w.Df - b * w.F), dfb = -occ * w.Tiso * b * w.Fpp;
+      v.dF2_dS2 += k2 * d_intensity(dfa * w.C, dfb * w.C, dfb * w.S, dfa * w.S);
+    }
     if (free_atom)
       for (int k = 0; k < 3; ++k) add(at, RD::atom::X + k, k2 * dx(k + 1));
     add(at, RD::atom::Biso, k2 * -s2 * d_intensity(w.Fa * w.C, w.Fb * w.C, w.Fb * w.S, w.Fa * w.S));
@@ -487,14 +550,36 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     if (w.Tls) {
       // The 21 tensor parameters of the atom's TLS group, in that group's slots.
       const int s0 = tls_first_slot(phase, w.Tls_Group);
-      for (int k = 0; k < 21 && s0 + k <= Vardex_Dimensions::MPAR; ++k) {
+      for (int k = 0; k < 21 && structure && s0 + k <= Vardex_Dimensions::MPAR; ++k) {
         const float val = k2 * d_intensity(w.Fa * w.Ct[k], w.Fb * w.Ct[k], w.Fb * w.St[k], w.Fa * w.St[k]);
         const int slot = s0 + k;
         const int n = pp.Num(slot);
         if (n > 0 && n <= run.N_Refined && n <= D::DERIV.ubound()) D::DERIV(n) += multiplier(pp.Code(slot)) * val;
       }
+      if (!places) continue;
+      float gq[6];
+      for (int c = 0; c < 6; ++c) {
+        const float wt = c >= 3 ? 2.0f : 1.0f;
+        const float dc = -wt * w.Cu[c], ds = -wt * w.Su[c];
+        gq[c] = k2 * d_intensity(w.Fa * dc, w.Fb * dc, w.Fb * ds, w.Fa * ds);
+      }
+      if (cell) {
+        // Q = 2 pi^2 M U M^T: at a fixed place U stays, M follows the cell.
+        float u[6];
+        const Rigid_Group_Record& G = Group(w.Tls_Group);
+        tls_u(G.T, G.L, G.S, w.R, u);
+        const M3<float> um{u[0], u[3], u[4], u[3], u[1], u[5], u[4], u[5], u[2]};
+        for (int j = 0; j < 6; ++j) {
+          const M3<float> a = detail::Times(detail::Times(dm[j], um), mm_t);
+          // dQ = 2 pi^2 (a + a^T), in the order of q.
+          const float dq[6] = {2.0f * a(1, 1), 2.0f * a(2, 2), 2.0f * a(3, 3), a(1, 2) + a(2, 1), a(1, 3) + a(3, 1),
+                               a(2, 3) + a(3, 2)};
+          float e = 0.0f;
+          for (int c = 0; c < 6; ++c) e += gq[c] * dq[c];
+          v.dF2_dMetric(j + 1) += Two_Pi2_F * e;
+        }
+      }
       // The betas follow the atom's place in its group: d I / d r through Q(r).
-      if (!place_refined) continue;
       Tls_Atom_Cache& cache = Tls_Cache[static_cast<size_t>(row - 1)];
       if (!cache.Dr_Valid) {
         tls_place_derivatives(Group(w.Tls_Group), w.R, mm, cache.Dq);
@@ -505,12 +590,6 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         Element_Mass(symbol, cache.Mass, not_found);
         if (not_found != 0) cache.Mass = 0.0f;  // the set-up stops on an atom it cannot weigh
         cache.Dr_Valid = true;
-      }
-      float gq[6];
-      for (int c = 0; c < 6; ++c) {
-        const float wt = c >= 3 ? 2.0f : 1.0f;
-        const float dc = -wt * w.Cu[c], ds = -wt * w.Su[c];
-        gq[c] = k2 * d_intensity(w.Fa * dc, w.Fb * dc, w.Fb * ds, w.Fa * ds);
       }
       V3<float> gr{};
       for (int k = 0; k < 3; ++k) {
@@ -528,7 +607,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   // gradient by c_j is the gradient by the position, plus the atom's own TLS term, less its mass share of the
   // TLS terms of the whole set: every derivative below is a sum of these gradients times dc_j/dp.
   std::vector<V3<float>> eff(grad);
-  if (place_refined) {
+  if (places) {
     std::vector<V3<float>> tls_sum(static_cast<size_t>(Max_Groups + 1));
     for (int i = 1; i <= nat; ++i) {
       const Atom_Sums& w = Work[static_cast<size_t>(i - 1)];
@@ -569,6 +648,21 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       group_of[static_cast<size_t>(i)] = ln == 0 || gg > Max_Groups ? 0 : gg;
     }
   }
+  // The Cartesian offset of an atom of the phase from the fractional origin of its chain's root (0 for a free atom
+  // or an atom of another phase, which keeps its fractional place).
+  auto cart_from_root = [&](int row) {
+    if (row <= offset || row > offset + nat) return V3<float>{};
+    int r = group_of[static_cast<size_t>(row - offset)];
+    if (r == 0) return V3<float>{};
+    for (int guard = 0; guard < Max_Groups && std::abs(Group(r).Option) == 2 && Group(r).Ref_Group >= 1 &&
+                        Group(r).Ref_Group <= Max_Groups;
+         ++guard)
+      r = Group(r).Ref_Group;
+    const RD::Control_Atom_Record& a = RD::Atoms(row);
+    V3<float> d{};
+    for (int k = 1; k <= 3; ++k) d(k) = a.Val(RD::atom::X + k - 1) - Group(r).Origin(k);
+    return detail::Times(o, d);
+  };
   // A satellite on two reference atoms turns with the line between them: its atoms' gradients summed, and their
   // projections on the turns of its theta and phi.
   struct Two_Reference_Sums {
@@ -590,7 +684,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     const RD::Control_Atom_Record& head = RD::Atoms(first_row);
     const V3<float>& gc = eff[static_cast<size_t>(i - 1)];
     const int an = std::abs(gr.Option);
-    if (an == 4)
+    if (an == 4 && structure)
       for (int c = RD::atom::Rigid_R; c <= RD::atom::Rigid_Phi11; ++c)
         if (refined_number(at, c) > 0) FE::Stop_Not_Available("refinement of the Z-matrix values of molecule groups");
     // The origin: the group's own, or the root of a satellite chain, whose origin moves the reference atom.
@@ -602,6 +696,12 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       const RD::Control_Atom_Record& rh = RD::Atoms(first_of[static_cast<size_t>(root)]);
       const V3<float>& gf = grad_frac[static_cast<size_t>(i - 1)];
       for (int k = 1; k <= 3; ++k) add(rh, RD::atom::Rigid_X0 + k - 1, gf(k));
+      // The group's Cartesian frame stays as the cell changes: the atom keeps its offset c from the fractional
+      // origin of its chain's root, and its fractional place M c moves with M.
+      if (cell) {
+        const V3<float> c = cart_from_root(row);
+        for (int j = 0; j < 6; ++j) v.dF2_dMetric(j + 1) += dot(gf, detail::Times(dm[j], c));
+      }
     }
     const V3<float> q = local(ra);
     if (an == 2) {
@@ -674,7 +774,6 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   // The satellites on two reference atoms: their z axis w = O (x1 - x2) (Cartesian) gives their theta and phi, so
   // every parameter that moves a reference atom by d turns them by +-(dtheta/dw, dphi/dw) d; the first reference
   // atom carries the satellite along as well (its origin part is counted above with the root's origin).
-  const M3<float>& o = RD::Phase_Setup_Values(phase).Cr_Orth;
   for (int gs = g_first; gs <= std::min(g, Max_Groups); ++gs) {
     const Rigid_Group_Record& sg = Group(gs);
     if (std::abs(sg.Option) != 2 || sg.Ref_Atom2 == 0 || first_of[static_cast<size_t>(gs)] == 0) continue;
@@ -691,6 +790,14 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         const float gph = k == 1 ? -w(2) / rho2 : k == 2 ? w(1) / rho2 : 0.0f;
         k_turn(k) = t.A_Theta * gth + t.A_Phi * gph;
       }
+    if (cell) {
+      // w = O (x1 - x2) moves with the cell unless both reference atoms hang from one root: with the offsets c of
+      // the reference atoms from their roots' origins, dw = X (c1 - c2 - w) for dM = M X.
+      const V3<float> c1 = cart_from_root(sg.Ref_Atom1), c2 = cart_from_root(sg.Ref_Atom2);
+      V3<float> u{};
+      for (int k = 1; k <= 3; ++k) u(k) = c1(k) - c2(k) - w(k);
+      for (int j = 0; j < 6; ++j) v.dF2_dMetric(j + 1) += dot(k_turn, detail::Times(xm[j], u));
+    }
     for (int which = 1; which <= 2; ++which) {
       const int ref = which == 1 ? sg.Ref_Atom1 : sg.Ref_Atom2;
       const float sign = which == 1 ? 1.0f : -1.0f;
@@ -716,7 +823,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
           if (std::abs(Group(gg).Option) != 2) break;
           gg = Group(gg).Ref_Group;
         }
-        if (moved)
+        if (moved && structure)
           FE::Stop_Not_Available("refinement of what moves a satellite's reference atom that lies in another satellite");
         continue;
       }

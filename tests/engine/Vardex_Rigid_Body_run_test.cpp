@@ -206,6 +206,53 @@ TEST(Rigid_Body_Run, NegativePhaseTypeRunsAsThePositiveOne) {
   EXPECT_EQ(rows.size(), 8u);
 }
 
+// With the cell refined too, started up to 0.003 A away, the cell and the group come back to the generator's: the
+// cell's derivatives carry how the group's fractional places follow the cell.
+TEST(Rigid_Body_Run, CellRefinedBackWithTheGroup) {
+  Scratch_Folder folder("rigid_run_cell");
+  std::string text;
+  int changed = 0;
+  bool codes_next = false;
+  for (std::string l : file_lines(Data_Dir + "anglesite_rb_start.pcr")) {
+    if (codes_next) {
+      l = "     71.000     81.000     91.000      0.000      0.000      0.000";
+      codes_next = false;
+      ++changed;
+    } else if (l.rfind("    6    !Number of refined parameters", 0) == 0) {
+      l = "    9" + l.substr(5);
+      ++changed;
+    } else if (l.rfind("   8.480000   5.400000   6.960000", 0) == 0) {
+      l = "   8.483000   5.397000   6.963000" + l.substr(33);
+      codes_next = true;
+      ++changed;
+    }
+    text += l + "\n";
+  }
+  ASSERT_EQ(changed, 3);
+  engine_test::write_file("anglesite.pcr", text);
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_bench.dat", "anglesite.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Main_Result r = run_main_program({"anglesite"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  const std::vector<std::string> pcr = file_lines("anglesite.pcr");
+  std::string cell;
+  for (size_t i = 0; i + 1 < pcr.size(); ++i)
+    if (pcr[i].rfind("!     a          b         c", 0) == 0) cell = pcr[i + 1].substr(0, pcr[i + 1].find('#'));
+  const std::vector<double> abc = numbers(cell, 0);
+  ASSERT_GE(abc.size(), 3u) << cell;
+  EXPECT_NEAR(abc[0], 8.48, 1.0e-4) << cell;
+  EXPECT_NEAR(abc[1], 5.40, 1.0e-4) << cell;
+  EXPECT_NEAR(abc[2], 6.96, 1.0e-4) << cell;
+  // The generator's explicit atoms carry four decimals (up to 8e-4 A, 0.03 degrees over the 1.5 A bonds): with
+  // the cell free the group settles within that of its true angles.
+  const Group_Values g = group_of(pcr);
+  EXPECT_NEAR(g.x0, 0.0633, 1.0e-4);
+  EXPECT_NEAR(g.z0, 0.6842, 1.0e-4);
+  EXPECT_NEAR(g.theta, 50.0, 0.03);
+  EXPECT_NEAR(g.phi, 20.0, 0.03);
+  EXPECT_NEAR(g.chi, -35.0, 0.03);
+}
+
 // A refinement code (11.00, 171.000: a parameter number ending in 1 and a multiplier of 1) in a line, zeroed in
 // place with its width kept.
 std::string without_codes(std::string line) {
@@ -227,10 +274,9 @@ std::string without_codes(std::string line) {
   return line;
 }
 
-// Anglesite on the time-of-flight bank of the pattern generator, the sulfate as the true group: the bank's profile
-// takes the rigid-body kernel and calculates the generator's pattern of the explicit atoms.
-TEST(Rigid_Body_Run, TrueGroupOnATimeOfFlightBank) {
-  Scratch_Folder folder("rigid_run_tof");
+// Anglesite's job on the time-of-flight bank of the pattern generator with the sulfate as the true group; its
+// codes cleared and no cycle, or with a = b = c refined from a start up to 0.002 A away.
+std::string tof_job_text(bool refine_cell) {
   const std::vector<std::string> group = file_lines(Data_Dir + "anglesite_rb.pcr");
   std::vector<std::string> block;
   bool in_block = false;
@@ -239,10 +285,10 @@ TEST(Rigid_Body_Run, TrueGroupOnATimeOfFlightBank) {
     if (l.rfind("!-------> Profile", 0) == 0) in_block = false;
     if (in_block) block.push_back(l);
   }
-  ASSERT_FALSE(block.empty());
+  EXPECT_FALSE(block.empty());
   const std::string bench = std::string(VX_TEST_DATA_DIR) + "/../../bench/data/";
   std::string text;
-  bool skipping = false;
+  bool skipping = false, cell_codes = false;
   for (std::string l : file_lines(bench + "pbso4_tof_bench.pcr")) {
     if (l.rfind("!-------> Profile", 0) == 0) skipping = false;
     if (skipping) continue;
@@ -251,13 +297,29 @@ TEST(Rigid_Body_Run, TrueGroupOnATimeOfFlightBank) {
       skipping = true;
       continue;
     }
-    if (l.rfind("  15  0.10", 0) == 0) l = "   0" + l.substr(4);
-    if (l.rfind("   29    !Number", 0) == 0) l = "    0" + l.substr(5);
+    if (l.rfind("  15  0.10", 0) == 0 && !refine_cell) l = "   0" + l.substr(4);
+    if (l.rfind("   29    !Number", 0) == 0) l = (refine_cell ? "    3" : "    0") + l.substr(5);
     if (l.rfind("   5   0   0   0", 0) == 0) l = "   5   0   0   4" + l.substr(16);
     if (l == "pbso4_tof_bench.dat") l = "anglesite.dat";
-    text += without_codes(l) + "\n";
+    l = without_codes(l);
+    if (refine_cell && cell_codes) {
+      l = "     11.000     21.000     31.000      0.000      0.000      0.000";
+      cell_codes = false;
+    }
+    if (refine_cell && l.rfind("   8.480000   5.400000   6.960000", 0) == 0) {
+      l = "   8.482000   5.398500   6.961500" + l.substr(33);
+      cell_codes = true;
+    }
+    text += l + "\n";
   }
-  engine_test::write_file("anglesite.pcr", text);
+  return text;
+}
+
+// The bank's profile takes the rigid-body kernel and calculates the generator's pattern of the explicit atoms.
+TEST(Rigid_Body_Run, TrueGroupOnATimeOfFlightBank) {
+  Scratch_Folder folder("rigid_run_tof");
+  engine_test::write_file("anglesite.pcr", tof_job_text(false));
+  const std::string bench = std::string(VX_TEST_DATA_DIR) + "/../../bench/data/";
   std::filesystem::copy_file(bench + "pbso4_tof_bench.dat", "anglesite.dat",
                              std::filesystem::copy_options::overwrite_existing);
   const Main_Result r = run_main_program({"anglesite"});
@@ -277,4 +339,26 @@ TEST(Rigid_Body_Run, TrueGroupOnATimeOfFlightBank) {
   EXPECT_LT(rwp, 5.0e-4);
   EXPECT_GE(bragg, 0.0);
   EXPECT_LT(bragg, 3.0e-3);
+}
+
+// On the bank too the cell of the rigid-body phase refines back to the generator's.
+TEST(Rigid_Body_Run, CellRefinedBackOnATimeOfFlightBank) {
+  Scratch_Folder folder("rigid_run_tof_cell");
+  const std::string text = tof_job_text(true);
+  ASSERT_NE(text.find("     11.000     21.000     31.000"), std::string::npos);
+  engine_test::write_file("anglesite.pcr", text);
+  const std::string bench = std::string(VX_TEST_DATA_DIR) + "/../../bench/data/";
+  std::filesystem::copy_file(bench + "pbso4_tof_bench.dat", "anglesite.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  const Main_Result r = run_main_program({"anglesite"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  const std::vector<std::string> pcr = file_lines("anglesite.pcr");
+  std::string cell;
+  for (size_t i = 0; i + 1 < pcr.size(); ++i)
+    if (pcr[i].rfind("!     a          b         c", 0) == 0) cell = pcr[i + 1].substr(0, pcr[i + 1].find('#'));
+  const std::vector<double> abc = numbers(cell, 0);
+  ASSERT_GE(abc.size(), 3u) << cell;
+  EXPECT_NEAR(abc[0], 8.48, 1.0e-4) << cell;
+  EXPECT_NEAR(abc[1], 5.40, 1.0e-4) << cell;
+  EXPECT_NEAR(abc[2], 6.96, 1.0e-4) << cell;
 }

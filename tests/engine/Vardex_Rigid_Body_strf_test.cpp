@@ -463,14 +463,52 @@ struct Refined_Value {
   const char* what;
 };
 
-// Every value refined with a number of its own; the analytic derivatives of the strong reflections against
-// central differences of the intensity, the set-up rebuilt at each step.
+// The reciprocal-metric coefficients A to F of a cell (1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk).
+std::array<double, 6> metric_of(const ORVL_Cell_Metrics::Cell_Type& cell) {
+  return {cell.GR(1, 1), cell.GR(2, 2), cell.GR(3, 3), 2.0 * static_cast<double>(cell.GR(2, 3)),
+          2.0 * static_cast<double>(cell.GR(1, 3)), 2.0 * static_cast<double>(cell.GR(1, 2))};
+}
+
+// The phase's cell (x along a, as the engine builds it) made from the metric coefficients m.
+void set_metric(const std::array<double, 6>& m) {
+  const double g[3][3] = {{m[0], m[5] / 2, m[4] / 2}, {m[5] / 2, m[1], m[3] / 2}, {m[4] / 2, m[3] / 2, m[2]}};
+  const double det = g[0][0] * (g[1][1] * g[2][2] - g[1][2] * g[2][1]) -
+                     g[0][1] * (g[1][0] * g[2][2] - g[1][2] * g[2][0]) + g[0][2] * (g[1][0] * g[2][1] - g[1][1] * g[2][0]);
+  double d[3][3];
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      const int i1 = (j + 1) % 3, i2 = (j + 2) % 3, j1 = (i + 1) % 3, j2 = (i + 2) % 3;
+      d[i][j] = (g[i1][j1] * g[i2][j2] - g[i1][j2] * g[i2][j1]) / det;
+    }
+  const double a = std::sqrt(d[0][0]), b = std::sqrt(d[1][1]), c = std::sqrt(d[2][2]);
+  ORVL_Cell_Metrics::Cell_Type cell;
+  ORVL_Cell_Metrics::Set_Cell_Metrics(
+      V3<float>{static_cast<float>(a), static_cast<float>(b), static_cast<float>(c)},
+      V3<float>{static_cast<float>(std::acos(d[1][2] / (b * c)) / Deg), static_cast<float>(std::acos(d[0][2] / (a * c)) / Deg),
+                static_cast<float>(std::acos(d[0][1] / (a * b)) / Deg)},
+      cell, "A");
+  RD::Phase(1).Cell = cell;
+  RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
+}
+
+// Every value refined with a number of its own, and the six metric coefficients of the cell after them; the
+// analytic derivatives of the strong reflections against central differences of the intensity, the set-up
+// rebuilt at each step. The cell's analytic derivative is F^2's slope in s2 times ds2/dA_j plus its derivative at
+// fixed s2; its central difference changes the cell and s2 with it.
 void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Value>& params, int nat) {
   for (size_t p = 0; p < params.size(); ++p) {
     RD::Atoms(params[p].row).Num(params[p].col) = static_cast<int>(p) + 1;
     RD::Atoms(params[p].row).Code(params[p].col) = 1.0f;
   }
-  RD::Run.N_Refined = static_cast<int>(params.size());
+  const int n_cell = static_cast<int>(params.size());
+  for (int j = 1; j <= 6; ++j) {
+    RD::Phase_Pattern(1, 1).Num(Vardex_Run_Data::slot::Cell(j)) = n_cell + j;
+    RD::Phase_Pattern(1, 1).Code(Vardex_Run_Data::slot::Cell(j)) = 1.0f;
+  }
+  RD::Run.N_Refined = n_cell + 6;
+  const ORVL_Cell_Metrics::Cell_Type cell0 = RD::Phase(1).Cell;
+  const std::array<double, 6> m0 = metric_of(cell0);
+  const char* metric_names[6] = {"metric A", "metric B", "metric C", "metric D", "metric E", "metric F"};
   int checked = 0;
   for (const auto& h : Reflections) {
     const float s2 = s2_of(RD::Phase(1).Cell, h);
@@ -483,6 +521,9 @@ void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Va
     });
     std::vector<float> analytic;
     for (size_t p = 0; p < params.size(); ++p) analytic.push_back(D::DERIV(static_cast<int>(p) + 1));
+    const double slope_s2 = RB::dF2_dS2;
+    double at_fixed_s2[6];
+    for (int j = 0; j < 6; ++j) at_fixed_s2[j] = RB::dF2_dMetric(j + 1);
     if (f0 < 1000.0f) continue;
     ++checked;
     for (size_t p = 0; p < params.size(); ++p) {
@@ -497,6 +538,47 @@ void expect_central_differences(Rigid_Body_Strf& t, const std::vector<Refined_Va
       const double noise = 4.0 * 1.2e-7 * static_cast<double>(f0) / static_cast<double>(step);
       EXPECT_NEAR(static_cast<double>(analytic[p]), numeric, 1.0e-3 * std::max(std::fabs(numeric), 1.0) + noise)
           << q.what << " at " << h[0] << " " << h[1] << " " << h[2] << " (f2 " << f0 << ")";
+    }
+    const double dq[6] = {static_cast<double>(h[0] * h[0]), static_cast<double>(h[1] * h[1]),
+                          static_cast<double>(h[2] * h[2]), static_cast<double>(h[1] * h[2]),
+                          static_cast<double>(h[0] * h[2]), static_cast<double>(h[0] * h[1])};
+    const double scale[6] = {m0[0], m0[1], m0[2], std::sqrt(m0[1] * m0[2]), std::sqrt(m0[0] * m0[2]),
+                             std::sqrt(m0[0] * m0[1])};
+    double gradient[6];
+    for (int j = 0; j < 6; ++j) gradient[j] = slope_s2 * dq[j] / 4.0 + at_fixed_s2[j];
+    for (int j = 0; j < 6; ++j) {
+      // Differences at two steps (2% and 1% of the coefficient's size), extrapolated (Richardson) to remove their h^2
+      // error, which the steep exponents of TLS atoms make large against small coefficients; the float cell takes each step
+      // with some rounding in the other coefficients too, so the analytic change is that of every coefficient the
+      // cell took, extrapolated alike.
+      double numeric_at[2] = {}, analytic_at[2] = {}, step_at[2] = {};
+      for (int half = 0; half < 2; ++half) {
+        double f[2] = {};
+        std::array<double, 6> taken[2];
+        for (int side = 0; side < 2; ++side) {
+          std::array<double, 6> m = m0;
+          m[static_cast<size_t>(j)] += (side == 0 ? 1.0 : -1.0) * (half == 0 ? 2.0e-2 : 1.0e-2) * scale[j];
+          set_metric(m);
+          taken[side] = metric_of(RD::Phase(1).Cell);
+          f[side] = intensity_at(t, 1, RD::atom::Occ, RD::Atoms(1).Val(RD::atom::Occ), h, s2_of(RD::Phase(1).Cell, h), nat);
+        }
+        const double step = taken[0][static_cast<size_t>(j)] - taken[1][static_cast<size_t>(j)];
+        double change = 0.0;
+        for (int k = 0; k < 6; ++k)
+          change += gradient[k] * (taken[0][static_cast<size_t>(k)] - taken[1][static_cast<size_t>(k)]);
+        numeric_at[half] = (f[0] - f[1]) / step;
+        analytic_at[half] = change / step;
+        step_at[half] = std::fabs(step);
+      }
+      RD::Phase(1).Cell = cell0;
+      RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell0);
+      const double numeric = (4.0 * numeric_at[1] - numeric_at[0]) / 3.0;
+      const double analytic_cell = (4.0 * analytic_at[1] - analytic_at[0]) / 3.0;
+      // The set-up places every atom in single precision at each step: a few units of 1e-7 of f2, which the
+      // extrapolation takes 5/3 times.
+      const double noise = 5.0 / 3.0 * 4.0 * 1.2e-7 * static_cast<double>(f0) / step_at[1];
+      EXPECT_NEAR(analytic_cell, numeric, 1.0e-3 * std::max(std::fabs(numeric), 1.0) + noise)
+          << metric_names[j] << " at " << h[0] << " " << h[1] << " " << h[2] << " (f2 " << f0 << ")";
     }
   }
   EXPECT_GE(checked, 3);
