@@ -21,6 +21,7 @@
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "support/cif_check_support.hpp"
+#include "support/listing_support.hpp"
 #include "test_access.hpp"
 
 namespace {
@@ -146,7 +147,8 @@ TEST(StructureCifRun, BasisFunctionPhaseGetsItsP1File) {
   EXPECT_EQ(std::count(l.begin(), l.end(), "Mn_2           0.00000       0.00000      -4.60000"), 1);
 }
 
-// A phase given by its magnetic space group gets the magnetic CIF of that group, all 16 operators of P4_2'/mnm'.
+// A phase given by its magnetic space group gets the magnetic CIF of that group: all 16 operators of P4_2'/mnm', b the
+// same text as a, the refined F position and Mn moment.
 TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
   engine_test::Scratch_Folder folder("cif_magnetic_group");
   copy_job("   0   1   0  -1   0   0", "mnf2_m");
@@ -158,13 +160,9 @@ TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
   ASSERT_EQ(engine_test::run_main_program({"mnf2_m_group"}).code, 0);
   vxtest::ExpectValidCif("mnf2_m_group.cif");
   vxtest::ExpectValidCif("mnf2_m_group1.mcif");
-  const auto l = engine_test::file_lines("mnf2_m_group1.mcif");
-  for (const char* want : {"data_mnf2_m_group1", "_space_group.magn_number_BNS 136.499",
-                           "_space_group.magn_name_BNS   P4_2'/mnm'", "_parent_space_group_name_H-M  \"P42/mnm\"",
-                           "_cell_length_b     4.87340", "   9  -x,-y,-z,+1", "  16  -y,-x,z,-1",
-                           " Mn Mn  0.00000  0.00000  0.00000  0.00380  1.00000 Uiso", " Mn  0.00000  0.00000  4.60(2)"})
-    EXPECT_EQ(std::count(l.begin(), l.end(), std::string(want)), 1) << want;
-  EXPECT_EQ(std::count(l.begin(), l.end(), "  17  x,y,z,+1"), 0);
+  // The whole file, character for character.
+  vxtest::ExpectSameLines(engine_test::file_lines("mnf2_m_group1.mcif"), vxtest::Fixture("engine/final", "mnf2_m_group1.mcif"),
+                          "mnf2_m_group1.mcif");
   // The phase's VESTA file imports that file by the name it was written under.
   const auto v = engine_test::file_lines("mnf2_m_group1.vesta");
   const auto at = std::find(v.begin(), v.end(), "IMPORT_STRUCTURE");
