@@ -256,7 +256,8 @@ TEST(StructureCifRun, MomentsBeyondTheTableAreUnknown) {
   EXPECT_EQ(rows[48], " Mn49 ? ? ?");
 }
 
-// A phase given by symmetry modes (Jbt -6) is not written yet: the job says so in one line and writes nothing.
+// A phase given by symmetry modes (Jbt -6) is not taken by this build yet: the job says so in one line and writes
+// nothing.
 TEST(StructureCifRun, SymmetryModeMcifIsRefusedInOneLine) {
   engine_test::Scratch_Folder folder("cif_magnetic_modes");
   copy_job("   0   1   0  -1   0   0", "mnf2_m");
