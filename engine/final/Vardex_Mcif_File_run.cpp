@@ -129,17 +129,18 @@ bool Write_Mcif_Group_File(const std::string& file_name, int phase, int n) {
     a.Occ = {occ, f != 0.0f ? sigma_of(at.Num(A::Occ)) / std::fabs(f) : 0.0f};
     if (ph.Jbt == 10) {
       for (int i = 0; i < 3; ++i) a.M[static_cast<size_t>(i)] = {at.Val(A::Rx + i), sigma_of(at.Num(A::Rx + i))};
-    } else if (a.Magnetic) {
-      const size_t m = static_cast<size_t>(magnetic_atoms++);
-      if (m < Moment_Table_Rows && m < table.size()) {
+    } else if (at.N_t != 0 && at.N_t != 2) {
+      // The table has a row for every atom the cycles list as magnetic, whether or not it gets a moment row here.
+      const size_t t = static_cast<size_t>(magnetic_atoms++);
+      if (a.Magnetic && t < Moment_Table_Rows && t < table.size()) {
         for (int i = 1; i <= 3; ++i) {
-          const float s = table[m].S(i);
-          a.M[static_cast<size_t>(i - 1)] = {table[m].M(i), s > 0.0001f ? s : 0.0f};
+          const float s = table[t].S(i);
+          a.M[static_cast<size_t>(i - 1)] = {table[t].M(i), s > 0.0001f ? s : 0.0f};
         }
-      } else {
+      } else if (a.Magnetic) {
         // No row of the table holds this atom: its moment is unknown, not zero.
         a.Has_Moment = false;
-        beyond_table = beyond_table || m >= Moment_Table_Rows;
+        beyond_table = beyond_table || t >= Moment_Table_Rows;
       }
     }
     p.Atoms.push_back(std::move(a));
