@@ -8,6 +8,7 @@
 #include "cycle/Vardex_Reliability_Factors.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
 #include "final/Vardex_Cif_Files.hpp"
 #include "final/Vardex_Mcif_File.hpp"
 #include "final/Vardex_Mcif_P1.hpp"
@@ -141,7 +142,7 @@ namespace Vardex_Cif_Files {
 namespace {
 
 bool magnetic_cif_phase(int f) {
-  // The magnetic CIF of a magnetic space group with spherical moments or symmetry modes is not written yet.
+  // The magnetic CIF of a magnetic space group given by symmetry modes is not written yet.
   return Vardex_Mcif_P1::Magnetic_Cif_Not_Built(f);
 }
 
@@ -155,7 +156,7 @@ bool Wants_Cif_Files() {
 
 std::string Cif_Files_Not_Built() {
   for (int f = 1; f <= RD::Phase_Count(); ++f)
-    if (magnetic_cif_phase(f)) return "magnetic CIF files of magnetic space groups with spherical moments or symmetry modes";
+    if (magnetic_cif_phase(f)) return "magnetic CIF files of magnetic space groups given by symmetry modes";
   return "";
 }
 
@@ -172,6 +173,8 @@ Vardex_Powder_Cif::Powder_Pattern Powder_Block_Of(int n) {
   b.Thmax = pat.Thmax;
   b.Step = pat.Step;
   b.Zero = pat.Glb(RD::glb::Zero);
+  // A bank calibrated by its resolution file takes the instrument's zero besides the refined one.
+  if (pat.Uni == 1 && pat.Res != 0) b.Zero_Shift = Vardex_Resolution_File::Resolution_Of(n).Zero_i;
   b.Dtt1 = pat.Dtt1;
   for (int r = 1; r <= std::clamp(pat.Nex, 0, D::IEXCL); ++r) b.Excluded.emplace_back(pat.Excl_Low(r), pat.Excl_High(r));
   b.Rp = st.Rp_Conv;

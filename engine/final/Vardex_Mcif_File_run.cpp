@@ -10,6 +10,7 @@
 #include "final/Vardex_Result_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "update/Vardex_Magnetic_Parameters.hpp"
 
 namespace Vardex_Mcif_File {
 
@@ -17,6 +18,9 @@ namespace {
 
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions;
+
+// The moment table of a phase keeps rows for this many magnetic atoms.
+constexpr size_t Moment_Table_Rows = 48;
 
 float sigma_of(int number) {
   if (number < 1 || number > D::SVALX.ubound()) return 0.0f;
@@ -41,7 +45,7 @@ std::string type_symbol(std::string typ, bool magnetic) {
 bool Gets_Mcif_File(int phase) {
   if (phase < 1 || phase > RD::Phase_Count()) return false;
   const RD::Phase_Record& ph = RD::Phase(phase);
-  return ph.Jbt == 10 && ph.Isy == 2;
+  return std::abs(ph.Jbt) == 10 && ph.Isy == 2;
 }
 
 bool Write_Mcif_Group_File(const std::string& file_name, int phase, int n) {
@@ -86,6 +90,10 @@ bool Write_Mcif_Group_File(const std::string& file_name, int phase, int n) {
   namespace A = RD::atom;
   const int first = RD::Atom_Offset(phase);
   const int nat = std::clamp(ph.Nat, 0, std::max(0, D::NATS - first));
+  // Moments other than components of the atom record come from the phase's moment table, in magnetic-atom order.
+  const std::vector<Vardex_Magnetic_Parameters::Moment_Entry>& table = Vardex_Magnetic_Parameters::Moment_List(phase);
+  int magnetic_atoms = 0;
+  bool beyond_table = false;
   for (int j = 1; j <= nat; ++j) {
     const int row = first + j;
     const RD::Control_Atom_Record& at = RD::Atoms(row);
@@ -119,9 +127,28 @@ bool Write_Mcif_Group_File(const std::string& file_name, int phase, int n) {
     float occ = f != 0.0f ? at.Val(A::Occ) / f : 0.0f;
     if (std::fabs(occ - 1.0f) <= 0.001f) occ = 1.0f;
     a.Occ = {occ, f != 0.0f ? sigma_of(at.Num(A::Occ)) / std::fabs(f) : 0.0f};
-    for (int i = 0; i < 3; ++i) a.M[static_cast<size_t>(i)] = {at.Val(A::Rx + i), sigma_of(at.Num(A::Rx + i))};
+    if (ph.Jbt == 10) {
+      for (int i = 0; i < 3; ++i) a.M[static_cast<size_t>(i)] = {at.Val(A::Rx + i), sigma_of(at.Num(A::Rx + i))};
+    } else if (at.N_t != 0 && at.N_t != 2) {
+      // The table has a row for every atom the cycles list as magnetic, whether or not it gets a moment row here.
+      const size_t t = static_cast<size_t>(magnetic_atoms++);
+      if (a.Magnetic && t < Moment_Table_Rows && t < table.size()) {
+        for (int i = 1; i <= 3; ++i) {
+          const float s = table[t].S(i);
+          a.M[static_cast<size_t>(i - 1)] = {table[t].M(i), s > 0.0001f ? s : 0.0f};
+        }
+      } else if (a.Magnetic) {
+        // No row of the table holds this atom: its moment is unknown, not zero.
+        a.Has_Moment = false;
+        beyond_table = beyond_table || t >= Moment_Table_Rows;
+      }
+    }
     p.Atoms.push_back(std::move(a));
   }
+  if (beyond_table)
+    Vardex_Front_End::Write_Line(" => Warning: the magnetic CIF of phase " + std::to_string(phase) +
+                                 " gives '?' for the moments of the magnetic atoms beyond the first " +
+                                 std::to_string(Moment_Table_Rows));
   p.Aniso_Mark = std::any_of(p.Atoms.begin(), p.Atoms.end(), [](const Atom& x) { return x.Anisotropic; });
   Vardex_Result_Files::Staged_File out(file_name, false);
   for (std::string& l : Mcif_Lines(p)) out.Line(std::move(l));

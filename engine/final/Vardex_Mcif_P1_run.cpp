@@ -57,7 +57,7 @@ bool Gets_Mcif_P1(int phase) {
 bool Magnetic_Cif_Not_Built(int phase) {
   if (phase < 1 || phase > RD::Phase_Count()) return false;
   const RD::Phase_Record& ph = RD::Phase(phase);
-  return magnetic_group(ph) && !(ph.Jbt == 10 && ph.Isy == 2);
+  return magnetic_group(ph) && !(std::abs(ph.Jbt) == 10 && ph.Isy == 2);
 }
 
 bool Write_Mcif_P1_File(int phase) {

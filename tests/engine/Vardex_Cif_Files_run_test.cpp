@@ -1,17 +1,28 @@
-// The structure CIF of a whole NaCl neutron job, from the run's data after its last cycle, and the refusal of the
-// CIF files this build does not write yet.
+// The CIF files of whole jobs (structure, powder-pattern, magnetic and VESTA files) from the run's data after the
+// last cycle, and the refusal of the magnetic CIF this build does not write yet.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "engine/run_data_test_access.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "final/Vardex_Cif_Files.hpp"
+#include "final/Vardex_Powder_Cif.hpp"
+#include "pattern_data/Vardex_Resolution_File.hpp"
+#include "rt/io.hpp"
 #include "rt/text.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
 #include "support/cif_check_support.hpp"
+#include "support/listing_support.hpp"
+#include "test_access.hpp"
 
 namespace {
 
@@ -76,6 +87,24 @@ TEST(StructureCifRun, RpaWritesTheStructureAndPowderPatternCifs) {
   }
 }
 
+// A structure CIF that cannot be written under its name is told in one line and ends the run with status 1; the
+// other files are written and nothing is left beside the name.
+TEST(StructureCifRun, AFileThatCannotBeWrittenIsToldInOneLine) {
+  engine_test::Scratch_Folder folder("cif_unwritable");
+  copy_job("   0   1   0  -1   0   0");
+  fs::create_directory("nacl_n.cif");
+  const engine_test::Main_Result r = engine_test::run_main_program({"nacl_n"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(std::count_if(r.console.begin(), r.console.end(),
+                          [](const std::string& s) {
+                            return s.rfind(" => ", 0) == 0 && s.find("nacl_n.cif not written") != std::string::npos;
+                          }),
+            1);
+  EXPECT_TRUE(fs::is_directory("nacl_n.cif"));
+  EXPECT_FALSE(fs::exists("nacl_n.cif.tmp"));
+  vxtest::ExpectValidCif("nacl_n_prof.cif");
+}
+
 // A commensurate magnetic phase given by operators gets the P 1 file of its magnetic cell beside the structure CIF.
 TEST(StructureCifRun, MagneticPhaseGetsItsP1File) {
   engine_test::Scratch_Folder folder("cif_magnetic");
@@ -118,7 +147,8 @@ TEST(StructureCifRun, BasisFunctionPhaseGetsItsP1File) {
   EXPECT_EQ(std::count(l.begin(), l.end(), "Mn_2           0.00000       0.00000      -4.60000"), 1);
 }
 
-// A phase given by its magnetic space group gets the magnetic CIF of that group, all 16 operators of P4_2'/mnm'.
+// A phase given by its magnetic space group gets the magnetic CIF of that group: all 16 operators of P4_2'/mnm', b the
+// same text as a, the refined F position and Mn moment.
 TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
   engine_test::Scratch_Folder folder("cif_magnetic_group");
   copy_job("   0   1   0  -1   0   0", "mnf2_m");
@@ -130,13 +160,9 @@ TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
   ASSERT_EQ(engine_test::run_main_program({"mnf2_m_group"}).code, 0);
   vxtest::ExpectValidCif("mnf2_m_group.cif");
   vxtest::ExpectValidCif("mnf2_m_group1.mcif");
-  const auto l = engine_test::file_lines("mnf2_m_group1.mcif");
-  for (const char* want : {"data_mnf2_m_group1", "_space_group.magn_number_BNS 136.499",
-                           "_space_group.magn_name_BNS   P4_2'/mnm'", "_parent_space_group_name_H-M  \"P42/mnm\"",
-                           "_cell_length_b     4.87340", "   9  -x,-y,-z,+1", "  16  -y,-x,z,-1",
-                           " Mn Mn  0.00000  0.00000  0.00000  0.00380  1.00000 Uiso", " Mn  0.00000  0.00000  4.60(2)"})
-    EXPECT_EQ(std::count(l.begin(), l.end(), std::string(want)), 1) << want;
-  EXPECT_EQ(std::count(l.begin(), l.end(), "  17  x,y,z,+1"), 0);
+  // The whole file, character for character.
+  vxtest::ExpectSameLines(engine_test::file_lines("mnf2_m_group1.mcif"), vxtest::Fixture("engine/final", "mnf2_m_group1.mcif"),
+                          "mnf2_m_group1.mcif");
   // The phase's VESTA file imports that file by the name it was written under.
   const auto v = engine_test::file_lines("mnf2_m_group1.vesta");
   const auto at = std::find(v.begin(), v.end(), "IMPORT_STRUCTURE");
@@ -145,26 +171,237 @@ TEST(StructureCifRun, MagneticGroupPhaseGetsItsMcif) {
   EXPECT_EQ(*(at + 1), "mnf2_m_group1.mcif");
 }
 
-// The same group with spherical moments (Jbt -10) is not written yet: the job says so in one line and writes nothing.
-TEST(StructureCifRun, SphericalGroupMcifIsRefusedInOneLine) {
-  engine_test::Scratch_Folder folder("cif_magnetic_spherical");
-  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+std::string group_job(const std::string& phase_line, const std::string& mn_moment, const std::string& mn_codes) {
   std::string pcr = engine_test::read_text(engine_test::Data_Dir + "mnf2_m_group.pcr");
   const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
   const std::string phase = "\n   2   0   0  10   2   0   0";
-  ASSERT_NE(pcr.find(flags), std::string::npos);
-  ASSERT_NE(pcr.find(phase), std::string::npos);
+  const std::string moment = "\n                 0.00000   0.00000   3.00000   0.00000   0.00000   0.00000   0.00000\n"
+                             "                 0.00      0.00     31.00";
+  for (const std::string& part : {flags, phase, moment})
+    if (pcr.find(part) == std::string::npos) ADD_FAILURE() << "no " << part;
   pcr.replace(pcr.find(flags), flags.size(), "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  -1   0   0\n");
-  pcr.replace(pcr.find(phase), phase.size(), "\n   2   0   0 -10   2   0   0");
+  pcr.replace(pcr.find(phase), phase.size(), phase_line);
+  pcr.replace(pcr.find(moment), moment.size(), "\n                 " + mn_moment + "\n                 " + mn_codes);
+  return pcr;
+}
+
+std::vector<std::string> moment_rows(const std::vector<std::string>& l) {
+  std::vector<std::string> rows;
+  bool in_moments = false;
+  for (const std::string& s : l) {
+    if (s == "    _atom_site_moment_crystalaxis_z") in_moments = true;
+    else if (in_moments && !s.empty()) rows.push_back(s);
+  }
+  return rows;
+}
+
+// A moment row of the label with no component along a and b (the spherical form may give them as -0) and the
+// given text along c.
+bool along_c(const std::string& row, const std::string& label, const std::string& c) {
+  if (row.rfind(label + " ", 0) != 0 || row.size() < c.size() || row.substr(row.size() - c.size()) != c) return false;
+  std::istringstream in(row.substr(label.size()));
+  double x = 1.0, y = 1.0;
+  in >> x >> y;
+  return !in.fail() && std::fabs(x) < 1e-5 && std::fabs(y) < 1e-5;
+}
+
+// The same group with spherical moments (Jbt -10): the moments along the axes come from the phase's moment table.
+TEST(StructureCifRun, SphericalGroupPhaseGetsItsMcif) {
+  engine_test::Scratch_Folder folder("cif_magnetic_spherical");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  // Modulus 3 along c (theta 0), the modulus refined.
+  engine_test::write_file("mnf2_m_group.pcr", group_job("\n   2   0   0 -10   2   0   0",
+                                                        "3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
+                                                        "31.00      0.00      0.00"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
+  ASSERT_EQ(r.code, 0);
+  vxtest::ExpectValidCif("mnf2_m_group.cif");
+  vxtest::ExpectValidCif("mnf2_m_group1.mcif");
+  const auto l = engine_test::file_lines("mnf2_m_group1.mcif");
+  EXPECT_EQ(std::count(l.begin(), l.end(), "_space_group.magn_number_BNS 136.499"), 1);
+  const std::vector<std::string> rows = moment_rows(l);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_TRUE(along_c(rows[0], " Mn", "  4.60(2)")) << rows[0];
+  EXPECT_TRUE(fs::exists("mnf2_m_group1.vesta"));
+}
+
+// A moment table holds 48 magnetic atoms: the 49th gets '?' for its moment, with one warning.
+TEST(StructureCifRun, MomentsBeyondTheTableAreUnknown) {
+  engine_test::Scratch_Folder folder("cif_magnetic_table");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  std::string pcr = group_job("\n  50   0   0 -10   2   0   0",
+                              "3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
+                              "31.00      0.00      0.00");
+  std::string more;
+  for (int i = 2; i <= 49; ++i)
+    more += ("Mn" + std::to_string(i) + "    ").substr(0, 7) + "MMN2     1   0" +
+            vx::rt::sformat("(3f10.5)", 0.01f * static_cast<float>(i), 0.13f, 0.27f) + "   0.30000   0.01000   1   0\n" +
+            "                 0.00      0.00      0.00      0.00      0.00\n"
+            "                 1.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"
+            "                 0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+  const size_t f = pcr.find("\nF      F ");
+  ASSERT_NE(f, std::string::npos);
+  pcr.insert(f + 1, more);
   engine_test::write_file("mnf2_m_group.pcr", pcr);
   const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
-  EXPECT_NE(r.code, 0);
+  ASSERT_EQ(r.code, 0);
   EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
-                       " => Not available in this build: Rpa -1 (magnetic CIF files of magnetic space groups with "
-                       "spherical moments or symmetry modes)"),
+                       " => Warning: the magnetic CIF of phase 1 gives '?' for the moments of the magnetic atoms "
+                       "beyond the first 48"),
+            1);
+  vxtest::ExpectValidCif("mnf2_m_group1.mcif");
+  const std::vector<std::string> rows = moment_rows(engine_test::file_lines("mnf2_m_group1.mcif"));
+  ASSERT_EQ(rows.size(), 49u);
+  EXPECT_TRUE(along_c(rows[47], " Mn48", "  1.00000")) << rows[47];
+  EXPECT_EQ(rows[48], " Mn49 ? ? ?");
+}
+
+// A phase given by symmetry modes (Jbt -6) is not taken by this build yet: the job says so in one line and writes
+// nothing.
+TEST(StructureCifRun, SymmetryModeMcifIsRefusedInOneLine) {
+  engine_test::Scratch_Folder folder("cif_magnetic_modes");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  engine_test::write_file("mnf2_m_group.pcr", group_job("\n   2   0   0  -6   2   0   0",
+                                                        "0.00000   0.00000   3.00000   0.00000   0.00000   0.00000   0.00000",
+                                                        "0.00      0.00     31.00"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(std::count_if(r.console.begin(), r.console.end(),
+                          [](const std::string& s) { return s.rfind(" => Not available in this build: ", 0) == 0; }),
             1);
   EXPECT_FALSE(fs::exists("mnf2_m_group.cif"));
   EXPECT_FALSE(fs::exists("mnf2_m_group1.mcif"));
+}
+
+// A NaCl job of several patterns, each a copy of the neutron pattern: one line per pattern in each section.
+std::string several_patterns(const std::vector<std::string>& files, const std::string& rpa, int plot) {
+  const int n = static_cast<int>(files.size());
+  auto each = [&](const std::string& head, const std::string& line) {
+    std::string s;
+    for (int i = 1; i <= n; ++i) s += (head.empty() ? "" : head + std::to_string(i) + "\n") + line;
+    return s;
+  };
+  std::string s = "NaCl neutron, several patterns\n" + vx::rt::sformat("(a,i7)", "NPATT", n) + each("", "  1") +
+                  "\nW_PAT" + each("", "  1.000") + "\n!Nph Dum Ias Nre Cry Opt Aut\n   1   0   1   0   0   0   0\n" +
+                  "!Job Npr Nba Nex Nsc Nor Iwg Ilo Res Ste Uni Cor Anm Int\n" +
+                  each("", "   1   7   0   0   0   0   0   0   0   0   0   0   0   0\n") +
+                  "!File names of data(patterns) files\n";
+  for (const std::string& f : files) s += f + ".dat\n";
+  s += "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0  " + rpa + "   0   0\n!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n" +
+       each("", "   0   0   1   0   0   0   0   0   0   0   0\n") +
+       each("! lambda1  Lambda2    Ratio    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt# ",
+            " 1.540000 1.540000  0.00000   80.000  8.0000  0.0000  0.0000   0.00    0.0000  0.0000\n") +
+       "!NCY  Eps  R_at  R_an  R_pr  R_gl\n   1  0.10  1.00  1.00  1.00  1.00\n" +
+       each("!    Thmin       Step       Thmax    PSD    Sent0 -> Patt# ", "   10.0000   0.050000   145.0000   0.000   0.000\n") +
+       "!\n    0    !Number of refined parameters\n" +
+       each("!  Zero    Code    SyCos    Code   SySin    Code  Lambda     Code MORE ->Patt# ",
+            "  0.00000   0.00  0.00000   0.00  0.00000   0.00 1.540000   0.00   0\n"
+            "!   Background coefficients/codes\n"
+            "   100.00      0.000      0.000      0.000      0.000      0.000\n"
+            "     0.00       0.00       0.00       0.00       0.00       0.00\n") +
+       "!-------------------------------------------------------------------------------\n"
+       "!  Data for PHASE number:   1  ==> Current R_Bragg for Pattern#  1:     0.00\n"
+       "!-------------------------------------------------------------------------------\n"
+       "NaCl\n!\n!Nat Dis Ang Jbt Isy Str Furth       ATZ    Nvk More\n   2   0   0   0   0   0   0       0.0000   0   0\n"
+       "!\n!Contributions (0/1) of this phase to the patterns\n" + each("", " 1") + "\n" +
+       each("!Irf Npr Jtyp  Nsp_Ref Ph_Shift for Pattern# ",
+            "   0   7   0   0   0\n!     Pr1    Pr2    Pr3   Brind.   Rmua   Rmub   Rmuc\n"
+            "   0.000  0.000  1.000  1.0000  0.0000  0.0000  0.0000\n") +
+       "F m -3 m                 <--Space group symbol\n"
+       "!Atom   Typ       X        Y        Z     Biso       Occ     In Fin N_t Spc /Codes\n"
+       "Na     NA     0.00000  0.00000  0.00000  1.00000  0.0208333   0   0   0    0  # CONN Na Cl 0.0 3.0\n"
+       "                 0.00     0.00     0.00     0.00      0.00\n"
+       "Cl     CL     0.50000  0.50000  0.50000  1.00000  0.0208333   0   0   0    0\n"
+       "                 0.00     0.00     0.00     0.00      0.00\n" +
+       each("!-------> Profile Parameters for Pattern # ",
+            "!  Scale        Shape1      Bov      Str1      Str2      Str3   Strain-Model\n"
+            "   2.0000       0.0000   0.00000   0.00000   0.00000   0.00000       0\n"
+            "      0.000      0.000     0.000     0.000     0.000     0.000\n"
+            "!       U         V          W           X          Y        GauSiz   LorSiz Size-Model\n"
+            "   0.150000  -0.200000   0.120000   0.000000   0.050000   0.000000   0.000000    0\n"
+            "      0.000      0.000      0.000      0.000      0.000      0.000      0.000\n"
+            "!     a          b         c        alpha      beta       gamma      #Cell Info\n"
+            "   5.635000   5.635000   5.635000  90.000000  90.000000  90.000000\n"
+            "      0.000      0.000      0.000      0.000      0.000      0.000\n"
+            "!  Pref1    Pref2      Asy1     Asy2     Asy3     Asy4      S_L      D_L\n"
+            "  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000  0.00000\n"
+            "     0.00     0.00     0.00     0.00     0.00     0.00     0.00     0.00\n") +
+       "!  2Th1/TOF1    2Th2/TOF2  Pattern to plot\n   10.000     145.000" + vx::rt::sformat("(i8)", plot) + "\n";
+  for (const std::string& f : files) engine_test::write_file(f + ".dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  return s;
+}
+
+std::vector<std::string> block_codes(const std::string& file) {
+  std::vector<std::string> codes;
+  for (const std::string& l : engine_test::file_lines(file))
+    if (l.rfind("data_", 0) == 0) codes.push_back(l);
+  return codes;
+}
+
+// Three patterns, the first and the last read from one data file: a structure CIF per pattern named by the job and
+// the pattern, one _prof.cif per data code (the shared one with both blocks, named apart), and the VESTA file
+// importing the structure CIF of the pattern to plot with the bond its atom line asks for.
+TEST(StructureCifRun, ThreePatternsGetNumberedFiles) {
+  engine_test::Scratch_Folder folder("cif_three");
+  engine_test::write_file("run.pcr", several_patterns({"first", "second", "first"}, "-1", 2));
+  const engine_test::Main_Result r = engine_test::run_main_program({"run"});
+  ASSERT_EQ(r.code, 0);
+  for (const char* f : {"run_1.cif", "run_2.cif", "run_3.cif", "first_prof.cif", "second_prof.cif"}) {
+    ASSERT_TRUE(fs::exists(f)) << f;
+    vxtest::ExpectValidCif(f);
+  }
+  EXPECT_FALSE(fs::exists("run.cif"));
+  EXPECT_EQ(block_codes("first_prof.cif"), (std::vector<std::string>{"data_first", "data_first_p3"}));
+  EXPECT_EQ(block_codes("second_prof.cif"), (std::vector<std::string>{"data_second"}));
+  const std::vector<std::string> v = engine_test::file_lines("run.vesta");
+  const auto at = std::find(v.begin(), v.end(), "IMPORT_STRUCTURE");
+  ASSERT_NE(at, v.end());
+  ASSERT_NE(at + 1, v.end());
+  EXPECT_EQ(*(at + 1), "run_2.cif");
+  const auto density = std::find(v.begin(), v.end(), "IMPORT_DENSITY 1");
+  ASSERT_NE(density, v.end());
+  ASSERT_NE(density + 1, v.end());
+  EXPECT_EQ(*(density + 1), "+1.000000E+000 run_2.pgrid");
+  const auto bonds = std::find(v.begin(), v.end(), "SBOND");  // the atom line's bond
+  ASSERT_NE(bonds, v.end());
+  ASSERT_NE(bonds + 1, v.end());
+  EXPECT_EQ(*(bonds + 1), "  1  Na  Cl   0.0 3.0  0  1  0  0  1");
+}
+
+// With Rpa -4 the files are named by the data codes, and from pattern 10 on the number has two digits.
+TEST(StructureCifRun, ElevenPatternsNamedByTheirData) {
+  engine_test::Scratch_Folder folder("cif_eleven");
+  std::vector<std::string> files;
+  for (int i = 1; i <= 11; ++i) files.push_back("d" + std::to_string(i));
+  engine_test::write_file("run.pcr", several_patterns(files, "-4", 11));
+  const engine_test::Main_Result r = engine_test::run_main_program({"run"});
+  ASSERT_EQ(r.code, 0);
+  for (const char* f : {"d1_1.cif", "d9_9.cif", "d10_10.cif", "d11_11.cif", "d11_prof.cif"}) EXPECT_TRUE(fs::exists(f)) << f;
+  vxtest::ExpectValidCif("d11_11.cif");
+  const std::vector<std::string> v = engine_test::file_lines("run.vesta");
+  EXPECT_NE(std::find(v.begin(), v.end(), "d11_11.cif"), v.end());
+}
+
+// A time-of-flight bank calibrated by its resolution file: the d column takes the instrument's zero off besides the
+// refined one.
+TEST(PowderCifRun, TimeOfFlightDColumnTakesTheInstrumentZero) {
+  engine_test::Scratch_Folder folder("cif_tof_zero");
+  engine_test::write_file("nacl_tof.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_tof.dat"));
+  engine_test::set_up_job_text(engine_test::read_text(engine_test::Data_Dir + "nacl_tof0.pcr"), "nacl_tof0", "nacl_tof.dat");
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  const float zero = RD::Pattern(1).Glb(Vardex_Run_Data::glb::Zero), dtt1 = RD::Pattern(1).Dtt1;
+  const float t = Vardex_Dimensions::TXV(1, 1);
+  EXPECT_EQ(Vardex_Cif_Files::Powder_Block_Of(1).Zero_Shift, 0.0f);  // no resolution file
+  RD::Pattern(1).Res = 5;
+  Vardex_Test_Access::tables<Vardex_Resolution_File::Resolution_Store>().Entry(1).Zero_i = 40.0f;
+  const Vardex_Powder_Cif::Powder_Pattern b = Vardex_Cif_Files::Powder_Block_Of(1);
+  engine_test::close_job();
+  EXPECT_EQ(b.Zero_Shift, 40.0f);
+  ASSERT_GT(dtt1, 0.0f);
+  const std::vector<std::string> l = Vardex_Powder_Cif::Powder_Cif_Lines(b, "bank");
+  const auto row = std::find_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind("     1   ", 0) == 0; });
+  ASSERT_NE(row, l.end());
+  EXPECT_EQ(row->substr(9, 8), vx::rt::sformat("(f8.4)", (t - zero - 40.0f) / dtt1));
 }
 
 }  // namespace
