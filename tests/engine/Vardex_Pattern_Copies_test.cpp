@@ -329,13 +329,12 @@ TEST_F(Pattern_Copies, ADuplicatedPatternRefinesToTheSameValuesAsItsOriginal) {
   ASSERT_NEAR(alone.b2, 1.10f, 2.0e-2f);
   engine_test::Scratch_Folder folder("twice");
   engine_test::write_job_files(engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"), "job");
-  // Each pattern reads its own file: the same name twice in one job is not what a user writes.
-  engine_test::write_file("nacl_n2.dat", engine_test::read_text("nacl_n.dat"));
   RD::Run.Codes_Decoded = V::L_False;
   ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
   ASSERT_TRUE(PC::Duplicate_Pattern(1));
   set_pattern_count(2);
-  FE::Set_Data_File(2, "nacl_n2", ".dat");
+  // Both patterns read the one data file, each from its start.
+  FE::Set_Data_File(2, "nacl_n", ".dat");
   RD::Phase_Pattern(1, 2).Code(V::slot::Scale) = 121.0f;
   RD::Run.N_Refined = 12;
   RD::Run.W_PAT(1) = RD::Run.W_PAT(2) = 0.5f;
