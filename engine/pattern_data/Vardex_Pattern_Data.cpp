@@ -55,9 +55,26 @@ void open_data_file(int n) {
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.view(), 1);
 }
 
-void finish_file(int n) {
+// True when only blank lines are left on the data unit; the unit is left where it was.
+bool nothing_left_to_read() {
+  std::string record;
+  int read = 0;
+  for (;;) {
+    const vx::rt::IoStatus st = vx::rt::read_line(Data_Unit, record);
+    if (!st.ok()) return true;
+    ++read;
+    if (record.find_first_not_of(" \t\r") != std::string::npos) break;
+  }
+  for (int k = 0; k < read; ++k) vx::rt::backspace(Data_Unit);
+  return false;
+}
+
+void finish_file(int n, bool new_file) {
   const int npatt = RD::Run.NPATT;
-  if (npatt <= 1 || n >= npatt || joined_file_name(n + 1) != joined_file_name(n)) {
+  // A file that held a single set, named again by the next pattern, gives that pattern the same set from its
+  // start: reading on would find only its end. A file that held several sets reads on to its next one.
+  if (npatt <= 1 || n >= npatt || joined_file_name(n + 1) != joined_file_name(n) ||
+      (new_file && nothing_left_to_read())) {
     vx::rt::close(Data_Unit);
     V.Keep_Open = false;
   } else {
@@ -81,8 +98,8 @@ void reduce_points(int n) {
   }
 }
 
-void common_finish(int n) {
-  finish_file(n);
+void common_finish(int n, bool new_file) {
+  finish_file(n, new_file);
   reduce_points(n);
   RD::Pattern_Record& p = RD::Pattern(n);
   // A reduction can leave a single point, which no later step can give an abscissa spacing.
@@ -254,7 +271,7 @@ void Read_Profile_Data(int n) {
     FE::Fatal_Stop(" Invalid INSTR parameter ", 1);
   }
 
-  common_finish(n);
+  common_finish(n, new_file);
 }
 
 }  // namespace Vardex_Pattern_Data

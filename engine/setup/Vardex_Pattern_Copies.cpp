@@ -9,6 +9,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "pattern_data/Vardex_Background_Profiles.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
+#include "reader/Vardex_Reflection_File_Names.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
@@ -34,6 +35,7 @@ void copy_pattern(int from, int to) {
   for (int ph = 1; ph <= D::NPHT; ++ph) {
     RD::Phase_Pattern(ph, to) = Vardex_Run_Data::Phase_Pattern(ph, from);
     RD::Phase_Cell_Volume(ph, to) = RD::Phase_Cell_Volume(ph, from);
+    Vardex_Reflection_File_Names::Copy_Reflection_File_Name(ph, from, ph, to);
   }
   RD::Pattern_UVWXY(to) = RD::Pattern_UVWXY(from);
   RD::Intensity_Correction_Table(to) = RD::Intensity_Correction_Table(from);
@@ -55,6 +57,7 @@ void copy_phase(int from, int to) {
   for (int n = 1; n <= D::NPATT; ++n) {
     RD::Phase_Pattern(to, n) = Vardex_Run_Data::Phase_Pattern(from, n);
     RD::Phase_Cell_Volume(to, n) = RD::Phase_Cell_Volume(from, n);
+    Vardex_Reflection_File_Names::Copy_Reflection_File_Name(from, n, to, n);
   }
   RD::Phase_Setup_Values(to) = RD::Phase_Setup_Values(from);
   RD::Refined_Atom_Parameters(to) = RD::Refined_Atom_Parameters(from);

@@ -167,8 +167,17 @@ void range_checks(int phase, RD::Phase_Pattern_Record& pp, const RD::Pattern_Rec
   }
 }
 
-// The propagation vectors belong to the phase; every call for the phase moves them.
-void update_vectors(int phase, int& count, vx::rt::Vec<int>& flags) {
+// The first refined pattern in which the phase takes part, 0 when none.
+int first_refined_pattern(int phase) {
+  for (int p = 1; p <= RD::Pattern_Count(); ++p)
+    if (RD::Pattern_In_Use(p) && RD::Phase_Pattern(phase, p).Contributes != 0) return p;
+  return 0;
+}
+
+// The propagation vectors belong to the phase, not to a pattern: they take their shift once a cycle, with the
+// first refined pattern of the phase, however many patterns the phase takes part in.
+void update_vectors(int pattern, int phase, int& count, vx::rt::Vec<int>& flags) {
+  if (pattern != first_refined_pattern(phase)) return;
   const RD::Run_Record& run = RD::Run;
   const int nvk = std::clamp(RD::Phase(phase).Nvk, 0, D::N_EQ);
   for (int k = 1; k <= nvk; ++k) {
@@ -314,7 +323,7 @@ void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing,
   List_Further_Parameters(pattern, phase, listing, summary);
   Vardex_Phase_Listing::Write_Phase_Header(pattern, phase, listing, summary);
   range_checks(phase, pp, pat);
-  update_vectors(phase, out_of_limit_count, stored_flags);
+  update_vectors(pattern, phase, out_of_limit_count, stored_flags);
   update_cell(pattern, phase, pp);
   Vardex_Phase_Listing::Write_Phase_Listing(pattern, phase, listing, summary);
   // The listing of preferred orientation goes here (the axes check below follows its shifts).

@@ -2,6 +2,7 @@
 // make_nacl_series.py), each refined from the result of the one before, and the mode's bad input.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -230,6 +231,32 @@ TEST(Run_Sequential, OneJobAndTheCounterStart) {
   ASSERT_EQ(seq.size(), 1u);
   EXPECT_EQ(seq[0].name, "yy2");
   EXPECT_EQ(seq[0].parval.substr(0, 12), "PARVAL    11");
+}
+
+// Rpa -4 with Save_Calc: each data file of the series gets its structure CIF and its calculated pattern, named
+// for it and holding its own refined cell; the job's .seq file collects a record of each.
+TEST(Run_Sequential, EachDataFileGetsItsCifFile) {
+  Scratch_Folder folder("seq_cif");
+  lay_out({{"yy1.dat", 1}, {"yy2.dat", 2}});
+  std::vector<std::string> pcr = file_lines("job.pcr");
+  const auto rpa = std::find(pcr.begin(), pcr.end(), "   0   1   0  -3   0   0");
+  ASSERT_NE(rpa, pcr.end());
+  *rpa = "   0   1   0  -4   0   0";
+  engine_test::write_file("job.pcr", engine_test::join_lines(pcr));
+  const Main_Result r = run_series({"seq", "job", "yy", "1", "2", "nnnny", "n"});
+  ASSERT_EQ(r.code, 0);
+  for (int k = 1; k <= 2; ++k) {
+    const std::string d = "yy" + std::to_string(k);
+    EXPECT_TRUE(fs::exists(d + ".calc")) << d;
+    ASSERT_TRUE(fs::exists(d + ".cif")) << d;
+    double a = 0.0;
+    for (const std::string& l : file_lines(d + ".cif"))
+      if (l.rfind("_cell_length_a", 0) == 0) a = std::stod(l.substr(14));
+    EXPECT_NEAR(a, Cells[k - 1], 2.0e-4) << d;
+  }
+  EXPECT_FALSE(fs::exists("job.cif"));
+  EXPECT_EQ(seq_records("job.seq").size(), 2u);
+  EXPECT_EQ(engine_test::lines_after(file_lines("job.pcr"), "!Mat Pcr NLI Rpa Sym Sho", 1).at(0), "   0   1   0  -4   0   0");
 }
 
 // A data file that stops its job ends the series there: no summary, the log closed, status 1.

@@ -82,6 +82,7 @@ void mark_phases(const std::vector<int>& nat) {
     RD::Phase(p).Nat = nat[static_cast<size_t>(p - 1)];
     RD::Phase(p).Name = "phase " + std::to_string(p);
     RD::Phase_Pattern(p, 3).Brind = static_cast<float>(p);
+    RD::Phase_Pattern_Hkl_File(p, 3) = "phase" + std::to_string(p) + ".hkl";
     for (int i = 1; i <= RD::Phase(p).Nat; ++i) {
       RD::Atoms(++row).Atom = std::to_string(p) + "_" + std::to_string(i);
       RD::Atom_Setup(row).Mult = 100 * p + i;
@@ -209,18 +210,20 @@ TEST_F(Pattern_Copies, CopyThenDeleteGivesThePatternBack) {
   auto& profiles = Vardex_Test_Access::values<Vardex_Background_Profiles::Background_Profiles_Store>().Profiles;
   profiles.allocate(10, Vardex_Run_Data::N_BACK_FILES, 1, 0.0f);
   profiles(3, 2, 1) = 9.0f;
+  RD::Phase_Pattern_Hkl_File(1, 1) = "own.hkl";
   RD::Pattern(2).Thmin = 99.0f;
   ASSERT_TRUE(PC::Duplicate_Pattern(1));
   EXPECT_EQ(D::N_PATT, 1);
   set_pattern_count(2);
   EXPECT_EQ(pattern_marks(2), (std::vector<int>{1, 1}));
   EXPECT_EQ(slice_marks(), (std::vector<int>{1, 1}));
-  // Every quantity of the pattern moves with it, the command lines and phase shifts included.
+  // Every quantity of the pattern moves with it, the command lines, phase shifts and reflection-file names included.
   EXPECT_EQ(Vardex_Run_Data::Pattern(2).VARY_Line.trimmed(), "vary zero");
   EXPECT_EQ(Vardex_Run_Data::Phase_Pattern(1, 2).Ph_Shift, 3);
   EXPECT_EQ(Vardex_Resolution_File::Resolution_Of(2).Tof_Min, 5.0f);
   EXPECT_EQ(Vardex_Pattern_Statistics::Pattern_Statistics(2).Chi2, 4.0f);
   EXPECT_EQ(Vardex_Background_Profiles::Profile_At(3, 2, 2), 9.0f);
+  EXPECT_EQ(Vardex_Run_Data::Phase_Pattern_Hkl_File(1, 2).trimmed(), "own.hkl");
 
   RD::Pattern(2).Thmin = 7.0f;  // the copy is changed, then the original removed
   ASSERT_TRUE(PC::Delete_Pattern(1));
@@ -240,6 +243,7 @@ TEST_F(Pattern_Copies, DeletePhaseTwoOfFour) {
   for (int p = 1; p <= 4; ++p) {
     EXPECT_EQ(Vardex_Run_Data::Phase(p).Name.trimmed(), names[static_cast<size_t>(p - 1)]) << p;
     EXPECT_EQ(Vardex_Run_Data::Phase_Pattern(p, 3).Brind, static_cast<float>(names[static_cast<size_t>(p - 1)].back() - '0'));
+    EXPECT_EQ(Vardex_Run_Data::Phase_Pattern_Hkl_File(p, 3).trimmed(), std::string("phase") + names[static_cast<size_t>(p - 1)].back() + ".hkl");
   }
   EXPECT_EQ(Vardex_Run_Data::Run.Nph, 4);
 }
@@ -250,6 +254,7 @@ TEST_F(Pattern_Copies, DuplicatePhaseAppendsItsAtoms) {
   ASSERT_TRUE(PC::Duplicate_Phase(2));
   EXPECT_EQ(Vardex_Run_Data::Phase(4).Name.trimmed(), "phase 2");
   EXPECT_EQ(Vardex_Run_Data::Phase_Pattern(4, 3).Brind, 2.0f);
+  EXPECT_EQ(Vardex_Run_Data::Phase_Pattern_Hkl_File(4, 3).trimmed(), "phase2.hkl");
   const std::vector<std::string> labels = atom_labels(15);
   EXPECT_EQ(std::vector<std::string>(labels.begin() + 10, labels.end()),
             (std::vector<std::string>{"2_1", "2_2", "2_3", "2_4", "2_5"}));
@@ -324,13 +329,12 @@ TEST_F(Pattern_Copies, ADuplicatedPatternRefinesToTheSameValuesAsItsOriginal) {
   ASSERT_NEAR(alone.b2, 1.10f, 2.0e-2f);
   engine_test::Scratch_Folder folder("twice");
   engine_test::write_job_files(engine_test::read_text(engine_test::Data_Dir + "nacl_n.pcr"), "job");
-  // Each pattern reads its own file: the same name twice in one job is not what a user writes.
-  engine_test::write_file("nacl_n2.dat", engine_test::read_text("nacl_n.dat"));
   RD::Run.Codes_Decoded = V::L_False;
   ASSERT_EQ(engine_test::read_job_control_file("job"), 0);
   ASSERT_TRUE(PC::Duplicate_Pattern(1));
   set_pattern_count(2);
-  FE::Set_Data_File(2, "nacl_n2", ".dat");
+  // Both patterns read the one data file, each from its start.
+  FE::Set_Data_File(2, "nacl_n", ".dat");
   RD::Phase_Pattern(1, 2).Code(V::slot::Scale) = 121.0f;
   RD::Run.N_Refined = 12;
   RD::Run.W_PAT(1) = RD::Run.W_PAT(2) = 0.5f;

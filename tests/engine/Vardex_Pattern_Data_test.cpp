@@ -348,6 +348,29 @@ TEST(Read_Profile_Data, PatternsOfOneFileShareItsOpening) {
   EXPECT_EQ(D::Y(4, 1), 4.0f);
 }
 
+// A file of one set named by every pattern gives each pattern that set from its start (trailing blank lines
+// included); a file of two sets named by three patterns reads on and ends with the end of its file.
+TEST(Read_Profile_Data, AFileOfOneSetGivesItToEveryPatternThatNamesIt) {
+  {
+    Job job("one_set", 7000, 3);
+    for (int n = 1; n <= 3; ++n) job.data(n, "pat", counted_file("10 0.5 14.5", 10) + "\n  \n");
+    for (int n = 1; n <= 3; ++n) {
+      ASSERT_FALSE(job.read(n).has_value()) << n << " " << engine_test::join_lines(job.screen());
+      EXPECT_EQ(RD::Pattern(n).NPTS, 10) << n;
+      EXPECT_FLOAT_EQ(RD::Pattern(n).Thmin, 10.0f) << n;
+      for (int i = 1; i <= 10; ++i) ASSERT_EQ(D::Y(i, n), static_cast<float>(i)) << n << " point " << i;
+    }
+    EXPECT_FALSE(vx::rt::is_open(PD::Data_Unit));
+  }
+  Job job("two_sets", 7000, 3);
+  for (int n = 1; n <= 3; ++n) job.name(n, data_dir() + "/pattern_data/two_patterns", ".dat");
+  ASSERT_FALSE(job.read(1).has_value());
+  ASSERT_FALSE(job.read(2).has_value());
+  EXPECT_FLOAT_EQ(RD::Pattern(2).Thmin, 50.0f);
+  EXPECT_EQ(job.read(3), std::optional<int>(1));
+  EXPECT_EQ(job.screen(), std::vector<std::string>{End_Of_File});
+}
+
 TEST(Read_Profile_Data, BlankExtensionsOpenTheFileAgain) {
   Job job("blankext", 7000, 2);
   job.name(1, data_dir() + "/pattern_data/two_patterns", "");
