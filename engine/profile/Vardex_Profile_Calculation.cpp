@@ -479,6 +479,16 @@ void magnetic_kernel(int n, int k, int ph, int offset, const V3<float>& h, float
     Vardex_Magnetic_Structure_Factor::Strf_Magnetic(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, h, s2, f2, o);
 }
 
+// The integer indices of a reflection of the user's conical model: its scattering vector less its signed
+// propagation vector.
+V3<int> user_indices(int ph, int iv, const V3<float>& hr) {
+  V3<float> kv{};
+  if (iv >= 1 && iv <= D::N_EQ)
+    for (int j = 1; j <= 3; ++j) kv(j) = RD::Restraints(ph).Kvec(iv).K(j);
+  return {static_cast<int>(std::lround(hr(1) - kv(1))), static_cast<int>(std::lround(hr(2) - kv(2))),
+          static_cast<int>(std::lround(hr(3) - kv(3)))};
+}
+
 }  // namespace
 
 std::array<float, 3> detail::satellite_f2_slopes(int n, int k, int ph, int offset, const V3<float>& hr,
@@ -487,6 +497,12 @@ std::array<float, 3> detail::satellite_f2_slopes(int n, int k, int ph, int offse
   constexpr float step = 1.0e-3f;
   Vardex_Magnetic_Structure_Factor::Call_Options o;
   o.Value_Only = true;
+  const RD::Phase_Record& phase = RD::Phase(ph);
+  // The conical model's phases follow the integer indices, which a moved vector leaves where they are: its F^2
+  // moves with the angle to the cone axis, the form factor and the Debye-Waller factor.
+  const bool user = std::abs(phase.Jbt) == 5;
+  const int iv = user ? D::IHKL(k, n) : 0;
+  const V3<int> hkl = user ? user_indices(ph, iv, hr) : V3<int>{};
   for (int j = 1; j <= 3; ++j) {
     float f[2] = {};
     for (int side = 0; side < 2; ++side) {
@@ -494,7 +510,11 @@ std::array<float, 3> detail::satellite_f2_slopes(int n, int k, int ph, int offse
       x(j) += side == 0 ? step : -step;
       const float q = metric(1) * x(1) * x(1) + metric(2) * x(2) * x(2) + metric(3) * x(3) * x(3) +
                       metric(4) * x(2) * x(3) + metric(5) * x(1) * x(3) + metric(6) * x(1) * x(2);
-      magnetic_kernel(n, k, ph, offset, x, q / 4.0f, f[side], o);
+      if (user)
+        Vardex_Magnetic_User_Structure_Factor::Strf_Magnetic_User(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen,
+                                                                  hkl, x, q / 4.0f, f[side], iv, true);
+      else
+        magnetic_kernel(n, k, ph, offset, x, q / 4.0f, f[side], o);
     }
     d[static_cast<size_t>(j - 1)] = (f[0] - f[1]) / (2.0f * step);
   }
@@ -611,13 +631,8 @@ void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V
   }
   if (std::abs(phase.Jbt) == 5) {
     // The user's conical model takes the integer indices of the reflection beside its scattering vector.
-    V3<float> kv{};
-    if (iv >= 1 && iv <= D::N_EQ)
-      for (int j = 1; j <= 3; ++j) kv(j) = RD::Restraints(ph).Kvec(iv).K(j);
-    const V3<int> hkl{static_cast<int>(std::lround(hr(1) - kv(1))), static_cast<int>(std::lround(hr(2) - kv(2))),
-                      static_cast<int>(std::lround(hr(3) - kv(3)))};
-    Vardex_Magnetic_User_Structure_Factor::Strf_Magnetic_User(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hkl,
-                                                              hr, s2, fm, iv);
+    Vardex_Magnetic_User_Structure_Factor::Strf_Magnetic_User(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen,
+                                                              user_indices(ph, iv, hr), hr, s2, fm, iv);
     f2 = fm;
     return;
   }
@@ -1043,8 +1058,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
     // before the value, which leaves its own magnetic structure-factor vector behind.
     std::array<float, 3> slopes{};
-    // The conical model has no value-only call: its satellites move with a refined vector by position alone.
-    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0 && std::abs(phase.Jbt) != 5) {
+    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0) {
       const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
       bool refined = false;
       for (int j = 1; j <= 3; ++j) refined = refined || kv.Num(j) != 0;

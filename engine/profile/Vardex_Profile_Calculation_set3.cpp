@@ -155,7 +155,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   float f2 = D::FF(k, n);
   if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
-  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 10) {
+  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10) {
     // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
     // before the value, which leaves its own magnetic structure-factor vector behind.
     std::array<float, 3> slopes{};

@@ -63,6 +63,11 @@ struct Atom_Sums {
 
 std::vector<Operator_Terms> Ops;  // the work of one call, kept only to avoid allocating at every reflection
 std::vector<Atom_Sums> Terms;
+// The basis vectors of the call's representations at every operator, conjugated for the chiral partner and
+// turned by the domain matrix: element (g - 1) * nbas + k - 1 of a representation's block. The atoms of one
+// representation share them, so an operator-atom term is one phase factor times a few products.
+std::vector<CV> Basis;
+std::vector<char> Basis_Ready;
 
 // Does the atom take part in the reflection of propagation vector ivk?
 bool vector_matches(const RD::Phase_Record& ph, const RD::Control_Atom_Record& at, int ivk) {
@@ -155,6 +160,25 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
   const bool complex_basis = ph.MagMat < 0;
   const double cm = (jbt == 10 || jbt == 15) && cf == 2 ? R0_Half : R0;
   const bool translated = o.Domain && o.Domain->Has_Translation;
+  const size_t block = static_cast<size_t>(nsym) * static_cast<size_t>(nbas);
+  Basis.resize(static_cast<size_t>(nrep) * block);
+  Basis_Ready.assign(static_cast<size_t>(nrep), 0);
+  const auto basis_of = [&](int mag) -> const CV* {
+    CV* b = Basis.data() + static_cast<size_t>(mag - 1) * block;
+    if (Basis_Ready[static_cast<size_t>(mag - 1)] != 0) return b;
+    const int rep = rep0 + mag;
+    for (int g = 1; g <= nsym; ++g)
+      for (int k = 1; k <= nbas; ++k) {
+        CV B{};
+        for (int c = 1; c <= 3; ++c) {
+          const float im = complex_basis ? BF::Basis_Imag(c, k, rep, g) : 0.0f;
+          B[static_cast<size_t>(c - 1)] = C(BF::Basis_Real(c, k, rep, g), -S * im);
+        }
+        b[static_cast<size_t>(g - 1) * static_cast<size_t>(nbas) + static_cast<size_t>(k - 1)] = turned(T, B);
+      }
+    Basis_Ready[static_cast<size_t>(mag - 1)] = 1;
+    return b;
+  };
   CV F{};
   Terms.clear();
   for (int j = 1; j <= nat; ++j) {
@@ -163,7 +187,7 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
     if (at.N_t == 0 || at.N_t == 2) continue;
     if (!vector_matches(ph, at, ivk)) continue;
     if (at.Mag < 1 || at.Mag > nrep) continue;
-    const int rep = rep0 + at.Mag;
+    const CV* basis = basis_of(at.Mag);
     float x[3] = {at.Val(RD::atom::X), at.Val(RD::atom::Y), at.Val(RD::atom::Z)};
     if (translated) o.Domain->Move(x);
     // The coefficient record carries the Fourier factor once.
@@ -188,35 +212,47 @@ void strf(int pattern, int i0, int refl, int phase, int nsym, int nat, int offse
     a.row = row;
     a.f_occ = static_cast<float>(cm * tb * static_cast<double>(fmag));
     a.f = static_cast<float>(static_cast<double>(at.Val(RD::atom::Occ)) * cm * tb * static_cast<double>(fmag));
-    const float magph = MK::Moments(row).MagPh;
+    const float shift = R * MK::Moments(row).MagPh;
+    // E_k = sum over g of e(g) B_k(g): the value needs only these, A = sum over k of coef_k E_k.
+    std::array<CV, Max_Coefficients> E{};
     for (int g = 1; g <= nsym; ++g) {
       const Operator_Terms& t = Ops[static_cast<size_t>(g - 1)];
-      const float phi = Two_Pi_F * (t.U[0] * x[0] + t.U[1] * x[1] + t.U[2] * x[2] + R * magph + t.Tau);
-      const C e(std::cos(phi), std::sin(phi));
-      CV M{};
-      for (int k = 1; k <= nbas; ++k) {
-        const size_t ik = static_cast<size_t>(k - 1);
-        CV B{};
-        for (int c = 1; c <= 3; ++c) {
-          const float im = complex_basis ? BF::Basis_Imag(c, k, rep, g) : 0.0f;
-          B[static_cast<size_t>(c - 1)] = C(BF::Basis_Real(c, k, rep, g), -S * im);
-        }
-        for (size_t c = 0; c < 3; ++c) {
-          M[c] += coef[ik] * B[c];
-          if (deriv) a.Dk[ik][c] += z[ik] * e * B[c];
-        }
+      const float phi = Two_Pi_F * (t.U[0] * x[0] + t.U[1] * x[1] + t.U[2] * x[2] + shift + t.Tau);
+      const float ec = std::cos(phi), es = std::sin(phi);
+      const CV* B = basis + static_cast<size_t>(g - 1) * static_cast<size_t>(nbas);
+      if (complex_basis) {
+        for (int k = 0; k < nbas; ++k)
+          for (size_t c = 0; c < 3; ++c) {
+            const C b = B[k][c];
+            E[static_cast<size_t>(k)][c] += C(b.real() * ec - b.imag() * es, b.real() * es + b.imag() * ec);
+          }
+      } else {
+        // Real basis vectors (the domain matrix is real): a real times the phase factor.
+        for (int k = 0; k < nbas; ++k)
+          for (size_t c = 0; c < 3; ++c) {
+            const float b = B[k][c].real();
+            E[static_cast<size_t>(k)][c] += C(b * ec, b * es);
+          }
       }
-      const CV Mt = turned(T, M);
-      for (size_t c = 0; c < 3; ++c) {
-        const C me = Mt[c] * e;
-        a.A[c] += me;
-        if (deriv)
+      if (deriv) {
+        // The position slopes weigh each operator's moment by its own H R.
+        CV M{};
+        for (int k = 0; k < nbas; ++k)
+          for (size_t c = 0; c < 3; ++c) M[c] += coef[static_cast<size_t>(k)] * B[k][c];
+        const C e(ec, es);
+        for (size_t c = 0; c < 3; ++c) {
+          const C me = M[c] * e;
           for (size_t k = 0; k < 3; ++k) a.P[k][c] += C(0.0f, Two_Pi_F * t.U[k]) * me;
+        }
       }
     }
+    for (int k = 0; k < nbas; ++k)
+      for (size_t c = 0; c < 3; ++c) a.A[c] += coef[static_cast<size_t>(k)] * E[static_cast<size_t>(k)][c];
     for (size_t c = 0; c < 3; ++c) F[c] += a.f * a.A[c];
     if (deriv) {
-      for (int k = 0; k < nbas; ++k) a.Dk[static_cast<size_t>(k)] = turned(T, a.Dk[static_cast<size_t>(k)]);
+      for (int k = 0; k < nbas; ++k)
+        for (size_t c = 0; c < 3; ++c)
+          a.Dk[static_cast<size_t>(k)][c] = z[static_cast<size_t>(k)] * E[static_cast<size_t>(k)][c];
       Terms.push_back(a);
     }
   }

@@ -81,15 +81,15 @@ void prepare(int pattern, int phase, int nsym, int nat, int offset, int cen) {
 }  // namespace
 
 void Strf_Magnetic_User(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
-                        const V3<int>& hkl, const V3<float>& h, float s2, float& f2, int ivk) {
+                        const V3<int>& hkl, const V3<float>& h, float s2, float& f2, int ivk, bool value_only) {
   f2 = 0.0f;
   if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || phase < 1 || phase > Vardex_Dimensions::NPHT) return;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Run_Record& run = RD::Run;
   offset = std::clamp(offset, 0, Vardex_Dimensions::NATS);
   nat = std::clamp(nat, 0, Vardex_Dimensions::NATS - offset);
-  const bool deriv = run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(ph.Fixed_Structure) &&
-                     D::DERIV.allocated();
+  const bool deriv = !value_only && run.N_Refined != 0 && std::abs(run.Cry) < 2 &&
+                     !RD::is_true(ph.Fixed_Structure) && D::DERIV.allocated();
   if (ivk < 0) {
     const bool inside = D::IHKL.allocated() && refl >= D::IHKL.lbound(1) && refl <= D::IHKL.ubound(1) &&
                         pattern >= D::IHKL.lbound(2) && pattern <= D::IHKL.ubound(2);

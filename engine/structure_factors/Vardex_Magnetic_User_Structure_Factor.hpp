@@ -17,9 +17,11 @@ using vx::rt::V3;
 // atom's Phase, at the satellites. hkl: the integer indices; h: the scattering vector with the signed propagation
 // vector; s2: (sin theta / lambda)^2 > 0; ivk < 0: read from IHKL. cen other than 1 and nsym other than 0 are named
 // in the listing once per cycle and change nothing. During a refinement the derivatives with respect to x, y, z,
-// Biso, Occ, Mom, Phic, Phase and the axis angles, times their multipliers, are added to DERIV.
+// Biso, Occ, Mom, Phic, Phase and the axis angles, times their multipliers, are added to DERIV; value_only leaves
+// DERIV alone (the slopes in a refined propagation vector difference the value).
 void Strf_Magnetic_User(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
-                        const V3<int>& hkl, const V3<float>& h, float s2, float& f2, int ivk = -1);
+                        const V3<int>& hkl, const V3<float>& h, float s2, float& f2, int ivk = -1,
+                        bool value_only = false);
 
 // Per axis, the smallest common multiple over the phase's propagation vectors of the smallest g (1..1000) for which
 // g times the vector's component lies within 0.001 of an integer: the magnetic supercell. All 1 without vectors.

@@ -527,10 +527,20 @@ const Kind Kinds[] = {
     // Its vector: k = 0.3 moves the satellites by so little at the smaller steps that the single-precision
     // positions round the difference of the pattern; the wider step keeps it above that rounding.
     {"helix_m.pcr", "helix_m.dat", "helix kz (Hel 2)", 4, 0.003f, 0.0f, 40, 1e-3},
+    // The angles of its frame, for an elliptical envelope in a tilted plane of an orthorhombic cell (a circular one
+    // along c, or a tetragonal powder average, leaves them without effect); the azimuth moves the pattern least.
+    {"derivatives/helix_angles.pcr", "helix_m.dat", "helix Chi of Fe (Hel 2)", 6, 0.1f, 0.0f, 16, 1e-3},
+    {"derivatives/helix_angles.pcr", "helix_m.dat", "helix Phi of Fe (Hel 2)", 7, 0.2f, 0.0f, 16, 1e-3},
+    {"derivatives/helix_angles.pcr", "helix_m.dat", "helix Theta of Fe (Hel 2)", 8, 0.1f, 0.0f, 16, 1e-3},
     // The user's conical model (Jbt 5): the moment and the half-angle of the cone (a degree moves the pattern
     // little: the larger steps keep the differences above the rounding of the counts).
     {"cone_m.pcr", "cone_m.dat", "cone Mom of Fe (Jbt 5)", 3, 0.05f, 0.0f, 8, 1e-3},
     {"cone_m.pcr", "cone_m.dat", "cone Phic of Fe (Jbt 5)", 4, 0.1f, 0.0f, 8, 1e-3},
+    // In an orthorhombic cell with a tilted axis: its vector turns the satellites' scattering vectors against the
+    // axis as well as moving them (the step is the helix's, for the same reason); the axis angles.
+    {"derivatives/cone_k.pcr", "cone_m.dat", "cone kz (Jbt 5)", 6, 0.003f, 0.0f, 40, 1e-3},
+    {"derivatives/cone_k.pcr", "cone_m.dat", "cone axis Phi (Jbt 5)", 7, 0.1f, 0.0f, 16, 1e-3},
+    {"derivatives/cone_k.pcr", "cone_m.dat", "cone axis Theta (Jbt 5)", 8, 0.1f, 0.0f, 16, 1e-3},
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 1e-3},
     // The vector moves the satellites and their F2 (phases, form factor, direction of the interaction vector).
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite kz", 5, 0.001f, 0.0f, 40, 1e-3},

@@ -386,4 +386,51 @@ TEST(Strf_Magnetic_Basis, DerivativesEqualCentralDifferences) {
   }
 }
 
+// Nine basis functions fill every coefficient slot: C1..C6 in the moment columns, C7..C9 in the first three beta
+// columns; each derivative goes to its own slot, with one coefficient imaginary and a multiplier.
+TEST(Strf_Magnetic_Basis, NineCoefficientsTakeTheirOwnSlots) {
+  fresh_job();
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph.Nsym = 2;
+  ph.N_Bas = 9;
+  ph.Ci(8) = 1;
+  ph.Op(2).Rot = diagonal_rotation(-1, 1, -1);
+  ph.Op(2).Tr = {0.5f, 0.5f, 0.0f};
+  for (int op = 1; op <= 2; ++op) {
+    std::vector<float> re(27);
+    for (size_t i = 0; i < re.size(); ++i) re[i] = std::sin(0.7f * static_cast<float>(i + 1) + static_cast<float>(op));
+    basis(1, op, re);
+  }
+  RD::Control_Atom_Record& at = RD::Atoms(1);
+  at.Val(RD::atom::X) = 0.13f;
+  at.Val(RD::atom::Y) = 0.27f;
+  at.Val(RD::atom::Z) = 0.41f;
+  for (int m = 1; m <= 9; ++m) {
+    at.Val(MB::Coefficient_Column(m)) = 0.3f * static_cast<float>(m) - 1.2f;
+    at.Num(MB::Coefficient_Column(m)) = m;
+    at.Code(MB::Coefficient_Column(m)) = m == 9 ? -0.5f : 1.0f;
+  }
+  RD::Run.N_Refined = 9;
+  const V3<float> h{1.0f, 2.0f, 3.0f};
+  const float s2 = s2_of(h);
+  D::DERIV.fill_zero();
+  MK::Clear_Moments_Ready();
+  const double f0 = strf(h, s2);
+  ASSERT_GT(f0, 0.0);
+  std::vector<double> deriv(10);
+  for (int n = 1; n <= 9; ++n) deriv[static_cast<size_t>(n)] = D::DERIV(n);
+  RD::Run.N_Refined = 0;
+  for (int m = 1; m <= 9; ++m) {
+    float& v = at.Val(MB::Coefficient_Column(m));
+    const float v0 = v, step = 1e-2f;
+    v = v0 + step;
+    const double fp = strf(h, s2);
+    v = v0 - step;
+    const double fm = strf(h, s2);
+    v = v0;
+    const double fd = static_cast<double>(at.Code(MB::Coefficient_Column(m))) * (fp - fm) / (2.0 * static_cast<double>(step));
+    EXPECT_NEAR(deriv[static_cast<size_t>(m)], fd, 1e-3 * std::fabs(fd) + 1e-4 * f0) << "C" << m;
+  }
+}
+
 }  // namespace

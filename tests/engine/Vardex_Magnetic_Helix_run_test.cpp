@@ -223,6 +223,35 @@ TEST(Magnetic_Helix_Run, ConicalModelRefinesMomentAndHalfAngle) {
   EXPECT_EQ(run_main_program({code}).code, 0);
 }
 
+// A cone started 0.0005 off in k: the satellites' intensity follows the angle of their scattering vectors to the
+// cone axis as the vector refines, and the moment, the half-angle and the vector come back together.
+TEST(Magnetic_Helix_Run, ConeComesBackWhenTheVectorStartsOff) {
+  Scratch_Folder folder("cone_k_off");
+  std::vector<std::string> lines = file_lines(Data_Dir + "cone_m.pcr");
+  const std::pair<std::string, std::string> changes[] = {
+      {"    5    !Number of refined parameters", "    6    !Number of refined parameters"},
+      {"   0.0000000   0.0000000   0.3000000          Propagation Vector  1",
+       "   0.0000000   0.0000000   0.2995000          Propagation Vector  1"},
+      {"    0.000000    0.000000    0.000000", "    0.000000    0.000000   61.000000"}};
+  for (const auto& [from, to] : changes) {
+    const auto at = std::find(lines.begin(), lines.end(), from);
+    ASSERT_NE(at, lines.end()) << from;
+    *at = to;
+  }
+  engine_test::write_file("cone_k.pcr", text_of(lines));
+  std::filesystem::copy_file(Data_Dir + "cone_m.dat", "cone_m.dat", std::filesystem::copy_options::overwrite_existing);
+  const auto r = run_main_program({"cone_k"});
+  ASSERT_EQ(r.code, 0) << last_line(r);
+  const std::vector<std::string> sum = file_lines("cone_k.sum");
+  const auto head = std::find(sum.begin(), sum.end(), " ==>  User-defined Magnetic Parameters");
+  ASSERT_NE(head, sum.end());
+  ASSERT_LT(head + 7, sum.end());
+  const std::string row = *(head + 7);
+  EXPECT_NEAR(std::stod(row.substr(7, 10)), 3.0, 1e-3) << row;
+  EXPECT_NEAR(std::stod(row.substr(17, 10)), 40.0, 1e-2) << row;
+  EXPECT_NEAR(vector_z(file_lines("cone_k.pcr")), 0.3, 1e-4);
+}
+
 // The fixture's cone axis line is all zeros: Phi 0, Theta 0 is the axis along c, where the generator put the cone.
 // Along c the azimuth means nothing, so Phi 57 with Theta 0 refines to the same cone; Theta 90 does not fit it.
 TEST(Magnetic_Helix_Run, ConeAxisOfZerosIsTheAxisAlongC) {

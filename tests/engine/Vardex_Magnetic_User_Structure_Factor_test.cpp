@@ -154,6 +154,11 @@ TEST(Strf_Magnetic_User, DerivativesEqualCentralDifferences) {
     ASSERT_GT(f0, 0.0) << ivk;
     std::vector<double> deriv(static_cast<size_t>(np) + 1);
     for (int n = 1; n <= np; ++n) deriv[static_cast<size_t>(n)] = D::DERIV(n);
+    // The value alone, as the slopes in a refined vector take it: the same F2, and DERIV left as it was.
+    float only = 0.0f;
+    MU::Strf_Magnetic_User(1, 1, 1, 0, 2, 0, 1, hkl, h, s2, only, ivk, true);
+    EXPECT_EQ(static_cast<double>(only), f0) << ivk;
+    for (int n = 1; n <= np; ++n) EXPECT_EQ(static_cast<double>(D::DERIV(n)), deriv[static_cast<size_t>(n)]) << n;
     RD::Run.N_Refined = 0;
     int n = 0;
     for (const int k : slots) {

@@ -227,8 +227,8 @@ TEST_F(Mode_Pairs, ModesTenAndAboveGiveTheGeneralPattern) {
   expect_same(point_loop(15), point_loop(0), "PbSO4, mode 15");
 }
 
-// The pair keeps the kernels of magnetic phases, by symmetry operators and with the satellites of a propagation
-// vector, and of rigid bodies.
+// The pair keeps the kernels of magnetic phases, by symmetry operators, with the satellites of a propagation
+// vector and in the user's conical model, and of rigid bodies.
 TEST_F(Mode_Pairs, ModesTenAndAboveKeepTheMagneticAndRigidBodyKernels) {
   struct Case {
     const char* what;
@@ -238,6 +238,7 @@ TEST_F(Mode_Pairs, ModesTenAndAboveKeepTheMagneticAndRigidBodyKernels) {
   const Case cases[] = {
       {"magnetic phase by operators", "mnf2_m_ops.pcr", "mnf2_m.dat"},
       {"magnetic satellites", "satellite_m.pcr", "satellite_m.dat"},
+      {"conical model", "cone_m.pcr", "cone_m.dat"},
       {"rigid body", "anglesite_rb_start.pcr", "anglesite_x.dat"},
   };
   for (const Case& c : cases) {
