@@ -241,7 +241,7 @@ float series_f(const float* c, int count, float t) {
   return s;
 }
 
-float sinc_f(float x) {
+[[gnu::always_inline]] inline float sinc_f(float x) {
   if (std::fabs(x) < 1.0f) return series_f(float_tables().Sinc, 7, x * x);
   return std::sin(x) / x;
 }
@@ -269,7 +269,7 @@ float disc_f(float u) {
 constexpr int Radial_Per_Unit = 64;  // nodes per 1/R of the largest shell
 constexpr int Radial_Units = 32;
 
-float radial_f(const Oriented_Shape& s, float p) {
+[[gnu::always_inline]] inline float radial_f(const Oriented_Shape& s, float p) {
   const float x = p * s.Inv_Step;
   if (!(x < static_cast<float>(s.Nodes - 1))) return -1.0e30f;  // the caller sums directly
   const int i = static_cast<int>(x);
@@ -280,12 +280,12 @@ float radial_f(const Oriented_Shape& s, float p) {
   return h00 * n[0] + h10 * s.Step * n[1] + h01 * n[2] + h11 * s.Step * n[3];
 }
 
-float box_f(const float qp[3], const float half[3]) {
+[[gnu::always_inline]] inline float box_f(const float qp[3], const float half[3]) {
   return 8.0f * half[0] * half[1] * half[2] * sinc_f(qp[0] * half[0]) * sinc_f(qp[1] * half[1]) *
          sinc_f(qp[2] * half[2]);
 }
 
-float spheroid_f(const Oriented_Shape& s, const float qp[3], const float radius[3], float eps, const float rho[3]) {
+[[gnu::always_inline]] inline float spheroid_f(const Oriented_Shape& s, const float qp[3], const float radius[3], float eps, const float rho[3]) {
   const float w = std::sqrt(qp[0] * qp[0] + qp[1] * qp[1] + eps * eps * qp[2] * qp[2]);
   float value = s.Radial.empty() ? -1.0e30f : radial_f(s, w);
   if (value > -1.0e29f) return value * (4.0f * Vardex_Constants::Pi_F / 3.0f * eps);
@@ -297,7 +297,7 @@ float spheroid_f(const Oriented_Shape& s, const float qp[3], const float radius[
   return value * (4.0f * Vardex_Constants::Pi_F / 3.0f * eps);
 }
 
-float cylinder_f(const Oriented_Shape& s, const float qp[3], float r_in, float r_out, float h, const float rho[2]) {
+[[gnu::always_inline]] inline float cylinder_f(const Oriented_Shape& s, const float qp[3], float r_in, float r_out, float h, const float rho[2]) {
   const float perp = std::sqrt(qp[0] * qp[0] + qp[1] * qp[1]);
   float disc_sum = s.Radial.empty() ? -1.0e30f : radial_f(s, perp);
   if (disc_sum < -1.0e29f)
@@ -582,7 +582,7 @@ void Scattering_Vector(const float qc[3], float Q, float n[3], bool& along_axis)
 
 namespace {
 
-inline void shape_value_f(const Oriented_Shape& s, const float n[3], float& fr) {
+[[gnu::always_inline]] inline void shape_value_f(const Oriented_Shape& s, const float n[3], float& fr) {
   float qp[3];
   for (int j = 0; j < 3; ++j) qp[j] = s.Rf[0][j] * n[0] + s.Rf[1][j] * n[1] + s.Rf[2][j] * n[2];
   if (s.Kind == 1) fr = detail::spheroid_f(s, qp, s.Dimf, s.Epsf, s.Rhof);

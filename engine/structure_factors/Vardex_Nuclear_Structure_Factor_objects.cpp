@@ -135,13 +135,13 @@ void operator_terms(int phase, int nsym, const V3<float>& h) {
 enum class Factor_Kind { Point, Isotropic, Harmonic, Oriented };
 
 // The sums of one atom at s2 over the reflection's operator terms; rows only when rows is set.
-// The cosines and sines of every atom's phase at every operator (atom j's from Stride j on), by the library's
-// vector functions, which give the C library's values.
+// The cosines and sines (when asked for) of every atom's phase at operators 1.. (atom j's from Stride j on), by
+// the library's vector functions, which give the C library's values.
 std::vector<float> Phase_Args, Cos_Terms, Sin_Terms;
 int Stride = 0;
 
-void phase_terms(int nat, int offset, int nops) {
-  Stride = nops + 1;
+void phase_terms(int nat, int offset, int nops, bool sines) {
+  Stride = std::max(nops, 1);
   const size_t n = static_cast<size_t>(nat) * static_cast<size_t>(Stride);
   if (Phase_Args.size() < n) {
     Phase_Args.resize(n);
@@ -156,10 +156,22 @@ void phase_terms(int nat, int offset, int nops) {
     for (int o = 1; o <= nops; ++o) {
       const Operator_Term& t = Ops[static_cast<size_t>(o)];
       const V3<float>& hr = t.hr;
-      phi[o] = t.Used ? Two_Pi_F * (hr(1) * x + hr(2) * y + hr(3) * z + t.Shift) : 0.0f;
+      phi[o - 1] = t.Used ? Two_Pi_F * (hr(1) * x + hr(2) * y + hr(3) * z + t.Shift) : 0.0f;
     }
   }
-  ORVL_Vector_Functions::Cos_Sin(static_cast<int>(n), Phase_Args.data(), Cos_Terms.data(), Sin_Terms.data(), true);
+  ORVL_Vector_Functions::Cos_Sin(static_cast<int>(n), Phase_Args.data(), Cos_Terms.data(), Sin_Terms.data(), sines);
+}
+
+// The isotropic temperature factors exp(-B s2) of the phase's atoms at s2, by the vector exponential.
+std::vector<float> Tiso, Tiso_Args;
+
+void temperature_terms(int nat, int offset, float s2) {
+  if (Tiso.size() < static_cast<size_t>(nat)) {
+    Tiso.resize(static_cast<size_t>(nat));
+    Tiso_Args.resize(static_cast<size_t>(nat));
+  }
+  for (int j = 0; j < nat; ++j) Tiso_Args[static_cast<size_t>(j)] = -RD::Atoms(offset + j + 1).Val(RD::atom::Biso) * s2;
+  ORVL_Vector_Functions::Exp(nat, Tiso_Args.data(), Tiso.data());
 }
 
 // j is the atom's place (0-based) in the phase, a its row.
@@ -170,7 +182,7 @@ void atom_sums(int pattern, int phase, int nsym, int cen, float s2, int j, int a
   if (rows) s = Atom_Sums{};
   float f = 1.0f, fpp = 0.0f;
   species_factor(pattern, phase, k, s2, f, fpp);
-  const float tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
+  const float tiso = Tiso[static_cast<size_t>(j)];
   const float occ = at.Val(RD::atom::Occ);
   s.P = occ * tiso * f;
   s.Q = occ * tiso * fpp;
@@ -232,7 +244,7 @@ void atom_sums(int pattern, int phase, int nsym, int cen, float s2, int j, int a
         for (int i = 0; i < 3; ++i) dfr(Contrast_First + i) = g(10 + i);
       }
     }
-    const size_t at_o = static_cast<size_t>(j) * static_cast<size_t>(Stride) + static_cast<size_t>(o);
+    const size_t at_o = static_cast<size_t>(j) * static_cast<size_t>(Stride) + static_cast<size_t>(o - 1);
     const float cs = Cos_Terms[at_o], sn = cen == 1 ? Sin_Terms[at_o] : 0.0f;
     s.Ar += tan * fr * cs;
     s.Ai += tan * fi * cs;
@@ -303,6 +315,7 @@ float modulus_at(int pattern, int phase, int nsym, int nat, int offset, int cen,
                  bool friedel_apart) {
   Sums t;
   Atom_Sums s;
+  temperature_terms(nat, offset, s2);
   for (int j = 1; j <= nat; ++j) {
     atom_sums(pattern, phase, nsym, cen, s2, j - 1, offset + j, false, s);
     add_atom(t, s);
@@ -330,7 +343,9 @@ float Strf_Nuclear_Objects(int pattern, int refl, int phase, int nsym, int nat, 
     if (at.In != 0 && at.Fin != 0) nops = std::max(nops, std::min(at.Fin, D::N_EQ));
   }
   operator_terms(phase, nops, h);
-  phase_terms(nat, offset, nops);
+  // A centric phase reads the sines only for the position rows.
+  phase_terms(nat, offset, nops, cen == 1 || deriv);
+  temperature_terms(nat, offset, s2);
   Sums t;
   for (int j = 1; j <= nat; ++j) {
     Atom_Sums& s = Work[static_cast<size_t>(j - 1)];
