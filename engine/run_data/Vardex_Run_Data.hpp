@@ -416,6 +416,7 @@ struct Orbital_Object {
   FVec<int, 6> Ints{};
   float Angle = 0.0f;
   FVec<float, 3> Axis{};
+  FMat<float, 3, 3> Matrix{};  // to the local Cartesian axes, set up from the frame
 };
 
 // ---------------------------------------------------------------- set-up values of the reflection lists

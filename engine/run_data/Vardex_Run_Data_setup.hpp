@@ -13,6 +13,7 @@ struct Setup_Access {
   static constexpr auto& Restraints = Store::Restraints;
   static constexpr auto& Phase_Pattern = Store::Phase_Pattern;
   static constexpr auto& Atoms = Store::Atoms;
+  static constexpr auto& Orbitals = Store::Orbitals;
   static constexpr auto& Pattern_UVWXY = Store::Pattern_UVWXY;
   static constexpr auto& Intensity_Correction_Table = Store::Intensity_Correction_Table;
   static constexpr auto& Phase_Setup_Values = Store::Phase_Setup_Values;
@@ -31,6 +32,7 @@ inline constexpr auto& Phase = Setup_Access::Phase;
 inline constexpr auto& Restraints = Setup_Access::Restraints;
 inline constexpr auto& Phase_Pattern = Setup_Access::Phase_Pattern;
 inline constexpr auto& Atoms = Setup_Access::Atoms;
+inline constexpr auto& Orbitals = Setup_Access::Orbitals;
 inline constexpr auto& Pattern_UVWXY = Setup_Access::Pattern_UVWXY;
 inline constexpr auto& Intensity_Correction_Table = Setup_Access::Intensity_Correction_Table;
 inline constexpr auto& Phase_Setup_Values = Setup_Access::Phase_Setup_Values;

@@ -117,6 +117,12 @@ void Report_Magnetic_Atom_Table(int phase);
 // Initial-parameter table of a crystal-and-magnetic phase: per atom its position line and, by its kind, the
 // moment, beta and form-factor lines; sets multiplicities and chemical occupancies.
 void Report_Combined_Atom_Table(int phase);
+// The form-factor lines of a crystal-and-magnetic phase's atom (row across phases) of N_t 4 or 5: its value and
+// code pairs, the harmonic set or the density model of its kind, and the frame of a density model.
+void Report_Density_Model(int row);
+// The rotation to the local axes of every density-model atom of the phase (from four atoms or an angle and
+// axis), stored with its frame and listed.
+void Local_Axes_Matrices(int phase);
 // Occupancy convention and the partial-occupation or m/M line, from the mean chemical occupancy.
 void Report_Occupancy_Convention(int phase, float mean, float first_site);
 // ATZ lines, chemical content, site occupations and density of the phase.

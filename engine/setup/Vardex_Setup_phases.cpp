@@ -100,21 +100,6 @@ void gate_group_species(int phase) {
   }
 }
 
-// The kernel of crystal-and-magnetic phases sums point atoms only: an atom whose species is an object would
-// scatter nothing there, so it is refused once the species are known.
-void gate_combined_objects(int phase) {
-  const RD::Phase_Record& ph = RD::Phase(phase);
-  if (std::abs(ph.Jbt) != 10 && ph.Jbt != -6) return;
-  const int f = RD::Atom_Offset(phase);
-  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
-    if (!RD::Phase_In_Pattern(phase, p)) continue;
-    for (int i = 1; i <= ph.Nat; ++i)
-      if (Vardex_Scattering_Data::Atom_Species(f + i, p) < 0)
-        FE::Stop_Not_Available("form-factor objects in crystal-and-magnetic phases (atom " +
-                               RD::Atoms(f + i).Atom.trimmed() + ")");
-  }
-}
-
 // ---------------------------------------------------------------- atom table values
 
 bool has_atom_part(const RD::Phase_Record& ph) {
@@ -217,6 +202,7 @@ void profile_values(int phase) {
     Report_Size_Strain_And_Constraints(phase, p);
     if (!cell_written) {
       ORVL_Cell_Metrics::Write_Crystal_Cell(RD::Phase(phase).Cell, Listing_Unit);
+      Local_Axes_Matrices(phase);
       cell_written = true;
     }
     working_matrices(phase);
@@ -426,7 +412,6 @@ void Phase_Setup(int phase) {
   Report_Soft_Constraints(phase);
   pattern_preparation(phase);
   gate_group_species(phase);
-  gate_combined_objects(phase);
 }
 
 }  // namespace Vardex_Setup::detail

@@ -122,14 +122,7 @@ void Report_Combined_Atom_Table(int phase) {
       six("(17x,a,6f10.5)", "Betas: ", a, RD::atom::Beta_First, false);
       six("(17x,a,6f10.2)", "Codes: ", a, RD::atom::Beta_First, true);
     }
-    // Form-factor coefficients; the multipolar and orbital kinds, with their longer lists, are refused at the
-    // phase's gate.
-    if (icod == 4 || icod == 5) {
-      for (const int first : {RD::atom::Form_First, RD::atom::Form_First + 7}) {
-        seven("(17x,a,7f10.5)", "Formf: ", a, first, false);
-        seven("(17x,a,7f10.5)", "Codes: ", a, first, true);
-      }
-    }
+    if (icod == 4 || icod == 5) Report_Density_Model(row);
   }
 }
 

@@ -211,9 +211,23 @@ void Init_Object_Frame(int atom, std::string_view keyword) {
   f.Eps = at.Val(Dim_First + 3);
   for (int i = 1; i <= 3; ++i) f.Contrast(i) = at.Val(Contrast_First + i - 1);
   double R[3][3];
-  detail::Rotation(f.Phi, f.Theta, f.Chi, R, nullptr);
+  Oriented_Shape& sh = f.Shape;
+  detail::Rotation(f.Phi, f.Theta, f.Chi, R, sh.dR);
   for (int i = 0; i < 3; ++i)
-    for (int j = 0; j < 3; ++j) f.R(3 * i + j + 1) = static_cast<float>(R[i][j]);
+    for (int j = 0; j < 3; ++j) {
+      f.R(3 * i + j + 1) = static_cast<float>(R[i][j]);
+      sh.R[i][j] = dbl(f.R(3 * i + j + 1));
+    }
+  sh.Kind = detail::Shape_Kind(keyword);
+  for (int i = 0; i < 6; ++i) sh.Dim[i] = dbl(f.Dim(i + 1));
+  sh.Eps = dbl(f.Eps);
+  for (int i = 0; i < 3; ++i) sh.Rho[i] = dbl(f.Contrast(i + 1));
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) sh.Rf[i][j] = f.R(3 * i + j + 1);
+  for (int i = 0; i < 6; ++i) sh.Dimf[i] = f.Dim(i + 1);
+  sh.Epsf = f.Eps;
+  for (int i = 0; i < 3; ++i) sh.Rhof[i] = f.Contrast(i + 1);
+  detail::Fill_Radial_Table(sh);
   const std::string label = at.Atom.str();
   const float x = at.Val(RD::atom::X), y = at.Val(RD::atom::Y), z = at.Val(RD::atom::Z);
   if (keyword.starts_with("ELLI"))
@@ -294,31 +308,36 @@ void Form_Factor_Option(int pattern, int phase, int k, int atom, float s2, const
   }
 
   // The oriented shapes: the copy of this cycle.
-  int e = Object_Frame_Index(atom);
-  if (e == 0 || V.Object_Frame(e).Initialised == 0) {
-    Init_Object_Frame(atom, key);
-    e = Object_Frame_Index(atom);
-    if (e == 0) return;
-  }
-  const Object_Frame_Record& f = V.Object_Frame(e);
+  const Oriented_Shape* sh = Oriented_Shape_Of(atom, key);
+  if (!sh) return;
   const V3<double> qc = cartesian(phase, h);
-  double qp[3];
-  for (int j = 0; j < 3; ++j) qp[j] = dbl(f.R(j + 1)) * qc(1) + dbl(f.R(j + 4)) * qc(2) + dbl(f.R(j + 7)) * qc(3);
-  const double len = std::sqrt(qp[0] * qp[0] + qp[1] * qp[1] + qp[2] * qp[2]);
-  const float theta_q = Q <= 1.0e-8 || len <= 0.0 ? 0.0f : static_cast<float>(std::acos(std::clamp(qp[2] / len, -1.0, 1.0)));
-  const float phi_q = static_cast<float>(std::atan2(qp[1], qp[0]));
-  const int flag = std::abs(RD::Run.Cry) < 2 ? RD::Run.N_Refined : 0;
-  V3<float> q{static_cast<float>(qc(1)), static_cast<float>(qc(2)), static_cast<float>(qc(3))};
+  const double qv[3] = {qc(1), qc(2), qc(3)};
+  const bool rows = want && (std::abs(RD::Run.Cry) < 2 ? RD::Run.N_Refined : 0) != 0;
   FVec<float, 12> g{};
-  Shape_Form_Factor(key, f.Phi, f.Theta, f.Chi, static_cast<float>(Q), f.Dim(1), f.Dim(2), f.Dim(3), f.Dim(4),
-                    f.Dim(5), f.Dim(6), f.Eps, f.Contrast(1), f.Contrast(2), f.Contrast(3), theta_q, phi_q,
-                    want ? flag : 0, q, fr, g);
-  if (!want || flag == 0) return;
+  if (sh->Kind != 0 && !rows) {
+    const float qf[3] = {static_cast<float>(qv[0]), static_cast<float>(qv[1]), static_cast<float>(qv[2])};
+    float n[3];
+    bool axis = false;
+    Scattering_Vector(qf, static_cast<float>(Q), n, axis);
+    Oriented_Shape_Value(*sh, n, fr);
+  }
+  if (sh->Kind != 0 && rows) Oriented_Shape_Factor(*sh, qv, Q, true, fr, g);
+  if (!rows) return;
   (*dfr)(Phi) = g(1);
   (*dfr)(Theta) = g(2);
   (*dfr)(Chi) = g(3);
   for (int i = 0; i < 6; ++i) (*dfr)(Dim_First + i) = g(4 + i);
   for (int i = 0; i < 3; ++i) (*dfr)(Contrast_First + i) = g(10 + i);
+}
+
+const Oriented_Shape* Oriented_Shape_Of(int atom, std::string_view keyword) {
+  int e = Object_Frame_Index(atom);
+  if (e == 0 || V.Object_Frame(e).Initialised == 0) {
+    Init_Object_Frame(atom, keyword);
+    e = Object_Frame_Index(atom);
+    if (e == 0 || V.Object_Frame(e).Initialised == 0) return nullptr;
+  }
+  return &V.Object_Frame(e).Shape;
 }
 
 }  // namespace Vardex_Form_Factor

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string_view>
+#include <vector>
 
 #include "rt/array.hpp"
 #include "rt/owned_state.hpp"
@@ -17,6 +18,24 @@ using vx::rt::V3;
 // Objects whose frame is kept from cycle to cycle (the oriented shapes and tori).
 inline constexpr int N_Object_Frames = 100;
 
+// An oriented shape (ELLI, CYLI, PARA) ready for many scattering vectors: its orientation matrix and the
+// matrix's slopes in the three angles, its dimensions and contrasts.
+struct Oriented_Shape {
+  int Kind = 0;  // 0 none (TORE and the rest scatter as points), 1 ELLI, 2 CYLI, 3 PARA
+  double R[3][3] = {};
+  double dR[3][3][3] = {};
+  double Dim[6] = {}, Eps = 0.0, Rho[3] = {};
+  // The same in single precision, for the values alone.
+  float Rf[3][3] = {};
+  float Dimf[6] = {}, Epsf = 0.0f, Rhof[3] = {};
+  // The radial sum of the shape's shells (sum rho R^2 2J1(pR)/(pR) of a cylinder, sum rho R^3 Phi(wR) of a
+  // spheroid) and its slope at nodes 0, Step, 2 Step, ..., taken once per cycle; beyond the last node the
+  // shells are summed directly.
+  float Step = 0.0f, Inv_Step = 0.0f;
+  int Nodes = 0;
+  std::vector<float> Radial;  // value and slope of each node
+};
+
 // The copy of an oriented object that every call of one cycle uses.
 struct Object_Frame_Record {
   int Atom = 0;  // global atom number of the object; 0 for a free entry
@@ -26,6 +45,7 @@ struct Object_Frame_Record {
   float Eps = 0.0f;           // axial ratio of a layered spheroid
   FVec<float, 3> Contrast{};  // parameters 29-31
   FVec<float, 9> R{};         // orientation matrix Rz(phi) Ry(theta) Rz(chi), row by row
+  Oriented_Shape Shape{};     // the same object in the form the structure-factor sums read
 };
 
 struct Form_Factor_Access;  // this module's write key, defined where it writes
@@ -79,6 +99,28 @@ void Form_Factor_Option(int pattern, int phase, int k, int atom, float s2, const
 // orientation matrix and parameter copies, and its lines on the listing (the banner before the first). More
 // objects than the frames hold stop the run.
 void Init_Object_Frame(int atom, std::string_view keyword);
+
+// The shape of this cycle of the oriented object (global atom number; keyword its species text), its copy
+// taken afresh when the cycle has moved on; nullptr for an atom with no frame or a run stopped.
+const Oriented_Shape* Oriented_Shape_Of(int atom, std::string_view keyword);
+
+// fr of an oriented shape for the Cartesian scattering vector qc (crystal axes, any length; only its direction
+// is read) of modulus Q, and with deriv g as Shape_Form_Factor gives it (else g is left as it is).
+void Oriented_Shape_Factor(const Oriented_Shape& s, const double qc[3], double Q, bool deriv, float& fr,
+                           FVec<float, 12>& g);
+
+// fr alone of an oriented shape, in single precision, for the scattering vector n in Cartesian crystal axes
+// (its length the modulus Q): the sums of a calculation take it at every operator of every reflection.
+void Oriented_Shape_Value(const Oriented_Shape& s, const float n[3], float& fr);
+
+// fr alone at count scattering vectors of modulus Q along the unit directions unit[3 i .. 3 i + 2] (along the
+// frame's axis where none[i] is set): the operators of one reflection in one call.
+void Oriented_Shape_Values(const Oriented_Shape& s, float Q, int count, const float* unit, const unsigned char* none,
+                           float* fr);
+
+// The scattering vector of modulus Q along qc (Cartesian, any length), as Oriented_Shape_Value reads it; along
+// the frame's axis of no direction.
+void Scattering_Vector(const float qc[3], float Q, float n[3], bool& along_axis);
 
 // The frame entry of the atom, 0 when it has none.
 int Object_Frame_Index(int atom);

@@ -1,6 +1,8 @@
 // The oriented shapes of scattering objects: boxes, layered spheroids and hollow cylinders, as functions of the
 // scattering vector in the object's frame, with their derivatives.
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Form_Factor_internal.hpp"
@@ -86,6 +88,87 @@ Radial profile2(double x) {
   return {v, d, d / x};
 }
 
+namespace {
+
+// J0 and J1 on a grid of step 1/256 up to 32, filled once from the library's Bessel functions; between nodes a
+// cubic Hermite interpolation with the exact slopes (J0' = -J1, J1' = J0 - J1/u) keeps the error below 1e-12.
+// Beyond the grid Hankel's expansion to the eighth order is good to 1e-14.
+constexpr int Grid_Per_Unit = 256;
+constexpr double Grid_End = 32.0;
+constexpr int Grid_Nodes = static_cast<int>(Grid_End) * Grid_Per_Unit + 1;
+
+struct Bessel_Node {
+  double J0, J1, dJ1;  // dJ1 = J1'(u) = J0 - J1/u, 1/2 at u = 0
+};
+
+const Bessel_Node* bessel_grid() {
+  static const std::vector<Bessel_Node> g = [] {
+    std::vector<Bessel_Node> b(static_cast<size_t>(Grid_Nodes));
+    for (int i = 0; i < Grid_Nodes; ++i) {
+      const double u = static_cast<double>(i) / Grid_Per_Unit;
+      const double j0 = std::cyl_bessel_j(0.0, u), j1 = std::cyl_bessel_j(1.0, u);
+      b[static_cast<size_t>(i)] = {j0, j1, i == 0 ? 0.5 : j0 - j1 / u};
+    }
+    return b;
+  }();
+  return g.data();
+}
+
+// J0(u) and J1(u) for u >= 0.
+void bessel_j01(double u, double& j0, double& j1) {
+  if (u < Grid_End) {
+    const Bessel_Node* g = bessel_grid();
+    const double step = 1.0 / Grid_Per_Unit;
+    const int i = std::min(static_cast<int>(u * Grid_Per_Unit), Grid_Nodes - 2);
+    const double u0 = static_cast<double>(i) * step, t = (u - u0) * Grid_Per_Unit;
+    const double h00 = (1.0 + 2.0 * t) * (1.0 - t) * (1.0 - t), h10 = t * (1.0 - t) * (1.0 - t);
+    const double h01 = t * t * (3.0 - 2.0 * t), h11 = t * t * (t - 1.0);
+    const double a0 = g[i].J0, b0 = g[i + 1].J0, a1 = g[i].J1, b1 = g[i + 1].J1;
+    const double da1 = g[i].dJ1, db1 = g[i + 1].dJ1;
+    j0 = h00 * a0 + h10 * step * (-a1) + h01 * b0 + h11 * step * (-b1);
+    j1 = h00 * a1 + h10 * step * da1 + h01 * b1 + h11 * step * db1;
+    return;
+  }
+  const double z = 8.0 * u;
+  const double amp = std::sqrt(2.0 / (Vardex_Constants::Pi * u));
+  double out[2];
+  for (int n = 0; n < 2; ++n) {
+    const double mu = 4.0 * n * n;
+    // P = sum (-1)^k a_2k / z^2k, Q = sum (-1)^k a_2k+1 / z^2k+1, a_m = prod_{j<=m} (mu - (2j-1)^2) / m!
+    double a = 1.0, P = 1.0, Q = 0.0;
+    for (int m = 1; m <= 8; ++m) {
+      a *= (mu - static_cast<double>((2 * m - 1) * (2 * m - 1))) / (static_cast<double>(m) * z);
+      const double sign = ((m + 1) / 2) % 2 == 0 ? 1.0 : -1.0;  // m = 1: +, 2: -, 3: -, 4: +, ...
+      if (m % 2 == 0) P += sign * a;
+      else Q -= sign * a;
+    }
+    const double chi = u - (0.5 * n + 0.25) * Vardex_Constants::Pi;
+    out[n] = amp * (P * std::cos(chi) - Q * std::sin(chi));
+  }
+  j0 = out[0];
+  j1 = out[1];
+}
+
+// J1(u) alone for u >= 0, by the same operations as bessel_j01.
+double bessel_j1(double u) {
+  if (u < Grid_End) {
+    const Bessel_Node* g = bessel_grid();
+    const double step = 1.0 / Grid_Per_Unit;
+    const int i = std::min(static_cast<int>(u * Grid_Per_Unit), Grid_Nodes - 2);
+    const double u0 = static_cast<double>(i) * step, t = (u - u0) * Grid_Per_Unit;
+    const double h00 = (1.0 + 2.0 * t) * (1.0 - t) * (1.0 - t), h10 = t * (1.0 - t) * (1.0 - t);
+    const double h01 = t * t * (3.0 - 2.0 * t), h11 = t * t * (t - 1.0);
+    const double a1 = g[i].J1, b1 = g[i + 1].J1;
+    const double da1 = g[i].dJ1, db1 = g[i + 1].dJ1;
+    return h00 * a1 + h10 * step * da1 + h01 * b1 + h11 * step * db1;
+  }
+  double j0 = 0.0, j1 = 0.0;
+  bessel_j01(u, j0, j1);
+  return j1;
+}
+
+}  // namespace
+
 Radial disc(double u) {
   u = std::fabs(u);
   if (u < 2.0) {
@@ -96,10 +179,158 @@ Radial disc(double u) {
     over *= 0.5;
     return {series(tables().Disc, 12, t), u * over, over};
   }
-  const double j0 = std::cyl_bessel_j(0.0, u), j1 = std::cyl_bessel_j(1.0, u);
+  double j0 = 0.0, j1 = 0.0;
+  bessel_j01(u, j0, j1);
   const double v = 2.0 * j1 / u;
   const double d = 2.0 * (j0 / u - 2.0 * j1 / (u * u));
   return {v, d, d / u};
+}
+
+double sinc_value(double x) {
+  if (std::fabs(x) < 1.0) return series(tables().Sinc, 10, x * x);
+  return std::sin(x) / x;
+}
+
+double sphere_value(double x) {
+  if (std::fabs(x) < 2.0) return series(tables().Sphere, 12, x * x);
+  return 3.0 * (std::sin(x) - x * std::cos(x)) / (x * x * x);
+}
+
+double disc_value(double u) {
+  u = std::fabs(u);
+  if (u < 2.0) return series(tables().Disc, 12, 0.25 * u * u);
+  return 2.0 * bessel_j1(u) / u;
+}
+
+namespace {
+
+// Single precision forms of the same functions, for the values alone: as many series terms as a float holds,
+// and the grid's J1 and slope rounded once.
+struct Float_Tables {
+  float Sinc[12], Sphere[12], Disc[12];
+};
+const Float_Tables& float_tables() {
+  static const Float_Tables t = [] {
+    Float_Tables f{};
+    for (int n = 0; n < 12; ++n) {
+      f.Sinc[n] = static_cast<float>(tables().Sinc[n]);
+      f.Sphere[n] = static_cast<float>(tables().Sphere[n]);
+      f.Disc[n] = static_cast<float>(tables().Disc[n]);
+    }
+    return f;
+  }();
+  return t;
+}
+
+struct Float_Node {
+  float J1, dJ1;
+};
+const Float_Node* float_grid() {
+  static const std::vector<Float_Node> g = [] {
+    std::vector<Float_Node> f(static_cast<size_t>(Grid_Nodes));
+    const Bessel_Node* b = bessel_grid();
+    for (int i = 0; i < Grid_Nodes; ++i) f[static_cast<size_t>(i)] = {static_cast<float>(b[i].J1), static_cast<float>(b[i].dJ1)};
+    return f;
+  }();
+  return g.data();
+}
+
+float series_f(const float* c, int count, float t) {
+  float s = 0.0f;
+  for (int n = count - 1; n >= 0; --n) s = s * t + c[n];
+  return s;
+}
+
+[[gnu::always_inline]] inline float sinc_f(float x) {
+  if (std::fabs(x) < 1.0f) return series_f(float_tables().Sinc, 7, x * x);
+  return std::sin(x) / x;
+}
+
+float sphere_f(float x) {
+  if (std::fabs(x) < 2.0f) return series_f(float_tables().Sphere, 10, x * x);
+  return 3.0f * (std::sin(x) - x * std::cos(x)) / (x * x * x);
+}
+
+float disc_f(float u) {
+  u = std::fabs(u);
+  if (u < 2.0f) return series_f(float_tables().Disc, 9, 0.25f * u * u);
+  if (!(u < static_cast<float>(Grid_End))) return static_cast<float>(2.0 * bessel_j1(static_cast<double>(u)) / static_cast<double>(u));
+  const Float_Node* g = float_grid();
+  const float step = 1.0f / Grid_Per_Unit;
+  const int i = std::min(static_cast<int>(u * Grid_Per_Unit), Grid_Nodes - 2);
+  const float t = (u - static_cast<float>(i) * step) * Grid_Per_Unit;
+  const float h00 = (1.0f + 2.0f * t) * (1.0f - t) * (1.0f - t), h10 = t * (1.0f - t) * (1.0f - t);
+  const float h01 = t * t * (3.0f - 2.0f * t), h11 = t * t * (t - 1.0f);
+  const float j1 = h00 * g[i].J1 + h10 * step * g[i].dJ1 + h01 * g[i + 1].J1 + h11 * step * g[i + 1].dJ1;
+  return 2.0f * j1 / u;
+}
+
+// The radial sum at argument p from the shape's table, or summed directly beyond it.
+constexpr int Radial_Per_Unit = 64;  // nodes per 1/R of the largest shell
+constexpr int Radial_Units = 32;
+
+[[gnu::always_inline]] inline float radial_f(const Oriented_Shape& s, float p) {
+  const float x = p * s.Inv_Step;
+  if (!(x < static_cast<float>(s.Nodes - 1))) return -1.0e30f;  // the caller sums directly
+  const int i = static_cast<int>(x);
+  const float t = x - static_cast<float>(i);
+  const float h00 = (1.0f + 2.0f * t) * (1.0f - t) * (1.0f - t), h10 = t * (1.0f - t) * (1.0f - t);
+  const float h01 = t * t * (3.0f - 2.0f * t), h11 = t * t * (t - 1.0f);
+  const float* n = s.Radial.data() + 2 * i;
+  return h00 * n[0] + h10 * s.Step * n[1] + h01 * n[2] + h11 * s.Step * n[3];
+}
+
+[[gnu::always_inline]] inline float box_f(const float qp[3], const float half[3]) {
+  return 8.0f * half[0] * half[1] * half[2] * sinc_f(qp[0] * half[0]) * sinc_f(qp[1] * half[1]) *
+         sinc_f(qp[2] * half[2]);
+}
+
+[[gnu::always_inline]] inline float spheroid_f(const Oriented_Shape& s, const float qp[3], const float radius[3], float eps, const float rho[3]) {
+  const float w = std::sqrt(qp[0] * qp[0] + qp[1] * qp[1] + eps * eps * qp[2] * qp[2]);
+  float value = s.Radial.empty() ? -1.0e30f : radial_f(s, w);
+  if (value > -1.0e29f) return value * (4.0f * Vardex_Constants::Pi_F / 3.0f * eps);
+  value = 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float r = radius[i];
+    value += rho[i] * r * r * r * sphere_f(w * r);
+  }
+  return value * (4.0f * Vardex_Constants::Pi_F / 3.0f * eps);
+}
+
+[[gnu::always_inline]] inline float cylinder_f(const Oriented_Shape& s, const float qp[3], float r_in, float r_out, float h, const float rho[2]) {
+  const float perp = std::sqrt(qp[0] * qp[0] + qp[1] * qp[1]);
+  float disc_sum = s.Radial.empty() ? -1.0e30f : radial_f(s, perp);
+  if (disc_sum < -1.0e29f)
+    disc_sum = rho[0] * r_in * r_in * disc_f(perp * r_in) + rho[1] * r_out * r_out * disc_f(perp * r_out);
+  return Vardex_Constants::Pi_F * h * sinc_f(qp[2] * h) * disc_sum;
+}
+
+}  // namespace
+
+double Box_Value(const double qp[3], const double half[3]) {
+  const double s0 = sinc_value(qp[0] * half[0]), s1 = sinc_value(qp[1] * half[1]), s2 = sinc_value(qp[2] * half[2]);
+  const double vol = 8.0 * half[0] * half[1] * half[2];
+  return vol * s0 * s1 * s2;
+}
+
+double Spheroid_Value(const double qp[3], const double radius[3], double eps, const double rho[3]) {
+  const double w = std::sqrt(qp[0] * qp[0] + qp[1] * qp[1] + eps * eps * qp[2] * qp[2]);
+  const double k = 4.0 * Vardex_Constants::Pi / 3.0;
+  double value = 0.0;
+  for (int i = 0; i < 3; ++i) {
+    const double r = radius[i], r3 = r * r * r;
+    value += rho[i] * r3 * sphere_value(w * r);
+  }
+  return value * (k * eps);
+}
+
+double Cylinder_Value(const double qp[3], double r_in, double r_out, double h, const double rho[2]) {
+  const double perp = std::sqrt(qp[0] * qp[0] + qp[1] * qp[1]);
+  const double sz = sinc_value(qp[2] * h);
+  const double r[2] = {r_in, r_out};
+  double disc_sum = 0.0;
+  for (int i = 0; i < 2; ++i) disc_sum += rho[i] * (r[i] * r[i]) * disc_value(perp * r[i]);
+  return Vardex_Constants::Pi * h * sz * disc_sum;
 }
 
 void Box(const double qp[3], const double half[3], double& value, double grad_q[3], double grad_dim[3]) {
@@ -203,57 +434,175 @@ void Box_Form_Factor(float& B, float Q, float X, float Y, float Z, float theta_q
   dphi = static_cast<float>(q * (-gq[0] * st * sp + gq[1] * st * cp));
 }
 
-void Shape_Form_Factor(std::string_view keyword, float phi, float theta, float chi, float Q, float p19, float p20,
-                       float p21, float p22, float p23, float p24, float eps, float rho1, float rho2, float rho3,
-                       float theta_q, float phi_q, int deriv_flag, const V3<float>& q, float& fr, FVec<float, 12>& g) {
-  for (int i = 1; i <= 12; ++i) g(i) = 0.0f;
-  const bool elli = keyword.starts_with("ELLI"), cyli = keyword.starts_with("CYLI"), para = keyword.starts_with("PARA");
-  if (!elli && !cyli && !para) return;
-  const double st = std::sin(theta_q), ct = std::cos(theta_q), sp = std::sin(phi_q), cp = std::cos(phi_q);
-  const double qm = Q;
-  const double qp[3] = {qm * st * cp, qm * st * sp, qm * ct};
-  double value = 0.0, gq[3] = {0, 0, 0}, gd[6] = {0, 0, 0, 0, 0, 0}, gr[3] = {0, 0, 0};
-  if (elli) {
-    const double radius[3] = {p19, p20, p21}, rho[3] = {rho1, rho2, rho3};
+namespace {
+
+// The value of shape kind (1 ELLI, 2 CYLI, 3 PARA) at qp of its frame, its gradient in qp and its derivatives with
+// respect to the dimensions (P19-P24, the axial ratio in the fourth for ELLI) and the contrasts.
+void shape_core(int kind, const double qp[3], const double dim[6], double eps, const double rho[3], bool deriv,
+                double& value, double gq[3], double gd[6], double gr[3]) {
+  if (!deriv) {
+    // The value alone, by the same operations as with the derivatives.
+    if (kind == 1) value = detail::Spheroid_Value(qp, dim, eps, rho);
+    else if (kind == 2) value = detail::Cylinder_Value(qp, dim[0], dim[1], dim[2], rho);
+    else if (kind == 3) value = rho[0] * detail::Box_Value(qp, dim) + rho[1] * detail::Box_Value(qp, dim + 3);
+    else value = 0.0;
+    return;
+  }
+  value = 0.0;
+  for (int i = 0; i < 3; ++i) gq[i] = gr[i] = 0.0;
+  for (int i = 0; i < 6; ++i) gd[i] = 0.0;
+  if (kind == 1) {
     double d_eps = 0.0;
-    detail::Spheroid(qp, radius, eps, rho, value, gq, gd, d_eps, gr);
+    detail::Spheroid(qp, dim, eps, rho, value, gq, gd, d_eps, gr);
     gd[3] = d_eps;
-  } else if (cyli) {
-    const double rho[2] = {rho1, rho2};
-    detail::Cylinder(qp, p19, p20, p21, rho, value, gq, gd, gr);
-  } else {
-    const double h1[3] = {p19, p20, p21}, h2[3] = {p22, p23, p24};
+  } else if (kind == 2) {
+    detail::Cylinder(qp, dim[0], dim[1], dim[2], rho, value, gq, gd, gr);
+  } else if (kind == 3) {
     double v1 = 0.0, v2 = 0.0, gq1[3], gq2[3], gd1[3], gd2[3];
-    detail::Box(qp, h1, v1, gq1, gd1);
-    detail::Box(qp, h2, v2, gq2, gd2);
-    const double c1 = rho1, c2 = rho2;
-    value = c1 * v1 + c2 * v2;
+    detail::Box(qp, dim, v1, gq1, gd1);
+    detail::Box(qp, dim + 3, v2, gq2, gd2);
+    value = rho[0] * v1 + rho[1] * v2;
     for (int i = 0; i < 3; ++i) {
-      gq[i] = c1 * gq1[i] + c2 * gq2[i];
-      gd[i] = c1 * gd1[i];
-      gd[3 + i] = c2 * gd2[i];
+      gq[i] = rho[0] * gq1[i] + rho[1] * gq2[i];
+      gd[i] = rho[0] * gd1[i];
+      gd[3 + i] = rho[1] * gd2[i];
     }
     gr[0] = v1;
     gr[1] = v2;
   }
-  fr = static_cast<float>(value);
-  if (deriv_flag == 0) return;
-  // The orientation moves q' = R^T n, n the scattering vector of modulus Q along q.
-  const double qc[3] = {q(1), q(2), q(3)};
-  const double len = std::sqrt(qc[0] * qc[0] + qc[1] * qc[1] + qc[2] * qc[2]);
-  if (len > 0.0) {
-    const double n[3] = {qm * qc[0] / len, qm * qc[1] / len, qm * qc[2] / len};
-    double R[3][3], dR[3][3][3];
-    detail::Rotation(phi, theta, chi, R, dR);
-    for (int a = 0; a < 3; ++a) {
-      double s = 0.0;
+}
+
+}  // namespace
+
+void detail::Fill_Radial_Table(Oriented_Shape& s) {
+  s.Radial.clear();
+  s.Step = s.Inv_Step = 0.0f;
+  s.Nodes = 0;
+  const int shells = s.Kind == 1 ? 3 : s.Kind == 2 ? 2 : 0;
+  double rmax = 0.0;
+  for (int i = 0; i < shells; ++i) rmax = std::max(rmax, std::fabs(s.Dim[i]));
+  if (shells == 0 || !(rmax > 0.0) || !std::isfinite(rmax)) return;
+  const double step = 1.0 / (Radial_Per_Unit * rmax);
+  s.Step = static_cast<float>(step);
+  const int nodes = Radial_Per_Unit * Radial_Units + 1;
+  s.Radial.resize(2 * static_cast<size_t>(nodes));
+  s.Nodes = nodes;
+  s.Inv_Step = 1.0f / s.Step;
+  for (int n = 0; n < nodes; ++n) {
+    // Nodes at the rounded step, as the lookup finds them.
+    const double p = static_cast<double>(n) * static_cast<double>(s.Step);
+    double v = 0.0, d = 0.0;
+    for (int i = 0; i < shells; ++i) {
+      const double r = s.Dim[i];
+      const Radial f = s.Kind == 2 ? detail::disc(p * r) : detail::sphere(p * r);
+      const double w = s.Kind == 2 ? s.Rho[i] * r * r : s.Rho[i] * r * r * r;
+      v += w * f.V;
+      d += w * r * f.D;
+    }
+    s.Radial[2 * static_cast<size_t>(n)] = static_cast<float>(v);
+    s.Radial[2 * static_cast<size_t>(n) + 1] = static_cast<float>(d);
+  }
+}
+
+int detail::Shape_Kind(std::string_view keyword) {
+  if (keyword.starts_with("ELLI")) return 1;
+  if (keyword.starts_with("CYLI")) return 2;
+  if (keyword.starts_with("PARA")) return 3;
+  return 0;
+}
+
+namespace {
+
+// g of the shape: the orientation moves q' = R^T n (n the scattering vector of modulus Q), then the dimensions
+// and contrasts.
+void shape_rows(const double dR[3][3][3], const double n[3], bool turned, const double gq[3], const double gd[6],
+                const double gr[3], FVec<float, 12>& g) {
+  for (int a = 0; a < 3; ++a) {
+    double s = 0.0;
+    if (turned)
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) s += gq[j] * dR[a][i][j] * n[i];
-      g(1 + a) = static_cast<float>(s);
-    }
+    g(1 + a) = static_cast<float>(s);
   }
   for (int i = 0; i < 6; ++i) g(4 + i) = static_cast<float>(gd[i]);
   for (int i = 0; i < 3; ++i) g(10 + i) = static_cast<float>(gr[i]);
+}
+
+}  // namespace
+
+void Shape_Form_Factor(std::string_view keyword, float phi, float theta, float chi, float Q, float p19, float p20,
+                       float p21, float p22, float p23, float p24, float eps, float rho1, float rho2, float rho3,
+                       float theta_q, float phi_q, int deriv_flag, const V3<float>& q, float& fr, FVec<float, 12>& g) {
+  for (int i = 1; i <= 12; ++i) g(i) = 0.0f;
+  const int kind = detail::Shape_Kind(keyword);
+  if (kind == 0) return;
+  const double st = std::sin(theta_q), ct = std::cos(theta_q), sp = std::sin(phi_q), cp = std::cos(phi_q);
+  const double qm = Q;
+  const double qp[3] = {qm * st * cp, qm * st * sp, qm * ct};
+  const double dim[6] = {p19, p20, p21, p22, p23, p24}, rho[3] = {rho1, rho2, rho3};
+  double value = 0.0, gq[3], gd[6], gr[3];
+  shape_core(kind, qp, dim, eps, rho, deriv_flag != 0, value, gq, gd, gr);
+  fr = static_cast<float>(value);
+  if (deriv_flag == 0) return;
+  const double qc[3] = {q(1), q(2), q(3)};
+  const double len = std::sqrt(qc[0] * qc[0] + qc[1] * qc[1] + qc[2] * qc[2]);
+  double n[3] = {0.0, 0.0, 0.0}, R[3][3], dR[3][3][3];
+  if (len > 0.0) {
+    for (int i = 0; i < 3; ++i) n[i] = qm * qc[i] / len;
+    detail::Rotation(phi, theta, chi, R, dR);
+  }
+  shape_rows(dR, n, len > 0.0, gq, gd, gr, g);
+}
+
+void Oriented_Shape_Factor(const Oriented_Shape& s, const double qc[3], double Q, bool deriv, float& fr,
+                           FVec<float, 12>& g) {
+  // The vector of modulus Q along qc, turned into the object's frame once for the value and its rows.
+  const double len = std::sqrt(qc[0] * qc[0] + qc[1] * qc[1] + qc[2] * qc[2]);
+  double n[3] = {0.0, 0.0, 0.0}, qp[3] = {0.0, 0.0, 0.0};
+  if (len > 0.0 && Q > 1.0e-8) {
+    const double scale = Q / len;
+    for (int i = 0; i < 3; ++i) n[i] = scale * qc[i];
+    for (int j = 0; j < 3; ++j) qp[j] = s.R[0][j] * n[0] + s.R[1][j] * n[1] + s.R[2][j] * n[2];
+  } else {
+    qp[2] = Q;  // no direction: along the frame's axis, as the polar angles 0 give
+  }
+  double value = 0.0, gq[3], gd[6], gr[3];
+  shape_core(s.Kind, qp, s.Dim, s.Eps, s.Rho, deriv, value, gq, gd, gr);
+  fr = static_cast<float>(value);
+  if (deriv) shape_rows(s.dR, n, len > 0.0, gq, gd, gr, g);
+}
+
+void Scattering_Vector(const float qc[3], float Q, float n[3], bool& along_axis) {
+  const float len = std::sqrt(qc[0] * qc[0] + qc[1] * qc[1] + qc[2] * qc[2]);
+  along_axis = !(len > 0.0f && Q > 1.0e-8f);
+  const float scale = along_axis ? 0.0f : Q / len;
+  for (int i = 0; i < 3; ++i) n[i] = along_axis ? 0.0f : scale * qc[i];
+  if (along_axis) n[2] = Q;
+}
+
+namespace {
+
+[[gnu::always_inline]] inline void shape_value_f(const Oriented_Shape& s, const float n[3], float& fr) {
+  float qp[3];
+  for (int j = 0; j < 3; ++j) qp[j] = s.Rf[0][j] * n[0] + s.Rf[1][j] * n[1] + s.Rf[2][j] * n[2];
+  if (s.Kind == 1) fr = detail::spheroid_f(s, qp, s.Dimf, s.Epsf, s.Rhof);
+  else if (s.Kind == 2) fr = detail::cylinder_f(s, qp, s.Dimf[0], s.Dimf[1], s.Dimf[2], s.Rhof);
+  else if (s.Kind == 3) fr = s.Rhof[0] * detail::box_f(qp, s.Dimf) + s.Rhof[1] * detail::box_f(qp, s.Dimf + 3);
+}
+
+}  // namespace
+
+void Oriented_Shape_Value(const Oriented_Shape& s, const float n[3], float& fr) { shape_value_f(s, n, fr); }
+
+void Oriented_Shape_Values(const Oriented_Shape& s, float Q, int count, const float* unit, const unsigned char* none,
+                           float* fr) {
+  const bool no_modulus = !(Q > 1.0e-8f);
+  for (int i = 0; i < count; ++i) {
+    const bool axis = none[i] != 0 || no_modulus;
+    const float* u = unit + 3 * i;
+    const float n[3] = {axis ? 0.0f : Q * u[0], axis ? 0.0f : Q * u[1], axis ? Q : Q * u[2]};
+    shape_value_f(s, n, fr[i]);
+  }
 }
 
 }  // namespace Vardex_Form_Factor

@@ -1,5 +1,8 @@
 // The nuclear structure factor of a phase that holds form-factor objects: every atom and operator takes its own
-// complex factor, so the sums run term by term, with the exact derivatives of the squared modulus.
+// complex factor. The reflection's operator terms and every atom's phase cosines and sines are formed once, an
+// object whose factor does not turn is taken once per reflection, and an oriented object's values at all
+// operators in one pass, in single precision; with derivatives the double-precision shapes give the exact rows
+// of the squared modulus.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -7,6 +10,8 @@
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "math/ORVL_Vector_Functions.hpp"
+#include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_objects.hpp"
@@ -29,6 +34,9 @@ using Vardex_Constants::Pi_F;
 using Vardex_Constants::Two_Pi_F;
 
 constexpr int N_Slots = 64;
+constexpr double Four_Pi = 4.0 * Vardex_Constants::Pi;
+// The orientation angles and contrasts among the object's parameters.
+constexpr int Phi = RD::atom::Form_First + 7, Theta = Phi + 1, Chi = Phi + 2, Contrast_First = Phi + 3;
 
 // The eight sums of the squared modulus and their slopes.
 struct Sums {
@@ -68,16 +76,114 @@ struct Atom_Sums {
   float RAr[N_Slots + 1] = {}, RAi[N_Slots + 1] = {}, RBr[N_Slots + 1] = {}, RBi[N_Slots + 1] = {};
 };
 
-// The sums of one atom at s2; rows only when rows is set.
-void atom_sums(int pattern, int phase, int nsym, int cen, const V3<float>& h, float s2, int a, bool rows,
-               Atom_Sums& s) {
+// What a reflection's operator gives every atom: the turned indices, their products for the betas, the
+// translation's phase and the Cartesian scattering vector the oriented shapes read.
+struct Operator_Term {
+  bool Used = false;
+  V3<float> hr{};
+  float u[6] = {};
+  float Shift = 0.0f;
+  double qc[3] = {};
+  float Unit[3] = {};  // the direction of the scattering vector
+  bool No_Direction = true;
+};
+
+// The reflection's operator terms, kept between calls so that the sums allocate nothing; beside them the
+// directions of the turned vectors, and the factors of one object at every operator.
+std::vector<Operator_Term> Ops;
+std::vector<float> Units, Factors;
+std::vector<unsigned char> No_Direction;
+
+void operator_terms(int phase, int nsym, const V3<float>& h) {
   const RD::Phase_Record& ph = RD::Phase(phase);
+  const auto& m = RD::Phase_Setup_Values(phase).Orth_Cr_T;
+  if (Ops.size() < static_cast<size_t>(nsym + 1)) {
+    Ops.resize(static_cast<size_t>(nsym + 1));
+    Units.resize(3 * static_cast<size_t>(nsym + 1));
+    Factors.resize(static_cast<size_t>(nsym + 1));
+    No_Direction.resize(static_cast<size_t>(nsym + 1));
+  }
+  for (int o = 1; o <= nsym; ++o) {
+    Operator_Term& t = Ops[static_cast<size_t>(o)];
+    const RD::Operator_Record& op = ph.Op(o);
+    const int idx = std::abs(op.Rot);
+    t.Used = idx >= 1 && idx <= 36;
+    No_Direction[static_cast<size_t>(o)] = 1;
+    if (!t.Used) continue;
+    const float sg = op.Rot < 0 ? -1.0f : 1.0f;
+    V3<float>& hr = t.hr;
+    for (int i = 1; i <= 3; ++i)
+      hr(i) = sg * (h(1) * static_cast<float>(CS::Standard_Rotations(idx, 1, i)) +
+                    h(2) * static_cast<float>(CS::Standard_Rotations(idx, 2, i)) +
+                    h(3) * static_cast<float>(CS::Standard_Rotations(idx, 3, i)));
+    const float u[6] = {hr(1) * hr(1), hr(2) * hr(2), hr(3) * hr(3), hr(1) * hr(2), hr(1) * hr(3), hr(2) * hr(3)};
+    std::copy(u, u + 6, t.u);
+    t.Shift = h(1) * op.Tr(1) + h(2) * op.Tr(2) + h(3) * op.Tr(3);
+    for (int i = 1; i <= 3; ++i)
+      t.qc[i - 1] = static_cast<double>(m(i, 1)) * static_cast<double>(hr(1)) +
+                    static_cast<double>(m(i, 2)) * static_cast<double>(hr(2)) +
+                    static_cast<double>(m(i, 3)) * static_cast<double>(hr(3));
+    float qcf[3];
+    for (int i = 1; i <= 3; ++i) qcf[i - 1] = m(i, 1) * hr(1) + m(i, 2) * hr(2) + m(i, 3) * hr(3);
+    FF::Scattering_Vector(qcf, 1.0f, t.Unit, t.No_Direction);
+    std::copy(t.Unit, t.Unit + 3, Units.begin() + 3 * o);
+    No_Direction[static_cast<size_t>(o)] = t.No_Direction ? 1 : 0;
+  }
+}
+
+// How an object's factor varies: with the direction of the vector (harmonic densities, oriented shapes) or
+// with s2 alone (shells, spheres, dispersion terms, and the keywords that scatter as points).
+enum class Factor_Kind { Point, Isotropic, Harmonic, Oriented };
+
+// The sums of one atom at s2 over the reflection's operator terms; rows only when rows is set.
+// The cosines and sines (when asked for) of every atom's phase at operators 1.. (atom j's from Stride j on), by
+// the library's vector functions, which give the C library's values.
+std::vector<float> Phase_Args, Cos_Terms, Sin_Terms;
+int Stride = 0;
+
+void phase_terms(int nat, int offset, int nops, bool sines) {
+  Stride = std::max(nops, 1);
+  const size_t n = static_cast<size_t>(nat) * static_cast<size_t>(Stride);
+  if (Phase_Args.size() < n) {
+    Phase_Args.resize(n);
+    Cos_Terms.resize(n);
+    Sin_Terms.resize(n);
+  }
+  for (int j = 0; j < nat; ++j) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + j + 1);
+    const float x = at.Val(RD::atom::X), y = at.Val(RD::atom::Y), z = at.Val(RD::atom::Z);
+    float* phi = Phase_Args.data() + static_cast<size_t>(j) * static_cast<size_t>(Stride);
+    phi[0] = 0.0f;
+    for (int o = 1; o <= nops; ++o) {
+      const Operator_Term& t = Ops[static_cast<size_t>(o)];
+      const V3<float>& hr = t.hr;
+      phi[o - 1] = t.Used ? Two_Pi_F * (hr(1) * x + hr(2) * y + hr(3) * z + t.Shift) : 0.0f;
+    }
+  }
+  ORVL_Vector_Functions::Cos_Sin(static_cast<int>(n), Phase_Args.data(), Cos_Terms.data(), Sin_Terms.data(), sines);
+}
+
+// The isotropic temperature factors exp(-B s2) of the phase's atoms at s2, by the vector exponential.
+std::vector<float> Tiso, Tiso_Args;
+
+void temperature_terms(int nat, int offset, float s2) {
+  if (Tiso.size() < static_cast<size_t>(nat)) {
+    Tiso.resize(static_cast<size_t>(nat));
+    Tiso_Args.resize(static_cast<size_t>(nat));
+  }
+  for (int j = 0; j < nat; ++j) Tiso_Args[static_cast<size_t>(j)] = -RD::Atoms(offset + j + 1).Val(RD::atom::Biso) * s2;
+  ORVL_Vector_Functions::Exp(nat, Tiso_Args.data(), Tiso.data());
+}
+
+// j is the atom's place (0-based) in the phase, a its row.
+void atom_sums(int pattern, int phase, int nsym, int cen, float s2, int j, int a, bool rows, Atom_Sums& s) {
   const RD::Control_Atom_Record& at = RD::Atoms(a);
   const int k = SD::Atom_Species(a, pattern);
-  s = Atom_Sums{};
+  s.Ar = s.Ai = s.Br = s.Bi = 0.0f;
+  if (rows) s = Atom_Sums{};
   float f = 1.0f, fpp = 0.0f;
   species_factor(pattern, phase, k, s2, f, fpp);
-  const float tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
+  const float tiso = Tiso[static_cast<size_t>(j)];
   const float occ = at.Val(RD::atom::Occ);
   s.P = occ * tiso * f;
   s.Q = occ * tiso * fpp;
@@ -89,40 +195,64 @@ void atom_sums(int pattern, int phase, int nsym, int cen, const V3<float>& h, fl
     last = std::min(at.Fin, D::N_EQ);
   }
   const bool objects_rows = rows && at.N_t > 1;
-  const bool sash = at.Typ.trimmed() == "SASH";
-  FVec<float, 64> dfr{}, dfi{};
-  for (int o = first; o <= last; ++o) {
-    const RD::Operator_Record& op = ph.Op(o);
-    const int idx = std::abs(op.Rot);
-    if (idx < 1 || idx > 36) continue;
-    const float sg = op.Rot < 0 ? -1.0f : 1.0f;
-    V3<float> hr{};
-    for (int i = 1; i <= 3; ++i)
-      hr(i) = sg * (h(1) * static_cast<float>(CS::Standard_Rotations(idx, 1, i)) +
-                    h(2) * static_cast<float>(CS::Standard_Rotations(idx, 2, i)) +
-                    h(3) * static_cast<float>(CS::Standard_Rotations(idx, 3, i)));
-    const float* bt = at.Val.data() + (RD::atom::Beta_First - 1);
-    const float u[6] = {hr(1) * hr(1), hr(2) * hr(2), hr(3) * hr(3), hr(1) * hr(2), hr(1) * hr(3), hr(2) * hr(3)};
-    const float tan = std::exp(-(bt[0] * u[0] + bt[1] * u[1] + bt[2] * u[2] + 2.0f * bt[3] * u[3] +
-                                 2.0f * bt[4] * u[4] + 2.0f * bt[5] * u[5]));
-    float fr = 1.0f, fi = 0.0f;
-    if (k < 0) {
-      if (sash)
-        FF::Object_Form_Factor(pattern, phase, k, a, s2, hr, fr, fi, objects_rows ? &dfr : nullptr,
-                               objects_rows ? &dfi : nullptr);
-      else
-        FF::Form_Factor_Option(pattern, phase, k, a, s2, hr, fr, fi, objects_rows ? &dfr : nullptr,
-                               objects_rows ? &dfi : nullptr);
+  FVec<float, 64> dfr, dfi;
+  if (objects_rows) dfr = dfi = FVec<float, 64>{};
+  // The factor of an object that does not turn with the operator is taken once for all of them.
+  Factor_Kind kind = Factor_Kind::Point;
+  const FF::Oriented_Shape* shape = nullptr;
+  float fr = 1.0f, fi = 0.0f;
+  const double Q = Four_Pi * std::sqrt(static_cast<double>(s2));
+  const float Qf = static_cast<float>(Q);
+  if (k < 0) {
+    if (vx::rt::same(at.Typ.view(), "SASH")) {
+      kind = Factor_Kind::Harmonic;
+    } else if ((shape = FF::Oriented_Shape_Of(a, at.Typ.view())) != nullptr && shape->Kind != 0) {
+      kind = Factor_Kind::Oriented;
+    } else {
+      kind = Factor_Kind::Isotropic;
+      FF::Form_Factor_Option(pattern, phase, k, a, s2, V3<float>{}, fr, fi,
+                             objects_rows ? &dfr : nullptr, objects_rows ? &dfi : nullptr);
     }
-    const float phi = Two_Pi_F * (hr(1) * at.Val(RD::atom::X) + hr(2) * at.Val(RD::atom::Y) +
-                                  hr(3) * at.Val(RD::atom::Z) + h(1) * op.Tr(1) + h(2) * op.Tr(2) + h(3) * op.Tr(3));
-    const float cs = std::cos(phi), sn = cen == 1 ? std::sin(phi) : 0.0f;
+  }
+  FVec<float, 12> g{};
+  // The values of an oriented object at every operator in one pass.
+  if (kind == Factor_Kind::Oriented && !objects_rows && first <= last)
+    FF::Oriented_Shape_Values(*shape, Qf, last - first + 1, Units.data() + 3 * first, No_Direction.data() + first,
+                              Factors.data() + first);
+  const float* bt = at.Val.data() + (RD::atom::Beta_First - 1);
+  const bool aniso = bt[0] != 0.0f || bt[1] != 0.0f || bt[2] != 0.0f || bt[3] != 0.0f || bt[4] != 0.0f || bt[5] != 0.0f;
+  for (int o = first; o <= last; ++o) {
+    const Operator_Term& t = Ops[static_cast<size_t>(o)];
+    if (!t.Used) continue;
+    const V3<float>& hr = t.hr;
+    const float* u = t.u;
+    // Without betas the exponent is zero and the factor exactly 1.
+    const float tan = aniso ? std::exp(-(bt[0] * u[0] + bt[1] * u[1] + bt[2] * u[2] + 2.0f * bt[3] * u[3] +
+                                         2.0f * bt[4] * u[4] + 2.0f * bt[5] * u[5]))
+                            : 1.0f;
+    if (kind == Factor_Kind::Harmonic) {
+      FF::Object_Form_Factor(pattern, phase, k, a, s2, hr, fr, fi, objects_rows ? &dfr : nullptr,
+                             objects_rows ? &dfi : nullptr);
+    } else if (kind == Factor_Kind::Oriented && !objects_rows) {
+      fr = Factors[static_cast<size_t>(o)];
+    } else if (kind == Factor_Kind::Oriented) {
+      FF::Oriented_Shape_Factor(*shape, t.qc, Q, true, fr, g);
+      {
+        dfr(Phi) = g(1);
+        dfr(Theta) = g(2);
+        dfr(Chi) = g(3);
+        for (int i = 0; i < 6; ++i) dfr(RD::atom::Form_First + i) = g(4 + i);
+        for (int i = 0; i < 3; ++i) dfr(Contrast_First + i) = g(10 + i);
+      }
+    }
+    const size_t at_o = static_cast<size_t>(j) * static_cast<size_t>(Stride) + static_cast<size_t>(o - 1);
+    const float cs = Cos_Terms[at_o], sn = cen == 1 ? Sin_Terms[at_o] : 0.0f;
     s.Ar += tan * fr * cs;
     s.Ai += tan * fi * cs;
     s.Br += tan * fr * sn;
     s.Bi += tan * fi * sn;
     if (!rows) continue;
-    const float snd = std::sin(phi), csd = cen == 1 ? cs : 0.0f;
+    const float snd = Sin_Terms[at_o], csd = cen == 1 ? cs : 0.0f;
     for (int r = 1; r <= 3; ++r) {
       // d/dx of cos phi is -2 pi h' sin phi, of sin phi 2 pi h' cos phi.
       s.RAr[r] -= Two_Pi_F * tan * fr * snd * hr(r);
@@ -182,12 +312,13 @@ void add_atom(Sums& t, const Atom_Sums& s) {
 std::vector<Atom_Sums> Work;
 
 // f2 / m^2 without derivatives at s2 (the slope in s2 of the cell's derivatives).
-float modulus_at(int pattern, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h, float s2,
-                 float ap, float bp, bool friedel_apart) {
+float modulus_at(int pattern, int phase, int nsym, int nat, int offset, int cen, float s2, float ap, float bp,
+                 bool friedel_apart) {
   Sums t;
   Atom_Sums s;
+  temperature_terms(nat, offset, s2);
   for (int j = 1; j <= nat; ++j) {
-    atom_sums(pattern, phase, nsym, cen, h, s2, offset + j, false, s);
+    atom_sums(pattern, phase, nsym, cen, s2, j - 1, offset + j, false, s);
     add_atom(t, s);
   }
   const float A = t.a - t.b - t.c - t.d + ap, B = t.e - t.g + t.p + t.q + bp;
@@ -206,10 +337,20 @@ float Strf_Nuclear_Objects(int pattern, int refl, int phase, int nsym, int nat, 
   const bool deriv = run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(ph.Fixed_Structure) &&
                      D::DERIV.allocated();
   if (Work.size() < static_cast<size_t>(nat)) Work.resize(static_cast<size_t>(nat));
+  // Atoms may name their own range of operators: the terms cover every one of them.
+  int nops = nsym;
+  for (int j = 1; j <= nat; ++j) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + j);
+    if (at.In != 0 && at.Fin != 0) nops = std::max(nops, std::min(at.Fin, D::N_EQ));
+  }
+  operator_terms(phase, nops, h);
+  // A centric phase reads the sines only for the position rows.
+  phase_terms(nat, offset, nops, cen == 1 || deriv);
+  temperature_terms(nat, offset, s2);
   Sums t;
   for (int j = 1; j <= nat; ++j) {
     Atom_Sums& s = Work[static_cast<size_t>(j - 1)];
-    atom_sums(pattern, phase, nsym, cen, h, s2, offset + j, deriv, s);
+    atom_sums(pattern, phase, nsym, cen, s2, j - 1, offset + j, deriv, s);
     add_atom(t, s);
   }
   float A = t.a - t.b - t.c - t.d;
@@ -238,8 +379,8 @@ float Strf_Nuclear_Objects(int pattern, int refl, int phase, int nsym, int nat, 
   float df2_ds2 = 0.0f;
   if (run.N_Refined != 0 && s2 > 0.0f) {
     const float ds = 1.0e-3f * s2;
-    const float up = modulus_at(pattern, phase, nsym, nat, offset, cen, h, s2 + ds, ap, bp, friedel_apart);
-    const float down = modulus_at(pattern, phase, nsym, nat, offset, cen, h, s2 - ds, ap, bp, friedel_apart);
+    const float up = modulus_at(pattern, phase, nsym, nat, offset, cen, s2 + ds, ap, bp, friedel_apart);
+    const float down = modulus_at(pattern, phase, nsym, nat, offset, cen, s2 - ds, ap, bp, friedel_apart);
     df2_ds2 = m2 * (up - down) / (2.0f * ds);
   }
   if (!deriv) return df2_ds2;

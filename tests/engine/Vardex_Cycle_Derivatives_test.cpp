@@ -522,6 +522,9 @@ const Kind Kinds[] = {
     {"mnf2_m_group.pcr", "mnf2_m.dat", "MnF2 Scale (magnetic group)", 1, 0.1f, 0.0f, 8, 1e-3},
     {"mnf2_m_tinv.pcr", "mnf2_m.dat", "MnF2 Rz of Mn (time inversion)", 3, 0.05f, 0.0f, 8, 1e-3},
     {"mnf2_m_basis.pcr", "mnf2_m.dat", "MnF2 C1 of Mn (basis functions)", 3, 0.05f, 0.0f, 8, 1e-3},
+    // The fluorine as a shell object: its radius and scale refine through the nuclear part of the phase.
+    {"derivatives/mnf2_m_sphs.pcr", "mnf2_m.dat", "MnF2 SPHS radius of F", 6, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/mnf2_m_sphs.pcr", "mnf2_m.dat", "MnF2 SPHS scale of F", 7, 0.05f, 0.0f, 8, 1e-3},
     // A helix of amplitudes and angles (Hel 2): Mr and Mi under one code.
     {"helix_m.pcr", "helix_m.dat", "helix Mr = Mi of Fe (Hel 2)", 3, 0.05f, 0.0f, 8, 1e-3},
     // Its vector: k = 0.3 moves the satellites by so little at the smaller steps that the single-precision

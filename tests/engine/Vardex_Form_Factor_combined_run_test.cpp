@@ -1,6 +1,6 @@
 // MnF2 as a crystal-and-magnetic phase whose fluorine carries form-factor lines: the job reads them and runs
-// while they are fixed; the kernel of such phases sums point atoms, so a refined form-factor value is refused
-// before the first cycle rather than refined without a derivative.
+// while they are fixed; the fluorine stays a point atom, whose factor has no form-factor parameter, so a refined
+// form-factor value is refused before the first cycle rather than refined without a derivative.
 #include <gtest/gtest.h>
 
 #include <filesystem>

@@ -26,6 +26,8 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -40,6 +42,7 @@ namespace D = Vardex_Dimensions::Test_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace NS = Vardex_Nuclear_Structure_Factor;
+namespace FF = Vardex_Form_Factor;
 using vx::rt::V3;
 
 constexpr double Pi = 3.14159265358979323846;
@@ -186,7 +189,13 @@ V3<float> hv(const int h[3]) {
   return V3<float>{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])};
 }
 
+// When set, every structure factor takes the oriented objects' parameters afresh, as a new cycle does, so that
+// a difference quotient sees the moved values.
+bool Fresh_Frames = false;
+
 double strf(const Refl& r, int refl = 1) {
+  static int cycle = 100;
+  if (Fresh_Frames) FF::Start_Cycle(++cycle);
   float f2 = 0.0f;
   const RD::Phase_Record& ph = RD::Phase(1);
   NS::Strf_Nuclear(1, refl, 1, ph.Nsym, ph.Nat, 0, ph.Cen, hv(r.h), static_cast<float>(r.s2), f2);
@@ -784,6 +793,69 @@ TEST(Strf_Nuclear, FormFactorObjectsTakeTheirFactorPerOperator) {
   load_case(c);
   as_shell(2, 1.3f);
   check_derivatives(c, "shell of radius 1.3", {19, 20});
+}
+
+// Oriented objects (a hollow cylinder, a layered spheroid, two boxes) in an acentric group: the kernel's f2 is
+// the squared modulus of the term-by-term sum of each operator's own factor, and every row, the objects'
+// dimensions, angles and contrasts included, is the slope of f2.
+TEST(Strf_Nuclear, OrientedObjectsSumEachOperatorsFactor) {
+  engine_test::Scratch_Folder folder("strf_oriented_objects");
+  ASSERT_TRUE(vx::rt::open(7, "listing.txt", {.status = "replace", .action = "write"}).ok());
+  const Case& c = reference_case("zns_p212121_xray_anomalous");
+  load_case(c);
+  FF::Reset_Form_Factor_Variables();
+  ORVL_Cell_Metrics::Cell_Type cell;
+  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{5.41f, 6.02f, 7.13f}, V3<float>{90.0f, 90.0f, 90.0f}, cell, "A");
+  RD::Phase(1).Cell = cell;
+  RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
+  const struct {
+    const char* key;
+    float p[13];  // parameters 19-31
+  } shapes[3] = {{"CYLI", {0.4f, 1.1f, 0.9f, 0, 0, 0, 0, 0.3f, 0.7f, -0.2f, -1.0f, 1.0f, 0}},
+                 {"ELLI", {0.5f, 0.8f, 1.2f, 1.4f, 0, 0, 0, 1.1f, -0.4f, 0.6f, 0.5f, -0.3f, 1.0f}},
+                 {"PARA", {0.3f, 0.6f, 0.8f, 0.7f, 0.5f, 0.4f, 0, -0.5f, 0.9f, 0.2f, 1.0f, -0.6f, 0}}};
+  auto& species = Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species;
+  for (int a = 1; a <= 3; ++a) {
+    RD::Control_Atom_Record& at = RD::Atoms(a);
+    at.Typ = shapes[a - 1].key;
+    at.N_t = 4;
+    for (int k = 0; k < 13; ++k) at.Val(19 + k) = shapes[a - 1].p[k];
+    species(a, 1) = -std::abs(species(a, 1));
+  }
+  FF::Start_Cycle(1);
+  const RD::Phase_Record& ph = RD::Phase(1);
+  for (const Refl& r : c.refls) {
+    std::complex<double> F = 0.0;
+    for (int a = 1; a <= 3; ++a) {
+      const RD::Control_Atom_Record& at = RD::Atoms(a);
+      const double p = static_cast<double>(at.Val(5)) * std::exp(-static_cast<double>(at.Val(4)) * r.s2);
+      for (int o = 1; o <= ph.Nsym; ++o) {
+        const RD::Operator_Record& op = ph.Op(o);
+        const int idx = std::abs(op.Rot);
+        const float sg = op.Rot < 0 ? -1.0f : 1.0f;
+        V3<float> hr{};
+        for (int i = 1; i <= 3; ++i)
+          hr(i) = sg * (static_cast<float>(r.h[0] * CS::Standard_Rotations(idx, 1, i)) +
+                        static_cast<float>(r.h[1] * CS::Standard_Rotations(idx, 2, i)) +
+                        static_cast<float>(r.h[2] * CS::Standard_Rotations(idx, 3, i)));
+        double arg = 0.0, beta = 0.0;
+        const double hh[6] = {hr(1) * hr(1), hr(2) * hr(2), hr(3) * hr(3), 2 * hr(1) * hr(2), 2 * hr(1) * hr(3),
+                              2 * hr(2) * hr(3)};
+        for (int i = 0; i < 6; ++i) beta += static_cast<double>(at.Val(13 + i)) * hh[i];
+        for (int i = 1; i <= 3; ++i)
+          arg += static_cast<double>(hr(i) * at.Val(i)) + static_cast<double>(static_cast<float>(r.h[i - 1]) * op.Tr(i));
+        float fr = 0.0f, fi = 0.0f;
+        FF::Form_Factor_Option(1, 1, species(a, 1), a, static_cast<float>(r.s2), hr, fr, fi);
+        F += p * std::exp(-beta) * static_cast<double>(fr) * std::polar(1.0, 2.0 * Pi * arg);
+      }
+    }
+    const double expected = static_cast<double>(ph.Multiplicity) * std::norm(F);
+    EXPECT_NEAR(strf(r), expected, 2e-5 * std::max(expected, 1.0)) << hkl(r);
+  }
+  Fresh_Frames = true;
+  check_derivatives(c, "oriented objects", {19, 20, 21, 22, 23, 24, 26, 27, 28, 29, 30, 31});
+  Fresh_Frames = false;
+  vx::rt::close(7);
 }
 
 }  // namespace

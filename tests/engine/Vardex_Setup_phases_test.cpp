@@ -671,13 +671,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Phase(1).Strain_Model = 7; }, " => The microstrain axis (Strain-Model 7) of phase 1 has no length"},
       {[] { RD::Atoms(2).Typ = "MPOL"; }, na + "multipolar and orbital form factors (MPOL)"},
       {[] { RD::Atoms(1).Typ = "DIPO"; }, na + "multipolar and orbital form factors (DIPO)"},
-      // The crystal-and-magnetic kernel sums point atoms: an object there would scatter nothing.
-      {[] {
-         RD::Phase(1).Jbt = 10;
-         RD::Atoms(2).Typ = "SPHS";
-         RD::Atoms(2).N_t = 4;
-       },
-       na + "form-factor objects in crystal-and-magnetic phases (atom Cl)"},
       {[] { RD::Pattern(1).Uni = 10; }, na + "Uni 10 in the phase set-up (Q, 1/d and Laue abscissae)"},
       {[] { RD::Pattern(1).Int = 1; }, na + "integrated-intensity patterns (Int 1)"},
       {[&] { pp().Irf = 4; }, na + "Irf 4 (integrated intensities of a phase)"},

@@ -2,11 +2,15 @@
 // with the second-line label, and the crystal-and-magnetic table of rutile MnF2 with its multiplicities.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "engine_test_support.hpp"
+#include "rt/io.hpp"
+#include "setup/Vardex_Local_Axes.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
@@ -182,6 +186,140 @@ TEST_F(MagneticAtomTables, PropagationVectorReport) {
     RD::Restraints(1).Kvec(2).Code = {-31.0f, -0.0f, -0.0f};
     EXPECT_EQ(listing_of([] { SU::Report_Propagation_Vectors(1); }), c.expected) << c.kx << " " << c.sign;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The density models of form-factor atoms of a crystal-and-magnetic phase: as many value and code pairs as the
+// kind's lines hold, the kind's text with its exponents or radial model, and the frame of the local axes; a
+// harmonic object lists its own block and no local axes.
+TEST_F(MagneticAtomTables, DensityModelsOfFormFactorAtoms) {
+  const std::string pair_value = "                 Formf:    0.50000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000";
+  const std::string pair_code = "                 Codes:    0.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000";
+  struct Case {
+    const char* typ;
+    int pairs;
+    Lines model;  // the lines after the pairs
+  };
+  const Lines by_angle{"   Rotation to local cartesian axes: ",
+                       "                -> Angle:  30.0000    -> Axis:   0.0000  0.0000  1.0000"};
+  const Lines by_atoms{"   Local cartesian axes obtained from the following info: ",
+                       "   -> V1 V2  Atoms 1->4 : 1 2 Mn F Mn F"};
+  const Case cases[] = {
+      {"DIPO", 2,
+       {"   Scattering density from a p-orbital (l=1) ", "   List of 6+1 coefficients read:",
+        "       Occ, A(11+), A(11-), Phi(11-), A(10+), Phi(10+), Zeff", "   Radial Model (n):  3", by_angle[0],
+        by_angle[1]}},
+      {"HXAP", 3,
+       {"   Scattering density from a f-orbital (l=3) ", "   List of 14+1 coefficients read:",
+        "       Occ,      A(33+),   A(33-), Phi(33-),   A(32+), Phi(32+),   A(32-)",
+        "       Phi(32-), A(31+), Phi(31+),   A(31-), Phi(31-),   A(30+), Phi(30+)", "       Zeff",
+        "   Radial Model (n):  3", by_angle[0], by_angle[1]}},
+      {"DISP", 2,
+       {"   Scattering density from a hybrid sp-orbital ", "   List of 8+1 coefficients read:",
+        "            Occ,  A(11+),   A(11-), Phi(11-),   A(10+), Phi(10+),   A(00+)",
+        "       Phi(00+), Zeff(p),  Zeff(s)", "   Radial Model (np, ns):  3  4", by_atoms[0], by_atoms[1]}},
+      {"MULT", 5,
+       {"   Scattering density approximated by multipolar development ", "   List of 32 coefficients read:",
+        "       A(00+), Zed(s1), B(00+), Zed(s2), A(11+), A(11-), A(10+)",
+        "       Zed(1),  A(22+), A(22-),  A(21+), A(21-), A(20+), Zed(2)",
+        "       A(33+),  A(33-), A(32+),  A(32-), A(31+), A(31-), A(30-)",
+        "       Zed(3),  A(44+), A(44-),  A(43+), A(43-), A(42+), A(42-)", "       A(41+),  A(41-), A(40+),  Zed(4)",
+        "   Exponents of Slater Functions (ns1,ns2,n1,n2,n3,n4):  3  4  5  6  7  8", by_atoms[0], by_atoms[1]}},
+      {"SASH", 2,
+       {"  Symmetry Adapted Spherical Harmonics: klj    Number of coefficients:   1",
+        "  Transformation matrix to local cartesian axes: ", "                   1.0000    0.0000    0.0000",
+        "                   0.0000    1.0000    0.0000", "                   0.0000    0.0000    1.0000",
+        "  Indices of Klj (l,j):   0  1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typ);
+    RD::Control_Atom_Record& a = RD::Atoms(1);
+    a = RD::Control_Atom_Record{};
+    a.Atom = "Mn";
+    a.Typ = c.typ;
+    a.N_t = 4;
+    a.Spc = 1;
+    for (int k = 0; k < 5; ++k) a.Val(19 + 7 * k) = 0.5f;
+    RD::Orbital_Object& o = RD::Orbitals(1);
+    o = RD::Orbital_Object{};
+    for (int k = 1; k <= 6; ++k) o.Ints(k) = k + 2;
+    const bool atoms = std::string(c.typ) == "DISP" || std::string(c.typ) == "MULT";
+    o.Frame_Flag = atoms ? -1 : 0;
+    o.Frame_Line = "1 2 Mn F Mn F";
+    o.Angle = 30.0f;
+    o.Axis(3) = 1.0f;
+    RD::SASH_Object& h = RD::SASH(1);
+    h = RD::SASH_Object{};
+    h.Type = "klj";
+    h.N_Terms = 1;
+    h.Terms(1, 1) = 0;
+    h.Terms(2, 1) = 1;
+    for (int i = 1; i <= 3; ++i) h.Matrix(i, i) = 1.0f;
+    Lines expected;
+    for (int k = 0; k < c.pairs; ++k) {
+      expected.push_back(pair_value);
+      expected.push_back(pair_code);
+    }
+    expected.insert(expected.end(), c.model.begin(), c.model.end());
+    EXPECT_EQ(listing_of([] { SU::Report_Density_Model(1); }), expected);
+  }
+}
+
+// The rotation to the local axes of each density-model atom: an angle about an axis of the cell (a quarter
+// turn about c keeps c and turns a into the b direction) or the four atoms of its line; each listed with the
+// atom's label and kind, the matrix by columns.
+TEST_F(MagneticAtomTables, LocalAxesMatricesOfDensityModels) {
+  RD::Phase_Record& ph = RD::Phase(1);
+  ph.Jbt = 10;
+  ph.Nat = 3;
+  ORVL_Cell_Metrics::Cell_Type cell;
+  ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{4.8734f, 4.8734f, 3.3103f}, vx::rt::V3<float>{90, 90, 90}, cell, "A");
+  ph.Cell = cell;
+  RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
+  const char* labels[] = {"Mn", "F1", "F2"};
+  const char* types[] = {"DIPO", "QUAD", "F"};
+  const float x[3][3] = {{0, 0, 0}, {0.305f, 0.305f, 0}, {0.5f, 0.5f, 0.5f}};
+  for (int i = 1; i <= 3; ++i) {
+    RD::Control_Atom_Record& a = RD::Atoms(i);
+    a = RD::Control_Atom_Record{};
+    a.Atom = labels[i - 1];
+    a.Typ = types[i - 1];
+    a.N_t = i < 3 ? 4 : 0;
+    a.Spc = i < 3 ? i : 0;
+    for (int k = 0; k < 3; ++k) a.Val(k + 1) = x[i - 1][k];
+  }
+  RD::Orbitals(1) = RD::Orbital_Object{};
+  RD::Orbitals(1).Angle = 90.0f;
+  RD::Orbitals(1).Axis(3) = 1.0f;
+  RD::Orbitals(2) = RD::Orbital_Object{};
+  RD::Orbitals(2).Frame_Flag = -1;
+  RD::Orbitals(2).Frame_Line = "1 2 Mn F1 Mn F2";
+  const Lines out = listing_of([] { SU::Local_Axes_Matrices(1); });
+  ASSERT_EQ(out.size(), 10u);
+  EXPECT_EQ(out[0], "");
+  EXPECT_EQ(out[1], " => Rotation matrix to local cartesian axis for atom: Mn      DIPO");
+  EXPECT_EQ(out[5], "");
+  EXPECT_EQ(out[6], " => Rotation matrix to local cartesian axis for atom: F1      QUAD");
+  // The quarter turn: c stays, a goes to -b or b; the listing is the stored matrix by columns.
+  const auto& R = RD::Orbitals(1).Matrix;
+  EXPECT_NEAR(R(3, 3), 1.0f, 1e-6f);
+  EXPECT_NEAR(std::fabs(R(2, 1)), 1.0f, 1e-6f);
+  EXPECT_NEAR(R(1, 1), 0.0f, 1e-6f);
+  for (int c = 1; c <= 3; ++c)
+    EXPECT_EQ(out[1 + c], vx::rt::sformat("(3f12.4)", R(1, c), R(2, c), R(3, c)));
+  // The four atoms: the matrix Rotation_From_Atoms gives for the line.
+  vx::rt::M3<float> direct{};
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  o.action = "write";
+  vx::rt::open(7, "direct.txt", o);
+  Vardex_Local_Axes::Rotation_From_Atoms(0, 1, "1 2 Mn F1 Mn F2", direct);
+  vx::rt::close(7);
+  for (int r = 1; r <= 3; ++r)
+    for (int c = 1; c <= 3; ++c) EXPECT_EQ(RD::Orbitals(2).Matrix(r, c), direct(r, c)) << r << " " << c;
 }
 
 }  // namespace
