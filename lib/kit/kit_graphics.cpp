@@ -349,6 +349,8 @@ struct Batch_State {
   Target drawn;  // shown when the batch ends
   bool unshown = false;
   std::map<const QImage*, QRgb> pending_clear;  // pictures (RGB32) still to be filled with the colour
+  // A window showing a bitmap's own pixels after a whole copy keeps its buffer here for its next whole clear.
+  std::map<const QImage*, QImage> spare;
 };
 
 Batch_State& B() {
@@ -509,6 +511,7 @@ void forget_picture(const QImage* img) {
     if (b.drawn.image == img) b.unshown = false;
   }
   b.pending_clear.erase(img);
+  b.spare.erase(img);
 }
 
 Figure_Batch::Figure_Batch(size_t figures) {
@@ -526,6 +529,7 @@ void reset_graphics() {
   // The pictures go: a batch's painter may not outlive its image.
   end_batch_painter();
   B().pending_clear.clear();
+  B().spare.clear();
   reset_gl();
   Gr_State& g = G();
   g = Gr_State{};
@@ -620,7 +624,13 @@ void IGrAreaClear() {
   const bool whole = box.contains(t.image->rect());
   if (whole && t.keeps_painter && t.image->format() == QImage::Format_RGB32) {
     // Filled when next drawn into or read; a copy over the whole picture skips it.
+    QImage own;
+    if (auto it = B().spare.find(t.image); it != B().spare.end()) own = std::move(it->second);
     forget_picture(t.image);
+    // A window that shows a bitmap's pixels takes its own buffer back, so that neither copies the other's.
+    if (!t.image->isDetached() && own.size() == t.image->size() && own.format() == t.image->format()) {
+      *t.image = std::move(own);
+    }
     B().pending_clear[t.image] = colour_of(g.background).rgb();
   } else if (t.keeps_painter) {
     painter_on(t).fillRect(box, colour_of(g.background));
@@ -947,6 +957,17 @@ void WBitmapPut(int handle, int place, int stretch) {
     // An opaque copy of the picture's own size covers every pixel, so a clear waiting under it is not needed.
     if (x == 0.0 && y == 0.0 && b->image.size() == t.image->size() && !b->image.hasAlphaChannel()) {
       B().pending_clear.erase(t.image);
+      if (t.canvas && b->image.format() == t.image->format()) {
+        // A window shows the bitmap's own pixels, shared until either is drawn into; that is the same picture
+        // as the copy, without copying it.
+        QImage own = t.image->isDetached() ? std::move(*t.image) : QImage();
+        forget_picture(t.image);
+        if (!own.isNull()) B().spare[t.image] = std::move(own);
+        *t.image = b->image;
+        t.record->push_back(r);
+        t.shown();
+        return;
+      }
     }
     render(painter_on(t), r);
   } else {

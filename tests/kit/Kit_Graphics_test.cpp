@@ -248,6 +248,26 @@ TEST_F(KitGraphics, ClearsCopiesAndFiguresLandBeforeEachRead) {
   EXPECT_EQ(shown, T::picture(K::TargetWindow, 0)) << "the window shows the clear and the line";
   EXPECT_EQ(rgb_at(shown, shown.width() / 2, 0), Blue);
   EXPECT_GT(count(shown, QRect(0, 0, shown.width(), shown.height()), Red), shown.width() / 2);
+
+  // A bitmap put over the whole window, then a figure drawn into each: neither picture gets the other's.
+  int whole = 0;
+  K::WBitmapCreate(whole, shown.width(), shown.height());
+  K::WBitmapPut(whole, K::BitmapTopLeft);
+  K::IGrColourN(Green);
+  K::IGrJoin(0.5, 0.0, 0.5, 1.0);
+  K::IGrSelect(K::TargetBitmap, whole);
+  K::IGrColourN(Magenta);
+  K::IGrJoin(0.0, 0.25, 1.0, 0.25);
+  const QImage window = T::picture(K::TargetWindow, 0), put = T::picture(K::TargetBitmap, whole);
+  EXPECT_EQ(count(window, window.rect(), Red) + count(window, window.rect(), Blue), 0) << "the put covers all";
+  EXPECT_GT(count(window, window.rect(), Green), window.height() / 2);
+  EXPECT_EQ(count(window, window.rect(), Magenta), 0);
+  EXPECT_EQ(count(put, put.rect(), Green), 0);
+  EXPECT_GT(count(put, put.rect(), Magenta), put.width() / 2);
+  K::IGrSelect(K::TargetWindow, 0);
+  K::IGrAreaClear();
+  K::WBitmapPut(whole, K::BitmapTopLeft);
+  EXPECT_EQ(T::picture(K::TargetWindow, 0), T::picture(K::TargetBitmap, whole)) << "a second put after a clear";
   K::WindowClose();
   ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
 }
