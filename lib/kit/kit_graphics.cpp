@@ -960,8 +960,8 @@ void WBitmapPut(int handle, int place, int stretch) {
       if (t.canvas && b->image.format() == t.image->format()) {
         // A window shows the bitmap's own pixels, shared until either is drawn into; that is the same picture
         // as the copy, without copying it.
-        QImage own = t.image->isDetached() ? std::move(*t.image) : QImage();
         forget_picture(t.image);
+        QImage own = t.image->isDetached() ? std::move(*t.image) : QImage();
         if (!own.isNull()) B().spare[t.image] = std::move(own);
         *t.image = b->image;
         t.record->push_back(r);
