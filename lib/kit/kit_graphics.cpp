@@ -67,6 +67,7 @@ struct Target {
   std::vector<Primitive_Record>* record = nullptr;
   Canvas* canvas = nullptr;
   QLabel* field = nullptr;  // a dialog's image field, shown again after each figure
+  bool keeps_painter = false;  // a window's or bitmap's picture, read only when shown, copied, resized or saved
   void shown() const {
     if (canvas) canvas->update();
     if (field) field->setPixmap(QPixmap::fromImage(*image));
@@ -90,6 +91,7 @@ Target target() {
     }
     t.image = &it->second.image;
     t.record = &it->second.record;
+    t.keeps_painter = true;
     return t;
   }
   if (g.kind == TargetField) {
@@ -114,6 +116,7 @@ Target target() {
   }
   Canvas* c = it->second.canvas;
   if (c->image.size() != c->size()) {
+    settle(&c->image);
     QImage next(c->size(), QImage::Format_RGB32);
     next.fill(Qt::white);
     QPainter p(&next);
@@ -123,6 +126,7 @@ Target target() {
   t.image = &c->image;
   t.record = &g.window_records[g.id];
   t.canvas = c;
+  t.keeps_painter = true;
   return t;
 }
 
@@ -335,18 +339,24 @@ void render(QPainter& p, const Primitive_Record& r) {
   if (hatched && !shape.isEmpty()) hatch(p, shape, r);
 }
 
-// The painter of a figure batch, open on the image it last drew into.
+// The painter open on the image drawn into last: a figure batch's, or one kept between drawing calls on a window's
+// or bitmap's picture, since opening a painter costs more than drawing a tick. It is ended before anything reads
+// the picture. A clear of a whole picture waits too, so that a copy over all of it makes the fill needless.
 struct Batch_State {
   int depth = 0;
   QImage* image = nullptr;
   std::unique_ptr<QPainter> painter;
   Target drawn;  // shown when the batch ends
   bool unshown = false;
+  std::map<const QImage*, QRgb> pending_clear;  // pictures (RGB32) still to be filled with the colour
+  // A window showing a bitmap's own pixels after a whole copy keeps its buffer here for its next whole clear.
+  std::map<const QImage*, QImage> spare;
 };
 
 Batch_State& B() {
-  static Batch_State b;
-  return b;
+  // Never destroyed: a window closed while the program ends may still ask it to let go of its picture.
+  static Batch_State* b = new Batch_State;
+  return *b;
 }
 
 void end_batch_painter() {
@@ -357,26 +367,47 @@ void end_batch_painter() {
   b.unshown = false;
 }
 
+// The pending clear of the picture put in it (no painter may be open on it).
+void fill_pending(QImage* img) {
+  Batch_State& b = B();
+  auto it = b.pending_clear.find(img);
+  if (it == b.pending_clear.end()) return;
+  img->fill(it->second);
+  b.pending_clear.erase(it);
+}
+
+// A painter on the target's picture, its pending clear done first.
+QPainter& painter_on(const Target& t) {
+  Batch_State& b = B();
+  if (b.image != t.image) {
+    end_batch_painter();
+    fill_pending(t.image);
+    b.painter = std::make_unique<QPainter>(t.image);
+    b.painter->setRenderHint(QPainter::TextAntialiasing, true);
+    b.image = t.image;
+  }
+  return *b.painter;
+}
+
 void draw(Primitive_Record r) {
   Target t = target();
   if (!t.image) return;
   Batch_State& b = B();
-  if (b.depth > 0 && r.mode != DrawExclusiveOr) {
-    if (b.image != t.image) {
-      end_batch_painter();
-      b.painter = std::make_unique<QPainter>(t.image);
-      b.painter->setRenderHint(QPainter::TextAntialiasing, true);
-      b.image = t.image;
-    }
+  if ((b.depth > 0 || t.keeps_painter) && r.mode != DrawExclusiveOr) {
     // Each figure sets its own pen, brush and font, so sharing the painter draws the same pixels.
-    render(*b.painter, r);
+    render(painter_on(t), r);
     t.record->push_back(std::move(r));
+    if (b.depth == 0) {
+      t.shown();
+      return;
+    }
     b.drawn = t;
     b.unshown = true;
     return;
   }
   // The exclusive-or figure reads the picture: what the batch drew must be in it first.
   end_batch_painter();
+  fill_pending(t.image);
   if (r.mode == DrawExclusiveOr) {
     // The figure is drawn as a mask, and the colour is flipped in under it: drawn twice, it is gone again.
     QImage mask(t.image->size(), QImage::Format_ARGB32);
@@ -460,6 +491,29 @@ bool save_pcx(const QImage& source, const QString& file) {
 
 }  // namespace
 
+void settle(const QImage* img) {
+  Batch_State& b = B();
+  if (b.image == img) end_batch_painter();
+  fill_pending(const_cast<QImage*>(img));
+}
+
+void settle_pictures() {
+  end_batch_painter();
+  Batch_State& b = B();
+  while (!b.pending_clear.empty()) fill_pending(const_cast<QImage*>(b.pending_clear.begin()->first));
+}
+
+void forget_picture(const QImage* img) {
+  Batch_State& b = B();
+  if (b.image == img) {
+    b.painter.reset();
+    b.image = nullptr;
+    if (b.drawn.image == img) b.unshown = false;
+  }
+  b.pending_clear.erase(img);
+  b.spare.erase(img);
+}
+
 Figure_Batch::Figure_Batch(size_t figures) {
   ++B().depth;
   if (figures == 0) return;
@@ -474,6 +528,8 @@ Figure_Batch::~Figure_Batch() {
 void reset_graphics() {
   // The pictures go: a batch's painter may not outlive its image.
   end_batch_painter();
+  B().pending_clear.clear();
+  B().spare.clear();
   reset_gl();
   Gr_State& g = G();
   g = Gr_State{};
@@ -488,6 +544,7 @@ QSize target_size(int kind, int dialog, int id) {
 void put_frame(int kind, int dialog, int id, const QImage& frame) {
   Target t = target_of(kind, dialog, id);
   if (!t.image) return;
+  forget_picture(t.image);
   // The frame replaces the picture: what was drawn before it is gone from the record too.
   *t.image = frame.size() == t.image->size() ? frame : frame.scaled(t.image->size());
   t.record->clear();
@@ -564,12 +621,26 @@ void IGrAreaClear() {
   const QPointF a = to_pixels(*t.image, g.units[0], g.units[3]);
   const QPointF b = to_pixels(*t.image, g.units[2], g.units[1]);
   const QRect box = QRectF(a, b).normalized().toAlignedRect().adjusted(0, 0, 1, 1);
-  {
+  const bool whole = box.contains(t.image->rect());
+  if (whole && t.keeps_painter && t.image->format() == QImage::Format_RGB32) {
+    // Filled when next drawn into or read; a copy over the whole picture skips it.
+    QImage own;
+    if (auto it = B().spare.find(t.image); it != B().spare.end()) own = std::move(it->second);
+    forget_picture(t.image);
+    // A window that shows a bitmap's pixels takes its own buffer back, so that neither copies the other's.
+    if (!t.image->isDetached() && own.size() == t.image->size() && own.format() == t.image->format()) {
+      *t.image = std::move(own);
+    }
+    B().pending_clear[t.image] = colour_of(g.background).rgb();
+  } else if (t.keeps_painter) {
+    painter_on(t).fillRect(box, colour_of(g.background));
+  } else {
+    end_batch_painter();
     QPainter p(t.image);
     p.fillRect(box, colour_of(g.background));
   }
   // A cleared whole picture forgets what was on it.
-  if (box.contains(t.image->rect())) t.record->clear();
+  if (whole) t.record->clear();
   Primitive_Record r;
   r.kind = "clear";
   r.points = {a.x(), a.y(), b.x(), b.y()};
@@ -851,7 +922,9 @@ void WBitmapCreate(int& handle, int width, int height) {
 }
 
 void WBitmapDestroy(int handle) {
-  if (!bitmap(handle)) return;
+  Bitmap* b = bitmap(handle);
+  if (!b) return;
+  forget_picture(&b->image);
   G().bitmaps.erase(handle);
   // Drawing into a bitmap that is gone would fail at each call; the main window takes its place.
   if (G().kind == TargetBitmap && G().id == handle) {
@@ -870,6 +943,7 @@ void WBitmapPut(int handle, int place, int stretch) {
   Target t = target();
   if (!t.image) return;
   if (t.image == &b->image) return;
+  settle(&b->image);
   const double w = stretch != 0 ? t.image->width() : b->image.width();
   const double h = stretch != 0 ? t.image->height() : b->image.height();
   const double x = stretch == 0 && place == BitmapCentred ? std::floor((t.image->width() - w) / 2.0) : 0.0;
@@ -879,7 +953,25 @@ void WBitmapPut(int handle, int place, int stretch) {
   r.points = {x, y, w, h};
   r.text = std::to_string(handle);
   r.image = b->image;  // shared until the bitmap changes
-  {
+  if (t.keeps_painter) {
+    // An opaque copy of the picture's own size covers every pixel, so a clear waiting under it is not needed.
+    if (x == 0.0 && y == 0.0 && b->image.size() == t.image->size() && !b->image.hasAlphaChannel()) {
+      B().pending_clear.erase(t.image);
+      if (t.canvas && b->image.format() == t.image->format()) {
+        // A window shows the bitmap's own pixels, shared until either is drawn into; that is the same picture
+        // as the copy, without copying it.
+        forget_picture(t.image);
+        QImage own = t.image->isDetached() ? std::move(*t.image) : QImage();
+        if (!own.isNull()) B().spare[t.image] = std::move(own);
+        *t.image = b->image;
+        t.record->push_back(r);
+        t.shown();
+        return;
+      }
+    }
+    render(painter_on(t), r);
+  } else {
+    end_batch_painter();
     QPainter p(t.image);
     render(p, r);
   }
@@ -892,6 +984,7 @@ void WBitmapGet(int& handle, int option) {
   handle = 0;
   Target t = target();
   if (!t.image) return;
+  settle(t.image);
   Bitmap b;
   b.image = t.image->copy();
   handle = G().next_bitmap++;
@@ -911,6 +1004,7 @@ void IGrSaveImage(std::string_view file) {
   }
   Target t = target();
   if (!t.image) return;
+  settle_pictures();
   save_by_extension(*t.image, QString::fromUtf8(file.data(), static_cast<int>(file.size())), file);
 }
 
@@ -1043,6 +1137,7 @@ const std::vector<Primitive_Record>& primitives(int kind, int id) {
 }
 
 QImage picture(int kind, int id) {
+  settle_pictures();
   if (kind == TargetBitmap) {
     auto it = G().bitmaps.find(id);
     return it == G().bitmaps.end() ? QImage() : it->second.image;

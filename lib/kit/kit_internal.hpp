@@ -40,6 +40,7 @@ int rgb_of(const QColor& c);
 class Canvas : public QWidget {
  public:
   Canvas(int handle, QWidget* parent);
+  ~Canvas() override;
   int handle;
   QImage image;
   int paints = 0;
@@ -131,6 +132,12 @@ Kit_State& S();
 
 Kit_Window* window(int handle);
 void reset_graphics();
+// The drawing calls keep a painter open on the picture drawn into last, and leave a whole clear to be done when the
+// picture is next drawn into or read. Before a picture is read, settle it (painter ended, clear done); before it is
+// replaced or destroyed, forget it (neither is needed then). settle_pictures settles all of them.
+void settle(const QImage* img);
+void settle_pictures();
+void forget_picture(const QImage* img);
 void reset_presentation();
 void reset_gridding();
 // A set's colours of the current plot (the last set's for a number past them); false when the plot has no sets.

@@ -89,8 +89,11 @@ Canvas::Canvas(int h, QWidget* parent) : QWidget(parent), handle(h) {
   setMinimumSize(16, 16);
 }
 
+Canvas::~Canvas() { forget_picture(&image); }
+
 void Canvas::paintEvent(QPaintEvent*) {
   ++paints;
+  settle(&image);
   QPainter p(this);
   if (image.isNull()) {
     p.fillRect(rect(), Qt::white);
@@ -101,6 +104,7 @@ void Canvas::paintEvent(QPaintEvent*) {
 
 void Canvas::resizeEvent(QResizeEvent*) {
   // The bitmap keeps what was drawn; new parts are white.
+  settle(&image);
   QImage next(size(), QImage::Format_RGB32);
   next.fill(Qt::white);
   if (!image.isNull()) {

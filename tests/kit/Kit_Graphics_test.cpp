@@ -193,6 +193,85 @@ TEST_F(KitGraphics, BitmapPutInTheWindowSurvivesARepaint) {
   K::WindowClose();
 }
 
+// The drawing calls share one painter between calls and leave a whole clear for later: every read of a picture
+// must see what was drawn, and a copy over the whole picture must cover the clear it skips.
+TEST_F(KitGraphics, ClearsCopiesAndFiguresLandBeforeEachRead) {
+  K::IGrUnits(0.0, 0.0, 10.0, 5.0);
+  K::IGrColourN(Red);
+  K::IGrFillPattern(K::FillSolid);
+  K::IGrRectangle(1.0, 1.0, 4.0, 4.0);
+  K::IGrBackground(Blue);
+  K::IGrAreaClear();
+  int got = 0;
+  K::WBitmapGet(got, 0);
+  EXPECT_EQ(count(T::picture(K::TargetBitmap, got), QRect(0, 0, W, H), Blue), W * H) << "the clear is in a copy";
+
+  int layer = 0, small = 0, gone = 0;
+  K::WBitmapCreate(layer, W, H);
+  K::WBitmapCreate(small, 100, 50);
+  K::WBitmapCreate(gone, W, H);
+  K::IGrSelect(K::TargetBitmap, layer);
+  K::IGrColourN(Green);
+  K::IGrJoin(0.0, 2.5, 10.0, 2.5);
+  K::IGrSelect(K::TargetBitmap, bmp);
+  K::IGrAreaClear();
+  K::WBitmapPut(layer, K::BitmapTopLeft);
+  EXPECT_EQ(img(), T::picture(K::TargetBitmap, layer)) << "the copy covers the skipped clear";
+  K::IGrColourN(Red);
+  K::IGrJoin(5.0, 0.0, 5.0, 5.0);
+  EXPECT_EQ(rgb_at(img(), px(5.0), py(1.0)), Red) << "a figure after the copy lands";
+  EXPECT_EQ(rgb_at(img(), px(2.0), py(2.5)), Green);
+
+  K::IGrAreaClear();
+  K::WBitmapPut(small, K::BitmapTopLeft);
+  EXPECT_EQ(count(img(), QRect(0, 0, 100, 50), White), 100 * 50);
+  EXPECT_EQ(count(img(), QRect(100, 0, W - 100, H), Blue), (W - 100) * H) << "a smaller copy keeps the clear";
+
+  // A picture destroyed or replaced while drawn into leaves no painter behind.
+  K::IGrSelect(K::TargetBitmap, gone);
+  K::IGrJoin(0.0, 0.0, 10.0, 5.0);
+  K::WBitmapDestroy(gone);
+  K::IGrSelect(K::TargetBitmap, bmp);
+  K::IGrJoin(0.0, 4.0, 10.0, 4.0);
+  EXPECT_GT(count(img(), QRect(100, py(4.0) - 1, W - 100, 3), Red), W - 110);
+
+  K::WindowOpen("Plot", 300, 200);
+  T::settle();
+  K::IGrSelect(K::TargetWindow, 0);
+  K::IGrAreaClear();
+  K::IGrColourN(Red);
+  K::IGrUnits(0.0, 0.0, 1.0, 1.0);
+  K::IGrJoin(0.0, 0.5, 1.0, 0.5);
+  QWidget* area = T::area_widget(0);
+  area->repaint();
+  const QImage shown = T::grab(area).convertToFormat(QImage::Format_RGB32);
+  EXPECT_EQ(shown, T::picture(K::TargetWindow, 0)) << "the window shows the clear and the line";
+  EXPECT_EQ(rgb_at(shown, shown.width() / 2, 0), Blue);
+  EXPECT_GT(count(shown, QRect(0, 0, shown.width(), shown.height()), Red), shown.width() / 2);
+
+  // A bitmap put over the whole window, then a figure drawn into each: neither picture gets the other's.
+  int whole = 0;
+  K::WBitmapCreate(whole, shown.width(), shown.height());
+  K::WBitmapPut(whole, K::BitmapTopLeft);
+  K::IGrColourN(Green);
+  K::IGrJoin(0.5, 0.0, 0.5, 1.0);
+  K::IGrSelect(K::TargetBitmap, whole);
+  K::IGrColourN(Magenta);
+  K::IGrJoin(0.0, 0.25, 1.0, 0.25);
+  const QImage window = T::picture(K::TargetWindow, 0), put = T::picture(K::TargetBitmap, whole);
+  EXPECT_EQ(count(window, window.rect(), Red) + count(window, window.rect(), Blue), 0) << "the put covers all";
+  EXPECT_GT(count(window, window.rect(), Green), window.height() / 2);
+  EXPECT_EQ(count(window, window.rect(), Magenta), 0);
+  EXPECT_EQ(count(put, put.rect(), Green), 0);
+  EXPECT_GT(count(put, put.rect(), Magenta), put.width() / 2);
+  K::IGrSelect(K::TargetWindow, 0);
+  K::IGrAreaClear();
+  K::WBitmapPut(whole, K::BitmapTopLeft);
+  EXPECT_EQ(T::picture(K::TargetWindow, 0), T::picture(K::TargetBitmap, whole)) << "a second put after a clear";
+  K::WindowClose();
+  ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+}
+
 TEST_F(KitGraphics, ThePrimitivesAreRecordedInPixels) {
   K::IGrUnits(0.0, 0.0, 10.0, 5.0);
   K::IGrColourN(Red);
