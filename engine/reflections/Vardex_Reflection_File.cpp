@@ -316,7 +316,8 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       if (uni == 1) detail::Bank_Widths(P, K, n, d, res, terms.Strain, terms.Size, nullptr);
       else if (uni == 2) detail::Energy_Widths(P, K, n, r, terms.Strain, terms.Size);
       else detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size, y_lay * y_lay);
-      D::REFS(n, 2, P) = r;
+      // A bank keeps its shifts in the stored position, as its cycles do.
+      D::REFS(n, 2, P) = uni == 1 ? r + terms.Shift + MS::Entry_Special_Corrections(P, K, n).Shift : r;
       D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
       D::REFS(n, 4, P) = uni == 0 ? S : d;
 
