@@ -80,8 +80,6 @@ void gate_file(int pattern, int phase) {
                            ") on energy patterns");
   if (p.Uni == 2 && MS::Has_Models(phase))
     FE::Stop_Not_Available("strain, size and shift models on energy patterns");
-  if (p.Uni == 1 && (ph.Size_Model != 0 || ph.ModS != 0))
-    FE::Stop_Not_Available("size and shift models on time-of-flight patterns");
   if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10)
     FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
   // Partial structure factors join a nuclear part: a purely magnetic phase has none, and the combined kernel of a

@@ -95,8 +95,6 @@ void gate_generation(int pattern, int phase) {
                            ") on energy patterns");
   if (p.Uni == 2 && MS::Has_Models(phase))
     FE::Stop_Not_Available("strain, size and shift models on energy patterns");
-  if (p.Uni == 1 && (ph.Size_Model != 0 || ph.ModS != 0))
-    FE::Stop_Not_Available("size and shift models on time-of-flight patterns");
 }
 
 // The indices of x along a layered phase's stacking axis and across it, to the nearest integer.

@@ -475,6 +475,18 @@ const Kind Kinds[] = {
     {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special D-HG^2", 17, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special Shift", 18, 0.0f, 0.5f, 12, 1e-3},
     {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special Del_U", 19, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special D-HL", 20, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special Del_Y", 21, 0.05f, 0.0f, 8, 1e-3},
+    // The cubic harmonic size model and the quadratic hkl shift of m-3m on the bank, and the cell that moves both.
+    // The quartic shifts are not here, as on 2theta patterns: a step that keeps the short-d peaks in the straight part
+    // of their profiles moves the long-d ones by little more than the rounding of their times (2e-2 off); the
+    // model test checks their derivatives against differences of the shift itself.
+    {"derivatives/nacl_tof_size.pcr", "nacl_tof.dat", "TOF size K00", 14, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_size.pcr", "nacl_tof.dat", "TOF size K41", 15, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_size.pcr", "nacl_tof.dat", "TOF size K61", 16, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_size.pcr", "nacl_tof.dat", "TOF size a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_tof_shift.pcr", "nacl_tof.dat", "TOF shift D200", 14, 0.05f, 0.0f, 12, 3e-3},
+    {"derivatives/nacl_tof_shift.pcr", "nacl_tof.dat", "TOF shift a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
     // The epithermal-thermal crossover (profile 10): both calibrations, the crossover itself, which moves the
     // position and both decay constants, and the thermal decay coefficients. A calibration of one branch moves the
     // peaks where the other branch holds them by its small fraction of the step only: those steps are larger, so
