@@ -1,7 +1,7 @@
 // The microstructure models end to end: rutile X-ray patterns that make_microstructure_pattern.py computed with the
 // quartic strain of 4/mmm and the harmonic size broadening, with the quartic peak shifts of 4/mmm, and with two special
-// reflections of their own widths and shifts, refined from control files whose model parameters all start 20 % off,
-// come back to the generator's values.
+// reflections of their own widths and shifts, and a neutron time-of-flight pattern with all three models, refined from
+// control files whose model parameters all start 20 % off, come back to the generator's values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -145,6 +145,22 @@ TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20Percent
             std::vector<std::string>{"        S_400         S_004         S_220         S_202"});
   EXPECT_EQ(after_last("rutile_str.out", " => Coefficients of Spherical Harmonics for anisotropic size ", 1),
             std::vector<std::string>{"    broadening for a tetragonal lattice "});
+}
+
+// The three models on a neutron bank, in its units: the quartic strain and the harmonic size in the widths, the
+// quartic shifts (the quadratic ones held at 0) in the positions, and the cell.
+TEST(Microstructure_Refinement, RutileTimeOfFlightModelsComeBackFrom20PercentOff) {
+  Scratch_Folder folder("ms_rutile_tof");
+  const int d = slot::Shift_Model_First;
+  expect_refined_back("rutile_tof", {{"S400", slot::Strain_First}, {"S004", slot::Strain_First + 1},
+                                     {"S220", slot::Strain_First + 2}, {"S202", slot::Strain_First + 3},
+                                     {"z1", slot::Size_First},       {"z2", slot::Size_First + 1},
+                                     {"z3", slot::Size_First + 2},   {"z4", slot::Size_First + 3},
+                                     {"z6", slot::Size_First + 5},   {"z7", slot::Size_First + 6},
+                                     {"D400", d + 6},                {"D004", d + 7},
+                                     {"D220", d + 8},                {"D202", d + 9},
+                                     {"Scale", slot::Scale}});
+  EXPECT_EQ(RD::Pattern(1).Uni, 1);
 }
 
 // The quadratic shift terms move the peaks as the cell does: the cell is held at the generator's values there.
