@@ -295,3 +295,54 @@ TEST(Microstructure_Refinement, RutileMicrostructureFileGivesTheGeneratorsSizesA
 }
 
 }  // namespace
+
+// The micro-structure file's other forms: a phase of a profile that the listing gives no width layout (pseudo-Voigt,
+// Npr 5) keeps the head alone, and a time-of-flight bank writes its one line and no averages.
+TEST(Microstructure_Refinement, MicrostructureFileOfAPseudoVoigtPhaseAndOfABank) {
+  struct Case {
+    const char* job;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* instrument;
+  };
+  const std::string tof_line = "!   Microstructural analysis not available at present for T.O.F.";
+  const Case cases[] = {
+      {"rutile_shift",
+       {{"   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+         "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n"},
+        {"rutile_shift.dat\n", "rutile_shift.dat\n!  Resolution file for Pattern#   1\nrutile_shift.irf\n"},
+        {"  40  0.01", "   1  0.01"},
+        {"   0   7   0   0   0\n!     Pr1", "   0   5   0   0   0\n!     Pr1"}},
+       "Instrument of the rutile pattern\nWAVE 1.54060 1.54060 0.0\nTHRG 15.000 0.020 140.000\n"
+       "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"},
+      {"rutile_tof",
+       {{"  -1   7   0   0   0   0   0   0   0   0   1   0   0   0\n",
+         "  -1   7   0   0   0   0   0   0   1   0   1   0   0   0\n"},
+        {"rutile_tof.dat\n", "rutile_tof.dat\n!  Resolution file for Pattern#   1\nrutile_tof.irf\n"},
+        {"  40  0.01", "   1  0.01"}},
+       "Instrument of the rutile bank\nTOFRG 4000.0 4.0 24000.0\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nGAMMA 0.0 0.0 0.0\nEND\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    Scratch_Folder folder(std::string("ms_mic_") + c.job);
+    const std::string code = c.job;
+    copy_fixture(code + ".dat");
+    std::string pcr = engine_test::read_text(Data_Dir + code + ".pcr") + "\n";
+    for (const auto& [from, to] : c.edits) {
+      const size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    }
+    engine_test::write_file(code + ".pcr", pcr);
+    engine_test::write_file(code + ".irf", c.instrument);
+    const engine_test::Main_Result r = engine_test::run_main_program({code});
+    ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+    const std::vector<std::string> mic = file_lines(code + "1.mic");
+    if (RD::Pattern(1).Uni == 1) {
+      EXPECT_EQ(mic, std::vector<std::string>{tof_line});
+      continue;
+    }
+    ASSERT_EQ(mic.size(), 51u);
+    EXPECT_EQ(mic[0], "!  MICRO-STRUCTURAL ANALYSIS FROM VARDEX (still under development!)");
+    for (const std::string& l : mic) EXPECT_EQ(l.substr(0, 1), "!") << l;
+  }
+}
