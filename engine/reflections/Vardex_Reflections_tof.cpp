@@ -459,7 +459,7 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     }
     // A bank's position without the zero and the second-order term, with the model's and a special reflection's
     // shifts, as its cycles store it.
-    D::REFS(n, 2, P) = tof ? r + terms.Shift + MS::Entry_Special_Corrections(P, K, n).Shift : r;
+    D::REFS(n, 2, P) = r + terms.Shift + MS::Entry_Special_Corrections(P, K, n).Shift;
     D::REFS(n, 3, P) = lp;
     D::REFS(n, 4, P) = d;
 

@@ -515,6 +515,15 @@ const Kind Kinds[] = {
     {"nacl_edx0.pcr", "nacl_edx.dat", "EDX W", 9, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_edx0.pcr", "nacl_edx.dat", "EDX X", 10, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_edx0.pcr", "nacl_edx.dat", "EDX a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    // The models on the energy scale with the TCH profile: the quartic strain shared by LorStr, the cubic harmonic
+    // size, the quadratic hkl shift of m-3m, and the cell that moves all three.
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX strain S400", 13, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX strain S220", 14, 0.5f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX strain LorStr", 12, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX size K00", 15, 0.2f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX size K41", 16, 1.0f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX shift D200", 17, 0.1f, 0.0f, 12, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX models a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
     // Profile 5 on it: eta = Shape1 + X E, the width its Gaussian HG alone; and the Gaussian profile 0.
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 Zero", 1, 0.0f, 0.02f, 12, 1e-3},
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 U", 8, 0.05f, 0.0f, 8, 1e-3},

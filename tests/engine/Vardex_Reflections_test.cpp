@@ -547,15 +547,17 @@ TEST(Generate_Reflections, GatedPaths) {
       {"strain",
        [] {
          RD::Pattern(1).Uni = 2;
+         RD::Phase_Pattern(1, 1).Npr = 5;
          RD::Phase(1).Str = 1;
        },
-       "strain, size and shift models on energy patterns"},
+       "strain, size and shift models on energy patterns with a profile other than 7"},
       {"size",
        [] {
          RD::Pattern(1).Uni = 2;
+         RD::Phase_Pattern(1, 1).Npr = 5;
          RD::Phase(1).Size_Model = 1;
        },
-       "strain, size and shift models on energy patterns"},
+       "strain, size and shift models on energy patterns with a profile other than 7"},
   };
   for (const Gate& g : gates) {
     nacl_job();
