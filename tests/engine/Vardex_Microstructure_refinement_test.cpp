@@ -1,12 +1,14 @@
 // The microstructure models end to end: rutile X-ray patterns that make_microstructure_pattern.py computed with the
 // quartic strain of 4/mmm and the harmonic size broadening, with the quartic peak shifts of 4/mmm, and with two special
-// reflections of their own widths and shifts, and a neutron time-of-flight pattern with all three models, refined from
+// reflections of their own widths and shifts, a neutron time-of-flight and an energy-dispersive pattern with all three models, refined from
 // control files whose model parameters all start 20 % off, come back to the generator's values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "engine_main_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
+#include "support/listing_support.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -86,6 +89,49 @@ struct Slot {
   int slot;
 };
 
+bool starts_with(const std::string& l, const std::string& head) { return l.rfind(head, 0) == 0; }
+
+// The job's conditions report of its phase's profile codes and models, and the last cycle's listing of the models,
+// against their golden files (tests/data/engine/microstructure/<code>_conditions.txt and _cycle.txt; the test
+// writes new ones where VX_GOLDEN_OUT points).
+void expect_listing_goldens(const std::string& code) {
+  const std::vector<std::string> out = file_lines(code + ".out");
+  std::vector<std::string> conditions, cycle;
+  bool on = false;
+  for (const std::string& l : out) {
+    if (l == " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1") on = true;
+    if (starts_with(l, " => Cell constraints according to Laue symmetry")) break;
+    if (on) conditions.push_back(l);
+  }
+  size_t last_cycle = 0;
+  for (size_t i = 0; i < out.size(); ++i)
+    if (starts_with(out[i], " => CYCLE No.:")) last_cycle = i;
+  on = false;
+  for (size_t i = last_cycle; i < out.size(); ++i) {
+    const std::string& l = out[i];
+    if (l == " => Additional Shift Parameters" || l == " => Spherical Harmonics coeff.(size):" ||
+        l == " => Generalized S_HKL strain parameters:" ||
+        l == " => Parameters of special reflections selected by the user:")
+      on = true;
+    if (starts_with(l, " ==> GLOBAL PARAMETERS FOR PATTERN#")) break;
+    if (on) cycle.push_back(l);
+  }
+  const std::pair<const char*, const std::vector<std::string>*> files[] = {{"_conditions.txt", &conditions},
+                                                                          {"_cycle.txt", &cycle}};
+  for (const auto& [suffix, lines] : files) {
+    const std::string name = code + suffix;
+    if (const char* dir = std::getenv("VX_GOLDEN_OUT")) {
+      std::ofstream f(std::string(dir) + "/" + name);
+      f << (std::string(suffix) == "_conditions.txt" ? "Conditions report of the profile codes and models of job "
+                                                     : "Last cycle's listing of the models of job ")
+        << code << " (tests/engine/Vardex_Microstructure_refinement_test.cpp, from " << code << ".out)\n";
+      for (const std::string& l : *lines) f << l << "\n";
+    }
+    EXPECT_FALSE(lines->empty()) << name;
+    vxtest::ExpectSameLines(*lines, vxtest::Fixture("engine/microstructure", name), name);
+  }
+}
+
 // Runs job `code` and compares the refined values of the named slots with the generator's to 1e-3 relative.
 void expect_refined_back(const std::string& code, const std::vector<Slot>& slots) {
   copy_fixture(code + ".pcr");
@@ -103,6 +149,7 @@ void expect_refined_back(const std::string& code, const std::vector<Slot>& slots
   const double rwp = last_rwp(code + ".out");
   EXPECT_GT(rwp, 0.0) << code;
   EXPECT_LT(rwp, 0.02) << code;
+  expect_listing_goldens(code);
 }
 
 TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20PercentOff) {
@@ -161,6 +208,21 @@ TEST(Microstructure_Refinement, RutileTimeOfFlightModelsComeBackFrom20PercentOff
                                      {"D220", d + 8},                {"D202", d + 9},
                                      {"Scale", slot::Scale}});
   EXPECT_EQ(RD::Pattern(1).Uni, 1);
+}
+
+// The same three models on the energy scale with the TCH profile.
+TEST(Microstructure_Refinement, RutileEnergyDispersiveModelsComeBackFrom20PercentOff) {
+  Scratch_Folder folder("ms_rutile_edx");
+  const int d = slot::Shift_Model_First;
+  expect_refined_back("rutile_edx", {{"S400", slot::Strain_First}, {"S004", slot::Strain_First + 1},
+                                     {"S220", slot::Strain_First + 2}, {"S202", slot::Strain_First + 3},
+                                     {"z1", slot::Size_First},       {"z2", slot::Size_First + 1},
+                                     {"z3", slot::Size_First + 2},   {"z4", slot::Size_First + 3},
+                                     {"z6", slot::Size_First + 5},   {"z7", slot::Size_First + 6},
+                                     {"D400", d + 6},                {"D004", d + 7},
+                                     {"D220", d + 8},                {"D202", d + 9},
+                                     {"Scale", slot::Scale}});
+  EXPECT_EQ(RD::Pattern(1).Uni, 2);
 }
 
 // The quadratic shift terms move the peaks as the cell does: the cell is held at the generator's values there.
