@@ -17,6 +17,7 @@
 #include "engine_main_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
+#include "final/Vardex_Direction_Files.hpp"
 #include "support/listing_support.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -407,4 +408,111 @@ TEST(Microstructure_Refinement, MicrostructureFileOfAPseudoVoigtPhaseAndOfABank)
     EXPECT_EQ(mic[0], "!  MICRO-STRUCTURAL ANALYSIS FROM VARDEX (still under development!)");
     for (const std::string& l : mic) EXPECT_EQ(l.substr(0, 1), "!") << l;
   }
+}
+
+// The direction files of the strain job asked with Jvi 5: the size and strain text files, each with its head, the
+// matrix R and 91 x 361 direction lines, and their diagram maps; a table of 1/1.05 everywhere (every size 99999)
+// gives a sphere of radius 0.952 on the map's grid.
+TEST(Microstructure_Refinement, DirectionFilesOfTheStrainJob) {
+  Scratch_Folder folder("ms_rutile_jvi5");
+  copy_fixture("rutile_str.dat");
+  std::string pcr = engine_test::read_text(Data_Dir + "rutile_str.pcr") + "\n";
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+          "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n");
+  replace("rutile_str.dat\n", "rutile_str.dat\n!  Resolution file for Pattern#   1\nrutile_str.irf\n");
+  replace("   0.004000  -0.002000   0.003000   0.000000", "   0.000000   0.000000   0.000000   0.000000");
+  replace("   2   0   0   0   0   1   0       0.0000   0   0\n!\n",
+          "   2   0   0   0   0   1   0       0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter N_Domains\n"
+          "   5   0   0   0   0   0   0\n!\n");
+  replace("  40  0.01", "   2  0.01");
+  engine_test::write_file("rutile_str.pcr", pcr);
+  engine_test::write_file("rutile_str.irf", "Instrument of the rutile pattern: its U, V, W, X, Y\n"
+                                            "WAVE 1.54060 1.54060 0.0\nTHRG 15.000 0.020 140.000\n"
+                                            "   0.00400  -0.00200   0.00300   0.00000   0.00000   0.00000\n");
+  const engine_test::Main_Result r = engine_test::run_main_program({"rutile_str"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+
+  struct Kind {
+    const char* base;
+    const char* ext;
+    std::vector<std::string> head;
+    size_t parameters;
+    const char* columns;
+  };
+  const Kind kinds[] = {
+      {"rutile_str_size_1", ".siz",
+       {"  FILE containing size/correlation length (Angstroms) along any direction in space",
+        "  --------------------------------------------------------------------------------", "  "},
+       9, "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc"},
+      {"rutile_str_strain_1", ".str",
+       {"  FILE containing strain along any direction in space",
+        "  ---------------------------------------------------", "  "},
+       15, "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc"},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.base);
+    const std::vector<std::string> f = file_lines(std::string(k.base) + k.ext);
+    ASSERT_GT(f.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(f.begin(), f.begin() + 3), k.head);
+    EXPECT_EQ(f[3].substr(0, 26), " => Unit cell parameters: ");
+    const auto m = std::find(f.begin(), f.end(), "    Matrix converting Cartesian to Reciprocal components : ");
+    ASSERT_NE(m, f.end());
+    // The parameter lines, then R = GD . Orth_Cr_cel: for the tetragonal cell diag(a, a, c).
+    const double a = dbl(RD::Phase(1).Cell.Lengths(1)), c = dbl(RD::Phase(1).Cell.Lengths(3));
+    const std::vector<double> r1 = numbers(*(m + 1)), r3 = numbers(*(m + 3));
+    ASSERT_EQ(r1.size(), 3u);
+    EXPECT_NEAR(r1[0], a, 1e-5);
+    EXPECT_NEAR(r3[2], c, 1e-5);
+    EXPECT_EQ(std::count_if(f.begin(), m, [](const std::string& l) { return l.rfind("             P(", 0) == 0; }),
+              static_cast<long>(k.parameters));
+    ASSERT_GE(f.end() - m, 7);
+    EXPECT_EQ(*(m + 5), k.columns);
+    EXPECT_EQ(static_cast<size_t>(f.end() - (m + 7)), 91u * 361u);
+    // theta 0, phi 0 is c*, theta 90, phi 0 is a*: (h k l) = R (0 0 1) and R (1 0 0).
+    const std::vector<double> first = numbers(*(m + 7)), along_a = numbers(*(m + 7 + 90 * 361));
+    ASSERT_EQ(first.size(), 10u);
+    EXPECT_NEAR(first[6], c, 2e-3);
+    EXPECT_NEAR(along_a[4], a, 2e-3);
+    EXPECT_GT(first[2], 0.0);
+    for (const char* ext : {".vts", ".ggrid"})
+      EXPECT_TRUE(std::filesystem::exists(std::string(k.base) + ext)) << ext;
+    std::ifstream bin(std::string(k.base) + ".bin", std::ios::binary);
+    std::string title(80, ' '), version(5, ' ');
+    bin.read(title.data(), 80);
+    bin.read(version.data(), 5);
+    EXPECT_EQ(title, std::string(k.ext) == ".siz" ? "Average-Size Diagram" + std::string(60, ' ')
+                                                   : " Micro-Strain Diagram" + std::string(59, ' '));
+    EXPECT_EQ(version, "04.06");
+  }
+
+  // The sphere: the map's last 61^3 reals are the grid, 20 inside the radius and 0 outside.
+  vx::rt::Mat<float> table;
+  table.allocate_range(0, 90, 0, 360, 1.0f / 1.05f);
+  Vardex_Direction_Files::Write_Diagram_Map(1, table, "sphere", "size");
+  std::ifstream bin("sphere.bin", std::ios::binary | std::ios::ate);
+  const std::streamoff size = bin.tellg();
+  constexpr int N = 61;
+  ASSERT_GT(size, static_cast<std::streamoff>(4 * N * N * N));
+  bin.seekg(size - 4 * N * N * N);
+  std::vector<float> grid(static_cast<size_t>(N * N * N));
+  bin.read(reinterpret_cast<char*>(grid.data()), static_cast<std::streamsize>(grid.size() * 4));
+  int wrong = 0, inside = 0;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j)
+      for (int k = 1; k <= N; ++k) {
+        const double x = (i - 1) / 30.0 - 1.0, y = (j - 1) / 30.0 - 1.0, z = (k - 1) / 30.0 - 1.0;
+        const double rr = std::sqrt(x * x + y * y + z * z);
+        const float v = grid[static_cast<size_t>(((i - 1) * N + (j - 1)) * N + (k - 1))];
+        if (v == 20.0f) ++inside;
+        if (std::fabs(rr - 1.0 / 1.05) < 1e-5) continue;
+        if (v != (rr <= 1.0 / 1.05 ? 20.0f : 0.0f)) ++wrong;
+      }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(inside, 0);
+  EXPECT_TRUE(std::filesystem::exists("sphere.ggrid"));
 }
