@@ -70,7 +70,7 @@ int phase_of(int k, int n) {
 }
 
 // What the point routine weighs each stored entry of a reflection with, by the kind of the parameter.
-enum Kind : unsigned char { Plain, Position, Gauss, Lorentz, Shape, Cell, Strain, Lor_Fraction };
+enum Kind : unsigned char { Plain, Position, Gauss, Lorentz, Shape, Cell, Strain, Lor_Fraction, Model_Shift };
 
 void forget(int k, int n) {
   D::FF(k, n) = 0.0f;
@@ -128,8 +128,8 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   // The set-up refuses these; a run that reaches here with them must not compute with a stale FF or shape.
   if (!energy_phase_type(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type on energy patterns");
   if (!energy_profile(npr)) FE::Stop_Not_Available("the energy-dispersive profile Npr " + std::to_string(npr));
-  if (npr != 7 && MS::Has_Models(ph))
-    FE::Stop_Not_Available("strain, size and shift models on energy-dispersive patterns with a profile other than 7");
+  if (npr != 7 && (phase.Size_Model != 0 || phase.Str == 2 || phase.Str == 3))
+    FE::Stop_Not_Available("size models on energy-dispersive patterns with a profile other than 7");
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
   if (D::IHKL(k, n) != 0) FE::Stop_Not_Available("propagation vectors on energy-dispersive patterns");
   PK::Set_Profile_Number(ph, n, npr);
@@ -266,7 +266,7 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     qs.Strain_L = npr == 7 && !hl_fixed ? xi * eo * droot : 0.0f;
     qs.Lor_G = hg_fixed ? 0.0f : -2.0f * (1.0f - xi) * S * eo * eo;
     qs.Lor_L = npr == 7 && !hl_fixed ? rootS * eo : 0.0f;
-    qs.Eta = npr == 5 ? X * deo_dq : 0.0f;
+    qs.Eta = npr == 5 ? X * (deo_dq + dSh) : 0.0f;
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
     qs.N = phase.Jbt == 0 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n) : 0.0f;
     qs.N -= 0.5f * val(RD::slot::Bov) * N;
@@ -285,18 +285,19 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     slot(RD::slot::Shape1, N);
     slot(RD::slot::X, N * pos);
   }
+  // The models: N times the slope of S (weighed by the points with its share of the widths) and of the shift in
+  // the position; with the TCH profile also of Fs in the Lorentzian width, and LorStr's entry N, its slopes the
+  // points'.
+  for (int j = 1; j <= 15; ++j) slot(RD::slot::Strain_First - 1 + j, N * MS::Strain_Derivatives(j));
+  if (phase.ModS != 0)
+    for (int j = 1; j <= MS::N_Term_Derivatives; ++j) {
+      const int place = MS::Shift_Derivative_Slot(phase.ModS, j);
+      if (place != 0) slot(place, N * MS::Shift_Derivatives(j));
+    }
   if (npr == 7) {
-    // The models: N times the slope of S (weighed by the points with its share of both widths), of Fs in the
-    // Lorentzian width and of the shift in the position; LorStr's entry is N, its slopes are the points'.
     slot(RD::slot::Lor_Strain, N);
-    for (int j = 1; j <= 15; ++j) slot(RD::slot::Strain_First - 1 + j, N * MS::Strain_Derivatives(j));
     if (phase.Size_Model != 0 || phase.Str >= 2)
       for (int j = 1; j <= 9; ++j) slot(RD::slot::Size_First - 1 + j, N * MS::Size_Derivatives(j));
-    if (phase.ModS != 0)
-      for (int j = 1; j <= MS::N_Term_Derivatives; ++j) {
-        const int place = MS::Shift_Derivative_Slot(phase.ModS, j);
-        if (place != 0) slot(place, N * MS::Shift_Derivatives(j));
-      }
   }
   for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
 }
@@ -354,8 +355,10 @@ void Calc_Yi_Edx(int i, int n, float x) {
     const float le = npr == 5 ? pk.L_Eta : 0.0f;
     const float N = D::FF(k, n) * D::CORR(k, n);
     const float wq = N * (pk.L_Pos * qs.P + lg * qs.HG2 + ll * qs.HL + le * qs.Eta) + qs.N;
+    // A model shift moves the stored position, which the pseudo-Voigt's mixing follows too.
+    const float ws = pk.L_Pos + (npr == 5 ? le * val(RD::slot::X) : 0.0f);
     const float wk[] = {1.0f, pk.L_Pos, lg, ll, le, wq, lg * qs.Strain_G + ll * qs.Strain_L,
-                        lg * qs.Lor_G + ll * qs.Lor_L};
+                        lg * qs.Lor_G + ll * qs.Lor_L, ws};
     std::fill(w.begin(), w.end(), 1.0f);
     auto mark = [&](int num, Kind kind) {
       if (num >= 1 && num <= npar) w[static_cast<size_t>(num)] = wk[kind];
@@ -367,14 +370,14 @@ void Calc_Yi_Edx(int i, int n, float x) {
       for (int j : {RD::slot::X, RD::slot::Y}) mark(pp.Num(j), Lorentz);
     if (npr == 5)
       for (int j : {RD::slot::Shape1, RD::slot::X}) mark(pp.Num(j), Shape);
+    for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) mark(pp.Num(j), Strain);
+    if (RD::Phase(ph).ModS != 0) {
+      for (int j : {RD::slot::Shift1, RD::slot::Shift2, RD::slot::Shift3}) mark(pp.Num(j), Model_Shift);
+      for (int j = RD::slot::Shift_Model_First; j <= RD::slot::Shift_Model_Last; ++j) mark(pp.Num(j), Model_Shift);
+    }
     if (npr == 7) {
       mark(pp.Num(RD::slot::Lor_Strain), Lor_Fraction);
-      for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) mark(pp.Num(j), Strain);
       for (int j = RD::slot::Size_First; j <= RD::slot::Size_First + 8; ++j) mark(pp.Num(j), Lorentz);
-      if (RD::Phase(ph).ModS != 0) {
-        for (int j : {RD::slot::Shift1, RD::slot::Shift2, RD::slot::Shift3}) mark(pp.Num(j), Position);
-        for (int j = RD::slot::Shift_Model_First; j <= RD::slot::Shift_Model_Last; ++j) mark(pp.Num(j), Position);
-      }
     }
     for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
   }

@@ -74,12 +74,12 @@ void gate_file(int pattern, int phase) {
     FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight or energy patterns with a reflection file");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
-  // The energy cycles take the models with the TCH profile only, and no special reflection's corrections yet.
+  // The energy cycles take the size models with the TCH profile only, and no special reflection's corrections.
   if (p.Uni == 2 && pp.Nsp_Ref > 0)
     FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) +
                            ") on energy patterns");
-  if (p.Uni == 2 && pp.Npr != 7 && MS::Has_Models(phase))
-    FE::Stop_Not_Available("strain, size and shift models on energy patterns with a profile other than 7");
+  if (p.Uni == 2 && pp.Npr != 7 && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
+    FE::Stop_Not_Available("size models on energy patterns with a profile other than 7");
   if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10)
     FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
   // Partial structure factors join a nuclear part: a purely magnetic phase has none, and the combined kernel of a

@@ -525,6 +525,12 @@ const Kind Kinds[] = {
     {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX shift D200", 17, 0.1f, 0.0f, 12, 1e-3},
     {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX models a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
     // Profile 5 on it: eta = Shape1 + X E, the width its Gaussian HG alone; and the Gaussian profile 0.
+    // The pseudo-Voigt (5) on the energy scale takes the strain in its width and the shift in its position.
+    {"derivatives/nacl_edx5_models.pcr", "nacl_edx.dat", "EDX5 strain S400", 13, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx5_models.pcr", "nacl_edx.dat", "EDX5 strain S220", 14, 0.5f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx5_models.pcr", "nacl_edx.dat", "EDX5 shift D200", 15, 0.1f, 0.0f, 12, 1e-3},
+    {"derivatives/nacl_edx5_models.pcr", "nacl_edx.dat", "EDX5 models a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_edx5_models.pcr", "nacl_edx.dat", "EDX5 models X (eta slope)", 10, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 Zero", 1, 0.0f, 0.02f, 12, 1e-3},
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 U", 8, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 W", 9, 0.05f, 0.0f, 8, 1e-3},
