@@ -18,6 +18,7 @@
 #include "final/Vardex_Parameter_Report.hpp"
 #include "final/Vardex_Profile_File.hpp"
 #include "final/Vardex_Profile_Listing.hpp"
+#include "final/Vardex_Direction_Files.hpp"
 #include "final/Vardex_Microstructure_File.hpp"
 #include "final/Vardex_Reflection_Listing.hpp"
 #include "final/Vardex_Refinement_Analysis.hpp"
@@ -199,7 +200,14 @@ void Write_Final_Results(int nph) {
         }
         if (profile_cif) Vardex_Cif_Files::Add_Powder_Reflection(cif_blocks.back(), r, n);
       });
-      if (mic) Vardex_Microstructure_File::Close(n, p, mic_sums);
+      if (mic) {
+        Vardex_Microstructure_File::Close(n, p, mic_sums);
+        // The direction files follow the micro-structure file of a phase that asks for them (Jvi +-5).
+        if (std::abs(RD::Phase(p).Jvi) == 5) {
+          if (mic_sums.N_Size > 0) Vardex_Direction_Files::Write_Size_File(p, n);
+          if (mic_sums.N_Strain > 0) Vardex_Direction_Files::Write_Strain_File(p, n);
+        }
+      }
       files.End_Phase();
       if (Vardex_Magnetic_Files::Writes_Magnetic_Files(n, p))
         Vardex_Magnetic_Files::Write_Mstf_File(n, ref_base, p);

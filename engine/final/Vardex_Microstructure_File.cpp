@@ -235,7 +235,8 @@ void Count(Sums& sums) {
 }
 
 void Close(int n, int p, const Sums& sums) {
-  if (RD::Phase_Pattern(p, n).Npr == 7) {
+  // A bank's file holds its one line: its reflections give no size or strain, so averages of them would be 0.
+  if (RD::Phase_Pattern(p, n).Npr == 7 && RD::Pattern(n).Uni == 0) {
     if (sums.N_Size < 1) {
       line("");
       line("  Average apparent size cannot be calculated (no size broadening)! ");

@@ -54,6 +54,8 @@ bool energy_phase_type(int jbt) { return jbt == 0 || std::abs(jbt) == 4 || std::
 // slopes; and whether a width was fixed at its tiny value, which then moves with nothing.
 struct Q_Slopes {
   float P = 0.0f, HG2 = 0.0f, HL = 0.0f, Eta = 0.0f, N = 0.0f;
+  // The strain's share of both widths and LorStr's slopes of them, for the TCH profile's models.
+  float Strain_G = 0.0f, Strain_L = 0.0f, Lor_G = 0.0f, Lor_L = 0.0f;
   bool HG_Fixed = false, HL_Fixed = false;
 };
 std::vector<Q_Slopes> q_slopes;
@@ -70,7 +72,7 @@ int phase_of(int k, int n) {
 }
 
 // What the point routine weighs each stored entry of a reflection with, by the kind of the parameter.
-enum Kind : unsigned char { Plain, Position, Gauss, Lorentz, Shape, Cell };
+enum Kind : unsigned char { Plain, Position, Gauss, Lorentz, Shape, Cell, Strain, Lor_Fraction, Model_Shift };
 
 void forget(int k, int n) {
   D::FF(k, n) = 0.0f;
@@ -128,8 +130,8 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   // The set-up refuses these; a run that reaches here with them must not compute with a stale FF or shape.
   if (!energy_phase_type(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type on energy patterns");
   if (!energy_profile(npr)) FE::Stop_Not_Available("the energy-dispersive profile Npr " + std::to_string(npr));
-  if (phase.Str != 0 || phase.Strain_Model != 0 || phase.Size_Model != 0 || phase.ModS != 0)
-    FE::Stop_Not_Available("strain, size and shift models on energy-dispersive patterns");
+  if (npr != 7 && (phase.Size_Model != 0 || phase.Str == 2 || phase.Str == 3))
+    FE::Stop_Not_Available("size models on energy-dispersive patterns with a profile other than 7");
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
   if (D::IHKL(k, n) != 0) FE::Stop_Not_Available("propagation vectors on energy-dispersive patterns");
   PK::Set_Profile_Number(ph, n, npr);
@@ -150,7 +152,7 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   const float eo = ste1 * sq;
   D::TANN(s) = eo;
 
-  // The models' zero path: S, Fs and Sh are 0 while the phase has no model (the refusal above).
+  // The models of the phase; without a model S, Fs and Sh are 0.
   float S = 0.0f, Fs = 0.0f, Sh = 0.0f;
   MS::STRAIN(n, k, H, K, L, ph, S, q, metric, MS::Strain_Derivatives_Record());
   MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fs, q, metric, MS::Size_Derivatives_Record());
@@ -235,9 +237,38 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     qs.P = deo_dq + ste2;
     qs.HG_Fixed = hg_fixed;
     qs.HL_Fixed = hl_fixed;
-    qs.HG2 = hg_fixed ? 0.0f : (V + 2.0f * Ueff * eo) * deo_dq;
-    qs.HL = npr == 7 && !hl_fixed ? Xeff * deo_dq : 0.0f;
-    qs.Eta = npr == 5 ? X * deo_dq : 0.0f;
+    // The models' own slopes in q: a central difference along the whole metric scaled, which is the cell's one
+    // direction in a cubic phase and the radial part of it in the others.
+    float dS = 0.0f, dFs = 0.0f, dSh = 0.0f;
+    if (MS::Has_Models(ph)) {
+      constexpr float step = 1.0e-3f;
+      float Sv[2] = {}, Fv[2] = {}, Hv[2] = {};
+      for (int side = 0; side < 2; ++side) {
+        const float scale = side == 0 ? 1.0f + step : 1.0f - step;
+        MS::Metric_Coefficients m = metric;
+        for (int j = 1; j <= 6; ++j) m(j) *= scale;
+        const float qj = q * scale;
+        MS::STRAIN(n, k, H, K, L, ph, Sv[side], qj, m);
+        MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fv[side], qj, m);
+        MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, std::sqrt(qj), Hv[side], qj, m);
+      }
+      const float dq = 2.0f * step * q;
+      dS = (Sv[0] - Sv[1]) / dq;
+      dFs = (Fv[0] - Fv[1]) / dq;
+      dSh = (Hv[0] - Hv[1]) / dq;
+    }
+    const float xi = npr == 7 ? LorStr : 0.0f, xi2 = (1.0f - xi) * (1.0f - xi);
+    const float sign_s = S < 0.0f ? -1.0f : 1.0f;
+    // d sqrt|S| / dS, 0 without a strain term
+    const float droot = rootS > 0.0f ? 0.5f * sign_s / rootS : 0.0f;
+    qs.P += dSh;
+    qs.HG2 = hg_fixed ? 0.0f : (V + 2.0f * Ueff * eo) * deo_dq + xi2 * eo * eo * dS;
+    qs.HL = npr == 7 && !hl_fixed ? Xeff * deo_dq + xi * eo * droot * dS + dFs : 0.0f;
+    qs.Strain_G = hg_fixed ? 0.0f : xi2 * eo * eo;
+    qs.Strain_L = npr == 7 && !hl_fixed ? xi * eo * droot : 0.0f;
+    qs.Lor_G = hg_fixed ? 0.0f : -2.0f * (1.0f - xi) * S * eo * eo;
+    qs.Lor_L = npr == 7 && !hl_fixed ? rootS * eo : 0.0f;
+    qs.Eta = npr == 5 ? X * (deo_dq + dSh) : 0.0f;
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
     qs.N = phase.Jbt == 0               ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
            : std::abs(phase.Jbt) == 4 ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
@@ -258,6 +289,20 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     // Entries in eta = Eta0 + X E.
     slot(RD::slot::Shape1, N);
     slot(RD::slot::X, N * pos);
+  }
+  // The models: N times the slope of S (weighed by the points with its share of the widths) and of the shift in
+  // the position; with the TCH profile also of Fs in the Lorentzian width, and LorStr's entry N, its slopes the
+  // points'.
+  for (int j = 1; j <= 15; ++j) slot(RD::slot::Strain_First - 1 + j, N * MS::Strain_Derivatives(j));
+  if (phase.ModS != 0)
+    for (int j = 1; j <= MS::N_Term_Derivatives; ++j) {
+      const int place = MS::Shift_Derivative_Slot(phase.ModS, j);
+      if (place != 0) slot(place, N * MS::Shift_Derivatives(j));
+    }
+  if (npr == 7) {
+    slot(RD::slot::Lor_Strain, N);
+    if (phase.Size_Model != 0 || phase.Str >= 2)
+      for (int j = 1; j <= 9; ++j) slot(RD::slot::Size_First - 1 + j, N * MS::Size_Derivatives(j));
   }
   for (int p = 1; p <= npar; ++p) D::DERSTO(s, p) = D::DERIV(p);
 }
@@ -315,7 +360,10 @@ void Calc_Yi_Edx(int i, int n, float x) {
     const float le = npr == 5 ? pk.L_Eta : 0.0f;
     const float N = D::FF(k, n) * D::CORR(k, n);
     const float wq = N * (pk.L_Pos * qs.P + lg * qs.HG2 + ll * qs.HL + le * qs.Eta) + qs.N;
-    const float wk[] = {1.0f, pk.L_Pos, lg, ll, le, wq};
+    // A model shift moves the stored position, which the pseudo-Voigt's mixing follows too.
+    const float ws = pk.L_Pos + (npr == 5 ? le * val(RD::slot::X) : 0.0f);
+    const float wk[] = {1.0f, pk.L_Pos, lg, ll, le, wq, lg * qs.Strain_G + ll * qs.Strain_L,
+                        lg * qs.Lor_G + ll * qs.Lor_L, ws};
     std::fill(w.begin(), w.end(), 1.0f);
     auto mark = [&](int num, Kind kind) {
       if (num >= 1 && num <= npar) w[static_cast<size_t>(num)] = wk[kind];
@@ -327,6 +375,15 @@ void Calc_Yi_Edx(int i, int n, float x) {
       for (int j : {RD::slot::X, RD::slot::Y}) mark(pp.Num(j), Lorentz);
     if (npr == 5)
       for (int j : {RD::slot::Shape1, RD::slot::X}) mark(pp.Num(j), Shape);
+    for (int j = RD::slot::Strain_First; j <= RD::slot::Strain_Last; ++j) mark(pp.Num(j), Strain);
+    if (RD::Phase(ph).ModS != 0) {
+      for (int j : {RD::slot::Shift1, RD::slot::Shift2, RD::slot::Shift3}) mark(pp.Num(j), Model_Shift);
+      for (int j = RD::slot::Shift_Model_First; j <= RD::slot::Shift_Model_Last; ++j) mark(pp.Num(j), Model_Shift);
+    }
+    if (npr == 7) {
+      mark(pp.Num(RD::slot::Lor_Strain), Lor_Fraction);
+      for (int j = RD::slot::Size_First; j <= RD::slot::Size_First + 8; ++j) mark(pp.Num(j), Lorentz);
+    }
     for (int l = 1; l <= npar; ++l) D::DERIV(l) += w[static_cast<size_t>(l)] * U * D::DERSTO(s, l);
     Vardex_Cell_Slopes::Add_To_Derivatives(s, ph, n, U, npar);
   }

@@ -207,7 +207,6 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fs, q, metric, MS::Size_Derivatives_Record());
   MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, d, Sh, q, metric, MS::Shift_Derivatives_Record());
   const float xi = val(RD::slot::Lor_Strain);
-  const float hs = Fwhm_Per_Sigma * std::sqrt(std::fabs(S));
 
   // Position without the zero and the second-order term, which the points add. The crossover profile stores its
   // whole position.
@@ -233,8 +232,25 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   D::REFS(k, 6, n) = beta;
 
   const float d2 = d * d;
-  const float sig_sq =
-      sig0 + D::GGI(k, n) + D_HG2 + d2 * (sig1 + Del_U + (sig2 + z1) * d2 + (1.0f - xi) * (1.0f - xi) * S);
+  // The list's generation takes the same widths, so that its windows are those of this cycle.
+  Vardex_Reflections::Tof_Width_Terms wt;
+  wt.Sig0 = sig0;
+  wt.Sig1 = sig1;
+  wt.Sig2 = sig2 + z1;
+  wt.Gam0 = gam0;
+  wt.Gam1 = gam1 + lstr;
+  wt.Gam2 = gam2;
+  wt.Xi = xi;
+  wt.GGI = D::GGI(k, n);
+  wt.CCI = D::CCI(k, n);
+  wt.Strain = S;
+  wt.Size = Fs;
+  wt.D_HG2 = D_HG2;
+  wt.D_HL = D_HL;
+  wt.Del_U = Del_U;
+  wt.Del_Y = Del_Y;
+  const Vardex_Reflections::Tof_Widths widths = Vardex_Reflections::Tof_Tch_Widths(wt, d);
+  const float sig_sq = widths.Sig_Sq, hs = widths.Strain_Fwhm;
   if (sig_sq > 0.0f) {
     D::HALFG(k, n) = sig_sq;
   } else {
@@ -245,7 +261,7 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
       width_message(" => Square of Gaussian-FWHM <0 :", sig_sq, ph, pos, " Fixing to HG=1.0e-10");
     }
   }
-  const float gamma = gam0 + D::CCI(k, n) + D_HL + d * (gam1 + lstr + xi * hs) + d2 * (gam2 + Del_Y + Fs);
+  const float gamma = widths.Gamma;
   if (gamma > 0.0f) {
     D::HALFL(k, n) = gamma;
   } else {

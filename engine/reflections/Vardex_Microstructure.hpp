@@ -92,4 +92,12 @@ Entry_Terms Reflection_Entry_Terms(int pattern, int entry, int component, float 
 // of that reflection's five parameter slots; returns whether it is one.
 bool Mark_Special_Reflection(int pattern, int phase, int entry, int h, int k, int l, int ivk);
 
+// The five corrections of a special reflection (D-HG2, D-HL, Shift, Del_U, Del_Y) from its own slots; all 0 for an
+// entry that is not flagged or whose slots fall outside the parameter list.
+struct Special_Corrections {
+  float D_HG2 = 0.0f, D_HL = 0.0f, Shift = 0.0f, Del_U = 0.0f, Del_Y = 0.0f;
+  int First_Slot = 0;  // 0 when the entry carries none
+};
+Special_Corrections Entry_Special_Corrections(int pattern, int phase, int entry);
+
 }  // namespace Vardex_Microstructure

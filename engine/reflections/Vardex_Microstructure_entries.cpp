@@ -59,4 +59,22 @@ bool Mark_Special_Reflection(int pattern, int phase, int entry, int h, int k, in
   return false;
 }
 
+Special_Corrections Entry_Special_Corrections(int pattern, int phase, int entry) {
+  Special_Corrections c;
+  if (phase < 1 || phase > D::NPHT || pattern < 1 || pattern > D::NPATT || !D::SPEC_REF.allocated() ||
+      !D::ICOD.allocated() || entry < 1 || entry > D::SPEC_REF.extent(1) || pattern > D::SPEC_REF.extent(2))
+    return c;
+  if ((D::SPEC_REF(entry, pattern) & 1) == 0) return c;
+  const int icod = D::ICOD(entry, pattern);
+  if (icod < 1 || icod + 4 > D::MPAR) return c;
+  const auto& v = RD::Phase_Pattern(phase, pattern).Val;
+  c.D_HG2 = v(icod);
+  c.D_HL = v(icod + 1);
+  c.Shift = v(icod + 2);
+  c.Del_U = v(icod + 3);
+  c.Del_Y = v(icod + 4);
+  c.First_Slot = icod;
+  return c;
+}
+
 }  // namespace Vardex_Microstructure

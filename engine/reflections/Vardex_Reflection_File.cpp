@@ -71,14 +71,12 @@ void gate_file(int pattern, int phase) {
     FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight patterns with a reflection file");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
-  // The energy cycles do not take the models or the special reflections' corrections yet.
+  // The energy cycles take the size models with the TCH profile only, and no special reflection's corrections.
   if (p.Uni == 2 && pp.Nsp_Ref > 0)
     FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) +
                            ") on energy patterns");
-  if (p.Uni == 2 && MS::Has_Models(phase))
-    FE::Stop_Not_Available("strain, size and shift models on energy patterns");
-  if (p.Uni == 1 && (ph.Size_Model != 0 || ph.ModS != 0))
-    FE::Stop_Not_Available("size and shift models on time-of-flight patterns");
+  if (p.Uni == 2 && pp.Npr != 7 && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
+    FE::Stop_Not_Available("size models on energy patterns with a profile other than 7");
   if (jbt != 0 && jbt != 1 && jbt != 2 && jbt != 3 && jbt != 10)
     FE::Stop_Not_Available("reflection files of phase type Jbt " + std::to_string(ph.Jbt));
   // Partial structure factors join a nuclear part: a purely magnetic phase has none, and the combined kernel of a
@@ -322,7 +320,8 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
       if (uni == 1) detail::Bank_Widths(P, K, n, d, res, terms.Strain, terms.Size, crossover ? &cross.decay : nullptr);
       else if (uni == 2) detail::Energy_Widths(P, K, n, r, terms.Strain, terms.Size);
       else detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size, y_lay * y_lay);
-      D::REFS(n, 2, P) = r;
+      // A bank keeps its shifts in the stored position, as its cycles do.
+      D::REFS(n, 2, P) = uni != 0 ? r + terms.Shift + MS::Entry_Special_Corrections(P, K, n).Shift : r;
       D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
       D::REFS(n, 4, P) = uni == 0 ? S : d;
 

@@ -89,14 +89,12 @@ void gate_generation(int pattern, int phase) {
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   if (RD::is_true(ph.Magnetic_Group) && ph.Nvk != 0)
     FE::Stop_Not_Available("propagation vectors of a phase given by a magnetic (Shubnikov) group");
-  // The energy cycles do not take the models or the special reflections' corrections yet.
+  // The energy cycles take the size models with the TCH profile only, and no special reflection's corrections.
   if (p.Uni == 2 && pp.Nsp_Ref > 0)
     FE::Stop_Not_Available("special reflections (Nsp_Ref " + std::to_string(pp.Nsp_Ref) +
                            ") on energy patterns");
-  if (p.Uni == 2 && MS::Has_Models(phase))
-    FE::Stop_Not_Available("strain, size and shift models on energy patterns");
-  if (p.Uni == 1 && (ph.Size_Model != 0 || ph.ModS != 0))
-    FE::Stop_Not_Available("size and shift models on time-of-flight patterns");
+  if (p.Uni == 2 && pp.Npr != 7 && (ph.Size_Model != 0 || ph.Str == 2 || ph.Str == 3))
+    FE::Stop_Not_Available("size models on energy patterns with a profile other than 7");
 }
 
 // The indices of x along a layered phase's stacking axis and across it, to the nearest integer.

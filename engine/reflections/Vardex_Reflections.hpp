@@ -46,6 +46,21 @@ double Reflections_At_Least(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL
 // Thompson-Cox-Hastings FWHM H and mixing eta from the Gaussian and Lorentzian FWHMs.
 void Tch_Fwhm_Eta(float HG, float HL, float& H, float& eta);
 
+// The terms of a time-of-flight entry's widths: the bank's coefficients with the instrument's (GauSiz joined to
+// Sig-2 and LStr to Gam-1), LorStr, the entry's own instrumental terms, the strain S and size Fs of the phase's
+// models and the corrections of a special reflection (0 for any other entry).
+struct Tof_Width_Terms {
+  float Sig0 = 0.0f, Sig1 = 0.0f, Sig2 = 0.0f, Gam0 = 0.0f, Gam1 = 0.0f, Gam2 = 0.0f, Xi = 0.0f;
+  float GGI = 0.0f, CCI = 0.0f, Strain = 0.0f, Size = 0.0f;
+  float D_HG2 = 0.0f, D_HL = 0.0f, Del_U = 0.0f, Del_Y = 0.0f;
+};
+// The Gaussian variance, the Lorentzian FWHM and the strain's own FWHM 2.35482 sqrt|S| at d; the reflection lists
+// and the cycles take them from here, so that the set-up's windows are those of the first cycle.
+struct Tof_Widths {
+  float Sig_Sq = 0.0f, Gamma = 0.0f, Strain_Fwhm = 0.0f;
+};
+Tof_Widths Tof_Tch_Widths(const Tof_Width_Terms& t, float d);
+
 // The symbol of the group that keeps only the lattice centring of a magnetic phase: the lattice letter of the
 // phase's symbol followed by its Laue class in spaced form (" -1" for a class not in the table).
 std::string Lattice_Laue_Symbol(std::string_view symbol, std::string_view laue);

@@ -283,6 +283,17 @@ detail::Crossover_Entry detail::Crossover_At(int pattern, int phase, float d) {
   return {c.t, {c.alpha, c.beta}};
 }
 
+Tof_Widths Tof_Tch_Widths(const Tof_Width_Terms& t, float d) {
+  Tof_Widths w;
+  const float d2 = d * d;
+  // LorStr shares the strain between both widths: (1 - LorStr)^2 S of the variance, LorStr times its FWHM.
+  w.Strain_Fwhm = 2.35482f * std::sqrt(std::fabs(t.Strain));
+  w.Sig_Sq = t.Sig0 + t.GGI + t.D_HG2 +
+             d2 * (t.Sig1 + t.Del_U + t.Sig2 * d2 + (1.0f - t.Xi) * (1.0f - t.Xi) * t.Strain);
+  w.Gamma = t.Gam0 + t.CCI + t.D_HL + d * (t.Gam1 + t.Xi * w.Strain_Fwhm) + d2 * (t.Gam2 + t.Del_Y + t.Size);
+  return w;
+}
+
 // One routine for generated entries and those of a reflection file, so that both start from the same widths.
 void detail::Bank_Widths(int P, int K, int n, float d, const RZ::Resolution_Entry& irf, float eps, float beta,
                          const detail::Crossover_Decay* crossover) {
@@ -290,18 +301,29 @@ void detail::Bank_Widths(int P, int K, int n, float d, const RZ::Resolution_Entr
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(K, P);
   const auto& v = pp.Val;
   const bool decay_irf = pp.Npr >= 8;
-  const float xi = v(RD::slot::Lor_Strain);
-  const float sig2 = v(RD::slot::U) + irf.Sig2_i + v(RD::slot::GauSiz);
-  const float sig1 = v(RD::slot::V) + irf.Sig1_i, sig0 = v(RD::slot::W) + irf.Sig0_i;
-  const float gam2 = v(RD::slot::Ur) + irf.Gamma2_i;
-  const float gam1 = v(RD::slot::Vr) + irf.Gamma1_i + v(RD::slot::Etar0);
-  const float gam0 = v(RD::slot::Wr) + irf.Gamma0_i;
+  const MS::Special_Corrections sc = MS::Entry_Special_Corrections(P, K, n);
+  Tof_Width_Terms t;
+  t.Xi = v(RD::slot::Lor_Strain);
+  t.Sig2 = v(RD::slot::U) + irf.Sig2_i + v(RD::slot::GauSiz);
+  t.Sig1 = v(RD::slot::V) + irf.Sig1_i;
+  t.Sig0 = v(RD::slot::W) + irf.Sig0_i;
+  t.Gam2 = v(RD::slot::Ur) + irf.Gamma2_i;
+  t.Gam1 = v(RD::slot::Vr) + irf.Gamma1_i + v(RD::slot::Etar0);
+  t.Gam0 = v(RD::slot::Wr) + irf.Gamma0_i;
+  t.GGI = D::GGI(n, P);
+  t.CCI = D::CCI(n, P);
+  t.Strain = eps;
+  t.Size = beta;
+  t.D_HG2 = sc.D_HG2;
+  t.D_HL = sc.D_HL;
+  t.Del_U = sc.Del_U;
+  t.Del_Y = sc.Del_Y;
+  const Tof_Widths w = Tof_Tch_Widths(t, d);
+  const float sig_sq = w.Sig_Sq, gamma = w.Gamma;
   const float alph0 = v(RD::slot::Asy1) + (decay_irf ? irf.Alpha0_i : 0.0f);
   const float beta0 = v(RD::slot::Asy2) + (decay_irf ? irf.Beta0_i : 0.0f);
   const float alph1 = v(RD::slot::Asy3) + (decay_irf ? irf.Alpha1_i : 0.0f);
   const float beta1 = v(RD::slot::Asy4) + (decay_irf ? irf.Beta1_i : 0.0f);
-  const float sig_sq = sig0 + d * d * (sig1 + (1.0f - xi) * (1.0f - xi) * eps + d * d * sig2) + D::GGI(n, P);
-  const float gamma = (gam2 + beta) * d * d + (gam1 + xi * std::sqrt(eps)) * d + gam0 + D::CCI(n, P);
   D::HALFG(n, P) = sig_sq;
   D::HALFL(n, P) = gamma;
   float hfull = 0.0f, eta = 0.0f;
@@ -445,7 +467,9 @@ void detail::Generate_Bank_Reflections(int pattern, int max_reflections, int pha
     } else {
       detail::Energy_Widths(P, K, n, E, eps, beta);
     }
-    D::REFS(n, 2, P) = r;
+    // A bank's position without the zero and the second-order term, with the model's and a special reflection's
+    // shifts, as its cycles store it.
+    D::REFS(n, 2, P) = r + terms.Shift + MS::Entry_Special_Corrections(P, K, n).Shift;
     D::REFS(n, 3, P) = detail::Layer_Factor(K, x(1), x(2), x(3)) * lp;
     D::REFS(n, 4, P) = d;
 

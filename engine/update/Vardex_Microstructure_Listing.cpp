@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "constants/Vardex_Constants.hpp"
@@ -388,10 +389,48 @@ void special_reflections(const Block& b, int pattern, int phase) {
 
 }  // namespace
 
+namespace {
+
+// The phase's own zero and sample-displacement terms of the pattern.
+void phase_shifts(const Block& b, bool listing, bool summary) {
+  const std::pair<const char*, int> rows[] = {{"       Zero_Ph: ", slot::Zero_Ph},
+                                              {"      SyCos_Ph: ", slot::SyCos_Ph},
+                                              {"      SySin_Ph: ", slot::SySin_Ph}};
+  if (listing) {
+    vx::rt::write(Listing_Unit, "(/,/,a)", " =>  Phase-dependent shift parameters ");
+    for (const auto& [label, s] : rows) vx::rt::write(Listing_Unit, "(a,3f14.6)", label, value(b, s), shift(s), sigma(s));
+  }
+  if (summary) {
+    vx::rt::write(Summary_Unit, "(/,/,a)", " =>  Phase-dependent shift parameters ");
+    for (const auto& [label, s] : rows) vx::rt::write(Summary_Unit, "(a,2f14.6)", label, value(b, s), sigma(s));
+  }
+}
+
+// The axes of the multi-axial March-Dollase model as the axes check copied them: r and its sigma, the fraction
+// (the last one the complement of the others) and its sigma.
+void multi_axial(const Block& b, bool listing, bool summary) {
+  const int n = std::clamp(b.pp.naxes, 0, SH::Max_MD_Axes);
+  for (const int unit : {Listing_Unit, Summary_Unit}) {
+    if ((unit == Listing_Unit && !listing) || (unit == Summary_Unit && !summary)) continue;
+    vx::rt::write(unit, "(/,/,a)", " =>  March-Dollase multi-axial model for preferred orientation ");
+    vx::rt::write(unit, "(a,i5)", "     Number of Preferred Orientation Directions: ", n);
+    if (b.pat.Nor == 3)
+      vx::rt::write(unit, "(a,i5)", "     Number of Steps for Integration of cones around (hkl): ", b.pp.N_Int_steps);
+    vx::rt::write(unit, "(a)", "     Pref-hkl         March-Dollase(r)          Fraction  ");
+    for (int k = 1; k <= n; ++k)
+      vx::rt::write(unit, "(3f6.2,2(f12.4,f9.4))", b.pp.Pref(1, k), b.pp.Pref(2, k), b.pp.Pref(3, k),
+                    SH::MD_Axis_Copy(k, 1), SH::MD_Axis_Copy(k, 3), SH::MD_Axis_Copy(k, 2), SH::MD_Axis_Copy(k, 4));
+  }
+}
+
+}  // namespace
+
 void Write_Microstructure_Listing(int pattern, int phase, bool listing, bool summary) {
   if (pattern < 1 || pattern > D::NPATT || phase < 1 || phase > D::NPHT || (!listing && !summary)) return;
   const Block b{RD::Phase_Pattern(phase, pattern), RD::Pattern(pattern), RD::Phase(phase)};
   const bool rpa = summary && RD::Run.Rpa > 0;
+  if (b.pp.Ph_Shift != 0) phase_shifts(b, listing, summary);
+  if (b.pat.Nor == 2 || b.pat.Nor == 3) multi_axial(b, listing, summary);
   if (b.ph.Sol != 0) {
     if (listing) out_shifts(b);
     if (summary) sum_shifts(b);

@@ -326,9 +326,9 @@ void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing,
   update_vectors(pattern, phase, out_of_limit_count, stored_flags);
   update_cell(pattern, phase, pp);
   Vardex_Phase_Listing::Write_Phase_Listing(pattern, phase, listing, summary);
-  // The listing of preferred orientation goes here (the axes check below follows its shifts).
-  Vardex_Microstructure_Listing::Write_Microstructure_Listing(pattern, phase, listing, summary);
+  // The axes check keeps the values it found for the listing, which shows them with the last fraction it derived.
   if (pat.Nor == 2 || pat.Nor == 3) march_dollase_axes(pp);
+  Vardex_Microstructure_Listing::Write_Microstructure_Listing(pattern, phase, listing, summary);
 }
 
 }  // namespace Vardex_Phase_Shifts

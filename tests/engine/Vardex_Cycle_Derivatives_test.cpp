@@ -475,6 +475,18 @@ const Kind Kinds[] = {
     {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special D-HG^2", 17, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special Shift", 18, 0.0f, 0.5f, 12, 1e-3},
     {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special Del_U", 19, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special D-HL", 20, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_special.pcr", "nacl_tof.dat", "TOF special Del_Y", 21, 0.05f, 0.0f, 8, 1e-3},
+    // The cubic harmonic size model and the quadratic hkl shift of m-3m on the bank, and the cell that moves both.
+    // The quartic shifts are not here, as on 2theta patterns: a step that keeps the short-d peaks in the straight part
+    // of their profiles moves the long-d ones by little more than the rounding of their times (2e-2 off); the
+    // model test checks their derivatives against differences of the shift itself.
+    {"derivatives/nacl_tof_size.pcr", "nacl_tof.dat", "TOF size K00", 14, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_size.pcr", "nacl_tof.dat", "TOF size K41", 15, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_size.pcr", "nacl_tof.dat", "TOF size K61", 16, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_tof_size.pcr", "nacl_tof.dat", "TOF size a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_tof_shift.pcr", "nacl_tof.dat", "TOF shift D200", 14, 0.05f, 0.0f, 12, 3e-3},
+    {"derivatives/nacl_tof_shift.pcr", "nacl_tof.dat", "TOF shift a (metric)", 10, 0.001f, 0.0f, 40, 1e-3},
     // The epithermal-thermal crossover (profile 10): both calibrations, the crossover itself, which moves the
     // position and both decay constants, and the thermal decay coefficients. A calibration of one branch moves the
     // peaks where the other branch holds them by its small fraction of the step only: those steps are larger, so
@@ -503,7 +515,22 @@ const Kind Kinds[] = {
     {"nacl_edx0.pcr", "nacl_edx.dat", "EDX W", 9, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_edx0.pcr", "nacl_edx.dat", "EDX X", 10, 0.05f, 0.0f, 8, 1e-3},
     {"nacl_edx0.pcr", "nacl_edx.dat", "EDX a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    // The models on the energy scale with the TCH profile: the quartic strain shared by LorStr, the cubic harmonic
+    // size, the quadratic hkl shift of m-3m, and the cell that moves all three.
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX strain S400", 13, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX strain S220", 14, 0.5f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX strain LorStr", 12, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX size K00", 15, 0.2f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX size K41", 16, 1.0f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX shift D200", 17, 0.1f, 0.0f, 12, 1e-3},
+    {"derivatives/nacl_edx_models.pcr", "nacl_edx.dat", "EDX models a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
     // Profile 5 on it: eta = Shape1 + X E, the width its Gaussian HG alone; and the Gaussian profile 0.
+    // The pseudo-Voigt (5) on the energy scale takes the strain in its width and the shift in its position.
+    {"derivatives/nacl_edx5_models.pcr", "nacl_edx.dat", "EDX5 strain S400", 13, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx5_models.pcr", "nacl_edx.dat", "EDX5 strain S220", 14, 0.5f, 0.0f, 8, 1e-3},
+    {"derivatives/nacl_edx5_models.pcr", "nacl_edx.dat", "EDX5 shift D200", 15, 0.1f, 0.0f, 12, 1e-3},
+    {"derivatives/nacl_edx5_models.pcr", "nacl_edx.dat", "EDX5 models a (metric)", 11, 0.001f, 0.0f, 40, 1e-3},
+    {"derivatives/nacl_edx5_models.pcr", "nacl_edx.dat", "EDX5 models X (eta slope)", 10, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 Zero", 1, 0.0f, 0.02f, 12, 1e-3},
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 U", 8, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/nacl_edx5.pcr", "nacl_edx.dat", "EDX5 W", 9, 0.05f, 0.0f, 8, 1e-3},

@@ -1,12 +1,14 @@
 // The microstructure models end to end: rutile X-ray patterns that make_microstructure_pattern.py computed with the
 // quartic strain of 4/mmm and the harmonic size broadening, with the quartic peak shifts of 4/mmm, and with two special
-// reflections of their own widths and shifts, refined from control files whose model parameters all start 20 % off,
-// come back to the generator's values.
+// reflections of their own widths and shifts, a neutron time-of-flight and an energy-dispersive pattern with all three models, refined from
+// control files whose model parameters all start 20 % off, come back to the generator's values.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -15,6 +17,8 @@
 #include "engine_main_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_test_support.hpp"
+#include "final/Vardex_Direction_Files.hpp"
+#include "support/listing_support.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -86,6 +90,49 @@ struct Slot {
   int slot;
 };
 
+bool starts_with(const std::string& l, const std::string& head) { return l.rfind(head, 0) == 0; }
+
+// The job's conditions report of its phase's profile codes and models, and the last cycle's listing of the models,
+// against their golden files (tests/data/engine/microstructure/<code>_conditions.txt and _cycle.txt; the test
+// writes new ones where VX_GOLDEN_OUT points).
+void expect_listing_goldens(const std::string& code) {
+  const std::vector<std::string> out = file_lines(code + ".out");
+  std::vector<std::string> conditions, cycle;
+  bool on = false;
+  for (const std::string& l : out) {
+    if (l == " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#  1") on = true;
+    if (starts_with(l, " => Cell constraints according to Laue symmetry")) break;
+    if (on) conditions.push_back(l);
+  }
+  size_t last_cycle = 0;
+  for (size_t i = 0; i < out.size(); ++i)
+    if (starts_with(out[i], " => CYCLE No.:")) last_cycle = i;
+  on = false;
+  for (size_t i = last_cycle; i < out.size(); ++i) {
+    const std::string& l = out[i];
+    if (l == " => Additional Shift Parameters" || l == " => Spherical Harmonics coeff.(size):" ||
+        l == " => Generalized S_HKL strain parameters:" ||
+        l == " => Parameters of special reflections selected by the user:")
+      on = true;
+    if (starts_with(l, " ==> GLOBAL PARAMETERS FOR PATTERN#")) break;
+    if (on) cycle.push_back(l);
+  }
+  const std::pair<const char*, const std::vector<std::string>*> files[] = {{"_conditions.txt", &conditions},
+                                                                          {"_cycle.txt", &cycle}};
+  for (const auto& [suffix, lines] : files) {
+    const std::string name = code + suffix;
+    if (const char* dir = std::getenv("VX_GOLDEN_OUT")) {
+      std::ofstream f(std::string(dir) + "/" + name);
+      f << (std::string(suffix) == "_conditions.txt" ? "Conditions report of the profile codes and models of job "
+                                                     : "Last cycle's listing of the models of job ")
+        << code << " (tests/engine/Vardex_Microstructure_refinement_test.cpp, from " << code << ".out)\n";
+      for (const std::string& l : *lines) f << l << "\n";
+    }
+    EXPECT_FALSE(lines->empty()) << name;
+    vxtest::ExpectSameLines(*lines, vxtest::Fixture("engine/microstructure", name), name);
+  }
+}
+
 // Runs job `code` and compares the refined values of the named slots with the generator's to 1e-3 relative.
 void expect_refined_back(const std::string& code, const std::vector<Slot>& slots) {
   copy_fixture(code + ".pcr");
@@ -103,6 +150,7 @@ void expect_refined_back(const std::string& code, const std::vector<Slot>& slots
   const double rwp = last_rwp(code + ".out");
   EXPECT_GT(rwp, 0.0) << code;
   EXPECT_LT(rwp, 0.02) << code;
+  expect_listing_goldens(code);
 }
 
 TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20PercentOff) {
@@ -145,6 +193,37 @@ TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20Percent
             std::vector<std::string>{"        S_400         S_004         S_220         S_202"});
   EXPECT_EQ(after_last("rutile_str.out", " => Coefficients of Spherical Harmonics for anisotropic size ", 1),
             std::vector<std::string>{"    broadening for a tetragonal lattice "});
+}
+
+// The three models on a neutron bank, in its units: the quartic strain and the harmonic size in the widths, the
+// quartic shifts (the quadratic ones held at 0) in the positions, and the cell.
+TEST(Microstructure_Refinement, RutileTimeOfFlightModelsComeBackFrom20PercentOff) {
+  Scratch_Folder folder("ms_rutile_tof");
+  const int d = slot::Shift_Model_First;
+  expect_refined_back("rutile_tof", {{"S400", slot::Strain_First}, {"S004", slot::Strain_First + 1},
+                                     {"S220", slot::Strain_First + 2}, {"S202", slot::Strain_First + 3},
+                                     {"z1", slot::Size_First},       {"z2", slot::Size_First + 1},
+                                     {"z3", slot::Size_First + 2},   {"z4", slot::Size_First + 3},
+                                     {"z6", slot::Size_First + 5},   {"z7", slot::Size_First + 6},
+                                     {"D400", d + 6},                {"D004", d + 7},
+                                     {"D220", d + 8},                {"D202", d + 9},
+                                     {"Scale", slot::Scale}});
+  EXPECT_EQ(RD::Pattern(1).Uni, 1);
+}
+
+// The same three models on the energy scale with the TCH profile.
+TEST(Microstructure_Refinement, RutileEnergyDispersiveModelsComeBackFrom20PercentOff) {
+  Scratch_Folder folder("ms_rutile_edx");
+  const int d = slot::Shift_Model_First;
+  expect_refined_back("rutile_edx", {{"S400", slot::Strain_First}, {"S004", slot::Strain_First + 1},
+                                     {"S220", slot::Strain_First + 2}, {"S202", slot::Strain_First + 3},
+                                     {"z1", slot::Size_First},       {"z2", slot::Size_First + 1},
+                                     {"z3", slot::Size_First + 2},   {"z4", slot::Size_First + 3},
+                                     {"z6", slot::Size_First + 5},   {"z7", slot::Size_First + 6},
+                                     {"D400", d + 6},                {"D004", d + 7},
+                                     {"D220", d + 8},                {"D202", d + 9},
+                                     {"Scale", slot::Scale}});
+  EXPECT_EQ(RD::Pattern(1).Uni, 2);
 }
 
 // The quadratic shift terms move the peaks as the cell does: the cell is held at the generator's values there.
@@ -279,3 +358,161 @@ TEST(Microstructure_Refinement, RutileMicrostructureFileGivesTheGeneratorsSizesA
 }
 
 }  // namespace
+
+// The micro-structure file's other forms: a phase of a profile that the listing gives no width layout (pseudo-Voigt,
+// Npr 5) keeps the head alone, and a time-of-flight bank writes its one line and no averages.
+TEST(Microstructure_Refinement, MicrostructureFileOfAPseudoVoigtPhaseAndOfABank) {
+  struct Case {
+    const char* job;
+    std::vector<std::pair<std::string, std::string>> edits;
+    const char* instrument;
+  };
+  const std::string tof_line = "!   Microstructural analysis not available at present for T.O.F.";
+  const Case cases[] = {
+      {"rutile_shift",
+       {{"   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+         "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n"},
+        {"rutile_shift.dat\n", "rutile_shift.dat\n!  Resolution file for Pattern#   1\nrutile_shift.irf\n"},
+        {"  40  0.01", "   1  0.01"},
+        {"   0   7   0   0   0\n!     Pr1", "   0   5   0   0   0\n!     Pr1"}},
+       "Instrument of the rutile pattern\nWAVE 1.54060 1.54060 0.0\nTHRG 15.000 0.020 140.000\n"
+       "   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000\n"},
+      {"rutile_tof",
+       {{"  -1   7   0   0   0   0   0   0   0   0   1   0   0   0\n",
+         "  -1   7   0   0   0   0   0   0   1   0   1   0   0   0\n"},
+        {"rutile_tof.dat\n", "rutile_tof.dat\n!  Resolution file for Pattern#   1\nrutile_tof.irf\n"},
+        {"  40  0.01", "   1  0.01"}},
+       "Instrument of the rutile bank\nTOFRG 4000.0 4.0 24000.0\nTWOTH 90.0\nSIGMA 0.0 0.0 0.0\nGAMMA 0.0 0.0 0.0\nEND\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.job);
+    Scratch_Folder folder(std::string("ms_mic_") + c.job);
+    const std::string code = c.job;
+    copy_fixture(code + ".dat");
+    std::string pcr = engine_test::read_text(Data_Dir + code + ".pcr") + "\n";
+    for (const auto& [from, to] : c.edits) {
+      const size_t at = pcr.find(from);
+      ASSERT_NE(at, std::string::npos) << from;
+      pcr.replace(at, from.size(), to);
+    }
+    engine_test::write_file(code + ".pcr", pcr);
+    engine_test::write_file(code + ".irf", c.instrument);
+    const engine_test::Main_Result r = engine_test::run_main_program({code});
+    ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+    const std::vector<std::string> mic = file_lines(code + "1.mic");
+    if (RD::Pattern(1).Uni == 1) {
+      EXPECT_EQ(mic, std::vector<std::string>{tof_line});
+      continue;
+    }
+    ASSERT_EQ(mic.size(), 51u);
+    EXPECT_EQ(mic[0], "!  MICRO-STRUCTURAL ANALYSIS FROM VARDEX (still under development!)");
+    for (const std::string& l : mic) EXPECT_EQ(l.substr(0, 1), "!") << l;
+  }
+}
+
+// The direction files of the strain job asked with Jvi 5: the size and strain text files, each with its head, the
+// matrix R and 91 x 361 direction lines, and their diagram maps; a table of 1/1.05 everywhere (every size 99999)
+// gives a sphere of radius 0.952 on the map's grid.
+TEST(Microstructure_Refinement, DirectionFilesOfTheStrainJob) {
+  Scratch_Folder folder("ms_rutile_jvi5");
+  copy_fixture("rutile_str.dat");
+  std::string pcr = engine_test::read_text(Data_Dir + "rutile_str.pcr") + "\n";
+  auto replace = [&](const std::string& from, const std::string& to) {
+    const size_t at = pcr.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    pcr.replace(at, from.size(), to);
+  };
+  replace("   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+          "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n");
+  replace("rutile_str.dat\n", "rutile_str.dat\n!  Resolution file for Pattern#   1\nrutile_str.irf\n");
+  replace("   0.004000  -0.002000   0.003000   0.000000", "   0.000000   0.000000   0.000000   0.000000");
+  replace("   2   0   0   0   0   1   0       0.0000   0   0\n!\n",
+          "   2   0   0   0   0   1   0       0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter N_Domains\n"
+          "   5   0   0   0   0   0   0\n!\n");
+  replace("  40  0.01", "   2  0.01");
+  engine_test::write_file("rutile_str.pcr", pcr);
+  engine_test::write_file("rutile_str.irf", "Instrument of the rutile pattern: its U, V, W, X, Y\n"
+                                            "WAVE 1.54060 1.54060 0.0\nTHRG 15.000 0.020 140.000\n"
+                                            "   0.00400  -0.00200   0.00300   0.00000   0.00000   0.00000\n");
+  const engine_test::Main_Result r = engine_test::run_main_program({"rutile_str"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+
+  struct Kind {
+    const char* base;
+    const char* ext;
+    std::vector<std::string> head;
+    size_t parameters;
+    const char* columns;
+  };
+  const Kind kinds[] = {
+      {"rutile_str_size_1", ".siz",
+       {"  FILE containing size/correlation length (Angstroms) along any direction in space",
+        "  --------------------------------------------------------------------------------", "  "},
+       9, "  Theta     Phi    Size       Sigma      h       k       l             Hc       Kc       Lc"},
+      {"rutile_str_strain_1", ".str",
+       {"  FILE containing strain along any direction in space",
+        "  ---------------------------------------------------", "  "},
+       15, "  Theta     Phi    Strain      Sigma     h       k       l            Hc       Kc       Lc"},
+  };
+  for (const Kind& k : kinds) {
+    SCOPED_TRACE(k.base);
+    const std::vector<std::string> f = file_lines(std::string(k.base) + k.ext);
+    ASSERT_GT(f.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(f.begin(), f.begin() + 3), k.head);
+    EXPECT_EQ(f[3].substr(0, 26), " => Unit cell parameters: ");
+    const auto m = std::find(f.begin(), f.end(), "    Matrix converting Cartesian to Reciprocal components : ");
+    ASSERT_NE(m, f.end());
+    // The parameter lines, then R = GD . Orth_Cr_cel: for the tetragonal cell diag(a, a, c).
+    const double a = dbl(RD::Phase(1).Cell.Lengths(1)), c = dbl(RD::Phase(1).Cell.Lengths(3));
+    const std::vector<double> r1 = numbers(*(m + 1)), r3 = numbers(*(m + 3));
+    ASSERT_EQ(r1.size(), 3u);
+    EXPECT_NEAR(r1[0], a, 1e-5);
+    EXPECT_NEAR(r3[2], c, 1e-5);
+    EXPECT_EQ(std::count_if(f.begin(), m, [](const std::string& l) { return l.rfind("             P(", 0) == 0; }),
+              static_cast<long>(k.parameters));
+    ASSERT_GE(f.end() - m, 7);
+    EXPECT_EQ(*(m + 5), k.columns);
+    EXPECT_EQ(static_cast<size_t>(f.end() - (m + 7)), 91u * 361u);
+    // theta 0, phi 0 is c*, theta 90, phi 0 is a*: (h k l) = R (0 0 1) and R (1 0 0).
+    const std::vector<double> first = numbers(*(m + 7)), along_a = numbers(*(m + 7 + 90 * 361));
+    ASSERT_EQ(first.size(), 10u);
+    EXPECT_NEAR(first[6], c, 2e-3);
+    EXPECT_NEAR(along_a[4], a, 2e-3);
+    EXPECT_GT(first[2], 0.0);
+    for (const char* ext : {".vts", ".ggrid"})
+      EXPECT_TRUE(std::filesystem::exists(std::string(k.base) + ext)) << ext;
+    std::ifstream bin(std::string(k.base) + ".bin", std::ios::binary);
+    std::string title(80, ' '), version(5, ' ');
+    bin.read(title.data(), 80);
+    bin.read(version.data(), 5);
+    EXPECT_EQ(title, std::string(k.ext) == ".siz" ? "Average-Size Diagram" + std::string(60, ' ')
+                                                   : " Micro-Strain Diagram" + std::string(59, ' '));
+    EXPECT_EQ(version, "04.06");
+  }
+
+  // The sphere: the map's last 61^3 reals are the grid, 20 inside the radius and 0 outside.
+  vx::rt::Mat<float> table;
+  table.allocate_range(0, 90, 0, 360, 1.0f / 1.05f);
+  Vardex_Direction_Files::Write_Diagram_Map(1, table, "sphere", "size");
+  std::ifstream bin("sphere.bin", std::ios::binary | std::ios::ate);
+  const std::streamoff size = bin.tellg();
+  constexpr int N = 61;
+  ASSERT_GT(size, static_cast<std::streamoff>(4 * N * N * N));
+  bin.seekg(size - 4 * N * N * N);
+  std::vector<float> grid(static_cast<size_t>(N * N * N));
+  bin.read(reinterpret_cast<char*>(grid.data()), static_cast<std::streamsize>(grid.size() * 4));
+  int wrong = 0, inside = 0;
+  for (int i = 1; i <= N; ++i)
+    for (int j = 1; j <= N; ++j)
+      for (int k = 1; k <= N; ++k) {
+        const double x = (i - 1) / 30.0 - 1.0, y = (j - 1) / 30.0 - 1.0, z = (k - 1) / 30.0 - 1.0;
+        const double rr = std::sqrt(x * x + y * y + z * z);
+        const float v = grid[static_cast<size_t>(((i - 1) * N + (j - 1)) * N + (k - 1))];
+        if (v == 20.0f) ++inside;
+        if (std::fabs(rr - 1.0 / 1.05) < 1e-5) continue;
+        if (v != (rr <= 1.0 / 1.05 ? 20.0f : 0.0f)) ++wrong;
+      }
+  EXPECT_EQ(wrong, 0);
+  EXPECT_GT(inside, 0);
+  EXPECT_TRUE(std::filesystem::exists("sphere.ggrid"));
+}

@@ -2,6 +2,7 @@
 // multi-axial March-Dollase axes and the refreshed cell, which must match a control file that holds it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -601,6 +602,60 @@ TEST(Phase_Shifts, MultiAxialMarchDollaseAxes) {
     vxtest::ExpectSameLines(o.screen, screen_lines, std::string(c.what) + " screen");
     vxtest::ExpectSameLines(o.out, c.out, std::string(c.what) + " .out");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The listing sections of the phase-dependent shifts and of the multi-axial March-Dollase axes: the cycle's
+// listing with value, shift and sigma, the summary with value and sigma; the axes as the check copied them.
+TEST(Phase_Shifts, PhaseShiftAndMultiAxialListings) {
+  Job job;
+  pp11().Ph_Shift = 1;
+  pp11().Val(95) = 0.012f;
+  pp11().Val(96) = -0.034f;
+  pp11().Val(97) = 0.005f;
+  RD::Pattern(1).Nor = 3;
+  pp11().naxes = 2;
+  pp11().N_Int_steps = 12;
+  pp11().Pref(1, 1) = 1.0f, pp11().Pref(3, 1) = 1.0f;
+  pp11().Pref(1, 2) = 1.0f, pp11().Pref(2, 2) = 1.0f;
+  pp11().Val(85) = 1.2f, pp11().Val(86) = 0.3f;
+  pp11().Val(87) = 0.8f, pp11().Val(88) = 0.0f;
+  engine_test::Scratch_Folder folder("phase_shift_listings");
+  Lines out, sum;
+  out = vxtest::CaptureUnit(folder.path(), 7, [&] {
+    sum = vxtest::CaptureUnit(folder.path(), 8, [&] {
+      int count = 0;
+      SH::Apply_Shifts(1, 1, count, true, true, job.flags);
+    });
+  });
+  auto section = [](const Lines& l, const std::string& title, size_t n) {
+    const auto at = std::find(l.begin(), l.end(), title);
+    if (at == l.end() || static_cast<size_t>(l.end() - at) < n + 1) return Lines{};
+    // the two empty lines before the title belong to it
+    EXPECT_GE(at - l.begin(), 2);
+    if (at - l.begin() >= 2) {
+      EXPECT_EQ(*(at - 1), "");
+      EXPECT_EQ(*(at - 2), "");
+    }
+    return Lines(at + 1, at + 1 + static_cast<long>(n));
+  };
+  EXPECT_EQ(section(out, " =>  Phase-dependent shift parameters ", 3),
+            (Lines{"       Zero_Ph:       0.012000      0.000000      0.000000",
+                   "      SyCos_Ph:      -0.034000      0.000000      0.000000",
+                   "      SySin_Ph:       0.005000      0.000000      0.000000"}));
+  EXPECT_EQ(section(sum, " =>  Phase-dependent shift parameters ", 3),
+            (Lines{"       Zero_Ph:       0.012000      0.000000", "      SyCos_Ph:      -0.034000      0.000000",
+                   "      SySin_Ph:       0.005000      0.000000"}));
+  const Lines axes{"     Number of Preferred Orientation Directions:     2",
+                   "     Number of Steps for Integration of cones around (hkl):    12",
+                   "     Pref-hkl         March-Dollase(r)          Fraction  ",
+                   "  1.00  0.00  1.00      1.2000   0.0000      0.3000   0.0000",
+                   "  1.00  1.00  0.00      0.8000   0.0000      0.7000   0.0000"};
+  EXPECT_EQ(section(out, " =>  March-Dollase multi-axial model for preferred orientation ", 5), axes);
+  EXPECT_EQ(section(sum, " =>  March-Dollase multi-axial model for preferred orientation ", 5), axes);
 }
 
 }  // namespace

@@ -544,18 +544,20 @@ TEST(Generate_Reflections, GatedPaths) {
          RD::Phase(1).Nvk = 1;
        },
        "propagation vectors of a phase given by a magnetic (Shubnikov) group"},
-      {"strain",
+      {"Str 2",
        [] {
          RD::Pattern(1).Uni = 2;
-         RD::Phase(1).Str = 1;
+         RD::Phase_Pattern(1, 1).Npr = 5;
+         RD::Phase(1).Str = 2;
        },
-       "strain, size and shift models on energy patterns"},
+       "size models on energy patterns with a profile other than 7"},
       {"size",
        [] {
          RD::Pattern(1).Uni = 2;
+         RD::Phase_Pattern(1, 1).Npr = 5;
          RD::Phase(1).Size_Model = 1;
        },
-       "strain, size and shift models on energy patterns"},
+       "size models on energy patterns with a profile other than 7"},
   };
   for (const Gate& g : gates) {
     nacl_job();

@@ -33,7 +33,39 @@ sin(theta)/lambda lies between max(sin(Thmin/2)/lambda, 0.001) and sin(min((Thma
 its position between Thmin and min(Thmax + w, 179), w = 2 Wdt H(Thmax/4) with the instrument's widths alone; a
 peak adds to a point while (delta / H)^2 <= Wdt^2.
 
-Usage: /usr/bin/python3 make_microstructure_pattern.py strain|shift|special OUTPUT.dat REFERENCE.txt
+The time-of-flight mode ("tof") puts the same phase on a neutron bank at 2theta 90 degrees, with the calibration
+and the Gaussian widths of make_tof_pattern.py, the pseudo-Voigt profile (7) and the three models in one job, in
+the bank's units (d in A, times of flight in microseconds):
+  - scattering lengths of the project's element table (Ti -0.3438, O 0.5803, in 1e-12 cm), exp(-B / (4 d^2)) per
+    atom, F summed over the eight atoms of the cell (Ti 2a: 0 0 0, 1/2 1/2 1/2; O 4f: u u 0, -u -u 0,
+    1/2+u 1/2-u 1/2, 1/2-u 1/2+u 1/2);
+  - integrated intensity Scale x multiplicity x |F|^2 x sin(theta_bank) d^4;
+  - the position Zero + Dtt1 d + Dtt2 d^2 + Sh, with the quartic shifts of 4/mmm (the quadratic ones 0):
+        Sh = -0.01 d Dtt1 / q (D400 (h^4 + k^4) + D004 l^4 + D220 h^2 k^2 + D202 (h^2 + k^2) l^2);
+  - sigma^2 = Sig-0 + d^2 (Sig-1 + Sig-2 d^2 + S), S = 2.5e-9 Dtt1^2 x the quartic strain form / q^2;
+  - gamma = d^2 Fs, Fs = 0.00063661975 Dtt1 x the harmonic sum of the size model;
+  - the pseudo-Voigt of the Thompson-Cox-Hastings width of HG = 2.35482 sigma and gamma; a reflection enters with
+    d >= dmin (dmin = Thmin / Dtt1 - 0.08, the generator's rule for 0.5 <= x < 0.6) and its position between
+    Dtt1 dmin and Thmax, and marks the points from trunc((T - Wdt H - Thmin) / Step + 1.5) to
+    trunc((T + Wdt H - Thmin) / Step + 1.5); each point sums the reflections from the lowest to the highest index
+    that marks it, and the first point whose lowest index is 2 or more takes its range from reflection 1 (the
+    engine's point ranges, as in make_tof_pattern.py).
+
+The energy-dispersive mode ("edx") puts the phase on the energy scale of make_edx_pattern.py (Zero 0.03, StE1 62,
+StE2 -0.05 keV, its U, V, W, X, Y), from 15 to 100 keV, with the three models:
+  - X-ray structure factors from cctbx (it1992) with the fixed f', f'' that the engine's dispersion table gives an
+    energy pattern (Ti 0.2480, 0.4460 and O 0.0080, 0.0060: its listing prints them beside the coefficients);
+  - integrated intensity Scale x multiplicity x |F|^2 x d^2;
+  - the position Zero + Eo + StE2 / d^2 + Sh, Eo = StE1 / d, with the quartic shifts of 4/mmm:
+        Sh = 0.005 StE1 d (D400 (h^4 + k^4) + D004 l^4 + D220 h^2 k^2 + D202 (h^2 + k^2) l^2)
+    (the energy constant over the position factor 1/d);
+  - HG^2 = U Eo^2 + V Eo + W + S Eo^2, S = 1.0e-8 StE1 x the quartic strain form / q^2;
+  - HL = X Eo + Y + Fs, Fs = 0.00063661975 StE1 x the harmonic sum;
+  - the pseudo-Voigt of the TCH width and mixing; the cut rules of make_edx_pattern.py (StE1 / Emax <= d <=
+    StE1 / Emin, positions between Emin and Emax, each point summing the reflections of its range where
+    ((x - E) / H)^2 <= Wdt^2).
+
+Usage: /usr/bin/python3 make_microstructure_pattern.py strain|shift|special|tof|edx OUTPUT.dat REFERENCE.txt
 REFERENCE lists the true values of the refined parameters.
 """
 import math
@@ -159,10 +191,220 @@ def reflections(xs, kind):
     return peaks
 
 
+# ---- The time-of-flight bank ----
+
+TOF_ZERO, TOF_DTT1, TOF_DTT2 = 5.0, 7000.0, -2.0
+TOF_SIG0, TOF_SIG1, TOF_SIG2 = 0.0, 25.0, 1.5
+TOF_MIN, TOF_STEP, TOF_MAX = 4000.0, 4.0, 24000.0
+TOF_BANK = 90.0
+TOF_SCALE = 2000.0
+TOF_B0, TOF_B1, TOF_BKPOS = 50.0, -5.0, 14000.0
+B_COH = {"Ti": -0.3438, "O": 0.5803}
+TOF_SHIFT = {"D400": 1.0e-4, "D004": 3.0e-4, "D220": -2.0e-4, "D202": 1.5e-4}
+TOF_TITLE = "Rutile TiO2, neutron time of flight, bank 90 deg, strain, size and shift models, simulated by " \
+            "tools/engine_fixtures/make_microstructure_pattern.py"
+
+
+def neutron_f_squared(h, k, l, d):
+    u = U_O
+    atoms = [("Ti", (0.0, 0.0, 0.0)), ("Ti", (0.5, 0.5, 0.5)), ("O", (u, u, 0.0)), ("O", (-u, -u, 0.0)),
+             ("O", (0.5 + u, 0.5 - u, 0.5)), ("O", (0.5 - u, 0.5 + u, 0.5))]
+    re = im = 0.0
+    for el, (x, y, z) in atoms:
+        f = B_COH[el] * math.exp(-BISO[el] / (4.0 * d * d))
+        phase = 2.0 * math.pi * (h * x + k * y + l * z)
+        re += f * math.cos(phase)
+        im += f * math.sin(phase)
+    return re * re + im * im
+
+
+def tof_d_min():
+    return TOF_MIN / TOF_DTT1 - 0.08
+
+
+def tof_reflections(xs):
+    dmin = tof_d_min()
+    ms = miller.build_set(xs.crystal_symmetry(), anomalous_flag=False, d_min=dmin * 0.999)
+    sin_bank = math.sin(math.radians(TOF_BANK / 2.0))
+    cs = 2.5e-9 * TOF_DTT1 ** 2
+    cz = 0.00063661975 * TOF_DTT1
+    peaks = []
+    for hkl, m in zip(ms.indices(), ms.multiplicities().data()):
+        h, k, l = hkl
+        q = (h * h + k * k) / (A * A) + l * l / (C * C)
+        d = 1.0 / math.sqrt(q)
+        if d < dmin:
+            continue
+        f2 = neutron_f_squared(h, k, l, d)
+        if f2 < 1.0e-12:
+            continue
+        x = TOF_SHIFT
+        quartic_shift = (x["D400"] * (h**4 + k**4) + x["D004"] * l**4 + x["D220"] * h * h * k * k
+                         + x["D202"] * (h * h + k * k) * l * l)
+        position = TOF_ZERO + TOF_DTT1 * d + TOF_DTT2 * d * d - 0.01 * d * TOF_DTT1 / q * quartic_shift
+        if position < TOF_DTT1 * dmin or position > TOF_MAX:
+            continue
+        strain = strain_term(h, k, l, q) / (8.0 * math.log(2.0) * (180.0 / math.pi) ** 2 * 1.0e-8) * cs
+        size = size_term(h, k, l) / (360.0 / math.pi**2 * 1.0e-3 * LAMBDA) * cz
+        sigma2 = TOF_SIG0 + d * d * (TOF_SIG1 + TOF_SIG2 * d * d + strain)
+        gamma = d * d * size
+        fwhm, eta = P.tch(2.35482 * math.sqrt(sigma2), gamma)
+        peaks.append((position, TOF_SCALE * m * f2 * sin_bank * d**4, fwhm, eta))
+    peaks.sort(key=lambda p: p[0])
+    return peaks
+
+
+def tof_pattern(peaks):
+    npts = int(round((TOF_MAX - TOF_MIN) / TOF_STEP)) + 1
+    first = [0] * (npts + 1)
+    last = [0] * (npts + 1)
+    for k, (pos, _, fwhm, _) in enumerate(peaks, start=1):
+        i1 = int((pos - WDT * fwhm - TOF_MIN) / TOF_STEP + 1.5)
+        i2 = int((pos + WDT * fwhm - TOF_MIN) / TOF_STEP + 1.5)
+        i1 = min(max(i1, 1), npts)
+        i2 = min(i2, npts)
+        for i in range(i1, i2 + 1):
+            last[i] = k
+            if first[i] == 0:
+                first[i] = k
+    for i in range(1, npts + 1):
+        if first[i] >= 2:
+            first[i] = 1
+            break
+    values = []
+    for i in range(1, npts + 1):
+        t = TOF_MIN + (i - 1) * TOF_STEP
+        y = TOF_B0 + TOF_B1 * (t / TOF_BKPOS - 1.0)
+        if first[i] > 0:
+            for pos, intensity, fwhm, eta in peaks[first[i] - 1:last[i]]:
+                y += intensity * P.pseudo_voigt(t - pos, fwhm, eta)
+        values.append(y)
+    return values
+
+
+def main_tof():
+    values = tof_pattern(tof_reflections(structure()))
+    with open(sys.argv[2], "w") as out:
+        out.write(f"{TOF_MIN:.3f} {TOF_STEP:.3f} {TOF_MAX:.3f}  {TOF_TITLE}\n")
+        texts = [f"{y:12.4f}" for y in values]
+        for i in range(0, len(texts), 10):
+            out.write("".join(texts[i:i + 10]) + "\n")
+    with open(sys.argv[3], "w") as out:
+        out.write("# Generated by tools/engine_fixtures/make_microstructure_pattern.py tof\n")
+        out.write("# name true-value\n")
+        values = {**STRAIN, **SIZE, **TOF_SHIFT, "Scale": TOF_SCALE, "a": A, "c": C}
+        for name, value in values.items():
+            out.write(f"{name} {value:.8g}\n")
+
+
+# ---- The energy-dispersive pattern ----
+
+EDX_ZERO, EDX_STE1, EDX_STE2 = 0.03, 62.0, -0.05
+EDX_U, EDX_V, EDX_W, EDX_X, EDX_Y = 4.0e-5, 1.0e-3, 0.02, 0.002, 0.01
+EDX_MIN, EDX_STEP, EDX_MAX = 15.0, 0.01, 100.0
+EDX_WDT = 20.0
+EDX_SCALE = 0.05
+EDX_B0, EDX_B1, EDX_BKPOS = 50.0, -5.0, 10.0
+EDX_DISPERSION = {"Ti": (0.2480, 0.4460), "O": (0.0080, 0.0060)}
+EDX_SHIFT = {"D400": 1.0e-3, "D004": 3.0e-3, "D220": -2.0e-3, "D202": 1.5e-3}
+EDX_TITLE = "Rutile TiO2, energy-dispersive X-rays, 15-100 keV, strain, size and shift models, simulated by " \
+            "tools/engine_fixtures/make_microstructure_pattern.py"
+
+
+def edx_structure():
+    symmetry = crystal.symmetry(unit_cell=(A, A, C, 90, 90, 90), space_group_symbol="P 42/m n m")
+    scatterers = []
+    for label, site in (("Ti", (0.0, 0.0, 0.0)), ("O", (U_O, U_O, 0.0))):
+        fp, fdp = EDX_DISPERSION[label]
+        scatterers.append(xray.scatterer(label=label, site=site, b=BISO[label], scattering_type=label, fp=fp,
+                                         fdp=fdp))
+    xs = xray.structure(crystal_symmetry=symmetry, scatterers=xray.flex.xray_scatterer(scatterers))
+    xs.scattering_type_registry(table="it1992")
+    return xs
+
+
+def edx_reflections(xs):
+    dmin, dmax = EDX_STE1 / EDX_MAX, EDX_STE1 / EDX_MIN
+    ms = miller.build_set(xs.crystal_symmetry(), anomalous_flag=False, d_min=dmin * 0.999)
+    f = ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
+    cs = 1.0e-8 * EDX_STE1
+    cz = 0.00063661975 * EDX_STE1
+    peaks = []
+    for hkl, fc, m in zip(ms.indices(), f.data(), ms.multiplicities().data()):
+        h, k, l = hkl
+        q = (h * h + k * k) / (A * A) + l * l / (C * C)
+        d = 1.0 / math.sqrt(q)
+        if d < dmin or d > dmax:
+            continue
+        x = EDX_SHIFT
+        quartic_shift = (x["D400"] * (h**4 + k**4) + x["D004"] * l**4 + x["D220"] * h * h * k * k
+                         + x["D202"] * (h * h + k * k) * l * l)
+        eo = EDX_STE1 / d
+        position = EDX_ZERO + eo + EDX_STE2 / (d * d) + 0.005 * EDX_STE1 * d * quartic_shift
+        if position < EDX_MIN or position > EDX_MAX:
+            continue
+        strain = strain_term(h, k, l, q) / (8.0 * math.log(2.0) * (180.0 / math.pi) ** 2 * 1.0e-8) * cs
+        size = size_term(h, k, l) / (360.0 / math.pi**2 * 1.0e-3 * LAMBDA) * cz
+        hg2 = EDX_U * eo * eo + EDX_V * eo + EDX_W + strain * eo * eo
+        hl = EDX_X * eo + EDX_Y + size
+        fwhm, eta = P.tch(math.sqrt(max(hg2, 0.0)), hl)
+        peaks.append((position, EDX_SCALE * m * abs(fc) ** 2 * d * d, fwhm, eta))
+    peaks.sort(key=lambda p: p[0])
+    return peaks
+
+
+def edx_pattern(peaks):
+    npts = int(round((EDX_MAX - EDX_MIN) / EDX_STEP)) + 1
+    first = [0] * (npts + 1)
+    last = [0] * (npts + 1)
+    for k, (pos, _, fwhm, _) in enumerate(peaks, start=1):
+        i1 = int((pos - EDX_WDT * fwhm - EDX_MIN) / EDX_STEP + 1.5)
+        i2 = int((pos + EDX_WDT * fwhm - EDX_MIN) / EDX_STEP + 1.5)
+        i1 = min(max(i1, 1), npts)
+        i2 = min(i2, npts)
+        for i in range(i1, i2 + 1):
+            last[i] = k
+            if first[i] == 0:
+                first[i] = k
+    for i in range(1, npts + 1):
+        if first[i] >= 2:
+            first[i] = 1
+            break
+    values = []
+    for i in range(1, npts + 1):
+        e = EDX_MIN + (i - 1) * EDX_STEP
+        y = EDX_B0 + EDX_B1 * (e / EDX_BKPOS - 1.0)
+        if first[i] > 0:
+            for pos, intensity, fwhm, eta in peaks[first[i] - 1:last[i]]:
+                if ((e - pos) / fwhm) ** 2 <= EDX_WDT * EDX_WDT:
+                    y += intensity * P.pseudo_voigt(e - pos, fwhm, eta)
+        values.append(y)
+    return values
+
+
+def write_bank(values, lo, step, hi, title, kind, true_values):
+    with open(sys.argv[2], "w") as out:
+        out.write(f"{lo:.3f} {step:.3f} {hi:.3f}  {title}\n")
+        texts = [f"{y:12.4f}" for y in values]
+        for i in range(0, len(texts), 10):
+            out.write("".join(texts[i:i + 10]) + "\n")
+    with open(sys.argv[3], "w") as out:
+        out.write("# Generated by tools/engine_fixtures/make_microstructure_pattern.py " + kind + "\n")
+        out.write("# name true-value\n")
+        for name, value in true_values.items():
+            out.write(f"{name} {value:.8g}\n")
+
+
 def main():
-    if len(sys.argv) != 4 or sys.argv[1] not in ("strain", "shift", "special"):
+    if len(sys.argv) != 4 or sys.argv[1] not in ("strain", "shift", "special", "tof", "edx"):
         sys.exit(__doc__)
     kind = sys.argv[1]
+    if kind == "tof":
+        return main_tof()
+    if kind == "edx":
+        values = edx_pattern(edx_reflections(edx_structure()))
+        return write_bank(values, EDX_MIN, EDX_STEP, EDX_MAX, EDX_TITLE, "edx",
+                          {**STRAIN, **SIZE, **EDX_SHIFT, "Scale": EDX_SCALE, "a": A, "c": C})
     peaks = reflections(structure(), kind)
     npts = int(round((T_MAX - T_MIN) / STEP)) + 1
     texts = []

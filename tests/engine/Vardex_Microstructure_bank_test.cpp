@@ -1,0 +1,79 @@
+// The widths and positions that a time-of-flight list starts from are those of its first cycle: with the strain
+// shared by LorStr and a special reflection's own corrections the set-up's windows would otherwise differ.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "engine_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "test_access.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
+namespace PC = Vardex_Profile_Calculation;
+namespace VO = Vardex_Reflection_Order;
+namespace RC = Vardex_Refinement_Cycles;
+using engine_test::Data_Dir;
+using engine_test::read_text;
+
+struct Entry {
+  float fwhm, sig_sq, gamma, eta, position;
+};
+
+Entry entry_of(int k) {
+  return {D::REFS(k, 1, 1), D::HALFG(k, 1), D::HALFL(k, 1), D::GAM(k, 1), D::REFS(k, 2, 1)};
+}
+
+void expect_close(float set_up, float cycle, const char* what, int k) {
+  EXPECT_NEAR(set_up, cycle, 2.0e-6f * std::max(1.0f, std::fabs(cycle))) << what << " of entry " << k;
+}
+
+class Bank_Widths : public ::testing::Test {
+ protected:
+  engine_test::Scratch_Folder folder{"ms_bank_widths"};
+};
+
+// NaCl on a 90 degree bank: a quartic strain with LorStr 0.3, and the same with a special (2 2 0) carrying its
+// own D-HG^2, Shift and Del_U.
+TEST_F(Bank_Widths, TheSetUpListStartsFromTheFirstCyclesWidthsAndPositions) {
+  for (const char* pcr : {"derivatives/nacl_tof_strain.pcr", "derivatives/nacl_tof_special.pcr"}) {
+    SCOPED_TRACE(pcr);
+    engine_test::write_file("nacl_tof.dat", read_text(Data_Dir + "nacl_tof.dat"));
+    engine_test::set_up_job(pcr, "job", "nacl_tof.dat");
+    ASSERT_NE(RD::Phase_Pattern(1, 1).Val(Vardex_Run_Data::slot::Lor_Strain), 0.0f);
+    RC::Set_Pattern_Flags(1);
+    PC::Install_Background_Hook();
+    VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);
+    const int count = RD::Phase_Pattern(1, 1).N_Refl;
+    ASSERT_GT(count, 10);
+    int special = 0;
+    for (int k = 1; k <= count; ++k) {
+      const Entry before = entry_of(k);
+      int hg = 0, hl = 0;
+      PC::Reflections_Tof(k, 1, hg, hl);
+      const Entry after = entry_of(k);
+      expect_close(before.sig_sq, after.sig_sq, "Gaussian variance", k);
+      expect_close(before.gamma, after.gamma, "Lorentzian FWHM", k);
+      expect_close(before.fwhm, after.fwhm, "FWHM", k);
+      expect_close(before.eta, after.eta, "eta", k);
+      expect_close(before.position, after.position, "position", k);
+      if ((D::SPEC_REF(k, 1) & 1) != 0) ++special;
+    }
+    EXPECT_EQ(special, std::string(pcr).find("special") != std::string::npos ? 1 : 0);
+    engine_test::close_job();
+  }
+}
+
+}  // namespace
