@@ -42,6 +42,7 @@ using Vardex_Constants::Listing_Unit;
 using detail::Tiny_Width;
 constexpr float Fwhm_Per_Sigma = 2.35482f;  // sqrt(8 ln 2)
 constexpr float Half_Fwhm_Per_Sigma = 1.17741f;
+constexpr float Eight_Ln2_F = 5.5451775f;     // 8 ln 2, the variance of a unit FWHM
 constexpr float Lorentz_Threshold = 0.001f;
 
 // The zero of a bank: its own and the instrument's.
@@ -249,6 +250,8 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   wt.D_HL = D_HL;
   wt.Del_U = Del_U;
   wt.Del_Y = Del_Y;
+  // A layered phase's broadening of the reflections that leave the stacking row, as a Gaussian FWHM.
+  wt.Layer = dtt1 * d2 * Vardex_Reflections::Layer_Term(ph, H, K, L, d);
   const Vardex_Reflections::Tof_Widths widths = Vardex_Reflections::Tof_Tch_Widths(wt, d);
   const float sig_sq = widths.Sig_Sq, hs = widths.Strain_Fwhm;
   if (sig_sq > 0.0f) {
@@ -344,8 +347,9 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
     }
     const float dhs = S != 0.0f ? 0.5f * hs / S * dS : 0.0f;
     qs.T += dSh;
+    // The layer's FWHM goes as d^3 at a fixed reciprocal length of its axis.
     qs.Sig2 = sig_sq > 0.0f ? (2.0f * d * (sig1 + Del_U + (1.0f - xi) * (1.0f - xi) * S) +
-                               4.0f * d2 * d * (sig2 + z1)) * dd_dq +
+                               4.0f * d2 * d * (sig2 + z1) + 6.0f * wt.Layer * wt.Layer / (d * Eight_Ln2_F)) * dd_dq +
                                   d2 * (1.0f - xi) * (1.0f - xi) * dS
                             : 0.0f;
     qs.Gamma = gamma > 0.0f ? (gam1 + lstr + xi * hs + 2.0f * d * (gam2 + Del_Y + Fs)) * dd_dq + d * xi * dhs + d2 * dFs

@@ -67,8 +67,6 @@ void gate_file(int pattern, int phase) {
   const int jbt = std::abs(ph.Jbt);
   if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
     FE::Stop_Not_Available("reflection files of patterns in Q or 1/d (Uni " + std::to_string(p.Uni) + ")");
-  if (ph.Layer_Axis != 0 && p.Uni == 1)
-    FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight patterns with a reflection file");
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
   // The energy cycles take the size models with the TCH profile only, and no special reflection's corrections.
@@ -315,8 +313,9 @@ void Read_Reflection_File(int pattern, int max_reflections, int phase) {
         else IW::Resolution_At_Reflection(P, 1, n, r, r * r, r, 1.0f);
       }
 
-      // Widths; a layered phase's term joins the size term in 2theta (an energy pattern's widths have none).
-      const float y_lay = uni == 0 ? detail::Layer_Term(K, x(1), x(2), x(3), 0.5f / s) * 360.0f / Pi_F * lw : 0.0f;
+      // Widths; a layered phase's term joins the size term in 2theta, the bank's variance on a bank (in its
+      // width routine) and no width of an energy pattern.
+      const float y_lay = uni == 0 ? Layer_Term(K, x(1), x(2), x(3), 0.5f / s) * 360.0f / Pi_F * lw : 0.0f;
       if (uni == 1) detail::Bank_Widths(P, K, n, d, res, terms.Strain, terms.Size, crossover ? &cross.decay : nullptr);
       else if (uni == 2) detail::Energy_Widths(P, K, n, r, terms.Strain, terms.Size);
       else detail::Cw_Widths(P, K, n, wc, cos_t, tan_t, xw, terms.Strain, terms.Size, y_lay * y_lay);

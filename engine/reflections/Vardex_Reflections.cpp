@@ -82,8 +82,6 @@ void gate_generation(int pattern, int phase) {
   if (ph.Nvk != 0 && !magnetic)
     FE::Stop_Not_Available("propagation vectors in reflection generation (Nvk " + std::to_string(ph.Nvk) + ")");
   if (pp.Irf == -1 && !(magnetic && ph.Nvk != 0)) FE::Stop_Not_Available("Irf -1 (satellite reflections only)");
-  if (ph.Layer_Axis != 0 && p.Uni == 1)
-    FE::Stop_Not_Available("layered phases (LAYER_A/B/C) on time-of-flight patterns");
   // The order divides the stacking index: a layer of no order has no reflections to keep.
   if (ph.Layer_Axis != 0 && ph.Layer_Order < 1)
     FE::Fatal_Stop(" => The order of the layered phase " + std::to_string(phase) + " must be at least 1", 1);
@@ -179,9 +177,6 @@ void List_Generated_Range(int pattern, int phase, float s_min, float s_max, floa
 float Layer_Factor(int phase, float h, float k, float l) { return layer_factor(RD::Phase(phase), V3<float>{h, k, l}); }
 bool In_Layer_Row(int phase, float h, float k, float l) { return in_layer_row(RD::Phase(phase), V3<float>{h, k, l}); }
 
-float Layer_Term(int phase, float h, float k, float l, float d) {
-  return layer_term(RD::Phase(phase), V3<float>{h, k, l}, d);
-}
 
 float Net_Count_At(int pattern, float x, int npts) {
   if (npts < 1 || !D::Y.allocated() || !D::BK.allocated()) return 0.0f;
@@ -200,6 +195,10 @@ float Net_Count_At(int pattern, float x, int npts) {
   return std::fabs(D::Y(i, pattern) - D::BK(i, pattern));
 }
 }  // namespace detail
+
+float Layer_Term(int phase, float h, float k, float l, float d) {
+  return layer_term(RD::Phase(phase), V3<float>{h, k, l}, d);
+}
 
 // Every step of the bound rounds towards fewer reflections:
 //  - the reciprocal points |H| = 2s of the lattice left by the centring (index c, and it holds every m-th point

@@ -53,6 +53,7 @@ struct Tof_Width_Terms {
   float Sig0 = 0.0f, Sig1 = 0.0f, Sig2 = 0.0f, Gam0 = 0.0f, Gam1 = 0.0f, Gam2 = 0.0f, Xi = 0.0f;
   float GGI = 0.0f, CCI = 0.0f, Strain = 0.0f, Size = 0.0f;
   float D_HG2 = 0.0f, D_HL = 0.0f, Del_U = 0.0f, Del_Y = 0.0f;
+  float Layer = 0.0f;  // a layered phase's broadening as a Gaussian FWHM, Dtt1 d^2 times the layer term
 };
 // The Gaussian variance, the Lorentzian FWHM and the strain's own FWHM 2.35482 sqrt|S| at d; the reflection lists
 // and the cycles take them from here, so that the set-up's windows are those of the first cycle.
@@ -60,6 +61,9 @@ struct Tof_Widths {
   float Sig_Sq = 0.0f, Gamma = 0.0f, Strain_Fwhm = 0.0f;
 };
 Tof_Widths Tof_Tch_Widths(const Tof_Width_Terms& t, float d);
+// A layered phase's broadening (reciprocal units) of the reflection (h, k, l) of spacing d: l c*^2 d for a layer
+// along c when the reflection leaves the stacking row, else 0 (and 0 for a phase without layers).
+float Layer_Term(int phase, float h, float k, float l, float d);
 
 // The symbol of the group that keeps only the lattice centring of a magnetic phase: the lattice letter of the
 // phase's symbol followed by its Laue class in spaced form (" -1" for a class not in the table).

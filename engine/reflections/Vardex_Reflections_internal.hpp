@@ -48,11 +48,9 @@ int Reflection_Rows();
 // which profile-matching phases take their starting intensities.
 float Net_Count_At(int pattern, float x, int npts);
 // A layered phase's factor of the reflection (h, k, l): its multiplicity for the supercell's orders of the stacking
-// row, else 1; whether the reflection is kept (of the stacking row only the supercell's orders); and the layer
-// broadening (reciprocal units) of a reflection of spacing d that leaves the row.
+// row, else 1; and whether the reflection is kept (of the stacking row only the supercell's orders).
 float Layer_Factor(int phase, float h, float k, float l);
 bool In_Layer_Row(int phase, float h, float k, float l);
-float Layer_Term(int phase, float h, float k, float l, float d);
 // The listing lines after a phase's generation: the range in s and d, the count, the largest abscissa and, for a
 // phase given by operators without a reflection file, the note of the new reflection file.
 void List_Generated_Range(int pattern, int phase, float s_min, float s_max, float dmax, float dmin, std::size_t count,

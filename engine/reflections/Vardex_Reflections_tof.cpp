@@ -288,7 +288,7 @@ Tof_Widths Tof_Tch_Widths(const Tof_Width_Terms& t, float d) {
   const float d2 = d * d;
   // LorStr shares the strain between both widths: (1 - LorStr)^2 S of the variance, LorStr times its FWHM.
   w.Strain_Fwhm = 2.35482f * std::sqrt(std::fabs(t.Strain));
-  w.Sig_Sq = t.Sig0 + t.GGI + t.D_HG2 +
+  w.Sig_Sq = t.Sig0 + t.GGI + t.D_HG2 + t.Layer * t.Layer / Eight_Ln2_F +
              d2 * (t.Sig1 + t.Del_U + t.Sig2 * d2 + (1.0f - t.Xi) * (1.0f - t.Xi) * t.Strain);
   w.Gamma = t.Gam0 + t.CCI + t.D_HL + d * (t.Gam1 + t.Xi * w.Strain_Fwhm) + d2 * (t.Gam2 + t.Del_Y + t.Size);
   return w;
@@ -318,6 +318,9 @@ void detail::Bank_Widths(int P, int K, int n, float d, const RZ::Resolution_Entr
   t.D_HL = sc.D_HL;
   t.Del_U = sc.Del_U;
   t.Del_Y = sc.Del_Y;
+  const auto dc = Decode_Reflection_Code(D::IREFS(n, P));
+  t.Layer = pat.Dtt1 * d * d *
+            Layer_Term(K, static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l), d);
   const Tof_Widths w = Tof_Tch_Widths(t, d);
   const float sig_sq = w.Sig_Sq, gamma = w.Gamma;
   const float alph0 = v(RD::slot::Asy1) + (decay_irf ? irf.Alpha0_i : 0.0f);

@@ -1,5 +1,6 @@
 // The widths and positions that a time-of-flight list starts from are those of its first cycle: with the strain
-// shared by LorStr and a special reflection's own corrections the set-up's windows would otherwise differ.
+// shared by LorStr, a special reflection's own corrections or a layered phase's width the set-up's windows would
+// otherwise differ.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -48,11 +49,20 @@ class Bank_Widths : public ::testing::Test {
 // NaCl on a 90 degree bank: a quartic strain with LorStr 0.3, and the same with a special (2 2 0) carrying its
 // own D-HG^2, Shift and Del_U.
 TEST_F(Bank_Widths, TheSetUpListStartsFromTheFirstCyclesWidthsAndPositions) {
-  for (const char* pcr : {"derivatives/nacl_tof_strain.pcr", "derivatives/nacl_tof_special.pcr"}) {
+  // NaCl in F 4/m m m as a layered phase along c: the reflections that leave the stacking row carry its width.
+  std::string layered = read_text(Data_Dir + "nacl_tof0.pcr");
+  layered = engine_test::replaced(layered, "F m -3 m", "F 4/m m m");
+  layered = engine_test::replaced(layered, "\nNaCl\n", "\nNaCl\nCOMMANDS\nLAYER_C 4\nEND\n");
+  for (const char* pcr : {"derivatives/nacl_tof_strain.pcr", "derivatives/nacl_tof_special.pcr", "layered"}) {
     SCOPED_TRACE(pcr);
+    const bool layer = std::string(pcr) == "layered";
     engine_test::write_file("nacl_tof.dat", read_text(Data_Dir + "nacl_tof.dat"));
-    engine_test::set_up_job(pcr, "job", "nacl_tof.dat");
-    ASSERT_NE(RD::Phase_Pattern(1, 1).Val(Vardex_Run_Data::slot::Lor_Strain), 0.0f);
+    if (layer) {
+      engine_test::set_up_job_text(layered, "job", "nacl_tof.dat");
+    } else {
+      engine_test::set_up_job(pcr, "job", "nacl_tof.dat");
+      ASSERT_NE(RD::Phase_Pattern(1, 1).Val(Vardex_Run_Data::slot::Lor_Strain), 0.0f);
+    }
     RC::Set_Pattern_Flags(1);
     PC::Install_Background_Hook();
     VO::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);

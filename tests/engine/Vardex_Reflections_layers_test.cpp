@@ -1,6 +1,6 @@
-// A layered phase (LAYER_C 2): its stacking row keeps the orders of the supercell only, those take the layer's
-// multiplicity, and in 2theta the reflections that leave the row widen by the layer term; an energy pattern's
-// widths have no such term.
+// A layered phase (LAYER_C 2 or 4): its stacking row keeps the orders of the supercell only, those take the
+// layer's multiplicity, and in 2theta and on a time-of-flight bank the reflections that leave the row widen by the
+// layer term; an energy pattern's widths have no such term.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -48,9 +48,11 @@ std::map<Key, Entry> entries(const std::string& commands, const std::string& cod
   EXPECT_NE(name, std::string::npos);
   text.insert(name + 6, commands);
   if (from_file) {
-    const size_t irf = text.find("\n   0   7   0   0   0\n");
+    // The phase's Irf line, of profile 7 or of the bank's profile 9.
+    size_t irf = text.find("\n   0   7   0   0   0\n");
+    if (irf == std::string::npos) irf = text.find("\n   0   9   0   0   0\n");
     EXPECT_NE(irf, std::string::npos);
-    text.replace(irf, 22, "\n   1   7   0   0   0\n");
+    text[irf + 4] = '1';
   }
   engine_test::write_file(data, read_text(Data_Dir + data));
   engine_test::set_up_job_text(text, code, data);
@@ -121,39 +123,63 @@ TEST_F(Layered_Phase, StackingRowKeepsTheSupercellOrdersWithTheirMultiplicity) {
   }
 }
 
-// On the energy-dispersive NaCl pattern (NaCl in F 4/m m m, LAYER_C 4) the row keeps its orders 4n with the
-// factor 4, generated and read from a file alike, no width changes, and the job refines.
-TEST_F(Layered_Phase, EnergyPatternKeepsTheRowOrdersWithoutALayerWidth) {
-  const auto edx = [](const std::string& commands, const std::string& code, bool from_file) {
-    return entries(commands, code, from_file, "nacl_edx0.pcr", "nacl_edx.dat", "F 4/m m m");
+// NaCl in F 4/m m m with LAYER_C 4 on the energy-dispersive pattern and on the time-of-flight bank: the row keeps
+// its orders 4n with the factor 4 (002 and 006 go, 004 stays), generated and read from a file alike, and the job refines.
+// The energy widths have no layer term; on the bank a reflection that leaves the row gains (Dtt1 d^2 l c*^2 d)^2
+// / (8 ln 2) of variance, and those of the row none.
+void expect_layered_bank_job(const std::string& job, const std::string& data, const std::string& code) {
+  const auto bank = [&](const std::string& commands, const std::string& c, bool from_file) {
+    return entries(commands, code + c, from_file, job, data, "F 4/m m m");
   };
   const std::string layer_c4 = "COMMANDS\nLAYER_C 4\nEND\n";
-  const std::map<Key, Entry> plain = edx("", "edx_plain", false);
+  const std::map<Key, Entry> plain = bank("", "_plain", false);
   engine_test::close_job();
-  const std::map<Key, Entry> layer = edx(layer_c4, "edx_layer", false);
+  const std::map<Key, Entry> layer = bank(layer_c4, "_layer", false);
   ASSERT_TRUE(plain.count({0, 0, 2}) && plain.count({0, 0, 4}) && plain.count({2, 0, 2}));
   EXPECT_EQ(layer.count({0, 0, 2}), 0u);
   ASSERT_EQ(layer.count({0, 0, 4}), 1u);
   EXPECT_FLOAT_EQ(layer.at({0, 0, 4}).lp_factor, 4.0f * plain.at({0, 0, 4}).lp_factor);
   EXPECT_FLOAT_EQ(layer.at({2, 0, 2}).lp_factor, plain.at({2, 0, 2}).lp_factor);
-  EXPECT_EQ(layer.size() + 1, plain.size());
+  size_t off_orders = 0;
+  for (const auto& [key, e] : plain) {
+    const auto [h, k, l] = key;
+    if (h == 0 && k == 0 && l % 4 != 0) ++off_orders;
+  }
+  EXPECT_EQ(layer.size() + off_orders, plain.size());
+  const bool tof = RD::Pattern(1).Uni == 1;
+  const double dtt1 = RD::Pattern(1).Dtt1, c_star = 1.0 / static_cast<double>(RD::Phase(1).Cell.Lengths(3));
+  int widened = 0;
   for (const auto& [key, e] : layer) {
     ASSERT_EQ(plain.count(key), 1u);
-    EXPECT_EQ(e.hg, plain.at(key).hg);
+    const auto [h, k, l] = key;
+    const double d = e.sin2;  // a bank's entries keep d
+    const double b = tof && (h != 0 || k != 0) ? dtt1 * d * d * l * c_star * c_star * d : 0.0;
+    const double expected = static_cast<double>(plain.at(key).hg) + b * b / 5.5451775;
+    EXPECT_NEAR(static_cast<double>(e.hg), expected, 1e-5 * expected) << h << " " << k << " " << l;
+    if (b != 0.0) ++widened;
   }
+  EXPECT_EQ(widened > 0, tof);
   const Cycle_Run r = engine_test::run_cycles();
   engine_test::close_job();
   EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
 
-  engine_test::write_file("edx_read1.hkl", list_file(layer));
-  const std::map<Key, Entry> read = edx(layer_c4, "edx_read", true);
+  engine_test::write_file(code + "_read1.hkl", list_file(layer));
+  const std::map<Key, Entry> read = bank(layer_c4, "_read", true);
   engine_test::close_job();
   ASSERT_EQ(read.size(), layer.size());
   for (const auto& [key, e] : layer) {
     ASSERT_EQ(read.count(key), 1u);
     EXPECT_FLOAT_EQ(read.at(key).lp_factor, e.lp_factor);
-    EXPECT_EQ(read.at(key).hg, e.hg);
+    EXPECT_FLOAT_EQ(read.at(key).hg, e.hg);
   }
+}
+
+TEST_F(Layered_Phase, EnergyPatternKeepsTheRowOrdersWithoutALayerWidth) {
+  expect_layered_bank_job("nacl_edx0.pcr", "nacl_edx.dat", "edx");
+}
+
+TEST_F(Layered_Phase, BankKeepsTheRowOrdersAndWidensTheReflectionsOffTheRow) {
+  expect_layered_bank_job("nacl_tof0.pcr", "nacl_tof.dat", "tof");
 }
 
 }  // namespace

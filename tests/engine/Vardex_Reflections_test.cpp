@@ -524,13 +524,6 @@ TEST(Generate_Reflections, GatedPaths) {
       {"Uni", [] { RD::Pattern(1).Uni = 3; }, "Uni 3 (reflection generation other than 2theta)"},
       {"Nvk", [] { RD::Phase(1).Nvk = 1; }, "propagation vectors in reflection generation (Nvk 1)"},
       {"Irf", [] { RD::Phase_Pattern(1, 1).Irf = -1; }, "Irf -1 (satellite reflections only)"},
-      {"layer",
-       [] {
-         RD::Phase(1).Layer_Axis = 3;
-         RD::Phase(1).Layer_Order = 2;
-         RD::Pattern(1).Uni = 1;
-       },
-       "layered phases (LAYER_A/B/C) on time-of-flight patterns"},
       {"special",
        [] {
          RD::Pattern(1).Uni = 2;
