@@ -41,6 +41,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_nacl_pattern import XRAY_FF, poisson, tch  # noqa: E402
 from make_tof_pattern import BENCH_ATOMS, BENCH_CELL, PNMA  # noqa: E402
+from point_ranges import point_ranges  # noqa: E402
 
 # True values.
 A = 5.6402
@@ -127,21 +128,7 @@ def pseudo_voigt(dx, fwhm, eta):
 def pattern(factor=1.0):
     peaks = reflections()
     npts = int(round((E_MAX - E_MIN) / STEP)) + 1
-    first = [0] * (npts + 1)
-    last = [0] * (npts + 1)
-    for k, (pos, _, fwhm, _) in enumerate(peaks, start=1):
-        i1 = int((pos - WDT * fwhm - E_MIN) / STEP + 1.5)
-        i2 = int((pos + WDT * fwhm - E_MIN) / STEP + 1.5)
-        i1 = min(max(i1, 1), npts)
-        i2 = min(i2, npts)
-        for i in range(i1, i2 + 1):
-            last[i] = k
-            if first[i] == 0:
-                first[i] = k
-    for i in range(1, npts + 1):
-        if first[i] >= 2:
-            first[i] = 1
-            break
+    first, last = point_ranges([(pos, WDT * fwhm, WDT * fwhm) for pos, _, fwhm, _ in peaks], E_MIN, STEP, npts)
     values = []
     for i in range(1, npts + 1):
         x = E_MIN + (i - 1) * STEP

@@ -76,6 +76,7 @@ import cctbx.eltbx.xray_scattering  # noqa: F401
 
 sys.path.insert(0, __file__.rsplit("/", 1)[0])
 import make_nacl_pattern as P  # noqa: E402
+from point_ranges import point_ranges  # noqa: E402
 
 A, C = 4.594, 2.959
 U_O = 0.3048
@@ -256,21 +257,8 @@ def tof_reflections(xs):
 
 def tof_pattern(peaks):
     npts = int(round((TOF_MAX - TOF_MIN) / TOF_STEP)) + 1
-    first = [0] * (npts + 1)
-    last = [0] * (npts + 1)
-    for k, (pos, _, fwhm, _) in enumerate(peaks, start=1):
-        i1 = int((pos - WDT * fwhm - TOF_MIN) / TOF_STEP + 1.5)
-        i2 = int((pos + WDT * fwhm - TOF_MIN) / TOF_STEP + 1.5)
-        i1 = min(max(i1, 1), npts)
-        i2 = min(i2, npts)
-        for i in range(i1, i2 + 1):
-            last[i] = k
-            if first[i] == 0:
-                first[i] = k
-    for i in range(1, npts + 1):
-        if first[i] >= 2:
-            first[i] = 1
-            break
+    first, last = point_ranges([(pos, WDT * fwhm, WDT * fwhm) for pos, _, fwhm, _ in peaks], TOF_MIN, TOF_STEP,
+                               npts)
     values = []
     for i in range(1, npts + 1):
         t = TOF_MIN + (i - 1) * TOF_STEP
@@ -355,21 +343,8 @@ def edx_reflections(xs):
 
 def edx_pattern(peaks):
     npts = int(round((EDX_MAX - EDX_MIN) / EDX_STEP)) + 1
-    first = [0] * (npts + 1)
-    last = [0] * (npts + 1)
-    for k, (pos, _, fwhm, _) in enumerate(peaks, start=1):
-        i1 = int((pos - EDX_WDT * fwhm - EDX_MIN) / EDX_STEP + 1.5)
-        i2 = int((pos + EDX_WDT * fwhm - EDX_MIN) / EDX_STEP + 1.5)
-        i1 = min(max(i1, 1), npts)
-        i2 = min(i2, npts)
-        for i in range(i1, i2 + 1):
-            last[i] = k
-            if first[i] == 0:
-                first[i] = k
-    for i in range(1, npts + 1):
-        if first[i] >= 2:
-            first[i] = 1
-            break
+    first, last = point_ranges([(pos, EDX_WDT * fwhm, EDX_WDT * fwhm) for pos, _, fwhm, _ in peaks], EDX_MIN,
+                               EDX_STEP, npts)
     values = []
     for i in range(1, npts + 1):
         e = EDX_MIN + (i - 1) * EDX_STEP

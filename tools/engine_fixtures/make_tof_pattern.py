@@ -49,6 +49,7 @@ import sys
 # The same counting noise as the constant-wavelength patterns.
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from make_nacl_pattern import poisson  # noqa: E402
+from point_ranges import point_ranges  # noqa: E402
 
 # True values.
 A = 5.6402
@@ -171,24 +172,11 @@ def reflections(cross=False):
 def pattern(cross=False):
     peaks = reflections(cross)
     npts = int(round((T_MAX - T_MIN) / STEP)) + 1
-    first = [0] * (npts + 1)
-    last = [0] * (npts + 1)
-    for k, (pos, _, alpha, beta, sigma2) in enumerate(peaks, start=1):
+    windows = []
+    for pos, _, alpha, beta, sigma2 in peaks:
         h = 2.35482 * math.sqrt(sigma2)
-        low = WDT * (h + 1.3862944 / alpha)
-        high = WDT * (h + 1.3862944 / beta)
-        i1 = int((pos - low - T_MIN) / STEP + 1.5)
-        i2 = int((pos + high - T_MIN) / STEP + 1.5)
-        i1 = min(max(i1, 1), npts)
-        i2 = min(i2, npts)
-        for i in range(i1, i2 + 1):
-            last[i] = k
-            if first[i] == 0:
-                first[i] = k
-    for i in range(1, npts + 1):
-        if first[i] >= 2:
-            first[i] = 1
-            break
+        windows.append((pos, WDT * (h + 1.3862944 / alpha), WDT * (h + 1.3862944 / beta)))
+    first, last = point_ranges(windows, T_MIN, STEP, npts)
     values = []
     for i in range(1, npts + 1):
         t = T_MIN + (i - 1) * STEP
