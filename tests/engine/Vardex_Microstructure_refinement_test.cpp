@@ -153,6 +153,16 @@ void expect_refined_back(const std::string& code, const std::vector<Slot>& slots
   expect_listing_goldens(code);
 }
 
+// The slots of the three models together: quartic strain, harmonic size and quartic shifts, with the scale.
+std::vector<Slot> three_model_slots() {
+  const int d = slot::Shift_Model_First;
+  return {{"S400", slot::Strain_First}, {"S004", slot::Strain_First + 1}, {"S220", slot::Strain_First + 2},
+          {"S202", slot::Strain_First + 3}, {"z1", slot::Size_First},       {"z2", slot::Size_First + 1},
+          {"z3", slot::Size_First + 2},     {"z4", slot::Size_First + 3},   {"z6", slot::Size_First + 5},
+          {"z7", slot::Size_First + 6},     {"D400", d + 6},                {"D004", d + 7},
+          {"D220", d + 8},                  {"D202", d + 9},                {"Scale", slot::Scale}};
+}
+
 TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20PercentOff) {
   Scratch_Folder folder("ms_rutile_str");
   expect_refined_back("rutile_str", {{"S400", slot::Strain_First},    {"S004", slot::Strain_First + 1},
@@ -199,30 +209,14 @@ TEST(Microstructure_Refinement, RutileStrainAndHarmonicSizeComeBackFrom20Percent
 // quartic shifts (the quadratic ones held at 0) in the positions, and the cell.
 TEST(Microstructure_Refinement, RutileTimeOfFlightModelsComeBackFrom20PercentOff) {
   Scratch_Folder folder("ms_rutile_tof");
-  const int d = slot::Shift_Model_First;
-  expect_refined_back("rutile_tof", {{"S400", slot::Strain_First}, {"S004", slot::Strain_First + 1},
-                                     {"S220", slot::Strain_First + 2}, {"S202", slot::Strain_First + 3},
-                                     {"z1", slot::Size_First},       {"z2", slot::Size_First + 1},
-                                     {"z3", slot::Size_First + 2},   {"z4", slot::Size_First + 3},
-                                     {"z6", slot::Size_First + 5},   {"z7", slot::Size_First + 6},
-                                     {"D400", d + 6},                {"D004", d + 7},
-                                     {"D220", d + 8},                {"D202", d + 9},
-                                     {"Scale", slot::Scale}});
+  expect_refined_back("rutile_tof", three_model_slots());
   EXPECT_EQ(RD::Pattern(1).Uni, 1);
 }
 
 // The same three models on the energy scale with the TCH profile.
 TEST(Microstructure_Refinement, RutileEnergyDispersiveModelsComeBackFrom20PercentOff) {
   Scratch_Folder folder("ms_rutile_edx");
-  const int d = slot::Shift_Model_First;
-  expect_refined_back("rutile_edx", {{"S400", slot::Strain_First}, {"S004", slot::Strain_First + 1},
-                                     {"S220", slot::Strain_First + 2}, {"S202", slot::Strain_First + 3},
-                                     {"z1", slot::Size_First},       {"z2", slot::Size_First + 1},
-                                     {"z3", slot::Size_First + 2},   {"z4", slot::Size_First + 3},
-                                     {"z6", slot::Size_First + 5},   {"z7", slot::Size_First + 6},
-                                     {"D400", d + 6},                {"D004", d + 7},
-                                     {"D220", d + 8},                {"D202", d + 9},
-                                     {"Scale", slot::Scale}});
+  expect_refined_back("rutile_edx", three_model_slots());
   EXPECT_EQ(RD::Pattern(1).Uni, 2);
 }
 
