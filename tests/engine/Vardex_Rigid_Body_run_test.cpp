@@ -65,6 +65,18 @@ Group_Values group_of(const std::vector<std::string>& pcr) {
   return g;
 }
 
+// The cell of the rewritten file's first phase is the generator's to 1e-4 A.
+void expect_generator_cell(const std::vector<std::string>& pcr) {
+  std::string cell;
+  for (size_t i = 0; i + 1 < pcr.size(); ++i)
+    if (pcr[i].rfind("!     a          b         c", 0) == 0) cell = pcr[i + 1].substr(0, pcr[i + 1].find('#'));
+  const std::vector<double> abc = numbers(cell, 0);
+  ASSERT_GE(abc.size(), 3u) << cell;
+  EXPECT_NEAR(abc[0], 8.48, 1.0e-4) << cell;
+  EXPECT_NEAR(abc[1], 5.40, 1.0e-4) << cell;
+  EXPECT_NEAR(abc[2], 6.96, 1.0e-4) << cell;
+}
+
 }  // namespace
 
 // The true group calculates the pattern of the explicit atoms; its set-up lists the group in degrees while the
@@ -235,14 +247,7 @@ TEST(Rigid_Body_Run, CellRefinedBackWithTheGroup) {
   const Main_Result r = run_main_program({"anglesite"});
   ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
   const std::vector<std::string> pcr = file_lines("anglesite.pcr");
-  std::string cell;
-  for (size_t i = 0; i + 1 < pcr.size(); ++i)
-    if (pcr[i].rfind("!     a          b         c", 0) == 0) cell = pcr[i + 1].substr(0, pcr[i + 1].find('#'));
-  const std::vector<double> abc = numbers(cell, 0);
-  ASSERT_GE(abc.size(), 3u) << cell;
-  EXPECT_NEAR(abc[0], 8.48, 1.0e-4) << cell;
-  EXPECT_NEAR(abc[1], 5.40, 1.0e-4) << cell;
-  EXPECT_NEAR(abc[2], 6.96, 1.0e-4) << cell;
+  expect_generator_cell(pcr);
   // The generator's explicit atoms carry four decimals (up to 8e-4 A, 0.03 degrees over the 1.5 A bonds): with
   // the cell free the group settles within that of its true angles.
   const Group_Values g = group_of(pcr);
@@ -315,14 +320,18 @@ std::string tof_job_text(bool refine_cell) {
   return text;
 }
 
+// Runs the job `text` on the generator's time-of-flight bank.
+Main_Result run_tof_job(const std::string& text) {
+  engine_test::write_file("anglesite.pcr", text);
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/../../bench/data/pbso4_tof_bench.dat",
+                             "anglesite.dat", std::filesystem::copy_options::overwrite_existing);
+  return run_main_program({"anglesite"});
+}
+
 // The bank's profile takes the rigid-body kernel and calculates the generator's pattern of the explicit atoms.
 TEST(Rigid_Body_Run, TrueGroupOnATimeOfFlightBank) {
   Scratch_Folder folder("rigid_run_tof");
-  engine_test::write_file("anglesite.pcr", tof_job_text(false));
-  const std::string bench = std::string(VX_TEST_DATA_DIR) + "/../../bench/data/";
-  std::filesystem::copy_file(bench + "pbso4_tof_bench.dat", "anglesite.dat",
-                             std::filesystem::copy_options::overwrite_existing);
-  const Main_Result r = run_main_program({"anglesite"});
+  const Main_Result r = run_tof_job(tof_job_text(false));
   ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
   const std::vector<std::string> sum = file_lines("anglesite.sum");
   bool rigid = false;
@@ -346,19 +355,8 @@ TEST(Rigid_Body_Run, CellRefinedBackOnATimeOfFlightBank) {
   Scratch_Folder folder("rigid_run_tof_cell");
   const std::string text = tof_job_text(true);
   ASSERT_NE(text.find("     11.000     21.000     31.000"), std::string::npos);
-  engine_test::write_file("anglesite.pcr", text);
-  const std::string bench = std::string(VX_TEST_DATA_DIR) + "/../../bench/data/";
-  std::filesystem::copy_file(bench + "pbso4_tof_bench.dat", "anglesite.dat",
-                             std::filesystem::copy_options::overwrite_existing);
-  const Main_Result r = run_main_program({"anglesite"});
+  const Main_Result r = run_tof_job(text);
   ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
   const std::vector<std::string> pcr = file_lines("anglesite.pcr");
-  std::string cell;
-  for (size_t i = 0; i + 1 < pcr.size(); ++i)
-    if (pcr[i].rfind("!     a          b         c", 0) == 0) cell = pcr[i + 1].substr(0, pcr[i + 1].find('#'));
-  const std::vector<double> abc = numbers(cell, 0);
-  ASSERT_GE(abc.size(), 3u) << cell;
-  EXPECT_NEAR(abc[0], 8.48, 1.0e-4) << cell;
-  EXPECT_NEAR(abc[1], 5.40, 1.0e-4) << cell;
-  EXPECT_NEAR(abc[2], 6.96, 1.0e-4) << cell;
+  expect_generator_cell(pcr);
 }
