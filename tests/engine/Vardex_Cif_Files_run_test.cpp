@@ -185,6 +185,14 @@ std::string group_job(const std::string& phase_line, const std::string& mn_momen
   return pcr;
 }
 
+// Runs MnF2's group job (as group_job makes it) in the current folder, with its data.
+engine_test::Main_Result run_group_job(const std::string& phase_line, const std::string& mn_moment,
+                                       const std::string& mn_codes) {
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  engine_test::write_file("mnf2_m_group.pcr", group_job(phase_line, mn_moment, mn_codes));
+  return engine_test::run_main_program({"mnf2_m_group"});
+}
+
 std::vector<std::string> moment_rows(const std::vector<std::string>& l) {
   std::vector<std::string> rows;
   bool in_moments = false;
@@ -208,12 +216,10 @@ bool along_c(const std::string& row, const std::string& label, const std::string
 // The same group with spherical moments (Jbt -10): the moments along the axes come from the phase's moment table.
 TEST(StructureCifRun, SphericalGroupPhaseGetsItsMcif) {
   engine_test::Scratch_Folder folder("cif_magnetic_spherical");
-  copy_job("   0   1   0  -1   0   0", "mnf2_m");
   // Modulus 3 along c (theta 0), the modulus refined.
-  engine_test::write_file("mnf2_m_group.pcr", group_job("\n   2   0   0 -10   2   0   0",
-                                                        "3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
-                                                        "31.00      0.00      0.00"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
+  const engine_test::Main_Result r = run_group_job("\n   2   0   0 -10   2   0   0",
+                                                   "3.00000   0.00000   0.00000   0.00000   0.00000   0.00000   0.00000",
+                                                   "31.00      0.00      0.00");
   ASSERT_EQ(r.code, 0);
   vxtest::ExpectValidCif("mnf2_m_group.cif");
   vxtest::ExpectValidCif("mnf2_m_group1.mcif");
@@ -260,11 +266,9 @@ TEST(StructureCifRun, MomentsBeyondTheTableAreUnknown) {
 // nothing.
 TEST(StructureCifRun, SymmetryModeMcifIsRefusedInOneLine) {
   engine_test::Scratch_Folder folder("cif_magnetic_modes");
-  copy_job("   0   1   0  -1   0   0", "mnf2_m");
-  engine_test::write_file("mnf2_m_group.pcr", group_job("\n   2   0   0  -6   2   0   0",
-                                                        "0.00000   0.00000   3.00000   0.00000   0.00000   0.00000   0.00000",
-                                                        "0.00      0.00     31.00"));
-  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
+  const engine_test::Main_Result r = run_group_job("\n   2   0   0  -6   2   0   0",
+                                                   "0.00000   0.00000   3.00000   0.00000   0.00000   0.00000   0.00000",
+                                                   "0.00      0.00     31.00");
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(std::count_if(r.console.begin(), r.console.end(),
                           [](const std::string& s) { return s.rfind(" => Not available in this build: ", 0) == 0; }),
