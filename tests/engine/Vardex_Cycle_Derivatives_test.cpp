@@ -571,6 +571,9 @@ const Kind Kinds[] = {
     {"derivatives/cone_k.pcr", "cone_m.dat", "cone kz (Jbt 5)", 6, 0.003f, 0.0f, 40, 1e-3},
     {"derivatives/cone_k.pcr", "cone_m.dat", "cone axis Phi (Jbt 5)", 7, 0.1f, 0.0f, 16, 1e-3},
     {"derivatives/cone_k.pcr", "cone_m.dat", "cone axis Theta (Jbt 5)", 8, 0.1f, 0.0f, 16, 1e-3},
+    // The same in the tetragonal cell, where the satellites of (h k l) and (k h l) fall at one position and differ
+    // only in their F2 against the tilted axis.
+    {"derivatives/cone_k_tetragonal.pcr", "cone_m.dat", "cone kz, tetragonal (Jbt 5)", 6, 0.003f, 0.0f, 40, 1e-3},
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite Rx of Fe", 3, 0.05f, 0.0f, 8, 1e-3},
     // The vector moves the satellites and their F2 (phases, form factor, direction of the interaction vector).
     {"derivatives/satellite_k.pcr", "satellite_m.dat", "satellite kz", 5, 0.001f, 0.0f, 40, 1e-3},
