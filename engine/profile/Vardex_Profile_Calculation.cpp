@@ -901,6 +901,42 @@ float satellite_lorentz_log_slope(int ph, int n, float q, float lambda, int comp
 }
 }  // namespace
 
+void detail::Refresh_Satellite_Factor(int n, int k, int ph, int iv, float sin2, float sint, float cost,
+                                      float two_theta, int component) {
+  if (iv == 0 || !satellite_moves(ph, iv)) return;
+  D::REFS(k, 3, n) = RF::Satellite_Moment_Weight(ph) * static_cast<float>(D::MLT(k, n)) *
+                     satellite_lorentz_factor(ph, n, sin2, sint, cost, two_theta, component);
+}
+
+void detail::Magnetic_F2_With_Slopes(int n, int k, int s, int ph, int offset, int iv, const V3<float>& hr, float s2,
+                                     float q, float lambda, int component, const MS::Metric_Coefficients& metric,
+                                     float& f2) {
+  // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
+  // before the value, which leaves its own magnetic structure-factor vector behind.
+  std::array<float, 3> slopes{};
+  const bool moving = iv >= 1 && iv <= D::N_EQ && refined_count() > 0 && satellite_moves(ph, iv);
+  if (moving) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const std::array<float, 3> d = satellite_f2_slopes(n, k, ph, offset, hr, metric);
+    for (int j = 1; j <= 3; ++j)
+      slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
+  }
+  magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
+  // The moved satellite's intensity factor follows it too: F^2 times the slope of ln(LP) along q.
+  if (moving) {
+    const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
+    const float g = f2 * satellite_lorentz_log_slope(ph, n, q, lambda, component);
+    const float H = hr(1), K = hr(2), L = hr(3);
+    const float A = metric(1), B = metric(2), C = metric(3), Dm = metric(4), E = metric(5), F = metric(6);
+    const std::array<float, 3> dq{2.0f * A * H + E * L + F * K, 2.0f * B * K + Dm * L + F * H,
+                                  2.0f * C * L + Dm * K + E * H};
+    for (int j = 1; j <= 3; ++j)
+      if (kv.Num(j) != 0)
+        slopes[static_cast<size_t>(j - 1)] += multiplier(kv.Code(j)) * g * dq[static_cast<size_t>(j - 1)];
+  }
+  Vardex_Satellite_Slopes::Keep(s, slopes);
+}
+
 void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   clear_deriv();
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
@@ -999,11 +1035,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   const float two_theta = tt * Deg_Per_Rad_F + Sh + Shift;
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
-  // A satellite whose propagation vector is refined has moved since its intensity factor was taken: Lorentz,
-  // polarisation and absorption follow it to where it now is (with its weight and multiplicity, as at set-up).
-  if (iv != 0 && satellite_moves(ph, iv))
-    D::REFS(k, 3, n) = RF::Satellite_Moment_Weight(ph) * static_cast<float>(D::MLT(k, n)) *
-                       satellite_lorentz_factor(ph, n, sin2, sint, cost, tt * Deg_Per_Rad_F, dc.wavelength);
+  detail::Refresh_Satellite_Factor(n, k, ph, iv, sin2, sint, cost, tt * Deg_Per_Rad_F, dc.wavelength);
   const bool asym = two_theta <= pat.AsyLim;
 
   // The split profile's S_L widens the left half of the peaks up to 90 degrees, D_L the right half beyond.
@@ -1055,31 +1087,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10) {
-    // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
-    // before the value, which leaves its own magnetic structure-factor vector behind.
-    std::array<float, 3> slopes{};
-    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0) {
-      const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
-      bool refined = false;
-      for (int j = 1; j <= 3; ++j) refined = refined || kv.Num(j) != 0;
-      if (refined) {
-        const std::array<float, 3> d = satellite_f2_slopes(n, k, ph, offset, hr, metric);
-        for (int j = 1; j <= 3; ++j)
-          slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
-      }
-    }
-    magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
-    // The moved satellite's intensity factor follows it too: F^2 times the slope of ln(LP) along q.
-    if (iv >= 1 && iv <= D::N_EQ && refined_count() > 0 && satellite_moves(ph, iv)) {
-      const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
-      const float g = f2 * satellite_lorentz_log_slope(ph, n, q, lambda, dc.wavelength);
-      const std::array<float, 3> dq{2.0f * A * H + E * L + F * K, 2.0f * B * K + Dm * L + F * H,
-                                    2.0f * C * L + Dm * K + E * H};
-      for (int j = 1; j <= 3; ++j)
-        if (kv.Num(j) != 0)
-          slopes[static_cast<size_t>(j - 1)] += multiplier(kv.Code(j)) * g * dq[static_cast<size_t>(j - 1)];
-    }
-    Vardex_Satellite_Slopes::Keep(s, slopes);
+    detail::Magnetic_F2_With_Slopes(n, k, s, ph, offset, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
   } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   }

@@ -84,6 +84,17 @@ bool jbt_available(int jbt);
 // and, with magnetic matrices and no propagation vectors, the magnetic part, which BK keeps beside it.
 void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const vx::rt::V3<float>& hr, float s2, float& f2);
 
+// A satellite whose propagation vector is refined has moved since its intensity factor was taken: REFS(k,3)
+// follows it to where it now is (moment weight, multiplicity, Lorentz-polarisation factor, as at set-up).
+void Refresh_Satellite_Factor(int n, int k, int ph, int iv, float sin2, float sint, float cost, float two_theta,
+                              int component);
+// magnetic_phase_f2 of a magnetic phase's reflection k at q (wavelength lambda of its component) and, with a
+// refined propagation vector, the slopes of its intensity along the vector's refined components (F^2's own and
+// its Lorentz factor's), kept in slot s for the points.
+void Magnetic_F2_With_Slopes(int n, int k, int s, int ph, int offset, int iv, const vx::rt::V3<float>& hr, float s2,
+                             float q, float lambda, int component,
+                             const Vardex_Microstructure::Metric_Coefficients& metric, float& f2);
+
 // The derivative entries of one reflection into DERIV: a refined parameter's entry is its multiplier times the
 // derivative with respect to the value.
 struct Entries {

@@ -121,6 +121,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   const float two_theta = tt * Deg_Per_Rad_F + Sh + Shift;
   D::REFS(k, 2, n) = two_theta;
   D::REFS(k, 4, n) = d;
+  detail::Refresh_Satellite_Factor(n, k, ph, iv, sin2, sint, cost, tt * Deg_Per_Rad_F, dc.wavelength);
   const bool asym = two_theta <= pat.AsyLim;
 
   const float c_disp = RD::is_true(Disp_Form_Flag(n)) ? cos2t : cost;
@@ -156,21 +157,7 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10) {
-    // A refined propagation vector moves the satellite's F^2 as well as its position; the slopes are taken
-    // before the value, which leaves its own magnetic structure-factor vector behind.
-    std::array<float, 3> slopes{};
-    if (iv >= 1 && iv <= D::N_EQ && detail::Refined_Count() > 0) {
-      const RD::Propagation_Vector& kv = RD::Restraints(ph).Kvec(iv);
-      bool refined = false;
-      for (int j = 1; j <= 3; ++j) refined = refined || kv.Num(j) != 0;
-      if (refined) {
-        const std::array<float, 3> d = detail::satellite_f2_slopes(n, k, ph, offset, hr, metric);
-        for (int j = 1; j <= 3; ++j)
-          slopes[static_cast<size_t>(j - 1)] = multiplier(kv.Code(j)) * d[static_cast<size_t>(j - 1)];
-      }
-    }
-    Vardex_Satellite_Slopes::Keep(s, slopes);
-    detail::magnetic_phase_f2(n, k, ph, offset, iv, hr, s2, f2);
+    detail::Magnetic_F2_With_Slopes(n, k, s, ph, offset, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
   } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
   }

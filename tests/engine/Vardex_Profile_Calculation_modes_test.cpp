@@ -122,7 +122,7 @@ Point_Run point_loop(int mode) {
 // Every point's value within 1e-5 of the general one relative to it (and to a millionth of the peak), every
 // derivative within 1e-4 of the general one relative to the largest the parameter takes over the pattern; and
 // the derivatives of all but the parameters the profile has no use for not zero, so that the comparison covers them.
-void expect_same(const Point_Run& ours, const Point_Run& ref, const std::string& what) {
+void expect_same(const Point_Run& ours, const Point_Run& ref, const std::string& what, size_t idle = 1) {
   const float peak = *std::max_element(ref.yc.begin(), ref.yc.end());
   ASSERT_GT(peak, 0.0f) << what;
   int bad = 0;
@@ -146,8 +146,8 @@ void expect_same(const Point_Run& ours, const Point_Run& ref, const std::string&
                     << " general " << ref.deriv[i][p];
     }
   }
-  // At most the shape or Y is idle.
-  EXPECT_GE(moving + 1, npar) << what;
+  // At most the shape or Y is idle (and whatever else a job's profile cannot use).
+  EXPECT_GE(moving + idle, npar) << what;
 }
 
 class Mode_Pairs : public ::testing::Test {
@@ -234,18 +234,23 @@ TEST_F(Mode_Pairs, ModesTenAndAboveKeepTheMagneticAndRigidBodyKernels) {
     const char* what;
     const char* job;
     const char* data;
+    size_t idle = 1;
   };
+  // A refined propagation vector moves its satellites' positions and intensity factors, which the pair follows as
+  // the general one does; those jobs' profiles leave two parameters idle.
   const Case cases[] = {
       {"magnetic phase by operators", "mnf2_m_ops.pcr", "mnf2_m.dat"},
       {"magnetic satellites", "satellite_m.pcr", "satellite_m.dat"},
       {"conical model", "cone_m.pcr", "cone_m.dat"},
+      {"satellites with a refined propagation vector", "derivatives/satellite_k.pcr", "satellite_m.dat", 2},
+      {"conical model with a refined propagation vector", "derivatives/cone_k.pcr", "cone_m.dat", 2},
       {"rigid body", "anglesite_rb_start.pcr", "anglesite_x.dat"},
   };
   for (const Case& c : cases) {
     set_up(read_text(Data_Dir + c.job), "kernels", c.data);
     ASSERT_GT(RD::Run.N_Refined, 0) << c.what;
     const Point_Run ref = point_loop(0);
-    expect_same(point_loop(10), ref, c.what);
+    expect_same(point_loop(10), ref, c.what, c.idle);
     TearDown();
   }
 }
