@@ -55,6 +55,10 @@ void Close_Job();
 // summary; a malformed text stops the program with status 1 before any file is opened, and a job that stops
 // ends the series and the program there.
 void Run_Sequential(std::string_view line);
+// After each job of a sequential series, the console's and the window's alike: copies the job's files that o
+// keeps (profile, reflections, microstructure, distances) to names made from the data files' (one per pattern
+// when multi); a file the job did not write is passed over, a copy that fails is said on the screen.
+void Keep_Sequential_Files(const Sequential_Options_Type& o, bool multi);
 // The format "(a,iK)" that writes a text and n with n in exactly K columns, and K: the digits of n for
 // 1 <= n <= 99,999,999, else 9.
 void Number_Format(int n, Text<9>& format, int& k);

@@ -5,6 +5,7 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "cycle/Vardex_Pattern_Statistics.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
 #include "driver/Vardex_Engine.hpp"
 #include "driver/Vardex_Engine_internal.hpp"
 #include "final/Vardex_Final_Results.hpp"
@@ -233,12 +234,13 @@ void copy_result(const std::string& source, const std::string& target) {
   if (!vx::rt::copy_file(source, target)) FE::Write_Line(" => Unable to copy the file: " + source + " to " + target);
 }
 
-void copy_results(bool multi) {
-  const Sequential_Options_Type& o = Sequential_Options;
+}  // namespace
+
+void Keep_Sequential_Files(const Sequential_Options_Type& o, bool multi) {
   const std::string code = FE::Job_Code.trimmed();
   const std::string data = FE::Data_File_Name(1).trimmed();
   const int npatt = std::clamp(RD::Run.NPATT, 1, FE::NPATT_FILES);
-  const int nph = std::max(RD::Run.Nph, 0);
+  const int nph = std::clamp(RD::Run.Nph, 0, Vardex_Dimensions::NPHT);
   auto num = [](int i) { return std::to_string(i); };
   if (o.Save_Prf) {
     if (!multi) {
@@ -265,8 +267,6 @@ void copy_results(bool multi) {
   if (o.Save_Dis)
     for (int i = 1; i <= nph; ++i) copy_result(code + "_" + num(i) + ".dis", data + "_" + num(i) + ".dis");
 }
-
-}  // namespace
 
 void Number_Format(int n, Text<9>& format, int& k) {
   k = (n >= 1 && n <= 99999999) ? digits_of(n) : 9;
@@ -345,7 +345,7 @@ void Run_Sequential(std::string_view line) {
     }
     remove_job_file(FE::Job_Code.trimmed() + ".out");
     remove_job_file(FE::Job_Code.trimmed() + ".sum");
-    copy_results(multi);
+    Keep_Sequential_Files(Sequential_Options, multi);
     vx::rt::write(Log_Unit, "(a)", std::string(80, '-'));
   }
 

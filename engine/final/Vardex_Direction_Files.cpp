@@ -137,6 +137,28 @@ void parameter_line(int i, float value, const Refined& r) {
                 "    " + r.name);
 }
 
+// Both direction files open with the same heading: title, rule, the cell and the parameter caption.
+void heading(const RD::Phase_Record& ph, const std::string& file, const char* title, const char* rule,
+             const char* caption) {
+  open_text(file);
+  line(title);
+  line(rule);
+  line("  ");
+  vx::rt::write(Unit, "(a,6f10.4)", " => Unit cell parameters: ", ph.Cell.Lengths(1), ph.Cell.Lengths(2),
+                ph.Cell.Lengths(3), ph.Cell.Angles(1), ph.Cell.Angles(2), ph.Cell.Angles(3));
+  line(caption);
+}
+
+// Lists the anisotropic coefficients from slot first on and keeps their sigmas (1-based) for the scan.
+void anisotropic_lines(const RD::Phase_Pattern_Record& pp, const char* caption, int first, int count, float* sig) {
+  line(caption);
+  for (int i = 1; i <= count; ++i) {
+    const Refined r = refined(pp, first - 1 + i);
+    sig[i] = r.sigma;
+    parameter_line(i, pp.Val(first - 1 + i), r);
+  }
+}
+
 }  // namespace
 
 std::string Base_Name(int p, const std::string& kind) {
@@ -147,24 +169,14 @@ void Write_Size_File(int p, int n) {
   const RD::Phase_Record& ph = RD::Phase(p);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, n);
   const std::string base = Base_Name(p, "size");
-  open_text(base + ".siz");
-  line("  FILE containing size/correlation length (Angstroms) along any direction in space");
-  line("  --------------------------------------------------------------------------------");
-  line("  ");
-  vx::rt::write(Unit, "(a,6f10.4)", " => Unit cell parameters: ", ph.Cell.Lengths(1), ph.Cell.Lengths(2),
-                ph.Cell.Lengths(3), ph.Cell.Angles(1), ph.Cell.Angles(2), ph.Cell.Angles(3));
-  line(" => Size parameters:  ");
+  heading(ph, base + ".siz", "  FILE containing size/correlation length (Angstroms) along any direction in space",
+          "  --------------------------------------------------------------------------------", " => Size parameters:  ");
   const float gausiz = pp.Val(slot::GauSiz), y = pp.Val(slot::Y);
   const Refined rg = refined(pp, slot::GauSiz), ry = refined(pp, slot::Y);
   vx::rt::write(Unit, "(2(a,f10.6))", "        Isotropic   Gaussian size parameter: ", gausiz, "   +/-", rg.sigma);
   vx::rt::write(Unit, "(2(a,f10.6))", "        Isotropic Lorentzian size parameter: ", y, "   +/-", ry.sigma);
-  line("    Anisotropic size parameters  : ");
   float sig[10] = {};
-  for (int i = 1; i <= 9; ++i) {
-    const Refined r = refined(pp, slot::Size_First - 1 + i);
-    sig[i] = r.sigma;
-    parameter_line(i, pp.Val(slot::Size_First - 1 + i), r);
-  }
+  anisotropic_lines(pp, "    Anisotropic size parameters  : ", slot::Size_First, 9, sig);
   const MS::Metric_Coefficients metric = metric_of(pp);
   const float c0 = 0.008726646f / RD::Pattern(n).Lambda1;
   float last_f = 10.0f;
@@ -218,23 +230,13 @@ void Write_Strain_File(int p, int n) {
   }
   const float z = pp.Val(slot::Lor_Strain);
   const Refined rz = refined(pp, slot::Lor_Strain);
-  open_text(base + ".str");
-  line("  FILE containing strain along any direction in space");
-  line("  ---------------------------------------------------");
-  line("  ");
-  vx::rt::write(Unit, "(a,6f10.4)", " => Unit cell parameters: ", ph.Cell.Lengths(1), ph.Cell.Lengths(2),
-                ph.Cell.Lengths(3), ph.Cell.Angles(1), ph.Cell.Angles(2), ph.Cell.Angles(3));
-  line(" => Strain parameters:  ");
+  heading(ph, base + ".str", "  FILE containing strain along any direction in space",
+          "  ---------------------------------------------------", " => Strain parameters:  ");
   vx::rt::write(Unit, "(2(a,f10.6))", "        Isotropic   Gaussian strain: ", G, "   +/-", rG.sigma);
   vx::rt::write(Unit, "(2(a,f10.6))", "        Isotropic Lorentzian strain: ", XL, "   +/-", rXL.sigma);
   vx::rt::write(Unit, "(2(a,f10.6))", "    Anisotropic mixing parameter Xi: ", z, "   +/-", rz.sigma);
-  line("    Anisotropic strain parameters  : ");
   float sig[16] = {};
-  for (int i = 1; i <= 15; ++i) {
-    const Refined r = refined(pp, slot::Strain_First - 1 + i);
-    sig[i] = r.sigma;
-    parameter_line(i, pp.Val(slot::Strain_First - 1 + i), r);
-  }
+  anisotropic_lines(pp, "    Anisotropic strain parameters  : ", slot::Strain_First, 15, sig);
   const MS::Metric_Coefficients metric = metric_of(pp);
   vx::rt::Mat<float> table;
   const float largest = direction_lines(

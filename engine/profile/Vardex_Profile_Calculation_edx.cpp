@@ -237,26 +237,9 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     qs.P = deo_dq + ste2;
     qs.HG_Fixed = hg_fixed;
     qs.HL_Fixed = hl_fixed;
-    // The models' own slopes in q: a central difference along the whole metric scaled, which is the cell's one
-    // direction in a cubic phase and the radial part of it in the others.
-    float dS = 0.0f, dFs = 0.0f, dSh = 0.0f;
-    if (MS::Has_Models(ph)) {
-      constexpr float step = 1.0e-3f;
-      float Sv[2] = {}, Fv[2] = {}, Hv[2] = {};
-      for (int side = 0; side < 2; ++side) {
-        const float scale = side == 0 ? 1.0f + step : 1.0f - step;
-        MS::Metric_Coefficients m = metric;
-        for (int j = 1; j <= 6; ++j) m(j) *= scale;
-        const float qj = q * scale;
-        MS::STRAIN(n, k, H, K, L, ph, Sv[side], qj, m);
-        MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fv[side], qj, m);
-        MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, std::sqrt(qj), Hv[side], qj, m);
-      }
-      const float dq = 2.0f * step * q;
-      dS = (Sv[0] - Sv[1]) / dq;
-      dFs = (Fv[0] - Fv[1]) / dq;
-      dSh = (Hv[0] - Hv[1]) / dq;
-    }
+    // The models' own slopes in q.
+    const detail::Model_Q_Slopes ms = detail::Model_Slopes_In_Q(n, k, dc.wavelength, H, K, L, ph, q, metric, false);
+    const float dS = ms.dS, dFs = ms.dFs, dSh = ms.dSh;
     const float xi = npr == 7 ? LorStr : 0.0f, xi2 = (1.0f - xi) * (1.0f - xi);
     const float sign_s = S < 0.0f ? -1.0f : 1.0f;
     // d sqrt|S| / dS, 0 without a strain term

@@ -139,4 +139,14 @@ void Crystal_F2(int n, int k, int ph, const vx::rt::V3<float>& hr, float s2, flo
 // rigid-body kernel's derivatives by the metric coefficients at fixed s2 for a rigid-body phase, zeros otherwise.
 std::array<float, 6> Rigid_Cell_Terms(const Vardex_Run_Data::Phase_Record& phase, float corr);
 
+// The slopes in q = 1/d^2 of the strain, size and shift models of reflection k (wavelength wl) of phase ph, zeros
+// when the phase has no models: a central difference along the whole metric scaled, which is the cell's one
+// direction in a cubic phase and the radial part of it in the others. The shift model takes d as its abscissa on
+// time-of-flight banks (in_d) and 1/d on energy-dispersive ones.
+struct Model_Q_Slopes {
+  float dS = 0.0f, dFs = 0.0f, dSh = 0.0f;
+};
+Model_Q_Slopes Model_Slopes_In_Q(int n, int k, int wl, float H, float K, float L, int ph, float q,
+                                 const Vardex_Microstructure::Metric_Coefficients& metric, bool in_d);
+
 }  // namespace Vardex_Profile_Calculation::detail

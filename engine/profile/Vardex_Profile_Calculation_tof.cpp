@@ -325,26 +325,9 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
     qs.T = (dtt1 + 2.0f * dtt2 * d) * dd_dq;
     qs.Cross_T = qs.Cross_Alpha = qs.Cross_Beta = 0.0f;
     qs.Strain_Fwhm = hs;
-    // The models' own slopes in q: a central difference along the whole metric scaled, which is the cell's one
-    // direction in a cubic phase and the radial part of it in the others.
-    float dS = 0.0f, dFs = 0.0f, dSh = 0.0f;
-    if (MS::Has_Models(ph)) {
-      constexpr float step = 1.0e-3f;
-      float Sv[2] = {}, Fv[2] = {}, Hv[2] = {};
-      for (int side = 0; side < 2; ++side) {
-        const float scale = side == 0 ? 1.0f + step : 1.0f - step;
-        MS::Metric_Coefficients m = metric;
-        for (int j = 1; j <= 6; ++j) m(j) *= scale;
-        const float qj = q * scale;
-        MS::STRAIN(n, k, H, K, L, ph, Sv[side], qj, m);
-        MS::Size_Broadening(n, k, dc.wavelength, H, K, L, ph, Fv[side], qj, m);
-        MS::Reflection_Shift(n, k, dc.wavelength, H, K, L, ph, 1.0f / std::sqrt(qj), Hv[side], qj, m);
-      }
-      const float dq = 2.0f * step * q;
-      dS = (Sv[0] - Sv[1]) / dq;
-      dFs = (Fv[0] - Fv[1]) / dq;
-      dSh = (Hv[0] - Hv[1]) / dq;
-    }
+    // The models' own slopes in q.
+    const detail::Model_Q_Slopes ms = detail::Model_Slopes_In_Q(n, k, dc.wavelength, H, K, L, ph, q, metric, true);
+    const float dS = ms.dS, dFs = ms.dFs, dSh = ms.dSh;
     const float dhs = S != 0.0f ? 0.5f * hs / S * dS : 0.0f;
     qs.T += dSh;
     // The layer's FWHM goes as d^3 at a fixed reciprocal length of its axis.

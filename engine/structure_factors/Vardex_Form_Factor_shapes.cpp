@@ -14,10 +14,26 @@ namespace detail {
 namespace {
 
 // sum c_n t^n for n = 0..count-1.
-double series(const double* c, int count, double t) {
-  double s = 0.0;
+// One form for both precisions, so the double and float values sum their terms alike.
+template <typename T>
+T series_t(const T* c, int count, T t) {
+  T s = T(0);
   for (int n = count - 1; n >= 0; --n) s = s * t + c[n];
   return s;
+}
+double series(const double* c, int count, double t) { return series_t(c, count, t); }
+
+// sin x / x and the sphere's 3 (sin x - x cos x) / x^3, by their first terms series below the point where the
+// quotients lose digits; the double and float values differ only in precision and in the number of terms.
+template <typename T>
+[[gnu::always_inline]] inline T sinc_t(const T* c, int terms, T x) {
+  if (std::fabs(x) < T(1)) return series_t(c, terms, x * x);
+  return std::sin(x) / x;
+}
+template <typename T>
+T sphere_t(const T* c, int terms, T x) {
+  if (std::fabs(x) < T(2)) return series_t(c, terms, x * x);
+  return T(3) * (std::sin(x) - x * std::cos(x)) / (x * x * x);
 }
 
 // Coefficients in t = x^2: sinc, and 3 j1(x)/x; in t = (u/2)^2: 2 J1(u)/u; in t = x^2: 60 (2x + x cos x - 3 sin x)/x^5.
@@ -186,15 +202,9 @@ Radial disc(double u) {
   return {v, d, d / u};
 }
 
-double sinc_value(double x) {
-  if (std::fabs(x) < 1.0) return series(tables().Sinc, 10, x * x);
-  return std::sin(x) / x;
-}
+double sinc_value(double x) { return sinc_t(tables().Sinc, 10, x); }
 
-double sphere_value(double x) {
-  if (std::fabs(x) < 2.0) return series(tables().Sphere, 12, x * x);
-  return 3.0 * (std::sin(x) - x * std::cos(x)) / (x * x * x);
-}
+double sphere_value(double x) { return sphere_t(tables().Sphere, 12, x); }
 
 double disc_value(double u) {
   u = std::fabs(u);
@@ -235,21 +245,11 @@ const Float_Node* float_grid() {
   return g.data();
 }
 
-float series_f(const float* c, int count, float t) {
-  float s = 0.0f;
-  for (int n = count - 1; n >= 0; --n) s = s * t + c[n];
-  return s;
-}
+float series_f(const float* c, int count, float t) { return series_t(c, count, t); }
 
-[[gnu::always_inline]] inline float sinc_f(float x) {
-  if (std::fabs(x) < 1.0f) return series_f(float_tables().Sinc, 7, x * x);
-  return std::sin(x) / x;
-}
+[[gnu::always_inline]] inline float sinc_f(float x) { return sinc_t(float_tables().Sinc, 7, x); }
 
-float sphere_f(float x) {
-  if (std::fabs(x) < 2.0f) return series_f(float_tables().Sphere, 10, x * x);
-  return 3.0f * (std::sin(x) - x * std::cos(x)) / (x * x * x);
-}
+float sphere_f(float x) { return sphere_t(float_tables().Sphere, 10, x); }
 
 float disc_f(float u) {
   u = std::fabs(u);

@@ -176,41 +176,6 @@ int naming_mode(const Series& s, const std::string& copy, bool multi) {
   return -1;
 }
 
-void copy_if_there(const std::string& source, const std::string& target) {
-  if (vx::rt::file_exists(source)) K::IOsCopyFile(source, target);
-}
-
-void keep_copies(const Keep_Flags& keep, bool multi) {
-  const std::string code = FE::Job_Code.trimmed();
-  const std::string data = FE::Data_File_Name(1).trimmed();
-  const int npatt = std::clamp(RD::Run.NPATT, 1, FE::NPATT_FILES);
-  const int nph = std::clamp(RD::Run.Nph, 0, 16);
-  auto data_of = [](int i) { return FE::Data_File_Name(i).trimmed(); };
-  auto num = [](int i) { return std::to_string(i); };
-  if (keep.Keep_PRF) {
-    if (!multi) copy_if_there(code + ".prf", data + ".prf");
-    else
-      for (int i = 1; i <= npatt; ++i) copy_if_there(code + "_" + num(i) + ".prf", data_of(i) + ".prf");
-  }
-  if (keep.Keep_HKL) {
-    if (!multi) {
-      for (int j = 1; j <= nph; ++j) copy_if_there(code + num(j) + ".hkl", data + "_" + num(j) + ".hkl");
-    } else {
-      for (int i = 1; i <= npatt; ++i)
-        for (int j = 1; j <= nph; ++j)
-          copy_if_there(code + num(j) + "_" + num(i) + ".hkl", data_of(i) + "_" + num(j) + ".hkl");
-    }
-  }
-  if (keep.Keep_MIC)
-    for (int j = 1; j <= nph; ++j) {
-      copy_if_there(code + num(j) + ".mic", data + "_" + num(j) + ".mic");
-      copy_if_there(code + "_strain_" + num(j) + ".str", data + "_strain_" + num(j) + ".str");
-      copy_if_there(code + "_size_" + num(j) + ".siz", data + "_size_" + num(j) + ".siz");
-    }
-  if (keep.Keep_DIS)
-    for (int j = 1; j <= nph; ++j) copy_if_there(code + "_" + num(j) + ".dis", data + "_" + num(j) + ".dis");
-}
-
 void run_files(const Series& s, int width, bool multi) {
   const int step = s.last >= s.first ? 1 : -1;
   const int count = (s.last - s.first + step) / step;
@@ -235,7 +200,12 @@ void run_files(const Series& s, int width, bool multi) {
     K::IOsDeleteFile(FE::Job_Code.trimmed() + ".out");
     K::IOsDeleteFile(FE::Job_Code.trimmed() + ".sum");
     K::init_err_kit();  // a job that wrote no listing leaves nothing to delete
-    keep_copies(s.keep, multi);
+    Vardex_Engine::Sequential_Options_Type kept;
+    kept.Save_Prf = s.keep.Keep_PRF;
+    kept.Save_Hkl = s.keep.Keep_HKL;
+    kept.Save_Microstructure = s.keep.Keep_MIC;
+    kept.Save_Dis = s.keep.Keep_DIS;
+    Vardex_Engine::Keep_Sequential_Files(kept, multi);
     vx::rt::write(Log_Unit, "(a)", std::string(80, '-'));
   }
 }
