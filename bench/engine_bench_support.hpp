@@ -3,6 +3,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -91,6 +93,24 @@ inline std::string read_and_set_up(const std::string& code, const std::string& d
     return "the engine stopped the run while setting " + code + " up (see screen.txt of the scratch folder)";
   }
   return "";
+}
+
+// Fastest time per call of body over several batches of about 20 ms (at least one call each).
+template <typename Body>
+double fastest(Body&& body, int rounds = 7) {
+  using Clock = std::chrono::steady_clock;
+  const auto seconds_since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
+  auto t0 = Clock::now();
+  body();
+  const double once = seconds_since(t0);
+  const long calls = once > 0.02 ? 1 : static_cast<long>(0.02 / std::max(once, 1e-9)) + 1;
+  double best = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    t0 = Clock::now();
+    for (long c = 0; c < calls; ++c) body();
+    best = std::min(best, seconds_since(t0) / static_cast<double>(calls));
+  }
+  return best;
 }
 
 }  // namespace vx_bench

@@ -296,21 +296,7 @@ float cycle_chi2(int n) {
   return RD::Run.W_PAT(1) * PS::Pattern_Chi2_Sum(1) / static_cast<float>(std::max(1, dof));
 }
 
-// Fastest time per call of body over several batches of about 20 ms (at least one call each).
-template <typename Body>
-double fastest(Body&& body, int rounds = 7) {
-  auto t0 = Clock::now();
-  body();
-  const double once = seconds_since(t0);
-  const long calls = once > 0.02 ? 1 : static_cast<long>(0.02 / std::max(once, 1e-9)) + 1;
-  double best = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    t0 = Clock::now();
-    for (long c = 0; c < calls; ++c) body();
-    best = std::min(best, seconds_since(t0) / static_cast<double>(calls));
-  }
-  return best;
-}
+using vx_bench::fastest;
 
 // ---- (a) reflections and structure factors ----
 

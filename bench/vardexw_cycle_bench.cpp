@@ -93,22 +93,7 @@ bool whole_cycle(int n) {
   return NE::Solve_Cycle(n, cycle_chi2(n));
 }
 
-// Fastest time per call of body over several rounds of about 20 ms.
-template <typename Body>
-double fastest(Body&& body, int rounds = 7) {
-  auto seconds_since = [](Clock::time_point t) { return std::chrono::duration<double>(Clock::now() - t).count(); };
-  auto t0 = Clock::now();
-  body();
-  const double once = seconds_since(t0);
-  const long calls = once > 0.02 ? 1 : static_cast<long>(0.02 / std::max(once, 1e-9)) + 1;
-  double best = 1e30;
-  for (int r = 0; r < rounds; ++r) {
-    t0 = Clock::now();
-    for (long c = 0; c < calls; ++c) body();
-    best = std::min(best, seconds_since(t0) / static_cast<double>(calls));
-  }
-  return best;
-}
+using vx_bench::fastest;
 
 void BM_Whole_Cycle_With_Plot(benchmark::State& state) {
   if (!ready(state)) return;

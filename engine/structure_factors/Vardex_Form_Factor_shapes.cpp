@@ -130,15 +130,30 @@ const Bessel_Node* bessel_grid() {
   return g.data();
 }
 
+// The first grid node below u (u < Grid_End) and the cubic Hermite weights of u between it and the next.
+struct Grid_Weights {
+  int i = 0;
+  double h00 = 0.0, h10 = 0.0, h01 = 0.0, h11 = 0.0;
+};
+Grid_Weights grid_weights(double u) {
+  Grid_Weights w;
+  w.i = std::min(static_cast<int>(u * Grid_Per_Unit), Grid_Nodes - 2);
+  const double u0 = static_cast<double>(w.i) * (1.0 / Grid_Per_Unit), t = (u - u0) * Grid_Per_Unit;
+  w.h00 = (1.0 + 2.0 * t) * (1.0 - t) * (1.0 - t);
+  w.h10 = t * (1.0 - t) * (1.0 - t);
+  w.h01 = t * t * (3.0 - 2.0 * t);
+  w.h11 = t * t * (t - 1.0);
+  return w;
+}
+
 // J0(u) and J1(u) for u >= 0.
 void bessel_j01(double u, double& j0, double& j1) {
   if (u < Grid_End) {
     const Bessel_Node* g = bessel_grid();
     const double step = 1.0 / Grid_Per_Unit;
-    const int i = std::min(static_cast<int>(u * Grid_Per_Unit), Grid_Nodes - 2);
-    const double u0 = static_cast<double>(i) * step, t = (u - u0) * Grid_Per_Unit;
-    const double h00 = (1.0 + 2.0 * t) * (1.0 - t) * (1.0 - t), h10 = t * (1.0 - t) * (1.0 - t);
-    const double h01 = t * t * (3.0 - 2.0 * t), h11 = t * t * (t - 1.0);
+    const Grid_Weights h = grid_weights(u);
+    const int i = h.i;
+    const double h00 = h.h00, h10 = h.h10, h01 = h.h01, h11 = h.h11;
     const double a0 = g[i].J0, b0 = g[i + 1].J0, a1 = g[i].J1, b1 = g[i + 1].J1;
     const double da1 = g[i].dJ1, db1 = g[i + 1].dJ1;
     j0 = h00 * a0 + h10 * step * (-a1) + h01 * b0 + h11 * step * (-b1);
@@ -170,10 +185,9 @@ double bessel_j1(double u) {
   if (u < Grid_End) {
     const Bessel_Node* g = bessel_grid();
     const double step = 1.0 / Grid_Per_Unit;
-    const int i = std::min(static_cast<int>(u * Grid_Per_Unit), Grid_Nodes - 2);
-    const double u0 = static_cast<double>(i) * step, t = (u - u0) * Grid_Per_Unit;
-    const double h00 = (1.0 + 2.0 * t) * (1.0 - t) * (1.0 - t), h10 = t * (1.0 - t) * (1.0 - t);
-    const double h01 = t * t * (3.0 - 2.0 * t), h11 = t * t * (t - 1.0);
+    const Grid_Weights h = grid_weights(u);
+    const int i = h.i;
+    const double h00 = h.h00, h10 = h.h10, h01 = h.h01, h11 = h.h11;
     const double a1 = g[i].J1, b1 = g[i + 1].J1;
     const double da1 = g[i].dJ1, db1 = g[i + 1].dJ1;
     return h00 * a1 + h10 * step * da1 + h01 * b1 + h11 * step * db1;

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_main_support.hpp"
@@ -31,6 +32,7 @@ namespace slot = Vardex_Run_Data::slot;
 using engine_test::Data_Dir;
 using engine_test::dbl;
 using engine_test::file_lines;
+using engine_test::replaced;
 using engine_test::Scratch_Folder;
 
 void copy_fixture(const std::string& name) {
@@ -286,28 +288,31 @@ TEST(Microstructure_Refinement, RutileSpecialReflectionsComeBackFrom20PercentOff
   EXPECT_EQ(out[2].substr(0, 17), "   1   0   1    0");
 }
 
+// The strain job with its instrument in a resolution file (Res 1, the control file's own U, V, W zeroed), with the
+// further replacements given, run by the main program.
+engine_test::Main_Result run_strain_job_with_instrument_file(
+    const std::vector<std::pair<std::string, std::string>>& more = {}) {
+  copy_fixture("rutile_str.dat");
+  std::string pcr = engine_test::read_text(Data_Dir + "rutile_str.pcr") + "\n";
+  pcr = replaced(pcr, "   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                 "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n");
+  pcr = replaced(pcr, "rutile_str.dat\n", "rutile_str.dat\n!  Resolution file for Pattern#   1\nrutile_str.irf\n");
+  pcr = replaced(pcr, "   0.004000  -0.002000   0.003000   0.000000", "   0.000000   0.000000   0.000000   0.000000");
+  for (const auto& [from, to] : more) pcr = replaced(pcr, from, to);
+  engine_test::write_file("rutile_str.pcr", pcr);
+  engine_test::write_file("rutile_str.irf", "Instrument of the rutile pattern: its U, V, W, X, Y\n"
+                                            "WAVE 1.54060 1.54060 0.0\nTHRG 15.000 0.020 140.000\n"
+                                            "   0.00400  -0.00200   0.00300   0.00000   0.00000   0.00000\n");
+  return engine_test::run_main_program({"rutile_str"});
+}
+
 // The micro-structure file of the strain job with its instrument in a resolution file (Res 1): the Part's head, one
 // line per listed reflection whose apparent size and maximum strain are those of the generator's models, and the
 // averages. With the instrument's widths taken out, the size is 1000 / (the harmonic sum) angstroms and the strain
 // (pi/180) 1.0644670 sqrt(S) 1e4 / 4 (a Lorentzian and a Gaussian sample breadth).
 TEST(Microstructure_Refinement, RutileMicrostructureFileGivesTheGeneratorsSizesAndStrains) {
   Scratch_Folder folder("ms_rutile_mic");
-  copy_fixture("rutile_str.dat");
-  std::string pcr = engine_test::read_text(Data_Dir + "rutile_str.pcr") + "\n";
-  auto replace = [&](const std::string& from, const std::string& to) {
-    const size_t at = pcr.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    pcr.replace(at, from.size(), to);
-  };
-  replace("   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
-          "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n");
-  replace("rutile_str.dat\n", "rutile_str.dat\n!  Resolution file for Pattern#   1\nrutile_str.irf\n");
-  replace("   0.004000  -0.002000   0.003000   0.000000", "   0.000000   0.000000   0.000000   0.000000");
-  engine_test::write_file("rutile_str.pcr", pcr);
-  engine_test::write_file("rutile_str.irf", "Instrument of the rutile pattern: its U, V, W, X, Y\n"
-                                            "WAVE 1.54060 1.54060 0.0\nTHRG 15.000 0.020 140.000\n"
-                                            "   0.00400  -0.00200   0.00300   0.00000   0.00000   0.00000\n");
-  const engine_test::Main_Result r = engine_test::run_main_program({"rutile_str"});
+  const engine_test::Main_Result r = run_strain_job_with_instrument_file();
   ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
   const std::vector<std::string> mic = file_lines("rutile_str1.mic");
   ASSERT_GT(mic.size(), 60u);
@@ -409,26 +414,12 @@ TEST(Microstructure_Refinement, MicrostructureFileOfAPseudoVoigtPhaseAndOfABank)
 // gives a sphere of radius 0.952 on the map's grid.
 TEST(Microstructure_Refinement, DirectionFilesOfTheStrainJob) {
   Scratch_Folder folder("ms_rutile_jvi5");
-  copy_fixture("rutile_str.dat");
-  std::string pcr = engine_test::read_text(Data_Dir + "rutile_str.pcr") + "\n";
-  auto replace = [&](const std::string& from, const std::string& to) {
-    const size_t at = pcr.find(from);
-    ASSERT_NE(at, std::string::npos) << from;
-    pcr.replace(at, from.size(), to);
-  };
-  replace("   0   7   0   0   0   0   0   0   0   0   0   0   0   0\n",
-          "   0   7   0   0   0   0   0   0   1   0   0   0   0   0\n");
-  replace("rutile_str.dat\n", "rutile_str.dat\n!  Resolution file for Pattern#   1\nrutile_str.irf\n");
-  replace("   0.004000  -0.002000   0.003000   0.000000", "   0.000000   0.000000   0.000000   0.000000");
-  replace("   2   0   0   0   0   1   0       0.0000   0   0\n!\n",
-          "   2   0   0   0   0   1   0       0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter N_Domains\n"
-          "   5   0   0   0   0   0   0\n!\n");
-  replace("  40  0.01", "   2  0.01");
-  engine_test::write_file("rutile_str.pcr", pcr);
-  engine_test::write_file("rutile_str.irf", "Instrument of the rutile pattern: its U, V, W, X, Y\n"
-                                            "WAVE 1.54060 1.54060 0.0\nTHRG 15.000 0.020 140.000\n"
-                                            "   0.00400  -0.00200   0.00300   0.00000   0.00000   0.00000\n");
-  const engine_test::Main_Result r = engine_test::run_main_program({"rutile_str"});
+  const engine_test::Main_Result r = run_strain_job_with_instrument_file({
+      {"   2   0   0   0   0   1   0       0.0000   0   0\n!\n",
+       "   2   0   0   0   0   1   0       0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter N_Domains\n"
+       "   5   0   0   0   0   0   0\n!\n"},
+      {"  40  0.01", "   2  0.01"},
+  });
   ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
 
   struct Kind {
