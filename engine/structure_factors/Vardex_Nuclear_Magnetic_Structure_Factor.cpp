@@ -1,7 +1,6 @@
 // Nuclear and magnetic structure factors of one reflection of a crystal-and-magnetic phase given by its magnetic
 // group, with their derivatives.
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
-#include "structure_factors/Vardex_Phase_Angle.hpp"
 
 #include <algorithm>
 #include <array>
@@ -14,6 +13,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 
 namespace Vardex_Nuclear_Magnetic_Structure_Factor {
