@@ -258,16 +258,26 @@ void domain_section(int phase, bool listing, bool summary) {
   }
 }
 
+// The listing's (value, shift, sigma) triple of each slot of an atom, in the order given.
+template <typename Slots>
+std::vector<float> value_shift_sigma(const RD::Control_Atom_Record& a, const Slots& slots, const float* shift,
+                                     const float* sigma) {
+  std::vector<float> v;
+  for (int k : slots) {
+    v.push_back(a.Val(k));
+    v.push_back(shift[k]);
+    v.push_back(sigma[k]);
+  }
+  return v;
+}
+
 // The user-defined parameters P6..P15 of an atom of the conical model.
 void user_rows(const RD::Control_Atom_Record& a, const float* shift, const float* sigma, bool listing, bool summary) {
   if (listing) {
-    std::vector<float> v;
-    for (int k = A::Moment_First; k <= Last_Basis_Slot; ++k) {
-      v.push_back(a.Val(k));
-      v.push_back(shift[k]);
-      v.push_back(sigma[k]);
-    }
-    vx::rt::write(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", a.Atom.view(), v);
+    std::vector<int> slots;
+    for (int k = A::Moment_First; k <= Last_Basis_Slot; ++k) slots.push_back(k);
+    vx::rt::write(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", a.Atom.view(),
+                  value_shift_sigma(a, slots, shift, sigma));
   }
   if (summary) {
     std::vector<float> v1, s1, v2, s2;
@@ -289,12 +299,7 @@ void helix_rows(const RD::Control_Atom_Record& a, const float* shift, const floa
   const int slots[6] = {A::Moment_First, A::Moment_First + 1, A::Moment_First + 2, A::Moment_First + 3,
                         A::Moment_First + 4, A::MagPh};
   if (listing) {
-    std::vector<float> v;
-    for (int k : slots) {
-      v.push_back(a.Val(k));
-      v.push_back(shift[k]);
-      v.push_back(sigma[k]);
-    }
+    const std::vector<float> v = value_shift_sigma(a, slots, shift, sigma);
     vx::rt::write(Listing_Unit, "(1x,a,9f10.6,/,9x,9f10.6)", a.Atom.view(), v);
   }
   if (summary) {
@@ -311,12 +316,7 @@ void helix_rows(const RD::Control_Atom_Record& a, const float* shift, const floa
 void basis_rows(const RD::Control_Atom_Record& a, const float* shift, const float* sigma, bool listing, bool summary) {
   const int slots[10] = {A::Rx, A::Ry, A::Rz, A::Ix, A::Iy, A::Iz, A::Beta11, A::Beta22, A::Beta33, A::MagPh};
   if (listing) {
-    std::vector<float> v;
-    for (int k : slots) {
-      v.push_back(a.Val(k));
-      v.push_back(shift[k]);
-      v.push_back(sigma[k]);
-    }
+    const std::vector<float> v = value_shift_sigma(a, slots, shift, sigma);
     vx::rt::write(Listing_Unit, "(3x,a,9f10.6,/,9x,9f10.6,/,9x,9f10.6,/,9x,9f10.6)", a.Atom.view(), v);
   }
   if (summary) {
