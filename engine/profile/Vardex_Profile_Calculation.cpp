@@ -533,8 +533,7 @@ void detail::Entries::global(int j, float v) const { add(Pat.Glb_Num(j), Pat.Glb
 
 void detail::Cw_Peak_Entries(const Entries& e, float N, float tn, float c_disp, float sin2t, float H, float K,
                              float L) {
-  const float scale = e.Pp.Val(RD::slot::Scale);
-  if (scale != 0.0f) e.slot(RD::slot::Scale, N / scale);
+  Scale_Entry(e, N);
   e.global(RD::glb::Zero, N);
   e.global(RD::glb::SyCos, N * c_disp);
   e.global(RD::glb::SySin, N * sin2t);
@@ -542,6 +541,15 @@ void detail::Cw_Peak_Entries(const Entries& e, float N, float tn, float c_disp, 
   e.slot(RD::slot::Zero_Ph, N);
   e.slot(RD::slot::SyCos_Ph, N * c_disp);
   e.slot(RD::slot::SySin_Ph, N * sin2t);
+  Cell_Entries(e, H, K, L);
+}
+
+void detail::Scale_Entry(const Entries& e, float N) {
+  const float scale = e.Pp.Val(RD::slot::Scale);
+  if (scale != 0.0f) e.slot(RD::slot::Scale, N / scale);
+}
+
+void detail::Cell_Entries(const Entries& e, float H, float K, float L) {
   e.slot(RD::slot::Metric_A, H * H);
   e.slot(RD::slot::Metric_B, K * K);
   e.slot(RD::slot::Metric_C, L * L);
@@ -585,6 +593,13 @@ void detail::Crystal_F2(int n, int k, int ph, const V3<float>& hr, float s2, flo
                                                   s2, f2);
   else if (std::abs(phase.Jbt) == 4)
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr, s2, f2);
+}
+
+float detail::Stored_Crystal_F2(int n, int k, int ph, const V3<float>& hr, float s2) {
+  float f2 = D::FF(k, n);
+  Crystal_F2(n, k, ph, hr, s2, f2);
+  D::FF(k, n) = f2;
+  return f2;
 }
 
 std::array<float, 6> detail::Rigid_Cell_Terms(const RD::Phase_Record& phase, float corr) {

@@ -206,11 +206,8 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
     D::REFS(k, 1, n) = D::HALFG(k, n);
   }
 
-  float f2 = D::FF(k, n);
-  detail::Crystal_F2(n, k, ph, hr, s2, f2);
-  D::FF(k, n) = f2;
+  float N = detail::Stored_Crystal_F2(n, k, ph, hr, s2);
   const int npar = detail::Refined_Count();
-  float N = f2;
   const auto gmat = Vardex_Reflections::Metric_Matrix(ph, n);
   Vardex_Reflections::Preferred_Orientation(n, k, ph, q, s2, hr, gmat, N, npar > 0 ? 1 : 0);
   if (npar == 0) return;
@@ -219,18 +216,12 @@ void Reflections_Edx(int k, int n, int& hg_flag, int& hl_flag) {
   const auto slot = [&e](int place, float v) { e.slot(place, v); };
   const auto global = [&e](int j, float v) { e.global(j, v); };
 
-  if (val(RD::slot::Scale) != 0.0f) slot(RD::slot::Scale, N / val(RD::slot::Scale));
+  detail::Scale_Entry(e, N);
   // Position entries: N times the derivative of the energy.
   global(RD::glb::Zero, N);
   global(RD::glb::Dtt1, N * sq);
   global(RD::glb::Dtt2, N * q);
-  // The cell entries hold dq/d(value): the points weigh them with the slopes of the whole peak in q.
-  slot(RD::slot::Metric_A, H * H);
-  slot(RD::slot::Metric_B, K * K);
-  slot(RD::slot::Metric_C, L * L);
-  slot(RD::slot::Metric_D, K * L);
-  slot(RD::slot::Metric_E, H * L);
-  slot(RD::slot::Metric_F, H * K);
+  detail::Cell_Entries(e, H, K, L);
   {
     Q_Slopes& qs = slopes_of(s);
     const float deo_dq = 0.5f * ste1 / sq;

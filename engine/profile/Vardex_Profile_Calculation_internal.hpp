@@ -111,6 +111,11 @@ struct Entries {
 // zero, displacement and wavelength, the phase's own zero and displacement, and the cell (dq/d(value): the point
 // multiplies them by the derivative of its value with respect to q).
 void Cw_Peak_Entries(const Entries& e, float N, float tn, float c_disp, float sin2t, float H, float K, float L);
+// The scale's entry of a reflection of intensity N (none while the scale is 0).
+void Scale_Entry(const Entries& e, float N);
+// The cell's entries of reflection H: dq/d(value) of each metric coefficient, which the points weigh with the
+// slopes of their value in q.
+void Cell_Entries(const Entries& e, float H, float K, float L);
 
 // Where a 2theta reflection's width entries go: its phase, its propagation vector (0: none), the first slot of its
 // special-reflection corrections (0: none) and whether it takes the second wavelength's U, V, W.
@@ -134,6 +139,8 @@ const Vardex_Resolution_File::Resolution_Entry& Instrument_Of(const Vardex_Run_D
 // F^2 of reflection k of a crystal-structure phase ph (Jbt 0) or rigid-body phase (Jbt +-4) at H = hr; other phase
 // types leave f2 as it is.
 void Crystal_F2(int n, int k, int ph, const vx::rt::V3<float>& hr, float s2, float& f2);
+// Crystal_F2 starting from and kept in FF(k, n), as the points read it.
+float Stored_Crystal_F2(int n, int k, int ph, const vx::rt::V3<float>& hr, float s2);
 
 // What the cell moves in the F^2 of the reflection just calculated besides s2, times its corrections corr: the
 // rigid-body kernel's derivatives by the metric coefficients at fixed s2 for a rigid-body phase, zeros otherwise.

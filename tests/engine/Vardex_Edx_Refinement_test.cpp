@@ -16,6 +16,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "noisy_refinement_test_support.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
@@ -146,38 +147,20 @@ TEST(Edx_Refinement, PerturbedStartConvergesAndAgainFromTheRewrittenFile) {
 // counts: a chi-square near 1 and every refined value within three standard deviations of the generator's.
 TEST(Edx_Refinement, NoisyPatternIsStatisticallySound) {
   Scratch_Folder folder("edx_noisy");
-  engine_test::set_up_job("nacl_edx_noisy.pcr", "nacl_edx_noisy", "nacl_edx_noisy.dat");
-  ASSERT_EQ(RD::Pattern(1).Iwg, 1);
-  const engine_test::Cycle_Run r = engine_test::run_cycles();
-  engine_test::close_job();
-  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
-  EXPECT_GE(engine_test::convergence_cycle(r.lines), 1);
-  const double chi2 = dbl(PS::Pattern_Statistics(1).Chi2);
-  EXPECT_GT(chi2, 0.9);
-  EXPECT_LT(chi2, 1.1);
+  ASSERT_NO_FATAL_FAILURE(engine_test::refine_noisy_job("nacl_edx_noisy.pcr", "nacl_edx_noisy", "nacl_edx_noisy.dat"));
   const RD::Pattern_Record& p = RD::Pattern(1);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-  const struct {
-    const char* name;
-    int parameter;
-    double refined, value;
-  } cases[] = {{"Zero", 1, dbl(p.Glb(RD::glb::Zero)), 0.03},
-               {"StE2", 2, dbl(p.Glb(RD::glb::Dtt2)), -0.05},
-               {"b0", 3, dbl(p.Glb(RD::glb::Back(1))), 500.0},
-               {"b1", 4, dbl(p.Glb(RD::glb::Back(2))), -50.0},
-               {"B(Na)", 5, dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20},
-               {"B(Cl)", 6, dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90},
-               {"Scale", 7, dbl(pp.Val(RD::slot::Scale)), 0.2},
-               {"U", 8, dbl(pp.Val(RD::slot::U)), 4.0e-5},
-               {"W", 9, dbl(pp.Val(RD::slot::W)), 0.02},
-               {"X", 10, dbl(pp.Val(RD::slot::X)), 0.002},
-               {"a", 11, dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402}};
-  for (const auto& c : cases) {
-    const double sigma = dbl(D::SVALX(c.parameter));
-    EXPECT_GT(sigma, 0.0) << c.name;
-    EXPECT_LE(std::fabs(c.refined - c.value), 3.0 * sigma)
-        << c.name << ": " << c.refined << " against " << c.value << " (sigma " << sigma << ")";
-  }
+  engine_test::expect_within_three_sigma({{"Zero", 1, dbl(p.Glb(RD::glb::Zero)), 0.03},
+                                          {"StE2", 2, dbl(p.Glb(RD::glb::Dtt2)), -0.05},
+                                          {"b0", 3, dbl(p.Glb(RD::glb::Back(1))), 500.0},
+                                          {"b1", 4, dbl(p.Glb(RD::glb::Back(2))), -50.0},
+                                          {"B(Na)", 5, dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20},
+                                          {"B(Cl)", 6, dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90},
+                                          {"Scale", 7, dbl(pp.Val(RD::slot::Scale)), 0.2},
+                                          {"U", 8, dbl(pp.Val(RD::slot::U)), 4.0e-5},
+                                          {"W", 9, dbl(pp.Val(RD::slot::W)), 0.02},
+                                          {"X", 10, dbl(pp.Val(RD::slot::X)), 0.002},
+                                          {"a", 11, dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402}});
 }
 
 // The NaCl energy job as a profile-matching phase without atoms (Jbt 2, Nat 0): scale and B fixed, the cell,

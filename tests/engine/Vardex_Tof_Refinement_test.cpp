@@ -13,6 +13,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "noisy_refinement_test_support.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -174,41 +175,23 @@ TEST(Tof_Refinement, CrossoverBankReproducesAndKeepsTheGeneratorValues) {
 // scale and the background down by about one count a point.
 TEST(Tof_Refinement, NoisyBankIsStatisticallySound) {
   Scratch_Folder folder("tof_noisy");
-  engine_test::set_up_job("nacl_tof_noisy.pcr", "nacl_tof_noisy", "nacl_tof_noisy.dat");
-  ASSERT_EQ(RD::Pattern(1).Iwg, 1);
-  const engine_test::Cycle_Run r = engine_test::run_cycles();
-  engine_test::close_job();
-  EXPECT_EQ(r.status, -1) << (r.lines.empty() ? "" : r.lines.back());
-  EXPECT_GE(engine_test::convergence_cycle(r.lines), 1);
-  const double chi2 = dbl(PS::Pattern_Statistics(1).Chi2);
-  EXPECT_GT(chi2, 0.9);
-  EXPECT_LT(chi2, 1.1);
+  ASSERT_NO_FATAL_FAILURE(engine_test::refine_noisy_job("nacl_tof_noisy.pcr", "nacl_tof_noisy", "nacl_tof_noisy.dat"));
   const RD::Pattern_Record& p = RD::Pattern(1);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
   // Parameter numbers in the order of the control file's codes.
-  const struct {
-    const char* name;
-    int parameter;
-    double refined, value;
-  } cases[] = {{"Zero", 1, dbl(p.Glb(RD::glb::Zero)), 5.0},
-               {"Dtt2", 2, dbl(p.Glb(RD::glb::Dtt2)), -2.0},
-               {"b0", 3, dbl(p.Glb(RD::glb::Back(1))), 50000.0},
-               {"b1", 4, dbl(p.Glb(RD::glb::Back(2))), -5000.0},
-               {"B(Na)", 5, dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20},
-               {"B(Cl)", 6, dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90},
-               {"Scale", 7, dbl(pp.Val(RD::slot::Scale)), 800.0},
-               {"Sig-2", 8, dbl(pp.Val(RD::slot::U)), 1.5},
-               {"Sig-1", 9, dbl(pp.Val(RD::slot::V)), 25.0},
-               {"a", 10, dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402},
-               {"beta0", 11, dbl(pp.Val(RD::slot::Asy2)), 0.03},
-               {"alph1", 12, dbl(pp.Val(RD::slot::Asy3)), 0.6},
-               {"beta1", 13, dbl(pp.Val(RD::slot::Asy4)), 0.005}};
-  for (const auto& c : cases) {
-    const double sigma = dbl(D::SVALX(c.parameter));
-    EXPECT_GT(sigma, 0.0) << c.name;
-    EXPECT_LE(std::fabs(c.refined - c.value), 3.0 * sigma)
-        << c.name << ": " << c.refined << " against " << c.value << " (sigma " << sigma << ")";
-  }
+  engine_test::expect_within_three_sigma({{"Zero", 1, dbl(p.Glb(RD::glb::Zero)), 5.0},
+                                          {"Dtt2", 2, dbl(p.Glb(RD::glb::Dtt2)), -2.0},
+                                          {"b0", 3, dbl(p.Glb(RD::glb::Back(1))), 50000.0},
+                                          {"b1", 4, dbl(p.Glb(RD::glb::Back(2))), -5000.0},
+                                          {"B(Na)", 5, dbl(RD::Atoms(1).Val(RD::atom::Biso)), 1.20},
+                                          {"B(Cl)", 6, dbl(RD::Atoms(2).Val(RD::atom::Biso)), 0.90},
+                                          {"Scale", 7, dbl(pp.Val(RD::slot::Scale)), 800.0},
+                                          {"Sig-2", 8, dbl(pp.Val(RD::slot::U)), 1.5},
+                                          {"Sig-1", 9, dbl(pp.Val(RD::slot::V)), 25.0},
+                                          {"a", 10, dbl(RD::Phase(1).Cell.Lengths(1)), 5.6402},
+                                          {"beta0", 11, dbl(pp.Val(RD::slot::Asy2)), 0.03},
+                                          {"alph1", 12, dbl(pp.Val(RD::slot::Asy3)), 0.6},
+                                          {"beta1", 13, dbl(pp.Val(RD::slot::Asy4)), 0.005}});
 }
 
 // From a cell of 5.635 and the other values 5-20 % off, with alph1 held at its wrong start (the rise of the
