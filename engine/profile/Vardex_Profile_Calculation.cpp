@@ -1255,22 +1255,11 @@ void Calc_Yi_Cw(int i, int n, float x) {
     // Logarithmic derivatives of omega x A with respect to the position and to H (A through z = Delta/H).
     const float dlog = pc.Dlog;
     const float h2 = hsafe * hsafe;
-    float da_dz = 0.0f, a_q = 0.0f;
     const bool asym_moves = RD::is_true(pc.Asym_Active) && 1.0f - a > 0.0f;
-    if (asym_moves) {
-      float dfa = 0.0f, dfb = 0.0f;
-      PK::Asymmetry_Slopes(delta / hsafe, ez, Fa, dfa, dfb);
-      da_dz = (val(RD::slot::Asy1) * dfa + val(RD::slot::Asy2) * dfb) / D::TANN(s) +
-              (val(RD::slot::Asy3) * dfa + val(RD::slot::Asy4) * dfb) / D::TANN2(s);
-      if (have_q) {
-        const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
-        a_q = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) * qt.Inv_Tan +
-              (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) * qt.Inv_Tan2;
-      }
-    }
     // The asymmetry goes with z = Delta/H of the (left) width.
-    const float asym_pos = asym_moves ? da_dz / (hsafe * Af) : 0.0f;
-    const float asym_h = asym_moves ? da_dz * (delta / hsafe) / (hsafe * Af) : 0.0f;
+    const detail::Asymmetry_Slopes_Type asl =
+        detail::asymmetry_slopes(val, s, asym_moves, have_q, delta, hsafe, ez, Fa, Fb, Af);
+    const float a_q = asl.a_q, asym_pos = asl.pos, asym_h = asl.h;
     float lpos = 2.0f * delta * dlog / h2 + asym_pos;
     float lh = (2.0f * dlog * x2 - 1.0f) / hsafe + asym_h;
     // The pseudo-Voigt's mixing follows 2theta and H.

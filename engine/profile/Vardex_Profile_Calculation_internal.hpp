@@ -45,6 +45,33 @@ float asymmetry_factor(const Values& val, int s, float Fa, float Fb, float& a) {
   return Af <= 0.0f ? 1.0e-4f : Af;
 }
 
+// The slopes of the asymmetry factor Af of a point at Delta from the peak: a_q, that of 1 - Af in q through the
+// reflection's Q terms (when have_q), and the logarithmic slopes of Af in the position and in H, with z = Delta/H of
+// the (left) width. All zero while the asymmetry does not move (moves false).
+struct Asymmetry_Slopes_Type {
+  float a_q = 0.0f, pos = 0.0f, h = 0.0f;
+};
+template <typename Values>
+Asymmetry_Slopes_Type asymmetry_slopes(const Values& val, int s, bool moves, bool have_q, float delta, float hsafe,
+                                       float ez, float Fa, float Fb, float Af) {
+  namespace RD = Vardex_Run_Data;
+  namespace PK = Vardex_Peak_Shapes;
+  Asymmetry_Slopes_Type r;
+  if (!moves) return r;
+  float dfa = 0.0f, dfb = 0.0f;
+  PK::Asymmetry_Slopes(delta / hsafe, ez, Fa, dfa, dfb);
+  const float da_dz = (val(RD::slot::Asy1) * dfa + val(RD::slot::Asy2) * dfb) / Vardex_Dimensions::TANN(s) +
+                      (val(RD::slot::Asy3) * dfa + val(RD::slot::Asy4) * dfb) / Vardex_Dimensions::TANN2(s);
+  if (have_q) {
+    const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
+    r.a_q = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) * qt.Inv_Tan +
+            (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) * qt.Inv_Tan2;
+  }
+  r.pos = da_dz / (hsafe * Af);
+  r.h = da_dz * (delta / hsafe) / (hsafe * Af);
+  return r;
+}
+
 // What the point routine and the reflection-by-reflection pass both take of reflection k before its points: its
 // phase, profile and peak position, the width it divides by, and the profile of the call set as the point routine
 // sets it.

@@ -239,21 +239,10 @@ void Calc_Yi_Cw_Set2(int i, int n, float x) {
     // The pseudo-Voigt: logarithmic derivatives of omega x A in the position and in H (A through z = Delta/H),
     // and in eta, which follows 2theta and H.
     const float dlog = pc.Dlog;
-    float da_dz = 0.0f, a_q = 0.0f;
     const bool asym_moves = asym_on && 1.0f - a > 0.0f;
-    if (asym_moves) {
-      float dfa = 0.0f, dfb = 0.0f;
-      PK::Asymmetry_Slopes(delta / hsafe, ez, Fa, dfa, dfb);
-      da_dz = (val(RD::slot::Asy1) * dfa + val(RD::slot::Asy2) * dfb) / D::TANN(s) +
-              (val(RD::slot::Asy3) * dfa + val(RD::slot::Asy4) * dfb) / D::TANN2(s);
-      if (have_q) {
-        const PK::Q_Terms_Type& qt = PK::Q_Terms[static_cast<size_t>(s)];
-        a_q = (val(RD::slot::Asy1) * Fa + val(RD::slot::Asy2) * Fb) * qt.Inv_Tan +
-              (val(RD::slot::Asy3) * Fa + val(RD::slot::Asy4) * Fb) * qt.Inv_Tan2;
-      }
-    }
-    const float asym_pos = asym_moves ? da_dz / (hsafe * Af) : 0.0f;
-    const float asym_h = asym_moves ? da_dz * (delta / hsafe) / (hsafe * Af) : 0.0f;
+    const detail::Asymmetry_Slopes_Type asl =
+        detail::asymmetry_slopes(val, s, asym_moves, have_q, delta, hsafe, ez, Fa, Fb, Af);
+    const float a_q = asl.a_q, asym_pos = asl.pos, asym_h = asl.h;
     const float lpos = 2.0f * delta * dlog / h2 + asym_pos;
     float lh = (2.0f * dlog * x2 - 1.0f) / hsafe + asym_h;
     float leta = 0.0f;
