@@ -26,9 +26,7 @@ namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace MB = Vardex_Magnetic_Basis_Structure_Factor;
 namespace BF = Vardex_Magnetic_Basis_Functions;
 using vx::rt::V3;
-using magnetic_kernel_test::diagonal_rotation;
-using magnetic_kernel_test::s2_of;
-using magnetic_kernel_test::species_store;
+using namespace magnetic_kernel_test;
 
 constexpr double R0 = 0.26954200863838196;
 

@@ -24,9 +24,7 @@ namespace D = Vardex_Dimensions::Test_Writes;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace MC = Vardex_Magnetic_Centric_Structure_Factor;
 using vx::rt::V3;
-using magnetic_kernel_test::diagonal_rotation;
-using magnetic_kernel_test::s2_of;
-using magnetic_kernel_test::species_store;
+using namespace magnetic_kernel_test;
 
 constexpr double R0 = 0.269542;
 constexpr int Mr = RD::atom::Moment_First, Mi = Mr + 1, Chi = Mr + 2, Phi = Mr + 3, Theta = Mr + 4;

@@ -26,8 +26,7 @@ namespace D = Vardex_Dimensions::Test_Writes;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace MU = Vardex_Magnetic_User_Structure_Factor;
 using vx::rt::V3;
-using magnetic_kernel_test::s2_of;
-using magnetic_kernel_test::species_store;
+using namespace magnetic_kernel_test;
 
 constexpr double R0 = 0.269542;
 constexpr int Mom = RD::atom::Moment_First, Phic = Mom + 1, Phase = Mom + 2, Axis_Phi = Mom + 3, Axis_Theta = Mom + 4;
