@@ -294,9 +294,7 @@ TEST(Strf_Magnetic_Basis, DerivativesEqualCentralDifferences) {
         }
         RD::Run.N_Refined = np;
         const V3<float> h{1.0f, 2.0f, 1.31f};
-        const double sb = std::sin(103.0 * 3.14159265358979 / 180.0), cb = std::cos(103.0 * 3.14159265358979 / 180.0);
-        const double q = (1.0 / 25.0 + 4.0 * sb * sb / 36.0 + 1.31 * 1.31 / 49.0 - 2.0 * 1.31 * cb / 35.0) / (sb * sb);
-        const float s2 = static_cast<float>(q / 4.0);
+        const float s2 = monoclinic_s2(1.31);
         const MB::Call_Options o = vector_number(1);
         D::DERIV.fill_zero();
         MK::Clear_Moments_Ready();

@@ -264,10 +264,7 @@ TEST(Strf_Magnetic, DerivativesEqualCentralDifferences) {
       }
       RD::Run.N_Refined = np;
       const V3<float> h{1.0f, 2.0f, 1.31f};
-      // 1/(4 d^2) in the monoclinic cell: a 5, b 6, c 7, beta 103.
-      const double sb = std::sin(103.0 * 3.14159265358979 / 180.0), cb = std::cos(103.0 * 3.14159265358979 / 180.0);
-      const double q = (1.0 / 25.0 + 4.0 * sb * sb / 36.0 + 1.31 * 1.31 / 49.0 - 2.0 * 1.31 * cb / 35.0) / (sb * sb);
-      const float s2 = static_cast<float>(q / 4.0);
+      const float s2 = monoclinic_s2(1.31);
       MK::Call_Options o;
       o.Ivk = 1;
       D::DERIV.fill_zero();

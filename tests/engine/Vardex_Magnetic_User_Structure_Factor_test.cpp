@@ -110,10 +110,7 @@ TEST(Strf_Magnetic_User, DerivativesEqualCentralDifferences) {
     RD::Run.N_Refined = np;
     const V3<int> hkl{1, 2, 1};
     const V3<float> h{1.0f, 2.0f, ivk ? 1.31f : 1.0f};
-    const double sb = std::sin(103.0 * 3.14159265358979 / 180.0), cb = std::cos(103.0 * 3.14159265358979 / 180.0);
-    const double l = static_cast<double>(h(3));
-    const float s2 = static_cast<float>((1.0 / 25.0 + 4.0 * sb * sb / 36.0 + l * l / 49.0 - 2.0 * l * cb / 35.0) /
-                                        (sb * sb) / 4.0);
+    const float s2 = monoclinic_s2(static_cast<double>(h(3)));
     const auto value = [&] {
       float f2 = 0.0f;
       MU::Strf_Magnetic_User(1, 1, 1, 0, 2, 0, 1, hkl, h, s2, f2, ivk);

@@ -88,4 +88,11 @@ inline float s2_of(const vx::rt::V3<float>& h) {
   return static_cast<float>(q / 4.0);
 }
 
+// s2 = 1/(4 d^2) of (1, 2, l) in the monoclinic cell a 5, b 6, c 7, beta 103 of the derivative checks.
+inline float monoclinic_s2(double l) {
+  const double sb = std::sin(103.0 * 3.14159265358979 / 180.0), cb = std::cos(103.0 * 3.14159265358979 / 180.0);
+  const double q = (1.0 / 25.0 + 4.0 * sb * sb / 36.0 + l * l / 49.0 - 2.0 * l * cb / 35.0) / (sb * sb);
+  return static_cast<float>(q / 4.0);
+}
+
 }  // namespace magnetic_kernel_test
