@@ -11,41 +11,24 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine/engine_test_support.hpp"
+#include "engine/magnetic_kernel_test_support.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
-#include "structure_factors/Vardex_Scattering_Data.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "test_access.hpp"
 
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
-namespace SD = Vardex_Scattering_Data;
-namespace CS = ORVL_Crystallographic_Symmetry;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace MB = Vardex_Magnetic_Basis_Structure_Factor;
 namespace BF = Vardex_Magnetic_Basis_Functions;
 using vx::rt::V3;
+using namespace magnetic_kernel_test;
 
 constexpr double R0 = 0.26954200863838196;
-
-int diagonal_rotation(int d1, int d2, int d3) {
-  for (int n = 1; n <= 36; ++n) {
-    bool ok = true;
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) {
-        const int want = i != j ? 0 : (i == 1 ? d1 : i == 2 ? d2 : d3);
-        ok &= CS::Standard_Rotations(n, i, j) == want;
-      }
-    if (ok) return n;
-  }
-  return 0;
-}
-
-auto& species_store() { return Vardex_Test_Access::values<SD::Scattering_Data_Store>(); }
 
 // Basis vectors of representation rep at operator op: the real parts, then the imaginary ones (empty: real).
 void basis(int rep, int op, const std::vector<float>& re, const std::vector<float>& im = {}) {
@@ -56,45 +39,15 @@ void basis(int rep, int op, const std::vector<float>& re, const std::vector<floa
 // One pattern, one Jbt 1 phase of one operator, one representation of one real basis function (1, 0, 0), one atom
 // at the origin with C1 = 2 and a form factor of 1 (D = 1).
 void fresh_job(int jbt = 1) {
-  engine_test::allocate_kernel_arrays();
-  RD::Set_Control_Defaults();
-  MK::Reset_Magnetic_Structure_Factor_Variables();
+  magnetic_kernel_test::reset_job();
   BF::Reset_Basis_Functions();
-  RD::Phase(1) = RD::Phase_Record{};
-  for (int a = 1; a <= 4; ++a) {
-    RD::Atoms(a) = RD::Control_Atom_Record{};
-    species_store().Atom_Mag_Species(a, 1) = 0;
-  }
-  RD::Run.N_Refined = 0;
-  RD::Run.Cry = 0;
   RD::Run.Codes_Decoded = RD::L_True;
-  RD::Pattern(1).Nsc = 0;
-  RD::Phase_Record& ph = RD::Phase(1);
-  ph.Jbt = jbt;
+  RD::Phase_Record& ph = magnetic_kernel_test::one_operator_phase(jbt);
   ph.Isy = -2;
-  ph.Nat = 1;
-  ph.Nsym = 1;
-  ph.Cen = 1;
-  ph.MagMat = 1;
   ph.N_Bas = 1;
-  ph.Multiplicity = 1;
-  ph.Multiplicity_R = 1.0f;
-  ph.Nvk_Sign = "N";
-  ph.Op(1).Rot = diagonal_rotation(1, 1, 1);
   basis(1, 1, {1.0f, 0.0f, 0.0f});
-  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-  const float cell[6] = {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f};
-  for (int i = 1; i <= 6; ++i) pp.Cell(i) = cell[i - 1];
-  RD::Scattering_Entry& s = RD::Pattern(1).Scat(1);
-  s = RD::Scattering_Entry{};
-  s.Symbol = "MTST";
-  s.Table(7) = 1.0f;
-  species_store().Atom_Mag_Species(1, 1) = 1;
-  RD::Control_Atom_Record& at = RD::Atoms(1);
-  at.Atom = "M1";
-  at.N_t = 1;
+  RD::Control_Atom_Record& at = magnetic_kernel_test::unit_atom();
   at.Mag = 1;
-  at.Val(RD::atom::Occ) = 1.0f;
   at.Val(MB::Coefficient_Column(1)) = 2.0f;
 }
 
@@ -103,13 +56,6 @@ double strf(const V3<float>& h, float s2, const MB::Call_Options& o = {}) {
   float f2 = 0.0f;
   MB::Strf_Magnetic_Basis(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, f2, o);
   return static_cast<double>(f2);
-}
-
-float s2_of(const V3<float>& h) {
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-  double q = 0.0;
-  for (int i = 1; i <= 3; ++i) q += std::pow(h(i) / pp.Cell(i), 2);
-  return static_cast<float>(q / 4.0);
 }
 
 std::complex<float> mhv(int m) { return D::Mhv(m, 1); }
@@ -348,9 +294,7 @@ TEST(Strf_Magnetic_Basis, DerivativesEqualCentralDifferences) {
         }
         RD::Run.N_Refined = np;
         const V3<float> h{1.0f, 2.0f, 1.31f};
-        const double sb = std::sin(103.0 * 3.14159265358979 / 180.0), cb = std::cos(103.0 * 3.14159265358979 / 180.0);
-        const double q = (1.0 / 25.0 + 4.0 * sb * sb / 36.0 + 1.31 * 1.31 / 49.0 - 2.0 * 1.31 * cb / 35.0) / (sb * sb);
-        const float s2 = static_cast<float>(q / 4.0);
+        const float s2 = monoclinic_s2(1.31);
         const MB::Call_Options o = vector_number(1);
         D::DERIV.fill_zero();
         MK::Clear_Moments_Ready();

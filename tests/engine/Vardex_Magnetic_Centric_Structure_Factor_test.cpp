@@ -11,76 +11,33 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine/engine_test_support.hpp"
+#include "engine/magnetic_kernel_test_support.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
-#include "structure_factors/Vardex_Scattering_Data.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "test_access.hpp"
 
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
-namespace SD = Vardex_Scattering_Data;
-namespace CS = ORVL_Crystallographic_Symmetry;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace MC = Vardex_Magnetic_Centric_Structure_Factor;
 using vx::rt::V3;
+using namespace magnetic_kernel_test;
 
 constexpr double R0 = 0.269542;
 constexpr int Mr = RD::atom::Moment_First, Mi = Mr + 1, Chi = Mr + 2, Phi = Mr + 3, Theta = Mr + 4;
 
-int diagonal_rotation(int d1, int d2, int d3) {
-  for (int n = 1; n <= 36; ++n) {
-    bool ok = true;
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) ok &= CS::Standard_Rotations(n, i, j) == (i != j ? 0 : (i == 1 ? d1 : i == 2 ? d2 : d3));
-    if (ok) return n;
-  }
-  return 0;
-}
-
-auto& species_store() { return Vardex_Test_Access::values<SD::Scattering_Data_Store>(); }
-
 // One Jbt -1 Hel 2 phase of one operator, one atom at the origin with Mr = Mi = 1 and all angles 0 (real component
 // along a, imaginary along b), form factor 1.
 void fresh_job() {
-  engine_test::allocate_kernel_arrays();
-  RD::Set_Control_Defaults();
-  MK::Reset_Magnetic_Structure_Factor_Variables();
-  RD::Phase(1) = RD::Phase_Record{};
-  for (int a = 1; a <= 4; ++a) {
-    RD::Atoms(a) = RD::Control_Atom_Record{};
-    species_store().Atom_Mag_Species(a, 1) = 0;
-  }
-  RD::Run.N_Refined = 0;
-  RD::Run.Cry = 0;
-  RD::Pattern(1).Nsc = 0;
-  RD::Phase_Record& ph = RD::Phase(1);
-  ph.Jbt = -1;
+  magnetic_kernel_test::reset_job();
+  RD::Phase_Record& ph = magnetic_kernel_test::one_operator_phase(-1);
   ph.Hel = 2;
-  ph.Nat = 1;
-  ph.Nsym = 1;
-  ph.Cen = 1;
-  ph.MagMat = 1;
-  ph.Multiplicity = 1;
-  ph.Multiplicity_R = 1.0f;
-  ph.Nvk_Sign = "N";
-  ph.Op(1).Rot = diagonal_rotation(1, 1, 1);
   ph.MagM(1, 1).Rot = ph.Op(1).Rot;
-  const float cell[6] = {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f};
-  for (int i = 1; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell(i) = cell[i - 1];
-  RD::Scattering_Entry& s = RD::Pattern(1).Scat(1);
-  s = RD::Scattering_Entry{};
-  s.Symbol = "MTST";
-  s.Table(7) = 1.0f;
-  species_store().Atom_Mag_Species(1, 1) = 1;
-  RD::Control_Atom_Record& at = RD::Atoms(1);
-  at.Atom = "M1";
-  at.N_t = 1;
+  RD::Control_Atom_Record& at = magnetic_kernel_test::unit_atom();
   at.Mag = 1;
-  at.Val(RD::atom::Occ) = 1.0f;
   at.Val(Mr) = 1.0f;
   at.Val(Mi) = 1.0f;
 }
@@ -90,12 +47,6 @@ double strf(const V3<float>& h, float s2, const MC::Call_Options& o = {}) {
   float f2 = 0.0f;
   MC::Strf_Magnetic_Centric(1, 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, f2, o);
   return static_cast<double>(f2);
-}
-
-float s2_of(const V3<float>& h) {
-  double q = 0.0;
-  for (int i = 1; i <= 3; ++i) q += std::pow(h(i) / RD::Phase_Pattern(1, 1).Cell(i), 2);
-  return static_cast<float>(q / 4.0);
 }
 
 TEST(Strf_Magnetic_Centric, HelixAtTheOrigin) {
@@ -171,9 +122,7 @@ TEST(Strf_Magnetic_Centric, DerivativesEqualCentralDifferences) {
     }
     RD::Run.N_Refined = np;
     const V3<float> h{1.0f, 2.0f, 1.31f};
-    const double sb = std::sin(103.0 * 3.14159265358979 / 180.0), cb = std::cos(103.0 * 3.14159265358979 / 180.0);
-    const double q = (1.0 / 25.0 + 4.0 * sb * sb / 36.0 + 1.31 * 1.31 / 49.0 - 2.0 * 1.31 * cb / 35.0) / (sb * sb);
-    const float s2 = static_cast<float>(q / 4.0);
+    const float s2 = monoclinic_s2(1.31);
     MC::Call_Options o;
     o.Ivk = 1;
     D::DERIV.fill_zero();

@@ -11,65 +11,36 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
 #include "engine/engine_test_support.hpp"
+#include "engine/magnetic_kernel_test_support.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
-#include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "test_access.hpp"
 
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
-namespace SD = Vardex_Scattering_Data;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace MU = Vardex_Magnetic_User_Structure_Factor;
 using vx::rt::V3;
+using namespace magnetic_kernel_test;
 
 constexpr double R0 = 0.269542;
 constexpr int Mom = RD::atom::Moment_First, Phic = Mom + 1, Phase = Mom + 2, Axis_Phi = Mom + 3, Axis_Theta = Mom + 4;
 
-auto& species_store() { return Vardex_Test_Access::values<SD::Scattering_Data_Store>(); }
-
 // One Jbt 5 phase, no operator, one atom at the origin with Mom 1, Phic 0, the cone axis along c, form factor 1.
 void fresh_job() {
-  engine_test::allocate_kernel_arrays();
-  RD::Set_Control_Defaults();
-  MK::Reset_Magnetic_Structure_Factor_Variables();
-  RD::Phase(1) = RD::Phase_Record{};
-  for (int a = 1; a <= 4; ++a) {
-    RD::Atoms(a) = RD::Control_Atom_Record{};
-    species_store().Atom_Mag_Species(a, 1) = 0;
-  }
-  RD::Run.N_Refined = 0;
-  RD::Run.Cry = 0;
-  RD::Pattern(1).Nsc = 0;
+  magnetic_kernel_test::reset_job();
   RD::Phase_Record& ph = RD::Phase(1);
   ph.Jbt = 5;
   ph.Nat = 1;
   ph.Cen = 1;
   ph.Nvk_Sign = "N";
   ph.SpG.Lattice_Letter = "P";
-  const float cell[6] = {5.0f, 6.0f, 7.0f, 90.0f, 90.0f, 90.0f};
-  for (int i = 1; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell(i) = cell[i - 1];
-  RD::Scattering_Entry& s = RD::Pattern(1).Scat(1);
-  s = RD::Scattering_Entry{};
-  s.Symbol = "MTST";
-  s.Table(7) = 1.0f;
-  species_store().Atom_Mag_Species(1, 1) = 1;
-  RD::Control_Atom_Record& at = RD::Atoms(1);
-  at.Atom = "M1";
-  at.N_t = 1;
-  at.Val(RD::atom::Occ) = 1.0f;
-  at.Val(Mom) = 1.0f;
-}
-
-float s2_of(const V3<float>& h) {
-  double q = 0.0;
-  for (int i = 1; i <= 3; ++i) q += std::pow(h(i) / RD::Phase_Pattern(1, 1).Cell(i), 2);
-  return static_cast<float>(q / 4.0);
+  magnetic_kernel_test::unit_atom().Val(Mom) = 1.0f;
 }
 
 double strf(const V3<int>& hkl, const V3<float>& h, int ivk, int nsym = 0, int cen = 1) {
@@ -139,10 +110,7 @@ TEST(Strf_Magnetic_User, DerivativesEqualCentralDifferences) {
     RD::Run.N_Refined = np;
     const V3<int> hkl{1, 2, 1};
     const V3<float> h{1.0f, 2.0f, ivk ? 1.31f : 1.0f};
-    const double sb = std::sin(103.0 * 3.14159265358979 / 180.0), cb = std::cos(103.0 * 3.14159265358979 / 180.0);
-    const double l = static_cast<double>(h(3));
-    const float s2 = static_cast<float>((1.0 / 25.0 + 4.0 * sb * sb / 36.0 + l * l / 49.0 - 2.0 * l * cb / 35.0) /
-                                        (sb * sb) / 4.0);
+    const float s2 = monoclinic_s2(static_cast<double>(h(3)));
     const auto value = [&] {
       float f2 = 0.0f;
       MU::Strf_Magnetic_User(1, 1, 1, 0, 2, 0, 1, hkl, h, s2, f2, ivk);
