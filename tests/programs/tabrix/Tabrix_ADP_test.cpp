@@ -18,6 +18,7 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "tabrix_table_support.hpp"
 
 namespace TA = Tabrix_ADP;
 namespace TC = Tabrix_Cell;
@@ -177,13 +178,7 @@ TEST_F(TabrixADPTest, EveryCctbxTensorInEachForm) {
   int rows = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f;
-    for (std::size_t at = 0;;) {
-      const std::size_t bar = line.find(" | ", at);
-      f.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-      if (bar == std::string::npos) break;
-      at = bar + 3;
-    }
+    const std::vector<std::string> f = tabrix_test::Table_Fields(line);
     ASSERT_EQ(f.size(), 9u) << line;
     ++rows;
     const std::vector<float> cell = Split(f[0]);

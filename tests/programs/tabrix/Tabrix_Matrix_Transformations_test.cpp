@@ -20,6 +20,7 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
+#include "tabrix_table_support.hpp"
 
 namespace MT = Tabrix_Matrix_Transformations;
 namespace TC = Tabrix_Cell;
@@ -75,13 +76,7 @@ TEST_F(TabrixMatrixTransformationsTest, EveryPredefinedMatrixOnThreeCellsAgainst
   int rows = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f;
-    for (std::size_t at = 0;;) {
-      const std::size_t bar = line.find(" | ", at);
-      f.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-      if (bar == std::string::npos) break;
-      at = bar + 3;
-    }
+    const std::vector<std::string> f = tabrix_test::Table_Fields(line);
     ASSERT_EQ(f.size(), 6u) << line;
     ++rows;
     const std::vector<float> cell = Split(f[1]), sig = Split(f[2]), want = Split(f[3]), want_sig = Split(f[4]);

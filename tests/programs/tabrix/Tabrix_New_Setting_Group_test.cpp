@@ -18,6 +18,7 @@
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
+#include "tabrix_table_support.hpp"
 
 namespace NG = Tabrix_New_Setting_Group;
 namespace CD = Tabrix_Crystal_Data;
@@ -103,13 +104,7 @@ TEST_F(TabrixNewSettingGroupTest, EveryGroupInEveryUnimodularSettingAgainstCctbx
   int rows = 0, unnamed = 0;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f;
-    for (std::size_t at = 0;;) {
-      const std::size_t bar = line.find(" | ", at);
-      f.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-      if (bar == std::string::npos) break;
-      at = bar + 3;
-    }
+    const std::vector<std::string> f = tabrix_test::Table_Fields(line);
     ASSERT_EQ(f.size(), 4u) << line;
     ++rows;
     std::istringstream s(f[3]);

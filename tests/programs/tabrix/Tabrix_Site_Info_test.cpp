@@ -20,6 +20,7 @@
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
+#include "tabrix_table_support.hpp"
 
 namespace SI = Tabrix_Site_Info;
 namespace CD = Tabrix_Crystal_Data;
@@ -192,13 +193,7 @@ TEST_F(TabrixSiteInfoTest, EveryWyckoffPositionAgainstCctbx) {
   std::map<std::string, CS::Space_Group> groups;
   for (std::string line; std::getline(in, line);) {
     if (line.empty() || line[0] == '#') continue;
-    std::vector<std::string> f;
-    for (std::size_t at = 0;;) {
-      const std::size_t bar = line.find(" | ", at);
-      f.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
-      if (bar == std::string::npos) break;
-      at = bar + 3;
-    }
+    const std::vector<std::string> f = tabrix_test::Table_Fields(line);
     ASSERT_EQ(f.size(), 6u) << line;
     ++rows;
     const int number = std::stoi(f[0]);

@@ -35,158 +35,88 @@ class TabrixSymmetryRunTest : public vxtest::UnitListingTest {
   void Keyword_File(const std::string& name) {
     fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/symmetry" / (name + ".qvl"), work_ / (name + ".qvl"));
   }
+  // The keyword file read line by line: its status, its golden log, and the screen showing the same lines.
+  tabrix_test::Run Expect_File_Run(const std::string& name, int status) {
+    Keyword_File(name);
+    tabrix_test::Run r = Tabrix({name});
+    EXPECT_EQ(r.status, status) << name;
+    vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", name + "_file.log"));
+    EXPECT_EQ(r.screen, r.log) << name;
+    return r;
+  }
+  // The same file in the batch order against its golden log; the screen too where the caller asks.
+  tabrix_test::Run Expect_Batch_Run(const std::string& name, int status, bool screen = false) {
+    tabrix_test::Run b = Tabrix({}, "x\n2\n" + name + "\n0\n");
+    EXPECT_EQ(b.status, status) << name;
+    vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", name + "_batch.log"));
+    if (screen) {
+      EXPECT_EQ(b.screen, b.log) << name;
+    }
+    return b;
+  }
   fs::path settings_, work_;
 };
 
 TEST_F(TabrixSymmetryRunTest, DisplacementParametersAndEigenvalues) {
   // Line by line: each THERM line answers at once, DIAG_MAT lists its matrix and its eigenvalues.
-  Keyword_File("therm");
-  tabrix_test::Run r = Tabrix({"therm"});
-  EXPECT_EQ(r.status, 0);
-  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "therm_file.log"));
-  EXPECT_EQ(r.screen, r.log);
+  Expect_File_Run("therm", 0);
   // In the batch order: THERM runs once at its step with the last line's values; DIAG_MAT only reads its matrix.
-  tabrix_test::Run b = Tabrix({}, "x\n2\ntherm\n0\n");
-  EXPECT_EQ(b.status, 0);
-  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "therm_batch.log"));
-  EXPECT_EQ(b.screen, b.log);
+  Expect_Batch_Run("therm", 0, true);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(TabrixSymmetryRunTest, AtomListsAndTheShapeFile) {
   // Line by line: the list in angstrom with the multiplicities of F m -3 m, the displacement table of isotropic atoms
   // (its header alone), the Cartesian list, and once CONN has asked for SHAPE, tabrix_shape.dat.
-  Keyword_File("atoms");
-  tabrix_test::Run r = Tabrix({"atoms"});
-  EXPECT_EQ(r.status, 1);  // the group report and CONN are refused in their lines
-  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "atoms_file.log"));
-  EXPECT_EQ(r.screen, r.log);
+  Expect_File_Run("atoms", 1);  // the group report and CONN are refused in their lines
   vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix_shape.dat").string()),
                           vxtest::Fixture("tabrix/symmetry", "atoms_shape.dat"));
   fs::remove(work_ / "tabrix_shape.dat");
   // In the batch order: the last of ATOM_LIST and WRITE_ADP gives the one list; the Cartesian list is never written.
-  tabrix_test::Run b = Tabrix({}, "x\n2\natoms\n0\n");
-  EXPECT_EQ(b.status, 1);
-  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "atoms_batch.log"));
+  Expect_Batch_Run("atoms", 1);
   EXPECT_FALSE(fs::exists(work_ / "tabrix_shape.dat"));
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(TabrixSymmetryRunTest, SpaceGroupReports) {
   // Line by line: each SG line reports its group as the report requests so far ask (SG_INFO stays on until SG_EXTI),
   // a symbol that names no group, the reduced sets, the MOVE lines, SG_EXTI and SG_ALL; sg.out never stays.
-  Keyword_File("sg");
-  tabrix_test::Run r = Tabrix({"sg"});
-  EXPECT_EQ(r.status, 0);
-  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "sg_file.log"));
-  EXPECT_EQ(r.screen, r.log);
+  Expect_File_Run("sg", 0);
   EXPECT_FALSE(fs::exists(work_ / "sg.out"));
   // In the batch order: one report of the last group, as SG_ALL asks: its description, its t-subgroups.
-  tabrix_test::Run b = Tabrix({}, "x\n2\nsg\n0\n");
-  EXPECT_EQ(b.status, 0);
-  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "sg_batch.log"));
+  Expect_Batch_Run("sg", 0);
   EXPECT_FALSE(fs::exists(work_ / "sg.out"));
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(TabrixSymmetryRunTest, SiteReports) {
   // Line by line: each SITE_INFO line reports its atoms in the group of the moment.
-  Keyword_File("site");
-  tabrix_test::Run r = Tabrix({"site"});
-  EXPECT_EQ(r.status, 0);
-  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "site_file.log"));
-  EXPECT_EQ(r.screen, r.log);
+  Expect_File_Run("site", 0);
 }
 
-}  // namespace
-
-namespace {
-
-TEST_F(TabrixSymmetryRunTest, CellTransformations) {
-  // Line by line: each MATR line lists its matrix and the new cell, which replaces the cell unless NO_UPDATE; a
-  // singular matrix leaves the cell as it was. In the batch order: the last matrix, once.
-  Keyword_File("matr");
-  tabrix_test::Run r = Tabrix({"matr"});
-  EXPECT_EQ(r.status, 0);
-  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "matr_file.log"));
-  EXPECT_EQ(r.screen, r.log);
-  tabrix_test::Run b = Tabrix({}, "x\n2\nmatr\n0\n");
-  EXPECT_EQ(b.status, 0);
-  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "matr_batch.log"));
+TEST_F(TabrixSymmetryRunTest, TransformationsOperatorsAndSets) {
+  // Each keyword file line by line and in the batch order, against its golden logs.
+  const char* const files[] = {
+      // Each MATR line lists its matrix and the new cell, which replaces the cell unless NO_UPDATE; a singular matrix
+      // leaves the cell as it was. In the batch order: the last matrix, once.
+      "matr",
+      // Each matrix takes the atoms into its axes, a singular one changes nothing; MOVE, TRANSLATION and INSIDE move
+      // them. In the batch order: the last matrix, then INSIDE and the last translation.
+      "coord",
+      // WRITE_SYM_OP lists the operators with their kinds, APPLY_OP applies them to the atom. In the batch order: the
+      // list completed once, listed and applied.
+      "symm",
+      // The predefined sets; in the batch order TRICLINIC and MONOCLINIC asked for anywhere keep the cell.
+      "sets",
+  };
+  for (const char* name : files) {
+    Expect_File_Run(name, 0);
+    Expect_Batch_Run(name, 0);
+  }
 }
-
-}  // namespace
-
-namespace {
-
-TEST_F(TabrixSymmetryRunTest, AtomCoordinates) {
-  // Line by line: each matrix takes the atoms into its axes, a singular one changes nothing; MOVE, TRANSLATION and
-  // INSIDE move them. In the batch order: the last matrix, then INSIDE and the last translation.
-  Keyword_File("coord");
-  tabrix_test::Run r = Tabrix({"coord"});
-  EXPECT_EQ(r.status, 0);
-  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "coord_file.log"));
-  EXPECT_EQ(r.screen, r.log);
-  tabrix_test::Run b = Tabrix({}, "x\n2\ncoord\n0\n");
-  EXPECT_EQ(b.status, 0);
-  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "coord_batch.log"));
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(TabrixSymmetryRunTest, OperatorsListedAndApplied) {
-  // Line by line: WRITE_SYM_OP lists the operators with their kinds, APPLY_OP applies them to the atom. In the batch
-  // order: the list completed once, listed and applied.
-  Keyword_File("symm");
-  tabrix_test::Run r = Tabrix({"symm"});
-  EXPECT_EQ(r.status, 0);
-  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "symm_file.log"));
-  EXPECT_EQ(r.screen, r.log);
-  tabrix_test::Run b = Tabrix({}, "x\n2\nsymm\n0\n");
-  EXPECT_EQ(b.status, 0);
-  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "symm_batch.log"));
-}
-
-}  // namespace
-
-namespace {
-
-TEST_F(TabrixSymmetryRunTest, PredefinedSets) {
-  // Line by line, and in the batch order (where TRICLINIC and MONOCLINIC asked for anywhere keep the cell).
-  Keyword_File("sets");
-  tabrix_test::Run r = Tabrix({"sets"});
-  EXPECT_EQ(r.status, 0);
-  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "sets_file.log"));
-  EXPECT_EQ(r.screen, r.log);
-  tabrix_test::Run b = Tabrix({}, "x\n2\nsets\n0\n");
-  EXPECT_EQ(b.status, 0);
-  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "sets_batch.log"));
-}
-
-}  // namespace
-
-namespace {
 
 TEST_F(TabrixSymmetryRunTest, SpaceGroupLists) {
   // Line by line: every group with its marks (65 chiral, 22 enantiomorphic, 68 polar) and the three legends; the
   // filters alone and together (a chiral list without its mark, laue_10 with multiplicities, a lattice letter alone
   // that selects no system, ranges that keep nothing); LST_LAUE; and the group of SPGR still current after a list.
-  Keyword_File("list");
-  tabrix_test::Run r = Tabrix({"list"});
-  EXPECT_EQ(r.status, 0);
-  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "list_file.log"));
-  EXPECT_EQ(r.screen, r.log);
+  const tabrix_test::Run r = Expect_File_Run("list", 0);
   int lines = 0, chiral = 0, enantiomorphic = 0, polar = 0;
   for (const std::string& line : r.log) {
     if (line.rfind("            IT#", 0) != 0) continue;
@@ -200,14 +130,8 @@ TEST_F(TabrixSymmetryRunTest, SpaceGroupLists) {
   EXPECT_EQ(polar, 68);
   EXPECT_EQ(lines, 230 + 65 + 17 + 12 + 6 + 13);
   // In the batch order: one list, with the filters of the last LIST_SG line.
-  tabrix_test::Run b = Tabrix({}, "x\n2\nlist\n0\n");
-  EXPECT_EQ(b.status, 0);
-  vxtest::ExpectSameLines(b.log, vxtest::Fixture("tabrix/symmetry", "list_batch.log"));
+  Expect_Batch_Run("list", 0);
 }
-
-}  // namespace
-
-namespace {
 
 TEST_F(TabrixSymmetryRunTest, P21cSession) {
   // A whole P 21/c session, typed at the prompt and read from a keyword file: the group report, the sites of a
@@ -267,10 +191,6 @@ TEST_F(TabrixSymmetryRunTest, P21cSession) {
     EXPECT_NEAR(atoms.Atoms(i).Position(2), y[i - 1], 1e-5f) << i;
   }
 }
-
-}  // namespace
-
-namespace {
 
 // The names of the steps whose marks a log shows, in the order they come; a step's later lines add nothing.
 std::vector<std::string> Steps(const std::vector<std::string>& log) {
