@@ -1,11 +1,15 @@
 #include "keywords/Tabrix_Batch.hpp"
 
 #include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
+#include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Distances.hpp"
+#include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
@@ -285,7 +289,7 @@ void run_keywords() {
     }
   }
   if (requested("LIST_SG")) Tabrix_Space_Group_List::list_space_groups();
-  if (!d.hkl_list.empty() && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the d-spacing of HKL");
+  if (!d.hkl_list.empty() && Tabrix_Cell::cell_known) Tabrix_Reflection_Geometry::calcul_dhkl();
   if (!d.sf_hkl_list.empty() && requested("SF_HKL")) Tabrix_Shell::not_available("the structure factor of SF_HKL");
   if (atoms && requested("ATOM_LIST")) Tabrix_Atom_Lists::write_atoms_list();
   if (atoms && requested("WRITE_ADP")) Tabrix_Atom_Lists::write_atoms_list();
@@ -296,8 +300,8 @@ void run_keywords() {
   if (!d.symmetry_operators.empty()) Tabrix_Operator_Listing::decode_sym_op();
   {
     namespace GR = Tabrix_Geometry_Requests;
-    if (GR::request_count("DIST") > 0 && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the distances (DIST)");
-    if (GR::request_count("ANG") > 0 && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the angles (ANG)");
+    if (GR::request_count("DIST") > 0 && Tabrix_Cell::cell_known) Tabrix_Distances::calcul_distances();
+    if (GR::request_count("ANG") > 0 && Tabrix_Cell::cell_known) Tabrix_Atom_Labels::calcul_angles();
     if (GR::request_count("BARY") > 0) Tabrix_Shell::not_available("the centroid (BARY)");
     if (GR::request_count("DIR_ANG") > 0) Tabrix_Shell::not_available("the angle of direct vectors (DIR_ANG)");
     if (GR::request_count("REC_ANG") > 0) Tabrix_Shell::not_available("the angle of reciprocal vectors (REC_ANG)");
@@ -324,7 +328,12 @@ void run_keywords() {
   if (requested("THERM")) Tabrix_ADP::run_therm();
   refuse_step("TRANSMISSION", "the transmission");
   if (Tabrix_Cell::cell_known) {
-    for (const char* name : {"STL", "D_HKL", "D_STAR", "Q_HKL", "THETA", "TWO_THETA"}) refuse_step(name, "the conversions");
+    namespace RG = Tabrix_Reflection_Geometry;
+    const std::array<std::array<const char*, 2>, 6> kinds = {{{"STL", "STL"}, {"D_HKL", "DHKL"}, {"D_STAR", "DSTAR"},
+                                                             {"Q_HKL", "QHKL"}, {"THETA", "THETA"}, {"TWO_THETA", "2THETA"}}};
+    for (const auto& [request, kind] : kinds) {
+      if (requested(request) && Tabrix_Value_Requests::value_count(request) > 0) RG::X_space_calculation(kind);
+    }
   }
   for (const char* name : {"READ_CEL", "READ_CIF", "READ_FACES", "READ_INS", "READ_PCR", "READ_TIDY_OUT", "READ_NREPORT"}) {
     refuse_step(name, "the reading of the file");

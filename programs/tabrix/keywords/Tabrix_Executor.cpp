@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Distances.hpp"
+#include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
 #include "help/Tabrix_Keyword_Help.hpp"
@@ -54,7 +57,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG, Angles, Distances, Difference, Conversion
 };
 
 struct Group {
@@ -120,13 +123,13 @@ const std::vector<Group>& groups() {
       {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, When::Own, Act::Refuse, "the reflection list", "GEN_HKL"},
       {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},
        When::Pattern, Act::Refuse, "the powder pattern", "GEN_HKL"},
-      {{"ANG", "ANGLE"}, When::Count_And_Cell, Act::Refuse, "the angles", "ANG"},
-      {{"DIST", "DISTANCE", "ATOMIC_DISTANCE"}, When::Count_And_Cell, Act::Refuse, "the distances", "DIST"},
-      {{"DIFF", "DIFFERENCE", "DIFF_CALC", "DIFFERENCE_CALCULATION"}, When::Count_And_Own, Act::Refuse,
-       "the difference vectors", "DIFF"},
-      {{"DIST_", "DIST_X", "DIST_MULT"}, When::Own_Dist_Cell, Act::Refuse, "the distances", "DIST_X"},
-      {{"DIST_PLUS", "DIST_+"}, When::Own_Dist_Cell, Act::Refuse, "the distances", "DIST_PLUS"},
-      {{"DIST_DHA", "DHA", "POS_H", "CALC_POS_H"}, When::Own_Dist_Cell, Act::Refuse, "the distances", "DIST_DHA"},
+      {{"ANG", "ANGLE"}, When::Count_And_Cell, Act::Angles, "", "ANG"},
+      {{"DIST", "DISTANCE", "ATOMIC_DISTANCE"}, When::Count_And_Cell, Act::Distances, "", "DIST"},
+      {{"DIFF", "DIFFERENCE", "DIFF_CALC", "DIFFERENCE_CALCULATION"}, When::Count_And_Own, Act::Difference, "",
+       "DIFF"},
+      {{"DIST_", "DIST_X", "DIST_MULT"}, When::Own_Dist_Cell, Act::Distances, "", "DIST_X"},
+      {{"DIST_PLUS", "DIST_+"}, When::Own_Dist_Cell, Act::Distances, "", "DIST_PLUS"},
+      {{"DIST_DHA", "DHA", "POS_H", "CALC_POS_H"}, When::Own_Dist_Cell, Act::Distances, "", "DIST_DHA"},
       {{"CONN", "CONNECT", "CONNECTIVITY"}, When::Own_Cell_Group, Act::Refuse, "the connectivity", "CONN"},
       {{"BARY", "CENTROID"}, When::Count_And_Own, Act::Refuse, "the centroid", "BARY"},
       {{"DIR_ANG", "DIRANG", "DIRECT_ANGLE"}, When::Count_And_Own, Act::Refuse, "the angle of direct vectors",
@@ -134,14 +137,14 @@ const std::vector<Group>& groups() {
       {{"REC_ANG", "RECANG", "RECIPROCAL_ANGLE"}, When::Count_And_Own, Act::Refuse,
        "the angle of reciprocal vectors", "REC_ANG"},
       {{"PLANE", "PLAN"}, When::Count_And_Own, Act::Refuse, "the plane", "PLANE"},
-      {{"STL", "STL_HKL", "SINTHETA/WAVE", "SINTHETA/LAMBDA"}, When::Count, Act::Refuse, "the conversions", "STL"},
-      {{"D_HKL", "DHKL"}, When::Count, Act::Refuse, "the conversions", "D_HKL"},
-      {{"D_STAR", "D_STAR_HKL", "DSTAR", "DSTARHKL", "DSTAR_HKL"}, When::Count, Act::Refuse, "the conversions",
+      {{"STL", "STL_HKL", "SINTHETA/WAVE", "SINTHETA/LAMBDA"}, When::Count, Act::Conversion, "", "STL"},
+      {{"D_HKL", "DHKL"}, When::Count, Act::Conversion, "", "D_HKL"},
+      {{"D_STAR", "D_STAR_HKL", "DSTAR", "DSTARHKL", "DSTAR_HKL"}, When::Count, Act::Conversion, "",
        "D_STAR"},
-      {{"Q_HKL", "QHKL"}, When::Count, Act::Refuse, "the conversions", "Q_HKL"},
-      {{"THETA", "TH", "TH_HKL", "THETAHKL", "THETA_HKL"}, When::Count, Act::Refuse, "the conversions", "THETA"},
-      {{"2THETA", "2TH", "2TH_HKL", "2THETA_HKL", "TWO_THETA", "TWO_THETA_HKL"}, When::Count, Act::Refuse,
-       "the conversions", "TWO_THETA"},
+      {{"Q_HKL", "QHKL"}, When::Count, Act::Conversion, "", "Q_HKL"},
+      {{"THETA", "TH", "TH_HKL", "THETAHKL", "THETA_HKL"}, When::Count, Act::Conversion, "", "THETA"},
+      {{"2THETA", "2TH", "2TH_HKL", "2THETA_HKL", "TWO_THETA", "TWO_THETA_HKL"}, When::Count, Act::Conversion,
+       "", "TWO_THETA"},
       {{"FILE", "FIC", "&FIC", "FSD", "&FSD", "SVZ", "&SVZ", "FIT", "&FIT", "READ_HKL"}, When::Own, Act::Refuse,
        "the reading of the reflection file", "FILE"},
       {{"FCF_FILE", "FILE_FCF", "READ_FCF"}, When::Own, Act::Refuse, "the reading of the FCF file", "FCF_FILE"},
@@ -294,6 +297,15 @@ bool condition(const Group& g) {
   return false;
 }
 
+// The table kind of a conversion list by its request name.
+std::string_view conversion_kind(std::string_view request) {
+  if (request == "D_HKL") return "DHKL";
+  if (request == "D_STAR") return "DSTAR";
+  if (request == "Q_HKL") return "QHKL";
+  if (request == "TWO_THETA") return "2THETA";
+  return request;
+}
+
 void refuse(const Group& g, std::string_view keyword) {
   Tabrix_Shell::not_available(std::string(g.operation).append(" (").append(keyword).append(")"));
 }
@@ -427,6 +439,10 @@ void run_keyword_interactive(std::string_view typed) {
       Tabrix_Matrix_Transformations::write_matrice();
       Tabrix_ADP::diag_matrice();
       return;
+    case Act::Angles: Tabrix_Atom_Labels::calcul_angles(); return;
+    case Act::Distances: Tabrix_Distances::calcul_distances(); return;
+    case Act::Difference: Tabrix_Distances::calcul_difference_vector(); return;
+    case Act::Conversion: Tabrix_Reflection_Geometry::X_space_calculation(conversion_kind(g->request)); return;
     default: refuse(*g, keyword); return;
   }
 }

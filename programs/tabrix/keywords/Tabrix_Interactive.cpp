@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
@@ -119,8 +120,8 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   } else if (name == "ATOM") {
     CD::atom_keyword(line, words);
   } else if (name == "HKL") {
-    if (CD::hkl_keyword(words, false, keyboard_mode) && d.cell_defined) {
-      Tabrix_Shell::not_available("the d-spacing of HKL");
+    if (CD::hkl_keyword(words, false, keyboard_mode) && d.cell_defined && Tabrix_Cell::cell_known) {
+      Tabrix_Reflection_Geometry::calcul_dhkl();
     }
   } else if (name == "SF_HKL") {
     if (CD::hkl_keyword(words, true, keyboard_mode) && d.cell_defined && d.space_group_defined) {

@@ -198,8 +198,7 @@ TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace
     if (l.find(". unit cell volume :") != std::string::npos) order.push_back("cell");
     if (l.find("Press <Enter> to continue") != std::string::npos) order.push_back("pause");
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"help", "keys", "cell", "the distances (DIST)",
-                                             "the atomic features (MENDEL)",
+  EXPECT_EQ(order, (std::vector<std::string>{"help", "keys", "cell", "the atomic features (MENDEL)",
                                              "the element data (DATA_NEUTRONS)", "pause"}));
 }
 

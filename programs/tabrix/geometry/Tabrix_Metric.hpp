@@ -1,0 +1,21 @@
+// The calculator's metric of the current cell on fractional vectors: the distance of two points and the scalar
+// product of two bond vectors.
+#pragma once
+
+#include <array>
+
+namespace Tabrix_Metric {
+
+using Point = std::array<float, 3>;
+
+// The squared result of the last distance or scalar product; callers read it right after their own call.
+inline float last_distance_squared = 0.f;
+
+// u.G.w with G the metric tensor of the current cell's six parameters, read at every call.
+float metric_product(const Point& u, const Point& w);
+// The distance of p1 and p2 in Angstroms.
+void fract_distance(const Point& p1, const Point& p2, float& d);
+// (B - A).G.(D - C), in square Angstroms.
+float calcul_scalar_product(const Point& A, const Point& B, const Point& C, const Point& D);
+
+}  // namespace Tabrix_Metric
