@@ -7,6 +7,7 @@
 
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Connectivity.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "geometry/Tabrix_Distances.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
@@ -305,7 +306,9 @@ void run_keywords() {
     if (GR::request_count("BARY") > 0) Tabrix_Shell::not_available("the centroid (BARY)");
     if (GR::request_count("DIR_ANG") > 0) Tabrix_Shell::not_available("the angle of direct vectors (DIR_ANG)");
     if (GR::request_count("REC_ANG") > 0) Tabrix_Shell::not_available("the angle of reciprocal vectors (REC_ANG)");
-    if (Tabrix_Cell::cell_known && d.space_group_defined) refuse_step("CONN", "the connectivity");
+    if (Tabrix_Cell::cell_known && d.space_group_defined && requested("CONN")) {
+      Tabrix_Connectivity::calcul_connectivity_atom();
+    }
   }
   refuse_step("FILE", "the reading and analyses of the reflection file");
   refuse_step("GEN_HKL", "the reflection list");

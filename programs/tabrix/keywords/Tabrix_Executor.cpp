@@ -7,6 +7,7 @@
 
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Connectivity.hpp"
 #include "geometry/Tabrix_Distances.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
@@ -57,7 +58,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG, Angles, Distances, Difference, Conversion
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG, Angles, Distances, Difference, Conversion, Connectivity
 };
 
 struct Group {
@@ -130,7 +131,7 @@ const std::vector<Group>& groups() {
       {{"DIST_", "DIST_X", "DIST_MULT"}, When::Own_Dist_Cell, Act::Distances, "", "DIST_X"},
       {{"DIST_PLUS", "DIST_+"}, When::Own_Dist_Cell, Act::Distances, "", "DIST_PLUS"},
       {{"DIST_DHA", "DHA", "POS_H", "CALC_POS_H"}, When::Own_Dist_Cell, Act::Distances, "", "DIST_DHA"},
-      {{"CONN", "CONNECT", "CONNECTIVITY"}, When::Own_Cell_Group, Act::Refuse, "the connectivity", "CONN"},
+      {{"CONN", "CONNECT", "CONNECTIVITY"}, When::Own_Cell_Group, Act::Connectivity, "", "CONN"},
       {{"BARY", "CENTROID"}, When::Count_And_Own, Act::Refuse, "the centroid", "BARY"},
       {{"DIR_ANG", "DIRANG", "DIRECT_ANGLE"}, When::Count_And_Own, Act::Refuse, "the angle of direct vectors",
        "DIR_ANG"},
@@ -442,6 +443,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Angles: Tabrix_Atom_Labels::calcul_angles(); return;
     case Act::Distances: Tabrix_Distances::calcul_distances(); return;
     case Act::Difference: Tabrix_Distances::calcul_difference_vector(); return;
+    case Act::Connectivity: Tabrix_Connectivity::calcul_connectivity_atom(); return;
     case Act::Conversion: Tabrix_Reflection_Geometry::X_space_calculation(conversion_kind(g->request)); return;
     default: refuse(*g, keyword); return;
   }

@@ -1,0 +1,37 @@
+// The calculator's coordination polyhedron of CONN with SHAPE or VOL: the neighbours of one atom up to d_max, the
+// CIF bond lines, the input file of SHAPE and the polyhedron volume; with the species charge helpers.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "geometry/Tabrix_Metric.hpp"
+
+namespace Tabrix_Connectivity_Polyhedron {
+
+using Tabrix_Metric::Point;
+
+// The polyhedron of the last calcul_connect: vertex 1 is the central atom.
+struct Vertex {
+  Point position{}, cartesian{};
+  std::string label;  // the central atom's whole label; a neighbour's first 4 characters
+};
+inline std::vector<Vertex> polyhedron;
+inline float polyhedron_volume = 0.f;
+
+// The neighbours of the CONN centre atom_label up to d_max (0.1 A and d_max included) through every operator of the
+// current group and the lattice translations that reach d_max, each distinct position once.
+void calcul_connect();
+
+// The element of a species: the trailing sign with the digits beside it cut off ("Fe3+", "Fe+3" and "Fe+" give
+// "Fe", "O2-" gives "O").
+std::string remove_ion_charge(std::string_view species);
+// The charge of a species: the digit beside the sign, 1 when there is none ("Cl-" gives -1); 0 without a sign.
+int get_ion_charge(std::string_view species);
+// The number (from 1) of the current group's first operator of that text; 0 when none has it.
+int get_symm_op_number(std::string_view text);
+// The name of the SHAPE file of a centre label, with no path separator nor ".." left in it.
+std::string shape_file_name(std::string_view label);
+
+}  // namespace Tabrix_Connectivity_Polyhedron
