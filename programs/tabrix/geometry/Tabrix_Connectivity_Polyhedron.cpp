@@ -204,7 +204,7 @@ void calcul_connect() {
             const std::array<int, 3> t{t1, t2, t3};
             write_info(neighbour_line(n, centre, atom.label, d, Z, t, ops[kk].text, CZ));
             polyhedron.push_back({Z, CZ, vx::rt::trim(first4(atom.label))});
-            if (acta) cif.push_back(CIF_distance_line(centre, atom.label, d, static_cast<int>(kk) + 1, t));
+            cif.push_back(CIF_distance_line(centre, atom.label, d, static_cast<int>(kk) + 1, t));
           }
         }
       }
@@ -245,7 +245,6 @@ void calcul_connect() {
     }
     write_info("");
   }
-  if (!acta) cif.clear();
 }
 
 }  // namespace Tabrix_Connectivity_Polyhedron

@@ -21,7 +21,8 @@ inline std::vector<Vertex> polyhedron;
 inline float polyhedron_volume = 0.f;
 
 // The neighbours of the CONN centre atom_label up to d_max (0.1 A and d_max included) through every operator of the
-// current group and the lattice translations that reach d_max, each distinct position once.
+// current group and the lattice translations that reach d_max, each distinct position once; the bond loop's rows
+// are kept in the CIF block values, and written to tabrix.cif while ACTA is on.
 void calcul_connect();
 
 // The element of a species: the trailing sign with the digits beside it cut off ("Fe3+", "Fe+3" and "Fe+" give
