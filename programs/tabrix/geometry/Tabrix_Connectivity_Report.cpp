@@ -1,0 +1,493 @@
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "geometry/Tabrix_Connectivity.hpp"
+#include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_Space_Group.hpp"
+
+namespace Tabrix_Connectivity {
+
+namespace {
+
+using Tabrix_Shell::write_info;
+namespace CD = Tabrix_Crystal_Data;
+namespace GR = Tabrix_Geometry_Requests;
+
+// Columns i to j (from 1) of a line, blank-padded beyond its end.
+std::string col(const std::string& line, std::size_t i, std::size_t j) {
+  std::string s = i <= line.size() ? line.substr(i - 1, j - i + 1) : std::string();
+  s.resize(j - i + 1, ' ');
+  return s;
+}
+
+std::string lead(const std::string& line) { return vx::rt::adjustl(line); }
+bool begins(const std::string& s, std::string_view p) { return s.rfind(p, 0) == 0; }
+bool has(const std::string& s, std::string_view p) { return s.find(p) != std::string::npos; }
+std::string up(std::string_view s) { return vx::rt::upper(vx::rt::trim(vx::rt::adjustl(s))); }
+
+// The first item of a text (ended by a blank or a comma) read as a number; false for anything else.
+bool read_real(std::string_view text, float& value) {
+  const std::string t = vx::rt::trim(vx::rt::adjustl(text));
+  const std::string item = t.substr(0, t.find_first_of(" ,"));
+  if (item.empty()) return false;
+  char* end = nullptr;
+  const float v = std::strtof(item.c_str(), &end);
+  if (end != item.c_str() + item.size() || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+bool read_int(std::string_view text, int& value) {
+  float v = 0.f;
+  if (!read_real(text, v) || v != std::floor(v) || std::fabs(v) > 1.0e6f) return false;
+  value = static_cast<int>(v);
+  return true;
+}
+
+// The first blank-delimited word after the first ":" of a line, 8 characters at most.
+std::string label_after_colon(const std::string& line) {
+  const std::size_t c = line.find(':');
+  if (c == std::string::npos) return "";
+  const std::string rest = vx::rt::adjustl(line.substr(c + 1));
+  return rest.substr(0, std::min<std::size_t>(8, rest.find(' ')));
+}
+
+std::string first4(std::string_view s) {
+  std::string t(vx::rt::trim(vx::rt::adjustl(s)).substr(0, 4));
+  t.resize(4, ' ');
+  return t;
+}
+
+// The species of a label as the listing shows it (its first 6 characters), for NO_X.
+bool excluded_label(const std::string& label) {
+  const GR::Conn_Request& c = GR::geometry_requests.conn;
+  if (!c.exclude) return false;
+  const std::string l = up(label);
+  for (const CD::Atom& a : CD::crystal_data.atoms) {
+    if (up(vx::rt::trim(a.label).substr(0, 6)) == l || up(a.label) == l) {
+      return up(Tabrix_Connectivity_Polyhedron::remove_ion_charge(a.type)) == up(c.excluded);
+    }
+  }
+  return false;
+}
+
+struct Report {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  bool end() const { return at >= lines.size(); }
+  const std::string& next() { return lines[at++]; }
+};
+
+struct Stop {};  // the distance list is full: the report ends
+
+void CIF_header(bool& written, std::string_view block) {
+  if (written || !Tabrix_CIF_Output::ACTA_on()) return;
+  Tabrix_CIF_Output::write_CIF_file(block);
+  written = true;
+}
+
+void too_many_distances() {
+  write_info("");
+  write_info(" !! Number of calculated distances too large (max=1000).");
+  write_info("    Try remove H atoms in the distances calculation (\"no_H\" argument) ?");
+  write_info("");
+  throw Stop{};
+}
+
+void distance_block(Report& r, const std::string& header) {
+  const GR::Conn_Request& c = GR::geometry_requests.conn;
+  const float d_min = Tabrix_Settings::settings.CONNECTIVITY_dmin;
+  const bool acta = Tabrix_CIF_Output::ACTA_on();
+  write_info(header);
+  if (!r.end()) write_info(r.next());
+  std::vector<float> d;
+  int self_count = 0;
+  bool cif_header = false;
+  if (c.condensed) write_info("");
+  while (!r.end()) {
+    const std::string& line = r.lines[r.at];
+    if (begins(lead(line), "----------")) break;
+    ++r.at;
+    const bool distance = col(line, 16, 16) == "(";
+    if (distance) {
+      const std::size_t k = col(line, 32, 44).find('('), m = col(line, 33, 45).find(')');
+      const std::size_t colon = line.find(':');
+      const std::size_t last = k == std::string::npos ? 45 : 31 + k;
+      float v = 0.f;
+      if (colon == std::string::npos || colon + 2 > last || !read_real(col(line, colon + 2, last), v)) continue;
+      if (v < d_min) continue;
+      if (excluded_label(col(line, 26, 31))) continue;
+      if (d.size() == 1000) too_many_distances();
+      d.push_back(v);
+      if (c.condensed) {
+        write_info(std::string(5, ' ').append(vx::rt::sformat("(i3)", static_cast<int>(d.size()))).append(". ")
+                       .append(col(line, 16, m == std::string::npos ? 45 : 34 + m)));
+        if (acta) {
+          CIF_header(cif_header, "DIST");
+          Tabrix_Connectivity::write_CIF_bond_line(line);
+        }
+        continue;
+      }
+    } else if (c.condensed) {
+      continue;
+    }
+    bool printed = false;
+    if (c.self) {
+      if (has(line, "Orig. extr. p.equiv.")) {
+        write_info("");
+        write_info(line);
+        printed = true;
+      } else if (col(line, 17, 21) == col(line, 26, 30)) {
+        write_info(line);
+        if (vx::rt::len_trim(line) > 0) ++self_count;
+        printed = true;
+      }
+    } else if (vx::rt::len_trim(line) == 0) {
+    } else if (has(line, "Orig. extr. p.equiv.")) {
+      write_info("");
+      write_info(line);
+      write_info("");
+      printed = true;
+    } else {
+      write_info(line);
+      printed = true;
+    }
+    if (printed && acta && distance) {
+      CIF_header(cif_header, "DIST");
+      Tabrix_Connectivity::write_CIF_bond_line(line);
+    }
+  }
+  if (d.size() >= 2 && self_count == 0) {
+    float mean = 0.f;
+    for (const float x : d) mean += x;
+    mean /= static_cast<float>(d.size());
+    float distortion = 0.f;
+    for (const float x : d) distortion += ((x - mean) / mean) * ((x - mean) / mean);
+    distortion /= static_cast<float>(d.size());
+    write_info("");
+    write_info(std::string("    Mean distance        = ").append(vx::rt::sformat("(f8.4)", mean)));
+    write_info(std::string("    Number of ligands    = ").append(vx::rt::sformat("(i3)", static_cast<int>(d.size()))));
+    write_info(std::string("    Polyedron distorsion = ").append(vx::rt::sformat("(f8.4)", distortion)));
+  }
+}
+
+void angle_block(Report& r, const std::string& header) {
+  const GR::Conn_Request& c = GR::geometry_requests.conn;
+  const float d_min = Tabrix_Settings::settings.CONNECTIVITY_dmin;
+  const bool acta = Tabrix_CIF_Output::ACTA_on();
+  const std::string centre = up(label_after_colon(header));
+  write_info("");
+  write_info(header);
+  if (!r.end()) write_info(r.next());
+  bool cif_header = false;
+  if (c.condensed) {
+    write_info("");
+    CIF_header(cif_header, "ANG");
+  }
+  int group = 0, number = 0;
+  while (!r.end()) {
+    const std::string& line = r.lines[r.at];
+    if (begins(lead(line), "----------")) break;
+    ++r.at;
+    const std::string l = lead(line);
+    if (c.condensed && vx::rt::len_trim(line) == 0) continue;
+    if (c.condensed && begins(l, "Atm")) {
+      group = 0;
+      continue;
+    }
+    if (c.condensed && begins(l, "(")) {
+      if (++group == 1) {
+        write_info(std::string(5, ' ').append(vx::rt::sformat("(i3)", ++number)).append(". ").append(line));
+        if (acta) Tabrix_Connectivity::write_CIF_angle_line(line);
+      }
+      continue;
+    }
+    if (has(line, "d12 =")) {
+      float v = 0.f;
+      if (!read_real(col(line, 44, 50), v) || v < d_min) continue;
+    }
+    bool printed = true;
+    if (c.self) {
+      printed = has(line, "Atm-1   Atm-2   Atm-3") || col(line, 6, 10) == col(line, 24, 28);
+    }
+    if (!printed) continue;
+    write_info(line);
+    if (acta && begins(l, "(")) {
+      CIF_header(cif_header, "ANG");
+      if (up(col(line, 15, 20)) == centre) Tabrix_Connectivity::write_CIF_angle_line(line);
+    }
+  }
+}
+
+std::size_t find_line(const Report& r, std::string_view text) {
+  for (std::size_t i = 0; i < r.lines.size(); ++i) {
+    if (has(r.lines[i], text)) return i;
+  }
+  return r.lines.size();
+}
+
+void bond_distributions(Report& r) {
+  const GR::Conn_Request& c = GR::geometry_requests.conn;
+  const float d_min = Tabrix_Settings::settings.CONNECTIVITY_dmin, d_max = Tabrix_Settings::settings.CONNECTIVITY_dmax;
+  const std::size_t start = find_line(r, "{--- BONDS DISTRIBUTIONS");
+  if (start == r.lines.size()) return;
+  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "bond distributions");
+  write_info("");
+  write_info(r.lines[start]);
+  write_info("");
+  r.at = start + 1;
+  while (!r.end()) {
+    const std::string& line = r.next();
+    if (!has(line, "Bond type:")) continue;
+    const std::string first = up(label_after_colon(line)), second = up(col(line, 18, 20));
+    if (c.exclude && second == up(c.excluded)) continue;
+    if (first != up(central_element)) continue;
+    if (c.self && col(line, 13, 14) != col(line, 18, 19)) continue;
+    write_info(line);
+    if (!r.end()) write_info(r.next());
+    std::vector<float> d;
+    while (!r.end()) {
+      const std::string& row = r.next();
+      if (vx::rt::len_trim(row) == 0) {
+        write_info("");
+        break;
+      }
+      std::string t = vx::rt::adjustl(row);
+      int count = 0;
+      float v = 0.f;
+      const std::size_t blank = t.find(' ');
+      if (!read_int(t, count) || blank == std::string::npos || !read_real(t.substr(blank), v)) continue;
+      if (v > d_min) d.push_back(v);
+      write_info(row);
+      if (!r.end() && has(r.lines[r.at], "Bond type:")) break;
+    }
+    if (d.empty()) {
+      write_info(std::string("  >> No atomic distance between ").append(vx::rt::sformat("(f6.2)", d_min)).append(" and ")
+                     .append(vx::rt::sformat("(f6.2)", d_max)).append(" A !"));
+    } else {
+      float inv3 = 0.f, mean = 0.f;
+      for (const float x : d) {
+        inv3 += 1.f / (x * x * x);
+        mean += x;
+      }
+      const float k = static_cast<float>(d.size());
+      write_info(std::string("  >> n_eff = ").append(vx::rt::sformat("(i4)", static_cast<int>(d.size()))));
+      write_info(std::string("  >> r_eff = ").append(vx::rt::sformat("(f15.5)", std::cbrt(k / inv3))));
+      write_info(std::string("  >> <r>   = ").append(vx::rt::sformat("(f15.5)", mean / k)));
+    }
+    write_info("");
+  }
+}
+
+void bond_valence(Report& r) {
+  const std::size_t start = find_line(r, "{--- BOND-VALENCE");
+  if (start == r.lines.size()) return;
+  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "bond valence");
+  write_info(r.lines[start]);
+  write_info("");
+  const std::string centre = up(GR::geometry_requests.conn.atom);
+  for (std::size_t i = start + 1; i < r.lines.size(); ++i) {
+    const std::string& line = r.lines[i];
+    if (!has(line, "=> Bond-valence and coordination of atom:") || up(label_after_colon(line)) != centre) continue;
+    for (std::size_t j = i; j < r.lines.size(); ++j) {
+      write_info(r.lines[j]);
+      if (has(r.lines[j], "{r2=<sij-<sij>>rms}")) break;
+    }
+    break;
+  }
+}
+
+void single_mode(Report& r) {
+  const GR::Conn_Request& c = GR::geometry_requests.conn;
+  const std::string centre = up(c.atom);
+  std::size_t block = 0;
+  while (!r.end()) {
+    const std::string& line = r.next();
+    const auto selected = [&] {
+      return c.all_species && block >= 1 && block <= atom_selected.size() && atom_selected[block - 1];
+    };
+    if (has(line, "Distances less than") && has(line, "to atom:")) {
+      ++block;
+      if (up(label_after_colon(line)) == centre || selected()) distance_block(r, line);
+    } else if (c.angles && has(line, "Angles around atom")) {
+      if (up(label_after_colon(line)) == centre || selected()) angle_block(r, line);
+    }
+  }
+  if (c.condensed) return;
+  bond_distributions(r);
+  bond_valence(r);
+}
+
+void all_atoms_mode(Report& r) {
+  const GR::Conn_Request& c = GR::geometry_requests.conn;
+  const bool acta = Tabrix_CIF_Output::ACTA_on();
+  if (!c.condensed) {
+    std::string previous;
+    while (!r.end()) {
+      const std::string& line = r.next();
+      if (vx::rt::len_trim(line) == 0) {
+        previous = line;
+        continue;
+      }
+      if (has(line, "Orig. extr. p.equiv.")) {
+        write_info("");
+        write_info(line);
+        write_info("");
+      } else {
+        if (has(line, "---------------") && vx::rt::len_trim(previous) == 0) write_info("");
+        if (has(line, "Bond type:")) write_info("");
+        write_info(line);
+      }
+      previous = line;
+    }
+    return;
+  }
+  bool title = false, cif_header = false;
+  while (!r.end()) {
+    const std::string& line = r.next();
+    const std::string l = lead(line);
+    if (begins(l, "Distances less than") && !title) {
+      title = true;
+      write_info("");
+      write_info("    ..... Interatomic distances .....");
+      write_info("");
+      CIF_header(cif_header, "DIST");
+    }
+    if (col(line, 32, 33) == "):") {
+      if (excluded_label(col(line, 26, 31))) continue;
+      write_info(std::string(4, ' ').append(col(line, 16, 45)));
+      if (acta) Tabrix_Connectivity::write_CIF_bond_line(line);
+    }
+    if (begins(l, "{--- BONDS DISTRIBUTIONS")) break;
+  }
+  r.at = 0;
+  title = false;
+  cif_header = false;
+  int group = 0;
+  while (!r.end()) {
+    const std::string& line = r.next();
+    const std::string l = lead(line);
+    if (begins(l, "-  Angles around atom:") && !title) {
+      title = true;
+      write_info("");
+      write_info("    ..... Interatomic angles .....");
+      write_info("");
+      CIF_header(cif_header, "ANG");
+    }
+    if (begins(l, "Atm-1")) group = 0;
+    if (col(line, 5, 5) == "(" && col(line, 14, 14) == "(" && col(line, 23, 23) == "(" && ++group == 1) {
+      write_info(line);
+      if (acta) Tabrix_Connectivity::write_CIF_angle_line(line);
+    }
+  }
+}
+
+}  // namespace
+
+void write_CIF_bond_line(std::string_view line) {
+  std::string work(line.substr(0, std::min<std::size_t>(256, line.size())));
+  std::array<std::string, 2> labels;
+  for (std::string& label : labels) {
+    const std::size_t o = work.find('('), c = work.find(')');
+    if (o == std::string::npos || c == std::string::npos || c < o) return;
+    const std::string inside = vx::rt::adjustl(work.substr(o + 1, c - o - 1));
+    label = inside.substr(0, std::min(inside.find_first_of(" ,"), std::size_t{8}));
+    work = work.substr(c + 1);
+  }
+  work = work.size() > 1 ? work.substr(1) : std::string();  // past the colon
+  float d = 0.f;
+  std::string item = vx::rt::adjustl(work);
+  item = item.substr(0, item.find_first_of(" ,("));
+  if (!read_real(item, d)) return;
+  const std::size_t o = work.find('('), comma = work.find(',', o == std::string::npos ? 0 : o);
+  if (o == std::string::npos || comma == std::string::npos) return;
+  std::array<int, 3> t{};
+  if (!read_int(work.substr(o + 1, comma - o - 1), t[0])) return;
+  work = work.substr(comma + 1);
+  const std::size_t c2 = work.find(','), c3 = work.find(')');
+  if (c2 == std::string::npos || c3 == std::string::npos || c3 < c2) return;
+  if (!read_int(work.substr(0, c2), t[1]) || !read_int(work.substr(c2 + 1, c3 - c2 - 1), t[2])) return;
+  const std::size_t last = work.rfind(')');
+  const std::string op = vx::rt::trim(vx::rt::adjustl(work.substr(last + 1)));
+  const int s = begins(op, "x,y,z") ? 1 : Tabrix_Connectivity_Polyhedron::get_symm_op_number(op);
+  std::string out = first4(labels[0]).append(2, ' ').append(first4(labels[1])).append(2, ' ').append(vx::rt::sformat("(f10.5)", d));
+  if (t == std::array<int, 3>{0, 0, 0} && s == 1) {
+    out.append(5, ' ').append("  . ?");
+  } else if (s == 0) {
+    // An operator that matches none of the group's has no site-symmetry code.
+    out.append(" ?");
+  } else {
+    out.append(" ").append(vx::rt::sformat("(i3)", s)).append("_")
+        .append(vx::rt::sformat("(3i1)", t[0] + 5, t[1] + 5, t[2] + 5)).append(" ?");
+  }
+  Tabrix_CIF_Output::write_CIF_line(out);
+}
+
+void write_CIF_angle_line(std::string_view line) {
+  std::string work(line.substr(0, std::min<std::size_t>(256, line.size())));
+  std::array<std::string, 3> labels;
+  for (std::string& label : labels) {
+    const std::size_t o = work.find('('), c = work.find(')');
+    if (o == std::string::npos || c == std::string::npos || c < o) return;
+    label = vx::rt::adjustl(work.substr(o + 1, std::min<std::size_t>(8, c - o - 1)));
+    work = work.substr(c + 1);
+  }
+  const std::size_t colon = work.find(':');
+  if (colon == std::string::npos) return;
+  std::string angle = vx::rt::adjustl(work.substr(colon + 1, 16)).substr(0, 12);
+  angle.resize(12, ' ');
+  Tabrix_CIF_Output::write_CIF_line(first4(labels[0]).append(2, ' ').append(first4(labels[1])).append(2, ' ')
+                                        .append(first4(labels[2])).append(2, ' ').append(angle).append(2, ' ')
+                                        .append(".       .       ?"));
+}
+
+void write_connectivity_report() {
+  const GR::Conn_Request& c = GR::geometry_requests.conn;
+  write_info("");
+  write_info("");
+  write_info("   >> Atomic connectivity calculation (bond distances from the Distangle routine) : ");
+  write_info("");
+  if (c.exclude) {
+    write_info(std::string("    !! ").append(vx::rt::trim(c.excluded)).append(" atoms are excluded from listing !!"));
+    write_info("");
+  }
+  if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, "Atom connectivity");
+  Report r;
+  {
+    const int unit = vx::rt::free_unit();
+    if (unit > 0 && !vx::rt::open(unit, Distance_File, {.status = "old", .action = "read"}).error()) {
+      std::string line;
+      while (vx::rt::read_line(unit, line).ok()) r.lines.push_back(vx::rt::trim(line.substr(0, std::min<std::size_t>(256, line.size()))));
+      (void)vx::rt::close(unit);
+    }
+  }
+  while (!r.end() && !begins(lead(r.lines[r.at]), "----------")) ++r.at;
+  if (!r.end()) {
+    try {
+      if (c.all) {
+        all_atoms_mode(r);
+      } else {
+        single_mode(r);
+      }
+    } catch (const Stop&) {
+    }
+  }
+  if (!Tabrix_Settings::settings.keep_distangle_out) {
+    std::error_code ignored;
+    std::filesystem::remove(Distance_File, ignored);
+  }
+}
+
+}  // namespace Tabrix_Connectivity
