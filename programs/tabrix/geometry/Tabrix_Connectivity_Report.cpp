@@ -216,7 +216,8 @@ void angle_block(Report& r, const std::string& header) {
     }
     if (has(line, "d12 =")) {
       float v = 0.f;
-      if (!read_real(col(line, 44, 50), v) || v < d_min) continue;
+      // The listing puts the value one column after the one it is said to begin in; the whole value is read.
+      if (!read_real(col(line, 44, 56), v) || v < d_min) continue;
     }
     bool printed = true;
     if (c.self) {
@@ -411,8 +412,17 @@ void write_CIF_bond_line(std::string_view line) {
   std::string item = vx::rt::adjustl(work);
   item = item.substr(0, item.find_first_of(" ,("));
   if (!read_real(item, d)) return;
-  const std::size_t o = work.find('('), comma = work.find(',', o == std::string::npos ? 0 : o);
-  if (o == std::string::npos || comma == std::string::npos) return;
+  // The translation is the first parenthesis that holds a comma: a standard deviation such as 1.9234(3) is not it.
+  std::size_t o = std::string::npos, comma = std::string::npos;
+  for (std::size_t p = work.find('('); p != std::string::npos; p = work.find('(', p + 1)) {
+    const std::size_t close = work.find(')', p), c = work.find(',', p);
+    if (c != std::string::npos && (close == std::string::npos || c < close)) {
+      o = p;
+      comma = c;
+      break;
+    }
+  }
+  if (o == std::string::npos) return;
   std::array<int, 3> t{};
   if (!read_int(work.substr(o + 1, comma - o - 1), t[0])) return;
   work = work.substr(comma + 1);

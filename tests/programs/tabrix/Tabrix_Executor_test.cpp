@@ -142,12 +142,14 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
   for (const Case& c : cases) EXPECT_EQ(answer(r.log, c.echo), (Lines{"  " + Refused + c.refused})) << c.typed;
 }
 
-TEST_F(TabrixExecutor, ConnectivityAndReflectionListRequestsReachTheirRefusal) {
+TEST_F(TabrixExecutor, ConnectivityRunsAndTheReflectionListReachesItsRefusal) {
   tabrix_test::Run r = Session(
       "conn c1\ncell 5 5 5 90 90 90\nsg p 1\natom c1 c 0 0 0\nconn c1 2.5\ngen_hkl 2theta_min=0 2theta_max=90\n"
       "&pdp\n");
   EXPECT_EQ(answer(r.log, "CONN C1"), (Lines{"   CELL keyword is mandatory for connectivity calculations"}));
-  EXPECT_EQ(answer(r.log, "CONN C1 2.5"), (Lines{"  " + Refused + "the connectivity report of CONN (without SHAPE or VOL)"}));
+  const Lines conn = answer(r.log, "CONN C1 2.5");
+  EXPECT_EQ(tabrix_test::count_containing(conn, "   >> Atomic connectivity calculation"), 1);
+  EXPECT_EQ(tabrix_test::count_containing(conn, Refused), 0);
   const Lines gen = answer(r.log, "GEN_HKL 2THETA_MIN=0 2THETA_MAX=90");
   ASSERT_FALSE(gen.empty());
   EXPECT_EQ(gen.front(), "    > GEN_HKL");
