@@ -43,7 +43,8 @@ void distance_line(std::string_view label1, std::string_view label2, float d) {
 }
 
 std::string operator_text(const CD::Symmetry_Operator& op) {
-  return vx::rt::trim(op.text[0]).append(",").append(vx::rt::trim(op.text[1])).append(",").append(vx::rt::trim(op.text[2]));
+  const auto part = [&op](std::size_t i) { return vx::rt::trim(vx::rt::adjustl(op.text[i])); };
+  return part(0).append(",").append(part(1)).append(",").append(part(2));
 }
 
 void image_line(std::string_view label, const Point& p, int tx, int ty, int tz, const CD::Symmetry_Operator& op) {

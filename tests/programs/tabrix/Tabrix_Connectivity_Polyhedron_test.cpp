@@ -113,9 +113,7 @@ TEST_F(TabrixConnectivityPolyhedronTest, SpecialPositionsTheWindowAndTheExcluded
   Atom("O1", "O2-", {0.5f, 0.f, 0.f});  // on the centre: both operators give the same position
   Atom("LONGNAME", "N", {0.f, 0.f, 0.25f});
   Tabrix_Settings::settings.CONNECTIVITY_dmax = 2.f;
-  Lines l = Conn("C1", false, false);
-  EXPECT_EQ(Count(l, "Not available in this build"), 1);  // the report road
-  l = Conn("C1", false, true);
+  Lines l = Conn("C1", false, true);
   // H1 at 1 A twice (x and -x), HG1 at 2 A (d_max included) twice.
   EXPECT_EQ(Neighbours(l), 4);
   EXPECT_EQ(Count(l, "d(C1   - HG1 ) =    2.00000 A"), 2);

@@ -67,12 +67,14 @@ TEST_F(TabrixSymmetryRunTest, DisplacementParametersAndEigenvalues) {
 TEST_F(TabrixSymmetryRunTest, AtomListsAndTheShapeFile) {
   // Line by line: the list in angstrom with the multiplicities of F m -3 m, the displacement table of isotropic atoms
   // (its header alone), the Cartesian list, and once CONN has asked for SHAPE, tabrix_shape.dat.
-  Expect_File_Run("atoms", 1);  // the group report and CONN are refused in their lines
+  // CONN NA1 SHAPE lists the neighbours through the whole group and writes shape_NA1.dat.
+  Expect_File_Run("atoms", 0);
+  EXPECT_EQ(vxtest::ReadLines((work_ / "shape_NA1.dat").string()).size(), 96u);  // 9 header lines, 87 vertices
   vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix_shape.dat").string()),
                           vxtest::Fixture("tabrix/symmetry", "atoms_shape.dat"));
   fs::remove(work_ / "tabrix_shape.dat");
   // In the batch order: the last of ATOM_LIST and WRITE_ADP gives the one list; the Cartesian list is never written.
-  Expect_Batch_Run("atoms", 1);
+  Expect_Batch_Run("atoms", 0);
   EXPECT_FALSE(fs::exists(work_ / "tabrix_shape.dat"));
 }
 
