@@ -1,0 +1,101 @@
+// The model files for other programs: SHELX instructions, the Fourier-program template, the charge-flipping and
+// density-analysis inputs, the drawing-program file, and the moment and coordinate routines they share.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "rt/array.hpp"
+#include "rt/text.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Vardex_Model_Files {
+
+// ---------------------------------------------------------------- moment and coordinate routines
+// Angles in degrees, moments in Bohr magnetons; matrices column by column.
+
+bool In_Range(float x, float low, float high);
+// Components along the unit vectors of a, b, c of a cell whose only non-right angle is gamma.
+void Spherical_To_Crystal_Gamma(float m, float phi, float theta, float gamma, vx::rt::V3<float>& out);
+// Cartesian components through A (the Cartesian-to-crystal matrix) scaled by s (the cell lengths).
+void Spherical_To_Crystal(float m, float phi, float theta, const vx::rt::M3<float>& a, const vx::rt::V3<float>& s,
+                          vx::rt::V3<float>& out);
+// out = n t + A v; out may be v.
+void Affine_Point(const vx::rt::M3<float>& a, const vx::rt::V3<float>& v, vx::rt::V3<float>& out,
+                  const vx::rt::V3<float>& t, int n);
+// x := transpose(A) (x - o).
+void Point_To_Setting(const vx::rt::M3<float>& a, const vx::rt::V3<float>& o, vx::rt::V3<float>& x);
+
+// ---------------------------------------------------------------- the model of phase 1 for one pattern
+
+struct Model_Atom {
+  std::string Label;  // six characters at most
+  vx::rt::V3<float> X{};
+  float Biso = 0.0f, Occ = 0.0f;
+  int N_t = 0;
+  ORVL_Cell_Metrics::Tensor6 Beta{};
+  int Species = 0;    // species slot of the pattern (0: none)
+  int Site_Mult = 0;  // site multiplicity of the run's set-up
+};
+
+struct Model_Phase {
+  std::string Title;         // run title
+  std::string Job;           // job code
+  int Patterns = 1;          // patterns of the run
+  int Pattern = 1;           // the pattern the file is written for
+  int Fou = 0;               // its Fou
+  float Wavelength = 0.0f;
+  vx::rt::FVec<float, 6> Constants{};  // a, b, c, alpha, beta, gamma
+  ORVL_Cell_Metrics::Cell_Type Cell;
+  std::string Symbol;        // space-group symbol (20 characters)
+  const ORVL_Crystallographic_Symmetry::Space_Group* Group = nullptr;
+  int Cen = 1;               // 1 non-centrosymmetric, 2 centrosymmetric with the inversion at the origin
+  int Nsym = 1;              // reduced operators
+  int Jbt = 0;
+  std::vector<Model_Atom> Atoms;
+  std::vector<std::string> Species_Symbols;  // of the pattern, slot order
+};
+
+// The lines of each file and the warnings for the screen (an atom without species is left out of the files that
+// count species).
+struct File_Lines {
+  std::vector<std::string> Lines;
+  std::vector<std::string> Warnings;
+};
+
+File_Lines Shelx_Lines(const Model_Phase& m);
+File_Lines Fourier_Template_Lines(const Model_Phase& m);
+File_Lines Superflip_Lines(const Model_Phase& m);
+File_Lines Edma_Lines(const Model_Phase& m);
+
+// Replaces every occurrence of `what` that begins within the trimmed text by `with`, keeping the text's length.
+void Replace_Text(vx::rt::TextRef text, std::string_view what, std::string_view with);
+
+// The drawing-program file of a phase: Jvi 1 Schakal, Jvi 2 STRUPLO.
+struct Sch_Phase {
+  std::string Name;          // phase name
+  std::string Symbol;        // space-group symbol
+  vx::rt::FVec<float, 6> Constants{};
+  int Cen = 1;
+  int Nsym = 1;
+  const ORVL_Crystallographic_Symmetry::Space_Group* Group = nullptr;
+  std::vector<std::pair<std::string, vx::rt::V3<float>>> Atoms;  // label, position
+};
+std::vector<std::string> Sch_Lines(const Sch_Phase& s, int jvi);
+
+// ---------------------------------------------------------------- the run's files
+// Each reads the run data after the last cycle; a file that cannot be written is named in one " => " line and
+// the writer returns false.
+
+Model_Phase Model_Of_Pattern(int n);
+bool Write_Shelx_Ins(int n);
+bool Write_Fourier_Template(int n);
+bool Write_Superflip_Input(int n);
+bool Write_Edma_Input(int n);
+bool Write_Sch_File(int p);
+// The file name of the template of pattern n.
+std::string Fourier_Template_Name(std::string_view job, int patterns, int n);
+
+}  // namespace Vardex_Model_Files
