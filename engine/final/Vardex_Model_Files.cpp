@@ -234,7 +234,7 @@ File_Lines Shelx_Lines(const Model_Phase& m) {
     unit += sformat("(i4)", cell_count(o.Counts[k]));
   }
   out.push_back(unit);
-  for (const char* s : {"HKLF 3", "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
+  for (const char* s : {"OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
                         "GRID -2  -2  -2   2   2   2", "FVAR  1.0"})
     out.emplace_back(s);
   // The first atom is taken as fully occupied; a first atom without occupancy leaves the values as they are.
@@ -256,6 +256,8 @@ File_Lines Shelx_Lines(const Model_Phase& m) {
       out.push_back(head + sformat("(5f12.5)", a.X(1), a.X(2), a.X(3), sof, a.Biso / 78.95683f));
     }
   }
+  // SHELX reads nothing after HKLF: it closes the instructions, after the atoms.
+  out.emplace_back("HKLF 3");
   out.emplace_back("END  ");
   return f;
 }

@@ -552,7 +552,7 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
   auto single = [](const std::string& line) { return with_commands("", line); };
   auto cmd = [](const std::string& line) { return with_commands("COMMANDS\n" + line + "\nEND\n"); };
   const std::string multi_more =
-      "Phase\n   1   0   0   0   0   0   0   0.0   0   1\n 1 0 0 0 0 0 0\n 1\n   0   7   0   0   0\n0 0 1 1 0 0 0\n"
+      "Phase\n   1   0   0   0   0   0   0   0.0   0   1\n 3 0 0 0 0 0 0\n 1\n   0   7   0   0   0\n0 0 1 1 0 0 0\n"
       "P 1\n";
   auto multi_pattern = [](const std::string& line) {
     return "Phase\n   1   0   0   0   0   0   0   0.0   0   0\n 1\n" + line + "\n0 0 1 1 0 0 0\nP 1\n";
@@ -575,7 +575,7 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Irf 4", false, multi_pattern("   4   7   0   0   0"), "Irf 4 (integrated intensities of a phase)"},
       {"Irf -4", true, single("   1   0   0 0 0 0   0  -4   0   0   0  0.0   0   0   0"),
        "Irf -4 (integrated intensities of a phase)"},
-      {"More 1 with Jvi", false, multi_more, "Jvi 1 (model exports of a phase)"},
+      {"More 1 with Jvi", false, multi_more, "Jvi 3 (output of a phase)"},
       {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains) of a phase without moments"},
   };
   for (const Case& c : cases) {

@@ -123,10 +123,10 @@ TEST(ModelFilesShelx, CentricPrimitiveGroup) {
                           "LATT   1",
                           "SFAC  FE",
                           "UNIT    2",
-                          "HKLF 3", "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
+                          "OMIT  ", "L.S.  3 ", "WGHT  0.000 ", "FMAP  2  -3  28  60  0 ",
                           "GRID -2  -2  -2   2   2   2", "FVAR  1.0",
                           "Fe1     1      0.10000     0.20000     0.30000    11.00000     0.01000",
-                          "END  "};
+                          "HKLF 3", "END  "};
   EXPECT_EQ(l, expected);
 }
 

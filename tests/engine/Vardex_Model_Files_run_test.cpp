@@ -1,0 +1,180 @@
+// The model files that whole jobs write for other programs (Fou 2 to 7, Jvi 1 and 2), against golden files under
+// tests/data/engine/model_files/ (the test writes new ones where VX_GOLDEN_OUT points).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "rt/io.hpp"
+#include "support/listing_support.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Lines = std::vector<std::string>;
+
+const std::string Nacl_Flags = "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   1   0   0   0   0\n";
+const std::string Anglesite_Flags =
+    "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+    "   0   0   1   0   1   0   0   0   0   1   0   0   0   0   0   0   0\n";
+const std::string Anglesite_Phase =
+    "   5   0   0 0.0 0.0 1.0   0   0   0   0   0    1213.0000   0   7   0\n";
+
+// The NaCl neutron calculation with the given Fou, both atoms with B = 8 pi^2 x 0.01 (U 0.01000).
+void nacl_job(int fou) {
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "nacl_n_calc.pcr");
+  pcr = engine_test::replaced(pcr, Nacl_Flags,
+                              "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   1   0   0" +
+                                  vx::rt::sformat("(i4)", fou) + "   0\n");
+  pcr = engine_test::replaced(pcr, "0.00000  1.60000  0.0208333", "0.00000  0.78957  0.0208333");
+  pcr = engine_test::replaced(pcr, "0.50000  1.10000  0.0208333", "0.50000  0.78957  0.0208333");
+  engine_test::write_file("nacl_n.pcr", pcr);
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+}
+
+// The anglesite X-ray job, one cycle, with the given Fou and the phase's Jvi (More 1 with a Jvi line, or More 0).
+void anglesite_job(int fou, int jvi, bool more = true) {
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "anglesite_x.pcr");
+  pcr = engine_test::replaced(pcr, "  15  0.20", "   1  0.20");
+  pcr = engine_test::replaced(pcr, Anglesite_Flags,
+                              "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
+                              "   0   0   1   0   1   0   0   0   0   1   0   0   0   0" +
+                                  vx::rt::sformat("(i4)", fou) + "   0   0\n");
+  if (more)
+    pcr = engine_test::replaced(pcr, Anglesite_Phase,
+                                "   5   0   0 0.0 0.0 1.0   0   0   0   0   0    1213.0000   0   7   1\n"
+                                "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n" +
+                                    vx::rt::sformat("(i4)", jvi) +
+                                    "   0   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0     0     0\n");
+  // A STRUPLO phase carries a cell transformation after its atoms.
+  if (more && jvi == 2)
+    pcr = engine_test::replaced(pcr, "!-------> Profile Parameters for Pattern #  1\n",
+                                "   1.0   0.0   0.0   0.0000\n   0.0   1.0   0.0   0.0000\n   0.0   0.0   1.0   0.0000\n"
+                                "!-------> Profile Parameters for Pattern #  1\n");
+  engine_test::write_file("anglesite_x.pcr", pcr);
+  engine_test::write_file("anglesite_x.dat", engine_test::read_text(engine_test::Data_Dir + "anglesite_x.dat"));
+}
+
+void expect_golden(const std::string& file, const std::string& golden, const std::string& job) {
+  const Lines got = engine_test::file_lines(file);
+  if (const char* dir = std::getenv("VX_GOLDEN_OUT")) {
+    std::ofstream f(std::string(dir) + "/" + golden);
+    f << "File " << file << " of job " << job << " (tests/engine/Vardex_Model_Files_run_test.cpp)\n";
+    for (const std::string& l : got) f << l << "\n";
+  }
+  EXPECT_FALSE(got.empty()) << file;
+  vxtest::ExpectSameLines(got, vxtest::Fixture("engine/model_files", golden), golden);
+}
+
+bool has(const Lines& l, const std::string& s) { return std::find(l.begin(), l.end(), s) != l.end(); }
+
+int count_prefix(const Lines& l, const std::string& p) {
+  return static_cast<int>(std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(p, 0) == 0; }));
+}
+
+TEST(ModelFilesRun, NaclShelxFile) {
+  engine_test::Scratch_Folder folder("model_nacl_ins");
+  nacl_job(2);
+  ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
+  ASSERT_TRUE(fs::exists("nacl_n.fou"));
+  expect_golden("nacl_n.ins", "nacl_n.ins", "nacl_n (Fou 2)");
+  const Lines l = engine_test::file_lines("nacl_n.ins");
+  ASSERT_GE(l.size(), 3u);
+  EXPECT_EQ(l[0], "TITL NaCl neutron, one wavelength, multi-pattern layout, calculation at the true values");
+  EXPECT_EQ(l[1].substr(0, 13), "CELL   1.5400");
+  EXPECT_EQ(l[2], "ZERR    1    0.0010    0.0010    0.0010    0.0000    0.0000    0.0000");
+  EXPECT_TRUE(has(l, "LATT   4"));
+  EXPECT_EQ(count_prefix(l, "SYMM "), 23);
+  EXPECT_TRUE(has(l, "SFAC  NA  CL"));
+  EXPECT_TRUE(has(l, "UNIT    4   4"));  // 192 x 0.0208333 is 3.99999: four atoms of each
+  EXPECT_TRUE(has(l, "Na      1      0.00000     0.00000     0.00000    10.02083     0.01000"));
+  EXPECT_TRUE(has(l, "Cl      2      0.50000     0.50000     0.50000    10.02083     0.01000"));
+  EXPECT_EQ(l.back(), "END  ");
+}
+
+TEST(ModelFilesRun, AnglesiteFourierTemplateAndChargeFlippingInputs) {
+  engine_test::Scratch_Folder folder("model_anglesite_fou");
+  anglesite_job(-4, 0, false);
+  ASSERT_EQ(engine_test::run_main_program({"anglesite_x"}).code, 0);
+  expect_golden("anglesite_x.inp", "anglesite_x.inp", "anglesite_x (Fou -4)");
+  const Lines inp = engine_test::file_lines("anglesite_x.inp");
+  EXPECT_TRUE(has(inp, "Fourier Diff "));
+  EXPECT_TRUE(has(inp, "Form    h k l fo fc phase"));
+  EXPECT_TRUE(has(inp, "File  fou anglesite_x.fou"));
+  EXPECT_TRUE(has(inp, "Scan   5"));
+  EXPECT_FALSE(fs::exists("anglesite_x.ins"));
+
+  anglesite_job(7, 0, false);
+  ASSERT_EQ(engine_test::run_main_program({"anglesite_x"}).code, 0);
+  ASSERT_TRUE(fs::exists("anglesite_x.fou"));
+  expect_golden("anglesite_x.spf", "anglesite_x.spf", "anglesite_x (Fou 7)");
+  expect_golden("edma.input", "anglesite_x_edma.input", "anglesite_x (Fou 7)");
+  const Lines spf = engine_test::file_lines("anglesite_x.spf");
+  // 4 Pb, 4 S and 16 O in the cell of P n m a.
+  EXPECT_TRUE(has(spf, "composition   Pb4  S4  O16"));
+  EXPECT_TRUE(has(spf, "fbegin  anglesite_x.fou"));
+  const auto sym = std::find(spf.begin(), spf.end(), "symmetry");
+  const auto end = std::find(spf.begin(), spf.end(), "endsymmetry");
+  EXPECT_EQ(end - sym - 1, 8);
+  for (auto it = sym + 1; it < end; ++it) EXPECT_EQ(it->size(), 48u) << *it;
+}
+
+TEST(ModelFilesRun, AnglesiteShelxFile) {
+  engine_test::Scratch_Folder folder("model_anglesite_ins");
+  anglesite_job(2, 0, false);
+  ASSERT_EQ(engine_test::run_main_program({"anglesite_x"}).code, 0);
+  expect_golden("anglesite_x.ins", "anglesite_x.ins", "anglesite_x (Fou 2)");
+  const Lines l = engine_test::file_lines("anglesite_x.ins");
+  EXPECT_TRUE(has(l, "LATT   1"));
+  EXPECT_EQ(count_prefix(l, "SYMM "), 3);
+  EXPECT_TRUE(has(l, "SFAC  pb  s  o"));  // the X-ray species as the tables name them
+  EXPECT_TRUE(has(l, "UNIT    4   4  16"));
+}
+
+TEST(ModelFilesRun, DrawingFilesAndTheirSetUpLines) {
+  engine_test::Scratch_Folder folder("model_anglesite_sch");
+  struct Case {
+    int jvi;
+    const char* line;
+    const char* golden;
+  } cases[] = {{1, " => Schakal File (*.sch) is output for phase: 1", "anglesite_x1_schakal.sch"},
+               {2, " => STRUPLO File (*.sch) is output for phase: 1", "anglesite_x1_struplo.sch"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.jvi);
+    fs::remove("anglesite_x1.sch");
+    anglesite_job(0, c.jvi);
+    ASSERT_EQ(engine_test::run_main_program({"anglesite_x"}).code, 0);
+    for (const char* f : {"anglesite_x.out", "anglesite_x.sum"})
+      EXPECT_EQ(count_prefix(engine_test::file_lines(f), c.line), 1) << f;
+    expect_golden("anglesite_x1.sch", c.golden, "anglesite_x (Jvi " + std::to_string(c.jvi) + ")");
+  }
+  // The rewritten control file keeps the option and its transformation, and reads back.
+  const std::string pcr = engine_test::read_text("anglesite_x.pcr");
+  EXPECT_NE(pcr.find("\n   2   0   0   0   0   0"), std::string::npos);
+  EXPECT_NE(pcr.find("! Multiple Cell Transformation (origin in old cell)\n! IT convention"), std::string::npos);
+  EXPECT_FALSE(fs::exists("anglesite_x.new"));
+  // More 0: no line and no file.
+  fs::remove("anglesite_x1.sch");
+  anglesite_job(0, 0, false);
+  ASSERT_EQ(engine_test::run_main_program({"anglesite_x"}).code, 0);
+  EXPECT_EQ(count_prefix(engine_test::file_lines("anglesite_x.out"), " => Schakal"), 0);
+  EXPECT_EQ(count_prefix(engine_test::file_lines("anglesite_x.out"), " => STRUPLO"), 0);
+  EXPECT_FALSE(fs::exists("anglesite_x1.sch"));
+}
+
+TEST(ModelFilesRun, AFileThatCannotBeWrittenFailsTheRun) {
+  engine_test::Scratch_Folder folder("model_nacl_lost");
+  nacl_job(2);
+  fs::create_directory("nacl_n.ins");  // the target is a folder: the file cannot take its place
+  const engine_test::Main_Result r = engine_test::run_main_program({"nacl_n"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_TRUE(fs::is_directory("nacl_n.ins"));
+}
+
+}  // namespace
