@@ -122,7 +122,8 @@ void Write_Final_Results(int nph) {
   }
 
   write_control_file();
-  // The drawing-program files of the phases that ask for them.
+  // The scene files of the structure viewer, and the drawing-program files of the phases that ask for them.
+  if (!Vardex_Model_Files::Write_Svz_Files(true)) FE::Set_Output_Lost();
   for (int p = 1; p <= RD::Phase_Count(); ++p) {
     const int jvi = RD::Phase(p).Jvi;
     if ((jvi == 1 || jvi == 2) && !Vardex_Model_Files::Write_Sch_File(p)) FE::Set_Output_Lost();

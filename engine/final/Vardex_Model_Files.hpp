@@ -85,6 +85,48 @@ struct Sch_Phase {
 };
 std::vector<std::string> Sch_Lines(const Sch_Phase& s, int jvi);
 
+// ---------------------------------------------------------------- scene files of the structure viewer
+
+struct Svz_Atom {
+  std::string Label, Typ;
+  vx::rt::V3<float> X{};
+  std::string Text;  // the atom text after its numbers (80 characters)
+  int N_t = 0, Mag = 0, Vek = 0;
+  vx::rt::FVec<float, 15> P{};  // the atom parameters; P(6) .. P(15) carry the moment columns
+};
+
+struct Svz_Phase {
+  int Number = 1;
+  std::string Name, Symbol, Cell_Text;
+  vx::rt::FVec<float, 6> Constants{};
+  ORVL_Cell_Metrics::Cell_Type Cell;
+  int Jbt = 0, Isy = 0, Cen = 1, Nsym = 1, Hel = 0, Irf = 0, N_Bas = 0;
+  bool Pairs = false;  // the vector list also holds the opposite vectors
+  std::vector<vx::rt::V3<float>> K;
+  std::vector<std::string> Symmetry_Lines;  // stored symmetry lines of the control file
+  const ORVL_Crystallographic_Symmetry::Space_Group* Group = nullptr;
+  std::vector<int> Time_Reversal;  // per operator of the space group
+  std::string Magnetic_Symbol;     // Isy 2
+  std::vector<std::pair<std::string, std::string>> Magnetic_Operators;  // position and moment texts (Isy 2)
+  bool Magnetic_Group_Flag = false;
+  int Irep_Offset = 0;              // representations of the phases before (Isy -2)
+  vx::rt::FVec<int, 12> Ci{};       // imaginary marks of the coefficients (Isy -2)
+  std::vector<float> Moment_Table;  // Jbt -6: crystal components of the selected atoms
+  std::vector<Svz_Atom> Atoms;
+};
+
+// The action of the operator on a moment (u, v, w), time reversal theta.
+std::string Magnetic_Part_Text(const ORVL_Crystallographic_Symmetry::Symmetry_Operator& op, int theta);
+// The lines of the scene file of the phase for the magnetic mode (0, -1, -10) or, for a mode k >= 1, the block that
+// goes at the end of phase k's file.
+std::vector<std::string> Svz_Lines(const Svz_Phase& s, int mode);
+// The phase's model as the scene writer reads it.
+Svz_Phase Svz_Phase_Of(int p);
+// The mode of each phase (0, -1, -10 or the partner k) as the end of a run gives them; -2 for no file.
+std::vector<int> Svz_Modes(bool end_of_run);
+// Writes the scene files of the run's phases; false when a file could not be written.
+bool Write_Svz_Files(bool end_of_run);
+
 // ---------------------------------------------------------------- the run's files
 // Each reads the run data after the last cycle; a file that cannot be written is named in one " => " line and
 // the writer returns false.

@@ -112,4 +112,102 @@ bool Write_Sch_File(int p) {
   return out.Commit();
 }
 
+Svz_Phase Svz_Phase_Of(int p) {
+  Svz_Phase s;
+  s.Number = p;
+  if (p < 1 || p > RD::Phase_Count()) return s;
+  const RD::Phase_Record& ph = RD::Phase(p);
+  s.Name = ph.Name.str();
+  s.Symbol = ph.SpaceGroup_Symbol.str();
+  s.Cell_Text = ph.Cell_Info.str();
+  s.Constants = constants_of(ph);
+  s.Cell = ph.Cell;
+  s.Jbt = ph.Jbt;
+  s.Isy = ph.Isy;
+  s.Cen = ph.Cen == 2 ? 2 : 1;
+  s.Nsym = std::max(1, ph.Nsym);
+  s.Hel = ph.Hel;
+  s.Irf = RD::Phase_Pattern(p, 1).Irf;
+  s.N_Bas = ph.N_Bas;
+  s.Pairs = ph.Nvk_Sign.view() == "Y";
+  for (int v = 1; v <= std::clamp(std::abs(ph.Nvk), 0, D::N_EQ); ++v) {
+    const auto& k = RD::Restraints(p).Kvec(v).K;
+    s.K.push_back({k(1), k(2), k(3)});
+  }
+  if (ph.Symmetry_Lines.allocated())
+    for (int i = 1; i <= std::clamp(ph.N_Mag_Lines, 0, ph.Symmetry_Lines.size()); ++i)
+      s.Symmetry_Lines.push_back(ph.Symmetry_Lines(i).str());
+  s.Group = ph.SpG.Multiplicity > 0 ? &ph.SpG : nullptr;
+  for (int k = 1; k <= D::N_EQ; ++k) s.Time_Reversal.push_back(ph.Time_Reversal(k));
+  s.Magnetic_Symbol = ph.MGp.BNS_Symbol_Text.str();
+  const auto& mg = ph.MGp;
+  const int nmg = std::min({mg.Multiplicity, mg.Operator_Texts.size(), mg.Magnetic_Operator_Texts.size()});
+  for (int k = 1; k <= nmg; ++k) s.Magnetic_Operators.emplace_back(mg.Operator_Texts(k).str(), mg.Magnetic_Operator_Texts(k).str());
+  s.Magnetic_Group_Flag = (std::abs(ph.Jbt) == 10 && ph.Isy == 2) || ph.Jbt == -6;
+  for (int q = 1; q < p; ++q)
+    if (RD::Phase(q).Isy == -2) s.Irep_Offset += std::abs(RD::Phase(q).MagMat);
+  s.Ci = ph.Ci;
+  const int first = RD::Atom_Offset(p);
+  const int nat = std::clamp(ph.Nat, 0, std::max(0, D::NATS - first));
+  for (int i = 1; i <= nat; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(first + i);
+    Svz_Atom x;
+    x.Label = a.Atom.str();
+    x.Typ = a.Typ.str();
+    for (int k = 1; k <= 3; ++k) x.X(k) = a.Val(k);
+    x.Text = a.Comment.str();
+    x.N_t = a.N_t;
+    x.Mag = a.Mag;
+    x.Vek = a.Vek;
+    for (int k = 1; k <= 15; ++k) x.P(k) = a.Val(k);
+    s.Atoms.push_back(x);
+  }
+  return s;
+}
+
+std::vector<int> Svz_Modes(bool end_of_run) {
+  const int nph = std::min(RD::Phase_Count(), D::NPHT);
+  std::vector<int> mode(static_cast<size_t>(nph) + 1, -2);
+  for (int n = 1; n <= nph; ++n) {
+    const RD::Phase_Record& ph = RD::Phase(n);
+    const int jbt = std::abs(ph.Jbt);
+    if (end_of_run && (ph.Jvi == 1 || ph.Jvi == 2 || jbt == 2 || jbt == 3)) continue;
+    int m = 0;
+    if (jbt == 1 || jbt == 5) {
+      m = -1;
+      const std::string word = ("magph" + std::to_string(n) + " ").substr(0, 7);
+      for (int k = 1; k < n; ++k) {
+        if (RD::Phase(k).Name.view().find(word) == std::string_view::npos) continue;
+        // Only a partner whose scene file is being written takes the block.
+        if (mode[static_cast<size_t>(k)] == 0 || mode[static_cast<size_t>(k)] == -1 || mode[static_cast<size_t>(k)] == -10)
+          m = k;
+        break;
+      }
+    } else if (jbt == 10 || (end_of_run && ph.Jbt == -6)) {
+      m = -10;
+    }
+    mode[static_cast<size_t>(n)] = m;
+  }
+  return mode;
+}
+
+bool Write_Svz_Files(bool end_of_run) {
+  const std::vector<int> mode = Svz_Modes(end_of_run);
+  std::vector<std::vector<std::string>> lines(mode.size());
+  for (size_t n = 1; n < mode.size(); ++n) {
+    if (mode[n] == -2) continue;
+    const std::vector<std::string> l = Svz_Lines(Svz_Phase_Of(static_cast<int>(n)), mode[n]);
+    const size_t target = mode[n] >= 1 ? static_cast<size_t>(mode[n]) : n;
+    lines[target].insert(lines[target].end(), l.begin(), l.end());
+  }
+  bool ok = true;
+  for (size_t n = 1; n < mode.size(); ++n) {
+    if (mode[n] == -2 || mode[n] >= 1) continue;
+    Vardex_Result_Files::Staged_File out(job_code() + std::to_string(n) + ".svz", false);
+    for (const std::string& l : lines[n]) out.Line(l);
+    ok = out.Commit() && ok;
+  }
+  return ok;
+}
+
 }  // namespace Vardex_Model_Files
