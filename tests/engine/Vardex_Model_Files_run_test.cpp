@@ -177,4 +177,51 @@ TEST(ModelFilesRun, AFileThatCannotBeWrittenFailsTheRun) {
   EXPECT_TRUE(fs::is_directory("nacl_n.ins"));
 }
 
+// The scene files of whole jobs: a nuclear phase, a combined nuclear and magnetic phase, a conical phase in its
+// own file or in its partner's.
+TEST(ModelFilesRun, SceneFilesOfNuclearAndMagneticJobs) {
+  engine_test::Scratch_Folder folder("model_svz");
+  nacl_job(0);
+  ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
+  expect_golden("nacl_n1.svz", "nacl_n1.svz", "nacl_n");
+  EXPECT_EQ(engine_test::file_lines("nacl_n1.svz")[2], "SPACEG F m -3 m            ");
+
+  anglesite_job(0, 0, false);
+  ASSERT_EQ(engine_test::run_main_program({"anglesite_x"}).code, 0);
+  expect_golden("anglesite_x1.svz", "anglesite_x1.svz", "anglesite_x");
+  const Lines a = engine_test::file_lines("anglesite_x1.svz");
+  EXPECT_EQ(count_prefix(a, "ATOM "), 5);
+  EXPECT_NE(a[3].find("anglesite, room temperature"), std::string::npos);  // the cell text after its "#"
+
+  for (const char* f : {"mnf2_m.pcr", "mnf2_m.dat"})
+    engine_test::write_file(f, engine_test::read_text(engine_test::Data_Dir + f));
+  ASSERT_EQ(engine_test::run_main_program({"mnf2_m"}).code, 0);
+  expect_golden("mnf2_m1.svz", "mnf2_m1.svz", "mnf2_m");
+  const Lines m = engine_test::file_lines("mnf2_m1.svz");
+  EXPECT_EQ(count_prefix(m, "ATOM Mn      Mn  "), 1);
+  EXPECT_EQ(count_prefix(m, "MATOM Mn "), 1);
+  EXPECT_EQ(m.back(), "}");
+
+  // The conical phase 2: a file of its own, or its block in the file of phase 1 whose name pairs it.
+  for (const char* f : {"cone_m.pcr", "cone_m.dat"})
+    engine_test::write_file(f, engine_test::read_text(engine_test::Data_Dir + f));
+  ASSERT_EQ(engine_test::run_main_program({"cone_m"}).code, 0);
+  ASSERT_TRUE(fs::exists("cone_m2.svz"));
+  expect_golden("cone_m2.svz", "cone_m2.svz", "cone_m");
+  const Lines own = engine_test::file_lines("cone_m2.svz");
+  EXPECT_EQ(own[2], "SPACEG P -1                ");
+  EXPECT_EQ(count_prefix(own, "SKP "), 2);
+  fs::remove("cone_m1.svz");
+  fs::remove("cone_m2.svz");
+  engine_test::write_file("cone_m.pcr", engine_test::replaced(engine_test::read_text(engine_test::Data_Dir + "cone_m.pcr"),
+                                                              "\nFe nuclear\n", "\nFe nuclear magph2 \n"));
+  ASSERT_EQ(engine_test::run_main_program({"cone_m"}).code, 0);
+  EXPECT_FALSE(fs::exists("cone_m2.svz"));
+  const Lines host = engine_test::file_lines("cone_m1.svz");
+  EXPECT_EQ(count_prefix(host, "ATOM Fe "), 1);
+  EXPECT_EQ(count_prefix(host, "{"), 1);
+  EXPECT_EQ(count_prefix(host, "MATOM Fe "), 1);
+  EXPECT_EQ(host.back(), "}");
+}
+
 }  // namespace
