@@ -123,10 +123,13 @@ void Write_Final_Results(int nph) {
 
   write_control_file();
   // The scene files of the structure viewer, and the drawing-program files of the phases that ask for them.
+  for (int p = 1; p <= RD::Phase_Count(); ++p)
+    if (!Vardex_Model_Files::Write_Svz_Domains(p)) FE::Set_Output_Lost();
   if (!Vardex_Model_Files::Write_Svz_Files(true)) FE::Set_Output_Lost();
   for (int p = 1; p <= RD::Phase_Count(); ++p) {
     const int jvi = RD::Phase(p).Jvi;
     if ((jvi == 1 || jvi == 2) && !Vardex_Model_Files::Write_Sch_File(p)) FE::Set_Output_Lost();
+    if (RD::Phase(p).Jdi != 0 && !Vardex_Model_Files::Write_Magnetic_Structure_File(p)) FE::Set_Output_Lost();
   }
 
   if (run.N_Refined >= 2 && run.Mat != 0) Vardex_Parameter_Report::Write_Matrix_And_Correlations(Listing_Unit);

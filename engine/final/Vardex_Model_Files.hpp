@@ -120,12 +120,28 @@ std::string Magnetic_Part_Text(const ORVL_Crystallographic_Symmetry::Symmetry_Op
 // The lines of the scene file of the phase for the magnetic mode (0, -1, -10) or, for a mode k >= 1, the block that
 // goes at the end of phase k's file.
 std::vector<std::string> Svz_Lines(const Svz_Phase& s, int mode);
+// One domain of a magnetic-domain set and the scene file of the phase's magnetic structure in that domain.
+struct Svz_Domain {
+  vx::rt::M3<int> Matrix{1, 0, 0, 0, 1, 0, 0, 0, 1};
+  vx::rt::V3<float> Translation{};
+  bool Translation_Flag = false;
+};
+std::vector<std::string> Svz_Domain_Lines(const Svz_Phase& s, const Svz_Domain& d, int number);
+// Writes the domain files of phase p (none for a twin set); false when a file could not be written.
+bool Write_Svz_Domains(int p);
+std::string Svz_Domain_File_Name(std::string_view job, int p, int d);
 // The phase's model as the scene writer reads it.
 Svz_Phase Svz_Phase_Of(int p);
 // The mode of each phase (0, -1, -10 or the partner k) as the end of a run gives them; -2 for no file.
 std::vector<int> Svz_Modes(bool end_of_run);
 // Writes the scene files of the run's phases; false when a file could not be written.
 bool Write_Svz_Files(bool end_of_run);
+
+// ---------------------------------------------------------------- magnetic-structure file
+
+// The lines of the .atm file of phase p, from the run data.
+std::vector<std::string> Atm_Lines(int p);
+bool Write_Magnetic_Structure_File(int p);
 
 // ---------------------------------------------------------------- the run's files
 // Each reads the run data after the last cycle; a file that cannot be written is named in one " => " line and

@@ -105,7 +105,7 @@ bool Write_Sch_File(int p) {
   const int nat = std::clamp(ph.Nat, 0, std::max(0, D::NATS - first));
   for (int i = 1; i <= nat; ++i) {
     const RD::Control_Atom_Record& a = RD::Atoms(first + i);
-    s.Atoms.emplace_back(a.Atom.str(), vx::rt::V3<float>{a.Val(1), a.Val(2), a.Val(3)});
+    s.Atoms.emplace_back(a.Atom.str(), vx::rt::V3<float>{a.Val(RD::atom::X), a.Val(RD::atom::Y), a.Val(RD::atom::Z)});
   }
   Vardex_Result_Files::Staged_File out(job_code() + std::to_string(p) + ".sch", false);
   for (const std::string& l : Sch_Lines(s, ph.Jvi)) out.Line(l);
@@ -205,6 +205,30 @@ bool Write_Svz_Files(bool end_of_run) {
     if (mode[n] == -2 || mode[n] >= 1) continue;
     Vardex_Result_Files::Staged_File out(job_code() + std::to_string(n) + ".svz", false);
     for (const std::string& l : lines[n]) out.Line(l);
+    ok = out.Commit() && ok;
+  }
+  return ok;
+}
+
+std::string Svz_Domain_File_Name(std::string_view job, int p, int d) {
+  return vx::rt::trim(job) + "_ph" + std::to_string(p) + "_dom" + std::to_string(d) + ".svz";
+}
+
+bool Write_Svz_Domains(int p) {
+  if (p < 1 || p > RD::Phase_Count()) return true;
+  const int set = RD::Phase(p).Domain_Set;
+  if (set < 1 || set > RD::N_DOMAIN_SETS) return true;
+  const RD::Magnetic_Domain_Set& ds = RD::Run.Domain_Sets(set);
+  if (RD::is_true(ds.Twin_Flag)) return true;
+  const Svz_Phase s = Svz_Phase_Of(p);
+  bool ok = true;
+  for (int d = 1; d <= std::min(ds.N_Domains, 24); ++d) {
+    Svz_Domain dom;
+    dom.Matrix = ds.Rotation(d);
+    dom.Translation = ds.Translation(d);
+    dom.Translation_Flag = RD::is_true(ds.Translation_Flag);
+    Vardex_Result_Files::Staged_File out(Svz_Domain_File_Name(job_code(), p, d), false);
+    for (const std::string& l : Svz_Domain_Lines(s, dom, d)) out.Line(l);
     ok = out.Commit() && ok;
   }
   return ok;

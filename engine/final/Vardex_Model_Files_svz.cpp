@@ -316,7 +316,104 @@ void magnetic_block(const Svz_Phase& s, int mode, std::vector<std::string>& out)
   out.emplace_back("}");
 }
 
+V3<float> times(const vx::rt::M3<int>& d, const V3<float>& v) {
+  V3<float> out{};
+  for (int i = 1; i <= 3; ++i)
+    out(i) = static_cast<float>(d(i, 1)) * v(1) + static_cast<float>(d(i, 2)) * v(2) + static_cast<float>(d(i, 3)) * v(3);
+  return out;
+}
+
 }  // namespace
+
+std::vector<std::string> Svz_Domain_Lines(const Svz_Phase& s, const Svz_Domain& d, int number) {
+  std::vector<std::string> out;
+  out.push_back(sformat("(a,i2)", "!   FILE for Strucvue: Magnetic Domain #", number));
+  out.push_back("!Title: " + vx::rt::fit(printable(s.Name), 164));
+  out.push_back("SPACEG " + vx::rt::fit(s.Symbol, 20));
+  // The cell group of the nuclear file.
+  Svz_Phase cell_only;
+  cell_only.Symbol = s.Symbol;
+  cell_only.Cell_Text = s.Cell_Text;
+  cell_only.Constants = s.Constants;
+  const std::vector<std::string> head = Svz_Lines(cell_only, 0);
+  out.push_back(head[3]);
+  out.push_back(head[4]);
+  const char letter = s.Symbol.empty() ? 'P' : s.Symbol[0];
+  out.emplace_back(" ");
+  out.emplace_back("{");
+  out.push_back("LATTICE " + std::string(1, letter));
+  if (s.K.empty()) {
+    out.emplace_back("K     0.00000   0.00000   0.00000");
+  } else {
+    const size_t n = s.Pairs ? s.K.size() / 2 : s.K.size();
+    for (size_t v = 0; v < n; ++v) out.push_back("K  " + sformat("(3f10.5)", s.K[v](1), s.K[v](2), s.K[v](3)));
+  }
+  if (!s.Symmetry_Lines.empty() && s.Isy != -2) {
+    for (const std::string& l : s.Symmetry_Lines) out.push_back(first_word_rest(l));
+  } else {
+    out.insert(out.end(), {"SYMM  x,y,z", "MSYM  u,v,w,0.0"});
+  }
+  std::string envelope;
+  const std::vector<const char*> enders = {"BOND", "CONN"};
+  for (const Svz_Atom& a : s.Atoms) {
+    const bool basis = s.Isy == -2;
+    if (basis && (a.N_t == 0 || a.N_t == 2)) continue;
+    const std::string t80 = vx::rt::fit(a.Text, 80);
+    std::string text;
+    const size_t env = vx::rt::upper(t80).find("ENVELOP");
+    if (env != std::string::npos)
+      envelope = t80.substr(env);
+    else
+      text = display_text(a.Text, enders);
+    const std::string symbol = magnetic_symbol(a.Typ);
+    const int vek = a.Vek == 0 ? 1 : std::abs(a.Vek);
+    V3<float> p = a.X;
+    if (d.Translation_Flag) {
+      p = times(d.Matrix, a.X);
+      for (int i = 1; i <= 3; ++i) p(i) += d.Translation(i);
+    }
+    if (basis) {
+      const int g = a.Mag + s.Irep_Offset;
+      const int nops = s.Group != nullptr ? std::min(s.Nsym, s.Group->Operators.size()) : 0;
+      const std::array<int, 9> slot = {6, 7, 8, 9, 10, 11, 13, 14, 15};
+      for (int op = 1; op <= nops; ++op) {
+        const CS::Symmetry_Operator& o = s.Group->Operators(op);
+        V3<float> y{};
+        for (int i = 1; i <= 3; ++i)
+          y(i) = static_cast<float>(o.Rotation(i, 1)) * p(1) + static_cast<float>(o.Rotation(i, 2)) * p(2) +
+                 static_cast<float>(o.Rotation(i, 3)) * p(3) + o.Translation(i);
+        V3<float> re{}, im{};
+        for (int n = 1; n <= std::min(s.N_Bas, 9); ++n) {
+          const float f = static_cast<float>(s.Ci(n));
+          const std::complex<float> c = a.P(slot[static_cast<size_t>(n - 1)]) * std::complex<float>(1.0f - f, f);
+          for (int i = 1; i <= 3; ++i) {
+            const std::complex<float> b = c * std::complex<float>(BFS::Basis_Real(i, n, g, op), BFS::Basis_Imag(i, n, g, op));
+            re(i) += b.real();
+            im(i) += b.imag();
+          }
+        }
+        out.push_back(matom(vx::rt::trim(a.Label) + "_" + std::to_string(op), 10, symbol, y, envelope));
+        out.push_back(skp(vek, 1, times(d.Matrix, re), times(d.Matrix, im), a.P(12), text));
+      }
+      continue;
+    }
+    V3<float> r{a.P(6), a.P(7), a.P(8)}, im{a.P(9), a.P(10), a.P(11)};
+    if (s.Hel == 2) {
+      const float phi = a.P(9), theta = a.P(10), chi = a.P(8), mr = a.P(6), mi = a.P(7);
+      const float cp = MG::cosd_sp(phi), sp = MG::sind_sp(phi), ct = MG::cosd_sp(theta), st = MG::sind_sp(theta);
+      const float cc = MG::cosd_sp(chi), sc = MG::sind_sp(chi);
+      r = crystal_of(s, {mr * (cp * ct * cc - sp * sc), mr * (sp * ct * cc + cp * sc), -mr * st * cc});
+      im = crystal_of(s, {mi * (-cp * ct * sc - sp * cc), mi * (cp * cc - sp * ct * sc), mi * st * sc});
+    } else if (s.Jbt == -1) {
+      Spherical_To_Crystal(a.P(6), a.P(7), a.P(8), s.Cell.Orth_Cr_cel, s.Cell.Lengths, r);
+      Spherical_To_Crystal(a.P(9), a.P(10), a.P(11), s.Cell.Orth_Cr_cel, s.Cell.Lengths, im);
+    }
+    out.push_back(matom(a.Label, 6, symbol, p, envelope));
+    out.push_back(skp(vek, a.Mag, times(d.Matrix, r), times(d.Matrix, im), a.P(12), text));
+  }
+  out.emplace_back("}");
+  return out;
+}
 
 std::string Magnetic_Part_Text(const CS::Symmetry_Operator& op, int theta) {
   vx::rt::M3<int> r = op.Rotation;
