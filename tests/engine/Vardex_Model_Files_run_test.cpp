@@ -224,4 +224,74 @@ TEST(ModelFilesRun, SceneFilesOfNuclearAndMagneticJobs) {
   EXPECT_EQ(host.back(), "}");
 }
 
+// A job whose phase 1 has the second header line with the given Jdi (and its transformation lines for Jdi +-2).
+std::string with_jdi(std::string pcr, int jdi, const std::string& header) {
+  const std::string more = header.substr(0, header.size() - 2) + "1\n";
+  pcr = engine_test::replaced(pcr, header, more + "!Jvi Jdi Hel Sol Mom Ter N_Domains\n   0" + vx::rt::sformat("(i4)", jdi) +
+                                               "   0   0   0   0   0\n");
+  if (std::abs(jdi) == 2)
+    pcr = engine_test::replaced(pcr, "!-------> Profile Parameters for Pattern #  1\n",
+                                "   1.0   0.0   0.0   0.0000\n   0.0   1.0   0.0   0.0000\n   0.0   0.0   1.0   0.0000\n"
+                                "!-------> Profile Parameters for Pattern #  1\n");
+  return pcr;
+}
+
+const std::string Nacl_Header = "   2   0   0   0   0   0   0       0.0000   0   0\n";
+
+// The NaCl calculation moved into the given group, Na on a general position.
+void nacl_in(const std::string& symbol, int jdi) {
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "nacl_n_calc.pcr");
+  pcr = engine_test::replaced(pcr, "F m -3 m                 <--Space group symbol", vx::rt::fit(symbol, 25) + "<--Space group symbol");
+  pcr = engine_test::replaced(pcr, "Na     NA     0.00000  0.00000  0.00000", "Na     NA     0.10000  0.20000  0.30000");
+  engine_test::write_file("nacl_n.pcr", with_jdi(pcr, jdi, Nacl_Header));
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+}
+
+TEST(ModelFilesRun, MagneticStructureFiles) {
+  engine_test::Scratch_Folder folder("model_atm");
+  nacl_in("P -1", 2);
+  engine_test::Main_Result r = engine_test::run_main_program({"nacl_n"});
+  ASSERT_EQ(r.code, 0);
+  expect_golden("nacl_n1.atm", "nacl_p1_jdi2.atm", "nacl_n in P -1 (Jdi 2)");
+  Lines l = engine_test::file_lines("nacl_n1.atm");
+  EXPECT_EQ(l[0], "TITLE  Atom coordinates of phase no:  1");
+  EXPECT_EQ(l[1], "CELL    5.640200   5.640200   5.640200  90.000000  90.000000  90.000000");
+  EXPECT_EQ(l[2], "SPGR P -1                ");
+  const Lines p1 = {"Na_1      0.10000 0.20000 0.30000", "Na_2      0.90000 0.80000 0.70000", "Cl_1      0.50000 0.50000 0.50000"};
+  EXPECT_EQ(Lines(l.begin() + 3, l.end()), p1);
+  EXPECT_EQ(count_prefix(engine_test::file_lines("nacl_n.out"), " => Transformation Matrix for Multiple Cell"), 1);
+  // The rewritten control file keeps the transformation and reads back.
+  EXPECT_FALSE(fs::exists("nacl_n.new"));
+
+  nacl_in("P -1", 1);
+  ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
+  l = engine_test::file_lines("nacl_n1.atm");
+  EXPECT_EQ(Lines(l.begin() + 3, l.end()), (Lines{"Na_1      0.10000 0.20000 0.30000", "Cl_1      0.50000 0.50000 0.50000"}));
+
+  // A C-centred group: each position also shifted by (1/2, 1/2, 0).
+  nacl_in("C 1 2 1", 2);
+  ASSERT_EQ(engine_test::run_main_program({"nacl_n"}).code, 0);
+  l = engine_test::file_lines("nacl_n1.atm");
+  // The operator image is written as the operator gives it; the centring images are brought into the cell.
+  EXPECT_TRUE(has(l, "Na_2     -0.10000 0.20000-0.30000"));
+  EXPECT_TRUE(has(l, "Na_3      0.60000 0.70000 0.30000"));
+  EXPECT_TRUE(has(l, "Na_4      0.40000 0.70000 0.70000"));
+  EXPECT_TRUE(has(l, "Cl_3      0.00000 0.00000 0.50000"));
+  EXPECT_EQ(count_prefix(l, "Cl_"), 3);  // the centred image of Cl_2 is Cl_3
+
+  // The magnetic phase: four lines per generated atom, with its moment turned by each operator.
+  std::string mnf2 = engine_test::read_text(engine_test::Data_Dir + "mnf2_m.pcr");
+  mnf2 = with_jdi(mnf2, 1, "   2   0   0  10   0   0   0       0.0000   0   0\n");
+  engine_test::write_file("mnf2_m.pcr", mnf2);
+  engine_test::write_file("mnf2_m.dat", engine_test::read_text(engine_test::Data_Dir + "mnf2_m.dat"));
+  r = engine_test::run_main_program({"mnf2_m"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  expect_golden("mnf2_m1.atm", "mnf2_m1.atm", "mnf2_m (Jdi 1)");
+  l = engine_test::file_lines("mnf2_m1.atm");
+  EXPECT_EQ(l[3], "JBTV   1");
+  EXPECT_EQ(l[4], "VECK   0");
+  EXPECT_EQ(count_prefix(l, "Mn     MMN2  1  0 "), 2);  // the two Mn of the cell, each once
+  EXPECT_TRUE(has(l, "Mn     MMN2  1  0  0.50000 0.50000 0.50000 0.30000 1.00000   0.000   0.000  -4.600"));
+}
+
 }  // namespace

@@ -251,4 +251,54 @@ TEST(SceneFile, ElementSymbols) {
   }
 }
 
+TEST(SceneFile, MagneticDomains) {
+  MF::Svz_Phase s = phase("Domains", "P m m m", "#box 0 1 0 1 0 1");
+  s.Jbt = 1;
+  s.Cen = 2;
+  s.K = {{0.5f, 0.0f, 0.0f}, {-0.5f, 0.0f, 0.0f}};
+  s.Pairs = true;
+  s.Symmetry_Lines = {"SYMM x,y,z", "MSYM u,v,w,0.0"};
+  MF::Svz_Atom a = atom("Fe1", "MFE3", {0.1f, 0.2f, 0.3f}, "# COLOR BLUE", 1);
+  a.Mag = 1;
+  a.Vek = 1;
+  a.P(6) = 1.0f;
+  a.P(9) = 0.5f;
+  s.Atoms = {a, a};  // two atoms at one place: two MATOM lines
+  MF::Svz_Domain identity, inversion, shifted;
+  inversion.Matrix = {-1, 0, 0, 0, -1, 0, 0, 0, -1};
+  shifted.Translation = {0.5f, 0.0f, 0.0f};
+  shifted.Translation_Flag = true;
+  const Lines one = MF::Svz_Domain_Lines(s, identity, 1);
+  const Lines expected = {"!   FILE for Strucvue: Magnetic Domain # 1",
+                          "!Title: " + vx::rt::fit("Domains", 164),
+                          "SPACEG " + vx::rt::fit("P m m m", 20),
+                          "CELL " + vx::rt::sformat("(3f12.6,3f9.4)", 4.0f, 4.0f, 4.0f, 90.0f, 90.0f, 90.0f) + "  ",
+                          vx::rt::fit("box 0 1 0 1 0 1", 79),
+                          " ",
+                          "{",
+                          "LATTICE P",
+                          "K     0.50000   0.00000   0.00000",
+                          "SYMM x,y,z",
+                          "MSYM u,v,w,0.0",
+                          "MATOM Fe1     Fe      0.10000  0.20000  0.30000  SCALE 1.0 GROUP ",
+                          "SKP           1  1  1.00000  0.00000  0.00000    0.50000  0.00000  0.00000    0.00000   COLOR  0.00 0.00 1.00 1.00",
+                          "MATOM Fe1     Fe      0.10000  0.20000  0.30000  SCALE 1.0 GROUP ",
+                          "SKP           1  1  1.00000  0.00000  0.00000    0.50000  0.00000  0.00000    0.00000   COLOR  0.00 0.00 1.00 1.00",
+                          "}"};
+  EXPECT_EQ(one, expected);
+  const Lines inv = MF::Svz_Domain_Lines(s, inversion, 2);
+  EXPECT_EQ(inv[0], "!   FILE for Strucvue: Magnetic Domain # 2");
+  EXPECT_EQ(inv[11], one[11]);  // the stored position
+  EXPECT_EQ(inv[12], "SKP           1  1 -1.00000  0.00000  0.00000   -0.50000  0.00000  0.00000    0.00000   COLOR  0.00 0.00 1.00 1.00");
+  const Lines moved = MF::Svz_Domain_Lines(s, shifted, 3);
+  EXPECT_EQ(moved[11], "MATOM Fe1     Fe      0.60000  0.20000  0.30000  SCALE 1.0 GROUP ");
+  EXPECT_EQ(moved[12], one[12]);
+  EXPECT_EQ(MF::Svz_Domain_File_Name("lamno ", 2, 12), "lamno_ph2_dom12.svz");
+  // Without atoms: the frame of the block alone.
+  s.Atoms.clear();
+  const Lines empty = MF::Svz_Domain_Lines(s, identity, 1);
+  EXPECT_EQ(empty.size(), 12u);
+  EXPECT_EQ(empty.back(), "}");
+}
+
 }  // namespace
