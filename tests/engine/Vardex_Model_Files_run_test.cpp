@@ -39,12 +39,12 @@ void nacl_job(int fou) {
 }
 
 // The anglesite X-ray job, one cycle, with the given Fou and the phase's Jvi (More 1 with a Jvi line, or More 0).
-void anglesite_job(int fou, int jvi, bool more = true) {
+void anglesite_job(int fou, int jvi, bool more = true, int ls2 = 0) {
   std::string pcr = engine_test::read_text(engine_test::Data_Dir + "anglesite_x.pcr");
   pcr = engine_test::replaced(pcr, "  15  0.20", "   1  0.20");
   pcr = engine_test::replaced(pcr, Anglesite_Flags,
                               "!Ipr Ppl Ioc Mat Pcr Ls1 Ls2 Ls3 NLI Prf Ins Rpa Sym Hkl Fou Sho Ana\n"
-                              "   0   0   1   0   1   0   0   0   0   1   0   0   0   0" +
+                              "   0   0   1   0   1   0" + vx::rt::sformat("(i4)", ls2) + "   0   0   1   0   0   0   0" +
                                   vx::rt::sformat("(i4)", fou) + "   0   0\n");
   if (more)
     pcr = engine_test::replaced(pcr, Anglesite_Phase,
@@ -292,6 +292,23 @@ TEST(ModelFilesRun, MagneticStructureFiles) {
   EXPECT_EQ(l[4], "VECK   0");
   EXPECT_EQ(count_prefix(l, "Mn     MMN2  1  0 "), 2);  // the two Mn of the cell, each once
   EXPECT_TRUE(has(l, "Mn     MMN2  1  0  0.50000 0.50000 0.50000 0.30000 1.00000   0.000   0.000  -4.600"));
+}
+
+// Ls2 5: the scene files after every cycle, for every phase (a phase with Jvi 1 too, which the end of the run gives
+// its drawing file instead); Ls2 -5 is refused.
+TEST(ModelFilesRun, SceneFilesOfEveryCycle) {
+  engine_test::Scratch_Folder folder("model_svz_cycles");
+  anglesite_job(0, 1, true, 5);
+  ASSERT_EQ(engine_test::run_main_program({"anglesite_x"}).code, 0);
+  EXPECT_TRUE(fs::exists("anglesite_x1.sch"));
+  ASSERT_TRUE(fs::exists("anglesite_x1.svz"));
+  EXPECT_EQ(count_prefix(engine_test::file_lines("anglesite_x1.svz"), "ATOM "), 5);
+  anglesite_job(0, 0, false, -5);
+  const engine_test::Main_Result r = engine_test::run_main_program({"anglesite_x"});
+  EXPECT_NE(r.code, 0);
+  EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
+                       " => Not available in this build: the structure-viewer files of every cycle (Ls2 -5)"),
+            1);
 }
 
 }  // namespace
