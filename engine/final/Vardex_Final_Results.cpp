@@ -129,7 +129,9 @@ void Write_Final_Results(int nph) {
   for (int p = 1; p <= RD::Phase_Count(); ++p) {
     const int jvi = RD::Phase(p).Jvi;
     if ((jvi == 1 || jvi == 2) && !Vardex_Model_Files::Write_Sch_File(p)) FE::Set_Output_Lost();
-    if (RD::Phase(p).Jdi != 0 && !Vardex_Model_Files::Write_Magnetic_Structure_File(p)) FE::Set_Output_Lost();
+    const int jdi = RD::Phase(p).Jdi;
+    if (jdi != 0 && !Vardex_Model_Files::Write_Magnetic_Structure_File(p)) FE::Set_Output_Lost();
+    if ((jdi == 3 || jdi == 4) && !Vardex_Model_Files::Write_Qvl_File(p)) FE::Set_Output_Lost();
   }
 
   if (run.N_Refined >= 2 && run.Mat != 0) Vardex_Parameter_Report::Write_Matrix_And_Correlations(Listing_Unit);

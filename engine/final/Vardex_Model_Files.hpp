@@ -143,6 +143,30 @@ bool Write_Svz_Files(bool end_of_run);
 std::vector<std::string> Atm_Lines(int p);
 bool Write_Magnetic_Structure_File(int p);
 
+// ---------------------------------------------------------------- bond-distance input and distance run
+
+struct Qvl_Atom {
+  std::string Label, Species;
+  vx::rt::FVec<float, 5> Values{}, Sigmas{};  // x, y, z, Biso, Occ
+};
+struct Qvl_Phase {
+  std::string Name, Symbol;
+  vx::rt::FVec<float, 6> Constants{}, Sigmas{};
+  const ORVL_Crystallographic_Symmetry::Space_Group* Group = nullptr;
+  int Jdi = 3;
+  float Dmax = 0.0f, Dangl = 0.0f, Tolerance = 0.0f;
+  bool Bvs = false;
+  std::vector<Qvl_Atom> Atoms;
+};
+std::vector<std::string> Qvl_Lines(const Qvl_Phase& q);
+// The job's code, "_" and the phase number.
+std::string Qvl_Base_Name(std::string_view job, int l);
+// The phase's model; an atom whose species number has no ion keeps its Typ, with a warning.
+Qvl_Phase Qvl_Phase_Of(int l, std::vector<std::string>& warnings);
+// Writes the .qvl file of phase l, reads it back and writes the distance listing, the restraints file (Jdi 3),
+// the geometry CIF (Rpa -1, -4, -5) and the bond-valence sums (BVS); false when a file could not be written.
+bool Write_Qvl_File(int l);
+
 // ---------------------------------------------------------------- the run's files
 // Each reads the run data after the last cycle; a file that cannot be written is named in one " => " line and
 // the writer returns false.

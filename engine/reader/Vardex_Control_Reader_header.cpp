@@ -436,8 +436,8 @@ void gate_phase(int ph, const Command_Requests& asked) {
     gate("Jvi " + i0(phase.Jvi) + " (single-crystal output of a phase)");
   if (phase.Jvi != 0 && std::abs(phase.Jvi) != 5 && phase.Jvi != 1 && phase.Jvi != 2)
     gate("Jvi " + i0(phase.Jvi) + " (output of a phase)");
-  // The magnetic-structure files (Jdi +-1, +-2) are written; the distance run of Jdi 3 and 4 is not built.
-  if (phase.Jdi != 0 && std::abs(phase.Jdi) != 1 && std::abs(phase.Jdi) != 2)
+  // Built: the magnetic-structure files (Jdi +-1, +-2) and the distance run (Jdi 3, 4).
+  if (phase.Jdi != 0 && std::abs(phase.Jdi) != 1 && std::abs(phase.Jdi) != 2 && phase.Jdi != 3 && phase.Jdi != 4)
     gate("Jdi " + i0(phase.Jdi) + " (distance and angle exports of a phase)");
   if (phase.Hel != 0 && !(magnetic && (phase.Hel == 1 || phase.Hel == 2))) gate("Hel " + i0(phase.Hel) + " (helical magnetic phases)");
   if (phase.N_Domains != 0) gate("MagDom " + i0(phase.N_Domains) + " (domains of a phase)");
