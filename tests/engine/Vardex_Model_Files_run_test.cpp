@@ -13,6 +13,9 @@
 #include "engine_test_support.hpp"
 #include "rt/io.hpp"
 #include "support/listing_support.hpp"
+#include "cells/ORVL_Atoms.hpp"
+#include "structfiles/ORVL_Structure_Files.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace {
 
@@ -309,6 +312,80 @@ TEST(ModelFilesRun, SceneFilesOfEveryCycle) {
   EXPECT_EQ(std::count(r.console.begin(), r.console.end(),
                        " => Not available in this build: the structure-viewer files of every cycle (Ls2 -5)"),
             1);
+}
+
+// Jdi 3 with bond-valence sums: the .qvl file, read back by the library's reader, and the files of the distance run.
+TEST(ModelFilesRun, DistanceRunOfAnglesite) {
+  engine_test::Scratch_Folder folder("model_qvl");
+  anglesite_job(0, 0, false);
+  std::string pcr = engine_test::read_text("anglesite_x.pcr");
+  pcr = engine_test::replaced(pcr, Anglesite_Phase,
+                              "   5   0   0 0.0 0.0 1.0   0   0   0   0   0    1213.0000   0   7   1\n"
+                              "!Jvi Jdi Hel Sol Mom Ter  Brind   RMua   RMub   RMuc   Jtyp  Nsp_Ref Ph_Shift N_Domains\n"
+                              "   0   3   0   0   0   0  1.0000  0.0000  0.0000  0.0000    0      0     0     0\n"
+                              "! Max_dst(dist) (angles)  Bond-Valence Calc.\n      3.2000      2.8000        NOB\n");
+  const int spc[5] = {1, 2, 3, 3, 3};
+  const char* labels[5] = {"Pb     PB ", "S      S  ", "O1     O  ", "O2     O  ", "O3     O  "};
+  for (int i = 0; i < 5; ++i) {
+    const size_t at = pcr.find(labels[i]);
+    ASSERT_NE(at, std::string::npos) << labels[i];
+    const size_t tail = pcr.find("    0   #", at);
+    ASSERT_NE(tail, std::string::npos);
+    pcr.replace(tail, 9, "    " + std::to_string(spc[i]) + "   #");
+  }
+  engine_test::write_file("anglesite_x.pcr", pcr);
+  const engine_test::Main_Result r = engine_test::run_main_program({"anglesite_x"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  for (const char* f : {"anglesite_x_1.qvl", "anglesite_x_1.dis", "ORVL_Restraints_1.tpcr"})
+    EXPECT_TRUE(fs::exists(f)) << f << "\n" << engine_test::read_text("anglesite_x_1.dis");
+  EXPECT_FALSE(fs::exists("anglesite_x_1_dis.cif"));  // Rpa 0
+  EXPECT_FALSE(fs::exists("anglesite_x_1_sum.bvs"));
+  const Lines q = engine_test::file_lines("anglesite_x_1.qvl");
+  EXPECT_TRUE(has(q, "SpGR  P n m a"));
+  EXPECT_EQ(count_prefix(q, "Atom Pb PB      0.18"), 1);
+  EXPECT_EQ(count_prefix(q, "Atom O3 O       0.08"), 1);
+  EXPECT_TRUE(has(q, "DISTANCE "));
+  EXPECT_TRUE(has(q, "DMAX   3.2000  2.8000"));
+  // Read back through the library's reader: the same cell, group and atoms.
+  ORVL_Cell_Metrics::Cell_Type cell;
+  ORVL_Crystallographic_Symmetry::Space_Group group;
+  ORVL_Atoms::Atom_List atoms;
+  ORVL_Structure_Files::Read_Structure_File("anglesite_x_1.qvl", cell, group, atoms, "QVL");
+  ASSERT_FALSE(ORVL_Structure_Files::Format_Error) << ORVL_Structure_Files::Format_Error_Message.trimmed();
+  EXPECT_EQ(group.Multiplicity, 8);
+  EXPECT_EQ(atoms.Atom_Count, 5);
+  EXPECT_NEAR(cell.Lengths(1), 8.48f, 0.01f);
+  const Lines dis = engine_test::file_lines("anglesite_x_1.dis");
+  EXPECT_EQ(count_prefix(dis, "                      ====== PROGRAM DISTANGLE ======"), 1);
+  EXPECT_EQ(count_prefix(dis, " => Content of the Vardex generated QVL file: "), 1);
+  EXPECT_EQ(count_prefix(dis, "         SpGR  P n m a"), 1);
+  EXPECT_GT(dis.size(), 40u);
+
+  // Jdi 4 with bond-valence sums: no distance instructions and no restraints file, the sums listed. The rock-salt
+  // sites are given the ions of FeO, which the internal tables carry.
+  fs::remove("ORVL_Restraints_1.tpcr");
+  std::string nacl = engine_test::read_text(engine_test::Data_Dir + "nacl_n_calc.pcr");
+  nacl = engine_test::replaced(nacl, "   2   0   0   0   0   0   0       0.0000   0   0\n",
+                               "   2   0   0   0   0   0   0       0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter N_Domains\n"
+                               "   0   4   0   0   0   0   0\n");
+  // In this layout the bond-valence lines follow the phase's lines of the patterns.
+  nacl = engine_test::replaced(nacl, "   0.000  0.000  1.000  1.0000  0.0000  0.0000  0.0000\n",
+                               "   0.000  0.000  1.000  1.0000  0.0000  0.0000  0.0000\n"
+                               "! Max_dst(dist) (angles)  Bond-Valence Calc.\n      3.2000      2.8000        BVS\n"
+                               "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+                               "       1           1                20.00\nFE+2\nO-2\n");
+  nacl = engine_test::replaced(nacl, "1.60000  0.0208333   0   0   0    0", "1.60000  0.0208333   0   0   0    1");
+  nacl = engine_test::replaced(nacl, "1.10000  0.0208333   0   0   0    0", "1.10000  0.0208333   0   0   0    2");
+  engine_test::write_file("nacl_n.pcr", nacl);
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  const engine_test::Main_Result n = engine_test::run_main_program({"nacl_n"});
+  ASSERT_EQ(n.code, 0) << engine_test::join_lines(n.console);
+  const Lines nq = engine_test::file_lines("nacl_n_1.qvl");
+  EXPECT_EQ(count_prefix(nq, "Atom Na FE+2 "), 1);
+  EXPECT_EQ(count_prefix(nq, "Atom Cl O-2  "), 1);
+  EXPECT_FALSE(has(nq, "DISTANCE "));
+  EXPECT_FALSE(fs::exists("ORVL_Restraints_1.tpcr"));
+  EXPECT_TRUE(fs::exists("nacl_n_1_sum.bvs")) << engine_test::read_text("nacl_n_1.dis");
 }
 
 }  // namespace

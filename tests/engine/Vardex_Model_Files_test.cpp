@@ -375,4 +375,58 @@ TEST(ModelFilesSch, StruploLabelsSplitIntoSymbolAndNumber) {
   EXPECT_EQ(atoms, expected);
 }
 
+// ---------------------------------------------------------------- bond-distance input
+
+TEST(ModelFilesQvl, InputFileLines) {
+  MF::Qvl_Phase q;
+  q.Name = "Phase twelve   ";
+  q.Constants = {5.4321f, 5.4321f, 7.0f, 90.0f, 90.0f, 120.0f};
+  q.Sigmas = {0.00012f, 0.00012f, 0.0f, 0.0f, 0.0f, 0.0f};
+  q.Symbol = "P 63/m m c";
+  q.Dmax = 3.2f;
+  q.Dangl = 2.9f;
+  q.Tolerance = 20.0f;
+  MF::Qvl_Atom a;
+  a.Label = "Fe123";
+  a.Species = "FE";
+  a.Values = {0.1234f, 0.25f, 0.5f, 0.8f, 1.0f};
+  a.Sigmas = {0.0012f, 0.0f, 0.0f, 0.05f, 0.0f};
+  MF::Qvl_Atom b = a;
+  b.Label = "Oxygen";
+  b.Species = "PB+2";
+  b.Sigmas = {};
+  q.Atoms = {a, b};
+  const Lines l = MF::Qvl_Lines(q);
+  const Lines expected = {"!",
+                          "Title  QVL-file generated from Vardex for phase: Phase twelve",
+                          "!",
+                          "Cell   5.43210(12) 5.43210(12) 7.00000 90.00000 90.00000 120.00000",
+                          "!",
+                          "SpGR  P 63/m m c",
+                          "!",
+                          "!  Atom-strings in the order: Label, Species, x, y, z, Biso, Occ [,2*Spin, charge]",
+                          "Atom Fe123 FE   0.1234(12)    0.25000       0.50000       0.80(5)       1.00000",
+                          // six characters and a four-character species fill the head: one blank, then the values
+                          "Atom Oxygen PB+2 0.12340      0.25000       0.50000       0.80000       1.00000",
+                          "!",
+                          "!   Distangle instructions ",
+                          "DISTANCE ",
+                          "RESTRAINTS ",
+                          "DMAX   3.2000  2.9000",
+                          "TOL   20.0000"};
+  EXPECT_EQ(l, expected);
+  EXPECT_EQ(l[8].substr(16, 10), "0.1234(12)");  // from column 17
+  EXPECT_EQ(MF::Qvl_Base_Name("run ", 12), "run_12");
+  EXPECT_EQ(MF::Qvl_Base_Name("run", 3), "run_3");
+  // Jdi 4 without the distance lines; no atoms, no atom block; an unknown symbol gives the operators.
+  q.Jdi = 4;
+  q.Atoms.clear();
+  q.Symbol = "unknown";
+  q.Group = &group("P -1");
+  const Lines m = MF::Qvl_Lines(q);
+  const Lines tail(m.begin() + 5, m.end());
+  EXPECT_EQ(tail, (Lines{"Symm  x,y,z", "Symm  -x,-y,-z", "!", "!   Distangle instructions ", "DMAX   3.2000  2.9000",
+                         "TOL   20.0000"}));
+}
+
 }  // namespace
