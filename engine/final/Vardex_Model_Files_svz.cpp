@@ -19,7 +19,6 @@ namespace {
 
 namespace CS = ORVL_Crystallographic_Symmetry;
 namespace MG = orvl_math_general;
-namespace BFS = Vardex_Magnetic_Basis_Functions;
 using vx::rt::sformat;
 using vx::rt::V3;
 
@@ -268,7 +267,7 @@ void magnetic_block(const Svz_Phase& s, int mode, std::vector<std::string>& out)
           const std::complex<float> c = a.P(slot[static_cast<size_t>(n - 1)]) * std::complex<float>(1.0f - f, f);
           for (int i = 1; i <= 3; ++i)
             sum[static_cast<size_t>(i - 1)] +=
-                c * std::complex<float>(BFS::Basis_Real(i, n, g, op), BFS::Basis_Imag(i, n, g, op));
+                c * std::complex<float>(Vardex_Magnetic_Basis_Functions::Basis_Real(i, n, g, op), Vardex_Magnetic_Basis_Functions::Basis_Imag(i, n, g, op));
         }
         const std::string label = vx::rt::trim(a.Label) + "_" + std::to_string(op);
         out.push_back(matom(label, 10, symbol, y, envelope));
@@ -387,7 +386,7 @@ std::vector<std::string> Svz_Domain_Lines(const Svz_Phase& s, const Svz_Domain& 
           const float f = static_cast<float>(s.Ci(n));
           const std::complex<float> c = a.P(slot[static_cast<size_t>(n - 1)]) * std::complex<float>(1.0f - f, f);
           for (int i = 1; i <= 3; ++i) {
-            const std::complex<float> b = c * std::complex<float>(BFS::Basis_Real(i, n, g, op), BFS::Basis_Imag(i, n, g, op));
+            const std::complex<float> b = c * std::complex<float>(Vardex_Magnetic_Basis_Functions::Basis_Real(i, n, g, op), Vardex_Magnetic_Basis_Functions::Basis_Imag(i, n, g, op));
             re(i) += b.real();
             im(i) += b.imag();
           }
