@@ -265,9 +265,10 @@ void write_nuclear_atoms(Writer_State& w, int ph, int row0) {
 }
 
 void write_transformation(Writer_State& w, const RD::Phase_Record& phase) {
-  if (std::abs(phase.Jdi) != 2) return;
+  // The reader takes these lines for either flag: a file rewritten without them would not read back.
+  if (std::abs(phase.Jdi) != 2 && std::abs(phase.Jvi) != 2) return;
   w.out.line("! Multiple Cell Transformation (origin in old cell)");
-  if (phase.Jdi == 2)
+  if (phase.Jdi == 2 || (std::abs(phase.Jdi) != 2 && phase.Jvi == 2))
     w.out.line("! IT convention : (a',b',c') = (a, b, c) . M ");
   else
     w.out.line("! Transpose of IT convention : (a',b',c')t = M . (a, b, c)t  ");

@@ -9,6 +9,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Final_Results.hpp"
+#include "final/Vardex_Model_Files.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
@@ -210,6 +211,7 @@ void Write_File_Banner(int unit) {
 void Run_Job(int mode, std::optional<int> reader_option) {
   (void)reader_option;
   FE::Cpu_Timer(1);
+  Vardex_Refinement_Cycles::Set_Cycle_Scene_Writer([] { return Vardex_Model_Files::Write_Svz_Files(false); });
   FE::Open_Job_Files(mode == 1 ? -1 : 1, 1, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
   FE::Open_Job_Files(2, 1, 1);

@@ -20,6 +20,7 @@
 #include "final/Vardex_Profile_Listing.hpp"
 #include "final/Vardex_Direction_Files.hpp"
 #include "final/Vardex_Microstructure_File.hpp"
+#include "final/Vardex_Model_Files.hpp"
 #include "final/Vardex_Reflection_Listing.hpp"
 #include "final/Vardex_Refinement_Analysis.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
@@ -96,8 +97,8 @@ void Check_Output_Flags() {
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& p = RD::Pattern(n);
-    // The other Fourier layouts go with the inputs of the Fourier programs.
-    if (p.Fou != 0 && std::abs(p.Fou) != 1)
+    // The layouts beyond 7 go with Fourier programs this build has no input for.
+    if (std::abs(p.Fou) > 7)
       FE::Stop_Not_Available("Fou " + std::to_string(p.Fou) + " (Fourier reflection files)");
     // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
     if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 7))
@@ -121,7 +122,17 @@ void Write_Final_Results(int nph) {
   }
 
   write_control_file();
-  // The model files for other programs come with their own programs.
+  // The scene files of the structure viewer, and the drawing-program files of the phases that ask for them.
+  for (int p = 1; p <= RD::Phase_Count(); ++p)
+    if (!Vardex_Model_Files::Write_Svz_Domains(p)) FE::Set_Output_Lost();
+  if (!Vardex_Model_Files::Write_Svz_Files(true)) FE::Set_Output_Lost();
+  for (int p = 1; p <= RD::Phase_Count(); ++p) {
+    const int jvi = RD::Phase(p).Jvi;
+    if ((jvi == 1 || jvi == 2) && !Vardex_Model_Files::Write_Sch_File(p)) FE::Set_Output_Lost();
+    const int jdi = RD::Phase(p).Jdi;
+    if (jdi != 0 && !Vardex_Model_Files::Write_Magnetic_Structure_File(p)) FE::Set_Output_Lost();
+    if ((jdi == 3 || jdi == 4) && !Vardex_Model_Files::Write_Qvl_File(p)) FE::Set_Output_Lost();
+  }
 
   if (run.N_Refined >= 2 && run.Mat != 0) Vardex_Parameter_Report::Write_Matrix_And_Correlations(Listing_Unit);
 
@@ -214,6 +225,14 @@ void Write_Final_Results(int nph) {
     }
     tof_template.End_Bank();
     if (!files.Finish()) FE::Set_Output_Lost();
+    // Phase 1's model for the programs that read the pattern's Fourier-reflection file.
+    const int fou = std::abs(pat.Fou);
+    if (fou == 2 && !Vardex_Model_Files::Write_Shelx_Ins(n)) FE::Set_Output_Lost();
+    if (fou >= 3 && fou != 7 && !Vardex_Model_Files::Write_Fourier_Template(n)) FE::Set_Output_Lost();
+    if (fou == 7) {
+      const bool spf = Vardex_Model_Files::Write_Superflip_Input(n);
+      if (!Vardex_Model_Files::Write_Edma_Input(n) || !spf) FE::Set_Output_Lost();
+    }
     if (run.Cry == 0 && pat.Int == 0) BF::Write_Bragg_Table(n, wf, swf);
     // Only a pattern calculation is randomised into a .sim file: an electron pattern holds observed data, and
     // there Dum keeps its refinement meaning.

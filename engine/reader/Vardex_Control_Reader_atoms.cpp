@@ -171,7 +171,8 @@ void Read_Phase_Atoms(int ph) {
     for (int j = 1; j <= 3; ++j) m(i, j) = (i == j) ? 1.0f : 0.0f;
     t(i) = 0.0f;
   }
-  if (std::abs(phase.Jvi) == 2) {
+  // The multiple-cell matrix of Jdi +-2 comes in the same lines, and the control-file writer puts them there.
+  if (std::abs(phase.Jvi) == 2 || std::abs(phase.Jdi) == 2) {
     for (int e = 1; e <= 3; ++e)
       if (!read_data_line("ffff", m(e, 1), m(e, 2), m(e, 3), t(e))) return;
   }

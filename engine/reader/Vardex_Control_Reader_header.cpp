@@ -429,13 +429,16 @@ void gate_phase(int ph, const Command_Requests& asked) {
     gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   // Each value of the second header line is gated by itself. Built: the moment restraints (Mom), for magnetic
   // phases the imaginary part held perpendicular to the real one (Hel 1), the peak shifts of Sol 1, the size and
-  // strain direction files (Jvi +-5) and the terminal flag (Ter), which is only carried back to the rewritten file.
+  // strain direction files (Jvi +-5), the drawing-program files (Jvi 1, 2) and the terminal flag (Ter), which is only
+  // carried back to the rewritten file.
   const bool magnetic = jbt == 1 || jbt == 10;
-  if (phase.Jvi == 1 || phase.Jvi == 2) gate("Jvi " + i0(phase.Jvi) + " (model exports of a phase)");
   if (std::abs(phase.Jvi) == 11 || std::abs(phase.Jvi) == 12)
     gate("Jvi " + i0(phase.Jvi) + " (single-crystal output of a phase)");
-  if (phase.Jvi != 0 && std::abs(phase.Jvi) != 5) gate("Jvi " + i0(phase.Jvi) + " (output of a phase)");
-  if (phase.Jdi != 0) gate("Jdi " + i0(phase.Jdi) + " (distance and angle exports of a phase)");
+  if (phase.Jvi != 0 && std::abs(phase.Jvi) != 5 && phase.Jvi != 1 && phase.Jvi != 2)
+    gate("Jvi " + i0(phase.Jvi) + " (output of a phase)");
+  // Built: the magnetic-structure files (Jdi +-1, +-2) and the distance run (Jdi 3, 4).
+  if (phase.Jdi != 0 && std::abs(phase.Jdi) != 1 && std::abs(phase.Jdi) != 2 && phase.Jdi != 3 && phase.Jdi != 4)
+    gate("Jdi " + i0(phase.Jdi) + " (distance and angle exports of a phase)");
   if (phase.Hel != 0 && !(magnetic && (phase.Hel == 1 || phase.Hel == 2))) gate("Hel " + i0(phase.Hel) + " (helical magnetic phases)");
   if (phase.N_Domains != 0) gate("MagDom " + i0(phase.N_Domains) + " (domains of a phase)");
   if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");

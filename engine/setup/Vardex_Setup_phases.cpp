@@ -61,7 +61,6 @@ void gate_phase(int phase) {
   // The structure factors sum the operator table, which holds generators as read: their closure is not laid out.
   if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0)
     FE::Stop_Not_Available("symmetry operators given as generators (GEN) in the structure factors");
-  if (std::abs(ph.Jdi) == 2) FE::Stop_Not_Available("Jdi " + std::to_string(ph.Jdi) + " (multiple-cell matrix)");
   if (ph.Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
   detail::Check_Microstructure_Axes(phase);
   const int f = RD::Atom_Offset(phase);
@@ -385,6 +384,14 @@ void Phase_Setup(int phase) {
   const bool atoms = has_atom_part(ph);
   if (atoms) {
     MG::set_epsg(0.001f);
+    if (std::abs(ph.Jdi) == 2) {
+      vx::rt::write(Listing_Unit, "(a)", " => Transformation Matrix for Multiple Cell coordinate calculations: ");
+      vx::rt::write(Listing_Unit, "(a)",
+                    ph.Jdi == 2 ? "    International Tables convention :   (a',b',c') = (a, b, c) . M "
+                                : "    Transpose of International Tables convention :   (a',b',c')t = M . (a, b, c)t  ");
+      for (int i = 1; i <= 3; ++i)
+        vx::rt::write(Listing_Unit, "(3f6.1,f8.5)", ph.Transf_M(i, 1), ph.Transf_M(i, 2), ph.Transf_M(i, 3), ph.Transf_T(i));
+    }
     // A phase given by its magnetic-group operators (Isy 2) lists its atoms in the crystal table.
     const int jbt = std::abs(ph.Jbt);
     if (jbt == 10 && ph.Isy != 2) {

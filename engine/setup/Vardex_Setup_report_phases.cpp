@@ -419,6 +419,13 @@ void Report_Phase_Header(int phase) {
   line(Listing_Unit, rule);
   vx::rt::write(Listing_Unit, "(a,i2,/,a,a70)", " => Phase  No.", phase, "      ", ph.Name.view());
   line(Listing_Unit, rule);
+  if (ph.More != 0) {
+    const char* file = ph.Jvi == 1   ? " => Schakal File (*.sch) is output for phase:"
+                       : ph.Jvi == 2 ? " => STRUPLO File (*.sch) is output for phase:"
+                                     : nullptr;
+    if (file != nullptr)
+      for (int u : {Listing_Unit, Summary_Unit}) vx::rt::write(u, "(a,i2)", file, phase);
+  }
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     if (!RD::Phase_In_Pattern(phase, p)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);

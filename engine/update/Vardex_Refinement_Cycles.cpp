@@ -55,9 +55,13 @@ namespace MK = Vardex_Magnetic_Structure_Factor;
 using Vardex_Constants::Listing_Unit;
 
 
+// Lent once by the program's set-up; no job changes it.
+Cycle_Scene_Writer Scene_Writer = nullptr;
+
 // A point list with at least one refined height: only then do its derivatives reach the normal equations.
 // Points are the kinds 2 and above and -6 and below; -2 to -5 are formula kinds whose coefficients share the
 // slots of the heights.
+
 bool interpolated_refined(const RD::Pattern_Record& rec) {
   const int kind = RD::Signed_Nba(rec);
   if (kind < 2 && kind > -6) return false;
@@ -183,7 +187,8 @@ void gate_refinement_paths(int count) {
       }
     row += nat;
   }
-  if (std::abs(RD::Pattern(1).Ls2) == 5) FE::Stop_Not_Available("the structure-viewer files of every cycle (Ls2 5)");
+  if (RD::Pattern(1).Ls2 == -5 || (RD::Pattern(1).Ls2 == 5 && Scene_Writer == nullptr))
+    FE::Stop_Not_Available("the structure-viewer files of every cycle (Ls2 " + std::to_string(RD::Pattern(1).Ls2) + ")");
 }
 
 // Global Chi2 of the stored state: pattern statistics with the pass code, each pattern's weighted sum over
@@ -251,6 +256,8 @@ void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
 }
 
 }  // namespace
+
+void Set_Cycle_Scene_Writer(Cycle_Scene_Writer writer) { Scene_Writer = writer; }
 
 void Refine_Cycles(int& interrupted, int count) {
   const RD::Run_Record& run = RD::Run;
@@ -382,6 +389,7 @@ void Refine_Cycles(int& interrupted, int count) {
     const int ls2 = RD::Pattern(1).Ls2;
     if (ls2 == 4 || ls2 == -4) FE::Show_Progress(V.Cycle_Counter);
     if (ls2 == -4) FE::Poll_Stop_Request(V.Cycle_Counter);
+    if (ls2 == 5 && Scene_Writer != nullptr && !Scene_Writer()) FE::Set_Output_Lost();
 
     // End of the cycle: forced termination, convergence, divergence, or the next cycle.
     if (Cycle_Counter > run.NCY) {

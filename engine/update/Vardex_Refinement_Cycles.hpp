@@ -43,6 +43,11 @@ void Reset_Cycle_Variables();
 // composed without refining it.
 void Set_Current_Chi2(float chi2);
 
+// The scene files written after every cycle when pattern 1 has Ls2 5: the end-of-run output lends its writer,
+// which reports a file it could not write and returns false.
+using Cycle_Scene_Writer = bool (*)();
+void Set_Cycle_Scene_Writer(Cycle_Scene_Writer writer);
+
 // Runs the cycles of the job. interrupted becomes 1 only when the run is given up without ending the program;
 // count is the number of refined parameters.
 void Refine_Cycles(int& interrupted, int count);

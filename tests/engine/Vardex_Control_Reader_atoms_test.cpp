@@ -251,19 +251,24 @@ TEST(Read_Phase_Atoms, FormFactorLinesAndHarmonicObjects) {
   EXPECT_NE(r.error, 0);
 }
 
-// The cell transformation is reset at every block and read from three lines when |Jvi| is 2.
+// The cell transformation is reset at every block and read from three lines when |Jvi| or |Jdi| is 2 (the
+// control-file writer writes them for either).
 TEST(Read_Phase_Atoms, CellTransformation) {
   Scratch_Folder folder("atoms_transf");
   const std::string lines = "! transformation\n  0 1 0  0.25\n -1 0 0  0.5\n  0 0 2  -0.125\n";
   struct Case {
     int jvi, nat;
     bool read;
+    int jdi = 0;
   };
-  const std::vector<Case> cases = {{0, 1, false}, {1, 1, false}, {2, 1, true}, {-2, 1, true}, {2, 0, true}};
+  const std::vector<Case> cases = {{0, 1, false},    {1, 1, false},    {2, 1, true},    {-2, 1, true},
+                                   {2, 0, true},     {0, 1, true, 2},  {0, 1, true, -2}, {2, 1, true, 2},
+                                   {0, 1, false, 3}};
   for (const Case& c : cases) {
     preset(c.nat);
     RD::Phase_Record& ph = RD::Phase(1);
     ph.Jvi = c.jvi;
+    ph.Jdi = c.jdi;
     ph.Transf_M(1, 1) = 7.0f;  // left from an earlier block
     ph.Transf_M(2, 3) = 7.0f;
     ph.Transf_T(2) = 7.0f;

@@ -552,7 +552,7 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
   auto single = [](const std::string& line) { return with_commands("", line); };
   auto cmd = [](const std::string& line) { return with_commands("COMMANDS\n" + line + "\nEND\n"); };
   const std::string multi_more =
-      "Phase\n   1   0   0   0   0   0   0   0.0   0   1\n 1 0 0 0 0 0 0\n 1\n   0   7   0   0   0\n0 0 1 1 0 0 0\n"
+      "Phase\n   1   0   0   0   0   0   0   0.0   0   1\n 3 0 0 0 0 0 0\n 1\n   0   7   0   0   0\n0 0 1 1 0 0 0\n"
       "P 1\n";
   auto multi_pattern = [](const std::string& line) {
     return "Phase\n   1   0   0   0   0   0   0   0.0   0   0\n 1\n" + line + "\n0 0 1 1 0 0 0\nP 1\n";
@@ -575,7 +575,7 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Irf 4", false, multi_pattern("   4   7   0   0   0"), "Irf 4 (integrated intensities of a phase)"},
       {"Irf -4", true, single("   1   0   0 0 0 0   0  -4   0   0   0  0.0   0   0   0"),
        "Irf -4 (integrated intensities of a phase)"},
-      {"More 1 with Jvi", false, multi_more, "Jvi 1 (model exports of a phase)"},
+      {"More 1 with Jvi", false, multi_more, "Jvi 3 (output of a phase)"},
       {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains) of a phase without moments"},
   };
   for (const Case& c : cases) {
@@ -748,16 +748,15 @@ TEST(Read_Phase_Header, PerPatternLinesOfTheMultiPatternForm) {
 }
 
 // Bond-valence lines follow the second header line when Jdi asks for them.
-TEST(Read_Phase_Header, BondValenceLinesAreReadBeforeTheStop) {
+TEST(Read_Phase_Header, BondValenceLinesAreRead) {
   Scratch_Folder folder("hdr_bvs");
   preset(false);
   const std::string content =
       "Phase\n   1   0   0   0   0   0   0   0.0   0   1\n 0 4 0 0 0 0 0\n 1\n   0   7   0   0   0\n0 0 1 1 0 0 0\n"
       "3.2 2.9 bvs\n2 1 0.25\nPB+2 S+6\nO-2\nP 1\n";
   Outcome r = read_header(content);
-  EXPECT_EQ(r.stop, 1);
-  EXPECT_EQ(r.screen,
-            std::vector<std::string>{" => Not available in this build: Jdi 4 (distance and angle exports of a phase)"});
+  EXPECT_EQ(r.stop, -1);
+  EXPECT_TRUE(r.screen.empty());
   const RD::Phase_Record& ph = RD::Phase(1);
   EXPECT_EQ(ph.Jdi, 4);
   EXPECT_EQ(ph.Max_dst, 3.2f);
@@ -769,5 +768,5 @@ TEST(Read_Phase_Header, BondValenceLinesAreReadBeforeTheStop) {
   EXPECT_EQ(ph.Cations(1).trimmed(), "PB+2");
   EXPECT_EQ(ph.Cations(2).trimmed(), "S+6");
   EXPECT_EQ(ph.Anions(1).trimmed(), "O-2");
-  EXPECT_EQ(r.lines, 10);
+  EXPECT_EQ(r.lines, 11);  // on to the space-group line
 }

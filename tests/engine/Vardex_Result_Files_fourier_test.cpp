@@ -1,6 +1,6 @@
-// The Fourier reflection file of the layouts a job does not reach yet (their Fourier-program inputs come with the
-// model exports), written by the file writer on the finished NaCl calculation: Fou 5 gives the phase head and no
-// lines, Fou 7 the lines without a head, and the signed layouts their own columns.
+// The Fourier reflection file of the layouts that go with the Fourier-program inputs (Fou 2 to 7), written by the
+// file writer on the finished NaCl calculation: Fou 5 gives the phase head and no lines, Fou 7 the lines without a
+// head, and the signed layouts their own columns.
 #include <gtest/gtest.h>
 
 #include <filesystem>

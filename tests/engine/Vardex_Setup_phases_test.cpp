@@ -663,7 +663,6 @@ TEST(Phase_Setup, GatedPathsAndStops) {
          RD::Phase_Pattern(1, 1).Irf = 2;
        },
        na + "Irf 2 for a phase given by a magnetic (Shubnikov) group"},
-      {[] { RD::Phase(1).Jdi = -2; }, na + "Jdi -2 (multiple-cell matrix)"},
       {[] { RD::Phase(1).Nvk = 1; }, na + "propagation vectors (Nvk 1)"},
       // The axis models divide by the length of their axis: one of no length is refused.
       {[] { RD::Phase(1).Size_Model = -1; }, " => The platelet or needle axis (Size-Model -1) of phase 1 has no length"},
