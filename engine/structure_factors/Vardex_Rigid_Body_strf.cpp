@@ -957,16 +957,23 @@ void Strf_Rigid_Body_Fast(int pattern, int refl, int phase, int nsym, int nat, i
   const bool sines = cen == 1;
   const int n_ops = std::clamp(nsym, 0, Vardex_Dimensions::N_EQ);
   float t1 = 0.0f, t2 = 0.0f, t6 = 0.0f, t8 = 0.0f;
+  // The totals of the imaginary parts of the objects' factors, as in the kernel with derivatives.
+  float tq = 0.0f, td = 0.0f, tb = 0.0f, tg = 0.0f;
+  bool objects = false;
   for (int i = 1; i <= nat; ++i) {
     const int row = offset + i;
     const RD::Control_Atom_Record& at = RD::Atoms(row);
-    // Objects and dummy atoms (species below 1) scatter as f = 1, f'' = 0: the trial models need no objects.
+    // Dummy atoms (species 0) scatter as f = 1, f'' = 0; an object as its own factor at each operator.
     float f = 1.0f, fpp = 0.0f;
-    species_factor(pattern, phase, SD::Atom_Species(row, pattern), s2, f, fpp);
+    const int sp = SD::Atom_Species(row, pattern);
+    const bool object = sp < 0;
+    const bool harmonic = object && vx::rt::same(at.Typ.view(), "SASH");
+    objects |= object;
+    species_factor(pattern, phase, sp, s2, f, fpp);
     const float tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
     const float fa = f * at.Val(RD::atom::Occ) * tiso, fb = fpp * at.Val(RD::atom::Occ) * tiso;
     const bool free_atom = Atom(row).Label_Number == 0;
-    float c = 0.0f, sn = 0.0f;
+    float c = 0.0f, sn = 0.0f, ci = 0.0f, si = 0.0f;
     for (int o = 1; o <= n_ops; ++o) {
       float r[3][3];
       if (!rotation_of(ph.Op(o).Rot, r)) continue;
@@ -982,13 +989,28 @@ void Strf_Rigid_Body_Fast(int pattern, int refl, int phase, int nsym, int nat, i
       const float arg = Two_Pi_F * (hr[0] * at.Val(RD::atom::X) + hr[1] * at.Val(RD::atom::Y) +
                                     hr[2] * at.Val(RD::atom::Z) + h(1) * ph.Op(o).Tr(1) + h(2) * ph.Op(o).Tr(2) +
                                     h(3) * ph.Op(o).Tr(3));
-      c += tt * std::cos(arg);
-      if (sines) sn += tt * std::sin(arg);
+      float fr = 1.0f, fi = 0.0f;
+      if (object) {
+        const V3<float> hv{hr[0], hr[1], hr[2]};
+        if (harmonic)
+          Vardex_Form_Factor::Object_Form_Factor(pattern, phase, sp, row, s2, hv, fr, fi);
+        else
+          Vardex_Form_Factor::Form_Factor_Option(pattern, phase, sp, row, s2, hv, fr, fi);
+      }
+      const float cs = tt * std::cos(arg), sv = sines ? tt * std::sin(arg) : 0.0f;
+      c += fr * cs;
+      if (sines) sn += fr * sv;
+      ci += fi * cs;
+      si += fi * sv;
     }
     t1 += fa * c;
     t2 += fb * c;
     t8 += fa * sn;
     t6 += fb * sn;
+    tq += fa * ci;
+    td += fb * ci;
+    tb += fa * si;
+    tg += fb * si;
   }
   const float km = ph.Multiplicity_R;
   const float k2 = static_cast<float>(ph.Multiplicity);
@@ -998,12 +1020,15 @@ void Strf_Rigid_Body_Fast(int pattern, int refl, int phase, int nsym, int nat, i
     t1 += km != 0.0f ? D::ASFA(refl, pattern) / km : 0.0f;
     t2 += km != 0.0f ? D::BSFA(refl, pattern) / km : 0.0f;
   } else if (D::ASFA.allocated()) {
-    D::ASFA(refl, pattern) = km * (t1 - t6);
-    D::BSFA(refl, pattern) = km * (t2 + t8);
+    D::ASFA(refl, pattern) = km * (objects ? t1 - tb - t6 - td : t1 - t6);
+    D::BSFA(refl, pattern) = km * (objects ? t2 - tg + t8 + tq : t2 + t8);
   }
   const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(RD::Run.ipow) < 2;
-  const float a = t1 - t6, b = t2 + t8;
-  f2 = k2 * (friedel_apart ? a * a + b * b : t1 * t1 + t6 * t6 + t2 * t2 + t8 * t8);
+  const float a = objects ? t1 - tb - t6 - td : t1 - t6, b = objects ? t2 - tg + t8 + tq : t2 + t8;
+  float I = friedel_apart ? a * a + b * b : t1 * t1 + t6 * t6 + t2 * t2 + t8 * t8;
+  if (objects && !friedel_apart)
+    I += tq * tq + td * td + tb * tb + tg * tg + 2.0f * (tb * t6 - tg * t8 - t1 * td + tq * t2);
+  f2 = k2 * I;
 }
 
 }  // namespace Vardex_Rigid_Body

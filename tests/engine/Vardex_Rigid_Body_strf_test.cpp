@@ -1121,7 +1121,8 @@ TEST_F(Rigid_Body_Strf, MonoclinicTlsGroupMatchesMmtbx) {
 
 // Form-factor objects among free and group atoms (an oriented hollow cylinder and a shell free, a shell and a
 // dispersion term in a group) in an acentric oblique cell with anomalous scattering: the same f2 as the nuclear
-// kernel on the atoms written out, averaged over the Friedel pair or apart, and every row, the objects' own
+// kernel on the atoms written out, averaged over the Friedel pair or apart (also from the annealing's lean
+// kernel), and every row, the objects' own
 // parameters and the group's angles included, the slope of f2.
 TEST_F(Rigid_Body_Strf, FormFactorObjectsGiveTheNuclearKernelAndTheirSlopes) {
   set_cell(7.1f, 5.9f, 8.3f, 104.0f);
@@ -1182,6 +1183,15 @@ TEST_F(Rigid_Body_Strf, FormFactorObjectsGiveTheNuclearKernelAndTheirSlopes) {
       const float fr = rigid(hv(h), s2, nat);
       const float fn = nuclear(hv(h), s2, nat, 10);
       EXPECT_NEAR(fr, fn, 2.0e-5f * std::max(fn, 1.0f)) << "Irf " << irf << " at " << h[0] << " " << h[1] << " " << h[2];
+    }
+    // The lean kernel of the annealing, on its own set-up, takes the objects alike.
+    fresh();
+    for (const auto& h : Reflections) {
+      const float s2 = s2_of(RD::Phase(1).Cell, h);
+      float fast = 0.0f;
+      RB::Strf_Rigid_Body_Fast(1, 1, 1, RD::Phase(1).Nsym, nat, 0, RD::Phase(1).Cen, hv(h), s2, fast);
+      const float fn = nuclear(hv(h), s2, nat, 10);
+      EXPECT_NEAR(fast, fn, 2.0e-5f * std::max(fn, 1.0f)) << "fast, Irf " << irf << " at " << h[0] << " " << h[1] << " " << h[2];
     }
   }
   RD::Phase_Pattern(1, 1).Irf = 0;
