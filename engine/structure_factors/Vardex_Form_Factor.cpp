@@ -92,11 +92,16 @@ const std::complex<double> I_Power[4] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
 
 }  // namespace
 
-void Reset_Form_Factor_Variables() { V = Form_Factor_Variables{}; }
+void Reset_Form_Factor_Variables() {
+  const unsigned g = V.Generation;
+  V = Form_Factor_Variables{};
+  V.Generation = g + 1;
+}
 
 void Start_Cycle(int cycle) {
   if (cycle == V.Frame_Cycle) return;
   V.Frame_Cycle = cycle;
+  ++V.Generation;
   for (int i = 1; i <= N_Object_Frames; ++i) V.Object_Frame(i).Initialised = 0;
 }
 
@@ -204,6 +209,7 @@ void Init_Object_Frame(int atom, std::string_view keyword) {
   Object_Frame_Record& f = V.Object_Frame(e);
   const RD::Control_Atom_Record& at = RD::Atoms(atom);
   f.Initialised = 1;
+  ++V.Generation;
   f.Phi = at.Val(Phi);
   f.Theta = at.Val(Theta);
   f.Chi = at.Val(Chi);

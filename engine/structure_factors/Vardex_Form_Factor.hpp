@@ -54,6 +54,8 @@ struct Form_Factor_Variables {
   FVec<Object_Frame_Record, N_Object_Frames> Object_Frame{};
   int N_Frames = 0;       // entries in use
   int Frame_Cycle = 0;    // the cycle whose copies are held
+  // Moves whenever a copy is taken or dropped, so that a caller may keep what it read from the frames until then.
+  unsigned Generation = 0;
   bool Banner_Written = false;
 };
 
@@ -117,6 +119,18 @@ void Oriented_Shape_Value(const Oriented_Shape& s, const float n[3], float& fr);
 // frame's axis where none[i] is set): the operators of one reflection in one call.
 void Oriented_Shape_Values(const Oriented_Shape& s, float Q, int count, const float* unit, const unsigned char* none,
                            float* fr);
+
+// One oriented object's values at the operators First..First+Count-1 of a reflection, written to Out[First..].
+struct Shape_Job {
+  const Oriented_Shape* Shape = nullptr;
+  int First = 1, Count = 0;
+  float* Out = nullptr;
+};
+
+// The values of every job at modulus Q, the operators' unit directions unit[3 o ..] (along the frame's axis where
+// none[o] is set): all objects and operators of one reflection in one pass. The values equal
+// Oriented_Shape_Values' one by one.
+void Oriented_Shape_Batch(float Q, const Shape_Job* jobs, int n_jobs, const float* unit, const unsigned char* none);
 
 // The scattering vector of modulus Q along qc (Cartesian, any length), as Oriented_Shape_Value reads it; along
 // the frame's axis of no direction.

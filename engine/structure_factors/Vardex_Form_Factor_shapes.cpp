@@ -619,4 +619,78 @@ void Oriented_Shape_Values(const Oriented_Shape& s, float Q, int count, const fl
   }
 }
 
+namespace {
+
+// The batch's work arrays, kept between calls so that a reflection allocates nothing: the axial arguments and
+// their sines.
+std::vector<float> Batch_Args, Batch_Sin;
+
+}  // namespace
+
+void Oriented_Shape_Batch(float Q, const Shape_Job* jobs, int n_jobs, const float* unit, const unsigned char* none) {
+  const bool no_modulus = !(Q > 1.0e-8f);
+  // A cylinder takes one sine (its axial sinc), a box pair six; a spheroid none.
+  size_t n_args = 0;
+  for (int k = 0; k < n_jobs; ++k) {
+    const int kind = jobs[k].Shape->Kind;
+    n_args += static_cast<size_t>(jobs[k].Count) * (kind == 2 ? 1u : kind == 3 ? 6u : 0u);
+  }
+  if (Batch_Args.size() < n_args) {
+    Batch_Args.resize(n_args);
+    Batch_Sin.resize(n_args);
+  }
+  // First the turned vectors, the radial sums and the sines' arguments; the part before the sines is kept in Out.
+  size_t a = 0;
+  for (int k = 0; k < n_jobs; ++k) {
+    const Shape_Job& jb = jobs[k];
+    const Oriented_Shape& sh = *jb.Shape;
+    for (int o = jb.First; o < jb.First + jb.Count; ++o) {
+      const bool axis = none[o] != 0 || no_modulus;
+      const float* u = unit + 3 * o;
+      const float n[3] = {axis ? 0.0f : Q * u[0], axis ? 0.0f : Q * u[1], axis ? Q : Q * u[2]};
+      float qp[3];
+      for (int j = 0; j < 3; ++j) qp[j] = sh.Rf[0][j] * n[0] + sh.Rf[1][j] * n[1] + sh.Rf[2][j] * n[2];
+      if (sh.Kind == 1) {
+        jb.Out[o] = detail::spheroid_f(sh, qp, sh.Dimf, sh.Epsf, sh.Rhof);
+      } else if (sh.Kind == 2) {
+        const float perp = std::sqrt(qp[0] * qp[0] + qp[1] * qp[1]);
+        float disc_sum = sh.Radial.empty() ? -1.0e30f : detail::radial_f(sh, perp);
+        if (disc_sum < -1.0e29f)
+          disc_sum = sh.Rhof[0] * sh.Dimf[0] * sh.Dimf[0] * detail::disc_f(perp * sh.Dimf[0]) +
+                     sh.Rhof[1] * sh.Dimf[1] * sh.Dimf[1] * detail::disc_f(perp * sh.Dimf[1]);
+        jb.Out[o] = disc_sum;
+        Batch_Args[a++] = qp[2] * sh.Dimf[2];
+      } else if (sh.Kind == 3) {
+        for (int b = 0; b < 6; ++b) Batch_Args[a++] = qp[b % 3] * sh.Dimf[b];
+      }
+    }
+  }
+  // So few sines a reflection are quicker one by one than through the vector call, and only those past the series.
+  for (size_t i = 0; i < n_args; ++i) Batch_Sin[i] = std::fabs(Batch_Args[i]) < 1.0f ? 0.0f : std::sin(Batch_Args[i]);
+  // sin x / x as sinc_f forms it, from the vector sine (the C library's value).
+  const float* c = detail::float_tables().Sinc;
+  auto sinc = [&](size_t i) {
+    const float x = Batch_Args[i];
+    return std::fabs(x) < 1.0f ? detail::series_t(c, 7, x * x) : Batch_Sin[i] / x;
+  };
+  a = 0;
+  for (int k = 0; k < n_jobs; ++k) {
+    const Shape_Job& jb = jobs[k];
+    const Oriented_Shape& sh = *jb.Shape;
+    if (sh.Kind != 2 && sh.Kind != 3) continue;
+    for (int o = jb.First; o < jb.First + jb.Count; ++o) {
+      if (sh.Kind == 2) {
+        jb.Out[o] = Vardex_Constants::Pi_F * sh.Dimf[2] * sinc(a) * jb.Out[o];
+        ++a;
+      } else {
+        const float* d = sh.Dimf;
+        const float b0 = 8.0f * d[0] * d[1] * d[2] * sinc(a) * sinc(a + 1) * sinc(a + 2);
+        const float b1 = 8.0f * d[3] * d[4] * d[5] * sinc(a + 3) * sinc(a + 4) * sinc(a + 5);
+        jb.Out[o] = sh.Rhof[0] * b0 + sh.Rhof[1] * b1;
+        a += 6;
+      }
+    }
+  }
+}
+
 }  // namespace Vardex_Form_Factor

@@ -91,7 +91,7 @@ struct Operator_Term {
 // The reflection's operator terms, kept between calls so that the sums allocate nothing; beside them the
 // directions of the turned vectors, and the factors of one object at every operator.
 std::vector<Operator_Term> Ops;
-std::vector<float> Units, Factors;
+std::vector<float> Units;
 std::vector<unsigned char> No_Direction;
 
 void operator_terms(int phase, int nsym, const V3<float>& h) {
@@ -100,7 +100,6 @@ void operator_terms(int phase, int nsym, const V3<float>& h) {
   if (Ops.size() < static_cast<size_t>(nsym + 1)) {
     Ops.resize(static_cast<size_t>(nsym + 1));
     Units.resize(3 * static_cast<size_t>(nsym + 1));
-    Factors.resize(static_cast<size_t>(nsym + 1));
     No_Direction.resize(static_cast<size_t>(nsym + 1));
   }
   for (int o = 1; o <= nsym; ++o) {
@@ -134,6 +133,79 @@ void operator_terms(int phase, int nsym, const V3<float>& h) {
 // How an object's factor varies: with the direction of the vector (harmonic densities, oriented shapes) or
 // with s2 alone (shells, spheres, dispersion terms, and the keywords that scatter as points).
 enum class Factor_Kind { Point, Isotropic, Harmonic, Oriented };
+
+// Each atom's kind and shape, which hold for a cycle: read again only when the frames move on or another phase
+// is summed.
+struct Atom_Kind {
+  int Species = 0;
+  Factor_Kind Kind = Factor_Kind::Point;
+  const FF::Oriented_Shape* Shape = nullptr;
+};
+std::vector<Atom_Kind> Kinds;
+struct Kinds_Key {
+  unsigned Generation = 0;
+  int Pattern = 0, Offset = -1, Nat = 0;
+  bool operator==(const Kinds_Key&) const = default;
+};
+Kinds_Key Kinds_Held;
+
+void atom_kinds(int pattern, int nat, int offset) {
+  const Kinds_Key key{FF::Form_Factor_Store::View.Generation, pattern, offset, nat};
+  if (key == Kinds_Held && Kinds.size() >= static_cast<size_t>(nat)) {
+    // A set-up between two calls may give an atom another species: that atom is read again.
+    bool same = true;
+    for (int j = 0; j < nat && same; ++j) same = Kinds[static_cast<size_t>(j)].Species == SD::Atom_Species(offset + j + 1, pattern);
+    if (same) return;
+  }
+  if (Kinds.size() < static_cast<size_t>(nat)) Kinds.resize(static_cast<size_t>(nat));
+  for (int j = 0; j < nat; ++j) {
+    const int a = offset + j + 1;
+    const RD::Control_Atom_Record& at = RD::Atoms(a);
+    Atom_Kind& kd = Kinds[static_cast<size_t>(j)];
+    kd = Atom_Kind{};
+    kd.Species = SD::Atom_Species(a, pattern);
+    if (kd.Species >= 0) continue;
+    if (vx::rt::same(at.Typ.view(), "SASH")) {
+      kd.Kind = Factor_Kind::Harmonic;
+    } else if ((kd.Shape = FF::Oriented_Shape_Of(a, at.Typ.view())) != nullptr && kd.Shape->Kind != 0) {
+      kd.Kind = Factor_Kind::Oriented;
+    } else {
+      kd.Kind = Factor_Kind::Isotropic;
+      kd.Shape = nullptr;
+    }
+  }
+  // Taking a frame's copy moves the generation: the key is read after it.
+  Kinds_Held = Kinds_Key{FF::Form_Factor_Store::View.Generation, pattern, offset, nat};
+}
+
+// The values of every oriented object at every operator at modulus Q, in one pass (atom j's at operator o in
+// Factors[j * Factor_Stride + o]).
+std::vector<float> Factors;
+std::vector<FF::Shape_Job> Jobs;
+int Factor_Stride = 0;
+
+int first_operator(const RD::Control_Atom_Record& at) { return at.In != 0 && at.Fin != 0 ? std::max(at.In, 1) : 1; }
+int last_operator(const RD::Control_Atom_Record& at, int nsym) {
+  return at.In != 0 && at.Fin != 0 ? std::min(at.Fin, D::N_EQ) : nsym;
+}
+
+// With rows, an object with rows of its own takes the double-precision shapes atom by atom instead.
+void shape_values(int nsym, int nops, int nat, int offset, float Q, bool rows) {
+  Factor_Stride = nops + 1;
+  const size_t n = static_cast<size_t>(nat) * static_cast<size_t>(Factor_Stride);
+  if (Factors.size() < n) Factors.resize(n);
+  Jobs.clear();
+  for (int j = 0; j < nat; ++j) {
+    if (Kinds[static_cast<size_t>(j)].Kind != Factor_Kind::Oriented) continue;
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + j + 1);
+    const int first = first_operator(at), last = last_operator(at, nsym);
+    if (first > last || (rows && at.N_t > 1)) continue;
+    Jobs.push_back({Kinds[static_cast<size_t>(j)].Shape, first, last - first + 1,
+                    Factors.data() + static_cast<size_t>(j) * static_cast<size_t>(Factor_Stride)});
+  }
+  if (!Jobs.empty())
+    FF::Oriented_Shape_Batch(Q, Jobs.data(), static_cast<int>(Jobs.size()), Units.data(), No_Direction.data());
+}
 
 // The sums of one atom at s2 over the reflection's operator terms; rows only when rows is set.
 // The cosines and sines (when asked for) of every atom's phase at operators 1.. (atom j's from Stride j on), by
@@ -178,7 +250,8 @@ void temperature_terms(int nat, int offset, float s2) {
 // j is the atom's place (0-based) in the phase, a its row.
 void atom_sums(int pattern, int phase, int nsym, int cen, float s2, int j, int a, bool rows, Atom_Sums& s) {
   const RD::Control_Atom_Record& at = RD::Atoms(a);
-  const int k = SD::Atom_Species(a, pattern);
+  const Atom_Kind& kd = Kinds[static_cast<size_t>(j)];
+  const int k = kd.Species;
   s.Ar = s.Ai = s.Br = s.Bi = 0.0f;
   if (rows) s = Atom_Sums{};
   float f = 1.0f, fpp = 0.0f;
@@ -189,36 +262,21 @@ void atom_sums(int pattern, int phase, int nsym, int cen, float s2, int j, int a
   s.Q = occ * tiso * fpp;
   s.Pf = tiso * f;
   s.Qf = tiso * fpp;
-  int first = 1, last = nsym;
-  if (at.In != 0 && at.Fin != 0) {
-    first = std::max(at.In, 1);
-    last = std::min(at.Fin, D::N_EQ);
-  }
+  const int first = first_operator(at), last = last_operator(at, nsym);
   const bool objects_rows = rows && at.N_t > 1;
   FVec<float, 64> dfr, dfi;
   if (objects_rows) dfr = dfi = FVec<float, 64>{};
   // The factor of an object that does not turn with the operator is taken once for all of them.
-  Factor_Kind kind = Factor_Kind::Point;
-  const FF::Oriented_Shape* shape = nullptr;
+  const Factor_Kind kind = kd.Kind;
+  const FF::Oriented_Shape* shape = kd.Shape;
   float fr = 1.0f, fi = 0.0f;
   const double Q = Four_Pi * std::sqrt(static_cast<double>(s2));
-  const float Qf = static_cast<float>(Q);
-  if (k < 0) {
-    if (vx::rt::same(at.Typ.view(), "SASH")) {
-      kind = Factor_Kind::Harmonic;
-    } else if ((shape = FF::Oriented_Shape_Of(a, at.Typ.view())) != nullptr && shape->Kind != 0) {
-      kind = Factor_Kind::Oriented;
-    } else {
-      kind = Factor_Kind::Isotropic;
-      FF::Form_Factor_Option(pattern, phase, k, a, s2, V3<float>{}, fr, fi,
-                             objects_rows ? &dfr : nullptr, objects_rows ? &dfi : nullptr);
-    }
-  }
+  if (kind == Factor_Kind::Isotropic)
+    FF::Form_Factor_Option(pattern, phase, k, a, s2, V3<float>{}, fr, fi, objects_rows ? &dfr : nullptr,
+                           objects_rows ? &dfi : nullptr);
   FVec<float, 12> g{};
-  // The values of an oriented object at every operator in one pass.
-  if (kind == Factor_Kind::Oriented && !objects_rows && first <= last)
-    FF::Oriented_Shape_Values(*shape, Qf, last - first + 1, Units.data() + 3 * first, No_Direction.data() + first,
-                              Factors.data() + first);
+  // The oriented objects' values at every operator were taken in one pass (shape_values).
+  const float* factors = Factors.data() + static_cast<size_t>(j) * static_cast<size_t>(Factor_Stride);
   const float* bt = at.Val.data() + (RD::atom::Beta_First - 1);
   const bool aniso = bt[0] != 0.0f || bt[1] != 0.0f || bt[2] != 0.0f || bt[3] != 0.0f || bt[4] != 0.0f || bt[5] != 0.0f;
   for (int o = first; o <= last; ++o) {
@@ -234,7 +292,7 @@ void atom_sums(int pattern, int phase, int nsym, int cen, float s2, int j, int a
       FF::Object_Form_Factor(pattern, phase, k, a, s2, hr, fr, fi, objects_rows ? &dfr : nullptr,
                              objects_rows ? &dfi : nullptr);
     } else if (kind == Factor_Kind::Oriented && !objects_rows) {
-      fr = Factors[static_cast<size_t>(o)];
+      fr = factors[o];
     } else if (kind == Factor_Kind::Oriented) {
       FF::Oriented_Shape_Factor(*shape, t.qc, Q, true, fr, g);
       {
@@ -280,6 +338,49 @@ void atom_sums(int pattern, int phase, int nsym, int cen, float s2, int j, int a
   }
 }
 
+// The four sums of one atom without rows, as atom_sums gives them (the same terms in the same order), kept in
+// registers: the sums of the values alone.
+struct Value_Sums {
+  float Ar = 0, Ai = 0, Br = 0, Bi = 0, P = 0, Q = 0;
+};
+
+[[gnu::always_inline]] inline Value_Sums atom_values(int pattern, int phase, int nsym, int cen, float s2, int j, int a) {
+  const RD::Control_Atom_Record& at = RD::Atoms(a);
+  const Atom_Kind& kd = Kinds[static_cast<size_t>(j)];
+  const int k = kd.Species;
+  Value_Sums s;
+  float f = 1.0f, fpp = 0.0f;
+  species_factor(pattern, phase, k, s2, f, fpp);
+  const float tiso = Tiso[static_cast<size_t>(j)];
+  const float occ = at.Val(RD::atom::Occ);
+  s.P = occ * tiso * f;
+  s.Q = occ * tiso * fpp;
+  const int first = first_operator(at), last = last_operator(at, nsym);
+  float fr = 1.0f, fi = 0.0f;
+  if (kd.Kind == Factor_Kind::Isotropic) FF::Form_Factor_Option(pattern, phase, k, a, s2, V3<float>{}, fr, fi, nullptr, nullptr);
+  const bool oriented = kd.Kind == Factor_Kind::Oriented;
+  const float* factors = Factors.data() + static_cast<size_t>(j) * static_cast<size_t>(Factor_Stride);
+  const float* bt = at.Val.data() + (RD::atom::Beta_First - 1);
+  const bool aniso = bt[0] != 0.0f || bt[1] != 0.0f || bt[2] != 0.0f || bt[3] != 0.0f || bt[4] != 0.0f || bt[5] != 0.0f;
+  const float* cs_row = Cos_Terms.data() + static_cast<size_t>(j) * static_cast<size_t>(Stride) - 1;
+  const float* sn_row = Sin_Terms.data() + static_cast<size_t>(j) * static_cast<size_t>(Stride) - 1;
+  for (int o = first; o <= last; ++o) {
+    const Operator_Term& t = Ops[static_cast<size_t>(o)];
+    if (!t.Used) continue;
+    const float* u = t.u;
+    const float tan = aniso ? std::exp(-(bt[0] * u[0] + bt[1] * u[1] + bt[2] * u[2] + 2.0f * bt[3] * u[3] +
+                                         2.0f * bt[4] * u[4] + 2.0f * bt[5] * u[5]))
+                            : 1.0f;
+    if (oriented) fr = factors[o];
+    const float cs = cs_row[o], sn = cen == 1 ? sn_row[o] : 0.0f;
+    s.Ar += tan * fr * cs;
+    s.Ai += tan * fi * cs;
+    s.Br += tan * fr * sn;
+    s.Bi += tan * fi * sn;
+  }
+  return s;
+}
+
 // The squared modulus of the phase sums (the Part's mean of h and -h, or |A + iB|^2 for separate Friedel mates).
 float modulus(const Sums& t, float A, float B, bool friedel_apart) {
   if (friedel_apart) return A * A + B * B;
@@ -298,7 +399,8 @@ float modulus_slope(const Sums& t, const Sums& dt, float A, float B, bool friede
                  dt.q * t.e + t.q * dt.e);
 }
 
-void add_atom(Sums& t, const Atom_Sums& s) {
+template <typename S>
+void add_atom(Sums& t, const S& s) {
   t.a += s.P * s.Ar;
   t.q += s.P * s.Ai;
   t.e += s.Q * s.Ar;
@@ -312,14 +414,19 @@ void add_atom(Sums& t, const Atom_Sums& s) {
 std::vector<Atom_Sums> Work;
 
 // f2 / m^2 without derivatives at s2 (the slope in s2 of the cell's derivatives).
-float modulus_at(int pattern, int phase, int nsym, int nat, int offset, int cen, float s2, float ap, float bp,
-                 bool friedel_apart) {
+float modulus_at(int pattern, int phase, int nsym, int nops, int nat, int offset, int cen, float s2, float ap,
+                 float bp, bool friedel_apart) {
   Sums t;
   Atom_Sums s;
   temperature_terms(nat, offset, s2);
+  shape_values(nsym, nops, nat, offset, static_cast<float>(Four_Pi * std::sqrt(static_cast<double>(s2))), false);
   for (int j = 1; j <= nat; ++j) {
-    atom_sums(pattern, phase, nsym, cen, s2, j - 1, offset + j, false, s);
-    add_atom(t, s);
+    if (Kinds[static_cast<size_t>(j - 1)].Kind == Factor_Kind::Harmonic) {
+      atom_sums(pattern, phase, nsym, cen, s2, j - 1, offset + j, false, s);
+      add_atom(t, s);
+    } else {
+      add_atom(t, atom_values(pattern, phase, nsym, cen, s2, j - 1, offset + j));
+    }
   }
   const float A = t.a - t.b - t.c - t.d + ap, B = t.e - t.g + t.p + t.q + bp;
   t.a += ap;
@@ -347,8 +454,14 @@ float Strf_Nuclear_Objects(int pattern, int refl, int phase, int nsym, int nat, 
   // A centric phase reads the sines only for the position rows.
   phase_terms(nat, offset, nops, cen == 1 || deriv);
   temperature_terms(nat, offset, s2);
+  atom_kinds(pattern, nat, offset);
+  shape_values(nsym, nops, nat, offset, static_cast<float>(Four_Pi * std::sqrt(static_cast<double>(s2))), deriv);
   Sums t;
   for (int j = 1; j <= nat; ++j) {
+    if (!deriv && Kinds[static_cast<size_t>(j - 1)].Kind != Factor_Kind::Harmonic) {
+      add_atom(t, atom_values(pattern, phase, nsym, cen, s2, j - 1, offset + j));
+      continue;
+    }
     Atom_Sums& s = Work[static_cast<size_t>(j - 1)];
     atom_sums(pattern, phase, nsym, cen, s2, j - 1, offset + j, deriv, s);
     add_atom(t, s);
@@ -379,8 +492,8 @@ float Strf_Nuclear_Objects(int pattern, int refl, int phase, int nsym, int nat, 
   float df2_ds2 = 0.0f;
   if (run.N_Refined != 0 && s2 > 0.0f) {
     const float ds = 1.0e-3f * s2;
-    const float up = modulus_at(pattern, phase, nsym, nat, offset, cen, s2 + ds, ap, bp, friedel_apart);
-    const float down = modulus_at(pattern, phase, nsym, nat, offset, cen, s2 - ds, ap, bp, friedel_apart);
+    const float up = modulus_at(pattern, phase, nsym, nops, nat, offset, cen, s2 + ds, ap, bp, friedel_apart);
+    const float down = modulus_at(pattern, phase, nsym, nops, nat, offset, cen, s2 - ds, ap, bp, friedel_apart);
     df2_ds2 = m2 * (up - down) / (2.0f * ds);
   }
   if (!deriv) return df2_ds2;

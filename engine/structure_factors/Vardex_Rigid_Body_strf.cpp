@@ -14,6 +14,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "structure_factors/Vardex_Rigid_Body_internal.hpp"
+#include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -164,12 +165,26 @@ struct Atom_Sums {
   float Ch[3] = {}, Sh[3] = {};
   float Cu[6] = {}, Su[6] = {};
   float Ct[21] = {}, St[21] = {};
+  // A form-factor object's own complex factor fr + i fi at each operator weighs the sums above by fr; these are
+  // the same sums weighed by fi (all zero for a point atom).
+  float Ci = 0.0f, Si = 0.0f;
+  float Chi[3] = {}, Shi[3] = {};
+  float Cui[6] = {}, Sui[6] = {};
+  float Cti[21] = {}, Sti[21] = {};
+  bool Object = false;
+  int Rows = -1;  // the object's place in Object_Rows, -1 without rows
   bool Tls = false;
   int Tls_Group = 0;
   V3<float> R{};  // TLS position (A)
 };
 
 std::vector<Atom_Sums> Work;
+
+// The slopes of an object's four sums (Sum fr c, fi c, fr s, fi s) by its form-factor parameters 19-64.
+struct Object_Row_Sums {
+  float Ar[65] = {}, Ai[65] = {}, Br[65] = {}, Bi[65] = {};
+};
+std::vector<Object_Row_Sums> Object_Rows;
 
 // Per atom row, what a TLS atom's exponent takes from its place and its group's tensors: the betas q and the
 // unit responses of the 21 tensor parameters. They change only with the set-up, so they are kept while the
@@ -355,6 +370,9 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       cell |= pp.Num(j) > 0 && pp.Num(j) <= run.N_Refined;
 
   Work.assign(static_cast<size_t>(nat), Atom_Sums{});
+  const bool structure_rows =
+      !(run.N_Refined == 0 || std::abs(run.Cry) >= 2 || (ph.Fixed_Structure & 1) != 0 || !D::DERIV.allocated());
+  int n_object_rows = 0;
   if (Tls_Cache.size() < static_cast<size_t>(Vardex_Dimensions::NATS)) Tls_Cache.resize(static_cast<size_t>(Vardex_Dimensions::NATS));
   int g = 0;
   for (int p = 1; p < phase; ++p) g = std::max(g, Phase(p).Group_End);
@@ -365,7 +383,10 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     if (ra.Label_Number == 1) ++g;
     Atom_Sums& w = Work[static_cast<size_t>(i - 1)];
     const int sp = SD::Atom_Species(row, pattern);
-    if (sp < 0) FE::Stop_Not_Available("form-factor objects in the rigid-body structure factor");
+    // An object's species factor is 1: its own factor, which may turn with the operator, is taken below.
+    w.Object = sp < 0;
+    if (w.Object && cell)
+      FE::Stop_Not_Available("the refinement of the cell of a rigid-body phase with form-factor objects");
     species_factor(pattern, phase, sp, s2, w.F, w.Fpp, cell ? &w.Df : nullptr);
     w.Tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
     w.Fa = w.F * at.Val(RD::atom::Occ) * w.Tiso;
@@ -418,6 +439,15 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
         units = cache.Units;
       }
     }
+    // An object's rows by its own parameters, when the structure is refined.
+    const bool object_rows = w.Object && structure_rows;
+    vx::rt::FVec<float, 64> dfr{}, dfi{};
+    if (object_rows) {
+      w.Rows = n_object_rows++;
+      if (Object_Rows.size() < static_cast<size_t>(n_object_rows)) Object_Rows.resize(static_cast<size_t>(n_object_rows));
+      Object_Rows[static_cast<size_t>(w.Rows)] = Object_Row_Sums{};
+    }
+    const bool harmonic = w.Object && vx::rt::same(at.Typ.view(), "SASH");
     for (int o = 1; o <= n_ops; ++o) {
       float r[3][3];
       if (!rotation_of(ph.Op(o).Rot, r)) continue;
@@ -430,7 +460,52 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       const float arg = Two_Pi_F * (hr[0] * x(1) + hr[1] * x(2) + hr[2] * x(3) + h(1) * ph.Op(o).Tr(1) +
                                     h(2) * ph.Op(o).Tr(2) + h(3) * ph.Op(o).Tr(3));
       // The sine terms move the cosine sums with the positions even where the sine sums are left out.
-      const float c = tt * std::cos(arg), s_all = tt * std::sin(arg), s = sines ? s_all : 0.0f;
+      const float c0 = tt * std::cos(arg), s_all0 = tt * std::sin(arg);
+      float fr = 1.0f;
+      if (w.Object) {
+        // The object's factor at this operator's turned indices; the sums below take its real part, these
+        // its imaginary part.
+        float fi = 0.0f;
+        const V3<float> hv{hr[0], hr[1], hr[2]};
+        if (harmonic)
+          Vardex_Form_Factor::Object_Form_Factor(pattern, phase, sp, row, s2, hv, fr, fi, object_rows ? &dfr : nullptr,
+                                                 object_rows ? &dfi : nullptr);
+        else
+          Vardex_Form_Factor::Form_Factor_Option(pattern, phase, sp, row, s2, hv, fr, fi, object_rows ? &dfr : nullptr,
+                                                 object_rows ? &dfi : nullptr);
+        const float ci = fi * c0, si_all = fi * s_all0, si = sines ? si_all : 0.0f;
+        w.Ci += ci;
+        w.Si += si;
+        for (int k = 0; k < 3; ++k) {
+          w.Chi[k] += ci * hr[k];
+          w.Shi[k] += si_all * hr[k];
+        }
+        for (int k = 0; k < 6; ++k) {
+          w.Cui[k] += ci * u6[k];
+          w.Sui[k] += si * u6[k];
+        }
+        if (object_rows) {
+          Object_Row_Sums& rs = Object_Rows[static_cast<size_t>(w.Rows)];
+          const float sn = sines ? s_all0 : 0.0f;
+          for (int k = RD::atom::Form_First; k <= 64; ++k) {
+            if (dfr(k) == 0.0f && dfi(k) == 0.0f) continue;
+            rs.Ar[k] += dfr(k) * c0;
+            rs.Ai[k] += dfi(k) * c0;
+            rs.Br[k] += dfr(k) * sn;
+            rs.Bi[k] += dfi(k) * sn;
+          }
+        }
+        if (tls_refined) {
+          float dd[21];
+          tls_derivatives(hr, mm, units, dd);
+          for (int k = 0; k < 21; ++k) {
+            w.Cti[k] += dd[k] * ci;
+            w.Sti[k] += dd[k] * si;
+          }
+        }
+      }
+      // A point atom's terms are the plain ones (fr = 1).
+      const float c = w.Object ? fr * c0 : c0, s_all = w.Object ? fr * s_all0 : s_all0, s = sines ? s_all : 0.0f;
       w.C += c;
       w.S += s;
       for (int k = 0; k < 3; ++k) {
@@ -458,13 +533,22 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   }
 
   float t1 = 0.0f, t2 = 0.0f, t6 = 0.0f, t8 = 0.0f;
+  // With objects, the totals of the imaginary parts of their factors: tq = Sum Fa Ci, td = Sum Fb Ci,
+  // tb = Sum Fa Si, tg = Sum Fb Si.
+  float tq = 0.0f, td = 0.0f, tb = 0.0f, tg = 0.0f;
+  bool objects = false;
   for (const Atom_Sums& w : Work) {
     t1 += w.Fa * w.C;
     t2 += w.Fb * w.C;
     t6 += w.Fb * w.S;
     t8 += w.Fa * w.S;
+    objects |= w.Object;
+    tq += w.Fa * w.Ci;
+    td += w.Fb * w.Ci;
+    tb += w.Fa * w.Si;
+    tg += w.Fb * w.Si;
   }
-  float A = t1 - t6, B = t2 + t8;
+  float A = objects ? t1 - tb - t6 - td : t1 - t6, B = objects ? t2 - tg + t8 + tq : t2 + t8;
   const float km = ph.Multiplicity_R;
   const float k2 = static_cast<float>(ph.Multiplicity);
   if (pp.Irf == 3 || pp.Irf == -4) {
@@ -479,7 +563,10 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     D::BSFA(refl, pattern) = km * B;
   }
   const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(run.ipow) < 2;
-  const float I = friedel_apart ? A * A + B * B : t1 * t1 + t6 * t6 + t2 * t2 + t8 * t8;
+  // The mean of h and -h; with objects the cross terms of the imaginary parts of their factors join it.
+  float I = friedel_apart ? A * A + B * B : t1 * t1 + t6 * t6 + t2 * t2 + t8 * t8;
+  if (objects && !friedel_apart)
+    I += tq * tq + td * td + tb * tb + tg * tg + 2.0f * (tb * t6 - tg * t8 - t1 * td + tq * t2);
   f2 = k2 * I;
   Vardex_Structure_Factors::Keep_Phase_Angle(refl, pattern, phase, A, B);
 
@@ -497,6 +584,16 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
   // dI from the changes of the four totals one parameter makes.
   auto d_intensity = [&](float d1, float d2, float d6, float d8) {
     return friedel_apart ? 2.0f * (A * (d1 - d6) + B * (d2 + d8)) : 2.0f * (t1 * d1 + t2 * d2 + t6 * d6 + t8 * d8);
+  };
+  // dI of an atom of weights Fa, Fb whose four sums (Sum fr c, fi c, fr s, fi s) move by dr, di, sr, si; a
+  // phase without objects keeps the form above.
+  auto d_atom = [&](float fa, float fb, float dr, float di, float sr, float si) {
+    if (!objects) return d_intensity(fa * dr, fb * dr, fb * sr, fa * sr);
+    const float da = fa * dr, dq = fa * di, de = fb * dr, dd = fb * di, dp = fa * sr, db = fa * si, dc = fb * sr,
+                dg = fb * si;
+    if (friedel_apart) return 2.0f * (A * (da - db - dc - dd) + B * (de - dg + dp + dq));
+    return 2.0f * (t1 * da + tq * dq + t2 * de + td * dd + t8 * dp + tb * db + t6 * dc + tg * dg + db * t6 +
+                   tb * dc - dg * t8 - tg * dp - da * td - t1 * dd + dq * t2 + tq * de);
   };
   auto add = [&](const RD::Control_Atom_Record& at, int col, float value) {
     if (!structure) return;
@@ -523,7 +620,8 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     V3<float> dx{};
     for (int k = 0; k < 3; ++k) {
       const float dc = -Two_Pi_F * w.Sh[k], ds = sines ? Two_Pi_F * w.Ch[k] : 0.0f;
-      dx(k + 1) = d_intensity(w.Fa * dc, w.Fb * dc, w.Fb * ds, w.Fa * ds);
+      const float dci = -Two_Pi_F * w.Shi[k], dsi = sines ? Two_Pi_F * w.Chi[k] : 0.0f;
+      dx(k + 1) = d_atom(w.Fa, w.Fb, dc, dci, ds, dsi);
     }
     const bool free_atom = Atom(row).Label_Number == 0;
     if (cell) {
@@ -533,15 +631,22 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
     }
     if (free_atom)
       for (int k = 0; k < 3; ++k) add(at, RD::atom::X + k, k2 * dx(k + 1));
-    add(at, RD::atom::Biso, k2 * -s2 * d_intensity(w.Fa * w.C, w.Fb * w.C, w.Fb * w.S, w.Fa * w.S));
+    add(at, RD::atom::Biso, k2 * -s2 * d_atom(w.Fa, w.Fb, w.C, w.Ci, w.S, w.Si));
     const float fo = w.F * w.Tiso, fbo = w.Fpp * w.Tiso;
-    add(at, RD::atom::Occ, k2 * d_intensity(fo * w.C, fbo * w.C, fbo * w.S, fo * w.S));
+    add(at, RD::atom::Occ, k2 * d_atom(fo, fbo, w.C, w.Ci, w.S, w.Si));
     if (free_atom && at.N_t > 1)
       for (int k = 0; k < 6; ++k) {
         const float wt = k >= 3 ? 2.0f : 1.0f;
-        const float dc = -wt * w.Cu[k], ds = -wt * w.Su[k];
-        add(at, RD::atom::Beta_First + k, k2 * d_intensity(w.Fa * dc, w.Fb * dc, w.Fb * ds, w.Fa * ds));
+        add(at, RD::atom::Beta_First + k,
+            k2 * d_atom(w.Fa, w.Fb, -wt * w.Cu[k], -wt * w.Cui[k], -wt * w.Su[k], -wt * w.Sui[k]));
       }
+    // The object's own parameters.
+    if (w.Rows >= 0) {
+      const Object_Row_Sums& rs = Object_Rows[static_cast<size_t>(w.Rows)];
+      for (int k = RD::atom::Form_First; k <= 64; ++k)
+        if (rs.Ar[k] != 0.0f || rs.Ai[k] != 0.0f || rs.Br[k] != 0.0f || rs.Bi[k] != 0.0f)
+          add(at, k, k2 * d_atom(w.Fa, w.Fb, rs.Ar[k], rs.Ai[k], rs.Br[k], rs.Bi[k]));
+    }
     // d I / d Cart = M^T (d I / d x): the atom stands at M Cart + origin.
     V3<float> gc{};
     for (int a = 1; a <= 3; ++a) gc(a) = k2 * (mm(1, a) * dx(1) + mm(2, a) * dx(2) + mm(3, a) * dx(3));
@@ -551,7 +656,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       // The 21 tensor parameters of the atom's TLS group, in that group's slots.
       const int s0 = tls_first_slot(phase, w.Tls_Group);
       for (int k = 0; k < 21 && structure && s0 + k <= Vardex_Dimensions::MPAR; ++k) {
-        const float val = k2 * d_intensity(w.Fa * w.Ct[k], w.Fb * w.Ct[k], w.Fb * w.St[k], w.Fa * w.St[k]);
+        const float val = k2 * d_atom(w.Fa, w.Fb, w.Ct[k], w.Cti[k], w.St[k], w.Sti[k]);
         const int slot = s0 + k;
         const int n = pp.Num(slot);
         if (n > 0 && n <= run.N_Refined && n <= D::DERIV.ubound()) D::DERIV(n) += multiplier(pp.Code(slot)) * val;
@@ -560,8 +665,7 @@ void Strf_Rigid_Body(int pattern, int refl, int phase, int nsym, int nat, int of
       float gq[6];
       for (int c = 0; c < 6; ++c) {
         const float wt = c >= 3 ? 2.0f : 1.0f;
-        const float dc = -wt * w.Cu[c], ds = -wt * w.Su[c];
-        gq[c] = k2 * d_intensity(w.Fa * dc, w.Fb * dc, w.Fb * ds, w.Fa * ds);
+        gq[c] = k2 * d_atom(w.Fa, w.Fb, -wt * w.Cu[c], -wt * w.Cui[c], -wt * w.Su[c], -wt * w.Sui[c]);
       }
       if (cell) {
         // Q = 2 pi^2 M U M^T: at a fixed place U stays, M follows the cell.
@@ -853,16 +957,23 @@ void Strf_Rigid_Body_Fast(int pattern, int refl, int phase, int nsym, int nat, i
   const bool sines = cen == 1;
   const int n_ops = std::clamp(nsym, 0, Vardex_Dimensions::N_EQ);
   float t1 = 0.0f, t2 = 0.0f, t6 = 0.0f, t8 = 0.0f;
+  // The totals of the imaginary parts of the objects' factors, as in the kernel with derivatives.
+  float tq = 0.0f, td = 0.0f, tb = 0.0f, tg = 0.0f;
+  bool objects = false;
   for (int i = 1; i <= nat; ++i) {
     const int row = offset + i;
     const RD::Control_Atom_Record& at = RD::Atoms(row);
-    // Objects and dummy atoms (species below 1) scatter as f = 1, f'' = 0: the trial models need no objects.
+    // Dummy atoms (species 0) scatter as f = 1, f'' = 0; an object as its own factor at each operator.
     float f = 1.0f, fpp = 0.0f;
-    species_factor(pattern, phase, SD::Atom_Species(row, pattern), s2, f, fpp);
+    const int sp = SD::Atom_Species(row, pattern);
+    const bool object = sp < 0;
+    const bool harmonic = object && vx::rt::same(at.Typ.view(), "SASH");
+    objects |= object;
+    species_factor(pattern, phase, sp, s2, f, fpp);
     const float tiso = std::exp(-at.Val(RD::atom::Biso) * s2);
     const float fa = f * at.Val(RD::atom::Occ) * tiso, fb = fpp * at.Val(RD::atom::Occ) * tiso;
     const bool free_atom = Atom(row).Label_Number == 0;
-    float c = 0.0f, sn = 0.0f;
+    float c = 0.0f, sn = 0.0f, ci = 0.0f, si = 0.0f;
     for (int o = 1; o <= n_ops; ++o) {
       float r[3][3];
       if (!rotation_of(ph.Op(o).Rot, r)) continue;
@@ -878,13 +989,28 @@ void Strf_Rigid_Body_Fast(int pattern, int refl, int phase, int nsym, int nat, i
       const float arg = Two_Pi_F * (hr[0] * at.Val(RD::atom::X) + hr[1] * at.Val(RD::atom::Y) +
                                     hr[2] * at.Val(RD::atom::Z) + h(1) * ph.Op(o).Tr(1) + h(2) * ph.Op(o).Tr(2) +
                                     h(3) * ph.Op(o).Tr(3));
-      c += tt * std::cos(arg);
-      if (sines) sn += tt * std::sin(arg);
+      float fr = 1.0f, fi = 0.0f;
+      if (object) {
+        const V3<float> hv{hr[0], hr[1], hr[2]};
+        if (harmonic)
+          Vardex_Form_Factor::Object_Form_Factor(pattern, phase, sp, row, s2, hv, fr, fi);
+        else
+          Vardex_Form_Factor::Form_Factor_Option(pattern, phase, sp, row, s2, hv, fr, fi);
+      }
+      const float cs = tt * std::cos(arg), sv = sines ? tt * std::sin(arg) : 0.0f;
+      c += fr * cs;
+      if (sines) sn += fr * sv;
+      ci += fi * cs;
+      si += fi * sv;
     }
     t1 += fa * c;
     t2 += fb * c;
     t8 += fa * sn;
     t6 += fb * sn;
+    tq += fa * ci;
+    td += fb * ci;
+    tb += fa * si;
+    tg += fb * si;
   }
   const float km = ph.Multiplicity_R;
   const float k2 = static_cast<float>(ph.Multiplicity);
@@ -894,12 +1020,15 @@ void Strf_Rigid_Body_Fast(int pattern, int refl, int phase, int nsym, int nat, i
     t1 += km != 0.0f ? D::ASFA(refl, pattern) / km : 0.0f;
     t2 += km != 0.0f ? D::BSFA(refl, pattern) / km : 0.0f;
   } else if (D::ASFA.allocated()) {
-    D::ASFA(refl, pattern) = km * (t1 - t6);
-    D::BSFA(refl, pattern) = km * (t2 + t8);
+    D::ASFA(refl, pattern) = km * (objects ? t1 - tb - t6 - td : t1 - t6);
+    D::BSFA(refl, pattern) = km * (objects ? t2 - tg + t8 + tq : t2 + t8);
   }
   const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(RD::Run.ipow) < 2;
-  const float a = t1 - t6, b = t2 + t8;
-  f2 = k2 * (friedel_apart ? a * a + b * b : t1 * t1 + t6 * t6 + t2 * t2 + t8 * t8);
+  const float a = objects ? t1 - tb - t6 - td : t1 - t6, b = objects ? t2 - tg + t8 + tq : t2 + t8;
+  float I = friedel_apart ? a * a + b * b : t1 * t1 + t6 * t6 + t2 * t2 + t8 * t8;
+  if (objects && !friedel_apart)
+    I += tq * tq + td * td + tb * tb + tg * tg + 2.0f * (tb * t6 - tg * t8 - t1 * td + tq * t2);
+  f2 = k2 * I;
 }
 
 }  // namespace Vardex_Rigid_Body

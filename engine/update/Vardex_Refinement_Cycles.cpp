@@ -175,10 +175,10 @@ void gate_refinement_paths(int count) {
         if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= last_magnetic) continue;
         // The betas and form-factor parameters of a form-factor atom have their own section, and their
         // derivatives come from the object's factor.
-        // The nuclear kernel gives their rows, also for the nuclear part of crystal-and-magnetic phases, but
-        // only where the atom is an object; the rigid-body kernel sums point atoms.
+        // The nuclear and rigid-body kernels give their rows, also for the nuclear part of crystal-and-magnetic
+        // phases, but only where the atom is an object.
         const bool combined = std::abs(RD::Phase(k).Jbt) == 10 || RD::Phase(k).Jbt == -6;
-        if ((a.N_t == 4 || a.N_t == 5) && s >= RD::atom::Form_First && (rigid || (combined && !object_atom(row + i))))
+        if ((a.N_t == 4 || a.N_t == 5) && s >= RD::atom::Form_First && (rigid || combined) && !object_atom(row + i))
           FE::Stop_Not_Available("the refinement of form-factor parameters in rigid-body and crystal-and-magnetic "
                                  "phases");
         if ((a.N_t == 4 || a.N_t == 5) && s >= RD::atom::Beta_First) continue;

@@ -552,6 +552,10 @@ const Kind Kinds[] = {
     // The fluorine as a shell object: its radius and scale refine through the nuclear part of the phase.
     {"derivatives/mnf2_m_sphs.pcr", "mnf2_m.dat", "MnF2 SPHS radius of F", 6, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/mnf2_m_sphs.pcr", "mnf2_m.dat", "MnF2 SPHS scale of F", 7, 0.05f, 0.0f, 8, 1e-3},
+    // In a rigid-body phase: the lead a free shell object beside the sulfate group.
+    {"derivatives/anglesite_rb_sphs.pcr", "anglesite_x.dat", "anglesite Pb x (shell object)", 1, 0.0f, 0.002f, 8, 1e-3},
+    {"derivatives/anglesite_rb_sphs.pcr", "anglesite_x.dat", "anglesite SPHS radius of Pb", 2, 0.05f, 0.0f, 8, 1e-3},
+    {"derivatives/anglesite_rb_sphs.pcr", "anglesite_x.dat", "anglesite SPHS scale of Pb", 3, 0.05f, 0.0f, 8, 1e-3},
     // A helix of amplitudes and angles (Hel 2): Mr and Mi under one code.
     {"helix_m.pcr", "helix_m.dat", "helix Mr = Mi of Fe (Hel 2)", 3, 0.05f, 0.0f, 8, 1e-3},
     // Its vector: k = 0.3 moves the satellites by so little at the smaller steps that the single-precision

@@ -289,6 +289,62 @@ TEST_F(Form_Factor_Run, HarmonicDensitySingleTermAndOddTerms) {
   EXPECT_NEAR(fi, F * y10 * j1, 1e-5);
 }
 
+// Harmonic densities (real spherical harmonics up to l = 6 and cubic ones, in the unit frame and a turned one)
+// against numerical integration of their shells over the sphere
+// (tools/engine_fixtures/form_factor_harmonic_reference.py): within 1e-4 of the largest value of the model.
+TEST_F(Form_Factor_Run, HarmonicDensityAgainstNumericalIntegration) {
+  species(1.0f, 0.0f);
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/engine/structure_factors/form_factor_harmonic_reference.txt");
+  ASSERT_TRUE(in.good());
+  struct Row {
+    std::string line;
+    float fr, fi;
+    double re, im;
+  };
+  std::map<std::string, std::vector<Row>> models;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    std::string type;
+    int n = 0;
+    s >> type >> n;
+    ASSERT_TRUE(n >= 1 && n <= 12) << line;
+    RD::Control_Atom_Record& at = atom(1, "SASH");
+    at.Spc = 1;
+    RD::SASH(1).Type = type;
+    RD::SASH(1).N_Terms = n;
+    std::string key = type;
+    for (int t = 1; t <= n; ++t) {
+      const int parts = type == "ylmp" ? 3 : 2;
+      for (int i = 1; i <= parts; ++i) {
+        s >> RD::SASH(1).Terms(i, t);
+        key += " " + std::to_string(RD::SASH(1).Terms(i, t));
+      }
+    }
+    for (int t = 0; t < n; ++t) s >> at.Val(P19 + 2 + t);
+    s >> at.Val(P19) >> at.Val(P19 + 1);
+    for (int i = 1; i <= 3; ++i)
+      for (int j = 1; j <= 3; ++j) s >> RD::SASH(1).Matrix(i, j);
+    V3<float> h{};
+    float s2 = 0.0f;
+    Row r{line, 0, 0, 0, 0};
+    s >> h(1) >> h(2) >> h(3) >> s2 >> r.re >> r.im;
+    ASSERT_FALSE(s.fail()) << line;
+    FF::Object_Form_Factor(1, 1, -1, 1, s2, h, r.fr, r.fi);
+    models[key].push_back(r);
+  }
+  ASSERT_EQ(models.size(), 4u);
+  for (const auto& [key, rows] : models) {
+    double largest = 0.0;
+    for (const Row& r : rows) largest = std::max(largest, std::hypot(r.re, r.im));
+    for (const Row& r : rows) {
+      EXPECT_NEAR(r.fr, r.re, 1e-4 * largest) << r.line;
+      EXPECT_NEAR(r.fi, r.im, 1e-4 * largest) << r.line;
+    }
+  }
+}
+
 TEST_F(Form_Factor_Run, HarmonicDensityRowsAreTheSlopes) {
   species(6.0f, 0.3f);
   RD::Control_Atom_Record& at = atom(1, "SASH");

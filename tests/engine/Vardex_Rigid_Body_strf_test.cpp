@@ -21,6 +21,7 @@
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Parameter_Slots.hpp"
+#include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -1116,4 +1117,145 @@ TEST_F(Rigid_Body_Strf, MonoclinicTlsGroupMatchesMmtbx) {
     const float fn = nuclear(hv(h), s2, 7, 10);
     EXPECT_NEAR(fr, fn, 1.0e-5f * std::max(fn, 1.0f)) << h[0] << " " << h[1] << " " << h[2];
   }
+}
+
+// Form-factor objects among free and group atoms (an oriented hollow cylinder and a shell free, a shell and a
+// dispersion term in a group) in an acentric oblique cell with anomalous scattering: the same f2 as the nuclear
+// kernel on the atoms written out, averaged over the Friedel pair or apart (also from the annealing's lean
+// kernel), and every row, the objects' own
+// parameters and the group's angles included, the slope of f2.
+TEST_F(Rigid_Body_Strf, FormFactorObjectsGiveTheNuclearKernelAndTheirSlopes) {
+  set_cell(7.1f, 5.9f, 8.3f, 104.0f);
+  set_group("P 21");
+  Vardex_Form_Factor::Reset_Form_Factor_Variables();
+  auto& species = Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species;
+  put_free(1, {"Pb", 1, {0.21, 0.13, 0.32}, 1.0, 1.0});
+  put_free(2, {"S", 2, {0.61, 0.37, 0.08}, 0.7, 1.0});
+  RD::Atoms(1).Typ = "CYLI";
+  RD::Atoms(1).N_t = 4;
+  const float cyl[13] = {0.4f, 1.1f, 0.9f, 0, 0, 0, 0, 0.3f, 0.7f, -0.2f, -1.0f, 1.0f, 0};
+  for (int k = 0; k < 13; ++k) RD::Atoms(1).Val(RD::atom::Form_First + k) = cyl[k];
+  RD::Atoms(2).Typ = "SPHS";
+  RD::Atoms(2).N_t = 4;
+  RD::Atoms(2).Val(RD::atom::Form_First) = 1.3f;
+  RD::Atoms(2).Val(RD::atom::Form_First + 1) = 2.0f;
+  species(1, 1) = -1;
+  species(2, 1) = -2;
+  put_group_rows(3, {{"S1", 2, "S", 1.0f, {0, 0, 0}, 0},
+                     {"S2", 3, "O", 0.0f, {1.5f, 1.1f, 0.4f}, 0},
+                     {"S3", 3, "O", 0.0f, {0.9f, -0.7f, 1.2f}, 1},
+                     {"S4", 3, "O", 0.0f, {1.4f, 2.2f, -0.6f}, 2}});
+  RD::Atoms(3).Val(RD::atom::Rigid_Theta) = 0.7f;
+  RD::Atoms(3).Val(RD::atom::Rigid_Phi) = -0.4f;
+  RD::Atoms(3).Val(RD::atom::Rigid_Chi) = 0.9f;
+  for (int k = 0; k < 3; ++k) RD::Atoms(3).Val(RD::atom::Rigid_X0 + k) = 0.31f + 0.05f * static_cast<float>(k);
+  RD::Atoms(4).Typ = "SPHS";
+  RD::Atoms(4).N_t = 4;
+  RD::Atoms(4).Val(RD::atom::Form_First) = 0.8f;
+  RD::Atoms(4).Val(RD::atom::Form_First + 1) = 1.5f;
+  species(4, 1) = -3;
+  RD::Atoms(5).Typ = "ANOM";
+  RD::Atoms(5).N_t = 4;
+  RD::Atoms(5).Val(RD::atom::Form_First) = 0.6f;
+  RD::Atoms(5).Val(RD::atom::Form_First + 1) = 1.2f;
+  species(5, 1) = -3;
+  const int nat = 6;
+  int cycle = 1;
+  auto fresh = [&] {
+    RB::Start_Cycle(RB::Setup_Cycle + 1);
+    Vardex_Form_Factor::Start_Cycle(++cycle);
+  };
+  for (const int irf : {0, 4}) {
+    RD::Phase_Pattern(1, 1).Irf = irf;
+    fresh();
+    (void)rigid(hv(Reflections[0]), s2_of(RD::Phase(1).Cell, Reflections[0]), nat);
+    // Rows 11-16: the same atoms, placed by the groups, written out.
+    for (int j = 1; j <= nat; ++j) {
+      RD::Atoms(10 + j) = RD::Atoms(j);
+      RD::Atoms(10 + j).Atom = std::string("X").append(std::to_string(j));
+      species(10 + j, 1) = species(j, 1);
+      // A group atom's slots 6-18 hold its group's values, not betas.
+      if (j >= 3)
+        for (int k = RD::atom::Rigid_P6; k <= RD::atom::Beta_Last; ++k) RD::Atoms(10 + j).Val(k) = 0.0f;
+    }
+    for (const auto& h : Reflections) {
+      const float s2 = s2_of(RD::Phase(1).Cell, h);
+      const float fr = rigid(hv(h), s2, nat);
+      const float fn = nuclear(hv(h), s2, nat, 10);
+      EXPECT_NEAR(fr, fn, 2.0e-5f * std::max(fn, 1.0f)) << "Irf " << irf << " at " << h[0] << " " << h[1] << " " << h[2];
+    }
+    // The lean kernel of the annealing, on its own set-up, takes the objects alike.
+    fresh();
+    for (const auto& h : Reflections) {
+      const float s2 = s2_of(RD::Phase(1).Cell, h);
+      float fast = 0.0f;
+      RB::Strf_Rigid_Body_Fast(1, 1, 1, RD::Phase(1).Nsym, nat, 0, RD::Phase(1).Cen, hv(h), s2, fast);
+      const float fn = nuclear(hv(h), s2, nat, 10);
+      EXPECT_NEAR(fast, fn, 2.0e-5f * std::max(fn, 1.0f)) << "fast, Irf " << irf << " at " << h[0] << " " << h[1] << " " << h[2];
+    }
+  }
+  RD::Phase_Pattern(1, 1).Irf = 0;
+  struct Param {
+    int row, col;
+    const char* what;
+    float step;
+  };
+  const int ff = RD::atom::Form_First;
+  const std::vector<Param> params{{1, RD::atom::X, "cylinder x", 1.0e-3f},
+                                  {1, RD::atom::Occ, "cylinder Occ", 5.0e-3f},
+                                  {1, ff, "cylinder inner radius", 5.0e-3f},
+                                  {1, ff + 2, "cylinder height", 5.0e-3f},
+                                  {1, ff + 7, "cylinder phi", 5.0e-3f},
+                                  {1, ff + 8, "cylinder theta", 5.0e-3f},
+                                  {1, ff + 10, "cylinder contrast", 5.0e-3f},
+                                  {2, RD::atom::Biso, "shell Biso", 5.0e-3f},
+                                  {2, ff, "shell radius", 5.0e-3f},
+                                  {2, ff + 1, "shell count", 5.0e-3f},
+                                  {3, RD::atom::Rigid_Theta, "group theta", 5.0e-3f},
+                                  {3, RD::atom::Rigid_X0, "group origin x", 1.0e-3f},
+                                  {4, RD::atom::Rigid_R, "group shell r", 5.0e-3f},
+                                  {4, ff, "group shell radius", 5.0e-3f},
+                                  {5, ff, "group dispersion f'", 5.0e-3f},
+                                  {5, ff + 1, "group dispersion f''", 5.0e-3f}};
+  for (size_t p = 0; p < params.size(); ++p) {
+    RD::Atoms(params[p].row).Num(params[p].col) = static_cast<int>(p) + 1;
+    RD::Atoms(params[p].row).Code(params[p].col) = 1.0f;
+  }
+  RD::Run.N_Refined = static_cast<int>(params.size());
+  int checked = 0;
+  for (const auto& h : Reflections) {
+    const float s2 = s2_of(RD::Phase(1).Cell, h);
+    D::DERIV.fill_zero();
+    fresh();
+    const float f0 = rigid(hv(h), s2, nat);
+    std::vector<float> analytic;
+    for (size_t p = 0; p < params.size(); ++p) analytic.push_back(D::DERIV(static_cast<int>(p) + 1));
+    if (f0 < 100.0f) continue;
+    ++checked;
+    for (size_t p = 0; p < params.size(); ++p) {
+      const Param& q = params[p];
+      const float v = RD::Atoms(q.row).Val(q.col);
+      Vardex_Form_Factor::Start_Cycle(++cycle);
+      const double fp = intensity_at(*this, q.row, q.col, v + q.step, h, s2, nat);
+      Vardex_Form_Factor::Start_Cycle(++cycle);
+      const double fm = intensity_at(*this, q.row, q.col, v - q.step, h, s2, nat);
+      const double numeric = (fp - fm) / (2.0 * static_cast<double>(q.step));
+      const double noise = 4.0 * 1.2e-7 * static_cast<double>(f0) / static_cast<double>(q.step);
+      EXPECT_NEAR(static_cast<double>(analytic[p]), numeric, 1.0e-3 * std::max(std::fabs(numeric), 1.0) + noise)
+          << q.what << " at " << h[0] << " " << h[1] << " " << h[2] << " (f2 " << f0 << ")";
+    }
+  }
+  EXPECT_GE(checked, 3);
+  // A refined cell is refused in one line with objects in the phase.
+  RD::Phase_Pattern(1, 1).Num(Vardex_Run_Data::slot::Cell(1)) = RD::Run.N_Refined;
+  fresh();
+  float f2 = 0.0f;
+  const auto [last, status] = engine_test::stop_of([&] {
+    vxtest::CaptureUnit(dir_, 7, [&] { RB::Strf_Rigid_Body(1, 1, 1, RD::Phase(1).Nsym, nat, 0, RD::Phase(1).Cen, V3<float>{1, 2, 1}, 0.05f, f2); });
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(last, " => Not available in this build: the refinement of the cell of a rigid-body phase with form-factor "
+                  "objects");
+  RD::Phase_Pattern(1, 1).Num(Vardex_Run_Data::slot::Cell(1)) = 0;
+  Vardex_Form_Factor::Reset_Form_Factor_Variables();
 }
