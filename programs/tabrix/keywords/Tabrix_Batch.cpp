@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
@@ -280,7 +281,7 @@ void run_keywords() {
   if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");
   for (const char* name : {"SFAC", "CONT", "CHEM"}) {
     if (requested(name)) {
-      Tabrix_Shell::not_available("the molecular features of SFAC, CONT and CHEM");
+      Tabrix_Chemistry::run_formula_chain();
       break;
     }
   }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Chemistry.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
@@ -115,7 +116,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     } else {
       taken = name == "CONT" ? CD::cont_keyword(line, words) : CD::chem_keyword(line);
     }
-    if (taken) Tabrix_Shell::not_available(std::string("the molecular features of ").append(name));
+    if (taken) Tabrix_Chemistry::run_formula_chain();
   } else if (name == "ATOM") {
     CD::atom_keyword(line, words);
   } else if (name == "HKL") {
