@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Centroid_Angles.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
+#include "geometry/Tabrix_Niggli.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
@@ -277,6 +279,7 @@ void run_keywords() {
   if (requested("MAN_HTML")) (void)Tabrix_HTML_Guide::create_TABRIX_HTML();
   if (requested("UB_MATRIX") && Tabrix_Cell::UB_matrix_known) Tabrix_Cell::write_UB_matrix();
   if (Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
+  if (requested("NIGGLI") && Tabrix_Cell::cell_known) Tabrix_Niggli::Niggli_cell_ORVL();
   if (requested("WRITE_CELL") && Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");
   for (const char* name : {"SFAC", "CONT", "CHEM"}) {
@@ -299,9 +302,9 @@ void run_keywords() {
     namespace GR = Tabrix_Geometry_Requests;
     if (GR::request_count("DIST") > 0 && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the distances (DIST)");
     if (GR::request_count("ANG") > 0 && Tabrix_Cell::cell_known) Tabrix_Shell::not_available("the angles (ANG)");
-    if (GR::request_count("BARY") > 0) Tabrix_Shell::not_available("the centroid (BARY)");
-    if (GR::request_count("DIR_ANG") > 0) Tabrix_Shell::not_available("the angle of direct vectors (DIR_ANG)");
-    if (GR::request_count("REC_ANG") > 0) Tabrix_Shell::not_available("the angle of reciprocal vectors (REC_ANG)");
+    if (GR::request_count("BARY") > 0) Tabrix_Centroid_Angles::barycentre();
+    if (GR::request_count("DIR_ANG") > 0) Tabrix_Centroid_Angles::calcul_vector_angle("direct");
+    if (GR::request_count("REC_ANG") > 0) Tabrix_Centroid_Angles::calcul_vector_angle("reciprocal");
     if (Tabrix_Cell::cell_known && d.space_group_defined) refuse_step("CONN", "the connectivity");
   }
   refuse_step("FILE", "the reading and analyses of the reflection file");
@@ -331,7 +334,7 @@ void run_keywords() {
     refuse_step(name, "the reading of the file");
   }
   for (const char* name : {"WRITE_QVEC", "WRITE_SUPERCELL", "WRITE_SG", "WRITE_WAVE", "WRITE_ZUNIT", "WRITE_DEVICE",
-                           "WRITE_BEAM", "NIGGLI", "X_WAVE"}) {
+                           "WRITE_BEAM", "X_WAVE"}) {
     refuse_step(name, "the listing");
   }
   for (const char* name : {"REF_KCCD", "REF_APEX", "REF_D8V_CU", "REF_D8V_MO", "REF_X2S", "REF_EVAL", "REF_DENZO",
