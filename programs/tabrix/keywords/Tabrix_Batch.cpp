@@ -7,9 +7,12 @@
 
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Centroid_Angles.hpp"
+#include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "geometry/Tabrix_Distances.hpp"
+#include "geometry/Tabrix_Niggli.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
@@ -29,8 +32,8 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Outside_Programs.hpp"
+#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Settings_Report.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_ADP.hpp"
@@ -281,11 +284,12 @@ void run_keywords() {
   if (requested("MAN_HTML")) (void)Tabrix_HTML_Guide::create_TABRIX_HTML();
   if (requested("UB_MATRIX") && Tabrix_Cell::UB_matrix_known) Tabrix_Cell::write_UB_matrix();
   if (Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
+  if (requested("NIGGLI") && Tabrix_Cell::cell_known) Tabrix_Niggli::Niggli_cell_ORVL();
   if (requested("WRITE_CELL") && Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");
   for (const char* name : {"SFAC", "CONT", "CHEM"}) {
     if (requested(name)) {
-      Tabrix_Shell::not_available("the molecular features of SFAC, CONT and CHEM");
+      Tabrix_Chemistry::run_formula_chain();
       break;
     }
   }
@@ -303,9 +307,9 @@ void run_keywords() {
     namespace GR = Tabrix_Geometry_Requests;
     if (GR::request_count("DIST") > 0 && Tabrix_Cell::cell_known) Tabrix_Distances::calcul_distances();
     if (GR::request_count("ANG") > 0 && Tabrix_Cell::cell_known) Tabrix_Atom_Labels::calcul_angles();
-    if (GR::request_count("BARY") > 0) Tabrix_Shell::not_available("the centroid (BARY)");
-    if (GR::request_count("DIR_ANG") > 0) Tabrix_Shell::not_available("the angle of direct vectors (DIR_ANG)");
-    if (GR::request_count("REC_ANG") > 0) Tabrix_Shell::not_available("the angle of reciprocal vectors (REC_ANG)");
+    if (GR::request_count("BARY") > 0) Tabrix_Centroid_Angles::barycentre();
+    if (GR::request_count("DIR_ANG") > 0) Tabrix_Centroid_Angles::calcul_vector_angle("direct");
+    if (GR::request_count("REC_ANG") > 0) Tabrix_Centroid_Angles::calcul_vector_angle("reciprocal");
     if (Tabrix_Cell::cell_known && d.space_group_defined && requested("CONN")) {
       Tabrix_Connectivity::calcul_connectivity_atom();
     }
@@ -342,7 +346,7 @@ void run_keywords() {
     refuse_step(name, "the reading of the file");
   }
   for (const char* name : {"WRITE_QVEC", "WRITE_SUPERCELL", "WRITE_SG", "WRITE_WAVE", "WRITE_ZUNIT", "WRITE_DEVICE",
-                           "WRITE_BEAM", "NIGGLI", "X_WAVE"}) {
+                           "WRITE_BEAM", "X_WAVE"}) {
     refuse_step(name, "the listing");
   }
   for (const char* name : {"REF_KCCD", "REF_APEX", "REF_D8V_CU", "REF_D8V_MO", "REF_X2S", "REF_EVAL", "REF_DENZO",

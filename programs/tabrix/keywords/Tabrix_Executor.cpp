@@ -7,8 +7,11 @@
 
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Centroid_Angles.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
 #include "geometry/Tabrix_Distances.hpp"
+#include "geometry/Tabrix_Matrix_Product.hpp"
+#include "geometry/Tabrix_Niggli.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
@@ -34,14 +37,14 @@
 #include "symmetry/Tabrix_ADP.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
 #include "symmetry/Tabrix_Atom_Lists.hpp"
+#include "symmetry/Tabrix_Matrix_Transformations.hpp"
+#include "symmetry/Tabrix_Operator_Listing.hpp"
+#include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Site_Info.hpp"
 #include "symmetry/Tabrix_Space_Group_List.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "symmetry/Tabrix_Star_K.hpp"
 #include "symmetry/Tabrix_Supercell.hpp"
-#include "symmetry/Tabrix_Matrix_Transformations.hpp"
-#include "symmetry/Tabrix_Operator_Listing.hpp"
-#include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Executor {
@@ -58,7 +61,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG, Angles, Distances, Difference, Conversion, Connectivity
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG, Angles, Distances, Difference, Conversion, Connectivity, Centroid, Direct_Angle, Reciprocal_Angle, Niggli, Matmul
 };
 
 struct Group {
@@ -86,7 +89,7 @@ const std::vector<Group>& groups() {
        "the input files of the structure solution", ""},
       {{"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"}, When::Always, Act::Refuse,
        "the STRUCTURE TIDY input file", ""},
-      {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Refuse, "the Niggli cell", "NIGGLI"},
+      {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Niggli, "", "NIGGLI"},
       {{"EDIT"}, When::Own, Act::Edit, "", "EDIT"},
       {{"INSIDE"}, When::Atoms, Act::Inside, "", ""},
       {{"HEADER", "HEAD"}, When::Always, Act::About, "", ""},
@@ -105,7 +108,7 @@ const std::vector<Group>& groups() {
       {{"WRITE_SYM_OP", "WRITE_SYMM_OP", "WRITE_SYM", "WRITE_SYMM", "WRITE_SYMMETRY_OPERATORS", "WRITE_SYMOP"},
        When::Own, Act::Write_Sym_Op, "", "WRITE_SYM_OP"},
       {{"MAN_HTML", "HTML_MAN", "HTML"}, When::Always, Act::Html_Guide, "", ""},
-      {{"MATMUL"}, When::Always, Act::Refuse, "the matrix product", ""},
+      {{"MATMUL"}, When::Always, Act::Matmul, "", ""},
       {{"MAT", "MATR", "MATRIX", "USER_MAT", "USER_MATR", "USER_MATRIX"}, When::Own, Act::Matrix, "", "MATR"},
       {{"UB_MAT", "UB_MATRIX"}, When::Own, Act::UB, "", "UB_MATRIX"},
       {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, When::Own, Act::Diag, "", "DIAG_MAT"},
@@ -132,11 +135,9 @@ const std::vector<Group>& groups() {
       {{"DIST_PLUS", "DIST_+"}, When::Own_Dist_Cell, Act::Distances, "", "DIST_PLUS"},
       {{"DIST_DHA", "DHA", "POS_H", "CALC_POS_H"}, When::Own_Dist_Cell, Act::Distances, "", "DIST_DHA"},
       {{"CONN", "CONNECT", "CONNECTIVITY"}, When::Own_Cell_Group, Act::Connectivity, "", "CONN"},
-      {{"BARY", "CENTROID"}, When::Count_And_Own, Act::Refuse, "the centroid", "BARY"},
-      {{"DIR_ANG", "DIRANG", "DIRECT_ANGLE"}, When::Count_And_Own, Act::Refuse, "the angle of direct vectors",
-       "DIR_ANG"},
-      {{"REC_ANG", "RECANG", "RECIPROCAL_ANGLE"}, When::Count_And_Own, Act::Refuse,
-       "the angle of reciprocal vectors", "REC_ANG"},
+      {{"BARY", "CENTROID"}, When::Count_And_Own, Act::Centroid, "", "BARY"},
+      {{"DIR_ANG", "DIRANG", "DIRECT_ANGLE"}, When::Count_And_Own, Act::Direct_Angle, "", "DIR_ANG"},
+      {{"REC_ANG", "RECANG", "RECIPROCAL_ANGLE"}, When::Count_And_Own, Act::Reciprocal_Angle, "", "REC_ANG"},
       {{"PLANE", "PLAN"}, When::Count_And_Own, Act::Refuse, "the plane", "PLANE"},
       {{"STL", "STL_HKL", "SINTHETA/WAVE", "SINTHETA/LAMBDA"}, When::Count, Act::Conversion, "", "STL"},
       {{"D_HKL", "DHKL"}, When::Count, Act::Conversion, "", "D_HKL"},
@@ -415,6 +416,13 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Star_K: Tabrix_Star_K::star_K(); return;
     case Act::List_Matr: Tabrix_Predefined_Transformations::write_list_matrice(); return;
     case Act::List_SG: Tabrix_Space_Group_List::list_space_groups(); return;
+    case Act::Centroid: Tabrix_Centroid_Angles::barycentre(); return;
+    case Act::Direct_Angle: Tabrix_Centroid_Angles::calcul_vector_angle("direct"); return;
+    case Act::Reciprocal_Angle: Tabrix_Centroid_Angles::calcul_vector_angle("reciprocal"); return;
+    case Act::Niggli:
+      if (Tabrix_Cell::cell_known) Tabrix_Niggli::Niggli_cell_ORVL();
+      return;
+    case Act::Matmul: Tabrix_Matrix_Product::multi_matrix(); return;
     case Act::Triclinic: Tabrix_Predefined_Transformations::transf_triclinic(); return;
     case Act::Monoclinic: Tabrix_Predefined_Transformations::transf_monoclinic(); return;
     case Act::Twin_Hexa: Tabrix_Predefined_Transformations::twin_hexa(); return;

@@ -4,18 +4,19 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
-#include "geometry/Tabrix_Reflection_Geometry.hpp"
-#include "keywords/Tabrix_Batch.hpp"
+#include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
+#include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
+#include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Executor.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
-#include "keywords/Tabrix_Search_Requests.hpp"
-#include "keywords/Tabrix_Value_Requests.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Line_Parser.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
+#include "keywords/Tabrix_Value_Requests.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -116,7 +117,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     } else {
       taken = name == "CONT" ? CD::cont_keyword(line, words) : CD::chem_keyword(line);
     }
-    if (taken) Tabrix_Shell::not_available(std::string("the molecular features of ").append(name));
+    if (taken) Tabrix_Chemistry::run_formula_chain();
   } else if (name == "ATOM") {
     CD::atom_keyword(line, words);
   } else if (name == "HKL") {

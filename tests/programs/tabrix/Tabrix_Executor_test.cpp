@@ -125,7 +125,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
     std::string typed, echo, refused;
   };
   const std::vector<Case> cases = {
-      {"matmul", "MATMUL", "the matrix product (MATMUL)"},
       {"file data", "FILE DATA", "the reading of the reflection file (FILE)"},
       {"rint", "RINT", "the internal R factor (RINT)"},
       {"shell d 1 5", "SHELL D 1 5", "the reflections by shells (SHELL)"},
@@ -140,6 +139,25 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
   tabrix_test::Run r = Session(typed);
   EXPECT_EQ(r.status, 1);
   for (const Case& c : cases) EXPECT_EQ(answer(r.log, c.echo), (Lines{"  " + Refused + c.refused})) << c.typed;
+}
+
+TEST_F(TabrixExecutor, MatmulAsksForTwoMatricesUntilEachIsRead) {
+  tabrix_test::Run r = Session("matmul\n1 0 0 0 1 0 0 0\n1 0 0 0 1 0 0 0 1\n1 2 3 4 5 6 7 8 9\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(answer(r.log, "MATMUL"),
+            (Lines{"    > Enter matrix #1 components (m11 m12 m13 ... m33):", "   ", "    ... bad input for matrix #1 !!!",
+                   "   ", "    > Enter matrix #1 components (m11 m12 m13 ... m33):", "   ",
+                   "    > Enter matrix #2 components (m11 m12 m13 ... m33):", "   ", "    . matrix 1:",
+                   "               1.0000   0.0000   0.0000", "               0.0000   1.0000   0.0000",
+                   "               0.0000   0.0000   1.0000", "   ", "    . matrix 2:",
+                   "               1.0000   2.0000   3.0000", "               4.0000   5.0000   6.0000",
+                   "               7.0000   8.0000   9.0000", "   ", "    . matrix 1 * matrix 2:",
+                   "               1.0000   2.0000   3.0000", "               4.0000   5.0000   6.0000",
+                   "               7.0000   8.0000   9.0000"}));
+  // The end of the keyboard ends the program, never a prompt for ever.
+  r = Session("matmul\n1 0 0 0 1 0 0 0 1\n");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(count_containing(r.log, " => End of the keyboard input: the program is stopped."), 1);
 }
 
 TEST_F(TabrixExecutor, ConnectivityRunsAndTheReflectionListReachesItsRefusal) {

@@ -364,7 +364,7 @@ TEST_F(TabrixRunTest, ASettingsFileThatAsksForTheTraceOpensItAndEchoesWhatFollow
 
 TEST_F(TabrixRunTest, DebugKeywordsAtThePrompt) {
   tabrix_test::Run r = Tabrix({}, "debug_2\n&debug_2\nchem C24H30N2O4\n&debug_off\ncell 5\nxx\n");
-  EXPECT_EQ(r.status, 1);  // CHEM's features are not built
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_containing(r.log, " > Debug mode (level 2) activated."), 1);  // the plain word needs expert mode
   EXPECT_EQ(count_containing(r.log, " > Debug mode OFF."), 1);
   const std::string stars = " " + std::string(75, '*');
@@ -377,6 +377,7 @@ TEST_F(TabrixRunTest, DebugKeywordsAtThePrompt) {
                        " . debug_level 2 :  routine = IDENTIFICATION_QVL_KEYWORDS",
                        " . debug_level 2 :  routine = DECODE_CHEM_STRING",
                        " . debug_level 2 :  routine = INSERT_BLANK",
+                       " . debug_level 2 :  routine = MOLECULAR_WEIGHT",
                        " . debug_level 2 :  routine = IDENTIFICATION_QVL_KEYWORDS"};
   EXPECT_EQ(vxtest::ReadLines((work_ / "tabrix_debug.txt").string()), trace);
 
@@ -448,9 +449,10 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"wave 1.54\nxx\n", "the wavelength features of WAVE", ""},
       {"beam neut 1.2\nxx\n", "", "      . beam_type: neutrons"},
       {"spgr p 21/c\nxx\n", "", "    > SPACE GROUP : P 21/C"},
-      {"sfac c h\n24 30\nxx\n", "the molecular features of SFAC", "    > Enter UNIT values:"},
-      {"cont c 24 h 30\nxx\n", "the molecular features of CONT", "    > CONT C 24 H 30"},
-      {"chem C24H30N2O4\nxx\n", "the molecular features of CHEM", ""},
+      {"sfac c h\n24 30\nxx\n", "", "    > Enter UNIT values:"},
+      {"cont c 24 h 30\nxx\n", "", "    > CONT C 24 H 30"},
+      {"chem C24H30N2O4\nxx\n", "", "   >> Molecular formula:  C24 H30 N2 O4"},
+      {"cell 5\nchem C24H30N2O4\nxx\n", "the absorption coefficient of the sample", "   >> Density (g/cm3)    ="},
       {"atom c1 c 1/2 1/4 0\nxx\n", "", "    > ATOM:     C1     C  0.500000  0.250000  0.000000"},
       {"hkl 1 0 0\nxx\n", "", "     CELL parameters have to be known for d_hkl calculation ..."},
       {"cell 5\nhkl 1 0 0\nxx\n", "", "    . d_hkl CALCULATIONS"},
@@ -536,7 +538,7 @@ TEST_F(TabrixRunTest, AKeywordFileEndsAtItsEndOrAtAnEndWord) {
 TEST_F(TabrixRunTest, SfacInAKeywordFileTakesTheNextLineAsItsUnitValues) {
   { std::ofstream(work_ / "k.qvl") << "sfac c h\n  unit 24 30\ncell 5\n"; }
   tabrix_test::Run r = Tabrix({"k.qvl"});
-  EXPECT_EQ(r.status, 1);  // the molecular features are not built
+  EXPECT_EQ(r.status, 0);  // no cell yet when the contents come, so nothing of them is refused
   EXPECT_EQ(count_containing(r.log, "    > UNIT 24 30"), 1);
   EXPECT_EQ(count_containing(r.log, ">> Input command: UNIT"), 0);  // never offered as a keyword line
   EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), 1);
@@ -626,8 +628,8 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
   };
   const std::vector<Case> cases = {
       {"sg p 21/c\ncell 5 6 7 90 95 90\n", 0, 1, {}},
-      {"symm x,y,z\nsg p 1\nsize 1 1 1\nchem C2H6O\n", 1, 0,
-       {"the molecular features of SFAC, CONT and CHEM"}},
+      {"symm x,y,z\nsg p 1\nsize 1 1 1\nchem C2H6O\n", 0, 0, {}},
+      {"chem C2H6O\ncell 5\n", 1, 1, {"the absorption coefficient of the sample"}},
       {"write_cell\ncell 5\n", 0, 2, {}},
       {"write_cell\n", 0, 0, {}},  // no cell: the step is skipped
       {"hkl 1 0 0\n", 0, 0, {}},   // no cell: no d-spacing asked for

@@ -1,0 +1,37 @@
+// The calculator's chemistry of the current formula or cell content: the elements, atomic densities, molecular
+// formula, weight and electrons, the calculated density and the estimate of Z.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Tabrix_Chemistry {
+
+// What the operations find for the species of Tabrix_Crystal_Data::crystal_data (entry i for species i + 1); the
+// formula text is the crystal data's molecule_formula.
+struct Chemistry_Results {
+  std::vector<int> species_element;             // row of the element table, 0 while not identified
+  std::vector<float> species_atomic_density;    // atoms per cm3
+  float formula_weight = 0.f, calculated_density = 0.f;
+  int electron_count = 0;
+};
+inline Chemistry_Results chemistry;
+
+// Left-justifies every species symbol and finds its element; false, with its message, at the first unknown symbol
+// (that species and the ones after it are left without an element).
+bool atomic_identification();
+void atomic_density_calculation();
+void molecular_weight();
+void density_calculation();
+// Z = max(1, nint(0.90345 V / M)), the cell content from the formula, Z known.
+void estimate_Z_and_cell_content();
+// The chain of SFAC, CONT and CHEM: the elements, then what the cell and Z allow.
+void run_formula_chain();
+
+// The element symbol of a species text: the trailing sign and the digits beside it go ("Fe3+", "Fe+3" and "Fe+"
+// give "Fe"); a text without a sign stays whole. The charge, when asked for, is signed, and a sign without a
+// digit counts 1.
+std::string remove_ion_charge(std::string_view text, float* charge = nullptr);
+
+}  // namespace Tabrix_Chemistry

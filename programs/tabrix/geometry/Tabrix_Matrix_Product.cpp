@@ -1,0 +1,150 @@
+#include "geometry/Tabrix_Matrix_Product.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "keywords/Tabrix_Request_Helpers.hpp"
+#include "rt/io.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Matrix_Product {
+
+namespace {
+
+using Tabrix_Shell::write_info;
+
+Matrix3 ask_matrix(int number) {
+  const std::string n = std::to_string(number);
+  for (;;) {
+    write_info("");
+    write_info(std::string("  > Enter matrix #").append(n).append(" components (m11 m12 m13 ... m33):  "));
+    Matrix3 m{};
+    if (read_matrix(Tabrix_Shell::read_keyboard_line(), m)) return m;
+    write_info("");
+    write_info(std::string("  ... bad input for matrix #").append(n).append(" !!! "));
+  }
+}
+
+void write_rows(const Matrix3& m) {
+  for (const auto& row : m) write_info(vx::rt::sformat("(10x,3f9.4)", row[0], row[1], row[2]));
+}
+
+}  // namespace
+
+bool read_matrix(std::string_view line, Matrix3& m) {
+  std::vector<std::string> words;
+  std::string word;
+  const std::string text = std::string(line).append(" ");
+  for (char c : text) {
+    if (c == ' ' || c == ',' || c == '\t') {
+      if (!word.empty()) words.push_back(word);
+      word.clear();
+    } else {
+      word.push_back(c);
+    }
+  }
+  if (words.size() < 9) return false;
+  Matrix3 r{};
+  for (std::size_t i = 0; i < 9; ++i) {
+    if (!Tabrix_Request_Helpers::read_real(words[i], r[i / 3][i % 3])) return false;
+  }
+  m = r;
+  return true;
+}
+
+void multi_matrix() {
+  Tabrix_Debug::trace_routine("multi_matrix");
+  matrix_1 = ask_matrix(1);
+  matrix_2 = ask_matrix(2);
+  for (int i = 0; i < 3; ++i) {
+    for (int j = 0; j < 3; ++j) {
+      float s = 0.f;
+      for (int k = 0; k < 3; ++k) s += matrix_1[i][k] * matrix_2[k][j];
+      matrix_product[i][j] = s;
+    }
+  }
+  write_info("");
+  write_info("  . matrix 1:");
+  write_rows(matrix_1);
+  write_info("");
+  write_info("  . matrix 2:");
+  write_rows(matrix_2);
+  write_info("");
+  write_info("  . matrix 1 * matrix 2:");
+  write_rows(matrix_product);
+  write_info("");
+}
+
+float find_root_Brent(const std::function<float(float)>& f, float x1, float x2, float tol, bool* bracketed) {
+  constexpr float EPS = 3.0e-8f;
+  constexpr int Max_Evaluations = 100;
+  const bool kept_ok_switch = ok_switch;
+  float a = x1, b = x2, fa = f(a), fb = f(b);
+  ok_switch = !((fa > 0.f && fb > 0.f) || (fa < 0.f && fb < 0.f));
+  if (bracketed != nullptr) *bracketed = ok_switch;
+  float c = b, fc = fb, d = 0.f, e = 0.f;
+  for (int evaluation = 1; evaluation <= Max_Evaluations; ++evaluation) {
+    if ((fb > 0.f && fc > 0.f) || (fb < 0.f && fc < 0.f)) {
+      c = a;
+      fc = fa;
+      d = e = b - a;
+    }
+    if (std::fabs(fc) < std::fabs(fb)) {
+      a = b;
+      b = c;
+      c = a;
+      fa = fb;
+      fb = fc;
+      fc = fa;
+    }
+    const float tol1 = 2.f * EPS * std::fabs(b) + 0.5f * tol;
+    const float xm = 0.5f * (c - b);
+    if (std::fabs(xm) < tol1 || std::fabs(fb) < EPS) break;
+    if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
+      const float s = fb / fa;
+      float p = 0.f, q = 0.f;
+      if (std::fabs(a - c) < EPS) {
+        p = 2.f * xm * s;
+        q = 1.f - s;
+      } else {
+        const float qq = fa / fc, r = fb / fc;
+        p = s * (2.f * xm * qq * (qq - r) - (b - a) * (r - 1.f));
+        q = (qq - 1.f) * (r - 1.f) * (s - 1.f);
+      }
+      if (p > 0.f) q = -q;
+      p = std::fabs(p);
+      if (2.f * p < std::min(3.f * xm * q - std::fabs(tol1 * q), std::fabs(e * q))) {
+        e = d;
+        d = p / q;
+      } else {
+        d = xm;
+        e = d;
+      }
+    } else {
+      d = xm;
+      e = d;
+    }
+    a = b;
+    fa = fb;
+    b += std::fabs(d) > tol1 ? d : std::copysign(tol1, xm);
+    fb = f(b);
+  }
+  ok_switch = kept_ok_switch;
+  return b;
+}
+
+float eta_residual(float x) {
+  return pv_split_inputs.eta - (1.36603f * x - 0.47719f * x * x + 0.11116f * x * x * x);
+}
+
+float fwhm_residual(float x) {
+  const float L = pv_split_inputs.Gamma_L;
+  const float sum = x * x * x * x * x + 2.69269f * x * x * x * x * L + 2.42843f * x * x * x * L * L +
+                    4.47163f * x * x * L * L * L + 0.07842f * x * L * L * L * L + L * L * L * L * L;
+  return pv_split_inputs.H - std::pow(sum, 0.2f);
+}
+
+}  // namespace Tabrix_Matrix_Product

@@ -1,0 +1,205 @@
+// Centroids with their MOVE instruction and the angles of direct and reciprocal vectors, against numpy.
+#include "geometry/Tabrix_Centroid_Angles.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geometry/Tabrix_Cell.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "shell/Tabrix_Shell.hpp"
+#include "support/listing_support.hpp"
+
+namespace CA = Tabrix_Centroid_Angles;
+namespace CD = Tabrix_Crystal_Data;
+namespace GR = Tabrix_Geometry_Requests;
+namespace TC = Tabrix_Cell;
+using vxtest::Lines;
+
+namespace {
+
+class TabrixCentroidAngles : public vxtest::UnitListingTest {
+ protected:
+  TabrixCentroidAngles() : UnitListingTest("tabrix_centroid_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    Tabrix_Shell::reset_shell();
+    TC::reset_cell();
+    CD::reset_crystal_data();
+    GR::reset_geometry_requests();
+  }
+  void TearDown() override {
+    Tabrix_Shell::reset_shell();
+    GR::reset_geometry_requests();
+    UnitListingTest::TearDown();
+  }
+  void Cell(const std::vector<float>& p) {
+    TC::current_cell.a = p[0];
+    TC::current_cell.b = p[1];
+    TC::current_cell.c = p[2];
+    TC::current_cell.alpha = p[3];
+    TC::current_cell.beta = p[4];
+    TC::current_cell.gamma = p[5];
+    TC::cell_known = true;
+    Capture(6, [] { TC::volume_calculation("no_out"); });
+  }
+  void Atom(const std::string& label, float x, float y, float z) {
+    CD::Atom a;
+    a.label = label;
+    a.type = "C";
+    a.coord = {x, y, z};
+    CD::crystal_data.atoms.push_back(a);
+  }
+};
+
+std::vector<std::string> fields(const std::string& line) {
+  std::vector<std::string> out;
+  std::stringstream in(line);
+  std::string f;
+  while (std::getline(in, f, '|')) out.push_back(f);
+  return out;
+}
+
+std::vector<float> numbers(const std::string& text) {
+  std::vector<float> v;
+  std::stringstream in(text);
+  double x = 0.;
+  while (in >> x) v.push_back(static_cast<float>(x));
+  return v;
+}
+
+// The numbers after a marker in a listing line.
+std::vector<float> after(const std::string& line, const std::string& marker) {
+  const std::size_t p = line.find(marker);
+  if (p == std::string::npos) return {};
+  std::string rest = line.substr(p + marker.size());
+  for (char& c : rest) {
+    if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-')) c = ' ';
+  }
+  return numbers(rest);
+}
+
+TEST_F(TabrixCentroidAngles, TheCasesOfTheDescription) {
+  Cell({5.f, 5.f, 7.f, 90.f, 90.f, 120.f});
+  GR::geometry_requests.dir_ang = {{1.f, 0.f, 0.f, 0.f, 1.f, 0.f}};
+  GR::geometry_requests.rec_ang = {{1.f, 0.f, 0.f, 0.f, 1.f, 0.f}};
+  EXPECT_EQ(Capture(6, [] { CA::calcul_vector_angle("direct"); }),
+            (Lines{"   ", "     >> Calculation of angle between two vectors of the direct space:", "   ",
+                   "   -> Vector 1:   1.0000  0.0000  0.0000 Length:   5.0000 A",
+                   "   -> Vector 2:   0.0000  1.0000  0.0000 Length:   5.0000 A",
+                   "   -> Angle between them: 120.0000 degrees"}));
+  const Lines rec = Capture(6, [] { CA::calcul_vector_angle("reciprocal"); });
+  ASSERT_EQ(rec.size(), 6u);
+  EXPECT_EQ(rec[1], "     >> Calculation of angle between two vectors of the reciprocal space:");
+  EXPECT_EQ(rec[3], "   -> Vector 1:   1.0000  0.0000  0.0000 Length:   0.2309 A-1");
+  EXPECT_EQ(rec[5], "   -> Angle between them:  60.0000 degrees");
+  EXPECT_EQ(Capture(6, [] { CA::calcul_vector_angle("other"); }), (Lines{"   "}));
+  // A vector of length 0 has no angle: "?", never NaN.
+  GR::geometry_requests.dir_ang = {{0.f, 0.f, 0.f, 0.f, 1.f, 0.f}, {1.f, 0.f, 0.f, 0.f, 0.f, 1.f}};
+  const Lines two = Capture(6, [] { CA::calcul_vector_angle("direct"); });
+  ASSERT_EQ(two.size(), 10u);
+  EXPECT_EQ(two[5], "   -> Angle between them:        ? degrees");
+  EXPECT_EQ(two[9], "   -> Angle between them:  90.0000 degrees");  // each request from its own vectors
+
+  // Centroids: the vectors to the centroid, the label's first four characters, MOVE when it lies outside.
+  Atom("C1", 0.1f, 0.1f, 0.1f);
+  Atom("O1W12", 0.3f, 0.5f, 0.7f);
+  Atom("O1W1", 0.9f, 0.9f, 0.9f);  // another label with the same first four characters
+  Atom("N1", -0.5f, 0.5f, 1.9f);
+  GR::geometry_requests.bary = {{"C1", "O1W12"}, {"C1", "N1"}};
+  EXPECT_EQ(Capture(6, [] { CA::barycentre(); }),
+            (Lines{"   ", "    ==> Centroid #:   1", "   ",
+                   "       C1  :    0.10000   0.10000   0.10000     v =    0.10000   0.20000   0.30000",
+                   "       O1W1:    0.30000   0.50000   0.70000     v =   -0.10000  -0.20000  -0.30000", "   ",
+                   "       centroid coordinates:    0.20000   0.30000   0.40000", "   ", "    ==> Centroid #:   2", "   ",
+                   "       C1  :    0.10000   0.10000   0.10000     v =   -0.30000   0.20000   0.90000",
+                   "       N1  :   -0.50000   0.50000   1.90000     v =    0.30000  -0.20000  -0.90000", "   ",
+                   "       centroid coordinates:   -0.20000   0.30000   1.00000", "   ",
+                   "    SHELX instruction : MOVE    1   0   0"}));
+  // An unknown label in a later request is reported and the request stored last dropped.
+  GR::geometry_requests.bary.push_back({"C1", "XX"});
+  const Lines bad = Capture(6, [] { CA::barycentre(); });
+  ASSERT_GE(bad.size(), 3u);
+  EXPECT_EQ(bad[bad.size() - 2], "            >> XX : wrong input label !!");
+  EXPECT_EQ(GR::geometry_requests.bary.size(), 2u);
+
+  struct Move {
+    std::array<float, 3> c;
+    std::array<int, 3> counts;
+  };
+  for (const Move& m : std::vector<Move>{{{-0.2f, 0.5f, 1.3f}, {1, 0, -1}},
+                                          {{1.0f, 0.5f, 0.5f}, {0, 0, 0}},
+                                          {{2.4f, 0.5f, -1.1f}, {-2, 0, 2}},
+                                          {{0.f, -3.f, 1.f}, {0, 3, 0}}}) {
+    std::array<float, 3> c = m.c;
+    EXPECT_EQ(CA::move_into_cell(c), m.counts) << m.c[0] << " " << m.c[1] << " " << m.c[2];
+    for (float x : c) {
+      EXPECT_GE(x, 0.f);
+      EXPECT_LE(x, 1.f);
+    }
+  }
+}
+
+TEST_F(TabrixCentroidAngles, AnglesAndCentroidsAgainstNumpy) {
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/geometry/numpy_vector_angles.txt");
+  ASSERT_TRUE(in.good());
+  std::string line;
+  int angles = 0, centroids = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    const std::vector<std::string> f = fields(line);
+    SCOPED_TRACE(line);
+    if (f[0] == "angle ") {
+      Cell(numbers(f[1]));
+      const std::vector<float> u = numbers(f[2]), v = numbers(f[3]), d = numbers(f[4]), r = numbers(f[5]);
+      const std::array<float, 6> request = {u[0], u[1], u[2], v[0], v[1], v[2]};
+      GR::geometry_requests.dir_ang = {request};
+      GR::geometry_requests.rec_ang = {request};
+      for (const bool direct : {true, false}) {
+        const Lines out = Capture(6, [&] { CA::calcul_vector_angle(direct ? "direct" : "reciprocal"); });
+        ASSERT_EQ(out.size(), 6u);
+        const std::vector<float>& e = direct ? d : r;
+        const std::vector<float> l1 = after(out[3], "Length:"), l2 = after(out[4], "Length:"),
+                                 a = after(out[5], "them:");
+        ASSERT_FALSE(l1.empty());  // the length, then the "-1" of the unit A-1
+        ASSERT_FALSE(l2.empty());
+        ASSERT_EQ(a.size(), 1u);
+        EXPECT_NEAR(l1[0], e[0], 1.5e-4f + 2e-5f * e[0]) << direct;
+        EXPECT_NEAR(l2[0], e[1], 1.5e-4f + 2e-5f * e[1]) << direct;
+        EXPECT_NEAR(a[0], e[2], 2e-3f) << direct;
+      }
+      ++angles;
+    } else {
+      const std::vector<float> pts = numbers(f[1]), c = numbers(f[2]), moves = numbers(f[3]);
+      CD::crystal_data.atoms.clear();
+      GR::geometry_requests.bary.clear();
+      std::vector<std::string> labels;
+      for (std::size_t i = 0; i < pts.size() / 3; ++i) {
+        labels.push_back("A" + std::to_string(i + 1));
+        Atom(labels.back(), pts[3 * i], pts[3 * i + 1], pts[3 * i + 2]);
+      }
+      GR::geometry_requests.bary = {labels};
+      const Lines out = Capture(6, [] { CA::barycentre(); });
+      std::vector<float> got, move = {0.f, 0.f, 0.f};
+      for (const std::string& l : out) {
+        if (l.find("centroid coordinates:") != std::string::npos) got = after(l, "coordinates:");
+        if (l.find("MOVE") != std::string::npos) move = after(l, "MOVE");
+      }
+      ASSERT_EQ(got.size(), 3u);
+      for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(got[static_cast<std::size_t>(k)], c[static_cast<std::size_t>(k)], 1.5e-5f) << k;
+        EXPECT_EQ(move[static_cast<std::size_t>(k)], moves[static_cast<std::size_t>(k)]) << k;
+      }
+      ++centroids;
+    }
+  }
+  EXPECT_EQ(angles, 30);
+  EXPECT_EQ(centroids, 15);
+}
+
+}  // namespace
