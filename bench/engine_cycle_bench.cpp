@@ -33,6 +33,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/dimensions_test_access.hpp"
 #include "engine_bench_support.hpp"
+#include "final/Vardex_Model_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "profile/Vardex_Reflection_Order.hpp"
@@ -630,6 +631,28 @@ void BM_Whole_Cycle_Restraints(benchmark::State& state) {
   state.counters["ratio"] = restrained / plain;
 }
 BENCHMARK(BM_Whole_Cycle_Restraints)->Unit(benchmark::kMillisecond);
+
+// ---- the same cycle followed by the scene files that Ls2 5 writes after every cycle, against the plain cycle ----
+
+// ratio is the cycle with its scene files over the plain cycle; the target is at most 1.05.
+void BM_Whole_Cycle_Scene_Files(benchmark::State& state) {
+  if (!load_job(Refine_Job, state)) return;
+  const int n = refined();
+  auto cycle = [n] { return whole_cycle(n) && Vardex_Model_Files::Write_Svz_Files(false); };
+  if (!timed_cycles(state, cycle)) return;
+  const double with_files = fastest(cycle, 5);
+  const double plain = fastest([n] { return whole_cycle(n); }, 5);
+  const double files = fastest([] { return Vardex_Model_Files::Write_Svz_Files(false); }, 5);
+  // The lines alone, without the file system.
+  const double lines = fastest([] { return !Vardex_Model_Files::Svz_Lines(Vardex_Model_Files::Svz_Phase_Of(1), 0).empty(); }, 5);
+  state.counters["lines_ms"] = lines * 1e3;
+  state.counters["scene_ms"] = with_files * 1e3;
+  state.counters["plain_ms"] = plain * 1e3;
+  state.counters["files_ms"] = files * 1e3;
+  state.counters["ratio"] = with_files / plain;
+  state.counters["target_ratio"] = 1.05;
+}
+BENCHMARK(BM_Whole_Cycle_Scene_Files)->Unit(benchmark::kMillisecond);
 
 // ---- (g') the instrument variant: a resolution file and a 24-term Chebychev background ----
 

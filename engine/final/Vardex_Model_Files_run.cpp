@@ -7,6 +7,8 @@
 #include "final/Vardex_Model_Files.hpp"
 #include "final/Vardex_Result_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 
@@ -203,9 +205,27 @@ bool Write_Svz_Files(bool end_of_run) {
   bool ok = true;
   for (size_t n = 1; n < mode.size(); ++n) {
     if (mode[n] == -2 || mode[n] >= 1) continue;
-    Vardex_Result_Files::Staged_File out(job_code() + std::to_string(n) + ".svz", false);
-    for (const std::string& l : lines[n]) out.Line(l);
-    ok = out.Commit() && ok;
+    const std::string name = job_code() + std::to_string(n) + ".svz";
+    if (end_of_run) {
+      Vardex_Result_Files::Staged_File out(name, false);
+      for (const std::string& l : lines[n]) out.Line(l);
+      ok = out.Commit() && ok;
+      continue;
+    }
+    // After a cycle the file is written in place: the end of the run writes it again through a staged file, so a
+    // cycle's file is never the last word, and the cycles save a temporary file and a rename each.
+    const int unit = vx::rt::free_unit();
+    vx::rt::OpenOptions o;
+    o.status = "replace";
+    o.action = "write";
+    bool done = unit >= 0 && vx::rt::open(unit, name, o).ok();
+    if (done) {
+      for (const std::string& l : lines[n])
+        if (!vx::rt::write_line(unit, l).ok()) done = false;
+      if (!vx::rt::close(unit).ok()) done = false;
+    }
+    if (!done) FE::Write_Line(" => Error writing file: " + name);
+    ok = done && ok;
   }
   return ok;
 }

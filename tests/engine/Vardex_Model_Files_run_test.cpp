@@ -388,4 +388,36 @@ TEST(ModelFilesRun, DistanceRunOfAnglesite) {
   EXPECT_TRUE(fs::exists("nacl_n_1_sum.bvs")) << engine_test::read_text("nacl_n_1.dis");
 }
 
+// The Fourier template of pattern 2 of a three-pattern run with Fou -4, and of a profile-matching phase.
+TEST(ModelFilesRun, FourierTemplatesOfSeveralPatternsAndOfProfileMatching) {
+  engine_test::Scratch_Folder folder("model_templates");
+  std::string anm = engine_test::read_text(engine_test::Data_Dir + "anm_two_references.pcr");
+  const std::string flags = "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0   0   0   0   0\n"
+                            "   0   0   1   0   0   0   0   0   0   0   0\n";
+  anm = engine_test::replaced(anm, flags,
+                              "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   0   0   0   0   0\n"
+                              "   0   0   1   0   0   0   0   0   0  -4   0\n");
+  engine_test::write_file("anm_two_references.pcr", anm);
+  for (const char* data : {"anm_first.dat", "anm_resonant.dat", "anm_last.dat"})
+    engine_test::write_file(data, engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  ASSERT_EQ(engine_test::run_main_program({"anm_two_references"}).code, 0);
+  EXPECT_TRUE(fs::exists("anm_two_references_2.fou"));
+  EXPECT_FALSE(fs::exists("anm_two_references_1.inp"));
+  const Lines two = engine_test::file_lines("anm_two_references_2.inp");
+  EXPECT_TRUE(has(two, "Fourier Diff "));
+  EXPECT_TRUE(has(two, "Form    h k l fo fc phase"));
+  EXPECT_TRUE(has(two, "File  fou anm_two_references_2.fou"));
+  EXPECT_TRUE(has(two, "Scan   5"));
+
+  std::string jbt3 = engine_test::read_text(engine_test::Data_Dir + "nacl_n_jbt3.pcr");
+  jbt3 = engine_test::replaced(jbt3, Nacl_Flags,
+                               "!Ipr Ppl Ioc Ls1 Ls2 Ls3 Prf Ins Hkl Fou Ana\n   0   0   1   0   0   0   1   0   0  -4   0\n");
+  engine_test::write_file("nacl_n_jbt3.pcr", jbt3);
+  engine_test::write_file("nacl_n.dat", engine_test::read_text(engine_test::Data_Dir + "nacl_n.dat"));
+  engine_test::write_file("nacl_jbt3.hkl", engine_test::read_text(engine_test::Data_Dir + "nacl_jbt3.hkl"));
+  ASSERT_EQ(engine_test::run_main_program({"nacl_n_jbt3"}).code, 0);
+  expect_golden("nacl_n_jbt3.inp", "nacl_n_jbt3.inp", "nacl_n_jbt3 (profile matching, Fou -4)");
+  EXPECT_TRUE(has(engine_test::file_lines("nacl_n_jbt3.inp"), "Fourier Patt FOSQ"));
+}
+
 }  // namespace
