@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
 namespace Vardex_Sxtal_Files {
 
 // One reflection of a simulated set: its packed code (the sign ignored), propagation-vector number, calculated
@@ -24,5 +27,37 @@ std::vector<std::string> Simulated_Int_Lines(int phase, const std::vector<Simula
 // Writes those lines to the job's code + ".int", replacing it; false (one " => " line, the file removed) when the
 // file cannot be written.
 bool Write_Simulated_Int_File(int phase, const std::vector<Simulated_Reflection>& set);
+
+// One reflection of an observed-calculated list to merge: h, k, l, Fcalc, its phase, F2 observed, its sigma and
+// sin(theta)/lambda.
+struct Merge_Record {
+  int H[3] = {0, 0, 0};
+  float Fcalc = 0.0f, Phase = 0.0f, F2 = 0.0f, Sigma = 0.0f, S = 0.0f;
+};
+
+// One unique reflection after the merge: the first member's indices, Fcalc, phase and s, the weighted mean of
+// the members' F2 and the group's sigma.
+struct Merged_Reflection {
+  int H[3] = {0, 0, 0};
+  float Fcalc = 0.0f, Phase = 0.0f, F2 = 0.0f, Sigma = 0.0f, S = 0.0f;
+  int NEqv = 0, Ini = 0, Fin = 0;
+};
+
+struct Merge_Summary {
+  int N = 0, Groups = 0, Neq = 0;
+  float R_Internal = 0.0f, R_Weighted = 0.0f, Average_Sigma = 0.0f;
+};
+
+// Groups the records (ordered by s, equal s keeping their order) that are equivalent under the group, with h and
+// -h equivalent when friedel is set, among those whose s lie within 1e-5 of the group's first member, and gives
+// each group's weighted mean and sigma. With a report unit (> 0) the detailed treatment, the final list and the
+// summary of the data-reduction report are written on it.
+Merge_Summary Merge_Records(const std::vector<Merge_Record>& records, const ORVL_Crystallographic_Symmetry::Space_Group& group,
+                            bool friedel, std::vector<Merged_Reflection>& merged, int report_unit = 0);
+
+// Merges the observed-calculated list on the unit (records (3i4,5f14.6): h, k, l, Fcalc, phase, F2, sigma, s)
+// with the phase's group and cell: the report goes to the job's code + ".mrg" and the unit is rewritten with one
+// record (3i4,2f14.8,f12.4) per unique reflection: h, k, l, <F2>, Fcalc, phase. An empty list stops the run.
+void Merge_Equivalents(int unit, int phase);
 
 }  // namespace Vardex_Sxtal_Files

@@ -3,6 +3,7 @@
 // line, the file replaced and a write failure.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -10,11 +11,14 @@
 
 #include "engine/engine_test_support.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "cells/ORVL_Cell_Metrics.hpp"
 #include "final/Vardex_Sxtal_Files.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "support/listing_support.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace {
 
@@ -114,6 +118,133 @@ TEST(Write_Simulated_Int_File, ReplacesTheFileAndReportsAFailure) {
   EXPECT_FALSE(SF::Write_Simulated_Int_File(1, Set));
   EXPECT_NE(engine_test::join_lines(screen.lines()).find(" => Error writing the file: job.int"), std::string::npos);
   FE::Reset_Run_End_State();
+}
+
+}  // namespace
+
+namespace {
+
+namespace CS = ORVL_Crystallographic_Symmetry;
+
+CS::Space_Group group_of(const char* symbol) {
+  CS::Space_Group g;
+  CS::Set_SpaceGroup(symbol, g);
+  EXPECT_FALSE(CS::Symmetry_Error) << symbol;
+  return g;
+}
+
+SF::Merge_Record rec(int h, int k, int l, float f2, float sigma, float s, float fc = 0.0f) {
+  SF::Merge_Record m;
+  m.H[0] = h;
+  m.H[1] = k;
+  m.H[2] = l;
+  m.F2 = f2;
+  m.Sigma = sigma;
+  m.S = s;
+  m.Fcalc = fc;
+  return m;
+}
+
+TEST(Merge_Equivalents, PairLoneReflectionAndSameSNotEquivalent) {
+  const CS::Space_Group cubic = group_of("P m -3 m");
+  const float s1 = 0.1f, s3 = 0.3f;
+  // (3 0 0) and (0 3 0) are equivalent, (2 2 1) of the same s between them is not.
+  const std::vector<SF::Merge_Record> list = {rec(1, 0, 0, 100.0f, 10.0f, s1), rec(3, 0, 0, 50.0f, 2.0f, s3),
+                                              rec(0, 1, 0, 120.0f, 10.0f, s1), rec(2, 2, 1, 70.0f, 5.0f, s3),
+                                              rec(0, 3, 0, 50.0f, 2.0f, s3), rec(1, 1, 1, 33.0f, 3.0f, 0.2f)};
+  std::vector<SF::Merged_Reflection> m;
+  const SF::Merge_Summary sum = SF::Merge_Records({list[0], list[2]}, cubic, true, m);
+  ASSERT_EQ(m.size(), 1u);
+  EXPECT_FLOAT_EQ(m[0].F2, 110.0f);
+  EXPECT_FLOAT_EQ(m[0].Sigma, 20.0f);
+  EXPECT_EQ(m[0].NEqv, 2);
+  EXPECT_EQ(sum.Neq, 2);
+  EXPECT_EQ(vx::rt::sformat("(f6.2)", sum.R_Internal), "  9.09");
+  EXPECT_EQ(vx::rt::sformat("(f6.2)", sum.R_Weighted), "  9.05");
+
+  const SF::Merge_Summary all = SF::Merge_Records(list, cubic, true, m);
+  ASSERT_EQ(m.size(), 4u);
+  EXPECT_EQ(all.N, 6);
+  EXPECT_EQ(all.Groups, 4);
+  EXPECT_EQ(m[1].NEqv, 1);  // (1 1 1) alone: its own F2 and sigma
+  EXPECT_FLOAT_EQ(m[1].F2, 33.0f);
+  EXPECT_FLOAT_EQ(m[1].Sigma, 3.0f);
+  // (3 0 0) with (0 3 0) at positions 4 and 6: the sigma of (2 2 1) at 5 enters the sum, (2 + 5 + 2) / 2.
+  EXPECT_EQ(m[2].H[0], 3);
+  EXPECT_EQ(m[2].Ini, 4);
+  EXPECT_EQ(m[2].Fin, 6);
+  EXPECT_FLOAT_EQ(m[2].Sigma, 4.5f);
+  EXPECT_EQ(m[3].H[0], 2);
+  EXPECT_EQ(m[3].NEqv, 1);
+  EXPECT_FLOAT_EQ(all.Average_Sigma, (20.0f + 3.0f + 4.5f + 5.0f) / 4.0f);
+}
+
+// X-rays keep h and -h apart where the group does not join them; s more than 1e-5 apart never join.
+TEST(Merge_Equivalents, FriedelPairsAndSWindow) {
+  const CS::Space_Group p1 = group_of("P 1");
+  std::vector<SF::Merged_Reflection> m;
+  const std::vector<SF::Merge_Record> pair = {rec(1, 2, 3, 10.0f, 1.0f, 0.2f), rec(-1, -2, -3, 12.0f, 1.0f, 0.2f)};
+  EXPECT_EQ(SF::Merge_Records(pair, p1, false, m).Groups, 2);
+  EXPECT_EQ(SF::Merge_Records(pair, p1, true, m).Groups, 1);
+  const std::vector<SF::Merge_Record> apart = {rec(1, 2, 3, 10.0f, 1.0f, 0.2f), rec(-1, -2, -3, 12.0f, 1.0f, 0.20002f)};
+  EXPECT_EQ(SF::Merge_Records(apart, p1, true, m).Groups, 2);
+}
+
+// The whole report from a list on a unit: header, member and group lines, final list, summary; the unit takes the
+// unique reflections. An empty list stops the run.
+TEST(Merge_Equivalents, ReportAndRewrittenUnit) {
+  engine_test::Scratch_Folder folder("sxtal_mrg");
+  RD::Set_Control_Defaults();
+  RD::Phase(1) = RD::Phase_Record{};
+  RD::Phase_Record& ph = RD::Phase(1);
+  CS::Set_SpaceGroup("P m -3 m", ph.SpG);
+  ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{4.0f, 4.0f, 4.0f}, vx::rt::V3<float>{90.0f, 90.0f, 90.0f},
+                                      ph.Cell);
+  RD::Pattern(1).Job = 1;
+  FE::Set_Job_Code("job");
+  engine_test::write_file("list.hkl", vx::rt::sformat("(3i4,5f14.6)", 1, 0, 0, 5.0f, 0.0f, 100.0f, 10.0f, 0.125f) +
+                                          "\n" +
+                                          vx::rt::sformat("(3i4,5f14.6)", 0, 0, 1, 5.0f, 0.0f, 120.0f, 10.0f, 0.125f) +
+                                          "\n");
+  const int u = 41;
+  vx::rt::OpenOptions o;
+  o.action = "readwrite";
+  ASSERT_TRUE(vx::rt::open(u, "list.hkl", o).ok());
+  SF::Merge_Equivalents(u, 1);
+  vx::rt::close(u);
+  const std::vector<std::string> mrg = engine_test::file_lines(folder.path() + "/job.mrg");
+  ASSERT_FALSE(mrg.empty());
+  EXPECT_EQ(mrg[0], " DATA REDUCTION FILE ");
+  const std::vector<std::string> want = {
+      "  No    h   k   l  NEqv   Ini   Fin     <Fobs2>       Sigma       Sin(theta)/lambda",
+      "    1   1   0   0                       100.000      10.000                0.1250",
+      "    2   0   0   1                       120.000      10.000                0.1250",
+      "   =>   1   0   0     2     1     2     110.000      20.000",
+      "  FINAL LIST OF UNIQUE REFLECTIONS",
+      "   h   k   l       Fobs        SigmaFobs       Fcalc       Phase   Sin(Theta)/Lambda",
+      "   1   0   0  110.00000000   20.00000000    5.00000000    0.00000000    0.12500000",
+      " => Number of reflections read               :      2",
+      " => Number of valid independent   reflections:      1",
+      " => Number of equivalent          reflections:      2",
+      " => R-internal for equivalent reflections (%):   9.09",
+      " => R-weighted for equivalent reflections (%):   9.05",
+      " => Average sigfob  equivalent reflections   :  20.00"};
+  size_t at = 0;
+  for (const std::string& w : want) {
+    const auto it = std::find(mrg.begin() + static_cast<long>(at), mrg.end(), w);
+    ASSERT_NE(it, mrg.end()) << w << "\n" << engine_test::join_lines(mrg);
+    at = static_cast<size_t>(it - mrg.begin());
+  }
+  EXPECT_EQ(mrg.back(), want.back());
+  EXPECT_EQ(engine_test::file_lines(folder.path() + "/list.hkl"),
+            std::vector<std::string>{vx::rt::sformat("(3i4,2f14.8,f12.4)", 1, 0, 0, 110.0f, 5.0f, 0.0f)});
+
+  engine_test::write_file("empty.hkl", "");
+  ASSERT_TRUE(vx::rt::open(u, "empty.hkl", o).ok());
+  const auto stop = engine_test::stop_of([&] { SF::Merge_Equivalents(u, 1); });
+  vx::rt::close(u);
+  EXPECT_EQ(stop.second, 1);
+  EXPECT_NE(stop.first.find("the list holds no reflection"), std::string::npos) << stop.first;
 }
 
 }  // namespace
