@@ -60,4 +60,17 @@ Merge_Summary Merge_Records(const std::vector<Merge_Record>& records, const ORVL
 // record (3i4,2f14.8,f12.4) per unique reflection: h, k, l, <F2>, Fcalc, phase. An empty list stops the run.
 void Merge_Equivalents(int unit, int phase);
 
+// One rank of the phase's reflections in increasing position: the reflection number R (into the pattern's
+// reflection arrays), its observed intensity F and sigma. The cluster writer leaves the group values in F and
+// sigma: -1 for a joined rank, the total and the combined sigma at the rank that closes a group.
+struct Cluster_Rank {
+  int R = 0;
+  float F = 0.0f, Sigma = 0.0f;
+};
+
+// Groups the overlapping reflections of the phase (Jvi +-11: the cluster file _cltr.int for a later run; Jvi
+// +-12: the .pow file of the clusters and the template .cdr input of a structure-solution program) and writes
+// the grouping conditions to the listing.
+void Write_Cdr_Template(int phase, int pattern, std::vector<Cluster_Rank>& ranks);
+
 }  // namespace Vardex_Sxtal_Files
