@@ -6,10 +6,12 @@
 #include <cstdlib>
 #include <numeric>
 #include <filesystem>
+#include <functional>
 #include <system_error>
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "final/Vardex_Sxtal_Lists.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -108,8 +110,13 @@ bool Write_Simulated_Int_File(int phase, const std::vector<Simulated_Reflection>
   return write_file(FE::Job_Code.trimmed() + ".int", lines);
 }
 
-Merge_Summary Merge_Records(const std::vector<Merge_Record>& records, const CS::Space_Group& group, bool friedel,
-                            std::vector<Merged_Reflection>& merged, int report_unit) {
+namespace {
+
+using Equal_Test = std::function<bool(const Merge_Record&, const Merge_Record&)>;
+
+// The grouping of both merges, with the member and group lines of the report when a unit is given.
+Merge_Summary merge_core(const std::vector<Merge_Record>& records, const Equal_Test& equal, bool with_ivk,
+                         std::vector<Merged_Reflection>& merged, int report_unit) {
   merged.clear();
   Merge_Summary sum;
   const int n = static_cast<int>(records.size());
@@ -123,7 +130,11 @@ Merge_Summary Merge_Records(const std::vector<Merge_Record>& records, const CS::
   const auto at = [&](int i) -> const Merge_Record& { return r[static_cast<size_t>(i)]; };
   const bool listing = report_unit > 0;
   const auto member_line = [&](int i) {
-    if (listing)
+    if (!listing) return;
+    if (with_ivk)
+      vx::rt::write(report_unit, "(i5,3i4,i3,18x,2f12.3,12x,f10.4)", i, at(i).H[0], at(i).H[1], at(i).H[2], at(i).Ivk,
+                    at(i).F2, at(i).Sigma, at(i).S);
+    else
       vx::rt::write(report_unit, "(i5,3i4,18x,2f12.3,12x,f10.4)", i, at(i).H[0], at(i).H[1], at(i).H[2], at(i).F2,
                     at(i).Sigma, at(i).S);
   };
@@ -135,10 +146,8 @@ Merge_Summary Merge_Records(const std::vector<Merge_Record>& records, const CS::
     std::vector<int> members{i};
     int fin = i;
     member_line(i);
-    const vx::rt::V3<int> hi{at(i).H[0], at(i).H[1], at(i).H[2]};
     for (int j = i + 1; j <= n && std::fabs(at(j).S - at(i).S) <= 1.0e-5f; ++j) {
-      const vx::rt::V3<int> hj{at(j).H[0], at(j).H[1], at(j).H[2]};
-      if (!RU::Equal_Reflections(hi, hj, group, friedel)) continue;
+      if (!equal(at(i), at(j))) continue;
       group_of[static_cast<size_t>(j)] = i;
       members.push_back(j);
       fin = j;
@@ -162,14 +171,21 @@ Merge_Summary Merge_Records(const std::vector<Merge_Record>& records, const CS::
     g.S = at(i).S;
     g.F2 = mean;
     g.Sigma = S;
+    g.Ivk = at(i).Ivk;
+    g.Code = at(i).Code;
+    g.Calc = at(i).Calc;
     g.NEqv = static_cast<int>(members.size());
     g.Ini = i;
     g.Fin = fin;
     merged.push_back(g);
     sum_sigma += S;
     if (listing) {
-      vx::rt::write(report_unit, "(a,3i4,3i6,2f12.3)", "   =>", g.H[0], g.H[1], g.H[2], g.NEqv, g.Ini, g.Fin, g.F2,
-                    g.Sigma);
+      if (with_ivk)
+        vx::rt::write(report_unit, "(a,3i4,i3,3i6,2f12.3)", "   =>", g.H[0], g.H[1], g.H[2], g.Ivk, g.NEqv, g.Ini,
+                      g.Fin, g.F2, g.Sigma);
+      else
+        vx::rt::write(report_unit, "(a,3i4,3i6,2f12.3)", "   =>", g.H[0], g.H[1], g.H[2], g.NEqv, g.Ini, g.Fin, g.F2,
+                      g.Sigma);
       vx::rt::write_line(report_unit, "");
     }
     if (g.NEqv > 1) {
@@ -188,15 +204,10 @@ Merge_Summary Merge_Records(const std::vector<Merge_Record>& records, const CS::
   sum.R_Internal = 100.0f * sum_dev / std::max(1.0f, sum_f2);
   sum.R_Weighted = 100.0f * std::sqrt(sum_wdev / std::max(1.0f, sum_wf2));
   sum.Average_Sigma = sum.Groups > 0 ? sum_sigma / static_cast<float>(sum.Groups) : 0.0f;
-  if (!listing) return sum;
-  const int u = report_unit;
-  vx::rt::write_line(u, "");
-  vx::rt::write_line(u, "  FINAL LIST OF UNIQUE REFLECTIONS");
-  vx::rt::write_line(u, "  ================================");
-  vx::rt::write_line(u, "");
-  vx::rt::write_line(u, "   h   k   l       Fobs        SigmaFobs       Fcalc       Phase   Sin(Theta)/Lambda");
-  for (const Merged_Reflection& g : merged)
-    vx::rt::write(u, "(3i4,5f14.8)", g.H[0], g.H[1], g.H[2], g.F2, g.Sigma, g.Fcalc, g.Phase, g.S);
+  return sum;
+}
+
+void summary_lines(int u, const Merge_Summary& sum) {
   vx::rt::write_line(u, "");
   vx::rt::write(u, "(a,i6)", " => Number of reflections read               : ", sum.N);
   vx::rt::write(u, "(a,i6)", " => Number of valid independent   reflections: ", sum.Groups);
@@ -204,7 +215,139 @@ Merge_Summary Merge_Records(const std::vector<Merge_Record>& records, const CS::
   vx::rt::write(u, "(a,f6.2)", " => R-internal for equivalent reflections (%): ", sum.R_Internal);
   vx::rt::write(u, "(a,f6.2)", " => R-weighted for equivalent reflections (%): ", sum.R_Weighted);
   vx::rt::write(u, "(a,f6.2)", " => Average sigfob  equivalent reflections   : ", sum.Average_Sigma);
+}
+
+void final_list_head(int u) {
+  vx::rt::write_line(u, "");
+  vx::rt::write_line(u, "  FINAL LIST OF UNIQUE REFLECTIONS");
+  vx::rt::write_line(u, "  ================================");
+  vx::rt::write_line(u, "");
+}
+
+}  // namespace
+
+Merge_Summary Merge_Records(const std::vector<Merge_Record>& records, const CS::Space_Group& group, bool friedel,
+                            std::vector<Merged_Reflection>& merged, int report_unit) {
+  const Equal_Test equal = [&](const Merge_Record& a, const Merge_Record& b) {
+    return RU::Equal_Reflections(vx::rt::V3<int>{a.H[0], a.H[1], a.H[2]}, vx::rt::V3<int>{b.H[0], b.H[1], b.H[2]},
+                                 group, friedel);
+  };
+  const Merge_Summary sum = merge_core(records, equal, false, merged, report_unit);
+  if (report_unit <= 0) return sum;
+  const int u = report_unit;
+  final_list_head(u);
+  vx::rt::write_line(u, "   h   k   l       Fobs        SigmaFobs       Fcalc       Phase   Sin(Theta)/Lambda");
+  for (const Merged_Reflection& g : merged)
+    vx::rt::write(u, "(3i4,5f14.8)", g.H[0], g.H[1], g.H[2], g.F2, g.Sigma, g.Fcalc, g.Phase, g.S);
+  summary_lines(u, sum);
   return sum;
+}
+
+float Merge_Equivalents_Satellites(int pattern, int phase, int count, int count_before) {
+  namespace D = Vardex_Dimensions;
+  if (pattern < 1 || pattern > D::NPATT || phase < 1 || phase > D::NPHT) return 0.0f;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int rows = D::IREFS.allocated() ? D::IREFS.extent(1) : 0;
+  const int top = rows - std::max(count_before, 0);
+  const int bottom = std::max(top - std::max(count, 0) + 1, 1);
+  const int nvk = std::clamp(ph.Nvk, 0, D::N_EQ);
+  const int nd = std::clamp(ph.N_Domains, 0, 24);
+  const vx::rt::FVec<float, 25> fraction = Vardex_Sxtal_Lists::Domain_Fractions(phase, pattern);
+  std::vector<Merge_Record> records;
+  for (int r = top; r >= bottom; --r) {
+    Merge_Record m;
+    unpack(D::IREFS(r, pattern), m.H[0], m.H[1], m.H[2]);
+    m.Ivk = D::IHKL(r, pattern);
+    m.F2 = D::FOBS(r, pattern);
+    m.Sigma = D::SIGM(r, pattern);
+    m.S = D::REFS(r, 4, pattern);
+    m.Code = D::ICOD(r, pattern);
+    // A code without a domain of its own (0, negative, beyond the domains) takes the intensity unshared.
+    const int c = m.Code;
+    const float f = nd > 0 && c >= 1 && c <= nd ? fraction(c + 1) : 1.0f;
+    m.Calc = D::FF(r, pattern) * D::CORR(r, pattern) * f;
+    records.push_back(m);
+  }
+  if (records.empty()) {
+    FE::Fatal_Stop(" Merging of equivalent reflections: the set holds no reflection", 1);
+    return 0.0f;
+  }
+  const std::string base = FE::Job_Code.trimmed() + "_" + std::to_string(phase) + "_" + std::to_string(pattern);
+  const int u = vx::rt::free_unit();
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  o.action = "write";
+  if (!vx::rt::open(u, base + ".mrg", o).ok()) {
+    FE::Write_Line(" => Error opening the file: " + base + ".mrg");
+    FE::Set_Output_Lost();
+    return 0.0f;
+  }
+  const int mu = vx::rt::free_unit();
+  if (!vx::rt::open(mu, base + "_merged.int", o).ok()) {
+    FE::Write_Line(" => Error opening the file: " + base + "_merged.int");
+    FE::Set_Output_Lost();
+    FE::Close_Output(u);
+    return 0.0f;
+  }
+  const RD::Run_Record& run = RD::Run;
+  const float lambda = run.SC_Lambda > 0.0f ? run.SC_Lambda : RD::Pattern(pattern).Lambda1;
+  vx::rt::write_line(mu, run.Title.trimmed());
+  vx::rt::write_line(mu, nvk != 0 ? "(4i4,2f13.4,i3,4f8.4)" : "(3i4,2f13.4,i3,4f8.4)");
+  if (run.UB_Given != 0) {
+    vx::rt::write_line(mu, "!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    vx::rt::write(mu, "(f8.4,2i8,2f10.5,i5)", lambda, run.itypd, run.ipow, run.Polarp, run.Polarm, 1);
+    for (int i = 1; i <= 3; ++i) vx::rt::write(mu, "(3f9.4)", run.UB(i, 1), run.UB(i, 2), run.UB(i, 3));
+  } else {
+    vx::rt::write_line(mu, "!  Lambda  Itypdata  iPow ");
+    vx::rt::write(mu, "(f8.4,2i8)", lambda, run.itypd, run.ipow);
+  }
+  if (nvk != 0) {
+    vx::rt::write(mu, "(i5)", nvk);
+    for (int j = 1; j <= nvk; ++j) {
+      const RD::Propagation_Vector& kv = RD::Restraints(phase).Kvec(j);
+      vx::rt::write(mu, "(i5,3f10.5)", j, kv.K(1), kv.K(2), kv.K(3));
+    }
+  }
+  vx::rt::write_line(u, " DATA REDUCTION FILE ");
+  vx::rt::write_line(u, "");
+  vx::rt::write_line(u, "");
+  vx::rt::write_line(u, "    DETAILED TREATMENT OF REFLECTIONS");
+  vx::rt::write_line(u, "    =================================");
+  vx::rt::write_line(u, "");
+  vx::rt::write_line(u, nvk != 0 ? "  No    h   k   l  ivk NEqv   Ini   Fin     <Fobs2>       Sigma       Sin(theta)/lambda"
+                                 : "  No    h   k   l   NEqv   Ini   Fin     <Fobs2>       Sigma       Sin(theta)/lambda");
+  const Equal_Test equal = [](const Merge_Record& a, const Merge_Record& b) { return std::fabs(b.Calc - a.Calc) < 1.0e-4f; };
+  std::vector<Merged_Reflection> merged;
+  const Merge_Summary sum = merge_core(records, equal, nvk != 0, merged, u);
+  final_list_head(u);
+  vx::rt::write_line(u, nvk != 0 ? "   h   k   l ivk        Fobs     SigmaFobs cod    Fcalc    SinT/L     h1      h2      h3"
+                                 : "   h   k   l     Fobs        SigmaFobs cod      Fcalc     Sin(Theta)/Lambda");
+  float dev = 0.0f, total = 0.0f;
+  for (const Merged_Reflection& g : merged) {
+    float x[3] = {static_cast<float>(g.H[0]), static_cast<float>(g.H[1]), static_cast<float>(g.H[2])};
+    if (g.Ivk >= 1 && g.Ivk <= nvk)
+      for (int c = 0; c < 3; ++c) x[c] += RD::Restraints(phase).Kvec(g.Ivk).K(c + 1);
+    if (nvk != 0)
+      vx::rt::write(u, "(4i4,2f13.4,i3,2f10.4,3f8.2)", g.H[0], g.H[1], g.H[2], g.Ivk, g.F2, g.Sigma, g.Code, g.Calc, g.S,
+                    x[0], x[1], x[2]);
+    else
+      vx::rt::write(u, "(3i4,2f13.4,i3,4f8.4)", g.H[0], g.H[1], g.H[2], g.F2, g.Sigma, g.Code, g.Calc, g.S);
+    if (g.Calc > 0.01f) {
+      if (nvk != 0)
+        vx::rt::write(mu, "(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)", g.H[0], g.H[1], g.H[2], g.Ivk, g.F2, g.Sigma, g.Code,
+                      g.Calc, g.S, x[0], x[1], x[2]);
+      else
+        vx::rt::write(mu, "(3i4,2f13.4,i3,4f8.4)", g.H[0], g.H[1], g.H[2], g.F2, g.Sigma, g.Code, g.Calc, g.S);
+    }
+    dev += std::fabs(g.F2 - g.Calc);
+    total += g.F2;
+  }
+  const float rf = 100.0f * dev / std::max(1.0e-4f, total);
+  summary_lines(u, sum);
+  vx::rt::write(u, "(a,f6.2)", " => RF-factor (obs-calc) after averaging     : ", rf);
+  FE::Close_Output(u);
+  FE::Close_Output(mu);
+  return rf;
 }
 
 void Merge_Equivalents(int unit, int phase) {

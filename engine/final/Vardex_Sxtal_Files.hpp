@@ -33,6 +33,8 @@ bool Write_Simulated_Int_File(int phase, const std::vector<Simulated_Reflection>
 struct Merge_Record {
   int H[3] = {0, 0, 0};
   float Fcalc = 0.0f, Phase = 0.0f, F2 = 0.0f, Sigma = 0.0f, S = 0.0f;
+  int Ivk = 0, Code = 0;  // of a stored set: propagation-vector number and code
+  float Calc = 0.0f;      // of a stored set: the calculated intensity
 };
 
 // One unique reflection after the merge: the first member's indices, Fcalc, phase and s, the weighted mean of
@@ -41,6 +43,8 @@ struct Merged_Reflection {
   int H[3] = {0, 0, 0};
   float Fcalc = 0.0f, Phase = 0.0f, F2 = 0.0f, Sigma = 0.0f, S = 0.0f;
   int NEqv = 0, Ini = 0, Fin = 0;
+  int Ivk = 0, Code = 0;
+  float Calc = 0.0f;
 };
 
 struct Merge_Summary {
@@ -54,6 +58,13 @@ struct Merge_Summary {
 // summary of the data-reduction report are written on it.
 Merge_Summary Merge_Records(const std::vector<Merge_Record>& records, const ORVL_Crystallographic_Symmetry::Space_Group& group,
                             bool friedel, std::vector<Merged_Reflection>& merged, int report_unit = 0);
+
+// Merges the reflections of the phase's set in the pattern (count reflections below the top block of the phases
+// before it) that have the same s and the same calculated intensity FF CORR times the domain fraction of their
+// code: the report goes to code_<phase>_<pattern>.mrg, the merged set (the groups whose calculated intensity
+// exceeds 0.01) to code_<phase>_<pattern>_merged.int in the layout of the integrated-intensity files. Returns the
+// RF factor after averaging, in percent.
+float Merge_Equivalents_Satellites(int pattern, int phase, int count, int count_before);
 
 // Merges the observed-calculated list on the unit (records (3i4,5f14.6): h, k, l, Fcalc, phase, F2, sigma, s)
 // with the phase's group and cell: the report goes to the job's code + ".mrg" and the unit is rewritten with one

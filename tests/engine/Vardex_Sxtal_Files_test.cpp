@@ -347,3 +347,52 @@ TEST(Write_Cdr_Template, ClusterFileForALaterRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// Three satellites of k = (0.5 0 0) at the top of the arrays: (1 0 0)+k and (-2 0 0)+k of equal s and calculated
+// intensity (F2 100 and 120, sigma 10), and a weak (0 1 0)+k of calculated intensity 0.005.
+TEST(Merge_Equivalents_Satellites, MergedFileReportAndRf) {
+  engine_test::Scratch_Folder folder("sxtal_mrg_sat");
+  engine_test::allocate_kernel_arrays();
+  RD::Set_Control_Defaults();
+  RD::Phase(1) = RD::Phase_Record{};
+  RD::Phase_Pattern(1, 1) = RD::Phase_Pattern_Record{};
+  RD::Run.Title = "Satellites";
+  RD::Run.SC_Lambda = 1.0f;
+  RD::Phase(1).Nvk = 1;
+  RD::Restraints(1).Kvec(1).K = {0.5f, 0.0f, 0.0f};
+  FE::Set_Job_Code("job");
+  const int hkl[3][3] = {{1, 0, 0}, {-2, 0, 0}, {0, 1, 0}};
+  const float f2[3] = {100.0f, 120.0f, 1.0f}, ff[3] = {105.0f, 105.0f, 0.005f}, s[3] = {0.15f, 0.15f, 0.2f};
+  for (int i = 0; i < 3; ++i) {
+    const int g = D::MaxREFLX - i;
+    D::IREFS(g, 1) = (hkl[i][0] + 128) * 65536 + (hkl[i][1] + 128) * 256 + (hkl[i][2] + 128);
+    D::IHKL(g, 1) = 1;
+    D::FOBS(g, 1) = f2[i];
+    D::SIGM(g, 1) = 10.0f;
+    D::FF(g, 1) = ff[i];
+    D::CORR(g, 1) = 1.0f;
+    D::ICOD(g, 1) = 1;
+    D::REFS(g, 4, 1) = s[i];
+  }
+  const float rf = SF::Merge_Equivalents_Satellites(1, 1, 3, 0);
+  // |110 - 105| + |1 - 0.005| over 111.
+  EXPECT_NEAR(rf, 100.0f * (5.0f + 0.995f) / 111.0f, 1e-3f);
+  const std::vector<std::string> merged = engine_test::file_lines(folder.path() + "/job_1_1_merged.int");
+  ASSERT_EQ(merged.size(), 7u) << engine_test::join_lines(merged);
+  EXPECT_EQ(merged[1], "(4i4,2f13.4,i3,4f8.4)");
+  EXPECT_EQ(merged[2], "!  Lambda  Itypdata  iPow ");
+  EXPECT_EQ(merged[4], "    1");
+  EXPECT_EQ(merged[6], vx::rt::sformat("(4i4,2f13.4,i3,f8.2,f8.4,3f8.2)", 1, 0, 0, 1, 110.0f, 20.0f, 1, 105.0f, 0.15f,
+                                       1.5f, 0.0f, 0.0f));
+  const std::vector<std::string> mrg = engine_test::file_lines(folder.path() + "/job_1_1.mrg");
+  ASSERT_FALSE(mrg.empty());
+  EXPECT_EQ(mrg.back(), vx::rt::sformat("(a,f6.2)", " => RF-factor (obs-calc) after averaging     : ", rf));
+  EXPECT_NE(std::find(mrg.begin(), mrg.end(),
+                      "  No    h   k   l  ivk NEqv   Ini   Fin     <Fobs2>       Sigma       Sin(theta)/lambda"),
+            mrg.end());
+  EXPECT_NE(std::find(mrg.begin(), mrg.end(), " => R-internal for equivalent reflections (%):   9.09"), mrg.end());
+}
+
+}  // namespace
