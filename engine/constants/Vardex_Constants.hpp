@@ -67,6 +67,7 @@ inline constexpr int Bac_Unit = 12;         // the background file .bac
 inline constexpr int Resolution_Unit = 13;  // the instrumental resolution file .irf
 inline constexpr int Prf_Unit = 17;         // the profile file .prf
 inline constexpr int Correction_Unit = 25;  // the intensity-correction file .cor
+inline constexpr int Magnetic_Domain_Unit = 30;  // code_mdom.hkl, the magnetic-domain contributions
 inline constexpr int Log_Unit = 34;         // the log file that takes the screen lines
 inline constexpr int Background_Profile_Unit = 99;  // an additional background profile .bac
 inline constexpr int Ort_Unit_Base = 139;           // code<phase>.ort of a rigid-body phase: unit 139 + phase

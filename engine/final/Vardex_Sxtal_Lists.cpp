@@ -1,0 +1,421 @@
+// Observed and calculated lists of the single-crystal sets.
+#include "final/Vardex_Sxtal_Lists.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <numeric>
+
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "final/Vardex_Sxtal_Files.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+struct Vardex_Sxtal_Lists::Sxtal_Lists_Access {
+  static constexpr Sxtal_Lists_Variables& Values = Sxtal_Lists_Store::Values;
+};
+namespace {
+auto& V = Vardex_Sxtal_Lists::Sxtal_Lists_Access::Values;
+}
+
+namespace Vardex_Sxtal_Lists {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace SF = Vardex_Sxtal_Files;
+
+namespace {
+
+using Vardex_Constants::Deg_Per_Rad_F;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Prf_Unit;
+using Vardex_Constants::Summary_Unit;
+
+constexpr int Fourier_Unit = 9;
+constexpr int Bad_Unit = 77;
+
+const std::string Bad_Title = "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)";
+
+float ratio(float a, float b) { return b != 0.0f ? a / b : 0.0f; }
+float root_ratio(float a, float b) { return b > 0.0f ? std::sqrt(std::max(a, 0.0f) / b) : 0.0f; }
+
+}  // namespace
+
+void Reset_Sxtal_Lists_Variables() { V = Sxtal_Lists_Variables{}; }
+
+int Scale_Slot(int c) {
+  c = std::abs(c);
+  if (c > 24) return 0;
+  if (c <= 1) return RD::slot::Scale;
+  if (c <= 5) return c;
+  if (c == 6) return 12;
+  if (c <= 21) return c + 13;
+  return c + 14;  // 22, 23, 24: slots 36, 37, 38
+}
+
+vx::rt::FVec<float, 25> Domain_Fractions(int phase, int pattern) {
+  vx::rt::FVec<float, 25> f{};
+  const int n = std::clamp(RD::Phase(phase).N_Domains, 0, 24);
+  float sum = 0.0f;
+  for (int i = 1; i < n; ++i) {
+    f(i + 1) = RD::Phase_Pattern(phase, pattern).Val(Scale_Slot(i + 1));
+    sum += f(i + 1);
+  }
+  if (n > 0) f(n + 1) = 1.0f - sum;
+  return f;
+}
+
+Factors Reliability_Factors(const Set_Record& set, const Call_Sums& s, bool with_vectors) {
+  Factors f;
+  if (set.Itypdata == 2) {
+    f.RFlip = 100.0f * s.Abs_Diff[0] / std::max(1.0f, set.Sum_Flip);
+    f.RFlipW = 100.0f * std::sqrt(s.W_Diff2[0] / std::max(1.0f, set.Sum_W_Flip2));
+  }
+  f.R1 = 100.0f * ratio(s.Abs_Diff[0], set.Sum_Gobs);
+  f.RF = 100.0f * ratio(s.Root_Diff[0], set.Sum_Root_Gobs);
+  const int dof = set.Nobserv - set.Phase_Param_Count;
+  f.Few_Observations = dof < 1;
+  f.Chi2 = s.W_Diff2[0] / static_cast<float>(std::max(1, dof));
+  f.RF2w = 100.0f * root_ratio(s.W_Diff2[0], s.W_Obs2[0]);
+  if (with_vectors) {
+    if (set.Sum_Root_Gobs_Fund > 1.0f) {
+      f.RF2w_Fund = 100.0f * root_ratio(s.W_Diff2[1], s.W_Obs2[1]);
+      f.RF2_Fund = 100.0f * ratio(s.Abs_Diff[1], set.Sum_Gobs_Fund);
+      f.RF_Fund = 100.0f * ratio(s.Root_Diff[1], set.Sum_Root_Gobs_Fund);
+    }
+    if (set.Sum_Root_Gobs_Sat > 1.0f) {
+      f.RF_Sat = 100.0f * ratio(s.Root_Diff[2], set.Sum_Root_Gobs_Sat);
+      f.RF2_Sat = 100.0f * ratio(s.Abs_Diff[2], set.Sum_Gobs_Sat);
+      f.RF2w_Sat = 100.0f * root_ratio(s.W_Diff2[2], s.W_Obs2[2]);
+    }
+  }
+  return f;
+}
+
+float Fourier_Sigma(float fo, float gobs, float sigma) {
+  const float propagated = gobs > 0.0f ? fo * sigma / (2.0f * gobs) : 0.0f;
+  return std::max(0.001f * fo, propagated);
+}
+
+std::string Fourier_Line(int fou, int h, int k, int l, float a, float b, float fc, float phi, float fo, float sigf,
+                         float s, std::string_view mark) {
+  const std::string mark9 = std::string(4, ' ').append(mark);
+  const float rad = phi / Deg_Per_Rad_F;
+  switch (std::abs(fou)) {
+    case 1: return vx::rt::sformat("(3i5,4f10.4)", h, k, l, fc, phi, fo, sigf);
+    case 2: return vx::rt::sformat("(3i4,2f8.2)", h, k, l, fo, sigf);
+    case 3: return vx::rt::sformat("(3i4,3f10.4,f8.5)", h, k, l, a, b, fo, s);
+    case 4: return vx::rt::sformat("(3i4,3f12.4,a)", h, k, l, fo, fc, phi, mark9);
+    case 5: return vx::rt::sformat("(3i4,5f14.6,a)", h, k, l, fc, phi, fo, sigf, s, mark9);
+    case 6: return vx::rt::sformat("(3i4,3f14.6,a)", h, k, l, fo * std::cos(rad), fo * std::sin(rad), sigf, mark9);
+    default: return std::string();
+  }
+}
+
+namespace {
+
+// The heading of the set's kind on the listing: its first line, then the column texts as one line.
+void listing_heading(const Set_Record& set) {
+  const char* const mag = "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz";
+  const char* const miv = "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
+  const char* const first = "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)";
+  if (set.iPow == 2)
+    vx::rt::write(Listing_Unit, "(a,/,a,a,a,a)", " => Ical= scale*j*LP*Corr*F2  (C.W.)", first,
+                  "      Dif/sig        F2cal(Nuc+Mag)        jLP     Sinthet/lamb", mag, miv);
+  else if (set.iPow == -2)
+    vx::rt::write(Listing_Unit, "(a,/,a,a,a,a)", " => Ical=  j*F2  (T.O.F.)", first,
+                  "      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb", mag, miv);
+  else
+    vx::rt::write(Listing_Unit, "(a,/,a,a,a,a)", " => F2cal= scale*Corr*F2",
+                  "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)",
+                  "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr", mag, miv);
+}
+
+// The magnetic structure-factor vector of the reflection (real and imaginary parts by axis) and its part
+// perpendicular to the scattering vector, in the same components.
+void magnetic_vectors(int g, int pattern, int phase, const float hr[3], float msf[6], float miv[6]) {
+  std::fill_n(msf, 6, 0.0f);
+  std::fill_n(miv, 6, 0.0f);
+  if (pattern != 1 || !D::Mhv.allocated() || g < D::Mhv.lbound(2) || g > D::Mhv.ubound(2)) return;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const float s = D::REFS(g, 4, pattern);
+  float q[3], e[3];
+  for (int a = 0; a < 3; ++a) q[a] = s * hr[a];
+  for (int a = 0; a < 3; ++a) {
+    e[a] = 0.0f;
+    for (int b = 0; b < 3; ++b) e[a] += ph.Cell.GR(a + 1, b + 1) * q[b];
+  }
+  for (int part = 0; part < 2; ++part) {
+    float m[3], p = 0.0f;
+    for (int a = 0; a < 3; ++a) {
+      const std::complex<float> c = D::Mhv(a + 1, g);
+      msf[2 * a + part] = part == 0 ? c.real() : c.imag();
+      const float len = ph.Cell.Lengths(a + 1);
+      m[a] = len != 0.0f ? msf[2 * a + part] / len : 0.0f;
+      p += m[a] * q[a];
+    }
+    for (int a = 0; a < 3; ++a) miv[2 * a + part] = ph.Cell.Lengths(a + 1) * (m[a] - p * e[a]);
+  }
+}
+
+struct Profile_Slot {
+  int h, k, l, ivk;
+  float s, gobs, gcal, sigma, dif;
+  std::string text;
+};
+
+}  // namespace
+
+Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) {
+  if (set.Itypdata == 2) FE::Stop_Not_Available("the observed/calculated list of flipping ratios");
+  const RD::Run_Record& run = RD::Run;
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const bool final_mode = mode == 1;
+  const bool simulation = run.Cry == 4;
+  const int nvk = std::clamp(ph.Nvk, 0, D::N_EQ);
+  const vx::rt::FVec<float, 25> fd = Domain_Fractions(phase, pattern);
+  const bool domains = ph.N_Domains > 0;
+  const int maxreflx = D::IREFS.allocated() ? D::IREFS.extent(1) : 0;
+
+  if (final_mode) {
+    if (pat.Fou == 1 || pat.Fou == 2 || pat.Fou == -1 || pat.Fou == -2)
+      vx::rt::write(Fourier_Unit, "(a,i3,1x,a30)", " Phase no.: ", phase, ph.Name.view());
+    listing_heading(set);
+    if (!simulation) {
+      vx::rt::OpenOptions o;
+      o.status = "unknown";
+      o.action = "write";
+      vx::rt::open(Bad_Unit, FE::Job_Code.trimmed() + "_bad_refl.hkl", o);
+      vx::rt::write(Bad_Unit, "(a,/,a)", Bad_Title, "  ------------------------------------------------------------");
+      vx::rt::write(Bad_Unit, "(a,a)", "  => PCR-file:", FE::Job_Code.trimmed() + ".pcr");
+      vx::rt::write(Bad_Unit, "(a,/,a)", "  => F2cal= scale*Corr*F2",
+                    "   h   k   l ivk   cod      F2obs         F2cal       Dif/sig   ");
+    }
+  }
+
+  set.Sum_W_Obs2 = set.Sum_W_Obs2_Fund = set.Sum_W_Obs2_Sat = 0.0f;
+  Call_Sums sums;
+  const int first = std::max(0, maxreflx - (set.Count_Before + set.Count)) + 1;
+  const int last = std::min(first - 1 + set.Count, maxreflx);
+  const bool half_lambda = pp.Num(RD::slot::X_Lambda_Half) != 0 || pp.Val(RD::slot::X_Lambda_Half) > 1.0e-4f;
+  if (mode == 0) V.Max_Dif_Sig = 0.0f;
+  const auto& w = D::WGHT.allocated() ? D::WGHT(pattern) : Vardex_Dimensions::Weighting_Record{};
+  float carried = 0.0f;
+  bool group_open = false;
+  int m = 0;
+  std::vector<Profile_Slot> slots;
+  std::vector<SF::Simulated_Reflection> simulated;
+  const int bk_base = D::MaxPOINT - D::MaxREFLX;
+
+  for (int g = last; g >= first; --g) {
+    const int p = std::abs(D::IREFS(g, pattern));
+    const int h = (p / 65536) % 256 - 128, k = (p / 256) % 256 - 128, l = p % 256 - 128;
+    const int ivk = D::IHKL(g, pattern);
+    float hr[3] = {static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+    if (nvk != 0 && ivk >= 1 && ivk <= nvk)
+      for (int c = 0; c < 3; ++c) hr[c] += RD::Restraints(phase).Kvec(ivk).K(c + 1);
+    const int c = D::ICOD(g, pattern);
+    // A code beyond the scale table or the domains has no scale: the reflection is left out.
+    const bool known = std::abs(c) <= 24 && (!domains || std::abs(c) <= ph.N_Domains);
+    float u = 0.0f;
+    if (known) u = domains ? pp.Val(RD::slot::Scale) * fd(std::abs(c) + 1) : pp.Val(Scale_Slot(c));
+    float v = 0.0f, imag = 0.0f, b = 0.0f;
+    std::string mark = " Excl";
+    if ((c != 0 && known) || half_lambda) {
+      if (c == 0) u = pp.Val(Scale_Slot(D::IWW.allocated() ? D::IWW(g, pattern) : 0));
+      if (half_lambda) {
+        ++m;
+        const int t = maxreflx - set.Count_All_Phases - m;
+        if (t >= 1 && t <= maxreflx)
+          b = u * pp.Val(RD::slot::X_Lambda_Half) * D::CORR(t, pattern) * D::FF(t, pattern);
+      }
+      v = u * D::CORR(g, pattern) * D::FF(g, pattern) + b;
+      if (bk_base + g >= 1 && bk_base + g <= D::BK.ubound(1))
+        imag = u * D::BK(bk_base + g, pattern) * D::CORR(g, pattern);
+      mark = "     ";
+    }
+    float msf[6], miv[6];
+    magnetic_vectors(g, pattern, phase, hr, msf, miv);
+    const float s = D::REFS(g, 4, pattern);
+    const float gobs = simulation ? v : D::FOBS(g, pattern);
+    const float ical = v + carried;
+    const std::string extra = std::string("  ").append(D::extraSXinfo(g, pattern).view());
+    if (gobs < 0.0f && set.iPow != 0) {
+      group_open = true;
+      carried = ical;
+      if (final_mode) {
+        if (std::abs(set.iPow) == 2)
+          vx::rt::write(Listing_Unit, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h, k, l,
+                        ivk, D::MLT(g, pattern), v, imag, D::FF(g, pattern), D::CORR(g, pattern), s, msf, miv, extra);
+        else
+          vx::rt::write(Listing_Unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5,2x,a)", h, k, l,
+                        ivk, c, v, imag, D::CORR(g, pattern), mark, s, b, msf, miv, extra);
+      }
+      continue;
+    }
+    const float sigma = D::SIGM(g, pattern);
+    float delta = 0.0f, var = 1.0e20f, q = 1.0f;
+    mark = " Excl";
+    if (!(gobs < pp.Rmub * sigma) && c != 0 && known) {
+      delta = gobs - ical;
+      switch (pat.Iwg) {
+        case 1:
+          var = set.Mean_Variance;
+          break;
+        case 2: {
+          const float P = (2.0f * ical + gobs) / 3.0f;
+          var = sigma * sigma + 0.04f * P * P;
+          break;
+        }
+        case 3: {
+          const float P = w.f * gobs + (1.0f - w.f) * ical;
+          var = sigma * sigma + (w.a * P) * (w.a * P) + w.b * P + w.d + w.e * s;
+          if (w.c < -1.0e-4f) q = 1.0f - std::exp(w.c * s * s);
+          else if (w.c > 1.0e-4f) q = std::exp(w.c * s * s);
+          break;
+        }
+        default:
+          var = sigma * sigma;
+      }
+      if (pp.Rmuc > 0.9f && set.Set_Chi2 > 0.1f) var *= set.Set_Chi2;
+      // A reflection without variance has no weight.
+      const float wt = var > 0.0f ? q / var : 0.0f;
+      const int part = ivk == 0 ? 1 : 2;
+      const float root = std::fabs(std::sqrt(std::max(gobs, 0.0f)) - std::sqrt(std::fabs(ical)));
+      for (const int i : {0, part}) {
+        sums.Abs_Diff[i] += std::fabs(delta);
+        sums.W_Diff2[i] += wt * delta * delta;
+        sums.Root_Diff[i] += root;
+        sums.W_Obs2[i] += wt * gobs * gobs;
+      }
+      mark = "     ";
+    }
+    const float dif = var > 0.0f && var < 1.0e20f ? delta * std::sqrt(q / var) : 0.0f;
+    if (mode == 0) V.Max_Dif_Sig = std::max(V.Max_Dif_Sig, std::fabs(dif));
+    if (final_mode) {
+      if (pat.Prf != 0 && mark == "     ")
+        slots.push_back({h, k, l, ivk, s, gobs, ical, sigma, dif, extra.substr(0, 60)});
+      if (set.iPow == 1) {
+        vx::rt::write(Listing_Unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h, k, l, ivk,
+                      c, v, imag, D::CORR(g, pattern), mark, s, b, msf, miv);
+        vx::rt::write(Listing_Unit, "(22x,2f13.4,14x,f14.4)", gobs, ical, dif);
+      } else if (std::abs(set.iPow) == 2) {
+        vx::rt::write(Listing_Unit, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", h, k, l, ivk,
+                      D::MLT(g, pattern), v, imag, D::FF(g, pattern), D::CORR(g, pattern), s, msf, miv);
+        vx::rt::write(Listing_Unit, "(22x,2f13.4,14x,f14.4,a)", gobs, ical, dif, mark);
+      } else {
+        vx::rt::write(Listing_Unit, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h, k, l, ivk, c, gobs,
+                      v, imag, dif, D::CORR(g, pattern), mark, s, b, msf, miv);
+        if (!simulation && std::fabs(dif) > 0.6f * V.Max_Dif_Sig)
+          vx::rt::write(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, ivk, c, gobs, v, dif);
+      }
+      if (pat.Fou != 0) {
+        // The entries of the group that ends here, from its first member down to g.
+        const float r = ical > 0.0f ? std::sqrt(std::max(gobs, 0.0f) / ical) : 1.0f;
+        int top = g;
+        while (group_open && top < last && D::FOBS(top + 1, pattern) < 0.0f && top - g < 250) ++top;
+        for (int t = top; t >= g; --t) {
+          const int ct = D::ICOD(t, pattern);
+          if (ct == 0 || std::abs(ct) > 24) continue;
+          const int pt = std::abs(D::IREFS(t, pattern));
+          const float fc = std::sqrt(std::max(D::FF(t, pattern), 0.0f));
+          const float fo = fc * r;
+          const float sigf = Fourier_Sigma(fo, gobs, sigma);
+          vx::rt::write_line(Fourier_Unit,
+                             Fourier_Line(pat.Fou, (pt / 65536) % 256 - 128, (pt / 256) % 256 - 128, pt % 256 - 128,
+                                          D::ASFA(t, pattern), D::BSFA(t, pattern), fc,
+                                          D::FHASEN(t, pattern) * Deg_Per_Rad_F, fo, sigf, D::REFS(t, 4, pattern),
+                                          mark));
+        }
+      }
+    }
+    if (simulation) simulated.push_back({D::IREFS(g, pattern), ivk, v, D::CORR(g, pattern), D::GAM(g, pattern)});
+    carried = 0.0f;
+    group_open = false;
+  }
+  set.Sum_W_Obs2 = sums.W_Obs2[0];
+  set.Sum_W_Obs2_Fund = sums.W_Obs2[1];
+  set.Sum_W_Obs2_Sat = sums.W_Obs2[2];
+
+  if (final_mode) {
+    if (pat.Prf != 0) {
+      FE::Open_Job_Files(11, pattern, -phase);
+      if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
+      const std::string title = run.Title.view().substr(0, 4) == "COMM" ? std::string(run.Title.view().substr(4))
+                                                                       : std::string(run.Title.view());
+      vx::rt::write_line(Prf_Unit, vx::rt::trim(title));
+      vx::rt::write(Prf_Unit, "(a,a)", " Sinthet/lamb       Gobs        Gcal      Sigma     DIF/Sigma  h   k   l   iv",
+                    "        Additional information            ");
+      std::stable_sort(slots.begin(), slots.end(), [](const Profile_Slot& a, const Profile_Slot& b) { return a.s < b.s; });
+      for (const Profile_Slot& sl : slots)
+        vx::rt::write(Prf_Unit, "(f12.5,4f12.2,3i4,i5,a)", sl.s, sl.gobs, sl.gcal, sl.sigma, sl.dif, sl.h, sl.k, sl.l,
+                      sl.ivk, vx::rt::trim(sl.text));
+    }
+    if (pat.Fou == 5 && phase == RD::Phase_Count()) {
+      vx::rt::flush(Fourier_Unit);
+      SF::Merge_Equivalents(Fourier_Unit, 1);
+      FE::Close_Output(Fourier_Unit);
+    }
+    if (!simulation) FE::Close_Output(Bad_Unit);
+    if (pat.Prf != 0) FE::Close_Output(Prf_Unit);
+  }
+
+  const Factors f = Reliability_Factors(set, sums, nvk != 0);
+  set.Set_Chi2 = f.Chi2;
+  if (f.Few_Observations && mode != 2)
+    FE::Write_Line(" => Warning: no more observations than refined parameters of the phase: Chi2 divided by 1");
+  if (mode == 0) {
+    FE::Write_Message(" => Phase:", phase, 0.0f, 1);
+    if (std::abs(set.iPow) > 1) {
+      FE::Write_Message(" =>    RF2 -factor : ", 0, f.R1, 2);
+      FE::Write_Message(" =>    RF2w-factor : ", 0, f.RF2w, 2);
+      FE::Write_Message(" =>    Chi2(Intens): ", 0, f.Chi2, 2);
+    } else {
+      FE::Write_Message(" =>    RF2 -factor : ", 0, f.R1, 2);
+      FE::Write_Message(" =>    RF2w-factor : ", 0, f.RF2w, 2);
+      FE::Write_Message(" =>    RF  -factor : ", 0, f.RF, 2);
+      FE::Write_Message(" =>    Chi2(Intens): ", 0, f.Chi2, 2);
+      if (nvk != 0) {
+        FE::Write_Message(" => RF2-satellites : ", 0, f.RF2_Sat, 2);
+        FE::Write_Message(" => RF -satellites : ", 0, f.RF_Sat, 2);
+      }
+    }
+  }
+  if (mode == 0 || mode == 1) {
+    std::vector<int> units;
+    if (mode == 1) units = {Summary_Unit, Listing_Unit};
+    else units = {Listing_Unit};
+    for (const int u : units) {
+      if (mode == 1) {
+        vx::rt::write(u, "(/,a)", "     -----------------------------------------------------");
+        vx::rt::write(u, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", pattern);
+        vx::rt::write(u, "(a)", "     -----------------------------------------------------");
+      }
+      if (std::abs(set.iPow) > 1)
+        vx::rt::write(u, "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3)",
+                      phase, f.R1, f.RF2w, f.Chi2);
+      else
+        vx::rt::write(u, "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    RF  -factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)",
+                      phase, f.R1, f.RF2w, f.RF, f.Chi2);
+      if (mode == 1 && std::abs(set.iPow) <= 1 && nvk != 0) {
+        vx::rt::write(u, "(a,g10.3)", " =>    RF2 - fundamental reflections: ", f.RF2_Fund);
+        vx::rt::write(u, "(a,g10.3)", " =>    RF  - fundamental reflections: ", f.RF_Fund);
+        vx::rt::write(u, "(a,g10.3)", " =>    RF2w- fundamental reflections: ", f.RF2w_Fund);
+        vx::rt::write(u, "(a,g10.3)", " =>    RF2 - satellite   reflections: ", f.RF2_Sat);
+        vx::rt::write(u, "(a,g10.3)", " =>    RF  - satellite   reflections: ", f.RF_Sat);
+        vx::rt::write(u, "(a,g10.3)", " =>    RF2w- satellite   reflections: ", f.RF2w_Sat);
+      }
+    }
+  }
+  if (simulation && mode == 1) SF::Write_Simulated_Int_File(phase, simulated);
+  return f;
+}
+
+}  // namespace Vardex_Sxtal_Lists

@@ -1,0 +1,80 @@
+// Observed and calculated lists of the single-crystal sets: the per-reflection comparison, the bad-reflection
+// file, the profile-file list, the Fourier lines and the reliability factors of a set.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
+namespace Vardex_Sxtal_Lists {
+
+struct Sxtal_Lists_Access;  // this module's write key, defined where it writes
+
+struct Sxtal_Lists_Variables {
+  // The largest absolute weighted difference of the last mode-0 call, whichever set it was.
+  float Max_Dif_Sig = 0.0f;
+};
+
+using Sxtal_Lists_Store = vx::rt::Owned_State<Sxtal_Lists_Variables, Sxtal_Lists_Access, ::Vardex_Test_Access>;
+inline constexpr const float& Max_Dif_Sig = Sxtal_Lists_Store::View.Max_Dif_Sig;
+void Reset_Sxtal_Lists_Variables();
+
+// What the lists read and leave of one set (the reader's sums, its kind, its chi2): the caller keeps it with the
+// set and hands it to every call.
+struct Set_Record {
+  int iPow = 0, Itypdata = 0;
+  int Count = 0;             // reflections of the set (its block)
+  int Count_Before = 0;      // reflections of the phases before it in the pattern (the blocks above)
+  int Count_All_Phases = 0;  // reflections of every phase of the pattern (the lambda/2 companions lie below)
+  int Nobserv = 0, Phase_Param_Count = 0;
+  float Mean_Variance = 1.0f;
+  float Sum_Gobs = 0.0f, Sum_Root_Gobs = 0.0f, Sum_Gobs_Fund = 0.0f, Sum_Root_Gobs_Fund = 0.0f;
+  float Sum_Gobs_Sat = 0.0f, Sum_Root_Gobs_Sat = 0.0f, Sum_Flip = 0.0f, Sum_W_Flip2 = 0.0f;
+  // Left by every call.
+  float Set_Chi2 = 1.0f;
+  float Sum_W_Obs2 = 0.0f, Sum_W_Obs2_Fund = 0.0f, Sum_W_Obs2_Sat = 0.0f;
+};
+
+// The factors of one call.
+struct Factors {
+  float R1 = 0.0f, RF = 0.0f, RF2w = 0.0f, Chi2 = 0.0f, RFlip = 0.0f, RFlipW = 0.0f;
+  float RF2_Fund = 0.0f, RF_Fund = 0.0f, RF2w_Fund = 0.0f, RF2_Sat = 0.0f, RF_Sat = 0.0f, RF2w_Sat = 0.0f;
+  bool Few_Observations = false;  // Nobserv - P below 1: chi2 divided by 1
+};
+
+// The sums of the included reflections of a call (all, fundamental, satellite).
+struct Call_Sums {
+  float Abs_Diff[3] = {}, W_Diff2[3] = {}, Root_Diff[3] = {}, W_Obs2[3] = {};
+};
+
+// The phase-parameter slot of the scale of reflection code c (|c| 0..24; 0 outside).
+int Scale_Slot(int c);
+
+// f(0) = 0, f(i) the fraction of domain i for i < N_Domains, the last domain the remainder (at most 24).
+vx::rt::FVec<float, 25> Domain_Fractions(int phase, int pattern);
+
+// The factors of the sums: a zero denominator gives 0; chi2 is divided by max(1, Nobserv - P).
+Factors Reliability_Factors(const Set_Record& set, const Call_Sums& sums, bool with_vectors);
+
+// The standard deviation of the observed modulus Fo = Fc r of a reflection of scale u and correction y, from the
+// sigma of Gobs: max(0.001 Fo, Fo sigma / (2 Gobs)), the propagated sigma.
+float Fourier_Sigma(float fo, float gobs, float sigma);
+
+// One line of the Fourier file in the layout of |Fou| (1-6; empty otherwise).
+std::string Fourier_Line(int fou, int h, int k, int l, float a, float b, float fc, float phi, float fo, float sigf,
+                         float s, std::string_view mark);
+
+// Compares every reflection of the phase's set in the pattern with its calculated value: mode 2 the statistics
+// only, mode 0 also the largest weighted difference and the factors on the screen and the listing, mode 1 every
+// list and file (listing, bad reflections unless Cry is 4, the profile-file list when Prf is set, the Fourier
+// lines when Fou is set) and the factors on the listing and the summary. Updates the set's chi2 and weighted
+// sums. Under Cry 4 the calculated values are the observed ones and the set is written as a simulated .int file.
+// Flipping-ratio sets are not in this build (refused in one line).
+Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set);
+
+}  // namespace Vardex_Sxtal_Lists

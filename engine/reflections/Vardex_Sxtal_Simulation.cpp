@@ -1,0 +1,233 @@
+// Single-crystal simulation of integrated intensities.
+#include "reflections/Vardex_Sxtal_Simulation.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "reflections/Vardex_Sxtal_Reflections.hpp"
+#include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
+#include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
+
+namespace Vardex_Sxtal_Simulation {
+
+namespace RD = Vardex_Run_Data::Setup_Writes;
+namespace D = Vardex_Dimensions::Setup_Writes;
+namespace FE = Vardex_Front_End;
+namespace VR = Vardex_Reflections;
+namespace FS = Vardex_Fast_Structure_Factor;
+namespace MK = Vardex_Magnetic_Structure_Factor;
+namespace MB = Vardex_Magnetic_Basis_Structure_Factor;
+namespace MC = Vardex_Magnetic_Centric_Structure_Factor;
+namespace MU = Vardex_Magnetic_User_Structure_Factor;
+namespace RB = Vardex_Rigid_Body;
+namespace SX = Vardex_Sxtal_Reflections;
+
+namespace {
+
+using Vardex_Constants::Magnetic_Domain_Unit;
+using vx::rt::V3;
+
+// The arguments every kernel of one reflection takes.
+struct Reflection_Call {
+  int pattern, last, refl, phase, nsym, nat, offset, cen;
+  V3<float> h;
+  float s2;
+};
+
+enum class Magnetic_Kernel { Fast, Basis, Centric };
+
+float magnetic_value(Magnetic_Kernel k, const Reflection_Call& c, const MK::Call_Options& o) {
+  float f2 = 0.0f;
+  switch (k) {
+    case Magnetic_Kernel::Fast:
+      MK::Strf_Magnetic_Fast(c.pattern, c.last, c.refl, c.phase, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, f2, o);
+      break;
+    case Magnetic_Kernel::Basis:
+      MB::Strf_Magnetic_Basis_Fast(c.pattern, c.last, c.refl, c.phase, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, f2,
+                                   o);
+      break;
+    case Magnetic_Kernel::Centric: {
+      MK::Call_Options v = o;
+      v.Value_Only = true;
+      MC::Strf_Magnetic_Centric(c.pattern, c.refl, c.phase, c.nsym, c.nat, c.offset, c.cen, c.h, c.s2, f2, v);
+      break;
+    }
+  }
+  return f2;
+}
+
+// The magnetic F2 of a reflection: the chiral mixing without domains, the domains' populations with them. The
+// domain values (then the chiral ones) are kept in fd for the domain-contribution file.
+float magnetic_f2(Magnetic_Kernel k, const Reflection_Call& c, bool chiral_mixing, std::vector<float>& fd) {
+  fd.clear();
+  const RD::Phase_Record& ph = RD::Phase(c.phase);
+  const int set_number = ph.Domain_Set;
+  if (set_number < 1 || set_number > RD::N_DOMAIN_SETS) {
+    const float m = magnetic_value(k, c, {});
+    if (!chiral_mixing || ph.Chiral_Flag == 0) return m;
+    const float x = RD::Phase_Pattern(c.phase, c.pattern).Val(RD::slot::Chiral_Fraction);
+    MK::Call_Options chiral;
+    chiral.Chirality = true;
+    return (1.0f - x) * m + x * magnetic_value(k, c, chiral);
+  }
+  const RD::Magnetic_Domain_Set& set = RD::Run.Domain_Sets(set_number);
+  const int nd = std::clamp(set.N_Domains, 0, 24);
+  const bool with_chirality = chiral_mixing && RD::is_true(set.Phase_Flag);
+  float m = 0.0f;
+  std::vector<float> chiral_values;
+  for (int d = 1; d <= nd; ++d) {
+    MK::Magnetic_Domain dom;
+    dom.Matrix = set.Rotation(d);
+    dom.Has_Translation = RD::is_true(set.Translation_Flag);
+    if (dom.Has_Translation) dom.Translation = set.Translation(d);
+    // Each set's own twin flag chooses how its domains act.
+    dom.Mode = RD::is_true(set.Twin_Flag) ? 'T' : 'N';
+    MK::Call_Options o;
+    o.Domain = &dom;
+    const float f = magnetic_value(k, c, o);
+    m += set.Population(1, d) * f;
+    fd.push_back(f);
+    if (with_chirality) {
+      o.Chirality = true;
+      const float g = magnetic_value(k, c, o);
+      m += set.Population(2, d) * g;
+      chiral_values.push_back(g);
+    }
+  }
+  fd.insert(fd.end(), chiral_values.begin(), chiral_values.end());
+  return m;
+}
+
+Magnetic_Kernel kernel_of(const RD::Phase_Record& ph, bool by_helix) {
+  if (by_helix && ph.Hel == 2) return Magnetic_Kernel::Centric;
+  return ph.Isy == -2 ? Magnetic_Kernel::Basis : Magnetic_Kernel::Fast;
+}
+
+// One record of the domain-contribution file: H, M, then the domain values, 51 values a line.
+void domain_record(const V3<float>& h, float m, const std::vector<float>& fd) {
+  std::vector<float> all{h(1), h(2), h(3), m};
+  all.insert(all.end(), fd.begin(), fd.end());
+  for (size_t first = 0; first < all.size(); first += 51) {
+    std::string line;
+    for (size_t i = first; i < std::min(all.size(), first + 51); ++i)
+      line.append(vx::rt::sformat(i - first < 3 ? "(f7.2)" : "(f10.4)", all[i]));
+    vx::rt::write(Magnetic_Domain_Unit, "(a)", line);
+  }
+}
+
+}  // namespace
+
+bool Sxtal_Kind_Available(int phase) {
+  if (phase < 1 || phase > Vardex_Dimensions::NPHT) return false;
+  switch (RD::Phase(phase).Jbt) {
+    case 0: case 4: case 1: case -1: case 5: case -5: case 10: case -10:
+      return true;
+    default:
+      return false;
+  }
+}
+
+void Simulate_Sxtal_Intensities(int pattern, int cycle, const FS::Extinction_Call& extinction) {
+  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || !D::IREFS.allocated()) return;
+  const int nph = RD::Phase_Count();
+  const int maxreflx = D::IREFS.extent(1);
+  const int bk_base = Vardex_Dimensions::MaxPOINT - Vardex_Dimensions::MaxREFLX;
+  int stored = 0;
+  std::vector<float> fd;
+  for (int phase = 1; phase <= nph; ++phase) {
+    const RD::Phase_Record& ph = RD::Phase(phase);
+    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+    const int count = std::max(pp.N_Refl, 0);
+    stored += count;
+    if (std::abs(pp.Irf) != 4 && RD::Run.Cry != 4) continue;
+    const int offset = RD::Atom_Offset(phase);
+    const int b = std::max(0, maxreflx - stored);
+    const int first = b + 1, last = std::min(b + count, maxreflx);
+    const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
+    FS::Set_Scattering_Table(pattern, phase, offset, last, first, q, extinction);
+    const float lambda = SX::Sxtal_Wavelength(pattern);
+    const int jbt = ph.Jbt;
+    const bool flipping = RD::Run.itypd == 2;
+    const bool domains_listed =
+        ph.Domain_Set >= 1 && RD::Pattern(pattern).Hkl == 10 && cycle == 1 && vx::rt::is_open(Magnetic_Domain_Unit);
+    for (int r = last; r >= first; --r) {
+      const int v = D::IHKL(r, pattern);
+      const int u = std::abs(D::IREFS(r, pattern));
+      const int h = (u / 65536) % 256 - 128, k = (u / 256) % 256 - 128, l = u % 256 - 128;
+      V3<float> H{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
+      if (v >= 1 && v <= Vardex_Dimensions::N_EQ)
+        for (int c = 1; c <= 3; ++c) H(c) += RD::Restraints(phase).Kvec(v).K(c);
+      const float s2 = 0.25f * (q(1, 1) * H(1) * H(1) + q(2, 2) * H(2) * H(2) + q(3, 3) * H(3) * H(3) +
+                                q(2, 3) * H(2) * H(3) + q(1, 3) * H(1) * H(3) + q(1, 2) * H(1) * H(2));
+      const Reflection_Call call{pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2};
+      float f2 = 0.0f;
+      float m = 0.0f;
+      bool magnetic = false;
+      fd.clear();
+      switch (jbt) {
+        case 0:
+          FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+          break;
+        case 4:
+          RB::Strf_Rigid_Body_Fast(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+          break;
+        case 5:
+        case -5:
+          MU::Strf_Magnetic_User(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, vx::rt::V3<int>{h, k, l}, H, s2,
+                                 f2, -1, true);
+          m = f2;
+          magnetic = true;
+          break;
+        case 1:
+        case -1:
+          m = f2 = magnetic_f2(kernel_of(ph, true), call, true, fd);
+          magnetic = true;
+          break;
+        case 10:
+        case -10:
+          if (v != 0) {
+            m = f2 = magnetic_f2(kernel_of(ph, true), call, true, fd);
+            magnetic = true;
+          } else {
+            FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+            if (ph.MagMat >= 1 && ph.Nvk == 0) {
+              m = magnetic_f2(kernel_of(ph, false), call, false, fd);
+              f2 += m;
+              magnetic = true;
+            }
+          }
+          break;
+        default:
+          break;  // refused at set-up: no structure factor of this kind
+      }
+      D::FF(r, pattern) = f2;
+      if (magnetic && bk_base + r >= 1 && bk_base + r <= D::BK.ubound(1)) D::BK(bk_base + r, pattern) = m;
+      if (std::abs(jbt) == 10 && flipping) {
+        D::CORR(r, pattern) = 1.0f;
+      } else if (extinction) {
+        extinction(pattern, r, phase, H, s2, pp.Jtyp == -1 ? D::REFS(r, 5, pattern) : lambda);
+      } else {
+        D::CORR(r, pattern) = 1.0f;
+      }
+      if (domains_listed) domain_record(H, m, fd);
+    }
+  }
+}
+
+void Simulate_Flipping_Ratios(int) { FE::Stop_Not_Available("the simulation of flipping ratios (Cry 4, itypd 2)"); }
+
+}  // namespace Vardex_Sxtal_Simulation

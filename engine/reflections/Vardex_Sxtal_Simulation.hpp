@@ -1,0 +1,23 @@
+// Single-crystal simulation: the squared structure factors of every reflection of the integrated-intensity phases
+// of a pattern from the fast kernels, with their magnetic parts, domain mixing and extinction factors.
+#pragma once
+
+#include "structure_factors/Vardex_Fast_Structure_Factor.hpp"
+
+namespace Vardex_Sxtal_Simulation {
+
+// Whether the simulation has a structure factor for the phase's kind; the set-up refuses the others.
+bool Sxtal_Kind_Available(int phase);
+
+// For every phase with |Irf| 4 in the pattern (every phase under Cry 4), its block of reflections from the top of
+// the arrays down (phase 1 highest): FF, the magnetic part in the tail of BK for the magnetic kinds, and CORR
+// through the extinction call (1 without one, and for flipping ratios). In the first cycle (cycle 1) a phase with
+// a magnetic-domain set writes one record per reflection on the domain-contribution file when the pattern's Hkl
+// is 10. A kind without a single-crystal structure factor gets 0.
+void Simulate_Sxtal_Intensities(int pattern, int cycle,
+                                const Vardex_Fast_Structure_Factor::Extinction_Call& extinction = {});
+
+// The flipping-ratio sets' simulation: not in this build (refused in one line).
+void Simulate_Flipping_Ratios(int pattern);
+
+}  // namespace Vardex_Sxtal_Simulation

@@ -1,0 +1,34 @@
+// Fast structure factors without derivatives for the single-crystal simulation and the annealing search: the
+// atom-by-reflection scattering table and the nuclear kernel that reads it.
+#pragma once
+
+#include <functional>
+
+#include "rt/array.hpp"
+
+namespace Vardex_Fast_Structure_Factor {
+
+using vx::rt::M3;
+using vx::rt::V3;
+
+// The extinction factor of reflection refl of the phase in the pattern, with its indices as reals, its s2 and the
+// wavelength: what the table's filling calls for every reflection of the block (it writes CORR).
+using Extinction_Call = std::function<void(int pattern, int refl, int phase, const V3<float>& h, float s2, float lambda)>;
+
+// The scattering factor of every atom of the phase (global rows offset+1..offset+Nat) at every reflection of the
+// block last down to first of the pattern, into column 1 of VAR, and the magnetic form factor of the atoms that
+// have a magnetic species into column 2, at row (last - r) Nat + j. q holds the reciprocal quadratic form:
+// s2 = (q11 H^2 + q22 K^2 + q33 L^2 + q12 HK + q13 HL + q23 KL) / 4. The extinction call, when given, is made for
+// every reflection of the block. A block of more than MaxPOINT entries stops the run.
+void Set_Scattering_Table(int pattern, int phase, int offset, int last, int first, const M3<float>& q,
+                          const Extinction_Call& extinction = {});
+
+// Squared nuclear structure factor times the phase's intensity multiplier of reflection refl of the phase in the
+// pattern, for its nat atoms (global rows offset+1..offset+nat) and nsym operators, the scattering factors read
+// from column 1 of VAR at row (r_top - refl) nat + j. h: the scattering vector; s2: (sin theta / lambda)^2.
+// ASFA and BSFA of the reflection receive A - B'' and A'' + B, unless the reflections carry a fixed contribution
+// (Irf 3 or -4), which is added to A and B instead and kept.
+void Strf_Nuclear_Fast(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
+                       const V3<float>& h, float s2, float& f2);
+
+}  // namespace Vardex_Fast_Structure_Factor
