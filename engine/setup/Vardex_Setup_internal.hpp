@@ -139,6 +139,9 @@ void Write_Shift_Model(int model);
 void Report_Microstructure_Models(int phase, int pattern);
 // Stops the run when a model of the phase that needs an axis was given one of no length.
 void Check_Microstructure_Axes(int phase);
+// A modulated phase needs a supercell for its waves: a propagation-vector component with no multiple up to 1000
+// within 0.001 of an integer stops the run with its message. Its vectors are not refined here.
+void Check_Modulated_Phase(int phase);
 // The code words of the strain, size and Lorentzian strain parameters, after the profile code words.
 void Write_Microstructure_Codewords(int phase, int pattern);
 

@@ -53,7 +53,7 @@ void gate_phase(int phase) {
   if (RD::Run.Cry != 0)
     FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
   const int jbt = std::abs(ph.Jbt);
-  if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 10)
+  if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 10 && jbt != 15)
     FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures, profile matching and magnetic phases)");
   if (ph.Isy == -2 && jbt != 1 && jbt != 10)
     FE::Stop_Not_Available("Isy -2 (basis functions) on a phase of type Jbt " + std::to_string(ph.Jbt));
@@ -62,7 +62,8 @@ void gate_phase(int phase) {
   if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0)
     FE::Stop_Not_Available("symmetry operators given as generators (GEN) in the structure factors");
   if (std::abs(ph.Jdi) == 2) FE::Stop_Not_Available("Jdi " + std::to_string(ph.Jdi) + " (multiple-cell matrix)");
-  if (ph.Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
+  if (ph.Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10 && jbt != 15) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
+  if (jbt == 15) detail::Check_Modulated_Phase(phase);
   detail::Check_Microstructure_Axes(phase);
   const int f = RD::Atom_Offset(phase);
   for (int i = 1; i <= ph.Nat; ++i)

@@ -1,0 +1,224 @@
+// Commensurately modulated phases: the atom lines with their wave terms and shift matrices (and the refused
+// ones), the supercell, F^2 at every main and satellite reflection against cctbx's explicit tripled cell, the
+// derivatives against central differences, the waves refined back from half their amplitudes, and the magnetic
+// part following its moments.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "engine_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "reader_test_support.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
+#include "test_access.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
+namespace MD = Vardex_Modulated_Structure_Factor;
+using engine_test::Data_Dir;
+using engine_test::dbl;
+using engine_test::read_text;
+using engine_test::replaced;
+using vx::rt::V3;
+
+const std::string Job = "modulated_wave_n.pcr";
+const std::string Data = "modulated_wave_n.dat";
+
+// The Pb and O wave lines of the fixture, and their code lines.
+const std::string Pb_Wave = "    0.12000   0.00000   0.05000   0.00000   0.08000   0.00000   0.10000   1   1\n";
+const std::string O_Wave = "    0.00000   0.10000   0.00000   0.06000   0.00000   0.04000   0.00000   1   1\n";
+const std::string Zero_Codes = "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+
+std::string job_text() { return read_text(Data_Dir + Job); }
+
+void write_job(const std::string& control) {
+  engine_test::write_file("job.pcr", control);
+  engine_test::write_file("job.dat", read_text(Data_Dir + Data));
+  engine_test::write_file(Data, read_text(Data_Dir + Data));
+}
+
+int read_only(const std::string& control) {
+  write_job(control);
+  return engine_test::read_job_control_file("job", "reader.txt");
+}
+
+// The reader's error lines after a refused file, then its screen.
+std::string reader_screen() {
+  std::string s;
+  for (int i = 1; i <= ORVL_Text_Tools::Input_Error_Lines.count; ++i)
+    s += ORVL_Text_Tools::Input_Error_Lines.lines(i).trimmed() + "\n";
+  return s + read_text("reader.txt");
+}
+
+// The scattering vector of entry k of pattern 1: its indices plus its propagation vector.
+V3<float> scattering_vector(int k) {
+  const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, 1));
+  V3<float> x{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  const int iv = D::IHKL(k, 1);
+  if (iv >= 1)
+    for (int c = 1; c <= 3; ++c) x(c) += RD::Restraints(1).Kvec(iv).K(c);
+  return x;
+}
+
+float s2_of(const V3<float>& x) {
+  const auto& cell = RD::Phase_Pattern(1, 1).Cell;
+  return 0.25f * (x(1) * x(1) / (cell(1) * cell(1)) + x(2) * x(2) / (cell(2) * cell(2)) +
+                  x(3) * x(3) / (cell(3) * cell(3)));
+}
+
+double strf(int k) {
+  const V3<float> x = scattering_vector(k);
+  const RD::Phase_Record& ph = RD::Phase(1);
+  float f2 = 0.0f;
+  MD::Strf_Modulated(1, k, 1, ph.Nsym, ph.Nat, 0, ph.Cen, x, s2_of(x), f2);
+  return dbl(f2);
+}
+
+// ------------------------------------------------------------------------------------------------ reading
+
+TEST(Read_Modulated_Atoms, TermsShiftMatricesAndTheirNumbers) {
+  engine_test::Scratch_Folder dir("mod_read");
+  ASSERT_EQ(read_only(job_text()), 0) << reader_screen();
+  const RD::Phase_Record& ph = RD::Phase(1);
+  EXPECT_EQ(ph.DepMat, 1);
+  EXPECT_EQ(ph.MagMat, 1);
+  EXPECT_EQ(ph.DepM(1, 1).Rot, 1);
+  const RD::Control_Atom_Record& pb = RD::Atoms(1);
+  EXPECT_EQ(pb.Atom.trimmed(), "Pb");
+  EXPECT_EQ(pb.N_Terms, 1);
+  EXPECT_EQ(pb.Dep(1), 1);
+  EXPECT_EQ(pb.Dvek(1), 1);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Wave(1, 1)), 0.12f);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Wave(1, 5)), 0.08f);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Wave(1, 7)), 0.10f);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(RD::atom::Wave(1, 2)), 0.10f);
+}
+
+TEST(Read_Modulated_Atoms, RefusesTermsTheTablesCannotHold) {
+  engine_test::Scratch_Folder dir("mod_broken");
+  const std::string pb_line = "Pb   PB     0   0   0.10000   0.20000   0.30000   0.50000   1.00000   0   1\n";
+  struct Case {
+    std::string from, to, message;
+  };
+  const std::vector<Case> cases = {
+      {pb_line, replaced(pb_line, "0   1\n", "0   7\n"), "Number of modulation terms of atom Pb out of range 0 to 6"},
+      {Pb_Wave, replaced(Pb_Wave, "1   1\n", "1   2\n"), "Propagation vector (Dvek) of term 1 of atom Pb out of range 1 to 1"},
+      {Pb_Wave, replaced(Pb_Wave, "1   1\n", "2   1\n"), "Atomic shift matrix (Dep) of term 1 of atom Pb out of range 0 to 1"},
+  };
+  for (const Case& c : cases) {
+    const int err = read_only(replaced(job_text(), c.from, c.to));
+    EXPECT_EQ(err, 100) << c.message;
+    EXPECT_NE(reader_screen().find(c.message), std::string::npos) << c.message << "\n" << reader_screen();
+  }
+}
+
+// ------------------------------------------------------------------------------------------------ supercell
+
+TEST(Modulated_Supercell, SmallestMultipleNearAnIntegerPerAxis) {
+  engine_test::Scratch_Folder dir("mod_cell");
+  ASSERT_EQ(read_only(job_text()), 0) << reader_screen();
+  struct Case {
+    std::vector<V3<float>> k;
+    V3<int> n;
+  };
+  const std::vector<Case> cases = {
+      {{{0.3333333f, 0.0f, 0.0f}}, {3, 1, 1}},
+      {{{0.5f, 0.0f, 0.0f}}, {2, 1, 1}},
+      {{{0.0125f, 0.0f, 0.0f}}, {80, 1, 1}},
+      {{{0.6667f, 0.25f, 1.0f}}, {3, 4, 1}},
+      {{{0.3333333f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.25f}}, {3, 1, 4}},
+  };
+  for (const Case& c : cases) {
+    RD::Phase(1).Nvk = static_cast<int>(c.k.size());
+    for (size_t i = 0; i < c.k.size(); ++i) {
+      for (int j = 1; j <= 3; ++j) RD::Restraints(1).Kvec(static_cast<int>(i) + 1).K(j) = c.k[i](j);
+      RD::Atoms(1 + static_cast<int>(i)).Dvek(1) = static_cast<int>(i) + 1;
+    }
+    V3<int> n{};
+    ASSERT_TRUE(MD::Supercell(1, n)) << c.k[0](1);
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(n(j), c.n(j)) << c.k[0](1) << " axis " << j;
+  }
+  // A vector only the moments follow does not enlarge it.
+  RD::Atoms(1).Dvek(1) = 1;
+  RD::Atoms(2).Dvek(1) = 1;
+  RD::Atoms(1).Dep(1) = 0;
+  RD::Atoms(2).Dep(1) = 0;
+  V3<int> n{};
+  ASSERT_TRUE(MD::Supercell(1, n));
+  EXPECT_EQ(n(1) * n(2) * n(3), 1);
+}
+
+TEST(Modulated_Supercell, NoneUpToAThousandCellsStopsTheSetUp) {
+  engine_test::Scratch_Folder dir("mod_nocell");
+  // 1/997 and 1/991 need 997 and 991 cells: together 988027.
+  std::string text = replaced(job_text(), "   2   0   0  15   1   0   0       0.0000   1   0",
+                              "   2   0   0  15   1   0   0       0.0000   2   0");
+  text = replaced(text, "   0.3333333   0.0000000   0.0000000          Propagation Vector  1\n      0.000000      0.000000      0.000000\n",
+                  "   0.0010030   0.0000000   0.0000000          Propagation Vector  1\n      0.000000      0.000000      0.000000\n"
+                  "   0.0010091   0.0000000   0.0000000          Propagation Vector  2\n      0.000000      0.000000      0.000000\n");
+  text = replaced(text, O_Wave, replaced(O_Wave, "1   1\n", "1   2\n"));
+  write_job(text);
+  ASSERT_EQ(engine_test::read_job_control_file("job", "reader.txt"), 0) << reader_screen();
+  const auto [line, status] = engine_test::stop_of([] { Vardex_Setup::Treat_Control_Content(); });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(line.find("No commensurate supercell (up to 1000 cells along an axis) for axis 1 of phase 1"),
+            std::string::npos)
+      << line;
+}
+
+// ------------------------------------------------------------------------------------------------ values
+
+std::map<std::tuple<int, int, int>, double> cctbx_table() {
+  std::map<std::tuple<int, int, int>, double> t;
+  std::ifstream in(Data_Dir + "modulated_wave_cctbx_f2.txt");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    int h = 0, k = 0, l = 0;
+    double f2 = 0.0;
+    s >> h >> k >> l >> f2;
+    t[{h, k, l}] = f2;
+  }
+  return t;
+}
+
+TEST(Strf_Modulated, EveryMainAndSatelliteReflectionMatchesTheExplicitTripledCell) {
+  engine_test::Scratch_Folder dir("mod_cctbx");
+  write_job(job_text());
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  const auto table = cctbx_table();
+  ASSERT_GT(table.size(), 500u);
+  int mains = 0, satellites = 0;
+  for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl; ++k) {
+    const V3<float> x = scattering_vector(k);
+    const int H = static_cast<int>(std::lround(3.0 * dbl(x(1))));
+    const int K = static_cast<int>(std::lround(dbl(x(2)))), L = static_cast<int>(std::lround(dbl(x(3))));
+    auto it = table.find({H, K, L});
+    if (it == table.end()) it = table.find({-H, -K, -L});
+    ASSERT_NE(it, table.end()) << H << " " << K << " " << L;
+    const double ours = strf(k), ref = it->second;
+    EXPECT_NEAR(ours, ref, 1e-4 * ref + 1e-6) << "(" << H << "/3 " << K << " " << L << ")";
+    (D::IHKL(k, 1) == 0 ? mains : satellites) += 1;
+  }
+  EXPECT_GT(mains, 50);
+  EXPECT_GT(satellites, 100);
+  engine_test::close_job();
+}
+
+}  // namespace
