@@ -222,3 +222,149 @@ TEST(Strf_Modulated, EveryMainAndSatelliteReflectionMatchesTheExplicitTripledCel
 }
 
 }  // namespace
+
+namespace {
+
+const std::string Pb_Line = "Pb   PB     0   0   0.10000   0.20000   0.30000   0.50000   1.00000   0   1\n";
+const std::string Atom_Codes = "                 0.00      0.00      0.00      0.00      0.00\n";
+
+std::string with_refined(std::string text, const std::string& count, const std::string& pb_codes,
+                         const std::string& pb_wave, const std::string& pb_wave_codes, const std::string& o_wave,
+                         const std::string& o_wave_codes) {
+  text = replaced(text, "    0    !Number of refined parameters", count + "    !Number of refined parameters");
+  text = replaced(text, Pb_Line + Atom_Codes, Pb_Line + pb_codes);
+  text = replaced(text, Pb_Wave + Zero_Codes, pb_wave + pb_wave_codes);
+  text = replaced(text, O_Wave + Zero_Codes, o_wave + o_wave_codes);
+  return text;
+}
+
+// Main reflections and satellites (h + k and -h + k) off the axes.
+std::vector<int> sample_reflections() {
+  std::vector<int> picked;
+  int mains = 0, satellites = 0;
+  for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl && picked.size() < 9; ++k) {
+    const V3<float> x = scattering_vector(k);
+    if (std::fabs(x(2)) < 0.5f || std::fabs(x(3)) < 0.5f) continue;
+    int& count = D::IHKL(k, 1) == 0 ? mains : satellites;
+    if (count >= (D::IHKL(k, 1) == 0 ? 3 : 6)) continue;
+    ++count;
+    picked.push_back(k);
+  }
+  return picked;
+}
+
+TEST(Strf_Modulated, DerivativesEqualCentralDifferencesTimesTheMultiplier) {
+  engine_test::Scratch_Folder dir("mod_deriv");
+  // Pb's position, Biso, occupancy and every value of its wave (the phase at half its multiplier), O's wave.
+  const std::string text = with_refined(
+      job_text(), "   19", "                11.00     21.00     31.00     41.00     51.00\n", Pb_Wave,
+      "      61.00     71.00     81.00     91.00    101.00    111.00    120.50\n", O_Wave,
+      "     131.00    141.00    151.00    161.00    171.00    181.00    191.00\n");
+  write_job(text);
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  ASSERT_EQ(RD::Run.N_Refined, 19);
+  struct Slot {
+    int row, col;
+  };
+  std::vector<Slot> slots(20, Slot{0, 0});
+  for (int row = 1; row <= 2; ++row)
+    for (int col = 1; col <= D::NAT_P; ++col)
+      if (RD::Atoms(row).Num(col) > 0) slots[static_cast<size_t>(RD::Atoms(row).Num(col))] = {row, col};
+  const std::vector<int> picked = sample_reflections();
+  ASSERT_EQ(picked.size(), 9u);
+  for (int k : picked) {
+    D::DERIV.fill_zero();
+    const double f0 = strf(k);
+    std::vector<double> analytic(20, 0.0);
+    for (int p = 1; p <= 19; ++p) analytic[static_cast<size_t>(p)] = dbl(D::DERIV(p));
+    double largest = 0.0;
+    std::vector<double> numeric(20, 0.0);
+    for (int p = 1; p <= 19; ++p) {
+      const Slot s = slots[static_cast<size_t>(p)];
+      ASSERT_GT(s.row, 0) << p;
+      float& v = RD::Atoms(s.row).Val(s.col);
+      // Five points: a step wide enough to rise above the single-precision sums.
+      const float v0 = v, step = 5.0e-3f;
+      const auto at = [&](float x) {
+        v = x;
+        return strf(k);
+      };
+      const double d = (8.0 * (at(v0 + step) - at(v0 - step)) - (at(v0 + 2.0f * step) - at(v0 - 2.0f * step))) /
+                       (12.0 * dbl(step));
+      v = v0;
+      const double m = p == 12 ? 0.5 : 1.0;
+      numeric[static_cast<size_t>(p)] = m * d;
+      largest = std::max(largest, std::fabs(numeric[static_cast<size_t>(p)]));
+    }
+    EXPECT_GT(f0, 0.0);
+    for (int p = 1; p <= 19; ++p) {
+      const double a = analytic[static_cast<size_t>(p)], n = numeric[static_cast<size_t>(p)];
+      EXPECT_NEAR(a, n, 1e-3 * std::max(std::fabs(n), 0.05 * largest))
+          << "parameter " << p << " reflection " << k << " at " << scattering_vector(k)(1) << " "
+          << scattering_vector(k)(2) << " " << scattering_vector(k)(3);
+    }
+  }
+  engine_test::close_job();
+}
+
+TEST(Strf_Modulated, WaveAmplitudesRefineBackFromHalfTheirValues) {
+  engine_test::Scratch_Folder dir("mod_refine");
+  const std::string pb_half = "    0.06000   0.00000   0.02500   0.00000   0.04000   0.00000   0.10000   1   1\n";
+  const std::string o_half = "    0.00000   0.05000   0.00000   0.03000   0.00000   0.02000   0.00000   1   1\n";
+  const std::string text = with_refined(
+      job_text(), "    6", Atom_Codes, pb_half, "      11.00      0.00     21.00      0.00     31.00      0.00      0.00\n",
+      o_half, "       0.00     41.00      0.00     51.00      0.00     61.00      0.00\n");
+  write_job(text);
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  const engine_test::Cycle_Run r = engine_test::run_cycles();
+  EXPECT_EQ(r.status, -1);
+  const auto& pb = RD::Atoms(1).Val;
+  const auto& o = RD::Atoms(2).Val;
+  const std::vector<std::pair<float, double>> values = {
+      {pb(RD::atom::Wave(1, 1)), 0.12}, {pb(RD::atom::Wave(1, 3)), 0.05}, {pb(RD::atom::Wave(1, 5)), 0.08},
+      {o(RD::atom::Wave(1, 2)), 0.10},  {o(RD::atom::Wave(1, 4)), 0.06},  {o(RD::atom::Wave(1, 6)), 0.04}};
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(dbl(values[i].first), values[i].second, 2e-4) << i;
+  engine_test::close_job();
+}
+
+// A magnetic Pb whose moment follows the vector of the wave: the satellites take a magnetic part, kept in BK, which
+// follows the moment from one cycle to the next (each cycle clears both kernels' prepared flags).
+TEST(Modulated_F2, MagneticPartFollowsTheRefinedMoment) {
+  engine_test::Scratch_Folder dir("mod_magnetic");
+  std::string text = replaced(job_text(), Pb_Line + Atom_Codes,
+                              "Pb   MFE3   1   1   0.10000   0.20000   0.30000   0.50000   1.00000   1   1\n" +
+                                  Atom_Codes +
+                                  "    2.00000   0.00000   1.00000   0.00000   0.00000   0.00000   0.00000\n" +
+                                  Zero_Codes);
+  write_job(text);
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  int satellite = 0, main = 0;
+  for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl && (satellite == 0 || main == 0); ++k)
+    (D::IHKL(k, 1) != 0 ? satellite : main) = (D::IHKL(k, 1) != 0 ? (satellite == 0 ? k : satellite) : (main == 0 ? k : main));
+  ASSERT_GT(satellite, 0);
+  const auto calc = [&](int k, double& magnetic) {
+    Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
+    MD::Clear_Modulated_Ready();
+    const V3<float> x = scattering_vector(k);
+    float f2 = 0.0f;
+    const int row = D::MaxPOINT - D::MaxREFLX + k;
+    D::BK(row, 1) = 0.0f;
+    Vardex_Profile_Calculation::detail::Modulated_F2(1, k, 1, 0, D::IHKL(k, 1), x, s2_of(x), f2);
+    magnetic = dbl(D::BK(row, 1));
+    return dbl(f2);
+  };
+  double m1 = 0.0, m2 = 0.0, m0 = 0.0;
+  const double f1 = calc(satellite, m1);
+  EXPECT_GT(m1, 0.0);
+  RD::Atoms(1).Val(RD::atom::Rx) = 4.0f;
+  RD::Atoms(1).Val(RD::atom::Rz) = 2.0f;
+  const double f2 = calc(satellite, m2);
+  EXPECT_NEAR(m2, 4.0 * m1, 1e-5 * m2);
+  EXPECT_NEAR(f2 - m2, f1 - m1, 1e-5 * f1);
+  // A main reflection has no vector the moments follow: no magnetic part.
+  calc(main, m0);
+  EXPECT_EQ(m0, 0.0);
+  engine_test::close_job();
+}
+
+}  // namespace
