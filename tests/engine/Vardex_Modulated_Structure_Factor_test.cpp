@@ -4,7 +4,9 @@
 // part following its moments.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,6 +17,7 @@
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
+#include "engine_main_support.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine_test_support.hpp"
 #include "profile/Vardex_Profile_Calculation_internal.hpp"
@@ -365,6 +368,65 @@ TEST(Modulated_F2, MagneticPartFollowsTheRefinedMoment) {
   calc(main, m0);
   EXPECT_EQ(m0, 0.0);
   engine_test::close_job();
+}
+
+}  // namespace
+
+namespace {
+
+// The whole program on the job that refines the waves from half their values: the rewritten control file carries
+// the modulated layout (the count line of five, the S, M and D headers, per operator S, D and M lines, the wave
+// lines), the program's own read-back takes it (no .new file), and it reads back to the same run data.
+TEST(Write_Modulated_Atoms, RewrittenFileKeepsTheLayoutAndReadsBack) {
+  engine_test::Scratch_Folder dir("mod_write");
+  const std::string pb_half = "    0.06000   0.00000   0.02500   0.00000   0.04000   0.00000   0.10000   1   1\n";
+  const std::string text = with_refined(
+      job_text(), "    3", Atom_Codes, pb_half, "      11.00      0.00     21.00      0.00     31.00      0.00      0.00\n",
+      O_Wave, Zero_Codes);
+  write_job(text);
+  ASSERT_EQ(engine_test::run_main_program({"job"}).code, 0);
+  EXPECT_FALSE(std::filesystem::exists("job.new"));
+  const std::vector<std::string> pcr = engine_test::file_lines("job.pcr");
+  const std::vector<std::string> expected = {
+      "!Nsym Cen Laue DepMat MagMat",
+      "   1   1   1   1   1",
+      "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3",
+      "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph",
+      "!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph",
+      "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000",
+      "   1   0   0   0   1   0   0   0   1    0.000000",
+      "   1   0   0   0   1   0   0   0   1    0.000000",
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki",
+      "!Line below:Codes",
+      "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  Dep  Dvek",
+      "!Line below:Codes ",
+      "!      beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes",
+  };
+  auto at = std::find(pcr.begin(), pcr.end(), expected[0]);
+  ASSERT_NE(at, pcr.end());
+  for (size_t i = 0; i < expected.size(); ++i, ++at) {
+    ASSERT_NE(at, pcr.end());
+    EXPECT_EQ(*at, expected[i]) << i;
+  }
+  EXPECT_EQ(*at, "Pb     PB        0  0    0.10000   0.20000   0.30000   0.50000   1.00000    0    1  ");
+  ++at;
+  EXPECT_EQ(*at, "                            0.00      0.00      0.00      0.00      0.00");
+  ++at;
+  EXPECT_EQ(at->substr(70), "    1    1 <-DepPar");
+  // Read back: the values as written, every count and number as before.
+  ASSERT_EQ(engine_test::read_job_control_file("job", "reader.txt"), 0) << reader_screen();
+  EXPECT_EQ(RD::Phase(1).DepMat, 1);
+  EXPECT_EQ(RD::Phase(1).DepM(1, 1).Rot, 1);
+  const RD::Control_Atom_Record& pb = RD::Atoms(1);
+  EXPECT_EQ(pb.N_Terms, 1);
+  EXPECT_EQ(pb.Dep(1), 1);
+  EXPECT_EQ(pb.Dvek(1), 1);
+  EXPECT_NEAR(dbl(pb.Val(RD::atom::Wave(1, 1))), 0.12, 2e-4);
+  EXPECT_NEAR(dbl(pb.Val(RD::atom::Wave(1, 3))), 0.05, 2e-4);
+  EXPECT_NEAR(dbl(pb.Val(RD::atom::Wave(1, 5))), 0.08, 2e-4);
+  EXPECT_FLOAT_EQ(pb.Code(RD::atom::Wave(1, 1)), 11.0f);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(RD::atom::Wave(1, 4)), 0.06f);
+  EXPECT_EQ(engine_test::run_main_program({"job"}).code, 0);
 }
 
 }  // namespace
