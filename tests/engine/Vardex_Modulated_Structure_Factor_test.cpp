@@ -32,7 +32,7 @@ namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
-namespace MD = Vardex_Modulated_Structure_Factor;
+namespace MW = Vardex_Modulated_Structure_Factor;
 using engine_test::Data_Dir;
 using engine_test::dbl;
 using engine_test::read_text;
@@ -88,7 +88,7 @@ double strf(int k) {
   const V3<float> x = scattering_vector(k);
   const RD::Phase_Record& ph = RD::Phase(1);
   float f2 = 0.0f;
-  MD::Strf_Modulated(1, k, 1, ph.Nsym, ph.Nat, 0, ph.Cen, x, s2_of(x), f2);
+  MW::Strf_Modulated(1, k, 1, ph.Nsym, ph.Nat, 0, ph.Cen, x, s2_of(x), f2);
   return dbl(f2);
 }
 
@@ -153,7 +153,7 @@ TEST(Modulated_Supercell, SmallestMultipleNearAnIntegerPerAxis) {
       RD::Atoms(1 + static_cast<int>(i)).Dvek(1) = static_cast<int>(i) + 1;
     }
     V3<int> n{};
-    ASSERT_TRUE(MD::Supercell(1, n)) << c.k[0](1);
+    ASSERT_TRUE(MW::Supercell(1, n)) << c.k[0](1);
     for (int j = 1; j <= 3; ++j) EXPECT_EQ(n(j), c.n(j)) << c.k[0](1) << " axis " << j;
   }
   // A vector only the moments follow does not enlarge it.
@@ -162,7 +162,7 @@ TEST(Modulated_Supercell, SmallestMultipleNearAnIntegerPerAxis) {
   RD::Atoms(1).Dep(1) = 0;
   RD::Atoms(2).Dep(1) = 0;
   V3<int> n{};
-  ASSERT_TRUE(MD::Supercell(1, n));
+  ASSERT_TRUE(MW::Supercell(1, n));
   EXPECT_EQ(n(1) * n(2) * n(3), 1);
 }
 
@@ -347,7 +347,7 @@ TEST(Modulated_F2, MagneticPartFollowsTheRefinedMoment) {
   ASSERT_GT(satellite, 0);
   const auto calc = [&](int k, double& magnetic) {
     Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
-    MD::Clear_Modulated_Ready();
+    MW::Clear_Modulated_Ready();
     const V3<float> x = scattering_vector(k);
     float f2 = 0.0f;
     const int row = D::MaxPOINT - D::MaxREFLX + k;
