@@ -186,9 +186,9 @@ TEST(Modulated_Supercell, NoneUpToAThousandCellsStopsTheSetUp) {
 
 // ------------------------------------------------------------------------------------------------ values
 
-std::map<std::tuple<int, int, int>, double> cctbx_table() {
+std::map<std::tuple<int, int, int>, double> cctbx_table(const std::string& file = "modulated_wave_cctbx_f2.txt") {
   std::map<std::tuple<int, int, int>, double> t;
-  std::ifstream in(Data_Dir + "modulated_wave_cctbx_f2.txt");
+  std::ifstream in(Data_Dir + file);
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -201,11 +201,17 @@ std::map<std::tuple<int, int, int>, double> cctbx_table() {
   return t;
 }
 
-TEST(Strf_Modulated, EveryMainAndSatelliteReflectionMatchesTheExplicitTripledCell) {
-  engine_test::Scratch_Folder dir("mod_cctbx");
-  write_job(job_text());
+// The same phase with Cen 2 and no magnetic matrices: each displaced atom and its image under the centre.
+std::string centric_text() {
+  const std::string s = "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
+  const std::string m = "   1   0   0   0   1   0   0   0   1    0.000000\n";
+  return replaced(replaced(job_text(), "   1   1   1   1   1\n", "   1   2   1   1   0\n"), s + m + m, s + m);
+}
+
+void compare_with_cctbx(const std::string& text, const std::string& table_file) {
+  write_job(text);
   ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
-  const auto table = cctbx_table();
+  const auto table = cctbx_table(table_file);
   ASSERT_GT(table.size(), 500u);
   int mains = 0, satellites = 0;
   for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl; ++k) {
@@ -222,6 +228,20 @@ TEST(Strf_Modulated, EveryMainAndSatelliteReflectionMatchesTheExplicitTripledCel
   EXPECT_GT(mains, 50);
   EXPECT_GT(satellites, 100);
   engine_test::close_job();
+}
+
+TEST(Strf_Modulated, EveryMainAndSatelliteReflectionMatchesTheExplicitTripledCell) {
+  engine_test::Scratch_Folder dir("mod_cctbx");
+  compare_with_cctbx(job_text(), "modulated_wave_cctbx_f2.txt");
+}
+
+TEST(Strf_Modulated, CentricPhaseAddsTheImageOfEveryDisplacedAtomUnderTheCentre) {
+  engine_test::Scratch_Folder dir("mod_centric");
+  const std::string text = centric_text();
+  ASSERT_NE(text, job_text());
+  compare_with_cctbx(text, "modulated_wave_centric_cctbx_f2.txt");
+  ASSERT_EQ(read_only(text), 0);
+  EXPECT_EQ(RD::Phase(1).Cen, 2);
 }
 
 }  // namespace
