@@ -117,6 +117,10 @@ void Report_Magnetic_Atom_Table(int phase);
 // Initial-parameter table of a crystal-and-magnetic phase: per atom its position line and, by its kind, the
 // moment, beta and form-factor lines; sets multiplicities and chemical occupancies.
 void Report_Combined_Atom_Table(int phase);
+// Initial-parameter table of a modulated phase: per atom its position line with N_t and the number of wave terms,
+// the lines its N_t reads (form factors, betas or moments) and each term with its Dep and Dvek. The
+// multiplicities are set before it.
+void Report_Modulated_Atom_Table(int phase);
 // The form-factor lines of a crystal-and-magnetic phase's atom (row across phases) of N_t 4 or 5: its value and
 // code pairs, the harmonic set or the density model of its kind, and the frame of a density model.
 void Report_Density_Model(int row);

@@ -394,6 +394,9 @@ void Phase_Setup(int phase) {
       Report_Magnetic_Atom_Table(phase);
     } else if (jbt == 4) {
       Report_Rigid_Body_Atom_Table(phase);
+    } else if (jbt == 15) {
+      atom_table_values(phase);
+      Report_Modulated_Atom_Table(phase);
     } else {
       atom_table_values(phase);
       Report_Atom_Table_Heading();

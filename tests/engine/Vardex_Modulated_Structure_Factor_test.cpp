@@ -406,6 +406,18 @@ TEST(Write_Modulated_Atoms, RewrittenFileKeepsTheLayoutAndReadsBack) {
   write_job(text);
   ASSERT_EQ(engine_test::run_main_program({"job"}).code, 0);
   EXPECT_FALSE(std::filesystem::exists("job.new"));
+  // The set-up's atom table lists each atom with its terms.
+  const std::vector<std::string> out = engine_test::file_lines("job.out");
+  const std::vector<std::string> table = {
+      " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult ",
+      " Pb     PB        0   0    0.10000   0.20000   0.30000   0.50000   1.00000       0    1    1",
+      "                 Codes:       0.00      0.00      0.00      0.00      0.00",
+      "                 depla:    0.06000   0.00000   0.02500   0.00000   0.04000   0.00000   0.10000   1   1",
+      "                 Codes:      11.00      0.00     21.00      0.00     31.00      0.00      0.00",
+  };
+  auto row = std::find(out.begin(), out.end(), table[0]);
+  ASSERT_NE(row, out.end());
+  for (size_t i = 0; i < table.size() && row != out.end(); ++i, ++row) EXPECT_EQ(*row, table[i]) << i;
   const std::vector<std::string> pcr = engine_test::file_lines("job.pcr");
   const std::vector<std::string> expected = {
       "!Nsym Cen Laue DepMat MagMat",
