@@ -26,6 +26,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "test_access.hpp"
 
 namespace {
@@ -459,6 +460,34 @@ TEST(Write_Modulated_Atoms, RewrittenFileKeepsTheLayoutAndReadsBack) {
   EXPECT_FLOAT_EQ(pb.Code(RD::atom::Wave(1, 1)), 11.0f);
   EXPECT_FLOAT_EQ(RD::Atoms(2).Val(RD::atom::Wave(1, 4)), 0.06f);
   EXPECT_EQ(engine_test::run_main_program({"job"}).code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Paths of modulated phases this build does not carry stop the run with one line.
+TEST(Strf_Modulated, GatedPaths) {
+  engine_test::Scratch_Folder dir("mod_gates");
+  // A refined propagation vector would move the supercell.
+  std::string text = replaced(job_text(), "    0    !Number of refined parameters", "    1    !Number of refined parameters");
+  text = replaced(text, "Propagation Vector  1\n      0.000000", "Propagation Vector  1\n     11.000000");
+  write_job(text);
+  ASSERT_EQ(engine_test::read_job_control_file("job", "reader.txt"), 0) << reader_screen();
+  auto [line, status] = engine_test::stop_of([] { Vardex_Setup::Treat_Control_Content(); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(line, " => Not available in this build: the refinement of the propagation vectors of modulated phases");
+  // An atom that stands for a form-factor object.
+  write_job(job_text());
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  auto& species = Vardex_Test_Access::values<Vardex_Scattering_Data::Scattering_Data_Store>().Atom_Species;
+  const int kept = species(1, 1);
+  species(1, 1) = -1;
+  std::tie(line, status) = engine_test::stop_of([] { strf(1); });
+  species(1, 1) = kept;
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(line, " => Not available in this build: form-factor objects in modulated phases (atom Pb)");
+  engine_test::close_job();
 }
 
 }  // namespace
