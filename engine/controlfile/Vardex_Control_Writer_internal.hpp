@@ -91,6 +91,8 @@ void Write_Phase(Writer_State& w, int phase);
 // crystal-and-magnetic phase (Jbt 10, -10, -6), the lines each atom's N_t asks for; rows row0+1 .. row0+Nat.
 void Write_Magnetic_Atoms(Writer_State& w, int phase, int row0);
 void Write_Magnetic_Atom_Lines(Writer_State& w, int phase, int row0);
+// The atoms of a modulated phase (Jbt 15, -15): each atom's lines as the reader takes them back, then its wave terms.
+void Write_Modulated_Atoms(Writer_State& w, int phase, int row0);
 // The atoms of a rigid-body phase (Jbt 4, -4), rows row0+1 .. row0+Nat, with their two header lines; and the TLS
 // lines of such a phase in the section of a pattern.
 void Write_Rigid_Body_Atoms(Writer_State& w, int phase, int row0);

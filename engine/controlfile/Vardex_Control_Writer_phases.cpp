@@ -132,6 +132,9 @@ void write_operator_block(Writer_State& w, const RD::Phase_Record& phase) {
     std::vector<int> c;
     for (int i = 1; i <= std::clamp(phase.N_Bas, 0, 12); ++i) c.push_back(phase.Ci(i));
     w.out.put("(12I3)", c);
+  } else if (jbt == 15) {
+    w.out.line("!Nsym Cen Laue DepMat MagMat");
+    w.out.put("(5I4)", phase.Nsym, phase.Cen, phase.Laue, phase.DepMat, phase.MagMat);
   } else {
     w.out.line("!Nsym Cen Laue MagMat");
     w.out.put("(4I4)", phase.Nsym, phase.Cen, phase.Laue, phase.MagMat);
@@ -145,13 +148,17 @@ void write_operator_block(Writer_State& w, const RD::Phase_Record& phase) {
   }
   if (phase.Nsym == 0) return;
   w.out.put("(A,A)", "!S11 S12 S13     T1        S21 S22 S23     T2", "    S31 S32 S33       T3");
-  const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10;
+  const bool magnetic = jbt == 1 || jbt == 5 || jbt == 10 || jbt == 15;
   const int nmat = magnetic ? std::clamp(phase.MagMat, 0, D::NMAGM) : 0;
+  // The atomic-shift matrices of a modulated phase go with each operator before its magnetic ones.
+  const int ndep = jbt == 15 ? std::clamp(phase.DepMat, 0, D::NMAGM) : 0;
   if (nmat != 0) w.out.line("!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph");
+  if (ndep != 0) w.out.line("!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph");
   for (int s = 1; s <= std::min(phase.Nsym, D::N_EQ); ++s) {
     const std::vector<int> r = rotation_elements(phase.Op(s).Rot);
     const RD::Operator_Record& op = phase.Op(s);
     w.out.put("(3(3I4,F12.6))", r[0], r[1], r[2], op.Tr(1), r[3], r[4], r[5], op.Tr(2), r[6], r[7], r[8], op.Tr(3));
+    for (int k = 1; k <= ndep; ++k) w.out.put("(9I4,F12.6)", rotation_elements(phase.DepM(k, s).Rot), phase.DepM(k, s).Ph);
     for (int k = 1; k <= nmat; ++k) {
       const std::vector<int> m = rotation_elements(phase.MagM(k, s).Rot);
       w.out.put("(9I4,F12.6)", m, phase.MagM(k, s).Ph);
@@ -282,11 +289,12 @@ void write_atoms(Writer_State& w, int ph) {
   const int row0 = RD::Atom_Offset(ph);
   if (row0 >= D::NATS) return;
   const int jbt = phase.Jbt;
-  // Mode, modulated and multipolar layouts are not built: the reader refuses those phases.
+  // Mode and multipolar layouts are not built: the reader refuses those phases.
   if (jbt == 0 || jbt == 2 || jbt == -2 || jbt == 6) write_nuclear_atoms(w, ph, row0);
   if (jbt == 4 || jbt == -4) Write_Rigid_Body_Atoms(w, ph, row0);
   if (jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5) Write_Magnetic_Atoms(w, ph, row0);
   if (jbt == 10 || jbt == -10) Write_Magnetic_Atom_Lines(w, ph, row0);
+  if (jbt == 15 || jbt == -15) Write_Modulated_Atoms(w, ph, row0);
   write_transformation(w, phase);
 }
 

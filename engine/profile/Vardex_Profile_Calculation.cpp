@@ -593,6 +593,8 @@ void detail::Crystal_F2(int n, int k, int ph, const V3<float>& hr, float s2, flo
                                                   s2, f2);
   else if (std::abs(phase.Jbt) == 4)
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr, s2, f2);
+  else if (std::abs(phase.Jbt) == 15)
+    Modulated_F2(n, k, ph, RD::Atom_Offset(ph), D::IHKL(k, n), hr, s2, f2);
 }
 
 float detail::Stored_Crystal_F2(int n, int k, int ph, const V3<float>& hr, float s2) {
@@ -622,7 +624,7 @@ void detail::Close_Cw_Entries(const Entries& e, int k, int n, int s, float N, fl
 
 bool detail::jbt_available(int jbt) {
   const int a = std::abs(jbt);
-  return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || a == 10;
+  return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || a == 10 || a == 15;
 }
 
 void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>& hr, float s2,
@@ -1105,6 +1107,8 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
     detail::Magnetic_F2_With_Slopes(n, k, s, ph, offset, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
   } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
+  } else if (std::abs(phase.Jbt) == 15) {
+    detail::Modulated_F2(n, k, ph, offset, iv, hr, s2, f2);
   }
   D::FF(k, n) = f2;
 

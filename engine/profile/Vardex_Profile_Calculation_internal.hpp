@@ -110,6 +110,9 @@ bool jbt_available(int jbt);
 // operators: a satellite is magnetic alone; a fundamental reflection of a combined phase takes the nuclear part
 // and, with magnetic matrices and no propagation vectors, the magnetic part, which BK keeps beside it.
 void magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const vx::rt::V3<float>& hr, float s2, float& f2);
+// F^2 of a reflection of a modulated phase (Jbt +-15): the supercell sum and, on a satellite of a vector that
+// moments follow (with magnetic matrices), the magnetic part, which BK keeps beside it.
+void Modulated_F2(int n, int k, int ph, int offset, int iv, const vx::rt::V3<float>& hr, float s2, float& f2);
 
 // A satellite whose propagation vector is refined has moved since its intensity factor was taken: REFS(k,3)
 // follows it to where it now is (moment weight, multiplicity, Lorentz-polarisation factor, as at set-up).

@@ -161,6 +161,8 @@ void Read_Phase_Atoms(int ph) {
     if (!Read_Nuclear_Magnetic_Atoms(ph, r0, n)) return;
   } else if (jbt == 4 || jbt == -4) {
     if (!Read_Rigid_Body_Atoms(ph, r0, n)) return;
+  } else if (jbt == 15 || jbt == -15) {
+    if (!Read_Modulated_Atoms(ph, r0, n)) return;
   } else {
     gate("Jbt " + i0(jbt) + " (phase type)");
   }

@@ -425,7 +425,7 @@ void gate_phase(int ph, const Command_Requests& asked) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   const int jbt = std::abs(phase.Jbt);
   // Rigid-body phases (Jbt 4 and -4) run with the nuclear kernel's form.
-  if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 10)
+  if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 10 && jbt != 15)
     gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   // Each value of the second header line is gated by itself. Built: the moment restraints (Mom), for magnetic
   // phases the imaginary part held perpendicular to the real one (Hel 1), the peak shifts of Sol 1, the size and

@@ -196,6 +196,10 @@ bool Read_Time_Reversal_Line(int ph);
 // -10: the moment and beta lines an atom's N_t asks for) into rows r0+1 .. r0+n; false with the error state set.
 bool Read_Magnetic_Atom_Lines(int ph, int r0, int n);
 bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n);
+// The atom lines of a modulated phase (Jbt 15, -15): each atom's lines by N_t, then its displacement-wave terms
+// (values, Dep and Dvek, codes). More than six terms, a Dvek outside 1 to Nvk or a Dep outside 0 to DepMat:
+// error 100. False with the error state set.
+bool Read_Modulated_Atoms(int ph, int r0, int n);
 // The atom lines of a rigid-body phase (Jbt 4, -4): free atoms, group first atoms and members, their group
 // coordinates converted to the group's stored system; false with the error state set.
 bool Read_Rigid_Body_Atoms(int ph, int r0, int n);

@@ -140,11 +140,14 @@ bool read_time_inversion_operator(const std::string& stored, int ph, bool& integ
 bool Read_User_Operator_Block(int ph, std::string_view symbol) {
   RD::Phase_Record& phase = RD::Phase(ph);
   const bool magnetic = magnetic_type(phase.Jbt);
-  if (std::abs(phase.Jbt) == 15) gate("Jbt " + i0(phase.Jbt) + " (atomic-shift matrices of modulated phases)");
+  // A modulated phase gives its atomic-shift matrices (DepMat) with every operator, before the magnetic ones.
+  const bool shifts = std::abs(phase.Jbt) == 15;
   const bool basis = phase.Isy == -2 && magnetic;
 
-  int nsym = 0, cen = 0, laue = 0, magmat = 0, nbas = 0;
-  if (basis) {
+  int nsym = 0, cen = 0, laue = 0, magmat = 0, nbas = 0, depmat = 0;
+  if (shifts) {
+    if (!read_data_line("iiiii", nsym, cen, laue, depmat, magmat)) return false;
+  } else if (basis) {
     if (!read_data_line("iiiii", nsym, cen, laue, magmat, nbas)) return false;
     std::array<int, D::NBASIS> indicators{};
     if (!read_data_line(std::string(D::NBASIS, 'i'), indicators)) return false;
@@ -165,7 +168,7 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
       phase.Ci(i) = c;
     }
   }
-  if (!basis && !read_data_line("iiii", nsym, cen, laue, magmat)) return false;
+  if (!basis && !shifts && !read_data_line("iiii", nsym, cen, laue, magmat)) return false;
   if (cen <= 0) cen = 1;
   if (phase.Isy == 2) magmat = 1;
   if (basis) {
@@ -178,9 +181,15 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
     RD::Run.N_Ireps_Total = total;
   }
   if (!magnetic) magmat = 0;
+  if (!magnetic || !shifts) depmat = 0;
   phase.DepMat = 0;
   if (std::abs(magmat) > D::NMAGM) {
     set_error(100, {" Too many magnetic rotation matrices in phase " + i2(ph)});
+    return false;
+  }
+  // A negative count would read no line and leave the terms' matrix numbers pointing nowhere.
+  if (depmat > D::NMAGM || depmat < 0) {
+    set_error(100, {" Too many atomic shifts rotation matrices in phase " + i2(ph)});
     return false;
   }
   // The operator tables hold 384 operators: a longer block cannot be taken.
@@ -192,6 +201,7 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
   phase.Cen = cen;
   phase.Laue = laue;
   phase.MagMat = magmat;
+  phase.DepMat = depmat;
   CS::Lattice_Centring_Vectors(symbol);
   int n = CS::Current_Centring_Count;
   if (magmat == 0) {
@@ -216,8 +226,8 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
   for (int j = 1; j <= nsym; ++j) {
     M3<int> rot{};
     V3<float> tr{};
-    std::array<M3<int>, D::NMAGM> mm{};
-    std::array<float, D::NMAGM> mph{};
+    std::array<M3<int>, D::NMAGM> mm{}, dm{};
+    std::array<float, D::NMAGM> mph{}, dph{};
     if (phase.Isy == 1) {
       int s[9] = {};
       float t[3] = {};
@@ -228,6 +238,14 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
         tr(i) = t[i - 1];
       }
       CS::Operator_Text(rot, tr, texts[static_cast<size_t>(j - 1)]);
+      for (int m = 1; m <= depmat; ++m) {
+        int e[9] = {};
+        float p = 0.0f;
+        if (!read_data_line("iiiiiiiiif", e[0], e[1], e[2], e[3], e[4], e[5], e[6], e[7], e[8], p)) return false;
+        for (int i = 1; i <= 3; ++i)
+          for (int k = 1; k <= 3; ++k) dm[static_cast<size_t>(m - 1)](i, k) = e[3 * (i - 1) + k - 1];
+        dph[static_cast<size_t>(m - 1)] = p;
+      }
       for (int m = 1; m <= magmat; ++m) {
         int e[9] = {};
         float p = 0.0f;
@@ -274,6 +292,13 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
               return false;
             }
           }
+        for (int m = 1; !basis && m <= depmat; ++m) {
+          if (!read_raw_skipping_comments(text, counted)) return truncated();
+          if (!store_line(phase, text, ph)) return false;
+          int rev = 0;
+          CS::Read_Magnetic_Operator_Text(text, dm[static_cast<size_t>(m - 1)], rev);
+          dph[static_cast<size_t>(m - 1)] = text_phase(text);
+        }
         for (int m = 1; !basis && m <= magmat; ++m) {
           if (!read_raw_skipping_comments(text, counted)) return truncated();
           // The magnetic lines are kept with their operator, so that the rewritten block reads back the same.
@@ -331,6 +356,19 @@ bool Read_User_Operator_Block(int ph, std::string_view symbol) {
       }
       phase.MagM(m, count).Rot = mindex;
       phase.MagM(m, count).Ph = mph[static_cast<size_t>(m - 1)];
+    }
+    for (int m = 1; m <= depmat && added; ++m) {
+      int mindex = 0;
+      CS::Check_Standard_Rotations(dm[static_cast<size_t>(m - 1)], 1, 36, mindex);
+      CS::Reset_Symmetry_Error();
+      // The displacement of an atom image is turned by this matrix: one outside the standard rotations cannot.
+      if (mindex == 0) {
+        set_error(100, {" Atomic shift matrix " + i0(m) + " of operator " + i0(j) +
+                        " is not a standard rotation, phase " + i2(ph)});
+        return false;
+      }
+      phase.DepM(m, count).Rot = mindex;
+      phase.DepM(m, count).Ph = dph[static_cast<size_t>(m - 1)];
     }
   }
 

@@ -75,8 +75,9 @@ void gate_generation(int pattern, int phase) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
     FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (reflection generation other than 2theta)");
-  // Satellites are built for the magnetic phases; the modulated ones have kernels of their own.
-  const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5 || std::abs(ph.Jbt) == 10;
+  // Satellites are built for the magnetic and the modulated phases.
+  const bool magnetic = std::abs(ph.Jbt) == 1 || std::abs(ph.Jbt) == 5 || std::abs(ph.Jbt) == 10 ||
+                        std::abs(ph.Jbt) == 15;
   if (ph.Nvk != 0 && p.Uni != 0)
     FE::Stop_Not_Available("propagation vectors on time-of-flight or energy patterns");
   if (ph.Nvk != 0 && !magnetic)

@@ -169,6 +169,11 @@ inline constexpr int Beta23 = 18;
 inline constexpr int Beta_First = 13;
 inline constexpr int Beta_Last = 18;
 inline constexpr int Form_First = 19;  // form-factor and object parameters, seven to a line
+// The displacement waves of a modulated atom, seven values a term from column 19: Rx, Ry, Rz (cosine), Ix, Iy,
+// Iz (sine, Angstrom along a, b, c) and MagPh (turns); at most six terms.
+inline constexpr int Wave_Values = 7;
+inline constexpr int Wave_Max_Terms = 6;
+constexpr int Wave(int term, int value) { return Form_First - 1 + Wave_Values * (term - 1) + value; }
 }  // namespace atom
 
 }  // namespace Vardex_Run_Data

@@ -288,6 +288,7 @@ struct Phase_Record {
   FVec<Operator_Record, D::N_EQ> Op{};
   FVec<int, D::N_EQ> Time_Reversal{};
   FMat<Magnetic_Matrix, D::NMAGM, D::N_EQ> MagM{};
+  FMat<Magnetic_Matrix, D::NMAGM, D::N_EQ> DepM{};  // atomic-shift matrices of a modulated phase (DepMat)
   FVec<int, 12> Ci{};
   FVec<int, 3> Nvk_Flags{};  // magnetic- and modulation-vector flags
   FVec<float, 4> Shift_Axis{}, Platelet{}, Strain_Axis{};

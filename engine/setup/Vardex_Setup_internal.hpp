@@ -117,6 +117,10 @@ void Report_Magnetic_Atom_Table(int phase);
 // Initial-parameter table of a crystal-and-magnetic phase: per atom its position line and, by its kind, the
 // moment, beta and form-factor lines; sets multiplicities and chemical occupancies.
 void Report_Combined_Atom_Table(int phase);
+// Initial-parameter table of a modulated phase: per atom its position line with N_t and the number of wave terms,
+// the lines its N_t reads (form factors, betas or moments) and each term with its Dep and Dvek. The
+// multiplicities are set before it.
+void Report_Modulated_Atom_Table(int phase);
 // The form-factor lines of a crystal-and-magnetic phase's atom (row across phases) of N_t 4 or 5: its value and
 // code pairs, the harmonic set or the density model of its kind, and the frame of a density model.
 void Report_Density_Model(int row);
@@ -139,6 +143,9 @@ void Write_Shift_Model(int model);
 void Report_Microstructure_Models(int phase, int pattern);
 // Stops the run when a model of the phase that needs an axis was given one of no length.
 void Check_Microstructure_Axes(int phase);
+// A modulated phase needs a supercell for its waves: a propagation-vector component with no multiple up to 1000
+// within 0.001 of an integer stops the run with its message. Its vectors are not refined here.
+void Check_Modulated_Phase(int phase);
 // The code words of the strain, size and Lorentzian strain parameters, after the profile code words.
 void Write_Microstructure_Codewords(int phase, int pattern);
 

@@ -53,7 +53,7 @@ void gate_phase(int phase) {
   if (RD::Run.Cry != 0)
     FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
   const int jbt = std::abs(ph.Jbt);
-  if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 10)
+  if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 10 && jbt != 15)
     FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures, profile matching and magnetic phases)");
   if (ph.Isy == -2 && jbt != 1 && jbt != 10)
     FE::Stop_Not_Available("Isy -2 (basis functions) on a phase of type Jbt " + std::to_string(ph.Jbt));
@@ -61,7 +61,8 @@ void gate_phase(int phase) {
   // The structure factors sum the operator table, which holds generators as read: their closure is not laid out.
   if (ph.Isy != 0 && ph.Hall_Flag == 2 && ph.User_Operators == 0)
     FE::Stop_Not_Available("symmetry operators given as generators (GEN) in the structure factors");
-  if (ph.Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
+  if (ph.Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10 && jbt != 15) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
+  if (jbt == 15) detail::Check_Modulated_Phase(phase);
   detail::Check_Microstructure_Axes(phase);
   const int f = RD::Atom_Offset(phase);
   for (int i = 1; i <= ph.Nat; ++i)
@@ -400,6 +401,9 @@ void Phase_Setup(int phase) {
       Report_Magnetic_Atom_Table(phase);
     } else if (jbt == 4) {
       Report_Rigid_Body_Atom_Table(phase);
+    } else if (jbt == 15) {
+      atom_table_values(phase);
+      Report_Modulated_Atom_Table(phase);
     } else {
       atom_table_values(phase);
       Report_Atom_Table_Heading();

@@ -306,6 +306,8 @@ int Covered_Calculation_Mode(int p) {
     const RD::Phase_Record& ph = RD::Phase(k);
     // Neither pair has the layer term.
     if (ph.Layer_Axis != 0) return 0;
+    // Modulated phases are summed over their supercell by the general pair alone.
+    if (std::abs(ph.Jbt) == 15) return 0;
     if (set2 && (ph.ModS != 0 || ph.Nvk != 0 || pp.Nsp_Ref != 0)) return 0;
     // The pseudo-Voigt pair has no kernel for symmetry-mode phases nor for a magnetic group's combined one.
     if (!set2 && (std::abs(ph.Jbt) == 6 || (std::abs(ph.Jbt) == 10 && ph.Isy == 2))) return 0;

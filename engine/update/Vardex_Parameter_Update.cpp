@@ -208,7 +208,7 @@ void Write_New_Parameters(int cycle, int state) {
     Vardex_Atom_Update::Update_Phase_Atoms(k, Listing_Flag, Summary_Flag);
     Vardex_Beta_Update::Update_Phase_Betas(k, Listing_Flag, Summary_Flag);
     Vardex_Form_Factor_Update::Update_Phase_Form_Factors(k, Listing_Flag, Summary_Flag);
-    // Displacement waves are treated here in the builds that carry them.
+    Vardex_Atom_Update::Update_Phase_Waves(k, Listing_Flag, Summary_Flag);
     Vardex_Restraint_Reports::Write_Restraint_Report(k, Listing_Flag, Summary_Flag);
     if (Magnetic_Phase(RD::Phase(k)))
       Vardex_Magnetic_Parameters::Write_Magnetic_Parameters(k, Listing_Flag, Summary_Flag);

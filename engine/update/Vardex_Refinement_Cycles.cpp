@@ -21,6 +21,7 @@
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "rt/io.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
@@ -172,6 +173,10 @@ void gate_refinement_paths(int count) {
           continue;
         const bool beta = s >= RD::atom::Beta_First && s <= RD::atom::Beta_Last;
         if (a.Num(s) <= 0 || (beta && std::abs(a.N_t) == 2)) continue;
+        // The terms of a modulated atom's displacement waves refine through the supercell kernel.
+        if (std::abs(RD::Phase(k).Jbt) == 15 && s >= RD::atom::Form_First &&
+            s <= RD::atom::Wave(std::clamp(a.N_Terms, 0, RD::atom::Wave_Max_Terms), RD::atom::Wave_Values))
+          continue;
         if (magnetic && a.N_t != 0 && a.N_t != 2 && s >= RD::atom::Moment_First && s <= last_magnetic) continue;
         // The betas and form-factor parameters of a form-factor atom have their own section, and their
         // derivatives come from the object's factor.
@@ -294,6 +299,7 @@ void Refine_Cycles(int& interrupted, int count) {
     V.Cycle_Counter = c;
     // The moments of the magnetic phases and the rigid groups' atoms follow the shifts of the last cycle.
     MK::Clear_Moments_Ready();
+    Vardex_Modulated_Structure_Factor::Clear_Modulated_Ready();
     Vardex_Rigid_Body::Start_Cycle(c);
     Vardex_Form_Factor::Start_Cycle(c);
     FE::Write_Line("   ");

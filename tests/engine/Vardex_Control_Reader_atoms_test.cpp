@@ -177,7 +177,6 @@ TEST(Read_Phase_Atoms, GatedPaths) {
   const std::vector<Case> cases = {
       {6, 0, " => Not available in this build: Jbt 6 (phase type)"},
       {-6, 0, " => Not available in this build: Jbt -6 (phase type)"},
-      {-15, 0, " => Not available in this build: Jbt -15 (phase type)"},
   };
   for (const Case& c : cases) {
     preset(1, c.jbt);

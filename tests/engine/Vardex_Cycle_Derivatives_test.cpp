@@ -585,6 +585,14 @@ const Kind Kinds[] = {
     // interference, which a single atom (or atoms of equal phase) would leave out.
     {"derivatives/satellite_magph.pcr", "satellite_m.dat", "satellite MagPh of Fe2", 1, 0.05f, 0.0f, 8, 1e-3},
     {"derivatives/satellite_magph.pcr", "satellite_m.dat", "satellite Rx of Fe2", 2, 0.05f, 0.0f, 8, 1e-3},
+    // The modulated phase: Pb's x and its wave's phase move the pattern little (their largest derivative is 5
+    // counts against the background's 100), so the single-precision profile leaves a few 1e-3 of noise in their
+    // differences; the kernel's own test holds their derivatives to 1e-3 of central differences of F^2.
+    {"derivatives/modulated_wave.pcr", "modulated_wave_n.dat", "x of a modulated Pb", 1, 0.0f, 0.01f, 8, 5e-3},
+    {"derivatives/modulated_wave.pcr", "modulated_wave_n.dat", "wave Rx of Pb", 2, 0.2f, 0.0f, 8, 1e-3},
+    {"derivatives/modulated_wave.pcr", "modulated_wave_n.dat", "wave Iy of Pb", 3, 0.2f, 0.0f, 8, 1e-3},
+    {"derivatives/modulated_wave.pcr", "modulated_wave_n.dat", "wave phase of Pb, multiplier 0.5", 4, 0.0f, 0.06f, 8, 5e-3},
+    {"derivatives/modulated_wave.pcr", "modulated_wave_n.dat", "wave Ix of O", 5, 0.5f, 0.0f, 8, 1e-3},
 };
 
 class Derivatives : public ::testing::Test {

@@ -1,0 +1,493 @@
+// Commensurately modulated phases: the atom lines with their wave terms and shift matrices (and the refused
+// ones), the supercell, F^2 at every main and satellite reflection against cctbx's explicit tripled cell, the
+// derivatives against central differences, the waves refined back from half their amplitudes, and the magnetic
+// part following its moments.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine_main_support.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "engine_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation_internal.hpp"
+#include "reader_test_support.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "test_access.hpp"
+
+namespace {
+
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
+namespace MW = Vardex_Modulated_Structure_Factor;
+using engine_test::Data_Dir;
+using engine_test::dbl;
+using engine_test::read_text;
+using engine_test::replaced;
+using vx::rt::V3;
+
+const std::string Job = "modulated_wave_n.pcr";
+const std::string Data = "modulated_wave_n.dat";
+
+// The Pb and O wave lines of the fixture, and their code lines.
+const std::string Pb_Wave = "    0.12000   0.00000   0.05000   0.00000   0.08000   0.00000   0.10000   1   1\n";
+const std::string O_Wave = "    0.00000   0.10000   0.00000   0.06000   0.00000   0.04000   0.00000   1   1\n";
+const std::string Zero_Codes = "       0.00      0.00      0.00      0.00      0.00      0.00      0.00\n";
+
+std::string job_text() { return read_text(Data_Dir + Job); }
+
+void write_job(const std::string& control) {
+  engine_test::write_file("job.pcr", control);
+  engine_test::write_file("job.dat", read_text(Data_Dir + Data));
+  engine_test::write_file(Data, read_text(Data_Dir + Data));
+}
+
+int read_only(const std::string& control) {
+  write_job(control);
+  return engine_test::read_job_control_file("job", "reader.txt");
+}
+
+// The reader's error lines after a refused file, then its screen.
+std::string reader_screen() {
+  std::string s;
+  for (int i = 1; i <= ORVL_Text_Tools::Input_Error_Lines.count; ++i)
+    s += ORVL_Text_Tools::Input_Error_Lines.lines(i).trimmed() + "\n";
+  return s + read_text("reader.txt");
+}
+
+// The scattering vector of entry k of pattern 1: its indices plus its propagation vector.
+V3<float> scattering_vector(int k) {
+  const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, 1));
+  V3<float> x{static_cast<float>(dc.h), static_cast<float>(dc.k), static_cast<float>(dc.l)};
+  const int iv = D::IHKL(k, 1);
+  if (iv >= 1)
+    for (int c = 1; c <= 3; ++c) x(c) += RD::Restraints(1).Kvec(iv).K(c);
+  return x;
+}
+
+float s2_of(const V3<float>& x) {
+  const auto& cell = RD::Phase_Pattern(1, 1).Cell;
+  return 0.25f * (x(1) * x(1) / (cell(1) * cell(1)) + x(2) * x(2) / (cell(2) * cell(2)) +
+                  x(3) * x(3) / (cell(3) * cell(3)));
+}
+
+double strf(int k) {
+  const V3<float> x = scattering_vector(k);
+  const RD::Phase_Record& ph = RD::Phase(1);
+  float f2 = 0.0f;
+  MW::Strf_Modulated(1, k, 1, ph.Nsym, ph.Nat, 0, ph.Cen, x, s2_of(x), f2);
+  return dbl(f2);
+}
+
+// ------------------------------------------------------------------------------------------------ reading
+
+TEST(Read_Modulated_Atoms, TermsShiftMatricesAndTheirNumbers) {
+  engine_test::Scratch_Folder dir("mod_read");
+  ASSERT_EQ(read_only(job_text()), 0) << reader_screen();
+  const RD::Phase_Record& ph = RD::Phase(1);
+  EXPECT_EQ(ph.DepMat, 1);
+  EXPECT_EQ(ph.MagMat, 1);
+  EXPECT_EQ(ph.DepM(1, 1).Rot, 1);
+  const RD::Control_Atom_Record& pb = RD::Atoms(1);
+  EXPECT_EQ(pb.Atom.trimmed(), "Pb");
+  EXPECT_EQ(pb.N_Terms, 1);
+  EXPECT_EQ(pb.Dep(1), 1);
+  EXPECT_EQ(pb.Dvek(1), 1);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Wave(1, 1)), 0.12f);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Wave(1, 5)), 0.08f);
+  EXPECT_FLOAT_EQ(pb.Val(RD::atom::Wave(1, 7)), 0.10f);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(RD::atom::Wave(1, 2)), 0.10f);
+}
+
+TEST(Read_Modulated_Atoms, RefusesTermsTheTablesCannotHold) {
+  engine_test::Scratch_Folder dir("mod_broken");
+  const std::string pb_line = "Pb   PB     0   0   0.10000   0.20000   0.30000   0.50000   1.00000   0   1\n";
+  struct Case {
+    std::string from, to, message;
+  };
+  const std::vector<Case> cases = {
+      {pb_line, replaced(pb_line, "0   1\n", "0   7\n"), "Number of modulation terms of atom Pb out of range 0 to 6"},
+      {Pb_Wave, replaced(Pb_Wave, "1   1\n", "1   2\n"), "Propagation vector (Dvek) of term 1 of atom Pb out of range 1 to 1"},
+      {Pb_Wave, replaced(Pb_Wave, "1   1\n", "2   1\n"), "Atomic shift matrix (Dep) of term 1 of atom Pb out of range 0 to 1"},
+  };
+  for (const Case& c : cases) {
+    const int err = read_only(replaced(job_text(), c.from, c.to));
+    EXPECT_EQ(err, 100) << c.message;
+    EXPECT_NE(reader_screen().find(c.message), std::string::npos) << c.message << "\n" << reader_screen();
+  }
+}
+
+// ------------------------------------------------------------------------------------------------ supercell
+
+TEST(Modulated_Supercell, SmallestMultipleNearAnIntegerPerAxis) {
+  engine_test::Scratch_Folder dir("mod_cell");
+  ASSERT_EQ(read_only(job_text()), 0) << reader_screen();
+  struct Case {
+    std::vector<V3<float>> k;
+    V3<int> n;
+  };
+  const std::vector<Case> cases = {
+      {{{0.3333333f, 0.0f, 0.0f}}, {3, 1, 1}},
+      {{{0.5f, 0.0f, 0.0f}}, {2, 1, 1}},
+      {{{0.0125f, 0.0f, 0.0f}}, {80, 1, 1}},
+      {{{0.6667f, 0.25f, 1.0f}}, {3, 4, 1}},
+      {{{0.3333333f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.25f}}, {3, 1, 4}},
+  };
+  for (const Case& c : cases) {
+    RD::Phase(1).Nvk = static_cast<int>(c.k.size());
+    for (size_t i = 0; i < c.k.size(); ++i) {
+      for (int j = 1; j <= 3; ++j) RD::Restraints(1).Kvec(static_cast<int>(i) + 1).K(j) = c.k[i](j);
+      RD::Atoms(1 + static_cast<int>(i)).Dvek(1) = static_cast<int>(i) + 1;
+    }
+    V3<int> n{};
+    ASSERT_TRUE(MW::Supercell(1, n)) << c.k[0](1);
+    for (int j = 1; j <= 3; ++j) EXPECT_EQ(n(j), c.n(j)) << c.k[0](1) << " axis " << j;
+  }
+  // A vector only the moments follow does not enlarge it.
+  RD::Atoms(1).Dvek(1) = 1;
+  RD::Atoms(2).Dvek(1) = 1;
+  RD::Atoms(1).Dep(1) = 0;
+  RD::Atoms(2).Dep(1) = 0;
+  V3<int> n{};
+  ASSERT_TRUE(MW::Supercell(1, n));
+  EXPECT_EQ(n(1) * n(2) * n(3), 1);
+}
+
+TEST(Modulated_Supercell, NoneUpToAThousandCellsStopsTheSetUp) {
+  engine_test::Scratch_Folder dir("mod_nocell");
+  // 1/997 and 1/991 need 997 and 991 cells: together 988027.
+  std::string text = replaced(job_text(), "   2   0   0  15   1   0   0       0.0000   1   0",
+                              "   2   0   0  15   1   0   0       0.0000   2   0");
+  text = replaced(text, "   0.3333333   0.0000000   0.0000000          Propagation Vector  1\n      0.000000      0.000000      0.000000\n",
+                  "   0.0010030   0.0000000   0.0000000          Propagation Vector  1\n      0.000000      0.000000      0.000000\n"
+                  "   0.0010091   0.0000000   0.0000000          Propagation Vector  2\n      0.000000      0.000000      0.000000\n");
+  text = replaced(text, O_Wave, replaced(O_Wave, "1   1\n", "1   2\n"));
+  write_job(text);
+  ASSERT_EQ(engine_test::read_job_control_file("job", "reader.txt"), 0) << reader_screen();
+  const auto [line, status] = engine_test::stop_of([] { Vardex_Setup::Treat_Control_Content(); });
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(line.find("No commensurate supercell (up to 1000 cells along an axis) for axis 1 of phase 1"),
+            std::string::npos)
+      << line;
+}
+
+// ------------------------------------------------------------------------------------------------ values
+
+std::map<std::tuple<int, int, int>, double> cctbx_table(const std::string& file = "modulated_wave_cctbx_f2.txt") {
+  std::map<std::tuple<int, int, int>, double> t;
+  std::ifstream in(Data_Dir + file);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream s(line);
+    int h = 0, k = 0, l = 0;
+    double f2 = 0.0;
+    s >> h >> k >> l >> f2;
+    t[{h, k, l}] = f2;
+  }
+  return t;
+}
+
+// The same phase with Cen 2 and no magnetic matrices: each displaced atom and its image under the centre.
+std::string centric_text() {
+  const std::string s = "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000\n";
+  const std::string m = "   1   0   0   0   1   0   0   0   1    0.000000\n";
+  return replaced(replaced(job_text(), "   1   1   1   1   1\n", "   1   2   1   1   0\n"), s + m + m, s + m);
+}
+
+void compare_with_cctbx(const std::string& text, const std::string& table_file) {
+  write_job(text);
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  const auto table = cctbx_table(table_file);
+  ASSERT_GT(table.size(), 500u);
+  int mains = 0, satellites = 0;
+  for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl; ++k) {
+    const V3<float> x = scattering_vector(k);
+    const int H = static_cast<int>(std::lround(3.0 * dbl(x(1))));
+    const int K = static_cast<int>(std::lround(dbl(x(2)))), L = static_cast<int>(std::lround(dbl(x(3))));
+    auto it = table.find({H, K, L});
+    if (it == table.end()) it = table.find({-H, -K, -L});
+    ASSERT_NE(it, table.end()) << H << " " << K << " " << L;
+    const double ours = strf(k), ref = it->second;
+    EXPECT_NEAR(ours, ref, 1e-4 * ref + 1e-6) << "(" << H << "/3 " << K << " " << L << ")";
+    (D::IHKL(k, 1) == 0 ? mains : satellites) += 1;
+  }
+  EXPECT_GT(mains, 50);
+  EXPECT_GT(satellites, 100);
+  engine_test::close_job();
+}
+
+TEST(Strf_Modulated, EveryMainAndSatelliteReflectionMatchesTheExplicitTripledCell) {
+  engine_test::Scratch_Folder dir("mod_cctbx");
+  compare_with_cctbx(job_text(), "modulated_wave_cctbx_f2.txt");
+}
+
+TEST(Strf_Modulated, CentricPhaseAddsTheImageOfEveryDisplacedAtomUnderTheCentre) {
+  engine_test::Scratch_Folder dir("mod_centric");
+  const std::string text = centric_text();
+  ASSERT_NE(text, job_text());
+  compare_with_cctbx(text, "modulated_wave_centric_cctbx_f2.txt");
+  ASSERT_EQ(read_only(text), 0);
+  EXPECT_EQ(RD::Phase(1).Cen, 2);
+}
+
+}  // namespace
+
+namespace {
+
+const std::string Pb_Line = "Pb   PB     0   0   0.10000   0.20000   0.30000   0.50000   1.00000   0   1\n";
+const std::string Atom_Codes = "                 0.00      0.00      0.00      0.00      0.00\n";
+
+std::string with_refined(std::string text, const std::string& count, const std::string& pb_codes,
+                         const std::string& pb_wave, const std::string& pb_wave_codes, const std::string& o_wave,
+                         const std::string& o_wave_codes) {
+  text = replaced(text, "    0    !Number of refined parameters", count + "    !Number of refined parameters");
+  text = replaced(text, Pb_Line + Atom_Codes, Pb_Line + pb_codes);
+  text = replaced(text, Pb_Wave + Zero_Codes, pb_wave + pb_wave_codes);
+  text = replaced(text, O_Wave + Zero_Codes, o_wave + o_wave_codes);
+  return text;
+}
+
+// Main reflections and satellites (h + k and -h + k) off the axes.
+std::vector<int> sample_reflections() {
+  std::vector<int> picked;
+  int mains = 0, satellites = 0;
+  for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl && picked.size() < 9; ++k) {
+    const V3<float> x = scattering_vector(k);
+    if (std::fabs(x(2)) < 0.5f || std::fabs(x(3)) < 0.5f) continue;
+    int& count = D::IHKL(k, 1) == 0 ? mains : satellites;
+    if (count >= (D::IHKL(k, 1) == 0 ? 3 : 6)) continue;
+    ++count;
+    picked.push_back(k);
+  }
+  return picked;
+}
+
+TEST(Strf_Modulated, DerivativesEqualCentralDifferencesTimesTheMultiplier) {
+  engine_test::Scratch_Folder dir("mod_deriv");
+  // Pb's position, Biso, occupancy and every value of its wave (the phase at half its multiplier), O's wave.
+  const std::string text = with_refined(
+      job_text(), "   19", "                11.00     21.00     31.00     41.00     51.00\n", Pb_Wave,
+      "      61.00     71.00     81.00     91.00    101.00    111.00    120.50\n", O_Wave,
+      "     131.00    141.00    151.00    161.00    171.00    181.00    191.00\n");
+  write_job(text);
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  ASSERT_EQ(RD::Run.N_Refined, 19);
+  struct Slot {
+    int row, col;
+  };
+  std::vector<Slot> slots(20, Slot{0, 0});
+  for (int row = 1; row <= 2; ++row)
+    for (int col = 1; col <= D::NAT_P; ++col)
+      if (RD::Atoms(row).Num(col) > 0) slots[static_cast<size_t>(RD::Atoms(row).Num(col))] = {row, col};
+  const std::vector<int> picked = sample_reflections();
+  ASSERT_EQ(picked.size(), 9u);
+  for (int k : picked) {
+    D::DERIV.fill_zero();
+    const double f0 = strf(k);
+    std::vector<double> analytic(20, 0.0);
+    for (int p = 1; p <= 19; ++p) analytic[static_cast<size_t>(p)] = dbl(D::DERIV(p));
+    double largest = 0.0;
+    std::vector<double> numeric(20, 0.0);
+    for (int p = 1; p <= 19; ++p) {
+      const Slot s = slots[static_cast<size_t>(p)];
+      ASSERT_GT(s.row, 0) << p;
+      float& v = RD::Atoms(s.row).Val(s.col);
+      // Five points: a step wide enough to rise above the single-precision sums.
+      const float v0 = v, step = 5.0e-3f;
+      const auto at = [&](float x) {
+        v = x;
+        return strf(k);
+      };
+      const double d = (8.0 * (at(v0 + step) - at(v0 - step)) - (at(v0 + 2.0f * step) - at(v0 - 2.0f * step))) /
+                       (12.0 * dbl(step));
+      v = v0;
+      const double m = p == 12 ? 0.5 : 1.0;
+      numeric[static_cast<size_t>(p)] = m * d;
+      largest = std::max(largest, std::fabs(numeric[static_cast<size_t>(p)]));
+    }
+    EXPECT_GT(f0, 0.0);
+    for (int p = 1; p <= 19; ++p) {
+      const double a = analytic[static_cast<size_t>(p)], n = numeric[static_cast<size_t>(p)];
+      EXPECT_NEAR(a, n, 1e-3 * std::max(std::fabs(n), 0.05 * largest))
+          << "parameter " << p << " reflection " << k << " at " << scattering_vector(k)(1) << " "
+          << scattering_vector(k)(2) << " " << scattering_vector(k)(3);
+    }
+  }
+  engine_test::close_job();
+}
+
+TEST(Strf_Modulated, WaveAmplitudesRefineBackFromHalfTheirValues) {
+  engine_test::Scratch_Folder dir("mod_refine");
+  const std::string pb_half = "    0.06000   0.00000   0.02500   0.00000   0.04000   0.00000   0.10000   1   1\n";
+  const std::string o_half = "    0.00000   0.05000   0.00000   0.03000   0.00000   0.02000   0.00000   1   1\n";
+  const std::string text = with_refined(
+      job_text(), "    6", Atom_Codes, pb_half, "      11.00      0.00     21.00      0.00     31.00      0.00      0.00\n",
+      o_half, "       0.00     41.00      0.00     51.00      0.00     61.00      0.00\n");
+  write_job(text);
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  const engine_test::Cycle_Run r = engine_test::run_cycles();
+  EXPECT_EQ(r.status, -1);
+  const auto& pb = RD::Atoms(1).Val;
+  const auto& o = RD::Atoms(2).Val;
+  const std::vector<std::pair<float, double>> values = {
+      {pb(RD::atom::Wave(1, 1)), 0.12}, {pb(RD::atom::Wave(1, 3)), 0.05}, {pb(RD::atom::Wave(1, 5)), 0.08},
+      {o(RD::atom::Wave(1, 2)), 0.10},  {o(RD::atom::Wave(1, 4)), 0.06},  {o(RD::atom::Wave(1, 6)), 0.04}};
+  for (size_t i = 0; i < values.size(); ++i) EXPECT_NEAR(dbl(values[i].first), values[i].second, 2e-4) << i;
+  engine_test::close_job();
+}
+
+// A magnetic Pb whose moment follows the vector of the wave: the satellites take a magnetic part, kept in BK, which
+// follows the moment from one cycle to the next (each cycle clears both kernels' prepared flags).
+TEST(Modulated_F2, MagneticPartFollowsTheRefinedMoment) {
+  engine_test::Scratch_Folder dir("mod_magnetic");
+  std::string text = replaced(job_text(), Pb_Line + Atom_Codes,
+                              "Pb   MFE3   1   1   0.10000   0.20000   0.30000   0.50000   1.00000   1   1\n" +
+                                  Atom_Codes +
+                                  "    2.00000   0.00000   1.00000   0.00000   0.00000   0.00000   0.00000\n" +
+                                  Zero_Codes);
+  write_job(text);
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  int satellite = 0, main = 0;
+  for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl && (satellite == 0 || main == 0); ++k)
+    (D::IHKL(k, 1) != 0 ? satellite : main) = (D::IHKL(k, 1) != 0 ? (satellite == 0 ? k : satellite) : (main == 0 ? k : main));
+  ASSERT_GT(satellite, 0);
+  const auto calc = [&](int k, double& magnetic) {
+    Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
+    MW::Clear_Modulated_Ready();
+    const V3<float> x = scattering_vector(k);
+    float f2 = 0.0f;
+    const int row = D::MaxPOINT - D::MaxREFLX + k;
+    D::BK(row, 1) = 0.0f;
+    Vardex_Profile_Calculation::detail::Modulated_F2(1, k, 1, 0, D::IHKL(k, 1), x, s2_of(x), f2);
+    magnetic = dbl(D::BK(row, 1));
+    return dbl(f2);
+  };
+  double m1 = 0.0, m2 = 0.0, m0 = 0.0;
+  const double f1 = calc(satellite, m1);
+  EXPECT_GT(m1, 0.0);
+  RD::Atoms(1).Val(RD::atom::Rx) = 4.0f;
+  RD::Atoms(1).Val(RD::atom::Rz) = 2.0f;
+  const double f2 = calc(satellite, m2);
+  EXPECT_NEAR(m2, 4.0 * m1, 1e-5 * m2);
+  EXPECT_NEAR(f2 - m2, f1 - m1, 1e-5 * f1);
+  // A main reflection has no vector the moments follow: no magnetic part.
+  calc(main, m0);
+  EXPECT_EQ(m0, 0.0);
+  engine_test::close_job();
+}
+
+}  // namespace
+
+namespace {
+
+// The whole program on the job that refines the waves from half their values: the rewritten control file carries
+// the modulated layout (the count line of five, the S, M and D headers, per operator S, D and M lines, the wave
+// lines), the program's own read-back takes it (no .new file), and it reads back to the same run data.
+TEST(Write_Modulated_Atoms, RewrittenFileKeepsTheLayoutAndReadsBack) {
+  engine_test::Scratch_Folder dir("mod_write");
+  const std::string pb_half = "    0.06000   0.00000   0.02500   0.00000   0.04000   0.00000   0.10000   1   1\n";
+  const std::string text = with_refined(
+      job_text(), "    3", Atom_Codes, pb_half, "      11.00      0.00     21.00      0.00     31.00      0.00      0.00\n",
+      O_Wave, Zero_Codes);
+  write_job(text);
+  ASSERT_EQ(engine_test::run_main_program({"job"}).code, 0);
+  EXPECT_FALSE(std::filesystem::exists("job.new"));
+  // The set-up's atom table lists each atom with its terms.
+  const std::vector<std::string> out = engine_test::file_lines("job.out");
+  const std::vector<std::string> table = {
+      " Atom    Ntyp  Imag  Ikv      x         y         z         B         occ.     Icod   Mult ",
+      " Pb     PB        0   0    0.10000   0.20000   0.30000   0.50000   1.00000       0    1    1",
+      "                 Codes:       0.00      0.00      0.00      0.00      0.00",
+      "                 depla:    0.06000   0.00000   0.02500   0.00000   0.04000   0.00000   0.10000   1   1",
+      "                 Codes:      11.00      0.00     21.00      0.00     31.00      0.00      0.00",
+  };
+  auto row = std::find(out.begin(), out.end(), table[0]);
+  ASSERT_NE(row, out.end());
+  for (size_t i = 0; i < table.size() && row != out.end(); ++i, ++row) EXPECT_EQ(*row, table[i]) << i;
+  const std::vector<std::string> pcr = engine_test::file_lines("job.pcr");
+  const std::vector<std::string> expected = {
+      "!Nsym Cen Laue DepMat MagMat",
+      "   1   1   1   1   1",
+      "!S11 S12 S13     T1        S21 S22 S23     T2    S31 S32 S33       T3",
+      "!M11 M12 M13  M21 M22 M23  M31 M32 M33     Ph",
+      "!D11 D12 D13  D21 D22 D23  D31 D32 D33     Ph",
+      "   1   0   0    0.000000   0   1   0    0.000000   0   0   1    0.000000",
+      "   1   0   0   0   1   0   0   0   1    0.000000",
+      "   1   0   0   0   1   0   0   0   1    0.000000",
+      "!Atom   Typ    Mag Vek      X         Y         Z       Biso      Occ    N_type Nki",
+      "!Line below:Codes",
+      "!       Rx       Ry        Rz        Ix        Iy        Iz      MagPh  Dep  Dvek",
+      "!Line below:Codes ",
+      "!      beta11   beta22   beta33   beta12   beta13   beta23  /Line below:Codes",
+  };
+  auto at = std::find(pcr.begin(), pcr.end(), expected[0]);
+  ASSERT_NE(at, pcr.end());
+  for (size_t i = 0; i < expected.size(); ++i, ++at) {
+    ASSERT_NE(at, pcr.end());
+    EXPECT_EQ(*at, expected[i]) << i;
+  }
+  EXPECT_EQ(*at, "Pb     PB        0  0    0.10000   0.20000   0.30000   0.50000   1.00000    0    1  ");
+  ++at;
+  EXPECT_EQ(*at, "                            0.00      0.00      0.00      0.00      0.00");
+  ++at;
+  EXPECT_EQ(at->substr(70), "    1    1 <-DepPar");
+  // Read back: the values as written, every count and number as before.
+  ASSERT_EQ(engine_test::read_job_control_file("job", "reader.txt"), 0) << reader_screen();
+  EXPECT_EQ(RD::Phase(1).DepMat, 1);
+  EXPECT_EQ(RD::Phase(1).DepM(1, 1).Rot, 1);
+  const RD::Control_Atom_Record& pb = RD::Atoms(1);
+  EXPECT_EQ(pb.N_Terms, 1);
+  EXPECT_EQ(pb.Dep(1), 1);
+  EXPECT_EQ(pb.Dvek(1), 1);
+  EXPECT_NEAR(dbl(pb.Val(RD::atom::Wave(1, 1))), 0.12, 2e-4);
+  EXPECT_NEAR(dbl(pb.Val(RD::atom::Wave(1, 3))), 0.05, 2e-4);
+  EXPECT_NEAR(dbl(pb.Val(RD::atom::Wave(1, 5))), 0.08, 2e-4);
+  EXPECT_FLOAT_EQ(pb.Code(RD::atom::Wave(1, 1)), 11.0f);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(RD::atom::Wave(1, 4)), 0.06f);
+  EXPECT_EQ(engine_test::run_main_program({"job"}).code, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Paths of modulated phases this build does not carry stop the run with one line.
+TEST(Strf_Modulated, GatedPaths) {
+  engine_test::Scratch_Folder dir("mod_gates");
+  // A refined propagation vector would move the supercell.
+  std::string text = replaced(job_text(), "    0    !Number of refined parameters", "    1    !Number of refined parameters");
+  text = replaced(text, "Propagation Vector  1\n      0.000000", "Propagation Vector  1\n     11.000000");
+  write_job(text);
+  ASSERT_EQ(engine_test::read_job_control_file("job", "reader.txt"), 0) << reader_screen();
+  auto [line, status] = engine_test::stop_of([] { Vardex_Setup::Treat_Control_Content(); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(line, " => Not available in this build: the refinement of the propagation vectors of modulated phases");
+  // An atom that stands for a form-factor object.
+  write_job(job_text());
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  auto& species = Vardex_Test_Access::values<Vardex_Scattering_Data::Scattering_Data_Store>().Atom_Species;
+  const int kept = species(1, 1);
+  species(1, 1) = -1;
+  std::tie(line, status) = engine_test::stop_of([] { strf(1); });
+  species(1, 1) = kept;
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(line, " => Not available in this build: form-factor objects in modulated phases (atom Pb)");
+  engine_test::close_job();
+}
+
+}  // namespace
