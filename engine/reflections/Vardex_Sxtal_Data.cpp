@@ -27,6 +27,7 @@ void Reset_Sxtal_Data_Variables() {
   V.Nuclear_SF = 0;
   V.Pending_Warning_Flag = 0;
   V.Pending_Warning_Text.clear();
+  for (auto& f : V.Lambda_Half_Flag) f.clear();
 }
 
 void Set_Agreement_Sums(int phase, int pattern, const Intensity_Set_Agreement& sums) {
@@ -47,6 +48,12 @@ void Keep_Intensity_Set(int phase, int pattern, const Intensity_Set_Result& set)
   V.Set_Header(phase, pattern) = set.Header;
   V.Set_Statistics(phase, pattern) = set.Statistics;
   V.Phase_Intensity_Count(phase, pattern) = static_cast<int>(set.Reflections.size());
+  std::vector<int>& flags = V.Lambda_Half_Flag(pattern);
+  for (const Intensity_Reflection& r : set.Reflections) {
+    if (r.Index < 1) continue;
+    if (static_cast<int>(flags.size()) < r.Index) flags.resize(static_cast<std::size_t>(r.Index), 0);
+    flags[static_cast<std::size_t>(r.Index - 1)] = r.IWW;
+  }
   V.Polarp = set.Polarp;
   V.Polarm = set.Polarm;
   V.Nuclear_SF = set.Nuclear_SF;

@@ -66,6 +66,9 @@ struct Sxtal_Data_Variables {
   float Polarp = 0.0f;
   float Polarm = 0.0f;
   int Nuclear_SF = 0;
+  // The lambda/2 flag of each integrated reflection of a pattern (by its index in the reflection arrays): kept here,
+  // so that the per-point weights of the pattern stay its own.
+  vx::rt::FVec<std::vector<int>, Vardex_Dimensions::NPATT> Lambda_Half_Flag{};
   // The extinction warning the intensity passes write once at their end.
   int Pending_Warning_Flag = 0;
   std::string Pending_Warning_Text;
@@ -82,6 +85,11 @@ inline constexpr const int& Nuclear_SF = Sxtal_Data_Store::View.Nuclear_SF;
 inline constexpr const int& Pending_Warning_Flag = Sxtal_Data_Store::View.Pending_Warning_Flag;
 inline constexpr const std::string& Pending_Warning_Text = Sxtal_Data_Store::View.Pending_Warning_Text;
 void Reset_Sxtal_Data_Variables();
+// The lambda/2 flag of reflection r of pattern k (0 where none was stored).
+inline int Lambda_Half_Flag_Of(int r, int k) {
+  const std::vector<int>& f = Sxtal_Data_Store::View.Lambda_Half_Flag(k);
+  return r >= 1 && r <= static_cast<int>(f.size()) ? f[static_cast<std::size_t>(r - 1)] : 0;
+}
 
 // The cycles' stores of a set's agreement sums and of the extinction warning.
 void Set_Agreement_Sums(int phase, int pattern, const Intensity_Set_Agreement& sums);
@@ -178,7 +186,10 @@ struct Intensity_Set_Result {
 // in Failed and Fatal with the lines to show before it, and no reflection is returned then.
 void Read_Intensity_Lines(const std::vector<std::string>& lines, const Intensity_Read_Context& ctx,
                           Intensity_Set_Result& out);
-// Keeps the header, statistics and count of a set that was read (the arrays are stored by the set-up).
+// Reads the file of phase's set in pattern (job-file code 6), stores its reflections in the run's arrays from the top
+// down and keeps its header and statistics; a failure stops the run with its message.
+void Read_Integrated_Intensities(int pattern, int phase);
+// Keeps the header, statistics, count and lambda/2 flags of a set that was read.
 void Keep_Intensity_Set(int phase, int pattern, const Intensity_Set_Result& set);
 
 // ---------------------------------------------------------------- extinction factor of a reflection
