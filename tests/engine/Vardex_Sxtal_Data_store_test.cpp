@@ -108,3 +108,42 @@ TEST_F(Sxtal_Store, BadFilesStopTheRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cctbx sets read with the phase's own symmetry: every reflection cctbx lists is present for the engine's
+// group too, and none lies beyond sin(theta)/lambda 0.8.
+TEST_F(Sxtal_Store, CctbxSetsReadWhole) {
+  Scratch_Folder folder("sx_store_cctbx");
+  D::Deallocate_Arrays();
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 1000;
+  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 1000;
+  D::Allocate_Arrays();
+  struct Case {
+    const char *file, *group;
+    vx::rt::V3<float> lengths, angles;
+    int count;
+  };
+  const Case cases[] = {{"anglesite_mo.int", "P n m a", {8.48f, 5.40f, 6.96f}, {90.0f, 90.0f, 90.0f}, 742},
+                        {"quartz_n.int", "P 32 2 1", {4.9134f, 4.9134f, 5.4052f}, {90.0f, 90.0f, 120.0f}, 202}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    SX::Reset_Sxtal_Data_Variables();
+    RD::Phase_Record& ph = RD::Phase(1);
+    ORVL_Cell_Metrics::Set_Cell_Metrics(c.lengths, c.angles, ph.Cell);
+    ORVL_Crystallographic_Symmetry::Set_SpaceGroup(c.group, ph.SpG);
+    engine_test::write_file("sx.int", engine_test::read_text(engine_test::Data_Dir + "sxtal/" + c.file));
+    std::string last;
+    int status = -1;
+    std::tie(last, status) = engine_test::stop_of([] { SX::Read_Integrated_Intensities(1, 1); });
+    ASSERT_EQ(status, -1) << last;
+    ASSERT_EQ(SX::Phase_Intensity_Count(1, 1), c.count);
+    for (int r = 1000 - c.count + 1; r <= 1000; ++r) {
+      EXPECT_EQ(D::ICOD(r, 1), 1) << r;
+      EXPECT_LE(D::REFS(r, 4, 1), 0.8f) << r;
+      EXPECT_NEAR(D::SIGM(r, 1), 0.01f * D::FOBS(r, 1) + 1.0f, 2e-4f) << r;
+    }
+  }
+}
+
+}  // namespace
