@@ -235,11 +235,11 @@ void Extinction_Factor(const Extinction_Input& in, const vx::rt::V3<float>& h, f
     if (in.Refined(1) != 0) {
       // x / r formed without the division, so that a starting r of 0 still gives its derivative.
       const float x_over_r = (1.5f / a) * (t * ff / 1.5f) * phi;
-      out.Deriv(1) = (ff / f0) * (1.0f - c * phi * tt) * x_over_r * dydx;
+      out.Deriv(1) = (ff / (f0 * y)) * (1.0f - c * phi * tt) * x_over_r * dydx;
       out.Set(1) = 1;
     }
     if (in.Refined(2) != 0) {
-      out.Deriv(2) = (ff / f0) * c * phi * x * tt * dydx / g;
+      out.Deriv(2) = (ff / (f0 * y)) * c * phi * x * tt * dydx / g;
       out.Set(2) = 1;
     }
   }

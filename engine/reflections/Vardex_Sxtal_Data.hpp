@@ -213,7 +213,8 @@ struct Extinction_Output {
   std::string Warning_Text;
 };
 // The factor by the model: 0 none, 1 Shelx-like isotropic, 2 Becker-Coppens Gaussian, 3 Lorentzian, 4 Shelx-like
-// anisotropic. The derivatives are those of the observable divided by f0 y (models 1 and 4) or by f0 (2 and 3).
+// anisotropic. Every model's derivatives are those of y FF divided by CORR = f0 y, so that the caller's product
+// with CORR gives FF dy/dp for each of them.
 void Extinction_Factor(const Extinction_Input& in, const vx::rt::V3<float>& h, float s2, float lambda,
                        Extinction_Output& out);
 

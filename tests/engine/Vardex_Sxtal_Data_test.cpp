@@ -186,8 +186,9 @@ TEST(Sxtal_Extinction, BeckerCoppensAsTheIntensityCorrection) {
     const Vardex_Intensity_Corrections::Extinction_Coefficients coef{in.REFS(1), lam / s2t, in.REFS(2), in.REFS(3)};
     Vardex_Intensity_Corrections::Extinction_Becker_Coppens(in.FF, coef, 0.6f, 1.4f, model - 1, y, &dr, &dg);
     EXPECT_NEAR(refined.CORR, y, 1e-6f);
-    EXPECT_NEAR(refined.Deriv(1), in.FF * dr, 1e-4f * std::fabs(in.FF * dr));
-    EXPECT_NEAR(refined.Deriv(2), in.FF * dg, 1e-4f * std::fabs(in.FF * dg));
+    // The same convention as the Shelx-like models: times CORR it is FF dy/dp.
+    EXPECT_NEAR(refined.Deriv(1) * refined.CORR, in.FF * dr, 1e-4f * std::fabs(in.FF * dr));
+    EXPECT_NEAR(refined.Deriv(2) * refined.CORR, in.FF * dg, 1e-4f * std::fabs(in.FF * dg));
   }
 }
 
