@@ -169,4 +169,59 @@ void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extin
   if (open) ++out.Dropped;
 }
 
+float Observed_Calculated_Ratio(const Set_Input& in, const Structure_Factor& sf, const Extinction& ext, Set_Output& out) {
+  const int n = static_cast<int>(in.Reflections.size());
+  out = Set_Output{};
+  out.FF.assign(static_cast<std::size_t>(n), 0.0f);
+  out.CORR.assign(static_cast<std::size_t>(n), 1.0f);
+  out.FF_Half.assign(static_cast<std::size_t>(n), 0.0f);
+  out.CORR_Half.assign(static_cast<std::size_t>(n), 1.0f);
+  out.Calculated.assign(static_cast<std::size_t>(n), 0.0f);
+  const Scale_Model scales(in);
+  const bool half = in.Lambda_Half_Num != 0 || in.Lambda_Half > 1.0e-4f;
+  // The routines leave their derivatives here; nothing reads them.
+  vx::rt::Vec<float> scratch(std::max(1, in.Npar));
+  float so = 0.0f, sc = 0.0f, u = 0.0f, lambda = in.Lambda;
+  for (int r = 1; r <= n; ++r) {
+    const Reflection_In& ref = in.Reflections[static_cast<std::size_t>(r - 1)];
+    const std::size_t ri = static_cast<std::size_t>(r - 1);
+    const V3<float> hr{static_cast<float>(ref.h) + ref.q(1), static_cast<float>(ref.k) + ref.q(2),
+                       static_cast<float>(ref.l) + ref.q(3)};
+    const float s2 = metric_s2(in.Metric, hr);
+    float s = 0.0f;
+    if (ref.ICOD == 0) {
+      if (half) s = in.Flipping ? 1.0f : scales.value(std::abs(ref.IWW));
+    } else {
+      scratch.fill_zero();
+      out.FF[ri] = sf(r, ref.h, ref.k, ref.l, hr, s2, scratch);
+      if (in.Flipping) {
+        s = 1.0f;
+      } else {
+        s = scales.value(std::abs(ref.ICOD));
+        if (in.Jtyp == -1) lambda = ref.Lambda;
+        out.CORR[ri] = ext(r, false, hr, s2, lambda, out.FF[ri], scratch);
+      }
+    }
+    if (half && ref.IWW != 0) {
+      const V3<float> h2{2.0f * hr(1), 2.0f * hr(2), 2.0f * hr(3)};
+      const float s22 = metric_s2(in.Metric, h2);
+      scratch.fill_zero();
+      out.FF_Half[ri] = sf(r, 2 * ref.h, 2 * ref.k, 2 * ref.l, h2, s22, scratch);
+      if (!in.Flipping) out.CORR_Half[ri] = ext(r, true, h2, s22, 0.5f * lambda, out.FF_Half[ri], scratch);
+    }
+    u += s * out.FF[ri] * out.CORR[ri];
+    const float io = ref.FOBS, sigma = ref.SIGM;
+    if (io < in.Rmub * sigma) {
+      if (io >= 0.0f) u = 0.0f;
+      continue;
+    }
+    so += io;
+    sc += u;
+    out.Calculated[ri] = u;
+    ++out.Observations;
+    u = 0.0f;
+  }
+  return sc > 0.0f ? so / sc : 0.0f;
+}
+
 }  // namespace Vardex_Sxtal_Intensities

@@ -63,6 +63,19 @@ struct Set_Output {
 void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extinction& ext, vx::rt::Mat<float>& rjac,
                     vx::rt::Vec<float>& vx, Set_Output& out);
 
+// The calculated values of the set without derivatives (FF, CORR and the companions into out) and the ratio of the
+// summed observations to the summed calculated values of the observations above their threshold (0 when that sum
+// is not positive). The companions are calculated but do not enter the ratio.
+float Observed_Calculated_Ratio(const Set_Input& in, const Structure_Factor& sf, const Extinction& ext, Set_Output& out);
+
+// The factor a phase's refined starting scales take from that ratio: the ratio itself when it is off by more than
+// 50 %, 1 otherwise; a ratio of 0 or below (nothing to compare) leaves the scales as they are.
+inline float Starting_Scale_Factor(float ratio) {
+  if (ratio <= 0.0f) return 1.0f;
+  const float off = ratio - 1.0f;
+  return (off < 0.0f ? -off : off) * 100.0f > 50.0f ? ratio : 1.0f;
+}
+
 // The variance of an observation Io with calculated value Ic and its weight factor q, by the set's scheme.
 float Observation_Variance(const Set_Input& in, float io, float ic, float sigma, float stl, float& q);
 

@@ -230,4 +230,26 @@ TEST(Sxtal_Intensities, RefinementFindsScaleAndParameterBack) {
   EXPECT_NEAR(x, x_true, 1e-5f);
 }
 
+TEST(Sxtal_Intensities, ObservedToCalculatedRatioAndStartingScale) {
+  Model m;
+  SI::Set_Input in = one_scale_set(3);  // FOBS 100 200 300, calculated 2 x 3 x 10 r = 60 r
+  in.Rmub = 3.0f;
+  in.Reflections[1].FOBS = -1.0f;  // joins reflection 3
+  SI::Set_Output out;
+  const float ratio = SI::Observed_Calculated_Ratio(in, m.sf(), no_extinction(), out);
+  EXPECT_FLOAT_EQ(ratio, (100.0f + 300.0f) / (60.0f + 120.0f + 180.0f));
+  EXPECT_EQ(out.Observations, 2);
+  // Nothing observed: ratio 0, which leaves the scales alone.
+  for (auto& r : in.Reflections) r.FOBS = 1.0f;
+  EXPECT_EQ(SI::Observed_Calculated_Ratio(in, m.sf(), no_extinction(), out), 0.0f);
+  struct Case {
+    float ratio, factor;
+  };
+  for (const Case c : {Case{1.4f, 1.0f}, Case{1.6f, 1.6f}, Case{0.4f, 0.4f}, Case{0.6f, 1.0f}, Case{0.0f, 1.0f},
+                       Case{-2.0f, 1.0f}}) {
+    SCOPED_TRACE(c.ratio);
+    EXPECT_FLOAT_EQ(SI::Starting_Scale_Factor(c.ratio), c.factor);
+  }
+}
+
 }  // namespace
