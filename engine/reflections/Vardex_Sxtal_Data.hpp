@@ -192,6 +192,13 @@ void Read_Integrated_Intensities(int pattern, int phase);
 // Keeps the header, statistics, count and lambda/2 flags of a set that was read.
 void Keep_Intensity_Set(int phase, int pattern, const Intensity_Set_Result& set);
 
+// ---------------------------------------------------------------- set-up report
+// The scale (or scale and domain fractions), extinction, cell and Lambda/2 lines of an integrated-intensity phase
+// in the set-up report, the header line first when header is set (Irf 4 or Cry 4): val is the phase's slot table
+// of the pattern (1..39 at least), cell its six constants.
+std::vector<std::string> Scale_Block_Lines(int pattern, bool header, const vx::rt::Vec<float>& val,
+                                           const vx::rt::FVec<float, 6>& cell, int n_domains, int num_scalefact);
+
 // ---------------------------------------------------------------- extinction factor of a reflection
 struct Extinction_Input {
   int Model = 0;                   // the phase's extinction model code

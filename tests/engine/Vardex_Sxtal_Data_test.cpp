@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "pattern_data/Vardex_Intensity_Corrections.hpp"
+#include "support/listing_support.hpp"
 
 namespace {
 
@@ -388,6 +389,43 @@ TEST(Sxtal_Reader, PropagationVectorsAndIndexRange) {
   ASSERT_FALSE(r.Failed) << r.Fatal;
   EXPECT_EQ(r.Reflections.size(), 1u);
   EXPECT_EQ(r.Screen.size(), 1u);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up report
+
+
+namespace {
+
+vx::rt::Vec<float> anglesite_slots() {
+  vx::rt::Vec<float> v(39);
+  v.fill_zero();
+  const int sc[] = {1, 2, 3, 4, 5, 12, 20, 21};
+  for (int i = 0; i < 8; ++i) v(sc[i]) = 1.0f + 0.125f * static_cast<float>(i);
+  for (int k = 13; k <= 19; ++k) v(k) = 0.01f * static_cast<float>(k - 12);
+  v(35) = 0.05f;
+  return v;
+}
+
+TEST(Sxtal_Report, ScaleExtinctionAndCellBlock) {
+  const vx::rt::FVec<float, 6> cell{8.48f, 5.40f, 6.96f, 90.0f, 90.0f, 90.0f};
+  const std::vector<std::string> got = SX::Scale_Block_Lines(1, true, anglesite_slots(), cell, 0, 8);
+  vxtest::ExpectSameLines(got, vxtest::Fixture("engine", "golden/sxtal_scale_block.txt"));
+  ASSERT_GE(got.size(), 2u);
+  EXPECT_EQ(got[1], " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:  1");
+  // Num_ScaleFact 6: one scale line; with domains the fractions and no scale lines.
+  const auto count = [](const std::vector<std::string>& l, const std::string& head) {
+    int n = 0;
+    for (const auto& s : l) n += s.rfind(head, 0) == 0 ? 1 : 0;
+    return n;
+  };
+  EXPECT_EQ(count(SX::Scale_Block_Lines(1, false, anglesite_slots(), cell, 0, 6), " => Scale factors"), 1);
+  const std::vector<std::string> dom = SX::Scale_Block_Lines(1, false, anglesite_slots(), cell, 6, 0);
+  EXPECT_EQ(count(dom, " => Scale factors"), 0);
+  EXPECT_EQ(count(dom, " => Domain Fractions ( 1: 5): "), 1);
+  EXPECT_EQ(count(SX::Scale_Block_Lines(1, false, anglesite_slots(), cell, 8, 0), "                     ( 7:12): "), 1);
+  EXPECT_EQ(count(SX::Scale_Block_Lines(1, false, anglesite_slots(), cell, 25, 0), " => Domain Fractions"), 0);
 }
 
 }  // namespace
