@@ -190,7 +190,9 @@ bool read_pattern_lines() {
     if (!read_data_line("iffffffffff", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl, range[0], range[1],
                         range[2], range[3], range[4]))
       return false;
-    store_range(1, range);
+    // A Laue or integrated-intensity pattern takes its range from its data (as it has no range line in the
+    // multi-pattern layout): the five values are dropped.
+    if (RD::Pattern(1).Uni != 10 && !FE::Integrated_Intensity_Flag(1)) store_range(1, range);
   } else {
     if (!read_data_line("ifffff", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl)) return false;
     for (int k = 1; k <= run.NPATT; ++k) {
