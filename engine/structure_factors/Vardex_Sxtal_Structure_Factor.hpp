@@ -3,6 +3,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "rt/array.hpp"
 
@@ -30,5 +32,20 @@ struct Chirality_Switch {
 float Magnetic_Evaluation(const Magnetic_Kernel& kernel, const Domain_Set& set, const Chirality_Switch& chir,
                           bool population_derivatives, vx::rt::Vec<float>& deriv, int npar,
                           vx::rt::FVec<float, 24>* f = nullptr, vx::rt::FVec<float, 24>* g = nullptr);
+
+// ---------------------------------------------------------------- the magnetic-domain contribution file
+// What the head of the file (job code + "_mdom.hkl") tells of a phase's domains.
+struct Domain_File_Set {
+  int N = 0;
+  bool Chirality = false, Translation = false;
+  std::vector<vx::rt::M3<int>> Matrix;       // per domain (1..N as 0..N-1)
+  std::vector<vx::rt::V3<float>> Shift;      // per domain, one real per matrix row
+  std::vector<float> P, Q, P_Code, Q_Code;   // populations and their codes
+};
+// The head of the file for phase n: its title lines, the domains, the column header and the label line.
+std::vector<std::string> Domain_File_Head(int phase, const Domain_File_Set& set);
+// One reflection's line (cycle 1 only): hr, F_m, then F(1..n) and, with chirality, G(1..n) (48 values at most).
+std::string Domain_File_Line(const vx::rt::V3<float>& hr, float fm, const std::vector<float>& f,
+                             const std::vector<float>& g);
 
 }  // namespace Vardex_Sxtal_Structure_Factor

@@ -66,3 +66,29 @@ TEST(Sxtal_Structure_Factor, DomainPopulations) {
 }
 
 }  // namespace
+
+namespace {
+
+// The head of the magnetic-domain contribution file of two chiral domains, and one reflection's line.
+TEST(Sxtal_Structure_Factor, DomainFileHeadAndLine) {
+  SF::Domain_File_Set s;
+  s.N = 2;
+  s.Chirality = true;
+  s.Matrix = {vx::rt::M3<int>{1, 0, 0, 0, 1, 0, 0, 0, 1}, vx::rt::M3<int>{-1, 0, 0, 0, -1, 0, 0, 0, -1}};
+  s.P = {0.6f, 0.4f};
+  s.Q = {0.1f, 0.2f};
+  s.P_Code = {11.0f, 0.0f};
+  s.Q_Code = {0.0f, 0.0f};
+  const std::vector<std::string> h = SF::Domain_File_Head(1, s);
+  ASSERT_GE(h.size(), 13u);
+  EXPECT_EQ(h[1], " => Calculations displayed only for the first cycle");
+  EXPECT_EQ(h[2], "  => Chirality domains are included for this phase");
+  EXPECT_EQ(h[3], "      Matrix of Magnetic Domain #: 1 -> Populations:       0.6000      0.1000  Codes:     11.0000      0.0000");
+  EXPECT_EQ(h[4], "                       1   0   0");
+  EXPECT_EQ(h.back(), std::string(31, ' ') + "      D: 1      D: 2     Ch: 1     Ch: 2");
+  EXPECT_EQ(h[h.size() - 2].size(), 87u);
+  EXPECT_EQ(SF::Domain_File_Line({1.0f, 0.0f, -0.5f}, 12.5f, {10.0f, 20.0f}, {3.0f, 6.0f}),
+            "   1.00   0.00  -0.50   12.5000   10.0000   20.0000    3.0000    6.0000");
+}
+
+}  // namespace
