@@ -46,8 +46,9 @@ struct Sxtal_Store : ::testing::Test {
     ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", ph.SpG);
     FE::Set_Job_Code("sx");
     FE::Set_Data_File(1, "sx", ".dat");
-    vx::rt::open(Vardex_Constants::Listing_Unit, "sx.out", vx::rt::OpenOptions{});
   }
+  // The listing goes to the test's own folder.
+  static void open_listing() { vx::rt::open(Vardex_Constants::Listing_Unit, "sx.out", vx::rt::OpenOptions{}); }
   void TearDown() override {
     vx::rt::close(Vardex_Constants::Listing_Unit);
     engine_test::restore_standard_arrays();
@@ -57,6 +58,7 @@ struct Sxtal_Store : ::testing::Test {
 
 TEST_F(Sxtal_Store, SetFillsTheArraysFromTheTop) {
   Scratch_Folder folder("sx_store_good");
+  open_listing();
   engine_test::write_file("sx.int", "anglesite\n(3i4,2f10.2,i4,3f8.3)\n 0.71073 0 0\n"
                                     "   2   0   0     100.0       2.0   1   0.100   0.200   0.300\n"
                                     "   1   0   0      50.0       1.0   1\n"   // h00 with h odd: absent in P n m a
@@ -84,6 +86,7 @@ TEST_F(Sxtal_Store, SetFillsTheArraysFromTheTop) {
 
 TEST_F(Sxtal_Store, BadFilesStopTheRun) {
   Scratch_Folder folder("sx_store_bad");
+  open_listing();
   struct Case {
     std::string content, last;
   };
@@ -115,6 +118,7 @@ namespace {
 // group too, and none lies beyond sin(theta)/lambda 0.8.
 TEST_F(Sxtal_Store, CctbxSetsReadWhole) {
   Scratch_Folder folder("sx_store_cctbx");
+  open_listing();
   D::Deallocate_Arrays();
   Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 1000;
   Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 1000;
