@@ -186,7 +186,8 @@ void Write_Refinement_Control(Writer_State& w) {
     w.out.put("(I3,1X,5(F5.2,1X))", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl);
     for (int i = 1; i <= npatt; ++i) {
       const RD::Pattern_Record& p = RD::Pattern(i);
-      if (p.Int != 0) continue;
+      // A pattern of integrated intensities (Int, or the pattern of a single-crystal run) has no range line.
+      if (p.Int != 0 || FE::Integrated_Intensity_Flag(i)) continue;
       if (p.Uni == 1) {
         w.out.put("(a,i2)", "!    TOF-min      <Step>       TOF-max  -> Patt#:", i);
         w.out.put("(3F12.4)", p.Thmin, p.Step, p.Thmax);

@@ -99,6 +99,10 @@ void Write_Rigid_Body_Atoms(Writer_State& w, int phase, int row0);
 void Write_Tls_Lines(Writer_State& w, int phase, int pattern);
 // The phase-by-pattern section of a phase.
 void Write_Phase_Pattern_Section(Writer_State& w, int phase, int pattern);
+// The integrated-intensity form of a section: its head (scale factors or domain fractions, extinction) and its cell
+// block (cell, x-Lambda/2) (Vardex_Control_Writer_sxtal.cpp).
+void Write_Sxtal_Head(Writer_State& w, int phase, int pattern);
+void Write_Sxtal_Cell_Block(Writer_State& w, int phase, int pattern);
 // The peak-shift (Sol 1), size and strain lines of a phase-pattern section, laid out as the reader takes them.
 void Write_Microstructure_Lines(Writer_State& w, int phase, int pattern);
 void Write_Special_Reflection_Lines(Writer_State& w, int phase, int pattern);

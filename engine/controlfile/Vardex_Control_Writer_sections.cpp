@@ -191,11 +191,15 @@ void write_common_lines(Writer_State& w, int ph, int n) {
 
 void Write_Phase_Pattern_Section(Writer_State& w, int ph, int n) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, n);
-  // The integrated-intensity form (Irf 4 or -4, or Cry 4: scale factors or domain fractions, extinction and
-  // x-Lambda/2) is not built: the reader refuses such phases.
-  if (std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) return;
-  write_profile_head(w, ph, n);
-  write_profile_cell_block(w, ph, n);
+  // The integrated-intensity form (Irf 4 or -4, or Cry 4): scale factors or domain fractions, extinction, cell
+  // and x-Lambda/2 in place of the profile lines.
+  if (std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) {
+    Write_Sxtal_Head(w, ph, n);
+    Write_Sxtal_Cell_Block(w, ph, n);
+  } else {
+    write_profile_head(w, ph, n);
+    write_profile_cell_block(w, ph, n);
+  }
   write_common_lines(w, ph, n);
   Write_Microstructure_Lines(w, ph, n);
   Write_Tls_Lines(w, ph, n);

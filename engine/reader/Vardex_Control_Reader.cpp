@@ -43,7 +43,9 @@ constexpr int D_Scat_Rows = 59;
 
 // Values of the flag lines that select paths this build does not carry.
 void gate_run_flags() {
-  if (RD::Run.Cry != 0) gate("Cry not 0 (single-crystal, integrated-intensity and annealing runs)");
+  // Cry 1 (integrated intensities) is read; the search, annealing and simulation modes are not built.
+  if (RD::Run.Cry != 0 && RD::Run.Cry != 1)
+    gate("Cry " + i0(RD::Run.Cry) + " (Monte Carlo, annealing and simulation runs)");
 }
 
 void gate_pattern_flags(int j) {
@@ -53,7 +55,6 @@ void gate_pattern_flags(int j) {
   const bool tof_shape = p.Uni == 1 && (p.Npr == 9 || p.Npr == 10 || p.Npr == 13);
   if (!tof_shape && (p.Npr < 0 || (p.Npr > 8 && p.Npr != 11 && p.Npr != 12)))
     gate("Npr " + i0(p.Npr) + " (peak shape)");
-  if (p.Int != 0) gate("Int not 0 (integrated intensities)");
 }
 
 // The profile-points file of pattern j: with Ipr -2 its name follows the output flags (comment lines passed
@@ -112,9 +113,16 @@ bool read_pattern_lines() {
   RD::Run_Record& run = RD::Run;
   const bool single_form = run.NPATT == 1 && RD::is_true(run.Single_Pattern_Form);
 
-  // wavelength lines (2theta patterns: other scattering variables and single-crystal runs are gated)
+  // wavelength lines (2theta patterns; a single-crystal run and an integrated-intensity pattern have none, the
+  // wavelength of a set is in its file)
+  const bool no_wavelengths = run.Cry != 0 && RD::Pattern(1).Uni != 10;
   for (int k = 1; k <= run.NPATT; ++k) {
     RD::Pattern_Record& p = RD::Pattern(k);
+    if (no_wavelengths || (FE::Integrated_Intensity_Flag(k) && p.Uni != 10)) {
+      p.Weights(1) = 1.0f;
+      p.Weights(2) = 0.0f;
+      continue;
+    }
     if (p.Uni == 1 || p.Uni == 2) {
       // A time-of-flight or energy bank has no wavelength: its line gives the background window and absorption kind.
       if (!read_data_line("ffi", p.Bkpos, p.Wdt, p.Iabscor)) return false;
@@ -182,10 +190,13 @@ bool read_pattern_lines() {
     if (!read_data_line("iffffffffff", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl, range[0], range[1],
                         range[2], range[3], range[4]))
       return false;
-    store_range(1, range);
+    // A Laue or integrated-intensity pattern takes its range from its data (as it has no range line in the
+    // multi-pattern layout): the five values are dropped.
+    if (RD::Pattern(1).Uni != 10 && !FE::Integrated_Intensity_Flag(1)) store_range(1, range);
   } else {
     if (!read_data_line("ifffff", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl)) return false;
     for (int k = 1; k <= run.NPATT; ++k) {
+      if (FE::Integrated_Intensity_Flag(k)) continue;
       if (!read_data_line("fffff", range[0], range[1], range[2], range[3], range[4])) return false;
       store_range(k, range);
     }
@@ -194,9 +205,10 @@ bool read_pattern_lines() {
   if (run.NCY < 1) run.NCY = 1;
 
   // background points and excluded regions (powder runs)
-  for (int k = 1; k <= run.NPATT; ++k) {
+  for (int k = 1; k <= run.NPATT && run.Cry == 0; ++k) {
     RD::Pattern_Record& p = RD::Pattern(k);
     if (p.Bkpos <= 0.0f) p.Bkpos = 0.5f * (p.Thmax - p.Thmin);
+    if (FE::Integrated_Intensity_Flag(k)) continue;
     if ((p.Nba >= 2 && p.Nba_Sign == 1) || (p.Nba >= 6 && p.Nba_Sign == -1)) {
       for (int j = 1; j <= p.Nba; ++j) {
         if (!read_data_line("fff", p.Back_Pos(j), p.Glb(RD::glb::Back(j)), p.Glb_Code(RD::glb::Back(j)))) return false;
@@ -485,8 +497,9 @@ void Read_Pattern_Blocks() {
     int job = RD::Pattern(k).Job < 0 ? -RD::Pattern(k).Job : RD::Pattern(k).Job;
     if (job > 1 && job != 4) run.N_Refined = 0;
   }
-  // Cry other than 0 is refused with the run flags: every pattern without integrated intensities has its block.
-  for (int k = 1; k <= run.NPATT; ++k) {
+  // Only powder runs have pattern blocks, and only their patterns without integrated intensities.
+  if (run.Cry == 4) run.N_Refined = run.Nre = 0;
+  for (int k = 1; k <= run.NPATT && run.Cry == 0; ++k) {
     if (FE::Integrated_Intensity_Flag(k)) continue;
     if (!read_pattern_block(k)) return;
   }
@@ -779,9 +792,14 @@ void Read_Control_File(std::optional<int> plot_request) {
     RD::Pattern(j).Nsc_Abs = n;
   }
 
-  // Run kind (Cry other than 0 is refused with the run flags)
-  if (run.Dum == 3)
+  // Run kind: a single-crystal run has one pattern and no profile, background or resolution of it.
+  if (run.Cry != 0) {
+    run.NPATT = 1;
+    for (auto& p : RD::Pattern) p.Npr = p.Nba = p.Nex = p.Res = p.Ste = 0;
+    run.Dum = 0;
+  } else if (run.Dum == 3) {
     for (auto& p : RD::Pattern) p.Dum3_Factor = 1.0f;
+  }
   if (run.Nph == 0) run.Nph = 1;
 
   // Resolution-file names

@@ -440,7 +440,11 @@ void gate_phase(int ph, const Command_Requests& asked) {
   if (phase.Jdi != 0 && std::abs(phase.Jdi) != 1 && std::abs(phase.Jdi) != 2 && phase.Jdi != 3 && phase.Jdi != 4)
     gate("Jdi " + i0(phase.Jdi) + " (distance and angle exports of a phase)");
   if (phase.Hel != 0 && !(magnetic && (phase.Hel == 1 || phase.Hel == 2))) gate("Hel " + i0(phase.Hel) + " (helical magnetic phases)");
-  if (phase.N_Domains != 0) gate("MagDom " + i0(phase.N_Domains) + " (domains of a phase)");
+  // Twin domains (N_Domains) are those of a phase's integrated-intensity sets; a powder phase has none built.
+  bool integrated = RD::Run.Cry == 4;
+  for (int p = 1; p <= RD::Run.NPATT && p <= D::NPATT; ++p)
+    integrated = integrated || (RD::Phase_Pattern(ph, p).Contributes != 0 && std::abs(RD::Phase_Pattern(ph, p).Irf) == 4);
+  if (phase.N_Domains != 0 && !integrated) gate("MagDom " + i0(phase.N_Domains) + " (domains of a phase)");
   if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");
   // Of the further parameters this build carries the TLS lines of rigid-body phases.
   if (phase.Furth != 0 && jbt != 4) gate("Furth " + i0(phase.Furth) + " (further phase parameters)");
@@ -451,7 +455,6 @@ void gate_phase(int ph, const Command_Requests& asked) {
     const bool tof_shape = RD::Pattern(p).Uni == 1 && (npr == 9 || npr == 10 || npr == 13);
     if (!tof_shape && (npr < 0 || (npr > 8 && npr != 11 && npr != 12)))
       gate("Npr " + i0(npr) + " (peak shape of a phase)");
-    if (std::abs(pp.Irf) == 4) gate("Irf " + i0(pp.Irf) + " (integrated intensities of a phase)");
   }
   // The domains act in the single-crystal, Laue and annealing callers; a powder run reads, lists and keeps them.
   if (asked.magdom && !(magnetic || jbt == 5)) gate("MAGDOM (magnetic domains) of a phase without moments");

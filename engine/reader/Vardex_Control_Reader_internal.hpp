@@ -206,6 +206,12 @@ bool Read_Rigid_Body_Atoms(int ph, int r0, int n);
 // The Furth TLS lines of a rigid-body phase in the group of pattern pat: name, value into slot 97 + n and code;
 // the phase's last fixed slot becomes 97 + Furth. False with the error state set.
 bool Read_Tls_Lines(int ph, int pat);
+// The single-crystal layout of a pattern's group (|Irf| 4 or Cry 4): scale factors or domain fractions with the
+// further lines, the extinction line, the x-Lambda/2 line (Vardex_Control_Reader_sxtal.cpp).
+bool Sxtal_Layout(int ph, int pat);
+bool Read_Sxtal_Scale_Lines(int ph, int pat);
+bool Read_Sxtal_Extinction_Lines(int ph, int pat);
+bool Read_Sxtal_Lambda_Half_Lines(int ph, int pat);
 // Input checks of an atom line: out-of-range coordinates, B and occupation are kept, only reported on the screen
 // as "Warning!!" lines naming the atom.
 void check_atom_values(const RD::Phase_Record& phase, const RD::Control_Atom_Record& atom);

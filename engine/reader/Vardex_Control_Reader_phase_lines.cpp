@@ -224,45 +224,46 @@ bool read_pattern_group(int ph, int pat) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, pat);
   RD::Pattern_Record& p = RD::Pattern(pat);
 
-  if (std::abs(pp.Irf) == 4 || RD::Run.Cry == 4)
-    gate("the single-crystal layout of the phase lines (Irf 4 or Cry 4)");
   if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
   const bool tof = p.Uni == 1;
+  const bool sx = Sxtal_Layout(ph, pat);
   auto& v = pp.Val;
   auto& c = pp.Code;
 
-  // scale
-  if (!read_scale_lines(ph, pat)) return false;
-  // further scale factors
-  if (pp.Num_ScaleFact >= 7) gate("Num_ScaleFact " + i0(pp.Num_ScaleFact) + " (further scale factors)");
+  // scale (single crystals: scale factors or domain fractions, with their further lines)
+  if (!(sx ? Read_Sxtal_Scale_Lines(ph, pat) : read_scale_lines(ph, pat))) return false;
+  // further scale factors of a powder phase
+  if (!sx && pp.Num_ScaleFact >= 7) gate("Num_ScaleFact " + i0(pp.Num_ScaleFact) + " (further scale factors)");
   if (std::abs(phase.Jbt) == 2 && tof) v(RD::slot::Shape1) = c(RD::slot::Shape1) = 0.0f;
-  // widths
-  if (!read_width_lines(ph, pat)) return false;
+  // widths (single crystals: extinction)
+  if (!(sx ? Read_Sxtal_Extinction_Lines(ph, pat) : read_width_lines(ph, pat))) return false;
   // second widths: the Lorentzian widths of a bank (Gam-2, Gam-1, Gam-0, LStr, LSiz), or the right side of the
   // split pseudo-Voigt
-  if (tof || pp.Npr == 11) {
+  if (std::abs(pp.Irf) != 4 && (tof || pp.Npr == 11)) {
     using namespace RD::slot;
     if (!read_data_line("fffff", v(Ur), v(Vr), v(Wr), v(Etar0), v(Xr))) return false;
     if (!read_data_line("fffff", c(Ur), c(Vr), c(Wr), c(Etar0), c(Xr))) return false;
   }
-  // cell
+  // cell (a single crystal's cell is not refined from its intensities)
   if (!read_cell_lines(ph, pat)) return false;
-  // orientation and asymmetry
-  if (!read_orientation_lines(ph, pat)) return false;
+  if (sx)
+    for (int k = RD::slot::Cell_First; k <= RD::slot::Cell_Last; ++k) c(k) = 0.0f;
+  // orientation and asymmetry (single crystals: x-Lambda/2)
+  if (!(sx ? Read_Sxtal_Lambda_Half_Lines(ph, pat) : read_orientation_lines(ph, pat))) return false;
   // thermal decay coefficients of the crossover profile; up to two further numbers on the line are not kept
-  if (tof && pp.Npr == 10) {
+  if (!sx && tof && pp.Npr == 10) {
     using namespace RD::slot;
     float unused[4] = {};
     if (!read_data_line("ffffff", v(Alph0t), v(Beta0t), v(Alph1t), v(Beta1t), unused[0], unused[1])) return false;
     if (!read_data_line("ffffff", c(Alph0t), c(Beta0t), c(Alph1t), c(Beta1t), unused[2], unused[3])) return false;
   }
   // phase shift
-  if (pp.Ph_Shift != 0) {
+  if (!sx && pp.Ph_Shift != 0) {
     if (!read_data_line("fff", v(RD::slot::Zero_Ph), v(RD::slot::SyCos_Ph), v(RD::slot::SySin_Ph))) return false;
     if (!read_data_line("fff", c(RD::slot::Zero_Ph), c(RD::slot::SyCos_Ph), c(RD::slot::SySin_Ph))) return false;
   }
   // preferred orientation
-  if (!read_preferred_orientation(ph, pat)) return false;
+  if (!sx && !read_preferred_orientation(ph, pat)) return false;
   // second-wavelength widths
   if (p.Negative_Ratio == 1) {
     if (!read_data_line("fff", v(RD::slot::U2), v(RD::slot::V2), v(RD::slot::W2))) return false;

@@ -14,6 +14,7 @@
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Reflection_File.hpp"
 #include "reflections/Vardex_Reflections.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -246,6 +247,10 @@ void reflection_source(int phase, int pattern) {
       FE::Write_Message("                   Phase number: ", phase, 0.0f, 1);
     }
     Vardex_Reflections::Read_Reflection_File(pattern, D::MaxREFLX, phase);
+  } else if (std::abs(irf) == 4) {
+    // A set of integrated intensities is read whether the pattern is refined or not.
+    if (RD::Pattern(pattern).Uni == 10) FE::Stop_Not_Available("Uni 10 (Laue data)");
+    Vardex_Sxtal_Data::Read_Integrated_Intensities(pattern, phase);
   } else {
     FE::Fatal_Stop(" Illegal IRF value ", 1);
   }

@@ -572,9 +572,6 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
       {"Npr 10", true, single("   1   0   0 0 0 0   0   0   0   0   0  0.0   0  10   0"),
        "Npr 10 (peak shape of a phase)"},
       {"Npr 9", false, multi_pattern("   0   9   0   0   0"), "Npr 9 (peak shape of a phase)"},
-      {"Irf 4", false, multi_pattern("   4   7   0   0   0"), "Irf 4 (integrated intensities of a phase)"},
-      {"Irf -4", true, single("   1   0   0 0 0 0   0  -4   0   0   0  0.0   0   0   0"),
-       "Irf -4 (integrated intensities of a phase)"},
       {"More 1 with Jvi", false, multi_more, "Jvi 3 (output of a phase)"},
       {"MAGDOM", true, cmd("MAGDOM -u,-v,-w,0 : 0.5 0.0"), "MAGDOM (magnetic domains) of a phase without moments"},
   };
@@ -623,20 +620,18 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   EXPECT_EQ(r.stop, -1);
   EXPECT_EQ(RD::Run.Restraints_Present, RD::L_True);
 
-  // Runs of integrated intensities turn the phase's reflections into intensities.
+  // Runs of integrated intensities turn the phase's reflections into intensities, and the header goes through.
   preset(true);
   RD::Run.Cry = 3;
   r = read_header(with_commands("", "   1   0   0 0 0 0   0   0   0   0   0  0.0   0   0   0"));
-  EXPECT_EQ(r.stop, 1);
-  EXPECT_EQ(r.screen,
-            std::vector<std::string>{" => Not available in this build: Irf 4 (integrated intensities of a phase)"});
+  EXPECT_EQ(r.stop, -1);
   EXPECT_EQ(RD::Phase_Pattern(1, 1).Irf, 4);
   EXPECT_EQ(RD::Phase_Pattern(1, 1).Rmua, 1.0f);
   preset(true);
   Vardex_Test_Access::values<FE::Front_End_Store>().Integrated_Intensity_Flag(1) = true;
   r = read_header(with_commands("", "   1   0   0 0 0 0   0   0   0   0   0  0.0   0   0   0"));
   Vardex_Test_Access::values<FE::Front_End_Store>().Integrated_Intensity_Flag(1) = false;
-  EXPECT_EQ(r.stop, 1);
+  EXPECT_EQ(r.stop, -1);
   EXPECT_EQ(RD::Phase_Pattern(1, 1).Irf, 4);
   EXPECT_EQ(RD::Run.Single_Crystal, 1);
 

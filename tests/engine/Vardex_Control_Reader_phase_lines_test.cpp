@@ -597,10 +597,6 @@ TEST(Read_Phase_Pattern_Lines, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const std::vector<Case> cases = {
-      {[] { RD::Phase_Pattern(1, 1).Irf = 4; }, NaCl, "the single-crystal layout of the phase lines (Irf 4 or Cry 4)"},
-      {[] { RD::Phase_Pattern(1, 1).Irf = -4; }, NaCl,
-       "the single-crystal layout of the phase lines (Irf 4 or Cry 4)"},
-      {[] { RD::Run.Cry = 4; }, NaCl, "the single-crystal layout of the phase lines (Irf 4 or Cry 4)"},
       {[] { RD::Pattern(1).Uni = 3; }, NaCl, "Uni 3 (scattering variables other than 2theta)"},
       {[] { RD::Phase_Pattern(1, 1).Num_ScaleFact = 7; }, NaCl, "Num_ScaleFact 7 (further scale factors)"},
       {[] { RD::Phase(1).Str = -1; }, NaCl, "Str -1 (generalised size with the S_hkl strain)"},

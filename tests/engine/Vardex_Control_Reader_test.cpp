@@ -410,14 +410,12 @@ TEST(Read_Control_File, PathsNotBuiltAreGated) {
   };
   const std::string prefix = " => Not available in this build: ";
   const Case cases[] = {
-      {"Cry 1", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   0   1   0   0\n"),
-       "Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
+      {"Cry 2", with_line(Multi_Head, "   1   0   1   0   0   0   0\n", "   1   0   1   0   2   0   0\n"),
+       "Cry 2 (Monte Carlo, annealing and simulation runs)"},
       {"Uni 3", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(10, "3")),
        "Uni 3 (scattering variables other than 2theta)"},
       {"Npr 9", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "9")), "Npr 9 (peak shape)"},
       {"Npr 13", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(1, "13")), "Npr 13 (peak shape)"},
-      {"Int 1", with_line(Multi_Head, Multi_Pattern_Flags, multi_flags(13, "1")),
-       "Int not 0 (integrated intensities)"},
   };
   for (const Case& c : cases) {
     Outcome r = read_pcr(c.text);
@@ -716,7 +714,7 @@ TEST(Read_Pattern_Blocks, AnEarlierJobsIntegratedIntensityFlagIsNotKept) {
   Scratch_Folder folder("reader_int_flag");
   Outcome r = read_pcr(with_line(Multi_Head, Multi_Pattern_Flags,
                                  "   1   7   0   0   0   0   0   0   0   0   0   0   0   1\n"));
-  EXPECT_EQ(r.stop, 1);
+  EXPECT_TRUE(Vardex_Front_End::Integrated_Intensity_Flag(1));
   r = read_pcr(Multi_Head);
   EXPECT_TRUE(reached_phases(r));
   EXPECT_EQ(RD::Pattern(1).Glb(14), 100.0f);

@@ -399,6 +399,19 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
       {"nacl_n_axial_asym.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n_axial_asym.dat"},
       // the numerical profile, with its table beside the job
       {"nacl_n_numerical.pcr", "", nullptr, nullptr, nullptr, nullptr, nullptr, "nacl_n.dat"},
+      // a single crystal (Cry 1): the scale, extinction, cell and x-Lambda/2 lines of its phase
+      {"anglesite_sx.pcr", "", nullptr, nullptr, nullptr, nullptr,
+       "!-------> Scale, Extinction and  Cell Parameters for Pattern #  1"},
+      // and with Num_ScaleFact 8 and its further line
+      {"anglesite_sx.pcr", "", "  11.00 0 0 0 0 0", "  1.1 1.2 0 0 0 0\n  0 21.0 0 0 0 0\n", "  1.0000 0.0 0.0 0.0 0.0 0.0  0",
+       "  1.0000 0.0 0.0 0.0 0.0 0.0  8", "!   Sc7        Sc8         Sc9         Sc10        Sc11        Sc12  "},
+      // twin domains: the scale and five fractions, then the further line up to the eighth, which the writer
+      // computes from the others (given so here)
+      {"anglesite_sx.pcr", "", "  11.00 0 0 0 0 0", " 0.1 0.1 0.8 0 0 0\n 0 0 0 0 0 0\n",
+       "   0   4   0   0   0    1213.0000   0   0   0\n",
+       "   0   4   0   0   0    1213.0000   0   0   1\n!Jvi Jdi Hel Sol Mom Ter  Brind   RMua    RMub    RMuc   Jtyp  Nsp_Ref "
+       "Ph_Shift N_Domains\n   0   0   0   0   0   0  1.0000  1.0000  0.0000  0.0000    0      0       0       8\n",
+       "!       Dom 6       Dom 7       Dom 8"},
   };
   for (const Round_Trip_Case& k : cases) {
     SCOPED_TRACE(std::string(k.file) + " " + k.title);
@@ -407,7 +420,7 @@ TEST_F(Control_Writer, ReadingTheRewrittenFileReproducesTheRunData) {
     const std::string control = edited(k);
     ASSERT_EQ(read_job(control, "job"), 0) << control;
     Vardex_Test_Access::values<Vardex_Refinement_Cycles::Cycle_Store>().Chi2_Current = 3.25f;
-    ASSERT_TRUE(write_control_file()) << FE::Error_Message.trimmed();
+    ASSERT_TRUE(write_control_file()) << FE::Error_Message.trimmed() << "\n" << read_text("job.new");
     const std::unique_ptr<Snapshot> written = take_snapshot();
     const std::string first = read_text("job.pcr");
     if (k.shows) {

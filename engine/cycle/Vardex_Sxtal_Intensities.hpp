@@ -1,0 +1,82 @@
+// The integrated-intensity sets of a cycle: each observation (a group of reflections) with its half-wavelength
+// companions, scales or twin-domain fractions, extinction and weight, added to the normal equations.
+#pragma once
+
+#include <functional>
+#include <vector>
+
+#include "rt/array.hpp"
+
+namespace Vardex_Sxtal_Intensities {
+
+using vx::rt::V3;
+
+// One reflection of a set, in the order the set is walked (from the last position of the phase down to the first).
+struct Reflection_In {
+  int h = 0, k = 0, l = 0;
+  V3<float> q{};       // its propagation vector (zero for none)
+  int ICOD = 0, IWW = 0;
+  float FOBS = 0.0f, SIGM = 1.0f;
+  float Stl = 0.0f;    // sin(theta)/lambda (weighting scheme 3)
+  float Lambda = 0.0f; // its own wavelength (time of flight)
+};
+
+struct Set_Input {
+  int Npar = 0;
+  std::vector<Reflection_In> Reflections;
+  vx::rt::FVec<float, 6> Metric{};   // A..F: 1/d^2 = A h^2 + B k^2 + C l^2 + D kl + E hl + F hk
+  float Lambda = 1.0f;
+  int Jtyp = 0;
+  bool Flipping = false;             // flipping ratios: neither scale nor extinction
+  vx::rt::FVec<float, 24> Scale{};   // scale of code k (twin-domain variant: Scale(1) and the fractions Dom_x(k-1))
+  vx::rt::FVec<int, 24> Scale_Num{}; // their parameter numbers (0: not refined)
+  bool Domain_Fractions = false;     // the variant of phases with twin domains (N_Domains)
+  int N_Domains = 0;
+  float Lambda_Half = 0.0f;          // x-Lamb1_2 and its parameter number
+  int Lambda_Half_Num = 0;
+  int Iwg = 0;
+  vx::rt::FVec<float, 6> Wght{};     // a, b, c, d, e, f of weighting scheme 3
+  float Mean_Variance = 1.0f;
+  float Rmua = 1.0f, Rmub = 0.0f, Rmuc = 0.0f;
+  float Last_Chi2 = 0.0f;            // the set's reduced chi2 of the last evaluation, 0 before the first
+  float W_Pat = 1.0f;
+};
+
+// F2 (or the flipping ratio) of reflection number r of the set at hr (indices h k l, s2 = (sin theta/lambda)^2);
+// its derivatives by the refined parameters go into deriv (1..Npar, cleared before the call).
+using Structure_Factor =
+    std::function<float(int r, int h, int k, int l, const V3<float>& hr, float s2, vx::rt::Vec<float>& deriv)>;
+// The extinction factor CORR of reflection r (companion: of its 2h) at wavelength lambda, ff its F2; it sets the
+// derivatives of y F2 / CORR by the extinction parameters into deriv.
+using Extinction = std::function<float(int r, bool companion, const V3<float>& hr, float s2, float lambda, float ff,
+                                       vx::rt::Vec<float>& deriv)>;
+
+struct Set_Output {
+  std::vector<float> FF, CORR;          // per reflection of the set
+  std::vector<float> FF_Half, CORR_Half;  // its half-wavelength companion (0 and 1 where none)
+  std::vector<float> Calculated;        // the group value of the observation each reflection closed (0 elsewhere)
+  int Observations = 0;
+  int Dropped = 0;                      // groups below their threshold, and a group left open at the end
+};
+
+// Adds the set's observations to the normal matrix (upper triangle, i <= j) and vector of the cycle.
+void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extinction& ext, vx::rt::Mat<float>& rjac,
+                    vx::rt::Vec<float>& vx, Set_Output& out);
+
+// The calculated values of the set without derivatives (FF, CORR and the companions into out) and the ratio of the
+// summed observations to the summed calculated values of the observations above their threshold (0 when that sum
+// is not positive). The companions are calculated but do not enter the ratio.
+float Observed_Calculated_Ratio(const Set_Input& in, const Structure_Factor& sf, const Extinction& ext, Set_Output& out);
+
+// The factor a phase's refined starting scales take from that ratio: the ratio itself when it is off by more than
+// 50 %, 1 otherwise; a ratio of 0 or below (nothing to compare) leaves the scales as they are.
+inline float Starting_Scale_Factor(float ratio) {
+  if (ratio <= 0.0f) return 1.0f;
+  const float off = ratio - 1.0f;
+  return (off < 0.0f ? -off : off) * 100.0f > 50.0f ? ratio : 1.0f;
+}
+
+// The variance of an observation Io with calculated value Ic and its weight factor q, by the set's scheme.
+float Observation_Variance(const Set_Input& in, float io, float ic, float sigma, float stl, float& q);
+
+}  // namespace Vardex_Sxtal_Intensities

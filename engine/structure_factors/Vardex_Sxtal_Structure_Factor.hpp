@@ -1,0 +1,51 @@
+// The magnetic part of a single-crystal reflection summed over chirality and magnetic domains, with the
+// derivatives of the domain populations and of the chirality fraction.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "rt/array.hpp"
+
+namespace Vardex_Sxtal_Structure_Factor {
+
+// The kernel's value of the reflection: plain (domain 0) or for domain d (1..n), of the opposite chirality when
+// opposite is set.
+using Magnetic_Kernel = std::function<float(int domain, bool opposite)>;
+
+struct Domain_Set {
+  int N = 0;                       // domains (0: the phase has no domain set)
+  bool Chirality = false;          // each domain also carries the opposite chirality with population q(d)
+  vx::rt::FVec<float, 24> P{}, Q{};
+  vx::rt::FVec<int, 24> P_Num{}, Q_Num{};  // parameter numbers (0: not refined)
+};
+
+struct Chirality_Switch {
+  bool On = false;                 // the phase's chirality switch (without a domain set)
+  float Fraction = 0.0f;           // Chir_frac
+  int Num = 0;
+};
+
+// F_m of the reflection; with population derivatives asked for, adds them (and that of Chir_frac) to deriv
+// (1..npar). F and G of the domains are returned through f and g when given (1..N).
+float Magnetic_Evaluation(const Magnetic_Kernel& kernel, const Domain_Set& set, const Chirality_Switch& chir,
+                          bool population_derivatives, vx::rt::Vec<float>& deriv, int npar,
+                          vx::rt::FVec<float, 24>* f = nullptr, vx::rt::FVec<float, 24>* g = nullptr);
+
+// ---------------------------------------------------------------- the magnetic-domain contribution file
+// What the head of the file (job code + "_mdom.hkl") tells of a phase's domains.
+struct Domain_File_Set {
+  int N = 0;
+  bool Chirality = false, Translation = false;
+  std::vector<vx::rt::M3<int>> Matrix;       // per domain (1..N as 0..N-1)
+  std::vector<vx::rt::V3<float>> Shift;      // per domain, one real per matrix row
+  std::vector<float> P, Q, P_Code, Q_Code;   // populations and their codes
+};
+// The head of the file for phase n: its title lines, the domains, the column header and the label line.
+std::vector<std::string> Domain_File_Head(int phase, const Domain_File_Set& set);
+// One reflection's line (cycle 1 only): hr, F_m, then F(1..n) and, with chirality, G(1..n) (48 values at most).
+std::string Domain_File_Line(const vx::rt::V3<float>& hr, float fm, const std::vector<float>& f,
+                             const std::vector<float>& g);
+
+}  // namespace Vardex_Sxtal_Structure_Factor

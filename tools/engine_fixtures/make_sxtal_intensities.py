@@ -1,0 +1,122 @@
+#!/usr/bin/python3
+"""Integrated single-crystal intensities from cctbx for the engine's integrated-intensity sets.
+
+Writes, in the layout of the engine's .int files (title, format line, header line "Lambda Itypdata iPow", then
+h k l F2 sigma domain and three final reals):
+  tests/data/engine/sxtal/anglesite_mo.int  anglesite PbSO4 (P n m a), X-rays Mo K-alpha1 (0.70932 A), the
+      project's form factors (four Gaussians and c) and its Mo K-alpha f', f'' passed to cctbx;
+  tests/data/engine/sxtal/quartz_n.int      alpha-quartz SiO2 (P 32 2 1, acentric), neutrons, the project's
+      coherent scattering lengths.
+Every unique reflection (no systematic absence) to sin(theta)/lambda 0.8; F2 with isotropic B, the Friedel
+average (|F(h)|^2 + |F(-h)|^2) / 2 that the engine's kernels compute; sigma = 0.01 F2 + 1; domain 1.
+The project's values are read from its generated tables (lib/scattering/ORVL_Chemical_Tables_*_data.cpp), so
+that the engine and cctbx use the same numbers.
+
+Run with the system Python (Debian package python3-cctbx): /usr/bin/python3 make_sxtal_intensities.py
+"""
+import os
+import re
+import sys
+
+import cctbx
+from cctbx import adptbx, crystal, miller, xray
+from cctbx.array_family import flex
+from cctbx.eltbx import xray_scattering
+
+ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+OUT = os.path.join(ROOT, "tests", "data", "engine", "sxtal")
+TABLES = os.path.join(ROOT, "lib", "scattering")
+S_MAX = 0.8
+MO_LAMBDA = 0.70932
+MO_COLUMN = 3  # Cr, Fe, Cu, Mo, Ag
+
+ANGLESITE = dict(cell=(8.48, 5.40, 6.96, 90.0, 90.0, 90.0), group="P n m a",
+                 atoms=[("Pb", "pb", (0.1879, 0.25, 0.1670), 1.2),
+                        ("S", "s", (0.0633, 0.25, 0.6842), 0.6),
+                        ("O1", "o", (0.9079, 0.25, 0.5953), 1.1),
+                        ("O2", "o", (0.1934, 0.25, 0.5427), 1.3),
+                        ("O3", "o", (0.0811, 0.0272, 0.8086), 1.2)])
+QUARTZ = dict(cell=(4.9134, 4.9134, 5.4052, 90.0, 90.0, 120.0), group="P 32 2 1",
+              atoms=[("Si", "SI", (0.4697, 0.0, 0.3333333), 0.45),
+                     ("O", "O", (0.4135, 0.2669, 0.2144), 0.80)])
+
+
+def table_rows(name, pattern):
+    with open(os.path.join(TABLES, name)) as f:
+        return re.findall(pattern, f.read())
+
+
+def xray_species():
+    num = r"(-?[0-9.]+)f"
+    rows = table_rows("ORVL_Chemical_Tables_xray_data.cpp",
+                      r'\{"([a-z0-9+\- ]{4})", \d+, \{' + ", ".join([num] * 4) + r"\}, \{" +
+                      ", ".join([num] * 4) + r"\}, " + num + r"\}")
+    ff = {r[0].strip(): ([float(v) for v in r[1:5]], [float(v) for v in r[5:9]], float(r[9])) for r in rows}
+    rows = table_rows("ORVL_Chemical_Tables_dispersion_data.cpp",
+                      r'\{"([a-z ]{2})", \{' + ", ".join([num] * 5) + r"\}, \{" + ", ".join([num] * 5) + r"\}\}")
+    disp = {r[0].strip(): (float(r[1 + MO_COLUMN]), float(r[6 + MO_COLUMN])) for r in rows}
+    return ff, disp
+
+
+def neutron_lengths():
+    rows = table_rows("ORVL_Chemical_Tables_element_data.cpp",
+                      r'\{"([A-Z ]{2})", "[A-Za-z]+", \d+, [^{]*\{[^}]*\}, \{[^}]*\}, (-?[0-9.]+)f,')
+    return {r[0].strip(): float(r[1]) for r in rows}
+
+
+def write_set(path, title, model, species, fpfdp, lam, banner):
+    cs = crystal.symmetry(unit_cell=model["cell"], space_group_symbol=model["group"])
+    scatterers = flex.xray_scatterer()
+    for label, typ, site, biso in model["atoms"]:
+        fp, fdp = fpfdp.get(typ, (0.0, 0.0))
+        scatterers.append(xray.scatterer(label=label, site=site, u=adptbx.b_as_u(biso), occupancy=1.0,
+                                         scattering_type=typ, fp=fp, fdp=fdp))
+    xs = xray.structure(crystal_symmetry=cs, scatterers=scatterers)
+    xs.scattering_type_registry(custom_dict=species)
+    d_min = 1.0 / (2.0 * S_MAX)
+    base = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
+    hkl = sorted(base.indices())
+    plus = miller.set(cs, flex.miller_index(hkl), anomalous_flag=True)
+    minus = miller.set(cs, flex.miller_index([(-h, -k, -l) for h, k, l in hkl]), anomalous_flag=True)
+    fa = plus.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
+    fb = minus.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
+    lines = [title] + ["! " + b for b in banner] + ["(3i4,2f14.4,i4,3f8.4)", "%8.5f  0  0" % lam]
+    for (h, k, l), a, b in zip(hkl, fa, fb):
+        f2 = (abs(a) ** 2 + abs(b) ** 2) / 2.0
+        lines.append("%4d%4d%4d%14.4f%14.4f%4d%8.4f%8.4f%8.4f" % (h, k, l, f2, 0.01 * f2 + 1.0, 1, 0.0, 0.0, 0.0))
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")
+    return len(hkl)
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    version = getattr(cctbx, "__version__", None) or "Debian python3-cctbx"
+    ff, disp = xray_species()
+    species = {}
+    fpfdp = {}
+    for _, typ, _, _ in ANGLESITE["atoms"]:
+        a, b, c = ff[typ]
+        species[typ] = xray_scattering.gaussian(tuple(a), tuple(b), c)
+        fpfdp[typ] = disp[typ]
+    banner = ["Generated by tools/engine_fixtures/make_sxtal_intensities.py with cctbx %s (direct summation)." % version,
+              "Anglesite PbSO4 P n m a, a 8.48 b 5.40 c 6.96; Pb 0.1879 0.25 0.1670 B 1.2, S 0.0633 0.25 0.6842 B 0.6,",
+              "O1 0.9079 0.25 0.5953 B 1.1, O2 0.1934 0.25 0.5427 B 1.3, O3 0.0811 0.0272 0.8086 B 1.2.",
+              "The project's form factors and Mo K-alpha1 f', f''; F2 = Friedel average, sigma = 0.01 F2 + 1.",
+              "Do not edit by hand."]
+    n1 = write_set(os.path.join(OUT, "anglesite_mo.int"), "Anglesite PbSO4, Mo Ka1, F2 from cctbx",
+                   ANGLESITE, species, fpfdp, MO_LAMBDA, banner)
+    lengths = neutron_lengths()
+    species = {typ: xray_scattering.gaussian(lengths[typ]) for _, typ, _, _ in QUARTZ["atoms"]}
+    banner = ["Generated by tools/engine_fixtures/make_sxtal_intensities.py with cctbx %s (direct summation)." % version,
+              "alpha-quartz SiO2 P 32 2 1, a 4.9134 c 5.4052; Si 0.4697 0 1/3 B 0.45, O 0.4135 0.2669 0.2144 B 0.80.",
+              "Neutrons: the project's coherent scattering lengths (10^-12 cm); F2, sigma = 0.01 F2 + 1.",
+              "Do not edit by hand."]
+    n2 = write_set(os.path.join(OUT, "quartz_n.int"), "alpha-quartz SiO2, neutrons, F2 from cctbx",
+                   QUARTZ, species, {}, 1.0, banner)
+    print("anglesite %d reflections, quartz %d reflections" % (n1, n2))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
