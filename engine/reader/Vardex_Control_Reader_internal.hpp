@@ -196,6 +196,10 @@ bool Read_Time_Reversal_Line(int ph);
 // -10: the moment and beta lines an atom's N_t asks for) into rows r0+1 .. r0+n; false with the error state set.
 bool Read_Magnetic_Atom_Lines(int ph, int r0, int n);
 bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n);
+// The mode blocks of a symmetry-mode phase (Jbt 6, -6) after its atom lines: V_MODES (and M_MODES), A_MODES with
+// its selection list, Max_Amplitude and amplitude lines into slots 98 onwards (and MA_MODES); Furth becomes the
+// number of amplitudes. False with the error state set.
+bool Read_Symmetry_Mode_Blocks(int ph);
 // The atom lines of a rigid-body phase (Jbt 4, -4): free atoms, group first atoms and members, their group
 // coordinates converted to the group's stored system; false with the error state set.
 bool Read_Rigid_Body_Atoms(int ph, int r0, int n);
