@@ -41,9 +41,21 @@ struct Mode_Phase {
 
 inline FVec<Mode_Phase, Vardex_Dimensions::NPHT> Phases{};
 
+// Whether the effective positions each table holds for a phase are those of its current amplitudes: the fast
+// kernel's coordinates, the refinement kernel's coordinates and its derivative table each have their own flag,
+// so that no kernel takes a table another one marked valid.
+struct Table_Flags {
+  FVec<bool, Vardex_Dimensions::NPHT> Fast_Positions{}, Refinement_Positions{}, Derivatives{};
+};
+inline Table_Flags Valid{};
+
+// Every table is made again at its next use: at the start of each cycle and of each annealing evaluation.
+inline void Clear_Mode_Tables() { Valid = Table_Flags{}; }
+
 // Forgets the modes of every phase (a new run reading its first phase).
 inline void Reset_Mode_Phases() {
   for (Mode_Phase& p : Phases) p = Mode_Phase{};
+  Clear_Mode_Tables();
 }
 
 }  // namespace Vardex_Symmetry_Modes

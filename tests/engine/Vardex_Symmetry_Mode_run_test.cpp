@@ -1,0 +1,97 @@
+// A tetragonal perovskite described by two displacive modes, run from control files: the calculated pattern of
+// the mode phase against the same structure given by its displaced positions, and the amplitudes refined back
+// from half their values against the pattern of the displaced structure from cctbx.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cycle/Vardex_Cycle_Background.hpp"
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "profile/Vardex_Profile_Calculation.hpp"
+#include "profile/Vardex_Reflection_Order.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Symmetry_Modes.hpp"
+#include "update/Vardex_Pattern_Globals.hpp"
+#include "update/Vardex_Refinement_Cycles.hpp"
+
+using engine_test::Data_Dir;
+using engine_test::file_lines;
+using engine_test::Main_Result;
+using engine_test::run_main_program;
+using engine_test::Scratch_Folder;
+
+namespace {
+
+Main_Result run_job(const std::string& code) {
+  for (const std::string& f : {code + ".pcr", std::string("perovskite_modes.dat")})
+    std::filesystem::copy_file(Data_Dir + "modes/" + f, f, std::filesystem::copy_options::overwrite_existing);
+  return run_main_program({code});
+}
+
+// The calculated pattern (without background) of the job, computed in this process.
+std::vector<double> calculated(const std::string& code) {
+  namespace RD = Vardex_Run_Data;
+  namespace D = Vardex_Dimensions::Test_Writes;
+  // The point loop of the cycles: the job as a refinement of nothing.
+  engine_test::write_file(code + ".pcr", engine_test::replaced(engine_test::read_text(Data_Dir + "modes/" + code + ".pcr"),
+                                                               "\n   3   7   0", "\n   1   7   0"));
+  std::filesystem::copy_file(Data_Dir + "modes/perovskite_modes.dat", "perovskite_modes.dat",
+                             std::filesystem::copy_options::overwrite_existing);
+  std::vector<double> y;
+  EXPECT_EQ(engine_test::read_and_set_up_job(code), 0) << engine_test::read_text("reader.txt");
+  Vardex_Refinement_Cycles::Set_Pattern_Flags(1);
+  Vardex_Profile_Calculation::Install_Background_Hook();
+  Vardex_Reflection_Order::Order_Reflections_Per_Point(1, RD::Pattern(1).NPTS);
+  Vardex_Symmetry_Modes::Clear_Mode_Tables();
+  Vardex_Pattern_Globals::Copy_Wavelengths(1);
+  Vardex_Cycle_Background::Evaluate_Background(1);
+  int hg = 0, hl = 0;
+  Vardex_Refinement_Cycles::Point_Loop(1, false, hg, hl);
+  for (int i = 1; i <= RD::Pattern(1).NPTS; ++i) y.push_back(engine_test::dbl(D::YC(i, 1)));
+  engine_test::close_job();
+  return y;
+}
+
+// The value of a refined parameter in the listing's last list of parameters.
+double refined_value(const std::vector<std::string>& out, const std::string& name) {
+  double v = std::nan("");
+  for (const std::string& line : out) {
+    const size_t at = line.find(name);
+    if (at == std::string::npos || line.find("Parameter number") == std::string::npos) continue;
+    std::istringstream in(line.substr(at + name.size()));
+    in >> v;
+  }
+  return v;
+}
+
+}  // namespace
+
+// Amplitudes A on the parent positions give the pattern of the structure written with the displaced positions.
+TEST(SymmetryModeRun, ModePhaseGivesThePatternOfTheDisplacedStructure) {
+  Scratch_Folder folder("modes_equivalence");
+  const std::vector<double> a = calculated("perovskite_displaced");
+  const std::vector<double> b = calculated("perovskite_modes_calc");
+  ASSERT_GT(a.size(), 2000u);
+  ASSERT_EQ(a.size(), b.size());
+  double peak = 0;
+  for (const double y : a) peak = std::max(peak, y);
+  ASSERT_GT(peak, 500.0);
+  for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(b[i], a[i], 1e-5 * std::max(a[i], 1.0)) << i;
+}
+
+// From half their values the amplitudes come back to those of the cctbx pattern.
+TEST(SymmetryModeRun, AmplitudesRefineBackFromHalfTheirValues) {
+  Scratch_Folder folder("modes_refinement");
+  ASSERT_EQ(run_job("perovskite_modes").code, 0);
+  const std::vector<std::string> out = file_lines("perovskite_modes.out");
+  EXPECT_NEAR(refined_value(out, "A1_GM4-_ph1_pat1"), 0.20, 1e-4);
+  EXPECT_NEAR(refined_value(out, "A2_GM4-_ph1_pat1"), 0.15, 1e-4);
+}
