@@ -3,6 +3,7 @@
 // from half their values against the pattern of the displaced structure from cctbx.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -94,4 +95,12 @@ TEST(SymmetryModeRun, AmplitudesRefineBackFromHalfTheirValues) {
   const std::vector<std::string> out = file_lines("perovskite_modes.out");
   EXPECT_NEAR(refined_value(out, "A1_GM4-_ph1_pat1"), 0.20, 1e-4);
   EXPECT_NEAR(refined_value(out, "A2_GM4-_ph1_pat1"), 0.15, 1e-4);
+  // The rewritten file carries the mode blocks with the refined amplitudes, and the job runs from it again.
+  const std::vector<std::string> pcr = file_lines("perovskite_modes.pcr");
+  const auto amplitude = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.find("A1_GM4-") != std::string::npos; });
+  ASSERT_NE(amplitude, pcr.end());
+  EXPECT_EQ(amplitude->substr(0, 34), "      A1_GM4-             0.200000");
+  EXPECT_NE(std::find(pcr.begin(), pcr.end(), "A_MODES    2     2"), pcr.end());
+  ASSERT_EQ(run_main_program({"perovskite_modes"}).code, 0);
+  EXPECT_NEAR(refined_value(file_lines("perovskite_modes.out"), "A1_GM4-_ph1_pat1"), 0.20, 1e-4);
 }
