@@ -402,6 +402,7 @@ void Phase_Setup(int phase) {
         Report_Atom_Table_Row(f + i);
       }
     }
+    Report_Symmetry_Modes(phase);
     // Occupancies, ATZ and content of the cell, for crystal structures.
     if (ph.Jbt == 0) occupancy_and_content(phase);
   }

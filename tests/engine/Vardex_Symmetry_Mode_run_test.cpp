@@ -104,3 +104,50 @@ TEST(SymmetryModeRun, AmplitudesRefineBackFromHalfTheirValues) {
   ASSERT_EQ(run_main_program({"perovskite_modes"}).code, 0);
   EXPECT_NEAR(refined_value(file_lines("perovskite_modes.out"), "A1_GM4-_ph1_pat1"), 0.20, 1e-4);
 }
+
+// The set-up lists the vectors and amplitudes; a vector whose label is no atom of the phase (the case counts) is
+// reported as not applied, on the listing and the screen, and the run goes on.
+TEST(SymmetryModeRun, ModeReportAndLabelCheck) {
+  Scratch_Folder folder("modes_report");
+  for (const std::string& f : {std::string("perovskite_modes.pcr"), std::string("perovskite_modes.dat")})
+    std::filesystem::copy_file(Data_Dir + "modes/" + f, f, std::filesystem::copy_options::overwrite_existing);
+  std::string pcr = engine_test::read_text("perovskite_modes.pcr");
+  pcr = engine_test::replaced(pcr, "   2 O1     GM4- ", "   2 o1     GM4- ");
+  pcr = engine_test::replaced(pcr, "   0   1   0   0   0   0\n", "   0   0   0   0   0   0\n");
+  engine_test::write_file("perovskite_modes.pcr", pcr);
+  const Main_Result r = run_main_program({"perovskite_modes"});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(std::count_if(r.console.begin(), r.console.end(),
+                          [](const std::string& l) {
+                            return l.find("  W A R N I N G! The atom label o1     is not in the asymmetric unit!") !=
+                                   std::string::npos;
+                          }),
+            1);
+  const std::vector<std::string> out = file_lines("perovskite_modes.out");
+  const auto at = std::find(out.begin(), out.end(), " ==>  Polarisation Vectors of Symmetry Modes for each atom ");
+  ASSERT_NE(at, out.end());
+  const std::vector<std::string> expected = {
+      " ==>  Polarisation Vectors of Symmetry Modes for each atom ",
+      "      Number of vector modes:    5",
+      "",
+      " NumMode    Atom_Label    Mode_label              Vx        Vy        Vz       Coeff",
+      "       1        Ti            GM4-            0.000000  0.000000  1.000000    0.100000",
+      "       1        O1            GM4-            0.000000  0.000000 -1.000000    0.100000",
+      "       1        O2            GM4-            0.000000  0.000000 -1.000000    0.050000",
+      "       2        o1            GM4-            0.000000  0.000000  1.000000    0.080000",
+      "       2        O2            GM4-            0.000000  0.000000 -1.000000    0.040000",
+      "",
+      "  W A R N I N G! The following polarisation vector contribution not applied ",
+      "       2        o1            GM4-            0.000000  0.000000  1.000000",
+      "  The atom label o1     is not in the asymmetric unit! ",
+      "",
+      " ==>   Amplitudes of Symmetry Modes  ",
+      "       Number of independent modes:    2",
+      "",
+      "   Amplitude_Name         Amplitude_value      Refinement_code     ",
+      "      A1_GM4-                0.100000             11.0000",
+      "      A2_GM4-                0.075000             21.0000",
+  };
+  ASSERT_GE(out.end() - at, static_cast<long>(expected.size()));
+  EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(expected.size())), expected);
+}
