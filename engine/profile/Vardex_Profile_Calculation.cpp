@@ -626,7 +626,7 @@ void detail::Close_Cw_Entries(const Entries& e, int k, int n, int s, float N, fl
 
 bool detail::jbt_available(int jbt) {
   const int a = std::abs(jbt);
-  return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || jbt == 6 || a == 10;
+  return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || a == 6 || a == 10;
 }
 
 void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>& hr, float s2,
@@ -640,10 +640,15 @@ void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V
       D::BK(row, n) = fm;
   };
   if (RD::is_true(phase.Magnetic_Group)) {
-    // A phase given by its magnetic group: both parts from the group's whole operator list.
+    // A phase given by its magnetic group: both parts from the group's whole operator list (the atoms of a mode
+    // phase moved and their moments built by its modes).
     float fn = 0.0f;
-    Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(n, k, ph, phase.Nat, offset, phase.Cen, hr, s2,
-                                                                    fn, fm);
+    if (phase.Jbt == -6)
+      Vardex_Symmetry_Mode_Structure_Factor::Strf_Magnetic_Modes(n, k, ph, phase.Nat, offset, phase.Cen, hr, s2, fn,
+                                                                 fm);
+    else
+      Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(n, k, ph, phase.Nat, offset, phase.Cen, hr, s2,
+                                                                      fn, fm);
     f2 = fn + fm;
     keep_magnetic();
     return;
@@ -1108,7 +1113,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   } else if (phase.Jbt == 6) {
     Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,
                                                                s2, f2);
-  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10) {
+  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10 || phase.Jbt == -6) {
     detail::Magnetic_F2_With_Slopes(n, k, s, ph, offset, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
   } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);

@@ -165,8 +165,7 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   const int npr = pp.Npr;
   const bool rigid = std::abs(phase.Jbt) == 4;
-  if (phase.Jbt != 0 && phase.Jbt != 6 && std::abs(phase.Jbt) != 2 && !rigid)
-    FE::Stop_Not_Available("structure factors of this phase type");
+  if (phase.Jbt != 0 && std::abs(phase.Jbt) != 2 && !rigid) FE::Stop_Not_Available("structure factors of this phase type");
   if (!bank_profile(npr))
     FE::Stop_Not_Available("the time-of-flight profile Npr " + std::to_string(npr) + " in the cycles");
   const auto dc = Vardex_Reflections::Decode_Reflection_Code(D::IREFS(k, n));
@@ -344,7 +343,7 @@ void Reflections_Tof(int k, int n, int& hg_flag, int& hl_flag) {
       qs.Beta = 0.0f;
     }
     // F^2 follows s^2 = q/4, and so does the overall temperature factor of the correction.
-    qs.N = phase.Jbt == 0 || phase.Jbt == 6 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
+    qs.N = phase.Jbt == 0 ? Vardex_Nuclear_Structure_Factor::dF2_dS2 / 4.0f * D::CORR(k, n)
            : rigid        ? Vardex_Rigid_Body::dF2_dS2 / 4.0f * D::CORR(k, n)
                           : 0.0f;
     qs.N -= 0.5f * val(RD::slot::Bov) * N;

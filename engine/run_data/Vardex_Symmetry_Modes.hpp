@@ -42,10 +42,10 @@ struct Mode_Phase {
 inline FVec<Mode_Phase, Vardex_Dimensions::NPHT> Phases{};
 
 // Whether the effective positions each table holds for a phase are those of its current amplitudes: the fast
-// kernel's coordinates, the refinement kernel's coordinates and its derivative table each have their own flag,
-// so that no kernel takes a table another one marked valid.
+// kernel's coordinates, the refinement kernel's coordinates, its derivative table and the moments of the magnetic
+// modes each have their own flag, so that no kernel takes a table another one marked valid.
 struct Table_Flags {
-  FVec<bool, Vardex_Dimensions::NPHT> Fast_Positions{}, Refinement_Positions{}, Derivatives{};
+  FVec<bool, Vardex_Dimensions::NPHT> Fast_Positions{}, Refinement_Positions{}, Derivatives{}, Moments{};
 };
 inline Table_Flags Valid{};
 

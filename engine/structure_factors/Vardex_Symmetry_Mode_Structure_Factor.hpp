@@ -16,6 +16,14 @@ using vx::rt::V3;
 void Strf_Symmetry_Modes(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
                          const V3<float>& h, float s2, float& f2);
 
+// The arguments and results of Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic, for a phase of
+// displacive and magnetic modes (Jbt -6): the positions as above, and the moments of the magnetic atoms their
+// refined values plus the M_MODES basis vectors (per cell length) scaled by the magnetic amplitudes, which follow
+// the displacive ones. The derivatives go to the refined displacive and magnetic amplitudes, times their
+// multipliers.
+void Strf_Magnetic_Modes(int pattern, int refl, int phase, int nat, int offset, int cen, const V3<float>& h,
+                         float s2, float& f2n, float& f2m);
+
 // The effective position of atom j (1 .. Nat) of a mode phase as the refinement kernel last made it; the refined
 // coordinates when its table is not valid.
 V3<float> Effective_Position(int phase, int j);

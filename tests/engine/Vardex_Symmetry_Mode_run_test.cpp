@@ -151,3 +151,20 @@ TEST(SymmetryModeRun, ModeReportAndLabelCheck) {
   ASSERT_GE(out.end() - at, static_cast<long>(expected.size()));
   EXPECT_EQ(std::vector<std::string>(at, at + static_cast<long>(expected.size())), expected);
 }
+
+// MnF2 with the moment of Mn as the amplitude of one magnetic mode (Jbt -6): the amplitude refines from 3 to the
+// moment of the pattern, 4.60 along c.
+TEST(SymmetryModeRun, MagneticModeAmplitudeRefinesToTheMoment) {
+  Scratch_Folder folder("modes_magnetic");
+  std::filesystem::copy_file(Data_Dir + "modes/mnf2_modes.pcr", "mnf2_modes.pcr");
+  std::filesystem::copy_file(Data_Dir + "mnf2_m.dat", "mnf2_m.dat");
+  ASSERT_EQ(run_main_program({"mnf2_modes"}).code, 0);
+  const std::vector<std::string> out = file_lines("mnf2_modes.out");
+  EXPECT_NEAR(refined_value(out, "MA1_mGM1+_ph1_pat1"), 4.600, 0.002);
+  EXPECT_NEAR(refined_value(out, "X_F_ph1"), 0.305, 1e-4);
+  // The moment the mode builds is listed with the moments, its deviation that of the amplitude.
+  const std::vector<std::string> sum = file_lines("mnf2_modes.sum");
+  const auto row = std::find_if(sum.begin(), sum.end(), [](const std::string& l) { return l.rfind(" Mn      ", 0) == 0 && l.find('(') == std::string::npos; });
+  ASSERT_NE(row, sum.end());
+  EXPECT_EQ(row->rfind(" Mn        0.0000  0.0000   0.0000  0.0000   4.6000  0.02", 0), 0u) << *row;
+}
