@@ -205,3 +205,42 @@ TEST(Read_Symmetry_Mode_Blocks, BadBlocks) {
     }
   }
 }
+
+// Jbt -6: the crystal-and-magnetic atom lines, then the magnetic vectors after the displacive ones and the magnetic
+// amplitudes after theirs, with their own Max_Amplitude; Furth counts both.
+TEST(Read_Symmetry_Mode_Blocks, MagneticBlocks) {
+  Scratch_Folder folder("mode_magnetic");
+  preset();
+  RD::Phase(1).Jbt = -6;
+  const std::string atom = "F      F        0   0   0.30500   0.30500   0.00000   0.40000   0.25000   0   0\n"
+                           "                41.00     41.00      0.00      0.00      0.00\n";
+  const std::string blocks = "V_MODES 1\n   1 F      GM1+   1.0 1.0 0.0 0.01\nM_MODES 2\n   1 F      mGM1+  0.0 0.0 1.0 1.0\n"
+                             "   2 F      mGM2+  1.0 0.0 0.0 0.5\nA_MODES 1\n  A1_GM1+   0.02  0.0\nMA_MODES 2\n"
+                             "max_amplitude 5.5\n  MA1_mGM1+ 4.6  31.0\n  MA2_mGM2+ -1.0  0.0\n";
+  auto r = engine_test::run_on_fragment(atom + blocks + Next + "\n", [] { CR::Read_Phase_Atoms(1); });
+  ASSERT_EQ(r.error, 0);
+  EXPECT_EQ(r.next, Next);
+  const SM::Mode_Phase& mp = SM::Phases(1);
+  EXPECT_EQ(mp.N_Magnetic, 2);
+  EXPECT_EQ(mp.Magnetic_Modes[1].Irrep.trimmed(), "mGM2+");
+  EXPECT_FLOAT_EQ(mp.Magnetic_Modes[1].Coeff, 0.5f);
+  EXPECT_EQ(mp.N_Mag_Amplitudes, 2);
+  EXPECT_TRUE(mp.Mag_Max_Amplitude_Given);
+  EXPECT_FLOAT_EQ(mp.Mag_Max_Amplitude, 5.5f);
+  EXPECT_FALSE(RD::is_true(RD::Phase(1).Max_Amplitude_Given));
+  EXPECT_EQ(RD::Phase(1).Furth, 3);
+  EXPECT_EQ(RD::Phase(1).Last_Fixed_Slot, 100);
+  EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Val(99), 4.6f);
+  EXPECT_FLOAT_EQ(RD::Phase_Pattern(1, 1).Code(99), 31.0f);
+  EXPECT_EQ(RD::Phase(1).Slot_Names(3).trimmed(), "MA2_mGM2+");
+
+  // A short magnetic block: the line reader's error and the question after it.
+  preset();
+  RD::Phase(1).Jbt = -6;
+  r = engine_test::run_on_fragment(atom + "V_MODES 1\n   1 F      GM1+   1.0 1.0 0.0 0.01\nM_MODES 2\n"
+                                          "   1 F      mGM1+  0.0 0.0 1.0 1.0\nA_MODES 1\n",
+                                   [] { CR::Read_Phase_Atoms(1); });
+  EXPECT_NE(r.error, 0);
+  ASSERT_FALSE(r.errors.empty());
+  EXPECT_EQ(r.errors.back(), " Is the number of given magnetic polarisation vectors correct? Reading mag.vec. #      2");
+}
