@@ -303,6 +303,9 @@ const Kind Kinds[] = {
     // seen at a few 1e-3 of differences over smaller steps.
     {"modes/perovskite_modes.pcr", "modes/perovskite_modes.dat", "mode amplitude A1", 1, 1.0f, 0.0f, 8, 1e-3},
     {"modes/perovskite_modes.pcr", "modes/perovskite_modes.dat", "mode amplitude A2", 2, 1.0f, 0.0f, 8, 1e-3},
+    // Two mode phases whose reflections interleave: each keeps the derivatives of its own amplitudes.
+    {"modes/perovskite_two_phases.pcr", "modes/perovskite_modes.dat", "first mode phase A1", 1, 1.0f, 0.0f, 8, 1e-3},
+    {"modes/perovskite_two_phases.pcr", "modes/perovskite_modes.dat", "second mode phase A1", 3, 1.0f, 0.0f, 8, 1e-3},
     // The magnetic amplitude of MnF2 as one magnetic mode (Jbt -6), and the fluorine x refined beside it.
     {"modes/mnf2_modes.pcr", "mnf2_m.dat", "magnetic mode amplitude", 3, 0.1f, 0.0f, 8, 1e-3},
     {"modes/mnf2_modes.pcr", "mnf2_m.dat", "x of F beside the modes", 4, 0.01f, 0.0f, 8, 1e-3},
