@@ -162,14 +162,16 @@ void Strf_Magnetic_Modes(int pattern, int refl, int phase, int nat, int offset, 
     SM::Valid.Moments(phase) = true;
   }
   const size_t n = static_cast<size_t>(nat);
-  std::vector<float> free_x[3], free_m[3];
+  static std::vector<float> free_x[3], free_m[3];
   namespace NM = Vardex_Nuclear_Magnetic_Structure_Factor::detail;
   NM::Mode_Source source;
   for (int k = 0; k < 3; ++k) {
     source.X[k] = t.X[k].data();
     source.U[k] = t.U[k].data();
-    free_x[k].assign(n, 0.0f);
-    free_m[k].assign(n, 0.0f);
+    if (free_x[k].size() < n) free_x[k].resize(n);
+    if (free_m[k].size() < n) free_m[k].resize(n);
+    std::fill_n(free_x[k].begin(), n, 0.0f);
+    std::fill_n(free_m[k].begin(), n, 0.0f);
     source.Free_Position[k] = free_x[k].data();
     source.Free_Moment[k] = free_m[k].data();
   }
@@ -197,11 +199,13 @@ void Strf_Symmetry_Modes(int pattern, int refl, int phase, int nsym, int nat, in
     SM::Valid.Derivatives(phase) = true;
   }
   const size_t n = static_cast<size_t>(nat);
-  std::vector<float> free[3];
+  // The work of one call, kept between calls only to avoid allocating at every reflection.
+  static std::vector<float> free[3];
   NK::Position_Source source;
   for (int k = 0; k < 3; ++k) {
     source.X[k] = t.X[k].data();
-    free[k].assign(n, 0.0f);
+    if (free[k].size() < n) free[k].resize(n);
+    if (deriv) std::fill_n(free[k].begin(), n, 0.0f);
     source.Free_Derivative[k] = free[k].data();
   }
   NK::Positions = &source;
