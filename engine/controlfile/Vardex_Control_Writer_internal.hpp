@@ -97,6 +97,11 @@ void Write_Modulated_Atoms(Writer_State& w, int phase, int row0);
 // lines of such a phase in the section of a pattern.
 void Write_Rigid_Body_Atoms(Writer_State& w, int phase, int row0);
 void Write_Tls_Lines(Writer_State& w, int phase, int pattern);
+// The mode blocks of a symmetry-mode phase (Jbt 6, -6) after its atom lines: V_MODES (and M_MODES), A_MODES with
+// its selection list and Max_Amplitude, the amplitudes (and MA_MODES); nothing for another phase type.
+void Write_Symmetry_Mode_Blocks(Writer_State& w, int phase);
+// The selection list of an A_MODES line from column 17 on, in a form that the reader takes back to the flags.
+std::string Selection_Text(const vx::rt::FVec<int, Vardex_Dimensions::NATS>& flags, int na);
 // The phase-by-pattern section of a phase.
 void Write_Phase_Pattern_Section(Writer_State& w, int phase, int pattern);
 // The integrated-intensity form of a section: its head (scale factors or domain fractions, extinction) and its cell

@@ -289,12 +289,13 @@ void write_atoms(Writer_State& w, int ph) {
   const int row0 = RD::Atom_Offset(ph);
   if (row0 >= D::NATS) return;
   const int jbt = phase.Jbt;
-  // Mode and multipolar layouts are not built: the reader refuses those phases.
+  // The multipolar layouts are not built: the reader refuses those phases.
   if (jbt == 0 || jbt == 2 || jbt == -2 || jbt == 6) write_nuclear_atoms(w, ph, row0);
   if (jbt == 4 || jbt == -4) Write_Rigid_Body_Atoms(w, ph, row0);
   if (jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5) Write_Magnetic_Atoms(w, ph, row0);
-  if (jbt == 10 || jbt == -10) Write_Magnetic_Atom_Lines(w, ph, row0);
+  if (jbt == 10 || jbt == -10 || jbt == -6) Write_Magnetic_Atom_Lines(w, ph, row0);
   if (jbt == 15 || jbt == -15) Write_Modulated_Atoms(w, ph, row0);
+  Write_Symmetry_Mode_Blocks(w, ph);
   write_transformation(w, phase);
 }
 

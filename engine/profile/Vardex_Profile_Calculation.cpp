@@ -35,6 +35,7 @@
 #include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Symmetry_Mode_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 
 namespace D = Vardex_Dimensions::Calculation_Writes;
@@ -591,6 +592,9 @@ void detail::Crystal_F2(int n, int k, int ph, const V3<float>& hr, float s2, flo
   if (phase.Jbt == 0)
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr,
                                                   s2, f2);
+  else if (phase.Jbt == 6)
+    Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph),
+                                                               phase.Cen, hr, s2, f2);
   else if (std::abs(phase.Jbt) == 4)
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, RD::Atom_Offset(ph), phase.Cen, hr, s2, f2);
   else if (std::abs(phase.Jbt) == 15)
@@ -624,7 +628,7 @@ void detail::Close_Cw_Entries(const Entries& e, int k, int n, int s, float N, fl
 
 bool detail::jbt_available(int jbt) {
   const int a = std::abs(jbt);
-  return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || a == 10 || a == 15;
+  return a == 0 || a == 1 || a == 2 || a == 3 || a == 4 || a == 5 || a == 6 || a == 10 || a == 15;
 }
 
 void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V3<float>& hr, float s2,
@@ -638,10 +642,15 @@ void detail::magnetic_phase_f2(int n, int k, int ph, int offset, int iv, const V
       D::BK(row, n) = fm;
   };
   if (RD::is_true(phase.Magnetic_Group)) {
-    // A phase given by its magnetic group: both parts from the group's whole operator list.
+    // A phase given by its magnetic group: both parts from the group's whole operator list (the atoms of a mode
+    // phase moved and their moments built by its modes).
     float fn = 0.0f;
-    Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(n, k, ph, phase.Nat, offset, phase.Cen, hr, s2,
-                                                                    fn, fm);
+    if (phase.Jbt == -6)
+      Vardex_Symmetry_Mode_Structure_Factor::Strf_Magnetic_Modes(n, k, ph, phase.Nat, offset, phase.Cen, hr, s2, fn,
+                                                                 fm);
+    else
+      Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(n, k, ph, phase.Nat, offset, phase.Cen, hr, s2,
+                                                                      fn, fm);
     f2 = fn + fm;
     keep_magnetic();
     return;
@@ -1103,7 +1112,10 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   float f2 = D::FF(k, n);
   if (phase.Jbt == 0) {
     Vardex_Nuclear_Structure_Factor::Strf_Nuclear(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
-  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10) {
+  } else if (phase.Jbt == 6) {
+    Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr,
+                                                               s2, f2);
+  } else if (std::abs(phase.Jbt) == 1 || std::abs(phase.Jbt) == 5 || std::abs(phase.Jbt) == 10 || phase.Jbt == -6) {
     detail::Magnetic_F2_With_Slopes(n, k, s, ph, offset, iv, hr, s2, q, lambda, dc.wavelength, metric, f2);
   } else if (std::abs(phase.Jbt) == 4) {
     Vardex_Rigid_Body::Strf_Rigid_Body(n, k, ph, phase.Nsym, phase.Nat, offset, phase.Cen, hr, s2, f2);
@@ -1149,7 +1161,7 @@ void Reflections_Cw(int k, int n, int& hg_flag, int& hl_flag) {
   {
     PK::Q_Terms_Type& qt = PK::Q_Terms_Of_Slot(s);
     qt.Intensity = qt.Intensity * D::CORR(k, n) - 0.5f * val(RD::slot::Bov) * N;
-    if (phase.Jbt != 0 && std::abs(phase.Jbt) != 4) qt.Intensity = 0.0f;
+    if (phase.Jbt != 0 && phase.Jbt != 6 && std::abs(phase.Jbt) != 4) qt.Intensity = 0.0f;
     Vardex_Cell_Slopes::Keep(s, detail::Rigid_Cell_Terms(phase, D::CORR(k, n)));
   }
 

@@ -50,7 +50,9 @@ void Reflections_Cw_Set3(int k, int n, int& hg_flag, int& hl_flag) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   // Every phase of these modes takes the TCH pseudo-Voigt.
   constexpr int npr = 7;
-  if (!detail::jbt_available(phase.Jbt)) FE::Stop_Not_Available("structure factors of this phase type");
+  // Mode phases run the general routines: their kernel is not one of this pair's.
+  if (!detail::jbt_available(phase.Jbt) || std::abs(phase.Jbt) == 6)
+    FE::Stop_Not_Available("structure factors of this phase type");
   if (std::abs(phase.Jbt) == 10 && RD::is_true(phase.Magnetic_Group))
     FE::Stop_Not_Available("a magnetic group's combined phase in the pseudo-Voigt calculation modes");
   PK::Set_Profile_Number(ph, n, npr);

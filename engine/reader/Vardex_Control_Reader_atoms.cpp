@@ -153,8 +153,11 @@ void Read_Phase_Atoms(int ph) {
   }
   const int r0 = static_cast<int>(before);
   const int jbt = phase.Jbt;
-  if (jbt == 0 || jbt == 2 || jbt == -2) {
+  if (jbt == 0 || jbt == 2 || jbt == -2 || jbt == 6) {
     if (!read_plain_atoms(ph, r0, n)) return;
+    if (jbt == 6 && !Read_Symmetry_Mode_Blocks(ph)) return;
+  } else if (jbt == -6) {
+    if (!Read_Nuclear_Magnetic_Atoms(ph, r0, n) || !Read_Symmetry_Mode_Blocks(ph)) return;
   } else if (jbt == 1 || jbt == -1 || jbt == 5 || jbt == -5) {
     if (!Read_Magnetic_Atom_Lines(ph, r0, n)) return;
   } else if (jbt == 10 || jbt == -10) {

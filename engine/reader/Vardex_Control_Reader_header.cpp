@@ -425,7 +425,7 @@ void gate_phase(int ph, const Command_Requests& asked) {
   const RD::Phase_Record& phase = RD::Phase(ph);
   const int jbt = std::abs(phase.Jbt);
   // Rigid-body phases (Jbt 4 and -4) run with the nuclear kernel's form.
-  if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 10 && jbt != 15)
+  if (phase.Jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
     gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   // Each value of the second header line is gated by itself. Built: the moment restraints (Mom), for magnetic
   // phases the imaginary part held perpendicular to the real one (Hel 1), the peak shifts of Sol 1, the size and
@@ -446,8 +446,8 @@ void gate_phase(int ph, const Command_Requests& asked) {
     integrated = integrated || (RD::Phase_Pattern(ph, p).Contributes != 0 && std::abs(RD::Phase_Pattern(ph, p).Irf) == 4);
   if (phase.N_Domains != 0 && !integrated) gate("MagDom " + i0(phase.N_Domains) + " (domains of a phase)");
   if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");
-  // Of the further parameters this build carries the TLS lines of rigid-body phases.
-  if (phase.Furth != 0 && jbt != 4) gate("Furth " + i0(phase.Furth) + " (further phase parameters)");
+  // Of the further parameters this build carries the TLS lines of rigid-body phases and the mode amplitudes.
+  if (phase.Furth != 0 && jbt != 4 && jbt != 6) gate("Furth " + i0(phase.Furth) + " (further phase parameters)");
   for (int p = 1; p <= RD::Run.NPATT && p <= D::NPATT; ++p) {
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
     if (pp.Contributes == 0) continue;

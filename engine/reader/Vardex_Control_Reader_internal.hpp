@@ -200,6 +200,10 @@ bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n);
 // (values, Dep and Dvek, codes). More than six terms, a Dvek outside 1 to Nvk or a Dep outside 0 to DepMat:
 // error 100. False with the error state set.
 bool Read_Modulated_Atoms(int ph, int r0, int n);
+// The mode blocks of a symmetry-mode phase (Jbt 6, -6) after its atom lines: V_MODES (and M_MODES), A_MODES with
+// its selection list, Max_Amplitude and amplitude lines into slots 98 onwards (and MA_MODES); Furth becomes the
+// number of amplitudes. False with the error state set.
+bool Read_Symmetry_Mode_Blocks(int ph);
 // The atom lines of a rigid-body phase (Jbt 4, -4): free atoms, group first atoms and members, their group
 // coordinates converted to the group's stored system; false with the error state set.
 bool Read_Rigid_Body_Atoms(int ph, int r0, int n);

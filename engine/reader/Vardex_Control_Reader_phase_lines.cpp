@@ -277,8 +277,8 @@ bool read_pattern_group(int ph, int pat) {
   // shift, size, strain and Lorentzian strain lines
   if (phase.Str == -1) gate("Str -1 (generalised size with the S_hkl strain)");
   if (!Check_Microstructure_Selectors(ph) || !Read_Microstructure_Lines(ph, pat)) return false;
-  // TLS lines (and the mode amplitudes that share the count)
-  if (phase.Furth != 0) {
+  // TLS lines; the mode amplitudes that share the count were read with the atoms
+  if (phase.Furth != 0 && std::abs(phase.Jbt) != 6) {
     if (std::abs(phase.Jbt) != 4) gate("Furth " + i0(phase.Furth) + " (TLS and mode-amplitude parameters)");
     if (!Read_Tls_Lines(ph, pat)) return false;
   }

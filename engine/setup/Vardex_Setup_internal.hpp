@@ -163,6 +163,9 @@ void Write_Rigid_Body_Banner(int phase);
 // The model line of a rigid-body phase in a pattern with the banner (.out) and its summary line; nothing for
 // any other phase.
 void Report_Rigid_Body_Model_Lines(int phase);
+// The mode vectors and amplitudes of a symmetry-mode phase (|Jbt| 6) on .out, with a warning for each vector whose
+// atom label is no atom of the phase (.out and the screen); nothing for any other phase.
+void Report_Symmetry_Modes(int phase);
 // Initial-parameter table of a rigid-body phase (sixteen slots per atom); sets multiplicities and chemical
 // occupancies and turns the group angles given in degrees into radians, once per job.
 void Report_Rigid_Body_Atom_Table(int phase);

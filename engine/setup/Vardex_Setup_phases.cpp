@@ -54,7 +54,7 @@ void gate_phase(int phase) {
   if (RD::Run.Cry != 0)
     FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
   const int jbt = std::abs(ph.Jbt);
-  if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 10 && jbt != 15)
+  if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
     FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures, profile matching and magnetic phases)");
   if (ph.Isy == -2 && jbt != 1 && jbt != 10)
     FE::Stop_Not_Available("Isy -2 (basis functions) on a phase of type Jbt " + std::to_string(ph.Jbt));
@@ -418,6 +418,7 @@ void Phase_Setup(int phase) {
         Report_Atom_Table_Row(f + i);
       }
     }
+    Report_Symmetry_Modes(phase);
     // Occupancies, ATZ and content of the cell, for crystal structures.
     if (ph.Jbt == 0) occupancy_and_content(phase);
   }

@@ -1,6 +1,7 @@
 // Nuclear and magnetic structure factors of one reflection of a crystal-and-magnetic phase given by its magnetic
 // group, with their derivatives.
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor_internal.hpp"
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,7 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
   const bool acentric = cen == 1;
   const bool deriv = run.N_Refined != 0 && std::abs(run.Cry) <= 1 && !RD::is_true(ph.Fixed_Structure) &&
                      D::DERIV.allocated();
+  const detail::Mode_Source* const modes = detail::Modes;
 
   // The cell of the phase in this pattern: the moments turn with it.
   CM::Cell_Type cell;
@@ -164,7 +166,9 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
     t.row = row;
     t.mag = magnetic && (at.N_t == 1 || at.N_t == 3);
     if (!nuclear && !t.mag) continue;
-    const float x[3] = {at.Val(A::X), at.Val(A::Y), at.Val(A::Z)};
+    const size_t jm = static_cast<size_t>(j - 1);
+    const float x[3] = {modes ? modes->X[0][jm] : at.Val(A::X), modes ? modes->X[1][jm] : at.Val(A::Y),
+                        modes ? modes->X[2][jm] : at.Val(A::Z)};
     float beta[6];
     for (int i = 0; i < 6; ++i) {
       beta[i] = at.Val(A::Beta_First + i);
@@ -186,7 +190,8 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
       t.p = static_cast<float>(static_cast<double>(occ) * R0 * static_cast<double>(tiso) * static_cast<double>(j0));
       Vec3 R{};
       std::array<Vec3, 3> dR{};
-      if (ph.Jbt < 1) {
+      // The moments of mode phases (Jbt -6) are given along the axes, as those of Jbt 10.
+      if (ph.Jbt < 1 && ph.Jbt != -6) {
         const float m = at.Val(A::Rm);
         const float phi = at.Val(A::Rphi) * Rad_Per_Deg_F, theta = at.Val(A::Rtheta) * Rad_Per_Deg_F;
         const float st = std::sin(theta), ct = std::cos(theta), sp = std::sin(phi), cp = std::cos(phi);
@@ -200,7 +205,7 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
         for (int k = 0; k < 3; ++k) dR[k][k] = 1.0f;
       }
       for (int i = 0; i < 3; ++i) {
-        t.u[i] = R[i] / len[i];
+        t.u[i] = R[i] / len[i] + (modes ? modes->U[i][jm] : 0.0f);
         for (int k = 0; k < 3; ++k) t.du[k][i] = dR[k][i] / len[i];
       }
     }
@@ -319,10 +324,17 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
   if (!deriv) return;
   for (const Term& t : terms) {
     const RD::Control_Atom_Record& at = RD::Atoms(t.row);
-    const auto add = [&](int k, float value) {
+    const size_t jm = static_cast<size_t>(t.row - offset - 1);
+    const auto own = [&](int k) {
       const int np = at.Num(k);
-      if (np <= 0 || np > run.N_Refined || np < D::DERIV.lbound() || np > D::DERIV.ubound()) return;
-      D::DERIV(np) += multiplier(at.Code(k)) * value;
+      return np > 0 && np <= run.N_Refined && np >= D::DERIV.lbound() && np <= D::DERIV.ubound();
+    };
+    const auto add = [&](int k, float value) {
+      if (own(k)) {
+        D::DERIV(at.Num(k)) += multiplier(at.Code(k)) * value;
+      } else if (modes && k >= A::X && k <= A::Z) {
+        modes->Free_Position[k - A::X][jm] += value;
+      }
     };
     const Atom_Sums& a = t.sums;
     // Nuclear: dF2/dC and dF2/dS of the atom's sums.
@@ -350,7 +362,14 @@ void Strf_Nuclear_Magnetic(int pattern, int refl, int phase, int nat, int offset
     add(A::Biso, -s2 * total);
     add(A::Occ, nC_occ * a.C + nS_occ * a.S + (t.mag ? mag_of(a.U, a.V, t.u, mr_occ, mi_occ) : 0.0f));
     if (t.mag)
-      for (int k = 0; k < 3; ++k) add(A::Moment_First + k, mag_of(a.U, a.V, t.du[k], mr, mi));
+      for (int k = 0; k < 3; ++k) {
+        add(A::Moment_First + k, mag_of(a.U, a.V, t.du[k], mr, mi));
+        if (modes && !own(A::Moment_First + k)) {
+          Vec3 e{};
+          e[static_cast<size_t>(k)] = 1.0f;
+          modes->Free_Moment[k][jm] += mag_of(a.U, a.V, e, mr, mi);
+        }
+      }
   }
 }
 

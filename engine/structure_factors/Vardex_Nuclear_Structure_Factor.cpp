@@ -347,7 +347,9 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const Atom_Table& t = atom_table(pattern, offset, nat, nsym);
   // Form factors of scattering objects differ from atom to atom and operator to operator: such a phase is summed
   // term by term.
+  const detail::Position_Source* const moved = detail::Positions;
   if (t.First_Object >= 0) {
+    if (moved) FE::Stop_Not_Available("form-factor objects in symmetry-mode phases");
     V.dF2_dS2 = detail::Strf_Nuclear_Objects(pattern, refl, phase, nsym, nat, offset, cen, h, s2, f2);
     return;
   }
@@ -427,8 +429,9 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const int n = nat;
   bool anisotropic = t.Any_Aniso;
   for (size_t s = 0; s < n_ops; ++s) anisotropic |= !W.Ops[s].U_Finite;
-  detail::Phase_Arguments_Of_Operators(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(), t.X1.data(),
-                                       t.X2.data(), t.X3.data(), W.Phi.data());
+  detail::Phase_Arguments_Of_Operators(static_cast<int>(n_ops), n, W.Hr.data(), W.Ht.data(),
+                                       moved ? moved->X[0] : t.X1.data(), moved ? moved->X[1] : t.X2.data(),
+                                       moved ? moved->X[2] : t.X3.data(), W.Phi.data());
   detail::Cos_Sin(static_cast<int>(n_padded), W.Phi.data(), W.Cos_Phi.data(), W.Sin_Phi.data(), sines || deriv);
   if (anisotropic) {
     grow(W.Tn_Arg, n_terms);
@@ -557,7 +560,11 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
     const float P = W.P[j], Q = W.Q[j], Pf = W.Pf[j], Qf = W.Qf[j], Ar = W.Ar[j], Br = W.Br[j];
     auto add = [&](int slot, float value) {
       const int n = refined_number(at, slot);
-      if (n > 0) D::DERIV(n) += multiplier(at.Code(slot)) * value;
+      if (n > 0) {
+        D::DERIV(n) += multiplier(at.Code(slot)) * value;
+      } else if (moved && slot <= RD::atom::Z) {
+        moved->Free_Derivative[slot - RD::atom::X][j] += value;
+      }
     };
     if (!friedel_apart) {
       for (int r = RD::atom::X; r <= RD::atom::Z; ++r) {

@@ -6,6 +6,17 @@
 
 namespace Vardex_Nuclear_Structure_Factor::detail {
 
+// Positions of the atoms of a call taken from a table of the caller instead of the atom rows (the effective
+// positions of a symmetry-mode phase), atom j of the call at index j - 1. The derivative of f2 with respect to a
+// coordinate that has no parameter number of its own is added to Free_Derivative[k][j - 1] (k = 0, 1, 2), the
+// multiplier not applied, for the caller to route.
+struct Position_Source {
+  const float* X[3] = {};
+  float* Free_Derivative[3] = {};
+};
+// Set by the caller for its call of Strf_Nuclear only.
+inline const Position_Source* Positions = nullptr;
+
 // The C library's cosf, sinf and expf of whole arrays, bit for bit.
 using ORVL_Vector_Functions::Cos_Sin;
 using ORVL_Vector_Functions::Exp;

@@ -15,6 +15,7 @@
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "run_data/Vardex_Run_Data_update.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Restraint_Reports.hpp"
@@ -467,6 +468,38 @@ void magnetization(const RD::Phase_Record& ph, const Cell_Frame& f, const std::v
   }
 }
 
+// The moment of a magnetic atom of a mode phase (Jbt -6): its own values plus the magnetic modes that name it,
+// their amplitudes times their basis vectors and cell lengths, with the deviations the amplitudes carry.
+void mode_rows(const Cell_Frame& f, int phase, const RD::Control_Atom_Record& a, bool listing, bool summary,
+               Moment_Entry& entry) {
+  namespace SM = Vardex_Symmetry_Modes;
+  const SM::Mode_Phase& mp = SM::Phases(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, 1);
+  V3<float> M{a.Val(A::Rx), a.Val(A::Ry), a.Val(A::Rz)};
+  float v[3] = {};
+  for (const SM::Mode_Record& r : mp.Magnetic_Modes) {
+    if (r.Atm.view() != a.Atom.view() || r.Nm < 1 || r.Nm > mp.N_Mag_Amplitudes) continue;
+    const int s = RD::slot::Last_Fixed + mp.N_Amplitudes + r.Nm;
+    if (s > Vardex_Dimensions::MPAR) continue;
+    const int p = pp.Num(s);
+    const float m = Vardex_Code_Multiplier::multiplier(pp.Code(s));
+    for (int i = 0; i < 3; ++i) {
+      const float e = r.Coeff * r.V(i + 1) * f.len[i];
+      M(i + 1) += pp.Val(s) * e;
+      if (p >= 1 && p <= D::RJAC.rows() && p <= D::RJAC.cols()) v[i] += m * m * D::RJAC(p, p) * e * e;
+    }
+  }
+  const V3<float> S{std::sqrt(std::fabs(v[0])), std::sqrt(std::fabs(v[1])), std::sqrt(std::fabs(v[2]))};
+  entry.M = M;
+  entry.S = S;
+  const float r = length(f, M), sm = length(f, S);
+  const auto row = [&](int unit) {
+    vx::rt::write(unit, "(1x,a,2x,3(2f8.4,1x),2(f8.4,1x))", a.Atom, M(1), S(1), M(2), S(2), M(3), S(3), r, sm);
+  };
+  if (listing) row(Listing_Unit);
+  if (summary) row(Summary_Unit);
+}
+
 }  // namespace
 
 const std::vector<Moment_Entry>& Moment_List(int phase) {
@@ -495,6 +528,11 @@ void Write_Magnetic_Parameters(int phase, bool listing, bool summary) {
     if (!magnetic_atom(a)) continue;
     Moment_Entry& entry = list[occ.size()];
     occ.push_back(a.Val(A::Occ));
+    // The moments of a mode phase are built from its amplitudes, not refined as slots.
+    if (ph.Jbt == -6) {
+      mode_rows(f, phase, a, listing, summary, entry);
+      continue;
+    }
     float shift[Last_Basis_Slot + 1] = {}, sigma[Last_Basis_Slot + 1] = {};
     const bool user = std::abs(ph.Jbt) == 5;
     const int last = basis || user ? Last_Basis_Slot : Last_Slot;

@@ -97,7 +97,7 @@ void Apply_Limited_Shift(float& value, float shift, float multiplier, int p, int
 
 bool Magnetic_Phase(const RD::Phase_Record& ph) {
   const int j = std::abs(ph.Jbt);
-  return j == 1 || j == 5 || ((j == 10 || j == 15) && ph.MagMat != 0);
+  return j == 1 || j == 5 || ph.Jbt == -6 || ((j == 10 || j == 15) && ph.MagMat != 0);
 }
 
 void Apply_Common_Rule(float& v, int p, float m, float relax, float& shift, float& sigma) {

@@ -52,8 +52,9 @@ float Snap_Cell_Angle(float angle);
 // Clears the volume variances a previous job's cycles left, before the first cycle.
 void Init_Cell_Records();
 
-// The listing of the TLS parameters of a rigid-body phase (slots 98 to 97 + Furth of pattern 1) with the shifts
-// and deviations of the update just made; nothing for another pattern or phase.
+// The listing of the TLS parameters of a rigid-body phase or of the mode amplitudes of a symmetry-mode phase
+// (slots 98 to 97 + Furth of pattern 1) with the shifts and deviations of the update just made, the amplitudes
+// first held within their Max_Amplitude; nothing for another pattern or phase.
 void List_Further_Parameters(int pattern, int phase, bool listing, bool summary);
 
 // The update of phase `phase` in pattern `pattern` for this cycle.

@@ -24,6 +24,7 @@
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
 
@@ -256,6 +257,7 @@ void Final_Pass(int cycle, int count, int npatt, std::vector<bool>& warned) {
   // The final pass sees the shifts of the last cycle: the rigid groups are placed anew.
   Vardex_Rigid_Body::Start_Cycle(cycle + 1);
   Vardex_Form_Factor::Start_Cycle(cycle + 1);
+  Vardex_Symmetry_Modes::Clear_Mode_Tables();
   if (RD::Run.Cry == 0) V.Chi2_Current = global_chi2(npatt, count, cycle, 123, warned);
   PU::Write_New_Parameters(cycle, 123);
 }
@@ -302,6 +304,8 @@ void Refine_Cycles(int& interrupted, int count) {
     Vardex_Modulated_Structure_Factor::Clear_Modulated_Ready();
     Vardex_Rigid_Body::Start_Cycle(c);
     Vardex_Form_Factor::Start_Cycle(c);
+    // The mode phases' atoms follow their amplitudes.
+    Vardex_Symmetry_Modes::Clear_Mode_Tables();
     FE::Write_Line("   ");
     FE::Write_Message(" ===================>>> CYCLE:", c, 0.0f, 1);
     FE::Write_Line("   ");

@@ -266,9 +266,17 @@ TEST(StructureCifRun, MomentsBeyondTheTableAreUnknown) {
 // nothing.
 TEST(StructureCifRun, SymmetryModeMcifIsRefusedInOneLine) {
   engine_test::Scratch_Folder folder("cif_magnetic_modes");
-  const engine_test::Main_Result r = run_group_job("\n   2   0   0  -6   2   0   0",
-                                                   "0.00000   0.00000   3.00000   0.00000   0.00000   0.00000   0.00000",
-                                                   "0.00      0.00     31.00");
+  copy_job("   0   1   0  -1   0   0", "mnf2_m");
+  std::string pcr = group_job("\n   2   0   0  -6   2   0   0",
+                              "0.00000   0.00000   3.00000   0.00000   0.00000   0.00000   0.00000",
+                              "0.00      0.00     31.00");
+  // The mode blocks of the phase follow its atoms.
+  const std::string profile = "!-------> Profile Parameters for Pattern #  1";
+  ASSERT_NE(pcr.find(profile), std::string::npos);
+  pcr.insert(pcr.find(profile), "V_MODES 1\n   1 F      GM1+   1.0 1.0 0.0 0.01\nM_MODES 1\n   1 Mn     mGM1+  0.0 0.0 1.0 1.0\n"
+                                "A_MODES 1\n  A1_GM1+   0.0  0.0\nMA_MODES 1\n  MA1_mGM1+ 4.6  0.0\n");
+  engine_test::write_file("mnf2_m_group.pcr", pcr);
+  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
   EXPECT_NE(r.code, 0);
   EXPECT_EQ(std::count_if(r.console.begin(), r.console.end(),
                           [](const std::string& s) { return s.rfind(" => Not available in this build: ", 0) == 0; }),

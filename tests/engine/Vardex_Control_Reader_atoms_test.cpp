@@ -175,8 +175,7 @@ TEST(Read_Phase_Atoms, GatedPaths) {
     std::string line;
   };
   const std::vector<Case> cases = {
-      {6, 0, " => Not available in this build: Jbt 6 (phase type)"},
-      {-6, 0, " => Not available in this build: Jbt -6 (phase type)"},
+      {7, 0, " => Not available in this build: Jbt 7 (phase type)"},
   };
   for (const Case& c : cases) {
     preset(1, c.jbt);

@@ -564,7 +564,7 @@ TEST(Read_Phase_Header, PathsNotBuiltStopTheRun) {
     std::string what;
   };
   const std::vector<Case> cases = {
-      {"Jbt 6", true, single("   1   0   0 0 0 0   6   0   0   0   0  0.0   0   0   0"), "Jbt 6 (phase type)"},
+      {"Jbt 7", true, single("   1   0   0 0 0 0   7   0   0   0   0  0.0   0   0   0"), "Jbt 7 (phase type)"},
       {"Str -1", true, single("   1   0   0 0 0 0   0   0   0  -1   0  0.0   0   0   0"),
        "Str -1 (generalised size with the S_hkl strain)"},
       {"Furth 2", true, single("   1   0   0 0 0 0   0   0   0   0   2  0.0   0   0   0"),
@@ -647,7 +647,7 @@ TEST(Read_Phase_Header, ValuesAreStoredBeforeTheStop) {
   for (const Name_Case& n : names) {
     preset(true);
     r = read_header(with_commands("", "   1   0   0 0 0 0  -6   0   0   0   0  0.0   0   0   0", n.name));
-    EXPECT_EQ(r.stop, 1) << n.name;
+    EXPECT_EQ(r.stop, -1) << n.name;
     EXPECT_EQ(RD::Phase(1).Name.trimmed(), n.result) << n.name;
     EXPECT_EQ(RD::Phase(1).Magnetic_Group, RD::L_True) << n.name;
   }

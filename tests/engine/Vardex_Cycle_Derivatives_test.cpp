@@ -22,6 +22,7 @@
 #include "rt/units.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "test_access.hpp"
 #include "update/Vardex_Pattern_Globals.hpp"
@@ -63,6 +64,7 @@ bool set_up_job(const std::string& pcr, const std::string& dat) {
 std::vector<double> pattern() {
   // The magnetic kernels prepare their moments once per cycle: each changed value is a new cycle's.
   Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
+  Vardex_Symmetry_Modes::Clear_Mode_Tables();
   // A refined wavelength reaches the reflections through the pattern's wavelengths, as the update copies it.
   Vardex_Pattern_Globals::Copy_Wavelengths(1);
   Vardex_Cycle_Background::Evaluate_Background(1);
@@ -296,6 +298,17 @@ struct Kind {
 // that a step across a change of rule is not a derivative of one computed value.
 const Kind Kinds[] = {
     {"nacl_n.pcr", "nacl_n.dat", "Zero", 1, 0.0f, 0.04f, 12, 1e-3},
+    // The amplitudes of a symmetry-mode phase, through the coordinates their vectors move: a step of the whole
+    // value moves the atoms by a few 1e-3 of the cell, and the pattern's single-precision rounding is
+    // seen at a few 1e-3 of differences over smaller steps.
+    {"modes/perovskite_modes.pcr", "modes/perovskite_modes.dat", "mode amplitude A1", 1, 1.0f, 0.0f, 8, 1e-3},
+    {"modes/perovskite_modes.pcr", "modes/perovskite_modes.dat", "mode amplitude A2", 2, 1.0f, 0.0f, 8, 1e-3},
+    // Two mode phases whose reflections interleave: each keeps the derivatives of its own amplitudes.
+    {"modes/perovskite_two_phases.pcr", "modes/perovskite_modes.dat", "first mode phase A1", 1, 1.0f, 0.0f, 8, 1e-3},
+    {"modes/perovskite_two_phases.pcr", "modes/perovskite_modes.dat", "second mode phase A1", 3, 1.0f, 0.0f, 8, 1e-3},
+    // The magnetic amplitude of MnF2 as one magnetic mode (Jbt -6), and the fluorine x refined beside it.
+    {"modes/mnf2_modes.pcr", "mnf2_m.dat", "magnetic mode amplitude", 3, 0.1f, 0.0f, 8, 1e-3},
+    {"modes/mnf2_modes.pcr", "mnf2_m.dat", "x of F beside the modes", 4, 0.01f, 0.0f, 8, 1e-3},
     {"nacl_n.pcr", "nacl_n.dat", "background b0", 2, 0.1f, 10.0f, 8, 1e-3},
     {"nacl_n.pcr", "nacl_n.dat", "background b1", 3, 0.1f, 10.0f, 8, 1e-3},
     {"nacl_n.pcr", "nacl_n.dat", "B of Na", 4, 0.1f, 0.1f, 8, 1e-3},

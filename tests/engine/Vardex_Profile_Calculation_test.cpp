@@ -305,7 +305,7 @@ TEST_F(NaCl, PathsOutsideTheBuildStop) {
     const char* what;
     int jbt, npr, more;
   };
-  const Case cases[] = {{"symmetry-mode phase", 6, 7, 0},
+  const Case cases[] = {{"phase type outside the build", 7, 7, 0},
                         {"time-of-flight profile in a 2theta pattern", 0, 9, 0},
                         {"time-of-flight moderator profile in a 2theta pattern", 0, 13, 0}};
   RD::Phase_Record& ph = RD::Phase(1);

@@ -414,7 +414,6 @@ TEST_F(Species, PathsNotBuiltStopTheRun) {
   const Case cases[] = {
       {Neutron, 1, "MPOL", "magnetic form-factor objects (species MPOL of atom Ob1)"},
       {Neutron, -1, "DIPO", "magnetic form-factor objects (species DIPO of atom Ob1)"},
-      {Neutron, -6, "FE", "magnetic form factors (Jbt -6)"},
       {Neutron, 0, "MPOL", "magnetic form-factor objects (species MPOL of atom Ob1)"},
   };
   for (const Case& c : cases) {

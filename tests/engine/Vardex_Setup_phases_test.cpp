@@ -656,7 +656,7 @@ TEST(Phase_Setup, GatedPathsAndStops) {
   const std::vector<Case> cases = {
       {[] { RD::Run.Cry = 2; }, na + "Cry 2 in the phase set-up (global searches, single crystal)"},
       {[] { RD::Run.Cry = 4; }, na + "Cry 4 in the phase set-up (global searches, single crystal)"},
-      {[] { RD::Phase(1).Jbt = 6; }, na + "Jbt 6 (phases other than crystal structures, profile matching and magnetic phases)"},
+      {[] { RD::Phase(1).Jbt = 7; }, na + "Jbt 7 (phases other than crystal structures, profile matching and magnetic phases)"},
       {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (basis functions) on a phase of type Jbt 0"},
       {[] {
          RD::Phase(1).Magnetic_Group = RD::L_True;

@@ -1,0 +1,31 @@
+// Structure factor of a phase described by the amplitudes of its displacive symmetry modes (Jbt 6), with the
+// derivatives of its squared modulus routed to the refined amplitudes.
+#pragma once
+
+#include "rt/array.hpp"
+
+namespace Vardex_Symmetry_Mode_Structure_Factor {
+
+using vx::rt::V3;
+
+// The arguments and results of Vardex_Nuclear_Structure_Factor::Strf_Nuclear, for a mode phase: the atoms sit at
+// their refined coordinates plus the displacements of the V_MODES vectors scaled by the amplitudes, made once per
+// phase while its table is valid (Vardex_Symmetry_Modes::Clear_Mode_Tables makes them again). The derivative of
+// f2 with respect to a coordinate without a parameter number of its own goes to every refined amplitude whose
+// vectors move it, times the amplitude's multiplier.
+void Strf_Symmetry_Modes(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
+                         const V3<float>& h, float s2, float& f2);
+
+// The arguments and results of Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic, for a phase of
+// displacive and magnetic modes (Jbt -6): the positions as above, and the moments of the magnetic atoms their
+// refined values plus the M_MODES basis vectors (per cell length) scaled by the magnetic amplitudes, which follow
+// the displacive ones. The derivatives go to the refined displacive and magnetic amplitudes, times their
+// multipliers.
+void Strf_Magnetic_Modes(int pattern, int refl, int phase, int nat, int offset, int cen, const V3<float>& h,
+                         float s2, float& f2n, float& f2m);
+
+// The effective position of atom j (1 .. Nat) of a mode phase as the refinement kernel last made it; the refined
+// coordinates when its table is not valid.
+V3<float> Effective_Position(int phase, int j);
+
+}  // namespace Vardex_Symmetry_Mode_Structure_Factor
