@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "keywords/Tabrix_Batch.hpp"
@@ -107,6 +108,16 @@ void calcul_equivalent_atoms(std::string_view label1, std::string_view label2, c
   const float d_min = Tabrix_Settings::settings.CONNECTIVITY_dmin, d_max = Tabrix_Settings::settings.CONNECTIVITY_dmax;
   const std::array<float, 3>& x = d.atoms[static_cast<std::size_t>(atom2_index - 1)].coord;
   int image = 0;
+  // An atom on a special position is reached by several operators: each distinct image is listed once, by the
+  // first operator and translation that give it.
+  std::vector<Point> listed;
+  const auto repeated = [&listed](const Point& p) {
+    for (const Point& q : listed) {
+      if (std::fabs(p[0] - q[0]) + std::fabs(p[1] - q[1]) + std::fabs(p[2] - q[2]) < 1.0e-4f) return true;
+    }
+    listed.push_back(p);
+    return false;
+  };
   for (const CD::Symmetry_Operator& op : d.symmetry_operators) {
     Point y{};
     for (std::size_t r = 0; r < 3; ++r) {
@@ -119,12 +130,13 @@ void calcul_equivalent_atoms(std::string_view label1, std::string_view label2, c
           if (dist) {
             float dd = 0.f;
             Tabrix_Metric::fract_distance(position1, p, dd);
-            if (!(dd > d_min && dd < d_max)) continue;
+            if (!(dd > d_min && dd < d_max) || repeated(p)) continue;
             atom_line(label1, position1);
             image_line(label2, p, tx, ty, tz, op);
             distance_line(label1, label2, dd);
             write_info("");
           } else {
+            if (repeated(p)) continue;
             write_info("");
             write_info(std::string(10, ' ').append("    #### ").append(vx::rt::sformat("(i6)", ++image)).append("  ###"));
             atom_line(label1, position1);

@@ -14,7 +14,8 @@ void calcul_distances();
 // Every request of DIFF in order; with "X_*" every image of X within one cell on each side.
 void calcul_difference_vector();
 // The images of atom atom2_index (from 1) under every operator and the lattice translations -2..2 ("dist") or
-// -1..1 ("diff") on each axis, the last axis fastest.
+// -1..1 ("diff") on each axis, the last axis fastest; a position reached again (a special position) is not listed
+// again.
 void calcul_equivalent_atoms(std::string_view label1, std::string_view label2, const Tabrix_Metric::Point& position1,
                              int atom2_index, std::string_view mode);
 

@@ -18,6 +18,8 @@
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/Tabrix_Space_Group.hpp"
 
 namespace TD = Tabrix_Distances;
 namespace CD = Tabrix_Crystal_Data;
@@ -157,6 +159,31 @@ TEST_F(TabrixDistancesTest, TheImagesOfAStarLabel) {
   EXPECT_EQ(images[26], "1.00000     1.00000     1.00000     ( 1 1 1)   x,y,z");
   EXPECT_EQ(images[27], "0.00000     0.00000     0.00000");
   EXPECT_EQ(Values(l, ">> atomic coordinates difference vector: ").back(), "0.00000     0.00000     0.00000");
+
+  // A special position: Cl of NaCl is reached by 48 operators of F m -3 m, its 6 images around Na once each.
+  CD::crystal_data.symmetry_operators.clear();
+  CD::crystal_data.atoms.clear();
+  Tabrix_Cell::set_cell({5.6402f, 5.6402f, 5.6402f, 90.f, 90.f, 90.f});
+  Tabrix_Settings::settings.CONNECTIVITY_dmin = 0.5f;
+  Tabrix_Settings::settings.CONNECTIVITY_dmax = 3.f;
+  Atom("NA1", {0.f, 0.f, 0.f});
+  Atom("CL1", {0.5f, 0.5f, 0.5f});
+  CD::crystal_data.current_space_group_symbol = "F m -3 m";
+  CD::crystal_data.space_group_defined = true;
+  ASSERT_TRUE(Tabrix_Space_Group::set_current_space_group());
+  const ORVL_Crystallographic_Symmetry::Space_Group& g = Tabrix_Space_Group::current_space_group;
+  for (int k = 1; k <= g.Multiplicity; ++k) {
+    std::array<std::array<float, 3>, 3> r{};
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) r[static_cast<std::size_t>(i - 1)][static_cast<std::size_t>(j - 1)] = static_cast<float>(g.Operators(k).Rotation(i, j));
+    }
+    const auto& t = g.Operators(k).Translation;
+    Operator(r, {t(1), t(2), t(3)}, "op,op,op");
+  }
+  ASSERT_EQ(CD::crystal_data.symmetry_operators.size(), 192u);
+  GR::geometry_requests.dist = {{"NA1", "CL1_*"}};
+  EXPECT_EQ(Values(Distances(), ") = "), std::vector<std::string>(6, "2.82010 A"));
+  Tabrix_Space_Group::forget_current_space_group();
 
   // An empty atom list says so after the title.
   CD::crystal_data.atoms.clear();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "rt/text.hpp"
 #include "tabrix_run_support.hpp"
@@ -59,6 +60,27 @@ TEST_F(TabrixGeometryRunTest, TheSessionAsAKeywordFile) {
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/geometry", "session_nacl_organic_file.log"));
   EXPECT_EQ(r.screen, r.log);
   Expect_Files();
+}
+
+TEST_F(TabrixGeometryRunTest, TheBatchRunsTheGeometryStepsInItsOrder) {
+  // The keyword file gives them in another order; the batch runs HKL, DIST, ANG, CONN, then the conversions.
+  {
+    std::ofstream(work_ / "b.txt") << "cell 5\nsg p 1\natom c1 c 0 0 0\natom c2 c 0.2 0 0\nconn c1 vol\nstl 0.25\n"
+                                      "ang c2 c1 c2\ndist c1 c2\nhkl 1 0 0\n";
+  }
+  tabrix_test::Run r = Tabrix({}, "x\n2\nb.txt\n0\n");
+  EXPECT_EQ(r.status, 0);
+  std::vector<std::string> order;
+  for (const std::string& l : r.log) {
+    for (const char* mark : {". d_hkl CALCULATIONS", ". DISTANCES CALCULATIONS", ". ANGLES CALCULATIONS",
+                             ">> Connectivity around : C1", "STL(A-1)         Q(A-1)"}) {
+      if (l.find(mark) != std::string::npos) order.push_back(mark);
+    }
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{". d_hkl CALCULATIONS", ". DISTANCES CALCULATIONS", ". ANGLES CALCULATIONS",
+                                             ">> Connectivity around : C1", "STL(A-1)         Q(A-1)"}));
+  EXPECT_EQ(tabrix_test::count_containing(r.log, "    . d(C1     - C2    ) =    1.00000 A"), 1);
+  EXPECT_EQ(tabrix_test::count_containing(r.log, " => Not available in this build: "), 0);
 }
 
 }  // namespace
