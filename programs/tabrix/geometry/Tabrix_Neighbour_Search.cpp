@@ -82,107 +82,95 @@ void Image_Grid::build(std::vector<Image> images, float reach) {
   const double root = std::sqrt(v);
   const std::array<double, 3> star{std::sin(alpha) / (a * root), std::sin(beta) / (b * root),
                                    std::sin(gamma) / (c * root)};
+  // Columns as wide as the reach: a centre looks at the 2 or 3 of each axis that its box reaches (more in a cell
+  // narrower than the reach).
   for (std::size_t i = 0; i < 3; ++i) {
     half_[i] = static_cast<double>(reach) * star[i] * 1.001 + 1.0e-6;
-    columns_[i] = half_[i] < 0.3 ? static_cast<int>(std::floor(0.999999 / half_[i])) : 0;
+    columns_[i] = half_[i] < 1. ? std::max(1, static_cast<int>(std::floor(1. / half_[i]))) : 1;
   }
   usable_ = true;
-  if (columns_[0] < 3 || columns_[1] < 3 || columns_[2] < 3) {
-    // A cell hardly wider than the reach: every image is boxed alone.
-    columns_ = {0, 0, 0};
-    return;
-  }
   // No more columns than a few per image: wider columns only add candidates.
   const std::size_t limit = std::max<std::size_t>(64, 8 * images_.size());
   while (static_cast<std::size_t>(columns_[0]) * columns_[1] * columns_[2] > limit) {
     int& widest = *std::max_element(columns_.begin(), columns_.end());
-    if (widest <= 3) break;
-    widest = std::max(3, widest / 2);
+    widest = std::max(1, widest / 2);
   }
-  const auto column = [this](const Point& y, std::array<int, 3>& shift) {
-    std::size_t c = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-      const double s = std::floor(static_cast<double>(y[i]));
-      shift[i] = static_cast<int>(s);
-      const int b = std::min(columns_[i] - 1, static_cast<int>((static_cast<double>(y[i]) - s) * columns_[i]));
-      c = c * static_cast<std::size_t>(columns_[i]) + static_cast<std::size_t>(b);
-    }
-    return c;
-  };
   const std::size_t cells = static_cast<std::size_t>(columns_[0]) * columns_[1] * columns_[2];
   std::vector<std::size_t> place(images_.size());
-  std::vector<std::array<int, 3>> shifts(images_.size());
+  std::vector<Entry> entries(images_.size());
   start_.assign(cells + 1, 0);
   for (std::size_t i = 0; i < images_.size(); ++i) {
-    place[i] = column(images_[i].y, shifts[i]);
-    ++start_[place[i] + 1];
+    const Point& y = images_[i].y;
+    Entry& e = entries[i];
+    e.image = i;
+    e.y = y;
+    std::size_t c = 0;
+    for (std::size_t a = 0; a < 3; ++a) {
+      const double f = std::floor(static_cast<double>(y[a]));
+      e.shift[a] = static_cast<int>(f);
+      const int column = std::min(columns_[a] - 1, static_cast<int>((static_cast<double>(y[a]) - f) * columns_[a]));
+      c = c * static_cast<std::size_t>(columns_[a]) + static_cast<std::size_t>(column);
+    }
+    place[i] = c;
+    ++start_[c + 1];
   }
   for (std::size_t c = 0; c < cells; ++c) start_[c + 1] += start_[c];
   entries_.resize(images_.size());
   std::vector<std::size_t> next(start_.begin(), start_.end() - 1);
-  for (std::size_t i = 0; i < images_.size(); ++i) entries_[next[place[i]]++] = {i, shifts[i]};
+  for (std::size_t i = 0; i < images_.size(); ++i) entries_[next[place[i]]++] = entries[i];
 }
 
 std::vector<Found> Image_Grid::find(const Point& centre, const Window& window) const {
   if (!usable_ || !near_cell(centre) || !(window.hi <= reach_)) return plain_walk(images_, centre, window);
   std::vector<Found> out;
   Found f;
-  // Whether a translation is tried by the walk and can reach the window along every axis.
-  const auto inside = [&](const Image& image, const std::array<int, 3>& t) {
-    for (std::size_t i = 0; i < 3; ++i) {
-      if (t[i] < -window.range[i] || t[i] > window.range[i]) return false;
-      if (std::fabs(static_cast<double>(image.y[i]) + t[i] - static_cast<double>(centre[i])) > half_[i]) return false;
-    }
-    return true;
-  };
-  if (columns_[0] == 0) {
-    for (std::size_t i = 0; i < images_.size(); ++i) {
-      const Image& image = images_[i];
-      std::array<int, 3> lo{}, hi{};
-      for (std::size_t a = 0; a < 3; ++a) {
-        const double gap = static_cast<double>(centre[a]) - static_cast<double>(image.y[a]);
-        lo[a] = std::max(-window.range[a], static_cast<int>(std::ceil(gap - half_[a])));
-        hi[a] = std::min(window.range[a], static_cast<int>(std::floor(gap + half_[a])));
-      }
-      f.image = i;
-      for (int t1 = lo[0]; t1 <= hi[0]; ++t1) {
-        for (int t2 = lo[1]; t2 <= hi[1]; ++t2) {
-          for (int t3 = lo[2]; t3 <= hi[2]; ++t3) {
-            if (keep(metric_, centre, image, {t1, t2, t3}, window, f)) out.push_back(f);
-          }
-        }
-      }
-    }
-    return out;
-  }
-  std::array<int, 3> q{}, home{};
+  // Along each axis the columns the centre's box reaches, counted on from the cell's first column: column
+  // k + u m is column k of the cell moved by the lattice step u.
+  std::array<int, 3> q{}, first{}, last{};
   for (std::size_t i = 0; i < 3; ++i) {
-    const double s = std::floor(static_cast<double>(centre[i]));
+    const double c = static_cast<double>(centre[i]), s = std::floor(c), m = columns_[i];
     q[i] = static_cast<int>(s);
-    home[i] = std::min(columns_[i] - 1, static_cast<int>((static_cast<double>(centre[i]) - s) * columns_[i]));
+    first[i] = static_cast<int>(std::floor((c - s - half_[i]) * m));
+    last[i] = static_cast<int>(std::floor((c - s + half_[i]) * m));
   }
-  // The columns next to the centre's, across the cell's faces with a lattice step u.
-  std::array<std::array<int, 3>, 3> column{}, step{};
+  // Each axis's reached columns as (column of the cell, lattice step), worked out once per centre; a reach of many
+  // cells goes through the walk.
+  constexpr int most = 16;
+  std::array<std::array<std::pair<std::size_t, int>, most>, 3> reached{};
   for (std::size_t i = 0; i < 3; ++i) {
-    for (int k = 0; k < 3; ++k) {
-      const int b = home[i] + k - 1;
-      step[i][k] = b < 0 ? -1 : b >= columns_[i] ? 1 : 0;
-      column[i][k] = b - step[i][k] * columns_[i];
+    if (last[i] - first[i] + 1 > most) return plain_walk(images_, centre, window);
+    for (int b = first[i]; b <= last[i]; ++b) {
+      const int u = b >= 0 ? b / columns_[i] : -((-b + columns_[i] - 1) / columns_[i]);
+      reached[i][static_cast<std::size_t>(b - first[i])] = {static_cast<std::size_t>(b - u * columns_[i]), u + q[i]};
     }
   }
-  for (int k0 = 0; k0 < 3; ++k0) {
-    for (int k1 = 0; k1 < 3; ++k1) {
-      for (int k2 = 0; k2 < 3; ++k2) {
-        const std::size_t c =
-            (static_cast<std::size_t>(column[0][k0]) * columns_[1] + column[1][k1]) * columns_[2] + column[2][k2];
+  const std::array<float, 3> box{static_cast<float>(half_[0]), static_cast<float>(half_[1]),
+                                 static_cast<float>(half_[2])};
+  const std::size_t n1 = static_cast<std::size_t>(columns_[1]), n2 = static_cast<std::size_t>(columns_[2]);
+  out.reserve(32);
+  for (int k0 = 0; k0 <= last[0] - first[0]; ++k0) {
+    const auto [c0, u0] = reached[0][static_cast<std::size_t>(k0)];
+    for (int k1 = 0; k1 <= last[1] - first[1]; ++k1) {
+      const auto [c1, u1] = reached[1][static_cast<std::size_t>(k1)];
+      const std::size_t row = (c0 * n1 + c1) * n2;
+      for (int k2 = 0; k2 <= last[2] - first[2]; ++k2) {
+        const auto [c2, u2] = reached[2][static_cast<std::size_t>(k2)];
+        const std::array<int, 3> base{u0, u1, u2};
+        const std::size_t c = row + c2;
         for (std::size_t e = start_[c]; e < start_[c + 1]; ++e) {
           const Entry& entry = entries_[e];
-          const Image& image = images_[entry.image];
-          const std::array<int, 3> t{step[0][k0] + q[0] - entry.shift[0], step[1][k1] + q[1] - entry.shift[1],
-                                     step[2][k2] + q[2] - entry.shift[2]};
-          if (!inside(image, t)) continue;
+          bool tried = true;
+          std::array<int, 3> t{};
+          for (std::size_t i = 0; i < 3 && tried; ++i) {
+            t[i] = base[i] - entry.shift[i];
+            // Translations the walk does not try, and images out of the centre's box along this axis (the
+            // position as the walk computes it).
+            tried = t[i] >= -window.range[i] && t[i] <= window.range[i] &&
+                    std::fabs(entry.y[i] + static_cast<float>(t[i]) - centre[i]) <= box[i];
+          }
+          if (!tried) continue;
           f.image = entry.image;
-          if (keep(metric_, centre, image, t, window, f)) out.push_back(f);
+          if (keep(metric_, centre, images_[entry.image], t, window, f)) out.push_back(f);
         }
       }
     }

@@ -48,13 +48,14 @@ class Image_Grid {
 
  private:
   struct Entry {
-    std::size_t image;
-    std::array<int, 3> shift;  // the cell the image lies in
+    std::size_t image = 0;
+    std::array<int, 3> shift{};  // the cell the image lies in
+    Point y{};
   };
   std::vector<Image> images_;
   float reach_ = 0.f;
   std::array<double, 3> half_{};  // the reach along each axis in fractions of the cell, with a margin
-  std::array<int, 3> columns_{};  // 0 when the cell is too small for columns: every image is then boxed alone
+  std::array<int, 3> columns_{};
   std::vector<std::size_t> start_;
   std::vector<Entry> entries_;
   Tabrix_Metric::Metric metric_{};
