@@ -84,8 +84,8 @@ class TabrixNeighbourSearchTest : public ::testing::Test {
 };
 
 // CONN's window (0.1 A to d_max, both kept, the translations that reach d_max) and the "_*" walk's (both bounds
-// left out, -2..2), in an oblique P 1 cell and a monoclinic P 21/c cell with columns, and in small cells where
-// every image is boxed alone.
+// left out, -2..2), in an oblique P 1 cell and a monoclinic P 21/c cell with many columns, and in cells narrower
+// than the reach, where a centre's box spans several lattice steps.
 TEST_F(TabrixNeighbourSearchTest, TheGridFindsTheWalksImagesInItsOrder) {
   struct Case {
     const char* what;
