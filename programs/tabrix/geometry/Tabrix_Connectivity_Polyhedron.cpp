@@ -8,6 +8,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Neighbour_Search.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
@@ -80,6 +81,35 @@ std::string CIF_distance_line(std::string_view centre, std::string_view other, f
   if (k == 1 && t == std::array<int, 3>{0, 0, 0}) return line.append("  .  ?");
   return line.append(" ").append(vx::rt::sformat("(i3)", k)).append("_")
       .append(vx::rt::sformat("(3i1)", t[0] + 5, t[1] + 5, t[2] + 5)).append(" ?");
+}
+
+// The images of every atom under every operator, kept while the atoms, the group and the cell stay.
+Tabrix_Neighbour_Search::Grid_Cache connect_cache;
+
+const Tabrix_Neighbour_Search::Image_Grid& connect_grid(const std::vector<Operator>& ops, float reach) {
+  const std::vector<CD::Atom>& atoms = CD::crystal_data.atoms;
+  std::vector<float> key;
+  key.reserve(3 * atoms.size() + 12 * ops.size() + 1);
+  key.push_back(static_cast<float>(atoms.size()));
+  for (const CD::Atom& atom : atoms) key.insert(key.end(), atom.coord.begin(), atom.coord.end());
+  for (const Operator& o : ops) {
+    for (int i = 1; i <= 3; ++i) {
+      for (int j = 1; j <= 3; ++j) key.push_back(static_cast<float>(o.op.Rotation(i, j)));
+      key.push_back(o.op.Translation(i));
+    }
+  }
+  return connect_cache.get(key, reach, [&] {
+    std::vector<Tabrix_Neighbour_Search::Image> images;
+    images.reserve(atoms.size() * ops.size());
+    for (std::size_t a = 0; a < atoms.size(); ++a) {
+      const V3<float> X{atoms[a].coord[0], atoms[a].coord[1], atoms[a].coord[2]};
+      for (std::size_t kk = 0; kk < ops.size(); ++kk) {
+        const V3<float> Y = CS::Apply_Operator(ops[kk].op, X);
+        images.push_back({static_cast<int>(a), static_cast<int>(kk), {Y(1), Y(2), Y(3)}});
+      }
+    }
+    return images;
+  });
 }
 
 bool write_shape_file(const std::string& name, const std::vector<Vertex>& vertices) {
@@ -176,39 +206,36 @@ void calcul_connect() {
   const std::vector<Operator> ops = general_position();
   const std::string excluded = vx::rt::upper(vx::rt::trim(conn.excluded));
   int n = 0;
-  for (const CD::Atom& atom : CD::crystal_data.atoms) {
+  const std::vector<CD::Atom>& atoms = CD::crystal_data.atoms;
+  const Tabrix_Neighbour_Search::Image_Grid& grid = connect_grid(ops, d_max);
+  const Tabrix_Neighbour_Search::Window window{0.1f, d_max, true, {na, nb, nc}};
+  std::vector<Point> accepted;
+  int last_atom = -1;
+  for (const Tabrix_Neighbour_Search::Found& f : grid.find(P0, window)) {
+    const Tabrix_Neighbour_Search::Image& image = grid.images()[f.image];
+    const CD::Atom& atom = atoms[static_cast<std::size_t>(image.atom)];
     // NO_X leaves out the atoms of species X (NO_H keeps Hg and Ho).
     if (conn.exclude && vx::rt::upper(remove_ion_charge(atom.type)) == excluded) continue;
-    const V3<float> X{atom.coord[0], atom.coord[1], atom.coord[2]};
-    std::vector<Point> accepted = {P0};
-    for (std::size_t kk = 0; kk < ops.size(); ++kk) {
-      const V3<float> Y = CS::Apply_Operator(ops[kk].op, X);
-      for (int t1 = -na; t1 <= na; ++t1) {
-        for (int t2 = -nb; t2 <= nb; ++t2) {
-          for (int t3 = -nc; t3 <= nc; ++t3) {
-            const Point Z{Y(1) + static_cast<float>(t1), Y(2) + static_cast<float>(t2), Y(3) + static_cast<float>(t3)};
-            bool seen = false;
-            for (const Point& E : accepted) {
-              if (std::fabs(Z[0] - E[0]) + std::fabs(Z[1] - E[1]) + std::fabs(Z[2] - E[2]) < 0.01f) {
-                seen = true;
-                break;
-              }
-            }
-            if (seen) continue;
-            float d = 0.f;
-            Tabrix_Metric::fract_distance(P0, Z, d);
-            if (d < 0.1f || d > d_max) continue;
-            accepted.push_back(Z);
-            ++n;
-            const Point CZ = cartesian(Z);
-            const std::array<int, 3> t{t1, t2, t3};
-            write_info(neighbour_line(n, centre, atom.label, d, Z, t, ops[kk].text, CZ));
-            polyhedron.push_back({Z, CZ, vx::rt::trim(first4(atom.label))});
-            cif.push_back(CIF_distance_line(centre, atom.label, d, static_cast<int>(kk) + 1, t));
-          }
-        }
+    if (image.atom != last_atom) {
+      accepted.assign(1, P0);
+      last_atom = image.atom;
+    }
+    const Point& Z = f.z;
+    bool seen = false;
+    for (const Point& E : accepted) {
+      if (std::fabs(Z[0] - E[0]) + std::fabs(Z[1] - E[1]) + std::fabs(Z[2] - E[2]) < 0.01f) {
+        seen = true;
+        break;
       }
     }
+    if (seen) continue;
+    accepted.push_back(Z);
+    ++n;
+    const Point CZ = cartesian(Z);
+    const std::size_t kk = static_cast<std::size_t>(image.op);
+    write_info(neighbour_line(n, centre, atom.label, f.d, Z, f.t, ops[kk].text, CZ));
+    polyhedron.push_back({Z, CZ, vx::rt::trim(first4(atom.label))});
+    cif.push_back(CIF_distance_line(centre, atom.label, f.d, static_cast<int>(kk) + 1, f.t));
   }
   if (n == 0) {
     write_info(std::string("   >>> No atom connected to ").append(centre).append(" until dmax = ")

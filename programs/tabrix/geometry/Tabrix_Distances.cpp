@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Atom_Labels.hpp"
+#include "geometry/Tabrix_Neighbour_Search.hpp"
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
@@ -97,6 +98,41 @@ void write_new_atom(std::string_view label2, const Point& p1, const Point& p2, f
   write_info("");
 }
 
+Point apply(const CD::Symmetry_Operator& op, const std::array<float, 3>& x) {
+  Point y{};
+  for (std::size_t r = 0; r < 3; ++r) {
+    y[r] = op.rotation[r][0] * x[0] + op.rotation[r][1] * x[1] + op.rotation[r][2] * x[2] + op.translation[r];
+  }
+  return y;
+}
+
+// The images of every atom under the atom list's operators, kept while the atoms, the operators and the cell stay.
+Tabrix_Neighbour_Search::Grid_Cache image_cache;
+
+const Tabrix_Neighbour_Search::Image_Grid& image_grid(float reach) {
+  const CD::Crystal_Data& d = CD::crystal_data;
+  std::vector<float> key;
+  key.reserve(3 * d.atoms.size() + 12 * d.symmetry_operators.size() + 1);
+  key.push_back(static_cast<float>(d.atoms.size()));
+  for (const CD::Atom& atom : d.atoms) key.insert(key.end(), atom.coord.begin(), atom.coord.end());
+  for (const CD::Symmetry_Operator& op : d.symmetry_operators) {
+    for (std::size_t r = 0; r < 3; ++r) {
+      key.insert(key.end(), op.rotation[r].begin(), op.rotation[r].end());
+      key.push_back(op.translation[r]);
+    }
+  }
+  return image_cache.get(key, reach, [&d] {
+    std::vector<Tabrix_Neighbour_Search::Image> images;
+    images.reserve(d.atoms.size() * d.symmetry_operators.size());
+    for (std::size_t a = 0; a < d.atoms.size(); ++a) {
+      for (std::size_t k = 0; k < d.symmetry_operators.size(); ++k) {
+        images.push_back({static_cast<int>(a), static_cast<int>(k), apply(d.symmetry_operators[k], d.atoms[a].coord)});
+      }
+    }
+    return images;
+  });
+}
+
 }  // namespace
 
 void calcul_equivalent_atoms(std::string_view label1, std::string_view label2, const Point& position1,
@@ -118,31 +154,31 @@ void calcul_equivalent_atoms(std::string_view label1, std::string_view label2, c
     listed.push_back(p);
     return false;
   };
-  for (const CD::Symmetry_Operator& op : d.symmetry_operators) {
-    Point y{};
-    for (std::size_t r = 0; r < 3; ++r) {
-      y[r] = op.rotation[r][0] * x[0] + op.rotation[r][1] * x[1] + op.rotation[r][2] * x[2] + op.translation[r];
+  if (dist) {
+    const Tabrix_Neighbour_Search::Image_Grid& grid = image_grid(d_max);
+    const Tabrix_Neighbour_Search::Window window{d_min, d_max, false, {range, range, range}};
+    for (const Tabrix_Neighbour_Search::Found& f : grid.find(position1, window)) {
+      const Tabrix_Neighbour_Search::Image& im = grid.images()[f.image];
+      if (im.atom != atom2_index - 1 || repeated(f.z)) continue;
+      atom_line(label1, position1);
+      image_line(label2, f.z, f.t[0], f.t[1], f.t[2], d.symmetry_operators[static_cast<std::size_t>(im.op)]);
+      distance_line(label1, label2, f.d);
+      write_info("");
     }
+    return;
+  }
+  for (const CD::Symmetry_Operator& op : d.symmetry_operators) {
+    const Point y = apply(op, x);
     for (int tx = -range; tx <= range; ++tx) {
       for (int ty = -range; ty <= range; ++ty) {
         for (int tz = -range; tz <= range; ++tz) {
           const Point p{y[0] + static_cast<float>(tx), y[1] + static_cast<float>(ty), y[2] + static_cast<float>(tz)};
-          if (dist) {
-            float dd = 0.f;
-            Tabrix_Metric::fract_distance(position1, p, dd);
-            if (!(dd > d_min && dd < d_max) || repeated(p)) continue;
-            atom_line(label1, position1);
-            image_line(label2, p, tx, ty, tz, op);
-            distance_line(label1, label2, dd);
-            write_info("");
-          } else {
-            if (repeated(p)) continue;
-            write_info("");
-            write_info(std::string(10, ' ').append("    #### ").append(vx::rt::sformat("(i6)", ++image)).append("  ###"));
-            atom_line(label1, position1);
-            image_line(label2, p, tx, ty, tz, op);
-            difference_line(position1, p);
-          }
+          if (repeated(p)) continue;
+          write_info("");
+          write_info(std::string(10, ' ').append("    #### ").append(vx::rt::sformat("(i6)", ++image)).append("  ###"));
+          atom_line(label1, position1);
+          image_line(label2, p, tx, ty, tz, op);
+          difference_line(position1, p);
         }
       }
     }

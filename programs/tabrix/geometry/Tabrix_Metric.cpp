@@ -13,12 +13,13 @@ float cos_of(float degrees) { return std::cos(degrees * 3.1415927f / 180.f); }
 
 }  // namespace
 
-float metric_product(const Point& u, const Point& w) {
+Metric current_metric() {
   const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
-  const float ab = k.a * k.b * cos_of(k.gamma), ac = k.a * k.c * cos_of(k.beta), bc = k.b * k.c * cos_of(k.alpha);
-  return k.a * k.a * u[0] * w[0] + k.b * k.b * u[1] * w[1] + k.c * k.c * u[2] * w[2] +
-         ab * (u[0] * w[1] + u[1] * w[0]) + ac * (u[0] * w[2] + u[2] * w[0]) + bc * (u[1] * w[2] + u[2] * w[1]);
+  return {k.a * k.a, k.b * k.b, k.c * k.c, k.a * k.b * cos_of(k.gamma), k.a * k.c * cos_of(k.beta),
+          k.b * k.c * cos_of(k.alpha)};
 }
+
+float metric_product(const Point& u, const Point& w) { return current_metric().product(u, w); }
 
 void fract_distance(const Point& p1, const Point& p2, float& d) {
   const Point u{p2[0] - p1[0], p2[1] - p1[1], p2[2] - p1[2]};
