@@ -219,7 +219,7 @@ void run_formula_chain() {
 }
 
 std::string remove_ion_charge(std::string_view text, float* charge) {
-  std::string t = vx::rt::trim(text);
+  std::string t = vx::rt::trim(vx::rt::adjustl(text));
   if (charge != nullptr) *charge = 0.f;
   std::size_t p = t.find('+');
   if (p == std::string::npos) p = t.find('-');
