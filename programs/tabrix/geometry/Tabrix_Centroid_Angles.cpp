@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "math/ORVL_Vector_Geometry.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -102,6 +104,35 @@ void barycentre() {
       write_info("");
       write_info(vx::rt::sformat("(a,3(2x,i2))", "  SHELX instruction : MOVE ", move[0], move[1], move[2]));
     }
+  }
+}
+
+void plane() {
+  const GR::Geometry_Requests& g = GR::geometry_requests;
+  for (std::size_t b = 0; b < g.plane.size(); ++b) {
+    std::array<vx::rt::V3<float>, 3> P{};
+    bool usable = true;
+    for (int k = 1; k <= 3 && usable; ++k) {
+      int index = 0;
+      Tabrix_Atom_Labels::get_label_atom_coord("plane", static_cast<int>(b) + 1, k, index, usable);
+      if (usable) {
+        const Tabrix_Atom_Labels::Point& x = Tabrix_Atom_Labels::label_coordinates;
+        P[static_cast<std::size_t>(k - 1)] = vx::rt::V3<float>{x[0], x[1], x[2]};
+      }
+    }
+    if (!usable) continue;
+    for (std::size_t k = 0; k < 3; ++k) {
+      write_info(vx::rt::sformat("(8x,2a,3f10.5)", vx::rt::trim(g.plane[b][k]), ": ", P[k](1), P[k](2), P[k](3)));
+    }
+    float A = 0.f, B = 0.f, C = 0.f, D = 0.f;
+    ORVL_Vector_Geometry::Plane_Through_Points(P[0], P[1], P[2], A, B, C, D);
+    D += 0.f;  // collinear atoms give D = -(0), which would print as -0.00000
+    write_info("");
+    write_info(vx::rt::sformat("(5x,a)", " >> Plane equation : Ax + By + Cz + D = 0"));
+    write_info(vx::rt::sformat("(10x,a,f10.5)", "A = ", A));
+    write_info(vx::rt::sformat("(10x,a,f10.5)", "B = ", B));
+    write_info(vx::rt::sformat("(10x,a,f10.5)", "C = ", C));
+    write_info(vx::rt::sformat("(10x,a,f10.5)", "D = ", D));
   }
 }
 

@@ -1,5 +1,5 @@
-// The calculator's centroids of atom groups (with the SHELX MOVE that brings them into the cell) and the angles of
-// two vectors of the direct or the reciprocal space.
+// The calculator's centroids of atom groups (with the SHELX MOVE that brings them into the cell), the plane through
+// three atoms and the angles of two vectors of the direct or the reciprocal space.
 #pragma once
 
 #include <array>
@@ -10,6 +10,9 @@ namespace Tabrix_Centroid_Angles {
 // Every stored centroid request from the first; a label that names no atom drops the request stored last and ends
 // the call.
 void barycentre();
+// Every stored plane request from the first: Ax + By + Cz + D = 0 in fractional coordinates through its three atoms
+// (labels with their "_$n" operator); a request whose label cannot be used is skipped after its message.
+void plane();
 // space "direct" or "reciprocal": every stored request of that space; any other word a blank line only.
 void calcul_vector_angle(std::string_view space);
 

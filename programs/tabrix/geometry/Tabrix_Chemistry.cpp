@@ -188,6 +188,10 @@ void density_calculation() {
   const bool known = V > 0.f;
   const float rho = known ? d.Z_unit * chemistry.formula_weight / (0.6022f * V) : 0.f;
   chemistry.calculated_density = rho;
+  // The archive's calculated density is the one just worked out, not a "?" left over from no input CIF.
+  if (known && std::isfinite(rho) && rho > 0.f) {
+    Tabrix_CIF_Blocks::CIF_block_values.density_diffrn_text = vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f9.3)", rho)));
+  }
   if (Tabrix_Cell::on_screen) {
     write_info("");
     write_info(vx::rt::sformat("(1x,a,a)", "   >> Density (g/cm3)    = ", fixed_or_unknown(known, rho, 9, 3)));
@@ -219,7 +223,7 @@ void run_formula_chain() {
 }
 
 std::string remove_ion_charge(std::string_view text, float* charge) {
-  std::string t = vx::rt::trim(text);
+  std::string t = vx::rt::trim(vx::rt::adjustl(text));
   if (charge != nullptr) *charge = 0.f;
   std::size_t p = t.find('+');
   if (p == std::string::npos) p = t.find('-');

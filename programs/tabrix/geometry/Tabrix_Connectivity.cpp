@@ -9,6 +9,7 @@
 #include "geometry/ORVL_Geometry_Calculations.hpp"
 #include "geometry/Tabrix_Bond_Distributions.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
@@ -93,7 +94,7 @@ void calcul_connectivity_atom() {
         c.atom = atoms[i].label;
         atom_selected[i] = true;
       }
-      const std::string element = CP::remove_ion_charge(atoms[i].type);
+      const std::string element = Tabrix_Chemistry::remove_ion_charge(atoms[i].type);
       if (vx::rt::upper(vx::rt::trim(atoms[i].label)) == vx::rt::upper(vx::rt::trim(c.atom))) {
         central_element = element;
         found = true;
@@ -122,12 +123,11 @@ void calcul_connectivity_atom() {
     if (a.multiplicity <= 0) a.multiplicity = ORVL_Crystallographic_Symmetry::Position_Multiplicity(x, group);
     ORVL_Atoms::Atom_Record& r = list.Atoms(static_cast<int>(i) + 1);
     r.Label = a.label;
-    r.Chemical_Symbol = CP::remove_ion_charge(a.type);
+    r.Chemical_Symbol = Tabrix_Chemistry::remove_ion_charge(a.type, &r.Charge);
     r.Multiplicity = a.multiplicity;
     r.Position = x;
     r.Occupancy = static_cast<float>(a.multiplicity) / static_cast<float>(std::max(1, group.Multiplicity));
     r.B_Iso = a.Biso;
-    r.Charge = static_cast<float>(CP::get_ion_charge(a.type));
     r.Information = "";
   }
   close_distance_file();

@@ -8,6 +8,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Neighbour_Search.hpp"
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
@@ -135,31 +136,7 @@ bool write_shape_file(const std::string& name, const std::vector<Vertex>& vertic
 
 }  // namespace
 
-std::string remove_ion_charge(std::string_view species) {
-  std::string s = vx::rt::trim(vx::rt::adjustl(species));
-  std::size_t p = s.find('+');
-  if (p == std::string::npos) p = s.find('-');
-  if (p == std::string::npos) return s;
-  // The digits beside the sign belong to the charge, on either side of it.
-  std::size_t start = p;
-  while (start > 0 && std::isdigit(static_cast<unsigned char>(s[start - 1]))) --start;
-  return s.substr(0, start);
-}
-
-int get_ion_charge(std::string_view species) {
-  const std::string s = vx::rt::trim(vx::rt::adjustl(species));
-  std::size_t p = s.find('+');
-  const bool negative = p == std::string::npos;
-  if (negative) p = s.find('-');
-  if (p == std::string::npos || p == 0) return 0;
-  int digit = 1;
-  if (std::isdigit(static_cast<unsigned char>(s[p - 1]))) {
-    digit = s[p - 1] - '0';
-  } else if (p + 1 < s.size() && std::isdigit(static_cast<unsigned char>(s[p + 1]))) {
-    digit = s[p + 1] - '0';
-  }
-  return negative ? -digit : digit;
-}
+using Tabrix_Chemistry::remove_ion_charge;
 
 int get_symm_op_number(std::string_view text) {
   const std::string wanted = vx::rt::trim(vx::rt::adjustl(text));

@@ -25,11 +25,6 @@ inline float polyhedron_volume = 0.f;
 // are kept in the CIF block values, and written to tabrix.cif while ACTA is on.
 void calcul_connect();
 
-// The element of a species: the trailing sign with the digits beside it cut off ("Fe3+", "Fe+3" and "Fe+" give
-// "Fe", "O2-" gives "O").
-std::string remove_ion_charge(std::string_view species);
-// The charge of a species: the digit beside the sign, 1 when there is none ("Cl-" gives -1); 0 without a sign.
-int get_ion_charge(std::string_view species);
 // The number (from 1) of the current group's first operator of that text; 0 when none has it.
 int get_symm_op_number(std::string_view text);
 // The name of the SHAPE file of a centre label, with no path separator nor ".." left in it.

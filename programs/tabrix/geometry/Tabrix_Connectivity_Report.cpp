@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Connectivity.hpp"
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
@@ -77,7 +78,7 @@ bool excluded_label(const std::string& label) {
   const std::string l = up(label);
   for (const CD::Atom& a : CD::crystal_data.atoms) {
     if (up(vx::rt::trim(a.label).substr(0, 6)) == l || up(a.label) == l) {
-      return up(Tabrix_Connectivity_Polyhedron::remove_ion_charge(a.type)) == up(c.excluded);
+      return up(Tabrix_Chemistry::remove_ion_charge(a.type)) == up(c.excluded);
     }
   }
   return false;

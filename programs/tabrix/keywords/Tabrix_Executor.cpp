@@ -61,7 +61,7 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG, Angles, Distances, Difference, Conversion, Connectivity, Centroid, Direct_Angle, Reciprocal_Angle, Niggli, Matmul
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG, Angles, Distances, Difference, Conversion, Connectivity, Centroid, Direct_Angle, Reciprocal_Angle, Plane, Niggli, Matmul
 };
 
 struct Group {
@@ -138,7 +138,7 @@ const std::vector<Group>& groups() {
       {{"BARY", "CENTROID"}, When::Count_And_Own, Act::Centroid, "", "BARY"},
       {{"DIR_ANG", "DIRANG", "DIRECT_ANGLE"}, When::Count_And_Own, Act::Direct_Angle, "", "DIR_ANG"},
       {{"REC_ANG", "RECANG", "RECIPROCAL_ANGLE"}, When::Count_And_Own, Act::Reciprocal_Angle, "", "REC_ANG"},
-      {{"PLANE", "PLAN"}, When::Count_And_Own, Act::Refuse, "the plane", "PLANE"},
+      {{"PLANE", "PLAN"}, When::Count_And_Own, Act::Plane, "", "PLANE"},
       {{"STL", "STL_HKL", "SINTHETA/WAVE", "SINTHETA/LAMBDA"}, When::Count, Act::Conversion, "", "STL"},
       {{"D_HKL", "DHKL"}, When::Count, Act::Conversion, "", "D_HKL"},
       {{"D_STAR", "D_STAR_HKL", "DSTAR", "DSTARHKL", "DSTAR_HKL"}, When::Count, Act::Conversion, "",
@@ -419,6 +419,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Centroid: Tabrix_Centroid_Angles::barycentre(); return;
     case Act::Direct_Angle: Tabrix_Centroid_Angles::calcul_vector_angle("direct"); return;
     case Act::Reciprocal_Angle: Tabrix_Centroid_Angles::calcul_vector_angle("reciprocal"); return;
+    case Act::Plane: Tabrix_Centroid_Angles::plane(); return;
     case Act::Niggli:
       if (Tabrix_Cell::cell_known) Tabrix_Niggli::Niggli_cell_ORVL();
       return;

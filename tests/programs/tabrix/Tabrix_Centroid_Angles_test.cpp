@@ -1,8 +1,10 @@
-// Centroids with their MOVE instruction and the angles of direct and reciprocal vectors, against numpy.
+// Centroids with their MOVE instruction, planes through three atoms and the angles of direct and reciprocal
+// vectors, against numpy.
 #include "geometry/Tabrix_Centroid_Angles.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -149,7 +151,7 @@ TEST_F(TabrixCentroidAngles, AnglesAndCentroidsAgainstNumpy) {
   std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/geometry/numpy_vector_angles.txt");
   ASSERT_TRUE(in.good());
   std::string line;
-  int angles = 0, centroids = 0;
+  int angles = 0, centroids = 0, planes = 0;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
     const std::vector<std::string> f = fields(line);
@@ -174,6 +176,22 @@ TEST_F(TabrixCentroidAngles, AnglesAndCentroidsAgainstNumpy) {
         EXPECT_NEAR(a[0], e[2], 2e-3f) << direct;
       }
       ++angles;
+    } else if (f[0] == "plane ") {
+      const std::vector<float> pts = numbers(f[1]), e = numbers(f[2]);
+      CD::crystal_data.atoms.clear();
+      for (int i = 0; i < 3; ++i) {
+        Atom("P" + std::to_string(i + 1), pts[static_cast<std::size_t>(3 * i)],
+             pts[static_cast<std::size_t>(3 * i + 1)], pts[static_cast<std::size_t>(3 * i + 2)]);
+      }
+      GR::geometry_requests.plane = {{"P1", "P2", "P3"}};
+      const Lines out = Capture(6, [] { CA::plane(); });
+      ASSERT_EQ(out.size(), 9u);
+      for (std::size_t k = 0; k < 4; ++k) {
+        const std::vector<float> got = after(out[5 + k], "= ");
+        ASSERT_EQ(got.size(), 1u) << out[5 + k];
+        EXPECT_NEAR(got[0], e[k], 2e-5f + 2e-6f * std::fabs(e[k])) << "ABCD"[k];
+      }
+      ++planes;
     } else {
       const std::vector<float> pts = numbers(f[1]), c = numbers(f[2]), moves = numbers(f[3]);
       CD::crystal_data.atoms.clear();
@@ -200,6 +218,60 @@ TEST_F(TabrixCentroidAngles, AnglesAndCentroidsAgainstNumpy) {
   }
   EXPECT_EQ(angles, 30);
   EXPECT_EQ(centroids, 15);
+  EXPECT_EQ(planes, 11);
+}
+
+TEST_F(TabrixCentroidAngles, PlaneThroughThreeAtoms) {
+  Atom("C1", 0.25f, 0.1f, 0.5f);
+  Atom("C2", 0.75f, 0.1f, 0.5f);
+  Atom("C3", 0.25f, 0.9f, 0.5f);
+  Atom("C4", 0.5f, 0.1f, 0.5f);  // on the line C1-C2
+  CD::Symmetry_Operator inversion;
+  inversion.rotation = {{{-1.f, 0.f, 0.f}, {0.f, -1.f, 0.f}, {0.f, 0.f, -1.f}}};
+  CD::crystal_data.symmetry_operators = {CD::Symmetry_Operator{}, inversion};
+  CD::crystal_data.symmetry_operators[0].rotation = {{{1.f, 0.f, 0.f}, {0.f, 1.f, 0.f}, {0.f, 0.f, 1.f}}};
+  // The lines of the description; the labels as typed, an operator moving its atom first.
+  GR::geometry_requests.plane = {{"C1", "C2", "C3"}, {"C1", "C2", "C4"}, {"C1", "XX", "C3"}, {"c1_$2", "C2", "C3"},
+                                 {"C1", "C2_$3", "C3"}};
+  const Lines out = Capture(6, [] { CA::plane(); });
+  const Lines want = {"          C1:    0.25000   0.10000   0.50000",
+                      "          C2:    0.75000   0.10000   0.50000",
+                      "          C3:    0.25000   0.90000   0.50000",
+                      "   ",
+                      "        >> Plane equation : Ax + By + Cz + D = 0",
+                      "            A =    0.00000",
+                      "            B =    0.00000",
+                      "            C =    0.40000",
+                      "            D =   -0.20000",
+                      // collinear atoms: every coefficient 0
+                      "          C1:    0.25000   0.10000   0.50000",
+                      "          C2:    0.75000   0.10000   0.50000",
+                      "          C4:    0.50000   0.10000   0.50000",
+                      "   ",
+                      "        >> Plane equation : Ax + By + Cz + D = 0",
+                      "            A =    0.00000",
+                      "            B =    0.00000",
+                      "            C =    0.00000",
+                      "            D =    0.00000",
+                      // an atom not in the list: its message, the request skipped
+                      "   ",
+                      "     ... XX atom not available ...",
+                      "   ",
+                      "          c1_$2:   -0.25000  -0.10000  -0.50000",
+                      "          C2:    0.75000   0.10000   0.50000",
+                      "          C3:    0.25000   0.90000   0.50000",
+                      "   ",
+                      "        >> Plane equation : Ax + By + Cz + D = 0",
+                      "            A =   -0.80000",
+                      "            B =   -0.50000",
+                      "            C =    0.90000",
+                      "            D =    0.20000",
+                      // an operator the group does not have
+                      "   ",
+                      "     ... Symmetry operator not available ...",
+                      "   "};
+  EXPECT_EQ(out, want);
+  EXPECT_EQ(GR::geometry_requests.plane.size(), 5u);  // no request is dropped
 }
 
 }  // namespace

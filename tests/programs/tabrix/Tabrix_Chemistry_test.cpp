@@ -278,7 +278,7 @@ TEST(TabrixChemistry, RemoveIonCharge) {
   const std::vector<Case> cases = {
       {"Fe3+", "Fe", 3.f}, {"O2-", "O", -2.f}, {"Fe+3", "Fe", 3.f}, {"Na+", "Na", 1.f}, {"Cl-", "Cl", -1.f},
       {"Fe", "Fe", 0.f},   {"C", "C", 0.f},    {"Mn4+  ", "Mn", 4.f}, {"+", "", 1.f},    {"", "", 0.f},
-      {"Cu1+", "Cu", 1.f}, {"S2-", "S", -2.f}};
+      {"Cu1+", "Cu", 1.f}, {"S2-", "S", -2.f}, {" Na+", "Na", 1.f}, {"Fe12+", "Fe", 12.f}};
   for (const Case& c : cases) {
     float charge = 9.f;
     EXPECT_EQ(CH::remove_ion_charge(c.text, &charge), c.symbol) << c.text;

@@ -161,16 +161,7 @@ TEST_F(TabrixConnectivityPolyhedronTest, EveryAtomGetsItsOwnFileAndBigStructures
   EXPECT_EQ(Neighbours(l), 13);
 }
 
-TEST(TabrixConnectivitySpecies, ChargesElementsAndFileNames) {
-  struct Case {
-    std::string species, element;
-    int charge;
-  };
-  for (const Case& c : std::vector<Case>{{"Fe3+", "Fe", 3}, {"Fe+3", "Fe", 3}, {"O2-", "O", -2}, {"Na+", "Na", 1},
-                                         {"Cl-", "Cl", -1}, {"Cu", "Cu", 0}, {"+", "", 0}}) {
-    EXPECT_EQ(CP::remove_ion_charge(c.species), c.element) << c.species;
-    EXPECT_EQ(CP::get_ion_charge(c.species), c.charge) << c.species;
-  }
+TEST(TabrixConnectivitySpecies, ShapeFileNames) {
   EXPECT_EQ(CP::shape_file_name("NA1"), "shape_NA1.dat");
   EXPECT_EQ(CP::shape_file_name("../X/Y"), "shape____X_Y.dat");
 }
