@@ -234,6 +234,20 @@ void hatch(QPainter& p, const QPainterPath& shape, const Primitive_Record& r) {
   p.restore();
 }
 
+// The picture a figure may be put into pixel by pixel: an image of 32-bit pixels, drawn as it is (no transform,
+// clip or smoothing) with the source over it. Anything else takes the painter's road.
+QImage* plain_image(QPainter& p) {
+  if (p.device() == nullptr || p.device()->devType() != QInternal::Image || !p.transform().isIdentity() ||
+      p.hasClipping() || p.testRenderHint(QPainter::Antialiasing) ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    return nullptr;
+  }
+  auto* img = static_cast<QImage*>(p.device());
+  const QImage::Format f = img->format();
+  return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied ? img
+                                                                                                              : nullptr;
+}
+
 // A small circle drawn into a picture goes pixel by pixel: a plot of thousands of markers would spend most of its
 // time in the painter's flattening of curves. The figure is every pixel whose centre lies within half a pixel of
 // the circle or inside it, the rim in the pen's colour and the inside in the brush's: the painter's own to within a
@@ -244,16 +258,8 @@ bool put_small_circle(QPainter& p, const Primitive_Record& r) {
       r.line_type != LineSolid || (r.fill != FillSolid && r.fill != FillOutline)) {
     return false;
   }
-  if (p.device() == nullptr || p.device()->devType() != QInternal::Image || !p.transform().isIdentity() ||
-      p.hasClipping() || p.testRenderHint(QPainter::Antialiasing) ||
-      p.compositionMode() != QPainter::CompositionMode_SourceOver) {
-    return false;
-  }
-  auto* img = static_cast<QImage*>(p.device());
-  const QImage::Format f = img->format();
-  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) {
-    return false;
-  }
+  QImage* img = plain_image(p);
+  if (!img) return false;
   const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
   const bool filled = r.fill == FillSolid;
   const double cx = v[0], cy = v[1], outer = v[2] + 0.5, inner = v[2] - 0.5;
@@ -284,9 +290,40 @@ bool put_small_circle(QPainter& p, const Primitive_Record& r) {
   return true;
 }
 
+// A solid one-pixel line straight across or down, inside the picture, goes pixel by pixel: a plot's ticks and
+// frame are thousands of them, and the painter's stroker costs more for each than its pixels do. The pixels are
+// the painter's own: the coordinates taken to 1/64 pixel, the line's column (or row) where its abscissa (or
+// ordinate) falls, its rows (or columns) from where the first end rounds to up to, not with, where the other does.
+// A line of no length is left to the painter.
+bool put_straight_line(QPainter& p, const Primitive_Record& r) {
+  const auto& v = r.points;
+  if (r.kind != "line" || v.size() < 4 || r.width > 1 || r.line_type != LineSolid) return false;
+  const bool down = v[0] == v[2], across = v[1] == v[3];
+  if (down == across) return false;
+  QImage* img = plain_image(p);
+  if (!img) return false;
+  const double w = img->width() - 1, h = img->height() - 1;
+  for (int k = 0; k < 4; ++k) {
+    if (!(v[k] >= 0.0 && v[k] <= (k % 2 == 0 ? w : h))) return false;  // NaN fails too
+  }
+  auto f26 = [](double c) { return static_cast<int>(std::floor(c * 64.0)); };
+  const int fixed = f26(down ? v[0] : v[1]) >> 6;
+  int a = f26(down ? v[1] : v[0]), b = f26(down ? v[3] : v[2]);
+  if (a > b) std::swap(a, b);
+  const int from = (a + 32) >> 6, to = (b + 32) >> 6;
+  const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
+  if (across) {
+    auto* row = reinterpret_cast<QRgb*>(img->scanLine(fixed));
+    std::fill(row + from, row + to, pen);
+  } else {
+    for (int y = from; y < to; ++y) reinterpret_cast<QRgb*>(img->scanLine(y))[fixed] = pen;
+  }
+  return true;
+}
+
 // Every figure is drawn from its record, so what the seam keeps is what the picture shows.
 void render(QPainter& p, const Primitive_Record& r) {
-  if (put_small_circle(p, r)) return;
+  if (put_small_circle(p, r) || put_straight_line(p, r)) return;
   const auto& v = r.points;
   const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
   p.setPen(pen_of(r));
