@@ -1,6 +1,7 @@
 // Small circles drawn pixel by pixel cover exactly the pixels within half a pixel of the circle (and inside it when
 // filled), clipped at the picture's edges; a plot's markers drawn through one shared painter give the picture that
-// drawing each recorded figure on its own gives.
+// drawing each recorded figure on its own gives; lines straight across or down, put pixel by pixel, light the
+// pixels the painter's stroker lights.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -8,6 +9,8 @@
 #include <QPainter>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "kit/kit.hpp"
 #include "kit/kit_internal.hpp"
@@ -95,6 +98,46 @@ TEST_F(KitSmallFigures, APlotsSharedPainterDrawsWhatEachFigureDrawsAlone) {
     K::detail::render_record(p, r);
   }
   EXPECT_EQ(shared.convertToFormat(QImage::Format_RGB32), alone);
+}
+
+// Each line alone on a white picture, against the same line stroked by the painter with the kit's pen: exact
+// halves and sixty-fourths, both directions, the picture's edges, a line of no length and lines partly outside
+// (the painter's own road), then lines at random places.
+TEST_F(KitSmallFigures, StraightLinesLightThePaintersPixels) {
+  struct Line {
+    double x1, y1, x2, y2;  // pixels from the top left
+  };
+  std::vector<Line> lines = {{5.0, 3.0, 5.0, 20.0},      {5.5, 3.5, 5.5, 20.5},    {12.49, 30.51, 12.49, 2.49},
+                             {0.0, 0.0, 0.0, H - 1.0},   {W - 1.0, H - 1.0, W - 1.0, 0.0},
+                             {3.0, 0.0, W - 1.0, 0.0},   {W - 1.0, H - 1.0, 0.0, H - 1.0},
+                             {7.984375, 9.0, 30.015625, 9.0}, {2.2, 17.5, 2.2, 17.5},
+                             {-3.0, 10.0, 20.0, 10.0},   {8.0, -2.5, 8.0, 44.0},   {20.3, 5.7, 20.3, 5.71}};
+  std::mt19937 rng(62);
+  std::uniform_real_distribution<double> along(0.0, W - 1.0);
+  for (int k = 0; k < 300; ++k) {
+    const double fixed = k % 5 == 0 ? std::round(along(rng) * 2.0) / 2.0 : along(rng);
+    const double a = along(rng), b = k % 3 == 0 ? std::round(along(rng)) : along(rng);
+    lines.push_back(k % 2 ? Line{fixed, a, fixed, b} : Line{a, fixed, b, fixed});
+  }
+  K::IGrColourN(Blue);
+  for (const Line& l : lines) {
+    K::IGrAreaClear();
+    K::IGrJoin(l.x1, H - 1.0 - l.y1, l.x2, H - 1.0 - l.y2);
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    const std::vector<double>& v = T::primitives(K::TargetBitmap, bmp).back().points;
+    QImage want(W, H, QImage::Format_RGB32);
+    want.fill(Qt::white);
+    {
+      QPainter p(&want);
+      QPen pen(QColor(0, 0, 255));
+      pen.setWidth(1);
+      pen.setCapStyle(Qt::FlatCap);
+      pen.setJoinStyle(Qt::MiterJoin);
+      p.setPen(pen);
+      p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+    }
+    EXPECT_EQ(T::picture(K::TargetBitmap, bmp), want) << l.x1 << ", " << l.y1 << " to " << l.x2 << ", " << l.y2;
+  }
 }
 
 }  // namespace
