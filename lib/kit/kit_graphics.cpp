@@ -17,6 +17,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "kit/kit_internal.hpp"
 
@@ -207,6 +208,33 @@ QFont font_of(const Primitive_Record& r) {
   return f;
 }
 
+// A font of the texts drawn, with its metrics and the widths of the strings measured in it: a plot's scales draw
+// the same few strings in the same few fonts at every redraw, and making the font and laying the string out to
+// measure it cost more than drawing it.
+struct Font_Face {
+  explicit Font_Face(const QFont& f) : font(f), metrics(f) {}
+  QFont font;
+  QFontMetricsF metrics;
+  std::map<std::string, double> widths;
+  double width(const std::string& text, const QString& s) {
+    auto it = widths.find(text);
+    if (it != widths.end()) return it->second;
+    if (widths.size() >= 512) widths.clear();  // a title that changes each cycle must not pile up
+    return widths.emplace(text, metrics.horizontalAdvance(s)).first->second;
+  }
+};
+
+Font_Face& face_of(const Primitive_Record& r) {
+  using Key = std::tuple<int, int, long, double>;
+  // Never destroyed, as the application is not: fonts may not outlive it.
+  static auto* faces = new std::map<Key, std::unique_ptr<Font_Face>>;
+  const Key key{r.family, r.text_style, std::max(1L, std::lround(r.text_height)), r.text_width};
+  auto it = faces->find(key);
+  if (it != faces->end()) return *it->second;
+  if (faces->size() >= 64) faces->clear();
+  return *faces->emplace(key, std::make_unique<Font_Face>(font_of(r))).first->second;
+}
+
 // Hatching is drawn as lines clipped to the figure, so that vector writers without pattern brushes keep it; the
 // density gives the spacing.
 void hatch(QPainter& p, const QPainterPath& shape, const Primitive_Record& r) {
@@ -358,11 +386,11 @@ void render(QPainter& p, const Primitive_Record& r) {
   } else if (r.kind == "bitmap" && !r.image.isNull()) {
     p.drawImage(QRectF(v[0], v[1], v[2], v[3]), r.image);
   } else if (r.kind == "text") {
-    const QFont f = font_of(r);
-    p.setFont(f);
-    const QFontMetricsF fm(f);
+    Font_Face& face = face_of(r);
+    p.setFont(face.font);
+    const QFontMetricsF& fm = face.metrics;
     const QString s = QString::fromStdString(r.text);
-    const double w = fm.horizontalAdvance(s);
+    const double w = face.width(r.text, s);
     const double x = r.justify == 'C' ? v[0] - w / 2.0 : r.justify == 'R' ? v[0] - w : v[0];
     if (r.angle != 0.0) {
       p.translate(v[0], v[1]);
