@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPolygonF>
+#include <QStaticText>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -208,14 +209,24 @@ QFont font_of(const Primitive_Record& r) {
   return f;
 }
 
-// A font of the texts drawn, with its metrics and the widths of the strings measured in it: a plot's scales draw
-// the same few strings in the same few fonts at every redraw, and making the font and laying the string out to
-// measure it cost more than drawing it.
+// A font of the texts drawn, with its metrics and the strings measured and laid out in it: a plot's scales draw the
+// same few strings in the same few fonts at every redraw, and making the font and shaping the string to measure and
+// draw it cost more than putting its glyphs.
 struct Font_Face {
   explicit Font_Face(const QFont& f) : font(f), metrics(f) {}
   QFont font;
   QFontMetricsF metrics;
   std::map<std::string, double> widths;
+  std::map<std::string, QStaticText> texts;
+  QStaticText& laid_out(const std::string& text, const QString& s) {
+    auto it = texts.find(text);
+    if (it != texts.end()) return it->second;
+    if (texts.size() >= 512) texts.clear();
+    QStaticText st(s);
+    st.setTextFormat(Qt::PlainText);
+    st.prepare(QTransform(), font);
+    return texts.emplace(text, std::move(st)).first->second;
+  }
   double width(const std::string& text, const QString& s) {
     auto it = widths.find(text);
     if (it != widths.end()) return it->second;
@@ -397,8 +408,12 @@ void render(QPainter& p, const Primitive_Record& r) {
       p.rotate(-r.angle);
       p.drawText(QPointF(x - v[0], -fm.descent()), s);
       p.resetTransform();
-    } else {
+    } else if (face.font.underline()) {
+      // The laid-out text draws its underline a pixel off the painter's.
       p.drawText(QPointF(x, v[1] - fm.descent()), s);
+    } else {
+      // Laid out once: the same glyphs at the same places as drawText, without shaping the string again.
+      p.drawStaticText(QPointF(x, v[1] - fm.descent() - fm.ascent()), face.laid_out(r.text, s));
     }
   }
   if (hatched && !shape.isEmpty()) hatch(p, shape, r);

@@ -1,10 +1,12 @@
 // Small circles drawn pixel by pixel cover exactly the pixels within half a pixel of the circle (and inside it when
 // filled), clipped at the picture's edges; a plot's markers drawn through one shared painter give the picture that
 // drawing each recorded figure on its own gives; lines straight across or down, put pixel by pixel, light the
-// pixels the painter's stroker lights.
+// pixels the painter's stroker lights; texts drawn again from the kept fonts and laid-out strings are the painter's.
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
@@ -137,6 +139,58 @@ TEST_F(KitSmallFigures, StraightLinesLightThePaintersPixels) {
       p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
     }
     EXPECT_EQ(T::picture(K::TargetBitmap, bmp), want) << l.x1 << ", " << l.y1 << " to " << l.x2 << ", " << l.y2;
+  }
+}
+
+// Each text twice (the second from the kept font and string) against the painter's drawText in the same font, at
+// whole and fractional places, each justification, plain, bold, italic and underlined.
+TEST_F(KitSmallFigures, TextsDrawnAgainAreThePaintersText) {
+  constexpr int TW = 200, TH = 60;
+  int big = 0;
+  K::WBitmapCreate(big, TW, TH);
+  K::IGrSelect(K::TargetBitmap, big);
+  K::IGrUnits(0.0, 0.0, TW - 1.0, TH - 1.0);
+  struct Text {
+    double x, y;  // pixels from the top left
+    const char* text;
+    int style;
+    double height;  // of the area
+    const char* justify;
+  };
+  const Text texts[] = {{10.0, 30.0, "Cycle:  3     Chi2:  1.23", 0, 0.2, "L"},
+                        {100.3, 40.7, "2Theta", K::TextBold, 0.25, "C"},
+                        {190.55, 20.25, "-1000", K::TextItalic, 0.15, "R"},
+                        {20.0, 50.5, "0.25", K::TextBold | K::TextItalic, 0.3, "L"},
+                        {60.4, 35.0, "Intensity", K::TextUnderline, 0.2, "L"}};
+  K::IGrColourN(Blue);
+  for (const Text& t : texts) {
+    for (int again = 0; again < 2; ++again) {
+      K::IGrAreaClear();
+      K::WGrTextFont(K::FontSans, t.style, 0.0, t.height);
+      K::IGrCharJustify(t.justify);
+      K::WGrTextString(t.x, TH - 1.0 - t.y, t.text);
+      ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+      const T::Primitive_Record& r = T::primitives(K::TargetBitmap, big).back();
+      QFont f(QStringLiteral("DejaVu Sans"));
+      f.setPixelSize(static_cast<int>(std::lround(r.text_height)));
+      f.setBold((t.style & K::TextBold) != 0);
+      f.setItalic((t.style & K::TextItalic) != 0);
+      f.setUnderline((t.style & K::TextUnderline) != 0);
+      const QFontMetricsF fm(f);
+      const QString s = QString::fromUtf8(t.text);
+      const double w = fm.horizontalAdvance(s);
+      const double x = r.justify == 'C' ? r.points[0] - w / 2.0 : r.justify == 'R' ? r.points[0] - w : r.points[0];
+      QImage want(TW, TH, QImage::Format_RGB32);
+      want.fill(Qt::white);
+      {
+        QPainter p(&want);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(f);
+        p.setPen(QColor(0, 0, 255));
+        p.drawText(QPointF(x, r.points[1] - fm.descent()), s);
+      }
+      EXPECT_EQ(T::picture(K::TargetBitmap, big), want) << t.text << (again ? ", drawn again" : "");
+    }
   }
 }
 
