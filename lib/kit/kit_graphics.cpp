@@ -9,6 +9,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QPolygonF>
+#include <QStaticText>
 #include <QSvgGenerator>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <tuple>
 
 #include "kit/kit_internal.hpp"
 
@@ -207,6 +209,43 @@ QFont font_of(const Primitive_Record& r) {
   return f;
 }
 
+// A font of the texts drawn, with its metrics and the strings measured and laid out in it: a plot's scales draw the
+// same few strings in the same few fonts at every redraw, and making the font and shaping the string to measure and
+// draw it cost more than putting its glyphs.
+struct Font_Face {
+  explicit Font_Face(const QFont& f) : font(f), metrics(f) {}
+  QFont font;
+  QFontMetricsF metrics;
+  std::map<std::string, double> widths;
+  std::map<std::string, QStaticText> texts;
+  QStaticText& laid_out(const std::string& text, const QString& s) {
+    auto it = texts.find(text);
+    if (it != texts.end()) return it->second;
+    if (texts.size() >= 512) texts.clear();
+    QStaticText st(s);
+    st.setTextFormat(Qt::PlainText);
+    st.prepare(QTransform(), font);
+    return texts.emplace(text, std::move(st)).first->second;
+  }
+  double width(const std::string& text, const QString& s) {
+    auto it = widths.find(text);
+    if (it != widths.end()) return it->second;
+    if (widths.size() >= 512) widths.clear();  // a title that changes each cycle must not pile up
+    return widths.emplace(text, metrics.horizontalAdvance(s)).first->second;
+  }
+};
+
+Font_Face& face_of(const Primitive_Record& r) {
+  using Key = std::tuple<int, int, long, double>;
+  // Never destroyed, as the application is not: fonts may not outlive it.
+  static auto* faces = new std::map<Key, std::unique_ptr<Font_Face>>;
+  const Key key{r.family, r.text_style, std::max(1L, std::lround(r.text_height)), r.text_width};
+  auto it = faces->find(key);
+  if (it != faces->end()) return *it->second;
+  if (faces->size() >= 64) faces->clear();
+  return *faces->emplace(key, std::make_unique<Font_Face>(font_of(r))).first->second;
+}
+
 // Hatching is drawn as lines clipped to the figure, so that vector writers without pattern brushes keep it; the
 // density gives the spacing.
 void hatch(QPainter& p, const QPainterPath& shape, const Primitive_Record& r) {
@@ -234,6 +273,20 @@ void hatch(QPainter& p, const QPainterPath& shape, const Primitive_Record& r) {
   p.restore();
 }
 
+// The picture a figure may be put into pixel by pixel: an image of 32-bit pixels, drawn as it is (no transform,
+// clip or smoothing) with the source over it. Anything else takes the painter's road.
+QImage* plain_image(QPainter& p) {
+  if (p.device() == nullptr || p.device()->devType() != QInternal::Image || !p.transform().isIdentity() ||
+      p.hasClipping() || p.testRenderHint(QPainter::Antialiasing) ||
+      p.compositionMode() != QPainter::CompositionMode_SourceOver) {
+    return nullptr;
+  }
+  auto* img = static_cast<QImage*>(p.device());
+  const QImage::Format f = img->format();
+  return f == QImage::Format_RGB32 || f == QImage::Format_ARGB32 || f == QImage::Format_ARGB32_Premultiplied ? img
+                                                                                                              : nullptr;
+}
+
 // A small circle drawn into a picture goes pixel by pixel: a plot of thousands of markers would spend most of its
 // time in the painter's flattening of curves. The figure is every pixel whose centre lies within half a pixel of
 // the circle or inside it, the rim in the pen's colour and the inside in the brush's: the painter's own to within a
@@ -244,16 +297,8 @@ bool put_small_circle(QPainter& p, const Primitive_Record& r) {
       r.line_type != LineSolid || (r.fill != FillSolid && r.fill != FillOutline)) {
     return false;
   }
-  if (p.device() == nullptr || p.device()->devType() != QInternal::Image || !p.transform().isIdentity() ||
-      p.hasClipping() || p.testRenderHint(QPainter::Antialiasing) ||
-      p.compositionMode() != QPainter::CompositionMode_SourceOver) {
-    return false;
-  }
-  auto* img = static_cast<QImage*>(p.device());
-  const QImage::Format f = img->format();
-  if (f != QImage::Format_RGB32 && f != QImage::Format_ARGB32 && f != QImage::Format_ARGB32_Premultiplied) {
-    return false;
-  }
+  QImage* img = plain_image(p);
+  if (!img) return false;
   const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
   const bool filled = r.fill == FillSolid;
   const double cx = v[0], cy = v[1], outer = v[2] + 0.5, inner = v[2] - 0.5;
@@ -284,9 +329,40 @@ bool put_small_circle(QPainter& p, const Primitive_Record& r) {
   return true;
 }
 
+// A solid one-pixel line straight across or down, inside the picture, goes pixel by pixel: a plot's ticks and
+// frame are thousands of them, and the painter's stroker costs more for each than its pixels do. The pixels are
+// the painter's own: the coordinates taken to 1/64 pixel, the line's column (or row) where its abscissa (or
+// ordinate) falls, its rows (or columns) from where the first end rounds to up to, not with, where the other does.
+// A line of no length is left to the painter.
+bool put_straight_line(QPainter& p, const Primitive_Record& r) {
+  const auto& v = r.points;
+  if (r.kind != "line" || v.size() < 4 || r.width > 1 || r.line_type != LineSolid) return false;
+  const bool down = v[0] == v[2], across = v[1] == v[3];
+  if (down == across) return false;
+  QImage* img = plain_image(p);
+  if (!img) return false;
+  const double w = img->width() - 1, h = img->height() - 1;
+  for (int k = 0; k < 4; ++k) {
+    if (!(v[k] >= 0.0 && v[k] <= (k % 2 == 0 ? w : h))) return false;  // NaN fails too
+  }
+  auto f26 = [](double c) { return static_cast<int>(std::floor(c * 64.0)); };
+  const int fixed = f26(down ? v[0] : v[1]) >> 6;
+  int a = f26(down ? v[1] : v[0]), b = f26(down ? v[3] : v[2]);
+  if (a > b) std::swap(a, b);
+  const int from = (a + 32) >> 6, to = (b + 32) >> 6;
+  const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
+  if (across) {
+    auto* row = reinterpret_cast<QRgb*>(img->scanLine(fixed));
+    std::fill(row + from, row + to, pen);
+  } else {
+    for (int y = from; y < to; ++y) reinterpret_cast<QRgb*>(img->scanLine(y))[fixed] = pen;
+  }
+  return true;
+}
+
 // Every figure is drawn from its record, so what the seam keeps is what the picture shows.
 void render(QPainter& p, const Primitive_Record& r) {
-  if (put_small_circle(p, r)) return;
+  if (put_small_circle(p, r) || put_straight_line(p, r)) return;
   const auto& v = r.points;
   const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
   p.setPen(pen_of(r));
@@ -321,19 +397,23 @@ void render(QPainter& p, const Primitive_Record& r) {
   } else if (r.kind == "bitmap" && !r.image.isNull()) {
     p.drawImage(QRectF(v[0], v[1], v[2], v[3]), r.image);
   } else if (r.kind == "text") {
-    const QFont f = font_of(r);
-    p.setFont(f);
-    const QFontMetricsF fm(f);
+    Font_Face& face = face_of(r);
+    p.setFont(face.font);
+    const QFontMetricsF& fm = face.metrics;
     const QString s = QString::fromStdString(r.text);
-    const double w = fm.horizontalAdvance(s);
+    const double w = face.width(r.text, s);
     const double x = r.justify == 'C' ? v[0] - w / 2.0 : r.justify == 'R' ? v[0] - w : v[0];
     if (r.angle != 0.0) {
       p.translate(v[0], v[1]);
       p.rotate(-r.angle);
       p.drawText(QPointF(x - v[0], -fm.descent()), s);
       p.resetTransform();
-    } else {
+    } else if (face.font.underline()) {
+      // The laid-out text draws its underline a pixel off the painter's.
       p.drawText(QPointF(x, v[1] - fm.descent()), s);
+    } else {
+      // Laid out once: the same glyphs at the same places as drawText, without shaping the string again.
+      p.drawStaticText(QPointF(x, v[1] - fm.descent() - fm.ascent()), face.laid_out(r.text, s));
     }
   }
   if (hatched && !shape.isEmpty()) hatch(p, shape, r);

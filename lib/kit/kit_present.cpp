@@ -344,9 +344,15 @@ void IPgXYPairs(const std::vector<double>& x, const std::vector<double>& y) {
       to_gr(1.0, 1.0, sx_, sy_);
       sx_ -= ox;
       sy_ -= oy;
+      // Each point's test inside the units serves both segments it ends.
+      const double ux0 = p.units[0], uy0 = p.units[1], ux1 = p.units[2], uy1 = p.units[3];
+      auto in = [&](size_t i) { return x[i] >= ux0 && x[i] <= ux1 && y[i] >= uy0 && y[i] <= uy1; };
+      bool was_in = n > 0 && in(first);
       for (size_t i = first + 1; i < first + n; ++i) {
         double x1 = x[i - 1], y1 = y[i - 1], x2 = x[i], y2 = y[i];
-        if (!(inside(x1, y1) && inside(x2, y2)) && !clip(x1, y1, x2, y2)) {
+        const bool now_in = in(i), both = was_in && now_in;
+        was_in = now_in;
+        if (!both && !clip(x1, y1, x2, y2)) {
           flush();
           continue;
         }

@@ -95,38 +95,62 @@ void plot_set(int kind, int n, int p, const std::vector<double>& x, const std::v
 // span as the line through all of them does, and joins the next column from the same point. Points outside the
 // abscissa range, or not finite, are kept as they are (the kit clips there). columns: the bitmap's width less one,
 // the kit's scale from graphics units to pixels.
-void thin_to_columns(std::vector<double>& x, std::vector<double>& y, int columns) {
+//
+// Both curves share their abscissae, so the column of each point is worked out once per plot (Column_Of), and the
+// buffers are kept from one cycle to the next: a plot each cycle would otherwise allocate and free them each time.
+constexpr long Outside = -1;
+std::vector<long> Column_Of;
+
+// Whether the lines are thinned at all; if so, Column_Of holds each abscissa's column, as every rounding to whole
+// pixels takes it (whole pixel, below or above its half), or Outside.
+bool column_classes(const std::vector<double>& x, int columns) {
   const double x0 = Plot_Xmin, x1 = Plot_Xmax, span = x1 - x0;
-  if (columns < 1 || !(span > 0.0) || x.size() <= static_cast<size_t>(columns)) return;
-  std::vector<double> tx, ty;
-  tx.reserve(4 * static_cast<size_t>(columns) + 16);
-  ty.reserve(tx.capacity());
+  if (columns < 1 || !(span > 0.0) || x.size() <= static_cast<size_t>(columns)) return false;
+  const double scale = 0.7 * columns / span, offset = 0.15 * columns;
+  Column_Of.resize(x.size());
+  for (size_t i = 0; i < x.size(); ++i) {
+    const double v = x[i];
+    if (!(v >= x0 && v <= x1)) {  // NaN fails both
+      Column_Of[i] = Outside;
+      continue;
+    }
+    const double px = offset + (v - x0) * scale;
+    const double k = std::floor(px);
+    Column_Of[i] = 3 * static_cast<long>(k) + (px == k ? 0 : px - k < 0.5 ? 1 : 2);
+  }
+  return true;
+}
+
+void thin_to_columns(const std::vector<double>& x, const std::vector<double>& y, std::vector<double>& tx,
+                     std::vector<double>& ty) {
+  tx.clear();
+  ty.clear();
+  tx.reserve(x.size());
+  ty.reserve(x.size());
   size_t first = 0, low = 0, high = 0, last = 0;
-  long column = -1;
+  long column = Outside;
   bool open = false;
+  auto keep = [&](size_t i) {
+    tx.push_back(x[i]);
+    ty.push_back(y[i]);
+  };
+  // first <= low, high <= last: the four in order, each once.
   auto flush = [&] {
     if (!open) return;
-    size_t keep[4] = {first, low, high, last};
-    std::sort(keep, keep + 4);
-    for (int k = 0; k < 4; ++k) {
-      if (k > 0 && keep[k] == keep[k - 1]) continue;
-      tx.push_back(x[keep[k]]);
-      ty.push_back(y[keep[k]]);
-    }
+    const size_t a = std::min(low, high), b = std::max(low, high);
+    keep(first);
+    if (a != first) keep(a);
+    if (b != a) keep(b);
+    if (last != b) keep(last);
     open = false;
   };
   for (size_t i = 0; i < x.size(); ++i) {
-    const bool inside = std::isfinite(x[i]) && std::isfinite(y[i]) && x[i] >= x0 && x[i] <= x1;
-    if (!inside) {
+    const long c = Column_Of[i];
+    if (c == Outside || !std::isfinite(y[i])) {
       flush();
-      tx.push_back(x[i]);
-      ty.push_back(y[i]);
+      keep(i);
       continue;
     }
-    // The pixel column as every rounding takes it: whole pixel, below or above its half.
-    const double px = (0.15 + 0.7 * (x[i] - x0) / span) * columns;
-    const double k = std::floor(px);
-    const long c = 3 * static_cast<long>(k) + (px == k ? 0 : px - k < 0.5 ? 1 : 2);
     if (open && c == column) {
       if (y[i] < y[low]) low = i;
       if (y[i] > y[high]) high = i;
@@ -139,8 +163,6 @@ void thin_to_columns(std::vector<double>& x, std::vector<double>& y, int columns
     open = true;
   }
   flush();
-  x.swap(tx);
-  y.swap(ty);
 }
 
 // The tick's shift from the reflection's listed position, by the pattern's unit.
@@ -171,23 +193,21 @@ struct Observed_Layer {
   int width = 0, height = 0, points = 0, pattern = 0;
   int bitmap_width = 0, bitmap_height = 0;  // of the plot's own bitmap
   float limits[5] = {0, 0, 0, 0, 0};
-  unsigned long long data = 0;
+  std::vector<double> x, y;  // the observed points it shows
 };
 Observed_Layer Layer{};
 
-unsigned long long observed_hash(const std::vector<double>& x, const std::vector<double>& y) {
-  unsigned long long h = 1469598103934665603ULL;
-  auto mix = [&h](double v) {
-    unsigned long long b = 0;
-    std::memcpy(&b, &v, sizeof b);
-    h = (h ^ b) * 1099511628211ULL;
-  };
-  for (size_t i = 0; i < x.size(); ++i) {
-    mix(x[i]);
-    mix(y[i]);
-  }
-  return h;
+// Bit for bit, as the layer was drawn from them (a NaN is the NaN it was).
+bool same_values(const std::vector<double>& a, const std::vector<double>& b) {
+  return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
+
+// The plot's lists, kept from one cycle to the next.
+struct Plot_Lists {
+  std::vector<double> x, yo, yc, dif, xc, ycc, xd, difd;
+  std::vector<unsigned char> drawn;  // the tick columns drawn, per phase
+};
+Plot_Lists Lists;
 
 std::string title_line(const RD::Pattern_Record& pat, int p) {
   const std::string file = FE::Data_File_Name(p).trimmed() + FE::Data_File_Ext(p).trimmed();
@@ -310,7 +330,9 @@ void Draw_Progress_Plot() {
   K::WGrTextFont(K::FontSans, 0, 0.004, 0.005);
 
   const float base = Plot_Ymin - 2.0f * Plot_Margin;
-  std::vector<double> x(static_cast<size_t>(n)), yo(x.size()), yc(x.size()), dif(x.size());
+  Plot_Lists& l = Lists;
+  std::vector<double>&x = l.x, &yo = l.yo, &yc = l.yc, &dif = l.dif;
+  for (auto* v : {&x, &yo, &yc, &dif}) v->resize(static_cast<size_t>(n));
   for (int i = 1; i <= n; ++i) {
     const size_t j = static_cast<size_t>(i - 1);
     x[j] = D::TXV(i, p);
@@ -318,10 +340,9 @@ void Draw_Progress_Plot() {
     yc[j] = D::YC(i, p);
     dif[j] = D::Y(i, p) - D::YC(i, p) + base;
   }
-  const unsigned long long data = observed_hash(x, yo);
   const float limits[5] = {Plot_Xmin, Plot_Xmax, Plot_Ymin, Plot_Ymax, Plot_Margin};
   const bool same = Layer.bitmap > 0 && Layer.width == width && Layer.height == height && Layer.points == n &&
-                    Layer.pattern == p && Layer.data == data && std::memcmp(Layer.limits, limits, sizeof limits) == 0;
+                    Layer.pattern == p && same_values(Layer.x, x) && same_values(Layer.y, yo) && std::memcmp(Layer.limits, limits, sizeof limits) == 0;
   if (same) {
     K::WBitmapPut(Layer.bitmap, K::BitmapTopLeft);
     K::WGrTextFont(K::FontSans, 0, 0.01, 0.01);
@@ -333,7 +354,8 @@ void Draw_Progress_Plot() {
     Layer.height = height;
     Layer.points = n;
     Layer.pattern = p;
-    Layer.data = data;
+    Layer.x = x;
+    Layer.y = yo;
     std::memcpy(Layer.limits, limits, sizeof limits);
   }
   const bool marker_display = pat.Ipr >= 0 && integrated_display(pat);
@@ -347,12 +369,15 @@ void Draw_Progress_Plot() {
     K::IGrMoveTo(gx1, gy1);
     K::IGrLineTo(gx2, gy2);
   } else {
-    const int columns = std::max(1, width - 1);
-    std::vector<double> xc = x, xd = x;
-    thin_to_columns(xc, yc, columns);
-    thin_to_columns(xd, dif, columns);
-    plot_set(K::PgLinePlot, static_cast<int>(xc.size()), p, xc, yc, Black, false);
-    plot_set(K::PgLinePlot, static_cast<int>(xd.size()), p, xd, dif, Blue, false);
+    if (column_classes(x, std::max(1, width - 1))) {
+      thin_to_columns(x, yc, l.xc, l.ycc);
+      thin_to_columns(x, dif, l.xd, l.difd);
+      plot_set(K::PgLinePlot, static_cast<int>(l.xc.size()), p, l.xc, l.ycc, Black, false);
+      plot_set(K::PgLinePlot, static_cast<int>(l.xd.size()), p, l.xd, l.difd, Blue, false);
+    } else {
+      plot_set(K::PgLinePlot, n, p, x, yc, Black, false);
+      plot_set(K::PgLinePlot, n, p, x, dif, Blue, false);
+    }
     if (!(pat.Ipr < 0 && RD::Run.Cry != 0)) {
       // Reflection ticks, a band per phase just below the observed data.
       K::IGrColourN(Green);
@@ -369,7 +394,8 @@ void Draw_Progress_Plot() {
       // reflections at high angles): a tick that would light the pixels of one drawn before is not drawn again.
       // Two positions count as one column when every rounding to whole pixels takes them alike.
       const int pixels = std::max(1, width - 1);
-      std::vector<unsigned char> drawn(static_cast<size_t>(17) * static_cast<size_t>(pixels + 1) * 3, 0);
+      std::vector<unsigned char>& drawn = l.drawn;
+      drawn.assign(static_cast<size_t>(17) * static_cast<size_t>(pixels + 1) * 3, 0);
       for (int r = 1; r <= count; ++r) {
         const int ph = VR::Decode_Reflection_Code(D::IREFS(r, p)).phase;
         const float top = Plot_Ymin - static_cast<float>(ph) * s;

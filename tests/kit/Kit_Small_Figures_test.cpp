@@ -1,13 +1,18 @@
 // Small circles drawn pixel by pixel cover exactly the pixels within half a pixel of the circle (and inside it when
 // filled), clipped at the picture's edges; a plot's markers drawn through one shared painter give the picture that
-// drawing each recorded figure on its own gives.
+// drawing each recorded figure on its own gives; lines straight across or down, put pixel by pixel, light the
+// pixels the painter's stroker lights; texts drawn again from the kept fonts and laid-out strings are the painter's.
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QFont>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "kit/kit.hpp"
 #include "kit/kit_internal.hpp"
@@ -95,6 +100,98 @@ TEST_F(KitSmallFigures, APlotsSharedPainterDrawsWhatEachFigureDrawsAlone) {
     K::detail::render_record(p, r);
   }
   EXPECT_EQ(shared.convertToFormat(QImage::Format_RGB32), alone);
+}
+
+// Each line alone on a white picture, against the same line stroked by the painter with the kit's pen: exact
+// halves and sixty-fourths, both directions, the picture's edges, a line of no length and lines partly outside
+// (the painter's own road), then lines at random places.
+TEST_F(KitSmallFigures, StraightLinesLightThePaintersPixels) {
+  struct Line {
+    double x1, y1, x2, y2;  // pixels from the top left
+  };
+  std::vector<Line> lines = {{5.0, 3.0, 5.0, 20.0},      {5.5, 3.5, 5.5, 20.5},    {12.49, 30.51, 12.49, 2.49},
+                             {0.0, 0.0, 0.0, H - 1.0},   {W - 1.0, H - 1.0, W - 1.0, 0.0},
+                             {3.0, 0.0, W - 1.0, 0.0},   {W - 1.0, H - 1.0, 0.0, H - 1.0},
+                             {7.984375, 9.0, 30.015625, 9.0}, {2.2, 17.5, 2.2, 17.5},
+                             {-3.0, 10.0, 20.0, 10.0},   {8.0, -2.5, 8.0, 44.0},   {20.3, 5.7, 20.3, 5.71}};
+  std::mt19937 rng(62);
+  std::uniform_real_distribution<double> along(0.0, W - 1.0);
+  for (int k = 0; k < 300; ++k) {
+    const double fixed = k % 5 == 0 ? std::round(along(rng) * 2.0) / 2.0 : along(rng);
+    const double a = along(rng), b = k % 3 == 0 ? std::round(along(rng)) : along(rng);
+    lines.push_back(k % 2 ? Line{fixed, a, fixed, b} : Line{a, fixed, b, fixed});
+  }
+  K::IGrColourN(Blue);
+  for (const Line& l : lines) {
+    K::IGrAreaClear();
+    K::IGrJoin(l.x1, H - 1.0 - l.y1, l.x2, H - 1.0 - l.y2);
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    const std::vector<double>& v = T::primitives(K::TargetBitmap, bmp).back().points;
+    QImage want(W, H, QImage::Format_RGB32);
+    want.fill(Qt::white);
+    {
+      QPainter p(&want);
+      QPen pen(QColor(0, 0, 255));
+      pen.setWidth(1);
+      pen.setCapStyle(Qt::FlatCap);
+      pen.setJoinStyle(Qt::MiterJoin);
+      p.setPen(pen);
+      p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+    }
+    EXPECT_EQ(T::picture(K::TargetBitmap, bmp), want) << l.x1 << ", " << l.y1 << " to " << l.x2 << ", " << l.y2;
+  }
+}
+
+// Each text twice (the second from the kept font and string) against the painter's drawText in the same font, at
+// whole and fractional places, each justification, plain, bold, italic and underlined.
+TEST_F(KitSmallFigures, TextsDrawnAgainAreThePaintersText) {
+  constexpr int TW = 200, TH = 60;
+  int big = 0;
+  K::WBitmapCreate(big, TW, TH);
+  K::IGrSelect(K::TargetBitmap, big);
+  K::IGrUnits(0.0, 0.0, TW - 1.0, TH - 1.0);
+  struct Text {
+    double x, y;  // pixels from the top left
+    const char* text;
+    int style;
+    double height;  // of the area
+    const char* justify;
+  };
+  const Text texts[] = {{10.0, 30.0, "Cycle:  3     Chi2:  1.23", 0, 0.2, "L"},
+                        {100.3, 40.7, "2Theta", K::TextBold, 0.25, "C"},
+                        {190.55, 20.25, "-1000", K::TextItalic, 0.15, "R"},
+                        {20.0, 50.5, "0.25", K::TextBold | K::TextItalic, 0.3, "L"},
+                        {60.4, 35.0, "Intensity", K::TextUnderline, 0.2, "L"}};
+  K::IGrColourN(Blue);
+  for (const Text& t : texts) {
+    for (int again = 0; again < 2; ++again) {
+      K::IGrAreaClear();
+      K::WGrTextFont(K::FontSans, t.style, 0.0, t.height);
+      K::IGrCharJustify(t.justify);
+      K::WGrTextString(t.x, TH - 1.0 - t.y, t.text);
+      ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+      const T::Primitive_Record& r = T::primitives(K::TargetBitmap, big).back();
+      QFont f(QStringLiteral("DejaVu Sans"));
+      f.setPixelSize(static_cast<int>(std::lround(r.text_height)));
+      f.setBold((t.style & K::TextBold) != 0);
+      f.setItalic((t.style & K::TextItalic) != 0);
+      f.setUnderline((t.style & K::TextUnderline) != 0);
+      const QFontMetricsF fm(f);
+      const QString s = QString::fromUtf8(t.text);
+      const double w = fm.horizontalAdvance(s);
+      const double x = r.justify == 'C' ? r.points[0] - w / 2.0 : r.justify == 'R' ? r.points[0] - w : r.points[0];
+      QImage want(TW, TH, QImage::Format_RGB32);
+      want.fill(Qt::white);
+      {
+        QPainter p(&want);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        p.setFont(f);
+        p.setPen(QColor(0, 0, 255));
+        p.drawText(QPointF(x, r.points[1] - fm.descent()), s);
+      }
+      EXPECT_EQ(T::picture(K::TargetBitmap, big), want) << t.text << (again ? ", drawn again" : "");
+    }
+  }
 }
 
 }  // namespace
