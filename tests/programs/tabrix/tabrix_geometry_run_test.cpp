@@ -14,25 +14,13 @@
 #include "tabrix_run_support.hpp"
 
 namespace fs = std::filesystem;
-using tabrix_test::run_tabrix;
 using vxtest::Lines;
 
 namespace {
 
-class TabrixGeometryRunTest : public vxtest::UnitListingTest {
+class TabrixGeometryRunTest : public tabrix_test::RunTest {
  protected:
-  TabrixGeometryRunTest() : UnitListingTest("tabrix_geometry_run_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    settings_ = dir_ / "program";
-    work_ = dir_ / "work";
-    fs::create_directories(settings_);
-    fs::create_directories(work_);
-    fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
-  }
-  tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
-    return run_tabrix(VX_PROGRAM_PATH, work_, args, keyboard, settings_);
-  }
+  TabrixGeometryRunTest() : RunTest("tabrix_geometry_run_", true) {}
   static std::string Session() {
     std::ifstream in(fs::path(VX_TEST_DATA_DIR) / "tabrix/geometry/session_nacl_organic.txt");
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -44,7 +32,6 @@ class TabrixGeometryRunTest : public vxtest::UnitListingTest {
     EXPECT_EQ(vx::rt::trim(shape[3]), "6   1");
     EXPECT_FALSE(fs::exists(work_ / "distangle.out"));
   }
-  fs::path settings_, work_;
 };
 
 TEST_F(TabrixGeometryRunTest, TheSessionTypedAtThePrompt) {

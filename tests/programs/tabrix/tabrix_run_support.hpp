@@ -55,6 +55,32 @@ inline Run run_tabrix(const std::string& program, const std::filesystem::path& f
   return r;
 }
 
+#ifdef VX_PROGRAM_PATH
+// The fixture of the whole runs, one for every run test so that they all lay out the folders alike: a settings
+// folder and a work folder under the test's own, the built program run in the work folder; with_ini puts the
+// committed tabrix.ini into the settings first.
+class RunTest : public vxtest::UnitListingTest {
+ protected:
+  RunTest(const std::string& prefix, bool with_ini) : UnitListingTest(prefix), with_ini_(with_ini) {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    settings_ = dir_ / "program";
+    work_ = dir_ / "work";
+    std::filesystem::create_directories(settings_);
+    std::filesystem::create_directories(work_);
+    if (with_ini_) {
+      std::filesystem::copy_file(std::filesystem::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini",
+                                 settings_ / "tabrix.ini");
+    }
+  }
+  tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
+    return run_tabrix(VX_PROGRAM_PATH, work_, args, keyboard, settings_);
+  }
+  bool with_ini_;
+  std::filesystem::path settings_, work_;
+};
+#endif
+
 inline int count_containing(const vxtest::Lines& lines, const std::string& part) {
   int n = 0;
   for (const std::string& l : lines) n += l.find(part) != std::string::npos ? 1 : 0;

@@ -11,26 +11,15 @@
 
 namespace fs = std::filesystem;
 using tabrix_test::count_containing;
-using tabrix_test::run_tabrix;
 using vxtest::Lines;
 
 namespace {
 
 const std::string Refused = " => Not available in this build: ";
 
-class TabrixRunTest : public vxtest::UnitListingTest {
+class TabrixRunTest : public tabrix_test::RunTest {
  protected:
-  TabrixRunTest() : UnitListingTest("tabrix_run_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    settings_ = dir_ / "program";
-    work_ = dir_ / "work";
-    fs::create_directories(settings_);
-    fs::create_directories(work_);
-  }
-  tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
-    return run_tabrix(VX_PROGRAM_PATH, work_, args, keyboard, settings_);
-  }
+  TabrixRunTest() : RunTest("tabrix_run_", false) {}
   // A browser in the settings that writes its arguments, one a line, into the file given.
   void write_stub_browser(const fs::path& args) {
     const fs::path stub = settings_ / "browser.sh";
@@ -41,7 +30,6 @@ class TabrixRunTest : public vxtest::UnitListingTest {
     fs::permissions(stub, fs::perms::owner_all);
     std::ofstream(settings_ / "tabrix.ini") << "[EXTERNAL APPLICATIONS]\n    browser = " << stub.string() << "\n\n";
   }
-  fs::path settings_, work_;
 };
 
 TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {

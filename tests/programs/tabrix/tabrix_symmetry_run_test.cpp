@@ -14,24 +14,12 @@
 #include "tabrix_run_support.hpp"
 
 namespace fs = std::filesystem;
-using tabrix_test::run_tabrix;
 
 namespace {
 
-class TabrixSymmetryRunTest : public vxtest::UnitListingTest {
+class TabrixSymmetryRunTest : public tabrix_test::RunTest {
  protected:
-  TabrixSymmetryRunTest() : UnitListingTest("tabrix_symmetry_run_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    settings_ = dir_ / "program";
-    work_ = dir_ / "work";
-    fs::create_directories(settings_);
-    fs::create_directories(work_);
-    fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
-  }
-  tabrix_test::Run Tabrix(const std::vector<std::string>& args, const std::string& keyboard = "") {
-    return run_tabrix(VX_PROGRAM_PATH, work_, args, keyboard, settings_);
-  }
+  TabrixSymmetryRunTest() : RunTest("tabrix_symmetry_run_", true) {}
   void Keyword_File(const std::string& name) {
     fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/symmetry" / (name + ".qvl"), work_ / (name + ".qvl"));
   }
@@ -54,7 +42,6 @@ class TabrixSymmetryRunTest : public vxtest::UnitListingTest {
     }
     return b;
   }
-  fs::path settings_, work_;
 };
 
 TEST_F(TabrixSymmetryRunTest, DisplacementParametersAndEigenvalues) {
