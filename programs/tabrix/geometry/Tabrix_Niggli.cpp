@@ -38,6 +38,19 @@ void write_failure(const std::string& message) {
 // The sign of a product with a term within the tolerance of 0 counts as 0.
 int sign_within(float x) { return std::fabs(x) < eps ? 0 : (x < 0.f ? -1 : 1); }
 
+// The three steps that bring an angle term t within the length L are one rule on other names, so one routine takes
+// them all: u is the term its tie test weighs against twice v, and grown the length the step lengthens.
+bool reduce_term(float& t, float L, float u, float& v, float& grown) {
+  if (!(std::fabs(t) > L + eps || (std::fabs(t - L) < eps && u > 2.f * v) || (std::fabs(L + t) < eps && u < -eps))) {
+    return false;
+  }
+  const float s = Tabrix_Text_Utilities::sign_of(t);
+  grown = L + grown - s * t;
+  v = v - s * u;
+  t = t - 2.f * s * L;
+  return true;
+}
+
 }  // namespace
 
 void exchange_reals(float& x, float& y) {
@@ -85,7 +98,6 @@ bool Niggli_cell_ORVL() {
 }
 
 bool reduce_scalars(float& A, float& B, float& C, float& xi, float& eta, float& zeta) {
-  using Tabrix_Text_Utilities::sign_of;
   for (int pass = 1; pass <= Max_Reduction_Passes; ++pass) {
     // A1, A2: ascending lengths; ties within the tolerance only by the smaller angle term, so that no state swaps
     // back and forth.
@@ -109,33 +121,10 @@ bool reduce_scalars(float& A, float& B, float& C, float& xi, float& eta, float& 
       eta = -std::fabs(eta);
       zeta = -std::fabs(zeta);
     }
-    // A5
-    if (std::fabs(xi) > B + eps || (std::fabs(xi - B) < eps && zeta > 2.f * eta) ||
-        (std::fabs(B + xi) < eps && zeta < -eps)) {
-      const float s = sign_of(xi);
-      C = B + C - s * xi;
-      eta = eta - s * zeta;
-      xi = xi - 2.f * s * B;
-      continue;
-    }
-    // A6
-    if (std::fabs(eta) > A + eps || (std::fabs(eta - A) < eps && zeta > 2.f * xi) ||
-        (std::fabs(A + eta) < eps && zeta < -eps)) {
-      const float s = sign_of(eta);
-      C = A + C - s * eta;
-      xi = xi - s * zeta;
-      eta = eta - 2.f * s * A;
-      continue;
-    }
-    // A7
-    if (std::fabs(zeta) > A + eps || (std::fabs(zeta - A) < eps && eta > 2.f * xi) ||
-        (std::fabs(A + zeta) < eps && eta < -eps)) {
-      const float s = sign_of(zeta);
-      B = A + B - s * zeta;
-      xi = xi - s * eta;
-      zeta = zeta - 2.f * s * A;
-      continue;
-    }
+    // A5, A6, A7
+    if (reduce_term(xi, B, zeta, eta, C)) continue;
+    if (reduce_term(eta, A, zeta, xi, C)) continue;
+    if (reduce_term(zeta, A, eta, xi, B)) continue;
     // A8
     const float S = A + B + xi + eta + zeta;
     if (S < -eps || (S < eps && 2.f * (A + eta) + zeta > eps)) {
