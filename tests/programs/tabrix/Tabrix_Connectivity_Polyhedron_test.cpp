@@ -17,41 +17,21 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace CP = Tabrix_Connectivity_Polyhedron;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
+using tabrix_test::count_containing;
 using vxtest::Lines;
 
 namespace {
 
-int Count(const Lines& l, const std::string& part) {
-  int n = 0;
-  for (const std::string& s : l) n += s.find(part) != std::string::npos ? 1 : 0;
-  return n;
-}
-
-class TabrixConnectivityPolyhedronTest : public vxtest::UnitListingTest {
+class TabrixConnectivityPolyhedronTest : public tabrix_test::ConnectivityTest {
  protected:
-  TabrixConnectivityPolyhedronTest() : UnitListingTest("tabrix_conn_poly_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Reset();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    Reset();
-    UnitListingTest::TearDown();
-  }
-  static void Reset() {
-    Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
-    CD::reset_crystal_data();
-    GR::reset_geometry_requests();
-    Tabrix_Cell::reset_cell();
-    Tabrix_Space_Group::forget_current_space_group();
+  TabrixConnectivityPolyhedronTest() : ConnectivityTest("tabrix_conn_poly_") {}
+  void Reset() override {
+    ConnectivityTest::Reset();
     Tabrix_CIF_Blocks::reset_CIF_block_values();
   }
   static void Structure(std::array<float, 6> cell, const std::string& group) {
@@ -60,13 +40,6 @@ class TabrixConnectivityPolyhedronTest : public vxtest::UnitListingTest {
     CD::crystal_data.current_space_group_symbol = group;
     CD::crystal_data.space_group_defined = true;
   }
-  static void Atom(const std::string& label, const std::string& type, std::array<float, 3> x) {
-    CD::Atom a;
-    a.label = label;
-    a.type = type;
-    a.coord = x;
-    CD::crystal_data.atoms.push_back(a);
-  }
   Lines Conn(const std::string& centre, bool shape, bool volume) {
     GR::Conn_Request& c = GR::geometry_requests.conn;
     c.atom = centre;
@@ -74,8 +47,7 @@ class TabrixConnectivityPolyhedronTest : public vxtest::UnitListingTest {
     c.volume = volume;
     return Capture(6, [] { Tabrix_Connectivity::calcul_connectivity_atom(); });
   }
-  static int Neighbours(const Lines& l) { return Count(l, ". d("); }
-  std::filesystem::path previous_;
+  static int Neighbours(const Lines& l) { return count_containing(l, ". d("); }
 };
 
 TEST_F(TabrixConnectivityPolyhedronTest, TheOctahedronOfNaClWithItsShapeFileAndVolume) {
@@ -89,8 +61,8 @@ TEST_F(TabrixConnectivityPolyhedronTest, TheOctahedronOfNaClWithItsShapeFileAndV
   EXPECT_EQ(l[4], "      1. d(NA1  - Cl1 ) =    2.82010 A        0.00000   0.00000  -0.50000    T=[ -1 -1 -1]  (x+1/2,y+1/2,z)         {cart. coord. =    0.00000   0.00000  -2.82010}");
   ASSERT_EQ(CP::polyhedron.size(), 7u);
   EXPECT_NEAR(CP::polyhedron_volume, 29.90421f, 2e-4f);
-  EXPECT_EQ(Count(l, "       >> Polyedron volume =        29.9042"), 1);
-  EXPECT_EQ(Count(l, "   > shape_NA1.dat for SHAPE has been created (cartesian frame type: "), 1);
+  EXPECT_EQ(count_containing(l, "       >> Polyedron volume =        29.9042"), 1);
+  EXPECT_EQ(count_containing(l, "   > shape_NA1.dat for SHAPE has been created (cartesian frame type: "), 1);
   const Lines file = vxtest::ReadLines((dir_ / "shape_NA1.dat").string());
   ASSERT_EQ(file.size(), 16u);
   EXPECT_EQ(file[0].rfind("! Input file for SHAPE, created by TABRIX", 0), 0u);
@@ -116,24 +88,24 @@ TEST_F(TabrixConnectivityPolyhedronTest, SpecialPositionsTheWindowAndTheExcluded
   Lines l = Conn("C1", false, true);
   // H1 at 1 A twice (x and -x), HG1 at 2 A (d_max included) twice.
   EXPECT_EQ(Neighbours(l), 4);
-  EXPECT_EQ(Count(l, "d(C1   - HG1 ) =    2.00000 A"), 2);
+  EXPECT_EQ(count_containing(l, "d(C1   - HG1 ) =    2.00000 A"), 2);
   EXPECT_EQ(Tabrix_CIF_Blocks::CIF_block_values.bond_lines.front(), "C1    H1       1.00000  .  ?");
   // NO_H leaves out the hydrogens only.
   GR::geometry_requests.conn.exclude = true;
   GR::geometry_requests.conn.excluded = "H";
   l = Conn("C1", false, true);
   EXPECT_EQ(Neighbours(l), 2);
-  EXPECT_EQ(Count(l, "HG1"), 2);
+  EXPECT_EQ(count_containing(l, "HG1"), 2);
   GR::geometry_requests.conn.exclude = false;
   // O1 on the inversion centre 1/2 0 0: its images are distinct positions only; a long label is cut to 4.
   Tabrix_Settings::settings.CONNECTIVITY_dmax = 5.f;
   l = Conn("C1", false, true);
-  EXPECT_EQ(Count(l, "- O1  ) =    5.00000 A"), 2);
-  EXPECT_EQ(Count(l, "- LONG) =    2.50000 A"), 2);
+  EXPECT_EQ(count_containing(l, "- O1  ) =    5.00000 A"), 2);
+  EXPECT_EQ(count_containing(l, "- LONG) =    2.50000 A"), 2);
   // No neighbour: the message, a volume of 0.
   Tabrix_Settings::settings.CONNECTIVITY_dmax = 0.5f;
   l = Conn("C1", false, true);
-  EXPECT_EQ(Count(l, "   >>> No atom connected to C1 until dmax =   0.50 A. Try increase dmax !"), 1);
+  EXPECT_EQ(count_containing(l, "   >>> No atom connected to C1 until dmax =   0.50 A. Try increase dmax !"), 1);
   EXPECT_EQ(CP::polyhedron_volume, 0.f);
   // An unknown centre: the lookup's message only.
   l = Conn("X9", false, true);

@@ -23,42 +23,22 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace TC = Tabrix_Connectivity;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 namespace GC = ORVL_Geometry_Calculations;
+using tabrix_test::count_containing;
 using vxtest::Lines;
 
 namespace {
 
-int Count(const Lines& l, const std::string& part) {
-  int n = 0;
-  for (const std::string& s : l) n += s.find(part) != std::string::npos ? 1 : 0;
-  return n;
-}
-
-class TabrixConnectivityTest : public vxtest::UnitListingTest {
+class TabrixConnectivityTest : public tabrix_test::ConnectivityTest {
  protected:
-  TabrixConnectivityTest() : UnitListingTest("tabrix_connectivity_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Reset();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    Reset();
-    UnitListingTest::TearDown();
-  }
-  static void Reset() {
-    Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
-    CD::reset_crystal_data();
-    GR::reset_geometry_requests();
-    Tabrix_Cell::reset_cell();
-    Tabrix_Space_Group::forget_current_space_group();
+  TabrixConnectivityTest() : ConnectivityTest("tabrix_connectivity_") {}
+  void Reset() override {
+    ConnectivityTest::Reset();
     ORVL_Bond_Valence::init_err_bv();
   }
   // FeO in the rock-salt structure, and a distorted ZnO-like P 1 cell for uneven distances.
@@ -70,13 +50,6 @@ class TabrixConnectivityTest : public vxtest::UnitListingTest {
     Atom("FE1", "FE2+", {0.f, 0.f, 0.f});
     Atom("O1", "O2-", {0.5f, 0.5f, 0.5f});
   }
-  static void Atom(const std::string& label, const std::string& type, std::array<float, 3> x) {
-    CD::Atom a;
-    a.label = label;
-    a.type = type;
-    a.coord = x;
-    CD::crystal_data.atoms.push_back(a);
-  }
   Lines Conn(const std::string& centre, const std::function<void(GR::Conn_Request&)>& options = {}) {
     GR::Conn_Request& c = GR::geometry_requests.conn;
     c = GR::Conn_Request{};
@@ -84,7 +57,6 @@ class TabrixConnectivityTest : public vxtest::UnitListingTest {
     if (options) options(c);
     return Capture(6, [] { TC::calcul_connectivity_atom(); });
   }
-  std::filesystem::path previous_;
 };
 
 // The report finds its lines by these marks and columns; a change of the library's listing fails here.
@@ -145,24 +117,24 @@ TEST_F(TabrixConnectivityTest, TheColumnsTheReportReadsInTheLibrarysListing) {
   EXPECT_EQ(headers, 2u);
   EXPECT_EQ(distances, 12u);
   EXPECT_GT(angles, 0u);
-  EXPECT_EQ(Count(l, "{--- BONDS DISTRIBUTIONS"), 1);
+  EXPECT_EQ(count_containing(l, "{--- BONDS DISTRIBUTIONS"), 1);
   ORVL_Atoms::Release_Atom_List(list);
 }
 
 TEST_F(TabrixConnectivityTest, TheReportOfOneAtomWithBondValences) {
   FeO();
   Lines l = Conn("fe1", [](GR::Conn_Request& c) { c.BVS = true; });
-  EXPECT_EQ(Count(l, "( FE1  )-( O1   ): 2.16500"), 6);
-  EXPECT_EQ(Count(l, "    Mean distance        =   2.1650"), 1);
-  EXPECT_EQ(Count(l, "    Number of ligands    =   6"), 1);
-  EXPECT_EQ(Count(l, "    Polyedron distorsion =   0.0000"), 1);
-  EXPECT_EQ(Count(l, " Bond type: FE - O       Num:    6"), 1);
-  EXPECT_EQ(Count(l, " Bond type: O  - FE"), 0);  // only the central element's pairs
-  EXPECT_EQ(Count(l, "  >> n_eff =    1"), 1);
-  EXPECT_EQ(Count(l, "  >> r_eff =         2.16500"), 1);
-  EXPECT_EQ(Count(l, "=> Bond-valence and coordination of atom: FE1"), 1);
-  EXPECT_EQ(Count(l, "=> Bond-valence and coordination of atom: O1"), 0);
-  EXPECT_EQ(Count(l, "{r2=<sij-<sij>>rms}"), 1);
+  EXPECT_EQ(count_containing(l, "( FE1  )-( O1   ): 2.16500"), 6);
+  EXPECT_EQ(count_containing(l, "    Mean distance        =   2.1650"), 1);
+  EXPECT_EQ(count_containing(l, "    Number of ligands    =   6"), 1);
+  EXPECT_EQ(count_containing(l, "    Polyedron distorsion =   0.0000"), 1);
+  EXPECT_EQ(count_containing(l, " Bond type: FE - O       Num:    6"), 1);
+  EXPECT_EQ(count_containing(l, " Bond type: O  - FE"), 0);  // only the central element's pairs
+  EXPECT_EQ(count_containing(l, "  >> n_eff =    1"), 1);
+  EXPECT_EQ(count_containing(l, "  >> r_eff =         2.16500"), 1);
+  EXPECT_EQ(count_containing(l, "=> Bond-valence and coordination of atom: FE1"), 1);
+  EXPECT_EQ(count_containing(l, "=> Bond-valence and coordination of atom: O1"), 0);
+  EXPECT_EQ(count_containing(l, "{r2=<sij-<sij>>rms}"), 1);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "distangle.out"));
   EXPECT_EQ(CD::crystal_data.atoms[0].multiplicity, 4);  // computed once and kept
 
@@ -172,34 +144,34 @@ TEST_F(TabrixConnectivityTest, TheReportOfOneAtomWithBondValences) {
     c.angles = true;
     c.BVS = true;
   });
-  EXPECT_EQ(Count(l, "     6. ( O1   )-( FE1  ): 2.16500"), 1);
-  EXPECT_EQ(Count(l, "    15.     ( FE1  )-( O1   )-( FE1  ):"), 1);
-  EXPECT_EQ(Count(l, "Bond type"), 0);
-  EXPECT_EQ(Count(l, "Bond-valence and coordination"), 0);
+  EXPECT_EQ(count_containing(l, "     6. ( O1   )-( FE1  ): 2.16500"), 1);
+  EXPECT_EQ(count_containing(l, "    15.     ( FE1  )-( O1   )-( FE1  ):"), 1);
+  EXPECT_EQ(count_containing(l, "Bond type"), 0);
+  EXPECT_EQ(count_containing(l, "Bond-valence and coordination"), 0);
 
   // SELF: only like labels, no summary; a window that starts above the bonds leaves a block without distances.
   Tabrix_Settings::settings.CONNECTIVITY_dmax = 3.1f;
   l = Conn("FE1", [](GR::Conn_Request& c) { c.self = true; });
-  EXPECT_EQ(Count(l, "( FE1  )-( FE1  ): 3.06"), 12);
-  EXPECT_EQ(Count(l, "( FE1  )-( O1   )"), 0);
-  EXPECT_EQ(Count(l, "Mean distance"), 0);
+  EXPECT_EQ(count_containing(l, "( FE1  )-( FE1  ): 3.06"), 12);
+  EXPECT_EQ(count_containing(l, "( FE1  )-( O1   )"), 0);
+  EXPECT_EQ(count_containing(l, "Mean distance"), 0);
   Tabrix_Settings::settings.CONNECTIVITY_dmax = 3.f;
   Tabrix_Settings::settings.CONNECTIVITY_dmin = 2.2f;
   l = Conn("FE1");
-  EXPECT_EQ(Count(l, "): 2.16500"), 0);
-  EXPECT_EQ(Count(l, "  >> No atomic distance between   2.20 and   3.00 A !"), 1);
+  EXPECT_EQ(count_containing(l, "): 2.16500"), 0);
+  EXPECT_EQ(count_containing(l, "  >> No atomic distance between   2.20 and   3.00 A !"), 1);
   Tabrix_Settings::settings.CONNECTIVITY_dmin = 0.5f;
   // NO_O by species: no oxygen neighbour and no pair ending in O.
   l = Conn("FE1", [](GR::Conn_Request& c) {
     c.exclude = true;
     c.excluded = "O";
   });
-  EXPECT_EQ(Count(l, "    !! O atoms are excluded from listing !!"), 1);
-  EXPECT_EQ(Count(l, "( FE1  )-( O1   )"), 0);
-  EXPECT_EQ(Count(l, "Bond type: FE - O"), 0);
+  EXPECT_EQ(count_containing(l, "    !! O atoms are excluded from listing !!"), 1);
+  EXPECT_EQ(count_containing(l, "( FE1  )-( O1   )"), 0);
+  EXPECT_EQ(count_containing(l, "Bond type: FE - O"), 0);
   // ALL: every atom's listing.
   l = Conn("", [](GR::Conn_Request& c) { c.all = true; });
-  EXPECT_EQ(Count(l, "Distances less than"), 2);
+  EXPECT_EQ(count_containing(l, "Distances less than"), 2);
   // An atom that is not there.
   l = Conn("ZN1");
   EXPECT_EQ(l, (Lines{"   ", "   Wrong atom for connectivity calculations !", "   "}));
@@ -214,9 +186,9 @@ TEST_F(TabrixConnectivityTest, ABondValenceFailureEndsTheRunAndRemovesTheFile) {
   Atom("CL1", "CL-", {0.5f, 0.5f, 0.5f});
   // The suite's bond-valence table has no Na-Cl parameter: the library says so, the run ends there.
   const Lines l = Conn("NA1", [](GR::Conn_Request& c) { c.BVS = true; });
-  EXPECT_EQ(Count(l, "   Species on list:  Bond-Valence parameters not found for pair: NA+1-CL-1"), 1);
-  EXPECT_EQ(Count(l, "    ==> PROGRAM DISTANGLE finished in error!"), 1);
-  EXPECT_EQ(Count(l, "Atomic connectivity calculation"), 0);
+  EXPECT_EQ(count_containing(l, "   Species on list:  Bond-Valence parameters not found for pair: NA+1-CL-1"), 1);
+  EXPECT_EQ(count_containing(l, "    ==> PROGRAM DISTANGLE finished in error!"), 1);
+  EXPECT_EQ(count_containing(l, "Atomic connectivity calculation"), 0);
   EXPECT_FALSE(std::filesystem::exists(dir_ / "distangle.out"));
   // The setting keeps the file.
   Tabrix_Settings::settings.keep_distangle_out = true;

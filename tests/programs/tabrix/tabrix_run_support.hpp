@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "support/listing_support.hpp"
+#include "tabrix_text_support.hpp"
 
 namespace tabrix_test {
 
@@ -80,11 +81,5 @@ class RunTest : public vxtest::UnitListingTest {
   std::filesystem::path settings_, work_;
 };
 #endif
-
-inline int count_containing(const vxtest::Lines& lines, const std::string& part) {
-  int n = 0;
-  for (const std::string& l : lines) n += l.find(part) != std::string::npos ? 1 : 0;
-  return n;
-}
 
 }  // namespace tabrix_test
