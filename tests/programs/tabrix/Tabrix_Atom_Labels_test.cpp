@@ -12,6 +12,7 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace AL = Tabrix_Atom_Labels;
 namespace CD = Tabrix_Crystal_Data;
@@ -20,30 +21,16 @@ using vxtest::Lines;
 
 namespace {
 
-class TabrixAtomLabelsTest : public vxtest::UnitListingTest {
+class TabrixAtomLabelsTest : public tabrix_test::ClearedListingTest {
  protected:
-  TabrixAtomLabelsTest() : UnitListingTest("tabrix_atom_labels_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Reset();
-  }
-  void TearDown() override {
-    Reset();
-    UnitListingTest::TearDown();
-  }
-  static void Reset() {
+  TabrixAtomLabelsTest() : ClearedListingTest("tabrix_atom_labels_") {}
+  void Reset() override {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     GR::reset_geometry_requests();
     Tabrix_Cell::reset_cell();
   }
-  static void Atom(const std::string& label, std::array<float, 3> x) {
-    CD::Atom a;
-    a.label = label;
-    a.type = "C";
-    a.coord = x;
-    CD::crystal_data.atoms.push_back(a);
-  }
+  static void Atom(const std::string& label, std::array<float, 3> x) { tabrix_test::add_atom(label, "C", x); }
   static void Operator(const std::array<std::array<float, 3>, 3>& r, std::array<float, 3> t) {
     CD::Symmetry_Operator op;
     op.rotation = r;

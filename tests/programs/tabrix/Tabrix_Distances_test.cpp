@@ -20,6 +20,7 @@
 #include "support/listing_support.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace TD = Tabrix_Distances;
 namespace CD = Tabrix_Crystal_Data;
@@ -28,18 +29,10 @@ using vxtest::Lines;
 
 namespace {
 
-class TabrixDistancesTest : public vxtest::UnitListingTest {
+class TabrixDistancesTest : public tabrix_test::ClearedListingTest {
  protected:
-  TabrixDistancesTest() : UnitListingTest("tabrix_distances_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Reset();
-  }
-  void TearDown() override {
-    Reset();
-    UnitListingTest::TearDown();
-  }
-  static void Reset() {
+  TabrixDistancesTest() : ClearedListingTest("tabrix_distances_") {}
+  void Reset() override {
     Tabrix_Shell::reset_shell();
     Tabrix_Settings::set_global_defaults();
     CD::reset_crystal_data();
@@ -47,13 +40,7 @@ class TabrixDistancesTest : public vxtest::UnitListingTest {
     Tabrix_Batch::reset_requests();
     Tabrix_Cell::reset_cell();
   }
-  static void Atom(const std::string& label, std::array<float, 3> x) {
-    CD::Atom a;
-    a.label = label;
-    a.type = "C";
-    a.coord = x;
-    CD::crystal_data.atoms.push_back(a);
-  }
+  static void Atom(const std::string& label, std::array<float, 3> x) { tabrix_test::add_atom(label, "C", x); }
   static void Operator(const std::array<std::array<float, 3>, 3>& r, std::array<float, 3> t, const std::string& text) {
     CD::Symmetry_Operator op;
     op.rotation = r;

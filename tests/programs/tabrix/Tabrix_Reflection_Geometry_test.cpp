@@ -16,6 +16,7 @@
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace RG = Tabrix_Reflection_Geometry;
 namespace CD = Tabrix_Crystal_Data;
@@ -38,18 +39,10 @@ std::vector<double> numbers(const std::string& line) {
   return v;
 }
 
-class TabrixReflectionGeometryTest : public vxtest::UnitListingTest {
+class TabrixReflectionGeometryTest : public tabrix_test::ClearedListingTest {
  protected:
-  TabrixReflectionGeometryTest() : UnitListingTest("tabrix_refl_geom_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Reset();
-  }
-  void TearDown() override {
-    Reset();
-    UnitListingTest::TearDown();
-  }
-  static void Reset() {
+  TabrixReflectionGeometryTest() : ClearedListingTest("tabrix_refl_geom_") {}
+  void Reset() override {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     VR::reset_value_requests();
