@@ -16,11 +16,14 @@
 #include "keywords/Tabrix_Geometry_Requests.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace CA = Tabrix_Centroid_Angles;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 namespace TC = Tabrix_Cell;
+using tabrix_test::bar_fields;
+using tabrix_test::float_numbers;
 using vxtest::Lines;
 
 namespace {
@@ -41,39 +44,11 @@ class TabrixCentroidAngles : public vxtest::UnitListingTest {
     UnitListingTest::TearDown();
   }
   void Cell(const std::vector<float>& p) {
-    TC::current_cell.a = p[0];
-    TC::current_cell.b = p[1];
-    TC::current_cell.c = p[2];
-    TC::current_cell.alpha = p[3];
-    TC::current_cell.beta = p[4];
-    TC::current_cell.gamma = p[5];
-    TC::cell_known = true;
+    tabrix_test::set_cell_parameters(p);
     Capture(6, [] { TC::volume_calculation("no_out"); });
   }
-  void Atom(const std::string& label, float x, float y, float z) {
-    CD::Atom a;
-    a.label = label;
-    a.type = "C";
-    a.coord = {x, y, z};
-    CD::crystal_data.atoms.push_back(a);
-  }
+  void Atom(const std::string& label, float x, float y, float z) { tabrix_test::add_atom(label, "C", {x, y, z}); }
 };
-
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream in(line);
-  std::string f;
-  while (std::getline(in, f, '|')) out.push_back(f);
-  return out;
-}
-
-std::vector<float> numbers(const std::string& text) {
-  std::vector<float> v;
-  std::stringstream in(text);
-  double x = 0.;
-  while (in >> x) v.push_back(static_cast<float>(x));
-  return v;
-}
 
 // The numbers after a marker in a listing line.
 std::vector<float> after(const std::string& line, const std::string& marker) {
@@ -83,7 +58,7 @@ std::vector<float> after(const std::string& line, const std::string& marker) {
   for (char& c : rest) {
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-')) c = ' ';
   }
-  return numbers(rest);
+  return float_numbers(rest);
 }
 
 TEST_F(TabrixCentroidAngles, TheCasesOfTheDescription) {
@@ -154,11 +129,12 @@ TEST_F(TabrixCentroidAngles, AnglesAndCentroidsAgainstNumpy) {
   int angles = 0, centroids = 0, planes = 0;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = fields(line);
+    const std::vector<std::string> f = bar_fields(line);
     SCOPED_TRACE(line);
     if (f[0] == "angle ") {
-      Cell(numbers(f[1]));
-      const std::vector<float> u = numbers(f[2]), v = numbers(f[3]), d = numbers(f[4]), r = numbers(f[5]);
+      Cell(float_numbers(f[1]));
+      const std::vector<float> u = float_numbers(f[2]), v = float_numbers(f[3]), d = float_numbers(f[4]),
+                               r = float_numbers(f[5]);
       const std::array<float, 6> request = {u[0], u[1], u[2], v[0], v[1], v[2]};
       GR::geometry_requests.dir_ang = {request};
       GR::geometry_requests.rec_ang = {request};
@@ -177,7 +153,7 @@ TEST_F(TabrixCentroidAngles, AnglesAndCentroidsAgainstNumpy) {
       }
       ++angles;
     } else if (f[0] == "plane ") {
-      const std::vector<float> pts = numbers(f[1]), e = numbers(f[2]);
+      const std::vector<float> pts = float_numbers(f[1]), e = float_numbers(f[2]);
       CD::crystal_data.atoms.clear();
       for (int i = 0; i < 3; ++i) {
         Atom("P" + std::to_string(i + 1), pts[static_cast<std::size_t>(3 * i)],
@@ -193,7 +169,7 @@ TEST_F(TabrixCentroidAngles, AnglesAndCentroidsAgainstNumpy) {
       }
       ++planes;
     } else {
-      const std::vector<float> pts = numbers(f[1]), c = numbers(f[2]), moves = numbers(f[3]);
+      const std::vector<float> pts = float_numbers(f[1]), c = float_numbers(f[2]), moves = float_numbers(f[3]);
       CD::crystal_data.atoms.clear();
       GR::geometry_requests.bary.clear();
       std::vector<std::string> labels;

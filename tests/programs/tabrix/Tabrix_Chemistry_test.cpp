@@ -16,10 +16,13 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace CH = Tabrix_Chemistry;
 namespace CD = Tabrix_Crystal_Data;
 namespace TC = Tabrix_Cell;
+using tabrix_test::bar_fields;
+using tabrix_test::float_numbers;
 using vxtest::Lines;
 
 namespace {
@@ -41,13 +44,7 @@ class TabrixChemistryTest : public vxtest::UnitListingTest {
     UnitListingTest::TearDown();
   }
   void Cell(const std::array<float, 6>& p) {
-    TC::current_cell.a = p[0];
-    TC::current_cell.b = p[1];
-    TC::current_cell.c = p[2];
-    TC::current_cell.alpha = p[3];
-    TC::current_cell.beta = p[4];
-    TC::current_cell.gamma = p[5];
-    TC::cell_known = true;
+    tabrix_test::set_cell_parameters(p);
     Capture(6, [] { TC::volume_calculation("no_out"); });
   }
   // A formula as CHEM gives it: counts per formula unit, Z known.
@@ -69,22 +66,6 @@ class TabrixChemistryTest : public vxtest::UnitListingTest {
   }
 };
 
-std::vector<std::string> fields(const std::string& line) {
-  std::vector<std::string> out;
-  std::stringstream in(line);
-  std::string f;
-  while (std::getline(in, f, '|')) out.push_back(f);
-  return out;
-}
-
-std::vector<float> numbers(const std::string& text) {
-  std::vector<float> v;
-  std::stringstream in(text);
-  double x = 0.;
-  while (in >> x) v.push_back(static_cast<float>(x));
-  return v;
-}
-
 TEST_F(TabrixChemistryTest, WeightsElectronsAndDensitiesAgainstNumpy) {
   std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/geometry/chemistry_reference.txt");
   ASSERT_TRUE(in.good());
@@ -92,24 +73,24 @@ TEST_F(TabrixChemistryTest, WeightsElectronsAndDensitiesAgainstNumpy) {
   int cases = 0;
   while (std::getline(in, line)) {
     if (line.empty() || line[0] == '#') continue;
-    const std::vector<std::string> f = fields(line);
+    const std::vector<std::string> f = bar_fields(line);
     ASSERT_EQ(f.size(), 11u) << line;
     SCOPED_TRACE(f[0]);
-    const std::vector<float> cell = numbers(f[1]);
+    const std::vector<float> cell = float_numbers(f[1]);
     Cell({cell[0], cell[1], cell[2], cell[3], cell[4], cell[5]});
     std::vector<std::pair<std::string, float>> formula;
     std::stringstream fs(f[3]);
     std::string symbol;
     float n = 0.f;
     while (fs >> symbol >> n) formula.emplace_back(symbol, n);
-    Formula(formula, numbers(f[2])[0]);
+    Formula(formula, float_numbers(f[2])[0]);
     TC::on_screen = false;
     EXPECT_TRUE(Chain().empty());  // silent, but every result stored
-    EXPECT_NEAR(TC::current_cell.volume, numbers(f[4])[0], 2e-5f * numbers(f[4])[0]);
-    EXPECT_NEAR(CH::chemistry.formula_weight, numbers(f[5])[0], 1e-5f * numbers(f[5])[0]);
-    EXPECT_EQ(CH::chemistry.electron_count, static_cast<int>(numbers(f[6])[0]));
-    EXPECT_NEAR(CH::chemistry.calculated_density, numbers(f[7])[0], 5e-5f * numbers(f[7])[0]);
-    const std::vector<float> dens = numbers(f[8]);
+    EXPECT_NEAR(TC::current_cell.volume, float_numbers(f[4])[0], 2e-5f * float_numbers(f[4])[0]);
+    EXPECT_NEAR(CH::chemistry.formula_weight, float_numbers(f[5])[0], 1e-5f * float_numbers(f[5])[0]);
+    EXPECT_EQ(CH::chemistry.electron_count, static_cast<int>(float_numbers(f[6])[0]));
+    EXPECT_NEAR(CH::chemistry.calculated_density, float_numbers(f[7])[0], 5e-5f * float_numbers(f[7])[0]);
+    const std::vector<float> dens = float_numbers(f[8]);
     ASSERT_EQ(dens.size(), formula.size());
     for (std::size_t i = 0; i < dens.size(); ++i) {
       EXPECT_NEAR(CH::chemistry.species_atomic_density[i], dens[i], 5e-5f * dens[i]) << i;

@@ -15,9 +15,11 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace NG = Tabrix_Niggli;
 namespace TC = Tabrix_Cell;
+using tabrix_test::float_numbers;
 using vxtest::Lines;
 
 namespace {
@@ -34,24 +36,8 @@ class TabrixNiggli : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
-  void Cell(const std::array<float, 6>& p) {
-    TC::current_cell.a = p[0];
-    TC::current_cell.b = p[1];
-    TC::current_cell.c = p[2];
-    TC::current_cell.alpha = p[3];
-    TC::current_cell.beta = p[4];
-    TC::current_cell.gamma = p[5];
-    TC::cell_known = true;
-  }
+  void Cell(const std::array<float, 6>& p) { tabrix_test::set_cell_parameters(p); }
 };
-
-std::vector<float> numbers(const std::string& text) {
-  std::vector<float> v;
-  std::stringstream in(text);
-  double x = 0.;
-  while (in >> x) v.push_back(static_cast<float>(x));
-  return v;
-}
 
 // The cell whose basis vectors are the rows of m in the basis of p.
 std::array<double, 6> transformed(const std::array<float, 6>& p, const vx::rt::M3<float>& m) {
@@ -182,8 +168,9 @@ TEST_F(TabrixNiggli, TwoHundredCellsAgainstCctbx) {
     if (line.empty() || line[0] == '#') continue;
     SCOPED_TRACE(line);
     const std::size_t bar1 = line.find('|'), bar2 = line.find('|', bar1 + 1);
-    const std::vector<float> p = numbers(line.substr(0, bar1)), n = numbers(line.substr(bar1 + 1, bar2 - bar1 - 1)),
-                             m = numbers(line.substr(bar2 + 1));
+    const std::vector<float> p = float_numbers(line.substr(0, bar1)),
+                             n = float_numbers(line.substr(bar1 + 1, bar2 - bar1 - 1)),
+                             m = float_numbers(line.substr(bar2 + 1));
     ASSERT_EQ(p.size(), 6u);
     ASSERT_EQ(n.size(), 6u);
     ASSERT_EQ(m.size(), 9u);
