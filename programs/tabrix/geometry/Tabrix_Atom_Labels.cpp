@@ -6,6 +6,7 @@
 
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -20,11 +21,8 @@ using Tabrix_Shell::write_info;
 namespace CD = Tabrix_Crystal_Data;
 namespace GR = Tabrix_Geometry_Requests;
 
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+// The keyword handlers' framed message line, so that the geometry's messages stand as theirs do.
+using Tabrix_Request_Helpers::framed;
 
 // The operator number after "_$": digits only, at least one; -1 for anything else.
 int operator_number(std::string_view text) {

@@ -13,6 +13,7 @@
 #include "geometry/Tabrix_Connectivity_Polyhedron.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Geometry_Requests.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -30,11 +31,8 @@ namespace CD = Tabrix_Crystal_Data;
 namespace CP = Tabrix_Connectivity_Polyhedron;
 namespace GR = Tabrix_Geometry_Requests;
 
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+// The keyword handlers' framed message line, so that the geometry's messages stand as theirs do.
+using Tabrix_Request_Helpers::framed;
 
 void trace3(std::string_view step) {
   if (Tabrix_Shell::switches.debug_level_3) Tabrix_Debug::write_debug_routine_name(3, step);
