@@ -121,7 +121,7 @@ const Tabrix_Neighbour_Search::Image_Grid& image_grid(float reach) {
       key.push_back(op.translation[r]);
     }
   }
-  return image_cache.get(key, reach, [&d] {
+  return image_cache.get(key, reach, [&] {
     std::vector<Tabrix_Neighbour_Search::Image> images;
     images.reserve(d.atoms.size() * d.symmetry_operators.size());
     for (std::size_t a = 0; a < d.atoms.size(); ++a) {

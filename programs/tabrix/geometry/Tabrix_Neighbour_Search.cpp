@@ -67,8 +67,9 @@ void Image_Grid::build(std::vector<Image> images, float reach) {
   usable_ = false;
   const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
   const double rad = 3.14159265358979323846 / 180.;
-  const double a = k.a, b = k.b, c = k.c, alpha = rad * static_cast<double>(k.alpha),
-               beta = rad * static_cast<double>(k.beta), gamma = rad * static_cast<double>(k.gamma);
+  const double a = static_cast<double>(k.a), b = static_cast<double>(k.b), c = static_cast<double>(k.c);
+  const double alpha = rad * static_cast<double>(k.alpha), beta = rad * static_cast<double>(k.beta),
+               gamma = rad * static_cast<double>(k.gamma);
   const double ca = std::cos(alpha), cb = std::cos(beta), cg = std::cos(gamma);
   const double v = 1. - ca * ca - cb * cb - cg * cg + 2. * ca * cb * cg;
   if (!(reach > 0.f) || !std::isfinite(reach) || !(v > 1.0e-6) || !(k.a > 0.f) || !(k.b > 0.f) || !(k.c > 0.f)) {
