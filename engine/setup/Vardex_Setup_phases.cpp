@@ -171,6 +171,8 @@ void guard_starting_values(int phase, int pattern) {
     FE::Write_Message(" Scale factor fixed for phase:", phase, 0.0f, 1);
     pp.Code(RD::slot::Scale) = 0.0f;
   }
+  // The slots of integrated-intensity phases hold scale factors, not orientation or axial-divergence values.
+  if (Integrated_Phase(phase, pattern)) return;
   if (pat.Nor == 1 && std::fabs(pp.Code(RD::slot::Pref1)) >= 0.2f &&
       std::fabs(pp.Val(RD::slot::Pref1) - 1.0f) <= 1.0e-5f)
     pp.Val(RD::slot::Pref1) = 0.999f;
@@ -179,6 +181,7 @@ void guard_starting_values(int phase, int pattern) {
 // Negative X or Y of the axial-divergence profile, repaired after the record has shown what was given.
 void guard_negative_x_y(int phase, int pattern) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  if (Integrated_Phase(phase, pattern)) return;
   if (pp.Npr == 7 && (pp.Val(RD::slot::X) < 0.0f || pp.Val(RD::slot::Y) < 0.0f)) {
     FE::Write_Line(" Input X and/or Y parameters negative!");
     FE::Write_Line("                (value fixed at 0.001)");
@@ -310,6 +313,10 @@ void pattern_preparation(int phase) {
 }
 
 }  // namespace
+
+bool Integrated_Phase(int phase, int pattern) {
+  return std::abs(RD::Phase_Pattern(phase, pattern).Irf) == 4 || RD::Run.Cry == 4;
+}
 
 }  // namespace Vardex_Setup::detail
 

@@ -11,6 +11,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -210,16 +211,19 @@ void Pattern_Capacity() {
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     for (int ph = 1; ph <= RD::Phase_Count(); ++ph)
       if (std::abs(RD::Phase(ph).Jbt) == 2) RD::Phase_Pattern(ph, p).Irf = 2;
-    // Observed integrated intensities come only from sources this build does not read (Irf 4), so a pattern
-    // holds its points and its reflections.
+    // The pattern's points, its reflections and its observed integrated intensities share the per-point arrays.
     long long total = RD::Pattern(p).NPTS;
-    bool integrated = false;
+    bool integrated = false, domains = false;
     for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
       total += RD::Phase_Pattern(ph, p).N_Refl;
+      total += Vardex_Sxtal_Data::Phase_Intensity_Count(ph, p);
       if (RD::Phase_Pattern(ph, p).Irf == 4) integrated = true;
+      if (RD::Phase(ph).N_Domains != 0) domains = true;
     }
     if (total >= D::MaxPOINT) FE::Fatal_Stop(" Too many reflections or too many points! ", 1);
-    if (integrated) FE::Stop_Not_Available("the starting scale of integrated-intensity phases (Irf 4)");
+    // Only a single-pattern refinement of sets without domains corrects the starting scales.
+    if (integrated && RD::Run.Cry != 4 && !domains && RD::Run.NPATT < 2 && RD::Pattern(p).Uni != 10)
+      FE::Stop_Not_Available("the starting scale of integrated-intensity phases (Irf 4)");
   }
 }
 
