@@ -51,7 +51,7 @@ bool multipolar_keyword(std::string_view typ) {
 // The phase kinds and options whose set-up this build does not carry stop the run before anything is set.
 void gate_phase(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (RD::Run.Cry != 0)
+  if (RD::Run.Cry != 0 && RD::Run.Cry != 1)
     FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
   const int jbt = std::abs(ph.Jbt);
   if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 10 && jbt != 15)
@@ -76,8 +76,6 @@ void gate_phase(int phase) {
     if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2)
       FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q, 1/d and Laue abscissae)");
     Refuse_Bank_Without_Kernel(phase, p);
-    if (pat.Int != 0) FE::Stop_Not_Available("integrated-intensity patterns (Int " + std::to_string(pat.Int) + ")");
-    if (std::abs(pp.Irf) == 4) FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " (integrated intensities of a phase)");
     // The parts of each reflection of a magnetic group come from its own generation.
     if (RD::is_true(ph.Magnetic_Group) && pp.Irf != 0)
       FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " for a phase given by a magnetic (Shubnikov) group");
@@ -313,6 +311,10 @@ void pattern_preparation(int phase) {
 }
 
 }  // namespace
+
+bool Integrated_Pattern(int pattern) {
+  return RD::Pattern(pattern).Int != 0 || (pattern >= 1 && pattern <= FE::NPATT_FILES && FE::Integrated_Intensity_Flag(pattern));
+}
 
 bool Integrated_Phase(int phase, int pattern) {
   return std::abs(RD::Phase_Pattern(phase, pattern).Irf) == 4 || RD::Run.Cry == 4;

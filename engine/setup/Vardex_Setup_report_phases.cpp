@@ -243,7 +243,7 @@ void Report_Plot_Option(int pattern) {
 
 void Report_Low_Angle_Scale(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  if (p.Int != 0 || !(p.Sent0 > 0.0f) || p.Xray_Pattern_Flag != 1) return;
+  if (Integrated_Pattern(pattern) || !(p.Sent0 > 0.0f) || p.Xray_Pattern_Flag != 1) return;
   if (p.Ilo != 0 && p.Ilo != 3 && p.Ilo != -1) return;
   vx::rt::write(Listing_Unit, "(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", p.Sent0);
 }
@@ -494,7 +494,7 @@ void Report_Phase_Header(int phase) {
     Report_Magnetic_Model_Lines(phase);
     if (pat.Hkl == 10) Open_Domain_File(phase);
     Report_Rigid_Body_Model_Lines(phase);
-    if (pat.Int != 0) continue;
+    if (Integrated_Pattern(p)) continue;
     const int ajbt = std::abs(ph.Jbt);
     if (ajbt == 2 || ajbt == 3) {
       const bool fixed = ajbt == 2;

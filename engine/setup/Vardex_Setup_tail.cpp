@@ -104,6 +104,17 @@ void Names_And_Start_Values() {
   const int npar = RD::Run.N_Refined;
   if (npar <= 0) return;
   Vardex_Parameter_Names::Parameter_Names(npar);
+  // A single-crystal run has one phase in one pattern: the names drop their phase tag, the short ones set to the
+  // right of the first eight columns.
+  if (RD::Run.Cry != 0)
+    for (int n = 1; n <= npar && in(D::NAMPAR, n); ++n) {
+      const std::string name(D::NAMPAR(n).view());
+      const std::size_t k = name.rfind("_ph1");
+      if (k == std::string::npos) continue;
+      std::string cut = name.substr(0, k);
+      cut.resize(20, ' ');
+      D::NAMPAR(n) = vx::rt::adjustr(cut.substr(0, 8)) + cut.substr(8);
+    }
   listing("");
   listing("     --------------------------------------------------------------");
   listing("      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
@@ -194,7 +205,7 @@ void Codes_Beyond_Count() {
 void Zero_Counts() {
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     const RD::Pattern_Record& pat = RD::Pattern(p);
-    if (pat.Int != 0) continue;
+    if (Integrated_Pattern(p)) continue;
     if (!D::VAR.allocated() || !D::Y.allocated() || !D::TXV.allocated() || p > D::VAR.extent(2)) continue;
     const int npts = std::min({pat.NPTS, D::VAR.extent(1), D::Y.extent(1), D::TXV.extent(1)});
     for (int i = 1; i <= npts; ++i) {
@@ -339,7 +350,8 @@ void Select_Calculation_Modes() {
 bool Setup_Tail() {
   RD::Run_Record& run = RD::Run;
   // Global searches and the other least-squares variants are stopped before the tail.
-  if (run.Cry != 0) FE::Stop_Not_Available("Cry not 0 (single-crystal, integrated-intensity and annealing runs)");
+  if (run.Cry != 0 && run.Cry != 1)
+    FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (Monte Carlo, annealing and simulation runs)");
   for (int p = 1; p <= D::NPATT; ++p)
     if (RD::Pattern(p).Uni == 10) FE::Stop_Not_Available("Laue integrated intensities (wavelength histogram)");
 
