@@ -15,6 +15,7 @@
 #include "reflections/Vardex_Reflection_File.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
+#include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -76,6 +77,9 @@ void gate_phase(int phase) {
     if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2)
       FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q, 1/d and Laue abscissae)");
     Refuse_Bank_Without_Kernel(phase, p);
+    if (std::abs(pp.Irf) == 4 && !Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase))
+      FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) +
+                             " with integrated intensities (no single-crystal structure factor of this kind)");
     // The parts of each reflection of a magnetic group come from its own generation.
     if (RD::is_true(ph.Magnetic_Group) && pp.Irf != 0)
       FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " for a phase given by a magnetic (Shubnikov) group");

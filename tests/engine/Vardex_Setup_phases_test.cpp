@@ -674,6 +674,8 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       // A set of integrated intensities (either sign) is read from the job's files: here none is there.
       {[&] { pp().Irf = 4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = -4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
+      {[&] { pp().Irf = 4, RD::Phase(1).Jbt = 3; },
+       na + "Jbt 3 with integrated intensities (no single-crystal structure factor of this kind)"},
       // A reflection file that is not there: the opener's message.
       {[&] { pp().Irf = 2; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = 5; }, " =>  Illegal IRF value"},
