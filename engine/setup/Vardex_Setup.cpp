@@ -44,10 +44,10 @@ void Treat_Control_Content() {
 
   for (int p = 1; p <= run.NPATT; ++p) {
     const RD::Pattern_Record& t = RD::Pattern(p);
-    if (t.Int == 0 || t.Uni == 10) Pattern_Parameters_And_Data(p);
+    if (!Integrated_Pattern(p) || t.Uni == 10) Pattern_Parameters_And_Data(p);
   }
   for (int p = 1; p <= run.NPATT; ++p)
-    if (RD::Pattern(p).Int == 0) Initial_Background(p);
+    if (!Integrated_Pattern(p)) Initial_Background(p);
   for (int p = 1; p <= run.NPATT; ++p) Radiation_Index(p);
 
   for (int n = 1; n <= run.Nph; ++n) Phase_Setup(n);

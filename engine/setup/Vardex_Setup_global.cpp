@@ -133,7 +133,8 @@ void Global_Options_And_Controls() {
   if (run.Cry == 2) FE::Stop_Not_Available("Cry 2 (Monte Carlo search)");
   Report_Linear_Restraints();
   if (run.Cry == 3) FE::Stop_Not_Available("Cry 3 (simulated annealing)");
-  if (run.Cry != 0) FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (runs other than profile refinement)");
+  if (run.Cry != 0 && run.Cry != 1)
+    FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (runs other than profile refinement)");
 
   // Output files of the run; the run-parameter file grows by one block per run of the job.
   if (run.Sym > 0) open_or_stop(3);
@@ -146,7 +147,7 @@ void Global_Options_And_Controls() {
   if (run.Cry == 0)
     for (int p = 1; p <= run.NPATT; ++p) {
       RD::Pattern_Record& t = RD::Pattern(p);
-      if (t.Int != 0) continue;
+      if (Integrated_Pattern(p)) continue;
       Report_Data_Format(p);
       // A merged list needs more than one phase; the run-parameter block above keeps the value as given.
       if (run.Nph == 1) t.Ls3 = 0;
@@ -165,7 +166,7 @@ void Global_Options_And_Controls() {
 
   if (run.Cry == 0)
     for (int p = 1; p <= run.NPATT; ++p) {
-      if (RD::Pattern(p).Int != 0) continue;
+      if (Integrated_Pattern(p)) continue;
       Report_Background_Points(p);
       freeze_excluded_background(RD::Pattern(p));
       Report_Excluded_Regions(p);

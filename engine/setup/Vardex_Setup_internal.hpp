@@ -96,6 +96,11 @@ void Report_Global_Search();
 void Write_Phase_Symmetry(int phase, int unit);
 // Refinement code words of the phase in the pattern, on .out.
 void Write_Codewords(int phase, int pattern);
+// A phase measured as integrated intensities in the pattern (or simulated as a single crystal): its slots hold the
+// scale factors (or domain fractions), extinction and Lambda/2 parameters.
+bool Integrated_Phase(int phase, int pattern);
+// A pattern of integrated intensities: its Int flag, or the pattern of a single-crystal run.
+bool Integrated_Pattern(int pattern);
 // Phase report blocks of the phase loop, each written where the phase loop computes its values.
 // Framed header, extra-output line and the per-pattern lines of the phase, then its counts.
 void Report_Phase_Header(int phase);

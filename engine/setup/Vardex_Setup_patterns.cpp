@@ -389,7 +389,8 @@ void spline_background(int n) {
 
 void Pattern_Conditions(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
-  if (RD::Run.Cry != 0) FE::Stop_Not_Available("Cry not 0 (single-crystal, integrated-intensity and annealing runs)");
+  if (RD::Run.Cry != 0 && RD::Run.Cry != 1)
+    FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " (Monte Carlo, annealing and simulation runs)");
   // The data-file lines of every pattern and the summary's title open the report, before any pattern's
   // conditions.
   if (pattern == 1) Report_Data_Files();
@@ -408,15 +409,16 @@ void Pattern_Conditions(int pattern) {
   if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
   if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
     FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (scattering variables other than 2theta)");
-  if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
   Report_Job_Kind(pattern);
   Report_Energy_Line(pattern);
   Report_Correction_File(pattern);
+  // Single-crystal runs describe no geometry, counts or profile of a pattern.
+  if (RD::Run.Cry != 0) return;
   Report_Geometry_And_Abscissa(pattern);
   Report_Title_And_Counts(pattern);
   Report_Orientation_And_Weights(pattern);
   // Besides its lines, this step sets Ppl 2 for the Fourier-filtered background.
-  Report_Background_And_Profile(pattern);
+  if (!Integrated_Pattern(pattern)) Report_Background_And_Profile(pattern);
 }
 
 void Pattern_Parameters_And_Data(int pattern) {
@@ -451,7 +453,7 @@ void Pattern_Parameters_And_Data(int pattern) {
 
 void Initial_Background(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  if (p.Int != 0) return;
+  if (Integrated_Pattern(pattern)) return;
   const int nba = RD::Signed_Nba(p);
   const bool profiles = p.More == 2 || p.More == 3;
   // The cycles evaluate the profiles' sum with the background formula or points; a background file or the

@@ -15,6 +15,7 @@
 #include "reflections/Vardex_Reflection_File.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
+#include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -51,7 +52,7 @@ bool multipolar_keyword(std::string_view typ) {
 // The phase kinds and options whose set-up this build does not carry stop the run before anything is set.
 void gate_phase(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (RD::Run.Cry != 0)
+  if (RD::Run.Cry != 0 && RD::Run.Cry != 1)
     FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
   const int jbt = std::abs(ph.Jbt);
   if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
@@ -76,8 +77,9 @@ void gate_phase(int phase) {
     if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2)
       FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q, 1/d and Laue abscissae)");
     Refuse_Bank_Without_Kernel(phase, p);
-    if (pat.Int != 0) FE::Stop_Not_Available("integrated-intensity patterns (Int " + std::to_string(pat.Int) + ")");
-    if (std::abs(pp.Irf) == 4) FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " (integrated intensities of a phase)");
+    if (std::abs(pp.Irf) == 4 && !Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase))
+      FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) +
+                             " with integrated intensities (no single-crystal structure factor of this kind)");
     // The parts of each reflection of a magnetic group come from its own generation.
     if (RD::is_true(ph.Magnetic_Group) && pp.Irf != 0)
       FE::Stop_Not_Available("Irf " + std::to_string(pp.Irf) + " for a phase given by a magnetic (Shubnikov) group");
@@ -171,6 +173,8 @@ void guard_starting_values(int phase, int pattern) {
     FE::Write_Message(" Scale factor fixed for phase:", phase, 0.0f, 1);
     pp.Code(RD::slot::Scale) = 0.0f;
   }
+  // The slots of integrated-intensity phases hold scale factors, not orientation or axial-divergence values.
+  if (Integrated_Phase(phase, pattern)) return;
   if (pat.Nor == 1 && std::fabs(pp.Code(RD::slot::Pref1)) >= 0.2f &&
       std::fabs(pp.Val(RD::slot::Pref1) - 1.0f) <= 1.0e-5f)
     pp.Val(RD::slot::Pref1) = 0.999f;
@@ -179,6 +183,7 @@ void guard_starting_values(int phase, int pattern) {
 // Negative X or Y of the axial-divergence profile, repaired after the record has shown what was given.
 void guard_negative_x_y(int phase, int pattern) {
   RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  if (Integrated_Phase(phase, pattern)) return;
   if (pp.Npr == 7 && (pp.Val(RD::slot::X) < 0.0f || pp.Val(RD::slot::Y) < 0.0f)) {
     FE::Write_Line(" Input X and/or Y parameters negative!");
     FE::Write_Line("                (value fixed at 0.001)");
@@ -310,6 +315,14 @@ void pattern_preparation(int phase) {
 }
 
 }  // namespace
+
+bool Integrated_Pattern(int pattern) {
+  return RD::Pattern(pattern).Int != 0 || (pattern >= 1 && pattern <= FE::NPATT_FILES && FE::Integrated_Intensity_Flag(pattern));
+}
+
+bool Integrated_Phase(int phase, int pattern) {
+  return std::abs(RD::Phase_Pattern(phase, pattern).Irf) == 4 || RD::Run.Cry == 4;
+}
 
 }  // namespace Vardex_Setup::detail
 

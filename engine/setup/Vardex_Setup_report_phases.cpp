@@ -13,11 +13,13 @@
 #include "math/orvl_math_general.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
+#include "structure_factors/Vardex_Sxtal_Structure_Factor.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Vardex_Setup::detail {
@@ -241,7 +243,7 @@ void Report_Plot_Option(int pattern) {
 
 void Report_Low_Angle_Scale(int pattern) {
   const RD::Pattern_Record& p = RD::Pattern(pattern);
-  if (p.Int != 0 || !(p.Sent0 > 0.0f) || p.Xray_Pattern_Flag != 1) return;
+  if (Integrated_Pattern(pattern) || !(p.Sent0 > 0.0f) || p.Xray_Pattern_Flag != 1) return;
   if (p.Ilo != 0 && p.Ilo != 3 && p.Ilo != -1) return;
   vx::rt::write(Listing_Unit, "(a,f8.2)", " => Low angle scale factor multiplied by sin(theta)/sin(t0), where t0=", p.Sent0);
 }
@@ -413,6 +415,38 @@ void Write_Phase_Symmetry(int phase, int unit) {
 
 // ---------------------------------------------------------------- phase header and atom table
 
+namespace {
+// Starts the file of the magnetic-domain contributions of the phase (code_mdom.hkl on its unit): its head, up to the
+// label line; the first cycle's intensity calculations write its reflection lines.
+void Open_Domain_File(int phase) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  if (ph.Domain_Set < 1 || ph.Domain_Set > RD::N_DOMAIN_SETS) return;
+  const RD::Magnetic_Domain_Set& ds = RD::Run.Domain_Sets(ph.Domain_Set);
+  const int n = std::clamp(ds.N_Domains, 0, 24);
+  if (n == 0) return;
+  Vardex_Sxtal_Structure_Factor::Domain_File_Set set;
+  set.N = n;
+  set.Chirality = RD::is_true(ds.Phase_Flag);
+  set.Translation = RD::is_true(ds.Translation_Flag);
+  for (int d = 1; d <= n; ++d) {
+    set.Matrix.push_back(ds.Rotation(d));
+    set.Shift.push_back(ds.Translation(d));
+    set.P.push_back(ds.Population(1, d));
+    set.Q.push_back(ds.Population(2, d));
+    set.P_Code.push_back(ds.Code(1, d));
+    set.Q_Code.push_back(ds.Code(2, d));
+  }
+  vx::rt::OpenOptions o;
+  o.status = "replace";
+  o.action = "readwrite";
+  const std::string name = FE::Job_Code.trimmed() + "_mdom.hkl";
+  if (!vx::rt::open(Vardex_Constants::Magnetic_Domain_Unit, name, o).ok())
+    FE::Fatal_Stop(" Error opening the file: " + name, 1);
+  for (const std::string& l : Vardex_Sxtal_Structure_Factor::Domain_File_Head(phase, set))
+    line(Vardex_Constants::Magnetic_Domain_Unit, l);
+}
+}  // namespace
+
 void Report_Phase_Header(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const std::string rule = " " + std::string(80, '-');
@@ -422,7 +456,9 @@ void Report_Phase_Header(int phase) {
   if (ph.More != 0) {
     const char* file = ph.Jvi == 1   ? " => Schakal File (*.sch) is output for phase:"
                        : ph.Jvi == 2 ? " => STRUPLO File (*.sch) is output for phase:"
-                                     : nullptr;
+                       : (std::abs(ph.Jvi) == 11 || std::abs(ph.Jvi) == 12)
+                           ? " => Clusters of overlapped reflections is output for phase:"
+                           : nullptr;
     if (file != nullptr)
       for (int u : {Listing_Unit, Summary_Unit}) vx::rt::write(u, "(a,i2)", file, phase);
   }
@@ -443,13 +479,22 @@ void Report_Phase_Header(int phase) {
       }
       if (kind) both(vx::rt::fit(kind, 80));
     }
+    if (std::abs(pp.Irf) == 4) {
+      // Observations of a single crystal carry no profile: no size or strain model applies.
+      RD::Phase(phase).Str = 0;
+      for (int u : {Listing_Unit, Summary_Unit}) {
+        vx::rt::write(u, "(a,i2)", " => Integrated intensities or Flipping Ratios as observations for phase:", phase);
+        if (pp.Irf == -4) line(u, "    Partial Structure Factors, Fp=A+iB, read from file");
+      }
+    }
     if (ph.Jbt == 0) {
       line(Listing_Unit, " => Crystal Structure Refinement");
       vx::rt::write(Summary_Unit, "(a,i2)", " => Crystal Structure Refinement for phase:", phase);
     }
     Report_Magnetic_Model_Lines(phase);
+    if (pat.Hkl == 10) Open_Domain_File(phase);
     Report_Rigid_Body_Model_Lines(phase);
-    if (pat.Int != 0) continue;
+    if (Integrated_Pattern(p)) continue;
     const int ajbt = std::abs(ph.Jbt);
     if (ajbt == 2 || ajbt == 3) {
       const bool fixed = ajbt == 2;
@@ -671,6 +716,16 @@ void Report_Profile_Record(int phase, int pattern) {
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
   const auto& v = pp.Val;
   const auto& c = pp.Cell;
+  if (Integrated_Phase(phase, pattern)) {
+    // The block reads the single-crystal slots, the last of them the 24th scale factor.
+    const int last = RD::slot::Sc(24);
+    vx::rt::Vec<float> slots(last);
+    for (int k = 1; k <= last; ++k) slots(k) = v(k);
+    for (const std::string& l : Vardex_Sxtal_Data::Scale_Block_Lines(pattern, false, slots, c, RD::Phase(phase).N_Domains,
+                                                                     pp.Num_ScaleFact))
+      line(Listing_Unit, l);
+    return;
+  }
   if (pat.Uni == 1) Report_Tof_Profile_Record(phase, pattern);
   else vx::rt::write(
       Listing_Unit,
@@ -711,15 +766,63 @@ void Report_Size_Strain_And_Constraints(int phase, int pattern) {
 
 // ---------------------------------------------------------------- code words
 
+namespace {
+// One line of a label and the codes of scale slots first..first+count-1 (1-based in the table above).
+void codes_line(std::string_view label, const vx::rt::FVec<float, D::MPAR>& k, int first, int count) {
+  std::string s(label);
+  for (int i = 0; i < count; ++i) s.append(vx::rt::sformat("(f8.3)", k(RD::slot::Sc(first + i))));
+  line(Listing_Unit, s);
+}
+
+void Write_Integrated_Codewords(int phase, int pattern) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const auto& k = pp.Code;
+  const int n = RD::Phase(phase).N_Domains;
+  line(Listing_Unit, "");
+  if (n == 0) {
+    vx::rt::write(Listing_Unit, "(a,i2)", " ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern ", pattern);
+    const char* labels[4] = {" => Scale factors ( 1: 6): ", " => Scale factors ( 7:12): ", " => Scale factors (13:18): ",
+                             " => Scale factors (19:24): "};
+    for (int g = 0; g < 4; ++g) {
+      if (g > 0 && pp.Num_ScaleFact <= 6 * g) break;
+      line(Listing_Unit, "");
+      codes_line(labels[g], k, 6 * g + 1, 6);
+    }
+  } else {
+    line(Listing_Unit, " ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:");
+    line(Listing_Unit, "");
+    vx::rt::write(Listing_Unit, "(a,f8.3)", " => Scale factor : ", k(RD::slot::Scale));
+    // Fraction i (1..n-1) is coded in the slot of scale factor i + 1.
+    if (n <= 6) {
+      line(Listing_Unit, "");
+      codes_line(" => Domain Fractions ( 1: 5): ", k, 2, n - 1);
+    } else if (n <= 24) {
+      line(Listing_Unit, "");
+      codes_line(" => Domain Fractions ( 1: 6): ", k, 2, 6);
+      codes_line("                     ( 7:12): ", k, 8, n <= 12 ? n - 7 : 6);
+      if (n > 12) codes_line("                     (13:18): ", k, 14, n <= 18 ? n - 13 : 6);
+      if (n > 18) codes_line("                     (19:24): ", k, 20, n - 19);
+    }
+  }
+  line(Listing_Unit, "");
+  std::string ext(" => Extinction parameters: ");
+  for (int e = RD::slot::Ext_First; e <= RD::slot::Ext_Last; ++e) ext.append(vx::rt::sformat("(f8.3)", k(e)));
+  line(Listing_Unit, ext);
+  line(Listing_Unit, "");
+}
+}  // namespace
+
+
 void Write_Codewords(int phase, int pattern) {
   if (!RD::Phase_In_Pattern(phase, pattern)) return;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
   const auto& k = pp.Code;
-  if (std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) {
-    // Integrated intensities of a phase are refused by the phase gate before this report.
-    FE::Stop_Not_Available("code words of integrated-intensity phases");
+  if (Integrated_Phase(phase, pattern)) {
+    Write_Integrated_Codewords(phase, pattern);
+    Write_Microstructure_Codewords(phase, pattern);
+    return;
   }
   vx::rt::write(Listing_Unit, "(/,a,i3)", " ==> CODEWORDS FOR PROFILE PARAMETERS of PATTERN#", pattern);
   // A bank's phase has none of the extras below (second wavelength, split or tripled profiles).

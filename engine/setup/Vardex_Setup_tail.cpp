@@ -11,6 +11,7 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -103,6 +104,17 @@ void Names_And_Start_Values() {
   const int npar = RD::Run.N_Refined;
   if (npar <= 0) return;
   Vardex_Parameter_Names::Parameter_Names(npar);
+  // A single-crystal run has one phase in one pattern: the names drop their phase tag, the short ones set to the
+  // right of the first eight columns.
+  if (RD::Run.Cry != 0)
+    for (int n = 1; n <= npar && in(D::NAMPAR, n); ++n) {
+      const std::string name(D::NAMPAR(n).view());
+      const std::size_t k = name.rfind("_ph1");
+      if (k == std::string::npos) continue;
+      std::string cut = name.substr(0, k);
+      cut.resize(20, ' ');
+      D::NAMPAR(n) = vx::rt::adjustr(cut.substr(0, 8)) + cut.substr(8);
+    }
   listing("");
   listing("     --------------------------------------------------------------");
   listing("      SYMBOLIC NAMES AND INITIAL VALUES OF PARAMETERS TO BE VARIED:");
@@ -193,7 +205,7 @@ void Codes_Beyond_Count() {
 void Zero_Counts() {
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     const RD::Pattern_Record& pat = RD::Pattern(p);
-    if (pat.Int != 0) continue;
+    if (Integrated_Pattern(p)) continue;
     if (!D::VAR.allocated() || !D::Y.allocated() || !D::TXV.allocated() || p > D::VAR.extent(2)) continue;
     const int npts = std::min({pat.NPTS, D::VAR.extent(1), D::Y.extent(1), D::TXV.extent(1)});
     for (int i = 1; i <= npts; ++i) {
@@ -210,16 +222,19 @@ void Pattern_Capacity() {
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     for (int ph = 1; ph <= RD::Phase_Count(); ++ph)
       if (std::abs(RD::Phase(ph).Jbt) == 2) RD::Phase_Pattern(ph, p).Irf = 2;
-    // Observed integrated intensities come only from sources this build does not read (Irf 4), so a pattern
-    // holds its points and its reflections.
+    // The pattern's points, its reflections and its observed integrated intensities share the per-point arrays.
     long long total = RD::Pattern(p).NPTS;
-    bool integrated = false;
+    bool integrated = false, domains = false;
     for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
       total += RD::Phase_Pattern(ph, p).N_Refl;
+      total += Vardex_Sxtal_Data::Phase_Intensity_Count(ph, p);
       if (RD::Phase_Pattern(ph, p).Irf == 4) integrated = true;
+      if (RD::Phase(ph).N_Domains != 0) domains = true;
     }
     if (total >= D::MaxPOINT) FE::Fatal_Stop(" Too many reflections or too many points! ", 1);
-    if (integrated) FE::Stop_Not_Available("the starting scale of integrated-intensity phases (Irf 4)");
+    // Only a single-pattern refinement of sets without domains corrects the starting scales.
+    if (integrated && RD::Run.Cry != 4 && !domains && RD::Run.NPATT < 2 && RD::Pattern(p).Uni != 10)
+      FE::Stop_Not_Available("the starting scale of integrated-intensity phases (Irf 4)");
   }
 }
 
@@ -335,7 +350,8 @@ void Select_Calculation_Modes() {
 bool Setup_Tail() {
   RD::Run_Record& run = RD::Run;
   // Global searches and the other least-squares variants are stopped before the tail.
-  if (run.Cry != 0) FE::Stop_Not_Available("Cry not 0 (single-crystal, integrated-intensity and annealing runs)");
+  if (run.Cry != 0 && run.Cry != 1)
+    FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (Monte Carlo, annealing and simulation runs)");
   for (int p = 1; p <= D::NPATT; ++p)
     if (RD::Pattern(p).Uni == 10) FE::Stop_Not_Available("Laue integrated intensities (wavelength histogram)");
 

@@ -12,6 +12,7 @@
 #include "cycle_test_support.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "support/listing_support.hpp"
 
 namespace {
 
@@ -101,6 +102,44 @@ TEST(Magnetic_Domains_Run, DomainsReadListNormaliseAndWriteBack) {
     EXPECT_EQ(run_main_program({"mnf2_d"}).code, 0) << c.name;
     EXPECT_EQ(domain_lines(file_lines("mnf2_d.pcr")), c.written) << c.name;
     std::filesystem::remove("mnf2_d.new");
+  }
+}
+
+// Hkl 10 starts the file of the domains' contributions with its head; the first cycle fills it.
+TEST(Magnetic_Domains_Run, DomainFileHeadWithHkl10Only) {
+  Scratch_Folder folder("mnf2_domains_file");
+  const std::string commands = "MAGDOM  u,v,w,1 : 0.3 0.2 0.0 0.0\nMAGDOM  -v,u,w,1 : 0.3 0.1 0.0 0.0\n";
+  const std::string plain = "   0   0   1   0   0   0   1   0   0   0   0";
+  for (const int hkl : {10, 0}) {
+    std::string text;
+    for (const std::string& l : file_lines(Data_Dir + "mnf2_m_basis.pcr")) {
+      if (l.rfind("  20  0.05", 0) == 0) {
+        text += "   0  0.05  1.00  1.00  1.00  1.00\n";
+        continue;
+      }
+      text += (l == plain && hkl == 10 ? std::string("   0   0   1   0   0   0   1   0  10   0   0") : l) + "\n";
+      if (l == "MnF2 magnetic") text += "COMMANDS\n" + commands + "END\n";
+    }
+    engine_test::write_file("mnf2_h.pcr", text);
+    std::filesystem::copy_file(Data_Dir + "mnf2_m.dat", "mnf2_m.dat", std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::remove("mnf2_h_mdom.hkl");
+    const auto r = run_main_program({"mnf2_h"});
+    ASSERT_EQ(r.code, 0) << hkl << ": " << last_line(r);
+    if (hkl != 10) {
+      EXPECT_FALSE(std::filesystem::exists("mnf2_h_mdom.hkl"));
+      continue;
+    }
+    const std::string rule = "  " + std::string(85, '=');
+    const Lines expected = {
+        " => Contributions to the square of Magnetic interaction vector of Magnetic Domains for phase: 2",
+        " => Calculations displayed only for the first cycle", "  => Chirality domains are included for this phase",
+        "      Matrix of Magnetic Domain #: 1 -> Populations:       0.3000      0.2000  Codes:      0.0000      0.0000",
+        "                       1   0   0", "                       0   1   0", "                       0   0   1",
+        "      Matrix of Magnetic Domain #: 2 -> Populations:       0.3000      0.1000  Codes:      0.0000      0.0000",
+        "                       0  -1   0", "                       1   0   0", "                       0   0   1", "   ", rule,
+        "  = h      k      l      F2mag      F2-for each domain + F2-for each chirality domain =", rule,
+        std::string(31, ' ') + "      D: 1      D: 2     Ch: 1     Ch: 2"};
+    vxtest::ExpectSameLines(file_lines("mnf2_h_mdom.hkl"), expected, "mdom head");
   }
 }
 

@@ -695,10 +695,8 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
     std::string line;
   };
   const Case cases[] = {
-      {"single-crystal run", [](RD::Pattern_Record&) { RD::Run.Cry = 1; },
-       "Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
+      {"simulation run", [](RD::Pattern_Record&) { RD::Run.Cry = 4; }, "Cry 4 (Monte Carlo, annealing and simulation runs)"},
       {"Q abscissa", [](RD::Pattern_Record& p) { p.Uni = 3; }, "Uni 3 (scattering variables other than 2theta)"},
-      {"integrated intensities", [](RD::Pattern_Record& p) { p.Int = 1; }, "Int not 0 (integrated intensities)"},
       {"background profiles over a file", [](RD::Pattern_Record& p) { p.More = 2, p.Nba = 1, p.Nba_Sign = 1; },
        "background profiles with a background file or Fourier filtering (More 2, Nba 1)"},
   };

@@ -671,9 +671,11 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Atoms(2).Typ = "MPOL"; }, na + "multipolar and orbital form factors (MPOL)"},
       {[] { RD::Atoms(1).Typ = "DIPO"; }, na + "multipolar and orbital form factors (DIPO)"},
       {[] { RD::Pattern(1).Uni = 10; }, na + "Uni 10 in the phase set-up (Q, 1/d and Laue abscissae)"},
-      {[] { RD::Pattern(1).Int = 1; }, na + "integrated-intensity patterns (Int 1)"},
-      {[&] { pp().Irf = 4; }, na + "Irf 4 (integrated intensities of a phase)"},
-      {[&] { pp().Irf = -4; }, na + "Irf -4 (integrated intensities of a phase)"},
+      // A set of integrated intensities (either sign) is read from the job's files: here none is there.
+      {[&] { pp().Irf = 4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
+      {[&] { pp().Irf = -4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
+      {[&] { pp().Irf = 4, RD::Phase(1).Jbt = 3; },
+       na + "Jbt 3 with integrated intensities (no single-crystal structure factor of this kind)"},
       // A reflection file that is not there: the opener's message.
       {[&] { pp().Irf = 2; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = 5; }, " =>  Illegal IRF value"},

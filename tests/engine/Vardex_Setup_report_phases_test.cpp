@@ -14,6 +14,7 @@
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "driver/Vardex_Engine.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
@@ -782,25 +783,110 @@ TEST_F(SetupReportBlocks, CodeWordsOfThePhaseInThePattern) {
   }
 }
 
-// The code-word forms of integrated intensities are not built: they stop the run.
-TEST_F(SetupReportBlocks, CodeWordFormsNotBuiltStopTheRun) {
-  RD::Phase(1) = RD::Phase_Record{};
+// Integrated intensities list the codes of their scale factors (or scale and domain fractions) and extinction.
+TEST_F(SetupReportBlocks, CodeWordsOfIntegratedIntensityPhases) {
   struct Case {
-    int irf, cry, uni;
-    std::string what;
+    int irf, cry, domains, scales;
+    Lines expected;
   };
-  const std::vector<Case> cases = {{4, 0, 0, "code words of integrated-intensity phases"},
-                                   {0, 4, 0, "code words of integrated-intensity phases"}};
+  const std::string ext = " => Extinction parameters:  131.000 141.000 151.000 161.000 171.000 181.000 191.000";
+  const std::string s16 = " => Scale factors ( 1: 6):   11.000  21.000  31.000  41.000  51.000 121.000";
+  const std::string s712 = " => Scale factors ( 7:12):  201.000 211.000 221.000 231.000 241.000 251.000";
+  const std::string head = " ==> CODEWORDS FOR Scale, Domain Fractons and Extinction PARAMETERS:";
+  const std::vector<Case> cases = {
+      {4, 0, 0, 1, {"", " ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern  1", "", s16, "", ext, ""}},
+      {0, 4, 0, 8, {"", " ==> CODEWORDS FOR Scale and Extinction PARAMETERS for Pattern  1", "", s16, "", s712, "", ext, ""}},
+      {-4, 0, 2, 1, {"", head, "", " => Scale factor :   11.000", "", " => Domain Fractions ( 1: 5):   21.000", "", ext, ""}},
+      {4, 0, 13, 1,
+       {"", head, "", " => Scale factor :   11.000", "",
+        " => Domain Fractions ( 1: 6):   21.000  31.000  41.000  51.000 121.000 201.000",
+        "                     ( 7:12):  211.000 221.000 231.000 241.000 251.000 261.000",
+        "                     (13:18): ", "", ext, ""}},
+      {4, 0, 24, 1,
+       {"", head, "", " => Scale factor :   11.000", "",
+        " => Domain Fractions ( 1: 6):   21.000  31.000  41.000  51.000 121.000 201.000",
+        "                     ( 7:12):  211.000 221.000 231.000 241.000 251.000 261.000",
+        "                     (13:18):  271.000 281.000 291.000 301.000 311.000 321.000",
+        "                     (19:24):  331.000 341.000 361.000 371.000 381.000", "", ext, ""}},
+      {4, 0, 25, 1, {"", head, "", " => Scale factor :   11.000", "", ext, ""}},
+  };
   for (const Case& c : cases) {
+    RD::Phase(1) = RD::Phase_Record{};
+    RD::Phase(1).N_Domains = c.domains;
+    RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+    pp = RD::Phase_Pattern_Record{};
+    pp.Contributes = 1;
+    pp.Irf = c.irf;
+    pp.Num_ScaleFact = c.scales;
+    for (int s = 1; s <= 60; ++s) pp.Code(s) = 10.0f * static_cast<float>(s) + 1.0f;
+    RD::Run.Cry = c.cry;
+    Written w = capture([] { SU::Write_Codewords(1, 1); });
+    const std::string what = "Irf " + std::to_string(c.irf) + " domains " + std::to_string(c.domains);
+    EXPECT_EQ(w.stop, -1) << what;
+    vxtest::ExpectSameLines(w.out, c.expected, what);
+  }
+  RD::Run.Cry = 0;
+}
+
+// The scale, extinction, cell and Lambda/2 block takes the place of the profile record of an integrated phase.
+TEST_F(SetupReportBlocks, IntegratedPhaseRecordIsTheScaleBlock) {
+  RD::Phase(1) = RD::Phase_Record{};
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
+  pp = RD::Phase_Pattern_Record{};
+  pp.Contributes = 1;
+  pp.Irf = -4;
+  pp.Num_ScaleFact = 1;
+  pp.Val(1) = 1.5f;
+  pp.Val(13) = 0.25f;
+  pp.Val(35) = 0.05f;
+  pp.Cell = {8.48f, 5.4f, 6.96f, 90.0f, 90.0f, 90.0f};
+  Written w = capture([] { SU::Report_Profile_Record(1, 1); });
+  vx::rt::Vec<float> val(39);
+  for (int k = 1; k <= 39; ++k) val(k) = pp.Val(k);
+  const Lines expected = Vardex_Sxtal_Data::Scale_Block_Lines(1, false, val, pp.Cell, 0, 1);
+  ASSERT_EQ(expected.size(), 7u);
+  EXPECT_EQ(expected[5], " => Lambda/2    parameters:         0.0500");
+  vxtest::ExpectSameLines(w.out, expected, "Irf -4");
+}
+
+// Observations of integrated intensities: their lines in both files (partial structure factors with Irf -4), no size
+// or strain model; the clusters file of Jvi -11 is announced, and nothing without the option line (More 0).
+TEST_F(SetupReportBlocks, PhaseHeaderLinesOfIntegratedObservations) {
+  RD::Run.NPATT = 1;
+  for (const int more : {1, 0}) {
+    RD::Phase_Record& ph = RD::Phase(1);
+    ph = RD::Phase_Record{};
+    ph.Nat = 5;
+    ph.Str = 1;
+    ph.More = more;
+    ph.Jvi = -11;
+    RD::Pattern(1) = RD::Pattern_Record{};
+    RD::Pattern(1).Job = 0;
+    RD::Pattern(1).Int = 1;
     RD::Phase_Pattern(1, 1) = RD::Phase_Pattern_Record{};
     RD::Phase_Pattern(1, 1).Contributes = 1;
-    RD::Phase_Pattern(1, 1).Irf = c.irf;
-    RD::Run.Cry = c.cry;
-    RD::Pattern(1).Uni = c.uni;
-    Written w = capture([] { SU::Write_Codewords(1, 1); });
-    EXPECT_EQ(w.stop, 1) << c.what;
-    ASSERT_FALSE(w.screen.empty()) << c.what;
-    EXPECT_EQ(w.screen.back(), " => Not available in this build: " + c.what);
+    RD::Phase_Pattern(1, 1).Irf = -4;
+    Written w = capture([] { SU::Report_Phase_Header(1); });
+    const std::string rule = " " + std::string(80, '-');
+    Lines out = {rule, " => Phase  No. 1", "      " + std::string(70, ' '), rule};
+    Lines sum;
+    if (more != 0) {
+      out.push_back(" => Clusters of overlapped reflections is output for phase: 1");
+      sum.push_back(out.back());
+    }
+    for (Lines* l : {&out, &sum}) {
+      l->push_back(" =>-------> Pattern#  1");
+      l->push_back(" => Integrated intensities or Flipping Ratios as observations for phase: 1");
+      l->push_back("    Partial Structure Factors, Fp=A+iB, read from file");
+    }
+    out.push_back(" => Crystal Structure Refinement");
+    sum.push_back(" => Crystal Structure Refinement for phase: 1");
+    for (const char* l : {"", " =>-------> Data for PHASE: 1", " => Number of atoms:    5",
+                          " => Number of distance  constraints:    0", " => Number of angle     constraints:    0"})
+      out.push_back(l);
+    vxtest::ExpectSameLines(w.out, out, "More " + std::to_string(more));
+    vxtest::ExpectSameLines(w.sum, sum, "More " + std::to_string(more));
+    EXPECT_EQ(RD::Phase(1).Str, 0);
   }
 }
 

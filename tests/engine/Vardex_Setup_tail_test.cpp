@@ -22,6 +22,7 @@
 #include "run_data/Vardex_Run_Data.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
@@ -420,10 +421,8 @@ TEST(Setup_Tail, PathsNotBuiltAreGated) {
     const char* line;
   };
   const Case cases[] = {
-      {"Cry 2", [] { RD::Run.Cry = 2; },
-       " => Not available in this build: Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
-      {"Cry 1", [] { RD::Run.Cry = 1; },
-       " => Not available in this build: Cry not 0 (single-crystal, integrated-intensity and annealing runs)"},
+      {"Cry 2", [] { RD::Run.Cry = 2; }, " => Not available in this build: Cry 2 (Monte Carlo, annealing and simulation runs)"},
+      {"Cry 4", [] { RD::Run.Cry = 4; }, " => Not available in this build: Cry 4 (Monte Carlo, annealing and simulation runs)"},
       {"Uni 10 in an unused slot", [] { RD::Pattern(12).Uni = 10; },
        " => Not available in this build: Laue integrated intensities (wavelength histogram)"},
       {"Irf 4", [] { RD::Phase_Pattern(1, 1).Irf = 4; },
@@ -438,6 +437,30 @@ TEST(Setup_Tail, PathsNotBuiltAreGated) {
     EXPECT_EQ(line, c.line) << c.name;
     RD::Pattern(12).Uni = 0;
   }
+}
+
+// The observed integrated intensities share the per-point arrays with the points and reflections of the pattern.
+TEST(Setup_Tail, ObservedSetsCountInThePatternsCapacity) {
+  Job job;
+  job.number();
+  RD::Phase_Pattern(1, 1).Irf = 4;
+  Vardex_Sxtal_Data::Intensity_Set_Result set;
+  const int room = D::MaxPOINT - RD::Pattern(1).NPTS - RD::Phase_Pattern(1, 1).N_Refl;
+  set.Reflections.resize(static_cast<std::size_t>(room));
+  Vardex_Sxtal_Data::Keep_Intensity_Set(1, 1, set);
+  const auto full = stop_of([&] { SU::Setup_Tail(); });
+  EXPECT_EQ(full.first, 1);
+  EXPECT_NE(full.second.find("Too many reflections or too many points!"), std::string::npos) << full.second;
+  // One fewer fits: the run goes on to the next step this build refuses.
+  set.Reflections.pop_back();
+  Vardex_Sxtal_Data::Keep_Intensity_Set(1, 1, set);
+  Job again;
+  again.number();
+  RD::Phase_Pattern(1, 1).Irf = 4;
+  EXPECT_EQ(stop_of([&] { SU::Setup_Tail(); }).second,
+            " => Not available in this build: the starting scale of integrated-intensity phases (Irf 4)");
+  set.Reflections.clear();
+  Vardex_Sxtal_Data::Keep_Intensity_Set(1, 1, set);
 }
 
 // ---------------------------------------------------------------------------------------- calculation modes
