@@ -102,8 +102,10 @@ TEST_F(TabrixGeometryRunTest, TheArchiveReadsBackThroughTheSuitesCIFReader) {
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/geometry/session_nacl_organic.txt", work_ / "session.qvl");
   ASSERT_EQ(Tabrix({"session"}).status, 1);
   const Archive a = Read_Archive(work_ / "tabrix.cif");
-  // NaCl, then the molecule (ACTA again after RESET): its cell and group, then one block per CONN run.
-  ASSERT_EQ(a.blocks, (std::vector<std::string>{"tabrix", "tabrix_2", "tabrix_3", "tabrix_4", "tabrix_5"}));
+  // NaCl, then the molecule (ACTA again after RESET): its cell, group and C7's connectivity, then one block per
+  // carbon atom of CONN ALL_C, the last one with the chemistry.
+  ASSERT_EQ(a.blocks, (std::vector<std::string>{"tabrix", "tabrix_2", "tabrix_3", "tabrix_4", "tabrix_5", "tabrix_6",
+                                                "tabrix_7", "tabrix_8", "tabrix_9", "tabrix_10"}));
   EXPECT_EQ(a.value(0, "_cell_length_a"), "5.64020");
   EXPECT_EQ(a.value(0, "_space_group_IT_number"), "225");
   EXPECT_TRUE(a.row(0, {"NA1", "CL1", "2.82010", "49_444", "?"}));
@@ -112,32 +114,34 @@ TEST_F(TabrixGeometryRunTest, TheArchiveReadsBackThroughTheSuitesCIFReader) {
   EXPECT_EQ(a.value(0, "_chemical_formula_weight"), "58.44");
   EXPECT_EQ(a.value(0, "_exptl_crystal_density_diffrn"), "2.164");  // the density computed, not "?"
 
-  EXPECT_EQ(a.value(1, "_cell_angle_beta"), "104.30000");
+  EXPECT_EQ(a.value(1, "_cell_angle_beta"), "101.50000");
   EXPECT_EQ(a.value(1, "_space_group_name_H-M_alt"), "P 21/c");
-  EXPECT_TRUE(a.row(1, {"C1", "O1", "1.30682", ".", "?"}));
-  EXPECT_TRUE(a.row(1, {"C1", "N1", "2.79821", "2_545", "?"}));
-  EXPECT_TRUE(a.row(1, {"O1", "C1", "N1", "140.33060"}));
-  EXPECT_TRUE(a.row(3, {"C2", "O2", "1.57298", "3_555", "?"}));
-  EXPECT_EQ(a.value(4, "_chemical_formula_sum"), "C3 H1 N1 O2");
-  EXPECT_EQ(a.value(4, "_chemical_formula_weight"), "83.05");
-  EXPECT_EQ(a.value(4, "_exptl_crystal_density_diffrn"), "1.532");
-  EXPECT_EQ(a.value(4, "_exptl_crystal_size_max"), "0.300");
-  EXPECT_EQ(a.value(4, "_exptl_crystal_size_min"), "0.120");
+  EXPECT_TRUE(a.row(1, {"C7", "O1", "1.20987", ".", "?"}));
+  EXPECT_TRUE(a.row(1, {"C7", "O2", "1.34013", ".", "?"}));
+  EXPECT_TRUE(a.row(1, {"O1", "C7", "O2", "120.00233"}));
+  EXPECT_TRUE(a.row(2, {"C1", "N1", "1.38012", ".", "?"}));
+  EXPECT_TRUE(a.row(6, {"C5", "C8", "3.18036", "3_655", "?"}));  // across the centre of symmetry
+  EXPECT_TRUE(a.row(9, {"C8", "C8", "3.12452", "3_755", "?"}));
+  EXPECT_EQ(a.value(9, "_chemical_formula_sum"), "C8 H9 N1 O2");
+  EXPECT_EQ(a.value(9, "_chemical_formula_weight"), "151.16");
+  EXPECT_EQ(a.value(9, "_exptl_crystal_density_diffrn"), "1.305");
+  EXPECT_EQ(a.value(9, "_exptl_crystal_size_max"), "0.300");
+  EXPECT_EQ(a.value(9, "_exptl_crystal_size_min"), "0.120");
 
   // The library's item readers find the cell and the formula.
   int first = a.first_line[1];
   vx::rt::FVec<float, 6> cell{};
   ORVL_Structure_Files::Read_CIF_Cell(a.lines, first, a.lines.size(), cell);
-  EXPECT_FLOAT_EQ(cell(2), 7.4f);
-  EXPECT_FLOAT_EQ(cell(5), 104.3f);
-  first = a.first_line[4];
+  EXPECT_FLOAT_EQ(cell(2), 10.9f);
+  EXPECT_FLOAT_EQ(cell(5), 101.5f);
+  first = a.first_line[9];
   int count = 0;
   vx::rt::Vec<std::string> species;
   vx::rt::Vec<float> counts;
   ORVL_Structure_Files::Read_CIF_Formula(a.lines, first, a.lines.size(), count, species, &counts);
   ASSERT_EQ(count, 4);
   EXPECT_EQ(species(1), "C");
-  EXPECT_FLOAT_EQ(counts(1), 3.f);
+  EXPECT_FLOAT_EQ(counts(1), 8.f);
   EXPECT_EQ(species(4), "O");
   EXPECT_FLOAT_EQ(counts(4), 2.f);
 }
