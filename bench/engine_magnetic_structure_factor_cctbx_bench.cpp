@@ -22,6 +22,7 @@
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
+#include "structure_factor_bench_support.hpp"
 #include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
@@ -65,14 +66,8 @@ struct Reflections {
 // A tetragonal phase whose 16 operators are the standard rotations 1-16 with translations, each with its own
 // rotation as magnetic matrix; 20 atoms with moments, MMN2-like form factor; reflections of a sphere.
 Reflections set_up(bool refined) {
-  D::Deallocate_Arrays();
   // The fast variant reads its form factors from VAR, one row per atom and reflection.
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = N_Refl * N_Atoms + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = N_Refl + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 12 * N_Atoms + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
-  RD::Set_Control_Defaults();
+  vx_bench::allocate_one_pattern(N_Refl + 10, 12 * N_Atoms + 10, N_Refl * N_Atoms + 10);
   MK::Reset_Magnetic_Structure_Factor_Variables();
   RD::Run.Codes_Decoded = RD::L_True;
   RD::Run.Cry = 0;

@@ -18,12 +18,12 @@
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine/test_access.hpp"
-#include "engine_bench_support.hpp"
 #include "paired_timing.hpp"
 #include "rt/array.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factor_bench_support.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 
@@ -64,18 +64,8 @@ struct Job {
 };
 
 bool load(Job& job, const std::array<int, 3>& num, const std::array<int, 3>& den) {
-  vx_bench::scratch_folder("modulated_bench");
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  vx::rt::open(7, "species.out", w);
-  D::Deallocate_Arrays();
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = N_Refl + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
-  RD::Set_Control_Defaults();
+  vx_bench::open_listing("modulated_bench", "species.out");
+  vx_bench::allocate_one_pattern(N_Refl + 10, 200);
   RD::Run.Codes_Decoded = RD::L_True;
   RD::Run.N_Refined = 0;
   RD::Pattern(1).Nsc = 0;

@@ -6,7 +6,6 @@
 // it times them in alternating batches; without cctbx only our time is printed.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -20,18 +19,14 @@
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine/test_access.hpp"
-#include "engine_bench_support.hpp"
 #include "paired_timing.hpp"
-#include "reader/Vardex_Control_Reader.hpp"
-#include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/array.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factor_bench_support.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 #ifdef VX_HAVE_CCTBX
 #include <cctbx/sgtbx/space_group_type.h>
@@ -46,9 +41,7 @@ namespace {
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace SD = Vardex_Scattering_Data;
-namespace CS = ORVL_Crystallographic_Symmetry;
 namespace RB = Vardex_Rigid_Body;
-namespace RU = ORVL_Reflection_Utilities;
 using vx::rt::M3;
 using vx::rt::V3;
 
@@ -85,18 +78,8 @@ void tls_u(const RB::Rigid_Group_Record& g, const V3<float>& rr, double u[6]) {
 }
 
 bool load(Job& job) {
-  vx_bench::scratch_folder("rigid_body_bench");
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  vx::rt::open(7, "species.out", w);
-  D::Deallocate_Arrays();
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = N_Refl + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
-  RD::Set_Control_Defaults();
+  vx_bench::open_listing("rigid_body_bench", "species.out");
+  vx_bench::allocate_one_pattern(N_Refl + 10, 200);
   RB::Reset_Rigid_Body_Variables();
   Vardex_Test_Access::values<RB::Rigid_Body_Store>().Banner_Done = true;
   Vardex_Test_Access::values<RB::Rigid_Body_Store>().Ort_Written = true;
@@ -108,16 +91,10 @@ bool load(Job& job) {
   RD::Phase_Record& ph = RD::Phase(1);
   ph.Jbt = 4;
   ORVL_Cell_Metrics::Cell_Type cell;
-  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{12.3f, 9.8f, 15.6f}, V3<float>{90.0f, 104.0f, 90.0f}, cell, "A");
-  ph.Cell = cell;
-  RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
-  CS::Set_SpaceGroup("P 21/c", ph.SpG);
-  if (CS::Symmetry_Error) {
+  if (!vx_bench::set_p21c_phase(cell)) {
     job.error = "P 21/c refused";
     return false;
   }
-  ph.Nsym = ph.SpG.Reduced_Operator_Count;
-  Vardex_Control_Reader::Read_Symmetry_Operator_Block(1, "P 21/c", D::NMAGM);
   ph.Nat = Groups * Per_Group;
   Sequence r{45};
   auto& pp = RD::Phase_Pattern(1, 1);
@@ -169,28 +146,10 @@ bool load(Job& job) {
     job.error = "the species set-up stopped the run";
     return false;
   }
-  // The first reflections of increasing d* without the systematic absences of P 21/c, h >= 0, k >= 0.
-  std::vector<std::pair<double, std::array<int, 3>>> all;
-  for (int h = 0; h <= 14; ++h)
-    for (int k = 0; k <= 12; ++k)
-      for (int l2 = -18; l2 <= 18; ++l2) {
-        if (h == 0 && k == 0 && l2 <= 0) continue;
-        if (h == 0 && l2 < 0) continue;
-        if (RU::Reflection_Absent(vx::rt::V3<int>{h, k, l2}, ph.SpG)) continue;
-        double q = 0.0;
-        const double hv[3] = {static_cast<double>(h), static_cast<double>(k), static_cast<double>(l2)};
-        for (int i = 0; i < 3; ++i)
-          for (int m = 0; m < 3; ++m) q += hv[i] * static_cast<double>(cell.GR(i + 1, m + 1)) * hv[m];
-        all.push_back({q, {h, k, l2}});
-      }
-  std::sort(all.begin(), all.end());
-  if (all.size() < static_cast<size_t>(N_Refl)) {
+  vx_bench::first_p21c_reflections(cell, ph.SpG, N_Refl, job.hkl, job.s2);
+  if (static_cast<int>(job.hkl.size()) < N_Refl) {
     job.error = "too few reflections";
     return false;
-  }
-  for (int i = 0; i < N_Refl; ++i) {
-    job.hkl.push_back(all[static_cast<size_t>(i)].second);
-    job.s2.push_back(static_cast<float>(all[static_cast<size_t>(i)].first / 4.0));
   }
   return true;
 }

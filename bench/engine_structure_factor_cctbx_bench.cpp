@@ -22,9 +22,8 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
-#include "engine_bench_support.hpp"
-#include "paired_timing.hpp"
 #include "engine/test_access.hpp"
+#include "paired_timing.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/array.hpp"
@@ -32,6 +31,7 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factor_bench_support.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -145,11 +145,7 @@ struct Job {
 void enter_scratch_folder() {
   static bool done = false;
   if (done) return;
-  vx_bench::scratch_folder("structure_factor_bench");
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  vx::rt::open(7, "species.out", w);
+  vx_bench::open_listing("structure_factor_bench", "species.out");
   done = true;
 }
 
@@ -159,13 +155,7 @@ void enter_scratch_folder() {
 bool load(Job& job) {
   enter_scratch_folder();
   const Structure& st = job.st;
-  D::Deallocate_Arrays();
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 10000;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
-  RD::Set_Control_Defaults();
+  vx_bench::allocate_one_pattern(10000, 100);
   RD::Phase(1) = RD::Phase_Record{};
   RD::Run.N_Refined = 0;
   RD::Run.Codes_Decoded = RD::L_True;
