@@ -27,14 +27,6 @@
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 
-#ifdef VX_HAVE_CCTBX
-#include <cctbx/sgtbx/space_group_type.h>
-#include <cctbx/uctbx.h>
-#include <cctbx/xray/scatterer.h>
-#include <cctbx/xray/scattering_type_registry.h>
-#include <cctbx/xray/structure_factors_direct.h>
-#endif
-
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
@@ -154,17 +146,12 @@ void ours(const Job& job, std::vector<std::complex<float>>* f = nullptr) {
 }
 
 #ifdef VX_HAVE_CCTBX
-struct Peer {
-  cctbx::uctbx::unit_cell cell;
-  cctbx::sgtbx::space_group group;
-  scitbx::af::shared<cctbx::miller::index<>> indices;
-  scitbx::af::shared<cctbx::xray::scatterer<>> scatterers;
-  cctbx::xray::scattering_type_registry registry;
+struct Peer : vx_bench::Direct_Peer {
   double cells = 1.0;
 
   explicit Peer(const Job& job)
-      : cell(scitbx::af::double6(Cell[0] * job.n[0], Cell[1] * job.n[1], Cell[2] * job.n[2], 90.0, 90.0, 90.0)),
-        group(cctbx::sgtbx::space_group_type("P 1").group()) {
+      : Direct_Peer(
+            scitbx::af::double6(Cell[0] * job.n[0], Cell[1] * job.n[1], Cell[2] * job.n[2], 90.0, 90.0, 90.0), "P 1") {
     cells = static_cast<double>(job.n[0] * job.n[1] * job.n[2]);
     for (const auto& h : job.super) indices.push_back(cctbx::miller::index<>(h[0], h[1], h[2]));
     const auto& kv = RD::Restraints(1).Kvec(1).K;
@@ -192,20 +179,7 @@ struct Peer {
           }
     }
     registry.process(scatterers.const_ref());
-    for (int row = 1; row <= N_Atoms; ++row) {
-      const int k = SD::Atom_Species(row, 1);
-      scitbx::af::small<double, 10> ga, gb;
-      for (int i = 0; i < 4; ++i) {
-        ga.push_back(SD::Species_Coef(2 * i + 1, k, 1));
-        gb.push_back(SD::Species_Coef(2 * i + 2, k, 1));
-      }
-      registry.assign(RD::Atoms(row).Typ.trimmed(),
-                      cctbx::eltbx::xray_scattering::gaussian(ga, gb, SD::Species_Coef(9, k, 1), true));
-    }
-  }
-  scitbx::af::shared<std::complex<double>> f_calc() const {
-    return cctbx::xray::structure_factors::direct<>(cell, group, indices.const_ref(), scatterers.const_ref(), registry)
-        .f_calc();
+    vx_bench::assign_engine_species(registry, N_Atoms);
   }
 };
 #endif

@@ -28,14 +28,6 @@
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 
-#ifdef VX_HAVE_CCTBX
-#include <cctbx/sgtbx/space_group_type.h>
-#include <cctbx/uctbx.h>
-#include <cctbx/xray/scatterer.h>
-#include <cctbx/xray/scattering_type_registry.h>
-#include <cctbx/xray/structure_factors_direct.h>
-#endif
-
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
@@ -170,16 +162,9 @@ void ours(const Job& job, std::vector<std::complex<float>>* f = nullptr) {
 }
 
 #ifdef VX_HAVE_CCTBX
-struct Peer {
-  cctbx::uctbx::unit_cell cell;
-  cctbx::sgtbx::space_group group;
-  scitbx::af::shared<cctbx::miller::index<>> indices;
-  scitbx::af::shared<cctbx::xray::scatterer<>> scatterers;
-  cctbx::xray::scattering_type_registry registry;
-
+struct Peer : vx_bench::Direct_Peer {
   explicit Peer(const Job& job)
-      : cell(scitbx::af::double6(Cell[0], Cell[1], Cell[2], Cell[3], Cell[4], Cell[5])),
-        group(cctbx::sgtbx::space_group_type("P 1 21/c 1").group()) {
+      : Direct_Peer(scitbx::af::double6(Cell[0], Cell[1], Cell[2], Cell[3], Cell[4], Cell[5]), "P 1 21/c 1") {
     for (const auto& h : job.hkl) indices.push_back(cctbx::miller::index<>(h[0], h[1], h[2]));
     const M3<float>& b = RD::Phase_Setup_Values(1).Orth_Cr;
     for (int row = 1; row <= RD::Phase(1).Nat; ++row) {
@@ -207,20 +192,7 @@ struct Peer {
       scatterers.push_back(s);
     }
     registry.process(scatterers.const_ref());
-    for (int row = 1; row <= RD::Phase(1).Nat; ++row) {
-      const int k = SD::Atom_Species(row, 1);
-      scitbx::af::small<double, 10> ga, gb;
-      for (int i = 0; i < 4; ++i) {
-        ga.push_back(SD::Species_Coef(2 * i + 1, k, 1));
-        gb.push_back(SD::Species_Coef(2 * i + 2, k, 1));
-      }
-      registry.assign(RD::Atoms(row).Typ.trimmed(),
-                      cctbx::eltbx::xray_scattering::gaussian(ga, gb, SD::Species_Coef(9, k, 1), true));
-    }
-  }
-  scitbx::af::shared<std::complex<double>> f_calc() const {
-    return cctbx::xray::structure_factors::direct<>(cell, group, indices.const_ref(), scatterers.const_ref(), registry)
-        .f_calc();
+    vx_bench::assign_engine_species(registry, RD::Phase(1).Nat);
   }
 };
 #endif

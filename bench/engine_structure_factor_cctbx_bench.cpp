@@ -37,14 +37,6 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
-#ifdef VX_HAVE_CCTBX
-#include <cctbx/sgtbx/space_group_type.h>
-#include <cctbx/uctbx.h>
-#include <cctbx/xray/scatterer.h>
-#include <cctbx/xray/scattering_type_registry.h>
-#include <cctbx/xray/structure_factors_direct.h>
-#endif
-
 namespace {
 
 namespace fs = std::filesystem;
@@ -229,17 +221,11 @@ void ours(const Job& job, std::vector<std::complex<float>>* f = nullptr) {
 #ifdef VX_HAVE_CCTBX
 // The same structure for cctbx: u_iso = B / (8 pi^2), the chemical occupancy (cctbx applies the site's weight
 // itself), f' and f'' and the Gaussians of the engine's species slots.
-struct Peer {
-  cctbx::uctbx::unit_cell cell;
-  cctbx::sgtbx::space_group group;
-  scitbx::af::shared<cctbx::miller::index<>> indices;
-  scitbx::af::shared<cctbx::xray::scatterer<>> scatterers;
-  cctbx::xray::scattering_type_registry registry;
-
+struct Peer : vx_bench::Direct_Peer {
   explicit Peer(const Job& job)
-      : cell(scitbx::af::double6(job.st.cell[0], job.st.cell[1], job.st.cell[2], job.st.cell[3], job.st.cell[4],
-                                 job.st.cell[5])),
-        group(cctbx::sgtbx::space_group_type(job.st.group).group()) {
+      : Direct_Peer(scitbx::af::double6(job.st.cell[0], job.st.cell[1], job.st.cell[2], job.st.cell[3], job.st.cell[4],
+                                      job.st.cell[5]),
+                    job.st.group) {
     for (const auto& h : job.hkl) indices.push_back(cctbx::miller::index<>(h[0], h[1], h[2]));
     for (size_t j = 0; j < job.st.atoms.size(); ++j) {
       const Atom& a = job.st.atoms[j];
@@ -251,21 +237,7 @@ struct Peer {
       scatterers.push_back(s);
     }
     registry.process(scatterers.const_ref());
-    for (size_t j = 0; j < job.st.atoms.size(); ++j) {
-      const int k = SD::Atom_Species(static_cast<int>(j) + 1, 1);
-      scitbx::af::small<double, 10> ga, gb;
-      for (int i = 0; i < 4; ++i) {
-        ga.push_back(SD::Species_Coef(2 * i + 1, k, 1));
-        gb.push_back(SD::Species_Coef(2 * i + 2, k, 1));
-      }
-      registry.assign(job.st.atoms[j].type,
-                      cctbx::eltbx::xray_scattering::gaussian(ga, gb, SD::Species_Coef(9, k, 1), true));
-    }
-  }
-  scitbx::af::shared<std::complex<double>> f_calc() const {
-    return cctbx::xray::structure_factors::direct<>(cell, group, indices.const_ref(), scatterers.const_ref(),
-                                                      registry)
-        .f_calc();
+    vx_bench::assign_engine_species(registry, static_cast<int>(job.st.atoms.size()));
   }
 };
 #endif

@@ -121,3 +121,28 @@ void time_each_reflection(benchmark::State& state, const std::vector<std::array<
 }
 
 }  // namespace vx_bench
+
+#ifdef VX_HAVE_CCTBX
+#include "cctbx_direct_peer.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
+
+namespace vx_bench {
+
+// The peer's form factor of every atom row's type: the four Gaussians and the constant of the engine's species
+// slot of that row (pattern 1), so that both sides sum the same f0.
+inline void assign_engine_species(cctbx::xray::scattering_type_registry& registry, int atoms) {
+  namespace SD = Vardex_Scattering_Data;
+  for (int row = 1; row <= atoms; ++row) {
+    const int k = SD::Atom_Species(row, 1);
+    scitbx::af::small<double, 10> ga, gb;
+    for (int i = 0; i < 4; ++i) {
+      ga.push_back(SD::Species_Coef(2 * i + 1, k, 1));
+      gb.push_back(SD::Species_Coef(2 * i + 2, k, 1));
+    }
+    registry.assign(Vardex_Run_Data::Test_Writes::Atoms(row).Typ.trimmed(),
+                    cctbx::eltbx::xray_scattering::gaussian(ga, gb, SD::Species_Coef(9, k, 1), true));
+  }
+}
+
+}  // namespace vx_bench
+#endif
