@@ -39,14 +39,6 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr int N_Atoms = 10, N_Refl = 600;
 const double Cell[3] = {5.1, 6.2, 7.3};
 
-struct Sequence {
-  std::uint64_t s;
-  double next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
-  }
-};
-
 struct Job {
   std::array<int, 3> n{1, 1, 1};  // supercell
   std::vector<std::array<int, 3>> super;  // supercell indices of the reflections
@@ -82,7 +74,7 @@ bool load(Job& job, const std::array<int, 3>& num, const std::array<int, 3>& den
     RD::Restraints(1).Kvec(1).K(c) = static_cast<float>(num[static_cast<size_t>(c - 1)]) /
                                      static_cast<float>(den[static_cast<size_t>(c - 1)]);
   ph.Nat = N_Atoms;
-  Sequence r{17};
+  vx_bench::Sequence r{17};
   const char* types[N_Atoms] = {"PB", "TI", "O", "O", "O", "SR", "O", "TI", "O", "O"};
   for (int row = 1; row <= N_Atoms; ++row) {
     RD::Control_Atom_Record& a = RD::Atoms(row);

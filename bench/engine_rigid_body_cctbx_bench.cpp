@@ -41,14 +41,6 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr int Groups = 4, Per_Group = 12, N_Refl = 2000;
 const double Cell[6] = {12.3, 9.8, 15.6, 90.0, 104.0, 90.0};
 
-struct Sequence {
-  std::uint64_t s;
-  double next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
-  }
-};
-
 struct Job {
   std::vector<std::array<int, 3>> hkl;
   std::vector<float> s2;
@@ -88,7 +80,7 @@ bool load(Job& job) {
     return false;
   }
   ph.Nat = Groups * Per_Group;
-  Sequence r{45};
+  vx_bench::Sequence r{45};
   auto& pp = RD::Phase_Pattern(1, 1);
   int refined = 0;
   for (int g = 0; g < Groups; ++g) {

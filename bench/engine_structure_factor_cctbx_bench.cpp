@@ -60,15 +60,6 @@ struct Structure {
   std::vector<Atom> atoms;
 };
 
-// Deterministic numbers in [0, 1) for the generated structures.
-struct Sequence {
-  std::uint64_t s;
-  double next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
-  }
-};
-
 Structure pbso4() {
   // Anglesite as in bench/data/pbso4_bench.pcr; reflections to 130 degrees two-theta with Cu K-alpha1.
   Structure s{"pbso4", "P n m a", {8.48, 5.40, 6.96, 90.0, 90.0, 90.0}, 1.540560 / (2.0 * std::sin(65.0 * Pi / 180.0)),
@@ -83,7 +74,7 @@ Structure pbso4() {
 
 // n atoms at general positions, mostly carbon with nitrogen, oxygen and some sulphur, B from 1.5 to 4.5.
 std::vector<Atom> general_atoms(int n, std::uint64_t seed) {
-  Sequence r{seed};
+  vx_bench::Sequence r{seed};
   std::vector<Atom> atoms;
   for (int j = 0; j < n; ++j) {
     const double u = r.next();

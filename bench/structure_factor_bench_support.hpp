@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,15 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace vx_bench {
+
+// Deterministic numbers in [0, 1) for generated structures: the same seed gives every run the same atoms.
+struct Sequence {
+  std::uint64_t s;
+  double next() {
+    s = s * 6364136223846793005ull + 1442695040888963407ull;
+    return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
+  }
+};
 
 // Enters the benchmark's scratch folder and opens the engine's listing (unit 7) anew on `file` there.
 inline void open_listing(const std::string& bench, const std::string& file) {
