@@ -5,35 +5,24 @@
 // scattering vector once per operator. The target: an object atom costs at most three times a point atom.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
-#include "dimensions/Vardex_Dimensions.hpp"
-#include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine/test_access.hpp"
-#include "engine_bench_support.hpp"
-#include "reader/Vardex_Control_Reader.hpp"
-#include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/array.hpp"
-#include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factor_bench_support.hpp"
 #include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
-namespace D = Vardex_Dimensions::Test_Writes;
 namespace SD = Vardex_Scattering_Data;
-namespace CS = ORVL_Crystallographic_Symmetry;
-namespace RU = ORVL_Reflection_Utilities;
 namespace NS = Vardex_Nuclear_Structure_Factor;
 namespace FF = Vardex_Form_Factor;
 using vx::rt::V3;
@@ -50,35 +39,16 @@ struct Job {
 Job& job(bool objects) {
   static Job j[2];
   Job& jb = j[objects ? 1 : 0];
-  vx_bench::scratch_folder("form_factor_bench");
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  vx::rt::open(7, "listing.out", w);
-  D::Deallocate_Arrays();
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = N_Refl + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
-  RD::Set_Control_Defaults();
+  vx_bench::open_listing("form_factor_bench", "listing.out");
+  vx_bench::allocate_one_pattern(N_Refl + 10, 200);
   FF::Reset_Form_Factor_Variables();
   RD::Run.Codes_Decoded = RD::L_True;
   RD::Phase_Pattern(1, 1).Contributes = 1;
   RD::Phase_Record& ph = RD::Phase(1);
   ORVL_Cell_Metrics::Cell_Type cell;
-  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{12.3f, 9.8f, 15.6f}, V3<float>{90.0f, 104.0f, 90.0f}, cell, "A");
-  ph.Cell = cell;
-  RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
-  CS::Set_SpaceGroup("P 21/c", ph.SpG);
-  if (CS::Symmetry_Error) return jb;
-  ph.Nsym = ph.SpG.Reduced_Operator_Count;
-  Vardex_Control_Reader::Read_Symmetry_Operator_Block(1, "P 21/c", D::NMAGM);
+  if (!vx_bench::set_p21c_phase(cell)) return jb;
   ph.Nat = N_Atoms;
-  // One X-ray species (carbon's coefficients) for every atom.
-  RD::Scattering_Entry& e = RD::Pattern(1).Scat(1);
-  const float c[9] = {2.31f, 20.8439f, 1.02f, 10.2075f, 1.5886f, 0.5687f, 0.865f, 51.6512f, 0.2156f};
-  for (int i = 0; i < 9; ++i) e.Table(i + 1) = c[i];
+  vx_bench::carbon_species();
   int refined = 0;
   for (int j = 1; j <= N_Atoms; ++j) {
     RD::Control_Atom_Record& a = RD::Atoms(j);
@@ -107,25 +77,7 @@ Job& job(bool objects) {
     Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(j, 1) = objects ? -1 : 1;
   }
   RD::Run.N_Refined = refined;
-  std::vector<std::pair<double, std::array<int, 3>>> all;
-  for (int h = 0; h <= 14; ++h)
-    for (int k = 0; k <= 12; ++k)
-      for (int l2 = -18; l2 <= 18; ++l2) {
-        if ((h == 0 && k == 0 && l2 <= 0) || (h == 0 && l2 < 0)) continue;
-        if (RU::Reflection_Absent(vx::rt::V3<int>{h, k, l2}, ph.SpG)) continue;
-        double q = 0.0;
-        const double hv[3] = {static_cast<double>(h), static_cast<double>(k), static_cast<double>(l2)};
-        for (int i = 0; i < 3; ++i)
-          for (int m = 0; m < 3; ++m) q += hv[i] * static_cast<double>(cell.GR(i + 1, m + 1)) * hv[m];
-        all.push_back({q, {h, k, l2}});
-      }
-  std::sort(all.begin(), all.end());
-  jb.hkl.clear();
-  jb.s2.clear();
-  for (int i = 0; i < N_Refl && i < static_cast<int>(all.size()); ++i) {
-    jb.hkl.push_back(all[static_cast<size_t>(i)].second);
-    jb.s2.push_back(static_cast<float>(all[static_cast<size_t>(i)].first / 4.0));
-  }
+  vx_bench::first_p21c_reflections(cell, ph.SpG, N_Refl, jb.hkl, jb.s2);
   FF::Start_Cycle(1);
   jb.ok = static_cast<int>(jb.hkl.size()) == N_Refl;
   return jb;
@@ -139,19 +91,9 @@ void run(benchmark::State& state, bool objects, bool derivatives) {
   }
   if (!derivatives) RD::Run.N_Refined = 0;
   const RD::Phase_Record& ph = RD::Phase(1);
-  for (auto _ : state) {
-    for (int i = 0; i < N_Refl; ++i) {
-      const auto& h = jb.hkl[static_cast<size_t>(i)];
-      float f2 = 0.0f;
-      NS::Strf_Nuclear(1, i + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen,
-                       V3<float>{static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])},
-                       jb.s2[static_cast<size_t>(i)], f2);
-      benchmark::DoNotOptimize(f2);
-    }
-  }
-  state.SetItemsProcessed(state.iterations() * N_Refl);
-  state.counters["per_reflection"] =
-      benchmark::Counter(static_cast<double>(N_Refl), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+  vx_bench::time_each_reflection(state, jb.hkl, jb.s2, [&](int i, const V3<float>& h, float s2, float& f2) {
+    NS::Strf_Nuclear(1, i + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, h, s2, f2);
+  });
 }
 
 void BM_Strf_Nuclear_PointAtoms(benchmark::State& s) { run(s, false, false); }

@@ -22,19 +22,12 @@
 #include "rt/array.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
+#include "structure_factor_bench_support.hpp"
 #include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
-
-#ifdef VX_HAVE_CCTBX
-#include <cctbx/sgtbx/space_group_type.h>
-#include <cctbx/uctbx.h>
-#include <cctbx/xray/scatterer.h>
-#include <cctbx/xray/scattering_type_registry.h>
-#include <cctbx/xray/structure_factors_direct.h>
-#endif
 
 namespace {
 
@@ -65,14 +58,8 @@ struct Reflections {
 // A tetragonal phase whose 16 operators are the standard rotations 1-16 with translations, each with its own
 // rotation as magnetic matrix; 20 atoms with moments, MMN2-like form factor; reflections of a sphere.
 Reflections set_up(bool refined) {
-  D::Deallocate_Arrays();
   // The fast variant reads its form factors from VAR, one row per atom and reflection.
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = N_Refl * N_Atoms + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = N_Refl + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 12 * N_Atoms + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
-  RD::Set_Control_Defaults();
+  vx_bench::allocate_one_pattern(N_Refl + 10, 12 * N_Atoms + 10, N_Refl * N_Atoms + 10);
   MK::Reset_Magnetic_Structure_Factor_Variables();
   RD::Run.Codes_Decoded = RD::L_True;
   RD::Run.Cry = 0;
@@ -186,14 +173,8 @@ void all_reflections(const Reflections& r, bool derivatives) {
 #ifdef VX_HAVE_CCTBX
 // The peer's work of the same size: the 20 atoms at the same positions with B 0.5 as manganese under the 16
 // operators of P 4/m m m (no centring, so the direct summation takes every operator), the same reflections.
-struct Peer {
-  cctbx::uctbx::unit_cell cell{scitbx::af::double6(6.0, 6.0, 9.0, 90.0, 90.0, 90.0)};
-  cctbx::sgtbx::space_group group{cctbx::sgtbx::space_group_type("P 4/m m m").group()};
-  scitbx::af::shared<cctbx::miller::index<>> indices;
-  scitbx::af::shared<cctbx::xray::scatterer<>> scatterers;
-  cctbx::xray::scattering_type_registry registry;
-
-  explicit Peer(const Reflections& r) {
+struct Peer : vx_bench::Direct_Peer {
+  explicit Peer(const Reflections& r) : Direct_Peer(scitbx::af::double6(6.0, 6.0, 9.0, 90.0, 90.0, 90.0), "P 4/m m m") {
     for (const V3<float>& h : r.h)
       indices.push_back(cctbx::miller::index<>(static_cast<int>(h(1)), static_cast<int>(h(2)), static_cast<int>(h(3))));
     for (int a = 1; a <= N_Atoms; ++a) {
@@ -205,11 +186,6 @@ struct Peer {
     }
     registry.process(scatterers.const_ref());
     registry.assign_from_table("IT1992");
-  }
-  scitbx::af::shared<std::complex<double>> f_calc() const {
-    return cctbx::xray::structure_factors::direct<>(cell, group, indices.const_ref(), scatterers.const_ref(),
-                                                      registry)
-        .f_calc();
   }
 };
 #endif

@@ -18,22 +18,14 @@
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine/test_access.hpp"
-#include "engine_bench_support.hpp"
 #include "paired_timing.hpp"
 #include "rt/array.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factor_bench_support.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
-
-#ifdef VX_HAVE_CCTBX
-#include <cctbx/sgtbx/space_group_type.h>
-#include <cctbx/uctbx.h>
-#include <cctbx/xray/scatterer.h>
-#include <cctbx/xray/scattering_type_registry.h>
-#include <cctbx/xray/structure_factors_direct.h>
-#endif
 
 namespace {
 
@@ -47,14 +39,6 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr int N_Atoms = 10, N_Refl = 600;
 const double Cell[3] = {5.1, 6.2, 7.3};
 
-struct Sequence {
-  std::uint64_t s;
-  double next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
-  }
-};
-
 struct Job {
   std::array<int, 3> n{1, 1, 1};  // supercell
   std::vector<std::array<int, 3>> super;  // supercell indices of the reflections
@@ -64,18 +48,8 @@ struct Job {
 };
 
 bool load(Job& job, const std::array<int, 3>& num, const std::array<int, 3>& den) {
-  vx_bench::scratch_folder("modulated_bench");
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  vx::rt::open(7, "species.out", w);
-  D::Deallocate_Arrays();
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = N_Refl + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
-  RD::Set_Control_Defaults();
+  vx_bench::open_listing("modulated_bench", "species.out");
+  vx_bench::allocate_one_pattern(N_Refl + 10, 200);
   RD::Run.Codes_Decoded = RD::L_True;
   RD::Run.N_Refined = 0;
   RD::Pattern(1).Nsc = 0;
@@ -100,7 +74,7 @@ bool load(Job& job, const std::array<int, 3>& num, const std::array<int, 3>& den
     RD::Restraints(1).Kvec(1).K(c) = static_cast<float>(num[static_cast<size_t>(c - 1)]) /
                                      static_cast<float>(den[static_cast<size_t>(c - 1)]);
   ph.Nat = N_Atoms;
-  Sequence r{17};
+  vx_bench::Sequence r{17};
   const char* types[N_Atoms] = {"PB", "TI", "O", "O", "O", "SR", "O", "TI", "O", "O"};
   for (int row = 1; row <= N_Atoms; ++row) {
     RD::Control_Atom_Record& a = RD::Atoms(row);
@@ -164,17 +138,12 @@ void ours(const Job& job, std::vector<std::complex<float>>* f = nullptr) {
 }
 
 #ifdef VX_HAVE_CCTBX
-struct Peer {
-  cctbx::uctbx::unit_cell cell;
-  cctbx::sgtbx::space_group group;
-  scitbx::af::shared<cctbx::miller::index<>> indices;
-  scitbx::af::shared<cctbx::xray::scatterer<>> scatterers;
-  cctbx::xray::scattering_type_registry registry;
+struct Peer : vx_bench::Direct_Peer {
   double cells = 1.0;
 
   explicit Peer(const Job& job)
-      : cell(scitbx::af::double6(Cell[0] * job.n[0], Cell[1] * job.n[1], Cell[2] * job.n[2], 90.0, 90.0, 90.0)),
-        group(cctbx::sgtbx::space_group_type("P 1").group()) {
+      : Direct_Peer(
+            scitbx::af::double6(Cell[0] * job.n[0], Cell[1] * job.n[1], Cell[2] * job.n[2], 90.0, 90.0, 90.0), "P 1") {
     cells = static_cast<double>(job.n[0] * job.n[1] * job.n[2]);
     for (const auto& h : job.super) indices.push_back(cctbx::miller::index<>(h[0], h[1], h[2]));
     const auto& kv = RD::Restraints(1).Kvec(1).K;
@@ -202,20 +171,7 @@ struct Peer {
           }
     }
     registry.process(scatterers.const_ref());
-    for (int row = 1; row <= N_Atoms; ++row) {
-      const int k = SD::Atom_Species(row, 1);
-      scitbx::af::small<double, 10> ga, gb;
-      for (int i = 0; i < 4; ++i) {
-        ga.push_back(SD::Species_Coef(2 * i + 1, k, 1));
-        gb.push_back(SD::Species_Coef(2 * i + 2, k, 1));
-      }
-      registry.assign(RD::Atoms(row).Typ.trimmed(),
-                      cctbx::eltbx::xray_scattering::gaussian(ga, gb, SD::Species_Coef(9, k, 1), true));
-    }
-  }
-  scitbx::af::shared<std::complex<double>> f_calc() const {
-    return cctbx::xray::structure_factors::direct<>(cell, group, indices.const_ref(), scatterers.const_ref(), registry)
-        .f_calc();
+    vx_bench::assign_engine_species(registry, N_Atoms);
   }
 };
 #endif

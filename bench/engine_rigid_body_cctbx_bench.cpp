@@ -6,7 +6,6 @@
 // it times them in alternating batches; without cctbx only our time is printed.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
@@ -20,49 +19,27 @@
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine/test_access.hpp"
-#include "engine_bench_support.hpp"
 #include "paired_timing.hpp"
-#include "reader/Vardex_Control_Reader.hpp"
-#include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/array.hpp"
 #include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factor_bench_support.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
-
-#ifdef VX_HAVE_CCTBX
-#include <cctbx/sgtbx/space_group_type.h>
-#include <cctbx/uctbx.h>
-#include <cctbx/xray/scatterer.h>
-#include <cctbx/xray/scattering_type_registry.h>
-#include <cctbx/xray/structure_factors_direct.h>
-#endif
 
 namespace {
 
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace SD = Vardex_Scattering_Data;
-namespace CS = ORVL_Crystallographic_Symmetry;
 namespace RB = Vardex_Rigid_Body;
-namespace RU = ORVL_Reflection_Utilities;
 using vx::rt::M3;
 using vx::rt::V3;
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr int Groups = 4, Per_Group = 12, N_Refl = 2000;
 const double Cell[6] = {12.3, 9.8, 15.6, 90.0, 104.0, 90.0};
-
-struct Sequence {
-  std::uint64_t s;
-  double next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
-  }
-};
 
 struct Job {
   std::vector<std::array<int, 3>> hkl;
@@ -85,18 +62,8 @@ void tls_u(const RB::Rigid_Group_Record& g, const V3<float>& rr, double u[6]) {
 }
 
 bool load(Job& job) {
-  vx_bench::scratch_folder("rigid_body_bench");
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  vx::rt::open(7, "species.out", w);
-  D::Deallocate_Arrays();
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = N_Refl + 10;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 200;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
-  RD::Set_Control_Defaults();
+  vx_bench::open_listing("rigid_body_bench", "species.out");
+  vx_bench::allocate_one_pattern(N_Refl + 10, 200);
   RB::Reset_Rigid_Body_Variables();
   Vardex_Test_Access::values<RB::Rigid_Body_Store>().Banner_Done = true;
   Vardex_Test_Access::values<RB::Rigid_Body_Store>().Ort_Written = true;
@@ -108,18 +75,12 @@ bool load(Job& job) {
   RD::Phase_Record& ph = RD::Phase(1);
   ph.Jbt = 4;
   ORVL_Cell_Metrics::Cell_Type cell;
-  ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{12.3f, 9.8f, 15.6f}, V3<float>{90.0f, 104.0f, 90.0f}, cell, "A");
-  ph.Cell = cell;
-  RD::Set_Working_Frames(RD::Phase_Setup_Values(1), cell);
-  CS::Set_SpaceGroup("P 21/c", ph.SpG);
-  if (CS::Symmetry_Error) {
+  if (!vx_bench::set_p21c_phase(cell)) {
     job.error = "P 21/c refused";
     return false;
   }
-  ph.Nsym = ph.SpG.Reduced_Operator_Count;
-  Vardex_Control_Reader::Read_Symmetry_Operator_Block(1, "P 21/c", D::NMAGM);
   ph.Nat = Groups * Per_Group;
-  Sequence r{45};
+  vx_bench::Sequence r{45};
   auto& pp = RD::Phase_Pattern(1, 1);
   int refined = 0;
   for (int g = 0; g < Groups; ++g) {
@@ -169,28 +130,10 @@ bool load(Job& job) {
     job.error = "the species set-up stopped the run";
     return false;
   }
-  // The first reflections of increasing d* without the systematic absences of P 21/c, h >= 0, k >= 0.
-  std::vector<std::pair<double, std::array<int, 3>>> all;
-  for (int h = 0; h <= 14; ++h)
-    for (int k = 0; k <= 12; ++k)
-      for (int l2 = -18; l2 <= 18; ++l2) {
-        if (h == 0 && k == 0 && l2 <= 0) continue;
-        if (h == 0 && l2 < 0) continue;
-        if (RU::Reflection_Absent(vx::rt::V3<int>{h, k, l2}, ph.SpG)) continue;
-        double q = 0.0;
-        const double hv[3] = {static_cast<double>(h), static_cast<double>(k), static_cast<double>(l2)};
-        for (int i = 0; i < 3; ++i)
-          for (int m = 0; m < 3; ++m) q += hv[i] * static_cast<double>(cell.GR(i + 1, m + 1)) * hv[m];
-        all.push_back({q, {h, k, l2}});
-      }
-  std::sort(all.begin(), all.end());
-  if (all.size() < static_cast<size_t>(N_Refl)) {
+  vx_bench::first_p21c_reflections(cell, ph.SpG, N_Refl, job.hkl, job.s2);
+  if (static_cast<int>(job.hkl.size()) < N_Refl) {
     job.error = "too few reflections";
     return false;
-  }
-  for (int i = 0; i < N_Refl; ++i) {
-    job.hkl.push_back(all[static_cast<size_t>(i)].second);
-    job.s2.push_back(static_cast<float>(all[static_cast<size_t>(i)].first / 4.0));
   }
   return true;
 }
@@ -211,16 +154,9 @@ void ours(const Job& job, std::vector<std::complex<float>>* f = nullptr) {
 }
 
 #ifdef VX_HAVE_CCTBX
-struct Peer {
-  cctbx::uctbx::unit_cell cell;
-  cctbx::sgtbx::space_group group;
-  scitbx::af::shared<cctbx::miller::index<>> indices;
-  scitbx::af::shared<cctbx::xray::scatterer<>> scatterers;
-  cctbx::xray::scattering_type_registry registry;
-
+struct Peer : vx_bench::Direct_Peer {
   explicit Peer(const Job& job)
-      : cell(scitbx::af::double6(Cell[0], Cell[1], Cell[2], Cell[3], Cell[4], Cell[5])),
-        group(cctbx::sgtbx::space_group_type("P 1 21/c 1").group()) {
+      : Direct_Peer(scitbx::af::double6(Cell[0], Cell[1], Cell[2], Cell[3], Cell[4], Cell[5]), "P 1 21/c 1") {
     for (const auto& h : job.hkl) indices.push_back(cctbx::miller::index<>(h[0], h[1], h[2]));
     const M3<float>& b = RD::Phase_Setup_Values(1).Orth_Cr;
     for (int row = 1; row <= RD::Phase(1).Nat; ++row) {
@@ -248,20 +184,7 @@ struct Peer {
       scatterers.push_back(s);
     }
     registry.process(scatterers.const_ref());
-    for (int row = 1; row <= RD::Phase(1).Nat; ++row) {
-      const int k = SD::Atom_Species(row, 1);
-      scitbx::af::small<double, 10> ga, gb;
-      for (int i = 0; i < 4; ++i) {
-        ga.push_back(SD::Species_Coef(2 * i + 1, k, 1));
-        gb.push_back(SD::Species_Coef(2 * i + 2, k, 1));
-      }
-      registry.assign(RD::Atoms(row).Typ.trimmed(),
-                      cctbx::eltbx::xray_scattering::gaussian(ga, gb, SD::Species_Coef(9, k, 1), true));
-    }
-  }
-  scitbx::af::shared<std::complex<double>> f_calc() const {
-    return cctbx::xray::structure_factors::direct<>(cell, group, indices.const_ref(), scatterers.const_ref(), registry)
-        .f_calc();
+    vx_bench::assign_engine_species(registry, RD::Phase(1).Nat);
   }
 };
 #endif

@@ -22,9 +22,8 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/dimensions_test_access.hpp"
 #include "engine/run_data_test_access.hpp"
-#include "engine_bench_support.hpp"
-#include "paired_timing.hpp"
 #include "engine/test_access.hpp"
+#include "paired_timing.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/array.hpp"
@@ -32,18 +31,11 @@
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factor_bench_support.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
-
-#ifdef VX_HAVE_CCTBX
-#include <cctbx/sgtbx/space_group_type.h>
-#include <cctbx/uctbx.h>
-#include <cctbx/xray/scatterer.h>
-#include <cctbx/xray/scattering_type_registry.h>
-#include <cctbx/xray/structure_factors_direct.h>
-#endif
 
 namespace {
 
@@ -68,15 +60,6 @@ struct Structure {
   std::vector<Atom> atoms;
 };
 
-// Deterministic numbers in [0, 1) for the generated structures.
-struct Sequence {
-  std::uint64_t s;
-  double next() {
-    s = s * 6364136223846793005ull + 1442695040888963407ull;
-    return static_cast<double>(s >> 11) * (1.0 / 9007199254740992.0);
-  }
-};
-
 Structure pbso4() {
   // Anglesite as in bench/data/pbso4_bench.pcr; reflections to 130 degrees two-theta with Cu K-alpha1.
   Structure s{"pbso4", "P n m a", {8.48, 5.40, 6.96, 90.0, 90.0, 90.0}, 1.540560 / (2.0 * std::sin(65.0 * Pi / 180.0)),
@@ -91,7 +74,7 @@ Structure pbso4() {
 
 // n atoms at general positions, mostly carbon with nitrogen, oxygen and some sulphur, B from 1.5 to 4.5.
 std::vector<Atom> general_atoms(int n, std::uint64_t seed) {
-  Sequence r{seed};
+  vx_bench::Sequence r{seed};
   std::vector<Atom> atoms;
   for (int j = 0; j < n; ++j) {
     const double u = r.next();
@@ -145,11 +128,7 @@ struct Job {
 void enter_scratch_folder() {
   static bool done = false;
   if (done) return;
-  vx_bench::scratch_folder("structure_factor_bench");
-  vx::rt::OpenOptions w;
-  w.status = "replace";
-  w.action = "write";
-  vx::rt::open(7, "species.out", w);
+  vx_bench::open_listing("structure_factor_bench", "species.out");
   done = true;
 }
 
@@ -159,13 +138,7 @@ void enter_scratch_folder() {
 bool load(Job& job) {
   enter_scratch_folder();
   const Structure& st = job.st;
-  D::Deallocate_Arrays();
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 10000;
-  Vardex_Test_Access::values<D::Dimensions_Store>().MaxPARAM = 100;
-  Vardex_Test_Access::values<D::Dimensions_Store>().N_PATT = 1;
-  D::Allocate_Arrays();
-  RD::Set_Control_Defaults();
+  vx_bench::allocate_one_pattern(10000, 100);
   RD::Phase(1) = RD::Phase_Record{};
   RD::Run.N_Refined = 0;
   RD::Run.Codes_Decoded = RD::L_True;
@@ -239,17 +212,11 @@ void ours(const Job& job, std::vector<std::complex<float>>* f = nullptr) {
 #ifdef VX_HAVE_CCTBX
 // The same structure for cctbx: u_iso = B / (8 pi^2), the chemical occupancy (cctbx applies the site's weight
 // itself), f' and f'' and the Gaussians of the engine's species slots.
-struct Peer {
-  cctbx::uctbx::unit_cell cell;
-  cctbx::sgtbx::space_group group;
-  scitbx::af::shared<cctbx::miller::index<>> indices;
-  scitbx::af::shared<cctbx::xray::scatterer<>> scatterers;
-  cctbx::xray::scattering_type_registry registry;
-
+struct Peer : vx_bench::Direct_Peer {
   explicit Peer(const Job& job)
-      : cell(scitbx::af::double6(job.st.cell[0], job.st.cell[1], job.st.cell[2], job.st.cell[3], job.st.cell[4],
-                                 job.st.cell[5])),
-        group(cctbx::sgtbx::space_group_type(job.st.group).group()) {
+      : Direct_Peer(scitbx::af::double6(job.st.cell[0], job.st.cell[1], job.st.cell[2], job.st.cell[3], job.st.cell[4],
+                                      job.st.cell[5]),
+                    job.st.group) {
     for (const auto& h : job.hkl) indices.push_back(cctbx::miller::index<>(h[0], h[1], h[2]));
     for (size_t j = 0; j < job.st.atoms.size(); ++j) {
       const Atom& a = job.st.atoms[j];
@@ -261,21 +228,7 @@ struct Peer {
       scatterers.push_back(s);
     }
     registry.process(scatterers.const_ref());
-    for (size_t j = 0; j < job.st.atoms.size(); ++j) {
-      const int k = SD::Atom_Species(static_cast<int>(j) + 1, 1);
-      scitbx::af::small<double, 10> ga, gb;
-      for (int i = 0; i < 4; ++i) {
-        ga.push_back(SD::Species_Coef(2 * i + 1, k, 1));
-        gb.push_back(SD::Species_Coef(2 * i + 2, k, 1));
-      }
-      registry.assign(job.st.atoms[j].type,
-                      cctbx::eltbx::xray_scattering::gaussian(ga, gb, SD::Species_Coef(9, k, 1), true));
-    }
-  }
-  scitbx::af::shared<std::complex<double>> f_calc() const {
-    return cctbx::xray::structure_factors::direct<>(cell, group, indices.const_ref(), scatterers.const_ref(),
-                                                      registry)
-        .f_calc();
+    vx_bench::assign_engine_species(registry, static_cast<int>(job.st.atoms.size()));
   }
 };
 #endif

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "cctbx_direct_peer.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "paired_timing.hpp"
@@ -22,14 +23,6 @@
 #include "scattering/ORVL_Structure_Factors.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
-
-#ifdef VX_HAVE_CCTBX
-#include <cctbx/sgtbx/space_group_type.h>
-#include <cctbx/uctbx.h>
-#include <cctbx/xray/scatterer.h>
-#include <cctbx/xray/scattering_type_registry.h>
-#include <cctbx/xray/structure_factors_direct.h>
-#endif
 
 namespace {
 
@@ -87,16 +80,10 @@ Job make_job() {
 #ifdef VX_HAVE_CCTBX
 // The same structure for cctbx: u_iso = B / (8 pi^2), occupancy 1 at general positions, and the library's
 // four-Gaussian coefficients for every species.
-struct Peer {
-  cctbx::uctbx::unit_cell cell;
-  cctbx::sgtbx::space_group group;
-  scitbx::af::shared<cctbx::miller::index<>> indices;
-  scitbx::af::shared<cctbx::xray::scatterer<>> scatterers;
-  cctbx::xray::scattering_type_registry registry;
-
+struct Peer : vx_bench::Direct_Peer {
   explicit Peer(const Job& job)
-      : cell(scitbx::af::double6(job.cell[0], job.cell[1], job.cell[2], job.cell[3], job.cell[4], job.cell[5])),
-        group(cctbx::sgtbx::space_group_type("P 1 21/c 1").group()) {
+      : Direct_Peer(scitbx::af::double6(job.cell[0], job.cell[1], job.cell[2], job.cell[3], job.cell[4], job.cell[5]),
+                    "P 1 21/c 1") {
     for (int i = 1; i <= job.reflections.NRef; ++i) {
       const auto& h = job.reflections.Ref(i).H;
       indices.push_back(cctbx::miller::index<>(h(1), h(2), h(3)));
@@ -122,11 +109,6 @@ struct Peer {
       }
     }
     CT::Release_Xray_FF_Table();
-  }
-  scitbx::af::shared<std::complex<double>> f_calc() const {
-    return cctbx::xray::structure_factors::direct<>(cell, group, indices.const_ref(), scatterers.const_ref(),
-                                                      registry)
-        .f_calc();
   }
 };
 #endif
