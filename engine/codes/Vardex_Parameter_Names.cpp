@@ -331,6 +331,17 @@ Text<20> Atom_Parameter_Name(int atom, int position, int phase) {
   const std::string label = (atom >= 1 && atom <= D::NATS) ? RD::Atoms(atom).Atom.trimmed() : std::string();
   const std::string ph = digits(phase);
   if (position <= RD::atom::Beta_Last) return compose({atom_word(position, phase_record(phase)), label, "_ph", ph});
+  // In a modulated phase the columns from 19 on hold the atom's displacement-wave terms, seven values each
+  // (cosine amplitudes, sine amplitudes, phase), named by the value and the term: Rx1_Pb_ph1 ... MagPh2_O1_ph1.
+  if (std::abs(phase_record(phase).Jbt) == 15 && atom >= 1 && atom <= D::NATS) {
+    const int term = (position - RD::atom::Beta_Last - 1) / RD::atom::Wave_Values + 1;
+    if (term <= RD::Atoms(atom).N_Terms) {
+      static constexpr std::string_view Wave_Words[RD::atom::Wave_Values] = {"Rx", "Ry", "Rz", "Ix",
+                                                                             "Iy", "Iz", "MagPh"};
+      const int value = position - RD::atom::Wave(term, 1);
+      return compose({Wave_Words[value], digits(term), "_", label, "_ph", ph});
+    }
+  }
   return compose({"FF", digits(position - RD::atom::Beta_Last), "_", label, "_ph", ph});
 }
 

@@ -21,6 +21,7 @@
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
+#include "structure_factors/Vardex_Symmetry_Mode_Structure_Factor.hpp"
 
 namespace Vardex_Sxtal_Simulation {
 
@@ -34,6 +35,7 @@ namespace MB = Vardex_Magnetic_Basis_Structure_Factor;
 namespace MC = Vardex_Magnetic_Centric_Structure_Factor;
 namespace MU = Vardex_Magnetic_User_Structure_Factor;
 namespace RB = Vardex_Rigid_Body;
+namespace MS = Vardex_Symmetry_Mode_Structure_Factor;
 namespace SX = Vardex_Sxtal_Reflections;
 
 namespace {
@@ -134,7 +136,7 @@ void domain_record(const V3<float>& h, float m, const std::vector<float>& fd) {
 bool Sxtal_Kind_Available(int phase) {
   if (phase < 1 || phase > Vardex_Dimensions::NPHT) return false;
   switch (RD::Phase(phase).Jbt) {
-    case 0: case 4: case 1: case -1: case 5: case -5: case 10: case -10:
+    case 0: case 4: case 1: case -1: case 5: case -5: case 10: case -10: case 6:
       return true;
     default:
       return false;
@@ -181,6 +183,9 @@ void Simulate_Sxtal_Intensities(int pattern, int cycle, const FS::Extinction_Cal
       switch (jbt) {
         case 0:
           FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+          break;
+        case 6:
+          MS::Strf_Symmetry_Modes_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
           break;
         case 4:
           RB::Strf_Rigid_Body_Fast(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);

@@ -28,22 +28,27 @@ bool label_in_phase(int phase, const vx::rt::Text<6>& label) {
   return false;
 }
 
-void vectors(int phase, const std::vector<SM::Mode_Record>& recs, const char* title, const char* count,
-             const char* components, const char* kind) {
+// Returns the number of vectors whose label names no atom of the phase.
+int vectors(int phase, const std::vector<SM::Mode_Record>& recs, const char* title, const char* count,
+            const char* components, const char* kind) {
   vx::rt::write(Listing_Unit, "(/,a)", title);
   vx::rt::write(Listing_Unit, "(a,i4)", count, static_cast<int>(recs.size()));
   vx::rt::write(Listing_Unit, "(/,a)",
                 std::string(" NumMode    Atom_Label    Mode_label              ") + components + "       Coeff");
   for (const SM::Mode_Record& r : recs)
     vx::rt::write(Listing_Unit, "(i8,8x,a,8x,a,2x,3f10.6,f12.6)", r.Nm, r.Atm, r.Irrep, r.V(1), r.V(2), r.V(3), r.Coeff);
-  // A vector that names no atom of the asymmetric unit moves nothing: the kernels find no atom to apply it to.
+  // A vector that names no atom of the asymmetric unit would move nothing: the kernels find no atom to apply it
+  // to, and the refined model would silently lack that mode's contribution.
+  int missing = 0;
   for (const SM::Mode_Record& r : recs) {
     if (label_in_phase(phase, r.Atm)) continue;
+    ++missing;
     vx::rt::write(Listing_Unit, "(/,a)", std::string("  W A R N I N G! The following ") + kind + " contribution not applied ");
     vx::rt::write(Listing_Unit, "(i8,8x,a,8x,a,2x,3f10.6)", r.Nm, r.Atm, r.Irrep, r.V(1), r.V(2), r.V(3));
     vx::rt::write(Listing_Unit, "(3a)", "  The atom label ", r.Atm, " is not in the asymmetric unit! ");
     FE::Write_Line(std::string("  W A R N I N G! The atom label ").append(r.Atm.view()).append(" is not in the asymmetric unit! "));
   }
+  return missing;
 }
 
 void amplitudes(int phase, int first, int n, const char* title) {
@@ -66,13 +71,19 @@ void Report_Symmetry_Modes(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   if (std::abs(ph.Jbt) != 6) return;
   const SM::Mode_Phase& mp = SM::Phases(phase);
-  vectors(phase, mp.Vector_Modes, " ==>  Polarisation Vectors of Symmetry Modes for each atom ",
-          "      Number of vector modes: ", "Vx        Vy        Vz", "polarisation vector");
+  int missing = vectors(phase, mp.Vector_Modes, " ==>  Polarisation Vectors of Symmetry Modes for each atom ",
+                        "      Number of vector modes: ", "Vx        Vy        Vz", "polarisation vector");
   amplitudes(phase, 1, mp.N_Amplitudes, " ==>   Amplitudes of Symmetry Modes  ");
-  if (ph.Jbt != -6) return;
-  vectors(phase, mp.Magnetic_Modes, " ==>  Basis Vectors of Magnetic Symmetry Modes for each atom ",
-          "      Number of magnetic vector modes: ", "Mx        My        Mz", "basis vector");
-  amplitudes(phase, mp.N_Amplitudes + 1, mp.N_Mag_Amplitudes, " ==>   Amplitudes of Magnetic Symmetry Modes  ");
+  if (ph.Jbt == -6) {
+    missing += vectors(phase, mp.Magnetic_Modes, " ==>  Basis Vectors of Magnetic Symmetry Modes for each atom ",
+                       "      Number of magnetic vector modes: ", "Mx        My        Mz", "basis vector");
+    amplitudes(phase, mp.N_Amplitudes + 1, mp.N_Mag_Amplitudes, " ==>   Amplitudes of Magnetic Symmetry Modes  ");
+  }
+  // The whole report is listed first, so that every wrong label is named before the run ends.
+  if (missing > 0)
+    FE::Fatal_Stop(" => Symmetry-mode vectors name atoms that are not in the asymmetric unit of phase " +
+                       std::to_string(phase),
+                   1);
 }
 
 }  // namespace Vardex_Setup::detail

@@ -16,6 +16,13 @@ using vx::rt::V3;
 void Strf_Symmetry_Modes(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen,
                          const V3<float>& h, float s2, float& f2);
 
+// The arguments and result of Vardex_Fast_Structure_Factor::Strf_Nuclear_Fast, for a mode phase (Jbt 6 or -6) in
+// the single-crystal simulation: no derivatives, the scattering factors read from the table that
+// Set_Scattering_Table filled for the block ending at reflection last, the atoms at their effective positions
+// (a table of its own, made once while its flag is valid). Only the nuclear part is summed.
+void Strf_Symmetry_Modes_Fast(int pattern, int last, int refl, int phase, int nsym, int nat, int offset, int cen,
+                              const V3<float>& h, float s2, float& f2);
+
 // The arguments and results of Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic, for a phase of
 // displacive and magnetic modes (Jbt -6): the positions as above, and the moments of the magnetic atoms their
 // refined values plus the M_MODES basis vectors (per cell length) scaled by the magnetic amplitudes, which follow

@@ -419,6 +419,16 @@ TEST(Write_Modulated_Atoms, RewrittenFileKeepsTheLayoutAndReadsBack) {
   auto row = std::find(out.begin(), out.end(), table[0]);
   ASSERT_NE(row, out.end());
   for (size_t i = 0; i < table.size() && row != out.end(); ++i, ++row) EXPECT_EQ(*row, table[i]) << i;
+  // The refined wave values are listed under their own names, the value and the term: no form-factor names.
+  for (const char* listed : {"      ->  Parameter number    1 : Rx1_Pb_ph1 ",
+                             "      ->  Parameter number    2 : Rz1_Pb_ph1 ",
+                             "      ->  Parameter number    3 : Iy1_Pb_ph1 "})
+    EXPECT_NE(std::find_if(out.begin(), out.end(), [listed](const std::string& l) { return l.rfind(listed, 0) == 0; }),
+              out.end())
+        << listed;
+  EXPECT_EQ(std::count_if(out.begin(), out.end(),
+                          [](const std::string& l) { return l.find("FF1_Pb_ph1") != std::string::npos; }),
+            0);
   const std::vector<std::string> pcr = engine_test::file_lines("job.pcr");
   const std::vector<std::string> expected = {
       "!Nsym Cen Laue DepMat MagMat",

@@ -161,6 +161,31 @@ TEST_F(Names, AtomSlotsByKindOfPhase) {
   }
 }
 
+// In a modulated phase the columns from 19 on are the atom's displacement-wave terms, seven values each, named by
+// the value and the term; columns past the atom's last term keep their form-factor names.
+TEST_F(Names, WaveTermsOfModulatedPhases) {
+  RD::Atoms(1).Atom = "Cu12ab";
+  RD::Atoms(1).N_Terms = 2;
+  RD::Atoms(2).Atom = "O1";
+  RD::Atoms(2).N_Terms = 6;
+  struct Row {
+    int Jbt, atom, pos, phase;
+    const char* name;
+  };
+  const Row rows[] = {
+      {15, 1, 19, 1, "Rx1_Cu12ab_ph1"},      {15, 1, 21, 1, "Rz1_Cu12ab_ph1"},  {15, 1, 22, 1, "Ix1_Cu12ab_ph1"},
+      {15, 1, 25, 1, "MagPh1_Cu12ab_ph1"},   {15, 1, 26, 1, "Rx2_Cu12ab_ph1"},  {15, 1, 30, 1, "Iy2_Cu12ab_ph1"},
+      {-15, 1, 32, 1, "MagPh2_Cu12ab_ph1"},  {15, 1, 33, 1, "FF15_Cu12ab_ph1"}, {15, 2, 60, 1, "MagPh6_O1_ph1"},
+      {15, 2, 61, 1, "FF43_O1_ph1"},         {15, 1, 6, 1, "Rmom_Cu12ab_ph1"},  {0, 1, 19, 1, "FF1_Cu12ab_ph1"},
+      {15, 1, 25, 16, "MagPh1_Cu12ab_ph16"},
+  };
+  for (const Row& r : rows) {
+    RD::Phase(r.phase).Jbt = r.Jbt;
+    EXPECT_EQ(PN::Atom_Parameter_Name(r.atom, r.pos, r.phase).trimmed(), r.name)
+        << "Jbt " << r.Jbt << " atom " << r.atom << " position " << r.pos;
+  }
+}
+
 TEST_F(Names, AtomLabelsAndNumbers) {
   RD::Atoms(7).Atom = "Cu12ab";
   RD::Atoms(8).Atom = "O2";

@@ -105,25 +105,26 @@ TEST(SymmetryModeRun, AmplitudesRefineBackFromHalfTheirValues) {
   EXPECT_NEAR(refined_value(file_lines("perovskite_modes.out"), "A1_GM4-_ph1_pat1"), 0.20, 1e-4);
 }
 
-// The set-up lists the vectors and amplitudes; a vector whose label is no atom of the phase (the case counts) is
-// reported as not applied, on the listing and the screen, and the run goes on.
+// The set-up lists the vectors and amplitudes; a vector whose label is no atom of the phase (the case counts)
+// would silently leave its mode out of the model: it is reported as not applied, on the listing and the screen,
+// and once the whole report is listed the run ends with status 1.
 TEST(SymmetryModeRun, ModeReportAndLabelCheck) {
   Scratch_Folder folder("modes_report");
-  for (const std::string& f : {std::string("perovskite_modes.pcr"), std::string("perovskite_modes.dat")})
-    std::filesystem::copy_file(Data_Dir + "modes/" + f, f, std::filesystem::copy_options::overwrite_existing);
-  std::string pcr = engine_test::read_text("perovskite_modes.pcr");
-  pcr = engine_test::replaced(pcr, "   2 O1     GM4- ", "   2 o1     GM4- ");
-  pcr = engine_test::replaced(pcr, "   0   1   0   0   0   0\n", "   0   0   0   0   0   0\n");
-  engine_test::write_file("perovskite_modes.pcr", pcr);
-  const Main_Result r = run_main_program({"perovskite_modes"});
-  EXPECT_EQ(r.code, 0);
+  const Main_Result r = run_job("perovskite_modes_bad_label");
+  EXPECT_EQ(r.code, 1);
   EXPECT_EQ(std::count_if(r.console.begin(), r.console.end(),
                           [](const std::string& l) {
                             return l.find("  W A R N I N G! The atom label o1     is not in the asymmetric unit!") !=
                                    std::string::npos;
                           }),
             1);
-  const std::vector<std::string> out = file_lines("perovskite_modes.out");
+  EXPECT_NE(std::find_if(r.console.begin(), r.console.end(),
+                         [](const std::string& l) {
+                           return l.find(" => Symmetry-mode vectors name atoms that are not in the asymmetric unit of "
+                                         "phase 1") != std::string::npos;
+                         }),
+            r.console.end());
+  const std::vector<std::string> out = file_lines("perovskite_modes_bad_label.out");
   const auto at = std::find(out.begin(), out.end(), " ==>  Polarisation Vectors of Symmetry Modes for each atom ");
   ASSERT_NE(at, out.end());
   const std::vector<std::string> expected = {
