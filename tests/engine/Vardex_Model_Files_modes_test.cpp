@@ -263,4 +263,25 @@ TEST(ModeStructuresRun, PerovskiteScenesListingsAndTheDistortedModelFiles) {
   EXPECT_EQ(count_prefix(m1, "SYMM "), 8);  // P 4 m m: the eight operators of the acentric group
 }
 
+// The MnF2 job of displacive and magnetic modes (Jbt -6): the Shubnikov group heads its scene and the moment
+// arrows follow the displacements.
+TEST(ModeStructuresRun, MagneticModesDrawTheShubnikovGroupAndTheMoments) {
+  engine_test::Scratch_Folder folder("model_modes_mag");
+  for (const char* f : {"mnf2_modes.pcr", "mnf2_m.dat"})
+    engine_test::write_file(f, engine_test::read_text(engine_test::Data_Dir + (std::string(f) == "mnf2_m.dat" ? "" : "modes/") + f));
+  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_modes"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  const Lines s = engine_test::file_lines("mnf2_modes_1_mode_1.svz");
+  EXPECT_TRUE(has(s, "! Symmetry operators of the Shubnikov Group P4_2'/mnm'"));
+  EXPECT_TRUE(has(s, "LATTICE  P"));
+  EXPECT_EQ(count_prefix(s, "SYMM "), 2 * 16);  // the header's operators and the arrow block's
+  // The moment of Mn scaled by the largest component; F carries none.
+  EXPECT_TRUE(has(s, "SKP    1   2        0.00000   0.00000   1.00000  0.00000  0.00000  0.00000    0.00000"));
+  EXPECT_TRUE(has(s, "SKP    1   2        0.00000   0.00000   0.00000  0.00000  0.00000  0.00000    0.00000"));
+  const Lines q = engine_test::file_lines("mnf2_modes_1.qvl");
+  EXPECT_TRUE(has(q, "! Symmetry operators of the Shubnikov Group P4_2'/mnm'"));
+  EXPECT_EQ(count_prefix(q, "SYMM  "), 16);
+  EXPECT_EQ(count_prefix(q, "Atom "), 2);
+}
+
 }  // namespace
