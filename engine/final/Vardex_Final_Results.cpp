@@ -122,6 +122,10 @@ void Write_Final_Results(int nph) {
   }
 
   write_control_file();
+  // The symmetry-mode phases take their final positions first (the control file keeps the parent ones), so that
+  // every later model file shows the distorted structure.
+  for (int p = 1; p <= RD::Phase_Count(); ++p)
+    if (std::abs(RD::Phase(p).Jbt) == 6 && !Vardex_Model_Files::Write_Mode_Structures(p)) FE::Set_Output_Lost();
   // The scene files of the structure viewer, and the drawing-program files of the phases that ask for them.
   for (int p = 1; p <= RD::Phase_Count(); ++p)
     if (!Vardex_Model_Files::Write_Svz_Domains(p)) FE::Set_Output_Lost();

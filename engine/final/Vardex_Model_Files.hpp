@@ -168,6 +168,63 @@ Qvl_Phase Qvl_Phase_Of(int l, std::vector<std::string>& warnings);
 // the geometry CIF (Rpa -1, -4, -5) and the bond-valence sums (BVS); false when a file could not be written.
 bool Write_Qvl_File(int l);
 
+// ---------------------------------------------------------------- symmetry-mode structures
+
+// One mode entry: the mode's displacement (fractional) of an atom with its coefficient.
+struct Mode_Entry {
+  int Nm = 0;
+  std::string Atm, Irrep;  // label (6 characters), representation (12 characters)
+  float Coeff = 0.0f;
+  vx::rt::V3<float> V{};
+};
+struct Mode_Atom {
+  std::string Label, Typ, Species, Text;  // Species: the .qvl species (the ion of a BVS phase, else Typ)
+  int N_t = 0;
+  vx::rt::V3<float> X{};  // parent position
+  float Biso = 0.0f, Occ = 0.0f, S_Biso = 0.0f, S_Occ = 0.0f;
+  bool Has_Moment = false;  // a moment row of the phase's table belongs to it
+  vx::rt::V3<float> Moment{};
+};
+struct Mode_Structure_Phase {
+  int Number = 1;
+  std::string Job, Name, Symbol;  // Symbol: 20 characters
+  char Lattice = 'P';
+  vx::rt::FVec<float, 6> Constants{}, Sigmas{};
+  ORVL_Cell_Metrics::Cell_Type Cell;
+  const ORVL_Crystallographic_Symmetry::Space_Group* Group = nullptr;
+  bool Shubnikov = false;  // the magnetic symmetry given as a Shubnikov group (Jbt -6)
+  std::string Magnetic_Symbol;
+  std::vector<std::string> Moment_Parts;  // of the magnetic group's operators
+  std::vector<std::string> Mode_Names;
+  std::vector<float> Amplitudes, Sigmas_A;
+  std::vector<int> Flags;    // display flag per mode (f(1) chooses the scenes)
+  std::vector<bool> Refined;
+  std::vector<Mode_Entry> Entries;
+  std::vector<Mode_Atom> Atoms;
+  int Jdi = 0;
+  float Dmax = 0.0f, Dangl = 0.0f, Tolerance = 0.0f;
+};
+struct Mode_Structure_Output {
+  std::vector<std::string> Listing, Summary, Qvl;
+  std::vector<std::pair<std::string, std::vector<std::string>>> Scenes;  // file name, lines
+  std::vector<vx::rt::V3<float>> Final;  // the final position of each atom
+  std::vector<std::string> Warnings;
+};
+// The rows of the moment table of a -6 phase; the magnetic atoms beyond them have no moment in the model files.
+inline constexpr int Mode_Moment_Rows = 48;
+Mode_Structure_Output Mode_Structure_Lines(const Mode_Structure_Phase& m);
+// A representation's name as it enters a file name: A-Z, a-z, 0-9, "_", "+", "-" and "." kept, every other
+// character "_", and no ".." (the second dot of a pair becomes "_").
+std::string Irrep_File_Part(std::string_view irrep);
+Mode_Structure_Phase Mode_Structure_Phase_Of(int l);
+// Lists the final positions of a |Jbt| = 6 phase, writes its .qvl file and mode scenes and stores the positions
+// into its atoms; false when a file could not be written (the positions are stored all the same).
+bool Write_Mode_Structures(int l);
+// The scene-file pieces the mode scenes share with the phase's scene file.
+std::string Svz_Display_Text(const std::string& atom_text);
+std::string Svz_Magnetic_Symbol(const std::string& typ);
+std::vector<std::string> Svz_Bond_Lines(const std::vector<std::string>& atom_texts);
+
 // ---------------------------------------------------------------- the run's files
 // Each reads the run data after the last cycle; a file that cannot be written is named in one " => " line and
 // the writer returns false.

@@ -11,6 +11,7 @@
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "update/Vardex_Magnetic_Parameters.hpp"
 
 namespace Vardex_Model_Files {
 
@@ -149,6 +150,11 @@ Svz_Phase Svz_Phase_Of(int p) {
   for (int q = 1; q < p; ++q)
     if (RD::Phase(q).Isy == -2) s.Irep_Offset += std::abs(RD::Phase(q).MagMat);
   s.Ci = ph.Ci;
+  if (ph.Jbt == -6) {
+    const auto& table = Vardex_Magnetic_Parameters::Moment_List(p);
+    for (size_t r = 0; r < std::min(table.size(), static_cast<size_t>(Mode_Moment_Rows)); ++r)
+      for (int i = 1; i <= 3; ++i) s.Moment_Table.push_back(table[r].M(i));
+  }
   const int first = RD::Atom_Offset(p);
   const int nat = std::clamp(ph.Nat, 0, std::max(0, D::NATS - first));
   for (int i = 1; i <= nat; ++i) {

@@ -306,6 +306,17 @@ void magnetic_block(const Svz_Phase& s, int mode, std::vector<std::string>& out)
       for (int i = 0; i < 3; ++i)
         r(i + 1) = 3 * k <= s.Moment_Table.size() ? s.Moment_Table[3 * (k - 1) + static_cast<size_t>(i)] : 0.0f;
       im = {};
+      if (k > static_cast<size_t>(Mode_Moment_Rows)) {
+        // No row of the moment table holds this atom: its moment is unknown, not zero.
+        bool repeated = false;
+        for (size_t i = 0; i < j; ++i) repeated = repeated || same_place(s.Atoms[i].X, a.X);
+        if (!repeated) out.push_back(matom(a.Label, 6, symbol, a.X, envelope));
+        std::string l = "SKP         " + sformat("(2i3)", vek, a.Mag) + "        ?        ?        ?  " +
+                        sformat("(3f9.5)", 0.0f, 0.0f, 0.0f) + "  " + sformat("(f9.5)", a.P(12));
+        if (!rtrim(text).empty()) l += "  " + rtrim(text);
+        out.push_back(l);
+        continue;
+      }
     }
     bool repeated = false;
     for (size_t i = 0; i < j; ++i) repeated = repeated || same_place(s.Atoms[i].X, a.X);
@@ -411,6 +422,24 @@ std::vector<std::string> Svz_Domain_Lines(const Svz_Phase& s, const Svz_Domain& 
     out.push_back(skp(vek, a.Mag, times(d.Matrix, r), times(d.Matrix, im), a.P(12), text));
   }
   out.emplace_back("}");
+  return out;
+}
+
+std::string Svz_Display_Text(const std::string& atom_text) { return display_text(atom_text, {"BOND", "CONN", "POLY"}); }
+
+std::string Svz_Magnetic_Symbol(const std::string& typ) { return magnetic_symbol(typ); }
+
+std::vector<std::string> Svz_Bond_Lines(const std::vector<std::string>& atom_texts) {
+  std::vector<std::string> out;
+  for (const std::string& text : atom_texts) {
+    const std::string t = vx::rt::fit(text, 80);
+    if (rtrim(t).empty()) continue;
+    const std::string u = vx::rt::upper(t);
+    for (const char* k : {"BOND", "CONN", "POLY"}) {
+      const size_t p = u.find(k);
+      if (p != std::string::npos) out.push_back(t.substr(p));
+    }
+  }
   return out;
 }
 
