@@ -302,6 +302,24 @@ TEST(StructureCifRun, SymmetryModeSiteKeepsTheDeviationOfItsCoordinate) {
   }
 }
 
+// A phase of displacive modes (Jbt 6): the structure CIF gives the sites the refined amplitudes move, z(Ti) =
+// 0.5 + 0.1 A1 and z(O1) = -0.1 A1 + 0.08 A2, their deviations those of the amplitudes in quadrature.
+TEST(StructureCifRun, DisplaciveModeSitesInTheStructureCif) {
+  engine_test::Scratch_Folder folder("cif_displacive_modes");
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "modes/perovskite_modes.pcr");
+  const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0  -1   0   0\n");
+  engine_test::write_file("perovskite_modes.pcr", pcr);
+  fs::copy_file(engine_test::Data_Dir + "modes/perovskite_modes.dat", "perovskite_modes.dat");
+  ASSERT_EQ(engine_test::run_main_program({"perovskite_modes"}).code, 0);
+  vxtest::ExpectValidCif("perovskite_modes.cif");
+  const auto l = engine_test::file_lines("perovskite_modes.cif");
+  for (const std::string row : {" Ba  0.00000  0.00000  0.00000 ", " Ti  0.50000  0.50000  0.5200(15) ",
+                                " O1  0.50000  0.50000 -0.008(3) "})
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(row, 0) == 0; }), 1) << row;
+}
+
 // A NaCl job of several patterns, each a copy of the neutron pattern: one line per pattern in each section.
 std::string several_patterns(const std::vector<std::string>& files, const std::string& rpa, int plot) {
   const int n = static_cast<int>(files.size());
