@@ -78,6 +78,15 @@ float U_Equivalent(const Tensor6& u, const ORVL_Cell_Metrics::Cell_Type& cell);
 
 std::vector<std::string> Phase_Cif_Lines(const Cif_Structure& s);
 
+// A site of a phase of symmetry modes (Jbt 6 or -6) as the refinement leaves it: the stored coordinates plus the
+// displacements of the V_MODES vectors that name the atom, scaled by the current amplitudes. Each deviation sums in
+// quadrature those of the refined amplitudes that move the coordinate and that of the coordinate itself when it is
+// refined. Atom j counts from 1 within the phase.
+struct Mode_Site {
+  std::array<float, 3> X{}, S{};
+};
+Mode_Site Mode_Site_Of(int phase, int j);
+
 // Writes the structure CIF of pattern n for phases 1 to nph of the run; false (one " => " line, no file under the
 // name) when the file could not be written.
 bool Write_Phase_Cif_File(const std::string& file_name, int nph, int n);
@@ -91,8 +100,6 @@ void Add_Powder_Reflection(Vardex_Powder_Cif::Powder_Pattern& block, const Varde
 
 // Rpa -1, -4 or -5 with a first phase that is not MAG_ONLY.
 bool Wants_Cif_Files();
-// What the run's CIF files need that this build does not write ("" when nothing).
-std::string Cif_Files_Not_Built();
 // The CIFs of the run: the structure CIF for pattern 1 of a single-crystal job or a one-pattern job, else one per
 // pattern named <code>_<n>.cif; the powder-pattern CIF <data code>_prof.cif of each profile pattern (blocks holds
 // them in pattern order; two patterns of one data code share the file). False when one could not be written.

@@ -102,9 +102,16 @@ Cif_Phase phase_of(int f, int n) {
     x.Label = a.Atom.trimmed();
     x.Typ = a.Typ.view();
     x.N_t = a.N_t;
-    for (int k = 1; k <= 3; ++k) {
-      x.X[static_cast<size_t>(k - 1)] = a.Val(k);
-      x.SX[static_cast<size_t>(k - 1)] = sigma_of(a.Num(k));
+    if (std::abs(ph.Jbt) == 6) {
+      // The refined structure is the stored one moved by the displacive modes.
+      const Mode_Site site = Mode_Site_Of(f, i);
+      x.X = site.X;
+      x.SX = site.S;
+    } else {
+      for (int k = 1; k <= 3; ++k) {
+        x.X[static_cast<size_t>(k - 1)] = a.Val(k);
+        x.SX[static_cast<size_t>(k - 1)] = sigma_of(a.Num(k));
+      }
     }
     x.Biso = a.Val(RD::atom::Biso);
     x.SBiso = sigma_of(a.Num(RD::atom::Biso));
@@ -139,25 +146,10 @@ bool Write_Phase_Cif_File(const std::string& file_name, int nph, int n) {
 
 namespace Vardex_Cif_Files {
 
-namespace {
-
-bool magnetic_cif_phase(int f) {
-  // The magnetic CIF of a magnetic space group given by symmetry modes is not written yet.
-  return Vardex_Mcif_P1::Magnetic_Cif_Not_Built(f);
-}
-
-}  // namespace
-
 bool Wants_Cif_Files() {
   const int rpa = RD::Run.Rpa;
   if (rpa != -1 && rpa != -4 && rpa != -5) return false;
   return RD::Phase_Count() < 1 || !RD::is_true(RD::Phase(1).MAG_ONLY);
-}
-
-std::string Cif_Files_Not_Built() {
-  for (int f = 1; f <= RD::Phase_Count(); ++f)
-    if (magnetic_cif_phase(f)) return "magnetic CIF files of magnetic space groups given by symmetry modes";
-  return "";
 }
 
 Vardex_Powder_Cif::Powder_Pattern Powder_Block_Of(int n) {

@@ -93,7 +93,6 @@ void write_control_file() {
 void Set_Save_Calc(bool save) { Final_Access::Values.Save_Calc = save; }
 
 void Check_Output_Flags() {
-  const RD::Run_Record& run = RD::Run;
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
     const RD::Pattern_Record& p = RD::Pattern(n);
@@ -103,10 +102,6 @@ void Check_Output_Flags() {
     // Propagation vectors stop at the set-up, so the reflection files carry the layouts without them.
     if (p.Prf != 0 && p.Prf != 1 && p.Prf != 2 && std::abs(p.Prf) != 3 && (p.Prf < 4 || p.Prf > 7))
       FE::Stop_Not_Available("Prf " + std::to_string(p.Prf) + " (profile files other than the blocked and tabbed .prf)");
-  }
-  if (Vardex_Cif_Files::Wants_Cif_Files()) {
-    const std::string refused = Vardex_Cif_Files::Cif_Files_Not_Built();
-    if (!refused.empty()) FE::Stop_Not_Available("Rpa " + std::to_string(run.Rpa) + " (" + refused + ")");
   }
 }
 

@@ -51,7 +51,8 @@ std::vector<std::string> Mcif_Lines(const Phase& p);
 
 namespace Vardex_Mcif_File {
 
-// True for a phase of the run whose magnetic CIF this build writes from its magnetic space group: |Jbt| 10, Isy 2.
+// True for a phase of the run whose magnetic symmetry is a magnetic space group: |Jbt| 10 with Isy 2, or a phase
+// of displacive and magnetic modes (Jbt -6).
 bool Gets_Mcif_File(int phase);
 
 // Writes the magnetic CIF of the phase with the cell of pattern n; false (one " => " line, no file under the name)

@@ -45,7 +45,7 @@ std::string type_symbol(std::string typ, bool magnetic) {
 bool Gets_Mcif_File(int phase) {
   if (phase < 1 || phase > RD::Phase_Count()) return false;
   const RD::Phase_Record& ph = RD::Phase(phase);
-  return std::abs(ph.Jbt) == 10 && ph.Isy == 2;
+  return ph.Jbt == -6 || (std::abs(ph.Jbt) == 10 && ph.Isy == 2);
 }
 
 bool Write_Mcif_Group_File(const std::string& file_name, int phase, int n) {
@@ -101,7 +101,13 @@ bool Write_Mcif_Group_File(const std::string& file_name, int phase, int n) {
     a.Label = vx::rt::trim(at.Atom.view());
     a.Magnetic = at.N_t == 1 || at.N_t == 3;
     a.Type_Symbol = type_symbol(std::string(at.Typ.view()), a.Magnetic);
-    for (int i = 1; i <= 3; ++i) a.X[static_cast<size_t>(i - 1)] = {at.Val(i), sigma_of(at.Num(i))};
+    if (ph.Jbt == -6) {
+      // The refined structure is the stored one moved by the displacive modes.
+      const Vardex_Cif_Files::Mode_Site site = Vardex_Cif_Files::Mode_Site_Of(phase, j);
+      for (size_t i = 0; i < 3; ++i) a.X[i] = {site.X[i], site.S[i]};
+    } else {
+      for (int i = 1; i <= 3; ++i) a.X[static_cast<size_t>(i - 1)] = {at.Val(i), sigma_of(at.Num(i))};
+    }
     ORVL_Cell_Metrics::Tensor6 beta{}, sbeta{};
     for (int k = 0; k < 6; ++k) {
       beta(k + 1) = at.Val(A::Beta_First + k);

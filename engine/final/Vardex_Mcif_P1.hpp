@@ -59,10 +59,6 @@ namespace Vardex_Mcif_P1 {
 // space group.
 bool Gets_Mcif_P1(int phase);
 
-// True for a magnetic phase whose magnetic CIF this build cannot write: a magnetic space group given through
-// symmetry modes (Jbt -6), whose mode amplitudes this build does not carry.
-bool Magnetic_Cif_Not_Built(int phase);
-
 // Writes <job><phase>.mcif of the phase from the run's refined values; false when the file could not be written.
 // A phase whose vectors give no commensurate cell gets no file, and that is no failure.
 bool Write_Mcif_P1_File(int phase);

@@ -54,12 +54,6 @@ bool Gets_Mcif_P1(int phase) {
   return (jbt == 1 || jbt == 10) && ph.Nvk <= 2 && !magnetic_group(ph);
 }
 
-bool Magnetic_Cif_Not_Built(int phase) {
-  if (phase < 1 || phase > RD::Phase_Count()) return false;
-  const RD::Phase_Record& ph = RD::Phase(phase);
-  return magnetic_group(ph) && !(std::abs(ph.Jbt) == 10 && ph.Isy == 2);
-}
-
 bool Write_Mcif_P1_File(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, 1);

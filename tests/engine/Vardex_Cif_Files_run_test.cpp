@@ -1,5 +1,5 @@
 // The CIF files of whole jobs (structure, powder-pattern, magnetic and VESTA files) from the run's data after the
-// last cycle, and the refusal of the magnetic CIF this build does not write yet.
+// last cycle.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -262,27 +262,62 @@ TEST(StructureCifRun, MomentsBeyondTheTableAreUnknown) {
   EXPECT_EQ(rows[48], " Mn49 ? ? ?");
 }
 
-// A phase given by symmetry modes (Jbt -6) is not taken by this build yet: the job says so in one line and writes
-// nothing.
-TEST(StructureCifRun, SymmetryModeMcifIsRefusedInOneLine) {
+// A phase of displacive and magnetic modes (Jbt -6) gets the magnetic CIF of its group: F where the refined
+// displacive amplitude moves it (0.300 + 0.01 A1), with the amplitude's deviation, and the moment the magnetic
+// amplitude builds. The structure CIF gives the same site.
+TEST(StructureCifRun, SymmetryModePhaseGetsItsMcif) {
   engine_test::Scratch_Folder folder("cif_magnetic_modes");
-  copy_job("   0   1   0  -1   0   0", "mnf2_m");
-  std::string pcr = group_job("\n   2   0   0  -6   2   0   0",
-                              "0.00000   0.00000   3.00000   0.00000   0.00000   0.00000   0.00000",
-                              "0.00      0.00     31.00");
-  // The mode blocks of the phase follow its atoms.
-  const std::string profile = "!-------> Profile Parameters for Pattern #  1";
-  ASSERT_NE(pcr.find(profile), std::string::npos);
-  pcr.insert(pcr.find(profile), "V_MODES 1\n   1 F      GM1+   1.0 1.0 0.0 0.01\nM_MODES 1\n   1 Mn     mGM1+  0.0 0.0 1.0 1.0\n"
-                                "A_MODES 1\n  A1_GM1+   0.0  0.0\nMA_MODES 1\n  MA1_mGM1+ 4.6  0.0\n");
-  engine_test::write_file("mnf2_m_group.pcr", pcr);
-  const engine_test::Main_Result r = engine_test::run_main_program({"mnf2_m_group"});
-  EXPECT_NE(r.code, 0);
-  EXPECT_EQ(std::count_if(r.console.begin(), r.console.end(),
-                          [](const std::string& s) { return s.rfind(" => Not available in this build: ", 0) == 0; }),
-            1);
-  EXPECT_FALSE(fs::exists("mnf2_m_group.cif"));
-  EXPECT_FALSE(fs::exists("mnf2_m_group1.mcif"));
+  fs::copy_file(engine_test::Data_Dir + "modes/mnf2_modes_cif.pcr", "mnf2_modes_cif.pcr");
+  fs::copy_file(engine_test::Data_Dir + "mnf2_m.dat", "mnf2_m.dat");
+  ASSERT_EQ(engine_test::run_main_program({"mnf2_modes_cif"}).code, 0);
+  vxtest::ExpectValidCif("mnf2_modes_cif.cif");
+  vxtest::ExpectValidCif("mnf2_modes_cif1.mcif");
+  vxtest::ExpectSameLines(engine_test::file_lines("mnf2_modes_cif1.mcif"),
+                          vxtest::Fixture("engine/final", "mnf2_modes_cif1.mcif"), "mnf2_modes_cif1.mcif");
+  const auto l = engine_test::file_lines("mnf2_modes_cif.cif");
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.rfind(" F  0.3050(3)  0.3050(3)  0.00000 ", 0) == 0; }), 1);
+  const auto v = engine_test::file_lines("mnf2_modes_cif1.vesta");
+  const auto at = std::find(v.begin(), v.end(), "IMPORT_STRUCTURE");
+  ASSERT_NE(at, v.end());
+  ASSERT_NE(at + 1, v.end());
+  EXPECT_EQ(*(at + 1), "mnf2_modes_cif1.mcif");
+}
+
+// The coordinate refined beside a fixed displacive mode keeps its own deviation in both files.
+TEST(StructureCifRun, SymmetryModeSiteKeepsTheDeviationOfItsCoordinate) {
+  engine_test::Scratch_Folder folder("cif_magnetic_modes_x");
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "modes/mnf2_modes.pcr");
+  const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0  -1   0   0\n");
+  engine_test::write_file("mnf2_modes.pcr", pcr);
+  fs::copy_file(engine_test::Data_Dir + "mnf2_m.dat", "mnf2_m.dat");
+  ASSERT_EQ(engine_test::run_main_program({"mnf2_modes"}).code, 0);
+  // The magnetic CIF gives the type symbol before the coordinates.
+  for (const auto& [name, row] : {std::pair<std::string, std::string>{"mnf2_modes.cif", " F  0.3050(3)  0.3050(3)  0.00000 "},
+                                  {"mnf2_modes1.mcif", " F F  0.3050(3)  0.3050(3)  0.00000 "}}) {
+    vxtest::ExpectValidCif(name);
+    const auto l = engine_test::file_lines(name);
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(row, 0) == 0; }), 1) << name;
+  }
+}
+
+// A phase of displacive modes (Jbt 6): the structure CIF gives the sites the refined amplitudes move, z(Ti) =
+// 0.5 + 0.1 A1 and z(O1) = -0.1 A1 + 0.08 A2, their deviations those of the amplitudes in quadrature.
+TEST(StructureCifRun, DisplaciveModeSitesInTheStructureCif) {
+  engine_test::Scratch_Folder folder("cif_displacive_modes");
+  std::string pcr = engine_test::read_text(engine_test::Data_Dir + "modes/perovskite_modes.pcr");
+  const std::string flags = "!Mat Pcr NLI Rpa Sym Sho\n   0   1   0   0   0   0\n";
+  ASSERT_NE(pcr.find(flags), std::string::npos);
+  pcr.replace(pcr.find(flags), flags.size(), "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0  -1   0   0\n");
+  engine_test::write_file("perovskite_modes.pcr", pcr);
+  fs::copy_file(engine_test::Data_Dir + "modes/perovskite_modes.dat", "perovskite_modes.dat");
+  ASSERT_EQ(engine_test::run_main_program({"perovskite_modes"}).code, 0);
+  vxtest::ExpectValidCif("perovskite_modes.cif");
+  const auto l = engine_test::file_lines("perovskite_modes.cif");
+  for (const std::string row : {" Ba  0.00000  0.00000  0.00000 ", " Ti  0.50000  0.50000  0.5200(15) ",
+                                " O1  0.50000  0.50000 -0.008(3) "})
+    EXPECT_EQ(std::count_if(l.begin(), l.end(), [&](const std::string& s) { return s.rfind(row, 0) == 0; }), 1) << row;
 }
 
 // A NaCl job of several patterns, each a copy of the neutron pattern: one line per pattern in each section.
