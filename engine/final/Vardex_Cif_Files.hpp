@@ -78,8 +78,8 @@ float U_Equivalent(const Tensor6& u, const ORVL_Cell_Metrics::Cell_Type& cell);
 
 std::vector<std::string> Phase_Cif_Lines(const Cif_Structure& s);
 
-// A site of a phase of symmetry modes (Jbt 6 or -6) as the refinement leaves it: the stored coordinates plus the
-// displacements of the V_MODES vectors that name the atom, scaled by the current amplitudes. Each deviation sums in
+// A site of a phase of symmetry modes (Jbt 6 or -6) as the refinement leaves it: the stored coordinates, which the
+// mode structures have set to the distorted positions by the time the CIF files are written. Each deviation sums in
 // quadrature those of the refined amplitudes that move the coordinate and that of the coordinate itself when it is
 // refined. Atom j counts from 1 within the phase.
 struct Mode_Site {

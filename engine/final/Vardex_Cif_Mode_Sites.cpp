@@ -40,17 +40,17 @@ Mode_Site Mode_Site_Of(int phase, int j) {
   }
   const SM::Mode_Phase& mp = SM::Phases(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, 1);
-  // The amplitudes live in the first pattern's block, after the fixed slots, one per displacive mode.
+  // The positions are already the distorted ones: the mode structures store them at the end of the run, before any
+  // CIF is written. What the amplitudes add here is their share of each coordinate's deviation. They live in the
+  // first pattern's block, after the fixed slots, one per displacive mode.
   for (const SM::Mode_Record& r : mp.Vector_Modes) {
     if (r.Atm.view() != at.Atom.view() || r.Nm < 1 || r.Nm > mp.N_Amplitudes) continue;
     const int s = RD::slot::Last_Fixed + r.Nm;
     if (s > D::MPAR) continue;
-    const float a = pp.Val(s);
     const float m = Vardex_Code_Multiplier::multiplier(pp.Code(s));
     const float var = m * m * variance_of(pp.Num(s));
     for (int k = 0; k < 3; ++k) {
       const float e = r.Coeff * r.V(k + 1);
-      site.X[static_cast<size_t>(k)] += a * e;
       v[k] += e * e * var;
     }
   }
