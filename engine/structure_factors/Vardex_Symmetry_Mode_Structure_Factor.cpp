@@ -71,6 +71,14 @@ int refined_number(int phase, int s) {
   return n;
 }
 
+// Adds record r's share to amplitude m's term in an atom's sparse list; positions and moments keep their terms
+// alike, so they share it.
+void add_term(std::vector<Mode_Term>& terms, int m, const SM::Mode_Record& r) {
+  auto it = std::find_if(terms.begin(), terms.end(), [&](const Mode_Term& e) { return e.M == m; });
+  if (it == terms.end()) it = terms.insert(terms.end(), Mode_Term{m, {}});
+  for (int k = 0; k < 3; ++k) it->D[k] += r.Coeff * r.V(k + 1);
+}
+
 // The effective positions of the phase's atoms, and the terms of the refined amplitudes; only this phase's rows
 // are made again.
 void build(int phase, int nat, int offset, bool with_terms) {
@@ -92,10 +100,7 @@ void build(int phase, int nat, int offset, bool with_terms) {
       const float a = s > 0 ? pp.Val(s) : 0.0f;
       for (int k = 0; k < 3; ++k) x[k] += a * r.Coeff * r.V(k + 1);
       if (!with_terms || refined_number(phase, s) == 0) continue;
-      std::vector<Mode_Term>& terms = t.Terms[i];
-      auto it = std::find_if(terms.begin(), terms.end(), [&](const Mode_Term& m) { return m.M == r.Nm; });
-      if (it == terms.end()) it = terms.insert(terms.end(), Mode_Term{r.Nm, {}});
-      for (int k = 0; k < 3; ++k) it->D[k] += r.Coeff * r.V(k + 1);
+      add_term(t.Terms[i], r.Nm, r);
     }
     for (int k = 0; k < 3; ++k) t.X[k][i] = x[k];
   }
@@ -124,10 +129,7 @@ void build_moments(int phase, int nat, int offset) {
       const float a = s > 0 ? pp.Val(s) : 0.0f;
       for (int k = 0; k < 3; ++k) t.U[k][i] += a * r.Coeff * r.V(k + 1);
       if (refined_number(phase, s) == 0) continue;
-      std::vector<Mode_Term>& terms = t.Moment_Terms[i];
-      auto it = std::find_if(terms.begin(), terms.end(), [&](const Mode_Term& e) { return e.M == m; });
-      if (it == terms.end()) it = terms.insert(terms.end(), Mode_Term{m, {}});
-      for (int k = 0; k < 3; ++k) it->D[k] += r.Coeff * r.V(k + 1);
+      add_term(t.Moment_Terms[i], m, r);
     }
   }
 }
