@@ -1,12 +1,18 @@
 // Control-file writer: the job's control file written again at the end of a run, with the refined values and codes; owner of Control_Writer_Store.
 #pragma once
 
+#include <vector>
+
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "rt/array.hpp"
 #include "rt/owned_state.hpp"
 #include "rt/text.hpp"
 
 struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
+namespace Vardex_Run_Data {
+struct Control_Atom_Record;
+}
 
 namespace Vardex_Control_Writer {
 
@@ -40,6 +46,10 @@ inline constexpr const bool& Read_Back_Check = Control_Writer_Store::View.Read_B
 
 // Restores the variables above to their defaults.
 void Reset_Control_Writer_Variables();
+
+// Values (codes when asked) of an atom's slots first to last, in order: the atom lines as the file writes them; the
+// set-up's listing of modulated atoms prints the same slots, so both take them from here.
+std::vector<float> Atom_Slots(const Vardex_Run_Data::Control_Atom_Record& a, int first, int last, bool codes);
 
 // The R_Bragg that the banner of phase ph shows for pattern n, as the end of the run hands it over.
 void Set_R_Bragg(int ph, int n, float r_bragg);

@@ -198,18 +198,12 @@ void write_space_group(Writer_State& w, int ph) {
   write_operator_block(w, phase);
 }
 
-std::vector<float> slots(const RD::Control_Atom_Record& a, int first, int last, bool codes) {
-  std::vector<float> v;
-  for (int i = first; i <= last; ++i) v.push_back(codes ? a.Code(i) : a.Val(i));
-  return v;
-}
-
 // The betas as written. A beta that the site ties to another with a multiplier other than 1 (code 10 n + 0.5
 // beside the parent's 10 n + 1) is written as that multiple of the parent's written value: reading the file
 // derives it so again, and the file reads back as written.
 std::vector<float> written_betas(const RD::Control_Atom_Record& a) {
-  std::vector<float> v = slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, false);
-  const std::vector<float> c = slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true);
+  std::vector<float> v = Atom_Slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, false);
+  const std::vector<float> c = Atom_Slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true);
   auto number = [](float code) { return static_cast<int>(std::fabs(code) / 10.0f); };
   auto multiplier = [&number](float code) {
     return std::copysign(std::fabs(code) - 10.0f * static_cast<float>(number(code)), code);
@@ -252,22 +246,22 @@ void write_nuclear_atoms(Writer_State& w, int ph, int row0) {
     w.out.put("(a,1x,a,2x,4f9.5,f10.5,3i4,i5,2x,a/13x,4f9.2,f10.2)", a.Atom, a.Typ, a.Val(RD::atom::X) * mult[0],
               a.Val(RD::atom::Y) * mult[1], a.Val(RD::atom::Z) * mult[2], a.Val(RD::atom::Biso) * mult[3],
               a.Val(RD::atom::Occ) * mult[4], a.In, a.Fin, a.N_t, a.Spc, trim(a.Comment.view()),
-              slots(a, RD::atom::X, RD::atom::Occ, true));
+              Atom_Slots(a, RD::atom::X, RD::atom::Occ, true));
     const int nt = std::abs(a.N_t);
     if (nt == 2)
       w.out.put("(4X,5F9.5,F10.5,/,4X,5F9.2,F10.2)", written_betas(a),
-                slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true));
+                Atom_Slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true));
     if (nt == 4 || nt == 5) {
       w.out.line("! Form-factor refinable parameters");
-      w.out.put("(7F10.4,/,7F10.2)", slots(a, RD::atom::Form_First, RD::atom::Form_First + 6, false),
-                slots(a, RD::atom::Form_First, RD::atom::Form_First + 6, true));
-      w.out.put("(7F10.4,/,7F10.2)", slots(a, RD::atom::Form_First + 7, RD::atom::Form_First + 13, false),
-                slots(a, RD::atom::Form_First + 7, RD::atom::Form_First + 13, true));
+      w.out.put("(7F10.4,/,7F10.2)", Atom_Slots(a, RD::atom::Form_First, RD::atom::Form_First + 6, false),
+                Atom_Slots(a, RD::atom::Form_First, RD::atom::Form_First + 6, true));
+      w.out.put("(7F10.4,/,7F10.2)", Atom_Slots(a, RD::atom::Form_First + 7, RD::atom::Form_First + 13, false),
+                Atom_Slots(a, RD::atom::Form_First + 7, RD::atom::Form_First + 13, true));
       if (a.Typ.view() == "SASH") write_harmonic_set(w);
     }
     if (nt == 5)
       w.out.put("(4X,5F9.5,F10.5,A,/,4X,5F9.2,F10.2)", written_betas(a),
-                " <- Betas 11,22,33,12,13,21", slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true));
+                " <- Betas 11,22,33,12,13,21", Atom_Slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true));
   }
 }
 
@@ -398,3 +392,13 @@ void Write_Phase(Writer_State& w, int ph) {
 }
 
 }  // namespace Vardex_Control_Writer::detail
+
+namespace Vardex_Control_Writer {
+
+std::vector<float> Atom_Slots(const Vardex_Run_Data::Control_Atom_Record& a, int first, int last, bool codes) {
+  std::vector<float> v;
+  for (int i = first; i <= last; ++i) v.push_back(codes ? a.Code(i) : a.Val(i));
+  return v;
+}
+
+}  // namespace Vardex_Control_Writer

@@ -32,6 +32,27 @@ void check_atom_values(const RD::Phase_Record& phase, const RD::Control_Atom_Rec
   if (atom.Val(RD::atom::Occ) < 0.0f) warn(" Warning!!, Occupation factor of atom ", atom, " is negative !");
 }
 
+void Check_Betas(const RD::Control_Atom_Record& atom) {
+  for (int i = RD::atom::Beta_First; i <= RD::atom::Beta_Last; ++i)
+    if (std::fabs(atom.Val(i)) > 0.5f) warn(" Warning!!, Some anisotropic Beta of atom ", atom, " exceeds 0.5!");
+}
+
+bool Read_Beta_Lines(RD::Control_Atom_Record& a) {
+  auto& v = a.Val;
+  auto& c = a.Code;
+  if (!read_data_line("ffffff", v(RD::atom::Beta11), v(RD::atom::Beta22), v(RD::atom::Beta33), v(RD::atom::Beta12),
+                      v(RD::atom::Beta13), v(RD::atom::Beta23)))
+    return false;
+  Check_Betas(a);
+  return read_data_line("ffffff", c(RD::atom::Beta11), c(RD::atom::Beta22), c(RD::atom::Beta33), c(RD::atom::Beta12),
+                        c(RD::atom::Beta13), c(RD::atom::Beta23));
+}
+
+void Keep_Comment(const Line& line, RD::Control_Atom_Record& a) {
+  const int hash = vx::rt::index(line.view(), "#");
+  if (hash > 0) a.Comment = line.view().substr(static_cast<size_t>(hash - 1));
+}
+
 }  // namespace detail
 
 namespace {
@@ -45,23 +66,6 @@ long long row_offset(int ph) {
   return r0;
 }
 
-
-void check_betas(const RD::Control_Atom_Record& atom) {
-  for (int i = RD::atom::Beta_First; i <= RD::atom::Beta_Last; ++i)
-    if (std::fabs(atom.Val(i)) > 0.5f) warn(" Warning!!, Some anisotropic Beta of atom ", atom, " exceeds 0.5!");
-}
-
-// The beta value line and its code line of an anisotropic atom.
-bool read_beta_lines(RD::Control_Atom_Record& a) {
-  auto& v = a.Val;
-  auto& c = a.Code;
-  if (!read_data_line("ffffff", v(RD::atom::Beta11), v(RD::atom::Beta22), v(RD::atom::Beta33), v(RD::atom::Beta12),
-                      v(RD::atom::Beta13), v(RD::atom::Beta23)))
-    return false;
-  check_betas(a);
-  return read_data_line("ffffff", c(RD::atom::Beta11), c(RD::atom::Beta22), c(RD::atom::Beta33), c(RD::atom::Beta12),
-                        c(RD::atom::Beta13), c(RD::atom::Beta23));
-}
 
 // The plain atom lines of phase ph into rows r0+1 .. r0+n.
 bool read_plain_atoms(int ph, int r0, int n) {
@@ -79,11 +83,11 @@ bool read_plain_atoms(int ph, int r0, int n) {
     check_atom_values(phase, a);
     if (!read_data_line("fffff", c(RD::atom::X), c(RD::atom::Y), c(RD::atom::Z), c(RD::atom::Biso), c(RD::atom::Occ)))
       return false;
-    if (a.N_t == 2 && !read_beta_lines(a)) return false;
+    if (a.N_t == 2 && !Read_Beta_Lines(a)) return false;
     if (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5) {
       if (!Read_Form_Factor_Lines(a)) return false;
       if (a.Typ.view() == "SASH" && !Read_Sash_Lines(a)) return false;
-      if (a.N_t == 5 && !read_beta_lines(a)) return false;
+      if (a.N_t == 5 && !Read_Beta_Lines(a)) return false;
     }
     // Profile matching refines no atom parameter, whatever the code lines say.
     if (std::abs(phase.Jbt) == 2 || std::abs(phase.Jbt) == 3) c.fill(0.0f);

@@ -221,6 +221,11 @@ bool Read_Sxtal_Lambda_Half_Lines(int ph, int pat);
 void check_atom_values(const RD::Phase_Record& phase, const RD::Control_Atom_Record& atom);
 // One screen line: prefix, the atom's label, suffix.
 void warn(std::string_view prefix, const RD::Control_Atom_Record& atom, std::string_view suffix);
+// Every kind of atom line reads its betas alike: the warning on a beta beyond 0.5, the beta value line and its
+// code line, and the comment after "#" on the atom line kept.
+void Check_Betas(const RD::Control_Atom_Record& atom);
+bool Read_Beta_Lines(RD::Control_Atom_Record& a);
+void Keep_Comment(const Line& line, RD::Control_Atom_Record& a);
 
 // The propagation vectors of the phase after its last pattern, with their codes, and the chiral fractions of a
 // magnetic phase with a vector not equivalent to its opposite; false with the error state set.

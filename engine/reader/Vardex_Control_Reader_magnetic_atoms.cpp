@@ -23,16 +23,6 @@ void check_position(const RD::Phase_Record& phase, const RD::Control_Atom_Record
   if (atom.Val(RD::atom::Occ) < 0.0f) warn(" Warning!!, Occupation factor of atom ", atom, " is negative !");
 }
 
-void check_betas(const RD::Control_Atom_Record& atom) {
-  for (int i = RD::atom::Beta_First; i <= RD::atom::Beta_Last; ++i)
-    if (std::fabs(atom.Val(i)) > 0.5f) warn(" Warning!!, Some anisotropic Beta of atom ", atom, " exceeds 0.5!");
-}
-
-void keep_comment(const Line& line, RD::Control_Atom_Record& a) {
-  const int hash = vx::rt::index(line.view(), "#");
-  if (hash > 0) a.Comment = line.view().substr(static_cast<size_t>(hash - 1));
-}
-
 // The magnetic matrix set and the propagation vector of the atom must exist in the phase: the structure factors
 // index their tables with them.
 bool check_moment_indices(const RD::Phase_Record& phase, RD::Control_Atom_Record& a, int ph) {
@@ -66,7 +56,7 @@ bool Read_Magnetic_Atom_Lines(int ph, int r0, int n) {
                              v(RD::atom::Z), v(RD::atom::Biso), v(RD::atom::Occ), v(RD::atom::Rx), v(RD::atom::Ry),
                              v(RD::atom::Rz)))
       return false;
-    keep_comment(line, a);
+    Keep_Comment(line, a);
     if (!check_moment_indices(phase, a, ph)) return false;
     if (!read_data_line("ffffffff", c(RD::atom::X), c(RD::atom::Y), c(RD::atom::Z), c(RD::atom::Biso),
                         c(RD::atom::Occ), c(RD::atom::Rx), c(RD::atom::Ry), c(RD::atom::Rz)))
@@ -82,7 +72,7 @@ bool Read_Magnetic_Atom_Lines(int ph, int r0, int n) {
     if (phase.Jbt == 1)
       for (int k = RD::atom::Moment_First; k <= RD::atom::Moment_Last; ++k)
         if (std::fabs(v(k)) > 14.0f) warn(" Warning!!, Some magnetic moment component of atom ", a, " exceeds 14 muB!");
-    check_betas(a);
+    Check_Betas(a);
   }
   return true;
 }
@@ -97,7 +87,7 @@ bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n) {
     if (!read_data_line_kept(line, "64iifffffii", a.Atom, a.Typ, a.Mag, a.Vek, v(RD::atom::X), v(RD::atom::Y),
                              v(RD::atom::Z), v(RD::atom::Biso), v(RD::atom::Occ), a.N_t, a.Spc))
       return false;
-    keep_comment(line, a);
+    Keep_Comment(line, a);
     check_position(phase, a, true, "coordinate");
     const bool moment = a.N_t == 1 || a.N_t == 3;
     if (moment) {
@@ -119,7 +109,7 @@ bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n) {
       if (!read_data_line("ffffff", v(RD::atom::Beta11), v(RD::atom::Beta22), v(RD::atom::Beta33),
                           v(RD::atom::Beta12), v(RD::atom::Beta13), v(RD::atom::Beta23)))
         return false;
-      check_betas(a);
+      Check_Betas(a);
       if (!read_data_line("fffffff", c(RD::atom::Beta11), c(RD::atom::Beta22), c(RD::atom::Beta33),
                           c(RD::atom::Beta12), c(RD::atom::Beta13), c(RD::atom::Beta23)))
         return false;
@@ -132,7 +122,7 @@ bool Read_Nuclear_Magnetic_Atoms(int ph, int r0, int n) {
         if (!read_data_line("ffffff", v(RD::atom::Beta11), v(RD::atom::Beta22), v(RD::atom::Beta33),
                             v(RD::atom::Beta12), v(RD::atom::Beta13), v(RD::atom::Beta23)))
           return false;
-        check_betas(a);
+        Check_Betas(a);
         if (!read_data_line("ffffff", c(RD::atom::Beta11), c(RD::atom::Beta22), c(RD::atom::Beta33),
                             c(RD::atom::Beta12), c(RD::atom::Beta13), c(RD::atom::Beta23)))
           return false;

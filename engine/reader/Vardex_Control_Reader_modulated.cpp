@@ -11,27 +11,6 @@ namespace Vardex_Control_Reader::detail {
 
 namespace {
 
-void keep_comment(const Line& line, RD::Control_Atom_Record& a) {
-  const int hash = vx::rt::index(line.view(), "#");
-  if (hash > 0) a.Comment = line.view().substr(static_cast<size_t>(hash - 1));
-}
-
-void check_betas(const RD::Control_Atom_Record& atom) {
-  for (int i = RD::atom::Beta_First; i <= RD::atom::Beta_Last; ++i)
-    if (std::fabs(atom.Val(i)) > 0.5f) warn(" Warning!!, Some anisotropic Beta of atom ", atom, " exceeds 0.5!");
-}
-
-bool read_betas(RD::Control_Atom_Record& a) {
-  auto& v = a.Val;
-  auto& c = a.Code;
-  if (!read_data_line("ffffff", v(RD::atom::Beta11), v(RD::atom::Beta22), v(RD::atom::Beta33), v(RD::atom::Beta12),
-                      v(RD::atom::Beta13), v(RD::atom::Beta23)))
-    return false;
-  check_betas(a);
-  return read_data_line("ffffff", c(RD::atom::Beta11), c(RD::atom::Beta22), c(RD::atom::Beta33),
-                        c(RD::atom::Beta12), c(RD::atom::Beta13), c(RD::atom::Beta23));
-}
-
 // The kernels index the phase's vector and matrix tables with these numbers: one outside them is refused here.
 bool check_indices(const RD::Phase_Record& phase, const RD::Control_Atom_Record& a, int terms, int ph) {
   const std::string atom = a.Atom.trimmed();
@@ -82,7 +61,7 @@ bool Read_Modulated_Atoms(int ph, int r0, int n) {
     if (!read_data_line_kept(line, "44iifffffii", a.Atom, a.Typ, a.Mag, a.Vek, v(RD::atom::X), v(RD::atom::Y),
                              v(RD::atom::Z), v(RD::atom::Biso), v(RD::atom::Occ), a.N_t, terms))
       return false;
-    keep_comment(line, a);
+    Keep_Comment(line, a);
     check_atom_values(phase, a);
     if (!check_indices(phase, a, terms, ph)) return false;
     a.N_Terms = terms;
@@ -90,9 +69,9 @@ bool Read_Modulated_Atoms(int ph, int r0, int n) {
       return false;
     if (a.N_t == 4 || a.N_t == 5) {
       if (!Read_Form_Factor_Lines(a, 2)) return false;
-      if (a.N_t == 5 && !read_betas(a)) return false;
+      if (a.N_t == 5 && !Read_Beta_Lines(a)) return false;
     } else if (a.N_t == 2) {
-      if (!read_betas(a)) return false;
+      if (!Read_Beta_Lines(a)) return false;
     } else if (a.N_t != 0) {
       if (!read_data_line("fffffff", v(RD::atom::Rx), v(RD::atom::Ry), v(RD::atom::Rz), v(RD::atom::Ix),
                           v(RD::atom::Iy), v(RD::atom::Iz), v(RD::atom::MagPh)))

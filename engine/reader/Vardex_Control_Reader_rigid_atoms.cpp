@@ -53,18 +53,6 @@ int nearest_kind(float x) {
 }
 
 
-bool read_betas(RD::Control_Atom_Record& a) {
-  auto& v = a.Val;
-  auto& c = a.Code;
-  if (!read_data_line("ffffff", v(RD::atom::Beta11), v(RD::atom::Beta22), v(RD::atom::Beta33), v(RD::atom::Beta12),
-                      v(RD::atom::Beta13), v(RD::atom::Beta23)))
-    return false;
-  for (int i = RD::atom::Beta_First; i <= RD::atom::Beta_Last; ++i)
-    if (std::fabs(v(i)) > 0.5f) warn(" Warning!!, Some anisotropic Beta of atom ", a, " exceeds 0.5!");
-  return read_data_line("ffffff", c(RD::atom::Beta11), c(RD::atom::Beta22), c(RD::atom::Beta33), c(RD::atom::Beta12),
-                        c(RD::atom::Beta13), c(RD::atom::Beta23));
-}
-
 // Slots 9 to 11 of a group atom from the system it was given in to the one the group keeps (KIND negative).
 void convert_group_point(RD::Control_Atom_Record& a, int kind, int deg) {
   auto& v = a.Val;
@@ -190,11 +178,11 @@ bool Read_Rigid_Body_Atoms(int ph, int r0, int n) {
       a.Vek = 0;
       a.Mag = 0;
       check_atom_values(phase, a);
-      if (a.N_t == 2 && !read_betas(a)) return false;
+      if (a.N_t == 2 && !Read_Beta_Lines(a)) return false;
       if (a.N_t == 4 || a.N_t == 5 || a.N_t == -4 || a.N_t == -5) {
         if (!Read_Form_Factor_Lines(a)) return false;
         if (a.Typ.view() == "SASH" && !Read_Sash_Lines(a)) return false;
-        if (a.N_t == 5 && !read_betas(a)) return false;
+        if (a.N_t == 5 && !Read_Beta_Lines(a)) return false;
       }
       continue;
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "constants/Vardex_Constants.hpp"
+#include "controlfile/Vardex_Control_Writer.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
@@ -35,15 +36,7 @@ void Check_Modulated_Phase(int phase) {
 
 namespace Vardex_Setup::detail {
 
-namespace {
-
-std::vector<float> range(const RD::Control_Atom_Record& a, int first, int last, bool codes) {
-  std::vector<float> v;
-  for (int i = first; i <= last; ++i) v.push_back(codes ? a.Code(i) : a.Val(i));
-  return v;
-}
-
-}  // namespace
+using Vardex_Control_Writer::Atom_Slots;
 
 void Report_Modulated_Atom_Table(int phase) {
   using Vardex_Constants::Listing_Unit;
@@ -55,25 +48,25 @@ void Report_Modulated_Atom_Table(int phase) {
     const RD::Control_Atom_Record& a = RD::Atoms(f + i);
     const int terms = std::clamp(a.N_Terms, 0, RD::atom::Wave_Max_Terms);
     vx::rt::write(Listing_Unit, "(1x,a,1x,a,3x,i4,2x,i2,1x,5f10.5,i8,i5,i5)", a.Atom.view(), a.Typ.view(), a.Mag, a.Vek,
-                  range(a, RD::atom::X, RD::atom::Occ, false), a.N_t, terms, RD::Atom_Setup(f + i).Mult);
-    vx::rt::write(Listing_Unit, "(17x,a,5f10.2)", "Codes: ", range(a, RD::atom::X, RD::atom::Occ, true));
+                  Atom_Slots(a, RD::atom::X, RD::atom::Occ, false), a.N_t, terms, RD::Atom_Setup(f + i).Mult);
+    vx::rt::write(Listing_Unit, "(17x,a,5f10.2)", "Codes: ", Atom_Slots(a, RD::atom::X, RD::atom::Occ, true));
     // The lines the atom's N_t reads: form factors (and for 5 the betas), betas (2), none (0), else the moments.
     if (a.N_t == 4 || a.N_t == 5)
       for (int first : {RD::atom::Form_First, RD::atom::Form_First + 7}) {
-        vx::rt::write(Listing_Unit, "(17x,a,7f10.5)", "Formf: ", range(a, first, first + 6, false));
-        vx::rt::write(Listing_Unit, "(17x,a,7f10.5)", "Codes: ", range(a, first, first + 6, true));
+        vx::rt::write(Listing_Unit, "(17x,a,7f10.5)", "Formf: ", Atom_Slots(a, first, first + 6, false));
+        vx::rt::write(Listing_Unit, "(17x,a,7f10.5)", "Codes: ", Atom_Slots(a, first, first + 6, true));
       }
     if (a.N_t == 2 || a.N_t == 5) {
-      vx::rt::write(Listing_Unit, "(17x,a,6f10.5)", "Betas: ", range(a, RD::atom::Beta_First, RD::atom::Beta_Last, false));
-      vx::rt::write(Listing_Unit, "(17x,a,6f10.2)", "Codes: ", range(a, RD::atom::Beta_First, RD::atom::Beta_Last, true));
+      vx::rt::write(Listing_Unit, "(17x,a,6f10.5)", "Betas: ", Atom_Slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, false));
+      vx::rt::write(Listing_Unit, "(17x,a,6f10.2)", "Codes: ", Atom_Slots(a, RD::atom::Beta_First, RD::atom::Beta_Last, true));
     } else if (a.N_t != 0 && a.N_t != 4) {
-      vx::rt::write(Listing_Unit, "(16x,a,7f10.5)", "Mag Par ", range(a, RD::atom::Moment_First, RD::atom::MagPh, false));
-      vx::rt::write(Listing_Unit, "(17x,a,7f10.2)", "Codes: ", range(a, RD::atom::Moment_First, RD::atom::MagPh, true));
+      vx::rt::write(Listing_Unit, "(16x,a,7f10.5)", "Mag Par ", Atom_Slots(a, RD::atom::Moment_First, RD::atom::MagPh, false));
+      vx::rt::write(Listing_Unit, "(17x,a,7f10.2)", "Codes: ", Atom_Slots(a, RD::atom::Moment_First, RD::atom::MagPh, true));
     }
     for (int j = 1; j <= terms; ++j) {
       const int w = RD::atom::Wave(j, 1);
-      vx::rt::write(Listing_Unit, "(17x,a,7f10.5,2i4)", "depla: ", range(a, w, w + 6, false), a.Dep(j), a.Dvek(j));
-      vx::rt::write(Listing_Unit, "(17x,a,7f10.2)", "Codes: ", range(a, w, w + 6, true));
+      vx::rt::write(Listing_Unit, "(17x,a,7f10.5,2i4)", "depla: ", Atom_Slots(a, w, w + 6, false), a.Dep(j), a.Dvek(j));
+      vx::rt::write(Listing_Unit, "(17x,a,7f10.2)", "Codes: ", Atom_Slots(a, w, w + 6, true));
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -128,8 +129,12 @@ void Set_Scattering_Table(int pattern, int phase, int offset, int last, int firs
   }
 }
 
-void Strf_Nuclear_Fast(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
-                       const V3<float>& h, float s2, float& f2) {
+namespace {
+
+// One kernel for the atoms' own positions (xyz null) and for positions derived elsewhere, so that both give the
+// same bits from the same operations.
+void nuclear_fast(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
+                  const V3<float>& h, float s2, const std::vector<float> (*xyz)[3], float& f2) {
   f2 = 0.0f;
   if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || phase < 1 || phase > Vardex_Dimensions::NPHT) return;
   const RD::Phase_Record& ph = RD::Phase(phase);
@@ -137,12 +142,17 @@ void Strf_Nuclear_Fast(int pattern, int r_top, int refl, int phase, int nsym, in
   nsym = std::clamp(nsym, 0, Vardex_Dimensions::N_EQ);
   offset = std::clamp(offset, 0, Vardex_Dimensions::NATS);
   nat = std::clamp(nat, 0, Vardex_Dimensions::NATS - offset);
+  if (xyz)
+    for (const std::vector<float>& c : *xyz)
+      if (c.size() < static_cast<size_t>(nat)) return;
   const bool sines = cen == 1;
   float A = 0.0f, B = 0.0f, A2 = 0.0f, B2 = 0.0f;
   for (int j = 1; j <= nat; ++j) {
     const int n = offset + j;
     const RD::Control_Atom_Record& at = RD::Atoms(n);
-    const float x[3] = {at.Val(RD::atom::X), at.Val(RD::atom::Y), at.Val(RD::atom::Z)};
+    const size_t i = static_cast<size_t>(j - 1);
+    const float x[3] = {xyz ? (*xyz)[0][i] : at.Val(RD::atom::X), xyz ? (*xyz)[1][i] : at.Val(RD::atom::Y),
+                        xyz ? (*xyz)[2][i] : at.Val(RD::atom::Z)};
     const float b11 = at.Val(RD::atom::Beta_First), b22 = at.Val(RD::atom::Beta_First + 1),
                 b33 = at.Val(RD::atom::Beta_First + 2), b12 = at.Val(RD::atom::Beta_First + 3),
                 b13 = at.Val(RD::atom::Beta_First + 4), b23 = at.Val(RD::atom::Beta_First + 5);
@@ -191,6 +201,18 @@ void Strf_Nuclear_Fast(int pattern, int r_top, int refl, int phase, int nsym, in
   // The cross term gives the reflection's own modulus; without it F2 is the mean over the Friedel pair.
   if (std::abs(pp.Irf) == 4 && std::abs(RD::Run.ipow) < 2) F2 += 2.0f * (A2 * B - B2 * A);
   f2 = static_cast<float>(ph.Multiplicity) * F2;
+}
+
+}  // namespace
+
+void Strf_Nuclear_Fast(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
+                       const V3<float>& h, float s2, float& f2) {
+  nuclear_fast(pattern, r_top, refl, phase, nsym, nat, offset, cen, h, s2, nullptr, f2);
+}
+
+void Strf_Nuclear_Fast_At(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
+                          const V3<float>& h, float s2, const std::vector<float> (&xyz)[3], float& f2) {
+  nuclear_fast(pattern, r_top, refl, phase, nsym, nat, offset, cen, h, s2, &xyz, f2);
 }
 
 }  // namespace Vardex_Fast_Structure_Factor

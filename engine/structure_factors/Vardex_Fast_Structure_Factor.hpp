@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include "rt/array.hpp"
 
@@ -30,5 +31,10 @@ void Set_Scattering_Table(int pattern, int phase, int offset, int last, int firs
 // (Irf 3 or -4), which is added to A and B instead and kept.
 void Strf_Nuclear_Fast(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
                        const V3<float>& h, float s2, float& f2);
+
+// The same kernel on positions given apart from the atoms' records: x, y, z of atom j in xyz[0..2][j - 1] (a phase
+// whose positions are derived, as by symmetry modes). Columns shorter than nat give f2 = 0.
+void Strf_Nuclear_Fast_At(int pattern, int r_top, int refl, int phase, int nsym, int nat, int offset, int cen,
+                          const V3<float>& h, float s2, const std::vector<float> (&xyz)[3], float& f2);
 
 }  // namespace Vardex_Fast_Structure_Factor

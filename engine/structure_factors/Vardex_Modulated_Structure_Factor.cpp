@@ -14,6 +14,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -298,13 +299,11 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
   if (phase < 1 || phase > D::NPHT || pattern < 1 || pattern > D::NPATT) return;
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  const RD::Run_Record& run = RD::Run;
   offset = std::clamp(offset, 0, D::NATS);
   nat = std::clamp(nat, 0, D::NATS - offset);
   nsym = std::clamp(nsym, 0, D::N_EQ);
   const bool centric = cen == 2;
-  const bool deriv = run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(ph.Fixed_Structure) &&
-                     D::DERIV.allocated();
+  const bool deriv = Vardex_Nuclear_Structure_Factor::detail::Structure_Derivatives(phase);
   for (int a = 1; a <= nat; ++a)
     if (SD::Atom_Species(offset + a, pattern) < 0)
       FE::Stop_Not_Available("form-factor objects in modulated phases (atom " + RD::Atoms(offset + a).Atom.trimmed() +

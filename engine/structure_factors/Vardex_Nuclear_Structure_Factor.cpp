@@ -331,6 +331,12 @@ size_t padded(size_t n) { return (n + 7) / 8 * 8; }
 
 }  // namespace
 
+bool detail::Structure_Derivatives(int phase) {
+  const RD::Run_Record& run = RD::Run;
+  return run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(RD::Phase(phase).Fixed_Structure) &&
+         D::DERIV.allocated();
+}
+
 void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
                   float s2, float& f2) {
   const RD::Phase_Record& ph = RD::Phase(phase);
@@ -341,8 +347,7 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   nat = std::clamp(nat, 0, D::NATS - offset);
   nsym = std::clamp(nsym, 0, D::N_EQ);
   const bool sines = cen == 1;
-  const bool deriv = run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(ph.Fixed_Structure) &&
-                     D::DERIV.allocated();
+  const bool deriv = detail::Structure_Derivatives(phase);
 
   const Atom_Table& t = atom_table(pattern, offset, nat, nsym);
   // Form factors of scattering objects differ from atom to atom and operator to operator: such a phase is summed

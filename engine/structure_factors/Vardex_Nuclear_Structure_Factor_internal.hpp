@@ -17,6 +17,10 @@ struct Position_Source {
 // Set by the caller for its call of Strf_Nuclear only.
 inline const Position_Source* Positions = nullptr;
 
+// Whether a structure kernel adds its derivatives for the phase in this cycle: parameters refined, a
+// least-squares run, the structure not held fixed and DERIV made. One test, so every kernel agrees on it.
+bool Structure_Derivatives(int phase);
+
 // The C library's cosf, sinf and expf of whole arrays, bit for bit.
 using ORVL_Vector_Functions::Cos_Sin;
 using ORVL_Vector_Functions::Exp;

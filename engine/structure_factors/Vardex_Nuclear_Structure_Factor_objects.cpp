@@ -14,6 +14,7 @@
 #include "rt/text.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Form_Factor.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_objects.hpp"
 #include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -441,8 +442,7 @@ float Strf_Nuclear_Objects(int pattern, int refl, int phase, int nsym, int nat, 
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const RD::Run_Record& run = RD::Run;
-  const bool deriv = run.N_Refined != 0 && std::abs(run.Cry) < 2 && !RD::is_true(ph.Fixed_Structure) &&
-                     D::DERIV.allocated();
+  const bool deriv = detail::Structure_Derivatives(phase);
   if (Work.size() < static_cast<size_t>(nat)) Work.resize(static_cast<size_t>(nat));
   // Atoms may name their own range of operators: the terms cover every one of them.
   int nops = nsym;

@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "codes/Vardex_Code_Multiplier.hpp"
-#include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
+#include "structure_factors/Vardex_Fast_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
@@ -71,6 +71,14 @@ int refined_number(int phase, int s) {
   return n;
 }
 
+// Adds record r's share to amplitude m's term in an atom's sparse list; positions and moments keep their terms
+// alike, so they share it.
+void add_term(std::vector<Mode_Term>& terms, int m, const SM::Mode_Record& r) {
+  auto it = std::find_if(terms.begin(), terms.end(), [&](const Mode_Term& e) { return e.M == m; });
+  if (it == terms.end()) it = terms.insert(terms.end(), Mode_Term{m, {}});
+  for (int k = 0; k < 3; ++k) it->D[k] += r.Coeff * r.V(k + 1);
+}
+
 // The effective positions of the phase's atoms, and the terms of the refined amplitudes; only this phase's rows
 // are made again.
 void build(int phase, int nat, int offset, bool with_terms) {
@@ -92,10 +100,7 @@ void build(int phase, int nat, int offset, bool with_terms) {
       const float a = s > 0 ? pp.Val(s) : 0.0f;
       for (int k = 0; k < 3; ++k) x[k] += a * r.Coeff * r.V(k + 1);
       if (!with_terms || refined_number(phase, s) == 0) continue;
-      std::vector<Mode_Term>& terms = t.Terms[i];
-      auto it = std::find_if(terms.begin(), terms.end(), [&](const Mode_Term& m) { return m.M == r.Nm; });
-      if (it == terms.end()) it = terms.insert(terms.end(), Mode_Term{r.Nm, {}});
-      for (int k = 0; k < 3; ++k) it->D[k] += r.Coeff * r.V(k + 1);
+      add_term(t.Terms[i], r.Nm, r);
     }
     for (int k = 0; k < 3; ++k) t.X[k][i] = x[k];
   }
@@ -124,10 +129,7 @@ void build_moments(int phase, int nat, int offset) {
       const float a = s > 0 ? pp.Val(s) : 0.0f;
       for (int k = 0; k < 3; ++k) t.U[k][i] += a * r.Coeff * r.V(k + 1);
       if (refined_number(phase, s) == 0) continue;
-      std::vector<Mode_Term>& terms = t.Moment_Terms[i];
-      auto it = std::find_if(terms.begin(), terms.end(), [&](const Mode_Term& e) { return e.M == m; });
-      if (it == terms.end()) it = terms.insert(terms.end(), Mode_Term{m, {}});
-      for (int k = 0; k < 3; ++k) it->D[k] += r.Coeff * r.V(k + 1);
+      add_term(t.Moment_Terms[i], m, r);
     }
   }
 }
@@ -182,71 +184,13 @@ const Fast_Positions& fast_positions(int phase, int nat, int offset) {
 
 void Strf_Symmetry_Modes_Fast(int pattern, int last, int refl, int phase, int nsym, int nat, int offset, int cen,
                               const V3<float>& h, float s2, float& f2) {
-  namespace SD = Vardex_Scattering_Data;
-  namespace CS = ORVL_Crystallographic_Symmetry;
   f2 = 0.0f;
   if (pattern < 1 || pattern > D::NPATT || phase < 1 || phase > D::NPHT) return;
-  const RD::Phase_Record& ph = RD::Phase(phase);
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  nsym = std::clamp(nsym, 0, D::N_EQ);
   offset = std::clamp(offset, 0, D::NATS);
   nat = std::clamp(nat, 0, D::NATS - offset);
-  const Fast_Positions& pos = fast_positions(phase, nat, offset);
-  const bool sines = cen == 1;
-  float A = 0.0f, B = 0.0f, A2 = 0.0f, B2 = 0.0f;
-  for (int j = 1; j <= nat; ++j) {
-    const int n = offset + j;
-    const RD::Control_Atom_Record& at = RD::Atoms(n);
-    const size_t i = static_cast<size_t>(j - 1);
-    const float x[3] = {pos.X[0][i], pos.X[1][i], pos.X[2][i]};
-    const float b11 = at.Val(RD::atom::Beta_First), b22 = at.Val(RD::atom::Beta_First + 1),
-                b33 = at.Val(RD::atom::Beta_First + 2), b12 = at.Val(RD::atom::Beta_First + 3),
-                b13 = at.Val(RD::atom::Beta_First + 4), b23 = at.Val(RD::atom::Beta_First + 5);
-    const std::int64_t row = (static_cast<std::int64_t>(last) - refl) * nat + j;
-    const float f = row >= D::VAR.lbound(1) && row <= D::VAR.ubound(1) ? D::VAR(static_cast<int>(row), 1) : 0.0f;
-    const float w = at.Val(RD::atom::Occ) * std::exp(-at.Val(RD::atom::Biso) * s2);
-    // A form-factor object has no table entry but keeps the f'' of its species; no species has none.
-    const int m = std::abs(SD::Atom_Species(n, pattern));
-    const float fpp = m >= 1 && m <= D::N_SPE ? w * SD::Species_Fpp(m, pattern) : 0.0f;
-    float C = 0.0f, S = 0.0f;
-    for (int o = 1; o <= nsym; ++o) {
-      const RD::Operator_Record& op = ph.Op(o);
-      const int rot = std::abs(op.Rot);
-      if (rot < 1 || rot > 36) continue;
-      const float sg = op.Rot < 0 ? -1.0f : 1.0f;
-      float hp[3];
-      for (int c = 1; c <= 3; ++c)
-        hp[c - 1] = sg * (h(1) * static_cast<float>(CS::Standard_Rotations(rot, 1, c)) +
-                          h(2) * static_cast<float>(CS::Standard_Rotations(rot, 2, c)) +
-                          h(3) * static_cast<float>(CS::Standard_Rotations(rot, 3, c)));
-      const float T = std::exp(-(b11 * hp[0] * hp[0] + b22 * hp[1] * hp[1] + b33 * hp[2] * hp[2] +
-                                 2.0f * b12 * hp[0] * hp[1] + 2.0f * b13 * hp[0] * hp[2] +
-                                 2.0f * b23 * hp[1] * hp[2]));
-      const float psi = Vardex_Constants::Two_Pi_F * (hp[0] * x[0] + hp[1] * x[1] + hp[2] * x[2] +
-                                                      h(1) * op.Tr(1) + h(2) * op.Tr(2) + h(3) * op.Tr(3));
-      C += T * std::cos(psi);
-      if (sines) S += T * std::sin(psi);
-    }
-    A += C * f * w;
-    A2 += C * fpp;
-    if (sines) {
-      B += S * f * w;
-      B2 += S * fpp;
-    }
-  }
-  if (refl >= D::ASFA.lbound(1) && refl <= D::ASFA.ubound(1)) {
-    if (pp.Irf == 3 || pp.Irf == -4) {
-      A += D::ASFA(refl, pattern);
-      B += D::BSFA(refl, pattern);
-    } else {
-      D::ASFA(refl, pattern) = A - B2;
-      D::BSFA(refl, pattern) = A2 + B;
-    }
-  }
-  float F2 = A * A + B * B + A2 * A2 + B2 * B2;
-  // The cross term gives the reflection's own modulus; without it F2 is the mean over the Friedel pair.
-  if (std::abs(pp.Irf) == 4 && std::abs(RD::Run.ipow) < 2) F2 += 2.0f * (A2 * B - B2 * A);
-  f2 = static_cast<float>(ph.Multiplicity) * F2;
+  // The fast nuclear kernel itself, on the effective positions, so that the two never drift apart.
+  Vardex_Fast_Structure_Factor::Strf_Nuclear_Fast_At(pattern, last, refl, phase, nsym, nat, offset, cen, h, s2,
+                                                     fast_positions(phase, nat, offset).X, f2);
 }
 
 void Strf_Magnetic_Modes(int pattern, int refl, int phase, int nat, int offset, int cen, const V3<float>& h,
