@@ -79,16 +79,23 @@ float Observation_Variance(const Set_Input& in, float io, float ic, float sigma,
   return std::max(v, 1.0e-10f);
 }
 
-void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extinction& ext, vx::rt::Mat<float>& rjac,
-                    vx::rt::Vec<float>& vx, Set_Output& out) {
-  const int n = static_cast<int>(in.Reflections.size());
-  const int npar = std::max(0, std::min({in.Npar, vx.size(), rjac.rows(), rjac.cols()}));
+namespace {
+// Both passes over a set start from the same empty output: no factor, no correction.
+void reset_output(int n, Set_Output& out) {
   out = Set_Output{};
   out.FF.assign(static_cast<std::size_t>(n), 0.0f);
   out.CORR.assign(static_cast<std::size_t>(n), 1.0f);
   out.FF_Half.assign(static_cast<std::size_t>(n), 0.0f);
   out.CORR_Half.assign(static_cast<std::size_t>(n), 1.0f);
   out.Calculated.assign(static_cast<std::size_t>(n), 0.0f);
+}
+}  // namespace
+
+void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extinction& ext, vx::rt::Mat<float>& rjac,
+                    vx::rt::Vec<float>& vx, Set_Output& out) {
+  const int n = static_cast<int>(in.Reflections.size());
+  const int npar = std::max(0, std::min({in.Npar, vx.size(), rjac.rows(), rjac.cols()}));
+  reset_output(n, out);
   const Scale_Model scales(in);
   const bool half = in.Lambda_Half_Num != 0 || in.Lambda_Half > 1.0e-4f;
   vx::rt::Vec<float> acc(std::max(1, npar)), deriv(std::max(1, npar));
@@ -171,12 +178,7 @@ void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extin
 
 float Observed_Calculated_Ratio(const Set_Input& in, const Structure_Factor& sf, const Extinction& ext, Set_Output& out) {
   const int n = static_cast<int>(in.Reflections.size());
-  out = Set_Output{};
-  out.FF.assign(static_cast<std::size_t>(n), 0.0f);
-  out.CORR.assign(static_cast<std::size_t>(n), 1.0f);
-  out.FF_Half.assign(static_cast<std::size_t>(n), 0.0f);
-  out.CORR_Half.assign(static_cast<std::size_t>(n), 1.0f);
-  out.Calculated.assign(static_cast<std::size_t>(n), 0.0f);
+  reset_output(n, out);
   const Scale_Model scales(in);
   const bool half = in.Lambda_Half_Num != 0 || in.Lambda_Half > 1.0e-4f;
   // The routines leave their derivatives here; nothing reads them.

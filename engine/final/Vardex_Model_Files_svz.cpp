@@ -147,6 +147,15 @@ V3<float> crystal_of(const Svz_Phase& s, const V3<float>& c) {
   return out;
 }
 
+// The phase file and the domain files draw a helix's moments the same way: moduli, then the angles of its axes.
+void helix_moments(const Svz_Phase& s, const Svz_Atom& a, V3<float>& r, V3<float>& im) {
+  const float phi = a.P(9), theta = a.P(10), chi = a.P(8), mr = a.P(6), mi = a.P(7);
+  const float cp = MG::cosd_sp(phi), sp = MG::sind_sp(phi), ct = MG::cosd_sp(theta), st = MG::sind_sp(theta);
+  const float cc = MG::cosd_sp(chi), sc = MG::sind_sp(chi);
+  r = crystal_of(s, {mr * (cp * ct * cc - sp * sc), mr * (sp * ct * cc + cp * sc), -mr * st * cc});
+  im = crystal_of(s, {mi * (-cp * ct * sc - sp * cc), mi * (cp * cc - sp * ct * sc), mi * st * sc});
+}
+
 std::string skp(int vek, int mag, const V3<float>& r, const V3<float>& i, float phase, const std::string& text) {
   std::string l = "SKP         " + sformat("(2i3,3f9.5)", vek, mag, r(1), r(2), r(3)) + "  " +
                   sformat("(3f9.5)", i(1), i(2), i(3)) + "  " + sformat("(f9.5)", phase);
@@ -293,11 +302,7 @@ void magnetic_block(const Svz_Phase& s, int mode, std::vector<std::string>& out)
     }
     V3<float> r{a.P(6), a.P(7), a.P(8)}, im{a.P(9), a.P(10), a.P(11)};
     if (s.Hel == 2) {
-      const float phi = a.P(9), theta = a.P(10), chi = a.P(8), mr = a.P(6), mi = a.P(7);
-      const float cp = MG::cosd_sp(phi), sp = MG::sind_sp(phi), ct = MG::cosd_sp(theta), st = MG::sind_sp(theta);
-      const float cc = MG::cosd_sp(chi), sc = MG::sind_sp(chi);
-      r = crystal_of(s, {mr * (cp * ct * cc - sp * sc), mr * (sp * ct * cc + cp * sc), -mr * st * cc});
-      im = crystal_of(s, {mi * (-cp * ct * sc - sp * cc), mi * (cp * cc - sp * ct * sc), mi * st * sc});
+      helix_moments(s, a, r, im);
     } else if ((s.Jbt == -1 && !combined) || (s.Jbt == -10 && combined)) {
       Spherical_To_Crystal(a.P(6), a.P(7), a.P(8), s.Cell.Orth_Cr_cel, s.Cell.Lengths, r);
       Spherical_To_Crystal(a.P(9), a.P(10), a.P(11), s.Cell.Orth_Cr_cel, s.Cell.Lengths, im);
@@ -409,11 +414,7 @@ std::vector<std::string> Svz_Domain_Lines(const Svz_Phase& s, const Svz_Domain& 
     }
     V3<float> r{a.P(6), a.P(7), a.P(8)}, im{a.P(9), a.P(10), a.P(11)};
     if (s.Hel == 2) {
-      const float phi = a.P(9), theta = a.P(10), chi = a.P(8), mr = a.P(6), mi = a.P(7);
-      const float cp = MG::cosd_sp(phi), sp = MG::sind_sp(phi), ct = MG::cosd_sp(theta), st = MG::sind_sp(theta);
-      const float cc = MG::cosd_sp(chi), sc = MG::sind_sp(chi);
-      r = crystal_of(s, {mr * (cp * ct * cc - sp * sc), mr * (sp * ct * cc + cp * sc), -mr * st * cc});
-      im = crystal_of(s, {mi * (-cp * ct * sc - sp * cc), mi * (cp * cc - sp * ct * sc), mi * st * sc});
+      helix_moments(s, a, r, im);
     } else if (s.Jbt == -1) {
       Spherical_To_Crystal(a.P(6), a.P(7), a.P(8), s.Cell.Orth_Cr_cel, s.Cell.Lengths, r);
       Spherical_To_Crystal(a.P(9), a.P(10), a.P(11), s.Cell.Orth_Cr_cel, s.Cell.Lengths, im);

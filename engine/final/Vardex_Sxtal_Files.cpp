@@ -37,8 +37,9 @@ void unpack(int code, int& h, int& k, int& l) {
   l = u % 256 - 128;
 }
 
-// Writes the lines to the file named, replacing it; what could not be written is removed.
-bool write_file(const std::string& name, const std::vector<std::string>& lines) {
+// Every file of this module is opened the same way, so a failed open is told and marked lost in one place.
+// Gives the unit, or -1 when the file could not be opened.
+int open_replace(const std::string& name) {
   const int u = vx::rt::free_unit();
   vx::rt::OpenOptions o;
   o.status = "replace";
@@ -46,8 +47,15 @@ bool write_file(const std::string& name, const std::vector<std::string>& lines) 
   if (!vx::rt::open(u, name, o).ok()) {
     FE::Write_Line(" => Error opening the file: " + name);
     FE::Set_Output_Lost();
-    return false;
+    return -1;
   }
+  return u;
+}
+
+// Writes the lines to the file named, replacing it; what could not be written is removed.
+bool write_file(const std::string& name, const std::vector<std::string>& lines) {
+  const int u = open_replace(name);
+  if (u < 0) return false;
   for (const std::string& l : lines) vx::rt::write_line(u, l);
   if (!vx::rt::close(u).ok()) {
     std::error_code ec;
@@ -273,19 +281,10 @@ float Merge_Equivalents_Satellites(int pattern, int phase, int count, int count_
     return 0.0f;
   }
   const std::string base = FE::Job_Code.trimmed() + "_" + std::to_string(phase) + "_" + std::to_string(pattern);
-  const int u = vx::rt::free_unit();
-  vx::rt::OpenOptions o;
-  o.status = "replace";
-  o.action = "write";
-  if (!vx::rt::open(u, base + ".mrg", o).ok()) {
-    FE::Write_Line(" => Error opening the file: " + base + ".mrg");
-    FE::Set_Output_Lost();
-    return 0.0f;
-  }
-  const int mu = vx::rt::free_unit();
-  if (!vx::rt::open(mu, base + "_merged.int", o).ok()) {
-    FE::Write_Line(" => Error opening the file: " + base + "_merged.int");
-    FE::Set_Output_Lost();
+  const int u = open_replace(base + ".mrg");
+  if (u < 0) return 0.0f;
+  const int mu = open_replace(base + "_merged.int");
+  if (mu < 0) {
     FE::Close_Output(u);
     return 0.0f;
   }
@@ -374,15 +373,8 @@ void Merge_Equivalents(int unit, int phase) {
   // X-ray data keep h and -h apart.
   const bool friedel = RD::Pattern(1).Job != 0;
   const std::string name = FE::Job_Code.trimmed() + ".mrg";
-  const int u = vx::rt::free_unit();
-  vx::rt::OpenOptions o;
-  o.status = "replace";
-  o.action = "write";
-  if (!vx::rt::open(u, name, o).ok()) {
-    FE::Write_Line(" => Error opening the file: " + name);
-    FE::Set_Output_Lost();
-    return;
-  }
+  const int u = open_replace(name);
+  if (u < 0) return;
   vx::rt::write_line(u, " DATA REDUCTION FILE ");
   vx::rt::write_line(u, "");
   CS::Write_Space_Group_Info(ph.SpG, u, true);
@@ -428,19 +420,10 @@ void Write_Cdr_Template(int phase, int pattern, std::vector<Cluster_Rank>& ranks
   std::string layout;
   if (std::abs(jvi) == 12) {
     const std::string base = FE::Job_Code.trimmed();
-    u = vx::rt::free_unit();
-    vx::rt::OpenOptions o;
-    o.status = "replace";
-    o.action = "write";
-    if (!vx::rt::open(u, base + ".pow", o).ok()) {
-      FE::Write_Line(" => Error opening the file: " + base + ".pow");
-      FE::Set_Output_Lost();
-      return;
-    }
-    const int c = vx::rt::free_unit();
-    if (!vx::rt::open(c, base + ".cdr", o).ok()) {
-      FE::Write_Line(" => Error opening the file: " + base + ".cdr");
-      FE::Set_Output_Lost();
+    u = open_replace(base + ".pow");
+    if (u < 0) return;
+    const int c = open_replace(base + ".cdr");
+    if (c < 0) {
       FE::Close_Output(u);
       return;
     }

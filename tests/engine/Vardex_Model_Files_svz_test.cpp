@@ -12,6 +12,7 @@
 #include "rt/text.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "engine/space_group_test_support.hpp"
 
 namespace {
 
@@ -20,12 +21,7 @@ namespace CS = ORVL_Crystallographic_Symmetry;
 using Lines = std::vector<std::string>;
 using vx::rt::V3;
 
-const CS::Space_Group& group(const char* symbol) {
-  static std::map<std::string, CS::Space_Group> groups;
-  auto [it, fresh] = groups.try_emplace(symbol);
-  if (fresh) CS::Set_SpaceGroup(symbol, it->second);
-  return it->second;
-}
+using engine_test::group;
 
 MF::Svz_Atom atom(const char* label, const char* typ, V3<float> x, const char* text = "", int n_t = 0) {
   MF::Svz_Atom a;

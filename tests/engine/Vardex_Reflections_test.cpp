@@ -101,19 +101,8 @@ void nacl_job() {
   RD::Phase(1).Nat = 2;
 }
 
-struct Listing_File {
-  Listing_File() : folder("refl") {
-    vx::rt::OpenOptions o;
-    o.status = "replace";
-    o.action = "write";
-    vx::rt::open(Listing, "listing.out", o);
-  }
-  ~Listing_File() { vx::rt::close(Listing); }
-  std::vector<std::string> lines() {
-    vx::rt::flush(Listing);
-    return engine_test::file_lines(folder.path() + "/listing.out");
-  }
-  engine_test::Scratch_Folder folder;
+struct Listing_File : engine_test::Listing_File {
+  Listing_File() : engine_test::Listing_File("refl", Listing) {}
 };
 
 struct Entry {

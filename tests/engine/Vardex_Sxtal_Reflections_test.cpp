@@ -60,19 +60,8 @@ void set_phase(int ph, const char* symbol, float a, float b, float c) {
   ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{a, b, c}, V3<float>{90.0f, 90.0f, 90.0f}, phase.Cell);
 }
 
-struct Listing_File {
-  Listing_File() : folder("sxtal_refl") {
-    vx::rt::OpenOptions o;
-    o.status = "replace";
-    o.action = "write";
-    vx::rt::open(Listing, "listing.out", o);
-  }
-  ~Listing_File() { vx::rt::close(Listing); }
-  std::vector<std::string> lines() {
-    vx::rt::flush(Listing);
-    return engine_test::file_lines(folder.path() + "/listing.out");
-  }
-  engine_test::Scratch_Folder folder;
+struct Listing_File : engine_test::Listing_File {
+  Listing_File() : engine_test::Listing_File("sxtal_refl", Listing) {}
 };
 
 int cap() { return D::MaxREFLX; }

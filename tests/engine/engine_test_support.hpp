@@ -89,6 +89,27 @@ class Scratch_Folder {
   std::string path_;
 };
 
+// The listing tests of the reflection generators open the listing unit the same way: replaced in a scratch
+// folder of their own, read back after a flush.
+class Listing_File {
+ public:
+  Listing_File(const std::string& folder_name, int unit) : folder(folder_name), unit_(unit) {
+    vx::rt::OpenOptions o;
+    o.status = "replace";
+    o.action = "write";
+    vx::rt::open(unit_, "listing.out", o);
+  }
+  ~Listing_File() { vx::rt::close(unit_); }
+  std::vector<std::string> lines() {
+    vx::rt::flush(unit_);
+    return file_lines(folder.path() + "/listing.out");
+  }
+  Scratch_Folder folder;
+
+ private:
+  int unit_;
+};
+
 // Sends the engine's screen lines to a file for the life of the object.
 class Screen_Capture {
  public:
