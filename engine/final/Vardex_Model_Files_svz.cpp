@@ -163,6 +163,29 @@ std::string skp(int vek, int mag, const V3<float>& r, const V3<float>& i, float 
   return l;
 }
 
+// The image under operator op of an atom whose moment is given by basis functions of representation g: its
+// position y and the real and imaginary parts of its moment, as the phase and domain scenes both draw it.
+void basis_image(const Svz_Phase& s, const Svz_Atom& a, const V3<float>& x, int g, int op, V3<float>& y,
+                 V3<float>& re, V3<float>& im) {
+  static constexpr std::array<int, 9> slot = {6, 7, 8, 9, 10, 11, 13, 14, 15};
+  const CS::Symmetry_Operator& o = s.Group->Operators(op);
+  for (int i = 1; i <= 3; ++i)
+    y(i) = static_cast<float>(o.Rotation(i, 1)) * x(1) + static_cast<float>(o.Rotation(i, 2)) * x(2) +
+           static_cast<float>(o.Rotation(i, 3)) * x(3) + o.Translation(i);
+  re = V3<float>{};
+  im = V3<float>{};
+  for (int n = 1; n <= std::min(s.N_Bas, 9); ++n) {
+    const float f = static_cast<float>(s.Ci(n));
+    const std::complex<float> c = a.P(slot[static_cast<size_t>(n - 1)]) * std::complex<float>(1.0f - f, f);
+    for (int i = 1; i <= 3; ++i) {
+      const std::complex<float> b = c * std::complex<float>(Vardex_Magnetic_Basis_Functions::Basis_Real(i, n, g, op),
+                                                            Vardex_Magnetic_Basis_Functions::Basis_Imag(i, n, g, op));
+      re(i) += b.real();
+      im(i) += b.imag();
+    }
+  }
+}
+
 std::string matom(const std::string& label, int width, const std::string& symbol, const V3<float>& x,
                   const std::string& envelope) {
   return "MATOM " + vx::rt::fit(label, width) + "  " + symbol + "  " + sformat("(3f9.5)", x(1), x(2), x(3)) +
@@ -263,25 +286,11 @@ void magnetic_block(const Svz_Phase& s, int mode, std::vector<std::string>& out)
     if (basis) {
       const int g = a.Mag + s.Irep_Offset;
       const int nops = s.Group != nullptr ? std::min(s.Nsym, s.Group->Operators.size()) : 0;
-      const std::array<int, 9> slot = {6, 7, 8, 9, 10, 11, 13, 14, 15};
       for (int op = 1; op <= nops; ++op) {
-        const CS::Symmetry_Operator& o = s.Group->Operators(op);
-        V3<float> y{};
-        for (int i = 1; i <= 3; ++i)
-          y(i) = static_cast<float>(o.Rotation(i, 1)) * a.X(1) + static_cast<float>(o.Rotation(i, 2)) * a.X(2) +
-                 static_cast<float>(o.Rotation(i, 3)) * a.X(3) + o.Translation(i);
-        std::array<std::complex<float>, 3> sum{};
-        for (int n = 1; n <= std::min(s.N_Bas, 9); ++n) {
-          const float f = static_cast<float>(s.Ci(n));
-          const std::complex<float> c = a.P(slot[static_cast<size_t>(n - 1)]) * std::complex<float>(1.0f - f, f);
-          for (int i = 1; i <= 3; ++i)
-            sum[static_cast<size_t>(i - 1)] +=
-                c * std::complex<float>(Vardex_Magnetic_Basis_Functions::Basis_Real(i, n, g, op), Vardex_Magnetic_Basis_Functions::Basis_Imag(i, n, g, op));
-        }
-        const std::string label = vx::rt::trim(a.Label) + "_" + std::to_string(op);
-        out.push_back(matom(label, 10, symbol, y, envelope));
-        out.push_back(skp(vek, 1, {sum[0].real(), sum[1].real(), sum[2].real()},
-                          {sum[0].imag(), sum[1].imag(), sum[2].imag()}, a.P(12), text));
+        V3<float> y{}, re{}, im{};
+        basis_image(s, a, a.X, g, op, y, re, im);
+        out.push_back(matom(vx::rt::trim(a.Label) + "_" + std::to_string(op), 10, symbol, y, envelope));
+        out.push_back(skp(vek, 1, re, im, a.P(12), text));
       }
       continue;
     }
@@ -390,23 +399,9 @@ std::vector<std::string> Svz_Domain_Lines(const Svz_Phase& s, const Svz_Domain& 
     if (basis) {
       const int g = a.Mag + s.Irep_Offset;
       const int nops = s.Group != nullptr ? std::min(s.Nsym, s.Group->Operators.size()) : 0;
-      const std::array<int, 9> slot = {6, 7, 8, 9, 10, 11, 13, 14, 15};
       for (int op = 1; op <= nops; ++op) {
-        const CS::Symmetry_Operator& o = s.Group->Operators(op);
-        V3<float> y{};
-        for (int i = 1; i <= 3; ++i)
-          y(i) = static_cast<float>(o.Rotation(i, 1)) * p(1) + static_cast<float>(o.Rotation(i, 2)) * p(2) +
-                 static_cast<float>(o.Rotation(i, 3)) * p(3) + o.Translation(i);
-        V3<float> re{}, im{};
-        for (int n = 1; n <= std::min(s.N_Bas, 9); ++n) {
-          const float f = static_cast<float>(s.Ci(n));
-          const std::complex<float> c = a.P(slot[static_cast<size_t>(n - 1)]) * std::complex<float>(1.0f - f, f);
-          for (int i = 1; i <= 3; ++i) {
-            const std::complex<float> b = c * std::complex<float>(Vardex_Magnetic_Basis_Functions::Basis_Real(i, n, g, op), Vardex_Magnetic_Basis_Functions::Basis_Imag(i, n, g, op));
-            re(i) += b.real();
-            im(i) += b.imag();
-          }
-        }
+        V3<float> y{}, re{}, im{};
+        basis_image(s, a, p, g, op, y, re, im);
         out.push_back(matom(vx::rt::trim(a.Label) + "_" + std::to_string(op), 10, symbol, y, envelope));
         out.push_back(skp(vek, 1, times(d.Matrix, re), times(d.Matrix, im), a.P(12), text));
       }
