@@ -14,6 +14,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "run_data/Vardex_Run_Data_setup.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor_internal.hpp"
 #include "structure_factors/Vardex_Phase_Angle.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
@@ -259,6 +260,17 @@ Factor species_factor(int pattern, int phase, int k, float s2) {
   return r;
 }
 
+// A refined atom phase (column 12) keeps only its fractional part, sign kept: whole turns move nothing, and the
+// value written back to the control file stays within (-1, 1).
+void reduce_refined_phases(int offset, int nat) {
+  for (int a = 1; a <= nat; ++a) {
+    RD::Control_Atom_Record& at = Vardex_Run_Data::Setup_Writes::Atoms(offset + a);
+    if (at.Num(RD::atom::MagPh) == 0) continue;
+    float& v = at.Val(RD::atom::MagPh);
+    v -= std::trunc(v);
+  }
+}
+
 int refined_number(const RD::Control_Atom_Record& at, int col) {
   const int n = at.Num(col);
   if (n <= 0 || n > RD::Run.N_Refined || !D::DERIV.allocated() || n > D::DERIV.ubound() || n < D::DERIV.lbound())
@@ -309,6 +321,7 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
       FE::Stop_Not_Available("form-factor objects in modulated phases (atom " + RD::Atoms(offset + a).Atom.trimmed() +
                              ")");
 
+  if (V.Modulated_Ready(phase) != 1) reduce_refined_phases(offset, nat);
   const Image_Table& t = image_table(pattern, phase, nsym, nat, offset);
   const int cells = t.Cells;
   const float inv_n = 1.0f / static_cast<float>(cells);

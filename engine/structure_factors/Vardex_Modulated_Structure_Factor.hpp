@@ -46,7 +46,8 @@ bool Supercell(int phase, V3<int>& n, std::string* why = nullptr);
 // satellite); s2: (sin theta / lambda)^2; f2 receives the squared modulus times the phase's multiplicity.
 // ASFA and BSFA receive the structure factor (added to, with Irf 3 or -4), FHASEN its angle where asked. During a
 // refinement the derivatives of f2 by x, y, z, Biso, Occ, the betas and the seven values of every wave term enter
-// DERIV, each times its multiplier's value.
+// DERIV, each times its multiplier's value. The first call of a cycle for the phase reduces every refined atom
+// phase (column 12) to its fractional part, sign kept.
 void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
                     float s2, float& f2);
 

@@ -391,6 +391,70 @@ TEST(Modulated_F2, MagneticPartFollowsTheRefinedMoment) {
   engine_test::close_job();
 }
 
+// Pb and O both magnetic on the wave's vector, so that Pb's atom phase (column 12) moves the satellites. A refined
+// phase keeps its fractional part, sign kept, from the first call of each cycle; the intensity is that of the
+// reduced value. A fixed one is left as it is.
+TEST(Strf_Modulated, RefinedAtomPhaseKeepsItsFractionalPartEachCycle) {
+  engine_test::Scratch_Folder dir("mod_magph");
+  const std::string o_line = "O    O      0   0   0.60000   0.55000   0.80000   0.80000   1.00000   0   1\n";
+  const auto job = [&](const std::string& phase, bool refined) {
+    std::string text = replaced(job_text(), Pb_Line + Atom_Codes,
+                                "Pb   MFE3   1   1   0.10000   0.20000   0.30000   0.50000   1.00000   1   1\n" +
+                                    Atom_Codes + "    2.00000   0.00000   1.00000   0.00000   0.00000   0.00000 " +
+                                    phase + "\n" + (refined ? replaced(Zero_Codes, "   0.00\n", "  11.00\n") : Zero_Codes));
+    text = replaced(text, o_line + Atom_Codes,
+                    "O    MFE3   1   1   0.60000   0.55000   0.80000   0.80000   1.00000   1   1\n" + Atom_Codes +
+                        "    1.00000   0.00000   1.50000   0.00000   0.00000   0.00000   0.00000\n" + Zero_Codes);
+    if (refined) text = replaced(text, "    0    !Number of refined parameters", "    1    !Number of refined parameters");
+    write_job(text);
+    EXPECT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  };
+  // The first satellite, with the whole intensity of the phase: nuclear and magnetic parts.
+  const auto intensity = [](bool new_cycle) {
+    int k = 1;
+    while (k < RD::Phase_Pattern(1, 1).N_Refl && D::IHKL(k, 1) == 0) ++k;
+    if (new_cycle) {
+      Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
+      MW::Clear_Modulated_Ready();
+    }
+    const V3<float> x = scattering_vector(k);
+    float f2 = 0.0f;
+    Vardex_Profile_Calculation::detail::Modulated_F2(1, k, 1, 0, D::IHKL(k, 1), x, s2_of(x), f2);
+    return dbl(f2);
+  };
+  struct Case {
+    std::string given, reduced;
+    bool refined;
+    float stored;
+  };
+  const std::vector<Case> cases = {{"1.30000", "0.30000", true, 0.3f},
+                                   {"-1.30000", "-0.30000", true, -0.3f},
+                                   {"-0.70000", "-0.70000", true, -0.7f},
+                                   {"2.75000", "0.75000", true, 0.75f},
+                                   {"2.75000", "0.75000", false, 2.75f}};
+  for (const Case& c : cases) {
+    job(c.reduced, c.refined);
+    const double expected = intensity(true);
+    job(c.given, c.refined);
+    const double got = intensity(true);
+    EXPECT_NEAR(dbl(RD::Atoms(1).Val(RD::atom::MagPh)), dbl(c.stored), 1e-6) << c.given << " refined " << c.refined;
+    EXPECT_NEAR(got, expected, 1e-5 * expected) << c.given << " refined " << c.refined;
+    engine_test::close_job();
+  }
+  // The phase matters here, so the equality above is no accident.
+  job("0.00000", true);
+  const double at_zero = intensity(true);
+  job("0.30000", true);
+  EXPECT_GT(std::fabs(intensity(true) - at_zero), 1e-3 * at_zero);
+  // Within a cycle the value is left alone; the next cycle reduces it again.
+  RD::Atoms(1).Val(RD::atom::MagPh) = 1.5f;
+  intensity(false);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(RD::atom::MagPh), 1.5f);
+  intensity(true);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(RD::atom::MagPh), 0.5f);
+  engine_test::close_job();
+}
+
 }  // namespace
 
 namespace {
