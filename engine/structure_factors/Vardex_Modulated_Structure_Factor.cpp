@@ -468,10 +468,19 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
     D::ASFA(refl, pattern) = (Ar - Bi) * m;
     D::BSFA(refl, pattern) = (Br + Ai) * m;
   }
-  f2 = (Ar * Ar + Br * Br + Ai * Ai + Bi * Bi) * m2;
-  Vardex_Structure_Factors::Keep_Phase_Angle(refl, pattern, phase, Ar - Bi, Br + Ai);
+  // Integrated intensities measured for each Friedel mate apart: |F(h)|^2 of this reflection alone, the mean of the
+  // mates plus 2 (Ai Br - Bi Ar).
+  const bool friedel_apart = std::abs(pp.Irf) == 4 && std::abs(RD::Run.ipow) < 2;
+  const float U = Ar - Bi, W = Br + Ai;  // F(h) = U + i W
+  f2 = (friedel_apart ? U * U + W * W : Ar * Ar + Br * Br + Ai * Ai + Bi * Bi) * m2;
+  Vardex_Structure_Factors::Keep_Phase_Angle(refl, pattern, phase, U, W);
   if (!deriv) return;
 
+  // The slope of f2 from those of the four partial sums.
+  const auto slope = [&](float dAr, float dBr, float dAi, float dBi) {
+    if (friedel_apart) return 2.0f * (U * (dAr - dBi) + W * (dBr + dAi));
+    return 2.0f * (Ar * dAr + Br * dBr + Ai * dAi + Bi * dBi);
+  };
   for (int a = 0; a < nat; ++a) {
     const int row = offset + a + 1;
     const RD::Control_Atom_Record& at = RD::Atoms(row);
@@ -480,20 +489,23 @@ void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int off
       const int n = refined_number(at, col);
       if (n != 0) D::DERIV(n) += multiplier(at.Code(col)) * v * m2;
     };
+    // The real and imaginary scattering weights of the atom: f Occ T and f'' Occ T.
+    const float wr = 0.5f * A.w_r, wi = 0.5f * A.w_i;
     for (size_t q = 0; q < A.Col.size(); ++q) {
       const int col = A.Col[q];
-      float v;
+      const float C = A.C[q], S = A.S[q];
       if (col >= RD::atom::Beta_First && col <= RD::atom::Beta_Last) {
-        v = -((Ar * A.C[q] + Br * A.S[q]) * A.w_r + (Ai * A.C[q] + Bi * A.S[q]) * A.w_i);
-        if (col >= RD::atom::Beta12) v *= 2.0f;
+        // The anisotropic factor scales every operator's sums: Sc falls by C and Ss by S per unit of beta.
+        const float v = slope(-wr * C, -wr * S, -wi * C, -wi * S);
+        add(col, col >= RD::atom::Beta12 ? 2.0f * v : v);
       } else {
-        v = -((Ar * A.S[q] - Br * A.C[q]) * A.w_r + (Ai * A.S[q] - Bi * A.C[q]) * A.w_i);
+        // A phase shift turns the sums: Sc falls by S and Ss rises by C.
+        add(col, slope(-wr * S, wr * C, -wi * S, wi * C));
       }
-      add(col, v);
     }
-    add(RD::atom::Biso, -s2 * ((Ar * A.Sc + Br * A.Ss) * A.w_r + (Ai * A.Sc + Bi * A.Ss) * A.w_i));
-    const float wr = 2.0f * A.f * A.T, wi = 2.0f * A.fpp * A.T;  // the weights without the occupancy
-    add(RD::atom::Occ, (Ar * A.Sc + Br * A.Ss) * wr + (Ai * A.Sc + Bi * A.Ss) * wi);
+    add(RD::atom::Biso, -s2 * slope(wr * A.Sc, wr * A.Ss, wi * A.Sc, wi * A.Ss));
+    const float fr = A.f * A.T, fi = A.fpp * A.T;  // the weights without the occupancy
+    add(RD::atom::Occ, slope(fr * A.Sc, fr * A.Ss, fi * A.Sc, fi * A.Ss));
   }
 }
 

@@ -43,11 +43,12 @@ bool Supercell(int phase, V3<int>& n, std::string* why = nullptr);
 // Structure factor of reflection refl of the modulated phase (Jbt 15, -15) in the pattern: every image of every
 // listed operator in every cell of the supercell, displaced by the atom's waves there, summed over the cells and
 // divided by their number (the image under the centre for Cen 2). h: the scattering vector (h + k for a
-// satellite); s2: (sin theta / lambda)^2; f2 receives the squared modulus times the phase's multiplicity.
-// ASFA and BSFA receive the structure factor (added to, with Irf 3 or -4), FHASEN its angle where asked. During a
-// refinement the derivatives of f2 by x, y, z, Biso, Occ, the betas and the seven values of every wave term enter
-// DERIV, each times its multiplier's value. The first call of a cycle for the phase reduces every refined atom
-// phase (column 12) to its fractional part, sign kept.
+// satellite); s2: (sin theta / lambda)^2; f2 receives the squared modulus times the phase's multiplicity: the
+// mean over the Friedel mates, or |F(h)|^2 alone for integrated intensities of the mates apart (|Irf| 4 with
+// |ipow| < 2). ASFA and BSFA receive the structure factor (added to, with Irf 3 or -4), FHASEN its angle where
+// asked. The first call of a cycle for the phase reduces every refined atom phase (column 12) to its fractional
+// part, sign kept. During a refinement the derivatives of f2 by x, y, z, Biso, Occ, the betas and the seven values
+// of every wave term enter DERIV, each times its multiplier's value.
 void Strf_Modulated(int pattern, int refl, int phase, int nsym, int nat, int offset, int cen, const V3<float>& h,
                     float s2, float& f2);
 

@@ -85,13 +85,17 @@ float s2_of(const V3<float>& x) {
                   x(3) * x(3) / (cell(3) * cell(3)));
 }
 
-double strf(int k) {
-  const V3<float> x = scattering_vector(k);
+double strf_at(int k, const V3<float>& x) {
   const RD::Phase_Record& ph = RD::Phase(1);
   float f2 = 0.0f;
   MW::Strf_Modulated(1, k, 1, ph.Nsym, ph.Nat, 0, ph.Cen, x, s2_of(x), f2);
   return dbl(f2);
 }
+
+double strf(int k) { return strf_at(k, scattering_vector(k)); }
+
+// Pb's imaginary scattering length in the pattern (the cctbx table of the mates apart gives it 3 fm).
+void set_pb_fpp(float fpp) { RD::Pattern(1).Scat(Vardex_Scattering_Data::Atom_Species(1, 1)).Value2 = fpp; }
 
 // ------------------------------------------------------------------------------------------------ reading
 
@@ -245,6 +249,49 @@ TEST(Strf_Modulated, CentricPhaseAddsTheImageOfEveryDisplacedAtomUnderTheCentre)
   EXPECT_EQ(RD::Phase(1).Cen, 2);
 }
 
+// Integrated intensities of the Friedel mates apart (|Irf| 4, |ipow| < 2) take |F(h)|^2 of the one reflection;
+// otherwise the mean of the mates. Pb scatters with an imaginary part, so that the mates differ.
+TEST(Strf_Modulated, FriedelMatesApartMatchTheTripledCellOneByOne) {
+  engine_test::Scratch_Folder dir("mod_friedel");
+  write_job(job_text());
+  ASSERT_EQ(engine_test::read_and_set_up_job("job"), 0) << reader_screen();
+  set_pb_fpp(0.3f);
+  const auto table = cctbx_table("modulated_wave_anomalous_cctbx_f2.txt");
+  const auto ref = [&](const V3<float>& x) {
+    const auto it = table.find({static_cast<int>(std::lround(3.0 * dbl(x(1)))), static_cast<int>(std::lround(dbl(x(2)))),
+                                static_cast<int>(std::lround(dbl(x(3))))});
+    return it == table.end() ? -1.0 : it->second;
+  };
+  struct Case {
+    int irf, ipow;
+    bool apart;
+  };
+  const std::vector<Case> cases = {{4, 0, true}, {-4, 1, true}, {4, 2, false}, {0, 0, false}};
+  int differing = 0;
+  for (int k = 1; k <= RD::Phase_Pattern(1, 1).N_Refl; ++k) {
+    const V3<float> x = scattering_vector(k), mx{-x(1), -x(2), -x(3)};
+    const double plus = ref(x), minus = ref(mx);
+    ASSERT_GE(plus, 0.0) << x(1) << " " << x(2) << " " << x(3);
+    ASSERT_GE(minus, 0.0);
+    if (std::fabs(plus - minus) > 0.01 * plus) ++differing;
+    for (const Case& c : cases) {
+      RD::Phase_Pattern(1, 1).Irf = c.irf;
+      RD::Run.ipow = c.ipow;
+      // Irf -4 adds the structure factors read with the reflections: none here.
+      D::ASFA(k, 1) = 0.0f;
+      D::BSFA(k, 1) = 0.0f;
+      const double a = strf_at(k, x), b = strf_at(k, mx);
+      const double ea = c.apart ? plus : 0.5 * (plus + minus), eb = c.apart ? minus : ea;
+      EXPECT_NEAR(a, ea, 1e-4 * ea + 1e-6) << "Irf " << c.irf << " ipow " << c.ipow << " reflection " << k;
+      EXPECT_NEAR(b, eb, 1e-4 * eb + 1e-6) << "Irf " << c.irf << " ipow " << c.ipow << " mate of " << k;
+    }
+  }
+  EXPECT_GT(differing, 100);
+  RD::Phase_Pattern(1, 1).Irf = 0;
+  RD::Run.ipow = 0;
+  engine_test::close_job();
+}
+
 }  // namespace
 
 namespace {
@@ -296,36 +343,46 @@ TEST(Strf_Modulated, DerivativesEqualCentralDifferencesTimesTheMultiplier) {
       if (RD::Atoms(row).Num(col) > 0) slots[static_cast<size_t>(RD::Atoms(row).Num(col))] = {row, col};
   const std::vector<int> picked = sample_reflections();
   ASSERT_EQ(picked.size(), 9u);
-  for (int k : picked) {
-    D::DERIV.fill_zero();
-    const double f0 = strf(k);
-    std::vector<double> analytic(20, 0.0);
-    for (int p = 1; p <= 19; ++p) analytic[static_cast<size_t>(p)] = dbl(D::DERIV(p));
-    double largest = 0.0;
-    std::vector<double> numeric(20, 0.0);
-    for (int p = 1; p <= 19; ++p) {
-      const Slot s = slots[static_cast<size_t>(p)];
-      ASSERT_GT(s.row, 0) << p;
-      float& v = RD::Atoms(s.row).Val(s.col);
-      // Five points: a step wide enough to rise above the single-precision sums.
-      const float v0 = v, step = 5.0e-3f;
-      const auto at = [&](float x) {
-        v = x;
-        return strf(k);
-      };
-      const double d = (8.0 * (at(v0 + step) - at(v0 - step)) - (at(v0 + 2.0f * step) - at(v0 - 2.0f * step))) /
-                       (12.0 * dbl(step));
-      v = v0;
-      const double m = p == 12 ? 0.5 : 1.0;
-      numeric[static_cast<size_t>(p)] = m * d;
-      largest = std::max(largest, std::fabs(numeric[static_cast<size_t>(p)]));
-    }
-    EXPECT_GT(f0, 0.0);
-    for (int p = 1; p <= 19; ++p) {
-      const double a = analytic[static_cast<size_t>(p)], n = numeric[static_cast<size_t>(p)];
-      EXPECT_NEAR(a, n, 1e-3 * std::max(std::fabs(n), 0.05 * largest))
-          << "parameter " << p << " reflection " << k << " at " << scattering_vector(k)(1) << " "
-          << scattering_vector(k)(2) << " " << scattering_vector(k)(3);
+  // Real scattering, Pb with an imaginary part, and the same with the Friedel mates apart.
+  struct Setting {
+    float fpp;
+    int irf;
+  };
+  for (const Setting& setting : {Setting{0.0f, 0}, Setting{0.3f, 0}, Setting{0.3f, 4}}) {
+    for (int k : picked) {
+      set_pb_fpp(setting.fpp);
+      RD::Phase_Pattern(1, 1).Irf = setting.irf;
+      D::DERIV.fill_zero();
+      const double f0 = strf(k);
+      std::vector<double> analytic(20, 0.0);
+      for (int p = 1; p <= 19; ++p) analytic[static_cast<size_t>(p)] = dbl(D::DERIV(p));
+      double largest = 0.0;
+      std::vector<double> numeric(20, 0.0);
+      for (int p = 1; p <= 19; ++p) {
+        const Slot s = slots[static_cast<size_t>(p)];
+        ASSERT_GT(s.row, 0) << p;
+        float& v = RD::Atoms(s.row).Val(s.col);
+        // Five points: a step wide enough to rise above the single-precision sums (the weak reflections of the
+        // Friedel mates apart need 0.01).
+        const float v0 = v, step = 1.0e-2f;
+        const auto at = [&](float x) {
+          v = x;
+          return strf(k);
+        };
+        const double d = (8.0 * (at(v0 + step) - at(v0 - step)) - (at(v0 + 2.0f * step) - at(v0 - 2.0f * step))) /
+                         (12.0 * dbl(step));
+        v = v0;
+        const double m = p == 12 ? 0.5 : 1.0;
+        numeric[static_cast<size_t>(p)] = m * d;
+        largest = std::max(largest, std::fabs(numeric[static_cast<size_t>(p)]));
+      }
+      EXPECT_GT(f0, 0.0);
+      for (int p = 1; p <= 19; ++p) {
+        const double a = analytic[static_cast<size_t>(p)], n = numeric[static_cast<size_t>(p)];
+        EXPECT_NEAR(a, n, 1e-3 * std::max(std::fabs(n), 0.05 * largest))
+            << "f'' " << setting.fpp << " Irf " << setting.irf << " parameter " << p << " reflection " << k << " at "
+            << scattering_vector(k)(1) << " " << scattering_vector(k)(2) << " " << scattering_vector(k)(3);
+      }
     }
   }
   engine_test::close_job();
