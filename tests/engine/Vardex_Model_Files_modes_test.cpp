@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "cells/ORVL_Atoms.hpp"
 #include "final/Vardex_Model_Files.hpp"
+#include "rt/io.hpp"
 #include "structfiles/ORVL_Structure_Files.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "support/listing_support.hpp"
@@ -261,6 +263,79 @@ TEST(ModeStructuresRun, PerovskiteScenesListingsAndTheDistortedModelFiles) {
   EXPECT_TRUE(has(m1, "arrow_disp"));
   EXPECT_FALSE(has(m2, "arrow_disp"));
   EXPECT_EQ(count_prefix(m1, "SYMM "), 8);  // P 4 m m: the eight operators of the acentric group
+}
+
+// The perovskite mode job with the distance run (Jdi 3, then 4) and bond-valence sums, the A and B sites given the
+// ions Pb2+ and Fe3+ of the internal table: the run reads back the .qvl file of the mode writer, so its distances
+// and sums are those of the distorted structure.
+void perovskite_distance_job(int jdi, int rpa) {
+  perovskite_job("   2");
+  std::string pcr = engine_test::read_text("perovskite_modes_calc.pcr");
+  pcr = engine_test::replaced(pcr, "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0   0   0   0\n",
+                              "!Mat Pcr NLI Rpa Sym Sho\n   0   0   0" + vx::rt::sformat("(i4)", rpa) + "   0   0\n");
+  pcr = engine_test::replaced(pcr, "   4   0   0   6   0   0   2       0.0000   0   0\n",
+                              "   4   0   0   6   0   0   2       0.0000   0   1\n!Jvi Jdi Hel Sol Mom Ter N_Domains\n"
+                              "   0" + vx::rt::sformat("(i4)", jdi) + "   0   0   0   0   0\n");
+  pcr = engine_test::replaced(pcr, "   0.000  0.000  1.000  1.0000  0.0000  0.0000  0.0000\n",
+                              "   0.000  0.000  1.000  1.0000  0.0000  0.0000  0.0000\n"
+                              "! Max_dst(dist) (angles)  Bond-Valence Calc.\n      3.2000      2.2000        BVS\n"
+                              "!  N_cations   N_anions     Tolerance(%) / Name or cations/ and Anions\n"
+                              "       2           1                20.00\nPB+2 FE+3\nO-2\n");
+  // The species numbers of the ions, in the last column of each atom line.
+  const std::pair<const char*, char> species[4] = {{"Ba     BA ", '1'}, {"Ti     TI ", '2'}, {"O1     O  ", '3'},
+                                                   {"O2     O  ", '3'}};
+  for (const auto& [label, n] : species) {
+    const size_t at = pcr.find(label);
+    ASSERT_NE(at, std::string::npos) << label;
+    pcr[pcr.find('\n', at) - 1] = n;
+  }
+  engine_test::write_file("perovskite_modes_calc.pcr", pcr);
+}
+
+TEST(ModeStructuresRun, DistanceRunOfTheDistortedStructure) {
+  engine_test::Scratch_Folder folder("model_modes_dis");
+  // Jdi 3, with the geometry CIF of Rpa -1.
+  perovskite_distance_job(3, -1);
+  engine_test::Main_Result r = engine_test::run_main_program({"perovskite_modes_calc"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  for (const char* f : {"perovskite_modes_calc_1.qvl", "perovskite_modes_calc_1.dis", "perovskite_modes_calc_1_dis.cif",
+                        "ORVL_Restraints_1.tpcr", "perovskite_modes_calc_1_sum.bvs"})
+    EXPECT_TRUE(fs::exists(f)) << f;
+  // The mode writer's file (its own atom layout), with the distance instructions.
+  const Lines q = engine_test::file_lines("perovskite_modes_calc_1.qvl");
+  for (const char* l : {"DISTANCE ", "RESTRAINTS ", "DMAX   3.2000  2.2000", "TOL   20.0000"}) EXPECT_TRUE(has(q, l)) << l;
+  EXPECT_EQ(count_prefix(q, "Atom Ti     FE+3  0.50000       0.50000       0.52000"), 1);
+  const Lines dis = engine_test::file_lines("perovskite_modes_calc_1.dis");
+  EXPECT_EQ(count_prefix(dis, "                      ====== PROGRAM DISTANGLE ======"), 1);
+  EXPECT_EQ(count_prefix(dis, " => Content of the Vardex generated QVL file: "), 1);
+  for (const std::string& l : q) EXPECT_TRUE(has(dis, "         " + l.substr(0, l.find_last_not_of(' ') + 1))) << l;
+  // Ti moved by 0.02 along c and O1 by -0.008: the two apical bonds of the parent's 2.015 A split.
+  EXPECT_EQ(count_prefix(dis, "    Distances less than  3.2000  to atom:  Ti     0.5000  0.5000  0.5200"), 1);
+  EXPECT_EQ(count_prefix(dis, "    2   3   1  ( Ti   )-( O1   ): 2.12784 "), 1);
+  EXPECT_EQ(count_prefix(dis, "    2   3   1  ( Ti   )-( O1   ): 1.90216 "), 1);
+  EXPECT_EQ(count_prefix(engine_test::file_lines("perovskite_modes_calc_1_dis.cif"),
+                         "Ti                    O1                    1.90216               1_556 ?"),
+            1);
+  EXPECT_EQ(count_prefix(engine_test::file_lines("ORVL_Restraints_1.tpcr"),
+                         "=> Help for possible angle restraints around atom Ti"),
+            1);
+  const std::string ti_sum = "    Ti        6.00  2.0052(   0)        10.678       3.000       3.132(  0)";
+  EXPECT_EQ(count_prefix(engine_test::file_lines("perovskite_modes_calc_1_sum.bvs"), ti_sum), 1);
+
+  // Jdi 4: no distance instructions, tables or restraints, an empty geometry CIF, the same sums.
+  for (const auto& e : fs::directory_iterator(".")) fs::remove_all(e.path());
+  perovskite_distance_job(4, -1);
+  r = engine_test::run_main_program({"perovskite_modes_calc"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  const Lines q4 = engine_test::file_lines("perovskite_modes_calc_1.qvl");
+  EXPECT_FALSE(has(q4, "DISTANCE "));
+  EXPECT_FALSE(has(q4, "RESTRAINTS "));
+  EXPECT_TRUE(has(q4, "DMAX   3.2000  2.2000"));
+  EXPECT_EQ(count_prefix(engine_test::file_lines("perovskite_modes_calc_1.dis"), "    Distances less than"), 0);
+  EXPECT_FALSE(fs::exists("ORVL_Restraints_1.tpcr"));
+  ASSERT_TRUE(fs::exists("perovskite_modes_calc_1_dis.cif"));
+  EXPECT_EQ(fs::file_size("perovskite_modes_calc_1_dis.cif"), 0u);
+  EXPECT_EQ(count_prefix(engine_test::file_lines("perovskite_modes_calc_1_sum.bvs"), ti_sum), 1);
 }
 
 // The MnF2 job of displacive and magnetic modes (Jbt -6): the Shubnikov group heads its scene and the moment
