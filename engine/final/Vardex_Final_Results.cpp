@@ -1,4 +1,5 @@
 #include "final/Vardex_Final_Results.hpp"
+#include "final/Vardex_Sxtal_Lists.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +191,11 @@ void Write_Final_Results(int nph) {
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
+      // A single-crystal set has its own lists in place of the reflection loop.
+      if ((std::abs(RD::Phase_Pattern(p, n).Irf) == 4 || run.Cry == 4) && pat.Uni != 10) {
+        Vardex_Sxtal_Lists::Run_Sxtal_Obs_Calc(n, p, 1, 1);
+        continue;
+      }
       files.Begin_Phase(p);
       Vardex_Reflection_Listing::Phase_Listing listing(n, p);
       // The micro-structure file follows the listing: one line for each reflection it lists in the layout with
