@@ -297,9 +297,14 @@ void Refine_Cycles(int& interrupted, int count) {
   for (int p = 1; p <= npatt; ++p)
     if (RD::Pattern_In_Use(p)) Set_Pattern_Flags(p);
 
+  // Integrated data: a pattern of integrated intensities, or a phase observed through them (a single-crystal job).
   bool integrated = false;
-  for (int p = 1; p <= npatt; ++p)
-    if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int != 0) integrated = true;
+  for (int p = 1; p <= npatt; ++p) {
+    if (!RD::Pattern_In_Use(p)) continue;
+    if (RD::Pattern(p).Int != 0) integrated = true;
+    for (int k = 1; k <= RD::Phase_Count(); ++k)
+      if (std::abs(RD::Phase_Pattern(k, p).Irf) == 4) integrated = true;
+  }
 
   const int job = RD::Pattern(1).Job;
   const bool calculation_only = std::abs(job) > 1 && job != 4;
@@ -371,7 +376,7 @@ void Refine_Cycles(int& interrupted, int count) {
       if (RD::is_true(run.Single_Pattern_Form))
         FE::Write_Line(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
       for (int p = 1; p <= npatt; ++p)
-        if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int != 0) SI::Calc_Sxtal_Sets(p, n, c);
+        if (RD::Pattern_In_Use(p)) SI::Calc_Sxtal_Sets(p, n, c);
     }
 
     if (calculation_only) break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,14 @@ Lines from(const Lines& file, const std::string& first, size_t n) {
   return {};
 }
 
-// The first value of the line after the control file's "! Scale factors" line.
-float scale_of(const Lines& pcr) {
-  for (size_t i = 0; i + 1 < pcr.size(); ++i)
-    if (pcr[i] == "! Scale factors") return std::stof(pcr[i + 1]);
+// The scale factor the first cycle started from: its new value less its shift, in the cycle's listing.
+float cycle_start_scale(const Lines& out) {
+  for (size_t i = 0; i + 1 < out.size(); ++i)
+    if (out[i] == " => Scale factors ( 1: 6): ") {
+      std::istringstream in(out[i + 1]);
+      float value = 0.0f, shift = 0.0f;
+      if (in >> value >> shift) return value - shift;
+    }
   return -1.0f;
 }
 
@@ -78,24 +83,24 @@ TEST(Sxtal_Setup_Run, AnglesiteSetupReportsTheSet) {
 }
 
 // A starting scale off by more than half is replaced by the observed-to-calculated ratio before the cycles; one off
-// by less is left to them. NCY 0 keeps what the set-up made of it in the rewritten file.
+// by less is left to them.
 TEST(Sxtal_Setup_Run, StartingScaleIsCorrectedWhenFarOff) {
   struct Case {
     const char* start;
     float low, high;
   };
-  const Case cases[] = {{"  3.0000", 0.95f, 1.05f}, {"  1.3000", 1.3f, 1.3f}};
+  const Case cases[] = {{"  3.0000", 0.95f, 1.05f}, {"  1.3000", 1.2999f, 1.3001f}};
   for (const Case& c : cases) {
     engine_test::Scratch_Folder folder("sxtal_start_scale");
     std::string job = engine_test::replaced(anglesite_job(), "  1.0000 0.0 0.0 0.0 0.0 0.0  0",
                                             std::string(c.start) + " 0.0 0.0 0.0 0.0 0.0  0");
-    job = engine_test::replaced(job, "  10  0.10  1.00", "   0  0.10  1.00");
+    job = engine_test::replaced(job, "  10  0.10  1.00", "   1  0.10  1.00");
     engine_test::write_file("sx.pcr", job);
     std::filesystem::copy_file(Data_Dir + "sxtal/anglesite_mo.int", "sx.int",
                                std::filesystem::copy_options::overwrite_existing);
     const auto r = engine_test::run_main_program({"sx"});
     EXPECT_EQ(r.code, 0) << c.start;
-    const float scale = scale_of(file_lines("sx.pcr"));
+    const float scale = cycle_start_scale(file_lines("sx.out"));
     EXPECT_GE(scale, c.low) << c.start;
     EXPECT_LE(scale, c.high) << c.start;
   }
