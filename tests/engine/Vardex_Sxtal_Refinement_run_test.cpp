@@ -149,6 +149,15 @@ TEST(Sxtal_Refinement_Run, QuartzRefinesBackToCctbxStructure) {
   expect_f2_of_cctbx(r.out, 202, 2.0e-3);
 }
 
+// The set with model-1 extinction applied by the generator (Ext1 0.01): from the same offsets and Ext1 at half its
+// value, the structure and Ext1 come back.
+TEST(Sxtal_Refinement_Run, AnglesiteWithExtinctionRefinesExt1Back) {
+  const Job_Run r = run_job("anglesite_sx_extinction.pcr", "anglesite_mo_ext.int");
+  expect_refined_back(r, Anglesite);
+  EXPECT_NEAR(final_value(r.out, "Ext1"), 0.01, 1.0e-6);
+  expect_f2_of_cctbx(r.out, 742, 0.0);
+}
+
 // The first n lines from the first line equal to head (head included).
 Lines slice(const Lines& lines, const std::string& head, size_t n) {
   for (size_t i = 0; i < lines.size(); ++i)
