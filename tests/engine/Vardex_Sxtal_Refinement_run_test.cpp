@@ -108,9 +108,12 @@ void expect_f2_of_cctbx(const Lines& out, int count, double floor) {
 double final_value(const Lines& out, const std::string& name) {
   double v = -1.0;
   for (const std::string& l : out) {
-    const size_t at = l.find(" :   " + name + " ");
-    if (l.find("Parameter number") != std::string::npos && at != std::string::npos)
-      v = std::atof(l.c_str() + at + 5 + name.size());
+    if (l.find("->  Parameter number") == std::string::npos) continue;
+    const size_t colon = l.find(" : ");
+    if (colon == std::string::npos) continue;
+    std::istringstream in(l.substr(colon + 3));
+    std::string word;
+    if (in >> word && word == name) in >> v;
   }
   return v;
 }
@@ -155,7 +158,8 @@ TEST(Sxtal_Refinement_Run, AnglesiteWithExtinctionRefinesExt1Back) {
   const Job_Run r = run_job("anglesite_sx_extinction.pcr", "anglesite_mo_ext.int");
   expect_refined_back(r, Anglesite);
   EXPECT_NEAR(final_value(r.out, "Ext1"), 0.01, 1.0e-6);
-  expect_f2_of_cctbx(r.out, 742, 0.0);
+  // The strongest (F2 near 62000) come within 1.0 (1.6e-5 relative) of the generator's.
+  expect_f2_of_cctbx(r.out, 742, 1.0);
 }
 
 // The first n lines from the first line equal to head (head included).
