@@ -24,6 +24,7 @@
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
@@ -199,9 +200,9 @@ void gate_refinement_paths(int count) {
     FE::Stop_Not_Available("the structure-viewer files of every cycle (Ls2 " + std::to_string(RD::Pattern(1).Ls2) + ")");
 }
 
-// The integrated-intensity sets' part of the global Chi2: each set's chi2 of its silent list, times the weight of
-// its pattern.
-float integrated_chi2(int npatt, int cycle) {
+// The integrated-intensity sets' part of the global Chi2: each set's chi2 of its silent list (the final pass takes
+// the one the last list left), times the weight of its pattern.
+float integrated_chi2(int npatt, int cycle, bool stored) {
   float chi2 = 0.0f;
   const bool layout = RD::is_true(RD::Run.Single_Pattern_Form);
   for (int p = 1; p <= npatt; ++p) {
@@ -209,7 +210,8 @@ float integrated_chi2(int npatt, int cycle) {
     if (RD::Pattern(p).Int == 0 && !(RD::Run.Cry != 0 && layout)) continue;
     for (int k = 1; k <= RD::Phase_Count(); ++k)
       if (std::abs(RD::Phase_Pattern(k, p).Irf) == 4)
-        chi2 += RD::Run.W_PAT(p) * SI::Sxtal_Obs_Calc(p, k, 2, cycle);
+        chi2 += RD::Run.W_PAT(p) * (stored ? Vardex_Sxtal_Data::Set_Agreement(k, p).Last_Chi2
+                                            : SI::Sxtal_Obs_Calc(p, k, 2, cycle));
   }
   return chi2;
 }
@@ -219,8 +221,8 @@ float integrated_chi2(int npatt, int cycle) {
 float global_chi2(int npatt, int count, int cycle, int state, std::vector<bool>& warned) {
   float chi2 = 0.0f;
   V.Weighted_Chi2_Sum = 0.0f;
-  if (RD::Run.Cry != 0) return integrated_chi2(npatt, cycle);
-  chi2 = integrated_chi2(npatt, cycle);
+  if (RD::Run.Cry != 0) return integrated_chi2(npatt, cycle, false);
+  chi2 = integrated_chi2(npatt, cycle, state == 123);
   const int share = count / std::max(1, RD::Run.NPATT);
   for (int p = 1; p <= npatt; ++p) {
     if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;

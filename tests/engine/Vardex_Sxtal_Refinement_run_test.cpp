@@ -162,6 +162,26 @@ TEST(Sxtal_Refinement_Run, AnglesiteWithExtinctionRefinesExt1Back) {
   expect_f2_of_cctbx(r.out, 742, 1.0);
 }
 
+// The set with anisotropic betas: from offset positions and betas 30 % off (34 parameters) the betas come back within
+// 1e-5 and the positions within 1e-4.
+TEST(Sxtal_Refinement_Run, AnglesiteAnisotropicBetasRefineBack) {
+  const Job_Run r = run_job("anglesite_sx_betas.pcr", "anglesite_mo_beta.int");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+  const std::map<std::string, double> want = {
+      {"bet11_Pb", 0.0033}, {"bet22_Pb", 0.0124}, {"bet33_Pb", 0.0062}, {"bet13_Pb", 0.0014},
+      {"bet11_S", 0.0018},  {"bet22_S", 0.0061},  {"bet33_S", 0.0035},  {"bet13_S", -0.0006},
+      {"bet11_O1", 0.0046}, {"bet22_O1", 0.0085}, {"bet33_O1", 0.0051}, {"bet13_O1", 0.0011},
+      {"bet11_O2", 0.0039}, {"bet22_O2", 0.0131}, {"bet33_O2", 0.0072}, {"bet13_O2", -0.0013},
+      {"bet11_O3", 0.0044}, {"bet22_O3", 0.0098}, {"bet33_O3", 0.0066}, {"bet12_O3", 0.0012},
+      {"bet13_O3", 0.0008}, {"bet23_O3", -0.0015}, {"X_Pb", 0.1879},     {"Z_Pb", 0.1670},
+      {"X_S", 0.0633},      {"Z_S", 0.6842},      {"X_O1", 0.9079},     {"Z_O1", 0.5953},
+      {"X_O2", 0.1934},     {"Z_O2", 0.5427},     {"X_O3", 0.0811},     {"Y_O3", 0.0272},
+      {"Z_O3", 0.8086},     {"Scale1", 1.0}};
+  for (const auto& [name, value] : want)
+    EXPECT_NEAR(final_value(r.out, name), value, name.rfind("bet", 0) == 0 ? 1.0e-5 : 1.0e-4) << name;
+  EXPECT_LT(last_factor(r.out, " =>    RF2 -factor : "), 0.01);
+}
+
 // The first n lines from the first line equal to head (head included).
 Lines slice(const Lines& lines, const std::string& head, size_t n) {
   for (size_t i = 0; i < lines.size(); ++i)
