@@ -100,7 +100,8 @@ Set_Input set_input(int phase, int pattern, int npar, bool domain_variant, const
     if (iv >= 1 && iv <= nvk)
       for (int c = 1; c <= 3; ++c) r.q(c) = RD::Restraints(phase).Kvec(iv).K(c);
     r.ICOD = D::ICOD(g, pattern);
-    r.IWW = D::IWW.allocated() ? D::IWW(g, pattern) : 0;
+    // The half-wavelength flag stays with the set: the pattern's per-point weights are its own.
+    r.IWW = SX::Lambda_Half_Flag_Of(g, pattern);
     r.FOBS = D::FOBS(g, pattern);
     r.SIGM = D::SIGM(g, pattern);
     r.Stl = D::REFS(g, 4, pattern);
@@ -124,7 +125,7 @@ struct Set_Calculators {
       const bool companion = h != ref.h || k != ref.k || l != ref.l;
       const int n = D::DERIV.allocated() ? std::min(npar, D::DERIV.ubound()) : 0;
       for (int i = 1; i <= n; ++i) D::DERIV(i) = 0.0f;
-      const float f2 = SF::Sxtal_Structure_Factor(pattern, g, phase, h, k, l, hr, s2, companion, cycle);
+      const float f2 = SF::Sxtal_Structure_Factor(pattern, g, phase, h, k, l, hr, s2, ref.IWW, companion, cycle);
       for (int i = 1; i <= n && i <= deriv.ubound(); ++i) deriv(i) = D::DERIV(i);
       return f2;
     };

@@ -230,7 +230,7 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
     float v = 0.0f, imag = 0.0f, b = 0.0f;
     std::string mark = " Excl";
     if ((c != 0 && known) || half_lambda) {
-      if (c == 0) u = pp.Val(Scale_Slot(D::IWW.allocated() ? D::IWW(g, pattern) : 0));
+      if (c == 0) u = pp.Val(Scale_Slot(Vardex_Sxtal_Data::Lambda_Half_Flag_Of(g, pattern)));
       if (half_lambda) {
         ++m;
         const int t = maxreflx - set.Count_All_Phases - m;

@@ -171,7 +171,7 @@ bool Sxtal_Kind_Refinable(int phase) {
 }
 
 float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l, const vx::rt::V3<float>& hr,
-                             float s2, bool companion, int cycle) {
+                             float s2, int iww, bool companion, int cycle) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const int offset = RD::Atom_Offset(phase);
   const Call c{pattern, r, phase, offset, hr, s2};
@@ -226,7 +226,7 @@ float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l,
         break;
       }
       float fn = 0.0f;
-      const int icod = D::ICOD(r, pattern), iww = D::IWW.allocated() ? D::IWW(r, pattern) : 0;
+      const int icod = D::ICOD(r, pattern);
       // Negative codes count as absent: such a reflection gets no nuclear part.
       if ((icod >= 1 || iww >= 1) && !RD::is_true(ph.MAG_ONLY))
         Vardex_Nuclear_Structure_Factor::Strf_Nuclear(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, fn);

@@ -162,6 +162,15 @@ TEST(Sxtal_Refinement_Run, AnglesiteWithExtinctionRefinesExt1Back) {
   expect_f2_of_cctbx(r.out, 742, 1.0);
 }
 
+// The set with 5 % half-wavelength contamination: x-Lamb1_2 from 0.03 comes back, and the listed F2cal hold the
+// companions' share.
+TEST(Sxtal_Refinement_Run, AnglesiteHalfWavelengthContaminationRefinesBack) {
+  const Job_Run r = run_job("anglesite_sx_half_lambda.pcr", "anglesite_mo_half.int");
+  expect_refined_back(r, Anglesite);
+  EXPECT_NEAR(final_value(r.out, "x-Lamb1_2"), 0.05, 1.0e-5);
+  expect_f2_of_cctbx(r.out, 742, 0.0);
+}
+
 // The set with anisotropic betas: from offset positions and betas 30 % off (34 parameters) the betas come back within
 // 1e-5 and the positions within 1e-4.
 TEST(Sxtal_Refinement_Run, AnglesiteAnisotropicBetasRefineBack) {
