@@ -131,7 +131,8 @@ void expect_refined_back(const Job_Run& r, const Structure& want) {
     EXPECT_NEAR(got.z, w.z, 1.0e-4) << label;
     EXPECT_NEAR(got.b, w.b, 1.0e-3) << label;
   }
-  EXPECT_NEAR(final_value(r.out, "Scale1"), 1.0, 1.0e-4);
+  const double scale = final_value(r.out, "Scale1");
+  EXPECT_NEAR(scale > 0.0 ? scale : final_value(r.out, "Scale"), 1.0, 1.0e-4);
   const double rf2 = last_factor(r.out, " =>    RF2 -factor : ");
   EXPECT_GE(rf2, 0.0);
   EXPECT_LT(rf2, 0.01);
@@ -169,6 +170,14 @@ TEST(Sxtal_Refinement_Run, AnglesiteHalfWavelengthContaminationRefinesBack) {
   expect_refined_back(r, Anglesite);
   EXPECT_NEAR(final_value(r.out, "x-Lamb1_2"), 0.05, 1.0e-5);
   expect_f2_of_cctbx(r.out, 742, 0.0);
+}
+
+// Two twin domains of fractions 0.7 and 0.3 (each observation a group of one reflection of each domain): from the
+// offsets and a fraction of 0.5 the structure and the fraction come back, and the list compares the groups.
+TEST(Sxtal_Refinement_Run, AnglesiteTwoTwinDomainsRefineTheirFraction) {
+  const Job_Run r = run_job("anglesite_sx_twin.pcr", "anglesite_mo_twin.int");
+  expect_refined_back(r, Anglesite);
+  EXPECT_NEAR(final_value(r.out, "Dom_x1"), 0.7, 1.0e-5);
 }
 
 // The set with anisotropic betas: from offset positions and betas 30 % off (34 parameters) the betas come back within
