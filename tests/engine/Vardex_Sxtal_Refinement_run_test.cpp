@@ -180,6 +180,23 @@ TEST(Sxtal_Refinement_Run, AnglesiteTwoTwinDomainsRefineTheirFraction) {
   EXPECT_NEAR(final_value(r.out, "Dom_x1"), 0.7, 1.0e-5);
 }
 
+// The sulfate as one rigid body (option 1) on the explicit-atom set: origin 0.005 and angles 1 degree off come back
+// (1e-4, 0.01 degree; the listing gives the angles in radians) and its F2 are close to the explicit atoms'.
+TEST(Sxtal_Refinement_Run, AnglesiteRigidSulfateRefinesOriginAndAngles) {
+  const Job_Run r = run_job("anglesite_sx_rigid.pcr", "anglesite_mo.int");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+  EXPECT_NEAR(final_value(r.out, "X_RGB_S1"), 0.0633, 1.0e-4);
+  EXPECT_NEAR(final_value(r.out, "Z_RGB_S1"), 0.6842, 1.0e-4);
+  const double deg = 180.0 / 3.14159265358979323846;
+  EXPECT_NEAR(final_value(r.out, "ThRGB_S1") * deg, 50.0, 0.01);
+  EXPECT_NEAR(final_value(r.out, "PhRGB_S1") * deg, 20.0, 0.01);
+  EXPECT_NEAR(final_value(r.out, "ChRGB_S1") * deg, -35.0, 0.01);
+  EXPECT_LT(last_factor(r.out, " =>    RF2 -factor : "), 0.01);
+  // The group's internal coordinates have five figures (1.45582 A): its oxygens sit within some 1e-5 A of the
+  // explicit ones, so its F2 come within 2.3e-5 relative, 0.06 at most.
+  expect_f2_of_cctbx(r.out, 742, 0.06);
+}
+
 // The set with anisotropic betas: from offset positions and betas 30 % off (34 parameters) the betas come back within
 // 1e-5 and the positions within 1e-4.
 TEST(Sxtal_Refinement_Run, AnglesiteAnisotropicBetasRefineBack) {
