@@ -159,6 +159,8 @@ struct Set_Calculators {
 };
 
 // FF and CORR of the set's reflections and of their companions, numbered down from below every stored reflection.
+// Every reflection of a contaminated set takes a number, as the observed/calculated list reads them: one without a
+// companion keeps 0 and 1 there, so that the list adds nothing for it.
 void keep_values(int pattern, const Block& b, const Set_Input& in, const Set_Output& out, int below, int& j) {
   const bool half = in.Lambda_Half_Num != 0 || in.Lambda_Half > 1.0e-4f;
   const int n = static_cast<int>(in.Reflections.size());
@@ -167,7 +169,7 @@ void keep_values(int pattern, const Block& b, const Set_Input& in, const Set_Out
     const int g = b.last - r + 1;
     D::FF(g, pattern) = out.FF[ri];
     D::CORR(g, pattern) = out.CORR[ri];
-    if (!half || in.Reflections[ri].IWW == 0) continue;
+    if (!half) continue;
     const int rc = below - ++j;
     if (rc >= 1) {
       D::FF(rc, pattern) = out.FF_Half[ri];
