@@ -9,6 +9,7 @@
 #include "controlfile/Vardex_Control_Writer_internal.hpp"
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "rt/listio.hpp"
+#include "rt/system.hpp"
 
 namespace Vardex_Control_Writer::detail {
 
@@ -90,7 +91,11 @@ void Write_Job_Lines(Writer_State& w) {
       // The next job of a sequence reads the next file; this job's names stay, for its own result files.
       vx::rt::Text<512> name = FE::Data_File_Name(n);
       if (sequence) advance_sequence_name(name);
-      w.out.put("(a)", trim(name.view()) + trim(FE::Data_File_Ext(n).view()));
+      // A name without its extension (the single-pattern form takes the job's code) is read back with the one the
+      // reader finds beside it: the line names that one, so that it reads back as written.
+      std::string ext = trim(FE::Data_File_Ext(n).view());
+      if (ext.empty()) ext = vx::rt::file_exists(trim(name.view()) + ".dat") ? ".dat" : ".int";
+      w.out.put("(a)", trim(name.view()) + ext);
     }
   }
 

@@ -1,4 +1,5 @@
 #include "cycle/Vardex_Phase_Agreement.hpp"
+#include "cycle/Vardex_Sxtal_Intensities.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -282,7 +283,6 @@ void Pearson_VII_Shape(float m) {
 }
 
 void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
-  (void)cycle;  // handed on to the observed/calculated list of integrated intensities
   const bool listing = (Listing_Flag & 1) != 0;
   for (int n = 1; n <= RD::Pattern_Count(); ++n) {
     if (!RD::Pattern_In_Use(n)) continue;
@@ -292,8 +292,10 @@ void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
       const RD::Phase_Record& ph = RD::Phase(f);
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(f, n);
       const bool contributes = RD::Phase_In_Pattern(f, n);
-      if (((pp.Irf == 4 || pp.Irf == -4) && contributes) || RD::Run.Cry == 4)
-        FE::Stop_Not_Available("the observed/calculated list of integrated intensities (Irf 4, Cry 4)");
+      if (((pp.Irf == 4 || pp.Irf == -4) && contributes) || RD::Run.Cry == 4) {
+        Vardex_Sxtal_Intensities::Sxtal_Obs_Calc(n, f, 0, cycle);
+        continue;
+      }
       if (!contributes) continue;
       float R_B = 0.0f, R_F = 0.0f;
       phase_in_pattern(n, f, R_B, R_F);

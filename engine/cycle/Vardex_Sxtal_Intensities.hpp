@@ -79,4 +79,25 @@ inline float Starting_Scale_Factor(float ratio) {
 // The variance of an observation Io with calculated value Ic and its weight factor q, by the set's scheme.
 float Observation_Variance(const Set_Input& in, float io, float ic, float sigma, float stl, float& q);
 
+// ---------------------------------------------------------------- the run's sets
+// Every phase with |Irf| 4 in the pattern: the calculated value of each reflection into FF, its extinction factor
+// into CORR (the half-wavelength companions below every stored reflection), and its observations into the normal
+// matrix and vector of the cycle (npar refined parameters). The _Mag form is the twin-domain variant, taken when
+// a phase of the job has N_Domains; Calc_Sxtal_Sets chooses between them. The extinction routine's last warning
+// goes to the screen at the end.
+void Calc_Sxtal_Intensities(int pattern, int npar, int cycle);
+void Calc_Sxtal_Intensities_Mag(int pattern, int npar, int cycle);
+void Calc_Sxtal_Sets(int pattern, int npar, int cycle);
+
+// The ratio of summed observed to summed calculated values of every phase with |Irf| 4 in the pattern (index
+// 1..Nph; 0 where nothing compares), the calculated values left in FF and CORR.
+std::vector<float> Sxtal_Observed_Calculated_Ratios(int pattern);
+
+// The observed/calculated list of a set (Write_Sxtal_Obs_Calc of the end-of-run output, which lends it once to the
+// program): mode 2 the statistics, 0 the cycle's factors, 1 every list; it returns the set's reduced chi2.
+using Obs_Calc_Writer = float (*)(int pattern, int phase, int mode, int cycle);
+void Set_Obs_Calc_Writer(Obs_Calc_Writer writer);
+// Calls the lent writer; without one the run stops in one line.
+float Sxtal_Obs_Calc(int pattern, int phase, int mode, int cycle);
+
 }  // namespace Vardex_Sxtal_Intensities

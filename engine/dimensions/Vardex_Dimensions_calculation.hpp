@@ -15,6 +15,7 @@ struct Calculation_Arrays_Access {
   static constexpr auto& HSS = Array_Store::Arrays.HSS;
   static constexpr auto& DERSTO = Array_Store::Arrays.DERSTO;
   static constexpr auto& FF = Array_Store::Arrays.FF;
+  static constexpr auto& CORR = Array_Store::Arrays.CORR;  // the extinction factors of the integrated sets
   static constexpr auto& HALFL = Array_Store::Arrays.HALFL;
   static constexpr auto& HALFG = Array_Store::Arrays.HALFG;
   static constexpr auto& GAM = Array_Store::Arrays.GAM;
@@ -37,6 +38,7 @@ inline constexpr auto& TANN2 = Calculation_Arrays_Access::TANN2;
 inline constexpr auto& HSS = Calculation_Arrays_Access::HSS;
 inline constexpr auto& DERSTO = Calculation_Arrays_Access::DERSTO;
 inline constexpr auto& FF = Calculation_Arrays_Access::FF;
+inline constexpr auto& CORR = Calculation_Arrays_Access::CORR;
 inline constexpr auto& HALFL = Calculation_Arrays_Access::HALFL;
 inline constexpr auto& HALFG = Calculation_Arrays_Access::HALFG;
 inline constexpr auto& GAM = Calculation_Arrays_Access::GAM;

@@ -7,6 +7,8 @@
 #include "constants/Vardex_Constants.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "cycle/Vardex_Sxtal_Intensities.hpp"
+#include "final/Vardex_Sxtal_Lists.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Final_Results.hpp"
 #include "final/Vardex_Model_Files.hpp"
@@ -212,6 +214,7 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   (void)reader_option;
   FE::Cpu_Timer(1);
   Vardex_Refinement_Cycles::Set_Cycle_Scene_Writer([] { return Vardex_Model_Files::Write_Svz_Files(false); });
+  Vardex_Sxtal_Intensities::Set_Obs_Calc_Writer(Vardex_Sxtal_Lists::Run_Sxtal_Obs_Calc);
   FE::Open_Job_Files(mode == 1 ? -1 : 1, 1, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
   FE::Open_Job_Files(2, 1, 1);

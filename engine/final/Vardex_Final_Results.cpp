@@ -1,4 +1,5 @@
 #include "final/Vardex_Final_Results.hpp"
+#include "final/Vardex_Sxtal_Lists.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,8 @@ namespace PC = Vardex_Profile_Calculation;
 namespace RC = Vardex_Refinement_Cycles;
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::PCR_Unit;
+// The unit of a single-crystal pattern's Fourier file, which its lists write line by line.
+constexpr int Fourier_Unit = 9;
 
 
 bool inactive(int p) { return RD::is_true(RD::Phase(p).Excluded); }
@@ -190,6 +193,15 @@ void Write_Final_Results(int nph) {
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
+      // A single-crystal set has its own lists in place of the reflection loop.
+      if ((std::abs(RD::Phase_Pattern(p, n).Irf) == 4 || run.Cry == 4) && pat.Uni != 10) {
+        if (pat.Fou != 0 && !vx::rt::is_open(Fourier_Unit)) {
+          FE::Open_Job_Files(7, n, p);
+          if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
+        }
+        Vardex_Sxtal_Lists::Run_Sxtal_Obs_Calc(n, p, 1, 1);
+        continue;
+      }
       files.Begin_Phase(p);
       Vardex_Reflection_Listing::Phase_Listing listing(n, p);
       // The micro-structure file follows the listing: one line for each reflection it lists in the layout with
@@ -223,6 +235,7 @@ void Write_Final_Results(int nph) {
         Vardex_Magnetic_Files::Write_Mstf_File(n, ref_base, p);
     }
     tof_template.End_Bank();
+    if (vx::rt::is_open(Fourier_Unit)) FE::Close_Output(Fourier_Unit);
     if (!files.Finish()) FE::Set_Output_Lost();
     // Phase 1's model for the programs that read the pattern's Fourier-reflection file.
     const int fou = std::abs(pat.Fou);

@@ -154,7 +154,10 @@ std::string Phase_Reflection_File_Name(int n, int p) {
 Pattern_Files::Pattern_Files(int n) : n_(n) {
   const RD::Pattern_Record& pat = RD::Pattern(n);
   if (pat.Hkl != 0 && pat.Hkl != 10) hkl_ = Staged_File(Pattern_File_Name(n, ".hkl"), false);
-  if (pat.Fou != 0) fou_ = Staged_File(Pattern_File_Name(n, ".fou"), false);
+  // A single-crystal set writes its own Fourier lines, through the unit of the file.
+  bool sxtal = pat.Int != 0 || RD::Run.Cry == 4;
+  for (int k = 1; k <= RD::Phase_Count(); ++k) sxtal = sxtal || std::abs(RD::Phase_Pattern(k, n).Irf) == 4;
+  if (pat.Fou != 0 && !sxtal) fou_ = Staged_File(Pattern_File_Name(n, ".fou"), false);
   if (RD::Run.Rpa == 2) {
     // One file for the job: every run adds its patterns' blocks.
     sav_ = Staged_File(vx::rt::trim(FE::Job_Code.view()) + ".sav", true);

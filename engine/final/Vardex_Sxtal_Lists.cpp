@@ -9,6 +9,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Sxtal_Files.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -229,7 +230,7 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
     float v = 0.0f, imag = 0.0f, b = 0.0f;
     std::string mark = " Excl";
     if ((c != 0 && known) || half_lambda) {
-      if (c == 0) u = pp.Val(Scale_Slot(D::IWW.allocated() ? D::IWW(g, pattern) : 0));
+      if (c == 0) u = pp.Val(Scale_Slot(Vardex_Sxtal_Data::Lambda_Half_Flag_Of(g, pattern)));
       if (half_lambda) {
         ++m;
         const int t = maxreflx - set.Count_All_Phases - m;
@@ -247,7 +248,9 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
     const float gobs = simulation ? v : D::FOBS(g, pattern);
     const float ical = v + carried;
     const std::string extra = std::string("  ").append(D::extraSXinfo(g, pattern).view());
-    if (gobs < 0.0f && set.iPow != 0) {
+    // A negative observation joins the group of the next one, as in the cycles' normal equations, for single
+    // crystals (twin domains) as for clusters: the list compares what the refinement fitted.
+    if (gobs < 0.0f) {
       group_open = true;
       carried = ical;
       if (final_mode) {
@@ -416,6 +419,86 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
   }
   if (simulation && mode == 1) SF::Write_Simulated_Int_File(phase, simulated);
   return f;
+}
+
+}  // namespace Vardex_Sxtal_Lists
+
+namespace Vardex_Sxtal_Lists {
+
+namespace {
+
+namespace SX = Vardex_Sxtal_Data;
+
+int block_count(int phase, int pattern) {
+  const SX::Intensity_Set_Header& h = SX::Set_Header(phase, pattern);
+  return h.Last >= h.First ? h.Last - h.First + 1 : 0;
+}
+
+// Refined parameters that a quantity of the phase uses: its slots in the pattern and its atoms' slots.
+int phase_parameter_count(int phase, int pattern) {
+  const int n = RD::Run.N_Refined;
+  if (n <= 0) return 0;
+  std::vector<bool> used(static_cast<std::size_t>(n) + 1, false);
+  const auto take = [&](int num) {
+    if (num >= 1 && num <= n) used[static_cast<std::size_t>(num)] = true;
+  };
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  for (int s = 1; s <= D::MPAR; ++s) take(pp.Num(s));
+  const int first = RD::Atom_Offset(phase);
+  for (int i = 1; i <= RD::Phase(phase).Nat && first + i <= D::NATS; ++i)
+    for (int s = 1; s <= D::NAT_P; ++s) take(RD::Atoms(first + i).Num(s));
+  return static_cast<int>(std::count(used.begin(), used.end(), true));
+}
+
+std::size_t factors_index(int pattern, int phase) {
+  return static_cast<std::size_t>((pattern - 1) * Vardex_Dimensions::NPHT + (phase - 1));
+}
+
+}  // namespace
+
+Set_Record Run_Set_Record(int pattern, int phase) {
+  Set_Record set;
+  const SX::Intensity_Set_Header& h = SX::Set_Header(phase, pattern);
+  const SX::Intensity_Set_Statistics& st = SX::Set_Statistics(phase, pattern);
+  set.iPow = h.iPow;
+  set.Itypdata = h.Itypdata;
+  set.Count = block_count(phase, pattern);
+  for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
+    if (ph < phase) set.Count_Before += block_count(ph, pattern);
+    set.Count_All_Phases += block_count(ph, pattern);
+  }
+  set.Nobserv = st.Nobserv;
+  set.Phase_Param_Count = phase_parameter_count(phase, pattern);
+  set.Mean_Variance = st.Mean_Variance;
+  set.Sum_Gobs = st.SumF2;
+  set.Sum_Root_Gobs = st.SumF;
+  set.Sum_Gobs_Fund = st.SumF2_Main;
+  set.Sum_Root_Gobs_Fund = st.SumF_Main;
+  set.Sum_Gobs_Sat = st.SumF2_Sat;
+  set.Sum_Root_Gobs_Sat = st.SumF_Sat;
+  set.Sum_Flip = st.Sum_R;
+  set.Sum_W_Flip2 = st.Sum_R_Sig2;
+  set.Set_Chi2 = SX::Set_Agreement(phase, pattern).Last_Chi2;
+  return set;
+}
+
+float Run_Sxtal_Obs_Calc(int pattern, int phase, int mode, int) {
+  Set_Record set = Run_Set_Record(pattern, phase);
+  const Factors f = Write_Sxtal_Obs_Calc(pattern, phase, mode, set);
+  SX::Intensity_Set_Agreement a = SX::Set_Agreement(phase, pattern);
+  a.Chi2 = set.Set_Chi2;
+  a.Last_Chi2 = set.Set_Chi2;
+  SX::Set_Agreement_Sums(phase, pattern, a);
+  const std::size_t i = factors_index(pattern, phase);
+  if (V.Run_Factors.size() <= i) V.Run_Factors.resize(i + 1);
+  V.Run_Factors[i] = f;
+  return set.Set_Chi2;
+}
+
+const Factors& Last_Factors(int pattern, int phase) {
+  static const Factors none{};
+  const std::size_t i = factors_index(pattern, phase);
+  return i < V.Run_Factors.size() ? V.Run_Factors[i] : none;
 }
 
 }  // namespace Vardex_Sxtal_Lists

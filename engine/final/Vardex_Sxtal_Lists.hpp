@@ -15,15 +15,6 @@ namespace Vardex_Sxtal_Lists {
 
 struct Sxtal_Lists_Access;  // this module's write key, defined where it writes
 
-struct Sxtal_Lists_Variables {
-  // The largest absolute weighted difference of the last mode-0 call, whichever set it was.
-  float Max_Dif_Sig = 0.0f;
-};
-
-using Sxtal_Lists_Store = vx::rt::Owned_State<Sxtal_Lists_Variables, Sxtal_Lists_Access, ::Vardex_Test_Access>;
-inline constexpr const float& Max_Dif_Sig = Sxtal_Lists_Store::View.Max_Dif_Sig;
-void Reset_Sxtal_Lists_Variables();
-
 // What the lists read and leave of one set (the reader's sums, its kind, its chi2): the caller keeps it with the
 // set and hands it to every call.
 struct Set_Record {
@@ -46,6 +37,17 @@ struct Factors {
   float RF2_Fund = 0.0f, RF_Fund = 0.0f, RF2w_Fund = 0.0f, RF2_Sat = 0.0f, RF_Sat = 0.0f, RF2w_Sat = 0.0f;
   bool Few_Observations = false;  // Nobserv - P below 1: chi2 divided by 1
 };
+
+struct Sxtal_Lists_Variables {
+  // The largest absolute weighted difference of the last mode-0 call, whichever set it was.
+  float Max_Dif_Sig = 0.0f;
+  // The factors of the last call for each set of the run.
+  std::vector<Factors> Run_Factors;
+};
+
+using Sxtal_Lists_Store = vx::rt::Owned_State<Sxtal_Lists_Variables, Sxtal_Lists_Access, ::Vardex_Test_Access>;
+inline constexpr const float& Max_Dif_Sig = Sxtal_Lists_Store::View.Max_Dif_Sig;
+void Reset_Sxtal_Lists_Variables();
 
 // The sums of the included reflections of a call (all, fundamental, satellite).
 struct Call_Sums {
@@ -76,5 +78,14 @@ std::string Fourier_Line(int fou, int h, int k, int l, float a, float b, float f
 // sums. Under Cry 4 the calculated values are the observed ones and the set is written as a simulated .int file.
 // Flipping-ratio sets are not in this build (refused in one line).
 Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set);
+
+// The set of the phase in the pattern as the run holds it: the reader's sums, its block of reflections and the
+// refined parameters of the phase; its chi2 is the last one the run kept.
+Set_Record Run_Set_Record(int pattern, int phase);
+// The list of the run's set in the mode for the cycle: the set's chi2 and factors are kept with the set's
+// agreement sums for the next evaluation and the reports; returns the chi2.
+float Run_Sxtal_Obs_Calc(int pattern, int phase, int mode, int cycle);
+// The factors the run's set last gave.
+const Factors& Last_Factors(int pattern, int phase);
 
 }  // namespace Vardex_Sxtal_Lists

@@ -282,7 +282,18 @@ void chemical_species(int phase, int pattern) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const int jbt = std::abs(ph.Jbt);
   if (jbt == 3 || (jbt == 2 && ph.Nat == 0)) return;
-  const int column = std::min(RD::Pattern(pattern).Radiation_Index, 5);
+  int column = RD::Pattern(pattern).Radiation_Index;
+  // Integrated X-ray and electron intensities were measured at their set's own wavelength.
+  const int jtyp = std::abs(pp.Jtyp);
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4) {
+    static const float anode[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
+    const float w = Vardex_Sxtal_Data::Set_Header(phase, pattern).Lambda + 0.1f;
+    column = 0;
+    for (int k = 1; k <= 4 && column == 0; ++k)
+      if (anode[k - 1] < w) column = k;
+    if (column == 0) column = 0.556363f < w ? 5 : 6;
+  }
+  column = std::min(column, 5);
   Vardex_Scattering_Data::Set_Chemical_Species(pattern, phase, ph.Nat, std::abs(RD::Pattern(pattern).Nsc), column,
                                                std::abs(pp.Jtyp));
 }

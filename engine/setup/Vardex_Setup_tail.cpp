@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "codes/Vardex_Parameter_Names.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/array.hpp"
@@ -218,6 +220,47 @@ void Zero_Counts() {
   }
 }
 
+// A refined value and its start value in the parameter table change together.
+void Scale_Refined_Value(float& value, int num, float factor) {
+  value *= factor;
+  if (num != 0 && in(D::VALX, num)) D::VALX(num) = value;
+}
+
+// The starting scale of the integrated-intensity phases of the pattern: a phase whose observed-to-calculated ratio
+// is off by more than 50 % takes it into its refined scales (its moments, by the root, when the scale is fixed).
+void Starting_Scales(int p) {
+  const std::vector<float> ratios = Vardex_Sxtal_Intensities::Sxtal_Observed_Calculated_Ratios(p);
+  const int n_refined = RD::Run.N_Refined;
+  for (int ph = 1; ph <= RD::Phase_Count() && ph < static_cast<int>(ratios.size()); ++ph) {
+    RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
+    if (pp.Irf != 4) continue;
+    const float ratio = ratios[static_cast<std::size_t>(ph)];
+    // Nothing to compare (a ratio of 0 or below) leaves the scales as they are.
+    const float f = Vardex_Sxtal_Intensities::Starting_Scale_Factor(ratio);
+    if (f == 1.0f) continue;
+    const int jbt = RD::Phase(ph).Jbt;
+    if (pp.Num(RD::slot::Scale) == 0 && n_refined > 0) {
+      const bool all = jbt == 1 || jbt == 10;
+      if (!all && jbt != -1 && jbt != -10) continue;
+      const float root = std::sqrt(f);
+      const int first = RD::Atom_Offset(ph);
+      for (int i = 1; i <= RD::Phase(ph).Nat && first + i <= D::NATS; ++i) {
+        RD::Control_Atom_Record& a = RD::Atoms(first + i);
+        if (a.N_t != 1 && a.N_t != 3) continue;
+        for (int s = RD::atom::Moment_First; s <= RD::atom::Moment_First + 5; ++s) {
+          if (!all && s != RD::atom::Moment_First && s != RD::atom::Moment_First + 3) continue;
+          if (a.Num(s) > 0) Scale_Refined_Value(a.Val(s), a.Num(s), root);
+        }
+      }
+    } else if (std::abs(jbt) != 1) {
+      for (int k = 1; k <= 24; ++k) {
+        const int slot = RD::slot::Sc(k);
+        if (pp.Num(slot) != 0) Scale_Refined_Value(pp.Val(slot), pp.Num(slot), f);
+      }
+    }
+  }
+}
+
 void Pattern_Capacity() {
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     for (int ph = 1; ph <= RD::Phase_Count(); ++ph)
@@ -234,7 +277,7 @@ void Pattern_Capacity() {
     if (total >= D::MaxPOINT) FE::Fatal_Stop(" Too many reflections or too many points! ", 1);
     // Only a single-pattern refinement of sets without domains corrects the starting scales.
     if (integrated && RD::Run.Cry != 4 && !domains && RD::Run.NPATT < 2 && RD::Pattern(p).Uni != 10)
-      FE::Stop_Not_Available("the starting scale of integrated-intensity phases (Irf 4)");
+      Starting_Scales(p);
   }
 }
 

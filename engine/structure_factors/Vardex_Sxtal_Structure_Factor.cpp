@@ -1,8 +1,22 @@
 #include "structure_factors/Vardex_Sxtal_Structure_Factor.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 
+#include "constants/Vardex_Constants.hpp"
+#include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "rt/io.hpp"
+#include "rt/units.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Magnetic_Basis_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_Centric_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Magnetic_User_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Nuclear_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Rigid_Body.hpp"
+#include "structure_factors/Vardex_Symmetry_Mode_Structure_Factor.hpp"
 
 namespace Vardex_Sxtal_Structure_Factor {
 
@@ -45,6 +59,197 @@ float Magnetic_Evaluation(const Magnetic_Kernel& kernel, const Domain_Set& set, 
   if (f_out != nullptr) *f_out = f;
   if (g_out != nullptr) *g_out = g;
   return fm;
+}
+
+namespace {
+
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions::Setup_Writes;
+namespace MK = Vardex_Magnetic_Structure_Factor;
+using Vardex_Constants::Magnetic_Domain_Unit;
+
+enum class Kernel { Matrices, Basis, Centric };
+
+// The magnetic kernel of a phase: helix amplitudes (Hel 2, where allowed), basis functions (Isy -2), else the
+// magnetic matrices.
+Kernel kernel_of(const RD::Phase_Record& ph, bool helix_allowed) {
+  if (helix_allowed && ph.Hel == 2) return Kernel::Centric;
+  return ph.Isy == -2 ? Kernel::Basis : Kernel::Matrices;
+}
+
+struct Call {
+  int pattern, r, phase, offset;
+  vx::rt::V3<float> hr;
+  float s2;
+};
+
+float kernel_value(Kernel k, const Call& c, const MK::Call_Options& o) {
+  const RD::Phase_Record& ph = RD::Phase(c.phase);
+  float f2 = 0.0f;
+  switch (k) {
+    case Kernel::Centric:
+      Vardex_Magnetic_Centric_Structure_Factor::Strf_Magnetic_Centric(c.pattern, c.r, c.phase, ph.Nsym, ph.Nat,
+                                                                      c.offset, ph.Cen, c.hr, c.s2, f2, o);
+      break;
+    case Kernel::Basis:
+      Vardex_Magnetic_Basis_Structure_Factor::Strf_Magnetic_Basis(c.pattern, c.r, c.phase, ph.Nsym, ph.Nat, c.offset,
+                                                                  ph.Cen, c.hr, c.s2, f2, o);
+      break;
+    case Kernel::Matrices:
+      MK::Strf_Magnetic(c.pattern, c.r, c.phase, ph.Nsym, ph.Nat, c.offset, ph.Cen, c.hr, c.s2, f2, o);
+      break;
+  }
+  return f2;
+}
+
+// The domain set of the phase as the evaluation takes it (N 0 without one).
+Domain_Set domain_set_of(const RD::Phase_Record& ph, bool chirality, std::vector<MK::Magnetic_Domain>& domains) {
+  Domain_Set set;
+  domains.clear();
+  if (ph.Domain_Set < 1 || ph.Domain_Set > RD::N_DOMAIN_SETS) return set;
+  const RD::Magnetic_Domain_Set& d = RD::Run.Domain_Sets(ph.Domain_Set);
+  set.N = std::clamp(d.N_Domains, 0, 24);
+  set.Chirality = chirality && RD::is_true(d.Phase_Flag);
+  for (int i = 1; i <= set.N; ++i) {
+    set.P(i) = d.Population(1, i);
+    set.Q(i) = d.Population(2, i);
+    set.P_Num(i) = static_cast<int>(d.Param(1, i));
+    set.Q_Num(i) = static_cast<int>(d.Param(2, i));
+    MK::Magnetic_Domain m;
+    m.Matrix = d.Rotation(i);
+    m.Has_Translation = RD::is_true(d.Translation_Flag);
+    if (m.Has_Translation) m.Translation = d.Translation(i);
+    // Each set's own twin flag chooses how its domains act.
+    m.Mode = RD::is_true(d.Twin_Flag) ? 'T' : 'N';
+    domains.push_back(m);
+  }
+  return set;
+}
+
+// F_m of the reflection by kernel k; the domain values come back in f and g for the contribution file.
+float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_derivatives, std::vector<float>& f,
+                    std::vector<float>& g) {
+  const RD::Phase_Record& ph = RD::Phase(c.phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(c.phase, c.pattern);
+  std::vector<MK::Magnetic_Domain> domains;
+  const Domain_Set set = domain_set_of(ph, chirality, domains);
+  Chirality_Switch chir;
+  chir.On = chirality && set.N == 0 && ph.Chiral_Flag != 0;
+  chir.Fraction = pp.Val(RD::slot::Chiral_Fraction);
+  chir.Num = pp.Num(RD::slot::Chiral_Fraction);
+  const Magnetic_Kernel kernel = [&](int d, bool opposite) {
+    MK::Call_Options o;
+    o.Chirality = opposite;
+    if (d >= 1 && d <= static_cast<int>(domains.size())) o.Domain = &domains[static_cast<std::size_t>(d - 1)];
+    return kernel_value(k, c, o);
+  };
+  vx::rt::FVec<float, 24> fv{}, gv{};
+  vx::rt::Vec<float>& deriv = D::DERIV;
+  const int npar = deriv.allocated() ? std::min(RD::Run.N_Refined, deriv.ubound()) : 0;
+  vx::rt::Vec<float> none(1);
+  const float fm = Magnetic_Evaluation(kernel, set, chir, population_derivatives && npar > 0,
+                                       npar > 0 ? deriv : none, npar, &fv, &gv);
+  f.clear();
+  g.clear();
+  for (int d = 1; d <= set.N; ++d) {
+    f.push_back(fv(d));
+    if (set.Chirality) g.push_back(gv(d));
+  }
+  return fm;
+}
+
+}  // namespace
+
+bool Sxtal_Kind_Refinable(int phase) {
+  if (phase < 1 || phase > Vardex_Dimensions::NPHT) return false;
+  switch (RD::Phase(phase).Jbt) {
+    case 0: case 4: case 6: case 1: case -1: case 5: case -5: case 10: case -10: case -6:
+      return true;
+    default:
+      return false;
+  }
+}
+
+float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l, const vx::rt::V3<float>& hr,
+                             float s2, int iww, bool companion, int cycle) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const int offset = RD::Atom_Offset(phase);
+  const Call c{pattern, r, phase, offset, hr, s2};
+  const int ivk = D::IHKL.allocated() ? D::IHKL(r, pattern) : 0;
+  float value = 0.0f, fm = 0.0f;
+  bool magnetic = false;
+  std::vector<float> f, g;
+  switch (ph.Jbt) {
+    case 0:
+      Vardex_Nuclear_Structure_Factor::Strf_Nuclear(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, value);
+      break;
+    case 4:
+      Vardex_Rigid_Body::Strf_Rigid_Body(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, value);
+      break;
+    case 6:
+      Vardex_Symmetry_Mode_Structure_Factor::Strf_Symmetry_Modes(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen,
+                                                                 hr, s2, value);
+      break;
+    case 5:
+    case -5:
+      Vardex_Magnetic_User_Structure_Factor::Strf_Magnetic_User(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen,
+                                                                vx::rt::V3<int>{h, k, l}, hr, s2, value, ivk);
+      fm = value;
+      magnetic = true;
+      break;
+    case -6: {
+      float fn = 0.0f;
+      Vardex_Symmetry_Mode_Structure_Factor::Strf_Magnetic_Modes(pattern, r, phase, ph.Nat, offset, ph.Cen, hr, s2, fn,
+                                                                 fm);
+      value = fn + fm;
+      break;
+    }
+    case 1:
+    case -1:
+      value = fm = magnetic_part(kernel_of(ph, true), c, true, true, f, g);
+      magnetic = true;
+      break;
+    case 10:
+    case -10: {
+      if (RD::Run.itypd == 2) break;  // flipping ratios are refused at set-up
+      if (ph.Isy == 2 || RD::is_true(ph.Magnetic_Group)) {
+        float fn = 0.0f;
+        Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(pattern, r, phase, ph.Nat, offset, ph.Cen, hr,
+                                                                        s2, fn, fm);
+        value = fn + fm;
+        magnetic = true;
+        break;
+      }
+      if (ivk != 0) {
+        value = fm = magnetic_part(kernel_of(ph, true), c, true, true, f, g);
+        magnetic = true;
+        break;
+      }
+      float fn = 0.0f;
+      const int icod = D::ICOD(r, pattern);
+      // Negative codes count as absent: such a reflection gets no nuclear part.
+      if ((icod >= 1 || iww >= 1) && !RD::is_true(ph.MAG_ONLY))
+        Vardex_Nuclear_Structure_Factor::Strf_Nuclear(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hr, s2, fn);
+      // Basis functions count their representations (negative for complex ones).
+      const int sets = ph.Isy == -2 ? std::abs(ph.MagMat) : ph.MagMat;
+      if (sets >= 1 && ph.Nvk == 0) {
+        fm = magnetic_part(kernel_of(ph, false), c, false, false, f, g);
+        magnetic = true;
+      }
+      value = fn + fm;
+      break;
+    }
+    default:
+      break;  // refused at set-up: no single-crystal kernel of this kind
+  }
+  const int row = Vardex_Dimensions::MaxPOINT - Vardex_Dimensions::MaxREFLX + r;
+  if (magnetic && !companion && D::BK.allocated() && row >= D::BK.lbound(1) && row <= D::BK.ubound(1) &&
+      pattern >= D::BK.lbound(2) && pattern <= D::BK.ubound(2))
+    D::BK(row, pattern) = fm;
+  if (!companion && cycle == 1 && ph.Domain_Set >= 1 && RD::Pattern(pattern).Hkl == 10 &&
+      vx::rt::is_open(Magnetic_Domain_Unit))
+    vx::rt::write_line(Magnetic_Domain_Unit, Domain_File_Line(hr, fm, f, g));
+  return value;
 }
 
 std::vector<std::string> Domain_File_Head(int phase, const Domain_File_Set& set) {

@@ -1,5 +1,5 @@
-// The magnetic part of a single-crystal reflection summed over chirality and magnetic domains, with the
-// derivatives of the domain populations and of the chirality fraction.
+// The structure factor of a single-crystal reflection by phase kind, and its magnetic part summed over chirality
+// and magnetic domains, with the derivatives of the domain populations and of the chirality fraction.
 #pragma once
 
 #include <functional>
@@ -32,6 +32,18 @@ struct Chirality_Switch {
 float Magnetic_Evaluation(const Magnetic_Kernel& kernel, const Domain_Set& set, const Chirality_Switch& chir,
                           bool population_derivatives, vx::rt::Vec<float>& deriv, int npar,
                           vx::rt::FVec<float, 24>* f = nullptr, vx::rt::FVec<float, 24>* g = nullptr);
+
+// ---------------------------------------------------------------- the dispatch by phase kind
+// Whether the single-crystal refinement has a structure factor for the phase's kind; the set-up refuses the others.
+bool Sxtal_Kind_Refinable(int phase);
+
+// F2 of reflection r of the phase in the pattern at hr (its integer indices h, k, l and propagation vector),
+// s2 = (sin theta / lambda)^2, iww its half-wavelength flag, chosen by the phase's Jbt; the kernels add their derivatives to DERIV and the
+// domain populations and Chir_frac theirs. The magnetic part of a main reflection (companion false) goes into the
+// pattern's per-reflection tail of BK; in cycle 1 a phase with a magnetic-domain set writes its line on the
+// domain-contribution file when the pattern's Hkl is 10. A kind without a single-crystal kernel gives 0.
+float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l, const vx::rt::V3<float>& hr,
+                             float s2, int iww, bool companion, int cycle);
 
 // ---------------------------------------------------------------- the magnetic-domain contribution file
 // What the head of the file (job code + "_mdom.hkl") tells of a phase's domains.

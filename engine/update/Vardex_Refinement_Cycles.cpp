@@ -15,6 +15,7 @@
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "cycle/Vardex_Linear_Restraints.hpp"
 #include "cycle/Vardex_Soft_Restraints.hpp"
+#include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "structure_factors/Vardex_Form_Factor.hpp"
 #include "structure_factors/Vardex_Rigid_Body.hpp"
@@ -23,6 +24,7 @@
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
@@ -54,6 +56,7 @@ namespace LR = Vardex_Linear_Restraints;
 namespace SR = Vardex_Soft_Restraints;
 namespace PU = Vardex_Parameter_Update;
 namespace MK = Vardex_Magnetic_Structure_Factor;
+namespace SI = Vardex_Sxtal_Intensities;
 using Vardex_Constants::Listing_Unit;
 
 
@@ -197,12 +200,29 @@ void gate_refinement_paths(int count) {
     FE::Stop_Not_Available("the structure-viewer files of every cycle (Ls2 " + std::to_string(RD::Pattern(1).Ls2) + ")");
 }
 
+// The integrated-intensity sets' part of the global Chi2: each set's chi2 of its silent list (the final pass takes
+// the one the last list left), times the weight of its pattern.
+float integrated_chi2(int npatt, int cycle, bool stored) {
+  float chi2 = 0.0f;
+  const bool layout = RD::is_true(RD::Run.Single_Pattern_Form);
+  for (int p = 1; p <= npatt; ++p) {
+    if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Uni == 10) continue;
+    if (RD::Pattern(p).Int == 0 && !(RD::Run.Cry != 0 && layout)) continue;
+    for (int k = 1; k <= RD::Phase_Count(); ++k)
+      if (std::abs(RD::Phase_Pattern(k, p).Irf) == 4)
+        chi2 += RD::Run.W_PAT(p) * (stored ? Vardex_Sxtal_Data::Set_Agreement(k, p).Last_Chi2
+                                            : SI::Sxtal_Obs_Calc(p, k, 2, cycle));
+  }
+  return chi2;
+}
+
 // Global Chi2 of the stored state: pattern statistics with the pass code, each pattern's weighted sum over
 // its degrees of freedom.
 float global_chi2(int npatt, int count, int cycle, int state, std::vector<bool>& warned) {
   float chi2 = 0.0f;
   V.Weighted_Chi2_Sum = 0.0f;
-  if (RD::Run.Cry != 0) return Chi2_Current;
+  if (RD::Run.Cry != 0) return integrated_chi2(npatt, cycle, false);
+  chi2 = integrated_chi2(npatt, cycle, state == 123);
   const int share = count / std::max(1, RD::Run.NPATT);
   for (int p = 1; p <= npatt; ++p) {
     if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Int != 0) continue;
@@ -279,9 +299,14 @@ void Refine_Cycles(int& interrupted, int count) {
   for (int p = 1; p <= npatt; ++p)
     if (RD::Pattern_In_Use(p)) Set_Pattern_Flags(p);
 
+  // Integrated data: a pattern of integrated intensities, or a phase observed through them (a single-crystal job).
   bool integrated = false;
-  for (int p = 1; p <= npatt; ++p)
-    if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int != 0) integrated = true;
+  for (int p = 1; p <= npatt; ++p) {
+    if (!RD::Pattern_In_Use(p)) continue;
+    if (RD::Pattern(p).Int != 0) integrated = true;
+    for (int k = 1; k <= RD::Phase_Count(); ++k)
+      if (std::abs(RD::Phase_Pattern(k, p).Irf) == 4) integrated = true;
+  }
 
   const int job = RD::Pattern(1).Job;
   const bool calculation_only = std::abs(job) > 1 && job != 4;
@@ -349,7 +374,12 @@ void Refine_Cycles(int& interrupted, int count) {
         }
       }
     }
-    if (integrated) FE::Stop_Not_Available("the integrated-intensity sets in the cycles");
+    if (integrated && run.Cry != 4) {
+      if (RD::is_true(run.Single_Pattern_Form))
+        FE::Write_Line(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
+      for (int p = 1; p <= npatt; ++p)
+        if (RD::Pattern_In_Use(p)) SI::Calc_Sxtal_Sets(p, n, c);
+    }
 
     if (calculation_only) break;
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cycle/Vardex_Phase_Agreement.hpp"
+#include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "cycle_test_support.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions_test_access.hpp"
@@ -249,17 +251,28 @@ TEST_F(Partition, StartingIntensityOfProfileMatching) {
   }
 }
 
-// Integrated intensities as observations take the observed/calculated list, which this build does not carry.
-TEST_F(Partition, IntegratedIntensityPhasesStopTheRun) {
+// Integrated intensities as observations take the observed/calculated list of their set (mode 0, the cycle) in place
+// of the powder factors; without a list lent to the cycles the run stops in one line.
+std::vector<std::array<int, 4>> Listed_Sets;
+float record_set(int pattern, int phase, int mode, int cycle) {
+  Listed_Sets.push_back({pattern, phase, mode, cycle});
+  return 0.0f;
+}
+
+TEST_F(Partition, IntegratedIntensityPhasesTakeTheirSetsList) {
   for (const int irf : {4, -4}) {
     engine_test::set_up_job("nacl_n.pcr", "nacl_n");
     engine_test::close_job();
     RD::Phase_Pattern(1, 1).Irf = irf;
+    Listed_Sets.clear();
+    Vardex_Sxtal_Intensities::Set_Obs_Calc_Writer(record_set);
+    PA::Phase_Agreement_Factors(RD::L_False, 3);
+    ASSERT_EQ(Listed_Sets.size(), 1u) << irf;
+    EXPECT_EQ(Listed_Sets[0], (std::array<int, 4>{1, 1, 0, 3})) << irf;
+    Vardex_Sxtal_Intensities::Set_Obs_Calc_Writer(nullptr);
     const auto [last, status] = engine_test::stop_of([] { PA::Phase_Agreement_Factors(RD::L_False, 1); });
     EXPECT_EQ(status, 1) << irf;
-    EXPECT_EQ(last, " => Not available in this build: the observed/calculated list of integrated intensities (Irf 4, "
-                    "Cry 4)")
-        << irf;
+    EXPECT_EQ(last, " => Not available in this build: the observed/calculated list of integrated intensities") << irf;
   }
 }
 

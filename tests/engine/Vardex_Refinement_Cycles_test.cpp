@@ -126,7 +126,6 @@ TEST_F(Cycles, GatesAndTheEmptyRun) {
          RD::Phase_Pattern(1, 1).Npr = 6;
        },
        na + "the energy-dispersive profile Npr 6"},
-      {"integrated set", [] { RD::Pattern(1).Int = 1; }, na + "the integrated-intensity sets in the cycles"},
       {"no cycle", [] { RD::Run.NCY = 0; }, " => Normal end, final calculations and writing..."},
   };
   for (const Case& c : cases) {

@@ -425,8 +425,6 @@ TEST(Setup_Tail, PathsNotBuiltAreGated) {
       {"Cry 4", [] { RD::Run.Cry = 4; }, " => Not available in this build: Cry 4 (Monte Carlo, annealing and simulation runs)"},
       {"Uni 10 in an unused slot", [] { RD::Pattern(12).Uni = 10; },
        " => Not available in this build: Laue integrated intensities (wavelength histogram)"},
-      {"Irf 4", [] { RD::Phase_Pattern(1, 1).Irf = 4; },
-       " => Not available in this build: the starting scale of integrated-intensity phases (Irf 4)"},
   };
   for (const Case& c : cases) {
     Job job;
@@ -451,14 +449,14 @@ TEST(Setup_Tail, ObservedSetsCountInThePatternsCapacity) {
   const auto full = stop_of([&] { SU::Setup_Tail(); });
   EXPECT_EQ(full.first, 1);
   EXPECT_NE(full.second.find("Too many reflections or too many points!"), std::string::npos) << full.second;
-  // One fewer fits: the run goes on to the next step this build refuses.
+  // One fewer fits.
   set.Reflections.pop_back();
   Vardex_Sxtal_Data::Keep_Intensity_Set(1, 1, set);
   Job again;
   again.number();
   RD::Phase_Pattern(1, 1).Irf = 4;
-  EXPECT_EQ(stop_of([&] { SU::Setup_Tail(); }).second,
-            " => Not available in this build: the starting scale of integrated-intensity phases (Irf 4)");
+  // A set that fits goes on to its starting scale (nothing to compare here) and the calculation modes.
+  EXPECT_EQ(stop_of([&] { SU::Setup_Tail(); }).first, -1);
   set.Reflections.clear();
   Vardex_Sxtal_Data::Keep_Intensity_Set(1, 1, set);
 }

@@ -1,10 +1,11 @@
 // The set-up of a single-crystal job (Cry 1, anglesite F2 of the committed fixture): it reads the set, reports the
 // phase as observations of integrated intensities with its scale block and code words, checks the parameter numbers
-// and stops at the first step that this build does not carry.
+// and corrects a starting scale that is far off.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,14 +40,24 @@ Lines from(const Lines& file, const std::string& first, size_t n) {
   return {};
 }
 
-TEST(Sxtal_Setup_Run, AnglesiteSetupReportsTheSetAndStopsAtTheStartingScale) {
+// The scale factor the first cycle started from: its new value less its shift, in the cycle's listing.
+float cycle_start_scale(const Lines& out) {
+  for (size_t i = 0; i + 1 < out.size(); ++i)
+    if (out[i] == " => Scale factors ( 1: 6): ") {
+      std::istringstream in(out[i + 1]);
+      float value = 0.0f, shift = 0.0f;
+      if (in >> value >> shift) return value - shift;
+    }
+  return -1.0f;
+}
+
+TEST(Sxtal_Setup_Run, AnglesiteSetupReportsTheSet) {
   engine_test::Scratch_Folder folder("sxtal_setup");
   engine_test::write_file("sx.pcr", anglesite_job());
   std::filesystem::copy_file(Data_Dir + "sxtal/anglesite_mo.int", "sx.int", std::filesystem::copy_options::overwrite_existing);
   const auto r = engine_test::run_main_program({"sx"});
-  EXPECT_EQ(r.code, 1);
-  ASSERT_FALSE(r.console.empty());
-  EXPECT_EQ(r.console.back(), " => Not available in this build: the starting scale of integrated-intensity phases (Irf 4)");
+  EXPECT_EQ(r.code, 0);
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("Not available"), std::string::npos) << l;
   EXPECT_TRUE(engine_test::has_line(r.console, " => End of preliminary calculations !"));
   const Lines out = file_lines("sx.out");
   // No profile description of the pattern in a single-crystal run.
@@ -69,6 +80,30 @@ TEST(Sxtal_Setup_Run, AnglesiteSetupReportsTheSetAndStopsAtTheStartingScale) {
       " => Extinction parameters:    0.000   0.000   0.000   0.000   0.000   0.000   0.000", ""};
   vxtest::ExpectSameLines(Lines(block.begin(), block.begin() + static_cast<long>(std::min(block.size(), expected.size()))),
                           expected, "scale block and code words");
+}
+
+// A starting scale off by more than half is replaced by the observed-to-calculated ratio before the cycles; one off
+// by less is left to them.
+TEST(Sxtal_Setup_Run, StartingScaleIsCorrectedWhenFarOff) {
+  struct Case {
+    const char* start;
+    float low, high;
+  };
+  const Case cases[] = {{"  3.0000", 0.95f, 1.05f}, {"  1.3000", 1.2999f, 1.3001f}};
+  for (const Case& c : cases) {
+    engine_test::Scratch_Folder folder("sxtal_start_scale");
+    std::string job = engine_test::replaced(anglesite_job(), "  1.0000 0.0 0.0 0.0 0.0 0.0  0",
+                                            std::string(c.start) + " 0.0 0.0 0.0 0.0 0.0  0");
+    job = engine_test::replaced(job, "  10  0.10  1.00", "   1  0.10  1.00");
+    engine_test::write_file("sx.pcr", job);
+    std::filesystem::copy_file(Data_Dir + "sxtal/anglesite_mo.int", "sx.int",
+                               std::filesystem::copy_options::overwrite_existing);
+    const auto r = engine_test::run_main_program({"sx"});
+    EXPECT_EQ(r.code, 0) << c.start;
+    const float scale = cycle_start_scale(file_lines("sx.out"));
+    EXPECT_GE(scale, c.low) << c.start;
+    EXPECT_LE(scale, c.high) << c.start;
+  }
 }
 
 }  // namespace

@@ -1,0 +1,262 @@
+// Whole single-crystal refinements against cctbx's F2 (the committed anglesite set): from offset positions, B and
+// scale the job refines back to the structure the set was made from, and its lists agree with the observations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "support/listing_support.hpp"
+
+namespace {
+
+using engine_test::Data_Dir;
+using engine_test::file_lines;
+using Lines = std::vector<std::string>;
+
+struct Atom_Values {
+  double x, y, z, b;
+};
+
+using Structure = std::map<std::string, Atom_Values>;
+
+// The generator's structures (tools/engine_fixtures/make_sxtal_intensities.py).
+const Structure Anglesite = {{"Pb", {0.1879, 0.25, 0.1670, 1.2}},
+                             {"S", {0.0633, 0.25, 0.6842, 0.6}},
+                             {"O1", {0.9079, 0.25, 0.5953, 1.1}},
+                             {"O2", {0.1934, 0.25, 0.5427, 1.3}},
+                             {"O3", {0.0811, 0.0272, 0.8086, 1.2}}};
+const Structure Quartz = {{"Si", {0.4697, 0.0, 0.33333, 0.45}}, {"O", {0.4135, 0.2669, 0.2144, 0.80}}};
+
+// The atom lines of a control file: label, type, x, y, z, B.
+Structure atoms_of(const Lines& pcr, const Structure& labels) {
+  Structure out;
+  for (const std::string& l : pcr) {
+    std::istringstream in(l);
+    std::string label, type;
+    Atom_Values v{};
+    if (!(in >> label >> type >> v.x >> v.y >> v.z >> v.b)) continue;
+    if (labels.count(label) != 0) out[label] = v;
+  }
+  return out;
+}
+
+// The factor printed after text on the last line that holds it.
+double last_factor(const Lines& lines, const std::string& text) {
+  double v = -1.0;
+  for (const std::string& l : lines)
+    if (const size_t at = l.find(text); at != std::string::npos) v = std::atof(l.c_str() + at + text.size());
+  return v;
+}
+
+struct Job_Run {
+  engine_test::Main_Result result;
+  Lines pcr, out, sum, fou, bad;
+};
+
+// Runs the job of the control file with its cctbx set in a scratch folder of its own.
+Job_Run run_job(const std::string& control, const std::string& set) {
+  engine_test::Scratch_Folder folder("sxtal_refinement_" + control);
+  std::filesystem::copy_file(Data_Dir + control, "sx.pcr", std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy_file(Data_Dir + "sxtal/" + set, "sx.int", std::filesystem::copy_options::overwrite_existing);
+  Job_Run r;
+  r.result = engine_test::run_main_program({"sx"});
+  r.pcr = file_lines("sx.pcr");
+  r.out = file_lines("sx.out");
+  r.sum = file_lines("sx.sum");
+  if (std::filesystem::exists("sx.fou")) r.fou = file_lines("sx.fou");
+  if (std::filesystem::exists("sx_bad_refl.hkl")) r.bad = file_lines("sx_bad_refl.hkl");
+  return r;
+}
+
+// The final list's F2cal of every observation against its F2obs, which is cctbx's F2: within 1e-5 relative for the
+// reflections above 1 % of the strongest, within 1e-5 of the strongest for all (the weak ones carry the single
+// precision of the kernels and the four decimals of the list), and never closer than floor: the last cycle's F2
+// are those before its shifts, which the convergence test bounds by Eps sigma.
+void expect_f2_of_cctbx(const Lines& out, int count, double floor) {
+  const Lines list = engine_test::lines_after(out, " => F2cal= scale*Corr*F2", 100000);
+  struct Row {
+    int h, k, l;
+    double obs, cal;
+  };
+  std::vector<Row> rows;
+  for (const std::string& line : list) {
+    std::istringstream in(line);
+    Row r{};
+    int ivk, cod;
+    if (!(in >> r.h >> r.k >> r.l >> ivk >> cod >> r.obs >> r.cal) || cod != 1) continue;
+    rows.push_back(r);
+  }
+  ASSERT_EQ(static_cast<int>(rows.size()), count);
+  double strongest = 0.0;
+  for (const Row& r : rows) strongest = std::max(strongest, r.obs);
+  for (const Row& r : rows) {
+    const double tolerance = std::max(floor, r.obs >= 0.01 * strongest ? 1.0e-5 * r.obs : 1.0e-5 * strongest);
+    EXPECT_NEAR(r.cal, r.obs, tolerance) << r.h << " " << r.k << " " << r.l;
+  }
+}
+
+// The refined value of the parameter named name in the final table of the listing.
+double final_value(const Lines& out, const std::string& name) {
+  double v = -1.0;
+  for (const std::string& l : out) {
+    if (l.find("->  Parameter number") == std::string::npos) continue;
+    const size_t colon = l.find(" : ");
+    if (colon == std::string::npos) continue;
+    std::istringstream in(l.substr(colon + 3));
+    std::string word;
+    if (in >> word && word == name) in >> v;
+  }
+  return v;
+}
+
+void expect_refined_back(const Job_Run& r, const Structure& want) {
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+  // The rewritten control file read back as the run's data, so it replaced the job's file.
+  for (const std::string& l : r.result.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  const Structure refined = atoms_of(r.pcr, want);
+  ASSERT_EQ(refined.size(), want.size());
+  for (const auto& [label, w] : want) {
+    const Atom_Values& got = refined.at(label);
+    EXPECT_NEAR(got.x, w.x, 1.0e-4) << label;
+    EXPECT_NEAR(got.y, w.y, 1.0e-4) << label;
+    EXPECT_NEAR(got.z, w.z, 1.0e-4) << label;
+    EXPECT_NEAR(got.b, w.b, 1.0e-3) << label;
+  }
+  const double scale = final_value(r.out, "Scale1");
+  EXPECT_NEAR(scale > 0.0 ? scale : final_value(r.out, "Scale"), 1.0, 1.0e-4);
+  const double rf2 = last_factor(r.out, " =>    RF2 -factor : ");
+  EXPECT_GE(rf2, 0.0);
+  EXPECT_LT(rf2, 0.01);
+}
+
+// Anglesite (X-rays, centric) and alpha-quartz (neutrons, acentric) from positions off by up to 0.02, B by 50 %
+// and the scale by 30 %.
+TEST(Sxtal_Refinement_Run, AnglesiteRefinesBackToCctbxStructure) {
+  const Job_Run r = run_job("anglesite_sx_from_offsets.pcr", "anglesite_mo.int");
+  expect_refined_back(r, Anglesite);
+  expect_f2_of_cctbx(r.out, 742, 0.0);
+}
+
+TEST(Sxtal_Refinement_Run, QuartzRefinesBackToCctbxStructure) {
+  const Job_Run r = run_job("quartz_sx_from_offsets.pcr", "quartz_n.int");
+  expect_refined_back(r, Quartz);
+  // Its sigmas (about 1) exceed most of its F2: Eps 0.01 leaves the last shifts at some 2e-3 of them.
+  expect_f2_of_cctbx(r.out, 202, 2.0e-3);
+}
+
+// The set with model-1 extinction applied by the generator (Ext1 0.01): from the same offsets and Ext1 at half its
+// value, the structure and Ext1 come back.
+TEST(Sxtal_Refinement_Run, AnglesiteWithExtinctionRefinesExt1Back) {
+  const Job_Run r = run_job("anglesite_sx_extinction.pcr", "anglesite_mo_ext.int");
+  expect_refined_back(r, Anglesite);
+  EXPECT_NEAR(final_value(r.out, "Ext1"), 0.01, 1.0e-6);
+  // The strongest (F2 near 62000) come within 1.0 (1.6e-5 relative) of the generator's.
+  expect_f2_of_cctbx(r.out, 742, 1.0);
+}
+
+// The set with 5 % half-wavelength contamination: x-Lamb1_2 from 0.03 comes back, and the listed F2cal hold the
+// companions' share.
+TEST(Sxtal_Refinement_Run, AnglesiteHalfWavelengthContaminationRefinesBack) {
+  const Job_Run r = run_job("anglesite_sx_half_lambda.pcr", "anglesite_mo_half.int");
+  expect_refined_back(r, Anglesite);
+  EXPECT_NEAR(final_value(r.out, "x-Lamb1_2"), 0.05, 1.0e-5);
+  expect_f2_of_cctbx(r.out, 742, 0.0);
+}
+
+// Two twin domains of fractions 0.7 and 0.3 (each observation a group of one reflection of each domain): from the
+// offsets and a fraction of 0.5 the structure and the fraction come back, and the list compares the groups.
+TEST(Sxtal_Refinement_Run, AnglesiteTwoTwinDomainsRefineTheirFraction) {
+  const Job_Run r = run_job("anglesite_sx_twin.pcr", "anglesite_mo_twin.int");
+  expect_refined_back(r, Anglesite);
+  EXPECT_NEAR(final_value(r.out, "Dom_x1"), 0.7, 1.0e-5);
+}
+
+// The sulfate as one rigid body (option 1) on the explicit-atom set: origin 0.005 and angles 1 degree off come back
+// (1e-4, 0.01 degree; the listing gives the angles in radians) and its F2 are close to the explicit atoms'.
+TEST(Sxtal_Refinement_Run, AnglesiteRigidSulfateRefinesOriginAndAngles) {
+  const Job_Run r = run_job("anglesite_sx_rigid.pcr", "anglesite_mo.int");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+  EXPECT_NEAR(final_value(r.out, "X_RGB_S1"), 0.0633, 1.0e-4);
+  EXPECT_NEAR(final_value(r.out, "Z_RGB_S1"), 0.6842, 1.0e-4);
+  const double deg = 180.0 / 3.14159265358979323846;
+  EXPECT_NEAR(final_value(r.out, "ThRGB_S1") * deg, 50.0, 0.01);
+  EXPECT_NEAR(final_value(r.out, "PhRGB_S1") * deg, 20.0, 0.01);
+  EXPECT_NEAR(final_value(r.out, "ChRGB_S1") * deg, -35.0, 0.01);
+  EXPECT_LT(last_factor(r.out, " =>    RF2 -factor : "), 0.01);
+  // The group's internal coordinates have five figures (1.45582 A): its oxygens sit within some 1e-5 A of the
+  // explicit ones, so its F2 come within 2.3e-5 relative, 0.06 at most.
+  expect_f2_of_cctbx(r.out, 742, 0.06);
+}
+
+// The set with anisotropic betas: from offset positions and betas 30 % off (34 parameters) the betas come back within
+// 1e-5 and the positions within 1e-4.
+TEST(Sxtal_Refinement_Run, AnglesiteAnisotropicBetasRefineBack) {
+  const Job_Run r = run_job("anglesite_sx_betas.pcr", "anglesite_mo_beta.int");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+  const std::map<std::string, double> want = {
+      {"bet11_Pb", 0.0033}, {"bet22_Pb", 0.0124}, {"bet33_Pb", 0.0062}, {"bet13_Pb", 0.0014},
+      {"bet11_S", 0.0018},  {"bet22_S", 0.0061},  {"bet33_S", 0.0035},  {"bet13_S", -0.0006},
+      {"bet11_O1", 0.0046}, {"bet22_O1", 0.0085}, {"bet33_O1", 0.0051}, {"bet13_O1", 0.0011},
+      {"bet11_O2", 0.0039}, {"bet22_O2", 0.0131}, {"bet33_O2", 0.0072}, {"bet13_O2", -0.0013},
+      {"bet11_O3", 0.0044}, {"bet22_O3", 0.0098}, {"bet33_O3", 0.0066}, {"bet12_O3", 0.0012},
+      {"bet13_O3", 0.0008}, {"bet23_O3", -0.0015}, {"X_Pb", 0.1879},     {"Z_Pb", 0.1670},
+      {"X_S", 0.0633},      {"Z_S", 0.6842},      {"X_O1", 0.9079},     {"Z_O1", 0.5953},
+      {"X_O2", 0.1934},     {"Z_O2", 0.5427},     {"X_O3", 0.0811},     {"Y_O3", 0.0272},
+      {"Z_O3", 0.8086},     {"Scale1", 1.0}};
+  for (const auto& [name, value] : want)
+    EXPECT_NEAR(final_value(r.out, name), value, name.rfind("bet", 0) == 0 ? 1.0e-5 : 1.0e-4) << name;
+  EXPECT_LT(last_factor(r.out, " =>    RF2 -factor : "), 0.01);
+}
+
+// The first n lines from the first line equal to head (head included).
+Lines slice(const Lines& lines, const std::string& head, size_t n) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (lines[i] == head)
+      return Lines(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(std::min(lines.size(), i + n)));
+  return {};
+}
+
+bool has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
+
+// The refined anglesite job's lists against their golden files (tests/data/engine/golden/sxtal_anglesite_*.txt; the
+// test writes new ones where VX_GOLDEN_OUT points): the set-up's scale block, the head of the final list, the
+// factors of the summary and the head of the Fourier file; each also holds the literal lines of the lists.
+TEST(Sxtal_Refinement_Run, AnglesiteListsMatchTheirGoldenFiles) {
+  const Job_Run r = run_job("anglesite_sx_from_offsets.pcr", "anglesite_mo.int");
+  ASSERT_EQ(r.result.code, 0);
+  const std::string block_head = " =>-------> SCALE FACTORS, EXTINCTION AND CELL PARAMETERS FOR PATTERN:  1";
+  const std::string list_head = " => F2cal= scale*Corr*F2";
+  const std::string factors_head = "     R-Factors and Chi2 for Integrated Intensity Pattern #  1";
+  const struct {
+    const char* name;
+    Lines got;
+  } files[] = {{"sxtal_anglesite_scale_block.txt", slice(r.out, block_head, 14)},
+               {"sxtal_anglesite_list.txt", slice(r.out, list_head, 13)},
+               {"sxtal_anglesite_factors.txt", slice(r.sum, factors_head, 7)},
+               {"sxtal_anglesite_fourier.txt", Lines(r.fou.begin(), r.fou.begin() + static_cast<long>(std::min<size_t>(r.fou.size(), 12)))}};
+  for (const auto& f : files) {
+    if (const char* dir = std::getenv("VX_GOLDEN_OUT")) {
+      std::ofstream o(std::string(dir) + "/" + f.name);
+      o << "Refined anglesite job anglesite_sx_from_offsets.pcr (tests/engine/Vardex_Sxtal_Refinement_run_test.cpp)\n";
+      for (const std::string& l : f.got) o << l << "\n";
+    }
+    EXPECT_FALSE(f.got.empty()) << f.name;
+    vxtest::ExpectSameLines(f.got, vxtest::Fixture("engine/golden", f.name), f.name);
+  }
+  EXPECT_TRUE(has(r.out, block_head));
+  EXPECT_TRUE(has(r.out, list_head));
+  EXPECT_TRUE(has(r.sum, factors_head));
+  ASSERT_FALSE(r.bad.empty());
+  EXPECT_EQ(r.bad.front(), "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+}
+
+}  // namespace
