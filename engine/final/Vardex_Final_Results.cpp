@@ -26,6 +26,7 @@
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Result_Files.hpp"
+#include "final/Vardex_Sxtal_Simulation_List.hpp"
 #include "final/Vardex_Tof_Template.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/intrinsics.hpp"
@@ -190,6 +191,11 @@ void Write_Final_Results(int nph) {
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
+      // A simulated set is listed, and written as an .int file, in place of the phase's reflection files.
+      if (run.Cry == 4) {
+        Vardex_Sxtal_Simulation_List::Write_Simulated_Set(n, p);
+        continue;
+      }
       files.Begin_Phase(p);
       Vardex_Reflection_Listing::Phase_Listing listing(n, p);
       // The micro-structure file follows the listing: one line for each reflection it lists in the layout with

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -15,6 +16,7 @@
 #include "reflections/Vardex_Reflection_File.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
+#include "reflections/Vardex_Sxtal_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -52,8 +54,8 @@ bool multipolar_keyword(std::string_view typ) {
 // The phase kinds and options whose set-up this build does not carry stop the run before anything is set.
 void gate_phase(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (RD::Run.Cry != 0 && RD::Run.Cry != 1)
-    FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
+  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4)
+    FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches)");
   const int jbt = std::abs(ph.Jbt);
   if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
     FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures, profile matching and magnetic phases)");
@@ -237,7 +239,12 @@ void load_working_profile(int phase, int pattern) {
 void reflection_source(int phase, int pattern) {
   const int irf = RD::Phase_Pattern(phase, pattern).Irf;
   const bool refined = RD::Run.Refine_Pattern(pattern) == 1;
-  if (irf == 0 || irf == -1) {
+  if (RD::Run.Cry == 4) {
+    // A simulation has no data file: the phase's independent reflections in the window of the run.
+    std::optional<vx::rt::M3<float>> ub;
+    if (RD::Run.UB_Given != 0) ub = RD::Run.UB;
+    Vardex_Sxtal_Reflections::Generate_Sxtal_Reflections(D::MaxREFLX, phase, ub);
+  } else if (irf == 0 || irf == -1) {
     if (!refined) return;
     FE::Write_Message("Generating reflections for pattern: ", pattern, 0.0f, 1);
     FE::Write_Message("                      Phase number: ", phase, 0.0f, 1);
@@ -282,7 +289,17 @@ void chemical_species(int phase, int pattern) {
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const int jbt = std::abs(ph.Jbt);
   if (jbt == 3 || (jbt == 2 && ph.Nat == 0)) return;
-  const int column = std::min(RD::Pattern(pattern).Radiation_Index, 5);
+  int column = RD::Pattern(pattern).Radiation_Index;
+  // An X-ray or electron set of integrated intensities carries its own wavelength, and with it the anode column.
+  const int jtyp = std::abs(pp.Jtyp);
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4) {
+    static const float anode[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
+    const float w = Vardex_Sxtal_Data::Set_Header(phase, pattern).Lambda + 0.1f;
+    column = 0.556363f < w ? 5 : 6;
+    for (int k = 4; k >= 1; --k)
+      if (anode[k - 1] < w) column = k;
+  }
+  column = std::min(column, 5);
   Vardex_Scattering_Data::Set_Chemical_Species(pattern, phase, ph.Nat, std::abs(RD::Pattern(pattern).Nsc), column,
                                                std::abs(pp.Jtyp));
 }

@@ -23,6 +23,7 @@
 #include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
+#include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
@@ -281,7 +282,7 @@ void Refine_Cycles(int& interrupted, int count) {
 
   bool integrated = false;
   for (int p = 1; p <= npatt; ++p)
-    if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int != 0) integrated = true;
+    if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int != 0 && run.Cry != 4) integrated = true;
 
   const int job = RD::Pattern(1).Job;
   const bool calculation_only = std::abs(job) > 1 && job != 4;
@@ -349,6 +350,8 @@ void Refine_Cycles(int& interrupted, int count) {
         }
       }
     }
+    // A simulation computes its sets and refines nothing from them.
+    if (run.Cry == 4) Vardex_Sxtal_Simulation::Simulate_Cycle(c);
     if (integrated) FE::Stop_Not_Available("the integrated-intensity sets in the cycles");
 
     if (calculation_only) break;
