@@ -79,7 +79,7 @@ void gate_phase(int phase) {
     if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2)
       FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q, 1/d and Laue abscissae)");
     Refuse_Bank_Without_Kernel(phase, p);
-    if (std::abs(pp.Irf) == 4 && !Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase))
+    if ((std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) && !Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase))
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) +
                              " with integrated intensities (no single-crystal structure factor of this kind)");
     // The parts of each reflection of a magnetic group come from its own generation.

@@ -236,6 +236,10 @@ TEST(Simulate_Sxtal_Intensities, CycleStepTakesThePhaseExtinction) {
     const float x0 = 0.001f * lambda * lambda * lambda * D::FF(t, 1) / std::sin(2.0f * std::asin(lambda * s));
     EXPECT_NEAR(D::CORR(t, 1), 1.0f / std::sqrt(1.0f + 0.5f * x0), 1e-5f) << i;
   }
+  // The magnetic symmetry-mode phases have no fast kernel: the set-up refuses them.
+  RD::Phase(1).Jbt = -6;
+  EXPECT_FALSE(SM::Sxtal_Kind_Available(1));
+  RD::Phase(1).Jbt = 0;
   RD::Run.itypd = 2;
   const auto r = engine_test::stop_of([] { SM::Simulate_Cycle(1); });
   RD::Run.itypd = 0;
