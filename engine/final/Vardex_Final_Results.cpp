@@ -27,6 +27,7 @@
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Result_Files.hpp"
+#include "final/Vardex_Sxtal_Simulation_List.hpp"
 #include "final/Vardex_Tof_Template.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
 #include "rt/intrinsics.hpp"
@@ -193,8 +194,13 @@ void Write_Final_Results(int nph) {
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
+      // A simulated set is listed, and written as an .int file, in place of the phase's reflection files.
+      if (run.Cry == 4) {
+        Vardex_Sxtal_Simulation_List::Write_Simulated_Set(n, p);
+        continue;
+      }
       // A single-crystal set has its own lists in place of the reflection loop.
-      if ((std::abs(RD::Phase_Pattern(p, n).Irf) == 4 || run.Cry == 4) && pat.Uni != 10) {
+      if (std::abs(RD::Phase_Pattern(p, n).Irf) == 4 && pat.Uni != 10) {
         if (pat.Fou != 0 && !vx::rt::is_open(Fourier_Unit)) {
           FE::Open_Job_Files(7, n, p);
           if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);

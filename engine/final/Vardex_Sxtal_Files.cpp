@@ -106,7 +106,8 @@ std::vector<std::string> Simulated_Int_Lines(int phase, const std::vector<Simula
         for (int c = 0; c < 3; ++c) x[c] += RD::Restraints(phase).Kvec(r.Ivk).K(c + 1);
       out.push_back(vx::rt::sformat("(4i4,2f13.4,i3,4f8.4,4x,3f9.4)", h, k, l, r.Ivk, r.Gcalc, 0.1f, 1, r.Y, r.Q,
                                     0.0f, 0.0f, x[0], x[1], x[2]));
-    } else if (r.Q > 0.0f && r.Q < 1.0f) {
+    } else if (run.UB_Given == 0 || (r.Q > 0.0f && r.Q < 1.0f)) {
+      // Without an orientation matrix q is not known (it stands at 1): every reflection is kept.
       out.push_back(vx::rt::sformat("(3i4,2f13.4,i3,4f8.4)", h, k, l, r.Gcalc, 0.1f, 1, r.Y, r.Q, 0.0f, 0.0f));
     }
   }

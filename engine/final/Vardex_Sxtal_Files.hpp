@@ -20,7 +20,8 @@ struct Simulated_Reflection {
 // The lines of the simulated .int file of the phase's set, in the layout its second line declares, so that the
 // reader of integrated intensities takes it back: the title, the format, the wavelength line (with the beam
 // polarisations and the three rows of the UB matrix when the run has an orientation matrix), the propagation
-// vectors, the column line and one line per reflection (without propagation vectors only those with 0 < q < 1),
+// vectors, the column line and one line per reflection (without propagation vectors and with an orientation matrix
+// only those with 0 < q < 1),
 // each with sigma 0.1 and code 1.
 std::vector<std::string> Simulated_Int_Lines(int phase, const std::vector<Simulated_Reflection>& set);
 

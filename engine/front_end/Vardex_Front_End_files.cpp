@@ -158,6 +158,9 @@ void Open_Job_Files(int code, int n, int p) {
       for (size_t k = 0; k < names.size() && !opened; ++k) {
         if (k > 0) V.Reflection_Fallback = 1;
         opened = try_open(15, names[k], Mode::Old_Read_Write);
+        // A set named without its extension keeps the one of the file opened, so that the rewritten control file
+        // names that file.
+        if (opened && k == 1 && integ && sfx.empty() && data_ext(n).empty()) V.Data_File_Ext(n) = ".int";
       }
       if (!opened)
         set_error(" => Error opening a (hkl)-file: " + cd + ph + ".hkl" + "," + "hkl" + ph + ".hkl" + "," + data + sfx +

@@ -43,9 +43,9 @@ constexpr int D_Scat_Rows = 59;
 
 // Values of the flag lines that select paths this build does not carry.
 void gate_run_flags() {
-  // Cry 1 (integrated intensities) is read; the search, annealing and simulation modes are not built.
-  if (RD::Run.Cry != 0 && RD::Run.Cry != 1)
-    gate("Cry " + i0(RD::Run.Cry) + " (Monte Carlo, annealing and simulation runs)");
+  // Cry 1 (integrated intensities) and 4 (their simulation) are read; the search and annealing modes are not built.
+  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4)
+    gate("Cry " + i0(RD::Run.Cry) + " (Monte Carlo and annealing runs)");
 }
 
 void gate_pattern_flags(int j) {
@@ -191,8 +191,8 @@ bool read_pattern_lines() {
                         range[2], range[3], range[4]))
       return false;
     // A Laue or integrated-intensity pattern takes its range from its data (as it has no range line in the
-    // multi-pattern layout): the five values are dropped.
-    if (RD::Pattern(1).Uni != 10 && !FE::Integrated_Intensity_Flag(1)) store_range(1, range);
+    // multi-pattern layout): the five values are dropped. A simulation has no data: its window is this line's.
+    if (RD::Pattern(1).Uni != 10 && (!FE::Integrated_Intensity_Flag(1) || run.Cry == 4)) store_range(1, range);
   } else {
     if (!read_data_line("ifffff", run.NCY, run.Eps, run.R_at, run.R_an, run.R_pr, run.R_gl)) return false;
     for (int k = 1; k <= run.NPATT; ++k) {
@@ -883,6 +883,25 @@ void Read_Control_File(std::optional<int> plot_request) {
     bool any = false;
     for (auto& p : RD::Pattern) any = any || p.Ls2 == 4;
     if (!any) RD::Pattern(1).Ls2 = 4;
+  }
+
+  // Run kinds without a profile or a list of reflections to show: a simulation computes one phase's intensities.
+  if (std::abs(run.Cry) >= 2) {
+    for (auto& p : RD::Pattern) {
+      p.Ppl = p.Ls1 = p.Ls3 = p.Hkl = p.Ana = 0;
+      p.Ioc = 1;
+    }
+    run.Mat = run.Sho = 0;
+    if (run.Cry == 4) {
+      run.Nph = 1;
+      RD::Pattern_Record& first = RD::Pattern(1);
+      if (first.Job == 0) first.Job = 2;
+      else if (first.Job == 1) first.Job = 3;
+      else if (first.Job == 4) first.Job = -4;
+      // No data file is read: the pattern's file is the .int file the simulation writes, as the rewritten control
+      // file names it.
+      if (FE::Data_File_Ext(1).blank()) FE::Set_Data_File(1, FE::Data_File_Name(1), ".int");
+    }
   }
 
   // The lines of every pattern, then the pattern blocks and phases

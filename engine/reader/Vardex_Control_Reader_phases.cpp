@@ -109,6 +109,18 @@ void read_parameter_limits() {
   }
 }
 
+// The line of a simulation of single-crystal intensities (Cry 4): wavelength, data kind, power, beam polarisations
+// and, when its last item is not 0, the three rows of the orientation matrix.
+void read_simulation_lines() {
+  RD::Run_Record& run = RD::Run;
+  int ub_given = 0;
+  if (!read_data_line("fiiffi", run.SC_Lambda, run.itypd, run.ipow, run.Polarp, run.Polarm, ub_given)) return;
+  if (ub_given == 0) return;
+  for (int i = 1; i <= 3; ++i)
+    if (!read_data_line("fff", run.UB(i, 1), run.UB(i, 2), run.UB(i, 3))) return;
+  run.UB_Given = -1;
+}
+
 }  // namespace
 
 void Read_Phases() {
@@ -147,8 +159,12 @@ void Read_Phases() {
   }
   read_parameter_limits();
   if (failed()) return;
-  // Cry is 0 here (the head stops on any other value), so no calculation-mode lines come before the linear
-  // restraints.
+  // Of the calculation modes only the simulation (Cry 4) gets here with lines of its own; the head stops the
+  // searches.
+  if (run.Cry == 4) {
+    read_simulation_lines();
+    if (failed()) return;
+  }
   read_linear_restraints();
 }
 

@@ -59,6 +59,17 @@ void Keep_Intensity_Set(int phase, int pattern, const Intensity_Set_Result& set)
   V.Nuclear_SF = set.Nuclear_SF;
 }
 
+void Keep_Generated_Set(int phase, int pattern, const Intensity_Set_Header& header, int count) {
+  V.Set_Header(phase, pattern) = header;
+  Intensity_Set_Statistics st;
+  st.Nobserv = st.Nobserv_Main = count;
+  st.SumF = st.SumF2 = st.SumF2w = 1.0f;
+  st.SumF_Main = st.SumF2_Main = st.SumF2w_Main = 1.0f;
+  st.Mean_Variance = 1.0f;
+  V.Set_Statistics(phase, pattern) = st;
+  V.Phase_Intensity_Count(phase, pattern) = count;
+}
+
 // ---------------------------------------------------------------- helpers of the reader
 
 namespace {

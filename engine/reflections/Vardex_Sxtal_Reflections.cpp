@@ -15,6 +15,7 @@
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Reflections_internal.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
@@ -190,6 +191,19 @@ void Generate_Sxtal_Reflections(int capacity, int phase, std::optional<M3<float>
     D::SIGM(t, P) = 0.1f;
   }
   listing("(a,i6)", " => The final number of reflections is: ", n - before);
+
+  // The mirrored block is the phase's set for the cycles and the lists, as if it had been read.
+  Vardex_Sxtal_Data::Intensity_Set_Header header;
+  header.Lambda = lambda;
+  header.Itypdata = RD::Run.itypd;
+  header.iPow = RD::Run.ipow;
+  header.First = capacity + 1 - n;
+  header.Last = capacity - before;
+  if (ub) {
+    header.Has_UB = 1;
+    header.UB = *ub;
+  }
+  Vardex_Sxtal_Data::Keep_Generated_Set(K, P, header, n - before);
 }
 
 }  // namespace Vardex_Sxtal_Reflections

@@ -11,6 +11,7 @@
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reflections/Vardex_Reflections.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "reflections/Vardex_Sxtal_Reflections.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
@@ -160,7 +161,8 @@ void Simulate_Sxtal_Intensities(int pattern, int cycle, const FS::Extinction_Cal
     const int b = std::max(0, maxreflx - stored);
     const int first = b + 1, last = std::min(b + count, maxreflx);
     const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
-    FS::Set_Scattering_Table(pattern, phase, offset, last, first, q, extinction);
+    // The extinction factor needs each reflection's F2: it is formed below, once that is known.
+    FS::Set_Scattering_Table(pattern, phase, offset, last, first, q);
     const float lambda = SX::Sxtal_Wavelength(pattern);
     const int jbt = ph.Jbt;
     const bool flipping = RD::Run.itypd == 2;
@@ -234,5 +236,39 @@ void Simulate_Sxtal_Intensities(int pattern, int cycle, const FS::Extinction_Cal
 }
 
 void Simulate_Flipping_Ratios(int) { FE::Stop_Not_Available("the simulation of flipping ratios (Cry 4, itypd 2)"); }
+
+void Simulated_Extinction(int pattern, int refl, int phase, const V3<float>& h, float s2, float lambda) {
+  namespace SD = Vardex_Sxtal_Data;
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  SD::Extinction_Input in;
+  in.Model = RD::Phase(phase).Ext_Model;
+  in.Jtyp = pp.Jtyp;
+  in.iPow = RD::Run.ipow;
+  for (int i = 1; i <= 6; ++i) in.Ext(i) = pp.Val(RD::slot::Ext_First + i - 1);
+  in.FF = D::FF(refl, pattern);
+  for (int i = 1; i <= 6; ++i) in.REFS(i) = D::REFS(refl, i, pattern);
+  SD::Extinction_Output out;
+  SD::Extinction_Factor(in, h, s2, lambda, out);
+  D::CORR(refl, pattern) = out.CORR;
+  if (out.Warning) SD::Raise_Pending_Warning(out.Warning_Text);
+}
+
+void Simulate_Cycle(int cycle) {
+  if (RD::Run.Cry != 4) return;
+  Vardex_Sxtal_Data::Clear_Pending_Warning();
+  for (int p = 1; p <= RD::Pattern_Count(); ++p) {
+    if (!RD::Pattern_In_Use(p)) continue;
+    const bool integrated = RD::Pattern(p).Int != 0 || (p <= FE::NPATT_FILES && FE::Integrated_Intensity_Flag(p));
+    if (!integrated) continue;
+    if (RD::Run.itypd == 2) {
+      FE::Write_Line(" Simulation of flipping ratios");
+      Simulate_Flipping_Ratios(p);
+      continue;
+    }
+    FE::Write_Line(" Simulation of single crystal intensities");
+    Simulate_Sxtal_Intensities(p, cycle, Simulated_Extinction);
+  }
+  if (Vardex_Sxtal_Data::Pending_Warning_Flag != 0) FE::Write_Line(Vardex_Sxtal_Data::Pending_Warning_Text);
+}
 
 }  // namespace Vardex_Sxtal_Simulation

@@ -20,4 +20,13 @@ void Simulate_Sxtal_Intensities(int pattern, int cycle,
 // The flipping-ratio sets' simulation: not in this build (refused in one line).
 void Simulate_Flipping_Ratios(int pattern);
 
+// The extinction factor of simulated reflection refl of the phase in the pattern by the phase's model, stored in
+// CORR (the value only: nothing is refined in a simulation). A reflection beyond the limiting sphere keeps 1 and
+// raises the pending extinction warning.
+void Simulated_Extinction(int pattern, int refl, int phase, const vx::rt::V3<float>& h, float s2, float lambda);
+
+// The simulation step of a cycle (Cry 4): every pattern in use that holds integrated intensities is simulated,
+// with its screen line and the extinction of its phases, then the pending extinction warning is shown.
+void Simulate_Cycle(int cycle);
+
 }  // namespace Vardex_Sxtal_Simulation

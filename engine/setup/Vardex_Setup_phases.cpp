@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
@@ -15,6 +16,7 @@
 #include "reflections/Vardex_Reflection_File.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
+#include "reflections/Vardex_Sxtal_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -52,8 +54,8 @@ bool multipolar_keyword(std::string_view typ) {
 // The phase kinds and options whose set-up this build does not carry stop the run before anything is set.
 void gate_phase(int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
-  if (RD::Run.Cry != 0 && RD::Run.Cry != 1)
-    FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches, single crystal)");
+  if (RD::Run.Cry != 0 && RD::Run.Cry != 1 && RD::Run.Cry != 4)
+    FE::Stop_Not_Available("Cry " + std::to_string(RD::Run.Cry) + " in the phase set-up (global searches)");
   const int jbt = std::abs(ph.Jbt);
   if (jbt != 0 && jbt != 2 && jbt != 3 && jbt != 1 && jbt != 4 && jbt != 5 && jbt != 6 && jbt != 10 && jbt != 15)
     FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " (phases other than crystal structures, profile matching and magnetic phases)");
@@ -77,7 +79,7 @@ void gate_phase(int phase) {
     if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2)
       FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q, 1/d and Laue abscissae)");
     Refuse_Bank_Without_Kernel(phase, p);
-    if (std::abs(pp.Irf) == 4 && !Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase))
+    if ((std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) && !Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase))
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) +
                              " with integrated intensities (no single-crystal structure factor of this kind)");
     // The parts of each reflection of a magnetic group come from its own generation.
@@ -237,7 +239,12 @@ void load_working_profile(int phase, int pattern) {
 void reflection_source(int phase, int pattern) {
   const int irf = RD::Phase_Pattern(phase, pattern).Irf;
   const bool refined = RD::Run.Refine_Pattern(pattern) == 1;
-  if (irf == 0 || irf == -1) {
+  if (RD::Run.Cry == 4) {
+    // A simulation has no data file: the phase's independent reflections in the window of the run.
+    std::optional<vx::rt::M3<float>> ub;
+    if (RD::Run.UB_Given != 0) ub = RD::Run.UB;
+    Vardex_Sxtal_Reflections::Generate_Sxtal_Reflections(D::MaxREFLX, phase, ub);
+  } else if (irf == 0 || irf == -1) {
     if (!refined) return;
     FE::Write_Message("Generating reflections for pattern: ", pattern, 0.0f, 1);
     FE::Write_Message("                      Phase number: ", phase, 0.0f, 1);

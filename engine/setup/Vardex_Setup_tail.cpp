@@ -393,8 +393,8 @@ void Select_Calculation_Modes() {
 bool Setup_Tail() {
   RD::Run_Record& run = RD::Run;
   // Global searches and the other least-squares variants are stopped before the tail.
-  if (run.Cry != 0 && run.Cry != 1)
-    FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (Monte Carlo, annealing and simulation runs)");
+  if (run.Cry != 0 && run.Cry != 1 && run.Cry != 4)
+    FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (Monte Carlo and annealing runs)");
   for (int p = 1; p <= D::NPATT; ++p)
     if (RD::Pattern(p).Uni == 10) FE::Stop_Not_Available("Laue integrated intensities (wavelength histogram)");
 

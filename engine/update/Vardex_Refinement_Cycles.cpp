@@ -25,6 +25,7 @@
 #include "structure_factors/Vardex_Modulated_Structure_Factor.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
+#include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
@@ -374,6 +375,8 @@ void Refine_Cycles(int& interrupted, int count) {
         }
       }
     }
+    // A simulation computes its sets and refines nothing from them.
+    if (run.Cry == 4) Vardex_Sxtal_Simulation::Simulate_Cycle(c);
     if (integrated && run.Cry != 4) {
       if (RD::is_true(run.Single_Pattern_Form))
         FE::Write_Line(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");

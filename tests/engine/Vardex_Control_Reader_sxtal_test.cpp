@@ -137,3 +137,44 @@ TEST(Read_Sxtal_Phase_Lines, AnglesiteJobReadsToTheEnd) {
   EXPECT_EQ(Vardex_Run_Data::Phase_Pattern(1, 1).Code(slot::Sc(1)), 11.0f);
   EXPECT_FLOAT_EQ(Vardex_Run_Data::Phase_Pattern(1, 1).Cell(3), 6.96f);
 }
+
+// The anglesite job as a simulation (Cry 4): the run's window from the cycle line, the simulation line with and
+// without its orientation matrix, the pattern turned into a calculation and nothing refined.
+TEST(Read_Sxtal_Phase_Lines, SimulationJobReadsItsOwnLines) {
+  Scratch_Folder folder("sx_lines_simulation");
+  std::string text = engine_test::read_text(engine_test::Data_Dir + "anglesite_sx.pcr");
+  text = engine_test::replaced(text, "   0   0   0   0   0   1   0   0   0   0\n", "   0   0   0   0   0   4   0   0   0   0\n");
+  text = engine_test::replaced(text, "  10  0.10  1.00  1.00  1.00  1.00", "  10  0.10  1.00  1.00  1.00  1.00  2.0 0.02 60.0");
+  text = engine_test::replaced(text, "   0   0   1   0   1   0   0   0", "   0   1   1   0   1   1   0   1");
+  struct Case {
+    std::string lines;
+    int ub_given;
+    float ub23;
+  };
+  const Case cases[] = {{"  0.71073   0   1   0.9   0.8   0\n", 0, 0.0f},
+                        {"  0.71073   0   1   0.9   0.8   1\n 0.1 0 0\n 0 0.2 0.05\n 0 0 0.15\n", -1, 0.05f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    engine_test::write_file("sim.pcr", text + c.lines);
+    ASSERT_EQ(engine_test::read_job_control_file("sim"), 0);
+    const Vardex_Run_Data::Run_Record& run = Vardex_Run_Data::Run;
+    EXPECT_EQ(run.Cry, 4);
+    EXPECT_EQ(run.N_Refined, 0);
+    EXPECT_EQ(run.Mat, 0);
+    EXPECT_EQ(Vardex_Run_Data::Pattern(1).Job, 2);
+    EXPECT_EQ(Vardex_Run_Data::Pattern(1).Ppl, 0);
+    EXPECT_EQ(Vardex_Run_Data::Pattern(1).Ls1, 0);
+    EXPECT_FLOAT_EQ(Vardex_Run_Data::Pattern(1).Thmin, 2.0f);
+    EXPECT_FLOAT_EQ(Vardex_Run_Data::Pattern(1).Thmax, 60.0f);
+    EXPECT_FLOAT_EQ(run.SC_Lambda, 0.71073f);
+    EXPECT_EQ(run.ipow, 1);
+    EXPECT_FLOAT_EQ(run.Polarp, 0.9f);
+    EXPECT_FLOAT_EQ(run.Polarm, 0.8f);
+    EXPECT_EQ(run.UB_Given, c.ub_given);
+    if (c.ub_given != 0) EXPECT_FLOAT_EQ(run.UB(2, 3), c.ub23);
+    EXPECT_EQ(Vardex_Run_Data::Phase_Pattern(1, 1).Irf, 4);
+  }
+  // A simulation line cut short is the reader's error.
+  engine_test::write_file("sim.pcr", text + "  0.71073   0   1   0.9   0.8   1\n 0.1 0 0\n");
+  EXPECT_NE(engine_test::read_job_control_file("sim"), 0);
+}

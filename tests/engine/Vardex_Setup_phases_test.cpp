@@ -654,8 +654,8 @@ TEST(Phase_Setup, GatedPathsAndStops) {
   const std::string na = " => Not available in this build: ";
   auto pp = [] () -> RD::Phase_Pattern_Record& { return RD::Phase_Pattern(1, 1); };
   const std::vector<Case> cases = {
-      {[] { RD::Run.Cry = 2; }, na + "Cry 2 in the phase set-up (global searches, single crystal)"},
-      {[] { RD::Run.Cry = 4; }, na + "Cry 4 in the phase set-up (global searches, single crystal)"},
+      {[] { RD::Run.Cry = 2; }, na + "Cry 2 in the phase set-up (global searches)"},
+      {[] { RD::Run.Cry = 3; }, na + "Cry 3 in the phase set-up (global searches)"},
       {[] { RD::Phase(1).Jbt = 7; }, na + "Jbt 7 (phases other than crystal structures, profile matching and magnetic phases)"},
       {[] { RD::Phase(1).Isy = -2; }, na + "Isy -2 (basis functions) on a phase of type Jbt 0"},
       {[] {
@@ -675,6 +675,9 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[&] { pp().Irf = 4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = -4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = 4, RD::Phase(1).Jbt = 3; },
+       na + "Jbt 3 with integrated intensities (no single-crystal structure factor of this kind)"},
+      // A simulation computes every phase as a set of integrated intensities, whatever its Irf.
+      {[&] { RD::Run.Cry = 4, RD::Phase(1).Jbt = 3; },
        na + "Jbt 3 with integrated intensities (no single-crystal structure factor of this kind)"},
       // A reflection file that is not there: the opener's message.
       {[&] { pp().Irf = 2; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},

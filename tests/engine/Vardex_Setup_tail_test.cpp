@@ -421,8 +421,8 @@ TEST(Setup_Tail, PathsNotBuiltAreGated) {
     const char* line;
   };
   const Case cases[] = {
-      {"Cry 2", [] { RD::Run.Cry = 2; }, " => Not available in this build: Cry 2 (Monte Carlo, annealing and simulation runs)"},
-      {"Cry 4", [] { RD::Run.Cry = 4; }, " => Not available in this build: Cry 4 (Monte Carlo, annealing and simulation runs)"},
+      {"Cry 2", [] { RD::Run.Cry = 2; }, " => Not available in this build: Cry 2 (Monte Carlo and annealing runs)"},
+      {"Cry 3", [] { RD::Run.Cry = 3; }, " => Not available in this build: Cry 3 (Monte Carlo and annealing runs)"},
       {"Uni 10 in an unused slot", [] { RD::Pattern(12).Uni = 10; },
        " => Not available in this build: Laue integrated intensities (wavelength histogram)"},
   };

@@ -48,7 +48,7 @@ void simulation_run(bool ub, int nvk) {
 
 const std::vector<SF::Simulated_Reflection> Set = {
     {pack(1, 0, 1), 0, 1234.5678f, 0.98765f, 0.5f},
-    {-pack(2, -1, 0), 1, 12.25f, 1.0f, 0.0f},    // q 0: left out without propagation vectors
+    {-pack(2, -1, 0), 1, 12.25f, 1.0f, 0.0f},    // q 0: left out with an orientation matrix and no vectors
     {pack(0, 3, -2), 1, 100000.0f, 0.5f, 1.0f},  // q 1: the same
     {pack(-4, 5, 6), 0, 0.0123f, 0.75f, 0.25f},
 };
@@ -77,15 +77,24 @@ TEST(Write_Simulated_Int_File, LinesOfBothLayouts) {
 // Every data line gives its values back through the layout of line 2, as the reader of integrated intensities
 // takes them.
 TEST(Write_Simulated_Int_File, DataLinesReadBackThroughTheirDeclaredLayout) {
-  for (const int nvk : {0, 1}) {
-    simulation_run(nvk == 1, nvk);
+  // Without an orientation matrix q is unknown and every reflection is kept; with one, only 0 < q < 1 unless the
+  // phase has propagation vectors.
+  struct Case {
+    bool ub;
+    int nvk;
+    size_t first, kept;
+  };
+  for (const Case& c : {Case{false, 0, 5, 4}, Case{true, 0, 8, 2}, Case{true, 1, 10, 4}}) {
+    const int nvk = c.nvk;
+    SCOPED_TRACE(std::to_string(c.ub) + " " + std::to_string(nvk));
+    simulation_run(c.ub, nvk);
     const std::vector<std::string> lines = SF::Simulated_Int_Lines(1, Set);
     const std::string layout = lines[1];
-    const size_t first = nvk == 1 ? 10 : 5;
+    const size_t first = c.first;
     ASSERT_GT(lines.size(), first);
     size_t k = 0;
     for (size_t i = first; i < lines.size(); ++i, ++k) {
-      while (nvk == 0 && (Set[k].Q <= 0.0f || Set[k].Q >= 1.0f)) ++k;
+      while (c.ub && nvk == 0 && (Set[k].Q <= 0.0f || Set[k].Q >= 1.0f)) ++k;
       int h = 0, kk = 0, l = 0, ivk = 0, code = 0;
       float g = 0.0f, sig = 0.0f, y = 0.0f, q = 0.0f, t1 = 0.0f, t2 = 0.0f;
       const vx::rt::IoStatus st = nvk == 1 ? vx::rt::read_from(lines[i], layout, h, kk, l, ivk, g, sig, code, y, q, t1, t2)
@@ -102,7 +111,7 @@ TEST(Write_Simulated_Int_File, DataLinesReadBackThroughTheirDeclaredLayout) {
         EXPECT_EQ(ivk, Set[k].Ivk);
       }
     }
-    EXPECT_EQ(lines.size() - first, nvk == 1 ? Set.size() : 2u);
+    EXPECT_EQ(lines.size() - first, c.kept);
   }
 }
 

@@ -12,6 +12,7 @@
 #include "engine/engine_test_support.hpp"
 #include "engine/magnetic_kernel_test_support.hpp"
 #include "engine/run_data_test_access.hpp"
+#include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/Vardex_Sxtal_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Simulation.hpp"
@@ -119,8 +120,8 @@ TEST(Simulate_Sxtal_Intensities, CrystalPhaseEqualsTheFullKernel) {
     D::CORR(r, p) = 0.5f;
     ++calls;
   });
-  // Once while the table is filled and once after each F2.
-  EXPECT_EQ(calls, 2 * n);
+  // Once for each reflection, after its F2.
+  EXPECT_EQ(calls, n);
   for (int i = 1; i <= n; ++i) {
     const int t = D::MaxREFLX + 1 - i;
     const int u = std::abs(D::IREFS(t, 1));
@@ -215,8 +216,35 @@ TEST(Simulate_Sxtal_Intensities, MagneticDomainsAndChiralMixing) {
   RD::Phase(1).Domain_Set = 0;
 }
 
-TEST(Simulate_Flipping_Ratios, RefusedInOneLine) {
-  const auto r = engine_test::stop_of([] { SM::Simulate_Flipping_Ratios(1); });
+// The cycle's simulation step: the phase's own extinction model (Shelx-like, Ext1 0.5) gives each reflection's
+// CORR from its F2; a set of flipping ratios is refused, also through the cycle's step.
+TEST(Simulate_Sxtal_Intensities, CycleStepTakesThePhaseExtinction) {
+  crystal_job();
+  Listing_Off listing;
+  SX::Generate_Sxtal_Reflections(D::MaxREFLX, 1);
+  RD::Run.Refine_Pattern(1) = 1;
+  Vardex_Front_End::Set_Integrated_Intensity_Flag(1, true);
+  RD::Phase(1).Ext_Model = 1;
+  RD::Phase_Pattern(1, 1).Val(RD::slot::Ext_First) = 0.5f;
+  engine_test::Screen_Capture screen;
+  SM::Simulate_Cycle(1);
+  const int n = RD::Phase_Pattern(1, 1).N_Refl;
+  ASSERT_GT(n, 5);
+  for (int i = 1; i <= n; ++i) {
+    const int t = D::MaxREFLX + 1 - i;
+    const float s = D::REFS(t, 4, 1), lambda = 0.71073f;
+    const float x0 = 0.001f * lambda * lambda * lambda * D::FF(t, 1) / std::sin(2.0f * std::asin(lambda * s));
+    EXPECT_NEAR(D::CORR(t, 1), 1.0f / std::sqrt(1.0f + 0.5f * x0), 1e-5f) << i;
+  }
+  // The magnetic symmetry-mode phases have no fast kernel: the set-up refuses them.
+  RD::Phase(1).Jbt = -6;
+  EXPECT_FALSE(SM::Sxtal_Kind_Available(1));
+  RD::Phase(1).Jbt = 0;
+  RD::Run.itypd = 2;
+  const auto r = engine_test::stop_of([] { SM::Simulate_Cycle(1); });
+  RD::Run.itypd = 0;
+  RD::Phase(1).Ext_Model = 0;
+  Vardex_Front_End::Set_Integrated_Intensity_Flag(1, false);
   EXPECT_EQ(r.second, 1);
   EXPECT_NE(r.first.find(" => Not available in this build: the simulation of flipping ratios"), std::string::npos)
       << r.first;
