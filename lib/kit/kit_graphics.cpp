@@ -16,6 +16,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -329,16 +331,18 @@ bool put_small_circle(QPainter& p, const Primitive_Record& r) {
   return true;
 }
 
-// A solid one-pixel line straight across or down, inside the picture, goes pixel by pixel: a plot's ticks and
-// frame are thousands of them, and the painter's stroker costs more for each than its pixels do. The pixels are
-// the painter's own: the coordinates taken to 1/64 pixel, the line's column (or row) where its abscissa (or
-// ordinate) falls, its rows (or columns) from where the first end rounds to up to, not with, where the other does.
-// A line of no length is left to the painter.
-bool put_straight_line(QPainter& p, const Primitive_Record& r) {
+// A solid one-pixel line inside the picture goes pixel by pixel: a plot's ticks, frame and scale ticks are thousands
+// of them, and the painter's stroker costs more for each than its pixels do. The pixels are the painter's own, as
+// probing it over millions of lines showed: the ends are taken to 1/64 pixel; the line steps along its longer axis
+// (across when both are equal) through the pixels from where its lower end rounds to up to, not with, where its
+// upper end does; across the step, the pixel is where the line lies at the pixel's middle when it climbs, at the
+// pixel's near edge when it falls, worked out in 16.16 fixed point with the slope cut toward zero. A line of no
+// length is left to the painter. A polyline of two points is drawn as that line; longer ones join their segments
+// by rules of the painter's own and take its road.
+bool put_thin_line(QPainter& p, const Primitive_Record& r) {
   const auto& v = r.points;
-  if (r.kind != "line" || v.size() < 4 || r.width > 1 || r.line_type != LineSolid) return false;
-  const bool down = v[0] == v[2], across = v[1] == v[3];
-  if (down == across) return false;
+  const bool line = (r.kind == "line" && v.size() >= 4) || (r.kind == "polyline" && v.size() == 4);
+  if (!line || r.width > 1 || r.line_type != LineSolid) return false;
   QImage* img = plain_image(p);
   if (!img) return false;
   const double w = img->width() - 1, h = img->height() - 1;
@@ -346,23 +350,33 @@ bool put_straight_line(QPainter& p, const Primitive_Record& r) {
     if (!(v[k] >= 0.0 && v[k] <= (k % 2 == 0 ? w : h))) return false;  // NaN fails too
   }
   auto f26 = [](double c) { return static_cast<int>(std::floor(c * 64.0)); };
-  const int fixed = f26(down ? v[0] : v[1]) >> 6;
-  int a = f26(down ? v[1] : v[0]), b = f26(down ? v[3] : v[2]);
-  if (a > b) std::swap(a, b);
-  const int from = (a + 32) >> 6, to = (b + 32) >> 6;
+  const int x1 = f26(v[0]), y1 = f26(v[1]), x2 = f26(v[2]), y2 = f26(v[3]);
+  if (x1 == x2 && y1 == y2) return false;
+  const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
+  // a: along the step, b: across it, in 26.6 fixed point.
+  int a1 = steep ? y1 : x1, b1 = steep ? x1 : y1, a2 = steep ? y2 : x2, b2 = steep ? x2 : y2;
+  if (a1 > a2) {
+    std::swap(a1, a2);
+    std::swap(b1, b2);
+  }
+  const std::int64_t slope = static_cast<std::int64_t>(b2 - b1) * 65536 / (a2 - a1);
+  const int from = (a1 + 32) >> 6, to = (a2 + 32) >> 6;
+  std::int64_t b = static_cast<std::int64_t>(b1) * 1024 +
+                   ((static_cast<std::int64_t>(from) * 64 + (slope > 0 ? 32 : 0) - a1) * slope >> 6);
+  const int b_limit = steep ? img->width() - 1 : img->height() - 1;
   const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
-  if (across) {
-    auto* row = reinterpret_cast<QRgb*>(img->scanLine(fixed));
-    std::fill(row + from, row + to, pen);
-  } else {
-    for (int y = from; y < to; ++y) reinterpret_cast<QRgb*>(img->scanLine(y))[fixed] = pen;
+  for (int a = from; a < to; ++a, b += slope) {
+    const int across = static_cast<int>(b >> 16);
+    if (across < 0 || across > b_limit) continue;  // the painter clips at the picture's edge too
+    if (steep) reinterpret_cast<QRgb*>(img->scanLine(a))[across] = pen;
+    else reinterpret_cast<QRgb*>(img->scanLine(across))[a] = pen;
   }
   return true;
 }
 
 // Every figure is drawn from its record, so what the seam keeps is what the picture shows.
 void render(QPainter& p, const Primitive_Record& r) {
-  if (put_small_circle(p, r) || put_straight_line(p, r)) return;
+  if (put_small_circle(p, r) || put_thin_line(p, r)) return;
   const auto& v = r.points;
   const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
   p.setPen(pen_of(r));

@@ -1,7 +1,7 @@
 // Small circles drawn pixel by pixel cover exactly the pixels within half a pixel of the circle (and inside it when
 // filled), clipped at the picture's edges; a plot's markers drawn through one shared painter give the picture that
-// drawing each recorded figure on its own gives; lines straight across or down, put pixel by pixel, light the
-// pixels the painter's stroker lights; texts drawn again from the kept fonts and laid-out strings are the painter's.
+// drawing each recorded figure on its own gives; one-pixel lines, put pixel by pixel, light the pixels the
+// painter's stroker lights; texts drawn again from the kept fonts and laid-out strings are the painter's.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -102,10 +103,29 @@ TEST_F(KitSmallFigures, APlotsSharedPainterDrawsWhatEachFigureDrawsAlone) {
   EXPECT_EQ(shared.convertToFormat(QImage::Format_RGB32), alone);
 }
 
-// Each line alone on a white picture, against the same line stroked by the painter with the kit's pen: exact
-// halves and sixty-fourths, both directions, the picture's edges, a line of no length and lines partly outside
-// (the painter's own road), then lines at random places.
-TEST_F(KitSmallFigures, StraightLinesLightThePaintersPixels) {
+// The painter's pixels for the line through two points (or the polyline through more) on a white picture, with the
+// kit's pen.
+QImage painters_line(int w, int h, const std::vector<double>& v) {
+  QImage want(w, h, QImage::Format_RGB32);
+  want.fill(Qt::white);
+  QPainter p(&want);
+  QPen pen(QColor(0, 0, 255));
+  pen.setWidth(1);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  p.setPen(pen);
+  std::vector<QPointF> pts;
+  for (size_t i = 0; i + 1 < v.size(); i += 2) pts.emplace_back(v[i], v[i + 1]);
+  if (pts.size() == 2) p.drawLine(pts[0], pts[1]);
+  else p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+  return want;
+}
+
+// Each line alone on a white picture, against the same line stroked by the painter: straight across or down, in
+// every octant, on exact halves, sixty-fourths and whole pixels, at the picture's edges and corners, the diagonal
+// (where neither axis is the longer), steep and shallow slopes that climb and fall, lines shorter than a pixel, a
+// line of no length and lines partly outside (the painter's own road), then lines at random places.
+TEST_F(KitSmallFigures, ThinLinesLightThePaintersPixels) {
   struct Line {
     double x1, y1, x2, y2;  // pixels from the top left
   };
@@ -113,13 +133,32 @@ TEST_F(KitSmallFigures, StraightLinesLightThePaintersPixels) {
                              {0.0, 0.0, 0.0, H - 1.0},   {W - 1.0, H - 1.0, W - 1.0, 0.0},
                              {3.0, 0.0, W - 1.0, 0.0},   {W - 1.0, H - 1.0, 0.0, H - 1.0},
                              {7.984375, 9.0, 30.015625, 9.0}, {2.2, 17.5, 2.2, 17.5},
-                             {-3.0, 10.0, 20.0, 10.0},   {8.0, -2.5, 8.0, 44.0},   {20.3, 5.7, 20.3, 5.71}};
+                             {-3.0, 10.0, 20.0, 10.0},   {8.0, -2.5, 8.0, 44.0},   {20.3, 5.7, 20.3, 5.71},
+                             // sloped, one per octant, then the special slopes and places
+                             {3.3, 4.1, 30.7, 12.6},     {30.7, 12.6, 3.3, 4.1},   {3.3, 12.6, 30.7, 4.1},
+                             {30.7, 4.1, 3.3, 12.6},     {4.1, 3.3, 12.6, 30.7},   {12.6, 30.7, 4.1, 3.3},
+                             {12.6, 3.3, 4.1, 30.7},     {4.1, 30.7, 12.6, 3.3},
+                             {0.0, 0.0, W - 1.0, H - 1.0}, {W - 1.0, 0.0, 0.0, H - 1.0}, {2.5, 2.5, 20.5, 20.5},
+                             {10.5, 30.5, 30.5, 10.5},   {1.0, 2.0, 38.0, 3.0},    {1.0, 3.0, 38.0, 2.0},
+                             {2.0, 1.0, 3.0, 38.0},      {3.0, 1.0, 2.0, 38.0},    {0.0, 17.25, W - 1.0, 18.75},
+                             {6.015625, 7.984375, 25.046875, 19.953125}, {15.2, 15.2, 15.9, 15.6},
+                             {15.2, 15.6, 15.3, 15.2},   {9.49, 9.49, 9.51, 9.52}, {17.0, 5.0, 18.0, 6.0},
+                             {-2.0, 5.0, 20.0, 9.0},     {5.0, 5.0, 20.0, 40.5}};
   std::mt19937 rng(62);
-  std::uniform_real_distribution<double> along(0.0, W - 1.0);
-  for (int k = 0; k < 300; ++k) {
-    const double fixed = k % 5 == 0 ? std::round(along(rng) * 2.0) / 2.0 : along(rng);
-    const double a = along(rng), b = k % 3 == 0 ? std::round(along(rng)) : along(rng);
-    lines.push_back(k % 2 ? Line{fixed, a, fixed, b} : Line{a, fixed, b, fixed});
+  std::uniform_real_distribution<double> along(0.0, W - 1.0), near(-1.5, 1.5);
+  for (int k = 0; k < 3000; ++k) {
+    auto at = [&](double c) { return k % 7 == 0 ? std::round(c * 2.0) / 2.0 : k % 7 == 1 ? std::round(c * 64.0) / 64.0 : c; };
+    const double x1 = at(along(rng)), y1 = at(along(rng));
+    double x2 = at(along(rng)), y2 = at(along(rng));
+    if (k % 5 == 0) {  // short lines, less than two pixels
+      x2 = at(std::clamp(x1 + near(rng), 0.0, W - 1.0));
+      y2 = at(std::clamp(y1 + near(rng), 0.0, H - 1.0));
+    }
+    if (k < 300) {  // straight ones
+      lines.push_back(k % 2 ? Line{x1, y1, x1, y2} : Line{x1, y1, x2, y1});
+    } else {
+      lines.push_back({x1, y1, x2, y2});
+    }
   }
   K::IGrColourN(Blue);
   for (const Line& l : lines) {
@@ -127,18 +166,34 @@ TEST_F(KitSmallFigures, StraightLinesLightThePaintersPixels) {
     K::IGrJoin(l.x1, H - 1.0 - l.y1, l.x2, H - 1.0 - l.y2);
     ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
     const std::vector<double>& v = T::primitives(K::TargetBitmap, bmp).back().points;
-    QImage want(W, H, QImage::Format_RGB32);
-    want.fill(Qt::white);
-    {
-      QPainter p(&want);
-      QPen pen(QColor(0, 0, 255));
-      pen.setWidth(1);
-      pen.setCapStyle(Qt::FlatCap);
-      pen.setJoinStyle(Qt::MiterJoin);
-      p.setPen(pen);
-      p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+    ASSERT_EQ(T::picture(K::TargetBitmap, bmp), painters_line(W, H, v))
+        << l.x1 << ", " << l.y1 << " to " << l.x2 << ", " << l.y2;
+  }
+}
+
+// A polyline of two points is that line; longer ones (whose joints follow the painter's own rules) are the
+// painter's polyline all the same. On a wider picture, so that long lines are stepped over hundreds of pixels.
+TEST_F(KitSmallFigures, PolylinesLightThePaintersPixels) {
+  constexpr int PW = 700, PH = 500;
+  int wide = 0;
+  K::WBitmapCreate(wide, PW, PH);
+  K::IGrSelect(K::TargetBitmap, wide);
+  K::IGrUnits(0.0, 0.0, PW - 1.0, PH - 1.0);
+  K::IGrColourN(Blue);
+  std::mt19937 rng(6201);
+  std::uniform_real_distribution<double> xs(0.0, PW - 1.0), ys(0.0, PH - 1.0);
+  for (int k = 0; k < 60; ++k) {
+    const int n = k < 50 ? 2 : 3 + k % 5;
+    std::vector<double> xy;
+    for (int i = 0; i < n; ++i) {
+      xy.push_back(xs(rng));
+      xy.push_back(ys(rng));
     }
-    EXPECT_EQ(T::picture(K::TargetBitmap, bmp), want) << l.x1 << ", " << l.y1 << " to " << l.x2 << ", " << l.y2;
+    K::IGrAreaClear();
+    K::detail::polyline(xy);
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    const std::vector<double>& v = T::primitives(K::TargetBitmap, wide).back().points;
+    ASSERT_EQ(T::picture(K::TargetBitmap, wide), painters_line(PW, PH, v)) << "polyline " << k << " of " << n << " points";
   }
 }
 
