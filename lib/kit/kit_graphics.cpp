@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -331,45 +332,141 @@ bool put_small_circle(QPainter& p, const Primitive_Record& r) {
   return true;
 }
 
-// A solid one-pixel line inside the picture goes pixel by pixel: a plot's ticks, frame and scale ticks are thousands
-// of them, and the painter's stroker costs more for each than its pixels do. The pixels are the painter's own, as
-// probing it over millions of lines showed: the ends are taken to 1/64 pixel; the line steps along its longer axis
-// (across when both are equal) through the pixels from where its lower end rounds to up to, not with, where its
-// upper end does; across the step, the pixel is where the line lies at the pixel's middle when it climbs, at the
-// pixel's near edge when it falls, worked out in 16.16 fixed point with the slope cut toward zero. A line of no
-// length is left to the painter. A polyline of two points is drawn as that line; longer ones join their segments
-// by rules of the painter's own and take its road.
-bool put_thin_line(QPainter& p, const Primitive_Record& r) {
-  const auto& v = r.points;
-  const bool line = (r.kind == "line" && v.size() >= 4) || (r.kind == "polyline" && v.size() == 4);
-  if (!line || r.width > 1 || r.line_type != LineSolid) return false;
-  QImage* img = plain_image(p);
-  if (!img) return false;
-  const double w = img->width() - 1, h = img->height() - 1;
-  for (int k = 0; k < 4; ++k) {
-    if (!(v[k] >= 0.0 && v[k] <= (k % 2 == 0 ? w : h))) return false;  // NaN fails too
-  }
-  auto f26 = [](double c) { return static_cast<int>(std::floor(c * 64.0)); };
-  const int x1 = f26(v[0]), y1 = f26(v[1]), x2 = f26(v[2]), y2 = f26(v[3]);
-  if (x1 == x2 && y1 == y2) return false;
-  const bool steep = std::abs(y2 - y1) > std::abs(x2 - x1);
-  // a: along the step, b: across it, in 26.6 fixed point.
-  int a1 = steep ? y1 : x1, b1 = steep ? x1 : y1, a2 = steep ? y2 : x2, b2 = steep ? x2 : y2;
-  if (a1 > a2) {
+// A solid one-pixel line or polyline inside the picture goes pixel by pixel: a plot's ticks, frame and scale ticks
+// are thousands of lines, its curves polylines of thousands of short segments, and the painter's stroker costs more
+// for each than its pixels do. The pixels are the painter's own, as probing it over millions of lines and polylines
+// (random ones, and curves of many steps shorter than a pixel) showed.
+//
+// A segment's ends are taken to 1/64 pixel. It steps along its longer axis (across when both are equal) through
+// the pixels from where its lower end rounds to up to, not with, where its upper end does; across the step, the
+// pixel is where the line lies at the pixel's middle when it climbs, at the pixel's near edge when it falls, worked
+// out in 16.16 fixed point with the slope cut toward zero. A segment that rounds to no pixel draws none.
+//
+// The segments of a polyline are joined by what the painter does at its joints, with the last pixel drawn, the
+// direction of the last segment that drew (along which axis, which way) and whether that one ran nearly straight:
+// - a segment's first pixel that is the last one drawn is not drawn again, and when the direction changes, a gap
+//   to it (more than a pixel either way, or a diagonal step between two nearly straight segments) gets one pixel
+//   more at the segment's start;
+// - a segment that turns back along the same axis gets half a pixel more at its start: going back, always; going
+//   forward, unless the last pixel drawn lies just past where that starts it;
+// - a segment in the same direction whose first pixel lies within a pixel across but more than a pixel up or down
+//   from the last one drawn is moved half a step along;
+// - a segment whose ends lie less than a pixel apart (across and down added) is drawn, but the next one starts
+//   where it started, the first segment excepted.
+struct Line_Joint {
+  int last_x = INT_MIN, last_y = INT_MIN;  // the last pixel drawn, none yet
+  int direction = 0;                       // 2 when the step runs down, plus 1 when it runs backwards
+  bool straight = false;                   // under a quarter pixel across for each step
+};
+
+// The segment from (ax, ay) to (bx, by), in 1/64 pixels; false when it rounds to no pixel.
+template <class Put>
+bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put) {
+  const bool steep = std::abs(by - ay) > std::abs(bx - ax);
+  // a: along the step, b: across it.
+  int a1 = steep ? ay : ax, b1 = steep ? ax : ay, a2 = steep ? by : bx, b2 = steep ? bx : by;
+  const bool back = a1 > a2;
+  if (back) {
     std::swap(a1, a2);
     std::swap(b1, b2);
   }
+  if (a1 == a2) return false;
+  const bool started = j.last_x != INT_MIN;
+  const int direction = (steep ? 2 : 0) + (back ? 1 : 0);
+  const bool turned_back = started && (j.direction ^ 1) == direction;
   const std::int64_t slope = static_cast<std::int64_t>(b2 - b1) * 65536 / (a2 - a1);
-  const int from = (a1 + 32) >> 6, to = (a2 + 32) >> 6;
-  std::int64_t b = static_cast<std::int64_t>(b1) * 1024 +
-                   ((static_cast<std::int64_t>(from) * 64 + (slope > 0 ? 32 : 0) - a1) * slope >> 6);
-  const int b_limit = steep ? img->width() - 1 : img->height() - 1;
-  const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
-  for (int a = from; a < to; ++a, b += slope) {
+  std::int64_t origin_b = static_cast<std::int64_t>(b1) * 1024;
+  int origin_a = a1;
+  if (turned_back && back) a2 += 32;
+  if (turned_back && !back) {
+    origin_a = a1 - 32;
+    origin_b -= slope >> 1;
+  }
+  int from = (origin_a + 32) >> 6;
+  const int to = (a2 + 32) >> 6;
+  if (turned_back && !back && (steep ? j.last_y : j.last_x) == from + 1) ++from;
+  if (from == to) return false;
+  auto across_at = [&](int a) {
+    return origin_b + ((static_cast<std::int64_t>(a) * 64 + (slope > 0 ? 32 : 0) - origin_a) * slope >> 6);
+  };
+  std::int64_t b = across_at(from);
+  int first_x, first_y, last_x, last_y;
+  auto ends = [&] {
+    int fa = from, fb = static_cast<int>(b >> 16), la = to - 1, lb = static_cast<int>((b + (to - 1 - from) * slope) >> 16);
+    if (back) {
+      std::swap(fa, la);
+      std::swap(fb, lb);
+    }
+    first_x = steep ? fb : fa;
+    first_y = steep ? fa : fb;
+    last_x = steep ? lb : la;
+    last_y = steep ? la : lb;
+  };
+  ends();
+  if (started && j.direction == direction && std::abs(j.last_x - first_x) <= 1 && std::abs(j.last_y - first_y) > 1) {
+    b += slope >> 1;
+    ends();
+  }
+  int begin = from, end = to;
+  const bool straight = (slope < 0 ? -slope : slope) < (1 << 14);
+  if (started) {
+    const int gap_x = std::abs(j.last_x - first_x), gap_y = std::abs(j.last_y - first_y);
+    if (gap_x == 0 && gap_y == 0) {
+      if (back) --end;
+      else {
+        ++begin;
+        b += slope;
+      }
+    } else if (j.direction != direction && ((straight && j.straight && gap_x != 0 && gap_y != 0) || gap_x > 1 || gap_y > 1)) {
+      if (back) ++end;
+      else {
+        --begin;
+        b -= slope;
+      }
+    }
+  }
+  j.last_x = last_x;
+  j.last_y = last_y;
+  j.direction = direction;
+  j.straight = straight;
+  // At least one pixel: a segment left without one by the pixel it shares still draws the next.
+  int a = begin;
+  do {
     const int across = static_cast<int>(b >> 16);
-    if (across < 0 || across > b_limit) continue;  // the painter clips at the picture's edge too
-    if (steep) reinterpret_cast<QRgb*>(img->scanLine(a))[across] = pen;
-    else reinterpret_cast<QRgb*>(img->scanLine(across))[a] = pen;
+    if (steep) put(across, a);
+    else put(a, across);
+    b += slope;
+  } while (++a < end);
+  return true;
+}
+
+bool put_thin_line(QPainter& p, const Primitive_Record& r) {
+  const auto& v = r.points;
+  const bool line = (r.kind == "line" && v.size() >= 4) || (r.kind == "polyline" && v.size() >= 4);
+  if (!line || r.width > 1 || r.line_type != LineSolid) return false;
+  QImage* img = plain_image(p);
+  if (!img) return false;
+  const size_t n = r.kind == "line" ? 2 : v.size() / 2;
+  // A line may touch the picture's edges; a longer polyline keeps a pixel inside them, as far as it was probed.
+  const double margin = n > 2 ? 1.0 : 0.0, w = img->width() - 1 - margin, h = img->height() - 1 - margin;
+  for (size_t k = 0; k < 2 * n; ++k) {
+    if (!(v[k] >= margin && v[k] <= (k % 2 == 0 ? w : h))) return false;  // NaN fails too
+  }
+  auto f26 = [](double c) { return static_cast<int>(std::floor(c * 64.0)); };
+  // A line of no length is left to the painter, and so is a closed polyline (it joins its ends as well).
+  if (n == 2 && f26(v[0]) == f26(v[2]) && f26(v[1]) == f26(v[3])) return false;
+  if (n > 2 && v[0] == v[2 * n - 2] && v[1] == v[2 * n - 1]) return false;
+  const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
+  const int width = img->width(), height = img->height();
+  auto put = [&](int x, int y) {
+    if (x >= 0 && y >= 0 && x < width && y < height) reinterpret_cast<QRgb*>(img->scanLine(y))[x] = pen;
+  };
+  Line_Joint joint;
+  size_t start = 0;
+  for (size_t i = 1; i < n; ++i) {
+    const double sx = v[2 * start], sy = v[2 * start + 1], ex = v[2 * i], ey = v[2 * i + 1];
+    const bool drew = step_segment(joint, f26(sx), f26(sy), f26(ex), f26(ey), put);
+    if (i == 1 || drew || std::abs(ex - sx) + std::abs(ey - sy) >= 1.0) start = i;
   }
   return true;
 }

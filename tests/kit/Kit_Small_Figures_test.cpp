@@ -171,8 +171,12 @@ TEST_F(KitSmallFigures, ThinLinesLightThePaintersPixels) {
   }
 }
 
-// A polyline of two points is that line; longer ones (whose joints follow the painter's own rules) are the
-// painter's polyline all the same. On a wider picture, so that long lines are stepped over hundreds of pixels.
+// Polylines against the painter's polyline through the same points, on a wider picture so that segments are also
+// stepped over hundreds of pixels: joints where the line turns back along either axis (both ways), turns from across
+// to down, jumps in the same direction, runs through steps shorter than a pixel (the next step starts from the last
+// that was not), repeats a point or starts with a short step, polylines on whole and half pixels, a closed one and
+// one a pixel off the edge (both the painter's road); then random ones, curves of many short steps, and curves thinned to four points a
+// pixel column as the window's plot draws them.
 TEST_F(KitSmallFigures, PolylinesLightThePaintersPixels) {
   constexpr int PW = 700, PH = 500;
   int wide = 0;
@@ -180,20 +184,49 @@ TEST_F(KitSmallFigures, PolylinesLightThePaintersPixels) {
   K::IGrSelect(K::TargetBitmap, wide);
   K::IGrUnits(0.0, 0.0, PW - 1.0, PH - 1.0);
   K::IGrColourN(Blue);
+  std::vector<std::vector<double>> lines = {
+      {10.3, 20.7, 200.6, 40.2, 120.4, 45.9, 330.8, 44.1},        // across, back, forward again
+      {50.2, 10.1, 60.7, 300.4, 58.1, 120.6, 70.9, 400.3},         // down, up, down
+      {100.5, 100.5, 140.5, 100.5, 140.5, 160.5, 100.5, 160.5, 100.5, 101.5},  // half pixels, straight turns
+      {150.5, 100.5, 190.5, 100.5, 190.5, 160.5, 150.5, 160.5, 150.5, 100.5},  // closed (the painter's road)
+      {5.0, 5.0, 25.0, 5.0, 25.0, 25.0, 45.0, 25.0},               // whole pixels, straight turns
+      {20.2, 300.3, 60.6, 310.9, 61.1, 340.2, 100.4, 350.7},      // across, a jump down, across
+      {200.1, 200.2, 200.4, 200.3, 200.6, 200.9, 201.2, 201.1, 210.8, 204.3},  // steps under a pixel
+      {300.0, 50.0, 300.2, 50.1, 330.5, 80.2, 330.5, 80.2, 350.1, 60.3},       // short first step, a repeat
+      {400.3, 300.1, 420.6, 299.2, 420.9, 250.4, 421.3, 310.7, 440.2, 309.9},  // a spike up and back
+      {0.5, 10.2, 30.3, 20.4, 60.1, 10.8}};                         // a pixel off the edge
   std::mt19937 rng(6201);
-  std::uniform_real_distribution<double> xs(0.0, PW - 1.0), ys(0.0, PH - 1.0);
-  for (int k = 0; k < 60; ++k) {
-    const int n = k < 50 ? 2 : 3 + k % 5;
+  std::uniform_real_distribution<double> xs(1.0, PW - 2.0), ys(1.0, PH - 2.0), u(0.0, 1.0);
+  for (int k = 0; k < 40; ++k) {  // random, two to eight points
     std::vector<double> xy;
-    for (int i = 0; i < n; ++i) {
+    for (int i = 0, n = 2 + k % 7; i < n; ++i) {
       xy.push_back(xs(rng));
       xy.push_back(ys(rng));
     }
+    lines.push_back(xy);
+  }
+  for (int k = 0; k < 12; ++k) {  // curves: short steps, sudden jumps, repeated points; thinned ones
+    std::vector<double> xy;
+    double x = 1.0 + 3.0 * u(rng), y = PH / 2.0;
+    const bool thinned = k % 2 == 1;
+    while (x < PW - 2.0) {
+      xy.push_back(k % 4 == 2 ? std::round(x * 64.0) / 64.0 : x);
+      xy.push_back(std::clamp(y, 1.0, PH - 2.0));
+      if (k % 4 == 0 && u(rng) < 0.05) xy.insert(xy.end(), {xy[xy.size() - 2], xy.back()});
+      x += thinned ? 0.35 * u(rng) : 1.2 * u(rng);
+      y += (u(rng) - 0.5) * (u(rng) < 0.1 ? 120.0 : 4.0);
+    }
+    lines.push_back(xy);
+  }
+  for (const std::vector<double>& xy : lines) {
+    std::vector<double> gr(xy);
+    for (size_t i = 1; i < gr.size(); i += 2) gr[i] = PH - 1.0 - gr[i];  // units count up from the bottom row
     K::IGrAreaClear();
-    K::detail::polyline(xy);
+    K::detail::polyline(gr);
     ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
     const std::vector<double>& v = T::primitives(K::TargetBitmap, wide).back().points;
-    ASSERT_EQ(T::picture(K::TargetBitmap, wide), painters_line(PW, PH, v)) << "polyline " << k << " of " << n << " points";
+    ASSERT_EQ(T::picture(K::TargetBitmap, wide), painters_line(PW, PH, v))
+        << "polyline of " << xy.size() / 2 << " points from " << xy[0] << ", " << xy[1];
   }
 }
 
