@@ -458,8 +458,11 @@ bool put_thin_line(QPainter& p, const Primitive_Record& r) {
   if (n > 2 && v[0] == v[2 * n - 2] && v[1] == v[2 * n - 1]) return false;
   const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
   const int width = img->width(), height = img->height();
+  // The picture's own pixels once: a scan line asked for each pixel would ask each time whether to copy them.
+  uchar* const bits = img->bits();
+  const qsizetype stride = img->bytesPerLine();
   auto put = [&](int x, int y) {
-    if (x >= 0 && y >= 0 && x < width && y < height) reinterpret_cast<QRgb*>(img->scanLine(y))[x] = pen;
+    if (x >= 0 && y >= 0 && x < width && y < height) reinterpret_cast<QRgb*>(bits + y * stride)[x] = pen;
   };
   Line_Joint joint;
   size_t start = 0;
