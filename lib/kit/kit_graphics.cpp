@@ -350,12 +350,12 @@ bool put_small_circle(QPainter& p, const Primitive_Record& r) {
 // - a segment that turns back along the same axis gets half a pixel more at its start: going back, always; going
 //   forward, unless the last pixel drawn lies just past where that starts it;
 // - a segment in the same direction whose first pixel lies within a pixel across but more than a pixel up or down
-//   from the last one drawn is moved half a step along;
-// - a segment whose ends lie less than a pixel apart (across and down added) is drawn, but the next one starts
-//   where it started, the first segment excepted.
+//   from the last one drawn is stepped as if from half a pixel further along;
+// - a segment that draws no pixel and whose ends lie less than a pixel apart (across and down added) leaves its
+//   start to the next segment, which then runs from there; the first segment always hands on its end.
 struct Line_Joint {
   int last_x = INT_MIN, last_y = INT_MIN;  // the last pixel drawn, none yet
-  int direction = 0;                       // 2 when the step runs down, plus 1 when it runs backwards
+  int direction = 0;                       // 2 when it steps down the picture, plus 1 when it steps backwards
   bool straight = false;                   // under a quarter pixel across for each step
 };
 
