@@ -15,7 +15,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -329,40 +332,151 @@ bool put_small_circle(QPainter& p, const Primitive_Record& r) {
   return true;
 }
 
-// A solid one-pixel line straight across or down, inside the picture, goes pixel by pixel: a plot's ticks and
-// frame are thousands of them, and the painter's stroker costs more for each than its pixels do. The pixels are
-// the painter's own: the coordinates taken to 1/64 pixel, the line's column (or row) where its abscissa (or
-// ordinate) falls, its rows (or columns) from where the first end rounds to up to, not with, where the other does.
-// A line of no length is left to the painter.
-bool put_straight_line(QPainter& p, const Primitive_Record& r) {
+// A solid one-pixel line or polyline inside the picture goes pixel by pixel: a plot's ticks, frame and scale ticks
+// are thousands of lines, its curves polylines of thousands of short segments, and the painter's stroker costs more
+// for each than its pixels do. The pixels are the painter's own, as probing it over millions of lines and polylines
+// (random ones, and curves of many steps shorter than a pixel) showed.
+//
+// A segment's ends are taken to 1/64 pixel. It steps along its longer axis (across when both are equal) through
+// the pixels from where its lower end rounds to up to, not with, where its upper end does; across the step, the
+// pixel is where the line lies at the pixel's middle when it climbs, at the pixel's near edge when it falls, worked
+// out in 16.16 fixed point with the slope cut toward zero. A segment that rounds to no pixel draws none.
+//
+// The segments of a polyline are joined by what the painter does at its joints, with the last pixel drawn, the
+// direction of the last segment that drew (along which axis, which way) and whether that one ran nearly straight:
+// - a segment's first pixel that is the last one drawn is not drawn again, and when the direction changes, a gap
+//   to it (more than a pixel either way, or a diagonal step between two nearly straight segments) gets one pixel
+//   more at the segment's start;
+// - a segment that turns back along the same axis gets half a pixel more at its start: going back, always; going
+//   forward, unless the last pixel drawn lies just past where that starts it;
+// - a segment in the same direction whose first pixel lies within a pixel across but more than a pixel up or down
+//   from the last one drawn is stepped as if from half a pixel further along;
+// - a segment that draws no pixel and whose ends lie less than a pixel apart (across and down added) leaves its
+//   start to the next segment, which then runs from there; the first segment always hands on its end.
+struct Line_Joint {
+  int last_x = INT_MIN, last_y = INT_MIN;  // the last pixel drawn, none yet
+  int direction = 0;                       // 2 when it steps down the picture, plus 1 when it steps backwards
+  bool straight = false;                   // under a quarter pixel across for each step
+};
+
+// The segment from (ax, ay) to (bx, by), in 1/64 pixels; false when it rounds to no pixel.
+template <class Put>
+bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put) {
+  const bool steep = std::abs(by - ay) > std::abs(bx - ax);
+  // a: along the step, b: across it.
+  int a1 = steep ? ay : ax, b1 = steep ? ax : ay, a2 = steep ? by : bx, b2 = steep ? bx : by;
+  const bool back = a1 > a2;
+  if (back) {
+    std::swap(a1, a2);
+    std::swap(b1, b2);
+  }
+  if (a1 == a2) return false;
+  const bool started = j.last_x != INT_MIN;
+  const int direction = (steep ? 2 : 0) + (back ? 1 : 0);
+  const bool turned_back = started && (j.direction ^ 1) == direction;
+  const std::int64_t slope = static_cast<std::int64_t>(b2 - b1) * 65536 / (a2 - a1);
+  std::int64_t origin_b = static_cast<std::int64_t>(b1) * 1024;
+  int origin_a = a1;
+  if (turned_back && back) a2 += 32;
+  if (turned_back && !back) {
+    origin_a = a1 - 32;
+    origin_b -= slope >> 1;
+  }
+  int from = (origin_a + 32) >> 6;
+  const int to = (a2 + 32) >> 6;
+  if (turned_back && !back && (steep ? j.last_y : j.last_x) == from + 1) ++from;
+  if (from == to) return false;
+  auto across_at = [&](int a) {
+    return origin_b + ((static_cast<std::int64_t>(a) * 64 + (slope > 0 ? 32 : 0) - origin_a) * slope >> 6);
+  };
+  std::int64_t b = across_at(from);
+  int first_x, first_y, last_x, last_y;
+  auto ends = [&] {
+    int fa = from, fb = static_cast<int>(b >> 16), la = to - 1, lb = static_cast<int>((b + (to - 1 - from) * slope) >> 16);
+    if (back) {
+      std::swap(fa, la);
+      std::swap(fb, lb);
+    }
+    first_x = steep ? fb : fa;
+    first_y = steep ? fa : fb;
+    last_x = steep ? lb : la;
+    last_y = steep ? la : lb;
+  };
+  ends();
+  if (started && j.direction == direction && std::abs(j.last_x - first_x) <= 1 && std::abs(j.last_y - first_y) > 1) {
+    b += slope >> 1;
+    ends();
+  }
+  int begin = from, end = to;
+  const bool straight = (slope < 0 ? -slope : slope) < (1 << 14);
+  if (started) {
+    const int gap_x = std::abs(j.last_x - first_x), gap_y = std::abs(j.last_y - first_y);
+    if (gap_x == 0 && gap_y == 0) {
+      if (back) --end;
+      else {
+        ++begin;
+        b += slope;
+      }
+    } else if (j.direction != direction && ((straight && j.straight && gap_x != 0 && gap_y != 0) || gap_x > 1 || gap_y > 1)) {
+      if (back) ++end;
+      else {
+        --begin;
+        b -= slope;
+      }
+    }
+  }
+  j.last_x = last_x;
+  j.last_y = last_y;
+  j.direction = direction;
+  j.straight = straight;
+  // At least one pixel: a segment left without one by the pixel it shares still draws the next.
+  int a = begin;
+  do {
+    const int across = static_cast<int>(b >> 16);
+    if (steep) put(across, a);
+    else put(a, across);
+    b += slope;
+  } while (++a < end);
+  return true;
+}
+
+bool put_thin_line(QPainter& p, const Primitive_Record& r) {
   const auto& v = r.points;
-  if (r.kind != "line" || v.size() < 4 || r.width > 1 || r.line_type != LineSolid) return false;
-  const bool down = v[0] == v[2], across = v[1] == v[3];
-  if (down == across) return false;
+  const bool line = (r.kind == "line" && v.size() >= 4) || (r.kind == "polyline" && v.size() >= 4);
+  if (!line || r.width > 1 || r.line_type != LineSolid) return false;
   QImage* img = plain_image(p);
   if (!img) return false;
-  const double w = img->width() - 1, h = img->height() - 1;
-  for (int k = 0; k < 4; ++k) {
-    if (!(v[k] >= 0.0 && v[k] <= (k % 2 == 0 ? w : h))) return false;  // NaN fails too
+  const size_t n = r.kind == "line" ? 2 : v.size() / 2;
+  // A line may touch the picture's edges; a longer polyline keeps a pixel inside them, as far as it was probed.
+  const double margin = n > 2 ? 1.0 : 0.0, w = img->width() - 1 - margin, h = img->height() - 1 - margin;
+  for (size_t k = 0; k < 2 * n; ++k) {
+    if (!(v[k] >= margin && v[k] <= (k % 2 == 0 ? w : h))) return false;  // NaN fails too
   }
   auto f26 = [](double c) { return static_cast<int>(std::floor(c * 64.0)); };
-  const int fixed = f26(down ? v[0] : v[1]) >> 6;
-  int a = f26(down ? v[1] : v[0]), b = f26(down ? v[3] : v[2]);
-  if (a > b) std::swap(a, b);
-  const int from = (a + 32) >> 6, to = (b + 32) >> 6;
+  // A line of no length is left to the painter, and so is a closed polyline (it joins its ends as well).
+  if (n == 2 && f26(v[0]) == f26(v[2]) && f26(v[1]) == f26(v[3])) return false;
+  if (n > 2 && v[0] == v[2 * n - 2] && v[1] == v[2 * n - 1]) return false;
   const QRgb pen = 0xFF000000u | colour_of(r.colour).rgb();
-  if (across) {
-    auto* row = reinterpret_cast<QRgb*>(img->scanLine(fixed));
-    std::fill(row + from, row + to, pen);
-  } else {
-    for (int y = from; y < to; ++y) reinterpret_cast<QRgb*>(img->scanLine(y))[fixed] = pen;
+  const int width = img->width(), height = img->height();
+  // The picture's own pixels once: a scan line asked for each pixel would ask each time whether to copy them.
+  uchar* const bits = img->bits();
+  const qsizetype stride = img->bytesPerLine();
+  auto put = [&](int x, int y) {
+    if (x >= 0 && y >= 0 && x < width && y < height) reinterpret_cast<QRgb*>(bits + y * stride)[x] = pen;
+  };
+  Line_Joint joint;
+  size_t start = 0;
+  for (size_t i = 1; i < n; ++i) {
+    const double sx = v[2 * start], sy = v[2 * start + 1], ex = v[2 * i], ey = v[2 * i + 1];
+    const bool drew = step_segment(joint, f26(sx), f26(sy), f26(ex), f26(ey), put);
+    if (i == 1 || drew || std::abs(ex - sx) + std::abs(ey - sy) >= 1.0) start = i;
   }
   return true;
 }
 
 // Every figure is drawn from its record, so what the seam keeps is what the picture shows.
 void render(QPainter& p, const Primitive_Record& r) {
-  if (put_small_circle(p, r) || put_straight_line(p, r)) return;
+  if (put_small_circle(p, r) || put_thin_line(p, r)) return;
   const auto& v = r.points;
   const bool hatched = r.fill == FillHatched || r.fill == FillCrossHatched;
   p.setPen(pen_of(r));

@@ -1,7 +1,7 @@
 // Small circles drawn pixel by pixel cover exactly the pixels within half a pixel of the circle (and inside it when
 // filled), clipped at the picture's edges; a plot's markers drawn through one shared painter give the picture that
-// drawing each recorded figure on its own gives; lines straight across or down, put pixel by pixel, light the
-// pixels the painter's stroker lights; texts drawn again from the kept fonts and laid-out strings are the painter's.
+// drawing each recorded figure on its own gives; one-pixel lines, put pixel by pixel, light the pixels the
+// painter's stroker lights; texts drawn again from the kept fonts and laid-out strings are the painter's.
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -102,10 +103,29 @@ TEST_F(KitSmallFigures, APlotsSharedPainterDrawsWhatEachFigureDrawsAlone) {
   EXPECT_EQ(shared.convertToFormat(QImage::Format_RGB32), alone);
 }
 
-// Each line alone on a white picture, against the same line stroked by the painter with the kit's pen: exact
-// halves and sixty-fourths, both directions, the picture's edges, a line of no length and lines partly outside
-// (the painter's own road), then lines at random places.
-TEST_F(KitSmallFigures, StraightLinesLightThePaintersPixels) {
+// The painter's pixels for the line through two points (or the polyline through more) on a white picture, with the
+// kit's pen.
+QImage painters_line(int w, int h, const std::vector<double>& v) {
+  QImage want(w, h, QImage::Format_RGB32);
+  want.fill(Qt::white);
+  QPainter p(&want);
+  QPen pen(QColor(0, 0, 255));
+  pen.setWidth(1);
+  pen.setCapStyle(Qt::FlatCap);
+  pen.setJoinStyle(Qt::MiterJoin);
+  p.setPen(pen);
+  std::vector<QPointF> pts;
+  for (size_t i = 0; i + 1 < v.size(); i += 2) pts.emplace_back(v[i], v[i + 1]);
+  if (pts.size() == 2) p.drawLine(pts[0], pts[1]);
+  else p.drawPolyline(pts.data(), static_cast<int>(pts.size()));
+  return want;
+}
+
+// Each line alone on a white picture, against the same line stroked by the painter: straight across or down, in
+// every octant, on exact halves, sixty-fourths and whole pixels, at the picture's edges and corners, the diagonal
+// (where neither axis is the longer), steep and shallow slopes that climb and fall, lines shorter than a pixel, a
+// line of no length and lines partly outside (the painter's own road), then lines at random places.
+TEST_F(KitSmallFigures, ThinLinesLightThePaintersPixels) {
   struct Line {
     double x1, y1, x2, y2;  // pixels from the top left
   };
@@ -113,13 +133,32 @@ TEST_F(KitSmallFigures, StraightLinesLightThePaintersPixels) {
                              {0.0, 0.0, 0.0, H - 1.0},   {W - 1.0, H - 1.0, W - 1.0, 0.0},
                              {3.0, 0.0, W - 1.0, 0.0},   {W - 1.0, H - 1.0, 0.0, H - 1.0},
                              {7.984375, 9.0, 30.015625, 9.0}, {2.2, 17.5, 2.2, 17.5},
-                             {-3.0, 10.0, 20.0, 10.0},   {8.0, -2.5, 8.0, 44.0},   {20.3, 5.7, 20.3, 5.71}};
+                             {-3.0, 10.0, 20.0, 10.0},   {8.0, -2.5, 8.0, 44.0},   {20.3, 5.7, 20.3, 5.71},
+                             // sloped, one per octant, then the special slopes and places
+                             {3.3, 4.1, 30.7, 12.6},     {30.7, 12.6, 3.3, 4.1},   {3.3, 12.6, 30.7, 4.1},
+                             {30.7, 4.1, 3.3, 12.6},     {4.1, 3.3, 12.6, 30.7},   {12.6, 30.7, 4.1, 3.3},
+                             {12.6, 3.3, 4.1, 30.7},     {4.1, 30.7, 12.6, 3.3},
+                             {0.0, 0.0, W - 1.0, H - 1.0}, {W - 1.0, 0.0, 0.0, H - 1.0}, {2.5, 2.5, 20.5, 20.5},
+                             {10.5, 30.5, 30.5, 10.5},   {1.0, 2.0, 38.0, 3.0},    {1.0, 3.0, 38.0, 2.0},
+                             {2.0, 1.0, 3.0, 38.0},      {3.0, 1.0, 2.0, 38.0},    {0.0, 17.25, W - 1.0, 18.75},
+                             {6.015625, 7.984375, 25.046875, 19.953125}, {15.2, 15.2, 15.9, 15.6},
+                             {15.2, 15.6, 15.3, 15.2},   {9.49, 9.49, 9.51, 9.52}, {17.0, 5.0, 18.0, 6.0},
+                             {-2.0, 5.0, 20.0, 9.0},     {5.0, 5.0, 20.0, 40.5}};
   std::mt19937 rng(62);
-  std::uniform_real_distribution<double> along(0.0, W - 1.0);
-  for (int k = 0; k < 300; ++k) {
-    const double fixed = k % 5 == 0 ? std::round(along(rng) * 2.0) / 2.0 : along(rng);
-    const double a = along(rng), b = k % 3 == 0 ? std::round(along(rng)) : along(rng);
-    lines.push_back(k % 2 ? Line{fixed, a, fixed, b} : Line{a, fixed, b, fixed});
+  std::uniform_real_distribution<double> along(0.0, W - 1.0), near(-1.5, 1.5);
+  for (int k = 0; k < 3000; ++k) {
+    auto at = [&](double c) { return k % 7 == 0 ? std::round(c * 2.0) / 2.0 : k % 7 == 1 ? std::round(c * 64.0) / 64.0 : c; };
+    const double x1 = at(along(rng)), y1 = at(along(rng));
+    double x2 = at(along(rng)), y2 = at(along(rng));
+    if (k % 5 == 0) {  // short lines, less than two pixels
+      x2 = at(std::clamp(x1 + near(rng), 0.0, W - 1.0));
+      y2 = at(std::clamp(y1 + near(rng), 0.0, H - 1.0));
+    }
+    if (k < 300) {  // straight ones
+      lines.push_back(k % 2 ? Line{x1, y1, x1, y2} : Line{x1, y1, x2, y1});
+    } else {
+      lines.push_back({x1, y1, x2, y2});
+    }
   }
   K::IGrColourN(Blue);
   for (const Line& l : lines) {
@@ -127,18 +166,67 @@ TEST_F(KitSmallFigures, StraightLinesLightThePaintersPixels) {
     K::IGrJoin(l.x1, H - 1.0 - l.y1, l.x2, H - 1.0 - l.y2);
     ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
     const std::vector<double>& v = T::primitives(K::TargetBitmap, bmp).back().points;
-    QImage want(W, H, QImage::Format_RGB32);
-    want.fill(Qt::white);
-    {
-      QPainter p(&want);
-      QPen pen(QColor(0, 0, 255));
-      pen.setWidth(1);
-      pen.setCapStyle(Qt::FlatCap);
-      pen.setJoinStyle(Qt::MiterJoin);
-      p.setPen(pen);
-      p.drawLine(QPointF(v[0], v[1]), QPointF(v[2], v[3]));
+    ASSERT_EQ(T::picture(K::TargetBitmap, bmp), painters_line(W, H, v))
+        << l.x1 << ", " << l.y1 << " to " << l.x2 << ", " << l.y2;
+  }
+}
+
+// Polylines against the painter's polyline through the same points, on a wider picture so that segments are also
+// stepped over hundreds of pixels: joints where the line turns back along either axis (both ways), turns from across
+// to down, jumps in the same direction, runs through steps shorter than a pixel (the next step starts from the last
+// that was not), repeats a point or starts with a short step, polylines on whole and half pixels, a closed one and
+// one a pixel off the edge (both the painter's road); then random ones, curves of many short steps, and curves thinned to four points a
+// pixel column as the window's plot draws them.
+TEST_F(KitSmallFigures, PolylinesLightThePaintersPixels) {
+  constexpr int PW = 700, PH = 500;
+  int wide = 0;
+  K::WBitmapCreate(wide, PW, PH);
+  K::IGrSelect(K::TargetBitmap, wide);
+  K::IGrUnits(0.0, 0.0, PW - 1.0, PH - 1.0);
+  K::IGrColourN(Blue);
+  std::vector<std::vector<double>> lines = {
+      {10.3, 20.7, 200.6, 40.2, 120.4, 45.9, 330.8, 44.1},        // across, back, forward again
+      {50.2, 10.1, 60.7, 300.4, 58.1, 120.6, 70.9, 400.3},         // down, up, down
+      {100.5, 100.5, 140.5, 100.5, 140.5, 160.5, 100.5, 160.5, 100.5, 101.5},  // half pixels, straight turns
+      {150.5, 100.5, 190.5, 100.5, 190.5, 160.5, 150.5, 160.5, 150.5, 100.5},  // closed (the painter's road)
+      {5.0, 5.0, 25.0, 5.0, 25.0, 25.0, 45.0, 25.0},               // whole pixels, straight turns
+      {20.2, 300.3, 60.6, 310.9, 61.1, 340.2, 100.4, 350.7},      // across, a jump down, across
+      {200.1, 200.2, 200.4, 200.3, 200.6, 200.9, 201.2, 201.1, 210.8, 204.3},  // steps under a pixel
+      {300.0, 50.0, 300.2, 50.1, 330.5, 80.2, 330.5, 80.2, 350.1, 60.3},       // short first step, a repeat
+      {400.3, 300.1, 420.6, 299.2, 420.9, 250.4, 421.3, 310.7, 440.2, 309.9},  // a spike up and back
+      {0.5, 10.2, 30.3, 20.4, 60.1, 10.8}};                         // a pixel off the edge
+  std::mt19937 rng(6201);
+  std::uniform_real_distribution<double> xs(1.0, PW - 2.0), ys(1.0, PH - 2.0), u(0.0, 1.0);
+  for (int k = 0; k < 40; ++k) {  // random, two to eight points
+    std::vector<double> xy;
+    for (int i = 0, n = 2 + k % 7; i < n; ++i) {
+      xy.push_back(xs(rng));
+      xy.push_back(ys(rng));
     }
-    EXPECT_EQ(T::picture(K::TargetBitmap, bmp), want) << l.x1 << ", " << l.y1 << " to " << l.x2 << ", " << l.y2;
+    lines.push_back(xy);
+  }
+  for (int k = 0; k < 12; ++k) {  // curves: short steps, sudden jumps, repeated points; thinned ones
+    std::vector<double> xy;
+    double x = 1.0 + 3.0 * u(rng), y = PH / 2.0;
+    const bool thinned = k % 2 == 1;
+    while (x < PW - 2.0) {
+      xy.push_back(k % 4 == 2 ? std::round(x * 64.0) / 64.0 : x);
+      xy.push_back(std::clamp(y, 1.0, PH - 2.0));
+      if (k % 4 == 0 && u(rng) < 0.05) xy.insert(xy.end(), {xy[xy.size() - 2], xy.back()});
+      x += thinned ? 0.35 * u(rng) : 1.2 * u(rng);
+      y += (u(rng) - 0.5) * (u(rng) < 0.1 ? 120.0 : 4.0);
+    }
+    lines.push_back(xy);
+  }
+  for (const std::vector<double>& xy : lines) {
+    std::vector<double> gr(xy);
+    for (size_t i = 1; i < gr.size(); i += 2) gr[i] = PH - 1.0 - gr[i];  // units count up from the bottom row
+    K::IGrAreaClear();
+    K::detail::polyline(gr);
+    ASSERT_FALSE(K::Err_Kit) << K::Err_Kit_Mess.trimmed();
+    const std::vector<double>& v = T::primitives(K::TargetBitmap, wide).back().points;
+    ASSERT_EQ(T::picture(K::TargetBitmap, wide), painters_line(PW, PH, v))
+        << "polyline of " << xy.size() / 2 << " points from " << xy[0] << ", " << xy[1];
   }
 }
 
