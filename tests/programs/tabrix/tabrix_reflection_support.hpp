@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/stop.hpp"
@@ -32,6 +33,7 @@ inline void reset_reflection_state() {
   Tabrix_Data_Stores::theta_sorted = false;
   Tabrix_Data_Stores::HKL_file_state = {};
   Tabrix_Data_Stores::allocation_refused = nullptr;
+  Tabrix_Reflection_Geometry::theta_computed = false;
 }
 
 // The p21c cell (and the wavelength of the data sets when wave is true) as the keywords give them.
