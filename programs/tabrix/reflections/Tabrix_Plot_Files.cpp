@@ -92,9 +92,9 @@ bool create_PGF_file(std::string_view file_name, const std::vector<float>& X, co
     L.push_back("#             Resonance effects in neutron scattering lengths or rare-earth nuclides");
     L.push_back("#             J.E. Lynn and P.A. Seeger, Los Alamos National Laboratory");
   }
-  L.push_back("# MAIN LEGEND TEXT: " + g.main);
-  L.push_back("# X LEGEND TEXT   : " + g.x);
-  L.push_back("# Y LEGEND TEXT   : " + g.y);
+  L.push_back(std::string("# MAIN LEGEND TEXT: ").append(g.main));
+  L.push_back(std::string("# X LEGEND TEXT   : ").append(g.x));
+  L.push_back(std::string("# Y LEGEND TEXT   : ").append(g.y));
   plot_title = g.title.substr(0, 64);
   float xmin = std::numeric_limits<float>::max(), xmax = -xmin, ymin = xmin, ymax = -xmin;
   for (int i = 0; i < n; ++i) {
@@ -114,9 +114,9 @@ bool create_PGF_file(std::string_view file_name, const std::vector<float>& X, co
   }
   L.push_back(vx::rt::sformat("(A,2(1X,F15.5))", "#   YMIN YMAX     : ", ymin, ymax));
   L.push_back("# NUMBER OF PATTERNS: 1");
-  L.push_back("#" + std::string(70, '-'));
+  L.push_back(std::string("#").append(70, '-'));
   L.push_back("# >>>>>>>> PATTERN #: 1");
-  L.push_back("#             TITLE : " + vx::rt::trim(plot_title));
+  L.push_back(std::string("#             TITLE : ").append(vx::rt::trim(plot_title)));
   L.push_back(vx::rt::sformat("(A,I8)", "#  NUMBER OF POINTS : ", n));
   L.push_back("#            MARKER : 4");
   L.push_back("#              SIZE : 1.5");
