@@ -289,7 +289,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
 
 void GET_H_M_FROM_CIF_FILE(int unit, std::string& symbol) {
   trace("GET_H_M_FROM_CIF_FILE");
-  symbol = "?";
+  symbol = '?';
   vx::rt::rewind(unit);
   std::string line;
   for (;;) {
