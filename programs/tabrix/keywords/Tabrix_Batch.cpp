@@ -28,6 +28,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -44,6 +45,8 @@
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group_List.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Batch {
 
@@ -314,7 +317,17 @@ void run_keywords() {
       Tabrix_Connectivity::calcul_connectivity_atom();
     }
   }
-  refuse_step("FILE", "the reading and analyses of the reflection file");
+  // The reflection file: read once, then sorted or cut into shells; its analyses follow in their order.
+  if (requested("FILE")) {
+    Tabrix_Data_Stores::allocate_HKL_arrays();
+    Tabrix_Reference_Tables::set_HKL_rules_table();
+    const bool shells = Tabrix_Request_Keywords::requests.shell_list.count > 0;
+    Tabrix_Reflection_Shells::READ_AND_SORT_HKL(shells ? "shell" : "sort", "out");
+    for (const char* name : {"RINT", "SEARCH_EXTI", "SEARCH_SPGR", "FIND_HKL", "FIND_HKL_LIST", "HKL_POS", "HKL_NEG",
+                             "ABSENT_HKL"}) {
+      refuse_step(name, "the analysis of the reflection file");
+    }
+  }
   refuse_step("GEN_HKL", "the reflection list");
   if (requested("MATR")) Tabrix_Matrix_Transformations::run_matrix_keyword(false);
   {

@@ -26,6 +26,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -45,6 +46,7 @@
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
 #include "symmetry/Tabrix_Star_K.hpp"
 #include "symmetry/Tabrix_Supercell.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Executor {
@@ -61,7 +63,9 @@ enum class When {
 };
 // What a group does: one of the operations built here, or a refusal naming the operation.
 enum class Act {
-  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG, Angles, Distances, Difference, Conversion, Connectivity, Centroid, Direct_Angle, Reciprocal_Angle, Plane, Niggli, Matmul
+  Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG, Angles, Distances, Difference, Conversion, Connectivity, Centroid, Direct_Angle, Reciprocal_Angle, Plane, Niggli, Matmul,
+  // the reflection file
+  Read_File, Sort_Hkl, Shell_Hkl
 };
 
 struct Group {
@@ -147,7 +151,7 @@ const std::vector<Group>& groups() {
       {{"THETA", "TH", "TH_HKL", "THETAHKL", "THETA_HKL"}, When::Count, Act::Conversion, "", "THETA"},
       {{"2THETA", "2TH", "2TH_HKL", "2THETA_HKL", "TWO_THETA", "TWO_THETA_HKL"}, When::Count, Act::Conversion,
        "", "TWO_THETA"},
-      {{"FILE", "FIC", "&FIC", "FSD", "&FSD", "SVZ", "&SVZ", "FIT", "&FIT", "READ_HKL"}, When::Own, Act::Refuse,
+      {{"FILE", "FIC", "&FIC", "FSD", "&FSD", "SVZ", "&SVZ", "FIT", "&FIT", "READ_HKL"}, When::Own, Act::Read_File,
        "the reading of the reflection file", "FILE"},
       {{"FCF_FILE", "FILE_FCF", "READ_FCF"}, When::Own, Act::Refuse, "the reading of the FCF file", "FCF_FILE"},
       {{"HKL_DIFF", "DIFF_HKL"}, When::Own, Act::Refuse, "the difference of two reflection files", "HKL_DIFF"},
@@ -173,8 +177,8 @@ const std::vector<Group>& groups() {
       {{"RINT", "R_INT"}, When::Always, Act::Refuse, "the internal R factor", ""},
       {{"MERGE"}, When::Always, Act::Refuse, "the merging of the reflections", ""},
       {{"FRIEDEL", "FRIEDEL_PAIRS"}, When::Always, Act::Refuse, "the Friedel pairs", ""},
-      {{"SHELL", "SD7", "&SD7", "ST25", "&ST25"}, When::Count, Act::Refuse, "the reflections by shells", "SHELL"},
-      {{"SORT"}, When::Count, Act::Refuse, "the sorted reflections", "SORT"},
+      {{"SHELL", "SD7", "&SD7", "ST25", "&ST25"}, When::Count, Act::Shell_Hkl, "the reflections by shells", "SHELL"},
+      {{"SORT"}, When::Count, Act::Sort_Hkl, "the sorted reflections", "SORT"},
       {{"OBV_REV", "OBVERSE_REVERSE", "TWIN_OBVERSE_REVERSE", "TWIN_OBV_REV", "TWINNING_OBVERSE_REVERSE",
         "TWINNING_OBV_REV"},
        When::Always, Act::Refuse, "the obverse/reverse twin analysis", ""},
@@ -454,6 +458,14 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Difference: Tabrix_Distances::calcul_difference_vector(); return;
     case Act::Connectivity: Tabrix_Connectivity::calcul_connectivity_atom(); return;
     case Act::Conversion: Tabrix_Reflection_Geometry::X_space_calculation(conversion_kind(g->request)); return;
+    // the reflection file
+    case Act::Read_File:
+      Tabrix_Data_Stores::allocate_HKL_arrays();
+      Tabrix_Reference_Tables::set_HKL_rules_table();
+      Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out");
+      return;
+    case Act::Sort_Hkl: Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out"); return;
+    case Act::Shell_Hkl: Tabrix_Reflection_Shells::READ_AND_SORT_HKL("shell", "out"); return;
     default: refuse(*g, keyword); return;
   }
 }

@@ -20,6 +20,7 @@
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 
 namespace Tabrix_Request_Keywords {
 
@@ -109,6 +110,7 @@ void forget_reflection_file(bool keep_analysis) {
   r.hkl_output_step.given = false;
   r.shell_list.count = 0;
   r.sort_list.count = 0;
+  Tabrix_Data_Stores::theta_sorted = false;
   drop("FILE");
 }
 

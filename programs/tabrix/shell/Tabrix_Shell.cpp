@@ -10,10 +10,12 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "reflections/Tabrix_Reflection_Import.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Settings.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "rt/system.hpp"
@@ -471,6 +473,10 @@ int tabrix_main() {
   Tabrix_Banner::write_manual_header();
   switch (word) {
     case Main_Word::None: start_menu(); break;
+    case Main_Word::Raw_File:
+      Tabrix_Data_Stores::allocate_HKL_arrays();
+      Tabrix_Reflection_Import::READ_RAW_FILE("1");
+      end_program(0);
     case Main_Word::Input_File:
       // A missing file has been reported: its name is asked for.
       // A keyword file read into requests is run too, so that none of them is dropped unsaid.

@@ -120,14 +120,11 @@ TEST_F(TabrixExecutor, TheVersionLinesAndTheExpertList) {
 }
 
 TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
-  { std::ofstream(dir_ / "work" / "data.hkl") << ""; }
   struct Case {
     std::string typed, echo, refused;
   };
   const std::vector<Case> cases = {
-      {"file data", "FILE DATA", "the reading of the reflection file (FILE)"},
       {"rint", "RINT", "the internal R factor (RINT)"},
-      {"shell d 1 5", "SHELL D 1 5", "the reflections by shells (SHELL)"},
       {"mendel fe", "MENDEL FE", "the atomic features (MENDEL)"},
       {"data_xrays plot", "DATA_XRAYS PLOT", "the X-ray data (DATA_XRAYS)"},
       {"shannon", "SHANNON", "the Shannon radii (SHANNON)"},

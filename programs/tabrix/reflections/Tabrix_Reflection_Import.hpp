@@ -1,0 +1,24 @@
+// The calculator's import of a Bruker collection's reflections: the SHELX file that belongs to a P4P file, and the
+// SAINT integration file (.RAW) scaled to the SHELX fields, as SHELX files or as the reflection loop of import.cif.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace Tabrix_Reflection_Import {
+
+// The SHELX file of the P4P import: the HKL= argument, else the P4P name with .HKL, then with _0M.HKL (or the
+// other way round for a P4P name with _0M). Neither existing stops the program with its line.
+std::string import_HKL_file_name();
+
+// Mode "cos": checks the first line of the file and decides whether the reflections carry direction cosines (an
+// unreadable first line stops the program). Any other mode: appends the file's reflections to import.cif as the
+// reflection loop, up to its first blank line.
+void READ_SHELX_HKL(std::string_view mode);
+
+// Reads the RAW file of the command line into the store (allocated by the caller) and divides F2 and sigma by ten
+// as often as the largest F2 needs to fit 99999.99. Mode "1": the SHELX file <name>_raw.HKL; "2": the reflection
+// loop at the end of import.cif; any other: nothing written.
+void READ_RAW_FILE(std::string_view mode);
+
+}  // namespace Tabrix_Reflection_Import
