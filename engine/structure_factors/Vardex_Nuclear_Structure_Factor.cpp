@@ -158,7 +158,8 @@ bool interpolated_factor(int pattern, int k) {
 }
 
 // The form factor of species k from its four exponentials e[i] = exp(-b_i s2): f, f'' and df/ds2.
-void gaussian_factor(int pattern, int phase, int k, float s2, const float e[4], float& f, float& fpp, float& df) {
+[[gnu::always_inline]] inline void gaussian_factor(int pattern, int phase, int k, float s2, const float e[4], float& f,
+                                                  float& fpp, float& df) {
   float fx = 0.0f;
   for (int i = 0; i < 4; ++i) fx += SD::Species_Coef(2 * i + 1, k, pattern) * e[i];
   fx += SD::Species_Coef(9, k, pattern);
@@ -290,6 +291,10 @@ struct Call_Work {
   // to s2.
   std::vector<float> Ar, Br, P, Q, Pf, Qf, dP, dQ;
   std::vector<Factor> Odd;  // the factors of atoms whose species is beyond the table
+  // The factors of the species by slot, 0 for none (f = 1): a call writes those of its species and reads no other.
+  Factor Species[D::N_SPE + 1];
+  // The atoms and terms the arrays above hold room for.
+  size_t Atoms_Room = 0, Terms_Room = 0;
   // During a refinement, per atom: the sums of the derivative rows x, y, z and beta11..beta23 of A and B.
   std::vector<float> RA[9], RB[9];
 };
@@ -328,6 +333,13 @@ void grow(std::vector<float>& v, size_t n) {
 
 // n rounded up to whole groups of eight values.
 size_t padded(size_t n) { return (n + 7) / 8 * 8; }
+
+// Clears v[0..7]: the padding up to the next whole group, as a few fixed stores rather than a call of memset for
+// a handful of values.
+void zero_group(float* v) {
+  static constexpr float Zeros[8] = {};
+  std::memcpy(v, Zeros, sizeof Zeros);
+}
 
 }  // namespace
 
@@ -389,22 +401,24 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
 
   // The exponentials of the form factors of the species (all atoms of a call share s2) and of the isotropic
   // factors, all at once (the vector kernel).
-  W.Exp_Arg.clear();
-  for (const int k : t.Species_Used)
-    if (!interpolated_factor(pattern, k))
-      for (int i = 0; i < 4; ++i) W.Exp_Arg.push_back(-SD::Species_Coef(2 * i + 2, k, pattern) * s2);
-  const size_t tiso_at = W.Exp_Arg.size();
-  W.Exp_Arg.resize(tiso_at + na);
-  for (size_t j = 0; j < na; ++j) W.Exp_Arg[tiso_at + j] = -t.Biso[j] * s2;
+  size_t tiso_at = 0;
+  for (const int k : t.Species_Used) tiso_at += interpolated_factor(pattern, k) ? 0 : 4;
   // The vector pass leaves a few values over to a slow plain loop unless it takes whole groups of eight: the
   // padding (exp 0) is not read.
-  W.Exp_Arg.resize(padded(W.Exp_Arg.size()), 0.0f);
-  grow(W.Exp_Val, W.Exp_Arg.size());
-  detail::Exp(static_cast<int>(W.Exp_Arg.size()), W.Exp_Arg.data(), W.Exp_Val.data());
+  const size_t n_exp = padded(tiso_at + na);
+  grow(W.Exp_Arg, tiso_at + na + 8);
+  grow(W.Exp_Val, n_exp);
+  float* const exp_arg = W.Exp_Arg.data();
+  size_t at = 0;
+  for (const int k : t.Species_Used)
+    if (!interpolated_factor(pattern, k))
+      for (int i = 0; i < 4; ++i) exp_arg[at++] = -SD::Species_Coef(2 * i + 2, k, pattern) * s2;
+  for (size_t j = 0; j < na; ++j) exp_arg[tiso_at + j] = -t.Biso[j] * s2;
+  zero_group(exp_arg + tiso_at + na);
+  detail::Exp(static_cast<int>(n_exp), exp_arg, W.Exp_Val.data());
   const float* const tiso = W.Exp_Val.data() + tiso_at;
 
-  // Slot 0: no species (f = 1).
-  Factor species[D::N_SPE + 1];
+  Factor* const species = W.Species;
   const float* gaussians = W.Exp_Val.data();
   for (const int k : t.Species_Used) {
     Factor& sf = species[k];
@@ -415,7 +429,10 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
       gaussians += 4;
     }
   }
-  for (std::vector<float>* v : {&W.Ar, &W.Br, &W.P, &W.Q, &W.Pf, &W.Qf, &W.dP, &W.dQ}) grow(*v, na);
+  if (W.Atoms_Room < na) {
+    for (std::vector<float>* v : {&W.Ar, &W.Br, &W.P, &W.Q, &W.Pf, &W.Qf, &W.dP, &W.dQ}) grow(*v, na);
+    W.Atoms_Room = na;
+  }
   // Slots beyond the species table (none that the set-up makes) take the factor atom by atom.
   if (t.Odd_Species) {
     if (W.Odd.size() < na) W.Odd.resize(na);
@@ -429,8 +446,11 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   // values all at once; the anisotropic factors likewise, where there are any (a finite h R with zero betas
   // gives exp(-0) = 1, so a table without betas takes none).
   const size_t n_padded = padded(n_terms);
-  for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, n_padded);
-  std::fill(W.Phi.data() + n_terms, W.Phi.data() + n_padded, 0.0f);
+  if (W.Terms_Room < n_terms + 8) {
+    for (std::vector<float>* v : {&W.Phi, &W.Cos_Phi, &W.Sin_Phi}) grow(*v, n_terms + 8);
+    W.Terms_Room = n_terms + 8;
+  }
+  zero_group(W.Phi.data() + n_terms);
   const int n = nat;
   bool anisotropic = t.Any_Aniso;
   for (size_t s = 0; s < n_ops; ++s) anisotropic |= !W.Ops[s].U_Finite;
@@ -452,8 +472,6 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   if (deriv)
     for (int j = 1; j <= nat; ++j) betas_refined |= RD::Atoms(offset + j).N_t > 1;
   const int n_rows = betas_refined ? 9 : 3;
-  std::fill_n(W.Ar.data(), na, 0.0f);
-  std::fill_n(W.Br.data(), na, 0.0f);
   if (deriv)
     for (int r = 0; r < n_rows; ++r) {
       W.RA[r].assign(na, 0.0f);
@@ -462,11 +480,14 @@ void Strf_Nuclear(int pattern, int refl, int phase, int nsym, int nat, int offse
   const int* const first = t.All_Ops ? nullptr : t.First.data();
   const int* const last = t.Last.data();
   const int m_ops = static_cast<int>(n_ops);
-  detail::Add_Operator_Terms(m_ops, n, W.Op_Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
+  detail::Sum_Operator_Terms(m_ops, n, W.Op_Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
                              W.Cos_Phi.data(), W.Ar.data());
   if (sines)
-    detail::Add_Operator_Terms(m_ops, n, W.Op_Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
+    detail::Sum_Operator_Terms(m_ops, n, W.Op_Number.data(), first, last, anisotropic ? W.Tn.data() : nullptr,
                                W.Sin_Phi.data(), W.Br.data());
+  else if (run.N_Refined != 0)
+    // Without sines B is zero; the slopes and derivatives below still read its sums.
+    for (size_t j = 0; j < na; ++j) W.Br[j] = 0.0f;
   for (size_t s = 0; deriv && s < n_ops; ++s) {
     const Operator_Terms& ot = W.Ops[s];
     const int o = W.Op_Number[s];

@@ -45,9 +45,9 @@ void Anisotropic_Arguments(int n, const float u[6], const float* const beta[6], 
 void Add_Terms(int n, int o, const int* first, const int* last, const float* t, const float* v, float factor,
                float* sum);
 
-// Add_Terms with factor 1 for n_ops operators in their order, the same additions: the s-th is operator o[s] and
-// takes t (when given) and v from s n on.
-void Add_Operator_Terms(int n_ops, int n, const int* o, const int* first, const int* last, const float* t,
+// sum[j] = +0, then Add_Terms with factor 1 for n_ops operators in their order, the same additions: the s-th is
+// operator o[s] and takes t (when given) and v from s n on.
+void Sum_Operator_Terms(int n_ops, int n, const int* o, const int* first, const int* last, const float* t,
                         const float* v, float* sum);
 
 }  // namespace Vardex_Nuclear_Structure_Factor::detail

@@ -31,19 +31,23 @@ namespace {
   for (int j = 0; j < n; ++j) phi[j] = Two_Pi_F * (h1 * x1[j] + h2 * x2[j] + h3 * x3[j] + t1 + t2 + t3);
 }
 
+// With Fresh, the sums start from +0 here instead of being read: the same additions as clearing them first, without
+// a separate pass over them.
+template <bool Fresh>
 [[gnu::always_inline]] inline void add_terms(int n, int o, const int* __restrict first, const int* __restrict last,
                                              const float* __restrict t, const float* __restrict v, float factor,
                                              float* __restrict sum) {
+  const auto start = [sum](int j) { return Fresh ? 0.0f : sum[j]; };
   if (!first) {
     if (t)
-      for (int j = 0; j < n; ++j) sum[j] += (t[j] * v[j]) * factor;
+      for (int j = 0; j < n; ++j) sum[j] = start(j) + (t[j] * v[j]) * factor;
     else
-      for (int j = 0; j < n; ++j) sum[j] += v[j] * factor;
+      for (int j = 0; j < n; ++j) sum[j] = start(j) + v[j] * factor;
     return;
   }
   for (int j = 0; j < n; ++j) {
     const float term = (t ? t[j] * v[j] : v[j]) * factor;
-    sum[j] += first[j] <= o && o <= last[j] ? term : 0.0f;
+    sum[j] = start(j) + (first[j] <= o && o <= last[j] ? term : 0.0f);
   }
 }
 
@@ -76,16 +80,21 @@ VX_STRF_SIMD void Anisotropic_Arguments(int n, const float u[6], const float* co
 
 VX_STRF_SIMD void Add_Terms(int n, int o, const int* __restrict first, const int* __restrict last,
                             const float* __restrict t, const float* __restrict v, float factor, float* __restrict sum) {
-  add_terms(n, o, first, last, t, v, factor, sum);
+  add_terms<false>(n, o, first, last, t, v, factor, sum);
 }
 
-VX_STRF_SIMD void Add_Operator_Terms(int n_ops, int n, const int* o, const int* __restrict first,
+VX_STRF_SIMD void Sum_Operator_Terms(int n_ops, int n, const int* o, const int* __restrict first,
                                      const int* __restrict last, const float* __restrict t, const float* __restrict v,
                                      float* __restrict sum) {
+  if (n_ops <= 0) {
+    for (int j = 0; j < n; ++j) sum[j] = 0.0f;
+    return;
+  }
+  add_terms<true>(n, o[0], first, last, t, v, 1.0f, sum);
   const std::size_t step = static_cast<std::size_t>(n);
-  for (int s = 0; s < n_ops; ++s) {
+  for (int s = 1; s < n_ops; ++s) {
     const std::size_t at = static_cast<std::size_t>(s) * step;
-    add_terms(n, o[s], first, last, t ? t + at : nullptr, v + at, 1.0f, sum);
+    add_terms<false>(n, o[s], first, last, t ? t + at : nullptr, v + at, 1.0f, sum);
   }
 }
 

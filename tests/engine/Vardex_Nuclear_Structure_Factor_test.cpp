@@ -708,6 +708,34 @@ TEST(Strf_Nuclear_Kernels, CosSinAndExpEqualTheCLibrary) {
   NS::detail::Exp(0, nullptr, nullptr);
 }
 
+// The sums over the operators start from +0 whatever the array held: a sum of -0 terms is +0, as clearing and
+// adding gives, an atom outside every operator's range sums to +0, and no operator at all leaves zeros.
+TEST(Strf_Nuclear_Kernels, OperatorSumsStartFromPositiveZero) {
+  const int ops[2] = {1, 2};
+  const float v[6] = {-0.0f, 0.5f, 2.0f, -0.0f, 0.25f, -1.0f};
+  const float t[6] = {1.0f, 2.0f, 0.5f, 1.0f, 4.0f, 1.0f};
+  const int first[3] = {1, 2, 3}, last[3] = {2, 2, 3};
+  struct Case {
+    const char* what;
+    const int *first, *last;
+    const float* t;
+    float want[3];
+  };
+  const Case cases[] = {{"all operators", nullptr, nullptr, nullptr, {0.0f, 0.75f, 1.0f}},
+                        {"with factors", nullptr, nullptr, t, {0.0f, 2.0f, 0.0f}},
+                        {"operator ranges", first, last, nullptr, {0.0f, 0.25f, 0.0f}}};
+  for (const Case& c : cases) {
+    float sum[3] = {7.0f, -7.0f, 7.0f};
+    NS::detail::Sum_Operator_Terms(2, 3, ops, c.first, c.last, c.t, v, sum);
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_EQ(bits(sum[j]), bits(c.want[j])) << c.what << ", atom " << j + 1;
+    }
+  }
+  float sum[3] = {7.0f, -7.0f, 7.0f};
+  NS::detail::Sum_Operator_Terms(0, 3, ops, nullptr, nullptr, nullptr, v, sum);
+  for (const float s : sum) EXPECT_EQ(bits(s), bits(0.0f));
+}
+
 // ------------------------------------------------------------------------------------------------ objects
 
 // Atom a becomes a shell (SPHS) of radius R holding one atom of its own species.
