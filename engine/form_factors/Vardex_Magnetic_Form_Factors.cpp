@@ -54,6 +54,19 @@ int magnetic_species(int pattern, int atom) {
   return std::abs(SD::Atom_Mag_Species(atom, pattern));
 }
 
+// The radial integrals of one atom at one |Q| serve every operator of a reflection: the last ones are kept with
+// everything they depend on (the atom, the pattern, s2 and the radial parameters), per model.
+template <int N>
+struct Radial_Memo {
+  int Atom = 0;
+  std::array<float, N> Key{};
+  bool matches(int atom, const std::array<float, N>& key) const { return atom == Atom && key == Key; }
+  void keep(int atom, const std::array<float, N>& key) {
+    Atom = atom;
+    Key = key;
+  }
+};
+
 // Slots of component k (k >= 2 has a phase) of the orbital's parameter list.
 int amplitude_slot(int k) { return k == 1 ? F0 + 1 : F0 + 2 + 2 * (k - 2); }
 int phase_slot(int k) { return F0 + 3 + 2 * (k - 2); }
@@ -82,9 +95,22 @@ void orbital(int l, int pattern, int atom, float s2, const V3<float>& u, float& 
   const float q = Four_Pi_F * std::sqrt(std::max(s2, 0.0f));
   const float zeff = a.Val(zeff_slot);
   const int v = radial_model(atom);
-  vx::rt::FVec<float, 4> jl{}, djl{};
-  if (v >= 0 && v <= l) {
-    Species_Jl_Integrals(pattern, magnetic_species(pattern, atom), s2, jl, djl);
+  const int species = v >= 0 && v <= l ? magnetic_species(pattern, atom) : 0;
+  struct Orbital_Radial {
+    Radial_Memo<5> Memo;
+    vx::rt::FVec<float, 4> Jl{}, dJl{};
+  };
+  thread_local Orbital_Radial memo;
+  const std::array<float, 5> key{static_cast<float>(l), static_cast<float>(v), static_cast<float>(pattern * 100 + species),
+                                 s2, zeff};
+  vx::rt::FVec<float, 4>& jl = memo.Jl;
+  vx::rt::FVec<float, 4>& djl = memo.dJl;
+  // The tabulated integrals are read afresh: their coefficients are the species table's, not the atom's.
+  const bool tabulated = v >= 0 && v <= l;
+  if (!tabulated && memo.Memo.matches(atom, key)) {
+    // kept from the previous operator
+  } else if (tabulated) {
+    Species_Jl_Integrals(pattern, species, s2, jl, djl);
   } else if (v > l) {
     RI::Hydrogen_Radial_Integrals(v, l, 2 * l, zeff, q, jl, djl);
   } else {
@@ -102,6 +128,8 @@ void orbital(int l, int pattern, int atom, float s2, const V3<float>& u, float& 
       RI::Slater_Jl_Integrals(-v, 2 * l, zeff, q, jl, djl);
     }
   }
+  if (tabulated) memo.Memo.keep(0, key);
+  else memo.Memo.keep(atom, key);
   const Orbital_Coupling& c = Coupling_Coefficients(l);
   const bool deriv = dre != nullptr && dim != nullptr;
   float sum = 0.0f, dsum_z = 0.0f;
@@ -223,8 +251,16 @@ void Disp_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
   const int np = has_rec ? std::abs(RD::Orbitals(spc).Ints(1)) : 0;
   const int ns = has_rec ? std::abs(RD::Orbitals(spc).Ints(2)) : 0;
   const bool slater = has_rec && RD::Orbitals(spc).Ints(3) < 0;
-  vx::rt::FVec<float, 2> jp{}, djp{}, js{}, djs{}, j1{}, dj1{};
-  if (!slater) {
+  struct Disp_Radial {
+    Radial_Memo<6> Memo;
+    vx::rt::FVec<float, 2> jp{}, djp{}, js{}, djs{}, j1{}, dj1{};
+  };
+  thread_local Disp_Radial memo;
+  const std::array<float, 6> key{static_cast<float>(np), static_cast<float>(ns), slater ? 1.0f : 0.0f, s2, zp, zs};
+  vx::rt::FVec<float, 2>&jp = memo.jp, &djp = memo.djp, &js = memo.js, &djs = memo.djs, &j1 = memo.j1, &dj1 = memo.dj1;
+  if (memo.Memo.matches(atom, key)) {
+    // kept from the previous operator
+  } else if (!slater) {
     // The cross integral of the hydrogen-like functions is written for one shell.
     if (np != ns)
       FE::Fatal_Stop("DISP with hydrogen-like functions needs the same n for p and s (np = " + std::to_string(np) +
@@ -245,6 +281,7 @@ void Disp_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
     dj1(1) = zp > 1e-4f ? ((npf + 1.5f) / zp) * j1(1) - k1 : 0.0f;
     dj1(2) = zs > 1e-4f ? ((nsf + 1.5f) / zs) * j1(1) - k1 : 0.0f;
   }
+  memo.Memo.keep(atom, key);
   const float y22m = Real_Spherical_Harmonic(2, 2, -1, u), y21m = Real_Spherical_Harmonic(2, 1, -1, u),
               y20 = Real_Spherical_Harmonic(2, 0, 1, u), y21p = Real_Spherical_Harmonic(2, 1, 1, u),
               y22p = Real_Spherical_Harmonic(2, 2, 1, u), y11m = Real_Spherical_Harmonic(1, 1, -1, u),
@@ -321,29 +358,57 @@ void Mult_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
   const bool has_rec = spc >= 1 && spc <= RD::N_OBJECTS;
   const auto power = [&](int i) { return has_rec ? RD::Orbitals(spc).Ints(i) : 0; };
   const float q = Four_Pi_F * std::sqrt(std::max(s2, 0.0f));
-  const auto radial = [&](int n, int L, float zed, float& J, float& dJ) {
-    const float z = zed / Bohr_Radius_F;
-    const float nf = ipow(z, n + 3) / static_cast<float>(orvl_math_general::factorial(n + 2));
-    J = nf * ORVL_Harmonics::Slater_Radial_Integral(n, L, z, q);
-    dJ = ((static_cast<float>(n + 3) / z) * J - nf * ORVL_Harmonics::Slater_Radial_Integral(n + 1, L, z, q)) /
-         Bohr_Radius_F;
+  // The six radial terms (orders 4, 3, 2, 1, the second and the first spherical one), kept per atom and |Q|.
+  struct Mult_Radial {
+    Radial_Memo<13> Memo;
+    std::array<float, 6> J{}, dJ{};
+  };
+  thread_local Mult_Radial memo;
+  const std::array<int, 6> zed_slots{F0 + 31, F0 + 21, F0 + 13, F0 + 7, F0 + 3, F0 + 1};
+  const std::array<int, 6> orders_l{4, 3, 2, 1, 0, 0};
+  const std::array<int, 6> power_index{6, 5, 4, 3, 2, 1};
+  std::array<float, 13> key{};
+  key[0] = s2;
+  for (size_t t = 0; t < 6; ++t) {
+    key[1 + t] = at.Val(zed_slots[t]);
+    key[7 + t] = static_cast<float>(power(power_index[t]));
+  }
+  if (!memo.Memo.matches(atom, key)) {
+    for (size_t t = 0; t < 6; ++t) {
+      memo.J[t] = memo.dJ[t] = 0.0f;
+      const float zed = at.Val(zed_slots[t]);
+      if (!(zed > 0.0f)) continue;
+      const int n = power(power_index[t]);
+      const float z = zed / Bohr_Radius_F;
+      const float nf = ipow(z, n + 3) / static_cast<float>(orvl_math_general::factorial(n + 2));
+      memo.J[t] = nf * ORVL_Harmonics::Slater_Radial_Integral(n, orders_l[t], z, q);
+      memo.dJ[t] = ((static_cast<float>(n + 3) / z) * memo.J[t] -
+                    nf * ORVL_Harmonics::Slater_Radial_Integral(n + 1, orders_l[t], z, q)) /
+                   Bohr_Radius_F;
+    }
+    memo.Memo.keep(atom, key);
+  }
+  const auto radial = [&](size_t term, float& J, float& dJ) {
+    J = memo.J[term];
+    dJ = memo.dJ[term];
   };
   const float d00 = ORVL_Harmonics::Density_Harmonic(0, 0, 1, u);
-  // Orders 4, 3, 2, 1: first population slot, exponent slot, power index, sign, real part.
+  // Orders 4, 3, 2, 1: first population slot, exponent slot, sign, real part.
   struct Order {
-    int L, first, zed, power;
+    int L, first, zed;
     float sign;
     bool real;
   };
-  const std::array<Order, 4> orders{{{4, F0 + 22, F0 + 31, 6, 1.0f, true},
-                                     {3, F0 + 14, F0 + 21, 5, -1.0f, false},
-                                     {2, F0 + 8, F0 + 13, 4, -1.0f, true},
-                                     {1, F0 + 4, F0 + 7, 3, 1.0f, false}}};
-  for (const Order& o : orders) {
+  const std::array<Order, 4> orders{{{4, F0 + 22, F0 + 31, 1.0f, true},
+                                     {3, F0 + 14, F0 + 21, -1.0f, false},
+                                     {2, F0 + 8, F0 + 13, -1.0f, true},
+                                     {1, F0 + 4, F0 + 7, 1.0f, false}}};
+  for (size_t t = 0; t < orders.size(); ++t) {
+    const Order& o = orders[t];
     const float zed = at.Val(o.zed);
     if (!(zed > 0.0f)) continue;
     float J = 0.0f, dJ = 0.0f;
-    radial(power(o.power), o.L, zed, J, dJ);
+    radial(t, J, dJ);
     float S = 0.0f;
     std::array<float, 9> dl{};
     for (int m = -o.L; m <= o.L; ++m) {
@@ -358,12 +423,12 @@ void Mult_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
     for (int m = -o.L; m <= o.L; ++m) dv(o.first + m + o.L) = o.sign * J * dl[static_cast<size_t>(m + o.L)];
     dv(o.zed) = o.sign * S * dJ;
   }
-  // The two spherical terms: population slot, exponent slot, power index.
-  for (const std::array<int, 3> t : {std::array<int, 3>{F0 + 2, F0 + 3, 2}, std::array<int, 3>{F0, F0 + 1, 1}}) {
+  // The two spherical terms: population slot, exponent slot, radial term.
+  for (const std::array<int, 3> t : {std::array<int, 3>{F0 + 2, F0 + 3, 4}, std::array<int, 3>{F0, F0 + 1, 5}}) {
     const float zed = at.Val(t[1]);
     if (!(zed > 0.0f)) continue;
     float J = 0.0f, dJ = 0.0f;
-    radial(power(t[2]), 0, zed, J, dJ);
+    radial(static_cast<size_t>(t[2]), J, dJ);
     fre += J * at.Val(t[0]) * d00;
     if (!deriv) continue;
     (*dre)(t[0]) = J * d00;
