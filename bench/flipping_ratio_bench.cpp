@@ -132,9 +132,9 @@ Job& job() {
   jb.refined = refined;
   Vardex_Test_Access::values<SX::Sxtal_Data_Store>().Polarp = 0.95f;
   Vardex_Test_Access::values<SX::Sxtal_Data_Store>().Polarm = 0.92f;
-  for (int h = 0; h <= 30 && static_cast<int>(jb.h.size()) < N_Refl; ++h)
-    for (int k = 0; k <= h && static_cast<int>(jb.h.size()) < N_Refl; ++k)
-      for (int l = 0; l <= 30 && static_cast<int>(jb.h.size()) < N_Refl; ++l) {
+  for (int h = 0; h <= 16 && static_cast<int>(jb.h.size()) < N_Refl; ++h)
+    for (int k = 0; k <= 16 && static_cast<int>(jb.h.size()) < N_Refl; ++k)
+      for (int l = -21; l <= 21 && static_cast<int>(jb.h.size()) < N_Refl; ++l) {
         if (h == 0 && k == 0 && l == 0) continue;
         const float s2 = ((static_cast<float>(h * h + k * k)) / (A * A) + static_cast<float>(l * l) / (C * C)) / 4.0f;
         if (s2 > 1.0f) continue;

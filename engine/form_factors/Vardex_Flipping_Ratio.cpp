@@ -117,6 +117,9 @@ V3<float> local_direction(const Operator& o, const V3<float>& u, const M3<float>
 
 float temperature(const RD::Control_Atom_Record& a, const V3<float>& hr) {
   const auto& v = a.Val;
+  bool none = true;
+  for (int j = A::Beta_First; j <= A::Beta_Last; ++j) none = none && v(j) == 0.0f;
+  if (none) return 1.0f;
   return std::exp(-(v(A::Beta11) * hr(1) * hr(1) + v(A::Beta22) * hr(2) * hr(2) + v(A::Beta33) * hr(3) * hr(3) +
                     2.0f * v(A::Beta12) * hr(1) * hr(2) + 2.0f * v(A::Beta13) * hr(1) * hr(3) +
                     2.0f * v(A::Beta23) * hr(2) * hr(3)));
@@ -283,6 +286,7 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
   }
   const M3<float>* axes = model ? model_axes(at) : nullptr;
   const bool per_op = s < 0 && MX::Has_Model_Routine(typ);
+  const int slots = MX::Model_Slot_Count(typ);
   t.Derivatives = deriv && per_op;
   for (const Operator& o : W.Ops) {
     const float tk = temperature(at, o.hr);
@@ -290,7 +294,8 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
     const float cp = tk * std::cos(phi), sp = cen == 1 ? tk * std::sin(phi) : 0.0f;
     if (nuclear) {
       float fr = 1.0f, fi = 0.0f;
-      if (s < 0) FF::Form_Factor_Option(pattern, phase, s, a, s2, o.hr, fr, fi);
+      // The option gives (1, 0) to the magnetic model keywords: only other objects need the call.
+      if (s < 0 && !model && !mpol) FF::Form_Factor_Option(pattern, phase, s, a, s2, o.hr, fr, fi);
       t.Cr += fr * cp, t.Ci += fi * cp, t.Sr += fr * sp, t.Si += fi * sp;
     }
     float Fr = mpol && s < 0 ? 1.0f : 0.0f, Fi = 0.0f;
@@ -299,7 +304,7 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
       if (deriv) MX::Multipole_Form_Factor(pattern, a, s2, v, Fr, Fi, &dre, &dim);
       else MX::Model_Form_Factor(pattern, a, s2, v, Fr, Fi);
       if (deriv)
-        for (int j = F0; j <= NP; ++j) {
+        for (int j = F0; j < F0 + slots; ++j) {
           const size_t k = static_cast<size_t>(j - F0);
           t.K1[k] += dre(j) * cp, t.K3[k] += dre(j) * sp, t.K2[k] += dim(j) * cp, t.K4[k] += dim(j) * sp;
         }

@@ -26,7 +26,6 @@ namespace RI = Vardex_Radial_Integrals;
 namespace SD = Vardex_Scattering_Data;
 namespace FE = Vardex_Front_End;
 namespace A = Vardex_Run_Data::atom;
-using ORVL_Harmonics::Real_Spherical_Harmonic;
 using Vardex_Constants::Pi_F;
 using Vardex_Constants::Rad_Per_Deg_F;
 using RI::Bohr_Radius_F;
@@ -52,6 +51,98 @@ int radial_model(int atom) {
 int magnetic_species(int pattern, int atom) {
   if (pattern < 1 || pattern > Vardex_Dimensions::NPATT) return 0;
   return std::abs(SD::Atom_Mag_Species(atom, pattern));
+}
+
+// The real harmonics y(l, m, kind) of one direction for every l up to 6, as Real_Spherical_Harmonic defines them
+// (the same normalisation of the direction, Legendre recurrence and normalisation; cos(m phi) and sin(m phi) from the
+// direction cosines rather than from its angle), all at once: a model needs up to 28 of them per operator.
+struct Harmonic_Values {
+  std::array<std::array<std::array<float, 2>, 7>, 7> Y{};  // [l][m][0 for kind +, 1 for kind -]
+  float operator()(int l, int m, int kind) const {
+    return Y[static_cast<size_t>(l)][static_cast<size_t>(m)][kind >= 1 ? 0 : 1];
+  }
+};
+
+double normalisation(int l, int m) {
+  const double sqrt_pi = std::sqrt(Vardex_Constants::Pi);
+  if (m == 0) return std::sqrt(static_cast<double>(2 * l + 1)) / (2.0 * sqrt_pi);
+  double ratio = 1.0;
+  for (int k = l - m + 1; k <= l + m; ++k) ratio /= static_cast<double>(k);
+  return std::sqrt(static_cast<double>(2 * l + 1) * ratio / 2.0) / sqrt_pi;
+}
+
+void harmonic_values(int lmax, const V3<float>& r, Harmonic_Values& h) {
+  for (auto& l : h.Y)
+    for (auto& m : l) m = {0.0f, 0.0f};
+  h.Y[0][0][0] = 0.28209478f;
+  const float q = r(1) * r(1) + r(2) * r(2) + r(3) * r(3);
+  V3<float> u = r;
+  if (std::fabs(q - 1.0f) > 2.0e-5f) {
+    if (q <= 1.0e-5f) return;
+    u = r / std::sqrt(q);
+  }
+  const float ct = u(3);
+  if (std::fabs(ct) > 1.0f) return;
+  // cos(m phi) and sin(m phi) by the angle-addition recurrence from the direction itself (phi = 0 on the axis).
+  float cphi = 1.0f, sphi = 0.0f;
+  if (!(std::fabs(1.0f - ct) < 1.0e-5f || std::fabs(1.0f + ct) < 1.0e-5f)) {
+    const float rho = std::sqrt(u(1) * u(1) + u(2) * u(2));
+    if (rho > 0.0f) cphi = u(1) / rho, sphi = u(2) / rho;
+  }
+  float cm = 1.0f, sm = 0.0f;
+  static const auto norm = [] {
+    std::array<std::array<double, 7>, 7> t{};
+    for (int l = 0; l <= 6; ++l)
+      for (int m = 0; m <= l; ++m) t[static_cast<size_t>(l)][static_cast<size_t>(m)] = normalisation(l, m);
+    return t;
+  }();
+  // P_l^m for l = m .. lmax in one pass of the recurrence Associated_Legendre runs for each l.
+  const float st = std::sqrt((1.0f - ct) * (1.0f + ct));
+  float pmm = 1.0f;
+  for (int m = 0; m <= lmax; ++m) {
+    if (m > 0) {
+      pmm *= -static_cast<float>(2 * m - 1) * st;
+      const float c1 = cm * cphi - sm * sphi;
+      sm = sm * cphi + cm * sphi;
+      cm = c1;
+    }
+    const double c = cm, sn = sm;
+    float p0 = pmm, p1 = ct * static_cast<float>(2 * m + 1) * pmm;
+    for (int l = m; l <= lmax; ++l) {
+      float plm = p0;
+      if (l == m + 1) plm = p1;
+      if (l >= m + 2) {
+        const float p2 = (ct * static_cast<float>(2 * l - 1) * p1 - static_cast<float>(l + m - 1) * p0) /
+                         static_cast<float>(l - m);
+        p0 = p1;
+        p1 = p2;
+        plm = p2;
+      }
+      if (l == 0) continue;
+      const double pn = static_cast<double>(plm) * norm[static_cast<size_t>(l)][static_cast<size_t>(m)];
+      h.Y[static_cast<size_t>(l)][static_cast<size_t>(m)] = {static_cast<float>(pn * c), static_cast<float>(pn * sn)};
+    }
+  }
+}
+
+// The factor that turns y(l, m) into the density harmonic of the library (|d| integrates to 2, d(0,0) = 1/(4 pi)).
+double density_factor(int l, int m) {
+  static const auto table = [] {
+    std::array<std::array<double, 7>, 7> t{};
+    const std::array<V3<float>, 3> probe{V3<float>{0.48f, 0.36f, 0.8f}, V3<float>{0.8f, 0.0f, 0.6f},
+                                         V3<float>{0.0f, 0.6f, 0.8f}};
+    for (int l2 = 0; l2 <= 6; ++l2)
+      for (int m2 = 0; m2 <= l2; ++m2) {
+        float best = 0.0f, dh = 0.0f;
+        for (const V3<float>& v : probe) {
+          const float y = ORVL_Harmonics::Real_Spherical_Harmonic(l2, m2, 1, v);
+          if (std::fabs(y) > std::fabs(best)) best = y, dh = ORVL_Harmonics::Density_Harmonic(l2, m2, 1, v);
+        }
+        t[static_cast<size_t>(l2)][static_cast<size_t>(m2)] = best != 0.0f ? static_cast<double>(dh) / static_cast<double>(best) : 0.0;
+      }
+    return t;
+  }();
+  return table[static_cast<size_t>(l)][static_cast<size_t>(m)];
 }
 
 // The radial integrals of one atom at one |Q| serve every operator of a reflection: the last ones are kept with
@@ -134,17 +225,31 @@ void orbital(int l, int pattern, int atom, float s2, const V3<float>& u, float& 
   const bool deriv = dre != nullptr && dim != nullptr;
   float sum = 0.0f, dsum_z = 0.0f;
   std::array<float, 7> gk{}, gp{};
-  // cos and sin of the phase differences, once per pair.
-  std::array<std::array<float, 7>, 7> cs{}, sn{};
-  for (int i = 0; i < nc; ++i)
-    for (int j = i; j < nc; ++j) {
-      cs[static_cast<size_t>(i)][static_cast<size_t>(j)] = std::cos(ph[static_cast<size_t>(i)] - ph[static_cast<size_t>(j)]);
-      sn[static_cast<size_t>(i)][static_cast<size_t>(j)] = std::sin(ph[static_cast<size_t>(i)] - ph[static_cast<size_t>(j)]);
-    }
+  // cos and sin of the phase differences, once per pair and kept while the phases stay.
+  struct Phase_Terms {
+    Radial_Memo<8> Memo;
+    std::array<std::array<float, 7>, 7> cs{}, sn{};
+  };
+  thread_local Phase_Terms trig;
+  std::array<float, 8> pkey{};
+  pkey[0] = static_cast<float>(l);
+  for (int k = 0; k < nc; ++k) pkey[static_cast<size_t>(k + 1)] = ph[static_cast<size_t>(k)];
+  auto& cs = trig.cs;
+  auto& sn = trig.sn;
+  if (!trig.Memo.matches(atom, pkey)) {
+    for (int i = 0; i < nc; ++i)
+      for (int j = i; j < nc; ++j) {
+        cs[static_cast<size_t>(i)][static_cast<size_t>(j)] = std::cos(ph[static_cast<size_t>(i)] - ph[static_cast<size_t>(j)]);
+        sn[static_cast<size_t>(i)][static_cast<size_t>(j)] = std::sin(ph[static_cast<size_t>(i)] - ph[static_cast<size_t>(j)]);
+      }
+    trig.Memo.keep(atom, pkey);
+  }
+  Harmonic_Values yv;
+  harmonic_values(2 * l, u, yv);
   for (const Coupling_Harmonic& h : c.Harmonics) {
     const float sign = (h.L / 2) % 2 == 0 ? 1.0f : -1.0f;
     const float e = sign * jl(h.L / 2 + 1);
-    const float y = Real_Spherical_Harmonic(h.L, h.M, h.Kind, u);
+    const float y = yv(h.L, h.M, h.Kind);
     if (y == 0.0f) continue;
     float d = 0.0f;
     for (const Coupling_Entry& t : h.Entries) {
@@ -282,10 +387,10 @@ void Disp_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
     dj1(2) = zs > 1e-4f ? ((nsf + 1.5f) / zs) * j1(1) - k1 : 0.0f;
   }
   memo.Memo.keep(atom, key);
-  const float y22m = Real_Spherical_Harmonic(2, 2, -1, u), y21m = Real_Spherical_Harmonic(2, 1, -1, u),
-              y20 = Real_Spherical_Harmonic(2, 0, 1, u), y21p = Real_Spherical_Harmonic(2, 1, 1, u),
-              y22p = Real_Spherical_Harmonic(2, 2, 1, u), y11m = Real_Spherical_Harmonic(1, 1, -1, u),
-              y10 = Real_Spherical_Harmonic(1, 0, 1, u), y11p = Real_Spherical_Harmonic(1, 1, 1, u);
+  Harmonic_Values yv;
+  harmonic_values(2, u, yv);
+  const float y22m = yv(2, 2, -1), y21m = yv(2, 1, -1), y20 = yv(2, 0, 1), y21p = yv(2, 1, 1), y22p = yv(2, 2, 1),
+              y11m = yv(1, 1, -1), y10 = yv(1, 0, 1), y11p = yv(1, 1, 1);
   const float c1 = std::cos(p1), c2 = std::cos(p2), c3 = std::cos(p3), c12 = std::cos(p1 - p2),
               c13 = std::cos(p1 - p3), c23 = std::cos(p2 - p3);
   const float g2 = 0.4370194f, g22 = 0.2185097f, g20a = 0.12615664f, g20c = 0.2523133f, g1 = 0.56418955f;
@@ -392,7 +497,18 @@ void Mult_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
     J = memo.J[term];
     dJ = memo.dJ[term];
   };
-  const float d00 = ORVL_Harmonics::Density_Harmonic(0, 0, 1, u);
+  Harmonic_Values yv;
+  harmonic_values(4, u, yv);
+  static const auto factors = [] {
+    std::array<std::array<double, 7>, 7> t{};
+    for (int l = 0; l <= 4; ++l)
+      for (int m = 0; m <= l; ++m) t[static_cast<size_t>(l)][static_cast<size_t>(m)] = density_factor(l, m);
+    return t;
+  }();
+  const auto density = [&](int l, int m, int kind) {
+    return static_cast<float>(static_cast<double>(yv(l, m, kind)) * factors[static_cast<size_t>(l)][static_cast<size_t>(m)]);
+  };
+  const float d00 = density(0, 0, 1);
   // Orders 4, 3, 2, 1: first population slot, exponent slot, sign, real part.
   struct Order {
     int L, first, zed;
@@ -412,7 +528,7 @@ void Mult_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
     float S = 0.0f;
     std::array<float, 9> dl{};
     for (int m = -o.L; m <= o.L; ++m) {
-      const float y = ORVL_Harmonics::Density_Harmonic(o.L, std::abs(m), m < 0 ? -1 : 1, u);
+      const float y = density(o.L, std::abs(m), m < 0 ? -1 : 1);
       dl[static_cast<size_t>(m + o.L)] = y;
       S += at.Val(o.first + m + o.L) * y;
     }
@@ -445,6 +561,14 @@ bool Has_Model_Routine(std::string_view typ) {
   return typ == "DIPO" || typ == "QUAD" || typ == "HXAP" || typ == "DISP" || typ == "MULT";
 }
 bool Is_Model_Atom(std::string_view typ) { return Has_Model_Routine(typ) || typ == "OCTU"; }
+int Model_Slot_Count(std::string_view typ) {
+  if (typ == "DIPO") return 7;
+  if (typ == "QUAD") return 11;
+  if (typ == "HXAP") return 15;
+  if (typ == "DISP") return 10;
+  if (typ == "MULT") return 32;
+  return 0;
+}
 
 namespace {
 
@@ -474,18 +598,19 @@ void Multipole_Form_Factor(int pattern, int atom, float s2, const V3<float>& u, 
   if (dim != nullptr) dim->fill(0.0f);
   const bool both = dre != nullptr && dim != nullptr;
   const bool called = dispatch(pattern, atom, s2, u, fre, fim, both ? dre : nullptr, both ? dim : nullptr);
-  // A fixed slot has no derivative, whichever line of the model it is on.
-  if (called)
-    for (int j = F0; j <= Vardex_Dimensions::NAT_P; ++j) {
-      if (RD::Atoms(atom).Num(j) != 0) continue;
-      if (dre != nullptr) (*dre)(j) = 0.0f;
-      if (dim != nullptr) (*dim)(j) = 0.0f;
-    }
+  // A fixed slot has no derivative, whichever line of the model it is on; beyond the model's slots every entry is
+  // 0 already.
+  const int last = called ? F0 + Model_Slot_Count(RD::Atoms(atom).Typ.view()) - 1 : 0;
+  for (int j = F0; j <= last; ++j) {
+    if (RD::Atoms(atom).Num(j) != 0) continue;
+    if (dre != nullptr) (*dre)(j) = 0.0f;
+    if (dim != nullptr) (*dim)(j) = 0.0f;
+  }
   fre *= Magnetic_Length_F;
   fim *= Magnetic_Length_F;
   for (Slot_Derivatives* d : {dre, dim})
     if (d != nullptr)
-      for (int j = 1; j <= Vardex_Dimensions::NAT_P; ++j) (*d)(j) *= Magnetic_Length_F;
+      for (int j = F0; j <= last; ++j) (*d)(j) *= Magnetic_Length_F;
 }
 
 void Jl_Form_Factor_Value(int pattern, int species, int atom, float s2, float& fre, float& fim) {

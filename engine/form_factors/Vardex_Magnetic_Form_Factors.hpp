@@ -63,6 +63,9 @@ void Species_Jl_Integrals(int pattern, int species, float s2, vx::rt::FVec<float
 // ---------------------------------------------------------------- dispatch (scattering length units)
 // True for DIPO, QUAD, HXAP, DISP and MULT, the keywords with a model routine (exact, upper case).
 bool Has_Model_Routine(std::string_view typ);
+// Parameter slots of a model from slot 19 on (DIPO 7, QUAD 11, HXAP 15, DISP 10, MULT 32; 0 for any other text):
+// no model writes a derivative beyond them.
+int Model_Slot_Count(std::string_view typ);
 // True for those and OCTU: the atoms whose magnetic factor comes per operator from a model.
 bool Is_Model_Atom(std::string_view typ);
 // The model's value times 0.269542; without a model routine the caller's fre, fim times 0.269542.

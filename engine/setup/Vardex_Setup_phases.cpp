@@ -11,6 +11,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "form_factors/Vardex_Flipping_Ratio.hpp"
 #include "form_factors/Vardex_Magnetic_Form_Factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
@@ -453,6 +454,8 @@ void Phase_Setup(int phase) {
   // Nothing of an earlier job in the same program run may stand for this phase's values.
   RD::Phase_Setup_Values(phase) = RD::Phase_Setup_Record{};
   for (int p = 1; p <= D::NPATT; ++p) RD::Phase_Cell_Volume(phase, p) = 0.0f;
+  // The flipping-ratio warnings are written once per job.
+  if (phase == 1) Vardex_Flipping_Ratio::Reset_Flipping_Ratio_Warnings();
   // Header, symmetry and atom table.
   Report_Phase_Header(phase);
   Write_Phase_Symmetry(phase, Listing_Unit);

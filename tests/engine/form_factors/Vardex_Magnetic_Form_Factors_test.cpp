@@ -105,8 +105,8 @@ TEST(ModelFormFactors, AgreeWithQuadratureInSeveralDirections) {
     fixture_atom(r.model);
     float re = 0.0f, im = 0.0f;
     MX::Model_Form_Factor(1, 1, r.s2, r.u, re, im);
-    EXPECT_NEAR(re / MX::Magnetic_Length_F, r.re, 1e-5 * std::max(1.0f, std::fabs(r.re))) << r.model << " " << r.u(1);
-    EXPECT_NEAR(im / MX::Magnetic_Length_F, r.im, 1e-5 * std::max(1.0f, std::fabs(r.im))) << r.model << " " << r.u(1);
+    EXPECT_NEAR(re / MX::Magnetic_Length_F, r.re, 1e-5f * std::max(1.0f, std::fabs(r.re))) << r.model << " " << r.u(1);
+    EXPECT_NEAR(im / MX::Magnetic_Length_F, r.im, 1e-5f * std::max(1.0f, std::fabs(r.im))) << r.model << " " << r.u(1);
   }
 }
 
