@@ -4,6 +4,7 @@
 
 #include <array>
 #include <initializer_list>
+#include <string>
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "engine/engine_test_support.hpp"
