@@ -2,6 +2,7 @@
 // profile values and cell volumes per pattern, reflections and chemical species per pattern), with the phase's
 // report blocks written where their values are computed.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -11,6 +12,8 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
+#include "form_factors/Vardex_Flipping_Ratio.hpp"
+#include "form_factors/Vardex_Magnetic_Form_Factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/Vardex_Reflection_File.hpp"
@@ -68,10 +71,6 @@ void gate_phase(int phase) {
   if (ph.Nvk != 0 && jbt != 1 && jbt != 5 && jbt != 10 && jbt != 15) FE::Stop_Not_Available("propagation vectors (Nvk " + std::to_string(ph.Nvk) + ")");
   if (jbt == 15) detail::Check_Modulated_Phase(phase);
   detail::Check_Microstructure_Axes(phase);
-  const int f = RD::Atom_Offset(phase);
-  for (int i = 1; i <= ph.Nat; ++i)
-    if (multipolar_keyword(RD::Atoms(f + i).Typ.view()))
-      FE::Stop_Not_Available("multipolar and orbital form factors (" + RD::Atoms(f + i).Typ.trimmed() + ")");
   for (int p = 1; p <= RD::Pattern_Count(); ++p) {
     if (!RD::Phase_In_Pattern(phase, p)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);
@@ -305,6 +304,64 @@ void chemical_species(int phase, int pattern) {
                                                std::abs(pp.Jtyp));
 }
 
+// The highest <jl> order a model atom takes from its species' tables, -1 when it takes none: MPOL the orders of
+// its non-zero or refined weights, an orbital of degree l with a tabulated radial model (0..l) the orders to 2l.
+int tabulated_order(const RD::Control_Atom_Record& a) {
+  const std::string_view typ = a.Typ.view();
+  if (typ == "MPOL") {
+    int top = -1;
+    for (int k = 0; k < 4; ++k)
+      if (a.Val(RD::atom::Form_First + k) != 0.0f || a.Num(RD::atom::Form_First + k) != 0) top = 2 * k;
+    return top;
+  }
+  const int l = typ == "DIPO" ? 1 : typ == "QUAD" ? 2 : typ == "HXAP" ? 3 : 0;
+  if (l == 0 || a.Spc < 1 || a.Spc > RD::N_OBJECTS) return -1;
+  const int v = RD::Orbitals(a.Spc).Ints(2);
+  return v >= 0 && v <= l ? 2 * l : -1;
+}
+
+// A model atom whose species has no fit for an order it uses would be computed as a zero form factor: refused.
+void model_radial_data(int phase, int pattern) {
+  const int f = RD::Atom_Offset(phase);
+  for (int i = 1; i <= RD::Phase(phase).Nat; ++i) {
+    const RD::Control_Atom_Record& a = RD::Atoms(f + i);
+    const int top = tabulated_order(a);
+    if (top < 0) continue;
+    const int k = std::abs(Vardex_Scattering_Data::Atom_Mag_Species(f + i, pattern));
+    const int order = k == 0 ? 0 : Vardex_Magnetic_Form_Factors::Missing_Jl_Order(pattern, k, top);
+    if (k != 0 && order < 0) continue;
+    const std::string species = k == 0 ? std::string("(none)") : Vardex_Scattering_Data::Species_Name(k, pattern).trimmed();
+    FE::Fatal_Stop(" => No <j" + std::to_string(order) + "> coefficients for species " + species + " of atom " +
+                       a.Atom.trimmed() + " (" + a.Typ.trimmed() + ")",
+                   1);
+  }
+}
+
+// The form factor of each model atom at sin(theta)/lambda = 0.01 .. 1.00, spherically averaged (no direction).
+void initial_form_factors(int phase, int pattern) {
+  namespace MX = Vardex_Magnetic_Form_Factors;
+  const int f = RD::Atom_Offset(phase);
+  for (int i = 1; i <= RD::Phase(phase).Nat; ++i) {
+    const int row = f + i;
+    const RD::Control_Atom_Record& a = RD::Atoms(row);
+    if (!multipolar_keyword(a.Typ.view())) continue;
+    vx::rt::write(Listing_Unit, "(/,a,a,2x,a)", " => Initial magnetic form-factor for atom: ", a.Atom.view(), a.Typ.view());
+    vx::rt::write(Listing_Unit, "(a)",
+                  "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
+    std::array<float, 100> v{};
+    for (int k = 1; k <= 100; ++k) {
+      const float s = 0.01f * static_cast<float>(k);
+      float re = 0.0f, im = 0.0f;
+      if (a.Typ.view() == "MPOL")
+        MX::Jl_Form_Factor(pattern, std::abs(Vardex_Scattering_Data::Atom_Mag_Species(row, pattern)), row, s * s, re, im);
+      else
+        MX::Multipole_Form_Factor(pattern, row, s * s, vx::rt::V3<float>{}, re, im);
+      v[static_cast<size_t>(k - 1)] = re;
+    }
+    vx::rt::write(Listing_Unit, "(10f12.5)", v);
+  }
+}
+
 // The phase's block of the pattern's list takes its multiplicity into the Lorentz factor.
 void fold_multiplicities(int phase, int pattern) {
   int last = 0;
@@ -328,6 +385,8 @@ void pattern_preparation(int phase) {
     List_Setup_Reflections(phase, p);
     effective_and_plot_range(p);
     if (!model_start) chemical_species(phase, p);
+    model_radial_data(phase, p);
+    initial_form_factors(phase, p);
     fold_multiplicities(phase, p);
   }
 }
@@ -413,6 +472,8 @@ void Phase_Setup(int phase) {
   // Nothing of an earlier job in the same program run may stand for this phase's values.
   RD::Phase_Setup_Values(phase) = RD::Phase_Setup_Record{};
   for (int p = 1; p <= D::NPATT; ++p) RD::Phase_Cell_Volume(phase, p) = 0.0f;
+  // The flipping-ratio warnings are written once per job.
+  if (phase == 1) Vardex_Flipping_Ratio::Reset_Flipping_Ratio_Warnings();
   // Header, symmetry and atom table.
   Report_Phase_Header(phase);
   Write_Phase_Symmetry(phase, Listing_Unit);

@@ -243,17 +243,17 @@ void neutron_species(int pattern, int phase, int first_atom, int natoms, int nus
     }
     // A keyword is an object before it is an element: PARA would otherwise be read as protactinium.
     if (int kw = keyword_number(atom.Typ); kw > 0) {
-      if (kw >= 9)
-        FE::Stop_Not_Available("magnetic form-factor objects (species " + atom.Typ.trimmed() + " of atom " +
-                               atom.Atom.trimmed() + ")");
       ++RD::Phase(phase).Phase_Counter;
       const Text<4> sym = neutron_object_symbol(atom.Atom);
-      const char* what = "  Form-factor of an user-supplied object";
+      const bool magnetic_object = kw >= 9;
+      const char* what =
+          magnetic_object ? "  User-supplied Refinable Magnetic Form-factor  " : "  Form-factor of an user-supplied object";
+      const char* length_text = magnetic_object ? " => Associated Fermi length: "
+                                                : " => Fermi length of the Chemical Species of the object: ";
       if (int k = slot_named(sym, m, pattern); k > 0) {
         V.Atom_Species(a, pattern) = -k;
         vx::rt::write(Listing_Unit, "(1x,a,3x,a,1x,a)", atom.Atom.view(), atom.Typ.view(), what);
-        vx::rt::write(Listing_Unit, "(a,a,1x,f9.4)", " => Fermi length of the Chemical Species of the object: ",
-                      sym.view(), Species_Fp(k, pattern));
+        vx::rt::write(Listing_Unit, "(a,a,1x,f9.4)", length_text, sym.view(), Species_Fp(k, pattern));
         continue;
       }
       const int k = new_slot(m, pattern);
@@ -265,7 +265,7 @@ void neutron_species(int pattern, int phase, int first_atom, int natoms, int nus
       V.Atom_Species(a, pattern) = -k;
       vx::rt::write(Listing_Unit, "(1x,a,3x,a,1x,a)", atom.Atom.view(), atom.Typ.view(), what);
       if (row > 0)
-        vx::rt::write(Listing_Unit, "(a,a,1x,f9.4)", " => Fermi length of the Chemical Species of the object: ",
+        vx::rt::write(Listing_Unit, "(a,a,1x,f9.4)", length_text,
                       sym.view(), Species_Fp(k, pattern));
       continue;
     }
@@ -289,6 +289,71 @@ int j0_row(const Text<4>& key) {
   return 0;
 }
 
+// The magnetic key of a label: "M" and its first three characters, or two and a blank when the second is a digit
+// (Fe3 gives MFE3, V3 gives "MV3 ").
+Text<4> magnetic_label_key(const Text<6>& label) {
+  Text<4> key = "M";
+  key.put(2, 4, label.sub(1, 3));
+  if (label(2) >= '0' && label(2) <= '9') key(4) = ' ';
+  return vx::rt::upper(key.view());
+}
+
+// The radial data of a model atom (keyword 9..15): MPOL, and the orbitals whose radial model may be the
+// tabulated one, take the <j0>..<j6> rows of the ion its label names; a missing row is fatal for MPOL only (the
+// orbitals with their own radial functions need none; the phase set-up refuses a tabulated one without it).
+void model_species(const RD::Control_Atom_Record& atom, int a, int pattern, int kw, int& m) {
+  const std::string_view typ = atom.Typ.view();
+  const bool mpol = typ == "MPOL";
+  if (!mpol && typ != "DIPO" && typ != "QUAD" && typ != "HXAP") return;
+  const Text<4> key = magnetic_label_key(atom.Atom);
+  if (int k = slot_named(key, m, pattern); k > 0) {
+    V.Atom_Mag_Species(a, pattern) = -k;
+    std::array<float, 7> w{};
+    for (int i = 1; i <= 7; ++i) w[static_cast<size_t>(i - 1)] = Species_Coef(i, k, pattern);
+    vx::rt::write(Listing_Unit, "(a)", " => Spin component of the magnetic moment <j0> :");
+    vx::rt::write(Listing_Unit, "(1x,a,1x,11f9.4)", Species_Name(k, pattern).view(), w);
+    return;
+  }
+  const int row = j0_row(key);
+  if (row == 0) {
+    if (mpol)
+      fail_line(" => Scattering coefficients NOT FOUND for * " + atom.Typ.str() + " *",
+                " Some scattering coefficients NOT FOUND");
+    return;
+  }
+  (void)kw;
+  const int k = new_slot(m, pattern);
+  V.Atom_Mag_Species(a, pattern) = -k;
+  V.Species_Mag_Table_Index(k) = row;
+  Species_Slot& slot = Writable_Slot(k, pattern);
+  for (int i = 1; i <= 7; ++i) slot.Table(i) = CT::Magnetic_J0_Table(row).Coefficients(i);
+  const int rows = CT::Magnetic_J2_Table.allocated() ? CT::Magnetic_J2_Table.ubound() : 0;
+  if (row <= rows)
+    for (int i = 1; i <= 7; ++i) {
+      slot.Table(7 + i) = CT::Magnetic_J2_Table(row).Coefficients(i);
+      slot.Table(14 + i) = CT::Magnetic_J4_Table(row).Coefficients(i);
+    }
+  // The <j6> table starts at row 59 of the others.
+  const int j6 = row - 58;
+  const bool has_j6 = row <= rows && j6 >= 1 && CT::Magnetic_J6_Table.allocated() && j6 <= CT::Magnetic_J6_Table.ubound();
+  if (has_j6)
+    for (int i = 1; i <= 7; ++i) slot.Table(21 + i) = CT::Magnetic_J6_Table(j6).Coefficients(i);
+  slot.Symbol = CT::Magnetic_J0_Table(row).Key;
+  slot.Value1 = slot.Value2 = 0.0f;
+  vx::rt::write(Listing_Unit, "(1x,a,1x,a)", typ, "  Magnetic Form-factor of an user-supplied object");
+  const auto words = [&](int first) {
+    std::array<float, 7> w{};
+    for (int i = 0; i < 7; ++i) w[static_cast<size_t>(i)] = slot.Table(first + i);
+    return w;
+  };
+  vx::rt::write(Listing_Unit, "(1x,a,1x,a,7f9.4)", slot.Symbol.view(), "<j0>: ", words(1));
+  if (row <= rows) {
+    vx::rt::write(Listing_Unit, "(1x,a,1x,a,7f9.4)", slot.Symbol.view(), "<j2>: ", words(8));
+    vx::rt::write(Listing_Unit, "(1x,a,1x,a,7f9.4)", slot.Symbol.view(), "<j4>: ", words(15));
+  }
+  if (has_j6) vx::rt::write(Listing_Unit, "(1x,a,1x,a,7f9.4)", slot.Symbol.view(), "<j6>: ", words(22));
+}
+
 // The magnetic form factors of the phase's atoms: the <j0> coefficients of the species text as written. Only
 // the atoms that carry a moment take one in a combined phase; the others (the fluorine of MnF2) scatter only
 // through their nuclei.
@@ -301,7 +366,8 @@ void magnetic_species(int pattern, int phase, int first_atom, int natoms, int nu
     const RD::Control_Atom_Record& atom = RD::Atoms(a);
     if (m < nuser) m = nuser;
     V.Atom_Mag_Species(a, pattern) = 0;
-    if (combined && atom.N_t != 1 && atom.N_t != 3) continue;
+    const int kw = keyword_number(atom.Typ);
+    if (combined && atom.N_t != 1 && atom.N_t != 3 && kw < 9) continue;
     const Text<4>& key = atom.Typ;
     if (int k = slot_named(key, m, pattern); k > 0) {
       V.Atom_Mag_Species(a, pattern) = k;
@@ -320,10 +386,11 @@ void magnetic_species(int pattern, int phase, int first_atom, int natoms, int nu
       vx::rt::write(Listing_Unit, "(1x,a,1x,7f9.4)", Species_Name(k, pattern).view(), w);
       continue;
     }
-    // Magnetic form factors refined from the atom's own parameters belong to kernels this build does not carry.
-    if (keyword_number(atom.Typ) >= 9)
-      FE::Stop_Not_Available("magnetic form-factor objects (species " + atom.Typ.trimmed() + " of atom " +
-                             atom.Atom.trimmed() + ")");
+    if (kw >= 9) {
+      ++RD::Phase(phase).Phase_Counter;
+      model_species(atom, a, pattern, kw, m);
+      continue;
+    }
     fail_line(" => Scattering coefficients NOT FOUND for * " + atom.Typ.str() + " *",
               " Some scattering coefficients NOT FOUND");
   }

@@ -404,25 +404,31 @@ TEST_F(Species, TheSeventeenthSpeciesOfAPatternStopsTheRun) {
   EXPECT_EQ(SD::Species_Count(1), 16);
 }
 
-TEST_F(Species, PathsNotBuiltStopTheRun) {
-  struct Case {
-    int radiation;
-    int jbt;
-    std::string typ;
-    std::string what;
-  };
-  const Case cases[] = {
-      {Neutron, 1, "MPOL", "magnetic form-factor objects (species MPOL of atom Ob1)"},
-      {Neutron, -1, "DIPO", "magnetic form-factor objects (species DIPO of atom Ob1)"},
-      {Neutron, 0, "MPOL", "magnetic form-factor objects (species MPOL of atom Ob1)"},
-  };
-  for (const Case& c : cases) {
-    phase(1, {{"Ob1", c.typ}}, c.jbt);
-    Outcome o = species(1, 0, c.radiation);
-    EXPECT_EQ(o.stop_code, 1) << c.what;
-    EXPECT_EQ(o.screen, Lines{" => Not available in this build: " + c.what}) << c.what;
-    EXPECT_EQ(SD::Atom_Species(1, 1), 0) << c.what;
-  }
+// Magnetic form-factor objects take the chemical species of their labels (the Fermi length of the element);
+// in a combined phase MPOL and the orbitals take the <j0>..<j6> rows of the ion the label names (Fe3: MFE3).
+TEST_F(Species, MagneticFormFactorObjects) {
+  phase(1, {{"Fe3", "MPOL"}, {"Fe3b", "DIPO"}, {"Ni2", "MULT"}}, 10);
+  for (int a = 1; a <= 3; ++a) RD::Atoms(a).N_t = 4;
+  Outcome o = species(1, 0, Neutron);
+  EXPECT_EQ(o.stop_code, -1);
+  EXPECT_LT(SD::Atom_Species(1, 1), 0);
+  EXPECT_EQ(SD::Atom_Species(1, 1), SD::Atom_Species(2, 1));  // both FE
+  const int fe = -SD::Atom_Species(1, 1);
+  EXPECT_NEAR(SD::Species_Fp(fe, 1), 0.945f, 1e-3f);
+  const int k = -SD::Atom_Mag_Species(1, 1);
+  ASSERT_GT(k, 0);
+  EXPECT_EQ(SD::Atom_Mag_Species(2, 1), -k);  // the label's ion, shared
+  EXPECT_EQ(SD::Atom_Mag_Species(3, 1), 0);   // MULT carries its own radial functions
+  EXPECT_EQ(name(k), "MFE3");
+  const float fe3[14] = {0.3972f, 13.2442f, 0.6295f, 4.9034f, -0.0314f, 0.3496f, 0.0044f,
+                         1.3602f, 11.998f,  1.5188f, 5.003f,  0.4705f, 1.991f,  0.0038f};
+  for (int i = 1; i <= 14; ++i) EXPECT_FLOAT_EQ(SD::Species_Coef(i, k, 1), fe3[i - 1]) << i;
+  EXPECT_NE(SD::Species_Coef(15, k, 1), 0.0f);  // <j4>
+  // An MPOL label that names no ion of the tables stops the run.
+  phase(1, {{"Qx1", "MPOL"}}, 10);
+  RD::Atoms(1).N_t = 4;
+  o = species(1, 0, Neutron);
+  EXPECT_EQ(o.stop_code, 1);
 }
 
 // A form-factor object takes the chemical species its label begins with, as its own negative slot: one it shares

@@ -19,6 +19,7 @@
 #include "dimensions_test_access.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "engine_test_support.hpp"
+#include "form_factors/Vardex_Radial_Integrals.hpp"
 #include "reader_test_support.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
@@ -644,6 +645,38 @@ TEST(List_Atom_Masses, ListingLines) {
   RD::Set_Control_Defaults();
 }
 
+// An orbital atom runs through the set-up, and the listing shows its spherically averaged form factor at
+// sin(theta)/lambda = 0.01 .. 1.00: here a 2p function of Zeff 3, so Occ <j0> 0.269542 at each step.
+TEST(Phase_Setup, OrbitalAtomListsItsInitialFormFactor) {
+  Job job("nacl_n");
+  RD::Control_Atom_Record& a = RD::Atoms(1);
+  a.Typ = "DIPO";
+  a.N_t = 4;
+  a.Val(RD::atom::Form_First) = 1.0f;      // Occ
+  a.Val(RD::atom::Form_First + 4) = 1.0f;  // A(10+)
+  a.Val(RD::atom::Form_First + 6) = 3.0f;  // Zeff
+  a.Spc = 1;
+  RD::Orbitals(1) = RD::Orbital_Object{};
+  RD::Orbitals(1).Ints(2) = 2;  // hydrogen-like, n = 2
+  job.run();
+  EXPECT_EQ(job.stop, -1) << (job.screen.empty() ? "" : job.screen.back());
+  const std::vector<std::string> out = job.listing();
+  const auto head = std::find(out.begin(), out.end(), " => Initial magnetic form-factor for atom: " + a.Atom.str() + "  DIPO");
+  ASSERT_NE(head, out.end());
+  ASSERT_GE(out.end() - head, 12);
+  EXPECT_EQ(*(head + 1), "    100 values starting at sinTheta/Lambda=0.01 and ending at sinTheta/Lambda=1.00 (step=0.01): ");
+  for (int line = 0; line < 10; ++line) {
+    const std::string& l = *(head + 2 + line);
+    ASSERT_EQ(l.size(), 120u) << l;
+    for (int k = 0; k < 10; ++k) {
+      const float s = 0.01f * static_cast<float>(10 * line + k + 1);
+      vx::rt::FVec<float, 2> jl{}, djl{};
+      Vardex_Radial_Integrals::Hydrogen_Radial_Integrals(2, 1, 2, 3.0f, 4.0f * 3.14159265f * s, jl, djl);
+      EXPECT_NEAR(std::stof(l.substr(static_cast<size_t>(12 * k), 12)), 0.269542f * jl(1), 1.5e-5f) << s;
+    }
+  }
+}
+
 // ------------------------------------------------------------------------------------------------ stops
 
 TEST(Phase_Setup, GatedPathsAndStops) {
@@ -668,8 +701,12 @@ TEST(Phase_Setup, GatedPathsAndStops) {
       {[] { RD::Phase(1).Size_Model = -1; }, " => The platelet or needle axis (Size-Model -1) of phase 1 has no length"},
       {[] { RD::Phase(1).ModS = 1; }, " => The shift axis (ModS 1) of phase 1 has no length"},
       {[] { RD::Phase(1).Strain_Model = 7; }, " => The microstrain axis (Strain-Model 7) of phase 1 has no length"},
-      {[] { RD::Atoms(2).Typ = "MPOL"; }, na + "multipolar and orbital form factors (MPOL)"},
-      {[] { RD::Atoms(1).Typ = "DIPO"; }, na + "multipolar and orbital form factors (DIPO)"},
+      // An MPOL atom takes its <jl> from the magnetic species of its label: a nuclear phase gives it none.
+      {[] {
+         RD::Atoms(2).Typ = "MPOL";
+         RD::Atoms(2).Val(RD::atom::Form_First) = 1.0f;
+       },
+       " => No <j0> coefficients for species (none) of atom Cl (MPOL)"},
       {[] { RD::Pattern(1).Uni = 10; }, na + "Uni 10 in the phase set-up (Q, 1/d and Laue abscissae)"},
       // A set of integrated intensities (either sign) is read from the job's files: here none is there.
       {[&] { pp().Irf = 4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},

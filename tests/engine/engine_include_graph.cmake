@@ -17,11 +17,11 @@ list(SORT sources)
 
 # The folders of each owner of the run data, the only ones that include its write view.
 set(writers_input reader pattern_data driver)
-set(writers_setup setup codes reflections structure_factors)
+set(writers_setup setup codes reflections structure_factors form_factors)
 set(writers_update update)
 # The same for the run-sized arrays.
 set(array_writers_input reader pattern_data)
-set(array_writers_setup setup codes reflections structure_factors)
+set(array_writers_setup setup codes reflections structure_factors form_factors)
 set(array_writers_calculation profile cycle)
 set(array_writers_update update)
 
