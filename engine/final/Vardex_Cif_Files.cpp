@@ -322,7 +322,8 @@ void experimental_section(Lines& out, const Cif_Phase& ph, const Cif_Pattern& pa
               "                                          # to calibrate the instrument", "; ?", ";"});
   }
   add(out, {" ", "_diffrn_ambient_temperature          ?"});
-  const std::string wavelength = "_diffrn_radiation_wavelength      " + f("(f12.5)", pat.Lambda1);
+  const float lambda = ph.Lambda > 0.0f ? ph.Lambda : pat.Lambda1;
+  const std::string wavelength = "_diffrn_radiation_wavelength      " + f("(f12.5)", lambda);
   switch (radiation_of(ph.Job, pat)) {
     case Radiation::Lab_Xray:
       add(out, {"_diffrn_source              ? # Put here: 'rotating-anode X-ray tube' or similar ",

@@ -46,6 +46,9 @@ struct Cif_Phase {
   bool Anisotropic = false;
   float R_Bragg = 0.0f;  // percent
   int N_Reflections = 0, N_Restraints = 0;
+  // The wavelength of the phase's own integrated-intensity set, which a single-crystal job measures apart from
+  // the pattern's; 0 when the phase takes the pattern's Lambda1.
+  float Lambda = 0.0f;
 };
 
 struct Cif_Pattern {

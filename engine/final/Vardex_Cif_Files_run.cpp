@@ -15,6 +15,7 @@
 #include "final/Vardex_Result_Files.hpp"
 #include "final/Vardex_Vesta_File.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "update/Vardex_Phase_Shifts.hpp"
@@ -93,6 +94,12 @@ Cif_Phase phase_of(int f, int n) {
   c.R_Bragg = Vardex_Phase_Agreement::Phase_Bragg_R(n, f);
   c.N_Reflections = pp.N_Refl;
   c.N_Restraints = std::max(ph.Dis, 0) + std::max(ph.Ang, 0);
+  // A set's header holds its own wavelength, except for time-of-flight clusters, where it holds the bank's
+  // sin theta.
+  if (std::abs(pp.Irf) == 4 && pat.Uni != 10) {
+    const Vardex_Sxtal_Data::Intensity_Set_Header& h = Vardex_Sxtal_Data::Set_Header(f, n);
+    if (h.iPow != -2 && h.Lambda > 0.0f) c.Lambda = h.Lambda;
+  }
   const int first = RD::Atom_Offset(f);
   const int nat = std::clamp(ph.Nat, 0, std::max(0, D::NATS - first));
   for (int i = 1; i <= nat; ++i) {

@@ -14,6 +14,7 @@
 
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "support/cif_check_support.hpp"
 #include "support/listing_support.hpp"
 
 namespace {
@@ -59,16 +60,42 @@ double last_factor(const Lines& lines, const std::string& text) {
 
 struct Job_Run {
   engine_test::Main_Result result;
-  Lines pcr, out, sum, fou, bad;
+  Lines pcr, out, sum, fou, bad, cif;
+  bool prof_cif = false;
 };
 
+// The control file with the output flag Rpa (the twelfth of the line after "!Ipr ...") set to rpa.
+void set_rpa(const std::string& control, int rpa) {
+  Lines l = file_lines(control);
+  std::string text;
+  for (size_t i = 0; i < l.size(); ++i) {
+    if (i > 0 && l[i - 1].rfind("!Ipr", 0) == 0) {
+      std::istringstream in(l[i]);
+      std::vector<int> flags;
+      for (int v; in >> v;) flags.push_back(v);
+      ASSERT_GE(flags.size(), 12u);
+      flags[11] = rpa;
+      l[i].clear();
+      for (int v : flags) l[i] += (v < 0 ? "  " : "   ") + std::to_string(v);
+    }
+    text += l[i] + "\n";
+  }
+  engine_test::write_file(control, text);
+}
+
 // Runs the job of the control file with its cctbx set in a scratch folder of its own.
-Job_Run run_job(const std::string& control, const std::string& set) {
-  engine_test::Scratch_Folder folder("sxtal_refinement_" + control);
+Job_Run run_job(const std::string& control, const std::string& set, int rpa = 0) {
+  engine_test::Scratch_Folder folder("sxtal_refinement_" + control + std::to_string(rpa));
   std::filesystem::copy_file(Data_Dir + control, "sx.pcr", std::filesystem::copy_options::overwrite_existing);
   std::filesystem::copy_file(Data_Dir + "sxtal/" + set, "sx.int", std::filesystem::copy_options::overwrite_existing);
+  if (rpa != 0) set_rpa("sx.pcr", rpa);
   Job_Run r;
   r.result = engine_test::run_main_program({"sx"});
+  if (std::filesystem::exists("sx.cif")) {
+    vxtest::ExpectValidCif("sx.cif");
+    r.cif = file_lines("sx.cif");
+  }
+  r.prof_cif = std::filesystem::exists("sx_prof.cif");
   r.pcr = file_lines("sx.pcr");
   r.out = file_lines("sx.out");
   r.sum = file_lines("sx.sum");
@@ -257,6 +284,44 @@ TEST(Sxtal_Refinement_Run, AnglesiteListsMatchTheirGoldenFiles) {
   EXPECT_TRUE(has(r.sum, factors_head));
   ASSERT_FALSE(r.bad.empty());
   EXPECT_EQ(r.bad.front(), "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)");
+}
+
+// The structure CIF of the refined anglesite job, in the single-crystal form (tests/data/engine/final/
+// anglesite_sx_single_crystal.cif, checked by hand against the form and read by gemmi: cell, P n m a, the five sites
+// with their occupancies and Uiso); Rpa -4 names it after the job too, and no powder-pattern CIF is written.
+TEST(Sxtal_Refinement_Run, AnglesiteWritesTheSingleCrystalStructureCif) {
+  for (int rpa : {-1, -4}) {
+    const Job_Run r = run_job("anglesite_sx_from_offsets.pcr", "anglesite_mo.int", rpa);
+    ASSERT_EQ(r.result.code, 0) << rpa;
+    EXPECT_FALSE(r.prof_cif) << rpa;
+    if (const char* dir = std::getenv("VX_GOLDEN_OUT"); dir != nullptr && rpa == -1) {
+      std::ofstream o(std::string(dir) + "/anglesite_sx_single_crystal.cif");
+      o << "Structure CIF of the refined anglesite job anglesite_sx_from_offsets.pcr with Rpa -1 "
+           "(single-crystal form; tests/engine/Vardex_Sxtal_Refinement_run_test.cpp)\n";
+      for (const std::string& l : r.cif) o << l << "\n";
+    }
+    vxtest::ExpectSameLines(r.cif, vxtest::Fixture("engine/final", "anglesite_sx_single_crystal.cif"),
+                            "anglesite_sx_single_crystal.cif");
+    // The literal lines of the form: its section heads and programs, the reflection statistics and refinement
+    // items left to the user, and none of the powder items.
+    for (const char* line : {"# 6. CRYSTAL DATA", "_exptl_crystal_F_000                 ?",
+                             "_diffrn_reflns_limit_l_max           ?", "?   ?   ?",
+                             "_refine_ls_R_I_factor                ?", "_refine_ls_abs_structure_Rogers      ?",
+                             "_computing_cell_refinement           ?",
+                             "_computing_data_reduction            'HKLTRIM (ORVL-v.1)'"})
+      EXPECT_TRUE(has(r.cif, line)) << line;
+    for (const std::string& l : r.cif) EXPECT_NE(l.rfind("_pd_", 0), 0u) << l;
+  }
+}
+
+// A neutron set measured at its own wavelength (1 A in the quartz set): the reactor lines give that wavelength, not
+// the pattern's Lambda1, which a single-crystal job leaves at its default.
+TEST(Sxtal_Refinement_Run, NeutronCifGivesTheWavelengthOfTheSet) {
+  const Job_Run r = run_job("quartz_sx_from_offsets.pcr", "quartz_n.int", -1);
+  ASSERT_EQ(r.result.code, 0);
+  EXPECT_TRUE(has(r.cif, "_diffrn_radiation_type   'Constant Wavelength Neutron Diffraction' "));
+  EXPECT_TRUE(has(r.cif, "_diffrn_radiation_wavelength           1.00000"));
+  EXPECT_TRUE(has(r.cif, "SI     0.41491 V.F._Sears_Neutron_News_3_26_(1992)"));
 }
 
 }  // namespace
