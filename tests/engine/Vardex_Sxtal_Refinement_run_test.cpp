@@ -35,7 +35,7 @@ const Structure Anglesite = {{"Pb", {0.1879, 0.25, 0.1670, 1.2}},
                              {"O1", {0.9079, 0.25, 0.5953, 1.1}},
                              {"O2", {0.1934, 0.25, 0.5427, 1.3}},
                              {"O3", {0.0811, 0.0272, 0.8086, 1.2}}};
-const Structure Quartz = {{"Si", {0.4697, 0.0, 0.33333, 0.45}}, {"O", {0.4135, 0.2669, 0.2144, 0.80}}};
+const Structure Quartz = {{"Si", {0.4697, 0.0, 0.66667, 0.45}}, {"O", {0.4135, 0.2669, 0.2144, 0.80}}};
 
 // The atom lines of a control file: label, type, x, y, z, B.
 Structure atoms_of(const Lines& pcr, const Structure& labels) {
