@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
@@ -134,6 +135,77 @@ TEST(Sxtal_Simulation_Run, AnglesiteIntFileReadsBackWithTheF2OfCctbx) {
   }
   engine_test::restore_standard_arrays();
   SX::Reset_Sxtal_Data_Variables();
+}
+
+// The refined value of the parameter named name in the final table of the listing.
+double final_value(const Lines& out, const std::string& name) {
+  double v = -1.0;
+  for (const std::string& l : out) {
+    if (l.find("->  Parameter number") == std::string::npos) continue;
+    const size_t colon = l.find(" : ");
+    if (colon == std::string::npos) continue;
+    std::istringstream in(l.substr(colon + 3));
+    std::string word;
+    if (in >> word && word == name) in >> v;
+  }
+  return v;
+}
+
+// The simulation's own .int as the observations of a refinement: from positions off by up to 0.02, B by 50 % and
+// the scale by 30 %, the job comes back to the structure it simulated, and its F2cal to the simulated F2.
+TEST(Sxtal_Simulation_Run, SimulatedSetRefinesBackToItsStructure) {
+  engine_test::Scratch_Folder folder("sxtal_simulation_refined");
+  engine_test::write_file("sx.pcr", simulation_job());
+  const auto simulated = engine_test::run_main_program({"sx"});
+  ASSERT_EQ(simulated.code, 0) << engine_test::join_lines(simulated.console);
+  ASSERT_TRUE(std::filesystem::exists("sx.int"));
+  std::filesystem::copy_file(Data_Dir + "anglesite_sx_from_offsets.pcr", "sx.pcr",
+                             std::filesystem::copy_options::overwrite_existing);
+  const auto refined = engine_test::run_main_program({"sx"});
+  ASSERT_EQ(refined.code, 0) << engine_test::join_lines(refined.console);
+
+  struct Atom {
+    std::string label;
+    double x, y, z, b;
+  };
+  const std::vector<Atom> want = {{"Pb", 0.1879, 0.25, 0.1670, 1.2},
+                                  {"S", 0.0633, 0.25, 0.6842, 0.6},
+                                  {"O1", 0.9079, 0.25, 0.5953, 1.1},
+                                  {"O2", 0.1934, 0.25, 0.5427, 1.3},
+                                  {"O3", 0.0811, 0.0272, 0.8086, 1.2}};
+  std::map<std::string, Atom> got;
+  for (const std::string& l : engine_test::file_lines("sx.pcr")) {
+    std::istringstream in(l);
+    Atom a{};
+    std::string type;
+    if (in >> a.label >> type >> a.x >> a.y >> a.z >> a.b) got[a.label] = a;
+  }
+  for (const Atom& w : want) {
+    ASSERT_EQ(got.count(w.label), 1u) << w.label;
+    const Atom& g = got[w.label];
+    EXPECT_NEAR(g.x, w.x, 1.0e-4) << w.label;
+    EXPECT_NEAR(g.y, w.y, 1.0e-4) << w.label;
+    EXPECT_NEAR(g.z, w.z, 1.0e-4) << w.label;
+    EXPECT_NEAR(g.b, w.b, 1.0e-3) << w.label;
+  }
+  const Lines out = engine_test::file_lines("sx.out");
+  const double scale = final_value(out, "Scale1");
+  EXPECT_NEAR(scale > 0.0 ? scale : final_value(out, "Scale"), 1.0, 1.0e-4);
+
+  // F2obs of the list are the simulated F2: every F2cal within 1e-5 of its own above 1 % of the strongest, within
+  // 1e-5 of the strongest below.
+  std::vector<std::pair<double, double>> rows;
+  for (const std::string& line : engine_test::lines_after(out, " => F2cal= scale*Corr*F2", 100000)) {
+    std::istringstream in(line);
+    int h, k, l, ivk, cod;
+    double obs, cal;
+    if ((in >> h >> k >> l >> ivk >> cod >> obs >> cal) && cod == 1) rows.emplace_back(obs, cal);
+  }
+  ASSERT_EQ(rows.size(), 742u);
+  double strongest = 0.0;
+  for (const auto& [obs, cal] : rows) strongest = std::max(strongest, obs);
+  for (const auto& [obs, cal] : rows)
+    EXPECT_NEAR(cal, obs, obs >= 0.01 * strongest ? 1.0e-5 * obs : 1.0e-5 * strongest) << obs;
 }
 
 }  // namespace
