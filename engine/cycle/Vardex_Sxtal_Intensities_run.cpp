@@ -148,6 +148,7 @@ struct Set_Calculators {
       SX::Extinction_Output out;
       SX::Extinction_Factor(e, hr, s2, lambda, out);
       if (out.Warning) SX::Raise_Pending_Warning(out.Warning_Text);
+      if (out.Ext1_Reset) SX::Note_Ext1_Reset(phase, pattern);
       for (int i = 1; i <= 6; ++i) {
         const int num = pp.Num(RD::slot::Ext_First + i - 1);
         if (out.Set(i) != 0 && num >= 1 && num <= npar && num <= deriv.ubound())

@@ -1,5 +1,6 @@
 #include "reflections/Vardex_Sxtal_Data.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -27,6 +28,7 @@ void Reset_Sxtal_Data_Variables() {
   V.Nuclear_SF = 0;
   V.Pending_Warning_Flag = 0;
   V.Pending_Warning_Text.clear();
+  V.Ext1_Resets.clear();
   for (auto& f : V.Lambda_Half_Flag) f.clear();
 }
 
@@ -43,6 +45,13 @@ void Clear_Pending_Warning() {
   V.Pending_Warning_Flag = 0;
   V.Pending_Warning_Text.clear();
 }
+
+void Note_Ext1_Reset(int phase, int pattern) {
+  const std::pair<int, int> set{phase, pattern};
+  if (std::find(V.Ext1_Resets.begin(), V.Ext1_Resets.end(), set) == V.Ext1_Resets.end()) V.Ext1_Resets.push_back(set);
+}
+
+void Clear_Ext1_Resets() { V.Ext1_Resets.clear(); }
 
 void Keep_Intensity_Set(int phase, int pattern, const Intensity_Set_Result& set) {
   V.Set_Header(phase, pattern) = set.Header;

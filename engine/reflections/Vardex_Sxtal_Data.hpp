@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -72,6 +73,9 @@ struct Sxtal_Data_Variables {
   // The extinction warning the intensity passes write once at their end.
   int Pending_Warning_Flag = 0;
   std::string Pending_Warning_Text;
+  // (phase, pattern) of the sets whose negative Ext1 the extinction routine took as 1e-5; the update stores that
+  // value as the parameter's own.
+  std::vector<std::pair<int, int>> Ext1_Resets;
 };
 // Written only by this module's files and by the tests' key.
 using Sxtal_Data_Store = vx::rt::Owned_State<Sxtal_Data_Variables, Sxtal_Data_Access, ::Vardex_Test_Access>;
@@ -84,6 +88,7 @@ inline constexpr const float& Polarm = Sxtal_Data_Store::View.Polarm;
 inline constexpr const int& Nuclear_SF = Sxtal_Data_Store::View.Nuclear_SF;
 inline constexpr const int& Pending_Warning_Flag = Sxtal_Data_Store::View.Pending_Warning_Flag;
 inline constexpr const std::string& Pending_Warning_Text = Sxtal_Data_Store::View.Pending_Warning_Text;
+inline constexpr const std::vector<std::pair<int, int>>& Ext1_Resets = Sxtal_Data_Store::View.Ext1_Resets;
 void Reset_Sxtal_Data_Variables();
 // The lambda/2 flag of reflection r of pattern k (0 where none was stored).
 inline int Lambda_Half_Flag_Of(int r, int k) {
@@ -95,6 +100,9 @@ inline int Lambda_Half_Flag_Of(int r, int k) {
 void Set_Agreement_Sums(int phase, int pattern, const Intensity_Set_Agreement& sums);
 void Raise_Pending_Warning(std::string_view text);
 void Clear_Pending_Warning();
+// The set of phase in pattern took a negative Ext1 as 1e-5 (kept once per set until cleared).
+void Note_Ext1_Reset(int phase, int pattern);
+void Clear_Ext1_Resets();
 
 // ---------------------------------------------------------------- helpers of the reader
 // Real (F) fields of a reflection-line format, repeat counts included; E, G and D fields are not counted.
@@ -217,7 +225,7 @@ struct Extinction_Output {
   float CORR = 1.0f;
   vx::rt::FVec<float, 6> Deriv{};  // derivative of the observable by Ext_k (set where refined)
   vx::rt::FVec<int, 6> Set{};      // 1 where Deriv was set
-  bool Ext1_Reset = false;         // a negative Ext1 was taken as 1e-5 (the caller stores it)
+  bool Ext1_Reset = false;         // a negative Ext1 was taken as 1e-5 (the caller notes it for the update)
   float Ext1_Used = 0.0f;
   bool Warning = false;            // beyond the limiting sphere: CORR = f0, Warning_Text holds the reflection
   std::string Warning_Text;

@@ -251,6 +251,7 @@ void Simulated_Extinction(int pattern, int refl, int phase, const V3<float>& h, 
   SD::Extinction_Factor(in, h, s2, lambda, out);
   D::CORR(refl, pattern) = out.CORR;
   if (out.Warning) SD::Raise_Pending_Warning(out.Warning_Text);
+  if (out.Ext1_Reset) SD::Note_Ext1_Reset(phase, pattern);
 }
 
 void Simulate_Cycle(int cycle) {

@@ -10,6 +10,7 @@
 #include "constants/Vardex_Constants.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_update.hpp"
@@ -329,6 +330,16 @@ void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing,
   // The axes check keeps the values it found for the listing, which shows them with the last fraction it derived.
   if (pat.Nor == 2 || pat.Nor == 3) march_dollase_axes(pp);
   Vardex_Microstructure_Listing::Write_Microstructure_Listing(pattern, phase, listing, summary);
+}
+
+void Store_Ext1_Resets() {
+  for (const auto& [phase, pattern] : Vardex_Sxtal_Data::Ext1_Resets) {
+    RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+    pp.Val(RD::slot::Ext_First) = 1.0e-5f;
+    const int num = pp.Num(RD::slot::Ext_First);
+    if (num >= 1 && D::VALX.allocated() && num <= D::VALX.ubound()) D::VALX(num) = 1.0e-5f;
+  }
+  Vardex_Sxtal_Data::Clear_Ext1_Resets();
 }
 
 }  // namespace Vardex_Phase_Shifts

@@ -61,4 +61,8 @@ void List_Further_Parameters(int pattern, int phase, bool listing, bool summary)
 void Apply_Shifts(int pattern, int phase, int& out_of_limit_count, bool listing, bool summary,
                   vx::rt::Vec<int>& stored_flags);
 
+// Ext1 of every set whose negative value the extinction routine took as 1e-5 becomes 1e-5 (its start value in the
+// parameter table too), so that the shifts, the listings and the rewritten control file carry the value used.
+void Store_Ext1_Resets();
+
 }  // namespace Vardex_Phase_Shifts

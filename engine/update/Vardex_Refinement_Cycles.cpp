@@ -383,6 +383,7 @@ void Refine_Cycles(int& interrupted, int count) {
       for (int p = 1; p <= npatt; ++p)
         if (RD::Pattern_In_Use(p)) SI::Calc_Sxtal_Sets(p, n, c);
     }
+    Vardex_Phase_Shifts::Store_Ext1_Resets();
 
     if (calculation_only) break;
 

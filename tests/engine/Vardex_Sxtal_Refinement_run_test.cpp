@@ -10,6 +10,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine_main_support.hpp"
@@ -84,9 +85,13 @@ void set_rpa(const std::string& control, int rpa) {
 }
 
 // Runs the job of the control file with its cctbx set in a scratch folder of its own.
-Job_Run run_job(const std::string& control, const std::string& set, int rpa = 0) {
-  engine_test::Scratch_Folder folder("sxtal_refinement_" + control + std::to_string(rpa));
-  std::filesystem::copy_file(Data_Dir + control, "sx.pcr", std::filesystem::copy_options::overwrite_existing);
+// edits replace text of the control file first.
+Job_Run run_job(const std::string& control, const std::string& set, int rpa = 0,
+                const std::vector<std::pair<std::string, std::string>>& edits = {}) {
+  engine_test::Scratch_Folder folder("sxtal_refinement_" + control + std::to_string(rpa) + std::to_string(edits.size()));
+  std::string text = engine_test::read_text(Data_Dir + control);
+  for (const auto& [from, to] : edits) text = engine_test::replaced(text, from, to);
+  engine_test::write_file("sx.pcr", text);
   std::filesystem::copy_file(Data_Dir + "sxtal/" + set, "sx.int", std::filesystem::copy_options::overwrite_existing);
   if (rpa != 0) set_rpa("sx.pcr", rpa);
   Job_Run r;
@@ -188,6 +193,26 @@ TEST(Sxtal_Refinement_Run, AnglesiteWithExtinctionRefinesExt1Back) {
   EXPECT_NEAR(final_value(r.out, "Ext1"), 0.01, 1.0e-6);
   // The strongest (F2 near 62000) come within 1.0 (1.6e-5 relative) of the generator's.
   expect_f2_of_cctbx(r.out, 742, 1.0);
+}
+
+// A negative Ext1 is taken as 1e-5 and kept so: fixed, the rewritten control file holds 1e-5; refined, it starts
+// from there and comes back to the set's 0.01.
+TEST(Sxtal_Refinement_Run, NegativeExt1IsStoredAs1em5) {
+  struct Case {
+    const char *code, *count;
+    double want, tolerance;
+  };
+  for (const Case& c : {Case{"    0.00", "   17", 1.0e-5, 1.0e-7}, Case{"  181.00", "   18", 0.01, 1.0e-6}}) {
+    SCOPED_TRACE(c.code);
+    const Job_Run r = run_job("anglesite_sx_extinction.pcr", "anglesite_mo_ext.int", 0,
+                              {{"  0.005 0.0 0.0 0.0 0.0 0.0 0.0  1", " -0.005 0.0 0.0 0.0 0.0 0.0 0.0  1"},
+                               {"  181.00 0 0 0 0 0 0", std::string(c.code) + " 0 0 0 0 0 0"},
+                               {"   18    !Number", std::string(c.count) + "    !Number"}});
+    ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+    const auto head = std::find_if(r.pcr.begin(), r.pcr.end(), [](const std::string& l) { return l.rfind("! Ext1", 0) == 0; });
+    ASSERT_TRUE(head != r.pcr.end() && head + 1 != r.pcr.end());
+    EXPECT_NEAR(std::atof(head[1].c_str()), c.want, c.tolerance) << head[1];
+  }
 }
 
 // The set with 5 % half-wavelength contamination: x-Lamb1_2 from 0.03 comes back, and the listed F2cal hold the
