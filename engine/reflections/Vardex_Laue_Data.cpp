@@ -8,7 +8,6 @@
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "front_end/Vardex_Front_End.hpp"
-#include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
@@ -27,7 +26,6 @@ auto& V = Laue_Data_Access::Values;
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace FE = Vardex_Front_End;
-namespace CR = Vardex_Control_Reader;
 namespace RU = ORVL_Reflection_Utilities;
 namespace SD = Vardex_Sxtal_Data;
 using Vardex_Constants::Listing_Unit;
@@ -219,7 +217,7 @@ void Read_Laue_Lines(const std::vector<std::string>& names, const std::vector<st
   }
 }
 
-void Read_Laue_Raw_Intensities(int pattern, int phase) {
+void Read_Laue_Raw_Intensities(int pattern, int phase, const std::vector<std::string>& names) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
@@ -260,7 +258,6 @@ void Read_Laue_Raw_Intensities(int pattern, int phase) {
       c.Shared.push_back(o);
     }
   }
-  const std::vector<std::string>& names = CR::Laue_File_Names(pattern);
   std::vector<std::vector<std::string>> files;
   if (!c.Files_Read) {
     for (const std::string& name : names) {

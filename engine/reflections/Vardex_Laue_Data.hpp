@@ -94,7 +94,8 @@ void Read_Laue_Lines(const std::vector<std::string>& names, const std::vector<st
                      const Laue_Read_Context& ctx, Laue_Read_Result& out);
 
 // Reads the pattern's intensity files once per job (at its first Laue phase), stores the observations in the
-// pattern's arrays from the top down and keeps the phase's sums; a failure stops the run with its message.
-void Read_Laue_Raw_Intensities(int pattern, int phase);
+// pattern's arrays from the top down and keeps the phase's sums; a failure stops the run with its message. The names
+// are the pattern's intensity files as its control-file block lists them.
+void Read_Laue_Raw_Intensities(int pattern, int phase, const std::vector<std::string>& names);
 
 }  // namespace Vardex_Laue_Data

@@ -226,3 +226,60 @@ TEST(Laue_Sums, NothingCountedLeavesTheMeanVarianceAtZero) {
   EXPECT_EQ(s.Statistics.Mean_Variance, 0.0f);
   EXPECT_EQ(s.Statistics.SumF2w, 0.0f);
 }
+
+// The run-level reader: the arrays from the top down, the set numbers kept beside them, the files read once per job.
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "constants/Vardex_Constants.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "engine_test_support.hpp"
+#include "rt/units.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+
+TEST(Read_Laue_Raw_Intensities, StoresOncePerJobAndKeepsTheSets) {
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  namespace D = Vardex_Dimensions;
+  engine_test::Scratch_Folder folder("laue_run_reader");
+  RD::Set_Control_Defaults();
+  LD::Reset_Laue_Data_Variables();
+  engine_test::allocate_small_arrays(20);
+  RD::Run.NPATT = 1;
+  RD::Run.Nph = 2;
+  RD::Pattern(1).Uni = 10;
+  RD::Pattern(1).Spect_Min = 0.8f;
+  RD::Pattern(1).Spect_Max = 3.2f;
+  for (int ph = 1; ph <= 2; ++ph) {
+    RD::Phase_Pattern(ph, 1).Irf = 4;
+    RD::Phase_Pattern(ph, 1).Rmub = 3.0f;
+    ORVL_Cell_Metrics::Set_Cell_Metrics({5.0f, 5.0f, 5.0f}, {90.0f, 90.0f, 90.0f}, RD::Phase(ph).Cell);
+    ORVL_Crystallographic_Symmetry::Set_SpaceGroup("I m -3 m", RD::Phase(ph).SpG);
+  }
+  vx::rt::open(Vardex_Constants::Listing_Unit, "laue.out", vx::rt::OpenOptions{});
+  const std::vector<std::string> names = {Dir + Codes_File, Dir + Short_File};
+  auto [last, status] = engine_test::stop_of([&] { LD::Read_Laue_Raw_Intensities(1, 1, names); });
+  ASSERT_EQ(status, -1) << last;
+  const int top = D::MaxREFLX;
+  EXPECT_EQ(LD::Intensity_Set_Sums(1, 1).NREF, 6);
+  EXPECT_EQ(LD::Intensity_Set_Sums(1, 1).Statistics.Nobserv, 3);
+  EXPECT_EQ(D::FOBS(top, 1), 100.0f);
+  EXPECT_EQ(D::ICOD(top - 1, 1), 0);  // 1 0 0 is absent in I m -3 m
+  EXPECT_EQ(D::SIGM(top - 2, 1), 2.0f);
+  EXPECT_EQ(D::REFS(top - 5, 5, 1), 1.1f);
+  EXPECT_EQ(D::BETI(top, 1), 30.0f);
+  EXPECT_EQ(LD::Set_Number_Of(top, 1), 1);
+  EXPECT_EQ(LD::Set_Number_Of(top - 5, 1), 2);
+  EXPECT_TRUE(LD::Files_Read(1));
+  // The second phase of the pattern reads nothing (a missing file would stop otherwise).
+  std::tie(last, status) = engine_test::stop_of([] { LD::Read_Laue_Raw_Intensities(1, 2, {"gone.int"}); });
+  ASSERT_EQ(status, -1) << last;
+  EXPECT_EQ(LD::Intensity_Set_Sums(2, 1).NREF, 0);
+  EXPECT_EQ(LD::Intensity_Set_Sums(2, 1).Statistics.Nobserv, 0);
+  // A new job reads its files again: a missing one stops in one line.
+  LD::Reset_Laue_Data_Variables();
+  std::tie(last, status) = engine_test::stop_of([] { LD::Read_Laue_Raw_Intensities(1, 1, {"gone.int"}); });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(last, " => Error opening the Laue intensity file: gone.int");
+  vx::rt::close(Vardex_Constants::Listing_Unit);
+  engine_test::restore_standard_arrays();
+  LD::Reset_Laue_Data_Variables();
+}
