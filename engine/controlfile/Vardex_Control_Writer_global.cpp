@@ -145,9 +145,10 @@ void Write_Wavelength_Blocks(Writer_State& w) {
       write_vary_fix(w, p);
       continue;
     }
-    // The Laue and single-crystal information block of data sets in unit 10 is not built: the reader refuses
-    // such patterns.
-    if (p.Uni == 10) continue;
+    if (p.Uni == 10) {
+      Write_Laue_Block(w, m);
+      continue;
+    }
     w.out.put("(a,a,i2)", "! Lambda1  Lambda2    Ratio",
               "    Bkpos    Wdt    Cthm     muR   AsyLim   Rpolarz  2nd-muR -> Patt#", m);
     w.out.put("(2f9.6,f9.5,f9.3,3f8.4,f8.2,1x,f9.4,f8.4)", p.Lambda1, p.Lambda2, signed_ratio(p), p.Bkpos, p.Wdt,

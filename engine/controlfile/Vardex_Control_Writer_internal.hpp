@@ -81,6 +81,8 @@ inline float signed_muR(const RD::Pattern_Record& p) { return p.Iabscor == 4 ? -
 void Write_Job_Lines(Writer_State& w);
 // Per pattern: wavelengths and background position with the VARY and FIX lines.
 void Write_Wavelength_Blocks(Writer_State& w);
+// The block of a Laue or monochromatic multiphasic single-crystal pattern (Uni 10) with its VARY and FIX lines.
+void Write_Laue_Block(Writer_State& w, int pattern);
 // Refinement control and ranges, background points, excluded regions, scattering factors, parameter count.
 void Write_Refinement_Control(Writer_State& w);
 // Per pattern: instrument parameters and background coefficients.

@@ -123,6 +123,14 @@ bool read_pattern_lines() {
       p.Weights(2) = 0.0f;
       continue;
     }
+    if (p.Uni == 10) {
+      // A Laue pattern has its block of files and instrument models in place of the wavelength line.
+      Read_Laue_Block(k);
+      if (TT::Input_Error_Code != 0) return false;
+      p.Weights(1) = 1.0f;
+      p.Weights(2) = 0.0f;
+      continue;
+    }
     if (p.Uni == 1 || p.Uni == 2) {
       // A time-of-flight or energy bank has no wavelength: its line gives the background window and absorption kind.
       if (!read_data_line("ffi", p.Bkpos, p.Wdt, p.Iabscor)) return false;
@@ -589,6 +597,7 @@ void Read_Control_File(std::optional<int> plot_request) {
     if (p.VARY_Present != RD::L_False) p.VARY_Present = RD::L_False;
     if (p.FIX_Present != RD::L_False) p.FIX_Present = RD::L_False;
   }
+  Clear_Laue_File_Names();
   if (Echo_Unit > 0) FE::Close_Output(Echo_Unit);
   V.Echo_Unit = 0;
 

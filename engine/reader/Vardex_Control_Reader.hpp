@@ -2,7 +2,9 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "constants/Vardex_Constants.hpp"
 #include "rt/owned_state.hpp"
@@ -52,6 +54,12 @@ void Read_Plot_Request();
 
 // The VARY and then the FIX line of a pattern, when present; an end of file on the way is an error.
 void Read_Vary_Fix_Lines(int pattern);
+
+// The block a Laue pattern (Uni 10) has in place of its wavelength line: counts and models, its intensity files, its
+// VARY/FIX lines, the spectrum, absorption and efficiency lines, then the VARY/FIX keywords of those groups.
+void Read_Laue_Block(int pattern);
+// The intensity files of a Laue pattern in the order its block lists them (none for any other pattern).
+const std::vector<std::string>& Laue_File_Names(int pattern);
 
 // The refined-parameter line and the pattern blocks, then the phases; failures leave the error state.
 void Read_Pattern_Blocks();

@@ -173,6 +173,9 @@ inline bool refuse_most_negative(const Line& line, std::initializer_list<std::pa
   return false;
 }
 
+// Every Laue pattern's list of intensity files emptied, at the start of a job.
+void Clear_Laue_File_Names();
+
 inline bool file_exists(std::string_view name) { return vx::rt::file_exists(vx::rt::trim(name)); }
 
 inline std::string i2(int n) { return vx::rt::sformat("(i2)", n); }

@@ -124,6 +124,19 @@ inline constexpr int Debye_Dist_First = 32;
 inline constexpr int Debye_Dist_Last = 37;
 inline constexpr int Back_Profile_First = 291;  // the scales of the additional background profiles
 inline constexpr int Back_Profile_Last = 300;
+// A Laue pattern (Uni 10) keeps its instrument here in place of the powder globals: detector efficiency n (1-12,
+// the first the synchrotron polarisation), absorption n (13-16 exponential A-D, or 13-18 pseudo-spherical), the
+// absorption Chebyshev coefficients n of the horizontal (17-28) and vertical (29-40) variables, and incident-spectrum
+// value n (41-100 Chebyshev coefficients, or 41-300 histogram fluxes).
+constexpr int Eff(int n) { return n; }
+constexpr int Abs(int n) { return 12 + n; }
+constexpr int Abs_Cheb_H(int n) { return 16 + n; }
+constexpr int Abs_Cheb_V(int n) { return 28 + n; }
+constexpr int Flux(int n) { return 40 + n; }
+inline constexpr int Eff_Count = 12;
+inline constexpr int Abs_Cheb_Count = 12;
+inline constexpr int Flux_Cheb_Count = 60;
+inline constexpr int Flux_Max = 260;
 }  // namespace glb
 
 // Slots of an atom row: Atoms(i).Val, .Code and .Num (1 to NAT_P).
