@@ -304,3 +304,24 @@ TEST(Sxtal_Refinement_Run, CycleScreenShowsTheSetsFactorsInBothLayouts) {
 }
 
 }  // namespace
+
+namespace {
+
+// MnF2 (the magnetic generator's structure, tools/engine_fixtures/make_mnf2_pattern.py sxtal) as one combined phase
+// of a single-crystal neutron set: its symmetry by the crystal group with time-reversal signs, and by the magnetic
+// group's operators (whose set reader sorts the reflections into nuclear, magnetic and both). From a moment of
+// 3.0 muB, F x 0.300 and the scale 1.3 both come back.
+TEST(Sxtal_Refinement_Run, MnF2MomentRefinesBackBySymbolAndByMagneticGroup) {
+  for (const char* control : {"mnf2_sx.pcr", "mnf2_sx_group.pcr"}) {
+    const Job_Run r = run_job(control, "mnf2_n.int");
+    ASSERT_EQ(r.result.code, 0) << control << ": "
+                                << (r.result.console.empty() ? std::string() : r.result.console.back());
+    for (const std::string& l : r.result.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+    EXPECT_NEAR(final_value(r.out, "Rz_Mn"), 4.600, 0.002) << control;
+    EXPECT_NEAR(final_value(r.out, "X_F"), 0.305, 1.0e-4) << control;
+    EXPECT_NEAR(final_value(r.out, "Scale1"), 1.0, 1.0e-4) << control;
+    EXPECT_LT(last_factor(r.out, " =>    RF2 -factor : "), 0.01) << control;
+  }
+}
+
+}  // namespace
