@@ -325,3 +325,19 @@ TEST(Sxtal_Refinement_Run, MnF2MomentRefinesBackBySymbolAndByMagneticGroup) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cone of the user's conical model (Jbt 5, k = (0 0 0.3) given as Nvk -1) on its magnetic single-crystal set
+// (tools/engine_fixtures/make_helix_pattern.py sxtal-cone): the ferromagnetic main reflections and the satellites
+// bring Mom from 2.5 and Phic from 30 degrees back to 3.0 muB and 40 degrees.
+TEST(Sxtal_Refinement_Run, ConeOfTheUserModelRefinesMomAndPhicBack) {
+  const Job_Run r = run_job("cone_sx.pcr", "cone_n.int");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+  for (const std::string& l : r.result.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  EXPECT_NEAR(final_value(r.out, "Rmom_Fe"), 3.0, 1.0e-3);
+  EXPECT_NEAR(final_value(r.out, "RPhi_Fe"), 40.0, 0.01);
+  EXPECT_LT(last_factor(r.out, " =>    RF2 -factor : "), 0.01);
+}
+
+}  // namespace
