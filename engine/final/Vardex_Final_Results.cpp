@@ -27,6 +27,7 @@
 #include "pattern_data/Vardex_Resolution_File.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Result_Files.hpp"
+#include "final/Vardex_Sxtal_Files.hpp"
 #include "final/Vardex_Sxtal_Simulation_List.hpp"
 #include "final/Vardex_Tof_Template.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
@@ -217,7 +218,12 @@ void Write_Final_Results(int nph) {
       const bool mic_lines = mic && (npr == 7 || npr == 9 || npr == 10 || npr == 13);
       Vardex_Microstructure_File::Sums mic_sums;
       if (mic) Vardex_Microstructure_File::Open(n, p, mic_sums);
+      // A profile-matching phase that asks for its clusters keeps one observed value per main reflection.
+      const bool clusters = std::abs(RD::Phase(p).Jbt) == 2 &&
+                            (std::abs(RD::Phase(p).Jvi) == 11 || std::abs(RD::Phase(p).Jvi) == 12);
+      int kept = 0;
       BF::Phase_Intensities(n, p, [&](const BF::Reflection_Values& r) {
+        if (clusters && r.Code == 1) ++kept;
         files.Reflection(r);
         const int listed = listing.Listed();
         listing.Reflection(r);
@@ -237,6 +243,12 @@ void Write_Final_Results(int nph) {
         }
       }
       files.End_Phase();
+      if (clusters) {
+        std::vector<Vardex_Sxtal_Files::Cluster_Rank> ranks;
+        for (int k = 1; k <= std::min(kept, D::FOBS.extent(1)); ++k)
+          ranks.push_back({static_cast<int>(D::FHASEN(k, n)), D::FOBS(k, n), D::SIGM(k, n)});
+        Vardex_Sxtal_Files::Write_Cdr_Template(p, n, ranks);
+      }
       if (Vardex_Magnetic_Files::Writes_Magnetic_Files(n, p))
         Vardex_Magnetic_Files::Write_Mstf_File(n, ref_base, p);
     }

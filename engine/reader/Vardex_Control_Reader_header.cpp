@@ -379,7 +379,9 @@ void derive_pattern_settings(int ph) {
   for (int p = 1; p <= run.NPATT && p <= D::NPATT; ++p) {
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
     RD::Pattern_Record& pat = RD::Pattern(p);
-    if (FE::Integrated_Intensity_Flag(p)) pp.Irf = 4;
+    // An integrated-intensity pattern makes its phases observations; one that reads partial structure factors with
+    // them (Irf -4) keeps its sign, or the values of its file would never join the calculated ones.
+    if (FE::Integrated_Intensity_Flag(p) && pp.Irf != -4) pp.Irf = 4;
     if (std::abs(pp.Irf) == 4) {
       run.Single_Crystal = 1;
       if (pp.Irf == -4 && std::abs(phase.Jbt) == 1) pp.Irf = 4;
@@ -429,12 +431,11 @@ void gate_phase(int ph, const Command_Requests& asked) {
     gate("Jbt " + i0(phase.Jbt) + " (phase type)");
   // Each value of the second header line is gated by itself. Built: the moment restraints (Mom), for magnetic
   // phases the imaginary part held perpendicular to the real one (Hel 1), the peak shifts of Sol 1, the size and
-  // strain direction files (Jvi +-5), the drawing-program files (Jvi 1, 2) and the terminal flag (Ter), which is only
-  // carried back to the rewritten file.
+  // strain direction files (Jvi +-5), the drawing-program files (Jvi 1, 2), the clusters of overlapped reflections
+  // (Jvi +-11, +-12) and the terminal flag (Ter), which is only carried back to the rewritten file.
   const bool magnetic = jbt == 1 || jbt == 10;
-  if (std::abs(phase.Jvi) == 11 || std::abs(phase.Jvi) == 12)
-    gate("Jvi " + i0(phase.Jvi) + " (single-crystal output of a phase)");
-  if (phase.Jvi != 0 && std::abs(phase.Jvi) != 5 && phase.Jvi != 1 && phase.Jvi != 2)
+  const bool clusters = std::abs(phase.Jvi) == 11 || std::abs(phase.Jvi) == 12;
+  if (phase.Jvi != 0 && std::abs(phase.Jvi) != 5 && phase.Jvi != 1 && phase.Jvi != 2 && !clusters)
     gate("Jvi " + i0(phase.Jvi) + " (output of a phase)");
   // Built: the magnetic-structure files (Jdi +-1, +-2) and the distance run (Jdi 3, 4).
   if (phase.Jdi != 0 && std::abs(phase.Jdi) != 1 && std::abs(phase.Jdi) != 2 && phase.Jdi != 3 && phase.Jdi != 4)

@@ -155,10 +155,11 @@ struct Intensity_Read_Context {
   std::function<float(float, float, float)> Sin_Theta_Over_Lambda;
   std::function<bool(int, int, int)> Absent;
   std::function<int(int, int, int)> Multiplicity;
-  // Magnetic space-group tests (phases described by one): half-integer parity, absence, allowed.
+  // Magnetic space-group tests (phases described by one): half-integer parity of the centrings, and the group's
+  // extinction of the nuclear and of the magnetic part of a reflection.
   std::function<bool(int, int, int)> Half_Integer_Parity;
-  std::function<bool(int, int, int)> Magnetic_Absent;
-  std::function<bool(int, int, int)> Magnetic_Allowed;
+  std::function<bool(int, int, int)> Nuclear_Part_Absent;
+  std::function<bool(int, int, int)> Magnetic_Part_Absent;
 };
 
 // One accepted reflection as it goes into the arrays at Index.

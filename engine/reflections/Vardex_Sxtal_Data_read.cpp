@@ -348,12 +348,12 @@ void Read_Intensity_Lines(const std::vector<std::string>& lines, const Intensity
                                   " is forbidden (excluded)"));
           ref.ICOD = 0;
         }
-        const bool ma = ctx.Magnetic_Absent && ctx.Magnetic_Absent(h, k, l);
-        const bool mm = ctx.Magnetic_Allowed && ctx.Magnetic_Allowed(h, k, l);
-        if (ma && !mm) {
+        const bool nuclear_absent = ctx.Nuclear_Part_Absent && ctx.Nuclear_Part_Absent(h, k, l);
+        const bool magnetic_absent = ctx.Magnetic_Part_Absent && ctx.Magnetic_Part_Absent(h, k, l);
+        if (nuclear_absent && !magnetic_absent) {
           ref.IHKL = 1;
           ref.ICOD = -domain;
-        } else if (mm && !ma) {
+        } else if (magnetic_absent && !nuclear_absent) {
           ref.IHKL = 0;
         }
       } else if (ctx.Absent && ctx.Absent(h, k, l) && (ctx.Jbt == 0 || ctx.Jbt == 4 || ctx.Jbt == 10)) {

@@ -30,10 +30,6 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
-  // The magnetic space-group tests of a set are not built: such a phase is refused before its file is read.
-  if (RD::is_true(ph.Magnetic_Group))
-    FE::Stop_Not_Available("integrated intensities of a phase given by a magnetic (Shubnikov) group");
-
   // The opener only raises the flag: one left from an earlier failure must not stop this file.
   FE::Init_Engine_Error();
   FE::Open_Job_Files(6, pattern, phase);
@@ -71,6 +67,17 @@ void Read_Integrated_Intensities(int pattern, int phase) {
   c.Sin_Theta_Over_Lambda = [&cell](float h, float k, float l) { return RU::Sin_Theta_Over_Lambda_R({h, k, l}, cell); };
   c.Absent = [&group](int h, int k, int l) { return RU::Reflection_Absent({h, k, l}, group); };
   c.Multiplicity = [&group](int h, int k, int l) { return RU::Reflection_Multiplicity({h, k, l}, group, true); };
+  // A phase given by its magnetic group sorts each reflection into nuclear, magnetic or both parts here, since a
+  // set's reflections do not come from the group's own generation.
+  c.Magnetic_Group = RD::is_true(ph.Magnetic_Group);
+  if (c.Magnetic_Group) {
+    const auto& mg = ph.MGp;
+    c.Half_Integer_Parity = [&mg](int h, int k, int l) {
+      return RU::Half_Integer_Parity({h, k, l}, mg.Centring_Vectors, mg.Centring_Count);
+    };
+    c.Nuclear_Part_Absent = [&mg](int h, int k, int l) { return RU::Magnetic_Group_Absent({h, k, l}, mg); };
+    c.Magnetic_Part_Absent = [&mg](int h, int k, int l) { return RU::Magnetic_Reflection_Absent({h, k, l}, mg); };
+  }
 
   Intensity_Set_Result set;
   Read_Intensity_Lines(lines, c, set);

@@ -95,6 +95,10 @@ void Apply_Limited_Shift(float& value, float shift, float multiplier, int p, int
   }
 }
 
+bool Integrated_Set(int p) {
+  return RD::Pattern(p).Int != 0 || (p >= 1 && p <= FE::NPATT_FILES && FE::Integrated_Intensity_Flag(p));
+}
+
 bool Magnetic_Phase(const RD::Phase_Record& ph) {
   const int j = std::abs(ph.Jbt);
   return j == 1 || j == 5 || ph.Jbt == -6 || ((j == 10 || j == 15) && ph.MagMat != 0);
@@ -200,7 +204,7 @@ void Write_New_Parameters(int cycle, int state) {
   }
   if (run.Cry == 0)
     for (int p = 1; p <= npatt; ++p)
-      if (RD::Pattern_In_Use(p) && RD::Pattern(p).Int == 0) Vardex_Reliability_Factors::Derive_Pattern_Factors(p);
+      if (RD::Pattern_In_Use(p) && !Integrated_Set(p)) Vardex_Reliability_Factors::Derive_Pattern_Factors(p);
 
   for (int k = 1; k <= n_phases(); ++k) {
     // A phase that contributes to no refined pattern keeps its values and is not listed.
@@ -219,7 +223,8 @@ void Write_New_Parameters(int cycle, int state) {
 
   for (int p = 1; p <= npatt; ++p) {
     if (!RD::Pattern_In_Use(p)) continue;
-    if (RD::Pattern(p).Int != 0 && RD::Pattern(p).Uni != 10) continue;
+    // Integrated sets report their factors in the phase agreement step; only Laue sets keep globals here.
+    if (Integrated_Set(p) && RD::Pattern(p).Uni != 10) continue;
     Vardex_Pattern_Globals::Update_Pattern_Globals(p);
     Vardex_Pattern_Globals::Write_Pattern_Globals(p, Listing_Flag, Summary_Flag, cycle);
   }

@@ -64,4 +64,8 @@ void Apply_Guarded_Rule(float& v, int p, float m, float relax, float limit, floa
 // and beta updates read their slots in that layout.
 bool Magnetic_Phase(const Vardex_Run_Data::Phase_Record& ph);
 
+// True for a pattern of integrated intensities: marked Int, or the data of a single-crystal job (Cry > 0), whose
+// pattern line carries Int 0.
+bool Integrated_Set(int p);
+
 }  // namespace Vardex_Parameter_Update

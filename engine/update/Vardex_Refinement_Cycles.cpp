@@ -208,7 +208,8 @@ float integrated_chi2(int npatt, int cycle, bool stored) {
   const bool layout = RD::is_true(RD::Run.Single_Pattern_Form);
   for (int p = 1; p <= npatt; ++p) {
     if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Uni == 10) continue;
-    if (RD::Pattern(p).Int == 0 && !(RD::Run.Cry != 0 && layout)) continue;
+    // A single-crystal job rewritten in the multi-pattern layout keeps its set in the Chi2.
+    if (!PU::Integrated_Set(p) && !(RD::Run.Cry != 0 && layout)) continue;
     for (int k = 1; k <= RD::Phase_Count(); ++k)
       if (std::abs(RD::Phase_Pattern(k, p).Irf) == 4)
         chi2 += RD::Run.W_PAT(p) * (stored ? Vardex_Sxtal_Data::Set_Agreement(k, p).Last_Chi2

@@ -350,3 +350,84 @@ TEST(Sxtal_Refinement_Run, NeutronCifGivesTheWavelengthOfTheSet) {
 }
 
 }  // namespace
+
+namespace {
+
+// The global Chi2 of every cycle on the screen.
+std::vector<double> cycle_chi2(const Lines& screen) {
+  std::vector<double> v;
+  const std::string text = " => Global user-weigthed Chi2 (Bragg contrib.): ";
+  for (const std::string& l : screen)
+    if (const size_t at = l.find(text); at != std::string::npos) v.push_back(std::atof(l.c_str() + at + text.size()));
+  return v;
+}
+
+// Each cycle of a single-crystal job shows its set's factors and none of the powder pattern's; the job's rewritten
+// file (multi-pattern layout, Int 0 on its pattern line) still counts the set in the global Chi2.
+TEST(Sxtal_Refinement_Run, CycleScreenShowsTheSetsFactorsInBothLayouts) {
+  engine_test::Scratch_Folder folder("sxtal_refinement_screen");
+  {
+    std::ifstream in(Data_Dir + "anglesite_sx_from_offsets.pcr");
+    std::ofstream out("sx.pcr");
+    for (std::string l; std::getline(in, l);) out << (l.rfind("  30  0.01", 0) == 0 ? "   2  0.01" + l.substr(10) : l) << "\n";
+  }
+  std::filesystem::copy_file(Data_Dir + "sxtal/anglesite_mo.int", "sx.int");
+  for (const char* layout : {"single-pattern", "multi-pattern"}) {
+    const engine_test::Main_Result r = engine_test::run_main_program({"sx"});
+    ASSERT_EQ(r.code, 0) << layout;
+    const Lines& s = r.console;
+    const std::vector<double> chi2 = cycle_chi2(s);
+    ASSERT_EQ(chi2.size(), 2u) << layout;
+    for (double c : chi2) EXPECT_GT(c, 1.0) << layout;
+    for (const std::string& l : s) {
+      EXPECT_EQ(l.find(" => R-Factors:"), std::string::npos) << layout << ": " << l;
+      EXPECT_EQ(l.find("Conventional Rietveld"), std::string::npos) << layout << ": " << l;
+    }
+    EXPECT_EQ(std::count(s.begin(), s.end(), "  => Phase:       1"), 2) << layout;
+    for (const char* line : {"  =>    RF2 -factor : ", "  =>    RF2w-factor : ", "  =>    RF  -factor : ",
+                             "  =>    Chi2(Intens): "})
+      EXPECT_EQ(std::count_if(s.begin(), s.end(), [&](const std::string& l) { return l.rfind(line, 0) == 0; }), 2)
+          << layout << ": " << line;
+    for (const std::string& l : file_lines("sx.out")) EXPECT_EQ(l.find("Conventional Rietveld"), std::string::npos) << l;
+    EXPECT_EQ(has(file_lines("sx.pcr"), "NPATT      1       1 <- Flags for patterns (1:refined, 0: excluded)"), true);
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// MnF2 (the magnetic generator's structure, tools/engine_fixtures/make_mnf2_pattern.py sxtal) as one combined phase
+// of a single-crystal neutron set: its symmetry by the crystal group with time-reversal signs, and by the magnetic
+// group's operators (whose set reader sorts the reflections into nuclear, magnetic and both). From a moment of
+// 3.0 muB, F x 0.300 and the scale 1.3 both come back.
+TEST(Sxtal_Refinement_Run, MnF2MomentRefinesBackBySymbolAndByMagneticGroup) {
+  for (const char* control : {"mnf2_sx.pcr", "mnf2_sx_group.pcr"}) {
+    const Job_Run r = run_job(control, "mnf2_n.int");
+    ASSERT_EQ(r.result.code, 0) << control << ": "
+                                << (r.result.console.empty() ? std::string() : r.result.console.back());
+    for (const std::string& l : r.result.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+    EXPECT_NEAR(final_value(r.out, "Rz_Mn"), 4.600, 0.002) << control;
+    EXPECT_NEAR(final_value(r.out, "X_F"), 0.305, 1.0e-4) << control;
+    EXPECT_NEAR(final_value(r.out, "Scale1"), 1.0, 1.0e-4) << control;
+    EXPECT_LT(last_factor(r.out, " =>    RF2 -factor : "), 0.01) << control;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The cone of the user's conical model (Jbt 5, k = (0 0 0.3) given as Nvk -1) on its magnetic single-crystal set
+// (tools/engine_fixtures/make_helix_pattern.py sxtal-cone): the ferromagnetic main reflections and the satellites
+// bring Mom from 2.5 and Phic from 30 degrees back to 3.0 muB and 40 degrees.
+TEST(Sxtal_Refinement_Run, ConeOfTheUserModelRefinesMomAndPhicBack) {
+  const Job_Run r = run_job("cone_sx.pcr", "cone_n.int");
+  ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
+  for (const std::string& l : r.result.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  EXPECT_NEAR(final_value(r.out, "Rmom_Fe"), 3.0, 1.0e-3);
+  EXPECT_NEAR(final_value(r.out, "RPhi_Fe"), 40.0, 0.01);
+  EXPECT_LT(last_factor(r.out, " =>    RF2 -factor : "), 0.01);
+}
+
+}  // namespace
