@@ -21,7 +21,6 @@
 #include "engine/test_access.hpp"
 #include "paired_timing.hpp"
 #include "rt/array.hpp"
-#include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factor_bench_support.hpp"
@@ -67,11 +66,7 @@ bool load(Job& job) {
   RB::Reset_Rigid_Body_Variables();
   Vardex_Test_Access::values<RB::Rigid_Body_Store>().Banner_Done = true;
   Vardex_Test_Access::values<RB::Rigid_Body_Store>().Ort_Written = true;
-  RD::Run.Codes_Decoded = RD::L_True;
-  RD::Pattern(1).Nsc = 0;
-  RD::Phase_Pattern(1, 1).Irf = 0;
-  RD::Phase_Pattern(1, 1).Jtyp = 0;
-  RD::Phase_Pattern(1, 1).Contributes = 1;
+  vx_bench::single_phase_pattern(0);
   RD::Phase_Record& ph = RD::Phase(1);
   ph.Jbt = 4;
   ORVL_Cell_Metrics::Cell_Type cell;
@@ -122,14 +117,7 @@ bool load(Job& job) {
     }
   }
   RD::Run.N_Refined = refined;
-  for (int k = 1; k <= D::N_SPE; ++k) RD::Pattern(1).Scat(k) = RD::Scattering_Entry{};
-  for (int row = 1; row <= ph.Nat; ++row) Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(row, 1) = 0;
-  try {
-    SD::Set_Chemical_Species(1, 1, ph.Nat, 0, 3, 0);
-  } catch (const vx::rt::Stop_Request&) {
-    job.error = "the species set-up stopped the run";
-    return false;
-  }
+  if (!vx_bench::engine_species(ph.Nat, job.error)) return false;
   vx_bench::first_p21c_reflections(cell, ph.SpG, N_Refl, job.hkl, job.s2);
   if (static_cast<int>(job.hkl.size()) < N_Refl) {
     job.error = "too few reflections";

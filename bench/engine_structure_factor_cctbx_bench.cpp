@@ -27,7 +27,6 @@
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/array.hpp"
-#include "rt/stop.hpp"
 #include "rt/system.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -141,12 +140,8 @@ bool load(Job& job) {
   vx_bench::allocate_one_pattern(10000, 100);
   RD::Phase(1) = RD::Phase_Record{};
   RD::Run.N_Refined = 0;
-  RD::Run.Codes_Decoded = RD::L_True;
-  RD::Pattern(1).Nsc = 0;
+  vx_bench::single_phase_pattern(0);
   RD::Pattern(1).Fou = 0;
-  RD::Phase_Pattern(1, 1).Irf = 0;
-  RD::Phase_Pattern(1, 1).Jtyp = 0;
-  RD::Phase_Pattern(1, 1).Contributes = 1;
   RD::Phase_Record& ph = RD::Phase(1);
   CS::Set_SpaceGroup(st.group, ph.SpG);
   if (CS::Symmetry_Error) {
@@ -165,15 +160,8 @@ bool load(Job& job) {
     for (int i = 0; i < 3; ++i) RD::Atoms(row).Val(RD::atom::X + i) = static_cast<float>(a.x[i]);
     RD::Atoms(row).Val(RD::atom::Biso) = static_cast<float>(a.biso);
     RD::Atoms(row).Val(RD::atom::Occ) = static_cast<float>(a.occ);
-    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(row, 1) = 0;
   }
-  for (int k = 1; k <= D::N_SPE; ++k) RD::Pattern(1).Scat(k) = RD::Scattering_Entry{};
-  try {
-    SD::Set_Chemical_Species(1, 1, ph.Nat, 0, 3, 0);
-  } catch (const vx::rt::Stop_Request&) {
-    job.error = "the species set-up stopped the run";
-    return false;
-  }
+  if (!vx_bench::engine_species(ph.Nat, job.error)) return false;
 
   job.gs = reciprocal_metric(st.cell);
   const bool triclinic = st.group == "P 1";

@@ -8,11 +8,9 @@
 // to give the same F. Without cctbx only our times are printed.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <complex>
-#include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
@@ -25,9 +23,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "engine/test_access.hpp"
 #include "paired_timing.hpp"
-#include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/array.hpp"
-#include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "structure_factor_bench_support.hpp"
 #include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
@@ -44,7 +40,6 @@ namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace SD = Vardex_Scattering_Data;
 namespace NS = Vardex_Nuclear_Structure_Factor;
-namespace RU = ORVL_Reflection_Utilities;
 namespace SI = Vardex_Sxtal_Intensities;
 
 constexpr int N_Refl = 20000, N_Atoms = 40;
@@ -61,27 +56,16 @@ struct Job {
   std::string error;
 };
 
-// The first N_Refl reflections of increasing d* of the phase's P 21/c (h >= 0, k >= 0, one of each Friedel pair),
-// without the systematic absences.
-void reflections(Job& job) {
-  const auto& group = Vardex_Run_Data::Phase(1).SpG;
-  std::vector<std::pair<double, std::array<int, 3>>> all;
-  for (int h = 0; h <= 24; ++h)
-    for (int k = 0; k <= 19; ++k)
-      for (int l = -30; l <= 30; ++l) {
-        if ((h == 0 && k == 0 && l <= 0) || (h == 0 && l < 0)) continue;
-        if (RU::Reflection_Absent(vx::rt::V3<int>{h, k, l}, group)) continue;
-        const double v[3] = {static_cast<double>(h), static_cast<double>(k), static_cast<double>(l)};
-        double q = 0.0;
-        for (int i = 0; i < 3; ++i)
-          for (int m = 0; m < 3; ++m) q += v[i] * static_cast<double>(job.cell.GR(i + 1, m + 1)) * v[m];
-        all.push_back({q, {h, k, l}});
-      }
-  std::sort(all.begin(), all.end());
-  for (int i = 0; i < N_Refl && i < static_cast<int>(all.size()); ++i) {
-    job.hkl.push_back(all[static_cast<size_t>(i)].second);
-    job.s2.push_back(static_cast<float>(all[static_cast<size_t>(i)].first / 4.0));
-  }
+// F2 of reflection i (0-based) by the nuclear kernel, its derivatives left in DERIV.
+float nuclear_f2(const Job& job, int i) {
+  const RD::Phase_Record& ph = RD::Phase(1);
+  const auto& h = job.hkl[static_cast<size_t>(i)];
+  float f2 = 0.0f;
+  D::DERIV.fill_zero();
+  NS::Strf_Nuclear(1, i + 1, 1, ph.Nsym, N_Atoms, 0, ph.Cen,
+                   {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])},
+                   job.s2[static_cast<size_t>(i)], f2);
+  return f2;
 }
 
 // The phase and its 40 atoms (mostly carbon, with nitrogen, oxygen and sulphur) in the engine's run data as the
@@ -95,11 +79,7 @@ bool load(Job& job) {
     return false;
   }
   RD::Run.Cry = 1;
-  RD::Run.Codes_Decoded = RD::L_True;
-  RD::Pattern(1).Nsc = 0;
-  RD::Phase_Pattern(1, 1).Irf = 4;
-  RD::Phase_Pattern(1, 1).Jtyp = 0;
-  RD::Phase_Pattern(1, 1).Contributes = 1;
+  vx_bench::single_phase_pattern(4);
   RD::Phase_Record& ph = RD::Phase(1);
   ph.Nat = N_Atoms;
   vx_bench::Sequence r{4046};
@@ -119,17 +99,11 @@ bool load(Job& job) {
       at.Num(k) = ++np;
       at.Code(k) = 1.0f;
     }
-    Vardex_Test_Access::values<SD::Scattering_Data_Store>().Atom_Species(a, 1) = 0;
   }
   RD::Run.N_Refined = N_Par;
-  for (int k = 1; k <= D::N_SPE; ++k) RD::Pattern(1).Scat(k) = RD::Scattering_Entry{};
-  try {
-    SD::Set_Chemical_Species(1, 1, ph.Nat, 0, 3, 0);
-  } catch (const vx::rt::Stop_Request&) {
-    job.error = "the species set-up stopped the run";
-    return false;
-  }
-  reflections(job);
+  if (!vx_bench::engine_species(ph.Nat, job.error)) return false;
+  // The first N_Refl of increasing d*.
+  vx_bench::first_p21c_reflections(job.cell, ph.SpG, N_Refl, job.hkl, job.s2, 24, 19, 30);
   if (static_cast<int>(job.hkl.size()) < N_Refl) {
     job.error = "too few reflections generated";
     return false;
@@ -149,11 +123,7 @@ bool load(Job& job) {
   job.deriv.assign(N_Refl, std::vector<float>(N_Par, 0.0f));
   for (int i = 0; i < N_Refl; ++i) {
     const auto& h = job.hkl[static_cast<size_t>(i)];
-    float f2 = 0.0f;
-    D::DERIV.fill_zero();
-    NS::Strf_Nuclear(1, i + 1, 1, ph.Nsym, N_Atoms, 0, ph.Cen,
-                     {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])},
-                     job.s2[static_cast<size_t>(i)], f2);
+    const float f2 = nuclear_f2(job, i);
     job.ff[static_cast<size_t>(i)] = f2;
     for (int p = 1; p < N_Par; ++p) job.deriv[static_cast<size_t>(i)][static_cast<size_t>(p)] = D::DERIV(p);
     SI::Reflection_In x;
@@ -171,16 +141,7 @@ bool load(Job& job) {
 
 // The structure-factor stage: F2 and its derivatives of every reflection, as a cycle asks for them.
 void structure_factors(const Job& job) {
-  const RD::Phase_Record& ph = RD::Phase(1);
-  for (int i = 0; i < N_Refl; ++i) {
-    const auto& h = job.hkl[static_cast<size_t>(i)];
-    float f2 = 0.0f;
-    D::DERIV.fill_zero();
-    NS::Strf_Nuclear(1, i + 1, 1, ph.Nsym, N_Atoms, 0, ph.Cen,
-                     {static_cast<float>(h[0]), static_cast<float>(h[1]), static_cast<float>(h[2])},
-                     job.s2[static_cast<size_t>(i)], f2);
-    benchmark::DoNotOptimize(f2);
-  }
+  for (int i = 0; i < N_Refl; ++i) benchmark::DoNotOptimize(nuclear_f2(job, i));
   benchmark::DoNotOptimize(D::DERIV(1));
 }
 

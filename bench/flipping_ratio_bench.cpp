@@ -10,6 +10,7 @@
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "engine/dimensions_test_access.hpp"
+#include "engine/space_group_test_support.hpp"
 #include "engine/run_data_test_access.hpp"
 #include "engine/test_access.hpp"
 #include "form_factors/Vardex_Flipping_Ratio.hpp"
@@ -39,17 +40,6 @@ using vx::rt::V3;
 constexpr int N_Refl = 5000;
 constexpr float A = 8.2f, C = 10.6f;
 
-int rotation_number(const vx::rt::M3<int>& r) {
-  for (int n = 1; n <= 36; ++n)
-    for (const int s : {1, -1}) {
-      bool ok = true;
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) ok = ok && s * CS::Standard_Rotations(n, i, j) == r(i, j);
-      if (ok) return s * n;
-    }
-  return 0;
-}
-
 struct Job {
   std::vector<V3<float>> h;
   std::vector<float> s2;
@@ -71,13 +61,8 @@ Job& job() {
   CS::Space_Group g;
   CS::Set_SpaceGroup("P 4/m m m", g);
   if (g.Multiplicity != 16) return jb;
-  ph.Nsym = 16;
+  engine_test::set_phase_operators(ph, g);
   ph.Cen = 1;
-  for (int k = 1; k <= 16; ++k) {
-    ph.Op(k).Rot = rotation_number(g.Operators(k).Rotation);
-    for (int i = 1; i <= 3; ++i) ph.Op(k).Tr(i) = g.Operators(k).Translation(i);
-  }
-  ph.SpG = g;
   ORVL_Cell_Metrics::Set_Cell_Metrics(V3<float>{A, A, C}, V3<float>{90, 90, 90}, ph.Cell);
   for (int i = 1; i <= 3; ++i) RD::Phase_Pattern(1, 1).Cell(i) = i < 3 ? A : C;
   for (int i = 4; i <= 6; ++i) RD::Phase_Pattern(1, 1).Cell(i) = 90.0f;

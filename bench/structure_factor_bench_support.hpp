@@ -22,8 +22,10 @@
 #include "reader/Vardex_Control_Reader.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "rt/array.hpp"
+#include "rt/stop.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
@@ -76,6 +78,33 @@ inline bool set_p21c_phase(ORVL_Cell_Metrics::Cell_Type& cell) {
   return true;
 }
 
+// Pattern 1 with phase 1 alone contributing through profile irf, the refinement codes taken as decoded.
+inline void single_phase_pattern(int irf) {
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  RD::Run.Codes_Decoded = RD::L_True;
+  RD::Pattern(1).Nsc = 0;
+  RD::Phase_Pattern(1, 1).Irf = irf;
+  RD::Phase_Pattern(1, 1).Jtyp = 0;
+  RD::Phase_Pattern(1, 1).Contributes = 1;
+}
+
+// The species of the first `atoms` rows of phase 1 for Cu K-alpha X-rays, chosen by the engine from their types
+// with every slot of pattern 1 cleared first. False, with the reason in `error`, when the set-up stops the run.
+inline bool engine_species(int atoms, std::string& error) {
+  namespace RD = Vardex_Run_Data::Test_Writes;
+  namespace SD = Vardex_Scattering_Data;
+  for (int k = 1; k <= Vardex_Dimensions::N_SPE; ++k) RD::Pattern(1).Scat(k) = RD::Scattering_Entry{};
+  auto& species = Vardex_Test_Access::values<SD::Scattering_Data_Store>();
+  for (int row = 1; row <= atoms; ++row) species.Atom_Species(row, 1) = 0;
+  try {
+    SD::Set_Chemical_Species(1, 1, atoms, 0, 3, 0);
+  } catch (const vx::rt::Stop_Request&) {
+    error = "the species set-up stopped the run";
+    return false;
+  }
+  return true;
+}
+
 // One X-ray species (carbon's coefficients) in the first slot of pattern 1.
 inline void carbon_species() {
   namespace RD = Vardex_Run_Data::Test_Writes;
@@ -85,14 +114,15 @@ inline void carbon_species() {
 }
 
 // Up to n reflections of increasing d* without the systematic absences of the phase's P 21/c (h >= 0, k >= 0,
-// one of each Friedel pair), with s2 = (sin theta / lambda)^2.
+// one of each Friedel pair), with s2 = (sin theta / lambda)^2, drawn from |h|, |k|, |l| up to hmax, kmax, lmax.
 inline void first_p21c_reflections(const ORVL_Cell_Metrics::Cell_Type& cell,
                                    const ORVL_Crystallographic_Symmetry::Space_Group& group, int n,
-                                   std::vector<std::array<int, 3>>& hkl, std::vector<float>& s2) {
+                                   std::vector<std::array<int, 3>>& hkl, std::vector<float>& s2, int hmax = 14,
+                                   int kmax = 12, int lmax = 18) {
   std::vector<std::pair<double, std::array<int, 3>>> all;
-  for (int h = 0; h <= 14; ++h)
-    for (int k = 0; k <= 12; ++k)
-      for (int l2 = -18; l2 <= 18; ++l2) {
+  for (int h = 0; h <= hmax; ++h)
+    for (int k = 0; k <= kmax; ++k)
+      for (int l2 = -lmax; l2 <= lmax; ++l2) {
         if ((h == 0 && k == 0 && l2 <= 0) || (h == 0 && l2 < 0)) continue;
         if (ORVL_Reflection_Utilities::Reflection_Absent(vx::rt::V3<int>{h, k, l2}, group)) continue;
         double q = 0.0;
@@ -134,7 +164,6 @@ void time_each_reflection(benchmark::State& state, const std::vector<std::array<
 
 #ifdef VX_HAVE_CCTBX
 #include "cctbx_direct_peer.hpp"
-#include "structure_factors/Vardex_Scattering_Data.hpp"
 
 namespace vx_bench {
 

@@ -456,19 +456,18 @@ std::size_t factors_index(int pattern, int phase) {
 
 }  // namespace
 
-Set_Record Run_Set_Record(int pattern, int phase) {
+Set_Record Stored_Set_Record(int pattern, int phase, int (*count)(int phase, int pattern)) {
   Set_Record set;
   const SX::Intensity_Set_Header& h = SX::Set_Header(phase, pattern);
   const SX::Intensity_Set_Statistics& st = SX::Set_Statistics(phase, pattern);
   set.iPow = h.iPow;
   set.Itypdata = h.Itypdata;
-  set.Count = block_count(phase, pattern);
+  set.Count = count(phase, pattern);
   for (int ph = 1; ph <= RD::Phase_Count(); ++ph) {
-    if (ph < phase) set.Count_Before += block_count(ph, pattern);
-    set.Count_All_Phases += block_count(ph, pattern);
+    if (ph < phase) set.Count_Before += count(ph, pattern);
+    set.Count_All_Phases += count(ph, pattern);
   }
   set.Nobserv = st.Nobserv;
-  set.Phase_Param_Count = phase_parameter_count(phase, pattern);
   set.Mean_Variance = st.Mean_Variance;
   set.Sum_Gobs = st.SumF2;
   set.Sum_Root_Gobs = st.SumF;
@@ -476,6 +475,13 @@ Set_Record Run_Set_Record(int pattern, int phase) {
   set.Sum_Root_Gobs_Fund = st.SumF_Main;
   set.Sum_Gobs_Sat = st.SumF2_Sat;
   set.Sum_Root_Gobs_Sat = st.SumF_Sat;
+  return set;
+}
+
+Set_Record Run_Set_Record(int pattern, int phase) {
+  Set_Record set = Stored_Set_Record(pattern, phase, block_count);
+  const SX::Intensity_Set_Statistics& st = SX::Set_Statistics(phase, pattern);
+  set.Phase_Param_Count = phase_parameter_count(phase, pattern);
   set.Sum_Flip = st.Sum_R;
   set.Sum_W_Flip2 = st.Sum_R_Sig2;
   set.Set_Chi2 = SX::Set_Agreement(phase, pattern).Last_Chi2;

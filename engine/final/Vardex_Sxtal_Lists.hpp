@@ -79,6 +79,9 @@ std::string Fourier_Line(int fou, int h, int k, int l, float a, float b, float f
 // Flipping-ratio sets are not in this build (refused in one line).
 Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set);
 
+// The reader's part of the set of the phase in the pattern: its kind, its statistics and the reflection counts,
+// count(phase, pattern) for each phase's share of the pattern. The rest is left at its start value.
+Set_Record Stored_Set_Record(int pattern, int phase, int (*count)(int phase, int pattern));
 // The set of the phase in the pattern as the run holds it: the reader's sums, its block of reflections and the
 // refined parameters of the phase; its chi2 is the last one the run kept.
 Set_Record Run_Set_Record(int pattern, int phase);

@@ -11,26 +11,10 @@ namespace SD = Vardex_Sxtal_Data;
 namespace SL = Vardex_Sxtal_Lists;
 
 SL::Set_Record Simulated_Set_Record(int pattern, int phase) {
-  SL::Set_Record set;
-  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || phase < 1 || phase > Vardex_Dimensions::NPHT) return set;
-  const SD::Intensity_Set_Header& head = SD::Set_Header(phase, pattern);
-  const SD::Intensity_Set_Statistics& st = SD::Set_Statistics(phase, pattern);
-  set.iPow = head.iPow;
-  set.Itypdata = head.Itypdata;
-  set.Count = SD::Phase_Intensity_Count(phase, pattern);
-  for (int k = 1; k <= RD::Phase_Count(); ++k) {
-    if (k < phase) set.Count_Before += SD::Phase_Intensity_Count(k, pattern);
-    set.Count_All_Phases += SD::Phase_Intensity_Count(k, pattern);
-  }
-  set.Nobserv = st.Nobserv;
+  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || phase < 1 || phase > Vardex_Dimensions::NPHT) return {};
+  SL::Set_Record set = SL::Stored_Set_Record(pattern, phase,
+                              [](int ph, int pat) { return static_cast<int>(SD::Phase_Intensity_Count(ph, pat)); });
   set.Phase_Param_Count = 0;  // a simulation refines nothing
-  set.Mean_Variance = st.Mean_Variance;
-  set.Sum_Gobs = st.SumF2;
-  set.Sum_Root_Gobs = st.SumF;
-  set.Sum_Gobs_Fund = st.SumF2_Main;
-  set.Sum_Root_Gobs_Fund = st.SumF_Main;
-  set.Sum_Gobs_Sat = st.SumF2_Sat;
-  set.Sum_Root_Gobs_Sat = st.SumF_Sat;
   return set;
 }
 

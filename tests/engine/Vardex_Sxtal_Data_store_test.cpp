@@ -13,6 +13,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/units.hpp"
+#include "sxtal_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
@@ -32,20 +33,8 @@ struct Sxtal_Store : ::testing::Test {
     RD::Set_Control_Defaults();
     SX::Reset_Sxtal_Data_Variables();
     engine_test::allocate_small_arrays(20);
-    RD::Run.NPATT = 1;
-    RD::Run.Nph = 1;
-    RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-    pp.Contributes = 1;
-    pp.Irf = 4;
-    pp.Jtyp = 0;
-    pp.Rmub = 1.0f;
-    pp.Val(Vardex_Run_Data::slot::X_Lambda_Half) = 0.05f;
-    RD::Phase_Record& ph = RD::Phase(1);
-    ph.Jbt = 0;
-    ORVL_Cell_Metrics::Set_Cell_Metrics({8.48f, 5.40f, 6.96f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
-    ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", ph.SpG);
-    FE::Set_Job_Code("sx");
-    FE::Set_Data_File(1, "sx", ".dat");
+    sxtal_test::anglesite_job(".dat");
+    RD::Phase_Pattern(1, 1).Val(Vardex_Run_Data::slot::X_Lambda_Half) = 0.05f;
   }
   // The listing goes to the test's own folder.
   static void open_listing() { vx::rt::open(Vardex_Constants::Listing_Unit, "sx.out", vx::rt::OpenOptions{}); }

@@ -22,6 +22,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/units.hpp"
+#include "sxtal_test_support.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
@@ -96,19 +97,7 @@ TEST(Sxtal_Simulation_Run, AnglesiteIntFileReadsBackWithTheF2OfCctbx) {
   Vardex_Test_Access::values<D::Dimensions_Store>().MaxPOINT = 2000;
   Vardex_Test_Access::values<D::Dimensions_Store>().MaxREFLX = 2000;
   D::Allocate_Arrays();
-  RD::Run.NPATT = 1;
-  RD::Run.Nph = 1;
-  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(1, 1);
-  pp.Contributes = 1;
-  pp.Irf = 4;
-  pp.Jtyp = 0;
-  pp.Rmub = 1.0f;
-  RD::Phase_Record& ph = RD::Phase(1);
-  ph.Jbt = 0;
-  ORVL_Cell_Metrics::Set_Cell_Metrics({8.48f, 5.40f, 6.96f}, {90.0f, 90.0f, 90.0f}, ph.Cell);
-  ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", ph.SpG);
-  FE::Set_Job_Code("sx");
-  FE::Set_Data_File(1, "sx", ".int");
+  sxtal_test::anglesite_job(".int");
   vx::rt::open(Vardex_Constants::Listing_Unit, "back.out", vx::rt::OpenOptions{});
   const auto [last, status] = engine_test::stop_of([] { SX::Read_Integrated_Intensities(1, 1); });
   vx::rt::close(Vardex_Constants::Listing_Unit);

@@ -42,6 +42,14 @@ class KitSmallFigures : public ::testing::Test {
     // User units are the pixels, y counted up from the bottom row.
     K::IGrUnits(0.0, 0.0, W - 1.0, H - 1.0);
   }
+  // A picture of w by h pixels, selected, its units the pixels counted up from the bottom row.
+  static int pixel_picture(int w, int h) {
+    int picture = 0;
+    K::WBitmapCreate(picture, w, h);
+    K::IGrSelect(K::TargetBitmap, picture);
+    K::IGrUnits(0.0, 0.0, w - 1.0, h - 1.0);
+    return picture;
+  }
   int bmp = 0;
 };
 
@@ -179,10 +187,7 @@ TEST_F(KitSmallFigures, ThinLinesLightThePaintersPixels) {
 // pixel column as the window's plot draws them.
 TEST_F(KitSmallFigures, PolylinesLightThePaintersPixels) {
   constexpr int PW = 700, PH = 500;
-  int wide = 0;
-  K::WBitmapCreate(wide, PW, PH);
-  K::IGrSelect(K::TargetBitmap, wide);
-  K::IGrUnits(0.0, 0.0, PW - 1.0, PH - 1.0);
+  const int wide = pixel_picture(PW, PH);
   K::IGrColourN(Blue);
   std::vector<std::vector<double>> lines = {
       {10.3, 20.7, 200.6, 40.2, 120.4, 45.9, 330.8, 44.1},        // across, back, forward again
@@ -234,10 +239,7 @@ TEST_F(KitSmallFigures, PolylinesLightThePaintersPixels) {
 // whole and fractional places, each justification, plain, bold, italic and underlined.
 TEST_F(KitSmallFigures, TextsDrawnAgainAreThePaintersText) {
   constexpr int TW = 200, TH = 60;
-  int big = 0;
-  K::WBitmapCreate(big, TW, TH);
-  K::IGrSelect(K::TargetBitmap, big);
-  K::IGrUnits(0.0, 0.0, TW - 1.0, TH - 1.0);
+  const int big = pixel_picture(TW, TH);
   struct Text {
     double x, y;  // pixels from the top left
     const char* text;

@@ -21,25 +21,12 @@ namespace FR = Vardex_Flipping_Ratio;
 namespace RD = Vardex_Run_Data::Test_Writes;
 namespace D = Vardex_Dimensions::Test_Writes;
 namespace SX = Vardex_Sxtal_Data;
-namespace CS = ORVL_Crystallographic_Symmetry;
 using form_factor_test::model_atom;
 using vx::rt::V3;
 
 constexpr int F0 = RD::atom::Form_First;
 
 auto& sxtal() { return Vardex_Test_Access::values<SX::Sxtal_Data_Store>(); }
-
-// Signed number of the standard rotation equal to r (negative for -r), 0 when none is.
-int rotation_number(const vx::rt::M3<int>& r) {
-  for (int n = 1; n <= 36; ++n)
-    for (const int s : {1, -1}) {
-      bool ok = true;
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) ok = ok && s * CS::Standard_Rotations(n, i, j) == r(i, j);
-      if (ok) return s * n;
-    }
-  return 0;
-}
 
 // Phase 1 with the operators of the group (or the identity alone) and the cell; reflection 1 of scale code 1
 // with q2, scale 1; polarisations p+ and p-.
@@ -49,13 +36,7 @@ void flipping_job(const char* group, const V3<float>& len, int nat, float q2, fl
   RD::Phase_Record& ph = RD::Phase(1);
   ph = RD::Phase_Record{};
   ph.Nat = nat;
-  const CS::Space_Group& g = engine_test::group(group);
-  ph.Nsym = g.Multiplicity;
-  for (int k = 1; k <= g.Multiplicity; ++k) {
-    ph.Op(k).Rot = rotation_number(g.Operators(k).Rotation);
-    for (int i = 1; i <= 3; ++i) ph.Op(k).Tr(i) = g.Operators(k).Translation(i);
-  }
-  ph.SpG = g;
+  engine_test::set_phase_operators(ph, engine_test::group(group));
   ORVL_Cell_Metrics::Set_Cell_Metrics(len, V3<float>{90, 90, 90}, ph.Cell);
   D::ICOD(1, 1) = 1;
   D::GAM(1, 1) = q2;
