@@ -89,6 +89,9 @@ void Calc_Sxtal_Intensities(int pattern, int npar, int cycle);
 void Calc_Sxtal_Intensities_Mag(int pattern, int npar, int cycle);
 void Calc_Sxtal_Sets(int pattern, int npar, int cycle);
 
+// Whether the phase's set in the pattern holds flipping ratios its kernel computes (a Jbt 10 or -10 phase).
+bool Flipping_Set(int phase, int pattern);
+
 // The ratio of summed observed to summed calculated values of every phase with |Irf| 4 in the pattern (index
 // 1..Nph; 0 where nothing compares), the calculated values left in FF and CORR.
 std::vector<float> Sxtal_Observed_Calculated_Ratios(int pattern);

@@ -8,6 +8,7 @@
 #include "codes/Vardex_Code_Multiplier.hpp"
 #include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "dimensions/Vardex_Dimensions_calculation.hpp"
+#include "form_factors/Vardex_Flipping_Ratio.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
@@ -70,6 +71,7 @@ Set_Input set_input(int phase, int pattern, int npar, bool domain_variant, const
   const float lambda = SX::Set_Header(phase, pattern).Lambda;
   in.Lambda = lambda > 0.0f ? lambda : Vardex_Sxtal_Reflections::Sxtal_Wavelength(pattern);
   in.Jtyp = pp.Jtyp;
+  in.Flipping = Flipping_Set(phase, pattern);
   for (int k = 1; k <= 24; ++k) {
     in.Scale(k) = pp.Val(RD::slot::Sc(k));
     in.Scale_Num(k) = pp.Num(RD::slot::Sc(k));
@@ -125,10 +127,31 @@ struct Set_Calculators {
       const bool companion = h != ref.h || k != ref.k || l != ref.l;
       const int n = D::DERIV.allocated() ? std::min(npar, D::DERIV.ubound()) : 0;
       for (int i = 1; i <= n; ++i) D::DERIV(i) = 0.0f;
-      const float f2 = SF::Sxtal_Structure_Factor(pattern, g, phase, h, k, l, hr, s2, ref.IWW, companion, cycle);
+      const float f2 = in.Flipping ? flipping_ratio(g, hr, s2)
+                                   : SF::Sxtal_Structure_Factor(pattern, g, phase, h, k, l, hr, s2, ref.IWW, companion, cycle);
       for (int i = 1; i <= n && i <= deriv.ubound(); ++i) deriv(i) = D::DERIV(i);
       return f2;
     };
+  }
+
+  // The ratio I+/I- of reflection g. The listing reads the nuclear parts from GGI and CCI and the magnetic ones
+  // from ASFA and BSFA, on the same footing as the phase FHASEN the kernel keeps for the spin-density lines. A ratio
+  // whose I- vanished comes back as 1 without derivatives, so it moves no parameter.
+  float flipping_ratio(int g, const V3<float>& hr, float s2) const {
+    const RD::Phase_Record& ph = RD::Phase(phase);
+    Vardex_Flipping_Ratio::Flipping_Ratio_Parts parts;
+    float r = 1.0f;
+    Vardex_Flipping_Ratio::Strf_Nuclear_Magnetic_Sx(pattern, g, phase, ph.Nsym, ph.Nat, RD::Atom_Offset(phase), ph.Cen,
+                                                    hr, s2, r, &parts);
+    if (D::GGI.allocated() && g >= D::GGI.lbound(1) && g <= D::GGI.ubound(1) && pattern >= D::GGI.lbound(2) &&
+        pattern <= D::GGI.ubound(2)) {
+      const float cen = static_cast<float>(ph.Cen);
+      D::GGI(g, pattern) = cen * parts.A_N;
+      D::CCI(g, pattern) = cen * parts.B_N;
+      D::ASFA(g, pattern) = cen * parts.A_M;
+      D::BSFA(g, pattern) = cen * parts.B_M;
+    }
+    return r;
   }
 
   Extinction extinction() const {
@@ -201,6 +224,10 @@ void calc_sets(int pattern, int npar, int cycle, bool domain_variant) {
 }
 
 }  // namespace
+
+bool Flipping_Set(int phase, int pattern) {
+  return SX::Set_Header(phase, pattern).Itypdata == 2 && std::abs(RD::Phase(phase).Jbt) == 10;
+}
 
 void Calc_Sxtal_Intensities(int pattern, int npar, int cycle) { calc_sets(pattern, npar, cycle, false); }
 

@@ -19,6 +19,11 @@ struct Calculation_Arrays_Access {
   static constexpr auto& HALFL = Array_Store::Arrays.HALFL;
   static constexpr auto& HALFG = Array_Store::Arrays.HALFG;
   static constexpr auto& GAM = Array_Store::Arrays.GAM;
+  // the nuclear and magnetic parts of the flipping ratios
+  static constexpr auto& GGI = Array_Store::Arrays.GGI;
+  static constexpr auto& CCI = Array_Store::Arrays.CCI;
+  static constexpr auto& ASFA = Array_Store::Arrays.ASFA;
+  static constexpr auto& BSFA = Array_Store::Arrays.BSFA;
   static constexpr auto& REFS = Array_Store::Arrays.REFS;
   static constexpr auto& Y = Array_Store::Arrays.Y;
   static constexpr auto& VAR = Array_Store::Arrays.VAR;
@@ -42,6 +47,10 @@ inline constexpr auto& CORR = Calculation_Arrays_Access::CORR;
 inline constexpr auto& HALFL = Calculation_Arrays_Access::HALFL;
 inline constexpr auto& HALFG = Calculation_Arrays_Access::HALFG;
 inline constexpr auto& GAM = Calculation_Arrays_Access::GAM;
+inline constexpr auto& GGI = Calculation_Arrays_Access::GGI;
+inline constexpr auto& CCI = Calculation_Arrays_Access::CCI;
+inline constexpr auto& ASFA = Calculation_Arrays_Access::ASFA;
+inline constexpr auto& BSFA = Calculation_Arrays_Access::BSFA;
 inline constexpr auto& REFS = Calculation_Arrays_Access::REFS;
 inline constexpr auto& Y = Calculation_Arrays_Access::Y;
 inline constexpr auto& VAR = Calculation_Arrays_Access::VAR;

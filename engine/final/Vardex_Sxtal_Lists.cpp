@@ -38,7 +38,15 @@ using Vardex_Constants::Prf_Unit;
 using Vardex_Constants::Summary_Unit;
 
 constexpr int Fourier_Unit = 9;
+constexpr int Flip_Unit = 10;
 constexpr int Bad_Unit = 77;
+
+// The flipping-ratio factors, one line each.
+const std::string Flip_Factors_Layout =
+    std::string("(' => Phase:',i3/' =>    RFlip-factor      = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |Flipobs|}        = ',g11.4/' =>    RFlipW-factor     = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|Flipobs|^2})     = ',g11.4/") +
+    "' =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = ',g11.4/" +
+    "' =>    R(1-Flip)W-factor = 100 x SQRT(Sum{w|Flipobs-Flipcalc|^2} /Sum{w|1.0-Flipobs|^2}) = ',g11.4/" +
+    "' =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)                  = ',g11.4)";
 
 const std::string Bad_Title = "  LIST OF REFLECTIONS WITH DELTA/SIGMA > 0.60*max(DELTA/SIGMA)";
 
@@ -121,7 +129,7 @@ std::string Fourier_Line(int fou, int h, int k, int l, float a, float b, float f
 namespace {
 
 // The heading of the set's kind on the listing: its first line, then the column texts as one line.
-void listing_heading(const Set_Record& set) {
+void listing_heading(const Set_Record& set, int pattern, int hkl) {
   const char* const mag = "    RMsFx       IMsFx       RMsFy       IMsFy       RMsFz       IMsFz";
   const char* const miv = "         RMiVx       IMiVx       RMiVy       IMiVy       RMiVz       IMiVz";
   const char* const first = "   h   k   l ivk   Mult       Iobs         Ical       Ical(mag)";
@@ -131,7 +139,16 @@ void listing_heading(const Set_Record& set) {
   else if (set.iPow == -2)
     vx::rt::write(Listing_Unit, "(a,/,a,a,a,a)", " => Ical=  j*F2  (T.O.F.)", first,
                   "      Dif/sig        F2cal(Nuc+Mag)        j      Sinthet/lamb", mag, miv);
-  else
+  else if (set.Itypdata == 2) {
+    const char* const second = "      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)";
+    vx::rt::write(Listing_Unit, "(a,/,a,a)", " => Flipping Ratios (I+/I-):",
+                  "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)", second);
+    if (hkl == 2) {
+      FE::Open_Job_Files(8, pattern, 1);
+      vx::rt::write(Flip_Unit, "(a,/,a,a)", " => Flipping Ratios (I+/I-):",
+                    "   h   k   l   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)", second);
+    }
+  } else
     vx::rt::write(Listing_Unit, "(a,/,a,a,a,a)", " => F2cal= scale*Corr*F2",
                   "   h   k   l ivk   cod      F2obs         F2cal      F2cal(mag)",
                   "     Dif/sig   Extinction(y)      Sinthet/lamb  Lambda/2-Contr", mag, miv);
@@ -173,7 +190,6 @@ struct Profile_Slot {
 }  // namespace
 
 Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) {
-  if (set.Itypdata == 2) FE::Stop_Not_Available("the observed/calculated list of flipping ratios");
   const RD::Run_Record& run = RD::Run;
   const RD::Pattern_Record& pat = RD::Pattern(pattern);
   const RD::Phase_Record& ph = RD::Phase(phase);
@@ -184,11 +200,13 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
   const vx::rt::FVec<float, 25> fd = Domain_Fractions(phase, pattern);
   const bool domains = ph.N_Domains > 0;
   const int maxreflx = D::IREFS.allocated() ? D::IREFS.extent(1) : 0;
+  // Powder clusters keep their own kind whatever the data type says.
+  const bool flipping = set.Itypdata == 2 && std::abs(set.iPow) <= 1;
 
   if (final_mode) {
     if (pat.Fou == 1 || pat.Fou == 2 || pat.Fou == -1 || pat.Fou == -2)
       vx::rt::write(Fourier_Unit, "(a,i3,1x,a30)", " Phase no.: ", phase, ph.Name.view());
-    listing_heading(set);
+    listing_heading(set, pattern, pat.Hkl);
     if (!simulation) {
       vx::rt::OpenOptions o;
       o.status = "unknown";
@@ -227,6 +245,8 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
     const bool known = std::abs(c) <= 24 && (!domains || std::abs(c) <= ph.N_Domains);
     float u = 0.0f;
     if (known) u = domains ? pp.Val(RD::slot::Scale) * fd(std::abs(c) + 1) : pp.Val(Scale_Slot(c));
+    // The kernel puts the scale into the magnetic part of a ratio: the ratio itself is not scaled again.
+    if (flipping) u = 1.0f;
     float v = 0.0f, imag = 0.0f, b = 0.0f;
     std::string mark = " Excl";
     if ((c != 0 && known) || half_lambda) {
@@ -238,7 +258,7 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
           b = u * pp.Val(RD::slot::X_Lambda_Half) * D::CORR(t, pattern) * D::FF(t, pattern);
       }
       v = u * D::CORR(g, pattern) * D::FF(g, pattern) + b;
-      if (bk_base + g >= 1 && bk_base + g <= D::BK.ubound(1))
+      if (!flipping && bk_base + g >= 1 && bk_base + g <= D::BK.ubound(1))
         imag = u * D::BK(bk_base + g, pattern) * D::CORR(g, pattern);
       mark = "     ";
     }
@@ -296,7 +316,8 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
         sums.Abs_Diff[i] += std::fabs(delta);
         sums.W_Diff2[i] += wt * delta * delta;
         sums.Root_Diff[i] += root;
-        sums.W_Obs2[i] += wt * gobs * gobs;
+        const float G = set.Itypdata == 2 ? gobs - 1.0f : gobs;
+        sums.W_Obs2[i] += wt * G * G;
       }
       mark = "     ";
     }
@@ -304,7 +325,7 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
     if (mode == 0) V.Max_Dif_Sig = std::max(V.Max_Dif_Sig, std::fabs(dif));
     if (final_mode) {
       if (pat.Prf != 0 && mark == "     ")
-        slots.push_back({h, k, l, ivk, s, gobs, ical, sigma, dif, extra.substr(0, 60)});
+        slots.push_back({h, k, l, ivk, s, gobs, flipping ? D::FF(g, pattern) : ical, sigma, dif, extra.substr(0, 60)});
       if (set.iPow == 1) {
         vx::rt::write(Listing_Unit, "(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h, k, l, ivk,
                       c, v, imag, D::CORR(g, pattern), mark, s, b, msf, miv);
@@ -313,13 +334,32 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
         vx::rt::write(Listing_Unit, "(4i4,i6,13x,f13.4,f14.4,20x,2f14.4,f14.5,2x,6f12.5,2x,6f12.5)", h, k, l, ivk,
                       D::MLT(g, pattern), v, imag, D::FF(g, pattern), D::CORR(g, pattern), s, msf, miv);
         vx::rt::write(Listing_Unit, "(22x,2f13.4,14x,f14.4,a)", gobs, ical, dif, mark);
+      } else if (flipping) {
+        const float ff = D::FF(g, pattern);
+        const float dif_f = sigma > 0.0f ? (gobs - ff) / sigma : 0.0f;
+        vx::rt::write(Listing_Unit, "(4i4,i6,8f12.4,a,2f14.5)", h, k, l, ivk, c, gobs, ff, dif_f, D::GGI(g, pattern),
+                      D::CCI(g, pattern), D::ASFA(g, pattern), D::BSFA(g, pattern), D::CORR(g, pattern), mark, s,
+                      D::GAM(g, pattern));
+        if (pat.Hkl == 2)
+          vx::rt::write(Flip_Unit, "(3i4,i6,8f12.4,a,2f14.5)", h, k, l, c, gobs, ff, dif_f, D::GGI(g, pattern),
+                        D::CCI(g, pattern), D::ASFA(g, pattern), D::BSFA(g, pattern), D::CORR(g, pattern), mark, s,
+                        D::GAM(g, pattern));
+        if (!simulation && std::fabs(dif_f) > 0.6f * V.Max_Dif_Sig)
+          vx::rt::write(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, ivk, c, gobs, v, dif_f);
       } else {
         vx::rt::write(Listing_Unit, "(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5,2x,6f12.5,2x,6f12.5)", h, k, l, ivk, c, gobs,
                       v, imag, dif, D::CORR(g, pattern), mark, s, b, msf, miv);
         if (!simulation && std::fabs(dif) > 0.6f * V.Max_Dif_Sig)
           vx::rt::write(Bad_Unit, "(4i4,i6,2f13.4,f14.4)", h, k, l, ivk, c, gobs, v, dif);
       }
-      if (pat.Fou != 0) {
+      if (pat.Fou != 0 && flipping) {
+        // One entry, the magnetic structure factor of g: its modulus stands for both Fo and Fc, and no standard
+        // deviation is formed (1e-6 says so).
+        const float a = D::ASFA(g, pattern), bb = D::BSFA(g, pattern);
+        const float fc = std::sqrt(a * a + bb * bb);
+        vx::rt::write_line(Fourier_Unit, Fourier_Line(pat.Fou, h, k, l, a, bb, fc, D::FHASEN(g, pattern) * Deg_Per_Rad_F,
+                                                      fc, 1.0e-6f, s, mark));
+      } else if (pat.Fou != 0) {
         // The entries of the group that ends here, from its first member down to g.
         const float r = ical > 0.0f ? std::sqrt(std::max(gobs, 0.0f) / ical) : 1.0f;
         int top = g;
@@ -358,7 +398,7 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
                     "        Additional information            ");
       std::stable_sort(slots.begin(), slots.end(), [](const Profile_Slot& a, const Profile_Slot& b) { return a.s < b.s; });
       for (const Profile_Slot& sl : slots)
-        vx::rt::write(Prf_Unit, "(f12.5,4f12.2,3i4,i5,a)", sl.s, sl.gobs, sl.gcal, sl.sigma, sl.dif, sl.h, sl.k, sl.l,
+        vx::rt::write(Prf_Unit, flipping ? "(f12.5,4f12.6,3i4,i5,a)" : "(f12.5,4f12.2,3i4,i5,a)", sl.s, sl.gobs, sl.gcal, sl.sigma, sl.dif, sl.h, sl.k, sl.l,
                       sl.ivk, vx::rt::trim(sl.text));
     }
     if (pat.Fou == 5 && phase == RD::Phase_Count()) {
@@ -376,7 +416,13 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
     FE::Write_Line(" => Warning: no more observations than refined parameters of the phase: Chi2 divided by 1");
   if (mode == 0) {
     FE::Write_Message(" => Phase:", phase, 0.0f, 1);
-    if (std::abs(set.iPow) > 1) {
+    if (flipping) {
+      FE::Write_Message(" =>    R(Flip)   -factor : ", 0, f.RFlip, 2);
+      FE::Write_Message(" =>    R(Flip)W  -factor : ", 0, f.RFlipW, 2);
+      FE::Write_Message(" =>    R(1-Flip) -factor : ", 0, f.R1, 2);
+      FE::Write_Message(" =>    R(1-Flip)W-factor : ", 0, f.RF2w, 2);
+      FE::Write_Message(" =>    Chi2(I+/I-)       : ", 0, f.Chi2, 2);
+    } else if (std::abs(set.iPow) > 1) {
       FE::Write_Message(" =>    RF2 -factor : ", 0, f.R1, 2);
       FE::Write_Message(" =>    RF2w-factor : ", 0, f.RF2w, 2);
       FE::Write_Message(" =>    Chi2(Intens): ", 0, f.Chi2, 2);
@@ -401,7 +447,9 @@ Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set) 
         vx::rt::write(u, "(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #", pattern);
         vx::rt::write(u, "(a)", "     -----------------------------------------------------");
       }
-      if (std::abs(set.iPow) > 1)
+      if (flipping)
+        vx::rt::write(u, Flip_Factors_Layout, phase, f.RFlip, f.RFlipW, f.R1, f.RF2w, f.Chi2);
+      else if (std::abs(set.iPow) > 1)
         vx::rt::write(u, "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/ ' =>    Chi2(Intens): ',g10.3)",
                       phase, f.R1, f.RF2w, f.Chi2);
       else

@@ -76,7 +76,6 @@ std::string Fourier_Line(int fou, int h, int k, int l, float a, float b, float f
 // list and file (listing, bad reflections unless Cry is 4, the profile-file list when Prf is set, the Fourier
 // lines when Fou is set) and the factors on the listing and the summary. Updates the set's chi2 and weighted
 // sums. Under Cry 4 the calculated values are the observed ones and the set is written as a simulated .int file.
-// Flipping-ratio sets are not in this build (refused in one line).
 Factors Write_Sxtal_Obs_Calc(int pattern, int phase, int mode, Set_Record& set);
 
 // The reader's part of the set of the phase in the pattern: its kind, its statistics and the reflection counts,

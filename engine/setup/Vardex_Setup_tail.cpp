@@ -234,6 +234,8 @@ void Starting_Scales(int p) {
   for (int ph = 1; ph <= RD::Phase_Count() && ph < static_cast<int>(ratios.size()); ++ph) {
     RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(ph, p);
     if (pp.Irf != 4) continue;
+    // A ratio I+/I- is no intensity: its sum does not scale with the scale factor or the moments.
+    if (Vardex_Sxtal_Data::Set_Header(ph, p).Itypdata == 2) continue;
     const float ratio = ratios[static_cast<std::size_t>(ph)];
     // Nothing to compare (a ratio of 0 or below) leaves the scales as they are.
     const float f = Vardex_Sxtal_Intensities::Starting_Scale_Factor(ratio);

@@ -211,7 +211,7 @@ float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l,
       break;
     case 10:
     case -10: {
-      if (RD::Run.itypd == 2) break;  // flipping ratios are refused at set-up
+      if (RD::Run.itypd == 2) break;  // flipping ratios: the cycles call their own kernel
       if (ph.Isy == 2 || RD::is_true(ph.Magnetic_Group)) {
         float fn = 0.0f;
         Vardex_Nuclear_Magnetic_Structure_Factor::Strf_Nuclear_Magnetic(pattern, r, phase, ph.Nat, offset, ph.Cen, hr,

@@ -224,13 +224,58 @@ TEST(Write_Sxtal_Obs_Calc, SimulationWritesTheIntFile) {
   EXPECT_FALSE(std::filesystem::exists(files.folder.path() + "/job_bad_refl.hkl"));
 }
 
-TEST(Write_Sxtal_Obs_Calc, FlippingRatiosAreRefused) {
+// The small set as flipping ratios R_obs 1.2 and 0.9 against 1.1 and 1.0 (sigma 0.05): the ratio is compared as it
+// is, never times the scale (2 here), and the factors are those of ratios: R(1-Flip) = 100 x 0.2 / 0.3,
+// RFlip = 100 x 0.2 / 2.1, Chi2 = (2^2 + 2^2) / 2. With Hkl 2 the lines also go to the .hkl copy.
+TEST(Write_Sxtal_Obs_Calc, FlippingRatiosListTheirPartsAndFactors) {
   SL::Set_Record set;
+  small_set(set);
+  const float gobs[3] = {1.2f, 0.9f, 1.0f}, ff[3] = {1.1f, 1.0f, 1.0f};
+  for (int i = 0; i < 3; ++i) {
+    const int g = D::MaxREFLX - i;
+    D::FOBS(g, 1) = gobs[i];
+    D::FF(g, 1) = ff[i];
+    D::SIGM(g, 1) = 0.05f;
+    D::GGI(g, 1) = 0.5f, D::CCI(g, 1) = -0.25f, D::ASFA(g, 1) = 0.125f, D::BSFA(g, 1) = 0.0625f;
+  }
   set.Itypdata = 2;
-  const auto r = engine_test::stop_of([&] { SL::Write_Sxtal_Obs_Calc(1, 1, 1, set); });
-  EXPECT_EQ(r.second, 1);
-  EXPECT_NE(r.first.find("Not available in this build: the observed/calculated list of flipping ratios"),
-            std::string::npos);
+  set.Sum_Gobs = 0.3f;
+  set.Sum_Flip = 2.1f;
+  set.Sum_W_Flip2 = (1.2f / 0.05f) * (1.2f / 0.05f) + (0.9f / 0.05f) * (0.9f / 0.05f);
+  RD::Pattern(1).Hkl = 2;
+  Job_Files files;
+  engine_test::Screen_Capture screen;
+  SL::Factors f = SL::Write_Sxtal_Obs_Calc(1, 1, 0, set);
+  EXPECT_NEAR(f.R1, 100.0f * 0.2f / 0.3f, 1e-3f);
+  EXPECT_NEAR(f.RFlip, 100.0f * 0.2f / 2.1f, 1e-3f);
+  EXPECT_NEAR(set.Set_Chi2, 4.0f, 1e-3f);
+  // w (R - 1)^2 in place of w R^2.
+  EXPECT_NEAR(set.Sum_W_Obs2, (0.04f + 0.01f) / 0.0025f, 1e-3f);
+  EXPECT_NEAR(f.RF2w, 100.0f * std::sqrt(8.0f / 20.0f), 1e-3f);
+  EXPECT_NE(engine_test::join_lines(screen.lines()).find(" =>    R(Flip)   -factor : "), std::string::npos);
+  f = SL::Write_Sxtal_Obs_Calc(1, 1, 1, set);
+  const std::vector<std::string> out = files.lines("job.out");
+  EXPECT_TRUE(has(out, " => Flipping Ratios (I+/I-):")) << engine_test::join_lines(out);
+  EXPECT_TRUE(has(out, "   h   k   l ivk   cod  (I+/I-)obs  (I+/I-)cal    Dif/sig      Nucl(A)     Nucl(B)"
+                       "      Mag(A)      Mag(B)   Extinction(y)     Sinthet/lamb    q2=sin^2(alpha)"));
+  const std::string line = vx::rt::sformat("(4i4,i6,8f12.4,a,2f14.5)", 1, 0, 0, 0, 1, 1.2f, 1.1f, 2.0f, 0.5f, -0.25f,
+                                           0.125f, 0.0625f, 1.0f, "     ", 0.1f, 0.5f);
+  EXPECT_TRUE(has(out, line)) << engine_test::join_lines(out);
+  EXPECT_TRUE(has(out, " =>    R(1-Flip)-factor  = 100 x      Sum{ |Flipobs-Flipcalc|}   /Sum{ |1.0-Flipobs|}    = "
+                       + vx::rt::sformat("(g11.4)", f.R1)));
+  EXPECT_TRUE(has(files.lines("job.sum"), " =>    Chi2(I+/I-)       =           (Sum{w|Flipobs-Flipcalc|^2})/(N-P)"
+                                          "                  = " + vx::rt::sformat("(g11.4)", 4.0f)));
+  vx::rt::flush(10);
+  const std::vector<std::string> hkl = files.lines("job.hkl");
+  ASSERT_EQ(hkl.size(), 5u) << engine_test::join_lines(hkl);
+  EXPECT_EQ(hkl[2], vx::rt::sformat("(3i4,i6,8f12.4,a,2f14.5)", 1, 0, 0, 1, 1.2f, 1.1f, 2.0f, 0.5f, -0.25f, 0.125f,
+                                    0.0625f, 1.0f, "     ", 0.1f, 0.5f));
+  vx::rt::close(10);
+  // The bad-reflection file holds both (|2| > 0.6 x 2) with the unscaled ratio.
+  const std::vector<std::string> bad = files.lines("job_bad_refl.hkl");
+  ASSERT_EQ(bad.size(), 7u) << engine_test::join_lines(bad);
+  EXPECT_EQ(bad[5], vx::rt::sformat("(4i4,i6,2f13.4,f14.4)", 1, 0, 0, 0, 1, 1.2f, 1.1f, 2.0f));
+  RD::Pattern(1).Hkl = 0;
 }
 
 }  // namespace
