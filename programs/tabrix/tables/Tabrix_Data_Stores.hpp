@@ -1,6 +1,7 @@
 // The calculator's run-time stores: the reflections of a reflection file and the points of one plot.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,6 +22,24 @@ struct HKL_Arrays {
   vx::rt::Vec<int> HKL_search_ok;
 };
 inline HKL_Arrays HKL_arrays;
+// The entries of HKL_arrays that hold reflections, from 1.
+inline int n_ref = 0;
+// The store is in increasing theta order (the searches sort it so); FILE and a new reading clear it.
+inline bool theta_sorted = false;
+
+// What the reading of the current reflection file leaves beside the store: the SHELX-format copy, whether the
+// reflections carry direction cosines, the intensity counts, and the report lines of a Jana M95 file (count 9 when
+// the file began with them, 0 otherwise). The file's name, kind and options are the FILE keyword's.
+struct HKL_File_State {
+  std::string out_name;
+  bool dir_cos = false;
+  int n_2sig = 0, n_3sig = 0, n_neg = 0;
+  int n_skipped = 0;  // lines that did not convert and were passed over
+  std::array<std::string, 8> report_lines;
+  int report_count = 0;
+  bool read_ok = false;  // the last reading finished and, with its summary on, stored a reflection
+};
+inline HKL_File_State HKL_file_state;
 
 struct PGF_Data {
   vx::rt::Vec<float> PGF_data_X, PGF_data_Y;
