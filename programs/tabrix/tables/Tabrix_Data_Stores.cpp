@@ -38,6 +38,7 @@ void allocate_HKL_arrays() {
                {"E4", &a.E4}, {"E5", &a.E5}, {"E6", &a.E6}, {"sinTheta_lambda", &a.sinTheta_lambda},
                {"d_hkl", &a.d_hkl}, {"Theta_hkl", &a.Theta_hkl}};
   for (const auto& f : reals) create(f.name, [&] { f.v->deallocate(); f.v->allocate(n); });
+  create("HKL_impair", [&] { a.HKL_impair.deallocate(); a.HKL_impair.allocate(n); });
   create("HKL_string", [&] { a.HKL_string.deallocate(); a.HKL_string.allocate(n); });
   create("HKL_line", [&] { a.HKL_line.deallocate(); a.HKL_line.allocate(n); });
   create("HKL_flag", [&] { a.HKL_flag.deallocate(); a.HKL_flag.allocate(n, 3); });

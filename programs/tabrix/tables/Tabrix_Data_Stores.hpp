@@ -12,7 +12,7 @@ namespace Tabrix_Data_Stores {
 
 // One array per quantity, entries from 1; the filler keeps its own count. Logicals are 32-bit integers.
 struct HKL_Arrays {
-  vx::rt::Vec<int> h, k, l, code;
+  vx::rt::Vec<int> h, k, l, code, HKL_impair;
   vx::rt::Vec<float> F2, F2c, sig_F2, E, E2, E3, E4, E5, E6, sinTheta_lambda, d_hkl, Theta_hkl;
   vx::rt::Vec<std::string> HKL_string, HKL_line;  // 42 and 256 characters
   vx::rt::Mat<int> HKL_flag;                      // n x 3
