@@ -15,6 +15,7 @@
 #include "reflections/Tabrix_Rint_Merge.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/io.hpp"
+#include "tables/Tabrix_Data_Stores.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -186,7 +187,7 @@ void search_tetragonal_axis() {
   Tabrix_Request_Keywords::Hkl_File& file = Tabrix_Request_Keywords::requests.hkl_file;
   const std::string base = Tabrix_File_Names::derived_name(file.name, Tabrix_File_Names::Point::Last, "");
   const bool shelx = file.kind[0];
-  const std::array<std::string, 3> setting_file = {shelx ? vx::rt::trim(file.name) : RL::file_state.out_name,
+  const std::array<std::string, 3> setting_file = {shelx ? vx::rt::trim(file.name) : Tabrix_Data_Stores::HKL_file_state.out_name,
                                                    base + "_trans.hkl", base + "_trans_trans.hkl"};
   const std::array<std::string, 3> result_file = {base + "_abc.hkl", base + "_cab.hkl", base + "_bca.hkl"};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -243,7 +244,7 @@ void search_tetragonal_axis() {
     file.kind = {};
     file.kind[0] = true;
     file.reflection_file_read = false;
-    RL::file_state.theta_sorted = false;
+    Tabrix_Data_Stores::theta_sorted = false;
     Tabrix_Reflection_Geometry::theta_computed = false;
     RL::read_and_sort_hkl("sort", "no_out");
     if (!RL::reflection_file_read()) return;

@@ -41,7 +41,7 @@ Reflection_Groups group_equivalent_reflections(bool friedel) {
   const ORVL_Crystallographic_Symmetry::Space_Group* g = RL::current_group();
   if (g == nullptr) return r;
   const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  const int n = RL::file_state.n_ref;
+  const int n = Tabrix_Data_Stores::n_ref;
   const bool window = Tabrix_Reflection_Geometry::theta_computed;
   std::vector<int> mark(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
   for (int i = 1; i <= n; ++i) {
@@ -130,8 +130,8 @@ void get_Friedel_pairs_number() {
   if (g->Centrosymmetry_Code == 2) {
     return framed("  !! Number of Friedel pairs can be calculated only for acentric space groups !!");
   }
-  if (!Tabrix_Reflection_Geometry::theta_computed) Tabrix_Reflection_Geometry::calcul_theta(RL::file_state.n_ref);
-  if (!RL::file_state.theta_sorted) {
+  if (!Tabrix_Reflection_Geometry::theta_computed) Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::n_ref);
+  if (!Tabrix_Data_Stores::theta_sorted) {
     RL::sort_store_by_theta("no_out");
     write_info("");
   }

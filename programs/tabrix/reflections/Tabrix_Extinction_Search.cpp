@@ -46,7 +46,7 @@ std::string padded(const std::string& text) { return vx::rt::fit(text, 32); }
 void write_reflection(int unit, int i) {
   const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
   std::string line;
-  if (RL::file_state.dir_cos) {
+  if (Tabrix_Data_Stores::HKL_file_state.dir_cos) {
     line = vx::rt::sformat("(3i4,2f8.2,i4,6f8.5)", s.h(i), s.k(i), s.l(i), s.F2(i), s.sig_F2(i), s.code(i),
                            s.cos_dir(i, 1), s.cos_dir(i, 2), s.cos_dir(i, 3), s.cos_dir(i, 4), s.cos_dir(i, 5),
                            s.cos_dir(i, 6));
@@ -130,7 +130,7 @@ void search_HKl_exti(int rule) {
   if (n < 1 || n > 33) return;
   const bool all = SR::search_requests.parameters.all_reflections;
   const float n_sig = Tabrix_Settings::settings.SEARCH_I_sig;
-  for (int i = 1; i <= RL::file_state.n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
     const float F2 = s.F2(i);
     if (!all && !(F2 >= 0.01f && F2 >= n_sig * s.sig_F2(i))) continue;
     bool ev = false;
@@ -224,7 +224,7 @@ void search_HKL_list() {
   float S1 = 0.f, S2 = 0.f;
   bool zero_sigma = false;
   t.sum_odd = 0.f;
-  for (int i = 1; i <= RL::file_state.n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
     if (s.HKL_search_ok(i) != 0) {
       ++c;
       if (r.out && c % every == 0) {

@@ -90,7 +90,7 @@ void READ_FCF_FILE() {
   }
   if (!Tabrix_Data_Stores::HKL_arrays.h.allocated()) Tabrix_Data_Stores::allocate_HKL_arrays();
   Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  RL::file_state.n_ref = 0;
+  Tabrix_Data_Stores::n_ref = 0;
   const RK::Output_Step& step = RK::requests.hkl_output_step;
   const bool listing = step.given;
   const int every = std::max(1, step.n);
@@ -105,12 +105,12 @@ void READ_FCF_FILE() {
       ++fcf_agreement.skipped_lines;
       continue;
     }
-    if (RL::file_state.n_ref >= s.h.size()) {
+    if (Tabrix_Data_Stores::n_ref >= s.h.size()) {
       vx::rt::close(unit);
       write_store_full_lines();
       Tabrix_Shell::end_program(1);
     }
-    const int i = ++RL::file_state.n_ref;
+    const int i = ++Tabrix_Data_Stores::n_ref;
     // As every reflection that enters the store: a sigma never below 0.01.
     sig = std::max(sig, 0.01f);
     s.h(i) = h;
@@ -135,7 +135,7 @@ void READ_FCF_FILE() {
   a.wR2_defined = S_wo > 0.f;
   if (a.R1_defined) a.R1 = S_diff / S_Fo;
   if (a.wR2_defined) a.wR2 = std::sqrt(S_w / S_wo);
-  const char* why = RL::file_state.n_ref == 0 ? " no reflections" : " zero sum";
+  const char* why = Tabrix_Data_Stores::n_ref == 0 ? " no reflections" : " zero sum";
   write_info(std::string(5, ' ').append(" R1 = ").append(a.R1_defined ? vx::rt::sformat("(f10.4)", a.R1) : why));
   write_info(std::string(5, ' ').append("wR2 = ").append(a.wR2_defined ? vx::rt::sformat("(f10.4)", a.wR2) : why));
   if (a.skipped_lines > 0) {
@@ -151,7 +151,7 @@ void READ_FCF_FILE() {
     Tabrix_Shell::not_available("the plot file of FCF_FILE");
     return;
   }
-  const int n = RL::file_state.n_ref;
+  const int n = Tabrix_Data_Stores::n_ref;
   Tabrix_Data_Stores::allocate_PGF_data_arrays(n);
   Tabrix_Data_Stores::PGF_Data& p = Tabrix_Data_Stores::PGF_data;
   for (int i = 1; i <= n; ++i) {

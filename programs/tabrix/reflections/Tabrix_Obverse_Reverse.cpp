@@ -60,7 +60,7 @@ void twin_obverse_reverse(int law) {
     lines.push_back(vx::rt::sformat("(3i4,2f8.2,i4,6f8.5)", h, k, l, s.F2(i), s.sig_F2(i), batch, s.cos_dir(i, 1),
                                     s.cos_dir(i, 2), s.cos_dir(i, 3), s.cos_dir(i, 4), s.cos_dir(i, 5), s.cos_dir(i, 6)));
   };
-  for (int i = 1; i <= RL::file_state.n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
     const int h = s.h(i), k = s.k(i), l = s.l(i);
     const Twin_Class c = classify(h, k, l);
     const float ratio = s.sig_F2(i) != 0.f ? s.F2(i) / s.sig_F2(i) : 0.f;
@@ -101,7 +101,7 @@ void twin_obverse_reverse(int law) {
     return;
   }
   write_info(" ");
-  write_info(vx::rt::sformat("(a,i8,a)", "   ANALYSIS OF THE ", RL::file_state.n_ref, " reflections:"));
+  write_info(vx::rt::sformat("(a,i8,a)", "   ANALYSIS OF THE ", Tabrix_Data_Stores::n_ref, " reflections:"));
   static constexpr std::array<const char*, 4> titles = {
       "  >> Obverse reflections (-h +k +l = 3n) :  ", "  >> Reverse reflections (+h -k +l = 3n) :  ",
       "  >> Obverse and reverse reflections :  ", "  >> Neither obverse nor reverse reflections :  "};

@@ -41,7 +41,6 @@ void permute_rows(vx::rt::Mat<T>& m, const std::vector<int>& from, int n) {
 }  // namespace
 
 void reset_reflection_links() {
-  file_state = Reflection_File_State{};
   search_statistics = Search_Statistics{};
   Rint_value = 0.f;
 }
@@ -69,7 +68,7 @@ bool make_current_group(std::string_view symbol) {
 void reorder_store(const vx::rt::Vec<int>& order, std::string_view direction) {
   if (direction != "+" && direction != "-") return;
   Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
-  const int n = std::min(file_state.n_ref, std::min(order.size(), s.h.size()));
+  const int n = std::min(Tabrix_Data_Stores::n_ref, std::min(order.size(), s.h.size()));
   if (n < 1) return;
   std::vector<int> from(static_cast<std::size_t>(n));
   for (int v = 1; v <= n; ++v) from[static_cast<std::size_t>(v - 1)] = direction == "+" ? order(v) : order(n + 1 - v);
@@ -85,7 +84,7 @@ void reorder_store(const vx::rt::Vec<int>& order, std::string_view direction) {
 }
 
 void sort_store_by_theta(std::string_view out_mode) {
-  const int n = file_state.n_ref;
+  const int n = Tabrix_Data_Stores::n_ref;
   if (!Tabrix_Reflection_Geometry::theta_computed) Tabrix_Reflection_Geometry::calcul_theta(n);
   vx::rt::Vec<int> order(std::max(n, 0));
   if (n > 0) orvl_math_general::sort_r(Tabrix_Data_Stores::HKL_arrays.Theta_hkl, n, order);
@@ -94,7 +93,7 @@ void sort_store_by_theta(std::string_view out_mode) {
   } else {
     reorder_store(order, "+");
   }
-  file_state.theta_sorted = true;
+  Tabrix_Data_Stores::theta_sorted = true;
 }
 
 void start_plotting_program(std::string_view plot_file) {
@@ -112,9 +111,9 @@ void start_plotting_program(std::string_view plot_file) {
 bool append_reflection(int h, int k, int l, float F2, float sig, int code, const float* cos_dir) {
   Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
   if (!s.h.allocated()) Tabrix_Data_Stores::allocate_HKL_arrays();
-  const int i = file_state.n_ref + 1;
+  const int i = Tabrix_Data_Stores::n_ref + 1;
   if (i > s.h.size()) return false;
-  file_state.n_ref = i;
+  Tabrix_Data_Stores::n_ref = i;
   s.h(i) = h;
   s.k(i) = k;
   s.l(i) = l;

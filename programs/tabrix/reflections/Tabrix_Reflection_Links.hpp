@@ -1,5 +1,5 @@
-// What the reflection analyses share with the reflection reader: the state of the current file, the theta order
-// of the store, the results of the last agreement and search listing, and the reader's services they call.
+// What the reflection analyses share beside the reflection store: the results of the last agreement and search
+// listing, the reader's services they call, and the current file and group as they see them.
 #pragma once
 
 #include <functional>
@@ -10,16 +10,6 @@
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
 namespace Tabrix_Reflection_Links {
-
-// The current reflection file as the reader leaves it; its name and format flags are the FILE keyword's.
-struct Reflection_File_State {
-  int n_ref = 0;               // entries 1 to n_ref of the store hold reflections
-  bool dir_cos = false;        // the reflections carry direction cosines
-  std::string out_name;        // the SHELX-form copy the reader wrote of a file of another kind; "" for a SHELX file
-  int n_2sig = 0, n_3sig = 0;  // counters of the last reading, recounted for the current group
-  bool theta_sorted = false;   // the store is in increasing theta order
-};
-inline Reflection_File_State file_state;
 
 // The averages of the last search listing and the last internal R factor (percent).
 struct Search_Statistics {

@@ -83,7 +83,7 @@ bool calcul_Rint() {
   const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
   const float mean = RL::search_statistics.mean_F2;
   float num = 0.f, den = 0.f;
-  for (int i = 1; i <= RL::file_state.n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
     if (s.HKL_search_ok(i) == 0) continue;
     num += std::abs(s.F2(i) - mean);
     den += s.F2(i);
@@ -126,7 +126,7 @@ void search_hkl() {
   Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
   const bool free_format = Tabrix_Request_Keywords::requests.hkl_file.free_format;
   Sums sums;
-  for (int i = 1; i <= RL::file_state.n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
     const int h = s.h(i), k = s.k(i), l = s.l(i);
     bool match = false;
     if (q.letter_mode) {
@@ -210,7 +210,7 @@ void search_hkl_F2(std::string_view typed_mode) {
   const float n_sig = Tabrix_Settings::settings.SEARCH_I_sig;
   const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
   Sums sums;
-  for (int i = 1; i <= RL::file_state.n_ref; ++i) {
+  for (int i = 1; i <= Tabrix_Data_Stores::n_ref; ++i) {
     const float F2 = s.F2(i), sig = s.sig_F2(i);
     bool take = false;
     if (which == 2) {
@@ -255,8 +255,8 @@ void search_hkl_F2(std::string_view typed_mode) {
   } else if (which == 1) {
     write_info(vx::rt::sformat("(a,i8)", "   . Number of negative intensity reflections: ", sums.count));
   } else {
-    write_info(vx::rt::sformat("(a,i8)", "   . Total number of reflections:             ", RL::file_state.n_ref));
-    write_info(vx::rt::sformat("(a,i8)", "   . Number of authorized reflections:        ", RL::file_state.n_ref - sums.count));
+    write_info(vx::rt::sformat("(a,i8)", "   . Total number of reflections:             ", Tabrix_Data_Stores::n_ref));
+    write_info(vx::rt::sformat("(a,i8)", "   . Number of authorized reflections:        ", Tabrix_Data_Stores::n_ref - sums.count));
     write_info(vx::rt::sformat("(a,i8)", "   . Number of systematic absence violations: ", sums.count));
     if (o.all) {
       write_info("     Criteria: no");

@@ -62,9 +62,9 @@ void calcul_global_Rint(std::string_view typed_mode, std::string_view typed_outp
   if (merge && (merge_name.empty() || merge_name == vx::rt::trim(RL::reflection_file_name()))) {
     return framed("  !! The merged file would replace the reflection file: MERGE not done !!");
   }
-  const int n_ref = RL::file_state.n_ref;
+  const int n_ref = Tabrix_Data_Stores::n_ref;
   if (!Tabrix_Reflection_Geometry::theta_computed) Tabrix_Reflection_Geometry::calcul_theta(n_ref);
-  if (!RL::file_state.theta_sorted) {
+  if (!Tabrix_Data_Stores::theta_sorted) {
     write_info("");
     write_info("  ... Sort reflections in ascending theta values ...");
     if (quiet) write_info("");
