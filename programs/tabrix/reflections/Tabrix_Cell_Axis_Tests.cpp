@@ -185,11 +185,15 @@ void search_tetragonal_axis() {
   const SR::Search_Parameters& p = SR::search_requests.parameters;
   const std::array<float, 6> cell = cell_now();
   Tabrix_Request_Keywords::Hkl_File& file = Tabrix_Request_Keywords::requests.hkl_file;
-  const std::string base = Tabrix_File_Names::derived_name(file.name, Tabrix_File_Names::Point::Last, "");
+  // Every name is fixed from the file given at the start, up to its last ".".
+  const auto named = [&](std::string_view ending) {
+    return Tabrix_File_Names::derived_name(file.name, Tabrix_File_Names::Point::Last, ending);
+  };
   const bool shelx = file.kind[0];
-  const std::array<std::string, 3> setting_file = {shelx ? vx::rt::trim(file.name) : Tabrix_Data_Stores::HKL_file_state.out_name,
-                                                   base + "_trans.hkl", base + "_trans_trans.hkl"};
-  const std::array<std::string, 3> result_file = {base + "_abc.hkl", base + "_cab.hkl", base + "_bca.hkl"};
+  const std::array<std::string, 3> setting_file = {
+      shelx ? vx::rt::trim(file.name) : Tabrix_Data_Stores::HKL_file_state.out_name, named("_trans.hkl"),
+      named("_trans_trans.hkl")};
+  const std::array<std::string, 3> result_file = {named("_abc.hkl"), named("_cab.hkl"), named("_bca.hkl")};
   for (std::size_t i = 0; i < 3; ++i) {
     write_info(vx::rt::sformat("(5x,3a,f10.5,a)", ". ", letters[i], " = ", cell[i], " A"));
   }
@@ -218,13 +222,20 @@ void search_tetragonal_axis() {
   if (stop) return;
   if (!RL::reflection_file_read()) return framed("  !! FILE keyword mandatory for the Rint calculation procedure !!");
   if (!RL::read_and_sort_hkl) return Tabrix_Shell::not_available("the reading of the transformed reflection files (SEARCH_TETRA)");
-  if (setting_file[0].empty() || base.empty()) {
+  bool names = true;
+  for (std::size_t k = 0; k < 3; ++k) names = names && !setting_file[k].empty() && !result_file[k].empty();
+  if (!names) {
     return framed("  !! No SHELX-form copy of the reflection file: SEARCH_TETRA not done !!");
   }
   SR::Space_Group_Search& search = SR::search_requests.space_group;
   std::array<float, 3> R{};
   std::array<std::string, 3> symbol;
   const auto test_setting = [&](std::size_t k) {
+    // The options the space-group keyword sets when it is read (every lattice tried), with GET and the system.
+    const std::string& lattice = Tabrix_Crystal_Data::crystal_data.P4P_lattice_symbol;
+    search.all_groups = true;
+    search.test_centred = true;
+    search.only_centred = !lattice.empty() && lattice[0] != '?' && lattice[0] != 'P';
     search.get = true;
     search.crystal_system = "TETRA";
     Tabrix_Space_Group_Search::search_SPGR("no_out");
