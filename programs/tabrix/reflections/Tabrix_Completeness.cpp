@@ -1,6 +1,9 @@
 #include "reflections/Tabrix_Completeness.hpp"
 
 #include <algorithm>
+#include <array>
+#include <functional>
+#include <unordered_map>
 #include <cmath>
 #include <limits>
 #include <new>
@@ -43,25 +46,42 @@ Reflection_Groups group_equivalent_reflections(bool friedel) {
   const Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;
   const int n = Tabrix_Data_Stores::n_ref;
   const bool window = Tabrix_Reflection_Geometry::theta_computed;
-  std::vector<int> mark(static_cast<std::size_t>(std::max(n, 0)) + 1, 0);
+  // Equivalent reflections share one representative, the largest of their images; a reflection joins the open
+  // group of its representative while its theta lies within 0.2 degree of the group's first member, as a scan
+  // of the sorted store with the equality test of the library would join them, without the scan's cost.
+  const int room = 2 * std::max(1, g->Reduced_Operator_Count) * 2;
+  vx::rt::Mat<int> list(3, room);
+  const auto representative = [&](const V3<int>& h) {
+    int count = 0;
+    RU::Equivalent_Reflections(h, *g, friedel, count, list);
+    std::array<int, 3> best{h(1), h(2), h(3)};
+    for (int t = 1; t <= count; ++t) best = std::max(best, std::array<int, 3>{list(1, t), list(2, t), list(3, t)});
+    return best;
+  };
+  struct Key_Hash {
+    std::size_t operator()(const std::array<int, 3>& k) const {
+      return std::hash<long long>()((static_cast<long long>(k[0]) * 1000003LL + k[1]) * 1000003LL + k[2]);
+    }
+  };
+  std::unordered_map<std::array<int, 3>, std::size_t, Key_Hash> open;
+  open.reserve(static_cast<std::size_t>(std::max(n, 0)));
   for (int i = 1; i <= n; ++i) {
-    if (mark[static_cast<std::size_t>(i)] != 0) continue;
     const V3<int> hi{s.h(i), s.k(i), s.l(i)};
     if (RU::Reflection_Absent(hi, *g)) {
       ++r.n_absent;
       continue;
     }
-    mark[static_cast<std::size_t>(i)] = i;
-    std::vector<int> members{i};
-    for (int j = i + 1; j <= n; ++j) {
-      if (window && std::abs(s.Theta_hkl(j) - s.Theta_hkl(i)) > 0.2f) break;
-      if (mark[static_cast<std::size_t>(j)] != 0) continue;
-      if (RU::Equal_Reflections_I(hi, V3<int>{s.h(j), s.k(j), s.l(j)}, *g, friedel)) {
-        mark[static_cast<std::size_t>(j)] = i;
-        members.push_back(j);
+    const std::array<int, 3> key = representative(hi);
+    const auto it = open.find(key);
+    if (it != open.end()) {
+      std::vector<int>& members = r.groups[it->second];
+      if (!window || std::abs(s.Theta_hkl(i) - s.Theta_hkl(members.front())) <= 0.2f) {
+        members.push_back(i);
+        continue;
       }
     }
-    r.groups.push_back(std::move(members));
+    open[key] = r.groups.size();
+    r.groups.push_back({i});
   }
   return r;
 }
