@@ -7,7 +7,8 @@
 //   file: any_reflection_file (read_ms) and merge_equivalents after the absences are removed (merge_ms). The ratio
 //   counter is ours over the peer's read and merge together (the calculator's FILE is timed with its reader). The
 //   R_int of both sides is set as the counters rint_ours and rint_peer (percent).
-// - SEARCH_SPGR ORTHO and the index sort of the store by d with its reordering (the SORT keyword's work), ours alone.
+// - SEARCH_SPGR ORTHO and the index sort of the store by d with SORT_ARRAYS (the SORT keyword's work), ours alone.
+// - FILE: the same HKLF 4 file read into the store (to set beside the peer's read_ms).
 // Without the script or cctbx, our figures stand alone.
 #include <benchmark/benchmark.h>
 
@@ -28,14 +29,16 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
-#include "math/orvl_math_general.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
+#include "reflections/Tabrix_Reflection_Shells.hpp"
+#include "reflections/Tabrix_Reflection_Sort.hpp"
 #include "reflections/Tabrix_Rint_Merge.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/io.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
 
 extern char** environ;
 
@@ -176,13 +179,28 @@ void BM_Search_Spgr_Ortho(benchmark::State& state) {
 void BM_Sort_By_D(benchmark::State& state) {
   const Data& d = prepared();
   Tabrix_Reflection_Geometry::calcul_theta(Tabrix_Data_Stores::n_ref);
-  vx::rt::Vec<int> order(Tabrix_Data_Stores::n_ref);
+  vx::rt::Vec<float>& key = Tabrix_Data_Stores::HKL_arrays.d_hkl;
   for (auto _ : state) {
-    orvl_math_general::sort_r(Tabrix_Data_Stores::HKL_arrays.d_hkl, Tabrix_Data_Stores::n_ref, order);
-    RL::reorder_store(order, "+");
+    Tabrix_Reflection_Sort::SORT_ARRAYS("sort_d", "+", Tabrix_Reflection_Sort::order_of(key), key, "out");
   }
   Tabrix_Data_Stores::theta_sorted = false;
   state.counters["reflections"] = d.count;
+}
+
+// FILE of the benchmark's HKLF 4 file: the reading through CHECK_HKL, the resolution quantities and the summary.
+// Run last: it refills the store with the file's rounded values.
+void BM_File(benchmark::State& state) {
+  const Data& d = prepared();
+  Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
+  Tabrix_Reference_Tables::set_HKL_rules_table();
+  for (auto _ : state) {
+    f.reflection_file_read = false;
+    f.kind = {};
+    f.kind[0] = true;
+    Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out");
+  }
+  state.counters["reflections"] = Tabrix_Data_Stores::n_ref;
+  if (Tabrix_Data_Stores::n_ref != d.count) state.SetLabel("the file did not read back whole");
 }
 
 }  // namespace
@@ -191,3 +209,4 @@ BENCHMARK_CAPTURE(BM_Rint, rint, false)->Unit(benchmark::kMillisecond)->Iteratio
 BENCHMARK_CAPTURE(BM_Rint, merge, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Search_Spgr_Ortho)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Sort_By_D)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_File)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -325,18 +325,11 @@ void run_keywords() {
   }
   // The reflection file: read once, then sorted or cut into shells; its analyses follow in their order.
   if (requested("FILE")) {
+    namespace RS = Tabrix_Reflection_Searches;
     Tabrix_Data_Stores::allocate_HKL_arrays();
     Tabrix_Reference_Tables::set_HKL_rules_table();
     const bool shells = Tabrix_Request_Keywords::requests.shell_list.count > 0;
     Tabrix_Reflection_Shells::READ_AND_SORT_HKL(shells ? "shell" : "sort", "out");
-    for (const char* name : {"RINT", "SEARCH_EXTI", "SEARCH_SPGR", "FIND_HKL", "FIND_HKL_LIST", "HKL_POS", "HKL_NEG",
-                             "ABSENT_HKL"}) {
-      refuse_step(name, "the analysis of the reflection file");
-    }
-  }
-  {
-    // The analyses of the reflection file, in their order after its reading.
-    namespace RS = Tabrix_Reflection_Searches;
     if (requested("RINT")) Tabrix_Rint_Merge::calcul_global_Rint("", "out");
     if (requested("SEARCH_EXTI")) Tabrix_Extinction_Search::search_exti();
     if (requested("SEARCH_SPGR")) Tabrix_Space_Group_Search::search_SPGR("out");
@@ -347,11 +340,11 @@ void run_keywords() {
     if (requested("HKL_POS")) RS::search_hkl_F2("POS");
     if (requested("HKL_NEG")) RS::search_hkl_F2("NEG");
     if (requested("ABSENT_HKL")) RS::search_hkl_F2("ABSENT");
-    if (d.space_group_defined && Tabrix_Reflection_Links::reflection_file_read()) {
-      Tabrix_Space_Group_Search::get_numref_SPG();
-    }
     if (requested("OBV_REV")) {
       Tabrix_Obverse_Reverse::twin_obverse_reverse(Tabrix_Request_Keywords::requests.obv_rev_choice);
+    }
+    if (d.space_group_defined && Tabrix_Reflection_Links::reflection_file_read()) {
+      Tabrix_Space_Group_Search::get_numref_SPG();
     }
   }
   refuse_step("GEN_HKL", "the reflection list");

@@ -12,8 +12,10 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
+#include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "reflections/Tabrix_Rint_Merge.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
+#include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/io.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "rt/system.hpp"
@@ -21,7 +23,6 @@
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
-#include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
 
@@ -91,14 +92,7 @@ bool transform_cab(const std::string& from, const std::string& to) {
     lines.push_back(vx::rt::sformat("(3i4)", l, h, k).append(line.substr(12)));
   }
   vx::rt::close(in);
-  const int out = vx::rt::free_unit();
-  bool ok = vx::rt::open(out, to, {"replace", "write"}).ok();
-  if (ok) {
-    for (const std::string& t : lines) (void)vx::rt::write_line(out, vx::rt::trim(t));
-    ok = vx::rt::close(out).ok();
-  }
-  if (!ok) framed(std::string("   >>> Error writing the ").append(to).append(" file <<<"));
-  return ok;
+  return Tabrix_Reflection_Reader::write_text_file(to, lines);
 }
 
 }  // namespace
@@ -221,7 +215,6 @@ void search_tetragonal_axis() {
   }
   if (stop) return;
   if (!RL::reflection_file_read()) return framed("  !! FILE keyword mandatory for the Rint calculation procedure !!");
-  if (!RL::read_and_sort_hkl) return Tabrix_Shell::not_available("the reading of the transformed reflection files (SEARCH_TETRA)");
   bool names = true;
   for (std::size_t k = 0; k < 3; ++k) names = names && !setting_file[k].empty() && !result_file[k].empty();
   if (!names) {
@@ -257,7 +250,7 @@ void search_tetragonal_axis() {
     file.reflection_file_read = false;
     Tabrix_Data_Stores::theta_sorted = false;
     Tabrix_Reflection_Geometry::theta_computed = false;
-    RL::read_and_sort_hkl("sort", "no_out");
+    Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "no_out");
     if (!RL::reflection_file_read()) return;
     test_setting(k);
   }

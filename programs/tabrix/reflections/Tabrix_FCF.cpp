@@ -2,15 +2,15 @@
 
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <sstream>
 #include <unordered_map>
 #include <vector>
 
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "reflections/Tabrix_Plot_Files.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
+#include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/io.hpp"
-#include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -147,22 +147,17 @@ void READ_FCF_FILE() {
     Tabrix_Shell::not_available("the plot against sin(theta)/lambda of the FCF file (FCF_FILE PLOT_STL)");
     return;
   }
-  if (!RL::create_PGF_file) {
-    Tabrix_Shell::not_available("the plot file of FCF_FILE");
-    return;
-  }
   const int n = Tabrix_Data_Stores::n_ref;
-  Tabrix_Data_Stores::allocate_PGF_data_arrays(n);
-  Tabrix_Data_Stores::PGF_Data& p = Tabrix_Data_Stores::PGF_data;
+  std::vector<float> X(static_cast<std::size_t>(std::max(n, 0))), Y(X.size());
+  std::vector<std::string> labels(X.size());
   for (int i = 1; i <= n; ++i) {
-    p.PGF_data_X(i) = s.F2(i);
-    p.PGF_data_Y(i) = s.F2c(i);
-    p.PGF_data_string(i) = vx::rt::sformat("(a,3i4,a)", "(", s.h(i), s.k(i), s.l(i), ")");
+    const std::size_t j = static_cast<std::size_t>(i - 1);
+    X[j] = s.F2(i);
+    Y[j] = s.F2c(i);
+    labels[j] = vx::rt::sformat("(a,3i4,a)", "(", s.h(i), s.k(i), s.l(i), ")");
   }
   const std::string plot = RL::name_before_first_point(name, "_FCF.pgf");
-  RL::create_PGF_file(plot, p.PGF_data_X, p.PGF_data_Y, p.PGF_data_string, n, "fcf");
-  Tabrix_Data_Stores::deallocate_PGF_data_arrays();
-  RL::start_plotting_program(plot);
+  if (Tabrix_Plot_Files::create_PGF_file(plot, X, Y, labels, n, "fcf")) Tabrix_Plot_Files::start_plotvane(plot);
 }
 
 void create_HKL_diff_file() {
@@ -227,14 +222,7 @@ void create_HKL_diff_file() {
                                   std::sqrt(e.sig * e.sig + it->second.sig * it->second.sig)));
   }
   const std::string diff = "HKL_diff.hkl";
-  const int unit = vx::rt::free_unit();
-  bool written = vx::rt::open(unit, diff, {"replace", "write"}).ok();
-  if (written) {
-    for (const std::string& l : out) (void)vx::rt::write_line(unit, l);
-    written = vx::rt::close(unit).ok();
-    if (!written) std::remove(diff.c_str());
-  }
-  if (!written) return framed(std::string("   >>> Error writing the ").append(diff).append(" file <<<"));
+  if (!Tabrix_Reflection_Reader::write_text_file(diff, out)) return;
   framed("  >> HKL_diff.hkl file has been created.");
 }
 

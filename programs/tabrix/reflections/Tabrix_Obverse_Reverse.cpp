@@ -1,14 +1,12 @@
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 
 #include <array>
-#include <cstdio>
 #include <vector>
 
 #include "reflections/Tabrix_Reflection_Links.hpp"
+#include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/io.hpp"
-#include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -87,19 +85,7 @@ void twin_obverse_reverse(int law) {
     }
   }
   // The file is written whole once its lines are made; a file that does not take them all is removed.
-  const int unit = vx::rt::free_unit();
-  bool written = vx::rt::open(unit, out_name, {"replace", "write"}).ok();
-  if (written) {
-    for (const std::string& t : lines) (void)vx::rt::write_line(unit, t);
-    written = vx::rt::close(unit).ok();
-    if (!written) std::remove(vx::rt::native(out_name).c_str());
-  }
-  if (!written) {
-    write_info("");
-    write_info(std::string("   >>> Error writing the ").append(out_name).append(" file <<<"));
-    write_info("");
-    return;
-  }
+  if (!Tabrix_Reflection_Reader::write_text_file(out_name, lines)) return;
   write_info(" ");
   write_info(vx::rt::sformat("(a,i8,a)", "   ANALYSIS OF THE ", Tabrix_Data_Stores::n_ref, " reflections:"));
   static constexpr std::array<const char*, 4> titles = {

@@ -1,8 +1,7 @@
 // What the reflection analyses share beside the reflection store: the results of the last agreement and search
-// listing, the reader's services they call, and the current file and group as they see them.
+// listing, and the current file and group as they see them.
 #pragma once
 
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -18,17 +17,6 @@ struct Search_Statistics {
 inline Search_Statistics search_statistics;
 inline float Rint_value = 0.f;
 
-// The reader's services, set where the reader is built; an empty one refuses its path in one line.
-// read_and_sort_hkl(what, out): READ_AND_SORT_HKL of the current FILE name ("sort" or "shell", "out" or "no_out").
-inline std::function<void(std::string_view, std::string_view)> read_and_sort_hkl;
-// create_PGF_file(file, X, Y, labels, n, kind): one plot file of the first n points.
-inline std::function<void(std::string_view, const vx::rt::Vec<float>&, const vx::rt::Vec<float>&,
-                          const vx::rt::Vec<std::string>&, int, std::string_view)>
-    create_PGF_file;
-// sort_arrays(ordering, direction, order, out_mode): the whole store in the order given; empty: the store's own
-// reordering below, which writes no lines.
-inline std::function<void(std::string_view, std::string_view, const vx::rt::Vec<int>&, std::string_view)> sort_arrays;
-
 void reset_reflection_links();
 
 // Whether the FILE keyword named a file and the store holds it.
@@ -43,12 +31,8 @@ const ORVL_Crystallographic_Symmetry::Space_Group* current_group();
 // The symbol becomes the current one and its group is built (false when the library gives none).
 bool make_current_group(std::string_view symbol);
 
-// Every array of the store in the order given: entry v takes entry order(v) (direction "+") or order(n+1-v) ("-").
-void reorder_store(const vx::rt::Vec<int>& order, std::string_view direction);
 // The store in increasing theta, computed first when not known; out_mode "out" lets the sort write its lines.
 void sort_store_by_theta(std::string_view out_mode);
-// The plotting program on a plot file, waited for; without it the warning between blank lines.
-void start_plotting_program(std::string_view plot_file);
 
 // Appends one reflection to the store (allocated when it is not), as the reader keeps it: false when it is full.
 bool append_reflection(int h, int k, int l, float F2, float sig, int code = 0, const float* cos_dir = nullptr);

@@ -1,7 +1,6 @@
 #include "reflections/Tabrix_Rint_Merge.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <vector>
 
@@ -10,10 +9,9 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
+#include "reflections/Tabrix_Reflection_Reader.hpp"
 #include "rt/io.hpp"
-#include "rt/system.hpp"
 #include "rt/text.hpp"
-#include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -140,15 +138,8 @@ void calcul_global_Rint(std::string_view typed_mode, std::string_view typed_outp
   Tabrix_Completeness::calcul_completude(n_ref, n_groups, quiet ? "no_out" : "out");
   write_info("");
   if (!merge) return;
-  // Every line is formed before the file is opened, so that a failed write leaves no partial file.
-  const int unit = vx::rt::free_unit();
-  bool written = vx::rt::open(unit, merge_name, {"replace", "write"}).ok();
-  if (written) {
-    for (const std::string& line : merged) (void)vx::rt::write_line(unit, line);
-    written = vx::rt::close(unit).ok();
-    if (!written) std::remove(vx::rt::native(merge_name).c_str());
-  }
-  if (!written) return framed(std::string("   >>> Error writing the ").append(merge_name).append(" file <<<"));
+  // Every line is formed before the file is written, so that a failed write leaves no partial file.
+  if (!Tabrix_Reflection_Reader::write_text_file(merge_name, merged)) return;
   write_info(std::string("  >>> merged HKL file: ").append(merge_name));
   write_info(vx::rt::sformat("(a,i8)", "  . Number of valid independent reflections           : ", n_groups));
 }

@@ -6,6 +6,8 @@
 
 #include <fstream>
 
+#include "reflections/Tabrix_Reflection_Shells.hpp"
+#include "tables/Tabrix_Reference_Tables.hpp"
 #include "tabrix_reflection_support.hpp"
 
 namespace CA = Tabrix_Cell_Axis_Tests;
@@ -28,22 +30,6 @@ class TabrixCellAxisTests : public tabrix_test::ReflectionAnalysisTest {
       out << (rotate ? vx::rt::sformat("(3i4)", k, l, h) : line.substr(0, 12)) << line.substr(12) << "\n";
       if (h == 0 && k == 0 && l == 0) break;
     }
-  }
-  // The reader's service as the tetragonal test calls it: the current FILE name into the store.
-  static void Reader() {
-    Tabrix_Reflection_Links::read_and_sort_hkl = [](std::string_view, std::string_view) {
-      const std::string name = Tabrix_Request_Keywords::requests.hkl_file.name;
-      std::ifstream in(name);
-      std::vector<Row> rows;
-      std::string line;
-      while (std::getline(in, line)) {
-        Row r{};
-        if (!vx::rt::read_from(line, "(3i4,2f8.2,i4)", r.h, r.k, r.l, r.F2, r.sig, r.code).ok()) break;
-        if (r.h == 0 && r.k == 0 && r.l == 0) break;
-        rows.push_back(r);
-      }
-      Store(rows, name);
-    };
   }
 };
 
@@ -94,9 +80,12 @@ TEST_F(TabrixCellAxisTests, TetragonalAxisOfI41aData) {
   Cell({5.2f, 5.2f, 11.4f, 90.f, 90.f, 90.f});
   Wave(0.71073f);
   Copy("i41a.hkl", "i41a.hkl", false);
-  Reader();
   Named("i41a.hkl");
-  Tabrix_Reflection_Links::read_and_sort_hkl("sort", "out");
+  Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read = false;
+  Tabrix_Data_Stores::allocate_HKL_arrays();  // as FILE does before the reading
+  Tabrix_Reference_Tables::set_HKL_rules_table();
+  Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out");
+  ASSERT_TRUE(Tabrix_Request_Keywords::requests.hkl_file.reflection_file_read);
   SR::search_requests.parameters.tetra_delta_parameters = 7.f;
   const Lines l = Capture(6, [] { CA::search_tetragonal_axis(); });
   EXPECT_TRUE(Holds(l, "      >>> Matrix transformation : c a b"));
@@ -108,15 +97,6 @@ TEST_F(TabrixCellAxisTests, TetragonalAxisOfI41aData) {
   EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.a, 5.2f);
   EXPECT_FLOAT_EQ(Tabrix_Cell::current_cell.c, 5.2f);
   EXPECT_EQ(Tabrix_Request_Keywords::requests.hkl_file.name, "i41a_trans_trans.hkl");
-}
-
-TEST_F(TabrixCellAxisTests, TetragonalTestWaitsForTheReader) {
-  Cell({5.2f, 5.2f, 5.3f, 90.f, 90.f, 90.f});
-  Wave(0.71073f);
-  Copy("i41a.hkl", "i41a.hkl", false);
-  Store({{1, 0, 0, 1.f, 1.f}}, "i41a.hkl");
-  const Lines l = Capture(6, [] { CA::search_tetragonal_axis(); });
-  EXPECT_TRUE(Holds(l, "Not available in this build: the reading of the transformed reflection files (SEARCH_TETRA)"));
 }
 
 }  // namespace

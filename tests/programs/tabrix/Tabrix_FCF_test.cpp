@@ -63,20 +63,20 @@ TEST_F(TabrixFCF, FileWithoutTheStatusColumnHoldsNoReflection) {
   EXPECT_EQ(Line(l, "wR2 = "), "       wR2 =  no reflections");
 }
 
-TEST_F(TabrixFCF, PlotWaitsForThePlotFileWriter) {
-  Read(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c.fcf");
+TEST_F(TabrixFCF, PlotOfObservedAgainstCalculated) {
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c.fcf", "p21c.fcf");
+  Read("p21c.fcf");
   RK::requests.fcf_file.plot = true;
-  std::string plotted;
-  int points = 0;
-  Tabrix_Reflection_Links::create_PGF_file = [&](std::string_view file, const vx::rt::Vec<float>&,
-                                                 const vx::rt::Vec<float>&, const vx::rt::Vec<std::string>& labels, int n,
-                                                 std::string_view kind) {
-    plotted = std::string(file) + " " + std::string(kind) + " " + labels(1);
-    points = n;
-  };
   const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
-  EXPECT_EQ(points, 842);
-  EXPECT_EQ(plotted, std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c_FCF.pgf fcf (   0  -2  -7)");
+  const Lines plot = vxtest::ReadLines("p21c_FCF.pgf");
+  ASSERT_FALSE(plot.empty());
+  EXPECT_EQ(plot.front(), "# .PGF (Plotvane Graphics file) created by TABRIX:");
+  std::vector<std::string> points;
+  for (const std::string& line : plot) {
+    if (!line.empty() && line[0] != '#') points.push_back(line);
+  }
+  ASSERT_EQ(points.size(), 842u);  // every reflection of the file, the first with its indices
+  EXPECT_NE(points.front().find("(   0  -2  -7)"), std::string::npos) << points.front();
   EXPECT_TRUE(Holds(l, "   Warning: Plotvane is not installed"));
 }
 

@@ -143,9 +143,6 @@ class ReflectionAnalysisTest : public ClearedListingTest {
     Tabrix_Data_Stores::HKL_file_state = Tabrix_Data_Stores::HKL_File_State{};
     Tabrix_Reflection_Geometry::theta_computed = false;
     Tabrix_Reflection_Links::reset_reflection_links();
-    Tabrix_Reflection_Links::read_and_sort_hkl = nullptr;
-    Tabrix_Reflection_Links::create_PGF_file = nullptr;
-    Tabrix_Reflection_Links::sort_arrays = nullptr;
   }
   static void Cell(std::array<float, 6> c) {
     Tabrix_Cell::set_cell(c);
