@@ -28,7 +28,13 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "reflections/Tabrix_Extinction_Search.hpp"
+#include "reflections/Tabrix_Obverse_Reverse.hpp"
+#include "reflections/Tabrix_Reflection_Links.hpp"
+#include "reflections/Tabrix_Reflection_Searches.hpp"
 #include "reflections/Tabrix_Reflection_Shells.hpp"
+#include "reflections/Tabrix_Rint_Merge.hpp"
+#include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -319,13 +325,26 @@ void run_keywords() {
   }
   // The reflection file: read once, then sorted or cut into shells; its analyses follow in their order.
   if (requested("FILE")) {
+    namespace RS = Tabrix_Reflection_Searches;
     Tabrix_Data_Stores::allocate_HKL_arrays();
     Tabrix_Reference_Tables::set_HKL_rules_table();
     const bool shells = Tabrix_Request_Keywords::requests.shell_list.count > 0;
     Tabrix_Reflection_Shells::READ_AND_SORT_HKL(shells ? "shell" : "sort", "out");
-    for (const char* name : {"RINT", "SEARCH_EXTI", "SEARCH_SPGR", "FIND_HKL", "FIND_HKL_LIST", "HKL_POS", "HKL_NEG",
-                             "ABSENT_HKL"}) {
-      refuse_step(name, "the analysis of the reflection file");
+    if (requested("RINT")) Tabrix_Rint_Merge::calcul_global_Rint("", "out");
+    if (requested("SEARCH_EXTI")) Tabrix_Extinction_Search::search_exti();
+    if (requested("SEARCH_SPGR")) Tabrix_Space_Group_Search::search_SPGR("out");
+    if (requested("FIND_HKL")) RS::search_hkl();
+    if (requested("FIND_HKL_LIST") && Tabrix_Search_Requests::search_requests.rule.rule != 0) {
+      Tabrix_Extinction_Search::search_HKL_list();
+    }
+    if (requested("HKL_POS")) RS::search_hkl_F2("POS");
+    if (requested("HKL_NEG")) RS::search_hkl_F2("NEG");
+    if (requested("ABSENT_HKL")) RS::search_hkl_F2("ABSENT");
+    if (requested("OBV_REV")) {
+      Tabrix_Obverse_Reverse::twin_obverse_reverse(Tabrix_Request_Keywords::requests.obv_rev_choice);
+    }
+    if (d.space_group_defined && Tabrix_Reflection_Links::reflection_file_read()) {
+      Tabrix_Space_Group_Search::get_numref_SPG();
     }
   }
   refuse_step("GEN_HKL", "the reflection list");

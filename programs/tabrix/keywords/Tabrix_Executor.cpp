@@ -26,7 +26,15 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "reflections/Tabrix_Cell_Axis_Tests.hpp"
+#include "reflections/Tabrix_Completeness.hpp"
+#include "reflections/Tabrix_Extinction_Search.hpp"
+#include "reflections/Tabrix_FCF.hpp"
+#include "reflections/Tabrix_Obverse_Reverse.hpp"
+#include "reflections/Tabrix_Reflection_Searches.hpp"
 #include "reflections/Tabrix_Reflection_Shells.hpp"
+#include "reflections/Tabrix_Rint_Merge.hpp"
+#include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -65,7 +73,10 @@ enum class When {
 enum class Act {
   Refuse, Expert_On, User_On, Help, About, Expert_List, Version, Keys, Laue, Rules, Pause, Create_Solve, Atom_List, Site_Info, Reference, System, UB, Settings, Web, Update, Edit, News, Html_Guide, Therm, Diag, SG_Info, Matrix, Inside, Translation, Apply_Op, Write_Sym_Op, List_Matr, Triclinic, Monoclinic, Twin_Hexa, Twin_Pseudo_Hexa, Permut, Rhomb_Hex, Hex_Rhomb, Star_K, Supercell, List_SG, Angles, Distances, Difference, Conversion, Connectivity, Centroid, Direct_Angle, Reciprocal_Angle, Plane, Niggli, Matmul,
   // the reflection file
-  Read_File, Sort_Hkl, Shell_Hkl
+  Read_File, Sort_Hkl, Shell_Hkl,
+  // the reflection analyses
+  Search_Exti, Hkl_List, Search_Spgr, Search_Mono, Search_Tetra, Find_Hkl, Equiv_Hkl, Hkl_Pos, Hkl_Neg, Hkl_Absent,
+  Rint, Merge, Friedel, Fcf_File, Hkl_Diff, Obv_Rev
 };
 
 struct Group {
@@ -153,35 +164,32 @@ const std::vector<Group>& groups() {
        "", "TWO_THETA"},
       {{"FILE", "FIC", "&FIC", "FSD", "&FSD", "SVZ", "&SVZ", "FIT", "&FIT", "READ_HKL"}, When::Own, Act::Read_File,
        "the reading of the reflection file", "FILE"},
-      {{"FCF_FILE", "FILE_FCF", "READ_FCF"}, When::Own, Act::Refuse, "the reading of the FCF file", "FCF_FILE"},
-      {{"HKL_DIFF", "DIFF_HKL"}, When::Own, Act::Refuse, "the difference of two reflection files", "HKL_DIFF"},
-      {{"SEARCH_EXTI", "FIND_EXTI"}, When::Always, Act::Refuse, "the search of the extinctions", ""},
+      {{"FCF_FILE", "FILE_FCF", "READ_FCF"}, When::Own, Act::Fcf_File, "", "FCF_FILE"},
+      {{"HKL_DIFF", "DIFF_HKL"}, When::Own, Act::Hkl_Diff, "", "HKL_DIFF"},
+      {{"SEARCH_EXTI", "FIND_EXTI"}, When::Always, Act::Search_Exti, "", ""},
       {{"SEARCH_SPGR", "SEARCH_SPACE_GROUP", "SEARCH_GROUP", "CHECK_SPGR", "CHECK_SPACE_GROUP", "ABSENTA", "S_G",
         "&S_G", "GSG", "&GSG", "SSG", "&SSG", "SGG", "&SGG"},
-       When::Own, Act::Refuse, "the space-group search", "SEARCH_SPGR"},
+       When::Own, Act::Search_Spgr, "", "SEARCH_SPGR"},
       {{"SEARCH_MONO", "SEARCH_MONOCLINIC", "SEARCH_MONO_ANGLE", "SEARCH_MONOCLINIC_ANGLE", "GET_MONO",
         "GET_MONOCLINIC", "GET_MONO_ANGLE", "GET_MONOCLINIC_ANGLE"},
-       When::Always, Act::Refuse, "the search of the monoclinic angle", ""},
-      {{"SEARCH_TETRA", "SEARCH_TETRAGONAL", "GET_TETRA", "GET_TETRAGONAL"}, When::Always, Act::Refuse,
-       "the search of the tetragonal axis", ""},
-      {{"FIND_HKL", "SEARCH_HKL"}, When::Own, Act::Refuse, "the reflection search", "FIND_HKL"},
-      {{"EQUIV", "EQUIV_HKL"}, When::Always, Act::Refuse, "the equivalent reflections", ""},
-      {{"FIND_HKL_LIST", "FIND_HKL_LST", "EXTRACT_HKL_LIST", "EXTRACT_HKL_LST"}, When::Count, Act::Refuse,
-       "the reflection list search", "FIND_HKL_LIST"},
+       When::Always, Act::Search_Mono, "", ""},
+      {{"SEARCH_TETRA", "SEARCH_TETRAGONAL", "GET_TETRA", "GET_TETRAGONAL"}, When::Always, Act::Search_Tetra, "", ""},
+      {{"FIND_HKL", "SEARCH_HKL"}, When::Own, Act::Find_Hkl, "", "FIND_HKL"},
+      {{"EQUIV", "EQUIV_HKL"}, When::Own, Act::Equiv_Hkl, "", "EQUIV_HKL"},
+      {{"FIND_HKL_LIST", "FIND_HKL_LST", "EXTRACT_HKL_LIST", "EXTRACT_HKL_LST"}, When::Count, Act::Hkl_List, "",
+       "FIND_HKL_LIST"},
       {{"LIST_EXTI", "LIST_EXTI_RULE", "LST_EXTI", "LST_EXTI_RULE"}, When::Always, Act::Rules, "", ""},
-      {{"HKL_POS", "POS_HKL", "HKL_POSITIVE", "POSITIVE_HKL"}, When::Own, Act::Refuse, "the reflection search",
-       "HKL_POS"},
-      {{"HKL_NEG", "NEG_HKL", "HKL_NEGATIVE", "NEGATIVE_HKL"}, When::Own, Act::Refuse, "the reflection search",
-       "HKL_NEG"},
-      {{"ABSENT_HKL", "HKL_ABSENT"}, When::Own, Act::Refuse, "the reflection search", "ABSENT_HKL"},
-      {{"RINT", "R_INT"}, When::Always, Act::Refuse, "the internal R factor", ""},
-      {{"MERGE"}, When::Always, Act::Refuse, "the merging of the reflections", ""},
-      {{"FRIEDEL", "FRIEDEL_PAIRS"}, When::Always, Act::Refuse, "the Friedel pairs", ""},
+      {{"HKL_POS", "POS_HKL", "HKL_POSITIVE", "POSITIVE_HKL"}, When::Own, Act::Hkl_Pos, "", "HKL_POS"},
+      {{"HKL_NEG", "NEG_HKL", "HKL_NEGATIVE", "NEGATIVE_HKL"}, When::Own, Act::Hkl_Neg, "", "HKL_NEG"},
+      {{"ABSENT_HKL", "HKL_ABSENT"}, When::Own, Act::Hkl_Absent, "", "ABSENT_HKL"},
+      {{"RINT", "R_INT"}, When::Always, Act::Rint, "", ""},
+      {{"MERGE"}, When::Always, Act::Merge, "", ""},
+      {{"FRIEDEL", "FRIEDEL_PAIRS"}, When::Always, Act::Friedel, "", ""},
       {{"SHELL", "SD7", "&SD7", "ST25", "&ST25"}, When::Count, Act::Shell_Hkl, "the reflections by shells", "SHELL"},
       {{"SORT"}, When::Count, Act::Sort_Hkl, "the sorted reflections", "SORT"},
       {{"OBV_REV", "OBVERSE_REVERSE", "TWIN_OBVERSE_REVERSE", "TWIN_OBV_REV", "TWINNING_OBVERSE_REVERSE",
         "TWINNING_OBV_REV"},
-       When::Always, Act::Refuse, "the obverse/reverse twin analysis", ""},
+       When::Always, Act::Obv_Rev, "", ""},
       {{"TRICLINIC", "TRICL"}, When::Always, Act::Triclinic, "", ""},
       {{"MONOCLINIC", "MONOC", "MONOCL"}, When::Always, Act::Monoclinic, "", ""},
       {{"HEXA_TWIN", "HEXA_TWINNING", "HEXAGONAL_TWIN", "HEXAGONAL_TWINNING", "TWIN_HEXA", "TWIN_HEXAGONAL",
@@ -310,6 +318,33 @@ std::string_view conversion_kind(std::string_view request) {
   if (request == "Q_HKL") return "QHKL";
   if (request == "TWO_THETA") return "2THETA";
   return request;
+}
+
+// The reflection analyses at the prompt; false for an act that is not one of them.
+bool run_reflection_analysis(Act act) {
+  namespace RS = Tabrix_Reflection_Searches;
+  switch (act) {
+    case Act::Search_Exti: Tabrix_Extinction_Search::search_exti(); return true;
+    case Act::Hkl_List: Tabrix_Extinction_Search::search_HKL_list(); return true;
+    case Act::Search_Spgr: Tabrix_Space_Group_Search::search_SPGR("out"); return true;
+    case Act::Search_Mono: Tabrix_Cell_Axis_Tests::search_monoclinic_angle(); return true;
+    case Act::Search_Tetra: Tabrix_Cell_Axis_Tests::search_tetragonal_axis(); return true;
+    case Act::Find_Hkl: RS::search_hkl(); return true;
+    case Act::Equiv_Hkl: RS::search_HKL_equiv(); return true;
+    case Act::Hkl_Pos: RS::search_hkl_F2("POS"); return true;
+    case Act::Hkl_Neg: RS::search_hkl_F2("NEG"); return true;
+    case Act::Hkl_Absent: RS::search_hkl_F2("ABSENT"); return true;
+    case Act::Rint: Tabrix_Rint_Merge::calcul_global_Rint("", "out"); return true;
+    case Act::Merge: Tabrix_Rint_Merge::calcul_global_Rint("merge", "out"); return true;
+    case Act::Friedel: Tabrix_Completeness::get_Friedel_pairs_number(); return true;
+    case Act::Fcf_File:
+      Tabrix_Data_Stores::allocate_HKL_arrays();
+      Tabrix_FCF::READ_FCF_FILE();
+      return true;
+    case Act::Hkl_Diff: Tabrix_FCF::create_HKL_diff_file(); return true;
+    case Act::Obv_Rev: Tabrix_Obverse_Reverse::twin_obverse_reverse(RK::requests.obv_rev_choice); return true;
+    default: return false;
+  }
 }
 
 void refuse(const Group& g, std::string_view keyword) {
@@ -466,8 +501,9 @@ void run_keyword_interactive(std::string_view typed) {
       return;
     case Act::Sort_Hkl: Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out"); return;
     case Act::Shell_Hkl: Tabrix_Reflection_Shells::READ_AND_SORT_HKL("shell", "out"); return;
-    default: refuse(*g, keyword); return;
+    default: break;
   }
+  if (!run_reflection_analysis(g->act)) refuse(*g, keyword);
 }
 
 }  // namespace Tabrix_Executor

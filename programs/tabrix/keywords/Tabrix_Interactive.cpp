@@ -17,6 +17,8 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "reflections/Tabrix_Reflection_Links.hpp"
+#include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -101,7 +103,10 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   } else if (name == "BEAM") {
     CD::beam_keyword(words);
   } else if (name == "SG") {
-    if (CD::space_group_keyword(line)) Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
+    if (CD::space_group_keyword(line)) {
+      Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
+      if (Tabrix_Reflection_Links::reflection_file_read()) Tabrix_Space_Group_Search::get_numref_SPG();
+    }
   } else if (name == "SFAC" || name == "CONT" || name == "CHEM") {
     bool taken = false;
     if (name == "SFAC") {

@@ -17,6 +17,8 @@ struct Hkl_File {
   std::string name;
   std::array<bool, 7> kind{};
   bool plot = false, keep_negative = true, free_format = false, reflection_file_read = false, analysis_done = false;
+  // reflection_file_read: the store holds this file, read to its end (and, with the summary on, not empty); the
+  // reader sets it, every analysis asks it, and a new FILE clears it.
 };
 struct Output_Step {
   bool given = false;

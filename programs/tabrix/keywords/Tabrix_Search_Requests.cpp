@@ -297,6 +297,7 @@ void merge(const Parsed_Line& p) {
   for (const auto& [prefix, symbol] : symbols) {
     if (!begins(p.word(1), prefix)) continue;
     Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = symbol;
+    Tabrix_Crystal_Data::crystal_data.space_group_defined = true;  // the group MERGE works in
     ORVL_Crystallographic_Symmetry::Set_SpaceGroup(symbol, Tabrix_Small_Parsers::crystal_system_group);
     return;
   }
@@ -336,7 +337,10 @@ bool take_search_keyword(std::string_view name, const Parsed_Line& p) {
     find_hkl_list(p);
   } else if (name == "RINT" || name == "FRIEDEL") {
     request(name);
-    if (p.argument_count != 0) Tabrix_Small_Parsers::set_crystal_system_group(vx::rt::trim(p.word(1)));
+    if (p.argument_count != 0) {
+      Tabrix_Small_Parsers::set_crystal_system_group(vx::rt::trim(p.word(1)));
+      Tabrix_Crystal_Data::crystal_data.space_group_defined = true;  // the group RINT works in
+    }
   } else {
     merge(p);
   }

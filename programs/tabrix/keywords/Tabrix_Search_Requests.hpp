@@ -15,8 +15,8 @@ namespace Tabrix_Search_Requests {
 struct Search_Parameters {
   float exti_threshold = 0.03f;
   bool all_reflections = false;
-  float mono_delta_max = 0.f, mono_ratio_rint = 0.f;
-  float tetra_delta_parameters = 0.f, tetra_delta_angles = 0.f, tetra_ratio_rint = 0.f;
+  float mono_delta_max = 2.5f, mono_ratio_rint = 0.2f;
+  float tetra_delta_parameters = 0.5f, tetra_delta_angles = 2.5f, tetra_ratio_rint = 0.2f;
 };
 struct Space_Group_Search {
   std::string crystal_system;  // TRIC, MONO, ORTHO, TETRA, TRIG, HEXA or CUB; blank until a line names one

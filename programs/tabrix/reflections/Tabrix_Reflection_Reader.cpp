@@ -486,7 +486,7 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
   n_ref() = 0;
   st.n_2sig = st.n_3sig = st.n_neg = st.n_skipped = 0;
   st.out_name.clear();
-  st.read_ok = false;
+  f.reflection_file_read = false;
   const Kind kind = current_kind();
   Line_Source src{unit, f.name};
   std::vector<std::string> copy;
@@ -508,7 +508,6 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
   vx::rt::close(unit);
   Tabrix_CIF_Blocks::CIF_block_values.reflection_count = n_ref();
   if (!finished) return false;
-  f.reflection_file_read = true;
   int divisions = 0;
   if (kind == Kind::RAW) divisions = rescale_store();
   // The copy is made whole before it is written, and only once the reading has ended.
@@ -530,7 +529,7 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
     st.out_name = f.name;
   }
   const bool out = output_mode.substr(0, 3) == "out";
-  st.read_ok = true;
+  f.reflection_file_read = true;
   if (out) {
     write_info("");
     write_info(vx::rt::sformat("(A,I8)", "  >> Total number of reflections:          ", n_ref()));
@@ -538,7 +537,7 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
       write_info(vx::rt::sformat("(A,I8)", "  >> Number of unreadable lines skipped  : ", st.n_skipped));
     }
     if (n_ref() == 0) {
-      st.read_ok = false;
+      f.reflection_file_read = false;
       return false;
     }
     summary();

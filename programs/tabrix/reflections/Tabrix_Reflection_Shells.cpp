@@ -394,12 +394,11 @@ void READ_AND_SORT_HKL(std::string_view mode, std::string_view output_mode) {
         write_info("");
         write_info(std::string(" >>> ").append(vx::rt::trim(f.name)).append(" does not exist !"));
         write_info("");
-        Tabrix_Data_Stores::HKL_file_state.read_ok = false;
         return false;
       }
       Tabrix_Reflection_Reader::READ_DATA_FILE(output_mode, unit);
     }
-    return Tabrix_Data_Stores::HKL_file_state.read_ok;
+    return f.reflection_file_read;
   };
   const bool shells = rq.shell_list.count > 0;
   const int count = shells ? rq.shell_list.count : rq.sort_list.count;

@@ -37,7 +37,6 @@ struct HKL_File_State {
   int n_skipped = 0;  // lines that did not convert and were passed over
   std::array<std::string, 8> report_lines;
   int report_count = 0;
-  bool read_ok = false;  // the last reading finished and, with its summary on, stored a reflection
 };
 inline HKL_File_State HKL_file_state;
 

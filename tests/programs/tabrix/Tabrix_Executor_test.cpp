@@ -124,7 +124,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
     std::string typed, echo, refused;
   };
   const std::vector<Case> cases = {
-      {"rint", "RINT", "the internal R factor (RINT)"},
       {"mendel fe", "MENDEL FE", "the atomic features (MENDEL)"},
       {"data_xrays plot", "DATA_XRAYS PLOT", "the X-ray data (DATA_XRAYS)"},
       {"shannon", "SHANNON", "the Shannon radii (SHANNON)"},
@@ -136,6 +135,27 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
   tabrix_test::Run r = Session(typed);
   EXPECT_EQ(r.status, 1);
   for (const Case& c : cases) EXPECT_EQ(answer(r.log, c.echo), (Lines{"  " + Refused + c.refused})) << c.typed;
+}
+
+TEST_F(TabrixExecutor, ReflectionAnalysesAtThePrompt) {
+  {
+    std::ofstream(dir_ / "work" / "a.hkl") << "   1   0   0  100.00    3.00   1\n   2   0   0   50.00    4.00   1\n";
+    std::ofstream(dir_ / "work" / "b.hkl") << "   2   0   0   20.00    3.00   1\n";
+    std::ofstream(dir_ / "work" / "x.fcf") << "loop_\n _refln_observed_status\n   1   0   0  100.0  81.0  1.0 o\n";
+  }
+  tabrix_test::Run r = Session("rint\nsearch_exti\nobv_rev\nsg p 21/c\nequiv 1 2 3\nhkl_diff a.hkl b.hkl\n"
+                               "fcf_file x\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(answer(r.log, "RINT"), (Lines{"    !! SPGR keyword mandatory for the Rint calculation procedure !!"}));
+  EXPECT_EQ(answer(r.log, "SEARCH_EXTI"), (Lines{"    !! FILE keyword mandatory for the search extinctions procedure !!"}));
+  EXPECT_EQ(answer(r.log, "OBV_REV"), (Lines{"   Please input hkl file !"}));
+  const Lines equiv = answer(r.log, "EQUIV 1 2 3");
+  ASSERT_EQ(equiv.size(), 6u);
+  EXPECT_EQ(equiv[0], "    ... Search for equivalent reflections of:    1   2   3");
+  EXPECT_EQ(answer(r.log, "HKL_DIFF A.HKL B.HKL"), (Lines{"    >> HKL_diff.hkl file has been created."}));
+  EXPECT_EQ(vxtest::ReadLines((dir_ / "work" / "HKL_diff.hkl").string()), (Lines{"   2   0   0   30.00    5.00"}));
+  const Lines fcf = answer(r.log, "FCF_FILE X");
+  EXPECT_EQ(fcf, (Lines{"    >> FCF file name: x.fcf", "   ", "        R1 =     0.1111", "       wR2 =     0.2346"}));
 }
 
 TEST_F(TabrixExecutor, MatmulAsksForTwoMatricesUntilEachIsRead) {

@@ -1,9 +1,12 @@
-// The state the reflection tests start from and give back: the store, the reading state, the cell, the wavelength,
-// the FILE options and the settings; and a folder to work in.
+// The state the reflection tests start from and give back (the store, the reading state, the cell, the
+// wavelength, the FILE options and the settings), a folder to work in, and for the analyses a cleared calculator
+// with a reflection file loaded into the store as the reader leaves it.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -14,11 +17,17 @@
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "keywords/Tabrix_Search_Requests.hpp"
+#include "reflections/Tabrix_Reflection_Links.hpp"
+#include "rt/io.hpp"
 #include "rt/stop.hpp"
+#include "rt/units.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "symmetry/Tabrix_Space_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace tabrix_reflections {
 
@@ -104,3 +113,99 @@ class ReflectionTest : public vxtest::UnitListingTest {
 };
 
 }  // namespace tabrix_reflections
+
+namespace tabrix_test {
+
+class ReflectionAnalysisTest : public ClearedListingTest {
+ protected:
+  using ClearedListingTest::ClearedListingTest;
+  void SetUp() override {
+    ClearedListingTest::SetUp();
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    ClearedListingTest::TearDown();
+  }
+  void Reset() override {
+    Tabrix_Shell::reset_shell();
+    Tabrix_Settings::set_global_defaults();
+    Tabrix_Settings::settings.Max_ref = 5000;  // the fixtures are small
+    Tabrix_Crystal_Data::reset_crystal_data();
+    Tabrix_Request_Keywords::reset_request_data();
+    Tabrix_Search_Requests::reset_search_requests();
+    Tabrix_Cell::reset_cell();
+    Tabrix_Space_Group::forget_current_space_group();
+    Tabrix_Data_Stores::deallocate_HKL_arrays();
+    Tabrix_Data_Stores::n_ref = 0;
+    Tabrix_Data_Stores::theta_sorted = false;
+    Tabrix_Data_Stores::HKL_file_state = Tabrix_Data_Stores::HKL_File_State{};
+    Tabrix_Reflection_Geometry::theta_computed = false;
+    Tabrix_Reflection_Links::reset_reflection_links();
+  }
+  static void Cell(std::array<float, 6> c) {
+    Tabrix_Cell::set_cell(c);
+    Tabrix_Cell::volume_calculation("no_out");
+  }
+  static void Wave(float w) {
+    Tabrix_Crystal_Data::crystal_data.wavelength = w;
+    Tabrix_Crystal_Data::crystal_data.wavelength_defined = true;
+  }
+  static void Group(const std::string& symbol) { Tabrix_Reflection_Links::make_current_group(symbol); }
+  // The store as the reader leaves it for the file named name.
+  static void Named(const std::string& name) {
+    Tabrix_Request_Keywords::Hkl_File& f = Tabrix_Request_Keywords::requests.hkl_file;
+    f.name = name;
+    f.kind = {};
+    f.kind[0] = true;
+    f.reflection_file_read = true;
+  }
+  struct Row {
+    int h, k, l;
+    float F2, sig;
+    int code = 0;
+  };
+  static void Store(const std::vector<Row>& rows, const std::string& name = "data.hkl") {
+    Tabrix_Data_Stores::allocate_HKL_arrays();
+    Tabrix_Data_Stores::n_ref = 0;
+    for (const Row& r : rows) {
+      Tabrix_Reflection_Links::append_reflection(r.h, r.k, r.l, r.F2, r.sig, r.code);
+    }
+    Named(name);
+  }
+  // A SHELX HKLF 4 fixture of the reflection data, up to its 0 0 0 line.
+  static void Load(const std::string& fixture) {
+    std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/" + fixture);
+    std::vector<Row> rows;
+    std::string line;
+    while (std::getline(in, line)) {
+      Row r{};
+      if (!vx::rt::read_from(line, "(3i4,2f8.2,i4)", r.h, r.k, r.l, r.F2, r.sig, r.code).ok()) break;
+      if (r.h == 0 && r.k == 0 && r.l == 0) break;
+      rows.push_back(r);
+    }
+    Store(rows, fixture);
+  }
+  static bool Holds(const vxtest::Lines& lines, const std::string& text) {
+    for (const std::string& l : lines) {
+      if (l.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  static std::string Line(const vxtest::Lines& lines, const std::string& text) {
+    for (const std::string& l : lines) {
+      if (l.find(text) != std::string::npos) return l;
+    }
+    return "<none>";
+  }
+  // The number after the last ":" or "=" of the first line holding text.
+  static double Value(const vxtest::Lines& lines, const std::string& text) {
+    const std::string l = Line(lines, text);
+    const std::size_t p = l.find_last_of(":=");
+    return p == std::string::npos ? -1e30 : std::stod(l.substr(p + 1));
+  }
+  std::filesystem::path previous_;
+};
+
+}  // namespace tabrix_test

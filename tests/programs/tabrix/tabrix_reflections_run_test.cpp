@@ -1,5 +1,6 @@
 // Whole runs of the reflection-file keywords: FILE, SORT and SHELL in a keyword file and line by line, the limits
-// asked at the keyboard, the plotting program, and the RAW conversion of the command line.
+// asked at the keyboard, the plotting program, the RAW conversion of the command line, and the whole session of
+// reading, sorting and analysing the P 21/c data.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,6 +159,60 @@ TEST_F(TabrixReflectionsRunTest, RawFileOfTheCommandLine) {
   const tabrix_test::Run m = Tabrix({"none.RAW"});
   EXPECT_TRUE(has(m.log, "   >>> none.RAW does not exist !"));
   EXPECT_FALSE(fs::exists(work_ / "none_raw.HKL"));
+}
+
+// The realistic session on the P 21/c data: typed at the prompt (each SORT answered with the measured limits) and
+// as a keyword file, where the keywords of the prompt alone (MERGE, FRIEDEL, FCF_FILE, HKL_DIFF) do nothing. The
+// screen, the log and every file written equal the golden files of tests/data/tabrix/reflections/session_p21c/,
+// made once by the program and checked against the references (R_int 0.48 % against cctbx's 0.0048, 225 merged
+// reflections of 225 expected, 66 absences in P 1 21/c 1).
+class TabrixReflectionSessionTest : public tabrix_test::RunTest {
+ protected:
+  TabrixReflectionSessionTest() : RunTest("tabrix_reflection_session_", true) {}
+  void SetUp() override {
+    RunTest::SetUp();
+    for (const char* name : {"p21c.hkl", "p21c.fcf"}) {
+      fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/reflections" / name, work_ / name);
+    }
+  }
+  static fs::path Session() { return fs::path(VX_TEST_DATA_DIR) / "tabrix/reflections/session_p21c.txt"; }
+  // The work folder holds the inputs, the run's own files and exactly the files named, each equal to its golden.
+  void Expect_Files(const std::string& run, const std::vector<std::string>& written) {
+    std::vector<std::string> found, expected = written;
+    for (const char* own : {".keyboard", ".screen", "p21c.fcf", "p21c.hkl", "tabrix.log"}) expected.push_back(own);
+    if (run == "file") expected.push_back("session.cfl");
+    for (const fs::directory_entry& e : fs::directory_iterator(work_)) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(found, expected);
+    for (const std::string& name : written) {
+      vxtest::ExpectSameLines(file(name), vxtest::Fixture("tabrix/reflections/session_p21c", run + "_" + name), name);
+    }
+  }
+  vxtest::Lines file(const std::string& name) { return vxtest::ReadLines((work_ / name).string()); }
+};
+
+TEST_F(TabrixReflectionSessionTest, TheSessionTypedAtThePrompt) {
+  std::string keyboard;
+  for (const std::string& line : vxtest::ReadLines(Session().string())) {
+    keyboard += line + "\n";
+    if (line.rfind("SORT", 0) == 0) keyboard += "0 0\n";
+  }
+  const tabrix_test::Run r = Tabrix({}, keyboard + "xx\n");
+  EXPECT_EQ(r.status, 1);  // WAVE's own features are refused in their line
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/reflections/session_p21c", "typed.log"));
+  EXPECT_EQ(r.screen, r.log);
+  Expect_Files("typed", {"F2_versus_sintheta_lambda.pgf", "HKL_diff.hkl", "p21c_merge.hkl", "p21c_shell_d.hkl",
+                         "p21c_sort_d.hkl", "p21c_sort_isig.hkl", "tabrix.qvl"});
+}
+
+TEST_F(TabrixReflectionSessionTest, TheSessionAsAKeywordFile) {
+  fs::copy_file(Session(), work_ / "session.cfl");
+  const tabrix_test::Run r = Tabrix({"session.cfl"});  // nothing at the keyboard: nothing may be asked
+  EXPECT_EQ(r.status, 0);
+  vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/reflections/session_p21c", "file.log"));
+  EXPECT_EQ(r.screen, r.log);
+  Expect_Files("file", {"p21c_shell_d.hkl"});
 }
 
 }  // namespace

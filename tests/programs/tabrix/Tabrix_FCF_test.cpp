@@ -1,0 +1,96 @@
+// The FCF reader's R1 and wR2 against numpy, its listing and its bad lines, a file of no reflection, and the
+// difference of two reflection files.
+#include "reflections/Tabrix_FCF.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tabrix_reflection_support.hpp"
+
+namespace FC = Tabrix_FCF;
+namespace RK = Tabrix_Request_Keywords;
+using vxtest::Lines;
+
+namespace {
+
+class TabrixFCF : public tabrix_test::ReflectionAnalysisTest {
+ protected:
+  TabrixFCF() : ReflectionAnalysisTest("tabrix_fcf_") {}
+  static void Write(const std::string& name, const std::vector<std::string>& lines) {
+    std::ofstream out(name);
+    for (const std::string& l : lines) out << l << "\n";
+  }
+  static Lines Read(const std::string& name) {
+    RK::requests.fcf_file = RK::Fcf_File{};
+    RK::requests.fcf_file.name = name;
+    return {};
+  }
+};
+
+TEST_F(TabrixFCF, AgreementOfTheP21cFile) {
+  Read(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c.fcf");
+  const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
+  EXPECT_EQ(Tabrix_Data_Stores::n_ref, 842);
+  EXPECT_EQ(Line(l, " R1 = "), "        R1 =     0.1097");
+  EXPECT_EQ(Line(l, "wR2 = "), "       wR2 =     0.2618");
+  EXPECT_FLOAT_EQ(Tabrix_Data_Stores::HKL_arrays.F2c(1), 762.94f);
+}
+
+TEST_F(TabrixFCF, IndentedHeaderListingBadLinesAndZeroSigma) {
+  Write("small.fcf", {"data_x", "loop_", " _refln_index_h", "   _refln_observed_status", "   1   0   0  100.00  81.00  0.00 o",
+                      "   2   0   0  xx", "   0   0   1   16.00  -4.00  2.00 o", "", "   3   0   0  1.0  1.0  1.0 o"});
+  Read("small.fcf");
+  RK::requests.hkl_output_step = {true, 1};
+  const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
+  EXPECT_EQ(Tabrix_Data_Stores::n_ref, 2);  // the blank line ends the list
+  EXPECT_TRUE(Holds(l, "   >>> small.fcf, line 6: not a reflection, skipped <<<"));
+  EXPECT_TRUE(Holds(l, "           1     1   0   0         100.00          81.00           0.01"));
+  // Fo: 9 and 0 (negative F2obs); Fc: 10 and 4: R1 = 5 / 9.
+  EXPECT_EQ(Line(l, " R1 = "), "        R1 =     0.5556");
+  EXPECT_TRUE(std::isfinite(FC::fcf_agreement.wR2));
+  EXPECT_EQ(FC::fcf_agreement.skipped_lines, 1);
+}
+
+TEST_F(TabrixFCF, FileWithoutTheStatusColumnHoldsNoReflection) {
+  Write("list6.fcf", {"data_x", "_shelx_refln_list_code 6", "loop_", " _refln_index_h", " _refln_index_k", " _refln_index_l",
+                      " _refln_F_squared_meas", " _refln_F_squared_sigma", " _refln_F_calc", " _refln_phase_calc",
+                      "   1   0   0  100.00  1.00  10.0  0.0"});
+  Read("list6.fcf");
+  const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
+  EXPECT_EQ(Tabrix_Data_Stores::n_ref, 0);
+  EXPECT_EQ(Line(l, " R1 = "), "        R1 =  no reflections");
+  EXPECT_EQ(Line(l, "wR2 = "), "       wR2 =  no reflections");
+}
+
+TEST_F(TabrixFCF, PlotOfObservedAgainstCalculated) {
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c.fcf", "p21c.fcf");
+  Read("p21c.fcf");
+  RK::requests.fcf_file.plot = true;
+  const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
+  const Lines plot = vxtest::ReadLines("p21c_FCF.pgf");
+  ASSERT_FALSE(plot.empty());
+  EXPECT_EQ(plot.front(), "# .PGF (Plotvane Graphics file) created by TABRIX:");
+  std::vector<std::string> points;
+  for (const std::string& line : plot) {
+    if (!line.empty() && line[0] != '#') points.push_back(line);
+  }
+  ASSERT_EQ(points.size(), 842u);  // every reflection of the file, the first with its indices
+  EXPECT_NE(points.front().find("(   0  -2  -7)"), std::string::npos) << points.front();
+  EXPECT_TRUE(Holds(l, "   Warning: Plotvane is not installed"));
+}
+
+TEST_F(TabrixFCF, DifferenceOfTwoFiles) {
+  Write("a.hkl", {"   1   0   0  100.00    3.00   1", "   2   0   0   50.00    4.00   1", "   3   0   0   10.00    1.00   1",
+                  "   0   0   0    0.00    0.00   0", "   1   0   0    9.00    9.00   1"});
+  Write("b.INT", {"title", "(3I4,2F8.1)", "third", "   1   0   0    40.0     4.0", "   1   0   0    99.0     1.0",
+                  "   2   0   0     xx.", "   2   0   0    20.0     3.0"});
+  RK::requests.hkl_diff_files = {"a.hkl", "b.INT"};
+  const Lines l = Capture(6, [] { FC::create_HKL_diff_file(); });
+  EXPECT_TRUE(Holds(l, "    >> HKL_diff.hkl file has been created."));
+  EXPECT_TRUE(Holds(l, "b.INT, line 6: not a reflection, skipped"));
+  // The first occurrence of 1 0 0 pairs; 3 0 0 has no mate; the lines after 0 0 0 are not used.
+  EXPECT_EQ(vxtest::ReadLines("HKL_diff.hkl"), (Lines{"   1   0   0   60.00    5.00", "   2   0   0   30.00    5.00"}));
+}
+
+}  // namespace
