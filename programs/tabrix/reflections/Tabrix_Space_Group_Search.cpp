@@ -202,7 +202,7 @@ void search_SPGR(std::string_view typed_mode) {
     RL::make_current_group(symbol);
     return;
   }
-  Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = "?";
+  Tabrix_Crystal_Data::crystal_data.current_space_group_symbol = '?';
   Tabrix_Crystal_Data::crystal_data.space_group_defined = false;
   Tabrix_Space_Group::forget_current_space_group();
   write_info("");
