@@ -197,24 +197,7 @@ void Read_Laue_Lines(const std::vector<std::string>& names, const std::vector<st
       !ctx.Files_Read ? out.Observations : (ctx.Multiphase ? ctx.Shared : none);
   out.Sums = Laue_Sums(mine, ctx.Multiphase ? ctx.Phase : 0, ctx.Rmub, ctx.Iwg, ctx.Nvk);
   out.Sums.NREF = c - ctx.Count_Before;
-  const SD::Intensity_Set_Statistics& st = out.Sums.Statistics;
-  L.push_back(vx::rt::sformat("(a,f4.1,a)", " -> Reflections included only when F2>", ctx.Rmub, "* sF2"));
-  L.push_back(vx::rt::sformat("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Nobserv,
-                              " -> Total Number of reflections: ", out.Sums.NREF));
-  L.push_back(vx::rt::sformat("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", st.SumF, " SumF2:", st.SumF2, " SumF2w:",
-                              st.SumF2w));
-  L.push_back("");
-  L.push_back(" => Weighting Scheme:");
-  if (ctx.Iwg == 1) {
-    L.push_back(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
-    L.push_back(vx::rt::sformat("(a,f12.1)", "    Mean Variance for unit Weighting:", st.Mean_Variance));
-  } else if (ctx.Iwg == 2) {
-    L.push_back(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
-    L.push_back("");
-  } else {
-    L.push_back(" => Conventional weight: w(H)=1.0/Variance(GobsH)");
-    L.push_back("");
-  }
+  SD::List_Set_Sums(L, ctx.Rmub, out.Sums.Statistics, out.Sums.NREF, ctx.Iwg);
 }
 
 void Read_Laue_Raw_Intensities(int pattern, int phase, const std::vector<std::string>& names) {

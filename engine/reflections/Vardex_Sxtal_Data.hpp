@@ -117,6 +117,10 @@ int Reflection_Code(int phase, int h, int k, int l);
 inline bool Index_In_Code_Range(int h, int k, int l) {
   return h >= -128 && h <= 127 && k >= -128 && k <= 127 && l >= -128 && l <= 127;
 }
+// The run-listing lines that close the reading of a set of nref reflections: the observed count and sums of F, F2
+// and weighted F2 (observations counted from F2 > rmub sF2), then the weighting scheme iwg.
+void List_Set_Sums(std::vector<std::string>& listing, float rmub, const Intensity_Set_Statistics& st, int nref,
+                   int iwg);
 // Index of the i-th integrated reflection of a pattern: the sets fill the arrays from the top down.
 inline int Storage_Index(int max_reflx, int i) { return max_reflx - i + 1; }
 // Inclusion code of a read domain number: clusters 0 -> 1 and negative -> 0; single crystals outside 1..24 -> 0.

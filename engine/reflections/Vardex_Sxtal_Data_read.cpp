@@ -531,15 +531,20 @@ void Read_Intensity_Lines(const std::vector<std::string>& lines, const Intensity
     if (satellites) st.SumF2w_Main /= st.Mean_Variance, st.SumF2w_Sat /= st.Mean_Variance;
   }
 
+  List_Set_Sums(L, rmub, st, own, ctx.Iwg);
+}
+
+void List_Set_Sums(std::vector<std::string>& L, float rmub, const Intensity_Set_Statistics& st, int nref, int iwg) {
+  namespace rt = vx::rt;
   L.push_back(rt::sformat("(a,f4.1,a)", " -> Reflections included only when F2>", rmub, "* sF2"));
-  L.push_back(rt::sformat("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Nobserv, " -> Total Number of reflections: ", own));
+  L.push_back(rt::sformat("(a,i6,a,i10)", " -> Nobserv (I>n*sigma): ", st.Nobserv, " -> Total Number of reflections: ", nref));
   L.push_back(rt::sformat("(a,f12.1,a,f12.1,a,f12.1)", " -> SumF:", st.SumF, " SumF2:", st.SumF2, " SumF2w:", st.SumF2w));
   L.push_back("");
   L.push_back(" => Weighting Scheme:");
-  if (ctx.Iwg == 1) {
+  if (iwg == 1) {
     L.push_back(" => Normalized Unit(equal) weight for all reflections: w=1.0/MeanVariance");
     L.push_back(rt::sformat("(a,f12.1)", "    Mean Variance for unit Weighting:", st.Mean_Variance));
-  } else if (ctx.Iwg == 2) {
+  } else if (iwg == 2) {
     L.push_back(" => Modified weight: w(H)=1.0/(Variance(GobsH)+0.01*GcalH)");
     L.push_back("");
   } else {

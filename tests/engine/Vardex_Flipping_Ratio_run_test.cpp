@@ -10,26 +10,14 @@
 
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "sxtal_test_support.hpp"
 
 namespace {
 
 using engine_test::Data_Dir;
 using engine_test::file_lines;
 using Lines = std::vector<std::string>;
-
-// The refined value of the parameter named on the final "Parameter number" lines.
-double final_value(const Lines& out, const std::string& name) {
-  double v = -1.0;
-  for (const std::string& l : out) {
-    if (l.find("->  Parameter number") == std::string::npos) continue;
-    const size_t colon = l.find(" : ");
-    if (colon == std::string::npos) continue;
-    std::istringstream in(l.substr(colon + 3));
-    std::string word;
-    if (in >> word && word == name) in >> v;
-  }
-  return v;
-}
+using sxtal_test::final_value;
 
 double last_factor(const Lines& lines, const std::string& text) {
   double v = -1.0;

@@ -17,12 +17,14 @@
 #include "engine_test_support.hpp"
 #include "support/cif_check_support.hpp"
 #include "support/listing_support.hpp"
+#include "sxtal_test_support.hpp"
 
 namespace {
 
 using engine_test::Data_Dir;
 using engine_test::file_lines;
 using Lines = std::vector<std::string>;
+using sxtal_test::final_value;
 
 struct Atom_Values {
   double x, y, z, b;
@@ -134,20 +136,6 @@ void expect_f2_of_cctbx(const Lines& out, int count, double floor) {
     const double tolerance = std::max(floor, r.obs >= 0.01 * strongest ? 1.0e-5 * r.obs : 1.0e-5 * strongest);
     EXPECT_NEAR(r.cal, r.obs, tolerance) << r.h << " " << r.k << " " << r.l;
   }
-}
-
-// The refined value of the parameter named name in the final table of the listing.
-double final_value(const Lines& out, const std::string& name) {
-  double v = -1.0;
-  for (const std::string& l : out) {
-    if (l.find("->  Parameter number") == std::string::npos) continue;
-    const size_t colon = l.find(" : ");
-    if (colon == std::string::npos) continue;
-    std::istringstream in(l.substr(colon + 3));
-    std::string word;
-    if (in >> word && word == name) in >> v;
-  }
-  return v;
 }
 
 void expect_refined_back(const Job_Run& r, const Structure& want) {

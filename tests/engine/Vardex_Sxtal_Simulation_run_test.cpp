@@ -36,6 +36,7 @@ namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 using engine_test::Data_Dir;
 using Lines = std::vector<std::string>;
+using sxtal_test::final_value;
 
 // The anglesite job as a simulation: the cctbx structure (the committed job holds offsets for refining), nothing
 // refined, the window of the run up to sin(theta)/lambda 0.8 at Mo K-alpha1, and the simulation line.
@@ -124,20 +125,6 @@ TEST(Sxtal_Simulation_Run, AnglesiteIntFileReadsBackWithTheF2OfCctbx) {
   }
   engine_test::restore_standard_arrays();
   SX::Reset_Sxtal_Data_Variables();
-}
-
-// The refined value of the parameter named name in the final table of the listing.
-double final_value(const Lines& out, const std::string& name) {
-  double v = -1.0;
-  for (const std::string& l : out) {
-    if (l.find("->  Parameter number") == std::string::npos) continue;
-    const size_t colon = l.find(" : ");
-    if (colon == std::string::npos) continue;
-    std::istringstream in(l.substr(colon + 3));
-    std::string word;
-    if (in >> word && word == name) in >> v;
-  }
-  return v;
 }
 
 // The simulation's own .int as the observations of a refinement: from positions off by up to 0.02, B by 50 % and

@@ -1,7 +1,9 @@
 // The single-crystal tests' anglesite job: one pattern of integrated intensities of one P n m a phase.
 #pragma once
 
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "engine/run_data_test_access.hpp"
@@ -29,6 +31,21 @@ inline void anglesite_job(const std::string& extension) {
   ORVL_Crystallographic_Symmetry::Set_SpaceGroup("P n m a", ph.SpG);
   Vardex_Front_End::Set_Job_Code("sx");
   Vardex_Front_End::Set_Data_File(1, "sx", extension);
+}
+
+// The refined value of the parameter named name on the final "Parameter number" lines of a listing; -1 where the
+// name is not there.
+inline double final_value(const std::vector<std::string>& out, const std::string& name) {
+  double v = -1.0;
+  for (const std::string& l : out) {
+    if (l.find("->  Parameter number") == std::string::npos) continue;
+    const size_t colon = l.find(" : ");
+    if (colon == std::string::npos) continue;
+    std::istringstream in(l.substr(colon + 3));
+    std::string word;
+    if (in >> word && word == name) in >> v;
+  }
+  return v;
 }
 
 }  // namespace sxtal_test
