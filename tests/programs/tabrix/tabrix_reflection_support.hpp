@@ -116,18 +116,9 @@ class ReflectionTest : public vxtest::UnitListingTest {
 
 namespace tabrix_test {
 
-class ReflectionAnalysisTest : public ClearedListingTest {
+class ReflectionAnalysisTest : public ClearedFolderListingTest {
  protected:
-  using ClearedListingTest::ClearedListingTest;
-  void SetUp() override {
-    ClearedListingTest::SetUp();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    ClearedListingTest::TearDown();
-  }
+  using ClearedFolderListingTest::ClearedFolderListingTest;
   void Reset() override {
     Tabrix_Shell::reset_shell();
     Tabrix_Settings::set_global_defaults();
@@ -205,7 +196,6 @@ class ReflectionAnalysisTest : public ClearedListingTest {
     const std::size_t p = l.find_last_of(":=");
     return p == std::string::npos ? -1e30 : std::stod(l.substr(p + 1));
   }
-  std::filesystem::path previous_;
 };
 
 }  // namespace tabrix_test
