@@ -9,6 +9,7 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
@@ -29,13 +30,8 @@ namespace Tabrix_Reflection_Reader {
 namespace {
 
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::framed;
 using Cosines = std::array<float, 6>;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
 
 // The lines of the reflection file, numbered, each cut at 256 characters.
 struct Line_Source {
