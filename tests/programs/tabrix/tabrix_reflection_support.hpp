@@ -90,14 +90,19 @@ inline int stop_code(const std::function<void()>& call) {
   return -1;
 }
 
+// With a store size, each test starts with an empty store of that many reflections, as FILE allocates it.
 class ReflectionTest : public vxtest::UnitListingTest {
  protected:
-  explicit ReflectionTest(const std::string& prefix) : UnitListingTest(prefix) {}
+  explicit ReflectionTest(const std::string& prefix, int store = 0) : UnitListingTest(prefix), store_(store) {}
   void SetUp() override {
     UnitListingTest::SetUp();
     reset_reflection_state();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
+    if (store_ > 0) {
+      Tabrix_Settings::settings.Max_ref = store_;
+      Tabrix_Data_Stores::allocate_HKL_arrays();
+    }
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
@@ -110,6 +115,7 @@ class ReflectionTest : public vxtest::UnitListingTest {
     for (const std::string& l : lines) f << l << '\n';
   }
   std::filesystem::path old_;
+  int store_;
 };
 
 }  // namespace tabrix_reflections
