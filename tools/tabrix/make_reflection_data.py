@@ -122,9 +122,18 @@ def twin_obverse_reverse(cs, xs, d_min, seed, fraction):
     return rows
 
 
-def hkl_line(r, cos=True, code=True):
+def hkl_3i4(r):
     h, k, l = r["h"]
-    s = fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4) + fortran_f(r["F2"], 8, 2) + fortran_f(r["sig"], 8, 2)
+    return fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4)
+
+
+def hkl_tenfold(r, w):
+    # The indices, then F2 and sigma x 10 in Fw.1, as the SAINT and Jana layouts hold them.
+    return hkl_3i4(r) + fortran_f(r["F2"] * 10, w, 1) + fortran_f(r["sig"] * 10, w, 1)
+
+
+def hkl_line(r, cos=True, code=True):
+    s = hkl_3i4(r) + fortran_f(r["F2"], 8, 2) + fortran_f(r["sig"], 8, 2)
     if code:
         s += fortran_i(r["code"], 4)
     if cos:
@@ -197,19 +206,14 @@ def write_raw(name, rows):
     # SAINT holds larger numbers: x 10, F2 and sigma in free form from column 13 (two F8.1 fields here).
     lines = []
     for r in rows:
-        h, k, l = r["h"]
-        lines.append(fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4) + fortran_f(r["F2"] * 10, 8, 1) +
-                     fortran_f(r["sig"] * 10, 8, 1) + fortran_i(r["code"], 4) +
-                     "".join(fortran_f(c, 8, 5) for c in r["cos"]))
+        lines.append(hkl_tenfold(r, 8) + fortran_i(r["code"], 4) + "".join(fortran_f(c, 8, 5) for c in r["cos"]))
     write(name, lines)
 
 
 def write_m91(name, rows):
     lines = []
     for r in rows:
-        h, k, l = r["h"]
-        lines.append(fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4) + fortran_f(r["F2"] * 10, 9, 1) +
-                     fortran_f(r["sig"] * 10, 9, 1) + "%4d  1" % r["code"])
+        lines.append(hkl_tenfold(r, 9) + "%4d  1" % r["code"])
     lines.append(" 999   0   0      0.0      0.0")
     lines.append("# " + BANNER)
     write(name, lines)
@@ -220,9 +224,8 @@ def write_m95(name, rows):
              "  cell 3.9 4.7 6.1 90 97.5 90", "  wavelength 0.71073", "  reflections %d" % len(rows),
              "  point group 2/m", "  scale 10", "import_report_end"]
     for n, r in enumerate(rows, 1):
-        h, k, l = r["h"]
         q = [abs(c) * 10 for c in r["cos"][:4]]
-        lines.append(fortran_i(n, 6) + fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4) +
+        lines.append(fortran_i(n, 6) + hkl_3i4(r) +
                      "".join(fortran_f(x, 7, 2) for x in q) + fortran_e(r["F2"] * 10, 15, 6) +
                      fortran_e(r["sig"] * 10, 15, 6) + fortran_f(r["code"] * 1.5, 10, 3) + "%2d%2d" % (r["code"], 1))
         lines.append("   %8.4f%8.4f%8.4f   0   1" % tuple(r["cos"][3:6]))
@@ -239,9 +242,7 @@ def write_int(name, rows):
 def write_col(name, rows):
     lines = []
     for n, r in enumerate(rows, 1):
-        h, k, l = r["h"]
-        lines.append(fortran_i(n, 6) + fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4) +
-                     fortran_f(r["F2"], 10, 2) + fortran_f(r["sig"], 10, 2) +
+        lines.append(fortran_i(n, 6) + hkl_3i4(r) + fortran_f(r["F2"], 10, 2) + fortran_f(r["sig"], 10, 2) +
                      "".join(fortran_f(abs(c) * 10, 8, 2) for c in r["cos"][:4]))
     write(name, lines)
 
