@@ -400,14 +400,25 @@ F2 >= 3 sigma.
 """
 
 
+def random_crystal(seed, cell, symbol, elements, min_distance=1.4):
+    random.seed(seed)
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+    xs = random_structure.xray_structure(cs.space_group_info(), unit_cell=cs.unit_cell(), elements=elements,
+                                         min_distance=min_distance)
+    return cs, xs
+
+
+def half_sphere_set(name, cs, xs, d_min, seed, system):
+    rows = intensity_set(cs, xs, d_min, half=True, seed=seed)
+    write_hkl(name + ".hkl", rows, cos=False)
+    expected(name, cs, rows, system)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, "README.md"), "w") as f:
         f.write(README)
-    random.seed(1)
-    cs = crystal.symmetry(unit_cell=(3.9, 4.7, 6.1, 90, 97.5, 90), space_group_symbol="P 1 21/c 1")
-    xs = random_structure.xray_structure(cs.space_group_info(), unit_cell=cs.unit_cell(), elements=["C", "O"],
-                                         min_distance=1.2)
+    cs, xs = random_crystal(1, (3.9, 4.7, 6.1, 90, 97.5, 90), "P 1 21/c 1", ["C", "O"], min_distance=1.2)
     rows = intensity_set(cs, xs, 0.8, half=False, seed=11)
     write_hkl("p21c.hkl", rows, cos=False)
     write_hkl("p21c_cos.hkl", rows, cos=True)
@@ -421,29 +432,15 @@ def main():
     expected("p21c", cs, rows, "MONO")
     write_fcf("p21c.fcf", cs, xs, rows)
 
-    random.seed(2)
-    cs = crystal.symmetry(unit_cell=(5.2, 5.2, 11.4, 90, 90, 90), space_group_symbol="I 41/a :2")
-    xs = random_structure.xray_structure(cs.space_group_info(), unit_cell=cs.unit_cell(), elements=["Si", "O"],
-                                         min_distance=1.4)
-    rows = intensity_set(cs, xs, 1.0, half=True, seed=12)
-    write_hkl("i41a.hkl", rows, cos=False)
-    expected("i41a", cs, rows, "TETRA")
+    cs, xs = random_crystal(2, (5.2, 5.2, 11.4, 90, 90, 90), "I 41/a :2", ["Si", "O"])
+    half_sphere_set("i41a", cs, xs, 1.0, 12, "TETRA")
 
-    random.seed(3)
-    cs = crystal.symmetry(unit_cell=(5.6, 7.1, 4.9, 90, 90, 90), space_group_symbol="P n m a")
-    xs = random_structure.xray_structure(cs.space_group_info(), unit_cell=cs.unit_cell(), elements=["Fe", "O", "O"],
-                                         min_distance=1.4)
-    rows = intensity_set(cs, xs, 0.9, half=True, seed=13)
-    write_hkl("pnma.hkl", rows, cos=False)
-    expected("pnma", cs, rows, "ORTHO")
+    cs, xs = random_crystal(3, (5.6, 7.1, 4.9, 90, 90, 90), "P n m a", ["Fe", "O", "O"])
+    half_sphere_set("pnma", cs, xs, 0.9, 13, "ORTHO")
 
-    random.seed(4)
-    cs = crystal.symmetry(unit_cell=(5.0, 5.0, 14.0, 90, 90, 120), space_group_symbol="R -3 :H")
-    xs = random_structure.xray_structure(cs.space_group_info(), unit_cell=cs.unit_cell(), elements=["Al", "O"],
-                                         min_distance=1.4)
+    cs, xs = random_crystal(4, (5.0, 5.0, 14.0, 90, 90, 120), "R -3 :H", ["Al", "O"])
     write_hkl("r3_obv.hkl", twin_obverse_reverse(cs, xs, 1.0, 14, 0.0), cos=False)
     write_hkl("r3_obvrev.hkl", twin_obverse_reverse(cs, xs, 1.0, 15, 0.3), cos=False)
-
 
 if __name__ == "__main__":
     main()
