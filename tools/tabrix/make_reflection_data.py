@@ -122,9 +122,18 @@ def twin_obverse_reverse(cs, xs, d_min, seed, fraction):
     return rows
 
 
-def hkl_line(r, cos=True, code=True):
+def hkl_3i4(r):
     h, k, l = r["h"]
-    s = fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4) + fortran_f(r["F2"], 8, 2) + fortran_f(r["sig"], 8, 2)
+    return fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4)
+
+
+def hkl_tenfold(r, w):
+    # The indices, then F2 and sigma x 10 in Fw.1, as the SAINT and Jana layouts hold them.
+    return hkl_3i4(r) + fortran_f(r["F2"] * 10, w, 1) + fortran_f(r["sig"] * 10, w, 1)
+
+
+def hkl_line(r, cos=True, code=True):
+    s = hkl_3i4(r) + fortran_f(r["F2"], 8, 2) + fortran_f(r["sig"], 8, 2)
     if code:
         s += fortran_i(r["code"], 4)
     if cos:
@@ -197,19 +206,14 @@ def write_raw(name, rows):
     # SAINT holds larger numbers: x 10, F2 and sigma in free form from column 13 (two F8.1 fields here).
     lines = []
     for r in rows:
-        h, k, l = r["h"]
-        lines.append(fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4) + fortran_f(r["F2"] * 10, 8, 1) +
-                     fortran_f(r["sig"] * 10, 8, 1) + fortran_i(r["code"], 4) +
-                     "".join(fortran_f(c, 8, 5) for c in r["cos"]))
+        lines.append(hkl_tenfold(r, 8) + fortran_i(r["code"], 4) + "".join(fortran_f(c, 8, 5) for c in r["cos"]))
     write(name, lines)
 
 
 def write_m91(name, rows):
     lines = []
     for r in rows:
-        h, k, l = r["h"]
-        lines.append(fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4) + fortran_f(r["F2"] * 10, 9, 1) +
-                     fortran_f(r["sig"] * 10, 9, 1) + "%4d  1" % r["code"])
+        lines.append(hkl_tenfold(r, 9) + "%4d  1" % r["code"])
     lines.append(" 999   0   0      0.0      0.0")
     lines.append("# " + BANNER)
     write(name, lines)
@@ -220,9 +224,8 @@ def write_m95(name, rows):
              "  cell 3.9 4.7 6.1 90 97.5 90", "  wavelength 0.71073", "  reflections %d" % len(rows),
              "  point group 2/m", "  scale 10", "import_report_end"]
     for n, r in enumerate(rows, 1):
-        h, k, l = r["h"]
         q = [abs(c) * 10 for c in r["cos"][:4]]
-        lines.append(fortran_i(n, 6) + fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4) +
+        lines.append(fortran_i(n, 6) + hkl_3i4(r) +
                      "".join(fortran_f(x, 7, 2) for x in q) + fortran_e(r["F2"] * 10, 15, 6) +
                      fortran_e(r["sig"] * 10, 15, 6) + fortran_f(r["code"] * 1.5, 10, 3) + "%2d%2d" % (r["code"], 1))
         lines.append("   %8.4f%8.4f%8.4f   0   1" % tuple(r["cos"][3:6]))
@@ -239,9 +242,7 @@ def write_int(name, rows):
 def write_col(name, rows):
     lines = []
     for n, r in enumerate(rows, 1):
-        h, k, l = r["h"]
-        lines.append(fortran_i(n, 6) + fortran_i(h, 4) + fortran_i(k, 4) + fortran_i(l, 4) +
-                     fortran_f(r["F2"], 10, 2) + fortran_f(r["sig"], 10, 2) +
+        lines.append(fortran_i(n, 6) + hkl_3i4(r) + fortran_f(r["F2"], 10, 2) + fortran_f(r["sig"], 10, 2) +
                      "".join(fortran_f(abs(c) * 10, 8, 2) for c in r["cos"][:4]))
     write(name, lines)
 
@@ -399,14 +400,25 @@ F2 >= 3 sigma.
 """
 
 
+def random_crystal(seed, cell, symbol, elements, min_distance=1.4):
+    random.seed(seed)
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+    xs = random_structure.xray_structure(cs.space_group_info(), unit_cell=cs.unit_cell(), elements=elements,
+                                         min_distance=min_distance)
+    return cs, xs
+
+
+def half_sphere_set(name, cs, xs, d_min, seed, system):
+    rows = intensity_set(cs, xs, d_min, half=True, seed=seed)
+    write_hkl(name + ".hkl", rows, cos=False)
+    expected(name, cs, rows, system)
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     with open(os.path.join(OUT, "README.md"), "w") as f:
         f.write(README)
-    random.seed(1)
-    cs = crystal.symmetry(unit_cell=(3.9, 4.7, 6.1, 90, 97.5, 90), space_group_symbol="P 1 21/c 1")
-    xs = random_structure.xray_structure(cs.space_group_info(), unit_cell=cs.unit_cell(), elements=["C", "O"],
-                                         min_distance=1.2)
+    cs, xs = random_crystal(1, (3.9, 4.7, 6.1, 90, 97.5, 90), "P 1 21/c 1", ["C", "O"], min_distance=1.2)
     rows = intensity_set(cs, xs, 0.8, half=False, seed=11)
     write_hkl("p21c.hkl", rows, cos=False)
     write_hkl("p21c_cos.hkl", rows, cos=True)
@@ -420,29 +432,15 @@ def main():
     expected("p21c", cs, rows, "MONO")
     write_fcf("p21c.fcf", cs, xs, rows)
 
-    random.seed(2)
-    cs = crystal.symmetry(unit_cell=(5.2, 5.2, 11.4, 90, 90, 90), space_group_symbol="I 41/a :2")
-    xs = random_structure.xray_structure(cs.space_group_info(), unit_cell=cs.unit_cell(), elements=["Si", "O"],
-                                         min_distance=1.4)
-    rows = intensity_set(cs, xs, 1.0, half=True, seed=12)
-    write_hkl("i41a.hkl", rows, cos=False)
-    expected("i41a", cs, rows, "TETRA")
+    cs, xs = random_crystal(2, (5.2, 5.2, 11.4, 90, 90, 90), "I 41/a :2", ["Si", "O"])
+    half_sphere_set("i41a", cs, xs, 1.0, 12, "TETRA")
 
-    random.seed(3)
-    cs = crystal.symmetry(unit_cell=(5.6, 7.1, 4.9, 90, 90, 90), space_group_symbol="P n m a")
-    xs = random_structure.xray_structure(cs.space_group_info(), unit_cell=cs.unit_cell(), elements=["Fe", "O", "O"],
-                                         min_distance=1.4)
-    rows = intensity_set(cs, xs, 0.9, half=True, seed=13)
-    write_hkl("pnma.hkl", rows, cos=False)
-    expected("pnma", cs, rows, "ORTHO")
+    cs, xs = random_crystal(3, (5.6, 7.1, 4.9, 90, 90, 90), "P n m a", ["Fe", "O", "O"])
+    half_sphere_set("pnma", cs, xs, 0.9, 13, "ORTHO")
 
-    random.seed(4)
-    cs = crystal.symmetry(unit_cell=(5.0, 5.0, 14.0, 90, 90, 120), space_group_symbol="R -3 :H")
-    xs = random_structure.xray_structure(cs.space_group_info(), unit_cell=cs.unit_cell(), elements=["Al", "O"],
-                                         min_distance=1.4)
+    cs, xs = random_crystal(4, (5.0, 5.0, 14.0, 90, 90, 120), "R -3 :H", ["Al", "O"])
     write_hkl("r3_obv.hkl", twin_obverse_reverse(cs, xs, 1.0, 14, 0.0), cos=False)
     write_hkl("r3_obvrev.hkl", twin_obverse_reverse(cs, xs, 1.0, 15, 0.3), cos=False)
-
 
 if __name__ == "__main__":
     main()

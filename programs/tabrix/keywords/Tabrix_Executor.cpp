@@ -23,6 +23,7 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
 #include "keywords/Tabrix_Output_Requests.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
@@ -62,6 +63,7 @@ namespace Tabrix_Executor {
 namespace {
 
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::framed;
 namespace RK = Tabrix_Request_Keywords;
 
 // What must hold for a group to act.
@@ -273,12 +275,6 @@ int request_count(std::string_view request) {
   if (request == "FIND_HKL_LIST") return requested(request) && Tabrix_Search_Requests::search_requests.rule.rule != 0;
   if (const int n = Tabrix_Value_Requests::value_count(request); n >= 0) return n;
   return Tabrix_Geometry_Requests::request_count(request);
-}
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
 }
 
 bool condition(const Group& g) {

@@ -7,6 +7,7 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -19,12 +20,7 @@ namespace Tabrix_Import_CIF_Readers {
 namespace {
 
 using Tabrix_Shell::write_info;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+using Tabrix_Request_Helpers::framed;
 
 [[noreturn]] void framed_stop(std::string_view text) {
   framed(text);

@@ -9,6 +9,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -31,14 +32,9 @@ namespace Tabrix_Cell_Axis_Tests {
 namespace {
 
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace SR = Tabrix_Search_Requests;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
 
 // F5.2 while the value fits it, one or two places wider when it does not.
 std::string narrow(float v) {

@@ -12,8 +12,10 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
+#include "reflections/Tabrix_Rint_Merge.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -25,15 +27,10 @@ namespace Tabrix_Completeness {
 namespace {
 
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace RU = ORVL_Reflection_Utilities;
 using vx::rt::V3;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
 
 constexpr float Pi = 3.1415927f;
 
@@ -140,13 +137,8 @@ void count_independent_reflections(int& n_groups, int& n_groups_2sig, bool fried
 
 void get_Friedel_pairs_number() {
   Tabrix_Debug::trace_routine("get_Friedel_pairs_number");
-  const ORVL_Crystallographic_Symmetry::Space_Group* g = RL::current_group();
-  if (g == nullptr) return framed("  !! SPGR keyword mandatory for the Rint calculation procedure !!");
-  if (!RL::reflection_file_read()) return framed("  !! FILE keyword mandatory for the Rint calculation procedure !!");
-  if (!Tabrix_Cell::cell_known) return framed("  !! CELL keyword mandatory for the Rint calculation procedure !!");
-  if (!Tabrix_Crystal_Data::crystal_data.wavelength_defined) {
-    return framed("  !! WAVE keyword mandatory for the Rint calculation procedure !!");
-  }
+  const ORVL_Crystallographic_Symmetry::Space_Group* g = Tabrix_Rint_Merge::group_for_Rint();
+  if (g == nullptr) return;
   if (g->Centrosymmetry_Code == 2) {
     return framed("  !! Number of Friedel pairs can be calculated only for acentric space groups !!");
   }

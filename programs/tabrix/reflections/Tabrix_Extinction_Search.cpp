@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -23,14 +24,9 @@ namespace Tabrix_Extinction_Search {
 namespace {
 
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace SR = Tabrix_Search_Requests;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
 
 bool even(int x) { return x % 2 == 0; }
 bool four(int x) { return x % 4 == 0; }

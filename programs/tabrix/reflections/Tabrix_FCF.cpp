@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -23,14 +24,9 @@ namespace Tabrix_FCF {
 namespace {
 
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace RK = Tabrix_Request_Keywords;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
 
 void skipped_line(std::string_view file, int line_number) {
   write_info(std::string("   >>> ").append(vx::rt::trim(file)).append(", line ").append(std::to_string(line_number))

@@ -9,6 +9,7 @@
 #include "help/Tabrix_CIF_Blocks.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
@@ -29,13 +30,8 @@ namespace Tabrix_Reflection_Reader {
 namespace {
 
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::framed;
 using Cosines = std::array<float, 6>;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
 
 // The lines of the reflection file, numbered, each cut at 256 characters.
 struct Line_Source {
@@ -58,6 +54,13 @@ struct Line_Source {
     ++Tabrix_Data_Stores::HKL_file_state.n_skipped;
     write_info(std::string("  !! ").append(file).append(", line ").append(std::to_string(number))
                    .append(": cannot be read, line skipped"));
+  }
+  // A record that did not convert, or whose intensity or sigma is not a number, is skipped. F2 and sig are taken
+  // by reference so that they are looked at after the read that fills them, whatever the order of the arguments.
+  bool usable(bool converted, const float& F2, const float& sig) {
+    if (converted && std::isfinite(F2) && std::isfinite(sig)) return true;
+    skip();
+    return false;
   }
 };
 
@@ -133,10 +136,7 @@ bool read_HKL(Line_Source& src) {
       continue;
     }
     if (h == 0 && k == 0 && l == 0) break;
-    if (!std::isfinite(F2) || !std::isfinite(sig)) {
-      src.skip();
-      continue;
-    }
+    if (!src.usable(true, F2, sig)) continue;
     take(h, k, l, F2, sig, code, cos);
     if (first) {
       first = false;
@@ -207,9 +207,9 @@ void read_RAW(Line_Source& src) {
     std::string rest = line.size() > 12 ? line.substr(12) : std::string();
     std::replace(rest.begin(), rest.end(), ',', ' ');
     const std::string tail = line.size() > 28 ? line.substr(28) : std::string();
-    if (!vx::rt::read_from(line, "(3I4)", h, k, l).ok() || !vx::rt::read_list_from(rest, F2, sig).ok() ||
-        !vx::rt::read_from(tail, "(I4,6F8.5)", code, cos).ok() || !std::isfinite(F2) || !std::isfinite(sig)) {
-      src.skip();
+    if (!src.usable(vx::rt::read_from(line, "(3I4)", h, k, l).ok() && vx::rt::read_list_from(rest, F2, sig).ok() &&
+                        vx::rt::read_from(tail, "(I4,6F8.5)", code, cos).ok(),
+                    F2, sig)) {
       continue;
     }
     take(h, k, l, F2, sig, code, cos);
@@ -245,10 +245,7 @@ void read_M91(Line_Source& src) {
   while (src.next(line)) {
     int h = 0, k = 0, l = 0;
     float F2 = 0.f, sig = 0.f;
-    if (!vx::rt::read_from(line, "(3I4,2F9.1)", h, k, l, F2, sig).ok() || !std::isfinite(F2) || !std::isfinite(sig)) {
-      src.skip();
-      continue;
-    }
+    if (!src.usable(vx::rt::read_from(line, "(3I4,2F9.1)", h, k, l, F2, sig).ok(), F2, sig)) continue;
     if (h == 999) break;
     take(h, k, l, F2, sig, 0, {});
     store().HKL_line(n_ref()) = line.size() > 30 ? line.substr(30) : std::string();
@@ -320,10 +317,7 @@ bool read_INT(Line_Source& src) {
     float F2 = 0.f, sig = 0.f;
     std::array<float, 4> more{};
     const vx::rt::IoStatus st = vx::rt::read_from(line, fmt, h, k, l, F2, sig, code, more);
-    if ((!st.ok() && !st.end_of_file()) || !std::isfinite(F2) || !std::isfinite(sig)) {
-      src.skip();
-      continue;
-    }
+    if (!src.usable(st.ok() || st.end_of_file(), F2, sig)) continue;
     take(h, k, l, F2, sig, code, {});
   }
   return true;
@@ -336,9 +330,7 @@ void read_COL(Line_Source& src) {
     int number = 0, h = 0, k = 0, l = 0;
     float F2 = 0.f, sig = 0.f;
     std::array<float, 4> more{};
-    if (!vx::rt::read_from(line, "(I6,3I4,2F10.2,4F8.2)", number, h, k, l, F2, sig, more).ok() ||
-        !std::isfinite(F2) || !std::isfinite(sig)) {
-      src.skip();
+    if (!src.usable(vx::rt::read_from(line, "(I6,3I4,2F10.2,4F8.2)", number, h, k, l, F2, sig, more).ok(), F2, sig)) {
       continue;
     }
     take(h, k, l, F2, sig, 0, {});

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
@@ -21,15 +22,10 @@ namespace Tabrix_Reflection_Searches {
 namespace {
 
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace RU = ORVL_Reflection_Utilities;
 using vx::rt::V3;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
 
 void clear_marks() {
   Tabrix_Data_Stores::HKL_Arrays& s = Tabrix_Data_Stores::HKL_arrays;

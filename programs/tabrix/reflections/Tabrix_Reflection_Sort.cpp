@@ -1,5 +1,6 @@
 #include "reflections/Tabrix_Reflection_Sort.hpp"
 
+#include <initializer_list>
 #include <new>
 #include <string>
 #include <vector>
@@ -97,9 +98,7 @@ void SORT_ARRAYS(std::string_view ordering, std::string_view direction, const vx
   permute(s.sig_F2, source, "temp_CIF");
   permute(s.cos_dir, source, "temp_COS");
   permute(s.code, source, "temp_code");
-  permute(s.h, source, "temp_H");
-  permute(s.k, source, "temp_H");
-  permute(s.l, source, "temp_H");
+  for (vx::rt::Vec<int>* v : {&s.h, &s.k, &s.l}) permute(*v, source, "temp_H");
   for (vx::rt::Vec<float>* v : {&s.F2c, &s.E, &s.E2, &s.E3, &s.E4, &s.E5, &s.E6, &s.sinTheta_lambda, &s.d_hkl,
                                 &s.Theta_hkl, &s.I_sigma, &s.I_}) {
     if (v != &key) permute(*v, source, "temp_R");

@@ -7,6 +7,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
@@ -21,13 +22,8 @@ namespace Tabrix_Rint_Merge {
 namespace {
 
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
 
 // The store keeps sigmas of at least 0.01; a weight never becomes infinite on a value set elsewhere.
 float weight(float sig) {
@@ -36,6 +32,24 @@ float weight(float sig) {
 }
 
 }  // namespace
+
+const ORVL_Crystallographic_Symmetry::Space_Group* group_for_Rint() {
+  const ORVL_Crystallographic_Symmetry::Space_Group* g = RL::current_group();
+  std::string_view missing;
+  if (g == nullptr) {
+    missing = "SPGR";
+  } else if (!RL::reflection_file_read()) {
+    missing = "FILE";
+  } else if (!Tabrix_Cell::cell_known) {
+    missing = "CELL";
+  } else if (!Tabrix_Crystal_Data::crystal_data.wavelength_defined) {
+    missing = "WAVE";
+  } else {
+    return g;
+  }
+  framed(std::string("  !! ").append(missing).append(" keyword mandatory for the Rint calculation procedure !!"));
+  return nullptr;
+}
 
 std::string merged_file_name() {
   return RL::name_before_first_point(RL::reflection_file_name(), "_merge.hkl");
@@ -47,13 +61,8 @@ void calcul_global_Rint(std::string_view typed_mode, std::string_view typed_outp
   if (Tabrix_Shell::switches.debug_level_2) {
     Tabrix_Debug::trace_routine(std::string("calcul_global_Rint (").append(mode).append(")"));
   }
-  const ORVL_Crystallographic_Symmetry::Space_Group* g = RL::current_group();
-  if (g == nullptr) return framed("  !! SPGR keyword mandatory for the Rint calculation procedure !!");
-  if (!RL::reflection_file_read()) return framed("  !! FILE keyword mandatory for the Rint calculation procedure !!");
-  if (!Tabrix_Cell::cell_known) return framed("  !! CELL keyword mandatory for the Rint calculation procedure !!");
-  if (!Tabrix_Crystal_Data::crystal_data.wavelength_defined) {
-    return framed("  !! WAVE keyword mandatory for the Rint calculation procedure !!");
-  }
+  const ORVL_Crystallographic_Symmetry::Space_Group* g = group_for_Rint();
+  if (g == nullptr) return;
   const std::string symbol = vx::rt::trim(g->HM_Symbol.view());
   const bool merge = mode == "merge";
   const std::string merge_name = merge ? merged_file_name() : std::string();

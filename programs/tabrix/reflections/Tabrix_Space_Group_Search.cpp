@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "math/orvl_math_general.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
@@ -26,16 +27,11 @@ namespace Tabrix_Space_Group_Search {
 namespace {
 
 using Tabrix_Shell::write_info;
+using Tabrix_Request_Helpers::framed;
 namespace RL = Tabrix_Reflection_Links;
 namespace RU = ORVL_Reflection_Utilities;
 namespace CS = ORVL_Crystallographic_Symmetry;
 using vx::rt::V3;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
 
 struct Range {
   const char* word;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
@@ -15,12 +16,7 @@ namespace Tabrix_Outside_Programs {
 namespace {
 
 using Tabrix_Shell::write_info;
-
-void framed(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
+using Tabrix_Request_Helpers::framed;
 
 void start(std::string_view what, std::string_view setting, std::vector<std::string> extra) {
   std::vector<std::string> words = program_words(setting);

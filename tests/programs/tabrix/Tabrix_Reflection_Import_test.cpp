@@ -16,12 +16,7 @@ namespace {
 
 class TabrixReflectionImport : public ReflectionTest {
  protected:
-  TabrixReflectionImport() : ReflectionTest("tabrix_import_") {}
-  void SetUp() override {
-    ReflectionTest::SetUp();
-    Tabrix_Settings::settings.Max_ref = 100;
-    DS::allocate_HKL_arrays();
-  }
+  TabrixReflectionImport() : ReflectionTest("tabrix_import_", 100) {}
   void TearDown() override {
     Tabrix_Shell::switches = {};
     ReflectionTest::TearDown();

@@ -18,12 +18,7 @@ namespace {
 
 class TabrixReflectionIntake : public ReflectionTest {
  protected:
-  TabrixReflectionIntake() : ReflectionTest("tabrix_intake_") {}
-  void SetUp() override {
-    ReflectionTest::SetUp();
-    Tabrix_Settings::settings.Max_ref = 20;
-    DS::allocate_HKL_arrays();
-  }
+  TabrixReflectionIntake() : ReflectionTest("tabrix_intake_", 20) {}
   vxtest::Lines take(int h, int k, int l, float F2, float sig) {
     return Capture(6, [&] { RI::CHECK_HKL(h, k, l, F2, sig, 3, {0.1f, 0.f, 0.f, 0.f, 0.f, 0.f}); });
   }

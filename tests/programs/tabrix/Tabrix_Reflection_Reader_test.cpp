@@ -23,12 +23,7 @@ namespace {
 
 class TabrixReflectionReader : public ReflectionTest {
  protected:
-  TabrixReflectionReader() : ReflectionTest("tabrix_reader_") {}
-  void SetUp() override {
-    ReflectionTest::SetUp();
-    Tabrix_Settings::settings.Max_ref = 5000;
-    DS::allocate_HKL_arrays();
-  }
+  TabrixReflectionReader() : ReflectionTest("tabrix_reader_", 5000) {}
   // Reads the file of the working folder as the FILE keyword names it; the screen lines.
   vxtest::Lines read(const std::string& name, std::string_view mode = "out") {
     auto& f = Tabrix_Request_Keywords::requests.hkl_file;

@@ -55,9 +55,9 @@ class ClearedListingTest : public vxtest::UnitListingTest {
   virtual void Reset() = 0;
 };
 
-// CONN's tests, of the report and of the polyhedron alike: the structure, the settings and the requests cleared,
-// and each test run in its own folder, where CONN writes its distance and SHAPE files.
-class ConnectivityTest : public ClearedListingTest {
+// The cleared fixture for the commands that write their files into the working folder: each test runs in its
+// own folder and gives the previous one back.
+class ClearedFolderListingTest : public ClearedListingTest {
  protected:
   using ClearedListingTest::ClearedListingTest;
   void SetUp() override {
@@ -69,6 +69,14 @@ class ConnectivityTest : public ClearedListingTest {
     std::filesystem::current_path(previous_);
     ClearedListingTest::TearDown();
   }
+  std::filesystem::path previous_;
+};
+
+// CONN's tests, of the report and of the polyhedron alike: the structure, the settings and the requests cleared,
+// and each test run in its own folder, where CONN writes its distance and SHAPE files.
+class ConnectivityTest : public ClearedFolderListingTest {
+ protected:
+  using ClearedFolderListingTest::ClearedFolderListingTest;
   void Reset() override {
     Tabrix_Shell::reset_shell();
     Tabrix_Settings::set_global_defaults();
@@ -78,7 +86,6 @@ class ConnectivityTest : public ClearedListingTest {
     Tabrix_Space_Group::forget_current_space_group();
   }
   static void Atom(const std::string& label, const std::string& type, std::array<float, 3> x) { add_atom(label, type, x); }
-  std::filesystem::path previous_;
 };
 
 }  // namespace tabrix_test

@@ -90,14 +90,19 @@ inline int stop_code(const std::function<void()>& call) {
   return -1;
 }
 
+// With a store size, each test starts with an empty store of that many reflections, as FILE allocates it.
 class ReflectionTest : public vxtest::UnitListingTest {
  protected:
-  explicit ReflectionTest(const std::string& prefix) : UnitListingTest(prefix) {}
+  explicit ReflectionTest(const std::string& prefix, int store = 0) : UnitListingTest(prefix), store_(store) {}
   void SetUp() override {
     UnitListingTest::SetUp();
     reset_reflection_state();
     old_ = std::filesystem::current_path();
     std::filesystem::current_path(dir_);
+    if (store_ > 0) {
+      Tabrix_Settings::settings.Max_ref = store_;
+      Tabrix_Data_Stores::allocate_HKL_arrays();
+    }
   }
   void TearDown() override {
     std::filesystem::current_path(old_);
@@ -110,24 +115,16 @@ class ReflectionTest : public vxtest::UnitListingTest {
     for (const std::string& l : lines) f << l << '\n';
   }
   std::filesystem::path old_;
+  int store_;
 };
 
 }  // namespace tabrix_reflections
 
 namespace tabrix_test {
 
-class ReflectionAnalysisTest : public ClearedListingTest {
+class ReflectionAnalysisTest : public ClearedFolderListingTest {
  protected:
-  using ClearedListingTest::ClearedListingTest;
-  void SetUp() override {
-    ClearedListingTest::SetUp();
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(previous_);
-    ClearedListingTest::TearDown();
-  }
+  using ClearedFolderListingTest::ClearedFolderListingTest;
   void Reset() override {
     Tabrix_Shell::reset_shell();
     Tabrix_Settings::set_global_defaults();
@@ -205,7 +202,6 @@ class ReflectionAnalysisTest : public ClearedListingTest {
     const std::size_t p = l.find_last_of(":=");
     return p == std::string::npos ? -1e30 : std::stod(l.substr(p + 1));
   }
-  std::filesystem::path previous_;
 };
 
 }  // namespace tabrix_test
