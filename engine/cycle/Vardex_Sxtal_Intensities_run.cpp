@@ -94,10 +94,10 @@ Set_Input set_input(int phase, int pattern, int npar, bool domain_variant, const
   const int nvk = std::clamp(ph.Nvk, 0, Vardex_Dimensions::N_EQ);
   for (int g = b.last; g >= b.first; --g) {
     Reflection_In r;
-    const int u = std::abs(D::IREFS(g, pattern));
-    r.h = (u / 65536) % 256 - 128;
-    r.k = (u / 256) % 256 - 128;
-    r.l = u % 256 - 128;
+    const VR::Reflection_Code code = VR::Decode_Reflection_Code(D::IREFS(g, pattern));
+    r.h = code.h;
+    r.k = code.k;
+    r.l = code.l;
     const int iv = D::IHKL(g, pattern);
     if (iv >= 1 && iv <= nvk)
       for (int c = 1; c <= 3; ++c) r.q(c) = RD::Restraints(phase).Kvec(iv).K(c);
