@@ -55,8 +55,7 @@ namespace PC = Vardex_Profile_Calculation;
 namespace RC = Vardex_Refinement_Cycles;
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::PCR_Unit;
-// The unit of a single-crystal pattern's Fourier file, which its lists write line by line.
-constexpr int Fourier_Unit = 9;
+using Vardex_Sxtal_Lists::Fourier_Unit;
 
 
 bool inactive(int p) { return RD::is_true(RD::Phase(p).Excluded); }

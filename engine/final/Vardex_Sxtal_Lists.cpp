@@ -37,7 +37,6 @@ using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Prf_Unit;
 using Vardex_Constants::Summary_Unit;
 
-constexpr int Fourier_Unit = 9;
 constexpr int Flip_Unit = 10;
 constexpr int Bad_Unit = 77;
 

@@ -15,6 +15,9 @@ namespace Vardex_Sxtal_Lists {
 
 struct Sxtal_Lists_Access;  // this module's write key, defined where it writes
 
+// The unit of a single-crystal pattern's Fourier file (opened as job file 7), which the lists write line by line.
+inline constexpr int Fourier_Unit = 9;
+
 // What the lists read and leave of one set (the reader's sums, its kind, its chi2): the caller keeps it with the
 // set and hands it to every call.
 struct Set_Record {
