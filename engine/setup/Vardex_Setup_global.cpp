@@ -184,15 +184,16 @@ void Radiation_Index(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
   p.Radiation_Index = 0;
   if (!(p.Job == 0 || p.Job == 2 || std::abs(p.Job) == 4)) return;
-  // Cr, Fe, Cu, Mo K-alpha: the first one shorter than the pattern's wavelength plus a margin.
+  p.Radiation_Index = Anode_Column(p.Lambda1);
+}
+
+int Anode_Column(float wavelength) {
+  // Cr, Fe, Cu, Mo K-alpha: the first one shorter than the wavelength plus a margin.
   static const float anode[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
-  const float w = p.Lambda1 + 0.1f;
-  p.Radiation_Index = 5;
+  const float w = wavelength + 0.1f;
   for (int k = 1; k <= 4; ++k)
-    if (anode[k - 1] < w) {
-      p.Radiation_Index = k;
-      return;
-    }
+    if (anode[k - 1] < w) return k;
+  return 5;
 }
 
 }  // namespace Vardex_Setup::detail

@@ -51,6 +51,8 @@ void Pattern_Parameters_And_Data(int pattern);
 void Initial_Background(int pattern);
 // Radiation index of the pattern.
 void Radiation_Index(int pattern);
+// The anode column of the dispersion table for an X-ray wavelength: 1 Cr .. 4 Mo, 5 for anything shorter.
+int Anode_Column(float wavelength);
 
 // Input/output options, refinement controls, background points and excluded regions, scattering factors,
 // the number of refined parameters (steps after the pattern loop and before the pattern data).

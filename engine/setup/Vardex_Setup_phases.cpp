@@ -291,14 +291,8 @@ void chemical_species(int phase, int pattern) {
   int column = RD::Pattern(pattern).Radiation_Index;
   // Integrated X-ray and electron intensities were measured at their set's own wavelength.
   const int jtyp = std::abs(pp.Jtyp);
-  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4) {
-    static const float anode[4] = {2.28962f, 1.93597f, 1.54051f, 0.70926f};
-    const float w = Vardex_Sxtal_Data::Set_Header(phase, pattern).Lambda + 0.1f;
-    column = 0;
-    for (int k = 1; k <= 4 && column == 0; ++k)
-      if (anode[k - 1] < w) column = k;
-    if (column == 0) column = 0.556363f < w ? 5 : 6;
-  }
+  if ((jtyp == 0 || jtyp == 2 || jtyp == 4) && std::abs(pp.Irf) == 4)
+    column = Anode_Column(Vardex_Sxtal_Data::Set_Header(phase, pattern).Lambda);
   column = std::min(column, 5);
   Vardex_Scattering_Data::Set_Chemical_Species(pattern, phase, ph.Nat, std::abs(RD::Pattern(pattern).Nsc), column,
                                                std::abs(pp.Jtyp));
