@@ -30,6 +30,7 @@
 #include "setup/Vardex_Setup_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "update/Vardex_Parameter_Update.hpp"
 
 namespace Vardex_Setup::detail {
 
@@ -387,9 +388,7 @@ void pattern_preparation(int phase) {
 
 }  // namespace
 
-bool Integrated_Pattern(int pattern) {
-  return RD::Pattern(pattern).Int != 0 || (pattern >= 1 && pattern <= FE::NPATT_FILES && FE::Integrated_Intensity_Flag(pattern));
-}
+bool Integrated_Pattern(int pattern) { return Vardex_Parameter_Update::Integrated_Set(pattern); }
 
 bool Integrated_Phase(int phase, int pattern) {
   return std::abs(RD::Phase_Pattern(phase, pattern).Irf) == 4 || RD::Run.Cry == 4;
