@@ -132,7 +132,7 @@ const M3<float>* model_axes(const RD::Control_Atom_Record& a) {
 // The phase angle of (a, b): for cen 1 in [0, 2 pi), else 0 or pi by the sign of a.
 float phase_angle(int cen, float a, float b) {
   const float m2 = a * a + b * b;
-  if (cen != 1) return a >= 0.0f ? 0.0f : 3.1415927f;
+  if (cen != 1) return a >= 0.0f ? 0.0f : Pi_F;
   if (m2 < 1e-6f) return 0.0f;
   float psi = std::asin(std::clamp(b / std::sqrt(m2), -1.0f, 1.0f));
   if (a < 0.0f) psi = Pi_F - psi;
