@@ -185,10 +185,8 @@ void Flipping_Ratio_Extinction(int pattern, int refl, int phase, const V3<float>
   const float sth = lambda * std::sqrt(std::max(s2, 0.0f));
   const float s2t = 2.0f * sth * std::sqrt(std::max(0.0f, 1.0f - sth * sth));
   const float c = s2t > 0.0f ? lambda * lambda * lambda * 0.001f / s2t : 0.0f;
-  const float ip = (an + am) * (an + am) + (bn + bm) * (bn + bm);
   const float n2 = an * an + bn * bn, m2 = am * am + bm * bm, x = an * am + bn * bm;
   const float i_plus = n2 + q2 * (m2 + 2.0f * x), i_minus = n2 + q2 * (m2 - 2.0f * x), i3 = q2 * (1.0f - q2) * m2;
-  (void)ip;
   // dI/dA_M and dI/dB_M of the three intensities.
   const std::array<float, 3> dia{2.0f * q2 * (an + am), 2.0f * q2 * (am - an), 2.0f * q2 * (1.0f - q2) * am};
   const std::array<float, 3> dib{2.0f * q2 * (bn + bm), 2.0f * q2 * (bm - bn), 2.0f * q2 * (1.0f - q2) * bm};
