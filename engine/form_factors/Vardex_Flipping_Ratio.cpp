@@ -254,6 +254,11 @@ struct Work {
 };
 thread_local Work W;
 
+void warn_no_model(const RD::Control_Atom_Record& at) {
+  warn_once(Warned_No_Model, " => Warning: magnetic atom " + at.Atom.trimmed() +
+                                 " has no form-factor model (DIPO, QUAD, HXAP, DISP, MULT or MPOL): it adds nothing to F_M");
+}
+
 // The magnetic operator sums of one atom (and the nuclear ones when nuclear is set), the per-atom part of both
 // kernels. With derivatives the form factors come with their slot derivatives.
 void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>& u, bool nuclear, bool deriv,
@@ -274,13 +279,10 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
       MX::Jl_Form_Factor_Value(pattern, t_sp, a, s2, jre, jim);
     }
   } else if (s > 0 && SD::Atom_Mag_Species(a, pattern) != 0) {
-    warn_once(Warned_No_Model, " => Warning: magnetic atom " + at.Atom.trimmed() +
-                                   " has no form-factor model (DIPO, QUAD, HXAP, DISP, MULT or MPOL): it adds nothing to F_M");
+    warn_no_model(at);
   } else if (s < 0) {
     jre = 1.0f;
-    if (!model)
-      warn_once(Warned_No_Model, " => Warning: magnetic atom " + at.Atom.trimmed() +
-                                     " has no form-factor model (DIPO, QUAD, HXAP, DISP, MULT or MPOL): it adds nothing to F_M");
+    if (!model) warn_no_model(at);
   }
   const M3<float>* axes = model ? model_axes(at) : nullptr;
   const bool per_op = s < 0 && MX::Has_Model_Routine(typ);
