@@ -480,8 +480,8 @@ void Spin_Density_Structure_Factor(int pattern, int phase, int n_ops, int nat, i
   float a_sum = 0.0f, b_sum = 0.0f;
   for (int i = 1; i <= nat; ++i) {
     const int a = first + i;
-    if (SD::Atom_Species(a, pattern) >= 1) continue;
-    if (SD::Atom_Species(a, pattern) == 0) continue;
+    // Only the objects (negative species) carry a magnetic form factor.
+    if (SD::Atom_Species(a, pattern) >= 0) continue;
     Atom_Terms t;
     atom_sums(pattern, phase, a, cen, s2, u, false, false, t);
     a_sum += t.m1 * (t.MCr - t.MSi) - t.m2 * (t.MSr + t.MCi);
