@@ -132,7 +132,7 @@ const M3<float>* model_axes(const RD::Control_Atom_Record& a) {
 // The phase angle of (a, b): for cen 1 in [0, 2 pi), else 0 or pi by the sign of a.
 float phase_angle(int cen, float a, float b) {
   const float m2 = a * a + b * b;
-  if (cen != 1) return a >= 0.0f ? 0.0f : 3.1415927f;
+  if (cen != 1) return a >= 0.0f ? 0.0f : Pi_F;
   if (m2 < 1e-6f) return 0.0f;
   float psi = std::asin(std::clamp(b / std::sqrt(m2), -1.0f, 1.0f));
   if (a < 0.0f) psi = Pi_F - psi;
@@ -185,10 +185,8 @@ void Flipping_Ratio_Extinction(int pattern, int refl, int phase, const V3<float>
   const float sth = lambda * std::sqrt(std::max(s2, 0.0f));
   const float s2t = 2.0f * sth * std::sqrt(std::max(0.0f, 1.0f - sth * sth));
   const float c = s2t > 0.0f ? lambda * lambda * lambda * 0.001f / s2t : 0.0f;
-  const float ip = (an + am) * (an + am) + (bn + bm) * (bn + bm);
   const float n2 = an * an + bn * bn, m2 = am * am + bm * bm, x = an * am + bn * bm;
   const float i_plus = n2 + q2 * (m2 + 2.0f * x), i_minus = n2 + q2 * (m2 - 2.0f * x), i3 = q2 * (1.0f - q2) * m2;
-  (void)ip;
   // dI/dA_M and dI/dB_M of the three intensities.
   const std::array<float, 3> dia{2.0f * q2 * (an + am), 2.0f * q2 * (am - an), 2.0f * q2 * (1.0f - q2) * am};
   const std::array<float, 3> dib{2.0f * q2 * (bn + bm), 2.0f * q2 * (bm - bn), 2.0f * q2 * (1.0f - q2) * bm};
@@ -256,6 +254,11 @@ struct Work {
 };
 thread_local Work W;
 
+void warn_no_model(const RD::Control_Atom_Record& at) {
+  warn_once(Warned_No_Model, " => Warning: magnetic atom " + at.Atom.trimmed() +
+                                 " has no form-factor model (DIPO, QUAD, HXAP, DISP, MULT or MPOL): it adds nothing to F_M");
+}
+
 // The magnetic operator sums of one atom (and the nuclear ones when nuclear is set), the per-atom part of both
 // kernels. With derivatives the form factors come with their slot derivatives.
 void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>& u, bool nuclear, bool deriv,
@@ -276,13 +279,10 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
       MX::Jl_Form_Factor_Value(pattern, t_sp, a, s2, jre, jim);
     }
   } else if (s > 0 && SD::Atom_Mag_Species(a, pattern) != 0) {
-    warn_once(Warned_No_Model, " => Warning: magnetic atom " + at.Atom.trimmed() +
-                                   " has no form-factor model (DIPO, QUAD, HXAP, DISP, MULT or MPOL): it adds nothing to F_M");
+    warn_no_model(at);
   } else if (s < 0) {
     jre = 1.0f;
-    if (!model)
-      warn_once(Warned_No_Model, " => Warning: magnetic atom " + at.Atom.trimmed() +
-                                     " has no form-factor model (DIPO, QUAD, HXAP, DISP, MULT or MPOL): it adds nothing to F_M");
+    if (!model) warn_no_model(at);
   }
   const M3<float>* axes = model ? model_axes(at) : nullptr;
   const bool per_op = s < 0 && MX::Has_Model_Routine(typ);
@@ -480,8 +480,8 @@ void Spin_Density_Structure_Factor(int pattern, int phase, int n_ops, int nat, i
   float a_sum = 0.0f, b_sum = 0.0f;
   for (int i = 1; i <= nat; ++i) {
     const int a = first + i;
-    if (SD::Atom_Species(a, pattern) >= 1) continue;
-    if (SD::Atom_Species(a, pattern) == 0) continue;
+    // Only the objects (negative species) carry a magnetic form factor.
+    if (SD::Atom_Species(a, pattern) >= 0) continue;
     Atom_Terms t;
     atom_sums(pattern, phase, a, cen, s2, u, false, false, t);
     a_sum += t.m1 * (t.MCr - t.MSi) - t.m2 * (t.MSr + t.MCi);

@@ -29,12 +29,12 @@ namespace A = Vardex_Run_Data::atom;
 using Vardex_Constants::Pi_F;
 using Vardex_Constants::Rad_Per_Deg_F;
 using RI::Bohr_Radius_F;
+using RI::Zeff_Message;
 
 constexpr float Four_Pi_F = 4.0f * Pi_F;
 constexpr int F0 = A::Form_First;  // FF1
 
 const char* const Zero_Norm = "Zero norm of an orbital, nothing is calculated";
-const char* const Zeff_Message = "Zeff smaller or equal zero in hydrogen-like radial function";
 
 void zero_norm(float& fre, float& fim, Slot_Derivatives* dre, Slot_Derivatives* dim) {
   ORVL_Console_Messages::Print_Error_Report(Zero_Norm, 6);

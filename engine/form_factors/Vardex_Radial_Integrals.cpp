@@ -36,7 +36,7 @@ void Hydrogen_Radial_Integrals(int n, int l, int lmax, float zeff, float q, vx::
   clear(jl, djl);
   if (l >= n) FE::Fatal_Stop(" Invalid n in hydrogen-like radial function", 1);
   const float o = 2.0f * zeff / static_cast<float>(n) / Bohr_Radius_F;
-  if (!(o > 0.0f)) FE::Fatal_Stop("Zeff smaller or equal zero in hydrogen-like radial function", 1);
+  if (!(o > 0.0f)) FE::Fatal_Stop(Zeff_Message, 1);
   const int d = n - l - 1;
   const float u = fact(n + l) * fact(n - l - 1) * 0.5f / static_cast<float>(n);
   const int orders = std::min(N, lmax / 2 + 1);
@@ -82,7 +82,7 @@ void Hydrogen_SP_Cross_Integral(int n, float zeff_p, float zeff_s, float q, vx::
   if (n < 2) FE::Fatal_Stop(" Invalid n in hydrogen-like radial function ", 1);
   const float g = zeff_s / static_cast<float>(n) / Bohr_Radius_F;
   const float h = zeff_p / static_cast<float>(n) / Bohr_Radius_F;
-  if (!(g > 0.0f) || !(h > 0.0f)) FE::Fatal_Stop("Zeff smaller or equal zero in hydrogen-like radial function", 1);
+  if (!(g > 0.0f) || !(h > 0.0f)) FE::Fatal_Stop(Zeff_Message, 1);
   const float t = 8.0f * std::sqrt(fact(n + 1) * fact(n) * fact(n - 1) * fact(n - 2)) / static_cast<float>(n);
   for (int w = 0; w <= 2 * n - 3; ++w) {
     const float kw = Slater_Radial_Integral(w + 1, 1, g + h, q);

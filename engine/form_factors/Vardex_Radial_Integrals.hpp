@@ -2,12 +2,17 @@
 // s-p cross integral <j1> of one shell, each with its derivative in the function's exponent.
 #pragma once
 
+#include <string_view>
+
 #include "rt/array.hpp"
 
 namespace Vardex_Radial_Integrals {
 
 // Bohr radius in angstroms, the only physical constant of the radial functions.
 inline constexpr float Bohr_Radius_F = 0.52917725f;
+
+// The stop of a radial function whose effective charge or exponent is at or below zero, the same for every model.
+inline constexpr std::string_view Zeff_Message = "Zeff smaller or equal zero in hydrogen-like radial function";
 
 // Entry k of the result arrays is the order L = 2(k - 1): <j0>, <j2>, <j4>, <j6>; the derivative arrays hold
 // d/dZeff (hydrogen-like) or d/dzeta (Slater-type) of the same entry. Every entry of both arrays is cleared

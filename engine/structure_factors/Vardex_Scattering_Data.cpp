@@ -301,7 +301,7 @@ Text<4> magnetic_label_key(const Text<6>& label) {
 // The radial data of a model atom (keyword 9..15): MPOL, and the orbitals whose radial model may be the
 // tabulated one, take the <j0>..<j6> rows of the ion its label names; a missing row is fatal for MPOL only (the
 // orbitals with their own radial functions need none; the phase set-up refuses a tabulated one without it).
-void model_species(const RD::Control_Atom_Record& atom, int a, int pattern, int kw, int& m) {
+void model_species(const RD::Control_Atom_Record& atom, int a, int pattern, int& m) {
   const std::string_view typ = atom.Typ.view();
   const bool mpol = typ == "MPOL";
   if (!mpol && typ != "DIPO" && typ != "QUAD" && typ != "HXAP") return;
@@ -321,7 +321,6 @@ void model_species(const RD::Control_Atom_Record& atom, int a, int pattern, int 
                 " Some scattering coefficients NOT FOUND");
     return;
   }
-  (void)kw;
   const int k = new_slot(m, pattern);
   V.Atom_Mag_Species(a, pattern) = -k;
   V.Species_Mag_Table_Index(k) = row;
@@ -388,7 +387,7 @@ void magnetic_species(int pattern, int phase, int first_atom, int natoms, int nu
     }
     if (kw >= 9) {
       ++RD::Phase(phase).Phase_Counter;
-      model_species(atom, a, pattern, kw, m);
+      model_species(atom, a, pattern, m);
       continue;
     }
     fail_line(" => Scattering coefficients NOT FOUND for * " + atom.Typ.str() + " *",
