@@ -71,16 +71,16 @@ inline bool read_raw(std::string& record) {
 // Steps unit 1 back one record; the caller takes the line off the counter.
 inline void push_back_line() { vx::rt::backspace(PCR_Unit); }
 
-// Raw lines up to the first whose text, leading blanks removed, does not begin with "!"; each is
-// counted on `counted` and echoed. False when the file ends first.
-inline bool read_raw_skipping_comments(std::string& text, int& counted) {
+// Raw lines up to the first whose text, leading blanks removed, does not begin with one of the comment marks; each
+// is counted on `counted` and echoed. False when the file ends first.
+inline bool read_raw_skipping_comments(std::string& text, int& counted, std::string_view marks = "!") {
   std::string record;
   for (;;) {
     if (!read_raw(record)) return false;
     ++counted;
     echo(record);
     text = vx::rt::adjustl(record);
-    if (text.empty() || text[0] != '!') return true;
+    if (text.empty() || marks.find(text[0]) == std::string_view::npos) return true;
   }
 }
 
