@@ -32,17 +32,6 @@ bool refuse(int k, std::string text) {
   return false;
 }
 
-// The count that follows a keyword directly in a VARY or FIX text; nothing when the keyword is absent or no integer
-// can be read after it.
-std::optional<int> keyword_count(const vx::rt::Text<512>& text, std::string_view word) {
-  const int at = vx::rt::index(text.view(), word);
-  if (at == 0) return std::nullopt;
-  const std::string_view rest = text.view().substr(static_cast<std::size_t>(at - 1) + word.size());
-  int n = 0;
-  if (!vx::rt::read_list_from(rest, n).ok()) return std::nullopt;
-  return n;
-}
-
 bool read_file_names(int k) {
   RD::Pattern_Record& p = RD::Pattern(k);
   std::vector<std::string>& names = laue_files()[static_cast<std::size_t>(k)];
