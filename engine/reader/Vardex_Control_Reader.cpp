@@ -301,14 +301,6 @@ void apply_keyword(RD::Pattern_Record& p, std::string_view word, int first, int 
   apply_keyword(p, word, word, first, last);
 }
 
-// The count after the first "back_" of a line; 0 when it cannot be read.
-int back_count(const Text<512>& line) {
-  int at = vx::rt::index(line.view(), "back_");
-  int n = 0;
-  if (!vx::rt::read_list_from(line.view().substr(static_cast<size_t>(at + 4)), n).ok()) return 0;
-  return n;
-}
-
 // Six values and then their six codes into the global slots from `first`.
 bool read_pair(RD::Pattern_Record& p, int first) {
   if (!read_data_line("ffffff", p.Glb(first), p.Glb(first + 1), p.Glb(first + 2), p.Glb(first + 3), p.Glb(first + 4),
@@ -485,11 +477,11 @@ bool read_pattern_block(int k) {
   if (polynomial) {
     // Counts beyond the pattern's slots are cut to its last slot.
     if (RD::is_true(p.VARY_Present) && contains(p.VARY_Line, "back_")) {
-      int n = std::min(back_count(p.VARY_Line), D::NGL - RD::glb::Back_First + 1);
+      int n = std::min(keyword_count(p.VARY_Line, "back_").value_or(0), D::NGL - RD::glb::Back_First + 1);
       apply_keyword(p, "back_", "", RD::glb::Back_First, RD::glb::Back(n));
     }
     if (RD::is_true(p.FIX_Present) && contains(p.FIX_Line, "back_")) {
-      int n = std::min(back_count(p.FIX_Line), D::NGL - RD::glb::Back_First + 1);
+      int n = std::min(keyword_count(p.FIX_Line, "back_").value_or(0), D::NGL - RD::glb::Back_First + 1);
       apply_keyword(p, "", "back_", RD::glb::Back_First, RD::glb::Back(n));
     }
   }

@@ -16,6 +16,7 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
 #include "rt/io.hpp"
+#include "rt/listio.hpp"
 #include "rt/system.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
@@ -71,16 +72,16 @@ inline bool read_raw(std::string& record) {
 // Steps unit 1 back one record; the caller takes the line off the counter.
 inline void push_back_line() { vx::rt::backspace(PCR_Unit); }
 
-// Raw lines up to the first whose text, leading blanks removed, does not begin with "!"; each is
-// counted on `counted` and echoed. False when the file ends first.
-inline bool read_raw_skipping_comments(std::string& text, int& counted) {
+// Raw lines up to the first whose text, leading blanks removed, does not begin with one of the comment marks; each
+// is counted on `counted` and echoed. False when the file ends first.
+inline bool read_raw_skipping_comments(std::string& text, int& counted, std::string_view marks = "!") {
   std::string record;
   for (;;) {
     if (!read_raw(record)) return false;
     ++counted;
     echo(record);
     text = vx::rt::adjustl(record);
-    if (text.empty() || text[0] != '!') return true;
+    if (text.empty() || marks.find(text[0]) == std::string_view::npos) return true;
   }
 }
 
@@ -175,6 +176,17 @@ inline bool refuse_most_negative(const Line& line, std::initializer_list<std::pa
 
 // Every Laue pattern's list of intensity files emptied, at the start of a job.
 void Clear_Laue_File_Names();
+
+// The count that follows a keyword directly in a VARY or FIX text; nothing when the keyword is absent or no integer
+// can be read after it.
+inline std::optional<int> keyword_count(const Line& text, std::string_view word) {
+  const int at = vx::rt::index(text.view(), word);
+  if (at == 0) return std::nullopt;
+  const std::string_view rest = text.view().substr(static_cast<std::size_t>(at - 1) + word.size());
+  int n = 0;
+  if (!vx::rt::read_list_from(rest, n).ok()) return std::nullopt;
+  return n;
+}
 
 inline bool file_exists(std::string_view name) { return vx::rt::file_exists(vx::rt::trim(name)); }
 

@@ -32,35 +32,6 @@ bool refuse(int k, std::string text) {
   return false;
 }
 
-// One raw line of the control file, counted and echoed; false at the end of the file.
-bool next_raw(std::string& record, int& counted) {
-  if (!read_raw(record)) return false;
-  ++counted;
-  echo(record);
-  return true;
-}
-
-// The next line that, with its leading blanks removed, is no "!" or "#" comment; false at the end of the file.
-bool next_name_line(std::string& text, int& counted) {
-  std::string record;
-  for (;;) {
-    if (!next_raw(record, counted)) return false;
-    text = vx::rt::adjustl(record);
-    if (text.empty() || (text[0] != '!' && text[0] != '#')) return true;
-  }
-}
-
-// The count that follows a keyword directly in a VARY or FIX text; nothing when the keyword is absent or no integer
-// can be read after it.
-std::optional<int> keyword_count(const vx::rt::Text<512>& text, std::string_view word) {
-  const int at = vx::rt::index(text.view(), word);
-  if (at == 0) return std::nullopt;
-  const std::string_view rest = text.view().substr(static_cast<std::size_t>(at - 1) + word.size());
-  int n = 0;
-  if (!vx::rt::read_list_from(rest, n).ok()) return std::nullopt;
-  return n;
-}
-
 bool read_file_names(int k) {
   RD::Pattern_Record& p = RD::Pattern(k);
   std::vector<std::string>& names = laue_files()[static_cast<std::size_t>(k)];
@@ -68,7 +39,7 @@ bool read_file_names(int k) {
   int counted = 0;
   for (int s = 1; s <= p.Laue_Sets; ++s) {
     std::string text;
-    if (!next_name_line(text, counted)) {
+    if (!read_raw_skipping_comments(text, counted, "!#")) {
       TT::Advance_Line_Counter(counted);
       set_error(100, {" Error reading the names of Laue reflections files of pattern " + i3(k)});
       return false;
@@ -90,7 +61,7 @@ bool read_histogram_file_name(int k) {
   int counted = 0;
   std::string text;
   for (;;) {
-    if (!next_name_line(text, counted)) {
+    if (!read_raw_skipping_comments(text, counted, "!#")) {
       TT::Advance_Line_Counter(counted);
       set_error(100, {" Error reading the name of Flux vs. wavelength histogram file of pattern " + i3(k)});
       return false;

@@ -171,7 +171,9 @@ TEST(Read_Sxtal_Phase_Lines, SimulationJobReadsItsOwnLines) {
     EXPECT_FLOAT_EQ(run.Polarp, 0.9f);
     EXPECT_FLOAT_EQ(run.Polarm, 0.8f);
     EXPECT_EQ(run.UB_Given, c.ub_given);
-    if (c.ub_given != 0) EXPECT_FLOAT_EQ(run.UB(2, 3), c.ub23);
+    if (c.ub_given != 0) {
+      EXPECT_FLOAT_EQ(run.UB(2, 3), c.ub23);
+    }
     EXPECT_EQ(Vardex_Run_Data::Phase_Pattern(1, 1).Irf, 4);
   }
   // A simulation line cut short is the reader's error.

@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <string>
 #include <vector>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "constants/Vardex_Constants.hpp"
+#include "engine/run_data_test_access.hpp"
+#include "engine_test_support.hpp"
+#include "rt/units.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
 namespace LD = Vardex_Laue_Data;
 
@@ -16,13 +23,6 @@ const std::string Dir = std::string(VX_TEST_DATA_DIR) + "/engine/laue/";
 const std::string Codes_File = "laue_codes_sigma_floor_end_marker.int";
 const std::string Short_File = "laue_short_line_ends_set.int";
 const std::string Multiphase_File = "laue_multiphase_satellites.int";
-
-std::vector<std::string> lines_of(const std::string& name) {
-  std::ifstream in(Dir + name);
-  std::vector<std::string> lines;
-  for (std::string l; std::getline(in, l);) lines.push_back(l);
-  return lines;
-}
 
 // A body-centred crystal in a beam of 0.8-3.2 A, counted from 3 sigma, capacity to spare.
 LD::Laue_Read_Context context() {
@@ -38,7 +38,7 @@ LD::Laue_Read_Context context() {
 
 LD::Laue_Read_Result read(const LD::Laue_Read_Context& c, const std::vector<std::string>& names) {
   std::vector<std::vector<std::string>> files;
-  for (const std::string& n : names) files.push_back(lines_of(n));
+  for (const std::string& n : names) files.push_back(engine_test::file_lines(Dir + n));
   LD::Laue_Read_Result r;
   LD::Read_Laue_Lines(names, files, c, r);
   return r;
@@ -228,14 +228,6 @@ TEST(Laue_Sums, NothingCountedLeavesTheMeanVarianceAtZero) {
 }
 
 // The run-level reader: the arrays from the top down, the set numbers kept beside them, the files read once per job.
-#include "cells/ORVL_Cell_Metrics.hpp"
-#include "constants/Vardex_Constants.hpp"
-#include "engine/run_data_test_access.hpp"
-#include "engine_test_support.hpp"
-#include "rt/units.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
-#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
-
 TEST(Read_Laue_Raw_Intensities, StoresOncePerJobAndKeepsTheSets) {
   namespace RD = Vardex_Run_Data::Test_Writes;
   namespace D = Vardex_Dimensions;

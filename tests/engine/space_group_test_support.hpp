@@ -23,15 +23,9 @@ inline const ORVL_Crystallographic_Symmetry::Space_Group& group(const char* symb
 
 // Signed number of the standard rotation equal to r (negative for -r), 0 when none is.
 inline int rotation_number(const vx::rt::M3<int>& r) {
-  namespace CS = ORVL_Crystallographic_Symmetry;
-  for (int n = 1; n <= 36; ++n)
-    for (const int s : {1, -1}) {
-      bool ok = true;
-      for (int i = 1; i <= 3; ++i)
-        for (int j = 1; j <= 3; ++j) ok = ok && s * CS::Standard_Rotations(n, i, j) == r(i, j);
-      if (ok) return s * n;
-    }
-  return 0;
+  int n = 0;
+  ORVL_Crystallographic_Symmetry::Check_Standard_Rotations(r, 1, 36, n);
+  return n;
 }
 
 // Every operator of g into the phase's operator table (rotation numbers and translations), and g as its group.
