@@ -14,6 +14,7 @@
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "reflections/Tabrix_Reflection_Intake.hpp"
+#include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
@@ -71,11 +72,6 @@ bool format_usable(std::string_view fmt) {
 
 void bad_format(std::string_view fmt) {
   framed(std::string(" > Wrong format for the reflection file: ").append(fmt).append(" !"));
-}
-
-std::string stem_name(std::string_view ending) {
-  const std::string& name = Tabrix_Request_Keywords::requests.hkl_file.name;
-  return Tabrix_File_Names::derived_name(name, Tabrix_File_Names::Point::First, ending);
 }
 
 Tabrix_Data_Stores::HKL_Arrays& store() { return Tabrix_Data_Stores::HKL_arrays; }
@@ -509,10 +505,10 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
           {{Kind::RAW, "_raw.hkl"}, {Kind::M91, "_91.hkl"}, {Kind::M95, "_m95.hkl"}, {Kind::INT, "_int.hkl"},
            {Kind::COL, "_col.hkl"}}};
       for (const auto& [k, e] : endings) {
-        if (k == kind) copy_name = stem_name(e);
+        if (k == kind) copy_name = Tabrix_Reflection_Links::name_before_first_point(f.name, e);
       }
       if (kind == Kind::M91 && Tabrix_File_Names::file_part(f.name).find('.') == std::string::npos) {
-        copy_name = stem_name("_m91.hkl");
+        copy_name = Tabrix_Reflection_Links::name_before_first_point(f.name, "_m91.hkl");
       }
       copy = copy_from_store(kind);
     }
