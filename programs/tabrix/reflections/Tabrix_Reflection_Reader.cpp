@@ -53,8 +53,7 @@ struct Line_Source {
   // The line is passed over: never stored with what an earlier line left in the record.
   void skip() {
     ++Tabrix_Data_Stores::HKL_file_state.n_skipped;
-    write_info(std::string("  !! ").append(file).append(", line ").append(std::to_string(number))
-                   .append(": cannot be read, line skipped"));
+    report_skipped_line(file, number);
   }
   // A record that did not convert, or whose intensity or sigma is not a number, is skipped. F2 and sig are taken
   // by reference so that they are looked at after the read that fills them, whatever the order of the arguments.
@@ -441,6 +440,11 @@ std::string_view kind_word(Kind kind) {
     case Kind::COL: return "COL";
     default: return "";
   }
+}
+
+void report_skipped_line(std::string_view file, long number) {
+  write_info(std::string("  !! ").append(file).append(", line ").append(std::to_string(number))
+                 .append(": cannot be read, line skipped"));
 }
 
 bool write_text_file(const std::string& name, const std::vector<std::string>& lines, bool append) {
