@@ -70,11 +70,6 @@ void section_title(std::vector<std::string>& out, std::string_view title) {
   out.emplace_back("");
 }
 
-void skipped(std::string_view file, long number) {
-  write_info(std::string("  !! ").append(file).append(", line ").append(std::to_string(number))
-                 .append(": cannot be read, line skipped"));
-}
-
 }  // namespace
 
 std::string import_HKL_file_name() {
@@ -154,7 +149,7 @@ void READ_SHELX_HKL(std::string_view mode) {
     if (vx::rt::trim(line).empty()) break;
     Record r;
     if (!decode(line, fmt, r).ok()) {
-      skipped(name, number);
+      Tabrix_Reflection_Reader::report_skipped_line(name, number);
       continue;
     }
     out.push_back(reflection_line(r));
@@ -190,7 +185,7 @@ void READ_RAW_FILE(std::string_view mode) {
     const std::string tail = line.size() > 28 ? line.substr(28) : std::string();
     if (!vx::rt::read_from(line, "(3I4)", r.h, r.k, r.l).ok() || !vx::rt::read_list_from(rest, r.F2, r.sig).ok() ||
         !vx::rt::read_from(tail, "(I4,6F8.5)", r.code, r.cos).ok() || !std::isfinite(r.F2) || !std::isfinite(r.sig)) {
-      skipped(raw, number);
+      Tabrix_Reflection_Reader::report_skipped_line(raw, number);
       continue;
     }
     // The store holds what Max_ref allows: a larger file stops as the intake does, nothing written past it.

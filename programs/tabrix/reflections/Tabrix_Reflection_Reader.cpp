@@ -14,6 +14,7 @@
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
 #include "reflections/Tabrix_Reflection_Intake.hpp"
+#include "reflections/Tabrix_Reflection_Links.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/system.hpp"
@@ -52,8 +53,7 @@ struct Line_Source {
   // The line is passed over: never stored with what an earlier line left in the record.
   void skip() {
     ++Tabrix_Data_Stores::HKL_file_state.n_skipped;
-    write_info(std::string("  !! ").append(file).append(", line ").append(std::to_string(number))
-                   .append(": cannot be read, line skipped"));
+    report_skipped_line(file, number);
   }
   // A record that did not convert, or whose intensity or sigma is not a number, is skipped. F2 and sig are taken
   // by reference so that they are looked at after the read that fills them, whatever the order of the arguments.
@@ -71,11 +71,6 @@ bool format_usable(std::string_view fmt) {
 
 void bad_format(std::string_view fmt) {
   framed(std::string(" > Wrong format for the reflection file: ").append(fmt).append(" !"));
-}
-
-std::string stem_name(std::string_view ending) {
-  const std::string& name = Tabrix_Request_Keywords::requests.hkl_file.name;
-  return Tabrix_File_Names::derived_name(name, Tabrix_File_Names::Point::First, ending);
 }
 
 Tabrix_Data_Stores::HKL_Arrays& store() { return Tabrix_Data_Stores::HKL_arrays; }
@@ -447,6 +442,11 @@ std::string_view kind_word(Kind kind) {
   }
 }
 
+void report_skipped_line(std::string_view file, long number) {
+  write_info(std::string("  !! ").append(file).append(", line ").append(std::to_string(number))
+                 .append(": cannot be read, line skipped"));
+}
+
 bool write_text_file(const std::string& name, const std::vector<std::string>& lines, bool append) {
   const int unit = vx::rt::free_unit();
   vx::rt::OpenOptions o;
@@ -509,10 +509,10 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit) {
           {{Kind::RAW, "_raw.hkl"}, {Kind::M91, "_91.hkl"}, {Kind::M95, "_m95.hkl"}, {Kind::INT, "_int.hkl"},
            {Kind::COL, "_col.hkl"}}};
       for (const auto& [k, e] : endings) {
-        if (k == kind) copy_name = stem_name(e);
+        if (k == kind) copy_name = Tabrix_Reflection_Links::name_before_first_point(f.name, e);
       }
       if (kind == Kind::M91 && Tabrix_File_Names::file_part(f.name).find('.') == std::string::npos) {
-        copy_name = stem_name("_m91.hkl");
+        copy_name = Tabrix_Reflection_Links::name_before_first_point(f.name, "_m91.hkl");
       }
       copy = copy_from_store(kind);
     }

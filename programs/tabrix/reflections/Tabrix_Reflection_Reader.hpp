@@ -24,6 +24,9 @@ bool READ_DATA_FILE(std::string_view output_mode, int unit);
 // number of divisions.
 int rescale_store();
 
+// The one line that says a line of a reflection file was passed over.
+void report_skipped_line(std::string_view file, long number);
+
 // Writes the lines to the file, replacing it; a file that cannot be made or does not take every line is removed
 // and said in one line ("Error opening the file: ", "Error writing the file: "): false.
 bool write_text_file(const std::string& name, const std::vector<std::string>& lines, bool append = false);

@@ -74,11 +74,6 @@ vx::rt::Vec<float>& key_of(Quantity q) {
   }
 }
 
-std::string padded(std::string s, std::size_t n) {
-  s.resize(n, ' ');
-  return s;
-}
-
 // The two limits typed at the keyboard; a line that does not hold two numbers is said and asked again.
 void ask_limits(std::string_view prompt, float& lo, float& hi) {
   for (;;) {
@@ -173,7 +168,7 @@ void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_
         for (int i = 1; i <= n; ++i) {
           x[static_cast<std::size_t>(i - 1)] = s.sinTheta_lambda(i);
           y[static_cast<std::size_t>(i - 1)] = s.F2(i);
-          labels[static_cast<std::size_t>(i - 1)] = padded(s.HKL_string(i), 42);
+          labels[static_cast<std::size_t>(i - 1)] = vx::rt::fit(s.HKL_string(i), 42);
         }
         plot_and_start("F2_versus_sintheta_lambda.pgf", x, y, labels, n, "sinTheta");
       }
@@ -297,7 +292,7 @@ void CLASSEMENT(int r, std::string_view request, std::vector<std::string>& file_
         pgf.PGF_data_h(kept) = s.h(i);
         pgf.PGF_data_k(kept) = s.k(i);
         pgf.PGF_data_l(kept) = s.l(i);
-        pgf.PGF_data_string(kept) = padded(vx::rt::sformat("(A,3I4,A)", "(", s.h(i), s.k(i), s.l(i), ")"), 64);
+        pgf.PGF_data_string(kept) = vx::rt::fit(vx::rt::sformat("(A,3I4,A)", "(", s.h(i), s.k(i), s.l(i), ")"), 64);
         if (sort_out && kept <= sort_out_count) {
           if (kept == 1) {
             write_info(kept_header[static_cast<std::size_t>(q)]);
