@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -109,6 +110,9 @@ class ReflectionTest : public vxtest::UnitListingTest {
     reset_reflection_state();
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
+  }
+  static bool has(const vxtest::Lines& out, const std::string& line) {
+    return std::find(out.begin(), out.end(), line) != out.end();
   }
   void write_file(const std::string& name, const std::vector<std::string>& lines) {
     std::ofstream f(dir_ / name);
