@@ -21,6 +21,7 @@ namespace {
 
 using Tabrix_Shell::write_info;
 using Tabrix_Request_Helpers::framed;
+using Tabrix_Debug::trace_routine;
 
 [[noreturn]] void framed_stop(std::string_view text) {
   framed(text);
@@ -72,10 +73,6 @@ std::vector<std::string> words_of(std::string_view line) {
   return w;
 }
 
-void trace(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_level_2) Tabrix_Debug::write_debug_routine_name(2, name);
-}
-
 }  // namespace
 
 bool item_at(std::string_view line, std::string_view item) {
@@ -84,7 +81,7 @@ bool item_at(std::string_view line, std::string_view item) {
 }
 
 void GET_WAVELENGTH_FROM_CIF_FILE(int unit, float& wavelength) {
-  trace("GET_WAVELENGTH_FROM_CIF_FILE");
+  trace_routine("GET_WAVELENGTH_FROM_CIF_FILE");
   std::string line;
   for (;;) {
     const vx::rt::IoStatus st = next_line(unit, line);
@@ -137,7 +134,7 @@ bool GET_CELL_PARAM(std::string_view text, float& value, float& esd) {
 }
 
 void GET_CELL_PARAMETERS_FROM_CIF_FILE(int unit, std::array<float, 6>& cell, std::array<float, 6>& esd) {
-  trace("GET_CELL_PARAMETERS_FROM_CIF_FILE");
+  trace_routine("GET_CELL_PARAMETERS_FROM_CIF_FILE");
   static constexpr std::array<std::string_view, 6> items = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
                                                             "_cell_angle_alpha", "_cell_angle_beta",
                                                             "_cell_angle_gamma"};
@@ -152,7 +149,7 @@ void GET_CELL_PARAMETERS_FROM_CIF_FILE(int unit, std::array<float, 6>& cell, std
     for (std::size_t i = 0; i < items.size(); ++i) {
       if (!item_at(line, items[i])) continue;
       const std::string value = line.size() > items[i].size() + 2 ? line.substr(items[i].size() + 2, 64) : "";
-      trace(std::string("GET_CELL_PARAM (").append(names[i]).append(")"));
+      trace_routine(std::string("GET_CELL_PARAM (").append(names[i]).append(")"));
       float v = 0.f;
       // A value that does not read leaves the item unmet, as a file without it.
       if (!GET_CELL_PARAM(left(value), v, esd[i])) break;
@@ -165,7 +162,7 @@ void GET_CELL_PARAMETERS_FROM_CIF_FILE(int unit, std::array<float, 6>& cell, std
 }
 
 void GET_UB_MATRIX_FROM_CIF_FILE(int unit, vx::rt::M3<float>& UB, bool& known) {
-  trace("GET_UB_MATRIX_FROM_CIF_FILE");
+  trace_routine("GET_UB_MATRIX_FROM_CIF_FILE");
   known = false;
   vx::rt::rewind(unit);
   std::string line;
@@ -184,7 +181,7 @@ void GET_UB_MATRIX_FROM_CIF_FILE(int unit, vx::rt::M3<float>& UB, bool& known) {
 }
 
 void GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(int unit, std::string& system) {
-  trace("GET_CRYSTAL_SYSTEM_FROM_CIF_FILE");
+  trace_routine("GET_CRYSTAL_SYSTEM_FROM_CIF_FILE");
   vx::rt::rewind(unit);
   std::string line;
   for (;;) {
@@ -221,7 +218,7 @@ void GET_CRYSTAL_SYSTEM_FROM_CIF_FILE(int unit, std::string& system) {
 }
 
 void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
-  trace("GET_CIF_PARAMETERS_FROM_CIF_FILE");
+  trace_routine("GET_CIF_PARAMETERS_FROM_CIF_FILE");
   vx::rt::rewind(unit);
   Tabrix_Settings::Device_Settings& dev = Tabrix_Settings::device;
   Tabrix_Crystal_Data::Crystal_Data& cd = Tabrix_Crystal_Data::crystal_data;
@@ -284,7 +281,7 @@ void GET_CIF_PARAMETERS_FROM_CIF_FILE(int unit) {
 }
 
 void GET_H_M_FROM_CIF_FILE(int unit, std::string& symbol) {
-  trace("GET_H_M_FROM_CIF_FILE");
+  trace_routine("GET_H_M_FROM_CIF_FILE");
   symbol = '?';
   vx::rt::rewind(unit);
   std::string line;
@@ -302,7 +299,7 @@ void GET_H_M_FROM_CIF_FILE(int unit, std::string& symbol) {
 }
 
 void READ_LINES_BEFORE_HKL(int unit, bool& dir_cos) {
-  trace("READ_LINES_BEFORE_HKL");
+  trace_routine("READ_LINES_BEFORE_HKL");
   dir_cos = false;
   vx::rt::rewind(unit);
   std::string line;

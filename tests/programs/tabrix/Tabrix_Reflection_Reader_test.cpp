@@ -40,9 +40,6 @@ class TabrixReflectionReader : public ReflectionTest {
     });
   }
   void copy_fixture(const std::string& name) { fs::copy_file(tabrix_reflections::fixture(name), dir_ / name); }
-  static bool has(const vxtest::Lines& out, const std::string& line) {
-    return std::find(out.begin(), out.end(), line) != out.end();
-  }
   // The data lines of a SHELX fixture up to its end line, cut to n characters.
   static vxtest::Lines shelx_lines(const std::string& name, std::size_t n) {
     vxtest::Lines v;

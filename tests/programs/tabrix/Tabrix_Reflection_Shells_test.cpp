@@ -48,9 +48,6 @@ class TabrixReflectionShells : public ReflectionTest {
     l.range_given = true;
     l.out = out;
   }
-  static bool has(const vxtest::Lines& out, const std::string& line) {
-    return std::find(out.begin(), out.end(), line) != out.end();
-  }
 };
 
 TEST_F(TabrixReflectionShells, ShellLimitsKeepBothEndsAndAskNothing) {

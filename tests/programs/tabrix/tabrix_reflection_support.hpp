@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -110,6 +111,9 @@ class ReflectionTest : public vxtest::UnitListingTest {
     Tabrix_Shell::reset_shell();
     UnitListingTest::TearDown();
   }
+  static bool has(const vxtest::Lines& out, const std::string& line) {
+    return std::find(out.begin(), out.end(), line) != out.end();
+  }
   void write_file(const std::string& name, const std::vector<std::string>& lines) {
     std::ofstream f(dir_ / name);
     for (const std::string& l : lines) f << l << '\n';
@@ -127,18 +131,9 @@ class ReflectionAnalysisTest : public ClearedFolderListingTest {
   using ClearedFolderListingTest::ClearedFolderListingTest;
   void Reset() override {
     Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
+    tabrix_reflections::reset_reflection_state();
     Tabrix_Settings::settings.Max_ref = 5000;  // the fixtures are small
-    Tabrix_Crystal_Data::reset_crystal_data();
-    Tabrix_Request_Keywords::reset_request_data();
-    Tabrix_Search_Requests::reset_search_requests();
-    Tabrix_Cell::reset_cell();
     Tabrix_Space_Group::forget_current_space_group();
-    Tabrix_Data_Stores::deallocate_HKL_arrays();
-    Tabrix_Data_Stores::n_ref = 0;
-    Tabrix_Data_Stores::theta_sorted = false;
-    Tabrix_Data_Stores::HKL_file_state = Tabrix_Data_Stores::HKL_File_State{};
-    Tabrix_Reflection_Geometry::theta_computed = false;
     Tabrix_Reflection_Links::reset_reflection_links();
   }
   static void Cell(std::array<float, 6> c) {
