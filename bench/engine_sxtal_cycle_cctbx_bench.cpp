@@ -232,7 +232,7 @@ struct Peer : vx_bench::Direct_Peer {
 Job* the_job() {
   static Job* job = [] {
     auto* j = new Job;
-    if (!load(*j)) return j;
+    load(*j);  // a failure is left in j->error for each case to report
     return j;
   }();
   return job;

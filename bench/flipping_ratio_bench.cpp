@@ -144,7 +144,7 @@ void run(benchmark::State& state, bool derivatives) {
   float sink = 0.0f;
   auto ours = [&] {
     RD::Run.N_Refined = derivatives ? jb.refined : 0;
-    if (derivatives) D::DERIV.fill(0.0f);
+    if (derivatives) D::DERIV.fill_zero();
     for (int i = 0; i < N_Refl; ++i) {
       float r = 0.0f;
       FR::Strf_Nuclear_Magnetic_Sx(1, i + 1, 1, ph.Nsym, ph.Nat, 0, ph.Cen, jb.h[static_cast<size_t>(i)],

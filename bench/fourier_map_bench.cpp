@@ -11,8 +11,6 @@
 // alternating batches; a missing peer leaves ours_ms alone.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +29,7 @@
 #include "cells/ORVL_Cell_Metrics.hpp"
 #include "density_maps/ORVL_Density_Maps.hpp"
 #include "paired_timing.hpp"
+#include "peer_script.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
 
@@ -232,31 +231,16 @@ double python_fft_map_ms(const FP::Fourier_Run& run, bool doubled, std::string& 
       return -1;
     }
   }
-  std::string python = "/usr/bin/python3", script = VX_FOURIER_PEER_SCRIPT, name = file.string();
-  char* argv[] = {python.data(), script.data(), name.data(), nullptr};
-  int link[2];
-  if (pipe(link) != 0) {
+  std::string text;
+  int status = 0;
+  const vx_bench::Peer_Run ran = vx_bench::run_peer_script(VX_FOURIER_PEER_SCRIPT, {file.string()}, text, status);
+  fs::remove(file, ec);
+  if (ran == vx_bench::Peer_Run::No_Pipe) {
     why = "no pipe for the peer script";
-    fs::remove(file, ec);
     return -1;
   }
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, link[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, link[0]);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, python.c_str(), &actions, nullptr, argv, environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(link[1]);
-  std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(link[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(link[0]);
-  int status = 0;
-  if (spawned == 0) waitpid(child, &status, 0);
-  fs::remove(file, ec);
-  if (spawned != 0) {
-    why = "cannot run " + python;
+  if (ran == vx_bench::Peer_Run::Not_Started) {
+    why = "cannot run " + vx_bench::Peer_Python;
     return -1;
   }
   std::istringstream in(text);

@@ -12,8 +12,6 @@
 // Without the script or cctbx, our figures stand alone.
 #include <benchmark/benchmark.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -29,6 +27,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
+#include "peer_script.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "reflections/Tabrix_Reflection_Sort.hpp"
@@ -39,8 +38,6 @@
 #include "shell/Tabrix_Settings.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
-
-extern char** environ;
 
 namespace {
 
@@ -105,30 +102,14 @@ const Data& prepared() {
 
 // "read_ms R merge_ms M r_int X" of the peer script, or false with the reason.
 bool run_peer(const Data& d, double& read_ms, double& merge_ms, double& r_int, std::string& why) {
-  std::string python = "/usr/bin/python3", script = VX_REFLECTIONS_PEER_SCRIPT, file = d.file.string();
-  std::vector<std::string> words = {python, script, file};
-  for (const float x : Cell) words.push_back(std::to_string(x));
-  words.push_back("P 1 21/c 1");
-  std::vector<char*> argv;
-  for (std::string& w : words) argv.push_back(w.data());
-  argv.push_back(nullptr);
-  int link[2];
-  if (pipe(link) != 0) return why = "no pipe", false;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, link[1], STDOUT_FILENO);
-  posix_spawn_file_actions_addclose(&actions, link[0]);
-  pid_t child = 0;
-  const int spawned = posix_spawn(&child, python.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  close(link[1]);
+  std::vector<std::string> args = {d.file.string()};
+  for (const float x : Cell) args.push_back(std::to_string(x));
+  args.push_back("P 1 21/c 1");
   std::string text;
-  char buffer[512];
-  for (ssize_t n; (n = read(link[0], buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(n));
-  close(link[0]);
   int status = 0;
-  if (spawned != 0) return why = "cannot run " + python, false;
-  waitpid(child, &status, 0);
+  const vx_bench::Peer_Run ran = vx_bench::run_peer_script(VX_REFLECTIONS_PEER_SCRIPT, args, text, status);
+  if (ran == vx_bench::Peer_Run::No_Pipe) return why = "no pipe", false;
+  if (ran == vx_bench::Peer_Run::Not_Started) return why = "cannot run " + vx_bench::Peer_Python, false;
   std::istringstream in(text);
   std::string a, b, c;
   if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && in >> a >> read_ms >> b >> merge_ms >> c >> r_int) return true;

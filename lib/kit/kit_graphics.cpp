@@ -442,7 +442,7 @@ bool step_segment(Line_Joint& j, int ax, int ay, int bx, int by, Put put) {
 
 bool put_thin_line(QPainter& p, const Primitive_Record& r) {
   const auto& v = r.points;
-  const bool line = (r.kind == "line" && v.size() >= 4) || (r.kind == "polyline" && v.size() >= 4);
+  const bool line = (r.kind == "line" || r.kind == "polyline") && v.size() >= 4;
   if (!line || r.width > 1 || r.line_type != LineSolid) return false;
   QImage* img = plain_image(p);
   if (!img) return false;

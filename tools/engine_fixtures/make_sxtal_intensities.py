@@ -81,7 +81,8 @@ def neutron_lengths():
     return {r[0].strip(): float(r[1]) for r in rows}
 
 
-def write_set(path, title, model, species, fpfdp, lam, banner, ext1=0.0, half=0.0):
+def model_structure(model, species, fpfdp):
+    """The model's crystal symmetry and its structure with the given species and f', f''."""
     cs = crystal.symmetry(unit_cell=model["cell"], space_group_symbol=model["group"])
     scatterers = flex.xray_scatterer()
     for label, typ, site, biso in model["atoms"]:
@@ -92,25 +93,32 @@ def write_set(path, title, model, species, fpfdp, lam, banner, ext1=0.0, half=0.
                                          scattering_type=typ, fp=fp, fdp=fdp))
     xs = xray.structure(crystal_symmetry=cs, scatterers=scatterers)
     xs.scattering_type_registry(custom_dict=species)
+    return cs, xs
+
+
+def friedel_f2(cs, xs, indices):
+    """The Friedel average (|F(h)|^2 + |F(-h)|^2) / 2 of each index, as the engine's kernels compute it."""
+    plus = miller.set(cs, flex.miller_index(indices), anomalous_flag=True)
+    minus = miller.set(cs, flex.miller_index([(-h, -k, -l) for h, k, l in indices]), anomalous_flag=True)
+    fa = plus.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
+    fb = minus.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
+    return [(abs(a) ** 2 + abs(b) ** 2) / 2.0 for a, b in zip(fa, fb)]
+
+
+def write_set(path, title, model, species, fpfdp, lam, banner, ext1=0.0, half=0.0):
+    cs, xs = model_structure(model, species, fpfdp)
     d_min = 1.0 / (2.0 * S_MAX)
     base = miller.build_set(cs, anomalous_flag=False, d_min=d_min)
     hkl = sorted(base.indices())
-    plus = miller.set(cs, flex.miller_index(hkl), anomalous_flag=True)
-    minus = miller.set(cs, flex.miller_index([(-h, -k, -l) for h, k, l in hkl]), anomalous_flag=True)
-    fa = plus.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
-    fb = minus.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
+    f2_main = friedel_f2(cs, xs, hkl)
     f2_half = [0.0] * len(hkl)
     if half > 0.0:
         # The companion 2h of every reflection (the engine calculates it whatever its absences).
-        p2 = miller.set(cs, flex.miller_index([(2 * h, 2 * k, 2 * l) for h, k, l in hkl]), anomalous_flag=True)
-        m2 = miller.set(cs, flex.miller_index([(-2 * h, -2 * k, -2 * l) for h, k, l in hkl]), anomalous_flag=True)
-        a2 = p2.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
-        b2 = m2.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
-        f2_half = [(abs(x) ** 2 + abs(y) ** 2) / 2.0 for x, y in zip(a2, b2)]
+        f2_half = friedel_f2(cs, xs, [(2 * h, 2 * k, 2 * l) for h, k, l in hkl])
     lines = [title] + ["! " + b for b in banner] + ["(3i4,2f14.4,i4,3f8.4)", "%8.5f  0  0" % lam]
-    d = plus.d_spacings().data()
-    for (h, k, l), a, b, dh, f2h in zip(hkl, fa, fb, d, f2_half):
-        f2 = (abs(a) ** 2 + abs(b) ** 2) / 2.0 + half * f2h
+    d = miller.set(cs, flex.miller_index(hkl), anomalous_flag=True).d_spacings().data()
+    for (h, k, l), f2m, dh, f2h in zip(hkl, f2_main, d, f2_half):
+        f2 = f2m + half * f2h
         if ext1 > 0.0:
             # The engine's extinction model 1 (isotropic, Shelx-like) on the intensity.
             s2t = math.sin(2.0 * math.asin(lam / (2.0 * dh)))
@@ -122,14 +130,7 @@ def write_set(path, title, model, species, fpfdp, lam, banner, ext1=0.0, half=0.
 
 
 def write_twin_set(path, title, model, species, fpfdp, lam, banner, fraction):
-    cs = crystal.symmetry(unit_cell=model["cell"], space_group_symbol=model["group"])
-    scatterers = flex.xray_scatterer()
-    for label, typ, site, biso in model["atoms"]:
-        fp, fdp = fpfdp.get(typ, (0.0, 0.0))
-        scatterers.append(xray.scatterer(label=label, site=site, u=adptbx.b_as_u(biso), occupancy=1.0,
-                                         scattering_type=typ, fp=fp, fdp=fdp))
-    xs = xray.structure(crystal_symmetry=cs, scatterers=scatterers)
-    xs.scattering_type_registry(custom_dict=species)
+    cs, xs = model_structure(model, species, fpfdp)
     base = miller.build_set(cs, anomalous_flag=False, d_min=1.0 / (2.0 * S_MAX))
     group = cs.space_group()
     pairs = []
@@ -140,16 +141,8 @@ def write_twin_set(path, title, model, species, fpfdp, lam, banner, fraction):
         if miller.set(cs, flex.miller_index([t]), anomalous_flag=False).map_to_asu().indices()[0] == (h, k, l):
             continue
         pairs.append(((h, k, l), t))
-
-    def f2_of(indices):
-        plus = miller.set(cs, flex.miller_index(indices), anomalous_flag=True)
-        minus = miller.set(cs, flex.miller_index([(-a, -b, -c) for a, b, c in indices]), anomalous_flag=True)
-        fa = plus.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
-        fb = minus.structure_factors_from_scatterers(xs, algorithm="direct").f_calc().data()
-        return [(abs(a) ** 2 + abs(b) ** 2) / 2.0 for a, b in zip(fa, fb)]
-
-    f1 = f2_of([p[0] for p in pairs])
-    f2 = f2_of([p[1] for p in pairs])
+    f1 = friedel_f2(cs, xs, [p[0] for p in pairs])
+    f2 = friedel_f2(cs, xs, [p[1] for p in pairs])
     lines = [title] + ["! " + b for b in banner] + ["(3i4,2f14.4,i4,3f8.4)", "%8.5f  0  0" % lam]
     for (h1, h2), a, b in zip(pairs, f1, f2):
         total = (1.0 - fraction) * a + fraction * b
