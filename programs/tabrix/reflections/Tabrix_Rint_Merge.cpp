@@ -66,7 +66,7 @@ void calcul_global_Rint(std::string_view typed_mode, std::string_view typed_outp
   const std::string symbol = vx::rt::trim(g->HM_Symbol.view());
   const bool merge = mode == "merge";
   const std::string merge_name = merge ? merged_file_name() : std::string();
-  if (merge && merge_name.empty()) {
+  if (merge && (merge_name.empty() || merge_name == vx::rt::trim(RL::reflection_file_name()))) {
     return framed("  !! The merged file would replace the reflection file: MERGE not done !!");
   }
   const int n_ref = Tabrix_Data_Stores::n_ref;
