@@ -132,6 +132,7 @@ class ReflectionAnalysisTest : public ClearedFolderListingTest {
   void Reset() override {
     Tabrix_Shell::reset_shell();
     tabrix_reflections::reset_reflection_state();
+    Tabrix_Search_Requests::reset_search_requests();
     Tabrix_Settings::settings.Max_ref = 5000;  // the fixtures are small
     Tabrix_Space_Group::forget_current_space_group();
     Tabrix_Reflection_Links::reset_reflection_links();
