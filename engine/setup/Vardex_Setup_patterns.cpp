@@ -425,7 +425,6 @@ void Pattern_Parameters_And_Data(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
   Report_Pattern_Banner(pattern);
   if (p.Uni == 10) FE::Stop_Not_Available("Uni 10 (Laue data)");
-  if (p.Int != 0) FE::Stop_Not_Available("Int not 0 (integrated intensities)");
 
   Report_Zero_Point(pattern);
   const float lambda = p.Glb(RD::glb::Lambda);
