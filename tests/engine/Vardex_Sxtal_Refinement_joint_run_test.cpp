@@ -42,11 +42,11 @@ struct Joint_Run {
 };
 
 // Runs the joint control file with the powder pattern and the set beside it, in a scratch folder of its own.
-Joint_Run run_joint(const std::string& control) {
+Joint_Run run_joint(const std::string& control, const std::string& set = "anglesite_mo.int") {
   engine_test::Scratch_Folder folder("sxtal_joint_" + control);
   std::filesystem::copy_file(Data_Dir + control, "joint.pcr");
   std::filesystem::copy_file(Data_Dir + "anglesite_x.dat", "anglesite_x.dat");
-  std::filesystem::copy_file(Data_Dir + "sxtal/anglesite_mo.int", "anglesite_mo.int");
+  std::filesystem::copy_file(Data_Dir + "sxtal/" + set, set);
   Joint_Run r;
   r.result = engine_test::run_main_program({"joint"});
   r.pcr = file_lines("joint.pcr");
@@ -86,14 +86,14 @@ std::string after(const Lines& lines, const std::string& head) {
   return std::string();
 }
 
-void expect_refined_together(const Joint_Run& r) {
+// b_tolerance: how far the powder pattern may pull B from the set's structure.
+void expect_refined_together(const Joint_Run& r, double b_tolerance) {
   ASSERT_EQ(r.result.code, 0) << (r.result.console.empty() ? std::string() : r.result.console.back());
   // The rewritten control file read back as the run's data, so it replaced the job's file.
   EXPECT_FALSE(r.files.at("joint.new"));
   for (const std::string& l : r.result.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
 
-  // The set fixes the positions; the noisy powder pattern pulls B and the set's scale by a fraction of their sigmas
-  // (O2's B by 1.3e-3 of 1.4e-2, the scale by 2.5e-4 of 1.5e-3).
+  // The set fixes the positions; the noisy powder pattern pulls B and the set's scale by a fraction of their sigmas.
   size_t atoms = 0;
   for (const std::string& l : r.pcr) {
     std::istringstream in(l);
@@ -105,11 +105,12 @@ void expect_refined_together(const Joint_Run& r) {
     EXPECT_NEAR(v.x, w.x, 1.0e-4) << label;
     EXPECT_NEAR(v.y, w.y, 1.0e-4) << label;
     EXPECT_NEAR(v.z, w.z, 1.0e-4) << label;
-    EXPECT_NEAR(v.b, w.b, 2.0e-3) << label;
+    EXPECT_NEAR(v.b, w.b, b_tolerance) << label;
   }
   EXPECT_EQ(atoms, Anglesite.size());
 
-  // Both patterns' agreement falls from the offsets: the powder's Rwp to its expected 8 %, the set's RF2 to 0.013 %.
+  // Both patterns' agreement falls from the offsets: the powder's Rwp to its expected 8 %, the set's RF2 below
+  // 0.02 %.
   const Lines& screen = r.result.console;
   const double rwp0 = factor(screen, "Rwp:", true), rwp = factor(screen, "Rwp:", false);
   const double rf20 = factor(screen, "RF2 -factor :", true), rf2 = factor(screen, "RF2 -factor :", false);
@@ -125,7 +126,8 @@ void expect_refined_together(const Joint_Run& r) {
 // pattern has its own blocks in the listing, its own radiation and its own files.
 TEST(Sxtal_Refinement_Joint_Run, PowderAndSetRefineOneStructure) {
   const Joint_Run r = run_joint("anglesite_joint_x_sx.pcr");
-  expect_refined_together(r);
+  // Equal weights: the powder pulls O2's B by 1.3e-3 (its sigma 1.4e-2) and the scale by 2.5e-4 (sigma 1.5e-3).
+  expect_refined_together(r, 2.0e-3);
   EXPECT_NEAR(final_value(r.out, "Scale1_ph1_pat2"), 1.0, 5.0e-4);
 
   // The pattern's conditions, its phase lines and its scale block are those of a set; the powder pattern keeps its
@@ -178,11 +180,28 @@ TEST(Sxtal_Refinement_Joint_Run, PowderAndSetRefineOneStructure) {
 // The set first and the powder pattern second: the same structure, scales and agreement as in the other order.
 TEST(Sxtal_Refinement_Joint_Run, SetFirstRefinesTheSame) {
   const Joint_Run r = run_joint("anglesite_joint_sx_x.pcr");
-  expect_refined_together(r);
+  expect_refined_together(r, 2.0e-3);
   EXPECT_NEAR(final_value(r.out, "Scale1_ph1_pat1"), 1.0, 5.0e-4);
   EXPECT_NEAR(final_value(r.out, "Scale_ph1_pat2"), 0.26211e-3, 1.0e-8);
   EXPECT_TRUE(has(r.out, "     BRAGG R-Factors and weight fractions for Pattern #  2"));
   EXPECT_FALSE(has(r.out, "     BRAGG R-Factors and weight fractions for Pattern #  1"));
   EXPECT_TRUE(r.files.at("joint_2.prf"));
   EXPECT_TRUE(r.files.at("joint_1.fou"));
+}
+
+// The Cu powder pattern with the neutron set of the same structure: each pattern takes its own radiation (the
+// powder X-ray form factors with Cu f', f'', the set scattering lengths), and the weighted set brings the structure
+// back.
+TEST(Sxtal_Refinement_Joint_Run, XrayPowderAndNeutronSetRefineOneStructure) {
+  const Joint_Run r = run_joint("anglesite_joint_x_n.pcr", "anglesite_n.int");
+  expect_refined_together(r, 1.0e-3);
+  EXPECT_NEAR(final_value(r.out, "Scale1_ph1_pat2"), 1.0, 1.0e-3);
+  const Lines conditions = slice(r.out, " ==> CONDITIONS OF THIS RUN FOR PATTERN No.:  2", 3);
+  ASSERT_EQ(conditions.size(), 3u);
+  EXPECT_EQ(conditions[2].substr(0, conditions[2].find_last_not_of(' ') + 1),
+            " => Refinement/Calculation of Neutron integrated intensity(Laue or monochromatic) data or Flipping Ratios");
+  const Lines lengths = slice(r.out, " => Scattering lengths:", 5);
+  ASSERT_EQ(lengths.size(), 5u);
+  EXPECT_EQ(lengths[2], " PB     0.9405");
+  EXPECT_TRUE(has(r.out, " => X-ray scattering coeff. (A1, B1, A2,...C, f(0), Z, Dfp,Dfpp)"));
 }
