@@ -609,6 +609,25 @@ bool Multipole_Harmonic_Form(int pattern, int atom, float s2, bool derivatives, 
   // A fixed slot has no derivative, whichever line of the model it is on.
   std::erase_if(form.Slots, [&](const Slot_Term& s) { return RD::Atoms(atom).Num(s.Slot) == 0; });
   for (Slot_Term& s : form.Slots) s.Re *= Magnetic_Length_F, s.Im *= Magnetic_Length_F;
+  // Terms that carry nothing (a zero population without a refined slot) are left out, and the harmonics are
+  // evaluated only up to the highest order still used: each operator pays for what the atom has.
+  std::array<int, Max_Form_Terms> kept{};
+  kept.fill(-1);
+  std::vector<char> used(form.Terms.size(), 0);
+  for (size_t t = 0; t < form.Terms.size(); ++t) used[t] = form.Terms[t].Re != 0.0f || form.Terms[t].Im != 0.0f;
+  for (const Slot_Term& s : form.Slots)
+    if (s.Re != 0.0f || s.Im != 0.0f) used[static_cast<size_t>(s.Term)] = 1;
+  size_t n = 0;
+  form.Lmax = 0;
+  for (size_t t = 0; t < form.Terms.size(); ++t) {
+    if (!used[t]) continue;
+    kept[t] = static_cast<int>(n);
+    form.Terms[n++] = form.Terms[t];
+    form.Lmax = std::max(form.Lmax, form.Terms[t].L);
+  }
+  form.Terms.resize(n);
+  std::erase_if(form.Slots, [&](const Slot_Term& s) { return kept[static_cast<size_t>(s.Term)] < 0; });
+  for (Slot_Term& s : form.Slots) s.Term = kept[static_cast<size_t>(s.Term)];
   return true;
 }
 
