@@ -504,7 +504,10 @@ void Strf_Nuclear_Magnetic_Sx(int pattern, int refl, int phase, int n_ops, int n
     const RD::Control_Atom_Record& at = RD::Atoms(a);
     if (at.N_t < 4) continue;
     const Atom_Terms& t = W.Atoms[static_cast<size_t>(i - 1)];
-    for (int p = F0; p <= NP; ++p) {
+    // Beyond the slots of the atom's model (FF1..FF4 of MPOL) every term above is 0.
+    const std::string_view typ = at.Typ.view();
+    const int last = typ == "MPOL" ? F0 + 3 : F0 + MX::Model_Slot_Count(typ) - 1;
+    for (int p = F0; p <= std::min(last, NP); ++p) {
       const int n = at.Num(p);
       if (n == 0) continue;
       const size_t k = static_cast<size_t>(p - F0);

@@ -606,28 +606,32 @@ bool Multipole_Harmonic_Form(int pattern, int atom, float s2, bool derivatives, 
   else if (typ == "MULT") mult_form(atom, s2, derivatives, form);
   else return false;
   for (Harmonic_Term& t : form.Terms) t.Re *= Magnetic_Length_F, t.Im *= Magnetic_Length_F;
-  // A fixed slot has no derivative, whichever line of the model it is on.
-  std::erase_if(form.Slots, [&](const Slot_Term& s) { return RD::Atoms(atom).Num(s.Slot) == 0; });
-  for (Slot_Term& s : form.Slots) s.Re *= Magnetic_Length_F, s.Im *= Magnetic_Length_F;
-  // Terms that carry nothing (a zero population without a refined slot) are left out, and the harmonics are
-  // evaluated only up to the highest order still used: each operator pays for what the atom has.
-  std::array<int, Max_Form_Terms> kept{};
-  kept.fill(-1);
-  std::vector<char> used(form.Terms.size(), 0);
+  // A fixed slot has no derivative, whichever line of the model it is on. Terms that carry nothing (a zero
+  // population without a refined slot) are left out, and the harmonics are evaluated only up to the highest order
+  // still used: each operator pays for what the atom has.
+  const RD::Control_Atom_Record& at = RD::Atoms(atom);
+  std::array<bool, Max_Form_Terms> used{};
   for (size_t t = 0; t < form.Terms.size(); ++t) used[t] = form.Terms[t].Re != 0.0f || form.Terms[t].Im != 0.0f;
-  for (const Slot_Term& s : form.Slots)
-    if (s.Re != 0.0f || s.Im != 0.0f) used[static_cast<size_t>(s.Term)] = 1;
+  size_t slots = 0;
+  for (const Slot_Term& s : form.Slots) {
+    if (at.Num(s.Slot) == 0 || (s.Re == 0.0f && s.Im == 0.0f)) continue;
+    form.Slots[slots++] = {s.Slot, s.Term, s.Re * Magnetic_Length_F, s.Im * Magnetic_Length_F};
+    used[static_cast<size_t>(s.Term)] = true;
+  }
+  form.Slots.resize(slots);
+  std::array<int, Max_Form_Terms> kept{};
   size_t n = 0;
   form.Lmax = 0;
   for (size_t t = 0; t < form.Terms.size(); ++t) {
+    kept[t] = used[t] ? static_cast<int>(n) : -1;
     if (!used[t]) continue;
-    kept[t] = static_cast<int>(n);
-    form.Terms[n++] = form.Terms[t];
     form.Lmax = std::max(form.Lmax, form.Terms[t].L);
+    form.Terms[n++] = form.Terms[t];
   }
-  form.Terms.resize(n);
-  std::erase_if(form.Slots, [&](const Slot_Term& s) { return kept[static_cast<size_t>(s.Term)] < 0; });
-  for (Slot_Term& s : form.Slots) s.Term = kept[static_cast<size_t>(s.Term)];
+  if (n < form.Terms.size()) {
+    form.Terms.resize(n);
+    for (Slot_Term& s : form.Slots) s.Term = kept[static_cast<size_t>(s.Term)];
+  }
   return true;
 }
 
