@@ -13,6 +13,7 @@
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "form_factors/Vardex_Magnetic_Form_Factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "math/ORVL_Vector_Functions.hpp"
 #include "pattern_data/Vardex_Intensity_Corrections.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
@@ -115,11 +116,15 @@ V3<float> local_direction(const Operator& o, const V3<float>& u, const M3<float>
   return v;
 }
 
+bool has_betas(const RD::Control_Atom_Record& a) {
+  for (int j = A::Beta_First; j <= A::Beta_Last; ++j)
+    if (a.Val(j) != 0.0f) return true;
+  return false;
+}
+
 float temperature(const RD::Control_Atom_Record& a, const V3<float>& hr) {
   const auto& v = a.Val;
-  bool none = true;
-  for (int j = A::Beta_First; j <= A::Beta_Last; ++j) none = none && v(j) == 0.0f;
-  if (none) return 1.0f;
+  if (!has_betas(a)) return 1.0f;
   return std::exp(-(v(A::Beta11) * hr(1) * hr(1) + v(A::Beta22) * hr(2) * hr(2) + v(A::Beta33) * hr(3) * hr(3) +
                     2.0f * v(A::Beta12) * hr(1) * hr(2) + 2.0f * v(A::Beta13) * hr(1) * hr(3) +
                     2.0f * v(A::Beta23) * hr(2) * hr(3)));
@@ -246,11 +251,21 @@ struct Atom_Terms {
   float m1 = 0.0f, m2 = 0.0f;
   bool Derivatives = false;
   std::array<float, NP - F0 + 1> dm1{}, dm2{}, K1{}, K2{}, K3{}, K4{};
+  // Cleared for the next reflection; the slot arrays are read only with derivatives.
+  void reset(bool deriv) {
+    Cr = Ci = Sr = Si = MCr = MCi = MSr = MSi = m1 = m2 = 0.0f;
+    Derivatives = false;
+    if (deriv)
+      for (auto* v : {&dm1, &dm2, &K1, &K2, &K3, &K4}) v->fill(0.0f);
+  }
 };
 
 struct Work {
   std::vector<Operator> Ops;
   std::vector<Atom_Terms> Atoms;
+  MX::Harmonic_Form Form;
+  std::vector<float> Phi, Cos, Sin;
+  MX::Slot_Derivatives dre{}, dim{};
 };
 thread_local Work W;
 
@@ -269,7 +284,9 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
   const bool model = MX::Is_Model_Atom(typ);
   const bool mpol = typ == "MPOL";
   float jre = 0.0f, jim = 0.0f;
-  MX::Slot_Derivatives dre{}, dim{};
+  // Filled by the form-factor routines before they are read.
+  MX::Slot_Derivatives& dre = W.dre;
+  MX::Slot_Derivatives& dim = W.dim;
   if (s < 0 && mpol) {
     const int t_sp = std::abs(SD::Atom_Mag_Species(a, pattern));
     if (deriv) {
@@ -288,15 +305,35 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
   const bool per_op = s < 0 && MX::Has_Model_Routine(typ);
   const int slots = MX::Model_Slot_Count(typ);
   t.Derivatives = deriv && per_op;
-  for (const Operator& o : W.Ops) {
-    const float tk = temperature(at, o.hr);
-    const float phi = Two_Pi_F * (at.Val(A::X) * o.hr(1) + at.Val(A::Y) * o.hr(2) + at.Val(A::Z) * o.hr(3) + o.ht);
-    const float cp = tk * std::cos(phi), sp = cen == 1 ? tk * std::sin(phi) : 0.0f;
+  // A model with a linear form in the harmonics is built once for the reflection: each operator then only evaluates
+  // the harmonics of its direction, summed with the phase factors; the coefficients are applied after the loop.
+  MX::Harmonic_Form& form = W.Form;
+  const bool by_form = per_op && MX::Multipole_Harmonic_Form(pattern, a, s2, deriv, form);
+  const size_t nt = by_form ? form.Terms.size() : 0;
+  std::array<float, MX::Max_Form_Terms> y{}, yc{}, ys{};
+  // The phases of every operator at once, through the vector cosine and sine (the C library's values).
+  const size_t n_ops = W.Ops.size();
+  W.Phi.resize(n_ops), W.Cos.resize(n_ops), W.Sin.assign(n_ops, 0.0f);
+  for (size_t k = 0; k < n_ops; ++k) {
+    const Operator& o = W.Ops[k];
+    W.Phi[k] = Two_Pi_F * (at.Val(A::X) * o.hr(1) + at.Val(A::Y) * o.hr(2) + at.Val(A::Z) * o.hr(3) + o.ht);
+  }
+  ORVL_Vector_Functions::Cos_Sin(static_cast<int>(n_ops), W.Phi.data(), W.Cos.data(), W.Sin.data(), cen == 1);
+  const bool betas = has_betas(at);
+  for (size_t op = 0; op < n_ops; ++op) {
+    const Operator& o = W.Ops[op];
+    const float tk = betas ? temperature(at, o.hr) : 1.0f;
+    const float cp = tk * W.Cos[op], sp = cen == 1 ? tk * W.Sin[op] : 0.0f;
     if (nuclear) {
       float fr = 1.0f, fi = 0.0f;
       // The option gives (1, 0) to the magnetic model keywords: only other objects need the call.
       if (s < 0 && !model && !mpol) FF::Form_Factor_Option(pattern, phase, s, a, s2, o.hr, fr, fi);
       t.Cr += fr * cp, t.Ci += fi * cp, t.Sr += fr * sp, t.Si += fi * sp;
+    }
+    if (by_form) {
+      MX::Form_Harmonics(form, local_direction(o, u, axes), y.data());
+      for (size_t k = 0; k < nt; ++k) yc[k] += y[k] * cp, ys[k] += y[k] * sp;
+      continue;
     }
     float Fr = mpol && s < 0 ? 1.0f : 0.0f, Fi = 0.0f;
     if (per_op) {
@@ -310,6 +347,17 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
         }
     }
     t.MCr += Fr * cp, t.MCi += Fi * cp, t.MSr += Fr * sp, t.MSi += Fi * sp;
+  }
+  if (by_form) {
+    for (size_t k = 0; k < nt; ++k) {
+      const MX::Harmonic_Term& h = form.Terms[k];
+      t.MCr += h.Re * yc[k], t.MCi += h.Im * yc[k], t.MSr += h.Re * ys[k], t.MSi += h.Im * ys[k];
+    }
+    if (deriv)
+      for (const MX::Slot_Term& d : form.Slots) {
+        const size_t k = static_cast<size_t>(d.Slot - F0), j = static_cast<size_t>(d.Term);
+        t.K1[k] += d.Re * yc[j], t.K3[k] += d.Re * ys[j], t.K2[k] += d.Im * yc[j], t.K4[k] += d.Im * ys[j];
+      }
   }
   const float tiso = std::exp(-at.Val(A::Biso) * s2);
   const float w = at.Val(A::Occ) * tiso;
@@ -333,7 +381,8 @@ void Strf_Nuclear_Magnetic_Sx(int pattern, int refl, int phase, int n_ops, int n
   const bool from_file = SX::Nuclear_SF != 0;
   operators(ph, n_ops, h, W.Ops);
   const V3<float> u = unit_vector(h, ph.Cell);
-  W.Atoms.assign(static_cast<size_t>(nat), Atom_Terms{});
+  W.Atoms.resize(static_cast<size_t>(nat));
+  for (Atom_Terms& t : W.Atoms) t.reset(deriv);
   float an = 0.0f, bn = 0.0f, am = 0.0f, bm = 0.0f;
   for (int i = 1; i <= nat; ++i) {
     const int a = first + i;
@@ -455,7 +504,10 @@ void Strf_Nuclear_Magnetic_Sx(int pattern, int refl, int phase, int n_ops, int n
     const RD::Control_Atom_Record& at = RD::Atoms(a);
     if (at.N_t < 4) continue;
     const Atom_Terms& t = W.Atoms[static_cast<size_t>(i - 1)];
-    for (int p = F0; p <= NP; ++p) {
+    // Beyond the slots of the atom's model (FF1..FF4 of MPOL) every term above is 0.
+    const std::string_view typ = at.Typ.view();
+    const int last = typ == "MPOL" ? F0 + 3 : F0 + MX::Model_Slot_Count(typ) - 1;
+    for (int p = F0; p <= std::min(last, NP); ++p) {
       const int n = at.Num(p);
       if (n == 0) continue;
       const size_t k = static_cast<size_t>(p - F0);

@@ -57,7 +57,8 @@ int magnetic_species(int pattern, int atom) {
 // (the same normalisation of the direction, Legendre recurrence and normalisation; cos(m phi) and sin(m phi) from the
 // direction cosines rather than from its angle), all at once: a model needs up to 28 of them per operator.
 struct Harmonic_Values {
-  std::array<std::array<std::array<float, 2>, 7>, 7> Y{};  // [l][m][0 for kind +, 1 for kind -]
+  // [l][m][0 for kind +, 1 for kind -]; harmonic_values sets the orders it is asked for, no others.
+  std::array<std::array<std::array<float, 2>, 7>, 7> Y;
   float operator()(int l, int m, int kind) const {
     return Y[static_cast<size_t>(l)][static_cast<size_t>(m)][kind >= 1 ? 0 : 1];
   }
@@ -72,8 +73,9 @@ double normalisation(int l, int m) {
 }
 
 void harmonic_values(int lmax, const V3<float>& r, Harmonic_Values& h) {
-  for (auto& l : h.Y)
-    for (auto& m : l) m = {0.0f, 0.0f};
+  // Only the orders up to lmax are read back.
+  for (int l = 0; l <= std::min(lmax, 6); ++l)
+    for (int m = 0; m <= l; ++m) h.Y[static_cast<size_t>(l)][static_cast<size_t>(m)] = {0.0f, 0.0f};
   h.Y[0][0][0] = 0.28209478f;
   const float q = r(1) * r(1) + r(2) * r(2) + r(3) * r(3);
   V3<float> u = r;
@@ -91,9 +93,18 @@ void harmonic_values(int lmax, const V3<float>& r, Harmonic_Values& h) {
   }
   float cm = 1.0f, sm = 0.0f;
   static const auto norm = [] {
-    std::array<std::array<double, 7>, 7> t{};
+    std::array<std::array<float, 7>, 7> t{};
     for (int l = 0; l <= 6; ++l)
-      for (int m = 0; m <= l; ++m) t[static_cast<size_t>(l)][static_cast<size_t>(m)] = normalisation(l, m);
+      for (int m = 0; m <= l; ++m) t[static_cast<size_t>(l)][static_cast<size_t>(m)] = static_cast<float>(normalisation(l, m));
+    return t;
+  }();
+  // The recurrence's two factors (2l - 1)/(l - m) and (l + m - 1)/(l - m), formed once.
+  static const auto rec = [] {
+    std::array<std::array<std::array<float, 2>, 7>, 7> t{};
+    for (int l = 2; l <= 6; ++l)
+      for (int m = 0; m <= l - 2; ++m)
+        t[static_cast<size_t>(l)][static_cast<size_t>(m)] = {static_cast<float>(2 * l - 1) / static_cast<float>(l - m),
+                                                             static_cast<float>(l + m - 1) / static_cast<float>(l - m)};
     return t;
   }();
   // P_l^m for l = m .. lmax in one pass of the recurrence Associated_Legendre runs for each l.
@@ -106,21 +117,21 @@ void harmonic_values(int lmax, const V3<float>& r, Harmonic_Values& h) {
       sm = sm * cphi + cm * sphi;
       cm = c1;
     }
-    const double c = cm, sn = sm;
+    const float c = cm, sn = sm;
     float p0 = pmm, p1 = ct * static_cast<float>(2 * m + 1) * pmm;
     for (int l = m; l <= lmax; ++l) {
       float plm = p0;
       if (l == m + 1) plm = p1;
       if (l >= m + 2) {
-        const float p2 = (ct * static_cast<float>(2 * l - 1) * p1 - static_cast<float>(l + m - 1) * p0) /
-                         static_cast<float>(l - m);
+        const auto& r = rec[static_cast<size_t>(l)][static_cast<size_t>(m)];
+        const float p2 = ct * r[0] * p1 - r[1] * p0;
         p0 = p1;
         p1 = p2;
         plm = p2;
       }
       if (l == 0) continue;
-      const double pn = static_cast<double>(plm) * norm[static_cast<size_t>(l)][static_cast<size_t>(m)];
-      h.Y[static_cast<size_t>(l)][static_cast<size_t>(m)] = {static_cast<float>(pn * c), static_cast<float>(pn * sn)};
+      const float pn = plm * norm[static_cast<size_t>(l)][static_cast<size_t>(m)];
+      h.Y[static_cast<size_t>(l)][static_cast<size_t>(m)] = {pn * c, pn * sn};
     }
   }
 }
@@ -162,11 +173,12 @@ struct Radial_Memo {
 int amplitude_slot(int k) { return k == 1 ? F0 + 1 : F0 + 2 + 2 * (k - 2); }
 int phase_slot(int k) { return F0 + 3 + 2 * (k - 2); }
 
-void orbital(int l, int pattern, int atom, float s2, const V3<float>& u, float& fre, float& fim,
-             Slot_Derivatives* dre, Slot_Derivatives* dim) {
-  fre = fim = 0.0f;
+// Builds the orbital's form: each harmonic of the coupling table is one term, its derivatives by the occupation, the
+// amplitudes, the phases and the exponent carried beside it. Amplitudes without a norm leave the form empty.
+void orbital_form(int l, int pattern, int atom, float s2, bool deriv, Harmonic_Form& f) {
   const int nc = 2 * l + 1;
   const int zeff_slot = F0 + 2 * nc;
+  f.reset(2 * l, F0, 2 * nc + 1);
   RD::Control_Atom_Record& a = RD::Atoms(atom);
   for (int k = 2; k <= nc; ++k) a.Val(phase_slot(k)) = Reduce_Phase(a.Val(phase_slot(k)));
   const float occ = a.Val(F0);
@@ -179,7 +191,7 @@ void orbital(int l, int pattern, int atom, float s2, const V3<float>& u, float& 
   }
   const float norm = std::sqrt(n2);
   if (norm <= 0.00001f) {
-    zero_norm(fre, fim, dre, dim);
+    ORVL_Console_Messages::Print_Error_Report(Zero_Norm, 6);
     return;
   }
   for (int k = 0; k < nc; ++k) un[static_cast<size_t>(k)] = amp[static_cast<size_t>(k)] / norm;
@@ -199,7 +211,7 @@ void orbital(int l, int pattern, int atom, float s2, const V3<float>& u, float& 
   // The tabulated integrals are read afresh: their coefficients are the species table's, not the atom's.
   const bool tabulated = v >= 0 && v <= l;
   if (!tabulated && memo.Memo.matches(atom, key)) {
-    // kept from the previous operator
+    // kept from the previous call
   } else if (tabulated) {
     Species_Jl_Integrals(pattern, species, s2, jl, djl);
   } else if (v > l) {
@@ -222,9 +234,6 @@ void orbital(int l, int pattern, int atom, float s2, const V3<float>& u, float& 
   if (tabulated) memo.Memo.keep(0, key);
   else memo.Memo.keep(atom, key);
   const Orbital_Coupling& c = Coupling_Coefficients(l);
-  const bool deriv = dre != nullptr && dim != nullptr;
-  float sum = 0.0f, dsum_z = 0.0f;
-  std::array<float, 7> gk{}, gp{};
   // cos and sin of the phase differences, once per pair and kept while the phases stay.
   struct Phase_Terms {
     Radial_Memo<8> Memo;
@@ -244,47 +253,64 @@ void orbital(int l, int pattern, int atom, float s2, const V3<float>& u, float& 
       }
     trig.Memo.keep(atom, pkey);
   }
-  Harmonic_Values yv;
-  harmonic_values(2 * l, u, yv);
+  const float scale = Four_Pi_F * occ;
   for (const Coupling_Harmonic& h : c.Harmonics) {
     const float sign = (h.L / 2) % 2 == 0 ? 1.0f : -1.0f;
     const float e = sign * jl(h.L / 2 + 1);
-    const float y = yv(h.L, h.M, h.Kind);
-    if (y == 0.0f) continue;
+    // d: the harmonic's weight in the density; gk, gp: its derivatives by the normalised amplitudes and the phases.
     float d = 0.0f;
+    std::array<float, 7> gk{}, gp{};
     for (const Coupling_Entry& t : h.Entries) {
       const size_t i = static_cast<size_t>(t.K1 - 1), j = static_cast<size_t>(t.K2 - 1);
       if (i == j) {
         d += un[i] * un[i] * t.G;
-        if (deriv) gk[i] += e * y * 2.0f * un[i] * t.G;
+        gk[i] += 2.0f * un[i] * t.G;
       } else {
         d += 2.0f * un[i] * un[j] * cs[i][j] * t.G;
-        if (deriv) {
-          gk[i] += e * y * 2.0f * un[j] * cs[i][j] * t.G;
-          gk[j] += e * y * 2.0f * un[i] * cs[i][j] * t.G;
-          const float dp = -2.0f * un[i] * un[j] * sn[i][j] * t.G * e * y;
-          gp[i] += dp;
-          gp[j] -= dp;
-        }
+        gk[i] += 2.0f * un[j] * cs[i][j] * t.G;
+        gk[j] += 2.0f * un[i] * cs[i][j] * t.G;
+        const float dp = -2.0f * un[i] * un[j] * sn[i][j] * t.G;
+        gp[i] += dp;
+        gp[j] -= dp;
       }
     }
-    sum += e * y * d;
-    dsum_z += sign * djl(h.L / 2 + 1) * y * d;
-  }
-  fre = Four_Pi_F * occ * sum;
-  if (!deriv) return;
-  Slot_Derivatives& dr = *dre;
-  dr(F0) = Four_Pi_F * sum;
-  for (int j = 1; j <= nc; ++j) {
-    float s = 0.0f;
-    for (int k = 1; k <= nc; ++k) {
-      const float jac = ((k == j ? 1.0f : 0.0f) - un[static_cast<size_t>(k - 1)] * un[static_cast<size_t>(j - 1)]) / norm;
-      s += gk[static_cast<size_t>(k - 1)] * jac;
+    const int term = f.add_term(h.L, h.M, h.Kind, scale * e * d, 0.0f);
+    if (!deriv) continue;
+    f.add_slot(F0, term, Four_Pi_F * e * d, 0.0f);
+    for (int j = 1; j <= nc; ++j) {
+      float s = 0.0f;
+      for (int k = 1; k <= nc; ++k) {
+        const float jac = ((k == j ? 1.0f : 0.0f) - un[static_cast<size_t>(k - 1)] * un[static_cast<size_t>(j - 1)]) / norm;
+        s += gk[static_cast<size_t>(k - 1)] * jac;
+      }
+      f.add_slot(amplitude_slot(j), term, scale * e * s, 0.0f);
+      if (j >= 2) f.add_slot(phase_slot(j), term, Rad_Per_Deg_F * scale * e * gp[static_cast<size_t>(j - 1)], 0.0f);
     }
-    dr(amplitude_slot(j)) = Four_Pi_F * occ * s;
-    if (j >= 2) dr(phase_slot(j)) = Rad_Per_Deg_F * Four_Pi_F * occ * gp[static_cast<size_t>(j - 1)];
+    f.add_slot(zeff_slot, term, scale * sign * djl(h.L / 2 + 1) * d, 0.0f);
   }
-  dr(zeff_slot) = Four_Pi_F * occ * dsum_z;
+}
+
+// The form at one direction: the value, and with both arrays the derivatives of the model's slots.
+void evaluate(const Harmonic_Form& f, const V3<float>& u, float& fre, float& fim, Slot_Derivatives* dre,
+              Slot_Derivatives* dim) {
+  std::array<float, Max_Form_Terms> y{};
+  Form_Harmonics(f, u, y.data());
+  fre = fim = 0.0f;
+  for (size_t t = 0; t < f.Terms.size(); ++t) fre += f.Terms[t].Re * y[t], fim += f.Terms[t].Im * y[t];
+  if (dre == nullptr || dim == nullptr) return;
+  for (int j = f.First_Slot; j < f.First_Slot + f.Slot_Count; ++j) (*dre)(j) = (*dim)(j) = 0.0f;
+  for (const Slot_Term& s : f.Slots) {
+    (*dre)(s.Slot) += s.Re * y[static_cast<size_t>(s.Term)];
+    (*dim)(s.Slot) += s.Im * y[static_cast<size_t>(s.Term)];
+  }
+}
+
+void orbital(int l, int pattern, int atom, float s2, const V3<float>& u, float& fre, float& fim,
+             Slot_Derivatives* dre, Slot_Derivatives* dim) {
+  thread_local Harmonic_Form f;
+  const bool deriv = dre != nullptr && dim != nullptr;
+  orbital_form(l, pattern, atom, s2, deriv, f);
+  evaluate(f, u, fre, fim, dre, dim);
 }
 
 float ipow(float x, int n) {
@@ -452,12 +478,12 @@ void Disp_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
 }
 
 // ---------------------------------------------------------------- MULT
-void Mult_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float& fim, Slot_Derivatives* dre,
-                      Slot_Derivatives* dim) {
-  fre = fim = 0.0f;
-  const bool deriv = dre != nullptr && dim != nullptr;
-  if (deriv)
-    for (int j = F0; j <= F0 + 31; ++j) (*dre)(j) = (*dim)(j) = 0.0f;
+namespace {
+
+// Builds the multipole form: one term per population of orders 4 to 1 whose exponent is positive, and the spherical
+// one for both monopole terms.
+void mult_form(int atom, float s2, bool deriv, Harmonic_Form& f) {
+  f.reset(4, F0, 32);
   const RD::Control_Atom_Record& at = RD::Atoms(atom);
   const int spc = at.Spc;
   const bool has_rec = spc >= 1 && spc <= RD::N_OBJECTS;
@@ -493,22 +519,12 @@ void Mult_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
     }
     memo.Memo.keep(atom, key);
   }
-  const auto radial = [&](size_t term, float& J, float& dJ) {
-    J = memo.J[term];
-    dJ = memo.dJ[term];
-  };
-  Harmonic_Values yv;
-  harmonic_values(4, u, yv);
   static const auto factors = [] {
-    std::array<std::array<double, 7>, 7> t{};
+    std::array<std::array<float, 7>, 7> t{};
     for (int l = 0; l <= 4; ++l)
-      for (int m = 0; m <= l; ++m) t[static_cast<size_t>(l)][static_cast<size_t>(m)] = density_factor(l, m);
+      for (int m = 0; m <= l; ++m) t[static_cast<size_t>(l)][static_cast<size_t>(m)] = static_cast<float>(density_factor(l, m));
     return t;
   }();
-  const auto density = [&](int l, int m, int kind) {
-    return static_cast<float>(static_cast<double>(yv(l, m, kind)) * factors[static_cast<size_t>(l)][static_cast<size_t>(m)]);
-  };
-  const float d00 = density(0, 0, 1);
   // Orders 4, 3, 2, 1: first population slot, exponent slot, sign, real part.
   struct Order {
     int L, first, zed;
@@ -521,39 +537,102 @@ void Mult_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
                                      {1, F0 + 4, F0 + 7, 1.0f, false}}};
   for (size_t t = 0; t < orders.size(); ++t) {
     const Order& o = orders[t];
-    const float zed = at.Val(o.zed);
-    if (!(zed > 0.0f)) continue;
-    float J = 0.0f, dJ = 0.0f;
-    radial(t, J, dJ);
-    float S = 0.0f;
-    std::array<float, 9> dl{};
+    if (!(at.Val(o.zed) > 0.0f)) continue;
+    const float J = memo.J[t], dJ = memo.dJ[t];
     for (int m = -o.L; m <= o.L; ++m) {
-      const float y = density(o.L, std::abs(m), m < 0 ? -1 : 1);
-      dl[static_cast<size_t>(m + o.L)] = y;
-      S += at.Val(o.first + m + o.L) * y;
+      const int slot = o.first + m + o.L;
+      const float fac = Four_Pi_F * o.sign * factors[static_cast<size_t>(o.L)][static_cast<size_t>(std::abs(m))];
+      const float v = fac * J * at.Val(slot);
+      const int term = f.add_term(o.L, std::abs(m), m < 0 ? -1 : 1, o.real ? v : 0.0f, o.real ? 0.0f : v);
+      if (!deriv) continue;
+      const float dp = fac * J, dz = fac * at.Val(slot) * dJ;
+      f.add_slot(slot, term, o.real ? dp : 0.0f, o.real ? 0.0f : dp);
+      f.add_slot(o.zed, term, o.real ? dz : 0.0f, o.real ? 0.0f : dz);
     }
-    float& f = o.real ? fre : fim;
-    f += o.sign * J * S;
-    if (!deriv) continue;
-    Slot_Derivatives& dv = o.real ? *dre : *dim;
-    for (int m = -o.L; m <= o.L; ++m) dv(o.first + m + o.L) = o.sign * J * dl[static_cast<size_t>(m + o.L)];
-    dv(o.zed) = o.sign * S * dJ;
   }
   // The two spherical terms: population slot, exponent slot, radial term.
+  const float f00 = Four_Pi_F * factors[0][0];
+  int spherical = -1;
   for (const std::array<int, 3> t : {std::array<int, 3>{F0 + 2, F0 + 3, 4}, std::array<int, 3>{F0, F0 + 1, 5}}) {
-    const float zed = at.Val(t[1]);
-    if (!(zed > 0.0f)) continue;
-    float J = 0.0f, dJ = 0.0f;
-    radial(static_cast<size_t>(t[2]), J, dJ);
-    fre += J * at.Val(t[0]) * d00;
+    if (!(at.Val(t[1]) > 0.0f)) continue;
+    const float J = memo.J[static_cast<size_t>(t[2])], dJ = memo.dJ[static_cast<size_t>(t[2])];
+    if (spherical < 0) spherical = f.add_term(0, 0, 1, 0.0f, 0.0f);
+    f.Terms[static_cast<size_t>(spherical)].Re += f00 * J * at.Val(t[0]);
     if (!deriv) continue;
-    (*dre)(t[0]) = J * d00;
-    (*dre)(t[1]) = at.Val(t[0]) * d00 * dJ;
+    f.add_slot(t[0], spherical, f00 * J, 0.0f);
+    f.add_slot(t[1], spherical, f00 * at.Val(t[0]) * dJ, 0.0f);
   }
-  fre *= Four_Pi_F;
-  fim *= Four_Pi_F;
-  if (deriv)
-    for (int j = F0; j <= F0 + 31; ++j) (*dre)(j) *= Four_Pi_F, (*dim)(j) *= Four_Pi_F;
+}
+
+}  // namespace
+
+void Mult_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float& fim, Slot_Derivatives* dre,
+                      Slot_Derivatives* dim) {
+  thread_local Harmonic_Form f;
+  mult_form(atom, s2, dre != nullptr && dim != nullptr, f);
+  evaluate(f, u, fre, fim, dre, dim);
+}
+
+// ---------------------------------------------------------------- linear forms
+void Harmonic_Form::reset(int lmax, int first_slot, int slot_count) {
+  Lmax = lmax;
+  First_Slot = first_slot;
+  Slot_Count = slot_count;
+  Terms.clear();
+  Slots.clear();
+}
+
+int Harmonic_Form::add_term(int l, int m, int kind, float re, float im) {
+  Terms.push_back({l, m, kind, re, im});
+  return static_cast<int>(Terms.size()) - 1;
+}
+
+void Harmonic_Form::add_slot(int slot, int term, float re, float im) { Slots.push_back({slot, term, re, im}); }
+
+void Form_Harmonics(const Harmonic_Form& form, const V3<float>& u, float* y) {
+  Harmonic_Values yv;
+  harmonic_values(form.Lmax, u, yv);
+  for (size_t t = 0; t < form.Terms.size(); ++t) {
+    const Harmonic_Term& h = form.Terms[t];
+    y[t] = yv(h.L, h.M, h.Kind);
+  }
+}
+
+bool Multipole_Harmonic_Form(int pattern, int atom, float s2, bool derivatives, Harmonic_Form& form) {
+  const std::string_view typ = RD::Atoms(atom).Typ.view();
+  if (typ == "DIPO") orbital_form(1, pattern, atom, s2, derivatives, form);
+  else if (typ == "QUAD") orbital_form(2, pattern, atom, s2, derivatives, form);
+  else if (typ == "HXAP") orbital_form(3, pattern, atom, s2, derivatives, form);
+  else if (typ == "MULT") mult_form(atom, s2, derivatives, form);
+  else return false;
+  for (Harmonic_Term& t : form.Terms) t.Re *= Magnetic_Length_F, t.Im *= Magnetic_Length_F;
+  // A fixed slot has no derivative, whichever line of the model it is on. Terms that carry nothing (a zero
+  // population without a refined slot) are left out, and the harmonics are evaluated only up to the highest order
+  // still used: each operator pays for what the atom has.
+  const RD::Control_Atom_Record& at = RD::Atoms(atom);
+  std::array<bool, Max_Form_Terms> used{};
+  for (size_t t = 0; t < form.Terms.size(); ++t) used[t] = form.Terms[t].Re != 0.0f || form.Terms[t].Im != 0.0f;
+  size_t slots = 0;
+  for (const Slot_Term& s : form.Slots) {
+    if (at.Num(s.Slot) == 0 || (s.Re == 0.0f && s.Im == 0.0f)) continue;
+    form.Slots[slots++] = {s.Slot, s.Term, s.Re * Magnetic_Length_F, s.Im * Magnetic_Length_F};
+    used[static_cast<size_t>(s.Term)] = true;
+  }
+  form.Slots.resize(slots);
+  std::array<int, Max_Form_Terms> kept{};
+  size_t n = 0;
+  form.Lmax = 0;
+  for (size_t t = 0; t < form.Terms.size(); ++t) {
+    kept[t] = used[t] ? static_cast<int>(n) : -1;
+    if (!used[t]) continue;
+    form.Lmax = std::max(form.Lmax, form.Terms[t].L);
+    form.Terms[n++] = form.Terms[t];
+  }
+  if (n < form.Terms.size()) {
+    form.Terms.resize(n);
+    for (Slot_Term& s : form.Slots) s.Term = kept[static_cast<size_t>(s.Term)];
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------- dispatch

@@ -56,6 +56,37 @@ void Disp_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
 void Mult_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float& fim,
                       Slot_Derivatives* dre = nullptr, Slot_Derivatives* dim = nullptr);
 
+// ---------------------------------------------------------------- the models as linear forms in the harmonics
+// For one atom at one |Q| the orbital and multipole models are linear in the real harmonics y(l, m, kind) of the
+// local direction: F(u) = sum_t (Re_t + i Im_t) y_t(u), and each slot derivative likewise. The operators of a
+// reflection then only evaluate the harmonics, which is what the flipping-ratio kernel does.
+struct Harmonic_Term {
+  int L = 0, M = 0, Kind = 1;
+  float Re = 0.0f, Im = 0.0f;
+};
+// The derivative by one slot carried by one term.
+struct Slot_Term {
+  int Slot = 0, Term = 0;
+  float Re = 0.0f, Im = 0.0f;
+};
+struct Harmonic_Form {
+  int Lmax = 0;
+  int First_Slot = 0, Slot_Count = 0;  // the slots the model writes
+  std::vector<Harmonic_Term> Terms;
+  std::vector<Slot_Term> Slots;  // empty without derivatives
+  void reset(int lmax, int first_slot, int slot_count);
+  int add_term(int l, int m, int kind, float re, float im);
+  void add_slot(int slot, int term, float re, float im);
+};
+// The largest number of terms of a form (the f orbital's harmonics up to order 6).
+inline constexpr int Max_Form_Terms = 28;
+
+// The form of Multipole_Form_Factor for DIPO, QUAD, HXAP and MULT atoms (scattering length units, fixed slots
+// carry no derivative); false for any other model, which is evaluated per direction.
+bool Multipole_Harmonic_Form(int pattern, int atom, float s2, bool derivatives, Harmonic_Form& form);
+// The form's harmonics at the direction u, one per term, into y[0 .. Terms.size()).
+void Form_Harmonics(const Harmonic_Form& form, const V3<float>& u, float* y);
+
 // <j0>..<j6> of the tabulated coefficients of magnetic species k of the pattern into jl(1..N); djl all 0.
 template <int N>
 void Species_Jl_Integrals(int pattern, int species, float s2, vx::rt::FVec<float, N>& jl, vx::rt::FVec<float, N>& djl);

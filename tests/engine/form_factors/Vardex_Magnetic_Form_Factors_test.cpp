@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -157,14 +158,16 @@ TEST(ModelFormFactors, PhasesAreReducedAndStoredBack) {
   EXPECT_FLOAT_EQ(RD::Atoms(2).Val(F0 + 7), 5.0f);
 }
 
-// Central differences of the value in every slot the model has, for each model and radial kind.
-TEST(ModelFormFactors, DerivativesAreThoseOfTheValue) {
-  const struct {
-    const char* typ;
-    std::vector<float> ff;
-    std::array<int, 6> ints;
-    int slots;
-  } cases[] = {
+struct Model_Case {
+  const char* typ;
+  std::vector<float> ff;
+  std::array<int, 6> ints;
+  int slots;
+};
+
+// Every model and radial kind, with parameters away from any symmetric point.
+const std::vector<Model_Case>& model_cases() {
+  static const std::vector<Model_Case> cases = {
       {"DIPO", {1.2f, 0.6f, -0.4f, 30, 0.7f, 75, 3}, {0, 2}, 7},                         // hydrogen 2p
       {"DIPO", {0.8f, 0.6f, 0.4f, 200, 0.5f, -60, 4.5f}, {0, -1}, 7},                     // Slater r exp(-z r)
       {"QUAD", {1, 0.5f, 0.3f, 20, 0.6f, 50, -0.2f, 110, 0.4f, 0, 6}, {0, 3}, 11},        // 3d
@@ -177,9 +180,14 @@ TEST(ModelFormFactors, DerivativesAreThoseOfTheValue) {
                 0.1f, 0.3f, 0.1f, 0.2f, -0.1f, 3.4f, 0.1f, 0.2f, 0.1f, -0.2f, 0.3f, 0.1f, 0.05f, 0.1f, 0.2f, 3.6f},
        {2, 3, 1, 2, 3, 4}, 32},
   };
+  return cases;
+}
+
+// Central differences of the value in every slot the model has, for each model and radial kind.
+TEST(ModelFormFactors, DerivativesAreThoseOfTheValue) {
   const V3<float> u{0.36f, 0.48f, 0.8f};
   const float s2 = 0.06f;
-  for (const auto& c : cases) {
+  for (const auto& c : model_cases()) {
     form_factor_test::reset_job();
     RD::Control_Atom_Record& a = model_atom(1, c.typ, {}, c.ints, true);
     for (size_t k = 0; k < c.ff.size(); ++k) a.Val(F0 + static_cast<int>(k)) = c.ff[k];
@@ -198,6 +206,46 @@ TEST(ModelFormFactors, DerivativesAreThoseOfTheValue) {
       const float nre = (rp - rm) / (2 * h), nim = (ip - imm) / (2 * h);
       EXPECT_NEAR(dre(j), nre, 2e-3f * std::max(0.05f, std::fabs(nre))) << c.typ << " slot " << j;
       EXPECT_NEAR(dim(j), nim, 2e-3f * std::max(0.05f, std::fabs(nim))) << c.typ << " slot " << j;
+    }
+  }
+}
+
+// The linear form in the harmonics, evaluated at a direction, is the per-direction routine: value and
+// derivatives, with the fixed slots left out; DISP has no form.
+TEST(ModelFormFactors, HarmonicFormIsThePerDirectionRoutine) {
+  const std::vector<V3<float>> directions{{0.36f, 0.48f, 0.8f}, {0, 0, 1}, {0, 0, -1}, {1, 0, 0},
+                                          {-0.6f, 0.0f, 0.8f}, {0.267f, -0.535f, -0.802f}, {0, 0, 0}};
+  for (const auto& c : model_cases()) {
+    form_factor_test::reset_job();
+    RD::Control_Atom_Record& a = model_atom(1, c.typ, {}, c.ints, true);
+    for (size_t k = 0; k < c.ff.size(); ++k) a.Val(F0 + static_cast<int>(k)) = c.ff[k];
+    a.Num(F0 + 1) = 0;
+    MX::Harmonic_Form form;
+    const bool has_form = MX::Multipole_Harmonic_Form(1, 1, 0.06f, true, form);
+    EXPECT_EQ(has_form, std::string(c.typ) != "DISP") << c.typ;
+    if (!has_form) continue;
+    ASSERT_LE(form.Terms.size(), static_cast<size_t>(MX::Max_Form_Terms)) << c.typ;
+    for (const V3<float>& u : directions) {
+      MX::Slot_Derivatives dre{}, dim{};
+      float re = 0.0f, im = 0.0f;
+      MX::Multipole_Form_Factor(1, 1, 0.06f, u, re, im, &dre, &dim);
+      std::array<float, MX::Max_Form_Terms> y{};
+      MX::Form_Harmonics(form, u, y.data());
+      float fre = 0.0f, fim = 0.0f;
+      for (size_t t = 0; t < form.Terms.size(); ++t) fre += form.Terms[t].Re * y[t], fim += form.Terms[t].Im * y[t];
+      MX::Slot_Derivatives gre{}, gim{};
+      for (const MX::Slot_Term& d : form.Slots) {
+        gre(d.Slot) += d.Re * y[static_cast<size_t>(d.Term)];
+        gim(d.Slot) += d.Im * y[static_cast<size_t>(d.Term)];
+      }
+      const float tol = 1e-5f * (1.0f + std::fabs(re) + std::fabs(im));
+      EXPECT_NEAR(fre, re, tol) << c.typ;
+      EXPECT_NEAR(fim, im, tol) << c.typ;
+      for (int j = 1; j <= Vardex_Dimensions::NAT_P; ++j) {
+        EXPECT_NEAR(gre(j), dre(j), 1e-5f * (1.0f + std::fabs(dre(j)))) << c.typ << " slot " << j;
+        EXPECT_NEAR(gim(j), dim(j), 1e-5f * (1.0f + std::fabs(dim(j)))) << c.typ << " slot " << j;
+      }
+      EXPECT_EQ(gre(F0 + 1), 0.0f) << c.typ;
     }
   }
 }
