@@ -57,11 +57,12 @@ int magnetic_species(int pattern, int atom) {
 // (the same normalisation of the direction, Legendre recurrence and normalisation; cos(m phi) and sin(m phi) from the
 // direction cosines rather than from its angle), all at once: a model needs up to 28 of them per operator.
 struct Harmonic_Values {
-  // [l][m][0 for kind +, 1 for kind -]; harmonic_values sets the orders it is asked for, no others.
-  std::array<std::array<std::array<float, 2>, 7>, 7> Y;
-  float operator()(int l, int m, int kind) const {
-    return Y[static_cast<size_t>(l)][static_cast<size_t>(m)][kind >= 1 ? 0 : 1];
-  }
+  // y(l, m, +) at l^2 + l + m, y(l, m, -) at l^2 + l - m for m > 0, and a 0 for the kind - of m = 0 last;
+  // harmonic_values sets the orders it is asked for, no others.
+  std::array<float, 50> Y;
+  static constexpr int Zero = 49;
+  static int index(int l, int m, int kind) { return kind >= 1 ? l * l + l + m : m == 0 ? Zero : l * l + l - m; }
+  float operator()(int l, int m, int kind) const { return Y[static_cast<size_t>(index(l, m, kind))]; }
 };
 
 double normalisation(int l, int m) {
@@ -73,10 +74,11 @@ double normalisation(int l, int m) {
 }
 
 void harmonic_values(int lmax, const V3<float>& r, Harmonic_Values& h) {
+  lmax = std::min(lmax, 6);
   // Only the orders up to lmax are read back.
-  for (int l = 0; l <= std::min(lmax, 6); ++l)
-    for (int m = 0; m <= l; ++m) h.Y[static_cast<size_t>(l)][static_cast<size_t>(m)] = {0.0f, 0.0f};
-  h.Y[0][0][0] = 0.28209478f;
+  std::fill_n(h.Y.begin(), (lmax + 1) * (lmax + 1), 0.0f);
+  h.Y[Harmonic_Values::Zero] = 0.0f;
+  h.Y[0] = 0.28209478f;
   const float q = r(1) * r(1) + r(2) * r(2) + r(3) * r(3);
   V3<float> u = r;
   if (std::fabs(q - 1.0f) > 2.0e-5f) {
@@ -91,13 +93,32 @@ void harmonic_values(int lmax, const V3<float>& r, Harmonic_Values& h) {
     const float rho = std::sqrt(u(1) * u(1) + u(2) * u(2));
     if (rho > 0.0f) cphi = u(1) / rho, sphi = u(2) / rho;
   }
-  float cm = 1.0f, sm = 0.0f;
   static const auto norm = [] {
     std::array<std::array<float, 7>, 7> t{};
     for (int l = 0; l <= 6; ++l)
       for (int m = 0; m <= l; ++m) t[static_cast<size_t>(l)][static_cast<size_t>(m)] = static_cast<float>(normalisation(l, m));
     return t;
   }();
+  const float st = std::sqrt((1.0f - ct) * (1.0f + ct));
+  auto put = [&](int l, int m, float p, float c, float sn) {
+    const float pn = p * norm[static_cast<size_t>(l)][static_cast<size_t>(m)];
+    h.Y[static_cast<size_t>(l * l + l + m)] = pn * c;
+    if (m > 0) h.Y[static_cast<size_t>(l * l + l - m)] = pn * sn;
+  };
+  if (lmax <= 2) {
+    // The dipoles and quadrupoles, the orders most models stop at, written out: P_l^m of the recurrence below.
+    if (lmax >= 1) {
+      put(1, 0, ct, 1.0f, 0.0f);
+      put(1, 1, -st, cphi, sphi);
+    }
+    if (lmax == 2) {
+      const float c2 = cphi * cphi - sphi * sphi, s2 = sphi * cphi + cphi * sphi;
+      put(2, 0, ct * 1.5f * ct - 0.5f, 1.0f, 0.0f);
+      put(2, 1, ct * 3.0f * -st, cphi, sphi);
+      put(2, 2, -st * (-3.0f * st), c2, s2);
+    }
+    return;
+  }
   // The recurrence's two factors (2l - 1)/(l - m) and (l + m - 1)/(l - m), formed once.
   static const auto rec = [] {
     std::array<std::array<std::array<float, 2>, 7>, 7> t{};
@@ -108,7 +129,7 @@ void harmonic_values(int lmax, const V3<float>& r, Harmonic_Values& h) {
     return t;
   }();
   // P_l^m for l = m .. lmax in one pass of the recurrence Associated_Legendre runs for each l.
-  const float st = std::sqrt((1.0f - ct) * (1.0f + ct));
+  float cm = 1.0f, sm = 0.0f;
   float pmm = 1.0f;
   for (int m = 0; m <= lmax; ++m) {
     if (m > 0) {
@@ -117,7 +138,6 @@ void harmonic_values(int lmax, const V3<float>& r, Harmonic_Values& h) {
       sm = sm * cphi + cm * sphi;
       cm = c1;
     }
-    const float c = cm, sn = sm;
     float p0 = pmm, p1 = ct * static_cast<float>(2 * m + 1) * pmm;
     for (int l = m; l <= lmax; ++l) {
       float plm = p0;
@@ -130,8 +150,7 @@ void harmonic_values(int lmax, const V3<float>& r, Harmonic_Values& h) {
         plm = p2;
       }
       if (l == 0) continue;
-      const float pn = plm * norm[static_cast<size_t>(l)][static_cast<size_t>(m)];
-      h.Y[static_cast<size_t>(l)][static_cast<size_t>(m)] = {pn * c, pn * sn};
+      put(l, m, plm, cm, sm);
     }
   }
 }
@@ -583,7 +602,7 @@ void Harmonic_Form::reset(int lmax, int first_slot, int slot_count) {
 }
 
 int Harmonic_Form::add_term(int l, int m, int kind, float re, float im) {
-  Terms.push_back({l, m, kind, re, im});
+  Terms.push_back({l, m, kind, re, im, Harmonic_Values::index(l, m, kind)});
   return static_cast<int>(Terms.size()) - 1;
 }
 
@@ -592,10 +611,7 @@ void Harmonic_Form::add_slot(int slot, int term, float re, float im) { Slots.pus
 void Form_Harmonics(const Harmonic_Form& form, const V3<float>& u, float* y) {
   Harmonic_Values yv;
   harmonic_values(form.Lmax, u, yv);
-  for (size_t t = 0; t < form.Terms.size(); ++t) {
-    const Harmonic_Term& h = form.Terms[t];
-    y[t] = yv(h.L, h.M, h.Kind);
-  }
+  for (size_t t = 0; t < form.Terms.size(); ++t) y[t] = yv.Y[static_cast<size_t>(form.Terms[t].Index)];
 }
 
 bool Multipole_Harmonic_Form(int pattern, int atom, float s2, bool derivatives, Harmonic_Form& form) {

@@ -63,6 +63,7 @@ void Mult_Form_Factor(int atom, float s2, const V3<float>& u, float& fre, float&
 struct Harmonic_Term {
   int L = 0, M = 0, Kind = 1;
   float Re = 0.0f, Im = 0.0f;
+  int Index = 0;  // where the harmonic sits in the evaluated table
 };
 // The derivative by one slot carried by one term.
 struct Slot_Term {
