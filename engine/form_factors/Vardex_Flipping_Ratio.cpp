@@ -45,6 +45,7 @@ using Vardex_Constants::Two_Pi_F;
 
 constexpr int F0 = A::Form_First;
 constexpr int NP = Vardex_Dimensions::NAT_P;
+constexpr int Jl_Slots = 4;  // FF1..FF4 of an MPOL atom
 
 bool Warned_No_Species = false, Warned_No_Model = false, Warned_Undefined = false;
 
@@ -83,23 +84,56 @@ struct Operator {
   M3<float> Rc{};
 };
 
+bool same(const M3<float>& a, const M3<float>& b) {
+  for (int i = 1; i <= 3; ++i)
+    for (int j = 1; j <= 3; ++j)
+      if (a(i, j) != b(i, j)) return false;
+  return true;
+}
+
 void operators(const RD::Phase_Record& ph, int n_ops, const V3<float>& h, std::vector<Operator>& ops) {
   ops.clear();
   const Rotations& rt = rotations();
   const M3<float>& C = ph.Cell.Cr_Orth_cel;
   const M3<float>& Ci = ph.Cell.Orth_Cr_cel;
+  // The Cartesian rotations depend on the cell and the operators only: kept while both stay, which they do over
+  // the reflections of a set.
+  struct Cartesian_Memo {
+    M3<float> C{}, Ci{};
+    std::vector<int> Rot;
+    std::vector<M3<float>> Rc;
+  };
+  thread_local Cartesian_Memo memo;
+  thread_local std::vector<int> rot;
+  rot.clear();
   for (int k = 1; k <= std::min(n_ops, Vardex_Dimensions::N_EQ); ++k) {
-    const RD::Operator_Record& op = ph.Op(k);
-    if (op.Rot < -36 || op.Rot > 36 || !rt.Has[static_cast<size_t>(op.Rot + 36)]) continue;
+    const int n = ph.Op(k).Rot;
+    if (n >= -36 && n <= 36 && rt.Has[static_cast<size_t>(n + 36)]) rot.push_back(k);
+  }
+  bool kept = same(C, memo.C) && same(Ci, memo.Ci) && rot.size() == memo.Rot.size();
+  for (size_t i = 0; kept && i < rot.size(); ++i) kept = ph.Op(rot[i]).Rot == memo.Rot[i];
+  if (!kept) {
+    memo.C = C, memo.Ci = Ci;
+    memo.Rot.clear();
+    memo.Rc.clear();
+    for (const int k : rot) {
+      const M3<float>& R = rt.R[static_cast<size_t>(ph.Op(k).Rot + 36)];
+      M3<float> t{}, rc{};
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) t(i, j) = R(i, 1) * Ci(1, j) + R(i, 2) * Ci(2, j) + R(i, 3) * Ci(3, j);
+      for (int i = 1; i <= 3; ++i)
+        for (int j = 1; j <= 3; ++j) rc(i, j) = C(i, 1) * t(1, j) + C(i, 2) * t(2, j) + C(i, 3) * t(3, j);
+      memo.Rot.push_back(ph.Op(k).Rot);
+      memo.Rc.push_back(rc);
+    }
+  }
+  for (size_t i = 0; i < rot.size(); ++i) {
+    const RD::Operator_Record& op = ph.Op(rot[i]);
     const M3<float>& R = rt.R[static_cast<size_t>(op.Rot + 36)];
     Operator o;
     for (int j = 1; j <= 3; ++j) o.hr(j) = h(1) * R(1, j) + h(2) * R(2, j) + h(3) * R(3, j);
     o.ht = h(1) * op.Tr(1) + h(2) * op.Tr(2) + h(3) * op.Tr(3);
-    M3<float> t{};
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) t(i, j) = R(i, 1) * Ci(1, j) + R(i, 2) * Ci(2, j) + R(i, 3) * Ci(3, j);
-    for (int i = 1; i <= 3; ++i)
-      for (int j = 1; j <= 3; ++j) o.Rc(i, j) = C(i, 1) * t(1, j) + C(i, 2) * t(2, j) + C(i, 3) * t(3, j);
+    o.Rc = memo.Rc[i];
     ops.push_back(o);
   }
 }
@@ -291,7 +325,8 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
     const int t_sp = std::abs(SD::Atom_Mag_Species(a, pattern));
     if (deriv) {
       MX::Jl_Form_Factor(pattern, t_sp, a, s2, jre, jim, &dre, &dim);
-      for (int j = F0; j <= NP; ++j) t.dm1[static_cast<size_t>(j - F0)] = dre(j), t.dm2[static_cast<size_t>(j - F0)] = dim(j);
+      // FF1..FF4 are the only slots of the <jl> model; the others stay as cleared.
+      for (int j = F0; j < F0 + Jl_Slots; ++j) t.dm1[static_cast<size_t>(j - F0)] = dre(j), t.dm2[static_cast<size_t>(j - F0)] = dim(j);
     } else {
       MX::Jl_Form_Factor_Value(pattern, t_sp, a, s2, jre, jim);
     }
@@ -310,7 +345,7 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
   MX::Harmonic_Form& form = W.Form;
   const bool by_form = per_op && MX::Multipole_Harmonic_Form(pattern, a, s2, deriv, form);
   const size_t nt = by_form ? form.Terms.size() : 0;
-  std::array<float, MX::Max_Form_Terms> y{}, yc{}, ys{};
+  std::array<float, MX::Max_Form_Terms> yc{}, ys{};
   // The phases of every operator at once, through the vector cosine and sine (the C library's values).
   const size_t n_ops = W.Ops.size();
   W.Phi.resize(n_ops), W.Cos.resize(n_ops), W.Sin.assign(n_ops, 0.0f);
@@ -331,8 +366,7 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
       t.Cr += fr * cp, t.Ci += fi * cp, t.Sr += fr * sp, t.Si += fi * sp;
     }
     if (by_form) {
-      MX::Form_Harmonics(form, local_direction(o, u, axes), y.data());
-      for (size_t k = 0; k < nt; ++k) yc[k] += y[k] * cp, ys[k] += y[k] * sp;
+      MX::Add_Form_Harmonics(form, local_direction(o, u, axes), cp, sp, yc.data(), ys.data());
       continue;
     }
     float Fr = mpol && s < 0 ? 1.0f : 0.0f, Fi = 0.0f;
@@ -364,7 +398,7 @@ void atom_sums(int pattern, int phase, int a, int cen, float s2, const V3<float>
   t.m1 = jre * w;
   t.m2 = jim * w;
   if (deriv)
-    for (size_t k = 0; k < t.dm1.size(); ++k) t.dm1[k] *= w, t.dm2[k] *= w;
+    for (size_t k = 0; k < static_cast<size_t>(Jl_Slots); ++k) t.dm1[k] *= w, t.dm2[k] *= w;
 }
 
 }  // namespace
@@ -506,7 +540,7 @@ void Strf_Nuclear_Magnetic_Sx(int pattern, int refl, int phase, int n_ops, int n
     const Atom_Terms& t = W.Atoms[static_cast<size_t>(i - 1)];
     // Beyond the slots of the atom's model (FF1..FF4 of MPOL) every term above is 0.
     const std::string_view typ = at.Typ.view();
-    const int last = typ == "MPOL" ? F0 + 3 : F0 + MX::Model_Slot_Count(typ) - 1;
+    const int last = typ == "MPOL" ? F0 + Jl_Slots - 1 : F0 + MX::Model_Slot_Count(typ) - 1;
     for (int p = F0; p <= std::min(last, NP); ++p) {
       const int n = at.Num(p);
       if (n == 0) continue;

@@ -614,6 +614,15 @@ void Form_Harmonics(const Harmonic_Form& form, const V3<float>& u, float* y) {
   for (size_t t = 0; t < form.Terms.size(); ++t) y[t] = yv.Y[static_cast<size_t>(form.Terms[t].Index)];
 }
 
+void Add_Form_Harmonics(const Harmonic_Form& form, const V3<float>& u, float c, float s, float* yc, float* ys) {
+  Harmonic_Values yv;
+  harmonic_values(form.Lmax, u, yv);
+  for (size_t t = 0; t < form.Terms.size(); ++t) {
+    const float y = yv.Y[static_cast<size_t>(form.Terms[t].Index)];
+    yc[t] += y * c, ys[t] += y * s;
+  }
+}
+
 bool Multipole_Harmonic_Form(int pattern, int atom, float s2, bool derivatives, Harmonic_Form& form) {
   const std::string_view typ = RD::Atoms(atom).Typ.view();
   if (typ == "DIPO") orbital_form(1, pattern, atom, s2, derivatives, form);
@@ -708,8 +717,11 @@ void Multipole_Form_Factor(int pattern, int atom, float s2, const V3<float>& u, 
       for (int j = F0; j <= last; ++j) (*d)(j) *= Magnetic_Length_F;
 }
 
-void Jl_Form_Factor_Value(int pattern, int species, int atom, float s2, float& fre, float& fim) {
-  vx::rt::FVec<float, 4> jl{}, djl{};
+namespace {
+
+// FF1..FF4 against <j0>..<j6> of the species, with the integrals for the derivatives.
+void jl_form_factor(int pattern, int species, int atom, float s2, float& fre, float& fim, vx::rt::FVec<float, 4>& jl) {
+  vx::rt::FVec<float, 4> djl{};
   Species_Jl_Integrals(pattern, species, s2, jl, djl);
   const RD::Control_Atom_Record& a = RD::Atoms(atom);
   float s = 0.0f;
@@ -718,13 +730,19 @@ void Jl_Form_Factor_Value(int pattern, int species, int atom, float s2, float& f
   fim = 0.0f;
 }
 
+}  // namespace
+
+void Jl_Form_Factor_Value(int pattern, int species, int atom, float s2, float& fre, float& fim) {
+  vx::rt::FVec<float, 4> jl{};
+  jl_form_factor(pattern, species, atom, s2, fre, fim, jl);
+}
+
 void Jl_Form_Factor(int pattern, int species, int atom, float s2, float& fre, float& fim, Slot_Derivatives* dre,
                     Slot_Derivatives* dim) {
-  Jl_Form_Factor_Value(pattern, species, atom, s2, fre, fim);
+  vx::rt::FVec<float, 4> jl{};
+  jl_form_factor(pattern, species, atom, s2, fre, fim, jl);
   if (dre != nullptr) {
     dre->fill(0.0f);
-    vx::rt::FVec<float, 4> jl{}, djl{};
-    Species_Jl_Integrals(pattern, species, s2, jl, djl);
     for (int k = 1; k <= 4; ++k)
       if (RD::Atoms(atom).Num(F0 + k - 1) != 0) (*dre)(F0 + k - 1) = Magnetic_Length_F * jl(k);
   }

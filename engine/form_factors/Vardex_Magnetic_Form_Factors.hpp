@@ -87,6 +87,8 @@ inline constexpr int Max_Form_Terms = 28;
 bool Multipole_Harmonic_Form(int pattern, int atom, float s2, bool derivatives, Harmonic_Form& form);
 // The form's harmonics at the direction u, one per term, into y[0 .. Terms.size()).
 void Form_Harmonics(const Harmonic_Form& form, const V3<float>& u, float* y);
+// The same harmonics added into the two sums of an operator loop: yc[t] += c y_t, ys[t] += s y_t.
+void Add_Form_Harmonics(const Harmonic_Form& form, const V3<float>& u, float c, float s, float* yc, float* ys);
 
 // <j0>..<j6> of the tabulated coefficients of magnetic species k of the pattern into jl(1..N); djl all 0.
 template <int N>
