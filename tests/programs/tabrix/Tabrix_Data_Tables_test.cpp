@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
 
 #include "keywords/Tabrix_Line_Parser.hpp"
@@ -16,6 +19,7 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
+#include "tables/Tabrix_Resonant_Table.hpp"
 
 using vxtest::Lines;
 namespace DT = Tabrix_Data_Tables;
@@ -100,6 +104,31 @@ TEST_F(TabrixDataTables, ResonantNuclideListing) {
     EXPECT_EQ(out.back().substr(8, 10), "     0.550") << key;
   }
   EXPECT_EQ(vx::rt::sformat("(f8.3)", DT::RE_wavelength(0.0253f)), "   1.798");
+}
+
+// Every listed point of the 14 nuclides against the fixture, the wavelength 9.045 / sqrt(1000 E) beside it.
+TEST_F(TabrixDataTables, ResonantListingsSweptWhole) {
+  std::map<std::string, Lines> expected;
+  for (const std::string& l : vxtest::ReadLines(std::string(VX_TEST_DATA_DIR) + "/tabrix/physdata/resonant_periodictable.txt")) {
+    if (l.empty() || l[0] == '#') continue;
+    std::istringstream in(l);
+    std::string name;
+    int j = 0;
+    double E = 0, re = 0, im = 0, mod = 0;
+    in >> name >> j >> E >> re >> im >> mod;
+    expected[name].push_back(vx::rt::sformat("(2x,i4,5(2x,f8.3))", j, static_cast<float>(E),
+                                             static_cast<float>(9.045 / std::sqrt(1000.0 * E)), static_cast<float>(0.1 * re),
+                                             static_cast<float>(0.1 * im), static_cast<float>(0.1 * mod)));
+  }
+  int total = 0;
+  for (const Tabrix_Resonant_Table::RE_Nuclide& n : Tabrix_Resonant_Table::RE_nuclide_directory) {
+    const Lines out = data("DATA_NEUTRONS", std::string(n.key), "neutrons_RE");
+    const Lines& e = expected[std::string(n.name)];
+    ASSERT_EQ(out.size(), 6u + e.size()) << n.name;
+    for (std::size_t i = 0; i < e.size(); ++i) EXPECT_EQ(out[6 + i], "  " + e[i]) << n.name << " " << i + 1;
+    total += static_cast<int>(e.size());
+  }
+  EXPECT_EQ(total, 748);
 }
 
 TEST_F(TabrixDataTables, ResonantPlotFiles) {
