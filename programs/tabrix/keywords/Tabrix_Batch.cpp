@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "geometry/Tabrix_Atom_Labels.hpp"
@@ -28,6 +29,8 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "physdata/Tabrix_Data_Tables.hpp"
+#include "physdata/Tabrix_Element_Features.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -360,9 +363,12 @@ void run_keywords() {
     if (requested("TWIN_HEXA")) PT::twin_hexa();
     if (requested("TWIN_PSEUDO_HEXA")) PT::twin_pseudo_hexa();
   }
-  if (Tabrix_Request_Keywords::requests.mendel_count > 0) refuse_step("MENDEL", "the atomic features");
-  for (const char* name : {"DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS", "DATA_ATOMIC_WEIGHT"}) {
-    refuse_step(name, "the element data");
+  if (Tabrix_Request_Keywords::requests.mendel_count > 0) Tabrix_Element_Features::write_atomic_features();
+  // A keyword file lists the element tables in this order, the neutron one without the resonant nuclides.
+  for (const auto& [name, kind] : {std::pair{"DATA_NEUTRONS", "neutrons"}, std::pair{"DATA_XRAYS", "xrays"},
+                                   std::pair{"DATA_ATOMIC_DENSITY", "density"}, std::pair{"DATA_ATOMIC_RADIUS", "radius"},
+                                   std::pair{"DATA_ATOMIC_WEIGHT", "weight"}}) {
+    if (requested(name)) Tabrix_Data_Tables::write_data(kind);
   }
   if (requested("THERM")) Tabrix_ADP::run_therm();
   refuse_step("TRANSMISSION", "the transmission");

@@ -27,6 +27,9 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "physdata/Tabrix_Data_Tables.hpp"
+#include "physdata/Tabrix_Element_Features.hpp"
+#include "physdata/Tabrix_Ion_Data.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -78,14 +81,16 @@ enum class Act {
   Read_File, Sort_Hkl, Shell_Hkl,
   // the reflection analyses
   Search_Exti, Hkl_List, Search_Spgr, Search_Mono, Search_Tetra, Find_Hkl, Equiv_Hkl, Hkl_Pos, Hkl_Neg, Hkl_Absent,
-  Rint, Merge, Friedel, Fcf_File, Hkl_Diff, Obv_Rev
+  Rint, Merge, Friedel, Fcf_File, Hkl_Diff, Obv_Rev,
+  // element, ion and scattering data
+  Mendel, Shannon, Mag, Data
 };
 
 struct Group {
   std::vector<std::string_view> forms;
   When when;
   Act act;
-  std::string_view operation;  // for a refusal: what would run
+  std::string_view operation;  // for a refusal: what would run; for the element tables: the table kind
   std::string_view request;    // the request (canonical name) of "own flag" and of the counted lists
 };
 
@@ -207,18 +212,15 @@ const std::vector<Group>& groups() {
         "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS", "SG_SUB", "SG_SUBGROUP"},
        When::Space_Group, Act::SG_Info, "", ""},
       {{"TRANSMISSION"}, When::Own, Act::Refuse, "the transmission", "TRANSMISSION"},
-      {{"MENDEL"}, When::Count, Act::Refuse, "the atomic features", "MENDEL"},
-      {{"SHAN", "SHANNON"}, When::Always, Act::Refuse, "the Shannon radii", ""},
-      {{"MAG", "MAGNETIC", "MAGNETISM"}, When::Always, Act::Refuse, "the magnetic ion features", ""},
-      {{"DATA_NEUTRONS", "NEUTRONS_DATA", "DATA_NEUTRON", "NEUTRON_DATA"}, When::Always, Act::Refuse,
-       "the neutron data", ""},
-      {{"DATA_XRAYS", "XRAYS_DATA", "DATA_XRAY", "XRAY_DATA"}, When::Always, Act::Refuse, "the X-ray data", ""},
-      {{"DATA_DENSITY", "DENSITY_DATA", "DATA_ATOMIC_DENSITY", "ATOMIC_DENSITY"}, When::Always, Act::Refuse,
-       "the atomic densities", ""},
-      {{"DATA_WEIGHT", "WEIGHT_DATA", "DATA_ATOMIC_WEIGHT", "ATOMIC_WEIGHT"}, When::Always, Act::Refuse,
-       "the atomic weights", ""},
-      {{"DATA_RADIUS", "RADIUS_DATA", "DATA_ATOMIC_RADIUS", "ATOMIC_RADIUS"}, When::Always, Act::Refuse,
-       "the atomic radii", ""},
+      {{"MENDEL"}, When::Count, Act::Mendel, "", "MENDEL"},
+      {{"SHAN", "SHANNON"}, When::Always, Act::Shannon, "", ""},
+      {{"MAG", "MAGNETIC", "MAGNETISM"}, When::Always, Act::Mag, "", ""},
+      {{"DATA_NEUTRONS", "NEUTRONS_DATA", "DATA_NEUTRON", "NEUTRON_DATA"}, When::Always, Act::Data, "neutrons", ""},
+      {{"DATA_XRAYS", "XRAYS_DATA", "DATA_XRAY", "XRAY_DATA"}, When::Always, Act::Data, "xrays", ""},
+      {{"DATA_DENSITY", "DENSITY_DATA", "DATA_ATOMIC_DENSITY", "ATOMIC_DENSITY"}, When::Always, Act::Data, "density",
+       ""},
+      {{"DATA_WEIGHT", "WEIGHT_DATA", "DATA_ATOMIC_WEIGHT", "ATOMIC_WEIGHT"}, When::Always, Act::Data, "weight", ""},
+      {{"DATA_RADIUS", "RADIUS_DATA", "DATA_ATOMIC_RADIUS", "ATOMIC_RADIUS"}, When::Always, Act::Data, "radius", ""},
       {{"WEB", "INTERNET"}, When::Own, Act::Web, "", "WEB"},
       {{"UPDATE", "DOWNLOAD"}, When::Own, Act::Update, "", "UPDATE"},
       {{"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM", "OUTPUT_CHEMICAL_FORMULA",
@@ -497,6 +499,18 @@ void run_keyword_interactive(std::string_view typed) {
       return;
     case Act::Sort_Hkl: Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out"); return;
     case Act::Shell_Hkl: Tabrix_Reflection_Shells::READ_AND_SORT_HKL("shell", "out"); return;
+    // element, ion and scattering data
+    case Act::Mendel: Tabrix_Element_Features::write_atomic_features(); return;
+    case Act::Shannon: Tabrix_Ion_Data::write_Shannon_radii(); return;
+    case Act::Mag: Tabrix_Ion_Data::write_magnetic_ion_features(); return;
+    case Act::Data: {
+      // Only the prompt answers a nuclide from the resonance table.
+      const RK::Neutron_Data_Options& o = RK::requests.neutron_data_options;
+      std::string_view kind = g->operation;
+      if (kind == "neutrons" && o.resonant_nuclide) kind = o.plot_all ? "neutrons_RE_ALL" : "neutrons_RE";
+      Tabrix_Data_Tables::write_data(kind);
+      return;
+    }
     default: break;
   }
   if (!run_reflection_analysis(g->act)) refuse(*g, keyword);

@@ -20,6 +20,7 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "shell/Tabrix_Text_Utilities.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
+#include "tables/Tabrix_Ion_Tables.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
 namespace Tabrix_Settings {
@@ -756,6 +757,7 @@ void set_global_defaults() {
   set_anode_defaults();
   set_profile_defaults();
   Tabrix_Element_Table::reset_fill_flags();
+  Tabrix_Ion_Tables::reset_fill_flags();
   beam = Beam_State{};
   Tabrix_Shell::switches = Tabrix_Shell::Command_Line_Switches{};
   Tabrix_Crystal_Data::reset_crystal_data();

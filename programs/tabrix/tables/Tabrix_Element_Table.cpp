@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "tables/Tabrix_Resonant_Table.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 
 namespace Tabrix_Element_Table {
@@ -163,10 +164,11 @@ void use_element_properties() {
   element_properties_filled = true;
 }
 
-// The energy-dependent rare-earth table that shares this flag is not part of this build; its fill joins here.
+// The energy-dependent rare-earth table shares this flag.
 void use_neutron_data() {
   if (neutron_data_filled) return;
   set_neutron_scattering_table();
+  Tabrix_Resonant_Table::set_neutron_RE_table();
   neutron_data_filled = true;
 }
 

@@ -124,9 +124,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
     std::string typed, echo, refused;
   };
   const std::vector<Case> cases = {
-      {"mendel fe", "MENDEL FE", "the atomic features (MENDEL)"},
-      {"data_xrays plot", "DATA_XRAYS PLOT", "the X-ray data (DATA_XRAYS)"},
-      {"shannon", "SHANNON", "the Shannon radii (SHANNON)"},
       {"report", "REPORT", "the structural report (REPORT)"},
       {"create_qvl", "CREATE_QVL", "the keyword file from a structure file (CREATE_QVL)"},
   };
@@ -221,22 +218,48 @@ TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesBeforeItsReadingIsRefused
   EXPECT_FALSE(fs::exists(work / "tabrix.cif"));
 }
 
-TEST_F(TabrixExecutor, TheBatchRunsTheKeyListAndRefusesTheOtherStepsInTheirPlace) {
+TEST_F(TabrixExecutor, TheBatchRunsItsStepsInTheirFixedOrder) {
   {
     std::ofstream(dir_ / "work" / "b.txt") << "pause\ndata_neutrons\nkeys cell wave\nman conn\ncell 5\nmendel fe\ndist c1 c2\n";
   }
   tabrix_test::Run r = run_tabrix(VX_PROGRAM_PATH, dir_ / "work", {}, "x\n2\nb.txt\n\n0\n", dir_ / "program");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   std::vector<std::string> order;
   for (const std::string& l : r.log) {
     if (l.find(Refused) != std::string::npos) order.push_back(l.substr(l.find(Refused) + Refused.size()));
+    if (l == "    >> Fe:") order.push_back("mendel");
+    if (l.find("Element        coherent scattering length") != std::string::npos) order.push_back("data_neutrons");
     if (l.find("TABRIX keywords list") != std::string::npos) order.push_back("keys");
     if (l.find("  > CONN:") != std::string::npos) order.push_back("help");
     if (l.find(". unit cell volume :") != std::string::npos) order.push_back("cell");
     if (l.find("Press <Enter> to continue") != std::string::npos) order.push_back("pause");
   }
-  EXPECT_EQ(order, (std::vector<std::string>{"help", "keys", "cell", "the atomic features (MENDEL)",
-                                             "the element data (DATA_NEUTRONS)", "pause"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"help", "keys", "cell", "mendel", "data_neutrons", "pause"}));
+}
+
+// The ion and element look-ups: MAG and SHANNON at the prompt only, the nuclide table at the prompt only.
+TEST_F(TabrixExecutor, IonAndElementDataAtThePromptAndInAFile) {
+  tabrix_test::Run r = Session("mag mn3+\nmag mn+3\nshannon cu+2\ndata_neutrons gd_157\nmendel 0 fe\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(answer(r.log, "MAG MN3+").back(), "     Mn3+   3d4   5D0                 0      4/2         4.90     4.9");
+  EXPECT_TRUE(answer(r.log, "MAG MN+3").empty());
+  EXPECT_EQ(answer(r.log, "SHANNON CU+2").size(), 6u);
+  const Lines gd = answer(r.log, "DATA_NEUTRONS GD_157");
+  ASSERT_EQ(gd.size(), 106u);
+  EXPECT_EQ(gd[0], "       Element : Gd_157");
+  EXPECT_TRUE(answer(r.log, "MENDEL 0 FE").empty());
+  // In a keyword file MAG and SHANNON list nothing and DATA_NEUTRONS gives the element table with its plots.
+  { std::ofstream(dir_ / "work" / "k.txt") << "mag fe\nshannon pb\ndata_neutrons gd_157 plot\n"; }
+  r = run_tabrix(VX_PROGRAM_PATH, dir_ / "work", {}, "x\n2\nk.txt\n\n0\n", dir_ / "program");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, "p_calc_g"), 0);
+  EXPECT_EQ(count_containing(r.log, "    ion   ec     CN"), 0);
+  EXPECT_EQ(count_containing(r.log, "Element : Gd_157"), 0);
+  EXPECT_EQ(count_containing(r.log, "Element        coherent scattering length (10-12 cm)"), 1);
+  for (const char* f : {"neutrons_bcoh.pgf", "neutrons_sedinc.pgf", "neutrons_sea.pgf"}) {
+    EXPECT_TRUE(fs::exists(dir_ / "work" / f)) << f;
+  }
+  EXPECT_FALSE(fs::exists(dir_ / "work" / "neutrons_Gd_157_mod.pgf"));
 }
 
 }  // namespace
