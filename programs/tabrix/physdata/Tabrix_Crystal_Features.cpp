@@ -26,6 +26,16 @@ void cell_line(std::string_view label, float value, std::string_view unit) {
   write_info(std::string(label).append(vx::rt::sformat("(f10.5)", value)).append(unit));
 }
 
+// The volume of the cell; a keyword file gives SUPERCELL before the cell's volume is worked out, so it is then
+// computed here from the parameters rather than taken as 0.
+float cell_volume(const Tabrix_Cell::Current_Cell& c) {
+  if (c.volume > 0.f) return c.volume;
+  constexpr float to_radians = 3.1415927f / 180.f;
+  const float ca = std::cos(c.alpha * to_radians), cb = std::cos(c.beta * to_radians), cg = std::cos(c.gamma * to_radians);
+  const float q = 1.f - ca * ca - cb * cb - cg * cg + 2.f * ca * cb * cg;
+  return q > 0.f ? c.a * c.b * c.c * std::sqrt(q) : 0.f;
+}
+
 }  // namespace
 
 void write_QVEC() {
@@ -49,7 +59,7 @@ void write_SUPERCELL() {
   cell_line("        alfa = ", c.alpha, " deg.");
   cell_line("        beta = ", c.beta, " deg.");
   cell_line("       gamma = ", c.gamma, " deg.");
-  cell_line("      Volume = ", c.volume * static_cast<float>(n[0]) * static_cast<float>(n[1]) * static_cast<float>(n[2]),
+  cell_line("      Volume = ", cell_volume(c) * static_cast<float>(n[0]) * static_cast<float>(n[1]) * static_cast<float>(n[2]),
             " A3 ");
 }
 

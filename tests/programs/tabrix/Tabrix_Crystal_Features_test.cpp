@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "geometry/Tabrix_Cell.hpp"
@@ -62,6 +63,12 @@ TEST_F(TabrixCrystalFeaturesTest, SupercellOfTheCurrentCell) {
                    "             b =   12.00000 A", "             c =    7.00000 A", "          alfa =   90.00000 deg.",
                    "          beta =   90.00000 deg.", "         gamma =   90.00000 deg.",
                    "        Volume =  840.00000 A3"}));
+  // A cell whose volume is not worked out yet (a keyword file's SUPERCELL comes before it): from its parameters.
+  Tabrix_Cell::current_cell.volume = 0.f;
+  Tabrix_Cell::current_cell.beta = 120.f;
+  const std::string volume = Capture(6, [] { CF::write_SUPERCELL(); }).back();
+  ASSERT_EQ(volume.substr(0, 17), "        Volume = ");
+  EXPECT_NEAR(std::stof(volume.substr(17, 10)), 840.f * std::sqrt(3.f) / 2.f, 2e-3f);  // 2 x 2 x 210 sin 120
   CD::crystal_data.supercell_factors = {100, 1, 1};
   const Lines wide = Capture(6, [] { CF::write_SUPERCELL(); });
   EXPECT_EQ(wide[1], "    > SUPERCELL: **a *  1b *  1c");

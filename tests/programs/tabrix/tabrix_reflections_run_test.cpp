@@ -167,6 +167,7 @@ TEST_F(TabrixReflectionsRunTest, MatrixAtThePromptReadsTheTransformedFileBack) {
   data("p21c.hkl");
   const tabrix_test::Run r = Tabrix({}, std::string(Cell) + "\nWAVE 0.71073\nSPGR P 21/c\nFILE p21c.hkl NO_STAT\n"
                                                         "MATR 0 0 1 0 1 0 -1 0 -1\nRINT\nxx\n");
+  EXPECT_EQ(r.status, 0);
   const auto from = std::find(r.log.begin(), r.log.end(), "      >> Input command: MATR 0 0 1 0 1 0 -1 0 -1");
   ASSERT_NE(from, r.log.end());
   const auto to = std::find(std::find(from, r.log.end(), "      >> Input command: RINT"), r.log.end(), "   > Enter keyword: ");
@@ -220,7 +221,7 @@ TEST_F(TabrixReflectionSessionTest, TheSessionTypedAtThePrompt) {
     if (line.rfind("SORT", 0) == 0) keyboard += "0 0\n";
   }
   const tabrix_test::Run r = Tabrix({}, keyboard + "xx\n");
-  EXPECT_EQ(r.status, 1);  // WAVE's own features are refused in their line
+  EXPECT_EQ(r.status, 0);
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/reflections/session_p21c", "typed.log"));
   EXPECT_EQ(r.screen, r.log);
   Expect_Files("typed", {"F2_versus_sintheta_lambda.pgf", "HKL_diff.hkl", "p21c_merge.hkl", "p21c_shell_d.hkl",
