@@ -41,7 +41,10 @@ void wave_lines() {
   const Tabrix_Settings::Beam_State& beam = Tabrix_Settings::beam;
   write_info("");
   wavelength_line(lambda);
-  if (beam.beam_defined && beam.beam_is_neutrons) {
+  if (!(lambda > 0.f)) {
+    // Quantities divided by a wavelength of 0 or less would be infinite or negative.
+    write_info("  !! No wavelength features for a wavelength of 0 or less !!");
+  } else if (beam.beam_defined && beam.beam_is_neutrons) {
     value_line(". neutron velocity    [3.956/lambda]      : ", v, " Km/s");
     value_line(". neutron energy      [(9.045/lambda)**2] : ", E, " meV");
     value_line(". neutron temperature [(30.81/lambda)**2] : ", T, " K");

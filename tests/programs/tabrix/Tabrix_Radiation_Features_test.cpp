@@ -84,6 +84,16 @@ TEST_F(TabrixRadiationFeaturesTest, EachBeamGivesItsLinesAndTheBeamWriterNamesIt
   }
 }
 
+TEST_F(TabrixRadiationFeaturesTest, AWavelengthOfZeroOrLessHasNoDerivedValues) {
+  for (const float lambda : {0.f, -1.f}) {
+    Tabrix_Crystal_Data::crystal_data.wavelength = lambda;
+    const Lines l = Capture(6, [] { RF::write_beam_features(); });
+    ASSERT_EQ(l.size(), 6u) << lambda;
+    EXPECT_EQ(l[4], "    !! No wavelength features for a wavelength of 0 or less !!");
+    for (const std::string& s : l) EXPECT_EQ(s.find("Infinity"), std::string::npos) << s;
+  }
+}
+
 TEST_F(TabrixRadiationFeaturesTest, DiffractometerAndLaboratoryWhenGiven) {
   const Lines wavelength = {"   ", "    > WAVELENGTH (A):   1.54060", "   "};
   EXPECT_EQ(Capture(6, [] { RF::write_device_features(); }), wavelength);  // both "?" by default
