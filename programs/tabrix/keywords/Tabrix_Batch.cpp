@@ -31,6 +31,8 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "physdata/Tabrix_Data_Tables.hpp"
 #include "physdata/Tabrix_Element_Features.hpp"
+#include "physdata/Tabrix_Crystal_Features.hpp"
+#include "physdata/Tabrix_Radiation_Features.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -86,7 +88,7 @@ bool take_crystal_data(const std::string& name, const std::string& line, int uni
   } else if (name == "SIZE") {
     taken = CD::size_keyword(words);
   } else if (name == "WAVE") {
-    CD::wave_keyword(words);
+    if (CD::wave_keyword(words)) Tabrix_Radiation_Features::write_wave_features();
   } else if (name == "BEAM") {
     CD::beam_keyword(words);
   } else if (name == "SG") {
@@ -104,7 +106,7 @@ bool take_crystal_data(const std::string& name, const std::string& line, int uni
   } else if (name == "QVEC") {
     CD::qvec_keyword(line, words);
   } else if (name == "SUPERCELL") {
-    CD::supercell_keyword(words);
+    if (CD::supercell_keyword(words)) Tabrix_Crystal_Features::write_SUPERCELL();
   } else if (name == "SYMM") {
     CD::symm_keyword(line);
   } else {
@@ -298,6 +300,12 @@ void run_keywords() {
   if (Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
   if (requested("NIGGLI") && Tabrix_Cell::cell_known) Tabrix_Niggli::Niggli_cell_ORVL();
   if (requested("WRITE_CELL") && Tabrix_Cell::cell_known) Tabrix_Cell::volume_calculation("out");
+  if (requested("WRITE_QVEC")) Tabrix_Crystal_Features::write_QVEC();
+  if (requested("WRITE_WAVE") && d.wavelength_defined) Tabrix_Radiation_Features::write_wave_features();
+  if (requested("WRITE_BEAM") && Tabrix_Settings::beam.beam_defined) Tabrix_Radiation_Features::write_beam_features();
+  if (requested("WRITE_DEVICE")) Tabrix_Radiation_Features::write_device_features();
+  if (requested("WRITE_SG") && d.space_group_defined) Tabrix_Space_Group_Report::SPACE_GROUP_INFO();
+  if (requested("WRITE_ZUNIT") && d.Z_defined) Tabrix_Crystal_Features::write_Zunit_features();
   if (requested("SIZE")) Tabrix_Crystal_Size::crystal_volume_calculation("out");
   for (const char* name : {"SFAC", "CONT", "CHEM"}) {
     if (requested(name)) {
@@ -383,10 +391,7 @@ void run_keywords() {
   for (const char* name : {"READ_CEL", "READ_CIF", "READ_FACES", "READ_INS", "READ_PCR", "READ_TIDY_OUT", "READ_NREPORT"}) {
     refuse_step(name, "the reading of the file");
   }
-  for (const char* name : {"WRITE_QVEC", "WRITE_SUPERCELL", "WRITE_SG", "WRITE_WAVE", "WRITE_ZUNIT", "WRITE_DEVICE",
-                           "WRITE_BEAM", "X_WAVE"}) {
-    refuse_step(name, "the listing");
-  }
+  if (requested("X_WAVE")) Tabrix_Radiation_Features::write_xrays_wavelength();
   for (const char* name : {"REF_KCCD", "REF_APEX", "REF_D8V_CU", "REF_D8V_MO", "REF_X2S", "REF_EVAL", "REF_DENZO",
                            "REF_SADABS"}) {
     refuse_step(name, "the data-collection section of the CIF");

@@ -30,6 +30,9 @@
 #include "physdata/Tabrix_Data_Tables.hpp"
 #include "physdata/Tabrix_Element_Features.hpp"
 #include "physdata/Tabrix_Ion_Data.hpp"
+#include "physdata/Tabrix_Crystal_Features.hpp"
+#include "physdata/Tabrix_Radiation_Features.hpp"
+#include "physdata/Tabrix_Write_SG.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -83,7 +86,9 @@ enum class Act {
   Search_Exti, Hkl_List, Search_Spgr, Search_Mono, Search_Tetra, Find_Hkl, Equiv_Hkl, Hkl_Pos, Hkl_Neg, Hkl_Absent,
   Rint, Merge, Friedel, Fcf_File, Hkl_Diff, Obv_Rev,
   // element, ion and scattering data
-  Mendel, Shannon, Mag, Data
+  Mendel, Shannon, Mag, Data,
+  // the radiation, crystal-data and space-group writers
+  Write_Wave, Write_Beam, Write_Device, X_Wave, Write_Qvec, Write_Supercell, Write_Z, Molecular, Write_SG
 };
 
 struct Group {
@@ -225,17 +230,17 @@ const std::vector<Group>& groups() {
       {{"UPDATE", "DOWNLOAD"}, When::Own, Act::Update, "", "UPDATE"},
       {{"WRITE_CHEM", "WRITE_CHEMICAL_FORMULA", "WRITE_MOLECULE", "OUTPUT_CHEM", "OUTPUT_CHEMICAL_FORMULA",
         "OUTPUT_MOLECULE"},
-       When::Formula, Act::Refuse, "the molecular features", ""},
-      {{"WRITE_QVEC", "OUTPUT_QVEC"}, When::Own, Act::Refuse, "the modulation vector", "WRITE_QVEC"},
-      {{"WRITE_SUPERCELL", "OUTPUT_SUPERCELL"}, When::Own, Act::Refuse, "the supercell", "WRITE_SUPERCELL"},
-      {{"WRITE_SG", "WRITE_SPACE_GROUP"}, When::Space_Group, Act::Refuse, "the current space group", ""},
-      {{"WRITE_WAVE", "OUTPUT_WAVE"}, When::Wave, Act::Refuse, "the wavelength features", ""},
-      {{"WRITE_Z", "WRITE_ZUNIT"}, When::Z, Act::Refuse, "the Z features", ""},
+       When::Formula, Act::Molecular, "", ""},
+      {{"WRITE_QVEC", "OUTPUT_QVEC"}, When::Own, Act::Write_Qvec, "", "WRITE_QVEC"},
+      {{"WRITE_SUPERCELL", "OUTPUT_SUPERCELL"}, When::Own, Act::Write_Supercell, "", "WRITE_SUPERCELL"},
+      {{"WRITE_SG", "WRITE_SPACE_GROUP"}, When::Space_Group, Act::Write_SG, "", ""},
+      {{"WRITE_WAVE", "OUTPUT_WAVE"}, When::Wave, Act::Write_Wave, "", ""},
+      {{"WRITE_Z", "WRITE_ZUNIT"}, When::Z, Act::Write_Z, "", ""},
       {{"WRITE_DEVICE", "OUTPUT_DEVICE", "DEVICE", "WRITE_DIFFRACTO", "OUTPUT_DIFFRACTO", "DIFFRACTO",
         "WRITE_DIFFRACTOMETER", "OUTPUT_DIFFRACTOMETER", "DIFFRACTOMETER"},
-       When::Always, Act::Refuse, "the diffractometer features", ""},
-      {{"WRITE_BEAM", "WRITE_INCIDENT_BEAM", "OUTPUT_BEAM", "OUTPUT_INCIDENT_BEAM"}, When::Always, Act::Refuse,
-       "the beam features", ""},
+       When::Always, Act::Write_Device, "", ""},
+      {{"WRITE_BEAM", "WRITE_INCIDENT_BEAM", "OUTPUT_BEAM", "OUTPUT_INCIDENT_BEAM"}, When::Always, Act::Write_Beam,
+       "", ""},
       {{"REF_KCCD", "KCCD", "REF_APEX", "REF_APEXII", "WRITE_APEX", "WRITE_APEXII", "APEX", "APEXII", "REF_D8V_CU",
         "REF_D8V_MO", "REF_EVAL", "REF_EVALCCD", "WRITE_EVAL", "WRITE_EVALCCD", "EVAL", "EVALCCD", "REF_DENZO",
         "WRITE_DENZO", "DENZO", "REF_SADABS", "REF_SAD", "SADABS", "REF_ABS_CRYSALIS", "REF_X2S", "REF_SMART_X2S",
@@ -252,7 +257,7 @@ const std::vector<Group>& groups() {
       {{"READ_TIDY_OUT"}, When::Own, Act::Refuse, "the reading of a TIDY output file", "READ_TIDY_OUT"},
       {{"SIR", "SIR97"}, When::Own, Act::Refuse, "the SIR input file", "SIR"},
       {{"VER", "VERSION"}, When::Own, Act::Version, "", "VERSION"},
-      {{"XRAYS_WAVELENGTH", "X_WAVE"}, When::Own, Act::Refuse, "the X-ray wavelengths", "X_WAVE"},
+      {{"XRAYS_WAVELENGTH", "X_WAVE"}, When::Own, Act::X_Wave, "", "X_WAVE"},
   };
   return table;
 }
@@ -341,6 +346,26 @@ bool run_reflection_analysis(Act act) {
       return true;
     case Act::Hkl_Diff: Tabrix_FCF::create_HKL_diff_file(); return true;
     case Act::Obv_Rev: Tabrix_Obverse_Reverse::twin_obverse_reverse(RK::requests.obv_rev_choice); return true;
+    default: return false;
+  }
+}
+
+// The radiation, crystal-data and space-group writers at the prompt; false for an act that is not one of them.
+bool run_feature_writer(Act act) {
+  namespace RF = Tabrix_Radiation_Features;
+  namespace CF = Tabrix_Crystal_Features;
+  switch (act) {
+    case Act::Write_Wave: RF::write_wave_features(); return true;
+    case Act::Write_Beam: RF::write_beam_features(); return true;
+    case Act::Write_Device: RF::write_device_features(); return true;
+    case Act::X_Wave: RF::write_xrays_wavelength(); return true;
+    case Act::Write_Qvec: CF::write_QVEC(); return true;
+    case Act::Write_Supercell: CF::write_SUPERCELL(); return true;
+    case Act::Write_Z: CF::write_Zunit_features(); return true;
+    case Act::Molecular: CF::write_molecular_features(); return true;
+    case Act::Write_SG:
+      Tabrix_Write_SG::write_current_space_group(Tabrix_Crystal_Data::crystal_data.current_space_group_symbol);
+      return true;
     default: return false;
   }
 }
@@ -513,7 +538,7 @@ void run_keyword_interactive(std::string_view typed) {
     }
     default: break;
   }
-  if (!run_reflection_analysis(g->act)) refuse(*g, keyword);
+  if (!run_reflection_analysis(g->act) && !run_feature_writer(g->act)) refuse(*g, keyword);
 }
 
 }  // namespace Tabrix_Executor

@@ -17,6 +17,8 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "physdata/Tabrix_Crystal_Features.hpp"
+#include "physdata/Tabrix_Radiation_Features.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/text.hpp"
@@ -99,7 +101,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
   const std::vector<std::string> words = CD::argument_words(line);
   const CD::Crystal_Data& d = CD::crystal_data;
   if (name == "WAVE") {
-    if (CD::wave_keyword(words)) Tabrix_Shell::not_available("the wavelength features of WAVE");
+    if (CD::wave_keyword(words)) Tabrix_Radiation_Features::write_wave_features();
   } else if (name == "BEAM") {
     CD::beam_keyword(words);
   } else if (name == "SG") {
@@ -137,7 +139,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     CD::qvec_keyword(line, words);
   } else if (name == "SUPERCELL") {
     if (CD::supercell_keyword(words)) {
-      Tabrix_Shell::not_available("the supercell features of SUPERCELL");
+      Tabrix_Crystal_Features::write_SUPERCELL();
       Tabrix_Supercell::run_supercell();
     }
   } else if (name == "SYMM") {

@@ -23,8 +23,9 @@ void transf_cell_parameters();
 // False then.
 bool get_matrice_inverse_transposee();
 // MATR and USER_MAT: the listing, the cell in the new axes when a cell is known, the HKL reflections, the reflection
-// file (before the atoms in a keyword file, after them at the prompt) and the atoms; at the prompt, with a matrix that
-// keeps the volume, the group in the new axes.
+// file (before the atoms in a keyword file, after them at the prompt) and the atoms; at the prompt the transformed
+// file is then read and sorted as the current reflection file and, with a matrix that keeps the volume, the group in
+// the new axes is looked for.
 void run_matrix_keyword(bool interactive);
 
 }  // namespace Tabrix_Matrix_Transformations

@@ -80,6 +80,21 @@ TEST_F(TabrixFCF, PlotOfObservedAgainstCalculated) {
   EXPECT_TRUE(Holds(l, "   Warning: Plotvane is not installed"));
 }
 
+TEST_F(TabrixFCF, PlotAgainstSinThetaOverLambdaIsRefusedInOneLine) {
+  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c.fcf", "p21c.fcf");
+  Read("p21c.fcf");
+  RK::requests.fcf_file.plot = RK::requests.fcf_file.plot_stl = true;
+  Tabrix_Shell::path_refused = false;
+  const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
+  EXPECT_EQ(Line(l, " R1 = "), "        R1 =     0.1097");  // the agreement is still given
+  EXPECT_EQ(l.back(), "   => Not available in this build: the plot against sin(theta)/lambda of the FCF file (FCF_FILE PLOT_STL)");
+  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find("Not available") != std::string::npos; }), 1);
+  EXPECT_TRUE(Tabrix_Shell::path_refused);  // the run ends with status 1
+  EXPECT_FALSE(std::filesystem::exists("p21c_FCF_stl.pgf"));
+  EXPECT_FALSE(std::filesystem::exists("p21c_FCF.pgf"));
+  Tabrix_Shell::path_refused = false;
+}
+
 TEST_F(TabrixFCF, DifferenceOfTwoFiles) {
   Write("a.hkl", {"   1   0   0  100.00    3.00   1", "   2   0   0   50.00    4.00   1", "   3   0   0   10.00    1.00   1",
                   "   0   0   0    0.00    0.00   0", "   1   0   0    9.00    9.00   1"});

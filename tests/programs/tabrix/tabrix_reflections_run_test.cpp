@@ -161,6 +161,28 @@ TEST_F(TabrixReflectionsRunTest, RawFileOfTheCommandLine) {
   EXPECT_FALSE(fs::exists(work_ / "none_raw.HKL"));
 }
 
+// MATR at the prompt makes the transformed file the current one: it is read and sorted again, and RINT then works
+// in the new axes (the group found for them, the same R_int and absences as in the old ones).
+TEST_F(TabrixReflectionsRunTest, MatrixAtThePromptReadsTheTransformedFileBack) {
+  data("p21c.hkl");
+  const tabrix_test::Run r = Tabrix({}, std::string(Cell) + "\nWAVE 0.71073\nSPGR P 21/c\nFILE p21c.hkl NO_STAT\n"
+                                                        "MATR 0 0 1 0 1 0 -1 0 -1\nRINT\nxx\n");
+  EXPECT_EQ(r.status, 0);
+  const auto from = std::find(r.log.begin(), r.log.end(), "      >> Input command: MATR 0 0 1 0 1 0 -1 0 -1");
+  ASSERT_NE(from, r.log.end());
+  const auto to = std::find(std::find(from, r.log.end(), "      >> Input command: RINT"), r.log.end(), "   > Enter keyword: ");
+  vxtest::ExpectSameLines(vxtest::Lines(from, to), vxtest::Fixture("tabrix/reflections", "matr_reloads_transformed.log"));
+  const vxtest::Lines t = file("p21c_trans.HKL");
+  ASSERT_EQ(t.size(), 909u);  // the 908 reflections and the end line
+  EXPECT_EQ(t.front(), "  -7  -2   7 1018.28   12.00   4");  // 0 -2 -7 of the input
+  EXPECT_EQ(count(r.log, "    ... Reading data ..."), 2);
+  // A second matrix transforms the file now held, and the names follow it.
+  const tabrix_test::Run again = Tabrix({}, std::string(Cell) + "\nFILE p21c.hkl NO_STAT\nMATR 1 0 0 0 1 0 0 0 1\n"
+                                                            "MATR 1 0 0 0 1 0 0 0 1\nxx\n");
+  EXPECT_TRUE(has(again.log, "    >> HKL file name: p21c_trans_trans.HKL"));
+  EXPECT_EQ(file("p21c_trans_trans.HKL"), file("p21c_trans.HKL"));
+}
+
 // The realistic session on the P 21/c data: typed at the prompt (each SORT answered with the measured limits) and
 // as a keyword file, where the keywords of the prompt alone (MERGE, FRIEDEL, FCF_FILE, HKL_DIFF) do nothing. The
 // screen, the log and every file written equal the golden files of tests/data/tabrix/reflections/session_p21c/,
@@ -199,7 +221,7 @@ TEST_F(TabrixReflectionSessionTest, TheSessionTypedAtThePrompt) {
     if (line.rfind("SORT", 0) == 0) keyboard += "0 0\n";
   }
   const tabrix_test::Run r = Tabrix({}, keyboard + "xx\n");
-  EXPECT_EQ(r.status, 1);  // WAVE's own features are refused in their line
+  EXPECT_EQ(r.status, 0);
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/reflections/session_p21c", "typed.log"));
   EXPECT_EQ(r.screen, r.log);
   Expect_Files("typed", {"F2_versus_sintheta_lambda.pgf", "HKL_diff.hkl", "p21c_merge.hkl", "p21c_shell_d.hkl",

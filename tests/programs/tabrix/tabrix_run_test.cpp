@@ -434,7 +434,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
     std::string shown;
   };
   const std::vector<Case> cases = {
-      {"wave 1.54\nxx\n", "the wavelength features of WAVE", ""},
+      {"wave 1.54\nxx\n", "", "    > WAVELENGTH (A):   1.54060"},
       {"beam neut 1.2\nxx\n", "", "      . beam_type: neutrons"},
       {"spgr p 21/c\nxx\n", "", "    > SPACE GROUP : P 21/C"},
       {"sfac c h\n24 30\nxx\n", "", "    > Enter UNIT values:"},
@@ -447,7 +447,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"cell 5\nsf_hkl 1 0 0\nxx\n", "", "    > Structure factor calculation for :   1.00  0.00  0.00"},
       {"cell 5\nsg f m -3 m\nsf_hkl 1 1 1\nxx\n", "the structure factor of SF_HKL", ""},
       {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
-      {"supercell 2 2 2\nxx\n", "the supercell features of SUPERCELL", ""},
+      {"supercell 2 2 2\nxx\n", "", "    > SUPERCELL:  2a *  2b *  2c"},
       {"symm -x,y,-z\nxx\n", "", ""},
       {"acta\nxx\n", "", "Results in CIF format are stored in TABRIX.CIF file."},
   };

@@ -133,14 +133,14 @@ TEST_F(TabrixSymmetryRunTest, P21cSession) {
     if (line.rfind('!', 0) != 0) typed += line + "\n";
   }
   tabrix_test::Run t = Tabrix({}, typed + "xx\n");
-  EXPECT_EQ(t.status, 1);  // the supercell features are refused in their line
+  EXPECT_EQ(t.status, 0);
   vxtest::ExpectSameLines(t.log, vxtest::Fixture("tabrix/symmetry", "session_p21c_typed.log"));
   EXPECT_EQ(t.screen, t.log);
   fs::remove(work_ / "tabrix.cif");
 
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/symmetry/session_p21c.txt", work_ / "session_p21c.qvl");
   tabrix_test::Run r = Tabrix({"session_p21c"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/symmetry", "session_p21c_file.log"));
   EXPECT_EQ(r.screen, r.log);
 
