@@ -27,6 +27,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "physdata/Tabrix_Reflection_List.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -78,7 +79,9 @@ enum class Act {
   Read_File, Sort_Hkl, Shell_Hkl,
   // the reflection analyses
   Search_Exti, Hkl_List, Search_Spgr, Search_Mono, Search_Tetra, Find_Hkl, Equiv_Hkl, Hkl_Pos, Hkl_Neg, Hkl_Absent,
-  Rint, Merge, Friedel, Fcf_File, Hkl_Diff, Obv_Rev
+  Rint, Merge, Friedel, Fcf_File, Hkl_Diff, Obv_Rev,
+  // the reflection lists and the pattern
+  Gen_Hkl, Pattern
 };
 
 struct Group {
@@ -141,9 +144,9 @@ const std::vector<Group>& groups() {
       {{"THERM", "THERMAL", "ADP", "THERM_SHELX", "THERMAL_SHELX", "ADP_SHELX", "THERM_SHELXL", "THERMAL_SHELXL",
         "ADP_SHELXL"},
        When::Own, Act::Therm, "", "THERM"},
-      {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, When::Own, Act::Refuse, "the reflection list", "GEN_HKL"},
+      {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, When::Own, Act::Gen_Hkl, "", "GEN_HKL"},
       {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},
-       When::Pattern, Act::Refuse, "the powder pattern", "GEN_HKL"},
+       When::Pattern, Act::Pattern, "", "GEN_HKL"},
       {{"ANG", "ANGLE"}, When::Count_And_Cell, Act::Angles, "", "ANG"},
       {{"DIST", "DISTANCE", "ATOMIC_DISTANCE"}, When::Count_And_Cell, Act::Distances, "", "DIST"},
       {{"DIFF", "DIFFERENCE", "DIFF_CALC", "DIFFERENCE_CALCULATION"}, When::Count_And_Own, Act::Difference, "",
@@ -497,6 +500,8 @@ void run_keyword_interactive(std::string_view typed) {
       return;
     case Act::Sort_Hkl: Tabrix_Reflection_Shells::READ_AND_SORT_HKL("sort", "out"); return;
     case Act::Shell_Hkl: Tabrix_Reflection_Shells::READ_AND_SORT_HKL("shell", "out"); return;
+    case Act::Gen_Hkl: Tabrix_Reflection_List::generate_HKL(); return;
+    case Act::Pattern: Tabrix_Reflection_List::generate_pattern(); return;
     default: break;
   }
   if (!run_reflection_analysis(g->act)) refuse(*g, keyword);

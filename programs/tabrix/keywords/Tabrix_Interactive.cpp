@@ -17,6 +17,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "physdata/Tabrix_SF_HKL.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/text.hpp"
@@ -131,7 +132,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     }
   } else if (name == "SF_HKL") {
     if (CD::hkl_keyword(words, true, keyboard_mode) && d.cell_defined && d.space_group_defined) {
-      Tabrix_Shell::not_available("the structure factor of SF_HKL");
+      Tabrix_SF_HKL::calcul_SFAC_hkl();
     }
   } else if (name == "QVEC") {
     CD::qvec_keyword(line, words);
