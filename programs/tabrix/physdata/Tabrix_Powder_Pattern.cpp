@@ -137,7 +137,7 @@ bool create_diffraction_pattern(std::string_view beam, float lambda, float two_t
       (static_cast<double>(two_theta_max) - static_cast<double>(two_theta_min)) / static_cast<double>(p.step);
   if (!(p.step > 0.f) || !std::isfinite(span) || span > Max_Points) {
     write_info("");
-    write_info(std::string("  !! The pattern step (").append(vx::rt::trim(sformat("(f10.5)", p.step)))
+    write_info(std::string("  !! The pattern step (").append(vx::rt::trim(vx::rt::adjustl(sformat("(f10.5)", p.step))))
                    .append(" deg.) does not divide the 2theta range into points: no pattern is created !!"));
     write_info("");
     return false;
@@ -268,7 +268,7 @@ bool create_diffraction_pattern(std::string_view beam, float lambda, float two_t
   if (floored > 0) {
     write_info("");
     write_info(std::string("  ! Warning: the peak width is not defined at ").append(std::to_string(floored))
-                   .append(" points: a floor width of ").append(vx::rt::trim(sformat("(f8.4)", floor_width)))
+                   .append(" points: a floor width of ").append(vx::rt::trim(vx::rt::adjustl(sformat("(f8.4)", floor_width))))
                    .append(" deg. is used there"));
   }
   if (skipped > 0) {
