@@ -487,7 +487,10 @@ void generate_HKL() {
     }
     if (g.pm2k) pm2k.push_back(PM2K_addPeak_line(r, rec.H, intensities ? relative(k) : -999.f));
   }
-  if (two_theta_kind && g.pattern) {
+  if (two_theta_kind && g.pattern && electrons) {
+    // No intensity is computed for electrons: a pattern would be the background alone.
+    framed_message("  !! No powder diffraction pattern is calculated for electrons !!");
+  } else if (two_theta_kind && g.pattern) {
     if (!listing) write_info("     ... calculation of powder diffraction profiles ...");
     Tabrix_Powder_Pattern::create_diffraction_pattern(neutrons ? "n" : "x", lambda, g.minimum, g.maximum, list, angle,
                                                       intensity);

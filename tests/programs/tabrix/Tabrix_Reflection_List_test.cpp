@@ -242,13 +242,15 @@ TEST_F(TabrixReflectionListTest, TheShiftMovesTheListedAngleByItsValue) {
   }
 }
 
-TEST_F(TabrixReflectionListTest, ElectronsHaveNoIntensityColumnsAndNoPM2KIntensities) {
+TEST_F(TabrixReflectionListTest, ElectronsHaveNoIntensityColumnsNoPM2KIntensitiesAndNoPattern) {
   NaCl();
   Wave(0.0251f);
   Beam("electrons");
   Tabrix_Generation_Requests::Hkl_Generation& g = Request(0.5f, 2.f);
-  g.two_theta = g.out = g.pm2k = true;
+  g.two_theta = g.out = g.pm2k = g.pattern = true;
   const Lines out = Generate();
+  EXPECT_TRUE(Has(out, "    !! No powder diffraction pattern is calculated for electrons !!"));
+  EXPECT_FALSE(fs::exists("tabrix_pat.xy"));
   const auto rows = Rows(out, "F-Imag        |Fc|^2");
   ASSERT_FALSE(rows.empty());
   EXPECT_EQ(rows.front().size(), 13u);
