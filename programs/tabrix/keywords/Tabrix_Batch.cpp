@@ -29,10 +29,12 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Data_Tables.hpp"
 #include "physdata/Tabrix_Element_Features.hpp"
-#include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Radiation_Features.hpp"
+#include "physdata/Tabrix_Reflection_List.hpp"
+#include "physdata/Tabrix_SF_HKL.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -315,7 +317,7 @@ void run_keywords() {
   }
   if (requested("LIST_SG")) Tabrix_Space_Group_List::list_space_groups();
   if (!d.hkl_list.empty() && Tabrix_Cell::cell_known) Tabrix_Reflection_Geometry::calcul_dhkl();
-  if (!d.sf_hkl_list.empty() && requested("SF_HKL")) Tabrix_Shell::not_available("the structure factor of SF_HKL");
+  if (!d.sf_hkl_list.empty() && requested("SF_HKL")) Tabrix_SF_HKL::calcul_SFAC_hkl();
   if (atoms && requested("ATOM_LIST")) Tabrix_Atom_Lists::write_atoms_list();
   if (atoms && requested("WRITE_ADP")) Tabrix_Atom_Lists::write_atoms_list();
   if (atoms && requested("INSIDE")) Tabrix_Atom_Coordinates::inside_unit_cell();
@@ -358,7 +360,7 @@ void run_keywords() {
       Tabrix_Space_Group_Search::get_numref_SPG();
     }
   }
-  refuse_step("GEN_HKL", "the reflection list");
+  if (requested("GEN_HKL")) Tabrix_Reflection_List::generate_HKL();
   if (requested("MATR")) Tabrix_Matrix_Transformations::run_matrix_keyword(false);
   {
     namespace PT = Tabrix_Predefined_Transformations;

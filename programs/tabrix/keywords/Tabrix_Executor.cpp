@@ -27,11 +27,12 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Data_Tables.hpp"
 #include "physdata/Tabrix_Element_Features.hpp"
 #include "physdata/Tabrix_Ion_Data.hpp"
-#include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Radiation_Features.hpp"
+#include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_Write_SG.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
@@ -88,7 +89,9 @@ enum class Act {
   // element, ion and scattering data
   Mendel, Shannon, Mag, Data,
   // the radiation, crystal-data and space-group writers
-  Write_Wave, Write_Beam, Write_Device, X_Wave, Write_Qvec, Write_Supercell, Write_Z, Molecular, Write_SG
+  Write_Wave, Write_Beam, Write_Device, X_Wave, Write_Qvec, Write_Supercell, Write_Z, Molecular, Write_SG,
+  // the reflection lists and the pattern
+  Gen_Hkl, Pattern
 };
 
 struct Group {
@@ -151,9 +154,9 @@ const std::vector<Group>& groups() {
       {{"THERM", "THERMAL", "ADP", "THERM_SHELX", "THERMAL_SHELX", "ADP_SHELX", "THERM_SHELXL", "THERMAL_SHELXL",
         "ADP_SHELXL"},
        When::Own, Act::Therm, "", "THERM"},
-      {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, When::Own, Act::Refuse, "the reflection list", "GEN_HKL"},
+      {{"GEN_HKL", "GENERATE_HKL", "GENERATE_HKL_LIST"}, When::Own, Act::Gen_Hkl, "", "GEN_HKL"},
       {{"PDP", "PATTERN", "PAT", "&PDP", "&PATTERN", "PDP_CU", "PATTERN_CU", "&PDP_CU", "&PATTERN_CU"},
-       When::Pattern, Act::Refuse, "the powder pattern", "GEN_HKL"},
+       When::Pattern, Act::Pattern, "", "GEN_HKL"},
       {{"ANG", "ANGLE"}, When::Count_And_Cell, Act::Angles, "", "ANG"},
       {{"DIST", "DISTANCE", "ATOMIC_DISTANCE"}, When::Count_And_Cell, Act::Distances, "", "DIST"},
       {{"DIFF", "DIFFERENCE", "DIFF_CALC", "DIFFERENCE_CALCULATION"}, When::Count_And_Own, Act::Difference, "",
@@ -536,6 +539,8 @@ void run_keyword_interactive(std::string_view typed) {
       Tabrix_Data_Tables::write_data(kind);
       return;
     }
+    case Act::Gen_Hkl: Tabrix_Reflection_List::generate_HKL(); return;
+    case Act::Pattern: Tabrix_Reflection_List::generate_pattern(); return;
     default: break;
   }
   if (!run_reflection_analysis(g->act) && !run_feature_writer(g->act)) refuse(*g, keyword);

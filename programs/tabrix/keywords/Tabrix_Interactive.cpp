@@ -19,6 +19,7 @@
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Radiation_Features.hpp"
+#include "physdata/Tabrix_SF_HKL.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Space_Group_Search.hpp"
 #include "rt/text.hpp"
@@ -133,7 +134,7 @@ bool run_crystal_data(std::string_view name, const std::string& line) {
     }
   } else if (name == "SF_HKL") {
     if (CD::hkl_keyword(words, true, keyboard_mode) && d.cell_defined && d.space_group_defined) {
-      Tabrix_Shell::not_available("the structure factor of SF_HKL");
+      Tabrix_SF_HKL::calcul_SFAC_hkl();
     }
   } else if (name == "QVEC") {
     CD::qvec_keyword(line, words);

@@ -174,7 +174,7 @@ TEST_F(TabrixExecutor, MatmulAsksForTwoMatricesUntilEachIsRead) {
   EXPECT_EQ(count_containing(r.log, " => End of the keyboard input: the program is stopped."), 1);
 }
 
-TEST_F(TabrixExecutor, ConnectivityRunsAndTheReflectionListReachesItsRefusal) {
+TEST_F(TabrixExecutor, ConnectivityAndTheReflectionListRunAtThePrompt) {
   tabrix_test::Run r = Session(
       "conn c1\ncell 5 5 5 90 90 90\nsg p 1\natom c1 c 0 0 0\nconn c1 2.5\ngen_hkl 2theta_min=0 2theta_max=90\n"
       "&pdp\n");
@@ -182,11 +182,13 @@ TEST_F(TabrixExecutor, ConnectivityRunsAndTheReflectionListReachesItsRefusal) {
   const Lines conn = answer(r.log, "CONN C1 2.5");
   EXPECT_EQ(tabrix_test::count_containing(conn, "   >> Atomic connectivity calculation"), 1);
   EXPECT_EQ(tabrix_test::count_containing(conn, Refused), 0);
+  // Without a wavelength a 2theta range has nothing to go on; PDP takes the Cu line of the anode table.
   const Lines gen = answer(r.log, "GEN_HKL 2THETA_MIN=0 2THETA_MAX=90");
-  ASSERT_FALSE(gen.empty());
-  EXPECT_EQ(gen.front(), "    > GEN_HKL");
-  EXPECT_EQ(gen.back(), "  " + Refused + "the reflection list (GEN_HKL)");
-  EXPECT_EQ(answer(r.log, "&PDP"), (Lines{"  " + Refused + "the powder pattern (&PDP)"}));
+  EXPECT_EQ(tabrix_test::count_containing(gen, "WAVE parameter (wavelength in A) is a mandatory parameter"), 1);
+  const Lines pdp = answer(r.log, "&PDP");
+  EXPECT_EQ(tabrix_test::count_containing(pdp, "    . hkl list generation (l= 1.54060 A)"), 1);
+  EXPECT_EQ(tabrix_test::count_containing(pdp, "X-ray diffraction pattern has been created (tabrix_pat.xy and"), 1);
+  EXPECT_EQ(tabrix_test::count_containing(r.log, Refused), 0);
 }
 
 TEST_F(TabrixExecutor, ActaSendsTheCellAndTheCrystalToTabrixCif) {

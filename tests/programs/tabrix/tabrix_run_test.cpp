@@ -445,7 +445,7 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"hkl 1 0 0\nxx\n", "", "     CELL parameters have to be known for d_hkl calculation ..."},
       {"cell 5\nhkl 1 0 0\nxx\n", "", "    . d_hkl CALCULATIONS"},
       {"cell 5\nsf_hkl 1 0 0\nxx\n", "", "    > Structure factor calculation for :   1.00  0.00  0.00"},
-      {"cell 5\nsg f m -3 m\nsf_hkl 1 1 1\nxx\n", "the structure factor of SF_HKL", ""},
+      {"cell 5\nsg f m -3 m\nsf_hkl 1 1 1\nxx\n", "", "    !! No input atoms !!"},
       {"qvec 1/2 0 0\nxx\n", "", "    > QVEC:   0.50  0.00  0.00"},
       {"supercell 2 2 2\nxx\n", "", "    > SUPERCELL:  2a *  2b *  2c"},
       {"symm -x,y,-z\nxx\n", "", ""},
@@ -622,7 +622,7 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
       {"write_cell\n", 0, 0, {}},  // no cell: the step is skipped
       {"hkl 1 0 0\n", 0, 0, {}},   // no cell: no d-spacing asked for
       {"hkl 1 0 0\ncell 5\n", 0, 1, {}},
-      {"sf_hkl 1 1 1\n", 1, 0, {"the structure factor of SF_HKL"}},
+      {"sf_hkl 1 1 1\n", 0, 0, {}},  // no atoms: said, nothing computed
       {"cell 5\nend\nexit\nreset\ncell 6\n", 0, 1, {}},  // read to its end; the last cell is the one listed
       {"nonsense 1 2\ncell 5\n", 0, 1, {}},                 // an unknown keyword is ignored without a message
       {"acta\ncell 5\n", 0, 1, {}},  // the cell goes to tabrix.cif too
