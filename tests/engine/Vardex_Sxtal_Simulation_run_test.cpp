@@ -117,7 +117,9 @@ TEST(Sxtal_Simulation_Run, AnglesiteIntFileReadsBackWithTheF2OfCctbx) {
     // Single-precision sums bound the weak reflections by the strongest one: F2 within 1e-5 of itself from 1 % of
     // the strongest F2 up, every F within 1e-6 of the strongest F.
     const float f2 = D::FOBS(g, 1), ref = it->second;
-    if (ref > 0.01f * strongest) EXPECT_NEAR(f2, ref, 1.0e-5f * ref) << std::get<0>(hkl) << std::get<1>(hkl) << std::get<2>(hkl);
+    if (ref > 0.01f * strongest) {
+      EXPECT_NEAR(f2, ref, 1.0e-5f * ref) << std::get<0>(hkl) << std::get<1>(hkl) << std::get<2>(hkl);
+    }
     EXPECT_NEAR(std::sqrt(f2), std::sqrt(ref), 1.0e-6f * std::sqrt(strongest))
         << std::get<0>(hkl) << " " << std::get<1>(hkl) << " " << std::get<2>(hkl);
     EXPECT_FLOAT_EQ(D::SIGM(g, 1), 0.1f);
