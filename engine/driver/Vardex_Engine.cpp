@@ -9,10 +9,12 @@
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "final/Vardex_Sxtal_Lists.hpp"
+#include "form_factors/Vardex_Flipping_Ratio.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Final_Results.hpp"
 #include "final/Vardex_Model_Files.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
+#include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_input.hpp"
 #include "setup/Vardex_Setup.hpp"
@@ -31,6 +33,9 @@ auto& V = Vardex_Engine::Engine_Access::Values;
 namespace Vardex_Engine {
 
 namespace FE = Vardex_Front_End;
+namespace FR = Vardex_Flipping_Ratio;
+namespace RD = Vardex_Run_Data;
+namespace SM = Vardex_Sxtal_Simulation;
 
 using Vardex_Constants::Listing_Unit;
 using Vardex_Constants::Log_Unit;
@@ -38,6 +43,17 @@ using Vardex_Constants::Summary_Unit;
 using FE::Write_Line;
 
 namespace {
+
+// The flipping-ratio kernel for the simulation of flipping-ratio sets, which sits below it.
+float simulated_flipping_ratio(int pattern, int refl, int phase, const vx::rt::V3<float>& h, float s2,
+                               vx::rt::FVec<float, 4>& parts) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  FR::Flipping_Ratio_Parts p;
+  float r = 1.0f;
+  FR::Strf_Nuclear_Magnetic_Sx(pattern, refl, phase, ph.Nsym, ph.Nat, RD::Atom_Offset(phase), ph.Cen, h, s2, r, &p);
+  parts = {p.A_N, p.B_N, p.A_M, p.B_M};
+  return r;
+}
 
 std::string frame_line() { return std::string(8, ' ') + std::string(58, '*'); }
 
@@ -215,6 +231,7 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   FE::Cpu_Timer(1);
   Vardex_Refinement_Cycles::Set_Cycle_Scene_Writer([] { return Vardex_Model_Files::Write_Svz_Files(false); });
   Vardex_Sxtal_Intensities::Set_Obs_Calc_Writer(Vardex_Sxtal_Lists::Run_Sxtal_Obs_Calc);
+  SM::Set_Flipping_Ratio_Kernel(simulated_flipping_ratio);
   FE::Open_Job_Files(mode == 1 ? -1 : 1, 1, 1);
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
   FE::Open_Job_Files(2, 1, 1);

@@ -28,9 +28,11 @@
 #include "front_end/Vardex_Front_End.hpp"
 #include "final/Vardex_Result_Files.hpp"
 #include "final/Vardex_Sxtal_Files.hpp"
+#include "final/Vardex_Spin_Density.hpp"
 #include "final/Vardex_Sxtal_Simulation_List.hpp"
 #include "final/Vardex_Tof_Template.hpp"
 #include "profile/Vardex_Profile_Calculation.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/intrinsics.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
@@ -267,6 +269,13 @@ void Write_Final_Results(int nph) {
     // there Dum keeps its refinement meaning.
     const bool calculation = std::abs(pat.Job) == 2 || std::abs(pat.Job) == 3;
     if (calculation && run.Dum != 0 && !Vardex_Result_Files::Write_Simulated_Pattern(n)) FE::Set_Output_Lost();
+    // The spin density of every phase refined against flipping ratios of the first pattern.
+    for (int p = 1; p <= RD::Phase_Count() && n == 1 && pat.Fou == 4; ++p) {
+      if (Vardex_Sxtal_Data::Set_Header(p, 1).Itypdata != 2) continue;
+      FE::Write_Line(" => Generating binary file with calculated spin density ...");
+      if (!Vardex_Spin_Density::Write_Spin_Density_Grid(n, p, RD::Atom_Offset(p), RD::Phase(p).Nat))
+        FE::Set_Output_Lost();
+    }
     if (run.Cry != 0) break;
     if (Save_Calc && run.Sequential_Flag == 1 && !Vardex_Result_Files::Write_Calc_File(n, ymax(n))) FE::Set_Output_Lost();
     if (pat.Prf >= 4 && pat.Prf <= 7 && pat.Int == 0) {

@@ -7,6 +7,7 @@
 
 #include "constants/Vardex_Constants.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
+#include "form_factors/Vardex_Flipping_Ratio.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/ORVL_Fast_Fourier.hpp"
 #include "reflections/ORVL_Reflection_Utilities.hpp"
@@ -22,6 +23,7 @@ namespace D = Vardex_Dimensions;
 namespace FE = Vardex_Front_End;
 namespace RU = ORVL_Reflection_Utilities;
 namespace EX = ORVL_Model_Exports;
+namespace FR = Vardex_Flipping_Ratio;
 using Vardex_Constants::Pi_F;
 
 constexpr int Largest_Axis = 1 << 20;
@@ -141,6 +143,17 @@ bool Write_Spin_Density_Grid(int p, const Coefficient_Model& model) {
     return false;
   }
   return true;
+}
+
+bool Write_Spin_Density_Grid(int n, int p, int atoms_before, int nat) {
+  if (p < 1 || p > D::NPHT) return false;
+  const RD::Phase_Record& ph = RD::Phase(p);
+  return Write_Spin_Density_Grid(p, [&](const vx::rt::V3<int>& h, float s2) {
+    const vx::rt::V3<float> hr{static_cast<float>(h(1)), static_cast<float>(h(2)), static_cast<float>(h(3))};
+    vx::rt::FVec<float, 2> polar{}, ab{};
+    FR::Spin_Density_Structure_Factor(n, p, ph.Nsym, nat, atoms_before, ph.Cen, hr, s2, polar, &ab);
+    return std::complex<float>(ab(1), ab(2));
+  });
 }
 
 }  // namespace Vardex_Spin_Density

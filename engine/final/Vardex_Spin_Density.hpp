@@ -29,4 +29,8 @@ bool Spin_Density_Map(const ORVL_Cell_Metrics::Cell_Type& cell, const ORVL_Cryst
 // written (the reason told on the screen).
 bool Write_Spin_Density_Grid(int p, const Coefficient_Model& model);
 
+// The map of phase p from the form-factor models of its nat atoms after atoms_before, with the species of pattern n:
+// the magnetic structure factor of the flipping-ratio kernel's atoms, without scale, as each coefficient.
+bool Write_Spin_Density_Grid(int n, int p, int atoms_before, int nat);
+
 }  // namespace Vardex_Spin_Density

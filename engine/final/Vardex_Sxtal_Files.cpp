@@ -82,6 +82,10 @@ std::vector<std::string> Simulated_Int_Lines(int phase, const std::vector<Simula
     out.push_back("!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
     out.push_back(vx::rt::sformat("(f8.4,2i8,2f10.5,i5)", lambda, run.itypd, run.ipow, run.Polarp, run.Polarm, 1));
     for (int i = 1; i <= 3; ++i) out.push_back(vx::rt::sformat("(3f9.4)", run.UB(i, 1), run.UB(i, 2), run.UB(i, 3)));
+  } else if (run.itypd == 2) {
+    // Flipping ratios need their beam polarisations even without a matrix: the reader would take them as 1.
+    out.push_back("!  Lambda  Itypdata  iPow  polarp  polarm  UB_mat ");
+    out.push_back(vx::rt::sformat("(f8.4,2i8,2f10.5,i5)", lambda, run.itypd, run.ipow, run.Polarp, run.Polarm, 0));
   } else {
     out.push_back("!  Lambda  Itypdata  iPow ");
     out.push_back(vx::rt::sformat("(f8.4,2i8)", lambda, run.itypd, run.ipow));

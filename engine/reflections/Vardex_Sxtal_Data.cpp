@@ -68,7 +68,8 @@ void Keep_Intensity_Set(int phase, int pattern, const Intensity_Set_Result& set)
   V.Nuclear_SF = set.Nuclear_SF;
 }
 
-void Keep_Generated_Set(int phase, int pattern, const Intensity_Set_Header& header, int count) {
+void Keep_Generated_Set(int phase, int pattern, const Intensity_Set_Header& header, int count, float polarp,
+                        float polarm) {
   V.Set_Header(phase, pattern) = header;
   Intensity_Set_Statistics st;
   st.Nobserv = st.Nobserv_Main = count;
@@ -77,6 +78,10 @@ void Keep_Generated_Set(int phase, int pattern, const Intensity_Set_Header& head
   st.Mean_Variance = 1.0f;
   V.Set_Statistics(phase, pattern) = st;
   V.Phase_Intensity_Count(phase, pattern) = count;
+  if (header.Itypdata == 2) {
+    V.Polarp = std::fabs(polarp) < 1.0e-5f ? 1.0f : polarp;
+    V.Polarm = std::fabs(polarm) < 1.0e-5f ? 1.0f : polarm;
+  }
 }
 
 // ---------------------------------------------------------------- helpers of the reader

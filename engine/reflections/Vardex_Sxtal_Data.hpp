@@ -205,8 +205,10 @@ void Read_Integrated_Intensities(int pattern, int phase);
 // Keeps the header, statistics, count and lambda/2 flags of a set that was read.
 void Keep_Intensity_Set(int phase, int pattern, const Intensity_Set_Result& set);
 // Keeps the header of a set that a simulation generated (no file): all of its count reflections are observations,
-// and its sums of F, F2 and weighted F2 are 1.
-void Keep_Generated_Set(int phase, int pattern, const Intensity_Set_Header& header, int count);
+// and its sums of F, F2 and weighted F2 are 1. A set of flipping ratios keeps the beam polarisations of the
+// simulation line, each taken as 1 when it is 0, as the reader does for a file.
+void Keep_Generated_Set(int phase, int pattern, const Intensity_Set_Header& header, int count, float polarp = 1.0f,
+                        float polarm = 1.0f);
 
 // ---------------------------------------------------------------- set-up report
 // The scale (or scale and domain fractions), extinction, cell and Lambda/2 lines of an integrated-intensity phase

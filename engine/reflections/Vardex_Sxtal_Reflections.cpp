@@ -203,7 +203,7 @@ void Generate_Sxtal_Reflections(int capacity, int phase, std::optional<M3<float>
     header.Has_UB = 1;
     header.UB = *ub;
   }
-  Vardex_Sxtal_Data::Keep_Generated_Set(K, P, header, n - before);
+  Vardex_Sxtal_Data::Keep_Generated_Set(K, P, header, n - before, RD::Run.Polarp, RD::Run.Polarm);
 }
 
 }  // namespace Vardex_Sxtal_Reflections

@@ -144,98 +144,206 @@ bool Sxtal_Kind_Available(int phase) {
   }
 }
 
-void Simulate_Sxtal_Intensities(int pattern, int cycle, const FS::Extinction_Call& extinction) {
-  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || !D::IREFS.allocated()) return;
+namespace {
+
+// The positions of every phase's block in the pattern's arrays, from the top down (phase 1 highest).
+struct Phase_Block {
+  int first = 1, last = 0;
+};
+
+std::vector<Phase_Block> phase_blocks(int pattern) {
   const int nph = RD::Phase_Count();
   const int maxreflx = D::IREFS.extent(1);
-  const int bk_base = Vardex_Dimensions::MaxPOINT - Vardex_Dimensions::MaxREFLX;
+  std::vector<Phase_Block> blocks(static_cast<std::size_t>(std::max(nph, 0)) + 1);
   int stored = 0;
-  std::vector<float> fd;
   for (int phase = 1; phase <= nph; ++phase) {
-    const RD::Phase_Record& ph = RD::Phase(phase);
-    const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-    const int count = std::max(pp.N_Refl, 0);
+    const int count = std::max(RD::Phase_Pattern(phase, pattern).N_Refl, 0);
     stored += count;
-    if (std::abs(pp.Irf) != 4 && RD::Run.Cry != 4) continue;
-    const int offset = RD::Atom_Offset(phase);
     const int b = std::max(0, maxreflx - stored);
-    const int first = b + 1, last = std::min(b + count, maxreflx);
-    const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
-    // The extinction factor needs each reflection's F2: it is formed below, once that is known.
-    FS::Set_Scattering_Table(pattern, phase, offset, last, first, q);
-    const float lambda = SX::Sxtal_Wavelength(pattern);
-    const int jbt = ph.Jbt;
-    const bool flipping = RD::Run.itypd == 2;
-    const bool domains_listed =
-        ph.Domain_Set >= 1 && RD::Pattern(pattern).Hkl == 10 && cycle == 1 && vx::rt::is_open(Magnetic_Domain_Unit);
-    for (int r = last; r >= first; --r) {
-      const int v = D::IHKL(r, pattern);
-      const int u = std::abs(D::IREFS(r, pattern));
-      const int h = (u / 65536) % 256 - 128, k = (u / 256) % 256 - 128, l = u % 256 - 128;
-      V3<float> H{static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)};
-      if (v >= 1 && v <= Vardex_Dimensions::N_EQ)
-        for (int c = 1; c <= 3; ++c) H(c) += RD::Restraints(phase).Kvec(v).K(c);
-      const float s2 = 0.25f * (q(1, 1) * H(1) * H(1) + q(2, 2) * H(2) * H(2) + q(3, 3) * H(3) * H(3) +
-                                q(2, 3) * H(2) * H(3) + q(1, 3) * H(1) * H(3) + q(1, 2) * H(1) * H(2));
-      const Reflection_Call call{pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2};
-      float f2 = 0.0f;
-      float m = 0.0f;
-      bool magnetic = false;
-      fd.clear();
-      switch (jbt) {
-        case 0:
-          FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-          break;
-        case 6:
-          MS::Strf_Symmetry_Modes_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-          break;
-        case 4:
-          RB::Strf_Rigid_Body_Fast(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-          break;
-        case 5:
-        case -5:
-          MU::Strf_Magnetic_User(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, vx::rt::V3<int>{h, k, l}, H, s2,
-                                 f2, -1, true);
-          m = f2;
-          magnetic = true;
-          break;
-        case 1:
-        case -1:
+    blocks[static_cast<std::size_t>(phase)] = {b + 1, std::min(b + count, maxreflx)};
+  }
+  return blocks;
+}
+
+bool takes_part(int phase, int pattern) {
+  return std::abs(RD::Phase_Pattern(phase, pattern).Irf) == 4 || RD::Run.Cry == 4;
+}
+
+// The scattering vector of reflection r of the phase (its propagation vector added) and its (sin theta/lambda)^2.
+void reflection_vector(int pattern, int phase, int r, const vx::rt::M3<float>& q, vx::rt::V3<int>& hkl, V3<float>& H,
+                       float& s2) {
+  const int v = D::IHKL(r, pattern);
+  const int u = std::abs(D::IREFS(r, pattern));
+  hkl = vx::rt::V3<int>{(u / 65536) % 256 - 128, (u / 256) % 256 - 128, u % 256 - 128};
+  H = V3<float>{static_cast<float>(hkl(1)), static_cast<float>(hkl(2)), static_cast<float>(hkl(3))};
+  if (v >= 1 && v <= Vardex_Dimensions::N_EQ)
+    for (int c = 1; c <= 3; ++c) H(c) += RD::Restraints(phase).Kvec(v).K(c);
+  s2 = 0.25f * (q(1, 1) * H(1) * H(1) + q(2, 2) * H(2) * H(2) + q(3, 3) * H(3) * H(3) + q(2, 3) * H(2) * H(3) +
+                q(1, 3) * H(1) * H(3) + q(1, 2) * H(1) * H(2));
+}
+
+void simulate_intensity_phase(int pattern, int phase, const Phase_Block& blk, int cycle,
+                              const FS::Extinction_Call& extinction, std::vector<float>& fd) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const int bk_base = Vardex_Dimensions::MaxPOINT - Vardex_Dimensions::MaxREFLX;
+  const int offset = RD::Atom_Offset(phase);
+  const int first = blk.first, last = blk.last;
+  const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
+  // The extinction factor needs each reflection's F2: it is formed below, once that is known.
+  FS::Set_Scattering_Table(pattern, phase, offset, last, first, q);
+  const float lambda = SX::Sxtal_Wavelength(pattern);
+  const int jbt = ph.Jbt;
+  const bool flipping = RD::Run.itypd == 2;
+  const bool domains_listed =
+      ph.Domain_Set >= 1 && RD::Pattern(pattern).Hkl == 10 && cycle == 1 && vx::rt::is_open(Magnetic_Domain_Unit);
+  for (int r = last; r >= first; --r) {
+    const int v = D::IHKL(r, pattern);
+    vx::rt::V3<int> hkl{};
+    V3<float> H{};
+    float s2 = 0.0f;
+    reflection_vector(pattern, phase, r, q, hkl, H, s2);
+    const Reflection_Call call{pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2};
+    float f2 = 0.0f;
+    float m = 0.0f;
+    bool magnetic = false;
+    fd.clear();
+    switch (jbt) {
+      case 0:
+        FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+        break;
+      case 6:
+        MS::Strf_Symmetry_Modes_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+        break;
+      case 4:
+        RB::Strf_Rigid_Body_Fast(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+        break;
+      case 5:
+      case -5:
+        MU::Strf_Magnetic_User(pattern, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, hkl, H, s2, f2, -1, true);
+        m = f2;
+        magnetic = true;
+        break;
+      case 1:
+      case -1:
+        m = f2 = magnetic_f2(kernel_of(ph, true), call, true, fd);
+        magnetic = true;
+        break;
+      case 10:
+      case -10:
+        if (v != 0) {
           m = f2 = magnetic_f2(kernel_of(ph, true), call, true, fd);
           magnetic = true;
-          break;
-        case 10:
-        case -10:
-          if (v != 0) {
-            m = f2 = magnetic_f2(kernel_of(ph, true), call, true, fd);
+        } else {
+          FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+          if (ph.MagMat >= 1 && ph.Nvk == 0) {
+            m = magnetic_f2(kernel_of(ph, false), call, false, fd);
+            f2 += m;
             magnetic = true;
-          } else {
-            FS::Strf_Nuclear_Fast(pattern, last, r, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-            if (ph.MagMat >= 1 && ph.Nvk == 0) {
-              m = magnetic_f2(kernel_of(ph, false), call, false, fd);
-              f2 += m;
-              magnetic = true;
-            }
           }
-          break;
-        default:
-          break;  // refused at set-up: no structure factor of this kind
-      }
-      D::FF(r, pattern) = f2;
-      if (magnetic && bk_base + r >= 1 && bk_base + r <= D::BK.ubound(1)) D::BK(bk_base + r, pattern) = m;
-      if (std::abs(jbt) == 10 && flipping) {
-        D::CORR(r, pattern) = 1.0f;
-      } else if (extinction) {
-        extinction(pattern, r, phase, H, s2, pp.Jtyp == -1 ? D::REFS(r, 5, pattern) : lambda);
-      } else {
-        D::CORR(r, pattern) = 1.0f;
-      }
-      if (domains_listed) domain_record(H, m, fd);
+        }
+        break;
+      default:
+        break;  // refused at set-up: no structure factor of this kind
     }
+    D::FF(r, pattern) = f2;
+    if (magnetic && bk_base + r >= 1 && bk_base + r <= D::BK.ubound(1)) D::BK(bk_base + r, pattern) = m;
+    if (std::abs(jbt) == 10 && flipping) {
+      D::CORR(r, pattern) = 1.0f;
+    } else if (extinction) {
+      extinction(pattern, r, phase, H, s2, pp.Jtyp == -1 ? D::REFS(r, 5, pattern) : lambda);
+    } else {
+      D::CORR(r, pattern) = 1.0f;
+    }
+    if (domains_listed) domain_record(H, m, fd);
   }
 }
 
-void Simulate_Flipping_Ratios(int) { FE::Stop_Not_Available("the simulation of flipping ratios (Cry 4, itypd 2)"); }
+bool flipping_phase(int phase, int pattern) {
+  return std::abs(RD::Phase(phase).Jbt) == 10 && Vardex_Sxtal_Data::Set_Header(phase, pattern).Itypdata == 2;
+}
+
+// Lent once by the program: the flipping-ratio kernel lives above this folder.
+Flipping_Ratio_Kernel Flipping_Kernel = nullptr;
+
+// The ratios I+/I- of the phase's reflections from the flipping-ratio kernel, with the nuclear and magnetic parts
+// where the list reads them; a simulation takes each ratio as its observation.
+void simulate_flipping_phase(int pattern, int phase, const Phase_Block& blk) {
+  if (Flipping_Kernel == nullptr) FE::Stop_Not_Available("the simulation of flipping ratios (Cry 4, itypd 2)");
+  const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
+  const float cen = static_cast<float>(RD::Phase(phase).Cen);
+  for (int r = blk.last; r >= blk.first; --r) {
+    D::CORR(r, pattern) = 1.0f;
+    if (D::ICOD(r, pattern) == 0) {
+      D::FF(r, pattern) = 0.0f;
+      continue;
+    }
+    vx::rt::V3<int> hkl{};
+    V3<float> H{};
+    float s2 = 0.0f;
+    reflection_vector(pattern, phase, r, q, hkl, H, s2);
+    vx::rt::FVec<float, 4> parts{};
+    const float ratio = Flipping_Kernel(pattern, r, phase, H, s2, parts);
+    D::FF(r, pattern) = ratio;
+    D::GGI(r, pattern) = cen * parts(1);
+    D::CCI(r, pattern) = cen * parts(2);
+    D::ASFA(r, pattern) = cen * parts(3);
+    D::BSFA(r, pattern) = cen * parts(4);
+    if (RD::Run.Cry == 4) D::FOBS(r, pattern) = ratio;
+  }
+}
+
+// Summed observations over summed calculated values of the phase's significant observations; a negative
+// observation carries its calculated value on to the next one (the groups of twinned sets).
+float observed_calculated_ratio(int pattern, int phase, const Phase_Block& blk, bool flipping) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  float so = 0.0f, sc = 0.0f, u = 0.0f;
+  for (int r = blk.last; r >= blk.first; --r) {
+    const int c = std::abs(D::ICOD(r, pattern));
+    float s = 0.0f;
+    if (c != 0) s = flipping ? 1.0f : (c <= 24 ? pp.Val(RD::slot::Sc(c)) : 0.0f);
+    u += s * D::FF(r, pattern) * D::CORR(r, pattern);
+    const float io = D::FOBS(r, pattern), sigma = D::SIGM(r, pattern);
+    if (io < pp.Rmub * sigma) {
+      if (io >= 0.0f) u = 0.0f;
+    } else {
+      so += io;
+      sc += u;
+      u = 0.0f;
+    }
+  }
+  return sc > 0.0f ? so / sc : 0.0f;
+}
+
+}  // namespace
+
+void Simulate_Sxtal_Intensities(int pattern, int cycle, const FS::Extinction_Call& extinction) {
+  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || !D::IREFS.allocated()) return;
+  const std::vector<Phase_Block> blocks = phase_blocks(pattern);
+  std::vector<float> fd;
+  for (int phase = 1; phase <= RD::Phase_Count(); ++phase)
+    if (takes_part(phase, pattern))
+      simulate_intensity_phase(pattern, phase, blocks[static_cast<std::size_t>(phase)], cycle, extinction, fd);
+}
+
+void Set_Flipping_Ratio_Kernel(Flipping_Ratio_Kernel kernel) { Flipping_Kernel = kernel; }
+
+std::vector<float> Simulate_Flipping_Ratios(int pattern, int cycle) {
+  std::vector<float> ratios(static_cast<std::size_t>(std::max(RD::Phase_Count(), 0)) + 1, 0.0f);
+  if (pattern < 1 || pattern > Vardex_Dimensions::NPATT || !D::IREFS.allocated()) return ratios;
+  const std::vector<Phase_Block> blocks = phase_blocks(pattern);
+  std::vector<float> fd;
+  for (int phase = 1; phase <= RD::Phase_Count(); ++phase) {
+    if (!takes_part(phase, pattern)) continue;
+    const Phase_Block& blk = blocks[static_cast<std::size_t>(phase)];
+    const bool flipping = flipping_phase(phase, pattern);
+    // A phase of another kind in the same run keeps its squared structure factors, with its extinction.
+    if (flipping) simulate_flipping_phase(pattern, phase, blk);
+    else simulate_intensity_phase(pattern, phase, blk, cycle, Simulated_Extinction, fd);
+    ratios[static_cast<std::size_t>(phase)] = observed_calculated_ratio(pattern, phase, blk, flipping);
+  }
+  return ratios;
+}
 
 void Simulated_Extinction(int pattern, int refl, int phase, const V3<float>& h, float s2, float lambda) {
   namespace SD = Vardex_Sxtal_Data;
@@ -263,7 +371,7 @@ void Simulate_Cycle(int cycle) {
     if (!integrated) continue;
     if (RD::Run.itypd == 2) {
       FE::Write_Line(" Simulation of flipping ratios");
-      Simulate_Flipping_Ratios(p);
+      Simulate_Flipping_Ratios(p, cycle);
       continue;
     }
     FE::Write_Line(" Simulation of single crystal intensities");

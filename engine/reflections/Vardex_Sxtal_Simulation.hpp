@@ -2,6 +2,9 @@
 // of a pattern from the fast kernels, with their magnetic parts, domain mixing and extinction factors.
 #pragma once
 
+#include <vector>
+
+#include "rt/array.hpp"
 #include "structure_factors/Vardex_Fast_Structure_Factor.hpp"
 
 namespace Vardex_Sxtal_Simulation {
@@ -17,8 +20,19 @@ bool Sxtal_Kind_Available(int phase);
 void Simulate_Sxtal_Intensities(int pattern, int cycle,
                                 const Vardex_Fast_Structure_Factor::Extinction_Call& extinction = {});
 
-// The flipping-ratio sets' simulation: not in this build (refused in one line).
-void Simulate_Flipping_Ratios(int pattern);
+// The flipping ratio I+/I- of reflection refl of the phase in the pattern at h, with (sin theta/lambda)^2 s2, and
+// its parts (A_N, B_N, A_M, B_M) without the centring factor.
+using Flipping_Ratio_Kernel = float (*)(int pattern, int refl, int phase, const vx::rt::V3<float>& h, float s2,
+                                        vx::rt::FVec<float, 4>& parts);
+// Lends the kernel that the flipping-ratio sets are simulated with; without one they are refused in one line.
+void Set_Flipping_Ratio_Kernel(Flipping_Ratio_Kernel kernel);
+
+// Every phase with |Irf| 4 in the pattern (every phase under Cry 4), as Simulate_Sxtal_Intensities does, but the
+// flipping-ratio sets (|Jbt| 10, data kind 2) take their ratios from the lent kernel: FF holds the ratio, CORR 1,
+// GGI, CCI, ASFA and BSFA the parts times Cen, and under Cry 4 FOBS the ratio too. Gives per phase (index 1..Nph)
+// the summed observations of its significant reflections over their summed calculated values (0 for a phase that
+// took no part or whose calculated sum is not positive).
+std::vector<float> Simulate_Flipping_Ratios(int pattern, int cycle);
 
 // The extinction factor of simulated reflection refl of the phase in the pattern by the phase's model, stored in
 // CORR (the value only: nothing is refined in a simulation). A reflection beyond the limiting sphere keeps 1 and

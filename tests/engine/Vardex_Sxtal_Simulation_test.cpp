@@ -1,6 +1,6 @@
 // Single-crystal simulation: generated reflections of a crystal phase get the F2 of the full nuclear kernel and
 // their extinction call; a magnetic phase's domain populations and chiral mixing, its BK tail and the records of
-// the domain-contribution file; the flipping-ratio refusal.
+// the domain-contribution file; flipping-ratio sets from the lent kernel.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "engine/run_data_test_access.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "reader/Vardex_Control_Reader.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "reflections/Vardex_Sxtal_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Simulation.hpp"
 #include "rt/io.hpp"
@@ -217,7 +218,7 @@ TEST(Simulate_Sxtal_Intensities, MagneticDomainsAndChiralMixing) {
 }
 
 // The cycle's simulation step: the phase's own extinction model (Shelx-like, Ext1 0.5) gives each reflection's
-// CORR from its F2; a set of flipping ratios is refused, also through the cycle's step.
+// CORR from its F2; a phase that is not magnetic keeps its F2 and extinction in a run of flipping ratios.
 TEST(Simulate_Sxtal_Intensities, CycleStepTakesThePhaseExtinction) {
   crystal_job();
   Listing_Off listing;
@@ -230,23 +231,86 @@ TEST(Simulate_Sxtal_Intensities, CycleStepTakesThePhaseExtinction) {
   SM::Simulate_Cycle(1);
   const int n = RD::Phase_Pattern(1, 1).N_Refl;
   ASSERT_GT(n, 5);
+  std::vector<float> f2, corr;
   for (int i = 1; i <= n; ++i) {
     const int t = D::MaxREFLX + 1 - i;
     const float s = D::REFS(t, 4, 1), lambda = 0.71073f;
     const float x0 = 0.001f * lambda * lambda * lambda * D::FF(t, 1) / std::sin(2.0f * std::asin(lambda * s));
     EXPECT_NEAR(D::CORR(t, 1), 1.0f / std::sqrt(1.0f + 0.5f * x0), 1e-5f) << i;
+    f2.push_back(D::FF(t, 1));
+    corr.push_back(D::CORR(t, 1));
   }
   // The magnetic symmetry-mode phases have no fast kernel: the set-up refuses them.
   RD::Phase(1).Jbt = -6;
   EXPECT_FALSE(SM::Sxtal_Kind_Available(1));
   RD::Phase(1).Jbt = 0;
   RD::Run.itypd = 2;
-  const auto r = engine_test::stop_of([] { SM::Simulate_Cycle(1); });
+  for (int i = 1; i <= n; ++i) D::FF(D::MaxREFLX + 1 - i, 1) = D::CORR(D::MaxREFLX + 1 - i, 1) = -1.0f;
+  SM::Simulate_Cycle(1);
   RD::Run.itypd = 0;
   RD::Phase(1).Ext_Model = 0;
   Vardex_Front_End::Set_Integrated_Intensity_Flag(1, false);
+  for (int i = 1; i <= n; ++i) {
+    EXPECT_EQ(D::FF(D::MaxREFLX + 1 - i, 1), f2[static_cast<size_t>(i - 1)]) << i;
+    EXPECT_EQ(D::CORR(D::MaxREFLX + 1 - i, 1), corr[static_cast<size_t>(i - 1)]) << i;
+  }
+}
+
+// A stand-in for the flipping-ratio kernel: a ratio and parts that name the reflection.
+float stub_ratio(int, int refl, int, const V3<float>& h, float s2, vx::rt::FVec<float, 4>& parts) {
+  parts = {h(1), h(2), h(3), s2};
+  return 1.0f + 0.001f * static_cast<float>(refl % 1000);
+}
+
+// A set of flipping ratios (Jbt 10, data kind 2) under Cry 4: each ratio comes from the lent kernel and becomes the
+// observation, CORR is 1, the parts go where the list reads them (times Cen), a reflection of code 0 is 0, and the
+// ratio of summed observations to summed values is 1. The beam polarisations of the run are kept (0 stands for 1).
+// Without a kernel the sets are refused in one line.
+TEST(Simulate_Flipping_Ratios, RatiosOfTheKernelBecomeTheObservations) {
+  crystal_job();
+  Listing_Off listing;
+  RD::Phase(1).Jbt = 10;
+  RD::Phase(1).Cen = 2;
+  RD::Run.itypd = 2;
+  RD::Run.Polarp = 0.0f;
+  RD::Run.Polarm = 0.9f;
+  SX::Generate_Sxtal_Reflections(D::MaxREFLX, 1);
+  EXPECT_EQ(Vardex_Sxtal_Data::Polarp, 1.0f);
+  EXPECT_EQ(Vardex_Sxtal_Data::Polarm, 0.9f);
+  const int n = RD::Phase_Pattern(1, 1).N_Refl;
+  ASSERT_GT(n, 5);
+  const int off = D::MaxREFLX - 2;  // the third reflection of the set is left out
+  D::ICOD(off, 1) = 0;
+  SM::Set_Flipping_Ratio_Kernel(stub_ratio);
+  const std::vector<float> ratios = SM::Simulate_Flipping_Ratios(1, 1);
+  for (int i = 1; i <= n; ++i) {
+    const int t = D::MaxREFLX + 1 - i;
+    EXPECT_EQ(D::CORR(t, 1), 1.0f) << i;
+    if (t == off) {
+      EXPECT_EQ(D::FF(t, 1), 0.0f);
+      continue;
+    }
+    const int u = std::abs(D::IREFS(t, 1));
+    const float s = D::REFS(t, 4, 1);
+    EXPECT_EQ(D::FF(t, 1), 1.0f + 0.001f * static_cast<float>(t % 1000)) << i;
+    EXPECT_EQ(D::FOBS(t, 1), D::FF(t, 1)) << i;
+    EXPECT_EQ(D::GGI(t, 1), 2.0f * static_cast<float>((u / 65536) % 256 - 128)) << i;
+    EXPECT_EQ(D::CCI(t, 1), 2.0f * static_cast<float>((u / 256) % 256 - 128)) << i;
+    EXPECT_EQ(D::ASFA(t, 1), 2.0f * static_cast<float>(u % 256 - 128)) << i;
+    EXPECT_NEAR(D::BSFA(t, 1), 2.0f * s * s, 1e-5f) << i;
+  }
+  ASSERT_EQ(ratios.size(), 2u);
+  EXPECT_NEAR(ratios[1], 1.0f, 1e-6f);
+
+  SM::Set_Flipping_Ratio_Kernel(nullptr);
+  const auto r = engine_test::stop_of([] { SM::Simulate_Flipping_Ratios(1, 1); });
+  RD::Run.itypd = 0;
+  RD::Run.Polarp = RD::Run.Polarm = 0.0f;
+  RD::Phase(1).Jbt = 0;
+  RD::Phase(1).Cen = 1;
   EXPECT_EQ(r.second, 1);
-  EXPECT_NE(r.first.find(" => Not available in this build: the simulation of flipping ratios"), std::string::npos)
+  EXPECT_NE(r.first.find(" => Not available in this build: the simulation of flipping ratios (Cry 4, itypd 2)"),
+            std::string::npos)
       << r.first;
 }
 
