@@ -9,6 +9,7 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "physdata/Tabrix_Absorption.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -219,7 +220,7 @@ void run_formula_chain() {
   if (cell) atomic_density_calculation();
   if (Z) molecular_weight();
   if (cell && Z) density_calculation();
-  if (cell) Tabrix_Shell::not_available("the absorption coefficient of the sample");
+  if (cell) Tabrix_Absorption::absorption_calculation();
 }
 
 std::string remove_ion_charge(std::string_view text, float* charge) {

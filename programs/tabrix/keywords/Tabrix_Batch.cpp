@@ -365,7 +365,6 @@ void run_keywords() {
     refuse_step(name, "the element data");
   }
   if (requested("THERM")) Tabrix_ADP::run_therm();
-  refuse_step("TRANSMISSION", "the transmission");
   if (Tabrix_Cell::cell_known) {
     namespace RG = Tabrix_Reflection_Geometry;
     const std::array<std::array<const char*, 2>, 6> kinds = {{{"STL", "STL"}, {"D_HKL", "DHKL"}, {"D_STAR", "DSTAR"},

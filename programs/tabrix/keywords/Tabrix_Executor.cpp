@@ -27,6 +27,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "physdata/Tabrix_Absorption.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -78,7 +79,9 @@ enum class Act {
   Read_File, Sort_Hkl, Shell_Hkl,
   // the reflection analyses
   Search_Exti, Hkl_List, Search_Spgr, Search_Mono, Search_Tetra, Find_Hkl, Equiv_Hkl, Hkl_Pos, Hkl_Neg, Hkl_Absent,
-  Rint, Merge, Friedel, Fcf_File, Hkl_Diff, Obv_Rev
+  Rint, Merge, Friedel, Fcf_File, Hkl_Diff, Obv_Rev,
+  // physical data
+  Absorption
 };
 
 struct Group {
@@ -133,8 +136,8 @@ const std::vector<Group>& groups() {
       {{"P4P", "READ_P4P"}, When::Own, Act::Refuse, "the import of a P4P file", "P4P"},
       {{"REPORT", "CREATE_REPORT"}, When::Always, Act::Refuse, "the structural report", ""},
       {{"SETTING", "SETTINGS"}, When::Always, Act::Settings, "", ""},
-      {{"MU", "CALC_MU", "MU_CALC", "ABSORPTION", "ABSORPTION_CALC", "CALC_ABSORPTION"}, When::Own, Act::Refuse,
-       "the absorption", "ABSORPTION"},
+      {{"MU", "CALC_MU", "MU_CALC", "ABSORPTION", "ABSORPTION_CALC", "CALC_ABSORPTION"}, When::Own, Act::Absorption,
+       "", "ABSORPTION"},
       {{"SITE_INFO", "LIST_SITE_INFO", "GEN_EQUIV_ATOMS"}, When::Atoms_And_Group, Act::Site_Info,
        "the site information", ""},
       {{"TRANSLATION", "TRANS", "TRANSLATE", "MOVE"}, When::Atoms, Act::Translation, "", ""},
@@ -206,7 +209,6 @@ const std::vector<Group>& groups() {
       {{"SG_ALL", "SP_ALL", "SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO", "SG_EXTI", "SP_EXTI",
         "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS", "SG_SUB", "SG_SUBGROUP"},
        When::Space_Group, Act::SG_Info, "", ""},
-      {{"TRANSMISSION"}, When::Own, Act::Refuse, "the transmission", "TRANSMISSION"},
       {{"MENDEL"}, When::Count, Act::Refuse, "the atomic features", "MENDEL"},
       {{"SHAN", "SHANNON"}, When::Always, Act::Refuse, "the Shannon radii", ""},
       {{"MAG", "MAGNETIC", "MAGNETISM"}, When::Always, Act::Refuse, "the magnetic ion features", ""},
@@ -489,6 +491,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Difference: Tabrix_Distances::calcul_difference_vector(); return;
     case Act::Connectivity: Tabrix_Connectivity::calcul_connectivity_atom(); return;
     case Act::Conversion: Tabrix_Reflection_Geometry::X_space_calculation(conversion_kind(g->request)); return;
+    case Act::Absorption: Tabrix_Absorption::absorption_routine(); return;
     // the reflection file
     case Act::Read_File:
       Tabrix_Data_Stores::allocate_HKL_arrays();
