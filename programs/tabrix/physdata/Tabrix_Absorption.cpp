@@ -51,6 +51,9 @@ float atoms_per_cm3(std::size_t i) {
 
 std::string symbol_of(std::size_t i) { return vx::rt::trim(CD::crystal_data.species[i].symbol); }
 
+// The symbol as the species list holds it, a text of 6 characters.
+std::string symbol_field(std::size_t i) { return vx::rt::fit(CD::crystal_data.species[i].symbol, 6); }
+
 // The table carries no neutron values for the element: all three are 0.
 bool has_neutron_data(int row) {
   const ET::Element_Data_Record& e = ET::element_data_table(row);
@@ -176,12 +179,14 @@ void neutron_cross_section() {
   if (out) {
     write_info(sformat("(1x,a,f7.2)", "    neutron velocity (m/s): ", v));
     write_info("");
-    write_info(" Atom   num. at.   nb of atoms     coh_scat.     inc_scat.      abs. (2200m/s)              abs. ");
+    constexpr std::string_view header =
+        " Atom   num. at.   nb of atoms     coh_scat.     inc_scat.      abs. (2200m/s)              abs. ";
+    write_info(header, static_cast<int>(header.size()));
     write_info("");
   }
   for (std::size_t i = 0; i < species_count(); ++i) {
     const int row = row_of(i);
-    const std::string head = sformat("(2x,a6,i8,f8.2)", CD::crystal_data.species[i].symbol, row, atoms_per_cell(i));
+    const std::string head = sformat("(2x,a6,i8,f8.2)", symbol_field(i), row, atoms_per_cell(i));
     if (row == 0 || !has_neutron_data(row)) {
       if (out) write_info(head + sformat("(4(10x,a8))", "missing", "missing", "missing", "missing"));
       left_out(i, row == 0 ? "element not identified" : "no neutron cross sections in the table");
@@ -231,18 +236,18 @@ void calcul_X_mu(std::string_view anode) {
   for (std::size_t i = 0; i < species_count(); ++i) {
     const int row = row_of(i);
     const int Z = row == 0 ? 0 : ET::element_data_table(row).Z;
-    const std::string head = sformat("(2x,a6,i8,f8.2,10x)", CD::crystal_data.species[i].symbol, Z, atoms_per_cell(i));
+    const std::string sym = symbol_field(i);
     // The table marks an anode line it has no value for with -1.
     const bool known = row != 0 && ET::element_data_table(row).tics(k) >= 0.f;
     if (!known) {
-      if (out) write_info(head + sformat("(a12)", "missing"));
+      if (out) write_info(sformat("(2x,a6,i8,f8.2,10x,a12)", sym, Z, atoms_per_cell(i), "missing"));
       left_out(i, row == 0 ? "element not identified"
                            : std::string("no X-ray cross section for Ka_").append(symbol).append(" in the table"));
       continue;
     }
     ET::Element_Data_Record& e = ET::element_data_table(row);
     e.tics_anode = e.tics(k);
-    if (out) write_info(head + sformat("(f12.3)", e.tics_anode));
+    if (out) write_info(sformat("(2x,a6,i8,f8.2,10x,f12.3)", sym, Z, atoms_per_cell(i), e.tics_anode));
     mu += (atoms_per_cm3(i) * Barn) * e.tics_anode;
   }
   Tabrix_CIF_Blocks::CIF_block_values.absorption_mu = mu;
