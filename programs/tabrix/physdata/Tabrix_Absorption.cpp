@@ -254,14 +254,17 @@ void calcul_X_mu(std::string_view anode) {
   Tabrix_Transmission::write_mu("yes");
 }
 
-void calcul_F000(std::string_view beam) {
+float F000_of_content() {
   float F000 = 0.f;
-  if (vx::rt::adjustl(beam).substr(0, 1) == "X") {
-    for (std::size_t i = 0; i < species_count(); ++i) {
-      const int row = row_of(i);
-      if (row != 0) F000 += static_cast<float>(ET::element_data_table(row).Z) * atoms_per_cell(i);
-    }
+  for (std::size_t i = 0; i < species_count(); ++i) {
+    const int row = row_of(i);
+    if (row != 0) F000 += static_cast<float>(ET::element_data_table(row).Z) * atoms_per_cell(i);
   }
+  return F000;
+}
+
+void calcul_F000(std::string_view beam) {
+  const float F000 = vx::rt::adjustl(beam).substr(0, 1) == "X" ? F000_of_content() : 0.f;
   Tabrix_CIF_Blocks::CIF_block_values.F000_value = F000;
   if (screen_output()) {
     write_info("");
