@@ -9,6 +9,7 @@
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "physdata/Tabrix_Absorption.hpp"
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -192,6 +193,11 @@ void density_calculation() {
   if (known && std::isfinite(rho) && rho > 0.f) {
     Tabrix_CIF_Blocks::CIF_block_values.density_diffrn_text = vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f9.3)", rho)));
   }
+  // So is F(000) of the same content: the F(000) item that the absorption writes next then agrees with this block
+  // instead of giving its name a second value.
+  if (const float F000 = Tabrix_Absorption::F000_of_content(); F000 > 0.f) {
+    Tabrix_CIF_Blocks::CIF_block_values.F000_text = vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f8.1)", F000)));
+  }
   if (Tabrix_Cell::on_screen) {
     write_info("");
     write_info(vx::rt::sformat("(1x,a,a)", "   >> Density (g/cm3)    = ", fixed_or_unknown(known, rho, 9, 3)));
@@ -219,7 +225,7 @@ void run_formula_chain() {
   if (cell) atomic_density_calculation();
   if (Z) molecular_weight();
   if (cell && Z) density_calculation();
-  if (cell) Tabrix_Shell::not_available("the absorption coefficient of the sample");
+  if (cell) Tabrix_Absorption::absorption_calculation();
 }
 
 std::string remove_ion_charge(std::string_view text, float* charge) {

@@ -19,6 +19,7 @@ struct CIF_Block_Values {
   float absorption_mu = 0.f;            // cm-1
   std::string absorption_mu_text = "?";
   float transmission_min = 0.f, transmission_max = 0.f, sadabs_ratio = -999.f;
+  float sadabs_Tmin = -999.f, sadabs_Tmax = -999.f;  // SADABS's estimates; -999 while none was read
   std::string sadabs_ratio_line = "?", sadabs_transmission_line = "?";
   bool archive_cif_argument = false;
   std::vector<std::string> squeeze_lines;  // the SQUEEZE result file, its first line included

@@ -231,7 +231,8 @@ void write_CIF_line(std::string_view text, bool keep_trailing_blanks) {
     }
   } else if (name) {
     // An item whose value is on the lines after it is never left out: its value would stand alone.
-    const std::string rest = vx::rt::trim(vx::rt::adjustl(t).substr(word.size()));
+    // The value as a text of its own: the same value in another column is the same value.
+    const std::string rest = vx::rt::trim(vx::rt::adjustl(vx::rt::adjustl(t).substr(word.size())));
     const auto at = b.values.find(word);
     if (at != b.values.end() && at->second == rest && !rest.empty()) return;
     if (at != b.values.end()) start_data_block();

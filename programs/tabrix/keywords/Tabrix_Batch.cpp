@@ -381,7 +381,6 @@ void run_keywords() {
     if (requested(name)) Tabrix_Data_Tables::write_data(kind);
   }
   if (requested("THERM")) Tabrix_ADP::run_therm();
-  refuse_step("TRANSMISSION", "the transmission");
   if (Tabrix_Cell::cell_known) {
     namespace RG = Tabrix_Reflection_Geometry;
     const std::array<std::array<const char*, 2>, 6> kinds = {{{"STL", "STL"}, {"D_HKL", "DHKL"}, {"D_STAR", "DSTAR"},

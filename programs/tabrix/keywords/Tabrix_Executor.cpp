@@ -27,6 +27,7 @@
 #include "keywords/Tabrix_Request_Keywords.hpp"
 #include "keywords/Tabrix_Search_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
+#include "physdata/Tabrix_Absorption.hpp"
 #include "physdata/Tabrix_Crystal_Features.hpp"
 #include "physdata/Tabrix_Data_Tables.hpp"
 #include "physdata/Tabrix_Element_Features.hpp"
@@ -91,7 +92,9 @@ enum class Act {
   // the radiation, crystal-data and space-group writers
   Write_Wave, Write_Beam, Write_Device, X_Wave, Write_Qvec, Write_Supercell, Write_Z, Molecular, Write_SG,
   // the reflection lists and the pattern
-  Gen_Hkl, Pattern
+  Gen_Hkl, Pattern,
+  // physical data
+  Absorption
 };
 
 struct Group {
@@ -146,8 +149,8 @@ const std::vector<Group>& groups() {
       {{"P4P", "READ_P4P"}, When::Own, Act::Refuse, "the import of a P4P file", "P4P"},
       {{"REPORT", "CREATE_REPORT"}, When::Always, Act::Refuse, "the structural report", ""},
       {{"SETTING", "SETTINGS"}, When::Always, Act::Settings, "", ""},
-      {{"MU", "CALC_MU", "MU_CALC", "ABSORPTION", "ABSORPTION_CALC", "CALC_ABSORPTION"}, When::Own, Act::Refuse,
-       "the absorption", "ABSORPTION"},
+      {{"MU", "CALC_MU", "MU_CALC", "ABSORPTION", "ABSORPTION_CALC", "CALC_ABSORPTION"}, When::Own, Act::Absorption,
+       "", "ABSORPTION"},
       {{"SITE_INFO", "LIST_SITE_INFO", "GEN_EQUIV_ATOMS"}, When::Atoms_And_Group, Act::Site_Info,
        "the site information", ""},
       {{"TRANSLATION", "TRANS", "TRANSLATE", "MOVE"}, When::Atoms, Act::Translation, "", ""},
@@ -219,7 +222,6 @@ const std::vector<Group>& groups() {
       {{"SG_ALL", "SP_ALL", "SG_INFO", "SP_INFO", "SPACE_GROUP_INFO", "LIST_SPACE_GROUP_INFO", "SG_EXTI", "SP_EXTI",
         "SG_EXTINCTIONS", "SPACE_GROUP_EXTI", "SPACE_GROUP_EXTINCTIONS", "SG_SUB", "SG_SUBGROUP"},
        When::Space_Group, Act::SG_Info, "", ""},
-      {{"TRANSMISSION"}, When::Own, Act::Refuse, "the transmission", "TRANSMISSION"},
       {{"MENDEL"}, When::Count, Act::Mendel, "", "MENDEL"},
       {{"SHAN", "SHANNON"}, When::Always, Act::Shannon, "", ""},
       {{"MAG", "MAGNETIC", "MAGNETISM"}, When::Always, Act::Mag, "", ""},
@@ -519,6 +521,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Difference: Tabrix_Distances::calcul_difference_vector(); return;
     case Act::Connectivity: Tabrix_Connectivity::calcul_connectivity_atom(); return;
     case Act::Conversion: Tabrix_Reflection_Geometry::X_space_calculation(conversion_kind(g->request)); return;
+    case Act::Absorption: Tabrix_Absorption::absorption_routine(); return;
     // the reflection file
     case Act::Read_File:
       Tabrix_Data_Stores::allocate_HKL_arrays();

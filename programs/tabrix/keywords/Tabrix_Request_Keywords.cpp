@@ -573,7 +573,7 @@ bool is_request_keyword(std::string_view name) {
       "CREATE_REPORT", "MAN", "MAN_HTML", "NEWS", "HEADER", "LIST_KEYS", "LIST_SG", "LIST_LAUE", "PAUSE", "PERMUT",
       "TRICLINIC", "TWIN_HEXA", "TWIN_PSEUDO_HEXA", "RHOMB_HEX", "HEX_RHOMB", "MONOCLINIC", "OBV_REV", "SHANNON",
       "MAG", "MENDEL", "DATA_NEUTRONS", "DATA_XRAYS", "DATA_ATOMIC_DENSITY", "DATA_ATOMIC_RADIUS",
-      "DATA_ATOMIC_WEIGHT", "FIC", "SVZ", "FSD", "FIT", "&FIC", "&SVZ", "&FSD", "&FIT", "SD7", "ST25", "&SD7", "&ST25"};
+      "DATA_ATOMIC_WEIGHT", "ABSORPTION", "FIC", "SVZ", "FSD", "FIT", "&FIC", "&SVZ", "&FSD", "&FIT", "SD7", "ST25", "&SD7", "&ST25"};
   return names.count(name) != 0 || Tabrix_Geometry_Requests::is_geometry_keyword(name) ||
          Tabrix_Generation_Requests::is_generation_keyword(name) || Tabrix_Value_Requests::is_value_keyword(name) ||
          Tabrix_Search_Requests::is_search_keyword(name) || Tabrix_Matrix_Requests::is_matrix_keyword(name) ||
@@ -657,7 +657,7 @@ bool take_request_keyword(std::string_view name, const Parsed_Line& p, bool keyb
   } else if (name.find("SD7") != std::string_view::npos || name.find("ST25") != std::string_view::npos) {
     preset_shells(name);
   } else {
-    // SETTING, HEADER, LIST_LAUE, PAUSE and the cell transformations take no argument.
+    // SETTING, HEADER, LIST_LAUE, PAUSE, ABSORPTION and the cell transformations take no argument.
     request(name);
   }
   return true;

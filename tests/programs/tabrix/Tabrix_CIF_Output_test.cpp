@@ -118,10 +118,11 @@ TEST_F(TabrixCIF, TitlesAndTheCellAndCrystalBlocks) {
 }
 
 TEST_F(TabrixCIF, ADataNameIsGivenOnceInADataBlock) {
-  // A repeated item or loop is left out; another value starts a new block (before its loop); an item whose value
-  // follows on its own lines is never left out; the last loop is written when the file is closed.
+  // A repeated item or loop is left out, its value in another column too; another value starts a new block (before
+  // its loop); an item whose value follows on its own lines is never left out; the last loop is written when the
+  // file is closed.
   const Lines out = blocks([] {
-    for (const char* l : {"_a 1", "loop_", "_op", "'x'", "'-x'", "", "_a 1", "_b ?", "loop_", "_op", "'x'",
+    for (const char* l : {"_a 1", "loop_", "_op", "'x'", "'-x'", "", "_a 1", "_a        1", "_b ?", "loop_", "_op", "'x'",
                           "'-x'", "# title", "_b ?", "_a 2", "_c", ";", "_a text", ";", "_c", ";", "t", ";",
                           "loop_", "_op", "'x'", "'y'"}) {
       CO::write_CIF_line(l);

@@ -440,7 +440,8 @@ TEST_F(TabrixRunTest, CrystalDataAtThePromptAndWhatIsRefusedOfIt) {
       {"sfac c h\n24 30\nxx\n", "", "    > Enter UNIT values:"},
       {"cont c 24 h 30\nxx\n", "", "    > CONT C 24 H 30"},
       {"chem C24H30N2O4\nxx\n", "", "   >> Molecular formula:  C24 H30 N2 O4"},
-      {"cell 5\nchem C24H30N2O4\nxx\n", "the absorption coefficient of the sample", "   >> Density (g/cm3)    ="},
+      {"cell 5\nchem C24H30N2O4\nxx\n", "", "   >> Density (g/cm3)    ="},
+      {"cell 5\nchem C24H30N2O4\nmu\ntransmission 0.1\nxx\n", "", "    >> Input command: TRANSMISSION 0.1"},
       {"atom c1 c 1/2 1/4 0\nxx\n", "", "    > ATOM:     C1     C  0.500000  0.250000  0.000000"},
       {"hkl 1 0 0\nxx\n", "", "     CELL parameters have to be known for d_hkl calculation ..."},
       {"cell 5\nhkl 1 0 0\nxx\n", "", "    . d_hkl CALCULATIONS"},
@@ -599,11 +600,11 @@ TEST_F(TabrixRunTest, AMissingInputFileIsAskedForAgain) {
 
 TEST_F(TabrixRunTest, AKeywordFileFromMenuChoiceTwoRunsInTheBatchOrder) {
   // The same lines as the typed session: the values as they are read, then the steps in their fixed order, the
-  // cell report before the space-group step, and what is not built refused in its step's place.
+  // cell report before the space-group step, the absorption coefficient at the end of the chemistry.
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/session_cells.qvl", work_ / "cells.qvl");
   tabrix_test::Run r = Tabrix({}, "x\n2\ncells\n0\n");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);  // every step of this file is built
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "batch_session.log"));
   EXPECT_EQ(r.screen, r.log);
 }
@@ -617,7 +618,7 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
   const std::vector<Case> cases = {
       {"sg p 21/c\ncell 5 6 7 90 95 90\n", 0, 1, {}},
       {"symm x,y,z\nsg p 1\nsize 1 1 1\nchem C2H6O\n", 0, 0, {}},
-      {"chem C2H6O\ncell 5\n", 1, 1, {"the absorption coefficient of the sample"}},
+      {"chem C2H6O\ncell 5\n", 0, 1, {}},  // the chemistry ends in the absorption coefficient
       {"write_cell\ncell 5\n", 0, 2, {}},
       {"write_cell\n", 0, 0, {}},  // no cell: the step is skipped
       {"hkl 1 0 0\n", 0, 0, {}},   // no cell: no d-spacing asked for
