@@ -196,18 +196,16 @@ void Write_Final_Results(int nph) {
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
-      // A simulated set is listed, and written as an .int file, in place of the phase's reflection files.
-      if (run.Cry == 4) {
-        Vardex_Sxtal_Simulation_List::Write_Simulated_Set(n, p);
-        continue;
-      }
-      // A single-crystal set has its own lists in place of the reflection loop.
-      if (std::abs(RD::Phase_Pattern(p, n).Irf) == 4 && pat.Uni != 10) {
+      // A single-crystal set has its own lists in place of the reflection loop, with its Fourier lines; a simulated
+      // set is listed the same way and written as an .int file, in place of the phase's reflection files.
+      const bool simulated = run.Cry == 4;
+      if (simulated || (std::abs(RD::Phase_Pattern(p, n).Irf) == 4 && pat.Uni != 10)) {
         if (pat.Fou != 0 && !vx::rt::is_open(Fourier_Unit)) {
           FE::Open_Job_Files(7, n, p);
           if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message.trimmed(), 1);
         }
-        Vardex_Sxtal_Lists::Run_Sxtal_Obs_Calc(n, p, 1, 1);
+        if (simulated) Vardex_Sxtal_Simulation_List::Write_Simulated_Set(n, p);
+        else Vardex_Sxtal_Lists::Run_Sxtal_Obs_Calc(n, p, 1, 1);
         continue;
       }
       files.Begin_Phase(p);

@@ -131,6 +131,30 @@ TEST(Sxtal_Simulation_Run, AnglesiteIntFileReadsBackWithTheF2OfCctbx) {
 
 // The simulation's own .int as the observations of a refinement: from positions off by up to 0.02, B by 50 % and
 // the scale by 30 %, the job comes back to the structure it simulated, and its F2cal to the simulated F2.
+// With Fou 1 the simulated set writes its Fourier lines too: the phase line, then one line per reflection whose
+// observed and calculated F are the same simulated value.
+TEST(Sxtal_Simulation_Run, SimulatedSetWritesItsFourierLines) {
+  engine_test::Scratch_Folder folder("sxtal_simulation_fourier");
+  const std::string job = engine_test::replaced(simulation_job(), "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   0   0   0",
+                                                "   0   0   1   0   1   0   0   0   0   0   0   0   0   0   1   0   0");
+  engine_test::write_file("sx.pcr", job);
+  const auto r = engine_test::run_main_program({"sx"});
+  ASSERT_EQ(r.code, 0) << engine_test::join_lines(r.console);
+  const Lines fou = engine_test::file_lines("sx.fou");
+  ASSERT_GT(fou.size(), 100u);
+  EXPECT_NE(fou[0].find(" Phase no.:   1 PbSO4 anglesite"), std::string::npos) << fou[0];
+  int lines = 0;
+  for (size_t i = 1; i < fou.size(); ++i) {
+    std::istringstream in(fou[i]);
+    int h, k, l;
+    float fo, phase, fc, sig;
+    ASSERT_TRUE(static_cast<bool>(in >> h >> k >> l >> fo >> phase >> fc >> sig)) << fou[i];
+    EXPECT_NEAR(fo, fc, 1e-3f * std::max(1.0f, fc)) << fou[i];
+    ++lines;
+  }
+  EXPECT_GT(lines, 100);
+}
+
 TEST(Sxtal_Simulation_Run, SimulatedSetRefinesBackToItsStructure) {
   engine_test::Scratch_Folder folder("sxtal_simulation_refined");
   engine_test::write_file("sx.pcr", simulation_job());
