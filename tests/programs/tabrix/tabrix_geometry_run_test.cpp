@@ -36,7 +36,7 @@ class TabrixGeometryRunTest : public tabrix_test::RunTest {
 
 TEST_F(TabrixGeometryRunTest, TheSessionTypedAtThePrompt) {
   tabrix_test::Run r = Tabrix({}, Session() + "xx\n");
-  EXPECT_EQ(r.status, 1);  // WAVE's own features are refused in their line
+  EXPECT_EQ(r.status, 0);
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/geometry", "session_nacl_organic_typed.log"));
   EXPECT_EQ(r.screen, r.log);
   Expect_Files();
@@ -45,7 +45,7 @@ TEST_F(TabrixGeometryRunTest, TheSessionTypedAtThePrompt) {
 TEST_F(TabrixGeometryRunTest, TheSessionAsAKeywordFile) {
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/geometry/session_nacl_organic.txt", work_ / "session.qvl");
   tabrix_test::Run r = Tabrix({"session"});
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/geometry", "session_nacl_organic_file.log"));
   EXPECT_EQ(r.screen, r.log);
   Expect_Files();
@@ -100,7 +100,7 @@ Archive Read_Archive(const fs::path& file) {
 
 TEST_F(TabrixGeometryRunTest, TheArchiveReadsBackThroughTheSuitesCIFReader) {
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/geometry/session_nacl_organic.txt", work_ / "session.qvl");
-  ASSERT_EQ(Tabrix({"session"}).status, 1);
+  ASSERT_EQ(Tabrix({"session"}).status, 0);
   const Archive a = Read_Archive(work_ / "tabrix.cif");
   // NaCl, then the molecule (ACTA again after RESET): its cell, group and C7's connectivity, then one block per
   // carbon atom of CONN ALL_C, the last one with the chemistry.

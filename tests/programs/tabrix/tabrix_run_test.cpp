@@ -48,12 +48,12 @@ TEST_F(TabrixRunTest, ATypedSessionMatchesItsGoldenLogAndRecord) {
 
 TEST_F(TabrixRunTest, ATypedSessionOfCrystalDataMatchesItsGoldenLogAndRecord) {
   // The seven crystal systems, the beam and the wavelength, the contents three ways, atoms with fractions,
-  // a symmetry operator, a vector, the size and the space group; what is not built is refused in its line.
+  // a symmetry operator, a vector, the size and the space group, every one of them answered.
   std::ifstream in(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/session_cells.txt");
   const std::string keyboard((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
   tabrix_test::Run r = Tabrix({}, keyboard);
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "session_cells.log"));
   EXPECT_EQ(r.screen, r.log);
   vxtest::ExpectSameLines(vxtest::ReadLines((work_ / "tabrix.qvl").string()),
@@ -492,7 +492,7 @@ TEST_F(TabrixRunTest, AKeywordFileOnTheCommandLineRunsLineByLineAsIfTyped) {
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/tabrix.ini", settings_ / "tabrix.ini");
   fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/shell/session_cells.qvl", work_ / "cells.qvl");
   tabrix_test::Run r = Tabrix({"cells"});
-  EXPECT_EQ(r.status, 1);  // what is not built is refused, the file goes on
+  EXPECT_EQ(r.status, 0);
   vxtest::ExpectSameLines(r.log, vxtest::Fixture("tabrix/shell", "file_session.log"));
   EXPECT_EQ(r.screen, r.log);
   EXPECT_FALSE(fs::exists(work_ / "tabrix.qvl"));  // a file session records nothing
