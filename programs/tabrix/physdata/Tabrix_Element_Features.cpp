@@ -83,7 +83,9 @@ void get_symbol_from_atomic_number(std::string& text, std::string& symbol, bool&
   // A word that reads as no number gets the same answer as a number outside the table.
   if (read_integer(text, z) && z == 0) return;
   if (z == ET::Deuterium_Row) {
-    text = symbol = "D";
+    // One character assigned as a character: GCC 12's optimiser misreads the one-letter literal's copy.
+    symbol.assign(1, 'D');
+    text = symbol;
     found = true;
     return;
   }
