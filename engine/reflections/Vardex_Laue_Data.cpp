@@ -1,5 +1,6 @@
 // Laue integrated intensities: the reader of a pattern's intensity files and the per-phase sums of its observations.
 #include "reflections/Vardex_Laue_Data.hpp"
+#include "reflections/Vardex_Laue_Data_internal.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,6 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-
-struct Vardex_Laue_Data::Laue_Data_Access {
-  static constexpr Laue_Data_Variables& Values = Laue_Data_Store::Values;
-};
 
 namespace Vardex_Laue_Data {
 

@@ -16,6 +16,8 @@
 #include "form_factors/Vardex_Magnetic_Form_Factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "reflections/Vardex_Laue_Data.hpp"
 #include "reflections/Vardex_Reflection_File.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
@@ -261,8 +263,10 @@ void reflection_source(int phase, int pattern) {
     Vardex_Reflections::Read_Reflection_File(pattern, D::MaxREFLX, phase);
   } else if (std::abs(irf) == 4) {
     // A set of integrated intensities is read whether the pattern is refined or not.
-    if (RD::Pattern(pattern).Uni == 10) FE::Stop_Not_Available("Uni 10 (Laue data)");
-    Vardex_Sxtal_Data::Read_Integrated_Intensities(pattern, phase);
+    if (RD::Pattern(pattern).Uni == 10)
+      Vardex_Laue_Data::Read_Laue_Raw_Intensities(pattern, phase, Vardex_Control_Reader::Laue_File_Names(pattern));
+    else
+      Vardex_Sxtal_Data::Read_Integrated_Intensities(pattern, phase);
   } else {
     FE::Fatal_Stop(" Illegal IRF value ", 1);
   }
