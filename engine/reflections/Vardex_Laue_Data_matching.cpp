@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "front_end/Vardex_Front_End.hpp"
@@ -99,6 +100,12 @@ Laue_Record* Laue_Record_For_Call(int n) {
 }
 
 void Set_Laue_Obs_Count(int n) { V.Laue_Obs_Count = n; }
+
+void Keep_Fixed_Spectrum(int pattern, std::vector<float> x, std::vector<float> y) {
+  if (pattern < 1 || pattern > D::NPATT) return;
+  V.Fixed_X(pattern) = std::move(x);
+  V.Fixed_Y(pattern) = std::move(y);
+}
 
 void Keep_Generated_F2(int j, int i, float f2) {
   if (j < 1 || j > static_cast<int>(V.Generated.size())) return;
