@@ -409,7 +409,7 @@ void Calc_Laue_Intensities(int pattern, int npar, int cycle) {
     w.Rmua = pp.Rmua;
     w.Rmub = pp.Rmub;
     w.Rmuc = pp.Rmuc;
-    w.Last_Chi2 = 0.0f;
+    w.Last_Chi2 = LD::Laue_Set_Chi2(ph, pattern);
     w.W_Pat = RD::Run.W_PAT(pattern);
 
     std::vector<int> index;

@@ -8,6 +8,7 @@
 
 #include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "reflections/Vardex_Laue_Data.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/array.hpp"
 
 namespace Vardex_Laue_Intensities {
@@ -119,5 +120,44 @@ void Accumulate_Laue_Phase(const Phase_In& in, const Generated_Structure_Factor&
 // reflections' F2, the normal matrix and vector (npar refined parameters). The extinction warning, when one was
 // raised, goes to the screen once at the end.
 void Calc_Laue_Intensities(int pattern, int npar, int cycle);
+
+// ---------------------------------------------------------------- the observed/calculated listing
+struct Listing_Observation {
+  int h = 0, k = 0, l = 0, ivk = 0, Code = 1;
+  float Fo = 0.0f, Sigma = 1.0f, FF = 0.0f, CORR = 1.0f, Mag = 0.0f, S = 0.0f, Lambda = 0.0f;
+  std::string Extra;  // the observation's extra text
+};
+struct Listing_In {
+  int Mode = 2;  // 1 final listing, 2 cycle (nothing written), 0 measuring
+  int Pattern = 1, Phase = 1, Nvk = 0, Ipow = 0;
+  std::vector<Listing_Observation> Observations;  // from the highest index down
+  vx::rt::FVec<float, 24> Scale{};
+  int N_Domains = 0;
+  Vardex_Sxtal_Intensities::Set_Input Weights;  // Iwg, Wght, Mean_Variance, Rmub, Rmuc, Last_Chi2
+  Vardex_Sxtal_Data::Intensity_Set_Statistics Statistics;
+  int Phase_Param_Count = 0;
+};
+struct Listing_Out {
+  float RF2 = 0.0f, RF = 0.0f, RF2w = 0.0f, Chi2 = 0.0f;
+  float RF2_Main = 0.0f, RF_Main = 0.0f, RF2w_Main = 0.0f, RF2_Sat = 0.0f, RF_Sat = 0.0f, RF2w_Sat = 0.0f;
+  float SumF2w = 0.0f, SumF2w_Main = 0.0f, SumF2w_Sat = 0.0f;
+  float Max_Dif_Sig = 0.0f;
+  std::vector<float> Calculated;     // Ical of each observation (a simulation keeps it as the observation)
+  std::vector<std::string> Listing;  // unit 7
+  std::vector<std::string> Summary;  // unit 8
+  struct Message {
+    std::string Text;
+    int Ivalue;
+    float Rvalue;
+    int Kind;
+  };
+  std::vector<Message> Screen;
+};
+// The reliability factors and chi2 of a phase's Laue set and, by mode, its lines. A factor whose denominator is 0 is
+// given as 0.
+Listing_Out Laue_Obs_Calc(const Listing_In& in);
+// The run's form: the phase's observations in the pattern; the lines go to the listing, the summary and the screen,
+// the weighted sums and the chi2 (the next cycle's weights) are kept. It returns the chi2.
+float Write_Laue_Obs_Calc(int pattern, int phase, int mode);
 
 }  // namespace Vardex_Laue_Intensities

@@ -59,6 +59,8 @@ struct Laue_Data_Variables {
   vx::rt::FVec<int, 100> Bin_Count{};
   // The fixed spectrum of a pattern read from its W_HISTOGRAM file: wavelengths and fluxes.
   vx::rt::FVec<std::vector<float>, Vardex_Dimensions::NPATT> Fixed_X{}, Fixed_Y{};
+  // The chi2 of each phase's set at its last listing (0 before the first): the next weights scale by it.
+  vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Chi2{};
 };
 // Written only by this module's files and by the tests' key.
 using Laue_Data_Store = vx::rt::Owned_State<Laue_Data_Variables, Laue_Data_Access, ::Vardex_Test_Access>;
@@ -84,6 +86,7 @@ inline constexpr const auto& Histogram_Count = Laue_Data_Store::View.Bin_Count;
 const Generated_Reflection& Generated_Of(int j, int i);
 int Laue_Record_Count();
 const Laue_Record& Laue_Record_Of(int n);
+inline constexpr const auto& Laue_Set_Chi2 = Laue_Data_Store::View.Chi2;
 inline constexpr const auto& Fixed_Spectrum_X = Laue_Data_Store::View.Fixed_X;
 inline constexpr const auto& Fixed_Spectrum_Y = Laue_Data_Store::View.Fixed_Y;
 // Every job starts with no pattern read and no sums.
@@ -171,6 +174,8 @@ void Keep_Generated_F2(int j, int i, float f2);
 // Laue record n (1..Laue_Record_Count()) lent to the correction of an observation; nullptr beyond the records.
 Laue_Record* Laue_Record_For_Call(int n);
 void Set_Laue_Obs_Count(int n);
+// What a listing of the set leaves: its chi2 and the weighted sums of the observed intensities.
+void Keep_Laue_Agreement(int phase, int pattern, float chi2, float sumf2w, float sumf2w_main, float sumf2w_sat);
 // The pattern's fixed spectrum as the set-up read it from its W_HISTOGRAM file.
 void Keep_Fixed_Spectrum(int pattern, std::vector<float> x, std::vector<float> y);
 

@@ -101,6 +101,15 @@ Laue_Record* Laue_Record_For_Call(int n) {
 
 void Set_Laue_Obs_Count(int n) { V.Laue_Obs_Count = n; }
 
+void Keep_Laue_Agreement(int phase, int pattern, float chi2, float sumf2w, float sumf2w_main, float sumf2w_sat) {
+  if (phase < 1 || phase > D::NPHT || pattern < 1 || pattern > D::NPATT) return;
+  V.Chi2(phase, pattern) = chi2;
+  auto& st = V.Sums(phase, pattern).Statistics;
+  st.SumF2w = sumf2w;
+  st.SumF2w_Main = sumf2w_main;
+  st.SumF2w_Sat = sumf2w_sat;
+}
+
 void Keep_Fixed_Spectrum(int pattern, std::vector<float> x, std::vector<float> y) {
   if (pattern < 1 || pattern > D::NPATT) return;
   V.Fixed_X(pattern) = std::move(x);

@@ -260,3 +260,109 @@ TEST(Accumulate_Laue_Phase, GroupsScalesAndSharedStructureFactors) {
 }
 
 }  // namespace
+
+namespace {
+
+// A group of two members and its leader, an excluded observation and one below 3 sigma; scale 0.5.
+LI::Listing_In listing_case(int mode) {
+  LI::Listing_In in;
+  in.Mode = mode;
+  in.Pattern = 1;
+  in.Phase = 2;
+  in.Nvk = 1;
+  in.Scale(1) = 0.5f;
+  in.Weights.Rmub = 3.0f;
+  const auto obs = [](int h, int code, float fo, float sigma, float ff, float corr) {
+    LI::Listing_Observation o;
+    o.h = h;
+    o.k = 1;
+    o.l = 0;
+    o.Code = code;
+    o.Fo = fo;
+    o.Sigma = sigma;
+    o.FF = ff;
+    o.CORR = corr;
+    o.S = 0.25f;
+    o.Lambda = 1.5f;
+    return o;
+  };
+  in.Observations = {obs(1, 1, -1.0f, 1.0f, 10.0f, 2.0f), obs(2, 1, -1.0f, 1.0f, 20.0f, 1.0f),
+                     obs(3, 1, 30.0f, 2.0f, 5.0f, 2.0f), obs(4, 0, 50.0f, 2.0f, 9.0f, 1.0f),
+                     obs(5, 1, 1.0f, 2.0f, 4.0f, 1.0f)};
+  in.Statistics.Nobserv = 2;
+  in.Statistics.SumF2 = in.Statistics.SumF2_Main = 58.3431f;
+  in.Statistics.SumF = in.Statistics.SumF_Main = 10.0f;
+  in.Phase_Param_Count = 1;
+  return in;
+}
+
+TEST(Laue_Obs_Calc, GroupsFactorsAndLayouts) {
+  const LI::Listing_Out out = LI::Laue_Obs_Calc(listing_case(1));
+  // The leader's Fo against the sum of the three: D = 30 - 25, w = 1/4.
+  EXPECT_NEAR(out.RF2, 8.57f, 1e-4f);
+  EXPECT_NEAR(out.Chi2, 6.25f, 1e-5f);
+  EXPECT_NEAR(out.RF2w, 100.0f * std::sqrt(6.25f / 225.0f), 1e-3f);
+  EXPECT_NEAR(out.RF, 10.0f * std::fabs(std::sqrt(30.0f) - 5.0f), 1e-4f);
+  EXPECT_FLOAT_EQ(out.SumF2w, 225.0f);
+  EXPECT_EQ(out.Calculated, (std::vector<float>{10.0f, 10.0f, 5.0f, 0.0f, 2.0f}));
+  const std::vector<std::string> expected = {
+      " => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2",
+      "   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff    Sinthet/lamb"
+      "     Lambda ",
+      "   1   1   0   0     1                   10.0000        0.0000                   2.00000            0.25000"
+      "       1.50000  ",
+      "   2   1   0   0     1                   10.0000        0.0000                   1.00000            0.25000"
+      "       1.50000  ",
+      "   3   1   0   0     1      30.0000       5.0000        0.0000        2.5000     2.00000            0.25000"
+      "       1.50000",
+      "   4   1   0   0     0      50.0000       0.0000        0.0000        0.0000     1.00000 Excl       0.25000"
+      "       1.50000",
+      "   5   1   0   0     1       1.0000       2.0000        0.0000        0.0000     1.00000 Excl       0.25000"
+      "       1.50000",
+      "",
+      "     -----------------------------------------------------",
+      "     R-Factors and Chi2 for Integrated Intensity Pattern #  1",
+      "     -----------------------------------------------------",
+      " => Phase:  2",
+      " =>    RF2 -factor :   8.57    ",
+      " =>    RF2w-factor :   16.7    ",
+      " =>    RF  -factor :   4.77    ",
+      " =>    Chi2(Intens):   6.25    ",
+      " =>    RF2 - fundamental reflections:  0.857E+01",
+  };
+  ASSERT_GE(out.Listing.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(out.Listing[i], expected[i]) << "line " << i;
+  EXPECT_EQ(out.Listing.back(), " =>    RF2w- satellite   reflections:  0.000E+00");
+  EXPECT_EQ(out.Summary.size(), 3u + 5u + 6u);
+  EXPECT_TRUE(out.Screen.empty());
+}
+
+TEST(Laue_Obs_Calc, ModesAndTheTwoLineForm) {
+  // The cycle's mode writes nothing; the measuring mode gives the block and the screen messages.
+  LI::Listing_In in = listing_case(2);
+  LI::Listing_Out out = LI::Laue_Obs_Calc(in);
+  EXPECT_TRUE(out.Listing.empty());
+  EXPECT_TRUE(out.Summary.empty());
+  EXPECT_NEAR(out.Chi2, 6.25f, 1e-5f);
+  in.Mode = 0;
+  out = LI::Laue_Obs_Calc(in);
+  EXPECT_EQ(out.Listing.size(), 5u);
+  EXPECT_FLOAT_EQ(out.Max_Dif_Sig, 2.5f);
+  ASSERT_EQ(out.Screen.size(), 7u);
+  EXPECT_EQ(out.Screen[0].Text, " => Phase:");
+  EXPECT_EQ(out.Screen.back().Text, " => RF -satellites : ");
+  // A stored chi2 above 0.1 scales the variances once Rmuc exceeds 0.9.
+  in.Mode = 2;
+  in.Weights.Rmuc = 1.0f;
+  in.Weights.Last_Chi2 = 2.0f;
+  EXPECT_NEAR(LI::Laue_Obs_Calc(in).Chi2, 3.125f, 1e-5f);
+  // ipow 1: the leader in two lines.
+  in = listing_case(1);
+  in.Ipow = 1;
+  out = LI::Laue_Obs_Calc(in);
+  EXPECT_EQ(out.Listing[4], "   3   1   0   0     1                    5.0000        0.0000                   2.00000            "
+                            "0.25000       1.50000");
+  EXPECT_EQ(out.Listing[5], "                            30.0000      25.0000                      2.5000");
+}
+
+}  // namespace
