@@ -10,6 +10,7 @@
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "cycle/Vardex_Phase_Agreement.hpp"
 #include "constants/Vardex_Constants.hpp"
+#include "cycle/Vardex_Laue_Intensities.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Anomalous_Files.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
@@ -197,6 +198,10 @@ void Write_Final_Results(int nph) {
       // A simulated set is listed, and written as an .int file, in place of the phase's reflection files.
       if (run.Cry == 4) {
         Vardex_Sxtal_Simulation_List::Write_Simulated_Set(n, p);
+        continue;
+      }
+      if (std::abs(RD::Phase_Pattern(p, n).Irf) == 4 && pat.Uni == 10) {
+        Vardex_Laue_Intensities::Write_Laue_Obs_Calc(n, p, 1);
         continue;
       }
       // A single-crystal set has its own lists in place of the reflection loop.

@@ -267,9 +267,12 @@ void Assign_Laue_Observations(int pattern) {
     }
     FE::Write_Line(vx::rt::sformat("(a,i5)", " => Unasigned    reflections: ", unassigned));
     FE::Write_Line(vx::rt::sformat("(a,i5)", " => Asigned      reflections: ", assigned));
-    FE::Write_Line(vx::rt::sformat("(a,i5)", " => Non measured reflections: ", ngen - assigned));
+    // A reflection measured several times (at other wavelengths, or as its equivalents) is measured once.
+    int measured = 0;
+    for (const Generated_Reflection& g : gen) measured += g.Matched != 0 ? 1 : 0;
+    FE::Write_Line(vx::rt::sformat("(a,i5)", " => Non measured reflections: ", ngen - measured));
     FE::Write_Line(vx::rt::sformat("(a,f8.3)", " => Non measured reflections% ",
-                                   100.0f * static_cast<float>(ngen - assigned) / static_cast<float>(ngen)));
+                                   100.0f * static_cast<float>(ngen - measured) / static_cast<float>(ngen)));
   }
   write_histogram(pat, w);
 }

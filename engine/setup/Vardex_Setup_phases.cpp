@@ -31,6 +31,7 @@
 #include "setup/Vardex_Setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "structure_factors/Vardex_Sxtal_Structure_Factor.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
@@ -78,8 +79,12 @@ void gate_phase(int phase) {
     if (!RD::Phase_In_Pattern(phase, p)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
-    if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2)
-      FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q, 1/d and Laue abscissae)");
+    if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2 && pat.Uni != 10)
+      FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q and 1/d abscissae)");
+    if (pat.Uni == 10 && !Vardex_Sxtal_Structure_Factor::Laue_Kind_Available(ph.Jbt))
+      FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " with Laue data (no Laue structure factor of this kind)");
+    if (pat.Uni == 10 && ph.N_Domains != 0)
+      FE::Stop_Not_Available("MagDom " + std::to_string(ph.N_Domains) + " with Laue data (twin-domain fractions)");
     Refuse_Bank_Without_Kernel(phase, p);
     if ((std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) && !Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase))
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) +

@@ -105,8 +105,8 @@ TEST(Wavelength_Histogram, EquivalentsAreMatchedAndTheRestCounted) {
   EXPECT_EQ(screen, (std::vector<std::string>{
                         " => Unasigned    reflections:     2",
                         " => Asigned      reflections:     4",
-                        " => Non measured reflections:     9",
-                        " => Non measured reflections%   69.231",
+                        " => Non measured reflections:    10",  // 1 1 0 measured twice counts once
+                        " => Non measured reflections%   76.923",
                     }));
   EXPECT_EQ(LD::Laue_Obs_Count, 6);
   ASSERT_EQ(LD::Laue_Record_Count(), 6);

@@ -718,7 +718,7 @@ TEST(Setup_Patterns, GatesOfThePatternDataStep) {
     std::string line;
   };
   const Case cases[] = {
-      {"Laue data", [](RD::Pattern_Record& p) { p.Uni = 10; }, "Uni 10 (Laue data)"},
+      {"integrated intensities", [](RD::Pattern_Record& p) { p.Int = 1; }, "Int not 0 (integrated intensities)"},
   };
   for (const Case& c : cases) {
     Job job("setup_data_gates");
