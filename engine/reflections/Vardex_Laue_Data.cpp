@@ -152,7 +152,9 @@ void Read_Laue_Lines(const std::vector<std::string>& names, const std::vector<st
             L.push_back(reflection_text(x) + vx::rt::sformat("(i2,a)", set, " is forbidden (excluded)"));
           }
         }
-        if (x.lambda < ctx.Lambda_Min || x.lambda > ctx.Lambda_Max) {
+        // A constant spectrum gives no wavelength range: then no wavelength is outside it.
+        const bool ranged = ctx.Lambda_Max > ctx.Lambda_Min;
+        if (ranged && (x.lambda < ctx.Lambda_Min || x.lambda > ctx.Lambda_Max)) {
           o.ICOD = 0;
           L.push_back(reflection_text(x) + vx::rt::sformat("(i2,a)", set, " is excluded"));
           L.push_back(vx::rt::sformat(

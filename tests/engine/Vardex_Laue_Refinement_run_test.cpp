@@ -93,4 +93,25 @@ TEST(Laue_Refinement_Run, AnglesiteRefinesStructureAndSpectrumBack) {
   EXPECT_EQ(again.code, 0);
 }
 
+// The histogram form of the spectrum (Inc_Spect 12): its twelve fluxes, 20 % off, come back.
+TEST(Laue_Refinement_Run, TwelvePointSpectrumRefinesBack) {
+  engine_test::Scratch_Folder folder("laue_run_hist");
+  std::filesystem::copy_file(Dir + "anglesite_laue_hist.int", "anglesite_laue_hist.int");
+  std::filesystem::copy_file(Dir + "anglesite_laue_hist_start.pcr", "hist.pcr");
+  const auto r = engine_test::run_main_program({"hist"});
+  ASSERT_EQ(r.code, 0);
+  // The generator's twelve points: the Chebyshev spectrum of the other sets at W_j.
+  const float truth[12] = {2.22554f, 1.77779f, 1.43541f, 1.20416f, 1.06759f, 1.00691f,
+                           1.00630f, 1.05041f, 1.11700f, 1.16800f, 1.14706f, 1.00000f};
+  const Lines pcr = file_lines("hist.pcr");
+  const auto head = std::find(pcr.begin(), pcr.end(), "!    Wavelength         Flux             Code");
+  ASSERT_NE(head, pcr.end());
+  for (int j = 0; j < 12; ++j) {
+    std::istringstream in(*(head + 1 + j));
+    float w = 0, f = 0;
+    in >> w >> f;
+    EXPECT_NEAR(f, truth[j], 1e-4f * truth[j]) << "point " << j + 1;
+  }
+}
+
 }  // namespace
