@@ -1,4 +1,5 @@
 #include "cycle/Vardex_Phase_Agreement.hpp"
+#include "cycle/Vardex_Laue_Intensities.hpp"
 #include "cycle/Vardex_Sxtal_Intensities.hpp"
 
 #include <algorithm>
@@ -293,7 +294,8 @@ void Phase_Agreement_Factors(int Listing_Flag, int cycle) {
       const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(f, n);
       const bool contributes = RD::Phase_In_Pattern(f, n);
       if (((pp.Irf == 4 || pp.Irf == -4) && contributes) || RD::Run.Cry == 4) {
-        Vardex_Sxtal_Intensities::Sxtal_Obs_Calc(n, f, 0, cycle);
+        if (RD::Pattern(n).Uni == 10) Vardex_Laue_Intensities::Write_Laue_Obs_Calc(n, f, 0);
+        else Vardex_Sxtal_Intensities::Sxtal_Obs_Calc(n, f, 0, cycle);
         continue;
       }
       if (!contributes) continue;

@@ -10,6 +10,7 @@
 #include "controlfile/Vardex_Control_Writer.hpp"
 #include "cycle/Vardex_Phase_Agreement.hpp"
 #include "constants/Vardex_Constants.hpp"
+#include "cycle/Vardex_Laue_Intensities.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
 #include "final/Vardex_Anomalous_Files.hpp"
 #include "final/Vardex_Bragg_Factors.hpp"
@@ -196,9 +197,13 @@ void Write_Final_Results(int nph) {
     for (int p = 1; p <= RD::Phase_Count(); ++p) {
       if (inactive(p) || !RD::Phase_In_Pattern(p, n)) continue;
       Vardex_Reflection_Listing::Write_Phase_Banner(n, p);
+      const bool simulated = run.Cry == 4;
+      if (!simulated && std::abs(RD::Phase_Pattern(p, n).Irf) == 4 && pat.Uni == 10) {
+        Vardex_Laue_Intensities::Write_Laue_Obs_Calc(n, p, 1);
+        continue;
+      }
       // A single-crystal set has its own lists in place of the reflection loop, with its Fourier lines; a simulated
       // set is listed the same way and written as an .int file, in place of the phase's reflection files.
-      const bool simulated = run.Cry == 4;
       if (simulated || (std::abs(RD::Phase_Pattern(p, n).Irf) == 4 && pat.Uni != 10)) {
         if (pat.Fou != 0 && !vx::rt::is_open(Fourier_Unit)) {
           FE::Open_Job_Files(7, n, p);

@@ -50,7 +50,7 @@ void gate_run_flags() {
 
 void gate_pattern_flags(int j) {
   const RD::Pattern_Record& p = RD::Pattern(j);
-  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
+  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2 && p.Uni != 10) gate("Uni " + i0(p.Uni) + " (scattering variables other than 2theta)");
   // A time-of-flight bank takes its own kernels in place of the profiles it cannot use (turned to 9 later).
   const bool tof_shape = p.Uni == 1 && (p.Npr == 9 || p.Npr == 10 || p.Npr == 13);
   if (!tof_shape && (p.Npr < 0 || (p.Npr > 8 && p.Npr != 11 && p.Npr != 12)))
@@ -773,8 +773,8 @@ void Read_Control_File(std::optional<int> plot_request) {
       FE::Set_Data_File(j, name, ext);
       std::string full = name.trimmed() + ext.trimmed();
       // The writer's read-back of its own file (no echo) checks the text: the file it names next in a
-      // sequential series need not exist yet.
-      if (Echo_Allowed && !file_exists(full)) {
+      // sequential series need not exist yet. A Laue pattern reads the intensity files of its block instead.
+      if (Echo_Allowed && RD::Pattern(j).Uni != 10 && !file_exists(full)) {
         TT::Advance_Line_Counter(consumed);
         set_error(100, {" The data file: " + full + " does not exist! -> Pattern#" + i3(j)});
         return;

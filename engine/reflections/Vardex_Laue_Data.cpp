@@ -1,5 +1,6 @@
 // Laue integrated intensities: the reader of a pattern's intensity files and the per-phase sums of its observations.
 #include "reflections/Vardex_Laue_Data.hpp"
+#include "reflections/Vardex_Laue_Data_internal.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -14,10 +15,6 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
-
-struct Vardex_Laue_Data::Laue_Data_Access {
-  static constexpr Laue_Data_Variables& Values = Laue_Data_Store::Values;
-};
 
 namespace Vardex_Laue_Data {
 
@@ -155,7 +152,9 @@ void Read_Laue_Lines(const std::vector<std::string>& names, const std::vector<st
             L.push_back(reflection_text(x) + vx::rt::sformat("(i2,a)", set, " is forbidden (excluded)"));
           }
         }
-        if (x.lambda < ctx.Lambda_Min || x.lambda > ctx.Lambda_Max) {
+        // A constant spectrum gives no wavelength range: then no wavelength is outside it.
+        const bool ranged = ctx.Lambda_Max > ctx.Lambda_Min;
+        if (ranged && (x.lambda < ctx.Lambda_Min || x.lambda > ctx.Lambda_Max)) {
           o.ICOD = 0;
           L.push_back(reflection_text(x) + vx::rt::sformat("(i2,a)", set, " is excluded"));
           L.push_back(vx::rt::sformat(

@@ -21,6 +21,22 @@ struct Laue_Set_Sums {
   Vardex_Sxtal_Data::Intensity_Set_Statistics Statistics{};
 };
 
+// One independent reflection generated for a Laue phase.
+struct Generated_Reflection {
+  int h = 0, k = 0, l = 0;
+  float S = 0.0f;   // sin(theta) / lambda
+  int Matched = 0;  // -1 when an observation was matched to it
+  int Ivk = 0;      // propagation-vector number: every generated reflection is a main one
+  float F2 = 0.0f;  // written by the Laue calculation
+};
+
+// The corrections of one used observation of the Laue calculation (the listing of corrections writes them).
+struct Laue_Record {
+  float Lambda = 0.0f;
+  float Flux = 1.0f, Absorption = 1.0f, Efficiency = 1.0f, Extinction = 1.0f;
+  int h = 0, k = 0, l = 0;
+};
+
 struct Laue_Data_Access;  // this module's write key, defined where it writes
 struct Laue_Data_Variables {
   vx::rt::FMat<Laue_Set_Sums, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Sums{};
@@ -29,6 +45,22 @@ struct Laue_Data_Variables {
   // The set (intensity file, 1..Laue_Sets) of each observation of a pattern, by its index in the reflection
   // arrays: kept here, so that the per-point weights of the pattern stay its own.
   vx::rt::FVec<std::vector<int>, Vardex_Dimensions::NPATT> Set_Number{};
+
+  // The generated reflections of the phases that take part in a Laue pattern.
+  vx::rt::FVec<int, Vardex_Dimensions::NPHT> Laue_Phase{};       // its Laue-phase number j (0: none)
+  vx::rt::FVec<int, Vardex_Dimensions::NPHT> Generated_Count{};  // ngen of the phase
+  int Laue_Phase_Count = 0;                                      // NL
+  std::vector<std::vector<Generated_Reflection>> Generated;      // per Laue phase j (1..NL as 0..NL-1)
+  // The generated reflection matched to each observation of a pattern, by its index in the reflection arrays.
+  vx::rt::FVec<std::vector<int>, Vardex_Dimensions::NPATT> Link{};
+  std::vector<Laue_Record> Records;  // sized by the largest observation count of the job's patterns
+  int Laue_Obs_Count = 0;
+  vx::rt::FVec<float, 100> Bin_Lambda{};
+  vx::rt::FVec<int, 100> Bin_Count{};
+  // The fixed spectrum of a pattern read from its W_HISTOGRAM file: wavelengths and fluxes.
+  vx::rt::FVec<std::vector<float>, Vardex_Dimensions::NPATT> Fixed_X{}, Fixed_Y{};
+  // The chi2 of each phase's set at its last listing (0 before the first): the next weights scale by it.
+  vx::rt::FMat<float, Vardex_Dimensions::NPHT, Vardex_Dimensions::NPATT> Chi2{};
 };
 // Written only by this module's files and by the tests' key.
 using Laue_Data_Store = vx::rt::Owned_State<Laue_Data_Variables, Laue_Data_Access, ::Vardex_Test_Access>;
@@ -39,6 +71,24 @@ inline int Set_Number_Of(int r, int k) {
   const std::vector<int>& s = Laue_Data_Store::View.Set_Number(k);
   return r >= 1 && r <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(r - 1)] : 0;
 }
+// The generated reflection matched to observation r of pattern k (0: none).
+inline int Laue_Link_Of(int r, int k) {
+  const std::vector<int>& s = Laue_Data_Store::View.Link(k);
+  return r >= 1 && r <= static_cast<int>(s.size()) ? s[static_cast<std::size_t>(r - 1)] : 0;
+}
+inline constexpr const auto& Laue_Phase = Laue_Data_Store::View.Laue_Phase;
+inline constexpr const auto& Generated_Count = Laue_Data_Store::View.Generated_Count;
+inline constexpr const int& Laue_Phase_Count = Laue_Data_Store::View.Laue_Phase_Count;
+inline constexpr const int& Laue_Obs_Count = Laue_Data_Store::View.Laue_Obs_Count;
+inline constexpr const auto& Histogram_Bin_Lambda = Laue_Data_Store::View.Bin_Lambda;
+inline constexpr const auto& Histogram_Count = Laue_Data_Store::View.Bin_Count;
+// Generated reflection i (1..ngen) of Laue phase j.
+const Generated_Reflection& Generated_Of(int j, int i);
+int Laue_Record_Count();
+const Laue_Record& Laue_Record_Of(int n);
+inline constexpr const auto& Laue_Set_Chi2 = Laue_Data_Store::View.Chi2;
+inline constexpr const auto& Fixed_Spectrum_X = Laue_Data_Store::View.Fixed_X;
+inline constexpr const auto& Fixed_Spectrum_Y = Laue_Data_Store::View.Fixed_Y;
 // Every job starts with no pattern read and no sums.
 void Reset_Laue_Data_Variables();
 
@@ -97,5 +147,36 @@ void Read_Laue_Lines(const std::vector<std::string>& names, const std::vector<st
 // pattern's arrays from the top down and keeps the phase's sums; a failure stops the run with its message. The names
 // are the pattern's intensity files as its control-file block lists them.
 void Read_Laue_Raw_Intensities(int pattern, int phase, const std::vector<std::string>& names);
+
+// ---------------------------------------------------------------- generation and matching
+// The indices of the stored observations of the phase in pattern k, from the highest down: a multiphase pattern's
+// phases share the range of all its observations and tell theirs apart by Code_ph.
+struct Observation_Range {
+  int First = 1, Last = 0;
+  bool By_Code = false;  // only those whose Code_ph is the phase
+};
+Observation_Range Phase_Observations(int pattern, int phase);
+
+// Generates the independent reflections of every phase of a Laue pattern within the patterns' sin(theta)/lambda
+// limits, ties the observations of each Laue pattern to them and writes the histogram of observed wavelengths; a job
+// without a Laue pattern is left as it is.
+void Wavelength_Histogram();
+// Ties the main observations of every Laue phase of the pattern to their generated reflections, counts them on the
+// screen and writes the pattern's wavelength histogram to exp_wavelength_histogram.dat.
+void Assign_Laue_Observations(int pattern);
+// The bin of lambda among the wavelengths w(1..n): 1 at or below w(1), n at or above w(n), else the k with
+// w(k) < lambda <= w(k+1).
+int Locate_Bin(const vx::rt::FVec<float, 100>& w, int n, float lambda);
+
+// ---------------------------------------------------------------- what the Laue calculation keeps
+// The calculated F2 of generated reflection i of Laue phase j.
+void Keep_Generated_F2(int j, int i, float f2);
+// Laue record n (1..Laue_Record_Count()) lent to the correction of an observation; nullptr beyond the records.
+Laue_Record* Laue_Record_For_Call(int n);
+void Set_Laue_Obs_Count(int n);
+// What a listing of the set leaves: its chi2 and the weighted sums of the observed intensities.
+void Keep_Laue_Agreement(int phase, int pattern, float chi2, float sumf2w, float sumf2w_main, float sumf2w_sat);
+// The pattern's fixed spectrum as the set-up read it from its W_HISTOGRAM file.
+void Keep_Fixed_Spectrum(int pattern, std::vector<float> x, std::vector<float> y);
 
 }  // namespace Vardex_Laue_Data

@@ -3,6 +3,7 @@
 
 #include "codes/Vardex_Refinement_Codes.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "reflections/Vardex_Laue_Data.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data/Vardex_Run_Data_setup.hpp"
 #include "scattering/ORVL_Chemical_Tables.hpp"
@@ -32,6 +33,7 @@ void Treat_Control_Content() {
   CT::Load_Dispersion_Table();
   CT::Load_Xray_FF_Table();
   CT::Load_Magnetic_FF_Table();
+  Vardex_Laue_Data::Reset_Laue_Data_Variables();
 
   Vardex_Refinement_Codes::Assign_Parameter_Numbers();
   // Numbering errors are the job driver's to report; nothing after this point may use broken numbers.

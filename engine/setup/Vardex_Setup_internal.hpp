@@ -47,6 +47,9 @@ void Pattern_Conditions(int pattern);
 // Pattern parameters and data: banner, zero point and wavelength, background parameters, the observed
 // pattern or the abscissae built from the range, the points check.
 void Pattern_Parameters_And_Data(int pattern);
+// The set-up of a Laue pattern in place of its profile: the report of its intensity files, range and instrument
+// models, and the fixed spectrum read from its histogram file.
+void Laue_Pattern_Setup(int pattern);
 // Additional background profiles and the initial background at every point.
 void Initial_Background(int pattern);
 // Radiation index of the pattern.

@@ -407,7 +407,7 @@ void Pattern_Conditions(int pattern) {
 
   p.Xray_Pattern_Flag = (p.Job == 0 || p.Job == 2) ? 1 : 0;
   if (std::abs(p.Job) > 4) FE::Fatal_Stop(" Invalid JOBTYP ", 1);
-  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2)
+  if (p.Uni != 0 && p.Uni != 1 && p.Uni != 2 && p.Uni != 10)
     FE::Stop_Not_Available("Uni " + std::to_string(p.Uni) + " (scattering variables other than 2theta)");
   Report_Job_Kind(pattern);
   Report_Energy_Line(pattern);
@@ -424,7 +424,7 @@ void Pattern_Conditions(int pattern) {
 void Pattern_Parameters_And_Data(int pattern) {
   RD::Pattern_Record& p = RD::Pattern(pattern);
   Report_Pattern_Banner(pattern);
-  if (p.Uni == 10) FE::Stop_Not_Available("Uni 10 (Laue data)");
+  if (p.Uni == 10) return Laue_Pattern_Setup(pattern);
 
   Report_Zero_Point(pattern);
   const float lambda = p.Glb(RD::glb::Lambda);

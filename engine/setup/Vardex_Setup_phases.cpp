@@ -16,6 +16,8 @@
 #include "form_factors/Vardex_Magnetic_Form_Factors.hpp"
 #include "front_end/Vardex_Front_End.hpp"
 #include "math/orvl_math_general.hpp"
+#include "reader/Vardex_Control_Reader.hpp"
+#include "reflections/Vardex_Laue_Data.hpp"
 #include "reflections/Vardex_Reflection_File.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
@@ -29,6 +31,7 @@
 #include "setup/Vardex_Setup.hpp"
 #include "setup/Vardex_Setup_internal.hpp"
 #include "structure_factors/Vardex_Scattering_Data.hpp"
+#include "structure_factors/Vardex_Sxtal_Structure_Factor.hpp"
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 #include "update/Vardex_Parameter_Update.hpp"
 
@@ -76,8 +79,12 @@ void gate_phase(int phase) {
     if (!RD::Phase_In_Pattern(phase, p)) continue;
     const RD::Pattern_Record& pat = RD::Pattern(p);
     const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, p);
-    if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2)
-      FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q, 1/d and Laue abscissae)");
+    if (pat.Uni != 0 && pat.Uni != 1 && pat.Uni != 2 && pat.Uni != 10)
+      FE::Stop_Not_Available("Uni " + std::to_string(pat.Uni) + " in the phase set-up (Q and 1/d abscissae)");
+    if (pat.Uni == 10 && !Vardex_Sxtal_Structure_Factor::Laue_Kind_Available(ph.Jbt))
+      FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) + " with Laue data (no Laue structure factor of this kind)");
+    if (pat.Uni == 10 && ph.N_Domains != 0)
+      FE::Stop_Not_Available("MagDom " + std::to_string(ph.N_Domains) + " with Laue data (twin-domain fractions)");
     Refuse_Bank_Without_Kernel(phase, p);
     if ((std::abs(pp.Irf) == 4 || RD::Run.Cry == 4) && !Vardex_Sxtal_Simulation::Sxtal_Kind_Available(phase))
       FE::Stop_Not_Available("Jbt " + std::to_string(ph.Jbt) +
@@ -261,8 +268,10 @@ void reflection_source(int phase, int pattern) {
     Vardex_Reflections::Read_Reflection_File(pattern, D::MaxREFLX, phase);
   } else if (std::abs(irf) == 4) {
     // A set of integrated intensities is read whether the pattern is refined or not.
-    if (RD::Pattern(pattern).Uni == 10) FE::Stop_Not_Available("Uni 10 (Laue data)");
-    Vardex_Sxtal_Data::Read_Integrated_Intensities(pattern, phase);
+    if (RD::Pattern(pattern).Uni == 10)
+      Vardex_Laue_Data::Read_Laue_Raw_Intensities(pattern, phase, Vardex_Control_Reader::Laue_File_Names(pattern));
+    else
+      Vardex_Sxtal_Data::Read_Integrated_Intensities(pattern, phase);
   } else {
     FE::Fatal_Stop(" Illegal IRF value ", 1);
   }

@@ -13,6 +13,7 @@
 #include "dimensions/Vardex_Dimensions_setup.hpp"
 #include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "front_end/Vardex_Front_End.hpp"
+#include "reflections/Vardex_Laue_Data.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/array.hpp"
 #include "rt/io.hpp"
@@ -397,8 +398,8 @@ bool Setup_Tail() {
   // Global searches and the other least-squares variants are stopped before the tail.
   if (run.Cry != 0 && run.Cry != 1 && run.Cry != 4)
     FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (Monte Carlo and annealing runs)");
-  for (int p = 1; p <= D::NPATT; ++p)
-    if (RD::Pattern(p).Uni == 10) FE::Stop_Not_Available("Laue integrated intensities (wavelength histogram)");
+  // The Laue observations, all read by now, are tied to the reflections generated for their phases.
+  Vardex_Laue_Data::Wavelength_Histogram();
 
   CD::Assign_Parameter_Numbers();
   if (ORVL_Text_Tools::Input_Error_Code != 0) {

@@ -1,4 +1,5 @@
 #include "structure_factors/Vardex_Sxtal_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Sxtal_Structure_Factor_internal.hpp"
 
 #include <algorithm>
 #include <cstdlib>
@@ -61,14 +62,11 @@ float Magnetic_Evaluation(const Magnetic_Kernel& kernel, const Domain_Set& set, 
   return fm;
 }
 
-namespace {
+namespace detail {
 
 namespace RD = Vardex_Run_Data;
 namespace D = Vardex_Dimensions::Setup_Writes;
 namespace MK = Vardex_Magnetic_Structure_Factor;
-using Vardex_Constants::Magnetic_Domain_Unit;
-
-enum class Kernel { Matrices, Basis, Centric };
 
 // The magnetic kernel of a phase: helix amplitudes (Hel 2, where allowed), basis functions (Isy -2), else the
 // magnetic matrices.
@@ -76,12 +74,6 @@ Kernel kernel_of(const RD::Phase_Record& ph, bool helix_allowed) {
   if (helix_allowed && ph.Hel == 2) return Kernel::Centric;
   return ph.Isy == -2 ? Kernel::Basis : Kernel::Matrices;
 }
-
-struct Call {
-  int pattern, r, phase, offset;
-  vx::rt::V3<float> hr;
-  float s2;
-};
 
 float kernel_value(Kernel k, const Call& c, const MK::Call_Options& o) {
   const RD::Phase_Record& ph = RD::Phase(c.phase);
@@ -158,6 +150,13 @@ float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_der
   return fm;
 }
 
+}  // namespace detail
+
+namespace {
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions::Setup_Writes;
+using Vardex_Constants::Magnetic_Domain_Unit;
+using namespace detail;
 }  // namespace
 
 bool Sxtal_Kind_Refinable(int phase) {

@@ -45,6 +45,15 @@ bool Sxtal_Kind_Refinable(int phase);
 float Sxtal_Structure_Factor(int pattern, int r, int phase, int h, int k, int l, const vx::rt::V3<float>& hr,
                              float s2, int iww, bool companion, int cycle);
 
+// The Laue member: F2 of reflection r (a generated reflection, or an observation) of the phase at hr, its
+// propagation-vector number ivk given by the caller. A main reflection of a Jbt 10 phase always has its nuclear part;
+// the magnetic part is kept in BK and written on the domain file as by Sxtal_Structure_Factor. A kind without a Laue
+// kernel (modulated phases, 15) leaves f2 as the caller set it.
+void Laue_Structure_Factor(int pattern, int r, int phase, int h, int k, int l, const vx::rt::V3<float>& hr, float s2,
+                           float& f2, int ivk, int cycle);
+// Whether Laue sets have a structure factor for the phase kind Jbt; the set-up refuses the others.
+bool Laue_Kind_Available(int jbt);
+
 // ---------------------------------------------------------------- the magnetic-domain contribution file
 // What the head of the file (job code + "_mdom.hkl") tells of a phase's domains.
 struct Domain_File_Set {

@@ -15,6 +15,7 @@
 #include "profile/Vardex_Reflection_Order.hpp"
 #include "cycle/Vardex_Linear_Restraints.hpp"
 #include "cycle/Vardex_Soft_Restraints.hpp"
+#include "cycle/Vardex_Laue_Intensities.hpp"
 #include "cycle/Vardex_Sxtal_Intensities.hpp"
 #include "cycle/Vardex_Normal_Equations.hpp"
 #include "structure_factors/Vardex_Form_Factor.hpp"
@@ -58,6 +59,7 @@ namespace SR = Vardex_Soft_Restraints;
 namespace PU = Vardex_Parameter_Update;
 namespace MK = Vardex_Magnetic_Structure_Factor;
 namespace SI = Vardex_Sxtal_Intensities;
+namespace LI = Vardex_Laue_Intensities;
 using Vardex_Constants::Listing_Unit;
 
 
@@ -207,7 +209,13 @@ float integrated_chi2(int npatt, int cycle, bool stored) {
   float chi2 = 0.0f;
   const bool layout = RD::is_true(RD::Run.Single_Pattern_Form);
   for (int p = 1; p <= npatt; ++p) {
-    if (!RD::Pattern_In_Use(p) || RD::Pattern(p).Uni == 10) continue;
+    if (RD::Pattern_In_Use(p) && RD::Pattern(p).Uni == 10) {
+      for (int k = 1; k <= RD::Phase_Count(); ++k)
+        if (std::abs(RD::Phase_Pattern(k, p).Irf) == 4 && RD::Phase_In_Pattern(k, p))
+          chi2 += RD::Run.W_PAT(p) * (stored ? Vardex_Laue_Data::Laue_Set_Chi2(k, p) : LI::Write_Laue_Obs_Calc(p, k, 2));
+      continue;
+    }
+    if (!RD::Pattern_In_Use(p)) continue;
     // A single-crystal job rewritten in the multi-pattern layout keeps its set in the Chi2.
     if (!PU::Integrated_Set(p) && !(RD::Run.Cry != 0 && layout)) continue;
     for (int k = 1; k <= RD::Phase_Count(); ++k)
@@ -381,8 +389,11 @@ void Refine_Cycles(int& interrupted, int count) {
     if (integrated && run.Cry != 4) {
       if (RD::is_true(run.Single_Pattern_Form))
         FE::Write_Line(" Calculation of Integrated intensities/Flipping ratios + Normal Matrix & vector...");
-      for (int p = 1; p <= npatt; ++p)
-        if (RD::Pattern_In_Use(p)) SI::Calc_Sxtal_Sets(p, n, c);
+      for (int p = 1; p <= npatt; ++p) {
+        if (!RD::Pattern_In_Use(p)) continue;
+        if (RD::Pattern(p).Uni == 10) LI::Calc_Laue_Intensities(p, n, c);
+        else SI::Calc_Sxtal_Sets(p, n, c);
+      }
     }
     Vardex_Phase_Shifts::Store_Ext1_Resets();
 

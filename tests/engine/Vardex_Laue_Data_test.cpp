@@ -141,6 +141,14 @@ TEST(Read_Laue_Lines, PhaseKindLimitAndOrderChangeTheCodes) {
               c.dmin_line)
         << c.name;
   }
+  // A pattern without a wavelength range (a constant spectrum) excludes no wavelength.
+  {
+    LD::Laue_Read_Context ctx = context();
+    ctx.Lambda_Min = ctx.Lambda_Max = 0.0f;
+    std::vector<int> codes;
+    for (const auto& o : read(ctx, {Codes_File}).Observations) codes.push_back(o.ICOD);
+    EXPECT_EQ(codes, (std::vector<int>{1, 0, 1, 1, 1}));
+  }
   // Phases 9 to 16 have negative codes.
   LD::Laue_Read_Context ctx = context();
   ctx.Phase = 9;

@@ -711,26 +711,6 @@ TEST(Setup_Patterns, PathsNotInThisBuildAreRefused) {
   }
 }
 
-TEST(Setup_Patterns, GatesOfThePatternDataStep) {
-  struct Case {
-    const char* what;
-    std::function<void(RD::Pattern_Record&)> set;
-    std::string line;
-  };
-  const Case cases[] = {
-      {"Laue data", [](RD::Pattern_Record& p) { p.Uni = 10; }, "Uni 10 (Laue data)"},
-  };
-  for (const Case& c : cases) {
-    Job job("setup_data_gates");
-    job.read_control_file("nacl_n");
-    c.set(RD::Pattern(1));
-    EXPECT_EQ(job.run([] { SU::Pattern_Parameters_And_Data(1); }), 1) << c.what;
-    const std::vector<std::string> s = job.screen();
-    ASSERT_FALSE(s.empty()) << c.what;
-    EXPECT_EQ(s.back(), Not_Available + c.line) << c.what;
-  }
-}
-
 // The corrections of the observed data run where they were refused: Iwg 3 reads the variance-correction file
 // (here none, which leaves the variances), Cor 2 with a type-2 function divides the observed data.
 TEST(Setup_Patterns, VarianceAndIntensityCorrectionsRun) {

@@ -707,7 +707,11 @@ TEST(Phase_Setup, GatedPathsAndStops) {
          RD::Atoms(2).Val(RD::atom::Form_First) = 1.0f;
        },
        " => No <j0> coefficients for species (none) of atom Cl (MPOL)"},
-      {[] { RD::Pattern(1).Uni = 10; }, na + "Uni 10 in the phase set-up (Q, 1/d and Laue abscissae)"},
+      {[] { RD::Pattern(1).Uni = 3; }, na + "Uni 3 in the phase set-up (Q and 1/d abscissae)"},
+      // Laue sets have no structure factor of modulated phases.
+      {[] { RD::Pattern(1).Uni = 10, RD::Phase(1).Jbt = 15; },
+       na + "Jbt 15 with Laue data (no Laue structure factor of this kind)"},
+      {[] { RD::Pattern(1).Uni = 10, RD::Phase(1).N_Domains = 2; }, na + "MagDom 2 with Laue data (twin-domain fractions)"},
       // A set of integrated intensities (either sign) is read from the job's files: here none is there.
       {[&] { pp().Irf = 4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},
       {[&] { pp().Irf = -4; }, " => Error opening a (hkl)-file: nacl_n1.hkl,hkl1.hkl,nacl_n.int Unit:15"},

@@ -1,0 +1,284 @@
+// The Laue sets of a cycle: the observed/calculated listing, the reliability factors and the chi2 of a set.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "constants/Vardex_Constants.hpp"
+#include "cycle/Vardex_Laue_Intensities.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "run_data/Vardex_Parameter_Slots.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+
+namespace Vardex_Laue_Intensities {
+
+namespace {
+namespace RD = Vardex_Run_Data;
+namespace D = Vardex_Dimensions;
+namespace FE = Vardex_Front_End;
+namespace LD = Vardex_Laue_Data;
+using Vardex_Constants::Listing_Unit;
+using Vardex_Constants::Summary_Unit;
+
+constexpr const char* Block_Short =
+    "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/' =>    Chi2(Intens): ',g10.3)";
+constexpr const char* Block_Long =
+    "(' => Phase:',i3/' =>    RF2 -factor : ',g10.3/' =>    RF2w-factor : ',g10.3/' =>    RF  -factor : ',g10.3/"
+    "' =>    Chi2(Intens): ',g10.3)";
+
+// The lines of a format that holds '/' as one text each.
+void add_lines(std::vector<std::string>& to, const std::string& text) {
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t nl = text.find('\n', start);
+    to.push_back(text.substr(start, nl == std::string::npos ? std::string::npos : nl - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+}
+
+float ratio(float num, float den) { return den != 0.0f ? num / den : 0.0f; }
+
+struct Sums {
+  float DF = 0.0f, D = 0.0f, WD2 = 0.0f;
+};
+
+}  // namespace
+
+Listing_Out Laue_Obs_Calc(const Listing_In& in) {
+  Listing_Out out;
+  const bool final_mode = in.Mode == 1;
+  const auto& w = in.Weights;
+  auto& L = out.Listing;
+  if (final_mode) {
+    L.push_back(" => Ical= scale*Corr*F2=scale*Lp*Flux*Abs*Eff*Ext*F2");
+    L.push_back("   h   k   l ivk   cod      Iobs         Ical       Ical(mag)     Dif/sig  Flux.Ext.Abs.Eff    "
+                "Sinthet/lamb     Lambda ");
+  }
+  // Domain fractions: f(i) = Scale(i + 1), the last one what the others leave.
+  vx::rt::FVec<float, 25> frac{};
+  const int nd = std::clamp(in.N_Domains, 0, 24);
+  if (nd > 0) {
+    float sum = 0.0f;
+    for (int i = 1; i < nd; ++i) sum += (frac(i) = in.Scale(i + 1));
+    frac(nd) = 1.0f - sum;
+  }
+  const auto scale_of = [&](int c) {
+    const int k = std::abs(c);
+    if (k < 1 || k > 24) return 0.0f;
+    return nd == 0 ? in.Scale(k) : (k <= nd ? in.Scale(1) * frac(k) : 0.0f);
+  };
+
+  Sums all, main, sat;
+  float s_group = 0.0f;
+  out.Calculated.assign(in.Observations.size(), 0.0f);
+  for (std::size_t n = 0; n < in.Observations.size(); ++n) {
+    const Listing_Observation& o = in.Observations[n];
+    float ical = 0.0f, imag = 0.0f;
+    if (o.Code != 0) {
+      const float u = scale_of(o.Code);
+      ical = o.FF * u * o.CORR;
+      imag = o.Mag * u * o.CORR;
+    }
+    out.Calculated[n] = ical;
+    std::string flag = o.Code == 0 ? " Excl" : "     ";
+    s_group += ical;
+    if (o.Fo < 0.0f) {
+      if (final_mode)
+        L.push_back(vx::rt::sformat("(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5,2x,a)", o.h, o.k, o.l, o.ivk, o.Code,
+                                    ical, imag, o.CORR, flag, o.S, o.Lambda, vx::rt::trim(o.Extra)));
+      continue;
+    }
+    flag = " Excl";
+    float d = 0.0f, q = 1.0f, v = 1.0e20f;
+    if (o.Fo >= w.Rmub * o.Sigma && o.Code != 0) {
+      d = o.Fo - s_group;
+      const float df = std::fabs(std::sqrt(o.Fo) - std::sqrt(std::fabs(s_group)));
+      const float sg = o.Sigma;
+      switch (w.Iwg) {
+        case 1:
+          v = w.Mean_Variance;
+          break;
+        case 2: {
+          const float m = (2.0f * s_group + o.Fo) / 3.0f;
+          v = sg * sg + 0.04f * m * m;
+          break;
+        }
+        case 3: {
+          const float p = w.Wght(6) * o.Fo + (1.0f - w.Wght(6)) * s_group;
+          v = sg * sg + w.Wght(4) + w.Wght(5) * o.S + (w.Wght(1) * p) * (w.Wght(1) * p) + w.Wght(2) * p;
+          const float c = w.Wght(3);
+          if (c < -1.0e-4f) q = 1.0f - std::exp(c * o.S * o.S);
+          else if (c > 1.0e-4f) q = std::exp(c * o.S * o.S);
+          break;
+        }
+        default:
+          v = sg * sg;
+      }
+      if (w.Rmuc > 0.9f && w.Last_Chi2 > 0.1f) v *= w.Last_Chi2;
+      // A variance of 0 would weigh the observation without end.
+      v = std::max(v, 1.0e-10f);
+      const float wt = q / v;
+      Sums& part = o.ivk == 0 ? main : sat;
+      for (Sums* s : {&all, &part}) {
+        s->DF += df;
+        s->D += std::fabs(d);
+        s->WD2 += wt * d * d;
+      }
+      out.SumF2w += wt * o.Fo * o.Fo;
+      (o.ivk == 0 ? out.SumF2w_Main : out.SumF2w_Sat) += wt * o.Fo * o.Fo;
+      flag = "     ";
+    }
+    const float dif_sig = d * std::sqrt(q / v);
+    out.Max_Dif_Sig = std::max(out.Max_Dif_Sig, std::fabs(dif_sig));
+    if (final_mode) {
+      if (in.Ipow == 1) {
+        L.push_back(vx::rt::sformat("(4i4,i6,13x,f13.4,f14.4,14x,f12.5,a,2f14.5)", o.h, o.k, o.l, o.ivk, o.Code, ical,
+                                    imag, o.CORR, flag, o.S, o.Lambda));
+        L.push_back(vx::rt::sformat("(22x,2f13.4,14x,f14.4)", o.Fo, s_group, dif_sig));
+      } else {
+        L.push_back(vx::rt::sformat("(4i4,i6,2f13.4,2f14.4,f12.5,a,2f14.5)", o.h, o.k, o.l, o.ivk, o.Code, o.Fo, ical,
+                                    imag, dif_sig, o.CORR, flag, o.S, o.Lambda));
+      }
+    }
+    s_group = 0.0f;
+  }
+
+  const auto& st = in.Statistics;
+  out.RF2 = 100.0f * ratio(all.D, st.SumF2);
+  out.RF = 100.0f * ratio(all.DF, st.SumF);
+  out.RF2w = 100.0f * std::sqrt(ratio(all.WD2, out.SumF2w));
+  const int dof = st.Nobserv - in.Phase_Param_Count;
+  out.Chi2 = dof != 0 ? all.WD2 / static_cast<float>(dof) : 0.0f;
+  if (in.Nvk != 0) {
+    if (st.SumF_Main > 1.0f) {
+      out.RF2_Main = 100.0f * ratio(main.D, st.SumF2_Main);
+      out.RF_Main = 100.0f * ratio(main.DF, st.SumF_Main);
+      out.RF2w_Main = 100.0f * std::sqrt(ratio(main.WD2, out.SumF2w_Main));
+    }
+    if (st.SumF_Sat > 1.0f) {
+      out.RF2_Sat = 100.0f * ratio(sat.D, st.SumF2_Sat);
+      out.RF_Sat = 100.0f * ratio(sat.DF, st.SumF_Sat);
+      out.RF2w_Sat = 100.0f * std::sqrt(ratio(sat.WD2, out.SumF2w_Sat));
+    }
+  }
+
+  const bool long_block = std::abs(in.Ipow) <= 1;
+  std::vector<std::string> block;
+  if (long_block) add_lines(block, vx::rt::sformat(Block_Long, in.Phase, out.RF2, out.RF2w, out.RF, out.Chi2));
+  else add_lines(block, vx::rt::sformat(Block_Short, in.Phase, out.RF2, out.RF2w, out.Chi2));
+  std::vector<std::string> parts;
+  if (in.Nvk != 0 && long_block) {
+    parts.push_back(vx::rt::sformat("(a,e10.3)", " =>    RF2 - fundamental reflections: ", out.RF2_Main));
+    parts.push_back(vx::rt::sformat("(a,e10.3)", " =>    RF  - fundamental reflections: ", out.RF_Main));
+    parts.push_back(vx::rt::sformat("(a,e10.3)", " =>    RF2w- fundamental reflections: ", out.RF2w_Main));
+    parts.push_back(vx::rt::sformat("(a,e10.3)", " =>    RF2 - satellite   reflections: ", out.RF2_Sat));
+    parts.push_back(vx::rt::sformat("(a,e10.3)", " =>    RF  - satellite   reflections: ", out.RF_Sat));
+    parts.push_back(vx::rt::sformat("(a,e10.3)", " =>    RF2w- satellite   reflections: ", out.RF2w_Sat));
+  }
+  if (final_mode) {
+    const std::string rule = "     -----------------------------------------------------";
+    const std::string title = vx::rt::sformat("(a,i3)", "     R-Factors and Chi2 for Integrated Intensity Pattern #",
+                                              in.Pattern);
+    L.push_back("");
+    for (auto* to : {&L, &out.Summary}) {
+      to->push_back(rule);
+      to->push_back(title);
+      to->push_back(rule);
+    }
+    out.Summary.insert(out.Summary.end(), block.begin(), block.end());
+    L.insert(L.end(), block.begin(), block.end());
+    out.Summary.insert(out.Summary.end(), parts.begin(), parts.end());
+    L.insert(L.end(), parts.begin(), parts.end());
+  } else if (in.Mode == 0) {
+    out.Screen.push_back({" => Phase:", in.Phase, 0.0f, 1});
+    out.Screen.push_back({" =>    RF2 -factor : ", 0, out.RF2, 2});
+    out.Screen.push_back({" =>    RF2w-factor : ", 0, out.RF2w, 2});
+    if (long_block) out.Screen.push_back({" =>    RF  -factor : ", 0, out.RF, 2});
+    out.Screen.push_back({" =>    Chi2(Intens): ", 0, out.Chi2, 2});
+    L.insert(L.end(), block.begin(), block.end());
+    if (long_block && in.Nvk != 0) {
+      out.Screen.push_back({" => RF2-satellites : ", 0, out.RF2_Sat, 2});
+      out.Screen.push_back({" => RF -satellites : ", 0, out.RF_Sat, 2});
+    }
+  }
+  return out;
+}
+
+namespace {
+// Refined parameters that a quantity of the phase uses: its slots in the pattern and its atoms' slots.
+int phase_parameter_count(int phase, int pattern) {
+  const int n = RD::Run.N_Refined;
+  if (n <= 0) return 0;
+  std::vector<bool> used(static_cast<std::size_t>(n) + 1, false);
+  const auto take = [&](int num) {
+    if (num >= 1 && num <= n) used[static_cast<std::size_t>(num)] = true;
+  };
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  for (int s = 1; s <= D::MPAR; ++s) take(pp.Num(s));
+  const int first = RD::Atom_Offset(phase);
+  for (int i = 1; i <= RD::Phase(phase).Nat && first + i <= D::NATS; ++i)
+    for (int s = 1; s <= D::NAT_P; ++s) take(RD::Atoms(first + i).Num(s));
+  return static_cast<int>(std::count(used.begin(), used.end(), true));
+}
+}  // namespace
+
+float Write_Laue_Obs_Calc(int pattern, int phase, int mode) {
+  if (pattern < 1 || pattern > D::NPATT || phase < 1 || phase > D::NPHT || !D::FF.allocated()) return 0.0f;
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const RD::Pattern_Record& pat = RD::Pattern(pattern);
+  Listing_In in;
+  in.Mode = mode;
+  in.Pattern = pattern;
+  in.Phase = phase;
+  in.Nvk = ph.Nvk;
+  in.N_Domains = ph.N_Domains;
+  for (int k = 1; k <= 24; ++k) in.Scale(k) = pp.Val(RD::slot::Sc(k));
+  auto& w = in.Weights;
+  w.Iwg = pat.Iwg;
+  if (D::WGHT.allocated()) {
+    const auto& g = D::WGHT(pattern);
+    w.Wght = {g.a, g.b, g.c, g.d, g.e, g.f};
+  }
+  in.Statistics = LD::Intensity_Set_Sums(phase, pattern).Statistics;
+  w.Mean_Variance = in.Statistics.Mean_Variance;
+  w.Rmub = pp.Rmub;
+  w.Rmuc = pp.Rmuc;
+  w.Last_Chi2 = LD::Laue_Set_Chi2(phase, pattern);
+  in.Phase_Param_Count = phase_parameter_count(phase, pattern);
+  const int bk_base = D::MaxPOINT - D::MaxREFLX;
+  const LD::Observation_Range range = LD::Phase_Observations(pattern, phase);
+  for (int t = range.Last; t >= range.First; --t) {
+    if (range.By_Code && D::Code_ph(t, pattern) != phase) continue;
+    Listing_Observation o;
+    const int c = std::abs(D::IREFS(t, pattern));
+    o.h = ((c >> 16) & 255) - 128;
+    o.k = ((c >> 8) & 255) - 128;
+    o.l = (c & 255) - 128;
+    o.ivk = D::IHKL(t, pattern);
+    o.Code = D::ICOD(t, pattern);
+    o.Fo = D::FOBS(t, pattern);
+    o.Sigma = D::SIGM(t, pattern);
+    o.FF = D::FF(t, pattern);
+    o.CORR = D::CORR(t, pattern);
+    // The plain calculation keeps the magnetic part by generated reflection: that of the observation's own.
+    const int r = LD::Laue_Link_Of(t, pattern);
+    const int row = bk_base + (r > 0 ? r : t);
+    if (D::BK.allocated() && row >= D::BK.lbound(1) && row <= D::BK.ubound(1)) o.Mag = D::BK(row, pattern);
+    o.S = D::REFS(t, 4, pattern);
+    o.Lambda = D::REFS(t, 5, pattern);
+    if (D::extraSXinfo.allocated()) o.Extra = std::string(D::extraSXinfo(t, pattern).view());
+    in.Observations.push_back(std::move(o));
+  }
+  const Listing_Out out = Laue_Obs_Calc(in);
+  for (const std::string& l : out.Listing) vx::rt::write(Listing_Unit, "(a)", l);
+  for (const std::string& l : out.Summary) vx::rt::write(Summary_Unit, "(a)", l);
+  for (const auto& m : out.Screen) FE::Write_Message(m.Text, m.Ivalue, m.Rvalue, m.Kind);
+  LD::Keep_Laue_Agreement(phase, pattern, out.Chi2, out.SumF2w, out.SumF2w_Main, out.SumF2w_Sat);
+  return out.Chi2;
+}
+
+}  // namespace Vardex_Laue_Intensities

@@ -1,0 +1,32 @@
+// Single-crystal structure factors: the magnetic evaluation that the monochromatic and the Laue dispatch share.
+#pragma once
+
+#include <vector>
+
+#include "rt/array.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Sxtal_Structure_Factor.hpp"
+
+namespace Vardex_Sxtal_Structure_Factor::detail {
+
+enum class Kernel { Matrices, Basis, Centric };
+
+struct Call {
+  int pattern, r, phase, offset;
+  vx::rt::V3<float> hr;
+  float s2;
+};
+
+// The magnetic kernel of a phase: helix amplitudes (Hel 2, where allowed), basis functions (Isy -2), else the
+// magnetic matrices.
+Kernel kernel_of(const Vardex_Run_Data::Phase_Record& ph, bool helix_allowed);
+float kernel_value(Kernel k, const Call& c, const Vardex_Magnetic_Structure_Factor::Call_Options& o);
+// The domain set of the phase as the evaluation takes it (N 0 without one).
+Domain_Set domain_set_of(const Vardex_Run_Data::Phase_Record& ph, bool chirality,
+                         std::vector<Vardex_Magnetic_Structure_Factor::Magnetic_Domain>& domains);
+// F_m of the reflection by kernel k; the domain values come back in f and g for the contribution file.
+float magnetic_part(Kernel k, const Call& c, bool chirality, bool population_derivatives, std::vector<float>& f,
+                    std::vector<float>& g);
+
+}  // namespace Vardex_Sxtal_Structure_Factor::detail
