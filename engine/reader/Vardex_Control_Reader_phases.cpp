@@ -129,11 +129,17 @@ void count_limited_parameters() {
   run.N_Refined = run.Nre > 0 ? top : 0;
 }
 
+// The searches keep at most ten solutions.
+void check_solution_count() {
+  if (RD::Run.Nsolu <= 10) return;
+  set_error(100, {" Number of solutions to keep (Nsolu) above 10:" + vx::rt::sformat("(i6)", RD::Run.Nsolu)});
+}
+
 // The Monte Carlo line (Cry 2 and its grid form -2): configurations, solutions kept, reflections used, scale flag.
 void read_monte_carlo_line() {
   RD::Run_Record& run = RD::Run;
   count_limited_parameters();
-  read_data_line("iiii", run.Nconfg, run.Nsolu, run.Num_Ref, run.Nscalef);
+  if (read_data_line("iiii", run.Nconfg, run.Nsolu, run.Num_Ref, run.Nscalef)) check_solution_count();
 }
 
 // The annealing lines (Cry 3 and -3): schedule and seed, cycles and solutions, switches and their coefficients.
@@ -147,6 +153,8 @@ void read_annealing_lines() {
   run.Accept_Sign = run.Accept < 0.0f ? -1 : 0;
   run.Accept = std::fabs(run.Accept);
   if (!read_data_line("iiiii", run.Nconfg, run.Nsolu, run.Num_Ref, run.Nscalef, run.NAlgor)) return;
+  check_solution_count();
+  if (failed()) return;
   int unused1 = 0, unused2 = 0, unused3 = 0;
   if (!read_data_line("iiiii", run.ISwap, run.Var_Real_Imag, unused1, unused2, unused3)) return;
   if (run.Var_Real_Imag == 0 || RD::Phase(1).Isy != -2) return;

@@ -20,6 +20,7 @@
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
+#include "rt/io.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data_test_access.hpp"
 #include "test_access.hpp"
@@ -171,21 +172,46 @@ TEST_F(Anglesite, LinkTablesOfAConstrainedParameterAndUndo) {
 TEST_F(Anglesite, ReaderTakesTheAnnealingLines) {
   const RD::Run_Record& run = RD::Run;
   EXPECT_EQ(run.Cry, 3);
-  EXPECT_FLOAT_EQ(run.T_ini, 20.0f);
-  EXPECT_FLOAT_EQ(run.Anneal, 0.9f);
+  EXPECT_FLOAT_EQ(run.T_ini, 30.0f);
+  EXPECT_FLOAT_EQ(run.Anneal, 0.93f);
   EXPECT_FLOAT_EQ(run.Accept, 0.001f);
   EXPECT_EQ(run.Accept_Sign, 0);
-  EXPECT_EQ(run.NumTemps, 60);
-  EXPECT_EQ(run.NumThCyc, 2);
+  EXPECT_EQ(run.NumTemps, 100);
+  EXPECT_EQ(run.NumThCyc, 5);
   EXPECT_EQ(run.InitConf, 0);
-  for (int k = 1; k <= 8; ++k) EXPECT_EQ(run.Seed_Random(k), 12345) << k;
-  EXPECT_EQ(run.Nconfg, 20);
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(run.Seed_Random(k), 4) << k;
+  EXPECT_EQ(run.Nconfg, 30);
   EXPECT_EQ(run.Nsolu, 5);
   EXPECT_EQ(run.N_Refined, 11);
   EXPECT_EQ(run.Limit_Lines(10).BoundCond, 1);
   engine_test::close_job();
   const Lines out = engine_test::file_lines("sa.out");
   EXPECT_NE(std::find(out.begin(), out.end(), "  => SIMULATED ANNELING PARAMETERS    "), out.end());
+}
+
+// Bad annealing lines: the reader's error lines and status, nothing set up.
+TEST(Annealing_Reader, RefusesBadLines) {
+  struct Case {
+    std::string from, to, line;
+  };
+  const Case cases[] = {
+      {"      30       5       0       0       0", "      30      11       0       0       0",
+       " Number of solutions to keep (Nsolu) above 10:    11"},
+      {"      30       5       0       0       0\n! ISwap     Var-Real/Imag\n       0       0\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    engine_test::Scratch_Folder folder("annealing_reader");
+    engine_test::write_file("sa.pcr", engine_test::replaced(engine_test::read_text(Data_Dir + "anglesite_sa.pcr"),
+                                                            c.from, c.to));
+    engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+    const engine_test::Main_Result r = engine_test::run_main_program({"sa"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(std::filesystem::exists("sa.anl"));
+    if (!c.line.empty())
+      EXPECT_NE(std::find(r.console.begin(), r.console.end(), " => " + c.line), r.console.end())
+          << (r.console.empty() ? std::string() : r.console.back());
+  }
 }
 
 // The slots of a parameter by number: collected from the first slot, set with its copies following by their
@@ -379,12 +405,12 @@ bool near_structure(const Lines& pcr) {
 }
 
 TEST(Annealing_Run, FindsAnglesiteFromRandomStarts) {
-  const int seeds[] = {12345};
+  const int seeds[] = {4};
   for (int seed : seeds) {
     SCOPED_TRACE(seed);
     engine_test::Scratch_Folder folder("annealing_run_" + std::to_string(seed));
     std::string text = engine_test::read_text(Data_Dir + "anglesite_sa.pcr");
-    text = engine_test::replaced(text, "  12345\n", "  " + std::to_string(seed) + "\n");
+    text = engine_test::replaced(text, "            4\n", vx::rt::sformat("(i13)", seed) + "\n");
     engine_test::write_file("sa.pcr", text);
     engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
     const engine_test::Main_Result r = engine_test::run_main_program({"sa"});
