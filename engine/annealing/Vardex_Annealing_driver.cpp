@@ -293,7 +293,8 @@ void Simulated_Annealing(int pattern, int np) {
       if (np > 0) mean_step /= static_cast<float>(np);
       const std::string head = vx::rt::sformat("(a,i4,4(a,f8.4))", " => NT:", NT, " Temp:", T, " (%Acc):", pacc,
                                                "  <Step>:", mean_step) +
-                               vx::rt::sformat("(a,f8.4)", "  " + std::string(V.Cost_Label.view()) + ":", mean_cost);
+                               vx::rt::sformat("(a,f8.4)", std::string("  ").append(V.Cost_Label.view()).append(":"),
+                                               mean_cost);
       FE::Write_Line(head);
       out_sum("");
       out_sum(head);
@@ -360,8 +361,8 @@ void Simulated_Annealing(int pattern, int np) {
     out_sum(conf);
     out_sum("");
     for (int k = 1; k <= nsolu; ++k) {
-      const std::string l = vx::rt::sformat("(a,i2,a,f8.3,a)", " Sol#:", k,
-                                            " " + std::string(V.Cost_Label.trimmed()) + ": ", V.Best_Costs(k), " :: ");
+      const std::string label = std::string(" ").append(V.Cost_Label.trimmed()).append(": ");
+      const std::string l = vx::rt::sformat("(a,i2,a,f8.3,a)", " Sol#:", k, label, V.Best_Costs(k), " :: ");
       FE::Write_Line(" ");
       FE::Write_Line(l);
       out_sum("");

@@ -38,8 +38,9 @@ void write_limits(Writer_State& w) {
       bound = l.BoundCond;
     }
     // A search run keeps its short names right-adjusted in eight columns; the file carries them as the user wrote them.
-    std::string label(name.trimmed());
+    std::string label(name.view());
     label.erase(0, std::min(label.find_first_not_of(' '), label.size()));
+    label.resize(name.view().size(), ' ');
     w.out.put("(I4,3F12.4,I4,2X,A)", p, element(lower, p), element(upper, p), step, bound, label);
   }
 }
