@@ -208,9 +208,10 @@ TEST(Annealing_Reader, RefusesBadLines) {
     const engine_test::Main_Result r = engine_test::run_main_program({"sa"});
     EXPECT_EQ(r.code, 1);
     EXPECT_FALSE(std::filesystem::exists("sa.anl"));
-    if (!c.line.empty())
+    if (!c.line.empty()) {
       EXPECT_NE(std::find(r.console.begin(), r.console.end(), " => " + c.line), r.console.end())
           << (r.console.empty() ? std::string() : r.console.back());
+    }
   }
 }
 
@@ -359,8 +360,9 @@ TEST_F(Anglesite, RunPropertiesWithAFixedStream) {
 
 // The whole job from random starts with fixed seeds: the best configuration is the true structure (each atom within
 // 0.02 of an image of a true atom of its element, under the group's operators, for one of the origins of P n m a),
-// with RF2 below 2 %. Atoms of one element may trade places: the structure is the same.
-bool near_structure(const Lines& pcr) {
+// with RF2 below 2 %, and its control file refines to the structure. Atoms of one element may trade places: the
+// structure is the same.
+bool near_structure(const Lines& pcr, double tolerance = 0.02) {
   std::map<std::string, Position> found;
   for (const std::string& l : pcr) {
     std::istringstream in(l);
@@ -381,7 +383,7 @@ bool near_structure(const Lines& pcr) {
   auto images_meet = [&](Position p, const Position& t) {
     for (const auto& op : ops) {
       const double x = op[0][0] * p.x + op[0][1], y = op[1][0] * p.y + op[1][1], z = op[2][0] * p.z + op[2][1];
-      if (dist(x, t.x) < 0.02 && dist(y, t.y) < 0.02 && dist(z, t.z) < 0.02) return true;
+      if (dist(x, t.x) < tolerance && dist(y, t.y) < tolerance && dist(z, t.z) < tolerance) return true;
     }
     return false;
   };
@@ -425,6 +427,14 @@ TEST(Annealing_Run, FindsAnglesiteFromRandomStarts) {
           if (l.rfind(std::string(label) + " ", 0) == 0) atoms += l + "\n";
       return atoms;
     }();
+    // The rewritten control file, refined as an integrated-intensity job (Cry 1), gives the structure itself.
+    std::string refine = engine_test::read_text("sa.pcr");
+    refine = engine_test::replaced(refine, "   1   0   0  11   3   0   0\n", "   1   0   0  11   1   0   0\n");
+    refine = engine_test::replaced(refine, "\n  1  0.10  1.00", "\n  30  0.10  1.00");
+    engine_test::write_file("sa.pcr", refine);
+    const engine_test::Main_Result cycles = engine_test::run_main_program({"sa"});
+    ASSERT_EQ(cycles.code, 0) << (cycles.console.empty() ? std::string() : cycles.console.back());
+    EXPECT_TRUE(near_structure(engine_test::file_lines("sa.pcr"), 2.0e-4));
   }
 }
 
