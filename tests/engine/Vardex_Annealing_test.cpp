@@ -21,6 +21,7 @@
 #include "engine_test_support.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "rt/io.hpp"
+#include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
 #include "run_data_test_access.hpp"
 #include "test_access.hpp"
@@ -212,6 +213,38 @@ TEST(Annealing_Reader, RefusesBadLines) {
       EXPECT_NE(std::find(r.console.begin(), r.console.end(), " => " + c.line), r.console.end())
           << (r.console.empty() ? std::string() : r.console.back());
     }
+  }
+}
+
+// Phase kinds and data the annealing does not carry are refused in one line before the set-up.
+TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
+  struct Case {
+    void (*set)();
+    std::string line;
+  };
+  const std::string na = " => Not available in this build: ";
+  const Case cases[] = {
+      {[] { RD::Phase(1).Jbt = 4; }, na + "Cry 3 (simulated annealing) of phase type Jbt 4"},
+      {[] { RD::Phase(1).Jbt = -1; }, na + "Cry 3 (simulated annealing) of phase type Jbt -1"},
+      {[] { RD::Pattern(1).Ipr = -2; }, na + "Cry 3 (simulated annealing) on profile points (.spr)"},
+      {[] {}, ""},
+  };
+  for (const Case& c : cases) {
+    const int jbt = RD::Phase(1).Jbt, ipr = RD::Pattern(1).Ipr;
+    c.set();
+    std::string line;
+    {
+      engine_test::Screen_Capture screen;
+      try {
+        SA::Check_Annealing_Run();
+      } catch (const vx::rt::Stop_Request&) {
+        const Lines l = screen.lines();
+        line = l.empty() ? std::string("(stop without a line)") : l.back();
+      }
+    }
+    EXPECT_EQ(line, c.line);
+    RD::Phase(1).Jbt = jbt;
+    RD::Pattern(1).Ipr = ipr;
   }
 }
 
