@@ -110,6 +110,10 @@ void Store_Solution(int pattern, int rank, int configuration, int phase, int off
 // Puts solution 1 back into the phase's values.
 void Load_Best_Solution(int pattern, int phase, int offset, int natm);
 
+// The control-file fragments job.so1 .. job.so9 of the kept solutions, the highest number first: per phase its block
+// with the atoms of that solution (atom lines of nuclear phases, Jbt 0). The model then holds solution 1.
+void Write_Best_Configuration_Files(int pattern);
+
 // ---------------------------------------------------------------- driver
 // Anneals every phase with integrated intensities (Irf 4 or -4) of the pattern over np limited parameters.
 void Simulated_Annealing(int pattern, int np);

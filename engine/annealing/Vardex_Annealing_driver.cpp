@@ -377,6 +377,7 @@ void Simulated_Annealing(int pattern, int np) {
     for (int i = 1; i <= std::min(np, final_steps.ubound()); ++i) run.Limit_Lines(i).Step = final_steps(i);
   FE::Close_Output(Anl_Unit);
   FE::Close_Output(Cfg_Unit);
+  if (final_steps.allocated()) Write_Best_Configuration_Files(pattern);
 }
 
 }  // namespace Vardex_Annealing

@@ -460,6 +460,14 @@ TEST(Annealing_Run, FindsAnglesiteFromRandomStarts) {
           if (l.rfind(std::string(label) + " ", 0) == 0) atoms += l + "\n";
       return atoms;
     }();
+    // One fragment per kept solution, each with the solution's atoms; the best one is the control file's.
+    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(std::filesystem::exists("sa.so" + std::to_string(k))) << k;
+    EXPECT_FALSE(std::filesystem::exists("sa.so6"));
+    const Lines so1 = engine_test::file_lines("sa.so1");
+    ASSERT_GE(so1.size(), 3u);
+    EXPECT_EQ(so1[1].substr(0, 51), "!  Data for PHASE number:   1  ==> Current R_Bragg:");
+    EXPECT_TRUE(near_structure(so1));
+    EXPECT_NE(std::find(so1.begin(), so1.end(), std::string(13, ' ') + "    11.00     0.00    21.00     0.00     0.00"), so1.end());
     // The rewritten control file, refined as an integrated-intensity job (Cry 1), gives the structure itself.
     std::string refine = engine_test::read_text("sa.pcr");
     refine = engine_test::replaced(refine, "   1   0   0  11   3   0   0\n", "   1   0   0  11   1   0   0\n");
