@@ -37,7 +37,11 @@ void write_limits(Writer_State& w) {
       if (l.Step_Negative > 0.01f) step = -std::max(step, 0.001f);
       bound = l.BoundCond;
     }
-    w.out.put("(I4,3F12.4,I4,2X,A)", p, element(lower, p), element(upper, p), step, bound, name);
+    // A search run keeps its short names right-adjusted in eight columns; the file carries them as the user wrote them.
+    std::string label(name.view());
+    label.erase(0, std::min(label.find_first_not_of(' '), label.size()));
+    label.resize(name.view().size(), ' ');
+    w.out.put("(I4,3F12.4,I4,2X,A)", p, element(lower, p), element(upper, p), step, bound, label);
   }
 }
 
@@ -45,10 +49,12 @@ void write_search_block(Writer_State& w) {
   const RD::Run_Record& run = RD::Run;
   switch (run.Cry) {
     case 2:
+    case -2:
       w.out.line("! Nconfg   Nsolu  Num_Ref  Nscalef");
       w.out.put("(4I8)", run.Nconfg, run.Nsolu, run.Num_Ref, run.Nscalef);
       break;
-    case 3: {
+    case 3:
+    case -3: {
       const float accept = run.Accept_Sign != 0 ? -std::fabs(run.Accept) : run.Accept;
       if (run.Seed_Random(1) != 0) {
         w.out.line("!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random");
@@ -62,8 +68,13 @@ void write_search_block(Writer_State& w) {
       w.out.put("(5I8)", run.Nconfg, run.Nsolu, run.Num_Ref, run.Nscalef, run.NAlgor);
       w.out.line("! ISwap     Var-Real/Imag");
       w.out.put("(2I8)", run.ISwap, run.Var_Real_Imag);
-      // The real/imaginary switch coefficients belong to phases given by irreducible representations
-      // (Isy -2), which the reader refuses.
+      // The real/imaginary switch coefficients belong to phases given by basis functions (Isy -2).
+      if (run.Var_Real_Imag > 0 && RD::Phase(1).Isy == -2) {
+        w.out.line("! Coefficients for Real/Imag switch");
+        std::string l;
+        for (int k = 1; k <= std::min(run.Var_Real_Imag, 12); ++k) l.append(vx::rt::sformat("(I4)", run.Real_Imag_Coeff(k)));
+        w.out.line(l);
+      }
       break;
     }
     case 4:

@@ -158,6 +158,7 @@ struct Input_Arrays_Access;
 struct Setup_Arrays_Access;
 struct Calculation_Arrays_Access;
 struct Update_Arrays_Access;
+struct Search_Arrays_Access;
 
 // Every module reads the arrays through the references below; the allocation, the stages above and the tests'
 // key alone change them.
@@ -168,6 +169,7 @@ class Array_Store {
   friend struct Setup_Arrays_Access;
   friend struct Calculation_Arrays_Access;
   friend struct Update_Arrays_Access;
+  friend struct Search_Arrays_Access;
   friend struct ::Vardex_Test_Access;
 
  public:

@@ -2,8 +2,10 @@
 #include "driver/Vardex_Engine_internal.hpp"
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 
+#include "annealing/Vardex_Annealing.hpp"
 #include "constants/Vardex_Constants.hpp"
 #include "update/Vardex_Refinement_Cycles.hpp"
 #include "dimensions/Vardex_Dimensions.hpp"
@@ -261,6 +263,7 @@ void Run_Job(int mode, std::optional<int> reader_option) {
   }
   // Every per-pattern file of this job, and of the later jobs of the process, carries the pattern suffix.
   if (Vardex_Run_Data::Run.NPATT > 1) FE::Open_Job_Files(1000, 1, 1);
+  if (std::abs(Vardex_Run_Data::Run.Cry) == 3) Vardex_Annealing::Check_Annealing_Run();
   Vardex_Setup::Treat_Control_Content();
   if (FE::Error_Flag) FE::Fatal_Stop(FE::Error_Message, 1);
   // A negative code left by the set-up is a warning, not an error.
@@ -270,10 +273,13 @@ void Run_Job(int mode, std::optional<int> reader_option) {
       Write_Line(ORVL_Text_Tools::Input_Error_Lines.lines(i).view());
     FE::Fatal_Stop(" Program interrupted", 1);
   }
-  // Cry 2 and 3 (the searches) are stopped by the reader; every other mode runs the cycles.
+  // The annealing (Cry 3 or -3) takes the place of the cycles; the Monte Carlo search is stopped by the reader.
   Vardex_Final_Results::Check_Output_Flags();
   int interrupted = 0;
-  Vardex_Refinement_Cycles::Refine_Cycles(interrupted, Vardex_Run_Data::Run.N_Refined);
+  if (std::abs(Vardex_Run_Data::Run.Cry) == 3)
+    Vardex_Annealing::Simulated_Annealing(1, Vardex_Run_Data::Run.Nre);
+  else
+    Vardex_Refinement_Cycles::Refine_Cycles(interrupted, Vardex_Run_Data::Run.N_Refined);
   if (interrupted == 0) {
     Vardex_Final_Results::Write_Final_Results(Vardex_Dimensions::NPHT);
   } else {

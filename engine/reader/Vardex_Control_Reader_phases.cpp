@@ -121,6 +121,68 @@ void read_simulation_lines() {
   run.UB_Given = -1;
 }
 
+// The searches vary the limited parameters only: the parameter count is the largest number a limit line names.
+void count_limited_parameters() {
+  RD::Run_Record& run = RD::Run;
+  int top = 0;
+  for (int i = 1; i <= run.Nre; ++i) top = std::max(top, D::ILI(i));
+  run.N_Refined = run.Nre > 0 ? top : 0;
+}
+
+// The searches keep at most ten solutions.
+void check_solution_count() {
+  if (RD::Run.Nsolu <= 10) return;
+  set_error(100, {" Number of solutions to keep (Nsolu) above 10:" + vx::rt::sformat("(i6)", RD::Run.Nsolu)});
+}
+
+// The Monte Carlo line (Cry 2 and its grid form -2): configurations, solutions kept, reflections used, scale flag.
+void read_monte_carlo_line() {
+  RD::Run_Record& run = RD::Run;
+  count_limited_parameters();
+  if (read_data_line("iiii", run.Nconfg, run.Nsolu, run.Num_Ref, run.Nscalef)) check_solution_count();
+}
+
+// The annealing lines (Cry 3 and -3): schedule and seed, cycles and solutions, switches and their coefficients.
+void read_annealing_lines() {
+  RD::Run_Record& run = RD::Run;
+  count_limited_parameters();
+  int seed = 0;
+  if (!read_data_line("fffiiii", run.T_ini, run.Anneal, run.Accept, run.NumTemps, run.NumThCyc, run.InitConf, seed))
+    return;
+  for (int k = 1; k <= 8; ++k) run.Seed_Random(k) = seed;
+  run.Accept_Sign = run.Accept < 0.0f ? -1 : 0;
+  run.Accept = std::fabs(run.Accept);
+  if (!read_data_line("iiiii", run.Nconfg, run.Nsolu, run.Num_Ref, run.Nscalef, run.NAlgor)) return;
+  check_solution_count();
+  if (failed()) return;
+  int unused1 = 0, unused2 = 0, unused3 = 0;
+  if (!read_data_line("iiiii", run.ISwap, run.Var_Real_Imag, unused1, unused2, unused3)) return;
+  if (run.Var_Real_Imag == 0 || RD::Phase(1).Isy != -2) return;
+  const int n = std::min(run.Var_Real_Imag, 12);
+  if (n <= 0) return;
+  vx::rt::FVec<int, 12> c{};
+  Line line;
+  if (!read_data_line_kept(line, "iiiiiiiiiiii", c(1), c(2), c(3), c(4), c(5), c(6), c(7), c(8), c(9), c(10), c(11),
+                           c(12)))
+    return;
+  // A missing coefficient would be read as 0, which names no switch: the line must give every one asked for.
+  int given = 0;
+  std::string_view text = line.view();
+  text = text.substr(0, std::min(text.find('!'), text.size()));
+  for (size_t k = 0; k < text.size();) {
+    while (k < text.size() && (text[k] == ' ' || text[k] == ',' || text[k] == '\t')) ++k;
+    if (k >= text.size()) break;
+    ++given;
+    while (k < text.size() && text[k] != ' ' && text[k] != ',' && text[k] != '\t') ++k;
+  }
+  if (given < n) {
+    set_error(100, {" Real/Imag switch: " + vx::rt::sformat("(i3)", n) + " coefficients asked," +
+                    vx::rt::sformat("(i3)", given) + " given"});
+    return;
+  }
+  for (int k = 1; k <= n; ++k) run.Real_Imag_Coeff(k) = c(k);
+}
+
 }  // namespace
 
 void Read_Phases() {
@@ -159,10 +221,14 @@ void Read_Phases() {
   }
   read_parameter_limits();
   if (failed()) return;
-  // Of the calculation modes only the simulation (Cry 4) gets here with lines of its own; the head stops the
-  // searches.
   if (run.Cry == 4) {
     read_simulation_lines();
+    if (failed()) return;
+  } else if (run.Cry == 2 || run.Cry == -2) {
+    read_monte_carlo_line();
+    if (failed()) return;
+  } else if (run.Cry == 3 || run.Cry == -3) {
+    read_annealing_lines();
     if (failed()) return;
   }
   read_linear_restraints();

@@ -510,6 +510,7 @@ class Store {
   friend struct Input_Access;
   friend struct Setup_Access;
   friend struct Update_Access;
+  friend struct Search_Access;
   friend struct ::Vardex_Run_Data_Test_Access;
 
  public:

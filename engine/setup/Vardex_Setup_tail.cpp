@@ -82,6 +82,44 @@ void Parameter_Limits() {
     }
 }
 
+// The settings of a global search, as the run will use them.
+void Search_Settings() {
+  const RD::Run_Record& run = RD::Run;
+  if (run.Cry == 2) {
+    listing("");
+    vx::rt::write(Listing_Unit, "(a,i7,a,i4,a)", "  => A number of ", run.Nconfg, " random configurations will be tested on ",
+                  run.Num_Ref, " observations");
+    vx::rt::write(Listing_Unit, "(a,i3,a)", "     The best ", run.Nsolu, " solutions will be printed");
+    if (run.Nscalef != 0) listing("     The scale factor will be calculated automatically");
+    return;
+  }
+  if (run.Cry != 3) return;
+  listing("");
+  listing("  => SIMULATED ANNELING PARAMETERS    ");
+  listing("");
+  vx::rt::write(Listing_Unit, "(a,f9.5)", "  => The Initial temperature for SA is    :", run.T_ini);
+  vx::rt::write(Listing_Unit, "(a,f9.3)", "  => The annealing parameter        is    :", run.Anneal);
+  vx::rt::write(Listing_Unit, "(a,f9.5)", "  => The minimun accepted conf.(%)  is    :", run.Accept);
+  vx::rt::write(Listing_Unit, "(a,i9)", "  => The maximum number of temperatures is:", run.NumTemps);
+  listing(run.InitConf == 0 ? "  => The initial configuration is selected at random"
+                            : "  => The initial configuration is read from PCR file");
+  vx::rt::write(Listing_Unit, "(a,i7,a,i4,a)", "  => A number of ", run.Nconfg, " cycles/temperature will be performed on ",
+                run.Num_Ref, " observations");
+  vx::rt::write(Listing_Unit, "(a,i7,a)", "  => A number of ", run.NumThCyc,
+                " thermalization cycles will be performed before taking averages");
+  vx::rt::write(Listing_Unit, "(a,i3,a)", "     The best ", run.Nsolu, " solutions will be printed");
+  if (run.ISwap != 0) listing("  => Swaping of coordinates are allowed in this SAn run");
+  if (run.Var_Real_Imag != 0) {
+    std::string line = " => Coefficients allowed to switch Real/Imaginary:";
+    for (int k = 1; k <= std::min(run.Var_Real_Imag, 12); ++k) line.append(vx::rt::sformat("(i4)", run.Real_Imag_Coeff(k)));
+    listing(line);
+  }
+  listing(run.Nscalef != 0 ? "     The scale factor will be calculated automatically"
+                           : "     The scale factor is fixed (or in the parameter set)");
+  listing(run.NAlgor == 0 ? "     The Corana Algorithm is selected (variable steps)"
+                          : "     The steps in parameter space are fixed by user");
+}
+
 // Start values of the cell constants: the parameter table holds the reciprocal metric, the refined
 // parameter is the constant itself. Phases in hexagonal axes refine a and c only.
 void Cell_Start_Values() {
@@ -395,8 +433,8 @@ void Select_Calculation_Modes() {
 
 bool Setup_Tail() {
   RD::Run_Record& run = RD::Run;
-  // Global searches and the other least-squares variants are stopped before the tail.
-  if (run.Cry != 0 && run.Cry != 1 && run.Cry != 4)
+  // The Monte Carlo search and the other least-squares variants are stopped before the tail.
+  if (run.Cry != 0 && run.Cry != 1 && run.Cry != 4 && std::abs(run.Cry) != 3)
     FE::Stop_Not_Available("Cry " + std::to_string(run.Cry) + " (Monte Carlo and annealing runs)");
   // The Laue observations, all read by now, are tied to the reflections generated for their phases.
   Vardex_Laue_Data::Wavelength_Histogram();
@@ -408,6 +446,7 @@ bool Setup_Tail() {
   }
   CD::Mark_Fixed_Structure_Phases();
   Parameter_Limits();
+  Search_Settings();
   Names_And_Start_Values();
 
   listing("  ");

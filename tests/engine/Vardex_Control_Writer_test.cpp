@@ -1035,7 +1035,6 @@ TEST_F(Control_Writer, ScatteringFactorEntries) {
 // in every run (a step given negative written as minus the larger of it and 0.001), and the cell limits the
 // control file gave.
 TEST_F(Control_Writer, LimitsLines) {
-  // Run data no control file of this build gives: the searches (Cry 3) are refused by the reader of this build.
   Vardex_Test_Access::values<CW::Control_Writer_Store>().Read_Back_Check = false;
   struct Case {
     int cry;

@@ -422,7 +422,6 @@ TEST(Setup_Tail, PathsNotBuiltAreGated) {
   };
   const Case cases[] = {
       {"Cry 2", [] { RD::Run.Cry = 2; }, " => Not available in this build: Cry 2 (Monte Carlo and annealing runs)"},
-      {"Cry 3", [] { RD::Run.Cry = 3; }, " => Not available in this build: Cry 3 (Monte Carlo and annealing runs)"},
   };
   for (const Case& c : cases) {
     Job job;

@@ -1,0 +1,123 @@
+// Simulated annealing of the limited parameters against integrated intensities (phase set-up, link tables, trial shifts, cost, kept solutions, driver); owner of Annealing_Store.
+#pragma once
+
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "rt/array.hpp"
+#include "rt/owned_state.hpp"
+#include "rt/text.hpp"
+
+struct Vardex_Test_Access;  // the tests' key (tests/engine/test_access.hpp)
+
+namespace Vardex_Annealing {
+
+using vx::rt::FVec;
+using vx::rt::Text;
+using vx::rt::Vec;
+
+inline constexpr int NSOL = 10;                    // columns of SOLUC: solutions kept at most
+inline constexpr int Atom_Link_Capacity = 2490;    // entries of the atom link table
+inline constexpr int Other_Link_Capacity = 830;    // entries of the phase-slot and domain link tables
+inline constexpr float Guarded_Cost = 1.0e30f;     // the cost of a configuration whose agreement cannot be formed
+inline constexpr float Empty_Cost = 9.9999e34f;    // the cost of a kept-solution place not filled yet
+
+// The quantities each annealed parameter moves: entry i (1..NP) holds the first, further ones follow at a running
+// position shared by the three tables. Count(i) > 0: atom slots (65 x atom + slot); < 0: phase slots or domain
+// populations (d, or n + d for the chirality population of domain d); 0: nothing of the phase.
+struct Link_Tables {
+  Vec<int> Atom, Phase, Domain;
+  Vec<int> Count;
+};
+
+// What the set-up of one phase hands to the search.
+struct Annealed_Phase {
+  int Offset = 0, Natm = 0;
+  int First = 0, Last = 0;  // the phase's reflection range
+  int Used_First = 0;       // the search uses Used_First..Last
+  float Obs_Sum = 0.0f;     // observed sum over the used reflections
+  Vec<float> Step, Factor, State;
+  Link_Tables Links;
+};
+
+struct Annealing_Access;  // this module's write key, defined where it writes
+struct Annealing_Variables {
+  FVec<float, 12> Best_Costs{};
+  int Configuration_Counter = 0;  // cost evaluations of the current search
+  bool Switch_Freeze = false;
+  Vec<int> Accepted;              // accepted moves per annealed parameter
+  Text<15> Cost_Label;
+  bool First_Frame = true;
+  FVec<float, 16> Final_Cost{};   // per phase: the best configuration's cost over all its reflections
+  // Source of the uniform deviates in [0, 1); empty means the run time's generator seeded by Set_Random_Seed.
+  std::function<float()> Uniform_Source;
+};
+// Written only by this module's files and by the tests' key.
+using Annealing_Store = vx::rt::Owned_State<Annealing_Variables, Annealing_Access, ::Vardex_Test_Access>;
+inline constexpr const FVec<float, 12>& Best_Costs = Annealing_Store::View.Best_Costs;
+inline constexpr const int& Configuration_Counter = Annealing_Store::View.Configuration_Counter;
+inline constexpr const bool& Switch_Freeze = Annealing_Store::View.Switch_Freeze;
+inline constexpr const Text<15>& Cost_Label = Annealing_Store::View.Cost_Label;
+inline constexpr const FVec<float, 16>& Final_Cost = Annealing_Store::View.Final_Cost;
+void Reset_Annealing_Variables();
+
+// One uniform deviate in [0, 1) from the module's source.
+float Uniform();
+
+// The phase parameter that holds the scale of reflection code c (1..24); 0 outside.
+int Scale_Selector_Table(int c);
+
+// ---------------------------------------------------------------- parameter slots of a phase
+// IANA(n) := 1 and DVX(n) := the value of the first slot (atoms, then phase slots) that parameter n drives.
+void Collect_Parameter_Values(int pattern, int phase, int offset, int nat);
+// The first slot that parameter n drives takes v (old value into DERIV(n), v - old into SHF(n)); every further
+// one moves by its multiplier times SHF(n).
+void Set_Parameter_Value(int pattern, int phase, int offset, int nat, int n, float v);
+// For each i = 1..n of ILI, the slots parameter ILI(i) drives: first at entry i, further ones at n + e of one list
+// (atom slots 65 x atom + slot, else phase slots); counts(i) > 0 for atoms, < 0 for phase slots, 0 for none.
+// False (lists cut) when a list has no room left.
+bool Map_Parameter_Slots(int pattern, int phase, int nat, int offset, int n, Vec<int>& counts, Vec<int>& atom_list,
+                         Vec<int>& phase_list);
+
+// ---------------------------------------------------------------- set-up and trial shifts
+// Prepares phase of the pattern for a search over np limited parameters: reflection range, form-factor table,
+// reflections used, observed sum, steps, starting configuration (set into the model) and link tables. A table
+// that does not fit MaxPOINT or the link capacities stops the run.
+void Prepare_Annealed_Phase(int pattern, int phase, int np, Annealed_Phase& a);
+// Moves every quantity that parameter i drives by its multiplier times shift (position: the running position in
+// the tables, advanced past the further entries). A domain population keeps the populations' sum: the shift is
+// halved until the compensating population stays in [0, 1] (halved then set), at most 60 times, then 0.
+// The values a shift changed, as they were before it: putting them back leaves the model bit for bit as it was.
+struct Shift_Undo {
+  std::vector<float*> Where;
+  std::vector<float> Old;
+};
+void Apply_Parameter_Shift(int pattern, int phase, int i, int& position, int count, const Link_Tables& t,
+                           float& shift, bool& halved, Shift_Undo* undo = nullptr);
+void Undo_Parameter_Shift(const Shift_Undo& undo);
+
+// ---------------------------------------------------------------- cost
+// The agreement of the current model over reflections r_hi down to r_lo of phase in the pattern: 100 sum|O - G| /
+// s_obs, or the reduced chi-square when Accept was given negative. A cost that cannot be formed is Guarded_Cost.
+void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s_obs, float& cost);
+
+// ---------------------------------------------------------------- kept solutions
+// Puts the phase's current values of the searched parameters at rank d of the kept solutions (the others move
+// down), with its cost; print_flag nonzero also lists them on the screen.
+void Store_Solution(int pattern, int rank, int configuration, int phase, int offset, int natm, float cost,
+                    int print_flag);
+// Puts solution 1 back into the phase's values.
+void Load_Best_Solution(int pattern, int phase, int offset, int natm);
+
+// The control-file fragments job.so1 .. job.so9 of the kept solutions, the highest number first: per phase its block
+// with the atoms of that solution (atom lines of nuclear phases, Jbt 0). The model then holds solution 1.
+void Write_Best_Configuration_Files(int pattern);
+
+// ---------------------------------------------------------------- driver
+// Anneals every phase with integrated intensities (Irf 4 or -4) of the pattern over np limited parameters.
+void Simulated_Annealing(int pattern, int np);
+// Refuses, in one line, a run the annealing cannot carry (phase kinds, profile points); true when it can.
+void Check_Annealing_Run();
+
+}  // namespace Vardex_Annealing

@@ -1,0 +1,279 @@
+// The set-up of an annealed phase (tables, reflections used, steps, starting configuration, link tables) and the cost
+// of the current model against its integrated intensities.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "annealing/Vardex_Annealing.hpp"
+#include "annealing/Vardex_Annealing_internal.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
+#include "run_data/Vardex_Symmetry_Modes.hpp"
+#include "structure_factors/Vardex_Fast_Structure_Factor.hpp"
+#include "structure_factors/Vardex_Symmetry_Mode_Structure_Factor.hpp"
+
+namespace Vardex_Annealing {
+
+namespace RD = Vardex_Run_Data::Search_Writes;
+namespace D = Vardex_Dimensions::Search_Writes;
+namespace FS = Vardex_Fast_Structure_Factor;
+namespace MS = Vardex_Symmetry_Mode_Structure_Factor;
+namespace SX = Vardex_Sxtal_Data;
+namespace VR = Vardex_Reflections;
+
+using vx::rt::V3;
+
+namespace detail {
+
+void Phase_Reflection_Range(int pattern, int phase, int& first, int& last) {
+  // The set read for the phase knows its place; a phase without one takes its place in the stack.
+  const SX::Intensity_Set_Header& h = SX::Set_Header(phase, pattern);
+  if (h.Last >= h.First && h.First >= 1) {
+    first = h.First;
+    last = h.Last;
+    return;
+  }
+  const int maxreflx = D::IREFS.allocated() ? D::IREFS.ubound(1) : 0;
+  int stored = 0;
+  for (int q = 1; q <= phase; ++q) stored += std::max(RD::Phase_Pattern(q, pattern).N_Refl, 0);
+  const int b = std::max(0, maxreflx - stored);
+  first = b + 1;
+  last = std::min(b + std::max(RD::Phase_Pattern(phase, pattern).N_Refl, 0), maxreflx);
+}
+
+float Observed_Sum(int pattern, int phase, int first, int last, bool coded_only) {
+  const float rmub = RD::Phase_Pattern(phase, pattern).Rmub;
+  float sum = 0.0f;
+  for (int j = last; j >= first; --j) {
+    if (coded_only && D::ICOD(j, pattern) == 0) continue;
+    const float f = D::FOBS(j, pattern);
+    if (f >= rmub * D::SIGM(j, pattern) && f > 0.0f) sum += f;
+  }
+  return sum;
+}
+
+}  // namespace detail
+
+using namespace detail;
+
+namespace {
+
+// The scattering vector of reflection j: its indices, plus the propagation vector of a satellite.
+V3<float> scattering_vector(int pattern, int phase, int j) {
+  const int u = std::abs(D::IREFS(j, pattern));
+  V3<float> H{static_cast<float>((u / 65536) % 256 - 128), static_cast<float>((u / 256) % 256 - 128),
+              static_cast<float>(u % 256 - 128)};
+  const int v = D::IHKL(j, pattern);
+  if (v >= 1 && v <= Vardex_Dimensions::N_EQ)
+    for (int c = 1; c <= 3; ++c) H(c) += RD::Restraints(phase).Kvec(v).K(c);
+  return H;
+}
+
+float s_squared(const vx::rt::M3<float>& q, const V3<float>& H) {
+  return 0.25f * (q(1, 1) * H(1) * H(1) + q(2, 2) * H(2) * H(2) + q(3, 3) * H(3) * H(3) + q(2, 3) * H(2) * H(3) +
+                  q(1, 3) * H(1) * H(3) + q(1, 2) * H(1) * H(2));
+}
+
+// The extinction factor of reflection j for the model's F2 of that reflection (FF), into CORR.
+void extinction(int pattern, int phase, int j, const V3<float>& H, float s2) {
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  SX::Extinction_Input in;
+  in.Model = RD::Phase(phase).Ext_Model;
+  in.Jtyp = pp.Jtyp;
+  in.iPow = SX::Set_Header(phase, pattern).iPow;
+  for (int i = 1; i <= 6; ++i) {
+    in.Ext(i) = pp.Val(RD::slot::Ext_First + i - 1);
+    in.REFS(i) = D::REFS(j, i, pattern);
+  }
+  in.FF = D::FF(j, pattern);
+  SX::Extinction_Output out;
+  const float lambda = pp.Jtyp == -1 ? D::REFS(j, 5, pattern) : SX::Set_Header(phase, pattern).Lambda;
+  SX::Extinction_Factor(in, H, s2, lambda, out);
+  D::CORR(j, pattern) = out.CORR;
+}
+
+// The number of distinct parameter numbers among the phase's quantities.
+int refined_count(int pattern, int phase, int offset, int nat) {
+  Clear_Marks();
+  int n = 0;
+  Scan_Slots(pattern, phase, offset, nat, true, [&](float&, int num, float, Slot_Kind, int) {
+    if (Number_In_Range(num) && D::IANA(num) == 0) {
+      D::IANA(num) = 1;
+      ++n;
+    }
+    return true;
+  });
+  return n;
+}
+
+float guarded(double cost) {
+  return std::isfinite(cost) && std::fabs(cost) < static_cast<double>(Guarded_Cost) ? static_cast<float>(cost) : Guarded_Cost;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- set-up
+
+void Prepare_Annealed_Phase(int pattern, int phase, int np, Annealed_Phase& a) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  a.Offset = RD::Atom_Offset(phase);
+  a.Natm = std::max(ph.Nat, 0);
+  Phase_Reflection_Range(pattern, phase, a.First, a.Last);
+  const int nref = std::max(a.Last - a.First + 1, 0);
+  // Form factors once per phase: the cost only reads them (a table beyond MaxPOINT stops the run there).
+  FS::Set_Scattering_Table(pattern, phase, a.Offset, a.Last, a.First, VR::Metric_Matrix(phase, pattern),
+                           [phase](int p, int j, int, const V3<float>& H, float s2, float) {
+                             extinction(p, phase, j, H, s2);
+                           });
+
+  RD::Run_Record& run = RD::Run;
+  if (run.Num_Ref == 0 || run.Num_Ref > nref) run.Num_Ref = nref;
+  V.Configuration_Counter = 0;
+  a.Used_First = a.Last - run.Num_Ref + 1;
+  a.Obs_Sum = Observed_Sum(pattern, phase, a.Used_First, a.Last, false);
+
+  const int n = std::max(np, 0);
+  a.Step.allocate(std::max(n, 1));
+  a.Factor.allocate(std::max(n, 1));
+  a.State.allocate(std::max(n, 1));
+  auto line = [&](int i) -> const RD::Limit_Line& { return run.Limit_Lines(i); };
+  auto negative = [&](int i) { return line(i).Step_Negative > 0.01f; };
+  for (int i = 1; i <= n; ++i) {
+    const int c = D::ILI(i);
+    a.Step(i) = run.NAlgor == 0 && !negative(i) ? D::VLIM2(c) - D::VLIM1(c) : line(i).Step;
+    a.Factor(i) = 2.0f;
+  }
+
+  if (run.InitConf == 1) {
+    // The control file's values, collected by parameter number into the scratch DVX (the steps stay with the
+    // limit lines).
+    Clear_Marks();
+    Scan_Slots(pattern, phase, a.Offset, a.Natm, true, [](float& value, int num, float, Slot_Kind, int) {
+      if (Number_In_Range(num) && D::IANA(num) == 0) {
+        D::IANA(num) = 1;
+        D::DVX(num) = value;
+      }
+      return true;
+    });
+    for (int i = 1; i <= n; ++i) a.State(i) = D::DVX(D::ILI(i));
+  } else {
+    if (RD::Magnetic_Domain_Set* set = Domain_Record(phase)) {
+      // Random populations that sum to 1: one per negative-step parameter and one more for the last domain.
+      std::vector<int> lines;
+      for (int i = 1; i <= n; ++i)
+        if (negative(i)) lines.push_back(i);
+      if (!lines.empty()) {
+        std::vector<float> u;
+        for (int i : lines) u.push_back(D::VLIM1(D::ILI(i)) + Uniform() * (D::VLIM2(D::ILI(i)) - D::VLIM1(D::ILI(i))));
+        const int lc = D::ILI(lines.back());
+        u.push_back(D::VLIM1(lc) + Uniform() * (D::VLIM2(lc) - D::VLIM1(lc)));
+        float sum = 0.0f;
+        for (float x : u) sum += x;
+        if (sum > 0.0f)
+          for (float& x : u) x /= sum;
+        const int nd = std::min(set->N_Domains, 24);
+        for (size_t k = 0; k < lines.size(); ++k) {
+          const int i = lines[k];
+          for (int d = 1; d <= nd; ++d)
+            for (int w = 1; w <= 2; ++w)
+              if (static_cast<int>(set->Param(w, d)) == D::ILI(i)) set->Population(w, d) = u[k];
+          a.State(i) = u[k];
+        }
+        (RD::is_true(set->Phase_Flag) ? set->Population(2, nd) : set->Population(1, nd)) = u.back();
+      }
+    }
+    for (int i = 1; i <= n; ++i) {
+      const int c = D::ILI(i);
+      if (negative(i)) continue;
+      a.State(i) = D::VLIM1(c) + Uniform() * (D::VLIM2(c) - D::VLIM1(c));
+      Set_Value(pattern, phase, a.Offset, a.Natm, c, a.State(i), true);
+    }
+  }
+  Build_Link_Tables(pattern, phase, a.Offset, a.Natm, n, a.Links);
+}
+
+// ---------------------------------------------------------------- cost
+
+void Simann_Cost(int pattern, int phase, int offset, int r_hi, int r_lo, float s_obs, float& cost) {
+  const RD::Phase_Record& ph = RD::Phase(phase);
+  RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
+  const SX::Intensity_Set_Header& header = SX::Set_Header(phase, pattern);
+  const vx::rt::M3<float> q = VR::Metric_Matrix(phase, pattern);
+  if (std::abs(ph.Jbt) == 6) Vardex_Symmetry_Modes::Clear_Mode_Tables();
+  for (int j = r_hi; j >= r_lo; --j) {
+    const V3<float> H = scattering_vector(pattern, phase, j);
+    const float s2 = s_squared(q, H);
+    float f2 = 0.0f;
+    if (ph.Jbt == 0)
+      FS::Strf_Nuclear_Fast(pattern, r_hi, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+    else if (std::abs(ph.Jbt) == 6)
+      MS::Strf_Symmetry_Modes_Fast(pattern, r_hi, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+    D::FF(j, pattern) = f2;
+    // The correction follows the configuration's own F2 (extinction grows with it).
+    if (header.Itypdata != 2 && header.iPow == 0) extinction(pattern, phase, j, H, s2);
+  }
+  auto scale = [&](int j) { return pp.Val(Scale_Selector_Table(std::clamp(std::abs(D::ICOD(j, pattern)), 1, 24))); };
+  auto calc = [&](int j) { return scale(j) * D::CORR(j, pattern) * D::FF(j, pattern); };
+
+  if (RD::Run.Nscalef != 0 && r_lo <= r_hi) {
+    double sum = 0.0;
+    for (int j = r_hi; j >= r_lo; --j)
+      if (D::ICOD(j, pattern) != 0) sum += static_cast<double>(calc(j));
+    if (!(sum != 0.0) || !std::isfinite(sum)) {
+      cost = Guarded_Cost;
+      return;
+    }
+    const float ratio = s_obs / static_cast<float>(sum);
+    for (int c = 1; c <= 24; ++c) pp.Val(Scale_Selector_Table(c)) *= ratio;
+  }
+
+  const bool chi2 = RD::Run.Accept_Sign == -1;
+  if (!chi2 && !(s_obs != 0.0f)) {
+    cost = Guarded_Cost;
+    return;
+  }
+  const int iwg = RD::Pattern(pattern).Iwg;
+  const Vardex_Dimensions::Weighting_Record w =
+      D::WGHT.allocated() && pattern <= D::WGHT.ubound() ? D::WGHT(pattern) : Vardex_Dimensions::Weighting_Record{};
+  const float mean_variance = SX::Set_Statistics(phase, pattern).Mean_Variance;
+  double num = 0.0;
+  float G = 0.0f;
+  for (int j = r_hi; j >= r_lo; --j) {
+    if (D::ICOD(j, pattern) == 0) continue;
+    G += calc(j);
+    const float O = D::FOBS(j, pattern);
+    if (O < 0.0f) continue;
+    if (!chi2) {
+      num += static_cast<double>(std::fabs(O - G));
+    } else {
+      const float sig = D::SIGM(j, pattern);
+      const float s = D::REFS(j, 4, pattern);
+      float v = sig * sig, qf = 1.0f;
+      if (iwg == 1) {
+        v = mean_variance;
+      } else if (iwg == 2) {
+        const float P = (O + 2.0f * G) / 3.0f;
+        v = sig * sig + 0.04f * P * P;
+      } else if (iwg == 3) {
+        const float P = w.f * O + (1.0f - w.f) * G;
+        v = sig * sig + w.d + w.e * s + (w.a * P) * (w.a * P) + w.b * P;
+        if (w.c > 1.0e-4f) qf = std::exp(w.c * s * s);
+        else if (w.c < -1.0e-4f) qf = 1.0f - std::exp(w.c * s * s);
+      }
+      if (!(v != 0.0f)) {
+        cost = Guarded_Cost;
+        return;
+      }
+      num += static_cast<double>(qf * (O - G) * (O - G) / v);
+    }
+    G = 0.0f;
+  }
+  if (!chi2) {
+    cost = guarded(100.0 * num / static_cast<double>(s_obs));
+    return;
+  }
+  const int dof = SX::Set_Statistics(phase, pattern).Nobserv - refined_count(pattern, phase, offset, ph.Nat);
+  cost = dof == 0 ? Guarded_Cost : guarded(num / static_cast<double>(dof));
+}
+
+}  // namespace Vardex_Annealing

@@ -1,0 +1,156 @@
+// The control-file fragments of the kept solutions (.so1 to .so9): per phase the phase block with the atoms of
+// that solution, so that a refinement can start from any of them.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "annealing/Vardex_Annealing.hpp"
+#include "annealing/Vardex_Annealing_internal.hpp"
+#include "front_end/Vardex_Front_End.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
+
+namespace Vardex_Annealing {
+
+namespace RD = Vardex_Run_Data::Search_Writes;
+namespace D = Vardex_Dimensions::Search_Writes;
+namespace FE = Vardex_Front_End;
+namespace CS = ORVL_Crystallographic_Symmetry;
+using namespace detail;
+
+namespace {
+
+constexpr int Solution_Unit = 50;
+
+// The code word the control file shows for a value: s (10 n + |m|), s the multiplier's sign. Computed apart, so the
+// model's multipliers stay as they are.
+float code_word(const RD::Control_Atom_Record& at, int s) {
+  const float m = at.Code(s);
+  const float c = 10.0f * static_cast<float>(at.Num(s)) + std::fabs(m);
+  return at.Num(s) == 0 ? 0.0f : (m < 0.0f ? -c : c);
+}
+
+// The atoms of the phase take solution k (the first slot of each searched parameter its value, the further ones
+// following by their multipliers).
+void load_solution(int pattern, int phase, int k) {
+  Clear_Marks();
+  const int npar = std::min(Parameter_Count(), D::SOLUC.ubound(1));
+  Scan_Slots(pattern, phase, RD::Atom_Offset(phase), RD::Phase(phase).Nat, false,
+             [&](float& value, int num, float mult, Slot_Kind kind, int) {
+               if (kind != Slot_Kind::Atom || num < 1 || num > npar || D::NUMPAR(num) == 0) return true;
+               if (D::IANA(num) == 0) {
+                 const float old = value;
+                 value = D::SOLUC(num, k);
+                 D::SHF(num) = value - old;
+                 D::IANA(num) = 1;
+               } else {
+                 value += mult * D::SHF(num);
+               }
+               return true;
+             });
+}
+
+void phase_block(std::vector<std::string>& out, int pattern, int p, int k) {
+  const RD::Phase_Record& ph = RD::Phase(p);
+  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(p, pattern);
+  out.emplace_back("!");
+  out.push_back(vx::rt::sformat("(a,i3,a,f8.2)", "!  Data for PHASE number: ", p, "  ==> Current R_Bragg: ",
+                                Best_Costs(k)));
+  out.emplace_back(ph.Name.view());
+  out.emplace_back("!");
+  if (ph.N_Commands > 0) {
+    out.emplace_back("COMMANDS");
+    for (int c = 1; c <= std::min(ph.N_Commands, RD::N_COMMANDS); ++c) out.emplace_back(ph.Commands(c).view());
+    out.emplace_back("END COMMANDS");
+  }
+  out.push_back(std::string("!Nat Dis Ang Pr1 Pr2 Pr3 Jbt").append(" Irf Isy Str Furth     ATZ   Nvk Npr More"));
+  const int nvk = ph.Nvk_Sign.view() == "Y" ? -(ph.Nvk / 2) : ph.Nvk;
+  out.push_back(vx::rt::sformat("(3i4,3f4.1,5i4,f12.2,3i4)", ph.Nat, ph.Dis, ph.Ang, pp.Pref(1, 1), pp.Pref(2, 1),
+                                pp.Pref(3, 1), ph.Jbt, 0, ph.Isy, ph.Str, ph.Furth, ph.ATZ, nvk, pp.Npr, ph.More));
+  out.emplace_back("!");
+  if (ph.More != 0) {
+    out.push_back(std::string("!Jvi Jdi Hel Sol Mom Ter  Brind").append("   RMua    RMub    RMuc   Jtyp"));
+    out.push_back(vx::rt::sformat("(6i4,4f8.4,i4)", ph.Jvi, ph.Jdi, ph.Hel, ph.Sol, ph.Mom, ph.Ter, pp.Brind, pp.Rmua,
+                                  pp.Rmub, pp.Rmuc, pp.Jtyp));
+    out.emplace_back("!");
+  }
+  const bool magnetic_symmetry = ph.Magnetic_Symbol != 0;
+  out.push_back(vx::rt::sformat("(a20)", std::string(ph.SpaceGroup_Symbol.view()))
+                    .append(magnetic_symmetry ? " Magnetic symmetry below" : "     <--Space group symbol"));
+  if (ph.Isy != 0) {
+    out.emplace_back("!Nsym Cen Laue MagMat");
+    out.push_back(vx::rt::sformat("(4i4)", ph.Nsym, ph.Cen, ph.Laue, ph.MagMat));
+    if (ph.Isy == 1) {
+      if (ph.Nsym != 0)
+        out.push_back(std::string("!S11 S12 S13     T1        S21 S22 S23     T2").append("    S31 S32 S33       T3"));
+      for (int s = 1; s <= std::min(ph.Nsym, Vardex_Dimensions::N_EQ); ++s) {
+        const RD::Operator_Record& op = ph.Op(s);
+        const int rot = std::abs(op.Rot);
+        const int sg = op.Rot < 0 ? -1 : 1;
+        std::string l;
+        for (int r = 1; r <= 3; ++r) {
+          for (int c = 1; c <= 3; ++c)
+            l.append(vx::rt::sformat("(i4)", rot >= 1 && rot <= 36 ? sg * CS::Standard_Rotations(rot, r, c) : 0));
+          l.append(vx::rt::sformat("(f12.6)", op.Tr(r)));
+        }
+        out.push_back(l);
+      }
+    } else if (ph.Symmetry_Lines.allocated()) {
+      for (int s = 1; s <= ph.Symmetry_Lines.ubound(); ++s)
+        if (!ph.Symmetry_Lines(s).trimmed().empty()) out.emplace_back(ph.Symmetry_Lines(s).trimmed());
+      out.emplace_back("!");
+    }
+  }
+  load_solution(pattern, p, k);
+  if (ph.Jbt != 0) return;
+  out.push_back(std::string("!Atom   Typ       X        Y        Z     Biso").append("      Occ     In Fin N_t  /Codes"));
+  const int offset = RD::Atom_Offset(p);
+  bool betas = false;
+  for (int a = 1; a <= ph.Nat; ++a) betas = betas || std::abs(RD::Atoms(offset + a).N_t) == 2;
+  if (betas)
+    out.push_back(std::string("!      beta11   beta22   beta33   beta12").append("   beta13   beta23  /Codes"));
+  for (int a = 1; a <= ph.Nat; ++a) {
+    const RD::Control_Atom_Record& at = RD::Atoms(offset + a);
+    std::string l = vx::rt::sformat("(a,1x,a,2x)", std::string(at.Atom.view()), std::string(at.Typ.view()));
+    for (int s = 1; s <= 5; ++s) l.append(vx::rt::sformat("(f9.5)", at.Val(s)));
+    l.append(vx::rt::sformat("(3i4)", at.In, at.Fin, at.N_t));
+    out.push_back(l);
+    std::string c = "             ";
+    for (int s = 1; s <= 5; ++s) c.append(vx::rt::sformat("(f9.2)", code_word(at, s)));
+    out.push_back(c);
+    if (std::abs(at.N_t) == 2) {
+      std::string b = "    ", z = "    ";
+      for (int s = 13; s <= 18; ++s) {
+        b.append(vx::rt::sformat("(f9.5)", at.Val(s)));
+        z.append(vx::rt::sformat("(f9.2)", 0.0f));
+      }
+      out.push_back(b);
+      out.push_back(z);
+    }
+  }
+}
+
+}  // namespace
+
+void Write_Best_Configuration_Files(int pattern) {
+  const int n = std::min(RD::Run.Nsolu, 9);
+  if (n <= 0 || !D::SOLUC.allocated()) return;
+  const std::string job(FE::Job_Code.trimmed());
+  for (int k = n; k >= 1; --k) {
+    std::vector<std::string> lines;
+    for (int p = 1; p <= RD::Phase_Count(); ++p) phase_block(lines, pattern, p, k);
+    const std::string name = job + ".so" + std::to_string(k);
+    if (!vx::rt::open(Solution_Unit, name, vx::rt::OpenOptions{}).ok()) {
+      FE::Write_Line("Error opening the file: " + name);
+      FE::Set_Output_Lost();
+      continue;
+    }
+    for (const std::string& l : lines) vx::rt::write(Solution_Unit, "(a)", l);
+    FE::Close_Output(Solution_Unit);
+  }
+}
+
+}  // namespace Vardex_Annealing

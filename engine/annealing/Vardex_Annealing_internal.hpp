@@ -1,0 +1,45 @@
+// Helpers shared by the sources of the annealing module: its write key and the scan of a phase's quantities.
+#pragma once
+
+#include <functional>
+
+#include "annealing/Vardex_Annealing.hpp"
+#include "dimensions/Vardex_Dimensions_search.hpp"
+#include "run_data/Vardex_Run_Data_search.hpp"
+
+struct Vardex_Annealing::Annealing_Access {
+  static constexpr Annealing_Variables& Values = Annealing_Store::Values;
+};
+
+namespace Vardex_Annealing {
+
+namespace {
+[[maybe_unused]] auto& V = Annealing_Access::Values;
+}
+
+namespace detail {
+
+enum class Slot_Kind { Atom, Phase, Domain };
+// Called for every quantity with a parameter number: its value, the number, the multiplier, its kind and its key
+// (65 x atom + slot, the phase slot, or the domain entry); false ends the scan.
+using Slot_Visitor = std::function<bool(float& value, int number, float multiplier, Slot_Kind kind, int key)>;
+
+// The parameter numbers the scratch arrays hold (1..this).
+int Parameter_Count();
+bool Number_In_Range(int n);
+void Clear_Marks();
+Vardex_Run_Data::Magnetic_Domain_Set* Domain_Record(int phase);
+float& Domain_Value(Vardex_Run_Data::Magnetic_Domain_Set& s, int e);
+// The phase's quantities in order: atoms offset+1..offset+nat with their 64 slots, the 1800 phase slots of the
+// pattern, then (domains set) the populations of its domain record, per domain the population then the chirality one.
+void Scan_Slots(int pattern, int phase, int offset, int nat, bool domains, const Slot_Visitor& visit);
+void Set_Value(int pattern, int phase, int offset, int nat, int n, float v, bool domains);
+// The phase's reflections in the pattern's arrays (stacked down from the top, phase 1 highest).
+void Phase_Reflection_Range(int pattern, int phase, int& first, int& last);
+// Sum of FOBS over first..last at or above Rmub x SIGM and positive (coded_only: reflections with ICOD != 0).
+float Observed_Sum(int pattern, int phase, int first, int last, bool coded_only);
+void Build_Link_Tables(int pattern, int phase, int offset, int natm, int np, Link_Tables& t);
+
+}  // namespace detail
+
+}  // namespace Vardex_Annealing

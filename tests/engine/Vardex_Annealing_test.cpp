@@ -1,0 +1,482 @@
+// Simulated annealing on the anglesite set from cctbx (tools/engine_fixtures/make_anglesite_annealing.py): the scale
+// selector, the cost at the true structure and its guarded cases, the link tables of a constrained parameter, the
+// trial shift and its undo, the domain-population shift, the kept solutions, the run's properties with a fixed
+// random stream, and the search finding the structure from random starts.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "annealing/Vardex_Annealing.hpp"
+#include "cycle_test_support.hpp"
+#include "dimensions/Vardex_Dimensions.hpp"
+#include "dimensions_test_access.hpp"
+#include "engine_main_support.hpp"
+#include "engine_test_support.hpp"
+#include "reflections/Vardex_Sxtal_Data.hpp"
+#include "rt/io.hpp"
+#include "rt/stop.hpp"
+#include "run_data/Vardex_Run_Data.hpp"
+#include "run_data_test_access.hpp"
+#include "test_access.hpp"
+
+namespace {
+
+namespace SA = Vardex_Annealing;
+namespace RD = Vardex_Run_Data::Test_Writes;
+namespace D = Vardex_Dimensions::Test_Writes;
+using engine_test::Data_Dir;
+using Lines = std::vector<std::string>;
+
+auto& sa_values() { return Vardex_Test_Access::values<SA::Annealing_Store>(); }
+
+struct Position {
+  double x, y, z;
+};
+// The generator's structure.
+const std::map<std::string, Position> Truth = {{"Pb", {0.1879, 0.25, 0.1670}},
+                                               {"S", {0.0633, 0.25, 0.6842}},
+                                               {"O1", {0.9079, 0.25, 0.5953}},
+                                               {"O2", {0.1934, 0.25, 0.5427}},
+                                               {"O3", {0.0811, 0.0272, 0.8086}}};
+const char* const Labels[] = {"Pb", "S", "O1", "O2", "O3"};
+
+// A stream of uniform deviates that repeats: the same numbers in every run.
+std::function<float()> fixed_stream(unsigned seed) {
+  return [state = seed]() mutable {
+    state = state * 1664525u + 1013904223u;
+    return static_cast<float>(state >> 8) / 16777216.0f;
+  };
+}
+
+// The fixture job read and set up in this process, with its cctbx set.
+class Anglesite : public ::testing::Test {
+ protected:
+  engine_test::Scratch_Folder folder{"annealing_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name())};
+  void SetUp() override {
+    SA::Reset_Annealing_Variables();
+    engine_test::write_file("sa.pcr", engine_test::read_text(Data_Dir + "anglesite_sa.pcr"));
+    engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+    ASSERT_EQ(engine_test::read_and_set_up_job("sa"), 0);
+  }
+  void TearDown() override {
+    engine_test::close_job();
+    SA::Reset_Annealing_Variables();
+  }
+  static void put_truth() {
+    for (int a = 1; a <= 5; ++a) {
+      const Position& p = Truth.at(Labels[a - 1]);
+      RD::Atoms(a).Val(1) = static_cast<float>(p.x);
+      RD::Atoms(a).Val(2) = static_cast<float>(p.y);
+      RD::Atoms(a).Val(3) = static_cast<float>(p.z);
+    }
+  }
+  static SA::Annealed_Phase prepared(int init_conf) {
+    RD::Run.InitConf = init_conf;
+    SA::Annealed_Phase a;
+    SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
+    return a;
+  }
+  static float cost(const SA::Annealed_Phase& a, int r_lo, float s_obs) {
+    float c = -1.0f;
+    SA::Simann_Cost(1, 1, a.Offset, a.Last, r_lo, s_obs, c);
+    return c;
+  }
+};
+
+TEST(Scale_Selector_Table, TwentyFourScaleSlots) {
+  const int want[25] = {0, 1, 2, 3, 4, 5, 12, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 36, 37, 38};
+  for (int c = 1; c <= 24; ++c) EXPECT_EQ(SA::Scale_Selector_Table(c), want[c]) << c;
+  EXPECT_EQ(SA::Scale_Selector_Table(0), 0);
+  EXPECT_EQ(SA::Scale_Selector_Table(25), 0);
+}
+
+// The set-up: all 138 reflections used (Num_Ref 0), the observed sum of the set, the full ranges as steps (NAlgor 0),
+// the control file's values as start (InitConf 1); the true structure costs nothing, a shifted one does.
+TEST_F(Anglesite, CostOfTheTrueStructureIsZero) {
+  put_truth();
+  SA::Annealed_Phase a = prepared(1);
+  EXPECT_EQ(a.Last - a.First + 1, 138);
+  EXPECT_EQ(RD::Run.Num_Ref, 138);
+  EXPECT_EQ(a.Used_First, a.First);
+  EXPECT_EQ(SA::Configuration_Counter, 0);
+  double sum = 0.0;
+  for (int j = a.First; j <= a.Last; ++j) sum += static_cast<double>(D::FOBS(j, 1));
+  EXPECT_NEAR(static_cast<double>(a.Obs_Sum), sum, 1.0e-3 * sum);
+  for (int i = 1; i <= 11; ++i) EXPECT_EQ(a.Step(i), 1.0f) << i;
+  EXPECT_FLOAT_EQ(a.State(1), 0.1879f);
+  EXPECT_FLOAT_EQ(a.State(10), 0.0272f);
+  EXPECT_LT(cost(a, a.First, a.Obs_Sum), 0.01f);
+  RD::Atoms(1).Val(1) += 0.02f;
+  EXPECT_GT(cost(a, a.First, a.Obs_Sum), 1.0f);
+}
+
+// The agreement's groups and guards: an empty range costs 0, no observed sum or no degree of freedom 1e30, a
+// negative FOBS passes its calculated value to the next reflection below it.
+TEST_F(Anglesite, CostGroupsAndGuards) {
+  put_truth();
+  SA::Annealed_Phase a = prepared(1);
+  EXPECT_EQ(cost(a, a.Last + 1, a.Obs_Sum), 0.0f);
+  EXPECT_EQ(cost(a, a.First, 0.0f), SA::Guarded_Cost);
+  // Two reflections taken as one group: the upper one's observation moves to the lower one.
+  const int j = a.Last;
+  const float upper = D::FOBS(j, 1);
+  D::FOBS(j - 1, 1) += upper;
+  D::FOBS(j, 1) = -1.0f;
+  EXPECT_LT(cost(a, a.First, a.Obs_Sum), 0.01f);
+  RD::Run.Accept_Sign = -1;
+  Vardex_Test_Access::values<Vardex_Sxtal_Data::Sxtal_Data_Store>().Set_Statistics(1, 1).Nobserv = 11;
+  EXPECT_EQ(cost(a, a.First, a.Obs_Sum), SA::Guarded_Cost);
+  RD::Run.Accept_Sign = 0;
+}
+
+// A parameter that drives X of two atoms (multipliers 1 and -1): both are linked, the first at its entry, the
+// second behind the parameters; a shift moves both by their multipliers, and the undo puts every bit back.
+TEST_F(Anglesite, LinkTablesOfAConstrainedParameterAndUndo) {
+  RD::Atoms(2).Num(1) = 1;
+  RD::Atoms(2).Code(1) = -1.0f;
+  SA::Annealed_Phase a = prepared(1);
+  EXPECT_EQ(a.Links.Count(1), 2);
+  EXPECT_EQ(a.Links.Atom(1), 65 * 1 + 1);
+  EXPECT_EQ(a.Links.Atom(12), 65 * 2 + 1);
+  EXPECT_EQ(a.Links.Count(3), 0);  // X of S was parameter 3: it now drives nothing
+  const float x1 = RD::Atoms(1).Val(1), x2 = RD::Atoms(2).Val(1);
+  int position = 11;
+  float shift = 0.1f;
+  bool halved = true;
+  SA::Shift_Undo undo;
+  SA::Apply_Parameter_Shift(1, 1, 1, position, a.Links.Count(1), a.Links, shift, halved, &undo);
+  EXPECT_FALSE(halved);
+  EXPECT_EQ(position, 12);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(1), x1 + 0.1f);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(1), x2 - 0.1f);
+  SA::Undo_Parameter_Shift(undo);
+  EXPECT_EQ(RD::Atoms(1).Val(1), x1);
+  EXPECT_EQ(RD::Atoms(2).Val(1), x2);
+  // The opposite shift from the same running position undoes it too, up to rounding.
+  position = 11;
+  SA::Apply_Parameter_Shift(1, 1, 1, position, 2, a.Links, shift, halved);
+  position = 11;
+  float back = -shift;
+  SA::Apply_Parameter_Shift(1, 1, 1, position, 2, a.Links, back, halved);
+  EXPECT_NEAR(RD::Atoms(2).Val(1), x2, 1.0e-6f);
+}
+
+// The annealing lines of the control file as the reader stores them: the schedule, eight copies of the seed, the
+// cycles and solutions, and the parameter count made the largest limited number.
+TEST_F(Anglesite, ReaderTakesTheAnnealingLines) {
+  const RD::Run_Record& run = RD::Run;
+  EXPECT_EQ(run.Cry, 3);
+  EXPECT_FLOAT_EQ(run.T_ini, 30.0f);
+  EXPECT_FLOAT_EQ(run.Anneal, 0.93f);
+  EXPECT_FLOAT_EQ(run.Accept, 0.001f);
+  EXPECT_EQ(run.Accept_Sign, 0);
+  EXPECT_EQ(run.NumTemps, 100);
+  EXPECT_EQ(run.NumThCyc, 5);
+  EXPECT_EQ(run.InitConf, 0);
+  for (int k = 1; k <= 8; ++k) EXPECT_EQ(run.Seed_Random(k), 4) << k;
+  EXPECT_EQ(run.Nconfg, 30);
+  EXPECT_EQ(run.Nsolu, 5);
+  EXPECT_EQ(run.N_Refined, 11);
+  EXPECT_EQ(run.Limit_Lines(10).BoundCond, 1);
+  engine_test::close_job();
+  const Lines out = engine_test::file_lines("sa.out");
+  EXPECT_NE(std::find(out.begin(), out.end(), "  => SIMULATED ANNELING PARAMETERS    "), out.end());
+}
+
+// Bad annealing lines: the reader's error lines and status, nothing set up.
+TEST(Annealing_Reader, RefusesBadLines) {
+  struct Case {
+    std::string from, to, line;
+  };
+  const Case cases[] = {
+      {"      30       5       0       0       0", "      30      11       0       0       0",
+       " Number of solutions to keep (Nsolu) above 10:    11"},
+      {"      30       5       0       0       0\n! ISwap     Var-Real/Imag\n       0       0\n", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.to);
+    engine_test::Scratch_Folder folder("annealing_reader");
+    engine_test::write_file("sa.pcr", engine_test::replaced(engine_test::read_text(Data_Dir + "anglesite_sa.pcr"),
+                                                            c.from, c.to));
+    engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+    const engine_test::Main_Result r = engine_test::run_main_program({"sa"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_FALSE(std::filesystem::exists("sa.anl"));
+    if (!c.line.empty()) {
+      EXPECT_NE(std::find(r.console.begin(), r.console.end(), " => " + c.line), r.console.end())
+          << (r.console.empty() ? std::string() : r.console.back());
+    }
+  }
+}
+
+// Phase kinds and data the annealing does not carry are refused in one line before the set-up.
+TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
+  struct Case {
+    void (*set)();
+    std::string line;
+  };
+  const std::string na = " => Not available in this build: ";
+  const Case cases[] = {
+      {[] { RD::Phase(1).Jbt = 4; }, na + "Cry 3 (simulated annealing) of phase type Jbt 4"},
+      {[] { RD::Phase(1).Jbt = -1; }, na + "Cry 3 (simulated annealing) of phase type Jbt -1"},
+      {[] { RD::Pattern(1).Ipr = -2; }, na + "Cry 3 (simulated annealing) on profile points (.spr)"},
+      {[] {}, ""},
+  };
+  for (const Case& c : cases) {
+    const int jbt = RD::Phase(1).Jbt, ipr = RD::Pattern(1).Ipr;
+    c.set();
+    std::string line;
+    {
+      engine_test::Screen_Capture screen;
+      try {
+        SA::Check_Annealing_Run();
+      } catch (const vx::rt::Stop_Request&) {
+        const Lines l = screen.lines();
+        line = l.empty() ? std::string("(stop without a line)") : l.back();
+      }
+    }
+    EXPECT_EQ(line, c.line);
+    RD::Phase(1).Jbt = jbt;
+    RD::Pattern(1).Ipr = ipr;
+  }
+}
+
+// The slots of a parameter by number: collected from the first slot, set with its copies following by their
+// multipliers, and mapped first at its entry and further behind the parameters.
+TEST_F(Anglesite, ParameterSlotsByNumber) {
+  RD::Atoms(2).Num(1) = 1;
+  RD::Atoms(2).Code(1) = -1.0f;
+  RD::Atoms(2).Val(1) = 0.5f;
+  RD::Atoms(1).Val(1) = 0.2f;
+  SA::Collect_Parameter_Values(1, 1, 0, 5);
+  EXPECT_FLOAT_EQ(D::DVX(1), 0.2f);
+  EXPECT_EQ(D::IANA(1), 1);
+  SA::Set_Parameter_Value(1, 1, 0, 5, 1, 0.3f);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(1), 0.3f);
+  EXPECT_FLOAT_EQ(RD::Atoms(2).Val(1), 0.4f);
+  EXPECT_FLOAT_EQ(D::DERIV(1), 0.2f);
+  EXPECT_FLOAT_EQ(D::SHF(1), 0.1f);
+  vx::rt::Vec<int> counts, atoms, phases;
+  counts.allocate(11);
+  atoms.allocate(20);
+  phases.allocate(20);
+  EXPECT_TRUE(SA::Map_Parameter_Slots(1, 1, 5, 0, 11, counts, atoms, phases));
+  EXPECT_EQ(counts(1), 2);
+  EXPECT_EQ(atoms(1), 65 + 1);
+  EXPECT_EQ(atoms(12), 130 + 1);
+  EXPECT_EQ(counts(10), 1);
+  EXPECT_EQ(atoms(10), 5 * 65 + 2);
+  vx::rt::Vec<int> small;
+  small.allocate(11);
+  EXPECT_FALSE(SA::Map_Parameter_Slots(1, 1, 5, 0, 11, counts, small, phases));
+}
+
+// A parameter that drives nothing of the phase moves nothing.
+TEST_F(Anglesite, ParameterOfNoQuantityTouchesNothing) {
+  SA::Annealed_Phase a = prepared(1);
+  a.Links.Count(5) = 0;
+  const RD::Control_Atom_Record before = RD::Atoms(3);
+  int position = 11;
+  float shift = 0.3f;
+  bool halved = false;
+  SA::Apply_Parameter_Shift(1, 1, 5, position, 0, a.Links, shift, halved);
+  EXPECT_EQ(position, 11);
+  EXPECT_EQ(RD::Atoms(3).Val(1), before.Val(1));
+}
+
+// Two domains, chirality flag clear: the moved population gains what the last one loses, the shift halving while the
+// last would leave [0, 1]; one that no halving helps (a population already outside) gives no shift at all.
+TEST_F(Anglesite, DomainPopulationShiftKeepsTheSum) {
+  RD::Magnetic_Domain_Set& s = RD::Run.Domain_Sets(1);
+  s = RD::Magnetic_Domain_Set{};
+  s.N_Domains = 2;
+  s.Population(1, 1) = 0.6f;
+  s.Population(1, 2) = 0.4f;
+  s.Code(1, 1) = 1.0f;
+  RD::Phase(1).Domain_Set = 1;
+  SA::Link_Tables t;
+  t.Atom.allocate(SA::Atom_Link_Capacity);
+  t.Phase.allocate(SA::Other_Link_Capacity);
+  t.Domain.allocate(SA::Other_Link_Capacity);
+  t.Count.allocate(1);
+  t.Domain(1) = 1;
+  t.Count(1) = -1;
+  struct Case {
+    float p2, shift, want_shift;
+    bool halved;
+  };
+  for (const Case& c : {Case{0.4f, 0.1f, 0.1f, false}, Case{0.4f, 0.7f, 0.35f, true}, Case{1.5f, 0.1f, 0.0f, true}}) {
+    s.Population(1, 1) = 0.6f;
+    s.Population(1, 2) = c.p2;
+    int position = 1;
+    float shift = c.shift;
+    bool halved = false;
+    SA::Apply_Parameter_Shift(1, 1, 1, position, -1, t, shift, halved);
+    EXPECT_FLOAT_EQ(shift, c.want_shift) << c.shift;
+    EXPECT_EQ(halved, c.halved) << c.shift;
+    EXPECT_FLOAT_EQ(s.Population(1, 1) + s.Population(1, 2), 0.6f + c.p2) << c.shift;
+  }
+  RD::Phase(1).Domain_Set = 0;
+  s = RD::Magnetic_Domain_Set{};
+}
+
+// The kept solutions: each store goes to rank 1 and pushes the others down; loading puts solution 1 back.
+TEST_F(Anglesite, KeptSolutionsRankAndLoad) {
+  SA::Annealed_Phase a = prepared(1);
+  RD::Run.Nsolu = 3;
+  for (int k = 1; k <= 3; ++k) sa_values().Best_Costs(k) = SA::Empty_Cost;
+  for (int k = 1; k <= 4; ++k) {
+    RD::Atoms(1).Val(1) = 0.1f * static_cast<float>(k);
+    SA::Store_Solution(1, 1, k, 1, a.Offset, a.Natm, 50.0f - static_cast<float>(k), 0);
+  }
+  EXPECT_EQ(SA::Best_Costs(1), 46.0f);
+  EXPECT_EQ(SA::Best_Costs(2), 47.0f);
+  EXPECT_EQ(SA::Best_Costs(3), 48.0f);
+  EXPECT_FLOAT_EQ(D::SOLUC(1, 1), 0.4f);
+  EXPECT_FLOAT_EQ(D::SOLUC(1, 3), 0.2f);
+  RD::Atoms(1).Val(1) = 0.9f;
+  SA::Load_Best_Solution(1, 1, a.Offset, a.Natm);
+  EXPECT_FLOAT_EQ(RD::Atoms(1).Val(1), 0.4f);
+}
+
+// A random start draws every parameter inside its limits from the module's source and sets it into the model.
+TEST_F(Anglesite, RandomStartWithinLimits) {
+  sa_values().Uniform_Source = fixed_stream(7);
+  SA::Annealed_Phase a = prepared(0);
+  for (int i = 1; i <= 11; ++i) {
+    EXPECT_GE(a.State(i), 0.0f);
+    EXPECT_LE(a.State(i), 1.0f);
+  }
+  EXPECT_EQ(RD::Atoms(1).Val(1), a.State(1));
+  EXPECT_EQ(RD::Atoms(5).Val(2), a.State(10));
+}
+
+// A short run with a fixed stream: the logs' heads, every configuration of the .cfg within its limits, the kept
+// costs ascending with the best first, the counter one per evaluation, and the best solution left in the model.
+TEST_F(Anglesite, RunPropertiesWithAFixedStream) {
+  RD::Run.NumTemps = 4;
+  RD::Run.Nconfg = 5;
+  RD::Run.NumThCyc = 1;
+  sa_values().Uniform_Source = fixed_stream(11);
+  SA::Simulated_Annealing(1, RD::Run.Nre);
+  const Lines cfg = engine_test::file_lines("sa.cfg"), anl = engine_test::file_lines("sa.anl");
+  ASSERT_GE(cfg.size(), 3u);
+  EXPECT_EQ(cfg[0], "! Simulated Anneling Run from Vardex 2000");
+  EXPECT_EQ(cfg[1], "! NT    Temp   R-optimum      X_Pb      Z_Pb       X_S       Z_S      X_O1      Z_O1      X_O2"
+                    "      Z_O2      X_O3      Y_O3      Z_O3");
+  EXPECT_EQ(anl[1], "! PbSO4 anglesite               ");
+  EXPECT_EQ(anl[2].substr(0, 54), "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   ");
+  EXPECT_EQ(cfg.size(), 2u + 4u * 5u);
+  for (size_t r = 2; r < cfg.size(); ++r) {
+    ASSERT_EQ(cfg[r].size(), 4u + 13u * 10u) << cfg[r];
+    for (int i = 0; i < 11; ++i) {
+      const double v = std::atof(cfg[r].substr(4 + 10 * (2 + i), 10).c_str());
+      EXPECT_GE(v, 0.0) << cfg[r];
+      EXPECT_LE(v, 1.0) << cfg[r];
+    }
+  }
+  EXPECT_EQ(anl.size(), 3u + 4u);
+  for (int k = 2; k <= 5; ++k) EXPECT_LE(SA::Best_Costs(k - 1), SA::Best_Costs(k)) << k;
+  // The initial cost, one per trial move, and the final one.
+  EXPECT_EQ(SA::Configuration_Counter, 1 + 4 * 5 * 11 + 1);
+  const float best = SA::Best_Costs(1);
+  EXPECT_LT(best, 120.0f);
+  EXPECT_NEAR(SA::Final_Cost(1), best, 1.0e-3f * best);
+}
+
+// The whole job from random starts with fixed seeds: the best configuration is the true structure (each atom within
+// 0.02 of an image of a true atom of its element, under the group's operators, for one of the origins of P n m a),
+// with RF2 below 2 %, and its control file refines to the structure. Atoms of one element may trade places: the
+// structure is the same.
+bool near_structure(const Lines& pcr, double tolerance = 0.02) {
+  std::map<std::string, Position> found;
+  for (const std::string& l : pcr) {
+    std::istringstream in(l);
+    std::string label, type;
+    Position p{};
+    if (in >> label >> type >> p.x >> p.y >> p.z && Truth.count(label) != 0) found[label] = p;
+  }
+  if (found.size() != Truth.size()) return false;
+  auto element = [](const std::string& label) { return label.substr(0, 1) == "O" ? std::string("O") : label; };
+  const double ops[8][3][2] = {{{1, 0}, {1, 0}, {1, 0}},       {{-1, 0.5}, {-1, 0}, {1, 0.5}},
+                               {{-1, 0}, {1, 0.5}, {-1, 0}},   {{1, 0.5}, {-1, 0.5}, {-1, 0.5}},
+                               {{-1, 0}, {-1, 0}, {-1, 0}},    {{1, 0.5}, {1, 0}, {-1, 0.5}},
+                               {{1, 0}, {-1, 0.5}, {1, 0}},    {{-1, 0.5}, {1, 0.5}, {1, 0.5}}};
+  auto dist = [](double a, double b) {
+    const double d = std::fmod(std::fabs(a - b), 1.0);
+    return std::min(d, 1.0 - d);
+  };
+  auto images_meet = [&](Position p, const Position& t) {
+    for (const auto& op : ops) {
+      const double x = op[0][0] * p.x + op[0][1], y = op[1][0] * p.y + op[1][1], z = op[2][0] * p.z + op[2][1];
+      if (dist(x, t.x) < tolerance && dist(y, t.y) < tolerance && dist(z, t.z) < tolerance) return true;
+    }
+    return false;
+  };
+  for (int shift = 0; shift < 16; ++shift) {
+    // The origins of P n m a: half translations along each axis, with and without the inversion.
+    const int ox = shift & 1, oy = (shift >> 1) & 1, oz = (shift >> 2) & 1, inv = (shift >> 3) & 1;
+    std::map<std::string, bool> taken;
+    bool all = true;
+    for (const auto& [label, f] : found) {
+      Position p = f;
+      if (inv) p = {-p.x, -p.y, -p.z};
+      p = {p.x + 0.5 * ox, p.y + 0.5 * oy, p.z + 0.5 * oz};
+      bool one = false;
+      for (const auto& [tl, t] : Truth)
+        if (!one && !taken[tl] && element(tl) == element(label) && images_meet(p, t)) one = taken[tl] = true;
+      all = all && one;
+    }
+    if (all) return true;
+  }
+  return false;
+}
+
+TEST(Annealing_Run, FindsAnglesiteFromRandomStarts) {
+  const int seeds[] = {4};
+  for (int seed : seeds) {
+    SCOPED_TRACE(seed);
+    engine_test::Scratch_Folder folder("annealing_run_" + std::to_string(seed));
+    std::string text = engine_test::read_text(Data_Dir + "anglesite_sa.pcr");
+    text = engine_test::replaced(text, "            4\n", vx::rt::sformat("(i13)", seed) + "\n");
+    engine_test::write_file("sa.pcr", text);
+    engine_test::write_file("sa.int", engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int"));
+    const engine_test::Main_Result r = engine_test::run_main_program({"sa"});
+    ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+    for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+    const Lines pcr = engine_test::file_lines("sa.pcr");
+    EXPECT_LT(SA::Final_Cost(1), 2.0f);
+    EXPECT_TRUE(near_structure(pcr)) << [&] {
+      std::string atoms;
+      for (const std::string& l : pcr)
+        for (const char* label : Labels)
+          if (l.rfind(std::string(label) + " ", 0) == 0) atoms += l + "\n";
+      return atoms;
+    }();
+    // One fragment per kept solution, each with the solution's atoms; the best one is the control file's.
+    for (int k = 1; k <= 5; ++k) EXPECT_TRUE(std::filesystem::exists("sa.so" + std::to_string(k))) << k;
+    EXPECT_FALSE(std::filesystem::exists("sa.so6"));
+    const Lines so1 = engine_test::file_lines("sa.so1");
+    ASSERT_GE(so1.size(), 3u);
+    EXPECT_EQ(so1[1].substr(0, 51), "!  Data for PHASE number:   1  ==> Current R_Bragg:");
+    EXPECT_TRUE(near_structure(so1));
+    EXPECT_NE(std::find(so1.begin(), so1.end(), std::string(13, ' ') + "    11.00     0.00    21.00     0.00     0.00"), so1.end());
+    // The rewritten control file, refined as an integrated-intensity job (Cry 1), gives the structure itself.
+    std::string refine = engine_test::read_text("sa.pcr");
+    refine = engine_test::replaced(refine, "   1   0   0  11   3   0   0\n", "   1   0   0  11   1   0   0\n");
+    refine = engine_test::replaced(refine, "\n  1  0.10  1.00", "\n  30  0.10  1.00");
+    engine_test::write_file("sa.pcr", refine);
+    const engine_test::Main_Result cycles = engine_test::run_main_program({"sa"});
+    ASSERT_EQ(cycles.code, 0) << (cycles.console.empty() ? std::string() : cycles.console.back());
+    EXPECT_TRUE(near_structure(engine_test::file_lines("sa.pcr"), 2.0e-4));
+  }
+}
+
+}  // namespace
