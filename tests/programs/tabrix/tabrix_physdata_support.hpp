@@ -28,14 +28,10 @@ class PhysdataTest : public ClearedFolderListingTest {
  protected:
   using ClearedFolderListingTest::ClearedFolderListingTest;
   void Reset() override {
-    Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
-    Tabrix_Crystal_Data::reset_crystal_data();
+    reset_structure();
     Tabrix_Generation_Requests::reset_generation_requests();
     Tabrix_Value_Requests::reset_value_requests();
     Tabrix_Batch::keyword_requests.clear();
-    Tabrix_Cell::reset_cell();
-    Tabrix_Space_Group::forget_current_space_group();
     Tabrix_Powder_Pattern::input_file = {};
   }
   static void Cell(const std::array<float, 6>& c) {
