@@ -34,13 +34,7 @@ using engine_test::Data_Dir;
 using engine_test::file_lines;
 using Lines = std::vector<std::string>;
 using sxtal_test::final_value;
-
-double last_factor(const Lines& lines, const std::string& text) {
-  double v = -1.0;
-  for (const std::string& l : lines)
-    if (const size_t at = l.find(text); at != std::string::npos) v = std::atof(l.c_str() + at + text.size());
-  return v;
-}
+using sxtal_test::last_factor;
 
 TEST(Flipping_Ratio_Run, FormFactorWeightsRefineBackFromOffsets) {
   engine_test::Scratch_Folder folder("flipping_ratio_run");

@@ -21,19 +21,12 @@ namespace {
 using engine_test::Data_Dir;
 using engine_test::file_lines;
 using Lines = std::vector<std::string>;
+using sxtal_test::Anglesite;
+using sxtal_test::Atom_Values;
+using sxtal_test::factor;
 using sxtal_test::final_value;
-
-struct Atom_Values {
-  double x, y, z, b;
-};
-
-// The structure both data sets were made from (tools/engine_fixtures/make_sxtal_intensities.py and the model of
-// bench/data/pbso4_bench.pcr).
-const std::map<std::string, Atom_Values> Anglesite = {{"Pb", {0.1879, 0.25, 0.1670, 1.2}},
-                                                      {"S", {0.0633, 0.25, 0.6842, 0.6}},
-                                                      {"O1", {0.9079, 0.25, 0.5953, 1.1}},
-                                                      {"O2", {0.1934, 0.25, 0.5427, 1.3}},
-                                                      {"O3", {0.0811, 0.0272, 0.8086, 1.2}}};
+using sxtal_test::has;
+using sxtal_test::slice;
 
 struct Joint_Run {
   engine_test::Main_Result result;
@@ -56,28 +49,6 @@ Joint_Run run_joint(const std::string& control, const std::string& set = "angles
     r.files[f] = std::filesystem::exists(f);
   return r;
 }
-
-// The number after text on the first (first true) or last line of lines that holds it; -1 where none does.
-double factor(const Lines& lines, const std::string& text, bool first) {
-  double v = -1.0;
-  for (const std::string& l : lines) {
-    const size_t at = l.find(text);
-    if (at == std::string::npos) continue;
-    v = std::atof(l.c_str() + at + text.size());
-    if (first) break;
-  }
-  return v;
-}
-
-// The n lines from the first line equal to head (head included).
-Lines slice(const Lines& lines, const std::string& head, size_t n) {
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == head)
-      return Lines(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(std::min(lines.size(), i + n)));
-  return {};
-}
-
-bool has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 
 // The line that follows head in lines, empty when head is not there or is the last line.
 std::string after(const Lines& lines, const std::string& head) {

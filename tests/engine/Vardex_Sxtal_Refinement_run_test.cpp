@@ -24,42 +24,17 @@ namespace {
 using engine_test::Data_Dir;
 using engine_test::file_lines;
 using Lines = std::vector<std::string>;
+using sxtal_test::Anglesite;
+using sxtal_test::Atom_Values;
+using sxtal_test::atoms_of;
 using sxtal_test::final_value;
+using sxtal_test::has;
+using sxtal_test::last_factor;
+using sxtal_test::slice;
+using sxtal_test::Structure;
 
-struct Atom_Values {
-  double x, y, z, b;
-};
-
-using Structure = std::map<std::string, Atom_Values>;
-
-// The generator's structures (tools/engine_fixtures/make_sxtal_intensities.py).
-const Structure Anglesite = {{"Pb", {0.1879, 0.25, 0.1670, 1.2}},
-                             {"S", {0.0633, 0.25, 0.6842, 0.6}},
-                             {"O1", {0.9079, 0.25, 0.5953, 1.1}},
-                             {"O2", {0.1934, 0.25, 0.5427, 1.3}},
-                             {"O3", {0.0811, 0.0272, 0.8086, 1.2}}};
+// The generator's quartz (tools/engine_fixtures/make_sxtal_intensities.py).
 const Structure Quartz = {{"Si", {0.4697, 0.0, 0.66667, 0.45}}, {"O", {0.4135, 0.2669, 0.2144, 0.80}}};
-
-// The atom lines of a control file: label, type, x, y, z, B.
-Structure atoms_of(const Lines& pcr, const Structure& labels) {
-  Structure out;
-  for (const std::string& l : pcr) {
-    std::istringstream in(l);
-    std::string label, type;
-    Atom_Values v{};
-    if (!(in >> label >> type >> v.x >> v.y >> v.z >> v.b)) continue;
-    if (labels.count(label) != 0) out[label] = v;
-  }
-  return out;
-}
-
-// The factor printed after text on the last line that holds it.
-double last_factor(const Lines& lines, const std::string& text) {
-  double v = -1.0;
-  for (const std::string& l : lines)
-    if (const size_t at = l.find(text); at != std::string::npos) v = std::atof(l.c_str() + at + text.size());
-  return v;
-}
 
 struct Job_Run {
   engine_test::Main_Result result;
@@ -256,16 +231,6 @@ TEST(Sxtal_Refinement_Run, AnglesiteAnisotropicBetasRefineBack) {
     EXPECT_NEAR(final_value(r.out, name), value, name.rfind("bet", 0) == 0 ? 1.0e-5 : 1.0e-4) << name;
   EXPECT_LT(last_factor(r.out, " =>    RF2 -factor : "), 0.01);
 }
-
-// The first n lines from the first line equal to head (head included).
-Lines slice(const Lines& lines, const std::string& head, size_t n) {
-  for (size_t i = 0; i < lines.size(); ++i)
-    if (lines[i] == head)
-      return Lines(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(std::min(lines.size(), i + n)));
-  return {};
-}
-
-bool has(const Lines& lines, const std::string& line) { return std::find(lines.begin(), lines.end(), line) != lines.end(); }
 
 // The refined anglesite job's lists against their golden files (tests/data/engine/golden/sxtal_anglesite_*.txt; the
 // test writes new ones where VX_GOLDEN_OUT points): the set-up's scale block, the head of the final list, the

@@ -18,9 +18,7 @@ namespace {
 
 using Tabrix_Shell::write_info;
 
-void debug_name(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine(name);
-}
+using Tabrix_Debug::trace_routine_in_debug_mode;
 
 void cell_line(std::string_view label, float value, std::string_view unit) {
   write_info(std::string(label).append(vx::rt::sformat("(f10.5)", value)).append(unit));
@@ -39,7 +37,7 @@ float cell_volume(const Tabrix_Cell::Current_Cell& c) {
 }  // namespace
 
 void write_QVEC() {
-  debug_name("write_QVEC");
+  trace_routine_in_debug_mode("write_QVEC");
   const auto& q = Tabrix_Crystal_Data::crystal_data.modulation_vector;
   write_info("");
   write_info(std::string("  > Modulation wave vector Qvec = ").append(vx::rt::sformat("(3f6.2)", q[0], q[1], q[2])));
@@ -47,7 +45,7 @@ void write_QVEC() {
 }
 
 void write_SUPERCELL() {
-  debug_name("write_SUPERCELL");
+  trace_routine_in_debug_mode("write_SUPERCELL");
   const auto& n = Tabrix_Crystal_Data::crystal_data.supercell_factors;
   const Tabrix_Cell::Current_Cell& c = Tabrix_Cell::current_cell;
   write_info("");
@@ -64,7 +62,7 @@ void write_SUPERCELL() {
 }
 
 void write_Zunit_features() {
-  debug_name("write_Zunit_features");
+  trace_routine_in_debug_mode("write_Zunit_features");
   if (!Tabrix_Shell::switches.results_output) return;
   write_info("");
   write_info(std::string("  > Z unit number of molecular unit) = ")
@@ -73,7 +71,7 @@ void write_Zunit_features() {
 }
 
 void write_molecular_features() {
-  debug_name("write_molecular_features");
+  trace_routine_in_debug_mode("write_molecular_features");
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   const Tabrix_Chemistry::Chemistry_Results& chem = Tabrix_Chemistry::chemistry;
   write_info("");

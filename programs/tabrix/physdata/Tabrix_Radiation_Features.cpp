@@ -16,9 +16,7 @@ namespace {
 
 using Tabrix_Shell::write_info;
 
-void debug_name(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine(name);
-}
+using Tabrix_Debug::trace_routine_in_debug_mode;
 
 // Ten blanks, the label, the value in F10.5 and the unit.
 void value_line(std::string_view label, float value, std::string_view unit) {
@@ -65,12 +63,12 @@ void wave_lines() {
 }  // namespace
 
 void write_wave_features() {
-  debug_name("write_wave_features");
+  trace_routine_in_debug_mode("write_wave_features");
   wave_lines();
 }
 
 void write_beam_features() {
-  debug_name("write_beam_features");
+  trace_routine_in_debug_mode("write_beam_features");
   if (!Tabrix_Shell::switches.results_output) return;
   const std::string& kind = Tabrix_Settings::beam.beam_text;
   write_info("");
@@ -85,7 +83,7 @@ void write_beam_features() {
 }
 
 void write_device_features() {
-  debug_name("write_device_features");
+  trace_routine_in_debug_mode("write_device_features");
   if (!Tabrix_Shell::switches.results_output) return;
   const Tabrix_Settings::Device_Settings& device = Tabrix_Settings::device;
   if (device.DEVICE_diffractometer.substr(0, 1) != "?") {
@@ -102,7 +100,7 @@ void write_device_features() {
 }
 
 void write_xrays_wavelength() {
-  debug_name("write_xrays_wavelength");
+  trace_routine_in_debug_mode("write_xrays_wavelength");
   write_info("");
   write_info("  >> Main Xrays wavelength (A):");
   write_info("");

@@ -16,6 +16,7 @@
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
@@ -33,6 +34,7 @@ namespace Tabrix_Reflection_List {
 
 namespace {
 
+using Tabrix_Request_Helpers::framed;
 using Tabrix_Shell::write_info;
 using vx::rt::sformat;
 namespace CS = ORVL_Crystallographic_Symmetry;
@@ -44,12 +46,6 @@ constexpr float Four_Pi = 12.566371f;
 constexpr float Deg = 57.29578f;
 // A range that holds more reflections than this is a range typed wrong: it would fill the memory for hours.
 constexpr double Max_Estimate = 5.0e6;
-
-void framed_message(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
 
 // The output switch as it was on entry, given back on every way out.
 struct Output_Switch_Keeper {
@@ -207,7 +203,7 @@ void generate_HKL() {
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   const bool atoms = !d.atoms.empty();
   if (!atoms && g.pattern) {
-    framed_message("  !! No input atoms : diffraction pattern can not be calculated !!");
+    framed("  !! No input atoms : diffraction pattern can not be calculated !!");
     g.pattern = false;
   }
   const float lambda = d.wavelength;
@@ -226,20 +222,20 @@ void generate_HKL() {
   }
   const Kind kind = range_kind(g);
   if (!d.space_group_defined || !Tabrix_Space_Group::set_current_space_group()) {
-    framed_message(" SPGR parameter (space group) is a mandatory parameter for this calculation !");
+    framed(" SPGR parameter (space group) is a mandatory parameter for this calculation !");
     return;
   }
   if (!Tabrix_Cell::cell_known) {
-    framed_message(" CELL parameters (in A) are mandatory parameters for this calculation !");
+    framed(" CELL parameters (in A) are mandatory parameters for this calculation !");
     return;
   }
   if ((kind == Kind::Two_Theta || kind == Kind::Theta) && !d.wavelength_defined) {
-    framed_message(" WAVE parameter (wavelength in A) is a mandatory parameter for this calculation !");
+    framed(" WAVE parameter (wavelength in A) is a mandatory parameter for this calculation !");
     return;
   }
   // A request whose first word named no range kind has no limits to read.
   if (kind == Kind::None) {
-    framed_message(" Range kind (STL, Q, D, 2THETA or THETA) is a mandatory parameter for this calculation !");
+    framed(" Range kind (STL, Q, D, 2THETA or THETA) is a mandatory parameter for this calculation !");
     return;
   }
   float s_min = 0.f, s_max = 0.f;
@@ -267,7 +263,7 @@ void generate_HKL() {
   const double lo = s_min, hi = s_max;
   const double estimate = (8.0 * hi * hi * hi * 1.05 - 8.0 * lo * lo * lo) * 12.566370614359172 * static_cast<double>(volume) / 3.0;
   if (!std::isfinite(s_min) || !std::isfinite(s_max) || !std::isfinite(estimate) || estimate > Max_Estimate) {
-    framed_message("  !! Too many reflections in the requested range: reduce the range !!");
+    framed("  !! Too many reflections in the requested range: reduce the range !!");
     return;
   }
   const int n_est = std::max(0, RU::Max_Reflections(s_max, volume, s_min));
@@ -448,7 +444,7 @@ void generate_HKL() {
   // Without any intensity (every occupancy zero) the relative intensities are 0, never a division by zero.
   const bool no_intensity = intensities && !(i_max > 0.f);
   if (no_intensity) {
-    framed_message("  ! Warning: all intensities are zero: the relative intensities are written as 0 !");
+    framed("  ! Warning: all intensities are zero: the relative intensities are written as 0 !");
   }
   const auto relative = [&](std::size_t k) { return no_intensity ? 0.f : intensity[k] / i_max; };
 
@@ -489,7 +485,7 @@ void generate_HKL() {
   }
   if (two_theta_kind && g.pattern && electrons) {
     // No intensity is computed for electrons: a pattern would be the background alone.
-    framed_message("  !! No powder diffraction pattern is calculated for electrons !!");
+    framed("  !! No powder diffraction pattern is calculated for electrons !!");
   } else if (two_theta_kind && g.pattern) {
     if (!listing) write_info("     ... calculation of powder diffraction profiles ...");
     Tabrix_Powder_Pattern::create_diffraction_pattern(neutrons ? "n" : "x", lambda, g.minimum, g.maximum, list, angle,

@@ -9,6 +9,7 @@
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "math/orvl_math_general.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
@@ -24,6 +25,7 @@ namespace Tabrix_SF_HKL {
 
 namespace {
 
+using Tabrix_Request_Helpers::framed;
 using Tabrix_Shell::write_info;
 using vx::rt::sformat;
 namespace CS = ORVL_Crystallographic_Symmetry;
@@ -33,25 +35,19 @@ namespace MG = orvl_math_general;
 
 constexpr float Deg = 57.29578f;
 
-void framed_message(std::string_view text) {
-  write_info("");
-  write_info(text);
-  write_info("");
-}
-
 }  // namespace
 
 void calcul_SFAC_hkl() {
   Tabrix_Debug::trace_routine("calcul_SFAC_hkl");
   const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
   if (d.atoms.empty()) {
-    framed_message("  !! No input atoms !!");
+    framed("  !! No input atoms !!");
     return;
   }
   Tabrix_Space_Group::forget_current_space_group();
   // Without a group there is nothing to sum over: the message, and no numbers made from an empty group.
   if (!Tabrix_Space_Group::set_current_space_group() || Tabrix_Space_Group::current_space_group.Number == 0) {
-    framed_message("  !! No defined space group !!");
+    framed("  !! No defined space group !!");
     return;
   }
   if (Tabrix_Cell::current_cell.volume < 0.1f) Tabrix_Cell::volume_calculation("out");
@@ -80,7 +76,7 @@ void calcul_SFAC_hkl() {
   for (std::size_t i = 1; i <= d.sf_hkl_list.size(); ++i) {
     const std::array<float, 3>& h = d.sf_hkl_list[i - 1];
     if (RU::Reflection_Absent_R(vx::rt::V3<float>{h[0], h[1], h[2]}, group)) {
-      framed_message(sformat("(a,3i3,a)", " Reflection (", static_cast<int>(h[0]), static_cast<int>(h[1]),
+      framed(sformat("(a,3i3,a)", " Reflection (", static_cast<int>(h[0]), static_cast<int>(h[1]),
                              static_cast<int>(h[2]), ") is absent in the current space group !"));
       continue;
     }

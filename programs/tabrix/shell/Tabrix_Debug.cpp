@@ -78,4 +78,8 @@ void trace_routine(std::string_view name) {
   if (Tabrix_Shell::switches.debug_level_2) write_debug_routine_name(2, name);
 }
 
+void trace_routine_in_debug_mode(std::string_view name) {
+  if (Tabrix_Shell::switches.debug_mode) trace_routine(name);
+}
+
 }  // namespace Tabrix_Debug

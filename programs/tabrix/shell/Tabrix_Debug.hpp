@@ -31,5 +31,7 @@ enum class Settings_Group {
 void write_debug_settings_group(Settings_Group group);
 // The routine line of a routine that does a piece of the calculator's work, while level 2 is on.
 void trace_routine(std::string_view name);
+// The same while the debug mode is on as well: the routines that are traced only in debug mode.
+void trace_routine_in_debug_mode(std::string_view name);
 
 }  // namespace Tabrix_Debug

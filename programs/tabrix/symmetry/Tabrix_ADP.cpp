@@ -21,9 +21,7 @@ namespace CM = ORVL_Cell_Metrics;
 
 constexpr float Two_Pi2_F = 19.739208f;  // 2 pi^2 in single precision
 
-void debug_name(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine(name);
-}
+using Tabrix_Debug::trace_routine_in_debug_mode;
 
 std::string f(float x, std::string_view fmt) { return vx::rt::sformat(fmt, x); }
 
@@ -51,7 +49,7 @@ void run_therm() {
 }
 
 void calc_therm_iso() {
-  debug_name("calc_therm_iso");
+  trace_routine_in_debug_mode("calc_therm_iso");
   const Tabrix_Value_Requests::Value_Requests& r = Tabrix_Value_Requests::value_requests;
   write_info("");
   write_info("   >> ISOTROPIC THERMAL PARAMETERS CONVERSION:");
@@ -65,7 +63,7 @@ void calc_therm_iso() {
 }
 
 void calc_therm_aniso() {
-  debug_name("calc_therm_aniso");
+  trace_routine_in_debug_mode("calc_therm_aniso");
   const Tabrix_Value_Requests::Value_Requests& r = Tabrix_Value_Requests::value_requests;
   write_info("");
   write_info("   >> ANISOTROPIC THERMAL PARAMETERS CONVERSION:");
@@ -171,7 +169,7 @@ void write_ADP_principal_axes(const std::array<float, 6>& values, const Tabrix_V
 }
 
 void diag_matrice() {
-  debug_name("diag_matrice");
+  trace_routine_in_debug_mode("diag_matrice");
   const Tabrix_Reference_Tables::Matrix3& m = Tabrix_Matrix_Requests::matrix_requests.transformation.m;
   vx::rt::M3<float> a{};
   for (int i = 1; i <= 3; ++i) {

@@ -19,9 +19,7 @@ namespace {
 using Tabrix_Shell::write_info;
 namespace CD = Tabrix_Crystal_Data;
 
-void debug_name(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine(name);
-}
+using Tabrix_Debug::trace_routine_in_debug_mode;
 
 std::string atom_line(const CD::Atom& a, const std::array<float, 3>& x, std::string_view fmt) {
   std::string line = std::string("  ATOM ").append(vx::rt::adjustr(vx::rt::fit(vx::rt::trim(a.label), 6)))
@@ -41,7 +39,7 @@ void put_coord_in_cell(std::array<float, 3>& x) {
 }
 
 void write_atomic_matrix() {
-  debug_name("write_atomic_matrix");
+  trace_routine_in_debug_mode("write_atomic_matrix");
   const vx::rt::M3<float>& q = Tabrix_Matrix_Transformations::transf_matrix_inv_t;
   write_info("");
   write_info("  Transformation matrix for atomic coordinates:");
@@ -61,7 +59,7 @@ void write_atomic_matrix() {
 }
 
 void transf_coord() {
-  debug_name("transf_coord");
+  trace_routine_in_debug_mode("transf_coord");
   if (!Tabrix_Matrix_Transformations::get_matrice_inverse_transposee()) return;
   write_atomic_matrix();
   CD::Crystal_Data& d = CD::crystal_data;
@@ -84,7 +82,7 @@ void transf_coord() {
 }
 
 void transl_coord() {
-  debug_name("transl_coord");
+  trace_routine_in_debug_mode("transl_coord");
   const Tabrix_Matrix_Requests::Translation_Request& t = Tabrix_Matrix_Requests::matrix_requests.translation;
   write_info("");
   std::string head = "  Unit cell translation:";
@@ -103,7 +101,7 @@ void transl_coord() {
 }
 
 void inside_unit_cell() {
-  debug_name("inside_unit_cell");
+  trace_routine_in_debug_mode("inside_unit_cell");
   write_info("");
   write_info(" > List of atoms with atomic coordinates inside the unit cell");
   write_info(std::string(" ").append(61, '-'));

@@ -21,9 +21,7 @@ namespace {
 using Tabrix_Shell::write_info;
 using Matrix = std::array<std::array<float, 3>, 3>;
 
-void debug_name(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine(name);
-}
+using Tabrix_Debug::trace_routine_in_debug_mode;
 
 std::array<float, 3> times(const Matrix& m, const std::array<float, 3>& h) {
   std::array<float, 3> r{};
@@ -58,7 +56,7 @@ struct Output {
 }  // namespace
 
 void transf_hkl() {
-  debug_name("transf_hkl");
+  trace_routine_in_debug_mode("transf_hkl");
   const Matrix& m = Tabrix_Matrix_Requests::matrix_requests.transformation.m;
   for (const std::array<float, 3>& h : Tabrix_Crystal_Data::crystal_data.hkl_list) {
     const std::array<float, 3> n = times(m, h);
@@ -72,7 +70,7 @@ void transf_hkl() {
 }
 
 void transf_HKl_file() {
-  debug_name("transf_HKl_file");
+  trace_routine_in_debug_mode("transf_HKl_file");
   const std::string input = vx::rt::trim(SHELX_file_name);
   const std::string given = vx::rt::trim(FILE_name.empty() ? SHELX_file_name : FILE_name);
   if (input.empty() || given.empty()) {

@@ -30,9 +30,7 @@ using Tabrix_Shell::write_info;
 
 constexpr float Pi_7 = 3.1415927f;  // the pi the cell transformation is computed with
 
-void debug_name(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine(name);
-}
+using Tabrix_Debug::trace_routine_in_debug_mode;
 
 vx::rt::M3<float> current_matrix() {
   const auto& m = Tabrix_Matrix_Requests::matrix_requests.transformation.m;
@@ -72,7 +70,7 @@ void load_transformed_file() {
 }  // namespace
 
 void write_matrice() {
-  debug_name("write_matrice");
+  trace_routine_in_debug_mode("write_matrice");
   Tabrix_Matrix_Requests::Matrix_Requests& r = Tabrix_Matrix_Requests::matrix_requests;
   const int number = r.transformation.number;
   if (number >= 1 && number <= static_cast<int>(Tabrix_Reference_Tables::transformation_list.size())) {
@@ -94,7 +92,7 @@ void write_matrice() {
 }
 
 void transf_cell_parameters() {
-  debug_name("transf_cell_parameters");
+  trace_routine_in_debug_mode("transf_cell_parameters");
   Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
   const vx::rt::M3<float> m = current_matrix();
   // A singular matrix makes an axis of no length: there is no new cell, and the current one stays. The coordinate
@@ -158,7 +156,7 @@ void transf_cell_parameters() {
 }
 
 bool get_matrice_inverse_transposee() {
-  debug_name("get_matrice_inverse_transposee");
+  trace_routine_in_debug_mode("get_matrice_inverse_transposee");
   const vx::rt::M3<float> m = current_matrix();
   const float det = Tabrix_Cell::matrice_determinant(m);
   Tabrix_Matrix_Requests::matrix_requests.determinant = det;

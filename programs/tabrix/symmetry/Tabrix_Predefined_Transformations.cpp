@@ -25,9 +25,7 @@ namespace MT = Tabrix_Matrix_Transformations;
 namespace MR = Tabrix_Matrix_Requests;
 namespace RT = Tabrix_Reference_Tables;
 
-void debug_name(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine(name);
-}
+using Tabrix_Debug::trace_routine_in_debug_mode;
 
 const RT::Transformation& slot(int n) { return RT::transformation_list[static_cast<std::size_t>(n - 1)]; }
 
@@ -66,27 +64,27 @@ void special(const std::vector<std::string_view>& lines, int n) {
 }  // namespace
 
 void transf_triclinic() {
-  debug_name("transf_triclinic");
+  trace_routine_in_debug_mode("transf_triclinic");
   run_set(" --------- Triclinic  transformations -----------", 3, 7);
 }
 
 void permutation_abc() {
-  debug_name("permutation_abc");
+  trace_routine_in_debug_mode("permutation_abc");
   run_set(" --------- Transformations -----------", 3, 7);
 }
 
 void twin_hexa() {
-  debug_name("twin_hexa");
+  trace_routine_in_debug_mode("twin_hexa");
   run_set(" --------- Hexagonal transformations -----------", 22, 26);
 }
 
 void twin_pseudo_hexa() {
-  debug_name("twin_pseudo_hexa");
+  trace_routine_in_debug_mode("twin_pseudo_hexa");
   run_set(" --------- Pseudo-hexagonal twinning in a monoclinic cell -----------", 27, 34);
 }
 
 void transf_monoclinic() {
-  debug_name("transf_monoclinic");
+  trace_routine_in_debug_mode("transf_monoclinic");
   const bool out = Tabrix_Request_Keywords::requests.MONOCLINIC_output;
   if (out) {
     write_info(" ");
@@ -130,7 +128,7 @@ void transf_monoclinic() {
 }
 
 void trasnf_rhomb_to_hex() {
-  debug_name("trasnf_rhomb_to_hex");
+  trace_routine_in_debug_mode("trasnf_rhomb_to_hex");
   special({" ", "  ---------Special transformations -----------", " ", "                     Tr_h",
            "  Rhomboedral cell  =====> Hexagonal cell", "", " ", " ", "               (  1 -1  0)",
            "  with:  Tr_h =(  0  1 -1)", "               (  1  1  1)", " ", " "},
@@ -138,7 +136,7 @@ void trasnf_rhomb_to_hex() {
 }
 
 void transf_hex_to_rhomb() {
-  debug_name("transf_hex_to_rhomb");
+  trace_routine_in_debug_mode("transf_hex_to_rhomb");
   special({" ", "  ---------Special transformations -----------", " ", " ", "                   Th_r",
            "  Hexagonal cell  =====>  Rhomboedral cell", "", " ", " ", "               ( 2/3  1/3  1/3)",
            "  with:  Th_r =(-1/3  1/3  1/3)", "               (-1/3 -2/3  1/3)", " ", " "},
@@ -146,7 +144,7 @@ void transf_hex_to_rhomb() {
 }
 
 void write_list_matrice() {
-  debug_name("write_list_matrice");
+  trace_routine_in_debug_mode("write_list_matrice");
   write_info("");
   write_info("  > List of transformation matrices implemented in TABRIX: ");
   write_info("");

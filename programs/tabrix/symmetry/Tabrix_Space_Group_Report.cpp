@@ -122,9 +122,7 @@ void show_through_sg_out(Writer writer, bool show) {
 
 bool requested(std::string_view name) { return Tabrix_Batch::keyword_requests.count(name) != 0; }
 
-void debug_name(std::string_view name) {
-  if (Tabrix_Shell::switches.debug_mode) Tabrix_Debug::trace_routine(name);
-}
+using Tabrix_Debug::trace_routine_in_debug_mode;
 
 // The group's operator texts become the calculator's operator list, whose matrices are read from them.
 void take_operators(const CS::Space_Group& g) {
@@ -190,7 +188,7 @@ void write_hkl_permutation_note(const CS::Space_Group& g) {
 }
 
 std::string get_MOVE_string() {
-  debug_name("get_MOVE_string");
+  trace_routine_in_debug_mode("get_MOVE_string");
   const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
   std::array<std::string_view, 3> s = {"  1.00", "  1.00", "  1.00"};
   switch (g.Number) {
@@ -235,7 +233,7 @@ void standard_rotation(const vx::rt::M3<int>& r, bool hexagonal_axes, int& index
 }
 
 void WRITE_SYMM_OP_REDUCED_SET() {
-  debug_name("WRITE_SYMM_OP_REDUCED_SET");
+  trace_routine_in_debug_mode("WRITE_SYMM_OP_REDUCED_SET");
   const bool out = Tabrix_Shell::switches.results_output;
   const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
   if (out) {
@@ -259,7 +257,7 @@ void WRITE_SYMM_OP_REDUCED_SET() {
 }
 
 void SPACE_GROUP_INFO() {
-  debug_name("SPACE_GROUP_INFO");
+  trace_routine_in_debug_mode("SPACE_GROUP_INFO");
   const bool out = Tabrix_Shell::switches.results_output;
   const bool info = requested("SG_INFO"), complete = Tabrix_Value_Requests::value_requests.SG_INFO_full;
   const bool extinctions = requested("SG_EXTI"), subgroups = requested("SG_SUB");

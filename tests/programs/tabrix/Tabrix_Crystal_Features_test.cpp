@@ -12,6 +12,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace CF = Tabrix_Crystal_Features;
 namespace CD = Tabrix_Crystal_Data;
@@ -19,18 +20,10 @@ using vxtest::Lines;
 
 namespace {
 
-class TabrixCrystalFeaturesTest : public vxtest::UnitListingTest {
+class TabrixCrystalFeaturesTest : public tabrix_test::ClearedListingTest {
  protected:
-  TabrixCrystalFeaturesTest() : UnitListingTest("tabrix_crystal_features_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Reset();
-  }
-  void TearDown() override {
-    Reset();
-    UnitListingTest::TearDown();
-  }
-  static void Reset() {
+  TabrixCrystalFeaturesTest() : ClearedListingTest("tabrix_crystal_features_") {}
+  void Reset() override {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     Tabrix_Cell::reset_cell();

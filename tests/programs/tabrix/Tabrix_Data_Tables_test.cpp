@@ -18,31 +18,24 @@
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "tabrix_request_support.hpp"
+#include "tabrix_text_support.hpp"
 #include "tables/Tabrix_Element_Table.hpp"
 #include "tables/Tabrix_Resonant_Table.hpp"
 
+using tabrix_test::count_containing;
 using vxtest::Lines;
 namespace DT = Tabrix_Data_Tables;
 namespace RK = Tabrix_Request_Keywords;
 
 namespace {
 
-class TabrixDataTables : public vxtest::UnitListingTest {
+class TabrixDataTables : public vxtest::RequestDataFolderTest {
  protected:
-  TabrixDataTables() : UnitListingTest("tabrix_data_tables_") {}
+  TabrixDataTables() : RequestDataFolderTest("tabrix_data_tables_") {}
   void SetUp() override {
-    UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
+    RequestDataFolderTest::SetUp();
     Tabrix_Settings::settings.Plotvane_exe.clear();
-    RK::reset_request_data();
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    RK::reset_request_data();
-    Tabrix_Shell::reset_shell();
-    UnitListingTest::TearDown();
   }
   // The keyword line read as the prompt reads it, then the listing of the kind.
   Lines data(const std::string& keyword, const std::string& arguments, const std::string& kind) {
@@ -52,14 +45,10 @@ class TabrixDataTables : public vxtest::UnitListingTest {
     });
   }
   Lines file(const std::string& name) { return vxtest::ReadLines((dir_ / name).string()); }
-  static int count(const Lines& out, const std::string& text) {
-    return static_cast<int>(std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-  }
   // The data lines of a plot file (after each "DATA" line up to the next comment).
   static int points(const Lines& plot) {
     return static_cast<int>(std::count_if(plot.begin(), plot.end(), [](const std::string& l) { return !l.empty() && l[0] != '#'; }));
   }
-  std::filesystem::path old_;
 };
 
 TEST_F(TabrixDataTables, NeutronTableAndItsPlots) {
@@ -72,13 +61,13 @@ TEST_F(TabrixDataTables, NeutronTableAndItsPlots) {
   EXPECT_FALSE(std::filesystem::exists(dir_ / "neutrons_bcoh.pgf"));
   // With PLOT, the three files and one warning for the row of them.
   const Lines plotted = data("DATA_NEUTRONS", "PLOT", "neutrons");
-  EXPECT_EQ(count(plotted, " Warning: Plotvane is not installed"), 1);
+  EXPECT_EQ(count_containing(plotted, " Warning: Plotvane is not installed"), 1);
   for (const char* f : {"neutrons_bcoh.pgf", "neutrons_sedinc.pgf", "neutrons_sea.pgf"}) {
     const Lines plot = file(f);
     ASSERT_FALSE(plot.empty()) << f;
     EXPECT_EQ(plot.back(), "# END OF FILE") << f;
     // Elements without neutron data (all three values 0) are no points.
-    EXPECT_EQ(count(plot, "PM: "), 0) << f;
+    EXPECT_EQ(count_containing(plot, "PM: "), 0) << f;
     EXPECT_GT(points(plot), 80) << f;
   }
 }
@@ -133,13 +122,13 @@ TEST_F(TabrixDataTables, ResonantListingsSweptWhole) {
 
 TEST_F(TabrixDataTables, ResonantPlotFiles) {
   Lines out = data("DATA_NEUTRONS", "GD_157 PLOT", "neutrons_RE");
-  EXPECT_EQ(count(out, " Warning: Plotvane is not installed"), 1);
+  EXPECT_EQ(count_containing(out, " Warning: Plotvane is not installed"), 1);
   for (const char* f : {"neutrons_Gd_157_mod.pgf", "neutrons_Gd_157_Re.pgf", "neutrons_Gd_157_Im.pgf"}) {
     const Lines plot = file(f);
     EXPECT_EQ(points(plot), 100) << f;
-    EXPECT_EQ(count(plot, "# MAIN LEGEND TEXT: Neutron coherent scattering length for Gd_157"), 1) << f;
+    EXPECT_EQ(count_containing(plot, "# MAIN LEGEND TEXT: Neutron coherent scattering length for Gd_157"), 1) << f;
   }
-  EXPECT_EQ(count(file("neutrons_Gd_157_mod.pgf"), "E(ev)=    0.001, l(A)=    9.045, b=    5.985 10^-12cm"), 1);
+  EXPECT_EQ(count_containing(file("neutrons_Gd_157_mod.pgf"), "E(ev)=    0.001, l(A)=    9.045, b=    5.985 10^-12cm"), 1);
   out = data("DATA_NEUTRONS", "GD_157 PLOT_ALL", "neutrons_RE_ALL");
   const Lines all = file("neutrons_Gd_157.pgf");
   ASSERT_GT(all.size(), 20u);
@@ -154,7 +143,7 @@ TEST_F(TabrixDataTables, ResonantPlotFiles) {
   EXPECT_EQ(all[13], "#  NUMBER OF POINTS :      100");
   EXPECT_EQ(all[18], "  0.001000        -2.43600     E(ev)=    0.001, l(A)=    9.045, Re(b)=   -2.436 10^-12cm");
   EXPECT_EQ(points(all), 300);
-  EXPECT_EQ(count(all, "#             TITLE : Mod(b) = f(energy)"), 1);
+  EXPECT_EQ(count_containing(all, "#             TITLE : Mod(b) = f(energy)"), 1);
   EXPECT_EQ(all.back(), "# END OF FILE");
 }
 
@@ -162,16 +151,16 @@ TEST_F(TabrixDataTables, XrayTablesAndFilesLeaveTheMissingMarksOut) {
   Lines out = data("DATA_XRAYS", "PLOT", "xrays");
   EXPECT_EQ(out[0], "                      total interaction cross section (in barns)");
   EXPECT_EQ(out[1], "       Element               Ag             Mo             Cu             Ni\t   Co             Fe             Cr");
-  EXPECT_EQ(count(out, " Warning: Plotvane is not installed"), 2);
-  EXPECT_EQ(count(out, "                      Mass attenuation coefficient (cm2/g)"), 1);
+  EXPECT_EQ(count_containing(out, " Warning: Plotvane is not installed"), 2);
+  EXPECT_EQ(count_containing(out, "                      Mass attenuation coefficient (cm2/g)"), 1);
   for (const char* f : {"X_rays_tics.pgf", "X_rays_mac.pgf"}) {
     const Lines plot = file(f);
     ASSERT_GT(plot.size(), 10u) << f;
     EXPECT_EQ(plot[1], "# X LEGEND TEXT   : Atomic number") << f;
     EXPECT_EQ(plot[3], "#   XMIN XMAX     :    0.00  96.10") << f;
     EXPECT_EQ(plot[5], "# NUMBER OF PATTERNS:      7") << f;
-    EXPECT_EQ(count(plot, "# >>>>>>>> PATTERN #:"), 7) << f;
-    EXPECT_EQ(count(plot, "-1.00000"), 0) << f;
+    EXPECT_EQ(count_containing(plot, "# >>>>>>>> PATTERN #:"), 7) << f;
+    EXPECT_EQ(count_containing(plot, "-1.00000"), 0) << f;
     // The Cr range holds only tabulated values: its minimum is positive.
     EXPECT_GT(std::stof(plot[4].substr(20, 16)), 0.f) << f;
   }
@@ -187,13 +176,13 @@ TEST_F(TabrixDataTables, RadiiThisBuildLacksAreRefusedAndLeftOut) {
   for (int i = 1; i <= 96; ++i) known += Tabrix_Element_Table::element_data_table(i).radius > 0.f;
   for (const std::string& l : out) rows += l.size() > 30 && l.substr(7, 5) == "     " && l[12] != ' ';
   EXPECT_EQ(rows, known);
-  EXPECT_EQ(count(out, " => Not available in this build: the atomic radius of He") , 0);
-  EXPECT_EQ(count(out, " => Not available in this build: the atomic radius of Be, B, "), 1);
+  EXPECT_EQ(count_containing(out, " => Not available in this build: the atomic radius of He") , 0);
+  EXPECT_EQ(count_containing(out, " => Not available in this build: the atomic radius of Be, B, "), 1);
   EXPECT_TRUE(Tabrix_Shell::path_refused);
   EXPECT_EQ(points(file("atomic_radius.pgf")), known);
   // The density and weight plots: rows without a value are no points.
   data("DATA_ATOMIC_DENSITY", "PLOT", "density");
-  EXPECT_EQ(count(file("atomic_density.pgf"), "AT  : "), 0);
+  EXPECT_EQ(count_containing(file("atomic_density.pgf"), "AT  : "), 0);
   data("DATA_ATOMIC_WEIGHT", "PLOT", "weight");
   EXPECT_EQ(points(file("atomic_weight.pgf")), 96);
   // Another kind does the preparation only.

@@ -15,29 +15,19 @@
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "tabrix_request_support.hpp"
+#include "tabrix_text_support.hpp"
 
+using tabrix_test::count_containing;
 using vxtest::Lines;
 namespace EF = Tabrix_Element_Features;
 namespace RK = Tabrix_Request_Keywords;
 
 namespace {
 
-class TabrixElementFeatures : public vxtest::UnitListingTest {
+class TabrixElementFeatures : public vxtest::RequestDataFolderTest {
  protected:
-  TabrixElementFeatures() : UnitListingTest("tabrix_element_features_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
-    RK::reset_request_data();
-    old_ = std::filesystem::current_path();
-    std::filesystem::current_path(dir_);
-  }
-  void TearDown() override {
-    std::filesystem::current_path(old_);
-    RK::reset_request_data();
-    Tabrix_Shell::reset_shell();
-    UnitListingTest::TearDown();
-  }
+  TabrixElementFeatures() : RequestDataFolderTest("tabrix_element_features_") {}
   // The keyword's arguments as the reader stores them, then the handler.
   Lines mendel(const std::string& arguments) {
     return Capture(6, [&] {
@@ -45,10 +35,6 @@ class TabrixElementFeatures : public vxtest::UnitListingTest {
       EF::write_atomic_features();
     });
   }
-  static int count(const Lines& out, const std::string& text) {
-    return static_cast<int>(std::count_if(out.begin(), out.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }));
-  }
-  std::filesystem::path old_;
 };
 
 TEST_F(TabrixElementFeatures, GoldenBlocksOfASymbolANumberAndDeuterium) {
@@ -69,7 +55,7 @@ TEST_F(TabrixElementFeatures, WordsThatEndTheListing) {
   };
   for (const Case& c : cases) {
     const Lines out = mendel(c.arguments);
-    EXPECT_EQ(count(out, "   . Neutron data:"), c.blocks) << c.arguments;
+    EXPECT_EQ(count_containing(out, "   . Neutron data:"), c.blocks) << c.arguments;
     if (c.last == nullptr) continue;
     if (std::string(c.last).empty()) {
       EXPECT_TRUE(out.empty()) << c.arguments;
@@ -79,43 +65,43 @@ TEST_F(TabrixElementFeatures, WordsThatEndTheListing) {
     }
   }
   const Lines two = mendel("TI C");
-  EXPECT_EQ(count(two, "    >> Ti:"), 1);
-  EXPECT_EQ(count(two, "    >> C:"), 1);
+  EXPECT_EQ(count_containing(two, "    >> Ti:"), 1);
+  EXPECT_EQ(count_containing(two, "    >> C:"), 1);
 }
 
 TEST_F(TabrixElementFeatures, SignsIonsAndOddElements) {
   // "+2" is no charge: the word reads as atomic number 2.
   Lines out = mendel("+2");
-  EXPECT_EQ(count(out, "    >> He:"), 1);
-  EXPECT_EQ(count(out, "      . Name                     : Helium"), 1);
+  EXPECT_EQ(count_containing(out, "    >> He:"), 1);
+  EXPECT_EQ(count_containing(out, "      . Name                     : Helium"), 1);
   // The ion's heading and form factor, the element's other data.
   out = mendel("CU+2");
-  EXPECT_EQ(count(out, "    >> Cu+2:"), 1);
-  EXPECT_EQ(count(out, "     Element: Cu+2"), 1);
-  EXPECT_EQ(count(out, "     Element: Cu"), 2);  // the form factor's Cu+2 and the dispersion terms' Cu
-  EXPECT_EQ(count(out, "      . Atomic number            :  29"), 1);
+  EXPECT_EQ(count_containing(out, "    >> Cu+2:"), 1);
+  EXPECT_EQ(count_containing(out, "     Element: Cu+2"), 1);
+  EXPECT_EQ(count_containing(out, "     Element: Cu"), 2);  // the form factor's Cu+2 and the dispersion terms' Cu
+  EXPECT_EQ(count_containing(out, "      . Atomic number            :  29"), 1);
   // Element 103: this table's LW has no library row (LR): that block is left out, the rest is written.
   out = mendel("LW");
-  EXPECT_EQ(count(out, "    >> Lw:"), 1);
-  EXPECT_EQ(count(out, "   . Atomic features:"), 0);
-  EXPECT_EQ(count(out, "   . Neutron data:"), 1);
-  EXPECT_EQ(count(out, "  . Values of Delta_Fp and Delta_Fpp not tabulated for: LW"), 1);
+  EXPECT_EQ(count_containing(out, "    >> Lw:"), 1);
+  EXPECT_EQ(count_containing(out, "   . Atomic features:"), 0);
+  EXPECT_EQ(count_containing(out, "   . Neutron data:"), 1);
+  EXPECT_EQ(count_containing(out, "  . Values of Delta_Fp and Delta_Fpp not tabulated for: LW"), 1);
   // An element whose radius this build does not carry says so in one line; one that has it, nothing.
   out = mendel("CL");
-  EXPECT_EQ(count(out, " => Not available in this build: the atomic radius of Cl"), 1);
+  EXPECT_EQ(count_containing(out, " => Not available in this build: the atomic radius of Cl"), 1);
   EXPECT_TRUE(Tabrix_Shell::path_refused);
   Tabrix_Shell::reset_shell();
   out = mendel("FE");
-  EXPECT_EQ(count(out, "Not available in this build"), 0);
+  EXPECT_EQ(count_containing(out, "Not available in this build"), 0);
 }
 
 TEST_F(TabrixElementFeatures, FormFactorPlotStartsAtFZero) {
   Tabrix_Settings::settings.Plotvane_exe.clear();
   const Lines out = mendel("CU+2 PLOT");
-  EXPECT_EQ(count(out, " Warning: Plotvane is not installed"), 1);
+  EXPECT_EQ(count_containing(out, " Warning: Plotvane is not installed"), 1);
   const Lines plot = vxtest::ReadLines((dir_ / "CU+2_X_scat_fact_versus_stl.pgf").string());
   ASSERT_FALSE(plot.empty());
-  EXPECT_EQ(count(plot, "#  NUMBER OF POINTS :       76"), 1);
+  EXPECT_EQ(count_containing(plot, "#  NUMBER OF POINTS :       76"), 1);
   const auto first = std::find(plot.begin(), plot.end(), "#   DATA: X Y COMM") + 1;
   ASSERT_TRUE(first < plot.end());
   const std::string f0 = out[static_cast<std::size_t>(std::find_if(out.begin(), out.end(), [](const std::string& l) {
@@ -126,7 +112,7 @@ TEST_F(TabrixElementFeatures, FormFactorPlotStartsAtFZero) {
   EXPECT_EQ(first->substr(0, 10), "  0.000000");
   EXPECT_NEAR(std::stof(first->substr(11, 15)), 27.0f, 5e-4f);
   EXPECT_NE(first->find("stl (A-1) =   0.00  f0 = 27.000"), std::string::npos);
-  EXPECT_EQ(count(plot, "stl (A-1) =   1.50"), 1);
+  EXPECT_EQ(count_containing(plot, "stl (A-1) =   1.50"), 1);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
+#include "tabrix_request_support.hpp"
 #include "tables/Tabrix_Ion_Tables.hpp"
 
 using vxtest::Lines;
@@ -19,19 +20,9 @@ namespace RK = Tabrix_Request_Keywords;
 
 namespace {
 
-class TabrixIonData : public vxtest::UnitListingTest {
+class TabrixIonData : public vxtest::RequestDataTest {
  protected:
-  TabrixIonData() : UnitListingTest("tabrix_ion_data_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Tabrix_Settings::set_global_defaults();
-    RK::reset_request_data();
-  }
-  void TearDown() override {
-    RK::reset_request_data();
-    Tabrix_Shell::reset_shell();
-    UnitListingTest::TearDown();
-  }
+  TabrixIonData() : RequestDataTest("tabrix_ion_data_") {}
   Lines mag(const std::string& ion) {
     RK::requests.magnetic_ion = ion;
     return Capture(6, [] { Tabrix_Ion_Data::write_magnetic_ion_features(); });

@@ -110,14 +110,7 @@ TEST_F(TabrixReflectionListTest, NaClCountRangesAndStructureFactorsWithAnomalous
 }
 
 TEST_F(TabrixReflectionListTest, P21cStructureFactorsAgainstCctbx) {
-  Cell({6.20f, 7.30f, 8.10f, 90.f, 101.5f, 90.f});
-  Group("P 1 21/c 1");
-  Atom("S1", "S", {0.1234f, 0.2211f, 0.3105f}, 1.10f);
-  Atom("O1", "O", {0.3021f, 0.1102f, 0.4512f}, 1.80f);
-  Atom("O2", "O", {-0.0512f, 0.3380f, 0.3921f}, 2.10f);
-  Atom("N1", "N", {0.2210f, 0.4120f, 0.1880f}, 1.50f);
-  Atom("C1", "C", {0.4420f, 0.3010f, 0.0712f}, 1.60f);
-  Atom("C2", "C", {0.6120f, 0.1840f, 0.2011f}, 2.40f);
+  P21c();
   Wave(1.5406f);
   Request(0.f, 0.395f).stl = true;
   Tabrix_Generation_Requests::hkl_generation.out = true;

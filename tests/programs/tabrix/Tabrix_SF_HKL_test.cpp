@@ -62,14 +62,7 @@ TEST_F(TabrixSFHKLTest, TheShellOf200InNaClAgainstCctbx) {
 }
 
 TEST_F(TabrixSFHKLTest, TheP21cShellsAgainstCctbxWithoutAWavelength) {
-  Cell({6.20f, 7.30f, 8.10f, 90.f, 101.5f, 90.f});
-  Group("P 1 21/c 1");
-  Atom("S1", "S", {0.1234f, 0.2211f, 0.3105f}, 1.10f);
-  Atom("O1", "O", {0.3021f, 0.1102f, 0.4512f}, 1.80f);
-  Atom("O2", "O", {-0.0512f, 0.3380f, 0.3921f}, 2.10f);
-  Atom("N1", "N", {0.2210f, 0.4120f, 0.1880f}, 1.50f);
-  Atom("C1", "C", {0.4420f, 0.3010f, 0.0712f}, 1.60f);
-  Atom("C2", "C", {0.6120f, 0.1840f, 0.2011f}, 2.40f);
+  P21c();
   const Lines out = Run({{1.f, 2.f, 3.f}, {-2.f, 1.f, 1.f}, {0.f, 4.f, 0.f}});
   EXPECT_EQ(Count(out, Header_No_Wave), 1);
   EXPECT_EQ(std::count_if(out.begin(), out.end(), [](const std::string& l) { return l.find("Wavelength") != std::string::npos; }), 0);

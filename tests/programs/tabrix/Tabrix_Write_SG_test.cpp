@@ -14,24 +14,17 @@
 #include "shell/Tabrix_Shell.hpp"
 #include "support/listing_support.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
+#include "tabrix_geometry_support.hpp"
 
 namespace CD = Tabrix_Crystal_Data;
 using vxtest::Lines;
 
 namespace {
 
-class TabrixWriteSGTest : public vxtest::UnitListingTest {
+class TabrixWriteSGTest : public tabrix_test::ClearedListingTest {
  protected:
-  TabrixWriteSGTest() : UnitListingTest("tabrix_write_sg_") {}
-  void SetUp() override {
-    UnitListingTest::SetUp();
-    Reset();
-  }
-  void TearDown() override {
-    Reset();
-    UnitListingTest::TearDown();
-  }
-  static void Reset() {
+  TabrixWriteSGTest() : ClearedListingTest("tabrix_write_sg_") {}
+  void Reset() override {
     Tabrix_Shell::reset_shell();
     CD::reset_crystal_data();
     Tabrix_Space_Group::forget_current_space_group();

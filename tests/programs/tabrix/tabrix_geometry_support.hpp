@@ -39,6 +39,15 @@ inline void add_atom(const std::string& label, const std::string& type, const st
   Tabrix_Crystal_Data::crystal_data.atoms.push_back(a);
 }
 
+// The calculator as it starts: no shell state, the default settings, and no crystal, cell or current group.
+inline void reset_structure() {
+  Tabrix_Shell::reset_shell();
+  Tabrix_Settings::set_global_defaults();
+  Tabrix_Crystal_Data::reset_crystal_data();
+  Tabrix_Cell::reset_cell();
+  Tabrix_Space_Group::forget_current_space_group();
+}
+
 // One fixture for the tests that clear the calculator's state on both sides of each test, so that none sees what
 // another left: Reset() clears what the family's tests touch.
 class ClearedListingTest : public vxtest::UnitListingTest {
@@ -78,12 +87,8 @@ class ConnectivityTest : public ClearedFolderListingTest {
  protected:
   using ClearedFolderListingTest::ClearedFolderListingTest;
   void Reset() override {
-    Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
-    Tabrix_Crystal_Data::reset_crystal_data();
+    reset_structure();
     Tabrix_Geometry_Requests::reset_geometry_requests();
-    Tabrix_Cell::reset_cell();
-    Tabrix_Space_Group::forget_current_space_group();
   }
   static void Atom(const std::string& label, const std::string& type, std::array<float, 3> x) { add_atom(label, type, x); }
 };

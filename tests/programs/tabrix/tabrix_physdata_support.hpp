@@ -28,14 +28,10 @@ class PhysdataTest : public ClearedFolderListingTest {
  protected:
   using ClearedFolderListingTest::ClearedFolderListingTest;
   void Reset() override {
-    Tabrix_Shell::reset_shell();
-    Tabrix_Settings::set_global_defaults();
-    Tabrix_Crystal_Data::reset_crystal_data();
+    reset_structure();
     Tabrix_Generation_Requests::reset_generation_requests();
     Tabrix_Value_Requests::reset_value_requests();
     Tabrix_Batch::keyword_requests.clear();
-    Tabrix_Cell::reset_cell();
-    Tabrix_Space_Group::forget_current_space_group();
     Tabrix_Powder_Pattern::input_file = {};
   }
   static void Cell(const std::array<float, 6>& c) {
@@ -64,6 +60,17 @@ class PhysdataTest : public ClearedFolderListingTest {
     Group("F m -3 m");
     Atom("Na1", "NA", {0.f, 0.f, 0.f}, 1.2f);
     Atom("Cl1", "CL", {0.5f, 0.5f, 0.5f}, 0.9f);
+  }
+  // The acentric monoclinic crystal of the cctbx references sf_reference_p21c_*.txt, without a wavelength.
+  static void P21c() {
+    Cell({6.20f, 7.30f, 8.10f, 90.f, 101.5f, 90.f});
+    Group("P 1 21/c 1");
+    Atom("S1", "S", {0.1234f, 0.2211f, 0.3105f}, 1.10f);
+    Atom("O1", "O", {0.3021f, 0.1102f, 0.4512f}, 1.80f);
+    Atom("O2", "O", {-0.0512f, 0.3380f, 0.3921f}, 2.10f);
+    Atom("N1", "N", {0.2210f, 0.4120f, 0.1880f}, 1.50f);
+    Atom("C1", "C", {0.4420f, 0.3010f, 0.0712f}, 1.60f);
+    Atom("C2", "C", {0.6120f, 0.1840f, 0.2011f}, 2.40f);
   }
   // The request of GEN_HKL as its parser leaves it.
   static Tabrix_Generation_Requests::Hkl_Generation& Request(float minimum, float maximum) {

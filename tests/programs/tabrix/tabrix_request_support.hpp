@@ -1,8 +1,10 @@
-// The fixture of the request-keyword tests: fresh settings for each test, a keyword line handed to the request
-// reader with its screen lines given back, and the checks on the request set.
+// The fixtures of the request-keyword tests and of the commands that read the requests: fresh settings for each
+// test, a keyword line handed to the request reader with its screen lines given back, and the checks on the
+// request set.
 #pragma once
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 
 #include "keywords/Tabrix_Batch.hpp"
@@ -39,6 +41,38 @@ class RequestKeywordTest : public UnitListingTest {
   static bool has(const Lines& out, const std::string& line) {
     return std::find(out.begin(), out.end(), line) != out.end();
   }
+};
+
+// The tests of the commands that read what a request keyword stored: the requests cleared on both sides of each
+// test as well.
+class RequestDataTest : public RequestKeywordTest {
+ protected:
+  using RequestKeywordTest::RequestKeywordTest;
+  void SetUp() override {
+    RequestKeywordTest::SetUp();
+    Tabrix_Request_Keywords::reset_request_data();
+  }
+  void TearDown() override {
+    Tabrix_Request_Keywords::reset_request_data();
+    RequestKeywordTest::TearDown();
+  }
+};
+
+// The same for the commands that write their files into the working folder: each test runs in its own folder and
+// gives the previous one back.
+class RequestDataFolderTest : public RequestDataTest {
+ protected:
+  using RequestDataTest::RequestDataTest;
+  void SetUp() override {
+    RequestDataTest::SetUp();
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(dir_);
+  }
+  void TearDown() override {
+    std::filesystem::current_path(previous_);
+    RequestDataTest::TearDown();
+  }
+  std::filesystem::path previous_;
 };
 
 }  // namespace vxtest
