@@ -207,23 +207,6 @@ Listing_Out Laue_Obs_Calc(const Listing_In& in) {
   return out;
 }
 
-namespace {
-// Refined parameters that a quantity of the phase uses: its slots in the pattern and its atoms' slots.
-int phase_parameter_count(int phase, int pattern) {
-  const int n = RD::Run.N_Refined;
-  if (n <= 0) return 0;
-  std::vector<bool> used(static_cast<std::size_t>(n) + 1, false);
-  const auto take = [&](int num) {
-    if (num >= 1 && num <= n) used[static_cast<std::size_t>(num)] = true;
-  };
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  for (int s = 1; s <= D::MPAR; ++s) take(pp.Num(s));
-  const int first = RD::Atom_Offset(phase);
-  for (int i = 1; i <= RD::Phase(phase).Nat && first + i <= D::NATS; ++i)
-    for (int s = 1; s <= D::NAT_P; ++s) take(RD::Atoms(first + i).Num(s));
-  return static_cast<int>(std::count(used.begin(), used.end(), true));
-}
-}  // namespace
 
 float Write_Laue_Obs_Calc(int pattern, int phase, int mode) {
   if (pattern < 1 || pattern > D::NPATT || phase < 1 || phase > D::NPHT || !D::FF.allocated()) return 0.0f;
@@ -248,7 +231,7 @@ float Write_Laue_Obs_Calc(int pattern, int phase, int mode) {
   w.Rmub = pp.Rmub;
   w.Rmuc = pp.Rmuc;
   w.Last_Chi2 = LD::Laue_Set_Chi2(phase, pattern);
-  in.Phase_Param_Count = phase_parameter_count(phase, pattern);
+  in.Phase_Param_Count = RD::Phase_Parameter_Count(phase, pattern);
   const int bk_base = D::MaxPOINT - D::MaxREFLX;
   const LD::Observation_Range range = LD::Phase_Observations(pattern, phase);
   for (int t = range.Last; t >= range.First; --t) {

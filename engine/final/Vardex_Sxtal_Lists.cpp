@@ -481,21 +481,6 @@ int block_count(int phase, int pattern) {
   return h.Last >= h.First ? h.Last - h.First + 1 : 0;
 }
 
-// Refined parameters that a quantity of the phase uses: its slots in the pattern and its atoms' slots.
-int phase_parameter_count(int phase, int pattern) {
-  const int n = RD::Run.N_Refined;
-  if (n <= 0) return 0;
-  std::vector<bool> used(static_cast<std::size_t>(n) + 1, false);
-  const auto take = [&](int num) {
-    if (num >= 1 && num <= n) used[static_cast<std::size_t>(num)] = true;
-  };
-  const RD::Phase_Pattern_Record& pp = RD::Phase_Pattern(phase, pattern);
-  for (int s = 1; s <= D::MPAR; ++s) take(pp.Num(s));
-  const int first = RD::Atom_Offset(phase);
-  for (int i = 1; i <= RD::Phase(phase).Nat && first + i <= D::NATS; ++i)
-    for (int s = 1; s <= D::NAT_P; ++s) take(RD::Atoms(first + i).Num(s));
-  return static_cast<int>(std::count(used.begin(), used.end(), true));
-}
 
 std::size_t factors_index(int pattern, int phase) {
   return static_cast<std::size_t>((pattern - 1) * Vardex_Dimensions::NPHT + (phase - 1));
@@ -528,7 +513,7 @@ Set_Record Stored_Set_Record(int pattern, int phase, int (*count)(int phase, int
 Set_Record Run_Set_Record(int pattern, int phase) {
   Set_Record set = Stored_Set_Record(pattern, phase, block_count);
   const SX::Intensity_Set_Statistics& st = SX::Set_Statistics(phase, pattern);
-  set.Phase_Param_Count = phase_parameter_count(phase, pattern);
+  set.Phase_Param_Count = RD::Phase_Parameter_Count(phase, pattern);
   set.Sum_Flip = st.Sum_R;
   set.Sum_W_Flip2 = st.Sum_R_Sig2;
   set.Set_Chi2 = SX::Set_Agreement(phase, pattern).Last_Chi2;

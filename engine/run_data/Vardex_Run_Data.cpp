@@ -2,9 +2,11 @@
 
 #include "run_data/Vardex_Magnetic_Basis_Functions.hpp"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 namespace Vardex_Run_Data {
 
@@ -213,6 +215,21 @@ void Preset_Parameter_Tables() {
 void Preset_Work_Tables() {
   for (auto& w : Store::Pattern_UVWXY) preset(w, Pattern_UVWXY_Record{});
   for (auto& t : Store::Intensity_Correction_Table) preset(t, Intensity_Correction_Record{});
+}
+
+int Phase_Parameter_Count(int phase, int pattern) {
+  const int n = Run.N_Refined;
+  if (n <= 0) return 0;
+  std::vector<bool> used(static_cast<std::size_t>(n) + 1, false);
+  const auto take = [&](int num) {
+    if (num >= 1 && num <= n) used[static_cast<std::size_t>(num)] = true;
+  };
+  const Phase_Pattern_Record& pp = Phase_Pattern(phase, pattern);
+  for (int s = 1; s <= D::MPAR; ++s) take(pp.Num(s));
+  const int first = Atom_Offset(phase);
+  for (int i = 1; i <= Phase(phase).Nat && first + i <= D::NATS; ++i)
+    for (int s = 1; s <= D::NAT_P; ++s) take(Atoms(first + i).Num(s));
+  return static_cast<int>(std::count(used.begin(), used.end(), true));
 }
 
 }  // namespace Vardex_Run_Data

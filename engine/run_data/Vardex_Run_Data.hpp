@@ -583,6 +583,10 @@ inline int Atom_Offset(int phase) {
   return f;
 }
 
+// The refined parameters that a quantity of the phase uses: its slots in the pattern and its atoms' slots, each
+// parameter number counted once.
+int Phase_Parameter_Count(int phase, int pattern);
+
 // Presets the run data before a control file is read.
 void Set_Control_Defaults();
 void Preset_Pattern_Values();
