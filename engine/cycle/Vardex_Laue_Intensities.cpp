@@ -354,12 +354,7 @@ void Accumulate_Laue_Phase(const Phase_In& in, const Generated_Structure_Factor&
       float q = 1.0f;
       const float v = Vardex_Sxtal_Intensities::Observation_Variance(in.Weights, io, ic, sigma, ob.Stl, q);
       const float g = in.Weights.W_Pat * in.Weights.Rmua * q / v;
-      const float delta = io - ic;
-      for (int a = 1; a <= npar; ++a) {
-        const float ga = g * acc(a);
-        vx(a) += delta * ga;
-        for (int b = a; b <= npar; ++b) rjac(a, b) += ga * acc(b);
-      }
+      Vardex_Sxtal_Intensities::Add_Observation(g, io - ic, acc, npar, rjac, vx);
       out.Calculated[oi] = ic;
       ++out.Observations;
     } else {

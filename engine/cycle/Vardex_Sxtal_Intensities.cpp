@@ -91,6 +91,15 @@ void reset_output(int n, Set_Output& out) {
 }
 }  // namespace
 
+void Add_Observation(float g, float delta, const vx::rt::Vec<float>& acc, int npar, vx::rt::Mat<float>& rjac,
+                     vx::rt::Vec<float>& vx) {
+  for (int i = 1; i <= npar; ++i) {
+    const float gi = g * acc(i);
+    vx(i) += delta * gi;
+    for (int j = i; j <= npar; ++j) rjac(i, j) += gi * acc(j);
+  }
+}
+
 void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extinction& ext, vx::rt::Mat<float>& rjac,
                     vx::rt::Vec<float>& vx, Set_Output& out) {
   const int n = static_cast<int>(in.Reflections.size());
@@ -158,12 +167,7 @@ void Accumulate_Set(const Set_Input& in, const Structure_Factor& sf, const Extin
       float q = 1.0f;
       const float v = Observation_Variance(in, io, ic, sigma, ref.Stl, q);
       const float g = (in.Domain_Fractions ? 1.0f : in.W_Pat) * in.Rmua * q / v;
-      const float delta = io - ic;
-      for (int i = 1; i <= npar; ++i) {
-        const float gi = g * acc(i);
-        vx(i) += delta * gi;
-        for (int j = i; j <= npar; ++j) rjac(i, j) += gi * acc(j);
-      }
+      Add_Observation(g, io - ic, acc, npar, rjac, vx);
       out.Calculated[ri] = ic;
       ++out.Observations;
     } else {

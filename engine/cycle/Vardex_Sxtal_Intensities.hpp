@@ -78,6 +78,10 @@ inline float Starting_Scale_Factor(float ratio) {
 
 // The variance of an observation Io with calculated value Ic and its weight factor q, by the set's scheme.
 float Observation_Variance(const Set_Input& in, float io, float ic, float sigma, float stl, float& q);
+// Adds one observation to the normal equations: its derivatives acc(1..npar) with weight g and difference delta
+// (the upper triangle of rjac).
+void Add_Observation(float g, float delta, const vx::rt::Vec<float>& acc, int npar, vx::rt::Mat<float>& rjac,
+                     vx::rt::Vec<float>& vx);
 
 // ---------------------------------------------------------------- the run's sets
 // Every phase with |Irf| 4 in the pattern: the calculated value of each reflection into FF, its extinction factor
