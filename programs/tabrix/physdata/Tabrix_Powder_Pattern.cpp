@@ -8,6 +8,7 @@
 #include "geometry/Tabrix_Matrix_Product.hpp"
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "math/orvl_math_general.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/system.hpp"
@@ -65,12 +66,12 @@ int profile_decimals(float scaled_max) {
 }  // namespace
 
 Pattern_File_Names pattern_file_names() {
-  const Input_File& f = input_file;
+  const Tabrix_Input_Files::Input_Files& f = Tabrix_Input_Files::input_files;
   std::string input;
-  if (f.CIF_read && !vx::rt::trim(f.CIF_name).empty()) {
-    input = vx::rt::trim(f.CIF_name);
-  } else if (f.INS_read && !vx::rt::trim(f.INS_name).empty()) {
-    input = vx::rt::trim(f.INS_name);
+  if (f.cif_file_read && !vx::rt::trim(f.cif_file_name).empty()) {
+    input = vx::rt::trim(f.cif_file_name);
+  } else if (f.ins_file_read && !vx::rt::trim(f.ins_file_name).empty()) {
+    input = vx::rt::trim(f.ins_file_name);
   }
   if (input.empty()) return {"tabrix_pat.xy", "tabrix_pat.prf"};
   using Tabrix_File_Names::Point;
@@ -204,13 +205,13 @@ bool create_diffraction_pattern(std::string_view beam, float lambda, float two_t
 
   std::vector<std::string> xy, prf;
   const Pattern_File_Names names = pattern_file_names();
-  const Input_File& f = input_file;
-  const bool cif = f.CIF_read && !vx::rt::trim(f.CIF_name).empty();
-  const bool ins = !cif && f.INS_read && !vx::rt::trim(f.INS_name).empty();
+  const Tabrix_Input_Files::Input_Files& f = Tabrix_Input_Files::input_files;
+  const bool cif = f.cif_file_read && !vx::rt::trim(f.cif_file_name).empty();
+  const bool ins = !cif && f.ins_file_read && !vx::rt::trim(f.ins_file_name).empty();
   xy.push_back(x_rays ? "! Simulation of X-ray diffraction pattern. XY file created by TABRIX"
                       : "! Simulation of neutron diffraction pattern. XY file created by TABRIX");
-  if (cif) xy.push_back(std::string("! Input CIF file : ").append(vx::rt::trim(f.CIF_name)));
-  if (ins) xy.push_back(std::string("! Input INS file : ").append(vx::rt::trim(f.INS_name)));
+  if (cif) xy.push_back(std::string("! Input CIF file : ").append(vx::rt::trim(f.cif_file_name)));
+  if (ins) xy.push_back(std::string("! Input INS file : ").append(vx::rt::trim(f.ins_file_name)));
   xy.push_back(sformat("(a,f12.5)", "! Wavelength  (A)            = ", lambda));
   xy.push_back(sformat("(a,f8.3)", "! 2theta_min  (deg.)         = ", two_theta_min));
   xy.push_back(sformat("(a,f8.3)", "! 2theta_max  (deg.)         = ", two_theta_max));
@@ -233,7 +234,7 @@ bool create_diffraction_pattern(std::string_view beam, float lambda, float two_t
       prf.push_back(std::string("Simulation of X-ray diffraction pattern. PRF file created by TABRIX (input ")
                         .append(cif ? "CIF" : "INS")
                         .append(" file :")
-                        .append(vx::rt::trim(cif ? f.CIF_name : f.INS_name))
+                        .append(vx::rt::trim(cif ? f.cif_file_name : f.ins_file_name))
                         .append(")"));
     } else {
       prf.push_back("Simulation of X-ray diffraction pattern. PRF file created by TABRIX");

@@ -14,13 +14,6 @@ namespace Tabrix_Powder_Pattern {
 // The profile of the beam being simulated, copied from the settings at every pattern.
 inline Tabrix_Settings::Pattern_Simulation_Profile working_profile;
 
-// The structure file a reading took the crystal from, which names the pattern files; set by the readers.
-struct Input_File {
-  bool CIF_read = false, INS_read = false;
-  std::string CIF_name, INS_name;
-};
-inline Input_File input_file;
-
 struct Pattern_File_Names {
   std::string XY, PRF;
 };

@@ -1,6 +1,7 @@
 // The calculator's simulated powder pattern: points and headers, the sum against numpy with and without size
 // broadening, floor widths, the stops that leave no file, a file that cannot be written, and the file names.
 #include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -220,7 +221,11 @@ TEST_F(TabrixPowderPatternTest, TheNamesComeFromTheFileNamePartOfTheStructureFil
                         Case{true, false, "data.v2/nacl.final.cif", "", "data.v2/nacl_pat.XY", "data.v2/nacl_tabrix.PRF"},
                         Case{true, true, " ", "run/x.res.ins", "run/x_pat.XY", "run/x_tabrix.PRF"},
                         Case{false, true, "a.cif", "pbso4", "pbso4_pat.XY", "pbso4_tabrix.PRF"}}) {
-    PP::input_file = {c.cif, c.ins, c.cif_name, c.ins_name};
+    Tabrix_Input_Files::Input_Files& f = Tabrix_Input_Files::input_files;
+    f.cif_file_read = c.cif;
+    f.ins_file_read = c.ins;
+    f.cif_file_name = c.cif_name;
+    f.ins_file_name = c.ins_name;
     const PP::Pattern_File_Names n = PP::pattern_file_names();
     EXPECT_EQ(n.XY, c.xy) << c.cif_name << c.ins_name;
     EXPECT_EQ(n.PRF, c.prf) << c.cif_name << c.ins_name;

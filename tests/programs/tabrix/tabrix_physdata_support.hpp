@@ -17,6 +17,7 @@
 #include "keywords/Tabrix_Generation_Requests.hpp"
 #include "keywords/Tabrix_Value_Requests.hpp"
 #include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Space_Group.hpp"
@@ -32,7 +33,7 @@ class PhysdataTest : public ClearedFolderListingTest {
     Tabrix_Generation_Requests::reset_generation_requests();
     Tabrix_Value_Requests::reset_value_requests();
     Tabrix_Batch::keyword_requests.clear();
-    Tabrix_Powder_Pattern::input_file = {};
+    Tabrix_Input_Files::input_files = {};
   }
   static void Cell(const std::array<float, 6>& c) {
     Tabrix_Crystal_Data::crystal_data.cell_parameters = c;
