@@ -34,7 +34,9 @@ TEST(TabrixExtinctionRules, ClassesOfTheRules) {
     bool even = false;
     const bool taken = ES::taken_by_rule(c.rule, c.h, c.k, c.l, even, c.sign);
     EXPECT_EQ(taken, c.taken) << "rule " << c.rule << " " << c.h << " " << c.k << " " << c.l;
-    if (taken) EXPECT_EQ(even, c.even) << "rule " << c.rule << " " << c.h << " " << c.k << " " << c.l;
+    if (taken) {
+      EXPECT_EQ(even, c.even) << "rule " << c.rule << " " << c.h << " " << c.k << " " << c.l;
+    }
   }
 }
 

@@ -96,14 +96,17 @@ TEST_F(TabrixReflectionReader, EachKindGivesTheReferenceDataAndItsCopy) {
       sum += static_cast<double>(DS::HKL_arrays.F2(i));
       top = std::max(top, static_cast<double>(DS::HKL_arrays.F2(i)));
     }
-    EXPECT_NEAR(top / r.scale, expected_values(ref, "F2_max")[0], 0.01 * r.scale);
-    EXPECT_NEAR(sum / DS::n_ref / r.scale, expected_values(ref, "mean_F2")[0], 0.01);
+    const double scale = static_cast<double>(r.scale);
+    EXPECT_NEAR(top / scale, expected_values(ref, "F2_max")[0], 0.01 * scale);
+    EXPECT_NEAR(sum / DS::n_ref / scale, expected_values(ref, "mean_F2")[0], 0.01);
     if (!r.copy.empty()) {
       EXPECT_TRUE(has(out, "     ==> " + r.copy + " FILE has been created (SHELX format)"));
       EXPECT_EQ(DS::HKL_file_state.out_name, r.copy);
       const vxtest::Lines copy = vxtest::ReadLines((dir_ / r.copy).string());
       EXPECT_EQ(copy.size(), 908u);
-      if (!r.same_as.empty()) EXPECT_EQ(copy, shelx_lines(r.same_as, r.columns));
+      if (!r.same_as.empty()) {
+        EXPECT_EQ(copy, shelx_lines(r.same_as, r.columns));
+      }
     } else {
       EXPECT_EQ(DS::HKL_file_state.out_name, r.file);
     }
@@ -148,7 +151,9 @@ TEST_F(TabrixReflectionReader, RawDivisionLines) {
       return l.find("divided by 10**") != std::string::npos;
     });
     EXPECT_EQ(divided, *r.line != 0);
-    if (*r.line != 0) EXPECT_TRUE(has(out, r.line));
+    if (*r.line != 0) {
+      EXPECT_TRUE(has(out, r.line));
+    }
   }
 }
 

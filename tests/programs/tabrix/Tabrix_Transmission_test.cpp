@@ -105,7 +105,9 @@ TEST_F(TabrixTransmission, SourcesFollowTheBeamAndTheArgument) {
     } else {
       ASSERT_EQ(out.size(), 7u) << c.origin;
       EXPECT_EQ(out[4], c.source) << c.origin;
-      if (c.neutrons) EXPECT_NE(out[5].find("Neutron News 3 (1992) 26-37"), std::string::npos);
+      if (c.neutrons) {
+        EXPECT_NE(out[5].find("Neutron News 3 (1992) 26-37"), std::string::npos);
+      }
     }
   }
 }
