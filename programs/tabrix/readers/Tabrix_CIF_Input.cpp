@@ -52,18 +52,16 @@ SF::Text_Lines read_records(const std::string& name) {
   return lines;
 }
 
-// Whether a line begins with the item (either spelling, any letter case) followed by a blank or nothing.
+// Whether a line begins with the item (any letter case, a point of the other spelling read as "_") followed by a
+// blank or nothing.
 bool has_item(const SF::Text_Lines& lines, std::string_view item) {
-  std::string dotted(item);
-  if (const std::size_t p = dotted.find('_', 1); p != std::string::npos) dotted[p] = '.';
+  const std::string it = vx::rt::lower(item);
   for (int i = 1; i <= lines.size(); ++i) {
-    const std::string l = vx::rt::lower(vx::rt::trim(vx::rt::adjustl(lines(i))));
-    for (const std::string& form : {std::string(item), dotted}) {
-      if (l.compare(0, form.size(), form) == 0 && (l.size() == form.size() || l[form.size()] == ' ' ||
-                                                   l[form.size()] == '\t')) {
-        return true;
-      }
-    }
+    std::string l = vx::rt::lower(vx::rt::trim(vx::rt::adjustl(lines(i))));
+    if (l.empty() || l.front() != '_') continue;
+    const std::size_t end = std::min(l.size(), l.find_first_of(" \t"));
+    std::replace(l.begin(), l.begin() + static_cast<std::ptrdiff_t>(end), '.', '_');
+    if (l.compare(0, end, it) == 0 && end == it.size()) return true;
   }
   return false;
 }
@@ -159,7 +157,7 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
   if (tokens.Failed) {
     Tabrix_Shell::write_info("");
     Tabrix_Shell::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
-                                 .append(vx::rt::trim(tokens.Message)));
+                                 .append(vx::rt::trim(vx::rt::adjustl(tokens.Message))));
     Tabrix_Shell::write_info("");
     return false;
   }
@@ -181,10 +179,15 @@ bool READ_CIF_INPUT_FILE(std::string_view file_name, std::string_view mode) {
     SF::Init_Format_Error();
     first = 1;
     SF::Read_CIF_Atoms(lines, first, n, atom_count, atoms);
+    // A file without an atom loop has no atoms; only a loop that cannot be read is an error.
+    if (SF::Format_Error && !has_item(lines, "_atom_site_fract_x")) {
+      SF::Init_Format_Error();
+      atom_count = 0;
+    }
     if (SF::Format_Error) {
       Tabrix_Shell::write_info("");
       Tabrix_Shell::write_info(std::string("   >>> Error reading the CIF file ").append(name).append(": ")
-                                   .append(vx::rt::trim(SF::Format_Error_Message.view())));
+                                   .append(vx::rt::trim(vx::rt::adjustl(SF::Format_Error_Message.view()))));
       Tabrix_Shell::write_info("");
       SF::Init_Format_Error();
       ORVL_Atoms::Release_Atom_List(atoms);
