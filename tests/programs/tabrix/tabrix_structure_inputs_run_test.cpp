@@ -44,17 +44,31 @@ TEST_F(TabrixStructureInputs, ACifOnTheCommandLineIsReadWithItsArchiveItems) {
   EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 1);
 }
 
-TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesTheXRayPattern) {
-  const tabrix_test::Run r = Run({"p21c.cif", "PAT"});
-  EXPECT_EQ(r.status, 0);
-  // The reading is silent while the pattern's output is not asked for.
-  EXPECT_EQ(count_containing(r.log, ". TITL: P 21/c test structure"), 0);
-  const Lines xy = vxtest::ReadLines((dir_ / "work" / "p21c_pat.XY").string());
-  ASSERT_FALSE(xy.empty());
-  EXPECT_TRUE(fs::exists(dir_ / "work" / "p21c_tabrix.PRF"));
-  // The end of the run comes with the conversion: the closing notes are not written.
-  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 0);
-  EXPECT_EQ(count_containing(r.log, Refused), 0);
+TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesThePatternOfTheSettings) {
+  struct Case {
+    std::string word, title, range;
+  };
+  const std::vector<Case> cases = {
+      {"PAT", "! Simulation of X-ray diffraction pattern", "! 2theta_max  (deg.)         =  120.000"},
+      {"PAT_N", "! Simulation of neutron diffraction pattern", "! 2theta_max  (deg.)         =  140.000"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "work" / "p21c_pat.XY");
+    const tabrix_test::Run r = Run({"p21c.cif", c.word});
+    EXPECT_EQ(r.status, 0) << c.word;
+    // The reading is silent while the pattern's output is not asked for.
+    EXPECT_EQ(count_containing(r.log, ". TITL: P 21/c test structure"), 0) << c.word;
+    const Lines xy = vxtest::ReadLines((dir_ / "work" / "p21c_pat.XY").string());
+    ASSERT_GT(xy.size(), 5u) << c.word;
+    EXPECT_EQ(xy[0].substr(0, c.title.size()), c.title) << xy[0];
+    EXPECT_EQ(xy[1], "! Input CIF file : p21c.cif");
+    EXPECT_EQ(xy[2], "! Wavelength  (A)            =      1.54060");
+    EXPECT_EQ(xy[4], c.range);
+    EXPECT_TRUE(fs::exists(dir_ / "work" / "p21c_tabrix.PRF")) << c.word;
+    // The conversion ends the run: the closing notes are not written.
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 0) << c.word;
+    EXPECT_EQ(count_containing(r.log, Refused), 0) << c.word;
+  }
 }
 
 TEST_F(TabrixStructureInputs, ConversionsOfTheSettingsAreRefusedInTheirOrder) {
