@@ -1,4 +1,5 @@
 // Structure files: the items and loops of CIF tokens and the CIF item readers.
+#include <cctype>
 #include <cmath>
 #include <initializer_list>
 #include <string>
@@ -376,10 +377,12 @@ void Read_CIF_Formula(const Text_Lines& lines, int& first, int last, int& count,
   species.allocate(count);
   if (counts != nullptr) counts->allocate(count);
   // The element is one or two letters, its count the number that follows it (1 when none).
+  // A count begins with a digit or a point: the number reader alone would take the "e" of Fe for an exponent.
   auto number = [](std::string_view s, float& v) {
+    if (s.empty() || !(std::isdigit(static_cast<unsigned char>(s.front())) || s.front() == '.')) return false;
     CIF_Token t;
     t.Text = s;
-    return !s.empty() && one_plain_number(t, v);
+    return one_plain_number(t, v);
   };
   for (int i = 1; i <= count; ++i) {
     const std::string& w = words[static_cast<std::size_t>(i - 1)];

@@ -200,6 +200,22 @@ TEST_F(CifItems, TextsFormulaAndOperators) {
   EXPECT_EQ(first, 26);
 }
 
+// Element symbols whose second letter is an "e" stay whole: Fe is iron, not fluorine with a count "e".
+TEST(CifFormula, SecondLetterEIsNoExponent) {
+  vx::rt::Vec<std::string> text(1, std::string("_chemical_formula_sum 'Fe2 Ne O3 Se Be0.5'"));
+  int first = 1, count = 0;
+  vx::rt::Vec<std::string> species;
+  vx::rt::Vec<float> counts;
+  SF::Read_CIF_Formula(text, first, 1, count, species, &counts);
+  ASSERT_EQ(count, 5);
+  const char* want_species[] = {"Fe", "Ne", "O", "Se", "Be"};
+  const float want_counts[] = {2.0f, 1.0f, 3.0f, 1.0f, 0.5f};
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_EQ(species(i), want_species[i - 1]) << i;
+    EXPECT_FLOAT_EQ(counts(i), want_counts[i - 1]) << i;
+  }
+}
+
 // The atom reader alone keeps the U values as the file gives them; a range without an atom loop is refused.
 TEST(CifAtoms, UValuesAsGivenAndNoLoopRefused) {
   SF::File_Lines file;

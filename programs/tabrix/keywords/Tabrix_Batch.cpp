@@ -35,6 +35,7 @@
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
+#include "readers/Tabrix_Structure_Inputs.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -287,6 +288,8 @@ void read_input_file_keywords() {
 
 void run_keywords() {
   Tabrix_Debug::trace_routine("run_keywords");
+  // The structure files first: every later step works on what they give.
+  if (requested("READ_CIF")) Tabrix_Structure_Inputs::read_CIF_keyword(Tabrix_Output_Requests::output_requests.CIF_input_name, false);
   const CD::Crystal_Data& d = CD::crystal_data;
   const bool atoms = !d.atoms.empty();
   const auto refuse_step = [](std::string_view request, std::string_view what) {
@@ -389,7 +392,7 @@ void run_keywords() {
       if (requested(request) && Tabrix_Value_Requests::value_count(request) > 0) RG::X_space_calculation(kind);
     }
   }
-  for (const char* name : {"READ_CEL", "READ_CIF", "READ_FACES", "READ_INS", "READ_PCR", "READ_TIDY_OUT", "READ_NREPORT"}) {
+  for (const char* name : {"READ_CEL", "READ_FACES", "READ_INS", "READ_PCR", "READ_TIDY_OUT", "READ_NREPORT"}) {
     refuse_step(name, "the reading of the file");
   }
   if (requested("X_WAVE")) Tabrix_Radiation_Features::write_xrays_wavelength();

@@ -35,6 +35,7 @@
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_Write_SG.hpp"
+#include "readers/Tabrix_Structure_Inputs.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -94,7 +95,9 @@ enum class Act {
   // the reflection lists and the pattern
   Gen_Hkl, Pattern,
   // physical data
-  Absorption
+  Absorption,
+  // the structure files
+  Read_Cif
 };
 
 struct Group {
@@ -255,7 +258,7 @@ const std::vector<Group>& groups() {
        "READ_NREPORT"},
       {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"}, When::Own, Act::Refuse, "the reading of a CEL file",
        "READ_CEL"},
-      {{"READ_CIF", "READ_CIF_FILE", "CIF_FILE"}, When::Own, Act::Refuse, "the reading of a CIF", "READ_CIF"},
+      {{"READ_CIF", "READ_CIF_FILE", "CIF_FILE"}, When::Own, Act::Read_Cif, "", "READ_CIF"},
       {{"READ_FACES", "FACES"}, When::Own, Act::Refuse, "the reading of the crystal faces", "READ_FACES"},
       {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, When::Own, Act::Refuse, "the reading of an INS file", "READ_INS"},
       {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"}, When::Own, Act::Refuse, "the reading of a PCR file", "READ_PCR"},
@@ -544,6 +547,9 @@ void run_keyword_interactive(std::string_view typed) {
     }
     case Act::Gen_Hkl: Tabrix_Reflection_List::generate_HKL(); return;
     case Act::Pattern: Tabrix_Reflection_List::generate_pattern(); return;
+    case Act::Read_Cif:
+      Tabrix_Structure_Inputs::read_CIF_keyword(Tabrix_Output_Requests::output_requests.CIF_input_name, true);
+      return;
     default: break;
   }
   if (!run_reflection_analysis(g->act) && !run_feature_writer(g->act)) refuse(*g, keyword);

@@ -10,6 +10,7 @@
 #include "keywords/Tabrix_Batch.hpp"
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "readers/Tabrix_Structure_Inputs.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -82,7 +83,12 @@ bool read_keywords_from_file(std::string_view file_name) {
   const Input_Kind kind = input_kind(name);
   // The archive check comes before the CIF is read, as the archive files belong to the run whatever it reads.
   if (kind == Input_Kind::Cif) Tabrix_CIF_Output::check_CIF_input_file(vx::rt::lower(name));
-  if (kind == Input_Kind::Ins_Res || kind == Input_Kind::Pcr || kind == Input_Kind::Cif) {
+  if (kind == Input_Kind::Cif) {
+    Tabrix_Structure_Inputs::CIF_input_file(name);
+    // From the start menu the batch run follows; from the command line the run ends here.
+    return !file_from_command_line;
+  }
+  if (kind == Input_Kind::Ins_Res || kind == Input_Kind::Pcr) {
     Tabrix_Shell::not_available(std::string("structure-file inputs (").append(name).append(")"));
     return false;
   }

@@ -6,8 +6,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Reflection_Geometry.hpp"
 #include "keywords/Tabrix_Request_Helpers.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "readers/Tabrix_CIF_Input.hpp"
 #include "reflections/Tabrix_Plot_Files.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Reflection_Reader.hpp"
@@ -70,6 +73,12 @@ void READ_FCF_FILE() {
   write_info(" ");
   write_info(std::string("  >> FCF file name: ").append(name));
   write_info(" ");
+  // The cell of the plot against sin(theta)/lambda comes from the .fcf file itself.
+  bool stl = req.plot_stl;
+  if (stl) {
+    stl = Tabrix_CIF_Input::READ_CIF_INPUT_FILE(name, "CELL") && Tabrix_Cell::cell_known;
+    if (stl) Tabrix_Reflection_Geometry::calcul_reciprocal_cell();
+  }
   const int unit = vx::rt::free_unit();
   if (!vx::rt::open(unit, name, {"old", "read"}).ok()) {
     return framed(std::string("   >>> Error opening the ").append(name).append(" file <<<"));
@@ -115,6 +124,11 @@ void READ_FCF_FILE() {
     s.F2c(i) = F2c;
     s.F2(i) = F2;
     s.sig_F2(i) = sig;
+    if (stl) {
+      const float inv_d2 = Tabrix_Reflection_Geometry::inverse_d2(
+          {static_cast<float>(h), static_cast<float>(k), static_cast<float>(l)});
+      s.sinTheta_lambda(i) = inv_d2 > 0.f ? 0.5f * std::sqrt(inv_d2) : 0.f;
+    }
     if (listing && i % every == 0) {
       write_info(vx::rt::sformat("(2x,i8,2x,3i4,3f15.2)", i, h, k, l, F2c, F2, sig));
     }
@@ -138,9 +152,8 @@ void READ_FCF_FILE() {
     write_info(std::string("     . lines skipped: ").append(std::to_string(a.skipped_lines)));
   }
   if (!req.plot) return;
-  if (req.plot_stl) {
-    // The cell of the plot comes from the .fcf file itself, read by the CIF reader.
-    Tabrix_Shell::not_available("the plot against sin(theta)/lambda of the FCF file (FCF_FILE PLOT_STL)");
+  if (req.plot_stl && !stl) {
+    framed("   >>> No cell in the FCF file: no plot against sin(theta)/lambda <<<");
     return;
   }
   const int n = Tabrix_Data_Stores::n_ref;
@@ -148,12 +161,14 @@ void READ_FCF_FILE() {
   std::vector<std::string> labels(X.size());
   for (int i = 1; i <= n; ++i) {
     const std::size_t j = static_cast<std::size_t>(i - 1);
-    X[j] = s.F2(i);
-    Y[j] = s.F2c(i);
+    X[j] = stl ? s.sinTheta_lambda(i) : s.F2(i);
+    Y[j] = stl ? s.F2c(i) - s.F2(i) : s.F2c(i);
     labels[j] = vx::rt::sformat("(a,3i4,a)", "(", s.h(i), s.k(i), s.l(i), ")");
   }
-  const std::string plot = RL::name_before_first_point(name, "_FCF.pgf");
-  if (Tabrix_Plot_Files::create_PGF_file(plot, X, Y, labels, n, "fcf")) Tabrix_Plot_Files::start_plotvane(plot);
+  const std::string plot = RL::name_before_first_point(name, stl ? "_FCF_stl.pgf" : "_FCF.pgf");
+  if (Tabrix_Plot_Files::create_PGF_file(plot, X, Y, labels, n, stl ? "fcf_stl" : "fcf")) {
+    Tabrix_Plot_Files::start_plotvane(plot);
+  }
 }
 
 void create_HKL_diff_file() {

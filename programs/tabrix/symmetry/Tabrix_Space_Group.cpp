@@ -30,4 +30,9 @@ bool set_current_space_group(std::string* message) {
 
 void forget_current_space_group() { built_symbol.clear(); }
 
+void adopt_space_group(const CS::Space_Group& group, std::string_view symbol) {
+  current_space_group = group;
+  built_symbol = vx::rt::trim(symbol);
+}
+
 }  // namespace Tabrix_Space_Group

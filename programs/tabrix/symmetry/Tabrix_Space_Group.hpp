@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "symmetry/ORVL_Crystallographic_Symmetry.hpp"
 
@@ -14,5 +15,8 @@ inline ORVL_Crystallographic_Symmetry::Space_Group current_space_group;
 bool set_current_space_group(std::string* message = nullptr);
 // The next set_current_space_group builds the group again.
 void forget_current_space_group();
+// A group a reader has built itself (from a Hall symbol or from operators) becomes the current one for the symbol
+// it gives, so that the next set_current_space_group keeps it rather than building it again from that symbol.
+void adopt_space_group(const ORVL_Crystallographic_Symmetry::Space_Group& group, std::string_view symbol);
 
 }  // namespace Tabrix_Space_Group

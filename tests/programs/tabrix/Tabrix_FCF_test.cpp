@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
+
+#include "geometry/Tabrix_Cell.hpp"
 
 #include "tabrix_reflection_support.hpp"
 
@@ -80,19 +85,40 @@ TEST_F(TabrixFCF, PlotOfObservedAgainstCalculated) {
   EXPECT_TRUE(Holds(l, "   Warning: Plotvane is not installed"));
 }
 
-TEST_F(TabrixFCF, PlotAgainstSinThetaOverLambdaIsRefusedInOneLine) {
-  std::filesystem::copy_file(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c.fcf", "p21c.fcf");
+TEST_F(TabrixFCF, PlotAgainstSinThetaOverLambdaWithTheCellOfTheFile) {
+  // The fixture with an orthorhombic cell after its block name: its sin(theta)/lambda are known in closed form.
+  std::ifstream in(std::string(VX_TEST_DATA_DIR) + "/tabrix/reflections/p21c.fcf");
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  std::vector<std::string> with_cell = lines;
+  with_cell.insert(with_cell.begin() + 2, {"_cell_length_a 10.0", "_cell_length_b 11.0", "_cell_length_c 12.0",
+                                           "_cell_angle_alpha 90", "_cell_angle_beta 90", "_cell_angle_gamma 90"});
+  Write("p21c.fcf", with_cell);
   Read("p21c.fcf");
   RK::requests.fcf_file.plot = RK::requests.fcf_file.plot_stl = true;
   Tabrix_Shell::path_refused = false;
-  const Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
-  EXPECT_EQ(Line(l, " R1 = "), "        R1 =     0.1097");  // the agreement is still given
-  EXPECT_EQ(l.back(), "   => Not available in this build: the plot against sin(theta)/lambda of the FCF file (FCF_FILE PLOT_STL)");
-  EXPECT_EQ(std::count_if(l.begin(), l.end(), [](const std::string& s) { return s.find("Not available") != std::string::npos; }), 1);
-  EXPECT_TRUE(Tabrix_Shell::path_refused);  // the run ends with status 1
-  EXPECT_FALSE(std::filesystem::exists("p21c_FCF_stl.pgf"));
+  Lines l = Capture(6, [] { FC::READ_FCF_FILE(); });
+  EXPECT_EQ(Line(l, " R1 = "), "        R1 =     0.1097");
+  EXPECT_FALSE(Tabrix_Shell::path_refused);
   EXPECT_FALSE(std::filesystem::exists("p21c_FCF.pgf"));
-  Tabrix_Shell::path_refused = false;
+  std::vector<std::string> points;
+  for (const std::string& line : vxtest::ReadLines("p21c_FCF_stl.pgf")) {
+    if (!line.empty() && line[0] != '#') points.push_back(line);
+  }
+  ASSERT_EQ(points.size(), 842u);
+  // (0 -2 -7): 0.5 sqrt((2/11)^2 + (7/12)^2) and F2c - F2o = 762.94 - 1018.28.
+  std::istringstream first(points.front());
+  float x = 0.f, y = 0.f;
+  first >> x >> y;
+  EXPECT_NEAR(x, 0.5f * std::sqrt(4.f / 121.f + 49.f / 144.f), 1e-4f) << points.front();
+  EXPECT_NEAR(y, 762.94f - 1018.28f, 0.01f) << points.front();
+
+  // Without a cell in the file (and none before) there is nothing to plot against.
+  Tabrix_Cell::reset_cell();
+  Write("p21c.fcf", lines);
+  l = Capture(6, [] { FC::READ_FCF_FILE(); });
+  EXPECT_TRUE(Holds(l, "   >>> No cell in the FCF file: no plot against sin(theta)/lambda <<<"));
+  EXPECT_FALSE(Tabrix_Shell::path_refused);
 }
 
 TEST_F(TabrixFCF, DifferenceOfTwoFiles) {

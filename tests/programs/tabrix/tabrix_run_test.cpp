@@ -544,7 +544,7 @@ TEST_F(TabrixRunTest, SfacInAKeywordFileTakesTheNextLineAsItsUnitValues) {
 
 TEST_F(TabrixRunTest, TheKindOfAnInputFileDecidesHowItIsRead) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"x.cif", "structure-file inputs (x.cif)"},     {"x.ins", "structure-file inputs (x.ins)"},
+      {"x.ins", "structure-file inputs (x.ins)"},
       {"X.RES", "structure-file inputs (X.RES)"},     {"x.pcr", "structure-file inputs (x.pcr)"},
       {"x.txt", ""}, {"x.cells.qvl", ""},  // batch runs: the first point decides
   };

@@ -1,0 +1,111 @@
+// Whole runs with a structure file: a CIF named on the command line, with PAT the pattern simulated from it, the
+// conversions of the settings refused in their order with the end of the run, READ_CIF typed at the prompt and
+// given in a keyword file, and a broken CIF that changes nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tabrix_run_support.hpp"
+
+namespace fs = std::filesystem;
+using tabrix_test::count_containing;
+using tabrix_test::run_tabrix;
+using vxtest::Lines;
+
+namespace {
+
+const std::string Refused = "=> Not available in this build: ";
+
+class TabrixStructureInputs : public vxtest::UnitListingTest {
+ protected:
+  TabrixStructureInputs() : UnitListingTest("tabrix_structure_inputs_") {}
+  void SetUp() override {
+    UnitListingTest::SetUp();
+    fs::create_directories(dir_ / "program");
+    fs::create_directories(dir_ / "work");
+    fs::copy_file(fs::path(VX_TEST_DATA_DIR) / "tabrix/readers/p21c.cif", dir_ / "work" / "p21c.cif");
+  }
+  tabrix_test::Run Run(const std::vector<std::string>& args, const std::string& keyboard = "") {
+    return run_tabrix(VX_PROGRAM_PATH, dir_ / "work", args, keyboard, dir_ / "program");
+  }
+  void Settings(const std::string& text) { std::ofstream(dir_ / "program" / "tabrix.ini") << text; }
+};
+
+TEST_F(TabrixStructureInputs, ACifOnTheCommandLineIsReadWithItsArchiveItems) {
+  const tabrix_test::Run r = Run({"p21c.cif"});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, "  Input TABRIX file: p21c.cif"), 1);
+  EXPECT_EQ(count_containing(r.log, ". TITL: P 21/c test structure"), 1);
+  EXPECT_EQ(count_containing(r.log, ". SPACE GROUP: P 1 21/c 1"), 1);
+  EXPECT_EQ(count_containing(r.log, "     O1          O     0.12340   0.23450   0.34560   1.00000   4"), 1);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 1);
+}
+
+TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesThePatternOfTheSettings) {
+  struct Case {
+    std::string word, title, range;
+  };
+  const std::vector<Case> cases = {
+      {"PAT", "! Simulation of X-ray diffraction pattern", "! 2theta_max  (deg.)         =  120.000"},
+      {"PAT_N", "! Simulation of neutron diffraction pattern", "! 2theta_max  (deg.)         =  140.000"},
+  };
+  for (const Case& c : cases) {
+    fs::remove(dir_ / "work" / "p21c_pat.XY");
+    const tabrix_test::Run r = Run({"p21c.cif", c.word});
+    EXPECT_EQ(r.status, 0) << c.word;
+    // The reading is silent while the pattern's output is not asked for.
+    EXPECT_EQ(count_containing(r.log, ". TITL: P 21/c test structure"), 0) << c.word;
+    const Lines xy = vxtest::ReadLines((dir_ / "work" / "p21c_pat.XY").string());
+    ASSERT_GT(xy.size(), 5u) << c.word;
+    EXPECT_EQ(xy[0].substr(0, c.title.size()), c.title) << xy[0];
+    EXPECT_EQ(xy[1], "! Input CIF file : p21c.cif");
+    EXPECT_EQ(xy[2], "! Wavelength  (A)            =      1.54060");
+    EXPECT_EQ(xy[4], c.range);
+    EXPECT_TRUE(fs::exists(dir_ / "work" / "p21c_tabrix.PRF")) << c.word;
+    // The conversion ends the run: the closing notes are not written.
+    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 0) << c.word;
+    EXPECT_EQ(count_containing(r.log, Refused), 0) << c.word;
+  }
+}
+
+TEST_F(TabrixStructureInputs, ConversionsOfTheSettingsAreRefusedInTheirOrder) {
+  Settings("[COMMAND LINE ARGUMENTS]\ncreate_QVL = 1\ncreate_INS = 1\ncreate_CEL = 1\n");
+  const tabrix_test::Run r = Run({"p21c.cif"});
+  EXPECT_EQ(r.status, 1);
+  std::vector<std::string> refused;
+  for (const std::string& l : r.log) {
+    if (l.find(Refused) != std::string::npos) refused.push_back(l.substr(l.find(Refused) + Refused.size()));
+  }
+  const std::vector<std::string> expected = {"the keyword file from a structure file (CREATE_QVL)",
+                                             "the SHELX input file from a structure file (CREATE_INS)",
+                                             "the PowderCell file from a CIF (CREATE_CEL)"};
+  EXPECT_EQ(refused, expected);
+  EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 0);
+}
+
+TEST_F(TabrixStructureInputs, ReadCifAtThePromptAndInABatch) {
+  tabrix_test::Run r = Run({}, "READ_CIF p21c\nxx\n");
+  EXPECT_EQ(count_containing(r.log, ". SPACE GROUP: P 1 21/c 1"), 1);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+  EXPECT_GT(count_containing(r.log, "P 1 21/c 1"), 1);  // the report of the group follows the reading
+
+  { std::ofstream(dir_ / "work" / "b.txt") << "atom_list\nread_cif p21c.cif\n"; }
+  r = Run({}, "x\n2\nb.txt\n\n0\n");
+  EXPECT_EQ(count_containing(r.log, ". SPACE GROUP: P 1 21/c 1"), 1);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+}
+
+TEST_F(TabrixStructureInputs, ABrokenCifIsSaidAndLeavesTheCellAsItWas) {
+  { std::ofstream(dir_ / "work" / "broken.cif") << "data_x\n_cell_length_a 5\n_journal_name 'never closed\n"; }
+  const tabrix_test::Run r = Run({}, "CELL 4 5 6\nREAD_CIF broken.cif\nWRITE_CELL\nxx\n");
+  EXPECT_EQ(count_containing(r.log, ">>> Error reading the CIF file"), 1);
+  EXPECT_EQ(count_containing(r.log, ". CELL:"), 0);
+  int volumes = 0;
+  for (const std::string& l : r.log) volumes += l.find("120.0") != std::string::npos;
+  EXPECT_GT(volumes, 0);  // 4 x 5 x 6 is still the cell
+}
+
+}  // namespace
