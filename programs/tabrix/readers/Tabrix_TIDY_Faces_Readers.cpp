@@ -1,6 +1,7 @@
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 
 #include <algorithm>
+#include <cctype>
 
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
@@ -59,7 +60,7 @@ void take_cell_line(const std::string& line) {
     rhombohedral_axes = vx::rt::upper(g.HM_Symbol.view()).find(":R") != std::string::npos ||
                         vx::rt::upper(CD::crystal_data.current_space_group_symbol).find(":R") != std::string::npos;
   }
-  float a = c[0], b = c[1], cc = c[2], alpha = 90.f;
+  float a = c[0], cc = c[2], alpha = 90.f;
   if (system == "Triclinic") {
     (void)vx::rt::read_list_from(values, c);
   } else if (system == "Monoclinic") {
@@ -86,7 +87,6 @@ void take_cell_line(const std::string& line) {
     c[2] = cc;
     c[5] = 120.f;
   }
-  (void)b;
   CD::crystal_data.cell_parameters = c;
   CD::crystal_data.cell_defined = true;
   Tabrix_Cell::set_cell(c);
@@ -103,9 +103,11 @@ void take_atom_line(const std::string& line) {
   a.label = text.substr(0, std::min(text.find(' '), std::size_t{8}));
   const std::size_t p = text.find('('), q = text.find(')');
   if (p != std::string::npos && q != std::string::npos && q > p) {
-    const std::size_t from = p >= 3 ? p - 3 : 0;
+    // The multiplicity is the number of up to three digits that the Wyckoff letter's "(" follows.
+    std::size_t from = p;
+    while (from > 0 && p - from < 3 && std::isdigit(static_cast<unsigned char>(text[from - 1]))) --from;
     int m = 0;
-    if (vx::rt::read_list_from(text.substr(from, p - from), m).code == 0) a.multiplicity = m;
+    if (from < p && vx::rt::read_list_from(text.substr(from, p - from), m).code == 0) a.multiplicity = m;
     std::string rest = text.substr(q + 1);
     const int last = vx::rt::len_trim(rest);
     rest.resize(static_cast<std::size_t>(std::max(0, last - 4)));
