@@ -119,15 +119,8 @@ bool take_crystal_data(const std::string& name, const std::string& line, int uni
   return true;
 }
 
-void write_cell_request(const std::string& line) {
-  for (const std::string& w : CD::argument_words(line)) {
-    if (w.substr(0, 4) == "CART") {
-      Tabrix_Shell::not_available("the cell-metrics file of WRITE_CELL CART");
-      return;
-    }
-  }
-  keyword_requests.insert("WRITE_CELL");
-}
+// The Cartesian words of WRITE_CELL act only at the prompt: a keyword file lists the cell.
+void write_cell_request(const std::string&) { keyword_requests.insert("WRITE_CELL"); }
 
 // The output switches: what they write comes with a structure file, so a keyword file only records them.
 bool output_switch(const std::string& name, const std::string& line) {
@@ -392,7 +385,8 @@ void run_keywords() {
       if (requested(request) && Tabrix_Value_Requests::value_count(request) > 0) RG::X_space_calculation(kind);
     }
   }
-  for (const char* name : {"READ_CEL", "READ_FACES", "READ_INS", "READ_PCR", "READ_TIDY_OUT", "READ_NREPORT"}) {
+  // READ_CEL, READ_FACES, READ_PCR and READ_TIDY_OUT act at the prompt only; a keyword file's line has no effect.
+  for (const char* name : {"READ_INS", "READ_NREPORT"}) {
     refuse_step(name, "the reading of the file");
   }
   if (requested("X_WAVE")) Tabrix_Radiation_Features::write_xrays_wavelength();

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "cif_writers/Tabrix_Cell_Files.hpp"
+#include "cif_writers/Tabrix_PCR_Writer.hpp"
+#include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -36,6 +39,8 @@
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_Write_SG.hpp"
 #include "readers/Tabrix_Structure_Inputs.hpp"
+#include "readers/Tabrix_PCR_CEL_Readers.hpp"
+#include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -97,7 +102,9 @@ enum class Act {
   // physical data
   Absorption,
   // the structure files
-  Read_Cif
+  Read_Cif,
+  // the control-file, cell, TIDY and faces files read and written
+  Create_Ace, Create_Cel, Create_Svz, Create_Pcr, Read_Cel, Read_Faces, Read_Pcr, Read_Tidy
 };
 
 struct Group {
@@ -115,12 +122,12 @@ const std::vector<Group>& groups() {
       {{"APPLY_OP", "APPLY_SYMMETRY_OPERATOR", "APPLY_SYM_OP", "APPLY_SYMOP"}, When::Atoms, Act::Apply_Op, "", ""},
       {{"STAR_K"}, When::Qvec_And_Group, Act::Star_K, "", ""},
       {{"SUPERCELL"}, When::Supercell_And_Atoms, Act::Supercell, "", ""},
-      {{"CREATE_ACE"}, When::Always, Act::Refuse, "the CaRIne file from a CIF", ""},
-      {{"CREATE_CEL"}, When::Always, Act::Refuse, "the PowderCell file from a CIF", ""},
+      {{"CREATE_ACE"}, When::Always, Act::Create_Ace, "", ""},
+      {{"CREATE_CEL"}, When::Always, Act::Create_Cel, "", ""},
       {{"CREATE_QVL"}, When::Always, Act::Refuse, "the keyword file from a structure file", ""},
-      {{"CREATE_SVZ"}, When::Always, Act::Refuse, "the viewer file from a structure file", ""},
+      {{"CREATE_SVZ"}, When::Always, Act::Create_Svz, "", ""},
       {{"CREATE_INS"}, When::Always, Act::Refuse, "the SHELX input file from a structure file", ""},
-      {{"CREATE_PCR"}, When::Always, Act::Refuse, "the FullProf input file from a structure file", ""},
+      {{"CREATE_PCR"}, When::Always, Act::Create_Pcr, "", ""},
       {{"CREATE_SOLVE", "CREATE_TO_SOLVE", "CREATE_FILES_TO_SOLVE", "SOLVE"}, When::Always, Act::Create_Solve,
        "the input files of the structure solution", ""},
       {{"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"}, When::Always, Act::Refuse,
@@ -256,13 +263,12 @@ const std::vector<Group>& groups() {
        When::Always, Act::Refuse, "the data-collection section of the CIF", ""},
       {{"READ_NREPORT", "READ_NREPORT_HTML", "READ_HTMLREPORT"}, When::Own, Act::Refuse, "the reading of a report",
        "READ_NREPORT"},
-      {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"}, When::Own, Act::Refuse, "the reading of a CEL file",
-       "READ_CEL"},
+      {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"}, When::Own, Act::Read_Cel, "", "READ_CEL"},
       {{"READ_CIF", "READ_CIF_FILE", "CIF_FILE"}, When::Own, Act::Read_Cif, "", "READ_CIF"},
-      {{"READ_FACES", "FACES"}, When::Own, Act::Refuse, "the reading of the crystal faces", "READ_FACES"},
+      {{"READ_FACES", "FACES"}, When::Own, Act::Read_Faces, "", "READ_FACES"},
       {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, When::Own, Act::Refuse, "the reading of an INS file", "READ_INS"},
-      {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"}, When::Own, Act::Refuse, "the reading of a PCR file", "READ_PCR"},
-      {{"READ_TIDY_OUT"}, When::Own, Act::Refuse, "the reading of a TIDY output file", "READ_TIDY_OUT"},
+      {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"}, When::Own, Act::Read_Pcr, "", "READ_PCR"},
+      {{"READ_TIDY_OUT"}, When::Own, Act::Read_Tidy, "", "READ_TIDY_OUT"},
       {{"SIR", "SIR97"}, When::Own, Act::Refuse, "the SIR input file", "SIR"},
       {{"VER", "VERSION"}, When::Own, Act::Version, "", "VERSION"},
       {{"XRAYS_WAVELENGTH", "X_WAVE"}, When::Own, Act::X_Wave, "", "X_WAVE"},
@@ -374,6 +380,22 @@ bool run_feature_writer(Act act) {
     case Act::Write_SG:
       Tabrix_Write_SG::write_current_space_group(Tabrix_Crystal_Data::crystal_data.current_space_group_symbol);
       return true;
+    default: return false;
+  }
+}
+
+// The structure files read and written at the prompt; false for an act that is not one of them.
+bool run_structure_file(Act act) {
+  const Tabrix_Output_Requests::Output_Requests& r = Tabrix_Output_Requests::output_requests;
+  switch (act) {
+    case Act::Create_Ace: Tabrix_Cell_Files::CREATE_ACE_FROM_CIF(); return true;
+    case Act::Create_Cel: Tabrix_Cell_Files::CREATE_CEL_FROM_CIF(); return true;
+    case Act::Create_Svz: Tabrix_SVZ_Writer::run_create_svz(); return true;
+    case Act::Create_Pcr: Tabrix_PCR_Writer::run_create_PCR(); return true;
+    case Act::Read_Cel: Tabrix_PCR_CEL_Readers::run_read_CEL(r.CEL_input_name); return true;
+    case Act::Read_Pcr: Tabrix_PCR_CEL_Readers::run_read_PCR(r.PCR_input_name); return true;
+    case Act::Read_Faces: Tabrix_TIDY_Faces_Readers::run_read_faces(r.FACES_input_name); return true;
+    case Act::Read_Tidy: Tabrix_TIDY_Faces_Readers::run_read_TIDY_out(r.TIDY_out_input_name); return true;
     default: return false;
   }
 }
@@ -552,6 +574,7 @@ void run_keyword_interactive(std::string_view typed) {
       return;
     default: break;
   }
+  if (run_structure_file(g->act)) return;
   if (!run_reflection_analysis(g->act) && !run_feature_writer(g->act)) refuse(*g, keyword);
 }
 

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "cif_writers/Tabrix_Cell_Files.hpp"
+#include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
@@ -80,19 +82,7 @@ void run_cell(const std::string& line) {
 }
 
 void run_write_cell(const std::string& line) {
-  for (const std::string& w : Tabrix_Crystal_Data::argument_words(line)) {
-    if (w.substr(0, 4) == "CART") {
-      Tabrix_Shell::not_available("the cell-metrics file of WRITE_CELL CART");
-      return;
-    }
-  }
-  if (!Tabrix_Cell::cell_known) {
-    write_info("");
-    write_info("  Cell parameters has to be known for WRITE_CELL keyword");
-    write_info("");
-    return;
-  }
-  Tabrix_Cell::volume_calculation("out");
+  Tabrix_Cell_Files::run_write_cell(Tabrix_Crystal_Data::argument_words(line));
 }
 
 // The crystal-data keywords at the prompt: the values are taken, and what the calculations would do with them
@@ -267,6 +257,9 @@ void take_keyword_line(const std::string& line) {
       run_write_cell(line);
     } else if (e.name == "ACTA") {
       Tabrix_CIF_Output::open_CIF_result_file();
+    } else if (e.name == "CREATE_SVZ") {
+      Tabrix_SVZ_Writer::take_svz_options(line);
+      Tabrix_Executor::run_keyword_interactive(keyword);
     } else if (e.name == "RESET") {
       reset_session();
     } else if (run_crystal_data(e.name, line)) {
@@ -345,6 +338,10 @@ void take_keyword_line(const std::string& line) {
   }
   if (o->kind == K::Acta_Off) {
     Tabrix_CIF_Output::close_CIF_request();
+    return;
+  }
+  if (o->kind == K::Create_Pcr) {
+    Tabrix_Executor::run_keyword_interactive("CREATE_PCR");
     return;
   }
   if (o->kind == K::Help_Expert) {

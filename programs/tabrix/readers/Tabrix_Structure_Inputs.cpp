@@ -2,6 +2,9 @@
 
 #include <string>
 
+#include "cif_writers/Tabrix_Cell_Files.hpp"
+#include "cif_writers/Tabrix_PCR_Writer.hpp"
+#include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
@@ -75,20 +78,19 @@ void output_steps(std::string_view name, std::string_view kind, bool cif) {
   const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
   const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
   // The writers name their files from the structure file noted last and its kind.
-  (void)kind;
   if (c.QVL) writer_step("the keyword file from a structure file", "CREATE_QVL");
   if (cif && c.INS) writer_step("the SHELX input file from a structure file", "CREATE_INS");
-  if (cif && c.PCR) writer_step("the FullProf input file from a structure file", "CREATE_PCR");
-  if (c.SVZ) writer_step("the viewer file from a structure file", "CREATE_SVZ");
+  if (cif && c.PCR) Tabrix_PCR_Writer::create_PCR_file(name, kind);
+  if (c.SVZ) Tabrix_SVZ_Writer::create_svz_file(name, kind);
   if (s.create_CIF_PYMOL) writer_step("the PyMOL CIF of a structure file", "PYMOL");
   if (cif) {
     if (c.ACE) {
       request_READ_CIF(name);
-      writer_step("the CaRIne file from a CIF", "CREATE_ACE");
+      Tabrix_Cell_Files::CREATE_ACE_FROM_CIF();
     }
     if (c.CEL) {
       request_READ_CIF(name);
-      writer_step("the PowderCell file from a CIF", "CREATE_CEL");
+      Tabrix_Cell_Files::CREATE_CEL_FROM_CIF();
     }
     if (s.create_PAT_PRF) {
       request_READ_CIF(name);
@@ -103,15 +105,15 @@ void output_steps(std::string_view name, std::string_view kind, bool cif) {
   };
   if (c.CEL) {
     again();
-    writer_step("the PowderCell file from a structure file", "CREATE_CEL");
+    Tabrix_Cell_Files::CREATE_CEL_FROM_CIF();
   }
   if (c.ACE) {
     again();
-    writer_step("the CaRIne file from a structure file", "CREATE_ACE");
+    Tabrix_Cell_Files::CREATE_ACE_FROM_CIF();
   }
   if (c.PCR) {
     again();
-    writer_step("the FullProf input file from a structure file", "CREATE_PCR");
+    Tabrix_PCR_Writer::create_PCR_file(name, kind);
   }
   if (s.create_PAT_PRF) {
     again();

@@ -9,6 +9,7 @@
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "keywords/Tabrix_Matrix_Requests.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
 #include "reflections/Tabrix_Reflection_Shells.hpp"
 #include "rt/io.hpp"
@@ -17,6 +18,7 @@
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
 #include "symmetry/Tabrix_Atom_Coordinates.hpp"
+#include "symmetry/Tabrix_Face_Transformation.hpp"
 #include "symmetry/Tabrix_Index_Transformations.hpp"
 #include "symmetry/Tabrix_New_Setting_Group.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
@@ -197,6 +199,8 @@ void run_matrix_keyword(bool interactive) {
       std::fabs(std::fabs(Tabrix_Matrix_Requests::matrix_requests.determinant) - 1.f) < 0.001f) {
     Tabrix_New_Setting_Group::find_new_group();
   }
+  // Faces read for the absorption correction follow the axes, whatever the determinant.
+  if (!Tabrix_TIDY_Faces_Readers::crystal_faces.empty()) Tabrix_Face_Transformation::transf_faces();
 }
 
 }  // namespace Tabrix_Matrix_Transformations

@@ -83,12 +83,15 @@ TEST_F(TabrixRunTest, EndWordsAndTheEndOfTheKeyboard) {
 TEST_F(TabrixRunTest, WriteCellListsTheCellOnceOneIsKnown) {
   tabrix_test::Run r = Tabrix({}, "write_cell\ncell 10 10 10 10 10 90\nwc\nexpert\nwc\ncell 4 4 6\nOUTPUT_CELL\n"
                                   "&wc\nwrite_cell cart\nxx\n");
-  EXPECT_EQ(r.status, 1);  // WRITE_CELL CART was refused
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(count_containing(r.log, "Cell parameters has to be known for WRITE_CELL keyword"), 2);
   EXPECT_EQ(count_containing(r.log, " => Bad cell parameters!"), 1);
   EXPECT_EQ(count_containing(r.log, " > Unknown WC keyword !"), 1);
   EXPECT_EQ(count_containing(r.log, ". unit cell volume :           96.00 A3"), 3);
-  EXPECT_EQ(count_containing(r.log, Refused + "the cell-metrics file of WRITE_CELL CART"), 1);
+  // CART lists the metrics of the cell, and its scratch file is gone afterwards.
+  EXPECT_EQ(count_containing(r.log, "Metric information:"), 1);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+  EXPECT_FALSE(fs::exists(work_ / "orvl_cell.out"));
 }
 
 TEST_F(TabrixRunTest, SizeListsTheCrystalVolumeAndItsRadius) {
@@ -627,7 +630,7 @@ TEST_F(TabrixRunTest, TheBatchStepsKeepTheirOrderWhateverTheLineOrder) {
       {"cell 5\nend\nexit\nreset\ncell 6\n", 0, 1, {}},  // read to its end; the last cell is the one listed
       {"nonsense 1 2\ncell 5\n", 0, 1, {}},                 // an unknown keyword is ignored without a message
       {"acta\ncell 5\n", 0, 1, {}},  // the cell goes to tabrix.cif too
-      {"write_cell cart\n", 1, 0, {"the cell-metrics file of WRITE_CELL CART"}},
+      {"write_cell cart\ncell 5\n", 0, 2, {}},  // the Cartesian words act only at the prompt
       {"create_ins\ncreate_svz poly\ncif_off\n", 0, 0, {}},  // they write only from a structure file
   };
   for (const Case& c : cases) {
