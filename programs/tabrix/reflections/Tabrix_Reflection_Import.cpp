@@ -157,7 +157,7 @@ void READ_SHELX_HKL(std::string_view mode) {
   }
   vx::rt::close(unit);
   section_title(out, "END OF CIF FILE");
-  Tabrix_Reflection_Reader::write_text_file("import.cif", out, true);
+  Tabrix_Reflection_Reader::write_text_file(import_CIF_file_name, out, true);
 }
 
 void READ_RAW_FILE(std::string_view mode) {
@@ -233,7 +233,7 @@ void READ_RAW_FILE(std::string_view mode) {
       out.push_back(cosine_line(r.cos));
     }
     section_title(out, "END OF CIF FILE");
-    Tabrix_Reflection_Reader::write_text_file("import.cif", out, true);
+    Tabrix_Reflection_Reader::write_text_file(import_CIF_file_name, out, true);
   }
 }
 
