@@ -23,6 +23,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Outside_Programs.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "shell/Tabrix_Shell.hpp"
@@ -110,8 +111,9 @@ void read_frame_header() {
     vx::rt::write_line(6, std::string(" > Sample ID ").append(sample).append(" is not a file name: the frame header is not read"));
     return;
   }
-  const std::string name = std::string("../").append(part).append("_01_0001.sfrm");
-  std::ifstream in(vx::rt::native(name), std::ios::binary);
+  const std::string typed = std::string("../").append(part).append("_01_0001.sfrm");
+  const std::string found = Tabrix_File_Names::resolve_file_name(typed);
+  std::ifstream in(vx::rt::native(found.empty() ? typed : found), std::ios::binary);
   if (!in) {
     vx::rt::write_line(6, std::string(" > ..\\").append(part).append("_01_0001.sfrm does not exist !"));
     return;
@@ -228,7 +230,7 @@ bool write_import_CIF_header() {
     framed("       Scan      Time per frame (s)        Frame width (deg)    Frames");
     for (int i = 1; i <= scans.n_scans; ++i) {
       const std::size_t k = static_cast<std::size_t>(i - 1);
-      const std::string number = i < 10 ? vx::rt::sformat("(I1,18X)", i) : vx::rt::sformat("(I2,17X)", i);
+      const std::string number = vx::rt::sformat(i < 10 ? "(I1)" : "(I2)", i).append(i < 10 ? 18 : 17, ' ');
       framed(std::string(10, ' ').append(number).append(
           vx::rt::sformat("(F6.1,9X,F6.3,15X,I4)", scans.time_per_frame[k], scans.frame_width[k], scans.n_frames[k])));
     }

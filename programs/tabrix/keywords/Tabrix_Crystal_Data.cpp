@@ -98,6 +98,7 @@ bool cell_from_file(const std::string& ext, const std::string& typed) {
   namespace EF = Tabrix_Experiment_Files;
   const std::string found = Tabrix_File_Names::resolve_file_name(typed);
   const std::string name = found.empty() ? typed : found;
+  const bool esd_before = crystal_data.cell_esd_defined;
   crystal_data.cell_esd_defined = false;
   bool read = false;
   const char* problem = "";
@@ -119,6 +120,7 @@ bool cell_from_file(const std::string& ext, const std::string& typed) {
     problem = "   >>> Problem reading HKLTRIM .red file";
   }
   if (!read) {
+    crystal_data.cell_esd_defined = esd_before;
     write_info("");
     write_info(problem);
     write_info("");

@@ -43,7 +43,7 @@ void take_wavelength(const std::string& line, int col) {
 
 // The lines of a cell file, or none (the missing file said) when it does not exist.
 bool cell_file_lines(std::string_view file_name, std::vector<std::string>& lines) {
-  const std::string name = vx::rt::trim(file_name);
+  const std::string name = existing_name(vx::rt::trim(file_name));
   return Tabrix_Shell::test_file_exist(name, "out") && read_lines(name, lines);
 }
 
@@ -190,6 +190,7 @@ void READ_SADABS_FILE() {
     a.abs_file_name = stem + "m.abs";
   }
   std::vector<std::string> lines;
+  a.abs_file_name = existing_name(a.abs_file_name);
   if (Tabrix_Shell::test_file_exist(a.abs_file_name, "no_out")) {
     if (!read_lines(a.abs_file_name, lines)) return;
     constexpr std::string_view ratio = "Ratio of minimum to maximum apparent transmission:";
@@ -207,10 +208,10 @@ void READ_SADABS_FILE() {
       return;
     }
     std::string found;
-    if (Tabrix_Shell::test_file_exist(stem + ".abs", "no_out")) {
-      found = stem + ".abs";
-    } else if (Tabrix_Shell::test_file_exist(stem + "_0m.abs", "out")) {
-      found = stem + "_0m.abs";
+    if (exists(stem + ".abs")) {
+      found = existing_name(stem + ".abs");
+    } else if (Tabrix_Shell::test_file_exist(existing_name(stem + "_0m.abs"), "out")) {
+      found = existing_name(stem + "_0m.abs");
     } else {
       return;
     }
@@ -273,7 +274,8 @@ void READ_LS_FILES() {
   for (int n = 1;; ++n) {
     s.ls_file_name = n < 10 ? vx::rt::sformat("(A,A,I1,A)", base, "_0", n, "._ls")
                             : vx::rt::sformat("(A,A,I2,A)", base, "_", n, "._ls");
-    if (!Tabrix_Shell::test_file_exist(s.ls_file_name, "no_out")) break;
+    if (!exists(s.ls_file_name)) break;
+    s.ls_file_name = existing_name(s.ls_file_name);
     if (n > static_cast<int>(Max_Scans)) {
       write_info("");
       write_info(std::string("  ! Warning: only the first ").append(std::to_string(Max_Scans))

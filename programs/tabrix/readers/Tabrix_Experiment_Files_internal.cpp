@@ -3,6 +3,7 @@
 #include "rt/io.hpp"
 #include "rt/text.hpp"
 #include "rt/units.hpp"
+#include "shell/Tabrix_File_Names.hpp"
 
 namespace Tabrix_Experiment_Files::detail {
 
@@ -18,6 +19,13 @@ bool read_lines(const std::string& name, std::vector<std::string>& lines) {
   vx::rt::close(unit);
   return true;
 }
+
+std::string existing_name(std::string_view name) {
+  const std::string found = Tabrix_File_Names::resolve_file_name(name);
+  return found.empty() ? std::string(name) : found;
+}
+
+bool exists(std::string_view name) { return !Tabrix_File_Names::resolve_file_name(name).empty(); }
 
 std::string from_column(std::string_view line, int col) {
   const std::size_t p = col > 1 ? static_cast<std::size_t>(col - 1) : 0;

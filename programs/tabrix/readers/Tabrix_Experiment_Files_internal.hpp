@@ -13,6 +13,11 @@ namespace Tabrix_Experiment_Files::detail {
 
 // The lines of a file, each cut at 256 characters; false (nothing said) when it cannot be opened.
 bool read_lines(const std::string& name, std::vector<std::string>& lines);
+// The existing file of a name made from another file's name, in whatever case the folder holds it; the name
+// itself when there is none (so that its absence is said under it).
+std::string existing_name(std::string_view name);
+// Whether such a file exists.
+bool exists(std::string_view name);
 // The text from column col (1-based) on; empty beyond the end.
 std::string from_column(std::string_view line, int col);
 // The first free-format item of the text, empty when there is none.

@@ -144,7 +144,7 @@ void READ_P4P_FILE(std::string_view file_name) {
   r.read_success = false;
   r.P4P_title.clear();
   Tabrix_Cell::UB_matrix_known = false;
-  const std::string name = vx::rt::trim(file_name);
+  const std::string name = existing_name(vx::rt::trim(file_name));
   if (!Tabrix_Shell::test_file_exist(name, "out")) return;
   std::vector<std::string> lines;
   if (!read_lines(name, lines)) return;

@@ -9,6 +9,7 @@
 #include "rt/text.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Squeeze_Results {
@@ -20,8 +21,9 @@ void READ_SQUEEZE_FILE(std::string_view base_name) {
                                      vx::rt::trim(base_name).append(".sqz")};
   std::string chosen;
   for (const std::string& c : candidates) {
-    if (!c.empty() && Tabrix_Shell::test_file_exist(c, "no_out")) {
-      chosen = c;
+    const std::string found = c.empty() ? std::string() : Tabrix_File_Names::resolve_file_name(c);
+    if (!found.empty()) {
+      chosen = found;
       break;
     }
   }
