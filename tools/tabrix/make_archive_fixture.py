@@ -79,7 +79,8 @@ def write_p4p(xs):
     a, b, c, al, be, ga = CELL
     volume = xs.unit_cell().volume()
     sa, sb, sc, sal, sbe, sga = CELL_ESD
-    ub = xs.unit_cell().fractionalization_matrix()  # a stand-in orientation: the reciprocal basis
+    # A stand-in orientation, the reciprocal basis; no negative zeros.
+    ub = [round(x, 7) + 0.0 for x in xs.unit_cell().fractionalization_matrix()]
     fileid = "FILEID SAINT  V8.38A".ljust(46) + "11/16/16  09:41:12   Sample: " + SAMPLE
     write(SAMPLE + "_0m.p4p", [
         "! " + BANNER,
