@@ -4,9 +4,11 @@
 
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "readers/Tabrix_Experiment_Files.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
+#include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Crystal_Data {
@@ -74,6 +76,62 @@ std::vector<std::string> argument_words(std::string_view line) {
   return words;
 }
 
+namespace {
+
+// The cell taken: listed with its standard deviations, then known.
+void show_cell() {
+  Crystal_Data& d = crystal_data;
+  write_info("");
+  std::string values = "  > CELL PARAMETERS: ", esds(21, ' ');
+  for (std::size_t i = 0; i < 6; ++i) {
+    values.append(vx::rt::sformat("(f12.5)", d.cell_parameters[i]));
+    esds.append(vx::rt::sformat("(f12.5)", d.cell_parameters_esd[i]));
+  }
+  write_info(values);
+  write_info(esds);
+  d.cell_defined = true;
+}
+
+// CELL naming a file of a diffraction program: its reader takes the cell (and what else the file gives). A file
+// that gives no cell is said and changes no cell, whatever its kind.
+bool cell_from_file(const std::string& ext, const std::string& typed) {
+  namespace EF = Tabrix_Experiment_Files;
+  const std::string found = Tabrix_File_Names::resolve_file_name(typed);
+  const std::string name = found.empty() ? typed : found;
+  const bool esd_before = crystal_data.cell_esd_defined;
+  crystal_data.cell_esd_defined = false;
+  bool read = false;
+  const char* problem = "";
+  if (ext == ".P4P") {
+    EF::READ_P4P_FILE(name);
+    read = EF::P4P_record.read_success;
+    problem = "   >>> Problem reading P4P file <<<";
+  } else if (ext == ".M50") {
+    EF::READ_M50_FILE(name, read);
+    problem = "   >>> Problem reading M50 file <<<";
+  } else if (ext == ".X") {
+    EF::READ_X_INPUT_FILE(name, read);
+    problem = "   >>> Problem reading DENZO .x file";
+  } else if (ext == ".RMAT") {
+    EF::READ_RMAT_INPUT_FILE(name, read);
+    problem = "   >>> Problem reading DIRAX .rmat file";
+  } else {
+    EF::READ_RED_INPUT_FILE(name, read);
+    problem = "   >>> Problem reading HKLTRIM .red file";
+  }
+  if (!read) {
+    crystal_data.cell_esd_defined = esd_before;
+    write_info("");
+    write_info(problem);
+    write_info("");
+    return false;
+  }
+  show_cell();
+  return true;
+}
+
+}  // namespace
+
 bool cell_keyword(const std::vector<std::string>& given) {
   Crystal_Data& d = crystal_data;
   const std::size_t n = given.size();
@@ -82,11 +140,14 @@ bool cell_keyword(const std::vector<std::string>& given) {
     const std::size_t dot = w1.find('.');
     if (dot != std::string::npos) {
       const std::string ext = vx::rt::trim(vx::rt::upper(w1.substr(dot)));
-      for (const char* e : {".P4P", ".M50", ".CIF", ".CIF_OD", ".INS", ".RES", ".X", ".RMAT", ".RED"}) {
+      for (const char* e : {".CIF", ".CIF_OD", ".INS", ".RES"}) {
         if (ext == e) {
           Tabrix_Shell::not_available(std::string("CELL from a ").append(e).append(" file"));
           return false;
         }
+      }
+      for (const char* e : {".P4P", ".M50", ".X", ".RMAT", ".RED"}) {
+        if (ext == e) return cell_from_file(ext, w1);
       }
     }
   }
@@ -146,15 +207,7 @@ bool cell_keyword(const std::vector<std::string>& given) {
     for (std::size_t i = 0; i < 6; ++i) d.cell_parameters_esd[i] = sigma[first + i];
   }
   d.cell_esd_defined = esd;
-  write_info("");
-  std::string values = "  > CELL PARAMETERS: ", esds(21, ' ');
-  for (std::size_t i = 0; i < 6; ++i) {
-    values.append(vx::rt::sformat("(f12.5)", d.cell_parameters[i]));
-    esds.append(vx::rt::sformat("(f12.5)", d.cell_parameters_esd[i]));
-  }
-  write_info(values);
-  write_info(esds);
-  d.cell_defined = true;
+  show_cell();
   return true;
 }
 

@@ -8,6 +8,7 @@
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_PCR_Writer.hpp"
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
+#include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -104,7 +105,9 @@ enum class Act {
   // the structure files
   Read_Cif,
   // the control-file, cell, TIDY and faces files read and written
-  Create_Ace, Create_Cel, Create_Svz, Create_Pcr, Read_Cel, Read_Faces, Read_Pcr, Read_Tidy
+  Create_Ace, Create_Cel, Create_Svz, Create_Pcr, Read_Cel, Read_Faces, Read_Pcr, Read_Tidy,
+  // the diffractometer's experiment file
+  P4P
 };
 
 struct Group {
@@ -156,7 +159,7 @@ const std::vector<Group>& groups() {
       {{"UB_MAT", "UB_MATRIX"}, When::Own, Act::UB, "", "UB_MATRIX"},
       {{"DIAG", "DIAG_MAT", "DIAG_MATR", "DIAG_MATRIX"}, When::Own, Act::Diag, "", "DIAG_MAT"},
       {{"NEWS"}, When::Always, Act::News, "", ""},
-      {{"P4P", "READ_P4P"}, When::Own, Act::Refuse, "the import of a P4P file", "P4P"},
+      {{"P4P", "READ_P4P"}, When::Own, Act::P4P, "", "P4P"},
       {{"REPORT", "CREATE_REPORT"}, When::Always, Act::Refuse, "the structural report", ""},
       {{"SETTING", "SETTINGS"}, When::Always, Act::Settings, "", ""},
       {{"MU", "CALC_MU", "MU_CALC", "ABSORPTION", "ABSORPTION_CALC", "CALC_ABSORPTION"}, When::Own, Act::Absorption,
@@ -503,6 +506,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Web: Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address); return;
     case Act::Update: Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address); return;
     case Act::Edit: Tabrix_Outside_Programs::launch_editor(); return;
+    case Act::P4P: Tabrix_Import_CIF::read_P4P_and_write_P4P_CIF(); return;
     case Act::Therm: Tabrix_ADP::run_therm(); return;
     case Act::Supercell: Tabrix_Supercell::run_supercell(); return;
     case Act::Star_K: Tabrix_Star_K::star_K(); return;

@@ -75,8 +75,10 @@ void section_title(std::vector<std::string>& out, std::string_view title) {
 std::string import_HKL_file_name() {
   const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
   if (!vx::rt::trim(s.import_HKL_file_name).empty()) {
-    const std::string name = vx::rt::trim(s.import_HKL_file_name);
-    if (!vx::rt::file_exists(name)) {
+    const std::string typed = vx::rt::trim(s.import_HKL_file_name);
+    const std::string found = Tabrix_File_Names::resolve_file_name(typed);
+    const std::string name = found.empty() ? typed : found;
+    if (found.empty()) {
       write_info("");
       write_info(std::string("  !! ").append(name).append(" does not exist.").append(" Program is stopped !!"));
       write_info("");
@@ -97,8 +99,11 @@ std::string import_HKL_file_name() {
     first = d == std::string::npos ? std::string("HKL") : P.substr(0, d + 1).append("HKL");
     second = d == std::string::npos ? std::string("_0M.HKL") : P.substr(0, d).append("_0M.HKL");
   }
+  // The names are made from the P4P name: a collection written on a system that ignores case may hold them in
+  // any case.
   for (const std::string& n : {first, second}) {
-    if (vx::rt::file_exists(n)) return n;
+    const std::string found = Tabrix_File_Names::resolve_file_name(n);
+    if (!found.empty()) return found;
   }
   write_info("");
   write_info(std::string("  !! ").append(second).append(" does not exist.").append(" Program is stopped !!"));
@@ -157,7 +162,7 @@ void READ_SHELX_HKL(std::string_view mode) {
   }
   vx::rt::close(unit);
   section_title(out, "END OF CIF FILE");
-  Tabrix_Reflection_Reader::write_text_file("import.cif", out, true);
+  Tabrix_Reflection_Reader::write_text_file(import_CIF_file_name, out, true);
 }
 
 void READ_RAW_FILE(std::string_view mode) {
@@ -233,7 +238,7 @@ void READ_RAW_FILE(std::string_view mode) {
       out.push_back(cosine_line(r.cos));
     }
     section_title(out, "END OF CIF FILE");
-    Tabrix_Reflection_Reader::write_text_file("import.cif", out, true);
+    Tabrix_Reflection_Reader::write_text_file(import_CIF_file_name, out, true);
   }
 }
 

@@ -7,6 +7,9 @@
 
 namespace Tabrix_Reflection_Import {
 
+// The import CIF the reflection loop is appended to; the import gives its work name while it builds the file.
+inline std::string import_CIF_file_name = "import.cif";
+
 // The SHELX file of the P4P import: the HKL= argument, else the P4P name with .HKL, then with _0M.HKL (or the
 // other way round for a P4P name with _0M). Neither existing stops the program with its line.
 std::string import_HKL_file_name();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
@@ -473,6 +474,8 @@ int tabrix_main() {
   Tabrix_Banner::write_manual_header();
   switch (word) {
     case Main_Word::None: start_menu(); break;
+    case Main_Word::P4P:
+    case Main_Word::P4P_File: Tabrix_Import_CIF::run_P4P_import();
     case Main_Word::Raw_File:
       Tabrix_Data_Stores::allocate_HKL_arrays();
       Tabrix_Reflection_Import::READ_RAW_FILE("1");

@@ -284,8 +284,6 @@ TEST_F(TabrixRunTest, TheNewsFile) {
 
 TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
   const std::vector<std::pair<std::string, std::string>> cases = {
-      {"P4P", "the import of a P4P file"},
-      {"x.P4P", "the import of a P4P file"},
       {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
       {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
       {"SOLVE_TO_INS", "the SHELXL input from a solution (SOLVE_TO_INS)"},

@@ -1,0 +1,54 @@
+#include "readers/Tabrix_Squeeze_Results.hpp"
+
+#include <string>
+#include <vector>
+
+#include "help/Tabrix_CIF_Blocks.hpp"
+#include "help/Tabrix_CIF_Output.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_File_Names.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Squeeze_Results {
+
+void READ_SQUEEZE_FILE(std::string_view base_name) {
+  Tabrix_Debug::trace_routine("READ_SQUEEZE_FILE");
+  squeeze_found = false;
+  const std::string candidates[3] = {vx::rt::trim(squeeze_file_name), "platon_sqr.sqf",
+                                     vx::rt::trim(base_name).append(".sqz")};
+  std::string chosen;
+  for (const std::string& c : candidates) {
+    const std::string found = c.empty() ? std::string() : Tabrix_File_Names::resolve_file_name(c);
+    if (!found.empty()) {
+      chosen = found;
+      break;
+    }
+  }
+  if (chosen.empty() || !Tabrix_Shell::switches.include_SQUEEZE) return;
+  squeeze_file_name = chosen;
+  const int unit = vx::rt::free_unit();
+  if (unit < 0 || !vx::rt::open(unit, chosen, {.status = "old", .action = "read"}).ok()) return;
+  // Each reading holds its own file's lines: a second reading does not add them after the first one's.
+  std::vector<std::string>& lines = Tabrix_CIF_Blocks::CIF_block_values.squeeze_lines;
+  lines.clear();
+  std::string line;
+  while (vx::rt::read_line(unit, line).ok()) {
+    if (lines.size() == Max_Squeeze_Lines) {
+      Tabrix_Shell::write_info("");
+      Tabrix_Shell::write_info(std::string("  ! Warning: only the first ").append(std::to_string(Max_Squeeze_Lines))
+                                   .append(" lines of ").append(chosen).append(" are kept"));
+      Tabrix_Shell::write_info("");
+      break;
+    }
+    if (line.size() > 256) line.resize(256);
+    lines.push_back(line);
+  }
+  vx::rt::close(unit);
+  squeeze_found = true;
+  Tabrix_CIF_Output::write_CIF_file("SQUEEZE");
+}
+
+}  // namespace Tabrix_Squeeze_Results
