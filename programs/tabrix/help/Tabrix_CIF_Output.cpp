@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "cif_writers/Tabrix_Author_Blocks.hpp"
+#include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "help/Tabrix_Banner.hpp"
@@ -294,7 +296,10 @@ std::string verif_CIF_character(std::string_view text) {
 void check_CIF_input_file(std::string_view name) {
   Tabrix_Debug::trace_routine(std::string("check_CIF_input_file (").append(vx::rt::trim(name)).append(")"));
   using Tabrix_Shell::write_info;
-  if (is_archive_CIF_name(name)) Tabrix_Batch::keyword_requests.emplace("ACTA");
+  if (is_archive_CIF_name(name)) {
+    Tabrix_Batch::keyword_requests.emplace("ACTA");
+    Tabrix_Device_Sections::completing_archive = true;
+  }
   if (!ACTA_on()) return;
   Tabrix_Shell::switches.create_CIF_PYMOL = false;
   const Tabrix_Settings::Device_Settings& d = Tabrix_Settings::device;
@@ -324,7 +329,7 @@ void check_CIF_input_file(std::string_view name) {
   }
   Tabrix_Banner::set_CIF_header_lines();
   for (const auto& l : Tabrix_Banner::CIF_header_lines) line(l.trimmed());
-  Tabrix_Shell::not_available("the author block of the archive CIF");
+  Tabrix_Author_Blocks::write_CIF_author(CIF_channel);
 }
 
 void write_CIF_section_title(std::string_view title) {

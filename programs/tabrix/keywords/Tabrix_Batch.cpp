@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -393,9 +394,14 @@ void run_keywords() {
     refuse_step(name, "the reading of the file");
   }
   if (requested("X_WAVE")) Tabrix_Radiation_Features::write_xrays_wavelength();
-  for (const char* name : {"REF_KCCD", "REF_APEX", "REF_D8V_CU", "REF_D8V_MO", "REF_X2S", "REF_EVAL", "REF_DENZO",
-                           "REF_SADABS"}) {
-    refuse_step(name, "the data-collection section of the CIF");
+  // Only an archive being completed takes the sections, in this order.
+  if (Tabrix_Device_Sections::completing_archive) {
+    for (const auto& [name, word] : {std::pair{"REF_APEX", "APEX"}, std::pair{"REF_X2S", "X2S"},
+                                     std::pair{"REF_D8V_CU", "D8V_CU"}, std::pair{"REF_D8V_MO", "D8V_MO"},
+                                     std::pair{"REF_KCCD", "KCCD"}, std::pair{"REF_EVAL", "EVAL"},
+                                     std::pair{"REF_DENZO", "DENZO"}, std::pair{"REF_SADABS", "SADABS"}}) {
+      if (requested(name)) Tabrix_Device_Sections::write_ref(word);
+    }
   }
   if (requested("WEB")) Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address);
   refuse_step("SIR", "the SIR input file");

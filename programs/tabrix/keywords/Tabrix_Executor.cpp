@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cif_writers/Tabrix_Device_Sections.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -94,7 +95,9 @@ enum class Act {
   // the reflection lists and the pattern
   Gen_Hkl, Pattern,
   // physical data
-  Absorption
+  Absorption,
+  // the data-collection sections of the CIF
+  Write_Ref
 };
 
 struct Group {
@@ -250,7 +253,7 @@ const std::vector<Group>& groups() {
         "REF_D8V_MO", "REF_EVAL", "REF_EVALCCD", "WRITE_EVAL", "WRITE_EVALCCD", "EVAL", "EVALCCD", "REF_DENZO",
         "WRITE_DENZO", "DENZO", "REF_SADABS", "REF_SAD", "SADABS", "REF_ABS_CRYSALIS", "REF_X2S", "REF_SMART_X2S",
         "REF_SUPERNOVA", "REF_XCALIBUR"},
-       When::Always, Act::Refuse, "the data-collection section of the CIF", ""},
+       When::Always, Act::Write_Ref, "", ""},
       {{"READ_NREPORT", "READ_NREPORT_HTML", "READ_HTMLREPORT"}, When::Own, Act::Refuse, "the reading of a report",
        "READ_NREPORT"},
       {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"}, When::Own, Act::Refuse, "the reading of a CEL file",
@@ -430,6 +433,9 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Version: Tabrix_Command_Line_Help::write_version_info(); return;
     case Act::News: Tabrix_News::write_tabrix_news("screen", Tabrix_Request_Keywords::requests.news_choice); return;
     case Act::Html_Guide: (void)Tabrix_HTML_Guide::create_TABRIX_HTML(); return;
+    case Act::Write_Ref:
+      Tabrix_Device_Sections::write_ref(Tabrix_Device_Sections::ref_word_of_keyword(keyword));
+      return;
     case Act::Create_Solve: {
       const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
       if (!(d.SFAC_defined || d.CONT_defined || d.CHEM_defined)) {

@@ -201,7 +201,7 @@ TEST_F(TabrixExecutor, ActaSendsTheCellAndTheCrystalToTabrixCif) {
   EXPECT_EQ(count_containing(r.log, "Results in CIF format are stored in TABRIX.CIF file."), 1);
 }
 
-TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesBeforeItsReadingIsRefused) {
+TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesAndTheAuthorBlockBeforeItsReadingIsRefused) {
   const fs::path work = dir_ / "work";
   { std::ofstream(work / "archive.cif") << "data_x\n"; }
   { std::ofstream(work / "archive_tabrix.cif") << "kept\n"; }
@@ -211,7 +211,9 @@ TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesBeforeItsReadingIsRefused
   const Lines cif = vxtest::ReadLines((work / "tabrix.cif").string());
   ASSERT_FALSE(cif.empty());
   EXPECT_EQ(cif[0], std::string(59, '#'));
-  EXPECT_EQ(count_containing(r.log, Refused + "the author block of the archive CIF"), 1);
+  // The author block follows the header, from the settings' user ("?" without a settings file).
+  EXPECT_EQ(count_containing(cif, "data_global"), 1);
+  EXPECT_EQ(count_containing(cif, "_publ_contact_author_name          '?, ?'"), 1);
   EXPECT_EQ(count_containing(r.log, Refused + "structure-file inputs"), 1);
   // Any other CIF asks for nothing.
   fs::remove(work / "tabrix.cif");
