@@ -61,6 +61,18 @@ void said_created(const std::string& file) {
 
 }  // namespace
 
+void report_line(Kind kind, std::string_view text, bool leave_open) {
+  Report_Texts& t = report_texts;
+  std::vector<std::string>& lines = kind == Kind::HTML ? t.HTML : kind == Kind::TXT ? t.TXT : t.LATEX;
+  bool& open = kind == Kind::HTML ? t.HTML_open : kind == Kind::TXT ? t.TXT_open : t.LATEX_open;
+  if (open && !lines.empty()) {
+    lines.back().append(text);
+  } else {
+    lines.emplace_back(text);
+  }
+  open = leave_open;
+}
+
 Report_Files report_file_names(std::string_view archive) {
   const std::string name = vx::rt::trim(archive);
   const std::size_t point = name.rfind('.');

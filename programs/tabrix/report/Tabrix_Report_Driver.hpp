@@ -24,11 +24,17 @@ inline Report_Files report_files;
 // The archive name up to its last "." (nothing when it has none or begins with it) and the kind's ending.
 Report_Files report_file_names(std::string_view archive);
 
-// The report's texts while it is made, one list per kind; each file is written whole by the closing steps.
+// The report's texts while it is made, one list per kind; each file is written whole by the closing steps. A line
+// left open is continued by the next piece written to its kind.
 struct Report_Texts {
   std::vector<std::string> HTML, TXT, LATEX;
+  bool HTML_open = false, TXT_open = false, LATEX_open = false;
 };
 inline Report_Texts report_texts;
+
+enum class Kind { HTML, TXT, LATEX };
+// One piece of text into the kind's report: it ends its line, or with leave_open the next piece continues it.
+void report_line(Kind kind, std::string_view text, bool leave_open = false);
 
 // The command line's REPORT, REPORT_LONG, REPORT_TXT/REPORT_TEXT/REPORT_TEX and REPORT_LATEX: first is the first
 // argument, archive the second ("" when there is none: archive.cif).
