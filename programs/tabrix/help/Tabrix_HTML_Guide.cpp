@@ -416,7 +416,7 @@ std::string style_sheet_path(std::string_view mode) {
   return vx::rt::native(path);
 }
 
-void write_HTML_css(int unit, std::string_view mode) {
+std::vector<std::string> css_lines(std::string_view mode) {
   Tabrix_Debug::trace_routine(std::string("write_HTML_css (").append(vx::rt::trim(mode)).append(")"));
   const std::string path = style_sheet_path(mode);
   std::vector<std::string> copied;
@@ -434,12 +434,10 @@ void write_HTML_css(int unit, std::string_view mode) {
       (void)vx::rt::close(in);
     }
   }
-  const auto out = [unit](std::string_view l) { (void)vx::rt::write_line(unit, l); };
   // A sheet that holds nothing but comments would leave the document without any style.
-  if (!copied.empty()) {
-    for (const std::string& l : copied) out(l);
-    return;
-  }
+  if (!copied.empty()) return copied;
+  std::vector<std::string> lines;
+  const auto out = [&lines](std::string_view l) { lines.emplace_back(l); };
   out("<style TYPE='text/css'>");
   out("  .title_main { font-family:'Trebuchet MS',Arial; font-size:24px; color:#AA0000; margin-left:50px; "
       "margin-right:50px; text-align:center; font-weight:bold; }");
@@ -484,6 +482,11 @@ void write_HTML_css(int unit, std::string_view mode) {
   out("      font-weight:bold;");
   out("      background-color:transparent;}");
   out("</style>");
+  return lines;
+}
+
+void write_HTML_css(int unit, std::string_view mode) {
+  for (const std::string& l : css_lines(mode)) (void)vx::rt::write_line(unit, l);
 }
 
 std::string topic_anchors(int topic) {

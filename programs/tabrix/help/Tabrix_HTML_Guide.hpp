@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace Tabrix_HTML_Guide {
 
@@ -19,6 +20,8 @@ std::string style_sheet_path(std::string_view mode);
 // The style block into the head of the document on the channel: the lines of the mode's style sheet (blank and
 // comment lines dropped), or the built-in style when there is no such file or it holds nothing else.
 void write_HTML_css(int unit, std::string_view mode);
+// The lines of that style block.
+std::vector<std::string> css_lines(std::string_view mode);
 
 // The anchor of the details block of a help topic: the keyword-table names that lead to it, or its first help name
 // when no table name does.

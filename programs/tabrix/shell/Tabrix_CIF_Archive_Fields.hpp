@@ -28,6 +28,20 @@ struct CIF_Archive_Fields {
   float measured_wavelength = 0.f;  // A
   std::array<std::string, 192> operator_store = filled("?");  // room for the 192 operators of a centred cubic group
   std::string chemical_formula_moiety = "?";
+  // The further values the structural report prints, each from its one item of the archive CIF.
+  std::string formula_sum = "?", formula_units_Z = "?", crystal_system = "?", space_group_H_M = "?",
+              space_group_IT_number = "?";
+  std::string cell_length_a = "?", cell_length_b = "?", cell_length_c = "?";
+  std::string cell_angle_alpha = "?", cell_angle_beta = "?", cell_angle_gamma = "?", cell_volume = "?";
+  std::string crystal_density_diffrn = "?", absorpt_coefficient_mu = "?", crystal_F_000 = "?";
+  std::string crystal_size_max = "?", crystal_size_mid = "?", crystal_size_min = "?", crystal_colour = "?";
+  std::string cell_measurement_reflns_used = "?", cell_measurement_theta_min = "?", cell_measurement_theta_max = "?";
+  std::string absorpt_correction_type = "?", absorpt_correction_T_min = "?", absorpt_correction_T_max = "?";
+  std::string measurement_device_type = "?", radiation_type = "?", radiation_source = "?", radiation_probe = "?",
+              radiation_monochromator = "?", radiation_wavelength = "?", ambient_temperature = "?";
+  std::string block_name;    // the name of the last data block read, 32 characters at most
+  bool WinGX_archive = false;  // an archive written by WinGX: kept for the rest of the run
+  bool squeeze_used = false;   // the last archive read holds SQUEEZE results
 
   static std::array<std::string, 192> filled(const std::string& text) {
     std::array<std::string, 192> a;

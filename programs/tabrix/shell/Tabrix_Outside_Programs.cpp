@@ -18,11 +18,11 @@ namespace {
 using Tabrix_Shell::write_info;
 using Tabrix_Request_Helpers::framed;
 
-void start(std::string_view what, std::string_view setting, std::vector<std::string> extra) {
+int start(std::string_view what, std::string_view setting, std::vector<std::string> extra) {
   std::vector<std::string> words = program_words(setting);
   if (words.empty()) {
     framed(std::string("  No ").append(what).append(" defined in the TABRIX.ini setting file ."));
-    return;
+    return -1;
   }
   // The settings reader upper-cases the names: on a case-sensitive system the lower-case spelling is tried too.
   std::string program = words.front();
@@ -40,6 +40,7 @@ void start(std::string_view what, std::string_view setting, std::vector<std::str
     said.append(" (ended with status ").append(std::to_string(status)).append(")");
   }
   write_info(said);
+  return status;
 }
 
 }  // namespace
@@ -80,8 +81,15 @@ void launch_editor() {
   start("editor", e.name, {vx::rt::trim(Tabrix_Request_Keywords::requests.edit_file)});
 }
 
-void laucnh_pdflatex(std::string_view ltx_file) {
-  start("pdflatex", Tabrix_Settings::settings.pdflatex.name, {vx::rt::trim(vx::rt::adjustl(ltx_file))});
+int laucnh_pdflatex(std::string_view ltx_file) {
+  // Report texts come from outside files: no \write18 of theirs may run a command, and an error never waits for
+  // an answer at a terminal nobody watches.
+  return start("pdflatex", Tabrix_Settings::settings.pdflatex.name,
+               {"-interaction=nonstopmode", "-no-shell-escape", vx::rt::trim(vx::rt::adjustl(ltx_file))});
+}
+
+int launch_pdf_viewer(std::string_view pdf_file) {
+  return start("PDF viewer", "xdg-open", {vx::rt::trim(vx::rt::adjustl(pdf_file))});
 }
 
 void launch_WORD(std::string_view file_name) {

@@ -15,7 +15,10 @@ std::vector<std::string> program_words(std::string_view setting);
 // line what it started and how it ended; a program that is not set gives the line that says so.
 void launch_browser(std::string_view text);
 void launch_editor();  // the file of EDIT
-void laucnh_pdflatex(std::string_view ltx_file);
+// pdflatex in batch mode without shell escapes; the PDF viewer of the desktop (xdg-open). Both give the program's
+// exit status, -1 when it is not set or could not be started.
+int laucnh_pdflatex(std::string_view ltx_file);
+int launch_pdf_viewer(std::string_view pdf_file);
 void launch_WORD(std::string_view file_name);
 
 // The working folder, "?" when it cannot be found.

@@ -56,7 +56,7 @@ TEST_F(TabrixOutsidePrograms, EachLauncherPassesItsArgumentLiterally) {
   s.pdflatex.name = stub_.string();
   for (const char* name : {"my report.html", "x;rm -rf y", "$(x)", "it's \"quoted\""}) {
     Capture(6, [&] { OP::laucnh_pdflatex(name); });
-    EXPECT_EQ(recorded(), (Lines{name})) << name;
+    EXPECT_EQ(recorded(), (Lines{"-interaction=nonstopmode", "-no-shell-escape", name})) << name;
   }
   const Lines none = Capture(6, [] { OP::launch_editor(); });
   EXPECT_EQ(none, (Lines{"   ", "    No editor defined in the TABRIX.ini setting file .", "   "}));

@@ -10,6 +10,16 @@
 
 namespace tabrix_test {
 
+// Whether a screen line says the text: the line is the text once the blanks in front of it are set aside.
+inline bool said(const vxtest::Lines& lines, const std::string& text) {
+  for (const std::string& l : lines) {
+    const std::size_t first = l.find_first_not_of(' ');
+    const std::size_t start = text.find_first_not_of(' ');
+    if (first != std::string::npos && start != std::string::npos && l.substr(first) == text.substr(start)) return true;
+  }
+  return false;
+}
+
 inline int count_containing(const vxtest::Lines& lines, const std::string& part) {
   int n = 0;
   for (const std::string& l : lines) n += l.find(part) != std::string::npos ? 1 : 0;

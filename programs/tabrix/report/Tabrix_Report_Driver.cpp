@@ -1,0 +1,270 @@
+#include "report/Tabrix_Report_Driver.hpp"
+
+#include "help/Tabrix_HTML_Guide.hpp"
+#include "reflections/Tabrix_Reflection_Reader.hpp"
+#include "report/Tabrix_Report_Frame.hpp"
+#include "rt/io.hpp"
+#include "rt/system.hpp"
+#include "rt/text.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Outside_Programs.hpp"
+#include "shell/Tabrix_Settings.hpp"
+#include "shell/Tabrix_Shell.hpp"
+
+namespace Tabrix_Report_Driver {
+
+namespace {
+
+using Tabrix_Shell::write_info;
+namespace RF = Tabrix_Report_Frame;
+
+enum class Kind_Word { None, Long, Text, LaTeX };
+
+Kind_Word kind_word(std::string_view word) {
+  const std::string w = vx::rt::upper(vx::rt::trim(word));
+  if (w.starts_with("LONG") || w.starts_with("EXT")) return Kind_Word::Long;
+  if (w.starts_with("TXT")) return Kind_Word::Text;
+  if (w.starts_with("LATEX")) return Kind_Word::LaTeX;
+  return Kind_Word::None;
+}
+
+void take_kind(Kind_Word k) {
+  Report_Options& o = report_options;
+  o.long_report = true;
+  if (k == Kind_Word::Text) o.TXT_report = true;
+  if (k == Kind_Word::LaTeX) o.LATEX_report = true;
+}
+
+std::string two(int v) { return vx::rt::sformat("(i2.2)", v); }
+
+std::string date_and_time_text(const vx::rt::Date_Time& t) {
+  return std::string(" Date: ")
+      .append(two(t.day)).append("-").append(two(t.month)).append("-").append(vx::rt::sformat("(i4.4)", t.year))
+      .append("  at ").append(two(t.hour)).append(":").append(two(t.minute)).append(":").append(two(t.second));
+}
+
+char first_upper(const std::string& s) {
+  const std::string t = vx::rt::trim(vx::rt::adjustl(s));
+  return t.empty() ? ' ' : static_cast<char>(vx::rt::upper(t.substr(0, 1))[0]);
+}
+
+bool given(const std::string& s) {
+  const std::string t = vx::rt::trim(s);
+  return !t.empty() && t != "?";
+}
+
+void said_created(const std::string& file) {
+  write_info("");
+  write_info(std::string("    >>> ").append(file).append(" file has been created."));
+  write_info("");
+}
+
+}  // namespace
+
+void report_line(Kind kind, std::string_view text, bool leave_open) {
+  Report_Texts& t = report_texts;
+  std::vector<std::string>& lines = kind == Kind::HTML ? t.HTML : kind == Kind::TXT ? t.TXT : t.LATEX;
+  bool& open = kind == Kind::HTML ? t.HTML_open : kind == Kind::TXT ? t.TXT_open : t.LATEX_open;
+  if (open && !lines.empty()) {
+    lines.back().append(text);
+  } else {
+    lines.emplace_back(text);
+  }
+  open = leave_open;
+}
+
+Report_Files report_file_names(std::string_view archive) {
+  const std::string name = vx::rt::trim(archive);
+  const std::size_t point = name.rfind('.');
+  const std::string stem = point == std::string::npos || point == 0 ? std::string() : name.substr(0, point);
+  return {stem + "_structural_report.html", stem + "_structural_report.txt", stem + "_structural_report.ltx",
+          stem + "_structural_report.pdf"};
+}
+
+void set_command_line_report(std::string_view first, std::string_view archive) {
+  const std::string w = vx::rt::upper(vx::rt::trim(first));
+  Report_Options& o = report_options;
+  o = {};
+  o.report_requested = o.HTML_report = true;
+  if (w.starts_with("REPORT_LONG")) o.long_report = true;
+  if (w.starts_with("REPORT_TEX") || w.starts_with("REPORT_TXT")) {
+    o.long_report = o.TXT_report = true;
+    o.HTML_report = false;
+  }
+  if (w.starts_with("REPORT_LATEX")) {
+    o.long_report = o.LATEX_report = true;
+    o.HTML_report = false;
+  }
+  const std::string name = vx::rt::trim(archive);
+  archive_CIF_name = name.empty() ? "archive.cif" : name;
+}
+
+void set_keyword_report(const std::vector<std::string>& words, const std::vector<std::string>& typed) {
+  Report_Options& o = report_options;
+  o.report_requested = true;
+  const auto as_typed = [&](std::size_t i) { return i < typed.size() ? typed[i] : words[i]; };
+  const std::size_t n = words.size();
+  Kind_Word kind = Kind_Word::None;
+  if (n == 0) {
+    archive_CIF_name = "archive.cif";
+  } else if (n == 1) {
+    kind = kind_word(words[0]);
+    archive_CIF_name = kind == Kind_Word::None ? vx::rt::trim(as_typed(0)) : "archive.cif";
+  } else if (n == 2 && kind_word(words[0]) != Kind_Word::None) {
+    kind = kind_word(words[0]);
+    archive_CIF_name = vx::rt::trim(as_typed(1));
+  } else if (n == 2 && kind_word(words[1]) != Kind_Word::None) {
+    kind = kind_word(words[1]);
+    archive_CIF_name = vx::rt::trim(as_typed(0));
+  }
+  if (kind == Kind_Word::None) {
+    o.long_report = false;
+    o.HTML_report = true;
+  } else {
+    take_kind(kind);
+  }
+}
+
+void create_report_header(const vx::rt::Date_Time& now) {
+  Tabrix_Debug::trace_routine("create_report_header");
+  const Report_Options& o = report_options;
+  const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  const RF::Version_Texts v = RF::version_texts();
+  const std::string version = std::string(v.release_text).append(" [").append(v.credit_text).append("]");
+  report_files = report_file_names(archive_CIF_name);
+  report_texts = {};
+  std::vector<std::string>& html = report_texts.HTML;
+  std::vector<std::string>& latex = report_texts.LATEX;
+  if (o.HTML_report) {
+    const std::string css = vx::rt::trim(Tabrix_HTML_Guide::style_sheet_path("report"));
+    html = {"<!-- Structural report (HTML file) created by TABRIX.exe",
+            std::string("      Starting CIF file : ").append(vx::rt::trim(archive_CIF_name)),
+            "",
+            std::string("     Web site : ").append(v.web_site),
+            std::string("     Version : ").append(version),
+            "",
+            css.empty() ? std::string("     Default css style") : std::string("     css file : ").append(css),
+            "!-->",
+            "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\" \"http://www.w3.org/TR/html4/loose.dtd\">",
+            "<HTML>",
+            "<HEAD>",
+            "<META HTTP-EQUIV=\"Content-Type\" CONTENT=\"text/html; charset=ISO-8859-1\">"};
+    const std::vector<std::string> style = Tabrix_HTML_Guide::css_lines("report");
+    html.insert(html.end(), style.begin(), style.end());
+    html.push_back(std::string("<TITLE>Structural report [")
+                       .append(RF::escaped_value(vx::rt::trim(s.USER_team), RF::Markup::HTML))
+                       .append("]</TITLE>"));
+    html.emplace_back("</HEAD>");
+    html.emplace_back("<BODY BGCOLOR='#FFFFFF' style='font-family:Times new roman; font-size:14; line-height:150%'>");
+  }
+  if (o.LATEX_report) latex = RF::latex_preambule(archive_CIF_name);
+  if (!s.report_header) return;
+
+  const std::string when = date_and_time_text(now);
+  const std::string team = vx::rt::trim(s.USER_team);
+  if (given(s.USER_name) && given(s.USER_first_name)) {
+    const std::string initials = std::string(1, first_upper(s.USER_first_name)).append(".").append(1, first_upper(s.USER_name)).append(".");
+    if (o.HTML_report) {
+      html.emplace_back("<hr>");
+      html.push_back(std::string("<p class=\"header\">HTML report created by ")
+                         .append(RF::escaped_value(initials, RF::Markup::HTML)).append(" [")
+                         .append(RF::escaped_value(team, RF::Markup::HTML)).append("]  -  ").append(when).append("<br>"));
+    }
+    if (o.LATEX_report) {
+      latex.push_back(std::string("\\header{\\LaTeX report created by ")
+                          .append(RF::escaped_value(initials, RF::Markup::LaTeX)).append(" [")
+                          .append(RF::escaped_value(team, RF::Markup::LaTeX)).append("]  -  ").append(when).append("} \\\\"));
+    }
+  } else {
+    if (o.HTML_report) {
+      html.emplace_back("<hr>");
+      html.push_back(std::string(" <p class=\"header\">").append(when).append("<br>"));
+    }
+    if (o.LATEX_report) latex.push_back(std::string("\\header{").append(when.substr(1)).append("} \\\\"));
+  }
+  const std::string folder = Tabrix_Outside_Programs::get_current_folder();
+  if (o.HTML_report) {
+    html.push_back(std::string("Working directory: <font face=\"courier\">")
+                       .append(RF::escaped_value(folder, RF::Markup::HTML)).append("</font><br>"));
+    html.push_back(std::string("Input CIF file : ")
+                       .append(RF::escaped_value(vx::rt::trim(archive_CIF_name), RF::Markup::HTML)).append("<br>"));
+    html.push_back(std::string("TABRIX version : ").append(version));
+    html.emplace_back("</p>");
+    html.emplace_back("<hr>");
+  }
+  if (o.LATEX_report) {
+    latex.push_back(std::string("\\header{Working directory: ").append(RF::latex_file_name(folder)).append("} \\\\"));
+    latex.push_back(std::string("\\header{Input CIF file : ").append(RF::latex_file_name(archive_CIF_name)).append("} \\\\"));
+    latex.push_back(std::string("\\header{TABRIX version : ").append(version).append("} \\\\"));
+    latex.emplace_back("\\rule{\\linewidth}{0.5pt}");
+    latex.emplace_back("\\vspace{1.0cm}");
+    latex.emplace_back("");
+  }
+}
+
+bool close_report() {
+  const Report_Options& o = report_options;
+  const Report_Files& f = report_files;
+  const Tabrix_Settings::Settings_Record& s = Tabrix_Settings::settings;
+  const RF::Version_Texts v = RF::version_texts();
+  bool written = true;
+  if (o.HTML_report) {
+    std::vector<std::string>& html = report_texts.HTML;
+    html.insert(html.end(),
+                {"<HR>", "</div>", "<p class='retrait_1'>",
+                 std::string("<i>This HTML report has been created through <A HREF='http://")
+                     .append(v.web_address).append("'>TABRIX</A> (").append(v.release_text).append(")."),
+                 std::string("Please report bugs and problems to <A HREF='mailto:")
+                     .append(v.contact_email).append("'>").append(v.contact_email).append("</A></i></p>"),
+                 "</BODY>", "</HTML>"});
+    written = Tabrix_Reflection_Reader::write_text_file(f.HTML_file, html) && written;
+  }
+  if (o.LATEX_report) {
+    const std::vector<std::string> end = RF::latex_end();
+    report_texts.LATEX.insert(report_texts.LATEX.end(), end.begin(), end.end());
+    written = Tabrix_Reflection_Reader::write_text_file(f.LATEX_file, report_texts.LATEX) && written;
+  }
+  if (o.TXT_report) {
+    written = Tabrix_Reflection_Reader::write_text_file(f.TXT_file, report_texts.TXT) && written;
+    if (vx::rt::file_exists(f.TXT_file)) said_created(f.TXT_file);
+  }
+  if (o.HTML_report && vx::rt::file_exists(f.HTML_file)) said_created(f.HTML_file);
+  if (o.HTML_report && o.LATEX_report && vx::rt::file_exists(f.LATEX_file)) said_created(f.LATEX_file);
+
+  const std::string ini = vx::rt::trim(s.TABRIX_ini);
+  if (o.HTML_report && vx::rt::file_exists(f.HTML_file)) {
+    if (s.browser.defined) {
+      Tabrix_Outside_Programs::launch_browser(f.HTML_file);
+      write_info("");
+      write_info("  Please wait. Your browser will be launched to display the HTML report.");
+      write_info("");
+    } else {
+      write_info("");
+      write_info(std::string("  No browser defined in the ").append(ini).append(" setting file !!"));
+      write_info("");
+    }
+  }
+  if (o.LATEX_report && vx::rt::file_exists(f.LATEX_file)) {
+    if (s.pdflatex.defined) {
+      write_info("");
+      write_info("  Please wait. Your LATEX to PDF convertor will be launched.");
+      write_info("");
+      const int status = Tabrix_Outside_Programs::laucnh_pdflatex(f.LATEX_file);
+      write_info(std::string(" LATEX pdf : ").append(f.PDF_file));
+      if (status == 0 && vx::rt::file_exists(f.PDF_file)) {
+        (void)Tabrix_Outside_Programs::launch_pdf_viewer(f.PDF_file);
+      } else {
+        write_info(std::string(" => The PDF file ").append(f.PDF_file).append(" has not been made: it is not shown."));
+      }
+    } else {
+      write_info("");
+      write_info(std::string("  No LATEX to PDF convertor defined in the ").append(ini).append(" setting file !!"));
+      write_info("");
+    }
+  }
+  for (const std::string& logo : RF::copied_logos) (void)vx::rt::remove_file(logo);
+  RF::copied_logos.clear();
+  return written;
+}
+
+}  // namespace Tabrix_Report_Driver

@@ -1,0 +1,56 @@
+// The structural report of an archive CIF: the kinds asked for, the report files, their headers and the closing
+// steps that write them and start the browser, pdflatex and the PDF viewer.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "rt/clock.hpp"
+
+namespace Tabrix_Report_Driver {
+
+// Kept for the whole run: a later CREATE_REPORT of the session only ever adds kinds.
+struct Report_Options {
+  bool report_requested = false, long_report = false, HTML_report = false, TXT_report = false, LATEX_report = false;
+};
+inline Report_Options report_options;
+inline std::string archive_CIF_name;
+
+struct Report_Files {
+  std::string HTML_file, TXT_file, LATEX_file, PDF_file;
+};
+inline Report_Files report_files;
+// The archive name up to its last "." (nothing when it has none or begins with it) and the kind's ending.
+Report_Files report_file_names(std::string_view archive);
+
+// The report's texts while it is made, one list per kind; each file is written whole by the closing steps. A line
+// left open is continued by the next piece written to its kind.
+struct Report_Texts {
+  std::vector<std::string> HTML, TXT, LATEX;
+  bool HTML_open = false, TXT_open = false, LATEX_open = false;
+};
+inline Report_Texts report_texts;
+
+enum class Kind { HTML, TXT, LATEX };
+// One piece of text into the kind's report: it ends its line, or with leave_open the next piece continues it.
+void report_line(Kind kind, std::string_view text, bool leave_open = false);
+
+// The command line's REPORT, REPORT_LONG, REPORT_TXT/REPORT_TEXT/REPORT_TEX and REPORT_LATEX: first is the first
+// argument, archive the second ("" when there is none: archive.cif).
+void set_command_line_report(std::string_view first, std::string_view archive);
+// CREATE_REPORT and REPORT with the words after the keyword, upper-cased for the kind words, as typed for a name.
+// Without a kind word the HTML page is written, as from the command line; a single word that is no kind word
+// names the archive CIF.
+void set_keyword_report(const std::vector<std::string>& words, const std::vector<std::string>& typed);
+
+// Names the files of the kinds that are on and starts their texts: the HTML head and the LaTeX preamble, then the
+// header block (date and time of now, user, folder, archive and version) unless the settings turn it off.
+void create_report_header(const vx::rt::Date_Time& now);
+
+// The closing steps after the body: the ends of the HTML and LaTeX texts, each file written whole and said, then
+// the browser on the HTML page, pdflatex on the LaTeX file and, when it made the PDF, the viewer on it; the logo
+// copies of the preamble are removed. False when a report file could not be written.
+bool close_report();
+
+}  // namespace Tabrix_Report_Driver
