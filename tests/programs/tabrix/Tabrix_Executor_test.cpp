@@ -206,7 +206,7 @@ TEST_F(TabrixExecutor, AnArchiveCifMakesTheArchiveFilesAndTheAuthorBlockBeforeIt
   { std::ofstream(work / "archive.cif") << "data_x\n"; }
   { std::ofstream(work / "archive_tabrix.cif") << "kept\n"; }
   tabrix_test::Run r = run_tabrix(VX_PROGRAM_PATH, work, {}, "x\n2\narchive.cif\n0\n", dir_ / "program");
-  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.status, 0);
   EXPECT_EQ(vxtest::ReadLines((work / "archive_tabrix.cif").string()), (Lines{"kept"}));
   const Lines cif = vxtest::ReadLines((work / "tabrix.cif").string());
   ASSERT_FALSE(cif.empty());

@@ -80,9 +80,9 @@ TEST_F(TabrixStructureInputs, ConversionsOfTheSettingsAreRefusedInTheirOrder) {
     if (l.find(Refused) != std::string::npos) refused.push_back(l.substr(l.find(Refused) + Refused.size()));
   }
   const std::vector<std::string> expected = {"the keyword file from a structure file (CREATE_QVL)",
-                                             "the SHELX input file from a structure file (CREATE_INS)",
-                                             "the PowderCell file from a CIF (CREATE_CEL)"};
+                                             "the SHELX input file from a structure file (CREATE_INS)"};
   EXPECT_EQ(refused, expected);
+  EXPECT_TRUE(fs::exists(dir_ / "work" / "p21c_cif.CEL"));
   EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 0);
 }
 
