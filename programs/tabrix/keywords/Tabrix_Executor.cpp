@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -94,7 +95,9 @@ enum class Act {
   // the reflection lists and the pattern
   Gen_Hkl, Pattern,
   // physical data
-  Absorption
+  Absorption,
+  // the writers of files for other programs
+  Create_Ins
 };
 
 struct Group {
@@ -116,7 +119,7 @@ const std::vector<Group>& groups() {
       {{"CREATE_CEL"}, When::Always, Act::Refuse, "the PowderCell file from a CIF", ""},
       {{"CREATE_QVL"}, When::Always, Act::Refuse, "the keyword file from a structure file", ""},
       {{"CREATE_SVZ"}, When::Always, Act::Refuse, "the viewer file from a structure file", ""},
-      {{"CREATE_INS"}, When::Always, Act::Refuse, "the SHELX input file from a structure file", ""},
+      {{"CREATE_INS"}, When::Always, Act::Create_Ins, "", ""},
       {{"CREATE_PCR"}, When::Always, Act::Refuse, "the FullProf input file from a structure file", ""},
       {{"CREATE_SOLVE", "CREATE_TO_SOLVE", "CREATE_FILES_TO_SOLVE", "SOLVE"}, When::Always, Act::Create_Solve,
        "the input files of the structure solution", ""},
@@ -544,6 +547,8 @@ void run_keyword_interactive(std::string_view typed) {
     }
     case Act::Gen_Hkl: Tabrix_Reflection_List::generate_HKL(); return;
     case Act::Pattern: Tabrix_Reflection_List::generate_pattern(); return;
+    // the writers of files for other programs
+    case Act::Create_Ins: Tabrix_INS_Writer::run_create_INS(); return;
     default: break;
   }
   if (!run_reflection_analysis(g->act) && !run_feature_writer(g->act)) refuse(*g, keyword);
