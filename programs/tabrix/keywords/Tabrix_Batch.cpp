@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cif_writers/Tabrix_Solve_Inputs.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -398,7 +399,7 @@ void run_keywords() {
     refuse_step(name, "the data-collection section of the CIF");
   }
   if (requested("WEB")) Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address);
-  refuse_step("SIR", "the SIR input file");
+  if (requested("SIR")) Tabrix_Solve_Inputs::create_SIR_file();
   refuse_step("VERSION", "the version information");
   if (requested("UPDATE")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address);
   if (requested("EDIT")) Tabrix_Outside_Programs::launch_editor();

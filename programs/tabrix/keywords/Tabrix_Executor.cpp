@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cif_writers/Tabrix_INS_Writer.hpp"
+#include "cif_writers/Tabrix_Solve_Inputs.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -97,7 +98,7 @@ enum class Act {
   // physical data
   Absorption,
   // the writers of files for other programs
-  Create_Ins
+  Create_Ins, Sir
 };
 
 struct Group {
@@ -263,7 +264,7 @@ const std::vector<Group>& groups() {
       {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, When::Own, Act::Refuse, "the reading of an INS file", "READ_INS"},
       {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"}, When::Own, Act::Refuse, "the reading of a PCR file", "READ_PCR"},
       {{"READ_TIDY_OUT"}, When::Own, Act::Refuse, "the reading of a TIDY output file", "READ_TIDY_OUT"},
-      {{"SIR", "SIR97"}, When::Own, Act::Refuse, "the SIR input file", "SIR"},
+      {{"SIR", "SIR97"}, When::Own, Act::Sir, "", "SIR"},
       {{"VER", "VERSION"}, When::Own, Act::Version, "", "VERSION"},
       {{"XRAYS_WAVELENGTH", "X_WAVE"}, When::Own, Act::X_Wave, "", "X_WAVE"},
   };
@@ -433,15 +434,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Version: Tabrix_Command_Line_Help::write_version_info(); return;
     case Act::News: Tabrix_News::write_tabrix_news("screen", Tabrix_Request_Keywords::requests.news_choice); return;
     case Act::Html_Guide: (void)Tabrix_HTML_Guide::create_TABRIX_HTML(); return;
-    case Act::Create_Solve: {
-      const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
-      if (!(d.SFAC_defined || d.CONT_defined || d.CHEM_defined)) {
-        framed("  !! Chemical formula is missing !!");
-        return;
-      }
-      refuse(*g, keyword);
-      return;
-    }
+    case Act::Create_Solve: Tabrix_Solve_Inputs::run_create_solve(); return;
     case Act::Atom_List:
       if (Tabrix_Crystal_Data::crystal_data.atoms.empty()) {
         framed(" > No input atoms !");
@@ -549,6 +542,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Pattern: Tabrix_Reflection_List::generate_pattern(); return;
     // the writers of files for other programs
     case Act::Create_Ins: Tabrix_INS_Writer::run_create_INS(); return;
+    case Act::Sir: Tabrix_Solve_Inputs::create_SIR_file(); return;
     default: break;
   }
   if (!run_reflection_analysis(g->act) && !run_feature_writer(g->act)) refuse(*g, keyword);
