@@ -36,6 +36,7 @@
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
+#include "readers/Tabrix_Transformed_INS.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -362,7 +363,10 @@ void run_keywords() {
     }
   }
   if (requested("GEN_HKL")) Tabrix_Reflection_List::generate_HKL();
-  if (requested("MATR")) Tabrix_Matrix_Transformations::run_matrix_keyword(false);
+  if (requested("MATR")) {
+    Tabrix_Matrix_Transformations::run_matrix_keyword(false);
+    Tabrix_Transformed_INS::write_after_matrix("NEW");
+  }
   {
     namespace PT = Tabrix_Predefined_Transformations;
     if (requested("LIST_MATR")) PT::write_list_matrice();

@@ -37,6 +37,7 @@
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_Write_SG.hpp"
+#include "readers/Tabrix_Transformed_INS.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -506,7 +507,10 @@ void run_keyword_interactive(std::string_view typed) {
       return;
     case Act::Inside: Tabrix_Atom_Coordinates::inside_unit_cell(); return;
     case Act::Translation: Tabrix_Atom_Coordinates::transl_coord(); return;
-    case Act::Matrix: Tabrix_Matrix_Transformations::run_matrix_keyword(true); return;
+    case Act::Matrix:
+      Tabrix_Matrix_Transformations::run_matrix_keyword(true);
+      Tabrix_Transformed_INS::write_after_matrix("TRANSF");
+      return;
     case Act::SG_Info: Tabrix_Space_Group_Report::SPACE_GROUP_INFO(); return;
     case Act::Diag:
       Tabrix_Matrix_Transformations::write_matrice();
