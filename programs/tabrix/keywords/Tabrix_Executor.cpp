@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cif_writers/Tabrix_INS_Writer.hpp"
+#include "cif_writers/Tabrix_QVL_TIDY_Files.hpp"
 #include "cif_writers/Tabrix_Solve_Inputs.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
@@ -99,7 +100,7 @@ enum class Act {
   // physical data
   Absorption,
   // the writers of files for other programs
-  Create_Ins, Sir
+  Create_Ins, Sir, Create_Qvl, Create_Tidy
 };
 
 struct Group {
@@ -119,14 +120,13 @@ const std::vector<Group>& groups() {
       {{"SUPERCELL"}, When::Supercell_And_Atoms, Act::Supercell, "", ""},
       {{"CREATE_ACE"}, When::Always, Act::Refuse, "the CaRIne file from a CIF", ""},
       {{"CREATE_CEL"}, When::Always, Act::Refuse, "the PowderCell file from a CIF", ""},
-      {{"CREATE_QVL"}, When::Always, Act::Refuse, "the keyword file from a structure file", ""},
+      {{"CREATE_QVL"}, When::Always, Act::Create_Qvl, "", ""},
       {{"CREATE_SVZ"}, When::Always, Act::Refuse, "the viewer file from a structure file", ""},
       {{"CREATE_INS"}, When::Always, Act::Create_Ins, "", ""},
       {{"CREATE_PCR"}, When::Always, Act::Refuse, "the FullProf input file from a structure file", ""},
       {{"CREATE_SOLVE", "CREATE_TO_SOLVE", "CREATE_FILES_TO_SOLVE", "SOLVE"}, When::Always, Act::Create_Solve,
        "the input files of the structure solution", ""},
-      {{"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"}, When::Always, Act::Refuse,
-       "the STRUCTURE TIDY input file", ""},
+      {{"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"}, When::Always, Act::Create_Tidy, "", ""},
       {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Niggli, "", "NIGGLI"},
       {{"EDIT"}, When::Own, Act::Edit, "", "EDIT"},
       {{"INSIDE"}, When::Atoms, Act::Inside, "", ""},
@@ -547,6 +547,17 @@ void run_keyword_interactive(std::string_view typed) {
     // the writers of files for other programs
     case Act::Create_Ins: Tabrix_INS_Writer::run_create_INS(); return;
     case Act::Sir: Tabrix_Solve_Inputs::create_SIR_file(); return;
+    case Act::Create_Qvl:
+    case Act::Create_Tidy: {
+      std::string name, kind;
+      Tabrix_QVL_TIDY_Files::prompt_structure_file(name, kind);
+      if (g->act == Act::Create_Qvl) {
+        Tabrix_QVL_TIDY_Files::create_QVL_file(name, kind);
+      } else {
+        Tabrix_QVL_TIDY_Files::create_TIDY_file(name, kind);
+      }
+      return;
+    }
     default: break;
   }
   if (!run_reflection_analysis(g->act) && !run_feature_writer(g->act)) refuse(*g, keyword);
