@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,6 +34,76 @@ TEST_F(TabrixINSWriter, P21cStructureGivesTheGoldenFileAndChangesNothing) {
   EXPECT_EQ(vxtest::ReadLines("data/p21c_CIF.INS"), vxtest::ReadLines(Golden("p21c_CIF.INS").string()));
   // The atom without B keeps its 0: the writer only reads the structure.
   EXPECT_EQ(Tabrix_Crystal_Data::crystal_data.atoms[3].Biso, before.atoms[3].Biso);
+}
+
+// What cctbx's SHELX reader makes of the golden files (tools/tabrix/check_shelx.py): for each file, the group's
+// order and per atom the label, site, site occupancy and U, against the structure the file was written from.
+struct Reference_Atom {
+  std::string label;
+  std::array<float, 3> x{};
+  float occupancy = 0.f, U = 0.f;
+};
+struct Reference_File {
+  int order = 0;
+  std::vector<Reference_Atom> atoms;
+};
+std::map<std::string, Reference_File> CctbxReference() {
+  std::map<std::string, Reference_File> out;
+  std::string file;
+  for (const std::string& l : vxtest::ReadLines(tabrix_test::WriterTest::Golden("shelx_cctbx_reference.txt").string())) {
+    std::istringstream in(l);
+    std::string word;
+    in >> word;
+    if (word == "#" && l.rfind("# file ", 0) == 0) file = l.substr(7);
+    if (word == "group") out[file].order = std::stoi(l.substr(l.find("order ") + 6));
+    if (word == "atom") {
+      Reference_Atom a;
+      std::string type;
+      in >> a.label >> type >> a.x[0] >> a.x[1] >> a.x[2] >> a.occupancy >> a.U;
+      out[file].atoms.push_back(a);
+    }
+  }
+  return out;
+}
+
+void NaCl() {
+  Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+  d.job_title = "NaCl";
+  d.Z_unit = 4.f;
+  d.Z_defined = true;
+  tabrix_test::WriterTest::Cell({5.64f, 5.64f, 5.64f, 90.f, 90.f, 90.f});
+  tabrix_test::WriterTest::Group("F m -3 m");
+  for (const char* s : {"NA", "CL"}) d.species.push_back({s, 1.f, 4.f});
+  d.SFAC_defined = true;
+  tabrix_test::add_atom("Na1", "Na", {0.f, 0.f, 0.f});
+  d.atoms.back().Biso = 1.2f;
+  tabrix_test::add_atom("Cl1", "Cl", {0.5f, 0.5f, 0.5f});
+  d.atoms.back().Biso = 0.9f;
+}
+
+TEST_F(TabrixINSWriter, SHELXReadsTheWrittenStructureBack) {
+  const std::map<std::string, Reference_File> reference = CctbxReference();
+  for (const char* name : {"p21c_CIF.INS", "nacl_CIF.INS"}) {
+    Reset();
+    std::string(name) == "nacl_CIF.INS" ? NaCl() : P21c();
+    const std::string input = std::string(name).substr(0, std::string(name).find('_')) + ".cif";
+    Capture(6, [&] { IW::create_INS_file(input, "CIF"); });
+    EXPECT_EQ(vxtest::ReadLines(name), vxtest::ReadLines(Golden(name).string())) << name;
+    const auto at = reference.find(name);
+    ASSERT_NE(at, reference.end()) << name;
+    const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
+    EXPECT_EQ(at->second.order, std::string(name) == "nacl_CIF.INS" ? 192 : 4) << name;
+    ASSERT_EQ(at->second.atoms.size(), d.atoms.size()) << name;
+    for (std::size_t i = 0; i < d.atoms.size(); ++i) {
+      const Reference_Atom& r = at->second.atoms[i];
+      EXPECT_EQ(r.label, vx::rt::upper(d.atoms[i].label));
+      for (std::size_t k = 0; k < 3; ++k) EXPECT_NEAR(r.x[k], d.atoms[i].coord[k], 1e-5f) << r.label;
+      // The site occupancy, whatever the site; the five decimals of the SHELX occupancy count G/m times over it
+      // (1/48 written 0.02083 reads back 0.99984 on a 4-fold site of F m -3 m).
+      EXPECT_NEAR(r.occupancy, d.atoms[i].occupancy, 3e-4f) << r.label;
+      EXPECT_NEAR(r.U, IW::U_iso(d.atoms[i]), 1e-5f) << r.label;
+    }
+  }
 }
 
 TEST_F(TabrixINSWriter, WithoutWavelengthZGroupOrSpeciesTheFileSaysSo) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 
 #include "keywords/Tabrix_Matrix_Requests.hpp"
@@ -66,6 +67,20 @@ TEST_F(TabrixTransformedINS, TheFurtherLinesOfTheFileAreKeptInUpperCase) {
   EXPECT_EQ(r.line_count, 3);
 }
 
+TEST_F(TabrixTransformedINS, LongLinesBinaryBytesAndTooManyLinesStopAtTheRecordsSize) {
+  {
+    std::ofstream f("broken.ins", std::ios::binary);
+    f << "TITL x\n" << std::string(300, 'q') << "\n" << std::string("\x01\xff\xef abc\n");
+    for (int i = 0; i < 150; ++i) f << "REM " << i << "\n";
+  }
+  ASSERT_TRUE(TI::read_INS_SHELX_lines("broken.ins"));
+  const Tabrix_Input_Files::SHELX_Record& r = Tabrix_Input_Files::shelx_record;
+  EXPECT_EQ(r.line_count, 100);  // no FVAR: every line up to the record's 100
+  EXPECT_EQ(r.lines[0], std::string(80, 'Q'));
+  EXPECT_EQ(r.lines[1].substr(3), " ABC");
+  EXPECT_EQ(r.lines[99], "REM 97");
+}
+
 TEST_F(TabrixTransformedINS, OperatorsInTheNewAxes) {
   struct Case {
     Tabrix_Reference_Tables::Matrix3 m;
@@ -104,6 +119,10 @@ TEST_F(TabrixTransformedINS, GoldenFilesOfP21cWithAAndCSwapped) {
                            "   ", "    > New Space group: P 1 21/a 1", "   ", "    PLINTHOR_new.INS file has been created",
                            "   "}));
   EXPECT_EQ(vxtest::ReadLines("PLINTHOR_new.ins"), vxtest::ReadLines(Golden("PLINTHOR_new.ins").string()));
+  // cctbx's SHELX reader finds the group announced in the cards of the golden file (tools/tabrix/check_shelx.py).
+  EXPECT_EQ(tabrix_test::count_containing(vxtest::ReadLines(Golden("shelx_cctbx_reference.txt").string()),
+                                          "group P 1 21/a 1 | order 4"),
+            1);
   // The writers leave the operators and the group as the file gave them.
   EXPECT_EQ(Tabrix_Crystal_Data::crystal_data.symmetry_operators[0].text, before.symmetry_operators[0].text);
   EXPECT_EQ(Tabrix_Crystal_Data::crystal_data.current_space_group_symbol, "P 1 21/c 1");

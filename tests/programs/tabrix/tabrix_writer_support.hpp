@@ -24,6 +24,8 @@ class WriterTest : public ClearedFolderListingTest {
     Tabrix_Input_Files::input_files = {};
     Tabrix_Input_Files::shelx_record = {};
   }
+
+ public:
   static void Cell(const std::array<float, 6>& c, const std::array<float, 6>& esd = {}) {
     Tabrix_Crystal_Data::crystal_data.cell_parameters = c;
     Tabrix_Crystal_Data::crystal_data.cell_parameters_esd = esd;
