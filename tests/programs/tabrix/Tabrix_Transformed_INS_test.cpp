@@ -1,5 +1,5 @@
-// The SHELX files after MATR: the further lines kept from the file, the operators in the new axes (the issue's
-// a<->b and a<->c cases), the golden PLINTHOR_transf.ins and PLINTHOR_new.ins of a P 21/c structure with a and c
+// The SHELX files after MATR: the further lines kept from the file, the operators in the new axes (the a<->b and
+// a<->c cases), the golden PLINTHOR_transf.ins and PLINTHOR_new.ins of a P 21/c structure with a and c
 // swapped, the new lattice code of a centred cell, and a structure left as it was.
 #include "readers/Tabrix_Transformed_INS.hpp"
 
