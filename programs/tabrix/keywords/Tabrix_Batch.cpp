@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cif_writers/Tabrix_Device_Sections.hpp"
+#include "cif_writers/Tabrix_Solve_Inputs.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -37,6 +38,7 @@
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_SF_HKL.hpp"
 #include "readers/Tabrix_Structure_Inputs.hpp"
+#include "readers/Tabrix_Transformed_INS.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
 #include "reflections/Tabrix_Obverse_Reverse.hpp"
 #include "reflections/Tabrix_Reflection_Links.hpp"
@@ -358,7 +360,10 @@ void run_keywords() {
     }
   }
   if (requested("GEN_HKL")) Tabrix_Reflection_List::generate_HKL();
-  if (requested("MATR")) Tabrix_Matrix_Transformations::run_matrix_keyword(false);
+  if (requested("MATR")) {
+    Tabrix_Matrix_Transformations::run_matrix_keyword(false);
+    Tabrix_Transformed_INS::write_after_matrix("NEW");
+  }
   {
     namespace PT = Tabrix_Predefined_Transformations;
     if (requested("LIST_MATR")) PT::write_list_matrice();
@@ -401,7 +406,7 @@ void run_keywords() {
     }
   }
   if (requested("WEB")) Tabrix_Outside_Programs::launch_browser(Tabrix_Output_Requests::output_requests.web_address);
-  refuse_step("SIR", "the SIR input file");
+  if (requested("SIR")) Tabrix_Solve_Inputs::create_SIR_file();
   refuse_step("VERSION", "the version information");
   if (requested("UPDATE")) Tabrix_Outside_Programs::launch_browser(Tabrix_Settings::settings.program_download_address);
   if (requested("EDIT")) Tabrix_Outside_Programs::launch_editor();

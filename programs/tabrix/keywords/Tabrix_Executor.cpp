@@ -7,9 +7,12 @@
 
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_Device_Sections.hpp"
+#include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "cif_writers/Tabrix_Import_CIF.hpp"
 #include "cif_writers/Tabrix_PCR_Writer.hpp"
+#include "cif_writers/Tabrix_QVL_TIDY_Files.hpp"
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
+#include "cif_writers/Tabrix_Solve_Inputs.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -40,9 +43,10 @@
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_Write_SG.hpp"
-#include "readers/Tabrix_Structure_Inputs.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
+#include "readers/Tabrix_Structure_Inputs.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
+#include "readers/Tabrix_Transformed_INS.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -110,7 +114,9 @@ enum class Act {
   // the diffractometer's experiment file
   P4P,
   // the data-collection sections of the CIF
-  Write_Ref
+  Write_Ref,
+  // the writers of files for other programs
+  Create_Ins, Sir, Create_Qvl, Create_Tidy
 };
 
 struct Group {
@@ -130,14 +136,13 @@ const std::vector<Group>& groups() {
       {{"SUPERCELL"}, When::Supercell_And_Atoms, Act::Supercell, "", ""},
       {{"CREATE_ACE"}, When::Always, Act::Create_Ace, "", ""},
       {{"CREATE_CEL"}, When::Always, Act::Create_Cel, "", ""},
-      {{"CREATE_QVL"}, When::Always, Act::Refuse, "the keyword file from a structure file", ""},
+      {{"CREATE_QVL"}, When::Always, Act::Create_Qvl, "", ""},
       {{"CREATE_SVZ"}, When::Always, Act::Create_Svz, "", ""},
-      {{"CREATE_INS"}, When::Always, Act::Refuse, "the SHELX input file from a structure file", ""},
+      {{"CREATE_INS"}, When::Always, Act::Create_Ins, "", ""},
       {{"CREATE_PCR"}, When::Always, Act::Create_Pcr, "", ""},
       {{"CREATE_SOLVE", "CREATE_TO_SOLVE", "CREATE_FILES_TO_SOLVE", "SOLVE"}, When::Always, Act::Create_Solve,
        "the input files of the structure solution", ""},
-      {{"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"}, When::Always, Act::Refuse,
-       "the STRUCTURE TIDY input file", ""},
+      {{"CREATE_TIDY", "CREATE_TIDY_FILE", "CREATE_TIDY_INPUT_FILE"}, When::Always, Act::Create_Tidy, "", ""},
       {{"NIGGLI", "NIGGLI_CELL"}, When::Own, Act::Niggli, "", "NIGGLI"},
       {{"EDIT"}, When::Own, Act::Edit, "", "EDIT"},
       {{"INSIDE"}, When::Atoms, Act::Inside, "", ""},
@@ -275,7 +280,7 @@ const std::vector<Group>& groups() {
       {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, When::Own, Act::Refuse, "the reading of an INS file", "READ_INS"},
       {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"}, When::Own, Act::Read_Pcr, "", "READ_PCR"},
       {{"READ_TIDY_OUT"}, When::Own, Act::Read_Tidy, "", "READ_TIDY_OUT"},
-      {{"SIR", "SIR97"}, When::Own, Act::Refuse, "the SIR input file", "SIR"},
+      {{"SIR", "SIR97"}, When::Own, Act::Sir, "", "SIR"},
       {{"VER", "VERSION"}, When::Own, Act::Version, "", "VERSION"},
       {{"XRAYS_WAVELENGTH", "X_WAVE"}, When::Own, Act::X_Wave, "", "X_WAVE"},
   };
@@ -464,15 +469,7 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Write_Ref:
       Tabrix_Device_Sections::write_ref(Tabrix_Device_Sections::ref_word_of_keyword(keyword));
       return;
-    case Act::Create_Solve: {
-      const Tabrix_Crystal_Data::Crystal_Data& d = Tabrix_Crystal_Data::crystal_data;
-      if (!(d.SFAC_defined || d.CONT_defined || d.CHEM_defined)) {
-        framed("  !! Chemical formula is missing !!");
-        return;
-      }
-      refuse(*g, keyword);
-      return;
-    }
+    case Act::Create_Solve: Tabrix_Solve_Inputs::run_create_solve(); return;
     case Act::Atom_List:
       if (Tabrix_Crystal_Data::crystal_data.atoms.empty()) {
         framed(" > No input atoms !");
@@ -545,7 +542,10 @@ void run_keyword_interactive(std::string_view typed) {
       return;
     case Act::Inside: Tabrix_Atom_Coordinates::inside_unit_cell(); return;
     case Act::Translation: Tabrix_Atom_Coordinates::transl_coord(); return;
-    case Act::Matrix: Tabrix_Matrix_Transformations::run_matrix_keyword(true); return;
+    case Act::Matrix:
+      Tabrix_Matrix_Transformations::run_matrix_keyword(true);
+      Tabrix_Transformed_INS::write_after_matrix("TRANSF");
+      return;
     case Act::SG_Info: Tabrix_Space_Group_Report::SPACE_GROUP_INFO(); return;
     case Act::Diag:
       Tabrix_Matrix_Transformations::write_matrice();
@@ -582,6 +582,20 @@ void run_keyword_interactive(std::string_view typed) {
     case Act::Read_Cif:
       Tabrix_Structure_Inputs::read_CIF_keyword(Tabrix_Output_Requests::output_requests.CIF_input_name, true);
       return;
+    // the writers of files for other programs
+    case Act::Create_Ins: Tabrix_INS_Writer::run_create_INS(); return;
+    case Act::Sir: Tabrix_Solve_Inputs::create_SIR_file(); return;
+    case Act::Create_Qvl:
+    case Act::Create_Tidy: {
+      std::string name, kind;
+      Tabrix_QVL_TIDY_Files::prompt_structure_file(name, kind);
+      if (g->act == Act::Create_Qvl) {
+        Tabrix_QVL_TIDY_Files::create_QVL_file(name, kind);
+      } else {
+        Tabrix_QVL_TIDY_Files::create_TIDY_file(name, kind);
+      }
+      return;
+    }
     default: break;
   }
   if (run_structure_file(g->act)) return;

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "cif_writers/Tabrix_Cell_Files.hpp"
+#include "cif_writers/Tabrix_INS_Writer.hpp"
 #include "cif_writers/Tabrix_PCR_Writer.hpp"
+#include "cif_writers/Tabrix_QVL_TIDY_Files.hpp"
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
+#include "cif_writers/Tabrix_Structure_CIF.hpp"
 #include "geometry/Tabrix_Chemistry.hpp"
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Argument_Parsers.hpp"
@@ -28,11 +31,6 @@ namespace Tabrix_Structure_Inputs {
 namespace {
 
 namespace CD = Tabrix_Crystal_Data;
-
-// A writer another part of the calculator provides: its place in the order, refused while it is not built.
-void writer_step(std::string_view what, std::string_view request) {
-  Tabrix_Shell::not_available(std::string(what).append(" (").append(request).append(")"));
-}
 
 // The batch run reads the structure again for the steps that need it there.
 void request_READ_CIF(std::string_view name) {
@@ -71,18 +69,18 @@ void read_CIF_keyword(std::string_view name, bool at_prompt) {
     Tabrix_Chemistry::density_calculation();
   }
   symmetry_follow_up();
-  if (at_prompt && Tabrix_Shell::switches.create_CIF_PYMOL) writer_step("the PyMOL CIF of a structure file", "PYMOL");
+  if (at_prompt && Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, "CIF");
 }
 
 void output_steps(std::string_view name, std::string_view kind, bool cif) {
   const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
   const Tabrix_Shell::Command_Line_Switches& s = Tabrix_Shell::switches;
   // The writers name their files from the structure file noted last and its kind.
-  if (c.QVL) writer_step("the keyword file from a structure file", "CREATE_QVL");
-  if (cif && c.INS) writer_step("the SHELX input file from a structure file", "CREATE_INS");
+  if (c.QVL) Tabrix_QVL_TIDY_Files::create_QVL_file(name, kind);
+  if (cif && c.INS) Tabrix_INS_Writer::create_INS_file(name, kind);
   if (cif && c.PCR) Tabrix_PCR_Writer::create_PCR_file(name, kind);
   if (c.SVZ) Tabrix_SVZ_Writer::create_svz_file(name, kind);
-  if (s.create_CIF_PYMOL) writer_step("the PyMOL CIF of a structure file", "PYMOL");
+  if (s.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, kind);
   if (cif) {
     if (c.ACE) {
       request_READ_CIF(name);

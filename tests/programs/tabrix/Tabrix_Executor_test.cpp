@@ -125,7 +125,6 @@ TEST_F(TabrixExecutor, OperationsNotBuiltAreRefusedInOneLine) {
   };
   const std::vector<Case> cases = {
       {"report", "REPORT", "the structural report (REPORT)"},
-      {"create_qvl", "CREATE_QVL", "the keyword file from a structure file (CREATE_QVL)"},
   };
   std::string typed;
   for (const Case& c : cases) typed += c.typed + "\n";

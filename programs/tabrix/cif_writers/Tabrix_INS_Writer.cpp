@@ -1,0 +1,161 @@
+#include "cif_writers/Tabrix_INS_Writer.hpp"
+
+#include <algorithm>
+
+#include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Chemistry.hpp"
+#include "physdata/Tabrix_Powder_Pattern.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
+#include "rt/io.hpp"
+#include "rt/text.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_File_Names.hpp"
+#include "shell/Tabrix_Shell.hpp"
+#include "symmetry/Tabrix_Operator_Listing.hpp"
+#include "symmetry/Tabrix_Space_Group.hpp"
+
+namespace Tabrix_INS_Writer {
+
+namespace {
+
+namespace CD = Tabrix_Crystal_Data;
+namespace CS = ORVL_Crystallographic_Symmetry;
+using vx::rt::sformat;
+
+constexpr std::size_t Max_Species_On_Line = 99;
+
+std::array<float, 6> current_cell_parameters() {
+  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  return {k.a, k.b, k.c, k.alpha, k.beta, k.gamma};
+}
+
+std::array<float, 6> current_cell_esd() {
+  const Tabrix_Cell::Current_Cell& k = Tabrix_Cell::current_cell;
+  return {k.sig_a, k.sig_b, k.sig_c, k.sig_alpha, k.sig_beta, k.sig_gamma};
+}
+
+std::string six_values(const std::array<float, 6>& v) {
+  std::string s;
+  for (std::size_t i = 0; i < 6; ++i) s.append(" ").append(sformat(i < 3 ? "(f8.4)" : "(f8.3)", v[i]));
+  return s;
+}
+
+}  // namespace
+
+std::string CELL_line(float wavelength, const std::array<float, 6>& cell) {
+  const float w = wavelength < 0.01f ? 0.71073f : wavelength;
+  return std::string("CELL ").append(sformat("(f8.5)", w)).append(six_values(cell));
+}
+
+std::string ZERR_line(float Z, const std::array<float, 6>& esd) {
+  return std::string("ZERR ").append(sformat("(f8.2)", Z)).append(six_values(esd));
+}
+
+std::string LATT_line(int latt) { return std::string("LATT ").append(sformat("(i6)", latt)); }
+
+std::vector<std::string> SYMM_lines(const CS::Space_Group& group) {
+  std::vector<std::string> lines;
+  for (int i = 2; i <= group.Reduced_Operator_Count && i <= group.Operator_Texts.size(); ++i) {
+    lines.push_back(std::string("SYMM ").append(group.Operator_Texts(i).str()));
+  }
+  return lines;
+}
+
+std::vector<std::string> species_lines(const std::vector<CD::Species>& species) {
+  if (species.empty()) return {"SFAC ?", "UNIT ?"};
+  std::string sfac = "SFAC ", unit = "UNIT ";
+  const std::size_t n = std::min(species.size(), Max_Species_On_Line);
+  for (std::size_t i = 0; i < n; ++i) {
+    sfac.append(" ").append(vx::rt::fit(species[i].symbol, 6));
+    unit.append(" ").append(sformat("(f6.1)", species[i].cell_content));
+  }
+  return {sfac, unit};
+}
+
+void get_SFAC_index(std::string_view type, const std::vector<CD::Species>& species, int& index) {
+  const std::string wanted = vx::rt::upper(vx::rt::trim(vx::rt::adjustl(type)));
+  if (wanted.empty()) return;
+  const auto find = [&](const std::string& symbol) {
+    for (std::size_t i = 0; i < species.size(); ++i) {
+      if (vx::rt::upper(vx::rt::trim(vx::rt::adjustl(species[i].symbol))) == symbol) {
+        index = static_cast<int>(i) + 1;
+        return true;
+      }
+    }
+    return false;
+  };
+  if (find(wanted)) return;
+  const std::string element = vx::rt::upper(vx::rt::trim(Tabrix_Chemistry::remove_ion_charge(wanted)));
+  if (element != wanted) find(element);
+}
+
+float occupancy_crys(const CD::Atom& atom, const CS::Space_Group* group) {
+  if (group == nullptr || group->Multiplicity <= 0) return atom.occupancy;
+  const int m = CS::Position_Multiplicity(vx::rt::V3<float>{atom.coord[0], atom.coord[1], atom.coord[2]}, *group);
+  return atom.occupancy * static_cast<float>(m) / static_cast<float>(group->Multiplicity);
+}
+
+float U_iso(const CD::Atom& atom) {
+  // An atom never given a B starts SHELXL from the usual 0.03.
+  const float B = atom.Biso < 1.0e-5f ? 2.3687053f : atom.Biso;
+  return B / Eight_Pi_Squared;
+}
+
+std::string atom_line(std::string_view label, int sfac, const std::array<float, 3>& x, float occ_crys, float U) {
+  std::string s = vx::rt::fit(label, 8);
+  s.append(" ").append(sfac == 0 ? std::string("   ?") : sformat("(i4)", sfac));
+  for (float v : {x[0], x[1], x[2], occ_crys + 10.f, U}) s.append(sformat("(f10.5)", v));
+  return s;
+}
+
+std::string named_after(std::string_view input_name, std::string_view input_type, std::string_view ending,
+                        std::string_view fixed_name) {
+  const std::string input = vx::rt::trim(vx::rt::adjustl(input_name));
+  if (input.empty()) return std::string(fixed_name);
+  const std::string name = Tabrix_File_Names::derived_name(
+      input, Tabrix_File_Names::Point::First, std::string("_").append(vx::rt::trim(input_type)).append(ending));
+  return name.empty() ? std::string(fixed_name) : name;
+}
+
+bool create_INS_file(std::string_view input_name, std::string_view input_type) {
+  Tabrix_Debug::trace_routine("create_INS_file");
+  const CD::Crystal_Data& d = CD::crystal_data;
+  const std::string input = vx::rt::trim(vx::rt::adjustl(input_name));
+  const std::string name = input == "tabrix.ins" ? input : named_after(input, input_type, ".INS", "tabrix.ins");
+  const CS::Space_Group* group =
+      Tabrix_Space_Group::set_current_space_group() ? &Tabrix_Space_Group::current_space_group : nullptr;
+
+  std::vector<std::string> lines;
+  lines.push_back(std::string("TITL ").append(vx::rt::trim(d.job_title)));
+  lines.push_back(CELL_line(d.wavelength, current_cell_parameters()));
+  if (d.Z_defined) lines.push_back(ZERR_line(d.Z_unit, current_cell_esd()));
+  if (group != nullptr) {
+    lines.push_back(LATT_line(Tabrix_Operator_Listing::get_SHELX_nlatt(*group)));
+    for (const std::string& l : SYMM_lines(*group)) lines.push_back(l);
+  }
+  for (const std::string& l : species_lines(d.species)) lines.push_back(l);
+  for (const char* l : {"ACTA", "BOND $H", "WPDB -2", "L.S. 4", "WGHT 0.2", "FVAR 0.1"}) lines.emplace_back(l);
+  for (const CD::Atom& a : d.atoms) {
+    int sfac = 0;
+    get_SFAC_index(a.type, d.species, sfac);
+    lines.push_back(atom_line(a.label, sfac, a.coord, occupancy_crys(a, group), U_iso(a)));
+  }
+  lines.emplace_back("HKLF  4");
+  lines.emplace_back("END");
+  if (!Tabrix_Powder_Pattern::write_whole_file(name, lines)) return false;
+  Tabrix_Shell::write_info("");
+  Tabrix_Shell::write_info(std::string("   >> ").append(name).append(" file has been created."));
+  Tabrix_Shell::write_info("");
+  return true;
+}
+
+void run_create_INS() {
+  const Tabrix_Input_Files::Input_Files& f = Tabrix_Input_Files::input_files;
+  const bool cif = f.cif_file_read && !vx::rt::trim(f.cif_file_name).empty();
+  const bool pcr = f.pcr_file_read && !vx::rt::trim(f.pcr_file_name).empty();
+  if (cif) create_INS_file(f.cif_file_name, "CIF");
+  if (pcr) create_INS_file(f.pcr_file_name, "PCR");
+  if (!cif && !pcr) create_INS_file("tabrix.ins", "");
+}
+
+}  // namespace Tabrix_INS_Writer
