@@ -58,6 +58,8 @@
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group_List.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
+#include "readers/Tabrix_Nreport.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -389,9 +391,12 @@ void run_keywords() {
       if (requested(request) && Tabrix_Value_Requests::value_count(request) > 0) RG::X_space_calculation(kind);
     }
   }
-  for (const char* name : {"READ_CEL", "READ_CIF", "READ_FACES", "READ_INS", "READ_PCR", "READ_TIDY_OUT", "READ_NREPORT"}) {
-    refuse_step(name, "the reading of the file");
+  for (const char* name : {"READ_CEL", "READ_CIF", "READ_FACES"}) refuse_step(name, "the reading of the file");
+  if (requested("READ_INS")) {
+    Tabrix_SHELX_Reader::read_INS_input_file(Tabrix_Output_Requests::output_requests.INS_input_name, "ALL");
   }
+  for (const char* name : {"READ_PCR", "READ_TIDY_OUT"}) refuse_step(name, "the reading of the file");
+  if (requested("READ_NREPORT")) Tabrix_Nreport::READ_NREPORT_HTML();
   if (requested("X_WAVE")) Tabrix_Radiation_Features::write_xrays_wavelength();
   for (const char* name : {"REF_KCCD", "REF_APEX", "REF_D8V_CU", "REF_D8V_MO", "REF_X2S", "REF_EVAL", "REF_DENZO",
                            "REF_SADABS"}) {

@@ -4,9 +4,11 @@
 
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
+#include "shell/Tabrix_File_Names.hpp"
 #include "shell/Tabrix_Shell.hpp"
 
 namespace Tabrix_Crystal_Data {
@@ -74,6 +76,20 @@ std::vector<std::string> argument_words(std::string_view line) {
   return words;
 }
 
+namespace {
+
+// The cell items of a SHELX file: the cell, its standard deviations, the wavelength and Z.
+bool cell_from_SHELX_file(const std::string& typed) {
+  const std::string name = Tabrix_File_Names::resolve_file_name(typed);
+  if (name.empty()) {
+    Tabrix_Shell::test_file_exist(typed, "out");
+    return false;
+  }
+  return Tabrix_SHELX_Reader::read_INS_input_file(name, "CELL");
+}
+
+}  // namespace
+
 bool cell_keyword(const std::vector<std::string>& given) {
   Crystal_Data& d = crystal_data;
   const std::size_t n = given.size();
@@ -82,6 +98,7 @@ bool cell_keyword(const std::vector<std::string>& given) {
     const std::size_t dot = w1.find('.');
     if (dot != std::string::npos) {
       const std::string ext = vx::rt::trim(vx::rt::upper(w1.substr(dot)));
+      if (ext == ".INS" || ext == ".RES") return cell_from_SHELX_file(w1);
       for (const char* e : {".P4P", ".M50", ".CIF", ".CIF_OD", ".INS", ".RES", ".X", ".RMAT", ".RED"}) {
         if (ext == e) {
           Tabrix_Shell::not_available(std::string("CELL from a ").append(e).append(" file"));

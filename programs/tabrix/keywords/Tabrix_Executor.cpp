@@ -35,6 +35,8 @@
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_Write_SG.hpp"
+#include "readers/Tabrix_Nreport.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "reflections/Tabrix_Cell_Axis_Tests.hpp"
 #include "reflections/Tabrix_Completeness.hpp"
 #include "reflections/Tabrix_Extinction_Search.hpp"
@@ -94,7 +96,9 @@ enum class Act {
   // the reflection lists and the pattern
   Gen_Hkl, Pattern,
   // physical data
-  Absorption
+  Absorption,
+  // the SHELX file and the diffractometer report
+  Read_Ins, Read_Nreport
 };
 
 struct Group {
@@ -251,13 +255,12 @@ const std::vector<Group>& groups() {
         "WRITE_DENZO", "DENZO", "REF_SADABS", "REF_SAD", "SADABS", "REF_ABS_CRYSALIS", "REF_X2S", "REF_SMART_X2S",
         "REF_SUPERNOVA", "REF_XCALIBUR"},
        When::Always, Act::Refuse, "the data-collection section of the CIF", ""},
-      {{"READ_NREPORT", "READ_NREPORT_HTML", "READ_HTMLREPORT"}, When::Own, Act::Refuse, "the reading of a report",
-       "READ_NREPORT"},
+      {{"READ_NREPORT", "READ_NREPORT_HTML", "READ_HTMLREPORT"}, When::Own, Act::Read_Nreport, "", "READ_NREPORT"},
       {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"}, When::Own, Act::Refuse, "the reading of a CEL file",
        "READ_CEL"},
       {{"READ_CIF", "READ_CIF_FILE", "CIF_FILE"}, When::Own, Act::Refuse, "the reading of a CIF", "READ_CIF"},
       {{"READ_FACES", "FACES"}, When::Own, Act::Refuse, "the reading of the crystal faces", "READ_FACES"},
-      {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, When::Own, Act::Refuse, "the reading of an INS file", "READ_INS"},
+      {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, When::Own, Act::Read_Ins, "", "READ_INS"},
       {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"}, When::Own, Act::Refuse, "the reading of a PCR file", "READ_PCR"},
       {{"READ_TIDY_OUT"}, When::Own, Act::Refuse, "the reading of a TIDY output file", "READ_TIDY_OUT"},
       {{"SIR", "SIR97"}, When::Own, Act::Refuse, "the SIR input file", "SIR"},
@@ -544,6 +547,10 @@ void run_keyword_interactive(std::string_view typed) {
     }
     case Act::Gen_Hkl: Tabrix_Reflection_List::generate_HKL(); return;
     case Act::Pattern: Tabrix_Reflection_List::generate_pattern(); return;
+    case Act::Read_Ins:
+      Tabrix_SHELX_Reader::read_INS_input_file(Tabrix_Output_Requests::output_requests.INS_input_name, "ALL");
+      return;
+    case Act::Read_Nreport: Tabrix_Nreport::READ_NREPORT_HTML(); return;
     default: break;
   }
   if (!run_reflection_analysis(g->act) && !run_feature_writer(g->act)) refuse(*g, keyword);
