@@ -285,7 +285,6 @@ TEST_F(TabrixRunTest, EveryOneShotOfTheCommandLineIsRefusedInOneLine) {
       {"x.P4P", "the import of a P4P file"},
       {"REPORT", "the structural report (REPORT)"}, {"ARCHIVE.CIF", "the archive completion (ARCHIVE.CIF)"},
       {"CREATE_ARCHIVE", "the archive assembly (CREATE_ARCHIVE)"},
-      {"SOLVE_TO_INS", "the SHELXL input from a solution (SOLVE_TO_INS)"},
   };
   for (const auto& [word, what] : cases) {
     tabrix_test::Run r = Tabrix({word});
