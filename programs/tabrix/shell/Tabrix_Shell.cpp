@@ -486,7 +486,8 @@ int tabrix_main() {
       Tabrix_Interactive::write_output_files_notes();
     case Main_Word::Solve_To_Ins:
       Tabrix_Input_Files::input_files.solve_to_ins_anis = switches.ANIS;
-      (void)Tabrix_SHELXL_Job::create_INS_file_from_solve();
+      // A run that made no SHELXL file ends as a failure, so that a script never takes it for a job.
+      if (!Tabrix_SHELXL_Job::create_INS_file_from_solve()) end_program(1);
       Tabrix_Interactive::write_output_files_notes();
     default:
       not_available(one_shot_name(word));

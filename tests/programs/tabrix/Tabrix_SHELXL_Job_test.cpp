@@ -123,7 +123,7 @@ TEST_F(TabrixSHELXLJobRun, EndOfInputAndMissingFiles) {
 
   std::filesystem::remove(work_ / "struct.cif");
   const tabrix_test::Run none = Tabrix({"SOLVE_TO_INS"}, "rt\nn\n");
-  EXPECT_EQ(none.status, 0);
+  EXPECT_EQ(none.status, 1);
   EXPECT_EQ(count_containing(none.log, " >>> struct.cif does not exist !"), 1);
   EXPECT_FALSE(std::filesystem::exists(work_ / "job.ins"));
 
