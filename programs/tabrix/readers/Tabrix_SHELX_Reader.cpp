@@ -405,7 +405,7 @@ bool read_INS_input_file(std::string_view file_name, std::string_view mode_text,
   {
     std::string sfac_line = "  . SFAC: ", unit_line = "  . UNIT: ", fvar_line = " . FVAR:";
     for (int k = 0; k < r.sfac_count; ++k) {
-      sfac_line.append("  ").append(r.sfac[static_cast<std::size_t>(k)]);
+      sfac_line.append("  ").append(vx::rt::fit(r.sfac[static_cast<std::size_t>(k)], 2));
       unit_line.append(vx::rt::sformat("(F6.1)", r.unit[static_cast<std::size_t>(k)]));
     }
     for (int k = 0; k < r.fvar_count; ++k) {

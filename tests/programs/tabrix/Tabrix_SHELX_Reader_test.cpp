@@ -146,7 +146,7 @@ TEST_F(TabrixSHELXReaderTest, ResFileListingAndStructure) {
            std::string("    . LATT:  1 (centric )"), std::string("   . Number of symmetry operations: 2"),
            std::string("       #  1: -X          1/2+Y       1/2-Z"),
            std::string("       #  2: -X          -Y          -Z"),
-           std::string("       >> SPACE GROUP : P 1 21/c 1"), std::string("    . SFAC:   C  H  O  FE"),
+           std::string("       >> SPACE GROUP : P 1 21/c 1"), std::string("    . SFAC:   C   H   O   FE"),
            std::string("    . UNIT:    8.0   8.0   4.0   2.0"), std::string("   . FVAR: 0.51234 0.60000"),
            std::string("      2 O1   O      0.50000   0.00000   0.50000   0.50000   0.05000   2   1.00000   0.00000"
                        "   0.00000   0.00000   0.00000   0.00000   0.00000"),
