@@ -62,6 +62,8 @@
 #include "symmetry/Tabrix_Predefined_Transformations.hpp"
 #include "symmetry/Tabrix_Space_Group_List.hpp"
 #include "symmetry/Tabrix_Space_Group_Report.hpp"
+#include "readers/Tabrix_Nreport.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "tables/Tabrix_Data_Stores.hpp"
 #include "tables/Tabrix_Reference_Tables.hpp"
 
@@ -392,9 +394,10 @@ void run_keywords() {
     }
   }
   // READ_CEL, READ_FACES, READ_PCR and READ_TIDY_OUT act at the prompt only; a keyword file's line has no effect.
-  for (const char* name : {"READ_INS", "READ_NREPORT"}) {
-    refuse_step(name, "the reading of the file");
+  if (requested("READ_INS")) {
+    Tabrix_SHELX_Reader::read_INS_input_file(Tabrix_Output_Requests::output_requests.INS_input_name, "ALL");
   }
+  if (requested("READ_NREPORT")) Tabrix_Nreport::READ_NREPORT_HTML();
   if (requested("X_WAVE")) Tabrix_Radiation_Features::write_xrays_wavelength();
   // Only an archive being completed takes the sections, in this order.
   if (Tabrix_Device_Sections::completing_archive) {

@@ -4,7 +4,9 @@
 
 #include "geometry/Tabrix_Crystal_Size.hpp"
 #include "keywords/Tabrix_Keyword_Vocabulary.hpp"
+#include "readers/Tabrix_CIF_Input.hpp"
 #include "readers/Tabrix_Experiment_Files.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/io.hpp"
 #include "rt/listio.hpp"
 #include "rt/text.hpp"
@@ -128,6 +130,24 @@ bool cell_from_file(const std::string& ext, const std::string& typed) {
   }
   show_cell();
   return true;
+// The cell items of a CIF: the cell and its standard deviations, nothing else of the file.
+bool cell_from_CIF_file(const std::string& typed) {
+  const std::string name = Tabrix_File_Names::resolve_file_name(typed);
+  if (name.empty()) {
+    Tabrix_Shell::test_file_exist(typed, "out");
+    return false;
+  }
+  return Tabrix_CIF_Input::READ_CIF_INPUT_FILE(name, "CELL");
+}
+
+// The cell items of a SHELX file: the cell, its standard deviations, the wavelength and Z.
+bool cell_from_SHELX_file(const std::string& typed) {
+  const std::string name = Tabrix_File_Names::resolve_file_name(typed);
+  if (name.empty()) {
+    Tabrix_Shell::test_file_exist(typed, "out");
+    return false;
+  }
+  return Tabrix_SHELX_Reader::read_INS_input_file(name, "CELL");
 }
 
 }  // namespace
@@ -140,12 +160,8 @@ bool cell_keyword(const std::vector<std::string>& given) {
     const std::size_t dot = w1.find('.');
     if (dot != std::string::npos) {
       const std::string ext = vx::rt::trim(vx::rt::upper(w1.substr(dot)));
-      for (const char* e : {".CIF", ".CIF_OD", ".INS", ".RES"}) {
-        if (ext == e) {
-          Tabrix_Shell::not_available(std::string("CELL from a ").append(e).append(" file"));
-          return false;
-        }
-      }
+      if (ext == ".INS" || ext == ".RES") return cell_from_SHELX_file(w1);
+      if (ext == ".CIF" || ext == ".CIF_OD") return cell_from_CIF_file(w1);
       for (const char* e : {".P4P", ".M50", ".X", ".RMAT", ".RED"}) {
         if (ext == e) return cell_from_file(ext, w1);
       }

@@ -13,6 +13,7 @@
 #include "cif_writers/Tabrix_QVL_TIDY_Files.hpp"
 #include "cif_writers/Tabrix_SVZ_Writer.hpp"
 #include "cif_writers/Tabrix_Solve_Inputs.hpp"
+#include "cif_writers/Tabrix_Structure_CIF.hpp"
 #include "geometry/Tabrix_Atom_Labels.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "geometry/Tabrix_Centroid_Angles.hpp"
@@ -43,7 +44,9 @@
 #include "physdata/Tabrix_Radiation_Features.hpp"
 #include "physdata/Tabrix_Reflection_List.hpp"
 #include "physdata/Tabrix_Write_SG.hpp"
+#include "readers/Tabrix_Nreport.hpp"
 #include "readers/Tabrix_PCR_CEL_Readers.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "readers/Tabrix_Structure_Inputs.hpp"
 #include "readers/Tabrix_TIDY_Faces_Readers.hpp"
 #include "readers/Tabrix_Transformed_INS.hpp"
@@ -116,7 +119,9 @@ enum class Act {
   // the data-collection sections of the CIF
   Write_Ref,
   // the writers of files for other programs
-  Create_Ins, Sir, Create_Qvl, Create_Tidy
+  Create_Ins, Sir, Create_Qvl, Create_Tidy,
+  // the SHELX file and the diffractometer report
+  Read_Ins, Read_Nreport
 };
 
 struct Group {
@@ -272,12 +277,11 @@ const std::vector<Group>& groups() {
         "WRITE_DENZO", "DENZO", "REF_SADABS", "REF_SAD", "SADABS", "REF_ABS_CRYSALIS", "REF_X2S", "REF_SMART_X2S",
         "REF_SUPERNOVA", "REF_XCALIBUR"},
        When::Always, Act::Write_Ref, "", ""},
-      {{"READ_NREPORT", "READ_NREPORT_HTML", "READ_HTMLREPORT"}, When::Own, Act::Refuse, "the reading of a report",
-       "READ_NREPORT"},
+      {{"READ_NREPORT", "READ_NREPORT_HTML", "READ_HTMLREPORT"}, When::Own, Act::Read_Nreport, "", "READ_NREPORT"},
       {{"READ_CEL", "READ_CEL_FILE", "READ_POWDERCELL"}, When::Own, Act::Read_Cel, "", "READ_CEL"},
       {{"READ_CIF", "READ_CIF_FILE", "CIF_FILE"}, When::Own, Act::Read_Cif, "", "READ_CIF"},
       {{"READ_FACES", "FACES"}, When::Own, Act::Read_Faces, "", "READ_FACES"},
-      {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, When::Own, Act::Refuse, "the reading of an INS file", "READ_INS"},
+      {{"READ_INS", "READ_INS_FILE", "INS_FILE"}, When::Own, Act::Read_Ins, "", "READ_INS"},
       {{"READ_PCR", "READ_PCR_FILE", "PCR_FILE"}, When::Own, Act::Read_Pcr, "", "READ_PCR"},
       {{"READ_TIDY_OUT"}, When::Own, Act::Read_Tidy, "", "READ_TIDY_OUT"},
       {{"SIR", "SIR97"}, When::Own, Act::Sir, "", "SIR"},
@@ -596,6 +600,14 @@ void run_keyword_interactive(std::string_view typed) {
       }
       return;
     }
+    case Act::Read_Ins: {
+      const std::string& name = Tabrix_Output_Requests::output_requests.INS_input_name;
+      if (Tabrix_SHELX_Reader::read_INS_input_file(name, "ALL") && Tabrix_Shell::switches.create_CIF_PYMOL) {
+        Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, "ins");
+      }
+      return;
+    }
+    case Act::Read_Nreport: Tabrix_Nreport::READ_NREPORT_HTML(); return;
     default: break;
   }
   if (run_structure_file(g->act)) return;

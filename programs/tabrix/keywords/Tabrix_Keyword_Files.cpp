@@ -89,8 +89,14 @@ bool read_keywords_from_file(std::string_view file_name) {
     return !file_from_command_line;
   }
   if (kind == Input_Kind::Ins_Res || kind == Input_Kind::Pcr) {
-    Tabrix_Shell::not_available(std::string("structure-file inputs (").append(name).append(")"));
-    return false;
+    const std::string part = vx::rt::lower(Tabrix_File_Names::file_part(name));
+    const std::string extension = part.substr(part.find('.') + 1, 3);
+    if (kind == Input_Kind::Pcr) {
+      Tabrix_Structure_Inputs::PCR_input_file(name);
+    } else {
+      Tabrix_Structure_Inputs::SHELX_input_file(name, extension);
+    }
+    return !file_from_command_line;
   }
   const int unit = vx::rt::free_unit();
   if (unit < 0 || vx::rt::open(unit, name, {.status = "old", .action = "read"}).error()) {

@@ -4,6 +4,7 @@
 #include <array>
 #include <fstream>
 
+#include "cif_writers/Tabrix_Structure_CIF.hpp"
 #include "geometry/Tabrix_Cell.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
@@ -348,6 +349,7 @@ void run_read_PCR(const std::string& file_name) {
   read_PCR_input_file(lines);
   Tabrix_Input_Files::note_structure_file(file_name, "PCR");
   symmetry_follow_up();
+  if (Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "pcr");
 }
 
 void run_read_CEL(const std::string& file_name) {
@@ -358,6 +360,7 @@ void run_read_CEL(const std::string& file_name) {
   }
   Tabrix_Input_Files::input_files.cel_file_name = vx::rt::trim(file_name);
   read_CEL_input_file(lines, file_name);
+  if (Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(file_name, "cel");
 }
 
 }  // namespace Tabrix_PCR_CEL_Readers

@@ -1,6 +1,7 @@
 #include "readers/Tabrix_Structure_Inputs.hpp"
 
 #include <string>
+#include <vector>
 
 #include "cif_writers/Tabrix_Cell_Files.hpp"
 #include "cif_writers/Tabrix_INS_Writer.hpp"
@@ -18,6 +19,8 @@
 #include "readers/Tabrix_CIF_Archive_Reader.hpp"
 #include "readers/Tabrix_CIF_Input.hpp"
 #include "readers/Tabrix_Input_Files.hpp"
+#include "readers/Tabrix_PCR_CEL_Readers.hpp"
+#include "readers/Tabrix_SHELX_Reader.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_Settings.hpp"
@@ -69,7 +72,7 @@ void read_CIF_keyword(std::string_view name, bool at_prompt) {
     Tabrix_Chemistry::density_calculation();
   }
   symmetry_follow_up();
-  if (at_prompt && Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, "CIF");
+  if (at_prompt && Tabrix_Shell::switches.create_CIF_PYMOL) Tabrix_Structure_CIF::write_CIF_PYMOL_file(name, "cif");
 }
 
 void output_steps(std::string_view name, std::string_view kind, bool cif) {
@@ -132,6 +135,43 @@ void CIF_input_file(std::string_view name) {
   Tabrix_Input_Files::note_structure_file(file, "cif");
   output_steps(file, "cif", true);
   if (conversion_stops_run()) Tabrix_Shell::end_program(0);
+}
+
+void SHELX_input_file(std::string_view name, std::string_view kind) {
+  Tabrix_Debug::trace_routine("SHELX_input_file");
+  const std::string file = vx::rt::trim(name);
+  if (!Tabrix_SHELX_Reader::read_INS_input_file(file, "ALL", kind)) return;
+  Tabrix_Batch::read_input_file_keywords();
+  output_steps(file, kind, false);
+  if (conversion_stops_run()) Tabrix_Shell::end_program(0);
+}
+
+void PCR_input_file(std::string_view name) {
+  Tabrix_Debug::trace_routine("PCR_input_file");
+  const std::string file = vx::rt::trim(name);
+  std::vector<std::string> lines;
+  if (!Tabrix_PCR_CEL_Readers::read_text_lines(file, lines)) {
+    Tabrix_Shell::test_file_exist(file, "out");
+    return;
+  }
+  Tabrix_PCR_CEL_Readers::read_PCR_input_file(lines);
+  Tabrix_Input_Files::note_structure_file(file, "pcr");
+  // A control file gives the keyword, scene and cell files only, and the run goes on.
+  const Tabrix_Settings::Command_Line_Create& c = Tabrix_Settings::settings.command_line_create;
+  if (c.QVL) Tabrix_QVL_TIDY_Files::create_QVL_file(file, "pcr");
+  if (c.SVZ) Tabrix_SVZ_Writer::create_svz_file(file, "pcr");
+  const auto again = [&file] {
+    Tabrix_Batch::keyword_requests.emplace("READ_PCR");
+    Tabrix_Output_Requests::output_requests.PCR_input_name = file;
+  };
+  if (c.CEL) {
+    again();
+    Tabrix_Cell_Files::CREATE_CEL_FROM_CIF();
+  }
+  if (c.ACE) {
+    again();
+    Tabrix_Cell_Files::CREATE_ACE_FROM_CIF();
+  }
 }
 
 }  // namespace Tabrix_Structure_Inputs

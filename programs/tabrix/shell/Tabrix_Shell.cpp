@@ -3,6 +3,7 @@
 #include <string>
 
 #include "cif_writers/Tabrix_Import_CIF.hpp"
+#include "cif_writers/Tabrix_SHELXL_Job.hpp"
 #include "help/Tabrix_Banner.hpp"
 #include "help/Tabrix_Command_Line_Help.hpp"
 #include "help/Tabrix_HTML_Guide.hpp"
@@ -11,6 +12,7 @@
 #include "keywords/Tabrix_Interactive.hpp"
 #include "keywords/Tabrix_Keyword_Files.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 #include "reflections/Tabrix_Reflection_Import.hpp"
 #include "shell/Tabrix_Debug.hpp"
 #include "shell/Tabrix_File_Names.hpp"
@@ -484,6 +486,11 @@ int tabrix_main() {
       // A missing file has been reported: its name is asked for.
       // A keyword file read into requests is run too, so that none of them is dropped unsaid.
       if (Tabrix_Keyword_Files::read_keywords_from_file(command.input_file_name)) Tabrix_Batch::run_keywords();
+      Tabrix_Interactive::write_output_files_notes();
+    case Main_Word::Solve_To_Ins:
+      Tabrix_Input_Files::input_files.solve_to_ins_anis = switches.ANIS;
+      // A run that made no SHELXL file ends as a failure, so that a script never takes it for a job.
+      if (!Tabrix_SHELXL_Job::create_INS_file_from_solve()) end_program(1);
       Tabrix_Interactive::write_output_files_notes();
     default:
       not_available(one_shot_name(word));

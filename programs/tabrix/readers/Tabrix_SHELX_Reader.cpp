@@ -1,0 +1,488 @@
+#include "readers/Tabrix_SHELX_Reader.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+#include "cells/ORVL_Cell_Metrics.hpp"
+#include "geometry/Tabrix_Cell.hpp"
+#include "geometry/Tabrix_Chemistry.hpp"
+#include "geometry/Tabrix_Crystal_Size.hpp"
+#include "keywords/Tabrix_Argument_Parsers.hpp"
+#include "keywords/Tabrix_Crystal_Data.hpp"
+#include "keywords/Tabrix_Output_Requests.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
+#include "rt/io.hpp"
+#include "rt/listio.hpp"
+#include "rt/text.hpp"
+#include "rt/units.hpp"
+#include "shell/Tabrix_Debug.hpp"
+#include "shell/Tabrix_Shell.hpp"
+#include "shell/Tabrix_Text_Utilities.hpp"
+#include "structfiles/ORVL_Structure_Files.hpp"
+#include "symmetry/ORVL_Crystallographic_Symmetry_construction.hpp"
+#include "symmetry/Tabrix_Space_Group.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
+
+namespace Tabrix_SHELX_Reader {
+
+namespace {
+
+namespace CD = Tabrix_Crystal_Data;
+namespace CS = ORVL_Crystallographic_Symmetry;
+namespace SF = ORVL_Structure_Files;
+namespace IF = Tabrix_Input_Files;
+using Tabrix_Shell::write_info;
+
+constexpr std::size_t Line_Width = 80;
+constexpr float B_From_U = 78.95684f;  // 8 pi^2
+
+// The centring translations SHELX leaves to the absolute LATT value, and the words that describe the lattice.
+struct Centring {
+  std::vector<std::string> operators;
+  std::string text;
+};
+Centring centring_of(int latt) {
+  switch (std::abs(latt)) {
+    case 2: return {{"x+1/2,y+1/2,z+1/2"}, "I centred)"};
+    case 3: return {{"x+2/3,y+1/3,z+1/3", "x+1/3,y+2/3,z+2/3"}, "Rhomb. Hex)"};
+    case 4: return {{"x,y+1/2,z+1/2", "x+1/2,y,z+1/2", "x+1/2,y+1/2,z"}, "F centred)"};
+    case 5: return {{"x,y+1/2,z+1/2"}, "A centred)"};
+    case 6: return {{"x+1/2,y,z+1/2"}, "B centred)"};
+    case 7: return {{"x+1/2,y+1/2,z"}, "C centred)"};
+    default: return {};
+  }
+}
+
+// The x, y and z parts of an operator text: blanks removed, the parts between the commas.
+std::array<std::string, 3> operator_parts(std::string_view text) {
+  std::string t = Tabrix_Text_Utilities::remove_substring(vx::rt::fit(text, 64), " ");
+  std::replace(t.begin(), t.end(), ',', ' ');
+  t = vx::rt::trim(t);
+  const std::size_t first = t.find(' '), last = t.rfind(' ');
+  std::array<std::string, 3> p;
+  if (first == std::string::npos) {
+    p[0] = t;
+  } else {
+    p[0] = t.substr(0, first);
+    p[1] = vx::rt::trim(vx::rt::adjustl(t.substr(first + 1, last > first ? last - first - 1 : 0)));
+    p[2] = t.substr(last + 1);
+  }
+  for (std::string& s : p) s = vx::rt::fit(s, 12);
+  return p;
+}
+
+// Everything the file gives, gathered before any of it becomes the current structure.
+struct Read_Result {
+  std::string title;
+  std::array<float, 6> cell{}, esd{};
+  float wavelength = 0.f;
+  int z = 1;
+  ORVL_Cell_Metrics::Cell_Type metrics;
+  int latt = 1;
+  std::vector<std::string> symm;
+  int sfac_count = 0;
+  std::array<std::string, IF::Max_SFAC> sfac{};
+  std::array<float, IF::Max_SFAC> unit{};
+  int fvar_count = 1;
+  std::array<float, IF::Max_FVAR> fvar{};
+  int atoms_first = 1;
+  ORVL_Atoms::Atom_List atoms;
+};
+
+// The cell of the CELL line, with ZERR; false when the line is missing or does not give a cell.
+bool read_cell_items(const SF::Text_Lines& lines, int n, int& position, Read_Result& r) {
+  vx::rt::Text<80> title;
+  SF::Read_SHELX_Title(lines, position, n, title);
+  r.title = vx::rt::trim(title.view());
+  vx::rt::FVec<float, 6> cell{}, esd{};
+  int z = 0;
+  SF::Read_SHELX_Cell(lines, position, n, cell, &esd, &r.wavelength, &z);
+  for (int k = 1; k <= 6; ++k) {
+    r.cell[static_cast<std::size_t>(k - 1)] = cell(k);
+    r.esd[static_cast<std::size_t>(k - 1)] = esd(k);
+  }
+  r.z = z == 0 ? 1 : z;
+  for (std::size_t i = 0; i < 6; ++i) {
+    const float x = r.cell[i];
+    if (i < 3 ? !(x > 0.f && std::isfinite(x)) : !(x > 0.f && x < 180.f)) return false;
+  }
+  ORVL_Cell_Metrics::Reset_Cell_Error();
+  ORVL_Cell_Metrics::Set_Cell_Metrics(vx::rt::V3<float>{r.cell[0], r.cell[1], r.cell[2]},
+                                      vx::rt::V3<float>{r.cell[3], r.cell[4], r.cell[5]}, r.metrics,
+                                      Tabrix_Cell::cartesian_frame.view());
+  return !ORVL_Cell_Metrics::Cell_Error;
+}
+
+void refuse_file(std::string_view name, std::string_view why) {
+  write_info("");
+  write_info(std::string("  ! ").append(vx::rt::trim(name)).append(": ").append(why).append(" The file is not read !"));
+  write_info("");
+}
+
+// The calculator's group from the group the operators built: by its symbol when that gives the same group again,
+// else by its Hall symbol. False when neither does.
+bool adopt_space_group(const CS::Space_Group& built) {
+  CD::Crystal_Data& d = CD::crystal_data;
+  const auto clean = [](std::string_view t) { return vx::rt::trim(vx::rt::adjustl(t)); };
+  for (const std::string& symbol : {clean(built.HM_Symbol.view()), clean(built.Hall_Symbol.view())}) {
+    if (symbol.empty() || vx::rt::lower(symbol) == "unknown") continue;
+    d.current_space_group_symbol = symbol;
+    d.space_group_defined = true;
+    Tabrix_Space_Group::forget_current_space_group();
+    const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+    if (Tabrix_Space_Group::set_current_space_group() && g.Multiplicity == built.Multiplicity &&
+        g.Number == built.Number && clean(g.Hall_Symbol.view()) == clean(built.Hall_Symbol.view())) {
+      return true;
+    }
+  }
+  d.space_group_defined = false;
+  d.current_space_group_symbol = "ZZZ";
+  Tabrix_Space_Group::forget_current_space_group();
+  return false;
+}
+
+std::string upper_left(std::string_view s) { return vx::rt::upper(vx::rt::trim(vx::rt::adjustl(s))); }
+
+// The SIZE lines of the whole file, behind END too; a later one replaces an earlier one.
+void scan_size(std::string_view file_name, bool output) {
+  const int unit = vx::rt::free_unit();
+  if (unit <= 0 || vx::rt::open(unit, file_name, {.status = "old", .action = "read"}).error()) return;
+  std::string record;
+  CD::Crystal_Data& d = CD::crystal_data;
+  while (vx::rt::read_line(unit, record).ok()) {
+    const std::string line = upper_left(record);
+    if (line.empty() || line[0] == '!' || line[0] == '#') continue;
+    if (line.substr(0, 4) != "SIZE") continue;
+    std::array<float, 3> v;
+    v.fill(std::nanf(""));
+    const std::string rest = line.size() > 4 ? line.substr(4) : std::string();
+    bool ok = vx::rt::read_list_from(rest, v).ok();
+    for (float x : v) ok = ok && std::isfinite(x);
+    if (!ok) {
+      Tabrix_Shell::write_read_error("SIZE");
+      break;
+    }
+    d.crystal_size = v;
+    d.size_defined = true;
+    Tabrix_Crystal_Size::crystal_size.dimensions = v;
+    Tabrix_Crystal_Size::get_crystal_size_min_max();
+    Tabrix_Crystal_Size::crystal_volume_calculation(output ? "out" : "no_out");
+  }
+  vx::rt::close(unit);
+}
+
+// The label with the counter after it, its tail giving way when the label and the counter pass four characters.
+std::string counted_label(const std::string& label, int m) {
+  const std::string number = std::to_string(m);
+  const std::size_t room = number.size() >= 4 ? 0 : 4 - number.size();
+  return label.substr(0, std::min(label.size(), room)).append(number);
+}
+
+}  // namespace
+
+void make_unique_SHELX_labels(std::vector<std::string>& labels) {
+  std::vector<std::string> given(labels.size());
+  for (std::size_t i = 0; i < labels.size(); ++i) given[i] = vx::rt::trim(labels[i]);
+  std::set<std::string> taken(given.begin(), given.end());
+  std::vector<std::string> result = given;
+  std::vector<bool> renamed(labels.size(), false);
+  const auto next_free = [&taken](const std::string& label, int& m) {
+    for (;; ++m) {
+      std::string c = counted_label(label, m);
+      if (taken.insert(c).second) return c;
+    }
+  };
+  for (std::size_t j = 0; j < given.size(); ++j) {
+    if (renamed[j]) continue;
+    int m = 1;
+    bool duplicated = false;
+    for (std::size_t k = j + 1; k < given.size(); ++k) {
+      if (renamed[k] || given[k] != given[j]) continue;
+      duplicated = true;
+      renamed[k] = true;
+      result[k] = next_free(given[j], m);
+      ++m;
+    }
+    if (duplicated) {
+      int zero = 0;
+      result[j] = next_free(given[j], zero);
+    }
+  }
+  labels = result;
+}
+
+void get_SFAC_index(std::string_view symbol, int& index) {
+  const IF::SHELX_Record& s = IF::shelx_record;
+  const CD::Crystal_Data& d = CD::crystal_data;
+  const std::string wanted = vx::rt::upper(vx::rt::trim(symbol));
+  if (wanted.empty()) return;
+  const int n = static_cast<int>(d.species.size());
+  for (int i = 1; i <= n; ++i) {
+    const std::size_t k = static_cast<std::size_t>(i - 1);
+    const bool in_sfac = k < s.sfac_symbol.size() && vx::rt::upper(vx::rt::trim(s.sfac_symbol[k])) == wanted;
+    if (in_sfac || vx::rt::upper(vx::rt::trim(d.species[k].symbol)) == wanted) {
+      index = i;
+      return;
+    }
+  }
+}
+
+bool read_INS_input_file(std::string_view file_name, std::string_view mode_text, std::string_view kind) {
+  const std::string mode = vx::rt::upper(vx::rt::trim(mode_text));
+  Tabrix_Debug::trace_routine(std::string("read_INS_input_file (").append(vx::rt::trim(mode_text)).append(")"));
+  const bool no_out = mode == "NO_OUT", cell_only = mode == "CELL";
+  const bool out = !no_out;
+  const std::string name = vx::rt::trim(file_name);
+  const auto info = [out](std::string_view text) {
+    if (out) write_info(text);
+  };
+
+  int n = 0;
+  if (Tabrix_Output_Requests::output_requests.Q_peaks) {
+    ORVL_Text_Tools::Count_File_Lines(name, n);
+  } else {
+    ORVL_Text_Tools::Count_File_Lines(name, n, "END");
+  }
+  if (n <= 0) {
+    write_info(" > No lines could be read. Program will be stopped");
+    Tabrix_Shell::end_program(1);
+  }
+  SF::Text_Lines raw(n);
+  ORVL_Text_Tools::Read_File_Lines(name, n, raw);
+  SF::Text_Lines lines(n);
+  for (int i = 1; i <= n; ++i) lines(i) = vx::rt::trim(raw(i).substr(0, std::min(raw(i).size(), Line_Width)));
+
+  // Everything is read first: a file that gives no cell or no atoms leaves the current structure as it was.
+  Read_Result r;
+  int position = 1;
+  if (!read_cell_items(lines, n, position, r)) {
+    refuse_file(name, "no CELL line with the wavelength and six cell parameters.");
+    return false;
+  }
+  if (!cell_only) {
+    SF::Init_Format_Error();
+    SF::Read_SHELX_Latt(lines, position, n, r.latt);
+    vx::rt::Vec<std::string> symm(static_cast<int>(SF::SHELX_Operator_Capacity));
+    int symm_count = 0;
+    SF::Read_SHELX_Symm(lines, position, n, symm_count, symm);
+    for (int k = 1; k <= symm_count; ++k) r.symm.push_back(vx::rt::trim(symm(k)).substr(0, 60));
+    vx::rt::FVec<vx::rt::Text<2>, IF::Max_SFAC> symbols;
+    vx::rt::FVec<float, IF::Max_SFAC> units{};
+    SF::Read_SHELX_Content(lines, position, n, r.sfac_count, symbols, units);
+    for (std::size_t k = 0; k < IF::Max_SFAC; ++k) {
+      r.sfac[k] = vx::rt::trim(symbols(static_cast<int>(k) + 1).view());
+      r.unit[k] = units(static_cast<int>(k) + 1);
+    }
+    vx::rt::FVec<float, IF::Max_FVAR> fvar{};
+    SF::Read_SHELX_Fvar(lines, position, n, r.fvar_count, fvar);
+    for (std::size_t k = 0; k < IF::Max_FVAR; ++k) r.fvar[k] = fvar(static_cast<int>(k) + 1);
+    if (SF::Format_Error) {
+      // A table too small for its line: what fits is kept, and the user is told.
+      write_info("");
+      write_info(std::string("  ! ").append(vx::rt::trim(SF::Format_Error_Message.view())).append(" !"));
+    }
+    r.atoms_first = r.fvar_count > 1 ? position + 1 : position;
+    vx::rt::FVec<float, IF::Max_FVAR> free_values{};
+    for (int k = 1; k <= static_cast<int>(IF::Max_FVAR); ++k) free_values(k) = r.fvar[static_cast<std::size_t>(k - 1)];
+    SF::Text_Lines atom_lines = lines;
+    if (Tabrix_Output_Requests::output_requests.Q_peaks) {
+      // The Fourier peaks stand behind HKLF and END, which end an atom list: those lines are passed over instead.
+      for (int i = r.atoms_first; i <= n; ++i) {
+        const std::string word = upper_left(atom_lines(i)).substr(0, 4);
+        if (word == "HKLF" || word.substr(0, 3) == "END") atom_lines(i).clear();
+      }
+    }
+    SF::Read_SHELX_Atoms(atom_lines, r.atoms_first, n, r.fvar_count, free_values, symbols, r.metrics, r.atoms);
+    if (SF::Format_Error) {
+      refuse_file(name, vx::rt::trim(SF::Format_Error_Message.view()).append("."));
+      ORVL_Atoms::Release_Atom_List(r.atoms);
+      return false;
+    }
+    if (r.atoms.Atom_Count > static_cast<int>(CD::Max_Atoms)) {
+      refuse_file(name, std::string("more than ").append(std::to_string(CD::Max_Atoms)).append(" atoms."));
+      ORVL_Atoms::Release_Atom_List(r.atoms);
+      return false;
+    }
+  }
+
+  // The cell.
+  CD::Crystal_Data& d = CD::crystal_data;
+  d.job_title = r.title;
+  info("");
+  info(std::string("  . TITL: ").append(vx::rt::trim(r.title)));
+  d.cell_parameters = r.cell;
+  d.cell_parameters_esd = r.esd;
+  d.cell_defined = d.cell_esd_defined = true;
+  Tabrix_Cell::set_cell(r.cell);
+  Tabrix_Cell::set_cell_esd(r.esd, true);
+  Tabrix_Cell::cell_esd_known = true;
+  Tabrix_Cell::update_crystal_cell();
+  // The volume and everything derived belong to this cell, whatever cell was read before.
+  Tabrix_Cell::volume_calculation("no_out");
+  d.wavelength = r.wavelength;
+  d.wavelength_defined = true;
+  zerr_z = r.z;
+  d.Z_unit = static_cast<float>(r.z);
+  d.Z_unit_integer = r.z;
+  d.Z_defined = true;
+  info("");
+  std::string values = "  . CELL: ", esds(10, ' ');
+  for (std::size_t i = 0; i < 6; ++i) {
+    values.append(vx::rt::sformat("(f10.4)", r.cell[i]));
+    esds.append(vx::rt::sformat("(f10.4)", r.esd[i]));
+  }
+  info(values);
+  info(esds);
+  info(std::string("  . WAVE: ").append(vx::rt::sformat("(f10.5)", r.wavelength)));
+  info(std::string("  . Z:    ").append(vx::rt::sformat("(i3)", r.z)));
+  if (cell_only) {
+    IF::input_files.cell_from_SHELX_file = true;
+    return true;
+  }
+
+  // The lattice and the operators.
+  IF::SHELX_Record& s = IF::shelx_record;
+  s.latt = r.latt;
+  s.symm_count = static_cast<int>(r.symm.size());
+  SHELX_Operators ops;
+  ops.text = r.symm;
+  if (r.latt > 0) ops.text.emplace_back("-X,-Y,-Z");
+  s.centric_text = r.latt > 0 ? "centric" : "acentric";
+  const Centring c = centring_of(r.latt);
+  for (const std::string& t : c.operators) ops.text.push_back(t);
+  if (!c.text.empty()) s.lattice_text = c.text;
+  info("");
+  if (std::abs(r.latt) == 1) {
+    info(std::string("  . LATT: ").append(vx::rt::sformat("(i2)", r.latt)).append(" (").append(s.centric_text).append(" )"));
+  } else {
+    info(std::string("  . LATT: ").append(vx::rt::sformat("(i2)", r.latt)).append(" (").append(s.centric_text)
+             .append(" / ").append(s.lattice_text.empty() ? std::string(")") : vx::rt::trim(s.lattice_text)));
+  }
+  for (const std::string& t : ops.text) ops.xyz.push_back(operator_parts(t));
+  if (!ops.text.empty()) {
+    info("");
+    info(std::string(" . Number of symmetry operations: ").append(std::to_string(ops.text.size())));
+    for (std::size_t k = 0; k < ops.text.size(); ++k) {
+      info(vx::rt::sformat("(5X,A,I3,4A)", "#", static_cast<int>(k + 1), ": ", ops.xyz[k][0], ops.xyz[k][1],
+                           ops.xyz[k][2]));
+    }
+  }
+  shelx_operators = ops;
+
+  // The group the operators generate; P1 has none but the identity.
+  CS::Space_Group built;
+  std::vector<std::string> generators = ops.text;
+  if (generators.empty()) generators.emplace_back("x,y,z");
+  CS::Reset_Symmetry_Error();
+  CS::Set_SpaceGroup(" ", built, &generators, static_cast<int>(generators.size()), "gen");
+  const bool built_ok = !CS::Symmetry_Error && built.Multiplicity > 0;
+  std::string group_symbol = built_ok ? vx::rt::trim(built.HM_Symbol.view()) : std::string("Unknown");
+  if (group_symbol.empty() && built_ok) group_symbol = "Unknown";
+  // A group the settings table does not know is said, and no group is taken: a symbol that names no group would
+  // leave every later calculation with the group of the file read before.
+  const bool group_known = built_ok && built.Number > 0 && adopt_space_group(built);
+  if (!group_known) {
+    d.space_group_defined = false;
+    d.current_space_group_symbol = "ZZZ";
+    Tabrix_Space_Group::forget_current_space_group();
+  }
+  info("");
+  info(std::string("     >> SPACE GROUP : ").append(group_known ? vx::rt::trim(d.current_space_group_symbol)
+                                                               : group_symbol));
+  if (!built_ok && out) write_info(std::string("     >> ").append(vx::rt::trim(CS::Symmetry_Error_Message.view())));
+
+  // Scattering factors, content and free variables.
+  s.sfac_count = r.sfac_count;
+  s.sfac_symbol = r.sfac;
+  s.unit = r.unit;
+  s.fvar_count = r.fvar_count;
+  s.fvar = r.fvar;
+  d.SFAC_defined = true;
+  const std::string nsfac = std::to_string(r.sfac_count);
+  s.sfac_format = std::string("(a,").append(nsfac).append("(2x,a))");
+  s.unit_format = std::string("(a,").append(nsfac).append("F6.1)");
+  {
+    std::string sfac_line = "  . SFAC: ", unit_line = "  . UNIT: ", fvar_line = " . FVAR:";
+    for (int k = 0; k < r.sfac_count; ++k) {
+      sfac_line.append("  ").append(vx::rt::fit(r.sfac[static_cast<std::size_t>(k)], 2));
+      unit_line.append(vx::rt::sformat("(F6.1)", r.unit[static_cast<std::size_t>(k)]));
+    }
+    for (int k = 0; k < r.fvar_count; ++k) {
+      fvar_line.append(" ").append(vx::rt::trim(vx::rt::adjustl(vx::rt::sformat("(f10.5)", r.fvar[static_cast<std::size_t>(k)]))));
+    }
+    info("");
+    info(sfac_line);
+    info(unit_line);
+    info("");
+    info(fvar_line);
+  }
+
+  // The atoms.
+  write_info("");
+  const CS::Space_Group& g = Tabrix_Space_Group::current_space_group;
+  std::vector<CD::Atom> atoms;
+  std::vector<std::string> labels;
+  for (int j = 1; j <= r.atoms.Atom_Count; ++j) {
+    ORVL_Atoms::Atom_Record& a = r.atoms.Atoms(j);
+    CD::Atom t;
+    t.label = vx::rt::trim(a.Label.view()).substr(0, 8);
+    t.type = vx::rt::trim(a.Chemical_Symbol.view());
+    for (int k = 1; k <= 3; ++k) t.coord[static_cast<std::size_t>(k - 1)] = a.Position(k);
+    const float occ_crys = a.Occupancy;
+    float occ = occ_crys;
+    int mult = a.Multiplicity;
+    if (group_known && g.Multiplicity > 0) {
+      mult = CS::Position_Multiplicity(a.Position, g);
+      a.Multiplicity = mult;
+      // The file's occupancy counts the site's share of the general position: an atom on an inversion centre
+      // of P 21/c with sof 0.5 fills its site.
+      if (mult > 0) occ = occ_crys * static_cast<float>(g.Multiplicity / mult);
+      t.occ_factor = static_cast<float>(mult) / static_cast<float>(g.Multiplicity);
+    } else {
+      t.occ_factor = occ_crys;
+    }
+    t.occupancy = occ;
+    t.multiplicity = mult;
+    t.aniso = vx::rt::trim(a.Thermal_Kind.view()) == "aniso";
+    const float U = a.U_Equiv;
+    const float B = B_From_U * U;
+    t.Biso = B < 0.f ? 1.f : B;
+    if (t.aniso) {
+      for (int k = 1; k <= 6; ++k) t.Uaniso[static_cast<std::size_t>(k - 1)] = a.Displacement_Tensor(k);
+    }
+    info(vx::rt::sformat("(2X,I3,2(1X,A4),5F10.5,I4,F10.5,6F10.5)", j, vx::rt::fit(t.label, 4), vx::rt::fit(t.type, 4),
+                         t.coord[0], t.coord[1], t.coord[2], occ_crys, U, mult, occ, t.Uaniso[0], t.Uaniso[1],
+                         t.Uaniso[2], t.Uaniso[3], t.Uaniso[4], t.Uaniso[5]));
+    atoms.push_back(t);
+    labels.push_back(vx::rt::trim(a.Label.view()));
+  }
+  d.atoms = atoms;
+  ORVL_Atoms::Release_Atom_List(current_atom_list);
+  if (no_out) {
+    make_unique_SHELX_labels(labels);
+    for (int j = 1; j <= r.atoms.Atom_Count; ++j) r.atoms.Atoms(j).Label = labels[static_cast<std::size_t>(j - 1)];
+    current_atom_list = r.atoms;
+  }
+  ORVL_Atoms::Release_Atom_List(r.atoms);
+
+  // The cell content.
+  d.species.clear();
+  for (int k = 0; k < r.sfac_count; ++k) {
+    CD::Species sp;
+    sp.symbol = vx::rt::upper(r.sfac[static_cast<std::size_t>(k)]);
+    sp.cell_content = r.unit[static_cast<std::size_t>(k)];
+    d.species.push_back(sp);
+  }
+  d.CHEM_defined = d.CONT_defined = false;
+  Tabrix_Chemistry::atomic_identification();
+  Tabrix_Argument_Parsers::set_cell_content_string();
+  Tabrix_Chemistry::molecular_weight();
+  Tabrix_Chemistry::density_calculation();
+
+  scan_size(name, out);
+  IF::note_structure_file(name, kind);
+  return true;
+}
+
+}  // namespace Tabrix_SHELX_Reader

@@ -1,0 +1,14 @@
+<?xml version="1.0"?>
+<EVALCCD>
+<SOURCE TYPE="XRAY" TARGET="CU" />
+<CELL>
+<DIMENSIONS TYPE="standard" A="5.43" B="5.43" C="5.43" ALPHA="90" BETA="90" GAMMA="90" />
+</CELL>
+<REFLECTION>
+<INDEX H="1" K="1" L="1" />
+<INDEX H="2" K="2" L="0" />
+<PSI VALUE="2" />
+<INTENSITY I="55.25" SIGMA="0.75" />
+</REFLECTION>
+<REFLECTION>
+<INDEX H="3" K="1" L="1" />
