@@ -130,6 +130,8 @@ bool cell_from_file(const std::string& ext, const std::string& typed) {
   }
   show_cell();
   return true;
+}
+
 // The cell items of a CIF: the cell and its standard deviations, nothing else of the file.
 bool cell_from_CIF_file(const std::string& typed) {
   const std::string name = Tabrix_File_Names::resolve_file_name(typed);
