@@ -91,7 +91,8 @@ bool create_CIF_file_for_PYMOL() {
     CO::CIF_channel = unit;
     const std::string rule(55, '#');
     CO::write_CIF_line(rule);
-    CO::write_CIF_line(std::string("data_").append(data_block_code(sample_ID, pymol_structure_stem)));
+    const std::string code = data_block_code(Tabrix_Input_Files::input_files.sample_ID, pymol_structure_stem);
+    CO::write_CIF_line(std::string("data_").append(code));
     for (const char* block : {"SPACE_GROUP_PYMOL", "CELL_PARAM_ESD", "ATOMS_PYMOL"}) CO::write_CIF_file(block);
     CO::write_CIF_line("");
     CO::write_CIF_line("#END");
@@ -185,16 +186,5 @@ bool create_struct_CIF() {
   return true;
 }
 
-void get_sample_ID(int unit) {
-  Tabrix_Debug::trace_routine("get_sample_ID");
-  if (vx::rt::rewind(unit).error()) return;
-  std::string record;
-  while (vx::rt::read_line(unit, record).code == 0) {
-    const std::string line = vx::rt::adjustl(record.substr(0, std::min<std::size_t>(record.size(), 256)));
-    if (line.find("data_") == std::string::npos) continue;
-    sample_ID = trim(vx::rt::adjustl(line.size() > 5 ? line.substr(5) : std::string()));
-    return;
-  }
-}
 
 }  // namespace Tabrix_Structure_CIF

@@ -8,7 +8,6 @@
 namespace Tabrix_Structure_CIF {
 
 // The sample identifier: the data-block code of the CIF read last (or what the import set); empty while none.
-inline std::string sample_ID;
 
 // The code of a CIF data block: the first of the texts given that holds anything, blanks made "_", else "job".
 std::string data_block_code(std::string_view first, std::string_view second = "");
@@ -21,8 +20,5 @@ bool create_CIF_file_for_PYMOL();
 // struct.cif: the experiment and the crystal as the solution programs' companion. False when it could not be
 // written.
 bool create_struct_CIF();
-// Reads the open CIF on unit from its start to the first line that holds "data_"; sample_ID becomes the rest of
-// that line from its sixth character. The unit stands after that line; at the end of the file sample_ID stays.
-void get_sample_ID(int unit);
 
 }  // namespace Tabrix_Structure_CIF

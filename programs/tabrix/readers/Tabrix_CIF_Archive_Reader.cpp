@@ -14,6 +14,7 @@
 #include "keywords/Tabrix_Argument_Parsers.hpp"
 #include "keywords/Tabrix_Crystal_Data.hpp"
 #include "readers/Tabrix_Import_CIF_Readers.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 #include "rt/text.hpp"
 #include "shell/Tabrix_CIF_Archive_Fields.hpp"
 #include "shell/Tabrix_Debug.hpp"
@@ -350,7 +351,7 @@ void get_sample_ID(const CIF_Lines& lines) {
     if (p == std::string::npos) continue;
     // The text after the first five characters of that line, as the identifier is written at its start.
     const std::string id = vx::rt::trim(vx::rt::adjustl(l.size() > 5 ? l.substr(5) : std::string()));
-    if (!id.empty()) sample_ID = id;
+    if (!id.empty()) Tabrix_Input_Files::input_files.sample_ID = id;
     return;
   }
 }

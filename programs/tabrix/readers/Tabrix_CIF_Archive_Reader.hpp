@@ -12,7 +12,6 @@ namespace Tabrix_CIF_Archive_Reader {
 // One line per item taken: the item, the file and the value.
 inline bool item_echo = false;
 // The identifier of the sample, "?" while none is known.
-inline std::string sample_ID = "?";
 
 // The value of an item: the rest of the first line that begins with it as a whole word (any letter case, leading
 // blanks ignored), or the whole next line when it stands alone; loop headers give no value. Found is a value that is

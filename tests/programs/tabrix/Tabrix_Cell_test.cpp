@@ -226,7 +226,7 @@ TEST_F(TabrixCellTest, CellRefusalsLeaveTheCellAsItWas) {
       {{"1", "2", "3", "4", "5"}, "  Warning: 6 arguments are mandatory for CELL keyword ..."},
       {{"5", "x", "7"}, "   >> Error reading file at line: CELL !"},
       {{"5", "6", "nan"}, "   >> Error reading file at line: CELL !"},
-      {{"job.cif"}, "   => Not available in this build: CELL from a .CIF file"},
+      {{"job.cif"}, " >>> job.cif does not exist !"},
       {{"job.p4p"}, "   >>> Problem reading P4P file <<<"},
       {{"job.rmat"}, "   >>> Problem reading DIRAX .rmat file"},
       {{"0", "6", "7"}, no_cell},

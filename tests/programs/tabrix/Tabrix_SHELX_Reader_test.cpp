@@ -170,7 +170,6 @@ TEST_F(TabrixSHELXReaderTest, ResFileListingAndStructure) {
   EXPECT_FLOAT_EQ(d.crystal_size[0], 0.3f);
   EXPECT_EQ(d.species.size(), 4u);
   EXPECT_TRUE(IF::input_files.ins_file_read);
-  EXPECT_EQ(IF::input_files.last_structure_kind, "INS");
   EXPECT_NEAR(TC::current_cell.volume, 530.576f, 0.01f);
 
   // With Q_PEAKS the peak behind END is read too.

@@ -10,6 +10,7 @@
 
 #include "help/Tabrix_CIF_Output.hpp"
 #include "keywords/Tabrix_Request_Keywords.hpp"
+#include "readers/Tabrix_Input_Files.hpp"
 #include "rt/units.hpp"
 #include "shell/Tabrix_Settings.hpp"
 #include "tabrix_writer_support.hpp"
@@ -24,7 +25,7 @@ class TabrixStructureCIF : public tabrix_test::WriterTest {
   TabrixStructureCIF() : WriterTest("tabrix_structure_cif_") {}
   void Reset() override {
     WriterTest::Reset();
-    SC::sample_ID.clear();
+    Tabrix_Input_Files::input_files.sample_ID.clear();
     Tabrix_Request_Keywords::requests.hkl_file = {};
     Tabrix_CIF_Output::close_CIF_result_file();
   }
@@ -73,24 +74,6 @@ TEST_F(TabrixStructureCIF, DataBlockCodesNeverEmpty) {
        {"_exptl_crystal_size_max                ?", "_exptl_crystal_size_min                ?",
         "_cell_measurement_theta_min             -1.00", "_symmetry_Int_Tables_number              0"}) {
     EXPECT_EQ(tabrix_test::count_containing(l, expected), 1) << expected;
-  }
-}
-
-TEST_F(TabrixStructureCIF, SampleIdentifierFromTheFirstDataLine) {
-  struct Case {
-    std::string text, id;
-  };
-  for (const Case& c : {Case{"# a CIF\ndata_sample1\n_cell_length_a 5\n", "sample1"},
-                        Case{"xdata_s1\ndata_s2\n", "_s1"}, Case{"_cell_length_a 5\n", "kept"}}) {
-    SC::sample_ID = "kept";
-    std::ofstream("in.cif") << c.text;
-    const int unit = vx::rt::free_unit();
-    ASSERT_TRUE(vx::rt::open(unit, "in.cif", {.status = "old", .action = "read"}).ok());
-    std::string skipped;
-    vx::rt::read_line(unit, skipped);  // the reader starts from the top wherever the file stands
-    SC::get_sample_ID(unit);
-    EXPECT_EQ(SC::sample_ID, c.id) << c.text;
-    vx::rt::close(unit);
   }
 }
 

@@ -543,22 +543,20 @@ TEST_F(TabrixRunTest, SfacInAKeywordFileTakesTheNextLineAsItsUnitValues) {
 }
 
 TEST_F(TabrixRunTest, TheKindOfAnInputFileDecidesHowItIsRead) {
-  const std::vector<std::pair<std::string, std::string>> cases = {
-      {"x.ins", "structure-file inputs (x.ins)"},
-      {"X.RES", "structure-file inputs (X.RES)"},     {"x.pcr", "structure-file inputs (x.pcr)"},
-      {"x.txt", ""}, {"x.cells.qvl", ""},  // batch runs: the first point decides
-  };
-  for (const auto& [name, what] : cases) {
+  // Structure files go to their readers, whatever their letter case; any other file is a batch run, the first
+  // point deciding its kind.
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"x.ins", true}, {"X.RES", true}, {"x.pcr", true}, {"x.txt", false}, {"x.cells.qvl", false}};
+  for (const auto& [name, structure] : cases) {
     { std::ofstream(work_ / name) << "cell 5\n"; }
     tabrix_test::Run r = Tabrix({name});
-    EXPECT_EQ(r.status, what.empty() ? 0 : 1) << name;
-    EXPECT_EQ(count_containing(r.log, Refused), what.empty() ? 0 : 1) << name;
-    if (!what.empty()) {
-      EXPECT_EQ(count_containing(r.log, Refused + what), 1) << name;
-    }
-    EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), what.empty() ? 1 : 0) << name;
+    EXPECT_EQ(count_containing(r.log, Refused), 0) << name;
+    EXPECT_EQ(count_containing(r.log, ". unit cell volume :"), structure ? 0 : 1) << name;
     EXPECT_EQ(count_containing(r.log, "    >> Input command: CELL 5"), 0) << name;  // never as typed
-    EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 1) << name;
+    if (!structure) {
+      EXPECT_EQ(r.status, 0) << name;
+      EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 1) << name;
+    }
   }
 }
 

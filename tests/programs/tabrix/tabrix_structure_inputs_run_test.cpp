@@ -71,18 +71,20 @@ TEST_F(TabrixStructureInputs, PatAfterTheCifSimulatesThePatternOfTheSettings) {
   }
 }
 
-TEST_F(TabrixStructureInputs, ConversionsOfTheSettingsAreRefusedInTheirOrder) {
+TEST_F(TabrixStructureInputs, ConversionsOfTheSettingsAreWrittenInTheirOrder) {
   Settings("[COMMAND LINE ARGUMENTS]\ncreate_QVL = 1\ncreate_INS = 1\ncreate_CEL = 1\n");
   const tabrix_test::Run r = Run({"p21c.cif"});
-  EXPECT_EQ(r.status, 1);
-  std::vector<std::string> refused;
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(count_containing(r.log, Refused), 0);
+  std::vector<std::string> written;
   for (const std::string& l : r.log) {
-    if (l.find(Refused) != std::string::npos) refused.push_back(l.substr(l.find(Refused) + Refused.size()));
+    for (const char* f : {"p21c_cif.QVL", "p21c_cif.INS", "p21c_cif.CEL"}) {
+      if (l.find(f) != std::string::npos && l.find("created") != std::string::npos) written.emplace_back(f);
+    }
   }
-  const std::vector<std::string> expected = {"the keyword file from a structure file (CREATE_QVL)",
-                                             "the SHELX input file from a structure file (CREATE_INS)"};
-  EXPECT_EQ(refused, expected);
-  EXPECT_TRUE(fs::exists(dir_ / "work" / "p21c_cif.CEL"));
+  EXPECT_EQ(written, (std::vector<std::string>{"p21c_cif.QVL", "p21c_cif.INS", "p21c_cif.CEL"}));
+  for (const char* f : {"p21c_cif.QVL", "p21c_cif.INS", "p21c_cif.CEL"}) EXPECT_TRUE(fs::exists(dir_ / "work" / f)) << f;
+  // A conversion ends the run without its notes.
   EXPECT_EQ(count_containing(r.log, "All TABRIX results are stored in TABRIX.log file."), 0);
 }
 
