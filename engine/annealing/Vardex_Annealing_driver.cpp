@@ -102,12 +102,15 @@ struct Search {
 }  // namespace
 
 void Check_Annealing_Run() {
+  const bool monte_carlo = std::abs(RD::Run.Cry) == 2;
+  const std::string what = monte_carlo ? "Cry " + std::to_string(RD::Run.Cry) + " (Monte Carlo search)"
+                                       : std::string("Cry 3 (simulated annealing)");
   for (int p = 1; p <= RD::Phase_Count(); ++p) {
     if (std::abs(RD::Phase_Pattern(p, 1).Irf) != 4) continue;
     const int jbt = RD::Phase(p).Jbt;
-    if (jbt != 0 && std::abs(jbt) != 6)
-      FE::Stop_Not_Available("Cry 3 (simulated annealing) of phase type Jbt " + std::to_string(jbt));
+    if (!Searchable_Phase_Type(jbt)) FE::Stop_Not_Available(what + " of phase type Jbt " + std::to_string(jbt));
   }
+  if (monte_carlo) return;
   const int ipr = RD::Pattern(1).Ipr;
   if (ipr == -1 || ipr == -2) FE::Stop_Not_Available("Cry 3 (simulated annealing) on profile points (.spr)");
 }

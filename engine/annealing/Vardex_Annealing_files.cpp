@@ -140,6 +140,8 @@ void Write_Best_Configuration_Files(int pattern) {
   if (n <= 0 || !D::SOLUC.allocated()) return;
   const std::string job(FE::Job_Code.trimmed());
   for (int k = n; k >= 1; --k) {
+    // A place no configuration reached holds no solution: a fragment of it would be a structure never scored.
+    if (!(Best_Costs(k) < 0.5f * Monte_Carlo_Empty_Cost)) continue;
     std::vector<std::string> lines;
     for (int p = 1; p <= RD::Phase_Count(); ++p) phase_block(lines, pattern, p, k);
     const std::string name = job + ".so" + std::to_string(k);
