@@ -19,7 +19,9 @@
 #include "dimensions_test_access.hpp"
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
+#include "reader_test_support.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
+#include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/io.hpp"
 #include "rt/stop.hpp"
 #include "run_data/Vardex_Run_Data.hpp"
@@ -213,6 +215,45 @@ TEST(Annealing_Reader, RefusesBadLines) {
       EXPECT_NE(std::find(r.console.begin(), r.console.end(), " => " + c.line), r.console.end())
           << (r.console.empty() ? std::string() : r.console.back());
     }
+  }
+}
+
+// The switch coefficients of a phase given by basis functions (Isy -2): the line gives as many as the count asks
+// (stored in order), and a line that gives fewer is the reader's error, not zeros that name no switch.
+TEST(Annealing_Reader, RealImaginarySwitchCoefficients) {
+  std::string pcr = engine_test::read_text(Data_Dir + "mnf2_sx_magdom.pcr");
+  pcr = engine_test::replaced(pcr, "   1   0   1   0   0   0   0   0   0   0   0   0   0   0   1   0   0   0   0",
+                              "   1   0   1   0   0   0   0   0   0   0   0   0   0   1   3   0   0   0   0");
+  pcr += "! Limits for selected parameters (+ steps & BoundCond for SA):\n"
+         "   1      0.0000      2.0000      0.1000   0  Scale1\n"
+         "!  T_ini    Anneal   Accept  NumTemps NumThCyc InitConf  Seed_Random\n"
+         " 10.00000   0.9000  0.00100       10        1        0            7\n"
+         "! NCyclM   Nsolu Num_Ref Nscalef  NAlgor\n"
+         "      10       1       0       0       0\n"
+         "! ISwap     Var-Real/Imag\n"
+         "       0       3\n"
+         "! Coefficients for Real/Imag switch\n";
+  struct Case {
+    std::string coefficients;
+    int code;
+    std::vector<int> stored;
+  };
+  const Case cases[] = {
+      {"   1   3   2\n", 0, {1, 3, 2}},
+      {"   1   3   2   4\n", 0, {1, 3, 2}},
+      {"   1   3\n", 100, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.coefficients);
+    engine_test::Scratch_Folder folder("annealing_switch");
+    engine_test::write_file("sw.pcr", pcr + c.coefficients);
+    EXPECT_EQ(engine_test::read_job_control_file("sw"), c.code);
+    if (c.code != 0) {
+      EXPECT_EQ(ORVL_Text_Tools::Input_Error_Lines.lines(1).trimmed(), " Real/Imag switch:   3 coefficients asked,  2 given");
+      continue;
+    }
+    EXPECT_EQ(RD::Run.Var_Real_Imag, 3);
+    for (size_t k = 0; k < c.stored.size(); ++k) EXPECT_EQ(RD::Run.Real_Imag_Coeff(static_cast<int>(k) + 1), c.stored[k]) << k;
   }
 }
 
