@@ -20,6 +20,10 @@
 #include "engine_main_support.hpp"
 #include "engine_test_support.hpp"
 #include "reader_test_support.hpp"
+#include "reflections/Vardex_Reflections.hpp"
+#include "structure_factors/Vardex_Form_Factor.hpp"
+#include "structure_factors/Vardex_Nuclear_Structure_Factor.hpp"
+#include "annealing/Vardex_Annealing_internal.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
 #include "utilities/ORVL_Text_Tools.hpp"
 #include "rt/io.hpp"
@@ -430,6 +434,59 @@ TEST_F(Anglesite, RunPropertiesWithAFixedStream) {
   const float best = SA::Best_Costs(1);
   EXPECT_LT(best, 120.0f);
   EXPECT_NEAR(SA::Final_Cost(1), best, 1.0e-3f * best);
+}
+
+// A centrosymmetric phase (Pnma: its reduced operators and Multiplicity_R 2) with fixed contributions read with the
+// reflections (Irf -4): the search's F2 and the refinement's kernel give the same F2 for every reflection, so the
+// annealing's chi-square is the refinement's one for the same model.
+TEST(Annealing_Cost, AgreesWithTheRefinementForACentredPhaseWithFixedParts) {
+  engine_test::Scratch_Folder folder("annealing_fixed_parts");
+  SA::Reset_Annealing_Variables();
+  std::string pcr = engine_test::read_text(Data_Dir + "anglesite_sa.pcr");
+  pcr = engine_test::replaced(pcr, "   5   0   0 0.0 0.0 1.0   0   4   0", "   5   0   0 0.0 0.0 1.0   0  -4   0");
+  engine_test::write_file("fx.pcr", pcr);
+  // Fixed parts A = 1.5, B = 0 on every reflection (B vanishes in a centrosymmetric phase).
+  std::string data = engine_test::read_text(Data_Dir + "sxtal/anglesite_n_sa.int");
+  for (size_t at = data.find("  0.0000  0.0000  0.0000"); at != std::string::npos;
+       at = data.find("  0.0000  0.0000  0.0000", at + 1))
+    data.replace(at, 24, "  1.5000  0.0000  0.0000");
+  engine_test::write_file("fx.int", data);
+  ASSERT_EQ(engine_test::read_and_set_up_job("fx"), 0);
+  ASSERT_EQ(RD::Phase(1).Cen, 2);
+  ASSERT_EQ(RD::Phase(1).Multiplicity_R, 2.0f);
+  for (int a = 1; a <= 5; ++a) {
+    const Position& p = Truth.at(Labels[a - 1]);
+    RD::Atoms(a).Val(1) = static_cast<float>(p.x);
+    RD::Atoms(a).Val(2) = static_cast<float>(p.y);
+    RD::Atoms(a).Val(3) = static_cast<float>(p.z);
+  }
+  RD::Run.InitConf = 1;
+  RD::Run.Accept_Sign = -1;
+  SA::Annealed_Phase a;
+  SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
+  float chi2 = 0.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, chi2);
+
+  Vardex_Form_Factor::Start_Cycle(1);
+  const RD::Phase_Record& ph = RD::Phase(1);
+  const float scale = RD::Phase_Pattern(1, 1).Val(RD::slot::Sc(1));
+  double sum = 0.0;
+  int differ = 0;
+  for (int j = a.Last; j >= a.First; --j) {
+    const vx::rt::V3<float> H = SA::detail::Scattering_Vector(1, 1, j);
+    const float s2 = SA::detail::S_Squared(Vardex_Reflections::Metric_Matrix(1, 1), H);
+    float f2 = 0.0f;
+    Vardex_Nuclear_Structure_Factor::Strf_Nuclear(1, j, 1, ph.Nsym, ph.Nat, 0, ph.Cen, H, s2, f2);
+    if (std::fabs(f2 - D::FF(j, 1)) > 1.0e-4f * std::max(1.0f, f2) && differ++ < 3)
+      ADD_FAILURE() << "reflection " << j << ": refinement " << f2 << ", search " << D::FF(j, 1);
+    const double r = static_cast<double>(D::FOBS(j, 1)) - static_cast<double>(scale * D::CORR(j, 1) * f2);
+    const double sig = static_cast<double>(D::SIGM(j, 1));
+    sum += r * r / (sig * sig);
+  }
+  const int dof = Vardex_Sxtal_Data::Set_Statistics(1, 1).Nobserv - 11;
+  EXPECT_NEAR(static_cast<double>(chi2), sum / dof, 1.0e-3 * sum / dof);
+  engine_test::close_job();
+  RD::Run.Accept_Sign = 0;
 }
 
 // The whole job from random starts with fixed seeds: the best configuration is the true structure (each atom within
