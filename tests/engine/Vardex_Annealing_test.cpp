@@ -489,6 +489,43 @@ TEST(Annealing_Cost, AgreesWithTheRefinementForACentredPhaseWithFixedParts) {
   RD::Run.Accept_Sign = 0;
 }
 
+// The cost of a phase given by symmetry modes (Jbt 6): the perovskite's intensities made the model's own cost
+// nothing; an amplitude moved is seen at the next evaluation (the mode tables are made again for each one), and put
+// back it gives the same cost bit for bit.
+TEST(Annealing_Cost, ModePhaseSeesItsAmplitudes) {
+  engine_test::Scratch_Folder folder("annealing_modes");
+  SA::Reset_Annealing_Variables();
+  engine_test::write_file("md.pcr", engine_test::read_text(Data_Dir + "perovskite_modes_sa.pcr"));
+  engine_test::write_file("md.int", engine_test::read_text(Data_Dir + "sxtal/perovskite_modes_placeholder.int"));
+  ASSERT_EQ(engine_test::read_and_set_up_job("md"), 0) << engine_test::read_text("reader.txt");
+  ASSERT_EQ(RD::Phase(1).Jbt, 6);
+  RD::Run.InitConf = 1;
+  SA::Annealed_Phase a;
+  SA::Prepare_Annealed_Phase(1, 1, RD::Run.Nre, a);
+  ASSERT_EQ(a.Last - a.First + 1, 39);
+  EXPECT_FLOAT_EQ(a.State(1), 0.2f);
+  EXPECT_FLOAT_EQ(a.State(2), 0.15f);
+  float c = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, a.Obs_Sum, c);
+  const float scale = RD::Phase_Pattern(1, 1).Val(RD::slot::Sc(1));
+  for (int j = a.First; j <= a.Last; ++j) D::FOBS(j, 1) = scale * D::CORR(j, 1) * D::FF(j, 1);
+  const float w = SA::detail::Observed_Sum(1, 1, a.First, a.Last, false);
+  ASSERT_GT(w, 0.0f);
+  float at_model = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, w, at_model);
+  EXPECT_LT(at_model, 1.0e-3f);
+  const float amplitude = RD::Phase_Pattern(1, 1).Val(97 + 1);
+  RD::Phase_Pattern(1, 1).Val(97 + 1) = amplitude + 0.1f;
+  float moved = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, w, moved);
+  EXPECT_GT(moved, 1.0f);
+  RD::Phase_Pattern(1, 1).Val(97 + 1) = amplitude;
+  float back = -1.0f;
+  SA::Simann_Cost(1, 1, a.Offset, a.Last, a.First, w, back);
+  EXPECT_EQ(back, at_model);
+  engine_test::close_job();
+}
+
 // The whole job from random starts with fixed seeds: the best configuration is the true structure (each atom within
 // 0.02 of an image of a true atom of its element, under the group's operators, for one of the origins of P n m a),
 // with RF2 below 2 %, and its control file refines to the structure. Atoms of one element may trade places: the
