@@ -125,6 +125,15 @@ void Draw_Random_Configuration(int pattern, int phase, int offset, int natm);
 // the phase when Nscalef asks, and writes the solutions' control-file fragments.
 void Montecarlo_Search(int pattern);
 
+// ---------------------------------------------------------------- what a search shows while it runs
+// The current structure of the phase as a complete scene on the open unit 30 (simann.svz): title, space group, cell,
+// box, one line per atom (positions moved by its symmetry modes) with its information text and colour, then the
+// atoms' BOND, CONN and POLY texts. A phase without atoms writes nothing.
+void Write_Simann_Scene(int phase);
+// Every atom's symmetry-equivalent positions in the cell, one line each after a line of three blanks; the first
+// listing of the process labels them with the atom's type and name, later ones leave the label blank.
+void Write_Equivalent_Atom_Positions(int phase, int offset, int unit);
+
 // ---------------------------------------------------------------- driver
 // Anneals every phase with integrated intensities (Irf 4 or -4) of the pattern over np limited parameters.
 void Simulated_Annealing(int pattern, int np);

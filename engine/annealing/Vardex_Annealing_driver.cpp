@@ -29,6 +29,7 @@ namespace {
 
 constexpr int Anl_Unit = 99;
 constexpr int Cfg_Unit = 98;
+constexpr int Frames_Unit = 97;
 
 void out_sum(const std::string& line) {
   vx::rt::write(Listing_Unit, "(a)", line);
@@ -131,6 +132,8 @@ void Simulated_Annealing(int pattern, int np) {
   vx::rt::open(Cfg_Unit, job + ".cfg", unknown);
   vx::rt::write(Anl_Unit, "(a)", "! Simulated Anneling Run from Vardex 2000");
   vx::rt::write(Cfg_Unit, "(a)", "! Simulated Anneling Run from Vardex 2000");
+  const bool frames = RD::Pattern(pattern).Ls2 == 6;
+  if (frames) vx::rt::open(Frames_Unit, job + ".snl", unknown);
 
   Vec<float> final_steps;
   for (int p = 1; p <= RD::Phase_Count(); ++p) {
@@ -142,6 +145,8 @@ void Simulated_Annealing(int pattern, int np) {
     vx::rt::write(Anl_Unit, "(a,a30)", "! ", std::string(RD::Phase(p).Name.view().substr(0, 30)));
     vx::rt::write(Anl_Unit, "(a)", "! NT    Temp  <R-Factor>   %Accpt     <Step>     Cp   " + names_head(np));
     vx::rt::write(Cfg_Unit, "(a)", "! NT    Temp   R-optimum" + names_head(np));
+
+    if (frames) Frames_Header(pattern, p, Frames_Unit);
 
     // B. Set-up.
     Search s{pattern, p, np, {}};
@@ -264,6 +269,7 @@ void Simulated_Annealing(int pattern, int np) {
             count_accepted(cycle, cnew, dE);
           }
         }
+        Cycle_Scene(pattern, p, Frames_Unit);
       }
 
       // E. End of a temperature.
@@ -380,6 +386,7 @@ void Simulated_Annealing(int pattern, int np) {
     for (int i = 1; i <= std::min(np, final_steps.ubound()); ++i) run.Limit_Lines(i).Step = final_steps(i);
   FE::Close_Output(Anl_Unit);
   FE::Close_Output(Cfg_Unit);
+  if (frames) FE::Close_Output(Frames_Unit);
   if (final_steps.allocated()) Write_Best_Configuration_Files(pattern);
 }
 

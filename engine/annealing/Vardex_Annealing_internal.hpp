@@ -56,6 +56,11 @@ float Kernel_F2(int pattern, int phase, int offset, int r_top, int j, const vx::
 // (1 without Nscalef). An agreement that cannot be formed (w or that sum zero, or not a number) is Guarded_Cost with
 // ratio 1: it is never kept and rescales nothing.
 float Montecarlo_RF2(int pattern, int phase, int offset, int r_top, int first, int last, float w, float& ratio);
+// The frames file's header of a phase (Ls2 6) on the unit.
+void Frames_Header(int pattern, int phase, int unit);
+// The scene of a cycle by Ls2 of the pattern: 4 or 5 rewrite simann.svz (skipped when it cannot be opened), 6 appends
+// the frame of a crystal phase to the frames file on frames_unit.
+void Cycle_Scene(int pattern, int phase, int frames_unit);
 // The phase types the searches score (those with a fast kernel).
 bool Searchable_Phase_Type(int jbt);
 
