@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "annealing/Vardex_Annealing.hpp"
 #include "annealing/Vardex_Annealing_internal.hpp"
 #include "reflections/Vardex_Reflections.hpp"
 #include "reflections/Vardex_Sxtal_Data.hpp"
+#include "reflections/Vardex_Sxtal_Simulation.hpp"
+#include "structure_factors/Vardex_Magnetic_Structure_Factor.hpp"
 #include "run_data/Vardex_Symmetry_Modes.hpp"
 #include "structure_factors/Vardex_Fast_Structure_Factor.hpp"
 #include "structure_factors/Vardex_Symmetry_Mode_Structure_Factor.hpp"
@@ -88,21 +91,40 @@ void detail::Extinction(int pattern, int phase, int j, const V3<float>& H, float
   D::CORR(j, pattern) = out.CORR;
 }
 
+namespace {
+bool magnetic_kind(int jbt) { return std::abs(jbt) == 1 || std::abs(jbt) == 5 || std::abs(jbt) == 10; }
+}  // namespace
+
 void detail::Begin_Configuration(int phase) {
-  if (std::abs(RD::Phase(phase).Jbt) == 6) Vardex_Symmetry_Modes::Clear_Mode_Tables();
+  const int jbt = RD::Phase(phase).Jbt;
+  if (std::abs(jbt) == 6) Vardex_Symmetry_Modes::Clear_Mode_Tables();
+  // The moments follow the configuration: the magnetic kernels prepare them again at their next call.
+  if (magnetic_kind(jbt)) Vardex_Magnetic_Structure_Factor::Clear_Moments_Ready();
 }
 
 float detail::Kernel_F2(int pattern, int phase, int offset, int r_top, int j, const V3<float>& H, float s2) {
   const RD::Phase_Record& ph = RD::Phase(phase);
   float f2 = 0.0f;
-  if (ph.Jbt == 0)
+  if (ph.Jbt == 0) {
     FS::Strf_Nuclear_Fast(pattern, r_top, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
-  else if (std::abs(ph.Jbt) == 6)
+  } else if (std::abs(ph.Jbt) == 6) {
     MS::Strf_Symmetry_Modes_Fast(pattern, r_top, j, phase, ph.Nsym, ph.Nat, offset, ph.Cen, H, s2, f2);
+  } else if (magnetic_kind(ph.Jbt)) {
+    // The magnetic kinds as the single-crystal simulation forms them (domains and chirality mixed in); the magnetic
+    // part goes to the tail of BK, where the lists read it.
+    thread_local std::vector<float> domain_parts;
+    float m = 0.0f;
+    bool magnetic = false;
+    f2 = Vardex_Sxtal_Simulation::Reflection_Intensity(pattern, r_top, j, phase, true, m, magnetic, domain_parts);
+    const int k = Vardex_Dimensions::MaxPOINT - Vardex_Dimensions::MaxREFLX + j;
+    if (magnetic && D::BK.allocated() && k >= 1 && k <= D::BK.ubound(1)) D::BK(k, pattern) = m;
+  }
   return f2;
 }
 
-bool detail::Searchable_Phase_Type(int jbt) { return jbt == 0 || std::abs(jbt) == 6; }
+// The kernels of the purely magnetic kinds (1, 5) are reached the same way but stay refused until a search of
+// one is shown to work.
+bool detail::Searchable_Phase_Type(int jbt) { return jbt == 0 || std::abs(jbt) == 6 || std::abs(jbt) == 10; }
 
 namespace {
 

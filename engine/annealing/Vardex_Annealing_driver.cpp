@@ -110,6 +110,8 @@ void Check_Annealing_Run() {
     if (std::abs(RD::Phase_Pattern(p, 1).Irf) != 4) continue;
     const int jbt = RD::Phase(p).Jbt;
     if (!Searchable_Phase_Type(jbt)) FE::Stop_Not_Available(what + " of phase type Jbt " + std::to_string(jbt));
+    if (std::abs(jbt) == 10 && SX::Set_Header(p, 1).Itypdata == 2)
+      FE::Stop_Not_Available(what + " on flipping ratios (Jbt " + std::to_string(jbt) + ")");
   }
   if (monte_carlo) return;
   const int ipr = RD::Pattern(1).Ipr;
@@ -119,6 +121,8 @@ void Check_Annealing_Run() {
 void Simulated_Annealing(int pattern, int np) {
   RD::Run_Record& run = RD::Run;
   np = std::max(np, 0);
+  // The data kinds are known once the sets are read: refused here what the cost does not carry.
+  Check_Annealing_Run();
   FE::Set_Random_Seed(run.Seed_Random);
   V.Accepted.allocate(std::max(np, 1));
   V.Switch_Freeze = false;

@@ -132,6 +132,8 @@ void Draw_Random_Configuration(int pattern, int phase, int offset, int natm) {
 
 void Montecarlo_Search(int pattern) {
   RD::Run_Record& run = RD::Run;
+  // The data kinds are known once the sets are read: refused here what the agreement does not carry.
+  Check_Annealing_Run();
   FE::Set_Random_Seed(run.Seed_Random);
   const int nsolu = std::clamp(run.Nsolu, 0, NSOL);
   const std::string banner = run.Cry == -2 ? " **** GRID SEARCH FOR STARTING CONFIGURATION ****"

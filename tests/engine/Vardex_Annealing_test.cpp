@@ -272,6 +272,12 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
       {[] { RD::Phase(1).Jbt = 4; }, na + "Cry 3 (simulated annealing) of phase type Jbt 4"},
       {[] { RD::Phase(1).Jbt = -1; }, na + "Cry 3 (simulated annealing) of phase type Jbt -1"},
       {[] { RD::Pattern(1).Ipr = -2; }, na + "Cry 3 (simulated annealing) on profile points (.spr)"},
+      {[] {
+         RD::Phase(1).Jbt = 10;
+         Vardex_Test_Access::values<Vardex_Sxtal_Data::Sxtal_Data_Store>().Set_Header(1, 1).Itypdata = 2;
+       },
+       na + "Cry 3 (simulated annealing) on flipping ratios (Jbt 10)"},
+      {[] { RD::Phase(1).Jbt = -10; }, ""},
       {[] {}, ""},
   };
   for (const Case& c : cases) {
@@ -290,6 +296,7 @@ TEST_F(Anglesite, RefusesWhatItDoesNotCarry) {
     EXPECT_EQ(line, c.line);
     RD::Phase(1).Jbt = jbt;
     RD::Pattern(1).Ipr = ipr;
+    Vardex_Test_Access::values<Vardex_Sxtal_Data::Sxtal_Data_Store>().Set_Header(1, 1).Itypdata = 0;
   }
 }
 
@@ -612,6 +619,28 @@ TEST(Annealing_Run, FindsAnglesiteFromRandomStarts) {
     ASSERT_EQ(cycles.code, 0) << (cycles.console.empty() ? std::string() : cycles.console.back());
     EXPECT_TRUE(near_structure(engine_test::file_lines("sa.pcr"), 2.0e-4));
   }
+}
+
+// A magnetic phase (MnF2, Jbt -10: the moment as modulus and angles) annealed from random angles against the
+// generator's intensities: the moment ends along the c axis (within 1 degree, either sense), and the control file is
+// rewritten with it.
+TEST(Annealing_Run, MnF2MomentFromRandomAngles) {
+  engine_test::Scratch_Folder folder("annealing_run_mnf2");
+  SA::Reset_Annealing_Variables();
+  engine_test::write_file("mn.pcr", engine_test::read_text(Data_Dir + "mnf2_sx_sa.pcr"));
+  engine_test::write_file("mn.int", engine_test::read_text(Data_Dir + "sxtal/mnf2_n.int"));
+  const engine_test::Main_Result r = engine_test::run_main_program({"mn"});
+  ASSERT_EQ(r.code, 0) << (r.console.empty() ? std::string() : r.console.back());
+  for (const std::string& l : r.console) EXPECT_EQ(l.find("not replaced"), std::string::npos) << l;
+  EXPECT_LT(SA::Final_Cost(1), 1.0f);
+  const Lines pcr = engine_test::file_lines("mn.pcr");
+  const auto mn = std::find_if(pcr.begin(), pcr.end(), [](const std::string& l) { return l.rfind("Mn ", 0) == 0; });
+  ASSERT_TRUE(mn != pcr.end() && mn + 2 < pcr.end());
+  std::istringstream in(*(mn + 2));
+  double m = 0.0, phi = 0.0, theta = -1.0;
+  in >> m >> phi >> theta;
+  EXPECT_FLOAT_EQ(static_cast<float>(m), 4.6f);
+  EXPECT_LT(std::min(std::fabs(theta), std::fabs(180.0 - theta)), 1.0) << *(mn + 2);
 }
 
 }  // namespace
