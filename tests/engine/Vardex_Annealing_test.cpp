@@ -641,6 +641,20 @@ TEST(Annealing_Run, MnF2MomentFromRandomAngles) {
   in >> m >> phi >> theta;
   EXPECT_FLOAT_EQ(static_cast<float>(m), 4.6f);
   EXPECT_LT(std::min(std::fabs(theta), std::fabs(180.0 - theta)), 1.0) << *(mn + 2);
+  // The best configuration's fragment: the time-reversal line of the magnetic symmetry, the atoms with their moment
+  // values and code words.
+  const Lines so1 = engine_test::file_lines("mn.so1");
+  EXPECT_TRUE(std::find(so1.begin(), so1.end(), "  1 -1  1 -1  1 -1  1 -1  1") != so1.end());
+  const auto at = std::find_if(so1.begin(), so1.end(), [](const std::string& l) { return l.rfind("Mn ", 0) == 0; });
+  ASSERT_TRUE(at != so1.end() && at + 3 < so1.end());
+  std::istringstream moment(*(at + 2));
+  double fm = 0.0, fphi = 0.0, ftheta = 0.0;
+  moment >> fm >> fphi >> ftheta;
+  EXPECT_EQ(fm, m);
+  EXPECT_EQ(fphi, phi);
+  EXPECT_EQ(ftheta, theta);
+  EXPECT_NE((at + 2)->find(" <-MagPar"), std::string::npos) << *(at + 2);
+  EXPECT_EQ(*(at + 3), "      0.00     11.00     21.00      0.00      0.00      0.00      0.00");
 }
 
 }  // namespace
